@@ -1,0 +1,32 @@
+# ne_add_library(<name> [DEPS targets...])
+# One static library per source folder, made of every .cpp below it, so that
+# adding a file never means editing a list.
+function(ne_add_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY NE_MODULE_LIBRARIES ${name})
+endfunction()
+
+# ne_add_gtest(<name> LABELS labels... LIBS targets... [SOURCES files...])
+# A GoogleTest program of one test folder; every test it holds is registered
+# with CTest under the given labels ("db" tests run again on PostgreSQL).
+function(ne_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "LABELS;LIBS;SOURCES" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+      NE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      NE_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/../shared/samples"
+      NE_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
+  gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS "${ARG_LABELS}"
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8")
+endfunction()

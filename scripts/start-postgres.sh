@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Starts a throwaway PostgreSQL 15 cluster for the tests on 127.0.0.1 and
+# prints its connection string. Running it again reuses the running cluster.
+#   NE_PG_DIR   cluster folder (default: /tmp/notaentrada-pg)
+#   NE_PG_PORT  port (default: 54329)
+set -euo pipefail
+
+PG_DIR=${NE_PG_DIR:-/tmp/notaentrada-pg}
+PG_PORT=${NE_PG_PORT:-54329}
+PG_BIN=/usr/lib/postgresql/15/bin
+
+if [ ! -x "$PG_BIN/initdb" ]; then
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends postgresql-15 postgresql-client-15 >&2
+fi
+
+# The server refuses to run as root; use the postgres account then.
+as_owner() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+OWNER=$(id -un); [ "$(id -u)" -eq 0 ] && OWNER=postgres
+
+if [ ! -f "$PG_DIR/PG_VERSION" ]; then
+  mkdir -p "$PG_DIR"
+  [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$PG_DIR"
+  as_owner "$PG_BIN/initdb" -D "$PG_DIR" -U "$OWNER" --auth=trust --encoding=UTF8 --locale=C.UTF-8 >/dev/null
+  cat >> "$PG_DIR/postgresql.conf" <<CONF
+listen_addresses = '127.0.0.1'
+port = $PG_PORT
+unix_socket_directories = '$PG_DIR'
+fsync = off
+synchronous_commit = off
+full_page_writes = off
+max_connections = 200
+CONF
+fi
+
+if ! as_owner "$PG_BIN/pg_ctl" -D "$PG_DIR" status >/dev/null 2>&1; then
+  as_owner "$PG_BIN/pg_ctl" -D "$PG_DIR" -l "$PG_DIR/server.log" -w -t 60 start >/dev/null
+fi
+
+echo "host=127.0.0.1 port=$PG_PORT user=$OWNER dbname=postgres"
