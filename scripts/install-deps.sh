@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
-  qt6-httpserver-dev qt6-serialport-dev libqt6svg6-dev
+  qt6-httpserver-dev qt6-websockets-dev qt6-serialport-dev libqt6svg6-dev libxkbcommon-dev
   libsqlite3-dev libpq-dev
   libpugixml-dev libxmlsec1-dev libssl-dev
   libxlsxwriter-dev libqpdf-dev libzip-dev zlib1g-dev libjpeg-dev
