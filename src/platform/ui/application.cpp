@@ -1,0 +1,287 @@
+#include "platform/ui/application.h"
+
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
+#include "platform/ui/menu.h"
+#include "platform/util/abort.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace ne::ui {
+
+namespace {
+
+// Gives the classic platform's event semantics to every control: the form's
+// key preview, the controls' key, focus, double-click and popup-menu events,
+// and the docking of aligned children.
+class EventRouter : public QObject {
+public:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: return OnKey(receiver, static_cast<QKeyEvent*>(event));
+        case QEvent::FocusIn:
+        case QEvent::FocusOut: OnFocus(receiver, static_cast<QFocusEvent*>(event)); return false;
+        case QEvent::MouseButtonDblClick: return OnDoubleClick(receiver);
+        case QEvent::ContextMenu: return OnContextMenu(receiver, static_cast<QContextMenuEvent*>(event));
+        case QEvent::Resize:
+            if (auto* w = qobject_cast<QWidget*>(receiver)) RealignChildren(w);
+            return false;
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+            if (auto* c = dynamic_cast<Control*>(receiver); c && c->GetAlign() != Align::None)
+                if (QWidget* parent = c->Widget()->parentWidget()) RealignChildren(parent);
+            return false;
+        default: return false;
+        }
+    }
+
+private:
+    static Control* NearestControl(QObject* receiver)
+    {
+        for (QObject* o = receiver; o; o = o->parent()) {
+            if (dynamic_cast<Form*>(o)) return nullptr;
+            if (auto* c = dynamic_cast<Control*>(o)) return c;
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow()) return nullptr;
+        }
+        return nullptr;
+    }
+
+    bool OnKey(QObject* receiver, QKeyEvent* event)
+    {
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        if (!widget || replaying_) return false;
+        // A key a child ignored travels up to its parents: handle it once.
+        if (event == last_event_ && last_receiver_ && widget->isAncestorOf(last_receiver_)) return false;
+        last_event_ = event;
+        last_receiver_ = widget;
+
+        Form* form = ParentForm(widget);
+        Control* control = NearestControl(receiver);
+        bool swallowed = false;
+        auto guarded = [&](const std::function<void()>& step) {
+            try {
+                step();
+            } catch (...) {
+                swallowed = true; // an error in a key handler drops the key
+                App().HandleException(receiver, std::current_exception());
+            }
+        };
+
+        int key = event->key();
+        const Qt::KeyboardModifiers modifiers = event->modifiers();
+        if (form && form->KeyPreview())
+            guarded([&] { swallowed = swallowed || form->PreviewKeyDown(key, modifiers, receiver); });
+        if (swallowed) return true;
+        if (control && control->OnKeyDown) {
+            guarded([&] { control->OnKeyDown(key, modifiers); });
+            if (swallowed || key == 0) return true;
+        }
+
+        const QString text = event->text();
+        if (text.isEmpty()) return false;
+        QChar ch = text.at(0);
+        const QChar typed = ch;
+        if (form && form->KeyPreview())
+            guarded([&] { swallowed = swallowed || form->PreviewKeyPress(ch, receiver); });
+        if (swallowed || ch.isNull()) return true;
+        if (control && control->OnKeyPress) {
+            guarded([&] { control->OnKeyPress(ch); });
+            if (swallowed || ch.isNull()) return true;
+        }
+        if (ch != typed) {
+            // A handler changed the character: the control receives the new one.
+            QKeyEvent replaced(QEvent::KeyPress, 0, event->modifiers(), QString(ch));
+            replaying_ = true;
+            QApplication::sendEvent(receiver, &replaced);
+            replaying_ = false;
+            return true;
+        }
+        return false;
+    }
+
+    static void OnFocus(QObject* receiver, QFocusEvent* event)
+    {
+        // Focus that leaves or returns with the window (a dialog opened, a
+        // menu shown) is not an exit from the control.
+        const Qt::FocusReason reason = event->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+            reason == Qt::MenuBarFocusReason)
+            return;
+        auto* control = dynamic_cast<Control*>(receiver);
+        if (!control) return;
+        const NotifyEvent& handler = event->gotFocus() ? control->OnEnter : control->OnExit;
+        RunHandler(receiver, handler);
+    }
+
+    static bool OnDoubleClick(QObject* receiver)
+    {
+        Control* control = NearestControl(receiver);
+        if (!control || !control->OnDblClick) return false;
+        RunHandler(receiver, control->OnDblClick);
+        return false;
+    }
+
+    static bool OnContextMenu(QObject* receiver, QContextMenuEvent* event)
+    {
+        for (QObject* o = receiver; o; o = o->parent()) {
+            if (auto* form = dynamic_cast<Form*>(o)) {
+                if (!form->GetPopupMenu()) return false;
+                form->GetPopupMenu()->Popup(event->globalPos());
+                return true;
+            }
+            if (auto* c = dynamic_cast<Control*>(o); c && c->GetPopupMenu()) {
+                c->GetPopupMenu()->Popup(event->globalPos());
+                return true;
+            }
+        }
+        return false;
+    }
+
+    QEvent* last_event_ = nullptr;
+    QPointer<QWidget> last_receiver_;
+    bool replaying_ = false;
+};
+
+int g_argc = 1;
+char g_arg0[] = "notaentrada";
+char* g_argv[] = {g_arg0, nullptr};
+
+} // namespace
+
+Application& Application::Instance()
+{
+    static Application instance;
+    return instance;
+}
+
+Application::Application()
+{
+    if (!QApplication::instance()) {
+        // Tests and tools without a host: the module brings its own.
+        new QApplication(g_argc, g_argv); // lives until the process ends
+    }
+    qApp->installEventFilter(new EventRouter); // deleted with the application
+}
+
+void Application::HandleException(QObject* sender, std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort&) {
+        return;
+    } catch (const std::exception& e) {
+        if (!OnException) {
+            ShowException(e);
+            return;
+        }
+        try {
+            OnException(sender, e);
+        } catch (const EAbort&) {
+        } catch (...) {
+            // The handler failed (for example the server that translates the
+            // message is down): the user still sees the original message.
+            ShowException(e);
+        }
+    } catch (...) {
+        ShowException(std::runtime_error("Erro desconhecido."));
+    }
+}
+
+void Application::ShowException(const std::exception& error)
+{
+    QString text = QString::fromUtf8(error.what());
+    if (text.isEmpty()) text = QStringLiteral("Erro sem mensagem.");
+    MessageDlg(text, mtError, mbOK);
+}
+
+QWidget* Application::MainWindow()
+{
+    if (!main_window_) {
+        main_window_ = std::make_unique<QWidget>();
+        main_window_->setObjectName(QStringLiteral("Application"));
+        main_window_->setWindowTitle(QApplication::applicationName());
+    }
+    return main_window_.get();
+}
+
+void Application::ProcessMessages()
+{
+    QApplication::processEvents(QEventLoop::AllEvents);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void Application::AdoptForm(Form* form)
+{
+    owned_forms_.emplace_back(form);
+}
+
+void Application::ReleaseForm(Form* form)
+{
+    owned_forms_.erase(std::remove(owned_forms_.begin(), owned_forms_.end(), form), owned_forms_.end());
+}
+
+void Application::FreeOwnedForms()
+{
+    while (!owned_forms_.empty()) {
+        QPointer<Form> form = owned_forms_.back();
+        owned_forms_.pop_back();
+        if (form) form->Free();
+    }
+}
+
+int Application::MessageBox(const QString& text, const QString& caption, unsigned flags)
+{
+    MsgDlgButtons buttons = mbOK;
+    switch (flags & 0xF) {
+    case MB_OKCANCEL: buttons = mbOKCancel; break;
+    case MB_YESNOCANCEL: buttons = mbYesNoCancel; break;
+    case MB_YESNO: buttons = mbYesNo; break;
+    default: break;
+    }
+    MsgDlgType type = mtCustom;
+    switch (flags & 0xF0) {
+    case MB_ICONERROR: type = mtError; break;
+    case MB_ICONQUESTION: type = mtConfirmation; break;
+    case MB_ICONWARNING: type = mtWarning; break;
+    case MB_ICONINFORMATION: type = mtInformation; break;
+    default: break;
+    }
+    int defaultButton = 0;
+    if (flags & MB_DEFBUTTON2) defaultButton = (buttons & mbNo) ? mrNo : mrCancel;
+    return MessageDlgCaption(caption, text, type, buttons, defaultButton);
+}
+
+QString Application::ExeName() const
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+QString Application::ExeDir() const
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+WaitCursor::WaitCursor(Kind kind)
+{
+    QApplication::setOverrideCursor(kind == SqlWait ? Qt::BusyCursor : Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+void Beep()
+{
+    QApplication::beep();
+}
+
+} // namespace ne::ui

@@ -1,0 +1,884 @@
+#include "platform/ui/controls.h"
+
+#include "platform/ui/form.h"
+#include "platform/ui/menu.h"
+
+#include <QBoxLayout>
+#include <QCalendarWidget>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <algorithm>
+
+namespace ne::ui {
+
+// ---------------------------------------------------------------- Control
+
+void Control::SetVisible(bool visible)
+{
+    Widget()->setVisible(visible);
+}
+
+void Control::SetTabStop(bool tabStop)
+{
+    Widget()->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void Control::SetBounds(int left, int top, int width, int height)
+{
+    QWidget* w = Widget();
+    if (auto* bar = qobject_cast<QFrame*>(w->parentWidget()); bar && dynamic_cast<ToolBar*>(bar)) {
+        w->setFixedWidth(width); // a tool bar places its buttons itself
+        return;
+    }
+    w->setGeometry(left, top, width, height);
+    if (align_ != Align::None && w->parentWidget()) RealignChildren(w->parentWidget());
+}
+
+void Control::SetAlign(Align align)
+{
+    align_ = align;
+    if (QWidget* parent = Widget()->parentWidget()) RealignChildren(parent);
+}
+
+void Control::SetColor(const QColor& color)
+{
+    QWidget* w = Widget();
+    QPalette p = w->palette();
+    p.setColor(w->backgroundRole(), color);
+    p.setColor(QPalette::Base, color);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void Control::SetFontColor(const QColor& color)
+{
+    QWidget* w = Widget();
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::Text, color);
+    p.setColor(QPalette::ButtonText, color);
+    w->setPalette(p);
+}
+
+void Control::SetFontBold(bool bold)
+{
+    QFont f = Widget()->font();
+    f.setBold(bold);
+    Widget()->setFont(f);
+}
+
+void Control::SetPopupMenu(PopupMenu* menu)
+{
+    popup_ = menu;
+    if (menu) menu->AttachTo(Widget());
+}
+
+void Control::SetParent(QWidget* parent)
+{
+    QWidget* w = Widget();
+    QWidget* old = w->parentWidget();
+    const bool wasHidden = w->isHidden();
+    w->setParent(parent);
+    w->setVisible(!wasHidden);
+    if (old) RealignChildren(old);
+    RealignChildren(parent);
+}
+
+void Control::FireClick()
+{
+    RunHandler(AsObject(), OnClick);
+}
+
+void RealignChildren(QWidget* container)
+{
+    std::vector<Control*> docked;
+    for (QObject* child : container->children()) {
+        auto* c = dynamic_cast<Control*>(child);
+        if (c && c->GetAlign() != Align::None && !c->Widget()->isHidden() && !c->Widget()->isWindow())
+            docked.push_back(c);
+    }
+    if (docked.empty()) return;
+    QRect r = container->contentsRect();
+    if (auto* tabs = qobject_cast<QGroupBox*>(container)) r.setTop(r.top() + tabs->fontMetrics().height());
+    for (Align pass : {Align::Top, Align::Bottom, Align::Left, Align::Right, Align::Client}) {
+        for (Control* c : docked) {
+            if (c->GetAlign() != pass) continue;
+            QWidget* w = c->Widget();
+            switch (pass) {
+            case Align::Top:
+                w->setGeometry(r.left(), r.top(), r.width(), w->height());
+                r.setTop(r.top() + w->height());
+                break;
+            case Align::Bottom:
+                w->setGeometry(r.left(), r.bottom() - w->height() + 1, r.width(), w->height());
+                r.setBottom(r.bottom() - w->height());
+                break;
+            case Align::Left:
+                w->setGeometry(r.left(), r.top(), w->width(), r.height());
+                r.setLeft(r.left() + w->width());
+                break;
+            case Align::Right:
+                w->setGeometry(r.right() - w->width() + 1, r.top(), w->width(), r.height());
+                r.setRight(r.right() - w->width());
+                break;
+            case Align::Client: w->setGeometry(r); break;
+            case Align::None: break;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- containers
+
+Panel::Panel(QWidget* parent, const QString& name, const QString& caption)
+    : ControlOf(parent, name, ControlKind::Panel), caption_(caption)
+{
+    setFrameShape(QFrame::NoFrame);
+}
+
+void Panel::SetCaption(const QString& caption)
+{
+    caption_ = caption;
+    update();
+}
+
+void Panel::SetBevel(bool raised)
+{
+    setFrameShape(raised ? QFrame::Panel : QFrame::NoFrame);
+    setFrameShadow(QFrame::Raised);
+}
+
+void Panel::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (caption_.isEmpty()) return;
+    QPainter painter(this);
+    painter.drawText(contentsRect(), Qt::AlignCenter, caption_);
+}
+
+Bevel::Bevel(QWidget* parent, const QString& name) : ControlOf(parent, name, ControlKind::Bevel)
+{
+    setFrameShape(QFrame::HLine);
+    setFrameShadow(QFrame::Sunken);
+    setFixedHeight(2);
+}
+
+GroupBox::GroupBox(QWidget* parent, const QString& name, const QString& caption)
+    : ControlOf(parent, name, ControlKind::GroupBox)
+{
+    setTitle(caption);
+}
+
+ToolBar::ToolBar(QWidget* parent, const QString& name) : ControlOf(parent, name, ControlKind::ToolBar)
+{
+    auto* row = new QHBoxLayout(this); // owned by the tool bar
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(0);
+    row->addStretch(1);
+    setFixedHeight(button_size_.height() + 4);
+}
+
+void ToolBar::AddItem(QWidget* item, bool isButton)
+{
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    if (isButton) item->setFixedSize(button_size_);
+    row->insertWidget(row->count() - 1, item); // before the stretch
+}
+
+Bevel* ToolBar::AddSeparator(const QString& name)
+{
+    auto* divider = new Bevel(this, name);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedSize(8, button_size_.height());
+    AddItem(divider, false);
+    return divider;
+}
+
+void ToolBar::SetButtonSize(int width, int height)
+{
+    button_size_ = {width, height};
+    setFixedHeight(height + 4);
+    for (QWidget* item : Items())
+        if (dynamic_cast<Button*>(item)) item->setFixedSize(button_size_);
+}
+
+std::vector<QWidget*> ToolBar::Items() const
+{
+    std::vector<QWidget*> out;
+    for (int i = 0; i < layout()->count(); ++i)
+        if (QWidget* w = layout()->itemAt(i)->widget()) out.push_back(w);
+    return out;
+}
+
+void ToolBar::SortButtons(const std::function<bool(Control* a, Control* b)>& less)
+{
+    std::vector<QWidget*> items = Items();
+    std::stable_sort(items.begin(), items.end(), [&](QWidget* a, QWidget* b) {
+        auto* ca = dynamic_cast<Control*>(a);
+        auto* cb = dynamic_cast<Control*>(b);
+        return ca && cb && less(ca, cb);
+    });
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    for (QWidget* w : items) row->removeWidget(w);
+    for (QWidget* w : items) row->insertWidget(row->count() - 1, w);
+}
+
+TabSheet::TabSheet(PageControl* pageControl, const QString& name, const QString& caption)
+    : ControlOf(pageControl, name, ControlKind::TabSheet), page_control_(pageControl), caption_(caption)
+{
+    pageControl->addTab(this, caption);
+}
+
+void TabSheet::SetCaption(const QString& caption)
+{
+    caption_ = caption;
+    if (int i = PageIndex(); i >= 0) page_control_->setTabText(i, caption);
+}
+
+void TabSheet::SetTabVisible(bool visible)
+{
+    tab_visible_ = visible;
+    if (int i = PageIndex(); i >= 0) page_control_->setTabVisible(i, visible);
+}
+
+int TabSheet::PageIndex() const
+{
+    return page_control_->indexOf(const_cast<TabSheet*>(this));
+}
+
+PageControl::PageControl(QWidget* parent, const QString& name) : ControlOf(parent, name, ControlKind::PageControl)
+{
+    QObject::connect(this, &QTabWidget::currentChanged, this, [this](int) { RunHandler(this, OnChange); });
+    QObject::connect(tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
+        if (!OnChanging || index == currentIndex()) return;
+        bool allow = true;
+        RunHandler(this, [&] { OnChanging(allow); });
+        if (!allow) tabBar()->setCurrentIndex(currentIndex());
+    });
+}
+
+TabSheet* PageControl::ActivePage() const
+{
+    return dynamic_cast<TabSheet*>(currentWidget());
+}
+
+void PageControl::SetActivePage(TabSheet* page)
+{
+    if (page) setCurrentWidget(page);
+}
+
+TabSheet* PageControl::Page(int index) const
+{
+    return dynamic_cast<TabSheet*>(widget(index));
+}
+
+// ---------------------------------------------------------------- buttons
+
+Button::Button(QWidget* parent, const QString& name, const QString& caption, const QString& hint, ControlKind kind)
+    : ControlOf(parent, name, kind)
+{
+    setText(caption);
+    setToolTip(hint);
+    setAutoDefault(false);
+    if (auto* bar = dynamic_cast<ToolBar*>(parent)) bar->AddItem(this, true);
+    QObject::connect(this, &QPushButton::clicked, this, [this] {
+        FireClick();
+        if (modal_result_ != 0)
+            if (Form* form = ParentForm(this)) form->SetModalResult(modal_result_);
+    });
+}
+
+void Button::Click()
+{
+    if (OnClick) OnClick();
+    if (modal_result_ != 0)
+        if (Form* form = ParentForm(this)) form->SetModalResult(modal_result_);
+}
+
+SpeedButton::SpeedButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint)
+    : Button(parent, name, caption, hint, ControlKind::SpeedButton)
+{
+    setFlat(true);
+}
+
+// ---------------------------------------------------------------- texts
+
+namespace {
+
+Qt::Alignment ToQt(TextAlignment alignment)
+{
+    switch (alignment) {
+    case TextAlignment::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    case TextAlignment::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case TextAlignment::Left: break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+} // namespace
+
+Label::Label(QWidget* parent, const QString& name, const QString& caption, ControlKind kind)
+    : ControlOf(parent, name, kind)
+{
+    setText(caption);
+}
+
+void Label::SetAlignment(TextAlignment alignment)
+{
+    setAlignment(ToQt(alignment));
+}
+
+Edit::Edit(QWidget* parent, const QString& name, ControlKind kind) : ControlOf(parent, name, kind)
+{
+    QObject::connect(this, &QLineEdit::textChanged, this, [this] { RunHandler(this, OnChange); });
+    QObject::connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (char_case_ == CharCase::Normal) return;
+        const QString cased = char_case_ == CharCase::Upper ? text.toUpper() : text.toLower();
+        if (cased == text) return;
+        const int pos = cursorPosition();
+        setText(cased);
+        setCursorPosition(pos);
+    });
+}
+
+void Edit::SetText(const QString& value)
+{
+    setText(value);
+}
+
+void Edit::SetCharCase(CharCase charCase)
+{
+    char_case_ = charCase;
+    if (charCase == CharCase::Upper) setText(text().toUpper());
+    if (charCase == CharCase::Lower) setText(text().toLower());
+}
+
+void Edit::SetAlignment(TextAlignment alignment)
+{
+    setAlignment(ToQt(alignment));
+}
+
+void Edit::Wipe()
+{
+    QString current = text();
+    current.fill(QLatin1Char(' '));
+    setText(current);
+    setText(QString()); // also drops the undo history: Ctrl+Z cannot bring it back
+    setModified(false);
+}
+
+QString QtInputMask(const QString& editMask, bool* saveLiterals, QString* literalMap)
+{
+    // Fields: mask ; save-literals ; blank. A '\' escapes a ';' of the mask.
+    QStringList fields;
+    QString current;
+    for (int i = 0; i < editMask.size(); ++i) {
+        const QChar c = editMask.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < editMask.size()) {
+            current += c;
+            current += editMask.at(++i);
+        } else if (c == QLatin1Char(';')) {
+            fields << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    fields << current;
+    const QString mask = fields.value(0);
+    const bool save = fields.size() < 2 || fields.at(1).trimmed() != QLatin1String("0");
+    const QChar blank = fields.size() >= 3 && !fields.at(2).isEmpty() ? fields.at(2).at(0) : QLatin1Char('_');
+    if (saveLiterals) *saveLiterals = save;
+
+    static const QString qtMeta = QStringLiteral("AaNnXx90Dd#HhBb><!;[]{}\\");
+    QString out;
+    QString map;
+    for (int i = 0; i < mask.size(); ++i) {
+        const QChar c = mask.at(i);
+        auto editable = [&](char qt) {
+            out += QLatin1Char(qt);
+            map += QLatin1Char('_');
+        };
+        switch (c.unicode()) {
+        case '0': editable('9'); break;
+        case '9': editable('0'); break;
+        case '#': editable('#'); break;
+        case 'L': editable('A'); break;
+        case 'l': editable('a'); break;
+        case 'A': editable('N'); break;
+        case 'a': editable('n'); break;
+        case 'C': editable('X'); break;
+        case 'c': editable('x'); break;
+        case '!': break; // leading-blank trimming: no effect on typing
+        case '>': out += QLatin1Char('>'); break;
+        case '<':
+            if (i + 1 < mask.size() && mask.at(i + 1) == QLatin1Char('>')) {
+                out += QLatin1Char('!');
+                ++i;
+            } else {
+                out += QLatin1Char('<');
+            }
+            break;
+        case '\\':
+            if (i + 1 < mask.size()) {
+                out += QLatin1Char('\\');
+                out += mask.at(++i);
+                map += QLatin1Char('L');
+            }
+            break;
+        default:
+            if (qtMeta.contains(c)) out += QLatin1Char('\\');
+            out += c;
+            map += QLatin1Char('L');
+        }
+    }
+    if (literalMap) *literalMap = map;
+    if (out.isEmpty()) return {};
+    return out + QLatin1Char(';') + blank;
+}
+
+MaskEdit::MaskEdit(QWidget* parent, const QString& name, const QString& editMask, ControlKind kind)
+    : Edit(parent, name, kind)
+{
+    SetEditMask(editMask);
+}
+
+void MaskEdit::SetEditMask(const QString& editMask)
+{
+    edit_mask_ = editMask;
+    save_literals_ = true;
+    literal_positions_.clear();
+    setInputMask(QtInputMask(editMask, &save_literals_, &literal_positions_));
+}
+
+QString MaskEdit::Text() const
+{
+    if (inputMask().isEmpty() || save_literals_) return text();
+    const QString shown = displayText();
+    const QChar blank = inputMask().back();
+    QString value;
+    for (int i = 0; i < shown.size() && i < literal_positions_.size(); ++i)
+        if (literal_positions_.at(i) != QLatin1Char('L') && shown.at(i) != blank) value += shown.at(i);
+    return value;
+}
+
+void MaskEdit::SetText(const QString& value)
+{
+    if (inputMask().isEmpty() || save_literals_) {
+        setText(value);
+        return;
+    }
+    // A value without literals: put its characters into the editable places.
+    QString full;
+    int next = 0;
+    for (int i = 0; i < literal_positions_.size(); ++i) {
+        if (literal_positions_.at(i) == QLatin1Char('L')) {
+            full += QChar(); // placeholder, replaced below
+            continue;
+        }
+        full += next < value.size() ? value.at(next++) : QLatin1Char(' ');
+    }
+    setText(QString());
+    home(false);
+    for (int i = 0; i < full.size(); ++i)
+        if (!full.at(i).isNull()) {
+            setCursorPosition(i);
+            insert(QString(full.at(i)));
+        }
+}
+
+Memo::Memo(QWidget* parent, const QString& name, ControlKind kind) : ControlOf(parent, name, kind)
+{
+    setTabChangesFocus(true);
+    QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (max_length_ > 0 && toPlainText().size() > max_length_) {
+            QString cut = toPlainText().left(max_length_);
+            setPlainText(cut);
+            moveCursor(QTextCursor::End);
+            return;
+        }
+        RunHandler(this, OnChange);
+    });
+}
+
+QStringList Memo::Lines() const
+{
+    const QString text = toPlainText();
+    return text.isEmpty() ? QStringList{} : text.split(QLatin1Char('\n'));
+}
+
+void Memo::SetLines(const QStringList& lines)
+{
+    setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void Memo::SetFixedPitch(bool fixed)
+{
+    QFont f = font();
+    f.setFamily(fixed ? QStringLiteral("Monospace") : QString());
+    f.setStyleHint(fixed ? QFont::TypeWriter : QFont::AnyStyle);
+    setFont(f);
+}
+
+RichMemo::RichMemo(QWidget* parent, const QString& name) : ControlOf(parent, name, ControlKind::RichMemo)
+{
+    setReadOnly(true);
+}
+
+void RichMemo::AddLine(const QString& line, const QColor& color, LineStyle style)
+{
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    if (!document()->isEmpty()) cursor.insertBlock();
+    QTextCharFormat format;
+    format.setForeground(color);
+    format.setFontWeight(style.bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(style.italic);
+    format.setFontUnderline(style.underline);
+    cursor.insertText(line, format);
+    if (auto_scroll_) {
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    }
+    viewport()->update();
+}
+
+QStringList RichMemo::Lines() const
+{
+    QStringList out;
+    if (document()->isEmpty()) return out;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) out << b.text();
+    return out;
+}
+
+namespace {
+
+QTextCharFormat LineFormat(const QTextDocument* document, int index)
+{
+    const QTextBlock block = document->findBlockByNumber(index);
+    if (!block.isValid() || block.begin() == block.end()) return {};
+    return block.begin().fragment().charFormat();
+}
+
+} // namespace
+
+QColor RichMemo::LineColor(int index) const
+{
+    return LineFormat(document(), index).foreground().color();
+}
+
+bool RichMemo::LineBold(int index) const
+{
+    return LineFormat(document(), index).fontWeight() >= QFont::Bold;
+}
+
+// ---------------------------------------------------------------- choices
+
+CheckBox::CheckBox(QWidget* parent, const QString& name, const QString& caption, ControlKind kind)
+    : ControlOf(parent, name, kind)
+{
+    setText(caption);
+    QObject::connect(this, &QCheckBox::clicked, this, [this] { FireClick(); });
+}
+
+void CheckBox::SetChecked(bool checked)
+{
+    if (checked == isChecked()) return;
+    setChecked(checked);
+    if (OnClick) OnClick();
+}
+
+RadioButton::RadioButton(QWidget* parent, const QString& name, const QString& caption)
+    : ControlOf(parent, name, ControlKind::RadioButton)
+{
+    setText(caption);
+    QObject::connect(this, &QRadioButton::clicked, this, [this] { FireClick(); });
+}
+
+RadioGroup::RadioGroup(QWidget* parent, const QString& name, const QString& caption, const QStringList& items,
+                       ControlKind kind)
+    : ControlOf(parent, name, kind)
+{
+    setTitle(caption);
+    new QGridLayout(this); // owned by the group
+    SetItems(items);
+}
+
+void RadioGroup::SetItems(const QStringList& items)
+{
+    for (QRadioButton* b : buttons_) delete b; // the group's own item buttons
+    buttons_.clear();
+    for (const QString& item : items) {
+        auto* b = new QRadioButton(item, this);
+        b->setAutoExclusive(true);
+        QObject::connect(b, &QRadioButton::clicked, this, [this] {
+            if (!setting_) FireClick();
+        });
+        buttons_.push_back(b);
+    }
+    Relayout();
+}
+
+QStringList RadioGroup::Items() const
+{
+    QStringList out;
+    for (QRadioButton* b : buttons_) out << b->text();
+    return out;
+}
+
+int RadioGroup::ItemIndex() const
+{
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        if (buttons_[i]->isChecked()) return static_cast<int>(i);
+    return -1;
+}
+
+void RadioGroup::SetItemIndex(int index)
+{
+    if (index == ItemIndex()) return;
+    setting_ = true;
+    if (index >= 0 && index < static_cast<int>(buttons_.size())) {
+        buttons_[index]->setChecked(true);
+    } else {
+        for (QRadioButton* b : buttons_) {
+            b->setAutoExclusive(false);
+            b->setChecked(false);
+            b->setAutoExclusive(true);
+        }
+    }
+    setting_ = false;
+    if (OnClick) OnClick();
+}
+
+void RadioGroup::SetItemEnabled(int index, bool enabled)
+{
+    if (QRadioButton* b = ItemButton(index)) b->setEnabled(enabled);
+}
+
+void RadioGroup::SetColumns(int columns)
+{
+    columns_ = std::max(1, columns);
+    Relayout();
+}
+
+QRadioButton* RadioGroup::ItemButton(int index) const
+{
+    return index >= 0 && index < static_cast<int>(buttons_.size()) ? buttons_[index] : nullptr;
+}
+
+void RadioGroup::Relayout()
+{
+    auto* grid = static_cast<QGridLayout*>(layout());
+    const int count = static_cast<int>(buttons_.size());
+    const int rows = (count + columns_ - 1) / columns_;
+    for (int i = 0; i < count; ++i) grid->addWidget(buttons_[i], rows ? i % rows : 0, rows ? i / rows : 0);
+}
+
+ComboBox::ComboBox(QWidget* parent, const QString& name, Style style, ControlKind kind)
+    : ControlOf(parent, name, kind)
+{
+    setEditable(style == Style::Editable);
+    setInsertPolicy(QComboBox::NoInsert);
+    QObject::connect(this, &QComboBox::currentIndexChanged, this, [this] { RunHandler(this, OnChange); });
+    if (style == Style::Editable)
+        QObject::connect(this, &QComboBox::editTextChanged, this, [this] { RunHandler(this, OnChange); });
+}
+
+void ComboBox::SetItems(const QStringList& items)
+{
+    const QSignalBlocker block(this);
+    clear();
+    addItems(items);
+    setCurrentIndex(-1);
+}
+
+QStringList ComboBox::Items() const
+{
+    QStringList out;
+    for (int i = 0; i < count(); ++i) out << itemText(i);
+    return out;
+}
+
+void ComboBox::SetText(const QString& text)
+{
+    if (isEditable()) {
+        setEditText(text);
+        return;
+    }
+    setCurrentIndex(findText(text));
+}
+
+void ComboBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    RunHandler(this, OnCloseUp);
+}
+
+DateEdit::DateEdit(QWidget* parent, const QString& name, ControlKind kind) : ControlOf(parent, name, kind)
+{
+    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    setCalendarPopup(true);
+    // The minimum date stands for "no date" and shows as an empty box.
+    setMinimumDate(QDate(1752, 9, 14));
+    setSpecialValueText(QStringLiteral(" "));
+    setDate(minimumDate());
+    QObject::connect(this, &QDateEdit::dateChanged, this, [this] { RunHandler(this, OnChange); });
+    QObject::connect(this, &QDateEdit::editingFinished, this, [this] {
+        if (calendarWidget() && calendarWidget()->isVisible()) RunHandler(this, OnCloseUp);
+    });
+}
+
+QDate DateEdit::Date() const
+{
+    return date() == minimumDate() ? QDate() : date();
+}
+
+void DateEdit::SetDate(const QDate& date)
+{
+    setDate(date.isValid() ? date : minimumDate());
+}
+
+void DateEdit::keyPressEvent(QKeyEvent* event)
+{
+    // Delete or Backspace over the whole text empties the date.
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && !isReadOnly() &&
+        (Date().isValid() == false || lineEdit()->selectedText() == lineEdit()->text())) {
+        Clear();
+        return;
+    }
+    QDateEdit::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- others
+
+Image::Image(QWidget* parent, const QString& name) : ControlOf(parent, name, ControlKind::Image) {}
+
+void Image::SetPicture(const QPixmap& picture)
+{
+    setPixmap(picture);
+}
+
+bool Image::LoadFromFile(const QString& path)
+{
+    QPixmap picture;
+    if (!picture.load(path)) return false;
+    setPixmap(picture);
+    return true;
+}
+
+ProgressBar::ProgressBar(QWidget* parent, const QString& name) : ControlOf(parent, name, ControlKind::ProgressBar)
+{
+    setRange(0, 100);
+    setValue(0);
+}
+
+Splitter::Splitter(QWidget* parent, const QString& name) : ControlOf(parent, name, ControlKind::Splitter)
+{
+    setFrameShape(QFrame::NoFrame);
+    setCursor(Qt::SplitVCursor);
+    setFixedHeight(3);
+}
+
+QWidget* Splitter::Neighbour() const
+{
+    // The docked control created just before the splitter with the same dock.
+    QWidget* before = nullptr;
+    for (QObject* child : parentWidget()->children()) {
+        if (child == this) break;
+        if (auto* c = dynamic_cast<Control*>(child); c && c->GetAlign() == GetAlign() && !c->Widget()->isHidden())
+            before = c->Widget();
+    }
+    return before;
+}
+
+void Splitter::mousePressEvent(QMouseEvent* event)
+{
+    press_pos_ = event->globalPosition().toPoint();
+    const QWidget* n = Neighbour();
+    const bool vertical = GetAlign() == Align::Left || GetAlign() == Align::Right;
+    start_size_ = n ? (vertical ? n->width() : n->height()) : 0;
+}
+
+void Splitter::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget* n = Neighbour();
+    if (!n) return;
+    const QPoint delta = event->globalPosition().toPoint() - press_pos_;
+    switch (GetAlign()) {
+    case Align::Top: n->resize(n->width(), std::max(10, start_size_ + delta.y())); break;
+    case Align::Bottom: n->resize(n->width(), std::max(10, start_size_ - delta.y())); break;
+    case Align::Left: n->resize(std::max(10, start_size_ + delta.x()), n->height()); break;
+    case Align::Right: n->resize(std::max(10, start_size_ - delta.x()), n->height()); break;
+    default: return;
+    }
+    RealignChildren(parentWidget());
+}
+
+ListView::ListView(QWidget* parent, const QString& name) : ControlOf(parent, name, ControlKind::ListView)
+{
+    setRootIsDecorated(false);
+    setColumnCount(0);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+void ListView::AddColumn(const QString& caption, int width)
+{
+    const int column = columnCount();
+    setColumnCount(column + 1);
+    headerItem()->setText(column, caption);
+    setColumnWidth(column, width);
+}
+
+int ListView::AddItem(const QStringList& texts)
+{
+    addTopLevelItem(new QTreeWidgetItem(texts)); // the list owns its rows
+    return topLevelItemCount() - 1;
+}
+
+QString ListView::ItemText(int row, int column) const
+{
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item ? item->text(column) : QString();
+}
+
+int ListView::SelectedIndex() const
+{
+    const QTreeWidgetItem* item = currentItem();
+    return item ? indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item)) : -1;
+}
+
+Timer::Timer(QObject* owner, const QString& name, int intervalMs, bool enabled)
+    : QObject(owner), Component(ControlKind::Timer), enabled_(enabled)
+{
+    InitComponent(owner, name);
+    timer_.setInterval(intervalMs);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { RunHandler(this, OnTimer); });
+    Restart();
+}
+
+void Timer::SetInterval(int ms)
+{
+    timer_.setInterval(ms);
+    Restart();
+}
+
+void Timer::SetEnabled(bool enabled)
+{
+    enabled_ = enabled;
+    Restart();
+}
+
+void Timer::Restart()
+{
+    timer_.stop();
+    if (enabled_ && timer_.interval() > 0) timer_.start();
+}
+
+} // namespace ne::ui
