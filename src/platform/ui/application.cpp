@@ -28,7 +28,7 @@ public:
         switch (event->type()) {
         case QEvent::KeyPress: return OnKey(receiver, static_cast<QKeyEvent*>(event));
         case QEvent::FocusIn:
-        case QEvent::FocusOut: OnFocus(receiver, static_cast<QFocusEvent*>(event)); return false;
+        case QEvent::FocusOut: return OnFocus(receiver, static_cast<QFocusEvent*>(event));
         case QEvent::MouseButtonDblClick: return OnDoubleClick(receiver);
         case QEvent::ContextMenu: return OnContextMenu(receiver, static_cast<QContextMenuEvent*>(event));
         case QEvent::Resize:
@@ -107,18 +107,29 @@ private:
         return false;
     }
 
-    static void OnFocus(QObject* receiver, QFocusEvent* event)
+    bool OnFocus(QObject* receiver, QFocusEvent* event)
     {
         // Focus that leaves or returns with the window (a dialog opened, a
         // menu shown) is not an exit from the control.
         const Qt::FocusReason reason = event->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+        if (refocusing_ || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
             reason == Qt::MenuBarFocusReason)
-            return;
+            return false;
         auto* control = dynamic_cast<Control*>(receiver);
-        if (!control) return;
-        const NotifyEvent& handler = event->gotFocus() ? control->OnEnter : control->OnExit;
-        RunHandler(receiver, handler);
+        if (!control) return false;
+        if (event->lostFocus()) {
+            bool canExit = true;
+            RunHandler(receiver, [&] { canExit = control->CanExit(); });
+            if (!canExit) {
+                // Take the focus back before the next control sees it arrive.
+                refocusing_ = true;
+                control->Widget()->setFocus(Qt::OtherFocusReason);
+                refocusing_ = false;
+                return true;
+            }
+        }
+        RunHandler(receiver, event->gotFocus() ? control->OnEnter : control->OnExit);
+        return false;
     }
 
     static bool OnDoubleClick(QObject* receiver)
@@ -148,6 +159,7 @@ private:
     QEvent* last_event_ = nullptr;
     QPointer<QWidget> last_receiver_;
     bool replaying_ = false;
+    bool refocusing_ = false;
 };
 
 int g_argc = 1;

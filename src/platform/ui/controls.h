@@ -104,6 +104,10 @@ public:
     // Called by the click path of the concrete control (user click).
     void FireClick();
 
+    // Asked when the focus is about to leave: false keeps the focus in the
+    // control and its exit handler does not run (a value out of range).
+    virtual bool CanExit() { return true; }
+
 private:
     Align align_ = Align::None;
     PopupMenu* popup_ = nullptr;

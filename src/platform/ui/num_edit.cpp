@@ -1,0 +1,247 @@
+#include "platform/ui/num_edit.h"
+
+#include "platform/ui/application.h"
+#include "platform/util/format.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionFrame>
+
+namespace ne::ui {
+
+namespace {
+
+QChar DecimalSeparator()
+{
+    return FormatSettings().DecimalSeparator;
+}
+
+// Backspace and the clipboard keys Ctrl+C, Ctrl+V, Ctrl+X.
+bool IsEditingKey(QChar ch)
+{
+    return ch == QChar(8) || ch == QChar(3) || ch == QChar(22) || ch == QChar(24);
+}
+
+QString NumberMask(int decimals, bool thousands)
+{
+    QString mask = thousands ? QStringLiteral("#,##0") : QStringLiteral("0");
+    if (decimals > 0) mask += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+    return mask;
+}
+
+} // namespace
+
+TNumEdit::TNumEdit(QWidget* parent, const QString& name, ControlKind kind) : Edit(parent, name, kind)
+{
+    Edit::SetAlignment(alignment_);
+    SetValue(0);
+}
+
+QString TNumEdit::FixedText(double value) const
+{
+    return FormatFloat(NumberMask(decimals_, false), value);
+}
+
+QString TNumEdit::DisplayText() const
+{
+    return FormatFloat(NumberMask(decimals_, show_separator_), Value());
+}
+
+double TNumEdit::Value() const
+{
+    // "0" + every digit + the first decimal separator; everything else (the
+    // thousands dots of a pasted "1.234,5", letters) is skipped.
+    const QString current = text();
+    const QChar separator = DecimalSeparator();
+    QString number = QStringLiteral("0");
+    bool separatorSeen = false;
+    for (const QChar c : current) {
+        if (c.isDigit()) {
+            number += c;
+        } else if (c == separator && !separatorSeen) {
+            number += c;
+            separatorSeen = true;
+        }
+    }
+    if (number.endsWith(separator)) number.chop(1);
+    const double value = StrToFloatDef(number, 0.0);
+    return value != 0 && current.startsWith(QLatin1Char('-')) ? -value : value;
+}
+
+void TNumEdit::SetValue(double value)
+{
+    setText(FixedText(value));
+    if (hasFocus()) selectAll();
+    update();
+}
+
+void TNumEdit::SetDecimals(int decimals)
+{
+    const double value = Value();
+    decimals_ = std::clamp(decimals, 0, 15);
+    SetValue(value);
+}
+
+void TNumEdit::SetShowSeparator(bool show)
+{
+    show_separator_ = show;
+    update();
+}
+
+void TNumEdit::SetAlignment(TextAlignment alignment)
+{
+    alignment_ = alignment;
+    Edit::SetAlignment(alignment);
+    update();
+}
+
+bool TNumEdit::InRange() const
+{
+    if (min_value_ == 0 && max_value_ == 0) return true;
+    const double value = Value();
+    return value >= min_value_ && value <= max_value_;
+}
+
+bool TNumEdit::CanExit()
+{
+    if (InRange()) {
+        update();
+        return true;
+    }
+    if (OnOutOfRange) OnOutOfRange();
+    else Beep();
+    keeping_focus_ = true; // the focus comes straight back: not a new entry
+    selectAll();
+    return false;
+}
+
+bool TNumEdit::Fits(const QString& candidate) const
+{
+    // The box does not scroll: typing stops when it is full.
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    return fontMetrics().horizontalAdvance(candidate) <= area.width() - 4;
+}
+
+bool TNumEdit::Type(QChar ch)
+{
+    const QChar separator = DecimalSeparator();
+    if (ch == QLatin1Char(',') || ch == QLatin1Char('.')) ch = separator;
+
+    const QString current = text();
+    const bool allSelected = !current.isEmpty() && selectedText() == current;
+    const bool nothingSelected = !hasSelectedText();
+    const int caret = cursorPosition();
+
+    const bool allowed = ch.isDigit() || ch == QLatin1Char('-') || ch == separator || IsEditingKey(ch);
+    if (!allowed) return false;
+    if (caret == 0 && nothingSelected && current.startsWith(QLatin1Char('-')) && ch != QLatin1Char('-'))
+        return false;
+    if (ch == separator && decimals_ == 0) return false;
+    if (IsEditingKey(ch)) return true; // left to the edit (caller passes it on)
+
+    if (ch == QLatin1Char('-') && !allSelected) {
+        const double value = Value();
+        if (value > 0) {
+            setText(QLatin1Char('-') + current);
+            setCursorPosition(caret + 1);
+        } else if (value < 0) {
+            setText(current.mid(1));
+            setCursorPosition(std::max(0, caret - 1));
+        }
+        return true;
+    }
+
+    const int separatorAt = current.indexOf(separator);
+    if (ch == separator && !allSelected) {
+        if (separatorAt >= 0) {
+            deselect();
+            setCursorPosition(separatorAt + 1);
+            return true;
+        }
+        QString next = current;
+        if (next.size() - caret > decimals_) next = next.left(caret + decimals_);
+        next.insert(caret, separator);
+        setText(next);
+        setCursorPosition(caret + 1);
+        return true;
+    }
+
+    if (ch.isDigit() && nothingSelected && separatorAt >= 0 && caret > separatorAt &&
+        current.size() - separatorAt - 1 >= decimals_) {
+        if (caret >= current.size()) return false;
+        QString next = current;
+        next.chop(1); // the new digit takes the last one's place
+        next.insert(caret, ch);
+        setText(next);
+        setCursorPosition(caret + 1);
+        return true;
+    }
+
+    QString next = current;
+    const int from = hasSelectedText() ? selectionStart() : caret;
+    next.replace(from, hasSelectedText() ? selectedText().size() : 0, ch);
+    if (!Fits(next)) return false;
+    insert(QString(ch));
+    return true;
+}
+
+void TNumEdit::keyPressEvent(QKeyEvent* event)
+{
+    const QString typed = event->text();
+    if (typed.isEmpty() || isReadOnly()) {
+        Edit::keyPressEvent(event); // navigation, Delete, ...
+        return;
+    }
+    const QChar ch = typed.at(0);
+    if (!Type(ch)) {
+        Beep();
+        event->accept();
+        return;
+    }
+    if (IsEditingKey(ch)) Edit::keyPressEvent(event);
+    else event->accept();
+}
+
+void TNumEdit::focusInEvent(QFocusEvent* event)
+{
+    Edit::focusInEvent(event);
+    if (!keeping_focus_) setText(FixedText(Value()));
+    keeping_focus_ = false;
+    selectAll();
+}
+
+void TNumEdit::mousePressEvent(QMouseEvent* event)
+{
+    if (!hasFocus() && event->button() == Qt::LeftButton) {
+        setFocus(Qt::MouseFocusReason);
+        selectAll();
+        event->accept();
+        return;
+    }
+    Edit::mousePressEvent(event);
+}
+
+void TNumEdit::paintEvent(QPaintEvent* event)
+{
+    if (hasFocus()) {
+        Edit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    const QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &option, this).adjusted(2, 0, -2, 0);
+    painter.setPen(isEnabled() ? palette().color(QPalette::Text) : QColor(Qt::gray));
+    Qt::Alignment align = Qt::AlignVCenter;
+    switch (alignment_) {
+    case TextAlignment::Right: align |= Qt::AlignRight; break;
+    case TextAlignment::Center: align |= Qt::AlignHCenter; break;
+    case TextAlignment::Left: align |= Qt::AlignLeft; break;
+    }
+    painter.drawText(area, align, DisplayText());
+}
+
+} // namespace ne::ui

@@ -1,0 +1,130 @@
+#pragma once
+// Helpers for tests that drive windows the way a user does. Test programs
+// only: this header needs GoogleTest and Qt Test, the library never includes it.
+//
+//   ne::ui::testing::ScriptedDialogs dialogs;          // unscripted dialog = failure
+//   dialogs.Expect("Deseja excluir", ne::ui::mrYes);
+//   ne::ui::testing::WhileModal([&] {
+//       TypeInto(form, "Usuario", "maria");
+//       ClickButton(form, "B_OK");
+//   });
+//   form->ShowModal();
+//   ne::ui::testing::Screenshot(form, "login");          // PNG when NE_SCREENSHOTS is set
+
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace ne::ui::testing {
+
+// A dialog script whose failures are test failures.
+class ScriptedDialogs : public DialogScript {
+public:
+    ScriptedDialogs() : DialogScript([](const QString& failure) { ADD_FAILURE() << failure.toStdString(); }) {}
+};
+
+// Folder of the test outputs (screenshots, PDFs).
+inline QString OutputDir()
+{
+#ifdef NE_TEST_OUTPUT_DIR
+    const QString dir = QStringLiteral(NE_TEST_OUTPUT_DIR);
+#else
+    const QString dir = QDir::temp().filePath(QStringLiteral("ne-test-output"));
+#endif
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// Writes <output>/<name>.png of the widget when NE_SCREENSHOTS is set; returns
+// the file written ("" when screenshots are off).
+inline QString Screenshot(QWidget* widget, const QString& name)
+{
+    if (qEnvironmentVariableIsEmpty("NE_SCREENSHOTS")) return {};
+    const QString file = QDir(OutputDir()).filePath(name + QStringLiteral(".png"));
+    const bool wasVisible = widget->isVisible();
+    if (!wasVisible) widget->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(widget->grab().save(file)) << "screenshot not written: " << file.toStdString();
+    if (!wasVisible) widget->hide();
+    return file;
+}
+
+// Makes the form the active window so focus and key events behave as on a
+// desktop.
+inline void Activate(QWidget* form)
+{
+    if (!form->isVisible()) form->show();
+    QApplication::setActiveWindow(form);
+    form->activateWindow();
+    (void)QTest::qWaitForWindowActive(form, 1000);
+}
+
+// Runs `steps` once the modal form that is about to open is showing; call it
+// just before ShowModal. The steps must close the form (a button with a
+// modal result, Esc, Close()); if they do not, the form is closed with Cancel
+// and the test fails.
+inline void WhileModal(std::function<void()> steps)
+{
+    QTimer::singleShot(0, [steps = std::move(steps)] {
+        auto* form = dynamic_cast<Form*>(QApplication::activeModalWidget());
+        if (!form) {
+            ADD_FAILURE() << "no modal form is showing";
+            return;
+        }
+        Activate(form);
+        steps();
+        QApplication::processEvents();
+        if (form->isVisible() && form->IsModal() && form->ModalResult() == mrNone) {
+            ADD_FAILURE() << "the modal form " << form->objectName().toStdString() << " was left open";
+            form->done(mrCancel);
+        }
+    });
+}
+
+// A control of the form by its component name; fails the test when missing.
+template <class T = QWidget>
+T* Find(QWidget* form, const QString& name)
+{
+    T* found = FindByName<T>(form, name);
+    EXPECT_NE(found, nullptr) << "no control " << name.toStdString() << " of the expected type";
+    return found;
+}
+
+// Focuses the control (as a click would) and types the text key by key.
+inline void TypeInto(QWidget* form, const QString& name, const QString& text)
+{
+    QWidget* control = Find(form, name);
+    if (!control) return;
+    FocusControl(control);
+    QApplication::processEvents();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : control;
+    QTest::keyClicks(target, text);
+}
+
+// Presses a key in the control that has the focus (or the form).
+inline void PressKey(QWidget* form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form;
+    QTest::keyClick(target, key, modifiers);
+}
+
+// Clicks a button with the mouse (a disabled button does nothing, as for a user).
+inline void ClickButton(QWidget* form, const QString& name)
+{
+    auto* button = Find<QAbstractButton>(form, name);
+    if (!button) return;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace ne::ui::testing
