@@ -32,6 +32,32 @@ TFormatSettings& FormatSettings()
     return settings;
 }
 
+namespace {
+
+// The throwing and the defaulting forms of each TryStrTo... routine.
+template <typename T, typename TryParse>
+T ParsedOrThrow(TryParse tryParse, QStringView text, const char16_t* message)
+{
+    T result{};
+    if (!tryParse(text, result))
+        throw EConvertError(QString::fromUtf16(message).arg(text));
+    return result;
+}
+
+template <typename T, typename TryParse>
+T ParsedOrDefault(TryParse tryParse, QStringView text, T defaultValue)
+{
+    T result{};
+    return tryParse(text, result) ? result : defaultValue;
+}
+
+constexpr const char16_t* NotAFloat = u"'%1' não é um valor de ponto flutuante válido";
+constexpr const char16_t* NotAnInteger = u"'%1' não é um valor inteiro válido";
+constexpr const char16_t* NotADate = u"'%1' não é uma data válida";
+constexpr const char16_t* NotADateTime = u"'%1' não é uma data e hora válida";
+
+} // namespace
+
 // ===== decimal digits ========================================================
 
 namespace {
@@ -436,18 +462,15 @@ bool TryStrToFloat(QStringView text, double& result) { return TryStrToFloat(text
 
 double StrToFloat(QStringView text, const TFormatSettings& settings)
 {
-    double result = 0;
-    if (!TryStrToFloat(text, result, settings))
-        throw EConvertError(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(text));
-    return result;
+    return ParsedOrThrow<double>([&](QStringView t, double& r) { return TryStrToFloat(t, r, settings); }, text,
+                                 NotAFloat);
 }
 
 double StrToFloat(QStringView text) { return StrToFloat(text, FormatSettings()); }
 
 double StrToFloatDef(QStringView text, double defaultValue)
 {
-    double result = 0;
-    return TryStrToFloat(text, result) ? result : defaultValue;
+    return ParsedOrDefault<double>(qOverload<QStringView, double&>(TryStrToFloat), text, defaultValue);
 }
 
 bool TryStrToInt(QStringView text, long long& result)
@@ -468,18 +491,11 @@ bool TryStrToInt(QStringView text, long long& result)
     return error == std::errc() && end == plain.data() + plain.size();
 }
 
-long long StrToInt(QStringView text)
-{
-    long long result = 0;
-    if (!TryStrToInt(text, result))
-        throw EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
-    return result;
-}
+long long StrToInt(QStringView text) { return ParsedOrThrow<long long>(TryStrToInt, text, NotAnInteger); }
 
 long long StrToIntDef(QStringView text, long long defaultValue)
 {
-    long long result = 0;
-    return TryStrToInt(text, result) ? result : defaultValue;
+    return ParsedOrDefault<long long>(TryStrToInt, text, defaultValue);
 }
 
 // ===== rounding ===============================================================
@@ -799,18 +815,15 @@ bool TryStrToDate(QStringView text, TDateTime& result) { return TryStrToDate(tex
 
 TDateTime StrToDate(QStringView text, const TFormatSettings& settings)
 {
-    TDateTime result = 0;
-    if (!TryStrToDate(text, result, settings))
-        throw EConvertError(QStringLiteral("'%1' não é uma data válida").arg(text));
-    return result;
+    return ParsedOrThrow<TDateTime>([&](QStringView t, TDateTime& r) { return TryStrToDate(t, r, settings); },
+                                    text, NotADate);
 }
 
 TDateTime StrToDate(QStringView text) { return StrToDate(text, FormatSettings()); }
 
 TDateTime StrToDateDef(QStringView text, TDateTime defaultValue)
 {
-    TDateTime result = 0;
-    return TryStrToDate(text, result) ? result : defaultValue;
+    return ParsedOrDefault<TDateTime>(qOverload<QStringView, TDateTime&>(TryStrToDate), text, defaultValue);
 }
 
 bool TryStrToDateTime(QStringView text, TDateTime& result, const TFormatSettings& settings)
@@ -845,18 +858,15 @@ bool TryStrToDateTime(QStringView text, TDateTime& result)
 
 TDateTime StrToDateTime(QStringView text, const TFormatSettings& settings)
 {
-    TDateTime result = 0;
-    if (!TryStrToDateTime(text, result, settings))
-        throw EConvertError(QStringLiteral("'%1' não é uma data e hora válida").arg(text));
-    return result;
+    return ParsedOrThrow<TDateTime>([&](QStringView t, TDateTime& r) { return TryStrToDateTime(t, r, settings); },
+                                    text, NotADateTime);
 }
 
 TDateTime StrToDateTime(QStringView text) { return StrToDateTime(text, FormatSettings()); }
 
 TDateTime StrToDateTimeDef(QStringView text, TDateTime defaultValue)
 {
-    TDateTime result = 0;
-    return TryStrToDateTime(text, result) ? result : defaultValue;
+    return ParsedOrDefault<TDateTime>(qOverload<QStringView, TDateTime&>(TryStrToDateTime), text, defaultValue);
 }
 
 } // namespace ne
