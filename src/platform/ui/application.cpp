@@ -118,7 +118,7 @@ private:
         auto* control = dynamic_cast<Control*>(receiver);
         if (!control) return false;
         if (event->lostFocus()) {
-            bool canExit = true;
+            bool canExit = false; // a check that fails keeps the focus too
             RunHandler(receiver, [&] { canExit = control->CanExit(); });
             if (!canExit) {
                 // Take the focus back before the next control sees it arrive.
