@@ -219,16 +219,27 @@ QString InputBox(const QString& caption, const QString& prompt, const QString& d
     return InputQuery(caption, prompt, value) ? value : defaultValue;
 }
 
-std::optional<QStringList> OpenFiles(const FileDialogOptions& o)
+namespace {
+
+DialogRequest FileRequest(DialogRequest::Kind kind, const FileDialogOptions& o)
 {
     DialogRequest r;
-    r.kind = DialogRequest::Kind::OpenFile;
+    r.kind = kind;
     r.caption = o.title;
     r.filter = o.filter;
+    r.defaultExt = o.defaultExt;
     r.initialDir = o.initialDir;
     r.value = o.fileName;
     r.multiSelect = o.multiSelect;
-    DialogAnswer a = AskUser(r);
+    r.overwritePrompt = o.overwritePrompt;
+    return r;
+}
+
+} // namespace
+
+std::optional<QStringList> OpenFiles(const FileDialogOptions& o)
+{
+    DialogAnswer a = AskUser(FileRequest(DialogRequest::Kind::OpenFile, o));
     if (a.result != mrOk) return std::nullopt;
     if (a.files.isEmpty() && !a.value.isEmpty()) a.files << a.value;
     if (a.files.isEmpty()) return std::nullopt;
@@ -247,15 +258,7 @@ std::optional<QString> OpenFile(const FileDialogOptions& options)
 
 std::optional<QString> SaveFile(const FileDialogOptions& o)
 {
-    DialogRequest r;
-    r.kind = DialogRequest::Kind::SaveFile;
-    r.caption = o.title;
-    r.filter = o.filter;
-    r.defaultExt = o.defaultExt;
-    r.initialDir = o.initialDir;
-    r.value = o.fileName;
-    r.overwritePrompt = o.overwritePrompt;
-    const DialogAnswer a = AskUser(r);
+    const DialogAnswer a = AskUser(FileRequest(DialogRequest::Kind::SaveFile, o));
     if (a.result != mrOk || a.value.isEmpty()) return std::nullopt;
     QString file = a.value;
     if (!o.defaultExt.isEmpty() && QFileInfo(file).suffix().isEmpty())
