@@ -333,3 +333,34 @@ TEST(MenuTest, ShortcutTextsOfTheModule)
 
 } // namespace
 } // namespace ne::ui
+
+namespace ne::ui {
+namespace {
+
+TEST(ColorTest, ConfigurationColours)
+{
+    EXPECT_EQ(ColorFromName("clWindowText"), QColor(0, 0, 0));
+    EXPECT_EQ(ColorFromName("clNavy"), QColor(0, 0, 128));
+    EXPECT_EQ(ColorFromName("$0080FFFF"), QColor(255, 255, 128)); // BGR order
+    EXPECT_EQ(ColorFromName("$006A240A"), RGB(10, 36, 106));
+    EXPECT_EQ(ColorFromName("255"), QColor(255, 0, 0));
+    EXPECT_FALSE(ColorFromName("clQualquer").isValid());
+}
+
+class TF_Recusa : public Form {
+public:
+    using Form::Form;
+
+protected:
+    void FormCreate() override { PostClose(); } // the form refuses to open
+};
+
+TEST(FormCloseTest, CloseQueuedByTheCreateHandlerEndsTheModalShow)
+{
+    App();
+    auto form = MakeForm<TF_Recusa>();
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+}
+
+} // namespace
+} // namespace ne::ui

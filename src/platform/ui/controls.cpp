@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QGridLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -132,6 +133,31 @@ void RealignChildren(QWidget* container)
             }
         }
     }
+}
+
+QColor ColorFromName(const QString& name)
+{
+    static const QHash<QString, QColor> named = {
+        {"clblack", QColor(0, 0, 0)},         {"clmaroon", QColor(128, 0, 0)},
+        {"clgreen", QColor(0, 128, 0)},       {"clolive", QColor(128, 128, 0)},
+        {"clnavy", QColor(0, 0, 128)},        {"clpurple", QColor(128, 0, 128)},
+        {"clteal", QColor(0, 128, 128)},      {"clgray", QColor(128, 128, 128)},
+        {"clsilver", QColor(192, 192, 192)},  {"clred", QColor(255, 0, 0)},
+        {"cllime", QColor(0, 255, 0)},        {"clyellow", QColor(255, 255, 0)},
+        {"clblue", QColor(0, 0, 255)},        {"clfuchsia", QColor(255, 0, 255)},
+        {"claqua", QColor(0, 255, 255)},      {"clwhite", QColor(255, 255, 255)},
+        {"clwindow", QColor(255, 255, 255)},  {"clwindowtext", QColor(0, 0, 0)},
+        {"clbtnface", QColor(240, 240, 240)}, {"clbtntext", QColor(0, 0, 0)},
+        {"clmenu", QColor(240, 240, 240)},    {"clmenutext", QColor(0, 0, 0)},
+        {"clhighlight", QColor(0, 120, 215)}, {"clhighlighttext", QColor(255, 255, 255)},
+        {"clgraytext", QColor(109, 109, 109)}, {"clinfobk", QColor(255, 255, 225)},
+    };
+    const QString text = name.trimmed();
+    if (const auto it = named.find(text.toLower()); it != named.end()) return *it;
+    bool ok = false;
+    const uint bgr = text.startsWith(QLatin1Char('$')) ? text.mid(1).toUInt(&ok, 16) : text.toUInt(&ok, 10);
+    if (!ok || bgr > 0xFFFFFF) return {};
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 
 // ---------------------------------------------------------------- containers

@@ -127,6 +127,13 @@ public:
 // Re-docks the aligned children of a container (done automatically on resize).
 void RealignChildren(QWidget* container);
 
+// A colour as the configuration stores it: a classic name ("clWindowText",
+// "clBtnFace", "clNavy"), "$00BBGGRR" hex or a decimal BGR number. Invalid
+// QColor for a text that is none of these.
+QColor ColorFromName(const QString& name);
+// The classic RGB(r, g, b) value as a colour.
+inline QColor RGB(int red, int green, int blue) { return QColor(red, green, blue); }
+
 // ---------------------------------------------------------------- containers
 
 class Panel : public ControlOf<QFrame> {

@@ -170,6 +170,11 @@ void Form::Close()
     }
 }
 
+void Form::PostClose()
+{
+    QTimer::singleShot(0, this, [this] { RunHandler(this, [this] { Close(); }); });
+}
+
 void Form::reject()
 {
     // Esc does not close a form by itself: forms bind Esc through their menus.

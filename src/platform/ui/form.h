@@ -102,6 +102,9 @@ public:
     void Show();
     void Hide() { QDialog::hide(); }
     void Close();
+    // Close once the event loop runs again: a form that refuses to open posts
+    // this from its create handler and closes as soon as it is shown.
+    void PostClose();
 
     // ---- appearance
     QString Caption() const override { return windowTitle(); }
