@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 #include <stdexcept>
+#include <type_traits>
 
 namespace ne {
 
@@ -78,6 +79,8 @@ TEST(Decimal, ProductsAndQuotientsRoundHalfUpAtTheTenthDecimal)
         {u"0.000005", u"0.00001", u"0.0000000001", u"0.5"},
         {u"1", u"3", u"3", u"0.3333333333"},
         {u"-2", u"3", u"-6", u"-0.6666666667"},
+        {u"2", u"-3", u"-6", u"-0.6666666667"},
+        {u"-1.5", u"-2", u"3", u"0.75"},
         {u"100", u"0.0000000001", u"0.00000001", u"1000000000000"},
         {u"1000000000", u"100000000", u"100000000000000000", u"10"},
         {u"12.3456789", u"98765.4321", u"1219326.3111263527", u"0.000125"},
@@ -145,6 +148,10 @@ TEST(Decimal, DoublesConvertThroughTheirShortestText)
     EXPECT_EQ(D(u"-0.1").ToDouble(), -0.1);
 }
 
+// A binary fraction never becomes a decimal by accident (1.5 would turn into 1).
+static_assert(!std::is_convertible_v<double, Decimal>);
+static_assert(std::is_convertible_v<int, Decimal> && std::is_convertible_v<unsigned long long, Decimal>);
+
 TEST(Decimal, Comparisons)
 {
     EXPECT_EQ(D(u"1.50"), D(u"1.5"));
@@ -175,6 +182,16 @@ TEST(Distribute, PartsAddUpToTheTotal)
     EXPECT_EQ(Distribute(-100, Ds({u"1", u"1", u"1"}), 2, RemainderTo::Last), Ds({u"-33.33", u"-33.33", u"-33.34"}));
     EXPECT_EQ(Distribute(10, Ds({u"3", u"7"}), 0), Ds({u"3", u"7"}));
     EXPECT_EQ(Distribute(10, Ds({u"1", u"9", u"9"}), 0), Ds({u"1", u"4", u"5"}));  // the first of the largest gives
+}
+
+TEST(Distribute, SharesAreRoundedOnceFromTheirExactValue)
+{
+    // 0.01 x 0.4999999999 = 0.004999999999: below half a cent, although it is
+    // 0.0050000000 at ten decimals.
+    EXPECT_EQ(Distribute(D(u"0.01"), Ds({u"0.4999999999", u"0.5000000001"}), 2), Ds({u"0", u"0.01"}));
+    // Large amounts by large weights: the products exceed the decimal range, the shares do not.
+    EXPECT_EQ(Distribute(D(u"999999999999999.99"), Ds({u"12345.6789", u"98765.4321"}), 2),
+              Ds({u"111111110211111.11", u"888888889788888.88"}));
 }
 
 TEST(Distribute, RandomSplitsAlwaysAddUp)

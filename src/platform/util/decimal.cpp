@@ -23,8 +23,8 @@ constexpr Units Pow10(int n)
 }
 
 constexpr Units One = Pow10(Decimal::Scale);
-// Magnitudes must stay below 10^18 units of one, so that every intermediate
-// product below fits in 128 bits.
+// Magnitudes stay below 10^18 (10^28 units, under 2^94), so that the product
+// of two of them fits the 256-bit intermediate of MulDiv.
 constexpr Units Limit = Pow10(18 + Decimal::Scale);
 
 [[noreturn]] void ThrowOverflow() { throw std::overflow_error("Valor decimal fora do limite (10^18)"); }
@@ -36,31 +36,61 @@ Units CheckRange(Units units)
     return units;
 }
 
-Units Magnitude(Units value) { return value < 0 ? -value : value; }
+using U128 = unsigned __int128;
 
-// numerator / divisor (divisor > 0) rounded as asked.
-Units DivideRounded(Units numerator, Units divisor, RoundingMode mode)
+U128 Magnitude(Units value) { return static_cast<U128>(value < 0 ? -value : value); }
+
+struct U256 {
+    U128 high = 0, low = 0;
+};
+
+U256 Multiply(U128 a, U128 b)
 {
-    Units quotient = numerator / divisor;
-    const Units remainder = Magnitude(numerator % divisor);
-    const Units twice = remainder * 2;  // remainder < divisor <= 10^28: no overflow
-    bool awayFromZero = false;
+    constexpr U128 mask = ~std::uint64_t{0};
+    const U128 a0 = a & mask, a1 = a >> 64, b0 = b & mask, b1 = b >> 64;
+    const U128 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const U128 middle = (p00 >> 64) + (p01 & mask) + (p10 & mask);
+    return {p11 + (p01 >> 64) + (p10 >> 64) + (middle >> 64), (p00 & mask) | (middle << 64)};
+}
+
+// a * b / divisor, exact up to the last unit, then rounded as asked (on the
+// magnitude, so half-up goes away from zero). Divisors stay below 2^126.
+Units MulDiv(Units a, Units b, Units divisor, RoundingMode mode)
+{
+    const U128 d = Magnitude(divisor);
+    const U256 n = Multiply(Magnitude(a), Magnitude(b));
+    if (n.high >= d)  // the quotient would not fit in 128 bits
+        ThrowOverflow();
+    // Long division, one bit at a time; the remainder stays below d < 2^126.
+    U128 remainder = n.high, quotient = 0;
+    for (int bit = 127; bit >= 0; --bit) {
+        remainder = (remainder << 1) | ((n.low >> bit) & 1);
+        quotient <<= 1;
+        if (remainder >= d) {
+            remainder -= d;
+            quotient |= 1;
+        }
+    }
+    bool up = false;
     switch (mode) {
     case RoundingMode::HalfUp:
-        awayFromZero = twice >= divisor;
+        up = remainder * 2 >= d && remainder != 0;
         break;
     case RoundingMode::HalfEven:
-        awayFromZero = twice > divisor || (twice == divisor && quotient % 2 != 0);
+        up = remainder * 2 > d || (remainder * 2 == d && (quotient & 1) != 0);
         break;
     case RoundingMode::Truncate:
         break;
     }
-    if (awayFromZero && remainder != 0)
-        quotient += numerator < 0 ? -1 : 1;
-    return quotient;
+    quotient += up ? 1 : 0;
+    if (quotient >= static_cast<U128>(Limit))
+        ThrowOverflow();
+    const bool negative = ((a < 0) != (b < 0)) != (divisor < 0);
+    const Units result = static_cast<Units>(quotient);
+    return negative ? -result : result;
 }
 
-std::string ToDigitString(Units magnitude)
+std::string ToDigitString(U128 magnitude)
 {
     if (magnitude == 0)
         return "0";
@@ -87,6 +117,12 @@ Decimal::Decimal(int value) : Decimal(static_cast<long long>(value)) {}
 Decimal::Decimal(long value) : Decimal(static_cast<long long>(value)) {}
 
 Decimal::Decimal(long long value) : units_(CheckRange(static_cast<Units>(value) * One)) {}
+
+Decimal::Decimal(unsigned value) : Decimal(static_cast<long long>(value)) {}
+
+Decimal::Decimal(unsigned long value) : Decimal(static_cast<unsigned long long>(value)) {}
+
+Decimal::Decimal(unsigned long long value) : units_(CheckRange(static_cast<Units>(value) * One)) {}
 
 Decimal Decimal::FromDouble(double value)
 {
@@ -222,12 +258,12 @@ Decimal Decimal::Round(int places, RoundingMode mode) const
     if (places < -18)
         return Decimal();
     const Units step = Pow10(Scale - places);
-    return FromUnits(DivideRounded(units_, step, mode) * step);
+    return FromUnits(MulDiv(units_, 1, step, mode) * step);
 }
 
 long long Decimal::TruncToInt() const { return static_cast<long long>(units_ / One); }
 
-Decimal Decimal::Abs() const { return FromUnits(Magnitude(units_)); }
+Decimal Decimal::Abs() const { return FromUnits(units_ < 0 ? -units_ : units_); }
 
 int Decimal::Sign() const { return units_ < 0 ? -1 : (units_ > 0 ? 1 : 0); }
 
@@ -247,17 +283,7 @@ Decimal& Decimal::operator-=(const Decimal& other)
 
 Decimal& Decimal::operator*=(const Decimal& other)
 {
-    // (qa*S + ra)(qb*S + rb)/S = qa*qb*S + qa*rb + ra*qb + ra*rb/S, all terms of one
-    // sign when worked on magnitudes, each one fitting in 128 bits.
-    const Units a = Magnitude(units_), b = Magnitude(other.units_);
-    const Units qa = a / One, ra = a % One, qb = b / One, rb = b % One;
-    const Units wholeProduct = qa * qb;  // < 10^36
-    if (wholeProduct >= Pow10(18))
-        ThrowOverflow();
-    const Units magnitude =
-        wholeProduct * One + qa * rb + ra * qb + DivideRounded(ra * rb, One, RoundingMode::HalfUp);
-    const bool negative = (units_ < 0) != (other.units_ < 0);
-    units_ = CheckRange(negative ? -magnitude : magnitude);
+    units_ = MulDiv(units_, other.units_, One, RoundingMode::HalfUp);
     return *this;
 }
 
@@ -265,14 +291,7 @@ Decimal& Decimal::operator/=(const Decimal& other)
 {
     if (other.units_ == 0)
         throw std::domain_error("Divisão decimal por zero");
-    const Units a = Magnitude(units_), b = Magnitude(other.units_);
-    const Units quotient = a / b;
-    if (quotient >= Pow10(18))
-        ThrowOverflow();
-    // remainder < b < 10^28, so remainder * 10^10 < 10^38 fits.
-    const Units magnitude = quotient * One + DivideRounded((a % b) * One, b, RoundingMode::HalfUp);
-    const bool negative = (units_ < 0) != (other.units_ < 0);
-    units_ = CheckRange(negative ? -magnitude : magnitude);
+    units_ = MulDiv(units_, One, other.units_, RoundingMode::HalfUp);
     return *this;
 }
 
@@ -293,7 +312,12 @@ std::vector<Decimal> Distribute(const Decimal& total, const std::vector<Decimal>
     parts.reserve(weights.size());
     Decimal distributed;
     for (const Decimal& weight : weights) {
-        parts.push_back((total * weight / weightSum).Round(places));
+        // The exact share, cut after the tenth decimal and then rounded half-up:
+        // what is cut can never turn a half, so this is the share rounded once.
+        const Decimal share = Decimal::FromUnits(
+            MulDiv(total.units_, weight.units_, weightSum.units_,
+                   places >= Decimal::Scale ? RoundingMode::HalfUp : RoundingMode::Truncate));
+        parts.push_back(share.Round(places));
         distributed += parts.back();
     }
     size_t target = parts.size() - 1;

@@ -23,6 +23,12 @@ enum class RoundingMode {
     Truncate,  // toward zero: 0.129 -> 0.12, -0.129 -> -0.12
 };
 
+// Which part takes the rounding remainder in Distribute.
+enum class RemainderTo {
+    Largest,  // the part of the largest weight (the first one of equal weights)
+    Last,     // the last part
+};
+
 class Decimal {
 public:
     static constexpr int Scale = 10;  // decimal places held
@@ -32,6 +38,13 @@ public:
     Decimal(int value);
     Decimal(long value);
     Decimal(long long value);
+    Decimal(unsigned value);
+    Decimal(unsigned long value);
+    Decimal(unsigned long long value);
+    // Never silently from a binary fraction (`Decimal x = 1.5` would not be
+    // exact and would otherwise become 1): use FromDouble or Parse.
+    Decimal(double) = delete;
+    Decimal(float) = delete;
 
     // Rounded half-even to 10 places from the shortest text that reads back as
     // the same double (0.1 becomes exactly 0.1). NaN or infinity throw
@@ -88,15 +101,10 @@ public:
     Digits ToDigits() const;
 
 private:
+    friend std::vector<Decimal> Distribute(const Decimal&, const std::vector<Decimal>&, int, RemainderTo);
     using Units = __int128;
     static Decimal FromUnits(Units units);
     Units units_ = 0;
-};
-
-// Which part takes the rounding remainder in Distribute.
-enum class RemainderTo {
-    Largest,  // the part of the largest weight (the first one of equal weights)
-    Last,     // the last part
 };
 
 // Splits `total` in proportion to `weights`, each part rounded half-up to
