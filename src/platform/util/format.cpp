@@ -13,22 +13,9 @@ EConvertError::EConvertError(const QString& message) : std::runtime_error(messag
 
 QString EConvertError::Message() const { return QString::fromStdString(what()); }
 
-TFormatSettings TFormatSettings::Brazilian()
-{
-    TFormatSettings s;
-    s.ShortMonthNames = {u"jan"_qs, u"fev"_qs, u"mar"_qs, u"abr"_qs, u"mai"_qs, u"jun"_qs,
-                         u"jul"_qs, u"ago"_qs, u"set"_qs, u"out"_qs, u"nov"_qs, u"dez"_qs};
-    s.LongMonthNames = {u"janeiro"_qs, u"fevereiro"_qs, u"março"_qs,    u"abril"_qs,   u"maio"_qs,     u"junho"_qs,
-                        u"julho"_qs,   u"agosto"_qs,    u"setembro"_qs, u"outubro"_qs, u"novembro"_qs, u"dezembro"_qs};
-    s.ShortDayNames = {u"dom"_qs, u"seg"_qs, u"ter"_qs, u"qua"_qs, u"qui"_qs, u"sex"_qs, u"sáb"_qs};
-    s.LongDayNames = {u"domingo"_qs,      u"segunda-feira"_qs, u"terça-feira"_qs, u"quarta-feira"_qs,
-                      u"quinta-feira"_qs, u"sexta-feira"_qs,   u"sábado"_qs};
-    return s;
-}
-
 TFormatSettings& FormatSettings()
 {
-    static TFormatSettings settings = TFormatSettings::Brazilian();
+    static TFormatSettings settings;
     return settings;
 }
 

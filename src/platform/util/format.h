@@ -40,13 +40,20 @@ struct TFormatSettings {
     QString CurrencyString = QStringLiteral("R$");
     // Two-digit years are read within this many years around the current year.
     int TwoDigitYearCenturyWindow = 50;
-    std::array<QString, 12> ShortMonthNames;  // "jan" ... "dez"
-    std::array<QString, 12> LongMonthNames;   // "janeiro" ... "dezembro"
-    std::array<QString, 7> ShortDayNames;     // "dom" ... "sáb" (Sunday first)
-    std::array<QString, 7> LongDayNames;      // "domingo" ... "sábado"
+    std::array<QString, 12> ShortMonthNames = {u"jan"_qs, u"fev"_qs, u"mar"_qs, u"abr"_qs, u"mai"_qs, u"jun"_qs,
+                                               u"jul"_qs, u"ago"_qs, u"set"_qs, u"out"_qs, u"nov"_qs, u"dez"_qs};
+    std::array<QString, 12> LongMonthNames = {u"janeiro"_qs, u"fevereiro"_qs, u"março"_qs,    u"abril"_qs,
+                                              u"maio"_qs,    u"junho"_qs,     u"julho"_qs,    u"agosto"_qs,
+                                              u"setembro"_qs, u"outubro"_qs,  u"novembro"_qs, u"dezembro"_qs};
+    // Sunday first.
+    std::array<QString, 7> ShortDayNames = {u"dom"_qs, u"seg"_qs, u"ter"_qs, u"qua"_qs,
+                                            u"qui"_qs, u"sex"_qs, u"sáb"_qs};
+    std::array<QString, 7> LongDayNames = {u"domingo"_qs,      u"segunda-feira"_qs, u"terça-feira"_qs,
+                                           u"quarta-feira"_qs, u"quinta-feira"_qs,  u"sexta-feira"_qs,
+                                           u"sábado"_qs};
 
-    // Brazilian settings (the defaults above plus the Portuguese names).
-    static TFormatSettings Brazilian();
+    // The Brazilian settings: the defaults above, spelt out for readers.
+    static TFormatSettings Brazilian() { return {}; }
 };
 
 // The process's settings, Brazilian at start; change fields in place
