@@ -19,32 +19,6 @@ TFormatSettings& FormatSettings()
     return settings;
 }
 
-namespace {
-
-// The throwing and the defaulting forms of each TryStrTo... routine.
-template <typename T, typename TryParse>
-T ParsedOrThrow(TryParse tryParse, QStringView text, const char16_t* message)
-{
-    T result{};
-    if (!tryParse(text, result))
-        throw EConvertError(QString::fromUtf16(message).arg(text));
-    return result;
-}
-
-template <typename T, typename TryParse>
-T ParsedOrDefault(TryParse tryParse, QStringView text, T defaultValue)
-{
-    T result{};
-    return tryParse(text, result) ? result : defaultValue;
-}
-
-constexpr const char16_t* NotAFloat = u"'%1' não é um valor de ponto flutuante válido";
-constexpr const char16_t* NotAnInteger = u"'%1' não é um valor inteiro válido";
-constexpr const char16_t* NotADate = u"'%1' não é uma data válida";
-constexpr const char16_t* NotADateTime = u"'%1' não é uma data e hora válida";
-
-} // namespace
-
 // ===== decimal digits ========================================================
 
 namespace {
@@ -179,6 +153,7 @@ struct SectionLayout {
     int maxDecimals = 0;       // every placeholder after the point
     bool thousands = false;
     bool scientific = false;
+    bool exponentPlus = false;  // E+ shows the sign of positive exponents too
     int exponentDigits = 0;
     bool hasPlaceholders() const { return integerPlaceholders + maxDecimals > 0; }
 };
@@ -214,6 +189,7 @@ SectionLayout Analyse(QStringView section)
             layout.thousands = true;
         } else if (IsExponentAt(section, i)) {
             layout.scientific = true;
+            layout.exponentPlus = section[i + 1] == u'+';
             for (i += 2; i < section.size() && section[i] == u'0'; ++i)
                 ++layout.exponentDigits;
             break;
@@ -293,8 +269,8 @@ QString Render(QStringView section, const SectionLayout& layout, const QString& 
 QString FormatSection(QStringView section, Digits value, const TFormatSettings& settings)
 {
     const SectionLayout layout = Analyse(section);
-    if (!layout.hasPlaceholders())
-        return section.toString().remove(u'"').remove(u'\'');
+    if (!layout.hasPlaceholders())  // a text of its own, such as a zero section "'zero'"
+        return Render(section, layout, QString(), QString(), QString(), settings);
     QString integerDigits, fractionDigits, exponentText;
     auto digitAt = [&](long position) {  // 0-based position among the digits, zero outside
         return position >= 0 && position < static_cast<long>(value.digits.size())
@@ -313,9 +289,9 @@ QString FormatSection(QStringView section, Digits value, const TFormatSettings& 
             exponent += value.exponent - integerCount;
             value.exponent = integerCount;
         }
-        const bool plus = section.contains(u"E+", Qt::CaseInsensitive);
-        const QString digits = QString::number(std::abs(exponent)).rightJustified(std::max(layout.exponentDigits, 1), u'0');
-        exponentText = (exponent < 0 ? u"-"_qs : (plus ? u"+"_qs : QString())) + digits;
+        const QString digits =
+            QString::number(std::abs(exponent)).rightJustified(std::max(layout.exponentDigits, 1), u'0');
+        exponentText = (exponent < 0 ? u"-"_qs : (layout.exponentPlus ? u"+"_qs : QString())) + digits;
     } else {
         RoundDigits(value, layout.maxDecimals);
     }
@@ -403,6 +379,32 @@ QString FloatToStr(double value, const TFormatSettings& settings)
 QString FloatToStr(double value) { return FloatToStr(value, FormatSettings()); }
 
 // ===== number parsing =========================================================
+
+namespace {
+
+// The throwing and the defaulting forms of each TryStrTo... routine.
+template <typename T, typename TryParse>
+T ParsedOrThrow(TryParse tryParse, QStringView text, const char16_t* message)
+{
+    T result{};
+    if (!tryParse(text, result))
+        throw EConvertError(QString::fromUtf16(message).arg(text));
+    return result;
+}
+
+template <typename T, typename TryParse>
+T ParsedOrDefault(TryParse tryParse, QStringView text, T defaultValue)
+{
+    T result{};
+    return tryParse(text, result) ? result : defaultValue;
+}
+
+constexpr const char16_t* NotAFloat = u"'%1' não é um valor de ponto flutuante válido";
+constexpr const char16_t* NotAnInteger = u"'%1' não é um valor inteiro válido";
+constexpr const char16_t* NotADate = u"'%1' não é uma data válida";
+constexpr const char16_t* NotADateTime = u"'%1' não é uma data e hora válida";
+
+} // namespace
 
 bool TryStrToFloat(QStringView text, double& result, const TFormatSettings& settings)
 {

@@ -19,7 +19,7 @@ struct DayAndTime {
     long long msOfDay = 0;
 };
 
-DayAndTime Split(TDateTime value)
+DayAndTime SplitDay(TDateTime value)
 {
     if (!std::isfinite(value))
         return {};
@@ -68,13 +68,13 @@ TDateTime DateFromQDate(const QDate& value) { return value.isValid() ? static_ca
 
 QDateTime ToQDateTime(TDateTime value)
 {
-    const DayAndTime parts = Split(value);
+    const DayAndTime parts = SplitDay(value);
     return QDateTime(DateOfDay(parts.day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(parts.msOfDay)));
 }
 
-QDate ToQDate(TDateTime value) { return DateOfDay(Split(value).day); }
+QDate ToQDate(TDateTime value) { return DateOfDay(SplitDay(value).day); }
 
-QTime ToQTime(TDateTime value) { return QTime::fromMSecsSinceStartOfDay(static_cast<int>(Split(value).msOfDay)); }
+QTime ToQTime(TDateTime value) { return QTime::fromMSecsSinceStartOfDay(static_cast<int>(SplitDay(value).msOfDay)); }
 
 bool TryEncodeDate(int year, int month, int day, TDateTime& result)
 {
@@ -118,7 +118,7 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 
 DateParts DecodeDateTime(TDateTime value)
 {
-    const DayAndTime split = Split(value);
+    const DayAndTime split = SplitDay(value);
     const QDate date = DateOfDay(split.day);
     DateParts parts;
     parts.year = date.year();
@@ -169,9 +169,9 @@ TDateTime Time() { return TimeOf(Now()); }
 
 long long Trunc(double value) { return static_cast<long long>(std::trunc(value)); }
 
-TDateTime DateOf(TDateTime value) { return static_cast<double>(Split(value).day); }
+TDateTime DateOf(TDateTime value) { return static_cast<double>(SplitDay(value).day); }
 
-TDateTime TimeOf(TDateTime value) { return static_cast<double>(Split(value).msOfDay) / MillisecondsPerDay; }
+TDateTime TimeOf(TDateTime value) { return static_cast<double>(SplitDay(value).msOfDay) / MillisecondsPerDay; }
 
 bool IsLeapYear(int year) { return QDate::isLeapYear(year); }
 
@@ -179,7 +179,7 @@ int DaysInMonth(int year, int month) { return QDate(year, month, 1).daysInMonth(
 
 TDateTime IncMonth(TDateTime value, int months)
 {
-    const DayAndTime split = Split(value);
+    const DayAndTime split = SplitDay(value);
     const QDate date = DateOfDay(split.day);
     const long long monthIndex = date.year() * 12LL + (date.month() - 1) + months;
     const int year = static_cast<int>(monthIndex / 12);
@@ -190,7 +190,7 @@ TDateTime IncMonth(TDateTime value, int months)
 
 TDateTime IncDay(TDateTime value, int days)
 {
-    const DayAndTime split = Split(value);
+    const DayAndTime split = SplitDay(value);
     return Compose(split.day + days, split.msOfDay);
 }
 
@@ -204,8 +204,8 @@ TDateTime EndOfTheMonth(TDateTime value)
 
 long long DaysBetween(TDateTime a, TDateTime b)
 {
-    const DayAndTime x = Split(a);
-    const DayAndTime y = Split(b);
+    const DayAndTime x = SplitDay(a);
+    const DayAndTime y = SplitDay(b);
     const long long msA = x.day * MillisecondsPerDay + x.msOfDay;
     const long long msB = y.day * MillisecondsPerDay + y.msOfDay;
     return std::llabs(msA - msB) / MillisecondsPerDay;
