@@ -1,0 +1,52 @@
+#include "platform/data/backend_util.h"
+
+#include <QRegularExpression>
+
+namespace ne::data::backend {
+
+QString MaskConnectionString(const QString& serverName)
+{
+    QString masked = serverName;
+    static const QRegularExpression keyword(QStringLiteral("(password\\s*=\\s*)('([^'\\\\]|\\\\.)*'|\\S+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    masked.replace(keyword, QStringLiteral("\\1***"));
+    static const QRegularExpression uriSecret(QStringLiteral("(://[^:/@]*):[^@/]*@"));
+    masked.replace(uriSecret, QStringLiteral("\\1:***@"));
+    return masked;
+}
+
+ColumnInfo ColumnFromDeclaredType(const QString& name, const QString& declaredType)
+{
+    ColumnInfo column;
+    column.name = name;
+    const QString type = declaredType.trimmed().toUpper();
+    static const QRegularExpression sizes(QStringLiteral("\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+)\\s*)?\\)"));
+    const auto match = sizes.match(type);
+    const int first = match.hasMatch() ? match.captured(1).toInt() : 0;
+    const int second = match.hasMatch() && match.capturedLength(2) > 0 ? match.captured(2).toInt() : 0;
+    if (type.isEmpty()) {
+        column.type = FieldType::Unknown;
+    } else if (type.startsWith(u"DATE") || type.startsWith(u"TIMESTAMP")) {
+        column.type = FieldType::DateTime;
+    } else if (type.contains(u"CLOB")) {
+        column.type = FieldType::Memo;
+    } else if (type.contains(u"CHAR") || type.contains(u"TEXT")) {
+        column.type = FieldType::String;
+        column.size = first;
+    } else if (type.contains(u"BLOB") || type.contains(u"BYTEA") || type.contains(u"RAW")) {
+        column.type = FieldType::Blob;
+    } else if (type.startsWith(u"BOOL")) {
+        column.type = FieldType::Boolean;
+    } else if (type.contains(u"INT")) {
+        column.type = FieldType::Integer;
+    } else {
+        // NUMBER, NUMERIC, DECIMAL, REAL, FLOAT, DOUBLE: numbers as the shared
+        // database keeps them, floating point.
+        column.type = FieldType::Float;
+        column.precision = first;
+        column.scale = second;
+    }
+    return column;
+}
+
+}  // namespace ne::data::backend

@@ -1,0 +1,62 @@
+#include "platform/data/connection.h"
+
+#include "platform/data/pg_connection.h"
+#include "platform/data/sqlite_connection.h"
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace ne::data {
+
+namespace {
+
+// "sqlite:/path", a bare path ending in .db/.sqlite, or ":memory:"; empty
+// when the name is a PostgreSQL conninfo or URI.
+QString SqlitePath(const QString& serverName)
+{
+    const QString name = serverName.trimmed();
+    if (name.startsWith(u"sqlite:", Qt::CaseInsensitive))
+        return name.mid(7);
+    if (name == u":memory:" || name.endsWith(u".db", Qt::CaseInsensitive)
+        || name.endsWith(u".sqlite", Qt::CaseInsensitive))
+        return name;
+    return {};
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> Connection::Connect(const QString& serverName, const QString& user, const QString& password)
+{
+    if (serverName.trimmed().isEmpty())
+        throw DatabaseError(QStringLiteral("Nenhum servidor de banco de dados informado (SERVER NAME)"), {});
+    const QString sqlitePath = SqlitePath(serverName);
+    if (!sqlitePath.isEmpty())
+        return std::make_unique<SqliteConnection>(sqlitePath, user);
+    return std::make_unique<PgConnection>(serverName, user, password);
+}
+
+void Connection::PrepareDatabase(Connection& connection)
+{
+    // Through the raw handles: the connection may be the host's.
+    if (sqlite3* db = connection.SqliteHandle()) {
+        const std::string ddl = SqliteSupportDdl();
+        char* error = nullptr;
+        if (sqlite3_exec(db, ddl.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(error ? error : "erro");
+            sqlite3_free(error);
+            throw DatabaseError(message, QString::fromStdString(ddl));
+        }
+        return;
+    }
+    PGconn* conn = connection.PgHandle();
+    for (const std::string& script : {PostgresSupportDdl(), std::string(PostgresSearchPath)}) {
+        PGresult* result = PQexec(conn, script.c_str());
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+        const QString message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        PQclear(result);
+        if (!ok)
+            throw DatabaseError(message, QStringLiteral("(DDL de suporte do PostgreSQL)"));
+    }
+}
+
+}  // namespace ne::data

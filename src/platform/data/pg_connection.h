@@ -1,0 +1,48 @@
+#pragma once
+// The PostgreSQL backend (internal: Connection::Connect makes it).
+#include "platform/data/connection.h"
+
+#include <set>
+
+namespace ne::data {
+
+class PgCursor;
+
+class PgConnection final : public Connection {
+public:
+    PgConnection(const QString& serverName, const QString& user, const QString& password);
+    ~PgConnection() override;
+
+    Dialect dialect() const override { return Dialect::PostgreSQL; }
+    std::unique_ptr<Cursor> Open(const std::string& backendSql, const std::vector<QVariant>& params) override;
+    long long Execute(const std::string& backendSql, const std::vector<QVariant>& params) override;
+    void Begin() override;
+    void Commit() override;
+    void Rollback() override;
+    bool InTransaction() const override;
+    ServerRegistry* Registry() const override { return registry_; }
+    void SetRegistry(ServerRegistry* registry) override { registry_ = registry; }
+    SessionState& Session() override { return session_; }
+    QString ServerName() const override { return serverName_; }
+    sqlite3* SqliteHandle() override { return nullptr; }
+    PGconn* PgHandle() override { return conn_; }
+
+    // A command without parameters whose failure raises DatabaseError.
+    void Command(const char* sql);
+    // Runs one statement; inside a transaction a failure undoes that
+    // statement alone (savepoint) so the transaction stays usable.
+    struct Result;
+    Result Run(const std::string& sql, const std::vector<QVariant>& params, bool statementAtomic);
+
+    void Forget(PgCursor* cursor) { cursors_.erase(cursor); }
+
+private:
+    QString serverName_;
+    PGconn* conn_ = nullptr;
+    ServerRegistry* registry_ = nullptr;
+    SessionState session_;
+    long long cursorCounter_ = 0;
+    std::set<PgCursor*> cursors_;
+};
+
+}  // namespace ne::data

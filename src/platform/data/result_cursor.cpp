@@ -1,0 +1,136 @@
+#include "platform/data/result_cursor.h"
+
+#include "platform/data/backend_util.h"
+
+#include <sqlite3.h>
+
+namespace ne::data {
+
+namespace {
+
+FieldType TypeOfHint(sql::ValueType type)
+{
+    switch (type) {
+    case sql::ValueType::Date:
+        return FieldType::DateTime;
+    case sql::ValueType::Number:
+        return FieldType::Float;
+    case sql::ValueType::Text:
+        return FieldType::String;
+    default:
+        return FieldType::Unknown;
+    }
+}
+
+// Declared type of table.column on SQLite (case-insensitive names).
+FieldType SqliteDeclaredType(sqlite3* db, const QString& table, const QString& column)
+{
+    sqlite3_stmt* statement = nullptr;
+    const char* sql = "SELECT type FROM pragma_table_info(?1) WHERE upper(name) = upper(?2)";
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return FieldType::Unknown;
+    }
+    const QByteArray tableName = table.toUtf8();
+    const QByteArray columnName = column.toUtf8();
+    sqlite3_bind_text(statement, 1, tableName.constData(), int(tableName.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, 2, columnName.constData(), int(columnName.size()), SQLITE_TRANSIENT);
+    FieldType type = FieldType::Unknown;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        const auto* declared = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        type = backend::ColumnFromDeclaredType(column, QString::fromUtf8(declared ? declared : "")).type;
+    }
+    sqlite3_finalize(statement);
+    return type;
+}
+
+// Columns nothing else typed: numbers as the shared database gives them
+// (floating point), texts, blobs.
+FieldType TypeOfFirstValue(const QVariant& value)
+{
+    switch (TypeOfValue(value)) {
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Float:
+        return FieldType::Float;
+    case FieldType::Blob:
+        return FieldType::Blob;
+    case FieldType::DateTime:
+        return FieldType::DateTime;
+    default:
+        return FieldType::String;
+    }
+}
+
+}  // namespace
+
+ResultCursor::ResultCursor(Connection& connection, std::unique_ptr<Cursor> inner,
+                           const std::vector<sql::ColumnHint>& hints)
+    : inner_(std::move(inner)), columns_(inner_->Columns()), convert_(columns_.size(), false)
+{
+    // Hints describe the select list item by item until the first *; past
+    // it they cannot be matched to columns.
+    bool aligned = true;
+    bool untyped = false;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        ColumnInfo& column = columns_[i];
+        const sql::ColumnHint* hint = nullptr;
+        if (aligned && i < hints.size()) {
+            if (hints[i].star)
+                aligned = false;
+            else
+                hint = &hints[i];
+        }
+        if (hint)
+            column.quoted = hint->quoted;
+        if (column.type != FieldType::Unknown && !(hint && hint->type == sql::ValueType::Date
+                                                   && connection.dialect() == Dialect::SQLite && !IsDateType(column.type)
+                                                   && !IsTextType(column.type)))
+            continue;
+        FieldType type = hint ? TypeOfHint(hint->type) : FieldType::Unknown;
+        if (type == FieldType::Unknown && hint && !hint->sourceColumn.isEmpty() && connection.SqliteHandle())
+            type = SqliteDeclaredType(connection.SqliteHandle(), hint->sourceTable, hint->sourceColumn);
+        if (type != FieldType::Unknown) {
+            column.type = type;
+            convert_[i] = true;
+        } else {
+            untyped = true;
+        }
+    }
+    if (!untyped)
+        return;
+    std::vector<QVariant> first;
+    if (inner_->Fetch(first))
+        peeked_ = std::move(first);
+    else
+        peekedEnd_ = true;
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i].type == FieldType::Unknown) {
+            columns_[i].type = peeked_ ? TypeOfFirstValue((*peeked_)[i]) : FieldType::String;
+            convert_[i] = true;
+        }
+}
+
+bool ResultCursor::Fetch(std::vector<QVariant>& row)
+{
+    if (peeked_) {
+        row = std::move(*peeked_);
+        peeked_.reset();
+    } else if (peekedEnd_ || !inner_->Fetch(row)) {
+        peekedEnd_ = true;
+        return false;
+    }
+    for (size_t i = 0; i < columns_.size() && i < row.size(); ++i)
+        if (convert_[i] && !row[i].isNull())
+            row[i] = ConvertValue(row[i], columns_[i].type);
+    return true;
+}
+
+void ResultCursor::Close()
+{
+    peeked_.reset();
+    peekedEnd_ = true;
+    inner_->Close();
+}
+
+}  // namespace ne::data

@@ -1,0 +1,238 @@
+// The embedded backend over libsqlite3: statements stepped lazily, dates kept
+// as day numbers in columns declared DATE/TIMESTAMP, the dialect's user
+// functions installed on every connection.
+#include "platform/data/backend_util.h"
+#include "platform/data/connection.h"
+#include "platform/data/sqlite_connection.h"
+
+#include "platform/util/tdatetime.h"
+
+#include <sqlite3.h>
+
+namespace ne::data {
+
+namespace {
+
+QString SqliteMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+[[noreturn]] void Fail(sqlite3* db, const std::string& sql)
+{
+    throw DatabaseError(SqliteMessage(db), QString::fromStdString(sql),
+                        QString::number(sqlite3_extended_errcode(db)));
+}
+
+void Bind(sqlite3* db, sqlite3_stmt* statement, const std::string& sql, const std::vector<QVariant>& params)
+{
+    const int expected = sqlite3_bind_parameter_count(statement);
+    if (expected > int(params.size()))
+        throw DatabaseError(QStringLiteral("Faltam valores para %1 parâmetro(s)").arg(expected - int(params.size())),
+                            QString::fromStdString(sql));
+    for (int i = 0; i < expected; ++i) {
+        const QVariant value = NullIfEmpty(params[size_t(i)]);
+        const int index = i + 1;
+        int rc = SQLITE_OK;
+        if (IsNullValue(value)) {
+            rc = sqlite3_bind_null(statement, index);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(statement, index, value.toDouble());
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Long:
+            case QMetaType::Short:
+                rc = sqlite3_bind_int64(statement, index, value.toLongLong());
+                break;
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(statement, index, value.toBool() ? 1 : 0);
+                break;
+            case QMetaType::QDateTime:
+                rc = sqlite3_bind_double(statement, index, DateTimeFromQDateTime(value.toDateTime()));
+                break;
+            case QMetaType::QDate:
+                rc = sqlite3_bind_double(statement, index, DateFromQDate(value.toDate()));
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                rc = sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray text = value.toString().toUtf8();
+                rc = sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            Fail(db, sql);
+    }
+}
+
+struct StatementHandle {
+    sqlite3_stmt* statement = nullptr;
+    ~StatementHandle() { sqlite3_finalize(statement); }
+};
+
+sqlite3_stmt* Prepare(sqlite3* db, const std::string& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        Fail(db, sql);
+    }
+    return statement;
+}
+
+class SqliteCursor final : public Cursor {
+public:
+    SqliteCursor(sqlite3* db, std::string sql, const std::vector<QVariant>& params) : db_(db), sql_(std::move(sql))
+    {
+        handle_.statement = Prepare(db_, sql_);
+        Bind(db_, handle_.statement, sql_, params);
+        const int count = sqlite3_column_count(handle_.statement);
+        for (int i = 0; i < count; ++i) {
+            const char* declared = sqlite3_column_decltype(handle_.statement, i);
+            columns_.push_back(backend::ColumnFromDeclaredType(QString::fromUtf8(sqlite3_column_name(handle_.statement, i)),
+                                                               QString::fromUtf8(declared ? declared : "")));
+        }
+    }
+
+    const std::vector<ColumnInfo>& Columns() const override { return columns_; }
+
+    bool Fetch(std::vector<QVariant>& row) override
+    {
+        if (!handle_.statement)
+            return false;
+        const int rc = sqlite3_step(handle_.statement);
+        if (rc == SQLITE_DONE) {
+            Close();
+            return false;
+        }
+        if (rc != SQLITE_ROW)
+            Fail(db_, sql_);
+        row.resize(columns_.size());
+        for (size_t i = 0; i < columns_.size(); ++i)
+            row[i] = ReadValue(int(i), columns_[i].type);
+        return true;
+    }
+
+    void Close() override
+    {
+        sqlite3_finalize(handle_.statement);
+        handle_.statement = nullptr;
+    }
+
+private:
+    QVariant ReadValue(int index, FieldType type) const
+    {
+        sqlite3_stmt* s = handle_.statement;
+        switch (sqlite3_column_type(s, index)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            if (IsDateType(type))
+                return ToQDateTime(double(sqlite3_column_int64(s, index)));
+            if (type == FieldType::Float || type == FieldType::BCD || type == FieldType::Currency)
+                return double(sqlite3_column_int64(s, index));
+            if (type == FieldType::Boolean)
+                return sqlite3_column_int64(s, index) != 0;
+            return qlonglong(sqlite3_column_int64(s, index));
+        case SQLITE_FLOAT:
+            if (IsDateType(type))
+                return ToQDateTime(sqlite3_column_double(s, index));
+            if (type == FieldType::Integer || type == FieldType::LargeInt)
+                return qlonglong(sqlite3_column_int64(s, index));
+            return sqlite3_column_double(s, index);
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(s, index));
+            const QByteArray bytes(data, sqlite3_column_bytes(s, index));
+            if (IsTextType(type))
+                return NullIfEmpty(QString::fromUtf8(bytes));
+            return bytes;
+        }
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, index));
+            const QString value = QString::fromUtf8(text, sqlite3_column_bytes(s, index));
+            if (value.isEmpty())
+                return {};
+            if (type == FieldType::Unknown || IsTextType(type))
+                return value;
+            return ConvertValue(value, type);
+        }
+        }
+    }
+
+    sqlite3* db_;
+    std::string sql_;
+    StatementHandle handle_;
+    std::vector<ColumnInfo> columns_;
+};
+
+}  // namespace
+
+SqliteConnection::SqliteConnection(const QString& path, const QString& user) : path_(path)
+{
+    const QByteArray file = path.toUtf8();
+    if (sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                        nullptr) != SQLITE_OK) {
+        const QString message = db_ ? SqliteMessage(db_) : QStringLiteral("sem memória");
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados '%1': %2").arg(path, message), {});
+    }
+    sqlite3_busy_timeout(db_, 10000);
+    sqlite3_extended_result_codes(db_, 1);
+    for (const char* pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL"})
+        Exec(pragma);
+    InstallSqliteFunctions(db_);
+    session_.userName = user.trimmed().toUpper();
+    session_.userId = 1;
+}
+
+SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }
+
+void SqliteConnection::Exec(const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : "erro");
+        sqlite3_free(error);
+        throw DatabaseError(message, QString::fromUtf8(sql));
+    }
+}
+
+std::unique_ptr<Cursor> SqliteConnection::Open(const std::string& backendSql, const std::vector<QVariant>& params)
+{
+    return std::make_unique<SqliteCursor>(db_, backendSql, params);
+}
+
+long long SqliteConnection::Execute(const std::string& backendSql, const std::vector<QVariant>& params)
+{
+    if (backendSql.empty())
+        return 0;
+    StatementHandle handle;
+    handle.statement = Prepare(db_, backendSql);
+    Bind(db_, handle.statement, backendSql, params);
+    int rc;
+    while ((rc = sqlite3_step(handle.statement)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        Fail(db_, backendSql);
+    return sqlite3_stmt_readonly(handle.statement) ? 0 : sqlite3_changes64(db_);
+}
+
+// IMMEDIATE: the transaction holds the write lock from the start, which is
+// what LOCK TABLE ... IN EXCLUSIVE MODE asks for on the shared database.
+void SqliteConnection::Begin() { Exec("BEGIN IMMEDIATE"); }
+void SqliteConnection::Commit() { Exec("COMMIT"); }
+void SqliteConnection::Rollback() { Exec("ROLLBACK"); }
+bool SqliteConnection::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+}  // namespace ne::data

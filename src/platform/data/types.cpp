@@ -1,0 +1,205 @@
+#include "platform/data/types.h"
+
+#include "platform/util/tdatetime.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace ne::data {
+
+bool IsNumericType(FieldType type)
+{
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Float:
+    case FieldType::BCD:
+    case FieldType::Currency:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsDateType(FieldType type) { return type == FieldType::DateTime || type == FieldType::Date; }
+
+bool IsTextType(FieldType type) { return type == FieldType::String || type == FieldType::Memo; }
+
+FieldType TypeOfValue(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldType::Float;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return FieldType::Integer;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return FieldType::LargeInt;
+    case QMetaType::QString:
+    case QMetaType::QChar:
+        return FieldType::String;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return FieldType::DateTime;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    default:
+        return FieldType::Unknown;
+    }
+}
+
+QVariant NullIfEmpty(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
+        return {};
+    return value;
+}
+
+bool IsNullValue(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return true;
+    return value.typeId() == QMetaType::QString && value.toString().isEmpty();
+}
+
+namespace {
+
+[[noreturn]] void CannotConvert(const QVariant& value, const char* what)
+{
+    throw DataError(QStringLiteral("'%1' não é um valor %2 válido").arg(value.toString(), QString::fromLatin1(what)));
+}
+
+double ToDouble(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDateTime)
+        return DateTimeFromQDateTime(value.toDateTime());
+    if (value.typeId() == QMetaType::QDate)
+        return DateFromQDate(value.toDate());
+    if (value.typeId() == QMetaType::QString) {
+        // Business code binds numbers kept as text in either notation.
+        QString text = value.toString().trimmed();
+        bool ok = false;
+        double result = text.toDouble(&ok);
+        if (!ok) {
+            text.replace(u'.', QString()).replace(u',', u'.');
+            result = text.toDouble(&ok);
+        }
+        if (!ok)
+            CannotConvert(value, "numérico");
+        return result;
+    }
+    bool ok = false;
+    const double result = value.toDouble(&ok);
+    if (!ok)
+        CannotConvert(value, "numérico");
+    return result;
+}
+
+QDateTime ToDateTime(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime();
+    case QMetaType::QDate:
+        return value.toDate().startOfDay();
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return ToQDateTime(value.toDouble());
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed();
+        if (auto iso = TryISO8601ToDateTime(text))
+            return ToQDateTime(*iso);
+        for (const char* format : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "yyyy-MM-dd"}) {
+            const QDateTime parsed = QDateTime::fromString(text, QString::fromLatin1(format));
+            if (parsed.isValid())
+                return parsed;
+        }
+        CannotConvert(value, "de data");
+    }
+    default:
+        CannotConvert(value, "de data");
+    }
+}
+
+}  // namespace
+
+QVariant ConvertValue(const QVariant& input, FieldType type)
+{
+    const QVariant value = NullIfEmpty(input);
+    if (IsNullValue(value))
+        return {};
+    switch (type) {
+    case FieldType::Unknown:
+        return value;
+    case FieldType::String:
+    case FieldType::Memo:
+        if (value.typeId() == QMetaType::QDateTime)
+            return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        if (value.typeId() == QMetaType::Double)
+            return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        if (value.typeId() == QMetaType::QByteArray)
+            return QString::fromUtf8(value.toByteArray());
+        return NullIfEmpty(value.toString());
+    case FieldType::Integer:
+    case FieldType::LargeInt: {
+        if (value.typeId() == QMetaType::LongLong)
+            return value;
+        const double number = ToDouble(value);
+        return qlonglong(number < 0 ? number - 0.5 : number + 0.5);
+    }
+    case FieldType::Float:
+    case FieldType::BCD:
+    case FieldType::Currency:
+        return ToDouble(value);
+    case FieldType::DateTime:
+    case FieldType::Date:
+        return ToDateTime(value);
+    case FieldType::Boolean:
+        if (value.typeId() == QMetaType::QString) {
+            const QString text = value.toString().trimmed().toUpper();
+            return text == u"S" || text == u"T" || text == u"TRUE" || text == u"1" || text == u"Y";
+        }
+        return value.toBool();
+    case FieldType::Blob:
+        if (value.typeId() == QMetaType::QString)
+            return value.toString().toUtf8();
+        return value.toByteArray();
+    }
+    return value;
+}
+
+DataError::DataError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+QString DataError::Message() const { return QString::fromUtf8(what()); }
+
+DatabaseError::DatabaseError(const QString& message, const QString& statement, const QString& sqlState)
+    : DataError(statement.isEmpty() ? message : message + QStringLiteral("\nSQL: ") + statement),
+      databaseMessage_(message), statement_(statement), sqlState_(sqlState)
+{
+}
+
+bool IsIdentifier(QStringView name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]{0,127}(\\.[A-Za-z][A-Za-z0-9_$#]{0,127}){0,2}$"));
+    return pattern.match(name).hasMatch();
+}
+
+void CheckIdentifier(QStringView name)
+{
+    if (!IsIdentifier(name))
+        throw DataError(QStringLiteral("Nome inválido: '%1'. Use apenas letras, dígitos e '_'.").arg(name.toString()));
+}
+
+}  // namespace ne::data

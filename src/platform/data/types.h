@@ -1,0 +1,97 @@
+#pragma once
+// Types every part of the data layer shares: the field/parameter data types,
+// the errors the layer raises and the value rules kept on both backends.
+//
+// Values are QVariant: null = QVariant() ; text = QString ; floats, keys and
+// codes = double ; integers = qlonglong ; dates = QDateTime ; blobs =
+// QByteArray ; booleans = bool. An empty string is NULL, as on the shared
+// database: a bound '' reaches the database as NULL and a '' read back is NULL.
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+
+#include <stdexcept>
+
+namespace ne::data {
+
+enum class FieldType {
+    Unknown,
+    String,
+    Memo,      // large text (CLOB)
+    Integer,   // 32-bit
+    LargeInt,  // 64-bit
+    Float,
+    BCD,
+    Currency,
+    DateTime,
+    Date,
+    Boolean,
+    Blob,
+};
+
+// The classic names, so that business code reads like the behaviour it
+// implements (`param.SetDataType(ftFloat)`).
+inline constexpr FieldType ftUnknown = FieldType::Unknown;
+inline constexpr FieldType ftString = FieldType::String;
+inline constexpr FieldType ftMemo = FieldType::Memo;
+inline constexpr FieldType ftInteger = FieldType::Integer;
+inline constexpr FieldType ftLargeint = FieldType::LargeInt;
+inline constexpr FieldType ftFloat = FieldType::Float;
+inline constexpr FieldType ftBCD = FieldType::BCD;
+inline constexpr FieldType ftCurrency = FieldType::Currency;
+inline constexpr FieldType ftDateTime = FieldType::DateTime;
+inline constexpr FieldType ftDate = FieldType::Date;
+inline constexpr FieldType ftBoolean = FieldType::Boolean;
+inline constexpr FieldType ftBlob = FieldType::Blob;
+
+bool IsNumericType(FieldType type);
+bool IsDateType(FieldType type);
+bool IsTextType(FieldType type);   // String or Memo
+
+// The natural type of a value (double -> Float, QString -> String, ...).
+FieldType TypeOfValue(const QVariant& value);
+
+// The value as the given type holds it: numbers to double or qlonglong, text
+// to QString ('' -> null), dates to QDateTime, blobs to QByteArray. Throws
+// DataError when the value does not convert ("abc" as a Float).
+QVariant ConvertValue(const QVariant& value, FieldType type);
+
+// '' -> null; every other value unchanged.
+QVariant NullIfEmpty(const QVariant& value);
+
+// True for null values and for empty strings.
+bool IsNullValue(const QVariant& value);
+
+// A misuse of a dataset, field or parameter (unknown field, Post while not
+// editing, a value that does not convert). The message is Portuguese.
+class DataError : public std::runtime_error {
+public:
+    explicit DataError(const QString& message);
+    QString Message() const;
+};
+
+// A statement the database refused, or a connection that failed. what() holds
+// the database's message and, on a second line, the statement that failed
+// (secrets masked). Never holds a password.
+class DatabaseError : public DataError {
+public:
+    DatabaseError(const QString& message, const QString& statement, const QString& sqlState = {});
+    QString DatabaseMessage() const { return databaseMessage_; }
+    QString Statement() const { return statement_; }
+    QString SqlState() const { return sqlState_; }
+
+private:
+    QString databaseMessage_;
+    QString statement_;
+    QString sqlState_;
+};
+
+// Refuses any name that is not a plain SQL identifier, optionally schema
+// qualified ("VORNA.CONFIG_VORNA", "CODIGO_EMPRESA"): letters, digits, '_',
+// '$', '#', starting with a letter, at most three dot-separated parts of at
+// most 128 characters each. For the routines that build SQL from a table or
+// column name a caller gives. Throws DataError "Nome inválido: ...".
+void CheckIdentifier(QStringView name);
+bool IsIdentifier(QStringView name);
+
+} // namespace ne::data
