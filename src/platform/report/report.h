@@ -1,0 +1,347 @@
+#pragma once
+// Band reports built in C++.
+//
+// A report is a page setup, a row source and bands; each band holds items
+// placed in millimetres from the band's top-left corner. The engine lays the
+// bands out page by page:
+//
+//   page header  (every page; optionally not on the first)
+//   title        (first page only, below the page header)
+//   column header(every page)
+//   group headers, detail (once per row), group footers
+//   summary      (once, after the last row)
+//   page footer  (bottom of every page; optionally not on the last)
+//
+//   Report report;
+//   report.Page().paper = PaperSize::A4();
+//   Band& detail = report.AddBand(BandKind::Detail, "DetailBand1", 5);
+//   detail.Add<DataField>("QRDBText1", QRectF(0, 0, 40, 5), "NOME");
+//   report.SetDataSource(&rows);
+//   report.Render(sink);
+//
+// A text that does not fit its box is clipped to it, or, for a stretching
+// item, the item and its band grow; a band never draws over the next one.
+// When an item shows the page count the report is laid out twice (first pass
+// counts the pages), so band handlers may run twice and should reset their
+// totals in the report's OnBeforePrint, which runs at the start of each pass.
+#include "platform/report/page_model.h"
+#include "platform/report/page_setup.h"
+#include "platform/report/row_source.h"
+#include "platform/util/tdatetime.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <QVariant>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ne::report {
+
+class PageSink;
+
+// What items see while they are printed.
+struct PrintContext {
+    const RowSource* row = nullptr;  // current record (null outside the data)
+    int page = 0;                    // 1-based
+    int pageCount = 0;               // 0 while not yet known
+    TDateTime printedAt = 0;         // the same instant on every page
+};
+
+// The default font of the module's reports.
+QFont ReportFont(double points = 10, bool bold = false);
+
+class ReportItem {
+public:
+    ReportItem(QString name, const QRectF& rectMm);
+    virtual ~ReportItem();
+    ReportItem(const ReportItem&) = delete;
+    ReportItem& operator=(const ReportItem&) = delete;
+
+    const QString& Name() const { return name_; }
+    QRectF Rect() const { return rect_; }
+    void SetRect(const QRectF& rectMm) { rect_ = rectMm; }
+    void SetLeft(double leftMm) { rect_.moveLeft(leftMm); }
+    double Left() const { return rect_.left(); }
+    double Right() const { return rect_.right(); }
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled) { enabled_ = enabled; }
+
+    // Height the item needs from the band's top (more than its box when it
+    // stretches).
+    virtual double NeededBottom(const PrintContext& context) const { return rect_.bottom(); }
+    // Fields of the record the item reads (a group footer keeps them from the
+    // last record of its group).
+    virtual QStringList Fields() const { return {}; }
+    // Appends what the item draws, the band placed at `bandBox` (mm on the page).
+    virtual void Emit(const PrintContext& context, const QRectF& bandBox,
+                      std::vector<DrawnItem>& out) const = 0;
+
+protected:
+    QRectF PageRect(const QRectF& bandBox) const { return rect_.translated(bandBox.topLeft()); }
+
+private:
+    QString name_;
+    QRectF rect_;
+    bool enabled_ = true;
+};
+
+// Text in a box: font in points, alignment, word wrap, colours. A stretching
+// text grows downwards to show all its lines (memo fields).
+class TextItem : public ReportItem {
+public:
+    using ReportItem::ReportItem;
+
+    QFont Font() const { return font_; }
+    void SetFont(const QFont& font) { font_ = font; }
+    void SetBold(bool bold) { font_.setBold(bold); }
+    Qt::Alignment Alignment() const { return alignment_; }
+    void SetAlignment(Qt::Alignment alignment) { alignment_ = alignment; }
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool wrap) { wordWrap_ = wrap; }
+    bool Stretch() const { return stretch_; }
+    // Stretching implies word wrap.
+    void SetStretch(bool stretch);
+    void SetColor(const QColor& color) { color_ = color; }
+    // Invalid colour: transparent.
+    void SetBackground(const QColor& color) { background_ = color; }
+
+    virtual QString Text(const PrintContext& context) const = 0;
+
+    double NeededBottom(const PrintContext& context) const override;
+    void Emit(const PrintContext& context, const QRectF& bandBox,
+              std::vector<DrawnItem>& out) const override;
+
+protected:
+    int Flags() const;
+
+private:
+    QFont font_ = ReportFont();
+    Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+    bool wordWrap_ = false;
+    bool stretch_ = false;
+    QColor color_ = Qt::black;
+    QColor background_;
+};
+
+class Label : public TextItem {
+public:
+    Label(QString name, const QRectF& rectMm, QString text = {});
+    QString Caption() const { return text_; }
+    void SetCaption(const QString& text) { text_ = text; }
+    QString Text(const PrintContext&) const override { return text_; }
+
+private:
+    QString text_;
+};
+
+// A field of the current record under an optional display format; no format
+// gives the row source's display text.
+class DataField : public TextItem {
+public:
+    DataField(QString name, const QRectF& rectMm, QString field, QString displayFormat = {});
+    const QString& Field() const { return field_; }
+    void SetDisplayFormat(const QString& mask) { displayFormat_ = mask; }
+    QString Text(const PrintContext& context) const override;
+    QStringList Fields() const override { return {field_}; }
+
+private:
+    QString field_;
+    QString displayFormat_;
+};
+
+// Print date and time, page number, page count.
+class SystemData : public TextItem {
+public:
+    enum class Kind { Date, Time, DateTime, PageNumber, PageCount, PageNOfM };
+    // `format`: a date mask for the date kinds ("dd/mm/yyyy hh:nn"); for
+    // PageNOfM a pattern with %1 (page) and %2 (count), default "%1 de %2".
+    SystemData(QString name, const QRectF& rectMm, Kind kind, QString format = {});
+    Kind DataKind() const { return kind_; }
+    bool NeedsPageCount() const { return kind_ == Kind::PageCount || kind_ == Kind::PageNOfM; }
+    QString Text(const PrintContext& context) const override;
+
+private:
+    Kind kind_;
+    QString format_;
+};
+
+class ImageItem : public ReportItem {
+public:
+    ImageItem(QString name, const QRectF& rectMm, QImage image = {});
+    void SetImage(const QImage& image);
+    bool HasImage() const { return image_ && !image_->isNull(); }
+    // Stretched to the box (default) or kept in proportion, centred.
+    void SetKeepAspect(bool keep) { keepAspect_ = keep; }
+    void Emit(const PrintContext& context, const QRectF& bandBox,
+              std::vector<DrawnItem>& out) const override;
+
+private:
+    std::shared_ptr<const QImage> image_;
+    bool keepAspect_ = false;
+};
+
+// Lines and shapes. A horizontal line runs along the box's vertical middle, a
+// vertical one along its horizontal middle.
+class Shape : public ReportItem {
+public:
+    enum class Kind { Rectangle, RoundedRectangle, Ellipse, HorizontalLine, VerticalLine };
+    Shape(QString name, const QRectF& rectMm, Kind kind = Kind::Rectangle);
+    void SetPen(double widthMm, Qt::PenStyle style = Qt::SolidLine)
+    {
+        penWidthMm_ = widthMm;
+        penStyle_ = style;
+    }
+    void SetColor(const QColor& color) { color_ = color; }
+    void SetFill(const QColor& color) { fill_ = color; }
+    void SetCornerRadius(double mm) { cornerRadiusMm_ = mm; }
+    void Emit(const PrintContext& context, const QRectF& bandBox,
+              std::vector<DrawnItem>& out) const override;
+
+private:
+    Kind kind_;
+    double penWidthMm_ = 0.2;
+    Qt::PenStyle penStyle_ = Qt::SolidLine;
+    QColor color_ = Qt::black;
+    QColor fill_;
+    double cornerRadiusMm_ = 2;
+};
+
+// Anything else (bar codes, QR codes): drawn by a function, in mm.
+class CustomItem : public ReportItem {
+public:
+    CustomItem(QString name, const QRectF& rectMm, std::function<CustomDraw(const PrintContext&)> make);
+    void Emit(const PrintContext& context, const QRectF& bandBox,
+              std::vector<DrawnItem>& out) const override;
+
+private:
+    std::function<CustomDraw(const PrintContext&)> make_;
+};
+
+enum class BandKind { Title, PageHeader, ColumnHeader, Detail, GroupHeader, GroupFooter, Summary, PageFooter };
+
+class Band {
+public:
+    Band(BandKind kind, QString name, double heightMm);
+    Band(const Band&) = delete;
+    Band& operator=(const Band&) = delete;
+
+    BandKind Kind() const { return kind_; }
+    const QString& Name() const { return name_; }
+    double Height() const { return heightMm_; }
+    void SetHeight(double mm) { heightMm_ = mm; }
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled) { enabled_ = enabled; }
+
+    // Page header: also on the first page. Page footer: also on the last page.
+    bool PrintOnFirstPage() const { return printOnFirstPage_; }
+    void SetPrintOnFirstPage(bool on) { printOnFirstPage_ = on; }
+    bool PrintOnLastPage() const { return printOnLastPage_; }
+    void SetPrintOnLastPage(bool on) { printOnLastPage_ = on; }
+    // Page breaks: start this band on a new page / start a new page after it.
+    bool ForceNewPage() const { return forceNewPage_; }
+    void SetForceNewPage(bool on) { forceNewPage_ = on; }
+    bool PageBreakAfter() const { return pageBreakAfter_; }
+    void SetPageBreakAfter(bool on) { pageBreakAfter_ = on; }
+    // Background of the whole band; invalid: none.
+    void SetColor(const QColor& color) { color_ = color; }
+    QColor Color() const { return color_; }
+
+    // Runs before the band prints; false skips it this time. Handlers may
+    // change the band's items (texts, visibility).
+    std::function<bool(Band& band, const PrintContext& context)> OnBeforePrint;
+
+    template <class T, class... Args>
+    T& Add(Args&&... args)
+    {
+        auto item = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *item;
+        items_.push_back(std::move(item));
+        return ref;
+    }
+    // Removes the item (columns that do not fit a listing).
+    void Remove(const ReportItem& item);
+    const std::vector<std::unique_ptr<ReportItem>>& Items() const { return items_; }
+    ReportItem* Find(const QString& name) const;
+
+private:
+    BandKind kind_;
+    QString name_;
+    double heightMm_;
+    bool enabled_ = true;
+    bool printOnFirstPage_ = true;
+    bool printOnLastPage_ = true;
+    bool forceNewPage_ = false;
+    bool pageBreakAfter_ = false;
+    QColor color_;
+    std::vector<std::unique_ptr<ReportItem>> items_;
+};
+
+// A group: its header prints before the first record of each value of the
+// expression, its footer after the last (with that record's values).
+struct Group {
+    QString name;
+    std::function<QVariant(const RowSource& row)> expression;
+    Band* header = nullptr;
+    Band* footer = nullptr;
+};
+
+class Report {
+public:
+    Report();
+    virtual ~Report();
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+
+    PageSetup& Page() { return page_; }
+    const PageSetup& Page() const { return page_; }
+    const QString& Title() const { return title_; }
+    void SetTitle(const QString& title) { title_ = title; }
+
+    // One band per kind except group bands; adding a kind again replaces it.
+    Band& AddBand(BandKind kind, const QString& name, double heightMm);
+    Band* FindBand(BandKind kind) const;
+    // Groups nest in the order they are added (the first is the outermost).
+    Group& AddGroup(const QString& name, std::function<QVariant(const RowSource&)> expression,
+                    double headerHeightMm, double footerHeightMm);
+    const std::deque<Group>& Groups() const { return groups_; }
+
+    // Not owned. Without a source the detail band prints once.
+    void SetDataSource(RowSource* source) { source_ = source; }
+    RowSource* DataSource() const { return source_; }
+
+    ReportItem* FindItem(const QString& name) const;
+    template <class T>
+    T* Find(const QString& name) const
+    {
+        return dynamic_cast<T*>(FindItem(name));
+    }
+
+    // The print date and time shown by SystemData; default: the clock when
+    // Render starts.
+    void SetPrintedAt(std::optional<TDateTime> moment) { printedAt_ = moment; }
+
+    // Runs at the start of every layout pass.
+    std::function<void(Report&)> OnBeforePrint;
+
+    // Lays the report out page by page into the sink; returns the page count.
+    int Render(PageSink& sink);
+
+private:
+    bool NeedsPageCount() const;
+
+    PageSetup page_;
+    QString title_;
+    std::vector<std::unique_ptr<Band>> bands_;
+    std::deque<Group> groups_;  // stable addresses: AddGroup hands out references
+    RowSource* source_ = nullptr;
+    std::optional<TDateTime> printedAt_;
+};
+
+} // namespace ne::report
