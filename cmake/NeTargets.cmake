@@ -18,6 +18,16 @@ function(ne_add_library name)
   set_property(GLOBAL APPEND PROPERTY NE_MODULE_LIBRARIES ${name})
 endfunction()
 
+# The real fiscal documents the tests read live beside the checkout; a clone
+# elsewhere finds them through NE_SAMPLES_DIR or the workplace's shared folder.
+if(DEFINED ENV{NE_SAMPLES_DIR})
+  set(NE_SAMPLES_DIR $ENV{NE_SAMPLES_DIR})
+elseif(EXISTS ${CMAKE_SOURCE_DIR}/../shared/samples)
+  get_filename_component(NE_SAMPLES_DIR ${CMAKE_SOURCE_DIR}/../shared/samples ABSOLUTE)
+else()
+  set(NE_SAMPLES_DIR /work/shared/samples)
+endif()
+
 # ne_add_gtest(<name> LABELS labels... LIBS targets... [SOURCES files...])
 # A GoogleTest program of one test folder; every test it holds is registered
 # with CTest under the given labels ("db" tests run again on PostgreSQL).
@@ -30,7 +40,7 @@ function(ne_add_gtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
       NE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-      NE_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/../shared/samples"
+      NE_SAMPLES_DIR="${NE_SAMPLES_DIR}"
       NE_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
   gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
