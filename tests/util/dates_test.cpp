@@ -20,6 +20,8 @@ TEST(TDateTime, DayNumbersOfTheClassicCalendar)
     EXPECT_EQ(parts.month, 12);
     EXPECT_EQ(parts.day, 29);
     EXPECT_EQ(parts.hour, 6);
+    EXPECT_EQ(ComposeDateTime(-1, 0.25), -1.25);
+    EXPECT_EQ(ComposeDateTime(EncodeDate(2024, 3, 5) + 0.9, 0.5), 45356.5);
     EXPECT_EQ(DateOf(-1.25), -1);
     EXPECT_EQ(TimeOf(-1.25), 0.25);
 }

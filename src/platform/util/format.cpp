@@ -836,7 +836,7 @@ bool TryStrToDateTime(QStringView text, TDateTime& result, const TFormatSettings
         return false;
     if (i != text.size())
         return false;
-    result = date < 0 ? date - time : date + time;
+    result = ComposeDateTime(date, time);
     return true;
 }
 

@@ -113,7 +113,7 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 {
     const TDateTime date = EncodeDate(year, month, day);
     const TDateTime time = EncodeTime(hour, minute, second, millisecond);
-    return Compose(static_cast<long long>(date), std::llround(time * MillisecondsPerDay));
+    return ComposeDateTime(date, time);
 }
 
 DateParts DecodeDateTime(TDateTime value)
@@ -170,6 +170,11 @@ TDateTime Time() { return TimeOf(Now()); }
 long long Trunc(double value) { return static_cast<long long>(std::trunc(value)); }
 
 TDateTime DateOf(TDateTime value) { return static_cast<double>(SplitDay(value).day); }
+
+TDateTime ComposeDateTime(TDateTime date, TDateTime time)
+{
+    return Compose(SplitDay(date).day, SplitDay(time).msOfDay);
+}
 
 TDateTime TimeOf(TDateTime value) { return static_cast<double>(SplitDay(value).msOfDay) / MillisecondsPerDay; }
 
@@ -238,7 +243,7 @@ std::optional<TDateTime> TryISO8601ToDateTime(QStringView text)
     TDateTime date = 0, time = 0;
     if (!TryEncodeDate(year, month, day, date) || !TryEncodeTime(hour, minute, second, 0, time))
         return std::nullopt;
-    return Compose(static_cast<long long>(date), std::llround(time * MillisecondsPerDay));
+    return ComposeDateTime(date, time);
 }
 
 TDateTime ISO8601ToDateTime(QStringView text)

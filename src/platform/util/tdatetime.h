@@ -70,6 +70,9 @@ TDateTime Time();  // the time of day only (fraction)
 // for dates after 1899).
 long long Trunc(double value);
 TDateTime DateOf(TDateTime value);  // the day at 00:00 (also right for negative values)
+// The day of `date` at the time of day of `time`; before 1899-12-30 the time
+// is subtracted, so plain addition is wrong there.
+TDateTime ComposeDateTime(TDateTime date, TDateTime time);
 TDateTime TimeOf(TDateTime value);  // the time of day only
 
 bool IsLeapYear(int year);
