@@ -1,0 +1,36 @@
+#pragma once
+// The stand-in of the shared database is built from scripts that each schema
+// folder registers for itself: its tables, sequences and views (DDL), the
+// configuration rows an installation ships with (seed) and a small demo data
+// set. Adding a schema or a table never touches a central list: a folder
+// declares a static SchemaRegistrar next to its statements.
+//
+// Statements are house SQL (the Oracle dialect business code writes); the
+// data layer's translator turns them into the backend's SQL.
+#include <QString>
+
+#include <vector>
+
+namespace ne::server {
+
+// When a script runs. Scripts run stage by stage (every schema's DDL, then
+// every seed, then every demo), and within a stage by `order`, then by schema
+// name: a schema whose views or rows refer to another gives itself a larger
+// order.
+struct SchemaScript {
+    QString schema;               // "VORNA_MAT"
+    int order = 0;
+    std::vector<QString> ddl;     // CREATE TABLE / SEQUENCE / INDEX / VIEW
+    std::vector<QString> seed;    // configuration every installation has
+    std::vector<QString> demo;    // companies, partners, materials, invoices
+};
+
+class SchemaRegistrar {
+public:
+    explicit SchemaRegistrar(SchemaScript script);
+};
+
+// Every registered script, sorted by order and schema name.
+std::vector<SchemaScript> SchemaScripts();
+
+} // namespace ne::server
