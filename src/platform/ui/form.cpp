@@ -50,8 +50,9 @@ void Form::Free()
     } catch (...) {
         App().HandleException(this, std::current_exception());
     }
-    for (QObject* child : children())
-        if (auto* owned = dynamic_cast<Form*>(child)) owned->Free();
+    const QObjectList owned = children(); // Free removes each from the list
+    for (QObject* child : owned)
+        if (auto* form = dynamic_cast<Form*>(child)) form->Free();
     delete this; // the form frees itself, as the classic Free does
 }
 
@@ -96,7 +97,9 @@ int Form::ShowModal()
     in_modal_ = true;
     setModal(true);
     ApplyPlacement();
+    const QPointer<Form> alive = this; // a close handler may free the form (CloseAction::Free)
     const int result = exec();
+    if (!alive) return result;
     in_modal_ = false;
     setModal(false);
     return result;

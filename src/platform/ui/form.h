@@ -25,7 +25,8 @@
 // non-zero value while the form is modal closes it once the current handler
 // returns (OnCloseQuery and OnClose can refuse); Close() on a modal form sets
 // mrCancel. A modeless Close() asks OnCloseQuery, then OnClose decides (Hide by
-// default, Free, or None to stay open).
+// default, Free, or None to stay open). CloseAction::Free releases the form
+// once it has closed: only for forms that nobody else frees (not a FormPtr).
 
 #include "platform/ui/component.h"
 
