@@ -60,8 +60,9 @@ TEST(BandReport, DetailsFlowOverPagesWithHeadersAndPageNumberOnEveryPage)
         // No detail reaches into the footer.
         const double footerTop = 297 - 10 - kFooter;
         for (const DrawnItem& item : page.items) {
-            if (item.name.startsWith(u'D'))
+            if (item.name.startsWith(u'D')) {
                 EXPECT_LE(item.rect.bottom(), footerTop + 1e-9);
+            }
         }
     }
     EXPECT_EQ(TextsOf(pages[0], QStringLiteral("DCodigo")).size(), 49);

@@ -290,6 +290,7 @@ private:
 
 int Layout::Run()
 {
+    report_.BeforePrint();
     if (report_.OnBeforePrint)
         report_.OnBeforePrint(report_);
     OpenPage();

@@ -329,6 +329,8 @@ public:
 
     // Runs at the start of every layout pass.
     std::function<void(Report&)> OnBeforePrint;
+    // The same moment for reports that derive from this one (before OnBeforePrint).
+    virtual void BeforePrint() {}
 
     // Lays the report out page by page into the sink; returns the page count.
     int Render(PageSink& sink);
