@@ -63,6 +63,7 @@ struct Expr {
     Query* query = nullptr;
     Window* over = nullptr;
     int index = -1;
+    ValueType valueType = ValueType::Unknown;  // ClientValue: type of the result
     bool negated = false;
     bool distinct = false;
     bool caseHasSubject = false;
@@ -99,6 +100,7 @@ struct FromItem {
 };
 
 struct Query {
+    QStringView source;  // text the query was read from (a macro has its own)
     // A set operation when setOp is not empty: left setOp right.
     QString setOp;  // "UNION", "UNION ALL", "INTERSECT", "MINUS"
     Query* left = nullptr;

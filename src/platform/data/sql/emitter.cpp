@@ -660,7 +660,7 @@ void Emitter::EmitOrder(const std::vector<OrderItem>& items, QString& out)
 
 // --- queries ------------------------------------------------------------------
 
-QString Emitter::ItemName(const SelectItem& item, bool* quoted) const
+QString Emitter::ItemName(const SelectItem& item, QStringView source, bool* quoted)
 {
     if (item.hasAlias) {
         *quoted = item.alias.quoted;
@@ -676,7 +676,7 @@ QString Emitter::ItemName(const SelectItem& item, bool* quoted) const
         return QStringLiteral("ROWID");
     // Oracle names an expression column after its text, upper-cased
     // outside quotes, without blanks.
-    const QStringView written = text_.mid(e->begin, e->end - e->begin);
+    const QStringView written = source.mid(e->begin, e->end - e->begin);
     QString name;
     name.reserve(written.size());
     QChar quote;
@@ -787,7 +787,7 @@ void Emitter::EmitSelectCore(const Query* q, bool topLevel, QString& out)
         Emit(item.expr, 0, out);
         if (item.expr->kind != ExprKind::Star) {
             bool quoted = false;
-            const QString name = ItemName(item, &quoted);
+            const QString name = ItemName(item, q->source, &quoted);
             out += QLatin1String(" AS ");
             AppendQuoted(out, name, u'"');
         }
@@ -881,7 +881,7 @@ std::vector<ColumnHint> Emitter::Hints(const Query* query) const
             hints.push_back(hint);
             continue;
         }
-        hint.name = ItemName(item, &hint.quoted);
+        hint.name = ItemName(item, core->source, &hint.quoted);
         const TypeInfo type = TypeOf(item.expr);
         hint.type = type.type;
         if (type.type == ValueType::Unknown && type.column) {

@@ -47,7 +47,7 @@ private:
     void EmitPlaceholder(int index, QString& out) const;
     int ParamPlaceholder(const QString& name);
     int ClientPlaceholder(int clientCall);
-    QString ItemName(const SelectItem& item, bool* quoted) const;
+    static QString ItemName(const SelectItem& item, QStringView source, bool* quoted);
 
     Dialect dialect_;
     Statement& statement_;

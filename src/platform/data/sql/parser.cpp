@@ -554,6 +554,7 @@ Expr* Parser::ParseNameExpression(int begin)
             call.result = word == u"UID" ? ValueType::Number
                         : word == u"USER" ? ValueType::Text : ValueType::Date;
             Expr* e = NewExpr(ExprKind::ClientValue, begin);
+            e->valueType = call.result;
             e->index = AddClientCall(std::move(call));
             return Finish(e);
         }
@@ -609,6 +610,7 @@ Expr* Parser::ParseCall(const NamePath& path, int begin)
     for (const Expr* arg : args)
         call.args.push_back(ToCallArg(arg, name));
     Expr* e = NewExpr(ExprKind::ClientValue, begin);
+    e->valueType = call.result;
     e->index = AddClientCall(std::move(call));
     return Finish(e);
 }
@@ -918,6 +920,7 @@ Query* Parser::ParseSelectCore()
 {
     ExpectKeyword("SELECT");
     Query* q = context_.arena.NewQuery();
+    q->source = source_;
     if (AcceptKeyword("DISTINCT") || AcceptKeyword("UNIQUE"))
         q->distinct = true;
     else

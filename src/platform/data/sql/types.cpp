@@ -112,6 +112,8 @@ TypeInfo TypeOf(const Expr* e)
         return Known(ValueType::Text);
     case ExprKind::DateLiteral:
         return Known(ValueType::Date);
+    case ExprKind::ClientValue:
+        return Known(e->valueType);
     case ExprKind::Column:
         return TypeInfo{ValueType::Unknown, e};
     case ExprKind::Unary:
