@@ -1,6 +1,7 @@
 #include "report_test_support.h"
 
-#include <QApplication>
+#include "platform/ui/application.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -12,20 +13,11 @@ namespace ne::report::test {
 
 namespace {
 
+// The module's application object brings the QApplication and the event
+// routing the forms rely on; both live until the process ends.
 class QtEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "ne_test_report";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
+    void SetUp() override { ui::App(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const qtEnvironment =
