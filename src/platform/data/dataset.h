@@ -11,6 +11,7 @@
 // Rows are read lazily: opening reads only the first page (PageSize rows);
 // Next past the last row read, Last, RecordCount, Locate and filters read the
 // rest as they need it.
+#include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/types.h"
 
@@ -180,9 +181,10 @@ public:
     // The record the fields show (the edit buffer while editing); null when
     // there is none.
     const Record* CurrentRecord() const;
-    Record* EditBuffer() { return state_ == dsEdit || state_ == dsInsert || state_ == dsCalcFields ? &buffer_ : nullptr; }
     // A field's value changed (OnChange ran); tells the data sources.
     void FieldChanged(Field& field);
+    // Tells the data sources that the records changed as a whole.
+    void NotifyDataSetChanged();
     // Values of a record by field name, for update statements.
     QVariant RecordValue(const Record& record, const Field& field, bool old) const;
 
@@ -197,40 +199,46 @@ protected:
     // Whether Post writes at once (not cached): ApplyRecord is called then.
     virtual bool WritesOnPost() const = 0;
     virtual bool Modifiable() const = 0;
+    // Runs the writes of ApplyUpdates as one unit (a transaction).
+    virtual void RunAsUnit(const std::function<void()>& work) { work(); }
 
     void CheckActive() const;
-    void NotifyDataSetChanged();
-    // Runs a Before* event; false when it raised the silent abort.
-    bool RunBefore(const Event& event);
-    void Run(const Event& event);
+    // Removes every record (memory tables).
+    void ClearRows();
 
 private:
     friend class Field;
-    struct Clean;
+    enum class Event_ { Active, DataSet, Record, State, UpdateData };
 
     void BindFields(const std::vector<ColumnInfo>& columns);
     bool FetchOne();
     bool Accepts(const Record& record);
-    // Index into rows_ of the visible record `n` records away from the
-    // current one (reading rows as needed), or -1.
+    // Index into rows_ of the next visible record after `start` in
+    // `direction` (+1/-1), reading rows as needed; -1 when none.
     int StepFrom(int start, int direction);
-    void SetCurrent(int row, bool scrollEvents);
+    void Scroll(int row);
     void CalculateFields(Record& record);
     void SetState(DataSetState state);
-    void ApplyOne(UpdateKind kind, const Record& record);
-    int VisibleIndexOf(int row);
+    bool HasComputedFields() const;
+    std::vector<Field*> FieldList(const QString& names) const;
     bool Matches(const Record& record, const std::vector<Field*>& fields, const QVariantList& values,
-                 LocateOptions options) const;
-    int FindRow(const QString& keyFields, const QVariant& keyValues, LocateOptions options, int* rowOut);
-    void Notify(int what, Field* field = nullptr);
+                 LocateOptions options);
+    int FindRow(const QString& keyFields, const QVariant& keyValues, LocateOptions options);
+    void Notify(Event_ what, Field* field = nullptr);
+    // Runs a Before* event; false when it raised the silent abort.
+    bool RunBefore(const Event& event);
+    void Run(const Event& event);
+    Record* WritableRecord();
 
     DataSetState state_ = dsInactive;
     std::vector<std::unique_ptr<Field>> fields_;
     std::vector<Record> rows_;
-    std::vector<Record> deleted_;   // cached deletions, until applied and committed
+    std::vector<Record> deleted_;   // cached deletions, until committed
     int current_ = -1;              // index into rows_
     int insertAt_ = -1;             // where an inserted record goes
     Record buffer_;                 // edit / insert buffer
+    const Record* probe_ = nullptr; // record under a filter, calculation or search
+    Record* calcTarget_ = nullptr;
     bool eof_ = true;
     bool bof_ = true;
     bool allFetched_ = true;
@@ -245,6 +253,7 @@ private:
     bool cachedUpdates_ = false;
     int disableCount_ = 0;
     bool changedWhileDisabled_ = false;
+    DataSetState stateWhenDisabled_ = dsInactive;
     std::vector<QPointer<DataSource>> sources_;
 };
 

@@ -66,8 +66,8 @@ public:
     // Only in edit or insert state (or while calculating fields); converts
     // to the field's type, runs OnValidate and OnChange, sets Modified.
     void SetValue(const QVariant& value);
-    // The value read from the database (edit) or null (insert); in browse
-    // the current value.
+    // The value read from the database: before this edit and before any
+    // cached change not yet applied; null while inserting.
     QVariant OldValue() const;
     QVariant NewValue() const { return Value(); }
     bool IsNull() const;

@@ -1,6 +1,7 @@
 #pragma once
-// An in-memory table: fields defined in code, rows kept in memory only, with
-// every dataset feature (navigation, editing, filters, Locate, events).
+// An in-memory table: fields defined in code, rows kept in memory only (Close
+// drops them), with every dataset feature (navigation, editing, filters,
+// Locate, events).
 #include "platform/data/dataset.h"
 
 namespace ne::data {
@@ -25,7 +26,7 @@ public:
 
 protected:
     std::vector<ColumnInfo> OpenSource() override;
-    bool FetchSourceRow(std::vector<QVariant>& row) override;
+    bool FetchSourceRow(std::vector<QVariant>&) override { return false; }
     void CloseSource() override {}
     void ApplyRecord(UpdateKind, const Record&) override {}
     bool WritesOnPost() const override { return false; }
@@ -33,8 +34,6 @@ protected:
 
 private:
     std::vector<FieldDef> fieldDefs_;
-    std::vector<std::vector<QVariant>> kept_;  // rows kept over Close/Open
-    size_t reading_ = 0;
 };
 
 }  // namespace ne::data

@@ -11,7 +11,9 @@
 // Edits reach the database through the update object (UpdateSql): at Post,
 // or at ApplyUpdates with cached updates.
 #include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
 #include "platform/data/params.h"
+#include "platform/data/updatesql.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -22,9 +24,6 @@ namespace ne::data {
 
 class Cursor;
 class Database;
-class DataLink;
-class DataSource;
-class UpdateSql;
 
 // SQL text as a list of lines; every change tells its owner.
 class SqlText {
@@ -98,6 +97,7 @@ protected:
     void ApplyRecord(UpdateKind kind, const Record& record) override;
     bool WritesOnPost() const override;
     bool Modifiable() const override;
+    void RunAsUnit(const std::function<void()>& work) override;
 
 private:
     void SqlChanged();

@@ -1,0 +1,146 @@
+// The backends: connecting, errors that name the statement, transactions that
+// leave nothing half done, typed values and dates that come back as stored.
+#include "support/test_database.h"
+#include "test_tables.h"
+
+#include "platform/data/database.h"
+#include "platform/data/query.h"
+
+#include <gtest/gtest.h>
+
+using namespace ne::data;
+
+namespace {
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db_ = std::make_unique<ne::test::TestDatabase>();
+        ne::test::CreateTestTable(*db_, QStringLiteral("VORNA"), QStringLiteral("TESTE_VALOR"),
+                                  {{QStringLiteral("CODIGO"), QStringLiteral("NUMBER(10)")},
+                                   {QStringLiteral("NOME"), QStringLiteral("VARCHAR2(40)")},
+                                   {QStringLiteral("VALOR"), QStringLiteral("NUMBER(15,2)")},
+                                   {QStringLiteral("DATA"), QStringLiteral("DATE")},
+                                   {QStringLiteral("ARQUIVO"), QStringLiteral("BLOB")}},
+                                  QStringLiteral("CODIGO"));
+    }
+    Database& Db() { return db_->Db(); }
+
+    std::unique_ptr<ne::test::TestDatabase> db_;
+};
+
+TEST_F(ConnectionTest, ConnectionStringThatDoesNotConnectReportsWithoutPassword)
+{
+    const QString server = ne::test::TestBackend() == ne::test::Backend::SQLite
+                               ? QStringLiteral("sqlite:/nonexistent-folder/x/y.db")
+                               : QStringLiteral("host=127.0.0.1 port=1 dbname=x connect_timeout=2");
+    try {
+        Connection::Connect(server, QStringLiteral("vorna"), QStringLiteral("segredo-123"));
+        FAIL() << "connected";
+    } catch (const DatabaseError& error) {
+        const QString text = QString::fromUtf8(error.what());
+        EXPECT_TRUE(text.contains(QStringLiteral("Não foi possível"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("segredo-123")));
+    }
+}
+
+TEST_F(ConnectionTest, PasswordInConnectionStringIsMaskedInErrors)
+{
+    if (ne::test::TestBackend() != ne::test::Backend::PostgreSQL)
+        GTEST_SKIP() << "conninfo only";
+    try {
+        Connection::Connect(QStringLiteral("host=127.0.0.1 port=1 password=segredo-9 connect_timeout=2"), {}, {});
+        FAIL() << "connected";
+    } catch (const DatabaseError& error) {
+        EXPECT_FALSE(QString::fromUtf8(error.what()).contains(QStringLiteral("segredo-9")));
+    }
+}
+
+TEST_F(ConnectionTest, RefusedStatementReachesCallerWithTheStatement)
+{
+    try {
+        Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TABELA_QUE_NAO_EXISTE (X) VALUES (1)"));
+        FAIL() << "accepted";
+    } catch (const DatabaseError& error) {
+        EXPECT_TRUE(error.Statement().contains(QStringLiteral("TABELA_QUE_NAO_EXISTE")));
+        EXPECT_FALSE(error.DatabaseMessage().isEmpty());
+    }
+}
+
+TEST_F(ConnectionTest, FailedStatementInsideTransactionLeavesTransactionUsable)
+{
+    Db().StartTransaction();
+    Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO, NOME) VALUES (1, 'um')"));
+    EXPECT_THROW(Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO, NOME) VALUES (1, 'repetido')")),
+                 DatabaseError);
+    Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO, NOME) VALUES (2, 'dois')"));
+    Db().Commit();
+    Params none;
+    EXPECT_EQ(Db().SelectRow(QStringLiteral("SELECT COUNT(*) N FROM VORNA.TESTE_VALOR"), none)[0].toInt(), 2);
+}
+
+TEST_F(ConnectionTest, RollbackUndoesEverything)
+{
+    Db().StartTransaction();
+    Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (1)"));
+    EXPECT_TRUE(Db().InTransaction());
+    Db().Rollback();
+    EXPECT_FALSE(Db().InTransaction());
+    Params none;
+    EXPECT_EQ(Db().SelectRow(QStringLiteral("SELECT COUNT(*) N FROM VORNA.TESTE_VALOR"), none)[0].toInt(), 0);
+}
+
+TEST_F(ConnectionTest, ValuesRoundTripWithTheirTypes)
+{
+    Params params;
+    params.CreateParam(ftFloat, QStringLiteral("CODIGO")).SetValue(7.0);
+    params.CreateParam(ftString, QStringLiteral("NOME")).SetValue(QStringLiteral("Açougue São João"));
+    params.CreateParam(ftFloat, QStringLiteral("VALOR")).SetValue(1234.56);
+    const QDateTime when(QDate(2024, 3, 5), QTime(14, 30, 15));
+    params.CreateParam(ftDateTime, QStringLiteral("DATA")).SetValue(when);
+    const QByteArray bytes("\x00\x01\xff binary", 10);
+    params.CreateParam(ftBlob, QStringLiteral("ARQUIVO")).SetValue(bytes);
+    Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO, NOME, VALOR, DATA, ARQUIVO) "
+                                "VALUES (:CODIGO, :NOME, :VALOR, :DATA, :ARQUIVO)"),
+                 params);
+
+    Query query;
+    query.SetDatabaseName(QStringLiteral("data_base"));
+    query.SQL().SetText(QStringLiteral("SELECT CODIGO, NOME, VALOR, DATA, ARQUIVO FROM VORNA.TESTE_VALOR WHERE CODIGO = :C"));
+    query.ParamByName(u"C").SetAsFloat(7);
+    query.Open();
+    ASSERT_FALSE(query.IsEmpty());
+    EXPECT_EQ(query.FieldByName(u"codigo").AsFloat(), 7.0);
+    EXPECT_EQ(query.FieldByName(u"NOME").AsString(), QStringLiteral("Açougue São João"));
+    EXPECT_DOUBLE_EQ(query.FieldByName(u"VALOR").AsFloat(), 1234.56);
+    EXPECT_EQ(query.FieldByName(u"DATA").DataType(), ftDateTime);
+    EXPECT_EQ(query.FieldByName(u"DATA").AsDateTime(), when);
+    EXPECT_EQ(query.FieldByName(u"ARQUIVO").AsBytes(), bytes);
+    EXPECT_EQ(query.FieldByName(u"ARQUIVO").ClassName(), QStringLiteral("TBlobField"));
+}
+
+TEST_F(ConnectionTest, EmptyStringIsNullBothWays)
+{
+    Params params;
+    params.CreateParam(ftString, QStringLiteral("NOME")).SetValue(QString(""));
+    Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO, NOME) VALUES (1, :NOME)"), params);
+    Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO, NOME) VALUES (2, '')"));
+    Params none;
+    EXPECT_EQ(Db().SelectRow(QStringLiteral("SELECT COUNT(*) N FROM VORNA.TESTE_VALOR WHERE NOME IS NULL"), none)[0]
+                  .toInt(),
+              2);
+}
+
+TEST_F(ConnectionTest, BlockRollsBackAsOneUnitOnFailure)
+{
+    // Without a registry the procedure call fails after the insert ran.
+    EXPECT_THROW(Db().ExecSQL(QStringLiteral("BEGIN INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (5); "
+                                             "VORNA.PKG_NADA.FAZ; END;")),
+                 DatabaseError);
+    Params none;
+    EXPECT_EQ(Db().SelectRow(QStringLiteral("SELECT COUNT(*) N FROM VORNA.TESTE_VALOR"), none)[0].toInt(), 0);
+    EXPECT_FALSE(Db().InTransaction());
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// The in-memory table: editing, navigation, display formats and masks.
+#include "platform/data/datasource.h"
+#include "platform/data/memtable.h"
+
+#include <gtest/gtest.h>
+
+using namespace ne::data;
+
+namespace {
+
+class MemTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        table_.AddFieldDef(QStringLiteral("CHAVE"), ftString, 44);
+        table_.AddFieldDef(QStringLiteral("VALOR"), ftFloat);
+        table_.AddFieldDef(QStringLiteral("DATA"), ftDateTime);
+        table_.CreateDataSet();
+        for (int i = 1; i <= 3; ++i) {
+            table_.Append();
+            table_.FieldByName(u"CHAVE").SetAsString(QString::number(i).repeated(44));
+            table_.FieldByName(u"VALOR").SetAsFloat(1234567.891 * i);
+            table_.FieldByName(u"DATA").SetAsDateTime(QDateTime(QDate(2024, 3, i), QTime(9, 5)));
+            table_.Post();
+        }
+    }
+    MemTable table_;
+};
+
+TEST_F(MemTableTest, DisplayFormatsAndMasks)
+{
+    table_.First();
+    Field& valor = table_.FieldByName(u"VALOR");
+    valor.SetDisplayFormat(QStringLiteral("###,###,##0.00"));
+    EXPECT_EQ(valor.DisplayText(), QStringLiteral("1.234.567,89"));
+    valor.SetDisplayFormat({});
+    EXPECT_EQ(valor.DisplayText(), QStringLiteral("1234567,891"));
+    Field& data = table_.FieldByName(u"DATA");
+    data.SetDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
+    EXPECT_EQ(data.DisplayText(), QStringLiteral("01/03/2024 09:05"));
+    Field& chave = table_.FieldByName(u"CHAVE");
+    chave.SetEditMask(QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_"));
+    EXPECT_EQ(chave.Text(), QStringLiteral("11-1111-11.111.111/1111-11-11-111-111111111-111111111-1"));
+    table_.Edit();
+    chave.SetText(QStringLiteral("35-2403-12.345.678/0001-90-55-001-000001234-100001234-5"));
+    EXPECT_EQ(chave.AsString(), QStringLiteral("35240312345678000190550010000012341000012345"));
+    table_.Post();
+}
+
+TEST_F(MemTableTest, NavigationDeleteAndRecNo)
+{
+    EXPECT_EQ(table_.RecordCount(), 3);
+    table_.First();
+    table_.Next();
+    EXPECT_EQ(table_.RecNo(), 2);
+    table_.Delete();
+    EXPECT_EQ(table_.RecordCount(), 2);
+    EXPECT_EQ(table_.FieldByName(u"VALOR").AsFloat(), 1234567.891 * 3);
+    table_.SetRecNo(1);
+    EXPECT_EQ(table_.FieldByName(u"VALOR").AsFloat(), 1234567.891);
+    table_.Next();
+    table_.Next();
+    EXPECT_TRUE(table_.Eof());
+    table_.EmptyTable();
+    EXPECT_TRUE(table_.IsEmpty());
+}
+
+TEST_F(MemTableTest, InsertOldValueAndStateEvents)
+{
+    DataSource source;
+    std::vector<DataSetState> states;
+    source.OnStateChange = [&](DataSource& s) { states.push_back(s.State()); };
+    source.SetDataSet(&table_);
+    states.clear();
+    table_.First();
+    table_.Edit();
+    table_.FieldByName(u"VALOR").SetAsFloat(1);
+    EXPECT_EQ(table_.FieldByName(u"VALOR").OldValue().toDouble(), 1234567.891);
+    table_.Cancel();
+    EXPECT_EQ(table_.FieldByName(u"VALOR").AsFloat(), 1234567.891);
+    table_.Insert();
+    EXPECT_TRUE(table_.FieldByName(u"VALOR").OldValue().isNull());
+    table_.Cancel();
+    EXPECT_EQ(states, (std::vector<DataSetState>{dsEdit, dsBrowse, dsInsert, dsBrowse}));
+}
+
+}  // namespace

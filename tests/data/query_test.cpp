@@ -1,0 +1,234 @@
+// Queries over a small invoice table: parameters, lazy reading, navigation,
+// bookmarks, Locate, local filters, master-detail and events.
+#include "support/test_database.h"
+#include "test_tables.h"
+
+#include "platform/data/database.h"
+#include "platform/data/datasource.h"
+#include "platform/data/query.h"
+#include "platform/util/abort.h"
+
+#include <gtest/gtest.h>
+
+using namespace ne::data;
+
+namespace {
+
+class QueryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db_ = std::make_unique<ne::test::TestDatabase>();
+        ne::test::CreateTestTable(*db_, QStringLiteral("VORNA_MAT"), QStringLiteral("NOTA_TESTE"),
+                                  {{QStringLiteral("SEQUENCIAL"), QStringLiteral("NUMBER(10)")},
+                                   {QStringLiteral("NUMERO"), QStringLiteral("NUMBER(10)")},
+                                   {QStringLiteral("SERIE"), QStringLiteral("VARCHAR2(3)")},
+                                   {QStringLiteral("FORNECEDOR"), QStringLiteral("VARCHAR2(60)")},
+                                   {QStringLiteral("DATA_ENTRADA"), QStringLiteral("DATE")},
+                                   {QStringLiteral("VALOR"), QStringLiteral("NUMBER(15,2)")}},
+                                  QStringLiteral("SEQUENCIAL"));
+        ne::test::CreateTestTable(*db_, QStringLiteral("VORNA_MAT"), QStringLiteral("ITEM_TESTE"),
+                                  {{QStringLiteral("SEQUENCIAL"), QStringLiteral("NUMBER(10)")},
+                                   {QStringLiteral("ITEM"), QStringLiteral("NUMBER(5)")},
+                                   {QStringLiteral("MATERIAL"), QStringLiteral("VARCHAR2(40)")}});
+        Db().StartTransaction();
+        for (int i = 1; i <= 250; ++i) {
+            Params p;
+            p.CreateParam(ftFloat, QStringLiteral("S")).SetValue(double(i));
+            p.CreateParam(ftString, QStringLiteral("F"))
+                .SetValue(i % 2 ? QStringLiteral("Frigorífico Alfa") : QStringLiteral("frigorífico beta"));
+            p.CreateParam(ftDateTime, QStringLiteral("D")).SetValue(QDateTime(QDate(2024, 1, 1).addDays(i), QTime(8, 0)));
+            Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_TESTE VALUES (:S, :S + 1000, '1', :F, :D, :S * 10.5)"), p);
+        }
+        for (int s = 1; s <= 3; ++s)
+            for (int item = 1; item <= s; ++item) {
+                Params p;
+                p.CreateParam(ftFloat, QStringLiteral("S")).SetValue(double(s));
+                p.CreateParam(ftFloat, QStringLiteral("I")).SetValue(double(item));
+                Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_TESTE VALUES (:S, :I, 'Boi ' || :I)"), p);
+            }
+        Db().Commit();
+    }
+    Database& Db() { return db_->Db(); }
+
+    std::unique_ptr<Query> Notas(const QString& where = {})
+    {
+        auto query = std::make_unique<Query>();
+        query->SetDatabaseName(QStringLiteral("DATA_BASE"));
+        query->SQL().Add(QStringLiteral("SELECT * FROM VORNA_MAT.NOTA_TESTE"));
+        if (!where.isEmpty())
+            query->SQL().Add(where);
+        query->SQL().Add(QStringLiteral("ORDER BY SEQUENCIAL"));
+        return query;
+    }
+
+    std::unique_ptr<ne::test::TestDatabase> db_;
+};
+
+TEST_F(QueryTest, OpeningReadsOnlyTheFirstPage)
+{
+    auto query = Notas();
+    query->SetPageSize(50);
+    query->Open();
+    EXPECT_EQ(query->FetchedCount(), 50);
+    EXPECT_FALSE(query->AllFetched());
+    for (int i = 0; i < 60; ++i)
+        query->Next();
+    EXPECT_EQ(query->FieldByName(u"SEQUENCIAL").AsInteger(), 61);
+    EXPECT_EQ(query->RecordCount(), 250);
+    EXPECT_TRUE(query->AllFetched());
+    query->Last();
+    EXPECT_EQ(query->FieldByName(u"SEQUENCIAL").AsInteger(), 250);
+    EXPECT_EQ(query->RecNo(), 250);
+}
+
+TEST_F(QueryTest, ParametersParsedAndKeptWhenSqlChanges)
+{
+    auto query = Notas(QStringLiteral("WHERE SEQUENCIAL = :SEQ AND SERIE <> '::x' -- :COMENTARIO"));
+    ASSERT_EQ(query->ParamCount(), 1);
+    query->ParamByName(u"seq").SetAsFloat(10);
+    query->Open();
+    EXPECT_EQ(query->FieldByName(u"NUMERO").AsInteger(), 1010);
+    query->SQL().Insert(1, QStringLiteral("WHERE 1 = 1 AND"));
+    query->SQL().Set(2, QStringLiteral("SEQUENCIAL = :SEQ"));
+    EXPECT_FALSE(query->Active());
+    ASSERT_EQ(query->ParamCount(), 1);
+    EXPECT_EQ(query->ParamByName(u"SEQ").AsFloat(), 10.0);
+    EXPECT_THROW(query->ParamByName(u"COMENTARIO"), DataError);
+}
+
+TEST_F(QueryTest, ExpressionColumnsKeepDatesAndUpperCaseNames)
+{
+    Query query;
+    query.SetDatabaseName(QStringLiteral("Data_Base"));
+    query.SQL().SetText(QStringLiteral("SELECT MAX(DATA_ENTRADA) ultima, TRUNC(SYSDATE) \"Hoje\", COUNT(*) total "
+                                       "FROM VORNA_MAT.NOTA_TESTE"));
+    query.Open();
+    EXPECT_EQ(query.Fields(0).FieldName(), QStringLiteral("ULTIMA"));
+    EXPECT_EQ(query.Fields(1).FieldName(), QStringLiteral("Hoje"));
+    EXPECT_EQ(query.FieldByName(u"ultima").AsDateTime(), QDateTime(QDate(2024, 1, 1).addDays(250), QTime(8, 0)));
+    EXPECT_EQ(query.FieldByName(u"Hoje").AsDateTime(), QDate::currentDate().startOfDay());
+    EXPECT_EQ(query.FieldByName(u"TOTAL").AsInteger(), 250);
+}
+
+TEST_F(QueryTest, BookmarkSurvivesCloseAndOpen)
+{
+    auto query = Notas();
+    query->Open();
+    query->MoveBy(41);
+    const Bookmark place = query->GetBookmark();
+    query->Close();
+    query->Open();
+    ASSERT_TRUE(query->BookmarkValid(place));
+    query->GotoBookmark(place);
+    EXPECT_EQ(query->FieldByName(u"SEQUENCIAL").AsInteger(), 42);
+}
+
+TEST_F(QueryTest, LocateAndLookup)
+{
+    auto query = Notas();
+    query->Open();
+    EXPECT_TRUE(query->Locate(QStringLiteral("SEQUENCIAL"), 120.0));
+    EXPECT_EQ(query->RecNo(), 120);
+    EXPECT_TRUE(query->Locate(QStringLiteral("FORNECEDOR;NUMERO"), QVariantList{QStringLiteral("FRIGORÍFICO B"), 1002.0},
+                              loCaseInsensitive | loPartialKey));
+    EXPECT_EQ(query->FieldByName(u"SEQUENCIAL").AsInteger(), 2);
+    EXPECT_FALSE(query->Locate(QStringLiteral("FORNECEDOR"), QStringLiteral("FRIGORÍFICO B")));
+    EXPECT_EQ(query->FieldByName(u"SEQUENCIAL").AsInteger(), 2) << "a failed Locate does not move";
+    EXPECT_EQ(query->Lookup(QStringLiteral("SEQUENCIAL"), 7.0, QStringLiteral("NUMERO")).toDouble(), 1007.0);
+    EXPECT_TRUE(query->Lookup(QStringLiteral("SEQUENCIAL"), 9999.0, QStringLiteral("NUMERO")).isNull());
+}
+
+TEST_F(QueryTest, LocalFilter)
+{
+    struct Case {
+        const char* filter;
+        int count;
+    } cases[] = {
+        {"SEQUENCIAL <= 10 and FORNECEDOR = 'Frigorífico Alfa'", 5},
+        {"(SEQUENCIAL = 1 or SEQUENCIAL = 2) and not SERIE <> '1'", 2},
+        {"FORNECEDOR = 'Frig*'", 125},
+        {"VALOR >= 2620.5", 1},
+        {"DATA_ENTRADA < '05/01/2024'", 3},
+        {"SERIE = null", 0},
+    };
+    auto query = Notas();
+    query->Open();
+    for (const Case& c : cases) {
+        query->SetFilter(QString::fromUtf8(c.filter));
+        query->SetFiltered(true);
+        EXPECT_EQ(query->RecordCount(), c.count) << c.filter;
+        query->SetFiltered(false);
+    }
+    EXPECT_THROW(query->SetFilter(QStringLiteral("SEQUENCIAL = = 1")), DataError);
+}
+
+TEST_F(QueryTest, MasterDetailReopensOnScroll)
+{
+    auto master = Notas(QStringLiteral("WHERE SEQUENCIAL <= 3"));
+    DataSource source;
+    source.SetDataSet(master.get());
+    Query detail;
+    detail.SetDatabaseName(QStringLiteral("data_base"));
+    detail.SQL().SetText(QStringLiteral("SELECT * FROM VORNA_MAT.ITEM_TESTE WHERE SEQUENCIAL = :SEQUENCIAL ORDER BY ITEM"));
+    detail.SetDataSource(&source);
+    master->Open();
+    detail.Open();
+    EXPECT_EQ(detail.RecordCount(), 1);
+    master->Next();
+    EXPECT_EQ(detail.RecordCount(), 2);
+    master->Last();
+    EXPECT_EQ(detail.RecordCount(), 3);
+}
+
+TEST_F(QueryTest, SilentAbortInBeforeEventsCancelsQuietly)
+{
+    auto query = Notas();
+    int afterScroll = 0;
+    query->BeforeScroll = [](DataSet& ds) {
+        if (ds.FieldByName(u"SEQUENCIAL").AsInteger() == 3)
+            ne::Abort();
+    };
+    query->AfterScroll = [&](DataSet&) { ++afterScroll; };
+    query->Open();
+    query->Next();
+    query->Next();
+    const int scrolls = afterScroll;
+    query->Next();
+    EXPECT_EQ(query->FieldByName(u"SEQUENCIAL").AsInteger(), 3);
+    EXPECT_EQ(afterScroll, scrolls);
+
+    Query refused;
+    refused.SetDatabaseName(QStringLiteral("data_base"));
+    refused.SQL().SetText(QStringLiteral("SELECT * FROM VORNA_MAT.NOTA_TESTE"));
+    refused.BeforeOpen = [](DataSet&) { ne::Abort(); };
+    EXPECT_NO_THROW(refused.Open());
+    EXPECT_FALSE(refused.Active());
+}
+
+TEST_F(QueryTest, DisableControlsSendsOneChangeAtTheEnd)
+{
+    auto query = Notas();
+    DataSource source;
+    int changes = 0;
+    source.OnDataChange = [&](DataSource&, Field*) { ++changes; };
+    source.SetDataSet(query.get());
+    query->Open();
+    changes = 0;
+    query->DisableControls();
+    while (!query->Eof())
+        query->Next();
+    EXPECT_EQ(changes, 0);
+    query->EnableControls();
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(QueryTest, DatabaseAliasUnknownIsClearError)
+{
+    Query query;
+    query.SetDatabaseName(QStringLiteral("OUTRO"));
+    query.SQL().SetText(QStringLiteral("SELECT 1 X FROM DUAL"));
+    EXPECT_THROW(query.Open(), DataError);
+}
+
+}  // namespace

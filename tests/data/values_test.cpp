@@ -1,0 +1,41 @@
+// Values, parameters and names without a database.
+#include "platform/data/params.h"
+#include "platform/data/types.h"
+
+#include <gtest/gtest.h>
+
+using namespace ne::data;
+
+TEST(Values, ConversionsFollowTheFieldType)
+{
+    EXPECT_FALSE(ConvertValue(QString(""), ftString).isValid());
+    EXPECT_EQ(ConvertValue(QStringLiteral("12,5"), ftFloat).toDouble(), 12.5);
+    EXPECT_EQ(ConvertValue(QStringLiteral("12.5"), ftFloat).toDouble(), 12.5);
+    EXPECT_EQ(ConvertValue(15.0, ftString).toString(), QStringLiteral("15"));
+    EXPECT_EQ(ConvertValue(QStringLiteral("05/03/2024"), ftDateTime).toDateTime(), QDate(2024, 3, 5).startOfDay());
+    EXPECT_THROW(ConvertValue(QStringLiteral("abc"), ftFloat), DataError);
+}
+
+TEST(Values, IdentifierCheckRefusesAnythingButNames)
+{
+    for (const char* good : {"CODIGO_EMPRESA", "VORNA.CONFIG_VORNA", "vorna_mat.sq_nota_entrada", "A$B#1"})
+        EXPECT_NO_THROW(CheckIdentifier(QString::fromLatin1(good))) << good;
+    for (const char* bad : {"", "1ABC", "A B", "X; DROP TABLE Y", "A.B.C.D", "NOME'--", "\"X\"", "A..B"})
+        EXPECT_THROW(CheckIdentifier(QString::fromLatin1(bad)), DataError) << bad;
+}
+
+TEST(Values, ParamsByNameCaseInsensitiveAndCopied)
+{
+    Params params;
+    params.CreateParam(ftFloat, QStringLiteral("Chave")).SetValue(QStringLiteral("42"));
+    EXPECT_EQ(params.ParamByName(u"CHAVE").BoundValue(), QVariant(42.0));
+    EXPECT_THROW(params.ParamByName(u"OUTRA"), DataError);
+    Params copy = params;
+    copy.ParamByName(u"chave").SetAsFloat(7);
+    EXPECT_EQ(params.ParamByName(u"Chave").AsFloat(), 42.0);
+    Params other;
+    other.CreateParam(ftUnknown, QStringLiteral("CHAVE"));
+    other.AssignValues(copy);
+    EXPECT_EQ(other[0].DataType(), ftFloat);
+    EXPECT_EQ(other[0].AsFloat(), 7.0);
+}
