@@ -133,6 +133,7 @@ protected:
             ExecScript(statement.sql);
             return {};
         }
+        values_ = &values;
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db_, statement.sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
             throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + " in " + statement.sql);
@@ -183,18 +184,35 @@ private:
         }
     }
 
-    static bool IsDateColumn(sqlite3_stmt* stmt, int c, const Statement& statement)
+    // What the data layer does: the hint's type, else the type of the column
+    // or parameter the expression follows, else the declared type.
+    bool IsDateColumn(sqlite3_stmt* stmt, int c, const Statement& statement) const
     {
         const QString name = QString::fromUtf8(sqlite3_column_name(stmt, c));
         for (const ColumnHint& hint : statement.columns) {
-            if (!hint.star && hint.name == name && hint.type == ValueType::Date)
+            if (hint.star || hint.name != name)
+                continue;
+            if (hint.type == ValueType::Date)
                 return true;
+            if (!hint.sourceParam.isEmpty()) {
+                for (std::size_t i = 0; i < statement.placeholders.size(); ++i) {
+                    if (statement.placeholders[i].name == hint.sourceParam)
+                        return (*values_)[i].typeId() == QMetaType::QDateTime;
+                }
+            }
+            if (!hint.sourceColumn.isEmpty()) {
+                const char* declared = nullptr;
+                if (sqlite3_table_column_metadata(db_, nullptr, hint.sourceTable.toUtf8().constData(),
+                                                  hint.sourceColumn.toUtf8().constData(), &declared, nullptr,
+                                                  nullptr, nullptr, nullptr) == SQLITE_OK)
+                    return declared && QByteArray(declared).startsWith("DATE");
+            }
         }
         const char* declared = sqlite3_column_decltype(stmt, c);
         return declared && (QByteArray(declared).startsWith("DATE") || QByteArray(declared).startsWith("TIMESTAMP"));
     }
 
-    static QVariant Read(sqlite3_stmt* stmt, int c, const Statement& statement)
+    QVariant Read(sqlite3_stmt* stmt, int c, const Statement& statement) const
     {
         switch (sqlite3_column_type(stmt, c)) {
         case SQLITE_NULL:
@@ -215,6 +233,7 @@ private:
     }
 
     sqlite3* db_ = nullptr;
+    const std::vector<QVariant>* values_ = nullptr;
 };
 
 class PostgresBackend : public Backend {

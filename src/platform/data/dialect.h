@@ -21,7 +21,7 @@ const char* DialectName(Dialect dialect);  // "SQLite" / "PostgreSQL"
 // Registers the user functions the SQLite translation calls (ne_trunc,
 // ne_to_char, ne_to_date, ne_to_number, ne_concat, ne_nextval, ne_currval,
 // ne_instr, ne_substr, ne_lpad/ne_rpad, ne_add_months, ne_last_day,
-// ne_months_between, ne_greatest/ne_least, ne_mod, ...) and makes LIKE case
+// ne_months_between, ne_greatest/ne_least, ne_mod, ne_upper/ne_lower, ...) and makes LIKE case
 // sensitive, as it is on the shared database. Throws std::runtime_error when
 // SQLite refuses a registration. Call once per connection, before the first
 // translated statement; sequences need SqliteSupportDdl() to have run.

@@ -50,7 +50,7 @@ constexpr std::array functionNames = {
     FunctionName{u"LEAD", "lead", "lead"},
     FunctionName{u"LEAST", "ne_least", "ne_ora.least"},
     FunctionName{u"LENGTH", "length", "ne_ora.length"},
-    FunctionName{u"LOWER", "lower", "lower"},
+    FunctionName{u"LOWER", "ne_lower", "lower"},
     FunctionName{u"LPAD", "ne_lpad", "ne_ora.lpad"},
     FunctionName{u"LTRIM", "ne_ltrim", "ne_ora.ltrim"},
     FunctionName{u"MAX", "max", "max"},
@@ -76,7 +76,7 @@ constexpr std::array functionNames = {
     FunctionName{u"TRANSLATE", "ne_translate", "ne_ora.translate"},
     FunctionName{u"TRIM", "ne_trim", "ne_ora.trim"},
     FunctionName{u"TRUNC", "ne_trunc", "ne_ora.trunc"},
-    FunctionName{u"UPPER", "upper", "upper"},
+    FunctionName{u"UPPER", "ne_upper", "upper"},
 };
 
 const FunctionName* FindFunctionName(QStringView house)
@@ -884,6 +884,8 @@ std::vector<ColumnHint> Emitter::Hints(const Query* query) const
         hint.name = ItemName(item, core->source, &hint.quoted);
         const TypeInfo type = TypeOf(item.expr);
         hint.type = type.type;
+        if (type.type == ValueType::Unknown && type.param)
+            hint.sourceParam = type.param->text;
         if (type.type == ValueType::Unknown && type.column) {
             const auto source = scope.Resolve(type.column->path);
             if (source) {

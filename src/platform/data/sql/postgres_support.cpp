@@ -63,7 +63,7 @@ CREATE OR REPLACE FUNCTION ne_ora.concat(VARIADIC parts text[]) RETURNS text LAN
 
 -- dates
 CREATE OR REPLACE FUNCTION ne_ora.days_between(a timestamp, b timestamp) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
-  SELECT pg_catalog.trim_scale(pg_catalog.round(EXTRACT(EPOCH FROM (a - b)) / 86400, 10)) $$;
+  SELECT pg_catalog.trim_scale(pg_catalog.round(EXTRACT(EPOCH FROM (a OPERATOR(pg_catalog.-) b)) / 86400, 10)) $$;
 CREATE OR REPLACE FUNCTION ne_ora.add_days(a timestamp, n double precision) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
   SELECT (a + n * interval '1 day')::timestamp(0) $$;
 CREATE OR REPLACE FUNCTION ne_ora.add_days(a timestamp, n numeric) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
@@ -103,18 +103,18 @@ CREATE OR REPLACE FUNCTION ne_ora.round(v double precision) RETURNS numeric LANG
 CREATE OR REPLACE FUNCTION ne_ora.round(v double precision, places integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT pg_catalog.round(v::numeric, places) $$;
 
 CREATE OR REPLACE FUNCTION ne_ora.last_day(v timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
-  SELECT (pg_catalog.date_trunc('month', v) + interval '1 month - 1 day' + (v - pg_catalog.date_trunc('day', v)))::timestamp(0) $$;
+  SELECT (pg_catalog.date_trunc('month', v) + interval '1 month - 1 day' + (v OPERATOR(pg_catalog.-) pg_catalog.date_trunc('day', v)))::timestamp(0) $$;
 CREATE OR REPLACE FUNCTION ne_ora.add_months(v timestamp, n numeric) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
   SELECT (CASE WHEN v::date = ne_ora.last_day(v)::date
                THEN ne_ora.last_day(pg_catalog.date_trunc('month', v) + pg_catalog.trunc(n)::int * interval '1 month')
-                    + (v - pg_catalog.date_trunc('day', v))
+                    + (v OPERATOR(pg_catalog.-) pg_catalog.date_trunc('day', v))
                ELSE v + pg_catalog.trunc(n)::int * interval '1 month' END)::timestamp(0) $$;
 CREATE OR REPLACE FUNCTION ne_ora.months_between(a timestamp, b timestamp) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
   SELECT ((EXTRACT(YEAR FROM a) - EXTRACT(YEAR FROM b)) * 12 + EXTRACT(MONTH FROM a) - EXTRACT(MONTH FROM b))
          + CASE WHEN EXTRACT(DAY FROM a) = EXTRACT(DAY FROM b) OR (a::date = ne_ora.last_day(a)::date AND b::date = ne_ora.last_day(b)::date)
                 THEN 0
                 ELSE (EXTRACT(DAY FROM a) - EXTRACT(DAY FROM b)
-                      + EXTRACT(EPOCH FROM ((a - pg_catalog.date_trunc('day', a)) - (b - pg_catalog.date_trunc('day', b)))) / 86400) / 31 END $$;
+                      + EXTRACT(EPOCH FROM ((a OPERATOR(pg_catalog.-) pg_catalog.date_trunc('day', a)) - (b OPERATOR(pg_catalog.-) pg_catalog.date_trunc('day', b)))) / 86400) / 31 END $$;
 
 -- numbers
 CREATE OR REPLACE FUNCTION ne_ora.mod(a numeric, b numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$

@@ -524,6 +524,23 @@ void Translate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     ResultText(ctx, out);
 }
 
+// SQLite's own upper/lower know ASCII only.
+void Upper(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (IsNull(argv[0]))
+        sqlite3_result_null(ctx);
+    else
+        ResultText(ctx, AsText(argv[0]).toUpper());
+}
+
+void Lower(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (IsNull(argv[0]))
+        sqlite3_result_null(ctx);
+    else
+        ResultText(ctx, AsText(argv[0]).toLower());
+}
+
 void Initcap(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (IsNull(argv[0])) {
@@ -630,6 +647,8 @@ const Registration registrations[] = {
     {"ne_replace", 2, 3, Replace, true},
     {"ne_translate", 3, 3, Translate, true},
     {"ne_initcap", 1, 1, Initcap, true},
+    {"ne_upper", 1, 1, Upper, true},
+    {"ne_lower", 1, 1, Lower, true},
 };
 
 void Check(sqlite3* db, int rc, const char* what)

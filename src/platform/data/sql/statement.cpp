@@ -635,7 +635,8 @@ private:
             return out + Check(p).mid(1);
         if (named)
             p.Rewind(mark);
-        out = emitter_.Identifier(p.ParseName()) + u' ' + ColumnType(p);
+        out = emitter_.Identifier(p.ParseName());
+        out += u' ' + ColumnType(p);
         while (ColumnConstraint(p, out)) {
         }
         return out;

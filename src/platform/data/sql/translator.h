@@ -136,7 +136,9 @@ struct Placeholder {
 // (MAX(col), NVL(col, ...), TRUNC(col), col + n) sourceTable/sourceColumn name
 // it (backend table name, unquoted: "VORNA_MAT__NOTA_ENTRADA" on SQLite,
 // "VORNA_MAT.NOTA_ENTRADA" on PostgreSQL) so the data layer can read its
-// declared type. `star`: the item is * or T.*; its columns keep their names.
+// declared type; when it follows a parameter (:data_entrada + 30) sourceParam
+// names it: a date value makes the column a date.
+// `star`: the item is * or T.*; its columns keep their names.
 struct ColumnHint {
     QString name;
     bool quoted = false;
@@ -144,6 +146,7 @@ struct ColumnHint {
     bool star = false;
     QString sourceTable;
     QString sourceColumn;
+    QString sourceParam;
 };
 
 struct Statement;

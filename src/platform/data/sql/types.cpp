@@ -6,7 +6,7 @@ namespace {
 
 TypeInfo Known(ValueType type)
 {
-    return TypeInfo{type, nullptr};
+    return TypeInfo{type, nullptr, nullptr};
 }
 
 // First informative of several alternative results (NVL, DECODE, CASE ...).
@@ -75,22 +75,24 @@ TypeInfo TypeOfBinary(const Expr* e)
     const TypeInfo r = TypeOf(e->args[1]);
     const bool lDate = l.type == ValueType::Date, rDate = r.type == ValueType::Date;
     const bool lNumber = l.type == ValueType::Number, rNumber = r.type == ValueType::Number;
+    const bool lFollows = l.column || l.param, rFollows = r.column || r.param;
     if (op == u"-") {
         // date - date is a number of days; date - n is a date.
-        if (lDate && (rDate || (r.column && !rNumber)))
+        if (lDate && (rDate || (rFollows && !rNumber)))
             return Known(ValueType::Number);
         if (lDate)
             return Known(ValueType::Date);
-        if (l.column && rNumber)
-            return l;
-        if (l.column && r.column)
+        if (lFollows && rFollows)
             return Known(ValueType::Number);
+        if (lFollows)
+            return l;
     } else {
         if (lDate || rDate)
             return Known(ValueType::Date);
-        if (l.column && rNumber)
+        // date + n is how the sum is written; its type follows the left side.
+        if (lFollows)
             return l;
-        if (r.column && lNumber)
+        if (rFollows)
             return r;
     }
     if (lNumber && rNumber)
@@ -115,7 +117,9 @@ TypeInfo TypeOf(const Expr* e)
     case ExprKind::ClientValue:
         return Known(e->valueType);
     case ExprKind::Column:
-        return TypeInfo{ValueType::Unknown, e};
+        return TypeInfo{ValueType::Unknown, e, nullptr};
+    case ExprKind::Param:
+        return TypeInfo{ValueType::Unknown, nullptr, e};
     case ExprKind::Unary:
         if (e->text == u"NOT")
             return {};

@@ -14,8 +14,10 @@ struct TypeInfo {
     // The column whose type the expression has, when that is all we know
     // (MAX(col), NVL(col, 0), col + 1).
     const Expr* column = nullptr;
+    // Or the parameter whose value's type it has (:data_entrada + 30).
+    const Expr* param = nullptr;
 
-    bool Informative() const { return type != ValueType::Unknown || column; }
+    bool Informative() const { return type != ValueType::Unknown || column || param; }
 };
 
 TypeInfo TypeOf(const Expr* expr);
