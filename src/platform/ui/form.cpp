@@ -1,6 +1,7 @@
 #include "platform/ui/form.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/db_controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/translation.h"
 
@@ -32,6 +33,10 @@ Form::Form(QWidget* owner, const QString& name) : QDialog(owner), Component(Cont
 Form::~Form()
 {
     App().ReleaseForm(this);
+    // Datasets and controls go in creation order below: unbind the controls
+    // first so a closing dataset does not repaint half-deleted ones.
+    for (Component* c : AllControls(this))
+        if (auto* bound = dynamic_cast<DataBound*>(c)) bound->SetDataSource(nullptr);
 }
 
 void Form::RunCreate()
