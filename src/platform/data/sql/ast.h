@@ -120,34 +120,6 @@ struct Query {
     bool noWait = false;
 };
 
-struct ColumnDef {
-    Name name;
-    QString type;          // upper-case base type: NUMBER, VARCHAR2, DATE ...
-    std::vector<QString> typeArgs;  // "15", "2"
-    Expr* defaultValue = nullptr;
-    struct Inline {
-        QString kind;  // "NOT NULL", "NULL", "PRIMARY KEY", "UNIQUE", "CHECK", "REFERENCES"
-        Name name;     // CONSTRAINT name, when given
-        bool named = false;
-        Expr* check = nullptr;
-        NamePath refTable;
-        std::vector<Name> refColumns;
-        QString onDelete;
-    };
-    std::vector<Inline> inlineConstraints;
-};
-
-struct TableConstraint {
-    QString kind;  // "PRIMARY KEY", "UNIQUE", "FOREIGN KEY", "CHECK"
-    Name name;
-    bool named = false;
-    std::vector<Name> columns;
-    Expr* check = nullptr;
-    NamePath refTable;
-    std::vector<Name> refColumns;
-    QString onDelete;
-};
-
 // Owns every node of one translation.
 class Arena {
 public:

@@ -1008,7 +1008,6 @@ FromItem* Parser::ParseTableReference()
     if (AtKeyword("TABLE") && AtOperator("(", 1)) {
         Next();
         Next();
-        const int begin = Peek().begin;
         const NamePath path = ParseNamePath();
         const QString name = JoinPath(path);
         const FunctionInfo info = context_.catalog.Function(name);
@@ -1018,7 +1017,6 @@ FromItem* Parser::ParseTableReference()
         call.function = name;
         for (const Expr* arg : ParseArgumentList())
             call.args.push_back(ToCallArg(arg, name));
-        (void)begin;
         ExpectOperator(")");
         auto& calls = *context_.tableCalls;
         call.tableName = QStringLiteral("NE_TF_%1_%2").arg(path.back().text).arg(calls.size() + 1);

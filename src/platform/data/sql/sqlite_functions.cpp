@@ -299,6 +299,13 @@ bool IsLastDayOfMonth(double day)
     return p.day == DaysInMonth(p.year, p.month);
 }
 
+// The last day of the month of `day`, at the time of `timeFrom`.
+double LastDayKeepingTime(double day, double timeFrom)
+{
+    const DateParts p = DecodeDateTime(day);
+    return EncodeDate(p.year, p.month, DaysInMonth(p.year, p.month)) + TimeOf(timeFrom);
+}
+
 void AddMonths(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     double day = 0, months = 0;
@@ -310,10 +317,8 @@ void AddMonths(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         return;
     double result = IncMonth(day, int(std::trunc(months)));
     // The last day of a month goes to the last day of the other month.
-    if (IsLastDayOfMonth(day)) {
-        const DateParts p = DecodeDateTime(result);
-        result = EncodeDate(p.year, p.month, DaysInMonth(p.year, p.month)) + TimeOf(day);
-    }
+    if (IsLastDayOfMonth(day))
+        result = LastDayKeepingTime(result, day);
     sqlite3_result_double(ctx, result);
 }
 
@@ -326,8 +331,7 @@ void LastDay(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     if (!Number(ctx, argv[0], day))
         return;
-    const DateParts p = DecodeDateTime(day);
-    sqlite3_result_double(ctx, EncodeDate(p.year, p.month, DaysInMonth(p.year, p.month)) + TimeOf(day));
+    sqlite3_result_double(ctx, LastDayKeepingTime(day, day));
 }
 
 void MonthsBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv)

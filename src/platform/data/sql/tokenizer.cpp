@@ -19,6 +19,25 @@ bool IsDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+// Moves past the closing quote (a doubled quote stands for one); false when
+// the text ends first.
+bool SkipQuoted(QStringView s, int& i, QChar quote)
+{
+    const int n = int(s.size());
+    while (i < n) {
+        if (s[i] == quote) {
+            if (i + 1 < n && s[i + 1] == quote) {
+                i += 2;
+                continue;
+            }
+            ++i;
+            return true;
+        }
+        ++i;
+    }
+    return false;
+}
+
 } // namespace
 
 TokenizeResult Tokenize(QStringView s, bool macroArgs)
@@ -63,38 +82,12 @@ TokenizeResult Tokenize(QStringView s, bool macroArgs)
         if (c == u'\'' || ((c == u'N' || c == u'n') && next == u'\'')) {
             t.kind = TokenKind::String;
             i += c == u'\'' ? 1 : 2;
-            bool closed = false;
-            while (i < n) {
-                if (s[i] == u'\'') {
-                    if (i + 1 < n && s[i + 1] == u'\'') {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                ++i;
-            }
-            if (!closed)
+            if (!SkipQuoted(s, i, u'\''))
                 fail("literal de texto não terminado", t.begin);
         } else if (c == u'"') {
             t.kind = TokenKind::QuotedIdentifier;
             ++i;
-            bool closed = false;
-            while (i < n) {
-                if (s[i] == u'"') {
-                    if (i + 1 < n && s[i + 1] == u'"') {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                ++i;
-            }
-            if (!closed)
+            if (!SkipQuoted(s, i, u'"'))
                 fail("identificador entre aspas não terminado", t.begin);
         } else if (IsIdentifierStart(c)) {
             t.kind = TokenKind::Identifier;
