@@ -116,37 +116,35 @@ public:
 
     void Cell(int row, int column, const QVariant& value, const QString& text)
     {
-        if (!value.isValid() || value.isNull())
+        const ValueKind kind = KindOfValue(value);
+        if (kind == ValueKind::Null)
             return;
         Widen(column, text.size() + 2);
-        switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Double:
-        case QMetaType::Float:
+        switch (kind) {
+        case ValueKind::Integer:
+        case ValueKind::Float:
             Check(worksheet_write_number(sheet_, row, column, value.toDouble(), nullptr), targetPath_);
             return;
-        case QMetaType::Bool:
+        case ValueKind::Boolean:
             Check(worksheet_write_boolean(sheet_, row, column, value.toBool(), nullptr), targetPath_);
             return;
-        case QMetaType::QDate: {
+        case ValueKind::Date: {
             lxw_datetime date = ToLxw(QDateTime(value.toDate(), QTime(0, 0)));
             Check(worksheet_write_datetime(sheet_, row, column, &date, date_), targetPath_);
             return;
         }
-        case QMetaType::QDateTime: {
+        case ValueKind::DateTime: {
             lxw_datetime moment = ToLxw(value.toDateTime());
             Check(worksheet_write_datetime(sheet_, row, column, &moment, dateTime_), targetPath_);
             return;
         }
-        default:
-            Check(worksheet_write_string(sheet_, row, column, value.toString().toUtf8().constData(), nullptr),
-                  targetPath_);
+        case ValueKind::Null:
+        case ValueKind::Text:
+            break;
         }
+        // Texts stay texts, also when they are made of digits.
+        Check(worksheet_write_string(sheet_, row, column, value.toString().toUtf8().constData(), nullptr),
+              targetPath_);
     }
 
     void Close()

@@ -2,7 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -89,6 +89,61 @@ void PaintItem(QPainter& painter, const DrawnItem& item)
     }
 }
 
+constexpr double kFitTolerance = 0.01;  // units: rounding of the font size
+
+QString VisibleLines(const QString& text, const QFont& font, const QSizeF& boxUnits)
+{
+    QStringList kept;
+    const QStringList paragraphs = text.split(u'\n');
+    const QFont scaled = ScaledFont(font);
+    double height = 0;
+    for (const QString& paragraph : paragraphs) {
+        QTextLayout layout(paragraph, scaled);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(boxUnits.width());
+            if (height + line.height() > boxUnits.height() + kFitTolerance * kUnitsPerMm) {
+                layout.endLayout();
+                return kept.join(u'\n');  // lines were dropped: keep the ones shown
+            }
+            height += line.height();
+            kept << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        if (paragraph.isEmpty()) {
+            height += QFontMetricsF(scaled).height();
+            if (height > boxUnits.height() + kFitTolerance * kUnitsPerMm)
+                break;
+            kept << QString();
+        }
+    }
+    return text;  // everything fits
+}
+
+QString VisibleSingleLine(const QString& text, const QFont& font, double widthUnits, int flags)
+{
+    const QFontMetricsF metrics(ScaledFont(font));
+    const double limit = widthUnits + kFitTolerance * kUnitsPerMm;
+    if (metrics.horizontalAdvance(text) <= limit)
+        return text;
+    if (flags & Qt::AlignRight) {
+        int start = static_cast<int>(text.size());
+        while (start > 0 && metrics.horizontalAdvance(text.mid(start - 1)) <= limit)
+            --start;
+        return text.mid(start);
+    }
+    if (flags & Qt::AlignHCenter)
+        return text;  // shown centred and cut at both edges by the clip
+    int length = 0;
+    while (length < text.size() && metrics.horizontalAdvance(text.left(length + 1)) <= limit)
+        ++length;
+    return text.left(length);
+}
+
+
 } // namespace
 
 QStringList PageModel::Texts() const
@@ -159,70 +214,6 @@ QImage RenderPageImage(const PageModel& page, double dotsPerInch)
     PaintPage(painter, page, pixelsPerMm);
     return image;
 }
-
-} // namespace ne::report
-
-#include <QTextLayout>
-
-namespace ne::report {
-
-namespace {
-
-constexpr double kFitTolerance = 0.01;  // units: rounding of the font size
-
-QString VisibleLines(const QString& text, const QFont& font, const QSizeF& boxUnits)
-{
-    QStringList kept;
-    const QStringList paragraphs = text.split(u'\n');
-    const QFont scaled = ScaledFont(font);
-    double height = 0;
-    for (const QString& paragraph : paragraphs) {
-        QTextLayout layout(paragraph, scaled);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(boxUnits.width());
-            if (height + line.height() > boxUnits.height() + kFitTolerance * kUnitsPerMm) {
-                layout.endLayout();
-                return kept.join(u'\n');  // lines were dropped: keep the ones shown
-            }
-            height += line.height();
-            kept << paragraph.mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
-        if (paragraph.isEmpty()) {
-            height += QFontMetricsF(scaled).height();
-            if (height > boxUnits.height() + kFitTolerance * kUnitsPerMm)
-                break;
-            kept << QString();
-        }
-    }
-    return text;  // everything fits
-}
-
-QString VisibleSingleLine(const QString& text, const QFont& font, double widthUnits, int flags)
-{
-    const QFontMetricsF metrics(ScaledFont(font));
-    const double limit = widthUnits + kFitTolerance * kUnitsPerMm;
-    if (metrics.horizontalAdvance(text) <= limit)
-        return text;
-    if (flags & Qt::AlignRight) {
-        int start = static_cast<int>(text.size());
-        while (start > 0 && metrics.horizontalAdvance(text.mid(start - 1)) <= limit)
-            --start;
-        return text.mid(start);
-    }
-    if (flags & Qt::AlignHCenter)
-        return text;  // shown centred and cut at both edges by the clip
-    int length = 0;
-    while (length < text.size() && metrics.horizontalAdvance(text.left(length + 1)) <= limit)
-        ++length;
-    return text.left(length);
-}
-
-} // namespace
 
 QString VisibleText(const QString& text, const QFont& font, const QSizeF& boxMm, int flags)
 {

@@ -65,22 +65,18 @@ QFont ScaledFont(const QFont& pointFont, double unitsPerMm = kUnitsPerMm);
 double TextHeightMm(const QString& text, const QFont& font, double widthMm, int flags);
 double TextWidthMm(const QString& text, const QFont& font);
 
-// Paints the page onto a painter whose device has `devicePixelsPerMm`, the
-// paper's corner at the painter's current origin.
-void PaintPage(QPainter& painter, const PageModel& page, double devicePixelsPerMm);
-
-// The page as an image at `dotsPerInch` (preview, snapshots).
-QImage RenderPageImage(const PageModel& page, double dotsPerInch);
-
-} // namespace ne::report
-
-namespace ne::report {
-
 // The part of `text` that shows inside a box of `boxMm` under `flags`: the
 // lines of wrapped text that fit the height, the characters of a single line
 // that fit the width (from the left, or from the right when right-aligned).
 // Clipped text is left out of the page rather than hidden under a clip, so a
 // PDF holds only what can be read.
 QString VisibleText(const QString& text, const QFont& font, const QSizeF& boxMm, int flags);
+
+// Paints the page onto a painter whose device has `devicePixelsPerMm`, the
+// paper's corner at the painter's current origin.
+void PaintPage(QPainter& painter, const PageModel& page, double devicePixelsPerMm);
+
+// The page as an image at `dotsPerInch` (preview, snapshots).
+QImage RenderPageImage(const PageModel& page, double dotsPerInch);
 
 } // namespace ne::report

@@ -22,36 +22,55 @@ QString RowSource::DisplayText(const QString& field) const
     return FormatValue(Value(field));
 }
 
-QString FormatValue(const QVariant& value, const QString& displayFormat)
+ValueKind KindOfValue(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
-        return {};
+        return ValueKind::Null;
     switch (value.typeId()) {
-    case QMetaType::QDate: {
-        const TDateTime date = DateFromQDate(value.toDate());
-        return displayFormat.isEmpty() ? DateToStr(date) : FormatDateTime(displayFormat, date);
-    }
-    case QMetaType::QDateTime: {
-        const TDateTime moment = DateTimeFromQDateTime(value.toDateTime());
-        return displayFormat.isEmpty() ? DateTimeToStr(moment) : FormatDateTime(displayFormat, moment);
-    }
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
-        return displayFormat.isEmpty() ? value.toString()
-                                       : FormatFloat(displayFormat, value.toDouble());
+        return ValueKind::Integer;
     case QMetaType::Double:
     case QMetaType::Float:
-        return displayFormat.isEmpty() ? FloatToStr(value.toDouble())
-                                       : FormatFloat(displayFormat, value.toDouble());
+        return ValueKind::Float;
+    case QMetaType::QDate:
+        return ValueKind::Date;
+    case QMetaType::QDateTime:
+        return ValueKind::DateTime;
     case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        return ValueKind::Boolean;
     default:
-        return value.toString();
+        return ValueKind::Text;
     }
+}
+
+QString FormatValue(const QVariant& value, const QString& displayFormat)
+{
+    switch (KindOfValue(value)) {
+    case ValueKind::Null:
+        return {};
+    case ValueKind::Date: {
+        const TDateTime date = DateFromQDate(value.toDate());
+        return displayFormat.isEmpty() ? DateToStr(date) : FormatDateTime(displayFormat, date);
+    }
+    case ValueKind::DateTime: {
+        const TDateTime moment = DateTimeFromQDateTime(value.toDateTime());
+        return displayFormat.isEmpty() ? DateTimeToStr(moment) : FormatDateTime(displayFormat, moment);
+    }
+    case ValueKind::Integer:
+        return displayFormat.isEmpty() ? value.toString() : FormatFloat(displayFormat, value.toDouble());
+    case ValueKind::Float:
+        return displayFormat.isEmpty() ? FloatToStr(value.toDouble()) : FormatFloat(displayFormat, value.toDouble());
+    case ValueKind::Boolean:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case ValueKind::Text:
+        break;
+    }
+    return value.toString();
 }
 
 MemoryRowSource::MemoryRowSource(std::vector<Field> fields) : fields_(std::move(fields)) {}

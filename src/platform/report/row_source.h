@@ -42,6 +42,10 @@ public:
     virtual QString DisplayText(const QString& field) const;
 };
 
+// What a value holds, as reports and exports tell numbers, dates and texts apart.
+enum class ValueKind { Null, Integer, Float, Date, DateTime, Boolean, Text };
+ValueKind KindOfValue(const QVariant& value);
+
 // Text of a value under a display format in the classic mask syntax: numbers
 // through FormatFloat ("#,##0.00"), dates through FormatDateTime
 // ("dd/mm/yyyy"); no mask gives the plain text (dates as "dd/mm/yyyy", with

@@ -109,7 +109,7 @@ QString TextPrintEngine::PlainText() const
         QStringList rows;
         const int lastRow = lines.empty() ? 0 : lines.rbegin()->first;
         for (int row = 1; row <= lastRow; ++row)
-            rows << (lines.count(row) ? lines[row].trimmed().isEmpty() ? QString() : lines[row] : QString());
+            rows << lines[row];  // rows nothing was printed on stay empty
         forms << rows.join(u'\n');
     }
     return forms.join(QStringLiteral("\n\f"));
