@@ -117,6 +117,7 @@ void Document::Activate()
         dom_.reset();
         throw XmlForbiddenConstructError("Documento XML com declaração DOCTYPE não é aceito");
     }
+    ++structure_; // a new tree: nothing cached before stands
     active_ = true;
 }
 

@@ -12,6 +12,8 @@
 
 #include <pugixml.hpp>
 
+#include "fiscal_xml/engine/child_index.h"
+
 namespace ne::xml {
 
 struct ParseLimits {
@@ -48,7 +50,15 @@ public:
 
     // True once a read, a setter or a list operation changed the DOM.
     bool DOMChanged() const { return changes_ != 0; }
-    void NoteDOMChange() { ++changes_; }
+    // Code that changes the DOM directly (through DOM() or a node's
+    // DOMNode()) must call this afterwards, so that the bindings' lookups
+    // see the new structure.
+    void NoteDOMChange() { ++changes_; ++structure_; }
+
+    // --- for the engine ---
+    void NoteValueChange() { ++changes_; }
+    std::uint64_t StructureVersion() const { return structure_; }
+    detail::ChildIndexCache& ChildIndex() { return childIndex_; }
 
     // The current DOM as text, including what reads and setters added. Not a
     // substitute for ReceivedXML() when the document is stored or exported.
@@ -65,6 +75,8 @@ private:
     bool active_ = false;
     bool autoCreate_ = true;
     std::uint64_t changes_ = 0;
+    std::uint64_t structure_ = 0;
+    detail::ChildIndexCache childIndex_;
 };
 
 // Options pugixml parses received documents with: character references

@@ -13,6 +13,8 @@ bool SameUri(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
+    if (a.data() == b.data()) // the usual case: both are the declaration in scope
+        return true;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
         if (x >= 'A' && x <= 'Z')
@@ -25,42 +27,14 @@ bool SameUri(std::string_view a, std::string_view b)
     return true;
 }
 
-constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
-
 std::string_view LocalPart(const char* name)
 {
     const char* colon = std::strchr(name, ':');
     return colon ? std::string_view(colon + 1) : std::string_view(name);
 }
 
-// The namespace bound to `prefix` at `element`, looking up the ancestors.
-std::string_view ResolvePrefix(pugi::xml_node element, std::string_view prefix)
-{
-    if (prefix == "xml")
-        return kXmlNamespace;
-    std::string attributeName = "xmlns:";
-    attributeName.append(prefix);
-    for (pugi::xml_node n = element; n && n.type() == pugi::node_element; n = n.parent())
-        if (pugi::xml_attribute a = n.attribute(attributeName.c_str()))
-            return a.value();
-    return {};
-}
-
-// Namespace URI and default namespace in scope of `element`, whose parent
-// has `parentDefaultNs` as its default namespace in scope.
-void NamespacesOf(pugi::xml_node element, std::string_view parentDefaultNs, std::string_view& ns,
-                  std::string_view& defaultNs)
-{
-    defaultNs = parentDefaultNs;
-    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute())
-        if (std::strcmp(a.name(), "xmlns") == 0) {
-            defaultNs = a.value();
-            break;
-        }
-    const char* name = element.name();
-    const char* colon = std::strchr(name, ':');
-    ns = colon ? ResolvePrefix(element, std::string_view(name, static_cast<std::size_t>(colon - name))) : defaultNs;
-}
+using detail::ChildEntry;
+using detail::NamespacesOf;
 
 std::string_view NamespaceOfChild(pugi::xml_node child, std::string_view parentDefaultNs)
 {
@@ -84,6 +58,22 @@ pugi::xml_node SingleTextNode(pugi::xml_node element)
     if (!IsText(first) || first.next_sibling())
         throw NotSingleTextNodeError(element.name());
     return first;
+}
+
+// The element's name, or else its local name, is `tag`. Compared inline:
+// this runs for every child passed over by every member lookup.
+inline bool HasTag(const char* name, std::string_view tag)
+{
+    std::size_t i = 0;
+    while (i < tag.size() && name[i] == tag[i])
+        ++i;
+    if (i == tag.size() && name[i] == '\0')
+        return true;
+    // Tags hold no ':', so a prefix, if any, starts after the matched part.
+    for (const char* p = name + i; *p; ++p)
+        if (*p == ':')
+            return std::string_view(p + 1) == tag;
+    return false;
 }
 
 } // namespace
@@ -118,7 +108,7 @@ void Node::SetText(std::string_view text) const
     if (!node)
         node = element_.append_child(pugi::node_pcdata);
     node.set_value(std::string(text).c_str());
-    doc_->NoteDOMChange();
+    doc_->NoteValueChange();
 }
 
 std::string Node::XML() const
@@ -137,15 +127,20 @@ Node Node::Wrap(pugi::xml_node child) const
 
 bool Node::Matches(pugi::xml_node child, std::string_view tag, std::string_view namespaceUri) const
 {
-    return child.type() == pugi::node_element && LocalPart(child.name()) == tag &&
+    return child.type() == pugi::node_element && HasTag(child.name(), tag) &&
            SameUri(NamespaceOfChild(child, defaultNs_), namespaceUri);
+}
+
+const std::vector<ChildEntry>& Node::Children() const
+{
+    return doc_->ChildIndex().Children(element_, defaultNs_, doc_->StructureVersion());
 }
 
 std::optional<Node> Node::Find(std::string_view tag, std::string_view namespaceUri) const
 {
-    for (pugi::xml_node child = element_.first_child(); child; child = child.next_sibling())
-        if (Matches(child, tag, namespaceUri))
-            return Wrap(child);
+    for (const ChildEntry& child : Children())
+        if (HasTag(child.name, tag) && SameUri(child.ns, namespaceUri))
+            return Node(doc_, conventions_, child.node, child.ns, child.defaultNs);
     return std::nullopt;
 }
 
@@ -165,8 +160,13 @@ Node Node::Create(std::string_view tag, std::string_view namespaceUri, pugi::xml
                                   : element_.append_child(name.c_str());
     if (declare)
         child.append_attribute("xmlns").set_value(std::string(namespaceUri).c_str());
+    const std::uint64_t structure = doc_->StructureVersion();
     doc_->NoteDOMChange();
-    return Wrap(child);
+    const Node created = Wrap(child);
+    if (!before)
+        doc_->ChildIndex().Appended(element_, ChildEntry{child.name(), child, created.ns_, created.defaultNs_},
+                                    structure, doc_->StructureVersion());
+    return created;
 }
 
 Node Node::FindOrCreate(std::string_view tag, std::string_view namespaceUri) const
@@ -201,9 +201,9 @@ std::string Node::ChildValue(std::string_view tag) const
 std::string Node::TextMember(std::string_view tag) const
 {
     // The lookup is inlined here: this is the hot path of every importer.
-    for (pugi::xml_node child = element_.first_child(); child; child = child.next_sibling())
-        if (Matches(child, tag, ns_)) {
-            pugi::xml_node text = SingleTextNode(child);
+    for (const ChildEntry& child : Children())
+        if (HasTag(child.name, tag) && SameUri(child.ns, ns_)) {
+            pugi::xml_node text = SingleTextNode(child.node);
             return text ? std::string(text.value()) : std::string();
         }
     if (!AutoCreate())
@@ -220,9 +220,8 @@ void Node::SetTextMember(std::string_view tag, std::string_view value) const
 std::vector<Node> Node::ChildElements() const
 {
     std::vector<Node> result;
-    for (pugi::xml_node child = element_.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element)
-            result.push_back(Wrap(child));
+    for (const ChildEntry& child : Children())
+        result.push_back(Node(doc_, conventions_, child.node, child.ns, child.defaultNs));
     return result;
 }
 
@@ -243,19 +242,14 @@ std::optional<Node> Node::ParentNode() const
     return Node(doc_, conventions_, parent, ns, defaultNs);
 }
 
-std::optional<Node> Node::NextSibling() const
+std::optional<Node> Node::Sibling(bool next) const
 {
-    for (pugi::xml_node n = element_.next_sibling(); n; n = n.next_sibling())
-        if (n.type() == pugi::node_element)
-            return ParentNode() ? ParentNode()->Wrap(n) : std::optional<Node>();
-    return std::nullopt;
-}
-
-std::optional<Node> Node::PreviousSibling() const
-{
-    for (pugi::xml_node n = element_.previous_sibling(); n; n = n.previous_sibling())
-        if (n.type() == pugi::node_element)
-            return ParentNode() ? ParentNode()->Wrap(n) : std::optional<Node>();
+    for (pugi::xml_node n = next ? element_.next_sibling() : element_.previous_sibling(); n;
+         n = next ? n.next_sibling() : n.previous_sibling())
+        if (n.type() == pugi::node_element) {
+            const std::optional<Node> parent = ParentNode();
+            return parent ? parent->Wrap(n) : std::optional<Node>();
+        }
     return std::nullopt;
 }
 
@@ -273,7 +267,7 @@ std::string Node::AttributeText(std::string_view name) const
         throw NodeNotFoundError(key);
     if (conventions_->absentAttribute == Conventions::AbsentAttribute::CreateEmpty) {
         element_.append_attribute(key.c_str());
-        doc_->NoteDOMChange();
+        doc_->NoteValueChange();
     }
     return {};
 }
@@ -318,13 +312,13 @@ pugi::xml_node NodeListBase::NextItem(pugi::xml_node from) const
     return {};
 }
 
-pugi::xml_node NodeListBase::ItemAt(int index) const
+const ChildEntry& NodeListBase::ItemAt(int index) const
 {
     if (index >= 0) {
         int i = 0;
-        for (pugi::xml_node n = NextItem(owner_.element_.first_child()); n; n = NextItem(n.next_sibling()), ++i)
-            if (i == index)
-                return n;
+        for (const ChildEntry& child : owner_.Children())
+            if (HasTag(child.name, tag_) && SameUri(child.ns, ns_) && i++ == index)
+                return child;
     }
     throw ListIndexError(index);
 }
@@ -332,14 +326,16 @@ pugi::xml_node NodeListBase::ItemAt(int index) const
 int NodeListBase::Count() const
 {
     int count = 0;
-    for (pugi::xml_node n = NextItem(owner_.element_.first_child()); n; n = NextItem(n.next_sibling()))
-        ++count;
+    for (const ChildEntry& child : owner_.Children())
+        if (HasTag(child.name, tag_) && SameUri(child.ns, ns_))
+            ++count;
     return count;
 }
 
 Node NodeListBase::Nodes(int index) const
 {
-    return owner_.Wrap(ItemAt(index));
+    const ChildEntry& item = ItemAt(index);
+    return Node(owner_.doc_, owner_.conventions_, item.node, item.ns, item.defaultNs);
 }
 
 void NodeListBase::Clear() const
@@ -355,7 +351,8 @@ void NodeListBase::Clear() const
 
 void NodeListBase::Delete(int index) const
 {
-    owner_.element_.remove_child(ItemAt(index));
+    const pugi::xml_node item = ItemAt(index).node;
+    owner_.element_.remove_child(item);
     owner_.doc_->NoteDOMChange();
 }
 

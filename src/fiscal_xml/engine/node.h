@@ -81,8 +81,8 @@ public:
     // Child elements in document order, whatever their tag or namespace.
     std::vector<Node> ChildElements() const;
     std::optional<Node> ParentNode() const;
-    std::optional<Node> NextSibling() const;
-    std::optional<Node> PreviousSibling() const;
+    std::optional<Node> NextSibling() const { return Sibling(true); }
+    std::optional<Node> PreviousSibling() const { return Sibling(false); }
 
     bool HasAttribute(std::string_view name) const;
     // The attribute's text; an absent attribute follows the layout's rule.
@@ -113,6 +113,9 @@ private:
     {
     }
 
+    std::optional<Node> Sibling(bool next) const;
+    // This element's child elements, from the document's lookup cache.
+    const std::vector<detail::ChildEntry>& Children() const;
     // The child element `child` (of this element) as a Node.
     Node Wrap(pugi::xml_node child) const;
     std::optional<Node> Find(std::string_view tag, std::string_view namespaceUri) const;
@@ -171,7 +174,7 @@ protected:
 private:
     Node WrapItem(pugi::xml_node item) const { return owner_.Wrap(item); }
     pugi::xml_node NextItem(pugi::xml_node from) const;
-    pugi::xml_node ItemAt(int index) const;
+    const detail::ChildEntry& ItemAt(int index) const;
 
     Node owner_;
     std::string_view tag_;

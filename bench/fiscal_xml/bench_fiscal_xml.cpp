@@ -1,0 +1,232 @@
+// Binding an NF-e 4.00 of 1 000 items and reading every product and tax
+// member of every item, against plain pugixml parsing of the same bytes.
+// The closing line gives the ratio binding+read / plain parse.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "fiscal_xml/procNFe_v400.h"
+
+namespace nfe = ne::xml::procNFe_v400;
+
+namespace {
+
+std::string Item(int n)
+{
+    const std::string i = std::to_string(n);
+    return "      <det nItem=\"" + i + "\">\n"
+           "        <prod>\n"
+           "          <cProd>MAT-" + i + "</cProd>\n"
+           "          <cEAN>SEM GTIN</cEAN>\n"
+           "          <xProd>Corte bovino resfriado embalado a vacuo item " + i + "</xProd>\n"
+           "          <NCM>02013000</NCM>\n"
+           "          <NVE>AA0001</NVE>\n"
+           "          <CEST>1709800</CEST>\n"
+           "          <indEscala>S</indEscala>\n"
+           "          <CNPJFab>12345678000195</CNPJFab>\n"
+           "          <cBenef>SP000001</cBenef>\n"
+           "          <EXTIPI>01</EXTIPI>\n"
+           "          <CFOP>5101</CFOP>\n"
+           "          <uCom>KG</uCom>\n"
+           "          <qCom>125.5000</qCom>\n"
+           "          <vUnCom>32.4500000000</vUnCom>\n"
+           "          <vProd>4072.48</vProd>\n"
+           "          <cEANTrib>SEM GTIN</cEANTrib>\n"
+           "          <uTrib>KG</uTrib>\n"
+           "          <qTrib>125.5000</qTrib>\n"
+           "          <vUnTrib>32.4500000000</vUnTrib>\n"
+           "          <vFrete>10.00</vFrete>\n"
+           "          <vSeg>1.00</vSeg>\n"
+           "          <vDesc>2.48</vDesc>\n"
+           "          <vOutro>0.50</vOutro>\n"
+           "          <indTot>1</indTot>\n"
+           "          <xPed>PC-2024-0042</xPed>\n"
+           "          <nItemPed>" + i + "</nItemPed>\n"
+           "          <nFCI>B01F70AF-10BF-4B1F-848C-65FF57F616FE</nFCI>\n"
+           "        </prod>\n"
+           "        <imposto>\n"
+           "          <vTotTrib>812.34</vTotTrib>\n"
+           "          <ICMS>\n"
+           "            <ICMS00>\n"
+           "              <orig>0</orig>\n"
+           "              <CST>00</CST>\n"
+           "              <modBC>3</modBC>\n"
+           "              <vBC>4080.00</vBC>\n"
+           "              <pICMS>12.00</pICMS>\n"
+           "              <vICMS>489.60</vICMS>\n"
+           "              <pFCP>2.00</pFCP>\n"
+           "              <vFCP>81.60</vFCP>\n"
+           "            </ICMS00>\n"
+           "          </ICMS>\n"
+           "          <IPI>\n"
+           "            <CNPJProd>12345678000195</CNPJProd>\n"
+           "            <cSelo>SELO-1</cSelo>\n"
+           "            <qSelo>1</qSelo>\n"
+           "            <cEnq>999</cEnq>\n"
+           "            <IPITrib>\n"
+           "              <CST>50</CST>\n"
+           "              <vBC>4080.00</vBC>\n"
+           "              <pIPI>5.00</pIPI>\n"
+           "              <vIPI>204.00</vIPI>\n"
+           "            </IPITrib>\n"
+           "          </IPI>\n"
+           "          <PIS>\n"
+           "            <PISAliq>\n"
+           "              <CST>01</CST>\n"
+           "              <vBC>4080.00</vBC>\n"
+           "              <pPIS>1.65</pPIS>\n"
+           "              <vPIS>67.32</vPIS>\n"
+           "            </PISAliq>\n"
+           "          </PIS>\n"
+           "          <COFINS>\n"
+           "            <COFINSAliq>\n"
+           "              <CST>01</CST>\n"
+           "              <vBC>4080.00</vBC>\n"
+           "              <pCOFINS>7.60</pCOFINS>\n"
+           "              <vCOFINS>310.08</vCOFINS>\n"
+           "            </COFINSAliq>\n"
+           "          </COFINS>\n"
+           "        </imposto>\n"
+           "      </det>\n";
+}
+
+const std::string& Document1000()
+{
+    static const std::string text = [] {
+        std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">\n  <NFe>\n"
+                        "    <infNFe versao=\"4.00\" Id=\"NFe35240112345678000195550010000012341000012345\">\n"
+                        "      <ide><cUF>35</cUF><nNF>1234</nNF><dhEmi>2024-01-15T08:30:00-03:00</dhEmi></ide>\n"
+                        "      <emit><CNPJ>12345678000195</CNPJ><xNome>Frigorifico Exemplo</xNome></emit>\n"
+                        "      <dest><CNPJ>98765432000198</CNPJ><xNome>Cliente Exemplo</xNome></dest>\n";
+        for (int n = 1; n <= 1000; ++n)
+            s += Item(n);
+        s += "      <total><ICMSTot><vNF>4072480.00</vNF></ICMSTot></total>\n    </infNFe>\n  </NFe>\n</nfeProc>\n";
+        return s;
+    }();
+    return text;
+}
+
+// Every member the item carries: the product's text members (the document
+// has no fuel, vehicle, medicine or weapon group and no RECOPI number) and
+// the members of its ICMS, IPI, PIS and COFINS groups.
+std::size_t ReadItem(const nfe::IXMLDet& det)
+{
+    std::size_t chars = det.nItem().size();
+    const nfe::IXMLProd p = det.prod();
+    for (const std::string& v :
+         {p.cProd(), p.cEAN(), p.xProd(), p.NCM(), p.CEST(), p.indEscala(), p.CNPJFab(), p.cBenef(), p.EXTIPI(),
+          p.CFOP(), p.uCom(), p.qCom(), p.vUnCom(), p.vProd(), p.cEANTrib(), p.uTrib(), p.qTrib(), p.vUnTrib(),
+          p.vFrete(), p.vSeg(), p.vDesc(), p.vOutro(), p.indTot(), p.xPed(), p.nItemPed(), p.nFCI()})
+        chars += v.size();
+    for (int i = 0, n = p.NVE().Count(); i < n; ++i)
+        chars += p.NVE().Items(i).size();
+    const nfe::IXMLImposto t = det.imposto();
+    const nfe::IXMLICMS00 icms = t.ICMS().ICMS00();
+    const nfe::IXMLTIpi ipi = t.IPI();
+    const nfe::IXMLIPITrib ipiTrib = ipi.IPITrib();
+    const nfe::IXMLPISAliq pis = t.PIS().PISAliq();
+    const nfe::IXMLCOFINSAliq cofins = t.COFINS().COFINSAliq();
+    for (const std::string& v :
+         {t.vTotTrib(), icms.orig(), icms.CST(), icms.modBC(), icms.vBC(), icms.pICMS(), icms.vICMS(), icms.pFCP(),
+          icms.vFCP(), ipi.CNPJProd(), ipi.cSelo(), ipi.qSelo(), ipi.cEnq(), ipiTrib.CST(), ipiTrib.vBC(),
+          ipiTrib.pIPI(), ipiTrib.vIPI(), pis.CST(), pis.vBC(), pis.pPIS(),
+          pis.vPIS(), cofins.CST(), cofins.vBC(), cofins.pCOFINS(), cofins.vCOFINS()})
+        chars += v.size();
+    return chars;
+}
+
+void Throughput(benchmark::State& state)
+{
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Document1000().size()));
+}
+
+void BM_PlainPugixmlParse(benchmark::State& state)
+{
+    const std::string& text = Document1000();
+    for (auto _ : state) {
+        pugi::xml_document dom;
+        benchmark::DoNotOptimize(dom.load_buffer(text.data(), text.size()));
+    }
+    Throughput(state);
+}
+BENCHMARK(BM_PlainPugixmlParse)->Unit(benchmark::kMillisecond);
+
+void BM_BindAndReadEveryItem(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ne::xml::Document doc(Document1000());
+        std::size_t chars = 0;
+        for (const nfe::IXMLDet& det : nfe::GetnfeProc(doc).NFe().infNFe().det())
+            chars += ReadItem(det);
+        benchmark::DoNotOptimize(chars);
+        if (doc.DOMChanged())
+            state.SkipWithError("a member the document lacks was read");
+    }
+    Throughput(state);
+}
+BENCHMARK(BM_BindAndReadEveryItem)->Unit(benchmark::kMillisecond);
+
+// The importers' way: count, then item by index from the root for each item.
+void BM_BindAndReadByIndex(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ne::xml::Document doc(Document1000());
+        const nfe::IXMLTNfeProc root = nfe::GetnfeProc(doc);
+        std::size_t chars = 0;
+        for (int i = 0, n = root.NFe().infNFe().det().Count(); i < n; ++i)
+            chars += ReadItem(root.NFe().infNFe().det().Items(i));
+        benchmark::DoNotOptimize(chars);
+    }
+    Throughput(state);
+}
+BENCHMARK(BM_BindAndReadByIndex)->Unit(benchmark::kMillisecond);
+
+// Prints the usual table, then the ratio of each binding run to the plain parse.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto plain = times_.find("BM_PlainPugixmlParse");
+        if (plain == times_.end())
+            return;
+        std::printf("document: %zu bytes, 1000 items\n", Document1000().size());
+        for (const auto& [name, time] : times_)
+            if (name != plain->first)
+                std::printf("%s / plain parse: %.2f\n", name.c_str(), time / plain->second);
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Keep freed memory in the process between iterations: otherwise every
+    // iteration of either side pays fresh page faults for its DOM, which
+    // measures the kernel rather than parsing and binding.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
