@@ -167,6 +167,13 @@ Database* Database::FindByAlias(QStringView alias)
     return nullptr;
 }
 
+Database& Database::ByAlias(QStringView alias, const QString& user)
+{
+    if (Database* found = FindByAlias(alias))
+        return *found;
+    throw DataError(QStringLiteral("Banco de dados '%1' não encontrado (%2)").arg(alias.toString(), user));
+}
+
 void Database::SetParams(const QStringList& lines) { params_ = lines; }
 
 QString Database::ParamValue(QStringView name) const

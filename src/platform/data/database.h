@@ -44,6 +44,8 @@ public:
     // The database whose DatabaseName matches `alias` (case-insensitive); the
     // most recently created when several match; null when none.
     static Database* FindByAlias(QStringView alias);
+    // The same, raising DataError naming `user` (a dataset) when none matches.
+    static Database& ByAlias(QStringView alias, const QString& user);
 
     // The parameter list, replaced wholesale. ParamValue: the value of the
     // first line "name=..." (name case-insensitive), "" when absent.

@@ -105,11 +105,7 @@ Query::~Query()
 
 Database& Query::GetDatabase() const
 {
-    if (database_)
-        return *database_;
-    if (Database* found = Database::FindByAlias(databaseName_))
-        return *found;
-    throw DataError(QStringLiteral("Banco de dados '%1' não encontrado (%2)").arg(databaseName_, objectName()));
+    return database_ ? *database_ : Database::ByAlias(databaseName_, objectName());
 }
 
 void Query::SqlChanged()

@@ -8,11 +8,7 @@ StoredProc::StoredProc(QObject* owner) : QObject(owner) {}
 
 Database& StoredProc::GetDatabase() const
 {
-    if (database_)
-        return *database_;
-    if (Database* found = Database::FindByAlias(databaseName_))
-        return *found;
-    throw DataError(QStringLiteral("Banco de dados '%1' não encontrado (%2)").arg(databaseName_, objectName()));
+    return database_ ? *database_ : Database::ByAlias(databaseName_, objectName());
 }
 
 void StoredProc::SetStoredProcName(const QString& name)
