@@ -1,0 +1,63 @@
+#pragma once
+// What the stand-in host does around the module: its settings, opening the
+// database (creating the embedded one on first use) and leaving the session
+// rows that the module's handshake reads.
+#include "platform/data/connection.h"
+#include "platform/data/database.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace ne::host {
+
+// The host's session settings: environment variables NE_USER, NE_PASSWORD,
+// NE_COMPANY and NE_LANGUAGE win over the keys session/user, session/password,
+// session/company and session/language of notaentrada/notaentrada.ini in the
+// user's configuration folder. No password is built in: without a setting it
+// is empty.
+struct HostSettings {
+    QString userName;
+    QString password;
+    QString defaultCompany;
+    QString language;
+
+    static HostSettings Load();
+};
+
+// "sqlite:<user data folder>/notaentrada/notaentrada.db".
+QString EmbeddedDatabaseName();
+
+// The host's side of one database: its connection, with the stand-in's
+// packages, and a database component over it for the host's own statements.
+class HostDatabase {
+public:
+    // Connects to `serverName`; the user and password are those of the
+    // settings on SQLite (where they only name the session) and, on
+    // PostgreSQL, only when set (else the connection string's).
+    HostDatabase(const QString& serverName, const HostSettings& settings);
+
+    ne::data::Connection& Connection() { return *connection_; }
+    ne::data::Database& Db() { return db_; }
+    const QString& ServerName() const { return serverName_; }
+
+    bool Initialised();
+    // Schemas, seed and demo data.
+    void Initialise();
+
+    // What the enterprise application does for its own session: the national
+    // language settings and the current company.
+    void PrepareSession(const HostSettings& settings);
+
+    // Replaces the module's rows of vorna.vorna_session ("*BDE*" + name) by
+    // SERVER NAME, USER NAME, PASSWORD, DEFAULT COMPANY and LANGUAGE, and
+    // commits them.
+    void WriteSessionRows(const HostSettings& settings);
+
+private:
+    QString serverName_;
+    std::unique_ptr<ne::data::Connection> connection_;
+    ne::data::Database db_;
+};
+
+} // namespace ne::host

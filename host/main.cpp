@@ -1,0 +1,233 @@
+// notaentrada-host: the stand-in of the enterprise application that loads the
+// incoming-invoice module. It opens the database, leaves the session rows the
+// module reads, loads the module with dlopen as the application does, calls
+// DBSync with its connection and then the export the user asked for.
+//
+//   notaentrada-host [--db CONNECTION] [--module PATH] [COMMAND]
+//     workbench (default)          the handshake, then the workbench
+//     print LAYOUT KEY --pdf FILE  one invoice in a customer layout
+//     init-db                      creates the database with the demo data
+//     status                       what the module adopted at the handshake
+#include "host_session.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTextStream>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+using DBSyncExport = void (*)(void*, ne::data::Connection*, void*);
+using WorkbenchExport = void (*)(void*, bool);
+using PrintExport = void (*)(QObject*, void*, double);
+using LibExitExport = void (*)();
+using SessionReportExport = const char* (*)();
+
+QTextStream& Out()
+{
+    static QTextStream out(stdout);
+    return out;
+}
+
+QTextStream& Err()
+{
+    static QTextStream err(stderr);
+    return err;
+}
+
+struct CommandLine {
+    QString serverName;
+    QString modulePath;
+    QString command = QStringLiteral("workbench");
+    QStringList arguments;
+    QString pdf;
+};
+
+const char* const kUsage =
+    "uso: notaentrada-host [--db CONEXAO] [--module ARQUIVO] [workbench | print LAYOUT CHAVE --pdf ARQUIVO | "
+    "init-db | status]\n";
+
+CommandLine Parse(const QStringList& args)
+{
+    CommandLine line;
+    bool commandSeen = false;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= args.size())
+                throw std::invalid_argument(("falta o valor de " + arg).toStdString());
+            return args[++i];
+        };
+        if (arg == QLatin1String("--db"))
+            line.serverName = value();
+        else if (arg == QLatin1String("--module"))
+            line.modulePath = value();
+        else if (arg == QLatin1String("--pdf"))
+            line.pdf = value();
+        else if (arg.startsWith(QLatin1String("--")))
+            throw std::invalid_argument(("opção desconhecida: " + arg).toStdString());
+        else if (!commandSeen) {
+            line.command = arg;
+            commandSeen = true;
+        } else
+            line.arguments << arg;
+    }
+    static const QStringList commands = {QStringLiteral("workbench"), QStringLiteral("print"),
+                                         QStringLiteral("init-db"), QStringLiteral("status")};
+    if (!commands.contains(line.command))
+        throw std::invalid_argument(("comando desconhecido: " + line.command).toStdString());
+    if (line.command == QLatin1String("print") && (line.arguments.size() != 2 || line.pdf.isEmpty()))
+        throw std::invalid_argument("print pede LAYOUT CHAVE --pdf ARQUIVO");
+    return line;
+}
+
+QString ModulePath(const CommandLine& line)
+{
+    if (!line.modulePath.isEmpty())
+        return line.modulePath;
+    const QByteArray fromEnvironment = qgetenv("NE_MODULE");
+    if (!fromEnvironment.isEmpty())
+        return QString::fromLocal8Bit(fromEnvironment);
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/../libnotaentrada.so");
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QStringLiteral(NE_MODULE_DEFAULT_PATH);
+}
+
+// The loaded module; LibExit and dlclose when it goes.
+class Module {
+public:
+    explicit Module(const QString& path)
+    {
+        handle_ = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle_)
+            throw std::runtime_error(std::string("não foi possível carregar o módulo: ") + dlerror());
+    }
+    ~Module()
+    {
+        if (synced_) {
+            try {
+                Export<LibExitExport>("LibExit")();
+            } catch (const std::exception& error) {
+                Err() << "Erro ao encerrar o módulo: " << QString::fromUtf8(error.what()) << Qt::endl;
+            }
+        }
+        dlclose(handle_);
+    }
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+
+    template <typename F>
+    F Export(const char* name) const
+    {
+        void* symbol = dlsym(handle_, name);
+        if (!symbol)
+            throw std::runtime_error(std::string("o módulo não exporta ") + name);
+        return reinterpret_cast<F>(symbol);
+    }
+    bool Has(const char* name) const { return dlsym(handle_, name) != nullptr; }
+
+    // Calls an export. An error it raises lives in the module's code, which
+    // is unloaded before the host reports it: the host keeps its own copy.
+    template <typename F, typename... Args>
+    auto Call(const char* name, Args... args) const
+    {
+        try {
+            return Export<F>(name)(args...);
+        } catch (const std::exception& error) {
+            throw std::runtime_error(error.what());
+        }
+    }
+
+    void DBSync(ne::data::Connection& connection)
+    {
+        Call<DBSyncExport>("DBSync", static_cast<void*>(nullptr), &connection, static_cast<void*>(nullptr));
+        synced_ = true;
+    }
+
+private:
+    void* handle_ = nullptr;
+    bool synced_ = false;
+};
+
+void PrintSessionReport(const Module& module)
+{
+    Out() << QString::fromUtf8(module.Call<SessionReportExport>("NE_EstadoSessao")) << Qt::endl;
+}
+
+int Run(const CommandLine& line)
+{
+    const ne::host::HostSettings settings = ne::host::HostSettings::Load();
+    const bool embedded = line.serverName.isEmpty();
+    ne::host::HostDatabase database(embedded ? ne::host::EmbeddedDatabaseName() : line.serverName, settings);
+
+    if (line.command == QLatin1String("init-db")) {
+        if (database.Initialised()) {
+            Err() << "O banco de dados já está criado." << Qt::endl;
+            return 1;
+        }
+        database.Initialise();
+        Out() << "Banco de dados criado com os dados de demonstração." << Qt::endl;
+        return 0;
+    }
+    if (!database.Initialised()) {
+        if (!embedded) {
+            Err() << "O banco de dados não foi criado: rode init-db antes." << Qt::endl;
+            return 1;
+        }
+        database.Initialise();
+    }
+
+    database.PrepareSession(settings);
+    database.WriteSessionRows(settings);
+
+    Module module(ModulePath(line));
+    module.DBSync(database.Connection());
+
+    if (line.command == QLatin1String("status")) {
+        PrintSessionReport(module);
+        return 0;
+    }
+    if (line.command == QLatin1String("workbench")) {
+        PrintSessionReport(module);
+        module.Call<WorkbenchExport>("Ex_F_Nota_Entrada_Novo", static_cast<void*>(nullptr), true);
+        return 0;
+    }
+    // print: the layout's export, the invoice key. The print engine the
+    // layouts draw on comes with the customer layouts; until then the layout
+    // routine refuses.
+    const QByteArray layout = line.arguments[0].toUtf8();
+    bool numeric = false;
+    const double key = line.arguments[1].toDouble(&numeric);
+    if (!numeric)
+        throw std::invalid_argument("CHAVE deve ser o SEQUENCIAL_NOTA_ENTRADA da nota");
+    if (!module.Has(layout.constData()))
+        throw std::invalid_argument(("layout desconhecido: " + line.arguments[0]).toStdString());
+    module.Call<PrintExport>(layout.constData(), static_cast<QObject*>(nullptr), static_cast<void*>(nullptr), key);
+    Out() << "Nota " << line.arguments[1] << " impressa em " << line.pdf << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("notaentrada-host"));
+    try {
+        return Run(Parse(QCoreApplication::arguments()));
+    } catch (const std::invalid_argument& error) {
+        Err() << error.what() << Qt::endl << kUsage;
+        return 2;
+    } catch (const std::exception& error) {
+        Err() << "Erro: " << QString::fromUtf8(error.what()) << Qt::endl;
+        return 1;
+    }
+}

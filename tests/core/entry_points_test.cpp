@@ -1,0 +1,164 @@
+// What the host meets: the workbench road and its clock check, the print
+// exports, the global dialogs' life and the status of the handshake.
+#include "stand_in_db.h"
+
+#include "core/data_module.h"
+#include "core/entry_points.h"
+#include "core/global_forms.h"
+#include "core/module_roads.h"
+
+#include "server/stand_in.h"
+
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+#include "platform/ui/testing.h"
+
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+extern "C" void ex_imprime_nota_entrada_solbrek(QObject*, void*, double);
+extern "C" void ex_ImprimeNotaEntradaOstiva(QObject*, void*, double);
+extern "C" void Ex_F_Nota_Entrada_Novo(void*, bool);
+
+namespace {
+
+using namespace ne::core;
+using ne::data::Params;
+
+// Stand-ins for the dialogs that later folders provide.
+const GlobalFormRegistrar kLookup(GlobalForm::F_PesquisaGlobal, [] { return new ne::ui::Form(nullptr, "F_PesquisaGlobal"); });
+const GlobalFormRegistrar kReport(GlobalForm::F_PesquisaGlobal5Report,
+                                  [] { return new ne::ui::Form(nullptr, "F_PesquisaGlobal5Report"); });
+
+struct PrintCall {
+    QObject* owner = nullptr;
+    void* engine = nullptr;
+    double key = 0;
+};
+PrintCall lastPrint;
+const PrintLayoutRegistrar kTestLayout("ImprimeNotaEntradaOstiva", [](QObject* owner, void* engine, double key) {
+    lastPrint = {owner, engine, key};
+});
+
+constexpr qint64 kThreeHours = 3LL * 60 * 60 * 1000;
+
+class EntryPoints : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ne::ui::App();
+        SincronizaBanco(&host.Conn());
+    }
+    void TearDown() override
+    {
+        ne::server::StandInRegistry().SetClockOffsetMs(0);
+        FinalizaModulo();
+    }
+
+    ne::test::StandInDb host{QStringLiteral("Host_Base")};
+    ne::ui::testing::ScriptedDialogs dialogs;
+};
+
+TEST_F(EntryPoints, ModalWorkbenchOpensWhenTheClocksAreAtMostThreeHoursApart)
+{
+    for (qint64 offset : {kThreeHours, -kThreeHours + 2000, qint64(0)}) {
+        ne::server::StandInRegistry().SetClockOffsetMs(offset);
+        QPointer<ne::ui::Form> form = new ne::ui::Form(nullptr, "F_Nota_Entrada_Novo");
+        bool shown = false;
+        ne::ui::testing::WhileModal([&] {
+            shown = true;
+            form->Close();
+        });
+        MostraNotaEntrada(form, true);
+        EXPECT_TRUE(shown) << offset;
+        EXPECT_TRUE(form.isNull()) << "freed after the modal show";
+    }
+}
+
+TEST_F(EntryPoints, ModalWorkbenchIsRefusedBeyondThreeHoursEitherWay)
+{
+    for (qint64 offset : {kThreeHours + 2000, -kThreeHours - 2000}) {
+        ne::server::StandInRegistry().SetClockOffsetMs(offset);
+        QPointer<ne::ui::Form> form = new ne::ui::Form(nullptr, "F_Nota_Entrada_Novo");
+        dialogs.Expect("Data/hora do servidor é muito diferente do computador local.");
+        MostraNotaEntrada(form, true);
+        EXPECT_TRUE(form.isNull()) << offset;
+    }
+    dialogs.VerifyDone();
+}
+
+TEST_F(EntryPoints, ModelessWorkbenchNeverRefusesAndStaysOpen)
+{
+    ne::server::StandInRegistry().SetClockOffsetMs(24 * kThreeHours);
+    QPointer<ne::ui::Form> form = new ne::ui::Form(nullptr, "F_Nota_Entrada_Novo");
+    MostraNotaEntrada(form, false);
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+    form->Free();
+}
+
+TEST_F(EntryPoints, WorkbenchExportSaysTheWindowIsNotAvailable)
+{
+    ASSERT_FALSE(WorkbenchDisponivel());
+    try {
+        Ex_F_Nota_Entrada_Novo(nullptr, true);
+        FAIL() << "the workbench export pretended to open";
+    } catch (const EFuncaoIndisponivel& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), MensagemWorkbenchIndisponivel());
+    }
+}
+
+TEST_F(EntryPoints, PrintExportsHandTheirArgumentsToTheirLayout)
+{
+    try {
+        ex_imprime_nota_entrada_solbrek(nullptr, nullptr, 1);
+        FAIL() << "a missing layout printed";
+    } catch (const EFuncaoIndisponivel& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+                  QStringLiteral("Layout de impressão não disponível: ImprimeNotaEntradaSolbrek"));
+    }
+    QObject owner;
+    int engine = 0;
+    ex_ImprimeNotaEntradaOstiva(&owner, &engine, 1234.0);
+    EXPECT_EQ(lastPrint.owner, &owner);
+    EXPECT_EQ(lastPrint.engine, &engine);
+    EXPECT_EQ(lastPrint.key, 1234.0);
+}
+
+TEST_F(EntryPoints, LibExitFreesTheGlobalsButTheMultiSelectDialog)
+{
+    QPointer<ne::ui::Form> lookup = GlobalFormInstance(GlobalForm::F_PesquisaGlobal);
+    QPointer<ne::ui::Form> report = GlobalFormInstance(GlobalForm::F_PesquisaGlobal5Report);
+    ASSERT_FALSE(lookup.isNull());
+    ASSERT_FALSE(report.isNull());
+    EXPECT_FALSE(GlobalFormInstance(GlobalForm::F_Erro));  // none registered: nothing made
+
+    FinalizaModulo();
+    EXPECT_TRUE(lookup.isNull());
+    EXPECT_FALSE(GlobalFormInstance(GlobalForm::F_PesquisaGlobal));
+    EXPECT_EQ(DataModule_Library, nullptr);
+    EXPECT_FALSE(report.isNull());  // goes with the application
+    FinalizaModulo();               // a second LibExit finds nothing to free
+    InicializaModulo();             // for TearDown
+}
+
+TEST_F(EntryPoints, StatusShowsTheHandshakeWithThePasswordMasked)
+{
+    Params params;
+    params.CreateParam(ne::data::ftString, "V").SetAsString("segredo-do-host");
+    host.Db().ExecSQL("INSERT INTO VORNA.VORNA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*PASSWORD', :V, 1)", params);
+    host.Db().ExecSQL("INSERT INTO VORNA.VORNA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*LANGUAGE', '2', 2)");
+    host.Db().ExecSQL("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(1); END;");
+    SincronizaBanco(&host.Conn());
+
+    const QString status = EstadoSessao();
+    EXPECT_TRUE(status.contains("PASSWORD=***")) << status.toStdString();
+    EXPECT_FALSE(status.contains("segredo-do-host"));
+    EXPECT_TRUE(status.contains("Idioma: 2 (espanhol)"));
+    EXPECT_TRUE(status.contains("Empresa atual: 1 - FRIGORÍFICO SERRA AZUL LTDA"));
+    EXPECT_TRUE(status.contains("Data/hora do servidor: "));
+    EXPECT_TRUE(status.contains(MensagemWorkbenchIndisponivel()));
+}
+
+} // namespace

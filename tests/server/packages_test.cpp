@@ -1,0 +1,149 @@
+// The server packages the module calls: the session's company, the
+// national-language settings, the role and its password, the error texts and
+// the server's clock.
+#include "stand_in_db.h"
+
+#include "server/stand_in.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ne::data::Params;
+
+QVariant Scalar(ne::data::Database& db, const QString& sql)
+{
+    Params none;
+    const std::vector<QVariant> row = db.SelectRow(sql, none);
+    return row.empty() ? QVariant() : row.front();
+}
+
+void SetEmpresa(ne::data::Database& db, double empresa)
+{
+    Params params;
+    params.CreateParam(ne::data::ftFloat, QStringLiteral("empresa")).SetAsFloat(empresa);
+    db.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;"), params);
+}
+
+class Packages : public ::testing::Test {
+protected:
+    ne::test::StandInDb standIn;
+    ne::data::Database& db = standIn.Db();
+};
+
+TEST_F(Packages, CurrentCompanyIsKeptPerSession)
+{
+    EXPECT_TRUE(Scalar(db, "SELECT VORNA.PKG_VORNA.GET_EMPRESA FROM DUAL").isNull());
+    SetEmpresa(db, 2);
+    EXPECT_EQ(Scalar(db, "SELECT VORNA.PKG_VORNA.GET_EMPRESA EMPRESA FROM DUAL").toDouble(), 2);
+    EXPECT_EQ(standIn.Conn().Session().company, 2);
+
+    // A second session starts without a company.
+    auto other = standIn.Reconnect();
+    ne::data::Database otherDb;
+    otherDb.AdoptHandle(other.get());
+    EXPECT_TRUE(Scalar(otherDb, "SELECT VORNA.PKG_VORNA.GET_EMPRESA FROM DUAL").isNull());
+}
+
+TEST_F(Packages, UnknownCompanyIsRefusedAndTheSessionKeepsItsCompany)
+{
+    SetEmpresa(db, 1);
+    try {
+        SetEmpresa(db, 99);
+        FAIL() << "company 99 accepted";
+    } catch (const ne::data::DatabaseError& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("Empresa 99 não cadastrada")));
+    }
+    EXPECT_EQ(standIn.Conn().Session().company, 1);
+}
+
+TEST_F(Packages, NlsParametersAreBrazilian)
+{
+    db.ExecSQL(QStringLiteral("BEGIN VORNA.SET_NLS_PARAMETERS; END;"));
+    const QVariantMap& session = standIn.Conn().Session().values;
+    EXPECT_EQ(session.value("NLS_DATE_FORMAT").toString(), QStringLiteral("DD/MM/YYYY"));
+    EXPECT_EQ(session.value("NLS_NUMERIC_CHARACTERS").toString(), QStringLiteral(",."));
+}
+
+TEST_F(Packages, RightsDefaultToNoRestriction)
+{
+    EXPECT_EQ(Scalar(db, "SELECT NVL(vorna.pkg_vorna.get_NO_INSERT,0) NO_INSERT FROM DUAL").toInt(), 0);
+    standIn.Conn().Session().values.insert(QStringLiteral("NO_DELETE"), 1.0);
+    EXPECT_EQ(Scalar(db, "SELECT NVL(vorna.pkg_vorna.get_NO_DELETE,0) NO_DELETE FROM DUAL").toInt(), 1);
+}
+
+class Role : public Packages {
+protected:
+    void TearDown() override { ne::server::SetExpectedRolePassword({}); }
+
+    void SetRole(const QString& password)
+    {
+        Params params;
+        params.CreateParam(ne::data::ftString, QStringLiteral("senha")).SetAsString(password);
+        db.ExecSQL(QStringLiteral("SET ROLE VORNA_USER IDENTIFIED BY :senha"), params);
+    }
+};
+
+TEST_F(Role, RightPasswordEnablesTheRole)
+{
+    ne::server::SetExpectedRolePassword(QStringLiteral("K7Q2ROLEPASSWORDFORTESTS0001"));
+    SetRole(QStringLiteral("K7Q2ROLEPASSWORDFORTESTS0001"));
+    EXPECT_EQ(standIn.Conn().Session().role, QStringLiteral("VORNA_USER"));
+}
+
+TEST_F(Role, WrongPasswordIsRefusedWithoutShowingIt)
+{
+    ne::server::SetExpectedRolePassword(QStringLiteral("K7Q2ROLEPASSWORDFORTESTS0001"));
+    try {
+        SetRole(QStringLiteral("WRONGSECRET123"));
+        FAIL() << "wrong role password accepted";
+    } catch (const ne::data::DatabaseError& error) {
+        const QString text = QString::fromUtf8(error.what());
+        EXPECT_TRUE(text.contains(QStringLiteral("ORA-01979"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("WRONGSECRET123"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("K7Q2ROLEPASSWORD"))) << text.toStdString();
+    }
+    EXPECT_TRUE(standIn.Conn().Session().role.isEmpty());
+}
+
+TEST_F(Role, NoConfiguredPasswordRefusesEveryPassword)
+{
+    qunsetenv("NE_STANDIN_ROLE_PASSWORD");
+    EXPECT_THROW(SetRole(QString()), ne::data::DatabaseError);
+    EXPECT_THROW(SetRole(QStringLiteral("anything")), ne::data::DatabaseError);
+}
+
+TEST_F(Packages, PackageMessageKeepsOnlyTheUserText)
+{
+    const struct {
+        const char* raised;
+        const char* shown;
+    } cases[] = {
+        {"ORA-20001: Nota possui títulos aprovados.\nORA-06512: at \"VORNA_MAT.PKG_NOTA_ENTRADA\", line 12",
+         "Nota possui títulos aprovados."},
+        {"ORA-20100: MAT1923_0003 - Nota Possui Documentos Relacionados", "MAT1923_0003 - Nota Possui Documentos Relacionados"},
+        {"Mensagem sem código", "Mensagem sem código"},
+        {"ORA-06512: at line 1", ""},
+    };
+    for (const auto& c : cases) {
+        Params params;
+        params.CreateParam(ne::data::ftString, QStringLiteral("mensagem")).SetAsString(QString::fromUtf8(c.raised));
+        const std::vector<QVariant> row =
+            db.SelectRow(QStringLiteral("select vorna.pkg_erro.MENSAGEM_PKG(:mensagem) mensagem from dual"), params);
+        ASSERT_FALSE(row.empty());
+        EXPECT_EQ(row.front().toString(), QString::fromUtf8(c.shown)) << c.raised;
+    }
+}
+
+TEST_F(Packages, SysdateFollowsTheServerClock)
+{
+    ne::data::ServerRegistry& registry = ne::server::StandInRegistry();
+    const qint64 twoDays = 2LL * 24 * 60 * 60 * 1000;
+    registry.SetClockOffsetMs(twoDays);
+    const QDateTime server = Scalar(db, "SELECT SYSDATE \"Data\" FROM DUAL").toDateTime();
+    registry.SetClockOffsetMs(0);
+    const qint64 difference = QDateTime::currentDateTime().msecsTo(server);
+    EXPECT_NEAR(double(difference), double(twoDays), 5000.0);
+}
+
+} // namespace

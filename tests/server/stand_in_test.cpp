@@ -1,0 +1,91 @@
+// The stand-in database as later work relies on it: every schema created,
+// the seed configuration, the demo companies, partners and invoices, and real
+// sequences.
+#include "stand_in_db.h"
+
+#include "server/schema_script.h"
+#include "server/stand_in.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QVariant Scalar(ne::data::Database& db, const QString& sql)
+{
+    ne::data::Params none;
+    const std::vector<QVariant> row = db.SelectRow(sql, none);
+    return row.empty() ? QVariant() : row.front();
+}
+
+TEST(StandIn, EverySchemaRegistersItselfInDependencyOrder)
+{
+    QStringList schemas;
+    int lastOrder = -1;
+    for (const ne::server::SchemaScript& script : ne::server::SchemaScripts()) {
+        EXPECT_GE(script.order, lastOrder) << script.schema.toStdString();
+        lastOrder = script.order;
+        schemas << script.schema;
+    }
+    for (const char* expected : {"VORNA", "VORNA_FIS", "VORNA_FIN", "VORNA_VEN", "VORNA_RH", "VORNA_NFE", "VORNA_MAT"})
+        EXPECT_TRUE(schemas.contains(QString::fromLatin1(expected))) << expected;
+    EXPECT_EQ(schemas.first(), QStringLiteral("VORNA"));
+}
+
+TEST(StandIn, HoldsSeedAndDemoData)
+{
+    ne::test::StandInDb standIn;
+    ne::data::Database& db = standIn.Db();
+    EXPECT_TRUE(ne::server::StandInDatabaseExists(db));
+
+    EXPECT_EQ(Scalar(db, "SELECT ATIVA_NOTA_ENTRADA_UNIFICADA FROM VORNA.CONFIG_VORNA").toInt(), 1);
+    // Later work adds rows of its own: the demo's keys are what is relied on.
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA IN (1, 2, 3)").toInt(), 3);
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM VORNA.EMPRESAS_PERMITIDAS WHERE CODIGO_EMPRESA IN (1, 2, 3)").toInt(), 3);
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR IN (101, 102, 103)").toInt(),
+              3);
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM VORNA_MAT.MATERIAL WHERE CODIGO_MATERIAL IN (1001, 2001, 2002, 3001)")
+                  .toInt(),
+              4);
+    EXPECT_EQ(Scalar(db, "SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").toString(),
+              QStringLiteral("A"));
+    EXPECT_EQ(Scalar(db, "SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 2").toString(),
+              QStringLiteral("F"));
+    // Items add up to their invoice's products total.
+    EXPECT_DOUBLE_EQ(Scalar(db, "SELECT SUM(VALOR_TOTAL) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1")
+                         .toDouble(),
+                     Scalar(db, "SELECT TOTAL_PRODUTOS FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1")
+                         .toDouble());
+    // The demo invoices fall inside the workbench's default period (60 days).
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA IN (1, 2) "
+                         "AND DATA_ENTRADA BETWEEN TRUNC(SYSDATE) - 60 AND TRUNC(SYSDATE)")
+                  .toInt(),
+              2);
+    EXPECT_EQ(Scalar(db, "SELECT RAZAO_SOCIAL FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1").toString(),
+              QStringLiteral("Frigorífico Serra Azul Ltda"));
+}
+
+TEST(StandIn, BuildingTwiceFailsAndKeepsWhatWasThere)
+{
+    ne::test::StandInDb standIn;
+    ne::data::Database& db = standIn.Db();
+    db.ExecSQL("DELETE FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 3");
+    const int invoices = Scalar(db, "SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA").toInt();
+    const int items = Scalar(db, "SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA").toInt();
+    EXPECT_THROW(ne::server::CreateStandInDatabase(db, ne::server::Contents::SchemaAndSeed), ne::data::DatabaseError);
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA").toInt(), invoices);
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA").toInt(), items);
+}
+
+TEST(StandIn, SequencesAreRealAndStartAboveTheDemoKeys)
+{
+    ne::test::StandInDb standIn;
+    ne::data::Database& db = standIn.Db();
+    const double first = Scalar(db, "SELECT VORNA_MAT.SQ_NOTA_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL").toDouble();
+    const double second = Scalar(db, "SELECT VORNA_MAT.SQ_NOTA_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL").toDouble();
+    EXPECT_EQ(first, 1000);
+    EXPECT_EQ(second, 1001);
+    EXPECT_EQ(Scalar(db, "SELECT VORNA_MAT.SQ_SENHA_NOTA.NEXTVAL FROM DUAL").toDouble(), 1);
+}
+
+} // namespace
