@@ -188,6 +188,10 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& user) : p
         throw DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados '%1': %2").arg(path, message), {});
     }
     sqlite3_busy_timeout(db_, 10000);
+    // A double-quoted name is always an identifier, as on the shared
+    // database: a misspelt column must fail instead of reading as a text.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_extended_result_codes(db_, 1);
     for (const char* pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL"})
         Exec(pragma);
