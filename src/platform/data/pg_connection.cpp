@@ -385,6 +385,10 @@ PgConnection::Result PgConnection::Run(const std::string& sql, const std::vector
     if (savepoint)
         Command("SAVEPOINT ne_statement");
     auto execute = [&](bool textForUnknown) {
+        // Without parameters the text may hold several statements (DDL that
+        // creates its schema first), which only the simple protocol runs.
+        if (params.empty())
+            return ResultPtr(PQexec(conn_, sql.c_str()));
         BoundParams bound(params, textForUnknown);
         return ResultPtr(PQexecParams(conn_, sql.c_str(), int(bound.values.size()), bound.types.data(),
                                       bound.values.data(), bound.lengths.data(), bound.formats.data(), 0));
