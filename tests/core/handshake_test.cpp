@@ -89,6 +89,17 @@ TEST_F(Handshake, AdoptsTheHostsRowsInOrderAndConsumesThem)
     EXPECT_EQ(ne::ui::LangDispatcher::Main().ActiveLanguage(), Language::Portuguese);
 }
 
+TEST_F(Handshake, BeforeDBSyncADatasetTriesToConnectWithNoParameters)
+{
+    EXPECT_FALSE(Module().Connected());
+    EXPECT_TRUE(Module().Params().isEmpty());
+    ne::data::Query query;
+    query.SetDatabaseName("data_base");
+    query.SQL().SetText("SELECT * FROM VORNA_FIS.EMPRESA");
+    EXPECT_THROW(query.Open(), ne::data::DatabaseError);
+    EXPECT_FALSE(Module().Connected());
+}
+
 TEST_F(Handshake, LanguageMissingEmptyOrNotANumberIsPortuguese)
 {
     for (const char* value : {"", "abc", "2", "1.5", "9"}) {

@@ -57,6 +57,20 @@ TEST_F(Packages, UnknownCompanyIsRefusedAndTheSessionKeepsItsCompany)
     EXPECT_EQ(standIn.Conn().Session().company, 1);
 }
 
+TEST_F(Packages, PermittedCompaniesAreTheSessionsList)
+{
+    db.ExecSQL("DELETE FROM VORNA.EMPRESAS_PERMITIDAS WHERE CODIGO_EMPRESA = 3");
+    Params none;
+    auto cursor = db.OpenQuery("SELECT CODIGO_EMPRESA FROM VORNA_FIS.EMPRESA "
+                               "WHERE vorna.permissao_empresa(codigo_empresa) = 1 ORDER BY CODIGO_EMPRESA",
+                               none);
+    QList<int> visible;
+    std::vector<QVariant> row;
+    while (cursor->Fetch(row))
+        visible << row[0].toInt();
+    EXPECT_EQ(visible, (QList<int>{1, 2}));
+}
+
 TEST_F(Packages, NlsParametersAreBrazilian)
 {
     db.ExecSQL(QStringLiteral("BEGIN VORNA.SET_NLS_PARAMETERS; END;"));
