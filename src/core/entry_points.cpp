@@ -126,8 +126,6 @@ QString EstadoSessao()
     linhas << QStringLiteral("Empresa atual: %1 - %2").arg(empresa).arg(NomeEmpresa(empresa));
     linhas << QStringLiteral("Data/hora do servidor: ") +
                   DataHoraServidor().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    if (!WorkbenchDisponivel())
-        linhas << MensagemWorkbenchIndisponivel();
     return linhas.join(u'\n');
 }
 

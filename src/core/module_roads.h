@@ -36,7 +36,7 @@ public:
 bool WorkbenchDisponivel();
 // The registered factory's form; EFuncaoIndisponivel when none is registered.
 ne::ui::Form* CriaWorkbench();
-// The text of that refusal, also shown by the host's status.
+// The text of that refusal.
 QString MensagemWorkbenchIndisponivel();
 
 // --- print layouts ---------------------------------------------------------

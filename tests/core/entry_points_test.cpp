@@ -158,7 +158,6 @@ TEST_F(EntryPoints, StatusShowsTheHandshakeWithThePasswordMasked)
     EXPECT_TRUE(status.contains("Idioma: 2 (espanhol)"));
     EXPECT_TRUE(status.contains("Empresa atual: 1 - FRIGORÍFICO SERRA AZUL LTDA"));
     EXPECT_TRUE(status.contains("Data/hora do servidor: "));
-    EXPECT_TRUE(status.contains(MensagemWorkbenchIndisponivel()));
 }
 
 } // namespace
