@@ -52,11 +52,6 @@ void InicializaModulo()
     Initialised() = true;
 }
 
-bool ModuloInicializado()
-{
-    return Initialised();
-}
-
 void SincronizaBanco(ne::data::Connection* handle)
 {
     InicializaModulo();

@@ -18,7 +18,6 @@ namespace ne::core {
 // the module (every registration of the module's folders is done by then);
 // again only after LibExit.
 void InicializaModulo();
-bool ModuloInicializado();
 
 // DBSync: installs the error dialog as the exception handler, closes the
 // module's datasets and database, adopts `handle`, reads and consumes the
