@@ -121,6 +121,21 @@ TEST_F(FormTest, UserConfirmsThroughTheFormByName)
     EXPECT_EQ(form->log, (QStringList{"create", "show", "close"}));
 }
 
+TEST_F(FormTest, KeysSentOneAfterAnotherReachTheControlEachTime)
+{
+    // Key events built on the stack one after another share an address; each
+    // is still a key of its own for the control's OnKeyDown.
+    auto form = MakeForm<TF_Confirma>();
+    form->show();
+    QList<int> keys;
+    form->Usuario->OnKeyDown = [&](int& key, Qt::KeyboardModifiers) { keys << key; };
+    for (int key : {Qt::Key_End, Qt::Key_Home}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+        QApplication::sendEvent(form->Usuario->Widget(), &press);
+    }
+    EXPECT_EQ(keys, (QList<int>{Qt::Key_End, Qt::Key_Home}));
+}
+
 TEST_F(FormTest, HiddenMenuItemShortcutClosesAndCloseCanBeRefused)
 {
     auto form = MakeForm<TF_Confirma>();

@@ -58,10 +58,18 @@ private:
     {
         auto* widget = qobject_cast<QWidget*>(receiver);
         if (!widget || replaying_) return false;
-        // A key a child ignored travels up to its parents: handle it once.
-        if (event == last_event_ && last_receiver_ && widget->isAncestorOf(last_receiver_)) return false;
+        // A key a child ignored travels up to its parents: handle it once. A
+        // new key may reuse the address of the last one, so the same object
+        // reaching the same widget again, or one with another time stamp or
+        // key, is a new key.
+        if (event == last_event_ && last_receiver_ && widget != last_receiver_
+            && widget->isAncestorOf(last_receiver_) && event->timestamp() == last_timestamp_
+            && event->key() == last_key_)
+            return false;
         last_event_ = event;
         last_receiver_ = widget;
+        last_timestamp_ = event->timestamp();
+        last_key_ = event->key();
 
         Form* form = ParentForm(widget);
         Control* control = NearestControl(receiver);
@@ -158,6 +166,8 @@ private:
 
     QEvent* last_event_ = nullptr;
     QPointer<QWidget> last_receiver_;
+    quint64 last_timestamp_ = 0;
+    int last_key_ = 0;
     bool replaying_ = false;
     bool refocusing_ = false;
 };
