@@ -4,6 +4,7 @@
 #include "stand_in_db.h"
 
 #include "server/stand_in.h"
+#include "server/vorna_fis/pkg_inconsistencia_contabil.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,60 @@ TEST_F(Packages, PackageMessageKeepsOnlyTheUserText)
         ASSERT_FALSE(row.empty());
         EXPECT_EQ(row.front().toString(), QString::fromUtf8(c.shown)) << c.raised;
     }
+}
+
+// What the database itself says when it refuses a statement, as the error
+// dialog receives it (the data layer's message with the statement).
+QString RefusalOf(ne::data::Database& db, const QString& sql)
+{
+    try {
+        db.ExecSQL(sql);
+    } catch (const ne::data::DatabaseError& error) {
+        return QString::fromUtf8(error.what());
+    }
+    ADD_FAILURE() << "accepted: " << sql.toStdString();
+    return {};
+}
+
+TEST_F(Packages, ErrorMessageOfTheApplicationIsPlainPortuguese)
+{
+    const QString duplicate =
+        RefusalOf(db, "INSERT INTO VORNA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Outra')");
+    const QString required = RefusalOf(db, "INSERT INTO VORNA_FIS.EMPRESA (CODIGO_EMPRESA) VALUES (77)");
+    const struct {
+        QString raised;
+        QString shown;
+    } cases[] = {
+        {duplicate, "Registro já cadastrado: já existe um registro com a mesma chave."},
+        {required, "Campo obrigatório não informado."},
+        {"ORA-20001: Nota já fechada.\nORA-06512: at line 4", "Nota já fechada."},
+        {"Erro de comunicação com o servidor\nSELECT 1 FROM DUAL", "Erro de comunicação com o servidor"},
+    };
+    for (const auto& c : cases) {
+        Params params;
+        params.CreateParam(ne::data::ftString, QStringLiteral("1")).SetAsString(c.raised);
+        const std::vector<QVariant> row =
+            db.SelectRow(QStringLiteral("select vorna.pkg_erro.mensagem_erro(:1) mensagem from dual"), params);
+        ASSERT_FALSE(row.empty());
+        EXPECT_EQ(row.front().toString(), c.shown) << c.raised.toStdString();
+    }
+}
+
+TEST_F(Packages, AccountingInconsistenciesAreWrittenAndForgotten)
+{
+    ne::server::RegistraInconsistenciaContabil(
+        standIn.Conn().Session(), {1, QDateTime(QDate(2024, 3, 5), QTime()), "NE-1", "NFE", "45871",
+                                   "Conta contábil não informada para o CFOP 2101"});
+    db.ExecSQL(QStringLiteral("BEGIN  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
+    EXPECT_EQ(Scalar(db, "SELECT DESCRICAO_ERRO FROM VORNA_FIS.INCONSISTENCIA_CONTABILIZACAO WHERE CHAVE = 'NE-1'")
+                  .toString(),
+              QStringLiteral("Conta contábil não informada para o CFOP 2101"));
+
+    db.ExecSQL(QStringLiteral("BEGIN  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
+                              "VORNA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"));
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM VORNA_FIS.INCONSISTENCIA_CONTABILIZACAO").toInt(), 0);
+    db.ExecSQL(QStringLiteral("BEGIN VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA; END;"));
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM VORNA_FIS.INCONSISTENCIA_CONTABILIZACAO").toInt(), 0);
 }
 
 TEST_F(Packages, SysdateFollowsTheServerClock)
