@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 #include <pugixml.hpp>
@@ -159,6 +160,42 @@ void BM_PlainPugixmlParse(benchmark::State& state)
 }
 BENCHMARK(BM_PlainPugixmlParse)->Unit(benchmark::kMillisecond);
 
+// The same reads written by hand on plain pugixml (no namespaces, no rules):
+// what navigating the DOM costs at all.
+std::size_t ReadItemPlain(pugi::xml_node det)
+{
+    std::size_t chars = std::string(det.attribute("nItem").value()).size();
+    const pugi::xml_node p = det.child("prod");
+    for (const char* tag : {"cProd", "cEAN", "xProd", "NCM", "CEST", "indEscala", "CNPJFab", "cBenef", "EXTIPI",
+                            "CFOP", "uCom", "qCom", "vUnCom", "vProd", "cEANTrib", "uTrib", "qTrib", "vUnTrib",
+                            "vFrete", "vSeg", "vDesc", "vOutro", "indTot", "xPed", "nItemPed", "nFCI", "NVE"})
+        chars += std::string(p.child(tag).child_value()).size();
+    const pugi::xml_node t = det.child("imposto");
+    chars += std::string(t.child("vTotTrib").child_value()).size();
+    const pugi::xml_node groups[] = {t.child("ICMS").child("ICMS00"), t.child("IPI"), t.child("IPI").child("IPITrib"),
+                                     t.child("PIS").child("PISAliq"), t.child("COFINS").child("COFINSAliq")};
+    for (const pugi::xml_node g : groups)
+        for (const pugi::xml_node m : g.children())
+            if (m.first_child().type() == pugi::node_pcdata)
+                chars += std::string(m.child_value()).size();
+    return chars;
+}
+
+void BM_PlainPugixmlParseAndRead(benchmark::State& state)
+{
+    const std::string& text = Document1000();
+    for (auto _ : state) {
+        pugi::xml_document dom;
+        dom.load_buffer(text.data(), text.size());
+        std::size_t chars = 0;
+        for (const pugi::xml_node det : dom.child("nfeProc").child("NFe").child("infNFe").children("det"))
+            chars += ReadItemPlain(det);
+        benchmark::DoNotOptimize(chars);
+    }
+    Throughput(state);
+}
+BENCHMARK(BM_PlainPugixmlParseAndRead)->Unit(benchmark::kMillisecond);
+
 void BM_BindAndReadEveryItem(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -195,9 +232,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // With --benchmark_repetitions the median stands for the benchmark.
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration && !medians_.count(run.run_name.function_name))
+                times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+                medians_.insert(run.run_name.function_name);
+            }
     }
     void Finalize() override
     {
@@ -208,11 +250,12 @@ public:
         std::printf("document: %zu bytes, 1000 items\n", Document1000().size());
         for (const auto& [name, time] : times_)
             if (name != plain->first)
-                std::printf("%s / plain parse: %.2f\n", name.c_str(), time / plain->second);
+                std::printf("%s / plain parse (CPU time): %.2f\n", name.c_str(), time / plain->second);
     }
 
 private:
     std::map<std::string, double> times_;
+    std::set<std::string> medians_;
 };
 
 } // namespace

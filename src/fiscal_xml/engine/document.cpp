@@ -46,6 +46,28 @@ void LineColumn(std::string_view text, std::size_t offset, int& line, int& colum
     }
 }
 
+// Whether some start or end tag of the text has a prefixed name ("<n:det",
+// "</n:det"). A colon inside text, attribute values or comments is told
+// apart by what stands before it; a doubtful case answers yes, which only
+// costs speed.
+bool HasPrefixedElementName(std::string_view text)
+{
+    const auto isNameChar = [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-' || c == '.' || c >= 0x80;
+    };
+    for (std::size_t colon = text.find(':'); colon != std::string_view::npos; colon = text.find(':', colon + 1)) {
+        std::size_t start = colon;
+        while (start > 0 && isNameChar(static_cast<unsigned char>(text[start - 1])))
+            --start;
+        if (start == colon || start == 0)
+            continue;
+        if (text[start - 1] == '<' || (text[start - 1] == '/' && start >= 2 && text[start - 2] == '<'))
+            return true;
+    }
+    return false;
+}
+
 bool HasDoctype(const pugi::xml_document& dom)
 {
     for (pugi::xml_node n = dom.first_child(); n; n = n.next_sibling())
@@ -117,8 +139,25 @@ void Document::Activate()
         dom_.reset();
         throw XmlForbiddenConstructError("Documento XML com declaração DOCTYPE não é aceito");
     }
-    ++structure_; // a new tree: nothing cached before stands
+    ++shape_; // a new tree: nothing seen before stands
+    ++reorder_;
+    mayHavePrefixedElements_ = HasPrefixedElementName(received_);
     active_ = true;
+}
+
+Document::ListPosition& Document::ListPositionOf(const void* parent, std::string_view tag, std::string_view ns)
+{
+    ListPosition* oldest = &listPositions_[0];
+    for (ListPosition& p : listPositions_) {
+        if (p.parent == parent && p.tag == tag && p.ns == ns && p.shape == shape_) {
+            p.lastUse = ++listUses_;
+            return p;
+        }
+        if (p.lastUse < oldest->lastUse)
+            oldest = &p;
+    }
+    *oldest = ListPosition{parent, tag, ns, shape_, ++listUses_};
+    return *oldest;
 }
 
 std::string Document::SerializeDOM() const

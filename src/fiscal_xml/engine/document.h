@@ -5,14 +5,13 @@
 // elements for absent members (the importers rely on that), so the DOM after
 // reading is no longer what the supplier sent. Store and export
 // ReceivedXML(); SerializeDOM() is the working copy, modified by reads.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include <pugixml.hpp>
-
-#include "fiscal_xml/engine/child_index.h"
 
 namespace ne::xml {
 
@@ -52,13 +51,45 @@ public:
     bool DOMChanged() const { return changes_ != 0; }
     // Code that changes the DOM directly (through DOM() or a node's
     // DOMNode()) must call this afterwards, so that the bindings' lookups
-    // see the new structure.
-    void NoteDOMChange() { ++changes_; ++structure_; }
+    // do not rely on what they saw before.
+    void NoteDOMChange()
+    {
+        NoteReorder();
+        mayHavePrefixedElements_ = true;
+    }
 
     // --- for the engine ---
+    // Elements were inserted or removed elsewhere than at the end.
+    void NoteReorder() { ++changes_; ++shape_; ++reorder_; }
+    // Some element name carries a namespace prefix, so lookups must compare
+    // local names too (false for the usual fiscal documents, which use a
+    // default namespace only).
+    bool MayHavePrefixedElements() const { return mayHavePrefixedElements_; }
+    // A value (text, attribute) changed.
     void NoteValueChange() { ++changes_; }
-    std::uint64_t StructureVersion() const { return structure_; }
-    detail::ChildIndexCache& ChildIndex() { return childIndex_; }
+    // An element was appended as its parent's last child: members read
+    // before keep their places, list counts change.
+    void NoteAppend() { ++changes_; ++shape_; }
+    // Any change of the element structure, appends included.
+    std::uint64_t ShapeVersion() const { return shape_; }
+    // Changes of the element structure other than appends.
+    std::uint64_t ReorderVersion() const { return reorder_; }
+
+    // Where the walks of the lists read last stood, so that reading items
+    // 0, 1, 2 ... by index does not walk a list from its start for each item.
+    struct ListPosition {
+        const void* parent = nullptr;
+        std::string_view tag;
+        std::string_view ns;
+        std::uint64_t shape = 0;
+        std::uint64_t lastUse = 0;
+        int index = -1; // of `item`, -1: none yet
+        pugi::xml_node item;
+        int count = -1; // -1: not counted yet
+    };
+    // The position of the list `tag` in namespace `ns` under `parent`, a new
+    // one when the list was not walked since the last change of the structure.
+    ListPosition& ListPositionOf(const void* parent, std::string_view tag, std::string_view ns);
 
     // The current DOM as text, including what reads and setters added. Not a
     // substitute for ReceivedXML() when the document is stored or exported.
@@ -75,8 +106,12 @@ private:
     bool active_ = false;
     bool autoCreate_ = true;
     std::uint64_t changes_ = 0;
-    std::uint64_t structure_ = 0;
-    detail::ChildIndexCache childIndex_;
+    std::uint64_t shape_ = 0;
+    std::uint64_t reorder_ = 0;
+    bool mayHavePrefixedElements_ = false;
+    // The importers walk the items while reading lists inside each item.
+    std::array<ListPosition, 4> listPositions_;
+    std::uint64_t listUses_ = 0;
 };
 
 // Options pugixml parses received documents with: character references

@@ -1,40 +1,25 @@
 #include "fiscal_xml/engine/node.h"
 
+#include <array>
 #include <cstring>
 #include <sstream>
 
 #include "fiscal_xml/engine/errors.h"
+#include "fiscal_xml/engine/names.h"
 
 namespace ne::xml {
 
 namespace {
 
-bool SameUri(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    if (a.data() == b.data()) // the usual case: both are the declaration in scope
-        return true;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
+using detail::HasTag;
+using detail::NamespacesOf;
+using detail::SameUri;
 
 std::string_view LocalPart(const char* name)
 {
     const char* colon = std::strchr(name, ':');
     return colon ? std::string_view(colon + 1) : std::string_view(name);
 }
-
-using detail::ChildEntry;
-using detail::NamespacesOf;
 
 std::string_view NamespaceOfChild(pugi::xml_node child, std::string_view parentDefaultNs)
 {
@@ -43,37 +28,29 @@ std::string_view NamespaceOfChild(pugi::xml_node child, std::string_view parentD
     return ns;
 }
 
-bool IsText(pugi::xml_node n)
+// The next element among `node` and its following siblings (null when none).
+// pugixml's node tests are out-of-line calls, so the type is asked once per node.
+pugi::xml_node ElementFrom(pugi::xml_node node)
 {
-    return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
+    for (;;) {
+        const pugi::xml_node_type type = node.type();
+        if (type == pugi::node_element || type == pugi::node_null)
+            return node;
+        node = node.next_sibling();
+    }
 }
 
 // The single text node of an element, null when it has no child nodes;
 // fails for anything else.
 pugi::xml_node SingleTextNode(pugi::xml_node element)
 {
-    pugi::xml_node first = element.first_child();
-    if (!first)
+    const pugi::xml_node first = element.first_child();
+    const pugi::xml_node_type type = first.type();
+    if (type == pugi::node_null)
         return {};
-    if (!IsText(first) || first.next_sibling())
+    if ((type != pugi::node_pcdata && type != pugi::node_cdata) || first.next_sibling().type() != pugi::node_null)
         throw NotSingleTextNodeError(element.name());
     return first;
-}
-
-// The element's name, or else its local name, is `tag`. Compared inline:
-// this runs for every child passed over by every member lookup.
-inline bool HasTag(const char* name, std::string_view tag)
-{
-    std::size_t i = 0;
-    while (i < tag.size() && name[i] == tag[i])
-        ++i;
-    if (i == tag.size() && name[i] == '\0')
-        return true;
-    // Tags hold no ':', so a prefix, if any, starts after the matched part.
-    for (const char* p = name + i; *p; ++p)
-        if (*p == ':')
-            return std::string_view(p + 1) == tag;
-    return false;
 }
 
 } // namespace
@@ -92,8 +69,8 @@ std::string_view Node::Prefix() const
 
 bool Node::IsTextElement() const
 {
-    pugi::xml_node first = element_.first_child();
-    return !first || (IsText(first) && !first.next_sibling());
+    const pugi::xml_node first = element_.first_child();
+    return !first || ((first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata) && !first.next_sibling());
 }
 
 std::string Node::Text() const
@@ -125,26 +102,33 @@ Node Node::Wrap(pugi::xml_node child) const
     return Node(doc_, conventions_, child, ns, defaultNs);
 }
 
-bool Node::Matches(pugi::xml_node child, std::string_view tag, std::string_view namespaceUri) const
+pugi::xml_node Node::FindElement(const char* tag, std::string_view namespaceUri) const
 {
-    return child.type() == pugi::node_element && HasTag(child.name(), tag) &&
-           SameUri(NamespaceOfChild(child, defaultNs_), namespaceUri);
+    if (!doc_->MayHavePrefixedElements()) {
+        // Only exact (unprefixed) names can match: pugixml's own search by
+        // name is the fast path, and a child's namespace is its own default
+        // declaration or its parent's.
+        for (pugi::xml_node child = element_.child(tag); child; child = child.next_sibling(tag)) {
+            const pugi::xml_attribute declaration = child.attribute("xmlns");
+            if (SameUri(declaration ? std::string_view(declaration.value()) : defaultNs_, namespaceUri))
+                return child;
+        }
+        return {};
+    }
+    for (pugi::xml_node child = ElementFrom(element_.first_child()); child; child = ElementFrom(child.next_sibling()))
+        if (HasTag(child.name(), tag) && SameUri(NamespaceOfChild(child, defaultNs_), namespaceUri))
+            return child;
+    return {};
 }
 
-const std::vector<ChildEntry>& Node::Children() const
+std::optional<Node> Node::Find(const char* tag, std::string_view namespaceUri) const
 {
-    return doc_->ChildIndex().Children(element_, defaultNs_, doc_->StructureVersion());
-}
-
-std::optional<Node> Node::Find(std::string_view tag, std::string_view namespaceUri) const
-{
-    for (const ChildEntry& child : Children())
-        if (HasTag(child.name, tag) && SameUri(child.ns, namespaceUri))
-            return Node(doc_, conventions_, child.node, child.ns, child.defaultNs);
+    if (const pugi::xml_node child = FindElement(tag, namespaceUri))
+        return Wrap(child);
     return std::nullopt;
 }
 
-Node Node::Create(std::string_view tag, std::string_view namespaceUri, pugi::xml_node before) const
+Node Node::Create(const char* tag, std::string_view namespaceUri, pugi::xml_node before) const
 {
     std::string name;
     bool declare = false;
@@ -160,16 +144,14 @@ Node Node::Create(std::string_view tag, std::string_view namespaceUri, pugi::xml
                                   : element_.append_child(name.c_str());
     if (declare)
         child.append_attribute("xmlns").set_value(std::string(namespaceUri).c_str());
-    const std::uint64_t structure = doc_->StructureVersion();
-    doc_->NoteDOMChange();
-    const Node created = Wrap(child);
-    if (!before)
-        doc_->ChildIndex().Appended(element_, ChildEntry{child.name(), child, created.ns_, created.defaultNs_},
-                                    structure, doc_->StructureVersion());
-    return created;
+    if (before)
+        doc_->NoteReorder();
+    else
+        doc_->NoteAppend();
+    return Wrap(child);
 }
 
-Node Node::FindOrCreate(std::string_view tag, std::string_view namespaceUri) const
+Node Node::FindOrCreate(const char* tag, std::string_view namespaceUri) const
 {
     if (std::optional<Node> found = Find(tag, namespaceUri))
         return *found;
@@ -180,17 +162,12 @@ Node Node::FindOrCreate(std::string_view tag, std::string_view namespaceUri) con
 
 std::optional<Node> Node::FindChild(std::string_view tag) const
 {
-    return Find(tag, ns_);
+    return Find(std::string(tag).c_str(), ns_);
 }
 
 Node Node::ChildNode(std::string_view tag) const
 {
-    return FindOrCreate(tag, ns_);
-}
-
-Node Node::ChildMember(std::string_view tag, std::string_view namespaceUri) const
-{
-    return FindOrCreate(tag, namespaceUri);
+    return FindOrCreate(std::string(tag).c_str(), ns_);
 }
 
 std::string Node::ChildValue(std::string_view tag) const
@@ -198,21 +175,19 @@ std::string Node::ChildValue(std::string_view tag) const
     return ChildNode(tag).Text();
 }
 
-std::string Node::TextMember(std::string_view tag) const
+std::string Node::TextMember(const char* tag) const
 {
-    // The lookup is inlined here: this is the hot path of every importer.
-    for (const ChildEntry& child : Children())
-        if (HasTag(child.name, tag) && SameUri(child.ns, ns_)) {
-            pugi::xml_node text = SingleTextNode(child.node);
-            return text ? std::string(text.value()) : std::string();
-        }
+    if (const pugi::xml_node child = FindElement(tag, ns_)) {
+        const pugi::xml_node text = SingleTextNode(child);
+        return text ? std::string(text.value()) : std::string();
+    }
     if (!AutoCreate())
         throw NodeNotFoundError(std::string(tag));
     Create(tag, ns_, {});
     return {};
 }
 
-void Node::SetTextMember(std::string_view tag, std::string_view value) const
+void Node::SetTextMember(const char* tag, std::string_view value) const
 {
     FindOrCreate(tag, ns_).SetText(value);
 }
@@ -220,8 +195,8 @@ void Node::SetTextMember(std::string_view tag, std::string_view value) const
 std::vector<Node> Node::ChildElements() const
 {
     std::vector<Node> result;
-    for (const ChildEntry& child : Children())
-        result.push_back(Node(doc_, conventions_, child.node, child.ns, child.defaultNs));
+    for (pugi::xml_node child = ElementFrom(element_.first_child()); child; child = ElementFrom(child.next_sibling()))
+        result.push_back(Wrap(child));
     return result;
 }
 
@@ -260,13 +235,17 @@ bool Node::HasAttribute(std::string_view name) const
 
 std::string Node::AttributeText(std::string_view name) const
 {
-    const std::string key(name);
-    if (pugi::xml_attribute a = element_.attribute(key.c_str()))
+    return AttributeMember(std::string(name).c_str());
+}
+
+std::string Node::AttributeMember(const char* name) const
+{
+    if (pugi::xml_attribute a = element_.attribute(name))
         return a.value();
     if (!AutoCreate())
-        throw NodeNotFoundError(key);
+        throw NodeNotFoundError(name);
     if (conventions_->absentAttribute == Conventions::AbsentAttribute::CreateEmpty) {
-        element_.append_attribute(key.c_str());
+        element_.append_attribute(name);
         doc_->NoteValueChange();
     }
     return {};
@@ -279,7 +258,11 @@ void Node::SetAttribute(std::string_view name, std::string_view value) const
     if (!a)
         a = element_.append_attribute(key.c_str());
     a.set_value(std::string(value).c_str());
-    doc_->NoteDOMChange();
+    // A namespace declaration changes what every lookup below matches.
+    if (key == "xmlns" || key.rfind("xmlns:", 0) == 0)
+        doc_->NoteDOMChange();
+    else
+        doc_->NoteValueChange();
 }
 
 Node Node::BindRoot(Document& doc, const RootBinding& binding)
@@ -290,7 +273,7 @@ Node Node::BindRoot(Document& doc, const RootBinding& binding)
         // A new document: its root is created in the binding's namespace.
         root = doc.DOM().append_child(std::string(binding.tag).c_str());
         root.append_attribute("xmlns").set_value(std::string(binding.namespaceUri).c_str());
-        doc.NoteDOMChange();
+        doc.NoteReorder();
     }
     std::string_view ns, defaultNs;
     NamespacesOf(root, {}, ns, defaultNs);
@@ -306,36 +289,49 @@ Node Node::BindRoot(Document& doc, const RootBinding& binding)
 
 pugi::xml_node NodeListBase::NextItem(pugi::xml_node from) const
 {
-    for (pugi::xml_node n = from; n; n = n.next_sibling())
-        if (owner_.Matches(n, tag_, ns_))
+    for (pugi::xml_node n = ElementFrom(from); n; n = ElementFrom(n.next_sibling()))
+        if (HasTag(n.name(), tag_) && SameUri(NamespaceOfChild(n, owner_.defaultNs_), ns_))
             return n;
     return {};
 }
 
-const ChildEntry& NodeListBase::ItemAt(int index) const
+pugi::xml_node NodeListBase::ItemAt(int index) const
 {
-    if (index >= 0) {
-        int i = 0;
-        for (const ChildEntry& child : owner_.Children())
-            if (HasTag(child.name, tag_) && SameUri(child.ns, ns_) && i++ == index)
-                return child;
+    if (index < 0)
+        throw ListIndexError(index);
+    Document::ListPosition& last = owner_.doc_->ListPositionOf(owner_.element_.internal_object(), tag_, ns_);
+    int i = 0;
+    pugi::xml_node n;
+    if (last.index >= 0 && last.index <= index) {
+        i = last.index;
+        n = last.item;
+    } else {
+        n = NextItem(owner_.element_.first_child());
     }
-    throw ListIndexError(index);
+    for (; n && i < index; ++i)
+        n = NextItem(n.next_sibling());
+    if (!n)
+        throw ListIndexError(index);
+    last.index = index;
+    last.item = n;
+    return n;
 }
 
 int NodeListBase::Count() const
 {
+    Document::ListPosition& last = owner_.doc_->ListPositionOf(owner_.element_.internal_object(), tag_, ns_);
+    if (last.count >= 0)
+        return last.count;
     int count = 0;
-    for (const ChildEntry& child : owner_.Children())
-        if (HasTag(child.name, tag_) && SameUri(child.ns, ns_))
-            ++count;
+    for (pugi::xml_node n = NextItem(owner_.element_.first_child()); n; n = NextItem(n.next_sibling()))
+        ++count;
+    last.count = count;
     return count;
 }
 
 Node NodeListBase::Nodes(int index) const
 {
-    const ChildEntry& item = ItemAt(index);
-    return Node(owner_.doc_, owner_.conventions_, item.node, item.ns, item.defaultNs);
+    return owner_.Wrap(ItemAt(index));
 }
 
 void NodeListBase::Clear() const
@@ -346,14 +342,14 @@ void NodeListBase::Clear() const
         owner_.element_.remove_child(n);
         n = next;
     }
-    owner_.doc_->NoteDOMChange();
+    owner_.doc_->NoteReorder();
 }
 
 void NodeListBase::Delete(int index) const
 {
-    const pugi::xml_node item = ItemAt(index).node;
+    const pugi::xml_node item = ItemAt(index);
     owner_.element_.remove_child(item);
-    owner_.doc_->NoteDOMChange();
+    owner_.doc_->NoteReorder();
 }
 
 int NodeListBase::Remove(const Node& node) const
@@ -362,7 +358,7 @@ int NodeListBase::Remove(const Node& node) const
     for (pugi::xml_node n = NextItem(owner_.element_.first_child()); n; n = NextItem(n.next_sibling()), ++i)
         if (n == node.element_) {
             owner_.element_.remove_child(n);
-            owner_.doc_->NoteDOMChange();
+            owner_.doc_->NoteReorder();
             return i;
         }
     return -1;

@@ -13,7 +13,9 @@
 // - an absent member read with automatic node creation on is appended, empty,
 //   as the parent's last child and reads as empty text or an empty node; with
 //   it off the read fails with NodeNotFoundError.
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -96,13 +98,14 @@ public:
 
 protected:
     // --- member operations of the generated bindings ---
-    std::string TextMember(std::string_view tag) const;
-    void SetTextMember(std::string_view tag, std::string_view value) const;
-    std::string AttributeMember(std::string_view name) const { return AttributeText(name); }
-    void SetAttributeMember(std::string_view name, std::string_view value) const { SetAttribute(name, value); }
+    // (Tags and names are the bindings' string literals.)
+    std::string TextMember(const char* tag) const;
+    void SetTextMember(const char* tag, std::string_view value) const;
+    std::string AttributeMember(const char* name) const;
+    void SetAttributeMember(const char* name, std::string_view value) const { SetAttribute(name, value); }
     // A complex child in this element's namespace, or in `namespaceUri`.
-    Node ChildMember(std::string_view tag) const { return ChildNode(tag); }
-    Node ChildMember(std::string_view tag, std::string_view namespaceUri) const;
+    Node ChildMember(const char* tag) const { return FindOrCreate(tag, ns_); }
+    Node ChildMember(const char* tag, std::string_view namespaceUri) const { return FindOrCreate(tag, namespaceUri); }
 
 private:
     friend class NodeListBase;
@@ -114,15 +117,14 @@ private:
     }
 
     std::optional<Node> Sibling(bool next) const;
-    // This element's child elements, from the document's lookup cache.
-    const std::vector<detail::ChildEntry>& Children() const;
     // The child element `child` (of this element) as a Node.
     Node Wrap(pugi::xml_node child) const;
-    std::optional<Node> Find(std::string_view tag, std::string_view namespaceUri) const;
-    Node FindOrCreate(std::string_view tag, std::string_view namespaceUri) const;
+    std::optional<Node> Find(const char* tag, std::string_view namespaceUri) const;
+    // The first child element of the tag in the namespace (null when none).
+    pugi::xml_node FindElement(const char* tag, std::string_view namespaceUri) const;
+    Node FindOrCreate(const char* tag, std::string_view namespaceUri) const;
     // A new child element of the tag in the namespace, before `before` (null: appended).
-    Node Create(std::string_view tag, std::string_view namespaceUri, pugi::xml_node before) const;
-    bool Matches(pugi::xml_node child, std::string_view tag, std::string_view namespaceUri) const;
+    Node Create(const char* tag, std::string_view namespaceUri, pugi::xml_node before) const;
     bool AutoCreate() const { return doc_->AutoCreate(); }
 
     Document* doc_ = nullptr;
@@ -137,7 +139,7 @@ private:
 // list reads the DOM on every call, so it follows later changes.
 class NodeListBase {
 public:
-    NodeListBase(const Node& owner, std::string_view tag) : owner_(owner), tag_(tag), ns_(owner.ns_) {}
+    NodeListBase(const Node& owner, const char* tag) : owner_(owner), tag_(tag), ns_(owner.ns_) {}
 
     int Count() const;
     // The index-th item as a plain node; ListIndexError outside 0..Count()-1.
@@ -174,10 +176,10 @@ protected:
 private:
     Node WrapItem(pugi::xml_node item) const { return owner_.Wrap(item); }
     pugi::xml_node NextItem(pugi::xml_node from) const;
-    const detail::ChildEntry& ItemAt(int index) const;
+    pugi::xml_node ItemAt(int index) const;
 
     Node owner_;
-    std::string_view tag_;
+    const char* tag_;
     std::string_view ns_;
 };
 
