@@ -62,7 +62,8 @@ TEST_F(Routines, BuscaCampoReadsTheFirstColumnOfTheFirstMatch)
     EXPECT_TRUE(BuscaCampo("VORNA_MAT.FORNECEDOR", "RAZAO_SOCIAL", "CODIGO_FORNECEDOR", "", QVariant()).isNull());
     // Several matches: one of them (the statement has no order).
     const QString uf = BuscaCampo("VORNA_MAT.ESTADO", "UF", "FUSO_HORARIO", "", QStringLiteral("-03:00")).toString();
-    EXPECT_TRUE(QStringList({"SC", "PR", "RS", "SP"}).contains(uf)) << uf.toStdString();
+    EXPECT_EQ(BuscaCampo("VORNA_MAT.ESTADO", "FUSO_HORARIO", "UF", "", uf).toString(), QStringLiteral("-03:00"))
+        << uf.toStdString();
 }
 
 TEST_F(Routines, NamesThatAreNotIdentifiersAreRefusedBeforeAnySql)
