@@ -13,10 +13,8 @@ namespace {
 
 void ExpectMembers(const std::string& xml, std::initializer_list<MemberText> members)
 {
-    Document doc(xml);
-    const nfe::IXMLTNfeProc root = nfe::GetnfeProc(doc);
-    for (const MemberText& m : members)
-        EXPECT_EQ(nfe::paths::Read(root, m.path), m.text) << m.path;
+    ne::xml::test::ExpectMembers(
+        xml, [](Document& doc) { return nfe::GetnfeProc(doc); }, &nfe::paths::Read, members);
 }
 
 } // namespace

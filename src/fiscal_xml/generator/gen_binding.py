@@ -224,7 +224,7 @@ def check(layout, path):
         raise LayoutError(f"{path}: types not reachable from the root: {', '.join(unused)}")
 
 
-def list_type_name(layout, m):
+def list_type_name(m):
     if m.kind == "textlist":
         return f"IXML{m.name}List"
     return f"IXML{m.type_name}List"
@@ -234,15 +234,20 @@ def ns_constant(alias):
     return f"kNamespace_{alias}"
 
 
+def preamble(source_name, comment, std_headers, headers):
+    """The head of a generated header: where it comes from, what it is, its includes."""
+    lines = [f"// Generated from {source_name} by gen_binding.py: edit the layout table, not this file."]
+    lines += [f"// {line}" for line in comment]
+    lines.append("#pragma once")
+    lines += [f"#include <{h}>" for h in std_headers]
+    lines.append("")
+    lines += [f'#include "{h}"' for h in headers]
+    return lines
+
+
 def generate_header(layout, source_name):
-    out = []
+    out = preamble(source_name, [], ["string", "string_view"], ["fiscal_xml/engine/node.h"])
     w = out.append
-    w(f"// Generated from {source_name} by gen_binding.py: edit the layout table, not this file.")
-    w("#pragma once")
-    w("#include <string>")
-    w("#include <string_view>")
-    w("")
-    w('#include "fiscal_xml/engine/node.h"')
     w("")
     w(f"namespace ne::xml::{layout.binding} {{")
     w("")
@@ -264,7 +269,7 @@ def generate_header(layout, source_name):
     for name in layout.order:
         for m in layout.types[name].members:
             if m.kind in ("list", "textlist"):
-                alias_name = list_type_name(layout, m)
+                alias_name = list_type_name(m)
                 target = "ne::xml::TextList" if m.kind == "textlist" else \
                     f"ne::xml::NodeList<{layout.types[m.type_name].interface}>"
                 if aliases.setdefault(alias_name, target) != target:
@@ -295,7 +300,7 @@ def generate_header(layout, source_name):
                 ns = f", {ns_constant(m.ns_alias)}" if m.ns_alias else ""
                 d(f'inline {child} {cls}::{m.cpp}() const {{ return {child}(ChildMember("{m.name}"{ns})); }}')
             else:
-                lt = list_type_name(layout, m)
+                lt = list_type_name(m)
                 w(f"    {lt} {m.cpp}() const;")
                 d(f'inline {lt} {cls}::{m.cpp}() const {{ return {lt}(*this, "{m.name}"); }}')
         if t.items:
@@ -377,17 +382,12 @@ def leaf_paths(layout):
 
 
 def generate_paths(layout, source_name):
-    out = []
+    out = preamble(source_name,
+                   ["Reads and writes members by path through the typed classes, for tests and",
+                    'diagnostics: "NFe/infNFe/det[0]/prod/cProd", "det#" gives a list\'s count.'],
+                   ["string", "vector"],
+                   [f"fiscal_xml/{layout.binding}.h", "fiscal_xml/engine/member_path.h"])
     w = out.append
-    w(f"// Generated from {source_name} by gen_binding.py: edit the layout table, not this file.")
-    w("// Reads and writes members by path through the typed classes, for tests and")
-    w("// diagnostics: \"NFe/infNFe/det[0]/prod/cProd\", \"det#\" gives a list's count.")
-    w("#pragma once")
-    w("#include <string>")
-    w("#include <vector>")
-    w("")
-    w(f'#include "fiscal_xml/{layout.binding}.h"')
-    w('#include "fiscal_xml/engine/member_path.h"')
     w("")
     w(f"namespace ne::xml::{layout.binding}::paths {{")
     w("")
