@@ -201,8 +201,8 @@ int Run(const CommandLine& line)
         return 0;
     }
     // print: the layout's export, the invoice key. The print engine the
-    // layouts draw on comes with the customer layouts; until then the layout
-    // routine refuses.
+    // layouts draw on, and with it the PDF file, comes with the customer
+    // layouts; until then every layout refuses and no engine is handed over.
     const QByteArray layout = line.arguments[0].toUtf8();
     bool numeric = false;
     const double key = line.arguments[1].toDouble(&numeric);
@@ -211,7 +211,7 @@ int Run(const CommandLine& line)
     if (!module.Has(layout.constData()))
         throw std::invalid_argument(("layout desconhecido: " + line.arguments[0]).toStdString());
     module.Call<PrintExport>(layout.constData(), static_cast<QObject*>(nullptr), static_cast<void*>(nullptr), key);
-    Out() << "Nota " << line.arguments[1] << " impressa em " << line.pdf << Qt::endl;
+    Out() << "Layout " << line.arguments[0] << " executado para a nota " << line.arguments[1] << "." << Qt::endl;
     return 0;
 }
 
