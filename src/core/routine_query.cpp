@@ -1,0 +1,19 @@
+#include "core/routine_query.h"
+
+namespace ne::core {
+
+std::unique_ptr<ne::data::Query> ConsultaDataBase(const QString& sql)
+{
+    auto query = std::make_unique<ne::data::Query>();
+    query->SetDatabaseName(QStringLiteral("Data_Base"));
+    query->SQL().SetText(sql);
+    return query;
+}
+
+QVariant PrimeiroValor(ne::data::Query& query)
+{
+    query.Open();
+    return query.IsEmpty() ? QVariant() : query.Fields(0).Value();
+}
+
+} // namespace ne::core
