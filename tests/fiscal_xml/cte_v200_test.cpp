@@ -14,8 +14,10 @@ namespace {
 
 void ExpectMembers(const std::string& xml, std::initializer_list<MemberText> members)
 {
-    ne::xml::test::ExpectMembers(
-        xml, [](Document& doc) { return cte::GetcteProc(doc); }, &cte::paths::Read, members);
+    Document doc(xml);
+    const cte::IXMLCteProc root = cte::GetcteProc(doc);
+    for (const MemberText& m : members)
+        EXPECT_EQ(cte::paths::Read(root, m.path), m.text) << m.path;
 }
 
 } // namespace

@@ -1,15 +1,10 @@
 #pragma once
 // Reading the test documents: the small fixtures beside these tests and the
 // real documents of the shared samples folder.
-#include <gtest/gtest.h>
-
 #include <fstream>
-#include <initializer_list>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-
-#include "fiscal_xml/engine/document.h"
 
 namespace ne::xml::test {
 
@@ -38,16 +33,5 @@ struct MemberText {
     const char* path;
     const char* text;
 };
-
-// Binds `xml` with the root getter and checks each member through the
-// binding's path reader (which calls the typed getters).
-template <class GetRoot, class Read>
-void ExpectMembers(const std::string& xml, GetRoot getRoot, Read read, std::initializer_list<MemberText> members)
-{
-    Document doc(xml);
-    const auto root = getRoot(doc);
-    for (const MemberText& m : members)
-        EXPECT_EQ(read(root, m.path), m.text) << m.path;
-}
 
 } // namespace ne::xml::test

@@ -13,8 +13,10 @@ namespace {
 
 void ExpectMembers(const std::string& xml, std::initializer_list<MemberText> members)
 {
-    ne::xml::test::ExpectMembers(
-        xml, [](Document& doc) { return nfe::GetnfeProc(doc); }, &nfe::paths::Read, members);
+    Document doc(xml);
+    const nfe::IXMLTNfeProc root = nfe::GetnfeProc(doc);
+    for (const MemberText& m : members)
+        EXPECT_EQ(nfe::paths::Read(root, m.path), m.text) << m.path;
 }
 
 } // namespace

@@ -139,8 +139,7 @@ void Document::Activate()
         dom_.reset();
         throw XmlForbiddenConstructError("Documento XML com declaração DOCTYPE não é aceito");
     }
-    ++shape_; // a new tree: nothing seen before stands
-    ++reorder_;
+    ++shape_; // a new tree: no list position seen before stands
     mayHavePrefixedElements_ = HasPrefixedElementName(received_);
     active_ = true;
 }

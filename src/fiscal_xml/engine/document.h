@@ -54,26 +54,20 @@ public:
     // do not rely on what they saw before.
     void NoteDOMChange()
     {
-        NoteReorder();
+        NoteStructureChange();
         mayHavePrefixedElements_ = true;
     }
 
     // --- for the engine ---
-    // Elements were inserted or removed elsewhere than at the end.
-    void NoteReorder() { ++changes_; ++shape_; ++reorder_; }
+    // Elements were added or removed.
+    void NoteStructureChange() { ++changes_; ++shape_; }
+    // A value (text, attribute) changed.
+    void NoteValueChange() { ++changes_; }
+    std::uint64_t ShapeVersion() const { return shape_; }
     // Some element name carries a namespace prefix, so lookups must compare
     // local names too (false for the usual fiscal documents, which use a
     // default namespace only).
     bool MayHavePrefixedElements() const { return mayHavePrefixedElements_; }
-    // A value (text, attribute) changed.
-    void NoteValueChange() { ++changes_; }
-    // An element was appended as its parent's last child: members read
-    // before keep their places, list counts change.
-    void NoteAppend() { ++changes_; ++shape_; }
-    // Any change of the element structure, appends included.
-    std::uint64_t ShapeVersion() const { return shape_; }
-    // Changes of the element structure other than appends.
-    std::uint64_t ReorderVersion() const { return reorder_; }
 
     // Where the walks of the lists read last stood, so that reading items
     // 0, 1, 2 ... by index does not walk a list from its start for each item.
@@ -107,7 +101,6 @@ private:
     bool autoCreate_ = true;
     std::uint64_t changes_ = 0;
     std::uint64_t shape_ = 0;
-    std::uint64_t reorder_ = 0;
     bool mayHavePrefixedElements_ = false;
     // The importers walk the items while reading lists inside each item.
     std::array<ListPosition, 4> listPositions_;

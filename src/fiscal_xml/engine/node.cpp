@@ -1,6 +1,5 @@
 #include "fiscal_xml/engine/node.h"
 
-#include <array>
 #include <cstring>
 #include <sstream>
 
@@ -144,10 +143,7 @@ Node Node::Create(const char* tag, std::string_view namespaceUri, pugi::xml_node
                                   : element_.append_child(name.c_str());
     if (declare)
         child.append_attribute("xmlns").set_value(std::string(namespaceUri).c_str());
-    if (before)
-        doc_->NoteReorder();
-    else
-        doc_->NoteAppend();
+    doc_->NoteStructureChange();
     return Wrap(child);
 }
 
@@ -273,7 +269,7 @@ Node Node::BindRoot(Document& doc, const RootBinding& binding)
         // A new document: its root is created in the binding's namespace.
         root = doc.DOM().append_child(std::string(binding.tag).c_str());
         root.append_attribute("xmlns").set_value(std::string(binding.namespaceUri).c_str());
-        doc.NoteReorder();
+        doc.NoteStructureChange();
     }
     std::string_view ns, defaultNs;
     NamespacesOf(root, {}, ns, defaultNs);
@@ -342,14 +338,14 @@ void NodeListBase::Clear() const
         owner_.element_.remove_child(n);
         n = next;
     }
-    owner_.doc_->NoteReorder();
+    owner_.doc_->NoteStructureChange();
 }
 
 void NodeListBase::Delete(int index) const
 {
     const pugi::xml_node item = ItemAt(index);
     owner_.element_.remove_child(item);
-    owner_.doc_->NoteReorder();
+    owner_.doc_->NoteStructureChange();
 }
 
 int NodeListBase::Remove(const Node& node) const
@@ -358,7 +354,7 @@ int NodeListBase::Remove(const Node& node) const
     for (pugi::xml_node n = NextItem(owner_.element_.first_child()); n; n = NextItem(n.next_sibling()), ++i)
         if (n == node.element_) {
             owner_.element_.remove_child(n);
-            owner_.doc_->NoteReorder();
+            owner_.doc_->NoteStructureChange();
             return i;
         }
     return -1;

@@ -13,9 +13,7 @@
 // - an absent member read with automatic node creation on is appended, empty,
 //   as the parent's last child and reads as empty text or an empty node; with
 //   it off the read fails with NodeNotFoundError.
-#include <array>
 #include <cstddef>
-#include <cstdint>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -57,6 +55,8 @@ public:
     bool IsNull() const { return !element_; }
 
     // --- plain DOM access, for what a binding does not expose ---
+    // Whoever adds or removes elements through it calls
+    // OwnerDocument().NoteDOMChange() afterwards.
     pugi::xml_node DOMNode() const { return element_; }
     Document& OwnerDocument() const { return *doc_; }
     std::string_view NodeName() const { return element_.name(); }
