@@ -4,7 +4,10 @@
 
 #include <set>
 
+#include "fiscal_xml/procCTe_v104_paths.h"
 #include "fiscal_xml/procCTe_v200_paths.h"
+#include "fiscal_xml/procNFe_v200_paths.h"
+#include "fiscal_xml/procNFe_v310_paths.h"
 #include "fiscal_xml/procNFe_v400_paths.h"
 
 namespace {
@@ -43,4 +46,28 @@ TEST(EveryMember, CTe200)
     EXPECT_GT(paths.size(), 300u);
     WriteAndReadEveryMember<b::IXMLCteProc>(
         paths, [](ne::xml::Document& d) { return b::GetcteProc(d); }, &b::paths::Write, &b::paths::Read);
+}
+
+TEST(EveryMember, NFe310)
+{
+    namespace b = ne::xml::procNFe_v310;
+    WriteAndReadEveryMember<b::IXMLTNfeProc>(
+        b::paths::AllLeafPaths(), [](ne::xml::Document& d) { return b::GetnfeProc(d); }, &b::paths::Write,
+        &b::paths::Read);
+}
+
+TEST(EveryMember, NFe200)
+{
+    namespace b = ne::xml::procNFe_v200;
+    WriteAndReadEveryMember<b::IXMLTNfeProc>(
+        b::paths::AllLeafPaths(), [](ne::xml::Document& d) { return b::GetnfeProc(d); }, &b::paths::Write,
+        &b::paths::Read);
+}
+
+TEST(EveryMember, CTe104)
+{
+    namespace b = ne::xml::procCTe_v104;
+    WriteAndReadEveryMember<b::IXMLCteProc>(
+        b::paths::AllLeafPaths(), [](ne::xml::Document& d) { return b::GetcteProc(d); }, &b::paths::Write,
+        &b::paths::Read);
 }
