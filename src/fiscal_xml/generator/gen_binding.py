@@ -8,6 +8,14 @@ type over the engine of ../engine, and <binding>_paths.h, which reads and
 writes members by path text ("NFe/infNFe/det[0]/prod/cProd") through those
 same classes.
 
+Header lines:
+  binding NAME                         the C++ namespace ne::xml::NAME (file NAME.layout)
+  namespace ALIAS URI                  a namespace the members may name
+  root TAG Type GETTER in ALIAS        the document element and its root getter
+  absent-attribute create-empty|read-empty
+                                       whether reading an absent attribute adds it
+  empty-text-item read-empty|fail      reading a text-list item without text
+
 Member notation in a type line (after "Type:"):
   name              text element
   @name             attribute
@@ -19,6 +27,8 @@ Member notation in a type line (after "Type:"):
   items tag:text    ... of text children `tag`
 A line that starts with blanks continues the type above it; '#' after a blank
 starts a comment; "include FILE" reads a shared fragment (the signature types).
+Accessors are named after the tags; a tag that is a C++ keyword gets a '_'
+(compl_), setters are Set_<tag>.
 """
 import argparse
 import os
