@@ -1,0 +1,231 @@
+#include "core/u_vorna_desktop.h"
+
+#include "platform/ui/dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSysInfo>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <list>
+#include <stdexcept>
+
+namespace ne::core {
+namespace {
+
+// Upper case of the letters a to z only, as station names were always kept.
+QString MaiusculasAscii(QString texto)
+{
+    for (QChar& c : texto)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 'a' + 'A');
+    return texto;
+}
+
+bool NomeClienteUtilizavel(const QString& nome)
+{
+    const QString limpo = nome.trimmed();
+    return limpo.size() > 3 && limpo != QLatin1String("Console") && limpo != QLatin1String("MS Sans Serif") &&
+           !nome.contains(u'?') && !nome.contains(QChar(0xFF));
+}
+
+constexpr int kTamanhoNomeComputador = 15;
+
+bool IniciaDesanexado(const QString& programa, const QString& arquivo)
+{
+    return QFileInfo::exists(arquivo) && QProcess::startDetached(programa, {arquivo});
+}
+
+bool EhBlankOuControle(QChar c) { return c.unicode() <= 32; }
+
+QString SemBrancosNasPontas(const QString& linha)
+{
+    qsizetype inicio = 0;
+    qsizetype fim = linha.size();
+    while (inicio < fim && EhBlankOuControle(linha[inicio]))
+        ++inicio;
+    while (fim > inicio && EhBlankOuControle(linha[fim - 1]))
+        --fim;
+    return linha.mid(inicio, fim - inicio);
+}
+
+} // namespace
+
+QString NomeEstacao()
+{
+    QString cliente = qEnvironmentVariable("ClientName");
+    if (cliente.isEmpty())
+        cliente = qEnvironmentVariable("CLIENTNAME");
+    if (NomeClienteUtilizavel(cliente))
+        return MaiusculasAscii(cliente);
+    return MaiusculasAscii(QSysInfo::machineHostName().left(kTamanhoNomeComputador));
+}
+
+QString PastaSistema()
+{
+    return QStringLiteral("/usr/bin");
+}
+
+QString PastaEspecial(QStandardPaths::StandardLocation pasta)
+{
+    const QStringList caminhos = QStandardPaths::standardLocations(pasta);
+    return caminhos.isEmpty() ? QString() : caminhos.front();
+}
+
+QString PastaDadosComuns()
+{
+    return PastaEspecial(QStandardPaths::GenericDataLocation);
+}
+
+bool DLLDisponivel(const QString& biblioteca)
+{
+    QLibrary library(biblioteca);
+    if (!library.load())
+        return false;
+    library.unload();
+    return true;
+}
+
+QString CaminhoRegsvr32()
+{
+    return {};
+}
+
+bool AbreArquivo(const QString& arquivo)
+{
+    return IniciaDesanexado(QStringLiteral("xdg-open"), arquivo);
+}
+
+bool ImprimeArquivo(const QString& arquivo)
+{
+    return IniciaDesanexado(QStringLiteral("lp"), arquivo);
+}
+
+bool ExecutaElevado(const QString& programa, const QString& parametros)
+{
+    QProcess processo;
+    processo.setProgram(programa);
+    processo.setArguments(QProcess::splitCommand(parametros));
+    processo.setProcessChannelMode(QProcess::ForwardedChannels);
+    QEventLoop espera;
+    QObject::connect(&processo, &QProcess::finished, &espera, &QEventLoop::quit);
+    QObject::connect(&processo, &QProcess::errorOccurred, &espera, [&espera](QProcess::ProcessError erro) {
+        if (erro == QProcess::FailedToStart || erro == QProcess::Crashed)
+            espera.quit();
+    });
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, &espera, &QEventLoop::quit);
+    processo.start();
+    if (!processo.waitForStarted())
+        return false;
+    if (!QCoreApplication::instance())
+        processo.waitForFinished(-1);  // no windows to keep alive
+    else if (processo.state() != QProcess::NotRunning)
+        espera.exec();
+    return true;
+}
+
+void RegistraDLL(const QString& /*caminho*/, const QString& biblioteca, bool /*registra*/, bool mostraMensagem)
+{
+    if (!DLLDisponivel(biblioteca))
+        return;
+    if (mostraMensagem)
+        ne::ui::MessageDlg(QStringLiteral("DLL %1 registrada com sucesso!").arg(biblioteca), ne::ui::mtInformation,
+                           ne::ui::mbOK);
+}
+
+void RegistraDLLsPDF(bool /*mostraMensagem*/) {}
+
+QString JuntaArquivosPDF(const QStringList& arquivos, const QString& nomeArquivoSaida, QString& caminhoCompleto)
+{
+    caminhoCompleto = QDir(QDir::tempPath()).filePath(nomeArquivoSaida);
+    if (arquivos.isEmpty())
+        throw std::runtime_error("Nenhum arquivo PDF para juntar.");
+
+    // Every input is read before anything is written, so a bad one leaves
+    // no output behind.
+    std::list<QPDF> entradas;
+    for (const QString& arquivo : arquivos) {
+        QPDF& entrada = entradas.emplace_back();
+        entrada.setSuppressWarnings(true);
+        try {
+            entrada.processFile(QFile::encodeName(arquivo).constData());
+        } catch (const std::exception& erro) {
+            throw std::runtime_error(
+                QStringLiteral("O arquivo %1 não é um PDF válido: %2").arg(arquivo, QString::fromLocal8Bit(erro.what()))
+                    .toStdString());
+        }
+    }
+
+    QPDF saida;
+    saida.emptyPDF();
+    QPDFPageDocumentHelper paginasSaida(saida);
+    for (QPDF& entrada : entradas)
+        for (QPDFPageObjectHelper& pagina : QPDFPageDocumentHelper(entrada).getAllPages())
+            paginasSaida.addPage(pagina, false);
+
+    const QString parcial = caminhoCompleto + QStringLiteral(".parcial");
+    try {
+        QPDFWriter escritor(saida, QFile::encodeName(parcial).constData());
+        escritor.write();
+    } catch (const std::exception& erro) {
+        QFile::remove(parcial);
+        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                                     .arg(caminhoCompleto, QString::fromLocal8Bit(erro.what()))
+                                     .toStdString());
+    }
+    QFile::remove(caminhoCompleto);
+    if (!QFile::rename(parcial, caminhoCompleto)) {
+        QFile::remove(parcial);
+        throw std::runtime_error(
+            QStringLiteral("Não foi possível gravar o arquivo %1.").arg(caminhoCompleto).toStdString());
+    }
+    return caminhoCompleto;
+}
+
+QString NomeArquivoValido(const QString& texto)
+{
+    QString nome = texto;
+    for (QChar& c : nome)
+        if (QStringView(u"\"*/:<>?\\|").contains(c))
+            c = u'-';
+    return nome;
+}
+
+QString TextoEmUmaLinha(const QString& texto)
+{
+    QString junto;
+    for (const QString& linha : texto.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+        junto += SemBrancosNasPontas(linha) + u' ';
+    return SemBrancosNasPontas(junto);
+}
+
+QStringList QuebraTexto(const QString& texto, const QString& delimitador)
+{
+    QString limpo = texto;
+    limpo.remove(u'\r').remove(u'\n');
+    if (limpo.isEmpty())
+        return {};
+    QStringList partes;
+    QString atual;
+    for (QChar c : limpo) {
+        if (delimitador.contains(c)) {
+            partes << atual;
+            atual.clear();
+        } else {
+            atual += c;
+        }
+    }
+    partes << atual;
+    return partes;
+}
+
+} // namespace ne::core
