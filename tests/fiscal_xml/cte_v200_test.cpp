@@ -5,6 +5,7 @@
 #include "fiscal_xml/engine/errors.h"
 #include "fiscal_xml/procCTe_v200_paths.h"
 #include "fixture_files.h"
+#include "member_table.h"
 
 namespace cte = ne::xml::procCTe_v200;
 using ne::xml::Document;
@@ -14,10 +15,7 @@ namespace {
 
 void ExpectMembers(const std::string& xml, std::initializer_list<MemberText> members)
 {
-    Document doc(xml);
-    const cte::IXMLCteProc root = cte::GetcteProc(doc);
-    for (const MemberText& m : members)
-        EXPECT_EQ(cte::paths::Read(root, m.path), m.text) << m.path;
+    ne::xml::test::ExpectMembers(xml, &cte::GetcteProc, &cte::paths::Read, members);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "fiscal_xml/engine/errors.h"
 #include "fiscal_xml/procNFe_v400_paths.h"
 #include "fixture_files.h"
+#include "member_table.h"
 
 namespace nfe = ne::xml::procNFe_v400;
 using ne::xml::Document;
@@ -13,10 +14,7 @@ namespace {
 
 void ExpectMembers(const std::string& xml, std::initializer_list<MemberText> members)
 {
-    Document doc(xml);
-    const nfe::IXMLTNfeProc root = nfe::GetnfeProc(doc);
-    for (const MemberText& m : members)
-        EXPECT_EQ(nfe::paths::Read(root, m.path), m.text) << m.path;
+    ne::xml::test::ExpectMembers(xml, &nfe::GetnfeProc, &nfe::paths::Read, members);
 }
 
 } // namespace
