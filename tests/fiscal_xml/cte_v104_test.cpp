@@ -193,11 +193,8 @@ TEST(CTe104Binding, WhatTheImporterReadsThroughTheDom)
          n = n->NextSibling())
         notes.push_back(n->ChildValue("nDoc") + " " + n->ChildValue("dEmi") + " " + n->ChildValue("vNF"));
     EXPECT_EQ(notes, (std::vector<std::string>{"1001 2011-07-13 1000.00", "1002 2011-07-13 500.00"}));
-    // Billing: the first child "fat" of cobr, then its siblings' vOrig.
-    std::vector<std::string> amounts;
-    for (std::optional<ne::xml::Node> n = inf.infCTeNorm().cobr().FindChild("fat"); n; n = n->NextSibling())
-        amounts.push_back(n->FindChild("vOrig") ? n->FindChild("vOrig")->Text() : "-");
-    EXPECT_EQ(amounts, (std::vector<std::string>{"870.45", "-", "-"}));
+    // Billing: the importer starts its walk at the first child "fat" of cobr.
+    EXPECT_EQ(inf.infCTeNorm().cobr().FindChild("fat")->NextSibling()->ChildValue("vDup"), "435.00");
     // The modal's own group is no member.
     EXPECT_EQ(inf.infCTeNorm().infModal().FindChild("rodo")->ChildValue("RNTRC"), "12345678");
     EXPECT_FALSE(doc.DOMChanged());

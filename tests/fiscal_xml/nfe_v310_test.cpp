@@ -219,12 +219,13 @@ TEST(NFe310Binding, InstalmentsAreWalkedFromTheFirstDupThroughTheDom)
     EXPECT_EQ(nfe::GetnfeProc(bare).NFe().infNFe().ChildElements().back().NodeName(), "cobr");
 }
 
-TEST(NFe310Binding, LaterAdditionsOfTheLayoutHaveNoMember)
+TEST(NFe310Binding, ElementsWithoutMemberAreReachedThroughTheDomOnly)
 {
     Document doc(Fixture("nfe-3.10-three-items.xml"));
     const nfe::IXMLTNfeProc root = nfe::GetnfeProc(doc);
-    // The interstate totals and the ICMSUFDest group of the 3.10 revision stay
-    // in the document, reachable through the DOM only.
+    // What the 3.10 revision for interstate sales added (the totals, the
+    // ICMSUFDest group) and what 4.00 brought has no member; a document's
+    // elements of that kind stay in it, reachable through the DOM.
     for (const char* path : {"NFe/infNFe/total/ICMSTot/vFCPUFDest", "NFe/infNFe/total/ICMSTot/vFCP",
                              "NFe/infNFe/det[0]/imposto/ICMSUFDest/vICMSUFDest", "NFe/infNFe/det[0]/prod/CEST",
                              "NFe/infNFe/pag/detPag/tPag", "NFe/infNFeSupl/qrCode"})
