@@ -84,4 +84,36 @@ TEST_F(MemTableTest, InsertOldValueAndStateEvents)
     EXPECT_EQ(states, (std::vector<DataSetState>{dsEdit, dsBrowse, dsInsert, dsBrowse}));
 }
 
+// Grids read rows by position: no move, no scroll event, the edit buffer for
+// the row being edited, the filter asked per row.
+TEST_F(MemTableTest, RecordsReadByPositionWithoutMoving)
+{
+    table_.First();
+    int scrolls = 0;
+    table_.AfterScroll = [&](DataSet&) { ++scrolls; };
+    Field& valor = table_.FieldByName(u"VALOR");
+    valor.SetDisplayFormat(QStringLiteral("#,##0.00"));
+    ASSERT_NE(table_.RecordAt(2), nullptr);
+    EXPECT_EQ(table_.RecordAt(3), nullptr);
+    QString third;
+    table_.WithRecord(*table_.RecordAt(2), [&] { third = valor.DisplayText(); });
+    EXPECT_EQ(third, QStringLiteral("3.703.703,67"));
+    EXPECT_EQ(valor.DisplayText(), QStringLiteral("1.234.567,89"));
+    EXPECT_EQ(table_.RecNo(), 1);
+    EXPECT_EQ(table_.CurrentIndex(), 0);
+    EXPECT_EQ(scrolls, 0);
+
+    table_.Edit();
+    valor.SetAsFloat(5);
+    QString edited;
+    table_.WithRecord(*table_.RecordAt(0), [&] { edited = valor.DisplayText(); });
+    EXPECT_EQ(edited, QStringLiteral("5,00"));
+    table_.Cancel();
+
+    table_.SetFilter(QStringLiteral("VALOR > 2000000"));
+    table_.SetFiltered(true);
+    EXPECT_FALSE(table_.RecordAccepted(0));
+    EXPECT_TRUE(table_.RecordAccepted(1));
+}
+
 }  // namespace

@@ -98,7 +98,8 @@ public:
     // in .db or .sqlite, or a libpq conninfo / postgresql:// URI (user and
     // password, when not empty, override those of the conninfo). SQLite files
     // are created on first use. Raises DatabaseError when the server cannot
-    // be reached or refuses the credentials (never showing the password).
+    // be reached (SQLSTATE 08001) or refuses the credentials (28000), never
+    // showing the password.
     static std::unique_ptr<Connection> Connect(const QString& serverName, const QString& user,
                                                const QString& password);
 

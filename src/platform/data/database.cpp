@@ -190,10 +190,22 @@ void Database::Open()
 {
     if (connection_)
         return;
-    owned_ = Connection::Connect(ParamValue(u"SERVER NAME"), ParamValue(u"USER NAME"), ParamValue(u"PASSWORD"));
+    const QString user = ParamValue(u"USER NAME");
+    owned_ = Connection::Connect(ParamValue(u"SERVER NAME"), user, ParamValue(u"PASSWORD"));
     owned_->SetRegistry(registry_);
     connection_ = owned_.get();
     DropTranslator();
+    // SQLite has no logins: the stand-in server checks the credentials.
+    if (owned_->dialect() == Dialect::SQLite && registry_ && registry_->Login()) {
+        try {
+            ServerCall login(*this, QStringLiteral("LOGIN"), {user, ParamValue(u"PASSWORD")});
+            registry_->Login()(login);
+        } catch (...) {
+            connection_ = nullptr;
+            owned_.reset();
+            throw;
+        }
+    }
     // A failing connect script leaves the connection open, with what it did
     // before the failure done.
     if (AfterConnect)

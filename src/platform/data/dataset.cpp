@@ -288,6 +288,33 @@ const Record* DataSet::CurrentRecord() const
     return nullptr;
 }
 
+const Record* DataSet::RecordAt(int index) const
+{
+    if (index < 0 || size_t(index) >= rows_.size())
+        return nullptr;
+    if (state_ == dsEdit && index == current_)
+        return &buffer_;
+    return &rows_[size_t(index)];
+}
+
+bool DataSet::RecordAccepted(int index)
+{
+    const Record* record = RecordAt(index);
+    return record && Accepts(*record);
+}
+
+void DataSet::WithRecord(const Record& record, const std::function<void()>& read) const
+{
+    auto* self = const_cast<DataSet*>(this);
+    struct Restore {
+        DataSet* dataSet;
+        const Record* saved;
+        ~Restore() { dataSet->probe_ = saved; }
+    } restore{self, probe_};
+    self->probe_ = &record;
+    read();
+}
+
 Record* DataSet::WritableRecord()
 {
     if (state_ == dsCalcFields)

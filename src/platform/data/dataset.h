@@ -185,6 +185,20 @@ public:
     void FieldChanged(Field& field);
     // Tells the data sources that the records changed as a whole.
     void NotifyDataSetChanged();
+
+    // --- reading rows without moving (grids paint rows this way, so painting
+    // never fires scroll events) ---------------------------------------------
+    // The record at `index` among the rows read so far (0-based, in reading
+    // order, local filter not applied); the edit buffer for the record being
+    // edited; null past the rows read. Reads no row and fires nothing.
+    const Record* RecordAt(int index) const;
+    // Position among the rows read of the current record; -1 when none.
+    int CurrentIndex() const { return current_; }
+    // Whether the record at `index` passes the local filter.
+    bool RecordAccepted(int index);
+    // Runs `read` with the fields showing `record` in place of the current
+    // record (Value, DisplayText ...).
+    void WithRecord(const Record& record, const std::function<void()>& read) const;
     // Values of a record by field name, for update statements.
     QVariant RecordValue(const Record& record, const Field& field, bool old) const;
 

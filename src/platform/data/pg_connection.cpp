@@ -350,9 +350,12 @@ PgConnection::PgConnection(const QString& serverName, const QString& user, const
         const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
         PQfinish(conn_);
         conn_ = nullptr;
+        // libpq gives no SQLSTATE for a failed start-up: a server that answers
+        // a ping is up, so it was the login it refused.
+        const bool serverUp = PQpingParams(keys.data(), values.data(), 1) == PQPING_OK;
         throw DatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados '%1': %2")
                                 .arg(backend::MaskConnectionString(serverName), message),
-                            {});
+                            {}, serverUp ? QStringLiteral("28000") : QStringLiteral("08001"));
     }
     PQsetErrorVerbosity(conn_, PQERRORS_DEFAULT);
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
@@ -428,7 +431,12 @@ long long PgConnection::Execute(const std::string& backendSql, const std::vector
 {
     if (backendSql.empty())
         return 0;
-    const Result result = Run(backendSql, params, true);
+    // A savepoint command must not run inside the statement's own savepoint:
+    // releasing that one would release the caller's savepoint with it.
+    const QByteArray head = QByteArray::fromStdString(backendSql.substr(0, 12)).trimmed().toUpper();
+    const bool managesSavepoints =
+        head.startsWith("SAVEPOINT") || head.startsWith("RELEASE") || head.startsWith("ROLLBACK TO");
+    const Result result = Run(backendSql, params, !managesSavepoints);
     const char* tuples = PQcmdTuples(result.result.get());
     return tuples && *tuples ? QByteArray(tuples).toLongLong() : 0;
 }

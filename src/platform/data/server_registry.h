@@ -84,6 +84,11 @@ using TableFunction = std::function<TableResult(ServerCall&)>;
 // Gets the role name as argument 0 and its password as argument 1; raises a
 // DatabaseError (without the password) when the password is wrong.
 using RoleHandler = std::function<void(ServerCall&)>;
+// Gets the user name as argument 0 and the password as argument 1 when a
+// database connects by itself to a backend without logins of its own
+// (SQLite); raises a DatabaseError (SQLSTATE class 28, without the password)
+// to refuse the login.
+using LoginHandler = std::function<void(ServerCall&)>;
 
 class ServerRegistry {
 public:
@@ -108,10 +113,12 @@ public:
                   FieldType resultType = FieldType::Unknown);
     void AddTableFunction(const QString& name, std::vector<ColumnInfo> columns, TableFunction function);
     void SetRoleHandler(RoleHandler handler) { roleHandler_ = std::move(handler); }
+    void SetLoginHandler(LoginHandler handler) { loginHandler_ = std::move(handler); }
 
     // Null when nothing is registered under the name.
     const Entry* Find(QStringView qualifiedName) const;
     const RoleHandler& Role() const { return roleHandler_; }
+    const LoginHandler& Login() const { return loginHandler_; }
 
     // The server clock runs this many milliseconds ahead of the local clock
     // (tests fake the server's date and time with it).
@@ -127,6 +134,7 @@ private:
 
     std::map<QString, Entry> entries_;
     RoleHandler roleHandler_;
+    LoginHandler loginHandler_;
     qint64 clockOffsetMs_ = 0;
 };
 

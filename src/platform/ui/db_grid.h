@@ -1,0 +1,359 @@
+#pragma once
+// Data grids over a dataset.
+//
+//   DBGrid1 = new DBGrid(TabSheet1, "DBGrid1", DS_MainTable);
+//   DBGrid1->AddColumn("NUMERO_NOTA", "Número", 80);
+//   DBGrid1->AddColumn("VALOR_TOTAL", "Valor", 90).SetDisplayFormat("#,##0.00");
+//   DBGrid1->Column("VALOR_TOTAL")->SetSummary(SummaryKind::Sum, "#,##0.00");
+//   DBGrid1->OnTitleClick = [this](GridColumn& column) { OrdenaPor(column.FieldName()); };
+//
+// DBGrid is the plain grid (a table). BandedDBGrid adds bands (captions over
+// groups of columns), grouping by a column and master-detail levels (the
+// detail rows whose key field equals the master row's key, shown under it).
+//
+// Rows are read lazily: opening a grid over a dataset of 100 000 rows shows the
+// rows the dataset has read (its first page) and asks for more as the user
+// scrolls down. The grid paints rows at their position without moving the
+// dataset's current record, so painting never fires business scroll events;
+// clicking a row makes it current (a scroll the user asked for). Footer
+// summaries and grouping need every row: a grid that shows them reads the
+// whole dataset. While the dataset's controls are disabled (DisableControls)
+// the grid does not repaint; it catches up when they are enabled again.
+#include "platform/data/datasource.h"
+#include "platform/ui/controls.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTreeView>
+
+#include <map>
+#include <optional>
+#include <memory>
+#include <vector>
+
+namespace ne::ui {
+
+class GridData;
+
+enum class SummaryKind { None, Count, Sum, Min, Max, Average };
+
+// A column of a grid: which field it shows and how.
+class GridColumn {
+public:
+    GridColumn(GridData& owner, QString fieldName);
+
+    const QString& FieldName() const { return field_name_; }
+    // The column's caption; the field's display label when none was set.
+    QString Caption() const;
+    void SetCaption(const QString& caption);
+    int Width() const { return width_; }
+    void SetWidth(int width);
+    bool Visible() const { return visible_; }
+    void SetVisible(bool visible);
+    // Number or date mask; empty: the field's own display text.
+    const QString& DisplayFormat() const { return display_format_; }
+    void SetDisplayFormat(const QString& mask);
+    // The field's read-only flag counts too.
+    bool ReadOnly() const { return read_only_; }
+    void SetReadOnly(bool readOnly) { read_only_ = readOnly; }
+    TextAlignment Alignment() const;
+    void SetAlignment(TextAlignment alignment);
+    // Footer: the summary of the column over every row. `format` is a number
+    // mask ("#,##0.00"); a text before it separated by '|' is a label
+    // ("Total:|0" gives "Total: 12").
+    SummaryKind Summary() const { return summary_; }
+    const QString& SummaryFormat() const { return summary_format_; }
+    void SetSummary(SummaryKind kind, const QString& format = {});
+    // Banded grids: the band the column sits under ("" for none).
+    const QString& Band() const { return band_; }
+    void SetBand(const QString& band);
+    // Position among the grid's columns.
+    int Index() const;
+
+    // The field in the dataset now open; null when closed or missing.
+    data::Field* Field() const;
+
+private:
+    GridData& owner_;
+    QString field_name_;
+    QString caption_;
+    int width_ = 64;
+    bool visible_ = true;
+    QString display_format_;
+    bool read_only_ = false;
+    std::optional<TextAlignment> alignment_;
+    SummaryKind summary_ = SummaryKind::None;
+    QString summary_format_;
+    QString band_;
+};
+
+// What both grids share: the link to the data source, the columns and the
+// rows read so far (the dataset's records, local filter applied), reached by
+// position without moving the dataset.
+class GridData : public data::DataLink {
+public:
+    GridData();
+    ~GridData() override;
+    GridData(const GridData&) = delete;
+    GridData& operator=(const GridData&) = delete;
+
+    data::DataSource* DataSource() const { return source_; }
+    void SetDataSource(data::DataSource* source);
+    data::DataSet* DataSet() const;
+    bool Active() const;
+
+    GridColumn& AddColumn(const QString& fieldName, const QString& caption = {}, int width = 64);
+    int ColumnCount() const { return int(columns_.size()); }
+    GridColumn& Columns(int index) const { return *columns_.at(size_t(index)); }
+    GridColumn* Column(const QString& fieldName) const;
+    // Every field of the dataset as a column (a grid without columns of its
+    // own does this when the dataset opens).
+    void AddAllFields();
+
+    // Rows known to the grid (read by the dataset and accepted by its filter).
+    int RowCount() const { return int(rows_.size()); }
+    // Index into the dataset's rows read of grid row `row`.
+    int RecordIndex(int row) const { return rows_.at(size_t(row)); }
+    // Grid row of the dataset's current record; -1 when none.
+    int CurrentRow() const;
+    // Text of a cell, with the column's display format.
+    QString CellText(int row, int column) const;
+    QVariant CellValue(int row, int column) const;
+    // Text of the footer of a column ("" when it has no summary); reads all rows.
+    QString FooterText(int column);
+    bool HasSummaries() const;
+
+    bool CanFetchMore() const;
+    // Reads up to `count` more rows of the dataset; returns how many the grid gained.
+    int FetchMore(int count);
+    // The user picked a row: it becomes the dataset's current record.
+    void MakeCurrent(int row);
+
+    // What the views do when the rows change.
+    std::function<void()> OnReset;                      // rows replaced as a whole
+    std::function<void(int first, int last)> OnRowsAdded;
+    std::function<void(int row)> OnRowChanged;
+    std::function<void()> OnColumnsChanged;
+    std::function<void()> OnCurrentChanged;
+
+    // DataLink
+    void ActiveChanged() override;
+    void DataSetChanged() override;
+    void RecordChanged(data::Field* field) override;
+
+    // Internal: a column's property changed.
+    void ColumnChanged();
+
+private:
+    // Takes the dataset's rows read since the last call; true when the set of
+    // rows was replaced (reopened, records deleted).
+    bool Sync(int* firstAdded);
+    void Reset();
+
+    QPointer<data::DataSource> source_;
+    std::vector<std::unique_ptr<GridColumn>> columns_;
+    bool auto_columns_ = false;
+    std::vector<int> rows_;     // record indices of the grid's rows
+    int scanned_ = 0;           // records of the dataset looked at so far
+    qint64 first_id_ = 0;       // id of the first record, to notice a reopen
+};
+
+// The table model of a grid: one row per record, one column per visible
+// grid column; more rows are fetched as the view scrolls (canFetchMore /
+// fetchMore over the dataset's lazy reading).
+class DataSetTableModel : public QAbstractTableModel {
+public:
+    explicit DataSetTableModel(GridData& data, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    // Grid column of a model column.
+    GridColumn* ColumnAt(int section) const;
+    int SectionOf(const GridColumn& column) const;
+    void RebuildColumns();
+    // The grid gained rows at the end.
+    void RowsAdded(int first, int last);
+
+private:
+    GridData& data_;
+    std::vector<int> visible_; // grid column indices of the model's columns
+};
+
+// The line of footer summaries under a grid, aligned with its columns.
+class GridFooter : public QWidget {
+public:
+    GridFooter(QWidget* parent, QHeaderView* header);
+    void SetTexts(std::vector<std::pair<int, QString>> textsBySection);
+    QString TextOf(int section) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QHeaderView* header_;
+    std::map<int, QString> texts_;
+};
+
+// The plain data grid.
+class DBGrid : public ControlOf<QWidget> {
+public:
+    DBGrid(QWidget* parent, const QString& name, data::DataSource* source = nullptr,
+           ControlKind kind = ControlKind::Grid);
+    ~DBGrid() override;
+
+    data::DataSource* DataSource() const { return data_.DataSource(); }
+    void SetDataSource(data::DataSource* source) { data_.SetDataSource(source); }
+    GridColumn& AddColumn(const QString& fieldName, const QString& caption = {}, int width = 64)
+    {
+        return data_.AddColumn(fieldName, caption, width);
+    }
+    int ColumnCount() const { return data_.ColumnCount(); }
+    GridColumn& Columns(int index) const { return data_.Columns(index); }
+    GridColumn* Column(const QString& fieldName) const { return data_.Column(fieldName); }
+    // The column the user is on; null when none.
+    GridColumn* SelectedColumn() const;
+    void SetSelectedColumn(const GridColumn& column);
+    bool ReadOnly() const { return read_only_; }
+    void SetReadOnly(bool readOnly) { read_only_ = readOnly; }
+    void SetFooterVisible(bool visible);
+    bool FooterVisible() const { return footer_visible_; }
+    // Footer text of a column, as shown.
+    QString FooterText(const QString& fieldName);
+
+    // Rows the grid holds (those the dataset has read).
+    int RowCount() const { return data_.RowCount(); }
+    QString CellText(int row, const QString& fieldName) const;
+
+    std::function<void(GridColumn& column)> OnTitleClick;
+    std::function<void(GridColumn& column)> OnCellClick;
+
+    QTableView* View() const { return view_; }
+    DataSetTableModel* Model() const { return model_; }
+    GridData& Data() { return data_; }
+
+protected:
+    // The dataset's controls are disabled: the grid keeps its last picture.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void RefreshFooter();
+    void FollowCurrent();
+
+    GridData data_;
+    QTableView* view_;
+    DataSetTableModel* model_;
+    GridFooter* footer_;
+    bool footer_visible_ = false;
+    bool read_only_ = false;
+    bool following_ = false;
+};
+
+// A detail level of a banded grid: the rows of `source` whose `detailKey`
+// equals the master row's `masterKey`, shown under the master row with the
+// level's own columns.
+class GridLevel {
+public:
+    GridLevel(data::DataSource* source, QString masterKey, QString detailKey);
+    GridData& Data() { return data_; }
+    GridColumn& AddColumn(const QString& fieldName, const QString& caption = {}, int width = 64)
+    {
+        return data_.AddColumn(fieldName, caption, width);
+    }
+    const QString& MasterKey() const { return master_key_; }
+    const QString& DetailKey() const { return detail_key_; }
+    // Detail rows of a key value (reads every detail row once).
+    const std::vector<int>& RowsOf(const QVariant& key);
+    void Invalidate() { index_built_ = false; }
+
+private:
+    GridData data_;
+    QString master_key_;
+    QString detail_key_;
+    bool index_built_ = false;
+    std::map<QString, std::vector<int>> by_key_;
+};
+
+class GridTreeModel;
+
+// The banded grid: bands over the columns, grouping by a column, detail levels.
+class BandedDBGrid : public ControlOf<QWidget> {
+public:
+    BandedDBGrid(QWidget* parent, const QString& name, data::DataSource* source = nullptr);
+    ~BandedDBGrid() override;
+
+    data::DataSource* DataSource() const { return data_.DataSource(); }
+    void SetDataSource(data::DataSource* source) { data_.SetDataSource(source); }
+    GridColumn& AddColumn(const QString& fieldName, const QString& caption = {}, int width = 64,
+                          const QString& band = {});
+    GridColumn* Column(const QString& fieldName) const { return data_.Column(fieldName); }
+    int ColumnCount() const { return data_.ColumnCount(); }
+
+    // Bands in display order: name and caption.
+    void AddBand(const QString& name, const QString& caption);
+    void SetBandCaption(const QString& name, const QString& caption);
+    QString BandCaption(const QString& name) const;
+    void SetBandVisible(const QString& name, bool visible);
+
+    // Groups the rows by the column's display text (in order of the texts);
+    // "" removes the grouping.
+    void SetGroupBy(const QString& fieldName);
+    const QString& GroupBy() const { return group_by_; }
+    int GroupCount() const;
+    // Caption of group row `group`: "<column caption>: <value> (<rows>)".
+    QString GroupText(int group) const;
+    void ExpandAll();
+    void CollapseAll();
+
+    // A detail level under each master row.
+    GridLevel& AddLevel(data::DataSource* source, const QString& masterKey, const QString& detailKey);
+    GridLevel* Level() const { return level_.get(); }
+    // Detail rows under master row `row` (the grid's row).
+    int DetailCount(int row);
+    QString DetailText(int row, int detailRow, const QString& fieldName);
+
+    void SetFooterVisible(bool visible);
+    QString FooterText(const QString& fieldName);
+    int RowCount() const { return data_.RowCount(); }
+    QString CellText(int row, const QString& fieldName) const;
+
+    std::function<void(GridColumn& column)> OnTitleClick;
+
+    QTreeView* View() const { return view_; }
+    GridData& Data() { return data_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class GridTreeModel;
+    struct BandInfo {
+        QString name;
+        QString caption;
+        bool visible = true;
+    };
+    void ApplyColumns();
+    void RefreshFooter();
+    void PaintBands(QPainter& painter);
+    std::vector<int> VisibleColumns() const;
+
+    GridData data_;
+    std::unique_ptr<GridLevel> level_;
+    std::vector<BandInfo> bands_;
+    QString group_by_;
+    QWidget* band_header_;
+    QTreeView* view_;
+    GridTreeModel* model_;
+    GridFooter* footer_;
+    bool footer_visible_ = false;
+};
+
+} // namespace ne::ui
