@@ -197,6 +197,18 @@ TEST(NFe200Binding, EmissionDateIsBoundAsDhEmi)
     EXPECT_EQ(inf.avulsa().dhEmi(), "2014-09-30");
 }
 
+TEST(NFe200Binding, SignatureIsReadInItsOwnNamespace)
+{
+    // The signed document's Signature is in the XML Signature namespace; the
+    // member reads it there instead of adding an empty one beside it.
+    Document doc(ne::xml::test::Sample("nfe-2.00.xml"));
+    const nfe::IXMLTNFe invoice = nfe::GetnfeProc(doc).NFe();
+    EXPECT_EQ(invoice.Signature().SignedInfo().Reference().DigestValue(), "U8La/8yim1+f/ilVHIx0TuhyCY0=");
+    EXPECT_EQ(invoice.Signature().NamespaceURI(), "http://www.w3.org/2000/09/xmldsig#");
+    EXPECT_EQ(invoice.ChildElements().size(), 2u);
+    EXPECT_FALSE(doc.DOMChanged());
+}
+
 TEST(NFe200Binding, AbsentAttributeIsLeftBehindEmpty)
 {
     Document doc(Fixture("nfe-2.00-three-items.xml"));
