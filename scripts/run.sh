@@ -9,4 +9,7 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; t
   echo "(no display: running offscreen)" >&2
   export QT_QPA_PLATFORM=offscreen
 fi
+# The main job: the module synchronised with the host's session, showing what
+# the handshake adopted (the workbench window takes its place once it exists).
+[ $# -gt 0 ] || set -- status
 exec build/release/host/notaentrada-host "$@"
