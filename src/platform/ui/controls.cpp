@@ -331,6 +331,9 @@ SpeedButton::SpeedButton(QWidget* parent, const QString& name, const QString& ca
     : Button(parent, name, caption, hint, ControlKind::SpeedButton)
 {
     setFlat(true);
+    // A speed button never takes the focus: a click leaves it in the field,
+    // whose exit check the form runs itself before saving.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 // ---------------------------------------------------------------- texts

@@ -1,0 +1,136 @@
+#pragma once
+// The bases of every window that is neither a browse nor an edit form: the
+// white tool-bar strip with its Exit button (TF_Global_Form/TF_Single_Form and
+// the newer TF_Global_Form5/TF_Single_Form5), the read-only query form
+// TF_Consult_Form5, and the two OK/Cancel dialog bases TFilter and TFilter5.
+//
+// Derived forms declare their components in their constructor and call the
+// base's handlers (FormCreate, FormShow, B_SairClick ...) from theirs.
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/menu.h"
+
+namespace ne::data {
+class Query;
+}
+
+namespace ne::forms {
+
+// The tool-bar strip every base form has at its top.
+struct BarraFerramentas {
+    ui::Panel* Panel_ToolBar;
+    ui::Panel* Panel_TopToolBar;
+    ui::ToolBar* ToolBar1;
+    ui::Bevel* Bevel_Panel;
+};
+// White panel of 37 pixels docked at the top, a 5-pixel spacer, the button
+// row and the bottom line; buttons of `buttonWidth` by 26 pixels.
+BarraFerramentas MontaBarraFerramentas(ui::Form* form, int buttonWidth = 67);
+
+class TF_Global_Form : public ui::Form {
+public:
+    explicit TF_Global_Form(QWidget* owner = nullptr, const QString& name = QStringLiteral("F_Global_Form"));
+    ui::Panel* Panel_ToolBar;
+    ui::Panel* Panel_TopToolBar;
+    ui::ToolBar* ToolBar1;
+    ui::Bevel* Bevel_Panel;
+
+    virtual void B_SairClick() { Close(); }
+
+protected:
+    void FormCreate() override;
+};
+
+class TF_Single_Form : public TF_Global_Form {
+public:
+    explicit TF_Single_Form(QWidget* owner = nullptr, const QString& name = QStringLiteral("F_Single_Form"));
+    ui::PopupMenu* PopupMenu3;
+    ui::MenuItem* Sair1;
+    ui::Button* B_Sair;
+
+    void B_SairClick() override;
+
+protected:
+    void FormKeyPress(QChar& key) override;
+};
+
+class TF_Global_Form5 : public ui::Form {
+public:
+    explicit TF_Global_Form5(QWidget* owner = nullptr, const QString& name = QStringLiteral("F_Global_Form5"));
+    ui::Panel* Panel_ToolBar;
+    ui::Panel* Panel_TopToolBar;
+    ui::ToolBar* ToolBar1;
+    ui::Bevel* Bevel_Panel;
+    ui::Panel* Panel_Separator_1;
+
+protected:
+    void FormCreate() override;
+};
+
+class TF_Single_Form5 : public TF_Global_Form5 {
+public:
+    explicit TF_Single_Form5(QWidget* owner = nullptr, const QString& name = QStringLiteral("F_Single_Form5"));
+    ui::Button* B_Sair;
+    ui::PopupMenu* PopupMenu3;
+    ui::MenuItem* Sair1;
+
+    virtual void B_SairClick() { Close(); }
+
+protected:
+    void FormKeyPress(QChar& key) override;
+};
+
+class TF_Consult_Form5 : public TF_Single_Form5 {
+public:
+    explicit TF_Consult_Form5(QWidget* owner = nullptr, const QString& name = QStringLiteral("F_Consult_Form5"));
+    ui::Bevel* ToolButton1;
+    ui::Button* b_detalhe;
+    ui::Button* b_grafico;
+    ui::Button* b_imprime;
+    ui::Button* B_Localiza;
+
+    // Takes the focus away from the current control, so its exit check runs
+    // before a derived form searches.
+    virtual void B_LocalizaClick() { SetActiveControl(nullptr); }
+    // Orders the grid's query by the clicked column (always ascending).
+    void CliqueTitulo(data::Query& dataSet, const QString& fieldName);
+};
+
+// OK/Cancel dialog of the older generation.
+class TFilter : public ui::Form {
+public:
+    explicit TFilter(QWidget* owner = nullptr, const QString& name = QStringLiteral("Filter"));
+    ui::Panel* Panel_ToolBar;
+    ui::Panel* Panel_TopToolBar;
+    ui::ToolBar* ToolBar1;
+    ui::Bevel* Bevel_Panel;
+    ui::Button* B_OK;
+    ui::Button* B_Cancela;
+
+    virtual void B_OKClick() { SetModalResult(ui::mrOk); }
+    virtual void B_CancelaClick() { SetModalResult(ui::mrCancel); }
+
+protected:
+    void FormKeyPress(QChar& key) override;
+};
+
+// OK/Cancel dialog of the newer generation: both buttons first take the focus
+// away from the current control, so its exit check runs.
+class TFilter5 : public ui::Form {
+public:
+    explicit TFilter5(QWidget* owner = nullptr, const QString& name = QStringLiteral("Filter5"));
+    ui::Panel* Panel_ToolBar;
+    ui::Panel* Panel_TopToolBar;
+    ui::ToolBar* ToolBar1;
+    ui::Bevel* Bevel_Panel;
+    ui::Button* SpeedButton2;
+    ui::Button* SpeedButton1;
+
+    virtual void SpeedButton2Click();
+    virtual void SpeedButton1Click();
+
+protected:
+    void FormKeyPress(QChar& key) override;
+};
+
+} // namespace ne::forms
