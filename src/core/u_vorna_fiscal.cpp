@@ -5,6 +5,7 @@
 #include "core/u_vorna_db.h"
 #include "platform/data/types.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/db_controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
 #include "platform/util/decimal.h"
@@ -190,7 +191,12 @@ void HabilitaDiferimento(const QString& cst, ne::ui::Edit& edit, int modo)
         edit.SetColor(Qt::white);
     } else {
         edit.SetEnabled(false);
-        edit.SetText(QStringLiteral("0"));
+        // A data-aware edit zeroes its field; a plain one its text.
+        auto* ligado = dynamic_cast<ne::ui::DataBound*>(&edit);
+        if (ne::data::Field* campo = ligado ? ligado->Field() : nullptr)
+            campo->SetAsFloat(0);
+        else
+            edit.SetText(QStringLiteral("0"));
         edit.SetColor(ne::ui::ColorFromName(QStringLiteral("clMenu")));
     }
 }

@@ -104,7 +104,8 @@ void CalculaICMSItem(double& aliquota, double& reducao, double& baseICMS, const 
 
 // Deferral percentage edit: mode -1 with a CST reads the CST's DIFERIMENTO;
 // mode 1 enables the edit (white); any other mode disables it, zeroes its
-// text and paints it with the menu colour. A CST that is not registered
+// field (a data-aware edit, whose dataset must be editing) or its text, and
+// paints it with the menu colour. A CST that is not registered
 // raises "Situação tributária <cst> não cadastrada.".
 void HabilitaDiferimento(const QString& cst, ne::ui::Edit& edit, int modo);
 

@@ -5,7 +5,10 @@
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_fiscal.h"
 #include "platform/ui/application.h"
+#include "platform/data/datasource.h"
+#include "platform/data/memtable.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/db_controls.h"
 #include "platform/ui/testing.h"
 #include "platform/util/abort.h"
 
@@ -273,6 +276,20 @@ TEST_F(FiscalDb, DeferralEditFollowsTheTaxSituation)
     ne::core::HabilitaDiferimento(QString(), diferimento, 1);
     EXPECT_TRUE(diferimento.Enabled());
     EXPECT_THROW(ne::core::HabilitaDiferimento(QStringLiteral("999"), diferimento, -1), ne::data::DataError);
+
+    // The item's deferral field itself is zeroed.
+    ne::data::MemTable item;
+    item.AddFieldDef(QStringLiteral("PERCENTUAL_DIFERIMENTO"), ne::data::ftFloat);
+    item.CreateDataSet();
+    item.Append();
+    item.FieldByName(u"PERCENTUAL_DIFERIMENTO").SetAsFloat(33);
+    ne::data::DataSource fonte;
+    fonte.SetDataSet(&item);
+    ne::ui::DBNumEdit percentual(&tela, QStringLiteral("E_Percentual"), &fonte,
+                                 QStringLiteral("PERCENTUAL_DIFERIMENTO"));
+    ne::core::HabilitaDiferimento(QStringLiteral("000"), percentual, -1);
+    EXPECT_EQ(item.FieldByName(u"PERCENTUAL_DIFERIMENTO").AsFloat(), 0);
+    EXPECT_FALSE(percentual.Enabled());
 }
 
 TEST_F(FiscalDb, DueDateReleaseAndCteRight)
