@@ -2,6 +2,7 @@
 
 #include "platform/data/dataset.h"
 #include "platform/report/dataset_rows.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 
 #include <QFileInfo>
@@ -69,6 +70,20 @@ void ExportaGridExcel(ne::data::DataSet& dados, const std::vector<ne::report::Ex
         ne::report::ExportXlsx(linhas, colunas, arquivo);
     }
     ne::ui::MessageDlg(QStringLiteral("Exportação do grid concluída."), ne::ui::mtInformation, ne::ui::mbOK);
+}
+
+void ExportaGridExcel(ne::ui::DBGrid& grid)
+{
+    ne::data::DataSet* dados = grid.DataSource() ? grid.DataSource()->GetDataSet() : nullptr;
+    if (!dados || !dados->Active())
+        throw ne::report::EReportError(QStringLiteral("O grid %1 não tem dados para exportar.").arg(grid.Name()));
+    std::vector<ne::report::ExportColumn> colunas;
+    for (int i = 0; i < grid.ColumnCount(); ++i) {
+        const ne::ui::GridColumn& coluna = grid.Columns(i);
+        if (coluna.Visible())
+            colunas.push_back({coluna.FieldName(), coluna.Caption()});
+    }
+    ExportaGridExcel(*dados, colunas);
 }
 
 } // namespace ne::core

@@ -12,6 +12,9 @@
 namespace ne::data {
 class DataSet;
 }
+namespace ne::ui {
+class DBGrid;
+}
 
 namespace ne::core {
 
@@ -27,5 +30,8 @@ QString SelecionaArquivoExportacao();
 // suportada!" before anything is written. The dataset comes back to the
 // record it was on.
 void ExportaGridExcel(ne::data::DataSet& dados, const std::vector<ne::report::ExportColumn>& colunas);
+// The grid's visible columns, in the grid's order and under its captions, of
+// every record of its dataset.
+void ExportaGridExcel(ne::ui::DBGrid& grid);
 
 } // namespace ne::core

@@ -1,6 +1,8 @@
 // A grid's rows exported to a spreadsheet, read back from the file's XML.
 #include "core/u_vorna_export.h"
+#include "platform/data/datasource.h"
 #include "platform/data/memtable.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testing.h"
 
@@ -79,6 +81,25 @@ TEST_F(GridExport, EveryRowWithNativeCellsAndTheRecordKept)
     EXPECT_FALSE(textos.contains(QStringLiteral("segredo")));
     ASSERT_EQ(dialogs.Seen().size(), 2u);
     EXPECT_EQ(dialogs.Seen()[0].caption, QStringLiteral("Exportar dados do grid"));
+}
+
+TEST_F(GridExport, GridGivesItsVisibleColumnsUnderItsCaptions)
+{
+    ne::data::DataSource fonte;
+    fonte.SetDataSet(&notas);
+    QWidget tela;
+    ne::ui::DBGrid grade(&tela, QStringLiteral("DBGrid1"), &fonte);
+    grade.AddColumn(QStringLiteral("VALOR"), QStringLiteral("Valor total"));
+    grade.AddColumn(QStringLiteral("OCULTO"), QStringLiteral("Oculto")).SetVisible(false);
+    grade.AddColumn(QStringLiteral("DOCUMENTO"), QStringLiteral("Nota"));
+    const QString arquivo = dir.filePath(QStringLiteral("grade.xlsx"));
+    dialogs.ExpectFile(DialogRequest::Kind::SaveFile, {arquivo});
+    dialogs.Expect(QStringLiteral("Exportação do grid concluída."));
+    ne::core::ExportaGridExcel(grade);
+    const QString textos = ParteDoArquivo(arquivo, QStringLiteral("xl/sharedStrings.xml"));
+    EXPECT_LT(textos.indexOf(QStringLiteral("Valor total")), textos.indexOf(QStringLiteral("Nota")));
+    EXPECT_FALSE(textos.contains(QStringLiteral("segredo")));
+    EXPECT_FALSE(textos.contains(QStringLiteral("Oculto")));
 }
 
 TEST_F(GridExport, UnknownExtensionIsRefusedAndNothingWritten)
