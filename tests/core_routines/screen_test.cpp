@@ -4,6 +4,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_controls.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/form.h"
 #include "platform/ui/num_edit.h"
 #include "platform/ui/testing.h"
@@ -41,7 +42,7 @@ public:
         C_Lookup = new DBLookupComboBox(Grupo, QStringLiteral("C_Lookup"));
         D_Data = new DateEdit(Grupo, QStringLiteral("D_Data"));
         D_DBData = new DBDateEdit(Grupo, QStringLiteral("D_DBData"));
-        G_Grade = new ControlOf<QWidget>(Grupo, QStringLiteral("G_Grade"), ControlKind::Grid);
+        G_Grade = new DBGrid(Grupo, QStringLiteral("G_Grade"));
         L_Rotulo = new Label(Grupo, QStringLiteral("L_Rotulo"), QStringLiteral("Rótulo"));
         Sozinho = new Panel(this, QStringLiteral("Sozinho"));
         E_Sozinho = new Edit(Sozinho, QStringLiteral("E_Sozinho"));
