@@ -1,25 +1,12 @@
 #include "forms/print_form5.h"
 
 #include "platform/report/preview.h"
-#include "platform/ui/application.h"
-#include "platform/ui/dialogs.h"
-
-#include <QApplication>
 
 namespace ne::forms {
 
-TF_Print_Form5::TF_Print_Form5(QWidget* owner, const QString& name) : Form(owner, name)
+TF_Print_Form5::TF_Print_Form5(QWidget* owner, const QString& name)
+    : TF_Print_FormBase(owner, name, QStringLiteral("Exibir o relatório em vídeo"), QStringLiteral("Imprimir o relatório"))
 {
-    SetCaption(QStringLiteral("Relatorio"));
-    SetPosition(ui::FormPosition::ScreenCenter);
-    SetKeyPreview(true);
-
-    ToolBar1 = new ui::ToolBar(this, QStringLiteral("ToolBar1"));
-    ToolBar1->SetAlign(ui::Align::Top);
-    B_Visualiza = new ui::Button(ToolBar1, QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
-                                 QStringLiteral("Exibir o relatório em vídeo"));
-    B_Imprime = new ui::Button(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                               QStringLiteral("Imprimir o relatório"));
     B_Exportar = new ui::Button(ToolBar1, QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"));
     B_Exportar->SetVisible(false);
     B_Envia = new ui::Button(ToolBar1, QStringLiteral("B_Envia"), QStringLiteral("&Envia"),
@@ -43,51 +30,9 @@ TF_Print_Form5::TF_Print_Form5(QWidget* owner, const QString& name) : Form(owner
     SetTranslations(siLang_F_Print_Form5);
 }
 
-void TF_Print_Form5::FormCreate()
-{
-    ui::App().ProcessMessages();
-    // The derived form's constructor gave the buttons their handlers.
-    EventoVisualizaFilho = B_Visualiza->OnClick;
-    EventoImprimeFilho = B_Imprime->OnClick;
-    B_Visualiza->OnClick = [this] { Guarded(EventoVisualizaFilho); };
-    B_Imprime->OnClick = [this] { Guarded(EventoImprimeFilho); };
-    BotaoClicado = false;
-}
-
-void TF_Print_Form5::Guarded(const ui::NotifyEvent& handler)
-{
-    SetActiveControl(nullptr);  // a pending exit check runs first
-    if (BotaoClicado)
-        return;
-    BotaoClicado = true;
-    struct Clear {
-        bool& flag;
-        ~Clear() { flag = false; }
-    } clear{BotaoClicado};
-    if (handler)
-        handler();
-}
-
 void TF_Print_Form5::FormKeyPress(QChar& key)
 {
-    if (key != u'\r')
-        return;
-    auto* focused = dynamic_cast<ui::Component*>(QApplication::focusWidget());
-    // Memos take Enter as a new line; grids move between their own columns.
-    if (focused && (focused->IsA(ui::ControlKind::Memo) || focused->IsA(ui::ControlKind::Grid)))
-        return;
-    SelectNext();
-    key = QChar();
-}
-
-void TF_Print_Form5::B_ConfiguraClick()
-{
-    ui::PrinterSetup();
-}
-
-void TF_Print_Form5::B_SairClick()
-{
-    Close();
+    EnterComoTab(key, true);
 }
 
 void TF_Print_Form5::Preview(report::Report& report)

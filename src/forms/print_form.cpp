@@ -1,0 +1,98 @@
+#include "forms/print_form.h"
+
+#include "core/u_vorna_log.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+
+#include <QApplication>
+
+namespace ne::forms {
+
+TF_Print_FormBase::TF_Print_FormBase(QWidget* owner, const QString& name, const QString& hintVisualiza,
+                                     const QString& hintImprime)
+    : Form(owner, name)
+{
+    SetCaption(QStringLiteral("Relatorio"));
+    SetPosition(ui::FormPosition::ScreenCenter);
+    SetKeyPreview(true);
+
+    ToolBar1 = new ui::ToolBar(this, QStringLiteral("ToolBar1"));
+    ToolBar1->SetAlign(ui::Align::Top);
+    B_Visualiza = new ui::Button(ToolBar1, QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"), hintVisualiza);
+    B_Imprime = new ui::Button(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), hintImprime);
+}
+
+void TF_Print_FormBase::FormCreate()
+{
+    ui::App().ProcessMessages();
+    // The derived form's constructor gave the buttons their handlers.
+    EventoVisualizaFilho = B_Visualiza->OnClick;
+    EventoImprimeFilho = B_Imprime->OnClick;
+    B_Visualiza->OnClick = [this] { Guarded(EventoVisualizaFilho); };
+    B_Imprime->OnClick = [this] { Guarded(EventoImprimeFilho); };
+    BotaoClicado = false;
+}
+
+void TF_Print_FormBase::Guarded(const ui::NotifyEvent& handler)
+{
+    SetActiveControl(nullptr);  // a pending exit check runs first
+    if (BotaoClicado)
+        return;
+    BotaoClicado = true;
+    struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{BotaoClicado};
+    if (handler)
+        handler();
+}
+
+void TF_Print_FormBase::EnterComoTab(QChar& key, bool memoFicaComEnter)
+{
+    if (key != u'\r')
+        return;
+    auto* focused = dynamic_cast<ui::Component*>(QApplication::focusWidget());
+    if (focused && (focused->IsA(ui::ControlKind::Grid) || (memoFicaComEnter && focused->IsA(ui::ControlKind::Memo))))
+        return;
+    SelectNext();
+    key = QChar();
+}
+
+void TF_Print_FormBase::B_ConfiguraClick()
+{
+    ui::PrinterSetup();
+}
+
+void TF_Print_FormBase::B_SairClick()
+{
+    Close();
+}
+
+TF_Print_Form::TF_Print_Form(QWidget* owner, const QString& name)
+    : TF_Print_FormBase(owner, name, QStringLiteral("Exibe o relatório no vídeo"), QStringLiteral("Imprime o relatório"))
+{
+    ToolButton1 = ToolBar1->AddSeparator(QStringLiteral("ToolButton1"));
+    B_Sair = new ui::Button(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fecha a tela"));
+    B_Sair->OnClick = [this] { B_SairClick(); };
+
+    PopupMenu1 = new ui::PopupMenu(this, QStringLiteral("PopupMenu1"));
+    Visualiza1 = PopupMenu1->AddItem(QStringLiteral("Visualiza1"), QStringLiteral("&Visualiza"), QStringLiteral("Ctrl+L"));
+    Imprime1 = PopupMenu1->AddItem(QStringLiteral("Imprime1"), QStringLiteral("&Imprime"), QStringLiteral("Ctrl+P"));
+    N1 = PopupMenu1->AddSeparator(QStringLiteral("N1"));
+    Sair1 = PopupMenu1->AddItem(QStringLiteral("Sair1"), QStringLiteral("&Sair"), QStringLiteral("Esc"));
+    SetPopupMenu(PopupMenu1);
+}
+
+void TF_Print_Form::FormShow()
+{
+    const bool permitido = core::VerificaPermissao(QStringLiteral("print"), Name());
+    B_Imprime->SetEnabled(permitido);
+    B_Visualiza->SetEnabled(permitido);
+}
+
+void TF_Print_Form::FormKeyPress(QChar& key)
+{
+    EnterComoTab(key, false);
+}
+
+} // namespace ne::forms
