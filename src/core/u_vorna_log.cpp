@@ -63,15 +63,21 @@ void AgendaGravacao(int intervaloMs)
     verificacaoAgendada = true;
     QTimer::singleShot(intervaloMs, app, [] {
         verificacaoAgendada = false;
+        // Nobody to report to from here: rows that cannot be written are
+        // dropped, as a failed audit write is everywhere else.
         try {
-            if (GravaLogAuditoriaPendente() > 0)
-                AgendaGravacao(kIntervaloVerificacaoMs);
+            if (GravaLogAuditoriaPendente() == 0)
+                return;
+            const ne::data::Database* db = ne::data::Database::FindByAlias(u"Data_Base");
+            if (db && db->Connected()) {
+                AgendaGravacao(kIntervaloVerificacaoMs);  // the transaction is still open
+                return;
+            }
+            qWarning("Registros de auditoria não gravados: a conexão com o banco foi fechada.");
         } catch (const std::exception& error) {
-            // Nobody to report to from here: the audit rows are dropped, as a
-            // failed audit write is everywhere else.
             qWarning("Registro de auditoria não gravado: %s", error.what());
-            Pendentes().clear();
         }
+        Pendentes().clear();
     });
 }
 
