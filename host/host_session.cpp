@@ -1,25 +1,13 @@
 #include "host_session.h"
 
 #include "server/stand_in.h"
+#include "platform/util/settings.h"
 
 #include <QDir>
-#include <QSettings>
 #include <QStandardPaths>
 
 namespace ne::host {
 namespace {
-
-QString Setting(const char* environmentName, const QString& key, const QString& fallback)
-{
-    const QByteArray fromEnvironment = qgetenv(environmentName);
-    if (!fromEnvironment.isEmpty())
-        return QString::fromUtf8(fromEnvironment);
-    const QString file = QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
-                                                QStringLiteral("notaentrada/notaentrada.ini"));
-    if (file.isEmpty())
-        return fallback;
-    return QSettings(file, QSettings::IniFormat).value(key, fallback).toString();
-}
 
 bool IsSqlite(const QString& serverName)
 {
@@ -32,10 +20,10 @@ bool IsSqlite(const QString& serverName)
 HostSettings HostSettings::Load()
 {
     HostSettings settings;
-    settings.userName = Setting("NE_USER", QStringLiteral("session/user"), QStringLiteral("DEMO"));
-    settings.password = Setting("NE_PASSWORD", QStringLiteral("session/password"), QString());
-    settings.defaultCompany = Setting("NE_COMPANY", QStringLiteral("session/company"), QStringLiteral("1"));
-    settings.language = Setting("NE_LANGUAGE", QStringLiteral("session/language"), QStringLiteral("1"));
+    settings.userName = ne::InstallationSetting("NE_USER", QStringLiteral("session/user"), QStringLiteral("DEMO"));
+    settings.password = ne::InstallationSetting("NE_PASSWORD", QStringLiteral("session/password"), QString());
+    settings.defaultCompany = ne::InstallationSetting("NE_COMPANY", QStringLiteral("session/company"), QStringLiteral("1"));
+    settings.language = ne::InstallationSetting("NE_LANGUAGE", QStringLiteral("session/language"), QStringLiteral("1"));
     return settings;
 }
 

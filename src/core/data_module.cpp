@@ -4,10 +4,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/translation.h"
 #include "platform/util/format.h"
+#include "platform/util/settings.h"
 
 #include <QFile>
-#include <QSettings>
-#include <QStandardPaths>
 
 namespace ne::core {
 
@@ -54,14 +53,7 @@ void GridLocalizer::Load(const QString& fileName, int index)
 
 QString SenhaRoleModulo()
 {
-    const QByteArray fromEnvironment = qgetenv("NE_ROLE_PASSWORD");
-    if (!fromEnvironment.isEmpty())
-        return QString::fromUtf8(fromEnvironment);
-    const QString file = QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
-                                                QStringLiteral("notaentrada/notaentrada.ini"));
-    if (file.isEmpty())
-        return {};
-    return QSettings(file, QSettings::IniFormat).value(QStringLiteral("database/role_password")).toString();
+    return ne::InstallationSetting("NE_ROLE_PASSWORD", QStringLiteral("database/role_password"));
 }
 
 TDataModule_Library::TDataModule_Library(QObject* owner)

@@ -3,9 +3,8 @@
 #include "server/schema_script.h"
 
 #include "platform/data/database.h"
+#include "platform/util/settings.h"
 
-#include <QSettings>
-#include <QStandardPaths>
 
 #include <vector>
 
@@ -96,14 +95,7 @@ QString ExpectedRolePassword()
 {
     if (!RolePasswordOverride().isEmpty())
         return RolePasswordOverride();
-    const QByteArray fromEnvironment = qgetenv("NE_STANDIN_ROLE_PASSWORD");
-    if (!fromEnvironment.isEmpty())
-        return QString::fromUtf8(fromEnvironment);
-    const QString file = QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
-                                                QStringLiteral("notaentrada/notaentrada.ini"));
-    if (file.isEmpty())
-        return {};
-    return QSettings(file, QSettings::IniFormat).value(QStringLiteral("stand_in/role_password")).toString();
+    return ne::InstallationSetting("NE_STANDIN_ROLE_PASSWORD", QStringLiteral("stand_in/role_password"));
 }
 
 } // namespace ne::server

@@ -1,0 +1,20 @@
+#include "platform/util/settings.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace ne {
+
+QString InstallationSetting(const char* environmentVariable, const QString& iniKey, const QString& fallback)
+{
+    const QByteArray fromEnvironment = qgetenv(environmentVariable);
+    if (!fromEnvironment.isEmpty())
+        return QString::fromUtf8(fromEnvironment);
+    const QString file = QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
+                                                QStringLiteral("notaentrada/notaentrada.ini"));
+    if (file.isEmpty())
+        return fallback;
+    return QSettings(file, QSettings::IniFormat).value(iniKey, fallback).toString();
+}
+
+} // namespace ne

@@ -1,0 +1,13 @@
+#pragma once
+#include <QString>
+
+namespace ne {
+
+// An installation setting: the environment variable when it is set, else the
+// key ("section/name") of the user's notaentrada.ini, else the fallback.
+// Secrets (role passwords, session passwords) come only from here, never
+// from code.
+QString InstallationSetting(const char* environmentVariable, const QString& iniKey,
+                            const QString& fallback = QString());
+
+} // namespace ne
