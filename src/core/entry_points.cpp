@@ -4,6 +4,7 @@
 #include "core/global_forms.h"
 #include "core/module_roads.h"
 #include "core/u_vorna_db.h"
+#include "core/u_vorna_log.h"
 
 #include "platform/data/connection.h"
 #include "platform/ui/application.h"
@@ -98,6 +99,9 @@ void MostraNotaEntrada(ne::ui::Form* form, bool modal)
 
 void FinalizaModulo()
 {
+    // Audit rows held back while a transaction of the host was open go out
+    // before the module lets the database go.
+    GravaLogAuditoriaPendente();
     FreeGlobalFormsAtExit();
     TDataModule_Library* dataModule = DataModule_Library;
     DataModule_Library = nullptr;

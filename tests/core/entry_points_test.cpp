@@ -6,6 +6,7 @@
 #include "core/entry_points.h"
 #include "core/global_forms.h"
 #include "core/module_roads.h"
+#include "core/u_vorna_log.h"
 
 #include "server/stand_in.h"
 
@@ -141,6 +142,21 @@ TEST_F(EntryPoints, LibExitFreesTheGlobalsButTheMultiSelectDialog)
     EXPECT_FALSE(report.isNull());  // goes with the application
     FinalizaModulo();               // a second LibExit finds nothing to free
     InicializaModulo();             // for TearDown
+}
+
+TEST_F(EntryPoints, LibExitWritesTheAuditRowsHeldForTheHostsTransaction)
+{
+    host.Db().ExecSQL("UPDATE VORNA.CONFIG_VORNA SET ATIVA_LOG_AUDITORIA = 0");
+    vLogAuditoriaAtivo = true;
+    host.Db().StartTransaction();
+    GravaLogAuditoria(QStringLiteral("nota alterada"), QStringLiteral("update"), QStringLiteral("F"));
+    host.Db().Commit();
+    vLogAuditoriaAtivo = false;
+
+    FinalizaModulo();  // no event loop ran since the commit
+    Params none;
+    EXPECT_EQ(host.Db().SelectRow("SELECT COUNT(*) FROM VORNA.LOG_VORNA", none).front().toInt(), 1);
+    InicializaModulo();  // for TearDown
 }
 
 TEST_F(EntryPoints, StatusShowsTheHandshakeWithThePasswordMasked)
