@@ -42,6 +42,7 @@ report::ListingColumn ColunaDaListagem(const ColunaGrade& coluna)
     listing.widthMm = report::ScreenPixelsToMm(coluna.largura);
     listing.captionAlignment = coluna.alinhamentoTitulo;
     listing.dataAlignment = coluna.alinhamento;
+    listing.displayFormat = coluna.formato;
     return listing;
 }
 
@@ -52,7 +53,32 @@ std::unique_ptr<report::DataSetRows> RegistrosDa(const GradeListagem& grade)
     return grade.dataSet ? std::make_unique<report::DataSetRows>(*grade.dataSet) : nullptr;
 }
 
+Qt::Alignment AlinhamentoQt(ui::TextAlignment alinhamento)
+{
+    switch (alinhamento) {
+    case ui::TextAlignment::Right:
+        return Qt::AlignRight;
+    case ui::TextAlignment::Center:
+        return Qt::AlignHCenter;
+    case ui::TextAlignment::Left:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
 } // namespace
+
+GradeListagem GradeDe(ui::GridData& grade)
+{
+    GradeListagem listagem;
+    listagem.dataSet = grade.DataSet();
+    for (int i = 0; i < grade.ColumnCount(); ++i) {
+        const ui::GridColumn& coluna = grade.Columns(i);
+        listagem.colunas.push_back({coluna.Caption(), coluna.FieldName(), coluna.Width(), coluna.Visible(),
+                                    Qt::AlignLeft, AlinhamentoQt(coluna.Alignment()), coluna.DisplayFormat()});
+    }
+    return listagem;
+}
 
 QImage LogoEmpresaAtual()
 {

@@ -10,12 +10,13 @@
 // frees:
 //
 //   TF_Listagem5 listagem;
-//   listagem.CriaRelatorio(GradeDe(*DBGrid1));
+//   listagem.CriaRelatorio(*DBGrid1);
 //   listagem.TitleLabel().SetCaption(Caption());
 //   report::Preview(listagem);
 #include "platform/data/dataset.h"
 #include "platform/report/dataset_rows.h"
 #include "platform/report/listing.h"
+#include "platform/ui/db_grid.h"
 
 #include <memory>
 #include <vector>
@@ -30,6 +31,7 @@ struct ColunaGrade {
     bool visivel = true;
     Qt::Alignment alinhamentoTitulo = Qt::AlignLeft;
     Qt::Alignment alinhamento = Qt::AlignLeft;
+    QString formato;  // number or date mask; empty: the field's display text
 };
 
 // A grid as a listing sees it: its dataset (null when it has none) and its
@@ -38,6 +40,9 @@ struct GradeListagem {
     data::DataSet* dataSet = nullptr;
     std::vector<ColunaGrade> colunas;
 };
+// The grid's dataset and columns: caption, field, width, visibility, the
+// alignment and display format of the data (titles are left-aligned).
+GradeListagem GradeDe(ui::GridData& grade);
 
 // The current company's logo for the report header; none when the company
 // has no usable picture.
@@ -58,6 +63,7 @@ public:
     TF_Listagem();
     // The grid's visible columns, aligned as the grid shows title and data.
     void CriaRelatorio(const GradeListagem& grade);
+    void CriaRelatorio(ui::DBGrid& Grid) { CriaRelatorio(GradeDe(Grid.Data())); }
 
 private:
     std::unique_ptr<report::DataSetRows> registros_;
@@ -75,6 +81,12 @@ public:
 
     TF_Listagem5();
     void CriaRelatorio(const GradeListagem& grade, TipoGrade tipo = TipoGrade::Grade);
+    // The plain grid serves as data grid and as table view; the caller says which.
+    void CriaRelatorio(ui::DBGrid& Grid, TipoGrade tipo = TipoGrade::Grade)
+    {
+        CriaRelatorio(GradeDe(Grid.Data()), tipo);
+    }
+    void CriaRelatorio(ui::BandedDBGrid& Grid) { CriaRelatorio(GradeDe(Grid.Data()), TipoGrade::TabelaBandView); }
 
 private:
     std::unique_ptr<report::DataSetRows> registros_;

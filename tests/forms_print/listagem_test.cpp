@@ -3,6 +3,7 @@
 #include "report_test_support.h"
 
 #include "forms/listagem.h"
+#include "platform/data/datasource.h"
 #include "platform/data/memtable.h"
 #include "platform/report/exports.h"
 
@@ -115,19 +116,25 @@ TEST(Listagem, AGridWithoutADataSetGivesTheFrameAlone)
     EXPECT_TRUE(pages[0].Texts().contains(QStringLiteral(" VORNA - Sistemas Corporativos")));
 }
 
-TEST(Listagem, TheGridsRowsPrintWithTheirFieldsFormatsOnEveryPage)
+TEST(Listagem, TheGridsVisibleColumnsPrintAsTheGridShowsThemOnEveryPage)
 {
     GradeDeTeste teste;
-    teste.tabela.FieldByName(u"VALOR").SetDisplayFormat(QStringLiteral("#,##0.00"));
     for (int i = 1; i <= 120; ++i)
         teste.AddRow(i, QStringLiteral("Fornecedor %1").arg(i, 3, 10, QChar(u'0')), i * 1000.5,
                      QDateTime(QDate(2024, 3, 1).addDays(i % 28), QTime(8, 30)));
     teste.tabela.Last();  // the listing reads from the first row, wherever the grid stands
-    teste.grade.colunas.resize(3);
-    teste.grade.colunas[2].visivel = true;
+    data::DataSource fonte;
+    fonte.SetDataSet(&teste.tabela);
+    QWidget janela;
+    ui::DBGrid grid(&janela, QStringLiteral("DBGrid1"), &fonte);
+    grid.AddColumn(QStringLiteral("CODIGO"), QStringLiteral("Código"), 60);
+    grid.AddColumn(QStringLiteral("NOME"), QStringLiteral("Nome"), 200);
+    grid.AddColumn(QStringLiteral("ENTRADA"), QStringLiteral("Entrada"), 80).SetVisible(false);
+    grid.AddColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"), 90).SetDisplayFormat(QStringLiteral("#,##0.00"));
 
     TF_Listagem listagem;
-    listagem.CriaRelatorio(teste.grade);
+    listagem.CriaRelatorio(grid);
+    EXPECT_EQ(Colunas(listagem), (QStringList{"Código:<>", "Nome:<<", "Valor:<>"}));
     listagem.TitleLabel().SetCaption(QStringLiteral("Fornecedores"));
     const QString path = OutputPath(QStringLiteral("tf_listagem.pdf"));
     report::ExportPdf(listagem, path);
@@ -143,6 +150,16 @@ TEST(Listagem, TheGridsRowsPrintWithTheirFieldsFormatsOnEveryPage)
     EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("1 +Fornecedor 001 +1.000,50"))));
     EXPECT_TRUE(PdfPageText(path, pages).contains(QStringLiteral("120.060,00")));
     report::test::SaveFirstPagePng(path);
+
+    // The banded grid prints its visible columns with the views' alignment.
+    ui::BandedDBGrid banded(&janela, QStringLiteral("cxGrid1"), &fonte);
+    banded.AddColumn(QStringLiteral("CODIGO"), QStringLiteral("Código"), 50);
+    banded.AddColumn(QStringLiteral("NOME"), QStringLiteral("Nome"), 200).SetVisible(false);
+    banded.AddColumn(QStringLiteral("EMISSAO"), QStringLiteral("Emissão"), 110);
+    banded.AddColumn(QStringLiteral("ENTRADA"), QStringLiteral("Entrada"), 80);
+    TF_Listagem5 listagem5;
+    listagem5.CriaRelatorio(banded);
+    EXPECT_EQ(Colunas(listagem5), (QStringList{"Código:>>", "Emissão:>>", "Entrada:<<"}));
 }
 
 } // namespace

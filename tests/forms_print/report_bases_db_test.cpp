@@ -5,6 +5,7 @@
 #include "stand_in_db.h"
 
 #include "forms/listagem.h"
+#include "platform/data/datasource.h"
 #include "platform/data/query.h"
 #include "platform/report/exports.h"
 #include "platform/ui/testing.h"
@@ -96,16 +97,18 @@ TEST_F(ReportBases, ListingsOfAQueryCarryTheLogoAndTheRecords)
     fornecedores.SQL().SetText(QStringLiteral(
         "SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL, UF FROM VORNA_MAT.FORNECEDOR ORDER BY CODIGO_FORNECEDOR"));
     fornecedores.Open();
-    GradeListagem grade;
-    grade.dataSet = &fornecedores;
-    grade.colunas = {{QStringLiteral("Código"), QStringLiteral("CODIGO_FORNECEDOR"), 60},
-                     {QStringLiteral("Razão Social"), QStringLiteral("RAZAO_SOCIAL"), 320},
-                     {QStringLiteral("UF"), QStringLiteral("UF"), 30}};
+    data::DataSource fonte;
+    fonte.SetDataSet(&fornecedores);
+    QWidget janela;
+    ui::DBGrid grid(&janela, QStringLiteral("DBGrid1"), &fonte);
+    grid.AddColumn(QStringLiteral("CODIGO_FORNECEDOR"), QStringLiteral("Código"), 60);
+    grid.AddColumn(QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Razão Social"), 320);
+    grid.AddColumn(QStringLiteral("UF"), QStringLiteral("UF"), 30);
 
     TF_Listagem listagem;
-    listagem.CriaRelatorio(grade);
+    listagem.CriaRelatorio(grid);
     TF_Listagem5 listagem5;
-    listagem5.CriaRelatorio(grade);
+    listagem5.CriaRelatorio(grid);
     const struct {
         report::ListingReport* report;
         const char* file;
