@@ -37,8 +37,22 @@ max_connections = 200
 CONF
 fi
 
+# Members of ne_senha_obrigatoria must give their password (the tests of the
+# user re-authentication need a server that can refuse one); everyone else
+# keeps trust. Added to clusters made before this rule too.
+HBA_RULE="host all +ne_senha_obrigatoria 127.0.0.1/32 scram-sha-256"
+HBA_CHANGED=0
+if ! grep -qxF "$HBA_RULE" "$PG_DIR/pg_hba.conf"; then
+  { echo "$HBA_RULE"; cat "$PG_DIR/pg_hba.conf"; } > "$PG_DIR/pg_hba.conf.new"
+  mv "$PG_DIR/pg_hba.conf.new" "$PG_DIR/pg_hba.conf"
+  [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$PG_DIR/pg_hba.conf"
+  HBA_CHANGED=1
+fi
+
 if ! as_owner "$PG_BIN/pg_ctl" -D "$PG_DIR" status >/dev/null 2>&1; then
   as_owner "$PG_BIN/pg_ctl" -D "$PG_DIR" -l "$PG_DIR/server.log" -w -t 60 start >/dev/null
+elif [ "$HBA_CHANGED" -eq 1 ]; then
+  as_owner "$PG_BIN/pg_ctl" -D "$PG_DIR" reload >/dev/null
 fi
 
 echo "host=127.0.0.1 port=$PG_PORT user=$OWNER dbname=postgres"

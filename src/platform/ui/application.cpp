@@ -184,13 +184,30 @@ Application& Application::Instance()
     return instance;
 }
 
+static bool& OwnsQApplication()
+{
+    static bool owns = false;
+    return owns;
+}
+
 Application::Application()
 {
     if (!QApplication::instance()) {
         // Tests and tools without a host: the module brings its own.
         new QApplication(g_argc, g_argv); // lives until the process ends
+        OwnsQApplication() = true;
     }
     qApp->installEventFilter(new EventRouter); // deleted with the application
+}
+
+Application::~Application()
+{
+    // With our own QApplication this runs at process exit, when Qt's
+    // per-thread state is already gone and destroying a window that once had
+    // a native handle crashes: the window goes with the process. Inside a
+    // host (the module unloaded) Qt is alive and the window is freed.
+    if (OwnsQApplication())
+        (void)main_window_.release();
 }
 
 void Application::HandleException(QObject* sender, std::exception_ptr error)

@@ -70,6 +70,8 @@ public:
     QString ExeName() const;
     QString ExeDir() const;
 
+    ~Application();
+
 private:
     Application();
     std::unique_ptr<QWidget> main_window_;
