@@ -812,15 +812,17 @@ public:
             return size_t(index.column()) < columns_.size() ? data.CellText(MasterOf(index), columns_[size_t(index.column())])
                                                             : QString();
         case DetailNode: {
+            // A detail row spans the master's columns: its own captions and values.
             GridData& detail = grid_.level_->Data();
             const std::vector<int>& rows = grid_.level_->RowsOf(MasterKey(MasterOf(index)));
-            std::vector<int> visible;
+            if (index.column() > 0 || size_t(LowOf(index)) >= rows.size())
+                return QString();
+            QStringList parts;
             for (int i = 0; i < detail.ColumnCount(); ++i)
                 if (detail.Columns(i).Visible())
-                    visible.push_back(i);
-            if (size_t(index.column()) >= visible.size() || size_t(LowOf(index)) >= rows.size())
-                return QString();
-            return detail.CellText(rows[size_t(LowOf(index))], visible[size_t(index.column())]);
+                    parts << detail.Columns(i).Caption() + QStringLiteral(": ")
+                                 + detail.CellText(rows[size_t(LowOf(index))], i);
+            return parts.join(QStringLiteral("   "));
         }
         }
         return {};
@@ -914,6 +916,12 @@ BandedDBGrid::BandedDBGrid(QWidget* parent, const QString& name, data::DataSourc
     view_->viewport()->installEventFilter(this);
     setFocusProxy(view_);
     connect(view_->header(), &QHeaderView::sectionResized, band_header_, qOverload<>(&QWidget::update));
+    connect(view_, &QTreeView::expanded, this, [this](const QModelIndex& parent) {
+        if (GridTreeModel::KindOf(parent) != GridTreeModel::MasterNode)
+            return;
+        for (int row = 0; row < model_->rowCount(parent); ++row)
+            view_->setFirstColumnSpanned(row, parent, true);
+    });
 
     data_.OnReset = [this] { ApplyColumns(); };
     data_.OnColumnsChanged = [this] { ApplyColumns(); };
@@ -1024,8 +1032,10 @@ void BandedDBGrid::ApplyColumns()
     model_->Rebuild();
     view_->setRootIsDecorated(model_->Grouped() || level_);
     const std::vector<int>& columns = model_->Columns();
+    // The first column also holds the tree's indentation.
+    const int indentation = view_->indentation() * ((model_->Grouped() ? 1 : 0) + (level_ ? 1 : 0));
     for (size_t section = 0; section < columns.size(); ++section)
-        view_->setColumnWidth(int(section), data_.Columns(columns[section]).Width());
+        view_->setColumnWidth(int(section), data_.Columns(columns[section]).Width() + (section == 0 ? indentation : 0));
     for (int group = 0; group < model_->rowCount({}) && model_->Grouped(); ++group)
         view_->setFirstColumnSpanned(group, {}, true);
     RefreshFooter();
