@@ -62,6 +62,7 @@ TF_Login_Confirmacao::TF_Login_Confirmacao(QWidget* owner) : Form(owner, QString
     Usuario->SetCharCase(CharCase::Upper);
     Usuario->OnExit = [this] { UsuarioExit(); };
     Usuario->OnKeyDown = [this](int& key, Qt::KeyboardModifiers modifiers) { UsuarioKeyDown(key, modifiers); };
+    connect(Usuario, &QLineEdit::textEdited, this, [this] { usuario_digitado_ = true; });
     Label3 = new Label(this, QStringLiteral("Label3"), QStringLiteral("Senha"));
     Label3->SetBounds(72, 108, 60, 16);
     // The password goes as typed: passwords are case-sensitive on the server.
@@ -104,7 +105,9 @@ void TF_Login_Confirmacao::FormShow()
 
 void TF_Login_Confirmacao::FormActivate()
 {
-    Usuario->SetText(UsuarioAtual());
+    // A name the user typed stays when the dialog comes back from a message.
+    if (!usuario_digitado_)
+        Usuario->SetText(UsuarioAtual());
 }
 
 void TF_Login_Confirmacao::FormKeyPress(QChar&)

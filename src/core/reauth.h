@@ -61,6 +61,7 @@ private:
     // connection raised.
     void ConectaComoUsuario();
     bool confirmando_ = false;
+    bool usuario_digitado_ = false; // the user typed a name of their own
 };
 
 // The global instance while a caller has one.

@@ -100,6 +100,11 @@ TEST_F(Reauthentication, AWrongPasswordIsRefusedAndTheRightOneAsTypedLogsIn)
         focusAfterRefusal = QApplication::focusWidget();
         EXPECT_TRUE(form->isVisible());
         EXPECT_FALSE(form->conectou);
+        // Coming back from another window keeps the name the user typed.
+        auto other = MakeForm<Form>();
+        ui_test::Activate(other.get());
+        ui_test::Activate(form);
+        EXPECT_EQ(form->Usuario->Text(), usuario);
         ui_test::TypeInto(form, "Senha", kSenha);
         ui_test::Screenshot(form, "core_login_confirmacao");
         ui_test::PressKey(form, Qt::Key_Return);

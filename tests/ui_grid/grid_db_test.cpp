@@ -4,6 +4,7 @@
 #include "platform/data/query.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/testing.h"
+#include "with_application.h"
 #include "support/test_database.h"
 
 #include <QApplication>
@@ -14,13 +15,6 @@
 
 namespace ne::ui {
 namespace {
-
-// Qt's application object for every test of the program (gtest owns it).
-class WithApplication : public ::testing::Environment {
-public:
-    void SetUp() override { App(); }
-};
-const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new WithApplication);
 
 constexpr int kRows = 100000;
 

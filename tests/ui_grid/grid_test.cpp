@@ -4,6 +4,7 @@
 #include "platform/data/memtable.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/testing.h"
+#include "with_application.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,13 +13,6 @@
 
 namespace ne::ui {
 namespace {
-
-// Qt's application object for every test of the program (gtest owns it).
-class WithApplication : public ::testing::Environment {
-public:
-    void SetUp() override { App(); }
-};
-const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new WithApplication);
 
 using namespace ne::data;
 
@@ -199,6 +193,18 @@ TEST(DBGrid, ColumnsShowTheirCaptionsFormatsAndFooters)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(1) + 10, header->height() / 2));
     EXPECT_EQ(clicked, QStringLiteral("FORNECEDOR"));
+
+    // Typing into a cell edits that record; read-only columns and grids refuse.
+    EXPECT_TRUE(model->setData(model->index(1, 1), QStringLiteral("Transportes Oeste"), Qt::EditRole));
+    notas.Post();
+    EXPECT_EQ(notas.RecNo(), 2);
+    EXPECT_EQ(notas.FieldByName(u"FORNECEDOR").AsString(), QStringLiteral("Transportes Oeste"));
+    grid->Column("FORNECEDOR")->SetReadOnly(true);
+    EXPECT_FALSE(model->flags(model->index(1, 1)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model->flags(model->index(1, 0)) & Qt::ItemIsEditable);
+    grid->SetReadOnly(true);
+    EXPECT_FALSE(model->setData(model->index(1, 0), 9, Qt::EditRole));
+    notas.First();
 
     // A change of the record shows at once, footer included.
     notas.Edit();

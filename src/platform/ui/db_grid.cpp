@@ -259,8 +259,7 @@ QString GridData::FooterText(int column)
     const GridColumn& gridColumn = Columns(column);
     if (gridColumn.Summary() == SummaryKind::None || !Active())
         return {};
-    while (FetchMore(1000) > 0 || CanFetchMore()) {
-    }
+    FetchAll();
     int count = 0;
     double sum = 0;
     std::optional<double> lowest, highest;
@@ -298,7 +297,7 @@ int GridData::FetchMore(int count)
     if (!Active())
         return 0;
     const int before = RowCount();
-    if (scanned_ >= dataSet->FetchedCount())
+    if (count > 0 && scanned_ >= dataSet->FetchedCount())
         dataSet->FetchMore(count);
     int first = 0;
     if (Sync(&first)) {
@@ -309,6 +308,14 @@ int GridData::FetchMore(int count)
     if (RowCount() > before && OnRowsAdded)
         OnRowsAdded(before, RowCount() - 1);
     return RowCount() - before;
+}
+
+void GridData::FetchAll()
+{
+    if (!Active())
+        return;
+    DataSet()->FetchAll();
+    FetchMore(0);
 }
 
 void GridData::MakeCurrent(int row)
@@ -450,7 +457,7 @@ Qt::ItemFlags DataSetTableModel::flags(const QModelIndex& index) const
     const GridColumn* column = ColumnAt(index.column());
     const data::Field* field = column ? column->Field() : nullptr;
     const data::DataSet* dataSet = data_.DataSet();
-    if (field && !column->ReadOnly() && !field->ReadOnly() && dataSet->CanModify())
+    if (field && !data_.read_only && !column->ReadOnly() && !field->ReadOnly() && dataSet->CanModify())
         flags |= Qt::ItemIsEditable;
     return flags;
 }
@@ -679,8 +686,7 @@ const std::vector<int>& GridLevel::RowsOf(const QVariant& key)
 {
     if (!index_built_) {
         by_key_.clear();
-        while (data_.FetchMore(1000) > 0 || data_.CanFetchMore()) {
-        }
+        data_.FetchAll();
         data::DataSet* dataSet = data_.DataSet();
         data::Field* keyField = dataSet && dataSet->Active() ? dataSet->FindField(detail_key_) : nullptr;
         for (int row = 0; keyField && row < data_.RowCount(); ++row) {
@@ -732,8 +738,7 @@ public:
         GridData& data = grid_.data_;
         const GridColumn* by = grid_.group_by_.isEmpty() ? nullptr : data.Column(grid_.group_by_);
         if (by && data.Active()) {
-            while (data.FetchMore(1000) > 0 || data.CanFetchMore()) {
-            }
+            data.FetchAll();
             std::map<QString, std::vector<int>> buckets;
             for (int row = 0; row < data.RowCount(); ++row)
                 buckets[data.CellText(row, by->Index())].push_back(row);

@@ -128,6 +128,10 @@ public:
     bool CanFetchMore() const;
     // Reads up to `count` more rows of the dataset; returns how many the grid gained.
     int FetchMore(int count);
+    // Reads every row (footers, groups and detail indexes need them all).
+    void FetchAll();
+    // No cell of the grid can be edited.
+    bool read_only = false;
     // The user picked a row: it becomes the dataset's current record.
     void MakeCurrent(int row);
 
@@ -222,8 +226,8 @@ public:
     // The column the user is on; null when none.
     GridColumn* SelectedColumn() const;
     void SetSelectedColumn(const GridColumn& column);
-    bool ReadOnly() const { return read_only_; }
-    void SetReadOnly(bool readOnly) { read_only_ = readOnly; }
+    bool ReadOnly() const { return data_.read_only; }
+    void SetReadOnly(bool readOnly) { data_.read_only = readOnly; }
     void SetFooterVisible(bool visible);
     bool FooterVisible() const { return footer_visible_; }
     // Footer text of a column, as shown.
@@ -253,7 +257,6 @@ private:
     DataSetTableModel* model_;
     GridFooter* footer_;
     bool footer_visible_ = false;
-    bool read_only_ = false;
     bool following_ = false;
 };
 
