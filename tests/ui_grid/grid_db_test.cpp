@@ -65,7 +65,7 @@ TEST(DBGridOverQuery, OneHundredThousandRowsOpenReadingTheFirstPage)
     EXPECT_EQ(grid->CellText(0, QStringLiteral("VALOR")), QStringLiteral("1,50"));
 
     clock.restart();
-    QScrollBar* bar = grid->View()->verticalScrollBar();
+    QScrollBar* bar = grid->verticalScrollBar();
     bar->setValue(bar->maximum());
     QApplication::processEvents();
     const qint64 pageMs = clock.elapsed();
@@ -77,7 +77,7 @@ TEST(DBGridOverQuery, OneHundredThousandRowsOpenReadingTheFirstPage)
     QApplication::processEvents();
     const qint64 allMs = clock.elapsed();
     EXPECT_EQ(grid->RowCount(), kRows);
-    EXPECT_EQ(grid->View()->currentIndex().row(), kRows - 1);
+    EXPECT_EQ(grid->currentIndex().row(), kRows - 1);
     EXPECT_EQ(grid->CellText(kRows - 1, QStringLiteral("VALOR")), QStringLiteral("150.000,00"));
 
     std::printf("[grid %s] open+show %lld ms (first %d rows); next page %lld ms; all %d rows %lld ms\n",

@@ -86,7 +86,7 @@ TEST(DBGrid, OpensOneHundredThousandRowsReadingOnlyTheFirstPage)
     RecordProperty("first_page_ms", int(elapsed));
 
     // Scrolling to the bottom asks for the next page, not for everything.
-    QScrollBar* bar = form->DBGrid1->View()->verticalScrollBar();
+    QScrollBar* bar = form->DBGrid1->verticalScrollBar();
     bar->setValue(bar->maximum());
     QApplication::processEvents();
     EXPECT_GT(form->DBGrid1->RowCount(), rows.PageSize());
@@ -107,12 +107,14 @@ TEST(DBGrid, PaintingKeepsTheCurrentRecordAndAClickMovesIt)
     EXPECT_EQ(scrolls.count, 0);
     EXPECT_EQ(rows.RecNo(), 1);
 
-    QTableView* view = form->DBGrid1->View();
+    QTableView* view = form->DBGrid1;
     const QRect cell = view->visualRect(form->DBGrid1->Model()->index(4, 1));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(rows.RecNo(), 5);
     EXPECT_EQ(rows.FieldByName(u"ID").AsInteger(), 5);
     EXPECT_EQ(scrolls.count, 1);
+    // The focused widget is the grid itself: forms ask its kind.
+    EXPECT_EQ(KindOf(QApplication::focusWidget()), ControlKind::Grid);
 
     // The grid follows a move made by code.
     rows.Next();
@@ -125,7 +127,7 @@ TEST(DBGrid, RepaintingWaitsWhileControlsAreDisabled)
     rows.Open();
     auto form = MakeForm<TF_Grade>(nullptr, &rows);
     form->Show();
-    QTableView* view = form->DBGrid1->View();
+    QTableView* view = form->DBGrid1;
     rows.DisableControls();
     while (!rows.Eof())
         rows.Next();
@@ -185,11 +187,11 @@ TEST(DBGrid, ColumnsShowTheirCaptionsFormatsAndFooters)
     EXPECT_EQ(model->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Valor"));
     EXPECT_EQ(model->data(model->index(0, 2), Qt::DisplayRole).toString(), QStringLiteral("1.234,50"));
     EXPECT_EQ(model->data(model->index(3, 2), Qt::DisplayRole).toString(), QStringLiteral("0,00"));
-    EXPECT_EQ(grid->View()->columnWidth(1), 200);
+    EXPECT_EQ(grid->columnWidth(1), 200);
     EXPECT_EQ(grid->FooterText("VALOR"), QStringLiteral("1.329,75"));
     EXPECT_EQ(grid->FooterText("NUMERO"), QStringLiteral("Total: 4"));
 
-    QHeaderView* header = grid->View()->horizontalHeader();
+    QHeaderView* header = grid->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(1) + 10, header->height() / 2));
     EXPECT_EQ(clicked, QStringLiteral("FORNECEDOR"));
@@ -213,9 +215,12 @@ TEST(DBGrid, ColumnsShowTheirCaptionsFormatsAndFooters)
     EXPECT_EQ(model->data(model->index(0, 2), Qt::DisplayRole).toString(), QStringLiteral("2.000,00"));
     EXPECT_EQ(grid->FooterText("VALOR"), QStringLiteral("2.095,25"));
 
-    // A filter leaves only the rows it accepts.
-    notas.SetFilter("SITUACAO = 'F'");
+    // A filter leaves only the rows it accepts, whichever row comes first.
+    notas.SetFilter("SITUACAO = 'A'");
     notas.SetFiltered(true);
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(grid->CellText(1, "NUMERO"), QStringLiteral("104"));
+    notas.SetFilter("SITUACAO = 'F'");
     ASSERT_EQ(model->rowCount(), 2);
     EXPECT_EQ(grid->CellText(1, "NUMERO"), QStringLiteral("103"));
     testing::Screenshot(form.get(), "ui_grid_columns");
@@ -270,9 +275,9 @@ TEST(BandedDBGrid, GroupsRowsAndShowsDetailRowsUnderTheirMaster)
     EXPECT_EQ(grid->DetailCount(2), 1);
 
     grid->SetBandVisible("bndValores", false);
-    EXPECT_EQ(grid->View()->model()->columnCount(), 3);
+    EXPECT_EQ(grid->model()->columnCount(), 3);
     grid->SetBandVisible("bndValores", true);
-    EXPECT_EQ(grid->View()->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Valor"));
+    EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Valor"));
 
     grid->SetGroupBy("SITUACAO");
     ASSERT_EQ(grid->GroupCount(), 2);
@@ -281,7 +286,7 @@ TEST(BandedDBGrid, GroupsRowsAndShowsDetailRowsUnderTheirMaster)
     grid->ExpandAll();
     form->Show();
     testing::Screenshot(form.get(), "ui_grid_banded");
-    QAbstractItemModel* model = grid->View()->model();
+    QAbstractItemModel* model = grid->model();
     const QModelIndex fechadas = model->index(1, 0, {});
     ASSERT_EQ(model->rowCount(fechadas), 2);
     EXPECT_EQ(model->index(1, 2, fechadas).data().toString(), QStringLiteral("15,25"));

@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -341,6 +340,8 @@ bool GridData::Sync(int* firstAdded)
     }
     *firstAdded = RowCount();
     const bool filtered = Active() && dataSet->Filtered();
+    filtered_ = filtered;
+    filter_ = Active() ? dataSet->Filter() : QString();
     for (; scanned_ < fetched; ++scanned_)
         if (!filtered || dataSet->RecordAccepted(scanned_))
             rows_.push_back(scanned_);
@@ -365,9 +366,11 @@ void GridData::ActiveChanged() { Reset(); }
 void GridData::DataSetChanged()
 {
     data::DataSet* dataSet = DataSet();
-    // A filter switched on or off changes which rows show: start again.
-    if (Active() && RowCount() > 0 && RowCount() == scanned_ && dataSet->Filtered()
-        && !dataSet->RecordAccepted(RecordIndex(0))) {
+    // Another filter changes which rows show, and a record inserted under a
+    // filter shifts the positions of the rows after it: start again.
+    if (Active()
+        && (dataSet->Filtered() != filtered_ || dataSet->Filter() != filter_
+            || (filtered_ && dataSet->FetchedCount() != scanned_))) {
         Reset();
     } else {
         const int before = RowCount();
@@ -499,7 +502,6 @@ void DataSetTableModel::fetchMore(const QModelIndex& parent)
 
 GridFooter::GridFooter(QWidget* parent, QHeaderView* header) : QWidget(parent), header_(header)
 {
-    setFixedHeight(fontMetrics().height() + 8);
     connect(header_, &QHeaderView::sectionResized, this, qOverload<>(&QWidget::update));
     connect(header_, &QHeaderView::geometriesChanged, this, qOverload<>(&QWidget::update));
     connect(header_, &QHeaderView::sectionMoved, this, qOverload<>(&QWidget::update));
@@ -523,7 +525,7 @@ void GridFooter::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
-    const int offset = header_->parentWidget() ? header_->x() : 0;
+    const int offset = header_->x() - x(); // header and footer share the grid as parent
     for (const auto& [section, text] : texts_) {
         if (header_->isSectionHidden(section))
             continue;
@@ -535,71 +537,67 @@ void GridFooter::paintEvent(QPaintEvent*)
 
 // ------------------------------------------------------------------ DBGrid
 
+namespace {
+
+int FooterHeight(const QWidget& grid) { return grid.fontMetrics().height() + 8; }
+
+} // namespace
+
 DBGrid::DBGrid(QWidget* parent, const QString& name, data::DataSource* source, ControlKind kind)
-    : ControlOf<QWidget>(parent, name, kind)
+    : ControlOf<QTableView>(parent, name, kind)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    view_ = new QTableView(this);
-    view_->setObjectName(name + QStringLiteral("_View"));
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
-    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view_->horizontalHeader()->setSectionsClickable(true);
-    model_ = new DataSetTableModel(data_, this);
-    view_->setModel(model_);
-    footer_ = new GridFooter(this, view_->horizontalHeader());
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionsClickable(true);
+    footer_ = new GridFooter(this, horizontalHeader());
     footer_->hide();
-    layout->addWidget(view_);
-    layout->addWidget(footer_);
-    view_->viewport()->installEventFilter(this);
-    setFocusProxy(view_);
+    model_ = new DataSetTableModel(data_, this);
+    setModel(model_);
 
     data_.OnReset = [this] {
         model_->RebuildColumns();
         for (int section = 0; section < model_->columnCount(); ++section)
-            view_->setColumnWidth(section, model_->ColumnAt(section)->Width());
+            setColumnWidth(section, model_->ColumnAt(section)->Width());
         RefreshFooter();
         FollowCurrent();
     };
     data_.OnRowsAdded = [this](int first, int last) { model_->RowsAdded(first, last); };
     data_.OnRowChanged = [this](int) {
         if (!PaintSuspended(data_))
-            view_->viewport()->update();
+            viewport()->update();
         RefreshFooter();
     };
     data_.OnColumnsChanged = [this] { data_.OnReset(); };
     data_.OnCurrentChanged = [this] { FollowCurrent(); };
 
-    connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (GridColumn* column = model_->ColumnAt(section); column && OnTitleClick)
             RunHandler(this, [this, column] { OnTitleClick(*column); });
     });
-    connect(view_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+    connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (GridColumn* column = model_->ColumnAt(index.column()); column && OnCellClick)
             RunHandler(this, [this, column] { OnCellClick(*column); });
     });
-    connect(view_, &QTableView::doubleClicked, this, [this] {
+    connect(this, &QTableView::doubleClicked, this, [this] {
         if (OnDblClick)
             RunHandler(this, OnDblClick);
     });
-    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (following_ || !current.isValid())
-                    return;
-                RunHandler(this, [this, row = current.row()] { data_.MakeCurrent(row); });
-            });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        if (following_ || !current.isValid())
+            return;
+        RunHandler(this, [this, row = current.row()] { data_.MakeCurrent(row); });
+    });
     if (source)
         SetDataSource(source);
 }
 
 DBGrid::~DBGrid()
 {
-    // The model reads the grid data while the view goes: take it away first.
-    view_->setModel(nullptr);
+    // The model reads the grid data, which goes before the view: detach first.
+    setModel(nullptr);
     data_.OnReset = nullptr;
     data_.OnRowsAdded = nullptr;
     data_.OnRowChanged = nullptr;
@@ -607,16 +605,16 @@ DBGrid::~DBGrid()
     data_.OnCurrentChanged = nullptr;
 }
 
-GridColumn* DBGrid::SelectedColumn() const { return model_->ColumnAt(view_->currentIndex().column()); }
+GridColumn* DBGrid::SelectedColumn() const { return model_->ColumnAt(currentIndex().column()); }
 
 void DBGrid::SetSelectedColumn(const GridColumn& column)
 {
     const int section = model_->SectionOf(column);
     if (section < 0)
         return;
-    const int row = std::max(view_->currentIndex().row(), 0);
+    const int row = std::max(currentIndex().row(), 0);
     following_ = true;
-    view_->setCurrentIndex(model_->index(row, section));
+    setCurrentIndex(model_->index(row, section));
     following_ = false;
 }
 
@@ -624,6 +622,7 @@ void DBGrid::SetFooterVisible(bool visible)
 {
     footer_visible_ = visible;
     footer_->setVisible(visible);
+    updateGeometries();
     RefreshFooter();
 }
 
@@ -656,20 +655,30 @@ void DBGrid::FollowCurrent()
 {
     const int row = data_.CurrentRow();
     following_ = true;
-    const int column = std::max(view_->currentIndex().column(), 0);
+    const int column = std::max(currentIndex().column(), 0);
     if (row >= 0 && row < model_->rowCount()) {
-        view_->setCurrentIndex(model_->index(row, column));
+        setCurrentIndex(model_->index(row, column));
         if (!PaintSuspended(data_))
-            view_->scrollTo(model_->index(row, column));
+            scrollTo(model_->index(row, column));
     }
     following_ = false;
 }
 
-bool DBGrid::eventFilter(QObject* watched, QEvent* event)
+void DBGrid::updateGeometries()
 {
-    if (watched == view_->viewport() && event->type() == QEvent::Paint && PaintSuspended(data_))
-        return true;
-    return ControlOf<QWidget>::eventFilter(watched, event);
+    QTableView::updateGeometries();
+    const int footer = footer_visible_ ? FooterHeight(*this) : 0;
+    const QMargins margins = viewportMargins();
+    if (margins.bottom() != footer)
+        setViewportMargins(margins.left(), margins.top(), margins.right(), footer);
+    const QRect rows = viewport()->geometry();
+    footer_->setGeometry(rows.left(), rows.bottom() + 1, rows.width(), footer);
+}
+
+void DBGrid::paintEvent(QPaintEvent* event)
+{
+    if (!PaintSuspended(data_))
+        QTableView::paintEvent(event);
 }
 
 // ------------------------------------------------------------------ GridLevel
@@ -894,38 +903,27 @@ private:
 // ------------------------------------------------------------------ BandedDBGrid
 
 BandedDBGrid::BandedDBGrid(QWidget* parent, const QString& name, data::DataSource* source)
-    : ControlOf<QWidget>(parent, name, ControlKind::BandedGrid)
+    : ControlOf<QTreeView>(parent, name, ControlKind::BandedGrid)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     band_header_ = new QWidget(this);
-    band_header_->setFixedHeight(fontMetrics().height() + 8);
     band_header_->installEventFilter(this);
     band_header_->hide();
-    view_ = new QTreeView(this);
-    view_->setObjectName(name + QStringLiteral("_View"));
-    view_->setUniformRowHeights(true);
-    view_->setRootIsDecorated(false);
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->header()->setSectionsClickable(true);
-    view_->header()->setStretchLastSection(false);
-    model_ = new GridTreeModel(*this);
-    view_->setModel(model_);
-    footer_ = new GridFooter(this, view_->header());
+    setUniformRowHeights(true);
+    setRootIsDecorated(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    header()->setSectionsClickable(true);
+    header()->setStretchLastSection(false);
+    footer_ = new GridFooter(this, header());
     footer_->hide();
-    layout->addWidget(band_header_);
-    layout->addWidget(view_);
-    layout->addWidget(footer_);
-    view_->viewport()->installEventFilter(this);
-    setFocusProxy(view_);
-    connect(view_->header(), &QHeaderView::sectionResized, band_header_, qOverload<>(&QWidget::update));
-    connect(view_, &QTreeView::expanded, this, [this](const QModelIndex& parent) {
+    model_ = new GridTreeModel(*this);
+    setModel(model_);
+    connect(header(), &QHeaderView::sectionResized, band_header_, qOverload<>(&QWidget::update));
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& parent) {
         if (GridTreeModel::KindOf(parent) != GridTreeModel::MasterNode)
             return;
         for (int row = 0; row < model_->rowCount(parent); ++row)
-            view_->setFirstColumnSpanned(row, parent, true);
+            setFirstColumnSpanned(row, parent, true);
     });
 
     data_.OnReset = [this] { ApplyColumns(); };
@@ -938,24 +936,24 @@ BandedDBGrid::BandedDBGrid(QWidget* parent, const QString& name, data::DataSourc
     };
     data_.OnRowChanged = [this](int) {
         if (!PaintSuspended(data_))
-            view_->viewport()->update();
+            viewport()->update();
         RefreshFooter();
     };
     data_.OnCurrentChanged = [this] {
         const int row = data_.CurrentRow();
         if (row >= 0 && !model_->Grouped())
-            view_->setCurrentIndex(model_->index(row, 0, {}));
+            setCurrentIndex(model_->index(row, 0, {}));
     };
-    connect(view_->header(), &QHeaderView::sectionClicked, this, [this](int section) {
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int section) {
         const std::vector<int>& columns = model_->Columns();
         if (size_t(section) < columns.size() && OnTitleClick)
             RunHandler(this, [this, index = columns[size_t(section)]] { OnTitleClick(data_.Columns(index)); });
     });
-    connect(view_, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+    connect(this, &QTreeView::clicked, this, [this](const QModelIndex& index) {
         if (GridTreeModel::KindOf(index) == GridTreeModel::MasterNode)
             RunHandler(this, [this, row = GridTreeModel::MasterOf(index)] { data_.MakeCurrent(row); });
     });
-    connect(view_, &QTreeView::doubleClicked, this, [this] {
+    connect(this, &QTreeView::doubleClicked, this, [this] {
         if (OnDblClick)
             RunHandler(this, OnDblClick);
     });
@@ -965,7 +963,7 @@ BandedDBGrid::BandedDBGrid(QWidget* parent, const QString& name, data::DataSourc
 
 BandedDBGrid::~BandedDBGrid()
 {
-    view_->setModel(nullptr);
+    setModel(nullptr);
     data_.OnReset = nullptr;
     data_.OnColumnsChanged = nullptr;
     data_.OnRowsAdded = nullptr;
@@ -984,6 +982,7 @@ void BandedDBGrid::AddBand(const QString& name, const QString& caption)
 {
     bands_.push_back({name, caption, true});
     band_header_->show();
+    updateGeometries();
     ApplyColumns();
 }
 
@@ -1035,14 +1034,14 @@ std::vector<int> BandedDBGrid::VisibleColumns() const
 void BandedDBGrid::ApplyColumns()
 {
     model_->Rebuild();
-    view_->setRootIsDecorated(model_->Grouped() || level_);
+    setRootIsDecorated(model_->Grouped() || level_);
     const std::vector<int>& columns = model_->Columns();
     // The first column also holds the tree's indentation.
-    const int indentation = view_->indentation() * ((model_->Grouped() ? 1 : 0) + (level_ ? 1 : 0));
+    const int indent = indentation() * ((model_->Grouped() ? 1 : 0) + (level_ ? 1 : 0));
     for (size_t section = 0; section < columns.size(); ++section)
-        view_->setColumnWidth(int(section), data_.Columns(columns[section]).Width() + (section == 0 ? indentation : 0));
+        setColumnWidth(int(section), data_.Columns(columns[section]).Width() + (section == 0 ? indent : 0));
     for (int group = 0; group < model_->rowCount({}) && model_->Grouped(); ++group)
-        view_->setFirstColumnSpanned(group, {}, true);
+        setFirstColumnSpanned(group, {}, true);
     RefreshFooter();
     band_header_->update();
 }
@@ -1064,9 +1063,9 @@ QString BandedDBGrid::GroupText(int group) const
     return QStringLiteral("%1: %2 (%3)").arg(by ? by->Caption() : group_by_, g.text).arg(g.rows.size());
 }
 
-void BandedDBGrid::ExpandAll() { view_->expandAll(); }
+void BandedDBGrid::ExpandAll() { expandAll(); }
 
-void BandedDBGrid::CollapseAll() { view_->collapseAll(); }
+void BandedDBGrid::CollapseAll() { collapseAll(); }
 
 GridLevel& BandedDBGrid::AddLevel(data::DataSource* source, const QString& masterKey, const QString& detailKey)
 {
@@ -1097,6 +1096,7 @@ void BandedDBGrid::SetFooterVisible(bool visible)
 {
     footer_visible_ = visible;
     footer_->setVisible(visible);
+    updateGeometries();
     RefreshFooter();
 }
 
@@ -1130,7 +1130,6 @@ void BandedDBGrid::RefreshFooter()
 
 void BandedDBGrid::PaintBands(QPainter& painter)
 {
-    QHeaderView* header = view_->header();
     const std::vector<int>& columns = model_->Columns();
     painter.fillRect(band_header_->rect(), palette().button());
     for (const BandInfo& band : bands_) {
@@ -1140,29 +1139,46 @@ void BandedDBGrid::PaintBands(QPainter& painter)
         for (size_t section = 0; section < columns.size(); ++section) {
             if (data_.Columns(columns[section]).Band() != band.name)
                 continue;
-            left = std::min(left, header->sectionViewportPosition(int(section)));
-            right = std::max(right, header->sectionViewportPosition(int(section)) + header->sectionSize(int(section)));
+            left = std::min(left, header()->sectionViewportPosition(int(section)));
+            right = std::max(right, header()->sectionViewportPosition(int(section)) + header()->sectionSize(int(section)));
         }
         if (left > right)
             continue;
-        const QRect box(view_->x() + header->x() + left, 0, right - left, band_header_->height());
+        const QRect box(left, 0, right - left, band_header_->height());
         painter.drawRect(box.adjusted(0, 0, -1, -1));
         painter.drawText(box, Qt::AlignCenter, band.caption);
     }
 }
 
+void BandedDBGrid::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    const int bands = bands_.empty() ? 0 : FooterHeight(*this);
+    const int footer = footer_visible_ ? FooterHeight(*this) : 0;
+    const int headerHeight = header()->isHidden() ? 0 : header()->sizeHint().height();
+    const QMargins margins = viewportMargins();
+    if (margins.top() != headerHeight + bands || margins.bottom() != footer)
+        setViewportMargins(margins.left(), headerHeight + bands, margins.right(), footer);
+    const QRect rows = viewport()->geometry();
+    header()->setGeometry(rows.left(), rows.top() - headerHeight, rows.width(), headerHeight);
+    band_header_->setGeometry(rows.left(), rows.top() - headerHeight - bands, rows.width(), bands);
+    footer_->setGeometry(rows.left(), rows.bottom() + 1, rows.width(), footer);
+}
+
+void BandedDBGrid::paintEvent(QPaintEvent* event)
+{
+    if (!PaintSuspended(data_))
+        QTreeView::paintEvent(event);
+}
+
 bool BandedDBGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Paint) {
-        if (watched == view_->viewport() && PaintSuspended(data_))
-            return true;
-        if (watched == band_header_) {
-            QPainter painter(band_header_);
-            PaintBands(painter);
-            return true;
-        }
+    if (watched == band_header_ && event->type() == QEvent::Paint) {
+        QPainter painter(band_header_);
+        PaintBands(painter);
+        return true;
     }
-    return ControlOf<QWidget>::eventFilter(watched, event);
+    return ControlOf<QTreeView>::eventFilter(watched, event);
 }
 
 } // namespace ne::ui

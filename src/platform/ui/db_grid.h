@@ -162,6 +162,8 @@ private:
     std::vector<int> rows_;     // record indices of the grid's rows
     int scanned_ = 0;           // records of the dataset looked at so far
     qint64 first_id_ = 0;       // id of the first record, to notice a reopen
+    bool filtered_ = false;     // the dataset's filter the rows were taken with
+    QString filter_;
 };
 
 // The table model of a grid: one row per record, one column per visible
@@ -207,8 +209,9 @@ private:
     std::map<int, QString> texts_;
 };
 
-// The plain data grid.
-class DBGrid : public ControlOf<QWidget> {
+// The plain data grid. The grid is the table view itself, so the focused
+// widget is the grid control (forms ask whether the active control is a grid).
+class DBGrid : public ControlOf<QTableView> {
 public:
     DBGrid(QWidget* parent, const QString& name, data::DataSource* source = nullptr,
            ControlKind kind = ControlKind::Grid);
@@ -240,20 +243,20 @@ public:
     std::function<void(GridColumn& column)> OnTitleClick;
     std::function<void(GridColumn& column)> OnCellClick;
 
-    QTableView* View() const { return view_; }
     DataSetTableModel* Model() const { return model_; }
     GridData& Data() { return data_; }
 
 protected:
+    // Makes room for the footer under the rows.
+    void updateGeometries() override;
     // The dataset's controls are disabled: the grid keeps its last picture.
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void RefreshFooter();
     void FollowCurrent();
 
     GridData data_;
-    QTableView* view_;
     DataSetTableModel* model_;
     GridFooter* footer_;
     bool footer_visible_ = false;
@@ -287,8 +290,9 @@ private:
 
 class GridTreeModel;
 
-// The banded grid: bands over the columns, grouping by a column, detail levels.
-class BandedDBGrid : public ControlOf<QWidget> {
+// The banded grid: bands over the columns, grouping by a column, detail
+// levels. Like DBGrid, the grid is its (tree) view.
+class BandedDBGrid : public ControlOf<QTreeView> {
 public:
     BandedDBGrid(QWidget* parent, const QString& name, data::DataSource* source = nullptr);
     ~BandedDBGrid() override;
@@ -330,10 +334,12 @@ public:
 
     std::function<void(GridColumn& column)> OnTitleClick;
 
-    QTreeView* View() const { return view_; }
     GridData& Data() { return data_; }
 
 protected:
+    // Makes room for the band captions over the header and the footer under the rows.
+    void updateGeometries() override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -353,7 +359,6 @@ private:
     std::vector<BandInfo> bands_;
     QString group_by_;
     QWidget* band_header_;
-    QTreeView* view_;
     GridTreeModel* model_;
     GridFooter* footer_;
     bool footer_visible_ = false;
