@@ -201,6 +201,19 @@ TEST(DBGrid, ColumnsShowTheirCaptionsFormatsAndFooters)
     notas.Post();
     EXPECT_EQ(notas.RecNo(), 2);
     EXPECT_EQ(notas.FieldByName(u"FORNECEDOR").AsString(), QStringLiteral("Transportes Oeste"));
+    // A value the field refuses reaches the application's handler; the record keeps its value.
+    QStringList handled;
+    App().OnException = [&](QObject*, const std::exception& error) { handled << QString::fromUtf8(error.what()); };
+    notas.FieldByName(u"VALOR").OnValidate = [](Field&, const QVariant& value) {
+        if (value.toDouble() < 0)
+            throw std::runtime_error("Valor negativo não é permitido.");
+    };
+    EXPECT_FALSE(model->setData(model->index(1, 2), QStringLiteral("-5"), Qt::EditRole));
+    EXPECT_EQ(handled, QStringList{QStringLiteral("Valor negativo não é permitido.")});
+    notas.Cancel();
+    EXPECT_EQ(notas.FieldByName(u"VALOR").AsFloat(), 80);
+    App().OnException = nullptr;
+    notas.FieldByName(u"VALOR").OnValidate = nullptr;
     grid->Column("FORNECEDOR")->SetReadOnly(true);
     EXPECT_FALSE(model->flags(model->index(1, 1)) & Qt::ItemIsEditable);
     EXPECT_TRUE(model->flags(model->index(1, 0)) & Qt::ItemIsEditable);

@@ -471,12 +471,18 @@ bool DataSetTableModel::setData(const QModelIndex& index, const QVariant& value,
     data::Field* field = column ? column->Field() : nullptr;
     if (role != Qt::EditRole || !field || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    data_.MakeCurrent(index.row());
-    data::DataSet* dataSet = data_.DataSet();
-    if (dataSet->State() == data::dsBrowse)
-        dataSet->Edit();
-    field->SetText(value.toString());
-    return true;
+    // The user typed into the cell: a value the field refuses is shown as any
+    // error of a user's action is.
+    bool stored = false;
+    RunHandler(this, [&] {
+        data_.MakeCurrent(index.row());
+        data::DataSet* dataSet = data_.DataSet();
+        if (dataSet->State() == data::dsBrowse)
+            dataSet->Edit();
+        field->SetText(value.toString());
+        stored = true;
+    });
+    return stored;
 }
 
 void DataSetTableModel::RowsAdded(int first, int last)
@@ -494,8 +500,9 @@ void DataSetTableModel::fetchMore(const QModelIndex& parent)
 {
     if (parent.isValid())
         return;
+    // The view asks while the user scrolls: a lost connection is reported, not thrown into Qt.
     const data::DataSet* dataSet = data_.DataSet();
-    data_.FetchMore(dataSet ? dataSet->PageSize() : 100);
+    RunHandler(this, [&] { data_.FetchMore(dataSet ? dataSet->PageSize() : 100); });
 }
 
 // ------------------------------------------------------------------ GridFooter
@@ -858,7 +865,7 @@ public:
         if (parent.isValid() || Grouped())
             return;
         const data::DataSet* dataSet = grid_.data_.DataSet();
-        grid_.data_.FetchMore(dataSet ? dataSet->PageSize() : 100);
+        RunHandler(this, [&] { grid_.data_.FetchMore(dataSet ? dataSet->PageSize() : 100); });
     }
 
     // Rows appended at the root (no grouping).
