@@ -1,0 +1,348 @@
+// The browse bases of both generations driven through the demo register:
+// rights at show, the filter dialogs (values bound, names checked), ordering
+// by title clicks, the row refresh, and the edit form opened from the list.
+#include "demo_browse.h"
+#include "forms_fixture.h"
+
+#include "core/u_vorna_log.h"
+#include "forms/sql_markers.h"
+#include "platform/util/abort.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/translation.h"
+
+#include <QApplication>
+#include <QHeaderView>
+
+namespace ne::forms::demo {
+namespace {
+
+using ui::testing::ClickButton;
+using ui::testing::TypeInto;
+using ui::testing::WhileModal;
+
+// A bank whose name holds what an attacker would type into a filter.
+const QString kNomeMalicioso = QStringLiteral("D'Avila %; -- x");
+
+class EntryGridTest : public FormsTest {
+protected:
+    EntryGridTest()
+    {
+        data::Params params;
+        params.CreateParam(data::ftString, QStringLiteral("NOME")).SetAsString(kNomeMalicioso);
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA.DEMO_BANCO (CODIGO_BANCO, NOME) VALUES (999, :NOME)"), params);
+    }
+
+    static QList<int> Codigos(data::DataSet& dataSet)
+    {
+        QList<int> codigos;
+        for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
+            codigos << dataSet.FieldByName(u"CODIGO_BANCO").AsInteger();
+        dataSet.First();
+        return codigos;
+    }
+    static void ClicaTitulo(ui::DBGrid* grid, int section)
+    {
+        QHeaderView* header = grid->View()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+    }
+};
+
+TEST_F(EntryGridTest, ShowReadsTheRightsAndOpensTheList)
+{
+    core::vLogAuditoriaAtivo = false;
+    SetRight("NO_UPDATE", 1);
+    SetRight("NO_DELETE", 1);
+    auto browse = ui::MakeForm<TF_Banco>();
+    EXPECT_TRUE(core::vLogAuditoriaAtivo) << "a browse form lets the audit log write";
+    browse->Show();
+    EXPECT_EQ(browse->B_Altera->Caption(), QStringLiteral("&Visualiza"));
+    EXPECT_TRUE(browse->B_Altera->Enabled()) << "the record still opens, locked";
+    EXPECT_TRUE(browse->B_Novo->Enabled()) << "a null right grants";
+    EXPECT_FALSE(browse->B_Exclui->Enabled());
+    EXPECT_FALSE(browse->Exclui1->Enabled());
+    EXPECT_EQ(Codigos(*browse->Q_Bancos).size(), 4);
+    ui::testing::Screenshot(browse.get(), "forms_entry_grid2");
+    browse->Close();
+
+    SetRight("NO_UPDATE", 0);
+    browse->Show();
+    EXPECT_EQ(browse->B_Altera->Caption(), QStringLiteral("&Altera")) << "rights are read at every show";
+}
+
+// Criteria typed into the filter dialog, applied without showing it.
+TEST_F(EntryGridTest, TypedCriteriaReachTheDatabaseAsBoundValuesAndCheckedColumns)
+{
+    auto browse = ui::MakeForm<TF_Banco>();
+    browse->Show();
+    struct Caso {
+        const char* criterio;
+        QList<int> codigos;  // empty: refused, the list stays as it was
+    };
+    const Caso casos[] = {
+        {R"("NOME" = 'D''Avila %; -- x')", {999}},
+        {R"(NOME like '%; --%')", {999}},
+        {R"("NOME" like 'Ca%' or "CODIGO_BANCO" >= 237)", {104, 237, 999}},
+        {R"("CODIGO_BANCO" IN (1, 237))", {1, 237}},
+        {R"("CODIGO_BANCO" = 1; DELETE FROM VORNA.DEMO_BANCO)", {}},
+        {R"("CODIGO_BANCO" = 1 -- or 1 = 1)", {}},
+        {R"("CODIGO_BANCO" = 1 /* */ or 1 = 1)", {}},
+        {R"("CODIGO_BANCO" IN (SELECT CODIGO_BANCO FROM VORNA.DEMO_BANCO))", {}},
+        {R"("SENHA" = 'x')", {}},
+        {R"("NOME" = :NOME)", {}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.criterio);
+        browse->ULTIMO_CRITERIO_Filtro.clear();
+        browse->AplicaFiltro(QString());  // back to every row
+        const QString sqlAntes = browse->Q_Bancos->SQL().Text();
+        browse->ULTIMO_CRITERIO_Filtro = QString::fromUtf8(caso.criterio);
+        if (caso.codigos.isEmpty()) {
+            dialogs.Expect("Erro no filtro!", ui::mrOk);
+            EXPECT_THROW(browse->AplicaFiltro(QString()), EAbort);
+            EXPECT_EQ(browse->Q_Bancos->SQL().Text(), sqlAntes);
+        } else {
+            browse->AplicaFiltro(QString());
+            EXPECT_EQ(Codigos(*browse->Q_Bancos), caso.codigos);
+        }
+        dialogs.VerifyDone();
+    }
+    EXPECT_EQ(Bancos(), 4) << "nothing typed ever ran";
+}
+
+TEST_F(EntryGridTest, FilterDialogBuildsTheCriterionFromTheButtonsAndKeepsItForTheNextFilter)
+{
+    auto browse = ui::MakeForm<TF_Banco>();
+    browse->ULTIMA_CONDICAO_EXTRA = QStringLiteral("CODIGO_BANCO <> 1");
+    browse->Show();
+    WhileModal([&] {
+        auto* dialogo = dynamic_cast<TF_FiltroGlobal*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialogo, nullptr);
+        dialogo->ListFieldWhere->setCurrentItem(dialogo->ListFieldWhere->findItems("NOME", Qt::MatchExactly).value(0));
+        dialogs.ExpectInput("Contendo", "'Avila %");
+        ClickButton(dialogo, "SpeedButton11");
+        EXPECT_EQ(dialogo->MemoWhere->Text(), QStringLiteral(R"( "NOME" like '%''Avila %%')"));
+        ClickButton(dialogo, "SpeedButton8");  // OU
+        dialogo->ListFieldWhere->setCurrentItem(
+            dialogo->ListFieldWhere->findItems("CODIGO_BANCO", Qt::MatchExactly).value(0));
+        dialogs.ExpectInput("Valor igual a", "104");
+        ClickButton(dialogo, "SpeedButton3");
+        // Order: NOME descending.
+        dialogo->ListFieldOrder->setCurrentItem(dialogo->ListFieldOrder->findItems("NOME", Qt::MatchExactly).value(0));
+        dialogo->ckDesc->SetChecked(true);
+        ClickButton(dialogo, "B_adiciona");
+        EXPECT_EQ(dialogo->ListFieldOrder->findItems("NOME", Qt::MatchExactly).size(), 0);
+        ui::testing::Screenshot(dialogo, "forms_filtro_global");
+        ClickButton(dialogo, "B_OK");
+    });
+    browse->B_Filtro->Click();
+    EXPECT_EQ(Codigos(*browse->Q_Bancos), (QList<int>{999, 104}));
+    EXPECT_EQ(browse->GetCriterioFiltro(), QStringLiteral(R"( "NOME" like '%''Avila %%' OR  "CODIGO_BANCO" = 104)"));
+    EXPECT_EQ(browse->ULTIMO_ORDER_BY_Filtro, QStringLiteral("\"NOME desc\""));
+
+    // Cancel leaves the list untouched; the dialog starts from the last filter.
+    const QString sqlFiltrado = browse->Q_Bancos->SQL().Text();
+    WhileModal([&] {
+        auto* dialogo = dynamic_cast<TF_FiltroGlobal*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialogo, nullptr);
+        EXPECT_EQ(dialogo->MemoWhere->Text(), browse->GetCriterioFiltro());
+        EXPECT_EQ(dialogo->ListFieldOrderSelect->ItemText(0, 0), QStringLiteral("NOME desc"));
+        ClickButton(dialogo, "B_Cancela");
+    });
+    browse->B_Filtro->Click();
+    EXPECT_EQ(browse->Q_Bancos->SQL().Text(), sqlFiltrado);
+    EXPECT_TRUE(browse->Q_Bancos->Active());
+}
+
+TEST_F(EntryGridTest, TitleClicksAlternateTheDirectionAndTheNextFilterKeepsTheColumn)
+{
+    auto browse = ui::MakeForm<TF_Banco>();
+    browse->Show();
+    ClicaTitulo(browse->DBGrid1, 1);  // NOME
+    EXPECT_EQ(Codigos(*browse->Q_Bancos), (QList<int>{1, 237, 104, 999}));
+    ClicaTitulo(browse->DBGrid1, 1);
+    EXPECT_EQ(Codigos(*browse->Q_Bancos), (QList<int>{999, 104, 237, 1}));
+    EXPECT_EQ(browse->Q_Bancos->SQL().Text().count(QStringLiteral("SELECT * FROM (")), 1) << "wrapped once";
+    ClicaTitulo(browse->DBGrid1, 0);  // another column starts ascending
+    EXPECT_EQ(Codigos(*browse->Q_Bancos), (QList<int>{1, 104, 237, 999}));
+    EXPECT_EQ(browse->ULTIMO_ORDER_BY_Filtro, QStringLiteral("\"CODIGO_BANCO\""));
+}
+
+TEST_F(EntryGridTest, RowRefreshTakesTheServersValuesWithoutWritingThem)
+{
+    auto browse = ui::MakeForm<TF_Banco>();
+    browse->Show();
+    ASSERT_TRUE(browse->Q_Bancos->Locate("CODIGO_BANCO", 237.0));
+    Exec(QStringLiteral("UPDATE VORNA.DEMO_BANCO SET NOME = 'Bradesco S.A.' WHERE CODIGO_BANCO = 237"));
+    browse->AtualizaValueFields(QStringLiteral("CODIGO_BANCO"));
+    EXPECT_EQ(browse->Q_Bancos->FieldByName(u"NOME").AsString(), QStringLiteral("Bradesco S.A."));
+    EXPECT_FALSE(browse->Q_Bancos->UpdatesPending());
+    EXPECT_EQ(browse->Q_Bancos->UpdateObject()->ModifySQL().join(' ').left(6), QStringLiteral("UPDATE"));
+    EXPECT_TRUE(browse->Q_Bancos->UpdateObject()->ModifySQL().join(' ').contains("DEMO_BANCO"));
+    // A key the server no longer has changes nothing.
+    Exec(QStringLiteral("DELETE FROM VORNA.DEMO_BANCO WHERE CODIGO_BANCO = 237"));
+    browse->AtualizaValueFields(QStringLiteral("CODIGO_BANCO"));
+    EXPECT_EQ(browse->Q_Bancos->FieldByName(u"NOME").AsString(), QStringLiteral("Bradesco S.A."));
+}
+
+TEST_F(EntryGridTest, NewAlterAndDeleteFromTheListThroughTheEditForm)
+{
+    auto browse = ui::MakeForm<TF_Banco>();
+    browse->Show();
+    WhileModal([&] {
+        TypeInto(browse->F_Banco_Detalhe.get(), "DBCodigo", "341");
+        TypeInto(browse->F_Banco_Detalhe.get(), "DBNome", "Itau");
+        ClickButton(browse->F_Banco_Detalhe.get(), "B_Grava");
+    });
+    ClickButton(browse.get(), "B_Novo");
+    EXPECT_EQ(NomeDoBanco(341), QStringLiteral("Itau"));
+
+    ASSERT_TRUE(browse->Q_Bancos->Locate("CODIGO_BANCO", 341.0));
+    WhileModal([&] {
+        TypeInto(browse->F_Banco_Detalhe.get(), "DBAgencia", "0001");
+        ClickButton(browse->F_Banco_Detalhe.get(), "B_Grava");
+    });
+    ClickButton(browse.get(), "B_Altera");
+    EXPECT_EQ(Scalar("SELECT AGENCIA FROM VORNA.DEMO_BANCO WHERE CODIGO_BANCO = 341").toString(),
+              QStringLiteral("0001"));
+
+    dialogs.Expect("Deseja excluir registro?", ui::mrNo);
+    ClickButton(browse.get(), "B_Exclui");
+    EXPECT_EQ(Bancos(), 5);
+    dialogs.Expect("Deseja excluir registro?", ui::mrYes);
+    ClickButton(browse.get(), "B_Exclui");
+    EXPECT_EQ(Bancos(), 4);
+    EXPECT_TRUE(NomeDoBanco(341).isEmpty());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// ------------------------------------------------------------ newer generation
+
+class EntryGrid5Test : public EntryGridTest {
+protected:
+    void Criterio(TF_FiltroGlobal2& dialogo, const char* conector, const char* campo, const char* operador,
+                  const QString& valor1, const QString& valor2 = {})
+    {
+        data::DataSet& q = *dialogo.Q_Criterio;
+        q.Append();
+        q.FieldByName(u"CONECTOR").SetValue(QString::fromLatin1(conector));
+        q.FieldByName(u"CAMPO").SetValue(QString::fromLatin1(campo));
+        q.FieldByName(u"OPERADOR").SetValue(QString::fromLatin1(operador));
+        q.FieldByName(u"VALOR1").SetValue(valor1);
+        q.FieldByName(u"VALOR2").SetValue(valor2);
+        q.Post();
+    }
+};
+
+TEST_F(EntryGrid5Test, CriteriaRowsFilterWithBoundValuesAndAreKeptWhileTheFormIsShown)
+{
+    auto browse = ui::MakeForm<TF_Banco5>();
+    browse->Show();
+    ClicaTitulo(browse->DBGrid1, 1);  // an ordering block the filter keeps
+    WhileModal([&] {
+        auto* dialogo = dynamic_cast<TF_FiltroGlobal2*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialogo, nullptr);
+        Criterio(*dialogo, "E", "NOME", "CONTENDO", QStringLiteral("%; --"));
+        Criterio(*dialogo, "OU", "CODIGO_BANCO", "ENTRE", QStringLiteral("100"), QStringLiteral("200"));
+        ui::testing::Screenshot(dialogo, "forms_filtro_global2");
+        ClickButton(dialogo, "B_OK");
+    });
+    browse->B_Filtro->Click();
+    EXPECT_EQ(Codigos(*browse->MainTable), (QList<int>{104, 999})) << "ordered by NOME still";
+    EXPECT_FALSE(browse->MainTable->SQL().Text().contains(QStringLiteral("--"))) << "the value is bound";
+    EXPECT_EQ(browse->Q_Criterio_Filtro2->RecordCount(), 2);
+
+    // A quote in a value, a field the query lacks: refused with the message.
+    WhileModal([&] {
+        auto* dialogo = dynamic_cast<TF_FiltroGlobal2*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialogo, nullptr);
+        EXPECT_EQ(dialogo->Q_Criterio->RecordCount(), 2) << "the last criteria come back";
+        dialogo->Q_Criterio->EmptyTable();
+        Criterio(*dialogo, "E", "NOME", "IGUAL", QStringLiteral("D'Avila %; -- x"));
+        ClickButton(dialogo, "B_OK");
+    });
+    browse->B_Filtro->Click();
+    EXPECT_EQ(Codigos(*browse->MainTable), QList<int>{999});
+
+    const QString sqlAntes = browse->MainTable->SQL().Text();
+    WhileModal([&] {
+        auto* dialogo = dynamic_cast<TF_FiltroGlobal2*>(QApplication::activeModalWidget());
+        Criterio(*dialogo, "E", "SENHA", "IGUAL", QStringLiteral("x"));
+        dialogs.Expect("Erro no Critério de Seleção!");
+        ClickButton(dialogo, "B_OK");
+    });
+    browse->B_Filtro->Click();
+    EXPECT_EQ(browse->MainTable->SQL().Text(), sqlAntes);
+    EXPECT_EQ(browse->Q_Criterio_Filtro2->RecordCount(), 1) << "a refused filter keeps the applied criteria";
+
+    // No rows: the WHERE block goes and every bank is back.
+    WhileModal([&] {
+        auto* dialogo = dynamic_cast<TF_FiltroGlobal2*>(QApplication::activeModalWidget());
+        dialogo->Q_Criterio->EmptyTable();
+        ClickButton(dialogo, "B_OK");
+    });
+    browse->B_Filtro->Click();
+    EXPECT_EQ(Codigos(*browse->MainTable).size(), 4);
+    EXPECT_EQ(Bancos(), 4);
+}
+
+TEST_F(EntryGrid5Test, ButtonsFollowTheRowsAndTheDeleteRight)
+{
+    SetRight("NO_DELETE", 1);
+    auto browse = ui::MakeForm<TF_Banco5>();
+    browse->Show();
+    ui::testing::Screenshot(browse.get(), "forms_entry_grid5");
+    EXPECT_TRUE(browse->B_Altera->Enabled());
+    EXPECT_TRUE(browse->B_Print->Enabled());
+    EXPECT_FALSE(browse->B_Exclui->Enabled()) << "never without the delete right";
+    browse.reset();
+
+    SetRight("NO_DELETE", 0);
+    Exec(QStringLiteral("DELETE FROM VORNA.DEMO_BANCO WHERE CODIGO_BANCO <> 1"));
+    browse = ui::MakeForm<TF_Banco5>();
+    browse->Show();
+    EXPECT_TRUE(browse->B_Exclui->Enabled());
+    dialogs.Expect("Deseja excluir registro?", ui::mrYes);
+    ClickButton(browse.get(), "B_Exclui");
+    EXPECT_EQ(Bancos(), 0);
+    for (ui::Button* b : {browse->B_Altera, browse->B_Exclui, browse->B_Print})
+        EXPECT_FALSE(b->Enabled()) << b->Name().toStdString();
+    EXPECT_FALSE(browse->Altera1->Enabled());
+    EXPECT_FALSE(browse->Imprime1->Enabled());
+}
+
+TEST_F(EntryGrid5Test, TitleClickAppendsBothMarkersOnceAndEnterInTheGridMovesToTheNextColumn)
+{
+    auto browse = ui::MakeForm<TF_Banco5>();
+    ui::testing::Activate(browse.get());
+    ClicaTitulo(browse->DBGrid1, 1);
+    ClicaTitulo(browse->DBGrid1, 0);
+    const QStringList linhas = browse->MainTable->SQL().Lines();
+    EXPECT_EQ(linhas.count(kMarcadorWhere), 1);
+    EXPECT_EQ(linhas.count(kMarcadorOrderBy), 1);
+    EXPECT_EQ(linhas.back(), QStringLiteral("ORDER BY \"CODIGO_BANCO\""));
+    EXPECT_EQ(Codigos(*browse->MainTable), (QList<int>{1, 104, 237, 999}));
+
+    browse->SetKeyPreview(true);
+    browse->DBGrid1->SetSelectedColumn(browse->DBGrid1->Columns(1));
+    browse->DBGrid1->View()->setFocus();
+    for (const char* esperado : {"AGENCIA", "CODIGO_BANCO"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_NE(browse->DBGrid1->SelectedColumn(), nullptr);
+        EXPECT_EQ(browse->DBGrid1->SelectedColumn()->FieldName(), QString::fromLatin1(esperado));
+    }
+}
+
+TEST_F(EntryGrid5Test, CaptionsFollowTheSessionLanguage)
+{
+    auto browse = ui::MakeForm<TF_Banco5>();
+    ui::LangDispatcher::Main().SetActiveLanguage(ui::Language::English);
+    EXPECT_EQ(browse->B_Altera->Caption(), QStringLiteral("&Edit"));
+    EXPECT_EQ(browse->B_Localiza->Caption(), QStringLiteral("&Find"));
+    EXPECT_EQ(browse->Sair1->Caption(), QStringLiteral("E&xit"));
+    EXPECT_EQ(browse->siLang_F_EntryGrid5->Text(QStringLiteral("IDS_0")), QStringLiteral("Report"));
+    ui::LangDispatcher::Main().SetActiveLanguage(ui::Language::Portuguese);
+}
+
+} // namespace
+} // namespace ne::forms::demo
