@@ -5,12 +5,10 @@
 #include "platform/util/tdatetime.h"
 
 #include <QEvent>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 
 #include <algorithm>
-#include <cmath>
+#include <climits>
 
 namespace ne::ui {
 

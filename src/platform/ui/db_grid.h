@@ -29,8 +29,8 @@
 #include <QTreeView>
 
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ne::ui {
