@@ -42,8 +42,15 @@ function(ne_add_gtest name)
       NE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       NE_SAMPLES_DIR="${NE_SAMPLES_DIR}"
       NE_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
-  gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${ARG_LABELS}"
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  # The discovery script splits list values (a second label, a second
+  # variable) into properties of their own, so the labels and environment are
+  # set by a script of ours that runs after it, over the tests it found.
+  set(properties_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${properties_script}
+       "foreach(test IN LISTS ${name}_TESTS)\n"
+       "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABELS}\"\n"
+       "                      ENVIRONMENT \"QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8\")\n"
+       "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_script})
 endfunction()
