@@ -1,0 +1,265 @@
+#include "forms/pesquisa_global.h"
+
+#include "forms/criterio_sql.h"
+#include "forms/sql_markers.h"
+
+#include "core/global_forms.h"
+#include "platform/data/field.h"
+#include "platform/ui/application.h"
+#include "platform/ui/db_grid.h"
+
+#include <QLineEdit>
+
+namespace ne::forms {
+
+TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
+TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
+
+namespace {
+
+const QString kParametroPalavra = QStringLiteral("NE_PALAVRA_PESQUISA");
+
+const core::GlobalFormRegistrar kPesquisa2(core::GlobalForm::F_PesquisaGlobal2, [] {
+    return ui::Form::CreateForm(F_PesquisaGlobal2, ui::App().MainWindow());
+});
+const core::GlobalFormRegistrar kPesquisa5(core::GlobalForm::F_PesquisaGlobal5, [] {
+    return ui::Form::CreateForm(F_PesquisaGlobal5, ui::App().MainWindow());
+});
+
+} // namespace
+
+TF_PesquisaGlobalBase::TF_PesquisaGlobalBase(QWidget* owner, const QString& name, const QStringList& operadores)
+    : Form(owner, name)
+{
+    SetCaption(QStringLiteral("Pesquisa "));
+    SetPosition(ui::FormPosition::ScreenCenter);
+    resize(640, 420);
+    const BarraFerramentas barra = MontaBarraFerramentas(this);
+    Panel_ToolBar = barra.Panel_ToolBar;
+    Panel_TopToolBar = barra.Panel_TopToolBar;
+    ToolBar1 = barra.ToolBar1;
+    Bevel_Panel = barra.Bevel_Panel;
+    B_OK = new ui::SpeedButton(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"));
+    B_OK->OnClick = [this] { SetModalResult(ui::mrOk); };
+    B_Cancela = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
+    B_Cancela->OnClick = [this] { SetModalResult(ui::mrCancel); };
+    B_Tabela = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"));
+    B_Tabela->SetVisible(false);
+
+    Panel1 = new ui::Panel(this, QStringLiteral("Panel1"));
+    Panel1->SetAlign(ui::Align::Top);
+    Panel1->SetHeight(64);
+    ComboBox1 = new ui::ComboBox(Panel1, QStringLiteral("ComboBox1"));
+    ComboBox1->SetBounds(8, 6, 180, 24);
+    ComboBox2 = new ui::ComboBox(Panel1, QStringLiteral("ComboBox2"));
+    ComboBox2->SetItems(operadores);
+    ComboBox2->SetBounds(192, 6, 110, 24);
+    Word_Search = new ui::Edit(Panel1, QStringLiteral("Word_Search"));
+    Word_Search->SetBounds(306, 6, 240, 24);
+    RadioMaiuscula = new ui::RadioButton(Panel1, QStringLiteral("RadioMaiuscula"), QStringLiteral("&Maiúsculas"));
+    RadioMaiuscula->SetBounds(8, 36, 110, 22);
+    RadioMaiuscula->SetChecked(true);
+    RadioMinuscula = new ui::RadioButton(Panel1, QStringLiteral("RadioMinuscula"), QStringLiteral("Mi&núsculas"));
+    RadioMinuscula->SetBounds(122, 36, 110, 22);
+    RadioIdentico = new ui::RadioButton(Panel1, QStringLiteral("RadioIdentico"), QStringLiteral("&Idêntico"));
+    RadioIdentico->SetBounds(236, 36, 110, 22);
+
+    Query = new data::Query(this);
+    Query->setObjectName(QStringLiteral("Query"));
+    Query->SetDatabaseName(QStringLiteral("Data_Base"));
+    DataSource1 = new data::DataSource(this);
+    DataSource1->SetDataSet(Query);
+    DBGrid1 = new ui::DBGrid(this, QStringLiteral("DBGrid1"), DataSource1);
+    DBGrid1->SetAlign(ui::Align::Client);
+    DBGrid1->SetReadOnly(true);
+    DBGrid1->OnTitleClick = [this](ui::GridColumn& column) { CliqueTitulo(column); };
+    // Enter or a double click on a row chooses it.
+    QObject::connect(DBGrid1->View(), &QAbstractItemView::activated, this, [this] { B_OK->Click(); });
+    QObject::connect(DBGrid1->View(), &QAbstractItemView::doubleClicked, this, [this] { B_OK->Click(); });
+    // Enter in the word searches, then the rows take the focus.
+    QObject::connect(Word_Search, &QLineEdit::returnPressed, this, [this] {
+        BotaoPesquisa()->Click();
+        DBGrid1->SetFocus();
+    });
+
+    PopupMenu1 = new ui::PopupMenu(this, QStringLiteral("PopupMenu1"));
+    Pesquisar1 = PopupMenu1->AddItem(QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"),
+                                     QStringLiteral("F3"), [this] { BotaoPesquisa()->Click(); });
+    PopupMenu1->AddSeparator(QStringLiteral("N1"));
+    OK1 = PopupMenu1->AddItem(QStringLiteral("OK1"), QStringLiteral("OK"), QString(), [this] { B_OK->Click(); });
+    Cancela1 = PopupMenu1->AddItem(QStringLiteral("Cancela1"), QStringLiteral("Cancela"), QStringLiteral("Esc"),
+                                   [this] { B_Cancela->Click(); });
+    SetPopupMenu(PopupMenu1);
+}
+
+QString TF_PesquisaGlobalBase::Predicado(const QString& operador, const QString& valor)
+{
+    const QString palavra = valor.trimmed();
+    const QString parametro = u':' + kParametroPalavra;
+    const QString escape = QStringLiteral(" ESCAPE '\\' ");
+    if (operador == QStringLiteral("Contendo")) {
+        palavra_ = u'%' + EscapaLike(palavra) + u'%';
+        return QStringLiteral("LIKE ") + parametro + escape;
+    }
+    if (operador == QStringLiteral("Iniciado")) {
+        palavra_ = EscapaLike(palavra) + u'%';
+        return QStringLiteral("LIKE ") + parametro + escape;
+    }
+    if (operador == QStringLiteral("Finalizado")) {
+        palavra_ = u'%' + EscapaLike(palavra);
+        return QStringLiteral("LIKE ") + parametro + escape;
+    }
+    static const QStringList kSinais = {QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral("<="),
+                                        QStringLiteral(">"),  QStringLiteral(">="), QStringLiteral("<>")};
+    palavra_ = palavra;
+    return (kSinais.contains(operador) ? operador : QStringLiteral("=")) + u' ' + parametro + u' ';
+}
+
+QVariant TF_PesquisaGlobalBase::Abre(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
+                                     pgStyle Style, const QString& OrderField)
+{
+    Query->Close();
+    QStringList linhas = {QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), kMarcadorWhere,
+                          kMarcadorOrderBy};
+    Query->SQL().Assign(linhas);
+    Query->Open();
+    if (!OrderField.trimmed().isEmpty())
+        OrdenaPorLinhas(*Query, Query->FieldByName(OrderField.trimmed()).FieldName(), MarcadorWhere::SeAusente);
+    const bool palavra = Style == pgWordSearch;
+    BotaoPesquisa()->SetVisible(palavra);
+    Panel1->SetVisible(palavra);
+    Pesquisar1->SetEnabled(palavra);
+    if (palavra) {
+        QStringList campos;
+        for (int i = 0; i < Query->FieldCount(); ++i)
+            campos << Query->Fields(i).FieldName();
+        ComboBox1->SetItems(campos);
+        ComboBox1->SetItemIndex(DefaultField - 1);
+        CamposOferecidos();
+        ComboBox2->SetItemIndex(DefaultOperator - 1);
+    }
+    QVariant resultado;
+    if (ShowModal() == ui::mrOk && !Query->IsEmpty() && ResultField >= 1 && ResultField <= Query->FieldCount())
+        resultado = Query->Fields(ResultField - 1).Value();
+    Query->Close();
+    return resultado;
+}
+
+void TF_PesquisaGlobalBase::Pesquisa()
+{
+    ui::WaitCursor wait;
+    QStringList linhas = Query->SQL().Lines();
+    const int where = UltimaLinhaCom(linhas, kMarcadorWhere);
+    const int orderBy = UltimaLinhaCom(linhas, kMarcadorOrderBy);
+    if (where < 0 || orderBy < where)
+        return;
+    // The field is one of the statement's own; the word is a parameter.
+    const QString campo = CampoVerificado(*Query, ComboBox1->Text());
+    QString palavra = Word_Search->Text();
+    QString coluna = campo;
+    if (RadioMaiuscula->Checked()) {
+        palavra = palavra.toUpper();
+        coluna = QStringLiteral("Upper(") + campo + u')';
+    } else if (RadioMinuscula->Checked()) {
+        palavra = palavra.toLower();
+        coluna = QStringLiteral("Lower(") + campo + u')';
+    }
+    const QString predicado = Predicado(ComboBox2->Text(), palavra);
+    linhas = linhas.mid(0, where) +
+             QStringList{kMarcadorWhere, QStringLiteral("WHERE ") + coluna + u' ' + predicado} + linhas.mid(orderBy);
+    Query->Close();
+    Query->SQL().Assign(linhas);
+    Query->ParamByName(kParametroPalavra).SetAsString(PalavraPesquisada());
+    Query->Open();
+}
+
+void TF_PesquisaGlobalBase::CliqueTitulo(ui::GridColumn& Column)
+{
+    const QString palavra = PalavraPesquisada();
+    OrdenaPorLinhas(*Query, Column.FieldName(), MarcadorWhere::SeAusente);
+    if (data::Param* param = Query->GetParams().FindParam(kParametroPalavra))
+        param->SetAsString(palavra);
+}
+
+// ------------------------------------------------------------ TF_PesquisaGlobal2
+
+TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* owner, const QString& name)
+    : TF_PesquisaGlobalBase(owner, name,
+                            {QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
+                             QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
+                             QStringLiteral(">="), QStringLiteral("<>")})
+{
+    SetKeyPreview(true);
+    B_Pesquisa = new ui::Button(Panel1, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"));
+    B_Pesquisa->SetBounds(550, 6, 80, 24);
+    B_Pesquisa->OnClick = [this] { Pesquisa(); };
+}
+
+void TF_PesquisaGlobal2::FormShow()
+{
+    if (Word_Search->CanFocus())
+        Word_Search->SetFocus();
+}
+
+// ------------------------------------------------------------ TF_PesquisaGlobal5
+
+TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* owner, const QString& name)
+    : TF_PesquisaGlobalBase(owner, name,
+                            {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+                             QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
+                             QStringLiteral(">="), QStringLiteral("<>")})
+{
+    Pesquisar1->SetCaption(QStringLiteral("&Localizar"));
+    B_Localiza = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+                                     QStringLiteral("Localiza um registro"));
+    B_Localiza->OnClick = [this] { Pesquisa(); };
+    B_Localiza->SetEnabled(false);
+    QObject::connect(Word_Search, &QLineEdit::textChanged, this,
+                     [this](const QString& texto) { B_Localiza->SetEnabled(!texto.isEmpty()); });
+    Query->AfterOpen = [this](data::DataSet&) { EscondeRowid(); };
+}
+
+void TF_PesquisaGlobal5::CamposOferecidos()
+{
+    QStringList campos = ComboBox1->Items();
+    const int escolhido = ComboBox1->ItemIndex();
+    const QString nome = ComboBox1->Text();
+    campos.removeIf([](const QString& c) { return c.compare(QStringLiteral("ROWID"), Qt::CaseInsensitive) == 0; });
+    ComboBox1->SetItems(campos);
+    ComboBox1->SetText(nome);
+    if (ComboBox1->ItemIndex() < 0 && escolhido >= 0)
+        ComboBox1->SetItemIndex(std::min(escolhido, int(campos.size()) - 1));
+}
+
+void TF_PesquisaGlobal5::EscondeRowid()
+{
+    for (int i = 0; i < DBGrid1->ColumnCount(); ++i)
+        if (DBGrid1->Columns(i).FieldName().compare(QStringLiteral("ROWID"), Qt::CaseInsensitive) == 0)
+            DBGrid1->Columns(i).SetVisible(false);
+    if (Query->Active() && DBGrid1->ColumnCount() == 0)
+        if (data::Field* rowid = Query->FindField(u"ROWID"))
+            rowid->SetVisible(false);
+}
+
+void TF_PesquisaGlobal5::FormShow()
+{
+    EscondeRowid();
+    if (Panel1->Visible() && Word_Search->CanFocus()) {
+        Word_Search->SetFocus();
+        Word_Search->SelectAll();
+    } else if (DBGrid1->CanFocus()) {
+        DBGrid1->SetFocus();
+    }
+}
+
+void TF_PesquisaGlobal5::Pesquisa()
+{
+    TF_PesquisaGlobalBase::Pesquisa();
+    EscondeRowid();
+    if (Query->RecordCount() == 1)
+        B_OK->Click();
+    else
+        Query->First();
+}
+
+} // namespace ne::forms

@@ -1,0 +1,124 @@
+// The lookup dialogs over the demo register: the word bound as a parameter,
+// "%" and "_" typed by the user found literally, the one-row shortcut of the
+// newer dialog, ROWID hidden, and the dialogs made at the library's load.
+#include "forms_fixture.h"
+
+#include "forms/pesquisa_global.h"
+
+#include "core/global_forms.h"
+#include "platform/ui/db_grid.h"
+
+#include <QApplication>
+
+namespace ne::forms::demo {
+namespace {
+
+using ui::testing::ClickButton;
+using ui::testing::TypeInto;
+using ui::testing::WhileModal;
+
+const QString kSql = QStringLiteral("SELECT CODIGO_BANCO, NOME FROM VORNA.DEMO_BANCO");
+
+class PesquisaGlobalTest : public FormsTest {
+protected:
+    PesquisaGlobalTest()
+    {
+        for (auto [codigo, nome] : {std::pair{998, "D'AVILA 100% SEGURO"}, std::pair{997, "D'AVILA 1000 SEGURO"},
+                                    std::pair{996, "PAGA_FACIL"}, std::pair{995, "PAGAXFACIL"}}) {
+            data::Params params;
+            params.CreateParam(data::ftFloat, QStringLiteral("C")).SetAsFloat(codigo);
+            params.CreateParam(data::ftString, QStringLiteral("N")).SetAsString(QString::fromUtf8(nome));
+            db.ExecSQL(QStringLiteral("INSERT INTO VORNA.DEMO_BANCO (CODIGO_BANCO, NOME) VALUES (:C, :N)"), params);
+        }
+    }
+};
+
+TEST_F(PesquisaGlobalTest, WordsWithQuotesAndWildcardsAreLookedForLiterally)
+{
+    auto dialogo = ui::MakeForm<TF_PesquisaGlobal2>();
+    struct Caso {
+        const char* palavra;
+        int operador;  // position in the list of this dialog
+        QList<int> codigos;
+    };
+    const Caso casos[] = {
+        {"d'avila", 1, {997, 998}},    // Contendo, upper-cased
+        {"100%", 1, {998}},             // the % is a character
+        {"paga_", 2, {996}},            // Iniciado: the _ is a character
+        {"'; DELETE FROM VORNA.DEMO_BANCO --", 1, {}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.palavra);
+        QList<int> vistos;
+        WhileModal([&] {
+            dialogo->ComboBox2->SetItemIndex(caso.operador - 1);
+            TypeInto(dialogo.get(), "Word_Search", QString::fromUtf8(caso.palavra));
+            ClickButton(dialogo.get(), "B_Pesquisa");
+            for (dialogo->Query->First(); !dialogo->Query->Eof(); dialogo->Query->Next())
+                vistos << dialogo->Query->FieldByName(u"CODIGO_BANCO").AsInteger();
+            ClickButton(dialogo.get(), "B_Cancela");
+        });
+        EXPECT_TRUE(dialogo->Open(kSql + QStringLiteral(" ORDER BY CODIGO_BANCO DESC"), 1, 2, 1, pgWordSearch).isNull());
+        std::sort(vistos.begin(), vistos.end());
+        EXPECT_EQ(vistos, caso.codigos);
+        dialogo->Word_Search->clear();
+    }
+    EXPECT_EQ(Bancos(), 7);
+}
+
+TEST_F(PesquisaGlobalTest, ChosenRowGivesItsColumnAndTitleClickKeepsTheSearch)
+{
+    auto dialogo = ui::MakeForm<TF_PesquisaGlobal2>();
+    WhileModal([&] {
+        EXPECT_EQ(dialogo->ComboBox1->Text(), QStringLiteral("NOME"));
+        EXPECT_EQ(dialogo->ComboBox2->Text(), QStringLiteral("Finalizado"));
+        TypeInto(dialogo.get(), "Word_Search", "seguro");
+        ClickButton(dialogo.get(), "B_Pesquisa");
+        dialogo->CliqueTitulo(dialogo->DBGrid1->Columns(0));
+        EXPECT_EQ(dialogo->Query->RecordCount(), 2);
+        EXPECT_EQ(dialogo->Query->FieldByName(u"CODIGO_BANCO").AsInteger(), 997);
+        ui::testing::Screenshot(dialogo.get(), "forms_pesquisa_global2");
+        ClickButton(dialogo.get(), "B_OK");
+    });
+    EXPECT_EQ(dialogo->Open(kSql, 1, 2, 3, pgWordSearch).toInt(), 997);
+    EXPECT_FALSE(dialogo->Query->Active());
+}
+
+TEST_F(PesquisaGlobalTest, NewerDialogChoosesASingleFoundRowAndHidesRowid)
+{
+    auto dialogo = ui::MakeForm<TF_PesquisaGlobal5>();
+    WhileModal([&] {
+        EXPECT_FALSE(dialogo->ComboBox1->Items().contains(QStringLiteral("rowid")));
+        EXPECT_EQ(dialogo->ComboBox2->Text(), QStringLiteral("Iniciado"));
+        EXPECT_FALSE(dialogo->B_Localiza->Enabled()) << "nothing typed yet";
+        for (int i = 0; i < dialogo->DBGrid1->ColumnCount(); ++i)
+            if (dialogo->DBGrid1->Columns(i).FieldName() == QStringLiteral("rowid"))
+                EXPECT_FALSE(dialogo->DBGrid1->Columns(i).Visible());
+        ui::testing::Screenshot(dialogo.get(), "forms_pesquisa_global5");
+        TypeInto(dialogo.get(), "Word_Search", "paga_");
+        ClickButton(dialogo.get(), "B_Localiza");  // one row: chosen at once
+    });
+    const QVariant nome = dialogo->Open(
+        QStringLiteral("SELECT CODIGO_BANCO \"rowid\", NOME, CODIGO_BANCO FROM VORNA.DEMO_BANCO"), 2, 2, 1,
+        pgWordSearch, QStringLiteral("NOME"));
+    EXPECT_EQ(nome.toString(), QStringLiteral("PAGA_FACIL"));
+
+    WhileModal([&] {
+        EXPECT_FALSE(dialogo->Panel1->isVisible());
+        ClickButton(dialogo.get(), "B_Cancela");
+    });
+    EXPECT_TRUE(dialogo->Open(kSql, 1, 2, 1, pgSingle).isNull());
+}
+
+TEST_F(PesquisaGlobalTest, LookupDialogsAreCreatedAtTheLibrarysLoad)
+{
+    core::CreateGlobalForms();
+    EXPECT_NE(F_PesquisaGlobal2, nullptr);
+    EXPECT_EQ(core::GlobalFormInstance(core::GlobalForm::F_PesquisaGlobal2), F_PesquisaGlobal2);
+    EXPECT_EQ(core::GlobalFormInstance(core::GlobalForm::F_PesquisaGlobal5), F_PesquisaGlobal5);
+    core::FreeGlobalFormsAtExit();
+    EXPECT_EQ(core::GlobalFormInstance(core::GlobalForm::F_PesquisaGlobal5), nullptr);
+}
+
+} // namespace
+} // namespace ne::forms::demo
