@@ -245,6 +245,8 @@ public:
 
     DataSetTableModel* Model() const { return model_; }
     GridData& Data() { return data_; }
+    // The table view: the grid itself.
+    QTableView* View() { return this; }
 
 protected:
     // Makes room for the footer under the rows.
@@ -335,6 +337,8 @@ public:
     std::function<void(GridColumn& column)> OnTitleClick;
 
     GridData& Data() { return data_; }
+    // The tree view: the grid itself.
+    QTreeView* View() { return this; }
 
 protected:
     // Makes room for the band captions over the header and the footer under the rows.
