@@ -1,6 +1,8 @@
 #include "forms/print_form5.h"
 
+#include "forms/relatorio_exportar.h"
 #include "platform/report/preview.h"
+#include "platform/ui/application.h"
 
 namespace ne::forms {
 
@@ -69,6 +71,17 @@ void TF_Print_Form5::exportar_csv_filtro_fields(data::DataSet& DataSet, const QS
 void TF_Print_Form5::exportar_pdf(report::Report& ppRelatorio, const QString& caminho)
 {
     report::ExportarPdf(ppRelatorio, caminho);
+}
+
+void TF_Print_Form5::exportar_relatorio(data::DataSet* Q_Registro, report::Report* ppRelatorio,
+                                        int NumeroTotalColunas)
+{
+    ui::FormPtr<TF_RelatorioExportar> F_RelatorioExportar =
+        ui::MakeForm<TF_RelatorioExportar>(ui::App().MainWindow());
+    F_RelatorioExportar->Q_Registro = Q_Registro;
+    F_RelatorioExportar->ppRelatorio = ppRelatorio;
+    F_RelatorioExportar->NumeroTotalColunas = NumeroTotalColunas;
+    F_RelatorioExportar->ShowModal();
 }
 
 } // namespace ne::forms

@@ -38,6 +38,8 @@ public:
     void exportar_excel_filtro_fields(data::DataSet& Q_Registro, const QString& pFields, const QString& caminho);
     void exportar_csv_filtro_fields(data::DataSet& DataSet, const QString& caminho, const QString& pJsonArrayStr);
     void exportar_pdf(report::Report& ppRelatorio, const QString& caminho);
+    // The export dialog over the query and the report, shown modally.
+    void exportar_relatorio(data::DataSet* Q_Registro, report::Report* ppRelatorio, int NumeroTotalColunas);
 };
 
 } // namespace ne::forms
