@@ -72,18 +72,34 @@ void ExportaGridExcel(ne::data::DataSet& dados, const std::vector<ne::report::Ex
     ne::ui::MessageDlg(QStringLiteral("Exportação do grid concluída."), ne::ui::mtInformation, ne::ui::mbOK);
 }
 
-void ExportaGridExcel(ne::ui::DBGrid& grid)
+namespace {
+
+// What a grid shows, whichever kind of grid: its visible columns in order,
+// under their captions, over every record of its dataset.
+void ExportaColunasVisiveis(ne::ui::GridData& grade, const QString& nomeGrid)
 {
-    ne::data::DataSet* dados = grid.DataSource() ? grid.DataSource()->GetDataSet() : nullptr;
+    ne::data::DataSet* dados = grade.DataSource() ? grade.DataSource()->GetDataSet() : nullptr;
     if (!dados || !dados->Active())
-        throw ne::report::EReportError(QStringLiteral("O grid %1 não tem dados para exportar.").arg(grid.Name()));
+        throw ne::report::EReportError(QStringLiteral("O grid %1 não tem dados para exportar.").arg(nomeGrid));
     std::vector<ne::report::ExportColumn> colunas;
-    for (int i = 0; i < grid.ColumnCount(); ++i) {
-        const ne::ui::GridColumn& coluna = grid.Columns(i);
+    for (int i = 0; i < grade.ColumnCount(); ++i) {
+        const ne::ui::GridColumn& coluna = grade.Columns(i);
         if (coluna.Visible())
             colunas.push_back({coluna.FieldName(), coluna.Caption()});
     }
     ExportaGridExcel(*dados, colunas);
+}
+
+} // namespace
+
+void ExportaGridExcel(ne::ui::DBGrid& grid)
+{
+    ExportaColunasVisiveis(grid.Data(), grid.Name());
+}
+
+void ExportaGridExcel(ne::ui::BandedDBGrid& grid)
+{
+    ExportaColunasVisiveis(grid.Data(), grid.Name());
 }
 
 } // namespace ne::core

@@ -13,6 +13,7 @@ namespace ne::data {
 class DataSet;
 }
 namespace ne::ui {
+class BandedDBGrid;
 class DBGrid;
 }
 
@@ -33,5 +34,6 @@ void ExportaGridExcel(ne::data::DataSet& dados, const std::vector<ne::report::Ex
 // The grid's visible columns, in the grid's order and under its captions, of
 // every record of its dataset.
 void ExportaGridExcel(ne::ui::DBGrid& grid);
+void ExportaGridExcel(ne::ui::BandedDBGrid& grid);
 
 } // namespace ne::core

@@ -83,21 +83,27 @@ TEST_F(GridExport, EveryRowWithNativeCellsAndTheRecordKept)
     EXPECT_EQ(dialogs.Seen()[0].caption, QStringLiteral("Exportar dados do grid"));
 }
 
-TEST_F(GridExport, GridGivesItsVisibleColumnsUnderItsCaptions)
+template <class Grid>
+class GridKindExport : public GridExport {};
+using GridKinds = ::testing::Types<ne::ui::DBGrid, ne::ui::BandedDBGrid>;
+TYPED_TEST_SUITE(GridKindExport, GridKinds);
+
+TYPED_TEST(GridKindExport, GridGivesItsVisibleColumnsUnderItsCaptions)
 {
     ne::data::DataSource fonte;
-    fonte.SetDataSet(&notas);
+    fonte.SetDataSet(&this->notas);
     QWidget tela;
-    ne::ui::DBGrid grade(&tela, QStringLiteral("DBGrid1"), &fonte);
+    TypeParam grade(&tela, QStringLiteral("DBGrid1"), &fonte);
     grade.AddColumn(QStringLiteral("VALOR"), QStringLiteral("Valor total"));
     grade.AddColumn(QStringLiteral("OCULTO"), QStringLiteral("Oculto")).SetVisible(false);
     grade.AddColumn(QStringLiteral("DOCUMENTO"), QStringLiteral("Nota"));
-    const QString arquivo = dir.filePath(QStringLiteral("grade.xlsx"));
-    dialogs.ExpectFile(DialogRequest::Kind::SaveFile, {arquivo});
-    dialogs.Expect(QStringLiteral("Exportação do grid concluída."));
+    const QString arquivo = this->dir.filePath(QStringLiteral("grade.xlsx"));
+    this->dialogs.ExpectFile(DialogRequest::Kind::SaveFile, {arquivo});
+    this->dialogs.Expect(QStringLiteral("Exportação do grid concluída."));
     ne::core::ExportaGridExcel(grade);
     const QString textos = ParteDoArquivo(arquivo, QStringLiteral("xl/sharedStrings.xml"));
     EXPECT_LT(textos.indexOf(QStringLiteral("Valor total")), textos.indexOf(QStringLiteral("Nota")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("NF-9")));
     EXPECT_FALSE(textos.contains(QStringLiteral("segredo")));
     EXPECT_FALSE(textos.contains(QStringLiteral("Oculto")));
 }
