@@ -91,9 +91,11 @@ TEST_F(PesquisaGlobalTest, NewerDialogChoosesASingleFoundRowAndHidesRowid)
         EXPECT_FALSE(dialogo->ComboBox1->Items().contains(QStringLiteral("rowid")));
         EXPECT_EQ(dialogo->ComboBox2->Text(), QStringLiteral("Iniciado"));
         EXPECT_FALSE(dialogo->B_Localiza->Enabled()) << "nothing typed yet";
-        for (int i = 0; i < dialogo->DBGrid1->ColumnCount(); ++i)
-            if (dialogo->DBGrid1->Columns(i).FieldName() == QStringLiteral("rowid"))
+        for (int i = 0; i < dialogo->DBGrid1->ColumnCount(); ++i) {
+            if (dialogo->DBGrid1->Columns(i).FieldName() == QStringLiteral("rowid")) {
                 EXPECT_FALSE(dialogo->DBGrid1->Columns(i).Visible());
+            }
+        }
         ui::testing::Screenshot(dialogo.get(), "forms_pesquisa_global5");
         TypeInto(dialogo.get(), "Word_Search", "paga_");
         ClickButton(dialogo.get(), "B_Localiza");  // one row: chosen at once
