@@ -165,8 +165,10 @@ void TF_PesquisaGlobalBase::Pesquisa()
         coluna = QStringLiteral("Lower(") + campo + u')';
     }
     const QString predicado = Predicado(ComboBox2->Text(), palavra);
-    linhas = linhas.mid(0, where) +
-             QStringList{kMarcadorWhere, QStringLiteral("WHERE ") + coluna + u' ' + predicado} + linhas.mid(orderBy);
+    QStringList condicao = {kMarcadorWhere, QStringLiteral("WHERE ") + coluna + u' ' + predicado};
+    if (const QString adicional = CondicaoAdicional(); !adicional.isEmpty())
+        condicao << adicional;
+    linhas = linhas.mid(0, where) + condicao + linhas.mid(orderBy);
     Query->Close();
     Query->SQL().Assign(linhas);
     Query->ParamByName(kParametroPalavra).SetAsString(PalavraPesquisada());

@@ -73,6 +73,8 @@ protected:
     virtual ui::Button* BotaoPesquisa() const = 0;
     // After the fields are offered (the newer dialog hides ROWID here).
     virtual void CamposOferecidos() {}
+    // A line the search adds after its condition (" AND ..."); none by default.
+    virtual QString CondicaoAdicional() const { return {}; }
 
 private:
     QString palavra_;
