@@ -206,8 +206,14 @@ Application::~Application()
     // per-thread state is already gone and destroying a window that once had
     // a native handle crashes: the window goes with the process. Inside a
     // host (the module unloaded) Qt is alive and the window is freed.
-    if (OwnsQApplication())
+    if (OwnsQApplication()) {
         (void)main_window_.release();
+        return;
+    }
+    // The forms the application still owns (the multi-select lookup lives
+    // until the module unloads) go while the list they leave is alive.
+    FreeOwnedForms();
+    main_window_.reset();
 }
 
 void Application::HandleException(QObject* sender, std::exception_ptr error)

@@ -33,8 +33,10 @@ namespace {
 // control nearest to the focus wins over the form's menu.
 std::vector<QShortcut*>& LiveHotkeys()
 {
-    static std::vector<QShortcut*> hotkeys;
-    return hotkeys;
+    // Never destroyed: forms that live until the module unloads delete their
+    // hotkeys after the other statics of the library are gone.
+    static auto* hotkeys = new std::vector<QShortcut*>;
+    return *hotkeys;
 }
 
 int Depth(const QWidget* w)
