@@ -15,7 +15,7 @@ PACKAGES=(
   nlohmann-json3-dev
   poppler-utils unzip xdg-utils
   clang-14 libclang-rt-14-dev
-  postgresql-15 postgresql-client-15 postgresql-15-orafce
+  postgresql-15 postgresql-client-15
 )
 
 missing=()
