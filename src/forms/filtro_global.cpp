@@ -455,15 +455,10 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner, const QString& name) : Form(o
             criterio.FieldByName(u"VALOR2").Clear();
     };
 
-    const BarraFerramentas barra = MontaBarraFerramentas(this);
-    Panel_ToolBar = barra.Panel_ToolBar;
-    Panel_TopToolBar = barra.Panel_TopToolBar;
-    ToolBar1 = barra.ToolBar1;
-    Bevel_Panel = barra.Bevel_Panel;
-    B_OK = new ui::SpeedButton(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"));
-    B_OK->OnClick = [this] { SetModalResult(ui::mrOk); };
-    B_Cancela = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
-    B_Cancela->OnClick = [this] { SetModalResult(ui::mrCancel); };
+    TakeBarra(this);
+    const BotoesConfirmacao botoes = MontaBotoesConfirmacao(this, ToolBar1);
+    B_OK = botoes.B_OK;
+    B_Cancela = botoes.B_Cancela;
 
     Panel2 = new ui::Panel(this, QStringLiteral("Panel2"));
     Panel2->SetAlign(ui::Align::Top);

@@ -61,15 +61,10 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner, const QString& name) : Form
     SetCaption(QStringLiteral("Pesquisa "));
     SetPosition(ui::FormPosition::ScreenCenter);
     resize(640, 420);
-    const BarraFerramentas barra = MontaBarraFerramentas(this);
-    Panel_ToolBar = barra.Panel_ToolBar;
-    Panel_TopToolBar = barra.Panel_TopToolBar;
-    ToolBar1 = barra.ToolBar1;
-    Bevel_Panel = barra.Bevel_Panel;
-    B_OK = new ui::SpeedButton(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"));
-    B_OK->OnClick = [this] { SetModalResult(ui::mrOk); };
-    B_Cancela = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
-    B_Cancela->OnClick = [this] { SetModalResult(ui::mrCancel); };
+    TakeBarra(this);
+    const BotoesConfirmacao botoes = MontaBotoesConfirmacao(this, ToolBar1);
+    B_OK = botoes.B_OK;
+    B_Cancela = botoes.B_Cancela;
     B_Tabela = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"));
     B_Tabela->SetVisible(false);
 

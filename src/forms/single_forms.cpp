@@ -26,19 +26,15 @@ BarraFerramentas MontaBarraFerramentas(ui::Form* form, int buttonWidth)
     return barra;
 }
 
-namespace {
-
-template <class F>
-void TakeBarra(F* form, int buttonWidth)
+BotoesConfirmacao MontaBotoesConfirmacao(ui::Form* form, ui::ToolBar* barra)
 {
-    const BarraFerramentas barra = MontaBarraFerramentas(form, buttonWidth);
-    form->Panel_ToolBar = barra.Panel_ToolBar;
-    form->Panel_TopToolBar = barra.Panel_TopToolBar;
-    form->ToolBar1 = barra.ToolBar1;
-    form->Bevel_Panel = barra.Bevel_Panel;
+    BotoesConfirmacao botoes{};
+    botoes.B_OK = new ui::SpeedButton(barra, QStringLiteral("B_OK"), QStringLiteral("&OK"));
+    botoes.B_OK->OnClick = [form] { form->SetModalResult(ui::mrOk); };
+    botoes.B_Cancela = new ui::SpeedButton(barra, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
+    botoes.B_Cancela->OnClick = [form] { form->SetModalResult(ui::mrCancel); };
+    return botoes;
 }
-
-} // namespace
 
 // ------------------------------------------------------------ older generation
 

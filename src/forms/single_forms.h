@@ -26,6 +26,23 @@ struct BarraFerramentas {
 // White panel of 37 pixels docked at the top, a 5-pixel spacer, the button
 // row and the bottom line; buttons of `buttonWidth` by 26 pixels.
 BarraFerramentas MontaBarraFerramentas(ui::Form* form, int buttonWidth = 67);
+// The same bar put into the form's own members of those names.
+template <class F>
+void TakeBarra(F* form, int buttonWidth = 67)
+{
+    const BarraFerramentas barra = MontaBarraFerramentas(form, buttonWidth);
+    form->Panel_ToolBar = barra.Panel_ToolBar;
+    form->Panel_TopToolBar = barra.Panel_TopToolBar;
+    form->ToolBar1 = barra.ToolBar1;
+    form->Bevel_Panel = barra.Bevel_Panel;
+}
+
+// "&OK" and "&Cancela" of a dialog's bar, closing it with their results.
+struct BotoesConfirmacao {
+    ui::SpeedButton* B_OK;
+    ui::SpeedButton* B_Cancela;
+};
+BotoesConfirmacao MontaBotoesConfirmacao(ui::Form* form, ui::ToolBar* barra);
 
 class TF_Global_Form : public ui::Form {
 public:
