@@ -239,6 +239,85 @@ TEST(DBGrid, ColumnsShowTheirCaptionsFormatsAndFooters)
     testing::Screenshot(form.get(), "ui_grid_columns");
 }
 
+// Rows to pick: a selection mark and an active flag.
+class Selecao : public MemTable {
+public:
+    Selecao()
+    {
+        AddFieldDef("SEL", ftInteger);
+        AddFieldDef("NOME", ftString, 40);
+        AddFieldDef("ATIVO", ftInteger);
+        CreateDataSet();
+        for (auto [nome, ativo] : {std::pair{"Frigorífico Sul", 1}, {"Curtume Velho", 0}, {"Embalagens Leste", 1}}) {
+            Append();
+            FieldByName(u"SEL").SetValue(0);
+            FieldByName(u"NOME").SetValue(QString::fromUtf8(nome));
+            FieldByName(u"ATIVO").SetValue(ativo);
+            Post();
+        }
+        First();
+    }
+};
+
+// Share of a cell's pixels in a colour.
+double ShareOf(const QImage& image, const QRect& cell, QColor colour)
+{
+    int hits = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            hits += image.pixelColor(x, y) == colour;
+    return double(hits) / (cell.width() * cell.height());
+}
+
+TEST(DBGrid, CheckBoxColumnsPostAtOnceAndCellsTakeTheDrawingHandlersColours)
+{
+    Selecao selecao;
+    auto form = MakeForm<TF_Grade>(nullptr, &selecao);
+    DBGrid* grid = form->DBGrid1;
+    grid->AddColumn("SEL", "", 30).SetCheckBox(1, 0);
+    grid->AddColumn("NOME", "Nome", 200);
+    form->Show();
+    DataSetTableModel* model = grid->Model();
+    EXPECT_EQ(model->data(model->index(0, 0), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_TRUE(model->data(model->index(0, 0), Qt::DisplayRole).isNull());
+    EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable); // no text editor over the box
+
+    // Space on the box of the second row ticks it and posts the row; again unticks it.
+    grid->setFocus();
+    grid->setCurrentIndex(model->index(1, 0));
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(selecao.State(), dsBrowse);
+    EXPECT_EQ(selecao.RecNo(), 2);
+    EXPECT_EQ(selecao.FieldByName(u"SEL").AsInteger(), 1);
+    EXPECT_EQ(model->data(model->index(1, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(selecao.FieldByName(u"SEL").AsInteger(), 0);
+    // A grid that may not be edited keeps its boxes as they are.
+    grid->SetReadOnly(true);
+    EXPECT_FALSE(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(grid->CellValue(0, "SEL").toInt(), 0);
+
+    // The handler sees every cell and may recolour it: inactive rows red, the
+    // user's row white on dark blue. It reads fields no column shows.
+    const QColor marinho(10, 36, 106);
+    grid->OnDrawColumnCell = [&](int row, const GridColumn&, bool selected, GridCellStyle& style) {
+        if (selected) {
+            style.text = Qt::white;
+            style.background = marinho;
+        } else {
+            style.text = grid->CellValue(row, "ATIVO").toInt() == 1 ? QColor(Qt::black) : QColor(Qt::red);
+        }
+    };
+    selecao.First();
+    grid->viewport()->update();
+    const QImage picture = grid->viewport()->grab().toImage();
+    const auto cell = [&](int row) { return grid->visualRect(model->index(row, 1)).adjusted(1, 1, -1, -1); };
+    EXPECT_GT(ShareOf(picture, cell(0), marinho), 0.5);
+    EXPECT_GT(ShareOf(picture, cell(1), QColor(Qt::red)), 0.0);
+    EXPECT_EQ(ShareOf(picture, cell(2), QColor(Qt::red)), 0.0);
+    testing::Screenshot(form.get(), "ui_grid_check_boxes");
+}
+
 class TF_Bandas : public Form {
 public:
     TF_Bandas(QWidget* owner, DataSet* notas, DataSet* itens) : Form(owner, "F_Bandas")

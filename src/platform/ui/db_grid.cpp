@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <climits>
@@ -125,6 +126,26 @@ void GridColumn::SetBand(const QString& band)
     owner_.ColumnChanged();
 }
 
+void GridColumn::SetCheckBox(const QVariant& checked, const QVariant& unchecked)
+{
+    check_box_ = true;
+    checked_ = checked;
+    unchecked_ = unchecked;
+    owner_.ColumnChanged();
+}
+
+bool GridColumn::IsChecked(const QVariant& value) const
+{
+    if (data::IsNullValue(value))
+        return false;
+    // Numbers stored as 1.0 or "1" still count as ticked.
+    bool numeric = false;
+    const double number = value.toDouble(&numeric);
+    if (numeric && checked_.canConvert<double>())
+        return number == checked_.toDouble();
+    return value.toString() == checked_.toString();
+}
+
 int GridColumn::Index() const
 {
     for (int i = 0; i < owner_.ColumnCount(); ++i)
@@ -218,10 +239,11 @@ int GridData::CurrentRow() const
     return found != rows_.end() && *found == index ? int(found - rows_.begin()) : -1;
 }
 
-QVariant GridData::CellValue(int row, int column) const
+QVariant GridData::CellValue(int row, int column) const { return FieldValue(row, Columns(column).Field()); }
+
+QVariant GridData::FieldValue(int row, const data::Field* field) const
 {
     data::DataSet* dataSet = DataSet();
-    const data::Field* field = Columns(column).Field();
     const data::Record* record = dataSet && field && row >= 0 && row < RowCount()
                                      ? dataSet->RecordAt(RecordIndex(row)) : nullptr;
     if (!record)
@@ -436,6 +458,12 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const
     const GridColumn* column = ColumnAt(index.column());
     if (!index.isValid() || !column)
         return {};
+    if (column->IsCheckBox()) {
+        if (role == Qt::CheckStateRole)
+            return column->IsChecked(data_.CellValue(index.row(), column->Index())) ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return {};
+    }
     switch (role) {
     case Qt::DisplayRole: return data_.CellText(index.row(), column->Index());
     case Qt::EditRole: return data_.CellValue(index.row(), column->Index());
@@ -459,7 +487,7 @@ Qt::ItemFlags DataSetTableModel::flags(const QModelIndex& index) const
     const data::Field* field = column ? column->Field() : nullptr;
     const data::DataSet* dataSet = data_.DataSet();
     if (field && !data_.read_only && !column->ReadOnly() && !field->ReadOnly() && dataSet->CanModify())
-        flags |= Qt::ItemIsEditable;
+        flags |= column->IsCheckBox() ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return flags;
 }
 
@@ -467,6 +495,8 @@ bool DataSetTableModel::setData(const QModelIndex& index, const QVariant& value,
 {
     GridColumn* column = ColumnAt(index.column());
     data::Field* field = column ? column->Field() : nullptr;
+    if (column && column->IsCheckBox() && role == Qt::CheckStateRole)
+        return Toggle(index, *column, value.toInt() == Qt::Checked);
     if (role != Qt::EditRole || !field || !(flags(index) & Qt::ItemIsEditable))
         return false;
     // The user typed into the cell: a value the field refuses is shown as any
@@ -478,6 +508,24 @@ bool DataSetTableModel::setData(const QModelIndex& index, const QVariant& value,
         if (dataSet->State() == data::dsBrowse)
             dataSet->Edit();
         field->SetText(value.toString());
+        stored = true;
+    });
+    return stored;
+}
+
+bool DataSetTableModel::Toggle(const QModelIndex& index, const GridColumn& column, bool checked)
+{
+    data::Field* field = column.Field();
+    if (!field || !(flags(index) & Qt::ItemIsUserCheckable))
+        return false;
+    bool stored = false;
+    RunHandler(this, [&] {
+        data_.MakeCurrent(index.row());
+        data::DataSet* dataSet = data_.DataSet();
+        if (dataSet->State() == data::dsBrowse)
+            dataSet->Edit();
+        field->SetValue(checked ? column.CheckedValue() : column.UncheckedValue());
+        dataSet->Post();
         stored = true;
     });
     return stored;
@@ -548,9 +596,48 @@ int FooterHeight(const QWidget& grid) { return grid.fontMetrics().height() + 8; 
 
 } // namespace
 
+namespace {
+
+// Lets the grid's cell-drawing handler choose the colours of each cell.
+class CellStyleDelegate : public QStyledItemDelegate {
+public:
+    explicit CellStyleDelegate(DBGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const GridColumn* column = grid_.Model()->ColumnAt(index.column());
+        if (!grid_.OnDrawColumnCell || !column)
+            return;
+        const bool selected = option->state & QStyle::State_Selected;
+        const QPalette& palette = option->palette;
+        GridCellStyle style{palette.color(selected ? QPalette::HighlightedText : QPalette::Text),
+                            selected ? palette.color(QPalette::Highlight)
+                                     : option->backgroundBrush.style() != Qt::NoBrush
+                                           ? option->backgroundBrush.color() : palette.color(QPalette::Base)};
+        grid_.OnDrawColumnCell(index.row(), *column, selected, style);
+        // The view paints selected cells with the highlight colours, in
+        // either palette group (the grid may not have the focus).
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            option->palette.setColor(group, selected ? QPalette::HighlightedText : QPalette::Text, style.text);
+            if (selected)
+                option->palette.setColor(group, QPalette::Highlight, style.background);
+        }
+        if (!selected)
+            option->backgroundBrush = style.background;
+    }
+
+private:
+    DBGrid& grid_;
+};
+
+} // namespace
+
 DBGrid::DBGrid(QWidget* parent, const QString& name, data::DataSource* source, ControlKind kind)
     : ControlOf<QTableView>(parent, name, kind)
 {
+    setItemDelegate(new CellStyleDelegate(*this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
@@ -641,6 +728,12 @@ QString DBGrid::CellText(int row, const QString& fieldName) const
 {
     const GridColumn* column = Column(fieldName);
     return column ? data_.CellText(row, column->Index()) : QString();
+}
+
+QVariant DBGrid::CellValue(int row, const QString& fieldName) const
+{
+    const data::DataSet* dataSet = data_.DataSet();
+    return data_.FieldValue(row, dataSet && dataSet->Active() ? dataSet->FindField(fieldName) : nullptr);
 }
 
 void DBGrid::RefreshFooter()

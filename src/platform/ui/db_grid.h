@@ -6,6 +6,10 @@
 //   DBGrid1->AddColumn("VALOR_TOTAL", "Valor", 90).SetDisplayFormat("#,##0.00");
 //   DBGrid1->Column("VALOR_TOTAL")->SetSummary(SummaryKind::Sum, "#,##0.00");
 //   DBGrid1->OnTitleClick = [this](GridColumn& column) { OrdenaPor(column.FieldName()); };
+//   DBGrid1->AddColumn("SEL", "").SetCheckBox(1, 0);   // ticked: 1, not ticked: 0
+//   DBGrid1->OnDrawColumnCell = [this](int row, const GridColumn&, bool, GridCellStyle& style) {
+//       if (DBGrid1->CellValue(row, "ATIVO").toInt() != 1) style.text = Qt::red;
+//   };
 //
 // DBGrid is the plain grid (a table). BandedDBGrid adds bands (captions over
 // groups of columns), grouping by a column and master-detail levels (the
@@ -66,6 +70,14 @@ public:
     SummaryKind Summary() const { return summary_; }
     const QString& SummaryFormat() const { return summary_format_; }
     void SetSummary(SummaryKind kind, const QString& format = {});
+    // A check box instead of text: ticked when the field holds `checked`.
+    // Clicking it (or Space) stores `checked` or `unchecked` and posts the row
+    // at once, as selection marks are.
+    void SetCheckBox(const QVariant& checked, const QVariant& unchecked);
+    bool IsCheckBox() const { return check_box_; }
+    bool IsChecked(const QVariant& value) const;
+    const QVariant& CheckedValue() const { return checked_; }
+    const QVariant& UncheckedValue() const { return unchecked_; }
     // Banded grids: the band the column sits under ("" for none).
     const QString& Band() const { return band_; }
     void SetBand(const QString& band);
@@ -87,6 +99,9 @@ private:
     SummaryKind summary_ = SummaryKind::None;
     QString summary_format_;
     QString band_;
+    bool check_box_ = false;
+    QVariant checked_;
+    QVariant unchecked_;
 };
 
 // What both grids share: the link to the data source, the columns and the
@@ -121,6 +136,8 @@ public:
     // Text of a cell, with the column's display format.
     QString CellText(int row, int column) const;
     QVariant CellValue(int row, int column) const;
+    // Value of a field of the dataset in grid row `row`; null when none.
+    QVariant FieldValue(int row, const data::Field* field) const;
     // Text of the footer of a column ("" when it has no summary); reads all rows.
     QString FooterText(int column);
     bool HasSummaries() const;
@@ -190,6 +207,9 @@ public:
     void RowsAdded(int first, int last);
 
 private:
+    // The user ticked or unticked a check-box cell: stored and posted at once.
+    bool Toggle(const QModelIndex& index, const GridColumn& column, bool checked);
+
     GridData& data_;
     std::vector<int> visible_; // grid column indices of the model's columns
 };
@@ -207,6 +227,12 @@ protected:
 private:
     QHeaderView* header_;
     std::map<int, QString> texts_;
+};
+
+// Colours of one cell, as a grid's cell-drawing handler may change them.
+struct GridCellStyle {
+    QColor text;
+    QColor background;
 };
 
 // The plain data grid. The grid is the table view itself, so the focused
@@ -239,9 +265,14 @@ public:
     // Rows the grid holds (those the dataset has read).
     int RowCount() const { return data_.RowCount(); }
     QString CellText(int row, const QString& fieldName) const;
+    // Value of a field in a grid row, whether or not a column shows it.
+    QVariant CellValue(int row, const QString& fieldName) const;
 
     std::function<void(GridColumn& column)> OnTitleClick;
     std::function<void(GridColumn& column)> OnCellClick;
+    // Called for every cell painted, with the colours the grid would use
+    // (`selected`: the row the grid marks as the user's).
+    std::function<void(int row, const GridColumn& column, bool selected, GridCellStyle& style)> OnDrawColumnCell;
 
     DataSetTableModel* Model() const { return model_; }
     GridData& Data() { return data_; }
