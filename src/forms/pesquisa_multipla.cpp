@@ -82,6 +82,17 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner, const QString
             escondeRowid(dataSet);
         ArrumaColunas();
     };
+    cxGrid1->OnDrawColumnCell = [this](int row, const ui::GridColumn&, bool selected, ui::GridCellStyle& style) {
+        if (selected) {
+            style.text = Qt::white;
+            style.background = QColor(10, 36, 106);
+            return;
+        }
+        // Inactive rows stand out in red while the active-flag filter is on.
+        const bool inativa = pnlAtivo->Visible() && !nomeCampoAtivo_.isEmpty() &&
+                             cxGrid1->CellValue(row, nomeCampoAtivo_).toString() != QStringLiteral("1");
+        style.text = inativa ? QColor(Qt::red) : QColor(Qt::black);
+    };
     // A double click marks the row before choosing it.
     QObject::disconnect(cxGrid1->View(), nullptr, this, nullptr);
     QObject::connect(cxGrid1->View(), &QAbstractItemView::doubleClicked, this, [this] { MarcaLinhaEEscolhe(); });
@@ -107,12 +118,17 @@ void TF_PesquisaGlobal5Report::Pesquisa()
 void TF_PesquisaGlobal5Report::ArrumaColunas()
 {
     const bool multipla = parametrosPesquisa.utilizaMultiplasSelecao;
+    // Only the selection marks may be changed in the grid.
+    cxGrid1->SetReadOnly(!multipla);
     int dados = 0;
     for (int i = 0; i < cxGrid1->ColumnCount(); ++i) {
         ui::GridColumn& coluna = cxGrid1->Columns(i);
         const QString& campo = coluna.FieldName();
+        coluna.SetReadOnly(true);
         if (multipla && MesmoNome(campo, kCampoSelecao)) {
             coluna.SetCaption(QStringLiteral(" "));
+            coluna.SetReadOnly(false);
+            coluna.SetCheckBox(1, 0);
         } else if (!campoAtivo_.isEmpty() && CampoEntreAspas(campo.toUpper()) == campoAtivo_.toUpper()) {
             coluna.SetVisible(false);
         } else if (!MesmoNome(campo, QStringLiteral("ROWID")) && ++dados > kColunasDeDados) {
@@ -132,6 +148,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         {
             dialogo.parametrosPesquisa = {};
             dialogo.campoAtivo_.clear();
+            dialogo.nomeCampoAtivo_.clear();
             dialogo.abrindo_ = false;
             dialogo.Query->Close();
         }
@@ -150,8 +167,12 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
                              kMarcadorOrderBy});
         Query->Open();
         // The flag column is one of the statement's own, so it is safe to compare.
-        if (!p.nomeCampoAtivo.isEmpty())
+        if (!p.nomeCampoAtivo.isEmpty()) {
             campoAtivo_ = CampoVerificado(*Query, p.nomeCampoAtivo);
+            for (int i = 0; i < Query->FieldCount(); ++i)
+                if (CampoEntreAspas(Query->Fields(i).FieldName()) == campoAtivo_)
+                    nomeCampoAtivo_ = Query->Fields(i).FieldName();
+        }
         B_Localiza->SetVisible(true);
         Panel1->SetVisible(true);
         Pesquisar1->SetEnabled(true);

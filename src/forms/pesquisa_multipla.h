@@ -76,7 +76,8 @@ private:
     QStringList Resultado();
 
     bool abrindo_ = false;
-    QString campoAtivo_;  // the checked active-flag column, quoted
+    QString campoAtivo_;      // the checked active-flag column, quoted
+    QString nomeCampoAtivo_;  // the same column's field name
 };
 
 extern TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report;

@@ -4,6 +4,8 @@
 // selection marks, and a failing query shown to the user.
 #include "forms_fixture.h"
 
+#include <QTest>
+
 #include "forms/pesquisa_global_antiga.h"
 #include "forms/pesquisa_multipla.h"
 
@@ -134,6 +136,15 @@ TEST_F(PesquisaMultiplaTest, MultipleSelectionReturnsTheMarkedRowsColumn)
 
         ClickButton(dialogo.get(), "chkInativos");
         EXPECT_EQ(Codigos(*dialogo->Query).size(), 5);
+        // With both shown, inactive banks are drawn red and the user's row white on blue.
+        const auto corDoTexto = [&](int row, bool selected) {
+            ui::GridCellStyle style;
+            dialogo->cxGrid1->OnDrawColumnCell(row, dialogo->cxGrid1->Columns(1), selected, style);
+            return std::pair{style.text, style.background};
+        };
+        EXPECT_EQ(corDoTexto(0, false).first, QColor(Qt::black));
+        EXPECT_EQ(corDoTexto(3, false).first, QColor(Qt::red)) << "bank 997";
+        EXPECT_EQ(corDoTexto(3, true), std::pair(QColor(Qt::white), QColor(10, 36, 106)));
         ClickButton(dialogo.get(), "chkAtivos");
         EXPECT_EQ(Codigos(*dialogo->Query), (QList<int>{997, 998}));
         ClickButton(dialogo.get(), "chkInativos");  // neither: told, the list stays
@@ -149,9 +160,13 @@ TEST_F(PesquisaMultiplaTest, MultipleSelectionReturnsTheMarkedRowsColumn)
         dialogo->Query->Locate(QStringLiteral("CODIGO_BANCO"), 104);
         ClickButton(dialogo.get(), "B_InverterSelecao");
         EXPECT_EQ(dialogo->Query->FieldByName(u"CODIGO_BANCO").AsInteger(), 104) << "position kept";
-        dialogo->Query->Edit();
-        dialogo->Query->FieldByName(u"SEL").SetAsInteger(1);
-        dialogo->Query->Post();
+        // The user ticks bank 104 in the check-box column.
+        ui::DBGrid* grade = dialogo->cxGrid1;
+        ASSERT_TRUE(grade->Columns(0).IsCheckBox());
+        grade->setFocus();
+        grade->setCurrentIndex(grade->Model()->index(1, 0));
+        QTest::keyClick(grade, Qt::Key_Space);
+        EXPECT_EQ(dialogo->Query->State(), data::dsBrowse) << "posted at once";
         ui::testing::Screenshot(dialogo.get(), "forms_pesquisa_global5report");
         ClickButton(dialogo.get(), "B_OK");
     });
