@@ -31,19 +31,7 @@ const core::GlobalFormRegistrar kPesquisa5(core::GlobalForm::F_PesquisaGlobal5, 
 TF_PesquisaGlobalBase::TF_PesquisaGlobalBase(QWidget* owner, const QString& name, const QStringList& operadores)
     : Form(owner, name)
 {
-    SetCaption(QStringLiteral("Pesquisa "));
-    SetPosition(ui::FormPosition::ScreenCenter);
-    resize(640, 420);
-    TakeBarra(this);
-    const BotoesConfirmacao botoes = MontaBotoesConfirmacao(this, ToolBar1);
-    B_OK = botoes.B_OK;
-    B_Cancela = botoes.B_Cancela;
-    B_Tabela = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"));
-    B_Tabela->SetVisible(false);
-
-    Panel1 = new ui::Panel(this, QStringLiteral("Panel1"));
-    Panel1->SetAlign(ui::Align::Top);
-    Panel1->SetHeight(64);
+    TakeMolduraPesquisa(this);
     ComboBox1 = new ui::ComboBox(Panel1, QStringLiteral("ComboBox1"));
     ComboBox1->SetBounds(8, 6, 180, 24);
     ComboBox2 = new ui::ComboBox(Panel1, QStringLiteral("ComboBox2"));
@@ -59,14 +47,7 @@ TF_PesquisaGlobalBase::TF_PesquisaGlobalBase(QWidget* owner, const QString& name
     RadioIdentico = new ui::RadioButton(Panel1, QStringLiteral("RadioIdentico"), QStringLiteral("&Idêntico"));
     RadioIdentico->SetBounds(236, 36, 110, 22);
 
-    Query = new data::Query(this);
-    Query->setObjectName(QStringLiteral("Query"));
-    Query->SetDatabaseName(QStringLiteral("Data_Base"));
-    DataSource1 = new data::DataSource(this);
-    DataSource1->SetDataSet(Query);
-    DBGrid1 = new ui::DBGrid(this, QStringLiteral("DBGrid1"), DataSource1);
-    DBGrid1->SetAlign(ui::Align::Client);
-    DBGrid1->SetReadOnly(true);
+    TakeGradePesquisa(this);
     DBGrid1->OnTitleClick = [this](ui::GridColumn& column) { CliqueTitulo(column); };
     // Enter or a double click on a row chooses it.
     QObject::connect(DBGrid1->View(), &QAbstractItemView::activated, this, [this] { B_OK->Click(); });

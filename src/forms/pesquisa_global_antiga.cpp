@@ -58,19 +58,7 @@ QString OrdenacaoAntiga(const QString& sql, const QString& quotedField)
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner, const QString& name) : Form(owner, name)
 {
-    SetCaption(QStringLiteral("Pesquisa "));
-    SetPosition(ui::FormPosition::ScreenCenter);
-    resize(640, 420);
-    TakeBarra(this);
-    const BotoesConfirmacao botoes = MontaBotoesConfirmacao(this, ToolBar1);
-    B_OK = botoes.B_OK;
-    B_Cancela = botoes.B_Cancela;
-    B_Tabela = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"));
-    B_Tabela->SetVisible(false);
-
-    Panel1 = new ui::Panel(this, QStringLiteral("Panel1"));
-    Panel1->SetAlign(ui::Align::Top);
-    Panel1->SetHeight(64);
+    TakeMolduraPesquisa(this);
     Label1 = new ui::Label(Panel1, QStringLiteral("Label1"), QStringLiteral("Modo de Pesquisa:"));
     Label1->SetBounds(8, 38, 100, 20);
     Word_Search = new ui::Edit(Panel1, QStringLiteral("Word_Search"));
@@ -90,14 +78,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner, const QString& name) : Form
     B_Pesquisa->SetBounds(412, 6, 80, 24);
     B_Pesquisa->OnClick = [this] { B_PesquisaClick(); };
 
-    Query = new data::Query(this);
-    Query->setObjectName(QStringLiteral("Query"));
-    Query->SetDatabaseName(QStringLiteral("Data_Base"));
-    DataSource1 = new data::DataSource(this);
-    DataSource1->SetDataSet(Query);
-    DBGrid1 = new ui::DBGrid(this, QStringLiteral("DBGrid1"), DataSource1);
-    DBGrid1->SetAlign(ui::Align::Client);
-    DBGrid1->SetReadOnly(true);
+    TakeGradePesquisa(this);
     DBGrid1->OnTitleClick = [this](ui::GridColumn& column) { CliqueTitulo(column); };
     QObject::connect(DBGrid1->View(), &QAbstractItemView::doubleClicked, this, [this] { B_OK->Click(); });
     QObject::connect(Word_Search, &QLineEdit::returnPressed, this, [this] { Localizar1->Click(); });

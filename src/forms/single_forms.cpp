@@ -3,7 +3,9 @@
 #include "forms/edit_protocol.h"
 #include "forms/sql_markers.h"
 
+#include "platform/data/query.h"
 #include "platform/ui/application.h"
+#include "platform/ui/db_grid.h"
 
 namespace ne::forms {
 
@@ -34,6 +36,35 @@ BotoesConfirmacao MontaBotoesConfirmacao(ui::Form* form, ui::ToolBar* barra)
     botoes.B_Cancela = new ui::SpeedButton(barra, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
     botoes.B_Cancela->OnClick = [form] { form->SetModalResult(ui::mrCancel); };
     return botoes;
+}
+
+MolduraPesquisa MontaMolduraPesquisa(ui::Form* form, ui::ToolBar* barra)
+{
+    form->SetCaption(QStringLiteral("Pesquisa "));
+    form->SetPosition(ui::FormPosition::ScreenCenter);
+    form->resize(640, 420);
+    const BotoesConfirmacao botoes = MontaBotoesConfirmacao(form, barra);
+    MolduraPesquisa moldura{botoes.B_OK, botoes.B_Cancela, nullptr, nullptr};
+    moldura.B_Tabela = new ui::SpeedButton(barra, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"));
+    moldura.B_Tabela->SetVisible(false);
+    moldura.Panel1 = new ui::Panel(form, QStringLiteral("Panel1"));
+    moldura.Panel1->SetAlign(ui::Align::Top);
+    moldura.Panel1->SetHeight(64);
+    return moldura;
+}
+
+GradePesquisa MontaGradePesquisa(ui::Form* form)
+{
+    GradePesquisa grade{};
+    grade.Query = new data::Query(form);
+    grade.Query->setObjectName(QStringLiteral("Query"));
+    grade.Query->SetDatabaseName(QStringLiteral("Data_Base"));
+    grade.DataSource1 = new data::DataSource(form);
+    grade.DataSource1->SetDataSet(grade.Query);
+    grade.DBGrid1 = new ui::DBGrid(form, QStringLiteral("DBGrid1"), grade.DataSource1);
+    grade.DBGrid1->SetAlign(ui::Align::Client);
+    grade.DBGrid1->SetReadOnly(true);
+    return grade;
 }
 
 // ------------------------------------------------------------ older generation

@@ -11,7 +11,11 @@
 #include "platform/ui/menu.h"
 
 namespace ne::data {
+class DataSource;
 class Query;
+}
+namespace ne::ui {
+class DBGrid;
 }
 
 namespace ne::forms {
@@ -43,6 +47,44 @@ struct BotoesConfirmacao {
     ui::SpeedButton* B_Cancela;
 };
 BotoesConfirmacao MontaBotoesConfirmacao(ui::Form* form, ui::ToolBar* barra);
+
+// The window of the lookup dialogs: caption "Pesquisa ", centred, OK,
+// Cancela and a hidden Tabela on the bar, and the empty search panel on top
+// for the dialog's own search controls.
+struct MolduraPesquisa {
+    ui::SpeedButton* B_OK;
+    ui::SpeedButton* B_Cancela;
+    ui::SpeedButton* B_Tabela;
+    ui::Panel* Panel1;
+};
+MolduraPesquisa MontaMolduraPesquisa(ui::Form* form, ui::ToolBar* barra);
+template <class F>
+void TakeMolduraPesquisa(F* form)
+{
+    TakeBarra(form);
+    const MolduraPesquisa moldura = MontaMolduraPesquisa(form, form->ToolBar1);
+    form->B_OK = moldura.B_OK;
+    form->B_Cancela = moldura.B_Cancela;
+    form->B_Tabela = moldura.B_Tabela;
+    form->Panel1 = moldura.Panel1;
+}
+
+// The rows found, under the search panel: a read-only grid over a query on
+// "Data_Base". Made after the search controls so they come first in tab order.
+struct GradePesquisa {
+    data::Query* Query;
+    data::DataSource* DataSource1;
+    ui::DBGrid* DBGrid1;
+};
+GradePesquisa MontaGradePesquisa(ui::Form* form);
+template <class F>
+void TakeGradePesquisa(F* form)
+{
+    const GradePesquisa grade = MontaGradePesquisa(form);
+    form->Query = grade.Query;
+    form->DataSource1 = grade.DataSource1;
+    form->DBGrid1 = grade.DBGrid1;
+}
 
 class TF_Global_Form : public ui::Form {
 public:

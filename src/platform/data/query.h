@@ -10,6 +10,7 @@
 //
 // Edits reach the database through the update object (UpdateSql): at Post,
 // or at ApplyUpdates with cached updates.
+#include "platform/data/database.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/data/params.h"
@@ -23,7 +24,6 @@
 namespace ne::data {
 
 class Cursor;
-class Database;
 
 // SQL text as a list of lines; every change tells its owner.
 class SqlText {
