@@ -307,7 +307,8 @@ TEST_F(FiscalDb, DueDateReleaseAndCteRight)
 
     // The session's user (DEMO on SQLite, the server login on PostgreSQL).
     standIn.Conn().Session().userName = QStringLiteral("DEMO");
-    Exec(QStringLiteral("UPDATE VORNA_RH.FUNCIONARIO SET USERNAME = '%1'").arg(ne::core::UsuarioAtual()));
+    Exec(QStringLiteral("UPDATE VORNA_RH.FUNCIONARIO SET USERNAME = '%1' WHERE CODIGO_FUNCIONARIO = 1")
+             .arg(ne::core::UsuarioAtual()));
     EXPECT_NO_THROW(ne::core::VerificaPermissaoCTe());
     const auto recusa = [this] {
         dialogs.Expect(QStringLiteral("O seu Usuário não tem Permissão para Manifestar um CTe (Cadastro de "

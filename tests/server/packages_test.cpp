@@ -80,11 +80,20 @@ TEST_F(Packages, NlsParametersAreBrazilian)
     EXPECT_EQ(session.value("NLS_NUMERIC_CHARACTERS").toString(), QStringLiteral(",."));
 }
 
-TEST_F(Packages, RightsDefaultToNoRestriction)
+TEST_F(Packages, RightsComeFromTheWindowOrElseFromTheUsersStaffRow)
 {
-    EXPECT_EQ(Scalar(db, "SELECT NVL(vorna.pkg_vorna.get_NO_INSERT,0) NO_INSERT FROM DUAL").toInt(), 0);
-    standIn.Conn().Session().values.insert(QStringLiteral("NO_DELETE"), 1.0);
-    EXPECT_EQ(Scalar(db, "SELECT NVL(vorna.pkg_vorna.get_NO_DELETE,0) NO_DELETE FROM DUAL").toInt(), 1);
+    const auto direito = [this](const char* nome) {
+        return Scalar(db, QStringLiteral("SELECT NVL(vorna.pkg_vorna.get_%1,0) FROM DUAL").arg(nome)).toInt();
+    };
+    EXPECT_EQ(direito("NO_INSERT"), 0) << "granted unless the staff row withholds it";
+    // The view-only demo user is the one connected now (on PostgreSQL the login's name is USER).
+    standIn.Conn().Session().userName = QStringLiteral("CONSULTA");
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_RH.FUNCIONARIO SET USERNAME = USER WHERE USERNAME = 'CONSULTA'"));
+    EXPECT_EQ(direito("NO_INSERT"), 1);
+    EXPECT_EQ(direito("NO_UPDATE"), 1);
+    // What the application set for the window counts first.
+    standIn.Conn().Session().values.insert(QStringLiteral("NO_DELETE"), 0.0);
+    EXPECT_EQ(direito("NO_DELETE"), 0);
 }
 
 class Role : public Packages {

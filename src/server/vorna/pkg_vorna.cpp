@@ -9,11 +9,19 @@ namespace {
 
 using ne::data::ServerCall;
 
-// Rights the enterprise application sets for the window a user opens; the
-// stand-in starts every session without restrictions (null reads as 0).
+// Rights the enterprise application sets for the window a user opens. Until
+// it sets one, the user's own row of VORNA_RH.FUNCIONARIO says (a user
+// without a row, or a null column, has the right).
 QVariant SessionRight(ServerCall& call, const QString& key)
 {
-    return call.Session().values.value(key);
+    const QVariantMap& session = call.Session().values;
+    if (session.contains(key))
+        return session.value(key);
+    // `key` is one of the three fixed right names, never a caller's text.
+    const std::vector<QVariant> row = call.Db().SelectRow(
+        QStringLiteral("SELECT %1 FROM VORNA_RH.FUNCIONARIO WHERE TRIM(UPPER(USERNAME)) = TRIM(UPPER(USER))").arg(key),
+        {});
+    return row.empty() ? QVariant() : row.front();
 }
 
 const PackageRegistrar kPkgVorna([](ne::data::ServerRegistry& registry) {

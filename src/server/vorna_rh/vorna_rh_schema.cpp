@@ -1,5 +1,6 @@
 // Staff schema: employees, who are also the database users, with their
-// rights as columns.
+// rights as columns (NO_INSERT/NO_UPDATE/NO_DELETE = 1 withhold the right to
+// add, change or delete records in the windows they use).
 #include "server/schema_script.h"
 
 namespace ne::server {
@@ -18,6 +19,9 @@ const SchemaRegistrar kVornaRh({
             PERMITE_CLIENTE_DEV_ROMANEIO NUMBER(1),
             PERMITE_EXCLUIR_DISTRIB_FIN NUMBER(1),
             ALTERAR_DISTRIBUICAO NUMBER(1),
+            NO_INSERT NUMBER(1),
+            NO_UPDATE NUMBER(1),
+            NO_DELETE NUMBER(1),
             PRIMARY KEY (CODIGO_FUNCIONARIO)))"),
     },
     {},
@@ -25,6 +29,11 @@ const SchemaRegistrar kVornaRh({
         QStringLiteral(R"(INSERT INTO VORNA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME, ID_ENTIDADE,
             CTE_PERMITIR_FATURAR, PERMITE_CLIENTE_DEV_ROMANEIO, PERMITE_EXCLUIR_DISTRIB_FIN, ALTERAR_DISTRIBUICAO)
             VALUES (1, 'USUÁRIO DE DEMONSTRAÇÃO', 'DEMO', 401, 1, 1, 1, 1))"),
+        // A user who may only look: the windows open their records locked.
+        QStringLiteral(R"(INSERT INTO VORNA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME, ID_ENTIDADE,
+            CTE_PERMITIR_FATURAR, PERMITE_CLIENTE_DEV_ROMANEIO, PERMITE_EXCLUIR_DISTRIB_FIN, ALTERAR_DISTRIBUICAO,
+            NO_INSERT, NO_UPDATE, NO_DELETE)
+            VALUES (2, 'USUÁRIO DE CONSULTA', 'CONSULTA', NULL, 0, 0, 0, 0, 1, 1, 1))"),
     },
 });
 
