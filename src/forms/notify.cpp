@@ -1,12 +1,21 @@
 #include "forms/notify.h"
 
+#include "core/global_forms.h"
 #include "core/u_vorna_db.h"
+#include "core/u_vorna_desktop.h"
+#include "forms/pesquisa_global.h"
+#include "platform/data/field.h"
 #include "platform/data/database.h"
 #include "platform/util/format.h"
+#include "platform/ui/db_controls.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <optional>
 
 namespace ne::forms {
 
@@ -69,36 +78,166 @@ qint64 TamanhoArquivoBytes(const QString& arquivo)
 
 // ------------------------------------------------------------ the form
 
+namespace {
+
+data::Query* NovaQuery(QObject* owner, const QString& name, const QString& sql)
+{
+    auto* query = new data::Query(owner);
+    query->setObjectName(name);
+    query->SetDatabaseName(QStringLiteral("Data_Base"));
+    query->SQL().SetText(sql);
+    return query;
+}
+
+// An id as the entity lists hold it: 201, not 201.0.
+QString TextoId(const QVariant& id)
+{
+    bool numero = false;
+    const double valor = id.toDouble(&numero);
+    return numero && valor == double(qint64(valor)) ? QString::number(qint64(valor)) : id.toString().trimmed();
+}
+
+// A code put into a lookup's SQL text: only a whole number is accepted.
+std::optional<QString> CodigoNumerico(const QVariant& codigo)
+{
+    if (codigo.isNull())
+        return std::nullopt;
+    bool numero = false;
+    const qint64 valor = codigo.toString().trimmed().toLongLong(&numero);
+    if (!numero) {
+        const double real = codigo.toDouble(&numero);
+        if (!numero || real != double(qint64(real)))
+            return std::nullopt;
+        return QString::number(qint64(real));
+    }
+    return QString::number(valor);
+}
+
+const QString kSqlRemetente = QStringLiteral(
+    "SELECT P.REMETENTE_DEFAULT, 1 ORDEM\n"
+    "  FROM VORNA.PROCESSO_NOTIFICACAO P\n"
+    " WHERE P.ID_PROCESSO_NOTIFICACAO = :ID_PROCESSO\n"
+    "UNION\n"
+    "SELECT EM.EMAIL REMETENTE_DEFAULT, 2 ORDEM\n"
+    "  FROM VORNA_VEN.ENTIDADE_EMAIL EM, VORNA_RH.FUNCIONARIO F\n"
+    " WHERE EM.ID_ENTIDADE = F.ID_ENTIDADE\n"
+    "   AND TRIM(F.USERNAME) = :USUARIO\n"
+    " ORDER BY 2, 1");
+
+// Opens empty: its rows are the recipients being composed, never written back.
+const QString kSqlDestinatario = QStringLiteral(
+    "SELECT 0 SELECIONADO, ID_ENTIDADE, CODIGO_ENTIDADE CODIGO_CLIENTE, NOME RAZAO_SOCIAL,\n"
+    "       CAST(NULL AS VARCHAR2(4000)) EMAIL\n"
+    "  FROM VORNA_VEN.ENTIDADE\n"
+    " WHERE 1 = 2");
+
+// The entity with each of its addresses; without addresses, one row of type PE.
+const QString kSqlEntidade = QStringLiteral(
+    "SELECT E.CODIGO_ENTIDADE, E.NOME, EM.EMAIL, NVL(EM.TIPO_MAIL, 'PE') TIPO_MAIL\n"
+    "  FROM VORNA_VEN.ENTIDADE E\n"
+    "  LEFT JOIN VORNA_VEN.ENTIDADE_EMAIL EM ON EM.ID_ENTIDADE = E.ID_ENTIDADE\n"
+    " WHERE E.ID_ENTIDADE = :ID_ENTIDADE\n"
+    " ORDER BY EM.ID_ENTIDADE_EMAIL");
+
+const QString kSqlLocalizaEmail = QStringLiteral(
+    "SELECT ID_ENTIDADE_EMAIL FROM VORNA_VEN.ENTIDADE_EMAIL\n"
+    " WHERE ID_ENTIDADE = :ID_ENTIDADE AND TIPO_MAIL = :TIPO_MAIL AND LOWER(EMAIL) = LOWER(:EMAIL)");
+
+const QString kSqlInsereEmail = QStringLiteral(
+    "INSERT INTO VORNA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL)\n"
+    "VALUES (VORNA_VEN.SQ_ENTIDADE_EMAIL.NEXTVAL, :ID_ENTIDADE, :TIPO_MAIL, :EMAIL)");
+
+} // namespace
+
 TF_Notify::TF_Notify(QWidget* owner, const QString& name) : TF_Single_Form5(owner, name)
 {
     SetCaption(QStringLiteral("Notificação"));
-    resize(640, 520);
+    resize(720, 750);
     btnEnviar = new ui::SpeedButton(ToolBar1, QStringLiteral("btnEnviar"), QStringLiteral("&Enviar"),
                                     QStringLiteral("Enviar Notificação"));
+    btnEnviar->OnClick = [this] { btnEnviarClick(); };
+
+    qryRemetente = NovaQuery(this, QStringLiteral("qryRemetente"), kSqlRemetente);
+    dsRemetente = new data::DataSource(this);
+    dsRemetente->SetDataSet(qryRemetente);
+    qryDestinatario = NovaQuery(this, QStringLiteral("qryDestinatario"), kSqlDestinatario);
+    // Cached and without an update object: edits stay in memory.
+    qryDestinatario->SetCachedUpdates(true);
+    dsDestinatario = new data::DataSource(this);
+    dsDestinatario->SetDataSet(qryDestinatario);
+    qryEntidade = NovaQuery(this, QStringLiteral("qryEntidade"), kSqlEntidade);
+    qryLocalizaEmailEntidade = NovaQuery(this, QStringLiteral("qryLocalizaEmailEntidade"), kSqlLocalizaEmail);
+    qryInserirEmailEntidade = NovaQuery(this, QStringLiteral("qryInserirEmailEntidade"), kSqlInsereEmail);
+
+    pnlRemetente = new ui::Panel(this, QStringLiteral("pnlRemetente"));
+    pnlRemetente->SetBounds(10, 44, 700, 30);
+    lblRemetente = new ui::Label(pnlRemetente, QStringLiteral("lblRemetente"), QStringLiteral("Remetente"));
+    lblRemetente->SetBounds(0, 6, 80, 18);
+    cmbRemetente = new ui::DBLookupComboBox(pnlRemetente, QStringLiteral("cmbRemetente"));
+    cmbRemetente->SetBounds(80, 2, 420, 24);
+    cmbRemetente->SetListSource(dsRemetente, QStringLiteral("REMETENTE_DEFAULT"), QStringLiteral("REMETENTE_DEFAULT"));
+
+    grbDestinatario = new ui::GroupBox(this, QStringLiteral("grbDestinatario"), QStringLiteral("Destinatários"));
+    grbDestinatario->SetBounds(10, 78, 700, 200);
+    grdDestinatario = new ui::DBGrid(grbDestinatario, QStringLiteral("grdDestinatario"), dsDestinatario);
+    grdDestinatario->SetBounds(8, 20, 640, 140);
+    grdDestinatario->AddColumn(QStringLiteral("SELECIONADO"), QString(), 30).SetCheckBox(1, 0);
+    grdDestinatario->AddColumn(QStringLiteral("CODIGO_CLIENTE"), QStringLiteral("Código"), 70).SetReadOnly(true);
+    grdDestinatario->AddColumn(QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Razão Social"), 230).SetReadOnly(true);
+    grdDestinatario->AddColumn(QStringLiteral("EMAIL"), QStringLiteral("e-mail"), 290);
+    btnEmailDestinatario = new ui::Button(grbDestinatario, QStringLiteral("btnEmailDestinatario"), QStringLiteral("..."));
+    btnEmailDestinatario->SetBounds(654, 20, 38, 26);
+    btnEmailDestinatario->OnClick = [this] { btnEmailDestinatarioClick(); };
+    b_SelecionarTodos = new ui::Button(grbDestinatario, QStringLiteral("b_SelecionarTodos"),
+                                       QStringLiteral("Selecionar Todos"));
+    b_SelecionarTodos->SetBounds(8, 166, 130, 26);
+    b_SelecionarTodos->OnClick = [this] { b_SelecionarTodosClick(); };
+    b_DesmarcarTodos = new ui::Button(grbDestinatario, QStringLiteral("b_DesmarcarTodos"),
+                                      QStringLiteral("Desmarcar Todos"));
+    b_DesmarcarTodos->SetBounds(144, 166, 130, 26);
+    b_DesmarcarTodos->OnClick = [this] { b_DesmarcarTodosClick(); };
+    b_InverterSelecao = new ui::Button(grbDestinatario, QStringLiteral("b_InverterSelecao"),
+                                       QStringLiteral("Inverter Seleção"));
+    b_InverterSelecao->SetBounds(280, 166, 130, 26);
+    b_InverterSelecao->OnClick = [this] { b_InverterSelecaoClick(); };
 
     auto* lblAssunto = new ui::Label(this, QStringLiteral("lblAssunto"), QStringLiteral("Assunto"));
-    lblAssunto->SetBounds(10, 50, 200, 18);
+    lblAssunto->SetBounds(10, 284, 200, 18);
     edtAssunto = new ui::Edit(this, QStringLiteral("edtAssunto"));
-    edtAssunto->SetBounds(10, 70, 600, 24);
+    edtAssunto->SetBounds(10, 302, 540, 24);
+    btnLocalizarAssunto = new ui::Button(this, QStringLiteral("btnLocalizarAssunto"),
+                                         QStringLiteral("Selecionar o Assunto"));
+    btnLocalizarAssunto->SetBounds(556, 301, 154, 26);
+    btnLocalizarAssunto->OnClick = [this] { btnLocalizarAssuntoClick(); };
     auto* lblMensagem = new ui::Label(this, QStringLiteral("lblMensagem"), QStringLiteral("Mensagem"));
-    lblMensagem->SetBounds(10, 100, 200, 18);
+    lblMensagem->SetBounds(10, 332, 200, 18);
+    // A memo keeps Enter for its line breaks (the single form's Enter-as-Tab skips memos).
     meMensagens = new ui::Memo(this, QStringLiteral("meMensagens"));
-    meMensagens->SetBounds(10, 120, 600, 248);
+    meMensagens->SetBounds(10, 350, 700, 248);
 
     pnlAnexo = new ui::Panel(this, QStringLiteral("pnlAnexo"));
-    pnlAnexo->SetBounds(10, 375, 600, 130);
+    pnlAnexo->SetBounds(10, 604, 700, 136);
     lblAnexo = new ui::Label(pnlAnexo, QStringLiteral("lblAnexo"), QStringLiteral("Anexo"));
     lblAnexo->SetBounds(0, 0, 100, 18);
     lvAnexos = new ui::ListView(pnlAnexo, QStringLiteral("lvAnexos"));
-    lvAnexos->AddColumn(QStringLiteral("Arquivo"), 300);
+    lvAnexos->AddColumn(QStringLiteral("Arquivo"), 400);
     lvAnexos->AddColumn(QStringLiteral("Tamanho"), 100);
-    lvAnexos->SetBounds(0, 20, 450, 110);
+    lvAnexos->SetBounds(0, 20, 540, 112);
+    lvAnexos->OnDblClick = [this] { lvAnexosDblClick(); };
     btnAnexarArquivo = new ui::Button(pnlAnexo, QStringLiteral("btnAnexarArquivo"), QStringLiteral("Anexar Arquivo"));
-    btnAnexarArquivo->SetBounds(460, 20, 140, 26);
+    btnAnexarArquivo->SetBounds(550, 20, 150, 26);
     btnAnexarArquivo->OnClick = [this] { btnAnexarArquivoClick(); };
     btnRemoverAnexo = new ui::Button(pnlAnexo, QStringLiteral("btnRemoverAnexo"), QStringLiteral("Remover Anexo"));
-    btnRemoverAnexo->SetBounds(460, 52, 140, 26);
+    btnRemoverAnexo->SetBounds(550, 52, 150, 26);
     btnRemoverAnexo->OnClick = [this] { btnRemoverAnexoClick(); };
+}
+
+void TF_Notify::FormCreate()
+{
+    TF_Single_Form5::FormCreate();
+    // The subject and address lookups use the module's shared dialog.
+    if (!core::GlobalFormInstance(core::GlobalForm::F_PesquisaGlobal2))
+        core::CreateGlobalForms();
 }
 
 void TF_Notify::FormShow()
@@ -108,6 +247,265 @@ void TF_Notify::FormShow()
     lvAnexos->Clear();
     for (const auto& anexo : listaAnexos)
         lvAnexos->AddItem({anexo->nomeArquivo.toString(), anexo->tamanhoArquivo.toString()});
+}
+
+QString TF_Notify::TipoEmailProcesso() const
+{
+    if (idProcesso == 1)
+        return QStringLiteral("FI");
+    if (idProcesso == 2)
+        return QStringLiteral("CP");
+    return {};
+}
+
+void TF_Notify::gerenciarNotificacoes(double idTipoProcesso, const QString& tabela, const ListaEntidade& ListaEntidade,
+                                      double vCodigoEmpresa, bool vExibiListaAnexos)
+{
+    idProcesso = idTipoProcesso;
+    vTabela = tabela;
+    codigoEmpresa = vCodigoEmpresa;
+    pnlAnexo->SetVisible(vExibiListaAnexos);
+    meMensagens->SetHeight(vExibiListaAnexos ? 248 : 378);
+
+    qryDestinatario->Close();
+    qryDestinatario->Open();
+
+    qryRemetente->Close();
+    qryRemetente->ParamByName(u"ID_PROCESSO").SetAsFloat(idTipoProcesso);
+    qryRemetente->ParamByName(u"USUARIO").SetAsString(core::UsuarioAtual().trimmed());
+    qryRemetente->Open();
+    qryRemetente->First();
+    cmbRemetente->SetKeyValue(qryRemetente->IsEmpty() ? QVariant()
+                                                      : qryRemetente->FieldByName(u"REMETENTE_DEFAULT").Value());
+    grdDestinatario->Column(QStringLiteral("CODIGO_CLIENTE"))->SetCaption(QStringLiteral("Código"));
+
+    alimentarGridDestinatario(ListaEntidade);
+    ListaEntidades = ListaEntidade;
+}
+
+void TF_Notify::alimentarGridDestinatario(const ListaEntidade& ListaEntidade)
+{
+    const QString tipo = TipoEmailProcesso();
+    for (const auto& entidade : ListaEntidade) {
+        qryEntidade->Close();
+        qryEntidade->ParamByName(u"ID_ENTIDADE").SetValue(entidade->idEntidade);
+        qryEntidade->Open();
+        for (bool primeira = true; !qryEntidade->Eof(); qryEntidade->Next(), primeira = false) {
+            const bool doTipo = !tipo.isEmpty() && qryEntidade->FieldByName(u"TIPO_MAIL").AsString() == tipo;
+            const QString email = qryEntidade->FieldByName(u"EMAIL").AsString();
+            if (primeira) {
+                qryDestinatario->Append();
+                qryDestinatario->FieldByName(u"SELECIONADO").SetValue(1);
+                qryDestinatario->FieldByName(u"CODIGO_CLIENTE").SetValue(
+                    qryEntidade->FieldByName(u"CODIGO_ENTIDADE").Value());
+                qryDestinatario->FieldByName(u"RAZAO_SOCIAL").SetValue(qryEntidade->FieldByName(u"NOME").Value());
+                qryDestinatario->FieldByName(u"ID_ENTIDADE").SetValue(entidade->idEntidade);
+                qryDestinatario->FieldByName(u"EMAIL").SetAsString(doTipo ? email : QString());
+                qryDestinatario->Post();
+            } else if (doTipo) {
+                data::Field& campo = qryDestinatario->FieldByName(u"EMAIL");
+                qryDestinatario->Edit();
+                campo.SetAsString(campo.AsString().trimmed().isEmpty() ? email : campo.AsString() + u';' + email);
+                qryDestinatario->Post();
+            }
+        }
+        qryEntidade->Close();
+    }
+    qryDestinatario->First();
+}
+
+void TF_Notify::alimentarListaNotificacoes()
+{
+    const QVariant remetente = cmbRemetente->KeyValue();
+    qryDestinatario->DisableControls();
+    try {
+        for (qryDestinatario->First(); !qryDestinatario->Eof(); qryDestinatario->Next()) {
+            if (qryDestinatario->FieldByName(u"SELECIONADO").AsInteger() != 1)
+                continue;
+            const QString id = TextoId(qryDestinatario->FieldByName(u"ID_ENTIDADE").Value());
+            const QString nome = qryDestinatario->FieldByName(u"RAZAO_SOCIAL").AsString();
+            const auto entidade = std::find_if(ListaEntidades.begin(), ListaEntidades.end(),
+                                               [&](const auto& e) { return TextoId(e->idEntidade) == id; });
+            if (entidade == ListaEntidades.end())
+                throw std::runtime_error(
+                    QStringLiteral("O destinatário %1 - %2 não faz parte das entidades desta notificação.")
+                        .arg(id, nome)
+                        .toStdString());
+            auto n = std::make_shared<TNotificacoes>();
+            n->assunto = edtAssunto->Text();
+            n->mensagem = meMensagens->Text();
+            n->remetente = remetente;
+            n->destinatario = qryDestinatario->FieldByName(u"EMAIL").AsString();
+            n->tabela = vTabela;
+            n->chave = qryDestinatario->FieldByName(u"ID_ENTIDADE").Value();
+            n->nome = nome;
+            n->idProcesso = idProcesso;
+            n->codigoEmpresa = codigoEmpresa;
+            n->ListaAnexos = listaAnexos;
+            n->Entidade = *entidade;
+            listaNotificacoes.push_back(std::move(n));
+        }
+    } catch (...) {
+        qryDestinatario->First();
+        qryDestinatario->EnableControls();
+        throw;
+    }
+    qryDestinatario->First();
+    qryDestinatario->EnableControls();
+}
+
+bool TF_Notify::ExisteDestinatarioSelecionado()
+{
+    return !qryDestinatario->Lookup(QStringLiteral("SELECIONADO"), 1, QStringLiteral("SELECIONADO")).isNull();
+}
+
+void TF_Notify::MarcaDestinatarios(const std::function<int(int atual)>& novo)
+{
+    qryDestinatario->CheckBrowseMode();
+    const data::Bookmark aqui = qryDestinatario->GetBookmark();
+    qryDestinatario->DisableControls();
+    try {
+        for (qryDestinatario->First(); !qryDestinatario->Eof(); qryDestinatario->Next()) {
+            data::Field& selecionado = qryDestinatario->FieldByName(u"SELECIONADO");
+            const int valor = novo(int(selecionado.AsInteger()));
+            if (valor == selecionado.AsInteger())
+                continue;
+            qryDestinatario->Edit();
+            selecionado.SetValue(valor);
+            qryDestinatario->Post();
+        }
+    } catch (...) {
+        qryDestinatario->EnableControls();
+        throw;
+    }
+    if (!aqui.IsNull() && qryDestinatario->BookmarkValid(aqui))
+        qryDestinatario->GotoBookmark(aqui);
+    qryDestinatario->EnableControls();
+}
+
+void TF_Notify::b_SelecionarTodosClick()
+{
+    MarcaDestinatarios([](int) { return 1; });
+}
+
+void TF_Notify::b_DesmarcarTodosClick()
+{
+    MarcaDestinatarios([](int) { return 0; });
+}
+
+void TF_Notify::b_InverterSelecaoClick()
+{
+    MarcaDestinatarios([](int atual) { return atual == 0 ? 1 : 0; });
+}
+
+void TF_Notify::btnEmailDestinatarioClick()
+{
+    if (!qryDestinatario->Active() || qryDestinatario->IsEmpty())
+        return;
+    qryDestinatario->CheckBrowseMode();
+    const std::optional<QString> codigo = CodigoNumerico(qryDestinatario->FieldByName(u"CODIGO_CLIENTE").Value());
+    if (!codigo)
+        return;
+    const QString tipo = TipoEmailProcesso();
+    const QString sql = QStringLiteral(
+        "select em.email \"Email\",\n"
+        "       decode(em.tipo_mail, 'FI', 'Financeiro', 'FA', 'Faturamento', 'CO', 'Comercial',\n"
+        "              'EX', 'Exportação', 'PE', 'Pessoal', 'CP', 'Compras',\n"
+        "              'Transferencia de Arquivos') \"Tipo de Email\"\n"
+        "  from vorna_ven.entidade_email em, vorna_ven.entidade e\n"
+        " where em.tipo_mail <> '%1'\n"
+        "   and em.id_entidade = e.id_entidade\n"
+        "   and e.codigo_entidade = %2")
+        .arg(tipo.isEmpty() ? QStringLiteral("TODOS") : tipo, *codigo);
+    qryDestinatario->Edit();
+    const QVariant escolhido = F_PesquisaGlobal2->Open(sql, 1, 2, 3, pgWordSearch);
+    if (escolhido.isNull()) {
+        qryDestinatario->Cancel();
+        return;
+    }
+    data::Field& email = qryDestinatario->FieldByName(u"EMAIL");
+    email.SetAsString(email.AsString().trimmed().isEmpty() ? escolhido.toString()
+                                                           : email.AsString() + u';' + escolhido.toString());
+    qryDestinatario->Post();
+}
+
+void TF_Notify::btnLocalizarAssuntoClick()
+{
+    const QString processo = QString::number(qint64(idProcesso));
+    const QString sql = QStringLiteral(
+        "select a.id_auto_texto \"Código\", a.assunto \"Assunto\", a.mensagem \"Mensagem\"\n"
+        "  from vorna.auto_texto a\n"
+        " where a.id_processo_notificacao = %1").arg(processo);
+    const QVariant escolhido = F_PesquisaGlobal2->Open(sql, 1, 2, 3, pgWordSearch);
+    if (escolhido.isNull())
+        return;
+    const QString condicao = QStringLiteral("id_processo_notificacao = ") + processo;
+    edtAssunto->SetText(core::BuscaCampo(QStringLiteral("vorna.auto_texto"), QStringLiteral("assunto"),
+                                         QStringLiteral("id_auto_texto"), condicao, escolhido)
+                            .toString());
+    meMensagens->Add(core::BuscaCampo(QStringLiteral("vorna.auto_texto"), QStringLiteral("mensagem"),
+                                      QStringLiteral("id_auto_texto"), condicao, escolhido)
+                         .toString());
+}
+
+void TF_Notify::btnEnviarClick()
+{
+    if (ui::MessageDlg(QStringLiteral("Deseja Enviar as Notificações?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+        return;
+    qryDestinatario->CheckBrowseMode();
+    if (!ExisteDestinatarioSelecionado()) {
+        ui::MessageDlg(QStringLiteral("ATENÇÃO! Não existe(m) destinatário(s) selecionado(s). Por favor verifique."),
+                       ui::mtWarning, ui::mbOK);
+        return;
+    }
+    try {
+        listaNotificacoes.clear();
+        alimentarListaNotificacoes();
+        if (validarListaDeEmail(listaNotificacoes)) {
+            GravaEmailsEntidade(listaNotificacoes);
+            if (notificar(listaNotificacoes))
+                ui::MessageDlg(QStringLiteral("Notificações Geradas com Sucesso!"), ui::mtWarning, ui::mbOK);
+        }
+        listaNotificacoes.clear();
+        B_Sair->Click();
+    } catch (const std::exception& error) {
+        listaNotificacoes.clear();
+        ui::MessageDlg(QStringLiteral("Erro: ") + QString::fromUtf8(error.what()), ui::mtWarning, ui::mbOK);
+    }
+}
+
+void TF_Notify::GravaEmailsEntidade(const ListaNotificacoes& pListaNotificacoes)
+{
+    const QString tipo = TipoEmailProcesso().isEmpty() ? QStringLiteral("PE") : TipoEmailProcesso();
+    for (const auto& n : pListaNotificacoes) {
+        QString enderecos = n->destinatario.toString().trimmed() + u';';
+        enderecos.remove(QStringLiteral("\r\n"));
+        for (const QString& parte : enderecos.split(u';')) {
+            const QString email = parte.trimmed();
+            if (email.isEmpty())
+                continue;
+            qryLocalizaEmailEntidade->Close();
+            qryLocalizaEmailEntidade->ParamByName(u"ID_ENTIDADE").SetValue(n->chave);
+            qryLocalizaEmailEntidade->ParamByName(u"TIPO_MAIL").SetAsString(tipo);
+            qryLocalizaEmailEntidade->ParamByName(u"EMAIL").SetAsString(email);
+            qryLocalizaEmailEntidade->Open();
+            const bool conhecido = !qryLocalizaEmailEntidade->IsEmpty();
+            qryLocalizaEmailEntidade->Close();
+            if (conhecido)
+                continue;
+            qryInserirEmailEntidade->ParamByName(u"ID_ENTIDADE").SetValue(n->chave);
+            qryInserirEmailEntidade->ParamByName(u"TIPO_MAIL").SetAsString(tipo);
+            qryInserirEmailEntidade->ParamByName(u"EMAIL").SetAsString(email.toLower());
+            // Keeping the address is a convenience: a refused row must not stop
+            // the sending, nor bother the user. The data layer runs the statement
+            // in a savepoint of an open transaction, so a refusal undoes only
+            // itself; no commit here, whoever holds a transaction decides.
+            try {
+                qryInserirEmailEntidade->ExecSQL();
+            } catch (const std::exception&) {
+            }
+        }
+    }
 }
 
 bool TF_Notify::adicionarAnexo(const TAnexo& anexo, double idEntidade)
@@ -150,6 +548,19 @@ void TF_Notify::btnRemoverAnexoClick()
     const QString nome = lvAnexos->ItemText(row, 0);
     delete lvAnexos->takeTopLevelItem(row);
     removerAnexo(nome);
+}
+
+void TF_Notify::lvAnexosDblClick()
+{
+    const int row = lvAnexos->SelectedIndex();
+    if (row < 0)
+        return;
+    const QString nome = lvAnexos->ItemText(row, 0);
+    for (const auto& anexo : listaAnexos) {
+        const QString caminho = anexo->caminhoArquivo.toString().trimmed();
+        if (anexo->nomeArquivo.toString() == nome && !caminho.isEmpty())
+            core::AbreArquivo(caminho);
+    }
 }
 
 bool TF_Notify::validarListaDeEmail(const ListaNotificacoes& pListaNotificacoes)

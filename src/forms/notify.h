@@ -5,6 +5,13 @@
 // templates: each tag of the recipient entity ("<CLIENTE_RAZAO_SOCIAL>") is
 // replaced by its value when the row is queued.
 //
+// Composed by a user: the caller hands the entities (with their tags) and the
+// notification process to gerenciarNotificacoes and shows the form; the user
+// picks the sender, ticks recipients, edits their addresses, picks or types
+// subject and message, attaches files and sends.
+//   F_Notify->gerenciarNotificacoes(1, "VORNA_FIN.TITULO_RECEBER", entidades, 1, true);
+//   F_Notify->ShowModal();
+//
 // Built by code (the bank-slip e-mail):
 //   auto entidade = std::make_shared<TEntidade>(); entidade->idEntidade = 201;
 //   entidade->adicionarTag("<CLIENTE_RAZAO_SOCIAL>", "Mercado Bom Preço Ltda");
@@ -15,11 +22,20 @@
 // that cannot be read or a refused insert leaves nothing of that notification.
 #include "forms/single_forms.h"
 
+#include "platform/data/datasource.h"
+#include "platform/data/query.h"
+
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+namespace ne::ui {
+class DBGrid;
+class DBLookupComboBox;
+}
 
 namespace ne::forms {
 
@@ -60,6 +76,7 @@ struct TNotificacoes {
 };
 
 using ListaNotificacoes = std::vector<std::shared_ptr<TNotificacoes>>;
+using ListaEntidade = std::vector<std::shared_ptr<TEntidade>>;
 
 // Every tag's placeholder replaced (case-insensitively, in list order) by its
 // value as text; a null value gives an empty text.
@@ -75,19 +92,52 @@ class TF_Notify : public TF_Single_Form5 {
 public:
     explicit TF_Notify(QWidget* owner = nullptr, const QString& name = QStringLiteral("F_Notify"));
 
+    data::Query* qryRemetente;
+    data::DataSource* dsRemetente;
+    // The recipients being composed: rows live only in this dataset's cache.
+    data::Query* qryDestinatario;
+    data::DataSource* dsDestinatario;
+    data::Query* qryEntidade;
+    data::Query* qryLocalizaEmailEntidade;
+    data::Query* qryInserirEmailEntidade;
+
+    ui::Panel* pnlRemetente;
+    ui::Label* lblRemetente;
+    ui::DBLookupComboBox* cmbRemetente;
+    ui::GroupBox* grbDestinatario;
+    ui::DBGrid* grdDestinatario;
+    ui::Button* btnEmailDestinatario;
+    ui::Button* b_SelecionarTodos;
+    ui::Button* b_DesmarcarTodos;
+    ui::Button* b_InverterSelecao;
+    ui::Edit* edtAssunto;
+    ui::Button* btnLocalizarAssunto;
+    ui::Memo* meMensagens;
     ui::Panel* pnlAnexo;
     ui::Label* lblAnexo;
     ui::ListView* lvAnexos;
     ui::Button* btnAnexarArquivo;
     ui::Button* btnRemoverAnexo;
-    ui::Edit* edtAssunto;
-    ui::Memo* meMensagens;
     ui::Button* btnEnviar;
 
     double idProcesso = 0;
     double codigoEmpresa = 0;
     QString vTabela;
     std::vector<std::shared_ptr<TAnexo>> listaAnexos;
+    // The caller's entities; a ticked recipient takes its tags from here.
+    ListaEntidade ListaEntidades;
+    ListaNotificacoes listaNotificacoes;
+
+    // Prepares the form for composing: the process's senders, one ticked
+    // recipient row per entity found, the attachment panel shown or not.
+    void gerenciarNotificacoes(double idTipoProcesso, const QString& tabela, const ListaEntidade& ListaEntidade,
+                               double vCodigoEmpresa, bool vExibiListaAnexos);
+    // One recipient row per entity, with its addresses of the process's type.
+    void alimentarGridDestinatario(const ListaEntidade& ListaEntidade);
+    // One notification per ticked row into listaNotificacoes; raises when a
+    // ticked row's entity is not among ListaEntidades.
+    void alimentarListaNotificacoes();
+    bool ExisteDestinatarioSelecionado();
 
     // Queues every notification of the list; true when the last one was queued
     // whole. A failed one shows its error and the next one is tried.
@@ -100,15 +150,29 @@ public:
     void removerAnexo(const QString& arquivo);
     QString getTamanhoArquivoFormatado(const QString& Caminho) { return FormataTamanhoArquivo(TamanhoArquivoBytes(Caminho)); }
 
+    void btnEnviarClick();
+    void btnEmailDestinatarioClick();
+    void btnLocalizarAssuntoClick();
+    void b_SelecionarTodosClick();
+    void b_DesmarcarTodosClick();
+    void b_InverterSelecaoClick();
     void btnAnexarArquivoClick();
     void btnRemoverAnexoClick();
+    void lvAnexosDblClick();
 
 protected:
+    void FormCreate() override;
     void FormShow() override;
 
 private:
     // Inserts the notification and its files; raises on any failure.
     void QueueOne(const TNotificacoes& notificacao, double id);
+    // Stores the recipients' addresses the entities do not have yet.
+    void GravaEmailsEntidade(const ListaNotificacoes& pListaNotificacoes);
+    // SELECIONADO of every recipient row set from its current value.
+    void MarcaDestinatarios(const std::function<int(int atual)>& novo);
+    // The e-mail type of the process's recipients ("" when it has none).
+    QString TipoEmailProcesso() const;
 };
 
 } // namespace ne::forms
