@@ -102,6 +102,23 @@ bool AnyNull(int argc, sqlite3_value** argv)
     return false;
 }
 
+// Oracle's rule for most functions: a null argument gives a null result.
+bool NullGivesNull(sqlite3_context* ctx, sqlite3_value* v)
+{
+    if (!IsNull(v))
+        return false;
+    sqlite3_result_null(ctx);
+    return true;
+}
+
+bool NullGivesNull(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (!AnyNull(argc, argv))
+        return false;
+    sqlite3_result_null(ctx);
+    return true;
+}
+
 // --- conversions ----------------------------------------------------------------
 
 void ToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -123,10 +140,8 @@ void ToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void ToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    if (IsNull(argv[0])) {
-        sqlite3_result_null(ctx);
+    if (NullGivesNull(ctx, argv[0]))
         return;
-    }
     if (IsNumeric(argv[0])) {
         sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
         return;
@@ -143,10 +158,8 @@ void ToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void ToNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    if (IsNull(argv[0])) {
-        sqlite3_result_null(ctx);
+    if (NullGivesNull(ctx, argv[0]))
         return;
-    }
     if (argc > 1 && !IsNumeric(argv[0])) {
         const auto value = sql::ParseMaskedNumber(Text(argv[0]), Text(argv[1]));
         if (!value) {
@@ -175,10 +188,8 @@ void Concat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void RoundOrTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round)
 {
-    if (AnyNull(argc, argv)) {
-        sqlite3_result_null(ctx);
+    if (NullGivesNull(ctx, argc, argv))
         return;
-    }
     double value = 0;
     if (!Number(ctx, argv[0], value))
         return;
@@ -224,10 +235,8 @@ template <double (*F)(double)>
 void Unary(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     double value = 0;
-    if (IsNull(argv[0])) {
-        sqlite3_result_null(ctx);
+    if (NullGivesNull(ctx, argv[0]))
         return;
-    }
     if (Number(ctx, argv[0], value))
         ResultNumber(ctx, F(value));
 }
@@ -240,10 +249,8 @@ double Sign(double v)
 void Power(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     double a = 0, b = 0;
-    if (AnyNull(argc, argv)) {
-        sqlite3_result_null(ctx);
+    if (NullGivesNull(ctx, argc, argv))
         return;
-    }
     if (Number(ctx, argv[0], a) && Number(ctx, argv[1], b))
         ResultNumber(ctx, std::pow(a, b));
 }
@@ -251,10 +258,8 @@ void Power(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 void Mod(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     double a = 0, b = 0;
-    if (AnyNull(argc, argv)) {
-        sqlite3_result_null(ctx);
+    if (NullGivesNull(ctx, argc, argv))
         return;
-    }
     if (!Number(ctx, argv[0], a) || !Number(ctx, argv[1], b))
         return;
     // MOD(a, 0) is a; the sign follows a.
@@ -263,10 +268,8 @@ void Mod(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void Extreme(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool greatest)
 {
-    if (AnyNull(argc, argv)) {
-        sqlite3_result_null(ctx);
+    if (NullGivesNull(ctx, argc, argv))
         return;
-    }
     int best = 0;
     for (int i = 1; i < argc; ++i) {
         bool better = false;
@@ -309,10 +312,8 @@ double LastDayKeepingTime(double day, double timeFrom)
 void AddMonths(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     double day = 0, months = 0;
-    if (AnyNull(argc, argv)) {
-        sqlite3_result_null(ctx);
+    if (NullGivesNull(ctx, argc, argv))
         return;
-    }
     if (!Number(ctx, argv[0], day) || !Number(ctx, argv[1], months))
         return;
     double result = IncMonth(day, int(std::trunc(months)));
@@ -325,10 +326,8 @@ void AddMonths(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 void LastDay(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     double day = 0;
-    if (IsNull(argv[0])) {
-        sqlite3_result_null(ctx);
+    if (NullGivesNull(ctx, argv[0]))
         return;
-    }
     if (!Number(ctx, argv[0], day))
         return;
     sqlite3_result_double(ctx, LastDayKeepingTime(day, day));
@@ -337,10 +336,8 @@ void LastDay(sqlite3_context* ctx, int, sqlite3_value** argv)
 void MonthsBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     double a = 0, b = 0;
-    if (AnyNull(argc, argv)) {
-        sqlite3_result_null(ctx);
+    if (NullGivesNull(ctx, argc, argv))
         return;
-    }
     if (!Number(ctx, argv[0], a) || !Number(ctx, argv[1], b))
         return;
     const DateParts pa = DecodeDateTime(a), pb = DecodeDateTime(b);
@@ -353,10 +350,8 @@ void MonthsBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 void Extract(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     double day = 0;
-    if (IsNull(argv[1])) {
-        sqlite3_result_null(ctx);
+    if (NullGivesNull(ctx, argv[1]))
         return;
-    }
     if (!Number(ctx, argv[1], day))
         return;
     const DateParts p = DecodeDateTime(day);
@@ -371,10 +366,8 @@ void Extract(sqlite3_context* ctx, int, sqlite3_value** argv)
 // SUBSTR position: 0 is 1, negative counts from the end.
 void Substr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    if (AnyNull(argc, argv)) {
-        sqlite3_result_null(ctx);
+    if (NullGivesNull(ctx, argc, argv))
         return;
-    }
     const QString s = AsText(argv[0]);
     double posValue = 0, lengthValue = 0;
     if (!Number(ctx, argv[1], posValue) || (argc > 2 && !Number(ctx, argv[2], lengthValue)))
@@ -393,10 +386,8 @@ void Substr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void Instr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    if (AnyNull(argc, argv)) {
-        sqlite3_result_null(ctx);
+    if (NullGivesNull(ctx, argc, argv))
         return;
-    }
     const QString s = AsText(argv[0]), sub = AsText(argv[1]);
     double posValue = 1, occurrenceValue = 1;
     if ((argc > 2 && !Number(ctx, argv[2], posValue)) || (argc > 3 && !Number(ctx, argv[3], occurrenceValue)))
@@ -430,10 +421,8 @@ void Instr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void Pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
 {
-    if (AnyNull(argc, argv)) {
-        sqlite3_result_null(ctx);
+    if (NullGivesNull(ctx, argc, argv))
         return;
-    }
     double widthValue = 0;
     if (!Number(ctx, argv[1], widthValue))
         return;
@@ -467,10 +456,8 @@ void Rpad(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void TrimSides(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool leading, bool trailing)
 {
-    if (AnyNull(argc, argv)) {
-        sqlite3_result_null(ctx);
+    if (NullGivesNull(ctx, argc, argv))
         return;
-    }
     const QString s = AsText(argv[0]);
     const QString set = argc > 1 ? AsText(argv[1]) : QStringLiteral(" ");
     qsizetype begin = 0, end = s.size();
@@ -498,10 +485,8 @@ void Trim(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void Replace(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    if (IsNull(argv[0])) {
-        sqlite3_result_null(ctx);
+    if (NullGivesNull(ctx, argv[0]))
         return;
-    }
     QString s = AsText(argv[0]);
     if (!IsNull(argv[1])) {
         const QString to = argc > 2 && !IsNull(argv[2]) ? AsText(argv[2]) : QString();
@@ -512,10 +497,8 @@ void Replace(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void Translate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    if (AnyNull(argc, argv)) {
-        sqlite3_result_null(ctx);
+    if (NullGivesNull(ctx, argc, argv))
         return;
-    }
     const QString s = AsText(argv[0]), from = AsText(argv[1]), to = AsText(argv[2]);
     QString out;
     for (QChar c : s) {
@@ -547,10 +530,8 @@ void Lower(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 void Initcap(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    if (IsNull(argv[0])) {
-        sqlite3_result_null(ctx);
+    if (NullGivesNull(ctx, argv[0]))
         return;
-    }
     QString s = AsText(argv[0]).toLower();
     bool start = true;
     for (QChar& c : s) {
