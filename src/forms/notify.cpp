@@ -11,10 +11,12 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace ne::forms {
@@ -89,28 +91,29 @@ data::Query* NovaQuery(QObject* owner, const QString& name, const QString& sql)
     return query;
 }
 
-// An id as the entity lists hold it: 201, not 201.0.
-QString TextoId(const QVariant& id)
+ui::Button* NovoBotao(QWidget* parent, const QString& name, const QString& caption, const QRect& bounds,
+                      std::function<void()> onClick)
 {
-    bool numero = false;
-    const double valor = id.toDouble(&numero);
-    return numero && valor == double(qint64(valor)) ? QString::number(qint64(valor)) : id.toString().trimmed();
+    auto* botao = new ui::Button(parent, name, caption);
+    botao->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+    botao->OnClick = std::move(onClick);
+    return botao;
 }
 
 // A code put into a lookup's SQL text: only a whole number is accepted.
 std::optional<QString> CodigoNumerico(const QVariant& codigo)
 {
-    if (codigo.isNull())
-        return std::nullopt;
     bool numero = false;
-    const qint64 valor = codigo.toString().trimmed().toLongLong(&numero);
-    if (!numero) {
-        const double real = codigo.toDouble(&numero);
-        if (!numero || real != double(qint64(real)))
-            return std::nullopt;
-        return QString::number(qint64(real));
-    }
-    return QString::number(valor);
+    const double valor = codigo.isNull() ? 0 : codigo.toDouble(&numero);
+    if (!numero || valor != std::trunc(valor))
+        return std::nullopt;
+    return QString::number(qint64(valor));
+}
+
+// An id as the entity lists hold it: 201, not 201.0.
+QString TextoId(const QVariant& id)
+{
+    return CodigoNumerico(id).value_or(id.toString().trimmed());
 }
 
 const QString kSqlRemetente = QStringLiteral(
@@ -181,34 +184,25 @@ TF_Notify::TF_Notify(QWidget* owner, const QString& name) : TF_Single_Form5(owne
     grbDestinatario->SetBounds(10, 78, 700, 200);
     grdDestinatario = new ui::DBGrid(grbDestinatario, QStringLiteral("grdDestinatario"), dsDestinatario);
     grdDestinatario->SetBounds(8, 20, 640, 140);
-    grdDestinatario->AddColumn(QStringLiteral("SELECIONADO"), QString(), 30).SetCheckBox(1, 0);
+    grdDestinatario->AddColumn(QStringLiteral("SELECIONADO"), QStringLiteral(" "), 30).SetCheckBox(1, 0);
     grdDestinatario->AddColumn(QStringLiteral("CODIGO_CLIENTE"), QStringLiteral("Código"), 70).SetReadOnly(true);
     grdDestinatario->AddColumn(QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Razão Social"), 230).SetReadOnly(true);
     grdDestinatario->AddColumn(QStringLiteral("EMAIL"), QStringLiteral("e-mail"), 290);
-    btnEmailDestinatario = new ui::Button(grbDestinatario, QStringLiteral("btnEmailDestinatario"), QStringLiteral("..."));
-    btnEmailDestinatario->SetBounds(654, 20, 38, 26);
-    btnEmailDestinatario->OnClick = [this] { btnEmailDestinatarioClick(); };
-    b_SelecionarTodos = new ui::Button(grbDestinatario, QStringLiteral("b_SelecionarTodos"),
-                                       QStringLiteral("Selecionar Todos"));
-    b_SelecionarTodos->SetBounds(8, 166, 130, 26);
-    b_SelecionarTodos->OnClick = [this] { b_SelecionarTodosClick(); };
-    b_DesmarcarTodos = new ui::Button(grbDestinatario, QStringLiteral("b_DesmarcarTodos"),
-                                      QStringLiteral("Desmarcar Todos"));
-    b_DesmarcarTodos->SetBounds(144, 166, 130, 26);
-    b_DesmarcarTodos->OnClick = [this] { b_DesmarcarTodosClick(); };
-    b_InverterSelecao = new ui::Button(grbDestinatario, QStringLiteral("b_InverterSelecao"),
-                                       QStringLiteral("Inverter Seleção"));
-    b_InverterSelecao->SetBounds(280, 166, 130, 26);
-    b_InverterSelecao->OnClick = [this] { b_InverterSelecaoClick(); };
+    btnEmailDestinatario = NovoBotao(grbDestinatario, QStringLiteral("btnEmailDestinatario"), QStringLiteral("..."),
+                                     {654, 20, 38, 26}, [this] { btnEmailDestinatarioClick(); });
+    b_SelecionarTodos = NovoBotao(grbDestinatario, QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"),
+                                  {8, 166, 130, 26}, [this] { b_SelecionarTodosClick(); });
+    b_DesmarcarTodos = NovoBotao(grbDestinatario, QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"),
+                                 {144, 166, 130, 26}, [this] { b_DesmarcarTodosClick(); });
+    b_InverterSelecao = NovoBotao(grbDestinatario, QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"),
+                                  {280, 166, 130, 26}, [this] { b_InverterSelecaoClick(); });
 
     auto* lblAssunto = new ui::Label(this, QStringLiteral("lblAssunto"), QStringLiteral("Assunto"));
     lblAssunto->SetBounds(10, 284, 200, 18);
     edtAssunto = new ui::Edit(this, QStringLiteral("edtAssunto"));
     edtAssunto->SetBounds(10, 302, 540, 24);
-    btnLocalizarAssunto = new ui::Button(this, QStringLiteral("btnLocalizarAssunto"),
-                                         QStringLiteral("Selecionar o Assunto"));
-    btnLocalizarAssunto->SetBounds(556, 301, 154, 26);
-    btnLocalizarAssunto->OnClick = [this] { btnLocalizarAssuntoClick(); };
+    btnLocalizarAssunto = NovoBotao(this, QStringLiteral("btnLocalizarAssunto"), QStringLiteral("Selecionar o Assunto"),
+                                    {556, 301, 154, 26}, [this] { btnLocalizarAssuntoClick(); });
     auto* lblMensagem = new ui::Label(this, QStringLiteral("lblMensagem"), QStringLiteral("Mensagem"));
     lblMensagem->SetBounds(10, 332, 200, 18);
     // A memo keeps Enter for its line breaks (the single form's Enter-as-Tab skips memos).
@@ -224,12 +218,10 @@ TF_Notify::TF_Notify(QWidget* owner, const QString& name) : TF_Single_Form5(owne
     lvAnexos->AddColumn(QStringLiteral("Tamanho"), 100);
     lvAnexos->SetBounds(0, 20, 540, 112);
     lvAnexos->OnDblClick = [this] { lvAnexosDblClick(); };
-    btnAnexarArquivo = new ui::Button(pnlAnexo, QStringLiteral("btnAnexarArquivo"), QStringLiteral("Anexar Arquivo"));
-    btnAnexarArquivo->SetBounds(550, 20, 150, 26);
-    btnAnexarArquivo->OnClick = [this] { btnAnexarArquivoClick(); };
-    btnRemoverAnexo = new ui::Button(pnlAnexo, QStringLiteral("btnRemoverAnexo"), QStringLiteral("Remover Anexo"));
-    btnRemoverAnexo->SetBounds(550, 52, 150, 26);
-    btnRemoverAnexo->OnClick = [this] { btnRemoverAnexoClick(); };
+    btnAnexarArquivo = NovoBotao(pnlAnexo, QStringLiteral("btnAnexarArquivo"), QStringLiteral("Anexar Arquivo"),
+                                 {550, 20, 150, 26}, [this] { btnAnexarArquivoClick(); });
+    btnRemoverAnexo = NovoBotao(pnlAnexo, QStringLiteral("btnRemoverAnexo"), QStringLiteral("Remover Anexo"),
+                                {550, 52, 150, 26}, [this] { btnRemoverAnexoClick(); });
 }
 
 void TF_Notify::FormCreate()
@@ -359,9 +351,18 @@ bool TF_Notify::ExisteDestinatarioSelecionado()
     return !qryDestinatario->Lookup(QStringLiteral("SELECIONADO"), 1, QStringLiteral("SELECIONADO")).isNull();
 }
 
+void TF_Notify::PostaDestinatario()
+{
+    // "Enviar" is a speed button and takes no focus: an address still in the
+    // grid's cell editor reaches the row only when the focus leaves the grid.
+    if (grdDestinatario->hasFocus() || grdDestinatario->isAncestorOf(QApplication::focusWidget()))
+        SetActiveControl(nullptr);
+    qryDestinatario->CheckBrowseMode();
+}
+
 void TF_Notify::MarcaDestinatarios(const std::function<int(int atual)>& novo)
 {
-    qryDestinatario->CheckBrowseMode();
+    PostaDestinatario();
     const data::Bookmark aqui = qryDestinatario->GetBookmark();
     qryDestinatario->DisableControls();
     try {
@@ -402,7 +403,7 @@ void TF_Notify::btnEmailDestinatarioClick()
 {
     if (!qryDestinatario->Active() || qryDestinatario->IsEmpty())
         return;
-    qryDestinatario->CheckBrowseMode();
+    PostaDestinatario();
     const std::optional<QString> codigo = CodigoNumerico(qryDestinatario->FieldByName(u"CODIGO_CLIENTE").Value());
     if (!codigo)
         return;
@@ -452,7 +453,7 @@ void TF_Notify::btnEnviarClick()
 {
     if (ui::MessageDlg(QStringLiteral("Deseja Enviar as Notificações?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
-    qryDestinatario->CheckBrowseMode();
+    PostaDestinatario();
     if (!ExisteDestinatarioSelecionado()) {
         ui::MessageDlg(QStringLiteral("ATENÇÃO! Não existe(m) destinatário(s) selecionado(s). Por favor verifique."),
                        ui::mtWarning, ui::mbOK);

@@ -105,14 +105,12 @@ TEST_F(NotifyComposerTest, ComposedNotificationIsQueuedForTheTickedRecipientsWit
     EXPECT_EQ(Marcado(1), 0);
     EXPECT_EQ(Destinatarios().State(), data::dsBrowse);
 
-    // An address of another type through the lookup, one typed into the cell.
+    // An address of another type through the lookup (one is typed into the cell last).
     grid->setCurrentIndex(grid->Model()->index(0, 3));
     EscolheNaPesquisa(1, QStringLiteral("gerente"));
     ClickButton(notify.get(), "btnEmailDestinatario");
     EXPECT_EQ(Email(0), QStringLiteral("contas@mercadobompreco.com.br;tesouraria@mercadobompreco.com.br;"
                                        "gerente@mercadobompreco.com.br"));
-    ASSERT_TRUE(grid->Model()->setData(grid->Model()->index(0, 3), Email(0) + ";Cobranca@MercadoBomPreco.com.br",
-                                       Qt::EditRole));
 
     // The subject picked from the ready-made texts; Enter in the message breaks the line.
     EscolheNaPesquisa(2, QStringLiteral("boleto"));
@@ -126,6 +124,13 @@ TEST_F(NotifyComposerTest, ComposedNotificationIsQueuedForTheTickedRecipientsWit
     EXPECT_TRUE(notify->meMensagens->Text().endsWith(QStringLiteral("<LISTA_ANEXO>\nAtt.")));
     EXPECT_EQ(QApplication::focusWidget(), notify->meMensagens);
     notify->cmbRemetente->setCurrentIndex(1);
+
+    // Typed into the cell and sent without leaving it.
+    grid->setFocus();
+    grid->setCurrentIndex(grid->Model()->index(0, 3));
+    PressKey(notify.get(), Qt::Key_F2);
+    PressKey(notify.get(), Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(";Cobranca@MercadoBomPreco.com.br"));
     ui::testing::Screenshot(notify.get(), "forms_notify_composer");
 
     dialogs.Expect("Deseja Enviar as Notificações?", ui::mrYes);
