@@ -6,6 +6,7 @@
 #include "core/u_vorna_db.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
+#include "platform/ui/db_controls.h"
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
@@ -184,6 +185,10 @@ bool TF_DetailGridBase::TemAlteracoes() const
 
 void TF_DetailGridBase::FormClose(ui::CloseAction& action)
 {
+    // A value still being typed counts as a change: without this the question
+    // is skipped and the user's typing is lost on closing.
+    if (auto* bound = dynamic_cast<ui::DataBound*>(ActiveControl()); bound && Editando(MainTable))
+        bound->Link().UpdateRecord();
     if (!TemAlteracoes())
         return;
     switch (ui::MessageDlg(PerguntaDadosAlterados(), ui::mtConfirmation, ui::mbYesNoCancel)) {
@@ -195,8 +200,7 @@ void TF_DetailGridBase::FormClose(ui::CloseAction& action)
 
 void TF_DetailGridBase::FormKeyPress(QChar& key)
 {
-    if (key == u'\r' && EnterComoTab(*this, {ui::ControlKind::Grid, ui::ControlKind::Memo}))
-        key = QChar();
+    TeclaEnter(*this, key, {ui::ControlKind::Grid, ui::ControlKind::Memo});
 }
 
 void TF_DetailGridBase::ExecutaOnExitDoEdit(ui::Control& edit)

@@ -3,6 +3,7 @@
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/ui/db_controls.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menu.h"
 
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <memory>
 
 namespace ne::forms {
@@ -230,6 +232,31 @@ bool EnterComoTab(ui::Form& form, std::initializer_list<ui::ControlKind> keepKin
     }
     form.SelectNext();
     return true;
+}
+
+bool ProximaColunaDaGrade(ui::Form& form)
+{
+    ui::DBGrid* grid = nullptr;
+    for (QWidget* w = QApplication::focusWidget(); w && w != &form && !grid; w = w->parentWidget())
+        grid = dynamic_cast<ui::DBGrid*>(w);
+    if (!grid)
+        return false;
+    std::vector<ui::GridColumn*> visiveis;
+    for (int i = 0; i < grid->ColumnCount(); ++i)
+        if (grid->Columns(i).Visible())
+            visiveis.push_back(&grid->Columns(i));
+    if (visiveis.empty())
+        return true;
+    const auto atual = std::find(visiveis.begin(), visiveis.end(), grid->SelectedColumn());
+    const auto proxima = atual == visiveis.end() || atual + 1 == visiveis.end() ? visiveis.begin() : atual + 1;
+    grid->SetSelectedColumn(**proxima);
+    return true;
+}
+
+void TeclaEnter(ui::Form& form, QChar& key, std::initializer_list<ui::ControlKind> keepKinds)
+{
+    if (key == u'\r' && !ProximaColunaDaGrade(form) && EnterComoTab(form, keepKinds))
+        key = QChar();
 }
 
 } // namespace ne::forms

@@ -87,5 +87,13 @@ bool IsDataAware(QObject* component);
 // takes the line break, a grid moves between its own columns). Returns true
 // when the key was used (the handler then swallows it).
 bool EnterComoTab(ui::Form& form, std::initializer_list<ui::ControlKind> keepKinds);
+// Enter in a plain data grid: its selected column moves one to the right, from
+// the last visible column back to the first. Returns false when no such grid
+// has the focus.
+bool ProximaColunaDaGrade(ui::Form& form);
+// The Enter key of the bases' key handlers: in a plain data grid the next
+// column (the key stays with the grid), elsewhere Enter as Tab (the key is
+// swallowed) unless the focused control is of one of the `keepKinds`.
+void TeclaEnter(ui::Form& form, QChar& key, std::initializer_list<ui::ControlKind> keepKinds);
 
 } // namespace ne::forms

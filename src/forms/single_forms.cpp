@@ -71,6 +71,7 @@ GradePesquisa MontaGradePesquisa(ui::Form* form)
 
 TF_Global_Form::TF_Global_Form(QWidget* owner, const QString& name) : Form(owner, name)
 {
+    SetCaption(QStringLiteral("<Inserir um Título>"));
     SetPosition(ui::FormPosition::ScreenCenter);
     SetBorderStyle(ui::FormBorderStyle::Single);
     TakeBarra(this, 70);
@@ -84,6 +85,7 @@ void TF_Global_Form::FormCreate()
 
 TF_Single_Form::TF_Single_Form(QWidget* owner, const QString& name) : TF_Global_Form(owner, name)
 {
+    SetBorderStyle(ui::FormBorderStyle::Sizeable);
     SetKeyPreview(true);
     PopupMenu3 = new ui::PopupMenu(this, QStringLiteral("PopupMenu3"));
     Sair1 = PopupMenu3->AddItem(QStringLiteral("Sair1"), QStringLiteral("&Salir"), QStringLiteral("Esc"),
@@ -102,14 +104,14 @@ void TF_Single_Form::B_SairClick()
 
 void TF_Single_Form::FormKeyPress(QChar& key)
 {
-    if (key == u'\r' && EnterComoTab(*this, {ui::ControlKind::Grid}))
-        key = QChar();
+    TeclaEnter(*this, key, {ui::ControlKind::Grid});
 }
 
 // ------------------------------------------------------------ newer generation
 
 TF_Global_Form5::TF_Global_Form5(QWidget* owner, const QString& name) : Form(owner, name)
 {
+    SetCaption(QStringLiteral("<Inserir um Título>"));
     SetPosition(ui::FormPosition::ScreenCenter);
     TakeBarra(this, 67);
     Panel_Separator_1 = new ui::Panel(Panel_ToolBar, QStringLiteral("Panel_Separator_1"));
@@ -137,8 +139,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget* owner, const QString& name) : TF_Globa
 
 void TF_Single_Form5::FormKeyPress(QChar& key)
 {
-    if (key == u'\r' && EnterComoTab(*this, {ui::ControlKind::Grid, ui::ControlKind::Memo}))
-        key = QChar();
+    TeclaEnter(*this, key, {ui::ControlKind::Grid, ui::ControlKind::Memo});
 }
 
 TF_Consult_Form5::TF_Consult_Form5(QWidget* owner, const QString& name) : TF_Single_Form5(owner, name)
@@ -178,8 +179,7 @@ TFilter::TFilter(QWidget* owner, const QString& name) : Form(owner, name)
 
 void TFilter::FormKeyPress(QChar& key)
 {
-    if (key == u'\r' && EnterComoTab(*this, {ui::ControlKind::Grid, ui::ControlKind::Memo}))
-        key = QChar();
+    TeclaEnter(*this, key, {ui::ControlKind::Grid, ui::ControlKind::Memo});
 }
 
 TFilter5::TFilter5(QWidget* owner, const QString& name) : Form(owner, name)
@@ -208,8 +208,7 @@ void TFilter5::SpeedButton1Click()
 
 void TFilter5::FormKeyPress(QChar& key)
 {
-    if (key == u'\r' && EnterComoTab(*this, {ui::ControlKind::Grid}))
-        key = QChar();
+    TeclaEnter(*this, key, {ui::ControlKind::Grid});
 }
 
 } // namespace ne::forms

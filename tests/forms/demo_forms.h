@@ -1,7 +1,7 @@
 #pragma once
 // A small register of banks written the way every later form of the module
 // is: a browse query with cached updates and its update object, and an edit
-// form derived from the newer edit base whose data controls show the browse
+// form over either edit base whose data controls show the browse
 // query's current row. The table lives only in the test database.
 #include "forms/detail_grid.h"
 
@@ -40,12 +40,15 @@ public:
     data::DataSource* DS_Banco;
 };
 
-class TF_Banco_Detalhe : public TF_DetailGrid5 {
+// The edit form of the register, written once over either edit base: the
+// older generation (TF_Banco_Detalhe2) and the newer one (TF_Banco_Detalhe).
+template <class Base>
+class TF_Banco_DetalheDe : public Base {
 public:
-    explicit TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid5(owner, QStringLiteral("F_Banco_Detalhe"))
+    explicit TF_Banco_DetalheDe(QWidget* owner) : Base(owner, QStringLiteral("F_Banco_Detalhe"))
     {
-        SetCaption(QStringLiteral("Banco"));
-        resize(420, 200);
+        this->SetCaption(QStringLiteral("Banco"));
+        this->resize(420, 200);
         DS_MainTable = new data::DataSource(this);
         DBCodigo = new ui::DBEdit(this, QStringLiteral("DBCodigo"), DS_MainTable, QStringLiteral("CODIGO_BANCO"));
         DBCodigo->SetBounds(10, 50, 100, 24);
@@ -62,21 +65,24 @@ public:
     // The edit form shows whichever dataset the caller handed over.
     void Novo() override
     {
-        DS_MainTable->SetDataSet(MainTable);
-        TF_DetailGrid5::Novo();
+        DS_MainTable->SetDataSet(this->MainTable);
+        Base::Novo();
     }
 
 protected:
     void FormCreate() override
     {
-        TF_DetailGrid5::FormCreate();
-        FirstTabField = DBCodigo;
+        Base::FormCreate();
+        this->FirstTabField = DBCodigo;
     }
     void FormShow() override
     {
-        DS_MainTable->SetDataSet(MainTable);
-        TF_DetailGrid5::FormShow();
+        DS_MainTable->SetDataSet(this->MainTable);
+        Base::FormShow();
     }
 };
+
+using TF_Banco_Detalhe = TF_Banco_DetalheDe<TF_DetailGrid5>;
+using TF_Banco_Detalhe2 = TF_Banco_DetalheDe<TF_DetailGrid2>;
 
 } // namespace ne::forms::demo
