@@ -11,7 +11,6 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -351,18 +350,9 @@ bool TF_Notify::ExisteDestinatarioSelecionado()
     return !qryDestinatario->Lookup(QStringLiteral("SELECIONADO"), 1, QStringLiteral("SELECIONADO")).isNull();
 }
 
-void TF_Notify::PostaDestinatario()
-{
-    // "Enviar" is a speed button and takes no focus: an address still in the
-    // grid's cell editor reaches the row only when the focus leaves the grid.
-    if (grdDestinatario->hasFocus() || grdDestinatario->isAncestorOf(QApplication::focusWidget()))
-        SetActiveControl(nullptr);
-    qryDestinatario->CheckBrowseMode();
-}
-
 void TF_Notify::MarcaDestinatarios(const std::function<int(int atual)>& novo)
 {
-    PostaDestinatario();
+    qryDestinatario->CheckBrowseMode();
     const data::Bookmark aqui = qryDestinatario->GetBookmark();
     qryDestinatario->DisableControls();
     try {
@@ -403,7 +393,7 @@ void TF_Notify::btnEmailDestinatarioClick()
 {
     if (!qryDestinatario->Active() || qryDestinatario->IsEmpty())
         return;
-    PostaDestinatario();
+    qryDestinatario->CheckBrowseMode();
     const std::optional<QString> codigo = CodigoNumerico(qryDestinatario->FieldByName(u"CODIGO_CLIENTE").Value());
     if (!codigo)
         return;
@@ -453,7 +443,7 @@ void TF_Notify::btnEnviarClick()
 {
     if (ui::MessageDlg(QStringLiteral("Deseja Enviar as Notificações?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
-    PostaDestinatario();
+    qryDestinatario->CheckBrowseMode();
     if (!ExisteDestinatarioSelecionado()) {
         ui::MessageDlg(QStringLiteral("ATENÇÃO! Não existe(m) destinatário(s) selecionado(s). Por favor verifique."),
                        ui::mtWarning, ui::mbOK);

@@ -169,8 +169,6 @@ private:
     void QueueOne(const TNotificacoes& notificacao, double id);
     // Stores the recipients' addresses the entities do not have yet.
     void GravaEmailsEntidade(const ListaNotificacoes& pListaNotificacoes);
-    // Posts the recipient row being edited, a cell's editor included.
-    void PostaDestinatario();
     // SELECIONADO of every recipient row set from its current value.
     void MarcaDestinatarios(const std::function<int(int atual)>& novo);
     // The e-mail type of the process's recipients ("" when it has none).

@@ -201,6 +201,16 @@ TEST(DBGrid, ColumnsShowTheirCaptionsFormatsAndFooters)
     notas.Post();
     EXPECT_EQ(notas.RecNo(), 2);
     EXPECT_EQ(notas.FieldByName(u"FORNECEDOR").AsString(), QStringLiteral("Transportes Oeste"));
+    // Typing opens the cell editor and puts the record in edit; a post started
+    // elsewhere (a button that takes no focus) keeps what is being typed.
+    grid->setFocus();
+    grid->setCurrentIndex(model->index(2, 1));
+    QTest::keyClicks(grid->focusWidget(), "Frigorífico Norte");
+    EXPECT_TRUE(grid->EditorMode());
+    EXPECT_EQ(notas.State(), dsEdit);
+    notas.Post();
+    EXPECT_EQ(notas.FieldByName(u"FORNECEDOR").AsString(), QStringLiteral("Frigorífico Norte"));
+    EXPECT_FALSE(grid->EditorMode());
     // A value the field refuses reaches the application's handler; the record keeps its value.
     QStringList handled;
     App().OnException = [&](QObject*, const std::exception& error) { handled << QString::fromUtf8(error.what()); };

@@ -415,6 +415,12 @@ void GridData::RecordChanged(data::Field*)
         OnRowChanged(CurrentRow());
 }
 
+void GridData::UpdateData()
+{
+    if (OnUpdateData)
+        OnUpdateData();
+}
+
 void GridData::ColumnChanged()
 {
     if (OnColumnsChanged)
@@ -664,6 +670,7 @@ DBGrid::DBGrid(QWidget* parent, const QString& name, data::DataSource* source, C
     };
     data_.OnColumnsChanged = [this] { data_.OnReset(); };
     data_.OnCurrentChanged = [this] { FollowCurrent(); };
+    data_.OnUpdateData = [this] { CommitOpenEditor(); };
 
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (GridColumn* column = model_->ColumnAt(section); column && OnTitleClick)
@@ -695,6 +702,7 @@ DBGrid::~DBGrid()
     data_.OnRowChanged = nullptr;
     data_.OnColumnsChanged = nullptr;
     data_.OnCurrentChanged = nullptr;
+    data_.OnUpdateData = nullptr;
 }
 
 GridColumn* DBGrid::SelectedColumn() const { return model_->ColumnAt(currentIndex().column()); }
@@ -760,6 +768,38 @@ void DBGrid::FollowCurrent()
             scrollTo(model_->index(row, column));
     }
     following_ = false;
+}
+
+bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (!QTableView::edit(index, trigger, event))
+        return false;
+    // Check boxes store and post on their own; only a text editor opens here.
+    const GridColumn* column = model_->ColumnAt(index.column());
+    if (column && !column->IsCheckBox() && EditorMode()) {
+        RunHandler(this, [&] {
+            data_.MakeCurrent(index.row());
+            data::DataSet* dataSet = data_.DataSet();
+            const data::DataSource* source = data_.DataSource();
+            if (dataSet && dataSet->State() == data::dsBrowse && source && source->AutoEdit())
+                dataSet->Edit();
+        });
+    }
+    return true;
+}
+
+void DBGrid::CommitOpenEditor()
+{
+    if (!EditorMode())
+        return;
+    // The item view ignores widgets that are not its editors. The editor is
+    // closed too, so it cannot write the same text again after the post.
+    for (QWidget* editor : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (editor->isVisible()) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
 }
 
 void DBGrid::updateGeometries()

@@ -158,11 +158,13 @@ public:
     std::function<void(int row)> OnRowChanged;
     std::function<void()> OnColumnsChanged;
     std::function<void()> OnCurrentChanged;
+    std::function<void()> OnUpdateData;                 // the dataset posts: write what is being typed
 
     // DataLink
     void ActiveChanged() override;
     void DataSetChanged() override;
     void RecordChanged(data::Field* field) override;
+    void UpdateData() override;
 
     // Internal: a column's property changed.
     void ColumnChanged();
@@ -264,6 +266,8 @@ public:
 
     // Rows the grid holds (those the dataset has read).
     int RowCount() const { return data_.RowCount(); }
+    // A cell editor is open.
+    bool EditorMode() const { return state() == EditingState; }
     QString CellText(int row, const QString& fieldName) const;
     // Value of a field in a grid row, whether or not a column shows it.
     QVariant CellValue(int row, const QString& fieldName) const;
@@ -280,6 +284,9 @@ public:
     QTableView* View() { return this; }
 
 protected:
+    // Opening a cell editor puts the record in edit, as typing into any
+    // data-aware control does.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     // Makes room for the footer under the rows.
     void updateGeometries() override;
     // The dataset's controls are disabled: the grid keeps its last picture.
@@ -288,6 +295,9 @@ protected:
 private:
     void RefreshFooter();
     void FollowCurrent();
+    // Text still in an open cell editor goes into the record before a post,
+    // whatever button started it.
+    void CommitOpenEditor();
 
     GridData data_;
     DataSetTableModel* model_;
