@@ -14,7 +14,6 @@
 #include "platform/ui/application.h"
 #include "platform/ui/db_grid.h"
 
-#include <QApplication>
 
 #include <memory>
 
@@ -26,29 +25,6 @@ data::Query* QueryDaColuna(ui::GridColumn& column)
 {
     data::Field* field = column.Field();
     return field ? dynamic_cast<data::Query*>(&field->Owner()) : nullptr;
-}
-
-// The data grid that holds the focus, if any.
-ui::DBGrid* GradeComFoco(ui::Form& form)
-{
-    for (QWidget* w = QApplication::focusWidget(); w && w != &form; w = w->parentWidget())
-        if (auto* grid = dynamic_cast<ui::DBGrid*>(w))
-            return grid;
-    return nullptr;
-}
-
-// Enter in a data grid: the next visible column, from the last back to the first.
-void ProximaColuna(ui::DBGrid& grid)
-{
-    std::vector<ui::GridColumn*> visiveis;
-    for (int i = 0; i < grid.ColumnCount(); ++i)
-        if (grid.Columns(i).Visible())
-            visiveis.push_back(&grid.Columns(i));
-    if (visiveis.empty())
-        return;
-    const auto atual = std::find(visiveis.begin(), visiveis.end(), grid.SelectedColumn());
-    const auto proxima = atual == visiveis.end() || atual + 1 == visiveis.end() ? visiveis.begin() : atual + 1;
-    grid.SetSelectedColumn(**proxima);
 }
 
 } // namespace
@@ -409,12 +385,9 @@ void TF_EntryGrid5::FormKeyPress(QChar& key)
 {
     if (key != u'\r')
         return;
-    if (ui::DBGrid* grid = GradeComFoco(*this)) {
-        ProximaColuna(*grid);
+    // In the grid Enter goes to the next column; the key never reaches the grid.
+    if (ProximaColunaDaGrade(*this) || EnterComoTab(*this, {}))
         key = QChar();
-    } else if (EnterComoTab(*this, {})) {
-        key = QChar();
-    }
 }
 
 } // namespace ne::forms

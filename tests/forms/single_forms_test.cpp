@@ -103,6 +103,9 @@ TYPED_TEST(SingleFormTest, ToolBarWithExitAndTheTextsOfItsGeneration)
     EXPECT_EQ(form.Sair1->ShortCut(), QKeySequence(Qt::Key_Escape));
     EXPECT_EQ(form.Panel_ToolBar->height(), 37);
     EXPECT_EQ(form.Panel_ToolBar->palette().color(QPalette::Window), QColor(Qt::white));
+    // Unlike their single-border base, these windows may be resized.
+    EXPECT_EQ(form.BorderStyle(), ui::FormBorderStyle::Sizeable);
+    EXPECT_FALSE(form.windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
     // Texts of these bases do not follow the session language.
     ui::LangDispatcher::Main().SetActiveLanguage(ui::Language::English);
     EXPECT_EQ(form.B_Sair->text(), QStringLiteral("&Sair"));

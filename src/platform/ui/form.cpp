@@ -246,12 +246,11 @@ void Form::SetWindowState(FormWindowState state)
 
 void Form::SetBorderStyle(FormBorderStyle style)
 {
-    switch (style) {
-    case FormBorderStyle::None: setWindowFlag(Qt::FramelessWindowHint, true); break;
-    case FormBorderStyle::Single:
-    case FormBorderStyle::Dialog: setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true); break;
-    case FormBorderStyle::Sizeable: break;
-    }
+    // Each style sets both hints, so a derived form can undo its base's style.
+    border_style_ = style;
+    const bool fixed = style == FormBorderStyle::Single || style == FormBorderStyle::Dialog;
+    setWindowFlag(Qt::FramelessWindowHint, style == FormBorderStyle::None);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, fixed);
 }
 
 void Form::SetColor(const QColor& color)

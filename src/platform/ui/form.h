@@ -114,6 +114,7 @@ public:
     FormPosition Position() const { return position_; }
     void SetWindowState(FormWindowState state);
     FormWindowState WindowState() const { return window_state_; }
+    FormBorderStyle BorderStyle() const { return border_style_; }
     void SetBorderStyle(FormBorderStyle style);
     void SetClientSize(int width, int height) { resize(width, height); }
     void SetColor(const QColor& color);
@@ -192,6 +193,7 @@ private:
     bool key_preview_ = false;
     FormPosition position_ = FormPosition::Designed;
     FormWindowState window_state_ = FormWindowState::Normal;
+    FormBorderStyle border_style_ = FormBorderStyle::Sizeable;
     PopupMenu* popup_menu_ = nullptr;
     TranslationTable* translations_ = nullptr;
     std::vector<QPointer<QObject>> components_;
