@@ -128,8 +128,7 @@ const QString kSqlRemetente = QStringLiteral(
 
 // Opens empty: its rows are the recipients being composed, never written back.
 const QString kSqlDestinatario = QStringLiteral(
-    "SELECT 0 SELECIONADO, ID_ENTIDADE, CODIGO_ENTIDADE CODIGO_CLIENTE, NOME RAZAO_SOCIAL,\n"
-    "       CAST(NULL AS VARCHAR2(4000)) EMAIL\n"
+    "SELECT 0 SELECIONADO, ID_ENTIDADE, CODIGO_ENTIDADE CODIGO_CLIENTE, NOME RAZAO_SOCIAL, E_MAIL EMAIL\n"
     "  FROM VORNA_VEN.ENTIDADE\n"
     " WHERE 1 = 2");
 

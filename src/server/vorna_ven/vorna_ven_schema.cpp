@@ -13,6 +13,7 @@ const SchemaRegistrar kVornaVen({
             ID_ENTIDADE NUMBER(10) NOT NULL,
             CODIGO_ENTIDADE NUMBER(10),
             NOME VARCHAR2(100),
+            E_MAIL VARCHAR2(200),
             TIPO_ENTIDADE VARCHAR2(1),
             ATIVA NUMBER(1),
             SIMPLES_NACIONAL NUMBER(1),
