@@ -487,12 +487,15 @@ void TF_Notify::GravaEmailsEntidade(const ListaNotificacoes& pListaNotificacoes)
             qryInserirEmailEntidade->ParamByName(u"TIPO_MAIL").SetAsString(tipo);
             qryInserirEmailEntidade->ParamByName(u"EMAIL").SetAsString(email.toLower());
             // Keeping the address is a convenience: a refused row must not stop
-            // the sending, nor bother the user. The data layer runs the statement
-            // in a savepoint of an open transaction, so a refusal undoes only
-            // itself; no commit here, whoever holds a transaction decides.
+            // the sending, nor bother the user; it goes to the program's log.
+            // The data layer runs the statement in a savepoint of an open
+            // transaction, so a refusal undoes only itself; no commit here,
+            // whoever holds a transaction decides.
             try {
                 qryInserirEmailEntidade->ExecSQL();
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                qWarning("Endereço %s não guardado para a entidade %s: %s", qPrintable(email),
+                         qPrintable(n->chave.toString()), error.what());
             }
         }
     }
