@@ -135,8 +135,14 @@ void TF_PesquisaGlobal5Report::ArrumaColunas()
             coluna.SetVisible(false);
         }
     }
-    cxGrid1->horizontalHeader()->setSectionResizeMode(ComboBox1->Items().size() > 3 ? QHeaderView::ResizeToContents
-                                                                                      : QHeaderView::Stretch);
+    QHeaderView* header = cxGrid1->horizontalHeader();
+    header->setSectionResizeMode(ComboBox1->Items().size() > 3 ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
+    // The selection box keeps its own narrow width either way.
+    if (const ui::GridColumn* selecao = multipla ? cxGrid1->Column(kCampoSelecao) : nullptr) {
+        const int section = cxGrid1->Model()->SectionOf(*selecao);
+        header->setSectionResizeMode(section, QHeaderView::Fixed);
+        header->resizeSection(section, 30);
+    }
 }
 
 std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
