@@ -505,18 +505,7 @@ bool DataSetTableModel::setData(const QModelIndex& index, const QVariant& value,
         return Toggle(index, *column, value.toInt() == Qt::Checked);
     if (role != Qt::EditRole || !field || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    // The user typed into the cell: a value the field refuses is shown as any
-    // error of a user's action is.
-    bool stored = false;
-    RunHandler(this, [&] {
-        data_.MakeCurrent(index.row());
-        data::DataSet* dataSet = data_.DataSet();
-        if (dataSet->State() == data::dsBrowse)
-            dataSet->Edit();
-        field->SetText(value.toString());
-        stored = true;
-    });
-    return stored;
+    return EditRow(index.row(), [&](data::DataSet&) { field->SetText(value.toString()); });
 }
 
 bool DataSetTableModel::Toggle(const QModelIndex& index, const GridColumn& column, bool checked)
@@ -524,14 +513,23 @@ bool DataSetTableModel::Toggle(const QModelIndex& index, const GridColumn& colum
     data::Field* field = column.Field();
     if (!field || !(flags(index) & Qt::ItemIsUserCheckable))
         return false;
+    return EditRow(index.row(), [&](data::DataSet& dataSet) {
+        field->SetValue(checked ? column.CheckedValue() : column.UncheckedValue());
+        dataSet.Post();
+    });
+}
+
+bool DataSetTableModel::EditRow(int row, const std::function<void(data::DataSet&)>& change)
+{
+    // The user changed a cell: a value the field refuses is shown as any
+    // error of a user's action is.
     bool stored = false;
     RunHandler(this, [&] {
-        data_.MakeCurrent(index.row());
+        data_.MakeCurrent(row);
         data::DataSet* dataSet = data_.DataSet();
         if (dataSet->State() == data::dsBrowse)
             dataSet->Edit();
-        field->SetValue(checked ? column.CheckedValue() : column.UncheckedValue());
-        dataSet->Post();
+        change(*dataSet);
         stored = true;
     });
     return stored;

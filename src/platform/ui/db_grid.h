@@ -211,6 +211,9 @@ public:
 private:
     // The user ticked or unticked a check-box cell: stored and posted at once.
     bool Toggle(const QModelIndex& index, const GridColumn& column, bool checked);
+    // Makes grid row `row` current, puts it in edit and applies `change`;
+    // false when the change was refused (the error is shown).
+    bool EditRow(int row, const std::function<void(data::DataSet&)>& change);
 
     GridData& data_;
     std::vector<int> visible_; // grid column indices of the model's columns
