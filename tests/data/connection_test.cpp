@@ -80,6 +80,28 @@ TEST_F(ConnectionTest, FailedStatementInsideTransactionLeavesTransactionUsable)
     EXPECT_EQ(Db().SelectRow(QStringLiteral("SELECT COUNT(*) N FROM VORNA.TESTE_VALOR"), none)[0].toInt(), 2);
 }
 
+TEST_F(ConnectionTest, ABrokenConnectionSaysSoAndLeavesNoTransactionBehind)
+{
+    Db().StartTransaction();
+    Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (1)"));
+    if (!db_->BreakConnection())
+        GTEST_SKIP() << "an embedded database has no connection to lose";
+    try {
+        Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (2)"));
+        FAIL() << "a statement on a broken connection must fail";
+    } catch (const DatabaseError& error) {
+        EXPECT_TRUE(error.DatabaseMessage().startsWith(
+            QStringLiteral("A conexão com o banco de dados foi perdida. Nada do que estava sendo gravado foi "
+                           "confirmado")))
+            << error.what();
+        EXPECT_EQ(error.SqlState(), QStringLiteral("08006"));
+    }
+    // The transaction went with the session: nothing is left to commit or undo.
+    EXPECT_FALSE(Db().InTransaction());
+    // No row of it reached the table (a delete of every row finds none).
+    EXPECT_EQ(db_->Connect()->Execute("DELETE FROM \"VORNA\".\"TESTE_VALOR\"", {}), 0);
+}
+
 TEST_F(ConnectionTest, RollbackUndoesEverything)
 {
     Db().StartTransaction();

@@ -115,6 +115,54 @@ TYPED_TEST(DetailGridTest, RefusedSaveKeepsTheFormInEditWithTheValuesAndWritesNo
     EXPECT_EQ(this->browse->FieldByName(u"NOME").AsString().toStdString(), "Caixa Econômica");
 }
 
+TYPED_TEST(DetailGridTest, SaveOnALostConnectionSaysSoAndKeepsTheUsersValues)
+{
+    if (!this->standIn.IsPostgres())
+        GTEST_SKIP() << "an embedded database has no connection to lose";
+    ASSERT_TRUE(this->browse->Locate("CODIGO_BANCO", 104.0));
+    WhileModal([&] {
+        ReplaceText(this->edit.get(), "DBNome", "Caixa");
+        ASSERT_TRUE(this->standIn.BreakConnection());
+        ClickButton(this->edit.get(), "B_Grava");
+        QApplication::processEvents();
+        EXPECT_TRUE(this->edit->isVisible()) << "the form stays open";
+        EXPECT_EQ(this->browse->State(), data::dsEdit);
+        EXPECT_EQ(this->edit->DBNome->text(), QStringLiteral("Caixa"));
+        this->dialogs.Expect("Dados alterados", ui::mrNo);
+        ClickButton(this->edit.get(), "B_Sair");
+    });
+    this->edit->AlteraRegistro(*this->browse);
+    ASSERT_EQ(this->errors.size(), 1);
+    EXPECT_TRUE(this->errors[0].startsWith(QStringLiteral("A conexão com o banco de dados foi perdida.")))
+        << this->errors[0].toStdString();
+    EXPECT_FALSE(this->db.InTransaction());
+}
+
+TYPED_TEST(DetailGridTest, ConnectionLostWhileSavingReportsTheLossNotTheFailedUndo)
+{
+    if (!this->standIn.IsPostgres())
+        GTEST_SKIP() << "an embedded database has no connection to lose";
+    ASSERT_TRUE(this->browse->Locate("CODIGO_BANCO", 104.0));
+    // The rows are written, then the session ends before the commit.
+    this->edit->OnCommit = [&](short) { this->standIn.BreakConnection(); };
+    WhileModal([&] {
+        ReplaceText(this->edit.get(), "DBNome", "Caixa");
+        ClickButton(this->edit.get(), "B_Grava");
+        QApplication::processEvents();
+        EXPECT_EQ(this->browse->State(), data::dsEdit);
+        this->dialogs.Expect("Dados alterados", ui::mrNo);
+        ClickButton(this->edit.get(), "B_Sair");
+    });
+    this->edit->AlteraRegistro(*this->browse);
+    ASSERT_EQ(this->errors.size(), 1);
+    EXPECT_TRUE(this->errors[0].startsWith(QStringLiteral("A conexão com o banco de dados foi perdida.")))
+        << this->errors[0].toStdString();
+    // Nothing of the save reached the table.
+    EXPECT_EQ(this->standIn.Reconnect()->Execute("UPDATE \"VORNA\".\"DEMO_BANCO\" SET \"NOME\" = \"NOME\" "
+                                                 "WHERE \"NOME\" = 'Caixa'", {}),
+              0);
+}
+
 TYPED_TEST(DetailGridTest, SaveJoinsTheCallersTransactionAndLeavesItsCommitToIt)
 {
     ASSERT_TRUE(this->browse->Locate("CODIGO_BANCO", 1.0));

@@ -24,6 +24,8 @@ public:
 
     // A new connection to the same database, with the stand-in's packages.
     std::unique_ptr<data::Connection> Reconnect() const { return database_.Connect(); }
+    // See TestDatabase::BreakConnection.
+    bool BreakConnection() { return database_.BreakConnection(); }
 
 private:
     TestDatabase database_;

@@ -249,4 +249,16 @@ std::unique_ptr<data::Connection> TestDatabase::Connect() const
     return connection;
 }
 
+bool TestDatabase::BreakConnection()
+{
+    if (backend_ == Backend::SQLite)
+        return false;
+    try {
+        connection_->Execute("SELECT pg_terminate_backend(pg_backend_pid())", {});
+    } catch (const data::DatabaseError&) {
+        // The session ends while answering: that failure is the point.
+    }
+    return true;
+}
+
 }  // namespace ne::test

@@ -59,6 +59,11 @@ public:
     data::Database& Db() { return *database_; }
     data::Connection& Conn() { return *connection_; }
 
+    // Ends the server session of Conn() as a restarted server or a lost
+    // network would; later statements on it fail. False on SQLite, whose
+    // embedded file has no connection to lose.
+    bool BreakConnection();
+
 private:
     Backend backend_;
     QString name_;

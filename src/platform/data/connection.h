@@ -78,6 +78,9 @@ public:
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
+    // Raises the backend's "connection lost" error when the session behind
+    // this connection has ended; nothing otherwise.
+    virtual void CheckAlive() const {}
 
     // The stand-in server's procedures and functions (may be null: then no
     // block or server function can run).

@@ -136,9 +136,10 @@ void AsOneUnit(Connection& connection, Work&& work)
     try {
         work(savepointAlive);
     } catch (...) {
+        // A connection that broke took the transaction and its savepoint with it.
         if (own && connection.InTransaction())
             connection.Rollback();
-        else if (savepointAlive)
+        else if (savepointAlive && connection.InTransaction())
             connection.Execute("ROLLBACK TO SAVEPOINT ne_unit", {});
         throw;
     }
@@ -249,15 +250,22 @@ void Database::StartTransaction() { Conn().Begin(); }
 
 void Database::Commit()
 {
-    if (!InTransaction())
+    if (!InTransaction()) {
+        // A transaction that ended with its session is reported as that loss.
+        if (connection_)
+            connection_->CheckAlive();
         throw DataError(QStringLiteral("Nenhuma transação aberta para confirmar"));
+    }
     connection_->Commit();
 }
 
 void Database::Rollback()
 {
-    if (!InTransaction())
+    if (!InTransaction()) {
+        if (connection_)
+            connection_->CheckAlive();
         throw DataError(QStringLiteral("Nenhuma transação aberta para desfazer"));
+    }
     connection_->Rollback();
 }
 

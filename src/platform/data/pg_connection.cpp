@@ -44,6 +44,19 @@ QString SqlState(PGresult* result)
     return QString::fromLatin1(state ? state : "");
 }
 
+// The error of a failed statement. A connection that broke (server restarted,
+// network gone, session killed) says so in the user's words: the text libpq
+// gives is English and names no statement.
+DatabaseError Failure(PGconn* conn, PGresult* result, const QString& sql)
+{
+    if (PQstatus(conn) == CONNECTION_BAD)
+        return DatabaseError(QStringLiteral("A conexão com o banco de dados foi perdida. Nada do que estava sendo "
+                                            "gravado foi confirmado; conecte-se novamente. (%1)")
+                                 .arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed()),
+                             sql, QStringLiteral("08006"));
+    return DatabaseError(PgMessage(conn, result), sql, SqlState(result));
+}
+
 bool Succeeded(PGresult* result)
 {
     const ExecStatusType status = PQresultStatus(result);
@@ -227,8 +240,7 @@ public:
         createdInTransaction_ = connection.InTransaction();
         ResultPtr described(PQdescribePortal(connection.PgHandle(), name_.c_str()));
         if (!Succeeded(described.get()))
-            throw DatabaseError(PgMessage(connection.PgHandle(), described.get()), QString::fromStdString(sql_),
-                                SqlState(described.get()));
+            throw Failure(connection.PgHandle(), described.get(), QString::fromStdString(sql_));
         for (int i = 0; i < PQnfields(described.get()); ++i)
             columns_.push_back(ColumnOf(described.get(), i));
     }
@@ -378,7 +390,7 @@ void PgConnection::Command(const char* sql)
 {
     ResultPtr result(PQexec(conn_, sql));
     if (!Succeeded(result.get()))
-        throw DatabaseError(PgMessage(conn_, result.get()), QString::fromUtf8(sql), SqlState(result.get()));
+        throw Failure(conn_, result.get(), QString::fromUtf8(sql));
 }
 
 PgConnection::Result PgConnection::Run(const std::string& sql, const std::vector<QVariant>& params,
@@ -405,11 +417,11 @@ PgConnection::Result PgConnection::Run(const std::string& sql, const std::vector
         result = execute(true);
     }
     if (!Succeeded(result.get())) {
-        const QString message = PgMessage(conn_, result.get());
-        const QString state = SqlState(result.get());
-        if (savepoint)
+        const DatabaseError error = Failure(conn_, result.get(), QString::fromStdString(sql));
+        // A broken connection has no savepoint left to return to.
+        if (savepoint && PQstatus(conn_) == CONNECTION_OK)
             Command("ROLLBACK TO SAVEPOINT ne_statement");
-        throw DatabaseError(message, QString::fromStdString(sql), state);
+        throw error;
     }
     if (savepoint)
         Command("RELEASE SAVEPOINT ne_statement");
@@ -457,6 +469,18 @@ void PgConnection::Rollback()
     Command("ROLLBACK");
 }
 
-bool PgConnection::InTransaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+void PgConnection::CheckAlive() const
+{
+    if (PQstatus(conn_) == CONNECTION_BAD)
+        throw Failure(conn_, nullptr, {});
+}
+
+bool PgConnection::InTransaction() const
+{
+    // A broken connection reports an unknown state: its transaction is gone
+    // with the session, there is nothing to commit or roll back.
+    const PGTransactionStatusType status = PQtransactionStatus(conn_);
+    return status != PQTRANS_IDLE && status != PQTRANS_UNKNOWN;
+}
 
 }  // namespace ne::data

@@ -20,6 +20,7 @@ public:
     void Commit() override;
     void Rollback() override;
     bool InTransaction() const override;
+    void CheckAlive() const override;
     ServerRegistry* Registry() const override { return registry_; }
     void SetRegistry(ServerRegistry* registry) override { registry_ = registry; }
     SessionState& Session() override { return session_; }

@@ -226,7 +226,9 @@ void Query::RunAsUnit(const std::function<void()>& work)
         try {
             work();
         } catch (...) {
-            database.Rollback();
+            // A connection that broke took the transaction with it.
+            if (database.InTransaction())
+                database.Rollback();
             throw;
         }
         database.Commit();
@@ -238,7 +240,8 @@ void Query::RunAsUnit(const std::function<void()>& work)
     try {
         work();
     } catch (...) {
-        connection.Execute("ROLLBACK TO SAVEPOINT ne_apply_updates", {});
+        if (connection.InTransaction())
+            connection.Execute("ROLLBACK TO SAVEPOINT ne_apply_updates", {});
         throw;
     }
     connection.Execute("RELEASE SAVEPOINT ne_apply_updates", {});
