@@ -7,6 +7,7 @@
 #include "platform/data/query.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace ne::data;
 
@@ -100,6 +101,26 @@ TEST_F(ConnectionTest, ABrokenConnectionSaysSoAndLeavesNoTransactionBehind)
     EXPECT_FALSE(Db().InTransaction());
     // No row of it reached the table (a delete of every row finds none).
     EXPECT_EQ(db_->Connect()->Execute("DELETE FROM \"VORNA\".\"TESTE_VALOR\"", {}), 0);
+}
+
+TEST_F(ConnectionTest, AnEmbeddedFileLockedByAnotherProgramSaysSo)
+{
+    if (db_->backend() != ne::test::Backend::SQLite)
+        GTEST_SKIP() << "a server queues writers instead";
+    auto other = db_->Connect();
+    other->Execute("BEGIN IMMEDIATE", {});
+    // Waiting is bounded; shortened here so the test does not sit out the usual wait.
+    sqlite3_busy_timeout(db_->Conn().SqliteHandle(), 50);
+    try {
+        Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (1)"));
+        FAIL() << "the write must be refused while the file is locked";
+    } catch (const DatabaseError& error) {
+        EXPECT_TRUE(error.DatabaseMessage().startsWith(
+            QStringLiteral("O banco de dados está em uso por outro programa e não pôde ser gravado agora")))
+            << error.what();
+    }
+    other->Execute("ROLLBACK", {});
+    Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (1)"));
 }
 
 TEST_F(ConnectionTest, RollbackUndoesEverything)

@@ -13,7 +13,17 @@ namespace ne::data {
 
 namespace {
 
-QString SqliteMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+QString SqliteMessage(sqlite3* db)
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    // Another program kept the file locked for longer than we wait.
+    const int code = sqlite3_errcode(db);
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return QStringLiteral("O banco de dados está em uso por outro programa e não pôde ser gravado agora; "
+                              "nada foi gravado, tente novamente. (%1)")
+            .arg(message);
+    return message;
+}
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& sql)
 {
