@@ -39,6 +39,28 @@ protected:
         };
     }
     static QString Geracao() { return std::is_same_v<Form, TF_Banco_Detalhe2> ? "2" : "5"; }
+    // Bank 104 renamed and saved while the connection is lost (`perdeConexao`
+    // runs after the typing): the loss is reported, the form keeps the user's
+    // value in edit, and the user then gives up.
+    void GravaSemConexao(const std::function<void()>& perdeConexao)
+    {
+        ASSERT_TRUE(browse->Locate("CODIGO_BANCO", 104.0));
+        ui::testing::WhileModal([&] {
+            ReplaceText(edit.get(), "DBNome", "Caixa");
+            perdeConexao();
+            ui::testing::ClickButton(edit.get(), "B_Grava");
+            QApplication::processEvents();
+            EXPECT_TRUE(edit->isVisible()) << "the form stays open";
+            EXPECT_EQ(browse->State(), data::dsEdit);
+            EXPECT_EQ(edit->DBNome->text(), QStringLiteral("Caixa"));
+            dialogs.Expect("Dados alterados", ui::mrNo);
+            ui::testing::ClickButton(edit.get(), "B_Sair");
+        });
+        edit->AlteraRegistro(*browse);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("A conexão com o banco de dados foi perdida.")))
+            << errors[0].toStdString();
+    }
     std::unique_ptr<Q_Banco> browse;
     ui::FormPtr<Form> edit;
     QList<short> commits;
@@ -119,22 +141,7 @@ TYPED_TEST(DetailGridTest, SaveOnALostConnectionSaysSoAndKeepsTheUsersValues)
 {
     if (!this->standIn.IsPostgres())
         GTEST_SKIP() << "an embedded database has no connection to lose";
-    ASSERT_TRUE(this->browse->Locate("CODIGO_BANCO", 104.0));
-    WhileModal([&] {
-        ReplaceText(this->edit.get(), "DBNome", "Caixa");
-        ASSERT_TRUE(this->standIn.BreakConnection());
-        ClickButton(this->edit.get(), "B_Grava");
-        QApplication::processEvents();
-        EXPECT_TRUE(this->edit->isVisible()) << "the form stays open";
-        EXPECT_EQ(this->browse->State(), data::dsEdit);
-        EXPECT_EQ(this->edit->DBNome->text(), QStringLiteral("Caixa"));
-        this->dialogs.Expect("Dados alterados", ui::mrNo);
-        ClickButton(this->edit.get(), "B_Sair");
-    });
-    this->edit->AlteraRegistro(*this->browse);
-    ASSERT_EQ(this->errors.size(), 1);
-    EXPECT_TRUE(this->errors[0].startsWith(QStringLiteral("A conexão com o banco de dados foi perdida.")))
-        << this->errors[0].toStdString();
+    this->GravaSemConexao([&] { ASSERT_TRUE(this->standIn.BreakConnection()); });
     EXPECT_FALSE(this->db.InTransaction());
 }
 
@@ -142,21 +149,9 @@ TYPED_TEST(DetailGridTest, ConnectionLostWhileSavingReportsTheLossNotTheFailedUn
 {
     if (!this->standIn.IsPostgres())
         GTEST_SKIP() << "an embedded database has no connection to lose";
-    ASSERT_TRUE(this->browse->Locate("CODIGO_BANCO", 104.0));
     // The rows are written, then the session ends before the commit.
     this->edit->OnCommit = [&](short) { this->standIn.BreakConnection(); };
-    WhileModal([&] {
-        ReplaceText(this->edit.get(), "DBNome", "Caixa");
-        ClickButton(this->edit.get(), "B_Grava");
-        QApplication::processEvents();
-        EXPECT_EQ(this->browse->State(), data::dsEdit);
-        this->dialogs.Expect("Dados alterados", ui::mrNo);
-        ClickButton(this->edit.get(), "B_Sair");
-    });
-    this->edit->AlteraRegistro(*this->browse);
-    ASSERT_EQ(this->errors.size(), 1);
-    EXPECT_TRUE(this->errors[0].startsWith(QStringLiteral("A conexão com o banco de dados foi perdida.")))
-        << this->errors[0].toStdString();
+    this->GravaSemConexao([] {});
     // Nothing of the save reached the table.
     EXPECT_EQ(this->standIn.Reconnect()->Execute("UPDATE \"VORNA\".\"DEMO_BANCO\" SET \"NOME\" = \"NOME\" "
                                                  "WHERE \"NOME\" = 'Caixa'", {}),
