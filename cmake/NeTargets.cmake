@@ -1,21 +1,53 @@
-# ne_add_library(<name> [DEPS targets...])
+# Writes `path` only when `content` differs from what is there, so that a
+# second configure touches no file and rebuilds nothing.
+function(ne_write_if_changed path content)
+  file(CONFIGURE OUTPUT ${path} CONTENT "${content}" @ONLY)
+endfunction()
+
+# ne_add_library(<name> [USES targets...] [LINKS libraries...])
 # One static library per source folder, made of every .cpp below it, so that
 # adding a file never means editing a list.
+#   USES   the module's own targets this folder may include. Each must be
+#          defined already, so a folder only uses folders above it in the
+#          top-level order; the layering test holds the includes to this list.
+#   LINKS  outside libraries (Qt, SQLite, ...).
 function(ne_add_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "USES;LINKS" ${ARGN})
+  foreach(dep IN LISTS ARG_USES)
+    if(NOT TARGET ${dep})
+      message(FATAL_ERROR "${name} uses ${dep}, which is not defined above it: "
+                          "a folder may only use folders earlier in NE_FOLDERS")
+    endif()
+  endforeach()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT sources)
     # A folder whose code is still to come: keep the target so that its
     # dependants configure.
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${stub} "// no code in this folder yet\n")
+    ne_write_if_changed(${stub} "// no code in this folder yet\n")
     set(sources ${stub})
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_link_libraries(${name} PUBLIC ${ARG_USES} ${ARG_LINKS})
   set_property(GLOBAL APPEND PROPERTY NE_MODULE_LIBRARIES ${name})
+  ne_declare_layer(${name} ${CMAKE_CURRENT_SOURCE_DIR} "${ARG_USES}")
+endfunction()
+
+# Records for the layering test which folder a target is made of and which
+# targets it declared; ne_write_layers writes them out once all are known.
+function(ne_declare_layer name folder uses)
+  file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${folder})
+  string(REPLACE ";" "," uses_text "${uses}")
+  set_property(GLOBAL APPEND PROPERTY NE_LAYERS "${name} ${relative} ${uses_text}")
+endfunction()
+
+# One line a target: "<target> <folder> <used,targets>".
+function(ne_write_layers path)
+  get_property(layers GLOBAL PROPERTY NE_LAYERS)
+  string(REPLACE ";" "\n" text "${layers}")
+  ne_write_if_changed(${path} "${text}\n")
 endfunction()
 
 # The real fiscal documents the tests read live beside the checkout; a clone
@@ -28,13 +60,25 @@ else()
   set(NE_SAMPLES_DIR /work/shared/samples)
 endif()
 
-# ne_add_gtest(<name> LABELS labels... LIBS targets... [SOURCES files...])
-# A GoogleTest program of one test folder; every test it holds is registered
-# with CTest under the given labels ("db" tests run again on PostgreSQL).
-function(ne_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "LABELS;LIBS;SOURCES" ${ARGN})
+# ne_add_gtest([PART part] LABELS labels... LIBS targets... [SOURCES files...]
+#              [TIMEOUT seconds])
+# A GoogleTest program of one test folder, named after the folder below
+# tests/ (tests/platform/data/sql gives ne_test_platform_data_sql), with
+# "_<part>" when the folder holds several programs. Every test it holds is
+# registered with CTest under the given labels ("db" tests run again on
+# PostgreSQL) and fails when it runs longer than the time-out.
+function(ne_add_gtest)
+  cmake_parse_arguments(ARG "" "PART;TIMEOUT" "LABELS;LIBS;SOURCES" ${ARGN})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" name "ne_test_${folder}")
+  if(ARG_PART)
+    set(name "${name}_${ARG_PART}")
+  endif()
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -42,15 +86,17 @@ function(ne_add_gtest name)
       NE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       NE_SAMPLES_DIR="${NE_SAMPLES_DIR}"
       NE_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   # The discovery script splits list values (a second label, a second
-  # variable) into properties of their own, so the labels and environment are
-  # set by a script of ours that runs after it, over the tests it found.
+  # variable) into properties of their own, so the labels, environment and
+  # time-out are set by a script of ours that runs after it, over the tests
+  # it found.
   set(properties_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
-  file(WRITE ${properties_script}
+  string(CONCAT properties
        "foreach(test IN LISTS ${name}_TESTS)\n"
-       "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABELS}\"\n"
+       "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABELS}\" TIMEOUT ${ARG_TIMEOUT}\n"
        "                      ENVIRONMENT \"QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8\")\n"
        "endforeach()\n")
+  ne_write_if_changed(${properties_script} "${properties}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_script})
 endfunction()

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <type_traits>
 
 namespace {
 
@@ -29,6 +31,8 @@ using WorkbenchExport = void (*)(void*, bool);
 using PrintExport = void (*)(QObject*, void*, double);
 using LibExitExport = void (*)();
 using SessionReportExport = const char* (*)();
+using ErrorsToCallerExport = void (*)(bool);
+using LastErrorExport = const char* (*)();
 
 QTextStream& Out()
 {
@@ -109,15 +113,20 @@ public:
         handle_ = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!handle_)
             throw std::runtime_error(std::string("não foi possível carregar o módulo: ") + dlerror());
+        // Without a display nobody could close the module's error dialog:
+        // its errors come back to the host, which prints them.
+        const QString platform = QGuiApplication::platformName();
+        if ((platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) &&
+            Has("NE_ErrosAoChamador"))
+            Export<ErrorsToCallerExport>("NE_ErrosAoChamador")(true);
     }
     ~Module()
     {
         if (synced_) {
-            try {
-                Export<LibExitExport>("LibExit")();
-            } catch (const std::exception& error) {
-                Err() << "Erro ao encerrar o módulo: " << QString::fromUtf8(error.what()) << Qt::endl;
-            }
+            Export<LibExitExport>("LibExit")();
+            const QString error = ReportedError();
+            if (!error.isEmpty())
+                Err() << "Erro ao encerrar o módulo: " << error << Qt::endl;
         }
         dlclose(handle_);
     }
@@ -134,15 +143,18 @@ public:
     }
     bool Has(const char* name) const { return dlsym(handle_, name) != nullptr; }
 
-    // Calls an export. An error it raises lives in the module's code, which
-    // is unloaded before the host reports it: the host keeps its own copy.
+    // Calls an export. The module lets no exception out; the error the
+    // call reported, if any, is raised here as the host's own.
     template <typename F, typename... Args>
     auto Call(const char* name, Args... args) const
     {
-        try {
-            return Export<F>(name)(args...);
-        } catch (const std::exception& error) {
-            throw std::runtime_error(error.what());
+        if constexpr (std::is_void_v<std::invoke_result_t<F, Args...>>) {
+            Export<F>(name)(args...);
+            ThrowReportedError();
+        } else {
+            auto result = Export<F>(name)(args...);
+            ThrowReportedError();
+            return result;
         }
     }
 
@@ -153,6 +165,17 @@ public:
     }
 
 private:
+    QString ReportedError() const
+    {
+        return Has("NE_UltimoErro") ? QString::fromUtf8(Export<LastErrorExport>("NE_UltimoErro")()) : QString();
+    }
+    void ThrowReportedError() const
+    {
+        const QString error = ReportedError();
+        if (!error.isEmpty())
+            throw std::runtime_error(error.toStdString());
+    }
+
     void* handle_ = nullptr;
     bool synced_ = false;
 };

@@ -8,7 +8,7 @@
 // On the backend NE_TEST_BACKEND names, as the tests (sqlite by default;
 // postgres with NE_TEST_PG): one per run, since the forms find their database
 // by its one alias.
-#include "stand_in_db.h"
+#include "support/stand_in_db.h"
 
 #include "forms/entry_grid.h"
 #include "forms/filtro_global.h"
@@ -16,7 +16,7 @@
 #include "platform/data/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/db_grid.h"
-#include "platform/ui/testing.h"
+#include "support/ui_testing.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>

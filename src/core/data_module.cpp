@@ -63,7 +63,7 @@ TDataModule_Library::TDataModule_Library(QObject* owner)
 {
     setObjectName(QStringLiteral("DataModule_Library"));
     Database1->setObjectName(QStringLiteral("Database1"));
-    Database1->SetDatabaseName(QStringLiteral("Data_Base"));
+    Database1->SetDatabaseName(AliasBanco());
     Database1->AfterConnect = [this](ne::data::Database& database) { Database1AfterConnect(database); };
     siLangDispatcher_Main.SetActiveLanguage(ne::ui::Language::Portuguese);
     DataModuleCreate();
@@ -97,7 +97,7 @@ void TDataModule_Library::Database1AfterConnect(ne::data::Database& database)
 void TDataModule_Library::SetEmpresa(double codigoEmpresa)
 {
     ne::data::Query query;
-    query.SetDatabaseName(QStringLiteral("Data_Base"));
+    query.SetDatabaseName(AliasBanco());
     query.SQL().SetText(QStringLiteral("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;"));
     query.ParamByName(u"empresa").SetAsFloat(codigoEmpresa);
     query.ExecSQL();

@@ -20,6 +20,12 @@ class LangDispatcher;
 
 namespace ne::core {
 
+// The alias of Database1, by which every dataset of the module finds it.
+inline QString AliasBanco()
+{
+    return QStringLiteral("Data_Base");
+}
+
 // The grid localizer: texts of the grid components per language, from the
 // file "traducaodevexpress.ini" beside the host's executable. Each section of
 // the file is a language, in file order; the texts are its keys.

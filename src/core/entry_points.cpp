@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/global_forms.h"
 #include "core/module_roads.h"
+#include "core/road_registry.h"
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_log.h"
 
@@ -11,6 +12,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "platform/ui/translation.h"
+#include "platform/util/abort.h"
 #include "platform/util/format.h"
 #include "platform/util/strings.h"
 
@@ -57,8 +59,10 @@ void SincronizaBanco(ne::data::Connection* handle)
 {
     InicializaModulo();
     ne::ui::App().MainWindow();
-    if (const ErrorTranslator& translator = RegisteredErrorTranslator())
-        ne::ui::App().OnException = translator;
+    if (Road<IErrorTranslator>::Available())
+        ne::ui::App().OnException = [](QObject* sender, const std::exception& error) {
+            Road<IErrorTranslator>::Get().Translate(sender, error);
+        };
 
     ne::data::Database& database = *DataModule_Library->Database1;
     database.CloseDataSets();
@@ -76,7 +80,7 @@ void SincronizaBanco(ne::data::Connection* handle)
 void AbreNotaEntrada(bool modal)
 {
     InicializaModulo();
-    MostraNotaEntrada(CriaWorkbench(), modal);
+    MostraNotaEntrada(Road<IWorkbenchNotaEntrada>::Get().Cria(), modal);
 }
 
 void MostraNotaEntrada(ne::ui::Form* form, bool modal)
@@ -128,43 +132,109 @@ QString EstadoSessao()
     return linhas.join(u'\n');
 }
 
+namespace {
+
+// What the last export call reported, for a caller without windows.
+QString& UltimoErro()
+{
+    static QString texto;
+    return texto;
+}
+
+bool& ErrosAoChamador()
+{
+    static bool devolve = false;
+    return devolve;
+}
+
+// Nothing leaves an export as an exception: the host may be built by another
+// compiler, or by none that knows C++. An error is reported where the user
+// sees it (the application's exception handler: the error dialog once DBSync
+// installed it), or kept for the caller that asked to read it instead.
+template <typename Body>
+void NaFronteira(Body&& body) noexcept
+{
+    UltimoErro().clear();
+    try {
+        body();
+    } catch (const ne::EAbort&) {
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            UltimoErro() = QString::fromUtf8(e.what());
+        } catch (...) {
+            UltimoErro() = QStringLiteral("Erro desconhecido.");
+        }
+        if (ErrosAoChamador())
+            return;
+        try {
+            ne::ui::App().HandleException(nullptr, error);
+        } catch (...) {
+            // Reporting failed too; the text stays readable by the caller.
+        }
+    }
+}
+
+} // namespace
+
 } // namespace ne::core
 
 // --- the module's exports ----------------------------------------------------
 // The host passes its connection as DBSync's second argument and the modal
 // flag as Ex_F_Nota_Entrada_Novo's second; the other arguments are the host's
-// business and are not used. Errors pass to the host.
+// business and are not used.
 
 NE_EXPORT void DBSync(void* /*session*/, ne::data::Connection* handle, void* /*reserved*/)
 {
-    ne::core::SincronizaBanco(handle);
+    ne::core::NaFronteira([&] { ne::core::SincronizaBanco(handle); });
 }
 
 NE_EXPORT void Ex_F_Nota_Entrada_Novo(void* /*owner*/, bool modal)
 {
-    ne::core::AbreNotaEntrada(modal);
+    ne::core::NaFronteira([&] { ne::core::AbreNotaEntrada(modal); });
 }
 
 NE_EXPORT void LibExit()
 {
-    ne::core::FinalizaModulo();
+    ne::core::NaFronteira([] { ne::core::FinalizaModulo(); });
 }
 
-// Not one of the application's exports: the stand-in host's status command
-// prints it. The text stays valid until the next call.
+// Not the application's exports: the stand-in host's. NE_EstadoSessao is the
+// status command's text; NE_ErrosAoChamador(true) keeps the errors of later
+// calls from the windows, for a host without a display, and NE_UltimoErro
+// gives the last call's error ("" when it worked). Texts stay valid until the
+// next call.
 NE_EXPORT const char* NE_EstadoSessao()
 {
     static std::string texto;
-    texto = ne::core::EstadoSessao().toStdString();
+    texto.clear();
+    ne::core::NaFronteira([] { texto = ne::core::EstadoSessao().toStdString(); });
+    return texto.c_str();
+}
+
+NE_EXPORT void NE_ErrosAoChamador(bool devolve)
+{
+    ne::core::ErrosAoChamador() = devolve;
+}
+
+NE_EXPORT const char* NE_UltimoErro()
+{
+    static std::string texto;
+    texto = ne::core::UltimoErro().toStdString();
     return texto.c_str();
 }
 
 // Each print export hands its arguments unchanged to its customer layout.
-#define NE_PRINT_EXPORT(exportName, routine)                                                        \
-    NE_EXPORT void exportName(QObject* owner, void* printEngine, double sequencialNotaEntrada)    \
-    {                                                                                               \
-        ne::core::InicializaModulo();                                                               \
-        ne::core::ImprimeLayout(QStringLiteral(routine), owner, printEngine, sequencialNotaEntrada); \
+#define NE_PRINT_EXPORT(exportName, routine)                                                               \
+    NE_EXPORT void exportName(QObject* owner, void* printEngine, double sequencialNotaEntrada)           \
+    {                                                                                                      \
+        ne::core::NaFronteira([&] {                                                                        \
+            ne::core::InicializaModulo();                                                                  \
+            ne::core::Road<ne::core::ILayoutImpressao>::Get(QStringLiteral(routine))                       \
+                .Imprime(owner, printEngine, sequencialNotaEntrada);                                       \
+        });                                                                                                \
     }
 
 NE_PRINT_EXPORT(ex_ImpressaoNotaEntradaTolvarine, "ImprimeNotaEntradaTolvarine")

@@ -1,7 +1,8 @@
 #pragma once
 // What the host meets: the start-up and shut-down of the module and the
 // routines behind its exported functions (the C exports themselves are in
-// entry_points.cpp). Tests call these directly; the exports only forward.
+// entry_points.cpp). Tests call these directly; the exports forward and let
+// no exception out: an error goes to the application's exception handler.
 #include <QString>
 
 namespace ne::data {

@@ -1,5 +1,7 @@
 #include "core/error_dialog.h"
 
+#include "core/data_module.h"
+
 #include "core/global_forms.h"
 #include "core/u_vorna_db.h"
 
@@ -24,7 +26,6 @@ TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistenci
 
 namespace {
 
-const QString kAlias = QStringLiteral("Data_Base");
 const QString kMarcaContabil = QStringLiteral("CTB_ONLINE");
 const QString kSavepoint = QStringLiteral("ne_inconsistencia_contabil");
 const QColor kNavy(0, 0, 128);
@@ -40,19 +41,20 @@ QPixmap Fundo(int width, int height)
     return picture;
 }
 
-const GlobalFormRegistrar kErroRegistrar(GlobalForm::F_Erro, [] {
-    return ne::ui::Form::CreateForm(F_Erro, ne::ui::App().MainWindow());
-});
+const GlobalFormRegistration kErroRegistrado(GlobalForm::F_Erro, F_Erro);
 
-const bool kTradutorRegistrado = [] {
-    RegisterErrorTranslator([](QObject* sender, const std::exception& error) {
+// Errors go to the error dialog while it lives, to the plain message after.
+class TradutorDeErros final : public IErrorTranslator {
+public:
+    void Translate(QObject* sender, const std::exception& error) override
+    {
         if (F_Erro)
             F_Erro->Translate(sender, error);
         else
             ne::ui::App().ShowException(error);
-    });
-    return true;
-}();
+    }
+};
+const RoadRegistration<IErrorTranslator> kTradutorRegistrado(std::make_shared<TradutorDeErros>());
 
 // The inconsistencies this call records live in a transaction of their own
 // (or a savepoint of the caller's), so undoing it removes exactly the rows
@@ -194,7 +196,7 @@ QString TF_Erro::Traduz(const QString& mensagem)
     } fim{traduzindo_};
     try {
         ne::data::Query query(this);
-        query.SetDatabaseName(kAlias);
+        query.SetDatabaseName(AliasBanco());
         query.SQL().SetText(QStringLiteral("select vorna.pkg_erro.mensagem_erro(:1) mensagem from dual"));
         query.ParamByName(u"1").SetAsString(mensagem);
         query.Open();
@@ -209,7 +211,7 @@ QString TF_Erro::Traduz(const QString& mensagem)
 
 void TF_Erro::ProcessaInconsistenciasContabeis()
 {
-    ne::data::Database& database = ne::data::Database::ByAlias(kAlias, objectName());
+    ne::data::Database& database = ne::data::Database::ByAlias(AliasBanco(), objectName());
     TrabalhoDesfeito trabalho(database);
     database.ExecSQL(QStringLiteral("BEGIN") + QStringLiteral("  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;")
                      + QStringLiteral("END;"));
@@ -259,7 +261,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     Q_Inconsistencia = new ne::data::Query(this);
     Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));
-    Q_Inconsistencia->SetDatabaseName(kAlias);
+    Q_Inconsistencia->SetDatabaseName(AliasBanco());
     Q_Inconsistencia->SQL().SetText(QStringLiteral(
         "SELECT i.*, substr(i.descricao_erro, 1, 250) descricao\n"
         "  FROM vorna_fis.inconsistencia_contabilizacao i\n"

@@ -1,8 +1,5 @@
 #include "core/global_forms.h"
 
-#include "platform/ui/application.h"
-#include "platform/ui/form.h"
-
 #include <QPointer>
 
 #include <array>
@@ -10,60 +7,50 @@
 namespace ne::core {
 namespace {
 
-constexpr std::size_t kGlobalFormCount = 5;
+constexpr std::array kCreationOrder{GlobalForm::F_PesquisaGlobal, GlobalForm::F_PesquisaGlobal2,
+                                    GlobalForm::F_PesquisaGlobal5, GlobalForm::F_PesquisaGlobal5Report,
+                                    GlobalForm::F_Erro};
 
-struct GlobalSlot {
-    GlobalFormFactory factory;
-    QPointer<ne::ui::Form> instance;
-};
-
-std::array<GlobalSlot, kGlobalFormCount>& Slots()
+std::array<QPointer<ne::ui::Form>, kCreationOrder.size()>& Instances()
 {
-    static std::array<GlobalSlot, kGlobalFormCount> registered;
-    return registered;
+    static std::array<QPointer<ne::ui::Form>, kCreationOrder.size()> instances;
+    return instances;
 }
 
-GlobalSlot& Slot(GlobalForm which)
+QPointer<ne::ui::Form>& Instance(GlobalForm which)
 {
-    return Slots()[static_cast<std::size_t>(which)];
-}
-
-ErrorTranslator& Translator()
-{
-    static ErrorTranslator translator;
-    return translator;
+    return Instances()[static_cast<std::size_t>(which)];
 }
 
 } // namespace
 
-GlobalFormRegistrar::GlobalFormRegistrar(GlobalForm which, GlobalFormFactory factory)
+QString GlobalFormKey(GlobalForm which)
 {
-    Slot(which).factory = std::move(factory);
-}
-
-void RegisterErrorTranslator(ErrorTranslator translator)
-{
-    Translator() = std::move(translator);
-}
-
-const ErrorTranslator& RegisteredErrorTranslator()
-{
-    return Translator();
+    switch (which) {
+    case GlobalForm::F_PesquisaGlobal: return QStringLiteral("F_PesquisaGlobal");
+    case GlobalForm::F_PesquisaGlobal2: return QStringLiteral("F_PesquisaGlobal2");
+    case GlobalForm::F_PesquisaGlobal5: return QStringLiteral("F_PesquisaGlobal5");
+    case GlobalForm::F_PesquisaGlobal5Report: return QStringLiteral("F_PesquisaGlobal5Report");
+    case GlobalForm::F_Erro: return QStringLiteral("F_Erro");
+    }
+    return {};
 }
 
 ne::ui::Form* GlobalFormInstance(GlobalForm which)
 {
-    return Slot(which).instance.data();
+    return Instance(which).data();
 }
 
 void CreateGlobalForms()
 {
-    for (GlobalSlot& slot : Slots()) {
-        if (!slot.factory || slot.instance)
+    for (GlobalForm which : kCreationOrder) {
+        QPointer<ne::ui::Form>& instance = Instance(which);
+        const QString key = GlobalFormKey(which);
+        if (instance || !Road<IGlobalForm>::Available(key))
             continue;
-        slot.instance = slot.factory();
-        if (slot.instance)
-            ne::ui::App().AdoptForm(slot.instance.data());
+        instance = Road<IGlobalForm>::Get(key).Cria();
+        if (instance)
+            ne::ui::App().AdoptForm(instance.data());
     }
 }
 
@@ -71,7 +58,7 @@ void FreeGlobalFormsAtExit()
 {
     for (GlobalForm which : {GlobalForm::F_PesquisaGlobal, GlobalForm::F_PesquisaGlobal2,
                              GlobalForm::F_PesquisaGlobal5, GlobalForm::F_Erro}) {
-        QPointer<ne::ui::Form>& instance = Slot(which).instance;
+        QPointer<ne::ui::Form>& instance = Instance(which);
         ne::ui::Form* form = instance.data();
         instance.clear();
         if (form) {

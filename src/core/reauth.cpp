@@ -1,5 +1,7 @@
 #include "core/reauth.h"
 
+#include "core/data_module.h"
+
 #include "core/u_vorna_db.h"
 
 #include "platform/data/types.h"
@@ -82,7 +84,7 @@ TF_Login_Confirmacao::TF_Login_Confirmacao(QWidget* owner) : Form(owner, QString
 
     Query1 = new ne::data::Query(this);
     Query1->setObjectName(QStringLiteral("Query1"));
-    Query1->SetDatabaseName(QStringLiteral("Data_Base"));
+    Query1->SetDatabaseName(AliasBanco());
     Query1->SQL().SetText(QStringLiteral("SELECT /*PRG #4760*/ * FROM DUAL"));
 
     // Not "Data_Base": the module's datasets must never find this connection.
@@ -231,7 +233,7 @@ void TF_Login_Confirmacao::BitBtn2Click()
 bool TF_Login_Confirmacao::permiteClienteDevRomaneio()
 {
     ne::data::Query query;
-    query.SetDatabaseName(QStringLiteral("Data_Base"));
+    query.SetDatabaseName(AliasBanco());
     query.SQL().SetText(QStringLiteral("SELECT PERMITE_CLIENTE_DEV_ROMANEIO\n  FROM VORNA_RH.FUNCIONARIO\n WHERE USERNAME = :USUARIO"));
     query.ParamByName(u"USUARIO").SetAsString((F_Login_Confirmacao ? F_Login_Confirmacao : this)->Usuario->Text());
     query.Open();

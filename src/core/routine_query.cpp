@@ -1,11 +1,13 @@
 #include "core/routine_query.h"
 
+#include "core/data_module.h"
+
 namespace ne::core {
 
 std::unique_ptr<ne::data::Query> ConsultaDataBase(const QString& sql)
 {
     auto query = std::make_unique<ne::data::Query>();
-    query->SetDatabaseName(QStringLiteral("Data_Base"));
+    query->SetDatabaseName(AliasBanco());
     query->SQL().SetText(sql);
     return query;
 }

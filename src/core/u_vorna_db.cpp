@@ -1,5 +1,7 @@
 #include "core/u_vorna_db.h"
 
+#include "core/data_module.h"
+
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/data/types.h"
@@ -12,14 +14,13 @@ namespace {
 
 using ne::data::Query;
 
-constexpr auto kAlias = "Data_Base";
 
 // A temporary query on the module's database, freed when it goes out of
 // scope (also when an error passes).
 std::unique_ptr<Query> TempQuery(const QString& sql)
 {
     auto query = std::make_unique<Query>();
-    query->SetDatabaseName(QString::fromLatin1(kAlias));
+    query->SetDatabaseName(AliasBanco());
     query->SQL().SetText(sql);
     return query;
 }

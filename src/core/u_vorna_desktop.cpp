@@ -1,5 +1,6 @@
 #include "core/u_vorna_desktop.h"
 
+#include "platform/report/pdf_merge.h"
 #include "platform/ui/dialogs.h"
 
 #include <QCoreApplication>
@@ -11,11 +12,6 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
-
-#include <list>
 #include <stdexcept>
 
 namespace ne::core {
@@ -147,47 +143,7 @@ void RegistraDLLsPDF(bool /*mostraMensagem*/) {}
 QString JuntaArquivosPDF(const QStringList& arquivos, const QString& nomeArquivoSaida, QString& caminhoCompleto)
 {
     caminhoCompleto = QDir(QDir::tempPath()).filePath(nomeArquivoSaida);
-    if (arquivos.isEmpty())
-        throw std::runtime_error("Nenhum arquivo PDF para juntar.");
-
-    // Every input is read before anything is written, so a bad one leaves
-    // no output behind.
-    std::list<QPDF> entradas;
-    for (const QString& arquivo : arquivos) {
-        QPDF& entrada = entradas.emplace_back();
-        entrada.setSuppressWarnings(true);
-        try {
-            entrada.processFile(QFile::encodeName(arquivo).constData());
-        } catch (const std::exception& erro) {
-            throw std::runtime_error(
-                QStringLiteral("O arquivo %1 não é um PDF válido: %2").arg(arquivo, QString::fromLocal8Bit(erro.what()))
-                    .toStdString());
-        }
-    }
-
-    QPDF saida;
-    saida.emptyPDF();
-    QPDFPageDocumentHelper paginasSaida(saida);
-    for (QPDF& entrada : entradas)
-        for (QPDFPageObjectHelper& pagina : QPDFPageDocumentHelper(entrada).getAllPages())
-            paginasSaida.addPage(pagina, false);
-
-    const QString parcial = caminhoCompleto + QStringLiteral(".parcial");
-    try {
-        QPDFWriter escritor(saida, QFile::encodeName(parcial).constData());
-        escritor.write();
-    } catch (const std::exception& erro) {
-        QFile::remove(parcial);
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                                     .arg(caminhoCompleto, QString::fromLocal8Bit(erro.what()))
-                                     .toStdString());
-    }
-    QFile::remove(caminhoCompleto);
-    if (!QFile::rename(parcial, caminhoCompleto)) {
-        QFile::remove(parcial);
-        throw std::runtime_error(
-            QStringLiteral("Não foi possível gravar o arquivo %1.").arg(caminhoCompleto).toStdString());
-    }
+    ne::report::MergePdfFiles(arquivos, caminhoCompleto);
     return caminhoCompleto;
 }
 

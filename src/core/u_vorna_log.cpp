@@ -1,5 +1,7 @@
 #include "core/u_vorna_log.h"
 
+#include "core/data_module.h"
+
 #include "core/routine_query.h"
 #include "core/u_vorna_db.h"
 
@@ -68,7 +70,7 @@ void AgendaGravacao(int intervaloMs)
         try {
             if (GravaLogAuditoriaPendente() == 0)
                 return;
-            const ne::data::Database* db = ne::data::Database::FindByAlias(u"Data_Base");
+            const ne::data::Database* db = ne::data::Database::FindByAlias(AliasBanco());
             if (db && db->Connected()) {
                 AgendaGravacao(kIntervaloVerificacaoMs);  // the transaction is still open
                 return;
@@ -99,7 +101,7 @@ void GravaLogAuditoria(const QString& log, const QString& acao, const QString& f
 int GravaLogAuditoriaPendente()
 {
     std::deque<LinhaAuditoria>& pendentes = Pendentes();
-    const ne::data::Database* db = ne::data::Database::FindByAlias(u"Data_Base");
+    const ne::data::Database* db = ne::data::Database::FindByAlias(AliasBanco());
     if (!db || !db->Connected() || db->InTransaction())
         return int(pendentes.size());
     while (!pendentes.empty()) {

@@ -1,5 +1,7 @@
 #include "forms/edit_protocol.h"
 
+#include "core/data_module.h"
+
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/ui/db_controls.h"
@@ -20,7 +22,7 @@ namespace ne::forms {
 Direitos LeDireitos(QObject* owner)
 {
     auto query = std::make_unique<data::Query>(owner);
-    query->SetDatabaseName(QStringLiteral("Data_Base"));
+    query->SetDatabaseName(core::AliasBanco());
     query->SQL().SetText(QStringLiteral(
         "SELECT NVL(vorna.pkg_vorna.get_NO_INSERT,0) NO_INSERT, NVL(vorna.pkg_vorna.get_NO_UPDATE,0) NO_UPDATE, "
         "NVL(vorna.pkg_vorna.get_NO_DELETE,0) NO_DELETE from DUAL"));

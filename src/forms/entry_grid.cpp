@@ -1,5 +1,7 @@
 #include "forms/entry_grid.h"
 
+#include "core/data_module.h"
+
 #include "forms/edit_protocol.h"
 #include "forms/listagem.h"
 #include "forms/single_forms.h"
@@ -197,7 +199,7 @@ void TF_EntryGrid2::AtualizaValueFields(const QString& pChaveUnica)
 {
     const QString chave = CampoVerificado(*MainTable, pChaveUnica);
     auto query = std::make_unique<data::Query>();
-    query->SetDatabaseName(QStringLiteral("Data_Base"));
+    query->SetDatabaseName(core::AliasBanco());
     data::UpdateSql* update = MainTable->UpdateObject();
     const QStringList modifyAntigo = update ? update->ModifySQL() : QStringList();
     struct Restaura {
@@ -273,7 +275,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name)
 {
     MainTable = new data::Query(this);
     MainTable->setObjectName(QStringLiteral("MainTable"));
-    MainTable->SetDatabaseName(QStringLiteral("Data_Base"));
+    MainTable->SetDatabaseName(core::AliasBanco());
     MainTable->SetCachedUpdates(true);
     UPD_MainTable = new data::UpdateSql(this);
     UPD_MainTable->setObjectName(QStringLiteral("UPD_MainTable"));

@@ -1,5 +1,7 @@
 #include "forms/filtro_global.h"
 
+#include "core/data_module.h"
+
 #include "forms/sql_markers.h"
 
 #include "platform/data/datasource.h"
@@ -185,7 +187,7 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget* owner, const QString& name) : TFilter(
 
     Query1 = new data::Query(this);
     Query1->setObjectName(QStringLiteral("Query1"));
-    Query1->SetDatabaseName(QStringLiteral("Data_Base"));
+    Query1->SetDatabaseName(core::AliasBanco());
 }
 
 QString TF_FiltroGlobal::OrderCommaText() const
@@ -487,7 +489,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner, const QString& name) : Form(o
 
     QryTeste = new data::Query(this);
     QryTeste->setObjectName(QStringLiteral("QryTeste"));
-    QryTeste->SetDatabaseName(QStringLiteral("Data_Base"));
+    QryTeste->SetDatabaseName(core::AliasBanco());
 }
 
 void TF_FiltroGlobal2::Filtro(data::Query& MTable)

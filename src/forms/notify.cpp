@@ -1,5 +1,7 @@
 #include "forms/notify.h"
 
+#include "core/data_module.h"
+
 #include "core/global_forms.h"
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_desktop.h"
@@ -85,7 +87,7 @@ data::Query* NovaQuery(QObject* owner, const QString& name, const QString& sql)
 {
     auto* query = new data::Query(owner);
     query->setObjectName(name);
-    query->SetDatabaseName(QStringLiteral("Data_Base"));
+    query->SetDatabaseName(core::AliasBanco());
     query->SQL().SetText(sql);
     return query;
 }
@@ -636,7 +638,7 @@ void TF_Notify::QueueOne(const TNotificacoes& n, double id)
         if (tag.variavel.toString() == QStringLiteral("<LISTA_ANEXO>"))
             tag.valor = nomes.join(QStringLiteral("; "));
 
-    data::Database& db = data::Database::ByAlias(u"Data_Base", objectName());
+    data::Database& db = data::Database::ByAlias(core::AliasBanco(), objectName());
     const bool propria = !db.InTransaction();
     if (propria)
         db.StartTransaction();

@@ -19,12 +19,8 @@ namespace {
 
 const QString kParametroPalavra = QStringLiteral("NE_PALAVRA_PESQUISA");
 
-const core::GlobalFormRegistrar kPesquisa2(core::GlobalForm::F_PesquisaGlobal2, [] {
-    return ui::Form::CreateForm(F_PesquisaGlobal2, ui::App().MainWindow());
-});
-const core::GlobalFormRegistrar kPesquisa5(core::GlobalForm::F_PesquisaGlobal5, [] {
-    return ui::Form::CreateForm(F_PesquisaGlobal5, ui::App().MainWindow());
-});
+const core::GlobalFormRegistration kPesquisa2(core::GlobalForm::F_PesquisaGlobal2, F_PesquisaGlobal2);
+const core::GlobalFormRegistration kPesquisa5(core::GlobalForm::F_PesquisaGlobal5, F_PesquisaGlobal5);
 
 } // namespace
 

@@ -16,9 +16,7 @@ TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 
 namespace {
 
-const core::GlobalFormRegistrar kPesquisa(core::GlobalForm::F_PesquisaGlobal, [] {
-    return ui::Form::CreateForm(F_PesquisaGlobal, ui::App().MainWindow());
-});
+const core::GlobalFormRegistration kPesquisa(core::GlobalForm::F_PesquisaGlobal, F_PesquisaGlobal);
 
 QString SemQuebraFinal(QString texto)
 {

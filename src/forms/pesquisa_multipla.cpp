@@ -17,9 +17,8 @@ TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
 
 namespace {
 
-const core::GlobalFormRegistrar kPesquisaMultipla(core::GlobalForm::F_PesquisaGlobal5Report, [] {
-    return ui::Form::CreateForm(F_PesquisaGlobal5Report, ui::App().MainWindow());
-});
+const core::GlobalFormRegistration kPesquisaMultipla(core::GlobalForm::F_PesquisaGlobal5Report,
+                                                    F_PesquisaGlobal5Report);
 
 const QString kCampoSelecao = QStringLiteral("SEL");
 // Data columns the grid offers besides the selection and the active flag.

@@ -1,5 +1,7 @@
 #include "forms/single_forms.h"
 
+#include "core/data_module.h"
+
 #include "forms/edit_protocol.h"
 #include "forms/sql_markers.h"
 
@@ -58,7 +60,7 @@ GradePesquisa MontaGradePesquisa(ui::Form* form)
     GradePesquisa grade{};
     grade.Query = new data::Query(form);
     grade.Query->setObjectName(QStringLiteral("Query"));
-    grade.Query->SetDatabaseName(QStringLiteral("Data_Base"));
+    grade.Query->SetDatabaseName(core::AliasBanco());
     grade.DataSource1 = new data::DataSource(form);
     grade.DataSource1->SetDataSet(grade.Query);
     grade.DBGrid1 = new ui::DBGrid(form, QStringLiteral("DBGrid1"), grade.DataSource1);

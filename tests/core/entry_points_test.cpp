@@ -1,6 +1,6 @@
 // What the host meets: the workbench road and its clock check, the print
 // exports, the global dialogs' life and the status of the handshake.
-#include "stand_in_db.h"
+#include "support/stand_in_db.h"
 
 #include "core/data_module.h"
 #include "core/entry_points.h"
@@ -12,7 +12,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
-#include "platform/ui/testing.h"
+#include "support/ui_testing.h"
 
 #include <QPointer>
 
@@ -21,6 +21,8 @@
 extern "C" void ex_imprime_nota_entrada_solbrek(QObject*, void*, double);
 extern "C" void ex_ImprimeNotaEntradaOstiva(QObject*, void*, double);
 extern "C" void Ex_F_Nota_Entrada_Novo(void*, bool);
+extern "C" void NE_ErrosAoChamador(bool);
+extern "C" const char* NE_UltimoErro();
 
 namespace {
 
@@ -28,9 +30,18 @@ using namespace ne::core;
 using ne::data::Params;
 
 // Stand-ins for the dialogs that later folders provide.
-const GlobalFormRegistrar kLookup(GlobalForm::F_PesquisaGlobal, [] { return new ne::ui::Form(nullptr, "F_PesquisaGlobal"); });
-const GlobalFormRegistrar kReport(GlobalForm::F_PesquisaGlobal5Report,
-                                  [] { return new ne::ui::Form(nullptr, "F_PesquisaGlobal5Report"); });
+class PlainForm final : public IGlobalForm {
+public:
+    explicit PlainForm(const char* name) : name_(name) {}
+    ne::ui::Form* Cria() override { return new ne::ui::Form(nullptr, name_); }
+
+private:
+    const char* name_;
+};
+const RoadRegistration<IGlobalForm> kLookup(std::make_shared<PlainForm>("F_PesquisaGlobal"),
+                                            GlobalFormKey(GlobalForm::F_PesquisaGlobal));
+const RoadRegistration<IGlobalForm> kReport(std::make_shared<PlainForm>("F_PesquisaGlobal5Report"),
+                                            GlobalFormKey(GlobalForm::F_PesquisaGlobal5Report));
 
 struct PrintCall {
     QObject* owner = nullptr;
@@ -38,9 +49,12 @@ struct PrintCall {
     double key = 0;
 };
 PrintCall lastPrint;
-const PrintLayoutRegistrar kTestLayout("ImprimeNotaEntradaOstiva", [](QObject* owner, void* engine, double key) {
-    lastPrint = {owner, engine, key};
-});
+class RecordingLayout final : public ILayoutImpressao {
+public:
+    void Imprime(QObject* owner, void* engine, double key) override { lastPrint = {owner, engine, key}; }
+};
+const RoadRegistration<ILayoutImpressao> kTestLayout(std::make_shared<RecordingLayout>(),
+                                                     QStringLiteral("ImprimeNotaEntradaOstiva"));
 
 constexpr qint64 kThreeHours = 3LL * 60 * 60 * 1000;
 
@@ -101,30 +115,41 @@ TEST_F(EntryPoints, ModelessWorkbenchNeverRefusesAndStaysOpen)
 
 TEST_F(EntryPoints, WorkbenchExportSaysTheWindowIsNotAvailable)
 {
-    ASSERT_FALSE(WorkbenchDisponivel());
-    try {
-        Ex_F_Nota_Entrada_Novo(nullptr, true);
-        FAIL() << "the workbench export pretended to open";
-    } catch (const EFuncaoIndisponivel& error) {
-        EXPECT_EQ(QString::fromUtf8(error.what()), MensagemWorkbenchIndisponivel());
-    }
+    ASSERT_FALSE(Road<IWorkbenchNotaEntrada>::Available());
+    NE_ErrosAoChamador(true);
+    Ex_F_Nota_Entrada_Novo(nullptr, true);
+    NE_ErrosAoChamador(false);
+    EXPECT_STREQ(NE_UltimoErro(),
+                 "Função não disponível: a tela \"Notas Entrada\" não faz parte desta versão do módulo.");
 }
 
 TEST_F(EntryPoints, PrintExportsHandTheirArgumentsToTheirLayout)
 {
-    try {
-        ex_imprime_nota_entrada_solbrek(nullptr, nullptr, 1);
-        FAIL() << "a missing layout printed";
-    } catch (const EFuncaoIndisponivel& error) {
-        EXPECT_EQ(QString::fromUtf8(error.what()),
-                  QStringLiteral("Layout de impressão não disponível: ImprimeNotaEntradaSolbrek"));
-    }
     QObject owner;
     int engine = 0;
     ex_ImprimeNotaEntradaOstiva(&owner, &engine, 1234.0);
     EXPECT_EQ(lastPrint.owner, &owner);
     EXPECT_EQ(lastPrint.engine, &engine);
     EXPECT_EQ(lastPrint.key, 1234.0);
+    EXPECT_STREQ(NE_UltimoErro(), "");
+}
+
+// No exception leaves an export: the host may not share the module's
+// compiler. The error reaches the application's handler, where the user sees
+// it, and the caller can still read it.
+TEST_F(EntryPoints, ExportErrorsStopAtTheBoundaryAndReachTheExceptionHandler)
+{
+    QStringList handled;
+    const auto previous = ne::ui::App().OnException;
+    ne::ui::App().OnException = [&](QObject*, const std::exception& error) {
+        handled << QString::fromUtf8(error.what());
+    };
+    ex_imprime_nota_entrada_solbrek(nullptr, nullptr, 1);
+    ne::ui::App().OnException = previous;
+
+    const QString expected = QStringLiteral("Função não disponível: layout de impressão ImprimeNotaEntradaSolbrek");
+    EXPECT_EQ(handled, QStringList{expected});
+    EXPECT_EQ(QString::fromUtf8(NE_UltimoErro()), expected);
 }
 
 TEST_F(EntryPoints, LibExitFreesTheGlobalsButTheMultiSelectDialog)

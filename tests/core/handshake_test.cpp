@@ -1,7 +1,7 @@
 // The session handshake: DBSync adopts the host's connection, reads and
 // consumes the host's session rows, replaces the parameters and selects the
 // language; the data module's own connect script; the current company.
-#include "stand_in_db.h"
+#include "support/stand_in_db.h"
 
 #include "core/data_module.h"
 #include "core/entry_points.h"

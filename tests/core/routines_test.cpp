@@ -1,7 +1,7 @@
 // The database routines of the global routine library, run on the stand-in
 // database: lookups, configuration, sequences, clock, user and company, the
 // IN-list work table and the dataset helpers.
-#include "stand_in_db.h"
+#include "support/stand_in_db.h"
 
 #include "core/u_vorna_db.h"
 

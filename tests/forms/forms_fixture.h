@@ -2,10 +2,10 @@
 // A stand-in database with the demo register, the application's error handler
 // captured and scripted dialogs, for the tests of the base forms.
 #include "demo_forms.h"
-#include "stand_in_db.h"
+#include "support/stand_in_db.h"
 
 #include "platform/ui/application.h"
-#include "platform/ui/testing.h"
+#include "support/ui_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The server packages the module calls: the session's company, the
 // national-language settings, the role and its password, the error texts and
 // the server's clock.
-#include "stand_in_db.h"
+#include "support/stand_in_db.h"
 
 #include "server/stand_in.h"
 #include "server/vorna_fis/pkg_inconsistencia_contabil.h"

@@ -1,7 +1,7 @@
 // The stand-in database as later work relies on it: every schema created,
 // the seed configuration, the demo companies, partners and invoices, and real
 // sequences.
-#include "stand_in_db.h"
+#include "support/stand_in_db.h"
 
 #include "server/schema_script.h"
 #include "server/stand_in.h"

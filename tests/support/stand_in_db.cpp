@@ -1,0 +1,38 @@
+#include "support/stand_in_db.h"
+
+#include "server/schema_script.h"
+#include "server/stand_in.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+
+namespace ne::test {
+namespace {
+
+// Changes with every script and every day: the demo's dates follow the
+// server's clock ("last week"), so a template from another day is rebuilt.
+QString StandInVersion()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const server::SchemaScript& script : server::SchemaScripts()) {
+        hash.addData(script.schema.toUtf8());
+        for (const auto* part : {&script.ddl, &script.seed, &script.demo})
+            for (const QString& statement : *part)
+                hash.addData(statement.toUtf8());
+    }
+    hash.addData(QDate::currentDate().toString(Qt::ISODate).toUtf8());
+    return QString::fromLatin1(hash.result().toHex().left(16));
+}
+
+const TemplateHook kStandInTemplate(QStringLiteral("stand_in"), StandInVersion(),
+                                    [](data::Database& db) { server::CreateStandInDatabase(db); });
+
+} // namespace
+
+StandInDb::StandInDb(const QString& alias)
+    : database_(&server::StandInRegistry())
+{
+    database_.Db().SetDatabaseName(alias);
+}
+
+} // namespace ne::test
