@@ -1,0 +1,69 @@
+#include "loopback_service.h"
+
+#include <QHostAddress>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+
+#include <stdexcept>
+
+namespace ne::test {
+namespace {
+
+QString RouteKey(const QByteArray& method, const QString& path)
+{
+    return QString::fromLatin1(method) + u' ' + path;
+}
+
+QByteArray MethodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    default: return "OTHER";
+    }
+}
+
+} // namespace
+
+LoopbackService::LoopbackService() : server_(std::make_unique<QHttpServer>())
+{
+    server_->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        ReceivedRequest received{MethodName(request.method()), request.url().path(), request.url().query(), {},
+                                 request.body()};
+        for (const auto& [name, value] : request.headers())
+            received.headers.insert(name.toLower(), value);
+        requests_.append(received);
+
+        const auto reply = replies_.constFind(RouteKey(received.method, received.path));
+        if (reply == replies_.constEnd()) {
+            responder.write(QByteArray(), "text/plain", QHttpServerResponder::StatusCode::NotFound);
+            return;
+        }
+        if (reply->hang)
+            return;  // the responder goes without a word; the connection stays open
+        responder.write(reply->body, reply->contentType, QHttpServerResponder::StatusCode(reply->status));
+    });
+    port_ = server_->listen(QHostAddress::LocalHost, 0);
+    if (port_ == 0)
+        throw std::runtime_error("the loopback service could not listen on 127.0.0.1");
+}
+
+LoopbackService::~LoopbackService() = default;
+
+QUrl LoopbackService::BaseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_));
+}
+
+void LoopbackService::On(const QByteArray& method, const QString& path, CannedReply reply)
+{
+    replies_.insert(RouteKey(method, path), std::move(reply));
+}
+
+} // namespace ne::test

@@ -1,0 +1,56 @@
+#pragma once
+// The base of the fakes of outside services: an HTTP server on 127.0.0.1 at
+// a port the system picks, in the test's own process and thread (the
+// module's clients wait in an event loop, so the fake answers meanwhile). It
+// records every request it received and answers each from what the test set
+// for its method and path: a reply, a refusal, or silence for a client's
+// time-out. No test reaches any other address.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class QHttpServer;
+
+namespace ne::test {
+
+struct ReceivedRequest {
+    QByteArray method;  // "GET", "POST", ...
+    QString path;
+    QString query;
+    QHash<QByteArray, QByteArray> headers;  // names in lower case
+    QByteArray body;
+};
+
+struct CannedReply {
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body;
+    bool hang = false;  // never answer: the client must give up by itself
+};
+
+class LoopbackService {
+public:
+    LoopbackService();
+    ~LoopbackService();
+    LoopbackService(const LoopbackService&) = delete;
+    LoopbackService& operator=(const LoopbackService&) = delete;
+
+    // http://127.0.0.1:<port>
+    QUrl BaseUrl() const;
+    // Answers `method` on `path`; a path nobody set answers 404.
+    void On(const QByteArray& method, const QString& path, CannedReply reply);
+
+    const QList<ReceivedRequest>& Requests() const { return requests_; }
+
+private:
+    std::unique_ptr<QHttpServer> server_;
+    quint16 port_ = 0;
+    QHash<QString, CannedReply> replies_;
+    QList<ReceivedRequest> requests_;
+};
+
+} // namespace ne::test
