@@ -2,7 +2,9 @@
 
 #include <sstream>
 
+#include "fiscal_xml/engine/encoding.h"
 #include "fiscal_xml/engine/errors.h"
+#include "fiscal_xml/engine/well_formed.h"
 
 namespace ne::xml {
 
@@ -28,60 +30,51 @@ const char* ParseStatusText(pugi::xml_parse_status status)
     }
 }
 
-// Line and column (1-based, column in characters) of a byte offset.
-void LineColumn(std::string_view text, std::size_t offset, int& line, int& column)
+// pugixml writes a carriage return in text as it is, and reading the text
+// again turns it into a line feed (or drops it before one): written as a
+// character reference it survives. Inside a CDATA section a reference means
+// nothing, so the section is closed around it. pugixml escapes '<' in text
+// and values, so "<![CDATA[" in its output always opens a section, and it
+// splits "]]>" in section content, so the first "]]>" closes it.
+std::string KeepCarriageReturns(std::string xml)
 {
-    if (offset > text.size())
-        offset = text.size();
-    line = 1;
-    column = 1;
-    for (std::size_t i = 0; i < offset; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') {
-            ++line;
-            column = 1;
-        } else if ((c & 0xC0) != 0x80) { // not a UTF-8 continuation byte
-            ++column;
+    if (xml.find('\r') == std::string::npos)
+        return xml;
+    std::string out;
+    out.reserve(xml.size() + 64);
+    bool inCData = false;
+    for (std::size_t i = 0; i < xml.size(); ++i) {
+        const char c = xml[i];
+        if (c == '\r') {
+            out += inCData ? "]]>&#13;<![CDATA[" : "&#13;";
+            continue;
+        }
+        out += c;
+        if (!inCData && c == '<' && xml.compare(i, 9, "<![CDATA[") == 0) {
+            out.append(xml, i + 1, 8);
+            i += 8;
+            inCData = true;
+        } else if (inCData && c == ']' && xml.compare(i, 3, "]]>") == 0) {
+            out += "]>";
+            i += 2;
+            inCData = false;
         }
     }
-}
-
-// Whether some start or end tag of the text has a prefixed name ("<n:det",
-// "</n:det"). A colon inside text, attribute values or comments is told
-// apart by what stands before it; a doubtful case answers yes, which only
-// costs speed.
-bool HasPrefixedElementName(std::string_view text)
-{
-    const auto isNameChar = [](unsigned char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-               c == '-' || c == '.' || c >= 0x80;
-    };
-    for (std::size_t colon = text.find(':'); colon != std::string_view::npos; colon = text.find(':', colon + 1)) {
-        std::size_t start = colon;
-        while (start > 0 && isNameChar(static_cast<unsigned char>(text[start - 1])))
-            --start;
-        if (start == colon || start == 0)
-            continue;
-        if (text[start - 1] == '<' || (text[start - 1] == '/' && start >= 2 && text[start - 2] == '<'))
-            return true;
-    }
-    return false;
-}
-
-bool HasDoctype(const pugi::xml_document& dom)
-{
-    for (pugi::xml_node n = dom.first_child(); n; n = n.next_sibling())
-        if (n.type() == pugi::node_doctype)
-            return true;
-    return false;
+    return out;
 }
 
 } // namespace
 
 XmlParseError::XmlParseError(const std::string& reason, int line, int column)
-    : XmlError("XML malformado na linha " + std::to_string(line) + ", coluna " + std::to_string(column) +
-               ": " + reason),
-      line_(line), column_(column)
+    : XmlParseError(WholeMessage{},
+                    "XML malformado na linha " + std::to_string(line) + ", coluna " + std::to_string(column) + ": " +
+                        reason,
+                    line, column)
+{
+}
+
+XmlParseError::XmlParseError(WholeMessage, const std::string& message, int line, int column)
+    : XmlError(message), line_(line), column_(column)
 {
 }
 
@@ -106,7 +99,7 @@ ListIndexError::ListIndexError(long long index)
 unsigned ReceivedParseOptions()
 {
     return pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute | pugi::parse_eol |
-           pugi::parse_ws_pcdata_single | pugi::parse_doctype;
+           pugi::parse_ws_pcdata_single;
 }
 
 Document::Document() = default;
@@ -127,20 +120,17 @@ void Document::Activate()
     if (received_.size() > limits_.maxBytes)
         throw XmlSizeLimitError(received_.size(), limits_.maxBytes);
 
+    std::string decoded;
+    const std::string_view text = detail::Utf8TextOf(received_, decoded);
+    const detail::CheckedText checked = detail::CheckWellFormed(text);
     const pugi::xml_parse_result result =
-        dom_.load_buffer(received_.data(), received_.size(), ReceivedParseOptions(), pugi::encoding_auto);
-    if (!result) {
+        dom_.load_buffer(text.data(), text.size(), ReceivedParseOptions(), pugi::encoding_utf8);
+    if (!result) { // short of memory: the text passed the stricter check
         dom_.reset();
-        int line = 0, column = 0;
-        LineColumn(received_, static_cast<std::size_t>(result.offset), line, column);
-        throw XmlParseError(ParseStatusText(result.status), line, column);
-    }
-    if (HasDoctype(dom_)) {
-        dom_.reset();
-        throw XmlForbiddenConstructError("Documento XML com declaração DOCTYPE não é aceito");
+        throw detail::ParseErrorAt(text, static_cast<std::size_t>(result.offset), ParseStatusText(result.status));
     }
     ++shape_; // a new tree: no list position seen before stands
-    mayHavePrefixedElements_ = HasPrefixedElementName(received_);
+    mayHavePrefixedElements_ = checked.prefixedElementNames;
     active_ = true;
 }
 
@@ -163,7 +153,7 @@ std::string Document::SerializeDOM() const
 {
     std::ostringstream out;
     dom_.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-    return out.str();
+    return KeepCarriageReturns(out.str());
 }
 
 } // namespace ne::xml

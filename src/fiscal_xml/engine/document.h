@@ -37,8 +37,10 @@ public:
     bool IsReceived() const { return isReceived_; }
 
     // Parses the received text when not done yet. Refuses a text over the
-    // size limit, a document type declaration, malformed XML (with line and
-    // column) and a text without a document element.
+    // size limit, one in an encoding that is not read (XmlEncodingError), a
+    // document type declaration, and text that is not well-formed XML (with
+    // line and column), a text without a document element included. UTF-8,
+    // UTF-16, ISO-8859-1 and windows-1252 text is read; the DOM holds UTF-8.
     void Activate();
     bool Active() const { return active_; }
 
@@ -85,8 +87,9 @@ public:
     // one when the list was not walked since the last change of the structure.
     ListPosition& ListPositionOf(const void* parent, std::string_view tag, std::string_view ns);
 
-    // The current DOM as text, including what reads and setters added. Not a
-    // substitute for ReceivedXML() when the document is stored or exported.
+    // The current DOM as UTF-8 text, including what reads and setters added;
+    // read again it gives the same DOM. Not a substitute for ReceivedXML()
+    // when the document is stored or exported.
     std::string SerializeDOM() const;
 
     pugi::xml_document& DOM() { return dom_; }
@@ -109,7 +112,7 @@ private:
 
 // Options pugixml parses received documents with: character references
 // expanded, white space inside values kept, an element holding only blanks
-// keeps them, no DTD processing (a DOCTYPE is parsed only to be refused).
+// keeps them (a DOCTYPE never reaches it: the check refuses it first).
 unsigned ReceivedParseOptions();
 
 } // namespace ne::xml

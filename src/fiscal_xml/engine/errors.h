@@ -13,16 +13,32 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The received text is not well-formed XML.
+// The received text is not well-formed XML. Line and column (1-based, the
+// column in characters) are those an editor shows for the received file.
 class XmlParseError : public XmlError {
 public:
     XmlParseError(const std::string& reason, int line, int column);
     int line() const { return line_; }
     int column() const { return column_; }
 
+protected:
+    struct WholeMessage {};
+    XmlParseError(WholeMessage, const std::string& message, int line, int column);
+
 private:
     int line_;
     int column_;
+};
+
+// The received text is in a character encoding that is not read, or
+// declares one its bytes contradict. Not a fault of the markup: the message
+// names the encoding, so the supplier can be asked for another file.
+class XmlEncodingError : public XmlParseError {
+public:
+    XmlEncodingError(const std::string& message, int line, int column)
+        : XmlParseError(WholeMessage{}, message, line, column)
+    {
+    }
 };
 
 // The received text is larger than the caller allows.
