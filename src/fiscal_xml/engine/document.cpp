@@ -1,5 +1,6 @@
 #include "fiscal_xml/engine/document.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "fiscal_xml/engine/encoding.h"
@@ -30,35 +31,52 @@ const char* ParseStatusText(pugi::xml_parse_status status)
     }
 }
 
+// `text` with its carriage returns as references and, when it is the content
+// of a CDATA section, what text must escape escaped.
+void AppendWithCarriageReturns(std::string& out, std::string_view text, bool sectionContent)
+{
+    for (const char c : text) {
+        if (c == '\r')
+            out += "&#13;";
+        else if (sectionContent && c == '&')
+            out += "&amp;";
+        else if (sectionContent && c == '<')
+            out += "&lt;";
+        else if (sectionContent && c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+}
+
 // pugixml writes a carriage return in text as it is, and reading the text
 // again turns it into a line feed (or drops it before one): written as a
-// character reference it survives. Inside a CDATA section a reference means
-// nothing, so the section is closed around it. pugixml escapes '<' in text
-// and values, so "<![CDATA[" in its output always opens a section, and it
-// splits "]]>" in section content, so the first "]]>" closes it.
+// character reference it survives. A reference means nothing inside a CDATA
+// section, so a section holding one is written as text, which reads the same.
+// pugixml escapes '<' in text and values, so "<![CDATA[" in its output always
+// opens a section, and it splits "]]>" in section content, so the first "]]>"
+// closes it.
 std::string KeepCarriageReturns(std::string xml)
 {
     if (xml.find('\r') == std::string::npos)
         return xml;
+    constexpr std::string_view kOpen = "<![CDATA[", kClose = "]]>";
     std::string out;
     out.reserve(xml.size() + 64);
-    bool inCData = false;
-    for (std::size_t i = 0; i < xml.size(); ++i) {
-        const char c = xml[i];
-        if (c == '\r') {
-            out += inCData ? "]]>&#13;<![CDATA[" : "&#13;";
-            continue;
-        }
-        out += c;
-        if (!inCData && c == '<' && xml.compare(i, 9, "<![CDATA[") == 0) {
-            out.append(xml, i + 1, 8);
-            i += 8;
-            inCData = true;
-        } else if (inCData && c == ']' && xml.compare(i, 3, "]]>") == 0) {
-            out += "]>";
-            i += 2;
-            inCData = false;
-        }
+    std::size_t from = 0;
+    while (from < xml.size()) {
+        const std::size_t open = std::min(xml.find(kOpen, from), xml.size());
+        AppendWithCarriageReturns(out, std::string_view(xml).substr(from, open - from), false);
+        if (open == xml.size())
+            break;
+        const std::size_t content = open + kOpen.size();
+        const std::size_t close = std::min(xml.find(kClose, content), xml.size());
+        const std::string_view section = std::string_view(xml).substr(content, close - content);
+        if (section.find('\r') == std::string_view::npos)
+            out.append(xml, open, close + kClose.size() - open);
+        else
+            AppendWithCarriageReturns(out, section, true);
+        from = close + kClose.size();
     }
     return out;
 }

@@ -170,9 +170,11 @@ private:
     {
         throw ParseErrorAt(text_, static_cast<std::size_t>(at - begin_), reason);
     }
-    [[noreturn]] void EndedEarly() const
+    // `at`: where the last, incomplete construct begins, when it is one
+    // character; otherwise the end.
+    [[noreturn]] void EndedEarly(const Byte* at = nullptr) const
     {
-        Fail(end_, open_.empty() ? std::string("o documento terminou antes do fim")
+        Fail(at ? at : end_, open_.empty() ? std::string("o documento terminou antes do fim")
                                  : "o documento terminou antes do fim, com o elemento <" + std::string(open_.back()) +
                                        "> aberto");
     }
@@ -209,7 +211,7 @@ private:
         std::uint32_t c = 0;
         const int length = DecodeUtf8(p_, end_, c);
         if (length == kCut)
-            EndedEarly();
+            EndedEarly(p_);
         if (length == kInvalid) {
             char byte[8];
             std::snprintf(byte, sizeof byte, "0x%02X", *p_);
