@@ -18,9 +18,9 @@ done
 
 CXX=${CXX:-clang++-14}
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-       -Isrc -I"$out/generated" $(pkg-config --cflags pugixml))
+       -Isrc -I"$out/generated" -Itests/fiscal_xml $(pkg-config --cflags pugixml libxml-2.0))
 "$CXX" "${flags[@]}" src/fiscal_xml/engine/*.cpp tests/fuzz/fuzz_fiscal_xml.cpp \
-  $(pkg-config --libs pugixml) -o "$out/fuzz_fiscal_xml"
+  $(pkg-config --libs pugixml libxml-2.0) -o "$out/fuzz_fiscal_xml"
 
 # Run inside the build folder: parallel jobs write their logs to the current folder.
 cd "$out"

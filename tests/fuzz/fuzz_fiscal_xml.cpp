@@ -1,11 +1,15 @@
 // libFuzzer target: untrusted bytes through the parser, both root getters
 // and the members the importers read. Only the bindings' own errors may come
 // out; anything else (a crash, another exception, a sanitizer report) is a
-// finding.
+// finding, and so is a text that the engine and libxml2, a conforming
+// parser, judge differently.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "conforming_parser.h"
 #include "fiscal_xml/engine/errors.h"
 #include "fiscal_xml/procCTe_v200_paths.h"
 #include "fiscal_xml/procNFe_v400_paths.h"
@@ -75,11 +79,35 @@ void ReadCTe(const std::string& bytes)
     }
 }
 
+// Encodings libxml2 reads beyond the engine's, declarations it lets
+// contradict the bytes, DTDs and sizes are left out of the comparison.
+void CompareWithConformingParser(const std::string& bytes)
+{
+    ne::xml::Document doc(bytes, ne::xml::ParseLimits{1u << 20});
+    bool accepted = false;
+    try {
+        doc.Activate();
+        accepted = true;
+    } catch (const ne::xml::XmlEncodingError&) {
+        return;
+    } catch (const ne::xml::XmlParseError&) {
+    } catch (const ne::xml::XmlError&) {
+        return;
+    }
+    const ne::xml::test::Verdict verdict = ne::xml::test::ConformingParserVerdict(bytes);
+    if (verdict == ne::xml::test::Verdict::BeyondItsLimits || accepted == (verdict == ne::xml::test::Verdict::WellFormed))
+        return;
+    std::fprintf(stderr, "the engine %s a text that libxml2 %s\n", accepted ? "accepts" : "refuses",
+                 accepted ? "refuses" : "accepts");
+    std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    CompareWithConformingParser(bytes);
     ReadNFe(bytes, true);
     ReadNFe(bytes, false);
     ReadCTe(bytes);
