@@ -253,6 +253,43 @@ TEST(FiscalXmlLists, InsertDeleteRemoveClearFollowTheDocument)
     EXPECT_EQ(inf.ChildElements().size(), 2u) << "ide and total stay";
 }
 
+TEST(FiscalXmlLists, ReadingByIndexFollowsChangesInsideAndBesideTheList)
+{
+    std::string items;
+    for (int n = 1; n <= 12; ++n)
+        items += "<det nItem=\"" + std::to_string(n) + "\"><prod><NVE>A" + std::to_string(n) + "</NVE><NVE>B</NVE></prod></det>";
+    Document doc(NfeProc(items + "<total/>"));
+    const nfe::IXMLInfNFe inf = nfe::GetnfeProc(doc).NFe().infNFe();
+    const nfe::IXMLDetList det = inf.det();
+    // The importers' read: more lists per item than positions are kept, and
+    // an absent member read (so created) in every item.
+    for (int i = 0, n = det.Count(); i < n; ++i) {
+        const nfe::IXMLProd prod = det.Items(i).prod();
+        ASSERT_EQ(prod.NVE().Count(), 2);
+        EXPECT_EQ(prod.NVE().Items(0), "A" + std::to_string(i + 1));
+        EXPECT_EQ(prod.detExport().Count() + prod.rastro().Count() + prod.arma().Count(), 0);
+        EXPECT_EQ(prod.CEST(), "");
+        EXPECT_EQ(det.Items(i).nItem(), std::to_string(i + 1));
+    }
+    EXPECT_EQ(det.Count(), 12);
+
+    // An item appended counts at once; an element of another tag appended
+    // beside the items does not.
+    det.Add().Set_nItem("13");
+    inf.cana();
+    EXPECT_EQ(det.Count(), 13);
+    EXPECT_EQ(det.Items(12).nItem(), "13");
+    det.Items(12).prod().NVE().Add("C");
+    EXPECT_EQ(det.Items(12).prod().NVE().Count(), 1);
+    // An item inserted before the last one read moves the ones after it.
+    det.Insert(0).Set_nItem("0");
+    EXPECT_EQ(det.Items(12).nItem(), "12");
+    EXPECT_EQ(det.Count(), 14);
+    det.Delete(12);
+    EXPECT_EQ(det.Items(12).nItem(), "13");
+    EXPECT_EQ(det.Count(), 13);
+}
+
 TEST(FiscalXmlLists, TextListAddsAndReadsCodes)
 {
     Document doc(NfeProc("<det nItem=\"1\"><prod><cProd>1</cProd><NVE>AA0001</NVE><NVE>AB0002</NVE><CFOP>5101</CFOP></prod></det>"));

@@ -5,6 +5,7 @@
 
 #include "fiscal_xml/engine/encoding.h"
 #include "fiscal_xml/engine/errors.h"
+#include "fiscal_xml/engine/names.h"
 #include "fiscal_xml/engine/well_formed.h"
 
 namespace ne::xml {
@@ -147,24 +148,45 @@ void Document::Activate()
         dom_.reset();
         throw detail::ParseErrorAt(text, static_cast<std::size_t>(result.offset), ParseStatusText(result.status));
     }
-    ++shape_; // a new tree: no list position seen before stands
+    ForgetListPositions(); // a new tree
     mayHavePrefixedElements_ = checked.prefixedElementNames;
     active_ = true;
 }
 
 Document::ListPosition& Document::ListPositionOf(const void* parent, std::string_view tag, std::string_view ns)
 {
-    ListPosition* oldest = &listPositions_[0];
+    // When all slots are taken, the position that is cheapest to find again
+    // gives way: a long list read by index keeps its place while the short
+    // lists inside each of its items come and go.
+    const auto walkSaved = [](const ListPosition& p) { return std::max(p.index, p.count); };
+    ListPosition* victim = &listPositions_[0];
     for (ListPosition& p : listPositions_) {
-        if (p.parent == parent && p.tag == tag && p.ns == ns && p.shape == shape_) {
+        if (p.parent == parent && p.tag == tag && p.ns == ns) {
             p.lastUse = ++listUses_;
             return p;
         }
-        if (p.lastUse < oldest->lastUse)
-            oldest = &p;
+        if (!victim->parent)
+            continue;
+        if (!p.parent || walkSaved(p) < walkSaved(*victim) ||
+            (walkSaved(p) == walkSaved(*victim) && p.lastUse < victim->lastUse))
+            victim = &p;
     }
-    *oldest = ListPosition{parent, tag, ns, shape_, ++listUses_};
-    return *oldest;
+    *victim = ListPosition{parent, tag, ns, ++listUses_};
+    return *victim;
+}
+
+void Document::NoteElementAdded(const void* parent, std::string_view tag, std::string_view ns, bool appended)
+{
+    ++changes_;
+    for (ListPosition& p : listPositions_) {
+        if (p.parent != parent)
+            continue;
+        if (!appended) {
+            p = ListPosition{}; // the items after it moved
+        } else if (p.count >= 0 && p.tag == tag && detail::SameUri(p.ns, ns)) {
+            ++p.count; // a new last item; the items before it stay where they were
+        }
+    }
 }
 
 std::string Document::SerializeDOM() const

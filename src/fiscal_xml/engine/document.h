@@ -56,16 +56,26 @@ public:
     // do not rely on what they saw before.
     void NoteDOMChange()
     {
-        NoteStructureChange();
+        ++changes_;
+        ForgetListPositions();
         mayHavePrefixedElements_ = true;
     }
 
     // --- for the engine ---
-    // Elements were added or removed.
-    void NoteStructureChange() { ++changes_; ++shape_; }
+    // An element of `tag` in namespace `ns` was added under `parent`, as its
+    // last child (`appended`) or before another. Only the lists of that
+    // parent change: reading an absent member inside an item leaves the
+    // positions of the item lists standing.
+    void NoteElementAdded(const void* parent, std::string_view tag, std::string_view ns, bool appended);
+    // Elements were removed (a removed element's memory may come back as a
+    // new one, so no remembered position is safe), or a new root was made.
+    void NoteElementsRemoved()
+    {
+        ++changes_;
+        ForgetListPositions();
+    }
     // A value (text, attribute) changed.
     void NoteValueChange() { ++changes_; }
-    std::uint64_t ShapeVersion() const { return shape_; }
     // Some element name carries a namespace prefix, so lookups must compare
     // local names too (false for the usual fiscal documents, which use a
     // default namespace only).
@@ -74,17 +84,16 @@ public:
     // Where the walks of the lists read last stood, so that reading items
     // 0, 1, 2 ... by index does not walk a list from its start for each item.
     struct ListPosition {
-        const void* parent = nullptr;
+        const void* parent = nullptr; // null: a free slot
         std::string_view tag;
         std::string_view ns;
-        std::uint64_t shape = 0;
         std::uint64_t lastUse = 0;
         int index = -1; // of `item`, -1: none yet
         pugi::xml_node item;
         int count = -1; // -1: not counted yet
     };
     // The position of the list `tag` in namespace `ns` under `parent`, a new
-    // one when the list was not walked since the last change of the structure.
+    // one when the list was not walked since its last change.
     ListPosition& ListPositionOf(const void* parent, std::string_view tag, std::string_view ns);
 
     // The current DOM as UTF-8 text, including what reads and setters added;
@@ -102,11 +111,14 @@ private:
     bool isReceived_ = false;
     bool active_ = false;
     bool autoCreate_ = true;
+    void ForgetListPositions() { listPositions_.fill(ListPosition{}); }
+
     std::uint64_t changes_ = 0;
-    std::uint64_t shape_ = 0;
     bool mayHavePrefixedElements_ = false;
-    // The importers walk the items while reading lists inside each item.
-    std::array<ListPosition, 4> listPositions_;
+    // The importers walk the items while counting and reading the lists of
+    // each item (NVE, detExport, rastro, arma ...): a slot for the item list
+    // and enough for those.
+    std::array<ListPosition, 8> listPositions_;
     std::uint64_t listUses_ = 0;
 };
 

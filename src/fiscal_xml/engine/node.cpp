@@ -143,7 +143,7 @@ Node Node::Create(const char* tag, std::string_view namespaceUri, pugi::xml_node
                                   : element_.append_child(name.c_str());
     if (declare)
         child.append_attribute("xmlns").set_value(std::string(namespaceUri).c_str());
-    doc_->NoteStructureChange();
+    doc_->NoteElementAdded(element_.internal_object(), tag, namespaceUri, !before);
     return Wrap(child);
 }
 
@@ -269,7 +269,7 @@ Node Node::BindRoot(Document& doc, const RootBinding& binding)
         // A new document: its root is created in the binding's namespace.
         root = doc.DOM().append_child(std::string(binding.tag).c_str());
         root.append_attribute("xmlns").set_value(std::string(binding.namespaceUri).c_str());
-        doc.NoteStructureChange();
+        doc.NoteElementAdded(doc.DOM().internal_object(), binding.tag, binding.namespaceUri, true);
     }
     std::string_view ns, defaultNs;
     NamespacesOf(root, {}, ns, defaultNs);
@@ -338,14 +338,14 @@ void NodeListBase::Clear() const
         owner_.element_.remove_child(n);
         n = next;
     }
-    owner_.doc_->NoteStructureChange();
+    owner_.doc_->NoteElementsRemoved();
 }
 
 void NodeListBase::Delete(int index) const
 {
     const pugi::xml_node item = ItemAt(index);
     owner_.element_.remove_child(item);
-    owner_.doc_->NoteStructureChange();
+    owner_.doc_->NoteElementsRemoved();
 }
 
 int NodeListBase::Remove(const Node& node) const
@@ -354,7 +354,7 @@ int NodeListBase::Remove(const Node& node) const
     for (pugi::xml_node n = NextItem(owner_.element_.first_child()); n; n = NextItem(n.next_sibling()), ++i)
         if (n == node.element_) {
             owner_.element_.remove_child(n);
-            owner_.doc_->NoteStructureChange();
+            owner_.doc_->NoteElementsRemoved();
             return i;
         }
     return -1;
