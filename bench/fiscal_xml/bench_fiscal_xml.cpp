@@ -1,17 +1,27 @@
-// Binding an NF-e of 1 000 items and reading every product and tax member
-// of every item, against plain pugixml parsing of the same bytes, for the
-// current layout 4.00 and the earlier 3.10. The closing lines give the ratio
-// binding+read / plain parse of each layout's document.
+// Binding NF-e of 41, 990 and 5 000 items and reading every product and tax
+// member of every item, iterated and by index (with the item's own lists
+// counted, or a member the document lacks read, in every item), against plain
+// pugixml parsing of the same bytes, for the current layout 4.00 and the
+// earlier 3.10; beside them the cost of refusing text that is not
+// well-formed: the engine's check pass and libxml2's. The closing lines give
+// the ratio of each to the plain parse of its document, and of the reads by
+// index to the iterated read: constant across the sizes when reading stays
+// linear in the items.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
 
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <pugixml.hpp>
+
+#include "fiscal_xml/engine/well_formed.h"
 
 #include "fiscal_xml/procNFe_v310.h"
 #include "fiscal_xml/procNFe_v400.h"
@@ -112,23 +122,28 @@ std::string Item(int n)
            "      </det>\n";
 }
 
+// The documents measured: a real invoice's size, a large one and the
+// largest that arrive.
+constexpr int kItemCounts[] = {41, 990, 5000};
+
 template <class Layout>
-const std::string& Document1000()
+const std::string& DocumentOf(int items)
 {
-    static const std::string text = [] {
+    static std::map<int, std::string> texts;
+    std::string& s = texts[items];
+    if (s.empty()) {
         const std::string version = Layout::kVersion;
-        std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                        "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"" + version + "\">\n  <NFe>\n"
-                        "    <infNFe versao=\"" + version + "\" Id=\"NFe35240112345678000195550010000012341000012345\">\n"
-                        "      <ide><cUF>35</cUF><nNF>1234</nNF><dhEmi>2024-01-15T08:30:00-03:00</dhEmi></ide>\n"
-                        "      <emit><CNPJ>12345678000195</CNPJ><xNome>Frigorifico Exemplo</xNome></emit>\n"
-                        "      <dest><CNPJ>98765432000198</CNPJ><xNome>Cliente Exemplo</xNome></dest>\n";
-        for (int n = 1; n <= 1000; ++n)
+        s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"" + version + "\">\n  <NFe>\n"
+            "    <infNFe versao=\"" + version + "\" Id=\"NFe35240112345678000195550010000012341000012345\">\n"
+            "      <ide><cUF>35</cUF><nNF>1234</nNF><dhEmi>2024-01-15T08:30:00-03:00</dhEmi></ide>\n"
+            "      <emit><CNPJ>12345678000195</CNPJ><xNome>Frigorífico Exemplo</xNome></emit>\n"
+            "      <dest><CNPJ>98765432000198</CNPJ><xNome>Cliente Exemplo</xNome></dest>\n";
+        for (int n = 1; n <= items; ++n)
             s += Item<Layout>(n);
         s += "      <total><ICMSTot><vNF>4072480.00</vNF></ICMSTot></total>\n    </infNFe>\n  </NFe>\n</nfeProc>\n";
-        return s;
-    }();
-    return text;
+    }
+    return s;
 }
 
 // Every member the item carries: the product's text members (the document
@@ -165,25 +180,106 @@ std::size_t ReadItem(const Det& det)
     return chars;
 }
 
+// What the importers read besides: the item's own lists counted (NVE,
+// detExport, rastro and arma in 4.00, med in place of rastro in 3.10; the
+// document has none of them but NVE), or a member the document lacks, read
+// and so created, in every item.
+template <class Layout, class Det>
+std::size_t CountItemLists(const Det& det)
+{
+    const auto p = det.prod();
+    int count = p.NVE().Count() + p.detExport().Count() + p.arma().Count();
+    if constexpr (Layout::kMembersAddedIn400)
+        count += p.rastro().Count();
+    else
+        count += p.med().Count();
+    return static_cast<std::size_t>(count);
+}
+
+template <class Det>
+std::size_t ReadAbsentMember(const Det& det)
+{
+    return det.prod().nRECOPI().size();
+}
+
+template <class Layout>
+const std::string& Text(const benchmark::State& state)
+{
+    return DocumentOf<Layout>(static_cast<int>(state.range(0)));
+}
+
 template <class Layout>
 void Throughput(benchmark::State& state)
 {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Document1000<Layout>().size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Text<Layout>(state).size()));
 }
+
+void ItemCounts(benchmark::internal::Benchmark* b)
+{
+    for (const int items : kItemCounts)
+        b->Arg(items);
+    b->Unit(benchmark::kMillisecond);
+}
+
+#define NE_BENCH(name)                                                                                                \
+    BENCHMARK_TEMPLATE(name, NFe400)->Apply(ItemCounts);                                                              \
+    BENCHMARK_TEMPLATE(name, NFe310)->Apply(ItemCounts)
 
 template <class Layout>
 void BM_PlainPugixmlParse(benchmark::State& state)
 {
-    const std::string& text = Document1000<Layout>();
+    const std::string& text = Text<Layout>(state);
     for (auto _ : state) {
         pugi::xml_document dom;
         benchmark::DoNotOptimize(dom.load_buffer(text.data(), text.size()));
     }
     Throughput<Layout>(state);
 }
-BENCHMARK_TEMPLATE(BM_PlainPugixmlParse, NFe400)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_PlainPugixmlParse, NFe310)->Unit(benchmark::kMillisecond);
+NE_BENCH(BM_PlainPugixmlParse);
+
+// The engine's well-formedness pass alone, and libxml2 checking the same
+// text with no handler (the other way to refuse what pugixml lets through).
+template <class Layout>
+void BM_WellFormednessCheck(benchmark::State& state)
+{
+    const std::string& text = Text<Layout>(state);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ne::xml::detail::CheckWellFormed(text));
+    Throughput<Layout>(state);
+}
+NE_BENCH(BM_WellFormednessCheck);
+
+template <class Layout>
+void BM_Libxml2Check(benchmark::State& state)
+{
+    const std::string& text = Text<Layout>(state);
+    xmlSAXHandler nothing{};
+    nothing.initialized = XML_SAX2_MAGIC;
+    for (auto _ : state) {
+        xmlParserCtxtPtr context = xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));
+        std::memcpy(context->sax, &nothing, sizeof nothing);
+        xmlParseDocument(context);
+        if (!context->wellFormed)
+            state.SkipWithError("libxml2 refused the document");
+        xmlFreeParserCtxt(context);
+    }
+    Throughput<Layout>(state);
+}
+NE_BENCH(BM_Libxml2Check);
+
+// Decoding, the check and the DOM: all a received document costs before the
+// first read.
+template <class Layout>
+void BM_Activate(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ne::xml::Document doc(Text<Layout>(state));
+        doc.Activate();
+    }
+    Throughput<Layout>(state);
+}
+NE_BENCH(BM_Activate);
 
 // The same reads written by hand on plain pugixml (no namespaces, no rules):
 // what navigating the DOM costs at all.
@@ -213,7 +309,7 @@ std::size_t ReadItemPlain(pugi::xml_node det)
 template <class Layout>
 void BM_PlainPugixmlParseAndRead(benchmark::State& state)
 {
-    const std::string& text = Document1000<Layout>();
+    const std::string& text = Text<Layout>(state);
     for (auto _ : state) {
         pugi::xml_document dom;
         dom.load_buffer(text.data(), text.size());
@@ -224,14 +320,13 @@ void BM_PlainPugixmlParseAndRead(benchmark::State& state)
     }
     Throughput<Layout>(state);
 }
-BENCHMARK_TEMPLATE(BM_PlainPugixmlParseAndRead, NFe400)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_PlainPugixmlParseAndRead, NFe310)->Unit(benchmark::kMillisecond);
+NE_BENCH(BM_PlainPugixmlParseAndRead);
 
 template <class Layout>
 void BM_BindAndReadEveryItem(benchmark::State& state)
 {
     for (auto _ : state) {
-        ne::xml::Document doc(Document1000<Layout>());
+        ne::xml::Document doc(Text<Layout>(state));
         std::size_t chars = 0;
         for (const auto& det : Layout::Bind(doc).NFe().infNFe().det())
             chars += ReadItem<Layout>(det);
@@ -241,61 +336,93 @@ void BM_BindAndReadEveryItem(benchmark::State& state)
     }
     Throughput<Layout>(state);
 }
-BENCHMARK_TEMPLATE(BM_BindAndReadEveryItem, NFe400)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_BindAndReadEveryItem, NFe310)->Unit(benchmark::kMillisecond);
+NE_BENCH(BM_BindAndReadEveryItem);
 
-// The importers' way: count, then item by index from the root for each item.
-template <class Layout>
-void BM_BindAndReadByIndex(benchmark::State& state)
+// The importers' way: count, then item by index from the root for each item,
+// reading `extra` of each item beside its members.
+template <class Layout, class Extra>
+void ReadByIndex(benchmark::State& state, Extra extra, bool createsMembers)
 {
     for (auto _ : state) {
-        ne::xml::Document doc(Document1000<Layout>());
+        ne::xml::Document doc(Text<Layout>(state));
         const auto root = Layout::Bind(doc);
         std::size_t chars = 0;
-        for (int i = 0, n = root.NFe().infNFe().det().Count(); i < n; ++i)
-            chars += ReadItem<Layout>(root.NFe().infNFe().det().Items(i));
+        for (int i = 0, n = root.NFe().infNFe().det().Count(); i < n; ++i) {
+            const auto det = root.NFe().infNFe().det().Items(i);
+            chars += ReadItem<Layout>(det) + extra(det);
+        }
         benchmark::DoNotOptimize(chars);
-        if (doc.DOMChanged())
-            state.SkipWithError("a member the document lacks was read");
+        if (doc.DOMChanged() != createsMembers)
+            state.SkipWithError("the read changed the document other than expected");
     }
     Throughput<Layout>(state);
 }
-BENCHMARK_TEMPLATE(BM_BindAndReadByIndex, NFe400)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_BindAndReadByIndex, NFe310)->Unit(benchmark::kMillisecond);
+
+template <class Layout>
+void BM_BindAndReadByIndex(benchmark::State& state)
+{
+    ReadByIndex<Layout>(state, [](const auto&) { return std::size_t{0}; }, false);
+}
+NE_BENCH(BM_BindAndReadByIndex);
+
+template <class Layout>
+void BM_ByIndexCountingItemLists(benchmark::State& state)
+{
+    ReadByIndex<Layout>(state, [](const auto& det) { return CountItemLists<Layout>(det); }, false);
+}
+NE_BENCH(BM_ByIndexCountingItemLists);
+
+template <class Layout>
+void BM_ByIndexReadingAbsentMember(benchmark::State& state)
+{
+    ReadByIndex<Layout>(state, [](const auto& det) { return ReadAbsentMember(det); }, true);
+}
+NE_BENCH(BM_ByIndexReadingAbsentMember);
 
 // Prints the usual table, then the ratio of each run to the plain parse of
-// the same layout's document.
+// the same document and of each read by index to the iterated read.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         // With --benchmark_repetitions the median stands for the benchmark.
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !medians_.count(run.run_name.function_name))
-                times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
-                medians_.insert(run.run_name.function_name);
+        for (const Run& run : runs) {
+            const std::string key = run.run_name.function_name + "/" + run.run_name.args;
+            if (run.run_type == Run::RT_Iteration && !medians_.count(key)) {
+                times_[key] = run.GetAdjustedCPUTime();
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                times_[key] = run.GetAdjustedCPUTime();
+                medians_.insert(key);
             }
+        }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("documents: 4.00 %zu bytes, 3.10 %zu bytes, 1000 items each\n", Document1000<NFe400>().size(),
-                    Document1000<NFe310>().size());
+        for (const int items : kItemCounts)
+            std::printf("documents of %d items: 4.00 %zu bytes, 3.10 %zu bytes\n", items,
+                        DocumentOf<NFe400>(items).size(), DocumentOf<NFe310>(items).size());
         for (const auto& [name, time] : times_) {
-            // "BM_...<NFe310>": the layout is the template argument.
-            const std::size_t layout = name.find('<');
-            if (layout == std::string::npos)
+            // "BM_...<NFe310>/990": the layout and the item count follow the name.
+            const std::size_t document = name.find('<');
+            if (document == std::string::npos)
                 continue;
-            const auto plain = times_.find("BM_PlainPugixmlParse" + name.substr(layout));
-            if (plain != times_.end() && plain->first != name)
-                std::printf("%s / plain parse (CPU time): %.2f\n", name.c_str(), time / plain->second);
+            const std::string base = name.substr(0, document);
+            Ratio(name, time, "BM_PlainPugixmlParse" + name.substr(document), "plain parse");
+            if (base.rfind("BM_ByIndex", 0) == 0 || base == "BM_BindAndReadByIndex")
+                Ratio(name, time, "BM_BindAndReadEveryItem" + name.substr(document), "iterated read");
         }
     }
 
 private:
+    void Ratio(const std::string& name, double time, const std::string& reference, const char* what) const
+    {
+        const auto found = times_.find(reference);
+        if (found != times_.end() && found->first != name)
+            std::printf("%s / %s (CPU time): %.2f\n", name.c_str(), what, time / found->second);
+    }
+
     std::map<std::string, double> times_;
     std::set<std::string> medians_;
 };

@@ -97,6 +97,10 @@ void CompareWithConformingParser(const std::string& bytes)
     const ne::xml::test::Verdict verdict = ne::xml::test::ConformingParserVerdict(bytes);
     if (verdict == ne::xml::test::Verdict::BeyondItsLimits || accepted == (verdict == ne::xml::test::Verdict::WellFormed))
         return;
+    // libxml2 takes a NUL byte after the root element for the end of the
+    // text; NUL is no XML character, so the engine's refusal stands.
+    if (!accepted && bytes.find('\0') != std::string::npos)
+        return;
     std::fprintf(stderr, "the engine %s a text that libxml2 %s\n", accepted ? "accepts" : "refuses",
                  accepted ? "refuses" : "accepts");
     std::abort();

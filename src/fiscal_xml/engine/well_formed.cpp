@@ -144,7 +144,7 @@ public:
     {
         if (At("\xEF\xBB\xBF"))
             p_ += 3;
-        if (At("<?xml") && end_ - p_ > 5 && IsBlank(p_[5]))
+        if (At("<?xml") && end_ - p_ > 5 && (IsBlank(p_[5]) || p_[5] == '?'))
             XmlDeclaration();
         Misc(true);
         if (p_ == end_)
@@ -196,12 +196,13 @@ private:
             ++p_;
         return p_ != from;
     }
-    void Expect(char c, const char* where)
+    // `where` ends with `name`, if any: the message is only made on failure.
+    void Expect(char c, const char* where, std::string_view name = {}, const char* afterName = "")
     {
         if (p_ == end_)
             EndedEarly();
         if (*p_ != static_cast<Byte>(c))
-            Fail(p_, std::string("'") + c + "' esperado " + where);
+            Fail(p_, std::string("'") + c + "' esperado " + where + std::string(name) + afterName);
         ++p_;
     }
 
@@ -470,8 +471,6 @@ private:
         if (*p_ < 0x80 && kAsciiName[*p_] != kNameStart)
             Fail(at, "'&' solto no texto: escreva &amp;");
         const std::string_view name = Name("entidade");
-        if (p_ == end_)
-            EndedEarly();
         if (*p_ != ';')
             Fail(at, "referência &" + std::string(name) + " sem o ';' final");
         ++p_;
@@ -506,7 +505,7 @@ private:
             const Byte* attributeAt = p_;
             const std::string_view attribute = Name("atributo");
             SkipBlanks();
-            Expect('=', ("após o atributo " + std::string(attribute)).c_str());
+            Expect('=', "após o atributo ", attribute);
             SkipBlanks();
             const std::string_view value = AttributeValue(attribute);
             for (const Attribute& other : attributes_)
@@ -569,7 +568,7 @@ private:
         p_ += 2;
         const std::string_view name = Name("elemento");
         SkipBlanks();
-        Expect('>', ("na tag de fechamento </" + std::string(name) + ">").c_str());
+        Expect('>', "na tag de fechamento </", name, ">");
         if (name != open_.back())
             Fail(at, "a tag de fechamento </" + std::string(name) + "> não corresponde à de abertura <" +
                          std::string(open_.back()) + ">");
