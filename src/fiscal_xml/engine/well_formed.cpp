@@ -45,15 +45,18 @@ constexpr std::array<Byte, 256> ByteClasses(bool inAttributeValue)
 constexpr std::array<Byte, 256> kTextBytes = ByteClasses(false);
 constexpr std::array<Byte, 256> kAttributeBytes = ByteClasses(true);
 
-// ASCII characters of names: kNameStart may begin one, kNamePart only follow.
-enum NameClass : Byte { kNotName, kNameStart, kNamePart };
+// ASCII characters of names, as bits: kNameStart may begin one, kNamePart
+// only follow; a colon (the namespace prefix's end) also has kColon.
+enum NameClass : Byte { kNotName = 0, kNameStart = 1, kNamePart = 2, kColon = 4 };
 
 constexpr std::array<Byte, 256> AsciiNameClasses()
 {
     std::array<Byte, 256> classes{};
     for (int c = 0; c < 128; ++c) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':')
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')
             classes[static_cast<std::size_t>(c)] = kNameStart;
+        else if (c == ':')
+            classes[static_cast<std::size_t>(c)] = kNameStart | kColon;
         else if ((c >= '0' && c <= '9') || c == '-' || c == '.')
             classes[static_cast<std::size_t>(c)] = kNamePart;
     }
@@ -199,11 +202,15 @@ private:
     // `where` ends with `name`, if any: the message is only made on failure.
     void Expect(char c, const char* where, std::string_view name = {}, const char* afterName = "")
     {
+        if (p_ == end_ || *p_ != static_cast<Byte>(c))
+            Missing(c, where, name, afterName);
+        ++p_;
+    }
+    [[noreturn]] void Missing(char c, const char* where, std::string_view name, const char* afterName) const
+    {
         if (p_ == end_)
             EndedEarly();
-        if (*p_ != static_cast<Byte>(c))
-            Fail(p_, std::string("'") + c + "' esperado " + where + std::string(name) + afterName);
-        ++p_;
+        Fail(p_, std::string("'") + c + "' esperado " + where + std::string(name) + afterName);
     }
 
     // One non-ASCII character of UTF-8 text.
@@ -236,40 +243,53 @@ private:
         Fail(p_, "o caractere de controle " + CodePointText(*p_) + " não é permitido em XML");
     }
 
-    std::string_view Name(const char* kind)
+    // A name; `hasColon` tells whether it holds a colon. A name never ends
+    // the text: something must follow it.
+    std::string_view Name(const char* kind, bool* hasColon = nullptr)
     {
         const Byte* start = p_;
-        if (p_ == end_)
+        const Byte* p = p_;
+        if (p == end_)
             EndedEarly();
-        if (*p_ < 0x80) {
-            if (kAsciiName[*p_] != kNameStart)
-                Fail(p_, std::string("nome de ") + kind + " inválido");
-            ++p_;
+        Byte seen = 0;
+        if (*p < 0x80) {
+            seen = kAsciiName[*p];
+            if (!(seen & kNameStart))
+                Fail(p, std::string("nome de ") + kind + " inválido");
+            ++p;
         } else {
             std::uint32_t c = 0;
-            const int length = DecodeUtf8(p_, end_, c);
+            const int length = DecodeUtf8(p, end_, c);
             if (length <= 0)
                 NonAsciiCharacter(); // reports the bytes
             if (!IsNameStart(c))
-                Fail(p_, std::string("nome de ") + kind + " inválido");
-            p_ += length;
+                Fail(p, std::string("nome de ") + kind + " inválido");
+            p += length;
         }
         for (;;) {
-            while (p_ < end_ && kAsciiName[*p_] != kNotName)
-                ++p_;
-            if (p_ == end_)
-                EndedEarly(); // no name ends the text
-            if (*p_ < 0x80)
+            Byte k = 0;
+            while (p < end_ && (k = kAsciiName[*p]) != kNotName) {
+                seen |= k;
+                ++p;
+            }
+            if (p == end_)
+                EndedEarly();
+            if (*p < 0x80)
                 break;
             std::uint32_t c = 0;
-            const int length = DecodeUtf8(p_, end_, c);
-            if (length <= 0)
+            const int length = DecodeUtf8(p, end_, c);
+            if (length <= 0) {
+                p_ = p;
                 NonAsciiCharacter();
+            }
             if (!IsNamePart(c))
                 break;
-            p_ += length;
+            p += length;
         }
-        return {reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start)};
+        p_ = p;
+        if (hasColon)
+            *hasColon = (seen & kColon) != 0;
+        return {reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start)};
     }
 
     std::string_view Quoted(const char* where)
@@ -468,7 +488,7 @@ private:
                              " indica um caractere não permitido em XML");
             return;
         }
-        if (*p_ < 0x80 && kAsciiName[*p_] != kNameStart)
+        if (*p_ < 0x80 && !(kAsciiName[*p_] & kNameStart))
             Fail(at, "'&' solto no texto: escreva &amp;");
         const std::string_view name = Name("entidade");
         if (*p_ != ';')
@@ -482,9 +502,9 @@ private:
     {
         const Byte* tagAt = p_;
         ++p_; // '<'
-        const std::string_view name = Name("elemento");
+        bool namespaces = false;
+        const std::string_view name = Name("elemento", &namespaces);
         attributes_.clear();
-        bool namespaces = std::memchr(name.data(), ':', name.size()) != nullptr;
         bool empty = false;
         for (;;) {
             const bool blank = SkipBlanks();
@@ -503,7 +523,8 @@ private:
             if (!blank)
                 Fail(p_, "espaço esperado antes do atributo na tag <" + std::string(name) + ">");
             const Byte* attributeAt = p_;
-            const std::string_view attribute = Name("atributo");
+            bool prefixed = false;
+            const std::string_view attribute = Name("atributo", &prefixed);
             SkipBlanks();
             Expect('=', "após o atributo ", attribute);
             SkipBlanks();
@@ -512,8 +533,7 @@ private:
                 if (other.name == attribute)
                     Fail(attributeAt, "atributo " + std::string(attribute) + " repetido na tag <" + std::string(name) + ">");
             attributes_.push_back({attribute, value, attributeAt});
-            namespaces = namespaces || attribute.substr(0, 5) == "xmlns" ||
-                         std::memchr(attribute.data(), ':', attribute.size()) != nullptr;
+            namespaces = namespaces || prefixed || attribute == "xmlns";
         }
         if (namespaces)
             CheckNamespaces(name, tagAt + 1);
@@ -565,6 +585,8 @@ private:
     void EndTag()
     {
         const Byte* at = p_;
+        if (ClosesInnermost())
+            return;
         p_ += 2;
         const std::string_view name = Name("elemento");
         SkipBlanks();
@@ -574,6 +596,25 @@ private:
                          std::string(open_.back()) + ">");
         open_.pop_back();
         DropBindingsFrom(open_.size());
+    }
+
+    // The usual end tag, </name> of the innermost element, passed over
+    // without reading the name again.
+    bool ClosesInnermost()
+    {
+        const std::string_view open = open_.back();
+        const Byte* p = p_ + 2;
+        if (static_cast<std::size_t>(end_ - p) <= open.size())
+            return false;
+        for (const char c : open)
+            if (*p++ != static_cast<Byte>(c))
+                return false;
+        if (*p != '>')
+            return false;
+        p_ = p + 1;
+        open_.pop_back();
+        DropBindingsFrom(open_.size());
+        return true;
     }
 
     void Comment()
