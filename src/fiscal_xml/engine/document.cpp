@@ -140,7 +140,7 @@ void Document::Activate()
         throw XmlSizeLimitError(received_.size(), limits_.maxBytes);
 
     std::string decoded;
-    const std::string_view text = detail::Utf8TextOf(received_, decoded);
+    const std::string& text = detail::Utf8TextOf(received_, decoded);
     const detail::CheckedText checked = detail::CheckWellFormed(text);
     const pugi::xml_parse_result result =
         dom_.load_buffer(text.data(), text.size(), ReceivedParseOptions(), pugi::encoding_utf8);

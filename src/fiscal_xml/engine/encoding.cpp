@@ -251,7 +251,7 @@ void LineColumn(std::string_view utf8, std::size_t offset, int& line, int& colum
     }
 }
 
-std::string_view Utf8TextOf(std::string_view received, std::string& decoded)
+const std::string& Utf8TextOf(const std::string& received, std::string& decoded)
 {
     const auto starts = [&](std::string_view bytes) { return StartsWith(received, bytes); };
     using namespace std::string_view_literals;
@@ -263,7 +263,7 @@ std::string_view Utf8TextOf(std::string_view received, std::string& decoded)
     const bool utf16Mark = starts("\xFE\xFF"sv) || starts("\xFF\xFE"sv);
     if (utf16Mark || starts("\0<\0?"sv) || starts("<\0?\0"sv)) {
         const bool bigEndian = received[0] == '\xFE' || received[0] == '\0';
-        decoded = DecodeUtf16(received.substr(utf16Mark ? 2 : 0), bigEndian);
+        decoded = DecodeUtf16(std::string_view(received).substr(utf16Mark ? 2 : 0), bigEndian);
         if (const std::optional<Declaration> declared = DeclaredEncoding(decoded)) {
             const std::optional<Encoding> named = EncodingNamed(declared->name);
             if (!named)

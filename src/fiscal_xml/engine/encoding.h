@@ -17,7 +17,7 @@ namespace ne::xml::detail {
 // contradicts the bytes, and with XmlParseError for bytes invalid in the
 // encoding. A UTF-8 text is not checked here: the well-formedness check does
 // that in its own pass.
-std::string_view Utf8TextOf(std::string_view received, std::string& decoded);
+const std::string& Utf8TextOf(const std::string& received, std::string& decoded);
 
 // Line and column (1-based; the column counts characters) of a byte offset of
 // UTF-8 text, as a text editor shows them: a leading byte-order mark is no

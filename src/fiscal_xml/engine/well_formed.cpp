@@ -137,7 +137,7 @@ constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
 
 class Checker {
 public:
-    explicit Checker(std::string_view text)
+    explicit Checker(const std::string& text)
         : text_(text), begin_(reinterpret_cast<const Byte*>(text.data())), p_(begin_), end_(begin_ + text.size())
     {
         open_.reserve(32);
@@ -268,7 +268,7 @@ private:
         }
         for (;;) {
             Byte k = 0;
-            while (p < end_ && (k = kAsciiName[*p]) != kNotName) {
+            while ((k = kAsciiName[*p]) != kNotName) { // stops at the closing NUL
                 seen |= k;
                 ++p;
             }
@@ -427,7 +427,7 @@ private:
     {
         for (;;) {
             const Byte* p = p_;
-            while (p < end_ && kTextBytes[*p] == kPlain)
+            while (kTextBytes[*p] == kPlain) // stops at the closing NUL
                 ++p;
             p_ = p;
             if (p_ == end_)
@@ -554,7 +554,7 @@ private:
         const Byte* start = ++p_;
         for (;;) {
             const Byte* p = p_;
-            while (p < end_ && kAttributeBytes[*p] == kPlain)
+            while (kAttributeBytes[*p] == kPlain) // stops at the closing NUL
                 ++p;
             p_ = p;
             if (p_ == end_)
@@ -778,7 +778,7 @@ private:
 
 } // namespace
 
-CheckedText CheckWellFormed(std::string_view utf8)
+CheckedText CheckWellFormed(const std::string& utf8)
 {
     return Checker(utf8).Run();
 }

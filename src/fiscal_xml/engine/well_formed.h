@@ -4,7 +4,7 @@
 // through what a conforming parser refuses (undefined entities, forbidden
 // characters, bytes that are not UTF-8, a second root ...), and the importers
 // must be able to trust that what binds is what a supplier may send.
-#include <string_view>
+#include <string>
 
 namespace ne::xml::detail {
 
@@ -15,7 +15,9 @@ struct CheckedText {
 
 // Checks UTF-8 text (a leading byte-order mark allowed). Fails with
 // XmlParseError at the first fault, line and column counted in the text, and
-// with XmlForbiddenConstructError for a document type declaration.
-CheckedText CheckWellFormed(std::string_view utf8);
+// with XmlForbiddenConstructError for a document type declaration. The
+// scanning loops stop at the string's closing NUL, so they need no bounds
+// check of their own.
+CheckedText CheckWellFormed(const std::string& utf8);
 
 } // namespace ne::xml::detail
