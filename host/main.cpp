@@ -5,10 +5,14 @@
 //
 //   notaentrada-host [--db CONNECTION] [--module PATH] [COMMAND]
 //     workbench (default)          the handshake, then the workbench
-//     print LAYOUT KEY --pdf FILE  one invoice in a customer layout
+//     print LAYOUT KEY [--pdf F] [--text F] [--journal F] [--printer NAME]
+//                                  one invoice in a customer layout
 //     init-db                      creates the database with the demo data
 //     status                       what the module adopted at the handshake
 #include "host_session.h"
+
+#include "platform/data/params.h"
+#include "platform/report/text_print.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -52,11 +56,14 @@ struct CommandLine {
     QString command = QStringLiteral("workbench");
     QStringList arguments;
     QString pdf;
+    QString text;
+    QString journal;
+    QString printer;
 };
 
 const char* const kUsage =
-    "uso: notaentrada-host [--db CONEXAO] [--module ARQUIVO] [workbench | print LAYOUT CHAVE --pdf ARQUIVO | "
-    "init-db | status]\n";
+    "uso: notaentrada-host [--db CONEXAO] [--module ARQUIVO] [workbench | print LAYOUT CHAVE [--pdf ARQUIVO] "
+    "[--text ARQUIVO] [--journal ARQUIVO] [--printer IMPRESSORA] | init-db | status]\n";
 
 CommandLine Parse(const QStringList& args)
 {
@@ -75,6 +82,12 @@ CommandLine Parse(const QStringList& args)
             line.modulePath = value();
         else if (arg == QLatin1String("--pdf"))
             line.pdf = value();
+        else if (arg == QLatin1String("--text"))
+            line.text = value();
+        else if (arg == QLatin1String("--journal"))
+            line.journal = value();
+        else if (arg == QLatin1String("--printer"))
+            line.printer = value();
         else if (arg.startsWith(QLatin1String("--")))
             throw std::invalid_argument(("opção desconhecida: " + arg).toStdString());
         else if (!commandSeen) {
@@ -87,8 +100,10 @@ CommandLine Parse(const QStringList& args)
                                          QStringLiteral("init-db"), QStringLiteral("status")};
     if (!commands.contains(line.command))
         throw std::invalid_argument(("comando desconhecido: " + line.command).toStdString());
-    if (line.command == QLatin1String("print") && (line.arguments.size() != 2 || line.pdf.isEmpty()))
-        throw std::invalid_argument("print pede LAYOUT CHAVE --pdf ARQUIVO");
+    const bool anyOutput =
+        !line.pdf.isEmpty() || !line.text.isEmpty() || !line.journal.isEmpty() || !line.printer.isEmpty();
+    if (line.command == QLatin1String("print") && (line.arguments.size() != 2 || !anyOutput))
+        throw std::invalid_argument("print pede LAYOUT CHAVE e ao menos uma saída: --pdf, --text, --journal ou --printer");
     return line;
 }
 
@@ -105,6 +120,12 @@ QString ModulePath(const CommandLine& line)
     return QStringLiteral(NE_MODULE_DEFAULT_PATH);
 }
 
+bool WithoutDisplay()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
 // The loaded module; LibExit and dlclose when it goes.
 class Module {
 public:
@@ -115,9 +136,7 @@ public:
             throw std::runtime_error(std::string("não foi possível carregar o módulo: ") + dlerror());
         // Without a display nobody could close the module's error dialog:
         // its errors come back to the host, which prints them.
-        const QString platform = QGuiApplication::platformName();
-        if ((platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) &&
-            Has("NE_ErrosAoChamador"))
+        if (WithoutDisplay() && Has("NE_ErrosAoChamador"))
             Export<ErrorsToCallerExport>("NE_ErrosAoChamador")(true);
     }
     ~Module()
@@ -223,9 +242,8 @@ int Run(const CommandLine& line)
         module.Call<WorkbenchExport>("Ex_F_Nota_Entrada_Novo", static_cast<void*>(nullptr), true);
         return 0;
     }
-    // print: the layout's export, the invoice key. The print engine the
-    // layouts draw on, and with it the PDF file, comes with the customer
-    // layouts; until then every layout refuses and no engine is handed over.
+    // print: the layout's export with the host's print engine and the
+    // invoice key; the engine's job goes to the files and the printer asked for.
     const QByteArray layout = line.arguments[0].toUtf8();
     bool numeric = false;
     const double key = line.arguments[1].toDouble(&numeric);
@@ -233,8 +251,41 @@ int Run(const CommandLine& line)
         throw std::invalid_argument("CHAVE deve ser o SEQUENCIAL_NOTA_ENTRADA da nota");
     if (!module.Has(layout.constData()))
         throw std::invalid_argument(("layout desconhecido: " + line.arguments[0]).toStdString());
-    module.Call<PrintExport>(layout.constData(), static_cast<QObject*>(nullptr), static_cast<void*>(nullptr), key);
-    Out() << "Layout " << line.arguments[0] << " executado para a nota " << line.arguments[1] << "." << Qt::endl;
+    ne::report::TextPrintEngine engine;
+    engine.PrinterName = line.printer;
+    engine.PrintToPrinter = !line.printer.isEmpty();
+    engine.OnError = [](const QString& message) { Err() << message << Qt::endl; };
+    if (WithoutDisplay()) {
+        // Nobody to answer the set-up dialog or close the preview: the
+        // printer stays as set, the pages go to the files.
+        engine.SetupDialog = [] { return true; };
+        engine.PreviewHandler = [](const std::vector<ne::report::PageModel>&) {};
+    }
+    // The owner stands where the workbench would, on the invoice: its client
+    // and carrier are what some layouts print.
+    QObject owner;
+    ne::data::Params params;
+    params.CreateParam(ne::data::ftFloat, QStringLiteral("CHAVE")).SetAsFloat(key);
+    const std::vector<QVariant> invoice = database.Db().SelectRow(
+        QStringLiteral("SELECT CODIGO_CLIENTE, SEQUENCIAL_TRANSPORTADORA FROM VORNA_MAT.NOTA_ENTRADA "
+                       "WHERE SEQUENCIAL_NOTA_ENTRADA = :CHAVE"),
+        params);
+    if (!invoice.empty()) {
+        owner.setProperty("CODIGO_CLIENTE", invoice[0].toDouble());
+        owner.setProperty("SEQUENCIAL_TRANSPORTADORA", invoice[1].toDouble());
+    }
+    module.Call<PrintExport>(layout.constData(), &owner, static_cast<void*>(&engine), key);
+    if (!line.pdf.isEmpty())
+        engine.SavePdf(line.pdf);
+    if (!line.text.isEmpty())
+        engine.SavePlainText(line.text);
+    if (!line.journal.isEmpty())
+        engine.SaveJournal(line.journal);
+    if (engine.ClosedJobs() == 0)
+        Out() << "Nenhuma página impressa para a nota " << line.arguments[1] << "." << Qt::endl;
+    else
+        Out() << "Nota " << line.arguments[1] << " impressa no layout " << line.arguments[0] << " ("
+              << engine.PageCount() << " página(s))." << Qt::endl;
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // host every export it is called through.
 #include "support/stand_in_db.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -73,6 +74,45 @@ TEST(Host, InitDbThenStatusShowsTheHandshake)
     EXPECT_EQ(print.exitCode, 1);
     EXPECT_TRUE(print.err.contains("Função não disponível: layout de impressão ImprimeNotaEntradaSolbrek"))
         << print.err.toStdString();
+}
+
+TEST(Host, PrintsAnInvoiceThroughItsExportIntoTheFilesAskedFor)
+{
+    QString db;
+    std::unique_ptr<ne::test::StandInDb> postgres;
+    QTemporaryDir folder;
+    if (qgetenv("NE_TEST_BACKEND") == "postgres") {
+        postgres = std::make_unique<ne::test::StandInDb>();
+        db = postgres->ServerName();
+    } else {
+        db = "sqlite:" + folder.filePath("host.db");
+        ASSERT_EQ(Host({"--db", db, "init-db"}).exitCode, 0);
+    }
+    const QString pdf = folder.filePath("nota.pdf");
+    const QString text = folder.filePath("nota.txt");
+    const QString journal = folder.filePath("nota.journal");
+    const HostRun print = Host({"--db", db, "print", "ex_imprime_nota_entrada_marqueb", "9001", "--pdf", pdf,
+                                "--text", text, "--journal", journal});
+    ASSERT_EQ(print.exitCode, 0) << print.err.toStdString();
+    EXPECT_TRUE(print.out.contains("Nota 9001 impressa no layout ex_imprime_nota_entrada_marqueb (1 página(s))."))
+        << print.out.toStdString();
+    auto read = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        return file.readAll();
+    };
+    // The demo invoice's number at line 4, column 117 of the Marqueb form.
+    EXPECT_TRUE(QString::fromUtf8(read(journal)).contains("1:4:117 expandido |004521|\n"));
+    EXPECT_EQ(QString::fromUtf8(read(text)).split('\n').value(3).mid(116, 6), "004521");
+    EXPECT_TRUE(read(pdf).startsWith("%PDF"));
+
+    // The invoice is marked as printed: HastmerCP shows its own number now,
+    // not the company's next one.
+    const HostRun hastmer = Host({"--db", db, "print", "ex_imprime_nota_entrada_hastmerCP", "9001", "--journal", journal});
+    ASSERT_EQ(hastmer.exitCode, 0) << hastmer.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(read(journal)).contains("1:4:144 comp12 |004521|\n"));
+
+    EXPECT_EQ(Host({"--db", db, "print", "ex_imprime_nota_entrada_marqueb", "9001"}).exitCode, 2);
 }
 
 TEST(Host, UnknownDatabaseAndBadArgumentsAreRefused)

@@ -1,95 +1,222 @@
 #include "platform/report/text_print.h"
 
 #include "platform/report/output_file.h"
-#include "platform/report/page_model.h"
 #include "platform/report/page_sink.h"
+#include "platform/report/page_viewer.h"
+#include "platform/report/printing.h"
 #include "platform/report/row_source.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
+
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace ne::report {
 
 namespace {
 
 constexpr double kMmPerInch = 25.4;
-constexpr double kLinesPerInch = 6;
+constexpr int kMaxPosition = 999;
 
-double CharactersPerInch(TextPitch pitch)
+double LinesPerInch(TamanhoLPP lpp)
+{
+    return lpp == TamanhoLPP::Oito ? 8 : 6;
+}
+
+double CharactersPerInch(FonteTamanho pitch)
 {
     switch (pitch) {
-    case TextPitch::Compressed:
-        return 17;
-    case TextPitch::Expanded:
-        return 5;
-    case TextPitch::Normal:
-        break;
+    case FonteTamanho::S05cpp: return 5;
+    case FonteTamanho::S12cpp: return 12;
+    case FonteTamanho::S17cpp: return 17;
+    case FonteTamanho::S20cpp: return 20;
+    case FonteTamanho::S15cpp: return 15;
+    case FonteTamanho::S10cpp: break;
     }
     return 10;
 }
 
-double ColumnWidthMm()
+// The width of one character of a text written in `styles` on a job of
+// default pitch `pitch`: a compressed style sets its own pitch, expanded
+// doubles the width.
+double CharacterWidthMm(TiposFonte styles, FonteTamanho pitch)
 {
-    return kMmPerInch / CharactersPerInch(TextPitch::Normal);
+    double cpi = CharactersPerInch(pitch);
+    if (styles & comp12)
+        cpi = 12;
+    else if (styles & comp15)
+        cpi = 15;
+    else if (styles & comp17)
+        cpi = 17;
+    else if (styles & comp20)
+        cpi = 20;
+    const double width = kMmPerInch / cpi;
+    return (styles & expandido) ? 2 * width : width;
 }
 
-double RowHeightMm()
-{
-    return kMmPerInch / kLinesPerInch;
-}
-
-// A fixed-pitch font whose characters advance exactly by the pitch.
-QFont PitchFont(TextStyle style)
+// A fixed-pitch font whose characters advance exactly by `widthMm` and whose
+// height fits a line.
+QFont PitchFont(TiposFonte styles, double widthMm, double lineHeightMm)
 {
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setStyleHint(QFont::Monospace);
-    font.setPointSizeF(10);
-    font.setBold(style.bold);
-    const double wanted = kMmPerInch / CharactersPerInch(style.pitch);
+    font.setPointSizeF(lineHeightMm / kMmPerInch * 72 * 0.8);
+    font.setBold(styles & negrito);
+    font.setItalic(styles & italico);
+    font.setUnderline(styles & sublinhado);
     const double natural = TextWidthMm(QStringLiteral("MMMMMMMMMM"), font) / 10;
-    font.setStretch(std::clamp(static_cast<int>(wanted / natural * 100 + 0.5), 1, 4000));
+    font.setStretch(std::clamp(static_cast<int>(widthMm / natural * 100 + 0.5), 1, 4000));
     return font;
+}
+
+// The preview window of a closed job: its pages in the report viewer.
+void ShowPreviewWindow(const std::vector<PageModel>& pages)
+{
+    ui::Form form(nullptr, QStringLiteral("F_PreviewTexto"));
+    form.SetCaption(QStringLiteral("Visualização"));
+    auto* viewer = new PageViewer(&form);
+    auto* layout = new QVBoxLayout(&form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(viewer);
+    viewer->SetPages(pages);
+    form.resize(900, 700);
+    form.ShowModal();
+}
+
+void PrintPages(const std::vector<PageModel>& pages, const QString& printerName)
+{
+    std::unique_ptr<QPrinter> printer = MakePrinter();
+    if (!printerName.isEmpty())
+        printer->setPrinterName(printerName);
+    printer->setDocName(QStringLiteral("Nota de entrada"));
+    PrinterSink sink(*printer);
+    sink.Begin(pages.front().setup);
+    for (const PageModel& page : pages)
+        sink.AddPage(page);
+    sink.End();
 }
 
 } // namespace
 
-TextPrintEngine::TextPrintEngine(int rows, int columns) : rows_(rows), columns_(columns)
+QString StyleNames(TiposFonte styles)
 {
-    if (rows < 1 || columns < 1)
-        throw EReportError(QStringLiteral("Formulário contínuo inválido: %1 linhas e %2 colunas.")
-                               .arg(rows)
-                               .arg(columns));
+    static const std::pair<TiposFonte, const char*> names[] = {
+        {negrito, "negrito"}, {italico, "italico"}, {sublinhado, "sublinhado"},
+        {expandido, "expandido"}, {normal, "normal"}, {comp12, "comp12"},
+        {comp17, "comp17"}, {comp20, "comp20"}, {comp15, "comp15"}};
+    QStringList parts;
+    for (const auto& [bit, name] : names)
+        if (styles & bit)
+            parts << QString::fromLatin1(name);
+    return parts.isEmpty() ? QStringLiteral("-") : parts.join(u'+');
 }
 
-void TextPrintEngine::Print(int row, int column, const QString& text, TextStyle style)
+TextPrintEngine::TextPrintEngine() = default;
+
+void TextPrintEngine::Abrir()
 {
-    if (row < 1 || row > rows_ || column < 1 || column > columns_)
-        throw EReportError(QStringLiteral("Posição fora do formulário: linha %1, coluna %2 (formulário de %3 "
-                                          "linhas e %4 colunas).")
-                               .arg(row)
-                               .arg(column)
-                               .arg(rows_)
-                               .arg(columns_));
-    journal_.push_back({page_, row, column, text, style});
+    journal_.clear();
+    open_ = true;
+    abandoned_ = false;
+    page_ = 1;
+    jobColumns_ = columns_;
+    jobLines_ = lines_;
+    jobLpp_ = lpp_;
+    jobPitch_ = pitch_;
 }
 
-void TextPrintEngine::Eject()
+void TextPrintEngine::Imp(int linha, int coluna, const QString& texto)
 {
-    ++page_;
+    ImpF(linha, coluna, texto, 0);
+}
+
+void TextPrintEngine::ImpF(int linha, int coluna, const QString& texto, TiposFonte estilos)
+{
+    if (!open_)
+        throw EReportError(QStringLiteral("Nenhum trabalho de impressão aberto."));
+    if (linha < 1 || linha > kMaxPosition || coluna < 1 || coluna > kMaxPosition || coluna > jobColumns_) {
+        if (OnError)
+            OnError(QStringLiteral("Erro #09 - (POSIÇÃO INVÁLIDA) Linha %1, Coluna %2").arg(linha).arg(coluna));
+        return;
+    }
+    if (!abandoned_)
+        journal_.push_back({page_, linha, coluna, texto, estilos});
+}
+
+void TextPrintEngine::Novapagina()
+{
+    if (open_)
+        ++page_;
+}
+
+bool TextPrintEngine::Setup()
+{
+    const bool confirmed = SetupDialog ? SetupDialog() : ui::PrinterSetup();
+    if (!confirmed && open_) {
+        abandoned_ = true;
+        journal_.clear();
+    }
+    return confirmed;
+}
+
+void TextPrintEngine::Fechar()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    if (abandoned_)
+        return;
+    ++closedJobs_;
+    Deliver();
+}
+
+void TextPrintEngine::Abortar()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    journal_.clear();
+}
+
+void TextPrintEngine::Deliver()
+{
+    if (PageCount() == 0)
+        return;
+    const std::vector<PageModel> pages = Pages();
+    if (preview_) {
+        if (PreviewHandler)
+            PreviewHandler(pages);
+        else
+            ShowPreviewWindow(pages);
+    } else if (PrintToPrinter) {
+        PrintPages(pages, PrinterName);
+    }
 }
 
 int TextPrintEngine::PageCount() const
 {
-    const bool currentUsed = !journal_.empty() && journal_.back().page == page_;
-    return currentUsed ? page_ : page_ - 1;
+    const int lastWritten = journal_.empty() ? 0 : journal_.back().page;
+    // A page ended with Novapagina counts even when nothing was written on it.
+    return std::max(lastWritten, page_ - 1);
 }
 
-std::vector<TextJournalEntry> TextPrintEngine::EntriesAt(int page, int row) const
+QString TextPrintEngine::JournalText() const
 {
-    std::vector<TextJournalEntry> entries;
-    std::copy_if(journal_.begin(), journal_.end(), std::back_inserter(entries),
-                 [&](const TextJournalEntry& entry) { return entry.page == page && entry.row == row; });
-    return entries;
+    std::vector<TextJournalEntry> entries = journal_;
+    std::stable_sort(entries.begin(), entries.end(), [](const TextJournalEntry& a, const TextJournalEntry& b) {
+        return std::tie(a.page, a.line, a.column) < std::tie(b.page, b.line, b.column);
+    });
+    QString text;
+    for (const TextJournalEntry& entry : entries)
+        text += QStringLiteral("%1:%2:%3 %4 |%5|\n")
+                    .arg(entry.page)
+                    .arg(entry.line)
+                    .arg(entry.column)
+                    .arg(StyleNames(entry.styles), entry.text);
+    return text;
 }
 
 QString TextPrintEngine::PlainText() const
@@ -100,7 +227,7 @@ QString TextPrintEngine::PlainText() const
         for (const TextJournalEntry& entry : journal_) {
             if (entry.page != page)
                 continue;
-            QString& line = lines[entry.row];
+            QString& line = lines[entry.line];
             const int start = entry.column - 1;
             if (line.size() < start + entry.text.size())
                 line = line.leftJustified(start + static_cast<int>(entry.text.size()), u' ');
@@ -109,10 +236,54 @@ QString TextPrintEngine::PlainText() const
         QStringList rows;
         const int lastRow = lines.empty() ? 0 : lines.rbegin()->first;
         for (int row = 1; row <= lastRow; ++row)
-            rows << lines[row];  // rows nothing was printed on stay empty
+            rows << lines[row];  // lines nothing was written on stay empty
         forms << rows.join(u'\n');
     }
     return forms.join(QStringLiteral("\n\f"));
+}
+
+PageSetup TextPrintEngine::Paper() const
+{
+    PageSetup setup;
+    const double cellMm = kMmPerInch / CharactersPerInch(jobPitch_);
+    const double lineMm = kMmPerInch / LinesPerInch(jobLpp_);
+    setup.paper = PaperSize::Custom(jobColumns_ * cellMm, jobLines_ * lineMm);
+    setup.margins = {0, 0, 0, 0};
+    return setup;
+}
+
+std::vector<PageModel> TextPrintEngine::Pages() const
+{
+    const double cellMm = kMmPerInch / CharactersPerInch(jobPitch_);
+    const double lineMm = kMmPerInch / LinesPerInch(jobLpp_);
+    std::vector<PageModel> pages;
+    for (int page = 1; page <= PageCount(); ++page) {
+        PageModel model;
+        model.number = page;
+        model.setup = Paper();
+        for (const TextJournalEntry& entry : journal_) {
+            if (entry.page != page)
+                continue;
+            const double widthMm = CharacterWidthMm(entry.styles, jobPitch_);
+            DrawnItem text;
+            text.kind = DrawnItem::Kind::Text;
+            text.text = entry.text;
+            text.font = PitchFont(entry.styles, widthMm, lineMm);
+            text.flags = Qt::AlignLeft | Qt::AlignVCenter;
+            text.rect = QRectF((entry.column - 1) * cellMm, (entry.line - 1) * lineMm,
+                               entry.text.size() * widthMm, lineMm);
+            model.items.push_back(std::move(text));
+        }
+        pages.push_back(std::move(model));
+    }
+    return pages;
+}
+
+void TextPrintEngine::SaveJournal(const QString& path) const
+{
+    OutputFile file(path);
+    file.Device().write(JournalText().toUtf8());
+    file.Commit();
 }
 
 void TextPrintEngine::SavePlainText(const QString& path) const
@@ -122,40 +293,22 @@ void TextPrintEngine::SavePlainText(const QString& path) const
     file.Commit();
 }
 
-PageSetup TextPrintEngine::Paper() const
-{
-    PageSetup setup;
-    setup.paper = PaperSize::Custom(columns_ * ColumnWidthMm(), rows_ * RowHeightMm());
-    setup.margins = {0, 0, 0, 0};
-    return setup;
-}
-
 void TextPrintEngine::SavePdf(const QString& path) const
 {
     OutputFile file(path);
     {
-        PdfSink sink(file.Device(), QStringLiteral("Formulário contínuo"));
+        PdfSink sink(file.Device(), QStringLiteral("Nota de entrada"));
         sink.Begin(Paper());
+        std::vector<PageModel> pages = Pages();
         // Nothing printed still gives one blank form rather than an empty file.
-        for (int page = 1; page <= std::max(1, PageCount()); ++page) {
-            PageModel model;
-            model.number = page;
-            model.setup = Paper();
-            for (const TextJournalEntry& entry : journal_) {
-                if (entry.page != page)
-                    continue;
-                DrawnItem text;
-                text.kind = DrawnItem::Kind::Text;
-                text.text = entry.text;
-                text.font = PitchFont(entry.style);
-                text.flags = Qt::AlignLeft | Qt::AlignVCenter;
-                const double width = entry.text.size() * kMmPerInch / CharactersPerInch(entry.style.pitch);
-                text.rect = QRectF((entry.column - 1) * ColumnWidthMm(), (entry.row - 1) * RowHeightMm(),
-                                   width, RowHeightMm());
-                model.items.push_back(std::move(text));
-            }
-            sink.AddPage(model);
+        if (pages.empty()) {
+            PageModel blank;
+            blank.number = 1;
+            blank.setup = Paper();
+            pages.push_back(std::move(blank));
         }
+        for (const PageModel& page : pages)
+            sink.AddPage(page);
         sink.End();
     }
     file.Commit();

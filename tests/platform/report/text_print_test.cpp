@@ -1,6 +1,11 @@
-// The continuous-form text engine: journal, plain text and PDF of the same forms.
+// The text print engine the host hands to the print exports: one job's
+// journal, plain text, PDF, preview and printer from the same pages; refused
+// positions; the set-up dialog and abandoned jobs.
 #include "support/report_pdf.h"
+#include "support/text_form_pdf.h"
+#include "support/ui_testing.h"
 
+#include "platform/report/printing.h"
 #include "platform/report/text_print.h"
 
 #include <QFile>
@@ -11,71 +16,170 @@
 namespace ne::report::test {
 namespace {
 
-TEST(TextPrint, JournalPlainTextAndPdfShowTheSameForms)
+// A wide form at 20 characters and 8 lines per inch, as most invoice forms.
+void SetUpWideForm(TextPrintEngine& engine)
 {
-    TextPrintEngine printer(20, 40);
-    printer.Print(1, 1, QStringLiteral("NOTA FISCAL"), {TextPitch::Expanded, true});
-    printer.Print(3, 5, QStringLiteral("Fornecedor: Frigorífico Sul"));
-    printer.Print(3, 35, QStringLiteral("X"));
-    printer.Print(5, 1, QStringLiteral("item pequeno"), {TextPitch::Compressed, false});
-    printer.Eject();
-    printer.Print(2, 10, QStringLiteral("segunda folha"), {TextPitch::Normal, true});
-
-    ASSERT_EQ(printer.Journal().size(), 5u);
-    const TextJournalEntry& title = printer.Journal()[0];
-    EXPECT_EQ(title.page, 1);
-    EXPECT_EQ(title.style, (TextStyle{TextPitch::Expanded, true}));
-    const auto row3 = printer.EntriesAt(1, 3);
-    ASSERT_EQ(row3.size(), 2u);
-    EXPECT_EQ(row3[1].column, 35);
-    EXPECT_EQ(printer.EntriesAt(2, 2).at(0).text, QStringLiteral("segunda folha"));
-    EXPECT_EQ(printer.PageCount(), 2);
-
-    EXPECT_EQ(printer.PlainText(), QStringLiteral("NOTA FISCAL\n"
-                                                  "\n"
-                                                  "    Fornecedor: Frigorífico Sul   X\n"
-                                                  "\n"
-                                                  "item pequeno\n\f"
-                                                  "\n"
-                                                  "         segunda folha"));
-
-    const QString pdf = OutputPath(QStringLiteral("continuous_form.pdf"));
-    printer.SavePdf(pdf);
-    EXPECT_EQ(PdfPageCount(pdf), 2);
-    const QSizeF size = PdfPageSizePoints(pdf);
-    EXPECT_NEAR(size.width(), 40 * 7.2, 0.5);  // 10 characters per inch
-    EXPECT_NEAR(size.height(), 20 * 12, 0.5);  // 6 lines per inch
-    const QString first = PdfPageText(pdf, 1);
-    // Expanded letters stand so far apart that the words come out spaced.
-    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("NOTA +FISCAL"))));
-    EXPECT_TRUE(first.contains(QStringLiteral("Fornecedor: Frigorífico Sul")));
-    EXPECT_TRUE(PdfPageText(pdf, 2).contains(QStringLiteral("segunda folha")));
-
-    const QString text = OutputPath(QStringLiteral("continuous_form.txt"));
-    printer.SavePlainText(text);
-    QFile file(text);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(file.readAll()), printer.PlainText());
+    engine.SetTamanhoQteColunas(160);
+    engine.SetTamanhoQteLinhas(86);
+    engine.SetTamanhoQteLPP(TamanhoLPP::Oito);
+    engine.SetFonteTamanhoPadrao(FonteTamanho::S20cpp);
+    engine.PrintToPrinter = false;
 }
 
-TEST(TextPrint, PositionsOutsideTheFormAreRefused)
+TEST(TextPrint, JournalPlainTextAndPdfShowTheSameJob)
 {
-    TextPrintEngine printer(10, 20);
-    for (const auto& [row, column] : {std::pair{0, 1}, {11, 1}, {1, 0}, {1, 21}}) {
-        try {
-            printer.Print(row, column, QStringLiteral("x"));
-            ADD_FAILURE() << row << "," << column;
-        } catch (const EReportError& error) {
-            EXPECT_TRUE(error.Message().startsWith(QStringLiteral("Posição fora do formulário")));
-        }
-    }
-    EXPECT_TRUE(printer.Journal().empty());
-    EXPECT_EQ(printer.PageCount(), 0);
-    // Ejecting an empty form still feeds a blank one.
-    printer.Eject();
-    printer.Print(1, 1, QStringLiteral("y"));
-    EXPECT_EQ(printer.PageCount(), 2);
-    EXPECT_EQ(printer.PlainText(), QStringLiteral("\n\fy"));
+    TextPrintEngine engine;
+    SetUpWideForm(engine);
+    engine.Abrir();
+    engine.Imp(6, 116, QStringLiteral("XX"));
+    engine.ImpF(4, 117, QStringLiteral("000123"), expandido);
+    engine.Imp(16, 1, QStringLiteral("00000101 - Frigorífico Sul"));
+    engine.ImpF(16, 96, QStringLiteral("12.345.678/0001-95"), negrito | comp12);
+    engine.Imp(16, 140, QStringLiteral("01/02/2026"));
+    engine.Novapagina();
+    engine.Imp(2, 10, QStringLiteral("segunda folha"));
+    engine.Novapagina();
+    engine.Fechar();
+
+    EXPECT_FALSE(engine.TrabalhoAberto());
+    EXPECT_EQ(engine.ClosedJobs(), 1);
+    EXPECT_EQ(engine.PageCount(), 2);
+    // By page, line and column, whatever the order of writing.
+    EXPECT_EQ(engine.JournalText(), QStringLiteral("1:4:117 expandido |000123|\n"
+                                                   "1:6:116 - |XX|\n"
+                                                   "1:16:1 - |00000101 - Frigorífico Sul|\n"
+                                                   "1:16:96 negrito+comp12 |12.345.678/0001-95|\n"
+                                                   "1:16:140 - |01/02/2026|\n"
+                                                   "2:2:10 - |segunda folha|\n"));
+    const QStringList firstForm = engine.PlainText().split(u'\f').first().split(u'\n');
+    ASSERT_GE(firstForm.size(), 16);
+    EXPECT_EQ(firstForm[3].mid(116, 6), QStringLiteral("000123"));
+    EXPECT_EQ(firstForm[15].mid(139), QStringLiteral("01/02/2026"));
+
+    const QString pdf = OutputPath(QStringLiteral("text_engine.pdf"));
+    engine.SavePdf(pdf);
+    EXPECT_EQ(PdfPageCount(pdf), 2);
+    const QSizeF size = PdfPageSizePoints(pdf);
+    EXPECT_NEAR(size.width(), 160.0 / 20 * 72, 0.5);   // 160 columns at 20 per inch
+    EXPECT_NEAR(size.height(), 86.0 / 8 * 72, 0.5);    // 86 lines at 8 per inch
+    // Each text starts at its cell: 3.6 points a column, 9 points a line.
+    const std::vector<PdfWord> words = PdfWordsOnGrid(pdf, 1, 72.0 / 20, 72.0 / 8);
+    EXPECT_EQ(PdfWordAt(words, 4, 117), QStringLiteral("000123"));
+    EXPECT_EQ(PdfWordAt(words, 6, 116), QStringLiteral("XX"));
+    EXPECT_EQ(PdfWordAt(words, 16, 1), QStringLiteral("00000101"));
+    EXPECT_EQ(PdfWordAt(words, 16, 96), QStringLiteral("12.345.678/0001-95"));
+    EXPECT_EQ(PdfWordAt(words, 16, 140), QStringLiteral("01/02/2026"));
+    EXPECT_TRUE(PdfPageText(pdf, 2).contains(QStringLiteral("segunda folha")));
+    SaveFirstPagePng(pdf);
+
+    const QString journal = OutputPath(QStringLiteral("text_engine.journal"));
+    engine.SaveJournal(journal);
+    QFile file(journal);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), engine.JournalText());
+}
+
+TEST(TextPrint, RefusedPositionsGoToTheErrorEventAndAreNotWritten)
+{
+    TextPrintEngine engine;
+    SetUpWideForm(engine);
+    QStringList errors;
+    engine.OnError = [&](const QString& message) { errors << message; };
+    engine.Abrir();
+    for (const auto& [line, column] : {std::pair{0, 1}, {1000, 1}, {1, 0}, {1, 161}, {1, 1000}})
+        engine.Imp(line, column, QStringLiteral("x"));
+    // The form length is not a limit; the last column is.
+    engine.Imp(999, 160, QStringLiteral("y"));
+    EXPECT_EQ(errors, (QStringList{QStringLiteral("Erro #09 - (POSIÇÃO INVÁLIDA) Linha 0, Coluna 1"),
+                                   QStringLiteral("Erro #09 - (POSIÇÃO INVÁLIDA) Linha 1000, Coluna 1"),
+                                   QStringLiteral("Erro #09 - (POSIÇÃO INVÁLIDA) Linha 1, Coluna 0"),
+                                   QStringLiteral("Erro #09 - (POSIÇÃO INVÁLIDA) Linha 1, Coluna 161"),
+                                   QStringLiteral("Erro #09 - (POSIÇÃO INVÁLIDA) Linha 1, Coluna 1000")}));
+    EXPECT_EQ(engine.JournalText(), QStringLiteral("1:999:160 - |y|\n"));
+
+    // Without an error event a refused write is simply not printed.
+    engine.OnError = nullptr;
+    engine.Imp(1, 200, QStringLiteral("z"));
+    EXPECT_EQ(engine.Journal().size(), 1u);
+}
+
+TEST(TextPrint, ACancelledSetupAbandonsTheJob)
+{
+    ui::testing::ScriptedDialogs dialogs;
+    dialogs.ExpectPrinterSetup(true).ExpectPrinterSetup(false);
+    TextPrintEngine engine;
+    SetUpWideForm(engine);
+
+    engine.Abrir();
+    engine.Imp(1, 1, QStringLiteral("confirmado"));
+    EXPECT_TRUE(engine.Setup());
+    engine.Fechar();
+    EXPECT_EQ(engine.ClosedJobs(), 1);
+    EXPECT_EQ(engine.JournalText(), QStringLiteral("1:1:1 - |confirmado|\n"));
+
+    engine.Abrir();
+    engine.Imp(1, 1, QStringLiteral("cancelado"));
+    EXPECT_FALSE(engine.Setup());
+    engine.Imp(2, 1, QStringLiteral("depois do cancelamento"));
+    engine.Fechar();
+    EXPECT_EQ(engine.ClosedJobs(), 1);
+    EXPECT_TRUE(engine.Journal().empty());
+}
+
+TEST(TextPrint, AJobLeftOpenDoesNotStopTheNextOne)
+{
+    TextPrintEngine engine;
+    SetUpWideForm(engine);
+    engine.Abrir();
+    engine.Imp(22, 1, QStringLiteral("item do trabalho recusado"));
+
+    engine.Abrir();
+    engine.Imp(4, 1, QStringLiteral("nota seguinte"));
+    engine.Fechar();
+    EXPECT_EQ(engine.JournalText(), QStringLiteral("1:4:1 - |nota seguinte|\n"));
+
+    engine.Abrir();
+    engine.Imp(4, 1, QStringLiteral("abortada"));
+    engine.Abortar();
+    EXPECT_FALSE(engine.TrabalhoAberto());
+    EXPECT_TRUE(engine.Journal().empty());
+    engine.Fechar();  // nothing open: nothing happens
+    EXPECT_EQ(engine.ClosedJobs(), 1);
+}
+
+TEST(TextPrint, FecharShowsThePreviewOrPrints)
+{
+    TextPrintEngine engine;
+    SetUpWideForm(engine);
+    engine.PrintToPrinter = true;
+    std::vector<PageModel> previewed;
+    engine.PreviewHandler = [&](const std::vector<PageModel>& pages) { previewed = pages; };
+
+    engine.SetOpcoesPreviewPreview(true);
+    engine.Abrir();
+    engine.Imp(4, 117, QStringLiteral("000123"));
+    engine.Fechar();
+    ASSERT_EQ(previewed.size(), 1u);
+    EXPECT_EQ(previewed[0].Texts(), QStringList{QStringLiteral("000123")});
+
+    // Without the preview the job goes to the printer; here one that prints
+    // into a PDF file.
+    const QString printed = OutputPath(QStringLiteral("text_engine_printer.pdf"));
+    QFile::remove(printed);
+    SetPrinterFactory([&] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(printed);
+        return printer;
+    });
+    engine.SetOpcoesPreviewPreview(false);
+    engine.Abrir();
+    engine.Imp(4, 117, QStringLiteral("000456"));
+    engine.Fechar();
+    SetPrinterFactory(nullptr);
+    EXPECT_EQ(PdfPageCount(printed), 1);
+    EXPECT_TRUE(PdfPageText(printed, 1).contains(QStringLiteral("000456")));
+    EXPECT_EQ(previewed[0].Texts(), QStringList{QStringLiteral("000123")});
 }
 
 } // namespace

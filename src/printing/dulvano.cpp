@@ -1,0 +1,73 @@
+// Dulvano's invoice form: no payables, no amount in words, a wide observation
+// one line below the items. Company 3 prints on the Nesvik form.
+#include "printing/invoice_layout.h"
+
+namespace ne::printing {
+namespace {
+
+using enum Formato;
+using report::comp12;
+using report::comp17;
+using report::comp20;
+using report::expandido;
+
+const LayoutNota& Dulvano()
+{
+    static const LayoutNota layout{
+        .tag = QStringLiteral("/*PRG#7873*/"),
+        .motor = {160, 86, report::TamanhoLPP::Oito, report::FonteTamanho::S20cpp, true, {}},
+        .limite = 20,
+        .rotas = {{3, QStringLiteral("ImprimeNotaEntradaNesvik")}},
+        .cabecalho = {{6, 113, "NOTA_ENTRADA", Numero6, expandido},
+                      {14, 12, "DESCRICAO_NATUREZA_OPERACAO", Texto, 0, 40},
+                      {14, 56, "CODIGO_NATUREZA_OPERACAO"},
+                      {18, 12, "RAZAO_SOCIAL_FORNECEDOR"},
+                      {18, 101, "CGC_FORNECEDOR", CnpjCpf},
+                      {18, 140, "DATA_EMISSAO"},
+                      {20, 12, "ENDERECO_FORNECEDOR"},
+                      {20, 112, "CEP_FORNECEDOR"},
+                      {20, 140, "DATA_ENTRADA"},
+                      {23, 12, "CIDADE_FORNECEDOR"},
+                      {23, 65, "FONE_FORNECEDOR"},
+                      {23, 91, "UF_FORNECEDOR"},
+                      {23, 98, "IE_FORNECEDOR"}},
+        .itens = {28,
+                  {{0, 12, "CODIGO_MATERIAL"},
+                   {0, 22, "DESCRICAO", Texto, 0, 40},
+                   {0, 91, "UNIDADE_ENTRADA"},
+                   SePositivo(96, "QUANTIDADE_UND", Quantidade),
+                   SePositivo(109, "VALOR_UNITARIO", Valor10),
+                   SePositivo(133, "VALOR_TOTAL", Valor10),
+                   SePositivo(147, "ALIQUOTA_ICMS", Aliquota)}},
+        .observacao = {.forma = Observacao::Forma::FatiasAposItens, .coluna = 22, .largura = 133,
+                       .linhasEmBranco = 1},
+        .rodape = {{57, 23, "BASE_CALCULO_ICMS", Valor},
+                   {57, 52, "VALOR_ICMS", Valor},
+                   Fixo(57, 83, "0,00"),
+                   Fixo(57, 111, "0,00"),
+                   {57, 141, "TOTAL_PRODUTOS", Valor10},
+                   {59, 23, "FRETE", Valor},
+                   Fixo(59, 52, "0,00"),
+                   Fixo(59, 83, "0,00"),
+                   {59, 111, "VALOR_IPI", Valor},
+                   {59, 141, "VALOR_TOTAL", Valor10},
+                   {63, 12, "RAZAO_SOCIAL_TRANSPORTADORA"},
+                   {63, 93, "TIPO_FRETE"},
+                   {63, 100, "PLACA_CAMINHAO", Texto, comp12},
+                   {63, 126, "CGC_TRANSPORTADORA", CnpjCpf},
+                   {65, 12, "ENDERECO_TRANSPORTADORA"},
+                   {65, 85, "CIDADE_TRANSPORTADORA"},
+                   {65, 118, "UF_TRANSPORTADORA"},
+                   {65, 124, "IE_TRANSPORTADORA"},
+                   {68, 15, "QUANTIDADE_VOLUMES"},
+                   {68, 38, "ESPECIE_VOLUMES"},
+                   {68, 120, "PESO_BRUTO", Valor10},
+                   {68, 141, "PESO_LIQUIDO", Valor10}},
+    };
+    return layout;
+}
+
+const RegistroLayout kRegistro(QStringLiteral("ImprimeNotaEntradaDulvano"), &Dulvano);
+
+} // namespace
+} // namespace ne::printing

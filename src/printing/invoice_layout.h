@@ -1,0 +1,160 @@
+#pragma once
+// The one-page invoice layouts as tables: each layout is its page map (the
+// fixed fields of the header and of the totals and carrier blocks), its item
+// columns, how it prints the payables, the amount in words and the
+// observation, its engine set-up, item limit and company routes. One
+// composition prints them all, in the common flow of the print exports:
+// routing, the invoice query, set-up and Abrir, header, payables, items, the
+// limit, observation, totals, the page's end with the set-up dialog the first
+// time, Fechar and the mark.
+#include "printing/print_frame.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace ne::data {
+class DataSet;
+}
+
+namespace ne::printing {
+
+enum class Formato {
+    Texto,
+    SeHouver,        // text, nothing written when it is empty
+    SemAcentos,      // text without accents
+    Direita5,        // text right-aligned to 5
+    CnpjCpf,         // MascaraCnpjCpf
+    Valor,           // "###,###,##0.00"
+    Valor10,         // the same, right-aligned to 10
+    Valor7,          // the same, right-aligned to 7
+    Quantidade,      // "00#.###"
+    Quantidade10,    // "#,##0.00", right-aligned to 10
+    Aliquota,        // "#0.0"
+    Aliquota2,       // "##0.00"
+    AliquotaInteira, // "#0"
+    Numero6,         // "000000"
+};
+
+// One text of the page: a column of the query (or of the layout's own
+// values) or a fixed text, at a line and column (the line of an item column
+// is the item's).
+struct Campo {
+    int linha = 0;
+    int coluna = 0;
+    const char* campo = nullptr;  // null: `fixo`
+    Formato formato = Formato::Texto;
+    report::TiposFonte estilo = 0;
+    int corte = 0;                // the first characters only; 0: whole
+    bool soPositivo = false;      // a number written only when greater than 0
+    const char* fixo = nullptr;
+};
+
+inline Campo Fixo(int linha, int coluna, const char* texto, report::TiposFonte estilo = 0)
+{
+    return {linha, coluna, nullptr, Formato::Texto, estilo, 0, false, texto};
+}
+// An item column whose number is written only when greater than 0.
+inline Campo SePositivo(int coluna, const char* campo, Formato formato, report::TiposFonte estilo = 0)
+{
+    return {0, coluna, campo, formato, estilo, 0, true};
+}
+
+// Where the payable titles of species 'TIT' go.
+struct PosicaoTitulo {
+    int linha;
+    int colunaNumero;
+    int colunaVencimento;
+    int colunaValor;  // right-aligned to 10
+};
+struct Titulos {
+    enum class Forma {
+        Nenhum,
+        Posicoes,      // one position per title, in order; titles beyond them are not printed
+        LadoALado,     // "number  due  value" side by side from `linha`, a new line past `margem`
+        TextoCorrido,  // "number - due - value" of every title as one text at `linha`, `coluna`
+    };
+    Forma forma = Forma::Nenhum;
+    std::vector<PosicaoTitulo> posicoes;
+    // Posicoes: lines counted from the last line of the amount in words (0 = that line).
+    bool abaixoDoExtenso = false;
+    int linha = 0;
+    int coluna = 0;
+    int margem = 0;
+};
+
+// The invoice total in capitals without accents, cut in slices of `largura`;
+// each slice that is not empty on the next line from `linha`.
+struct Extenso {
+    int linha = 0;
+    int coluna = 0;
+    int largura = 80;
+    int fatias = 0;  // 0: not printed
+};
+
+struct Itens {
+    int linhaAntes = 0;  // the first item goes on the line after it
+    std::vector<Campo> colunas;
+};
+
+struct Observacao {
+    enum class Forma {
+        // Slices after the last item; each one not empty takes a line and
+        // counts in the item limit with the items.
+        FatiasAposItens,
+        // Slices on fixed lines, also when empty, the last trimmed; not counted.
+        LinhasFixas,
+        // The text's own lines after the last item, whole; not counted.
+        LinhasDoTexto,
+    };
+    Forma forma = Forma::FatiasAposItens;
+    int coluna = 0;
+    int largura = 80;
+    int fatias = 3;
+    bool emUmaLinha = true;   // the lines joined by TextoEmUmaLinha before slicing
+    int linhasEmBranco = 0;   // between the last item and the observation
+    int primeiraLinha = 0;    // LinhasFixas
+    const char* campo = "OBSERVACOES";
+};
+
+// Whose name and address head the page.
+enum class Contraparte {
+    FornecedorDaNota,  // the entity of the invoice's supplier
+    ClienteDaNota,     // the entity of the invoice's client code
+    ClienteDoDono,     // the client and carrier of the caller's current invoice (NotaDoDono)
+};
+
+struct LayoutNota {
+    QString tag;  // program tag of the queries and of the mark
+    Contraparte contraparte = Contraparte::FornecedorDaNota;
+    bool valorUnitarioDoItem = false;  // the item's VALOR_UNITARIO rather than VALOR_UNITARIO_ITEM
+    ConfiguracaoMotor motor;
+    int limite = 0;
+    std::vector<RotaEmpresa> rotas;
+    bool setupAposAbrir = false;  // the set-up dialog right after Abrir; a cancel prints nothing
+    std::vector<Campo> cabecalho;
+    Titulos titulos;
+    Extenso extenso;
+    Itens itens;
+    Observacao observacao;
+    std::vector<Campo> rodape;
+    std::optional<Itens> segundaLista;  // the items again, in the stub
+    // Values of the layout's own, read by the page map by name before the
+    // query's columns (the printed number, a conditional mark).
+    std::function<QVariantMap(const data::DataSet& nota)> valoresProprios;
+};
+
+void ImprimeLayout(const LayoutNota& layout, QObject* owner, void* printEngine, double sequencialNotaEntrada);
+
+// Registers a layout on core's road of print layouts under its routine's
+// name ("ImprimeNotaEntradaMarqueb") when the library loads.
+class RegistroLayout {
+public:
+    RegistroLayout(const QString& rotina, const LayoutNota& (*descricao)());
+};
+
+} // namespace ne::printing

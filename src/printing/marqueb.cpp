@@ -1,0 +1,80 @@
+// Marqueb's pre-printed invoice form: the amount in words with up to three
+// payables beside it, twenty item and observation lines. Its Eastmere and
+// Northbay sites print on their own forms.
+#include "printing/invoice_layout.h"
+
+namespace ne::printing {
+namespace {
+
+using enum Formato;
+using report::comp12;
+using report::expandido;
+
+const LayoutNota& Marqueb()
+{
+    static const LayoutNota layout{
+        .tag = QStringLiteral("/*PRG#7783*/"),
+        .contraparte = Contraparte::ClienteDaNota,
+        .motor = {160, 86, report::TamanhoLPP::Oito, report::FonteTamanho::S20cpp, true, {}},
+        .limite = 20,
+        .rotas = {{4, QStringLiteral("ImprimeNotaEntradaMarquebEastmere")},
+                  {5, QStringLiteral("ImprimeNotaEntradaMarquebNorthbay")}},
+        .cabecalho = {{4, 117, "NOTA_ENTRADA", Numero6, expandido},
+                      Fixo(6, 116, "XX"),
+                      {12, 1, "DESCRICAO_NATUREZA_OPERACAO", Texto, 0, 40},
+                      {12, 51, "CODIGO_NATUREZA_OPERACAO"},
+                      {16, 1, "RAZAO_SOCIAL_FORNECEDOR"},
+                      {16, 96, "CGC_FORNECEDOR", CnpjCpf},
+                      {16, 140, "DATA_EMISSAO"},
+                      {19, 1, "ENDERECO_FORNECEDOR"},
+                      {19, 112, "CEP_FORNECEDOR"},
+                      {19, 140, "DATA_ENTRADA"},
+                      {21, 1, "CIDADE_FORNECEDOR"},
+                      {21, 61, "FONE_FORNECEDOR"},
+                      {21, 89, "UF_FORNECEDOR"},
+                      {21, 96, "IE_FORNECEDOR"},
+                      {21, 140, "HORA_ENTRADA"}},
+        // The first payable beside the last line of the amount in words.
+        .titulos = {.forma = Titulos::Forma::Posicoes,
+                    .posicoes = {{0, 101, 123, 145}, {1, 101, 123, 145}, {2, 101, 123, 145}},
+                    .abaixoDoExtenso = true},
+        .extenso = {.linha = 27, .coluna = 14, .largura = 80, .fatias = 3},
+        .itens = {32,
+                  {{0, 1, "CODIGO_MATERIAL"},
+                   {0, 11, "DESCRICAO", Texto, 0, 40},
+                   {0, 84, "UNIDADE_ENTRADA"},
+                   SePositivo(97, "QUANTIDADE_UND", Quantidade),
+                   SePositivo(113, "VALOR_UNITARIO", Valor10),
+                   SePositivo(135, "VALOR_TOTAL", Valor10),
+                   SePositivo(149, "ALIQUOTA_ICMS", Aliquota)}},
+        .observacao = {.forma = Observacao::Forma::FatiasAposItens, .coluna = 11, .largura = 80},
+        .rodape = {{56, 19, "BASE_CALCULO_ICMS", Valor},
+                   {56, 50, "VALOR_ICMS", Valor},
+                   Fixo(56, 85, "0,00"),
+                   Fixo(56, 115, "0,00"),
+                   {56, 145, "TOTAL_PRODUTOS", Valor10},
+                   {59, 19, "FRETE", Valor},
+                   Fixo(59, 50, "0,00"),
+                   Fixo(59, 85, "0,00"),
+                   {59, 115, "VALOR_IPI", Valor},
+                   {59, 145, "VALOR_TOTAL", Valor10},
+                   {63, 2, "RAZAO_SOCIAL_TRANSPORTADORA"},
+                   {63, 95, "TIPO_FRETE"},
+                   {63, 100, "PLACA_CAMINHAO", Texto, comp12},
+                   {63, 126, "CGC_TRANSPORTADORA", CnpjCpf},
+                   {65, 2, "ENDERECO_TRANSPORTADORA"},
+                   {65, 90, "CIDADE_TRANSPORTADORA"},
+                   {65, 120, "UF_TRANSPORTADORA"},
+                   {65, 126, "IE_TRANSPORTADORA"},
+                   {68, 11, "QUANTIDADE_VOLUMES"},
+                   {68, 20, "ESPECIE_VOLUMES"},
+                   {68, 120, "PESO_BRUTO", Valor10},
+                   {68, 146, "PESO_LIQUIDO", Valor10}},
+    };
+    return layout;
+}
+
+const RegistroLayout kRegistro(QStringLiteral("ImprimeNotaEntradaMarqueb"), &Marqueb);
+
+} // namespace
+} // namespace ne::printing

@@ -1,0 +1,74 @@
+// Ostiva's invoice form: Dulvano's twin on a longer form, with the supplier's
+// neighbourhood. Company 3 prints on the Nesvik form.
+#include "printing/invoice_layout.h"
+
+namespace ne::printing {
+namespace {
+
+using enum Formato;
+using report::comp12;
+using report::comp17;
+using report::comp20;
+using report::expandido;
+
+const LayoutNota& Ostiva()
+{
+    static const LayoutNota layout{
+        .tag = QStringLiteral("/*PRG#7873*/"),
+        .motor = {160, 100, report::TamanhoLPP::Oito, report::FonteTamanho::S20cpp, true, {}},
+        .limite = 20,
+        .rotas = {{3, QStringLiteral("ImprimeNotaEntradaNesvik")}},
+        .cabecalho = {{1, 127, "NOTA_ENTRADA", Numero6, expandido},
+                      {11, 12, "DESCRICAO_NATUREZA_OPERACAO", Texto, 0, 40},
+                      {11, 59, "CODIGO_NATUREZA_OPERACAO"},
+                      {15, 12, "RAZAO_SOCIAL_FORNECEDOR"},
+                      {15, 114, "CGC_FORNECEDOR", CnpjCpf},
+                      {15, 149, "DATA_EMISSAO"},
+                      {17, 12, "ENDERECO_FORNECEDOR"},
+                      {17, 89, "BAIRRO_FORNECEDOR"},
+                      {17, 121, "CEP_FORNECEDOR"},
+                      {17, 149, "DATA_ENTRADA"},
+                      {20, 12, "CIDADE_FORNECEDOR"},
+                      {20, 66, "FONE_FORNECEDOR"},
+                      {20, 98, "UF_FORNECEDOR"},
+                      {20, 106, "IE_FORNECEDOR"}},
+        .itens = {25,
+                  {{0, 11, "CODIGO_MATERIAL"},
+                   {0, 21, "DESCRICAO", Texto, 0, 40},
+                   {0, 99, "UNIDADE_ENTRADA"},
+                   SePositivo(109, "QUANTIDADE_UND", Quantidade),
+                   SePositivo(124, "VALOR_UNITARIO", Valor10),
+                   SePositivo(145, "VALOR_TOTAL", Valor10),
+                   SePositivo(157, "ALIQUOTA_ICMS", Aliquota)}},
+        .observacao = {.forma = Observacao::Forma::FatiasAposItens, .coluna = 22, .largura = 133,
+                       .linhasEmBranco = 1},
+        .rodape = {{58, 23, "BASE_CALCULO_ICMS", Valor},
+                   {58, 52, "VALOR_ICMS", Valor},
+                   Fixo(58, 83, "0,00"),
+                   Fixo(58, 111, "0,00"),
+                   {58, 141, "TOTAL_PRODUTOS", Valor10},
+                   {61, 23, "FRETE", Valor},
+                   Fixo(61, 52, "0,00"),
+                   Fixo(61, 83, "0,00"),
+                   {61, 111, "VALOR_IPI", Valor},
+                   {61, 141, "VALOR_TOTAL", Valor10},
+                   {65, 12, "RAZAO_SOCIAL_TRANSPORTADORA"},
+                   {65, 102, "TIPO_FRETE"},
+                   {65, 107, "PLACA_CAMINHAO", Texto, comp12},
+                   {65, 133, "CGC_TRANSPORTADORA", CnpjCpf},
+                   {67, 12, "ENDERECO_TRANSPORTADORA"},
+                   {67, 87, "CIDADE_TRANSPORTADORA"},
+                   {67, 128, "UF_TRANSPORTADORA"},
+                   {67, 133, "IE_TRANSPORTADORA"},
+                   {70, 15, "QUANTIDADE_VOLUMES"},
+                   {70, 28, "ESPECIE_VOLUMES"},
+                   {70, 120, "PESO_BRUTO", Valor10},
+                   {70, 145, "PESO_LIQUIDO", Valor10}},
+    };
+    return layout;
+}
+
+const RegistroLayout kRegistro(QStringLiteral("ImprimeNotaEntradaOstiva"), &Ostiva);
+
+} // namespace
+} // namespace ne::printing

@@ -1,0 +1,74 @@
+// Tolvarine's invoice form: the payables side by side under the header,
+// thirteen item and observation lines.
+#include "printing/invoice_layout.h"
+
+namespace ne::printing {
+namespace {
+
+using enum Formato;
+using report::comp12;
+using report::comp17;
+using report::comp20;
+using report::expandido;
+
+const LayoutNota& Tolvarine()
+{
+    static const LayoutNota layout{
+        .tag = QStringLiteral("/*PRG#7783*/"),
+        .motor = {160, 66, report::TamanhoLPP::Seis, report::FonteTamanho::S20cpp, true, {}},
+        .limite = 13,
+        .cabecalho = {Fixo(4, 111, "XX"),
+                      {4, 128, "NOTA_ENTRADA", Numero6, expandido},
+                      {9, 1, "DESCRICAO_NATUREZA_OPERACAO", Texto, 0, 40},
+                      {9, 52, "CODIGO_NATUREZA_OPERACAO"},
+                      {12, 1, "RAZAO_SOCIAL_FORNECEDOR"},
+                      {12, 96, "CGC_FORNECEDOR", CnpjCpf},
+                      {12, 138, "DATA_EMISSAO"},
+                      {14, 1, "ENDERECO_FORNECEDOR"},
+                      {14, 83, "BAIRRO_FORNECEDOR"},
+                      {14, 111, "CEP_FORNECEDOR"},
+                      {14, 138, "DATA_ENTRADA"},
+                      {16, 1, "CIDADE_FORNECEDOR"},
+                      {16, 68, "FONE_FORNECEDOR"},
+                      {16, 89, "UF_FORNECEDOR"},
+                      {21, 96, "IE_FORNECEDOR"}},
+        .titulos = {.forma = Titulos::Forma::LadoALado, .linha = 18, .coluna = 1, .margem = 146},
+        .itens = {21,
+                  {{0, 1, "CODIGO_MATERIAL"},
+                   {0, 9, "DESCRICAO", Texto, 0, 40},
+                   {0, 93, "UNIDADE_ENTRADA"},
+                   SePositivo(97, "QUANTIDADE_UND", Quantidade),
+                   SePositivo(108, "VALOR_UNITARIO", Valor10),
+                   SePositivo(127, "VALOR_TOTAL", Valor10),
+                   SePositivo(145, "ALIQUOTA_ICMS", Aliquota)}},
+        .observacao = {.forma = Observacao::Forma::FatiasAposItens, .coluna = 9, .largura = 80},
+        .rodape = {{41, 19, "BASE_CALCULO_ICMS", Valor},
+                   {41, 50, "VALOR_ICMS", Valor},
+                   Fixo(41, 85, "0,00"),
+                   Fixo(41, 115, "0,00"),
+                   {41, 140, "TOTAL_PRODUTOS", Valor10},
+                   {43, 19, "FRETE", Valor},
+                   Fixo(43, 50, "0,00"),
+                   Fixo(43, 85, "0,00"),
+                   {43, 115, "VALOR_IPI", Valor},
+                   {43, 140, "VALOR_TOTAL", Valor10},
+                   {46, 2, "RAZAO_SOCIAL_TRANSPORTADORA"},
+                   {46, 73, "TIPO_FRETE"},
+                   {46, 79, "PLACA_CAMINHAO", Texto, comp12},
+                   {46, 105, "CGC_TRANSPORTADORA", CnpjCpf},
+                   {48, 2, "ENDERECO_TRANSPORTADORA"},
+                   {48, 70, "CIDADE_TRANSPORTADORA"},
+                   {48, 97, "UF_TRANSPORTADORA"},
+                   {48, 105, "IE_TRANSPORTADORA"},
+                   {50, 11, "QUANTIDADE_VOLUMES"},
+                   {50, 20, "ESPECIE_VOLUMES"},
+                   {50, 105, "PESO_BRUTO", Valor10},
+                   {50, 138, "PESO_LIQUIDO", Valor10}},
+    };
+    return layout;
+}
+
+const RegistroLayout kRegistro(QStringLiteral("ImprimeNotaEntradaTolvarine"), &Tolvarine);
+
+} // namespace
+} // namespace ne::printing

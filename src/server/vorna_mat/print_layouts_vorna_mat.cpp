@@ -1,0 +1,70 @@
+// What the incoming-invoice print layouts read in the materials schema: the
+// entry unit, quantity, unit value and details of each item, the material's
+// fiscal classification, and the server functions that give an invoice's
+// nature of operation and tax totals; with demo invoices to print.
+#include "server/schema_script.h"
+#include "server/stand_in.h"
+
+namespace ne::server {
+namespace {
+
+const SchemaRegistrar kPrintLayoutsVornaMat({
+    QStringLiteral("VORNA_MAT"),
+    60,
+    {
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD QUANTIDADE_UND NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD UNIDADE_ENTRADA VARCHAR2(6)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VALOR_UNITARIO_ITEM NUMBER(17,6)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD DETALHES VARCHAR2(200)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.MATERIAL ADD ID_CLASSIFICACAO_FISCAL NUMBER(10)"),
+    },
+    {},
+    {
+        QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET ID_CLASSIFICACAO_FISCAL = 2 WHERE CODIGO_MATERIAL = 1001"),
+        // A purchase from a supplier with a carrier and two payables.
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA,
+            NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, DESPESAS_ACESSORIAS, VALOR_TOTAL, DESCONTOS,
+            TOTAL_PRODUTOS, ORIGEM, VALOR_IPI, FRETE, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_CLIENTE,
+            SEQUENCIAL_TRANSPORTADORA, ESPECIE_VOLUMES, PESO_BRUTO, PESO_LIQUIDO, OBSERVACOES)
+            VALUES (9001, 102, 1, 4521, '1', 'NF', TO_DATE('02/03/2026', 'DD/MM/YYYY'),
+            TO_DATE('04/03/2026', 'DD/MM/YYYY'), 0, 1830.00, 0, 1830.00, 'M', 0, 0, 'F', 1, 501, 1, 'CAIXAS',
+            512.500, 498.000, 'Entrega parcial do pedido 3318.
+Conferido na portaria.'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,
+            CODIGO_MATERIAL, QUANTIDADE, QUANTIDADE_UND, UNIDADE_ENTRADA, VALOR_UNITARIO, VALOR_UNITARIO_ITEM,
+            VALOR_TOTAL, VALOR_IPI, ICMS, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA)
+            VALUES (90011, 9001, 2001, 1000, 1000, 'UN', 1.23, 1.23, 1230.00, 0, 12, '1102', '000'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,
+            CODIGO_MATERIAL, QUANTIDADE, QUANTIDADE_UND, UNIDADE_ENTRADA, VALOR_UNITARIO, VALOR_UNITARIO_ITEM,
+            VALOR_TOTAL, VALOR_IPI, ICMS, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, DETALHES)
+            VALUES (90012, 9001, 2002, 50, 50.5, 'KG', 11.88, 11.88, 600.00, 0, 0, '1102', '040',
+            'FILME TERMOENCOLHÍVEL 25 MICRAS'))"),
+    },
+});
+
+// The invoice's tax totals and nature of operation, from its items: the base
+// and value of ICMS of the items that carry it, the IPI, the highest ICMS
+// rate, and the nature of the first item (also the nature the return
+// documents name).
+const PackageRegistrar kPrintLayoutFunctions([](ne::data::ServerRegistry& registry) {
+    const QString itens = QStringLiteral(" FROM VORNA_MAT.ITEM_ENTRADA FI WHERE FI.SEQUENCIAL_NOTA_ENTRADA = ($1)");
+    registry.AddMacro(QStringLiteral("VORNA_MAT.F_BASE_ICMS"),
+                      QStringLiteral("(SELECT NVL(SUM(CASE WHEN FI.ICMS > 0 THEN FI.VALOR_TOTAL ELSE 0 END), 0)") +
+                          itens + u')',
+                      ne::data::ftFloat);
+    registry.AddMacro(QStringLiteral("VORNA_MAT.F_VALOR_ICMS"),
+                      QStringLiteral("(SELECT NVL(ROUND(SUM(FI.VALOR_TOTAL * NVL(FI.ICMS, 0) / 100), 2), 0)") +
+                          itens + u')',
+                      ne::data::ftFloat);
+    registry.AddMacro(QStringLiteral("VORNA_MAT.F_VALOR_IPI"),
+                      QStringLiteral("(SELECT NVL(SUM(FI.VALOR_IPI), 0)") + itens + u')', ne::data::ftFloat);
+    registry.AddMacro(QStringLiteral("VORNA_MAT.F_ALIQUOTA_ICMS"),
+                      QStringLiteral("(SELECT NVL(MAX(FI.ICMS), 0)") + itens + u')', ne::data::ftFloat);
+    for (const char* name : {"VORNA_MAT.F_NATUREZA_OPERACAO", "VORNA_MAT.NATUREZA_DEVOLUCAO"})
+        registry.AddMacro(QString::fromLatin1(name),
+                          QStringLiteral("(SELECT MIN(FI.CODIGO_NATUREZA_OPERACAO)") + itens + u')',
+                          ne::data::ftString);
+});
+
+} // namespace
+} // namespace ne::server

@@ -1,0 +1,177 @@
+#include "printing_fixture.h"
+
+#include "core/data_module.h"
+#include "core/entry_points.h"
+
+#include "platform/data/database.h"
+#include "platform/ui/application.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <map>
+
+extern "C" {
+void NE_ErrosAoChamador(bool devolve);
+const char* NE_UltimoErro();
+void ex_imprime_nota_entrada_marqueb(QObject*, void*, double);
+void ex_imprime_nota_entrada_marqueb_eastmere(QObject*, void*, double);
+void ex_imprime_nota_entrada_marqueb_northbay(QObject*, void*, double);
+void ex_imprime_nota_entrada_hastmerCP(QObject*, void*, double);
+void ex_imprime_nota_entrada_tevrin(QObject*, void*, double);
+void ex_ImpressaoNotaEntradaTolvarine(QObject*, void*, double);
+void ex_imprime_nota_entrada_krennal(QObject*, void*, double);
+void ex_imprime_nota_entrada_pandrel(QObject*, void*, double);
+void ex_imprime_nota_entrada_dulvano(QObject*, void*, double);
+void ex_ImprimeNotaEntradaOstiva(QObject*, void*, double);
+}
+
+namespace ne::test {
+
+PrintExport ExportDe(const QString& nome)
+{
+    static const std::map<QString, PrintExport> exportacoes = {
+        {QStringLiteral("ex_imprime_nota_entrada_marqueb"), &ex_imprime_nota_entrada_marqueb},
+        {QStringLiteral("ex_imprime_nota_entrada_marqueb_eastmere"), &ex_imprime_nota_entrada_marqueb_eastmere},
+        {QStringLiteral("ex_imprime_nota_entrada_marqueb_northbay"), &ex_imprime_nota_entrada_marqueb_northbay},
+        {QStringLiteral("ex_imprime_nota_entrada_hastmerCP"), &ex_imprime_nota_entrada_hastmerCP},
+        {QStringLiteral("ex_imprime_nota_entrada_tevrin"), &ex_imprime_nota_entrada_tevrin},
+        {QStringLiteral("ex_ImpressaoNotaEntradaTolvarine"), &ex_ImpressaoNotaEntradaTolvarine},
+        {QStringLiteral("ex_imprime_nota_entrada_krennal"), &ex_imprime_nota_entrada_krennal},
+        {QStringLiteral("ex_imprime_nota_entrada_pandrel"), &ex_imprime_nota_entrada_pandrel},
+        {QStringLiteral("ex_imprime_nota_entrada_dulvano"), &ex_imprime_nota_entrada_dulvano},
+        {QStringLiteral("ex_ImprimeNotaEntradaOstiva"), &ex_ImprimeNotaEntradaOstiva},
+    };
+    return exportacoes.at(nome);
+}
+
+void PrintingTest::SetUp()
+{
+    ui::App();
+    core::InicializaModulo();
+    core::SincronizaBanco(&host.Conn());
+    NE_ErrosAoChamador(true);
+    motor.PrintToPrinter = false;
+    motor.OnError = [this](const QString& mensagem) { errosDoMotor << mensagem; };
+    motor.PreviewHandler = [this](const std::vector<report::PageModel>& paginas) {
+        paginasVisualizadas += static_cast<int>(paginas.size());
+    };
+    // The partner, client and carrier of the test invoices.
+    Executa(QStringLiteral(R"(INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA,
+        CPF_CNPJ, RG_INSCRICAO, ENDERECO, NUMERO, BAIRRO, CEP, CIDADE, UF, FONE)
+        VALUES (801, 801, 'Frigorífico Teste Ltda', 'J', 1, '98.765.432/0001-10', '2540001', 'Rua A', '10',
+        'Centro', '89800-000', 'CHAPECÓ', 'SC', '4933330000'))"));
+    Executa(QStringLiteral("INSERT INTO VORNA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, ID_ENTIDADE) "
+                           "VALUES (801, 'Frigorífico Teste Ltda', 801)"));
+    Executa(QStringLiteral(R"(INSERT INTO VORNA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, UF, CEP, ID_ENTIDADE,
+        ENDERECO, NUMERO, BAIRRO, CIDADE, FONE, INSCRICAO_ESTADUAL)
+        VALUES (801, 'Cliente Teste Ltda', '11222333000181', 'SC', '89801-000', 801, 'Av B', '20', 'Bairro C',
+        'CHAPECÓ', '4933331111', '2540002'))"));
+    Executa(QStringLiteral(R"(INSERT INTO VORNA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, CGC, UF,
+        INSCRICAO_ESTADUAL, ENDERECO, NUMERO, CIDADE, PLACA_VEICULO)
+        VALUES (801, 'Transportes Ágil Ltda', '55666777000110', 'SC', '2540003', 'Rua D', '30', 'XANXERÊ',
+        'ABC1D23'))"));
+    Executa(QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET ID_CLASSIFICACAO_FISCAL = 2 WHERE CODIGO_MATERIAL = 2001"));
+    for (int empresa : {4, 5})
+        Executa(QStringLiteral("INSERT INTO VORNA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (%1, 'Marqueb %1')")
+                    .arg(empresa));
+    // The caller stands on the invoice, with its client and carrier.
+    dono.setProperty("CODIGO_CLIENTE", 801.0);
+    dono.setProperty("SEQUENCIAL_TRANSPORTADORA", 801.0);
+}
+
+void PrintingTest::TearDown()
+{
+    NE_ErrosAoChamador(false);
+    core::FinalizaModulo();
+    ui::App().OnException = nullptr;
+}
+
+void PrintingTest::Executa(const QString& sql)
+{
+    host.Db().ExecSQL(sql);
+}
+
+void PrintingTest::CriaNota(const NotaDeTeste& nota)
+{
+    Executa(QStringLiteral(R"(INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR,
+        CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, DESPESAS_ACESSORIAS, VALOR_TOTAL,
+        DESCONTOS, TOTAL_PRODUTOS, ORIGEM, VALOR_IPI, FRETE, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_CLIENTE,
+        SEQUENCIAL_TRANSPORTADORA, ESPECIE_VOLUMES, PESO_BRUTO, PESO_LIQUIDO, OBSERVACOES, USO_INTERNO)
+        VALUES (%1, 801, %2, %3, '1', 'NF', TO_DATE('02/03/2026', 'DD/MM/YYYY'), TO_DATE('04/03/2026', 'DD/MM/YYYY'),
+        0, 1550, 0, 1500, 'M', 0, 50, 'F', 1, 801, %4, 'CX', 100, 90, %5, %6))")
+                .arg(nota.chave)
+                .arg(nota.empresa)
+                .arg(nota.numero)
+                .arg(nota.comTransportadora ? QStringLiteral("801") : QStringLiteral("NULL"),
+                     nota.observacao.isEmpty() ? QStringLiteral("NULL")
+                                               : u'\'' + QString(nota.observacao).replace(u'\'', QStringLiteral("''")) + u'\'',
+                     nota.usoInterno.isEmpty() ? QStringLiteral("NULL") : u'\'' + nota.usoInterno + u'\''));
+    int sequencia = 0;
+    for (const ItemDeTeste& item : nota.itens) {
+        ++sequencia;
+        Executa(QStringLiteral(R"(INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,
+            CODIGO_MATERIAL, QUANTIDADE, QUANTIDADE_UND, UNIDADE_ENTRADA, VALOR_UNITARIO, VALOR_UNITARIO_ITEM,
+            VALOR_TOTAL, VALOR_IPI, ICMS, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA)
+            VALUES (%1, %2, %3, %4, %4, '%5', %6, %6, %7, 0, %8, '1102', '%9'))")
+                    .arg(nota.chave * 100 + sequencia)
+                    .arg(nota.chave)
+                    .arg(item.material)
+                    .arg(item.quantidade)
+                    .arg(item.unidade)
+                    .arg(item.valorUnitario)
+                    .arg(item.valorTotal)
+                    .arg(item.icms)
+                    .arg(item.cst));
+    }
+    const QStringList titulos = {QStringLiteral("T-1', 1, TO_DATE('03/04/2026', 'DD/MM/YYYY'), 775"),
+                                 QStringLiteral("T-2', 1, TO_DATE('04/05/2026', 'DD/MM/YYYY'), 775"),
+                                 QStringLiteral("T-3', 1, TO_DATE('05/06/2026', 'DD/MM/YYYY'), 10")};
+    for (int i = 0; i < nota.titulosTit; ++i)
+        Executa(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA, "
+                               "NUMERO_TITULO, SEQUENCIAL_ESPECIE_TITULO, DATA_VENCIMENTO, VALOR) VALUES (%1, %2, '%3)")
+                    .arg(nota.chave * 10 + i)
+                    .arg(nota.chave)
+                    .arg(titulos.at(i)));
+    // A payable of another species, never on the forms.
+    Executa(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA, "
+                           "NUMERO_TITULO, SEQUENCIAL_ESPECIE_TITULO, DATA_VENCIMENTO, VALOR) "
+                           "VALUES (%1, %2, 'A-9', 2, TO_DATE('01/04/2026', 'DD/MM/YYYY'), 99)")
+                .arg(nota.chave * 10 + 9)
+                .arg(nota.chave));
+}
+
+QString PrintingTest::UsoInterno(double chave)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("CHAVE")).SetAsFloat(chave);
+    const std::vector<QVariant> row = host.Db().SelectRow(
+        QStringLiteral("SELECT USO_INTERNO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :CHAVE"), params);
+    return row.empty() ? QString() : row.front().toString();
+}
+
+const char* UltimoErroDaExportacao()
+{
+    return NE_UltimoErro();
+}
+
+QString PrintingTest::Imprime(const QString& exportacao, double chave)
+{
+    ExportDe(exportacao)(&dono, &motor, chave);
+    return QString::fromUtf8(NE_UltimoErro());
+}
+
+QString PrintingTest::Diario() const
+{
+    return motor.JournalText().replace(QRegularExpression(QStringLiteral("\\|\\d\\d:\\d\\d:\\d\\d\\|")),
+                                       QStringLiteral("|HH:MM:SS|"));
+}
+
+QString PrintingTest::Golden(const QString& nome)
+{
+    QFile file(QStringLiteral(NE_SOURCE_DIR "/tests/printing/golden/") + nome + QStringLiteral(".journal"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace ne::test
