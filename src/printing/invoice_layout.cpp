@@ -414,6 +414,28 @@ private:
 
 } // namespace
 
+std::vector<Campo> Totais(int linhaIcms, int linhaFrete, const std::array<int, 5>& colunas)
+{
+    using enum Formato;
+    const auto [c1, c2, c3, c4, c5] = colunas;
+    return {{linhaIcms, c1, "BASE_CALCULO_ICMS", Valor},
+            {linhaIcms, c2, "VALOR_ICMS", Valor},
+            Fixo(linhaIcms, c3, "0,00"),
+            Fixo(linhaIcms, c4, "0,00"),
+            {linhaIcms, c5, "TOTAL_PRODUTOS", Valor10},
+            {linhaFrete, c1, "FRETE", Valor},
+            Fixo(linhaFrete, c2, "0,00"),
+            Fixo(linhaFrete, c3, "0,00"),
+            {linhaFrete, c4, "VALOR_IPI", Valor},
+            {linhaFrete, c5, "VALOR_TOTAL", Valor10}};
+}
+
+std::vector<Campo> Junta(std::vector<Campo> primeiros, std::initializer_list<Campo> seguintes)
+{
+    primeiros.insert(primeiros.end(), seguintes);
+    return primeiros;
+}
+
 void ImprimeLayout(const LayoutNota& layout, QObject* owner, void* printEngine, double sequencialNotaEntrada)
 {
     ITextPrintEngine& motor = MotorImpressao(printEngine);

@@ -13,7 +13,9 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <array>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -63,6 +65,14 @@ inline Campo SePositivo(int coluna, const char* campo, Formato formato, report::
 {
     return {0, coluna, campo, formato, estilo, 0, true};
 }
+
+// The tax totals of the forms that box them in two rows of five: the ICMS
+// base, the ICMS, two boxes "0,00" and the products' total (right-aligned)
+// on the first row; the freight, two boxes "0,00", the IPI and the invoice's
+// total (right-aligned) on the second. `colunas` are the five boxes' columns.
+std::vector<Campo> Totais(int linhaIcms, int linhaFrete, const std::array<int, 5>& colunas);
+// The fields of `primeiros` followed by those of `seguintes`.
+std::vector<Campo> Junta(std::vector<Campo> primeiros, std::initializer_list<Campo> seguintes);
 
 // Where the payable titles of species 'TIT' go.
 struct PosicaoTitulo {

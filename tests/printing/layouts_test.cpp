@@ -235,6 +235,58 @@ TEST_F(PrintingTest, AClientLayoutWithoutTheCallersInvoiceReportsItAndLeavesNoJo
     EXPECT_TRUE(QString::fromUtf8(UltimoErroDaExportacao()).contains(QStringLiteral("objeto de impressão")));
 }
 
+// Where the forms put what the goldens' invoice does not reach: an amount
+// whose words take two lines moves the payables down, payables beyond the
+// form's places are not printed, side-by-side payables take a new line past
+// the margin, and a typed observation keeps its lines after the items.
+TEST_F(PrintingTest, PageDetailsBeyondTheGoldens)
+{
+    motor.SetTag(1);
+    NotaDeTeste nota;
+    nota.titulosTit = 4;
+    nota.observacao = QStringLiteral("primeira linha\nsegunda linha\nterceira");
+    CriaNota(nota);
+    // 987.654,32: the words need 95 characters.
+    Executa(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 987654.32 WHERE SEQUENCIAL_NOTA_ENTRADA = 7001"));
+    Executa(QStringLiteral("UPDATE VORNA_FIN.TITULO_PAGAR SET NUMERO_TITULO = 'NUMERO-DO-TITULO-' || "
+                           "NUMERO_TITULO WHERE SEQUENCIAL_NOTA_ENTRADA = 7001"));
+    const struct {
+        const char* exportacao;
+        std::vector<const char*> presentes;
+        std::vector<const char*> ausentes;
+    } casos[] = {
+        {"ex_imprime_nota_entrada_marqueb",
+         {"1:27:14 - |NOVECENTOS E OITENTA E SETE MIL SEISCENTOS E CINQUENTA E QUATRO REAIS E TRINTA E|\n",
+          "1:28:14 - | DOIS CENTAVOS|\n", "1:28:101 - |NUMERO-DO-TITULO-T-1|\n",
+          "1:30:101 - |NUMERO-DO-TITULO-T-3|\n"},
+         {"1:27:101", "NUMERO-DO-TITULO-T-4"}},
+        {"ex_ImpressaoNotaEntradaTolvarine",
+         {"1:18:1 - |NUMERO-DO-TITULO-T-1  03/04/2026  775,00|\n",
+          "1:18:50 - |NUMERO-DO-TITULO-T-2  04/05/2026  775,00|\n",
+          "1:18:99 - |NUMERO-DO-TITULO-T-3  05/06/2026  10,00|\n",
+          "1:19:1 - |NUMERO-DO-TITULO-T-4  06/07/2026  10,00|\n"},
+         {}},
+        {"ex_imprime_nota_entrada_krennal",
+         {"1:27:8 - |primeira linha|\n", "1:28:8 - |segunda linha|\n", "1:29:8 - |terceira|\n"},
+         {}},
+        {"ex_imprime_nota_entrada_tevrin",
+         {"1:41:7 - |primeira linha\nsegunda linha\nterceira|\n"},
+         {}},
+    };
+    ScriptedDialogs dialogs;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.exportacao);
+        if (QLatin1String(caso.exportacao) == QLatin1String("ex_imprime_nota_entrada_tevrin"))
+            dialogs.ExpectPrinterSetup();
+        EXPECT_EQ(Imprime(QString::fromLatin1(caso.exportacao), nota.chave), QString());
+        const QString diario = Diario();
+        for (const char* presente : caso.presentes)
+            EXPECT_TRUE(diario.contains(QString::fromUtf8(presente))) << presente << "\n" << diario.toStdString();
+        for (const char* ausente : caso.ausentes)
+            EXPECT_FALSE(diario.contains(QString::fromUtf8(ausente))) << ausente;
+    }
+}
+
 TEST_F(PrintingTest, ThePdfShowsTheInvoiceNumberAtItsCell)
 {
     motor.SetTag(1);

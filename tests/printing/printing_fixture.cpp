@@ -126,7 +126,8 @@ void PrintingTest::CriaNota(const NotaDeTeste& nota)
     }
     const QStringList titulos = {QStringLiteral("T-1', 1, TO_DATE('03/04/2026', 'DD/MM/YYYY'), 775"),
                                  QStringLiteral("T-2', 1, TO_DATE('04/05/2026', 'DD/MM/YYYY'), 775"),
-                                 QStringLiteral("T-3', 1, TO_DATE('05/06/2026', 'DD/MM/YYYY'), 10")};
+                                 QStringLiteral("T-3', 1, TO_DATE('05/06/2026', 'DD/MM/YYYY'), 10"),
+                                 QStringLiteral("T-4', 1, TO_DATE('06/07/2026', 'DD/MM/YYYY'), 10")};
     for (int i = 0; i < nota.titulosTit; ++i)
         Executa(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA, "
                                "NUMERO_TITULO, SEQUENCIAL_ESPECIE_TITULO, DATA_VENCIMENTO, VALOR) VALUES (%1, %2, '%3)")
