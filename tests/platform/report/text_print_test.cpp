@@ -5,6 +5,7 @@
 #include "support/text_form_pdf.h"
 #include "support/ui_testing.h"
 
+#include "platform/report/page_viewer.h"
 #include "platform/report/printing.h"
 #include "platform/report/text_print.h"
 
@@ -180,6 +181,32 @@ TEST(TextPrint, FecharShowsThePreviewOrPrints)
     EXPECT_EQ(PdfPageCount(printed), 1);
     EXPECT_TRUE(PdfPageText(printed, 1).contains(QStringLiteral("000456")));
     EXPECT_EQ(previewed[0].Texts(), QStringList{QStringLiteral("000123")});
+}
+
+TEST(TextPrint, ThePreviewWindowShowsTheClosedJobsPages)
+{
+    TextPrintEngine engine;
+    SetUpWideForm(engine);
+    engine.SetOpcoesPreviewPreview(true);
+    engine.Abrir();
+    engine.ImpF(4, 117, QStringLiteral("000123"), expandido);
+    engine.Imp(16, 1, QStringLiteral("00000101 - Frigorífico Sul"));
+    engine.Novapagina();
+    engine.Imp(2, 10, QStringLiteral("segunda folha"));
+    engine.Novapagina();
+    int pagesShown = 0;
+    ui::testing::WhileModal([&] {
+        auto* form = dynamic_cast<ui::Form*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Visualização"));
+        auto* viewer = form->findChild<PageViewer*>();
+        ASSERT_NE(viewer, nullptr);
+        pagesShown = viewer->PageCount();
+        ui::testing::Screenshot(form, QStringLiteral("text_engine_preview"));
+        form->done(ui::mrOk);
+    });
+    engine.Fechar();
+    EXPECT_EQ(pagesShown, 2);
 }
 
 } // namespace
