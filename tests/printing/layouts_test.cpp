@@ -178,6 +178,19 @@ TEST_F(PrintingTest, TevrinCancelledAtTheFirstSetupPrintsNothing)
     EXPECT_EQ(UsoInterno(nota.chave), QString());
 }
 
+TEST_F(PrintingTest, ASetupCancelledAtThePagesEndPrintsNothingButMarks)
+{
+    NotaDeTeste nota;
+    CriaNota(nota);
+    ScriptedDialogs dialogs;
+    dialogs.ExpectPrinterSetup(false);
+    EXPECT_EQ(Imprime(QStringLiteral("ex_imprime_nota_entrada_marqueb"), nota.chave), QString());
+    EXPECT_EQ(motor.ClosedJobs(), 0);
+    EXPECT_TRUE(motor.Journal().empty());
+    EXPECT_EQ(motor.Tag(), 1);
+    EXPECT_EQ(UsoInterno(nota.chave), QStringLiteral("I"));
+}
+
 TEST_F(PrintingTest, HastmerPrintsTheNextNumberUntilTheInvoiceIsMarked)
 {
     motor.SetTag(1);
