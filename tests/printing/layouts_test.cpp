@@ -7,6 +7,10 @@
 #include "support/report_pdf.h"
 #include "support/text_form_pdf.h"
 
+#include "core/routine_query.h"
+
+#include "platform/data/query.h"
+
 namespace ne::test {
 namespace {
 
@@ -298,6 +302,28 @@ TEST_F(PrintingTest, PageDetailsBeyondTheGoldens)
         for (const char* ausente : caso.ausentes)
             EXPECT_FALSE(diario.contains(QString::fromUtf8(ausente))) << ausente;
     }
+}
+
+TEST_F(PrintingTest, TheWorkbenchsInvoiceDatasetNamesTheClientAndCarrier)
+{
+    motor.SetTag(1);
+    NotaDeTeste nota;
+    nota.comTransportadora = false;
+    CriaNota(nota);
+    // The workbench stands on the invoice; its client and carrier (the
+    // invoice has none, the workbench's row names 801) head the page.
+    QObject workbench;
+    std::unique_ptr<data::Query> notas = core::ConsultaDataBase(
+        QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA, CODIGO_CLIENTE, 801 SEQUENCIAL_TRANSPORTADORA "
+                       "FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 7001"));
+    notas->setObjectName(QStringLiteral("Q_Nota_Entrada"));
+    notas->setParent(&workbench);
+    notas->Open();
+    ExportDe(QStringLiteral("ex_imprime_nota_entrada_pandrel"))(&workbench, &motor, nota.chave);
+    notas->setParent(nullptr);
+    EXPECT_EQ(QString::fromUtf8(UltimoErroDaExportacao()), QString());
+    EXPECT_TRUE(Diario().contains(QStringLiteral("1:15:2 - |Cliente Teste Ltda|\n")));
+    EXPECT_TRUE(Diario().contains(QStringLiteral("1:67:2 - |Transportes Ágil Ltda|\n")));
 }
 
 TEST_F(PrintingTest, ThePdfShowsTheInvoiceNumberAtItsCell)
