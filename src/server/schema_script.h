@@ -17,12 +17,20 @@ namespace ne::server {
 // every seed, then every demo), and within a stage by `order`, then by schema
 // name: a schema whose views or rows refer to another gives itself a larger
 // order.
+// A statement house SQL cannot say (a trigger), written once per backend;
+// it runs after every schema's DDL.
+struct BackendStatement {
+    QString sqlite;
+    QString postgres;
+};
+
 struct SchemaScript {
     QString schema;               // "VORNA_MAT"
     int order = 0;
     std::vector<QString> ddl;     // CREATE TABLE / SEQUENCE / INDEX / VIEW
     std::vector<QString> seed;    // configuration every installation has
     std::vector<QString> demo;    // companies, partners, materials, invoices
+    std::vector<BackendStatement> triggers;
 };
 
 class SchemaRegistrar {
