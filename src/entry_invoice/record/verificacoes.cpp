@@ -6,6 +6,7 @@
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
 
+#include "core/string_utils.h"
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_fiscal.h"
 #include "platform/data/query.h"
@@ -250,14 +251,6 @@ void Verificacao::CategoriaEFornecedor()
         Recusa(QStringLiteral("Categoria informada não está ativa!"));
 }
 
-QString SoDigitos(const QString& texto)
-{
-    QString digitos;
-    for (const QChar c : texto)
-        if (c >= u'0' && c <= u'9')
-            digitos += c;
-    return digitos;
-}
 
 void Verificacao::ChaveDeAcesso()
 {
@@ -293,7 +286,7 @@ void Verificacao::ChaveDeAcesso()
 
     QString emitente;
     if (!Campo(u"ID_PROPRIEDADE_RURAL").IsNull()) {
-        emitente = SoDigitos(
+        emitente = core::SomenteNumeros(
             Escalar(QStringLiteral(
                         "SELECT NVL(PR.CNPJ_PROPRIEDADE, NVL(DECODE(PC.POSSUI_CNPJ, 0, PC.CPF_CNPJ, PC.CNPJ), EN.CPF_CNPJ)) "
                         "FROM VORNA_PEC.PROPRIEDADE_RURAL PR "
@@ -309,7 +302,7 @@ void Verificacao::ChaveDeAcesso()
     QString mensagem;
     core::ValidaChaveAcesso(chave, orgaoSefaz, emitente, Campo(u"DATA_EMISSAO").AsDateTime(),
                             Texto(u"CODIGO_MODELO_DOCUMENTO").toInt(), serie, Campo(u"NOTA_ENTRADA").AsFloat(),
-                            SoDigitos(nota_.CnpjEmpresaLista), mensagem);
+                            core::SomenteNumeros(nota_.CnpjEmpresaLista), mensagem);
     if (mensagem.isEmpty())
         return;
     ui::MessageDlg(mensagem, ui::mtWarning, ui::mbOK);

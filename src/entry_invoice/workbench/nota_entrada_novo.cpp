@@ -342,7 +342,8 @@ void TF_Nota_Entrada_Novo::MontaAbaImportacaoXML()
         .SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
     grd_ImportacaoXml->AddColumn(QStringLiteral("CNPJ_EMITENTE"), QStringLiteral("CNPJ Emitente"), 120);
     grd_ImportacaoXml->AddColumn(QStringLiteral("NOME_EMITENTE"), QStringLiteral("Emitente"), 230);
-    grd_ImportacaoXml->AddColumn(QStringLiteral("VALOR_NF"), QStringLiteral("Valor"), 90);
+    grd_ImportacaoXml->AddColumn(QStringLiteral("VALOR_NF"), QStringLiteral("Valor"), 90)
+        .SetDisplayFormat(QStringLiteral("###,###,##0.00"));
     grd_ImportacaoXml->AddColumn(QStringLiteral("SITUACAO_NFE"), QStringLiteral("Situação"), 90);
     grd_ImportacaoXml->AddColumn(QStringLiteral("IMPORTADA"), QStringLiteral("Importada"), 65);
     grd_ImportacaoXml->AddColumn(QStringLiteral("CHAVE"), QStringLiteral("Chave de Acesso"), 300);
@@ -375,7 +376,8 @@ void TF_Nota_Entrada_Novo::MontaAbaMultiCTe()
         .SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
     grd_MultiCTE->AddColumn(QStringLiteral("CODIGO_EMITENTE"), QStringLiteral("Emitente"), 70);
     grd_MultiCTE->AddColumn(QStringLiteral("NOME_EMITENTE"), QStringLiteral("Razão Social"), 230);
-    grd_MultiCTE->AddColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor Total"), 90);
+    grd_MultiCTE->AddColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor Total"), 90)
+        .SetDisplayFormat(QStringLiteral("###,###,##0.00"));
     grd_MultiCTE->AddColumn(QStringLiteral("CTE_CHAVE_ACESSO"), QStringLiteral("Chave do CT-e"), 300);
 }
 

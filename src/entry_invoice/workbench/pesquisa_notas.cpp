@@ -1,5 +1,6 @@
 #include "entry_invoice/workbench/pesquisa_notas.h"
 
+#include "core/string_utils.h"
 #include "platform/util/format.h"
 
 #include <QStringList>
@@ -47,14 +48,6 @@ QString SoDigitosSql(const QString& expressao)
     return QStringLiteral("REPLACE(REPLACE(REPLACE(") + expressao + QStringLiteral(", '.', ''), '/', ''), '-', '')");
 }
 
-QString SoDigitos(const QString& texto)
-{
-    QString digitos;
-    for (const QChar c : texto)
-        if (c >= u'0' && c <= u'9')
-            digitos += c;
-    return digitos;
-}
 
 QString EscapaLike(const QString& texto)
 {
@@ -114,7 +107,7 @@ std::optional<CondicaoPesquisa> MontaCondicaoPesquisa(AbaPesquisa aba, int campo
     }
     QString expressao = Expressao(aba, campo);
     if (campo == CampoPesquisa::ChaveAcesso || campo == CampoPesquisa::CpfCnpjEmitente) {
-        texto = SoDigitos(texto);
+        texto = core::SomenteNumeros(texto);
         // Letters alone would search for nothing: say so.
         if (texto.isEmpty())
             throw EConteudoInvalido(ConteudoInvalido(campoIndice).toStdString());
