@@ -89,6 +89,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
     resize(1280, 660);
     Nota = new NotaEntrada(this);
     Q_Nota_Entrada = Nota->Q_Nota_Entrada;
+    Q_Nota_Entrada->AfterOpen = [this](data::DataSet& dados) { FormataNotas(dados); };
     CriaConsultas();
 
     btnLocaliza = Botao(QStringLiteral("btnLocaliza"), QStringLiteral("&Localiza"),
@@ -532,26 +533,29 @@ void TF_Nota_Entrada_Novo::AtualizaContextoDaNota()
     AbreParametrosEmpresa();
     Nota->UtilizaConsoleDivergencia =
         int(Q_NotaEntradaParametro->FieldByName(u"UTILIZA_CONSOLE_DIVERGENCIA").AsInteger());
-    const QString mascara = Q_NotaEntradaParametro->FieldByName(u"MASCARA_NUMERO_DOCUMENTO").AsString();
+    mascaraNumeroDocumento_ = Q_NotaEntradaParametro->FieldByName(u"MASCARA_NUMERO_DOCUMENTO").AsString();
     Q_NotaEntradaParametro->Close();
     if (!Q_ConfigVorna->Active())
         Q_ConfigVorna->Open();
     Nota->CodigoPaisEmpresa = int(Q_ConfigVorna->FieldByName(u"CODIGO_PAIS_EMPRESA").AsInteger());
+}
+
+void TF_Nota_Entrada_Novo::FormataNotas(data::DataSet& dados)
+{
     // Paraguayan invoice numbers follow the company's mask.
-    Q_Nota_Entrada->AfterOpen = [this, mascara](data::DataSet& dados) {
-        if (Nota->CodigoPaisEmpresa == 5860) {
-            dados.FieldByName(u"NOTA_ENTRADA").SetDisplayFormat(mascara);
-            dados.FieldByName(u"NOTA_ENTRADA").SetEditMask(mascara);
-        }
-        for (const char16_t* campo : {u"TOTAL_PRODUTOS", u"DESCONTOS", u"FRETE", u"DESPESAS_ACESSORIAS", u"VALOR_TOTAL",
-                                      u"VALOR_IPI", u"VALOR_SERVICO", u"VALOR_TITULO", u"VALOR_FCP_ST",
-                                      u"VALOR_TOTAL_IBS", u"VALOR_TOTAL_CBS"})
-            dados.FieldByName(campo).SetDisplayFormat(QStringLiteral("###,###,##0.00"));
-        for (const char16_t* campo : {u"SUBSTITUICAO_ICMS", u"PESO_BRUTO", u"PESO_LIQUIDO", u"QUANTIDADE_VOLUMES"})
-            dados.FieldByName(campo).SetDisplayFormat(QStringLiteral(",0.00"));
-        dados.FieldByName(u"CHAVE_ACESSO_NFE")
-            .SetEditMask(QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_"));
-    };
+    if (Nota->CodigoPaisEmpresa == 5860) {
+        dados.FieldByName(u"NOTA_ENTRADA").SetDisplayFormat(mascaraNumeroDocumento_);
+        dados.FieldByName(u"NOTA_ENTRADA").SetEditMask(mascaraNumeroDocumento_);
+    }
+    for (const char16_t* campo : {u"TOTAL_PRODUTOS", u"DESCONTOS", u"FRETE", u"DESPESAS_ACESSORIAS", u"VALOR_TOTAL",
+                                  u"VALOR_IPI", u"VALOR_SERVICO", u"VALOR_TITULO", u"VALOR_FCP_ST", u"VALOR_TOTAL_IBS",
+                                  u"VALOR_TOTAL_CBS"})
+        dados.FieldByName(campo).SetDisplayFormat(QStringLiteral("###,###,##0.00"));
+    for (const char16_t* campo : {u"SUBSTITUICAO_ICMS", u"PESO_BRUTO", u"PESO_LIQUIDO", u"QUANTIDADE_VOLUMES"})
+        dados.FieldByName(campo).SetDisplayFormat(QStringLiteral(",0.00"));
+    // Typed separators of the access key are not stored.
+    dados.FieldByName(u"CHAVE_ACESSO_NFE")
+        .SetEditMask(QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_"));
 }
 
 void TF_Nota_Entrada_Novo::SetNotaSuprimento(int valor)
@@ -611,7 +615,7 @@ void TF_Nota_Entrada_Novo::ExigeEmpresaSelecionada()
     ne::Abort();
 }
 
-void TF_Nota_Entrada_Novo::btnLocalizaClick(bool limpaLog)
+void TF_Nota_Entrada_Novo::btnLocalizaClick()
 {
     if (pgPrincipal->ActivePage() == tsNotasEntrada)
         RecarregaNotas();
@@ -621,7 +625,6 @@ void TF_Nota_Entrada_Novo::btnLocalizaClick(bool limpaLog)
     else
         RecarregaDocumentos(*Q_MultiCTE, SQLOriginalMultiCTE, AbaPesquisa::MultiCTe, cxDataInicialMultiCTE,
                             cxDataFinalMultiCTE, grd_MultiCTE);
-    (void)limpaLog; // the inbox's result log comes with its actions
     vLimpaMemo = true;
 }
 

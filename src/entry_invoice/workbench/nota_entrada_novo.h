@@ -18,6 +18,7 @@
 #include <array>
 
 namespace ne::data {
+class DataSet;
 class DataSource;
 class Query;
 class StoredProc;
@@ -127,6 +128,8 @@ public:
     ui::DBGrid* grd_MultiCTE;
     ui::Button* btnAcoesMultiCTe;
 
+    // What the configuration and the company's parameters say, read at
+    // creation and show; the detail form and the inbox actions read them too.
     bool vAtivaCadNotaEntrada = true;
     QString SQLOriginalNotaEntrada;
     QString SQLOriginalImportaXML;
@@ -139,9 +142,8 @@ public:
 
     const std::array<CaixaSituacao, 8>& CaixasSituacao() const { return caixas_; }
 
-    // The Localiza action: reloads the active tab. `limpaLog` false keeps the
-    // inbox's result log (the reloads the inbox actions make).
-    void btnLocalizaClick(bool limpaLog = true);
+    // The Localiza action: reloads the active tab.
+    void btnLocalizaClick();
     void B_NovoClick();
     void B_AlteraClick() override;
     void B_ExcluiClick() override;
@@ -172,6 +174,8 @@ private:
     void AbreParametrosEmpresa();
     // What the invoice record reads of the window.
     void AtualizaContextoDaNota();
+    // The list's display formats, after every open.
+    void FormataNotas(data::DataSet& dados);
     void MostraCaixasDeAnalise(bool mostra);
     void AplicaSituacoesDaTela();
     void DefinePeriodoPadrao();
@@ -190,6 +194,7 @@ private:
     bool PesquisaPorChave() const;
 
     std::array<CaixaSituacao, 8> caixas_;
+    QString mascaraNumeroDocumento_;
 };
 
 // The one workbench, assigned before its creation handler runs.
