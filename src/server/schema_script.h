@@ -13,10 +13,6 @@
 
 namespace ne::server {
 
-// When a script runs. Scripts run stage by stage (every schema's DDL, then
-// every seed, then every demo), and within a stage by `order`, then by schema
-// name: a schema whose views or rows refer to another gives itself a larger
-// order.
 // A statement house SQL cannot say (a trigger), written once per backend;
 // it runs after every schema's DDL.
 struct BackendStatement {
@@ -24,6 +20,10 @@ struct BackendStatement {
     QString postgres;
 };
 
+// When a script runs. Scripts run stage by stage (every schema's DDL, then
+// every seed, then every demo), and within a stage by `order`, then by schema
+// name: a schema whose views or rows refer to another gives itself a larger
+// order.
 struct SchemaScript {
     QString schema;               // "VORNA_MAT"
     int order = 0;
