@@ -63,6 +63,9 @@ test::StandInDb& Banco()
                      {});
     }
     conn.Commit();
+    // A server that has seen its tables, as a production one has.
+    if (slot->IsPostgres())
+        conn.Execute("ANALYZE", {});
     return *slot;
 }
 
