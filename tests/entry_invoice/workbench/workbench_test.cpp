@@ -116,6 +116,20 @@ TEST_F(WorkbenchTest, OpensOnTheSessionCompanyWithTheServersCaptionsAndColours)
     EXPECT_EQ(standIn.Conn().Session().values.value(QStringLiteral("NOTA_SUPRIMENTO")).toInt(), 0);
 }
 
+// The importers run the show again to reset the workbench.
+TEST_F(WorkbenchTest, ShowingAgainResetsTheSearchAndThePeriod)
+{
+    Pesquisa(CampoPesquisa::NomeEmitente, QStringLiteral("Contendo"), QStringLiteral("CAMPO"));
+    bancada->DataInicialEd->SetDate(QDate::currentDate().addDays(-3));
+    standIn.Conn().Session().values[QStringLiteral("NOTA_SUPRIMENTO")] = 0;
+    bancada->Hide();
+    bancada->Show();
+    EXPECT_EQ(bancada->ComboCampo->ItemIndex(), int(CampoPesquisa::Documento));
+    EXPECT_EQ(bancada->DataInicialEd->Date(), QDate::currentDate().addDays(-60));
+    EXPECT_EQ(standIn.Conn().Session().values.value(QStringLiteral("NOTA_SUPRIMENTO")).toInt(), 1);
+    EXPECT_EQ(Notas(), (QList<int>{1, 3, 4}));
+}
+
 TEST_F(WorkbenchTest, AllCompaniesAndTheStateBoxesFilterTheList)
 {
     EscolheEmpresa(0);
