@@ -566,6 +566,8 @@ void TF_Nota_Entrada_Novo::SetNotaSuprimento(int valor)
 
 void TF_Nota_Entrada_Novo::FormDestroy()
 {
+    if (F_Nota_Entrada_Novo == this)
+        F_Nota_Entrada_Novo = nullptr;
     if (!vAtivaCadNotaEntrada)
         return;
     TF_EntryGrid2::FormDestroy();

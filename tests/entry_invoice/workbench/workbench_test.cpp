@@ -114,6 +114,7 @@ TEST_F(WorkbenchTest, OpensOnTheSessionCompanyWithTheServersCaptionsAndColours)
     bancada->Free();
     bancada = nullptr;
     EXPECT_EQ(standIn.Conn().Session().values.value(QStringLiteral("NOTA_SUPRIMENTO")).toInt(), 0);
+    EXPECT_EQ(F_Nota_Entrada_Novo, nullptr) << "no workbench left behind";
 }
 
 // The importers run the show again to reset the workbench.
