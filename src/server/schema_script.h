@@ -13,6 +13,13 @@
 
 namespace ne::server {
 
+// A statement house SQL cannot say (a trigger), written once per backend;
+// it runs after every schema's DDL.
+struct BackendStatement {
+    QString sqlite;
+    QString postgres;
+};
+
 // When a script runs. Scripts run stage by stage (every schema's DDL, then
 // every seed, then every demo), and within a stage by `order`, then by schema
 // name: a schema whose views or rows refer to another gives itself a larger
@@ -23,6 +30,7 @@ struct SchemaScript {
     std::vector<QString> ddl;     // CREATE TABLE / SEQUENCE / INDEX / VIEW
     std::vector<QString> seed;    // configuration every installation has
     std::vector<QString> demo;    // companies, partners, materials, invoices
+    std::vector<BackendStatement> triggers;
 };
 
 class SchemaRegistrar {

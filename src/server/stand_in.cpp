@@ -60,6 +60,13 @@ void CreateStandInDatabase(ne::data::Database& db, Contents contents)
         for (const SchemaScript& script : scripts)
             RunAll(db, script.ddl);
         for (const SchemaScript& script : scripts)
+            for (const BackendStatement& trigger : script.triggers) {
+                const QString& sql =
+                    connection.dialect() == ne::data::Dialect::SQLite ? trigger.sqlite : trigger.postgres;
+                if (!sql.isEmpty())
+                    connection.Execute(sql.toStdString(), {});
+            }
+        for (const SchemaScript& script : scripts)
             RunAll(db, script.seed);
         if (contents == Contents::WithDemo) {
             for (const SchemaScript& script : scripts)

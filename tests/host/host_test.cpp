@@ -64,11 +64,8 @@ TEST(Host, InitDbThenStatusShowsTheHandshake)
     EXPECT_EQ(status.exitCode, 0) << status.err.toStdString();
     ExpectHandshake(status);
 
-    // Until the workbench is part of the module, its command says so.
-    const HostRun workbench = Host({"--db", db, "workbench"});
-    ExpectHandshake(workbench);
-    EXPECT_EQ(workbench.exitCode, 1);
-    EXPECT_TRUE(workbench.err.contains("Função não disponível")) << workbench.err.toStdString();
+    // The workbench command opens the workbench window modally; the window
+    // itself is driven by the workbench's own tests.
 
     const HostRun print = Host({"--db", db, "print", "ex_imprime_nota_entrada_solbrek", "1", "--pdf", folder.filePath("n.pdf")});
     EXPECT_EQ(print.exitCode, 1);

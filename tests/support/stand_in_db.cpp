@@ -19,6 +19,8 @@ QString StandInVersion()
         for (const auto* part : {&script.ddl, &script.seed, &script.demo})
             for (const QString& statement : *part)
                 hash.addData(statement.toUtf8());
+        for (const server::BackendStatement& trigger : script.triggers)
+            hash.addData((trigger.sqlite + trigger.postgres).toUtf8());
     }
     hash.addData(QDate::currentDate().toString(Qt::ISODate).toUtf8());
     return QString::fromLatin1(hash.result().toHex().left(16));

@@ -36,6 +36,7 @@ const SchemaRegistrar kVornaFis({
             ID_MODELO_DOCUMENTO_EFD NUMBER(6) NOT NULL,
             CODIGO VARCHAR2(3),
             DESCRICAO VARCHAR2(100),
+            ELETRONICO NUMBER(1),
             PRIMARY KEY (ID_MODELO_DOCUMENTO_EFD)))"),
     },
     {

@@ -11,7 +11,6 @@ const SchemaRegistrar kPrintLayoutsVornaVen({
     QStringLiteral("VORNA_VEN"),
     60,
     {
-        QStringLiteral("ALTER TABLE VORNA_VEN.ENTIDADE ADD CPF_CNPJ VARCHAR2(18)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.ENTIDADE ADD RG_INSCRICAO VARCHAR2(20)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.ENTIDADE ADD ENDERECO VARCHAR2(100)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.ENTIDADE ADD NUMERO VARCHAR2(10)"),

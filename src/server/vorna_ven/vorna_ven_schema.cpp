@@ -17,6 +17,7 @@ const SchemaRegistrar kVornaVen({
             TIPO_ENTIDADE VARCHAR2(1),
             ATIVA NUMBER(1),
             SIMPLES_NACIONAL NUMBER(1),
+            CPF_CNPJ VARCHAR2(18),
             PRIMARY KEY (ID_ENTIDADE)))"),
         QStringLiteral("CREATE SEQUENCE VORNA_VEN.SQ_ENTIDADE START WITH 1000"),
         QStringLiteral(R"(CREATE TABLE VORNA_VEN.CNAE (

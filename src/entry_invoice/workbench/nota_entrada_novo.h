@@ -1,0 +1,203 @@
+#pragma once
+// TF_Nota_Entrada_Novo ("Notas Entrada"): the module's main window, which
+// Ex_F_Nota_Entrada_Novo opens. A company box and a search bar over three
+// tabs: the incoming invoices (the invoice record, filtered by period and
+// state), the XML inbox of documents addressed to the company and the multi
+// CT-e documents. The window owns the invoice record that the detail form,
+// the item form and the importers edit.
+#include "entry_invoice/record/nota_entrada.h"
+#include "entry_invoice/workbench/pesquisa_notas.h"
+
+#include "forms/entry_grid.h"
+
+#include "platform/ui/controls.h"
+#include "platform/ui/db_controls.h"
+
+#include <QColor>
+
+#include <array>
+
+namespace ne::data {
+class DataSet;
+class DataSource;
+class Query;
+class StoredProc;
+}
+namespace ne::ui {
+class DBGrid;
+}
+
+namespace ne::entry_invoice {
+
+// The e-document manager the e-Doc button opens on the invoice's own NF-e.
+class IGerenciadorEdoc {
+public:
+    virtual ~IGerenciadorEdoc() = default;
+    // Shows the manager modally on the VORNA_NFE.NOTA_FISCAL row of the
+    // company, identifying the calling screen.
+    virtual void GerenciarNFe(double codigoEmpresa, const QString& identificador, int idNotaFiscal) = 0;
+
+    static QString RoadDescription(const QString&)
+    {
+        return QStringLiteral("o gerenciador eDoc não faz parte desta versão do módulo.");
+    }
+};
+
+// The inbox and multi CT-e actions (download, import, manifestation ...).
+class IAcoesDocumentosRecebidos {
+public:
+    virtual ~IAcoesDocumentosRecebidos() = default;
+    virtual void Executa(const QString& acao) = 0;
+
+    static QString RoadDescription(const QString& acao)
+    {
+        return QStringLiteral("a ação \"") + acao + QStringLiteral("\" dos documentos recebidos não faz parte desta "
+                                                                    "versão do módulo.");
+    }
+};
+
+class TF_Nota_Entrada_Novo : public forms::TF_EntryGrid2 {
+public:
+    explicit TF_Nota_Entrada_Novo(QWidget* owner = nullptr);
+
+    // One state box: its list parameter, the procedure's code for its caption
+    // and colour, and the invoice state drawn in that colour.
+    struct CaixaSituacao {
+        ui::CheckBox* caixa;
+        const char* parametro;
+        const char* codigoTela;
+        const char* situacao;
+    };
+
+    NotaEntrada* Nota;
+    data::Query* Q_Nota_Entrada;
+    data::Query* Q_Empresa;
+    data::DataSource* DS_Empresa;
+    data::Query* Q_NotaEntradaParametro;
+    data::Query* Q_ConfigVorna;
+    data::Query* qryFluxoEntrada;
+    data::Query* Q_ImportaXML;
+    data::DataSource* DS_ImportaXML;
+    data::Query* Q_MultiCTE;
+    data::DataSource* DS_MultiCTE;
+    data::StoredProc* SP_DESCRICAO_SITUACAO_TELAS;
+
+    ui::Button* btnLocaliza;
+    ui::Button* BtneDoc;
+    ui::MenuItem* eDoc1;
+    ui::MenuItem* ImportaXML1;
+    ui::Panel* pnEmpresa;
+    ui::Label* lbEmpresa;
+    ui::DBLookupComboBox* Combo_Empresa;
+    ui::Label* lbCampo;
+    ui::ComboBox* ComboCampo;
+    ui::Label* lbOperador;
+    ui::ComboBox* ComboOperador;
+    ui::Label* lbConteudo;
+    ui::Edit* Word_Search;
+    ui::Button* btnPesquisaEmitente;
+    ui::Label* lbEmitente;
+    ui::PageControl* pgPrincipal;
+    ui::TabSheet* tsNotasEntrada;
+    ui::TabSheet* tsImportacaoXML;
+    ui::TabSheet* tsMultiCte;
+    ui::Panel* pnFiltroNotas;
+    ui::Label* lbPeriodoEntrada;
+    ui::DateEdit* DataInicialEd;
+    ui::DateEdit* DataFinalEd;
+    ui::GroupBox* gbSituacao;
+    ui::CheckBox* CkbAbertas;
+    ui::CheckBox* CkbAdvertencia;
+    ui::CheckBox* CkbDivergentes;
+    ui::CheckBox* CkbCanceladas;
+    ui::CheckBox* CkbDenegadas;
+    ui::CheckBox* CkbFechadas;
+    ui::CheckBox* ChkAgAnalise;
+    ui::CheckBox* ChkAnalisado;
+    ui::DBGrid* grd_NotasEntrada;
+    ui::Button* btn_ExportaExcelNotaEntrada;
+    ui::Label* lbPeriodoEmissao;
+    ui::DateEdit* cxDataInicial;
+    ui::DateEdit* cxDataFinal;
+    ui::DBGrid* grd_ImportacaoXml;
+    ui::Button* btnExportaExcel;
+    ui::Button* btnAcoesImportacaoXML;
+    ui::Label* lbPeriodoMultiCTE;
+    ui::DateEdit* cxDataInicialMultiCTE;
+    ui::DateEdit* cxDataFinalMultiCTE;
+    ui::DBGrid* grd_MultiCTE;
+    ui::Button* btnAcoesMultiCTe;
+
+    // What the configuration and the company's parameters say, read at
+    // creation and show; the detail form and the inbox actions read them too.
+    bool vAtivaCadNotaEntrada = true;
+    QString SQLOriginalNotaEntrada;
+    QString SQLOriginalImportaXML;
+    QString SQLOriginalMultiCTE;
+    QString vCalculoFaturamento;
+    int tipo_emissor = 0;
+    bool v_AprovacaoTituloPagar = false;
+    bool vLimpaMemo = true;
+    bool vAtivaModoDesenvolvedor = false;
+
+    const std::array<CaixaSituacao, 8>& CaixasSituacao() const { return caixas_; }
+
+    // The Localiza action: reloads the active tab.
+    void btnLocalizaClick();
+    void B_NovoClick();
+    void B_AlteraClick() override;
+    void B_ExcluiClick() override;
+    void BtneDocClick();
+    void pgPrincipalChange();
+    void ComboCampoCloseUp();
+    void Word_SearchChange();
+    void Word_SearchExit();
+    void btnPesquisaEmitenteClick();
+    void Combo_EmpresaCloseUp();
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormDestroy() override;
+    void FormClose(ui::CloseAction& action) override;
+
+private:
+    void MontaBarraDeBusca();
+    void MontaAbaNotas();
+    void MontaAbaImportacaoXML();
+    void MontaAbaMultiCTe();
+    void CriaConsultas();
+    // The company of the parameter queries: the list's current one, or the
+    // session's when the list shows "<Todas>".
+    double EmpresaDosParametros() const;
+    double EmpresaSelecionada() const;
+    void AbreParametrosEmpresa();
+    // What the invoice record reads of the window.
+    void AtualizaContextoDaNota();
+    // The list's display formats, after every open.
+    void FormataNotas(data::DataSet& dados);
+    void MostraCaixasDeAnalise(bool mostra);
+    void AplicaSituacoesDaTela();
+    void DefinePeriodoPadrao();
+    // The period of a tab's boxes; refuses an empty box or an end before the start.
+    std::pair<QDateTime, QDateTime> Periodo(ui::DateEdit* inicial, ui::DateEdit* final) const;
+    // Refuses the tab's reload when the company box shows "<Todas>".
+    void ExigeEmpresaSelecionada();
+    void RecarregaNotas();
+    void RecarregaDocumentos(data::Query& query, const QString& sqlOriginal, AbaPesquisa aba, ui::DateEdit* inicial,
+                             ui::DateEdit* final, ui::DBGrid* grade);
+    void AbreListaDeNotas();
+    // The list's optional blocks and parameter types, before it opens.
+    void PreparaListaDeNotas();
+    void SetNotaSuprimento(int valor);
+    void AjustaColunas(ui::DBGrid* grade);
+    bool PesquisaPorChave() const;
+
+    std::array<CaixaSituacao, 8> caixas_;
+    QString mascaraNumeroDocumento_;
+};
+
+// The one workbench, assigned before its creation handler runs.
+extern TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo;
+
+} // namespace ne::entry_invoice

@@ -1,0 +1,134 @@
+#include "entry_invoice/workbench/pesquisa_notas.h"
+
+#include "core/string_utils.h"
+#include "platform/util/format.h"
+
+#include <QStringList>
+
+namespace ne::entry_invoice {
+namespace {
+
+enum Operador { Contendo, Iniciado, Finalizado, Igual, Menor, MenorIgual, Maior, MaiorIgual, Diferente };
+
+// The expression of each field on each tab (N the invoice or the multi CT-e
+// document, F its supplier, C its client, MDE the inbox row, I the multi
+// CT-e item). In the inbox, the supplier is the one whose CNPJ the document's
+// issuer has, so its code is the issuer's code.
+QString Expressao(AbaPesquisa aba, CampoPesquisa campo)
+{
+    switch (campo) {
+    case CampoPesquisa::Documento:
+        return aba == AbaPesquisa::NotasEntrada    ? QStringLiteral("N.NOTA_ENTRADA")
+               : aba == AbaPesquisa::ImportacaoXML ? QStringLiteral("MDE.NNF")
+                                                   : QStringLiteral("N.NUMERO_DOCUMENTO");
+    case CampoPesquisa::ChaveAcesso:
+        return aba == AbaPesquisa::NotasEntrada    ? QStringLiteral("N.CHAVE_ACESSO_NFE")
+               : aba == AbaPesquisa::ImportacaoXML ? QStringLiteral("MDE.CHAVE")
+                                                   : QStringLiteral("I.CTE_CHAVE_ACESSO");
+    case CampoPesquisa::CodigoEmitente:
+        return aba == AbaPesquisa::ImportacaoXML
+                   ? QStringLiteral("F.CODIGO_FORNECEDOR")
+                   : QStringLiteral("DECODE(F.CGC, NULL, N.CODIGO_CLIENTE, N.CODIGO_FORNECEDOR)");
+    case CampoPesquisa::CpfCnpjEmitente:
+        return aba == AbaPesquisa::NotasEntrada    ? QStringLiteral("NVL(F.CGC, C.CGC)")
+               : aba == AbaPesquisa::ImportacaoXML ? QStringLiteral("MDE.CNPJ_EMITENTE")
+                                                   : QStringLiteral("C.CGC");
+    case CampoPesquisa::NomeEmitente:
+        // Names are stored in mixed case; the typed content is upper case.
+        return aba == AbaPesquisa::ImportacaoXML
+                   ? QStringLiteral("UPPER(MDE.NOME_EMITENTE)")
+                   : QStringLiteral("UPPER(DECODE(F.CGC, NULL, C.RAZAO_SOCIAL, F.RAZAO_SOCIAL))");
+    }
+    return {};
+}
+
+// Registers store CNPJs with their punctuation; the search compares digits.
+QString SoDigitosSql(const QString& expressao)
+{
+    return QStringLiteral("REPLACE(REPLACE(REPLACE(") + expressao + QStringLiteral(", '.', ''), '/', ''), '-', '')");
+}
+
+
+QString EscapaLike(const QString& texto)
+{
+    QString escapado;
+    for (const QChar c : texto) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            escapado += u'\\';
+        escapado += c;
+    }
+    return escapado;
+}
+
+QString ConteudoInvalido(int campo)
+{
+    return QStringLiteral("Conteúdo digitado é inválido para pesquisar o campo \"") + CamposPesquisa().at(campo) +
+           QStringLiteral("\".");
+}
+
+} // namespace
+
+const QStringList& CamposPesquisa()
+{
+    static const QStringList campos = {QStringLiteral("Documento"), QStringLiteral("Chave de Acesso"),
+                                       QStringLiteral("Código Emitente"), QStringLiteral("CPF/CNPJ Emitente"),
+                                       QStringLiteral("Nome Emitente")};
+    return campos;
+}
+
+const QStringList& OperadoresPesquisa()
+{
+    static const QStringList operadores = {QStringLiteral("Contendo"), QStringLiteral("Iniciado"),
+                                           QStringLiteral("Finalizado"), QStringLiteral("="),
+                                           QStringLiteral("<"), QStringLiteral("<="),
+                                           QStringLiteral(">"), QStringLiteral(">="),
+                                           QStringLiteral("<>")};
+    return operadores;
+}
+
+std::optional<CondicaoPesquisa> MontaCondicaoPesquisa(AbaPesquisa aba, int campoIndice, int operador,
+                                                      const QString& conteudo)
+{
+    QString texto = conteudo.trimmed();
+    if (texto.isEmpty())
+        return std::nullopt;
+    if (campoIndice < 0 || campoIndice >= CamposPesquisa().size())
+        campoIndice = 0;
+    if (operador < 0 || operador >= OperadoresPesquisa().size())
+        operador = Igual;
+    const auto campo = CampoPesquisa(campoIndice);
+    const bool numerico = campo == CampoPesquisa::Documento || campo == CampoPesquisa::CodigoEmitente;
+    QVariant numero;
+    if (numerico) {
+        double valor = 0;
+        if (!ne::TryStrToFloat(texto, valor))
+            throw EConteudoInvalido(ConteudoInvalido(campoIndice).toStdString());
+        numero = valor;
+    }
+    QString expressao = Expressao(aba, campo);
+    if (campo == CampoPesquisa::ChaveAcesso || campo == CampoPesquisa::CpfCnpjEmitente) {
+        texto = core::SomenteNumeros(texto);
+        // Letters alone would search for nothing: say so.
+        if (texto.isEmpty())
+            throw EConteudoInvalido(ConteudoInvalido(campoIndice).toStdString());
+        if (campo == CampoPesquisa::CpfCnpjEmitente && aba != AbaPesquisa::ImportacaoXML)
+            expressao = SoDigitosSql(expressao);
+    }
+    CondicaoPesquisa condicao;
+    if (operador <= Finalizado) {
+        const QString padrao = EscapaLike(texto);
+        condicao.valor = operador == Contendo  ? u'%' + padrao + u'%'
+                         : operador == Iniciado ? padrao + u'%'
+                                                : u'%' + padrao;
+        if (numerico)
+            expressao = QStringLiteral("TO_CHAR(") + expressao + u')';
+        condicao.sql = QStringLiteral(" AND ") + expressao + QStringLiteral(" LIKE :PESQUISA ESCAPE '\\'");
+    } else {
+        condicao.valor = numerico ? numero : QVariant(texto);
+        condicao.sql = QStringLiteral(" AND ") + expressao + u' ' + OperadoresPesquisa().at(operador) +
+                       QStringLiteral(" :PESQUISA");
+    }
+    return condicao;
+}
+
+} // namespace ne::entry_invoice

@@ -1,0 +1,101 @@
+// Fiscal tables the invoice checks and the workbench read: the chart of
+// accounts with its branches and allowed cost objects, the stamp control of
+// Paraguayan invoices, energy connection types and voltage groups, and the
+// inbox of documents addressed to the company.
+#include "server/schema_script.h"
+#include "server/stand_in.h"
+
+namespace ne::server {
+namespace {
+
+const SchemaRegistrar kWorkbenchVornaFis({
+    QStringLiteral("VORNA_FIS"),
+    12,
+    {
+        QStringLiteral(R"(CREATE TABLE VORNA_FIS.CONTA_CONTABIL (
+            CODIGO_CONTA_CONTABIL NUMBER(10) NOT NULL,
+            CODIGO_EMPRESA NUMBER(4) NOT NULL,
+            CONTA NUMBER(10),
+            CONTA_PAI NUMBER(10),
+            DESCRICAO VARCHAR2(100),
+            PRIMARY KEY (CODIGO_CONTA_CONTABIL)))"),
+        QStringLiteral(R"(CREATE TABLE VORNA_FIS.FILIAL (
+            CODIGO_EMPRESA NUMBER(4) NOT NULL,
+            CODIGO_EMPRESA_FILIAL NUMBER(4) NOT NULL,
+            PRIMARY KEY (CODIGO_EMPRESA, CODIGO_EMPRESA_FILIAL)))"),
+        QStringLiteral(R"(CREATE TABLE VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO (
+            CODIGO_CONTA_CONTABIL NUMBER(10) NOT NULL,
+            CODIGO_OBJETO_CUSTO NUMBER(8) NOT NULL,
+            PRIMARY KEY (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO)))"),
+        QStringLiteral(R"(CREATE TABLE VORNA_FIS.CONTROLE_TIMBRADO (
+            ID_CONTROLE_TIMBRADO NUMBER(10) NOT NULL,
+            NUMERO_TIMBRADO VARCHAR2(20),
+            CODIGO_FORNECEDOR NUMBER(8),
+            DATA_VALIDADE DATE,
+            PRIMARY KEY (ID_CONTROLE_TIMBRADO)))"),
+        QStringLiteral(R"(CREATE TABLE VORNA_FIS.V_TIPO_LIGACAO (
+            CODIGO_TIPO_LIGACAO NUMBER(10) NOT NULL,
+            DESCRICAO VARCHAR2(60),
+            PRIMARY KEY (CODIGO_TIPO_LIGACAO)))"),
+        QStringLiteral(R"(CREATE TABLE VORNA_FIS.V_GRUPO_TENSAO (
+            CODIGO_GRUPO_TENSAO NUMBER(10) NOT NULL,
+            DESCRICAO VARCHAR2(60),
+            PRIMARY KEY (CODIGO_GRUPO_TENSAO)))"),
+        // Documents SEFAZ reports as addressed to the company.
+        QStringLiteral(R"(CREATE TABLE VORNA_FIS.MDE_CONSULTARETORNO (
+            ID_MDE_CONSULTARETORNO NUMBER(10) NOT NULL,
+            CNPJ_DESTINATARIO VARCHAR2(18),
+            CHAVE VARCHAR2(44),
+            NNF NUMBER(10),
+            SERIE VARCHAR2(3),
+            CNPJ_EMITENTE VARCHAR2(18),
+            NOME_EMITENTE VARCHAR2(100),
+            DATA_EMISSAO DATE,
+            VALOR_NF NUMBER(15,2),
+            SITUACAO_NFE VARCHAR2(20),
+            TIPO_CONSULTA VARCHAR2(10),
+            ARQUIVO_XML_INVALIDO NUMBER(1),
+            IGNORADO NUMBER(1),
+            PRIMARY KEY (ID_MDE_CONSULTARETORNO)))"),
+        QStringLiteral("CREATE INDEX VORNA_FIS.IX_MDE_CONSULTARETORNO_CHAVE ON VORNA_FIS.MDE_CONSULTARETORNO (CHAVE)"),
+    },
+    {
+        QStringLiteral("UPDATE VORNA_FIS.MODELO_DOCUMENTO_EFD SET ELETRONICO = 0"),
+        QStringLiteral("UPDATE VORNA_FIS.MODELO_DOCUMENTO_EFD SET ELETRONICO = 1 WHERE CODIGO IN ('55', '57')"),
+        QStringLiteral("INSERT INTO VORNA_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO, DESCRICAO, ELETRONICO) VALUES (63, '63', 'Bilhete de Passagem Eletrônico', 1)"),
+        QStringLiteral("INSERT INTO VORNA_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO, DESCRICAO, ELETRONICO) VALUES (67, '67', 'Conhecimento de Transporte Eletrônico OS', 1)"),
+        QStringLiteral("INSERT INTO VORNA_FIS.V_TIPO_LIGACAO (CODIGO_TIPO_LIGACAO, DESCRICAO) VALUES (1, 'MONOFÁSICA')"),
+        QStringLiteral("INSERT INTO VORNA_FIS.V_TIPO_LIGACAO (CODIGO_TIPO_LIGACAO, DESCRICAO) VALUES (3, 'TRIFÁSICA')"),
+        QStringLiteral("INSERT INTO VORNA_FIS.V_GRUPO_TENSAO (CODIGO_GRUPO_TENSAO, DESCRICAO) VALUES (1, 'A1 - ALTA TENSÃO')"),
+        QStringLiteral("INSERT INTO VORNA_FIS.V_GRUPO_TENSAO (CODIGO_GRUPO_TENSAO, DESCRICAO) VALUES (8, 'B1 - RESIDENCIAL')"),
+    },
+    {
+        // Commitment 1 (raw material) is the account 3101 of company 1, a
+        // leaf; 31 is its parent. Company 2 is a branch of company 1.
+        QStringLiteral("INSERT INTO VORNA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, CONTA_PAI, DESCRICAO) VALUES (1, 1, 31, NULL, 'CUSTOS DE PRODUÇÃO')"),
+        QStringLiteral("INSERT INTO VORNA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, CONTA_PAI, DESCRICAO) VALUES (2, 1, 1, 31, 'MATÉRIA-PRIMA')"),
+        QStringLiteral("INSERT INTO VORNA_FIS.FILIAL (CODIGO_EMPRESA, CODIGO_EMPRESA_FILIAL) VALUES (1, 2)"),
+        QStringLiteral("INSERT INTO VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (2, 10)"),
+        QStringLiteral(R"(INSERT INTO VORNA_FIS.MDE_CONSULTARETORNO (ID_MDE_CONSULTARETORNO, CNPJ_DESTINATARIO, CHAVE,
+            NNF, SERIE, CNPJ_EMITENTE, NOME_EMITENTE, DATA_EMISSAO, VALOR_NF, SITUACAO_NFE, TIPO_CONSULTA,
+            ARQUIVO_XML_INVALIDO, IGNORADO)
+            VALUES (1, '11222333000181', '42240512345678000195550010000031201000031205', 3120, '1',
+            '12345678000195', 'AGROPECUÁRIA CAMPO VERDE LTDA', TRUNC(SYSDATE) - 31, 48750.00, 'AUTORIZADA', 'NFE', 0, 0))"),
+        QStringLiteral(R"(INSERT INTO VORNA_FIS.MDE_CONSULTARETORNO (ID_MDE_CONSULTARETORNO, CNPJ_DESTINATARIO, CHAVE,
+            NNF, SERIE, CNPJ_EMITENTE, NOME_EMITENTE, DATA_EMISSAO, VALOR_NF, SITUACAO_NFE, TIPO_CONSULTA,
+            ARQUIVO_XML_INVALIDO, IGNORADO)
+            VALUES (2, '11222333000181', '41240523456789000106550010000460011000460012', 46001, '1',
+            '23456789000106', 'EMBALAGENS SUL LTDA', TRUNC(SYSDATE), 2140.00, 'AUTORIZADA', 'NFE', 0, 0))"),
+    },
+});
+
+const PackageRegistrar kPkgContaContabil([](ne::data::ServerRegistry& registry) {
+    // 1 when some account of the chart has the account as its parent.
+    registry.AddMacro(QStringLiteral("VORNA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS"),
+                      QStringLiteral("(CASE WHEN EXISTS (SELECT 1 FROM VORNA_FIS.CONTA_CONTABIL CF "
+                                     "WHERE CF.CONTA_PAI = ($1)) THEN 1 ELSE 0 END)"),
+                      ne::data::ftInteger);
+});
+
+} // namespace
+} // namespace ne::server

@@ -1,0 +1,363 @@
+// The workbench driven as a user does, on the demo data: the company box,
+// periods, state boxes, every search field, title ordering, export, the tabs,
+// and New, Alter and Delete through a detail editor registered at load.
+#include "../record/nota_fixture.h"
+
+#include "entry_invoice/workbench/nota_entrada_novo.h"
+
+#include "core/module_roads.h"
+#include "platform/data/datasource.h"
+#include "platform/ui/db_grid.h"
+#include "platform/util/abort.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTemporaryDir>
+
+namespace ne::entry_invoice::testing {
+namespace {
+
+using ui::testing::ClickButton;
+using ui::testing::TypeInto;
+
+// The detail editor of the tests, made for every workbench as the real
+// detail form will be.
+class FabricaDeTeste : public IFabricaDetalheNota {
+public:
+    IDetalheNotaEntrada* Cria(QWidget*, NotaEntrada&) override
+    {
+        ultimo = std::make_unique<DetalheDeTeste>();
+        return ultimo.get();
+    }
+    static inline std::unique_ptr<DetalheDeTeste> ultimo;
+};
+
+const core::RoadRegistration<IFabricaDetalheNota> kDetalheDeTeste(std::make_shared<FabricaDeTeste>());
+
+class WorkbenchTest : public NotaTest {
+protected:
+    WorkbenchTest()
+    {
+        bancada = dynamic_cast<TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
+        bancada->Show();
+        ui::testing::Activate(bancada);
+    }
+    ~WorkbenchTest() override
+    {
+        if (bancada)
+            bancada->Free();
+    }
+
+    QList<int> Notas()
+    {
+        QList<int> chaves;
+        data::Query& q = *bancada->Q_Nota_Entrada;
+        if (!q.Active())
+            return chaves;
+        for (q.First(); !q.Eof(); q.Next())
+            chaves << int(q.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsInteger());
+        q.First();
+        std::sort(chaves.begin(), chaves.end());
+        return chaves;
+    }
+    void Pesquisa(CampoPesquisa campo, const QString& operador, const QString& conteudo)
+    {
+        bancada->ComboCampo->SetItemIndex(int(campo));
+        bancada->ComboCampoCloseUp();
+        bancada->ComboOperador->SetText(operador);
+        TypeInto(bancada, QStringLiteral("Word_Search"), conteudo);
+        ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    }
+    void EscolheEmpresa(int codigo)
+    {
+        bancada->Combo_Empresa->SetKeyValue(codigo);
+        bancada->Combo_EmpresaCloseUp();
+    }
+    DetalheDeTeste& Detalhe() { return *FabricaDeTeste::ultimo; }
+
+    TF_Nota_Entrada_Novo* bancada = nullptr;
+};
+
+TEST_F(WorkbenchTest, OpensOnTheSessionCompanyWithTheServersCaptionsAndColours)
+{
+    EXPECT_EQ(F_Nota_Entrada_Novo, bancada);
+    EXPECT_EQ(bancada->Caption(), QStringLiteral("Notas Entrada"));
+    EXPECT_EQ(bancada->Combo_Empresa->KeyValue().toInt(), 1);
+    EXPECT_EQ(bancada->CkbDivergentes->Caption(), QStringLiteral("* Divergentes"));
+    EXPECT_EQ(bancada->CkbDivergentes->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(bancada->CkbFechadas->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_FALSE(bancada->ChkAgAnalise->Visible()) << "company 1 does not use the divergence console";
+    // Open, warnings and divergences of the last 60 days; a customer return never.
+    EXPECT_EQ(Notas(), (QList<int>{1, 3, 4}));
+    EXPECT_EQ(standIn.Conn().Session().values.value(QStringLiteral("NOTA_SUPRIMENTO")).toInt(), 1);
+
+    // Each row in its state's colour, the user's row white on navy.
+    ui::DBGrid* grade = bancada->grd_NotasEntrada;
+    for (int linha = 0; linha < grade->RowCount(); ++linha) {
+        ui::GridCellStyle estilo;
+        grade->OnDrawColumnCell(linha, grade->Columns(0), false, estilo);
+        const QString situacao = grade->CellValue(linha, QStringLiteral("SITUACAO")).toString();
+        EXPECT_EQ(estilo.text, situacao == u"D" ? QColor(255, 0, 0) : situacao == u"V" ? QColor(128, 128, 0)
+                                                                                           : QColor(0, 0, 0))
+            << situacao.toStdString();
+        grade->OnDrawColumnCell(linha, grade->Columns(0), true, estilo);
+        EXPECT_EQ(estilo.background, QColor(0, 0, 128));
+    }
+    QStringList situacoes;
+    for (int linha = 0; linha < grade->RowCount(); ++linha)
+        situacoes << grade->CellText(linha, QStringLiteral("DESC_SITUACAO"));
+    situacoes.sort();
+    EXPECT_EQ(situacoes, (QStringList{QStringLiteral("ABERTA"), QStringLiteral("ADVERTÊNCIAS"),
+                                      QStringLiteral("DIVERGÊNCIAS")}));
+    ui::testing::Screenshot(bancada, "workbench_notas_entrada");
+
+    bancada->Free();
+    bancada = nullptr;
+    EXPECT_EQ(standIn.Conn().Session().values.value(QStringLiteral("NOTA_SUPRIMENTO")).toInt(), 0);
+    EXPECT_EQ(F_Nota_Entrada_Novo, nullptr) << "no workbench left behind";
+}
+
+// The importers run the show again to reset the workbench.
+TEST_F(WorkbenchTest, ShowingAgainResetsTheSearchAndThePeriod)
+{
+    Pesquisa(CampoPesquisa::NomeEmitente, QStringLiteral("Contendo"), QStringLiteral("CAMPO"));
+    bancada->DataInicialEd->SetDate(QDate::currentDate().addDays(-3));
+    standIn.Conn().Session().values[QStringLiteral("NOTA_SUPRIMENTO")] = 0;
+    bancada->Hide();
+    bancada->Show();
+    EXPECT_EQ(bancada->ComboCampo->ItemIndex(), int(CampoPesquisa::Documento));
+    EXPECT_EQ(bancada->DataInicialEd->Date(), QDate::currentDate().addDays(-60));
+    EXPECT_EQ(standIn.Conn().Session().values.value(QStringLiteral("NOTA_SUPRIMENTO")).toInt(), 1);
+    EXPECT_EQ(Notas(), (QList<int>{1, 3, 4}));
+}
+
+TEST_F(WorkbenchTest, AllCompaniesAndTheStateBoxesFilterTheList)
+{
+    EscolheEmpresa(0);
+    EXPECT_EQ(Notas(), (QList<int>{1, 3, 4, 7, 8, 9})) << "every permitted company";
+    for (ui::CheckBox* caixa : {bancada->CkbCanceladas, bancada->CkbDenegadas, bancada->CkbFechadas})
+        caixa->SetChecked(true);
+    bancada->CkbAbertas->SetChecked(false);
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    // A written-off warning is listed with the closed ones.
+    EXPECT_EQ(Notas(), (QList<int>{2, 3, 4, 5, 6, 7, 8, 9}));
+
+    Exec(QStringLiteral("DELETE FROM VORNA.EMPRESAS_PERMITIDAS WHERE CODIGO_EMPRESA = 2"));
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    EXPECT_EQ(Notas(), (QList<int>{2, 3, 4})) << "only the companies the user may see";
+}
+
+TEST_F(WorkbenchTest, ThePeriodIsCheckedBeforeTheListChanges)
+{
+    bancada->DataInicialEd->SetDate(QDate::currentDate().addDays(-5));
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    EXPECT_EQ(Notas(), (QList<int>{3, 4}));
+
+    bancada->DataFinalEd->SetDate(QDate::currentDate().addDays(-10));
+    dialogs.Expect(QStringLiteral("A data final do período não pode ser anterior à data inicial."));
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    EXPECT_EQ(Notas(), (QList<int>{3, 4})) << "the list stays as it was";
+
+    bancada->DataFinalEd->Clear();
+    dialogs.Expect(QStringLiteral("Informe uma data válida para o período."));
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    EXPECT_EQ(Notas(), (QList<int>{3, 4}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(WorkbenchTest, EverySearchFieldWithItsOperatorsBindsWhatWasTyped)
+{
+    EscolheEmpresa(0);
+    struct Caso {
+        CampoPesquisa campo;
+        const char* operador;
+        const char* conteudo;
+        QList<int> notas;
+    };
+    const Caso casos[] = {
+        {CampoPesquisa::Documento, "=", "45871", {1}},
+        {CampoPesquisa::Documento, ">=", "45950", {7, 9}},
+        {CampoPesquisa::Documento, "Contendo", "18", {3}},
+        {CampoPesquisa::Documento, "Iniciado", "32", {8}},
+        {CampoPesquisa::Documento, "Finalizado", "71", {1, 4}},
+        {CampoPesquisa::CodigoEmitente, "=", "103", {4}},
+        {CampoPesquisa::CodigoEmitente, "<>", "101", {1, 4, 7, 9}},
+        {CampoPesquisa::CpfCnpjEmitente, "Iniciado", "23.456", {1, 7, 9}},
+        {CampoPesquisa::CpfCnpjEmitente, "=", "12.345.678/0001-95", {3, 8}},
+        {CampoPesquisa::NomeEmitente, "Contendo", "campo verde", {3, 8}},
+        {CampoPesquisa::NomeEmitente, "Iniciado", "QUÍMICA", {4}},
+        // Typed wildcards are literal.
+        {CampoPesquisa::NomeEmitente, "Contendo", "%", {}},
+        {CampoPesquisa::NomeEmitente, "Contendo", "_", {}},
+        {CampoPesquisa::NomeEmitente, "=", "D'AVILA", {}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.operador) + " " + caso.conteudo);
+        Pesquisa(caso.campo, QString::fromLatin1(caso.operador), QString::fromUtf8(caso.conteudo));
+        EXPECT_EQ(Notas(), caso.notas);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(WorkbenchTest, AKeySearchIgnoresThePeriodAndEveryStateBox)
+{
+    // Four months old and open: outside the period; typed with separators.
+    Pesquisa(CampoPesquisa::ChaveAcesso, QStringLiteral("="),
+             QStringLiteral("42-2405-12.345.678/0001-95-55-001-000002890-100002890-7"));
+    EXPECT_EQ(Notas(), (QList<int>{11}));
+    EXPECT_FALSE(bancada->DataInicialEd->Enabled());
+    EXPECT_FALSE(bancada->CkbAbertas->Enabled());
+    Pesquisa(CampoPesquisa::ChaveAcesso, QStringLiteral("Contendo"), QStringLiteral("0000312010"));
+    EXPECT_EQ(Notas(), (QList<int>{2})) << "closed, and its box is not ticked";
+}
+
+TEST_F(WorkbenchTest, ContentThatCannotBeSearchedIsRefusedAndTheListKept)
+{
+    struct Caso {
+        CampoPesquisa campo;
+        const char* conteudo;
+        const char* mensagem;
+    };
+    for (const Caso& caso : {Caso{CampoPesquisa::Documento, "ABC",
+                                  "Conteúdo digitado é inválido para pesquisar o campo \"Documento\"."},
+                             Caso{CampoPesquisa::CodigoEmitente, "1O1",
+                                  "Conteúdo digitado é inválido para pesquisar o campo \"Código Emitente\"."},
+                             Caso{CampoPesquisa::ChaveAcesso, "CHAVE",
+                                  "Conteúdo digitado é inválido para pesquisar o campo \"Chave de Acesso\"."}}) {
+        dialogs.Expect(QString::fromUtf8(caso.mensagem));
+        Pesquisa(caso.campo, QStringLiteral("="), QString::fromUtf8(caso.conteudo));
+        EXPECT_EQ(Notas(), (QList<int>{1, 3, 4}));
+    }
+    // An unknown issuer code names nobody and finds nothing.
+    Pesquisa(CampoPesquisa::CodigoEmitente, QStringLiteral("="), QStringLiteral("99999"));
+    bancada->Word_SearchExit();
+    EXPECT_TRUE(bancada->lbEmitente->Caption().isEmpty());
+    EXPECT_TRUE(Notas().isEmpty());
+    bancada->Word_Search->SetText(QStringLiteral("102"));
+    bancada->Word_SearchExit();
+    EXPECT_EQ(bancada->lbEmitente->Caption(), QStringLiteral("Embalagens Sul Ltda"));
+}
+
+TEST_F(WorkbenchTest, ATitleClickOrdersTheListAndASecondOneReversesIt)
+{
+    ui::DBGrid* grade = bancada->grd_NotasEntrada;
+    QHeaderView* cabecalho = grade->View()->horizontalHeader();
+    const int secao = grade->Model()->SectionOf(*grade->Column(QStringLiteral("NOTA_ENTRADA")));
+    const auto clica = [&] {
+        QTest::mouseClick(cabecalho->viewport(), Qt::LeftButton, {},
+                          QPoint(cabecalho->sectionViewportPosition(secao) + 5, cabecalho->height() / 2));
+    };
+    const auto numeros = [&] {
+        QList<int> lista;
+        for (int linha = 0; linha < grade->RowCount(); ++linha)
+            lista << grade->CellValue(linha, QStringLiteral("NOTA_ENTRADA")).toInt();
+        return lista;
+    };
+    clica();
+    EXPECT_EQ(numeros(), (QList<int>{771, 3188, 45871}));
+    clica();
+    EXPECT_EQ(numeros(), (QList<int>{45871, 3188, 771}));
+}
+
+TEST_F(WorkbenchTest, TheListGoesToASpreadsheet)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("notas.xlsx"));
+    dialogs.ExpectFile(ui::DialogRequest::Kind::SaveFile, {arquivo});
+    dialogs.Expect(QStringLiteral("Exportação do grid concluída."));
+    ClickButton(bancada, QStringLiteral("btn_ExportaExcelNotaEntrada"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_GT(QFileInfo(arquivo).size(), 0);
+}
+
+TEST_F(WorkbenchTest, NewAlterAndDeleteGoThroughTheDetailForm)
+{
+    Detalhe().edicao = [this](data::Query& q) { PreencheNotaValida(q); };
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    const QVariant nova = Scalar(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA "
+                                                "WHERE NOTA_ENTRADA = 9001 AND CODIGO_FORNECEDOR = 102"));
+    ASSERT_FALSE(nova.isNull()) << "the new invoice was saved";
+
+    ASSERT_TRUE(bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), 3.0));
+    Detalhe().chaveHabilitada = false;
+    Detalhe().edicao = [](data::Query& q) { q.FieldByName(u"OBSERVACOES").SetValue(QStringLiteral("Conferida")); };
+    ClickButton(bancada, QStringLiteral("B_Altera"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT OBSERVACOES FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3"))
+                  .toString(),
+              QStringLiteral("Conferida"));
+    EXPECT_TRUE(Detalhe().chamadas.contains(QStringLiteral("PreparaAlteracao 101")));
+
+    ASSERT_TRUE(bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), 1.0));
+    dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
+    dialogs.Expect(QStringLiteral("Nota Possui Documentos Relacionados."));
+    ClickButton(bancada, QStringLiteral("B_Exclui"));
+    ASSERT_TRUE(bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), 4.0));
+    dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
+    ClickButton(bancada, QStringLiteral("B_Exclui"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA IN (1, 4)"))
+                  .toInt(),
+              1);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(WorkbenchTest, NewNeedsACompanyAndADetailForm)
+{
+    EscolheEmpresa(0);
+    dialogs.Expect(QStringLiteral("Empresa não foi selecionada."));
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    EXPECT_EQ(bancada->Combo_Empresa->KeyValue().toInt(), 1) << "back on the session's company";
+
+    bancada->Free();
+    core::Road<IFabricaDetalheNota>::Unregister();
+    bancada = dynamic_cast<TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
+    core::Road<IFabricaDetalheNota>::Register(std::make_shared<FabricaDeTeste>());
+    bancada->Show();
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    ClickButton(bancada, QStringLiteral("B_Altera"));
+    ASSERT_EQ(erros.size(), 2);
+    for (const QString& erro : erros)
+        EXPECT_TRUE(erro.startsWith(QStringLiteral("Função não disponível: a tela de detalhe da nota de entrada")))
+            << erro.toStdString();
+    EXPECT_EQ(bancada->Q_Nota_Entrada->State(), data::dsBrowse);
+}
+
+TEST_F(WorkbenchTest, TheOtherTabsListTheirDocumentsForOneCompany)
+{
+    bancada->pgPrincipal->SetActivePage(bancada->tsImportacaoXML);
+    EXPECT_EQ(bancada->Q_ImportaXML->RecordCount(), 1) << "today's document addressed to company 1";
+    EXPECT_FALSE(bancada->B_Novo->Enabled());
+    bancada->cxDataInicial->SetDate(QDate::currentDate().addDays(-40));
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    EXPECT_EQ(bancada->Q_ImportaXML->RecordCount(), 2);
+    ui::testing::Screenshot(bancada, "workbench_importacao_xml");
+    ClickButton(bancada, QStringLiteral("btnAcoesImportacaoXML"));
+    ASSERT_EQ(erros.size(), 1) << erros.join(u'\n').toStdString();
+    EXPECT_TRUE(erros.front().startsWith(QStringLiteral("Função não disponível: a ação \"Importar XML\"")));
+
+    dialogs.Expect(QStringLiteral("Empresa não foi selecionada."));
+    EXPECT_THROW(EscolheEmpresa(0), ne::EAbort);
+    EXPECT_EQ(bancada->Combo_Empresa->KeyValue().toInt(), 1) << "back on the session's company";
+
+    bancada->pgPrincipal->SetActivePage(bancada->tsNotasEntrada);
+    EXPECT_TRUE(bancada->B_Novo->Enabled());
+    dialogs.Expect(QStringLiteral("Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!"));
+    ClickButton(bancada, QStringLiteral("BtneDoc"));
+}
+
+TEST(WorkbenchConfiguration, AWorkbenchTheConfigurationSwitchedOffSaysSoAndCloses)
+{
+    ui::App();
+    test::StandInDb standIn;
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0"));
+    ui::testing::ScriptedDialogs dialogs;
+    dialogs.Expect(QStringLiteral("É necessário configurar o sistema para ativar a utilização da tela!"));
+    ui::Form* bancada = core::Road<core::IWorkbenchNotaEntrada>::Get().Cria();
+    QApplication::processEvents();
+    EXPECT_FALSE(bancada->isVisible());
+    EXPECT_EQ(standIn.Conn().Session().values.value(QStringLiteral("NOTA_SUPRIMENTO")), QVariant());
+    bancada->Free();
+}
+
+} // namespace
+} // namespace ne::entry_invoice::testing
