@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-httpserver-dev qt6-websockets-dev qt6-serialport-dev libqt6svg6-dev libxkbcommon-dev
   libsqlite3-dev libpq-dev
-  libpugixml-dev libxmlsec1-dev libssl-dev
+  libpugixml-dev libxml2-dev libxmlsec1-dev libssl-dev
   libxlsxwriter-dev libqpdf-dev libzip-dev zlib1g-dev libjpeg-dev
   libzint-dev libqrencode-dev
   nlohmann-json3-dev

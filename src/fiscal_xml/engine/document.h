@@ -67,8 +67,8 @@ public:
     // parent change: reading an absent member inside an item leaves the
     // positions of the item lists standing.
     void NoteElementAdded(const void* parent, std::string_view tag, std::string_view ns, bool appended);
-    // Elements were removed (a removed element's memory may come back as a
-    // new one, so no remembered position is safe), or a new root was made.
+    // Elements were removed: a removed element's memory may come back as a
+    // new one, so no remembered position is safe.
     void NoteElementsRemoved()
     {
         ++changes_;
@@ -105,13 +105,14 @@ public:
     const pugi::xml_document& DOM() const { return dom_; }
 
 private:
+    void ForgetListPositions() { listPositions_.fill(ListPosition{}); }
+
     std::string received_;
     ParseLimits limits_;
     pugi::xml_document dom_;
     bool isReceived_ = false;
     bool active_ = false;
     bool autoCreate_ = true;
-    void ForgetListPositions() { listPositions_.fill(ListPosition{}); }
 
     std::uint64_t changes_ = 0;
     bool mayHavePrefixedElements_ = false;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "fiscal_xml/engine/errors.h"
+#include "fiscal_xml/engine/names.h"
 
 namespace ne::xml::detail {
 
@@ -48,26 +49,10 @@ bool StartsWith(std::string_view text, std::string_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 std::optional<Encoding> EncodingNamed(std::string_view name)
 {
     for (const EncodingName& known : kEncodingNames)
-        if (EqualsIgnoringCase(known.name, name))
+        if (EqualsIgnoringAsciiCase(known.name, name))
             return known.encoding;
     return std::nullopt;
 }

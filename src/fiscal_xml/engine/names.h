@@ -6,13 +6,10 @@
 
 namespace ne::xml::detail {
 
-// Namespace URIs compare without regard to ASCII case.
-inline bool SameUri(std::string_view a, std::string_view b)
+inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
-    if (a.data() == b.data()) // the usual case: both are the declaration in scope
-        return true;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
         if (x >= 'A' && x <= 'Z')
@@ -23,6 +20,13 @@ inline bool SameUri(std::string_view a, std::string_view b)
             return false;
     }
     return true;
+}
+
+// Namespace URIs compare without regard to ASCII case.
+inline bool SameUri(std::string_view a, std::string_view b)
+{
+    // The usual case: both are the declaration in scope.
+    return (a.data() == b.data() && a.size() == b.size()) || EqualsIgnoringAsciiCase(a, b);
 }
 
 // The element's name, or else its local name, is `tag`. Compared inline:

@@ -311,49 +311,35 @@ private:
     // <?xml version="1.x" encoding="..." standalone="yes|no"?>
     void XmlDeclaration()
     {
-        constexpr const char* kWhere = "na declaração XML";
         const auto malformed = [this] { Fail(p_, "declaração XML malformada"); };
-        const auto equals = [this, kWhere] {
-            SkipBlanks();
-            Expect('=', kWhere);
-            SkipBlanks();
-        };
         p_ += 5;
         SkipBlanks();
         if (!At("version"))
             malformed();
-        p_ += 7;
-        equals();
-        const Byte* versionAt = p_ + 1;
-        const std::string_view version = Quoted(kWhere);
+        const Byte* valueAt = nullptr;
+        const std::string_view version = DeclarationValue("version", valueAt);
         bool digits = version.size() > 2 && version.substr(0, 2) == "1.";
         for (std::size_t i = 2; digits && i < version.size(); ++i)
             digits = version[i] >= '0' && version[i] <= '9';
         if (!digits)
-            Fail(versionAt, "versão de XML \"" + std::string(version) + "\" inválida");
+            Fail(valueAt, "versão de XML \"" + std::string(version) + "\" inválida");
         bool blank = SkipBlanks();
         if (At("encoding")) {
             if (!blank)
                 malformed();
-            p_ += 8;
-            equals();
-            const Byte* nameAt = p_ + 1;
-            const std::string_view name = Quoted(kWhere);
+            const std::string_view name = DeclarationValue("encoding", valueAt);
             bool valid = !name.empty() && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'));
             for (const char c : name)
                 valid = valid && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                                   c == '.' || c == '_' || c == '-');
             if (!valid)
-                Fail(nameAt, "nome de codificação \"" + std::string(name) + "\" inválido");
+                Fail(valueAt, "nome de codificação \"" + std::string(name) + "\" inválido");
             blank = SkipBlanks();
         }
         if (At("standalone")) {
             if (!blank)
                 malformed();
-            p_ += 10;
-            equals();
-            const Byte* valueAt = p_ + 1;
-            const std::string_view standalone = Quoted(kWhere);
+            const std::string_view standalone = DeclarationValue("standalone", valueAt);
             if (standalone != "yes" && standalone != "no")
                 Fail(valueAt, "standalone deve ser \"yes\" ou \"no\"");
             SkipBlanks();
@@ -363,6 +349,19 @@ private:
         if (!At("?>"))
             malformed();
         p_ += 2;
+    }
+
+    // name = "value" in the XML declaration, at `name`: the value, and in
+    // `valueAt` where it begins.
+    std::string_view DeclarationValue(std::string_view name, const Byte*& valueAt)
+    {
+        constexpr const char* kWhere = "na declaração XML";
+        p_ += name.size();
+        SkipBlanks();
+        Expect('=', kWhere);
+        SkipBlanks();
+        valueAt = p_ + 1;
+        return Quoted(kWhere);
     }
 
     // Comments, processing instructions and blanks around the root element.
@@ -638,11 +637,17 @@ private:
     void CData()
     {
         p_ += 9;
+        CharactersUpTo("]]>");
+    }
+
+    // Any characters, then `end`.
+    void CharactersUpTo(std::string_view end)
+    {
         for (;;) {
             if (p_ == end_)
                 EndedEarly();
-            if (At("]]>")) {
-                p_ += 3;
+            if (At(end)) {
+                p_ += end.size();
                 return;
             }
             AnyCharacter();
@@ -663,15 +668,7 @@ private:
                 EndedEarly();
             Fail(p_, "espaço esperado após o nome da instrução de processamento");
         }
-        for (;;) {
-            if (p_ == end_)
-                EndedEarly();
-            if (At("?>")) {
-                p_ += 2;
-                return;
-            }
-            AnyCharacter();
-        }
+        CharactersUpTo("?>");
     }
 
     // Namespace rules of the element just read and of its attributes: its
