@@ -29,6 +29,17 @@ data::Query* QueryDaColuna(ui::GridColumn& column)
     return field ? dynamic_cast<data::Query*>(&field->Owner()) : nullptr;
 }
 
+// The filter's values are bound, so a filter that differs from the current
+// one only in its values has the same text: it counts as new when a value
+// differs from the one the query holds.
+bool MesmosValores(const data::Params& atuais, const std::vector<ParametroFiltro>& novos)
+{
+    return std::all_of(novos.begin(), novos.end(), [&](const ParametroFiltro& p) {
+        const data::Param* atual = atuais.FindParam(p.nome);
+        return !atual || atual->Value() == p.valor;
+    });
+}
+
 } // namespace
 
 // ------------------------------------------------------------ shared
@@ -168,7 +179,7 @@ void TF_EntryGrid2::Filtra(const QString& condicaoExtra, bool oculto)
     const QString condicao = dialogo->CONDICAO_EXTRA;
     dialogo.reset();
 
-    if (sqlNovo.toLower() == sqlAntigo.toLower())
+    if (sqlNovo.toLower() == sqlAntigo.toLower() && MesmosValores(query.GetParams(), parametros))
         return;
     ULTIMO_CRITERIO_Filtro = criterio;
     ULTIMO_ORDER_BY_Filtro = ordem;

@@ -244,17 +244,19 @@ void TF_FiltroGlobal::B_OKClick()
         Abort();
     };
 
-    valores_.Clear();
+    valores_ = ValoresCriterio(SQL_MAINTABLE);
     QString condicao;
     QString ordem;
     try {
+        // Each is one expression, so neither can reach out of its parentheses.
         const QString criterio = memo.isEmpty() ? QString() : ParametrizaCriterio(memo, *MTable, valores_);
-        if (!criterio.isEmpty() && !extra.isEmpty())
-            condicao = u'(' + criterio + QStringLiteral(") AND (") + CONDICAO_EXTRA + u')';
+        const QString condicaoExtra = extra.isEmpty() ? QString() : ParametrizaCriterio(extra, *MTable, valores_);
+        if (!criterio.isEmpty() && !condicaoExtra.isEmpty())
+            condicao = u'(' + criterio + QStringLiteral(") AND (") + condicaoExtra + u')';
         else if (!criterio.isEmpty())
             condicao = u'(' + criterio + u')';
-        else if (!extra.isEmpty())
-            condicao = u'(' + CONDICAO_EXTRA + u')';
+        else if (!condicaoExtra.isEmpty())
+            condicao = u'(' + condicaoExtra + u')';
         QStringList partes;
         for (const QString& entry : Itens(*ListFieldOrderSelect))
             partes << CampoVerificado(*MTable, SemDesc(entry)) + (EhDesc(entry) ? QStringLiteral(" desc") : QString());
@@ -529,7 +531,7 @@ bool TF_FiltroGlobal2::AplicaCriterios(data::Query& MTable)
         {QStringLiteral("CONTENDO"), QStringLiteral("LIKE")},   {QStringLiteral("ENTRE"), QStringLiteral("BETWEEN")},
         {QStringLiteral("NULO"), QStringLiteral("IS NULL")},    {QStringLiteral("DENTRO"), QStringLiteral("IN")}};
 
-    ValoresCriterio valores;
+    ValoresCriterio valores(linhas.join(u'\n'));
     int linhasCriterio = 0;
     try {
         Q_Criterio->First();
@@ -560,7 +562,7 @@ bool TF_FiltroGlobal2::AplicaCriterios(data::Query& MTable)
             QString valor;
             const QString v1 = Q_Criterio->FieldByName(u"VALOR1").AsString().trimmed();
             if (operador == QStringLiteral("DENTRO")) {
-                valor = ParametrizaCriterio(u'(' + v1 + u')', MTable, valores);
+                valor = u'(' + ParametrizaLista(v1, MTable, valores) + u')';
             } else if (operador != QStringLiteral("NULO")) {
                 QString v = v1;
                 if (operador == QStringLiteral("INICIADO"))

@@ -56,6 +56,8 @@ private:
     QHash<int, int> clients_;      // client call -> placeholder
     int subqueryAliases_ = 0;
     bool ddlMode_ = false;
+    int depth_ = 0;  // nodes being emitted inside each other
+    friend class EmitLevel;
 };
 
 } // namespace ne::data::sql

@@ -9,6 +9,14 @@
 
 namespace ne::data::sql {
 
+// How deep a statement may nest: parentheses open at once, and levels of an
+// expression tree (each operator, call, CASE or sub-select one level). The
+// parser and the emitters walk the tree recursively, so a deeper text is
+// refused with a clear message instead of running out of stack.
+constexpr int kMaxNesting = 256;
+// The construct named when a tree is deeper than that.
+QString TooDeepConstruct();
+
 enum class TokenKind {
     End,
     Identifier,        // NOME, nome (compared case-insensitively)
@@ -36,7 +44,8 @@ struct TokenizeResult {
 };
 
 // Lenient: an unterminated literal or comment runs to the end of the text and
-// is reported in `error` (ParamNames still works on such a text).
+// is reported in `error` (ParamNames still works on such a text); so are
+// parentheses nested deeper than kMaxNesting.
 TokenizeResult Tokenize(QStringView source, bool macroArgs = false);
 
 // Text of a token as a value.
