@@ -368,7 +368,11 @@ void Emitter::Emit(const Expr* e, int required, QString& out)
             Emit(e->args[0], PrecNot, out);
         } else {
             out += e->text;
+            const qsizetype operand = out.size();
             Emit(e->args[0], PrecUnary, out);
+            // "- -1" written "--1" would start a comment.
+            if (e->text == u"-" && out.size() > operand && out[operand] == u'-')
+                out.insert(operand, u' ');
         }
         break;
     case ExprKind::Binary: {
