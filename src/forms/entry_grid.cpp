@@ -17,6 +17,8 @@
 #include "platform/ui/db_grid.h"
 
 
+#include <QHeaderView>
+
 #include <memory>
 
 namespace ne::forms {
@@ -198,12 +200,24 @@ void TF_EntryGrid2::Filtra(const QString& condicaoExtra, bool oculto)
 
 void TF_EntryGrid2::OnCliqueTitulo(ui::GridColumn& Column)
 {
+    if (data::Query* query = QueryDaColuna(Column))
+        LembraOrdem(*query, OrdenaPorMarcador(*query, Column.FieldName(), true));
+}
+
+void TF_EntryGrid2::LembraOrdem(data::Query& query, const QString& campo)
+{
+    if (&query == MainTableFiltro)
+        ULTIMO_ORDER_BY_Filtro = campo;
+}
+
+void CliqueTituloGrid(ui::DBGrid*, ui::GridColumn& Column)
+{
     data::Query* query = QueryDaColuna(Column);
     if (!query)
         return;
-    const QString campo = OrdenaPorMarcador(*query, Column.FieldName(), true);
-    if (query == MainTableFiltro)
-        ULTIMO_ORDER_BY_Filtro = campo;
+    const QString campo = OrdenaPorMarcador(*query, Column.FieldName(), false);
+    if (auto* browse = dynamic_cast<TF_EntryGrid2*>(query->parent()))
+        browse->LembraOrdem(*query, campo);
 }
 
 void TF_EntryGrid2::AtualizaValueFields(const QString& pChaveUnica)
@@ -392,6 +406,25 @@ void TF_EntryGrid5::CliqueTitulo(ui::GridColumn& Column)
 {
     if (data::Query* query = QueryDaColuna(Column))
         OrdenaPorLinhas(*query, Column.FieldName(), MarcadorWhere::SeAusente);
+}
+
+void TF_EntryGrid5::CliqueTituloCxGrid(ui::DBGrid& View, ui::GridColumn& Column)
+{
+    auto* view = findChild<ui::DBGrid*>(View.objectName());
+    data::DataSource* fonte = view ? view->DataSource() : nullptr;
+    auto* query = fonte ? dynamic_cast<data::Query*>(fonte->GetDataSet()) : nullptr;
+    if (!query)
+        return;
+    // Ascending now: the last click ordered by this column and its line ends the SQL.
+    const QStringList& linhas = query->SQL().Lines();
+    const bool ascendente = !linhas.isEmpty() && linhas.back().trimmed() == QStringLiteral("ORDER BY ") +
+                                                                               CampoEntreAspas(Column.FieldName()) +
+                                                                               QStringLiteral(" ASC");
+    OrdenaPorLinhas(*query, Column.FieldName(), MarcadorWhere::SeAusente,
+                    ascendente ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+    QHeaderView* titulos = view->horizontalHeader();
+    titulos->setSortIndicatorShown(true);
+    titulos->setSortIndicator(view->Model()->SectionOf(Column), ascendente ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void TF_EntryGrid5::FormKeyPress(QChar& key)

@@ -154,6 +154,83 @@ TEST_F(EntryGridTest, FilterDialogBuildsTheCriterionFromTheButtonsAndKeepsItForT
     EXPECT_TRUE(browse->Q_Bancos->Active());
 }
 
+// Two filters in a row, through the dialog, without going back to every row in
+// between: the values are bound, so the second one differs in its values only.
+TEST_F(EntryGridTest, EachFilterAppliesItsOwnValuesAlsoAfterTheListIsShownAgain)
+{
+    auto browse = ui::MakeForm<TF_Banco>();
+    browse->Show();
+    const auto filtra = [&](const char* criterio) {
+        WhileModal([&] {
+            auto* dialogo = dynamic_cast<TF_FiltroGlobal*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialogo, nullptr);
+            ClickButton(dialogo, "SpeedButton1");  // Limpar
+            TypeInto(dialogo, "MemoWhere", QString::fromUtf8(criterio));
+            ClickButton(dialogo, "B_OK");
+        });
+        browse->B_Filtro->Click();
+    };
+    filtra(R"("CODIGO_BANCO" >= 100)");
+    EXPECT_EQ(Codigos(*browse->Q_Bancos), (QList<int>{104, 237, 999}));
+    filtra(R"("CODIGO_BANCO" >= 200)");
+    EXPECT_EQ(Codigos(*browse->Q_Bancos), (QList<int>{237, 999}));
+
+    // Shown again, the list starts from the filtered text; the next filter
+    // narrows it with values of its own.
+    browse->Close();
+    browse->Show();
+    filtra(R"("CODIGO_BANCO" < 900)");
+    EXPECT_EQ(Codigos(*browse->Q_Bancos), QList<int>{237});
+
+    // The program's extra condition: only its value changes.
+    browse->AplicaFiltro(QStringLiteral("NOME LIKE 'B%'"));
+    EXPECT_EQ(Codigos(*browse->Q_Bancos), QList<int>{237});
+    browse->AplicaFiltro(QStringLiteral("NOME LIKE 'X%'"));
+    EXPECT_TRUE(Codigos(*browse->Q_Bancos).isEmpty());
+    EXPECT_EQ(browse->ULTIMA_CONDICAO_EXTRA, QStringLiteral("NOME LIKE 'X%'"));
+}
+
+TEST_F(EntryGridTest, ACriterionNeverReachesOutOfItsParenthesesSoTheExtraConditionStillFilters)
+{
+    auto browse = ui::MakeForm<TF_Banco>();
+    browse->ULTIMA_CONDICAO_EXTRA = QStringLiteral("CODIGO_BANCO <> 237");
+    browse->Show();
+    const auto filtra = [&](const char* criterio, bool recusado) {
+        WhileModal([&] {
+            auto* dialogo = dynamic_cast<TF_FiltroGlobal*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialogo, nullptr);
+            dialogo->MemoWhere->SetText(QString::fromUtf8(criterio));
+            if (recusado)
+                dialogs.Expect("Erro no filtro!", ui::mrOk);
+            ClickButton(dialogo, "B_OK");
+            if (recusado)
+                ClickButton(dialogo, "B_Cancela");  // the dialog stayed open for correction
+        });
+        browse->B_Filtro->Click();
+        dialogs.VerifyDone();
+    };
+    filtra(R"("CODIGO_BANCO" > 0 OR "CODIGO_BANCO" = 237)", false);
+    EXPECT_EQ(Codigos(*browse->Q_Bancos), (QList<int>{1, 104, 999}));
+    const struct {
+        const char* criterio;
+        bool recusado;
+    } fugas[] = {
+        {R"("CODIGO_BANCO" > 0) OR ("CODIGO_BANCO" = 237)", true},
+        {R"(1 = 1)) OR ((1 = 1)", true},
+        {R"("NOME" IN ('x') OR (1 = 1))", false},  // one expression: it stays inside
+    };
+    for (const auto& fuga : fugas) {
+        SCOPED_TRACE(fuga.criterio);
+        filtra(fuga.criterio, fuga.recusado);
+        EXPECT_FALSE(Codigos(*browse->Q_Bancos).contains(237)) << "the extra condition filters";
+    }
+
+    // The program's own condition is one expression too.
+    dialogs.Expect("Erro no filtro!", ui::mrOk);
+    EXPECT_THROW(browse->AplicaFiltro(QStringLiteral("CODIGO_BANCO <> 1) OR (1 = 1")), EAbort);
+    EXPECT_FALSE(Codigos(*browse->Q_Bancos).contains(237));
+}
+
 TEST_F(EntryGridTest, TitleClicksAlternateTheDirectionAndTheNextFilterKeepsTheColumn)
 {
     auto browse = ui::MakeForm<TF_Banco>();
@@ -166,6 +243,21 @@ TEST_F(EntryGridTest, TitleClicksAlternateTheDirectionAndTheNextFilterKeepsTheCo
     ClicaTitulo(browse->DBGrid1, 0);  // another column starts ascending
     EXPECT_EQ(Codigos(*browse->Q_Bancos), (QList<int>{1, 104, 237, 999}));
     EXPECT_EQ(browse->ULTIMO_ORDER_BY_Filtro, QStringLiteral("\"CODIGO_BANCO\""));
+}
+
+// The title click of the grids of edit and single forms, here on the list.
+TEST_F(EntryGridTest, GridTitleClickOrdersAscendingOnlyAndTheNextFilterKeepsTheColumn)
+{
+    auto browse = ui::MakeForm<TF_Banco>();
+    browse->DBGrid1->OnTitleClick = [&](ui::GridColumn& column) { CliqueTituloGrid(browse->DBGrid1, column); };
+    browse->Show();
+    for (int clique = 0; clique < 2; ++clique) {
+        ClicaTitulo(browse->DBGrid1, 1);  // NOME
+        EXPECT_EQ(Codigos(*browse->Q_Bancos), (QList<int>{1, 237, 104, 999})) << "no direction toggle";
+    }
+    EXPECT_EQ(browse->Q_Bancos->SQL().Lines().back(), QStringLiteral("ORDER BY \"NOME\""));
+    EXPECT_EQ(browse->Q_Bancos->SQL().Text().count(QStringLiteral("SELECT * FROM (")), 1) << "wrapped once";
+    EXPECT_EQ(browse->ULTIMO_ORDER_BY_Filtro, QStringLiteral("\"NOME\""));
 }
 
 TEST_F(EntryGridTest, RowRefreshTakesTheServersValuesWithoutWritingThem)
@@ -330,6 +422,40 @@ TEST_F(EntryGrid5Test, TitleClickAppendsBothMarkersOnceAndEnterInTheGridMovesToT
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         ASSERT_NE(browse->DBGrid1->SelectedColumn(), nullptr);
         EXPECT_EQ(browse->DBGrid1->SelectedColumn()->FieldName(), QString::fromLatin1(esperado));
+    }
+}
+
+TEST_F(EntryGrid5Test, ViewTitleClickTurnsTheOrderTheViewShows)
+{
+    auto browse = ui::MakeForm<TF_Banco5>();
+    browse->Grid = nullptr;
+    browse->cxGridTV = browse->DBGrid1;
+    browse->DBGrid1->OnTitleClick = [&](ui::GridColumn& column) {
+        browse->CliqueTituloCxGrid(*browse->DBGrid1, column);
+    };
+    browse->Show();
+    const struct {
+        int coluna;
+        const char* ordem;
+        QList<int> codigos;
+        Qt::SortOrder mostrada;
+    } cliques[] = {
+        {1, "ORDER BY \"NOME\" ASC", {1, 237, 104, 999}, Qt::AscendingOrder},
+        {1, "ORDER BY \"NOME\" DESC", {999, 104, 237, 1}, Qt::DescendingOrder},
+        {1, "ORDER BY \"NOME\" ASC", {1, 237, 104, 999}, Qt::AscendingOrder},
+        {0, "ORDER BY \"CODIGO_BANCO\" ASC", {1, 104, 237, 999}, Qt::AscendingOrder},
+    };
+    for (const auto& clique : cliques) {
+        SCOPED_TRACE(clique.ordem);
+        ClicaTitulo(browse->DBGrid1, clique.coluna);
+        const QStringList linhas = browse->MainTable->SQL().Lines();
+        EXPECT_EQ(linhas.back(), QString::fromLatin1(clique.ordem));
+        EXPECT_EQ(linhas.count(kMarcadorWhere), 1);
+        EXPECT_EQ(linhas.count(kMarcadorOrderBy), 1);
+        EXPECT_EQ(Codigos(*browse->MainTable), clique.codigos);
+        QHeaderView* titulos = browse->DBGrid1->horizontalHeader();
+        EXPECT_EQ(titulos->sortIndicatorSection(), clique.coluna);
+        EXPECT_EQ(titulos->sortIndicatorOrder(), clique.mostrada);
     }
 }
 
