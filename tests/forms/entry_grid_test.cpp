@@ -312,30 +312,58 @@ TEST_F(EntryGridTest, NewAlterAndDeleteFromTheListThroughTheEditForm)
 
 class EntryGrid5Test : public EntryGridTest {
 protected:
-    void Criterio(TF_FiltroGlobal2& dialogo, const char* conector, const char* campo, const char* operador,
-                  const QString& valor1, const QString& valor2 = {})
+    static TF_FiltroGlobal2* Dialogo()
     {
-        data::DataSet& q = *dialogo.Q_Criterio;
-        q.Append();
-        q.FieldByName(u"CONECTOR").SetValue(QString::fromLatin1(conector));
-        q.FieldByName(u"CAMPO").SetValue(QString::fromLatin1(campo));
-        q.FieldByName(u"OPERADOR").SetValue(QString::fromLatin1(operador));
-        q.FieldByName(u"VALOR1").SetValue(valor1);
-        q.FieldByName(u"VALOR2").SetValue(valor2);
-        q.Post();
+        auto* dialogo = dynamic_cast<TF_FiltroGlobal2*>(QApplication::activeModalWidget());
+        EXPECT_NE(dialogo, nullptr);
+        return dialogo;
+    }
+    // Picks an item of a pick-only box, as the user does from its list.
+    static void Escolhe(ui::ComboBox* box, const char* item)
+    {
+        box->setFocus();
+        const int index = box->findText(QString::fromLatin1(item));
+        ASSERT_GE(index, 0) << item;
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    static void Digita(ui::DBEdit* valor, const QString& texto)
+    {
+        QTest::mouseClick(valor, Qt::LeftButton);
+        QTest::keyClicks(valor, texto);
+    }
+    // A new criterion row, typed into the row panel.
+    static void Criterio(TF_FiltroGlobal2& dialogo, const char* conector, const char* campo, const char* operador,
+                         const QString& valor1, const QString& valor2 = {})
+    {
+        ClickButton(&dialogo, "nbInsert");
+        Escolhe(dialogo.DBComboBox3, conector);
+        Escolhe(dialogo.DBComboBox1, campo);
+        Escolhe(dialogo.DBComboBox2, operador);
+        if (!valor1.isEmpty())
+            Digita(dialogo.DBEdit1, valor1);
+        if (!valor2.isEmpty())
+            Digita(dialogo.DBEdit2, valor2);
     }
 };
 
-TEST_F(EntryGrid5Test, CriteriaRowsFilterWithBoundValuesAndAreKeptWhileTheFormIsShown)
+TEST_F(EntryGrid5Test, CriteriaTypedIntoTheRowsFilterWithBoundValuesAndAreKeptWhileTheFormIsShown)
 {
     auto browse = ui::MakeForm<TF_Banco5>();
     browse->Show();
     ClicaTitulo(browse->DBGrid1, 1);  // an ordering block the filter keeps
     WhileModal([&] {
-        auto* dialogo = dynamic_cast<TF_FiltroGlobal2*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialogo, nullptr);
+        TF_FiltroGlobal2* dialogo = Dialogo();
+        EXPECT_EQ(dialogo->DBComboBox1->Items(), (QStringList{"CODIGO_BANCO", "NOME", "AGENCIA"}));
+        EXPECT_EQ(dialogo->DBComboBox2->Items(), TF_FiltroGlobal2::Operadores());
+        EXPECT_EQ(dialogo->DBComboBox3->Items(), (QStringList{"E", "OU"}));
         Criterio(*dialogo, "E", "NOME", "CONTENDO", QStringLiteral("%; --"));
         Criterio(*dialogo, "OU", "CODIGO_BANCO", "ENTRE", QStringLiteral("100"), QStringLiteral("200"));
+        // The row being typed holds the boxes; the other shows its values.
+        EXPECT_EQ(dialogo->DBCtrlGrid1->CurrentRow(), 1);
+        EXPECT_EQ(dialogo->DBCtrlGrid1->RowText(0, QStringLiteral("CAMPO")), QStringLiteral("NOME"));
+        EXPECT_EQ(dialogo->DBCtrlGrid1->RowText(0, QStringLiteral("VALOR1")), QStringLiteral("%; --"));
+        EXPECT_TRUE(dialogo->DBCtrlGrid1->RowText(1, QStringLiteral("VALOR1")).isEmpty());
         ui::testing::Screenshot(dialogo, "forms_filtro_global2");
         ClickButton(dialogo, "B_OK");
     });
@@ -344,22 +372,31 @@ TEST_F(EntryGrid5Test, CriteriaRowsFilterWithBoundValuesAndAreKeptWhileTheFormIs
     EXPECT_FALSE(browse->MainTable->SQL().Text().contains(QStringLiteral("--"))) << "the value is bound";
     EXPECT_EQ(browse->Q_Criterio_Filtro2->RecordCount(), 2);
 
-    // A quote in a value, a field the query lacks: refused with the message.
+    // The kept rows come back; deleted and replaced by one with a quote.
     WhileModal([&] {
-        auto* dialogo = dynamic_cast<TF_FiltroGlobal2*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialogo, nullptr);
+        TF_FiltroGlobal2* dialogo = Dialogo();
         EXPECT_EQ(dialogo->Q_Criterio->RecordCount(), 2) << "the last criteria come back";
-        dialogo->Q_Criterio->EmptyTable();
+        ClickButton(dialogo, "nbDelete");
+        ClickButton(dialogo, "nbDelete");
         Criterio(*dialogo, "E", "NOME", "IGUAL", QStringLiteral("D'Avila %; -- x"));
         ClickButton(dialogo, "B_OK");
     });
     browse->B_Filtro->Click();
     EXPECT_EQ(Codigos(*browse->MainTable), QList<int>{999});
 
+    // An IN list is a list of values: it cannot reach out of its parentheses.
+    WhileModal([&] {
+        TF_FiltroGlobal2* dialogo = Dialogo();
+        ClickButton(dialogo, "nbDelete");
+        Criterio(*dialogo, "E", "CODIGO_BANCO", "DENTRO", QStringLiteral("1, 237"));
+        ClickButton(dialogo, "B_OK");
+    });
+    browse->B_Filtro->Click();
+    EXPECT_EQ(Codigos(*browse->MainTable), (QList<int>{1, 237}));
     const QString sqlAntes = browse->MainTable->SQL().Text();
     WhileModal([&] {
-        auto* dialogo = dynamic_cast<TF_FiltroGlobal2*>(QApplication::activeModalWidget());
-        Criterio(*dialogo, "E", "SENHA", "IGUAL", QStringLiteral("x"));
+        TF_FiltroGlobal2* dialogo = Dialogo();
+        Criterio(*dialogo, "E", "CODIGO_BANCO", "DENTRO", QStringLiteral("104) OR (1 = 1"));
         dialogs.Expect("Erro no Critério de Seleção!");
         ClickButton(dialogo, "B_OK");
     });
@@ -369,13 +406,52 @@ TEST_F(EntryGrid5Test, CriteriaRowsFilterWithBoundValuesAndAreKeptWhileTheFormIs
 
     // No rows: the WHERE block goes and every bank is back.
     WhileModal([&] {
-        auto* dialogo = dynamic_cast<TF_FiltroGlobal2*>(QApplication::activeModalWidget());
-        dialogo->Q_Criterio->EmptyTable();
-        ClickButton(dialogo, "B_OK");
+        ClickButton(Dialogo(), "nbDelete");
+        ClickButton(Dialogo(), "B_OK");
     });
     browse->B_Filtro->Click();
     EXPECT_EQ(Codigos(*browse->MainTable).size(), 4);
     EXPECT_EQ(Bancos(), 4);
+}
+
+TEST_F(EntryGrid5Test, TheValueBoxesOfARowFollowItsOperator)
+{
+    auto browse = ui::MakeForm<TF_Banco5>();
+    browse->Show();
+    WhileModal([&] {
+        TF_FiltroGlobal2* dialogo = Dialogo();
+        ClickButton(dialogo, "nbInsert");
+        EXPECT_EQ(dialogo->DBComboBox3->Text(), QStringLiteral("E"));
+        EXPECT_EQ(dialogo->DBComboBox1->Text(), QStringLiteral("CODIGO_BANCO")) << "the query's first field";
+        EXPECT_EQ(dialogo->DBComboBox2->Text(), QStringLiteral("IGUAL"));
+        const auto valor = [&](const char* campo) { return dialogo->Q_Criterio->FieldByName(QString::fromLatin1(campo)).AsString(); };
+
+        Escolhe(dialogo->DBComboBox2, "ENTRE");
+        Digita(dialogo->DBEdit1, QStringLiteral("100"));
+        Digita(dialogo->DBEdit2, QStringLiteral("200"));
+        EXPECT_FALSE(dialogo->DBEdit2->ReadOnly());
+        Escolhe(dialogo->DBComboBox2, "MAIOR");
+        EXPECT_TRUE(valor("VALOR2").isEmpty()) << "only ENTRE keeps a second value";
+        EXPECT_EQ(valor("VALOR1"), QStringLiteral("100"));
+        Digita(dialogo->DBEdit2, QStringLiteral("300"));
+        EXPECT_TRUE(dialogo->DBEdit2->ReadOnly());
+        EXPECT_EQ(dialogo->DBEdit2->cursor().shape(), Qt::ForbiddenCursor);
+        EXPECT_TRUE(dialogo->DBEdit2->Text().isEmpty());
+
+        Escolhe(dialogo->DBComboBox2, "NULO");
+        EXPECT_TRUE(valor("VALOR1").isEmpty());
+        Digita(dialogo->DBEdit1, QStringLiteral("5"));
+        EXPECT_TRUE(dialogo->DBEdit1->ReadOnly());
+        EXPECT_TRUE(dialogo->DBEdit1->Text().isEmpty());
+        Escolhe(dialogo->DBComboBox2, "IGUAL");
+        Digita(dialogo->DBEdit1, QStringLiteral("5"));
+        EXPECT_FALSE(dialogo->DBEdit1->ReadOnly());
+        EXPECT_EQ(dialogo->DBEdit1->cursor().shape(), Qt::IBeamCursor);
+        EXPECT_EQ(dialogo->DBEdit1->Text(), QStringLiteral("5"));
+        ClickButton(dialogo, "B_Cancela");
+    });
+    browse->B_Filtro->Click();
+    EXPECT_EQ(Codigos(*browse->MainTable).size(), 4) << "cancelled";
 }
 
 TEST_F(EntryGrid5Test, ButtonsFollowTheRowsAndTheDeleteRight)
