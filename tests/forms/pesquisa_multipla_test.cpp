@@ -39,6 +39,16 @@ protected:
         std::sort(codigos.begin(), codigos.end());
         return codigos;
     }
+    // The oldest dialog over the banks, the word compared with the name.
+    static ui::FormPtr<TF_PesquisaGlobal> DialogoAntigoPorNome()
+    {
+        auto dialogo = ui::MakeForm<TF_PesquisaGlobal>();
+        dialogo->Query->SQL().Assign({QStringLiteral("SELECT CODIGO_BANCO, NOME FROM VORNA.DEMO_BANCO"),
+                                      QStringLiteral("WHERE UPPER(NOME) LIKE :WordSearch")});
+        dialogo->ResultField = 1;
+        dialogo->WordSearch = true;
+        return dialogo;
+    }
 };
 
 // Banks 997 and 998 inactive, the others active; SEL first for multiple selection.
@@ -47,11 +57,7 @@ const QString kSqlAtivo = QStringLiteral(
 
 TEST_F(PesquisaMultiplaTest, OldestDialogFillsItsWordParameterByTheSearchMode)
 {
-    auto dialogo = ui::MakeForm<TF_PesquisaGlobal>();
-    dialogo->Query->SQL().Assign({QStringLiteral("SELECT CODIGO_BANCO, NOME FROM VORNA.DEMO_BANCO"),
-                                  QStringLiteral("WHERE UPPER(NOME) LIKE :WordSearch")});
-    dialogo->ResultField = 1;
-    dialogo->WordSearch = true;
+    auto dialogo = DialogoAntigoPorNome();
     WhileModal([&] {
         EXPECT_TRUE(dialogo->Word_Search->Text().isEmpty()) << "cleared at every show";
         EXPECT_EQ(Codigos(*dialogo->Query).size(), 5);
@@ -90,11 +96,7 @@ TEST_F(PesquisaMultiplaTest, OldestDialogFillsItsWordParameterByTheSearchMode)
 
 TEST_F(PesquisaMultiplaTest, OldestDialogSearchesWithEnterInItsPanelAndChoosesWithEnterInTheRows)
 {
-    auto dialogo = ui::MakeForm<TF_PesquisaGlobal>();
-    dialogo->Query->SQL().Assign({QStringLiteral("SELECT CODIGO_BANCO, NOME FROM VORNA.DEMO_BANCO"),
-                                  QStringLiteral("WHERE UPPER(NOME) LIKE :WordSearch")});
-    dialogo->ResultField = 1;
-    dialogo->WordSearch = true;
+    auto dialogo = DialogoAntigoPorNome();
     WhileModal([&] {
         TypeInto(dialogo.get(), "Word_Search", "banco");
         ui::testing::PressKey(dialogo.get(), Qt::Key_Return);

@@ -1,6 +1,5 @@
 #include "platform/data/sql/emitter.h"
 
-#include "platform/data/sql/tokenizer.h"
 #include "platform/data/sql/types.h"
 #include "platform/util/tdatetime.h"
 
@@ -154,23 +153,10 @@ std::optional<double> DayNumber(const QString& text)
 
 } // namespace
 
-// One level deeper while a node is emitted: a tree deeper than the parser
-// lets through is refused instead of walked.
-class EmitLevel {
-public:
-    explicit EmitLevel(Emitter& emitter) : depth_(emitter.depth_)
-    {
-        if (depth_ + 1 > kMaxNesting)
-            emitter.Refuse(TooDeepConstruct());
-        ++depth_;
-    }
-    ~EmitLevel() { --depth_; }
-    EmitLevel(const EmitLevel&) = delete;
-    EmitLevel& operator=(const EmitLevel&) = delete;
-
-private:
-    int& depth_;
-};
+NestingGuard Emitter::Deeper()
+{
+    return NestingGuard(depth_, [this] { Refuse(TooDeepConstruct()); });
+}
 
 Emitter::Emitter(Dialect dialect, Statement& statement, QStringView statementText)
     : dialect_(dialect), statement_(statement), text_(statementText)
@@ -302,7 +288,7 @@ void Emitter::EmitArgs(const std::vector<Expr*>& args, std::size_t from, QString
 
 void Emitter::Emit(const Expr* e, int required, QString& out)
 {
-    const EmitLevel level(*this);
+    const NestingGuard level = Deeper();
     const int precedence = PrecedenceOf(e);
     const bool parens = precedence < required;
     if (parens)
@@ -757,7 +743,7 @@ void Emitter::EmitQuery(const Query* q, bool topLevel, QString& out)
         out += u' ';
     }
     if (!q->setOp.isEmpty()) {
-        const EmitLevel level(*this);
+        const NestingGuard level = Deeper();
         if (!q->left->setOp.isEmpty())
             EmitQuery(q->left, topLevel, out);
         else if (!q->left->orderBy.empty() || q->left->fetchFirst || q->left->offset)
@@ -841,7 +827,7 @@ void Emitter::EmitSelectCore(const Query* q, bool topLevel, QString& out)
 
 void Emitter::EmitFrom(const FromItem* item, QString& out)
 {
-    const EmitLevel level(*this);
+    const NestingGuard level = Deeper();
     switch (item->kind) {
     case FromItem::Kind::Table:
         out += TableName(item->table);

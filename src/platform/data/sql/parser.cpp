@@ -112,21 +112,6 @@ int DeepestOf(const std::vector<OrderItem>& items)
 
 } // namespace
 
-class Parser::NestingLevel {
-public:
-    explicit NestingLevel(const Parser& parser) : nesting_(parser.context_.nesting)
-    {
-        parser.CheckDepth(nesting_ + 1);
-        ++nesting_;
-    }
-    ~NestingLevel() { --nesting_; }
-    NestingLevel(const NestingLevel&) = delete;
-    NestingLevel& operator=(const NestingLevel&) = delete;
-
-private:
-    int& nesting_;
-};
-
 bool IsReservedWord(QStringView upperWord)
 {
     return std::find(reservedWords.begin(), reservedWords.end(), upperWord) != reservedWords.end();
@@ -277,6 +262,11 @@ void Parser::CheckDepth(int depth) const
         Refuse(TooDeepConstruct());
 }
 
+NestingGuard Parser::Deeper()
+{
+    return NestingGuard(context_.nesting, [this] { Refuse(TooDeepConstruct()); });
+}
+
 void Parser::MeasureQuery(Query* q) const
 {
     int depth = 0;
@@ -330,7 +320,7 @@ Expr* Parser::ParseAnd()
 Expr* Parser::ParseNot()
 {
     if (AtKeyword("NOT")) {
-        const NestingLevel level(*this);
+        const NestingGuard level = Deeper();
         const int begin = Next().begin;
         Expr* e = NewExpr(ExprKind::Unary, begin);
         e->text = QStringLiteral("NOT");
@@ -439,7 +429,7 @@ Expr* Parser::ParseMultiplicative()
 Expr* Parser::ParseUnary()
 {
     if (AtOperator("-") || AtOperator("+")) {
-        const NestingLevel level(*this);
+        const NestingGuard level = Deeper();
         const Token& t = Next();
         Expr* e = NewExpr(ExprKind::Unary, t.begin);
         e->text = TokenText(t);
@@ -793,7 +783,7 @@ Window* Parser::ParseOver()
 
 Expr* Parser::ParseCase(int begin)
 {
-    const NestingLevel level(*this);
+    const NestingGuard level = Deeper();
     Expr* e = NewExpr(ExprKind::Case, begin);
     if (!AtKeyword("WHEN")) {
         e->caseHasSubject = true;

@@ -87,8 +87,8 @@ private:
     void CheckDepth(int depth) const;
     // The query's depth from its parts (each already measured).
     void MeasureQuery(Query* query) const;
-    // One level of prefix operator or CASE for the rest of the scope.
-    class NestingLevel;
+    // One level of prefix operator or CASE for the life of the guard.
+    NestingGuard Deeper();
 
     ParseContext& context_;
     QStringView source_;

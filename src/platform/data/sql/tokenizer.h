@@ -17,6 +17,25 @@ constexpr int kMaxNesting = 256;
 // The construct named when a tree is deeper than that.
 QString TooDeepConstruct();
 
+// One level deeper in `depth` while the guard lives; past kMaxNesting
+// `refuse` is called instead (it throws).
+class NestingGuard {
+public:
+    template <class Refuse>
+    NestingGuard(int& depth, Refuse refuse) : depth_(depth)
+    {
+        if (depth_ >= kMaxNesting)
+            refuse();
+        ++depth_;
+    }
+    ~NestingGuard() { --depth_; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+private:
+    int& depth_;
+};
+
 enum class TokenKind {
     End,
     Identifier,        // NOME, nome (compared case-insensitively)
