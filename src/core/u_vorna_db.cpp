@@ -76,17 +76,11 @@ public:
         values_.push_back(value);
         return QStringLiteral(":NE_BC_%1").arg(values_.size());
     }
+    // The query's parameters are new: each takes its value's type.
     void ApplyTo(Query& query) const
     {
-        for (std::size_t i = 0; i < values_.size(); ++i) {
-            ne::data::Param& param = query.ParamByName(QStringLiteral("NE_BC_%1").arg(i + 1));
-            const QVariant& value = values_[i];
-            switch (value.typeId()) {
-            case QMetaType::QDateTime: param.SetAsDateTime(value.toDateTime()); break;
-            case QMetaType::Double: param.SetAsFloat(value.toDouble()); break;
-            default: param.SetAsString(value.toString()); break;
-            }
-        }
+        for (std::size_t i = 0; i < values_.size(); ++i)
+            query.ParamByName(QStringLiteral("NE_BC_%1").arg(i + 1)).SetValue(values_[i]);
     }
 
 private:

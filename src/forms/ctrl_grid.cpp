@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -28,6 +27,7 @@ DBCtrlGrid::DBCtrlGrid(QWidget* parent, const QString& name, data::DataSource* s
     data_.OnCurrentChanged = [this] { Refresh(); };
     data_.OnRowsAdded = [this](int, int) { Refresh(); };
     data_.OnRowChanged = [this](int) { Layout(); };
+    data_.OnStateChange = [this] { Refresh(); };
     data_.SetDataSource(source);
     setMinimumHeight(rowCount * rowHeight + 2 * frameWidth());
 }
@@ -63,10 +63,15 @@ bool DBCtrlGrid::Inserting() const
     return data_.Active() && data_.DataSet()->State() == data::dsInsert;
 }
 
+int DBCtrlGrid::Records() const
+{
+    return data_.RowCount() + (Inserting() ? 1 : 0);
+}
+
 int DBCtrlGrid::CurrentRow() const
 {
     const int row = CurrentPosition() - top_;
-    return CurrentPosition() >= 0 && row < RowCount() ? row : -1;
+    return CurrentPosition() >= 0 && row >= 0 && row < RowCount() ? row : -1;
 }
 
 QString DBCtrlGrid::RowText(int row, const QString& field) const
@@ -81,7 +86,7 @@ void DBCtrlGrid::Refresh()
 {
     // Keep the current record in sight.
     const int shown = RowCount();
-    const int records = data_.RowCount() + (Inserting() ? 1 : 0);
+    const int records = Records();
     const int current = CurrentPosition();
     int top = top_;
     if (current >= 0 && current < top)
@@ -103,7 +108,7 @@ void DBCtrlGrid::Layout()
     const int width = area.width() - scroll_->sizeHint().width();
     scroll_->setGeometry(area.left() + width, area.top(), scroll_->sizeHint().width(), area.height());
     const int current = CurrentPosition();
-    const int records = data_.RowCount() + (Inserting() ? 1 : 0);
+    const int records = Records();
     for (int i = 0; i < RowCount(); ++i) {
         Row& row = rows_[size_t(i)];
         row.frame->setGeometry(area.left(), area.top() + i * rowHeight_, width, rowHeight_);
@@ -131,9 +136,18 @@ void DBCtrlGrid::Layout()
 bool DBCtrlGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
-        for (int i = 0; i < RowCount(); ++i)
-            if (watched == rows_[size_t(i)].frame && top_ + i < data_.RowCount())
-                data_.MakeCurrent(top_ + i);
+        for (int i = 0; i < RowCount(); ++i) {
+            const int record = top_ + i;
+            if (watched != rows_[size_t(i)].frame || record >= data_.RowCount() || i == CurrentRow())
+                continue;
+            // Leaving the row being typed posts it, as moving to another record does.
+            ui::RunHandler(this, [this, record] {
+                data::DataSet& dataSet = *data_.DataSet();
+                if (dataSet.State() == data::dsEdit || dataSet.State() == data::dsInsert)
+                    dataSet.Post();
+                data_.MakeCurrent(record);
+            });
+        }
     }
     return Panel::eventFilter(watched, event);
 }

@@ -29,8 +29,6 @@ public:
     // the first row; it shows `field` of the current record.
     void AddControl(ui::Control& control, const QString& field);
     int RowCount() const { return int(rows_.size()); }
-    // The record shown in the first row (0-based).
-    int TopRecord() const { return top_; }
     // The text visible row `row` shows for `field`; empty for the current
     // record's row, whose controls show it.
     QString RowText(int row, const QString& field) const;
@@ -50,10 +48,23 @@ private:
     // included); -1 when none.
     int CurrentPosition() const;
     bool Inserting() const;
+    // Every record, one being inserted included.
+    int Records() const;
     void Refresh();
     void Layout();
 
-    ui::GridData data_;
+    // The grid's rows, told also when the dataset starts or ends an insert
+    // (the row being typed appears or goes).
+    class Records_ : public ui::GridData {
+    public:
+        std::function<void()> OnStateChange;
+        void StateChanged() override
+        {
+            if (OnStateChange)
+                OnStateChange();
+        }
+    };
+    Records_ data_;
     std::vector<Row> rows_;
     std::vector<ui::Control*> controls_;
     std::vector<QRect> places_;  // of the controls, within a row

@@ -454,6 +454,26 @@ TEST_F(EntryGrid5Test, TheValueBoxesOfARowFollowItsOperator)
     EXPECT_EQ(Codigos(*browse->MainTable).size(), 4) << "cancelled";
 }
 
+TEST_F(EntryGrid5Test, TheRowPanelKeepsTheRowBeingTypedInSightAndAClickChoosesARow)
+{
+    auto browse = ui::MakeForm<TF_Banco5>();
+    browse->Show();
+    WhileModal([&] {
+        TF_FiltroGlobal2* dialogo = Dialogo();
+        DBCtrlGrid& linhas = *dialogo->DBCtrlGrid1;
+        for (int i = 1; i <= 10; ++i)
+            Criterio(*dialogo, "OU", "CODIGO_BANCO", "IGUAL", QString::number(i));
+        EXPECT_EQ(linhas.CurrentRow(), linhas.RowCount() - 1) << "the last of the eight rows shown";
+        EXPECT_EQ(linhas.RowText(0, QStringLiteral("VALOR1")), QStringLiteral("3"));
+        QTest::mouseClick(linhas.findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly).value(0), Qt::LeftButton);
+        EXPECT_EQ(dialogo->Q_Criterio->FieldByName(u"VALOR1").AsString(), QStringLiteral("3"));
+        EXPECT_EQ(linhas.CurrentRow(), 0);
+        EXPECT_EQ(dialogo->DBEdit1->Text(), QStringLiteral("3")) << "the boxes moved to the row clicked";
+        ClickButton(dialogo, "B_Cancela");
+    });
+    browse->B_Filtro->Click();
+}
+
 TEST_F(EntryGrid5Test, ButtonsFollowTheRowsAndTheDeleteRight)
 {
     SetRight("NO_DELETE", 1);
