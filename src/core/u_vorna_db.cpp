@@ -4,6 +4,7 @@
 
 #include "platform/data/database.h"
 #include "platform/data/query.h"
+#include "platform/data/sql/expression.h"
 #include "platform/data/types.h"
 #include "platform/util/strings.h"
 
@@ -32,17 +33,12 @@ QVariant FirstValue(Query& query)
     return query.IsEmpty() ? QVariant() : query.Fields(0).Value();
 }
 
-// "A, B.C" : comma-separated identifiers, each optionally qualified.
-void CheckIdentifierList(const QString& list)
+// Table list of BuscaCampo: "SCHEMA.TABLE [ALIAS], ...". Returns the
+// qualifiers by which its columns may be named: each alias, table and
+// SCHEMA.TABLE, upper-cased.
+QStringList CheckTableList(const QString& list)
 {
-    const QStringList items = list.split(u',');
-    for (const QString& item : items)
-        ne::data::CheckIdentifier(item.trimmed());
-}
-
-// Table list of BuscaCampo: "SCHEMA.TABLE [ALIAS], ...".
-void CheckTableList(const QString& list)
-{
+    QStringList qualifiers;
     const QStringList items = list.split(u',');
     for (const QString& item : items) {
         const QStringList words = item.simplified().split(u' ');
@@ -50,19 +46,74 @@ void CheckTableList(const QString& list)
             throw ne::data::DataError(QStringLiteral("Nome inválido: %1").arg(item.trimmed()));
         for (const QString& word : words)
             ne::data::CheckIdentifier(word);
+        const QString table = words.front().toUpper();
+        qualifiers << table << table.section(u'.', -1);
+        if (words.size() == 2)
+            qualifiers << words.back().toUpper();
     }
+    return qualifiers;
 }
 
+// A column named in a lookup's column list or condition: unqualified, or
+// qualified by one of the lookup's tables.
+std::optional<QString> LookupColumn(const QStringList& qualifiers, const ne::data::sql::NamePath& path)
+{
+    QStringList parts;
+    for (const ne::data::sql::Name& name : path)
+        parts << (name.quoted ? u'"' + QString(name.text).replace(u'"', QStringLiteral("\"\"")) + u'"' : name.text);
+    const QString column = parts.takeLast();
+    if (!parts.isEmpty() && !qualifiers.contains(parts.join(u'.')))
+        return std::nullopt;
+    parts << column;
+    return parts.join(u'.');
+}
+
+// The literals of a lookup's column list and condition, bound as NE_BC_n.
+class LookupValues {
+public:
+    QString Bind(const QVariant& value)
+    {
+        values_.push_back(value);
+        return QStringLiteral(":NE_BC_%1").arg(values_.size());
+    }
+    // The query's parameters are new: each takes its value's type.
+    void ApplyTo(Query& query) const
+    {
+        for (std::size_t i = 0; i < values_.size(); ++i)
+            query.ParamByName(QStringLiteral("NE_BC_%1").arg(i + 1)).SetValue(values_[i]);
+    }
+
+private:
+    std::vector<QVariant> values_;
+};
+
+// The column list and the condition are SQL of the calling code, but they
+// are read as expressions over the lookup's tables all the same: their
+// literals are bound, and a sub-select, a second statement or a condition
+// that reaches out of its parentheses is refused before anything runs.
 std::unique_ptr<Query> LookupQuery(const QString& tabela, const QString& campo, const QString& campoChave,
                                    const QString& condicao)
 {
-    CheckTableList(tabela);
-    CheckIdentifierList(campo);
+    const QStringList qualifiers = CheckTableList(tabela);
     ne::data::CheckIdentifier(campoChave);
-    auto query = TempQuery(QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela +
+    LookupValues values;
+    ne::data::sql::ExpressionNames names;
+    names.column = [&qualifiers](const ne::data::sql::NamePath& path) { return LookupColumn(qualifiers, path); };
+    names.bind = [&values](const QVariant& value) { return values.Bind(value); };
+    QString columns;
+    QString condition;
+    try {
+        columns = ne::data::sql::RewriteSelectList(campo, names);
+        if (!condicao.trimmed().isEmpty())
+            condition = ne::data::sql::RewriteExpression(condicao, names);
+    } catch (const ne::data::sql::ExpressionRefused& refused) {
+        throw ne::data::DataError(QStringLiteral("Expressão inválida: %1").arg(refused.Message()));
+    }
+    auto query = TempQuery(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + tabela +
                            QStringLiteral(" WHERE ") + campoChave + QStringLiteral(" = :1"));
-    if (!condicao.isEmpty())
-        query->SQL().Add(QStringLiteral("AND (") + condicao + u')');
+    if (!condition.isEmpty())
+        query->SQL().Add(QStringLiteral("AND (") + condition + u')');
+    values.ApplyTo(*query);
     return query;
 }
 

@@ -12,6 +12,8 @@
 // SQL text, the name is checked first: plain identifiers, schema-qualified
 // ones allowed (and, for BuscaCampo's table list, "TABLE [ALIAS], ...");
 // anything else is refused with ne::data::DataError "Nome inválido: ...".
+// BuscaCampo's column list and condition are read as house-SQL expressions
+// over its tables (refused with "Expressão inválida: ...").
 #include <QDateTime>
 #include <QImage>
 #include <QString>
@@ -37,8 +39,11 @@ namespace ne::core {
 // The first column of the first row of
 //   SELECT <campo> FROM <tabela> WHERE <campoChave> = :1 [AND (<condicao>)]
 // with the key bound as its text form (a null key matches nothing); null when
-// no row matches. `condicao` is SQL written by the calling code (never user
-// input): it is placed unchanged inside "AND (" ... ")".
+// no row matches. `campo` is a list of expressions (NVL(A, B), A || ' - ' ||
+// B ...) and `condicao` one expression, both over the columns of `tabela`
+// (unqualified, or qualified by a table or alias of the list), the house
+// functions and operators; their literals are bound. Sub-selects, parameters,
+// comments, ";" and a condition that is not one expression are refused.
 QVariant BuscaCampo(const QString& tabela, const QString& campo, const QString& campoChave,
                     const QString& condicao, const QVariant& chave);
 

@@ -2,9 +2,11 @@
 // Selection criteria typed by the user reach the database only as bound
 // parameters and checked column names. The filter dialogs keep showing and
 // storing the criterion as the user wrote it ("NOME" like 'ABC%'); when it is
-// applied, every literal becomes a parameter of the browse query and every
-// name must be one of the query's own columns, so a value holding a quote,
-// "--", ";" or a sub-select is only ever compared, never run.
+// applied, it is read as one expression of house SQL, every literal becomes a
+// parameter of the browse query and every name must be one of the query's own
+// columns, so a value holding a quote, "--", ";", a sub-select or a stray
+// parenthesis is only ever compared, never run, and the criterion stays
+// inside its own parentheses.
 #include <QString>
 #include <QVariant>
 
@@ -26,14 +28,18 @@ public:
     explicit CriterioInvalido(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
-// The values of a criterion, each under a parameter name of its own that no
-// browse query uses ("NE_FLT_1", "NE_FLT_2" ...).
+// The values of a criterion, each under a parameter name of its own
+// ("NE_FLT_1", "NE_FLT_2" ...) that the statement it joins does not use yet:
+// a browse query shown again over a filtered text already holds some.
 class ValoresCriterio {
 public:
     struct Valor {
         QString nome;  // without the ':'
         QVariant valor;
     };
+
+    // `sqlEmUso`: the text the criterion is added to.
+    explicit ValoresCriterio(const QString& sqlEmUso = {});
 
     // The placeholder (":NE_FLT_n") of a new value.
     QString Adiciona(const QVariant& valor);
@@ -42,10 +48,10 @@ public:
     // Gives the query's parameters of these names their values (and types).
     void AplicaEm(data::Params& params) const;
     void AplicaEm(data::Query& query) const;
-    void Clear() { valores_.clear(); }
 
 private:
     std::vector<Valor> valores_;
+    int primeiro_ = 1;  // number of the first name
 };
 
 // The column of `dataSet` named `campo` (case-insensitively, with or without
@@ -53,14 +59,14 @@ private:
 // query has no such column.
 QString CampoVerificado(const data::DataSet& dataSet, QString campo);
 
-// The criterion with every literal replaced by a parameter in `valores`.
-// Allowed: the query's columns (quoted or not), numbers, texts, the
-// comparison and arithmetic signs, parentheses and commas, AND OR NOT LIKE
-// ESCAPE BETWEEN IN IS NULL, and the functions UPPER LOWER TRIM NVL SUBSTR
-// TRUNC; TO_DATE('dd/mm/yyyy', 'DD-MM-YYYY') becomes a date parameter.
-// Anything else (comments, ";", other names, sub-selects, parameters typed by
-// the user) raises CriterioInvalido.
+// The criterion, one expression over the query's columns (quoted or not),
+// with every literal replaced by a parameter in `valores`. Allowed: the house
+// SQL functions and operators, SYSDATE, USER and UID. Anything else
+// (comments, ";", other names, sub-selects, parameters typed by the user, a
+// text that is not one expression) raises CriterioInvalido.
 QString ParametrizaCriterio(const QString& criterio, const data::DataSet& dataSet, ValoresCriterio& valores);
+// The same for a list of values separated by commas (the items of an IN).
+QString ParametrizaLista(const QString& lista, const data::DataSet& dataSet, ValoresCriterio& valores);
 
 // A LIKE pattern that finds `texto` literally, with `%` and `_` typed by the
 // user escaped by "\" (the statement says ESCAPE '\').

@@ -17,6 +17,8 @@
 #include "platform/ui/db_grid.h"
 
 
+#include <QHeaderView>
+
 #include <memory>
 
 namespace ne::forms {
@@ -27,6 +29,17 @@ data::Query* QueryDaColuna(ui::GridColumn& column)
 {
     data::Field* field = column.Field();
     return field ? dynamic_cast<data::Query*>(&field->Owner()) : nullptr;
+}
+
+// The filter's values are bound, so a filter that differs from the current
+// one only in its values has the same text: it counts as new when a value
+// differs from the one the query holds.
+bool MesmosValores(const data::Params& atuais, const std::vector<ParametroFiltro>& novos)
+{
+    return std::all_of(novos.begin(), novos.end(), [&](const ParametroFiltro& p) {
+        const data::Param* atual = atuais.FindParam(p.nome);
+        return !atual || atual->Value() == p.valor;
+    });
 }
 
 } // namespace
@@ -168,7 +181,7 @@ void TF_EntryGrid2::Filtra(const QString& condicaoExtra, bool oculto)
     const QString condicao = dialogo->CONDICAO_EXTRA;
     dialogo.reset();
 
-    if (sqlNovo.toLower() == sqlAntigo.toLower())
+    if (sqlNovo.toLower() == sqlAntigo.toLower() && MesmosValores(query.GetParams(), parametros))
         return;
     ULTIMO_CRITERIO_Filtro = criterio;
     ULTIMO_ORDER_BY_Filtro = ordem;
@@ -187,12 +200,24 @@ void TF_EntryGrid2::Filtra(const QString& condicaoExtra, bool oculto)
 
 void TF_EntryGrid2::OnCliqueTitulo(ui::GridColumn& Column)
 {
+    if (data::Query* query = QueryDaColuna(Column))
+        LembraOrdem(*query, OrdenaPorMarcador(*query, Column.FieldName(), true));
+}
+
+void TF_EntryGrid2::LembraOrdem(data::Query& query, const QString& campo)
+{
+    if (&query == MainTableFiltro)
+        ULTIMO_ORDER_BY_Filtro = campo;
+}
+
+void CliqueTituloGrid(ui::DBGrid*, ui::GridColumn& Column)
+{
     data::Query* query = QueryDaColuna(Column);
     if (!query)
         return;
-    const QString campo = OrdenaPorMarcador(*query, Column.FieldName(), true);
-    if (query == MainTableFiltro)
-        ULTIMO_ORDER_BY_Filtro = campo;
+    const QString campo = OrdenaPorMarcador(*query, Column.FieldName(), false);
+    if (auto* browse = dynamic_cast<TF_EntryGrid2*>(query->parent()))
+        browse->LembraOrdem(*query, campo);
 }
 
 void TF_EntryGrid2::AtualizaValueFields(const QString& pChaveUnica)
@@ -381,6 +406,25 @@ void TF_EntryGrid5::CliqueTitulo(ui::GridColumn& Column)
 {
     if (data::Query* query = QueryDaColuna(Column))
         OrdenaPorLinhas(*query, Column.FieldName(), MarcadorWhere::SeAusente);
+}
+
+void TF_EntryGrid5::CliqueTituloCxGrid(ui::DBGrid& View, ui::GridColumn& Column)
+{
+    auto* view = findChild<ui::DBGrid*>(View.objectName());
+    data::DataSource* fonte = view ? view->DataSource() : nullptr;
+    auto* query = fonte ? dynamic_cast<data::Query*>(fonte->GetDataSet()) : nullptr;
+    if (!query)
+        return;
+    // Ascending now: the last click ordered by this column and its line ends the SQL.
+    const QStringList& linhas = query->SQL().Lines();
+    const bool ascendente = !linhas.isEmpty() && linhas.back().trimmed() == QStringLiteral("ORDER BY ") +
+                                                                               CampoEntreAspas(Column.FieldName()) +
+                                                                               QStringLiteral(" ASC");
+    OrdenaPorLinhas(*query, Column.FieldName(), MarcadorWhere::SeAusente,
+                    ascendente ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+    QHeaderView* titulos = view->horizontalHeader();
+    titulos->setSortIndicatorShown(true);
+    titulos->setSortIndicator(view->Model()->SectionOf(Column), ascendente ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void TF_EntryGrid5::FormKeyPress(QChar& key)

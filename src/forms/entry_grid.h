@@ -111,6 +111,8 @@ public:
     void AplicaFiltro(const QString& Condicao);
     // The title click: the second click on a column orders it descending.
     void OnCliqueTitulo(ui::GridColumn& Column);
+    // The filter's kept ordering, after a title click on the filtered query.
+    void LembraOrdem(data::Query& query, const QString& campo);
     // Reads the current row again from the server by its unique key.
     void AtualizaValueFields(const QString& pChaveUnica);
     void B_PrintClick() override;
@@ -142,11 +144,21 @@ public:
     void B_PrintClick() override;
     // Orders the grid's query by the column (always ascending).
     void CliqueTitulo(ui::GridColumn& Column);
+    // The title click of a view of the newer grid: orders the query of this
+    // form's view of that name by the clicked column, descending when the view
+    // shows the column ascending, else ascending.
+    void CliqueTituloCxGrid(ui::DBGrid& View, ui::GridColumn& Column);
 
 protected:
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;
     void FormKeyPress(QChar& key) override;
 };
+
+// The title click of the grids of edit and single forms: orders the column's
+// query by the column, ascending, without a direction toggle (the grid
+// argument is not used); on the filtered query of an older browse form, the
+// next filter keeps that ordering.
+void CliqueTituloGrid(ui::DBGrid* Grid, ui::GridColumn& Column);
 
 } // namespace ne::forms

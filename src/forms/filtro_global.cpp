@@ -12,6 +12,7 @@
 #include "platform/util/abort.h"
 
 #include <QDate>
+#include <QEvent>
 #include <QHeaderView>
 
 namespace ne::forms {
@@ -92,6 +93,32 @@ bool EhDesc(const QString& entry)
 QString SemDesc(const QString& entry)
 {
     return EhDesc(entry) ? entry.left(entry.size() - 5).trimmed() : entry;
+}
+
+// Runs `acao` when the user presses the mouse on the control.
+void AoClicar(ui::Control& control, std::function<void()> acao)
+{
+    class Filtro : public QObject {
+    public:
+        Filtro(QObject* parent, std::function<void()> acao) : QObject(parent), acao_(std::move(acao)) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::MouseButtonPress)
+                acao_();
+            return false;
+        }
+
+    private:
+        std::function<void()> acao_;
+    };
+    control.Widget()->installEventFilter(new Filtro(control.Widget(), std::move(acao)));
+}
+
+// A value box the user may type into, or one that shows the no-entry cursor.
+void LiberaValor(ui::DBEdit& valor, bool editavel)
+{
+    valor.SetReadOnly(!editavel);
+    valor.setCursor(editavel ? Qt::IBeamCursor : Qt::ForbiddenCursor);
 }
 
 void CopiaParametros(const data::Params& origem, data::Params& destino)
@@ -244,17 +271,19 @@ void TF_FiltroGlobal::B_OKClick()
         Abort();
     };
 
-    valores_.Clear();
+    valores_ = ValoresCriterio(SQL_MAINTABLE);
     QString condicao;
     QString ordem;
     try {
+        // Each is one expression, so neither can reach out of its parentheses.
         const QString criterio = memo.isEmpty() ? QString() : ParametrizaCriterio(memo, *MTable, valores_);
-        if (!criterio.isEmpty() && !extra.isEmpty())
-            condicao = u'(' + criterio + QStringLiteral(") AND (") + CONDICAO_EXTRA + u')';
+        const QString condicaoExtra = extra.isEmpty() ? QString() : ParametrizaCriterio(extra, *MTable, valores_);
+        if (!criterio.isEmpty() && !condicaoExtra.isEmpty())
+            condicao = u'(' + criterio + QStringLiteral(") AND (") + condicaoExtra + u')';
         else if (!criterio.isEmpty())
             condicao = u'(' + criterio + u')';
-        else if (!extra.isEmpty())
-            condicao = u'(' + CONDICAO_EXTRA + u')';
+        else if (!condicaoExtra.isEmpty())
+            condicao = u'(' + condicaoExtra + u')';
         QStringList partes;
         for (const QString& entry : Itens(*ListFieldOrderSelect))
             partes << CampoVerificado(*MTable, SemDesc(entry)) + (EhDesc(entry) ? QStringLiteral(" desc") : QString());
@@ -435,7 +464,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner, const QString& name) : Form(o
     SetCaption(QStringLiteral("Filtro"));
     SetBorderStyle(ui::FormBorderStyle::Single);
     SetPosition(ui::FormPosition::ScreenCenter);
-    resize(640, 330);
+    resize(660, 350);
 
     Q_Criterio = new data::MemTable(this);
     Q_Criterio->setObjectName(QStringLiteral("Q_Criterio"));
@@ -464,28 +493,58 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner, const QString& name) : Form(o
 
     Panel2 = new ui::Panel(this, QStringLiteral("Panel2"));
     Panel2->SetAlign(ui::Align::Top);
-    Panel2->SetHeight(30);
-    auto* titulo = new ui::Label(Panel2, QStringLiteral("Label1"), QStringLiteral("Critério de Seleção"));
-    titulo->SetBounds(8, 6, 200, 18);
-    B_Insere = new ui::SpeedButton(Panel2, QStringLiteral("B_Insere"), QStringLiteral("+"));
-    B_Insere->SetBounds(560, 3, 30, 24);
-    B_Insere->OnClick = [this] { Q_Criterio->Append(); };
-    B_ExcluiCriterio = new ui::SpeedButton(Panel2, QStringLiteral("B_ExcluiCriterio"), QStringLiteral("-"));
-    B_ExcluiCriterio->SetBounds(594, 3, 30, 24);
-    B_ExcluiCriterio->OnClick = [this] {
-        if (!Q_Criterio->IsEmpty())
+    Panel2->SetHeight(48);
+    const struct {
+        const char* nome;
+        const char* texto;
+        int left;
+        int top;
+    } titulos[] = {{"Label1", "Critério de Seleção", 8, 4},
+                   {"Label2", "Campo", 66, 28},
+                   {"Label3", "Operador", 250, 28},
+                   {"Label4", "Valor", 374, 28}};
+    for (const auto& t : titulos)
+        (new ui::Label(Panel2, QString::fromLatin1(t.nome), QString::fromUtf8(t.texto)))
+            ->SetBounds(t.left, t.top, 200, 18);
+    DBNavigator1 = new ui::Panel(Panel2, QStringLiteral("DBNavigator1"));
+    DBNavigator1->SetBounds(574, 4, 64, 26);
+    nbInsert = new ui::SpeedButton(DBNavigator1, QStringLiteral("nbInsert"), QStringLiteral("+"),
+                                   QStringLiteral("Inserir critério"));
+    nbInsert->SetBounds(0, 0, 30, 26);
+    nbInsert->OnClick = [this] { Q_Criterio->Append(); };
+    nbDelete = new ui::SpeedButton(DBNavigator1, QStringLiteral("nbDelete"), QStringLiteral("-"),
+                                   QStringLiteral("Excluir critério"));
+    nbDelete->SetBounds(34, 0, 30, 26);
+    nbDelete->OnClick = [this] {
+        if (!Q_Criterio->IsEmpty() || Q_Criterio->State() == data::dsInsert)
             Q_Criterio->Delete();
     };
 
     Panel1 = new ui::Panel(this, QStringLiteral("Panel1"));
     Panel1->SetAlign(ui::Align::Client);
-    DBCtrlGrid1 = new ui::DBGrid(Panel1, QStringLiteral("DBCtrlGrid1"), DS_Criterio);
+    DBCtrlGrid1 = new DBCtrlGrid(Panel1, QStringLiteral("DBCtrlGrid1"), DS_Criterio, 8, 28);
     DBCtrlGrid1->SetAlign(ui::Align::Client);
-    DBCtrlGrid1->AddColumn(QStringLiteral("CONECTOR"), QStringLiteral("E/OU"), 50);
-    DBCtrlGrid1->AddColumn(QStringLiteral("CAMPO"), QStringLiteral("Campo"), 180);
-    DBCtrlGrid1->AddColumn(QStringLiteral("OPERADOR"), QStringLiteral("Operador"), 110);
-    DBCtrlGrid1->AddColumn(QStringLiteral("VALOR1"), QStringLiteral("Valor"), 140);
-    DBCtrlGrid1->AddColumn(QStringLiteral("VALOR2"), QString(), 140);
+    DBComboBox3 = new ui::DBComboBox(DBCtrlGrid1, QStringLiteral("DBComboBox3"), DS_Criterio,
+                                     QStringLiteral("CONECTOR"), {QStringLiteral("E"), QStringLiteral("OU")});
+    DBComboBox3->SetBounds(4, 2, 56, 24);
+    DBComboBox1 = new ui::DBComboBox(DBCtrlGrid1, QStringLiteral("DBComboBox1"), DS_Criterio, QStringLiteral("CAMPO"));
+    DBComboBox1->SetBounds(64, 2, 180, 24);
+    DBComboBox2 = new ui::DBComboBox(DBCtrlGrid1, QStringLiteral("DBComboBox2"), DS_Criterio,
+                                     QStringLiteral("OPERADOR"), Operadores());
+    DBComboBox2->SetBounds(248, 2, 120, 24);
+    DBEdit1 = new ui::DBEdit(DBCtrlGrid1, QStringLiteral("DBEdit1"), DS_Criterio, QStringLiteral("VALOR1"));
+    DBEdit1->SetBounds(372, 2, 124, 24);
+    DBEdit2 = new ui::DBEdit(DBCtrlGrid1, QStringLiteral("DBEdit2"), DS_Criterio, QStringLiteral("VALOR2"));
+    DBEdit2->SetBounds(500, 2, 124, 24);
+    DBCtrlGrid1->AddControl(*DBComboBox3, DBComboBox3->DataField());
+    DBCtrlGrid1->AddControl(*DBComboBox1, DBComboBox1->DataField());
+    DBCtrlGrid1->AddControl(*DBComboBox2, DBComboBox2->DataField());
+    DBCtrlGrid1->AddControl(*DBEdit1, DBEdit1->DataField());
+    DBCtrlGrid1->AddControl(*DBEdit2, DBEdit2->DataField());
+    AoClicar(*DBEdit1, [this] { DBEdit1Click(); });
+    AoClicar(*DBEdit2, [this] { DBEdit2Click(); });
+    DBEdit2->OnEnter = [this] { DBEdit2Click(); };
+    DBEdit2->OnDblClick = [this] { DBEdit2Click(); };
 
     QryTeste = new data::Query(this);
     QryTeste->setObjectName(QStringLiteral("QryTeste"));
@@ -498,12 +557,24 @@ void TF_FiltroGlobal2::Filtro(data::Query& MTable)
     for (int i = 0; i < MTable.FieldCount(); ++i)
         campos_ << MTable.Fields(i).FieldName();
     CampoDefault = campos_.value(0);
+    DBComboBox1->SetItems(campos_);
+    DBComboBox1->Link().DataSetChanged();  // shows the row's field again
     if (Q_Criterio->Active())
         Q_Criterio->First();
     OK = false;
     if (ShowModal() != ui::mrOk)
         return;
     OK = AplicaCriterios(MTable);
+}
+
+void TF_FiltroGlobal2::DBEdit1Click()
+{
+    LiberaValor(*DBEdit1, Q_Criterio->FieldByName(u"OPERADOR").AsString() != QStringLiteral("NULO"));
+}
+
+void TF_FiltroGlobal2::DBEdit2Click()
+{
+    LiberaValor(*DBEdit2, Q_Criterio->FieldByName(u"OPERADOR").AsString() == QStringLiteral("ENTRE"));
 }
 
 bool TF_FiltroGlobal2::AplicaCriterios(data::Query& MTable)
@@ -529,7 +600,7 @@ bool TF_FiltroGlobal2::AplicaCriterios(data::Query& MTable)
         {QStringLiteral("CONTENDO"), QStringLiteral("LIKE")},   {QStringLiteral("ENTRE"), QStringLiteral("BETWEEN")},
         {QStringLiteral("NULO"), QStringLiteral("IS NULL")},    {QStringLiteral("DENTRO"), QStringLiteral("IN")}};
 
-    ValoresCriterio valores;
+    ValoresCriterio valores(linhas.join(u'\n'));
     int linhasCriterio = 0;
     try {
         Q_Criterio->First();
@@ -560,7 +631,7 @@ bool TF_FiltroGlobal2::AplicaCriterios(data::Query& MTable)
             QString valor;
             const QString v1 = Q_Criterio->FieldByName(u"VALOR1").AsString().trimmed();
             if (operador == QStringLiteral("DENTRO")) {
-                valor = ParametrizaCriterio(u'(' + v1 + u')', MTable, valores);
+                valor = u'(' + ParametrizaLista(v1, MTable, valores) + u')';
             } else if (operador != QStringLiteral("NULO")) {
                 QString v = v1;
                 if (operador == QStringLiteral("INICIADO"))

@@ -11,12 +11,14 @@
 // field, operator, one or two values) turned into the WHERE block of the
 // browse query's SQL, values bound, fields checked.
 #include "forms/criterio_sql.h"
+#include "forms/ctrl_grid.h"
 #include "forms/single_forms.h"
 
 #include "platform/data/database.h"
 #include "platform/data/memtable.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/db_controls.h"
 
 namespace ne::data {
 class DataSource;
@@ -94,10 +96,18 @@ public:
     data::MemTable* Q_Criterio;
     data::DataSource* DS_Criterio;
     ui::Panel* Panel1;
-    ui::DBGrid* DBCtrlGrid1;
+    // One row per criterion: connector, field, operator and the values.
+    DBCtrlGrid* DBCtrlGrid1;
+    ui::DBComboBox* DBComboBox3;  // CONECTOR
+    ui::DBComboBox* DBComboBox1;  // CAMPO
+    ui::DBComboBox* DBComboBox2;  // OPERADOR
+    ui::DBEdit* DBEdit1;          // VALOR1
+    ui::DBEdit* DBEdit2;          // VALOR2
     ui::Panel* Panel2;
-    ui::Button* B_Insere;
-    ui::Button* B_ExcluiCriterio;
+    // Insert and Delete of the criteria rows (deleting asks nothing).
+    ui::Panel* DBNavigator1;
+    ui::Button* nbInsert;
+    ui::Button* nbDelete;
     data::Query* QryTeste;
     ui::Panel* Panel_ToolBar;
     ui::Panel* Panel_TopToolBar;
@@ -117,6 +127,10 @@ public:
 
     // Shows the dialog; on OK the rows become MTable's WHERE block.
     void Filtro(data::Query& MTable);
+    // VALOR1 takes a value unless the operator is NULO; VALOR2 only for ENTRE.
+    // Run when the user clicks them (VALOR2 also when entered).
+    void DBEdit1Click();
+    void DBEdit2Click();
     // The OK work of Filtro: rewrites and reopens MTable from the rows.
     // Returns false (after the message) when the database refused the test.
     bool AplicaCriterios(data::Query& MTable);

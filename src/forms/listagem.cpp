@@ -74,8 +74,10 @@ GradeListagem GradeDe(ui::GridData& grade)
     listagem.dataSet = grade.DataSet();
     for (int i = 0; i < grade.ColumnCount(); ++i) {
         const ui::GridColumn& coluna = grade.Columns(i);
+        // A title stands over its values: a column of amounts has its title on the right too.
+        const Qt::Alignment alinhamento = AlinhamentoQt(coluna.Alignment());
         listagem.colunas.push_back({coluna.Caption(), coluna.FieldName(), coluna.Width(), coluna.Visible(),
-                                    Qt::AlignLeft, AlinhamentoQt(coluna.Alignment()), coluna.DisplayFormat()});
+                                    alinhamento, alinhamento, coluna.DisplayFormat()});
     }
     return listagem;
 }

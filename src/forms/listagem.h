@@ -41,7 +41,7 @@ struct GradeListagem {
     std::vector<ColunaGrade> colunas;
 };
 // The grid's dataset and columns: caption, field, width, visibility, the
-// alignment and display format of the data (titles are left-aligned).
+// alignment (of the title as of the data) and display format.
 GradeListagem GradeDe(ui::GridData& grade);
 
 // The current company's logo for the report header; none when the company

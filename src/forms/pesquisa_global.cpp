@@ -45,23 +45,25 @@ TF_PesquisaGlobalBase::TF_PesquisaGlobalBase(QWidget* owner, const QString& name
 
     TakeGradePesquisa(this);
     DBGrid1->OnTitleClick = [this](ui::GridColumn& column) { CliqueTitulo(column); };
-    // Enter or a double click on a row chooses it.
-    QObject::connect(DBGrid1->View(), &QAbstractItemView::activated, this, [this] { B_OK->Click(); });
+    // A double click on a row chooses it (Enter too, through the menu).
     QObject::connect(DBGrid1->View(), &QAbstractItemView::doubleClicked, this, [this] { B_OK->Click(); });
-    // Enter in the word searches, then the rows take the focus.
-    QObject::connect(Word_Search, &QLineEdit::returnPressed, this, [this] {
-        BotaoPesquisa()->Click();
-        DBGrid1->SetFocus();
-    });
 
     PopupMenu1 = new ui::PopupMenu(this, QStringLiteral("PopupMenu1"));
     Pesquisar1 = PopupMenu1->AddItem(QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"),
                                      QStringLiteral("F3"), [this] { BotaoPesquisa()->Click(); });
     PopupMenu1->AddSeparator(QStringLiteral("N1"));
-    OK1 = PopupMenu1->AddItem(QStringLiteral("OK1"), QStringLiteral("OK"), QString(), [this] { B_OK->Click(); });
+    OK1 = PopupMenu1->AddItem(QStringLiteral("OK1"), QStringLiteral("OK"), QStringLiteral("Enter"),
+                              [this] { B_OK->Click(); });
     Cancela1 = PopupMenu1->AddItem(QStringLiteral("Cancela1"), QStringLiteral("Cancela"), QStringLiteral("Esc"),
                                    [this] { B_Cancela->Click(); });
     SetPopupMenu(PopupMenu1);
+    // Enter where the word is typed searches, then the rows take the focus.
+    PopupMenu2 = new ui::PopupMenu(this, QStringLiteral("PopupMenu2"));
+    Localizar1 = PopupMenu2->AddItem(QStringLiteral("Localizar1"), QStringLiteral("&Localizar"),
+                                     QStringLiteral("Enter"), [this] {
+                                         BotaoPesquisa()->Click();
+                                         DBGrid1->SetFocus();
+                                     });
 }
 
 QString TF_PesquisaGlobalBase::Predicado(const QString& operador, const QString& valor)
@@ -167,6 +169,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* owner, const QString& name)
     B_Pesquisa = new ui::Button(Panel1, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"));
     B_Pesquisa->SetBounds(550, 6, 80, 24);
     B_Pesquisa->OnClick = [this] { Pesquisa(); };
+    Panel1->SetPopupMenu(PopupMenu2);
 }
 
 void TF_PesquisaGlobal2::FormShow()
@@ -184,6 +187,8 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* owner, const QString& name)
                              QStringLiteral(">="), QStringLiteral("<>")})
 {
     Pesquisar1->SetCaption(QStringLiteral("&Localizar"));
+    Localizar1->SetCaption(QStringLiteral("Localizar"));
+    Word_Search->SetPopupMenu(PopupMenu2);
     B_Localiza = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
                                      QStringLiteral("Localiza um registro"));
     B_Localiza->OnClick = [this] { Pesquisa(); };

@@ -32,10 +32,12 @@ enum pgStyle { pgSingle, pgWordSearch };
 
 class TF_PesquisaGlobalBase : public ui::Form {
 public:
-    ui::PopupMenu* PopupMenu1;
+    ui::PopupMenu* PopupMenu1;  // of the whole dialog
     ui::MenuItem* Pesquisar1;
-    ui::MenuItem* OK1;
+    ui::MenuItem* OK1;          // Enter
     ui::MenuItem* Cancela1;
+    ui::PopupMenu* PopupMenu2;  // where the word is typed
+    ui::MenuItem* Localizar1;   // Enter: searches, then focuses the rows
     ui::Panel* Panel_ToolBar;
     ui::Panel* Panel_TopToolBar;
     ui::ToolBar* ToolBar1;

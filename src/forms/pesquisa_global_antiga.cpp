@@ -8,7 +8,6 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 
-#include <QLineEdit>
 
 namespace ne::forms {
 
@@ -79,18 +78,19 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner, const QString& name) : Form
     TakeGradePesquisa(this);
     DBGrid1->OnTitleClick = [this](ui::GridColumn& column) { CliqueTitulo(column); };
     QObject::connect(DBGrid1->View(), &QAbstractItemView::doubleClicked, this, [this] { B_OK->Click(); });
-    QObject::connect(Word_Search, &QLineEdit::returnPressed, this, [this] { Localizar1->Click(); });
 
     PopupMenu1 = new ui::PopupMenu(this, QStringLiteral("PopupMenu1"));
     Pesquisar1 = PopupMenu1->AddItem(QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"),
                                      QStringLiteral("F3"), [this] { B_Pesquisa->Click(); });
     PopupMenu1->AddSeparator(QStringLiteral("N1"));
-    OK1 = PopupMenu1->AddItem(QStringLiteral("OK1"), QStringLiteral("OK"), QString(), [this] { B_OK->Click(); });
+    OK1 = PopupMenu1->AddItem(QStringLiteral("OK1"), QStringLiteral("OK"), QStringLiteral("Enter"),
+                              [this] { B_OK->Click(); });
     Cancela1 = PopupMenu1->AddItem(QStringLiteral("Cancela1"), QStringLiteral("Cancela"), QStringLiteral("Esc"),
                                    [this] { B_Cancela->Click(); });
     DBGrid1->SetPopupMenu(PopupMenu1);
     PopupMenu2 = new ui::PopupMenu(this, QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->AddItem(QStringLiteral("Localizar1"), QStringLiteral("&Localizar"), QString(), [this] {
+    Localizar1 = PopupMenu2->AddItem(QStringLiteral("Localizar1"), QStringLiteral("&Localizar"), QStringLiteral("Enter"),
+                                     [this] {
         B_Pesquisa->Click();
         DBGrid1->SetFocus();
     });

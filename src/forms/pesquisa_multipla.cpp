@@ -161,16 +161,21 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
     try {
         TParametrosPesquisa& p = parametrosPesquisa;
         pnlMultiplasSelecao->SetVisible(p.utilizaMultiplasSelecao);
-        if (p.nomeCampoAtivo.isEmpty() && p.Sql.toUpper().contains(QStringLiteral("ATIVO")))
+        const bool ativoNoTexto = p.nomeCampoAtivo.isEmpty() && p.Sql.toUpper().contains(QStringLiteral("ATIVO"));
+        if (ativoNoTexto)
             p.nomeCampoAtivo = QStringLiteral("ATIVO");
-        pnlAtivo->SetVisible(!p.nomeCampoAtivo.isEmpty());
-        chkAtivos->SetVisible(!p.EscondeCheckAtivoInativo);
-        chkInativos->SetVisible(!p.EscondeCheckAtivoInativo);
 
         Query->Close();
         Query->SQL().Assign({QStringLiteral("SELECT T.*  FROM ("), p.Sql, QStringLiteral(") T "), kMarcadorWhere,
                              kMarcadorOrderBy});
         Query->Open();
+        // ATIVO read in the text may be part of another word (INATIVO,
+        // DATA_ATIVACAO): without such a column there is no flag to filter by.
+        if (ativoNoTexto && !Query->FindField(p.nomeCampoAtivo))
+            p.nomeCampoAtivo.clear();
+        pnlAtivo->SetVisible(!p.nomeCampoAtivo.isEmpty());
+        chkAtivos->SetVisible(!p.EscondeCheckAtivoInativo);
+        chkInativos->SetVisible(!p.EscondeCheckAtivoInativo);
         // The flag column is one of the statement's own, so it is safe to compare.
         if (!p.nomeCampoAtivo.isEmpty()) {
             campoAtivo_ = CampoVerificado(*Query, p.nomeCampoAtivo);

@@ -1,10 +1,11 @@
 #include "forms/print_form.h"
 
+#include "forms/edit_protocol.h"
+
 #include "core/u_vorna_log.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 
-#include <QApplication>
 
 namespace ne::forms {
 
@@ -47,17 +48,6 @@ void TF_Print_FormBase::Guarded(const ui::NotifyEvent& handler)
         handler();
 }
 
-void TF_Print_FormBase::EnterComoTab(QChar& key, bool memoFicaComEnter)
-{
-    if (key != u'\r')
-        return;
-    auto* focused = dynamic_cast<ui::Component*>(QApplication::focusWidget());
-    if (focused && (focused->IsA(ui::ControlKind::Grid) || (memoFicaComEnter && focused->IsA(ui::ControlKind::Memo))))
-        return;
-    SelectNext();
-    key = QChar();
-}
-
 void TF_Print_FormBase::B_ConfiguraClick()
 {
     ui::PrinterSetup();
@@ -92,7 +82,7 @@ void TF_Print_Form::FormShow()
 
 void TF_Print_Form::FormKeyPress(QChar& key)
 {
-    EnterComoTab(key, false);
+    TeclaEnter(*this, key, {});
 }
 
 } // namespace ne::forms

@@ -34,9 +34,6 @@ protected:
     TF_Print_FormBase(QWidget* owner, const QString& name, const QString& hintVisualiza, const QString& hintImprime);
 
     void FormCreate() override;
-    // Enter moves to the next control, except in a grid, which moves between
-    // its own columns, and, when `memoFicaComEnter`, in a memo.
-    void EnterComoTab(QChar& key, bool memoFicaComEnter);
 
 private:
     void Guarded(const ui::NotifyEvent& handler);
@@ -58,6 +55,7 @@ public:
 protected:
     // Preview and Print only for users with the print permission on this form.
     void FormShow() override;
+    // Enter moves to the next control; in a grid, to the next column.
     void FormKeyPress(QChar& key) override;
 };
 

@@ -1,5 +1,7 @@
 #include "forms/print_form5.h"
 
+#include "forms/edit_protocol.h"
+
 #include "forms/relatorio_exportar.h"
 #include "platform/report/preview.h"
 #include "platform/ui/application.h"
@@ -34,7 +36,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget* owner, const QString& name)
 
 void TF_Print_Form5::FormKeyPress(QChar& key)
 {
-    EnterComoTab(key, true);
+    TeclaEnter(*this, key, {ui::ControlKind::Memo});
 }
 
 void TF_Print_Form5::Preview(report::Report& report)

@@ -30,6 +30,7 @@ public:
     int forma_exportar = 0;
     QString caminho;
 
+    // Enter moves to the next control, a memo keeps it; in a grid, to the next column.
     void FormKeyPress(QChar& key) override;
 
     void Preview(report::Report& report);

@@ -86,6 +86,37 @@ TEST_F(Routines, NamesThatAreNotIdentifiersAreRefusedBeforeAnySql)
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA.LOG_VORNA").toInt(), 0);
 }
 
+TEST_F(Routines, BuscaCampoTakesExpressionsOverItsTablesAndConditionsThatStayInTheirPlace)
+{
+    // Column expressions as the callers write them, their literals bound.
+    EXPECT_EQ(BuscaCampo("VORNA_MAT.FORNECEDOR", "NVL(CEP, 'sem CEP')", "CODIGO_FORNECEDOR", "", 103.0).toString(),
+              QStringLiteral("sem CEP"));
+    EXPECT_EQ(BuscaCampo("VORNA_MAT.FORNECEDOR F", "F.UF || ' - ' || UPPER(SUBSTR(F.RAZAO_SOCIAL, 1, 10))",
+                         "F.CODIGO_FORNECEDOR", "F.UF <> 'EX' AND F.CODIGO_FORNECEDOR BETWEEN 100 AND 200", 102.0)
+                  .toString(),
+              QStringLiteral("PR - EMBALAGENS"));
+    const auto registro = BuscaRegistro("VORNA_MAT.FORNECEDOR", "NVL(CEP, '-') CEP, UF", "CODIGO_FORNECEDOR", "", 103.0);
+    ASSERT_TRUE(registro);
+    EXPECT_EQ(registro->ParamByName(u"CEP").AsString(), QStringLiteral("-"));
+
+    // The condition is one expression: it never reaches out of its parentheses
+    // nor beyond the lookup's tables.
+    const char* const refused[] = {
+        "1 = 0) OR (1 = 1",
+        "UF = 'SC'; DELETE FROM VORNA.LOG_VORNA",
+        "UF = 'SC' -- and more",
+        "UF IN (SELECT UF FROM VORNA_MAT.ESTADO)",
+        "S.C_VALUE IS NOT NULL",
+        "UF = :OUTRO",
+    };
+    for (const char* condicao : refused) {
+        EXPECT_THROW(BuscaCampo("VORNA_MAT.FORNECEDOR", "RAZAO_SOCIAL", "CODIGO_FORNECEDOR", condicao, 102.0),
+                     ne::data::DataError)
+            << condicao;
+    }
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA.LOG_VORNA").toInt(), 0);
+}
+
 TEST_F(Routines, BuscaRegistroGivesOneTypedParameterPerColumn)
 {
     std::unique_ptr<Params> registro =

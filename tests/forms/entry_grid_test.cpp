@@ -154,6 +154,83 @@ TEST_F(EntryGridTest, FilterDialogBuildsTheCriterionFromTheButtonsAndKeepsItForT
     EXPECT_TRUE(browse->Q_Bancos->Active());
 }
 
+// Two filters in a row, through the dialog, without going back to every row in
+// between: the values are bound, so the second one differs in its values only.
+TEST_F(EntryGridTest, EachFilterAppliesItsOwnValuesAlsoAfterTheListIsShownAgain)
+{
+    auto browse = ui::MakeForm<TF_Banco>();
+    browse->Show();
+    const auto filtra = [&](const char* criterio) {
+        WhileModal([&] {
+            auto* dialogo = dynamic_cast<TF_FiltroGlobal*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialogo, nullptr);
+            ClickButton(dialogo, "SpeedButton1");  // Limpar
+            TypeInto(dialogo, "MemoWhere", QString::fromUtf8(criterio));
+            ClickButton(dialogo, "B_OK");
+        });
+        browse->B_Filtro->Click();
+    };
+    filtra(R"("CODIGO_BANCO" >= 100)");
+    EXPECT_EQ(Codigos(*browse->Q_Bancos), (QList<int>{104, 237, 999}));
+    filtra(R"("CODIGO_BANCO" >= 200)");
+    EXPECT_EQ(Codigos(*browse->Q_Bancos), (QList<int>{237, 999}));
+
+    // Shown again, the list starts from the filtered text; the next filter
+    // narrows it with values of its own.
+    browse->Close();
+    browse->Show();
+    filtra(R"("CODIGO_BANCO" < 900)");
+    EXPECT_EQ(Codigos(*browse->Q_Bancos), QList<int>{237});
+
+    // The program's extra condition: only its value changes.
+    browse->AplicaFiltro(QStringLiteral("NOME LIKE 'B%'"));
+    EXPECT_EQ(Codigos(*browse->Q_Bancos), QList<int>{237});
+    browse->AplicaFiltro(QStringLiteral("NOME LIKE 'X%'"));
+    EXPECT_TRUE(Codigos(*browse->Q_Bancos).isEmpty());
+    EXPECT_EQ(browse->ULTIMA_CONDICAO_EXTRA, QStringLiteral("NOME LIKE 'X%'"));
+}
+
+TEST_F(EntryGridTest, ACriterionNeverReachesOutOfItsParenthesesSoTheExtraConditionStillFilters)
+{
+    auto browse = ui::MakeForm<TF_Banco>();
+    browse->ULTIMA_CONDICAO_EXTRA = QStringLiteral("CODIGO_BANCO <> 237");
+    browse->Show();
+    const auto filtra = [&](const char* criterio, bool recusado) {
+        WhileModal([&] {
+            auto* dialogo = dynamic_cast<TF_FiltroGlobal*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialogo, nullptr);
+            dialogo->MemoWhere->SetText(QString::fromUtf8(criterio));
+            if (recusado)
+                dialogs.Expect("Erro no filtro!", ui::mrOk);
+            ClickButton(dialogo, "B_OK");
+            if (recusado)
+                ClickButton(dialogo, "B_Cancela");  // the dialog stayed open for correction
+        });
+        browse->B_Filtro->Click();
+        dialogs.VerifyDone();
+    };
+    filtra(R"("CODIGO_BANCO" > 0 OR "CODIGO_BANCO" = 237)", false);
+    EXPECT_EQ(Codigos(*browse->Q_Bancos), (QList<int>{1, 104, 999}));
+    const struct {
+        const char* criterio;
+        bool recusado;
+    } fugas[] = {
+        {R"("CODIGO_BANCO" > 0) OR ("CODIGO_BANCO" = 237)", true},
+        {R"(1 = 1)) OR ((1 = 1)", true},
+        {R"("NOME" IN ('x') OR (1 = 1))", false},  // one expression: it stays inside
+    };
+    for (const auto& fuga : fugas) {
+        SCOPED_TRACE(fuga.criterio);
+        filtra(fuga.criterio, fuga.recusado);
+        EXPECT_FALSE(Codigos(*browse->Q_Bancos).contains(237)) << "the extra condition filters";
+    }
+
+    // The program's own condition is one expression too.
+    dialogs.Expect("Erro no filtro!", ui::mrOk);
+    EXPECT_THROW(browse->AplicaFiltro(QStringLiteral("CODIGO_BANCO <> 1) OR (1 = 1")), EAbort);
+    EXPECT_FALSE(Codigos(*browse->Q_Bancos).contains(237));
+}
+
 TEST_F(EntryGridTest, TitleClicksAlternateTheDirectionAndTheNextFilterKeepsTheColumn)
 {
     auto browse = ui::MakeForm<TF_Banco>();
@@ -166,6 +243,21 @@ TEST_F(EntryGridTest, TitleClicksAlternateTheDirectionAndTheNextFilterKeepsTheCo
     ClicaTitulo(browse->DBGrid1, 0);  // another column starts ascending
     EXPECT_EQ(Codigos(*browse->Q_Bancos), (QList<int>{1, 104, 237, 999}));
     EXPECT_EQ(browse->ULTIMO_ORDER_BY_Filtro, QStringLiteral("\"CODIGO_BANCO\""));
+}
+
+// The title click of the grids of edit and single forms, here on the list.
+TEST_F(EntryGridTest, GridTitleClickOrdersAscendingOnlyAndTheNextFilterKeepsTheColumn)
+{
+    auto browse = ui::MakeForm<TF_Banco>();
+    browse->DBGrid1->OnTitleClick = [&](ui::GridColumn& column) { CliqueTituloGrid(browse->DBGrid1, column); };
+    browse->Show();
+    for (int clique = 0; clique < 2; ++clique) {
+        ClicaTitulo(browse->DBGrid1, 1);  // NOME
+        EXPECT_EQ(Codigos(*browse->Q_Bancos), (QList<int>{1, 237, 104, 999})) << "no direction toggle";
+    }
+    EXPECT_EQ(browse->Q_Bancos->SQL().Lines().back(), QStringLiteral("ORDER BY \"NOME\""));
+    EXPECT_EQ(browse->Q_Bancos->SQL().Text().count(QStringLiteral("SELECT * FROM (")), 1) << "wrapped once";
+    EXPECT_EQ(browse->ULTIMO_ORDER_BY_Filtro, QStringLiteral("\"NOME\""));
 }
 
 TEST_F(EntryGridTest, RowRefreshTakesTheServersValuesWithoutWritingThem)
@@ -220,30 +312,58 @@ TEST_F(EntryGridTest, NewAlterAndDeleteFromTheListThroughTheEditForm)
 
 class EntryGrid5Test : public EntryGridTest {
 protected:
-    void Criterio(TF_FiltroGlobal2& dialogo, const char* conector, const char* campo, const char* operador,
-                  const QString& valor1, const QString& valor2 = {})
+    static TF_FiltroGlobal2* Dialogo()
     {
-        data::DataSet& q = *dialogo.Q_Criterio;
-        q.Append();
-        q.FieldByName(u"CONECTOR").SetValue(QString::fromLatin1(conector));
-        q.FieldByName(u"CAMPO").SetValue(QString::fromLatin1(campo));
-        q.FieldByName(u"OPERADOR").SetValue(QString::fromLatin1(operador));
-        q.FieldByName(u"VALOR1").SetValue(valor1);
-        q.FieldByName(u"VALOR2").SetValue(valor2);
-        q.Post();
+        auto* dialogo = dynamic_cast<TF_FiltroGlobal2*>(QApplication::activeModalWidget());
+        EXPECT_NE(dialogo, nullptr);
+        return dialogo;
+    }
+    // Picks an item of a pick-only box, as the user does from its list.
+    static void Escolhe(ui::ComboBox* box, const char* item)
+    {
+        box->setFocus();
+        const int index = box->findText(QString::fromLatin1(item));
+        ASSERT_GE(index, 0) << item;
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    static void Digita(ui::DBEdit* valor, const QString& texto)
+    {
+        QTest::mouseClick(valor, Qt::LeftButton);
+        QTest::keyClicks(valor, texto);
+    }
+    // A new criterion row, typed into the row panel.
+    static void Criterio(TF_FiltroGlobal2& dialogo, const char* conector, const char* campo, const char* operador,
+                         const QString& valor1, const QString& valor2 = {})
+    {
+        ClickButton(&dialogo, "nbInsert");
+        Escolhe(dialogo.DBComboBox3, conector);
+        Escolhe(dialogo.DBComboBox1, campo);
+        Escolhe(dialogo.DBComboBox2, operador);
+        if (!valor1.isEmpty())
+            Digita(dialogo.DBEdit1, valor1);
+        if (!valor2.isEmpty())
+            Digita(dialogo.DBEdit2, valor2);
     }
 };
 
-TEST_F(EntryGrid5Test, CriteriaRowsFilterWithBoundValuesAndAreKeptWhileTheFormIsShown)
+TEST_F(EntryGrid5Test, CriteriaTypedIntoTheRowsFilterWithBoundValuesAndAreKeptWhileTheFormIsShown)
 {
     auto browse = ui::MakeForm<TF_Banco5>();
     browse->Show();
     ClicaTitulo(browse->DBGrid1, 1);  // an ordering block the filter keeps
     WhileModal([&] {
-        auto* dialogo = dynamic_cast<TF_FiltroGlobal2*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialogo, nullptr);
+        TF_FiltroGlobal2* dialogo = Dialogo();
+        EXPECT_EQ(dialogo->DBComboBox1->Items(), (QStringList{"CODIGO_BANCO", "NOME", "AGENCIA"}));
+        EXPECT_EQ(dialogo->DBComboBox2->Items(), TF_FiltroGlobal2::Operadores());
+        EXPECT_EQ(dialogo->DBComboBox3->Items(), (QStringList{"E", "OU"}));
         Criterio(*dialogo, "E", "NOME", "CONTENDO", QStringLiteral("%; --"));
         Criterio(*dialogo, "OU", "CODIGO_BANCO", "ENTRE", QStringLiteral("100"), QStringLiteral("200"));
+        // The row being typed holds the boxes; the other shows its values.
+        EXPECT_EQ(dialogo->DBCtrlGrid1->CurrentRow(), 1);
+        EXPECT_EQ(dialogo->DBCtrlGrid1->RowText(0, QStringLiteral("CAMPO")), QStringLiteral("NOME"));
+        EXPECT_EQ(dialogo->DBCtrlGrid1->RowText(0, QStringLiteral("VALOR1")), QStringLiteral("%; --"));
+        EXPECT_TRUE(dialogo->DBCtrlGrid1->RowText(1, QStringLiteral("VALOR1")).isEmpty());
         ui::testing::Screenshot(dialogo, "forms_filtro_global2");
         ClickButton(dialogo, "B_OK");
     });
@@ -252,22 +372,31 @@ TEST_F(EntryGrid5Test, CriteriaRowsFilterWithBoundValuesAndAreKeptWhileTheFormIs
     EXPECT_FALSE(browse->MainTable->SQL().Text().contains(QStringLiteral("--"))) << "the value is bound";
     EXPECT_EQ(browse->Q_Criterio_Filtro2->RecordCount(), 2);
 
-    // A quote in a value, a field the query lacks: refused with the message.
+    // The kept rows come back; deleted and replaced by one with a quote.
     WhileModal([&] {
-        auto* dialogo = dynamic_cast<TF_FiltroGlobal2*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialogo, nullptr);
+        TF_FiltroGlobal2* dialogo = Dialogo();
         EXPECT_EQ(dialogo->Q_Criterio->RecordCount(), 2) << "the last criteria come back";
-        dialogo->Q_Criterio->EmptyTable();
+        ClickButton(dialogo, "nbDelete");
+        ClickButton(dialogo, "nbDelete");
         Criterio(*dialogo, "E", "NOME", "IGUAL", QStringLiteral("D'Avila %; -- x"));
         ClickButton(dialogo, "B_OK");
     });
     browse->B_Filtro->Click();
     EXPECT_EQ(Codigos(*browse->MainTable), QList<int>{999});
 
+    // An IN list is a list of values: it cannot reach out of its parentheses.
+    WhileModal([&] {
+        TF_FiltroGlobal2* dialogo = Dialogo();
+        ClickButton(dialogo, "nbDelete");
+        Criterio(*dialogo, "E", "CODIGO_BANCO", "DENTRO", QStringLiteral("1, 237"));
+        ClickButton(dialogo, "B_OK");
+    });
+    browse->B_Filtro->Click();
+    EXPECT_EQ(Codigos(*browse->MainTable), (QList<int>{1, 237}));
     const QString sqlAntes = browse->MainTable->SQL().Text();
     WhileModal([&] {
-        auto* dialogo = dynamic_cast<TF_FiltroGlobal2*>(QApplication::activeModalWidget());
-        Criterio(*dialogo, "E", "SENHA", "IGUAL", QStringLiteral("x"));
+        TF_FiltroGlobal2* dialogo = Dialogo();
+        Criterio(*dialogo, "E", "CODIGO_BANCO", "DENTRO", QStringLiteral("104) OR (1 = 1"));
         dialogs.Expect("Erro no Critério de Seleção!");
         ClickButton(dialogo, "B_OK");
     });
@@ -277,13 +406,72 @@ TEST_F(EntryGrid5Test, CriteriaRowsFilterWithBoundValuesAndAreKeptWhileTheFormIs
 
     // No rows: the WHERE block goes and every bank is back.
     WhileModal([&] {
-        auto* dialogo = dynamic_cast<TF_FiltroGlobal2*>(QApplication::activeModalWidget());
-        dialogo->Q_Criterio->EmptyTable();
-        ClickButton(dialogo, "B_OK");
+        ClickButton(Dialogo(), "nbDelete");
+        ClickButton(Dialogo(), "B_OK");
     });
     browse->B_Filtro->Click();
     EXPECT_EQ(Codigos(*browse->MainTable).size(), 4);
     EXPECT_EQ(Bancos(), 4);
+}
+
+TEST_F(EntryGrid5Test, TheValueBoxesOfARowFollowItsOperator)
+{
+    auto browse = ui::MakeForm<TF_Banco5>();
+    browse->Show();
+    WhileModal([&] {
+        TF_FiltroGlobal2* dialogo = Dialogo();
+        ClickButton(dialogo, "nbInsert");
+        EXPECT_EQ(dialogo->DBComboBox3->Text(), QStringLiteral("E"));
+        EXPECT_EQ(dialogo->DBComboBox1->Text(), QStringLiteral("CODIGO_BANCO")) << "the query's first field";
+        EXPECT_EQ(dialogo->DBComboBox2->Text(), QStringLiteral("IGUAL"));
+        const auto valor = [&](const char* campo) { return dialogo->Q_Criterio->FieldByName(QString::fromLatin1(campo)).AsString(); };
+
+        Escolhe(dialogo->DBComboBox2, "ENTRE");
+        Digita(dialogo->DBEdit1, QStringLiteral("100"));
+        Digita(dialogo->DBEdit2, QStringLiteral("200"));
+        EXPECT_FALSE(dialogo->DBEdit2->ReadOnly());
+        Escolhe(dialogo->DBComboBox2, "MAIOR");
+        EXPECT_TRUE(valor("VALOR2").isEmpty()) << "only ENTRE keeps a second value";
+        EXPECT_EQ(valor("VALOR1"), QStringLiteral("100"));
+        Digita(dialogo->DBEdit2, QStringLiteral("300"));
+        EXPECT_TRUE(dialogo->DBEdit2->ReadOnly());
+        EXPECT_EQ(dialogo->DBEdit2->cursor().shape(), Qt::ForbiddenCursor);
+        EXPECT_TRUE(dialogo->DBEdit2->Text().isEmpty());
+
+        Escolhe(dialogo->DBComboBox2, "NULO");
+        EXPECT_TRUE(valor("VALOR1").isEmpty());
+        Digita(dialogo->DBEdit1, QStringLiteral("5"));
+        EXPECT_TRUE(dialogo->DBEdit1->ReadOnly());
+        EXPECT_TRUE(dialogo->DBEdit1->Text().isEmpty());
+        Escolhe(dialogo->DBComboBox2, "IGUAL");
+        Digita(dialogo->DBEdit1, QStringLiteral("5"));
+        EXPECT_FALSE(dialogo->DBEdit1->ReadOnly());
+        EXPECT_EQ(dialogo->DBEdit1->cursor().shape(), Qt::IBeamCursor);
+        EXPECT_EQ(dialogo->DBEdit1->Text(), QStringLiteral("5"));
+        ClickButton(dialogo, "B_Cancela");
+    });
+    browse->B_Filtro->Click();
+    EXPECT_EQ(Codigos(*browse->MainTable).size(), 4) << "cancelled";
+}
+
+TEST_F(EntryGrid5Test, TheRowPanelKeepsTheRowBeingTypedInSightAndAClickChoosesARow)
+{
+    auto browse = ui::MakeForm<TF_Banco5>();
+    browse->Show();
+    WhileModal([&] {
+        TF_FiltroGlobal2* dialogo = Dialogo();
+        DBCtrlGrid& linhas = *dialogo->DBCtrlGrid1;
+        for (int i = 1; i <= 10; ++i)
+            Criterio(*dialogo, "OU", "CODIGO_BANCO", "IGUAL", QString::number(i));
+        EXPECT_EQ(linhas.CurrentRow(), linhas.RowCount() - 1) << "the last of the eight rows shown";
+        EXPECT_EQ(linhas.RowText(0, QStringLiteral("VALOR1")), QStringLiteral("3"));
+        QTest::mouseClick(linhas.findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly).value(0), Qt::LeftButton);
+        EXPECT_EQ(dialogo->Q_Criterio->FieldByName(u"VALOR1").AsString(), QStringLiteral("3"));
+        EXPECT_EQ(linhas.CurrentRow(), 0);
+        EXPECT_EQ(dialogo->DBEdit1->Text(), QStringLiteral("3")) << "the boxes moved to the row clicked";
+        ClickButton(dialogo, "B_Cancela");
+    });
+    browse->B_Filtro->Click();
 }
 
 TEST_F(EntryGrid5Test, ButtonsFollowTheRowsAndTheDeleteRight)
@@ -330,6 +518,40 @@ TEST_F(EntryGrid5Test, TitleClickAppendsBothMarkersOnceAndEnterInTheGridMovesToT
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         ASSERT_NE(browse->DBGrid1->SelectedColumn(), nullptr);
         EXPECT_EQ(browse->DBGrid1->SelectedColumn()->FieldName(), QString::fromLatin1(esperado));
+    }
+}
+
+TEST_F(EntryGrid5Test, ViewTitleClickTurnsTheOrderTheViewShows)
+{
+    auto browse = ui::MakeForm<TF_Banco5>();
+    browse->Grid = nullptr;
+    browse->cxGridTV = browse->DBGrid1;
+    browse->DBGrid1->OnTitleClick = [&](ui::GridColumn& column) {
+        browse->CliqueTituloCxGrid(*browse->DBGrid1, column);
+    };
+    browse->Show();
+    const struct {
+        int coluna;
+        const char* ordem;
+        QList<int> codigos;
+        Qt::SortOrder mostrada;
+    } cliques[] = {
+        {1, "ORDER BY \"NOME\" ASC", {1, 237, 104, 999}, Qt::AscendingOrder},
+        {1, "ORDER BY \"NOME\" DESC", {999, 104, 237, 1}, Qt::DescendingOrder},
+        {1, "ORDER BY \"NOME\" ASC", {1, 237, 104, 999}, Qt::AscendingOrder},
+        {0, "ORDER BY \"CODIGO_BANCO\" ASC", {1, 104, 237, 999}, Qt::AscendingOrder},
+    };
+    for (const auto& clique : cliques) {
+        SCOPED_TRACE(clique.ordem);
+        ClicaTitulo(browse->DBGrid1, clique.coluna);
+        const QStringList linhas = browse->MainTable->SQL().Lines();
+        EXPECT_EQ(linhas.back(), QString::fromLatin1(clique.ordem));
+        EXPECT_EQ(linhas.count(kMarcadorWhere), 1);
+        EXPECT_EQ(linhas.count(kMarcadorOrderBy), 1);
+        EXPECT_EQ(Codigos(*browse->MainTable), clique.codigos);
+        QHeaderView* titulos = browse->DBGrid1->horizontalHeader();
+        EXPECT_EQ(titulos->sortIndicatorSection(), clique.coluna);
+        EXPECT_EQ(titulos->sortIndicatorOrder(), clique.mostrada);
     }
 }
 

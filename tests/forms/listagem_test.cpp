@@ -134,7 +134,7 @@ TEST(Listagem, TheGridsVisibleColumnsPrintAsTheGridShowsThemOnEveryPage)
 
     TF_Listagem listagem;
     listagem.CriaRelatorio(grid);
-    EXPECT_EQ(Colunas(listagem), (QStringList{"Código:<>", "Nome:<<", "Valor:<>"}));
+    EXPECT_EQ(Colunas(listagem), (QStringList{"Código:>>", "Nome:<<", "Valor:>>"})) << "titles as their columns";
     listagem.TitleLabel().SetCaption(QStringLiteral("Fornecedores"));
     const QString path = OutputPath(QStringLiteral("tf_listagem.pdf"));
     report::ExportPdf(listagem, path);

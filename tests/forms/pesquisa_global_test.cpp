@@ -112,6 +112,32 @@ TEST_F(PesquisaGlobalTest, NewerDialogChoosesASingleFoundRowAndHidesRowid)
     EXPECT_TRUE(dialogo->Open(kSql, 1, 2, 1, pgSingle).isNull());
 }
 
+// Enter where the word is typed searches and hands the focus to the rows;
+// anywhere else it chooses the current row, as the menu's OK says.
+TEST_F(PesquisaGlobalTest, EnterSearchesFromTheWordAndChoosesTheRowElsewhere)
+{
+    const auto escolheComEnter = [&](auto& dialogo, int contendo, const char* outroControle) {
+        SCOPED_TRACE(dialogo.Name().toStdString());
+        EXPECT_EQ(dialogo.OK1->ShortCut(), ui::ParseShortCut(QStringLiteral("Enter")));
+        QVariant escolhido;
+        WhileModal([&] {
+            TypeInto(&dialogo, "Word_Search", "seguro");
+            ui::testing::PressKey(&dialogo, Qt::Key_Return);
+            EXPECT_EQ(dialogo.Query->RecordCount(), 2);
+            EXPECT_EQ(QApplication::focusWidget(), dialogo.DBGrid1->View());
+            dialogo.Query->Last();
+            escolhido = dialogo.Query->FieldByName(u"CODIGO_BANCO").Value();
+            ui::testing::Find(&dialogo, QString::fromLatin1(outroControle))->setFocus();
+            ui::testing::PressKey(&dialogo, Qt::Key_Return);
+        });
+        EXPECT_EQ(dialogo.Open(kSql, 1, 2, contendo, pgWordSearch), escolhido);
+    };
+    auto dialogo2 = ui::MakeForm<TF_PesquisaGlobal2>();
+    escolheComEnter(*dialogo2, 1, "DBGrid1");
+    auto dialogo5 = ui::MakeForm<TF_PesquisaGlobal5>();
+    escolheComEnter(*dialogo5, 3, "ComboBox1");
+}
+
 TEST_F(PesquisaGlobalTest, LookupDialogsAreCreatedAtTheLibrarysLoad)
 {
     core::CreateGlobalForms();

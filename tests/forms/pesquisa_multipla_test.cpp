@@ -39,6 +39,16 @@ protected:
         std::sort(codigos.begin(), codigos.end());
         return codigos;
     }
+    // The oldest dialog over the banks, the word compared with the name.
+    static ui::FormPtr<TF_PesquisaGlobal> DialogoAntigoPorNome()
+    {
+        auto dialogo = ui::MakeForm<TF_PesquisaGlobal>();
+        dialogo->Query->SQL().Assign({QStringLiteral("SELECT CODIGO_BANCO, NOME FROM VORNA.DEMO_BANCO"),
+                                      QStringLiteral("WHERE UPPER(NOME) LIKE :WordSearch")});
+        dialogo->ResultField = 1;
+        dialogo->WordSearch = true;
+        return dialogo;
+    }
 };
 
 // Banks 997 and 998 inactive, the others active; SEL first for multiple selection.
@@ -47,11 +57,7 @@ const QString kSqlAtivo = QStringLiteral(
 
 TEST_F(PesquisaMultiplaTest, OldestDialogFillsItsWordParameterByTheSearchMode)
 {
-    auto dialogo = ui::MakeForm<TF_PesquisaGlobal>();
-    dialogo->Query->SQL().Assign({QStringLiteral("SELECT CODIGO_BANCO, NOME FROM VORNA.DEMO_BANCO"),
-                                  QStringLiteral("WHERE UPPER(NOME) LIKE :WordSearch")});
-    dialogo->ResultField = 1;
-    dialogo->WordSearch = true;
+    auto dialogo = DialogoAntigoPorNome();
     WhileModal([&] {
         EXPECT_TRUE(dialogo->Word_Search->Text().isEmpty()) << "cleared at every show";
         EXPECT_EQ(Codigos(*dialogo->Query).size(), 5);
@@ -86,6 +92,19 @@ TEST_F(PesquisaMultiplaTest, OldestDialogFillsItsWordParameterByTheSearchMode)
     WhileModal([&] { ClickButton(dialogo.get(), "B_Cancela"); });
     EXPECT_TRUE(dialogo->Open().isNull());
     EXPECT_EQ(Bancos(), 5);
+}
+
+TEST_F(PesquisaMultiplaTest, OldestDialogSearchesWithEnterInItsPanelAndChoosesWithEnterInTheRows)
+{
+    auto dialogo = DialogoAntigoPorNome();
+    WhileModal([&] {
+        TypeInto(dialogo.get(), "Word_Search", "banco");
+        ui::testing::PressKey(dialogo.get(), Qt::Key_Return);
+        EXPECT_EQ(Codigos(*dialogo->Query), QList<int>{1});
+        EXPECT_EQ(QApplication::focusWidget(), dialogo->DBGrid1->View());
+        ui::testing::PressKey(dialogo.get(), Qt::Key_Return);
+    });
+    EXPECT_EQ(dialogo->Open().toInt(), 1);
 }
 
 TEST_F(PesquisaMultiplaTest, OldestDialogTitleClickTogglesAndRestoresAFailingStatement)
@@ -213,6 +232,24 @@ TEST_F(PesquisaMultiplaTest, WordsAreBoundAndASingleFoundRowIsReturnedWhole)
     ASSERT_TRUE(linha);
     EXPECT_EQ(*linha, (QStringList{QStringLiteral("998"), QString::fromUtf8("D'AVILA 100% SEGURO")}));
     EXPECT_EQ(Bancos(), 5);
+}
+
+TEST_F(PesquisaMultiplaTest, AtivoInsideAnotherWordOpensTheListWithoutTheFlagFilter)
+{
+    auto dialogo = ui::MakeForm<TF_PesquisaGlobal5Report>();
+    dialogo->parametrosPesquisa.Sql =
+        QStringLiteral("SELECT CODIGO_BANCO, NOME, 'Inativo desde' NATIVO_OBS FROM VORNA.DEMO_BANCO");
+    WhileModal([&] {
+        EXPECT_FALSE(dialogo->pnlAtivo->isVisible());
+        EXPECT_EQ(dialogo->Query->RecordCount(), 5) << "no flag filter: every row";
+        dialogo->Word_Search->clear();
+        TypeInto(dialogo.get(), "Word_Search", "bradesco");
+        ClickButton(dialogo.get(), "B_Localiza");  // one row: chosen at once
+    });
+    const std::optional<QStringList> linha = dialogo->Open();
+    ASSERT_TRUE(linha);
+    EXPECT_EQ(linha->value(0), QStringLiteral("237"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 TEST_F(PesquisaMultiplaTest, AFailingQueryIsShownAndTheParametersReset)

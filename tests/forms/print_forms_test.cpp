@@ -5,6 +5,9 @@
 #include "forms/print_form.h"
 #include "forms/print_form5.h"
 #include "support/ui_testing.h"
+#include "platform/data/datasource.h"
+#include "platform/data/memtable.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/translation.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +27,17 @@ public:
         E_Filtro = new ui::Edit(this, QStringLiteral("E_Filtro"));
         M_Observacao = new ui::Memo(this, QStringLiteral("M_Observacao"));
         E_Final = new ui::Edit(this, QStringLiteral("E_Final"));
+        Filiais.AddFieldDef(QStringLiteral("CODIGO"), data::ftInteger);
+        Filiais.AddFieldDef(QStringLiteral("NOME"), data::ftString, 40);
+        Filiais.AddFieldDef(QStringLiteral("UF"), data::ftString, 2);
+        Filiais.CreateDataSet();
+        Filiais.Append();
+        Filiais.FieldByName(u"NOME").SetValue(QStringLiteral("Matriz"));
+        Filiais.Post();
+        DS_Filiais.SetDataSet(&Filiais);
+        DBGrid1 = new ui::DBGrid(this, QStringLiteral("DBGrid1"), &DS_Filiais);
+        for (const char* campo : {"CODIGO", "NOME", "UF"})
+            DBGrid1->AddColumn(QString::fromLatin1(campo));
         E_Filtro->OnExit = [this] { ++exitChecks; };
         this->B_Visualiza->OnClick = [this] {
             ++previews;
@@ -38,6 +52,9 @@ public:
     ui::Edit* E_Filtro;
     ui::Memo* M_Observacao;
     ui::Edit* E_Final;
+    data::MemTable Filiais;
+    data::DataSource DS_Filiais;
+    ui::DBGrid* DBGrid1;
     int previews = 0;
     int prints = 0;
     int exitChecks = 0;
@@ -89,6 +106,21 @@ TYPED_TEST(PrintForms, EnterMovesToTheNextControlAndOnlyTheNewerFormLeavesItToMe
     EXPECT_EQ(QApplication::focusWidget(), memoKeepsEnter ? static_cast<QWidget*>(form->M_Observacao)
                                                           : static_cast<QWidget*>(form->E_Final));
     EXPECT_EQ(form->M_Observacao->Text().contains(u'\n'), memoKeepsEnter);
+    form->Free();
+}
+
+TYPED_TEST(PrintForms, EnterInAGridMovesToItsNextColumnFromTheLastBackToTheFirst)
+{
+    auto* form = ui::Form::Create<TF_Relatorio_Teste<TypeParam>>(nullptr);
+    ui::testing::Activate(form);
+    form->DBGrid1->SetSelectedColumn(form->DBGrid1->Columns(0));
+    form->DBGrid1->setFocus();
+    for (const char* esperada : {"NOME", "UF", "CODIGO"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), form->DBGrid1) << "the grid keeps the focus";
+        ASSERT_NE(form->DBGrid1->SelectedColumn(), nullptr);
+        EXPECT_EQ(form->DBGrid1->SelectedColumn()->FieldName(), QString::fromLatin1(esperada));
+    }
     form->Free();
 }
 

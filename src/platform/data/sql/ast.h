@@ -57,6 +57,7 @@ struct Window {
 struct Expr {
     ExprKind kind = ExprKind::Null;
     int begin = 0, end = 0;  // source span (outer statement text)
+    int depth = 1;           // levels of the tree below and including this node
     QString text;
     NamePath path;
     std::vector<Expr*> args;
@@ -97,6 +98,7 @@ struct FromItem {
     QString joinType;  // "JOIN", "LEFT JOIN", "RIGHT JOIN", "FULL JOIN", "CROSS JOIN", "NATURAL JOIN"
     Expr* on = nullptr;
     std::vector<Name> usingColumns;
+    int depth = 1;  // a join is one level over its sides
 };
 
 struct Query {
@@ -118,6 +120,9 @@ struct Query {
     Expr* fetchFirst = nullptr;
     bool forUpdate = false;
     bool noWait = false;
+    // The deepest expression or join of the query; a set operation is one
+    // level over its branches.
+    int depth = 0;
 };
 
 // Owns every node of one translation.

@@ -153,6 +153,11 @@ std::optional<double> DayNumber(const QString& text)
 
 } // namespace
 
+NestingGuard Emitter::Deeper()
+{
+    return NestingGuard(depth_, [this] { Refuse(TooDeepConstruct()); });
+}
+
 Emitter::Emitter(Dialect dialect, Statement& statement, QStringView statementText)
     : dialect_(dialect), statement_(statement), text_(statementText)
 {
@@ -283,6 +288,7 @@ void Emitter::EmitArgs(const std::vector<Expr*>& args, std::size_t from, QString
 
 void Emitter::Emit(const Expr* e, int required, QString& out)
 {
+    const NestingGuard level = Deeper();
     const int precedence = PrecedenceOf(e);
     const bool parens = precedence < required;
     if (parens)
@@ -348,7 +354,11 @@ void Emitter::Emit(const Expr* e, int required, QString& out)
             Emit(e->args[0], PrecNot, out);
         } else {
             out += e->text;
+            const qsizetype operand = out.size();
             Emit(e->args[0], PrecUnary, out);
+            // "- -1" written "--1" would start a comment.
+            if (e->text == u"-" && out.size() > operand && out[operand] == u'-')
+                out.insert(operand, u' ');
         }
         break;
     case ExprKind::Binary: {
@@ -733,6 +743,7 @@ void Emitter::EmitQuery(const Query* q, bool topLevel, QString& out)
         out += u' ';
     }
     if (!q->setOp.isEmpty()) {
+        const NestingGuard level = Deeper();
         if (!q->left->setOp.isEmpty())
             EmitQuery(q->left, topLevel, out);
         else if (!q->left->orderBy.empty() || q->left->fetchFirst || q->left->offset)
@@ -816,6 +827,7 @@ void Emitter::EmitSelectCore(const Query* q, bool topLevel, QString& out)
 
 void Emitter::EmitFrom(const FromItem* item, QString& out)
 {
+    const NestingGuard level = Deeper();
     switch (item->kind) {
     case FromItem::Kind::Table:
         out += TableName(item->table);

@@ -2,6 +2,7 @@
 // Writes the backend SQL of a parsed tree: names, placeholders, Oracle
 // functions and operators rewritten for SQLite or PostgreSQL.
 #include "platform/data/sql/ast.h"
+#include "platform/data/sql/tokenizer.h"
 
 #include <QHash>
 
@@ -48,6 +49,8 @@ private:
     int ParamPlaceholder(const QString& name);
     int ClientPlaceholder(int clientCall);
     static QString ItemName(const SelectItem& item, QStringView source, bool* quoted);
+    // One node deeper for the life of the guard.
+    NestingGuard Deeper();
 
     Dialect dialect_;
     Statement& statement_;
@@ -56,6 +59,9 @@ private:
     QHash<int, int> clients_;      // client call -> placeholder
     int subqueryAliases_ = 0;
     bool ddlMode_ = false;
+    // Nodes being emitted inside each other: a tree deeper than the parser
+    // lets through is refused instead of walked.
+    int depth_ = 0;
 };
 
 } // namespace ne::data::sql

@@ -94,6 +94,22 @@ bool IsClockWord(QStringView word)
         || word == u"CURRENT_TIMESTAMP" || word == u"LOCALTIMESTAMP";
 }
 
+int DeepestOf(const std::vector<Expr*>& exprs)
+{
+    int depth = 0;
+    for (const Expr* e : exprs)
+        depth = std::max(depth, e->depth);
+    return depth;
+}
+
+int DeepestOf(const std::vector<OrderItem>& items)
+{
+    int depth = 0;
+    for (const OrderItem& item : items)
+        depth = std::max(depth, item.expr->depth);
+    return depth;
+}
+
 } // namespace
 
 bool IsReservedWord(QStringView upperWord)
@@ -227,7 +243,47 @@ Expr* Parser::Finish(Expr* expr) const
 {
     if (position_ > 0)
         expr->end = tokens_[position_ - 1].end;
+    int below = DeepestOf(expr->args);
+    if (expr->query)
+        below = std::max(below, expr->query->depth);
+    if (expr->over) {
+        below = std::max(below, DeepestOf(expr->over->partition));
+        if (expr->over->order)
+            below = std::max(below, DeepestOf(*expr->over->order));
+    }
+    expr->depth = below + 1;
+    CheckDepth(expr->depth);
     return expr;
+}
+
+void Parser::CheckDepth(int depth) const
+{
+    if (depth > kMaxNesting)
+        Refuse(TooDeepConstruct());
+}
+
+NestingGuard Parser::Deeper()
+{
+    return NestingGuard(context_.nesting, [this] { Refuse(TooDeepConstruct()); });
+}
+
+void Parser::MeasureQuery(Query* q) const
+{
+    int depth = 0;
+    if (!q->setOp.isEmpty())
+        depth = std::max(q->left->depth, q->right->depth) + 1;
+    for (const SelectItem& item : q->items)
+        depth = std::max(depth, item.expr->depth);
+    for (const FromItem* from : q->from)
+        depth = std::max(depth, from->depth);
+    for (const Expr* e : {q->where, q->having, q->offset, q->fetchFirst})
+        if (e)
+            depth = std::max(depth, e->depth);
+    depth = std::max({depth, DeepestOf(q->groupBy), DeepestOf(q->orderBy)});
+    for (const auto& [name, sub] : q->with)
+        depth = std::max(depth, sub->depth);
+    q->depth = depth;
+    CheckDepth(depth);
 }
 
 Expr* Parser::ParseExpr()
@@ -264,6 +320,7 @@ Expr* Parser::ParseAnd()
 Expr* Parser::ParseNot()
 {
     if (AtKeyword("NOT")) {
+        const NestingGuard level = Deeper();
         const int begin = Next().begin;
         Expr* e = NewExpr(ExprKind::Unary, begin);
         e->text = QStringLiteral("NOT");
@@ -372,6 +429,7 @@ Expr* Parser::ParseMultiplicative()
 Expr* Parser::ParseUnary()
 {
     if (AtOperator("-") || AtOperator("+")) {
+        const NestingGuard level = Deeper();
         const Token& t = Next();
         Expr* e = NewExpr(ExprKind::Unary, t.begin);
         e->text = TokenText(t);
@@ -725,6 +783,7 @@ Window* Parser::ParseOver()
 
 Expr* Parser::ParseCase(int begin)
 {
+    const NestingGuard level = Deeper();
     Expr* e = NewExpr(ExprKind::Case, begin);
     if (!AtKeyword("WHEN")) {
         e->caseHasSubject = true;
@@ -863,6 +922,7 @@ Query* Parser::ParseQuery()
         set->setOp = op;
         set->left = left;
         set->right = ParseSetOperand();
+        MeasureQuery(set);
         left = set;
     }
     if (AtKeyword("ORDER")) {
@@ -902,6 +962,7 @@ Query* Parser::ParseQuery()
             Refuse(QStringLiteral("FOR UPDATE WAIT/SKIP LOCKED"));
     }
     left->with = std::move(with);
+    MeasureQuery(left);
     return left;
 }
 
@@ -947,6 +1008,7 @@ Query* Parser::ParseSelectCore()
         q->having = ParseExpr();
     if (AtKeyword("MODEL") || AtKeyword("PIVOT") || AtKeyword("UNPIVOT"))
         Refuse(IdentifierName(Peek(), source_));
+    MeasureQuery(q);
     return q;
 }
 
@@ -1001,6 +1063,8 @@ FromItem* Parser::ParseTableReference()
         }
         item->kind = FromItem::Kind::Subquery;
         item->query = ParseQuery();
+        item->depth = item->query->depth + 1;
+        CheckDepth(item->depth);
         ExpectOperator(")");
         ParseAliasOf(item);
         return item;
@@ -1077,6 +1141,8 @@ FromItem* Parser::ParseFromItem()
                 join->on = ParseExpr();
             }
         }
+        join->depth = std::max({join->left->depth, join->right->depth, join->on ? join->on->depth : 0}) + 1;
+        CheckDepth(join->depth);
         left = join;
     }
 }

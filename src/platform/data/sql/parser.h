@@ -16,6 +16,9 @@ struct ParseContext {
     std::vector<ClientCall>* clientCalls = nullptr;
     std::vector<TableCall>* tableCalls = nullptr;
     int macroDepth = 0;
+    // Prefix operators and CASE being read inside each other (parentheses are
+    // bounded by the tokenizer).
+    int nesting = 0;
 };
 
 class Parser {
@@ -79,7 +82,13 @@ private:
     void ParseAliasOf(FromItem* item);
     std::vector<Expr*> ParseArgumentList();
     Expr* NewExpr(ExprKind kind, int begin);
+    // Sets the node's end and depth; refuses a tree deeper than kMaxNesting.
     Expr* Finish(Expr* expr) const;
+    void CheckDepth(int depth) const;
+    // The query's depth from its parts (each already measured).
+    void MeasureQuery(Query* query) const;
+    // One level of prefix operator or CASE for the life of the guard.
+    NestingGuard Deeper();
 
     ParseContext& context_;
     QStringView source_;

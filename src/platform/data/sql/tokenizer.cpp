@@ -40,18 +40,24 @@ bool SkipQuoted(QStringView s, int& i, QChar quote)
 
 } // namespace
 
+QString TooDeepConstruct()
+{
+    return QStringLiteral("expressão aninhada em mais de %1 níveis").arg(kMaxNesting);
+}
+
 TokenizeResult Tokenize(QStringView s, bool macroArgs)
 {
     TokenizeResult result;
     result.tokens.reserve(s.size() / 4 + 2);
     const int n = int(s.size());
-    auto fail = [&](const char* message, int pos) {
+    auto fail = [&](const QString& message, int pos) {
         if (result.error.isEmpty()) {
-            result.error = QString::fromUtf8(message);
+            result.error = message;
             result.errorPos = pos;
         }
     };
     int i = 0;
+    int openParentheses = 0;
     while (i < n) {
         const QChar c = s[i];
         if (c.isSpace()) {
@@ -70,7 +76,7 @@ TokenizeResult Tokenize(QStringView s, bool macroArgs)
             while (i + 1 < n && !(s[i] == u'*' && s[i + 1] == u'/'))
                 ++i;
             if (i + 1 >= n) {
-                fail("comentário não terminado", start);
+                fail(QStringLiteral("comentário não terminado"), start);
                 i = n;
             } else {
                 i += 2;
@@ -83,12 +89,12 @@ TokenizeResult Tokenize(QStringView s, bool macroArgs)
             t.kind = TokenKind::String;
             i += c == u'\'' ? 1 : 2;
             if (!SkipQuoted(s, i, u'\''))
-                fail("literal de texto não terminado", t.begin);
+                fail(QStringLiteral("literal de texto não terminado"), t.begin);
         } else if (c == u'"') {
             t.kind = TokenKind::QuotedIdentifier;
             ++i;
             if (!SkipQuoted(s, i, u'"'))
-                fail("identificador entre aspas não terminado", t.begin);
+                fail(QStringLiteral("identificador entre aspas não terminado"), t.begin);
         } else if (IsIdentifierStart(c)) {
             t.kind = TokenKind::Identifier;
             while (i < n && IsIdentifierPart(s[i]))
@@ -148,7 +154,11 @@ TokenizeResult Tokenize(QStringView s, bool macroArgs)
             } else {
                 static const QStringView single = u"(),.;+-*/=<>@%";
                 if (!single.contains(c))
-                    fail("caractere inesperado", i);
+                    fail(QStringLiteral("caractere inesperado"), i);
+                if (c == u'(' && ++openParentheses > kMaxNesting)
+                    fail(QStringLiteral("parênteses aninhados em mais de %1 níveis").arg(kMaxNesting), i);
+                else if (c == u')' && openParentheses > 0)
+                    --openParentheses;
                 ++i;
             }
         }

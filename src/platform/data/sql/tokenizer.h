@@ -9,6 +9,33 @@
 
 namespace ne::data::sql {
 
+// How deep a statement may nest: parentheses open at once, and levels of an
+// expression tree (each operator, call, CASE or sub-select one level). The
+// parser and the emitters walk the tree recursively, so a deeper text is
+// refused with a clear message instead of running out of stack.
+constexpr int kMaxNesting = 256;
+// The construct named when a tree is deeper than that.
+QString TooDeepConstruct();
+
+// One level deeper in `depth` while the guard lives; past kMaxNesting
+// `refuse` is called instead (it throws).
+class NestingGuard {
+public:
+    template <class Refuse>
+    NestingGuard(int& depth, Refuse refuse) : depth_(depth)
+    {
+        if (depth_ >= kMaxNesting)
+            refuse();
+        ++depth_;
+    }
+    ~NestingGuard() { --depth_; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+private:
+    int& depth_;
+};
+
 enum class TokenKind {
     End,
     Identifier,        // NOME, nome (compared case-insensitively)
@@ -36,7 +63,8 @@ struct TokenizeResult {
 };
 
 // Lenient: an unterminated literal or comment runs to the end of the text and
-// is reported in `error` (ParamNames still works on such a text).
+// is reported in `error` (ParamNames still works on such a text); so are
+// parentheses nested deeper than kMaxNesting.
 TokenizeResult Tokenize(QStringView source, bool macroArgs = false);
 
 // Text of a token as a value.

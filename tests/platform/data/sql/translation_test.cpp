@@ -100,6 +100,9 @@ TEST(Translation, OracleFunctionsAndOperators)
          "SELECT -(\"A\" + \"B\") * \"C\" - \"D\" AS \"X\" FROM \"T\""},
         {"select a - (b - c) x from t", "SELECT \"A\" - (\"B\" - \"C\") AS \"X\" FROM \"T\"",
          "SELECT \"A\" - (\"B\" - \"C\") AS \"X\" FROM \"T\""},
+        // Two minus signs never touch: "--" would start a comment.
+        {"select -(-a) x from t where b = 1", "SELECT - -\"A\" AS \"X\" FROM \"T\" WHERE \"B\" = 1",
+         "SELECT - -\"A\" AS \"X\" FROM \"T\" WHERE \"B\" = 1"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Sqlite(QString::fromUtf8(c.house)), c.sqlite) << c.house;
