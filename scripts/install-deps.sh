@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs every package the build, the tests and the benchmarks need.
-# Safe to run again: apt-get skips what is already installed.
+# Packages are named by their real Debian names (never a virtual name, which
+# dpkg never reports installed), so once everything is there a run asks for
+# no root, no network and no package lock: it only reads dpkg's list.
 set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git python3
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
-  qt6-httpserver-dev qt6-websockets-dev qt6-serialport-dev libqt6svg6-dev libxkbcommon-dev
+  qt6-httpserver-dev qt6-websockets-dev qt6-serialport-dev qt6-svg-dev libxkbcommon-dev
   libsqlite3-dev libpq-dev
   libpugixml-dev libxml2-dev libxmlsec1-dev libssl-dev
   libxlsxwriter-dev libqpdf-dev libzip-dev zlib1g-dev libjpeg-dev
@@ -24,12 +26,21 @@ for p in "${PACKAGES[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
-  echo "install-deps: everything is installed"
   exit 0
 fi
 
 SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    SUDO="sudo"
+  else
+    echo "install-deps: faltam os pacotes: ${missing[*]}" >&2
+    echo "Instale-os como root (ou com sudo) e rode de novo:" >&2
+    echo "  sudo apt-get update && sudo apt-get install --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+echo "install-deps: instalando ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2

@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release and runs the host on the
-# embedded default database. Extra arguments go to the host.
+# embedded default database. Arguments go to the host. The build writes to
+# build/release/build.log, so that what the terminal shows is the host's own
+# output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh release
+log=build/release/build.log
+mkdir -p build/release
+echo "Compilando a versão release (registro em $log)..." >&2
+if ! bash scripts/build.sh release >"$log" 2>&1; then
+  tail -n 20 "$log" >&2
+  echo "A compilação falhou; o registro completo está em $log" >&2
+  exit 1
+fi
 # The main job: the workbench on the demo database. Without a display the
 # window cannot be shown, so the host reports the handshake instead.
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "(no display: running offscreen)" >&2
-  export QT_QPA_PLATFORM=offscreen
-  [ $# -gt 0 ] || set -- status
+if [ $# -eq 0 ]; then
+  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+    set -- status
+  else
+    set -- workbench
+  fi
 fi
-[ $# -gt 0 ] || set -- workbench
 exec build/release/host/notaentrada-host "$@"

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Starts a throwaway PostgreSQL 15 cluster for the tests on 127.0.0.1 and
-# prints its connection string. Running it again reuses the running cluster.
+# Starts a throwaway PostgreSQL 15 cluster on 127.0.0.1 and prints the
+# connection string of one of its databases. Running it again reuses the
+# running cluster.
+#   scripts/start-postgres.sh [DATABASE]
+#   DATABASE    the database the string names (default: postgres, the
+#               server's own, which the tests use to make theirs); the host's
+#               init-db creates it when it does not exist
 #   NE_PG_DIR   cluster folder (default: /tmp/notaentrada-pg)
 #   NE_PG_PORT  port (default: 54329)
 set -euo pipefail
+
+DATABASE=${1:-postgres}
 
 PG_DIR=${NE_PG_DIR:-/tmp/notaentrada-pg}
 PG_PORT=${NE_PG_PORT:-54329}
 PG_BIN=/usr/lib/postgresql/15/bin
 
 if [ ! -x "$PG_BIN/initdb" ]; then
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends postgresql-15 postgresql-client-15 >&2
+  bash "$(dirname "$0")/install-deps.sh" >&2
 fi
 
 # The server refuses to run as root; use the postgres account then.
@@ -55,4 +59,4 @@ elif [ "$HBA_CHANGED" -eq 1 ]; then
   as_owner "$PG_BIN/pg_ctl" -D "$PG_DIR" reload >/dev/null
 fi
 
-echo "host=127.0.0.1 port=$PG_PORT user=$OWNER dbname=postgres"
+echo "host=127.0.0.1 port=$PG_PORT user=$OWNER dbname=$DATABASE"

@@ -8,6 +8,7 @@
 #include "core/u_vorna_log.h"
 
 #include "platform/data/connection.h"
+#include "platform/data/connection_string.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
@@ -41,6 +42,19 @@ QString LanguageName(ne::ui::Language language)
     case ne::ui::Language::English: return QStringLiteral("inglês");
     default: return QStringLiteral("português");
     }
+}
+
+// A session parameter line as the status shows it: a password (any name that
+// says so) as ***, the connection string of SERVER NAME without its own.
+QString ParametroSemSegredo(const QString& linha)
+{
+    const qsizetype igual = linha.indexOf(u'=');
+    const QString nome = linha.left(igual);
+    if (nome.contains(u"PASSWORD", Qt::CaseInsensitive) || nome.contains(u"SENHA", Qt::CaseInsensitive))
+        return nome + QStringLiteral("=***");
+    if (nome.compare(u"SERVER NAME", Qt::CaseInsensitive) == 0)
+        return nome + u'=' + ne::data::MaskConnectionString(linha.mid(igual + 1));
+    return linha;
 }
 
 } // namespace
@@ -119,10 +133,8 @@ QString EstadoSessao()
     const ne::data::Database& database = *DataModule_Library->Database1;
     QStringList linhas;
     linhas << QStringLiteral("Parâmetros da sessão:");
-    for (const QString& linha : database.Params()) {
-        const bool senha = ne::StartsText(u"PASSWORD=", linha);
-        linhas << QStringLiteral("  ") + (senha ? QStringLiteral("PASSWORD=***") : linha);
-    }
+    for (const QString& linha : database.Params())
+        linhas << QStringLiteral("  ") + ParametroSemSegredo(linha);
     const ne::ui::Language idioma = DataModule_Library->siLangDispatcher_Main.ActiveLanguage();
     linhas << QStringLiteral("Idioma: %1 (%2)").arg(int(idioma)).arg(LanguageName(idioma));
     const int empresa = EmpresaAtual();

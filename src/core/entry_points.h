@@ -41,8 +41,9 @@ void MostraNotaEntrada(ne::ui::Form* form, bool modal);
 void FinalizaModulo();
 
 // The handshake's result as the host's status shows it: the adopted
-// parameters (PASSWORD masked), the language, the current company and the
-// server's date and time.
+// parameters (every password masked, also the one inside the connection
+// string of SERVER NAME), the language, the current company and the server's
+// date and time.
 QString EstadoSessao();
 
 } // namespace ne::core

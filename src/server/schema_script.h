@@ -13,8 +13,8 @@
 
 namespace ne::server {
 
-// A statement house SQL cannot say (a trigger), written once per backend;
-// it runs after every schema's DDL.
+// A statement house SQL cannot say (a trigger, a server function, a view
+// over one), written once per backend; it runs after every schema's DDL.
 struct BackendStatement {
     QString sqlite;
     QString postgres;

@@ -6,6 +6,7 @@
 #include <functional>
 
 namespace ne::data {
+class Connection;
 class Database;
 }
 
@@ -33,6 +34,13 @@ enum class Contents { SchemaAndSeed, WithDemo };
 // whole of it back where the backend allows (DDL on PostgreSQL) and passes the
 // database's error on.
 void CreateStandInDatabase(ne::data::Database& db, Contents contents = Contents::WithDemo);
+
+// Gives `connection` its own rows of the session hand-over table
+// VORNA.VORNA_SESSION, as the shared database's temporary table does: rows
+// only this connection sees, gone when it closes. A host opens it before
+// writing its session rows; on SQLite, rows written without it are refused
+// (PostgreSQL makes the table at the first row written). Idempotent.
+void OpenSessionTable(ne::data::Connection& connection);
 
 // Whether the stand-in's schemas are already there (its configuration table
 // can be read).

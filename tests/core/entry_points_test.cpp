@@ -186,6 +186,7 @@ TEST_F(EntryPoints, LibExitWritesTheAuditRowsHeldForTheHostsTransaction)
 
 TEST_F(EntryPoints, StatusShowsTheHandshakeWithThePasswordMasked)
 {
+    ne::server::OpenSessionTable(host.Conn());
     Params params;
     params.CreateParam(ne::data::ftString, "V").SetAsString("segredo-do-host");
     host.Db().ExecSQL("INSERT INTO VORNA.VORNA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*PASSWORD', :V, 1)", params);

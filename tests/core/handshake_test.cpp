@@ -30,6 +30,7 @@ protected:
     {
         ne::ui::App();
         InicializaModulo();
+        ne::server::OpenSessionTable(host.Conn());
     }
     void TearDown() override { FinalizaModulo(); }
 
@@ -37,25 +38,43 @@ protected:
     ne::test::StandInDb host{QStringLiteral("Host_Base")};
     ne::data::Database& Module() { return *DataModule_Library->Database1; }
 
-    void Row(const QString& name, const QString& value, double order)
+    static void Row(ne::data::Database& db, const QString& name, const QString& value, double order)
     {
         Params params;
         params.CreateParam(ne::data::ftString, "NAME").SetAsString(name);
         params.CreateParam(ne::data::ftString, "C_VALUE").SetAsString(value);
         params.CreateParam(ne::data::ftFloat, "N_VALUE").SetAsFloat(order);
-        host.Db().ExecSQL("INSERT INTO VORNA.VORNA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:NAME, :C_VALUE, :N_VALUE)",
-                          params);
+        db.ExecSQL("INSERT INTO VORNA.VORNA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:NAME, :C_VALUE, :N_VALUE)",
+                   params);
     }
-    QStringList RowsLeft()
+    void Row(const QString& name, const QString& value, double order) { Row(host.Db(), name, value, order); }
+    static QStringList RowsLeft(ne::data::Database& db)
     {
         Params none;
-        auto cursor = host.Db().OpenQuery("SELECT NAME FROM VORNA.VORNA_SESSION ORDER BY N_VALUE", none);
+        auto cursor = db.OpenQuery("SELECT NAME FROM VORNA.VORNA_SESSION ORDER BY N_VALUE", none);
         QStringList names;
         std::vector<QVariant> row;
         while (cursor->Fetch(row))
             names << row[0].toString();
         return names;
     }
+    QStringList RowsLeft() { return RowsLeft(host.Db()); }
+
+    // Another program on the same database, with a connection of its own; a
+    // host opens its session table before it writes its rows.
+    struct OtherHost {
+        explicit OtherHost(const ne::test::StandInDb& db, bool opensSessionTable = true)
+            : connection(db.Reconnect())
+        {
+            database.SetDatabaseName(QStringLiteral("Other_Host_Base"));
+            database.AdoptHandle(connection.get());
+            if (opensSessionTable)
+                ne::server::OpenSessionTable(*connection);
+        }
+        ~OtherHost() { database.ReleaseHandle(); }
+        std::unique_ptr<ne::data::Connection> connection;
+        ne::data::Database database;
+    };
 };
 
 TEST_F(Handshake, AdoptsTheHostsRowsInOrderAndConsumesThem)
@@ -87,6 +106,44 @@ TEST_F(Handshake, AdoptsTheHostsRowsInOrderAndConsumesThem)
     SincronizaBanco(&host.Conn());
     EXPECT_TRUE(Module().Params().isEmpty());
     EXPECT_EQ(ne::ui::LangDispatcher::Main().ActiveLanguage(), Language::Portuguese);
+}
+
+TEST_F(Handshake, TwoHostsStartingAtOnceEachHandOverTheirOwnParameters)
+{
+    OtherHost other(host);
+    Row("*BDE*LANGUAGE", "3", 1);
+    Row("*BDE*PASSWORD", "senha-do-primeiro", 2);
+    Row(other.database, "*BDE*LANGUAGE", "2", 1);
+    Row(other.database, "*BDE*PASSWORD", "senha-do-segundo", 2);
+
+    SincronizaBanco(&host.Conn());
+    EXPECT_EQ(Module().Params(), (QStringList{"LANGUAGE=3", "PASSWORD=senha-do-primeiro"}));
+    EXPECT_EQ(RowsLeft(other.database), (QStringList{"*BDE*LANGUAGE", "*BDE*PASSWORD"}));
+
+    SincronizaBanco(other.connection.get());
+    EXPECT_EQ(Module().Params(), (QStringList{"LANGUAGE=2", "PASSWORD=senha-do-segundo"}));
+    EXPECT_EQ(ne::ui::LangDispatcher::Main().ActiveLanguage(), Language::Spanish);
+    Module().ReleaseHandle();  // before the second host's connection goes
+}
+
+TEST_F(Handshake, NoRowOutlivesTheConnectionThatWroteIt)
+{
+    {
+        OtherHost gone(host);
+        Row(gone.database, "*BDE*PASSWORD", "senha-esquecida", 1);  // no module ever reads it
+        EXPECT_EQ(RowsLeft(gone.database), QStringList{"*BDE*PASSWORD"});
+        EXPECT_TRUE(RowsLeft().isEmpty());  // nor does anyone else see it meanwhile
+    }
+    OtherHost reader(host, false);
+    EXPECT_TRUE(RowsLeft(reader.database).isEmpty());
+}
+
+TEST_F(Handshake, TheEmbeddedFileItselfTakesNoSessionRow)
+{
+    if (host.IsPostgres())
+        GTEST_SKIP() << "the server makes each session's table at its first row";
+    OtherHost unopened(host, false);
+    EXPECT_THROW(Row(unopened.database, "*BDE*PASSWORD", "x", 1), ne::data::DatabaseError);
 }
 
 TEST_F(Handshake, BeforeDBSyncADatasetTriesToConnectWithNoParameters)

@@ -4,17 +4,6 @@
 
 namespace ne::data::backend {
 
-QString MaskConnectionString(const QString& serverName)
-{
-    QString masked = serverName;
-    static const QRegularExpression keyword(QStringLiteral("(password\\s*=\\s*)('([^'\\\\]|\\\\.)*'|\\S+)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    masked.replace(keyword, QStringLiteral("\\1***"));
-    static const QRegularExpression uriSecret(QStringLiteral("(://[^:/@]*):[^@/]*@"));
-    masked.replace(uriSecret, QStringLiteral("\\1:***@"));
-    return masked;
-}
-
 ColumnInfo ColumnFromDeclaredType(const QString& name, const QString& declaredType)
 {
     ColumnInfo column;

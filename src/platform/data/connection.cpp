@@ -1,5 +1,6 @@
 #include "platform/data/connection.h"
 
+#include "platform/data/connection_string.h"
 #include "platform/data/pg_connection.h"
 #include "platform/data/sqlite_connection.h"
 
@@ -8,30 +9,16 @@
 
 namespace ne::data {
 
-namespace {
-
-// "sqlite:/path", a bare path ending in .db/.sqlite, or ":memory:"; empty
-// when the name is a PostgreSQL conninfo or URI.
-QString SqlitePath(const QString& serverName)
-{
-    const QString name = serverName.trimmed();
-    if (name.startsWith(u"sqlite:", Qt::CaseInsensitive))
-        return name.mid(7);
-    if (name == u":memory:" || name.endsWith(u".db", Qt::CaseInsensitive)
-        || name.endsWith(u".sqlite", Qt::CaseInsensitive))
-        return name;
-    return {};
-}
-
-}  // namespace
-
 std::unique_ptr<Connection> Connection::Connect(const QString& serverName, const QString& user, const QString& password)
 {
     if (serverName.trimmed().isEmpty())
         throw DatabaseError(QStringLiteral("Nenhum servidor de banco de dados informado (SERVER NAME)"), {});
-    const QString sqlitePath = SqlitePath(serverName);
-    if (!sqlitePath.isEmpty())
-        return std::make_unique<SqliteConnection>(sqlitePath, user);
+    if (IsSqliteName(serverName)) {
+        const QString path = SqlitePath(serverName);
+        if (path.isEmpty())
+            throw DatabaseError(QStringLiteral("O nome do banco de dados SQLite não diz o arquivo (sqlite: sem caminho)"), {});
+        return std::make_unique<SqliteConnection>(path, user);
+    }
     return std::make_unique<PgConnection>(serverName, user, password);
 }
 

@@ -556,7 +556,7 @@ std::unique_ptr<Cursor> Database::OpenQuery(const QString& houseSql, const ne::d
         Binding binding(*this, *statement, params);
         Runner{*this, connection}.FillTableCalls(*statement, binding);
         return std::make_unique<ResultCursor>(connection, connection.Open(statement->sql, binding.PlaceholderValues()),
-                                              statement->columns);
+                                              statement->columns, statement->shownSql);
     } catch (const DatabaseError& error) {
         RethrowWithHouseSql(error, *statement);
     }

@@ -3,7 +3,7 @@
 // not bring every row to the client; values go as typed parameters.
 #include "platform/data/pg_connection.h"
 
-#include "platform/data/backend_util.h"
+#include "platform/data/connection_string.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -303,7 +303,7 @@ private:
         if (done_ || !connection_)
             return false;
         const std::string fetch = "FETCH FORWARD " + std::to_string(pageSize_) + " FROM " + name_;
-        auto result = connection_->Run(fetch, {}, false);
+        auto result = connection_->Run(fetch, {}, false, sql_);
         page_ = std::move(result.result);
         pageRow_ = 0;
         pageSize_ = std::min(pageSize_ * 4, 4000);
@@ -342,6 +342,11 @@ private:
 PgConnection::PgConnection(const QString& serverName, const QString& user, const QString& password)
     : serverName_(serverName)
 {
+    // libpq's own words on a string it cannot read may quote the password.
+    const QString problem = ConnectionStringProblem(serverName);
+    if (!problem.isEmpty())
+        throw DatabaseError(QStringLiteral("A cadeia de conexão do banco de dados não pôde ser lida: %1").arg(problem),
+                            {}, QStringLiteral("08001"));
     const QByteArray dbname = serverName.toUtf8();
     const QByteArray userBytes = user.toUtf8();
     const QByteArray passwordBytes = password.toUtf8();
@@ -366,7 +371,7 @@ PgConnection::PgConnection(const QString& serverName, const QString& user, const
         // a ping is up, so it was the login it refused.
         const bool serverUp = PQpingParams(keys.data(), values.data(), 1) == PQPING_OK;
         throw DatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados '%1': %2")
-                                .arg(backend::MaskConnectionString(serverName), message),
+                                .arg(MaskConnectionString(serverName), message),
                             {}, serverUp ? QStringLiteral("28000") : QStringLiteral("08001"));
     }
     PQsetErrorVerbosity(conn_, PQERRORS_DEFAULT);
@@ -394,7 +399,20 @@ void PgConnection::Command(const char* sql)
 }
 
 PgConnection::Result PgConnection::Run(const std::string& sql, const std::vector<QVariant>& params,
-                                       bool statementAtomic)
+                                       bool statementAtomic, const std::string& shownSql)
+{
+    try {
+        return RunAsIs(sql, params, statementAtomic);
+    } catch (const DatabaseError& error) {
+        const QString shown = QString::fromStdString(shownSql.empty() ? sql : shownSql);
+        if (error.Statement() == shown)
+            throw;
+        throw DatabaseError(error.DatabaseMessage(), shown, error.SqlState());
+    }
+}
+
+PgConnection::Result PgConnection::RunAsIs(const std::string& sql, const std::vector<QVariant>& params,
+                                           bool statementAtomic)
 {
     const bool savepoint = statementAtomic && InTransaction();
     if (savepoint)
@@ -433,7 +451,7 @@ std::unique_ptr<Cursor> PgConnection::Open(const std::string& backendSql, const 
     const std::string name = "ne_cursor_" + std::to_string(++cursorCounter_);
     // WITH HOLD: the rows stay readable after the transaction that opened
     // them commits, as a grid opened before a save keeps its list.
-    Run("DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + backendSql, params, true);
+    Run("DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + backendSql, params, true, backendSql);
     auto cursor = std::make_unique<PgCursor>(*this, name, backendSql);
     cursors_.insert(cursor.get());
     return cursor;

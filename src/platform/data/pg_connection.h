@@ -31,13 +31,18 @@ public:
     // A command without parameters whose failure raises DatabaseError.
     void Command(const char* sql);
     // Runs one statement; inside a transaction a failure undoes that
-    // statement alone (savepoint) so the transaction stays usable.
+    // statement alone (savepoint) so the transaction stays usable. Its
+    // errors name `shownSql`, the statement the caller gave, rather than the
+    // cursor and savepoint commands around it (empty: `sql` itself).
     struct Result;
-    Result Run(const std::string& sql, const std::vector<QVariant>& params, bool statementAtomic);
+    Result Run(const std::string& sql, const std::vector<QVariant>& params, bool statementAtomic,
+               const std::string& shownSql = {});
 
     void Forget(PgCursor* cursor) { cursors_.erase(cursor); }
 
 private:
+    Result RunAsIs(const std::string& sql, const std::vector<QVariant>& params, bool statementAtomic);
+
     QString serverName_;
     PGconn* conn_ = nullptr;
     ServerRegistry* registry_ = nullptr;

@@ -65,8 +65,9 @@ FieldType TypeOfFirstValue(const QVariant& value)
 }  // namespace
 
 ResultCursor::ResultCursor(Connection& connection, std::unique_ptr<Cursor> inner,
-                           const std::vector<sql::ColumnHint>& hints)
-    : inner_(std::move(inner)), columns_(inner_->Columns()), convert_(columns_.size(), false)
+                           const std::vector<sql::ColumnHint>& hints, QString shownSql)
+    : inner_(std::move(inner)), shownSql_(std::move(shownSql)), columns_(inner_->Columns()),
+      convert_(columns_.size(), false)
 {
     // Hints describe the select list item by item until the first *; past
     // it they cannot be matched to columns.
@@ -100,7 +101,7 @@ ResultCursor::ResultCursor(Connection& connection, std::unique_ptr<Cursor> inner
     if (!untyped)
         return;
     std::vector<QVariant> first;
-    if (inner_->Fetch(first))
+    if (FetchInner(first))
         peeked_ = std::move(first);
     else
         peekedEnd_ = true;
@@ -116,7 +117,7 @@ bool ResultCursor::Fetch(std::vector<QVariant>& row)
     if (peeked_) {
         row = std::move(*peeked_);
         peeked_.reset();
-    } else if (peekedEnd_ || !inner_->Fetch(row)) {
+    } else if (peekedEnd_ || !FetchInner(row)) {
         peekedEnd_ = true;
         return false;
     }
@@ -124,6 +125,15 @@ bool ResultCursor::Fetch(std::vector<QVariant>& row)
         if (convert_[i] && !row[i].isNull())
             row[i] = ConvertValue(row[i], columns_[i].type);
     return true;
+}
+
+bool ResultCursor::FetchInner(std::vector<QVariant>& row)
+{
+    try {
+        return inner_->Fetch(row);
+    } catch (const DatabaseError& error) {
+        throw DatabaseError(error.DatabaseMessage(), shownSql_, error.SqlState());
+    }
 }
 
 void ResultCursor::Close()

@@ -14,14 +14,20 @@ namespace ne::data {
 
 class ResultCursor final : public Cursor {
 public:
-    ResultCursor(Connection& connection, std::unique_ptr<Cursor> inner, const std::vector<sql::ColumnHint>& hints);
+    // A failure to read a row names `shownSql`, the statement as business
+    // code wrote it (secrets masked).
+    ResultCursor(Connection& connection, std::unique_ptr<Cursor> inner, const std::vector<sql::ColumnHint>& hints,
+                 QString shownSql);
 
     const std::vector<ColumnInfo>& Columns() const override { return columns_; }
     bool Fetch(std::vector<QVariant>& row) override;
     void Close() override;
 
 private:
+    bool FetchInner(std::vector<QVariant>& row);
+
     std::unique_ptr<Cursor> inner_;
+    QString shownSql_;
     std::vector<ColumnInfo> columns_;
     std::vector<bool> convert_;
     std::optional<std::vector<QVariant>> peeked_;

@@ -1,5 +1,6 @@
-// System schema: configuration, the host's session hand-over table, the
-// companies a session may see, the IN-list work table and the audit log.
+// System schema: configuration, the companies a session may see, the IN-list
+// work table and the audit log (the host's session hand-over table is in
+// vorna_session.cpp).
 #include "server/schema_script.h"
 
 namespace ne::server {
@@ -27,11 +28,6 @@ const SchemaRegistrar kVorna({
             INICIO_IMPOSTO_ENTRADA_AUTO DATE,
             DATA_SISTEMA_CUSTO_NE DATE,
             PRIMARY KEY (ID_CONFIG)))"),
-        // Rows the host leaves for the module ("*BDE*<name>", value, order).
-        QStringLiteral(R"(CREATE TABLE VORNA.VORNA_SESSION (
-            NAME VARCHAR2(100) NOT NULL,
-            C_VALUE VARCHAR2(4000),
-            N_VALUE NUMBER(10)))"),
         QStringLiteral(R"(CREATE TABLE VORNA.EMPRESAS_PERMITIDAS (
             CODIGO_EMPRESA NUMBER(4) NOT NULL,
             PRIMARY KEY (CODIGO_EMPRESA)))"),

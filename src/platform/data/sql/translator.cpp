@@ -1,5 +1,7 @@
 #include "platform/data/sql/translator.h"
 
+#include "platform/data/connection_string.h"
+
 #include "platform/data/sql/statement.h"
 #include "platform/data/sql/tokenizer.h"
 
@@ -30,19 +32,120 @@ std::vector<QString> ParamNames(QStringView houseSql)
     return names;
 }
 
+namespace {
+
+bool SaysPassword(QStringView text)
+{
+    for (const char* word : {"PASSWORD", "SENHA", "PWD"})
+        if (text.contains(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// A column, parameter-row name or key that says it holds a password:
+// SENHA = '...', '*BDE*PASSWORD', '...'.
+bool NamesPassword(const Token& token, QStringView sql)
+{
+    const bool nameLike = token.kind == TokenKind::Identifier || token.kind == TokenKind::QuotedIdentifier ||
+                          token.kind == TokenKind::String;
+    return nameLike && SaysPassword(token.Raw(sql));
+}
+
+bool IsValue(const Token& token)
+{
+    return token.kind == TokenKind::String || token.kind == TokenKind::Number;
+}
+
+// The tokens of the groups of a parenthesised list at `open` (its '('), one
+// group per top-level comma: [first, last) token indices.
+std::vector<std::pair<std::size_t, std::size_t>> ListItems(const std::vector<Token>& ts, QStringView sql,
+                                                           std::size_t open)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> items;
+    int depth = 0;
+    std::size_t first = open + 1;
+    for (std::size_t i = open; i < ts.size() && ts[i].kind != TokenKind::End; ++i) {
+        if (IsOperator(ts[i], sql, "("))
+            ++depth;
+        else if (IsOperator(ts[i], sql, ")") && --depth == 0) {
+            items.emplace_back(first, i);
+            break;
+        } else if (depth == 1 && IsOperator(ts[i], sql, ",")) {
+            items.emplace_back(first, i);
+            first = i + 1;
+        }
+    }
+    return items;
+}
+
+// INSERT ... (COLUNA, SENHA) VALUES ('a', 'b'): the values in the place of a
+// password column.
+void MarkInsertedPasswords(const std::vector<Token>& ts, QStringView sql, std::vector<bool>& secret)
+{
+    for (std::size_t v = 1; v + 1 < ts.size(); ++v) {
+        if (!IsKeyword(ts[v], sql, "VALUES") || !IsOperator(ts[v - 1], sql, ")") ||
+            !IsOperator(ts[v + 1], sql, "("))
+            continue;
+        std::size_t open = v - 1;
+        for (int depth = 0;; --open) {
+            if (IsOperator(ts[open], sql, ")"))
+                ++depth;
+            else if (IsOperator(ts[open], sql, "(") && --depth == 0)
+                break;
+            if (open == 0)
+                return;
+        }
+        const auto columns = ListItems(ts, sql, open);
+        const auto values = ListItems(ts, sql, v + 1);
+        for (std::size_t k = 0; k < columns.size() && k < values.size(); ++k) {
+            bool passwordColumn = false;
+            for (std::size_t c = columns[k].first; c < columns[k].second; ++c)
+                passwordColumn = passwordColumn || NamesPassword(ts[c], sql);
+            for (std::size_t i = values[k].first; passwordColumn && i < values[k].second; ++i)
+                secret[i] = secret[i] || IsValue(ts[i]);
+        }
+    }
+}
+
+} // namespace
+
 QString MaskSecrets(QStringView houseSql)
 {
-    const TokenizeResult tokens = Tokenize(houseSql);
+    const std::vector<Token> ts = Tokenize(houseSql).tokens;
+    std::vector<bool> secret(ts.size(), false);
+    for (std::size_t i = 0; i < ts.size(); ++i) {
+        const bool afterIdentifiedBy =
+            i >= 2 && IsKeyword(ts[i - 2], houseSql, "IDENTIFIED") && IsKeyword(ts[i - 1], houseSql, "BY");
+        const bool valueOfPasswordName =
+            i >= 2 && IsValue(ts[i]) && NamesPassword(ts[i - 2], houseSql) &&
+            (IsOperator(ts[i - 1], houseSql, "=") || IsOperator(ts[i - 1], houseSql, ":=") ||
+             IsOperator(ts[i - 1], houseSql, "=>") || IsOperator(ts[i - 1], houseSql, "<>") ||
+             IsOperator(ts[i - 1], houseSql, "!=") ||
+             (ts[i - 2].kind == TokenKind::String && IsOperator(ts[i - 1], houseSql, ",")));
+        secret[i] = ts[i].kind != TokenKind::End && (afterIdentifiedBy || valueOfPasswordName);
+    }
+    MarkInsertedPasswords(ts, houseSql, secret);
+
     QString masked;
     int copied = 0;
-    const auto& ts = tokens.tokens;
-    for (std::size_t i = 0; i + 2 < ts.size(); ++i) {
-        if (IsKeyword(ts[i], houseSql, "IDENTIFIED") && IsKeyword(ts[i + 1], houseSql, "BY")
-            && ts[i + 2].kind != TokenKind::End) {
-            masked += houseSql.mid(copied, ts[i + 2].begin - copied);
-            masked += QLatin1String("***");
-            copied = ts[i + 2].end;
+    for (std::size_t i = 0; i < ts.size(); ++i) {
+        QString replacement;
+        if (secret[i]) {
+            replacement = QStringLiteral("***");
+        } else if (ts[i].kind == TokenKind::String &&
+                   (SaysPassword(ts[i].Raw(houseSql)) || ts[i].Raw(houseSql).contains(u"://"))) {
+            // A connection string written into the statement.
+            const QString value = StringValue(ts[i], houseSql);
+            const QString shown = MaskConnectionString(value);
+            if (shown == value)
+                continue;
+            replacement = u'\'' + QString(shown).replace(u'\'', QStringLiteral("''")) + u'\'';
+        } else {
+            continue;
         }
+        masked += houseSql.mid(copied, ts[i].begin - copied);
+        masked += replacement;
+        copied = ts[i].end;
     }
     if (copied == 0)
         return houseSql.toString();

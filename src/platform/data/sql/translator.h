@@ -39,8 +39,11 @@ namespace ne::data::sql {
 // as first written.
 std::vector<QString> ParamNames(QStringView houseSql);
 
-// The text with the secret of any IDENTIFIED BY replaced by ***, for error
-// messages and logs.
+// The text with its secrets replaced by ***, for error messages and logs:
+// what follows IDENTIFIED BY; a literal or number given to a name that says
+// password (SENHA = '...', PASSWORD => '...', a VALUES place of a password
+// column, '*BDE*PASSWORD', '...'); the password inside a connection string
+// written as a literal.
 QString MaskSecrets(QStringView houseSql);
 
 // SQLite's name of a schema-qualified table: "VORNA_MAT__NOTA_ENTRADA".
