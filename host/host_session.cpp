@@ -1,18 +1,114 @@
 #include "host_session.h"
 
 #include "server/stand_in.h"
+#include "platform/data/connection_string.h"
 #include "platform/util/settings.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <libpq-fe.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
 
 namespace ne::host {
 namespace {
 
-bool IsSqlite(const QString& serverName)
+[[noreturn]] void Fail(const QString& message)
 {
-    return serverName.startsWith(QStringLiteral("sqlite:")) || serverName.endsWith(QStringLiteral(".db")) ||
-           serverName.endsWith(QStringLiteral(".sqlite"));
+    throw std::runtime_error(message.toStdString());
+}
+
+// The SQLite file must be one, or not be there yet (then it is created only
+// when asked to).
+void CheckSqliteFile(const QString& path, HostDatabase::WhenMissing whenMissing)
+{
+    if (path == u":memory:")
+        return;
+    const QFileInfo file(path);
+    if (file.isDir())
+        Fail(QStringLiteral("%1 é uma pasta, não um banco de dados SQLite.").arg(path));
+    if (!file.exists()) {
+        if (whenMissing == HostDatabase::WhenMissing::Refuse)
+            Fail(QStringLiteral("O banco de dados %1 não existe: rode init-db antes.").arg(path));
+        return;
+    }
+    QFile content(path);
+    if (!content.open(QIODevice::ReadOnly))
+        Fail(QStringLiteral("Não foi possível ler o arquivo %1.").arg(path));
+    const QByteArray header = content.read(16);
+    if (!header.isEmpty() && header != QByteArray("SQLite format 3\0", 16))
+        Fail(QStringLiteral("O arquivo %1 não é um banco de dados SQLite.").arg(path));
+}
+
+struct PgConnDeleter {
+    void operator()(PGconn* conn) const { PQfinish(conn); }
+};
+struct PgResultDeleter {
+    void operator()(PGresult* result) const { PQclear(result); }
+};
+using PgConnPtr = std::unique_ptr<PGconn, PgConnDeleter>;
+using PgResultPtr = std::unique_ptr<PGresult, PgResultDeleter>;
+
+// init-db on a server: the database the connection string names is created
+// when the server has none of that name, through the server's own database
+// "postgres". When that one cannot be reached either, nothing is done here
+// and the connection to the named database says why.
+void CreateServerDatabaseIfMissing(const QString& connectionString, const QString& user, const QString& password)
+{
+    const QByteArray text = connectionString.toUtf8();
+    std::unique_ptr<PQconninfoOption, void (*)(PQconninfoOption*)> options(PQconninfoParse(text.constData(), nullptr),
+                                                                           PQconninfoFree);
+    if (!options)
+        return;
+    const QByteArray userBytes = user.toUtf8();
+    const QByteArray passwordBytes = password.toUtf8();
+    QByteArray database;
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    for (const PQconninfoOption* option = options.get(); option->keyword; ++option) {
+        if (!option->val)
+            continue;
+        if (qstrcmp(option->keyword, "dbname") == 0) {
+            database = option->val;
+            continue;
+        }
+        keys.push_back(option->keyword);
+        values.push_back(option->val);
+    }
+    if (database.isEmpty() || database == "postgres")
+        return;
+    for (const auto& [key, value] : {std::pair{"user", &userBytes}, std::pair{"password", &passwordBytes}})
+        if (!value->isEmpty()) {
+            keys.push_back(key);
+            values.push_back(value->constData());
+        }
+    for (const char* key : {"dbname", "connect_timeout"})
+        keys.push_back(key);
+    for (const char* value : {"postgres", "10"})
+        values.push_back(value);
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+
+    const PgConnPtr server(PQconnectdbParams(keys.data(), values.data(), 0));
+    if (PQstatus(server.get()) != CONNECTION_OK)
+        return;
+    const char* name[] = {database.constData()};
+    const PgResultPtr found(PQexecParams(server.get(), "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr,
+                                         name, nullptr, nullptr, 0));
+    if (PQresultStatus(found.get()) != PGRES_TUPLES_OK || PQntuples(found.get()) > 0)
+        return;
+    char* identifier = PQescapeIdentifier(server.get(), database.constData(), size_t(database.size()));
+    const QByteArray create = QByteArray("CREATE DATABASE ") + identifier;
+    PQfreemem(identifier);
+    const PgResultPtr created(PQexec(server.get(), create.constData()));
+    if (PQresultStatus(created.get()) != PGRES_COMMAND_OK)
+        Fail(QStringLiteral("Não foi possível criar o banco de dados %1 no servidor: %2")
+                 .arg(QString::fromUtf8(database), QString::fromUtf8(PQresultErrorMessage(created.get())).trimmed()));
 }
 
 } // namespace
@@ -35,13 +131,18 @@ QString EmbeddedDatabaseName()
     return QStringLiteral("sqlite:") + folder + QStringLiteral("/notaentrada.db");
 }
 
-HostDatabase::HostDatabase(const QString& serverName, const HostSettings& settings)
+HostDatabase::HostDatabase(const QString& serverName, const HostSettings& settings, WhenMissing whenMissing)
     : serverName_(serverName)
 {
-    const bool sqlite = IsSqlite(serverName);
+    const bool sqlite = ne::data::IsSqliteName(serverName);
     const bool userFromSettings = sqlite || !qgetenv("NE_USER").isEmpty();
-    connection_ = ne::data::Connection::Connect(serverName, userFromSettings ? settings.userName : QString(),
-                                                userFromSettings ? settings.password : QString());
+    const QString user = userFromSettings ? settings.userName : QString();
+    const QString password = userFromSettings ? settings.password : QString();
+    if (sqlite)
+        CheckSqliteFile(ne::data::SqlitePath(serverName), whenMissing);
+    else if (whenMissing == WhenMissing::Create)
+        CreateServerDatabaseIfMissing(serverName, user, password);
+    connection_ = ne::data::Connection::Connect(serverName, user, password);
     connection_->SetRegistry(&ne::server::StandInRegistry());
     db_.SetDatabaseName(QStringLiteral("Host_Base"));
     db_.AdoptHandle(connection_.get());
@@ -76,6 +177,7 @@ void HostDatabase::WriteSessionRows(const HostSettings& settings)
         {QStringLiteral("DEFAULT COMPANY"), settings.defaultCompany},
         {QStringLiteral("LANGUAGE"), settings.language},
     };
+    ne::server::OpenSessionTable(*connection_);
     db_.StartTransaction();
     try {
         db_.ExecSQL(QStringLiteral("DELETE FROM VORNA.VORNA_SESSION WHERE NAME LIKE '*BDE*%'"));
@@ -94,6 +196,17 @@ void HostDatabase::WriteSessionRows(const HostSettings& settings)
         db_.Rollback();
         throw;
     }
+}
+
+bool HostDatabase::InvoiceExists(qlonglong key)
+{
+    ne::data::Params params;
+    params.CreateParam(ne::data::ftFloat, QStringLiteral("CHAVE")).SetAsFloat(double(key));
+    return db_
+        .SelectRow(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :CHAVE"),
+                   params)
+        .front()
+        .toInt() > 0;
 }
 
 } // namespace ne::host

@@ -32,10 +32,15 @@ QString EmbeddedDatabaseName();
 // packages, and a database component over it for the host's own statements.
 class HostDatabase {
 public:
+    // What to do when the database is not there yet: make it (an empty SQLite
+    // file; on a server, the database the connection string names) or say so.
+    enum class WhenMissing { Create, Refuse };
+
     // Connects to `serverName`; the user and password are those of the
     // settings on SQLite (where they only name the session) and, on
-    // PostgreSQL, only when set (else the connection string's).
-    HostDatabase(const QString& serverName, const HostSettings& settings);
+    // PostgreSQL, only when set (else the connection string's). A SQLite
+    // name that is a folder or a file of another kind is refused naming it.
+    HostDatabase(const QString& serverName, const HostSettings& settings, WhenMissing whenMissing);
 
     ne::data::Connection& Connection() { return *connection_; }
     ne::data::Database& Db() { return db_; }
@@ -51,8 +56,11 @@ public:
 
     // Replaces the module's rows of vorna.vorna_session ("*BDE*" + name) by
     // SERVER NAME, USER NAME, PASSWORD, DEFAULT COMPANY and LANGUAGE, and
-    // commits them.
+    // commits them. The rows are this connection's alone and go with it.
     void WriteSessionRows(const HostSettings& settings);
+
+    // Whether incoming invoice `key` (SEQUENCIAL_NOTA_ENTRADA) exists.
+    bool InvoiceExists(qlonglong key);
 
 private:
     QString serverName_;

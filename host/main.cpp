@@ -1,14 +1,9 @@
 // notaentrada-host: the stand-in of the enterprise application that loads the
-// incoming-invoice module. It opens the database, leaves the session rows the
-// module reads, loads the module with dlopen as the application does, calls
-// DBSync with its connection and then the export the user asked for.
-//
-//   notaentrada-host [--db CONNECTION] [--module PATH] [COMMAND]
-//     workbench (default)          the handshake, then the workbench
-//     print LAYOUT KEY [--pdf F] [--text F] [--journal F] [--printer NAME]
-//                                  one invoice in a customer layout
-//     init-db                      creates the database with the demo data
-//     status                       what the module adopted at the handshake
+// incoming-invoice module. It opens the database, loads the module with
+// dlopen as the application does, leaves the session rows the module reads,
+// calls DBSync with its connection and then the export the user asked for.
+// The command line is in command_line.h; only the workbench needs a screen.
+#include "command_line.h"
 #include "host_session.h"
 
 #include "platform/data/params.h"
@@ -50,64 +45,7 @@ QTextStream& Err()
     return err;
 }
 
-struct CommandLine {
-    QString serverName;
-    QString modulePath;
-    QString command = QStringLiteral("workbench");
-    QStringList arguments;
-    QString pdf;
-    QString text;
-    QString journal;
-    QString printer;
-};
-
-const char* const kUsage =
-    "uso: notaentrada-host [--db CONEXAO] [--module ARQUIVO] [workbench | print LAYOUT CHAVE [--pdf ARQUIVO] "
-    "[--text ARQUIVO] [--journal ARQUIVO] [--printer IMPRESSORA] | init-db | status]\n";
-
-CommandLine Parse(const QStringList& args)
-{
-    CommandLine line;
-    bool commandSeen = false;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        auto value = [&]() -> QString {
-            if (i + 1 >= args.size())
-                throw std::invalid_argument(("falta o valor de " + arg).toStdString());
-            return args[++i];
-        };
-        if (arg == QLatin1String("--db"))
-            line.serverName = value();
-        else if (arg == QLatin1String("--module"))
-            line.modulePath = value();
-        else if (arg == QLatin1String("--pdf"))
-            line.pdf = value();
-        else if (arg == QLatin1String("--text"))
-            line.text = value();
-        else if (arg == QLatin1String("--journal"))
-            line.journal = value();
-        else if (arg == QLatin1String("--printer"))
-            line.printer = value();
-        else if (arg.startsWith(QLatin1String("--")))
-            throw std::invalid_argument(("opção desconhecida: " + arg).toStdString());
-        else if (!commandSeen) {
-            line.command = arg;
-            commandSeen = true;
-        } else
-            line.arguments << arg;
-    }
-    static const QStringList commands = {QStringLiteral("workbench"), QStringLiteral("print"),
-                                         QStringLiteral("init-db"), QStringLiteral("status")};
-    if (!commands.contains(line.command))
-        throw std::invalid_argument(("comando desconhecido: " + line.command).toStdString());
-    const bool anyOutput =
-        !line.pdf.isEmpty() || !line.text.isEmpty() || !line.journal.isEmpty() || !line.printer.isEmpty();
-    if (line.command == QLatin1String("print") && (line.arguments.size() != 2 || !anyOutput))
-        throw std::invalid_argument("print pede LAYOUT CHAVE e ao menos uma saída: --pdf, --text, --journal ou --printer");
-    return line;
-}
-
-QString ModulePath(const CommandLine& line)
+QString ModulePath(const ne::host::CommandLine& line)
 {
     if (!line.modulePath.isEmpty())
         return line.modulePath;
@@ -204,13 +142,27 @@ void PrintSessionReport(const Module& module)
     Out() << QString::fromUtf8(module.Call<SessionReportExport>("NE_EstadoSessao")) << Qt::endl;
 }
 
-int Run(const CommandLine& line)
+[[noreturn]] void Fail(const QString& message)
 {
+    throw std::runtime_error(message.toStdString());
+}
+
+int Run(const ne::host::CommandLine& line)
+{
+    using ne::host::Command;
+    using WhenMissing = ne::host::HostDatabase::WhenMissing;
+    for (const QString& output : {line.pdf, line.text, line.journal}) {
+        const QString problem = output.isEmpty() ? QString() : ne::host::OutputFileProblem(output);
+        if (!problem.isEmpty())
+            Fail(QStringLiteral("Não é possível gravar a saída da impressão: %1.").arg(problem));
+    }
     const ne::host::HostSettings settings = ne::host::HostSettings::Load();
     const bool embedded = line.serverName.isEmpty();
-    ne::host::HostDatabase database(embedded ? ne::host::EmbeddedDatabaseName() : line.serverName, settings);
+    ne::host::HostDatabase database(embedded ? ne::host::EmbeddedDatabaseName() : line.serverName, settings,
+                                    embedded || line.command == Command::InitDb ? WhenMissing::Create
+                                                                                : WhenMissing::Refuse);
 
-    if (line.command == QLatin1String("init-db")) {
+    if (line.command == Command::InitDb) {
         if (database.Initialised()) {
             Err() << "O banco de dados já está criado." << Qt::endl;
             return 1;
@@ -220,37 +172,32 @@ int Run(const CommandLine& line)
         return 0;
     }
     if (!database.Initialised()) {
-        if (!embedded) {
-            Err() << "O banco de dados não foi criado: rode init-db antes." << Qt::endl;
-            return 1;
-        }
+        if (!embedded)
+            Fail(QStringLiteral("O banco de dados não foi criado: rode init-db antes."));
         database.Initialise();
     }
+    if (line.command == Command::Print && !database.InvoiceExists(line.key))
+        Fail(QStringLiteral("A nota de entrada %1 não existe neste banco de dados.").arg(line.key));
 
+    // The module first: a host that cannot load it leaves no session rows.
+    Module module(ModulePath(line));
     database.PrepareSession(settings);
     database.WriteSessionRows(settings);
-
-    Module module(ModulePath(line));
     module.DBSync(database.Connection());
 
-    if (line.command == QLatin1String("status")) {
+    switch (line.command) {
+    case Command::Status:
         PrintSessionReport(module);
         return 0;
-    }
-    if (line.command == QLatin1String("workbench")) {
+    case Command::Workbench:
         PrintSessionReport(module);
         module.Call<WorkbenchExport>("Ex_F_Nota_Entrada_Novo", static_cast<void*>(nullptr), true);
         return 0;
+    default:
+        break;
     }
     // print: the layout's export with the host's print engine and the
     // invoice key; the engine's job goes to the files and the printer asked for.
-    const QByteArray layout = line.arguments[0].toUtf8();
-    bool numeric = false;
-    const double key = line.arguments[1].toDouble(&numeric);
-    if (!numeric)
-        throw std::invalid_argument("CHAVE deve ser o SEQUENCIAL_NOTA_ENTRADA da nota");
-    if (!module.Has(layout.constData()))
-        throw std::invalid_argument(("layout desconhecido: " + line.arguments[0]).toStdString());
     ne::report::TextPrintEngine engine;
     engine.PrinterName = line.printer;
     engine.PrintToPrinter = !line.printer.isEmpty();
@@ -265,7 +212,7 @@ int Run(const CommandLine& line)
     // and carrier are what some layouts print.
     QObject owner;
     ne::data::Params params;
-    params.CreateParam(ne::data::ftFloat, QStringLiteral("CHAVE")).SetAsFloat(key);
+    params.CreateParam(ne::data::ftFloat, QStringLiteral("CHAVE")).SetAsFloat(double(line.key));
     const std::vector<QVariant> invoice = database.Db().SelectRow(
         QStringLiteral("SELECT CODIGO_CLIENTE, SEQUENCIAL_TRANSPORTADORA FROM VORNA_MAT.NOTA_ENTRADA "
                        "WHERE SEQUENCIAL_NOTA_ENTRADA = :CHAVE"),
@@ -274,7 +221,8 @@ int Run(const CommandLine& line)
         owner.setProperty("CODIGO_CLIENTE", invoice[0].toDouble());
         owner.setProperty("SEQUENCIAL_TRANSPORTADORA", invoice[1].toDouble());
     }
-    module.Call<PrintExport>(layout.constData(), &owner, static_cast<void*>(&engine), key);
+    const QByteArray layout = line.layout.toUtf8();
+    module.Call<PrintExport>(layout.constData(), &owner, static_cast<void*>(&engine), double(line.key));
     if (!line.pdf.isEmpty())
         engine.SavePdf(line.pdf);
     if (!line.text.isEmpty())
@@ -282,24 +230,58 @@ int Run(const CommandLine& line)
     if (!line.journal.isEmpty())
         engine.SaveJournal(line.journal);
     if (engine.ClosedJobs() == 0)
-        Out() << "Nenhuma página impressa para a nota " << line.arguments[1] << "." << Qt::endl;
+        Out() << "Nenhuma página impressa para a nota " << line.key << "." << Qt::endl;
     else
-        Out() << "Nota " << line.arguments[1] << " impressa no layout " << line.arguments[0] << " ("
-              << engine.PageCount() << " página(s))." << Qt::endl;
+        Out() << "Nota " << line.key << " impressa no layout " << line.layout << " (" << engine.PageCount()
+              << " página(s))." << Qt::endl;
     return 0;
+}
+
+// The platform the command runs on, set before the application exists: a
+// command that shows nothing runs offscreen whatever the session has; the
+// workbench without a screen says so in one line.
+bool ChoosePlatform(ne::host::ScreenUse use)
+{
+    using ne::host::ScreenUse;
+    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+    const bool screenPlatform = chosen.isEmpty() || chosen.startsWith("xcb") || chosen.startsWith("wayland");
+    const bool hasScreen = !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+    if (use == ScreenUse::None || (use == ScreenUse::WhenThere && screenPlatform && !hasScreen)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return true;
+    }
+    return !screenPlatform || hasScreen;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    ne::host::CommandLine line;
+    try {
+        line = ne::host::ParseCommandLine(args);
+    } catch (const ne::host::UsageError& error) {
+        std::fprintf(stderr, "%s\n%s", error.what(), ne::host::kUsage);
+        return 2;
+    }
+    if (line.command == ne::host::Command::Help) {
+        std::fputs(ne::host::kHelp, stdout);
+        return 0;
+    }
+    if (!ChoosePlatform(ne::host::UsesScreen(line))) {
+        std::fputs("O comando workbench abre janelas e não há tela (DISPLAY ou WAYLAND_DISPLAY); "
+                   "os comandos status, init-db e print rodam sem tela.\n",
+                   stderr);
+        return 1;
+    }
+
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("notaentrada-host"));
     try {
-        return Run(Parse(QCoreApplication::arguments()));
-    } catch (const std::invalid_argument& error) {
-        Err() << error.what() << Qt::endl << kUsage;
-        return 2;
+        return Run(line);
     } catch (const std::exception& error) {
         Err() << "Erro: " << QString::fromUtf8(error.what()) << Qt::endl;
         return 1;

@@ -1,14 +1,20 @@
 // The stand-in host end to end: it creates a database, hands its connection
-// to the module it loads and prints the handshake; and the module shows the
-// host every export it is called through.
+// to the module it loads and prints the handshake; it refuses whatever it
+// cannot use with a clear message and a non-zero status; and the module
+// shows the host every export it is called through.
 #include "support/stand_in_db.h"
+
+#include "platform/data/connection.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -18,13 +24,20 @@ struct HostRun {
     QString err;
 };
 
-HostRun Host(const QStringList& args)
+// Offscreen: what the tests of windows run on. NoScreen: a terminal without
+// a display, as on a server.
+enum class Screen { Offscreen, NoScreen };
+
+HostRun Host(const QStringList& args, Screen screen = Screen::Offscreen)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("NE_PASSWORD", "senha-da-sessao-42");
     environment.insert("NE_MODULE", NE_MODULE_PATH);
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(name);
+    if (screen == Screen::Offscreen)
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(environment);
     process.start(NE_HOST_PATH, args);
     EXPECT_TRUE(process.waitForFinished(60000)) << args.join(' ').toStdString();
@@ -42,32 +55,69 @@ void ExpectHandshake(const HostRun& run)
     EXPECT_TRUE(run.out.contains(QRegularExpression("Data/hora do servidor: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d")));
 }
 
-TEST(Host, InitDbThenStatusShowsTheHandshake)
+bool OnPostgres()
 {
-    QString db;
-    std::unique_ptr<ne::test::StandInDb> postgres;
-    QTemporaryDir folder;
-    if (qgetenv("NE_TEST_BACKEND") == "postgres") {
-        // The server's databases are made by the test support; the host
-        // reads one made the same way as init-db makes it.
-        postgres = std::make_unique<ne::test::StandInDb>();
-        db = postgres->ServerName();
-    } else {
-        db = "sqlite:" + folder.filePath("host.db");
-        const HostRun init = Host({"--db", db, "init-db"});
-        EXPECT_EQ(init.exitCode, 0) << init.err.toStdString();
-        const HostRun again = Host({"--db", db, "init-db"});
-        EXPECT_EQ(again.exitCode, 1);
-        EXPECT_TRUE(again.err.contains("já está criado"));
+    return ne::test::TestBackend() == ne::test::Backend::PostgreSQL;
+}
+
+// A database on the test server that no one has made yet; dropped at the end.
+class NewServerDatabase {
+public:
+    NewServerDatabase()
+        : name_(QStringLiteral("ne_host_%1_%2").arg(::getpid()).arg(QRandomGenerator::global()->generate() % 100000))
+    {
     }
-    const HostRun status = Host({"--db", db, "status"});
+    ~NewServerDatabase()
+    {
+        try {
+            ne::data::Connection::Connect(TestServer(), {}, {})
+                ->Execute(("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)").toStdString(), {});
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+    QString ServerName() const { return TestServer() + QStringLiteral(" dbname=") + name_; }
+
+private:
+    static QString TestServer() { return QString::fromLocal8Bit(qgetenv("NE_TEST_PG")); }
+
+    QString name_;
+};
+
+TEST(Host, InitDbCreatesTheDatabaseAndStatusShowsTheHandshakeWithoutAScreen)
+{
+    QTemporaryDir folder;
+    std::unique_ptr<NewServerDatabase> server;
+    QString db = "sqlite:" + folder.filePath("host.db");
+    if (OnPostgres()) {
+        server = std::make_unique<NewServerDatabase>();
+        db = server->ServerName();
+    }
+    const HostRun init = Host({"--db", db, "init-db"}, Screen::NoScreen);
+    ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
+    const HostRun again = Host({"--db", db, "init-db"}, Screen::NoScreen);
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains("já está criado"));
+
+    const HostRun status = Host({"--db", db, "status"}, Screen::NoScreen);
     EXPECT_EQ(status.exitCode, 0) << status.err.toStdString();
     ExpectHandshake(status);
+
+    if (OnPostgres()) {
+        // The server trusts the test user and ignores the password; the
+        // status must not show it, nor the connection string's own.
+        const HostRun withPassword = Host({"--db", db + " password='segredo na conexao'", "status"});
+        EXPECT_EQ(withPassword.exitCode, 0) << withPassword.err.toStdString();
+        EXPECT_FALSE((withPassword.out + withPassword.err).contains("segredo")) << withPassword.out.toStdString();
+        EXPECT_TRUE(withPassword.out.contains("password=***")) << withPassword.out.toStdString();
+    }
 
     // The workbench command opens the workbench window modally; the window
     // itself is driven by the workbench's own tests.
 
-    const HostRun print = Host({"--db", db, "print", "ex_imprime_nota_entrada_solbrek", "1", "--pdf", folder.filePath("n.pdf")});
+    const HostRun print = Host({"--db", db, "print", "ex_imprime_nota_entrada_solbrek", "1", "--pdf",
+                                folder.filePath("n.pdf")},
+                               Screen::NoScreen);
     EXPECT_EQ(print.exitCode, 1);
     EXPECT_TRUE(print.err.contains("Função não disponível: layout de impressão ImprimeNotaEntradaSolbrek"))
         << print.err.toStdString();
@@ -108,18 +158,95 @@ TEST(Host, PrintsAnInvoiceThroughItsExportIntoTheFilesAskedFor)
     const HostRun hastmer = Host({"--db", db, "print", "ex_imprime_nota_entrada_hastmerCP", "9001", "--journal", journal});
     ASSERT_EQ(hastmer.exitCode, 0) << hastmer.err.toStdString();
     EXPECT_TRUE(QString::fromUtf8(read(journal)).contains("1:4:144 comp12 |004521|\n"));
-
-    EXPECT_EQ(Host({"--db", db, "print", "ex_imprime_nota_entrada_marqueb", "9001"}).exitCode, 2);
 }
 
-TEST(Host, UnknownDatabaseAndBadArgumentsAreRefused)
+int SessionRowsLeft(const QString& db)
+{
+    auto connection = ne::data::Connection::Connect(db, {}, {});
+    ne::data::Database database;
+    database.SetDatabaseName("Checker_Base");
+    database.AdoptHandle(connection.get());
+    ne::data::Params none;
+    const int rows = database.SelectRow("SELECT COUNT(*) FROM VORNA.VORNA_SESSION", none).front().toInt();
+    database.ReleaseHandle();
+    return rows;
+}
+
+TEST(Host, RefusesWhatItCannotUseSayingWhy)
 {
     QTemporaryDir folder;
-    const HostRun missing = Host({"--db", "sqlite:" + folder.filePath("none.db"), "status"});
-    EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_TRUE(missing.err.contains("init-db")) << missing.err.toStdString();
-    EXPECT_EQ(Host({"frobnicate"}).exitCode, 2);
-    EXPECT_EQ(Host({"print", "ex_imprime_nota_entrada_solbrek"}).exitCode, 2);
+    const QString db = "sqlite:" + folder.filePath("host.db");
+    ASSERT_EQ(Host({"--db", db, "init-db"}).exitCode, 0);
+    const QString pdf = folder.filePath("nota.pdf");
+    const QString notADatabase = folder.filePath("notas.txt");
+    QFile text(notADatabase);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("isto não é um banco de dados\n");
+    text.close();
+    const QString solbrek = "ex_imprime_nota_entrada_solbrek";
+
+    struct Case {
+        QStringList args;
+        int exitCode;
+        QString says;
+        Screen screen = Screen::Offscreen;
+    };
+    const Case cases[] = {
+        // What the user typed.
+        {{"frobnicate"}, 2, "comando desconhecido: frobnicate"},
+        {{"--bogus", "status"}, 2, "opção desconhecida: --bogus"},
+        {{"--db", db, "status", "extra"}, 2, "argumentos a mais: extra"},
+        {{"--db", db, "init-db", "agora"}, 2, "argumentos a mais: agora"},
+        {{"--db", db, "print", solbrek, "1", "2", "--pdf", pdf}, 2, "argumentos a mais: 2"},
+        {{"--db", db, "status", "--pdf", pdf}, 2, "--pdf só vale para o comando print"},
+        {{"--db", db, "init-db", "--printer", "laser"}, 2, "--printer só vale para o comando print"},
+        {{"--db", db, "--db", db, "status"}, 2, "--db foi dado mais de uma vez"},
+        {{"--db"}, 2, "falta o valor de --db"},
+        {{"--module", "", "status"}, 2, "--module vazio"},
+        {{"print", solbrek, "--pdf", pdf}, 2, "print pede LAYOUT CHAVE e ao menos uma saída"},
+        {{"print", solbrek, "1"}, 2, "print pede LAYOUT CHAVE e ao menos uma saída"},
+        {{"--db", db, "print", "abort", "1", "--pdf", pdf}, 2, "layout desconhecido: abort"},
+        {{"--db", db, "print", "LibExit", "1", "--pdf", pdf}, 2, "ex_imprime_nota_entrada_lumbrask"},
+        {{"--db", db, "print", "DBSync", "1", "--pdf", pdf}, 2, "os layouts de impressão são:"},
+        {{"--db", db, "print", solbrek, "um", "--pdf", pdf}, 2, "CHAVE deve ser o SEQUENCIAL_NOTA_ENTRADA"},
+        {{"--db", db, "print", solbrek, "-1", "--pdf", pdf}, 2, "CHAVE deve ser o SEQUENCIAL_NOTA_ENTRADA"},
+        {{"--db", db, "print", solbrek, "1", "--pdf", ""}, 2, "--pdf vazio"},
+        // The connection the user named.
+        {{"--db", "", "status"}, 2, "--db vazio"},
+        {{"--db", "sqlite:", "status"}, 2, "--db sqlite: sem o caminho do arquivo"},
+        {{"--db", "mysql://h/notaentrada", "status"}, 2, "esquema desconhecido \"mysql:\""},
+        {{"--db", "notaentrada", "status"}, 2, "não é sqlite:ARQUIVO nem uma cadeia de conexão"},
+        {{"--db", "host=127.0.0.1 port", "status"}, 2, "falta \"=\" depois de \"port\""},
+        {{"--db", "host=127.0.0.1 passwrd=x", "status"}, 2, "opção desconhecida \"passwrd\""},
+        {{"--db", "host='127.0.0.1 password=segredo-1", "status"}, 2, "aspas simples abertas e não fechadas"},
+        {{"--db", "host=127.0.0.1 password=segredo 2", "status"}, 2, "falta \"=\" depois de uma palavra"},
+        {{"--db", "postgresql://u:segredo-3@127.0.0.1:5432/db?sslmode", "status"}, 2, "não tem \"=\""},
+        {{"--db", "sqlite:" + notADatabase, "status"}, 1, "O arquivo " + notADatabase + " não é um banco de dados SQLite"},
+        {{"--db", "sqlite:" + folder.path(), "status"}, 1, "é uma pasta, não um banco de dados SQLite"},
+        {{"--db", "sqlite:" + folder.filePath("none.db"), "status"}, 1, "none.db não existe: rode init-db antes"},
+        // What print would write and read.
+        {{"--db", db, "print", solbrek, "424242", "--pdf", pdf}, 1, "A nota de entrada 424242 não existe"},
+        {{"--db", db, "print", solbrek, "1", "--pdf", "/nenhuma-pasta/n.pdf"}, 1, "a pasta /nenhuma-pasta não existe"},
+        {{"--db", db, "print", solbrek, "1", "--pdf", folder.path()}, 1, "é uma pasta"},
+        {{"--db", db, "print", solbrek, "1", "--pdf", pdf, "--journal", "/nenhuma-pasta/n.journal"}, 1,
+         "a pasta /nenhuma-pasta não existe"},
+        // What the host runs on.
+        {{"--db", db, "--module", folder.filePath("nenhum.so"), "status"}, 1, "não foi possível carregar o módulo"},
+        {{"--db", db, "workbench"}, 1, "O comando workbench abre janelas e não há tela", Screen::NoScreen},
+    };
+    for (const Case& c : cases) {
+        const std::string line = c.args.join(' ').toStdString();
+        const HostRun run = Host(c.args, c.screen);
+        EXPECT_EQ(run.exitCode, c.exitCode) << line << "\n" << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.says)) << line << "\n" << run.err.toStdString();
+        EXPECT_FALSE((run.out + run.err).contains("segredo")) << line;
+        EXPECT_TRUE(run.out.isEmpty()) << line << "\n" << run.out.toStdString();
+    }
+    // Refusals write nothing: no PDF, no database for a name that had none,
+    // no session row (the missing module was found before any was written).
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(QFile::exists(folder.filePath("none.db")));
+    EXPECT_EQ(SessionRowsLeft(db), 0);
 }
 
 TEST(Module, ExportsEveryEntryPointOfTheHost)

@@ -29,13 +29,6 @@ Options Parse(const QString& connectionString, QString* error = nullptr)
     return options;
 }
 
-// What libpq takes for a connection string rather than a database name.
-bool IsConnectionString(const QString& serverName)
-{
-    return serverName.contains(u'=') || serverName.startsWith(u"postgresql://") ||
-           serverName.startsWith(u"postgres://");
-}
-
 // libpq's messages quote the part of the string they stumbled on, which may
 // be a password (a URI is even quoted whole): they are told again in
 // Portuguese, quoting only what cannot be one.
@@ -86,6 +79,12 @@ QString QuotedValue(const QString& value)
 }
 
 } // namespace
+
+bool IsConnectionString(const QString& serverName)
+{
+    return serverName.contains(u'=') || serverName.startsWith(u"postgresql://") ||
+           serverName.startsWith(u"postgres://");
+}
 
 bool IsSqliteName(const QString& serverName)
 {

@@ -15,6 +15,11 @@ bool IsSqliteName(const QString& serverName);
 // The file of a SQLite name, "sqlite:" taken off (empty for "sqlite:" alone).
 QString SqlitePath(const QString& serverName);
 
+// Whether libpq takes a PostgreSQL server name for a connection string (it
+// holds "=" or starts with postgresql:// or postgres://) rather than for the
+// name of a database.
+bool IsConnectionString(const QString& serverName);
+
 // Why libpq cannot read a PostgreSQL server name (key=value pairs, or a
 // postgresql:// URI; a name with neither "=" nor the URI prefix is a plain
 // database name), in Portuguese ("aspas simples abertas e não fechadas");

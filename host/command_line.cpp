@@ -1,0 +1,203 @@
+#include "command_line.h"
+
+#include "platform/data/connection_string.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace ne::host {
+
+const char* const kUsage =
+    "uso: notaentrada-host [--db CONEXAO] [--module ARQUIVO] [workbench | print LAYOUT CHAVE SAÍDAS | init-db | "
+    "status]   (--help explica)\n";
+
+const char* const kHelp =
+    "uso: notaentrada-host [--db CONEXAO] [--module ARQUIVO] COMANDO\n"
+    "  workbench           a sincronização com a sessão e a bancada de notas (padrão; abre janelas)\n"
+    "  print LAYOUT CHAVE  uma nota de entrada (SEQUENCIAL_NOTA_ENTRADA) num layout de impressão, para ao menos\n"
+    "                      uma saída: --pdf ARQUIVO, --text ARQUIVO, --journal ARQUIVO, --printer IMPRESSORA\n"
+    "  init-db             cria o banco de dados com os dados de demonstração\n"
+    "  status              o que o módulo adotou na sincronização com a sessão\n"
+    "CONEXAO: sqlite:ARQUIVO ou uma cadeia de conexão do PostgreSQL (chave=valor ou postgresql://...);\n"
+    "  sem --db, o banco embutido na pasta de dados do usuário.\n"
+    "ARQUIVO do módulo: sem --module, NE_MODULE ou o libnotaentrada.so ao lado do programa.\n";
+
+namespace {
+
+// The user's --db, before anything connects: a SQLite name with its path, or
+// a PostgreSQL connection string libpq can read.
+void CheckServerName(const QString& serverName)
+{
+    if (serverName.trimmed().isEmpty())
+        throw UsageError(QStringLiteral("--db vazio: informe sqlite:ARQUIVO ou uma cadeia de conexão do PostgreSQL"));
+    if (ne::data::IsSqliteName(serverName)) {
+        if (ne::data::SqlitePath(serverName).isEmpty())
+            throw UsageError(QStringLiteral("--db sqlite: sem o caminho do arquivo (por exemplo sqlite:/tmp/notaentrada.db)"));
+        return;
+    }
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    const auto match = scheme.match(serverName.trimmed());
+    const QString name = match.captured(1).toLower();
+    if (match.hasMatch() && name != u"postgresql" && name != u"postgres")
+        throw UsageError(QStringLiteral("--db: esquema desconhecido \"%1:\" (use sqlite:ARQUIVO ou postgresql://...)")
+                             .arg(match.captured(1)));
+    if (!ne::data::IsConnectionString(serverName))
+        throw UsageError(QStringLiteral("--db \"%1\": não é sqlite:ARQUIVO nem uma cadeia de conexão do PostgreSQL "
+                                        "(chave=valor, como \"host=127.0.0.1 dbname=notaentrada\", ou postgresql://...)")
+                             .arg(serverName));
+    const QString problem = ne::data::ConnectionStringProblem(serverName);
+    if (!problem.isEmpty())
+        throw UsageError(QStringLiteral("--db: a cadeia de conexão do PostgreSQL não pôde ser lida: %1").arg(problem));
+}
+
+Command CommandNamed(const QString& name)
+{
+    if (name == u"workbench")
+        return Command::Workbench;
+    if (name == u"print")
+        return Command::Print;
+    if (name == u"init-db")
+        return Command::InitDb;
+    if (name == u"status")
+        return Command::Status;
+    throw UsageError(QStringLiteral("comando desconhecido: %1").arg(name));
+}
+
+void CheckLayout(const QString& layout)
+{
+    if (!PrintLayouts().contains(layout))
+        throw UsageError(QStringLiteral("layout desconhecido: %1\nos layouts de impressão são:\n  %2")
+                             .arg(layout, PrintLayouts().join(QStringLiteral("\n  "))));
+}
+
+qlonglong InvoiceKey(const QString& text)
+{
+    bool number = false;
+    const qlonglong key = text.toLongLong(&number);
+    if (!number || key <= 0)
+        throw UsageError(QStringLiteral("CHAVE deve ser o SEQUENCIAL_NOTA_ENTRADA da nota (um número inteiro "
+                                        "positivo), não \"%1\"")
+                             .arg(text));
+    return key;
+}
+
+} // namespace
+
+const QStringList& PrintLayouts()
+{
+    static const QStringList layouts = {
+        QStringLiteral("ex_ImpressaoNotaEntradaTolvarine"),
+        QStringLiteral("ex_imprime_nota_entrada_solbrek"),
+        QStringLiteral("ex_ImpressaoNotaEntradaGrelvinport"),
+        QStringLiteral("ex_imprime_nota_entrada_fenwarth"),
+        QStringLiteral("ex_ImprimeNotaEntradaFenwarthNovo"),
+        QStringLiteral("ex_imprime_nota_entrada_marqueb"),
+        QStringLiteral("ex_imprime_nota_entrada_marqueb_continuo"),
+        QStringLiteral("ex_imprime_nota_entrada_marqueb_eastmere"),
+        QStringLiteral("ex_imprime_nota_entrada_marqueb_southvale"),
+        QStringLiteral("ex_imprime_nota_entrada_marqueb_northbay"),
+        QStringLiteral("ex_imprime_nota_entrada_marqueb_westfold"),
+        QStringLiteral("ex_imprime_nota_entrada_hastmerCP"),
+        QStringLiteral("ex_imprime_nota_entrada_dulvano"),
+        QStringLiteral("ex_imprime_nota_entrada_krennal"),
+        QStringLiteral("ex_ImprimeNotaEntradaOstiva"),
+        QStringLiteral("ex_imprime_nota_entrada_pandrel"),
+        QStringLiteral("ex_imprime_nota_entrada_tevrin"),
+        QStringLiteral("ex_imprime_nota_entrada_lumbrask"),
+    };
+    return layouts;
+}
+
+CommandLine ParseCommandLine(const QStringList& args)
+{
+    CommandLine line;
+    const std::pair<QLatin1String, QString*> options[] = {
+        {QLatin1String("--db"), &line.serverName},   {QLatin1String("--module"), &line.modulePath},
+        {QLatin1String("--pdf"), &line.pdf},         {QLatin1String("--text"), &line.text},
+        {QLatin1String("--journal"), &line.journal}, {QLatin1String("--printer"), &line.printer},
+    };
+    const QLatin1String printOutputs[] = {QLatin1String("--pdf"), QLatin1String("--text"), QLatin1String("--journal"),
+                                          QLatin1String("--printer")};
+    QStringList positional;
+    QStringList given;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == u"--help" || arg == u"-h") {
+            line.command = Command::Help;
+            return line;
+        }
+        if (!arg.startsWith(u"--")) {
+            positional << arg;
+            continue;
+        }
+        QString* target = nullptr;
+        for (const auto& [name, value] : options)
+            if (arg == name)
+                target = value;
+        if (!target)
+            throw UsageError(QStringLiteral("opção desconhecida: %1").arg(arg));
+        if (given.contains(arg))
+            throw UsageError(QStringLiteral("%1 foi dado mais de uma vez").arg(arg));
+        if (i + 1 >= args.size())
+            throw UsageError(QStringLiteral("falta o valor de %1").arg(arg));
+        if (args[i + 1].trimmed().isEmpty() && arg != u"--db")
+            throw UsageError(QStringLiteral("%1 vazio: informe o seu valor").arg(arg));
+        given << arg;
+        *target = args[++i];
+    }
+
+    if (!positional.isEmpty())
+        line.command = CommandNamed(positional.takeFirst());
+    if (given.contains(QStringLiteral("--db")))
+        CheckServerName(line.serverName);
+
+    bool anyOutput = false;
+    for (const QLatin1String& output : printOutputs) {
+        if (!given.contains(output))
+            continue;
+        if (line.command != Command::Print)
+            throw UsageError(QStringLiteral("%1 só vale para o comando print").arg(output));
+        anyOutput = true;
+    }
+    if (line.command == Command::Print) {
+        if (positional.size() < 2 || !anyOutput)
+            throw UsageError(
+                QStringLiteral("print pede LAYOUT CHAVE e ao menos uma saída: --pdf, --text, --journal ou --printer"));
+        line.layout = positional.takeFirst();
+        CheckLayout(line.layout);
+        line.key = InvoiceKey(positional.takeFirst());
+    }
+    if (!positional.isEmpty())
+        throw UsageError(QStringLiteral("argumentos a mais: %1").arg(positional.join(u' ')));
+    return line;
+}
+
+ScreenUse UsesScreen(const CommandLine& line)
+{
+    if (line.command == Command::Workbench)
+        return ScreenUse::Needed;
+    if (line.command == Command::Print && !line.printer.isEmpty())
+        return ScreenUse::WhenThere;
+    return ScreenUse::None;
+}
+
+QString OutputFileProblem(const QString& path)
+{
+    const QFileInfo file(path);
+    if (file.isDir())
+        return QStringLiteral("%1 é uma pasta").arg(path);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir())
+        return QStringLiteral("a pasta %1 não existe").arg(folder.filePath());
+    QFile probe(path);
+    const bool existed = probe.exists();
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
+        return QStringLiteral("sem permissão para gravar %1").arg(path);
+    probe.close();
+    if (!existed)
+        probe.remove();
+    return {};
+}
+
+} // namespace ne::host

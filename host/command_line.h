@@ -1,0 +1,55 @@
+#pragma once
+// The host's command line, checked whole before anything opens or prints:
+//   notaentrada-host [--db CONEXAO] [--module ARQUIVO] COMANDO
+// Every refusal is a UsageError whose text says, in Portuguese, what is
+// wrong with what the user typed.
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace ne::host {
+
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// The one usage line shown after a refusal, and the whole help (--help).
+extern const char* const kUsage;
+extern const char* const kHelp;
+
+enum class Command { Workbench, Print, InitDb, Status, Help };
+
+struct CommandLine {
+    Command command = Command::Workbench;
+    QString serverName;  // --db; empty: the embedded database
+    QString modulePath;  // --module; empty: NE_MODULE, else beside the host
+    // print: the export's name, the invoice's SEQUENCIAL_NOTA_ENTRADA and
+    // where the job goes (at least one of them).
+    QString layout;
+    qlonglong key = 0;
+    QString pdf;
+    QString text;
+    QString journal;
+    QString printer;
+};
+
+// `args` without the program's name.
+CommandLine ParseCommandLine(const QStringList& args);
+
+// The print exports of the module, one per customer layout.
+const QStringList& PrintLayouts();
+
+// What a command shows on a screen: the workbench its windows; print to a
+// printer its set-up dialog and preview where there is a screen (without
+// one the set-up stands as given); everything else nothing, so it runs
+// offscreen.
+enum class ScreenUse { None, WhenThere, Needed };
+ScreenUse UsesScreen(const CommandLine& line);
+
+// Why an output file cannot be written (its folder missing, a folder in its
+// place, no permission); empty when it can. Leaves no file behind.
+QString OutputFileProblem(const QString& path);
+
+} // namespace ne::host
