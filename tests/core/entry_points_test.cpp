@@ -184,19 +184,31 @@ TEST_F(EntryPoints, LibExitWritesTheAuditRowsHeldForTheHostsTransaction)
     InicializaModulo();  // for TearDown
 }
 
-TEST_F(EntryPoints, StatusShowsTheHandshakeWithThePasswordMasked)
+TEST_F(EntryPoints, StatusShowsTheHandshakeWithEveryPasswordMasked)
 {
     ne::server::OpenSessionTable(host.Conn());
-    Params params;
-    params.CreateParam(ne::data::ftString, "V").SetAsString("segredo-do-host");
-    host.Db().ExecSQL("INSERT INTO VORNA.VORNA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*PASSWORD', :V, 1)", params);
-    host.Db().ExecSQL("INSERT INTO VORNA.VORNA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*LANGUAGE', '2', 2)");
+    const std::pair<const char*, const char*> rows[] = {
+        {"*BDE*SERVER NAME", "host=db password='segredo do servidor' dbname=notaentrada"},
+        {"*BDE*PASSWORD", "segredo-do-host"},
+        {"*BDE*SENHA SUPERVISOR", "segredo-do-supervisor"},
+        {"*BDE*LANGUAGE", "2"},
+    };
+    int order = 0;
+    for (const auto& [name, value] : rows) {
+        Params params;
+        params.CreateParam(ne::data::ftString, "NAME").SetAsString(name);
+        params.CreateParam(ne::data::ftString, "V").SetAsString(value);
+        params.CreateParam(ne::data::ftFloat, "N").SetAsFloat(++order);
+        host.Db().ExecSQL("INSERT INTO VORNA.VORNA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:NAME, :V, :N)", params);
+    }
     host.Db().ExecSQL("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(1); END;");
     SincronizaBanco(&host.Conn());
 
     const QString status = EstadoSessao();
+    EXPECT_TRUE(status.contains("SERVER NAME=password=*** dbname=notaentrada host=db")) << status.toStdString();
     EXPECT_TRUE(status.contains("PASSWORD=***")) << status.toStdString();
-    EXPECT_FALSE(status.contains("segredo-do-host"));
+    EXPECT_TRUE(status.contains("SENHA SUPERVISOR=***")) << status.toStdString();
+    EXPECT_FALSE(status.contains("segredo")) << status.toStdString();
     EXPECT_TRUE(status.contains("Idioma: 2 (espanhol)"));
     EXPECT_TRUE(status.contains("Empresa atual: 1 - FRIGORÍFICO SERRA AZUL LTDA"));
     EXPECT_TRUE(status.contains("Data/hora do servidor: "));

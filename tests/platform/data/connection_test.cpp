@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
+
 using namespace ne::data;
 
 namespace {
@@ -50,11 +52,28 @@ TEST_F(ConnectionTest, PasswordInConnectionStringIsMaskedInErrors)
 {
     if (ne::test::TestBackend() != ne::test::Backend::PostgreSQL)
         GTEST_SKIP() << "conninfo only";
-    try {
-        Connection::Connect(QStringLiteral("host=127.0.0.1 port=1 password=segredo-9 connect_timeout=2"), {}, {});
-        FAIL() << "connected";
-    } catch (const DatabaseError& error) {
-        EXPECT_FALSE(QString::fromUtf8(error.what()).contains(QStringLiteral("segredo-9")));
+    // Ones that reach no server, and ones libpq cannot read (whose own
+    // messages would quote the password).
+    const char* servers[] = {
+        "host=127.0.0.1 port=1 password=segredo-9 connect_timeout=2",
+        "host=127.0.0.1 port=1 password='segredo 9' connect_timeout=2",
+        "postgresql://vorna:segredo-9@127.0.0.1:1/x?connect_timeout=2",
+        "host=127.0.0.1 password=segredo 9",
+        "host=127.0.0.1 password='segredo-9",
+        "postgresql://vorna:segredo-9@127.0.0.1:1/x?connect_timeout",
+        "postgresql://vorna:segredo-9@[::1/x",
+    };
+    for (const char* server : servers) {
+        try {
+            Connection::Connect(QString::fromUtf8(server), {}, {});
+            ADD_FAILURE() << "connected: " << server;
+        } catch (const DatabaseError& error) {
+            const QString text = QString::fromUtf8(error.what());
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Não foi possível conectar")) ||
+                        text.startsWith(QStringLiteral("A cadeia de conexão do banco de dados não pôde ser lida")))
+                << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("segredo"))) << text.toStdString();
+        }
     }
 }
 
@@ -101,6 +120,43 @@ TEST_F(ConnectionTest, ABrokenConnectionSaysSoAndLeavesNoTransactionBehind)
     EXPECT_FALSE(Db().InTransaction());
     // No row of it reached the table (a delete of every row finds none).
     EXPECT_EQ(db_->Connect()->Execute("DELETE FROM \"VORNA\".\"TESTE_VALOR\"", {}), 0);
+}
+
+TEST_F(ConnectionTest, AfterALostConnectionErrorsNameTheStatementAsWritten)
+{
+    const QString select = QStringLiteral("SELECT CODIGO FROM VORNA.TESTE_VALOR");
+    const QString insert = QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (2)");
+    Params none;
+    auto open = Db().OpenQuery(select, none);
+    Db().StartTransaction();
+    if (!db_->BreakConnection())
+        GTEST_SKIP() << "an embedded database has no connection to lose";
+    std::vector<QVariant> row;
+    const std::pair<QString, std::function<void()>> failures[] = {
+        {select, [&] { open->Fetch(row); }},                   // the rows of a list opened before
+        {insert, [&] { Db().ExecSQL(insert); }},               // a statement inside the transaction
+        {select, [&] { Db().OpenQuery(select, none); }},       // a list opened after
+    };
+    for (const auto& [statement, fail] : failures) {
+        try {
+            fail();
+            ADD_FAILURE() << "worked on a lost connection: " << statement.toStdString();
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(error.Statement().toStdString(), statement.toStdString());
+            EXPECT_EQ(error.SqlState(), QStringLiteral("08006")) << error.what();
+        }
+    }
+}
+
+TEST_F(ConnectionTest, ARefusedStatementShowsNoPasswordItSpelledOut)
+{
+    try {
+        Db().ExecSQL(QStringLiteral("UPDATE VORNA.TABELA_QUE_NAO_EXISTE SET SENHA = 'segredo-4' WHERE X = 1"));
+        FAIL() << "accepted";
+    } catch (const DatabaseError& error) {
+        EXPECT_TRUE(error.Statement().contains(QStringLiteral("TABELA_QUE_NAO_EXISTE"))) << error.what();
+        EXPECT_FALSE(QString::fromUtf8(error.what()).contains(QStringLiteral("segredo-4"))) << error.what();
+    }
 }
 
 TEST_F(ConnectionTest, AnEmbeddedFileLockedByAnotherProgramSaysSo)

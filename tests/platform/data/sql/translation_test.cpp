@@ -35,12 +35,35 @@ TEST(ParamNames, FollowTheClassicParserRules)
         EXPECT_EQ(ParamNames(QString::fromUtf8(c.sql)), c.names) << c.sql;
 }
 
-TEST(MaskSecrets, HidesThePasswordOfSetRole)
+TEST(MaskSecrets, HidesEveryPasswordTheStatementSpellsOut)
 {
-    EXPECT_EQ(MaskSecrets(u"SET ROLE VORNA_USER IDENTIFIED BY segredo123"),
-              QStringLiteral("SET ROLE VORNA_USER IDENTIFIED BY ***"));
-    EXPECT_EQ(MaskSecrets(u"set role r identified by \"Se cret\""), QStringLiteral("set role r identified by ***"));
-    EXPECT_EQ(MaskSecrets(u"select 1 from dual"), QStringLiteral("select 1 from dual"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"SET ROLE VORNA_USER IDENTIFIED BY segredo123", "SET ROLE VORNA_USER IDENTIFIED BY ***"},
+        {"set role r identified by \"Se cret\"", "set role r identified by ***"},
+        {"alter user x identified by 'segredo'", "alter user x identified by ***"},
+        {"UPDATE VORNA.USUARIO_BANCO SET SENHA = 'segredo', BLOQUEADO = 0 WHERE USERNAME = 'ANA'",
+         "UPDATE VORNA.USUARIO_BANCO SET SENHA = ***, BLOQUEADO = 0 WHERE USERNAME = 'ANA'"},
+        {"begin vorna.pkg.login(usuario => 'ANA', password => 'segredo'); end;",
+         "begin vorna.pkg.login(usuario => 'ANA', password => ***); end;"},
+        {"INSERT INTO VORNA.VORNA_SESSION (NAME, C_VALUE) VALUES ('*BDE*PASSWORD', 'segredo')",
+         "INSERT INTO VORNA.VORNA_SESSION (NAME, C_VALUE) VALUES ('*BDE*PASSWORD', ***)"},
+        {"insert into t (usuario, \"SENHA\", n) values ('ANA', 'segredo', 1234)",
+         "insert into t (usuario, \"SENHA\", n) values ('ANA', ***, 1234)"},
+        {"insert into t (usuario, pwd) values (upper('ana'), nvl(:p, 'segredo'))",
+         "insert into t (usuario, pwd) values (upper('ana'), nvl(:p, ***))"},
+        {"select 'host=db password=''se gredo'' dbname=x' from dual",
+         "select 'password=*** dbname=x host=db' from dual"},
+        {"select 'postgresql://ana:segredo@db/x' from dual", "select 'user=ana password=*** dbname=x host=db' from dual"},
+        // An unterminated literal still hides what follows the name.
+        {"update t set senha = 'segredo", "update t set senha = ***"},
+        // Nothing secret: the text as it was.
+        {"select 'Digite a senha' from dual where usuario = 'ANA'", nullptr},
+        {"select senha_hash from vorna.usuario_banco where username = :u", nullptr},
+    };
+    for (const auto& [sql, masked] : cases) {
+        const QString text = QString::fromUtf8(sql);
+        EXPECT_EQ(MaskSecrets(text), masked ? QString::fromUtf8(masked) : text) << sql;
+    }
 }
 
 TEST(Translation, NamesSchemasAndPlaceholders)
