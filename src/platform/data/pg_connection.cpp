@@ -72,7 +72,7 @@ struct BoundParams {
     std::vector<int> formats;
     std::vector<bool> nulls;
 
-    BoundParams(const std::vector<QVariant>& params, bool textForUnknown)
+    BoundParams(const std::vector<QVariant>& params, bool textForUnknown, const std::string& sql)
     {
         for (const QVariant& param : params) {
             const QVariant value = NullIfEmpty(param);
@@ -117,7 +117,7 @@ struct BoundParams {
                     // Texts are left for the server to type, as the shared
                     // database converts '15' to a number next to a number column.
                     type = textForUnknown ? TextOid : 0;
-                    bytes = value.toString().toUtf8();
+                    bytes = backend::TextParam(value.toString(), int(types.size()) + 1, sql);
                     break;
                 }
             } else if (textForUnknown) {
@@ -303,8 +303,11 @@ private:
         if (done_ || !connection_)
             return false;
         const std::string fetch = "FETCH FORWARD " + std::to_string(pageSize_) + " FROM " + name_;
-        auto result = connection_->Run(fetch, {}, false);
-        page_ = std::move(result.result);
+        try {
+            page_ = connection_->Run(fetch, {}, false).result;
+        } catch (const DatabaseError& error) {
+            throw DatabaseError(error.DatabaseMessage(), QString::fromStdString(sql_), error.SqlState());
+        }
         pageRow_ = 0;
         pageSize_ = std::min(pageSize_ * 4, 4000);
         if (PQntuples(page_.get()) == 0) {
@@ -404,7 +407,7 @@ PgConnection::Result PgConnection::Run(const std::string& sql, const std::vector
         // creates its schema first), which only the simple protocol runs.
         if (params.empty())
             return ResultPtr(PQexec(conn_, sql.c_str()));
-        BoundParams bound(params, textForUnknown);
+        BoundParams bound(params, textForUnknown, sql);
         return ResultPtr(PQexecParams(conn_, sql.c_str(), int(bound.values.size()), bound.types.data(),
                                       bound.values.data(), bound.lengths.data(), bound.formats.data(), 0));
     };
@@ -433,7 +436,12 @@ std::unique_ptr<Cursor> PgConnection::Open(const std::string& backendSql, const 
     const std::string name = "ne_cursor_" + std::to_string(++cursorCounter_);
     // WITH HOLD: the rows stay readable after the transaction that opened
     // them commits, as a grid opened before a save keeps its list.
-    Run("DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + backendSql, params, true);
+    try {
+        Run("DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + backendSql, params, true);
+    } catch (const DatabaseError& error) {
+        // The cursor is ours: the statement that failed is the caller's.
+        throw DatabaseError(error.DatabaseMessage(), QString::fromStdString(backendSql), error.SqlState());
+    }
     auto cursor = std::make_unique<PgCursor>(*this, name, backendSql);
     cursors_.insert(cursor.get());
     return cursor;

@@ -7,6 +7,8 @@
 
 #include "platform/util/tdatetime.h"
 
+#include <QRegularExpression>
+
 #include <sqlite3.h>
 
 namespace ne::data {
@@ -27,6 +29,16 @@ QString SqliteMessage(sqlite3* db)
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& sql)
 {
+    // The length check a text column carries (see the DDL translation),
+    // refused in the words and with the state the server uses for it.
+    static const QRegularExpression tooLong(QStringLiteral("^CHECK constraint failed: length\\(\"(.+)\"\\) <= (\\d+)$"));
+    if (sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_CHECK) {
+        const auto match = tooLong.match(QString::fromUtf8(sqlite3_errmsg(db)));
+        if (match.hasMatch())
+            throw DatabaseError(QStringLiteral("Texto maior que a coluna %1 admite (no máximo %2 caracteres)")
+                                    .arg(match.captured(1), match.captured(2)),
+                                QString::fromStdString(sql), QStringLiteral("22001"));
+    }
     throw DatabaseError(SqliteMessage(db), QString::fromStdString(sql),
                         QString::number(sqlite3_extended_errcode(db)));
 }
@@ -73,7 +85,7 @@ void Bind(sqlite3* db, sqlite3_stmt* statement, const std::string& sql, const st
                 break;
             }
             default: {
-                const QByteArray text = value.toString().toUtf8();
+                const QByteArray text = backend::TextParam(value.toString(), index, sql);
                 rc = sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()),
                                          SQLITE_TRANSIENT, SQLITE_UTF8);
                 break;

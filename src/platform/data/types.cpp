@@ -191,8 +191,9 @@ DatabaseError::DatabaseError(const QString& message, const QString& statement, c
 
 bool IsIdentifier(QStringView name)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]{0,127}(\\.[A-Za-z][A-Za-z0-9_$#]{0,127}){0,2}$"));
+    // Anchored at the very end: a plain '$' would also accept a trailing newline.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("[A-Za-z][A-Za-z0-9_$#]{0,127}(\\.[A-Za-z][A-Za-z0-9_$#]{0,127}){0,2}")));
     return pattern.match(name).hasMatch();
 }
 

@@ -175,6 +175,61 @@ TEST_F(ConnectionTest, EmptyStringIsNullBothWays)
               2);
 }
 
+TEST_F(ConnectionTest, ATextWithTheNulCharacterIsRefusedAndMatchesNothing)
+{
+    Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO, NOME) VALUES (1, 'x')"));
+    Params params;
+    params.CreateParam(ftString, QStringLiteral("NOME")).SetValue(QStringLiteral("x") + QChar(u'\0') + QStringLiteral("yz"));
+    // The lookup would find 'x' on PostgreSQL, which ends the text at the NUL.
+    for (const char* sql : {"SELECT CODIGO FROM VORNA.TESTE_VALOR WHERE NOME = :NOME",
+                            "INSERT INTO VORNA.TESTE_VALOR (CODIGO, NOME) VALUES (2, :NOME)"}) {
+        try {
+            Db().ExecSQL(QString::fromLatin1(sql), params);
+            ADD_FAILURE() << "a text with NUL reached the database: " << sql;
+        } catch (const DatabaseError& error) {
+            EXPECT_TRUE(error.DatabaseMessage().contains(QStringLiteral("caractere nulo"))) << error.what();
+            EXPECT_TRUE(error.Statement().contains(QStringLiteral(":NOME"))) << "the statement as written";
+            EXPECT_EQ(error.SqlState(), QStringLiteral("22021"));
+        }
+    }
+    Params none;
+    EXPECT_EQ(Db().SelectRow(QStringLiteral("SELECT COUNT(*) N FROM VORNA.TESTE_VALOR"), none)[0].toInt(), 1);
+}
+
+TEST_F(ConnectionTest, ATextLongerThanItsColumnIsRefusedOnBothBackends)
+{
+    Db().ExecSQL(QStringLiteral("CREATE TABLE VORNA.TESTE_TAMANHO (CODIGO NUMBER(5), SIGLA VARCHAR2(5), UF CHAR(2))"));
+    Db().ExecSQL(QStringLiteral("ALTER TABLE VORNA.TESTE_TAMANHO ADD (OBS VARCHAR2(3 CHAR))"));
+    // Characters count, not bytes: five accented letters fit in five.
+    Params sigla;
+    sigla.CreateParam(ftString, QStringLiteral("S")).SetValue(QStringLiteral("ÁÉÍÓÚ"));
+    Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_TAMANHO (CODIGO, SIGLA, UF, OBS) VALUES (1, :S, 'SP', 'abc')"),
+                 sigla);
+    const struct {
+        const char* sql;
+        const char* column;
+    } refused[] = {
+        {"INSERT INTO VORNA.TESTE_TAMANHO (CODIGO, SIGLA) VALUES (2, 'ABCDEF')", "SIGLA"},
+        {"INSERT INTO VORNA.TESTE_TAMANHO (CODIGO, UF) VALUES (3, 'SPX')", "UF"},
+        {"INSERT INTO VORNA.TESTE_TAMANHO (CODIGO, OBS) VALUES (4, 'abcd')", "OBS"},
+        {"UPDATE VORNA.TESTE_TAMANHO SET SIGLA = 'ÁÉÍÓÚÇ' WHERE CODIGO = 1", "SIGLA"},
+    };
+    for (const auto& statement : refused) {
+        try {
+            Db().ExecSQL(QString::fromUtf8(statement.sql));
+            ADD_FAILURE() << "accepted: " << statement.sql;
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(error.SqlState(), QStringLiteral("22001")) << error.what();
+            if (db_->backend() == ne::test::Backend::SQLite)
+                EXPECT_TRUE(error.DatabaseMessage().contains(QString::fromLatin1(statement.column))) << error.what();
+        }
+    }
+    Params none;
+    const auto row = Db().SelectRow(QStringLiteral("SELECT COUNT(*) N, MAX(SIGLA) S FROM VORNA.TESTE_TAMANHO"), none);
+    EXPECT_EQ(row[0].toInt(), 1);
+    EXPECT_EQ(row[1].toString(), QStringLiteral("ÁÉÍÓÚ"));
+}
+
 TEST_F(ConnectionTest, BlockRollsBackAsOneUnitOnFailure)
 {
     // Without a registry the procedure call fails after the insert ran.
