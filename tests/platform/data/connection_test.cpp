@@ -5,9 +5,12 @@
 
 #include "platform/data/database.h"
 #include "platform/data/query.h"
+#include "platform/util/tdatetime.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <ctime>
 
 using namespace ne::data;
 
@@ -163,6 +166,48 @@ TEST_F(ConnectionTest, ValuesRoundTripWithTheirTypes)
     EXPECT_EQ(query.FieldByName(u"ARQUIVO").ClassName(), QStringLiteral("TBlobField"));
 }
 
+// The station's time zone for one test.
+class StationZone {
+public:
+    explicit StationZone(const char* zone) : saved_(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~StationZone()
+    {
+        qputenv("TZ", saved_);
+        tzset();
+    }
+
+private:
+    QByteArray saved_;
+};
+
+TEST_F(ConnectionTest, DatesKeepTheirWallClockOnTheDayDaylightSavingBegan)
+{
+    // São Paulo's clocks went from 00:00 to 01:00 on 2018-11-04: that
+    // midnight has no local time, but it is the date of that day's invoices.
+    const StationZone saoPaulo("America/Sao_Paulo");
+    Params params;
+    params.CreateParam(ftDateTime, QStringLiteral("A")).SetAsDateTime(ne::ToQDateTime(ne::EncodeDate(2018, 11, 4)));
+    params.CreateParam(ftDateTime, QStringLiteral("B")).SetAsDateTime(ne::ToQDateTime(ne::EncodeDateTime(2018, 12, 20, 9, 30, 0)));
+    Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO, DATA) VALUES (1, :A)"), params);
+    Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO, DATA) VALUES (2, :B)"), params);
+    Params none;
+    const QDateTime midnight =
+        Db().SelectRow(QStringLiteral("SELECT DATA FROM VORNA.TESTE_VALOR WHERE CODIGO = 1"), none)[0].toDateTime();
+    const QDateTime summer =
+        Db().SelectRow(QStringLiteral("SELECT DATA FROM VORNA.TESTE_VALOR WHERE CODIGO = 2"), none)[0].toDateTime();
+    ASSERT_TRUE(midnight.isValid());
+    EXPECT_EQ(midnight.date(), QDate(2018, 11, 4));
+    EXPECT_EQ(midnight.time(), QTime(0, 0));
+    EXPECT_EQ(ne::DateTimeFromQDateTime(midnight), ne::EncodeDate(2018, 11, 4));
+    // A summer time is the same instant as the station's local time.
+    EXPECT_EQ(summer, QDateTime(QDate(2018, 12, 20), QTime(9, 30)));
+    EXPECT_EQ(summer.offsetFromUtc(), -2 * 3600);
+}
+
 TEST_F(ConnectionTest, EmptyStringIsNullBothWays)
 {
     Params params;
@@ -220,8 +265,9 @@ TEST_F(ConnectionTest, ATextLongerThanItsColumnIsRefusedOnBothBackends)
             ADD_FAILURE() << "accepted: " << statement.sql;
         } catch (const DatabaseError& error) {
             EXPECT_EQ(error.SqlState(), QStringLiteral("22001")) << error.what();
-            if (db_->backend() == ne::test::Backend::SQLite)
+            if (db_->backend() == ne::test::Backend::SQLite) {
                 EXPECT_TRUE(error.DatabaseMessage().contains(QString::fromLatin1(statement.column))) << error.what();
+            }
         }
     }
     Params none;
