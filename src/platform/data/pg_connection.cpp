@@ -403,8 +403,13 @@ private:
     bool FetchPage()
     {
         page_.reset();
-        if (done_ || !connection_)
+        if (done_)
             return false;
+        // Ending the list here would show it shorter than it is.
+        if (!connection_)
+            throw DatabaseError(QStringLiteral("A conexão em que esta lista foi aberta foi fechada antes de a lista "
+                                               "ser lida toda; abra a lista novamente."),
+                                QString::fromStdString(sql_), QStringLiteral("08003"));
         const std::string fetch = "FETCH FORWARD " + std::to_string(pageSize_) + " FROM " + name_;
         try {
             page_ = connection_->Run(fetch, {}, false).result;

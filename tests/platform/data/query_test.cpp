@@ -241,6 +241,28 @@ TEST_F(QueryTest, ATextIsPreparedOnceAndTwoOpenListsOfItReadTheirOwnRows)
     EXPECT_EQ(PreparedStatements(*db_, "\"SEQUENCIAL\" >"), kept);
 }
 
+TEST_F(QueryTest, AListWhoseConnectionWentAwayIsNeverShownShorter)
+{
+    auto first = db_->Connect();
+    Db().AdoptHandle(first.get());
+    auto query = Notas();
+    query->Open();
+    ASSERT_FALSE(query->AllFetched());
+    // The reconnect keeps the list open; then the old connection goes.
+    const auto second = db_->Connect();
+    Db().AdoptHandle(second.get());
+    first.reset();
+    ASSERT_TRUE(query->Active());
+    try {
+        EXPECT_EQ(query->RecordCount(), 250) << "SQLite keeps reading the file the list was opened on";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(db_->backend(), ne::test::Backend::PostgreSQL) << error.what();
+        EXPECT_TRUE(error.DatabaseMessage().contains(QStringLiteral("abra a lista novamente"))) << error.what();
+    }
+    query.reset();
+    Db().AdoptHandle(&db_->Conn());
+}
+
 TEST_F(QueryTest, SilentAbortInBeforeEventsCancelsQuietly)
 {
     auto query = Notas();
