@@ -1,6 +1,9 @@
 // Opening a list of 100 000 invoices: the first page a grid shows, and every
 // row, on SQLite and (when NE_TEST_PG is set) on PostgreSQL. Rows per second.
 // Before measuring, it checks that opening reads only the first page.
+// Then 100 000 rows of four dates (seven years of entry times) beside the same
+// rows of four integers: the closing lines give the ratio of the two, what
+// reading a date costs beyond reading a number.
 #include "support/test_database.h"
 
 #include "platform/data/query.h"
@@ -9,7 +12,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <string>
 
 using namespace ne::data;
 
@@ -20,6 +25,36 @@ constexpr int InvoiceRows = 100'000;
 struct Invoices {
     std::unique_ptr<ne::test::TestDatabase> db;
 };
+
+// BENCH_DATES or BENCH_INTEGERS: 100 000 rows of a key and four columns of
+// dates or of integers.
+void CreateColumnTable(Connection& conn, bool lite, bool dates)
+{
+    const QString name = dates ? QStringLiteral("BENCH_DATES") : QStringLiteral("BENCH_INTEGERS");
+    const QString table = lite ? QStringLiteral("\"VORNA_MAT__%1\"").arg(name)
+                               : QStringLiteral("\"VORNA_MAT\".\"%1\"").arg(name);
+    const QString type = dates ? (lite ? QStringLiteral("DATE") : QStringLiteral("timestamp(0)"))
+                               : (lite ? QStringLiteral("INTEGER") : QStringLiteral("bigint"));
+    QStringList columns;
+    for (const char* name : {"A", "B", "C", "D"})
+        columns << QStringLiteral("\"%1\" %2").arg(QString::fromLatin1(name), type);
+    conn.Execute(QStringLiteral("CREATE TABLE %1 (\"K\" %2 PRIMARY KEY, %3)")
+                     .arg(table, lite ? QStringLiteral("INTEGER") : QStringLiteral("bigint"), columns.join(u", "))
+                     .toStdString(),
+                 {});
+    // Seven years of entry times, 37 minutes apart, and the same pattern of numbers.
+    const QString value = dates ? (lite ? QStringLiteral("42005.0 + (i * 37 + %1) / 1440.0")
+                                        : QStringLiteral("timestamp '2015-01-01' + (i * 37 + %1) * interval '1 minute'"))
+                                : QStringLiteral("i * 37 + %1");
+    QStringList values;
+    for (int shift : {0, 11, 23, 31})
+        values << value.arg(shift);
+    const QString rows = lite ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                               "SELECT i, %2 FROM n")
+                              : QStringLiteral("SELECT i, %2 FROM generate_series(1, %1) i");
+    conn.Execute(QStringLiteral("INSERT INTO %1 %2").arg(table, rows.arg(InvoiceRows).arg(values.join(u", "))).toStdString(),
+                 {});
+}
 
 Invoices& InvoicesOn(ne::test::Backend backend)
 {
@@ -54,6 +89,8 @@ Invoices& InvoicesOn(ne::test::Backend backend)
                      "FROM generate_series(1, 100000) i",
                      {});
     }
+    CreateColumnTable(conn, lite, true);
+    CreateColumnTable(conn, lite, false);
     conn.Commit();
     return *slot;
 }
@@ -98,25 +135,77 @@ void AllRows(benchmark::State& state, ne::test::Backend backend)
     state.SetItemsProcessed(state.iterations() * InvoiceRows);
 }
 
+// Every row of BENCH_DATES or BENCH_INTEGERS.
+void AllColumnRows(benchmark::State& state, ne::test::Backend backend, const char* table)
+{
+    Invoices& invoices = InvoicesOn(backend);
+    for (auto _ : state) {
+        Query query;
+        query.SetDatabase(&invoices.db->Db());
+        query.SQL().SetText(QStringLiteral("SELECT K, A, B, C, D FROM VORNA_MAT.BENCH_%1 ORDER BY K")
+                                .arg(QString::fromLatin1(table)));
+        query.Open();
+        query.FetchAll();
+        if (query.FetchedCount() != InvoiceRows) {
+            state.SkipWithError("wrong row count");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * InvoiceRows);
+}
+
+// Prints the usual table, then for each backend the time of the rows of
+// dates over the time of the rows of integers.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const char* backend : {"sqlite", "postgres"}) {
+            const auto dates = times_.find(std::string("FetchDates100k/") + backend);
+            const auto integers = times_.find(std::string("FetchIntegers100k/") + backend);
+            if (dates != times_.end() && integers != times_.end())
+                std::printf("%s: 100 000 rows of dates / of integers (CPU time): %.2f\n", backend,
+                            dates->second / integers->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+void RegisterBackend(ne::test::Backend backend)
+{
+    const std::string name = ne::test::BackendName(backend);
+    benchmark::RegisterBenchmark(("OpenFirst100/" + name).c_str(), FirstPage, backend)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("OpenFetchAll100k/" + name).c_str(), AllRows, backend)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    for (const auto& [title, table] : {std::pair{"FetchDates100k/", "DATES"}, std::pair{"FetchIntegers100k/", "INTEGERS"}})
+        benchmark::RegisterBenchmark((title + name).c_str(), AllColumnRows, backend, table)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::RegisterBenchmark("OpenFirst100/sqlite", FirstPage, ne::test::Backend::SQLite)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("OpenFetchAll100k/sqlite", AllRows, ne::test::Backend::SQLite)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
-    if (std::getenv("NE_TEST_PG")) {
-        benchmark::RegisterBenchmark("OpenFirst100/postgres", FirstPage, ne::test::Backend::PostgreSQL)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("OpenFetchAll100k/postgres", AllRows, ne::test::Backend::PostgreSQL)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-    } else {
+    RegisterBackend(ne::test::Backend::SQLite);
+    if (std::getenv("NE_TEST_PG"))
+        RegisterBackend(ne::test::Backend::PostgreSQL);
+    else
         std::fprintf(stderr, "NE_TEST_PG not set: PostgreSQL benchmarks skipped\n");
-    }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -63,6 +63,7 @@ void InicializaModulo()
 {
     if (Initialised())
         return;
+    ne::ui::App().Attach();
     CreateGlobalForms();
     DataModule_Library = new TDataModule_Library();
     ne::FormatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
@@ -125,6 +126,19 @@ void FinalizaModulo()
     DataModule_Library = nullptr;
     delete dataModule;
     Initialised() = false;
+}
+
+void EncerraModulo()
+{
+    // Whatever the shut-down reports, nothing of the module may stay in the
+    // host's application: the host unloads the module next.
+    try {
+        FinalizaModulo();
+    } catch (...) {
+        ne::ui::App().Detach();
+        throw;
+    }
+    ne::ui::App().Detach();
 }
 
 QString EstadoSessao()
@@ -210,7 +224,7 @@ NE_EXPORT void Ex_F_Nota_Entrada_Novo(void* /*owner*/, bool modal)
 
 NE_EXPORT void LibExit()
 {
-    ne::core::NaFronteira([] { ne::core::FinalizaModulo(); });
+    ne::core::NaFronteira([] { ne::core::EncerraModulo(); });
 }
 
 // Not the application's exports: the stand-in host's. NE_EstadoSessao is the

@@ -36,9 +36,13 @@ void AbreNotaEntrada(bool modal);
 // Not modal: shows the form and returns.
 void MostraNotaEntrada(ne::ui::Form* form, bool modal);
 
-// LibExit: frees the global dialogs (not the multi-select one) and the data
-// module, each global emptied first.
+// Frees the global dialogs (not the multi-select one) and the data module,
+// each global emptied first.
 void FinalizaModulo();
+
+// LibExit: FinalizaModulo, then the module detaches from the host's
+// application (ne::ui::Application::Detach), also when the first part failed.
+void EncerraModulo();
 
 // The handshake's result as the host's status shows it: the adopted
 // parameters (every password masked, also the one inside the connection

@@ -5,6 +5,8 @@
 #include "core/routine_query.h"
 #include "core/u_vorna_db.h"
 
+#include "platform/ui/application.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTimer>
@@ -59,11 +61,11 @@ bool verificacaoAgendada = false;
 // look again a little later.
 void AgendaGravacao(int intervaloMs)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || verificacaoAgendada)
+    if (!QCoreApplication::instance() || verificacaoAgendada)
         return;
     verificacaoAgendada = true;
-    QTimer::singleShot(intervaloMs, app, [] {
+    // On the module's anchor: a check still waiting goes when the module shuts down.
+    QTimer::singleShot(intervaloMs, ne::ui::App().Anchor(), [] {
         verificacaoAgendada = false;
         // Nobody to report to from here: rows that cannot be written are
         // dropped, as a failed audit write is everywhere else.

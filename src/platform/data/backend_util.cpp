@@ -38,4 +38,14 @@ ColumnInfo ColumnFromDeclaredType(const QString& name, const QString& declaredTy
     return column;
 }
 
+QByteArray TextParam(const QString& text, int index, const std::string& sql)
+{
+    if (text.contains(QChar(u'\0')))
+        throw DatabaseError(QStringLiteral("O texto do parâmetro %1 contém o caractere nulo (código 0), que o banco de "
+                                           "dados não guarda; retire-o do valor.")
+                                .arg(index),
+                            QString::fromStdString(sql), QStringLiteral("22021"));
+    return text.toUtf8();
+}
+
 }  // namespace ne::data::backend

@@ -225,8 +225,12 @@ void Database::AdoptHandle(Connection* connection)
 {
     if (connection_ == connection)
         return;
-    Close();
+    // The datasets stay open with their rows and pending changes: after a
+    // lost connection the new one is what writes the user's work. Rows not
+    // read yet still come from the connection that opened their list.
     connection_ = connection;
+    owned_.reset();
+    DropTranslator();
 }
 
 void Database::ReleaseHandle()

@@ -61,6 +61,8 @@ public:
     bool Connected() const { return connection_ != nullptr; }
 
     // Uses the host's connection without connecting and without AfterConnect.
+    // Open datasets stay open, with their rows and cached changes (a
+    // reconnect after a lost connection writes them through the new one).
     void AdoptHandle(Connection* connection);
     // Lets the adopted connection go (it stays open); the parameter list may
     // then be changed.

@@ -5,14 +5,18 @@
 
 #include "platform/data/connection_string.h"
 
+#include "platform/util/tdatetime.h"
+
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <charconv>
 #include <deque>
 #include <memory>
+#include <unordered_map>
 
 namespace ne::data {
 
@@ -72,7 +76,7 @@ struct BoundParams {
     std::vector<int> formats;
     std::vector<bool> nulls;
 
-    BoundParams(const std::vector<QVariant>& params, bool textForUnknown)
+    BoundParams(const std::vector<QVariant>& params, bool textForUnknown, const std::string& sql)
     {
         for (const QVariant& param : params) {
             const QVariant value = NullIfEmpty(param);
@@ -117,7 +121,7 @@ struct BoundParams {
                     // Texts are left for the server to type, as the shared
                     // database converts '15' to a number next to a number column.
                     type = textForUnknown ? TextOid : 0;
-                    bytes = value.toString().toUtf8();
+                    bytes = backend::TextParam(value.toString(), int(types.size()) + 1, sql);
                     break;
                 }
             } else if (textForUnknown) {
@@ -134,6 +138,63 @@ struct BoundParams {
             values.push_back(nulls[i] ? nullptr : data[i].constData());
     }
 };
+
+}  // namespace
+
+// Statements with parameters, prepared on the server once per text and
+// parameter types and executed by name from then on: the server parses and
+// analyses a text once instead of at every call (an insert per item, an
+// update per row saved). Kept until the connection ends; the least recently
+// used goes when too many are kept.
+class PgPreparedStatements {
+public:
+    // The result of running `sql` with `bound`; a failure to prepare it is
+    // returned as that result, and nothing is kept of it.
+    ResultPtr Execute(PGconn* conn, const std::string& sql, const BoundParams& bound)
+    {
+        std::string key = sql;
+        key.append(reinterpret_cast<const char*>(bound.types.data()), bound.types.size() * sizeof(Oid));
+        auto found = statements_.find(key);
+        if (found == statements_.end()) {
+            MakeRoom(conn);
+            std::string name = "ne_statement_" + std::to_string(++counter_);
+            ResultPtr prepared(PQprepare(conn, name.c_str(), sql.c_str(), int(bound.types.size()), bound.types.data()));
+            if (!Succeeded(prepared.get()))
+                return prepared;
+            found = statements_.emplace(std::move(key), Statement{std::move(name), 0}).first;
+        }
+        found->second.lastUse = ++clock_;
+        return ResultPtr(PQexecPrepared(conn, found->second.name.c_str(), int(bound.values.size()),
+                                        bound.values.data(), bound.lengths.data(), bound.formats.data(), 0));
+    }
+
+private:
+    static constexpr std::size_t Capacity = 128;
+
+    struct Statement {
+        std::string name;
+        quint64 lastUse = 0;
+    };
+
+    void MakeRoom(PGconn* conn)
+    {
+        if (statements_.size() < Capacity)
+            return;
+        const auto oldest = std::min_element(statements_.begin(), statements_.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUse < b.second.lastUse;
+        });
+        // A statement the server cannot drop now (its transaction failed)
+        // costs it a little memory until the session ends.
+        ResultPtr dropped(PQexec(conn, ("DEALLOCATE " + oldest->second.name).c_str()));
+        statements_.erase(oldest);
+    }
+
+    std::unordered_map<std::string, Statement> statements_;
+    quint64 clock_ = 0;
+    long long counter_ = 0;
+};
+
+namespace {
 
 ColumnInfo ColumnOf(PGresult* result, int index)
 {
@@ -186,6 +247,47 @@ ColumnInfo ColumnOf(PGresult* result, int index)
     return column;
 }
 
+// The number of `count` digits at text[at]; -1 when one is not a digit.
+int Digits(const char* text, int at, int count)
+{
+    int number = 0;
+    for (int i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        number = number * 10 + (text[i] - '0');
+    }
+    return number;
+}
+
+// A date or timestamp as the server writes it under datestyle ISO:
+// "2024-03-05", "2024-03-05 14:30:15", a fraction ".123456" and, for
+// timestamptz, a zone ("-03", "+05:30") that is dropped: the wall-clock part
+// is what counts. Read by hand, as reading rows of dates is what it is for;
+// anything else (infinity, dates BC) is an invalid date.
+QDateTime TimestampValue(const char* text, int length)
+{
+    if (length < 10 || text[4] != '-' || text[7] != '-')
+        return {};
+    const int year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2);
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+    int at = 10;
+    if (length >= 19 && text[10] == ' ' && text[13] == ':' && text[16] == ':') {
+        hour = Digits(text, 11, 2);
+        minute = Digits(text, 14, 2);
+        second = Digits(text, 17, 2);
+        at = 19;
+        if (at < length && text[at] == '.')
+            for (int scale = 100; ++at < length && text[at] >= '0' && text[at] <= '9'; scale /= 10)
+                millisecond += (text[at] - '0') * scale;  // digits past the milliseconds add 0
+    }
+    if (at < length && (text[at] == '+' || text[at] == '-'))
+        at = length;
+    const QTime time(hour, minute, second, millisecond);
+    if (at != length || std::min({year, month, day}) < 0 || !time.isValid())
+        return {};
+    return WallClockDateTime(QDate(year, month, day), time);
+}
+
 QVariant ValueOf(PGresult* result, int row, int column, FieldType type)
 {
     if (PQgetisnull(result, row, column))
@@ -196,23 +298,19 @@ QVariant ValueOf(PGresult* result, int row, int column, FieldType type)
     case FieldType::Boolean:
         return text[0] == 't';
     case FieldType::Integer:
-    case FieldType::LargeInt:
-        return QByteArray(text, length).toLongLong();
-    case FieldType::Float:
-        return QByteArray(text, length).toDouble();
-    case FieldType::DateTime: {
-        QString value = QString::fromLatin1(text, length);
-        // timestamptz text carries a zone offset; the wall-clock part is what counts.
-        static const QRegularExpression zone(QStringLiteral("[+-]\\d\\d(:\\d\\d)?$"));
-        if (value.size() > 19)
-            value.remove(zone);
-        QDateTime parsed = QDateTime::fromString(value, Qt::ISODateWithMs);
-        if (!parsed.isValid())
-            parsed = QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!parsed.isValid())
-            parsed = QDate::fromString(value, QStringLiteral("yyyy-MM-dd")).startOfDay();
-        return parsed;
+    case FieldType::LargeInt: {
+        qlonglong number = 0;
+        std::from_chars(text, text + length, number);
+        return number;
     }
+    case FieldType::Float: {
+        double number = 0;
+        if (std::from_chars(text, text + length, number).ec != std::errc())
+            return QByteArray(text, length).toDouble();  // NaN, Infinity
+        return number;
+    }
+    case FieldType::DateTime:
+        return TimestampValue(text, length);
     case FieldType::Blob: {
         size_t size = 0;
         unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
@@ -234,8 +332,9 @@ struct PgConnection::Result {
 // Rows of a server-side cursor, fetched in growing pages.
 class PgCursor final : public Cursor {
 public:
-    PgCursor(PgConnection& connection, std::string name, std::string sql)
-        : connection_(&connection), name_(std::move(name)), sql_(std::move(sql))
+    PgCursor(PgConnection& connection, PgConnection::CursorNames& names, int slot, std::string sql)
+        : connection_(&connection), names_(&names), slot_(slot),
+          name_("ne_cursor_" + std::to_string(names.query) + '_' + std::to_string(slot)), sql_(std::move(sql))
     {
         createdInTransaction_ = connection.InTransaction();
         ResultPtr described(PQdescribePortal(connection.PgHandle(), name_.c_str()));
@@ -294,17 +393,25 @@ public:
         done_ = true;
     }
 
-    void Detach() { connection_ = nullptr; }
+    void Detach()
+    {
+        connection_ = nullptr;
+        names_ = nullptr;
+    }
 
 private:
     bool FetchPage()
     {
         page_.reset();
-        if (done_ || !connection_)
+        if (done_)
             return false;
+        // Ending the list here would show it shorter than it is.
+        if (!connection_)
+            throw DatabaseError(QStringLiteral("A conexão em que esta lista foi aberta foi fechada antes de a lista "
+                                               "ser lida toda; abra a lista novamente."),
+                                QString::fromStdString(sql_), QStringLiteral("08003"));
         const std::string fetch = "FETCH FORWARD " + std::to_string(pageSize_) + " FROM " + name_;
-        auto result = connection_->Run(fetch, {}, false, sql_);
-        page_ = std::move(result.result);
+        page_ = connection_->Run(fetch, {}, false, false, sql_).result;
         pageRow_ = 0;
         pageSize_ = std::min(pageSize_ * 4, 4000);
         if (PQntuples(page_.get()) == 0) {
@@ -320,13 +427,19 @@ private:
     {
         if (open_ && connection_ && PQstatus(connection_->PgHandle()) == CONNECTION_OK) {
             // A cursor the server already dropped (its transaction was
-            // rolled back) cannot fail to close in a way that matters.
+            // rolled back) cannot fail to close in a way that matters; its
+            // name is free again all the same. One that may still exist keeps
+            // its name to itself.
             ResultPtr closed(PQexec(connection_->PgHandle(), ("CLOSE " + name_).c_str()));
+            if (names_ && (Succeeded(closed.get()) || SqlState(closed.get()) == u"34000"))
+                names_->busy[size_t(slot_)] = false;
         }
         open_ = false;
     }
 
     PgConnection* connection_;
+    PgConnection::CursorNames* names_;
+    int slot_;
     std::string name_;
     std::string sql_;
     std::vector<ColumnInfo> columns_;
@@ -340,7 +453,7 @@ private:
 };
 
 PgConnection::PgConnection(const QString& serverName, const QString& user, const QString& password)
-    : serverName_(serverName)
+    : serverName_(serverName), prepared_(std::make_unique<PgPreparedStatements>())
 {
     // libpq's own words on a string it cannot read may quote the password.
     const QString problem = ConnectionStringProblem(serverName);
@@ -399,10 +512,10 @@ void PgConnection::Command(const char* sql)
 }
 
 PgConnection::Result PgConnection::Run(const std::string& sql, const std::vector<QVariant>& params,
-                                       bool statementAtomic, const std::string& shownSql)
+                                       bool statementAtomic, bool prepareOnce, const std::string& shownSql)
 {
     try {
-        return RunAsIs(sql, params, statementAtomic);
+        return RunAsIs(sql, params, statementAtomic, prepareOnce);
     } catch (const DatabaseError& error) {
         const QString shown = QString::fromStdString(shownSql.empty() ? sql : shownSql);
         if (error.Statement() == shown)
@@ -412,7 +525,7 @@ PgConnection::Result PgConnection::Run(const std::string& sql, const std::vector
 }
 
 PgConnection::Result PgConnection::RunAsIs(const std::string& sql, const std::vector<QVariant>& params,
-                                           bool statementAtomic)
+                                           bool statementAtomic, bool prepareOnce)
 {
     const bool savepoint = statementAtomic && InTransaction();
     if (savepoint)
@@ -422,7 +535,9 @@ PgConnection::Result PgConnection::RunAsIs(const std::string& sql, const std::ve
         // creates its schema first), which only the simple protocol runs.
         if (params.empty())
             return ResultPtr(PQexec(conn_, sql.c_str()));
-        BoundParams bound(params, textForUnknown);
+        BoundParams bound(params, textForUnknown, sql);
+        if (prepareOnce)
+            return prepared_->Execute(conn_, sql, bound);
         return ResultPtr(PQexecParams(conn_, sql.c_str(), int(bound.values.size()), bound.types.data(),
                                       bound.values.data(), bound.lengths.data(), bound.formats.data(), 0));
     };
@@ -448,13 +563,40 @@ PgConnection::Result PgConnection::RunAsIs(const std::string& sql, const std::ve
 
 std::unique_ptr<Cursor> PgConnection::Open(const std::string& backendSql, const std::vector<QVariant>& params)
 {
-    const std::string name = "ne_cursor_" + std::to_string(++cursorCounter_);
+    CursorNames& names = CursorNamesOf(backendSql);
+    const auto free = std::find(names.busy.begin(), names.busy.end(), false);
+    const int slot = int(free - names.busy.begin());
+    if (free == names.busy.end())
+        names.busy.push_back(true);
+    else
+        *free = true;
+    const std::string name = "ne_cursor_" + std::to_string(names.query) + '_' + std::to_string(slot);
     // WITH HOLD: the rows stay readable after the transaction that opened
     // them commits, as a grid opened before a save keeps its list.
-    Run("DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + backendSql, params, true, backendSql);
-    auto cursor = std::make_unique<PgCursor>(*this, name, backendSql);
+    try {
+        Run("DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + backendSql, params, true, true, backendSql);
+    } catch (...) {
+        names.busy[size_t(slot)] = false;
+        throw;
+    }
+    auto cursor = std::make_unique<PgCursor>(*this, names, slot, backendSql);
     cursors_.insert(cursor.get());
     return cursor;
+}
+
+PgConnection::CursorNames& PgConnection::CursorNamesOf(const std::string& sql)
+{
+    if (const auto found = cursorNames_.find(sql); found != cursorNames_.end())
+        return found->second;
+    // Texts seen once are many over a long session: those without an open
+    // cursor are forgotten now and then (their numbers are never given again).
+    if (cursorNames_.size() >= 512)
+        std::erase_if(cursorNames_, [](const auto& entry) {
+            return std::none_of(entry.second.busy.begin(), entry.second.busy.end(), [](bool busy) { return busy; });
+        });
+    CursorNames& names = cursorNames_[sql];
+    names.query = ++queryCounter_;
+    return names;
 }
 
 long long PgConnection::Execute(const std::string& backendSql, const std::vector<QVariant>& params)
@@ -466,7 +608,7 @@ long long PgConnection::Execute(const std::string& backendSql, const std::vector
     const QByteArray head = QByteArray::fromStdString(backendSql.substr(0, 12)).trimmed().toUpper();
     const bool managesSavepoints =
         head.startsWith("SAVEPOINT") || head.startsWith("RELEASE") || head.startsWith("ROLLBACK TO");
-    const Result result = Run(backendSql, params, !managesSavepoints);
+    const Result result = Run(backendSql, params, !managesSavepoints, true);
     const char* tuples = PQcmdTuples(result.result.get());
     return tuples && *tuples ? QByteArray(tuples).toLongLong() : 0;
 }

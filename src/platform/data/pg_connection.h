@@ -2,11 +2,16 @@
 // The PostgreSQL backend (internal: Connection::Connect makes it).
 #include "platform/data/connection.h"
 
+#include <memory>
 #include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace ne::data {
 
 class PgCursor;
+class PgPreparedStatements;
 
 class PgConnection final : public Connection {
 public:
@@ -34,20 +39,35 @@ public:
     // statement alone (savepoint) so the transaction stays usable. Its
     // errors name `shownSql`, the statement the caller gave, rather than the
     // cursor and savepoint commands around it (empty: `sql` itself).
+    // `prepareOnce`: a statement with parameters is prepared on the server
+    // the first time and reused.
     struct Result;
     Result Run(const std::string& sql, const std::vector<QVariant>& params, bool statementAtomic,
-               const std::string& shownSql = {});
+               bool prepareOnce = false, const std::string& shownSql = {});
 
     void Forget(PgCursor* cursor) { cursors_.erase(cursor); }
 
+    // The cursor names of one query text. A name is given again once its
+    // cursor is closed, so that the text's DECLARE, which names the cursor,
+    // is prepared once like any other statement.
+    struct CursorNames {
+        long long query = 0;
+        std::vector<bool> busy;
+    };
+
 private:
-    Result RunAsIs(const std::string& sql, const std::vector<QVariant>& params, bool statementAtomic);
+    Result RunAsIs(const std::string& sql, const std::vector<QVariant>& params, bool statementAtomic,
+                   bool prepareOnce);
 
     QString serverName_;
     PGconn* conn_ = nullptr;
     ServerRegistry* registry_ = nullptr;
     SessionState session_;
-    long long cursorCounter_ = 0;
+    CursorNames& CursorNamesOf(const std::string& sql);
+
+    std::unique_ptr<PgPreparedStatements> prepared_;
+    std::unordered_map<std::string, CursorNames> cursorNames_;
+    long long queryCounter_ = 0;
     std::set<PgCursor*> cursors_;
 };
 

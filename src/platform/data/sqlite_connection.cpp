@@ -7,7 +7,13 @@
 
 #include "platform/util/tdatetime.h"
 
+#include <QRegularExpression>
+
 #include <sqlite3.h>
+
+#include <memory>
+#include <unordered_map>
+#include <utility>
 
 namespace ne::data {
 
@@ -27,6 +33,16 @@ QString SqliteMessage(sqlite3* db)
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& sql)
 {
+    // The length check a text column carries (see the DDL translation),
+    // refused in the words and with the state the server uses for it.
+    static const QRegularExpression tooLong(QStringLiteral("^CHECK constraint failed: length\\(\"(.+)\"\\) <= (\\d+)$"));
+    if (sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_CHECK) {
+        const auto match = tooLong.match(QString::fromUtf8(sqlite3_errmsg(db)));
+        if (match.hasMatch())
+            throw DatabaseError(QStringLiteral("Texto maior que a coluna %1 admite (no máximo %2 caracteres)")
+                                    .arg(match.captured(1), match.captured(2)),
+                                QString::fromStdString(sql), QStringLiteral("22001"));
+    }
     throw DatabaseError(SqliteMessage(db), QString::fromStdString(sql),
                         QString::number(sqlite3_extended_errcode(db)));
 }
@@ -73,7 +89,7 @@ void Bind(sqlite3* db, sqlite3_stmt* statement, const std::string& sql, const st
                 break;
             }
             default: {
-                const QByteArray text = value.toString().toUtf8();
+                const QByteArray text = backend::TextParam(value.toString(), index, sql);
                 rc = sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()),
                                          SQLITE_TRANSIENT, SQLITE_UTF8);
                 break;
@@ -85,31 +101,133 @@ void Bind(sqlite3* db, sqlite3_stmt* statement, const std::string& sql, const st
     }
 }
 
-struct StatementHandle {
-    sqlite3_stmt* statement = nullptr;
-    ~StatementHandle() { sqlite3_finalize(statement); }
+}  // namespace
+
+// Prepared statements of one connection, kept by their text: preparing costs
+// about as much as running a short statement, and the same texts come again
+// and again (a detail list reopened for every master row, an insert per
+// item). A statement in use by an open cursor is not shared: a second user of
+// the same text gets one of its own.
+class SqliteStatements {
+public:
+    explicit SqliteStatements(sqlite3* db) : db_(db) {}
+    ~SqliteStatements()
+    {
+        for (auto& [sql, entry] : entries_)
+            sqlite3_finalize(entry.statement);
+    }
+    SqliteStatements(const SqliteStatements&) = delete;
+    SqliteStatements& operator=(const SqliteStatements&) = delete;
+
+    struct Entry {
+        sqlite3_stmt* statement = nullptr;
+        bool inUse = false;
+        quint64 lastUse = 0;
+    };
+
+    // One use of a statement; its end resets the statement (which ends its
+    // read of the database) and gives it back, or finalizes one not kept.
+    class Lease {
+    public:
+        Lease() = default;
+        Lease(std::shared_ptr<SqliteStatements> owner, sqlite3_stmt* statement, Entry* entry)
+            : owner_(std::move(owner)), statement_(statement), entry_(entry)
+        {
+        }
+        ~Lease() { Release(); }
+        Lease(Lease&& other) noexcept { *this = std::move(other); }
+        Lease& operator=(Lease&& other) noexcept
+        {
+            Release();
+            owner_ = std::move(other.owner_);
+            statement_ = std::exchange(other.statement_, nullptr);
+            entry_ = std::exchange(other.entry_, nullptr);
+            return *this;
+        }
+        sqlite3_stmt* get() const { return statement_; }
+        void Release()
+        {
+            if (!statement_)
+                return;
+            if (entry_) {
+                sqlite3_reset(statement_);
+                sqlite3_clear_bindings(statement_);
+                entry_->inUse = false;
+            } else {
+                sqlite3_finalize(statement_);
+            }
+            statement_ = nullptr;
+            entry_ = nullptr;
+            owner_.reset();
+        }
+
+    private:
+        std::shared_ptr<SqliteStatements> owner_;
+        sqlite3_stmt* statement_ = nullptr;
+        Entry* entry_ = nullptr;
+    };
+
+    // The statement of `sql`, prepared on first use (DatabaseError when SQLite refuses it).
+    static Lease Acquire(const std::shared_ptr<SqliteStatements>& self, const std::string& sql)
+    {
+        SqliteStatements& cache = *self;
+        const auto found = cache.entries_.find(sql);
+        if (found != cache.entries_.end() && !found->second.inUse) {
+            found->second.inUse = true;
+            found->second.lastUse = ++cache.clock_;
+            return Lease(self, found->second.statement, &found->second);
+        }
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(cache.db_, sql.c_str(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            Fail(cache.db_, sql);
+        }
+        if (found != cache.entries_.end() || !cache.MakeRoom())
+            return Lease(self, statement, nullptr);
+        Entry& entry = cache.entries_[sql];
+        entry = Entry{statement, true, ++cache.clock_};
+        return Lease(self, statement, &entry);
+    }
+
+private:
+    static constexpr std::size_t Capacity = 64;
+
+    // Frees the slot of the statement used longest ago; false when every
+    // kept statement is in use.
+    bool MakeRoom()
+    {
+        if (entries_.size() < Capacity)
+            return true;
+        auto oldest = entries_.end();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it)
+            if (!it->second.inUse && (oldest == entries_.end() || it->second.lastUse < oldest->second.lastUse))
+                oldest = it;
+        if (oldest == entries_.end())
+            return false;
+        sqlite3_finalize(oldest->second.statement);
+        entries_.erase(oldest);
+        return true;
+    }
+
+    sqlite3* db_;
+    std::unordered_map<std::string, Entry> entries_;
+    quint64 clock_ = 0;
 };
 
-sqlite3_stmt* Prepare(sqlite3* db, const std::string& sql)
-{
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        Fail(db, sql);
-    }
-    return statement;
-}
+namespace {
 
 class SqliteCursor final : public Cursor {
 public:
-    SqliteCursor(sqlite3* db, std::string sql, const std::vector<QVariant>& params) : db_(db), sql_(std::move(sql))
+    SqliteCursor(sqlite3* db, const std::shared_ptr<SqliteStatements>& statements, std::string sql,
+                 const std::vector<QVariant>& params)
+        : db_(db), sql_(std::move(sql)), statement_(SqliteStatements::Acquire(statements, sql_))
     {
-        handle_.statement = Prepare(db_, sql_);
-        Bind(db_, handle_.statement, sql_, params);
-        const int count = sqlite3_column_count(handle_.statement);
+        sqlite3_stmt* statement = statement_.get();
+        Bind(db_, statement, sql_, params);
+        const int count = sqlite3_column_count(statement);
         for (int i = 0; i < count; ++i) {
-            const char* declared = sqlite3_column_decltype(handle_.statement, i);
-            columns_.push_back(backend::ColumnFromDeclaredType(QString::fromUtf8(sqlite3_column_name(handle_.statement, i)),
+            const char* declared = sqlite3_column_decltype(statement, i);
+            columns_.push_back(backend::ColumnFromDeclaredType(QString::fromUtf8(sqlite3_column_name(statement, i)),
                                                                QString::fromUtf8(declared ? declared : "")));
         }
     }
@@ -118,9 +236,9 @@ public:
 
     bool Fetch(std::vector<QVariant>& row) override
     {
-        if (!handle_.statement)
+        if (!statement_.get())
             return false;
-        const int rc = sqlite3_step(handle_.statement);
+        const int rc = sqlite3_step(statement_.get());
         if (rc == SQLITE_DONE) {
             Close();
             return false;
@@ -133,16 +251,12 @@ public:
         return true;
     }
 
-    void Close() override
-    {
-        sqlite3_finalize(handle_.statement);
-        handle_.statement = nullptr;
-    }
+    void Close() override { statement_.Release(); }
 
 private:
     QVariant ReadValue(int index, FieldType type) const
     {
-        sqlite3_stmt* s = handle_.statement;
+        sqlite3_stmt* s = statement_.get();
         switch (sqlite3_column_type(s, index)) {
         case SQLITE_NULL:
             return {};
@@ -181,7 +295,7 @@ private:
 
     sqlite3* db_;
     std::string sql_;
-    StatementHandle handle_;
+    SqliteStatements::Lease statement_;
     std::vector<ColumnInfo> columns_;
 };
 
@@ -206,11 +320,18 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& user) : p
     for (const char* pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL"})
         Exec(pragma);
     InstallSqliteFunctions(db_);
+    statements_ = std::make_shared<SqliteStatements>(db_);
     session_.userName = user.trimmed().toUpper();
     session_.userId = 1;
 }
 
-SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }
+SqliteConnection::~SqliteConnection()
+{
+    // Statements of cursors still open are finalized with those cursors;
+    // until then SQLite keeps the file open for them.
+    statements_.reset();
+    sqlite3_close_v2(db_);
+}
 
 void SqliteConnection::Exec(const char* sql)
 {
@@ -224,22 +345,21 @@ void SqliteConnection::Exec(const char* sql)
 
 std::unique_ptr<Cursor> SqliteConnection::Open(const std::string& backendSql, const std::vector<QVariant>& params)
 {
-    return std::make_unique<SqliteCursor>(db_, backendSql, params);
+    return std::make_unique<SqliteCursor>(db_, statements_, backendSql, params);
 }
 
 long long SqliteConnection::Execute(const std::string& backendSql, const std::vector<QVariant>& params)
 {
     if (backendSql.empty())
         return 0;
-    StatementHandle handle;
-    handle.statement = Prepare(db_, backendSql);
-    Bind(db_, handle.statement, backendSql, params);
+    const SqliteStatements::Lease statement = SqliteStatements::Acquire(statements_, backendSql);
+    Bind(db_, statement.get(), backendSql, params);
     int rc;
-    while ((rc = sqlite3_step(handle.statement)) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE)
         Fail(db_, backendSql);
-    return sqlite3_stmt_readonly(handle.statement) ? 0 : sqlite3_changes64(db_);
+    return sqlite3_stmt_readonly(statement.get()) ? 0 : sqlite3_changes64(db_);
 }
 
 // IMMEDIATE: the transaction holds the write lock from the start, which is

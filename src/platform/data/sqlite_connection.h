@@ -2,7 +2,11 @@
 // The SQLite backend (internal: Connection::Connect makes it).
 #include "platform/data/connection.h"
 
+#include <memory>
+
 namespace ne::data {
+
+class SqliteStatements;
 
 class SqliteConnection final : public Connection {
 public:
@@ -28,6 +32,7 @@ public:
 private:
     QString path_;
     sqlite3* db_ = nullptr;
+    std::shared_ptr<SqliteStatements> statements_;
     ServerRegistry* registry_ = nullptr;
     SessionState session_;
 };

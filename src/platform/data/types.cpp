@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace ne::data {
 
 bool IsNumericType(FieldType type)
@@ -110,7 +112,7 @@ QDateTime ToDateTime(const QVariant& value)
     case QMetaType::QDateTime:
         return value.toDateTime();
     case QMetaType::QDate:
-        return value.toDate().startOfDay();
+        return WallClockDateTime(value.toDate(), QTime(0, 0));
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Int:
@@ -120,10 +122,17 @@ QDateTime ToDateTime(const QVariant& value)
         const QString text = value.toString().trimmed();
         if (auto iso = TryISO8601ToDateTime(text))
             return ToQDateTime(*iso);
-        for (const char* format : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "yyyy-MM-dd"}) {
-            const QDateTime parsed = QDateTime::fromString(text, QString::fromLatin1(format));
-            if (parsed.isValid())
-                return parsed;
+        // The date and the time apart, as wall-clock values.
+        static const std::pair<const char*, const char*> formats[] = {
+            {"dd/MM/yyyy", "HH:mm:ss"}, {"dd/MM/yyyy", "HH:mm"}, {"dd/MM/yyyy", nullptr}, {"yyyy-MM-dd", nullptr}};
+        const qsizetype space = text.indexOf(u' ');
+        for (const auto& [dateFormat, timeFormat] : formats) {
+            if (timeFormat && space < 0)
+                continue;
+            const QDate date = QDate::fromString(timeFormat ? text.left(space) : text, QLatin1String(dateFormat));
+            const QTime time = timeFormat ? QTime::fromString(text.mid(space + 1), QLatin1String(timeFormat)) : QTime(0, 0);
+            if (date.isValid() && time.isValid())
+                return WallClockDateTime(date, time);
         }
         CannotConvert(value, "de data");
     }
@@ -191,8 +200,9 @@ DatabaseError::DatabaseError(const QString& message, const QString& statement, c
 
 bool IsIdentifier(QStringView name)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]{0,127}(\\.[A-Za-z][A-Za-z0-9_$#]{0,127}){0,2}$"));
+    // Anchored at the very end: a plain '$' would also accept a trailing newline.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("[A-Za-z][A-Za-z0-9_$#]{0,127}(\\.[A-Za-z][A-Za-z0-9_$#]{0,127}){0,2}")));
     return pattern.match(name).hasMatch();
 }
 

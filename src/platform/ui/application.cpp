@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QList>
 
 #include <algorithm>
 
@@ -197,23 +198,61 @@ Application::Application()
         new QApplication(g_argc, g_argv); // lives until the process ends
         OwnsQApplication() = true;
     }
-    qApp->installEventFilter(new EventRouter); // deleted with the application
+    Attach();
+}
+
+void Application::Attach()
+{
+    if (router_) return;
+    router_ = std::make_unique<EventRouter>();
+    qApp->installEventFilter(router_.get());
 }
 
 Application::~Application()
 {
     // With our own QApplication this runs at process exit, when Qt's
     // per-thread state is already gone and destroying a window that once had
-    // a native handle crashes: the window goes with the process. Inside a
-    // host (the module unloaded) Qt is alive and the window is freed.
+    // a native handle crashes: the window and the filter go with the process.
     if (OwnsQApplication()) {
         (void)main_window_.release();
+        (void)router_.release();
+        (void)anchor_.release();
         return;
     }
-    // The forms the application still owns (the multi-select lookup lives
-    // until the module unloads) go while the list they leave is alive.
+    // Inside a host that unloads the module without shutting it down first.
+    Detach();
+}
+
+QObject* Application::Anchor()
+{
+    if (!anchor_) anchor_ = std::make_unique<QObject>();
+    return anchor_.get();
+}
+
+void Application::Detach()
+{
+    OnException = nullptr;
+    if (!QApplication::instance()) {
+        // The host's application has gone first, and everything on it with it.
+        (void)main_window_.release();
+        (void)router_.release();
+        (void)anchor_.release();
+        return;
+    }
+    // The forms the application owns (the multi-select lookup lives until the
+    // module unloads) go while the list they leave is alive; then those that
+    // nobody owns and are still open, a modeless workbench for one.
     FreeOwnedForms();
+    QList<QPointer<Form>> open;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* form = dynamic_cast<Form*>(window)) open << form;
+    for (const QPointer<Form>& form : open)
+        if (form) form->Free(); // a form frees the forms it owns: those pointers are null by now
     main_window_.reset();
+    if (router_) qApp->removeEventFilter(router_.get());
+    router_.reset();
+    anchor_.reset(); // with it the timers and connections that had it as context
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void Application::HandleException(QObject* sender, std::exception_ptr error)

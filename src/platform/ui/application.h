@@ -9,6 +9,9 @@
 //     global forms and parents the dialogs;
 //   - ProcessMessages for long operations that repaint while they work;
 //   - the hourglass / database-wait cursor.
+//
+// Detach takes all of it out of the host's application again, so that a host
+// that unloads the module goes on without meeting the module's code.
 
 #include <QPointer>
 #include <QString>
@@ -65,6 +68,20 @@ public:
     // answer is an ID* value (same numbers as ModalResult).
     int MessageBox(const QString& text, const QString& caption, unsigned flags);
 
+    // A plain object of the module's inside the host's application: a timer
+    // or a connection on the host's objects that runs the module's code takes
+    // it as its context, so that it goes when the module detaches.
+    QObject* Anchor();
+
+    // Everything the module put into the host's application goes: the forms
+    // still open (and their hotkeys and timers), the hidden main window, the
+    // event filter, the anchor and the exception handler; deletions already
+    // asked for run now, while the module's code is still loaded. The module
+    // shutting down (LibExit) calls it; Attach puts the event filter back for
+    // a module started again.
+    void Detach();
+    void Attach();
+
     // Full path of the executable and its folder (where beside-the-exe
     // settings files live).
     QString ExeName() const;
@@ -74,6 +91,9 @@ public:
 
 private:
     Application();
+
+    std::unique_ptr<QObject> router_;
+    std::unique_ptr<QObject> anchor_;
     std::unique_ptr<QWidget> main_window_;
     std::vector<QPointer<Form>> owned_forms_;
 };

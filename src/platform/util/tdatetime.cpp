@@ -2,7 +2,10 @@
 
 #include "platform/util/format.h"
 
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace ne {
 
@@ -45,6 +48,48 @@ long long DayNumber(const QDate& date) { return date.toJulianDay() - JulianDayOf
 
 QDate DateOfDay(long long day) { return QDate::fromJulianDay(day + JulianDayOfZero); }
 
+// The station's offset from UTC, in seconds, over the whole of the day with
+// this Julian day number; OffsetChangesThatDay when the clocks change on it.
+constexpr int OffsetChangesThatDay = std::numeric_limits<int>::min();
+
+int OffsetOfDay(qint64 julianDay)
+{
+    // The zone is consulted once per day and the answer kept, by day, in a
+    // table that covers eleven years without two days sharing a slot: a
+    // local time looks the zone up (and checks the zone file) every time it
+    // is made, which dominated reading rows of dates. Slots hold the day and
+    // its offset in one word, so readers on any thread need no lock.
+    constexpr std::size_t Slots = 4096;
+    static std::array<std::atomic<quint64>, Slots> days{};
+    std::atomic<quint64>& slot = days[static_cast<std::size_t>(julianDay) % Slots];
+    const quint64 kept = slot.load(std::memory_order_relaxed);
+    if (kept >> 32 == static_cast<quint64>(julianDay + 1) % (1ULL << 32))
+        return static_cast<int>(static_cast<quint32>(kept));
+    const QDate date = QDate::fromJulianDay(julianDay);
+    const int start = date.startOfDay().offsetFromUtc();
+    const int offset = date.endOfDay().offsetFromUtc() == start ? start : OffsetChangesThatDay;
+    slot.store((static_cast<quint64>(julianDay + 1) << 32) | static_cast<quint32>(offset), std::memory_order_relaxed);
+    return offset;
+}
+
+// The wall-clock time `msOfDay` of the day with this Julian day number.
+QDateTime WallClockAt(qint64 julianDay, qint64 msOfDay)
+{
+    const int offset = OffsetOfDay(julianDay);
+    if (offset == OffsetChangesThatDay) {
+        // The day the clocks change: the local time tells this time's offset;
+        // a time the change skipped keeps the offset of the start of the day.
+        const QDate date = QDate::fromJulianDay(julianDay);
+        const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(msOfDay));
+        const QDateTime local(date, time);
+        const int atTime = local.isValid() ? local.offsetFromUtc() : date.startOfDay().offsetFromUtc();
+        return QDateTime(date, time, Qt::OffsetFromUTC, atTime);
+    }
+    constexpr qint64 JulianDayOfUnixEpoch = 2'440'588;
+    const qint64 utc = (julianDay - JulianDayOfUnixEpoch) * MillisecondsPerDay + msOfDay - offset * 1000LL;
+    return QDateTime::fromMSecsSinceEpoch(utc, Qt::OffsetFromUTC, offset);
+}
+
 [[noreturn]] void ThrowDateEncode()
 {
     throw EConvertError(QStringLiteral("Argumento inválido para codificação de data"));
@@ -56,6 +101,13 @@ QDate DateOfDay(long long day) { return QDate::fromJulianDay(day + JulianDayOfZe
 }
 
 } // namespace
+
+QDateTime WallClockDateTime(const QDate& date, const QTime& time)
+{
+    if (!date.isValid())
+        return {};
+    return WallClockAt(date.toJulianDay(), time.isValid() ? time.msecsSinceStartOfDay() : 0);
+}
 
 TDateTime DateTimeFromQDateTime(const QDateTime& value)
 {
@@ -69,7 +121,9 @@ TDateTime DateFromQDate(const QDate& value) { return value.isValid() ? static_ca
 QDateTime ToQDateTime(TDateTime value)
 {
     const DayAndTime parts = SplitDay(value);
-    return QDateTime(DateOfDay(parts.day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(parts.msOfDay)));
+    if (!DateOfDay(parts.day).isValid())
+        return {};
+    return WallClockAt(parts.day + JulianDayOfZero, parts.msOfDay);
 }
 
 QDate ToQDate(TDateTime value) { return DateOfDay(SplitDay(value).day); }

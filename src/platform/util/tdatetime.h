@@ -8,7 +8,10 @@
 // the fraction, whatever the sign, is the time (-1.25 = 1899-12-29 06:00).
 //
 // QDateTime values are wall-clock values: conversions take date() and time()
-// as they are and make Qt::LocalTime values; no time zone arithmetic.
+// as they are; no time zone arithmetic. The values made here
+// (WallClockDateTime) carry the station's offset from UTC on their day, so
+// they compare with local times (QDateTime::currentDateTime()) as the same
+// instants would.
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -25,6 +28,12 @@ using TDateTime = double;
 inline constexpr double OneMillisecond = 1.0 / 86'400'000.0;
 
 // --- conversions ---------------------------------------------------------
+// The wall-clock `date` and `time` as they are. Unlike a Qt::LocalTime value,
+// making one does not look the time zone up each time (the offset is looked
+// up once per day and kept), and a time that a change to daylight saving
+// skipped (00:00 on the day it began) stays the date it is instead of
+// becoming invalid.
+QDateTime WallClockDateTime(const QDate& date, const QTime& time);
 // An invalid QDate/QDateTime gives 0 (1899-12-30), never a garbage number.
 TDateTime DateTimeFromQDateTime(const QDateTime& value);
 TDateTime DateFromQDate(const QDate& value);

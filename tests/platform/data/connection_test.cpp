@@ -5,10 +5,12 @@
 
 #include "platform/data/database.h"
 #include "platform/data/query.h"
+#include "platform/util/tdatetime.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <ctime>
 #include <functional>
 
 using namespace ne::data;
@@ -219,6 +221,48 @@ TEST_F(ConnectionTest, ValuesRoundTripWithTheirTypes)
     EXPECT_EQ(query.FieldByName(u"ARQUIVO").ClassName(), QStringLiteral("TBlobField"));
 }
 
+// The station's time zone for one test.
+class StationZone {
+public:
+    explicit StationZone(const char* zone) : saved_(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~StationZone()
+    {
+        qputenv("TZ", saved_);
+        tzset();
+    }
+
+private:
+    QByteArray saved_;
+};
+
+TEST_F(ConnectionTest, DatesKeepTheirWallClockOnTheDayDaylightSavingBegan)
+{
+    // São Paulo's clocks went from 00:00 to 01:00 on 2018-11-04: that
+    // midnight has no local time, but it is the date of that day's invoices.
+    const StationZone saoPaulo("America/Sao_Paulo");
+    Params params;
+    params.CreateParam(ftDateTime, QStringLiteral("A")).SetAsDateTime(ne::ToQDateTime(ne::EncodeDate(2018, 11, 4)));
+    params.CreateParam(ftDateTime, QStringLiteral("B")).SetAsDateTime(ne::ToQDateTime(ne::EncodeDateTime(2018, 12, 20, 9, 30, 0)));
+    Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO, DATA) VALUES (1, :A)"), params);
+    Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO, DATA) VALUES (2, :B)"), params);
+    Params none;
+    const QDateTime midnight =
+        Db().SelectRow(QStringLiteral("SELECT DATA FROM VORNA.TESTE_VALOR WHERE CODIGO = 1"), none)[0].toDateTime();
+    const QDateTime summer =
+        Db().SelectRow(QStringLiteral("SELECT DATA FROM VORNA.TESTE_VALOR WHERE CODIGO = 2"), none)[0].toDateTime();
+    ASSERT_TRUE(midnight.isValid());
+    EXPECT_EQ(midnight.date(), QDate(2018, 11, 4));
+    EXPECT_EQ(midnight.time(), QTime(0, 0));
+    EXPECT_EQ(ne::DateTimeFromQDateTime(midnight), ne::EncodeDate(2018, 11, 4));
+    // A summer time is the same instant as the station's local time.
+    EXPECT_EQ(summer, QDateTime(QDate(2018, 12, 20), QTime(9, 30)));
+    EXPECT_EQ(summer.offsetFromUtc(), -2 * 3600);
+}
+
 TEST_F(ConnectionTest, EmptyStringIsNullBothWays)
 {
     Params params;
@@ -229,6 +273,62 @@ TEST_F(ConnectionTest, EmptyStringIsNullBothWays)
     EXPECT_EQ(Db().SelectRow(QStringLiteral("SELECT COUNT(*) N FROM VORNA.TESTE_VALOR WHERE NOME IS NULL"), none)[0]
                   .toInt(),
               2);
+}
+
+TEST_F(ConnectionTest, ATextWithTheNulCharacterIsRefusedAndMatchesNothing)
+{
+    Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO, NOME) VALUES (1, 'x')"));
+    Params params;
+    params.CreateParam(ftString, QStringLiteral("NOME")).SetValue(QStringLiteral("x") + QChar(u'\0') + QStringLiteral("yz"));
+    // The lookup would find 'x' on PostgreSQL, which ends the text at the NUL.
+    for (const char* sql : {"SELECT CODIGO FROM VORNA.TESTE_VALOR WHERE NOME = :NOME",
+                            "INSERT INTO VORNA.TESTE_VALOR (CODIGO, NOME) VALUES (2, :NOME)"}) {
+        try {
+            Db().ExecSQL(QString::fromLatin1(sql), params);
+            ADD_FAILURE() << "a text with NUL reached the database: " << sql;
+        } catch (const DatabaseError& error) {
+            EXPECT_TRUE(error.DatabaseMessage().contains(QStringLiteral("caractere nulo"))) << error.what();
+            EXPECT_TRUE(error.Statement().contains(QStringLiteral(":NOME"))) << "the statement as written";
+            EXPECT_EQ(error.SqlState(), QStringLiteral("22021"));
+        }
+    }
+    Params none;
+    EXPECT_EQ(Db().SelectRow(QStringLiteral("SELECT COUNT(*) N FROM VORNA.TESTE_VALOR"), none)[0].toInt(), 1);
+}
+
+TEST_F(ConnectionTest, ATextLongerThanItsColumnIsRefusedOnBothBackends)
+{
+    Db().ExecSQL(QStringLiteral("CREATE TABLE VORNA.TESTE_TAMANHO (CODIGO NUMBER(5), SIGLA VARCHAR2(5), UF CHAR(2))"));
+    Db().ExecSQL(QStringLiteral("ALTER TABLE VORNA.TESTE_TAMANHO ADD (OBS VARCHAR2(3 CHAR))"));
+    // Characters count, not bytes: five accented letters fit in five.
+    Params sigla;
+    sigla.CreateParam(ftString, QStringLiteral("S")).SetValue(QStringLiteral("ÁÉÍÓÚ"));
+    Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_TAMANHO (CODIGO, SIGLA, UF, OBS) VALUES (1, :S, 'SP', 'abc')"),
+                 sigla);
+    const struct {
+        const char* sql;
+        const char* column;
+    } refused[] = {
+        {"INSERT INTO VORNA.TESTE_TAMANHO (CODIGO, SIGLA) VALUES (2, 'ABCDEF')", "SIGLA"},
+        {"INSERT INTO VORNA.TESTE_TAMANHO (CODIGO, UF) VALUES (3, 'SPX')", "UF"},
+        {"INSERT INTO VORNA.TESTE_TAMANHO (CODIGO, OBS) VALUES (4, 'abcd')", "OBS"},
+        {"UPDATE VORNA.TESTE_TAMANHO SET SIGLA = 'ÁÉÍÓÚÇ' WHERE CODIGO = 1", "SIGLA"},
+    };
+    for (const auto& statement : refused) {
+        try {
+            Db().ExecSQL(QString::fromUtf8(statement.sql));
+            ADD_FAILURE() << "accepted: " << statement.sql;
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(error.SqlState(), QStringLiteral("22001")) << error.what();
+            if (db_->backend() == ne::test::Backend::SQLite) {
+                EXPECT_TRUE(error.DatabaseMessage().contains(QString::fromLatin1(statement.column))) << error.what();
+            }
+        }
+    }
+    Params none;
+    const auto row = Db().SelectRow(QStringLiteral("SELECT COUNT(*) N, MAX(SIGLA) S FROM VORNA.TESTE_TAMANHO"), none);
+    EXPECT_EQ(row[0].toInt(), 1);
+    EXPECT_EQ(row[1].toString(), QStringLiteral("ÁÉÍÓÚ"));
 }
 
 TEST_F(ConnectionTest, BlockRollsBackAsOneUnitOnFailure)

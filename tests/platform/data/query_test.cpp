@@ -9,6 +9,9 @@
 #include "platform/util/abort.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstring>
 
 using namespace ne::data;
 
@@ -179,6 +182,85 @@ TEST_F(QueryTest, MasterDetailReopensOnScroll)
     EXPECT_EQ(detail.RecordCount(), 2);
     master->Last();
     EXPECT_EQ(detail.RecordCount(), 3);
+}
+
+// Statements the backend keeps prepared whose text contains `part`.
+int PreparedStatements(ne::test::TestDatabase& db, const char* part)
+{
+    int count = 0;
+    if (sqlite3* lite = db.Conn().SqliteHandle()) {
+        for (sqlite3_stmt* s = sqlite3_next_stmt(lite, nullptr); s; s = sqlite3_next_stmt(lite, s))
+            count += std::strstr(sqlite3_sql(s), part) != nullptr;
+        return count;
+    }
+    auto rows = db.Conn().Open(std::string("SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE '%")
+                                   + part + "%' AND statement NOT LIKE '%pg_prepared_statements%'",
+                               {});
+    std::vector<QVariant> row;
+    rows->Fetch(row);
+    return row[0].toInt();
+}
+
+TEST_F(QueryTest, ATextIsPreparedOnceAndTwoOpenListsOfItReadTheirOwnRows)
+{
+    const auto after = [&](int sequencial) {
+        auto query = Notas(QStringLiteral("WHERE SEQUENCIAL > :S"));
+        query->SetPageSize(10);
+        query->ParamByName(u"S").SetAsFloat(sequencial);
+        query->Open();
+        return query;
+    };
+    auto low = after(0);
+    auto high = after(100);
+    EXPECT_EQ(PreparedStatements(*db_, "\"SEQUENCIAL\" >"), 2) << "an open list keeps its statement to itself";
+    // Read in turns, each list goes on from where it was.
+    for (int page = 0; page < 5; ++page) {
+        low->FetchMore(10);
+        high->FetchMore(10);
+    }
+    low->Last();
+    high->Last();
+    EXPECT_EQ(low->FieldByName(u"SEQUENCIAL").AsInteger(), 250);
+    EXPECT_EQ(low->RecordCount(), 250);
+    EXPECT_EQ(high->RecordCount(), 150);
+    low->First();
+    high->First();
+    EXPECT_EQ(low->FieldByName(u"SEQUENCIAL").AsInteger(), 1);
+    EXPECT_EQ(high->FieldByName(u"SEQUENCIAL").AsInteger(), 101);
+    high.reset();
+    const int kept = PreparedStatements(*db_, "\"SEQUENCIAL\" >");
+    EXPECT_GE(kept, 1);
+    // Opened again and again, one at a time, the text prepares nothing more.
+    for (int reopen = 0; reopen < 20; ++reopen) {
+        low->Close();
+        low->ParamByName(u"S").SetAsFloat(reopen);
+        low->Open();
+        EXPECT_EQ(low->FieldByName(u"SEQUENCIAL").AsInteger(), reopen + 1);
+    }
+    low.reset();
+    EXPECT_EQ(PreparedStatements(*db_, "\"SEQUENCIAL\" >"), kept);
+}
+
+TEST_F(QueryTest, AListWhoseConnectionWentAwayIsNeverShownShorter)
+{
+    auto first = db_->Connect();
+    Db().AdoptHandle(first.get());
+    auto query = Notas();
+    query->Open();
+    ASSERT_FALSE(query->AllFetched());
+    // The reconnect keeps the list open; then the old connection goes.
+    const auto second = db_->Connect();
+    Db().AdoptHandle(second.get());
+    first.reset();
+    ASSERT_TRUE(query->Active());
+    try {
+        EXPECT_EQ(query->RecordCount(), 250) << "SQLite keeps reading the file the list was opened on";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(db_->backend(), ne::test::Backend::PostgreSQL) << error.what();
+        EXPECT_TRUE(error.DatabaseMessage().contains(QStringLiteral("abra a lista novamente"))) << error.what();
+    }
+    query.reset();
+    Db().AdoptHandle(&db_->Conn());
 }
 
 TEST_F(QueryTest, SilentAbortInBeforeEventsCancelsQuietly)

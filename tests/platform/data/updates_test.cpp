@@ -77,6 +77,36 @@ TEST_F(UpdatesTest, CachedChangesApplyWithOldKeys)
     EXPECT_EQ(Names(), (QStringList{QStringLiteral("3=três/padrão"), QStringLiteral("10=um alterado/")}));
 }
 
+TEST_F(UpdatesTest, AfterALostConnectionANewOneWritesThePendingChanges)
+{
+    query_.SetCachedUpdates(true);
+    query_.Open();
+    query_.Edit();
+    query_.FieldByName(u"NOME").SetAsString(QStringLiteral("um alterado"));
+    query_.Post();
+    query_.Append();
+    query_.FieldByName(u"CODIGO").SetAsFloat(3);
+    query_.FieldByName(u"NOME").SetAsString(QStringLiteral("três"));
+    query_.Post();
+    if (db_->BreakConnection()) {
+        EXPECT_THROW(query_.ApplyUpdates(), DatabaseError);
+        EXPECT_TRUE(query_.UpdatesPending()) << "the user's changes survive the loss";
+    }
+    // The reconnect: the database adopts a new connection; the open list,
+    // its rows and its pending changes stay as they were.
+    const auto fresh = db_->Connect();
+    Db().AdoptHandle(fresh.get());
+    ASSERT_TRUE(query_.Active());
+    ASSERT_TRUE(query_.UpdatesPending());
+    EXPECT_EQ(query_.RecordCount(), 3);
+    query_.ApplyUpdates();
+    query_.CommitUpdates();
+    EXPECT_EQ(Names(), (QStringList{QStringLiteral("1=um alterado/"), QStringLiteral("2=dois/"),
+                                    QStringLiteral("3=três/padrão")}));
+    query_.Close();
+    Db().ReleaseHandle();
+}
+
 TEST_F(UpdatesTest, FailedApplyCommitsNothingAndKeepsChanges)
 {
     query_.SetCachedUpdates(true);

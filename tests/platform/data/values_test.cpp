@@ -20,7 +20,8 @@ TEST(Values, IdentifierCheckRefusesAnythingButNames)
 {
     for (const char* good : {"CODIGO_EMPRESA", "VORNA.CONFIG_VORNA", "vorna_mat.sq_nota_entrada", "A$B#1"})
         EXPECT_NO_THROW(CheckIdentifier(QString::fromLatin1(good))) << good;
-    for (const char* bad : {"", "1ABC", "A B", "X; DROP TABLE Y", "A.B.C.D", "NOME'--", "\"X\"", "A..B"})
+    for (const char* bad : {"", "1ABC", "A B", "X; DROP TABLE Y", "A.B.C.D", "NOME'--", "\"X\"", "A..B", "CODIGO\n",
+                            "VORNA.X\n; DROP TABLE Y"})
         EXPECT_THROW(CheckIdentifier(QString::fromLatin1(bad)), DataError) << bad;
 }
 

@@ -479,7 +479,8 @@ private:
         return out;
     }
 
-    QString ColumnType(Parser& p)
+    // `textLength`: the size of a sized text column (0 for any other type).
+    QString ColumnType(Parser& p, int& textLength)
     {
         const QString base = p.ParseName().text;
         QStringList args;
@@ -496,6 +497,10 @@ private:
         if (base == u"TIMESTAMP" && p.AtKeyword("WITH"))
             p.Refuse(QStringLiteral("TIMESTAMP WITH TIME ZONE"));
         const QString sized = args.isEmpty() ? QString() : u'(' + args.join(u',') + u')';
+        const bool text = base == u"VARCHAR2" || base == u"NVARCHAR2" || base == u"VARCHAR" || base == u"CHAR"
+                          || base == u"NCHAR";
+        const bool fixed = base == u"CHAR" || base == u"NCHAR";
+        textLength = !text ? 0 : args.size() == 1 ? args[0].toInt() : args.isEmpty() && fixed ? 1 : 0;
         if (dialect_ == Dialect::SQLite) {
             // SQLite keeps the declared type: its affinity follows the name
             // and the data layer reads DATE* columns as dates.
@@ -635,10 +640,16 @@ private:
             return out + Check(p).mid(1);
         if (named)
             p.Rewind(mark);
-        out = emitter_.Identifier(p.ParseName());
-        out += u' ' + ColumnType(p);
+        const QString column = emitter_.Identifier(p.ParseName());
+        int textLength = 0;
+        out = column + u' ' + ColumnType(p, textLength);
         while (ColumnConstraint(p, out)) {
         }
+        // SQLite keeps a text of any length; the shared database refuses one
+        // longer than its column, and so does the table here (the data layer
+        // words the refusal).
+        if (dialect_ == Dialect::SQLite && textLength > 0)
+            out += QStringLiteral(" CHECK (length(%1) <= %2)").arg(column).arg(textLength);
         return out;
     }
 
