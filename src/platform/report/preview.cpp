@@ -38,6 +38,9 @@ TF_Preview::TF_Preview(QWidget* owner) : Form(owner, QStringLiteral("F_Preview")
     SetCaption(QStringLiteral("Visualização"));
     SetPosition(ui::FormPosition::ScreenCenter);
     SetWindowState(ui::FormWindowState::Maximized);
+    // The size it keeps where nothing maximises it (no window manager): room
+    // for the whole tool bar and a page at a readable width.
+    resize(900, 680);
 
     ToolBar1 = new ui::ToolBar(this, QStringLiteral("ToolBar1"));
     ToolBar1->SetAlign(ui::Align::Top);
@@ -144,7 +147,10 @@ void TF_Preview::ProduceIfNeeded()
     PageCollector pages;
     report_->Render(pages);
     ppViewer1->SetPages(pages.TakePages());
-    ppViewer1->SetStatus(QStringLiteral("%1 página(s)").arg(ppViewer1->PageCount()));
+    QString status = QStringLiteral("%1 página(s)").arg(ppViewer1->PageCount());
+    if (const QString warning = ReportFontWarning(); !warning.isEmpty())
+        status += QStringLiteral(" - ") + warning;
+    ppViewer1->SetStatus(status);
 }
 
 void TF_Preview::NumEdit1Enter()

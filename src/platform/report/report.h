@@ -19,13 +19,15 @@
 //   report.SetDataSource(&rows);
 //   report.Render(sink);
 //
-// A text that does not fit its box is clipped to it, or, for a stretching
-// item, the item and its band grow; a band never draws over the next one.
+// A text that does not fit its box shows the lines and characters that fit,
+// or, for a stretching item, the item and its band grow; a band never draws
+// over the next one.
 // When an item shows the page count the report is laid out twice (first pass
 // counts the pages), so band handlers may run twice and should reset their
 // totals in the report's OnBeforePrint, which runs at the start of each pass.
 #include "platform/report/page_model.h"
 #include "platform/report/page_setup.h"
+#include "platform/report/report_fonts.h"
 #include "platform/report/row_source.h"
 #include "platform/util/tdatetime.h"
 
@@ -53,9 +55,6 @@ struct PrintContext {
     int pageCount = 0;               // 0 while not yet known
     TDateTime printedAt = 0;         // the same instant on every page
 };
-
-// The default font of the module's reports.
-QFont ReportFont(double points = 10, bool bold = false);
 
 class ReportItem {
 public:
@@ -122,12 +121,24 @@ protected:
     int Flags() const;
 
 private:
+    // The text broken into lines for the box; a stretching item asks twice
+    // (the band's height, then its drawing) and keeps the last one.
+    const LaidOutText& LaidOut(const QString& text) const;
+
     QFont font_ = ReportFont();
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
     bool wordWrap_ = false;
     bool stretch_ = false;
     QColor color_ = Qt::black;
     QColor background_;
+    struct Measured {
+        QString text;
+        QFont font;
+        double widthMm = -1;
+        int flags = 0;
+        LaidOutText laidOut;
+    };
+    mutable Measured measured_;
 };
 
 class Label : public TextItem {
