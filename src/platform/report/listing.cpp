@@ -1,5 +1,7 @@
 #include "platform/report/listing.h"
 
+#include <algorithm>
+
 namespace ne::report {
 
 namespace {
@@ -8,6 +10,9 @@ constexpr double kHeaderHeight = 20;
 constexpr double kFooterHeight = 9;
 constexpr double kLineHeight = 5;
 constexpr double kColumnGap = 1;
+// Texts keep this far from their column's sides, so a right-aligned column
+// never runs into the left-aligned one after it.
+constexpr double kCellPadding = 0.5;
 
 } // namespace
 
@@ -116,23 +121,22 @@ void ListingReport::Build(const std::vector<ListingColumn>& columns, RowSource* 
     int number = 0;
     for (const ListingColumn& column : columns) {
         ++number;
+        const double right = left + column.widthMm;
+        if (right > Page().PrintableWidth() && Page().orientation == Orientation::Portrait)
+            TurnToLandscape();
+        if (right > Page().PrintableWidth())
+            continue;
+        const double textLeft = left + std::min(kCellPadding, column.widthMm / 4);
+        const double textWidth = column.widthMm - 2 * (textLeft - left);
         Label& caption = columnHeader_->Add<Label>(QStringLiteral("QRLabelColuna%1").arg(number),
-                                                   QRectF(left, 0.5, column.widthMm, kLineHeight), column.caption);
+                                                   QRectF(textLeft, 0.5, textWidth, kLineHeight), column.caption);
         caption.SetBold(true);
         caption.SetAlignment(column.captionAlignment | Qt::AlignVCenter);
         DataField& data = detail_->Add<DataField>(QStringLiteral("QRDBTextColuna%1").arg(number),
-                                                  QRectF(left, 0, column.widthMm, kLineHeight), column.field,
+                                                  QRectF(textLeft, 0, textWidth, kLineHeight), column.field,
                                                   column.displayFormat);
         data.SetAlignment(column.dataAlignment | Qt::AlignVCenter);
-
-        if (data.Right() > Page().PrintableWidth() && Page().orientation == Orientation::Portrait)
-            TurnToLandscape();
-        if (data.Right() > Page().PrintableWidth()) {
-            columnHeader_->Remove(caption);
-            detail_->Remove(data);
-            continue;
-        }
-        left = data.Right() + kColumnGap;
+        left = right + kColumnGap;
     }
 }
 
