@@ -18,6 +18,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -192,8 +193,10 @@ void BM_PlainQPdfWriterLoop(benchmark::State& state)
 {
     ToPdfInMemory<RenderPlainLoop>(state, "plain");
 }
-BENCHMARK(BM_PlainQPdfWriterLoop)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Listing)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2);
+// Repeated, and the ratio taken of the fastest repetitions: on a busy
+// machine the slower ones measure the neighbours.
+BENCHMARK(BM_PlainQPdfWriterLoop)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_Listing)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 
 void BM_ListingToPdfFile(benchmark::State& state)
 {
@@ -213,7 +216,8 @@ void BM_ListingToPdfFile(benchmark::State& state)
 // Smaller first: the peak memory after the large run shows what it added.
 BENCHMARK(BM_ListingToPdfFile)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Keeps each run's time per iteration for the ratios printed at the end.
+// Keeps the fastest repetition's processor time per iteration of each side
+// for the ratios printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -224,8 +228,11 @@ public:
             const std::string key = name.rfind("BM_Listing/", 0) == 0            ? "listing"
                                     : name.rfind("BM_PlainQPdfWriterLoop/", 0) == 0 ? "plain"
                                                                                      : "";
-            if (!key.empty() && run.iterations > 0)
-                figures[key].secondsPerRun = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (key.empty() || run.run_type != Run::RT_Iteration || run.iterations == 0)
+                continue;
+            const double seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            double& fastest = figures[key].secondsPerRun;
+            fastest = fastest > 0 ? std::min(fastest, seconds) : seconds;
         }
     }
 };

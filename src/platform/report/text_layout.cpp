@@ -7,6 +7,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 
 namespace ne::report {
 
@@ -28,15 +30,47 @@ const QImage& LayoutDevice()
     return device;
 }
 
-// A report uses a handful of fonts: their metrics are looked up once.
-const QFontMetricsF& MetricsOf(const QFont& font)
+// The metrics of a report font, with the advances of the Latin letters
+// looked up as they are met.
+class FontMeasure {
+public:
+    explicit FontMeasure(const QFont& font) : metrics_(font, &LayoutDevice()) { advances_.fill(-1); }
+
+    const QFontMetricsF& Metrics() const { return metrics_; }
+
+    // Whether `text` surely fits `widthMm` on one line, told without shaping
+    // it: the sum of its letters' advances, with room for the kerning that
+    // shaping may add, is at most the width. False also when unsure (letters
+    // outside the Latin ranges).
+    bool SurelyFits(const QString& text, double widthMm)
+    {
+        double sum = 0;
+        for (const QChar ch : text) {
+            const char16_t code = ch.unicode();
+            if (code >= advances_.size())
+                return false;
+            float& advance = advances_[code];
+            if (advance < 0)
+                advance = static_cast<float>(metrics_.horizontalAdvance(ch));
+            sum += advance;
+        }
+        return sum * kMmPerLayoutPixel * 1.03 + 0.05 <= widthMm;
+    }
+
+private:
+    QFontMetricsF metrics_;
+    std::array<float, 0x250> advances_;  // Basic Latin to Latin Extended-B, in layout pixels
+};
+
+// A report uses a handful of fonts: each is measured up once.
+FontMeasure& MeasureOf(const QFont& font)
 {
-    thread_local QHash<QFont, QFontMetricsF> metrics;
-    if (const auto found = metrics.constFind(font); found != metrics.constEnd())
-        return *found;
-    if (metrics.size() > 64)
-        metrics.clear();
-    return *metrics.insert(font, QFontMetricsF(font, &LayoutDevice()));
+    thread_local QHash<QFont, std::shared_ptr<FontMeasure>> measures;
+    if (const auto found = measures.constFind(font); found != measures.constEnd())
+        return **found;
+    if (measures.size() > 64)
+        measures.clear();
+    return **measures.insert(font, std::make_shared<FontMeasure>(font));
 }
 
 double Advance(const QFontMetricsF& metrics, const QString& text)
@@ -69,9 +103,15 @@ void AddLine(LaidOutText& out, QString text, double width, const QFontMetricsF& 
     out.lines.push_back(std::move(line));
 }
 
-void AddSingleLine(LaidOutText& out, const QString& paragraph, const QFontMetricsF& metrics, double boxWidthMm,
-                   int flags)
+void AddSingleLine(LaidOutText& out, const QString& paragraph, FontMeasure& measure, double boxWidthMm, int flags)
 {
+    const QFontMetricsF& metrics = measure.Metrics();
+    // Left-aligned text is placed without its width: what fits for sure is
+    // not measured (the listings' long names, most texts of a form).
+    if (!(flags & (Qt::AlignRight | Qt::AlignHCenter)) && measure.SurelyFits(paragraph, boxWidthMm)) {
+        AddLine(out, paragraph, 0, metrics);
+        return;
+    }
     const double width = Advance(metrics, paragraph);
     if (width <= boxWidthMm + kFitToleranceMm) {
         AddLine(out, paragraph, width, metrics);
@@ -122,15 +162,17 @@ LaidOutText LayOutText(const QString& text, const QFont& font, double boxWidthMm
     LaidOutText out;
     if (text.isEmpty())
         return out;
-    const QFontMetricsF& metrics = MetricsOf(font);
+    FontMeasure& measure = MeasureOf(font);
+    auto addParagraph = [&](const QString& paragraph) {
+        flags & Qt::TextWordWrap ? AddWrappedLines(out, paragraph, font, measure.Metrics(), boxWidthMm)
+                                 : AddSingleLine(out, paragraph, measure, boxWidthMm, flags);
+    };
     if (!text.contains(u'\n')) {  // the common case: one paragraph, no list to split
-        flags & Qt::TextWordWrap ? AddWrappedLines(out, text, font, metrics, boxWidthMm)
-                                 : AddSingleLine(out, text, metrics, boxWidthMm, flags);
+        addParagraph(text);
         return out;
     }
     for (const QString& paragraph : text.split(u'\n'))
-        flags & Qt::TextWordWrap ? AddWrappedLines(out, paragraph, font, metrics, boxWidthMm)
-                                 : AddSingleLine(out, paragraph, metrics, boxWidthMm, flags);
+        addParagraph(paragraph);
     return out;
 }
 
@@ -180,7 +222,7 @@ QString FittedText::Shown(const QString& text) const
 
 double TextWidthMm(const QString& text, const QFont& font)
 {
-    return Advance(MetricsOf(font), text);
+    return Advance(MeasureOf(font).Metrics(), text);
 }
 
 } // namespace ne::report

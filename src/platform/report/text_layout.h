@@ -34,7 +34,7 @@ struct LaidOutText {
         double top = 0;       // mm below the first line's top
         double height = 0;    // mm
         double ascent = 0;    // mm from the line's top to its baseline
-        double width = 0;     // mm, trailing blanks left out
+        double width = 0;     // mm, trailing blanks left out; 0 for a left-aligned line that surely fits
     };
     std::vector<Line> lines;
     double heightMm = 0;      // all lines
