@@ -121,22 +121,25 @@ void ListingReport::Build(const std::vector<ListingColumn>& columns, RowSource* 
     int number = 0;
     for (const ListingColumn& column : columns) {
         ++number;
-        const double right = left + column.widthMm;
-        if (right > Page().PrintableWidth() && Page().orientation == Orientation::Portrait)
-            TurnToLandscape();
-        if (right > Page().PrintableWidth())
-            continue;
-        const double textLeft = left + std::min(kCellPadding, column.widthMm / 4);
-        const double textWidth = column.widthMm - 2 * (textLeft - left);
         Label& caption = columnHeader_->Add<Label>(QStringLiteral("QRLabelColuna%1").arg(number),
-                                                   QRectF(textLeft, 0.5, textWidth, kLineHeight), column.caption);
+                                                   QRectF(left, 0.5, column.widthMm, kLineHeight), column.caption);
         caption.SetBold(true);
         caption.SetAlignment(column.captionAlignment | Qt::AlignVCenter);
         DataField& data = detail_->Add<DataField>(QStringLiteral("QRDBTextColuna%1").arg(number),
-                                                  QRectF(textLeft, 0, textWidth, kLineHeight), column.field,
+                                                  QRectF(left, 0, column.widthMm, kLineHeight), column.field,
                                                   column.displayFormat);
         data.SetAlignment(column.dataAlignment | Qt::AlignVCenter);
-        left = right + kColumnGap;
+        for (TextItem* text : std::initializer_list<TextItem*>{&caption, &data})
+            text->SetPadding(std::min(kCellPadding, column.widthMm / 4));
+
+        if (data.Right() > Page().PrintableWidth() && Page().orientation == Orientation::Portrait)
+            TurnToLandscape();
+        if (data.Right() > Page().PrintableWidth()) {
+            columnHeader_->Remove(caption);
+            detail_->Remove(data);
+            continue;
+        }
+        left = data.Right() + kColumnGap;
     }
 }
 

@@ -161,21 +161,21 @@ const DrawnItem* PageModel::FindByName(const QString& name) const
     return nullptr;
 }
 
-void PlaceText(DrawnItem& item, const QString& text, const LaidOutText& laidOut, const QRectF& visibleMm)
+void PlaceText(DrawnItem& item, const QString& text, const LaidOutText& laidOut, const QRectF& boxMm,
+               const QRectF& visibleMm)
 {
-    const QRectF box = item.rect;
-    const QRectF visible = visibleMm.isNull() ? box : box.intersected(visibleMm);
+    const QRectF visible = visibleMm.isNull() ? boxMm : boxMm.intersected(visibleMm);
     const FittedText fitted =
-        FitText(laidOut, QSizeF(box.width(), std::max(0.0, visible.bottom() - box.top())), item.flags);
+        FitText(laidOut, QSizeF(boxMm.width(), std::max(0.0, visible.bottom() - boxMm.top())), item.flags);
     item.text = fitted.Shown(text);
     item.lines.clear();
     item.lines.reserve(fitted.lines.size());
     for (const TextLine& line : fitted.lines)
-        item.lines.push_back({line.text, line.origin + box.topLeft()});
-    // Lines that fit need no clip; centred text wider than its box, or a box
+        item.lines.push_back({line.text, line.origin + boxMm.topLeft()});
+    // Lines that fit need no clip; centred text wider than its boxMm, or a boxMm
     // that reaches out of the band at the sides, is clipped by the page.
     const bool cutAtTheSides =
-        visible.left() > box.left() + kEdgeToleranceMm || visible.right() < box.right() - kEdgeToleranceMm;
+        visible.left() > boxMm.left() + kEdgeToleranceMm || visible.right() < boxMm.right() - kEdgeToleranceMm;
     item.clip = laidOut.overflows || cutAtTheSides ? visible : QRectF();
 }
 

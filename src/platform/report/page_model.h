@@ -55,11 +55,13 @@ struct PageModel {
     const DrawnItem* FindByName(const QString& name) const;
 };
 
-// Fills the item's text and lines with what of `text` fits its box, within
-// `visibleMm` (the part of the page the item may use; null: its own box).
-// Text that does not fit is left out of the page rather than hidden under a
-// clip, so a PDF holds only what can be read.
-void PlaceText(DrawnItem& item, const QString& text, const LaidOutText& laidOut, const QRectF& visibleMm = {});
+// Fills the item's text and lines with what of `text` fits `boxMm` (the
+// item's box, or the part of it kept for text), within `visibleMm` (the
+// part of the page the item may use; null: all of it). Text that does not
+// fit is left out of the page rather than hidden under a clip, so a PDF
+// holds only what can be read.
+void PlaceText(DrawnItem& item, const QString& text, const LaidOutText& laidOut, const QRectF& boxMm,
+               const QRectF& visibleMm = {});
 
 // Paints the page onto a painter whose device has `devicePixelsPerMm`, the
 // paper's corner at the painter's current origin.

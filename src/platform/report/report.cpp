@@ -32,13 +32,14 @@ int TextItem::Flags() const
 const LaidOutText& TextItem::LaidOut(const QString& text) const
 {
     const int flags = Flags();
-    if (measured_.widthMm != Rect().width() || measured_.flags != flags || measured_.text != text ||
+    const double width = TextWidthMm();
+    if (measured_.widthMm != width || measured_.flags != flags || measured_.text != text ||
         !(measured_.font == font_)) {
         measured_.text = text;
         measured_.font = font_;
-        measured_.widthMm = Rect().width();
+        measured_.widthMm = width;
         measured_.flags = flags;
-        measured_.laidOut = LayOutText(text, font_, Rect().width(), flags);
+        measured_.laidOut = LayOutText(text, font_, width, flags);
     }
     return measured_.laidOut;
 }
@@ -61,13 +62,11 @@ void TextItem::Emit(const PrintContext& context, const QRectF& bandBox, std::vec
     drawn.color = color_;
     drawn.background = background_;
     const QString text = Text(context);
-    if (stretch_) {
-        const LaidOutText& laidOut = LaidOut(text);
-        drawn.rect.setHeight(std::max(drawn.rect.height(), laidOut.heightMm));
-        PlaceText(drawn, text, laidOut, bandBox);
-    } else {
-        PlaceText(drawn, text, LayOutText(text, font_, drawn.rect.width(), drawn.flags), bandBox);
-    }
+    if (stretch_)
+        drawn.rect.setHeight(std::max(drawn.rect.height(), LaidOut(text).heightMm));
+    const QRectF textBox = drawn.rect.adjusted(paddingMm_, 0, -paddingMm_, 0);
+    PlaceText(drawn, text, stretch_ ? LaidOut(text) : LayOutText(text, font_, textBox.width(), drawn.flags), textBox,
+              bandBox);
     out.push_back(std::move(drawn));
 }
 

@@ -38,6 +38,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -110,6 +111,8 @@ public:
     void SetColor(const QColor& color) { color_ = color; }
     // Invalid colour: transparent.
     void SetBackground(const QColor& color) { background_ = color; }
+    // Room in mm kept free between the text and the box's left and right sides.
+    void SetPadding(double mm) { paddingMm_ = mm; }
 
     virtual QString Text(const PrintContext& context) const = 0;
 
@@ -121,6 +124,7 @@ protected:
     int Flags() const;
 
 private:
+    double TextWidthMm() const { return std::max(0.0, Rect().width() - 2 * paddingMm_); }
     // The text broken into lines for the box; a stretching item asks twice
     // (the band's height, then its drawing) and keeps the last one.
     const LaidOutText& LaidOut(const QString& text) const;
@@ -131,6 +135,7 @@ private:
     bool stretch_ = false;
     QColor color_ = Qt::black;
     QColor background_;
+    double paddingMm_ = 0;
     struct Measured {
         QString text;
         QFont font;
