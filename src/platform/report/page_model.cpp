@@ -165,14 +165,16 @@ void PlaceText(DrawnItem& item, const QString& text, const LaidOutText& laidOut,
                const QRectF& visibleMm)
 {
     const QRectF visible = visibleMm.isNull() ? boxMm : boxMm.intersected(visibleMm);
-    const FittedText fitted =
-        FitText(laidOut, QSizeF(boxMm.width(), std::max(0.0, visible.bottom() - boxMm.top())), item.flags);
-    item.text = fitted.Shown(text);
-    item.lines.clear();
-    item.lines.reserve(fitted.lines.size());
-    for (const TextLine& line : fitted.lines)
-        item.lines.push_back({line.text, line.origin + boxMm.topLeft()});
-    // Lines that fit need no clip; centred text wider than its boxMm, or a boxMm
+    const QRectF fitBox(boxMm.topLeft(), QSizeF(boxMm.width(), std::max(0.0, visible.bottom() - boxMm.top())));
+    if (FitText(laidOut, fitBox, item.flags, item.lines)) {
+        item.text = text;
+    } else {
+        QStringList shown;
+        for (const TextLine& line : item.lines)
+            shown << line.text;
+        item.text = shown.join(u'\n');
+    }
+    // Lines that fit need no clip; centred text wider than its box, or a box
     // that reaches out of the band at the sides, is clipped by the page.
     const bool cutAtTheSides =
         visible.left() > boxMm.left() + kEdgeToleranceMm || visible.right() < boxMm.right() - kEdgeToleranceMm;

@@ -32,7 +32,7 @@ struct DrawnItem {
     QRectF rect;             // mm; a line goes from topLeft() to bottomRight()
     QRectF clip;             // mm; nothing is drawn outside; null: the item keeps to its box
     QString text;            // what shows (the lines that fit the box)
-    std::vector<TextLine> lines;  // where the text's lines are drawn, in mm on the page
+    TextLines lines;         // where the text's lines are drawn
     QFont font;              // size in points
     int flags = 0;           // Qt::Alignment | Qt::TextWordWrap
     QColor color = Qt::black;

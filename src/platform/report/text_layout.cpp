@@ -3,7 +3,6 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
-#include <QStringList>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -100,7 +99,7 @@ void AddLine(LaidOutText& out, QString text, double width, const QFontMetricsF& 
     line.ascent = metrics.ascent() * kMmPerLayoutPixel;
     line.width = width;
     out.heightMm += line.height;
-    out.lines.push_back(std::move(line));
+    out.lines.append(std::move(line));
 }
 
 void AddSingleLine(LaidOutText& out, const QString& paragraph, FontMeasure& measure, double boxWidthMm, int flags)
@@ -150,7 +149,7 @@ void AddWrappedLines(LaidOutText& out, const QString& paragraph, const QFont& fo
         laid.ascent = line.ascent() * kMmPerLayoutPixel;
         laid.width = line.naturalTextWidth() * kMmPerLayoutPixel;
         out.heightMm += laid.height;
-        out.lines.push_back(std::move(laid));
+        out.lines.append(std::move(laid));
     }
     layout.endLayout();
 }
@@ -176,11 +175,9 @@ LaidOutText LayOutText(const QString& text, const QFont& font, double boxWidthMm
     return out;
 }
 
-FittedText FitText(const LaidOutText& laidOut, const QSizeF& boxMm, int flags)
+bool FitText(const LaidOutText& laidOut, const QRectF& boxMm, int flags, TextLines& lines)
 {
-    FittedText fitted;
-    fitted.complete = !laidOut.shortened;
-    size_t count = 0;
+    qsizetype count = 0;
     double height = 0;
     for (const LaidOutText::Line& line : laidOut.lines) {
         if (line.top + line.height > boxMm.height() + kFitToleranceMm)
@@ -188,36 +185,23 @@ FittedText FitText(const LaidOutText& laidOut, const QSizeF& boxMm, int flags)
         height = line.top + line.height;
         ++count;
     }
-    if (count < laidOut.lines.size())
-        fitted.complete = false;
-
-    double top = 0;
+    double top = boxMm.top();
     if (flags & Qt::AlignBottom)
-        top = boxMm.height() - height;
+        top += boxMm.height() - height;
     else if (flags & Qt::AlignVCenter)
-        top = (boxMm.height() - height) / 2;
-    fitted.lines.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
+        top += (boxMm.height() - height) / 2;
+    lines.clear();
+    lines.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
         const LaidOutText::Line& line = laidOut.lines[i];
-        double left = 0;
+        double left = boxMm.left();
         if (flags & Qt::AlignRight)
-            left = boxMm.width() - line.width;
+            left += boxMm.width() - line.width;
         else if (flags & Qt::AlignHCenter)
-            left = (boxMm.width() - line.width) / 2;
-        fitted.lines.push_back({line.text, QPointF(left, top + line.top + line.ascent)});
+            left += (boxMm.width() - line.width) / 2;
+        lines.append({line.text, QPointF(left, top + line.top + line.ascent)});
     }
-    return fitted;
-}
-
-QString FittedText::Shown(const QString& text) const
-{
-    if (complete)
-        return text;
-    QStringList shown;
-    shown.reserve(static_cast<qsizetype>(lines.size()));
-    for (const TextLine& line : lines)
-        shown << line.text;
-    return shown.join(u'\n');
+    return count == laidOut.lines.size() && !laidOut.shortened;
 }
 
 double TextWidthMm(const QString& text, const QFont& font)

@@ -6,9 +6,9 @@
 #include <QFont>
 #include <QPointF>
 #include <QSizeF>
+#include <QRectF>
 #include <QString>
-
-#include <vector>
+#include <QVarLengthArray>
 
 namespace ne::report {
 
@@ -16,12 +16,14 @@ namespace ne::report {
 // unhinted, so their widths are the same at every resolution.
 inline constexpr double kLayoutDotsPerInch = 600;
 
-// One line as drawn: its text and where its baseline starts, in mm (from the
-// box's corner while laid out, from the paper's corner on a page).
+// One line as drawn: its text and where its baseline starts, in mm from the
+// paper's corner.
 struct TextLine {
     QString text;
     QPointF origin;
 };
+// Most texts are one line: it is kept without a heap allocation.
+using TextLines = QVarLengthArray<TextLine, 1>;
 
 // A text broken into lines for a box of a given width: paragraphs at line
 // breaks and, with word wrap, at word boundaries (inside a word that is
@@ -36,22 +38,17 @@ struct LaidOutText {
         double ascent = 0;    // mm from the line's top to its baseline
         double width = 0;     // mm, trailing blanks left out; 0 for a left-aligned line that surely fits
     };
-    std::vector<Line> lines;
+    QVarLengthArray<Line, 1> lines;
     double heightMm = 0;      // all lines
     bool shortened = false;   // characters were left out of a line
     bool overflows = false;
 };
 LaidOutText LayOutText(const QString& text, const QFont& font, double boxWidthMm, int flags);
 
-// The lines of `laidOut` that fit a box of `boxMm` (all, when the height is
-// unbounded), placed by the alignment in `flags`.
-struct FittedText {
-    std::vector<TextLine> lines;
-    bool complete = true;     // every line, every character
-    // The text shown: `text` itself when complete, else the lines shown.
-    QString Shown(const QString& text) const;
-};
-FittedText FitText(const LaidOutText& laidOut, const QSizeF& boxMm, int flags);
+// Puts into `lines` the lines of `laidOut` that fit `boxMm` (all, when its
+// height is unbounded), placed by the alignment in `flags`; true when every
+// line and every character of the text shows.
+bool FitText(const LaidOutText& laidOut, const QRectF& boxMm, int flags, TextLines& lines);
 
 // Width in mm of `text` on one line.
 double TextWidthMm(const QString& text, const QFont& font);

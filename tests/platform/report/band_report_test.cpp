@@ -170,7 +170,7 @@ TEST(BandReport, LongTextsStretchTheirBandOrAreClippedButNeverOverlapTheNextBand
     EXPECT_TRUE(longText.startsWith(clipped[0]->text));
     EXPECT_LT(clipped[0]->text.size(), 30);
     EXPECT_GT(clipped[0]->text.size(), 5);
-    ASSERT_EQ(clipped[0]->lines.size(), 1u);
+    ASSERT_EQ(clipped[0]->lines.size(), 1);
     EXPECT_TRUE(clipped[0]->rect.contains(clipped[0]->lines[0].origin));
     EXPECT_LE(TextWidthMm(clipped[0]->text, ReportFont()), 30 + 0.01);
     EXPECT_FALSE(wrappedText[0]->text.contains(u'\n'));  // one line fits in 5 mm
@@ -205,7 +205,7 @@ TEST(BandReport, StretchingMemoShowsItsLastLineInEveryFont)
         const std::vector<PageModel> pages = RenderPages(report);
         const DrawnItem* first = pages[0].FindByName(QStringLiteral("Memo"));
         ASSERT_TRUE(first);
-        EXPECT_GT(first->lines.size(), 3u);
+        EXPECT_GT(first->lines.size(), 3);
         EXPECT_EQ(first->text, memoText);
         EXPECT_LE(first->lines.back().origin.y(), first->rect.bottom());
         EXPECT_GE(pages[0].items.back().rect.top(), first->rect.bottom() - 1e-9);
@@ -229,7 +229,7 @@ TEST(BandReport, BandTallerThanAPageIsCutAtThePageEnd)
     const int shownLines = static_cast<int>(memo->text.count(u'\n')) + 1;
     EXPECT_GT(shownLines, 40);
     EXPECT_LT(shownLines, 200);
-    ASSERT_EQ(memo->lines.size(), static_cast<size_t>(shownLines));
+    ASSERT_EQ(memo->lines.size(), shownLines);
     EXPECT_LE(memo->lines.back().origin.y(), 287);  // the last line shown ends on the page
     EXPECT_EQ(pages[1].Texts(), QStringList{QStringLiteral("seguinte")});
 }

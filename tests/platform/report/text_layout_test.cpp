@@ -18,7 +18,7 @@ TEST(TextLayout, AWholeLineFitsItsBoxAndACutOneKeepsWhatFits)
             for (double width = 2; width < whole + 3; width += 0.25) {
                 for (const int alignment : {int(Qt::AlignLeft), int(Qt::AlignRight)}) {
                     const LaidOutText laid = LayOutText(text, font, width, alignment | Qt::AlignVCenter);
-                    ASSERT_EQ(laid.lines.size(), 1u);
+                    ASSERT_EQ(laid.lines.size(), 1);
                     const QString shown = laid.lines[0].text;
                     EXPECT_EQ(laid.shortened, shown != text);
                     EXPECT_LE(TextWidthMm(shown, font), width + 0.01) << text.toStdString() << " in " << width;
