@@ -5,6 +5,9 @@
 #include "platform/report/report.h"
 #include "platform/ui/application.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 namespace ne::report {
 
 TF_Preview* F_Preview = nullptr;
@@ -39,8 +42,11 @@ TF_Preview::TF_Preview(QWidget* owner) : Form(owner, QStringLiteral("F_Preview")
     SetPosition(ui::FormPosition::ScreenCenter);
     SetWindowState(ui::FormWindowState::Maximized);
     // The size it keeps where nothing maximises it (no window manager): room
-    // for the whole tool bar and a page at a readable width.
-    resize(900, 680);
+    // for the whole tool bar and a page at a readable width, within the screen.
+    QSize normalSize(900, 680);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        normalSize = normalSize.boundedTo(screen->availableSize());
+    resize(normalSize);
 
     ToolBar1 = new ui::ToolBar(this, QStringLiteral("ToolBar1"));
     ToolBar1->SetAlign(ui::Align::Top);

@@ -32,7 +32,7 @@ int TextItem::Flags() const
 const LaidOutText& TextItem::LaidOut(const QString& text) const
 {
     const int flags = Flags();
-    const double width = TextWidthMm();
+    const double width = TextBoxWidth();
     if (measured_.widthMm != width || measured_.flags != flags || measured_.text != text ||
         !(measured_.font == font_)) {
         measured_.text = text;

@@ -124,7 +124,7 @@ protected:
     int Flags() const;
 
 private:
-    double TextWidthMm() const { return std::max(0.0, Rect().width() - 2 * paddingMm_); }
+    double TextBoxWidth() const { return std::max(0.0, Rect().width() - 2 * paddingMm_); }
     // The text broken into lines for the box; a stretching item asks twice
     // (the band's height, then its drawing) and keeps the last one.
     const LaidOutText& LaidOut(const QString& text) const;

@@ -61,7 +61,7 @@ private:
     std::array<float, 0x250> advances_;  // Basic Latin to Latin Extended-B, in layout pixels
 };
 
-// A report uses a handful of fonts: each is measured up once.
+// A report uses a handful of fonts: each is looked up once.
 FontMeasure& MeasureOf(const QFont& font)
 {
     thread_local QHash<QFont, std::shared_ptr<FontMeasure>> measures;
