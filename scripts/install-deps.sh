@@ -16,6 +16,7 @@ PACKAGES=(
   libzint-dev libqrencode-dev
   nlohmann-json3-dev
   poppler-utils unzip xdg-utils
+  fonts-liberation2  # the reports print in Liberation Sans (Arial's widths)
   clang-14 libclang-rt-14-dev
   postgresql-15 postgresql-client-15
 )

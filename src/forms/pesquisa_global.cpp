@@ -42,6 +42,7 @@ TF_PesquisaGlobalBase::TF_PesquisaGlobalBase(QWidget* owner, const QString& name
     RadioMinuscula->SetBounds(122, 36, 110, 22);
     RadioIdentico = new ui::RadioButton(Panel1, QStringLiteral("RadioIdentico"), QStringLiteral("&Idêntico"));
     RadioIdentico->SetBounds(236, 36, 110, 22);
+    ui::LineUp({RadioMaiuscula, RadioMinuscula, RadioIdentico}, 8, 6);  // whole captions in any font
 
     TakeGradePesquisa(this);
     DBGrid1->OnTitleClick = [this](ui::GridColumn& column) { CliqueTitulo(column); };
@@ -168,6 +169,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* owner, const QString& name)
     SetKeyPreview(true);
     B_Pesquisa = new ui::Button(Panel1, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"));
     B_Pesquisa->SetBounds(550, 6, 80, 24);
+    ui::LineUp({B_Pesquisa}, Word_Search->Left() + Word_Search->Width() + 4);
     B_Pesquisa->OnClick = [this] { Pesquisa(); };
     Panel1->SetPopupMenu(PopupMenu2);
 }

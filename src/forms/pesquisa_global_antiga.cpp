@@ -74,6 +74,9 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner, const QString& name) : Form
     B_Pesquisa = new ui::Button(Panel1, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"));
     B_Pesquisa->SetBounds(412, 6, 80, 24);
     B_Pesquisa->OnClick = [this] { B_PesquisaClick(); };
+    // Whole captions in whatever font the screen has.
+    ui::LineUp({Label1, RadioButton1, RadioButton2, RadioButton3}, 8, 6);
+    ui::LineUp({B_Pesquisa}, Word_Search->Left() + Word_Search->Width() + 4);
 
     TakeGradePesquisa(this);
     DBGrid1->OnTitleClick = [this](ui::GridColumn& column) { CliqueTitulo(column); };

@@ -88,6 +88,7 @@ void TF_Global_Form::FormCreate()
 TF_Single_Form::TF_Single_Form(QWidget* owner, const QString& name) : TF_Global_Form(owner, name)
 {
     SetBorderStyle(ui::FormBorderStyle::Sizeable);
+    SetBorderIcons(ui::biSystemMenu | ui::biMinimize);
     SetKeyPreview(true);
     PopupMenu3 = new ui::PopupMenu(this, QStringLiteral("PopupMenu3"));
     Sair1 = PopupMenu3->AddItem(QStringLiteral("Sair1"), QStringLiteral("&Salir"), QStringLiteral("Esc"),
@@ -129,6 +130,7 @@ void TF_Global_Form5::FormCreate()
 
 TF_Single_Form5::TF_Single_Form5(QWidget* owner, const QString& name) : TF_Global_Form5(owner, name)
 {
+    SetBorderIcons(ui::biSystemMenu | ui::biMinimize);
     SetKeyPreview(true);
     B_Sair = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
                             QStringLiteral("Fechar a tela"));

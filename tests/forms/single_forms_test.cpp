@@ -106,6 +106,11 @@ TYPED_TEST(SingleFormTest, ToolBarWithExitAndTheTextsOfItsGeneration)
     // Unlike their single-border base, these windows may be resized.
     EXPECT_EQ(form.BorderStyle(), ui::FormBorderStyle::Sizeable);
     EXPECT_FALSE(form.windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
+    // System menu and minimise only: no maximise button.
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
     // Texts of these bases do not follow the session language.
     ui::LangDispatcher::Main().SetActiveLanguage(ui::Language::English);
     EXPECT_EQ(form.B_Sair->text(), QStringLiteral("&Sair"));

@@ -1,5 +1,7 @@
 #include "support/report_pdf.h"
 
+#include "support/test_output.h"
+
 #include "platform/ui/application.h"
 
 #include <QDir>
@@ -36,7 +38,7 @@ QString Run(const QString& program, const QStringList& arguments)
 
 QString OutputPath(const QString& fileName)
 {
-    const QString folder = QStringLiteral(NE_TEST_OUTPUT_DIR "/report");
+    const QString folder = ne::testing::TestOutputDir() + QStringLiteral("/report");
     QDir().mkpath(folder);
     return folder + u'/' + fileName;
 }
@@ -71,9 +73,11 @@ int PdfPageCount(const QString& path)
 
 QString PdfPageText(const QString& path, int page)
 {
+    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
     return Run(QStringLiteral("pdftotext"),
                {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                QString::number(page), path, QStringLiteral("-")});
+                QString::number(page), path, QStringLiteral("-")})
+        .replace(blanks, QStringLiteral(" "));
 }
 
 QSizeF PdfPageSizePoints(const QString& path)

@@ -25,7 +25,9 @@ QString OutputPath(const QString& fileName);
 int RenderPdf(Report& report, const QString& path);
 std::vector<PageModel> RenderPages(Report& report);
 
-// pdfinfo's page count; pdftotext of one page (1-based) in layout mode.
+// pdfinfo's page count; pdftotext of one page (1-based) in layout mode, with
+// every run of blanks made one: how far apart the reader puts the texts of a
+// line depends on the widths of the font installed, their order does not.
 int PdfPageCount(const QString& path);
 QString PdfPageText(const QString& path, int page);
 // "Page size" line of pdfinfo, in points: {width, height}.

@@ -15,16 +15,20 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
+#include "support/test_output.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace ne::ui::testing {
 
@@ -37,26 +41,22 @@ public:
 // Folder of the test outputs (screenshots, PDFs).
 inline QString OutputDir()
 {
-#ifdef NE_TEST_OUTPUT_DIR
-    const QString dir = QStringLiteral(NE_TEST_OUTPUT_DIR);
-#else
-    const QString dir = QDir::temp().filePath(QStringLiteral("ne-test-output"));
-#endif
-    QDir().mkpath(dir);
-    return dir;
+    return ne::testing::TestOutputDir();
 }
 
 // Writes <output>/<name>.png of the widget when NE_SCREENSHOTS is set; returns
-// the file written ("" when screenshots are off).
+// the file written ("" when screenshots are off). The widget is drawn as it
+// stands, without showing it or running the event loop: a screenshot taken
+// before a modal form opens neither fires its show handlers nor runs the
+// steps WhileModal has queued for it.
 inline QString Screenshot(QWidget* widget, const QString& name)
 {
     if (qEnvironmentVariableIsEmpty("NE_SCREENSHOTS")) return {};
     const QString file = QDir(OutputDir()).filePath(name + QStringLiteral(".png"));
-    const bool wasVisible = widget->isVisible();
-    if (!wasVisible) widget->show();
-    QApplication::processEvents();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    widget->ensurePolished();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_TRUE(widget->grab().save(file)) << "screenshot not written: " << file.toStdString();
-    if (!wasVisible) widget->hide();
     return file;
 }
 
@@ -70,26 +70,40 @@ inline void Activate(QWidget* form)
     (void)QTest::qWaitForWindowActive(form, 1000);
 }
 
-// Runs `steps` once the modal form that is about to open is showing; call it
-// just before ShowModal. The steps must close the form (a button with a
-// modal result, Esc, Close()); if they do not, the form is closed with Cancel
-// and the test fails.
-inline void WhileModal(std::function<void()> steps)
+namespace detail {
+
+// Runs the steps in the first modal form, waiting for it to show up to the
+// deadline: the event loop may run before ShowModal does.
+inline void RunInModalForm(std::shared_ptr<const std::function<void()>> steps, QDeadlineTimer deadline, int delayMs)
 {
-    QTimer::singleShot(0, [steps = std::move(steps)] {
+    QTimer::singleShot(delayMs, [steps, deadline] {
         auto* form = dynamic_cast<Form*>(QApplication::activeModalWidget());
         if (!form) {
-            ADD_FAILURE() << "no modal form is showing";
+            if (deadline.hasExpired())
+                ADD_FAILURE() << "no modal form showed";
+            else
+                RunInModalForm(steps, deadline, 10);
             return;
         }
         Activate(form);
-        steps();
+        (*steps)();
         QApplication::processEvents();
         if (form->isVisible() && form->IsModal() && form->ModalResult() == mrNone) {
             ADD_FAILURE() << "the modal form " << form->objectName().toStdString() << " was left open";
             form->done(mrCancel);
         }
     });
+}
+
+} // namespace detail
+
+// Runs `steps` once the modal form that is about to open is showing; call it
+// just before ShowModal. The steps must close the form (a button with a
+// modal result, Esc, Close()); if they do not, the form is closed with Cancel
+// and the test fails, as it does when no modal form shows within 5 seconds.
+inline void WhileModal(std::function<void()> steps)
+{
+    detail::RunInModalForm(std::make_shared<const std::function<void()>>(std::move(steps)), QDeadlineTimer(5000), 0);
 }
 
 // A control of the form by its component name; fails the test when missing.

@@ -1,5 +1,7 @@
 #include "platform/report/listing.h"
 
+#include <algorithm>
+
 namespace ne::report {
 
 namespace {
@@ -8,6 +10,9 @@ constexpr double kHeaderHeight = 20;
 constexpr double kFooterHeight = 9;
 constexpr double kLineHeight = 5;
 constexpr double kColumnGap = 1;
+// Texts keep this far from their column's sides, so a right-aligned column
+// never runs into the left-aligned one after it.
+constexpr double kCellPadding = 0.5;
 
 } // namespace
 
@@ -124,6 +129,8 @@ void ListingReport::Build(const std::vector<ListingColumn>& columns, RowSource* 
                                                   QRectF(left, 0, column.widthMm, kLineHeight), column.field,
                                                   column.displayFormat);
         data.SetAlignment(column.dataAlignment | Qt::AlignVCenter);
+        for (TextItem* text : std::initializer_list<TextItem*>{&caption, &data})
+            text->SetPadding(std::min(kCellPadding, column.widthMm / 4));
 
         if (data.Right() > Page().PrintableWidth() && Page().orientation == Orientation::Portrait)
             TurnToLandscape();

@@ -1,8 +1,7 @@
 #include "platform/report/page_model.h"
 
-#include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <cmath>
 
@@ -10,139 +9,138 @@ namespace ne::report {
 
 namespace {
 
-constexpr double kMmPerPoint = 25.4 / 72.0;
+constexpr double kEdgeToleranceMm = 0.01;
 
-QRectF ToUnits(const QRectF& mm)
-{
-    return {mm.x() * kUnitsPerMm, mm.y() * kUnitsPerMm, mm.width() * kUnitsPerMm,
-            mm.height() * kUnitsPerMm};
-}
-
-QPen PenOf(const DrawnItem& item)
-{
-    if (item.penStyle == Qt::NoPen || item.penWidthMm <= 0)
-        return Qt::NoPen;
-    QPen pen(item.color, item.penWidthMm * kUnitsPerMm, item.penStyle);
-    pen.setCapStyle(Qt::FlatCap);
-    return pen;
-}
-
-void PaintText(QPainter& painter, const DrawnItem& item)
-{
-    const QRectF box = ToUnits(item.rect);
-    if (item.background.isValid())
-        painter.fillRect(box, item.background);
-    painter.setFont(ScaledFont(item.font));
-    painter.setPen(item.color);
-    painter.drawText(box, item.flags, item.text);
-}
-
-void PaintImage(QPainter& painter, const DrawnItem& item)
-{
-    if (!item.image || item.image->isNull())
-        return;
-    QRectF box = ToUnits(item.rect);
-    if (item.keepAspect) {
-        const QSizeF fitted = QSizeF(item.image->size()).scaled(box.size(), Qt::KeepAspectRatio);
-        box = QRectF(box.topLeft() + QPointF((box.width() - fitted.width()) / 2,
-                                             (box.height() - fitted.height()) / 2),
-                     fitted);
+// Draws a page's items in the device's own pixels: positions converted from
+// mm, fonts at their point size for the device's resolution, so text is
+// neither scaled by the painter nor measured again. The painter keeps its
+// state from item to item; only a clipped or custom item saves and restores.
+class PagePainter {
+public:
+    PagePainter(QPainter& painter, double pixelsPerMm)
+        : painter_(painter), pixelsPerMm_(pixelsPerMm),
+          // Point sizes are for the device's logical resolution; a device
+          // drawn at another one (the preview's zoom) scales them.
+          fontScale_(pixelsPerMm * 25.4 / std::max(1, painter.device()->logicalDpiY()))
+    {
     }
-    painter.drawImage(box, *item.image);
-}
 
-void PaintItem(QPainter& painter, const DrawnItem& item)
-{
-    using Kind = DrawnItem::Kind;
-    switch (item.kind) {
-    case Kind::Text:
-        PaintText(painter, item);
-        break;
-    case Kind::Line:
-        painter.setPen(PenOf(item));
-        painter.drawLine(ToUnits(item.rect).topLeft(), ToUnits(item.rect).bottomRight());
-        break;
-    case Kind::Rectangle:
-    case Kind::RoundedRectangle:
-    case Kind::Ellipse: {
-        painter.setPen(PenOf(item));
-        painter.setBrush(item.background.isValid() ? QBrush(item.background) : QBrush(Qt::NoBrush));
-        const QRectF box = ToUnits(item.rect);
-        if (item.kind == Kind::Ellipse)
-            painter.drawEllipse(box);
-        else if (item.kind == Kind::RoundedRectangle)
-            painter.drawRoundedRect(box, item.cornerRadiusMm * kUnitsPerMm,
-                                    item.cornerRadiusMm * kUnitsPerMm);
-        else
-            painter.drawRect(box);
-        break;
-    }
-    case Kind::Image:
-        PaintImage(painter, item);
-        break;
-    case Kind::Custom:
-        if (item.custom) {
-            painter.scale(kUnitsPerMm, kUnitsPerMm);
-            item.custom(painter, item.rect);
+    void Paint(const DrawnItem& item)
+    {
+        const bool isolated = !item.clip.isNull() || item.kind == DrawnItem::Kind::Custom;
+        if (isolated) {
+            painter_.save();
+            if (!item.clip.isNull())
+                painter_.setClipRect(Px(item.clip), Qt::IntersectClip);
         }
-        break;
+        PaintItem(item);
+        if (isolated) {
+            painter_.restore();
+            font_ = {};  // the restore brought back the font saved before
+            fontSet_ = false;
+        }
     }
-}
 
-constexpr double kFitTolerance = 0.01;  // units: rounding of the font size
+private:
+    double Px(double mm) const { return mm * pixelsPerMm_; }
+    QPointF Px(const QPointF& mm) const { return mm * pixelsPerMm_; }
+    QRectF Px(const QRectF& mm) const
+    {
+        return {mm.x() * pixelsPerMm_, mm.y() * pixelsPerMm_, mm.width() * pixelsPerMm_, mm.height() * pixelsPerMm_};
+    }
 
-QString VisibleLines(const QString& text, const QFont& font, const QSizeF& boxUnits)
-{
-    QStringList kept;
-    const QStringList paragraphs = text.split(u'\n');
-    const QFont scaled = ScaledFont(font);
-    double height = 0;
-    for (const QString& paragraph : paragraphs) {
-        QTextLayout layout(paragraph, scaled);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(boxUnits.width());
-            if (height + line.height() > boxUnits.height() + kFitTolerance * kUnitsPerMm) {
-                layout.endLayout();
-                return kept.join(u'\n');  // lines were dropped: keep the ones shown
+    QPen PenOf(const DrawnItem& item) const
+    {
+        if (item.penStyle == Qt::NoPen || item.penWidthMm <= 0)
+            return Qt::NoPen;
+        QPen pen(item.color, Px(item.penWidthMm), item.penStyle);
+        pen.setCapStyle(Qt::FlatCap);
+        return pen;
+    }
+
+    void SetFont(const QFont& font)
+    {
+        if (fontSet_ && (font.isCopyOf(font_) || font == font_))
+            return;
+        font_ = font;
+        fontSet_ = true;
+        if (std::abs(fontScale_ - 1) < 1e-9) {
+            painter_.setFont(font);
+            return;
+        }
+        QFont scaled(font);
+        scaled.setPointSizeF(font.pointSizeF() * fontScale_);
+        painter_.setFont(scaled);
+    }
+
+    void PaintText(const DrawnItem& item)
+    {
+        if (item.background.isValid())
+            painter_.fillRect(Px(item.rect), item.background);
+        SetFont(item.font);
+        painter_.setPen(item.color);
+        for (const TextLine& line : item.lines)
+            if (!line.text.isEmpty())
+                painter_.drawText(Px(line.origin), line.text);
+    }
+
+    void PaintImage(const DrawnItem& item)
+    {
+        if (!item.image || item.image->isNull())
+            return;
+        QRectF box = Px(item.rect);
+        if (item.keepAspect) {
+            const QSizeF fitted = QSizeF(item.image->size()).scaled(box.size(), Qt::KeepAspectRatio);
+            box = QRectF(box.topLeft() + QPointF((box.width() - fitted.width()) / 2,
+                                                 (box.height() - fitted.height()) / 2),
+                         fitted);
+        }
+        painter_.drawImage(box, *item.image);
+    }
+
+    void PaintItem(const DrawnItem& item)
+    {
+        using Kind = DrawnItem::Kind;
+        switch (item.kind) {
+        case Kind::Text:
+            PaintText(item);
+            break;
+        case Kind::Line:
+            painter_.setPen(PenOf(item));
+            painter_.drawLine(Px(item.rect.topLeft()), Px(item.rect.bottomRight()));
+            break;
+        case Kind::Rectangle:
+        case Kind::RoundedRectangle:
+        case Kind::Ellipse: {
+            painter_.setPen(PenOf(item));
+            painter_.setBrush(item.background.isValid() ? QBrush(item.background) : QBrush(Qt::NoBrush));
+            const QRectF box = Px(item.rect);
+            if (item.kind == Kind::Ellipse)
+                painter_.drawEllipse(box);
+            else if (item.kind == Kind::RoundedRectangle)
+                painter_.drawRoundedRect(box, Px(item.cornerRadiusMm), Px(item.cornerRadiusMm));
+            else
+                painter_.drawRect(box);
+            break;
+        }
+        case Kind::Image:
+            PaintImage(item);
+            break;
+        case Kind::Custom:
+            if (item.custom) {
+                painter_.scale(pixelsPerMm_, pixelsPerMm_);
+                item.custom(painter_, item.rect);
             }
-            height += line.height();
-            kept << paragraph.mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
-        if (paragraph.isEmpty()) {
-            height += QFontMetricsF(scaled).height();
-            if (height > boxUnits.height() + kFitTolerance * kUnitsPerMm)
-                break;
-            kept << QString();
+            break;
         }
     }
-    return text;  // everything fits
-}
 
-QString VisibleSingleLine(const QString& text, const QFont& font, double widthUnits, int flags)
-{
-    const QFontMetricsF metrics(ScaledFont(font));
-    const double limit = widthUnits + kFitTolerance * kUnitsPerMm;
-    if (metrics.horizontalAdvance(text) <= limit)
-        return text;
-    if (flags & Qt::AlignRight) {
-        int start = static_cast<int>(text.size());
-        while (start > 0 && metrics.horizontalAdvance(text.mid(start - 1)) <= limit)
-            --start;
-        return text.mid(start);
-    }
-    if (flags & Qt::AlignHCenter)
-        return text;  // shown centred and cut at both edges by the clip
-    int length = 0;
-    while (length < text.size() && metrics.horizontalAdvance(text.left(length + 1)) <= limit)
-        ++length;
-    return text.left(length);
-}
-
+    QPainter& painter_;
+    double pixelsPerMm_;
+    double fontScale_;
+    QFont font_;
+    bool fontSet_ = false;
+};
 
 } // namespace
 
@@ -163,25 +161,24 @@ const DrawnItem* PageModel::FindByName(const QString& name) const
     return nullptr;
 }
 
-QFont ScaledFont(const QFont& pointFont, double unitsPerMm)
+void PlaceText(DrawnItem& item, const QString& text, const LaidOutText& laidOut, const QRectF& boxMm,
+               const QRectF& visibleMm)
 {
-    QFont font(pointFont);
-    const double points = pointFont.pointSizeF() > 0 ? pointFont.pointSizeF() : 10.0;
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * kMmPerPoint * unitsPerMm))));
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
-}
-
-double TextHeightMm(const QString& text, const QFont& font, double widthMm, int flags)
-{
-    const QFontMetricsF metrics(ScaledFont(font));
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, widthMm * kUnitsPerMm, 1e9), flags, text);
-    return std::max(bounds.height(), metrics.height()) / kUnitsPerMm;
-}
-
-double TextWidthMm(const QString& text, const QFont& font)
-{
-    return QFontMetricsF(ScaledFont(font)).horizontalAdvance(text) / kUnitsPerMm;
+    const QRectF visible = visibleMm.isNull() ? boxMm : boxMm.intersected(visibleMm);
+    const QRectF fitBox(boxMm.topLeft(), QSizeF(boxMm.width(), std::max(0.0, visible.bottom() - boxMm.top())));
+    if (FitText(laidOut, fitBox, item.flags, item.lines)) {
+        item.text = text;
+    } else {
+        QStringList shown;
+        for (const TextLine& line : item.lines)
+            shown << line.text;
+        item.text = shown.join(u'\n');
+    }
+    // Lines that fit need no clip; centred text wider than its box, or a box
+    // that reaches out of the band at the sides, is clipped by the page.
+    const bool cutAtTheSides =
+        visible.left() > boxMm.left() + kEdgeToleranceMm || visible.right() < boxMm.right() - kEdgeToleranceMm;
+    item.clip = laidOut.overflows || cutAtTheSides ? visible : QRectF();
 }
 
 void PaintPage(QPainter& painter, const PageModel& page, double devicePixelsPerMm)
@@ -189,14 +186,9 @@ void PaintPage(QPainter& painter, const PageModel& page, double devicePixelsPerM
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(devicePixelsPerMm / kUnitsPerMm, devicePixelsPerMm / kUnitsPerMm);
-    for (const DrawnItem& item : page.items) {
-        painter.save();
-        if (!item.clip.isNull())
-            painter.setClipRect(ToUnits(item.clip), Qt::IntersectClip);
-        PaintItem(painter, item);
-        painter.restore();
-    }
+    PagePainter pagePainter(painter, devicePixelsPerMm);
+    for (const DrawnItem& item : page.items)
+        pagePainter.Paint(item);
     painter.restore();
 }
 
@@ -213,14 +205,6 @@ QImage RenderPageImage(const PageModel& page, double dotsPerInch)
     QPainter painter(&image);
     PaintPage(painter, page, pixelsPerMm);
     return image;
-}
-
-QString VisibleText(const QString& text, const QFont& font, const QSizeF& boxMm, int flags)
-{
-    const QSizeF boxUnits = boxMm * kUnitsPerMm;
-    if (flags & Qt::TextWordWrap)
-        return VisibleLines(text, font, boxUnits);
-    return VisibleSingleLine(text, font, boxUnits.width(), flags);
 }
 
 } // namespace ne::report

@@ -4,6 +4,7 @@
 // and hands it to a sink (PDF, printer, preview), so a long report never holds
 // more than the page being drawn. Tests read the same model.
 #include "platform/report/page_setup.h"
+#include "platform/report/text_layout.h"
 
 #include <QColor>
 #include <QFont>
@@ -21,7 +22,7 @@ class QPainter;
 namespace ne::report {
 
 // Drawing of a custom item (bar codes, QR codes): the painter is in
-// millimetres; use ScaledFont for text.
+// millimetres.
 using CustomDraw = std::function<void(QPainter& painter, const QRectF& rectMm)>;
 
 struct DrawnItem {
@@ -29,8 +30,9 @@ struct DrawnItem {
     Kind kind = Kind::Text;
     QString name;            // the report item that drew it
     QRectF rect;             // mm; a line goes from topLeft() to bottomRight()
-    QRectF clip;             // mm; nothing is drawn outside (the band's box)
-    QString text;
+    QRectF clip;             // mm; nothing is drawn outside; null: the item keeps to its box
+    QString text;            // what shows (the lines that fit the box)
+    TextLines lines;         // where the text's lines are drawn
     QFont font;              // size in points
     int flags = 0;           // Qt::Alignment | Qt::TextWordWrap
     QColor color = Qt::black;
@@ -53,24 +55,13 @@ struct PageModel {
     const DrawnItem* FindByName(const QString& name) const;
 };
 
-// Logical painting units: 1/100 mm. Fonts are sized in these units so text
-// measures the same on screen, printer and PDF.
-inline constexpr double kUnitsPerMm = 100.0;
-
-// The font as the painter needs it once the painter is scaled to logical units.
-QFont ScaledFont(const QFont& pointFont, double unitsPerMm = kUnitsPerMm);
-
-// Height in mm that `text` needs in a box `widthMm` wide (word wrap when the
-// flags ask for it); width in mm of a single line.
-double TextHeightMm(const QString& text, const QFont& font, double widthMm, int flags);
-double TextWidthMm(const QString& text, const QFont& font);
-
-// The part of `text` that shows inside a box of `boxMm` under `flags`: the
-// lines of wrapped text that fit the height, the characters of a single line
-// that fit the width (from the left, or from the right when right-aligned).
-// Clipped text is left out of the page rather than hidden under a clip, so a
-// PDF holds only what can be read.
-QString VisibleText(const QString& text, const QFont& font, const QSizeF& boxMm, int flags);
+// Fills the item's text and lines with what of `text` fits `boxMm` (the
+// item's box, or the part of it kept for text), within `visibleMm` (the
+// part of the page the item may use; null: all of it). Text that does not
+// fit is left out of the page rather than hidden under a clip, so a PDF
+// holds only what can be read.
+void PlaceText(DrawnItem& item, const QString& text, const LaidOutText& laidOut, const QRectF& boxMm,
+               const QRectF& visibleMm = {});
 
 // Paints the page onto a painter whose device has `devicePixelsPerMm`, the
 // paper's corner at the painter's current origin.

@@ -5,6 +5,9 @@
 #include "platform/report/report.h"
 #include "platform/ui/application.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 namespace ne::report {
 
 TF_Preview* F_Preview = nullptr;
@@ -38,6 +41,12 @@ TF_Preview::TF_Preview(QWidget* owner) : Form(owner, QStringLiteral("F_Preview")
     SetCaption(QStringLiteral("Visualização"));
     SetPosition(ui::FormPosition::ScreenCenter);
     SetWindowState(ui::FormWindowState::Maximized);
+    // The size it keeps where nothing maximises it (no window manager): room
+    // for the whole tool bar and a page at a readable width, within the screen.
+    QSize normalSize(900, 680);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        normalSize = normalSize.boundedTo(screen->availableSize());
+    resize(normalSize);
 
     ToolBar1 = new ui::ToolBar(this, QStringLiteral("ToolBar1"));
     ToolBar1->SetAlign(ui::Align::Top);
@@ -144,7 +153,10 @@ void TF_Preview::ProduceIfNeeded()
     PageCollector pages;
     report_->Render(pages);
     ppViewer1->SetPages(pages.TakePages());
-    ppViewer1->SetStatus(QStringLiteral("%1 página(s)").arg(ppViewer1->PageCount()));
+    QString status = QStringLiteral("%1 página(s)").arg(ppViewer1->PageCount());
+    if (const QString warning = ReportFontWarning(); !warning.isEmpty())
+        status += QStringLiteral(" - ") + warning;
+    ppViewer1->SetStatus(status);
 }
 
 void TF_Preview::NumEdit1Enter()

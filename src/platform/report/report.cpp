@@ -8,14 +8,6 @@
 
 namespace ne::report {
 
-QFont ReportFont(double points, bool bold)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
 // ---- items -----------------------------------------------------------------
 
 ReportItem::ReportItem(QString name, const QRectF& rectMm) : name_(std::move(name)), rect_(rectMm) {}
@@ -37,12 +29,26 @@ int TextItem::Flags() const
     return static_cast<int>(alignment) | (wordWrap_ ? Qt::TextWordWrap : 0);
 }
 
+const LaidOutText& TextItem::LaidOut(const QString& text) const
+{
+    const int flags = Flags();
+    const double width = TextBoxWidth();
+    if (measured_.widthMm != width || measured_.flags != flags || measured_.text != text ||
+        !(measured_.font == font_)) {
+        measured_.text = text;
+        measured_.font = font_;
+        measured_.widthMm = width;
+        measured_.flags = flags;
+        measured_.laidOut = LayOutText(text, font_, width, flags);
+    }
+    return measured_.laidOut;
+}
+
 double TextItem::NeededBottom(const PrintContext& context) const
 {
     if (!stretch_)
         return Rect().bottom();
-    const double needed = TextHeightMm(Text(context), font_, Rect().width(), Flags());
-    return Rect().top() + std::max(Rect().height(), needed);
+    return Rect().top() + std::max(Rect().height(), LaidOut(Text(context)).heightMm);
 }
 
 void TextItem::Emit(const PrintContext& context, const QRectF& bandBox, std::vector<DrawnItem>& out) const
@@ -51,15 +57,16 @@ void TextItem::Emit(const PrintContext& context, const QRectF& bandBox, std::vec
     drawn.kind = DrawnItem::Kind::Text;
     drawn.name = Name();
     drawn.rect = PageRect(bandBox);
-    const QString text = Text(context);
-    if (stretch_)
-        drawn.rect.setHeight(NeededBottom(context) - Rect().top());
-    drawn.clip = drawn.rect.intersected(bandBox);
-    drawn.text = VisibleText(text, font_, drawn.clip.size(), Flags());
     drawn.font = font_;
     drawn.flags = Flags();
     drawn.color = color_;
     drawn.background = background_;
+    const QString text = Text(context);
+    if (stretch_)
+        drawn.rect.setHeight(std::max(drawn.rect.height(), LaidOut(text).heightMm));
+    const QRectF textBox = drawn.rect.adjusted(paddingMm_, 0, -paddingMm_, 0);
+    PlaceText(drawn, text, stretch_ ? LaidOut(text) : LayOutText(text, font_, textBox.width(), drawn.flags), textBox,
+              bandBox);
     out.push_back(std::move(drawn));
 }
 
@@ -378,7 +385,8 @@ void Layout::Emit(const Band& band, double top, double height)
 {
     const PageSetup& setup = report_.Page();
     const QRectF box(setup.margins.left, top, setup.PrintableWidth(), height);
-    if (band.Color().isValid()) {
+    // The paper is white: a white band would only make the file larger.
+    if (band.Color().isValid() && band.Color() != QColor(Qt::white)) {
         DrawnItem background;
         background.kind = DrawnItem::Kind::Rectangle;
         background.name = band.Name();

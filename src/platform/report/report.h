@@ -19,13 +19,15 @@
 //   report.SetDataSource(&rows);
 //   report.Render(sink);
 //
-// A text that does not fit its box is clipped to it, or, for a stretching
-// item, the item and its band grow; a band never draws over the next one.
+// A text that does not fit its box shows the lines and characters that fit,
+// or, for a stretching item, the item and its band grow; a band never draws
+// over the next one.
 // When an item shows the page count the report is laid out twice (first pass
 // counts the pages), so band handlers may run twice and should reset their
 // totals in the report's OnBeforePrint, which runs at the start of each pass.
 #include "platform/report/page_model.h"
 #include "platform/report/page_setup.h"
+#include "platform/report/report_fonts.h"
 #include "platform/report/row_source.h"
 #include "platform/util/tdatetime.h"
 
@@ -36,6 +38,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -53,9 +56,6 @@ struct PrintContext {
     int pageCount = 0;               // 0 while not yet known
     TDateTime printedAt = 0;         // the same instant on every page
 };
-
-// The default font of the module's reports.
-QFont ReportFont(double points = 10, bool bold = false);
 
 class ReportItem {
 public:
@@ -111,6 +111,8 @@ public:
     void SetColor(const QColor& color) { color_ = color; }
     // Invalid colour: transparent.
     void SetBackground(const QColor& color) { background_ = color; }
+    // Room in mm kept free between the text and the box's left and right sides.
+    void SetPadding(double mm) { paddingMm_ = mm; }
 
     virtual QString Text(const PrintContext& context) const = 0;
 
@@ -122,12 +124,26 @@ protected:
     int Flags() const;
 
 private:
+    double TextBoxWidth() const { return std::max(0.0, Rect().width() - 2 * paddingMm_); }
+    // The text broken into lines for the box; a stretching item asks twice
+    // (the band's height, then its drawing) and keeps the last one.
+    const LaidOutText& LaidOut(const QString& text) const;
+
     QFont font_ = ReportFont();
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
     bool wordWrap_ = false;
     bool stretch_ = false;
     QColor color_ = Qt::black;
     QColor background_;
+    double paddingMm_ = 0;
+    struct Measured {
+        QString text;
+        QFont font;
+        double widthMm = -1;
+        int flags = 0;
+        LaidOutText laidOut;
+    };
+    mutable Measured measured_;
 };
 
 class Label : public TextItem {

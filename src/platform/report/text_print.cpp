@@ -4,6 +4,7 @@
 #include "platform/report/page_sink.h"
 #include "platform/report/page_viewer.h"
 #include "platform/report/printing.h"
+#include "platform/report/report_fonts.h"
 #include "platform/report/row_source.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
@@ -61,10 +62,7 @@ double CharacterWidthMm(TiposFonte styles, FonteTamanho pitch)
 // height fits a line.
 QFont PitchFont(TiposFonte styles, double widthMm, double lineHeightMm)
 {
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
-    font.setStyleHint(QFont::Monospace);
-    font.setPointSizeF(lineHeightMm / kMmPerInch * 72 * 0.8);
-    font.setBold(styles & negrito);
+    QFont font = FixedPitchFont(lineHeightMm / kMmPerInch * 72 * 0.8, styles & negrito);
     font.setItalic(styles & italico);
     font.setUnderline(styles & sublinhado);
     const double natural = TextWidthMm(QStringLiteral("MMMMMMMMMM"), font) / 10;
@@ -267,11 +265,12 @@ std::vector<PageModel> TextPrintEngine::Pages() const
             const double widthMm = CharacterWidthMm(entry.styles, jobPitch_);
             DrawnItem text;
             text.kind = DrawnItem::Kind::Text;
-            text.text = entry.text;
             text.font = PitchFont(entry.styles, widthMm, lineMm);
             text.flags = Qt::AlignLeft | Qt::AlignVCenter;
-            text.rect = QRectF((entry.column - 1) * cellMm, (entry.line - 1) * lineMm,
-                               entry.text.size() * widthMm, lineMm);
+            // The text may run to the form's right edge.
+            const double left = (entry.column - 1) * cellMm;
+            text.rect = QRectF(left, (entry.line - 1) * lineMm, model.setup.SizeMm().width() - left, lineMm);
+            PlaceText(text, entry.text, LayOutText(entry.text, text.font, text.rect.width(), text.flags), text.rect);
             model.items.push_back(std::move(text));
         }
         pages.push_back(std::move(model));

@@ -11,7 +11,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -94,6 +96,15 @@ void Control::SetParent(QWidget* parent)
 void Control::FireClick()
 {
     RunHandler(AsObject(), OnClick);
+}
+
+void LineUp(std::initializer_list<Control*> controls, int left, int gap)
+{
+    for (Control* control : controls) {
+        const int width = control->Widget()->sizeHint().width();
+        control->SetBounds(left, control->Top(), width, control->Height());
+        left += width + gap;
+    }
 }
 
 void RealignChildren(QWidget* container)
@@ -184,6 +195,14 @@ void Panel::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     if (caption_.isEmpty()) return;
+    // A caption that the panel's own controls would partly cover is left
+    // out: half a word peeking out between buttons reads as garbage.
+    const QRect text = QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, fontMetrics().size(0, caption_),
+                                           contentsRect());
+    for (const QObject* child : children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (widget && widget->isVisibleTo(this) && widget->geometry().intersects(text)) return;
+    }
     QPainter painter(this);
     painter.drawText(contentsRect(), Qt::AlignCenter, caption_);
 }
@@ -391,6 +410,35 @@ void Edit::SetCharCase(CharCase charCase)
 void Edit::SetAlignment(TextAlignment alignment)
 {
     setAlignment(ToQt(alignment));
+}
+
+namespace {
+
+// The style of the screen, but with the password character the form asks
+// for rather than the style's own dot.
+class PasswordCharStyle : public QProxyStyle {
+public:
+    explicit PasswordCharStyle(QChar ch) : ch_(ch) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter) return ch_.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QChar ch_;
+};
+
+} // namespace
+
+void Edit::SetPasswordChar(QChar ch)
+{
+    setEchoMode(ch.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+    if (ch.isNull()) return;
+    auto* style = new PasswordCharStyle(ch); // follows the application's style
+    style->setParent(this);
+    setStyle(style);
 }
 
 void Edit::Wipe()

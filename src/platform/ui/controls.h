@@ -127,6 +127,10 @@ public:
 // Re-docks the aligned children of a container (done automatically on resize).
 void RealignChildren(QWidget* container);
 
+// Puts the controls side by side from `left`, `gap` pixels apart, each as
+// wide as its caption needs in the screen's font; tops and heights stay.
+void LineUp(std::initializer_list<Control*> controls, int left, int gap = 4);
+
 // A colour as the configuration stores it: a classic name ("clWindowText",
 // "clBtnFace", "clNavy"), "$00BBGGRR" hex or a decimal BGR number. Invalid
 // QColor for a text that is none of these.
@@ -263,7 +267,7 @@ public:
     CharCase GetCharCase() const { return char_case_; }
     void SetCharCase(CharCase charCase);
     // A character shown instead of each typed one (QChar() shows the text).
-    void SetPasswordChar(QChar ch) { setEchoMode(ch.isNull() ? QLineEdit::Normal : QLineEdit::Password); }
+    void SetPasswordChar(QChar ch);
     void SetMaxLength(int length) { setMaxLength(length > 0 ? length : 32767); }
     bool ReadOnly() const { return isReadOnly(); }
     void SetReadOnly(bool readOnly) { setReadOnly(readOnly); }

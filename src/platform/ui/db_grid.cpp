@@ -655,8 +655,14 @@ DBGrid::DBGrid(QWidget* parent, const QString& name, data::DataSource* source, C
 
     data_.OnReset = [this] {
         model_->RebuildColumns();
-        for (int section = 0; section < model_->columnCount(); ++section)
-            setColumnWidth(section, model_->ColumnAt(section)->Width());
+        for (int section = 0; section < model_->columnCount(); ++section) {
+            int width = model_->ColumnAt(section)->Width();
+            // A column made from a field shows its whole title, as the
+            // classic grid sizes its default columns.
+            if (data_.AutoColumns())
+                width = std::max(width, horizontalHeader()->sectionSizeHint(section));
+            setColumnWidth(section, width);
+        }
         RefreshFooter();
         FollowCurrent();
     };

@@ -126,6 +126,8 @@ public:
     // Every field of the dataset as a column (a grid without columns of its
     // own does this when the dataset opens).
     void AddAllFields();
+    // The columns are the dataset's fields (no column was added by hand).
+    bool AutoColumns() const { return auto_columns_; }
 
     // Rows known to the grid (read by the dataset and accepted by its filter).
     int RowCount() const { return int(rows_.size()); }

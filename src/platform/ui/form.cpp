@@ -253,6 +253,17 @@ void Form::SetBorderStyle(FormBorderStyle style)
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, fixed);
 }
 
+void Form::SetBorderIcons(int icons)
+{
+    // Only the buttons asked for, whatever the window system would add.
+    setWindowFlag(Qt::CustomizeWindowHint, true);
+    setWindowFlag(Qt::WindowTitleHint, true);
+    setWindowFlag(Qt::WindowSystemMenuHint, icons & biSystemMenu);
+    setWindowFlag(Qt::WindowCloseButtonHint, icons & biSystemMenu);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, icons & biMinimize);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, icons & biMaximize);
+}
+
 void Form::SetColor(const QColor& color)
 {
     QPalette p = palette();

@@ -61,6 +61,9 @@ enum class CloseAction { None, Hide, Free, Minimize };
 enum class FormPosition { Designed, ScreenCenter, OwnerCenter };
 enum class FormWindowState { Normal, Maximized, Minimized };
 enum class FormBorderStyle { Sizeable, Single, Dialog, None };
+// Buttons of the title bar, combined with |: the system menu (with the close
+// button), minimise, maximise.
+enum BorderIcon : int { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
 
 class Form : public QDialog, public Component {
     Q_OBJECT
@@ -116,6 +119,7 @@ public:
     FormWindowState WindowState() const { return window_state_; }
     FormBorderStyle BorderStyle() const { return border_style_; }
     void SetBorderStyle(FormBorderStyle style);
+    void SetBorderIcons(int icons);
     void SetClientSize(int width, int height) { resize(width, height); }
     void SetColor(const QColor& color);
 

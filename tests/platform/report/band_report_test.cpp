@@ -166,14 +166,50 @@ TEST(BandReport, LongTextsStretchTheirBandOrAreClippedButNeverOverlapTheNextBand
     // The second record starts below the stretched first one.
     EXPECT_GE(memo[1]->rect.top(), memo[0]->rect.bottom() - 1e-9);
     EXPECT_GE(clipped[1]->rect.top(), memo[0]->rect.bottom() - 1e-9);
-    // Boxes that do not stretch show what fits in their own box.
+    // Boxes that do not stretch show what fits in their own box, drawn in it.
     EXPECT_TRUE(longText.startsWith(clipped[0]->text));
     EXPECT_LT(clipped[0]->text.size(), 30);
     EXPECT_GT(clipped[0]->text.size(), 5);
-    EXPECT_DOUBLE_EQ(clipped[0]->clip.height(), 5);
+    ASSERT_EQ(clipped[0]->lines.size(), 1);
+    EXPECT_TRUE(clipped[0]->rect.contains(clipped[0]->lines[0].origin));
+    EXPECT_LE(TextWidthMm(clipped[0]->text, ReportFont()), 30 + 0.01);
     EXPECT_FALSE(wrappedText[0]->text.contains(u'\n'));  // one line fits in 5 mm
     EXPECT_TRUE(longText.startsWith(wrappedText[0]->text));
     EXPECT_EQ(clipped[1]->text, QStringLiteral("curta"));
+}
+
+// Whatever the font, a stretching memo grows by the lines it is drawn in:
+// every word reaches the PDF and the next record starts below the last line.
+TEST(BandReport, StretchingMemoShowsItsLastLineInEveryFont)
+{
+    const QString memoText = QStringLiteral(
+        "Carga recebida com divergência de peso entre a nota e a balança; o motorista aguardou a "
+        "conferência e assinou o termo. Devolver as caixas vazias na próxima entrega, sem falta.");
+    for (const QFont& font : {ReportFont(9), FixedPitchFont(9), QFont(QStringLiteral("DejaVu Serif"), 11)}) {
+        SCOPED_TRACE(font.family().toStdString());
+        MemoryRowSource rows(QStringList{QStringLiteral("OBS")});
+        rows.AddRow({memoText});
+        rows.AddRow({QStringLiteral("SEGUINTE")});
+        Report report;
+        report.SetDataSource(&rows);
+        DataField& memo = report.AddBand(BandKind::Detail, QStringLiteral("Detail"), 5)
+                              .Add<DataField>(QStringLiteral("Memo"), QRectF(0, 0, 45, 5), QStringLiteral("OBS"));
+        memo.SetStretch(true);
+        memo.SetFont(font);
+
+        const QString path = OutputPath(QStringLiteral("memo_%1.pdf").arg(font.family().replace(u' ', u'_')));
+        ASSERT_EQ(RenderPdf(report, path), 1);
+        const QString text = PdfPageText(path, 1).simplified();
+        EXPECT_EQ(text, (memoText + QStringLiteral(" SEGUINTE")).simplified()) << text.toStdString();
+
+        const std::vector<PageModel> pages = RenderPages(report);
+        const DrawnItem* first = pages[0].FindByName(QStringLiteral("Memo"));
+        ASSERT_TRUE(first);
+        EXPECT_GT(first->lines.size(), 3);
+        EXPECT_EQ(first->text, memoText);
+        EXPECT_LE(first->lines.back().origin.y(), first->rect.bottom());
+        EXPECT_GE(pages[0].items.back().rect.top(), first->rect.bottom() - 1e-9);
+    }
 }
 
 TEST(BandReport, BandTallerThanAPageIsCutAtThePageEnd)
@@ -190,10 +226,11 @@ TEST(BandReport, BandTallerThanAPageIsCutAtThePageEnd)
     ASSERT_EQ(pages.size(), 2u);
     const DrawnItem* memo = pages[0].FindByName(QStringLiteral("Memo"));
     ASSERT_TRUE(memo);
-    EXPECT_LE(memo->clip.bottom(), 287 + 1e-9);
     const int shownLines = static_cast<int>(memo->text.count(u'\n')) + 1;
     EXPECT_GT(shownLines, 40);
     EXPECT_LT(shownLines, 200);
+    ASSERT_EQ(memo->lines.size(), shownLines);
+    EXPECT_LE(memo->lines.back().origin.y(), 287);  // the last line shown ends on the page
     EXPECT_EQ(pages[1].Texts(), QStringList{QStringLiteral("seguinte")});
 }
 

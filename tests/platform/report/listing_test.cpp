@@ -90,6 +90,27 @@ TEST(Listing, WideColumnsTurnThePageOnceAndColumnsThatStillDoNotFitAreLeftOut)
     EXPECT_NEAR(pageNumber->rect.right(), 297 - 10, 1e-9);  // still at the band's right edge
 }
 
+// A right-aligned column and the left-aligned one after it: their texts keep
+// a visible gap, captions and data alike.
+TEST(Listing, ARightAlignedColumnDoesNotRunIntoTheNextOne)
+{
+    MemoryRowSource rows(QStringList{QStringLiteral("CODIGO"), QStringLiteral("NOME")});
+    rows.AddRow({123456, QStringLiteral("Frigorífico")});
+    ListingReport listing;
+    listing.Build({{QStringLiteral("Código"), QStringLiteral("CODIGO"), 14, Qt::AlignRight, Qt::AlignRight, {}},
+                   {QStringLiteral("Nome"), QStringLiteral("NOME"), 60, Qt::AlignLeft, Qt::AlignLeft, {}}},
+                  &rows);
+    const std::vector<PageModel> pages = RenderPages(listing);
+    ASSERT_EQ(pages.size(), 1u);
+    for (const char* band : {"QRLabelColuna", "QRDBTextColuna"}) {
+        const DrawnItem* right = pages[0].FindByName(QString::fromLatin1(band) + u'1');
+        const DrawnItem* left = pages[0].FindByName(QString::fromLatin1(band) + u'2');
+        ASSERT_TRUE(right && left && right->lines.size() == 1 && left->lines.size() == 1) << band;
+        const double rightTextEnd = right->lines[0].origin.x() + TextWidthMm(right->text, right->font);
+        EXPECT_GE(left->lines[0].origin.x() - rightTextEnd, 1.5) << band;
+    }
+}
+
 TEST(Listing, WithoutRowsOrLogoTheFramePrintsAlone)
 {
     // No source: the frame only. A logo that fails is left out silently, and

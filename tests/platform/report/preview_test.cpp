@@ -121,6 +121,35 @@ TEST_F(PreviewFixture, ASecondDisplayProducesTheReportAgain)
     preview->Execute(listing);
 }
 
+// Where no window manager maximises it, the window's own size shows every
+// control whole, and a panel's caption is not drawn behind its buttons.
+TEST_F(PreviewFixture, TheNormalSizeShowsEveryControl)
+{
+    preview->SetWindowState(ui::FormWindowState::Normal);
+    preview->Show();
+    QApplication::processEvents();
+    const QRect window = preview->rect();
+    for (QWidget* control : preview->findChildren<QWidget*>()) {
+        if (control->isWindow() || !control->isVisibleTo(preview))
+            continue;
+        const QRect place(control->mapTo(preview, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(window.contains(place)) << control->objectName().toStdString();
+    }
+    EXPECT_GT(preview->ppViewer1->height(), 400);
+
+    const QImage panel = preview->Panel2->grab().toImage();
+    int darkOutsideTheControls = 0;
+    for (int y = 0; y < panel.height(); ++y)
+        for (int x = 0; x < panel.width(); ++x) {
+            const QPoint pixel(x, y);
+            const QWidget* under = preview->Panel2->childAt(pixel);
+            if (!under && qGray(panel.pixel(pixel)) < 128)
+                ++darkOutsideTheControls;
+        }
+    EXPECT_EQ(darkOutsideTheControls, 0) << "the caption shows between the buttons";
+    preview->Hide();
+}
+
 TEST_F(PreviewFixture, PrintAsksForThePrinterAndPrintsEveryPage)
 {
     const QString printed = OutputPath(QStringLiteral("printed_from_preview.pdf"));

@@ -118,6 +118,7 @@ TEST_F(FormTest, UserConfirmsThroughTheFormByName)
     EXPECT_EQ(form->ShowModal(), mrOk);
     EXPECT_EQ(form->Usuario->Text(), "MARIA");
     EXPECT_EQ(form->Senha->Text(), "Segredo1");
+    EXPECT_EQ(form->Senha->displayText(), "********"); // the form's character, not the style's dot
     EXPECT_EQ(form->log, (QStringList{"create", "show", "close"}));
 }
 

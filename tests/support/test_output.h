@@ -1,0 +1,23 @@
+#pragma once
+// Where test programs write what a person may want to look at (screenshots,
+// PDFs): NE_TEST_OUTPUT_DIR from the environment, else the build's
+// test-output folder.
+#include <QDir>
+#include <QString>
+
+namespace ne::testing {
+
+inline QString TestOutputDir()
+{
+    QString dir = qEnvironmentVariable("NE_TEST_OUTPUT_DIR");
+#ifdef NE_TEST_OUTPUT_DIR
+    if (dir.isEmpty())
+        dir = QStringLiteral(NE_TEST_OUTPUT_DIR);
+#endif
+    if (dir.isEmpty())
+        dir = QDir::temp().filePath(QStringLiteral("ne-test-output"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace ne::testing
