@@ -3,6 +3,7 @@
 // not bring every row to the client; values go as typed parameters.
 #include "platform/data/pg_connection.h"
 
+#include "platform/data/backend_util.h"
 #include "platform/data/connection_string.h"
 
 #include "platform/util/tdatetime.h"
