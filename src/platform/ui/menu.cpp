@@ -30,13 +30,33 @@ QKeySequence ParseShortCut(const QString& text)
 namespace {
 
 // Every live hotkey, to settle a key claimed by several menus: the menu of the
-// control nearest to the focus wins over the form's menu.
+// control nearest to the focus wins over the form's menu. Allocated while
+// there is a hotkey, not a static object: forms that live until the module
+// unloads delete their hotkeys after the other statics of the library are
+// gone; and freed with the last one, so that nothing stays behind in a host
+// that unloads the module.
+std::vector<QShortcut*>*& HotkeyList()
+{
+    static std::vector<QShortcut*>* hotkeys = nullptr;
+    return hotkeys;
+}
+
 std::vector<QShortcut*>& LiveHotkeys()
 {
-    // Never destroyed: forms that live until the module unloads delete their
-    // hotkeys after the other statics of the library are gone.
-    static auto* hotkeys = new std::vector<QShortcut*>;
+    std::vector<QShortcut*>*& hotkeys = HotkeyList();
+    if (!hotkeys) hotkeys = new std::vector<QShortcut*>;
     return *hotkeys;
+}
+
+void ForgetHotkey(QShortcut* hotkey)
+{
+    std::vector<QShortcut*>*& hotkeys = HotkeyList();
+    if (!hotkeys) return;
+    std::erase(*hotkeys, hotkey);
+    if (hotkeys->empty()) {
+        delete hotkeys;
+        hotkeys = nullptr;
+    }
 }
 
 int Depth(const QWidget* w)
@@ -113,7 +133,7 @@ void MenuItem::AttachTo(QWidget* target)
     });
     QObject::connect(hotkey, &QObject::destroyed, this, [this, hotkey] {
         std::erase(hotkeys_, hotkey);
-        std::erase(LiveHotkeys(), hotkey);
+        ForgetHotkey(hotkey);
     });
     hotkeys_.push_back(hotkey);
     LiveHotkeys().push_back(hotkey);

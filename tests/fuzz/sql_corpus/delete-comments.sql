@@ -1,0 +1,2 @@
+DELETE VORNA_MAT.ITEM_NOTA WHERE SEQUENCIAL = :S AND ITEM > :1 -- comment :x
+/* block :y */

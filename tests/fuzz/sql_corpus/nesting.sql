@@ -1,0 +1,1 @@
+SELECT (((1 + 2) * (3 - 4)) / NULLIF(5, 0)) X FROM DUAL WHERE NOT (A = 1 OR (B <> 2 AND C <= 3))

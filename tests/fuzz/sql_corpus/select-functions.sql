@@ -1,0 +1,1 @@
+select decode(a, null, 1, 'x', 2, 3) x, a / b, 'it''s' || b || 1 c from t where c like 'A%' escape '\' and d in (select e from vorna.u where f between 1 and 2)
