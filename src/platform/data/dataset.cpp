@@ -337,7 +337,10 @@ bool DataSet::FetchOne()
 {
     if (allFetched_)
         return false;
+    // Room for the calculated fields too: the row read becomes the record's
+    // values without growing again.
     std::vector<QVariant> row;
+    row.reserve(fields_.size());
     if (!FetchSourceRow(row)) {
         allFetched_ = true;
         return false;
