@@ -335,7 +335,7 @@ class PgCursor final : public Cursor {
 public:
     PgCursor(PgConnection& connection, PgConnection::CursorNames& names, int slot, std::string sql)
         : connection_(&connection), names_(&names), slot_(slot),
-          name_("ne_cursor_" + std::to_string(names.query) + '_' + std::to_string(slot)), sql_(std::move(sql))
+          name_(names.Name(slot)), sql_(std::move(sql))
     {
         createdInTransaction_ = connection.InTransaction();
         ResultPtr described(PQdescribePortal(connection.PgHandle(), name_.c_str()));
@@ -571,7 +571,7 @@ std::unique_ptr<Cursor> PgConnection::Open(const std::string& backendSql, const 
         names.busy.push_back(true);
     else
         *free = true;
-    const std::string name = "ne_cursor_" + std::to_string(names.query) + '_' + std::to_string(slot);
+    const std::string name = names.Name(slot);
     // WITH HOLD: the rows stay readable after the transaction that opened
     // them commits, as a grid opened before a save keeps its list.
     try {

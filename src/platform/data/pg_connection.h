@@ -53,6 +53,7 @@ public:
     struct CursorNames {
         long long query = 0;
         std::vector<bool> busy;
+        std::string Name(int slot) const { return "ne_cursor_" + std::to_string(query) + '_' + std::to_string(slot); }
     };
 
 private:
