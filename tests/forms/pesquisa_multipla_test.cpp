@@ -4,6 +4,7 @@
 // selection marks, and a failing query shown to the user.
 #include "forms_fixture.h"
 
+#include <QHeaderView>
 #include <QTest>
 
 #include "forms/pesquisa_global_antiga.h"
@@ -80,6 +81,14 @@ TEST_F(PesquisaMultiplaTest, OldestDialogFillsItsWordParameterByTheSearchMode)
         ClickButton(dialogo.get(), "RadioButton1");
         ClickButton(dialogo.get(), "B_Pesquisa");
         dialogo->Query->First();
+        // Captions and column titles whole, in whatever font the screen has.
+        for (ui::Control* control : std::initializer_list<ui::Control*>{dialogo->Label1, dialogo->RadioButton1,
+                                                                        dialogo->RadioButton2, dialogo->RadioButton3})
+            EXPECT_GE(control->Width(), control->Widget()->sizeHint().width()) << control->Name().toStdString();
+        EXPECT_LT(dialogo->Label1->Left() + dialogo->Label1->Width(), dialogo->RadioButton1->Left());
+        QHeaderView* titulos = dialogo->DBGrid1->View()->horizontalHeader();
+        for (int coluna = 0; coluna < titulos->count(); ++coluna)
+            EXPECT_GE(titulos->sectionSize(coluna), titulos->sectionSizeHint(coluna)) << coluna;
         ui::testing::Screenshot(dialogo.get(), "forms_pesquisa_global");
         ClickButton(dialogo.get(), "B_OK");
     });
