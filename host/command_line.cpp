@@ -14,7 +14,8 @@ const char* const kUsage =
 
 const char* const kHelp =
     "uso: notaentrada-host [--db CONEXAO] [--module ARQUIVO] COMANDO\n"
-    "  workbench           a sincronização com a sessão e a bancada de notas (padrão; abre janelas)\n"
+    "  workbench           a sincronização com a sessão e a bancada de notas (padrão; abre janelas; sem tela\n"
+    "                      grava a imagem da janela: --screenshot ARQUIVO, padrão notas-entrada.png)\n"
     "  print LAYOUT CHAVE  uma nota de entrada (SEQUENCIAL_NOTA_ENTRADA) num layout de impressão, para ao menos\n"
     "                      uma saída: --pdf ARQUIVO, --text ARQUIVO, --journal ARQUIVO, --printer IMPRESSORA\n"
     "  init-db             cria o banco de dados com os dados de demonstração\n"
@@ -116,6 +117,7 @@ CommandLine ParseCommandLine(const QStringList& args)
         {QLatin1String("--db"), &line.serverName},   {QLatin1String("--module"), &line.modulePath},
         {QLatin1String("--pdf"), &line.pdf},         {QLatin1String("--text"), &line.text},
         {QLatin1String("--journal"), &line.journal}, {QLatin1String("--printer"), &line.printer},
+        {QLatin1String("--screenshot"), &line.screenshot},
     };
     const QLatin1String printOutputs[] = {QLatin1String("--pdf"), QLatin1String("--text"), QLatin1String("--journal"),
                                           QLatin1String("--printer")};
@@ -160,6 +162,8 @@ CommandLine ParseCommandLine(const QStringList& args)
             throw UsageError(QStringLiteral("%1 só vale para o comando print").arg(output));
         anyOutput = true;
     }
+    if (given.contains(QStringLiteral("--screenshot")) && line.command != Command::Workbench)
+        throw UsageError(QStringLiteral("--screenshot só vale para o comando workbench"));
     if (line.command == Command::Print) {
         if (positional.size() < 2 || !anyOutput)
             throw UsageError(
@@ -175,9 +179,7 @@ CommandLine ParseCommandLine(const QStringList& args)
 
 ScreenUse UsesScreen(const CommandLine& line)
 {
-    if (line.command == Command::Workbench)
-        return ScreenUse::Needed;
-    if (line.command == Command::Print && !line.printer.isEmpty())
+    if (line.command == Command::Workbench || (line.command == Command::Print && !line.printer.isEmpty()))
         return ScreenUse::WhenThere;
     return ScreenUse::None;
 }

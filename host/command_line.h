@@ -33,6 +33,9 @@ struct CommandLine {
     QString text;
     QString journal;
     QString printer;
+    // workbench without a display: where the picture of the window goes
+    // (--screenshot; empty: notas-entrada.png in the current folder).
+    QString screenshot;
 };
 
 // `args` without the program's name.
@@ -41,11 +44,11 @@ CommandLine ParseCommandLine(const QStringList& args);
 // The print exports of the module, one per customer layout.
 const QStringList& PrintLayouts();
 
-// What a command shows on a screen: the workbench its windows; print to a
-// printer its set-up dialog and preview where there is a screen (without
-// one the set-up stands as given); everything else nothing, so it runs
-// offscreen.
-enum class ScreenUse { None, WhenThere, Needed };
+// What a command shows on a screen: the workbench its windows (without a
+// screen, a picture of the window instead); print to a printer its set-up
+// dialog and preview where there is a screen (without one the set-up stands
+// as given); everything else nothing, so it runs offscreen.
+enum class ScreenUse { None, WhenThere };
 ScreenUse UsesScreen(const CommandLine& line);
 
 // Why an output file cannot be written (its folder missing, a folder in its

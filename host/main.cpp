@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
+#include <QWidget>
+#include <QPixmap>
 
 #include <dlfcn.h>
 
@@ -147,6 +149,30 @@ void PrintSessionReport(const Module& module)
     throw std::runtime_error(message.toStdString());
 }
 
+// Without a screen the workbench cannot be used, but its picture shows the
+// user on a server what the window holds: it is opened modeless, painted
+// offscreen and written to `path`.
+int PictureOfTheWorkbench(const Module& module, const QString& path)
+{
+    Err() << "Não há tela (DISPLAY ou WAYLAND_DISPLAY) para abrir a bancada; numa sessão gráfica, com ssh -X "
+             "ou com xvfb-run, o comando workbench abre a janela."
+          << Qt::endl;
+    module.Call<WorkbenchExport>("Ex_F_Nota_Entrada_Novo", static_cast<void*>(nullptr), false);
+    QWidget* workbench = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("F_Nota_Entrada_Novo") && window->isVisible())
+            workbench = window;
+    if (!workbench)
+        Fail(QStringLiteral("A bancada de notas não foi aberta pelo módulo."));
+    QApplication::processEvents();
+    if (!workbench->grab().save(path, "PNG"))
+        Fail(QStringLiteral("Não foi possível gravar a imagem da bancada em %1.").arg(path));
+    workbench->close();
+    Out() << "Imagem da bancada \"Notas Entrada\" gravada em " << QFileInfo(path).absoluteFilePath() << "."
+          << Qt::endl;
+    return 0;
+}
+
 int Run(const ne::host::CommandLine& line)
 {
     using ne::host::Command;
@@ -155,6 +181,12 @@ int Run(const ne::host::CommandLine& line)
         const QString problem = output.isEmpty() ? QString() : ne::host::OutputFileProblem(output);
         if (!problem.isEmpty())
             Fail(QStringLiteral("Não é possível gravar a saída da impressão: %1.").arg(problem));
+    }
+    const QString screenshot = line.screenshot.isEmpty() ? QStringLiteral("notas-entrada.png") : line.screenshot;
+    if (line.command == Command::Workbench && WithoutDisplay()) {
+        const QString problem = ne::host::OutputFileProblem(screenshot);
+        if (!problem.isEmpty())
+            Fail(QStringLiteral("Não é possível gravar a imagem da bancada: %1.").arg(problem));
     }
     const ne::host::HostSettings settings = ne::host::HostSettings::Load();
     const bool embedded = line.serverName.isEmpty();
@@ -191,6 +223,8 @@ int Run(const ne::host::CommandLine& line)
         return 0;
     case Command::Workbench:
         PrintSessionReport(module);
+        if (WithoutDisplay())
+            return PictureOfTheWorkbench(module, screenshot);
         module.Call<WorkbenchExport>("Ex_F_Nota_Entrada_Novo", static_cast<void*>(nullptr), true);
         return 0;
     default:
@@ -238,19 +272,15 @@ int Run(const ne::host::CommandLine& line)
 }
 
 // The platform the command runs on, set before the application exists: a
-// command that shows nothing runs offscreen whatever the session has; the
-// workbench without a screen says so in one line.
-bool ChoosePlatform(ne::host::ScreenUse use)
+// command that shows nothing, or one that would show windows where there is
+// no screen, runs offscreen.
+void ChoosePlatform(ne::host::ScreenUse use)
 {
-    using ne::host::ScreenUse;
     const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
     const bool screenPlatform = chosen.isEmpty() || chosen.startsWith("xcb") || chosen.startsWith("wayland");
     const bool hasScreen = !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
-    if (use == ScreenUse::None || (use == ScreenUse::WhenThere && screenPlatform && !hasScreen)) {
+    if (use == ne::host::ScreenUse::None || (screenPlatform && !hasScreen))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        return true;
-    }
-    return !screenPlatform || hasScreen;
 }
 
 } // namespace
@@ -271,12 +301,7 @@ int main(int argc, char** argv)
         std::fputs(ne::host::kHelp, stdout);
         return 0;
     }
-    if (!ChoosePlatform(ne::host::UsesScreen(line))) {
-        std::fputs("O comando workbench abre janelas e não há tela (DISPLAY ou WAYLAND_DISPLAY); "
-                   "os comandos status, init-db e print rodam sem tela.\n",
-                   stderr);
-        return 1;
-    }
+    ChoosePlatform(ne::host::UsesScreen(line));
 
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("notaentrada-host"));

@@ -14,13 +14,9 @@ if ! bash scripts/build.sh release >"$log" 2>&1; then
   echo "A compilação falhou; o registro completo está em $log" >&2
   exit 1
 fi
-# The main job: the workbench on the demo database. Without a display the
-# window cannot be shown, so the host reports the handshake instead.
+# The main job: the workbench on the demo database (without a display the
+# host says so and writes a picture of the window instead).
 if [ $# -eq 0 ]; then
-  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
-    set -- status
-  else
-    set -- workbench
-  fi
+  set -- workbench
 fi
 exec build/release/host/notaentrada-host "$@"

@@ -19,6 +19,8 @@
 
 #include <QDateTime>
 
+#include <cstdio>
+
 #include <string>
 
 #define NE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -242,7 +244,12 @@ NE_EXPORT const char* NE_EstadoSessao()
 
 NE_EXPORT void NE_ErrosAoChamador(bool devolve)
 {
+    // Nobody could answer the module's dialogs either: their texts go to the
+    // caller's standard error and they are answered without waiting.
+    static ne::ui::UnattendedDialogs semTela(
+        [](const QString& linha) { std::fprintf(stderr, "%s\n", linha.toUtf8().constData()); });
     ne::core::ErrosAoChamador() = devolve;
+    ne::ui::SetDialogProvider(devolve ? &semTela : nullptr);
 }
 
 NE_EXPORT const char* NE_UltimoErro()

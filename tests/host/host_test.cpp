@@ -7,6 +7,7 @@
 #include "platform/data/connection.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -112,8 +113,18 @@ TEST(Host, InitDbCreatesTheDatabaseAndStatusShowsTheHandshakeWithoutAScreen)
         EXPECT_TRUE(withPassword.out.contains("password=***")) << withPassword.out.toStdString();
     }
 
-    // The workbench command opens the workbench window modally; the window
-    // itself is driven by the workbench's own tests.
+    // Without a screen the workbench says so and leaves a picture of its
+    // window; with one it opens the window modally (driven by the
+    // workbench's own tests).
+    const QString picture = folder.filePath("bancada.png");
+    const HostRun workbench = Host({"--db", db, "workbench", "--screenshot", picture}, Screen::NoScreen);
+    EXPECT_EQ(workbench.exitCode, 0) << workbench.err.toStdString();
+    EXPECT_TRUE(workbench.err.contains("Não há tela (DISPLAY ou WAYLAND_DISPLAY)")) << workbench.err.toStdString();
+    EXPECT_TRUE(workbench.err.contains("xvfb-run"));
+    EXPECT_TRUE(workbench.out.contains("gravada em " + picture)) << workbench.out.toStdString();
+    const QImage image(picture);
+    EXPECT_GE(image.width(), 800);
+    EXPECT_GE(image.height(), 400);
 
     const HostRun print = Host({"--db", db, "print", "ex_imprime_nota_entrada_solbrek", "1", "--pdf",
                                 folder.filePath("n.pdf")},
@@ -232,7 +243,9 @@ TEST(Host, RefusesWhatItCannotUseSayingWhy)
          "a pasta /nenhuma-pasta não existe"},
         // What the host runs on.
         {{"--db", db, "--module", folder.filePath("nenhum.so"), "status"}, 1, "não foi possível carregar o módulo"},
-        {{"--db", db, "workbench"}, 1, "O comando workbench abre janelas e não há tela", Screen::NoScreen},
+        {{"--db", db, "status", "--screenshot", pdf}, 2, "--screenshot só vale para o comando workbench"},
+        {{"--db", db, "workbench", "--screenshot", "/nenhuma-pasta/b.png"}, 1, "a pasta /nenhuma-pasta não existe",
+         Screen::NoScreen},
     };
     for (const Case& c : cases) {
         const std::string line = c.args.join(' ').toStdString();

@@ -129,6 +129,22 @@ TEST_P(EachLayout, TheItemLimitAtItsEdge)
     EXPECT_EQ(motor.ClosedJobs(), layout.observacaoConta ? 2 : 3);
 }
 
+TEST_F(PrintingTest, WithoutAScreenTheLimitMessageIsReportedAndThePrintReturns)
+{
+    // The fixture is a caller without a display: nobody scripts the message.
+    NotaDeTeste acima;
+    acima.chave = 7150;
+    acima.itens = Itens(21);
+    CriaNota(acima);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Imprime(QStringLiteral("ex_imprime_nota_entrada_marqueb"), acima.chave), QString());
+    const std::string reported = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(reported.find(kMaisItens.toStdString()), std::string::npos) << reported;
+    EXPECT_EQ(motor.ClosedJobs(), 0);
+    EXPECT_FALSE(motor.TrabalhoAberto());
+    EXPECT_EQ(UsoInterno(acima.chave), QString());
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, EachLayout, ::testing::ValuesIn(kLayouts),
                          [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.golden); });
 

@@ -308,6 +308,31 @@ QString DescribeRequest(const DialogRequest& r)
     return {};
 }
 
+DialogAnswer UnattendedDialogs::Ask(const DialogRequest& request)
+{
+    struct Choice {
+        MsgDlgBtn button;
+        int result;
+        const char* caption;
+    };
+    // From the answer that changes least to the one that merely goes on.
+    static const Choice safest[] = {
+        {mbCancel, mrCancel, "Cancelar"}, {mbNo, mrNo, "Não"}, {mbAbort, mrAbort, "Abortar"}, {mbOK, mrOk, "OK"}};
+    DialogAnswer answer{mrCancel};
+    QString answered = QStringLiteral("cancelada");
+    if (request.kind == DialogRequest::Kind::Message) {
+        for (const Choice& choice : safest) {
+            if (request.buttons & choice.button) {
+                answer = {choice.result};
+                answered = QStringLiteral("respondida %1").arg(QString::fromUtf8(choice.caption));
+                break;
+            }
+        }
+    }
+    report_(QStringLiteral("Sem tela, %1 (%2).").arg(DescribeRequest(request), answered));
+    return answer;
+}
+
 DialogScript::DialogScript(Reporter reporter) : reporter_(std::move(reporter)), previous_(g_provider)
 {
     SetDialogProvider(this);

@@ -112,6 +112,22 @@ std::optional<QString> SelectFolder(const QString& caption, const QString& root 
 // Printer set-up; false when cancelled.
 bool PrinterSetup();
 
+// ---- no one to answer
+
+// Answers every request without showing it, for a caller without a display
+// where a dialog would wait for ever. Each request's text goes to `report`;
+// a message gets the answer that goes no further (Cancel, else No, else OK),
+// inputs, pickers and the printer set-up are cancelled.
+class UnattendedDialogs : public DialogProvider {
+public:
+    using Reporter = std::function<void(const QString& line)>;
+    explicit UnattendedDialogs(Reporter report) : report_(std::move(report)) {}
+    DialogAnswer Ask(const DialogRequest& request) override;
+
+private:
+    Reporter report_;
+};
+
 // ---- scripted answers for tests
 
 class DialogScript : public DialogProvider {
