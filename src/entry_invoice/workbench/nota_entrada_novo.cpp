@@ -163,20 +163,13 @@ void TF_Nota_Entrada_Novo::MontaBarraDeBusca()
     Combo_Empresa = new ui::DBLookupComboBox(pnEmpresa, QStringLiteral("Combo_Empresa"));
     Combo_Empresa->SetBounds(8, 22, 360, 24);
     Combo_Empresa->SetListSource(DS_Empresa, QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"));
-    // A combo box also closes up when its window hides: only a user's pick counts.
-    Combo_Empresa->OnCloseUp = [this] {
-        if (isVisible())
-            Combo_EmpresaCloseUp();
-    };
+    Combo_Empresa->OnCloseUp = [this] { Combo_EmpresaCloseUp(); };
     lbCampo = new ui::Label(pnEmpresa, QStringLiteral("lbCampo"), QStringLiteral("&Campo"));
     lbCampo->SetBounds(380, 4, 140, 16);
     ComboCampo = new ui::ComboBox(pnEmpresa, QStringLiteral("ComboCampo"));
     ComboCampo->SetItems(CamposPesquisa());
     ComboCampo->SetBounds(380, 22, 140, 24);
-    ComboCampo->OnCloseUp = [this] {
-        if (isVisible())
-            ComboCampoCloseUp();
-    };
+    ComboCampo->OnCloseUp = [this] { ComboCampoCloseUp(); };
     lbCampo->SetFocusControl(ComboCampo);
     lbOperador = new ui::Label(pnEmpresa, QStringLiteral("lbOperador"), QStringLiteral("&Operador"));
     lbOperador->SetBounds(528, 4, 90, 16);
@@ -184,10 +177,7 @@ void TF_Nota_Entrada_Novo::MontaBarraDeBusca()
     ComboOperador->SetItems(OperadoresPesquisa());
     ComboOperador->SetText(QStringLiteral("="));
     ComboOperador->SetBounds(528, 22, 90, 24);
-    ComboOperador->OnCloseUp = [this] {
-        if (isVisible())
-            Word_Search->SetFocus();
-    };
+    ComboOperador->OnCloseUp = [this] { Word_Search->SetFocus(); };
     lbOperador->SetFocusControl(ComboOperador);
     lbConteudo = new ui::Label(pnEmpresa, QStringLiteral("lbConteudo"), QStringLiteral("Con&teúdo"));
     lbConteudo->SetBounds(626, 4, 200, 16);

@@ -1,5 +1,7 @@
 #include "platform/ui/controls.h"
 
+#include <utility>
+
 #include "platform/ui/form.h"
 #include "platform/ui/menu.h"
 
@@ -792,9 +794,17 @@ void ComboBox::SetText(const QString& text)
     setCurrentIndex(findText(text));
 }
 
+void ComboBox::showPopup()
+{
+    popupOpen_ = true;
+    QComboBox::showPopup();
+}
+
 void ComboBox::hidePopup()
 {
     QComboBox::hidePopup();
+    if (!std::exchange(popupOpen_, false))
+        return;
     RunHandler(this, OnCloseUp);
 }
 

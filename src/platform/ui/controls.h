@@ -416,10 +416,14 @@ public:
     // Pick-only: selects the item with that text (none when absent).
     void SetText(const QString& text);
     NotifyEvent OnChange;
+    // The user closed the open list (picked an item or left it); not when
+    // the box merely hides with its window.
     NotifyEvent OnCloseUp;
-
-protected:
+    void showPopup() override;
     void hidePopup() override;
+
+private:
+    bool popupOpen_ = false;
 };
 
 // Date box that can be empty (Date() invalid). Shows dd/MM/yyyy.

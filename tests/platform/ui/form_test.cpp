@@ -206,6 +206,22 @@ TEST_F(FormTest, ComponentsInCreationOrderAndControlsByKind)
     EXPECT_EQ(form->FindComponent("Cancel1")->Kind(), ControlKind::MenuItem);
 }
 
+TEST_F(FormTest, ComboCloseUpIsTheUsersNotTheWindowsHiding)
+{
+    auto form = MakeForm<TF_Confirma>();
+    auto* combo = new ComboBox(form->Grupo, "Combo");
+    combo->SetItems({"Documento", "CNPJ"});
+    int closeUps = 0;
+    combo->OnCloseUp = [&] { ++closeUps; };
+    form->show();
+    combo->showPopup();
+    combo->hidePopup();
+    EXPECT_EQ(closeUps, 1);
+    form->hide();
+    combo->hidePopup(); // what Qt does as the box goes
+    EXPECT_EQ(closeUps, 1);
+}
+
 TEST_F(FormTest, MaskEditKeepsOrDropsLiterals)
 {
     auto form = MakeForm<TF_Confirma>();
