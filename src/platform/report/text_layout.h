@@ -10,7 +10,33 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <utility>
+
 namespace ne::report {
+
+// Most texts are one line: a list that keeps one entry without a heap
+// allocation. Its move assignment first gives back a heap buffer the target
+// holds, which QVarLengthArray's own (Qt 6.4) overwrites and leaks.
+template <typename T>
+class SmallList : public QVarLengthArray<T, 1> {
+    using Base = QVarLengthArray<T, 1>;
+
+public:
+    using Base::Base;
+    SmallList() = default;
+    SmallList(const SmallList&) = default;
+    SmallList(SmallList&&) noexcept = default;
+    SmallList& operator=(const SmallList&) = default;
+    SmallList& operator=(SmallList&& other) noexcept
+    {
+        if (this != &other) {
+            this->clear();
+            this->squeeze();
+            Base::operator=(std::move(other));
+        }
+        return *this;
+    }
+};
 
 // Texts are measured as a 600-dpi PDF draws them; the report fonts are
 // unhinted, so their widths are the same at every resolution.
@@ -22,8 +48,7 @@ struct TextLine {
     QString text;
     QPointF origin;
 };
-// Most texts are one line: it is kept without a heap allocation.
-using TextLines = QVarLengthArray<TextLine, 1>;
+using TextLines = SmallList<TextLine>;
 
 // A text broken into lines for a box of a given width: paragraphs at line
 // breaks and, with word wrap, at word boundaries (inside a word that is
@@ -38,7 +63,7 @@ struct LaidOutText {
         double ascent = 0;    // mm from the line's top to its baseline
         double width = 0;     // mm, trailing blanks left out; 0 for a left-aligned line that surely fits
     };
-    QVarLengthArray<Line, 1> lines;
+    SmallList<Line> lines;
     double heightMm = 0;      // all lines
     bool shortened = false;   // characters were left out of a line
     bool overflows = false;
