@@ -1,0 +1,374 @@
+#include "entry_invoice/tax_rules/codigos_imposto.h"
+
+#include "core/routine_query.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/ui/dialogs.h"
+
+namespace ne::entry_invoice {
+namespace {
+
+const QString kCstIcmsNaoCadastrado =
+    QStringLiteral("Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!");
+const QString kAliquotaIcmsZero = QStringLiteral("A alíquota de ICMS deve ser maior que zero. Por favor verifique!");
+const QString kValorIcmsZero = QStringLiteral("O valor de ICMS deve ser maior que zero. Por favor verifique!");
+const QString kCstIpiNaoCadastrado =
+    QStringLiteral("Código Situação Tributária de IPI não cadastrado. Por Favor verifique!");
+const QString kCstIpiNaoEntrada = QStringLiteral(
+    "Código Situação Tributária de IPI informado não é de operações de entrada. Por Favor verifique!");
+const QString kAliquotaIpiZero = QStringLiteral("A alíquota de IPI deve ser maior que zero. Por favor verifique!");
+const QString kValorIpiZero = QStringLiteral("O valor de IPI deve ser maior que zero. Por favor verifique!");
+const QString kCstPisNaoCadastrado =
+    QStringLiteral("Código Situação Tributária de PIS/Cofins não cadastrado. Por Favor verifique!");
+const QString kCstPisNaoEntrada = QStringLiteral(
+    "Código Situação Tributária de PIS/Cofins informado não é de operações de entrada. Por Favor verifique!");
+const QString kAliquotaPisZero =
+    QStringLiteral("A alíquota de PIS/Cofins deve ser maior que zero. Por favor verifique!");
+const QString kValorPisZero = QStringLiteral("O valor de PIS/Cofins deve ser maior que zero. Por favor verifique!");
+
+void Erro(const QString& mensagem)
+{
+    if (!mensagem.isEmpty())
+        ui::MessageDlg(mensagem, ui::mtError, ui::mbOK);
+}
+
+// The value edit beside a release box: released while the box is ticked and
+// may be, locked otherwise.
+void AjustaCaixa(ICaixaLiberacao* caixa, bool habilitada, ICampoImposto& valor)
+{
+    if (!caixa)
+        return;
+    caixa->Habilita(habilitada);
+    if (!habilitada)
+        caixa->Desmarca();
+    if (caixa->Marcada() && habilitada)
+        valor.Libera();
+    else
+        valor.Trava();
+}
+
+std::optional<ClasseCstEntrada> LeClasseEntrada(const QString& sql, const QString& cst)
+{
+    auto query = core::ConsultaDataBase(sql);
+    query->ParamByName(u"cst").SetAsString(cst);
+    query->Open();
+    if (query->IsEmpty())
+        return std::nullopt;
+    return ClasseCstEntrada{query->Fields(0).AsString(), int(query->Fields(1).AsInteger()),
+                            int(query->Fields(2).AsInteger())};
+}
+
+QString TextoCfop(double cfop)
+{
+    return QString::number(qlonglong(cfop));
+}
+
+bool ValidaCreditoCfop(data::Field* descricao, double cfop, double codigo, const QString& tabela,
+                       const QString& tabelaCfop, const QString& colunaCfop, const QString& recusa)
+{
+    auto query = core::ConsultaDataBase(QStringLiteral(
+        "SELECT /*PRG #1757*/ C.CODIGO_CREDITO, C.DESCRICAO\n"
+        "  FROM VORNA_FIS.%1 C, VORNA_FIS.%2 CF\n"
+        " WHERE CF.%3 = C.CODIGO_CREDITO\n"
+        "   AND CF.CODIGO_NATUREZA_OPERACAO = :cfop AND C.CODIGO_CREDITO = :codigo")
+                                            .arg(tabela, tabelaCfop, colunaCfop));
+    query->ParamByName(u"cfop").SetAsString(TextoCfop(cfop));
+    query->ParamByName(u"codigo").SetAsFloat(codigo);
+    query->Open();
+    if (!query->IsEmpty()) {
+        if (descricao)
+            descricao->SetAsString(query->Fields(1).AsString());
+        return true;
+    }
+    if (descricao)
+        descricao->Clear();
+    Erro(recusa + TextoCfop(cfop) + QStringLiteral("! "));
+    return false;
+}
+
+} // namespace
+
+double CampoDeValor::Valor() const
+{
+    return campo_.AsFloat();
+}
+
+void CampoDeValor::Zera()
+{
+    campo_.SetValue(0);
+}
+
+DecisaoCst DecideCstIcms(const QString& cst, const std::optional<ClasseCstIcms>& classe, const ContextoCstIcms& c)
+{
+    DecisaoCst d;
+    if (!classe) {
+        return {false, kCstIcmsNaoCadastrado, true};
+    }
+    const bool tributado = classe->tipoTributacao == 1;
+    if (!c.ressarcimentoSt && tributado && c.exigeValores) {
+        if (c.aliquota <= 0)
+            d = {false, kAliquotaIcmsZero};
+        else if (c.valor <= 0 && classe->diferimento == 0)
+            d = {false, kValorIcmsZero};
+    }
+    // On an ICMS-transfer or special-regime category CST 090 is typed by hand.
+    const bool manual = (c.transferencia || c.regimeEspecial) && cst == QStringLiteral("090");
+    d.fechaAliquota = !tributado && ((!c.exigeValores && !c.transferencia && !c.regimeEspecial) ||
+                                     ((c.transferencia || c.regimeEspecial) && !manual));
+    d.caixaHabilitada = tributado || manual;
+    return d;
+}
+
+DecisaoCst DecideCstIpi(const std::optional<ClasseCstEntrada>& classe, bool exigeValores, double aliquota,
+                        double valor)
+{
+    if (!classe)
+        return {false, kCstIpiNaoCadastrado, true};
+    if (classe->operacao != QStringLiteral("E"))
+        return {false, kCstIpiNaoEntrada, true};
+    const bool tributado = classe->tipoTributacao == 1;
+    if (tributado && classe->tributadoAliquotaZero == 0 && exigeValores) {
+        if (aliquota <= 0)
+            return {false, kAliquotaIpiZero, true};
+        if (valor <= 0)
+            return {false, kValorIpiZero, true};
+    }
+    DecisaoCst d;
+    d.fechaAliquota = !((tributado && classe->tributadoAliquotaZero != 1) || exigeValores);
+    d.caixaHabilitada = tributado;
+    return d;
+}
+
+DecisaoCst DecideCstPisCofins(const std::optional<ClasseCstEntrada>& classe, bool exigeValores, double aliquotaPis,
+                              double valorPis, double aliquotaCofins, double valorCofins)
+{
+    if (!classe)
+        return {false, kCstPisNaoCadastrado, true};
+    if (classe->operacao != QStringLiteral("E"))
+        return {false, kCstPisNaoEntrada, true};
+    const int tipo = classe->tipoTributacao;
+    DecisaoCst d;
+    d.caixaHabilitada = tipo == 1 || tipo == 3;
+    if (tipo == 1 && classe->tributadoAliquotaZero == 0 && exigeValores) {
+        if (aliquotaPis <= 0 || aliquotaCofins <= 0)
+            d.mensagem = kAliquotaPisZero;
+        else if (valorPis <= 0 || valorCofins <= 0)
+            d.mensagem = kValorPisZero;
+        if (!d.mensagem.isEmpty()) {
+            d.aceito = false;
+            d.edicoesIntactas = true;
+            return d;
+        }
+    }
+    if (tipo == 2 || classe->tributadoAliquotaZero == 1) {
+        d.fechaAliquota = true;
+    } else if (tipo != 1 && tipo != 3) {
+        d.aceito = false;
+        d.edicoesIntactas = true;
+    }
+    return d;
+}
+
+bool LiberaEdicaoCampo(ICampoImposto& campo, ICaixaLiberacao* caixa)
+{
+    if (caixa) {
+        if (caixa->Marcada())
+            campo.Libera();
+        else
+            campo.Trava();
+    }
+    return true;
+}
+
+bool LiberaEdicaoCampoComValores(const ICampoImposto& primeiro, const ICampoImposto& segundo, ICampoImposto& alvo,
+                                 ICaixaLiberacao* caixa)
+{
+    if (!caixa)
+        return true;
+    const bool comValores = primeiro.Valor() > 0 && segundo.Valor() > 0;
+    caixa->Habilita(comValores);
+    if (!comValores)
+        caixa->Desmarca();
+    if (caixa->Marcada() && comValores)
+        alvo.Libera();
+    else
+        alvo.Trava();
+    return true;
+}
+
+bool ValidaCstIcms(const QString& cst, bool exigeValores, ICampoImposto& aliquota, double transferencia,
+                   ICampoImposto& valor, ICaixaLiberacao* caixa, const QString& categoria, double regimeEspecial)
+{
+    auto categoriaQuery = core::ConsultaDataBase(QStringLiteral(
+        "SELECT NVL(RESSARCIMENTO_ST, 0) FROM VORNA_MAT.CATEGORIA_NOTA_ENTRADA\n"
+        " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :categoria"));
+    categoriaQuery->ParamByName(u"categoria").SetAsFloat(categoria.trimmed().toDouble());  // not a number: 0
+    const bool ressarcimento = core::PrimeiroValor(*categoriaQuery).toDouble() != 0;
+
+    auto cstQuery = core::ConsultaDataBase(QStringLiteral(
+        "SELECT CODIGO_TIPO_TRIBUTACAO, DIFERIMENTO FROM VORNA_FIS.SITUACAO_TRIBUTARIA\n"
+        " WHERE CODIGO_SITUACAO_TRIBUTARIA = :cst"));
+    cstQuery->ParamByName(u"cst").SetAsString(cst);
+    cstQuery->Open();
+    std::optional<ClasseCstIcms> classe;
+    if (!cstQuery->IsEmpty())
+        classe = ClasseCstIcms{int(cstQuery->Fields(0).AsInteger()), int(cstQuery->Fields(1).AsInteger())};
+
+    const DecisaoCst d = DecideCstIcms(cst, classe, {exigeValores, aliquota.Valor(), valor.Valor(),
+                                                     transferencia == 1, regimeEspecial == 1, ressarcimento});
+    Erro(d.mensagem);
+    if (d.edicoesIntactas)
+        return d.aceito;
+    if (d.fechaAliquota) {
+        aliquota.Fecha();
+        aliquota.Zera();
+        valor.Zera();
+    } else {
+        aliquota.Disponibiliza();
+    }
+    AjustaCaixa(caixa, d.caixaHabilitada, valor);
+    return d.aceito;
+}
+
+bool ValidaCstIpi(const QString& cst, bool exigeValores, ICampoImposto& aliquota, ICampoImposto& valor,
+                  ICaixaLiberacao* caixa)
+{
+    const auto classe = LeClasseEntrada(
+        QStringLiteral("SELECT OPERACAO, CODIGO_TIPO_TRIBUTACAO, NVL(TRIBUTADO_ALIQUOTA_ZERO, 0)\n"
+                       "  FROM VORNA_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :cst"),
+        cst);
+    const DecisaoCst d = DecideCstIpi(classe, exigeValores, aliquota.Valor(), valor.Valor());
+    Erro(d.mensagem);
+    if (d.edicoesIntactas)
+        return d.aceito;
+    if (d.fechaAliquota) {
+        aliquota.Fecha();
+        aliquota.Zera();
+        valor.Zera();
+    } else {
+        aliquota.Disponibiliza();
+    }
+    AjustaCaixa(caixa, d.caixaHabilitada, valor);
+    return d.aceito;
+}
+
+bool ValidaCstPisCofins(const QString& cst, bool exigeValores, ICampoImposto& aliquotaPis, ICampoImposto& valorPis,
+                        ICampoImposto& aliquotaCofins, ICampoImposto& valorCofins, ICaixaLiberacao* caixaPis,
+                        ICaixaLiberacao* caixaCofins)
+{
+    const auto classe = LeClasseEntrada(
+        QStringLiteral("SELECT OPERACAO, CODIGO_TIPO_TRIBUTACAO, NVL(TRIBUTADO_ALIQUOTA_ZERO, 0)\n"
+                       "  FROM VORNA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE CODIGO_SITUACAO_PIS_COFINS = :cst"),
+        cst);
+    const DecisaoCst d = DecideCstPisCofins(classe, exigeValores, aliquotaPis.Valor(), valorPis.Valor(),
+                                            aliquotaCofins.Valor(), valorCofins.Valor());
+    Erro(d.mensagem);
+    if (!classe || classe->operacao != QStringLiteral("E"))
+        return false;
+    if (!d.edicoesIntactas) {
+        for (ICampoImposto* campo : {&aliquotaPis, &valorPis, &aliquotaCofins, &valorCofins}) {
+            if (d.fechaAliquota) {
+                campo->Fecha();
+                campo->Zera();
+            } else {
+                campo->Disponibiliza();
+            }
+        }
+    }
+    // A refused rate or value still adjusts the release boxes.
+    AjustaCaixa(caixaPis, d.caixaHabilitada, valorPis);
+    AjustaCaixa(caixaCofins, d.caixaHabilitada, valorCofins);
+    return d.aceito;
+}
+
+bool ValidaCfopEntrada(double cfop)
+{
+    auto query = core::ConsultaDataBase(QStringLiteral(
+        "SELECT OPERACAO FROM VORNA_MAT.NATUREZA_OPERACAO WHERE CODIGO_NATUREZA_OPERACAO = :cfop"));
+    query->ParamByName(u"cfop").SetAsString(TextoCfop(cfop));
+    query->Open();
+    if (query->IsEmpty()) {
+        Erro(QStringLiteral("É necessário informar um CFOP válido! Por favor verifique!"));
+        return false;
+    }
+    if (query->Fields(0).AsString() != QStringLiteral("E")) {
+        Erro(QStringLiteral("O CFOP informado não é de Entrada! Por favor, verifique! "));
+        return false;
+    }
+    return true;
+}
+
+bool ValidaTipoCreditoCfop(data::Field* descricao, double cfop, double codigoTipoCredito)
+{
+    return ValidaCreditoCfop(descricao, cfop, codigoTipoCredito, QStringLiteral("TIPO_CREDITO_PIS_COFINS"),
+                             QStringLiteral("TIPO_CREDITO_CFOP"), QStringLiteral("CODIGO_TIPO_CREDITO"),
+                             QStringLiteral("Tipo de Crédito não permitido para o CFOP "));
+}
+
+bool ValidaBaseCreditoCfop(data::Field* descricao, double cfop, double codigoBaseCredito)
+{
+    return ValidaCreditoCfop(descricao, cfop, codigoBaseCredito, QStringLiteral("BASE_CREDITO_PIS_COFINS"),
+                             QStringLiteral("BASE_CREDITO_CFOP"), QStringLiteral("CODIGO_BASE_CREDITO"),
+                             QStringLiteral("Base de Crédito não permitido para o CFOP "));
+}
+
+bool ValidaCstPisCofinsPessoaFisica(const QString& cst, double codigoFornecedor)
+{
+    auto query = core::ConsultaDataBase(QStringLiteral(
+        "SELECT E.TIPO_ENTIDADE, S.PERMITE_PESSOA_FISICA\n"
+        "  FROM VORNA_VEN.ENTIDADE E, VORNA_MAT.FORNECEDOR F, VORNA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS S\n"
+        " WHERE F.ID_ENTIDADE = E.ID_ENTIDADE AND F.CODIGO_FORNECEDOR = :fornecedor\n"
+        "   AND S.CODIGO_SITUACAO_PIS_COFINS = :cst"));
+    query->ParamByName(u"fornecedor").SetAsFloat(codigoFornecedor);
+    query->ParamByName(u"cst").SetAsString(cst);
+    query->Open();
+    if (query->IsEmpty() || query->Fields(0).AsString() != QStringLiteral("F") ||
+        query->Fields(1).AsInteger() != 0)
+        return true;
+    ui::MessageDlgCaption(QStringLiteral("..:: Atenção ::.."),
+                          QStringLiteral("Situação Tributária ") + cst +
+                              QStringLiteral(" de Pis/Cofins não permitida para pessoa física!\r"
+                                             "Verifique o parâmetro \"Permite Lançamento para Pessoa Fisica\" no "
+                                             "cadastro de Situação Tributária de Pis/Cofins."),
+                          ui::mtWarning, ui::mbOK);
+    return false;
+}
+
+ClassesCst LeClassesCst(const QString& cstIcms, const QString& cstIpi, const QString& cstPisCofins)
+{
+    ClassesCst c;
+    auto icms = core::ConsultaDataBase(QStringLiteral(
+        "SELECT NVL(CODIGO_TIPO_TRIBUTACAO, 0), NVL(SUBSTITUICAO_TRIBUTARIA, 0), NVL(CODIGO_TIPO_REDUCAO, 0),\n"
+        "       NVL(DIFERIMENTO, 0)\n"
+        "  FROM VORNA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :cst"));
+    icms->ParamByName(u"cst").SetAsString(cstIcms);
+    icms->Open();
+    if (!icms->IsEmpty()) {
+        c.tipoIcms = int(icms->Fields(0).AsInteger());
+        c.substituicao = int(icms->Fields(1).AsInteger());
+        c.tipoReducao = int(icms->Fields(2).AsInteger());
+        c.diferimento = int(icms->Fields(3).AsInteger());
+    }
+    auto ipi = core::ConsultaDataBase(QStringLiteral(
+        "SELECT NVL(CODIGO_TIPO_TRIBUTACAO, 0) FROM VORNA_FIS.SITUACAO_TRIBUTARIA_IPI\n"
+        " WHERE CODIGO_SITUACAO_IPI = :cst"));
+    ipi->ParamByName(u"cst").SetAsString(cstIpi);
+    c.tipoIpi = core::PrimeiroValor(*ipi).toInt();
+    auto pis = core::ConsultaDataBase(QStringLiteral(
+        "SELECT NVL(CODIGO_TIPO_TRIBUTACAO, 0), NVL(INCIDE_CUSTO_MEDIO, 0)\n"
+        "  FROM VORNA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE CODIGO_SITUACAO_PIS_COFINS = :cst"));
+    pis->ParamByName(u"cst").SetAsString(cstPisCofins);
+    pis->Open();
+    if (!pis->IsEmpty()) {
+        c.tipoPisCofins = int(pis->Fields(0).AsInteger());
+        c.incideCustoMedio = int(pis->Fields(1).AsInteger());
+    }
+    return c;
+}
+
+bool CstMonofasico(const QString& cst)
+{
+    return cst == u"002" || cst == u"015" || cst == u"053" || cst == u"061";
+}
+
+} // namespace ne::entry_invoice
