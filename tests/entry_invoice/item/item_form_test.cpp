@@ -192,7 +192,7 @@ TEST_F(ItemForm, BeforeTheStartDateTheRulesDoNotApply)
         // An untaxed code clears the ICMS rate and closes its edit.
         Item("ICMS").SetValue(12);
         TypeInto(form, "DBEdit20", "040");
-        TypeInto(form, "DBEdit16", "");
+        TypeInto(form, "DBEdit13", "");
         EXPECT_DOUBLE_EQ(Item("ICMS").AsFloat(), 0);
         EXPECT_FALSE(Controle("DBEdit4")->isEnabled());
         EXPECT_EQ(Item("DESCRICAO_SITUACAO_TRIBUTARIA").AsString(), QStringLiteral("ISENTA"));
@@ -223,31 +223,32 @@ TEST_F(ItemForm, DiscountAboveTheGrossIsRefused)
 
 TEST_F(ItemForm, UnitCostOverAComplementChainAndACycleEnds)
 {
-    // Invoice 50 (number 777) of the supplier with 10 units for 1000; invoice
-    // 51 complements it with a price difference of 200, and is complemented
-    // back by 50: a chain that loops.
-    Exec(QStringLiteral(
+    // Invoice 50 (number 777) of the supplier: 10 units for 1000; invoice 51
+    // (number 778) complements it with a price difference of 200.
+    const QString nota = QStringLiteral(
         "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, NOTA_ENTRADA, "
         "SERIE, DATA_EMISSAO, DATA_ENTRADA, TOTAL_PRODUTOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, SITUACAO, "
-        "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, NOTA_COMPLEMENTO, SERIE_COMPLEMENTO) "
-        "VALUES (50, 102, 1, 777, '1', TRUNC(SYSDATE) - 3, TRUNC(SYSDATE) - 3, 1000, 0, 0, 0, 'F', 1, 1, 778, '1')"));
-    Exec(QStringLiteral(
-        "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, NOTA_ENTRADA, "
-        "SERIE, DATA_EMISSAO, DATA_ENTRADA, TOTAL_PRODUTOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, SITUACAO, "
-        "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, NOTA_COMPLEMENTO, SERIE_COMPLEMENTO) "
-        "VALUES (51, 102, 1, 778, '1', TRUNC(SYSDATE) - 1, TRUNC(SYSDATE) - 1, 200, 0, 0, 0, 'A', 1, 1, 777, '1')"));
-    Exec(QStringLiteral(
+        "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, NOTA_COMPLEMENTO, SERIE_COMPLEMENTO, ORIGEM) "
+        "VALUES (%1, 102, 1, %2, '1', TRUNC(SYSDATE) - 3, TRUNC(SYSDATE) - 3, %3, 0, 0, 0, 'A', 1, 1, %4, %5, 'M')");
+    Exec(nota.arg(50).arg(777).arg(1000).arg(QStringLiteral("NULL"), QStringLiteral("NULL")));
+    Exec(nota.arg(51).arg(778).arg(200).arg(QStringLiteral("777"), QStringLiteral("'1'")));
+    const QString item = QStringLiteral(
         "INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
-        "QUANTIDADE_UND, VALOR_MERCADORIA, VALOR_TOTAL) VALUES (500, 50, 2001, 10, 1000, 1000)"));
-    Exec(QStringLiteral(
-        "INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
-        "QUANTIDADE_UND, VALOR_MERCADORIA, VALOR_TOTAL) VALUES (510, 51, 2001, 0, 200, 200)"));
+        "QUANTIDADE_UND, VALOR_MERCADORIA, VALOR_TOTAL) VALUES (%1, %2, 2001, %3, %4, %4)");
+    Exec(item.arg(500).arg(50).arg(10).arg(1000));
+    Exec(item.arg(510).arg(51).arg(0).arg(200));
     AbreNota(51);
     ASSERT_TRUE(itens.Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), 510));
     WhileModal([&] {
         form->Valor_Unitario();
-        // Each invoice of the chain once: (1000 + 200) over the first invoice's 10 units.
+        // The whole chain over the quantity of its first invoice.
         EXPECT_NEAR(Item("VALOR_UNITARIO").AsFloat(), 120, 1e-9);
+        // Invoice 50 said to complement 51 as well: the walk ends where it
+        // comes back, each invoice counted once.
+        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET NOTA_COMPLEMENTO = 778, SERIE_COMPLEMENTO = '1' "
+                            "WHERE SEQUENCIAL_NOTA_ENTRADA = 50"));
+        form->Valor_Unitario();
+        EXPECT_NEAR(Item("VALOR_UNITARIO").AsFloat(), 1200, 1e-9) << "1000 + 200 over the quantity 0 of the last";
         dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
         form->Close();
     });
