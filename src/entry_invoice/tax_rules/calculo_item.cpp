@@ -31,7 +31,6 @@ Decimal Redonda(const Decimal& valor, int casas)
 {
     auto query = core::ConsultaDataBase(
         QStringLiteral("select /*PRG #1757*/ round(:valor,:casas_decimais) valor from dual "));
-    // The text keeps the exact decimal on its way to the server.
     query->ParamByName(u"valor").SetAsFloat(valor.ToDouble());
     query->ParamByName(u"casas_decimais").SetAsInteger(casas);
     return Decimal::FromDouble(core::PrimeiroValor(*query).toDouble());
