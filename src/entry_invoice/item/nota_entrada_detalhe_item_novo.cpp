@@ -259,7 +259,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
         new ui::DBLookupComboBox(pnlValores, QStringLiteral("DBLookupComboBox1"), DS_Item,
                                  QStringLiteral("CODIGO_UNIDADE_MEDIDA"));
     DBLookupComboBox1->SetBounds(572, 20, 110, 22);
-    rotulo(pnlValores, QStringLiteral("Quantidade Estoque"), 700, 2);
+    rotulo(pnlValores, QStringLiteral("Quantidade Estoque"), 700, 2, 150);
     DBTxtQdtEstoque = texto(pnlValores, "DBTxtQdtEstoque", "QUANTIDADE_UND", 700, 22, 110);
     DBTxtQdtEstoque->SetFontBold(true);
     DBTxtQdtEstoque->SetFontColor(Cor("clNavy"));
@@ -329,10 +329,10 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     edtIcmsDiferido = edit(TabSheet10, "edtIcmsDiferido", "ICMS_DIFERIDO", 430, 74, 70);
     rotulo(TabSheet10, QStringLiteral("Dif. Alíquota"), 8, 106);
     DBEdit45 = edit(TabSheet10, "DBEdit45", "DIFERENCIAL_ALIQUOTA", 8, 124, 70);
-    rotulo(TabSheet10, QStringLiteral("Alíq. ICMS Interno"), 90, 106);
-    DBEdit37 = edit(TabSheet10, "DBEdit37", "ALIQUOTA_ICMS_INTERNO", 90, 124, 70);
-    rotulo(TabSheet10, QStringLiteral("Alíq. Estado Origem"), 172, 106);
-    Edt_AliquotaEstadoOrigem = edit(TabSheet10, "Edt_AliquotaEstadoOrigem", "ALIQUOTA_ESTADO_ORIGEM", 172, 124, 70);
+    rotulo(TabSheet10, QStringLiteral("Alíq. ICMS Interno"), 110, 106, 130);
+    DBEdit37 = edit(TabSheet10, "DBEdit37", "ALIQUOTA_ICMS_INTERNO", 110, 124, 70);
+    rotulo(TabSheet10, QStringLiteral("Alíq. Estado Origem"), 250, 106, 140);
+    Edt_AliquotaEstadoOrigem = edit(TabSheet10, "Edt_AliquotaEstadoOrigem", "ALIQUOTA_ESTADO_ORIGEM", 250, 124, 70);
 
     TbS_TributacaoMonofasica = aba(PageControl4, "TbS_TributacaoMonofasica", QStringLiteral("Tributação Monofásica"));
     TabSheetST = aba(PageControl4, "TabSheetST", QStringLiteral("ICMS ST"));
@@ -641,6 +641,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::SaiDeValor(double antes, double agora)
                       {!chkLiberadaBaseICMS->Checked(), !chkLiberadoICMS->Checked(), mudou, !chkLiberadoIPI->Checked(),
                        mudou, !chkLiberadoPIS->Checked(), !chkLiberadoCOFINS->Checked(), mudou,
                        !chkLiberadoISS->Checked()});
+    // The unit cost shows what the recomputed taxes leave, as the save will.
+    Valor_Unitario();
 }
 
 // ------------------------------------------------------------------ show

@@ -126,6 +126,9 @@ TEST_F(ItemForm, MaterialWithRulesFillsCodesRatesAndCreditsAndSaves)
         EXPECT_NEAR(Item("VALOR_IPI_NFE").AsFloat(), 5.4, 1e-9);
         EXPECT_NEAR(Item("VALOR_PIS_NFE").AsFloat(), 1.782, 1e-9);
         EXPECT_NEAR(Item("VALOR_COFINS_NFE").AsFloat(), 8.208, 1e-9);
+        // 108 less the credits of IPI 5.40, ICMS 12 % of the reduced 63.00 = 7.56,
+        // PIS 1.78 and COFINS 8.21, over 10 units.
+        EXPECT_NEAR(Item("VALOR_UNITARIO").AsFloat(), 8.505, 1e-9);
         ui::testing::Screenshot(form, QStringLiteral("item_form_rules"));
         ClickButton(form, "B_Grava");
     });
@@ -133,8 +136,6 @@ TEST_F(ItemForm, MaterialWithRulesFillsCodesRatesAndCreditsAndSaves)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 "
                      "AND CODIGO_MATERIAL = 2001 AND CODIGO_NATUREZA_OPERACAO = '2102'").toInt(), 1);
-    // The save recomputes the unit cost: 108 less the credits of IPI 5.40,
-    // ICMS 12 % of the reduced 63.00 = 7.56, PIS 1.78 and COFINS 8.21, over 10 units.
     EXPECT_NEAR(Scalar("SELECT VALOR_UNITARIO FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 "
                        "AND ID_PARAMETRO_IMP_ENT_ICMS = 2").toDouble(), 8.505, 1e-6);
 }
