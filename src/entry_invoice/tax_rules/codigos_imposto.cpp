@@ -371,4 +371,103 @@ bool CstMonofasico(const QString& cst)
     return cst == u"002" || cst == u"015" || cst == u"053" || cst == u"061";
 }
 
+QString RetornaFormaCalculoDifal(const ItemFormaDifal& item)
+{
+    auto chave = core::ConsultaDataBase(QStringLiteral(
+        "SELECT CASE WHEN INICIO_IMPOSTO_ENTRADA_AUTO IS NOT NULL AND NVL(ATIVA_NOTA_ENTRADA_UNIFICADA, 0) > 0\n"
+        "            THEN 'S' ELSE 'N' END FROM VORNA.CONFIG_VORNA"));
+    const QString automatico = core::PrimeiroValor(*chave).toString();
+    // A zero argument matches any value of the rule; a zero in the rule matches any argument.
+    auto query = core::ConsultaDataBase(QStringLiteral(R"(SELECT F.DIFAL_FORMA_CALCULO FROM (
+  SELECT R.DIFAL_FORMA_CALCULO,
+    CASE WHEN NVL(R.NATUREZA_ESTABELECIMENTO, 0) <> 0 AND NVL(R.ENQUADRAMENTO_ESTABELECIMENTO, 0) <> 0
+              AND NVL(R.ID_CLASSIFICACAO_FISCAL, 0) <> 0 THEN 0
+         WHEN NVL(R.NATUREZA_ESTABELECIMENTO, 0) <> 0 AND NVL(R.ENQUADRAMENTO_ESTABELECIMENTO, 0) <> 0 THEN 1
+         WHEN NVL(R.NATUREZA_ESTABELECIMENTO, 0) <> 0 AND NVL(R.ID_CLASSIFICACAO_FISCAL, 0) <> 0 THEN 2
+         WHEN NVL(R.ENQUADRAMENTO_ESTABELECIMENTO, 0) <> 0 AND NVL(R.ID_CLASSIFICACAO_FISCAL, 0) <> 0 THEN 3
+         WHEN NVL(R.NATUREZA_ESTABELECIMENTO, 0) <> 0 THEN 4
+         WHEN NVL(R.ID_CLASSIFICACAO_FISCAL, 0) <> 0 THEN 5
+         WHEN NVL(R.ENQUADRAMENTO_ESTABELECIMENTO, 0) <> 0 THEN 6
+         ELSE 7 END ORDEM
+    FROM VORNA_FIS.PARAMETRO_IMP_ENT_ICMS R
+   WHERE :automatico = 'S'
+     AND R.UF_ORIGEM = :uf_origem AND R.UF_DESTINO = :uf_destino
+     AND R.SEQUENCIAL_CATEGORIA_ENTRADA = :categoria
+     AND (NVL(R.NATUREZA_ESTABELECIMENTO, 0) = 0 OR :natureza = 0 OR R.NATUREZA_ESTABELECIMENTO = :natureza)
+     AND (NVL(R.ENQUADRAMENTO_ESTABELECIMENTO, 0) = 0 OR :enquadramento = 0
+          OR R.ENQUADRAMENTO_ESTABELECIMENTO = :enquadramento)
+     AND (NVL(R.ID_CLASSIFICACAO_FISCAL, 0) = 0 OR :classificacao = 0 OR R.ID_CLASSIFICACAO_FISCAL = :classificacao)
+     AND (NVL(R.CODIGO_NATUREZA_OPERACAO, '0') = '0' OR :cfop = '0' OR R.CODIGO_NATUREZA_OPERACAO = :cfop)
+     AND (NVL(R.CODIGO_SITUACAO_TRIBUTARIA, '0') = '0' OR :cst = '0' OR R.CODIGO_SITUACAO_TRIBUTARIA = :cst)
+     AND (R.DATA_INICIAL IS NULL OR TRUNC(:entrada) >= TRUNC(R.DATA_INICIAL))
+     AND (R.DATA_FINAL IS NULL OR TRUNC(:entrada) <= TRUNC(R.DATA_FINAL))
+  UNION ALL
+  SELECT CF.FORMA_CALCULO_DIFAL, 9 ORDEM
+    FROM VORNA_MAT.MATERIAL M
+    JOIN VORNA_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL
+   WHERE M.CODIGO_MATERIAL = :material AND NVL(CF.POSSUI_EXCECAO_REGRA_DIFAL, 0) = 1
+  UNION ALL
+  SELECT FO.FORMA_CALCULO_DIFAL, 10 ORDEM FROM VORNA_MAT.FORNECEDOR FO WHERE FO.CODIGO_FORNECEDOR = :fornecedor
+) F ORDER BY F.ORDEM)"));
+    auto texto = [](const QString& v) { return v.trimmed().isEmpty() ? QStringLiteral("0") : v.trimmed(); };
+    query->ParamByName(u"automatico").SetAsString(automatico);
+    query->ParamByName(u"uf_origem").SetAsString(item.ufOrigem);
+    query->ParamByName(u"uf_destino").SetAsString(item.ufDestino);
+    query->ParamByName(u"categoria").SetAsFloat(item.categoria);
+    query->ParamByName(u"natureza").SetAsInteger(item.natureza);
+    query->ParamByName(u"enquadramento").SetAsInteger(item.enquadramento);
+    query->ParamByName(u"classificacao").SetAsInteger(item.classificacao);
+    query->ParamByName(u"cfop").SetAsString(texto(item.cfop));
+    query->ParamByName(u"cst").SetAsString(texto(item.cst));
+    query->ParamByName(u"entrada").SetAsDateTime(QDateTime(item.entrada, QTime(0, 0)));
+    query->ParamByName(u"material").SetAsFloat(item.material);
+    query->ParamByName(u"fornecedor").SetAsFloat(item.fornecedor);
+    query->Open();
+    return query->IsEmpty() ? QStringLiteral("U") : query->Fields(0).AsString();
+}
+
+Decimal CalculaDiferencialAliquota(const Decimal& aliquotaIcms, const Decimal& aliquotaOrigem)
+{
+    return (aliquotaIcms - aliquotaOrigem).Abs();
+}
+
+Decimal CalculaBaseDifal(const ValoresDifal& v)
+{
+    auto query = core::ConsultaDataBase(QStringLiteral(
+        "SELECT vorna_mat.pkg_item_entrada.calcula_base_dif_aliquota(:P_FORMA_CALCULO_DIFAL, :P_VALOR_MERCADORIA,\n"
+        "  :P_DIFERENCIAL_ALIQUOTA, :P_ALIQUOTA_ESTADO_ORIGEM, :P_ALIQUOTA_ICMS_INTERNO, :P_LIBERA_BASE_DIF_ALIQUOTA,\n"
+        "  :P_BASE_DIFERENCIAL_ALIQUOTA) BASE_DIFERENCIAL_ALIQUOTA FROM VORNA.DUAL"));
+    query->ParamByName(u"P_FORMA_CALCULO_DIFAL").SetAsString(v.forma);
+    query->ParamByName(u"P_VALOR_MERCADORIA").SetAsFloat(v.mercadoria.ToDouble());
+    query->ParamByName(u"P_DIFERENCIAL_ALIQUOTA").SetAsFloat(v.diferencial.ToDouble());
+    query->ParamByName(u"P_ALIQUOTA_ESTADO_ORIGEM").SetAsFloat(v.aliquotaOrigem.ToDouble());
+    query->ParamByName(u"P_ALIQUOTA_ICMS_INTERNO").SetAsFloat(v.aliquotaInterno.ToDouble());
+    query->ParamByName(u"P_LIBERA_BASE_DIF_ALIQUOTA").SetAsFloat(v.baseLiberada ? 1 : 0);
+    query->ParamByName(u"P_BASE_DIFERENCIAL_ALIQUOTA").SetAsFloat(v.baseDigitada.ToDouble());
+    return Decimal::FromDouble(core::PrimeiroValor(*query).toDouble());
+}
+
+Decimal CalculaValorDifal(const ValoresDifal& v, const Decimal& base)
+{
+    auto query = core::ConsultaDataBase(QStringLiteral(
+        "SELECT vorna_mat.pkg_item_entrada.calcula_valor_dif_aliquota(:P_FORMA_CALCULO_DIFAL, :P_VALOR_MERCADORIA,\n"
+        "  :P_BASE_DIFERENCIAL_ALIQUOTA, :P_DIFERENCIAL_ALIQUOTA, :P_ALIQUOTA_ICMS_INTERNO,\n"
+        "  :P_ALIQUOTA_ESTADO_ORIGEM) VALOR_DIFERENCIAL_ALIQUOTA FROM VORNA.DUAL"));
+    query->ParamByName(u"P_FORMA_CALCULO_DIFAL").SetAsString(v.forma);
+    query->ParamByName(u"P_VALOR_MERCADORIA").SetAsFloat(v.mercadoria.ToDouble());
+    query->ParamByName(u"P_BASE_DIFERENCIAL_ALIQUOTA").SetAsFloat(base.ToDouble());
+    query->ParamByName(u"P_DIFERENCIAL_ALIQUOTA").SetAsFloat(v.diferencial.ToDouble());
+    query->ParamByName(u"P_ALIQUOTA_ICMS_INTERNO").SetAsFloat(v.aliquotaInterno.ToDouble());
+    query->ParamByName(u"P_ALIQUOTA_ESTADO_ORIGEM").SetAsFloat(v.aliquotaOrigem.ToDouble());
+    return Decimal::FromDouble(core::PrimeiroValor(*query).toDouble());
+}
+
+Difal CalculaDifal(const ValoresDifal& v)
+{
+    Difal d;
+    d.base = CalculaBaseDifal(v);
+    d.valor = CalculaValorDifal(v, d.base);
+    return d;
+}
+
 } // namespace ne::entry_invoice

@@ -8,6 +8,9 @@
 //
 // Tax classes always come from the fiscal tables. Refusals show their own
 // message box and answer false; database errors reach the caller.
+#include "platform/util/decimal.h"
+
+#include <QDate>
 #include <QString>
 
 #include <optional>
@@ -126,5 +129,36 @@ ClassesCst LeClassesCst(const QString& cstIcms, const QString& cstIpi, const QSt
 
 // The monophasic fuel codes, by their text.
 bool CstMonofasico(const QString& cst);
+
+// ---- DIFAL -----------------------------------------------------------------------
+
+// What decides an item's DIFAL calculation form.
+struct ItemFormaDifal {
+    QString cst, ufOrigem, ufDestino;
+    double fornecedor = 0, material = 0, categoria = 0;
+    int natureza = 0, enquadramento = 0, classificacao = 0;
+    QString cfop;
+    QDate entrada;
+};
+// The form of the best matching ICMS entry rule while automatic entry taxes
+// are in force, else of the fiscal classification that is an exception, else
+// the supplier's; "U" when none of them says.
+QString RetornaFormaCalculoDifal(const ItemFormaDifal& item);
+// |ICMS rate - origin-state rate|.
+Decimal CalculaDiferencialAliquota(const Decimal& aliquotaIcms, const Decimal& aliquotaOrigem);
+
+struct ValoresDifal {
+    QString forma;
+    Decimal mercadoria, diferencial, aliquotaOrigem, aliquotaInterno;
+    bool baseLiberada = false;
+    Decimal baseDigitada;
+};
+// Base and value by the database's DIFAL functions; 0 when they give nothing.
+Decimal CalculaBaseDifal(const ValoresDifal& v);
+Decimal CalculaValorDifal(const ValoresDifal& v, const Decimal& base);
+struct Difal {
+    Decimal valor, base;
+};
+Difal CalculaDifal(const ValoresDifal& v);
 
 } // namespace ne::entry_invoice

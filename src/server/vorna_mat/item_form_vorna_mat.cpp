@@ -8,6 +8,8 @@
 #include "server/schema_script.h"
 #include "server/stand_in.h"
 
+#include "platform/util/decimal.h"
+
 namespace ne::server {
 namespace {
 
@@ -176,6 +178,58 @@ const PackageRegistrar kUnidadeCompra([](ne::data::ServerRegistry& registry) {
                       QStringLiteral("(SELECT NVL(MAX(C.FATOR_CONVERSAO), 1) FROM VORNA_MAT.CONVERSAO_UNIDADE C "
                                      "WHERE C.CODIGO_MATERIAL = ($1) AND C.CODIGO_UNIDADE_CONVERSAO = ($2))"),
                       ne::data::ftFloat);
+});
+
+} // namespace
+} // namespace ne::server
+
+namespace ne::server {
+namespace {
+
+// The DIFAL of an item by its calculation form: 'D' (double base, the
+// destination's ICMS inside the base) or any other (a single base, the rate
+// difference on the goods value). A released base is the one typed.
+Decimal Argumento(const ne::data::ServerCall& call, int i)
+{
+    return Decimal::FromDouble(call.ArgFloat(i));
+}
+
+const PackageRegistrar kPkgItemEntradaDifal([](ne::data::ServerRegistry& registry) {
+    const Decimal cem = 100;
+    registry.AddFunction(
+        QStringLiteral("VORNA_MAT.PKG_ITEM_ENTRADA.CALCULA_BASE_DIF_ALIQUOTA"),
+        [cem](ne::data::ServerCall& call) -> QVariant {
+            if (call.ArgFloat(5) == 1)
+                return call.ArgFloat(6);
+            const Decimal valor = Argumento(call, 1), origem = Argumento(call, 3), interno = Argumento(call, 4);
+            if (call.ArgString(0) != u"D" || interno >= cem)
+                return valor.ToDouble();
+            return ((valor - valor * origem / cem) / ((cem - interno) / cem)).Round(2).ToDouble();
+        },
+        ne::data::ftFloat,
+        {{QStringLiteral("P_FORMA_CALCULO_DIFAL"), ne::data::ftString, ne::data::ptInput},
+         {QStringLiteral("P_VALOR_MERCADORIA"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_DIFERENCIAL_ALIQUOTA"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_ALIQUOTA_ESTADO_ORIGEM"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_ALIQUOTA_ICMS_INTERNO"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_LIBERA_BASE_DIF_ALIQUOTA"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_BASE_DIFERENCIAL_ALIQUOTA"), ne::data::ftFloat, ne::data::ptInput}});
+    registry.AddFunction(
+        QStringLiteral("VORNA_MAT.PKG_ITEM_ENTRADA.CALCULA_VALOR_DIF_ALIQUOTA"),
+        [cem](ne::data::ServerCall& call) -> QVariant {
+            const Decimal valor = Argumento(call, 1), base = Argumento(call, 2), diferencial = Argumento(call, 3),
+                          interno = Argumento(call, 4), origem = Argumento(call, 5);
+            if (call.ArgString(0) == u"D")
+                return (base * interno / cem - valor * origem / cem).Round(2).ToDouble();
+            return (base * diferencial / cem).Round(2).ToDouble();
+        },
+        ne::data::ftFloat,
+        {{QStringLiteral("P_FORMA_CALCULO_DIFAL"), ne::data::ftString, ne::data::ptInput},
+         {QStringLiteral("P_VALOR_MERCADORIA"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_BASE_DIFERENCIAL_ALIQUOTA"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_DIFERENCIAL_ALIQUOTA"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_ALIQUOTA_ICMS_INTERNO"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_ALIQUOTA_ESTADO_ORIGEM"), ne::data::ftFloat, ne::data::ptInput}});
 });
 
 } // namespace

@@ -216,4 +216,39 @@ TEST_F(RegrasDb, ClassesOfTheCodes)
     EXPECT_EQ(c.tipoIcms + c.substituicao + c.tipoIpi + c.tipoPisCofins, 0) << "unknown codes count as 0";
 }
 
+TEST_F(RegrasDb, DifalCalculationFormAndValues)
+{
+    // Packaging from Paraná on a rule of its own, against the general rule.
+    ItemFormaDifal item{"020", "PR", "SC", 102, 2001, 1, 0, 2, 3, "2102", QDate(2025, 3, 10)};
+    Exec(QStringLiteral("UPDATE VORNA_FIS.PARAMETRO_IMP_ENT_ICMS SET DIFAL_FORMA_CALCULO = 'D' WHERE ID_PARAMETRO_IMP_ENT_ICMS = 2"));
+    Exec(QStringLiteral("UPDATE VORNA_FIS.PARAMETRO_IMP_ENT_ICMS SET DIFAL_FORMA_CALCULO = 'U' WHERE ID_PARAMETRO_IMP_ENT_ICMS = 1"));
+    EXPECT_EQ(RetornaFormaCalculoDifal(item), QStringLiteral("D")) << "regime and NCM rank before an empty rule";
+    item.cst = QStringLiteral("000");
+    EXPECT_EQ(RetornaFormaCalculoDifal(item), QStringLiteral("U")) << "another CST leaves the general rule";
+
+    // Without automatic entry taxes the rules do not count: the classification's exception, then the supplier.
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+    Exec(QStringLiteral("UPDATE VORNA_FIS.CLASSIFICACAO_FISCAL SET POSSUI_EXCECAO_REGRA_DIFAL = 1, "
+                        "FORMA_CALCULO_DIFAL = 'D' WHERE ID_CLASSIFICACAO_FISCAL = 3"));
+    EXPECT_EQ(RetornaFormaCalculoDifal(item), QStringLiteral("D"));
+    item.material = 3001;
+    item.fornecedor = 103;
+    EXPECT_EQ(RetornaFormaCalculoDifal(item), QStringLiteral("B"));
+    item.fornecedor = 999;
+    EXPECT_EQ(RetornaFormaCalculoDifal(item), QStringLiteral("U")) << "nothing says";
+
+    EXPECT_EQ(CalculaDiferencialAliquota(Decimal(7), Decimal(12)), Decimal(5));
+    ValoresDifal unica{"U", Decimal(1000), Decimal(5), Decimal(12), Decimal(17)};
+    Difal d = CalculaDifal(unica);
+    EXPECT_EQ(d.base, Decimal(1000));
+    EXPECT_EQ(d.valor, Decimal(50));
+    ValoresDifal dupla{"D", Decimal(1000), Decimal(5), Decimal(12), Decimal(17)};
+    d = CalculaDifal(dupla);
+    EXPECT_EQ(d.base, Decimal::Parse(u"1060.24"));
+    EXPECT_EQ(d.valor, Decimal::Parse(u"60.24"));
+    dupla.baseLiberada = true;
+    dupla.baseDigitada = Decimal(900);
+    EXPECT_EQ(CalculaBaseDifal(dupla), Decimal(900)) << "a released base is the one typed";
+}
+
 } // namespace
