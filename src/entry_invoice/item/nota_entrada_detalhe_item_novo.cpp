@@ -1101,20 +1101,20 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
 
     // Each lookup in its own guard: a failing query is reported as such, not
     // as a missing rule.
-    struct Road {
+    struct Busca {
         const char* erro;
         bool focaMaterial;
     };
-    auto guarda = [this](const Road& road, const std::function<bool()>& passo) -> std::optional<bool> {
+    auto guarda = [this](const Busca& busca, const std::function<bool()>& passo) -> std::optional<bool> {
         try {
             return passo();
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            ui::MessageDlg(QString::fromUtf8(road.erro) + QStringLiteral("\r") + QString::fromUtf8(e.what()),
+            ui::MessageDlg(QString::fromUtf8(busca.erro) + QStringLiteral("\r") + QString::fromUtf8(e.what()),
                            ui::mtError, ui::mbOK);
             LimpaCamposRegraImposto();
-            if (road.focaMaterial && DBEdit1->CanFocus())
+            if (busca.focaMaterial && DBEdit1->CanFocus())
                 DBEdit1->SetFocus();
             return std::nullopt;
         }

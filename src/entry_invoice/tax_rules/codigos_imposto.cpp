@@ -47,6 +47,24 @@ void AjustaCaixa(ICaixaLiberacao* caixa, bool habilitada, ICampoImposto& valor)
         valor.Trava();
 }
 
+// Shows the refusal, then closes and clears or opens the rate edit (and the
+// value with it) and sets the release box, unless the code left them alone.
+bool AplicaDecisao(const DecisaoCst& d, ICampoImposto& aliquota, ICampoImposto& valor, ICaixaLiberacao* caixa)
+{
+    Erro(d.mensagem);
+    if (d.edicoesIntactas)
+        return d.aceito;
+    if (d.fechaAliquota) {
+        aliquota.Fecha();
+        aliquota.Zera();
+        valor.Zera();
+    } else {
+        aliquota.Disponibiliza();
+    }
+    AjustaCaixa(caixa, d.caixaHabilitada, valor);
+    return d.aceito;
+}
+
 std::optional<ClasseCstEntrada> LeClasseEntrada(const QString& sql, const QString& cst)
 {
     auto query = core::ConsultaDataBase(sql);
@@ -216,18 +234,7 @@ bool ValidaCstIcms(const QString& cst, bool exigeValores, ICampoImposto& aliquot
 
     const DecisaoCst d = DecideCstIcms(cst, classe, {exigeValores, aliquota.Valor(), valor.Valor(),
                                                      transferencia == 1, regimeEspecial == 1, ressarcimento});
-    Erro(d.mensagem);
-    if (d.edicoesIntactas)
-        return d.aceito;
-    if (d.fechaAliquota) {
-        aliquota.Fecha();
-        aliquota.Zera();
-        valor.Zera();
-    } else {
-        aliquota.Disponibiliza();
-    }
-    AjustaCaixa(caixa, d.caixaHabilitada, valor);
-    return d.aceito;
+    return AplicaDecisao(d, aliquota, valor, caixa);
 }
 
 bool ValidaCstIpi(const QString& cst, bool exigeValores, ICampoImposto& aliquota, ICampoImposto& valor,
@@ -238,18 +245,7 @@ bool ValidaCstIpi(const QString& cst, bool exigeValores, ICampoImposto& aliquota
                        "  FROM VORNA_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :cst"),
         cst);
     const DecisaoCst d = DecideCstIpi(classe, exigeValores, aliquota.Valor(), valor.Valor());
-    Erro(d.mensagem);
-    if (d.edicoesIntactas)
-        return d.aceito;
-    if (d.fechaAliquota) {
-        aliquota.Fecha();
-        aliquota.Zera();
-        valor.Zera();
-    } else {
-        aliquota.Disponibiliza();
-    }
-    AjustaCaixa(caixa, d.caixaHabilitada, valor);
-    return d.aceito;
+    return AplicaDecisao(d, aliquota, valor, caixa);
 }
 
 bool ValidaCstPisCofins(const QString& cst, bool exigeValores, ICampoImposto& aliquotaPis, ICampoImposto& valorPis,

@@ -45,7 +45,7 @@ protected:
     }
 
     // The invoice as the workbench lists it, standing on `sequencial`.
-    void AbreNota(double sequencial)
+    void AbreNota(double sequencial, IDetalheDoItem* detalheDaNota = nullptr)
     {
         data::Query& q = *nota.Q_Nota_Entrada;
         q.ParamByName(u"CODIGO_EMPRESA").SetAsFloat(1);
@@ -60,7 +60,8 @@ protected:
         q.Open();
         ASSERT_TRUE(q.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial));
         itens.Abre(sequencial);
-        form = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Novo>(nullptr, nota, detalhe);
+        form = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Novo>(nullptr, nota,
+                                                                   detalheDaNota ? *detalheDaNota : detalhe);
     }
 
     QVariant Scalar(const QString& sql)
@@ -169,6 +170,58 @@ TEST_F(ItemForm, MaterialWithoutRulesShowsTheDialogAndLocksTheRuleFields)
     });
     form->NovoItem(*itens.Q_Item_Entrada);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE CODIGO_MATERIAL = 3001").toInt(), 0);
+}
+
+TEST_F(ItemForm, AFailingRuleQueryShowsItsErrorAndClearsTheRuleFields)
+{
+    Exec(QStringLiteral("DROP TABLE VORNA_FIS.PARAMETRO_IMP_ENT_IPI"));
+    AbreNota(1);
+    WhileModal([&] {
+        dialogs.Expect(QStringLiteral("Ocorreu um erro ao buscar as Regras de impostos de IPI para entrada desse produto"));
+        TypeInto(form, "DBEdit1", "2001");
+        TypeInto(form, "DBEdit13", "1");
+        // Not taken for a missing rule: no dialog of missing rules, and what
+        // the ICMS rule had filled is gone with its key.
+        EXPECT_TRUE(Item("CODIGO_NATUREZA_OPERACAO").IsNull());
+        EXPECT_TRUE(Item("ID_PARAMETRO_IMP_ENT_ICMS").IsNull());
+        EXPECT_FALSE(Controle("DBEdit18")->isEnabled());
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        form->Close();
+    });
+    form->NovoItem(*itens.Q_Item_Entrada);
+}
+
+// An invoice that moves no stock and has no orders or bulletins.
+struct DetalheSemEstoque : DetalheDoItemSemFormulario {
+    int Estoque() const override { return 0; }
+};
+
+TEST_F(ItemForm, WithoutStockQuantitiesAreLockedAndOnlyANewItemStartsAtZero)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET QUANTIDADE_CONVERSAO = 1000, VALOR_UNITARIO_ITEM = 1.23 "
+                        "WHERE SEQUENCIAL_ITEM_ENTRADA = 1"));
+    DetalheSemEstoque semEstoque;
+    AbreNota(1, &semEstoque);
+    ASSERT_TRUE(itens.Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), 1));
+    WhileModal([&] {
+        EXPECT_DOUBLE_EQ(Item("QUANTIDADE_CONVERSAO").AsFloat(), 1000) << "an existing item keeps its values";
+        EXPECT_DOUBLE_EQ(Item("VALOR_UNITARIO_ITEM").AsFloat(), 1.23);
+        EXPECT_FALSE(Controle("DBEdit13")->isEnabled());
+        EXPECT_FALSE(Controle("DBEdit3")->isEnabled());
+        form->Cancela();
+        form->Close();
+    });
+    form->AlteraItem(*itens.Q_Item_Entrada);
+    WhileModal([&] {
+        EXPECT_FALSE(Item("QUANTIDADE_CONVERSAO").IsNull());
+        EXPECT_DOUBLE_EQ(Item("QUANTIDADE_CONVERSAO").AsFloat(), 0);
+        EXPECT_FALSE(Controle("DBEdit13")->isEnabled());
+        form->Cancela();
+        form->Close();
+    });
+    form->NovoItem(*itens.Q_Item_Entrada);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT QUANTIDADE_CONVERSAO FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 1")
+                         .toDouble(), 1000);
 }
 
 TEST_F(ItemForm, BeforeTheStartDateTheRulesDoNotApply)
