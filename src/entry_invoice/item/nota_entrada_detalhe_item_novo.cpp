@@ -1,5 +1,6 @@
 #include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
 
+#include "core/global_forms.h"
 #include "core/road_registry.h"
 #include "core/routine_query.h"
 #include "core/u_vorna_db.h"
@@ -9,6 +10,7 @@
 #include "entry_invoice/record/nota_entrada.h"
 #include "entry_invoice/tax_rules/calculo_item.h"
 #include "entry_invoice/tax_rules/codigos_imposto.h"
+#include "forms/pesquisa_global.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -427,6 +429,9 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
         "  FROM VORNA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :sequencial_categoria_entrada"));
 
     F_RegrasImposto = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_RegrasImposto>(this);
+    // The CFOP and code searches use the module's shared dialog.
+    if (!core::GlobalFormInstance(core::GlobalForm::F_PesquisaGlobal2))
+        core::CreateGlobalForms();
 
     // ---- handlers
     DBEdit1->OnExit = [this] { DBEdit1Exit(); };
@@ -523,9 +528,53 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
             Q_Categoria->FieldByName(u"OBJETO_CUSTO_ITEM_NOTA_ENTRADA").AsInteger() != 0)
             Indisponivel(QStringLiteral("Distribuição financeira do item"));
     };
-    for (ui::SpeedButton* pesquisa : {b_fornecedor, b_almoxarifado, b_cfop, b_STributaria, SpeedButton11,
-                                      b_sit_pis_cofins, b_base_credito, b_tipo_credito})
+    for (ui::SpeedButton* pesquisa :
+         {b_fornecedor, b_almoxarifado, SpeedButton11, b_sit_pis_cofins, b_base_credito, b_tipo_credito})
         pesquisa->OnClick = [this] { Indisponivel(QStringLiteral("Pesquisa")); };
+    b_cfop->OnClick = [this] { b_cfopClick(); };
+    b_STributaria->OnClick = [this] { b_STributariaClick(); };
+    // F3 in a code edit opens its search while the search may be used.
+    for (auto [edit, pesquisa] : {std::pair{DBEdit1, b_fornecedor}, {DBEdit11, b_almoxarifado}, {DBEdit18, b_cfop},
+                                  {DBEdit20, b_STributaria}})
+        edit->OnKeyDown = [pesquisa](int& key, Qt::KeyboardModifiers) {
+            if (key == Qt::Key_F3 && pesquisa->Enabled())
+                pesquisa->FireClick();
+        };
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_cfopClick()
+{
+    DBEdit18->SetFocus();
+    // The entry CFOPs of the invoice's kind: any on freight, else in the
+    // state, from another state or from abroad.
+    QString filtro;
+    const QString ufParceiro = CampoNota(u"UF_CLIENTE_FORNECEDOR").AsString();
+    if (CampoNota(u"EH_FRETE").AsInteger() != 1)
+        filtro = CampoNota(u"UF_EMPRESA").AsString() == ufParceiro ? QStringLiteral(" AND TIPO_NATUREZA = 'DE'")
+                 : ufParceiro != u"EX"                               ? QStringLiteral(" AND TIPO_NATUREZA = 'FE'")
+                                                                     : QStringLiteral(" AND TIPO_NATUREZA = 'EI'");
+    const QVariant escolhido = forms::F_PesquisaGlobal2->Open(
+        QStringLiteral("SELECT /*PRG #1757*/ NOME \"Descrição\", CODIGO_NATUREZA_OPERACAO \"Código\"\n"
+                       "  FROM VORNA_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'E'") +
+            filtro + QStringLiteral("\n ORDER BY NOME"),
+        2, 1, 1, forms::pgWordSearch);
+    if (escolhido.isNull() || !Editando())
+        return;
+    Grava(u"CODIGO_NATUREZA_OPERACAO", escolhido);
+    DBEdit18Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_STributariaClick()
+{
+    DBEdit20->SetFocus();
+    const QVariant escolhido = forms::F_PesquisaGlobal2->Open(
+        QStringLiteral("SELECT /*PRG #1757*/ DESCRICAO \"Descrição\", CODIGO_SITUACAO_TRIBUTARIA \"Código\"\n"
+                       "  FROM VORNA_FIS.SITUACAO_TRIBUTARIA ORDER BY DESCRICAO"),
+        2, 1, 1, forms::pgWordSearch);
+    if (escolhido.isNull() || !Editando())
+        return;
+    Grava(u"CODIGO_SITUACAO_TRIBUTARIA", escolhido);
+    DBEdit20Exit();
 }
 
 IEditorItemNota* FabricaEditorItem::Cria(QWidget* owner, NotaEntrada& nota, IDetalheDoItem& detalhe)
@@ -789,6 +838,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl1Change()
         Indisponivel(QStringLiteral("Patrimônio do item"));
     if (pagina == tsImportacao)
         Indisponivel(QStringLiteral("Importação do item"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick()
+{
+    // On a locked invoice nothing can be saved: leaving discards the item's changes unasked.
+    if (!B_Grava->Enabled())
+        Cancela();
+    Close();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick()

@@ -201,6 +201,9 @@ public:
     void DBEdit4Exit();
     void DBEdit5Exit();
     void btnVisualizaRegrasImpostosClick();
+    void b_cfopClick();
+    void b_STributariaClick();
+    void B_SairClick() override;
     void chkLiberadoClick(ui::DBCheckBox* caixa);
     void B_GravaClick() override;
 

@@ -239,6 +239,16 @@ TEST_F(ItemForm, BeforeTheStartDateTheRulesDoNotApply)
         TypeInto(form, "DBEdit18", "1101");
         TypeInto(form, "DBEdit20", "");
         EXPECT_EQ(QApplication::focusWidget(), Controle("DBEdit18"));
+        // F3 opens the search of the entry CFOPs from another state; nothing chosen, nothing changes.
+        WhileModal([&] {
+            auto* pesquisa = dynamic_cast<ui::Form*>(QApplication::activeModalWidget());
+            ASSERT_NE(pesquisa, nullptr);
+            EXPECT_EQ(pesquisa->objectName(), QStringLiteral("F_PesquisaGlobal2"));
+            pesquisa->Close();
+        });
+        ui::testing::PressKey(form, Qt::Key_F3);
+        ui::testing::Activate(form);
+        EXPECT_EQ(Item("CODIGO_NATUREZA_OPERACAO").AsString(), QStringLiteral("1101"));
         Item("CODIGO_NATUREZA_OPERACAO").SetAsString(QStringLiteral("2556"));
         form->DBEdit18Exit();
         EXPECT_EQ(Item("CODIGO_BASE_CREDITO").AsInteger(), 2) << "the CFOP's default credit base";
