@@ -1,6 +1,7 @@
 #include "entry_invoice/tax_rules/codigos_imposto.h"
 
 #include "core/routine_query.h"
+#include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
@@ -328,6 +329,25 @@ bool ValidaCstPisCofinsPessoaFisica(const QString& cst, double codigoFornecedor)
                                              "cadastro de Situação Tributária de Pis/Cofins."),
                           ui::mtWarning, ui::mbOK);
     return false;
+}
+
+bool ValidaCodigosImpostoItem(data::DataSet& item, const CategoriaItem& categoria, double codigoFornecedor)
+{
+    auto campo = [&item](const char* nome) -> data::Field& { return item.FieldByName(QString::fromLatin1(nome)); };
+    const double cfop = campo("CODIGO_NATUREZA_OPERACAO").AsFloat();
+    CampoDeValor icms(campo("ICMS")), valorIcms(campo("VALOR_ICMS_NFE"));
+    CampoDeValor ipi(campo("IPI")), valorIpi(campo("VALOR_IPI_NFE"));
+    CampoDeValor pis(campo("ALIQUOTA_PERCENTUAL_PIS")), valorPis(campo("VALOR_PIS_NFE"));
+    CampoDeValor cofins(campo("ALIQUOTA_PERCENTUAL_COFINS")), valorCofins(campo("VALOR_COFINS_NFE"));
+    const QString cstPis = campo("SITUACAO_TRIBUTARIA_PIS").AsString();
+    return ValidaCfopEntrada(cfop) &&
+           ValidaBaseCreditoCfop(item.FindField(u"DESCRICAO_BASE_CREDITO"), cfop, campo("CODIGO_BASE_CREDITO").AsFloat()) &&
+           ValidaTipoCreditoCfop(item.FindField(u"DESCRICAO_TIPO_CREDITO"), cfop, campo("CODIGO_TIPO_CREDITO").AsFloat()) &&
+           ValidaCstIcms(campo("CODIGO_SITUACAO_TRIBUTARIA").AsString(), true, icms, categoria.transferencia, valorIcms,
+                         nullptr, categoria.chave, categoria.regimeEspecial) &&
+           ValidaCstIpi(campo("SITUACAO_TRIBUTARIA_IPI").AsString(), true, ipi, valorIpi, nullptr) &&
+           ValidaCstPisCofins(cstPis, true, pis, valorPis, cofins, valorCofins, nullptr, nullptr) &&
+           ValidaCstPisCofinsPessoaFisica(cstPis, codigoFornecedor);
 }
 
 ClassesCst LeClassesCst(const QString& cstIcms, const QString& cstIpi, const QString& cstPisCofins)

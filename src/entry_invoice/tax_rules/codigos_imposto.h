@@ -16,6 +16,7 @@
 #include <optional>
 
 namespace ne::data {
+class DataSet;
 class Field;
 }
 
@@ -117,6 +118,17 @@ bool ValidaCfopEntrada(double cfop);
 bool ValidaTipoCreditoCfop(data::Field* descricao, double cfop, double codigoTipoCredito);
 bool ValidaBaseCreditoCfop(data::Field* descricao, double cfop, double codigoBaseCredito);
 bool ValidaCstPisCofinsPessoaFisica(const QString& cst, double codigoFornecedor);
+
+// The checks of the item save, in order, each demanding positive rates and
+// values, on the fields of the item row: entry CFOP, credit base and type for
+// the CFOP, ICMS, IPI and PIS/COFINS codes, natural-person PIS/COFINS code.
+// False at the first refusal (its message shown). The category flags: ICMS
+// transfer and special regime.
+struct CategoriaItem {
+    QString chave;
+    double transferencia = 0, regimeEspecial = 0;
+};
+bool ValidaCodigosImpostoItem(data::DataSet& item, const CategoriaItem& categoria, double codigoFornecedor);
 
 // The classes of a CST as the tax recalculation reads them; a code that is
 // not registered counts as 0 everywhere.

@@ -251,4 +251,43 @@ TEST_F(RegrasDb, DifalCalculationFormAndValues)
     EXPECT_EQ(CalculaBaseDifal(dupla), Decimal(900)) << "a released base is the one typed";
 }
 
+TEST_F(RegrasDb, ItemSaveChecksStopAtTheFirstRefusal)
+{
+    ne::data::MemTable item;
+    for (const char* texto : {"CODIGO_NATUREZA_OPERACAO", "CODIGO_SITUACAO_TRIBUTARIA", "SITUACAO_TRIBUTARIA_IPI",
+                              "SITUACAO_TRIBUTARIA_PIS", "DESCRICAO_BASE_CREDITO", "DESCRICAO_TIPO_CREDITO"})
+        item.AddFieldDef(QString::fromLatin1(texto), ne::data::ftString, 200);
+    for (const char* numero : {"CODIGO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "ICMS", "VALOR_ICMS_NFE", "IPI",
+                               "VALOR_IPI_NFE", "ALIQUOTA_PERCENTUAL_PIS", "VALOR_PIS_NFE",
+                               "ALIQUOTA_PERCENTUAL_COFINS", "VALOR_COFINS_NFE"})
+        item.AddFieldDef(QString::fromLatin1(numero), ne::data::ftFloat);
+    item.CreateDataSet();
+    item.Append();
+    auto set = [&item](const char* campo, const QVariant& valor) { item.FieldByName(QString::fromLatin1(campo)).SetValue(valor); };
+    set("CODIGO_NATUREZA_OPERACAO", "2102");
+    set("CODIGO_BASE_CREDITO", 1);
+    set("CODIGO_TIPO_CREDITO", 101);
+    set("CODIGO_SITUACAO_TRIBUTARIA", "000");
+    set("ICMS", 12);
+    set("VALOR_ICMS_NFE", 12);
+    set("SITUACAO_TRIBUTARIA_IPI", "00");
+    set("IPI", 5);
+    set("VALOR_IPI_NFE", 5);
+    set("SITUACAO_TRIBUTARIA_PIS", "50");
+    set("ALIQUOTA_PERCENTUAL_PIS", 1.65);
+    set("VALOR_PIS_NFE", 1.65);
+    set("ALIQUOTA_PERCENTUAL_COFINS", 7.6);
+    set("VALOR_COFINS_NFE", 7.6);
+    const CategoriaItem categoria{QStringLiteral("1")};
+    EXPECT_TRUE(ValidaCodigosImpostoItem(item, categoria, 102));
+    EXPECT_EQ(item.FieldByName(u"DESCRICAO_BASE_CREDITO").AsString(), QStringLiteral("AQUISIÇÃO DE BENS PARA REVENDA"));
+
+    set("VALOR_IPI_NFE", 0);
+    dialogs.Expect(QStringLiteral("O valor de IPI deve ser maior que zero"));
+    EXPECT_FALSE(ValidaCodigosImpostoItem(item, categoria, 102));
+    set("CODIGO_TIPO_CREDITO", 106);
+    dialogs.Expect(QStringLiteral("Tipo de Crédito não permitido para o CFOP 2102! "));
+    EXPECT_FALSE(ValidaCodigosImpostoItem(item, categoria, 102)) << "the credit check comes before the IPI";
+}
+
 } // namespace
