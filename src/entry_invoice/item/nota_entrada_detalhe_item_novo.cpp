@@ -988,15 +988,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ConfiguraImpostoEntradaAutomatico()
         BloqueiaCamposRegraImposto();
 }
 
-namespace {
-// The rule-driven edits with their search buttons.
-struct CampoRegra {
-    ui::DBEdit* edit;
-    const char* coluna;
-    const char* descricao;
-};
-} // namespace
-
 void TF_Nota_Entrada_Detalhe_Item_Novo::BloqueiaCamposRegraImposto()
 {
     for (ui::Control* c : std::initializer_list<ui::Control*>{
