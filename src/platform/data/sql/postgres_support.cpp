@@ -101,6 +101,8 @@ CREATE OR REPLACE FUNCTION ne_ora.round(v numeric) RETURNS numeric LANGUAGE sql 
 CREATE OR REPLACE FUNCTION ne_ora.round(v numeric, places integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT pg_catalog.round(v, places) $$;
 CREATE OR REPLACE FUNCTION ne_ora.round(v double precision) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT pg_catalog.round(v::numeric) $$;
 CREATE OR REPLACE FUNCTION ne_ora.round(v double precision, places integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT pg_catalog.round(v::numeric, places) $$;
+CREATE OR REPLACE FUNCTION ne_ora.round(v numeric, places numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT pg_catalog.round(v, places::integer) $$;
+CREATE OR REPLACE FUNCTION ne_ora.round(v double precision, places numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT pg_catalog.round(v::numeric, places::integer) $$;
 
 CREATE OR REPLACE FUNCTION ne_ora.last_day(v timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$
   SELECT (pg_catalog.date_trunc('month', v) + interval '1 month - 1 day' + (v OPERATOR(pg_catalog.-) pg_catalog.date_trunc('day', v)))::timestamp(0) $$;

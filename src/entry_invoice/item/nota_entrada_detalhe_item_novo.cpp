@@ -1,0 +1,1835 @@
+#include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
+
+#include "core/global_forms.h"
+#include "core/road_registry.h"
+#include "core/routine_query.h"
+#include "core/u_vorna_db.h"
+#include "core/u_vorna_fiscal.h"
+#include "core/u_vorna_screen.h"
+#include "entry_invoice/item/regras_imposto_dialogos.h"
+#include "entry_invoice/record/nota_entrada.h"
+#include "entry_invoice/tax_rules/calculo_item.h"
+#include "entry_invoice/tax_rules/codigos_imposto.h"
+#include "forms/pesquisa_global.h"
+#include "platform/data/datasource.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/ui/dialogs.h"
+#include "platform/util/abort.h"
+#include "platform/util/decimal.h"
+
+#include <QSet>
+
+namespace ne::entry_invoice {
+namespace {
+
+QColor Cor(const char* nome)
+{
+    return ui::ColorFromName(QString::fromLatin1(nome));
+}
+const QColor kAmareloLiberado = ui::RGB(255, 255, 174);
+
+bool Vazio(const QVariant& v)
+{
+    return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty();
+}
+
+// An item edit as the tax-code checks handle it.
+class CampoEdit : public ICampoImposto {
+public:
+    CampoEdit(ui::DBEdit& edit, data::Field& campo) : edit_(edit), campo_(campo) {}
+    double Valor() const override { return campo_.AsFloat(); }
+    void Zera() override
+    {
+        if (campo_.Owner().State() == data::dsEdit || campo_.Owner().State() == data::dsInsert)
+            campo_.SetValue(0);
+    }
+    void Disponibiliza() override
+    {
+        edit_.SetEnabled(true);
+        edit_.SetColor(Cor("clWindow"));
+    }
+    void Fecha() override
+    {
+        edit_.SetEnabled(false);
+        edit_.SetColor(Cor("clMenu"));
+    }
+    void Libera() override
+    {
+        edit_.SetReadOnly(false);
+        edit_.SetColor(kAmareloLiberado);
+        edit_.SetFontColor(Qt::black);
+    }
+    void Trava() override
+    {
+        edit_.SetReadOnly(true);
+        edit_.SetColor(Cor("clBtnFace"));
+        edit_.SetFontColor(ui::RGB(128, 128, 128));
+    }
+
+private:
+    ui::DBEdit& edit_;
+    data::Field& campo_;
+};
+
+class CaixaDe : public ICaixaLiberacao {
+public:
+    explicit CaixaDe(ui::DBCheckBox& caixa) : caixa_(caixa) {}
+    bool Marcada() const override { return caixa_.Checked(); }
+    void Habilita(bool habilitada) override { caixa_.SetEnabled(habilitada); }
+    void Desmarca() override
+    {
+        if (caixa_.Checked())
+            caixa_.SetChecked(false);
+    }
+
+private:
+    ui::DBCheckBox& caixa_;
+};
+
+Decimal DecimalDe(const data::Field& campo)
+{
+    return Decimal::FromDouble(campo.AsFloat());
+}
+
+QString SoNumeros(const QString& texto)
+{
+    QString digitos;
+    for (QChar c : texto)
+        if (c.isDigit())
+            digitos += c;
+    return digitos;
+}
+
+// The columns of an item row that its cost reads, from any dataset on it.
+LinhaCusto LinhaDe(const data::DataSet& linha)
+{
+    auto d = [&](const char* nome) { return DecimalDe(linha.FieldByName(QString::fromLatin1(nome))); };
+    auto b = [&](const char* nome) { return linha.FieldByName(QString::fromLatin1(nome)).AsInteger() == 1; };
+    LinhaCusto l;
+    l.quantidadeUnd = d("QUANTIDADE_UND");
+    l.valorMercadoria = d("VALOR_MERCADORIA");
+    l.valorDesconto = d("VALOR_DESCONTO_ITEM");
+    l.totalProdutosNota = d("TOTAL_PRODUTOS_NOTA");
+    l.descontosNota = d("DESCONTOS_NOTA");
+    l.despesasNota = d("DESPESAS_ACESSORIAS_NOTA");
+    l.frete = d("VALOR_FRETE");
+    l.valorIpi = d("VALOR_IPI");
+    l.aliquotaIpi = d("IPI");
+    l.aliquotaIcms = d("ICMS");
+    l.reducaoIcms = d("REDUCAO_ICMS");
+    l.valorPis = d("VALOR_PIS_NFE");
+    l.valorCofins = d("VALOR_COFINS_NFE");
+    l.valorIcmsSt = d("VALOR_ICMS_ST");
+    l.valorIcmsStRetido = d("VALOR_ICMS_ST_RETIDO");
+    l.valorDifal = d("VALOR_DIFERENCIAL_ALIQUOTA");
+    l.creditaIpi = b("CREDITA_IPI");
+    l.creditaIcms = b("CREDITA_ICMS");
+    l.creditaPis = b("CREDITA_PIS");
+    l.creditaCofins = b("CREDITA_COFINS");
+    l.creditaIcmsSt = b("CREDITA_ICMS_ST");
+    l.creditaDifal = b("CREDITA_DIFERENCIAL_ALIQUOTA");
+    return l;
+}
+
+// The invoices of a complement chain: the one that complements the given
+// invoice, or the one it complements, of the same partner.
+std::optional<NotaCadeia> NotaDaCadeia(const NotaCadeia& nota, bool complemento)
+{
+    const QString sql = complemento ? QStringLiteral(R"(SELECT /*PRG #1757*/ NE2.SEQUENCIAL_NOTA_ENTRADA, NE2.CODIGO_EMPRESA,
+  CASE WHEN NVL(C.DEVOLUCAO, 0) = 0 THEN NE2.CODIGO_FORNECEDOR ELSE NE2.CODIGO_CLIENTE END COD_CLI_FOR,
+  NVL(C.DEVOLUCAO, 0) DEVOLUCAO
+  FROM VORNA_MAT.NOTA_ENTRADA NE
+  JOIN VORNA_MAT.NOTA_ENTRADA NE2 ON NE2.NOTA_COMPLEMENTO = NE.NOTA_ENTRADA AND NE2.SERIE_COMPLEMENTO = NE.SERIE
+  LEFT JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = NE2.SEQUENCIAL_CATEGORIA_ENTRADA
+ WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada AND NE.CODIGO_EMPRESA = :empresa
+   AND CASE WHEN :devolucao = 0 THEN NE2.CODIGO_FORNECEDOR ELSE NE2.CODIGO_CLIENTE END = :cli_for
+ ORDER BY NE2.SEQUENCIAL_NOTA_ENTRADA)")
+                                    : QStringLiteral(R"(SELECT /*PRG #1757*/ NE.SEQUENCIAL_NOTA_ENTRADA, NE.CODIGO_EMPRESA,
+  CASE WHEN NVL(C.DEVOLUCAO, 0) = 0 THEN NE.CODIGO_FORNECEDOR ELSE NE.CODIGO_CLIENTE END COD_CLI_FOR,
+  NVL(C.DEVOLUCAO, 0) DEVOLUCAO
+  FROM VORNA_MAT.NOTA_ENTRADA NE2
+  JOIN VORNA_MAT.NOTA_ENTRADA NE ON NE.NOTA_ENTRADA = NE2.NOTA_COMPLEMENTO AND NE.SERIE = NE2.SERIE_COMPLEMENTO
+  LEFT JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = NE.SEQUENCIAL_CATEGORIA_ENTRADA
+ WHERE NE2.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada AND NE2.CODIGO_EMPRESA = :empresa
+   AND CASE WHEN :devolucao = 0 THEN NE.CODIGO_FORNECEDOR ELSE NE.CODIGO_CLIENTE END = :cli_for
+ ORDER BY NE.SEQUENCIAL_NOTA_ENTRADA)");
+    auto query = core::ConsultaDataBase(sql);
+    query->ParamByName(u"sequencial_nota_entrada").SetAsFloat(nota.sequencial);
+    query->ParamByName(u"empresa").SetAsFloat(nota.empresa);
+    query->ParamByName(u"devolucao").SetAsInteger(nota.devolucao);
+    query->ParamByName(u"cli_for").SetAsFloat(nota.parceiro);
+    query->Open();
+    if (query->IsEmpty())
+        return std::nullopt;
+    return NotaCadeia{query->Fields(0).AsFloat(), query->Fields(1).AsFloat(), query->Fields(2).AsFloat(),
+                      int(query->Fields(3).AsInteger())};
+}
+
+std::optional<LinhaCusto> LinhaDaNota(double sequencialNota, double material)
+{
+    auto query = core::ConsultaDataBase(QStringLiteral(R"(SELECT /*PRG #1757*/ I.*,
+  N.CODIGO_INDICE, N.DATA_EMISSAO, N.TOTAL_PRODUTOS TOTAL_PRODUTOS_NOTA, N.DESCONTOS DESCONTOS_NOTA,
+  N.DESPESAS_ACESSORIAS DESPESAS_ACESSORIAS_NOTA, N.FRETE FRETE_NOTA
+  FROM VORNA_MAT.ITEM_ENTRADA I JOIN VORNA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA
+ WHERE I.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada AND I.CODIGO_MATERIAL = :codigo_material
+ ORDER BY I.SEQUENCIAL_ITEM_ENTRADA)"));
+    query->ParamByName(u"sequencial_nota_entrada").SetAsFloat(sequencialNota);
+    query->ParamByName(u"codigo_material").SetAsFloat(material);
+    query->Open();
+    if (query->IsEmpty())
+        return std::nullopt;
+    return LinhaDe(*query);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ creation
+
+TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* owner, NotaEntrada& nota,
+                                                                     IDetalheDoItem& detalhe)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo")), nota_(nota), detalhe_(detalhe)
+{
+    SetCaption(QStringLiteral("Detalhes Item Entrada"));
+    resize(1018, 560);
+    DS_Item = new data::DataSource(this);
+    // The lists go before the controls that show them, and so after them.
+    Q_Unidade = new data::Query(this);
+    Q_Unidade->setObjectName(QStringLiteral("Q_Unidade"));
+    Q_Unidade->SetDatabaseName(QStringLiteral("Data_Base"));
+    Q_Unidade->SQL().SetText(QStringLiteral(
+        "SELECT U.CODIGO_UNIDADE_MEDIDA, U.CODIGO_UNIDADE_MEDIDA || ' - ' || U.DESCRICAO DESCRICAO\n"
+        "  FROM VORNA_MAT.UNIDADE_MEDIDA U\n"
+        "  JOIN VORNA_MAT.CONVERSAO_UNIDADE C ON C.CODIGO_UNIDADE_CONVERSAO = U.CODIGO_UNIDADE_MEDIDA\n"
+        " WHERE C.CODIGO_MATERIAL = :material ORDER BY U.CODIGO_UNIDADE_MEDIDA"));
+    DS_Unidade = new data::DataSource(this);
+    DS_Unidade->SetDataSet(Q_Unidade);
+    const int topo = 44;
+
+    auto rotulo = [](QWidget* pai, const QString& texto, int x, int y, int w = 120) {
+        auto* l = new ui::Label(pai, {}, texto);
+        l->SetBounds(x, y, w, 16);
+        return l;
+    };
+    auto edit = [this](QWidget* pai, const char* nome, const char* campo, int x, int y, int w) {
+        auto* e = new ui::DBEdit(pai, QString::fromLatin1(nome), DS_Item, QString::fromLatin1(campo));
+        e->SetBounds(x, y, w, 22);
+        return e;
+    };
+    auto texto = [this](QWidget* pai, const char* nome, const char* campo, int x, int y, int w) {
+        auto* t = new ui::DBText(pai, QString::fromLatin1(nome), DS_Item, QString::fromLatin1(campo));
+        t->SetBounds(x, y, w, 18);
+        return t;
+    };
+    auto botao = [](QWidget* pai, const char* nome, int x, int y) {
+        auto* b = new ui::SpeedButton(pai, QString::fromLatin1(nome), QStringLiteral("..."));
+        b->SetBounds(x, y, 24, 22);
+        return b;
+    };
+    auto caixa = [this](QWidget* pai, const char* nome, const QString& titulo, const char* campo, int x, int y,
+                        int w = 110) {
+        auto* c = new ui::DBCheckBox(pai, QString::fromLatin1(nome), titulo, DS_Item, QString::fromLatin1(campo));
+        c->SetBounds(x, y, w, 20);
+        return c;
+    };
+    auto aba = [](ui::PageControl* pc, const char* nome, const QString& titulo) {
+        return new ui::TabSheet(pc, QString::fromLatin1(nome), titulo);
+    };
+
+    // ---- code strip
+    pnlCodigo = new ui::Panel(this, QStringLiteral("pnlCodigo"));
+    pnlCodigo->SetBounds(0, topo, 1018, 52);
+    rotulo(pnlCodigo, QStringLiteral("Código Produto"), 8, 4);
+    DBEdit1 = edit(pnlCodigo, "DBEdit1", "CODIGO_MATERIAL", 8, 22, 90);
+    b_fornecedor = botao(pnlCodigo, "b_fornecedor", 100, 22);
+    DBText1 = texto(pnlCodigo, "DBText1", "NOME_MATERIAL", 132, 24, 520);
+    cbTipoAplicacao = caixa(pnlCodigo, "cbTipoAplicacao", QStringLiteral("Aplicação Direta"), "APLICACAO_DIRETA",
+                            880, 22, 130);
+
+    // ---- values
+    pnlValores = new ui::Panel(this, QStringLiteral("pnlValores"));
+    pnlValores->SetBounds(0, topo + 52, 1018, 96);
+    rotulo(pnlValores, QStringLiteral("Almoxarifado"), 8, 2);
+    DBEdit11 = edit(pnlValores, "DBEdit11", "CODIGO_ALMOXARIFADO", 8, 20, 60);
+    b_almoxarifado = botao(pnlValores, "b_almoxarifado", 70, 20);
+    DBTextAlmoxarifado = texto(pnlValores, "DBTextAlmoxarifado", "NOME_ALMOXARIFADO", 100, 22, 200);
+    rotulo(pnlValores, QStringLiteral("Quantidade Caixas / Peças"), 310, 2, 160);
+    DBEdit19 = edit(pnlValores, "DBEdit19", "QUANTIDADE_CAIXA", 310, 20, 90);
+    rotulo(pnlValores, QStringLiteral("Quantidade Compra"), 480, 2);
+    DBEdit13 = edit(pnlValores, "DBEdit13", "QUANTIDADE_CONVERSAO", 480, 20, 90);
+    DBLookupComboBox1 =
+        new ui::DBLookupComboBox(pnlValores, QStringLiteral("DBLookupComboBox1"), DS_Item,
+                                 QStringLiteral("CODIGO_UNIDADE_MEDIDA"));
+    DBLookupComboBox1->SetBounds(572, 20, 110, 22);
+    rotulo(pnlValores, QStringLiteral("Quantidade Estoque"), 700, 2, 150);
+    DBTxtQdtEstoque = texto(pnlValores, "DBTxtQdtEstoque", "QUANTIDADE_UND", 700, 22, 110);
+    DBTxtQdtEstoque->SetFontBold(true);
+    DBTxtQdtEstoque->SetFontColor(Cor("clNavy"));
+    rotulo(pnlValores, QStringLiteral("Valor Unitário"), 8, 48);
+    DBEdit3 = edit(pnlValores, "DBEdit3", "VALOR_UNITARIO_ITEM", 8, 66, 100);
+    rotulo(pnlValores, QStringLiteral("Desconto"), 116, 48);
+    DBEdit17 = edit(pnlValores, "DBEdit17", "VALOR_DESCONTO_ITEM", 116, 66, 90);
+    rotulo(pnlValores, QStringLiteral("%"), 214, 48, 30);
+    DBEdit12 = edit(pnlValores, "DBEdit12", "PERCENTUAL_DESCONTO_ITEM", 214, 66, 60);
+    rotulo(pnlValores, QStringLiteral("Valor Total"), 284, 48);
+    DBEdit14 = edit(pnlValores, "DBEdit14", "VALOR_MERCADORIA", 284, 66, 110);
+    rotulo(pnlValores, QStringLiteral("Valor IPI"), 404, 48);
+    DBEdit15 = edit(pnlValores, "DBEdit15", "VALOR_IPI", 404, 66, 90);
+    rotulo(pnlValores, QStringLiteral("Frete"), 504, 48);
+    DBEdit46 = edit(pnlValores, "DBEdit46", "VALOR_FRETE", 504, 66, 90);
+
+    // ---- stock group
+    GroupBox2 = new ui::GroupBox(this, QStringLiteral("GroupBox2"), QStringLiteral("Estoque"));
+    GroupBox2->SetBounds(610, topo + 96, 400, 89);
+    cbIcms = caixa(GroupBox2, "cbIcms", QStringLiteral("ICMS (-)"), "CREDITA_ICMS", 8, 18, 90);
+    cbIpi = caixa(GroupBox2, "cbIpi", QStringLiteral("IPI (-)"), "CREDITA_IPI", 100, 18, 80);
+    cbPis = caixa(GroupBox2, "cbPis", QStringLiteral("PIS (-)"), "CREDITA_PIS", 182, 18, 80);
+    cbCofins = caixa(GroupBox2, "cbCofins", QStringLiteral("COFINS (-)"), "CREDITA_COFINS", 264, 18, 100);
+    CBICMSST = caixa(GroupBox2, "CBICMSST", QStringLiteral("ICMS ST (+)"), "CREDITA_ICMS_ST", 8, 40, 100);
+    cbxDifAliquota =
+        caixa(GroupBox2, "cbxDifAliquota", QStringLiteral("DIF (+)"), "CREDITA_DIFERENCIAL_ALIQUOTA", 110, 40, 80);
+    rotulo(GroupBox2, QStringLiteral("Custo Médio Unitário"), 200, 44, 130)->setObjectName(QStringLiteral("Label10"));
+    DBEdit10 = edit(GroupBox2, "DBEdit10", "VALOR_UNITARIO", 200, 62, 120);
+    DBEdit10->SetReadOnly(true);
+
+    // ---- taxes
+    GroupBox1 = new ui::GroupBox(this, QStringLiteral("GroupBox1"), QStringLiteral("Tributação"));
+    GroupBox1->SetBounds(0, topo + 190, 1018, 270);
+    rotulo(GroupBox1, QStringLiteral("NCM"), 8, 18, 40);
+    DBTextNcm = texto(GroupBox1, "DBTextNcm", "CODIGO_NCM", 48, 18, 90);
+    rotulo(GroupBox1, QStringLiteral("CFOP"), 150, 18, 40);
+    DBEdit18 = edit(GroupBox1, "DBEdit18", "CODIGO_NATUREZA_OPERACAO", 190, 16, 60);
+    b_cfop = botao(GroupBox1, "b_cfop", 252, 16);
+    DBTextCfop = texto(GroupBox1, "DBTextCfop", "DESCRICAO_NATUREZA_OPERACAO", 280, 18, 380);
+    cbNaoConsideraDesconto = new ui::CheckBox(GroupBox1, QStringLiteral("cbNaoConsideraDesconto"),
+                                              QStringLiteral("Não Considerar Desconto nos Impostos"));
+    cbNaoConsideraDesconto->SetBounds(670, 16, 260, 20);
+    btnVisualizaRegrasImpostos = new ui::Button(GroupBox1, QStringLiteral("btnVisualizaRegrasImpostos"),
+                                                QStringLiteral("Regras"), QStringLiteral("Visualizar Regras de Impostos"));
+    btnVisualizaRegrasImpostos->SetBounds(936, 14, 74, 24);
+    btnVisualizaRegrasImpostos->SetVisible(false);
+    PageControl4 = new ui::PageControl(GroupBox1, QStringLiteral("PageControl4"));
+    PageControl4->SetBounds(8, 44, 1002, 220);
+
+    TabSheet10 = aba(PageControl4, "TabSheet10", QStringLiteral("ICMS"));
+    rotulo(TabSheet10, QStringLiteral("CST"), 8, 6, 40);
+    DBEdit20 = edit(TabSheet10, "DBEdit20", "CODIGO_SITUACAO_TRIBUTARIA", 8, 24, 50);
+    DBEdit20->SetMaxLength(3);
+    b_STributaria = botao(TabSheet10, "b_STributaria", 60, 24);
+    DBTextCst = texto(TabSheet10, "DBTextCst", "DESCRICAO_SITUACAO_TRIBUTARIA", 90, 26, 500);
+    rotulo(TabSheet10, QStringLiteral("Alíquota"), 8, 56)->setObjectName(QStringLiteral("Label4"));
+    DBEdit4 = edit(TabSheet10, "DBEdit4", "ICMS", 8, 74, 70);
+    rotulo(TabSheet10, QStringLiteral("Redução"), 90, 56);
+    DBEdit16 = edit(TabSheet10, "DBEdit16", "REDUCAO_ICMS", 90, 74, 70);
+    rotulo(TabSheet10, QStringLiteral("Base Cálculo"), 172, 56)->setObjectName(QStringLiteral("Label56"));
+    DBEdit43 = edit(TabSheet10, "DBEdit43", "BASE_CALCULO_ICMS", 172, 74, 100);
+    chkLiberadaBaseICMS = caixa(TabSheet10, "chkLiberadaBaseICMS", {}, "TRIBUTACAO_ALTERADA_MANUAL", 274, 76, 20);
+    rotulo(TabSheet10, QStringLiteral("Valor Imposto"), 300, 56)->setObjectName(QStringLiteral("Label57"));
+    DBEdit44 = edit(TabSheet10, "DBEdit44", "VALOR_ICMS_NFE", 300, 74, 100);
+    chkLiberadoICMS = caixa(TabSheet10, "chkLiberadoICMS", {}, "LIBERADO_VALOR_ICMS_NFE1", 402, 76, 20);
+    rotulo(TabSheet10, QStringLiteral("% Diferimento"), 430, 56);
+    edtIcmsDiferido = edit(TabSheet10, "edtIcmsDiferido", "ICMS_DIFERIDO", 430, 74, 70);
+    rotulo(TabSheet10, QStringLiteral("Dif. Alíquota"), 8, 106);
+    DBEdit45 = edit(TabSheet10, "DBEdit45", "DIFERENCIAL_ALIQUOTA", 8, 124, 70);
+    rotulo(TabSheet10, QStringLiteral("Alíq. ICMS Interno"), 110, 106, 130);
+    DBEdit37 = edit(TabSheet10, "DBEdit37", "ALIQUOTA_ICMS_INTERNO", 110, 124, 70);
+    rotulo(TabSheet10, QStringLiteral("Alíq. Estado Origem"), 250, 106, 140);
+    Edt_AliquotaEstadoOrigem = edit(TabSheet10, "Edt_AliquotaEstadoOrigem", "ALIQUOTA_ESTADO_ORIGEM", 250, 124, 70);
+
+    TbS_TributacaoMonofasica = aba(PageControl4, "TbS_TributacaoMonofasica", QStringLiteral("Tributação Monofásica"));
+    TabSheetST = aba(PageControl4, "TabSheetST", QStringLiteral("ICMS ST"));
+    rotulo(TabSheetST, QStringLiteral("MVA / Alíq. ST"), 8, 6);
+    DbEdtAliquotaAproveitamentoICMSST =
+        edit(TabSheetST, "DbEdtAliquotaAproveitamentoICMSST", "ALIQUOTA_ICMS_ST", 8, 24, 70);
+    rotulo(TabSheetST, QStringLiteral("Redução ST"), 90, 6);
+    DbEdtAliquotaRedAproveitamentoICMSST =
+        edit(TabSheetST, "DbEdtAliquotaRedAproveitamentoICMSST", "ALIQUOTA_REDUCAO_ICMS_ST", 90, 24, 70);
+    rotulo(TabSheetST, QStringLiteral("Base ST"), 172, 6);
+    DBEditBaseICMSST = edit(TabSheetST, "DBEditBaseICMSST", "BASE_CALCULO_ICMS_ST", 172, 24, 100);
+    rotulo(TabSheetST, QStringLiteral("Valor ST"), 284, 6);
+    DBEditValorICMSST = edit(TabSheetST, "DBEditValorICMSST", "VALOR_ICMS_ST", 284, 24, 100);
+
+    TabSheetIPI = aba(PageControl4, "TabSheetIPI", QStringLiteral("IPI"));
+    rotulo(TabSheetIPI, QStringLiteral("CST IPI"), 8, 6);
+    DBEdit38 = edit(TabSheetIPI, "DBEdit38", "SITUACAO_TRIBUTARIA_IPI", 8, 24, 50);
+    SpeedButton11 = botao(TabSheetIPI, "SpeedButton11", 60, 24);
+    DBText13 = texto(TabSheetIPI, "DBText13", "DESCRICAO_SITUACAO_IPI", 90, 26, 500);
+    rotulo(TabSheetIPI, QStringLiteral("Alíquota"), 8, 56);
+    DBEdit5 = edit(TabSheetIPI, "DBEdit5", "IPI", 8, 74, 70);
+    rotulo(TabSheetIPI, QStringLiteral("Base Cálculo"), 90, 56);
+    DBEdit47 = edit(TabSheetIPI, "DBEdit47", "BASE_CALCULO_IPI", 90, 74, 100);
+    rotulo(TabSheetIPI, QStringLiteral("Valor IPI"), 200, 56);
+    DBEdit48 = edit(TabSheetIPI, "DBEdit48", "VALOR_IPI_NFE", 200, 74, 100);
+    chkLiberadoIPI = caixa(TabSheetIPI, "chkLiberadoIPI", {}, "LIBERADO_VALOR_IPI_NFE1", 302, 76, 20);
+
+    TabSheetPisCofins = aba(PageControl4, "TabSheetPisCofins", QStringLiteral("PIS/COFINS"));
+    rotulo(TabSheetPisCofins, QStringLiteral("CST PIS/COFINS"), 8, 6);
+    DBEdit51 = edit(TabSheetPisCofins, "DBEdit51", "SITUACAO_TRIBUTARIA_PIS", 8, 24, 50);
+    b_sit_pis_cofins = botao(TabSheetPisCofins, "b_sit_pis_cofins", 60, 24);
+    DBTextPis = texto(TabSheetPisCofins, "DBTextPis", "DESCRICAO_SITUACAO_PIS_COFINS", 90, 26, 600);
+    rotulo(TabSheetPisCofins, QStringLiteral("Base de Crédito"), 8, 56);
+    DBEdit49 = edit(TabSheetPisCofins, "DBEdit49", "CODIGO_BASE_CREDITO", 8, 74, 50);
+    b_base_credito = botao(TabSheetPisCofins, "b_base_credito", 60, 74);
+    DBTextBaseCredito = texto(TabSheetPisCofins, "DBTextBaseCredito", "DESCRICAO_BASE_CREDITO", 90, 76, 380);
+    rotulo(TabSheetPisCofins, QStringLiteral("Tipo de Crédito"), 480, 56);
+    DBEdit50 = edit(TabSheetPisCofins, "DBEdit50", "CODIGO_TIPO_CREDITO", 480, 74, 50);
+    b_tipo_credito = botao(TabSheetPisCofins, "b_tipo_credito", 532, 74);
+    DBTextTipoCredito = texto(TabSheetPisCofins, "DBTextTipoCredito", "DESCRICAO_TIPO_CREDITO", 562, 76, 420);
+    rotulo(TabSheetPisCofins, QStringLiteral("Alíq. PIS"), 8, 106);
+    DBEdit53 = edit(TabSheetPisCofins, "DBEdit53", "ALIQUOTA_PERCENTUAL_PIS", 8, 124, 70);
+    rotulo(TabSheetPisCofins, QStringLiteral("Alíq. COFINS"), 90, 106);
+    DBEdit54 = edit(TabSheetPisCofins, "DBEdit54", "ALIQUOTA_PERCENTUAL_COFINS", 90, 124, 70);
+    rotulo(TabSheetPisCofins, QStringLiteral("Créd. Presumido"), 172, 106);
+    DBEdit55 = edit(TabSheetPisCofins, "DBEdit55", "CREDITO_PRESUMIDO_PIS_COFINS", 172, 124, 70);
+    rotulo(TabSheetPisCofins, QStringLiteral("Valor PIS"), 254, 106);
+    DBEdit56 = edit(TabSheetPisCofins, "DBEdit56", "VALOR_PIS_NFE", 254, 124, 90);
+    chkLiberadoPIS = caixa(TabSheetPisCofins, "chkLiberadoPIS", {}, "LIBERADO_VALOR_PIS_NFE1", 346, 126, 20);
+    rotulo(TabSheetPisCofins, QStringLiteral("Valor COFINS"), 374, 106);
+    DBEdit57 = edit(TabSheetPisCofins, "DBEdit57", "VALOR_COFINS_NFE", 374, 124, 90);
+    chkLiberadoCOFINS = caixa(TabSheetPisCofins, "chkLiberadoCOFINS", {}, "LIBERADO_VALOR_COFINS_NFE1", 466, 126, 20);
+
+    TabSheetIss = aba(PageControl4, "TabSheetIss", QStringLiteral("ISS"));
+    rotulo(TabSheetIss, QStringLiteral("Base ISS"), 8, 6);
+    DBEdit58 = edit(TabSheetIss, "DBEdit58", "BASE_CALCULO_ISS", 8, 24, 100);
+    rotulo(TabSheetIss, QStringLiteral("Alíquota"), 116, 6);
+    DBEdit59 = edit(TabSheetIss, "DBEdit59", "ALIQUOTA_ISS", 116, 24, 70);
+    rotulo(TabSheetIss, QStringLiteral("Valor ISS"), 196, 6);
+    DBEdit60 = edit(TabSheetIss, "DBEdit60", "VALOR_ISS", 196, 24, 100);
+    chkLiberadoISS = caixa(TabSheetIss, "chkLiberadoISS", {}, "LIBERADO_VALOR_ISS1", 298, 26, 20);
+
+    TabSheetIVA = aba(PageControl4, "TabSheetIVA", QStringLiteral("IVA"));
+    tbDifal = aba(PageControl4, "tbDifal", QStringLiteral("DIFAL"));
+    // The tabs whose behaviour comes with a later version say so.
+    for (auto [pagina, oQue] : {std::pair{TbS_TributacaoMonofasica, "Tributação monofásica"},
+                                {TabSheetIVA, "IVA"},
+                                {tbDifal, "DIFAL"},
+                                {aba(PageControl4, "tsPrevidencia", QStringLiteral("Previdência")), "Previdência"},
+                                {aba(PageControl4, "tsFCP", QStringLiteral("FCP")), "FCP"},
+                                {aba(PageControl4, "tsIBSCBS", QStringLiteral(" IBS/CBS ")), "IBS/CBS"}})
+        rotulo(pagina, QString::fromUtf8(oQue) + QStringLiteral(" do item não disponível nesta versão."), 8, 8, 600);
+
+    // ---- lower tabs
+    PageControl1 = new ui::PageControl(this, QStringLiteral("PageControl1"));
+    PageControl1->SetBounds(0, topo + 464, 1018, 220);
+    tsDistribuicao = aba(PageControl1, "tsDistribuicao", QStringLiteral("Distribuição Financeira"));
+    tsLoteValidade = aba(PageControl1, "tsLoteValidade", QStringLiteral("Lote Validade"));
+    TabSheet1 = aba(PageControl1, "TabSheet1", QStringLiteral("Patrimônio"));
+    tsImportacao = aba(PageControl1, "tsImportacao", QStringLiteral("Importação"));
+    PageControl1->OnChange = [this] { PageControl1Change(); };
+
+    DBLookupComboBox1->SetListSource(DS_Unidade, QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QStringLiteral("DESCRICAO"));
+    Q_Categoria = new data::Query(this);
+    Q_Categoria->setObjectName(QStringLiteral("Q_Categoria"));
+    Q_Categoria->SetDatabaseName(QStringLiteral("Data_Base"));
+    Q_Categoria->SQL().SetText(QStringLiteral(
+        "SELECT /*PRG# 1757*/ CONTROLE_PATRIMONIAL, OPERACAO_CONTROLE_PATRIMONIAL, NOTA_COMPLEMENTO, IMPORTACAO,\n"
+        "  NVL(NOTA_TRANSFERENCIA_ICMS, 0) NOTA_TRANSFERENCIA_ICMS, NVL(POSSUI_REGIME_ESPECIAL, 0) POSSUI_REGIME_ESPECIAL,\n"
+        "  NVL(DEVOLUCAO, 0) DEVOLUCAO, NVL(CREDITA_ICMS, 0) CREDITA_ICMS, NVL(CREDITA_IPI, 0) CREDITA_IPI,\n"
+        "  NVL(OBJETO_CUSTO_ITEM_NOTA_ENTRADA, 0) OBJETO_CUSTO_ITEM_NOTA_ENTRADA\n"
+        "  FROM VORNA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :sequencial_categoria_entrada"));
+
+    F_RegrasImposto = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_RegrasImposto>(this);
+    // The CFOP and code searches use the module's shared dialog.
+    if (!core::GlobalFormInstance(core::GlobalForm::F_PesquisaGlobal2))
+        core::CreateGlobalForms();
+
+    // ---- handlers
+    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
+    DBEdit11->OnExit = [this] { DBEdit11Exit(); };
+    DBEdit13->OnEnter = [this] { DBEdit13Enter(); };
+    DBEdit13->OnExit = [this] { DBEdit13Exit(); };
+    DBLookupComboBox1->OnEnter = [this] { DBEdit13Enter(); };
+    DBLookupComboBox1->OnExit = [this] { DBEdit13Exit(); };
+    DBEdit18->OnEnter = [this] { DBEdit18Enter(); };
+    DBEdit18->OnExit = [this] { DBEdit18Exit(); };
+    DBEdit20->OnEnter = [this] { DBEdit20Enter(); };
+    DBEdit20->OnExit = [this] { DBEdit20Exit(); };
+    DBEdit20->OnKeyPress = [](QChar& key) {
+        // Only digits and backspace make a situation code.
+        if (!key.isDigit() && key != QChar(8))
+            key = QChar();
+    };
+    DBEdit38->OnExit = [this] { DBEdit38Exit(); };
+    DBEdit49->OnExit = [this] { DBEdit49Exit(); };
+    DBEdit50->OnExit = [this] { DBEdit50Exit(); };
+    DBEdit51->OnExit = [this] { DBEdit51Exit(); };
+    DBEdit4->OnEnter = [this] { aliq_Old = Valor(u"ICMS"); };
+    DBEdit4->OnExit = [this] { DBEdit4Exit(); };
+    DBEdit5->OnEnter = [this] { aliq_IPI_Old = Valor(u"IPI"); };
+    DBEdit5->OnExit = [this] { DBEdit5Exit(); };
+    DBEdit3->OnEnter = [this] { valor_unitario_Old = Valor(u"VALOR_UNITARIO_ITEM"); };
+    DBEdit3->OnExit = [this] {
+        Valor_Total_Item();
+        Valor_Total();
+        Valor_Unitario();
+        SaiDeValor(valor_unitario_Old, Valor(u"VALOR_UNITARIO_ITEM"));
+    };
+    DBEdit12->OnEnter = [this] { desconto_Old = Valor(u"PERCENTUAL_DESCONTO_ITEM"); };
+    DBEdit12->OnExit = [this] {
+        Valor_Total_Item();
+        Valor_Total();
+        Valor_Unitario();
+        SaiDeValor(desconto_Old, Valor(u"PERCENTUAL_DESCONTO_ITEM"));
+    };
+    DBEdit17->OnEnter = [this] { valorDescontoOld = Valor(u"VALOR_DESCONTO_ITEM"); };
+    DBEdit17->OnExit = [this] {
+        const double novo = Valor(u"VALOR_DESCONTO_ITEM");
+        if (novo != valorDescontoOld) {
+            Valor_Total_Item();
+            Valor_Total();
+            Valor_Unitario();
+        }
+        SaiDeValor(valorDescontoOld, novo);
+    };
+    DBEdit14->OnEnter = [this] { valor_total_Old = Valor(u"VALOR_MERCADORIA"); };
+    DBEdit14->OnExit = [this] {
+        Valor_Total();
+        if (detalhe_.Estoque() == 1) {
+            Valor_Unitario();
+            Valor_Unitario_Item();
+        }
+        SaiDeValor(valor_total_Old, Valor(u"VALOR_MERCADORIA"));
+    };
+    DBEdit15->OnEnter = [this] { valor_ipi_Old = Valor(u"VALOR_IPI"); };
+    DBEdit15->OnExit = [this] {
+        Valor_Total();
+        Valor_Unitario();
+        SaiDeValor(valor_ipi_Old, Valor(u"VALOR_IPI"));
+    };
+    DBEdit46->OnEnter = [this] { valor_frete_Old = Valor(u"VALOR_FRETE"); };
+    DBEdit46->OnExit = [this] {
+        Valor_Total();
+        Valor_Unitario();
+        SaiDeValor(valor_frete_Old, Valor(u"VALOR_FRETE"));
+    };
+    for (ui::DBCheckBox* caixaLiberacao :
+         {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoPIS, chkLiberadoCOFINS, chkLiberadoISS})
+        caixaLiberacao->OnClick = [this, caixaLiberacao] { chkLiberadoClick(caixaLiberacao); };
+    for (auto [credito, coluna] : {std::pair{cbIcms, "CREDITA_ICMS"}, {cbIpi, "CREDITA_IPI"}, {cbPis, "CREDITA_PIS"},
+                                   {cbCofins, "CREDITA_COFINS"}, {CBICMSST, "CREDITA_ICMS_ST"}})
+        credito->OnClick = [this, credito, coluna] {
+            if (!Editando())
+                return;
+            Grava(QString::fromLatin1(coluna), credito->Checked() ? 1 : 0);
+            Valor_Unitario();
+        };
+    cbNaoConsideraDesconto->OnClick = [this] {
+        if (!isVisible() || !Editando())
+            return;
+        LimpaLiberacoes({chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoCOFINS, chkLiberadoPIS,
+                         chkLiberadoISS});
+        verifica_situacao(Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString(), Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString(),
+                          Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString(),
+                          {true, true, true, true, true, true, true, true, true});
+    };
+    btnVisualizaRegrasImpostos->OnClick = [this] { btnVisualizaRegrasImpostosClick(); };
+    cbTipoAplicacao->OnClick = [this] {
+        if (isVisible() && cbTipoAplicacao->Checked() && Q_Categoria->Active() &&
+            Q_Categoria->FieldByName(u"OBJETO_CUSTO_ITEM_NOTA_ENTRADA").AsInteger() != 0)
+            Indisponivel(QStringLiteral("Distribuição financeira do item"));
+    };
+    for (ui::SpeedButton* pesquisa :
+         {b_fornecedor, b_almoxarifado, SpeedButton11, b_sit_pis_cofins, b_base_credito, b_tipo_credito})
+        pesquisa->OnClick = [this] { Indisponivel(QStringLiteral("Pesquisa")); };
+    b_cfop->OnClick = [this] { b_cfopClick(); };
+    b_STributaria->OnClick = [this] { b_STributariaClick(); };
+    // F3 in a code edit opens its search while the search may be used.
+    for (auto [edit, pesquisa] : {std::pair{DBEdit1, b_fornecedor}, {DBEdit11, b_almoxarifado}, {DBEdit18, b_cfop},
+                                  {DBEdit20, b_STributaria}})
+        edit->OnKeyDown = [pesquisa](int& key, Qt::KeyboardModifiers) {
+            if (key == Qt::Key_F3 && pesquisa->Enabled())
+                pesquisa->FireClick();
+        };
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_cfopClick()
+{
+    DBEdit18->SetFocus();
+    // The entry CFOPs of the invoice's kind: any on freight, else in the
+    // state, from another state or from abroad.
+    QString filtro;
+    const QString ufParceiro = CampoNota(u"UF_CLIENTE_FORNECEDOR").AsString();
+    if (CampoNota(u"EH_FRETE").AsInteger() != 1)
+        filtro = CampoNota(u"UF_EMPRESA").AsString() == ufParceiro ? QStringLiteral(" AND TIPO_NATUREZA = 'DE'")
+                 : ufParceiro != u"EX"                               ? QStringLiteral(" AND TIPO_NATUREZA = 'FE'")
+                                                                     : QStringLiteral(" AND TIPO_NATUREZA = 'EI'");
+    const QVariant escolhido = forms::F_PesquisaGlobal2->Open(
+        QStringLiteral("SELECT /*PRG #1757*/ NOME \"Descrição\", CODIGO_NATUREZA_OPERACAO \"Código\"\n"
+                       "  FROM VORNA_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'E'") +
+            filtro + QStringLiteral("\n ORDER BY NOME"),
+        2, 1, 1, forms::pgWordSearch);
+    if (escolhido.isNull() || !Editando())
+        return;
+    Grava(u"CODIGO_NATUREZA_OPERACAO", escolhido);
+    DBEdit18Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_STributariaClick()
+{
+    DBEdit20->SetFocus();
+    const QVariant escolhido = forms::F_PesquisaGlobal2->Open(
+        QStringLiteral("SELECT /*PRG #1757*/ DESCRICAO \"Descrição\", CODIGO_SITUACAO_TRIBUTARIA \"Código\"\n"
+                       "  FROM VORNA_FIS.SITUACAO_TRIBUTARIA ORDER BY DESCRICAO"),
+        2, 1, 1, forms::pgWordSearch);
+    if (escolhido.isNull() || !Editando())
+        return;
+    Grava(u"CODIGO_SITUACAO_TRIBUTARIA", escolhido);
+    DBEdit20Exit();
+}
+
+IEditorItemNota* FabricaEditorItem::Cria(QWidget* owner, NotaEntrada& nota, IDetalheDoItem& detalhe)
+{
+    return ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Novo>(owner, nota, detalhe);
+}
+
+namespace {
+const core::RoadRegistration<IFabricaEditorItem> kFabricaEditorItem(std::make_shared<FabricaEditorItem>());
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::NovoItem(data::Query& itens)
+{
+    DS_Item->SetDataSet(&itens);
+    NovoRegistro(itens);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::AlteraItem(data::Query& itens)
+{
+    DS_Item->SetDataSet(&itens);
+    DBEdit11->SetEnabled(true);
+    b_almoxarifado->SetEnabled(true);
+    itens.FieldByName(u"CODIGO_MATERIAL").SetReadOnly(true);
+    b_fornecedor->SetEnabled(false);
+    AlteraRegistro(itens);
+    itens.FieldByName(u"CODIGO_MATERIAL").SetReadOnly(false);
+}
+
+// ------------------------------------------------------------------ helpers
+
+data::Field& TF_Nota_Entrada_Detalhe_Item_Novo::Campo(QStringView nome) const
+{
+    return MainTable->FieldByName(nome);
+}
+
+data::Field& TF_Nota_Entrada_Detalhe_Item_Novo::CampoNota(QStringView nome) const
+{
+    return nota_.Q_Nota_Entrada->FieldByName(nome);
+}
+
+double TF_Nota_Entrada_Detalhe_Item_Novo::Valor(QStringView nome) const
+{
+    return Campo(nome).AsFloat();
+}
+
+Decimal TF_Nota_Entrada_Detalhe_Item_Novo::Numero(QStringView nome) const
+{
+    return DecimalDe(Campo(nome));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Grava(QStringView nome, const QVariant& valor)
+{
+    Campo(nome).SetValue(valor);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::GravaNumero(QStringView nome, const Decimal& valor)
+{
+    Campo(nome).SetValue(valor.ToDouble());
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::Editando() const
+{
+    return MainTable && (MainTable->State() == data::dsEdit || MainTable->State() == data::dsInsert);
+}
+
+int TF_Nota_Entrada_Detalhe_Item_Novo::Categoria() const
+{
+    return int(CampoNota(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsInteger());
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::ReabreCategoria()
+{
+    Q_Categoria->Close();
+    Q_Categoria->ParamByName(u"sequencial_categoria_entrada").SetAsInteger(Categoria());
+    Q_Categoria->Open();
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::CategoriaManual() const
+{
+    return Q_Categoria->Active() && !Q_Categoria->IsEmpty() &&
+           (Q_Categoria->FieldByName(u"NOTA_TRANSFERENCIA_ICMS").AsInteger() == 1 ||
+            Q_Categoria->FieldByName(u"POSSUI_REGIME_ESPECIAL").AsInteger() == 1);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Indisponivel(const QString& oQue)
+{
+    ui::MessageDlg(oQue + QStringLiteral(" não disponível nesta versão."), ui::mtInformation, ui::mbOK);
+    Abort();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::LimpaLiberacoes(std::initializer_list<ui::DBCheckBox*> caixas)
+{
+    for (ui::DBCheckBox* caixa : caixas) {
+        if (caixa->Checked())
+            caixa->SetChecked(false);  // its click handler runs
+        else
+            chkLiberadoClick(caixa);
+    }
+}
+
+// A value edit left: a changed value puts every released tax back under
+// computation; the taxes are then re-evaluated either way.
+void TF_Nota_Entrada_Detalhe_Item_Novo::SaiDeValor(double antes, double agora)
+{
+    if (!Editando())
+        return;
+    const bool mudou = antes != agora;
+    if (mudou)
+        LimpaLiberacoes({chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoCOFINS, chkLiberadoPIS,
+                         chkLiberadoISS});
+    verifica_situacao(Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString(), Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString(),
+                      Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString(),
+                      {!chkLiberadaBaseICMS->Checked(), !chkLiberadoICMS->Checked(), mudou, !chkLiberadoIPI->Checked(),
+                       mudou, !chkLiberadoPIS->Checked(), !chkLiberadoCOFINS->Checked(), mudou,
+                       !chkLiberadoISS->Checked()});
+    // The unit cost shows what the recomputed taxes leave, as the save will.
+    Valor_Unitario();
+}
+
+// ------------------------------------------------------------------ show
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
+{
+    mostrando_ = true;
+    struct FimDaAbertura {
+        bool& mostrando;
+        ~FimDaAbertura() { mostrando = false; }
+    } fim{mostrando_};
+    const bool novo = MainTable->State() == data::dsInsert;
+    executaVerificaSituacao = false;
+    vCalculaQtdeEstoque = true;
+    V_CodigoTipoTributacao = V_Diferimento = V_CodigoTipoReducao = 0;
+    V_TributacaoMonofasica = V_SituacaoTributariaIcmsOrigemMonofasica = false;
+
+    // Locks by the invoice's state: closed, cancelled, awaiting analysis, refused.
+    const QString situacao = CampoNota(u"SITUACAO").AsString();
+    const bool travada = QStringList({"C", "F", "O", "R"}).contains(situacao);
+    const bool importada = CampoNota(u"IMPORTADA").AsInteger() == 1;
+    if (!travada) {
+        core::HabilitaComponentes(pnlCodigo, !importada);
+        core::HabilitaComponentes(pnlValores, !importada);
+    } else if (!importada) {
+        core::HabilitaComponentes(pnlCodigo, false);
+        core::HabilitaComponentes(pnlValores, false);
+    }
+    if (importada || travada) {
+        // Unit, box quantity and IPI value stay typeable.
+        for (ui::Control* c : std::initializer_list<ui::Control*>{DBLookupComboBox1, DBEdit19, DBEdit15})
+            c->SetEnabled(true);
+        DBEdit19->SetReadOnly(false);
+        DBEdit15->SetReadOnly(false);
+    }
+
+    ReabreCategoria();
+    V_Categoria_CreditaICMS = int(Q_Categoria->FieldByName(u"CREDITA_ICMS").AsInteger());
+    V_Categoria_CreditaIPI = int(Q_Categoria->FieldByName(u"CREDITA_IPI").AsInteger());
+
+    // Snapshot for the exits' comparisons.
+    quantidade_Old = Valor(u"QUANTIDADE_CONVERSAO");
+    sit_trib_Old = sit_trib_New = Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString();
+    sitTribIPIOld = sitTribIPINew = Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString();
+    sit_trib_pis_cofins_old = sit_trib_pis_cofins_new = Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString();
+    Cfop_Old = CFOP_new = Valor(u"CODIGO_NATUREZA_OPERACAO");
+    V_CodigoTipoTributacao = sit_trib_Old.trimmed().isEmpty() ? -1 : int(Campo(u"CODIGO_TIPO_TRIBUTACAO").AsInteger());
+    executaVerificaSituacao = true;
+
+    if (MainTable->State() == data::dsEdit)
+        verifica_situacao(sit_trib_Old, sitTribIPIOld, sit_trib_pis_cofins_old, {});
+
+    V_SituacaoTributariaIcmsOrigemMonofasica = V_TributacaoMonofasica = CstMonofasico(sit_trib_Old);
+    TbS_TributacaoMonofasica->SetTabVisible(V_TributacaoMonofasica);
+
+    if (!Campo(u"CODIGO_MATERIAL").IsNull()) {
+        Q_Unidade->Close();
+        Q_Unidade->ParamByName(u"material").SetAsFloat(Valor(u"CODIGO_MATERIAL"));
+        Q_Unidade->Open();
+    }
+    if (novo)
+        cbTipoAplicacao->SetEnabled(true);
+    if (detalhe_.SolicitaBoletimOcorrencia() == 0) {
+        DBEdit11->SetEnabled(novo);
+        b_almoxarifado->SetEnabled(novo);
+        DBEdit11->SetColor(Cor(novo ? "clWindow" : "clMenu"));
+    }
+
+    // Without stock, purchase orders or return bulletins the quantities and
+    // prices are not typed; a new item starts them at zero, an existing one
+    // keeps what it has.
+    const bool semQuantidades =
+        detalhe_.Estoque() == 0 && !detalhe_.PossuiOrdemCompraEntregue() && !detalhe_.PossuiBoletimOcorrencia();
+    for (ui::DBEdit* e : {DBEdit19, DBEdit13, DBEdit3, DBEdit12, DBEdit17}) {
+        e->SetEnabled(!semQuantidades);
+        e->SetColor(Cor(semQuantidades ? "clMenu" : "clWindow"));
+    }
+    if (semQuantidades && novo)
+        for (const char* coluna : {"QUANTIDADE_CAIXA", "QUANTIDADE_CONVERSAO", "QUANTIDADE_UND", "VALOR_UNITARIO_ITEM",
+                                   "PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM"})
+            Grava(QString::fromLatin1(coluna), 0);
+
+    // The material is typed for a new item only.
+    DBEdit1->SetEnabled(novo);
+    DBEdit1->SetColor(Cor(novo ? "clWindow" : "clMenu"));
+    b_fornecedor->SetEnabled(novo && !Campo(u"CODIGO_MATERIAL").ReadOnly());
+
+    // Brazilian taxes belong to a Brazilian invoice (55, or 1058 in the
+    // country table's numbering) or to the value-added tax of country 5860.
+    const int pais = int(CampoNota(u"CODIGO_PAIS").AsInteger());
+    GroupBox1->SetVisible(pais == 55 || pais == 1058 || nota_.CodigoPaisEmpresa == 5860);
+    TabSheet1->SetTabVisible(Q_Categoria->FieldByName(u"CONTROLE_PATRIMONIAL").AsInteger() == 1);
+    tsImportacao->SetTabVisible(Q_Categoria->FieldByName(u"IMPORTACAO").AsInteger() == 1);
+    tsDistribuicao->SetTabVisible(Q_Categoria->FieldByName(u"OBJETO_CUSTO_ITEM_NOTA_ENTRADA").AsInteger() != 0 ||
+                                  Campo(u"APLICACAO_DIRETA").AsInteger() == 1);
+    tsLoteValidade->SetTabVisible(Campo(u"UTILIZA_LOTE_VALIDADE").AsString() == u"S");
+    const bool inferiores = tsDistribuicao->TabVisible() || tsLoteValidade->TabVisible() || TabSheet1->TabVisible() ||
+                            tsImportacao->TabVisible();
+    PageControl1->SetVisible(inferiores);
+    resize(1018, inferiores ? 742 : 515);
+
+    const bool salvaBloqueada = situacao == u"F" || situacao == u"O";
+    for (ui::Button* b : {B_Novo, B_Grava})
+        b->SetEnabled(!salvaBloqueada);
+    Novo1->SetEnabled(!salvaBloqueada);
+    Grava1->SetEnabled(!salvaBloqueada);
+
+    // The item discount is typed only while the invoice carries none of its own.
+    const bool descontoItem = !detalhe_.DescontoNotaHabilitado() || detalhe_.DescontoNota() == 0;
+    DBEdit12->SetEnabled(DBEdit12->Enabled() && descontoItem);
+    DBEdit17->SetEnabled(DBEdit17->Enabled() && descontoItem);
+
+    for (ui::DBCheckBox* caixaLiberacao :
+         {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoPIS, chkLiberadoCOFINS, chkLiberadoISS})
+        chkLiberadoClick(caixaLiberacao);
+
+    PageControl4->SetActivePage(TabSheet10);
+    if (DBEdit1->Enabled() && DBEdit1->CanFocus())
+        DBEdit1->SetFocus();
+    else if (DBEdit13->Enabled() && DBEdit13->CanFocus())
+        DBEdit13->SetFocus();
+    if (Editando() && !sit_trib_Old.isEmpty()) {
+        try {
+            DBEdit20Exit();
+        } catch (const EAbort&) {
+            // the code's refusal is on screen; the form opens anyway
+        }
+    }
+    ConfiguraImpostoEntradaAutomatico();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl1Change()
+{
+    // Only a page the user opens asks for its behaviour, not one the show
+    // hides or shows.
+    ui::TabSheet* pagina = PageControl1->ActivePage();
+    if (mostrando_ || !pagina || !pagina->TabVisible())
+        return;
+    if (pagina == tsDistribuicao)
+        Indisponivel(QStringLiteral("Distribuição financeira do item"));
+    if (pagina == tsLoteValidade)
+        Indisponivel(QStringLiteral("Lotes e validade do item"));
+    if (pagina == TabSheet1)
+        Indisponivel(QStringLiteral("Patrimônio do item"));
+    if (pagina == tsImportacao)
+        Indisponivel(QStringLiteral("Importação do item"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick()
+{
+    // On a locked invoice nothing can be saved: leaving discards the item's changes unasked.
+    if (!B_Grava->Enabled())
+        Cancela();
+    Close();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick()
+{
+    if (Editando()) {
+        Valor_Total();
+        Valor_Unitario();
+    }
+    TF_DetailGrid2::B_GravaClick();
+}
+
+// ------------------------------------------------------------------ material
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit()
+{
+    if (!Editando())
+        return;
+    const QVariant material = Campo(u"CODIGO_MATERIAL").Value();
+    if (!Vazio(material) && core::DadosAlterados(MainTable)) {
+        auto existe = core::ConsultaDataBase(
+            QStringLiteral("SELECT 1 FROM VORNA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :P_CODIGO_MATERIAL"));
+        existe->ParamByName(u"P_CODIGO_MATERIAL").SetAsFloat(material.toDouble());
+        if (core::PrimeiroValor(*existe).isNull()) {
+            ui::MessageDlg(QStringLiteral("Código Informado não é um material cadastrado!"), ui::mtError, ui::mbOK);
+            if (DBEdit1->CanFocus())
+                DBEdit1->SetFocus();
+            Abort();
+        }
+        auto dados = core::ConsultaDataBase(QStringLiteral(R"(SELECT M.DESCRICAO, M.UNIDADE, NVL(M.DESTACA_IPI_BASE_CALCULO_ICMS, 0),
+  M.ID_CLASSIFICACAO_FISCAL, NVL(CF.CODIGO_NCM, M.CODIGO_NCM), NVL(M.TIPO_MATERIAL, 'M'),
+  M.CODIGO_PRODUTO_ANP, NVL(M.INDICE_MISTURA, 0), M.SITUACAO, NVL(M.UTILIZA_LOTE_VALIDADE, 'N'),
+  NVL(M.APLICACAO_DIRETA, 0), U.DESCRICAO
+  FROM VORNA_MAT.MATERIAL M
+  LEFT JOIN VORNA_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL
+  LEFT JOIN VORNA_MAT.UNIDADE_MEDIDA U ON U.CODIGO_UNIDADE_MEDIDA = M.UNIDADE
+ WHERE M.CODIGO_MATERIAL = :material)"));
+        dados->ParamByName(u"material").SetAsFloat(material.toDouble());
+        dados->Open();
+        if (dados->Fields(8).AsString() == u"B")
+            ui::MessageDlg(QStringLiteral("Código informado pertence a um material Bloqueado, verifique!"),
+                           ui::mtInformation, ui::mbOK);
+        Grava(u"NOME_MATERIAL", dados->Fields(0).Value());
+        Grava(u"UNIDADE_ENTRADA", dados->Fields(1).Value());
+        Grava(u"DESC_UNIDADE_ENTRADA", dados->Fields(11).Value());
+        Grava(u"DESTACA_IPI_BASE_CALCULO_ICMS", dados->Fields(2).Value());
+        Grava(u"ID_CLASSIFICACAO_FISCAL", dados->Fields(3).Value());
+        Grava(u"CODIGO_NCM", dados->Fields(4).Value());
+        Grava(u"NCM", SoNumeros(dados->Fields(4).AsString()));
+        Grava(u"POSSUI_COMPOSICAO", 0);
+        Grava(u"PERCENTUAL_INDICE_MISTURA", dados->Fields(7).Value());
+        Grava(u"CODIGO_PRODUTO_ANP", dados->Fields(6).Value());
+        if (Campo(u"CODIGO_UNIDADE_MEDIDA").IsNull()) {
+            auto unidade = core::ConsultaDataBase(
+                QStringLiteral("SELECT VORNA_MAT.F_UNIDADE_COMPRA(:nota, :material) FROM DUAL"));
+            unidade->ParamByName(u"nota").SetAsFloat(CampoNota(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat());
+            unidade->ParamByName(u"material").SetAsFloat(material.toDouble());
+            Grava(u"CODIGO_UNIDADE_MEDIDA", core::PrimeiroValor(*unidade));
+        }
+        Q_Unidade->Close();
+        Q_Unidade->ParamByName(u"material").SetAsFloat(material.toDouble());
+        Q_Unidade->Open();
+        DBLookupComboBox1->ReloadList();
+        if (MainTable->State() == data::dsInsert && material.toDouble() != 0 &&
+            !DefineAlmoxarifadoPadrao(material.toDouble()))
+            Abort();
+        if (CampoNota(u"TRANSFERENCIA").AsInteger() == 0) {
+            const bool lote = dados->Fields(9).AsString() == u"S";
+            tsLoteValidade->SetTabVisible(lote);
+            Grava(u"UTILIZA_LOTE_VALIDADE", dados->Fields(9).Value());
+            if (dados->Fields(5).AsString() == u"S")
+                Grava(u"APLICACAO_DIRETA", 1);
+            cbTipoAplicacao->SetEnabled(Campo(u"APLICACAO_DIRETA").AsInteger() != 1);
+        }
+    }
+    if (!Vazio(Campo(u"CODIGO_MATERIAL").Value())) {
+        ConfiguraImpostoEntradaAutomatico();
+        if (vImpostoEntradaAutomatico && !AplicaRegrasImposto())
+            return;
+    }
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::DefineAlmoxarifadoPadrao(double material)
+{
+    // The material's own warehouse of the company, else the first warehouse
+    // of the company that stocks it, else the material's warehouse.
+    auto query = core::ConsultaDataBase(QStringLiteral(R"(SELECT NVL(
+  (SELECT M.CODIGO_ALMOXARIFADO FROM VORNA_MAT.MATERIAL M
+     JOIN VORNA_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO
+    WHERE M.CODIGO_MATERIAL = :material AND A.CODIGO_EMPRESA = :empresa),
+  NVL((SELECT MIN(E.CODIGO_ALMOXARIFADO) FROM VORNA_MAT.ESTOQUE E
+         JOIN VORNA_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO
+        WHERE E.CODIGO_MATERIAL = :material AND E.ATIVO = '1' AND NVL(A.CODIGO_EMPRESA, :empresa) = :empresa),
+      (SELECT M.CODIGO_ALMOXARIFADO FROM VORNA_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = :material))) ALMOXARIFADO
+  FROM DUAL)"));
+    query->ParamByName(u"material").SetAsFloat(material);
+    query->ParamByName(u"empresa").SetAsFloat(CampoNota(u"CODIGO_EMPRESA").AsFloat());
+    const QVariant almoxarifado = core::PrimeiroValor(*query);
+    if (Vazio(almoxarifado)) {
+        ui::MessageDlg(QStringLiteral("Este material não possui almoxarifado !"), ui::mtError, ui::mbOK);
+        if (DBEdit1->CanFocus())
+            DBEdit1->SetFocus();
+        return false;
+    }
+    Grava(u"CODIGO_ALMOXARIFADO", almoxarifado);
+    DBEdit11Exit();
+    return true;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit11Exit()
+{
+    if (!DBEdit11->Enabled() || DBEdit11->ReadOnly() || !Editando())
+        return;
+    const double empresa = MainTable->State() == data::dsInsert ? CampoNota(u"CODIGO_EMPRESA").AsFloat()
+                                                                 : Valor(u"CODIGO_EMPRESA");
+    QString nome;
+    if (Valor(u"CODIGO_ALMOXARIFADO") > 0) {
+        nome = detalhe_.ValidaAlmoxarifado(Valor(u"CODIGO_ALMOXARIFADO"), empresa, Valor(u"CODIGO_MATERIAL"));
+        if (nome.isEmpty())
+            Abort();
+    }
+    Grava(u"NOME_ALMOXARIFADO", nome);
+}
+
+// ------------------------------------------------------------------ automatic entry taxes
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::ConfiguraImpostoEntradaAutomatico()
+{
+    const bool devolucao =
+        core::BuscaCampo(QStringLiteral("VORNA_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("NVL(DEVOLUCAO, 0)"),
+                         QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), {}, Categoria())
+            .toInt() != 0;
+    vImpostoEntradaAutomatico = !devolucao && ImpostoEntradaAutomatico();
+    if (vImpostoEntradaAutomatico) {
+        vDataImpostoEntradaAutomatico = InicioImpostoEntradaAuto();
+        vImpostoEntradaAutomatico = AplicaImpostoEntradaAutomatico(
+            false, vDataImpostoEntradaAutomatico, CampoNota(u"DATA_ENTRADA").AsDateTime().date());
+    }
+    btnVisualizaRegrasImpostos->SetVisible(vImpostoEntradaAutomatico);
+    if (vImpostoEntradaAutomatico)
+        BloqueiaCamposRegraImposto();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::BloqueiaCamposRegraImposto()
+{
+    for (ui::Control* c : std::initializer_list<ui::Control*>{
+             DBEdit18, DBEdit20, DBEdit4, DBEdit16, edtIcmsDiferido, DBEdit45, DBEdit37,
+             DbEdtAliquotaAproveitamentoICMSST, DbEdtAliquotaRedAproveitamentoICMSST, Edt_AliquotaEstadoOrigem,
+             DBEdit38, DBEdit5, DBEdit49, DBEdit50, DBEdit51, DBEdit53, DBEdit54, DBEdit55, b_cfop, b_STributaria,
+             SpeedButton11, b_base_credito, b_tipo_credito, b_sit_pis_cofins, cbIcms, cbIpi, cbPis, cbCofins,
+             CBICMSST, cbxDifAliquota}) {
+        c->SetEnabled(false);
+        if (dynamic_cast<ui::DBEdit*>(c))
+            c->SetColor(Cor("clBtnFace"));
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::LimpaCamposRegraImposto()
+{
+    if (Editando()) {
+        for (const char* coluna :
+             {"CODIGO_NATUREZA_OPERACAO", "DESCRICAO_NATUREZA_OPERACAO", "CODIGO_SITUACAO_TRIBUTARIA",
+              "DESCRICAO_SITUACAO_TRIBUTARIA", "FORMATO_ICMS_ST_RETIDO", "SITUACAO_TRIBUTARIA_IPI",
+              "DESCRICAO_SITUACAO_IPI", "CODIGO_BASE_CREDITO", "DESCRICAO_BASE_CREDITO", "CODIGO_TIPO_CREDITO",
+              "DESCRICAO_TIPO_CREDITO", "SITUACAO_TRIBUTARIA_PIS", "DESCRICAO_SITUACAO_PIS_COFINS",
+              // Without a rule the item keeps no rule keys either: the rule
+              // viewer and the import would name rules that no longer apply.
+              "ID_PARAMETRO_IMP_ENT_ICMS", "ID_PARAMETRO_IMP_ENT_IPI", "ID_PARAMETRO_IMP_ENT_PISCOFINS"})
+            Campo(QString::fromLatin1(coluna)).Clear();
+        for (const char* coluna : {"ICMS", "REDUCAO_ICMS", "ICMS_DIFERIDO", "DIFERENCIAL_ALIQUOTA",
+                                   "ALIQUOTA_ICMS_INTERNO", "ALIQUOTA_REDUCAO_ICMS_ST", "ALIQUOTA_ICMS_ST",
+                                   "ALIQUOTA_ESTADO_ORIGEM", "IPI", "ALIQUOTA_PERCENTUAL_PIS",
+                                   "ALIQUOTA_PERCENTUAL_COFINS", "CREDITO_PRESUMIDO_PIS_COFINS"})
+            Grava(QString::fromLatin1(coluna), 0);
+    }
+    BloqueiaCamposRegraImposto();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaElemento(ui::DBEdit* edit, const QVariant& valor, bool texto,
+                                                       ui::Control* botao)
+{
+    const bool aplica = texto ? !Vazio(valor) : valor.toDouble() > 0;
+    if (aplica)
+        edit->Field()->SetValue(valor);
+    edit->SetEnabled(!aplica);
+    edit->SetColor(Cor(aplica ? "clBtnFace" : "clWindow"));
+    if (botao)
+        botao->SetEnabled(!aplica);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::TravaCredito(ui::DBCheckBox* caixa, QStringView coluna, const QVariant& valor)
+{
+    bool ok = false;
+    const int credita = valor.toInt(&ok);
+    Grava(coluna, ok ? credita : 0);
+    if (ok && credita > 0)
+        Valor_Unitario();
+    caixa->SetEnabled(false);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraIcms(const TRetornaRegra& r)
+{
+    using namespace pos_icms;
+    Grava(u"ID_PARAMETRO_IMP_ENT_ICMS", r[Id]);
+    if (!Vazio(r[Cfop])) {
+        DBEdit18Enter();
+        Grava(u"CODIGO_NATUREZA_OPERACAO", r[Cfop]);
+        DBEdit18Exit();
+    }
+    AplicaElemento(DBEdit18, r[Cfop], true, b_cfop);
+    if (!Vazio(r[Cst])) {
+        DBEdit20Enter();
+        Grava(u"CODIGO_SITUACAO_TRIBUTARIA", r[Cst]);
+        DBEdit20Exit();
+    }
+    AplicaElemento(DBEdit20, r[Cst], true, b_STributaria);
+    if (r[Aliquota].toDouble() > 0) {
+        aliq_Old = Valor(u"ICMS");
+        Grava(u"ICMS", r[Aliquota]);
+        DBEdit4Exit();
+    }
+    AplicaElemento(DBEdit4, r[Aliquota], false);
+    AplicaElemento(DBEdit16, r[Reducao], false);
+    AplicaElemento(edtIcmsDiferido, r[Diferimento], false);
+    if (r[Diferencial].toDouble() > 0)
+        AplicaElemento(DBEdit45, r[Diferencial], false);
+    AplicaElemento(DbEdtAliquotaRedAproveitamentoICMSST, r[StReducao], false);
+    AplicaElemento(DbEdtAliquotaAproveitamentoICMSST, r[StMva], false);
+    TravaCredito(cbIcms, u"CREDITA_ICMS", r[CreditaIcms]);
+    TravaCredito(CBICMSST, u"CREDITA_ICMS_ST", r[CreditaIcmsSt]);
+    TravaCredito(cbxDifAliquota, u"CREDITA_DIFERENCIAL_ALIQUOTA", r[CreditaDiferencial]);
+    Grava(u"FORMATO_ICMS_ST_RETIDO", r[FormatoStRetido]);
+    for (auto [posicao, coluna] : {std::pair{AliquotaOrigem, "ALIQUOTA_ESTADO_ORIGEM"},
+                                   {AliquotaInterno, "ALIQUOTA_ICMS_INTERNO"}, {MotivoReducaoAdRem, "MOTREDADREM"},
+                                   {AdRemRetencao, "ADREMICMSRETEN"}, {AdRemRetido, "ADREMICMSRET"},
+                                   {PercentualDestino, "PERCENTUAL_DESTINO"}})
+        if (r[posicao].toDouble() > 0)
+            Grava(QString::fromLatin1(coluna), r[posicao]);
+    if (r[AliquotaOrigem].toDouble() > 0)
+        Edt_AliquotaEstadoOrigem->SetEnabled(false);
+    if (r[AliquotaInterno].toDouble() > 0)
+        DBEdit37->SetEnabled(false);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraIpi(const TRetornaRegra& r)
+{
+    using namespace pos_ipi;
+    Grava(u"ID_PARAMETRO_IMP_ENT_IPI", r[Id]);
+    if (!Vazio(r[Cst])) {
+        Grava(u"SITUACAO_TRIBUTARIA_IPI", r[Cst]);
+        DBEdit38Exit();
+    }
+    AplicaElemento(DBEdit38, r[Cst], true, SpeedButton11);
+    if (r[Aliquota].toDouble() > 0) {
+        aliq_IPI_Old = Valor(u"IPI");
+        Grava(u"IPI", r[Aliquota]);
+        DBEdit5Exit();
+    }
+    AplicaElemento(DBEdit5, r[Aliquota], false);
+    TravaCredito(cbIpi, u"CREDITA_IPI", r[CreditaIpi]);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraPisCofins(const TRetornaRegra& r)
+{
+    using namespace pos_pis_cofins;
+    Grava(u"ID_PARAMETRO_IMP_ENT_PISCOFINS", r[Id]);
+    if (r[BaseCredito].toDouble() > 0) {
+        Grava(u"CODIGO_BASE_CREDITO", r[BaseCredito]);
+        DBEdit49Exit();
+    }
+    AplicaElemento(DBEdit49, r[BaseCredito], false, b_base_credito);
+    if (r[TipoCredito].toDouble() > 0) {
+        Grava(u"CODIGO_TIPO_CREDITO", r[TipoCredito]);
+        DBEdit50Exit();
+    }
+    AplicaElemento(DBEdit50, r[TipoCredito], false, b_tipo_credito);
+    if (!Vazio(r[Cst])) {
+        Grava(u"SITUACAO_TRIBUTARIA_PIS", r[Cst]);
+        DBEdit51Exit();
+    }
+    AplicaElemento(DBEdit51, r[Cst], true, b_sit_pis_cofins);
+    AplicaElemento(DBEdit53, r[AliquotaPis], false);
+    AplicaElemento(DBEdit54, r[AliquotaCofins], false);
+    if (r[AliquotaPis].toDouble() > 0 || r[AliquotaCofins].toDouble() > 0)
+        DBEdit51Exit();
+    TravaCredito(cbPis, u"CREDITA_PIS", r[CreditaPis]);
+    TravaCredito(cbCofins, u"CREDITA_COFINS", r[CreditaCofins]);
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
+{
+    const QDate entrada = CampoNota(u"DATA_ENTRADA").AsDateTime().date();
+    const int classificacao = int(Campo(u"ID_CLASSIFICACAO_FISCAL").AsInteger());
+    const double fornecedor = CampoNota(u"CODIGO_FORNECEDOR").AsFloat();
+    const QVariant entidade =
+        fornecedor != 0 ? core::BuscaCampo(QStringLiteral("VORNA_MAT.FORNECEDOR"), QStringLiteral("ID_ENTIDADE"),
+                                           QStringLiteral("CODIGO_FORNECEDOR"), {}, fornecedor)
+                        : core::BuscaCampo(QStringLiteral("VORNA_FIN.CLIENTE"), QStringLiteral("ID_ENTIDADE"),
+                                           QStringLiteral("CODIGO_CLIENTE"), {}, CampoNota(u"CODIGO_CLIENTE").Value());
+    const int idEntidade = entidade.toInt();
+    const int enquadramento = int(CampoNota(u"ENQUADRAMENTO").AsInteger());
+
+    // Each lookup in its own guard: a failing query is reported as such, not
+    // as a missing rule.
+    struct Busca {
+        const char* erro;
+        bool focaMaterial;
+    };
+    auto guarda = [this](const Busca& busca, const std::function<bool()>& passo) -> std::optional<bool> {
+        try {
+            return passo();
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            ui::MessageDlg(QString::fromUtf8(busca.erro) + QStringLiteral("\r") + QString::fromUtf8(e.what()),
+                           ui::mtError, ui::mbOK);
+            LimpaCamposRegraImposto();
+            if (busca.focaMaterial && DBEdit1->CanFocus())
+                DBEdit1->SetFocus();
+            return std::nullopt;
+        }
+    };
+    bool faltaIcms = false, faltaIpi = false, faltaPis = false;
+    auto icms = guarda({"Ocorreu um erro ao buscar as Regras de Impostos de ICMS para entrada desse produto: ", true},
+                       [&] {
+                           const TRetornaRegra r = RetornaRegraIcms(
+                               Categoria(), CampoNota(u"UF_CLIENTE_FORNECEDOR").AsString(),
+                               CampoNota(u"UF_EMPRESA").AsString(), int(CampoNota(u"NATUREZA_ESTABELECIMENTO").AsInteger()),
+                               enquadramento, classificacao, entrada);
+                           if (!RegraEncontrada(r))
+                               return false;
+                           AplicaRegraIcms(r);
+                           return true;
+                       });
+    if (!icms)
+        Abort();
+    faltaIcms = !*icms;
+    auto ipi = guarda({"Ocorreu um erro ao buscar as Regras de impostos de IPI para entrada desse produto: ", false},
+                      [&] {
+                          const TRetornaRegra r = RetornaRegraIpi(Categoria(), classificacao, idEntidade, entrada);
+                          if (!RegraEncontrada(r))
+                              return false;
+                          AplicaRegraIpi(r);
+                          return true;
+                      });
+    if (!ipi)
+        Abort();
+    faltaIpi = !*ipi;
+    auto pis = guarda(
+        {"Ocorreu um erro ao buscar as Regras de impostos de PIS/COFINS para entrada desse produto: ", true}, [&] {
+            const TRetornaRegra r = RetornaRegraPisCofins(Categoria(), classificacao, enquadramento, idEntidade, entrada);
+            if (!RegraEncontrada(r))
+                return false;
+            AplicaRegraPisCofins(r);
+            return true;
+        });
+    if (!pis)
+        Abort();
+    faltaPis = !*pis;
+    if (faltaIcms || faltaIpi || faltaPis) {
+        MostraRegrasNaoLocalizadas(faltaIcms, faltaIpi, faltaPis);
+        LimpaCamposRegraImposto();
+        if (DBEdit1->CanFocus())
+            DBEdit1->SetFocus();
+        return false;
+    }
+    return true;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::MostraRegrasNaoLocalizadas(bool icms, bool ipi, bool pisCofins)
+{
+    ItemSemRegra item;
+    item.dataEntrada = CampoNota(u"DATA_ENTRADA").AsDateTime().date();
+    item.categoria = CampoNota(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsString();
+    item.nomeCategoria = CampoNota(u"NOME_CATEGORIA").AsString();
+    item.material = Campo(u"CODIGO_MATERIAL").AsString();
+    item.nomeMaterial = Campo(u"NOME_MATERIAL").AsString();
+    item.ufOrigem = CampoNota(u"UF_CLIENTE_FORNECEDOR").AsString();
+    item.ufDestino = CampoNota(u"UF_EMPRESA").AsString();
+    item.ncm = Campo(u"CODIGO_NCM").AsString();
+    item.fornecedor = CampoNota(u"CODIGO_FORNECEDOR").AsString();
+    item.razaoSocialFornecedor = CampoNota(u"RAZAO_SOCIAL_FORNECEDOR").AsString();
+    item.natureza = int(CampoNota(u"NATUREZA_ESTABELECIMENTO").AsInteger());
+    item.enquadramento = int(CampoNota(u"ENQUADRAMENTO").AsInteger());
+    auto* dialogo = ui::Form::Create<TF_MsgRegraNaoLocalizada>(this);
+    dialogo->ChamaTela(icms, ipi, pisCofins, item);
+    dialogo->Free();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::btnVisualizaRegrasImpostosClick()
+{
+    F_RegrasImposto->ChamaTela(Valor(u"ID_PARAMETRO_IMP_ENT_ICMS"), Valor(u"ID_PARAMETRO_IMP_ENT_IPI"),
+                               Valor(u"ID_PARAMETRO_IMP_ENT_PISCOFINS"));
+}
+
+// ------------------------------------------------------------------ CFOP and CST
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Enter()
+{
+    Cfop_Old = Valor(u"CODIGO_NATUREZA_OPERACAO");
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit()
+{
+    if (!Editando())
+        return;
+    struct DifalNoFim {
+        TF_Nota_Entrada_Detalhe_Item_Novo* form;
+        // An interstate or foreign entry shows the DIFAL tab.
+        ~DifalNoFim()
+        {
+            const QString cfop = form->Campo(u"CODIGO_NATUREZA_OPERACAO").AsString();
+            form->tbDifal->SetTabVisible(cfop.startsWith(u'2') || cfop.startsWith(u'3'));
+        }
+    } difal{this};
+    CFOP_new = Valor(u"CODIGO_NATUREZA_OPERACAO");
+    const QString cfop = Campo(u"CODIGO_NATUREZA_OPERACAO").AsString().trimmed();
+    auto volta = [this] {
+        if (DBEdit18->CanFocus())
+            DBEdit18->SetFocus();
+        Abort();
+    };
+    if (cfop.isEmpty()) {
+        Campo(u"CODIGO_NATUREZA_OPERACAO").Clear();
+        Abort();
+    }
+    const bool iva = nota_.CodigoPaisEmpresa == 5860;
+    if (!iva) {
+        if (!ValidaCfopEntrada(CFOP_new))
+            volta();
+        auto credito = core::ConsultaDataBase(QStringLiteral(R"(SELECT /*PRG# 6775*/
+  (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM VORNA_FIS.BASE_CREDITO_CFOP B WHERE B.CODIGO_NATUREZA_OPERACAO = :cfop) BASE,
+  (SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM VORNA_FIS.TIPO_CREDITO_CFOP T WHERE T.CODIGO_NATUREZA_OPERACAO = :cfop) TIPO
+  FROM DUAL)"));
+        credito->ParamByName(u"cfop").SetAsString(cfop);
+        credito->Open();
+        const QVariant base = credito->Fields(0).Value(), tipo = credito->Fields(1).Value();
+        if (Vazio(base) || Vazio(tipo)) {
+            for (const char* coluna : {"CODIGO_BASE_CREDITO", "DESCRICAO_BASE_CREDITO", "CODIGO_TIPO_CREDITO",
+                                       "DESCRICAO_TIPO_CREDITO"})
+                Campo(QString::fromLatin1(coluna)).Clear();
+            ui::MessageDlg(QStringLiteral("É necessário parametrizar a Base de Crédito e o Tipo de Crédito no cadastro "
+                                          "de Natureza de Operação, para o CFOP ") +
+                               cfop + QStringLiteral("! Por favor, verifique!"),
+                           ui::mtError, ui::mbOK);
+            volta();
+        }
+        // A CFOP left unchanged keeps the credit the user chose.
+        if (Cfop_Old != CFOP_new || Campo(u"CODIGO_BASE_CREDITO").IsNull()) {
+            Grava(u"CODIGO_BASE_CREDITO", base);
+            Grava(u"DESCRICAO_BASE_CREDITO",
+                  core::BuscaCampo(QStringLiteral("VORNA_FIS.BASE_CREDITO_PIS_COFINS"), QStringLiteral("DESCRICAO"),
+                                   QStringLiteral("CODIGO_CREDITO"), {}, base));
+        }
+        if (Cfop_Old != CFOP_new || Campo(u"CODIGO_TIPO_CREDITO").IsNull()) {
+            Grava(u"CODIGO_TIPO_CREDITO", tipo);
+            Grava(u"DESCRICAO_TIPO_CREDITO",
+                  core::BuscaCampo(QStringLiteral("VORNA_FIS.TIPO_CREDITO_PIS_COFINS"), QStringLiteral("DESCRICAO"),
+                                   QStringLiteral("CODIGO_CREDITO"), {}, tipo));
+        }
+    }
+    auto natureza = core::ConsultaDataBase(QStringLiteral(
+        "SELECT TIPO_NATUREZA, NOME FROM VORNA_MAT.NATUREZA_OPERACAO WHERE CODIGO_NATUREZA_OPERACAO = :cfop"));
+    natureza->ParamByName(u"cfop").SetAsString(cfop);
+    natureza->Open();
+    if (natureza->IsEmpty()) {
+        ui::MessageDlg(QStringLiteral("CFOP inexistente !"), ui::mtError, ui::mbOK);
+        volta();
+    }
+    if (CampoNota(u"EH_FRETE").AsInteger() == 0) {
+        const QString tipo = natureza->Fields(0).AsString();
+        const QString ufEmpresa = CampoNota(u"UF_EMPRESA").AsString();
+        const QString ufParceiro = CampoNota(u"UF_CLIENTE_FORNECEDOR").AsString();
+        QString recusa;
+        if (ufEmpresa == ufParceiro && tipo != u"DE")
+            recusa = QStringLiteral("Não pode utilizar este CFOP, pois não é de Dentro do Estado!");
+        else if (ufParceiro == u"EX" && tipo != u"EI")
+            recusa = QStringLiteral("Não pode utilizar esta CFOP, pois não é Exportação/Importação !");
+        else if (ufEmpresa != ufParceiro && tipo != u"FE" && ufParceiro != u"EX")
+            recusa = QStringLiteral("Não pode utilizar este CFOP, pois não é Fora do Estado!");
+        if (!recusa.isEmpty() && !iva) {
+            ui::MessageDlg(recusa, ui::mtError, ui::mbOK);
+            volta();
+        }
+        Grava(u"DESCRICAO_NATUREZA_OPERACAO", natureza->Fields(1).Value());
+    }
+    Valor_Unitario();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Enter()
+{
+    sit_trib_Old = Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit()
+{
+    if (!Editando())
+        return;
+    const QString cst = Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString().trimmed();
+    if (cst.isEmpty()) {
+        Campo(u"DESCRICAO_SITUACAO_TRIBUTARIA").Clear();
+        return;
+    }
+    // An item saved monophasic stays monophasic, and an ordinary one ordinary.
+    if (MainTable->State() == data::dsEdit && V_SituacaoTributariaIcmsOrigemMonofasica != CstMonofasico(cst)) {
+        ui::MessageDlg(
+            V_SituacaoTributariaIcmsOrigemMonofasica
+                ? QStringLiteral("Não é possível gravar! A Situação Tributária de ICMS deste item é de Tributação "
+                                 "Monofásica e não pode ser modificada para outra que não seja do mesmo tipo!")
+                : QStringLiteral("Não é possível gravar! A Situação Tributária de ICMS deste item NÃO é de "
+                                 "Tributação Monofásica e não pode ser modificada para uma que seja do tipo "
+                                 "Monofásico. A alteração deve ser feita para uma situação tributária do mesmo tipo."),
+            ui::mtInformation, ui::mbOK);
+        if (DBEdit20->CanFocus())
+            DBEdit20->SetFocus();
+        Abort();
+    }
+    sit_trib_New = cst;
+    V_TributacaoMonofasica = CstMonofasico(cst);
+    const bool mudou = sit_trib_New != sit_trib_Old;
+    if (mudou)
+        LimpaLiberacoes({chkLiberadoICMS});
+    if (CategoriaManual() && cst == u"090") {
+        if (!vImpostoEntradaAutomatico) {
+            vHabilitaCheck = true;
+            for (ui::DBEdit* e : {DBEdit4, DBEdit43}) {
+                e->SetEnabled(true);
+                e->SetColor(Cor("clWindow"));
+            }
+        }
+    } else {
+        CampoEdit aliquota(*DBEdit4, Campo(u"ICMS")), valor(*DBEdit44, Campo(u"VALOR_ICMS_NFE"));
+        CaixaDe caixa(*chkLiberadoICMS);
+        if (!ValidaCstIcms(cst, false, aliquota, Q_Categoria->FieldByName(u"NOTA_TRANSFERENCIA_ICMS").AsFloat(),
+                           valor, &caixa, QString::number(Categoria()),
+                           Q_Categoria->FieldByName(u"POSSUI_REGIME_ESPECIAL").AsFloat())) {
+            vHabilitaCheck = false;
+            if (nota_.CodigoPaisEmpresa != 5860) {
+                PageControl4->SetActivePage(TabSheet10);
+                if (DBEdit20->CanFocus())
+                    DBEdit20->SetFocus();
+                Abort();
+            }
+        }
+    }
+    auto descricao = core::ConsultaDataBase(QStringLiteral(
+        "SELECT DESCRICAO, CODIGO_TIPO_TRIBUTACAO FROM VORNA_FIS.SITUACAO_TRIBUTARIA "
+        "WHERE CODIGO_SITUACAO_TRIBUTARIA = :cst"));
+    descricao->ParamByName(u"cst").SetAsString(cst);
+    descricao->Open();
+    Grava(u"DESCRICAO_SITUACAO_TRIBUTARIA", descricao->IsEmpty() ? QVariant() : descricao->Fields(0).Value());
+    V_CodigoTipoTributacao = descricao->IsEmpty() ? 0 : int(descricao->Fields(1).AsInteger());
+    if (mudou) {
+        Grava(u"VALOR_ICMS_DESTACADO_NFE", 0);
+        if (V_TributacaoMonofasica)
+            Indisponivel(QStringLiteral("Tributação monofásica de combustíveis"));
+        for (const char* coluna : {"ADREMICMSRETEN", "ADREMICMSRET"})
+            Grava(QString::fromLatin1(coluna), 0);
+        Grava(u"MOTREDADREM", 9);
+    }
+    verifica_situacao(cst, Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString(), Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString(),
+                      {.valorIcms = !chkLiberadoICMS->Checked()});
+    Valor_Unitario();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Exit()
+{
+    if (!Editando())
+        return;
+    const QString cst = Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString().trimmed();
+    if (cst.isEmpty())
+        return;
+    CampoEdit aliquota(*DBEdit5, Campo(u"IPI")), valor(*DBEdit48, Campo(u"VALOR_IPI_NFE"));
+    CaixaDe caixa(*chkLiberadoIPI);
+    if (!ValidaCstIpi(cst, false, aliquota, valor, &caixa)) {
+        if (DBEdit38->CanFocus())
+            DBEdit38->SetFocus();
+        Abort();
+    }
+    Grava(u"DESCRICAO_SITUACAO_IPI",
+          core::BuscaCampo(QStringLiteral("VORNA_FIS.SITUACAO_TRIBUTARIA_IPI"), QStringLiteral("DESCRICAO"),
+                           QStringLiteral("CODIGO_SITUACAO_IPI"), {}, cst));
+    verifica_situacao(Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString(), cst, Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString(),
+                      {.baseIpi = true, .valorIpi = !chkLiberadoIPI->Checked()});
+    Valor_Unitario();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit49Exit()
+{
+    if (!Editando() || Campo(u"CODIGO_BASE_CREDITO").IsNull())
+        return;
+    if (!ValidaBaseCreditoCfop(&Campo(u"DESCRICAO_BASE_CREDITO"), Valor(u"CODIGO_NATUREZA_OPERACAO"),
+                               Valor(u"CODIGO_BASE_CREDITO")))
+        Abort();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit50Exit()
+{
+    if (!Editando() || Campo(u"CODIGO_TIPO_CREDITO").IsNull())
+        return;
+    if (!ValidaTipoCreditoCfop(&Campo(u"DESCRICAO_TIPO_CREDITO"), Valor(u"CODIGO_NATUREZA_OPERACAO"),
+                               Valor(u"CODIGO_TIPO_CREDITO")))
+        Abort();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit()
+{
+    if (!Editando())
+        return;
+    const QString cst = Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString().trimmed();
+    if (cst.isEmpty())
+        return;
+    CampoEdit aliqPis(*DBEdit53, Campo(u"ALIQUOTA_PERCENTUAL_PIS")), valorPis(*DBEdit56, Campo(u"VALOR_PIS_NFE"));
+    CampoEdit aliqCofins(*DBEdit54, Campo(u"ALIQUOTA_PERCENTUAL_COFINS")),
+        valorCofins(*DBEdit57, Campo(u"VALOR_COFINS_NFE"));
+    CaixaDe caixaPis(*chkLiberadoPIS), caixaCofins(*chkLiberadoCOFINS);
+    if (!ValidaCstPisCofins(cst, false, aliqPis, valorPis, aliqCofins, valorCofins, &caixaPis, &caixaCofins)) {
+        if (DBEdit51->CanFocus())
+            DBEdit51->SetFocus();
+        Abort();
+    }
+    Grava(u"DESCRICAO_SITUACAO_PIS_COFINS",
+          core::BuscaCampo(QStringLiteral("VORNA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"), QStringLiteral("DESCRICAO"),
+                           QStringLiteral("CODIGO_SITUACAO_PIS_COFINS"), {}, cst));
+    verifica_situacao(Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString(), Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString(),
+                      cst,
+                      {.basePisCofins = true, .valorPis = !chkLiberadoPIS->Checked(),
+                       .valorCofins = !chkLiberadoCOFINS->Checked()});
+    Valor_Unitario();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit4Exit()
+{
+    Valor_Unitario();
+    aliq_New = Valor(u"ICMS");
+    if (aliq_New != aliq_Old && Editando()) {
+        LimpaLiberacoes({chkLiberadoICMS});
+        verifica_situacao(Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString(),
+                          Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString(), Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString(),
+                          {.valorIcms = !chkLiberadoICMS->Checked()});
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit5Exit()
+{
+    if (Valor(u"IPI") != aliq_IPI_Old && Editando()) {
+        LimpaLiberacoes({chkLiberadoIPI});
+        verifica_situacao(Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString(),
+                          Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString(), Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString(),
+                          {.valorIpi = !chkLiberadoIPI->Checked()});
+    }
+    Valor_Unitario();
+}
+
+// ------------------------------------------------------------------ release boxes
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoClick(ui::DBCheckBox* caixa)
+{
+    if (!Editando()) {
+        ConfiguraImpostoEntradaAutomatico();
+        return;
+    }
+    // Only a box the user clicked recalculates; a caller that unticks one
+    // from code recalculates itself.
+    const bool peloUsuario = ActiveControl() == caixa;
+    const QString coluna = caixa->DataField();
+    Grava(coluna, caixa->Checked() ? 1 : 0);
+    const QString cstIcms = Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString();
+    const QString cstIpi = Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString();
+    const QString cstPis = Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString();
+    auto trava = [](ui::DBEdit* edit) {
+        edit->SetReadOnly(true);
+        edit->SetColor(Cor("clBtnFace"));
+    };
+    if (caixa == chkLiberadaBaseICMS) {
+        CampoEdit base(*DBEdit43, Campo(u"BASE_CALCULO_ICMS"));
+        CaixaDe c(*caixa);
+        LiberaEdicaoCampo(base, &c);
+        if (peloUsuario) {
+            LimpaLiberacoes({chkLiberadoICMS});
+            const bool recalcula = !caixa->Checked();
+            verifica_situacao(cstIcms, cstIpi, cstPis,
+                              {.base = recalcula, .valorIcms = true, .basePisCofins = recalcula,
+                               .valorPis = recalcula, .valorCofins = recalcula});
+        }
+    } else if (caixa == chkLiberadoICMS) {
+        if (cstIcms.isEmpty()) {
+            caixa->SetChecked(false);
+            trava(DBEdit44);
+        } else {
+            CampoEdit aliquota(*DBEdit4, Campo(u"ICMS")), valor(*DBEdit44, Campo(u"VALOR_ICMS_NFE"));
+            CaixaDe c(*caixa);
+            ValidaCstIcms(cstIcms, false, aliquota, Q_Categoria->FieldByName(u"NOTA_TRANSFERENCIA_ICMS").AsFloat(),
+                          valor, &c, QString::number(Categoria()),
+                          Q_Categoria->FieldByName(u"POSSUI_REGIME_ESPECIAL").AsFloat());
+            if (peloUsuario && !caixa->Checked())
+                verifica_situacao(cstIcms, cstIpi, cstPis, {.valorIcms = true});
+        }
+    } else if (caixa == chkLiberadoIPI) {
+        if (cstIpi.isEmpty()) {
+            caixa->SetChecked(false);
+            trava(DBEdit48);
+        } else {
+            CampoEdit aliquota(*DBEdit5, Campo(u"IPI")), valor(*DBEdit48, Campo(u"VALOR_IPI_NFE"));
+            CaixaDe c(*caixa);
+            ValidaCstIpi(cstIpi, false, aliquota, valor, &c);
+            if (peloUsuario && !caixa->Checked())
+                verifica_situacao(cstIcms, cstIpi, cstPis, {.valorIpi = true});
+        }
+    } else if (caixa == chkLiberadoISS) {
+        if (Valor(u"BASE_CALCULO_ISS") <= 0 || Valor(u"ALIQUOTA_ISS") <= 0) {
+            caixa->SetChecked(false);
+            trava(DBEdit60);
+        } else {
+            CampoEdit base(*DBEdit58, Campo(u"BASE_CALCULO_ISS")), aliquota(*DBEdit59, Campo(u"ALIQUOTA_ISS")),
+                valor(*DBEdit60, Campo(u"VALOR_ISS"));
+            CaixaDe c(*caixa);
+            LiberaEdicaoCampoComValores(base, aliquota, valor, &c);
+            if (peloUsuario && !caixa->Checked())
+                verifica_situacao(cstIcms, cstIpi, cstPis, {.valorIss = true});
+        }
+    } else if (caixa == chkLiberadoPIS || caixa == chkLiberadoCOFINS) {
+        if (cstPis.isEmpty()) {
+            chkLiberadoPIS->SetChecked(false);
+            chkLiberadoCOFINS->SetChecked(false);
+            trava(DBEdit56);
+            trava(DBEdit57);
+        } else {
+            CampoEdit aliqPis(*DBEdit53, Campo(u"ALIQUOTA_PERCENTUAL_PIS")),
+                valorPis(*DBEdit56, Campo(u"VALOR_PIS_NFE"));
+            CampoEdit aliqCofins(*DBEdit54, Campo(u"ALIQUOTA_PERCENTUAL_COFINS")),
+                valorCofins(*DBEdit57, Campo(u"VALOR_COFINS_NFE"));
+            CaixaDe cPis(*chkLiberadoPIS), cCofins(*chkLiberadoCOFINS);
+            ValidaCstPisCofins(cstPis, false, aliqPis, valorPis, aliqCofins, valorCofins, &cPis, &cCofins);
+            if (peloUsuario && !caixa->Checked())
+                verifica_situacao(cstIcms, cstIpi, cstPis,
+                                  {.valorPis = caixa == chkLiberadoPIS, .valorCofins = caixa == chkLiberadoCOFINS});
+        }
+    }
+    ConfiguraImpostoEntradaAutomatico();
+}
+
+// ------------------------------------------------------------------ recalculation by CST
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situacaoIcms, const QString& situacaoIpi,
+                                                          const QString& situacaoPisCofins, const AtualizaItem& a)
+{
+    if (!executaVerificaSituacao || CampoNota(u"SITUACAO").AsString() == u"F" || !Editando())
+        return;
+    ReabreCategoria();
+    const bool manual = CategoriaManual() && Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString() == u"090";
+    const double aliquotaManual = manual ? aliq_New : 0;
+    const ClassesCst classes = LeClassesCst(situacaoIcms, situacaoIpi, situacaoPisCofins);
+    V_Diferimento = classes.diferimento;
+    V_CodigoTipoReducao = classes.tipoReducao;
+    V_TributacaoMonofasica = CstMonofasico(situacaoIcms);
+
+    // DIFAL applies to an entry from another state.
+    const QString tipoNatureza =
+        core::BuscaCampo(QStringLiteral("VORNA_MAT.NATUREZA_OPERACAO"), QStringLiteral("TIPO_NATUREZA"),
+                         QStringLiteral("CODIGO_NATUREZA_OPERACAO"), {}, Campo(u"CODIGO_NATUREZA_OPERACAO").AsString())
+            .toString();
+    const bool difal = tipoNatureza == u"FE" && !V_TributacaoMonofasica;
+    if (!vImpostoEntradaAutomatico) {
+        DBEdit45->SetEnabled(false);
+        DBEdit37->SetEnabled(difal);
+        Edt_AliquotaEstadoOrigem->SetEnabled(difal);
+        if (classes.tipoIcms != 1) {
+            DBEdit16->SetEnabled(false);
+            Grava(u"ICMS", aliquotaManual);
+            Grava(u"REDUCAO_ICMS", 0);
+        } else {
+            DBEdit16->SetEnabled(classes.tipoReducao != 0);
+            if (classes.tipoReducao == 0)
+                Grava(u"REDUCAO_ICMS", 0);
+        }
+    }
+    // ST with credit use keeps its base and value; without, its rates go.
+    if (classes.substituicao != 1)
+        for (const char* coluna : {"BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST"})
+            Grava(QString::fromLatin1(coluna), 0);
+    for (ui::DBEdit* e : {DbEdtAliquotaAproveitamentoICMSST, DbEdtAliquotaRedAproveitamentoICMSST})
+        if (!vImpostoEntradaAutomatico)
+            e->SetEnabled(classes.substituicao == 1);
+    if (!situacaoIcms.trimmed().isEmpty())
+        core::HabilitaDiferimento(situacaoIcms, *edtIcmsDiferido, classes.diferimento == 1 ? 1 : 0);
+
+    Decimal despesas, descontoNota;
+    if (CampoNota(u"CREDITO_CIAP").AsInteger() == 0) {
+        double aliquota = Valor(u"ICMS"), reducao = Valor(u"REDUCAO_ICMS"), base = Valor(u"BASE_CALCULO_ICMS");
+        double valorIcms = Valor(u"VALOR_ICMS_NFE"), despesasItem = Valor(u"DESPESAS_ACESSORIAS"),
+               descontoItem = Valor(u"DESCONTO_NOTA");
+        core::TDadosICMSItem dados;
+        dados.ValorDescontoItem = Valor(u"VALOR_DESCONTO_ITEM");
+        dados.PercentualDiferimento = Valor(u"ICMS_DIFERIDO");
+        dados.ICMSBaseInformada = manual ? 1 : 0;
+        dados.NaoConsideraDesconto = cbNaoConsideraDesconto->Checked() ? 1 : 0;
+        dados.SequencialItem = Valor(u"SEQUENCIAL_ITEM_ENTRADA");
+        dados.SequencialNota = CampoNota(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+        dados.CalculaValor = 1;
+        dados.AtualizaBase = a.base ? 1 : 0;
+        dados.ValorICMS = &valorIcms;
+        dados.DespesasItem = &despesasItem;
+        dados.DescontoItem = &descontoItem;
+        dados.AjustaRateio = 1;
+        dados.TipoTributacao = classes.tipoIcms;
+        dados.ValorIPIBase = Campo(u"DESTACA_IPI_BASE_CALCULO_ICMS").AsInteger() == 1 ? Valor(u"VALOR_IPI") : 0;
+        dados.ValorFrete = Valor(u"VALOR_FRETE");
+        dados.DespesasNota = CampoNota(u"DESPESAS_ACESSORIAS").AsFloat();
+        dados.TotalNota = CampoNota(u"TOTAL_PRODUTOS").AsFloat() + CampoNota(u"VALOR_SERVICO").AsFloat();
+        dados.ValorMercadoria = Valor(u"VALOR_MERCADORIA");
+        dados.DescontoNota =
+            detalhe_.DescontoNotaHabilitado() && detalhe_.DescontoNota() != 0 ? CampoNota(u"DESCONTOS").AsFloat() : 0;
+        core::CalculaICMSItem(aliquota, reducao, base, dados);
+        if (!V_TributacaoMonofasica) {
+            Grava(u"ICMS", aliquota);
+            Grava(u"REDUCAO_ICMS", reducao);
+            if (Campo(u"BASE_CALCULO_ICMS").AsFloat() == 0 || Q_Categoria->FieldByName(u"IMPORTACAO").AsInteger() != 1)
+                Grava(u"BASE_CALCULO_ICMS", base);
+            if (a.valorIcms)
+                Grava(u"VALOR_ICMS_NFE", valorIcms);
+        }
+        Grava(u"DESPESAS_ACESSORIAS", despesasItem);
+        Grava(u"DESCONTO_NOTA", descontoItem);
+        Grava(u"CODIGO_TIPO_TRIBUTACAO", classes.tipoIcms);
+        despesas = Decimal::FromDouble(despesasItem);
+        descontoNota = Decimal::FromDouble(descontoItem);
+    }
+
+    EntradaImpostos e;
+    e.mercadoria = Numero(u"VALOR_MERCADORIA");
+    e.despesas = despesas;
+    e.desconto = descontoNota;
+    e.frete = Numero(u"VALOR_FRETE");
+    e.valorIpi = Numero(u"VALOR_IPI");
+    e.naoConsideraDesconto = cbNaoConsideraDesconto->Checked();
+    e.tipoIpi = classes.tipoIpi;
+    e.tipoPisCofins = classes.tipoPisCofins;
+    e.notaComplemento = CampoNota(u"CATEGORIA_NOTA_COMPLEMENTO").AsInteger() != 0;
+    e.icmsDestacado = Valor(u"VALOR_ICMS_DESTACADO_NFE") > 0;
+    e.aliquotaIpi = Numero(u"IPI");
+    e.aliquotaPis = Numero(u"ALIQUOTA_PERCENTUAL_PIS");
+    e.aliquotaCofins = Numero(u"ALIQUOTA_PERCENTUAL_COFINS");
+    e.aliquotaIss = Numero(u"ALIQUOTA_ISS");
+    e.baseIpi = Numero(u"BASE_CALCULO_IPI");
+    e.basePis = Numero(u"BASE_CALCULO_PIS");
+    e.baseCofins = Numero(u"BASE_CALCULO_COFINS");
+    e.baseIss = Numero(u"BASE_CALCULO_ISS");
+    const ResultadoImpostos r = CalculaImpostosPorClasse(
+        e, {a.baseIpi, a.valorIpi, a.basePisCofins, a.valorPis, a.valorCofins, a.baseIss, a.valorIss});
+    for (auto [valor, coluna] : {std::pair{&r.aliquotaIpi, "IPI"}, {&r.baseIpi, "BASE_CALCULO_IPI"},
+                                 {&r.valorIpi, "VALOR_IPI_NFE"}, {&r.basePis, "BASE_CALCULO_PIS"},
+                                 {&r.baseCofins, "BASE_CALCULO_COFINS"}, {&r.aliquotaPis, "ALIQUOTA_PERCENTUAL_PIS"},
+                                 {&r.aliquotaCofins, "ALIQUOTA_PERCENTUAL_COFINS"}, {&r.valorPis, "VALOR_PIS_NFE"},
+                                 {&r.valorCofins, "VALOR_COFINS_NFE"}, {&r.baseIss, "BASE_CALCULO_ISS"},
+                                 {&r.valorIss, "VALOR_ISS"}})
+        if (*valor)
+            GravaNumero(QString::fromLatin1(coluna), **valor);
+
+    // A changed code sets the credit boxes once.
+    if (sit_trib_Old != sit_trib_New || sitTribIPIOld != situacaoIpi || sit_trib_pis_cofins_old != situacaoPisCofins) {
+        if (!vImpostoEntradaAutomatico) {
+            const CreditosPorSituacao c =
+                MarcaCreditosPorSituacao(V_Categoria_CreditaICMS, V_Categoria_CreditaIPI, classes.tipoIcms,
+                                         classes.substituicao, classes.tipoIpi, classes.tipoPisCofins,
+                                         classes.incideCustoMedio);
+            for (auto [caixa, marcada] : {std::pair{cbIcms, c.icms}, {CBICMSST, c.icmsSt}, {cbIpi, c.ipi},
+                                          {cbPis, c.pis}, {cbCofins, c.cofins}})
+                caixa->SetChecked(marcada);  // its click handler writes the column
+        }
+        sit_trib_Old = sit_trib_New;
+        sitTribIPIOld = sitTribIPINew = situacaoIpi;
+        sit_trib_pis_cofins_old = sit_trib_pis_cofins_new = situacaoPisCofins;
+    }
+}
+
+// ------------------------------------------------------------------ values and unit cost
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Total()
+{
+    if (!Editando())
+        return;
+    GravaNumero(u"VALOR_TOTAL", Numero(u"VALOR_MERCADORIA") + Numero(u"VALOR_IPI") + Numero(u"VALOR_ICMS_ST"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Total_Item()
+{
+    if (!Editando())
+        return;
+    const TotalItem total =
+        CalculaTotalItem({Numero(u"VALOR_UNITARIO_ITEM"), Numero(u"QUANTIDADE_CONVERSAO"),
+                          Numero(u"PERCENTUAL_DESCONTO_ITEM"), Numero(u"VALOR_DESCONTO_ITEM")},
+                         [](const Decimal& valor, int casas) { return Redonda(valor, casas); });
+    if (total.descontoExcedido) {
+        ui::MessageDlg(kDescontoMaiorQueTotal, ui::mtWarning, ui::mbOK);
+        Grava(u"VALOR_DESCONTO_ITEM", 0);
+        if (DBEdit17->CanFocus())
+            DBEdit17->SetFocus();
+    }
+    if (total.valorMercadoria)
+        GravaNumero(u"VALOR_MERCADORIA", *total.valorMercadoria);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario_Item()
+{
+    if (!Editando())
+        return;
+    try {
+        const auto preco = CalculaValorUnitarioItem(
+            Numero(u"VALOR_MERCADORIA"), {Numero(u"VALOR_UNITARIO_ITEM"), Numero(u"QUANTIDADE_CONVERSAO"),
+                                          Numero(u"PERCENTUAL_DESCONTO_ITEM"), Numero(u"VALOR_DESCONTO_ITEM")});
+        if (preco)
+            GravaNumero(u"VALOR_UNITARIO_ITEM", *preco);
+    } catch (const ECalculoItem& e) {
+        ui::MessageDlg(QString::fromStdString(e.what()), ui::mtWarning, ui::mbOK);
+        if (DBEdit13->Enabled() && DBEdit13->CanFocus())
+            DBEdit13->SetFocus();
+        Abort();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario()
+{
+    if (!Editando())
+        return;
+    // The item's copies of the header values its cost shares.
+    Grava(u"CODIGO_EMPRESA", CampoNota(u"CODIGO_EMPRESA").Value());
+    Grava(u"TOTAL_PRODUTOS_NOTA", CampoNota(u"TOTAL_PRODUTOS").Value());
+    Grava(u"DESCONTOS_NOTA", CampoNota(u"DESCONTOS").Value());
+    Grava(u"DESPESAS_ACESSORIAS_NOTA", CampoNota(u"DESPESAS_ACESSORIAS").Value());
+    Grava(u"FRETE_NOTA", CampoNota(u"FRETE").Value());
+
+    const double sequencial = CampoNota(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    const int devolucao =
+        sequencial == 0 ? 0
+                        : core::BuscaCampo(QStringLiteral("VORNA_MAT.CATEGORIA_NOTA_ENTRADA"),
+                                           QStringLiteral("NVL(DEVOLUCAO, 0)"),
+                                           QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), {}, Categoria())
+                              .toInt();
+    const NotaCadeia nota{sequencial, CampoNota(u"CODIGO_EMPRESA").AsFloat(),
+                          CampoNota(devolucao != 0 ? u"CODIGO_CLIENTE" : u"CODIGO_FORNECEDOR").AsFloat(), devolucao};
+    const double material = Valor(u"CODIGO_MATERIAL");
+    FontesCusto fontes{
+        [](const NotaCadeia& n) { return NotaDaCadeia(n, true); },
+        [](const NotaCadeia& n) { return NotaDaCadeia(n, false); },
+        [this, sequencial, material](const NotaCadeia& n) -> std::optional<LinhaCusto> {
+            // The invoice being edited counts with the row on screen.
+            if (n.sequencial == sequencial)
+                return LinhaDe(*MainTable);
+            return LinhaDaNota(n.sequencial, material);
+        },
+    };
+    Custo_medio_unit_old = Valor(u"VALOR_UNITARIO");
+    GravaNumero(u"VALOR_UNITARIO", CustoUnitarioCadeia(nota, fontes));
+    Custo_medio_unit_new = Valor(u"VALOR_UNITARIO");
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Enter()
+{
+    quantidade_Old = Valor(u"QUANTIDADE_CONVERSAO");
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::CalculaQuantidadeEstoque()
+{
+    if (!vCalculaQtdeEstoque)
+        return;
+    auto fator = core::ConsultaDataBase(QStringLiteral(
+        "SELECT /*PRG #1757*/ vorna_mat.f_fator_conversao_compra(:cod_material,:unidade) FATOR_CONVERSAO FROM Dual"));
+    fator->ParamByName(u"cod_material").SetAsInteger(Campo(u"CODIGO_MATERIAL").AsInteger());
+    fator->ParamByName(u"unidade").SetAsString(Campo(u"CODIGO_UNIDADE_MEDIDA").AsString());
+    const Decimal fatorConversao = Decimal::FromDouble(core::PrimeiroValor(*fator).toDouble());
+    GravaNumero(u"QUANTIDADE_UND", Numero(u"QUANTIDADE_CONVERSAO") * fatorConversao);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Exit()
+{
+    if (!DBEdit13->Enabled() || DBEdit13->ReadOnly() || !Editando())
+        return;
+    CalculaQuantidadeEstoque();
+    Valor_Total_Item();
+    Valor_Unitario();
+    Valor_Total();
+    const double nova = Valor(u"QUANTIDADE_CONVERSAO");
+    SaiDeValor(quantidade_Old, nova);
+    quantidade_Old = nova;
+}
+
+} // namespace ne::entry_invoice

@@ -1,0 +1,236 @@
+// What the incoming-invoice item form reads and writes in the materials
+// schema: the entry CFOPs with their kind (in the state, from another state,
+// from abroad), units of measure and the conversions of a material's
+// purchase units, warehouses with the stock rows that make a material
+// available in them, the category flags the item's taxes and assets depend
+// on, the item columns of every tax, credit and rule key, and the functions
+// of the purchase unit and its conversion factor.
+#include "server/schema_script.h"
+#include "server/stand_in.h"
+
+#include "platform/util/decimal.h"
+
+namespace ne::server {
+namespace {
+
+const SchemaRegistrar kItemFormVornaMat({
+    QStringLiteral("VORNA_MAT"),
+    62,
+    {
+        QStringLiteral("ALTER TABLE VORNA_MAT.NATUREZA_OPERACAO ADD NOME VARCHAR2(100)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.NATUREZA_OPERACAO ADD OPERACAO VARCHAR2(1)"),
+        QStringLiteral(R"(CREATE TABLE VORNA_MAT.UNIDADE_MEDIDA (
+            CODIGO_UNIDADE_MEDIDA VARCHAR2(6) NOT NULL,
+            DESCRICAO VARCHAR2(60),
+            PRIMARY KEY (CODIGO_UNIDADE_MEDIDA)))"),
+        // A purchase unit of a material and how many stock units it holds.
+        QStringLiteral(R"(CREATE TABLE VORNA_MAT.CONVERSAO_UNIDADE (
+            CODIGO_MATERIAL NUMBER(10) NOT NULL,
+            CODIGO_UNIDADE_CONVERSAO VARCHAR2(6) NOT NULL,
+            FATOR_CONVERSAO NUMBER(15,6),
+            PRIMARY KEY (CODIGO_MATERIAL, CODIGO_UNIDADE_CONVERSAO)))"),
+        QStringLiteral(R"(CREATE TABLE VORNA_MAT.ALMOXARIFADO (
+            CODIGO_ALMOXARIFADO NUMBER(6) NOT NULL,
+            NOME VARCHAR2(60),
+            CODIGO_EMPRESA NUMBER(4),
+            PRIMARY KEY (CODIGO_ALMOXARIFADO)))"),
+        QStringLiteral(R"(CREATE VIEW VORNA_MAT.V_ALMOXARIFADO AS
+            SELECT CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA FROM VORNA_MAT.ALMOXARIFADO)"),
+        QStringLiteral(R"(CREATE TABLE VORNA_MAT.ESTOQUE (
+            CODIGO_MATERIAL NUMBER(10) NOT NULL,
+            CODIGO_ALMOXARIFADO NUMBER(6) NOT NULL,
+            ATIVO VARCHAR2(1),
+            PRIMARY KEY (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO)))"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.MATERIAL ADD CODIGO_ALMOXARIFADO NUMBER(6)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.MATERIAL ADD SITUACAO VARCHAR2(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.MATERIAL ADD APLICACAO_DIRETA NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.MATERIAL ADD UTILIZA_LOTE_VALIDADE VARCHAR2(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.MATERIAL ADD DESTACA_IPI_BASE_CALCULO_ICMS NUMBER(1)"),
+        // The category flags the item's taxes, credits and assets follow.
+        QStringLiteral("ALTER TABLE VORNA_MAT.CATEGORIA_NOTA_ENTRADA ADD CREDITA_ICMS NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.CATEGORIA_NOTA_ENTRADA ADD CREDITA_IPI NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.CATEGORIA_NOTA_ENTRADA ADD RESSARCIMENTO_ST NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.CATEGORIA_NOTA_ENTRADA ADD NOTA_TRANSFERENCIA_ICMS NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.CATEGORIA_NOTA_ENTRADA ADD POSSUI_REGIME_ESPECIAL NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.CATEGORIA_NOTA_ENTRADA ADD CONTROLE_PATRIMONIAL NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.CATEGORIA_NOTA_ENTRADA ADD OPERACAO_CONTROLE_PATRIMONIAL VARCHAR2(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.CATEGORIA_NOTA_ENTRADA ADD OBJETO_CUSTO_ITEM_NOTA_ENTRADA NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.CATEGORIA_NOTA_ENTRADA ADD UTILIZA_DESPESA_VIAGEM NUMBER(1)"),
+        // The item's quantities, values, every tax with its release switch,
+        // the credit flags and the keys of the entry-tax rules applied.
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD QUANTIDADE_CONVERSAO NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD CODIGO_UNIDADE_MEDIDA VARCHAR2(6)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD QUANTIDADE_CAIXA NUMBER(15,3)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VALOR_DESCONTO_ITEM NUMBER(15,2)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD PERCENTUAL_DESCONTO_ITEM NUMBER(7,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VALOR_MERCADORIA NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VALOR_FRETE NUMBER(15,2)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD BASE_CALCULO_IPI NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VALOR_IPI_NFE NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD REDUCAO_ICMS NUMBER(7,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD BASE_CALCULO_ICMS NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VALOR_ICMS_NFE NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD CODIGO_TIPO_TRIBUTACAO NUMBER(2)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD ICMS_DIFERIDO NUMBER(7,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD DIFERENCIAL_ALIQUOTA NUMBER(7,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD ALIQUOTA_ICMS_INTERNO NUMBER(7,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD ALIQUOTA_ESTADO_ORIGEM NUMBER(7,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD ALIQUOTA_REDUCAO_ICMS_ST NUMBER(7,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD ALIQUOTA_ICMS_ST NUMBER(7,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD BASE_CALCULO_ICMS_ST NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VALOR_ICMS_ST NUMBER(15,2)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VALOR_ICMS_ST_RETIDO NUMBER(15,2)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD FORMATO_ICMS_ST_RETIDO NUMBER(2)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VALOR_DIFERENCIAL_ALIQUOTA NUMBER(15,2)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VALOR_ICMS_DESTACADO_NFE NUMBER(15,2)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD MOTREDADREM NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD ADREMICMSRETEN NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD ADREMICMSRET NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD PERCENTUAL_DESTINO NUMBER(7,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD SITUACAO_TRIBUTARIA_IPI VARCHAR2(2)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD SITUACAO_TRIBUTARIA_PIS VARCHAR2(2)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD CODIGO_BASE_CREDITO NUMBER(4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD CODIGO_TIPO_CREDITO NUMBER(4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD ALIQUOTA_PERCENTUAL_PIS NUMBER(7,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD ALIQUOTA_PERCENTUAL_COFINS NUMBER(7,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD CREDITO_PRESUMIDO_PIS_COFINS NUMBER(7,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD BASE_CALCULO_PIS NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD BASE_CALCULO_COFINS NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VALOR_PIS_NFE NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VALOR_COFINS_NFE NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD BASE_CALCULO_ISS NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD ALIQUOTA_ISS NUMBER(7,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VALOR_ISS NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD CREDITA_ICMS NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD CREDITA_IPI NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD CREDITA_PIS NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD CREDITA_COFINS NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD CREDITA_ICMS_ST NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD CREDITA_DIFERENCIAL_ALIQUOTA NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD LIBERADO_VALOR_ICMS_NFE1 NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD TRIBUTACAO_ALTERADA_MANUAL NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD LIBERADO_VALOR_IPI_NFE1 NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD LIBERADO_VALOR_PIS_NFE1 NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD LIBERADO_VALOR_COFINS_NFE1 NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD LIBERADO_VALOR_ISS1 NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD ID_PARAMETRO_IMP_ENT_ICMS NUMBER(10)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD ID_PARAMETRO_IMP_ENT_IPI NUMBER(10)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD ID_PARAMETRO_IMP_ENT_PISCOFINS NUMBER(10)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD ID_CLASSIFICACAO_FISCAL NUMBER(10)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD CODIGO_NCM VARCHAR2(10)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD NCM VARCHAR2(10)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD PERCENTUAL_INDICE_MISTURA NUMBER(7,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD CODIGO_PRODUTO_ANP VARCHAR2(9)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD APLICACAO_DIRETA NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD UTILIZA_LOTE_VALIDADE VARCHAR2(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD DESTACA_IPI_BASE_CALCULO_ICMS NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD POSSUI_COMPOSICAO NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD CODIGO_EMPRESA NUMBER(4)"),
+    },
+    {
+        QStringLiteral("UPDATE VORNA_MAT.NATUREZA_OPERACAO SET NOME = DESCRICAO, OPERACAO = 'E' WHERE CODIGO_NATUREZA_OPERACAO = '1102'"),
+        QStringLiteral("UPDATE VORNA_MAT.NATUREZA_OPERACAO SET NOME = DESCRICAO, OPERACAO = 'S' WHERE CODIGO_NATUREZA_OPERACAO = '5102'"),
+        QStringLiteral("INSERT INTO VORNA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, DESCRICAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES ('1101', 'COMPRA PARA INDUSTRIALIZAÇÃO', 'COMPRA PARA INDUSTRIALIZAÇÃO', 'DE', 'E')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, DESCRICAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES ('1556', 'COMPRA DE MATERIAL PARA USO OU CONSUMO', 'COMPRA DE MATERIAL PARA USO OU CONSUMO', 'DE', 'E')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, DESCRICAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES ('2101', 'COMPRA PARA INDUSTRIALIZAÇÃO - FORA DO ESTADO', 'COMPRA PARA INDUSTRIALIZAÇÃO - FORA DO ESTADO', 'FE', 'E')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, DESCRICAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES ('2102', 'COMPRA PARA COMERCIALIZAÇÃO - FORA DO ESTADO', 'COMPRA PARA COMERCIALIZAÇÃO - FORA DO ESTADO', 'FE', 'E')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, DESCRICAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES ('2556', 'COMPRA DE MATERIAL PARA USO OU CONSUMO - FORA DO ESTADO', 'COMPRA DE MATERIAL PARA USO OU CONSUMO - FORA DO ESTADO', 'FE', 'E')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, DESCRICAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES ('3102', 'COMPRA PARA COMERCIALIZAÇÃO - EXTERIOR', 'COMPRA PARA COMERCIALIZAÇÃO - EXTERIOR', 'EI', 'E')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('UN', 'UNIDADE')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('CX', 'CAIXA')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('KG', 'QUILOGRAMA')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('L', 'LITRO')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('GL', 'GALÃO')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('CB', 'CABEÇA')"),
+        QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET CREDITA_ICMS = 1, CREDITA_IPI = 1, RESSARCIMENTO_ST = 0, NOTA_TRANSFERENCIA_ICMS = 0, POSSUI_REGIME_ESPECIAL = 0, CONTROLE_PATRIMONIAL = 0, OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 0, UTILIZA_DESPESA_VIAGEM = 0"),
+    },
+    {
+        // Automatic entry taxes from the start of 2024.
+        QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = TO_DATE('01/01/2024', 'DD/MM/YYYY')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (1, 'ALMOXARIFADO CENTRAL', 1)"),
+        QStringLiteral("INSERT INTO VORNA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (2, 'EMBALAGENS', 1)"),
+        QStringLiteral("INSERT INTO VORNA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (3, 'ALMOXARIFADO CHAPECÓ', 2)"),
+        QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET SITUACAO = 'D', TIPO_MATERIAL = NVL(TIPO_MATERIAL, 'M'), APLICACAO_DIRETA = 0, UTILIZA_LOTE_VALIDADE = 'N', DESTACA_IPI_BASE_CALCULO_ICMS = 0, CODIGO_ALMOXARIFADO = 1"),
+        QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET ID_CLASSIFICACAO_FISCAL = 3, CODIGO_ALMOXARIFADO = 2 WHERE CODIGO_MATERIAL = 2001"),
+        QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET ID_CLASSIFICACAO_FISCAL = 4 WHERE CODIGO_MATERIAL = 3001"),
+        QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET SITUACAO = 'B' WHERE CODIGO_MATERIAL = 2002"),
+        // A material that no warehouse of the company stocks.
+        QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = NULL WHERE CODIGO_MATERIAL = 4001"),
+        QStringLiteral("INSERT INTO VORNA_MAT.ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, ATIVO) VALUES (2001, 2, '1')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, ATIVO) VALUES (2001, 1, '1')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, ATIVO) VALUES (3001, 1, '1')"),
+        // Boxes bought by the box of 50 or one by one; detergent by the gallon.
+        QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_CONVERSAO, FATOR_CONVERSAO) VALUES (2001, 'UN', 1)"),
+        QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_CONVERSAO, FATOR_CONVERSAO) VALUES (2001, 'CX', 50)"),
+        QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_CONVERSAO, FATOR_CONVERSAO) VALUES (3001, 'L', 1)"),
+        QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_CONVERSAO, FATOR_CONVERSAO) VALUES (3001, 'GL', 3.6)"),
+    },
+});
+
+// The purchase unit of a material on an invoice (its own unit in the
+// stand-in) and the stock units one purchase unit holds (1 for a unit
+// without conversion).
+const PackageRegistrar kUnidadeCompra([](ne::data::ServerRegistry& registry) {
+    registry.AddMacro(QStringLiteral("VORNA_MAT.F_UNIDADE_COMPRA"),
+                      QStringLiteral("(SELECT M.UNIDADE FROM VORNA_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = ($2))"),
+                      ne::data::ftString);
+    registry.AddMacro(QStringLiteral("VORNA_MAT.F_FATOR_CONVERSAO_COMPRA"),
+                      QStringLiteral("(SELECT NVL(MAX(C.FATOR_CONVERSAO), 1) FROM VORNA_MAT.CONVERSAO_UNIDADE C "
+                                     "WHERE C.CODIGO_MATERIAL = ($1) AND C.CODIGO_UNIDADE_CONVERSAO = ($2))"),
+                      ne::data::ftFloat);
+});
+
+} // namespace
+} // namespace ne::server
+
+namespace ne::server {
+namespace {
+
+// The DIFAL of an item by its calculation form: 'D' (double base, the
+// destination's ICMS inside the base) or any other (a single base, the rate
+// difference on the goods value). A released base is the one typed.
+Decimal Argumento(const ne::data::ServerCall& call, int i)
+{
+    return Decimal::FromDouble(call.ArgFloat(i));
+}
+
+const PackageRegistrar kPkgItemEntradaDifal([](ne::data::ServerRegistry& registry) {
+    const Decimal cem = 100;
+    registry.AddFunction(
+        QStringLiteral("VORNA_MAT.PKG_ITEM_ENTRADA.CALCULA_BASE_DIF_ALIQUOTA"),
+        [cem](ne::data::ServerCall& call) -> QVariant {
+            if (call.ArgFloat(5) == 1)
+                return call.ArgFloat(6);
+            const Decimal valor = Argumento(call, 1), origem = Argumento(call, 3), interno = Argumento(call, 4);
+            if (call.ArgString(0) != u"D" || interno >= cem)
+                return valor.ToDouble();
+            return ((valor - valor * origem / cem) / ((cem - interno) / cem)).Round(2).ToDouble();
+        },
+        ne::data::ftFloat,
+        {{QStringLiteral("P_FORMA_CALCULO_DIFAL"), ne::data::ftString, ne::data::ptInput},
+         {QStringLiteral("P_VALOR_MERCADORIA"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_DIFERENCIAL_ALIQUOTA"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_ALIQUOTA_ESTADO_ORIGEM"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_ALIQUOTA_ICMS_INTERNO"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_LIBERA_BASE_DIF_ALIQUOTA"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_BASE_DIFERENCIAL_ALIQUOTA"), ne::data::ftFloat, ne::data::ptInput}});
+    registry.AddFunction(
+        QStringLiteral("VORNA_MAT.PKG_ITEM_ENTRADA.CALCULA_VALOR_DIF_ALIQUOTA"),
+        [cem](ne::data::ServerCall& call) -> QVariant {
+            const Decimal valor = Argumento(call, 1), base = Argumento(call, 2), diferencial = Argumento(call, 3),
+                          interno = Argumento(call, 4), origem = Argumento(call, 5);
+            if (call.ArgString(0) == u"D")
+                return (base * interno / cem - valor * origem / cem).Round(2).ToDouble();
+            return (base * diferencial / cem).Round(2).ToDouble();
+        },
+        ne::data::ftFloat,
+        {{QStringLiteral("P_FORMA_CALCULO_DIFAL"), ne::data::ftString, ne::data::ptInput},
+         {QStringLiteral("P_VALOR_MERCADORIA"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_BASE_DIFERENCIAL_ALIQUOTA"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_DIFERENCIAL_ALIQUOTA"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_ALIQUOTA_ICMS_INTERNO"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_ALIQUOTA_ESTADO_ORIGEM"), ne::data::ftFloat, ne::data::ptInput}});
+});
+
+} // namespace
+} // namespace ne::server
