@@ -1,0 +1,25 @@
+// System configuration the edit window of an incoming invoice reads: which
+// document fields it shows, whether invoices are charged to cost objects, and
+// the start dates of the new financial return rules and of the consumption-tax
+// reform.
+#include "server/schema_script.h"
+
+namespace ne::server {
+namespace {
+
+const SchemaRegistrar kInvoiceDetailVorna({
+    QStringLiteral("VORNA"),
+    70,
+    {
+        QStringLiteral("ALTER TABLE VORNA.CONFIG_VORNA ADD VISUALIZA_NUMERO_COMPLEMENTO NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA.CONFIG_VORNA ADD DOCUMENTO_NOTA_ENTRADA NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA.CONFIG_VORNA ADD UTILIZA_OBJETO_CUSTO_ENTRADA NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA.CONFIG_VORNA ADD INICIO_NOVA_DEV_FINANCEIRA DATE"),
+        QStringLiteral("ALTER TABLE VORNA.CONFIG_VORNA ADD INICIO_REFORMA_TRIBUTARIA DATE"),
+    },
+    {},
+    {},
+});
+
+} // namespace
+} // namespace ne::server
