@@ -48,10 +48,10 @@
 // holds until the values change. The routine commits nothing: it runs in the
 // caller's transaction, and a failure leaves the invoice's divergences as they
 // were.
+#include "server/server_values.h"
 #include "server/stand_in.h"
 
 #include "platform/data/database.h"
-#include "platform/util/decimal.h"
 #include "platform/util/format.h"
 
 #include <optional>
@@ -72,21 +72,6 @@ struct Divergencia {
     std::optional<Decimal> valorB;
 };
 
-// A number as the backends hand it over (double, or text for exact decimals).
-std::optional<Decimal> OptionalDec(const QVariant& value)
-{
-    if (value.isNull() || !value.isValid())
-        return std::nullopt;
-    if (value.typeId() == QMetaType::QString)
-        return Decimal::Parse(value.toString());
-    return Decimal::FromDouble(value.toDouble());
-}
-
-Decimal Dec(const QVariant& value)
-{
-    return OptionalDec(value).value_or(Decimal());
-}
-
 QString Reais(const Decimal& value)
 {
     return QStringLiteral("R$ ") + FormatFloat(u"#,##0.00", value, TFormatSettings::Brazilian());
@@ -102,16 +87,6 @@ Params NotaParams(double nota)
     Params params;
     params.CreateParam(ne::data::ftFloat, QStringLiteral("NOTA")).SetAsFloat(nota);
     return params;
-}
-
-std::vector<std::vector<QVariant>> Rows(Database& db, const QString& sql, const Params& params)
-{
-    std::vector<std::vector<QVariant>> rows;
-    auto cursor = db.OpenQuery(sql, params);
-    std::vector<QVariant> row;
-    while (cursor->Fetch(row))
-        rows.push_back(row);
-    return rows;
 }
 
 class Validacao {
@@ -139,13 +114,13 @@ public:
             params_);
         const bool temItens = itens[0].toLongLong() > 0;
 
-        SomaDosItens(temItens, Dec(nota[0]), Dec(itens[1]));
+        SomaDosItens(temItens, DecimalOf(nota[0]), DecimalOf(itens[1]));
         if (nota[3].toInt() == 1 && !temItens) {
             Registra({QStringLiteral("ESTOQUE_SEM_ITENS"), QStringLiteral("O"), {},
                       QStringLiteral("A categoria da nota movimenta estoque e a nota não possui itens."), {}, {}});
         }
         OrdemDeCompra(nota[4].toInt() == 1);
-        PesoDaRecepcao(nota[2], OptionalDec(nota[1]));
+        PesoDaRecepcao(nota[2], OptionalDecimal(nota[1]));
         IcmsDosItens();
         return std::move(encontradas_);
     }
@@ -193,7 +168,7 @@ private:
 
     void PrecoDosItens()
     {
-        const auto rows = Rows(
+        const auto rows = SelectRows(
             db_,
             QStringLiteral("SELECT I.SEQUENCIAL_ITEM_ENTRADA, I.CODIGO_MATERIAL, I.QUANTIDADE, I.VALOR_TOTAL, ")
                 + ItensDasOrdens(QStringLiteral("MAX(IC.VALOR_UNITARIO)"))
@@ -201,11 +176,11 @@ private:
                                  "ORDER BY I.SEQUENCIAL_ITEM_ENTRADA"),
             params_);
         for (const auto& row : rows) {
-            const std::optional<Decimal> precoOrdem = OptionalDec(row[4]);
-            const Decimal quantidade = Dec(row[2]);
+            const std::optional<Decimal> precoOrdem = OptionalDecimal(row[4]);
+            const Decimal quantidade = DecimalOf(row[2]);
             if (!precoOrdem || quantidade.Sign() <= 0)
                 continue;
-            const Decimal preco = (Dec(row[3]) / quantidade).Round(4);
+            const Decimal preco = (DecimalOf(row[3]) / quantidade).Round(4);
             if (preco <= precoOrdem->Round(4))
                 continue;
             Registra({QStringLiteral("PRECO_ORDEM_COMPRA"), QStringLiteral("O"), row[0],
@@ -219,7 +194,7 @@ private:
 
     void QuantidadePorMaterial()
     {
-        const auto rows = Rows(
+        const auto rows = SelectRows(
             db_,
             QStringLiteral("SELECT I.CODIGO_MATERIAL, MIN(I.SEQUENCIAL_ITEM_ENTRADA), SUM(I.QUANTIDADE), ")
                 + ItensDasOrdens(QStringLiteral("SUM(NVL(IC.QUANTIDADE, 0) - NVL(IC.QUANTIDADE_RECEBIDA, 0))"))
@@ -227,8 +202,8 @@ private:
                                  "GROUP BY I.CODIGO_MATERIAL ORDER BY I.CODIGO_MATERIAL"),
             params_);
         for (const auto& row : rows) {
-            const std::optional<Decimal> aberto = OptionalDec(row[3]);
-            const Decimal faturado = Dec(row[2]);
+            const std::optional<Decimal> aberto = OptionalDecimal(row[3]);
+            const Decimal faturado = DecimalOf(row[2]);
             if (!aberto || faturado.Round(4) <= aberto->Round(4))
                 continue;
             Registra({QStringLiteral("QUANTIDADE_ORDEM_COMPRA"), QStringLiteral("A"), row[1],
@@ -249,7 +224,7 @@ private:
         const std::vector<QVariant> row = db_.SelectRow(
             QStringLiteral("SELECT PESO_LIQUIDO FROM VORNA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = :RECEPCAO"),
             params);
-        const std::optional<Decimal> pesoRecepcao = row.empty() ? std::nullopt : OptionalDec(row.front());
+        const std::optional<Decimal> pesoRecepcao = row.empty() ? std::nullopt : OptionalDecimal(row.front());
         const Decimal nota = pesoNota.value_or(Decimal()).Round(3);
         if (!pesoRecepcao || pesoRecepcao->Round(3) == nota)
             return;
@@ -261,7 +236,7 @@ private:
 
     void IcmsDosItens()
     {
-        const auto rows = Rows(db_,
+        const auto rows = SelectRows(db_,
                                QStringLiteral("SELECT SEQUENCIAL_ITEM_ENTRADA, CODIGO_MATERIAL, BASE_CALCULO_ICMS, ICMS, "
                                               "VALOR_ICMS_NFE FROM VORNA_MAT.ITEM_ENTRADA "
                                               "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA "
@@ -269,11 +244,11 @@ private:
                                params_);
         const Decimal umCentavo = Decimal::Parse(u"0.01");
         for (const auto& row : rows) {
-            const Decimal base = Dec(row[2]);
-            const Decimal informado = Dec(row[4]).Round(2);
+            const Decimal base = DecimalOf(row[2]);
+            const Decimal informado = DecimalOf(row[4]).Round(2);
             if (base.IsZero() && informado.IsZero())
                 continue;
-            const Decimal calculado = (base * Dec(row[3]) / 100).Round(2);
+            const Decimal calculado = (base * DecimalOf(row[3]) / 100).Round(2);
             if ((calculado - informado).Abs() <= umCentavo)
                 continue;
             Registra({QStringLiteral("ICMS_ITEM"), QStringLiteral("O"), row[0],
@@ -314,11 +289,6 @@ bool JaTratada(const Divergencia& d, const std::vector<Mantida>& mantidas)
     return false;
 }
 
-QVariant Valor(const std::optional<Decimal>& value)
-{
-    return value ? QVariant(value->ToDouble()) : QVariant();
-}
-
 void ValidarNota(ServerCall& call)
 {
     Database& db = call.Db();
@@ -332,12 +302,12 @@ void ValidarNota(ServerCall& call)
                               "(SELECT O.ID_NOTA_ENTRADA_DIVERGENCIA FROM VORNA_MAT.NOTA_ENTRADA_OCORR_ITEM O)"),
                params);
     std::vector<Mantida> mantidas;
-    for (const auto& row : Rows(db,
+    for (const auto& row : SelectRows(db,
                                 QStringLiteral("SELECT CODIGO_DIVERGENCIA, SEQUENCIAL_ITEM_ENTRADA, VALOR_A, VALOR_B "
                                                "FROM VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA "
                                                "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
                                 params))
-        mantidas.push_back({row[0].toString(), row[1], OptionalDec(row[2]), OptionalDec(row[3])});
+        mantidas.push_back({row[0].toString(), row[1], OptionalDecimal(row[2]), OptionalDecimal(row[3])});
 
     for (const Divergencia& d : encontradas) {
         if (JaTratada(d, mantidas))
@@ -347,8 +317,8 @@ void ValidarNota(ServerCall& call)
         insert.CreateParam(ne::data::ftString, QStringLiteral("CODIGO")).SetAsString(d.codigo);
         insert.CreateParam(ne::data::ftString, QStringLiteral("TIPO")).SetAsString(d.tipo);
         insert.CreateParam(ne::data::ftString, QStringLiteral("DESCRICAO")).SetAsString(d.descricao);
-        insert.CreateParam(ne::data::ftFloat, QStringLiteral("VALOR_A")).SetValue(Valor(d.valorA));
-        insert.CreateParam(ne::data::ftFloat, QStringLiteral("VALOR_B")).SetValue(Valor(d.valorB));
+        insert.CreateParam(ne::data::ftFloat, QStringLiteral("VALOR_A")).SetValue(ParamValue(d.valorA));
+        insert.CreateParam(ne::data::ftFloat, QStringLiteral("VALOR_B")).SetValue(ParamValue(d.valorB));
         db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA (ID_NOTA_ENTRADA_DIVERGENCIA, "
                                   "SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_ITEM_ENTRADA, CODIGO_DIVERGENCIA, TIPO, "
                                   "SITUACAO, DESCRICAO, VALOR_A, VALOR_B, DATA, USUARIO) "

@@ -3,8 +3,10 @@
 // orders with their items and payment terms, the invoice's attachments,
 // freight links, tax lines, cost distribution, export invoices, cattle orders,
 // payables links, offsets, divergences and their workflow approvals, and the
-// tax remarks per operation. Added after the schema's own tables exist.
+// tax remarks per operation. Added after the schema's own tables exist. With
+// the two package functions the window's lists evaluate per row.
 #include "server/schema_script.h"
+#include "server/stand_in.h"
 
 namespace ne::server {
 namespace {
@@ -306,6 +308,43 @@ const SchemaRegistrar kInvoiceDetailVornaMat({
     },
     {},
     {},
+});
+
+// An order's payment terms from its instalments, "30/60/90 DIAS"; null for an
+// order without instalments. Up to twelve instalments are listed.
+QString ConcatenaFormaPagamento()
+{
+    QString dias;
+    for (int parcela = 1; parcela <= 12; ++parcela) {
+        dias += QStringLiteral("%1MAX(CASE WHEN P.PARCELA = %2 THEN %3TO_CHAR(P.DIAS) END)")
+                    .arg(parcela == 1 ? QString() : QStringLiteral(" || "))
+                    .arg(parcela)
+                    .arg(parcela == 1 ? QString() : QStringLiteral("'/' || "));
+    }
+    return QStringLiteral("(SELECT CASE WHEN COUNT(*) = 0 THEN NULL ELSE %1 || ' DIAS' END "
+                          "FROM VORNA_MAT.ORDEM_COMPRA_PARCELA P "
+                          "WHERE P.NUMERO_ORDEM_COMPRA = ($1) AND P.ANO_ORDEM_COMPRA = ($2))")
+        .arg(dias);
+}
+
+const PackageRegistrar kInvoiceDetailFunctions([](ne::data::ServerRegistry& registry) {
+    registry.AddMacro(QStringLiteral("VORNA_MAT.PKG_ORDEM_COMPRA.CONCATENA_FORMA_PAGAMENTO"), ConcatenaFormaPagamento(),
+                      ne::data::ftString);
+    // Which ledger accounts the invoice's cost lines may use: 1 when the
+    // invoice refers to other incoming invoices (their accounts), else 2 when
+    // its category moves stock and it has items (the stock-expense accounts
+    // of its materials' groups), else 0 (no restriction).
+    registry.AddMacro(
+        QStringLiteral("VORNA_MAT.PKG_NOTA_ENTRADA.VERIFICANOTAREFERENCIADA"),
+        QStringLiteral("(CASE WHEN EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D "
+                       "WHERE D.SEQUENCIAL_NOTA_ENTRADA = ($1) AND NVL(D.NOTA_ENTRADA_RELACIONADA, 0) > 0) THEN 1 "
+                       "WHEN EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA N "
+                       "JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA T "
+                       "ON T.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA "
+                       "WHERE N.SEQUENCIAL_NOTA_ENTRADA = ($1) AND NVL(T.ESTOQUE, 0) = 1 "
+                       "AND EXISTS (SELECT 1 FROM VORNA_MAT.ITEM_ENTRADA I "
+                       "WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)) THEN 2 ELSE 0 END)"),
+        ne::data::ftInteger);
 });
 
 } // namespace
