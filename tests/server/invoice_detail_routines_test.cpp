@@ -172,7 +172,7 @@ TEST_F(CostDistributionTable, TheSharesAddUpToTheInvoiceToTheCent)
     Aplica(81);
     EXPECT_EQ(Linhas(), (QStringList{"1/10 510.00 M", "1/20 510.00 M", "2/- 510.00 M"}));
 
-    db.ExecSQL("DELETE FROM VORNA_MAT.NOTA_ENTRADA_CUSTO");
+    db.ExecSQL("DELETE FROM VORNA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     db.ExecSQL("UPDATE VORNA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 100 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     Aplica(81);
     EXPECT_EQ(Linhas(), (QStringList{"1/10 33.33 M", "1/20 33.33 M", "2/- 33.34 M"}));
@@ -198,7 +198,7 @@ TEST_F(CostDistributionTable, ABadTableOrInvoiceWritesNothing)
     } catch (const ne::data::DatabaseError& error) {
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("Nota de entrada 424242 não cadastrada")));
     }
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA_CUSTO").toInt(), 0);
+    EXPECT_TRUE(Linhas().isEmpty());
 }
 
 TEST_F(CostDistributionTable, TheCallersRollBackTakesTheLinesWithIt)

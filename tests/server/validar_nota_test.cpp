@@ -245,7 +245,9 @@ TEST_F(ValidarNota, DivergencesTheConsoleTurnedIntoOccurrencesAreLeftAlone)
                             .front();
     Validar();
     EXPECT_EQ(Contagem("1 = 1"), 1);
-    EXPECT_EQ(db.SelectRow("SELECT ID_NOTA_ENTRADA_DIVERGENCIA FROM VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA", {})
+    EXPECT_EQ(db.SelectRow("SELECT ID_NOTA_ENTRADA_DIVERGENCIA FROM VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA "
+                           "WHERE SEQUENCIAL_NOTA_ENTRADA = 8701",
+                           {})
                   .front()
                   .toLongLong(),
               id.toLongLong());
@@ -301,6 +303,32 @@ TEST_F(ValidarNota, AnUnknownInvoiceIsRefused)
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("Nota de entrada 424242 não cadastrada")))
             << error.what();
     }
+}
+
+// The demo data agree with the rules: the full purchase closes, the
+// divergent workbench invoice stays divergent for the reason it shows.
+TEST(ValidarNotaDemo, DemoInvoicesKeepTheStateTheyShow)
+{
+    ne::test::StandInDb standIn;
+    ne::data::Database& db = standIn.Db();
+    const auto divergencias = [&db](int nota) {
+        Params params;
+        params.CreateParam(ne::data::ftFloat, QStringLiteral("SEQUENCIAL_NOTA")).SetAsFloat(nota);
+        db.ExecSQL(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA); END;"), params);
+        QStringList codigos;
+        auto cursor = db.OpenQuery(QStringLiteral("SELECT CODIGO_DIVERGENCIA || ' ' || TIPO FROM "
+                                                  "VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA "
+                                                  "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA AND SITUACAO <> 'R' "
+                                                  "ORDER BY CODIGO_DIVERGENCIA"),
+                                   params);
+        std::vector<QVariant> row;
+        while (cursor->Fetch(row))
+            codigos << row[0].toString();
+        return codigos;
+    };
+    EXPECT_EQ(divergencias(21), QStringList{});
+    EXPECT_EQ(divergencias(3), QStringList{"ESTOQUE_SEM_ITENS O"});
+    EXPECT_EQ(divergencias(22), QStringList{}) << "a freight CT-e moves no stock";
 }
 
 } // namespace

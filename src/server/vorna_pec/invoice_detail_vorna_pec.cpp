@@ -17,7 +17,11 @@ const SchemaRegistrar kInvoiceDetailVornaPec({
         QStringLiteral("ALTER TABLE VORNA_PEC.PROPRIEDADE_RURAL ADD ENDERECO VARCHAR2(100)"),
     },
     {},
-    {},
+    {
+        QStringLiteral("INSERT INTO VORNA_PEC.PARAMETROS (CODIGO_EMPRESA, ENVIA_GTA_XML) VALUES (1, 0)"),
+        QStringLiteral("INSERT INTO VORNA_PEC.PARAMETROS (CODIGO_EMPRESA, ENVIA_GTA_XML) VALUES (2, 1)"),
+        QStringLiteral("UPDATE VORNA_PEC.PROPRIEDADE_RURAL SET ENDERECO = 'Estrada Geral da Boa Vista, km 12' WHERE ID_PROPRIEDADE_RURAL = 1"),
+    },
 });
 
 } // namespace
