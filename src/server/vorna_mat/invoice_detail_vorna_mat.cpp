@@ -524,8 +524,9 @@ const SchemaRegistrar kInvoiceDetailVornaMat({
     },
 });
 
-// An order's payment terms from its instalments, "30/60/90 DIAS"; null for an
-// order without instalments. Up to twelve instalments are listed.
+// CONCATENA_FORMA_PAGAMENTO(order number, order year): the order's payment
+// terms from its instalments, "30/60/90 DIAS"; null for an order without
+// instalments. Up to twelve instalments are listed.
 QString ConcatenaFormaPagamento()
 {
     QString dias;
