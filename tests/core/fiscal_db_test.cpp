@@ -243,9 +243,10 @@ TEST_F(FiscalDb, SinglePhaseTaxationOfFuels)
 TEST_F(FiscalDb, NatureOperationReformAndRegion)
 {
     using ne::core::RetornaOperacaoSTDief;
-    EXPECT_EQ(RetornaOperacaoSTDief(QStringLiteral("'E'"), QStringLiteral("1102"), 10).toInt(), 11);
-    EXPECT_EQ(RetornaOperacaoSTDief(QStringLiteral("'E', 'S'"), QStringLiteral("1102"), 0).toInt(), 12);
-    EXPECT_TRUE(RetornaOperacaoSTDief(QStringLiteral("'S'"), QStringLiteral("1102"), 0).isNull());
+    // 1102 is an operation within the state ('DE').
+    EXPECT_EQ(RetornaOperacaoSTDief(QStringLiteral("'DE'"), QStringLiteral("1102"), 10).toInt(), 11);
+    EXPECT_EQ(RetornaOperacaoSTDief(QStringLiteral("'DE','FE'"), QStringLiteral("1102"), 0).toInt(), 12);
+    EXPECT_TRUE(RetornaOperacaoSTDief(QStringLiteral("'FE'"), QStringLiteral("1102"), 0).isNull());
     EXPECT_THROW(RetornaOperacaoSTDief(QStringLiteral("'E') or (1=1"), QStringLiteral("1102"), 0),
                  ne::data::DataError);
 

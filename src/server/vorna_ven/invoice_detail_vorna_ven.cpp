@@ -1,0 +1,85 @@
+// Sales tables the edit window of an incoming invoice reads: the series and
+// species the company numbers its own entry documents with, the entity
+// register as the partner lookups see it, rural properties with their address,
+// the weights of product receptions, return bulletins of an invoice with the
+// sales orders they come from, and the export invoices expenses are charged
+// to.
+#include "server/schema_script.h"
+
+namespace ne::server {
+namespace {
+
+const SchemaRegistrar kInvoiceDetailVornaVen({
+    QStringLiteral("VORNA_VEN"),
+    70,
+    {
+        QStringLiteral("ALTER TABLE VORNA_VEN.PARAMETROS ADD VERSAO_XML_NFE VARCHAR2(5)"),
+        QStringLiteral("ALTER TABLE VORNA_VEN.PARAMETROS ADD SERIE_MATERIA_PRIMA VARCHAR2(3)"),
+        QStringLiteral("ALTER TABLE VORNA_VEN.PARAMETROS ADD ESPECIE_MATERIA_PRIMA VARCHAR2(5)"),
+        QStringLiteral("ALTER TABLE VORNA_VEN.PARAMETROS ADD SERIE_DEVOLUCAO_SAIDA VARCHAR2(3)"),
+        QStringLiteral("ALTER TABLE VORNA_VEN.PARAMETROS ADD ESPECIE_DEVOLUCAO_SAIDA VARCHAR2(5)"),
+        QStringLiteral("ALTER TABLE VORNA_VEN.PARAMETROS ADD SERIE_NFE_ENT_PRODUTOR_RURAL VARCHAR2(3)"),
+        QStringLiteral("ALTER TABLE VORNA_VEN.PARAMETROS ADD ESPECIE_NFE_ENT_PRODUTOR_RURAL VARCHAR2(5)"),
+        QStringLiteral("ALTER TABLE VORNA_VEN.ENTIDADE ADD NOME_FANTASIA VARCHAR2(100)"),
+        QStringLiteral(R"(CREATE VIEW VORNA_VEN.V_ENTIDADE AS
+            SELECT E.ID_ENTIDADE, E.CODIGO_ENTIDADE, E.NOME, E.NOME_FANTASIA FANTASIA, E.CPF_CNPJ,
+                   E.TIPO_ENTIDADE, E.ATIVA
+              FROM VORNA_VEN.ENTIDADE E)"),
+        QStringLiteral("DROP VIEW VORNA_VEN.V_PROPRIEDADE_RURAL"),
+        QStringLiteral(R"(CREATE VIEW VORNA_VEN.V_PROPRIEDADE_RURAL AS
+            SELECT P.ID_PROPRIEDADE_RURAL, P.DESCRICAO, P.CEP, P.ID_ENTIDADE, P.INSCRICAO_PRODUTOR,
+                   P.ENDERECO, P.BAIRRO, P.CNPJ_PROPRIEDADE
+              FROM VORNA_PEC.PROPRIEDADE_RURAL P)"),
+        // The weights the scale recorded when the goods came in.
+        QStringLiteral("ALTER TABLE VORNA_VEN.RECEPCAO_PRODUTO ADD PESO_BRUTO NUMBER(15,3)"),
+        QStringLiteral("ALTER TABLE VORNA_VEN.RECEPCAO_PRODUTO ADD PESO_LIQUIDO NUMBER(15,3)"),
+        QStringLiteral("ALTER TABLE VORNA_VEN.BOLETIM_OCORRENCIA_DEV ADD SEQUENCIAL_NOTA_ENTRADA NUMBER(10)"),
+        QStringLiteral(R"(CREATE TABLE VORNA_VEN.PEDIDO (
+            SEQUENCIAL_PEDIDO NUMBER(10) NOT NULL,
+            CODIGO_EMPRESA NUMBER(4),
+            CODIGO_CLIENTE NUMBER(8),
+            DATA_PEDIDO DATE,
+            ID_ESPECIE_COBRANCA NUMBER(10),
+            PRIMARY KEY (SEQUENCIAL_PEDIDO)))"),
+        QStringLiteral(R"(CREATE TABLE VORNA_VEN.ORDEM_VENDA (
+            ID_ORDEM_VENDA NUMBER(10) NOT NULL,
+            CODIGO_EMPRESA NUMBER(4),
+            DESCRICAO VARCHAR2(200),
+            PRIMARY KEY (ID_ORDEM_VENDA)))"),
+        QStringLiteral(R"(CREATE TABLE VORNA_VEN.INVOICE (
+            ID_INVOICE NUMBER(10) NOT NULL,
+            NUMERO_INVOICE VARCHAR2(30),
+            ID_ORDEM_VENDA NUMBER(10),
+            PRIMARY KEY (ID_INVOICE)))"),
+    },
+    {},
+    {
+        QStringLiteral(R"(UPDATE VORNA_VEN.PARAMETROS SET VERSAO_XML_NFE = '4.00', SERIE_MATERIA_PRIMA = '1',
+            ESPECIE_MATERIA_PRIMA = 'NFE', SERIE_DEVOLUCAO_SAIDA = '2', ESPECIE_DEVOLUCAO_SAIDA = 'NFE',
+            SERIE_NFE_ENT_PRODUTOR_RURAL = '3', ESPECIE_NFE_ENT_PRODUTOR_RURAL = 'NFE')"),
+        QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET NOME_FANTASIA = 'Campo Verde' WHERE ID_ENTIDADE IN (101, 104)"),
+        QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET NOME_FANTASIA = 'Embalagens Sul' WHERE ID_ENTIDADE = 102"),
+        QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET CPF_CNPJ = '23456789000106' WHERE ID_ENTIDADE = 102"),
+        // The service register of Embalagens Sul shares its CNPJ; the
+        // requester of purchases and a former employee whose entity is off.
+        QStringLiteral(R"(INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, NOME_FANTASIA, TIPO_ENTIDADE,
+            ATIVA, SIMPLES_NACIONAL, CPF_CNPJ) VALUES (111, 111, 'Embalagens Sul Ltda (serviços)', 'Embalagens Sul',
+            'J', 1, 1, '23456789000106'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA,
+            SIMPLES_NACIONAL, CPF_CNPJ) VALUES (411, 411, 'Maria Aparecida Souza', 'F', 1, 0, '987.654.321-00'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA,
+            SIMPLES_NACIONAL, CPF_CNPJ) VALUES (412, 412, 'José Carlos Ramos', 'F', 0, 0, '111.222.333-96'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_DOCUMENTO,
+            NUMERO_NOTA_ENTRADA, SERIE, ID_ENTIDADE, DATA_RECEPCAO, PESO_BRUTO, PESO_LIQUIDO)
+            VALUES (2, 1, 'N', 46120, '1', 102, TRUNC(SYSDATE) - 70, 820, 800))"),
+        QStringLiteral(R"(INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, DATA_PEDIDO,
+            ID_ESPECIE_COBRANCA) VALUES (9101, 1, 501, TRUNC(SYSDATE) - 75, 2))"),
+        QStringLiteral(R"(INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO,
+            OPERACAO, SITUACAO, SEQUENCIAL_NOTA_ENTRADA) VALUES (2, 9101, 'P', 'A', 23))"),
+        QStringLiteral("INSERT INTO VORNA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO) VALUES (1, 1, 'EXPORTAÇÃO CORTES BOVINOS - HONG KONG')"),
+        QStringLiteral("INSERT INTO VORNA_VEN.INVOICE (ID_INVOICE, NUMERO_INVOICE, ID_ORDEM_VENDA) VALUES (1, 'SA-2026/031', 1)"),
+    },
+});
+
+} // namespace
+} // namespace ne::server
