@@ -30,7 +30,6 @@ const SchemaRegistrar kInvoiceDetailVornaMat({
     {
         // Category flags: each switches tabs, groups, defaults or checks of
         // the invoice window and of the server validation.
-        QStringLiteral("ALTER TABLE VORNA_MAT.CATEGORIA_NOTA_ENTRADA ADD NOTA_TRANSFERENCIA_ICMS NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_MAT.CATEGORIA_NOTA_ENTRADA ADD NFE_ESTORNO NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_MAT.CATEGORIA_NOTA_ENTRADA ADD NFE_PRODUTOR_RURAL NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_MAT.CATEGORIA_NOTA_ENTRADA ADD EFD_REGISTROC100 NUMBER(1)"),
@@ -61,10 +60,6 @@ const SchemaRegistrar kInvoiceDetailVornaMat({
 
         // The freight letter the invoice pays (carrier's trip advance).
         QStringLiteral("ALTER TABLE VORNA_MAT.NOTA_ENTRADA ADD SEQUENCIAL_CARTA_FRETE NUMBER(10)"),
-        // The item's ICMS as the document shows it: base and value (ICMS is
-        // the rate).
-        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD BASE_CALCULO_ICMS NUMBER(15,4)"),
-        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VALOR_ICMS_NFE NUMBER(15,4)"),
 
         // How divergences are written off (0 by hand, 1 through the approval
         // workflow) and whether the SEFAZ key check is offered.
@@ -75,10 +70,6 @@ const SchemaRegistrar kInvoiceDetailVornaMat({
             RESSARCIMENTO_AUTOMATICO VARCHAR2(1),
             PRIMARY KEY (CODIGO_EMPRESA)))"),
 
-        // OPERACAO: 'E' entry, 'S' exit. TIPO_NATUREZA: 'DE' within the
-        // state, 'FE' from outside it, 'EI' export or import.
-        QStringLiteral("ALTER TABLE VORNA_MAT.NATUREZA_OPERACAO ADD NOME VARCHAR2(100)"),
-        QStringLiteral("ALTER TABLE VORNA_MAT.NATUREZA_OPERACAO ADD OPERACAO VARCHAR2(1)"),
         QStringLiteral(R"(CREATE TABLE VORNA_MAT.OBSERVACAO_IMPOSTO (
             ID_OBSERVACAO_IMPOSTO NUMBER(10) NOT NULL,
             SEQUENCIAL_NATUREZA_OPERACAO NUMBER(5) NOT NULL,
