@@ -1,0 +1,66 @@
+#pragma once
+// The actions of the XML inbox on the documents addressed to a company: the
+// manual import of processed files, the forced download of one document from
+// the national distribution service, and the recipient manifestation. Each
+// writes its progress and refusals into the tab's result log, one coloured
+// line per step (red refusal or failure, black progress, blue notice or
+// request sent, green success), and keeps the database as it was whenever a
+// document's step fails.
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace ne::entry_invoice {
+
+enum class CorResultado { Preto, Vermelho, Azul, Verde };
+QColor CorDoResultado(CorResultado cor);
+
+using EscritaResultado = std::function<void(const QString& texto, CorResultado cor)>;
+
+// The events the manifestation dialog offers, in its order.
+enum class EventoManifestacao {
+    Ciencia = 0,
+    Confirmacao = 1,
+    Desconhecimento = 2,
+    OperacaoNaoRealizada = 3,
+    Desacordo = 4,
+    CancelamentoDesacordo = 5,
+};
+QString DescricaoEvento(EventoManifestacao evento);
+
+// The limit of documents one manifestation sends.
+inline constexpr int kMaximoChavesManifestacao = 50;
+
+class CaixaEntrada {
+public:
+    // `cnpjEmpresa`: the CNPJ of the company chosen in the workbench.
+    CaixaEntrada(double codigoEmpresa, QString cnpjEmpresa, EscritaResultado escreve);
+
+    // Stores each processed file with origin 'M', one transaction per file;
+    // refuses a file already used by an invoice, addressed to another company,
+    // already downloaded or not readable. Answers how many were stored.
+    int ImportaArquivos(const QStringList& arquivos);
+
+    enum class Download { Armazenado, SoResumo, NadaArmazenado };
+    // The complete XML of the inbox row: by key for an NF-e, by the row's NSU
+    // for a CT-e. Throws for an NF-e that SEFAZ could not be asked about.
+    Download ForcaDownload(double idRetorno, const QString& chave, const QString& especie, const QString& nsu);
+
+    // Sends `evento` for every key (up to 50) and records each accepted one.
+    // Answers how many were recorded.
+    int Manifesta(const QStringList& chaves, const QString& especie, EventoManifestacao evento,
+                  const QString& justificativa);
+
+private:
+    void Escreve(const QString& texto, CorResultado cor) const { escreve_(texto, cor); }
+    bool ImportaArquivo(const QString& arquivo);
+    double EmpresaMatriz() const;
+
+    double codigoEmpresa_;
+    QString cnpjEmpresa_;
+    EscritaResultado escreve_;
+};
+
+} // namespace ne::entry_invoice
