@@ -86,6 +86,46 @@ QColor CorDoResultado(CorResultado cor)
     return Qt::black;
 }
 
+const std::vector<LegendaCaixaEntrada>& Legenda()
+{
+    static const std::vector<LegendaCaixaEntrada> kLegenda{
+        {"Pendente", Qt::red},
+        {"Manifestado", QColor(255, 0, 255)},
+        {"Manifestado e Confirmado", QColor(0, 128, 0)},
+        {"Manifestado - Desconhecimento ou Operação não realizada", Qt::black},
+        {"XML Baixado Automático", Qt::blue},
+        {"XML Baixado Manual", QColor(162, 48, 222)},
+    };
+    return kLegenda;
+}
+
+QColor CorDoDocumento(const EstadoDocumentoRecebido& e)
+{
+    if (e.situacao.toUpper() != u"AUTORIZADA")
+        return Qt::gray;
+    const auto& legenda = Legenda();
+    const bool automatico = e.origem == u"A";
+    const bool manifestado = e.manifestacao == u"Sim" || e.manifestacao == u"Sim/Confirmado";
+    const bool ciente = e.ciencia == u"S";
+    const QString& ev = e.ultimoEvento;
+    if (e.manifestacao == u"Não" && e.xml == u"Não" && !ciente && automatico)
+        return legenda[0].cor;
+    if (e.manifestacao == u"Sim" && e.xml == u"Não" && (ev == u"2" || ev == u"CC") && ciente && automatico)
+        return legenda[1].cor;
+    if (e.manifestacao == u"Sim/Confirmado" && e.xml == u"Não" && (ev == u"1" || ev == u"CO") && ciente && automatico)
+        return legenda[2].cor;
+    if (e.manifestacao == u"Sim" && e.xml == u"Não" && QStringList{"3", "4", "DO", "OR"}.contains(ev) && ciente &&
+        automatico)
+        return legenda[3].cor;
+    if (manifestado && e.xml == u"Sim" && ciente && automatico)
+        return legenda[4].cor;
+    if (e.origem == u"M")
+        return legenda[5].cor;
+    if (manifestado && !ciente && automatico)
+        return legenda[0].cor;
+    return Qt::black;
+}
+
 QString DescricaoEvento(EventoManifestacao evento)
 {
     switch (evento) {
@@ -368,11 +408,18 @@ int CaixaEntrada::Manifesta(const QStringList& linhas, const QString& especie, E
         if (registrado) {
             data::Params params = Parametros({{"CHAVE", chave}, {"EVENTO", codigo}});
             params.CreateParam(data::ftMemo, QStringLiteral("RETORNO")).SetAsMemo(QString::fromUtf8(resposta));
-            Banco().ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, "
-                                           "CHAVE_ACESSO, DATA, EVENTO, JUSTIFICATIVA, USUARIO, WEBSERVICE_RETORNO) "
-                                           "VALUES (VORNA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :CHAVE, SYSDATE, "
-                                           ":EVENTO, NULL, USER, :RETORNO)"),
-                            params);
+            // The event and what the inbox shows of it go in together.
+            EmTransacao([&](data::Database& db) {
+                db.ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, "
+                                          "CHAVE_ACESSO, DATA, EVENTO, JUSTIFICATIVA, USUARIO, WEBSERVICE_RETORNO) "
+                                          "VALUES (VORNA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :CHAVE, SYSDATE, "
+                                          ":EVENTO, NULL, USER, :RETORNO)"),
+                           params);
+                if (nfe)
+                    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA "
+                                              "= 'S' WHERE CHAVE = :CHAVE"),
+                               params);
+            });
             ++registrados;
         }
         Escreve(QStringLiteral("Manifesto da Chave ") + chave + QStringLiteral(" - ") + descricao + u'!',

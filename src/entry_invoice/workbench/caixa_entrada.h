@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace ne::entry_invoice {
 
@@ -29,6 +30,25 @@ enum class EventoManifestacao {
     CancelamentoDesacordo = 5,
 };
 QString DescricaoEvento(EventoManifestacao evento);
+
+// What a row of the inbox shows of its document, for its colour.
+struct EstadoDocumentoRecebido {
+    QString situacao;      // "AUTORIZADA", "CANCELADA" ...
+    QString manifestacao;  // "Não", "Sim", "Sim/Confirmado"
+    QString xml;           // "Sim" when the complete XML is stored
+    QString ultimoEvento;  // code of the last manifestation ('1', '2', ... 'X')
+    QString ciencia;       // 'S' once the recipient manifested
+    QString origem;        // 'A' downloaded, 'M' imported by hand
+};
+
+// The legend of the inbox, in its order, and the colour of each entry.
+struct LegendaCaixaEntrada {
+    const char* nome;
+    QColor cor;
+};
+const std::vector<LegendaCaixaEntrada>& Legenda();
+// The colour of a row; a document that is not authorised is grey.
+QColor CorDoDocumento(const EstadoDocumentoRecebido& estado);
 
 // The limit of documents one manifestation sends.
 inline constexpr int kMaximoChavesManifestacao = 50;
