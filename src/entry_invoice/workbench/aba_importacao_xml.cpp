@@ -2,10 +2,12 @@
 // view, row colours and result log. The actions themselves are CaixaEntrada's.
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
+#include "entry_invoice/workbench/nota_entrada_exportar_xml.h"
 #include "entry_invoice/workbench/notas_destinadas_mde.h"
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
+#include "core/u_vorna_desktop.h"
 #include "edoc/componentes_fiscais.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
@@ -41,8 +43,10 @@ void TF_Nota_Entrada_Novo::MontaAcoesImportacaoXML(ui::Panel* lateral, ui::Panel
     btnForcarDownloadXML->OnClick = [this] { btnForcarDownloadXMLClick(); };
     btnArquivoRTM = BotaoLateral(lateral, "btnArquivoRTM", QStringLiteral("Download DaNFe/DaCTe"),
                                  QStringLiteral("Download DaNFe/DaCTe"), 3);
+    btnArquivoRTM->OnClick = [this] { btnArquivoRTMClick(); };
     btnExportarXML = BotaoLateral(lateral, "btnExportarXML", QStringLiteral("Exportar XML em pasta local"),
                                   QStringLiteral("Exportar XML em pasta local"), 4);
+    btnExportarXML->OnClick = [this] { btnExportarXMLClick(); };
     btnIgnorarImportacao = BotaoLateral(lateral, "btnIgnorarImportacao", QStringLiteral("Ignorar importação"),
                                         QStringLiteral("Marcar documento como \"Importação de XML ignorada\""), 5);
     btnIgnorarImportacao->OnClick = [this] { MarcaIgnorado(true); };
@@ -261,6 +265,43 @@ void TF_Nota_Entrada_Novo::btnForcarDownloadXMLClick()
         btnLocalizaClick();
     }
     q.Locate(QStringLiteral("CHAVE"), chave);
+}
+
+void TF_Nota_Entrada_Novo::btnArquivoRTMClick()
+{
+    const int autorizadas = QtdeSelecionadasAutorizadas();
+    if (autorizadas == 0) {
+        EscreveResultado(QStringLiteral("Nenhuma nota foi selecionada para gerar a entrada!"), CorResultado::Vermelho);
+        return;
+    }
+    const std::optional<QString> pasta = ui::SelectFolder(QStringLiteral("Selecione a pasta"));
+    if (!pasta)
+        return;
+    QStringList chaves;
+    for (const Marcado& m : Marcados())
+        chaves << m.chave;
+    QString arquivo;
+    {
+        ui::WaitCursor espera;
+        arquivo = CaixaDaEmpresa().ExportaDanfeDacte(chaves, autorizadas, *pasta);
+    }
+    if (autorizadas > 1)
+        ui::MessageDlg(QStringLiteral("Danfe/Dactes(s) exportado(s) com sucesso!"), ui::mtInformation, ui::mbOK);
+    else if (!arquivo.isEmpty())
+        core::AbreArquivo(arquivo);
+}
+
+void TF_Nota_Entrada_Novo::btnExportarXMLClick()
+{
+    if (EmpresaSelecionada() == 0) {
+        ui::MessageDlgCaption(QStringLiteral("Informação"),
+                              QStringLiteral("É necessário configurar o Caminho Base na aba \"Importação XML\" dos "
+                                             "Parâmetros Fiscais."),
+                              ui::mtInformation, ui::mbOK);
+        return;
+    }
+    TF_Nota_Entrada_ExportarXml dialogo(this, EmpresaSelecionada(), core::DataHoraServidor().date());
+    dialogo.ShowModal();
 }
 
 void TF_Nota_Entrada_Novo::MarcaIgnorado(bool ignorar)

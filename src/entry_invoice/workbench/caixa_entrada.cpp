@@ -4,14 +4,24 @@
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
+#include "core/u_vorna_desktop.h"
 #include "edoc/componentes_fiscais.h"
+#include "edoc/danfe.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 #include "platform/net/net_error.h"
 #include "platform/net/sefaz_answers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <zip.h>
+
+#include <memory>
+#include <stdexcept>
 
 namespace ne::entry_invoice {
 namespace {
@@ -426,6 +436,122 @@ int CaixaEntrada::Manifesta(const QStringList& linhas, const QString& especie, E
                 registrado ? CorResultado::Verde : CorResultado::Vermelho);
     }
     return registrados;
+}
+
+namespace {
+
+const QRegularExpression& ChaveDeAcesso()
+{
+    static const QRegularExpression chave(QStringLiteral("^\\d{44}$"));
+    return chave;
+}
+
+struct ZipClose {
+    void operator()(zip_t* arquivo) const { zip_close(arquivo); }
+};
+
+} // namespace
+
+QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizadas, const QString& pasta)
+{
+    if (autorizadas == 0) {
+        Escreve(QStringLiteral("Nenhuma nota foi selecionada para gerar a entrada!"), CorResultado::Vermelho);
+        return {};
+    }
+    const bool compacta = autorizadas > 1;
+    const QString temporaria = edoc::RetornaPastaTemporaria();
+    std::unique_ptr<zip_t, ZipClose> zip;
+    QString caminhoZip;
+    if (compacta) {
+        caminhoZip = QDir(pasta).filePath(QStringLiteral("ArquivosCompactados - .zip"));
+        int erro = 0;
+        zip.reset(zip_open(QFile::encodeName(caminhoZip).constData(), ZIP_CREATE | ZIP_TRUNCATE, &erro));
+        if (!zip)
+            throw std::runtime_error(QStringLiteral("Não foi possível criar o arquivo %1.").arg(caminhoZip).toStdString());
+    }
+    QStringList gerados;
+    QString juntado;
+    for (const QString& chave : chaves) {
+        // Keys come from the list; only access keys make file names.
+        if (!ChaveDeAcesso().match(chave).hasMatch())
+            continue;
+        const std::vector<QVariant> linha = Banco().SelectRow(
+            QStringLiteral("SELECT ARQUIVO_XML, TIPO_CONSULTA FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"),
+            Parametros({{"CHAVE", chave}}));
+        if (linha.empty())
+            continue;
+        const QString tipo = linha[1].toString().toUpper();
+        const QString arquivo = QDir(compacta ? temporaria : pasta).filePath(chave + u'-' + tipo + QStringLiteral(".pdf"));
+        try {
+            const QByteArray xml = linha[0].toString().toUtf8();
+            if (tipo == u"CTE")
+                edoc::ExportarDacte(xml, arquivo);
+            else
+                edoc::ExportarDanfe(xml, arquivo);
+            if (compacta) {
+                zip_source_t* fonte = zip_source_file(zip.get(), QFile::encodeName(arquivo).constData(), 0, -1);
+                const zip_int64_t indice =
+                    fonte ? zip_file_add(zip.get(), QFileInfo(arquivo).fileName().toUtf8().constData(), fonte,
+                                         ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
+                          : -1;
+                if (indice < 0) {
+                    zip_source_free(fonte);
+                    throw std::runtime_error(zip_strerror(zip.get()));
+                }
+                zip_set_file_compression(zip.get(), zip_uint64_t(indice), ZIP_CM_DEFLATE, 0);
+            } else {
+                gerados << arquivo;
+                QString caminho;
+                juntado = core::JuntaArquivosPDF(
+                    gerados, QStringLiteral("Danfe") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss")) +
+                                 QStringLiteral(".pdf"),
+                    caminho);
+            }
+        } catch (const std::exception& e) {
+            throw std::runtime_error(QStringLiteral(" Falha ao obter a DANFE/DACTE da NFe/CTe!\r%1")
+                                         .arg(QString::fromUtf8(e.what()))
+                                         .toStdString());
+        }
+    }
+    if (compacta) {
+        zip_t* aberto = zip.release();
+        if (zip_close(aberto) < 0) {
+            const QString motivo = QString::fromUtf8(zip_strerror(aberto));
+            zip_discard(aberto);
+            throw std::runtime_error(QStringLiteral(" Falha ao obter a DANFE/DACTE da NFe/CTe!\r%1").arg(motivo).toStdString());
+        }
+        return caminhoZip;
+    }
+    return juntado;
+}
+
+ResultadoExportacaoXml ExportaXmls(const std::vector<XmlParaExportar>& documentos, const QString& base)
+{
+    ResultadoExportacaoXml resultado;
+    for (const XmlParaExportar& d : documentos) {
+        // Folder and file names are made of digits only: a CNPJ as stored
+        // ("11.222.333/0001-81") would otherwise open folders of its own.
+        const QString cnpj = SoDigitos(d.cnpjEmpresa);
+        if (!ChaveDeAcesso().match(d.chave).hasMatch() || cnpj.isEmpty() || !d.dataEntrada.isValid()) {
+            ++resultado.recusados;
+            continue;
+        }
+        const QString pasta = QDir(base).filePath(cnpj + u'/' + d.dataEntrada.toString(QStringLiteral("yyyy-MM")));
+        if (!QDir().mkpath(pasta))
+            throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta %1.").arg(pasta).toStdString());
+        const QString arquivo = QDir(pasta).filePath(QStringLiteral("NF") + d.chave + QStringLiteral(".xml"));
+        if (QFileInfo::exists(arquivo)) {
+            ++resultado.existentes;
+            continue;
+        }
+        QSaveFile saida(arquivo);
+        const QByteArray conteudo = d.xml.toUtf8();
+        if (!saida.open(QIODevice::WriteOnly) || saida.write(conteudo) != conteudo.size() || !saida.commit())
+            throw std::runtime_error(
+                QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, saida.errorString()).toStdString());
+        ++resultado.gravados;
+    }
+    return resultado;
 }
 
 } // namespace ne::entry_invoice

@@ -7,6 +7,7 @@
 // request sent, green success), and keeps the database as it was whenever a
 // document's step fails.
 #include <QColor>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -73,6 +74,15 @@ public:
     int Manifesta(const QStringList& chaves, const QString& especie, EventoManifestacao evento,
                   const QString& justificativa);
 
+    // The DANFE or DACTE of each key's stored XML, as PDF. With one authorised
+    // document among the ticks (`autorizadas` 1) each PDF goes to `pasta` and
+    // the PDFs so far are joined into one in the temporary folder, whose path
+    // is answered; with more, the PDFs go to the temporary folder and into the
+    // archive "ArquivosCompactados - .zip" of `pasta`, whose path is answered.
+    // A key without stored XML is skipped. A document that cannot be printed
+    // stops the export with " Falha ao obter a DANFE/DACTE da NFe/CTe!".
+    QString ExportaDanfeDacte(const QStringList& chaves, int autorizadas, const QString& pasta);
+
 private:
     void Escreve(const QString& texto, CorResultado cor) const { escreve_(texto, cor); }
     bool ImportaArquivo(const QString& arquivo);
@@ -82,5 +92,25 @@ private:
     QString cnpjEmpresa_;
     EscritaResultado escreve_;
 };
+
+// One stored document of an incoming invoice for the XML export.
+struct XmlParaExportar {
+    QString cnpjEmpresa;
+    QDate dataEntrada;
+    QString chave;
+    QString xml;
+};
+
+struct ResultadoExportacaoXml {
+    int gravados = 0;
+    int existentes = 0;  // files already there, left as they were
+    int recusados = 0;   // keys that are no access key
+};
+
+// Writes each document as <base>/<CNPJ digits>/<yyyy-MM of entry>/NF<key>.xml,
+// byte for byte as stored, creating the folders; an existing file is not
+// touched. Throws with the file system's message when a folder or file
+// cannot be written (files written before stay).
+ResultadoExportacaoXml ExportaXmls(const std::vector<XmlParaExportar>& documentos, const QString& base);
 
 } // namespace ne::entry_invoice

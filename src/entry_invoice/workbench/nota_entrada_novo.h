@@ -180,6 +180,8 @@ public:
     void btnImportarManualClick();
     void btnForcarDownloadXMLClick();
     void MarcaIgnorado(bool ignorar);
+    void btnArquivoRTMClick();
+    void btnExportarXMLClick();
     void cbExibiDocumentosImportacaoXmllgnoradaClick();
 
 protected:

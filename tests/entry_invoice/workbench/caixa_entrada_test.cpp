@@ -12,8 +12,12 @@
 #include "platform/ui/application.h"
 #include "support/stand_in_db.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <zip.h>
 
 #include <gtest/gtest.h>
 
@@ -395,6 +399,120 @@ TEST_F(CaixaEntradaTest, AServiceThatDoesNotAnswerStopsTheRemainingKeys)
     EXPECT_TRUE(Escreveu(QStringLiteral("1 chave(s) seguinte(s) não enviada(s)"), CorResultado::Vermelho))
         << Log().toStdString();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_NFE.HISTORICO_MANIFESTO WHERE WEBSERVICE_RETORNO IS NOT NULL")).toInt(), 0);
+}
+
+struct Amostra {
+    const char* arquivo;
+    const char* chave;
+    const char* tipo;
+};
+const std::vector<Amostra> kAmostras{
+    {"nfe-4.00-3-items.xml", "42210775277525000178550030000266631762885493", "NFE"},
+    {"nfe-4.00-ibs-cbs.xml", "15231207933914000154550010006643501427015088", "NFE"},
+    {"cte-1.04.xml", "35121268252816000146570010000016161002008470", "CTE"},
+};
+
+class ExportacaoTest : public CaixaEntradaTest {
+protected:
+    ExportacaoTest()
+    {
+        for (const Amostra& a : kAmostras)
+            Armazena(QString::fromLatin1(a.chave), QString::fromLatin1(a.tipo), Bytes(kSamples + a.arquivo));
+    }
+    void Armazena(const QString& chave, const QString& tipo, const QByteArray& xml)
+    {
+        data::Params p;
+        p.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
+        p.CreateParam(data::ftString, QStringLiteral("TIPO")).SetAsString(tipo);
+        p.CreateParam(data::ftMemo, QStringLiteral("XML")).SetAsMemo(QString::fromUtf8(xml));
+        db().ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, TIPO_CONSULTA, ARQUIVO_XML) "
+                                    "VALUES (VORNA_FIS.SQ_XMLNFE.NEXTVAL, :CHAVE, :TIPO, :XML)"),
+                     p);
+    }
+    static QStringList Chaves()
+    {
+        QStringList chaves;
+        for (const Amostra& a : kAmostras)
+            chaves << QString::fromLatin1(a.chave);
+        return chaves;
+    }
+    QTemporaryDir pasta;
+};
+
+TEST_F(ExportacaoTest, SeveralDocumentsGoIntoOneArchiveOfTheirPdfs)
+{
+    CaixaEntrada caixa = Caixa();
+    const QString zip = caixa.ExportaDanfeDacte(Chaves() << kChave1, 3, pasta.path());
+    EXPECT_EQ(zip, QDir(pasta.path()).filePath(QStringLiteral("ArquivosCompactados - .zip")));
+    int erro = 0;
+    zip_t* arquivo = zip_open(QFile::encodeName(zip).constData(), ZIP_RDONLY, &erro);
+    ASSERT_NE(arquivo, nullptr);
+    QStringList entradas;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(arquivo, 0); ++i) {
+        entradas << QString::fromUtf8(zip_get_name(arquivo, zip_uint64_t(i), 0));
+        zip_stat_t info;
+        zip_stat_index(arquivo, zip_uint64_t(i), 0, &info);
+        EXPECT_EQ(info.comp_method, ZIP_CM_DEFLATE);
+    }
+    zip_close(arquivo);
+    EXPECT_EQ(entradas, (QStringList{QStringLiteral("42210775277525000178550030000266631762885493-NFE.pdf"),
+                                     QStringLiteral("15231207933914000154550010006643501427015088-NFE.pdf"),
+                                     QStringLiteral("35121268252816000146570010000016161002008470-CTE.pdf")}))
+        << "the key without stored XML is skipped";
+    // A second export replaces the archive.
+    caixa.ExportaDanfeDacte(Chaves().mid(0, 2), 2, pasta.path());
+    arquivo = zip_open(QFile::encodeName(zip).constData(), ZIP_RDONLY, &erro);
+    ASSERT_NE(arquivo, nullptr);
+    EXPECT_EQ(zip_get_num_entries(arquivo, 0), 2);
+    zip_close(arquivo);
+}
+
+TEST_F(ExportacaoTest, OneAuthorisedDocumentWritesItsPdfAndAJoinedCopy)
+{
+    CaixaEntrada caixa = Caixa();
+    const QString juntado = caixa.ExportaDanfeDacte(Chaves().mid(0, 1), 1, pasta.path());
+    const QString pdf = QDir(pasta.path()).filePath(QStringLiteral("42210775277525000178550030000266631762885493-NFE.pdf"));
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(QFileInfo(juntado).fileName().startsWith(u"Danfe")) << juntado.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(juntado));
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+    ASSERT_TRUE(qpdf.waitForFinished(30000));
+    EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString();
+
+    EXPECT_TRUE(caixa.ExportaDanfeDacte(Chaves(), 0, pasta.path()).isEmpty());
+    EXPECT_TRUE(Escreveu(QStringLiteral("Nenhuma nota foi selecionada para gerar a entrada!"), CorResultado::Vermelho));
+
+    Armazena(kChave1, QStringLiteral("NFE"), "<nfeProc>quebrado");
+    try {
+        caixa.ExportaDanfeDacte({kChave1}, 1, pasta.path());
+        ADD_FAILURE() << "a broken document was printed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(u" Falha ao obter a DANFE/DACTE da NFe/CTe!\r"))
+            << e.what();
+    }
+}
+
+TEST(ExportaXmls, WritesTheFolderTreeOnceAndCountsWhatExisted)
+{
+    QTemporaryDir base;
+    const QString chave = QStringLiteral("42240512345678000195550010000031201000031205");
+    const QString xml = QStringLiteral("\uFEFF<nfeProc>ção</nfeProc>");
+    const std::vector<XmlParaExportar> documentos{
+        {QStringLiteral("11.222.333/0001-81"), QDate(2024, 1, 31), chave, xml},
+        {QStringLiteral("11.222.333/0001-81"), QDate(2024, 1, 31), chave, QStringLiteral("<outro/>")},
+        {QStringLiteral("11.222.333/0001-81"), QDate(2024, 2, 1), QStringLiteral("../../etc"), xml},
+    };
+    const ResultadoExportacaoXml primeira = ExportaXmls(documentos, base.path());
+    EXPECT_EQ(primeira.gravados, 1);
+    EXPECT_EQ(primeira.existentes, 1) << "the same key twice: written from the first";
+    EXPECT_EQ(primeira.recusados, 1) << "a key that is no access key makes no file name";
+    const QString arquivo = base.filePath(QStringLiteral("11222333000181/2024-01/NF") + chave + QStringLiteral(".xml"));
+    EXPECT_EQ(Bytes(arquivo), xml.toUtf8()) << "as stored, byte for byte";
+    const ResultadoExportacaoXml segunda = ExportaXmls(documentos, base.path());
+    EXPECT_EQ(segunda.gravados, 0);
+    EXPECT_EQ(segunda.existentes, 2);
+    EXPECT_EQ(QDir(base.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("11222333000181")});
 }
 
 } // namespace
