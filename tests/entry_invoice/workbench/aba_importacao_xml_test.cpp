@@ -4,6 +4,7 @@
 #include "../record/nota_fixture.h"
 
 #include "entry_invoice/workbench/nota_entrada_novo.h"
+#include "entry_invoice/workbench/nota_entrada_exportar_xml.h"
 #include "entry_invoice/workbench/notas_destinadas_mde.h"
 
 #include "fakes/sefaz_fake.h"
@@ -12,6 +13,10 @@
 #include "core/module_roads.h"
 #include "platform/data/params.h"
 #include "platform/ui/db_grid.h"
+
+#include <QTemporaryDir>
+
+#include <zip.h>
 
 namespace ne::entry_invoice::testing {
 namespace {
@@ -62,6 +67,19 @@ protected:
         return {};
     }
     QString Log() const { return bancada->redtResultado->Lines().join(u'\n'); }
+    // The fixture's document under another key, stored as downloaded.
+    void Armazena(const QString& chave)
+    {
+        QFile f(QStringLiteral(NE_SOURCE_DIR "/tests/entry_invoice/workbench/fixtures/nfe-embalagens-46001.xml"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        data::Params p;
+        p.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
+        p.CreateParam(data::ftMemo, QStringLiteral("XML"))
+            .SetAsMemo(QString::fromUtf8(f.readAll()).replace(kChave2, chave));
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, TIPO_CONSULTA, ARQUIVO_XML) "
+                                  "VALUES (VORNA_FIS.SQ_XMLNFE.NEXTVAL, :CHAVE, 'NFE', :XML)"),
+                   p);
+    }
 
     test::SefazFake fake;
     TF_Nota_Entrada_Novo* bancada = nullptr;
@@ -135,6 +153,62 @@ TEST_F(AbaImportacaoXmlTest, ForcedDownloadOfTheCurrentRow)
     EXPECT_TRUE(Log().contains(u"concluído.")) << Log().toStdString();
     EXPECT_EQ(Q().FieldByName(u"CHAVE").AsString(), kChave2) << "the row stays current";
     EXPECT_EQ(Q().FieldByName(u"XML").AsString(), QStringLiteral("Sim"));
+}
+
+TEST_F(AbaImportacaoXmlTest, DanfesOfTheTickedDocumentsGoIntoOneArchive)
+{
+    Armazena(kChave1);
+    Armazena(kChave2);
+    ClickButton(bancada, QStringLiteral("btnArquivoRTM"));
+    EXPECT_TRUE(Log().contains(u"Nenhuma nota foi selecionada para gerar a entrada!"));
+    ClickButton(bancada, QStringLiteral("b_SelecionarTodos"));
+    QTemporaryDir pasta;
+    dialogs.ExpectFile(ui::DialogRequest::Kind::SelectFolder, {pasta.path()});
+    dialogs.Expect(QStringLiteral("Danfe/Dactes(s) exportado(s) com sucesso!"));
+    ClickButton(bancada, QStringLiteral("btnArquivoRTM"));
+    int erro = 0;
+    zip_t* arquivo = zip_open(QFile::encodeName(pasta.filePath(QStringLiteral("ArquivosCompactados - .zip"))).constData(),
+                              ZIP_RDONLY, &erro);
+    ASSERT_NE(arquivo, nullptr);
+    EXPECT_EQ(zip_get_num_entries(arquivo, 0), 2);
+    zip_close(arquivo);
+    EXPECT_EQ(bancada->QtdeSelecionadas(), 2) << "the ticks stay";
+}
+
+TEST_F(AbaImportacaoXmlTest, XmlExportWritesTheFolderTreeAndSaysWhatExisted)
+{
+    QTemporaryDir base;
+    data::Params p;
+    p.CreateParam(data::ftString, QStringLiteral("BASE")).SetAsString(base.path());
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.PARAMETRO_LIVROS (CODIGO_EMPRESA, CAMINHO_BASE) VALUES (1, :BASE)"),
+               p);
+    Armazena(kChave1);  // the document of demo invoice 2, entered 30 days ago
+    ui::testing::WhileModal([this, &base] {
+        auto* dialogo = dynamic_cast<TF_Nota_Entrada_ExportarXml*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialogo, nullptr);
+        EXPECT_EQ(dialogo->lbCaminho->Caption(), base.path());
+        EXPECT_EQ(dialogo->Q_Nota_Entrada->RecordCount(), 0) << "today only";
+        dialogo->DataInicialEd->SetDate(QDate::currentDate().addDays(-60));
+        ASSERT_EQ(dialogo->Q_Nota_Entrada->RecordCount(), 1);
+        dialogs.Expect(QStringLiteral("Não há notas fiscais selecionadas."));
+        ClickButton(dialogo, QStringLiteral("B_Grava"));
+        ClickButton(dialogo, QStringLiteral("b_SelecionarTodos"));
+        dialogs.Expect(QStringLiteral("Deseja exportar o arquivo XML"), ui::mrYes);
+        dialogs.Expect(QStringLiteral("Arquivos exportados com sucesso no caminho \"") + base.path() +
+                       QStringLiteral("\"!"));
+        ClickButton(dialogo, QStringLiteral("B_Grava"));
+        EXPECT_EQ(dialogo->QtdeSelecionadas(), 0) << "every row unticked after the export";
+        ClickButton(dialogo, QStringLiteral("b_InverterSelecao"));
+        dialogs.Expect(QStringLiteral("Deseja exportar o arquivo XML"), ui::mrYes);
+        dialogs.Expect(QStringLiteral("1 arquivo(s) já existia(m) e não foi(ram) substituído(s)."));
+        ClickButton(dialogo, QStringLiteral("B_Grava"));
+        ui::testing::Screenshot(dialogo, "exportar_xml");
+        ClickButton(dialogo, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("btnExportarXML"));
+    const QString mes = QDate::currentDate().addDays(-30).toString(QStringLiteral("yyyy-MM"));
+    EXPECT_TRUE(QFileInfo::exists(base.filePath(QStringLiteral("11222333000181/") + mes + QStringLiteral("/NF") +
+                                                kChave1 + QStringLiteral(".xml"))));
 }
 
 TEST(CorDoDocumento, FollowsTheLegend)
