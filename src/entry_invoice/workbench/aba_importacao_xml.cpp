@@ -30,7 +30,7 @@ ui::Button* BotaoLateral(ui::Panel* painel, const char* nome, const QString& tex
 
 } // namespace
 
-void TF_Nota_Entrada_Novo::MontaAcoesImportacaoXML(ui::Panel* lateral, ui::Panel* rodape)
+void TF_Nota_Entrada_Novo::MontaAcoesImportacaoXML(ui::Panel* filtro, ui::Panel* lateral, ui::Panel* rodape)
 {
     b_mde = BotaoLateral(lateral, "b_mde", QStringLiteral("Manifestação"),
                          QStringLiteral("Manifestação do destinatário das notas marcadas"), 0);
@@ -56,9 +56,9 @@ void TF_Nota_Entrada_Novo::MontaAcoesImportacaoXML(ui::Panel* lateral, ui::Panel
     btnDesfazerIgnorarImportacao->OnClick = [this] { MarcaIgnorado(false); };
     btnDesfazerIgnorarImportacao->SetVisible(false);
     cbExibiDocumentosImportacaoXmllgnorada =
-        new ui::CheckBox(lateral, QStringLiteral("cbExibiDocumentosImportacaoXmllgnorada"),
+        new ui::CheckBox(filtro, QStringLiteral("cbExibiDocumentosImportacaoXmllgnorada"),
                          QStringLiteral("Exibir documentos com importação de XML ignorada"));
-    cbExibiDocumentosImportacaoXmllgnorada->SetBounds(6, 8 + 6 * 34, 198, 40);
+    cbExibiDocumentosImportacaoXmllgnorada->SetBounds(390, 26, 360, 22);
     cbExibiDocumentosImportacaoXmllgnorada->OnClick = [this] { cbExibiDocumentosImportacaoXmllgnoradaClick(); };
 
     b_SelecionarTodos = new ui::Button(rodape, QStringLiteral("b_SelecionarTodos"), QStringLiteral("Todos"),
@@ -73,14 +73,14 @@ void TF_Nota_Entrada_Novo::MontaAcoesImportacaoXML(ui::Panel* lateral, ui::Panel
                                        QStringLiteral("Inverter Seleção"));
     b_InverterSelecao->SetBounds(250, 4, 70, 26);
     b_InverterSelecao->OnClick = [this] { InverterSelecao(); };
-    new ui::Label(rodape, QStringLiteral("lbLegenda"), QStringLiteral("Legenda:"));
-    int x = 330;
+    (new ui::Label(rodape, QStringLiteral("lbLegenda"), QStringLiteral("Legenda:")))->SetBounds(330, 10, 56, 18);
+    int x = 388;
     for (const LegendaCaixaEntrada& item : Legenda()) {
         auto* label = new ui::Label(rodape, QStringLiteral("lbLegenda%1").arg(x), QString::fromUtf8(item.nome));
         QPalette cores = label->palette();
         cores.setColor(QPalette::WindowText, item.cor);
         label->setPalette(cores);
-        const int largura = label->fontMetrics().horizontalAdvance(label->text()) + 12;
+        const int largura = label->fontMetrics().horizontalAdvance(label->text()) + 8;
         label->SetBounds(x, 10, largura, 18);
         x += largura;
     }

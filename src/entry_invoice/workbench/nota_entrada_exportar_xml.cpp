@@ -94,7 +94,7 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner, double 
     DS_Nota_Entrada->SetDataSet(Q_Nota_Entrada);
     grd_NotasEntrada = new ui::DBGrid(this, QStringLiteral("grd_NotasEntrada"), DS_Nota_Entrada);
     grd_NotasEntrada->SetAlign(ui::Align::Client);
-    grd_NotasEntrada->AddColumn(QStringLiteral("MARCADO"), QString(), 24).SetCheckBox(1, 0);
+    grd_NotasEntrada->AddColumn(QStringLiteral("MARCADO"), QStringLiteral(" "), 24).SetCheckBox(1, 0);
     struct Coluna {
         const char* campo;
         const char* titulo;

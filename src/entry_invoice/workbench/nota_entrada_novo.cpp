@@ -343,7 +343,7 @@ void TF_Nota_Entrada_Novo::MontaAbaImportacaoXML()
     pnAcoes->SetWidth(210);
     grd_ImportacaoXml = new ui::DBGrid(tsImportacaoXML, QStringLiteral("grd_ImportacaoXml"), DS_ImportaXML);
     grd_ImportacaoXml->SetAlign(ui::Align::Client);
-    grd_ImportacaoXml->AddColumn(QStringLiteral("MARCADO"), QString(), 24).SetCheckBox(1, 0);
+    grd_ImportacaoXml->AddColumn(QStringLiteral("MARCADO"), QStringLiteral(" "), 24).SetCheckBox(1, 0);
     grd_ImportacaoXml->AddColumn(QStringLiteral("NNF"), QStringLiteral("Documento"), 80);
     grd_ImportacaoXml->AddColumn(QStringLiteral("SERIE"), QStringLiteral("Série"), 45);
     grd_ImportacaoXml->AddColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"), 80)
@@ -358,7 +358,7 @@ void TF_Nota_Entrada_Novo::MontaAbaImportacaoXML()
     grd_ImportacaoXml->AddColumn(QStringLiteral("TIPO_CONSULTA"), QStringLiteral("Esp."), 45);
     grd_ImportacaoXml->AddColumn(QStringLiteral("MDE_DESCRICAO"), QStringLiteral("MDe"), 150);
     grd_ImportacaoXml->AddColumn(QStringLiteral("XML"), QStringLiteral("XML"), 45);
-    MontaAcoesImportacaoXML(pnAcoes, pnRodape);
+    MontaAcoesImportacaoXML(pnFiltro, pnAcoes, pnRodape);
 }
 
 void TF_Nota_Entrada_Novo::MontaAbaMultiCTe()

@@ -194,7 +194,7 @@ private:
     void MontaBarraDeBusca();
     void MontaAbaNotas();
     void MontaAbaImportacaoXML();
-    void MontaAcoesImportacaoXML(ui::Panel* lateral, ui::Panel* rodape);
+    void MontaAcoesImportacaoXML(ui::Panel* filtro, ui::Panel* lateral, ui::Panel* rodape);
     // The inbox actions of the company in the company box.
     CaixaEntrada CaixaDaEmpresa();
     // Keys and kinds of the ticked rows, in the list's order.
