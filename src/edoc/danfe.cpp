@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QPainter>
 
+#include "platform/net/xml_nodes.h"
+
 #include <pugixml.hpp>
 #include <zint.h>
 
@@ -19,31 +21,10 @@ namespace {
 using report::Band;
 using report::BandKind;
 
-const char* LocalName(const pugi::xml_node& node)
-{
-    const char* colon = std::strchr(node.name(), ':');
-    return colon ? colon + 1 : node.name();
-}
-
-pugi::xml_node Filho(const pugi::xml_node& pai, const char* nome)
-{
-    for (pugi::xml_node filho : pai.children())
-        if (filho.type() == pugi::node_element && std::strcmp(LocalName(filho), nome) == 0)
-            return filho;
-    return {};
-}
-
-pugi::xml_node Caminho(pugi::xml_node no, std::initializer_list<const char*> nomes)
-{
-    for (const char* nome : nomes)
-        no = Filho(no, nome);
-    return no;
-}
-
-QString Texto(const pugi::xml_node& no)
-{
-    return QString::fromUtf8(no.child_value()).trimmed();
-}
+using net::xml::LocalName;
+constexpr auto Filho = net::xml::Child;
+constexpr auto Caminho = net::xml::Path;
+constexpr auto Texto = net::xml::Text;
 
 QString Valor(const pugi::xml_node& no, int casas = 2)
 {

@@ -4,6 +4,7 @@
 
 #include "platform/net/xml_signature.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -46,9 +47,13 @@ struct SefazFake::Connection {
     QByteArray buffer;
 };
 
-SefazFake::SefazFake() : server_(std::make_unique<QSslServer>())
+SefazFake::SefazFake()
 {
+    // Qt's TLS backend attaches itself to the application when first used.
+    if (!QCoreApplication::instance())
+        throw std::runtime_error("the loopback SEFAZ needs the test's Qt application to exist first");
     const TestPki& pki = TestPki::Get();
+    server_ = std::make_unique<QSslServer>();
     QFile keyFile(pki.serverKey);
     if (!keyFile.open(QIODevice::ReadOnly))
         throw std::runtime_error("no server key");

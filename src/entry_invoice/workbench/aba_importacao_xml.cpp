@@ -2,6 +2,7 @@
 // view, row colours and result log. The actions themselves are CaixaEntrada's.
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
+#include "entry_invoice/workbench/marcacao.h"
 #include "entry_invoice/workbench/nota_entrada_exportar_xml.h"
 #include "entry_invoice/workbench/notas_destinadas_mde.h"
 
@@ -123,65 +124,35 @@ std::vector<TF_Nota_Entrada_Novo::Marcado> TF_Nota_Entrada_Novo::Marcados()
 {
     std::vector<Marcado> marcados;
     data::Query& q = *Q_ImportaXML;
-    if (!q.Active())
-        return marcados;
-    const int atual = q.RecNo();
-    q.DisableControls();
-    try {
-        for (q.First(); !q.Eof(); q.Next())
-            if (q.FieldByName(u"MARCADO").AsInteger() == 1)
-                marcados.push_back({q.FieldByName(u"CHAVE").AsString(), q.FieldByName(u"TIPO_CONSULTA").AsString(),
-                                    q.FieldByName(u"EVENTO").AsString()});
-    } catch (...) {
-        q.SetRecNo(atual);
-        q.EnableControls();
-        throw;
-    }
-    q.SetRecNo(atual);
-    q.EnableControls();
+    ParaCadaLinha(q, [&] {
+        if (q.FieldByName(u"MARCADO").AsInteger() == 1)
+            marcados.push_back({q.FieldByName(u"CHAVE").AsString(), q.FieldByName(u"TIPO_CONSULTA").AsString(),
+                                q.FieldByName(u"EVENTO").AsString(), q.FieldByName(u"SITUACAO_NFE").AsString()});
+    });
     return marcados;
 }
 
 int TF_Nota_Entrada_Novo::QtdeSelecionadas()
 {
-    return int(Marcados().size());
+    return ContaMarcadas(*Q_ImportaXML);
 }
 
 int TF_Nota_Entrada_Novo::QtdeSelecionadasAutorizadas()
 {
     int autorizadas = 0;
-    data::Query& q = *Q_ImportaXML;
-    if (!q.Active())
-        return 0;
-    const int atual = q.RecNo();
-    q.DisableControls();
-    for (q.First(); !q.Eof(); q.Next())
-        if (q.FieldByName(u"MARCADO").AsInteger() == 1 && q.FieldByName(u"SITUACAO_NFE").AsString() == u"AUTORIZADA")
-            ++autorizadas;
-    q.SetRecNo(atual);
-    q.EnableControls();
+    for (const Marcado& m : Marcados())
+        autorizadas += m.situacao == u"AUTORIZADA" ? 1 : 0;
     return autorizadas;
 }
 
 void TF_Nota_Entrada_Novo::MarcarTodos(int valor)
 {
-    data::Query& q = *Q_ImportaXML;
-    if (!q.Active())
-        return;
-    const int atual = q.RecNo();
-    q.DisableControls();
-    for (q.First(); !q.Eof(); q.Next()) {
-        q.Edit();
-        q.FieldByName(u"MARCADO").SetAsInteger(valor < 0 ? 1 - q.FieldByName(u"MARCADO").AsInteger() : valor);
-        q.Post();
-    }
-    q.SetRecNo(atual);
-    q.EnableControls();
+    MarcaLinhas(*Q_ImportaXML, valor);
 }
 
 void TF_Nota_Entrada_Novo::InverterSelecao()
 {
-    MarcarTodos(-1);
+    MarcaLinhas(*Q_ImportaXML, -1);
 }
 
 void TF_Nota_Entrada_Novo::b_mdeClick()

@@ -3,38 +3,16 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-#include <pugixml.hpp>
+#include "platform/net/xml_nodes.h"
 
-#include <cstring>
 
 namespace ne::entry_invoice {
 namespace {
 
-const char* LocalName(const pugi::xml_node& node)
-{
-    const char* colon = std::strchr(node.name(), ':');
-    return colon ? colon + 1 : node.name();
-}
-
-pugi::xml_node Child(const pugi::xml_node& parent, const char* name)
-{
-    for (pugi::xml_node child : parent.children())
-        if (child.type() == pugi::node_element && std::strcmp(LocalName(child), name) == 0)
-            return child;
-    return {};
-}
-
-pugi::xml_node Path(pugi::xml_node node, std::initializer_list<const char*> names)
-{
-    for (const char* name : names)
-        node = Child(node, name);
-    return node;
-}
-
-QString Text(const pugi::xml_node& node)
-{
-    return QString::fromUtf8(node.child_value()).trimmed();
-}
+using net::xml::Child;
+using net::xml::LocalName;
+using net::xml::Path;
+using net::xml::Text;
 
 QByteArray SemBom(const QByteArray& conteudo)
 {

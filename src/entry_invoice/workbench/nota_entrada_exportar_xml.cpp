@@ -1,6 +1,7 @@
 #include "entry_invoice/workbench/nota_entrada_exportar_xml.h"
 
 #include "entry_invoice/workbench/caixa_entrada.h"
+#include "entry_invoice/workbench/marcacao.h"
 
 #include "core/data_module.h"
 #include "platform/data/database.h"
@@ -122,27 +123,12 @@ void TF_Nota_Entrada_ExportarXml::AtualizaDados()
 
 void TF_Nota_Entrada_ExportarXml::MarcarTodos(int valor)
 {
-    data::Query& q = *Q_Nota_Entrada;
-    const int atual = q.RecNo();
-    q.DisableControls();
-    for (q.First(); !q.Eof(); q.Next()) {
-        q.Edit();
-        q.FieldByName(u"MARCADO").SetAsInteger(valor < 0 ? 1 - q.FieldByName(u"MARCADO").AsInteger() : valor);
-        q.Post();
-    }
-    q.SetRecNo(atual);
-    q.EnableControls();
+    MarcaLinhas(*Q_Nota_Entrada, valor);
 }
 
 int TF_Nota_Entrada_ExportarXml::QtdeSelecionadas()
 {
-    int marcadas = 0;
-    data::Query& q = *Q_Nota_Entrada;
-    const int atual = q.RecNo();
-    for (q.First(); !q.Eof(); q.Next())
-        marcadas += q.FieldByName(u"MARCADO").AsInteger() == 1 ? 1 : 0;
-    q.SetRecNo(atual);
-    return marcadas;
+    return ContaMarcadas(*Q_Nota_Entrada);
 }
 
 void TF_Nota_Entrada_ExportarXml::B_GravaClick()

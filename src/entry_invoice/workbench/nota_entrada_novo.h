@@ -202,6 +202,7 @@ private:
         QString chave;
         QString especie;
         QString ultimoEvento;
+        QString situacao;
     };
     std::vector<Marcado> Marcados();
     void MontaAbaMultiCTe();

@@ -1,6 +1,7 @@
 #include "platform/net/sefaz_answers.h"
 
 #include "platform/net/net_error.h"
+#include "platform/net/xml_nodes.h"
 
 #include <pugixml.hpp>
 #include <zlib.h>
@@ -10,34 +11,14 @@
 namespace ne::net {
 namespace {
 
-// Element names without their prefix.
-const char* LocalName(const pugi::xml_node& node)
-{
-    const char* colon = std::strchr(node.name(), ':');
-    return colon ? colon + 1 : node.name();
-}
-
-bool Named(const pugi::xml_node& node, const char* name)
-{
-    return std::strcmp(LocalName(node), name) == 0;
-}
-
-pugi::xml_node Child(const pugi::xml_node& parent, const char* name)
-{
-    for (pugi::xml_node child : parent.children())
-        if (child.type() == pugi::node_element && Named(child, name))
-            return child;
-    return {};
-}
+using xml::Child;
+using xml::LocalName;
+using xml::Named;
+using xml::Text;
 
 pugi::xml_node Descendant(const pugi::xml_node& parent, const char* name)
 {
     return parent.find_node([name](const pugi::xml_node& n) { return n.type() == pugi::node_element && Named(n, name); });
-}
-
-QString Text(const pugi::xml_node& node)
-{
-    return QString::fromUtf8(node.child_value()).trimmed();
 }
 
 // The root of the SEFAZ answer, whether or not it still sits in its SOAP

@@ -2,6 +2,7 @@
 
 #include "platform/net/client_certificate.h"
 #include "platform/net/net_error.h"
+#include "platform/net/xml_nodes.h"
 #include "platform/net/xml_signature.h"
 #include "platform/util/settings.h"
 
@@ -76,19 +77,8 @@ QByteArray NumeroLote()
     return QByteArray::number(QDateTime::currentMSecsSinceEpoch() % 1000000000000000LL);
 }
 
-const char* NomeLocal(const pugi::xml_node& node)
-{
-    const char* colon = std::strchr(node.name(), ':');
-    return colon ? colon + 1 : node.name();
-}
-
-pugi::xml_node Filho(const pugi::xml_node& pai, const char* nome)
-{
-    for (pugi::xml_node filho : pai.children())
-        if (filho.type() == pugi::node_element && std::strcmp(NomeLocal(filho), nome) == 0)
-            return filho;
-    return {};
-}
+constexpr auto NomeLocal = xml::LocalName;
+constexpr auto Filho = xml::Child;
 
 } // namespace
 

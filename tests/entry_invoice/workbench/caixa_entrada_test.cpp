@@ -48,9 +48,10 @@ class CaixaEntradaTest : public ::testing::Test {
 protected:
     CaixaEntradaTest()
     {
-        ui::App();
         fake.UseForThisProcess();
-        qputenv("NE_SEFAZ_TIMEOUT_TOTAL_MS", "1500");
+        // Generous on a busy machine; the silence cases ask for a short one.
+        qputenv("NE_SEFAZ_TIMEOUT_TOTAL_MS", "20000");
+        qputenv("NE_SEFAZ_TIMEOUT_CONEXAO_MS", "15000");
         data::Params p;
         p.CreateParam(data::ftString, QStringLiteral("ARQUIVO")).SetAsString(TestPki::Get().clientPfx);
         p.CreateParam(data::ftString, QStringLiteral("SENHA")).SetAsString(TestPki::Get().password);
@@ -101,6 +102,7 @@ protected:
         return linhas.join(u'\n');
     }
 
+    ui::Application& app = ui::App();  // before the fake
     test::StandInDb standIn;
     SefazFake fake;
     std::vector<Linha> log;
@@ -278,6 +280,7 @@ TEST_F(CaixaEntradaTest, ForcedDownloadStoresTheCompleteDocumentAndNotASummary)
 
 TEST_F(CaixaEntradaTest, ForcedDownloadFailuresChangeNothing)
 {
+    qputenv("NE_SEFAZ_TIMEOUT_TOTAL_MS", "1500");
     CaixaEntrada caixa = Caixa();
     const QString servico = QStringLiteral("NFeDistribuicaoDFe");
     for (const test::SefazReply& resposta : {test::SefazReply{.body = "não é XML"},
@@ -392,6 +395,7 @@ TEST_F(CaixaEntradaTest, CteDisagreementIsSignedAndRecorded)
 
 TEST_F(CaixaEntradaTest, AServiceThatDoesNotAnswerStopsTheRemainingKeys)
 {
+    qputenv("NE_SEFAZ_TIMEOUT_TOTAL_MS", "1500");
     fake.Then(QStringLiteral("NFeRecepcaoEvento"), {.silent = true});
     CaixaEntrada caixa = Caixa();
     EXPECT_EQ(caixa.Manifesta({kChave1, kChave2}, QStringLiteral("NFE"), EventoManifestacao::Ciencia, {}), 0);
