@@ -15,7 +15,7 @@ PACKAGES=(
   libxlsxwriter-dev libqpdf-dev libzip-dev zlib1g-dev libjpeg-dev
   libzint-dev libqrencode-dev
   nlohmann-json3-dev
-  poppler-utils unzip xdg-utils
+  poppler-utils qpdf unzip xdg-utils
   fonts-liberation2  # the reports print in Liberation Sans (Arial's widths)
   clang-14 libclang-rt-14-dev
   postgresql-15 postgresql-client-15

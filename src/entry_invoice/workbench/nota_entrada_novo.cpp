@@ -36,19 +36,31 @@ const QString kSelectEmpresa = QStringLiteral(
     "UNION ALL SELECT 0, '<Todas>', NULL, NULL FROM DUAL ORDER BY 2");
 
 // The inbox joins the supplier whose CNPJ the document's issuer has; of two
-// registers of one CNPJ, the active one with the lowest code.
+// registers of one CNPJ, the active one with the lowest code. Each document
+// carries its tick (kept in memory only), its download flags and its last
+// manifestation event, from which the rows are coloured.
 const QString kSelectImportaXML = QStringLiteral(
-    "SELECT MDE.ID_MDE_CONSULTARETORNO, MDE.CHAVE, MDE.NNF, MDE.SERIE, MDE.CNPJ_EMITENTE, MDE.NOME_EMITENTE, "
-    "MDE.DATA_EMISSAO, MDE.VALOR_NF, MDE.SITUACAO_NFE, MDE.TIPO_CONSULTA, F.CODIGO_FORNECEDOR, "
+    "SELECT 0 MARCADO, MDE.ID_MDE_CONSULTARETORNO, MDE.CHAVE, MDE.NNF, MDE.SERIE, MDE.CNPJ_EMITENTE, "
+    "MDE.NOME_EMITENTE, MDE.DATA_EMISSAO, MDE.VALOR_NF, MDE.SITUACAO_NFE, MDE.TIPO_CONSULTA, F.CODIGO_FORNECEDOR, "
     "CASE WHEN EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA NI WHERE NI.CHAVE_ACESSO_NFE = MDE.CHAVE) "
-    "THEN 'Sim' ELSE 'Não' END IMPORTADA "
+    "THEN 'Sim' ELSE 'Não' END IMPORTADA, MDE.NSU, MDE.ORIGEM_XML, MDE.CIENCIAOPERACAO_CONFIRMADA, "
+    "CASE WHEN MDE.XML_DOWNLOAD = 'S' THEN 'Sim' ELSE 'Não' END XML, HM.EVENTO, "
+    "CASE WHEN HM.EVENTO IS NULL THEN 'Não' WHEN HM.EVENTO IN ('1', 'CO') THEN 'Sim/Confirmado' ELSE 'Sim' END "
+    "SITUACAO_MDE, "
+    "CASE WHEN HM.EVENTO IN ('1', 'CO') THEN 'Confirmação da Operação' WHEN HM.EVENTO IN ('2', 'CC') "
+    "THEN 'Ciência da Operação' WHEN HM.EVENTO IN ('3', 'DO') THEN 'Desconhecimento' WHEN HM.EVENTO IN ('4', 'OR') "
+    "THEN 'Operação não Realizada' WHEN HM.EVENTO = 'X' THEN 'Desacordo' WHEN HM.EVENTO = 'CX' "
+    "THEN 'Cancelamento Desacordo' END MDE_DESCRICAO "
     "FROM VORNA_FIS.MDE_CONSULTARETORNO MDE LEFT JOIN VORNA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = "
     "(SELECT MIN(F2.CODIGO_FORNECEDOR) FROM VORNA_MAT.FORNECEDOR F2 WHERE NVL(F2.SITUACAO, 'A') = 'A' "
     "AND REPLACE(REPLACE(REPLACE(F2.CGC, '.', ''), '/', ''), '-', '') = MDE.CNPJ_EMITENTE) "
+    "LEFT JOIN VORNA_NFE.HISTORICO_MANIFESTO HM ON HM.ID_HISTORICO_MANIFESTO = "
+    "(SELECT MAX(H2.ID_HISTORICO_MANIFESTO) FROM VORNA_NFE.HISTORICO_MANIFESTO H2 WHERE H2.CHAVE_ACESSO = MDE.CHAVE) "
     "WHERE REPLACE(REPLACE(REPLACE(MDE.CNPJ_DESTINATARIO, '.', ''), '/', ''), '-', '') = "
-    "REPLACE(REPLACE(REPLACE(:CNPJ, '.', ''), '/', ''), '-', '') AND NVL(MDE.IGNORADO, 0) = 0 "
+    "REPLACE(REPLACE(REPLACE(:CNPJ, '.', ''), '/', ''), '-', '') AND NVL(MDE.IGNORADO, 0) = :IGNORADO "
     "/*FILTRO*/ "
-    "AND (MDE.DATA_EMISSAO BETWEEN :DATA_INICIAL AND :DATA_FINAL OR :ELIMINAR_FILTRO_DATA = 1)");
+    "AND (TRUNC(MDE.DATA_EMISSAO) BETWEEN :DATA_INICIAL AND :DATA_FINAL OR :ELIMINAR_FILTRO_DATA = 1) "
+    "ORDER BY MDE.ID_MDE_CONSULTARETORNO DESC");
 
 const QString kSelectMultiCTE = QStringLiteral(
     "SELECT N.ID_MULTICTE, N.NUMERO_DOCUMENTO, N.SERIE, I.CTE_CHAVE_ACESSO, N.DATA_EMISSAO, N.VALOR_TOTAL, "
@@ -140,6 +152,8 @@ void TF_Nota_Entrada_Novo::CriaConsultas()
         this, QStringLiteral("qryFluxoEntrada"),
         QStringLiteral("SELECT FLUXO_ENTRADA FROM VORNA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :P_CODIGO_EMPRESA"));
     Q_ImportaXML = NovaConsulta(this, QStringLiteral("Q_ImportaXML"), kSelectImportaXML);
+    // The ticks live in the list only; nothing is written back.
+    Q_ImportaXML->SetCachedUpdates(true);
     DS_ImportaXML = FonteDe(this, Q_ImportaXML);
     Q_MultiCTE = NovaConsulta(this, QStringLiteral("Q_MultiCTE"), kSelectMultiCTE);
     DS_MultiCTE = FonteDe(this, Q_MultiCTE);
@@ -324,9 +338,12 @@ void TF_Nota_Entrada_Novo::MontaAbaImportacaoXML()
         if (Q_ImportaXML->Active() && !Q_ImportaXML->IsEmpty())
             core::ExportaGridExcel(*grd_ImportacaoXml);
     };
+    auto* pnAcoes = new ui::Panel(tsImportacaoXML, QStringLiteral("pnAcoesImportacaoXML"));
+    pnAcoes->SetAlign(ui::Align::Right);
+    pnAcoes->SetWidth(210);
     grd_ImportacaoXml = new ui::DBGrid(tsImportacaoXML, QStringLiteral("grd_ImportacaoXml"), DS_ImportaXML);
     grd_ImportacaoXml->SetAlign(ui::Align::Client);
-    grd_ImportacaoXml->SetReadOnly(true);
+    grd_ImportacaoXml->AddColumn(QStringLiteral("MARCADO"), QStringLiteral(" "), 24).SetCheckBox(1, 0);
     grd_ImportacaoXml->AddColumn(QStringLiteral("NNF"), QStringLiteral("Documento"), 80);
     grd_ImportacaoXml->AddColumn(QStringLiteral("SERIE"), QStringLiteral("Série"), 45);
     grd_ImportacaoXml->AddColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"), 80)
@@ -338,6 +355,10 @@ void TF_Nota_Entrada_Novo::MontaAbaImportacaoXML()
     grd_ImportacaoXml->AddColumn(QStringLiteral("SITUACAO_NFE"), QStringLiteral("Situação"), 90);
     grd_ImportacaoXml->AddColumn(QStringLiteral("IMPORTADA"), QStringLiteral("Importada"), 65);
     grd_ImportacaoXml->AddColumn(QStringLiteral("CHAVE"), QStringLiteral("Chave de Acesso"), 300);
+    grd_ImportacaoXml->AddColumn(QStringLiteral("TIPO_CONSULTA"), QStringLiteral("Esp."), 45);
+    grd_ImportacaoXml->AddColumn(QStringLiteral("MDE_DESCRICAO"), QStringLiteral("MDe"), 150);
+    grd_ImportacaoXml->AddColumn(QStringLiteral("XML"), QStringLiteral("XML"), 45);
+    MontaAcoesImportacaoXML(pnFiltro, pnAcoes, pnRodape);
 }
 
 void TF_Nota_Entrada_Novo::MontaAbaMultiCTe()
@@ -696,9 +717,12 @@ void TF_Nota_Entrada_Novo::RecarregaDocumentos(data::Query& query, const QString
     const auto [inicio, fim] = Periodo(inicial, final);
     ui::WaitCursor espera(ui::WaitCursor::SqlWait);
     AplicaCondicao(query, sqlOriginal, condicao);
-    if (aba == AbaPesquisa::ImportacaoXML)
+    if (aba == AbaPesquisa::ImportacaoXML) {
         query.ParamByName(u"CNPJ").SetAsString(Q_Empresa->FieldByName(u"CNPJ").AsString());
-    else
+        query.ParamByName(u"IGNORADO").SetAsInteger(cbExibiDocumentosImportacaoXmllgnorada->Checked() ? 1 : 0);
+        if (vLimpaMemo)
+            redtResultado->Clear();
+    } else
         query.ParamByName(u"CODIGO_EMPRESA").SetAsFloat(EmpresaSelecionada());
     query.ParamByName(u"ELIMINAR_FILTRO_DATA").SetAsInteger(PesquisaPorChave() ? 1 : 0);
     query.ParamByName(u"DATA_INICIAL").SetAsDateTime(inicio);

@@ -6,6 +6,7 @@
 // CT-e documents. The window owns the invoice record that the detail form,
 // the item form and the importers edit.
 #include "entry_invoice/record/nota_entrada.h"
+#include "entry_invoice/workbench/caixa_entrada.h"
 #include "entry_invoice/workbench/pesquisa_notas.h"
 
 #include "forms/entry_grid.h"
@@ -122,6 +123,19 @@ public:
     ui::DBGrid* grd_ImportacaoXml;
     ui::Button* btnExportaExcel;
     ui::Button* btnAcoesImportacaoXML;
+    // The inbox's actions, ticks, ignored view and result log.
+    ui::Button* b_mde;
+    ui::Button* btnImportarManual;
+    ui::Button* btnArquivoRTM;
+    ui::Button* btnExportarXML;
+    ui::Button* btnIgnorarImportacao;
+    ui::Button* btnDesfazerIgnorarImportacao;
+    ui::Button* btnForcarDownloadXML;
+    ui::Button* b_SelecionarTodos;
+    ui::Button* b_DesmarcarTodos;
+    ui::Button* b_InverterSelecao;
+    ui::CheckBox* cbExibiDocumentosImportacaoXmllgnorada;
+    ui::RichMemo* redtResultado;
     ui::Label* lbPeriodoMultiCTE;
     ui::DateEdit* cxDataInicialMultiCTE;
     ui::DateEdit* cxDataFinalMultiCTE;
@@ -138,6 +152,7 @@ public:
     int tipo_emissor = 0;
     bool v_AprovacaoTituloPagar = false;
     bool vLimpaMemo = true;
+    bool vAborta = false;
     bool vAtivaModoDesenvolvedor = false;
 
     const std::array<CaixaSituacao, 8>& CaixasSituacao() const { return caixas_; }
@@ -155,6 +170,20 @@ public:
     void btnPesquisaEmitenteClick();
     void Combo_EmpresaCloseUp();
 
+    // The inbox tab.
+    void EscreveResultado(const QString& texto, CorResultado cor);
+    int QtdeSelecionadas();
+    int QtdeSelecionadasAutorizadas();
+    void MarcarTodos(int valor);
+    void InverterSelecao();
+    void b_mdeClick();
+    void btnImportarManualClick();
+    void btnForcarDownloadXMLClick();
+    void MarcaIgnorado(bool ignorar);
+    void btnArquivoRTMClick();
+    void btnExportarXMLClick();
+    void cbExibiDocumentosImportacaoXmllgnoradaClick();
+
 protected:
     void FormCreate() override;
     void FormShow() override;
@@ -165,6 +194,17 @@ private:
     void MontaBarraDeBusca();
     void MontaAbaNotas();
     void MontaAbaImportacaoXML();
+    void MontaAcoesImportacaoXML(ui::Panel* filtro, ui::Panel* lateral, ui::Panel* rodape);
+    // The inbox actions of the company in the company box.
+    CaixaEntrada CaixaDaEmpresa();
+    // Keys and kinds of the ticked rows, in the list's order.
+    struct Marcado {
+        QString chave;
+        QString especie;
+        QString ultimoEvento;
+        QString situacao;
+    };
+    std::vector<Marcado> Marcados();
     void MontaAbaMultiCTe();
     void CriaConsultas();
     // The company of the parameter queries: the list's current one, or the

@@ -3,6 +3,8 @@
 // not bring every row to the client; values go as typed parameters.
 #include "platform/data/pg_connection.h"
 
+#include "platform/data/stored_text.h"
+
 #include "platform/data/backend_util.h"
 #include "platform/data/connection_string.h"
 
@@ -320,7 +322,7 @@ QVariant ValueOf(PGresult* result, int row, int column, FieldType type)
         return value;
     }
     default:
-        return NullIfEmpty(QString::fromUtf8(text, length));
+        return NullIfEmpty(StoredText(QByteArrayView(text, length)));
     }
 }
 

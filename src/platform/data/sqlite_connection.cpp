@@ -5,6 +5,8 @@
 #include "platform/data/connection.h"
 #include "platform/data/sqlite_connection.h"
 
+#include "platform/data/stored_text.h"
+
 #include "platform/util/tdatetime.h"
 
 #include <QRegularExpression>
@@ -278,12 +280,12 @@ private:
             const auto* data = static_cast<const char*>(sqlite3_column_blob(s, index));
             const QByteArray bytes(data, sqlite3_column_bytes(s, index));
             if (IsTextType(type))
-                return NullIfEmpty(QString::fromUtf8(bytes));
+                return NullIfEmpty(StoredText(bytes));
             return bytes;
         }
         default: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, index));
-            const QString value = QString::fromUtf8(text, sqlite3_column_bytes(s, index));
+            const QString value = StoredText(QByteArrayView(text, sqlite3_column_bytes(s, index)));
             if (value.isEmpty())
                 return {};
             if (type == FieldType::Unknown || IsTextType(type))

@@ -1,0 +1,103 @@
+#include "edoc/componentes_fiscais.h"
+
+#include "core/data_module.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/net/client_certificate.h"
+#include "platform/util/settings.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+namespace ne::edoc {
+namespace {
+
+data::Database& Banco()
+{
+    return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("componentes fiscais"));
+}
+
+QVariant ValorDoEstado(const QString& coluna, const QString& uf)
+{
+    data::Params params;
+    params.CreateParam(data::ftString, QStringLiteral("UF")).SetAsString(uf);
+    const std::vector<QVariant> linha = Banco().SelectRow(
+        coluna == u"FUSO_HORARIO" ? QStringLiteral("SELECT FUSO_HORARIO FROM VORNA_MAT.ESTADO WHERE UF = :UF")
+                                  : QStringLiteral("SELECT CODIGO_ORGAO_SEFAZ FROM VORNA_MAT.ESTADO WHERE UF = :UF"),
+        params);
+    return linha.empty() ? QVariant() : linha.front();
+}
+
+int Milissegundos(const char* variavel, const QString& chave, int padrao)
+{
+    bool ok = false;
+    const int valor = InstallationSetting(variavel, chave).toInt(&ok);
+    return ok && valor > 0 ? valor : padrao;
+}
+
+std::unique_ptr<net::SefazClient> Cria(double codigoEmpresa, net::ModeloDocumento modelo)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(codigoEmpresa);
+    const std::vector<QVariant> linha = Banco().SelectRow(
+        QStringLiteral("SELECT P.AMBIENTE, P.CERTIFICADO_ARQUIVO, P.CERTIFICADO_SENHA, E.CGC, E.UF "
+                       "FROM VORNA_NFE.PARAMETROS P JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA "
+                       "WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+        params);
+    if (linha.empty())
+        throw std::runtime_error(QStringLiteral("Parâmetros de documentos eletrônicos não cadastrados para a "
+                                                "empresa %1.")
+                                     .arg(codigoEmpresa)
+                                     .toStdString());
+    net::ConfiguracaoSefaz c;
+    c.modelo = modelo;
+    c.ambiente = linha[0].toInt() == 1 ? net::AmbienteSefaz::Producao : net::AmbienteSefaz::Homologacao;
+    c.cnpj = linha[3].toString().remove(QRegularExpression(QStringLiteral("\\D")));
+    c.uf = linha[4].toString();
+    c.codigoUf = RetornaCodigoOrgaoSefaz(c.uf);
+    // The password only reaches the certificate loader; it is kept nowhere.
+    c.certificado = std::make_shared<const net::ClientCertificate>(
+        net::ClientCertificate::Load(linha[1].toString(), linha[2].toString()));
+    c.https.caBundle = InstallationSetting("NE_SEFAZ_CA_BUNDLE", QStringLiteral("sefaz/ca_bundle"),
+                                           QStringLiteral("/etc/ssl/certs/ca-certificates.crt"));
+    c.https.connectTimeoutMs =
+        Milissegundos("NE_SEFAZ_TIMEOUT_CONEXAO_MS", QStringLiteral("sefaz/timeout_conexao_ms"), 10000);
+    c.https.totalTimeoutMs = Milissegundos("NE_SEFAZ_TIMEOUT_TOTAL_MS", QStringLiteral("sefaz/timeout_total_ms"), 30000);
+    return std::make_unique<net::SefazClient>(std::move(c));
+}
+
+} // namespace
+
+std::unique_ptr<net::SefazClient> CriaComponenteNFe(double codigoEmpresa)
+{
+    return Cria(codigoEmpresa, net::ModeloDocumento::NFe);
+}
+
+std::unique_ptr<net::SefazClient> CriaComponenteCTe(double codigoEmpresa, int idTransportadora)
+{
+    if (idTransportadora != 0)
+        throw std::runtime_error("O certificado de transportadora não faz parte desta versão do módulo.");
+    return Cria(codigoEmpresa, net::ModeloDocumento::CTe);
+}
+
+QString RetornaFusoHorario(const QString& uf)
+{
+    const QString fuso = ValorDoEstado(QStringLiteral("FUSO_HORARIO"), uf).toString();
+    return fuso.isEmpty() ? QStringLiteral("-03:00") : fuso;
+}
+
+QString RetornaCodigoOrgaoSefaz(const QString& uf)
+{
+    const QVariant codigo = ValorDoEstado(QStringLiteral("CODIGO_ORGAO_SEFAZ"), uf);
+    return codigo.isNull() ? QString() : QString::number(codigo.toInt());
+}
+
+QString RetornaPastaTemporaria()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+}
+
+} // namespace ne::edoc

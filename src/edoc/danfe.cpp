@@ -1,0 +1,373 @@
+#include "edoc/danfe.h"
+
+#include "platform/report/exports.h"
+#include "platform/report/report.h"
+#include "platform/report/row_source.h"
+
+#include <QLocale>
+#include <QPainter>
+
+#include "platform/net/xml_nodes.h"
+
+#include <pugixml.hpp>
+#include <zint.h>
+
+#include <cstring>
+#include <memory>
+
+namespace ne::edoc {
+namespace {
+
+using report::Band;
+using report::BandKind;
+
+using net::xml::LocalName;
+constexpr auto Filho = net::xml::Child;
+constexpr auto Caminho = net::xml::Path;
+constexpr auto Texto = net::xml::Text;
+
+QString Valor(const pugi::xml_node& no, int casas = 2)
+{
+    const QString texto = Texto(no);
+    if (texto.isEmpty())
+        return {};
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(texto.toDouble(), 'f', casas);
+}
+
+QString Cnpj(const QString& d)
+{
+    if (d.size() == 14)
+        return QStringLiteral("%1.%2.%3/%4-%5").arg(d.mid(0, 2), d.mid(2, 3), d.mid(5, 3), d.mid(8, 4), d.mid(12, 2));
+    if (d.size() == 11)
+        return QStringLiteral("%1.%2.%3-%4").arg(d.mid(0, 3), d.mid(3, 3), d.mid(6, 3), d.mid(9, 2));
+    return d;
+}
+
+QString CnpjDe(const pugi::xml_node& parte)
+{
+    const QString cnpj = Texto(Filho(parte, "CNPJ"));
+    return Cnpj(cnpj.isEmpty() ? Texto(Filho(parte, "CPF")) : cnpj);
+}
+
+QString Endereco(const pugi::xml_node& e)
+{
+    QStringList partes;
+    for (const char* campo : {"xLgr", "nro", "xCpl", "xBairro"})
+        if (!Texto(Filho(e, campo)).isEmpty())
+            partes << Texto(Filho(e, campo));
+    QString endereco = partes.join(QStringLiteral(", "));
+    const QString municipio = Texto(Filho(e, "xMun"));
+    if (!municipio.isEmpty())
+        endereco += QStringLiteral(" - ") + municipio + u'/' + Texto(Filho(e, "UF"));
+    return endereco;
+}
+
+QString DataHora(const QString& iso)
+{
+    const QDateTime dt = QDateTime::fromString(iso.left(19), Qt::ISODate);
+    if (dt.isValid())
+        return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    const QDate d = QDate::fromString(iso.left(10), Qt::ISODate);
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : iso;
+}
+
+// The Code 128 bar code of the key, drawn in the item's box.
+report::CustomDraw CodigoDeBarras(const QString& chave)
+{
+    auto barras = std::make_shared<std::vector<QRectF>>();
+    auto largura = std::make_shared<double>(1);
+    zint_symbol* simbolo = ZBarcode_Create();
+    simbolo->symbology = BARCODE_CODE128;
+    simbolo->show_hrt = 0;
+    const QByteArray dados = chave.toLatin1();
+    if (ZBarcode_Encode(simbolo, reinterpret_cast<const unsigned char*>(dados.constData()), int(dados.size())) < 5 &&
+        ZBarcode_Buffer_Vector(simbolo, 0) < 5 && simbolo->vector) {
+        *largura = simbolo->vector->width;
+        const double altura = simbolo->vector->height;
+        for (zint_vector_rect* r = simbolo->vector->rectangles; r; r = r->next)
+            barras->emplace_back(r->x, r->y / altura, r->width, r->height / altura);
+    }
+    ZBarcode_Delete(simbolo);
+    if (barras->empty())
+        throw EImpressaoDocumento("Não foi possível gerar o código de barras da chave de acesso.");
+    return [barras, largura](QPainter& painter, const QRectF& caixa) {
+        const double escala = caixa.width() / *largura;
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        for (const QRectF& b : *barras)
+            painter.drawRect(QRectF(caixa.left() + b.x() * escala, caixa.top() + b.y() * caixa.height(),
+                                    b.width() * escala, b.height() * caixa.height()));
+        painter.restore();
+    };
+}
+
+// Drawing helpers: a framed field with its small caption and its value.
+class Folha {
+public:
+    explicit Folha(Band& band) : band_(band) {}
+
+    report::Label& Rotulo(double x, double y, double w, double h, const QString& texto, double pontos,
+                          bool negrito = false, Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter)
+    {
+        auto& label = band_.Add<report::Label>(Nome(), QRectF(x, y, w, h), texto);
+        label.SetFont(report::ReportFont(pontos, negrito));
+        label.SetAlignment(alinhamento);
+        label.SetPadding(0.8);
+        return label;
+    }
+    void Moldura(double x, double y, double w, double h)
+    {
+        band_.Add<report::Shape>(Nome(), QRectF(x, y, w, h)).SetPen(0.25);
+    }
+    void Campo(double x, double y, double w, double h, const QString& titulo, const QString& valor,
+               Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter)
+    {
+        Moldura(x, y, w, h);
+        Rotulo(x, y + 0.3, w, 2.6, titulo, 5);
+        Rotulo(x, y + 2.6, w, h - 2.8, valor, 7.5, false, alinhamento).SetWordWrap(h > 8);
+    }
+    void Secao(double y, const QString& titulo) { Rotulo(0, y, 120, 3.4, titulo, 6, true); }
+
+private:
+    QString Nome() { return QStringLiteral("%1_%2").arg(band_.Name()).arg(++contador_); }
+    Band& band_;
+    int contador_ = 0;
+};
+
+// The part every page repeats: issuer, document, key and protocol.
+void Cabecalho(report::Report& relatorio, const QString& sigla, const QString& descricao,
+               const pugi::xml_node& emitente, const QString& numero, const QString& serie, const QString& tipo,
+               const QString& chave, const QString& protocolo, const QString& natureza, const QString& consulta)
+{
+    const double largura = relatorio.Page().PrintableWidth();
+    Band& cabecalho = relatorio.AddBand(BandKind::PageHeader, QStringLiteral("Cabecalho"), 48);
+    Folha f(cabecalho);
+    f.Moldura(0, 0, 82, 34);
+    f.Rotulo(1, 2, 80, 10, Texto(Filho(emitente, "xNome")), 10, true, Qt::AlignCenter).SetWordWrap(true);
+    auto& endereco = f.Rotulo(1, 13, 80, 14, Endereco(Filho(emitente, Filho(emitente, "enderEmit") ? "enderEmit" : "enderEmi")), 7, false, Qt::AlignCenter);
+    endereco.SetWordWrap(true);
+    f.Rotulo(1, 27, 80, 6, QStringLiteral("CNPJ: %1   IE: %2").arg(CnpjDe(emitente), Texto(Filho(emitente, "IE"))), 7,
+             false, Qt::AlignCenter);
+    f.Moldura(83, 0, 34, 34);
+    f.Rotulo(83, 1, 34, 6, sigla, 14, true, Qt::AlignCenter);
+    f.Rotulo(83, 7, 34, 8, descricao, 6, false, Qt::AlignCenter).SetWordWrap(true);
+    f.Rotulo(83, 15, 34, 5, tipo, 7, false, Qt::AlignCenter);
+    f.Rotulo(83, 20, 34, 5, QStringLiteral("Nº %1").arg(numero), 9, true, Qt::AlignCenter);
+    f.Rotulo(83, 25, 34, 4, QStringLiteral("SÉRIE %1").arg(serie), 8, true, Qt::AlignCenter);
+    cabecalho.Add<report::SystemData>(QStringLiteral("Folha"), QRectF(83, 29, 34, 4),
+                                      report::SystemData::Kind::PageNOfM, QStringLiteral("FOLHA %1/%2"))
+        .SetAlignment(Qt::AlignCenter);
+    const double x = 118, w = largura - x;
+    f.Moldura(x, 0, w, 14);
+    cabecalho.Add<report::CustomItem>(QStringLiteral("CodigoBarras"), QRectF(x + 3, 1.5, w - 6, 11),
+                                      [desenho = CodigoDeBarras(chave)](const report::PrintContext&) { return desenho; });
+    f.Campo(x, 14, w, 9, QStringLiteral("CHAVE DE ACESSO"), ChaveFormatada(chave), Qt::AlignCenter);
+    f.Moldura(x, 23, w, 11);
+    f.Rotulo(x, 23.5, w, 10, consulta, 6.5, false, Qt::AlignCenter)
+        .SetWordWrap(true);
+    f.Campo(0, 35, 117, 8, QStringLiteral("NATUREZA DA OPERAÇÃO"), natureza);
+    f.Campo(118, 35, largura - 118, 8, QStringLiteral("PROTOCOLO DE AUTORIZAÇÃO DE USO"), protocolo, Qt::AlignCenter);
+}
+
+struct Coluna {
+    const char* campo;
+    const char* titulo;
+    double largura;
+    Qt::Alignment alinhamento;
+    bool quebra = false;
+};
+
+void Itens(report::Report& relatorio, const std::vector<Coluna>& colunas, const QString& titulo)
+{
+    Band& cabecalho = relatorio.AddBand(BandKind::ColumnHeader, QStringLiteral("CabecalhoItens"), 9);
+    Band& detalhe = relatorio.AddBand(BandKind::Detail, QStringLiteral("Item"), 4);
+    Folha f(cabecalho);
+    f.Secao(0, titulo);
+    double x = 0;
+    for (const Coluna& c : colunas) {
+        f.Moldura(x, 3.6, c.largura, 5.2);
+        f.Rotulo(x, 3.6, c.largura, 5.2, QString::fromUtf8(c.titulo), 5.5, true, Qt::AlignCenter).SetWordWrap(true);
+        auto& campo = detalhe.Add<report::DataField>(QStringLiteral("Item_%1").arg(QString::fromLatin1(c.campo)),
+                                                     QRectF(x, 0, c.largura, 4), QString::fromLatin1(c.campo));
+        campo.SetFont(report::ReportFont(6.5));
+        campo.SetAlignment(c.alinhamento | Qt::AlignVCenter);
+        campo.SetPadding(0.8);
+        // Long descriptions show whole: the item's line grows.
+        campo.SetStretch(c.quebra);
+        x += c.largura;
+    }
+}
+
+void Adicionais(report::Report& relatorio, const QString& texto)
+{
+    Band& resumo = relatorio.AddBand(BandKind::Summary, QStringLiteral("DadosAdicionais"), 26);
+    Folha f(resumo);
+    f.Secao(1, QStringLiteral("DADOS ADICIONAIS"));
+    f.Moldura(0, 5, relatorio.Page().PrintableWidth(), 20);
+    f.Rotulo(0, 5.3, relatorio.Page().PrintableWidth(), 19.5, texto, 6.5, false, Qt::AlignLeft | Qt::AlignTop)
+        .SetWordWrap(true);
+}
+
+pugi::xml_node Documento(pugi::xml_document& doc, const QByteArray& xml, const char* raiz, const char* documento,
+                         const char* info, const char* oque)
+{
+    const QByteArray semBom = xml.startsWith("\xEF\xBB\xBF") ? xml.mid(3) : xml;
+    pugi::xml_node no;
+    if (doc.load_buffer(semBom.constData(), size_t(semBom.size())))
+        no = Caminho(doc.document_element(), {documento, info});
+    if (!no || std::strcmp(LocalName(doc.document_element()), raiz) != 0)
+        throw EImpressaoDocumento(QStringLiteral("O XML não é %1 processado.").arg(QString::fromLatin1(oque))
+                                      .toStdString());
+    return no;
+}
+
+void Imprime(report::Report& relatorio, const QString& arquivoPdf)
+{
+    relatorio.Page().paper = report::PaperSize::A4();
+    report::ExportPdf(relatorio, arquivoPdf);
+}
+
+} // namespace
+
+QString ChaveFormatada(const QString& chave)
+{
+    QStringList grupos;
+    for (int i = 0; i < chave.size(); i += 4)
+        grupos << chave.mid(i, 4);
+    return grupos.join(u' ');
+}
+
+void ExportarDanfe(const QByteArray& xml, const QString& arquivoPdf)
+{
+    pugi::xml_document doc;
+    const pugi::xml_node inf = Documento(doc, xml, "nfeProc", "NFe", "infNFe", "uma NF-e");
+    const pugi::xml_node prot = Caminho(doc.document_element(), {"protNFe", "infProt"});
+    const pugi::xml_node ide = Filho(inf, "ide");
+    const pugi::xml_node emitente = Filho(inf, "emit");
+    const pugi::xml_node dest = Filho(inf, "dest");
+    const pugi::xml_node tot = Caminho(inf, {"total", "ICMSTot"});
+    const QString chave = Texto(Filho(prot, "chNFe"));
+
+    report::Report relatorio;
+    relatorio.SetTitle(QStringLiteral("DANFE ") + chave);
+    relatorio.Page().margins = {7, 7, 7, 7};
+    Cabecalho(relatorio, QStringLiteral("DANFE"), QStringLiteral("Documento Auxiliar da Nota Fiscal Eletrônica"), emitente,
+              Texto(Filho(ide, "nNF")), Texto(Filho(ide, "serie")),
+              Texto(Filho(ide, "tpNF")) == u"0" ? QStringLiteral("0 - ENTRADA") : QStringLiteral("1 - SAÍDA"), chave,
+              Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto"))),
+              Texto(Filho(ide, "natOp")),
+              QStringLiteral("Consulta de autenticidade no portal nacional da NF-e www.nfe.fazenda.gov.br/portal ou no "
+                             "site da Sefaz Autorizadora"));
+
+    const double l = relatorio.Page().PrintableWidth();
+    Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Destinatario"), 42);
+    Folha f(titulo);
+    f.Secao(0, QStringLiteral("DESTINATÁRIO / REMETENTE"));
+    f.Campo(0, 3.6, 120, 8, QStringLiteral("NOME / RAZÃO SOCIAL"), Texto(Filho(dest, "xNome")));
+    f.Campo(120, 3.6, 45, 8, QStringLiteral("CNPJ / CPF"), CnpjDe(dest));
+    const QString emissao = Texto(Filho(ide, "dhEmi")).isEmpty() ? Texto(Filho(ide, "dEmi")) : Texto(Filho(ide, "dhEmi"));
+    f.Campo(165, 3.6, l - 165, 8, QStringLiteral("DATA DA EMISSÃO"), DataHora(emissao).left(10));
+    f.Campo(0, 11.6, 165, 8, QStringLiteral("ENDEREÇO"), Endereco(Filho(dest, "enderDest")));
+    f.Campo(165, 11.6, l - 165, 8, QStringLiteral("INSCRIÇÃO ESTADUAL"), Texto(Filho(dest, "IE")));
+    f.Secao(20.6, QStringLiteral("CÁLCULO DO IMPOSTO"));
+    struct Total {
+        const char* titulo;
+        const char* campo;
+    };
+    const std::vector<Total> totais{{"BASE DE CÁLC. DO ICMS", "vBC"}, {"VALOR DO ICMS", "vICMS"},
+                                    {"BASE DE CÁLC. ICMS S.T.", "vBCST"}, {"VALOR DO ICMS SUBST.", "vST"},
+                                    {"VALOR APROX. TRIBUTOS", "vTotTrib"}, {"VALOR TOTAL DOS PRODUTOS", "vProd"},
+                                    {"VALOR DO FRETE", "vFrete"}, {"VALOR DO SEGURO", "vSeg"},
+                                    {"DESCONTO", "vDesc"}, {"OUTRAS DESPESAS", "vOutro"},
+                                    {"VALOR TOTAL DO IPI", "vIPI"}, {"VALOR TOTAL DA NOTA", "vNF"}};
+    const double wTotal = l / 6;
+    for (size_t i = 0; i < totais.size(); ++i)
+        f.Campo(wTotal * double(i % 6), 24.2 + 8 * double(i / 6), wTotal, 8, QString::fromUtf8(totais[i].titulo),
+                Valor(Filho(tot, totais[i].campo)), Qt::AlignRight);
+
+    report::MemoryRowSource itens(QStringList{"CODIGO", "DESCRICAO", "NCM", "CST", "CFOP", "UN", "QTDE", "VUNIT",
+                                              "VTOTAL", "VICMS", "ALIQ"});
+    for (pugi::xml_node det : inf.children()) {
+        if (std::strcmp(LocalName(det), "det") != 0)
+            continue;
+        const pugi::xml_node prod = Filho(det, "prod");
+        pugi::xml_node icms = Caminho(det, {"imposto", "ICMS"}).first_child();
+        const QString cst = Texto(Filho(icms, "CST")).isEmpty() ? Texto(Filho(icms, "CSOSN")) : Texto(Filho(icms, "CST"));
+        itens.AddRow({Texto(Filho(prod, "cProd")), Texto(Filho(prod, "xProd")), Texto(Filho(prod, "NCM")),
+                      Texto(Filho(icms, "orig")) + cst, Texto(Filho(prod, "CFOP")), Texto(Filho(prod, "uCom")),
+                      Valor(Filho(prod, "qCom"), 4), Valor(Filho(prod, "vUnCom"), 4), Valor(Filho(prod, "vProd")),
+                      Valor(Filho(icms, "vICMS")), Valor(Filho(icms, "pICMS"))});
+    }
+    Itens(relatorio,
+          {{"CODIGO", "CÓDIGO", 20, Qt::AlignLeft}, {"DESCRICAO", "DESCRIÇÃO DO PRODUTO / SERVIÇO", 62, Qt::AlignLeft, true},
+           {"NCM", "NCM/SH", 14, Qt::AlignCenter}, {"CST", "CST", 8, Qt::AlignCenter},
+           {"CFOP", "CFOP", 9, Qt::AlignCenter}, {"UN", "UN", 9, Qt::AlignCenter},
+           {"QTDE", "QUANT.", 17, Qt::AlignRight}, {"VUNIT", "VALOR UNIT.", 18, Qt::AlignRight},
+           {"VTOTAL", "VALOR TOTAL", 17, Qt::AlignRight}, {"VICMS", "VALOR ICMS", 12, Qt::AlignRight},
+           {"ALIQ", "ALÍQ. ICMS", l - 186, Qt::AlignRight}},
+          QStringLiteral("DADOS DOS PRODUTOS / SERVIÇOS"));
+    relatorio.SetDataSource(&itens);
+    Adicionais(relatorio, Texto(Caminho(inf, {"infAdic", "infCpl"})));
+    Imprime(relatorio, arquivoPdf);
+}
+
+void ExportarDacte(const QByteArray& xml, const QString& arquivoPdf)
+{
+    pugi::xml_document doc;
+    const pugi::xml_node inf = Documento(doc, xml, "cteProc", "CTe", "infCte", "um CT-e");
+    const pugi::xml_node prot = Caminho(doc.document_element(), {"protCTe", "infProt"});
+    const pugi::xml_node ide = Filho(inf, "ide");
+    const QString chave = Texto(Filho(prot, "chCTe"));
+
+    report::Report relatorio;
+    relatorio.SetTitle(QStringLiteral("DACTE ") + chave);
+    relatorio.Page().margins = {7, 7, 7, 7};
+    Cabecalho(relatorio, QStringLiteral("DACTE"),
+              QStringLiteral("Documento Auxiliar do Conhecimento de Transporte Eletrônico"), Filho(inf, "emit"),
+              Texto(Filho(ide, "nCT")), Texto(Filho(ide, "serie")), QStringLiteral("MODAL ") + Texto(Filho(ide, "modal")),
+              chave, Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto"))),
+              Texto(Filho(ide, "CFOP")) + QStringLiteral(" - ") + Texto(Filho(ide, "natOp")),
+              QStringLiteral("Consulta de autenticidade no portal nacional do CT-e www.cte.fazenda.gov.br/portal ou no "
+                             "site da Sefaz Autorizadora"));
+
+    const double l = relatorio.Page().PrintableWidth();
+    Band& titulo = relatorio.AddBand(BandKind::Title, QStringLiteral("Partes"), 48);
+    Folha f(titulo);
+    f.Campo(0, 0, l / 2, 8, QStringLiteral("INÍCIO DA PRESTAÇÃO"),
+            Texto(Filho(ide, "xMunIni")) + u'/' + Texto(Filho(ide, "UFIni")));
+    f.Campo(l / 2, 0, l / 2, 8, QStringLiteral("TÉRMINO DA PRESTAÇÃO"),
+            Texto(Filho(ide, "xMunFim")) + u'/' + Texto(Filho(ide, "UFFim")));
+    struct Parte {
+        const char* no;
+        const char* endereco;
+        const char* titulo;
+    };
+    const std::vector<Parte> partes{{"rem", "enderReme", "REMETENTE"}, {"dest", "enderDest", "DESTINATÁRIO"},
+                                    {"exped", "enderExped", "EXPEDIDOR"}, {"receb", "enderReceb", "RECEBEDOR"}};
+    for (size_t i = 0; i < partes.size(); ++i) {
+        const pugi::xml_node parte = Filho(inf, partes[i].no);
+        const double x = (i % 2) * l / 2, y = 9 + 13 * double(i / 2);
+        f.Campo(x, y, l / 2, 13, QString::fromUtf8(partes[i].titulo),
+                parte ? Texto(Filho(parte, "xNome")) + QStringLiteral("\nCNPJ/CPF: ") + CnpjDe(parte) + u'\n' +
+                            Endereco(Filho(parte, partes[i].endereco))
+                      : QString());
+    }
+    const pugi::xml_node prest = Filho(inf, "vPrest");
+    f.Campo(0, 36, l / 3, 8, QStringLiteral("VALOR TOTAL DA PRESTAÇÃO"), Valor(Filho(prest, "vTPrest")), Qt::AlignRight);
+    f.Campo(l / 3, 36, l / 3, 8, QStringLiteral("VALOR A RECEBER"), Valor(Filho(prest, "vRec")), Qt::AlignRight);
+    const QString emissao = Texto(Filho(ide, "dhEmi")).isEmpty() ? Texto(Filho(ide, "dEmi")) : Texto(Filho(ide, "dhEmi"));
+    f.Campo(2 * l / 3, 36, l / 3, 8, QStringLiteral("DATA E HORA DE EMISSÃO"), DataHora(emissao));
+
+    report::MemoryRowSource componentes(QStringList{"NOME", "VALOR"});
+    for (pugi::xml_node comp : prest.children())
+        if (std::strcmp(LocalName(comp), "Comp") == 0)
+            componentes.AddRow({Texto(Filho(comp, "xNome")), Valor(Filho(comp, "vComp"))});
+    Itens(relatorio, {{"NOME", "COMPONENTE", l - 40, Qt::AlignLeft}, {"VALOR", "VALOR", 40, Qt::AlignRight}},
+          QStringLiteral("COMPONENTES DO VALOR DA PRESTAÇÃO DO SERVIÇO"));
+    relatorio.SetDataSource(&componentes);
+    Adicionais(relatorio, Texto(Caminho(inf, {"compl", "xObs"})));
+    Imprime(relatorio, arquivoPdf);
+}
+
+} // namespace ne::edoc

@@ -1,0 +1,27 @@
+#pragma once
+// The auxiliary documents of a processed NF-e (DANFE) and CT-e (DACTE), as
+// PDF, drawn on the band report engine from the stored XML: issuer, access
+// key with its bar code and the authorisation protocol on every page, the
+// parties and totals, and the items (or the freight components) across as
+// many pages as they need.
+#include <QByteArray>
+#include <QString>
+
+#include <stdexcept>
+
+namespace ne::edoc {
+
+class EImpressaoDocumento : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws EImpressaoDocumento when the text is not a processed document of
+// that kind, and the report's error when the file cannot be written.
+void ExportarDanfe(const QByteArray& xml, const QString& arquivoPdf);
+void ExportarDacte(const QByteArray& xml, const QString& arquivoPdf);
+
+// The key as printed: eleven groups of four digits.
+QString ChaveFormatada(const QString& chave);
+
+} // namespace ne::edoc

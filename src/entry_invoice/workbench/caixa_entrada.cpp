@@ -1,0 +1,557 @@
+#include "entry_invoice/workbench/caixa_entrada.h"
+
+#include "entry_invoice/workbench/documento_recebido.h"
+
+#include "core/data_module.h"
+#include "core/u_vorna_db.h"
+#include "core/u_vorna_desktop.h"
+#include "edoc/componentes_fiscais.h"
+#include "edoc/danfe.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/net/net_error.h"
+#include "platform/net/sefaz_answers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <zip.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace ne::entry_invoice {
+namespace {
+
+const QString kIndisponivel =
+    QStringLiteral("Indisponibilidade na consulta com a Sefaz, aguarde e tente novamente mais tarde.");
+const QString kNaoConfirmada = QStringLiteral("Não foi possível confirmar a situação na SEFAZ");
+
+data::Database& Banco()
+{
+    return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("Importação XML"));
+}
+
+data::Params Parametros(std::initializer_list<std::pair<const char*, QVariant>> valores)
+{
+    data::Params params;
+    for (const auto& [nome, valor] : valores) {
+        const data::FieldType tipo = valor.typeId() == QMetaType::Double ? data::ftFloat
+                                     : valor.typeId() == QMetaType::QDateTime ? data::ftDateTime
+                                                                              : data::ftString;
+        params.CreateParam(tipo, QString::fromLatin1(nome)).SetValue(valor);
+    }
+    return params;
+}
+
+QVariant Primeiro(const QString& sql, const data::Params& params)
+{
+    const std::vector<QVariant> linha = Banco().SelectRow(sql, params);
+    return linha.empty() ? QVariant() : linha.front();
+}
+
+// Runs `passos` in one transaction of its own: all or nothing.
+template <class F>
+void EmTransacao(F&& passos)
+{
+    data::Database& db = Banco();
+    db.StartTransaction();
+    try {
+        passos(db);
+        db.Commit();
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
+}
+
+void GravaXml(data::Database& db, const QString& chave, double idRetorno, const QString& tipo, const QString& xml)
+{
+    data::Params params = Parametros({{"CHAVE", chave}, {"ID", idRetorno}, {"TIPO", tipo.toUpper()}});
+    params.CreateParam(data::ftMemo, QStringLiteral("XML")).SetAsMemo(xml);
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDE_CONSULTARETORNO, "
+                              "TIPO_CONSULTA, ARQUIVO_XML) VALUES (VORNA_FIS.SQ_XMLNFE.NEXTVAL, :CHAVE, :ID, :TIPO, "
+                              ":XML)"),
+               params);
+}
+
+QString Normalizado(const QString& coluna)
+{
+    return QStringLiteral("REPLACE(REPLACE(REPLACE(%1, '.', ''), '/', ''), '-', '')").arg(coluna);
+}
+
+} // namespace
+
+QColor CorDoResultado(CorResultado cor)
+{
+    switch (cor) {
+    case CorResultado::Vermelho: return Qt::red;
+    case CorResultado::Azul: return Qt::blue;
+    case CorResultado::Verde: return QColor(0, 128, 0);
+    case CorResultado::Preto: break;
+    }
+    return Qt::black;
+}
+
+const std::vector<LegendaCaixaEntrada>& Legenda()
+{
+    static const std::vector<LegendaCaixaEntrada> kLegenda{
+        {"Pendente", Qt::red},
+        {"Manifestado", QColor(255, 0, 255)},
+        {"Manifestado e Confirmado", QColor(0, 128, 0)},
+        {"Manifestado - Desconhecimento ou Operação não realizada", Qt::black},
+        {"XML Baixado Automático", Qt::blue},
+        {"XML Baixado Manual", QColor(162, 48, 222)},
+    };
+    return kLegenda;
+}
+
+QColor CorDoDocumento(const EstadoDocumentoRecebido& e)
+{
+    if (e.situacao.toUpper() != u"AUTORIZADA")
+        return Qt::gray;
+    const auto& legenda = Legenda();
+    const bool automatico = e.origem == u"A";
+    const bool manifestado = e.manifestacao == u"Sim" || e.manifestacao == u"Sim/Confirmado";
+    const bool ciente = e.ciencia == u"S";
+    const QString& ev = e.ultimoEvento;
+    if (e.manifestacao == u"Não" && e.xml == u"Não" && !ciente && automatico)
+        return legenda[0].cor;
+    if (e.manifestacao == u"Sim" && e.xml == u"Não" && (ev == u"2" || ev == u"CC") && ciente && automatico)
+        return legenda[1].cor;
+    if (e.manifestacao == u"Sim/Confirmado" && e.xml == u"Não" && (ev == u"1" || ev == u"CO") && ciente && automatico)
+        return legenda[2].cor;
+    if (e.manifestacao == u"Sim" && e.xml == u"Não" && QStringList{"3", "4", "DO", "OR"}.contains(ev) && ciente &&
+        automatico)
+        return legenda[3].cor;
+    if (manifestado && e.xml == u"Sim" && ciente && automatico)
+        return legenda[4].cor;
+    if (e.origem == u"M")
+        return legenda[5].cor;
+    if (manifestado && !ciente && automatico)
+        return legenda[0].cor;
+    return Qt::black;
+}
+
+QString DescricaoEvento(EventoManifestacao evento)
+{
+    switch (evento) {
+    case EventoManifestacao::Ciencia: return QStringLiteral("Conhecimento da Operação");
+    case EventoManifestacao::Confirmacao: return QStringLiteral("Confirmação da Operação");
+    case EventoManifestacao::Desconhecimento: return QStringLiteral("Desconhecimento da Operação");
+    case EventoManifestacao::OperacaoNaoRealizada: return QStringLiteral("Operação não realizada");
+    case EventoManifestacao::Desacordo: return QStringLiteral("Desacordo");
+    case EventoManifestacao::CancelamentoDesacordo: return QStringLiteral("Cancelamento Desacordo");
+    }
+    return {};
+}
+
+CaixaEntrada::CaixaEntrada(double codigoEmpresa, QString cnpjEmpresa, EscritaResultado escreve)
+    : codigoEmpresa_(codigoEmpresa), cnpjEmpresa_(SoDigitos(cnpjEmpresa)), escreve_(std::move(escreve))
+{
+}
+
+double CaixaEntrada::EmpresaMatriz() const
+{
+    const QVariant codigo = Primeiro(QStringLiteral("SELECT MIN(CODIGO_EMPRESA) FROM VORNA_FIS.EMPRESA WHERE ") +
+                                         Normalizado(QStringLiteral("CGC")) + QStringLiteral(" = :CNPJ"),
+                                     Parametros({{"CNPJ", cnpjEmpresa_}}));
+    return codigo.isNull() ? codigoEmpresa_ : codigo.toDouble();
+}
+
+int CaixaEntrada::ImportaArquivos(const QStringList& arquivos)
+{
+    int importados = 0;
+    for (const QString& arquivo : arquivos)
+        importados += ImportaArquivo(arquivo) ? 1 : 0;
+    return importados;
+}
+
+bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
+{
+    const QString nome = QFileInfo(arquivo).fileName();
+    QFile file(arquivo);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Escreve(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(nome, file.errorString()),
+                CorResultado::Vermelho);
+        return false;
+    }
+    DocumentoRecebido doc;
+    try {
+        doc = LeDocumentoRecebido(file.readAll());
+    } catch (const EDocumentoRecebido& e) {
+        Escreve(nome + QStringLiteral(": ") + e.Message(), CorResultado::Vermelho);
+        return false;
+    }
+    const QString recusa = QStringLiteral("Não é permitido importar a chave ") + doc.chave;
+    data::Params porChave = Parametros({{"CHAVE", doc.chave}});
+    if (!Primeiro(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA "
+                                 "WHERE CHAVE_ACESSO_NFE = :CHAVE"),
+                  porChave)
+             .isNull()) {
+        Escreve(recusa + QStringLiteral(", pois já possui uma nota de entrada"), CorResultado::Vermelho);
+        return false;
+    }
+    if (SoDigitos(doc.cnpjTomador) != cnpjEmpresa_ || cnpjEmpresa_.isEmpty()) {
+        Escreve(recusa + QStringLiteral(" Tomador diferente da empresa selecionada"), CorResultado::Vermelho);
+        return false;
+    }
+    const double empresa = EmpresaMatriz();
+    bool armazenado = false;
+    // One file, one transaction: its inbox row and its XML are stored
+    // together or not at all.
+    EmTransacao([&](data::Database& db) {
+        if (!Primeiro(QStringLiteral("SELECT ID_XMLNFE FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"), porChave)
+                 .isNull())
+            return;
+        QVariant id = Primeiro(QStringLiteral("SELECT MIN(ID_MDE_CONSULTARETORNO) FROM VORNA_FIS.MDE_CONSULTARETORNO "
+                                              "WHERE CHAVE = :CHAVE"),
+                               porChave);
+        const bool novo = id.isNull();
+        if (novo) {
+            id = core::ProximoSequencial(QStringLiteral("VORNA_FIS.SQ_MDECONSULTARETORNO"));
+            data::Params linha = Parametros({{"ID", id.toDouble()},
+                                             {"EMPRESA", empresa},
+                                             {"CNPJ_DEST", cnpjEmpresa_},
+                                             {"CHAVE", doc.chave},
+                                             {"EMISSAO", doc.emissao},
+                                             {"TIPO", doc.tipo.toUpper()},
+                                             {"SERIE", doc.serie},
+                                             {"NUMERO", doc.numero.toDouble()},
+                                             {"VALOR", doc.valorTotal},
+                                             {"CNPJ_EMIT", doc.cnpjEmitente},
+                                             {"NOME_EMIT", doc.nomeEmitente.left(100)}});
+            db.ExecSQL(QStringLiteral(
+                           "INSERT INTO VORNA_FIS.MDE_CONSULTARETORNO (ID_MDE_CONSULTARETORNO, CODIGO_EMPRESA, "
+                           "CNPJ_DESTINATARIO, NSU, CHAVE, HANDLE, DATA_EMISSAO, TIPO_CONSULTA, SERIE, NNF, "
+                           "SITUACAO_NFE, VALOR_NF, CNPJ_EMITENTE, NOME_EMITENTE, CIENCIAOPERACAO_CONFIRMADA, "
+                           "XML_DOWNLOAD, XML_EXPORTADO, ARQUIVO_XML_INVALIDO, DATA_HORA_CRIACAO, WEBSERVICE_RETORNO, "
+                           "CHAVE_IMPORTADAMANUAL, IGNORADO, ORIGEM_XML) VALUES (:ID, :EMPRESA, :CNPJ_DEST, 99999, "
+                           ":CHAVE, '99999', :EMISSAO, :TIPO, :SERIE, :NUMERO, 'AUTORIZADA', :VALOR, :CNPJ_EMIT, "
+                           ":NOME_EMIT, 'N', 'N', 'N', 0, SYSDATE, 'Importaçao Manual', 'N', 0, 'M')"),
+                       linha);
+        }
+        GravaXml(db, doc.chave, id.toDouble(), doc.tipo, doc.texto);
+        data::Params flags = Parametros({{"ID", id.toDouble()}});
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA = 'S', "
+                                  "XML_DOWNLOAD = 'S', XML_EXPORTADO = 'S', ARQUIVO_XML_INVALIDO = 0, "
+                                  "ORIGEM_XML = 'M', IGNORADO = 0 WHERE ID_MDE_CONSULTARETORNO = :ID"),
+                   flags);
+        Escreve(novo ? QStringLiteral("Importada a chave ") + doc.chave + QStringLiteral(" com sucesso")
+                     : QStringLiteral("Importada a chave ") + doc.chave +
+                           QStringLiteral(" com retorno DFe com sucesso"),
+                CorResultado::Verde);
+        armazenado = true;
+    });
+    if (!armazenado)
+        Escreve(recusa + QStringLiteral(" já possui download"), CorResultado::Vermelho);
+    return armazenado;
+}
+
+CaixaEntrada::Download CaixaEntrada::ForcaDownload(double idRetorno, const QString& chave, const QString& especie,
+                                                   const QString& nsu)
+{
+    const bool nfe = especie.toUpper() == u"NFE";
+    if (!nfe && especie.toUpper() != u"CTE")
+        return Download::NadaArmazenado;
+    Escreve(nfe ? QStringLiteral("Executando download da NFe.") : QStringLiteral("Executando download da CTe."),
+            CorResultado::Preto);
+    net::RetornoDistribuicao resposta;
+    try {
+        std::unique_ptr<net::SefazClient> componente =
+            nfe ? edoc::CriaComponenteNFe(codigoEmpresa_) : edoc::CriaComponenteCTe(codigoEmpresa_, 0);
+        const QString codigoUf = edoc::RetornaCodigoOrgaoSefaz(componente->UF());
+        const QByteArray texto =
+            nfe ? componente->ConsultarDistribuicaoDFeChave(codigoUf, cnpjEmpresa_, chave)
+                : componente->ConsultarDistribuicaoDFe(codigoUf, cnpjEmpresa_, nsu, net::TipoNsu::Especifico);
+        resposta = net::LerRetornoDistribuicao(texto);
+    } catch (const std::exception& e) {
+        Escreve(kIndisponivel, CorResultado::Vermelho);
+        Escreve(QString::fromStdString(e.what()), CorResultado::Vermelho);
+        if (nfe)
+            throw;
+        return Download::NadaArmazenado;
+    }
+    // Only the complete document of this very key is stored; a summary, a
+    // document of another key or another schema stores nothing.
+    const QString completo = nfe ? QStringLiteral("procNFe") : QStringLiteral("procCTe");
+    const QString resumo = nfe ? QStringLiteral("resNFe") : QStringLiteral("resCTe");
+    const net::DocumentoDistribuido* documento = nullptr;
+    bool soResumo = false;
+    if (resposta.situacao == u"138")
+        for (const net::DocumentoDistribuido& d : resposta.documentos) {
+            if (d.schema.startsWith(completo) && d.xml.contains(chave.toLatin1()))
+                documento = &d;
+            soResumo = soResumo || d.schema.startsWith(resumo);
+        }
+    data::Params porChave = Parametros({{"CHAVE", chave}});
+    if (documento) {
+        const QString xml = QString::fromUtf8(documento->xml);
+        EmTransacao([&](data::Database& db) {
+            // An empty stored XML is fetched again.
+            db.ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE AND "
+                                      "(ARQUIVO_XML IS NULL OR LENGTH(TRIM(ARQUIVO_XML)) IS NULL)"),
+                       porChave);
+            if (!Primeiro(QStringLiteral("SELECT ID_XMLNFE FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"),
+                          porChave)
+                     .isNull())
+                return;
+            GravaXml(db, chave, idRetorno, especie, xml);
+            data::Params flags = Parametros({{"ID", idRetorno}});
+            db.ExecSQL(nfe ? QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA = "
+                                            "'S', XML_DOWNLOAD = 'S', XML_EXPORTADO = 'S', WEBSERVICE_RETORNO = "
+                                            "'Download NFe gerado a partir da importação' "
+                                            "WHERE ID_MDE_CONSULTARETORNO = :ID")
+                           : QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA = "
+                                            "'S', XML_DOWNLOAD = 'S', XML_EXPORTADO = 'S' "
+                                            "WHERE ID_MDE_CONSULTARETORNO = :ID"),
+                       flags);
+        });
+        Escreve((nfe ? QStringLiteral("Download da NFe") : QStringLiteral("Download da CTe")) + especie.toUpper() +
+                    QStringLiteral(" concluído."),
+                CorResultado::Verde);
+        return Download::Armazenado;
+    }
+    if (soResumo) {
+        Escreve(QStringLiteral("Xml completo ainda não disponível, caso a chave não possua um manifesto de ciência "
+                               "execute-o novamente e aguarde até a Sefaz disponibilizar o arquivo completo."),
+                CorResultado::Azul);
+        EmTransacao([&](data::Database& db) {
+            db.ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"),
+                       porChave);
+            data::Params flags = Parametros({{"ID", idRetorno}});
+            db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA = 'N', "
+                                      "XML_DOWNLOAD = 'N', XML_EXPORTADO = 'N', WEBSERVICE_RETORNO = 'XML Resumo' "
+                                      "WHERE ID_MDE_CONSULTARETORNO = :ID"),
+                       flags);
+        });
+        return Download::SoResumo;
+    }
+    if (resposta.situacao.isEmpty())
+        Escreve(kNaoConfirmada, CorResultado::Vermelho);
+    else
+        Escreve(QStringLiteral("SEFAZ: %1 - %2").arg(resposta.situacao, resposta.descricaoSituacao),
+                CorResultado::Azul);
+    return Download::NadaArmazenado;
+}
+
+int CaixaEntrada::Manifesta(const QStringList& linhas, const QString& especie, EventoManifestacao evento,
+                            const QString& justificativa)
+{
+    QStringList chaves;
+    for (const QString& linha : linhas)
+        if (!linha.trimmed().isEmpty())
+            chaves << linha.trimmed();
+    if (chaves.isEmpty() || chaves.size() > kMaximoChavesManifestacao) {
+        Escreve(QStringLiteral("Selecione no mímino 1 chave e no máximo 50 chaves."), CorResultado::Vermelho);
+        return 0;
+    }
+    const bool nfe = especie.toUpper() == u"NFE";
+    const bool eventoDeNFe = int(evento) <= int(EventoManifestacao::OperacaoNaoRealizada);
+    if (evento == EventoManifestacao::CancelamentoDesacordo) {
+        Escreve(QStringLiteral("O Cancelamento Desacordo não está disponível nesta versão: nada foi enviado."),
+                CorResultado::Vermelho);
+        return 0;
+    }
+    if (nfe != eventoDeNFe) {
+        Escreve(QStringLiteral("O evento %1 não se aplica a documentos %2.").arg(DescricaoEvento(evento), especie),
+                CorResultado::Vermelho);
+        return 0;
+    }
+    static const char* const kCodigos[] = {"2", "1", "3", "4", "X"};
+    static const int kTipoComponente[] = {2, 1, 3, 4, 0};
+    const QString codigo = QString::fromLatin1(kCodigos[int(evento)]);
+    const QString just = evento == EventoManifestacao::Desconhecimento ||
+                                 evento == EventoManifestacao::OperacaoNaoRealizada ||
+                                 evento == EventoManifestacao::Desacordo
+                             ? justificativa.trimmed()
+                             : QString();
+
+    std::unique_ptr<net::SefazClient> componente;
+    try {
+        componente = nfe ? edoc::CriaComponenteNFe(codigoEmpresa_) : edoc::CriaComponenteCTe(codigoEmpresa_, 0);
+    } catch (const std::exception& e) {
+        Escreve(QString::fromStdString(e.what()), CorResultado::Vermelho);
+        return 0;
+    }
+    const QString fuso = edoc::RetornaFusoHorario(componente->UF());
+    int registrados = 0;
+    for (int i = 0; i < chaves.size(); ++i) {
+        const QString& chave = chaves[i];
+        const QString dataHora = core::DataHoraServidor().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        Escreve(QStringLiteral("Chave: ") + chave, CorResultado::Preto);
+        Escreve(QStringLiteral("Enviando MDe a Sefaz..."), CorResultado::Azul);
+        QByteArray resposta;
+        net::RetornoManager retorno;
+        try {
+            if (nfe) {
+                resposta = componente->EnviarManifestacaoDestinatario(kTipoComponente[int(evento)], chave,
+                                                                      componente->CNPJ(), just, dataHora, 1, fuso,
+                                                                      QStringLiteral("91"));
+                retorno = net::LerRetornoConsultaSituacao(resposta);
+            } else {
+                resposta = componente->EnviarDesacordo(chave, dataHora + fuso, just, 1);
+                retorno = net::LerRetornoEventoCTe(resposta);
+            }
+        } catch (const net::ENetError& e) {
+            Escreve(QStringLiteral("Manifesto da Chave ") + chave + QStringLiteral(" - ") + e.Message() + u'!',
+                    CorResultado::Vermelho);
+            // Refused input concerns only this key; an unreachable service
+            // would only make every following key wait as long.
+            if (e.kind() == net::ENetError::Kind::Answer || e.kind() == net::ENetError::Kind::Http)
+                continue;
+            if (i + 1 < chaves.size())
+                Escreve(QStringLiteral("Envio interrompido: %1 chave(s) seguinte(s) não enviada(s).")
+                            .arg(chaves.size() - i - 1),
+                        CorResultado::Vermelho);
+            break;
+        }
+        const bool registrado = retorno.situacao == u"135" ||
+                                retorno.situacao == (nfe ? QStringLiteral("573") : QStringLiteral("631"));
+        // Without the event's own result (an unreadable answer, or only the
+        // lot's "processed") nothing is known of the event.
+        const bool semResultado = retorno.situacao.isEmpty() || (nfe && retorno.situacao == u"128");
+        const QString descricao = semResultado ? kNaoConfirmada : retorno.descricaoSituacao;
+        if (registrado) {
+            data::Params params = Parametros({{"CHAVE", chave}, {"EVENTO", codigo}});
+            params.CreateParam(data::ftMemo, QStringLiteral("RETORNO")).SetAsMemo(QString::fromUtf8(resposta));
+            // The event and what the inbox shows of it go in together.
+            EmTransacao([&](data::Database& db) {
+                db.ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, "
+                                          "CHAVE_ACESSO, DATA, EVENTO, JUSTIFICATIVA, USUARIO, WEBSERVICE_RETORNO) "
+                                          "VALUES (VORNA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :CHAVE, SYSDATE, "
+                                          ":EVENTO, NULL, USER, :RETORNO)"),
+                           params);
+                if (nfe)
+                    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA "
+                                              "= 'S' WHERE CHAVE = :CHAVE"),
+                               params);
+            });
+            ++registrados;
+        }
+        Escreve(QStringLiteral("Manifesto da Chave ") + chave + QStringLiteral(" - ") + descricao + u'!',
+                registrado ? CorResultado::Verde : CorResultado::Vermelho);
+    }
+    return registrados;
+}
+
+namespace {
+
+const QRegularExpression& ChaveDeAcesso()
+{
+    static const QRegularExpression chave(QStringLiteral("^\\d{44}$"));
+    return chave;
+}
+
+struct ZipClose {
+    void operator()(zip_t* arquivo) const { zip_close(arquivo); }
+};
+
+} // namespace
+
+QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizadas, const QString& pasta)
+{
+    if (autorizadas == 0) {
+        Escreve(QStringLiteral("Nenhuma nota foi selecionada para gerar a entrada!"), CorResultado::Vermelho);
+        return {};
+    }
+    const bool compacta = autorizadas > 1;
+    const QString temporaria = edoc::RetornaPastaTemporaria();
+    std::unique_ptr<zip_t, ZipClose> zip;
+    QString caminhoZip;
+    if (compacta) {
+        caminhoZip = QDir(pasta).filePath(QStringLiteral("ArquivosCompactados - .zip"));
+        int erro = 0;
+        zip.reset(zip_open(QFile::encodeName(caminhoZip).constData(), ZIP_CREATE | ZIP_TRUNCATE, &erro));
+        if (!zip)
+            throw std::runtime_error(QStringLiteral("Não foi possível criar o arquivo %1.").arg(caminhoZip).toStdString());
+    }
+    QStringList gerados;
+    QString juntado;
+    for (const QString& chave : chaves) {
+        // Keys come from the list; only access keys make file names.
+        if (!ChaveDeAcesso().match(chave).hasMatch())
+            continue;
+        const std::vector<QVariant> linha = Banco().SelectRow(
+            QStringLiteral("SELECT ARQUIVO_XML, TIPO_CONSULTA FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"),
+            Parametros({{"CHAVE", chave}}));
+        if (linha.empty())
+            continue;
+        const QString tipo = linha[1].toString().toUpper();
+        const QString arquivo = QDir(compacta ? temporaria : pasta).filePath(chave + u'-' + tipo + QStringLiteral(".pdf"));
+        try {
+            const QByteArray xml = linha[0].toString().toUtf8();
+            if (tipo == u"CTE")
+                edoc::ExportarDacte(xml, arquivo);
+            else
+                edoc::ExportarDanfe(xml, arquivo);
+            if (compacta) {
+                zip_source_t* fonte = zip_source_file(zip.get(), QFile::encodeName(arquivo).constData(), 0, -1);
+                const zip_int64_t indice =
+                    fonte ? zip_file_add(zip.get(), QFileInfo(arquivo).fileName().toUtf8().constData(), fonte,
+                                         ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
+                          : -1;
+                if (indice < 0) {
+                    zip_source_free(fonte);
+                    throw std::runtime_error(zip_strerror(zip.get()));
+                }
+                zip_set_file_compression(zip.get(), zip_uint64_t(indice), ZIP_CM_DEFLATE, 0);
+            } else {
+                gerados << arquivo;
+                QString caminho;
+                juntado = core::JuntaArquivosPDF(
+                    gerados, QStringLiteral("Danfe") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss")) +
+                                 QStringLiteral(".pdf"),
+                    caminho);
+            }
+        } catch (const std::exception& e) {
+            throw std::runtime_error(QStringLiteral(" Falha ao obter a DANFE/DACTE da NFe/CTe!\r%1")
+                                         .arg(QString::fromUtf8(e.what()))
+                                         .toStdString());
+        }
+    }
+    if (compacta) {
+        zip_t* aberto = zip.release();
+        if (zip_close(aberto) < 0) {
+            const QString motivo = QString::fromUtf8(zip_strerror(aberto));
+            zip_discard(aberto);
+            throw std::runtime_error(QStringLiteral(" Falha ao obter a DANFE/DACTE da NFe/CTe!\r%1").arg(motivo).toStdString());
+        }
+        return caminhoZip;
+    }
+    return juntado;
+}
+
+ResultadoExportacaoXml ExportaXmls(const std::vector<XmlParaExportar>& documentos, const QString& base)
+{
+    ResultadoExportacaoXml resultado;
+    for (const XmlParaExportar& d : documentos) {
+        // Folder and file names are made of digits only: a CNPJ as stored
+        // ("11.222.333/0001-81") would otherwise open folders of its own.
+        const QString cnpj = SoDigitos(d.cnpjEmpresa);
+        if (!ChaveDeAcesso().match(d.chave).hasMatch() || cnpj.isEmpty() || !d.dataEntrada.isValid()) {
+            ++resultado.recusados;
+            continue;
+        }
+        const QString pasta = QDir(base).filePath(cnpj + u'/' + d.dataEntrada.toString(QStringLiteral("yyyy-MM")));
+        if (!QDir().mkpath(pasta))
+            throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta %1.").arg(pasta).toStdString());
+        const QString arquivo = QDir(pasta).filePath(QStringLiteral("NF") + d.chave + QStringLiteral(".xml"));
+        if (QFileInfo::exists(arquivo)) {
+            ++resultado.existentes;
+            continue;
+        }
+        QSaveFile saida(arquivo);
+        const QByteArray conteudo = d.xml.toUtf8();
+        if (!saida.open(QIODevice::WriteOnly) || saida.write(conteudo) != conteudo.size() || !saida.commit())
+            throw std::runtime_error(
+                QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, saida.errorString()).toStdString());
+        ++resultado.gravados;
+    }
+    return resultado;
+}
+
+} // namespace ne::entry_invoice

@@ -1,0 +1,116 @@
+#pragma once
+// The actions of the XML inbox on the documents addressed to a company: the
+// manual import of processed files, the forced download of one document from
+// the national distribution service, and the recipient manifestation. Each
+// writes its progress and refusals into the tab's result log, one coloured
+// line per step (red refusal or failure, black progress, blue notice or
+// request sent, green success), and keeps the database as it was whenever a
+// document's step fails.
+#include <QColor>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace ne::entry_invoice {
+
+enum class CorResultado { Preto, Vermelho, Azul, Verde };
+QColor CorDoResultado(CorResultado cor);
+
+using EscritaResultado = std::function<void(const QString& texto, CorResultado cor)>;
+
+// The events the manifestation dialog offers, in its order.
+enum class EventoManifestacao {
+    Ciencia = 0,
+    Confirmacao = 1,
+    Desconhecimento = 2,
+    OperacaoNaoRealizada = 3,
+    Desacordo = 4,
+    CancelamentoDesacordo = 5,
+};
+QString DescricaoEvento(EventoManifestacao evento);
+
+// What a row of the inbox shows of its document, for its colour.
+struct EstadoDocumentoRecebido {
+    QString situacao;      // "AUTORIZADA", "CANCELADA" ...
+    QString manifestacao;  // "Não", "Sim", "Sim/Confirmado"
+    QString xml;           // "Sim" when the complete XML is stored
+    QString ultimoEvento;  // code of the last manifestation ('1', '2', ... 'X')
+    QString ciencia;       // 'S' once the recipient manifested
+    QString origem;        // 'A' downloaded, 'M' imported by hand
+};
+
+// The legend of the inbox, in its order, and the colour of each entry.
+struct LegendaCaixaEntrada {
+    const char* nome;
+    QColor cor;
+};
+const std::vector<LegendaCaixaEntrada>& Legenda();
+// The colour of a row; a document that is not authorised is grey.
+QColor CorDoDocumento(const EstadoDocumentoRecebido& estado);
+
+// The limit of documents one manifestation sends.
+inline constexpr int kMaximoChavesManifestacao = 50;
+
+class CaixaEntrada {
+public:
+    // `cnpjEmpresa`: the CNPJ of the company chosen in the workbench.
+    CaixaEntrada(double codigoEmpresa, QString cnpjEmpresa, EscritaResultado escreve);
+
+    // Stores each processed file with origin 'M', one transaction per file;
+    // refuses a file already used by an invoice, addressed to another company,
+    // already downloaded or not readable. Answers how many were stored.
+    int ImportaArquivos(const QStringList& arquivos);
+
+    enum class Download { Armazenado, SoResumo, NadaArmazenado };
+    // The complete XML of the inbox row: by key for an NF-e, by the row's NSU
+    // for a CT-e. Throws for an NF-e that SEFAZ could not be asked about.
+    Download ForcaDownload(double idRetorno, const QString& chave, const QString& especie, const QString& nsu);
+
+    // Sends `evento` for every key (up to 50) and records each accepted one.
+    // Answers how many were recorded.
+    int Manifesta(const QStringList& chaves, const QString& especie, EventoManifestacao evento,
+                  const QString& justificativa);
+
+    // The DANFE or DACTE of each key's stored XML, as PDF. With one authorised
+    // document among the ticks (`autorizadas` 1) each PDF goes to `pasta` and
+    // the PDFs so far are joined into one in the temporary folder, whose path
+    // is answered; with more, the PDFs go to the temporary folder and into the
+    // archive "ArquivosCompactados - .zip" of `pasta`, whose path is answered.
+    // A key without stored XML is skipped. A document that cannot be printed
+    // stops the export with " Falha ao obter a DANFE/DACTE da NFe/CTe!".
+    QString ExportaDanfeDacte(const QStringList& chaves, int autorizadas, const QString& pasta);
+
+private:
+    void Escreve(const QString& texto, CorResultado cor) const { escreve_(texto, cor); }
+    bool ImportaArquivo(const QString& arquivo);
+    double EmpresaMatriz() const;
+
+    double codigoEmpresa_;
+    QString cnpjEmpresa_;
+    EscritaResultado escreve_;
+};
+
+// One stored document of an incoming invoice for the XML export.
+struct XmlParaExportar {
+    QString cnpjEmpresa;
+    QDate dataEntrada;
+    QString chave;
+    QString xml;
+};
+
+struct ResultadoExportacaoXml {
+    int gravados = 0;
+    int existentes = 0;  // files already there, left as they were
+    int recusados = 0;   // keys that are no access key
+};
+
+// Writes each document as <base>/<CNPJ digits>/<yyyy-MM of entry>/NF<key>.xml,
+// byte for byte as stored, creating the folders; an existing file is not
+// touched. Throws with the file system's message when a folder or file
+// cannot be written (files written before stay).
+ResultadoExportacaoXml ExportaXmls(const std::vector<XmlParaExportar>& documentos, const QString& base);
+
+} // namespace ne::entry_invoice

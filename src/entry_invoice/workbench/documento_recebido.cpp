@@ -1,0 +1,108 @@
+#include "entry_invoice/workbench/documento_recebido.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include "platform/net/xml_nodes.h"
+
+
+namespace ne::entry_invoice {
+namespace {
+
+using net::xml::Child;
+using net::xml::LocalName;
+using net::xml::Path;
+using net::xml::Text;
+
+QByteArray SemBom(const QByteArray& conteudo)
+{
+    return conteudo.startsWith("\xEF\xBB\xBF") ? conteudo.mid(3) : conteudo;
+}
+
+// The document's root (nfeProc, cteProc), also when the file holds it alone.
+bool Carrega(pugi::xml_document& doc, const QByteArray& bytes)
+{
+    return doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8) &&
+           doc.document_element();
+}
+
+} // namespace
+
+QString SoDigitos(const QString& texto)
+{
+    QString digitos;
+    for (QChar c : texto)
+        if (c.isDigit())
+            digitos += c;
+    return digitos;
+}
+
+DocumentoRecebido LeDocumentoRecebido(const QByteArray& conteudo)
+{
+    const QByteArray bytes = SemBom(conteudo);
+    static const QRegularExpression declaracao(QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([^\"']+)"));
+    const QString codificacao = declaracao.match(QString::fromLatin1(bytes.left(200))).captured(1);
+    if (!codificacao.isEmpty() && codificacao.compare(u"UTF-8", Qt::CaseInsensitive) != 0)
+        throw EDocumentoRecebido(QStringLiteral("Arquivo na codificação %1: só são aceitos arquivos XML em UTF-8.")
+                                     .arg(codificacao));
+    // The byte-order mark stays in the text, so that it is stored as received.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString texto = utf8(conteudo);
+    if (utf8.hasError())
+        throw EDocumentoRecebido(QStringLiteral("O arquivo não está em UTF-8: só são aceitos arquivos XML em UTF-8."));
+
+    pugi::xml_document doc;
+    if (!Carrega(doc, bytes))
+        throw EDocumentoRecebido(QStringLiteral("Erro ao encontrar a estrutura do XML."));
+    const pugi::xml_node raiz = doc.document_element();
+    DocumentoRecebido d;
+    const bool cte = std::strcmp(LocalName(raiz), "cteProc") == 0;
+    d.tipo = cte ? QStringLiteral("CTe") : QStringLiteral("NFe");
+    const pugi::xml_node info = cte ? Path(raiz, {"CTe", "infCte"}) : Path(raiz, {"NFe", "infNFe"});
+    if (!info)
+        throw EDocumentoRecebido(QStringLiteral("Erro ao encontrar a estrutura do XML."));
+    const pugi::xml_node ide = Child(info, "ide");
+    d.chave = Text(cte ? Path(raiz, {"protCTe", "infProt", "chCTe"}) : Path(raiz, {"protNFe", "infProt", "chNFe"}));
+    const QString emissao = Text(Child(ide, "dhEmi")).isEmpty() ? Text(Child(ide, "dEmi")) : Text(Child(ide, "dhEmi"));
+    d.serie = Text(Child(ide, "serie"));
+    d.numero = Text(Child(ide, cte ? "nCT" : "nNF"));
+    const QString total = Text(cte ? Path(info, {"vPrest", "vTPrest"}) : Path(info, {"total", "ICMSTot", "vNF"}));
+    static const QRegularExpression chave(QStringLiteral("^\\d{44}$"));
+    bool totalOk = false;
+    d.valorTotal = total.toDouble(&totalOk);
+    d.emissao = QDateTime::fromString(emissao.left(19), Qt::ISODate);
+    if (!d.emissao.isValid())
+        d.emissao = QDateTime(QDate::fromString(emissao.left(10), Qt::ISODate), QTime(0, 0));
+    if (!chave.match(d.chave).hasMatch() || !totalOk || !d.emissao.isValid() || d.numero.isEmpty())
+        throw EDocumentoRecebido(cte ? QStringLiteral("Erro ao encontrar a estrutura do XML. Nao tem os dados de "
+                                                      "Aprovação <protCTe>")
+                                     : QStringLiteral("Erro ao encontrar a estrutura do XML. Nao tem os dados de "
+                                                      "Aprovação <protNFe>"));
+    d.cnpjEmitente = Text(Path(info, {"emit", "CNPJ"}));
+    d.nomeEmitente = Text(Path(info, {"emit", "xNome"}));
+    d.cnpjTomador = CnpjTomador(conteudo);
+    d.texto = texto;
+    return d;
+}
+
+QString CnpjTomador(const QByteArray& conteudo)
+{
+    pugi::xml_document doc;
+    if (!Carrega(doc, SemBom(conteudo)))
+        return {};
+    const pugi::xml_node raiz = doc.document_element();
+    if (std::strcmp(LocalName(raiz), "cteProc") != 0)
+        return Text(Path(raiz, {"NFe", "infNFe", "dest", "CNPJ"}));
+    const pugi::xml_node info = Path(raiz, {"CTe", "infCte"});
+    const pugi::xml_node ide = Child(info, "ide");
+    if (const pugi::xml_node toma4 = Child(ide, "toma4"))
+        return Text(Child(toma4, "CNPJ"));
+    const pugi::xml_node toma3 = Child(ide, "toma3");
+    // Layouts 2.00 call the element toma03.
+    const QString toma = Text(Child(toma3 ? toma3 : Child(ide, "toma03"), "toma"));
+    static const char* const kPartes[] = {"rem", "exped", "receb", "dest"};
+    const int parte = toma.isEmpty() ? 0 : toma.toInt();
+    return parte >= 0 && parte <= 3 ? Text(Path(info, {kPartes[parte], "CNPJ"})) : QString();
+}
+
+} // namespace ne::entry_invoice

@@ -1,0 +1,47 @@
+#pragma once
+// What the inbox reads of a processed NF-e or CT-e file before storing it:
+// the key, number, issuer and total, and the CNPJ of the party the document
+// is addressed to. The file's bytes are kept as received; only a UTF-8
+// byte-order mark is skipped for reading, and a file in another encoding
+// is refused.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <stdexcept>
+
+namespace ne::entry_invoice {
+
+// A file the inbox cannot take, with the message the user reads.
+class EDocumentoRecebido : public std::runtime_error {
+public:
+    explicit EDocumentoRecebido(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString Message() const { return QString::fromStdString(what()); }
+};
+
+struct DocumentoRecebido {
+    QString tipo;  // "NFe" or "CTe"
+    QString chave;
+    QString serie;
+    QString numero;
+    QDateTime emissao;  // date and time as issued, without the zone
+    double valorTotal = 0;
+    QString cnpjEmitente;
+    QString nomeEmitente;
+    QString cnpjTomador;  // the party it is addressed to; empty when none
+    QString texto;        // the whole file as text, unchanged
+};
+
+// Throws EDocumentoRecebido for a file that is not a processed NF-e or CT-e
+// (no protocol, no document node) or not in UTF-8.
+DocumentoRecebido LeDocumentoRecebido(const QByteArray& conteudo);
+
+// The CNPJ the document must be addressed to: NF-e dest/CNPJ; CT-e the
+// party toma3 (or toma4) names (0 sender, 1 dispatcher, 2 receiver,
+// 3 recipient, 4 the one in toma4); empty when missing.
+QString CnpjTomador(const QByteArray& conteudo);
+
+// Digits only ("11.222.333/0001-81" -> "11222333000181").
+QString SoDigitos(const QString& texto);
+
+} // namespace ne::entry_invoice

@@ -1,0 +1,163 @@
+#include "entry_invoice/workbench/nota_entrada_exportar_xml.h"
+
+#include "entry_invoice/workbench/caixa_entrada.h"
+#include "entry_invoice/workbench/marcacao.h"
+
+#include "core/data_module.h"
+#include "platform/data/database.h"
+#include "platform/data/datasource.h"
+#include "platform/data/params.h"
+#include "platform/data/query.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/dialogs.h"
+
+namespace ne::entry_invoice {
+namespace {
+
+const QString kSelectNotas = QStringLiteral(
+    "SELECT 0 MARCADO, N.SEQUENCIAL_NOTA_ENTRADA, N.CODIGO_EMPRESA, N.ESPECIE, N.SERIE, N.NOTA_ENTRADA, "
+    "N.SITUACAO, N.DATA_EMISSAO, N.DATA_ENTRADA, N.VALOR_TOTAL, N.CHAVE_ACESSO_NFE, X.CHAVE, "
+    "X.ARQUIVO_XML DOWNLOAD FROM VORNA_MAT.NOTA_ENTRADA N "
+    "JOIN VORNA_FIS.MDE_XMLNFE X ON X.CHAVE = N.CHAVE_ACESSO_NFE "
+    "WHERE N.CODIGO_EMPRESA = :CODIGO_EMPRESA AND N.ORIGEM IN ('M', 'D', 'R', 'A') "
+    "AND N.CODIGO_EMPRESA IN (SELECT P.CODIGO_EMPRESA FROM VORNA.EMPRESAS_PERMITIDAS P) "
+    "AND NOT EXISTS (SELECT 1 FROM VORNA_VEN.DEVOLUCAO_CLIENTE D WHERE D.SEQUENCIAL_NOTA_ENTRADA = "
+    "N.SEQUENCIAL_NOTA_ENTRADA) "
+    "AND N.DATA_ENTRADA BETWEEN :DATA_INICIAL AND :DATA_FINAL ORDER BY N.DATA_ENTRADA, N.NOTA_ENTRADA");
+
+ui::Button* Botao(QWidget* pai, const char* nome, const QString& texto, const QString& dica, int x, int largura)
+{
+    auto* botao = new ui::Button(pai, QString::fromLatin1(nome), texto, dica);
+    botao->SetBounds(x, 6, largura, 26);
+    return botao;
+}
+
+} // namespace
+
+TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner, double codigoEmpresa, const QDate& dia)
+    : Form(owner, QStringLiteral("F_Nota_Entrada_ExportarXml")), codigoEmpresa_(codigoEmpresa)
+{
+    SetCaption(QStringLiteral("Exportar XML"));
+    resize(900, 520);
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(codigoEmpresa);
+    const std::vector<QVariant> empresa = data::Database::ByAlias(core::AliasBanco(), objectName())
+                                              .SelectRow(QStringLiteral("SELECT P.CAMINHO_BASE, E.CGC FROM "
+                                                                        "VORNA_FIS.EMPRESA E LEFT JOIN "
+                                                                        "VORNA_FIS.PARAMETRO_LIVROS P ON "
+                                                                        "P.CODIGO_EMPRESA = E.CODIGO_EMPRESA WHERE "
+                                                                        "E.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+                                                         params);
+    if (!empresa.empty()) {
+        caminhoBase_ = empresa[0].toString();
+        cnpj_ = empresa[1].toString();
+    }
+
+    auto* topo = new ui::Panel(this, QStringLiteral("pnTopo"));
+    topo->SetAlign(ui::Align::Top);
+    topo->SetHeight(76);
+    B_Grava = Botao(topo, "B_Grava", QStringLiteral("&Exportar"),
+                    QStringLiteral("Exportar XML para a Caminho configurado nos Parâmetros Fiscais"), 6, 90);
+    B_Grava->OnClick = [this] { B_GravaClick(); };
+    B_Sair = Botao(topo, "B_Sair", QStringLiteral("&Sair"), QStringLiteral("Sair"), 100, 70);
+    B_Sair->OnClick = [this] { SetModalResult(ui::mrCancel); };
+    (new ui::Label(topo, QStringLiteral("lbPeriodo"), QStringLiteral("Período Entrada")))->SetBounds(6, 40, 100, 18);
+    DataInicialEd = new ui::DateEdit(topo, QStringLiteral("DataInicialEd"));
+    DataInicialEd->SetBounds(110, 38, 110, 24);
+    DataInicialEd->SetDate(dia);
+    DataFinalEd = new ui::DateEdit(topo, QStringLiteral("DataFinalEd"));
+    DataFinalEd->SetBounds(226, 38, 110, 24);
+    DataFinalEd->SetDate(dia);
+    for (ui::DateEdit* data : {DataInicialEd, DataFinalEd})
+        data->OnChange = [this] { AtualizaDados(); };
+    (new ui::Label(topo, QStringLiteral("lbCaminhoTitulo"), QStringLiteral("Caminho")))->SetBounds(350, 40, 60, 18);
+    lbCaminho = new ui::Label(topo, QStringLiteral("lbCaminho"), caminhoBase_);
+    lbCaminho->SetBounds(412, 40, 480, 18);
+    lbCaminho->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
+
+    auto* rodape = new ui::Panel(this, QStringLiteral("pnRodape"));
+    rodape->SetAlign(ui::Align::Bottom);
+    rodape->SetHeight(38);
+    Botao(rodape, "b_SelecionarTodos", QStringLiteral("Todos"), QStringLiteral("Selecionar Todos"), 6, 70)->OnClick =
+        [this] { MarcarTodos(1); };
+    Botao(rodape, "b_DesmarcarTodos", QStringLiteral("Nenhum"), QStringLiteral("Desmarcar Todos"), 80, 70)->OnClick =
+        [this] { MarcarTodos(0); };
+    Botao(rodape, "b_InverterSelecao", QStringLiteral("Inverter"), QStringLiteral("Inverter Seleção"), 154, 70)
+        ->OnClick = [this] { MarcarTodos(-1); };
+
+    Q_Nota_Entrada = new data::Query(this);
+    Q_Nota_Entrada->setObjectName(QStringLiteral("Q_Nota_Entrada"));
+    Q_Nota_Entrada->SetDatabaseName(core::AliasBanco());
+    Q_Nota_Entrada->SQL().SetText(kSelectNotas);
+    // Ticks live in the list only; the dialog writes nothing to the database.
+    Q_Nota_Entrada->SetCachedUpdates(true);
+    DS_Nota_Entrada = new data::DataSource(this);
+    DS_Nota_Entrada->SetDataSet(Q_Nota_Entrada);
+    grd_NotasEntrada = new ui::DBGrid(this, QStringLiteral("grd_NotasEntrada"), DS_Nota_Entrada);
+    grd_NotasEntrada->SetAlign(ui::Align::Client);
+    grd_NotasEntrada->AddColumn(QStringLiteral("MARCADO"), QStringLiteral(" "), 24).SetCheckBox(1, 0);
+    struct Coluna {
+        const char* campo;
+        const char* titulo;
+        int largura;
+    };
+    for (const Coluna& c : {Coluna{"CODIGO_EMPRESA", "Emp.", 40}, Coluna{"ESPECIE", "Esp.", 40},
+                            Coluna{"SERIE", "Série", 40}, Coluna{"NOTA_ENTRADA", "Documento", 80},
+                            Coluna{"SITUACAO", "Situação", 60}, Coluna{"DATA_EMISSAO", "Emissão", 80},
+                            Coluna{"DATA_ENTRADA", "Entrada", 80}, Coluna{"VALOR_TOTAL", "Valor Total", 90},
+                            Coluna{"CHAVE_ACESSO_NFE", "Chave de Acesso", 300}})
+        grd_NotasEntrada->AddColumn(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), c.largura)
+            .SetReadOnly(true);
+    AtualizaDados();
+}
+
+void TF_Nota_Entrada_ExportarXml::AtualizaDados()
+{
+    data::Query& q = *Q_Nota_Entrada;
+    q.Close();
+    q.ParamByName(u"CODIGO_EMPRESA").SetAsFloat(codigoEmpresa_);
+    q.ParamByName(u"DATA_INICIAL").SetAsDateTime(QDateTime(DataInicialEd->Date(), QTime(0, 0)));
+    q.ParamByName(u"DATA_FINAL").SetAsDateTime(QDateTime(DataFinalEd->Date(), QTime(23, 59, 59)));
+    q.Open();
+}
+
+void TF_Nota_Entrada_ExportarXml::MarcarTodos(int valor)
+{
+    MarcaLinhas(*Q_Nota_Entrada, valor);
+}
+
+int TF_Nota_Entrada_ExportarXml::QtdeSelecionadas()
+{
+    return ContaMarcadas(*Q_Nota_Entrada);
+}
+
+void TF_Nota_Entrada_ExportarXml::B_GravaClick()
+{
+    const auto informa = [](const QString& texto) {
+        ui::MessageDlgCaption(QStringLiteral("Informação"), texto, ui::mtInformation, ui::mbOK);
+    };
+    if (QtdeSelecionadas() == 0)
+        return informa(QStringLiteral("Não há notas fiscais selecionadas."));
+    if (caminhoBase_.trimmed().isEmpty())
+        return informa(QStringLiteral("É necessário configurar o Caminho Base na aba \"Importação XML\" dos "
+                                      "Parâmetros Fiscais."));
+    if (ui::MessageDlg(QStringLiteral("Deseja exportar o arquivo XML das Notas selecionadas?"), ui::mtConfirmation,
+                       ui::mbYesNo) != ui::mrYes)
+        return;
+    std::vector<XmlParaExportar> documentos;
+    data::Query& q = *Q_Nota_Entrada;
+    for (q.First(); !q.Eof(); q.Next())
+        if (q.FieldByName(u"MARCADO").AsInteger() == 1)
+            documentos.push_back({cnpj_, q.FieldByName(u"DATA_ENTRADA").AsDateTime().date(),
+                                  q.FieldByName(u"CHAVE").AsString(), q.FieldByName(u"DOWNLOAD").AsString()});
+    MarcarTodos(0);
+    const ResultadoExportacaoXml r = ExportaXmls(documentos, caminhoBase_);
+    QString texto = QStringLiteral("Arquivos exportados com sucesso no caminho \"%1\"!").arg(caminhoBase_);
+    if (r.existentes > 0)
+        texto += QStringLiteral(" %1 arquivo(s) já existia(m) e não foi(ram) substituído(s).").arg(r.existentes);
+    if (r.recusados > 0)
+        texto += QStringLiteral(" %1 documento(s) sem chave de acesso válida não foi(ram) exportado(s).").arg(r.recusados);
+    informa(texto);
+}
+
+} // namespace ne::entry_invoice

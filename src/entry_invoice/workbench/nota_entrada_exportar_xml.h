@@ -1,0 +1,44 @@
+#pragma once
+// "Exportar XML": the incoming invoices of the company and entry period whose
+// electronic document is stored, ticked and written out as files into the
+// base folder of the company's fiscal book parameters.
+#include "forms/single_forms.h"
+
+#include "platform/ui/controls.h"
+
+namespace ne::data {
+class DataSource;
+class Query;
+}
+namespace ne::ui {
+class DBGrid;
+}
+
+namespace ne::entry_invoice {
+
+class TF_Nota_Entrada_ExportarXml : public ui::Form {
+public:
+    TF_Nota_Entrada_ExportarXml(QWidget* owner, double codigoEmpresa, const QDate& dia);
+
+    data::Query* Q_Nota_Entrada;
+    data::DataSource* DS_Nota_Entrada;
+    ui::Label* lbCaminho;
+    ui::DateEdit* DataInicialEd;
+    ui::DateEdit* DataFinalEd;
+    ui::DBGrid* grd_NotasEntrada;
+    ui::Button* B_Grava;
+    ui::Button* B_Sair;
+
+    // Reloads the list for the period; every row starts unticked.
+    void AtualizaDados();
+    void MarcarTodos(int valor);  // -1 inverts
+    int QtdeSelecionadas();
+    void B_GravaClick();
+
+private:
+    double codigoEmpresa_;
+    QString caminhoBase_;
+    QString cnpj_;
+};
+
+} // namespace ne::entry_invoice

@@ -1,0 +1,58 @@
+#include "platform/net/client_certificate.h"
+
+#include "platform/net/net_error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace ne::net {
+
+ClientCertificate ClientCertificate::Load(const QString& path, const QString& password, const QDateTime& now)
+{
+    using Kind = ENetError::Kind;
+    if (path.trimmed().isEmpty())
+        throw ENetError(Kind::Certificate, QStringLiteral("Certificado digital não configurado para a empresa."));
+    QFile file(path);
+    if (!file.exists())
+        throw ENetError(Kind::Certificate, QStringLiteral("Certificado digital não encontrado: %1").arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw ENetError(Kind::Certificate, QStringLiteral("Não foi possível ler o certificado digital: %1").arg(path));
+    ClientCertificate result;
+    if (!QSslCertificate::importPkcs12(&file, &result.key_, &result.certificate_, &result.chain_,
+                                       password.toUtf8()) ||
+        result.certificate_.isNull() || result.key_.isNull())
+        throw ENetError(Kind::Certificate,
+                        QStringLiteral("Não foi possível abrir o certificado digital %1: senha incorreta ou "
+                                       "arquivo inválido.")
+                            .arg(QFileInfo(path).fileName()));
+    const QString validade = result.certificate_.expiryDate().toLocalTime().toString(QStringLiteral("dd/MM/yyyy"));
+    if (result.certificate_.expiryDate() < now)
+        throw ENetError(Kind::Certificate, QStringLiteral("O certificado digital de %1 venceu em %2.")
+                                               .arg(result.Holder(), validade));
+    if (result.certificate_.effectiveDate() > now)
+        throw ENetError(Kind::Certificate,
+                        QStringLiteral("O certificado digital de %1 ainda não é válido (início em %2).")
+                            .arg(result.Holder(), result.certificate_.effectiveDate().toLocalTime().toString(
+                                                      QStringLiteral("dd/MM/yyyy"))));
+    return result;
+}
+
+QString ClientCertificate::Holder() const
+{
+    const QStringList names = certificate_.subjectInfo(QSslCertificate::CommonName);
+    return names.isEmpty() ? QString() : names.first();
+}
+
+QString ClientCertificate::Cnpj() const
+{
+    const QString holder = Holder();
+    const int colon = holder.lastIndexOf(u':');
+    if (colon < 0)
+        return {};
+    const QString digits = holder.mid(colon + 1).trimmed();
+    static const QRegularExpression cnpj(QStringLiteral("^\\d{14}$"));
+    return cnpj.match(digits).hasMatch() ? digits : QString();
+}
+
+} // namespace ne::net

@@ -1,0 +1,35 @@
+#pragma once
+// The company's A1 certificate (a PKCS#12 file and its password), held only
+// in memory: neither the key nor the password is ever written to a log or
+// an error text.
+#include <QDateTime>
+#include <QList>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+
+namespace ne::net {
+
+class ClientCertificate {
+public:
+    // Reads the file; refuses a missing file, a wrong password or a damaged
+    // file, and a certificate that is not valid at `now`.
+    static ClientCertificate Load(const QString& path, const QString& password,
+                                  const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+    const QSslCertificate& Certificate() const { return certificate_; }
+    const QSslKey& Key() const { return key_; }
+    const QList<QSslCertificate>& Chain() const { return chain_; }
+    // Holder's name as the certificate's common name gives it.
+    QString Holder() const;
+    // The CNPJ of an ICP-Brasil certificate (the digits after the last ':'
+    // of the common name); empty when it has none.
+    QString Cnpj() const;
+
+private:
+    QSslCertificate certificate_;
+    QSslKey key_;
+    QList<QSslCertificate> chain_;
+};
+
+} // namespace ne::net

@@ -1,0 +1,173 @@
+#include "platform/net/sefaz_answers.h"
+
+#include "platform/net/net_error.h"
+#include "platform/net/xml_nodes.h"
+
+#include <pugixml.hpp>
+#include <zlib.h>
+
+#include <cstring>
+
+namespace ne::net {
+namespace {
+
+using xml::Child;
+using xml::LocalName;
+using xml::Named;
+using xml::Text;
+
+pugi::xml_node Descendant(const pugi::xml_node& parent, const char* name)
+{
+    return parent.find_node([name](const pugi::xml_node& n) { return n.type() == pugi::node_element && Named(n, name); });
+}
+
+// The root of the SEFAZ answer, whether or not it still sits in its SOAP
+// envelope; null when the text is no XML.
+pugi::xml_node AnswerRoot(pugi::xml_document& doc, const QByteArray& answer, const char* rootName)
+{
+    // pugixml reads no DTD and expands no external entity.
+    if (!doc.load_buffer(answer.constData(), size_t(answer.size()), pugi::parse_default & ~pugi::parse_doctype))
+        return {};
+    pugi::xml_node root = doc.document_element();
+    if (rootName && !Named(root, rootName))
+        if (pugi::xml_node inner = Descendant(root, rootName))
+            return inner;
+    // In an envelope the answer is the first element below the Body's
+    // wrappers whose name starts with "ret".
+    if (Named(root, "Envelope")) {
+        pugi::xml_node node = Child(root, "Body").first_child();
+        while (node && std::strncmp(LocalName(node), "ret", 3) != 0)
+            node = node.first_child().type() == pugi::node_element ? node.first_child() : pugi::xml_node();
+        return node;
+    }
+    return root;
+}
+
+void ReadCommon(const pugi::xml_node& node, RetornoManager& into)
+{
+    if (Named(node, "cStat") || Named(node, "cSitNFe"))
+        into.situacao = Text(node);
+    else if (Named(node, "xMotivo"))
+        into.descricaoSituacao = Text(node);
+    else if (Named(node, "chNFe") || Named(node, "chCTe"))
+        into.chave = Text(node);
+    else if (Named(node, "nProt"))
+        into.protocolo = Text(node);
+    else if (Named(node, "dhRecbto") || Named(node, "dhRegEvento"))
+        into.dataRecebimento = Text(node);
+}
+
+} // namespace
+
+RetornoManager LerRetornoResumoNFe(const QByteArray& answer)
+{
+    RetornoManager result;
+    pugi::xml_document doc;
+    pugi::xml_node root = AnswerRoot(doc, answer, nullptr);
+    for (pugi::xml_node child : root.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (Named(child, "protNFe") || Named(child, "resNFe")) {
+            pugi::xml_node inner = Named(child, "protNFe") ? child.first_child() : child;
+            for (pugi::xml_node n : inner.children())
+                ReadCommon(n, result);
+            continue;
+        }
+        ReadCommon(child, result);
+    }
+    return result;
+}
+
+QByteArray LerDocZipDistribuicao(const QByteArray& answer)
+{
+    pugi::xml_document doc;
+    pugi::xml_node lote = Descendant(AnswerRoot(doc, answer, "retDistDFeInt"), "loteDistDFeInt");
+    pugi::xml_node first = lote.first_child();
+    return first && Named(first, "docZip") ? QByteArray(first.child_value()).trimmed() : QByteArray();
+}
+
+RetornoManager LerRetornoConsultaSituacao(const QByteArray& answer)
+{
+    RetornoManager result;
+    pugi::xml_document doc;
+    pugi::xml_node root = AnswerRoot(doc, answer, nullptr);
+    for (pugi::xml_node child : root.children())
+        ReadCommon(child, result);
+    // An event answer: what counts is the result of the event itself.
+    if (pugi::xml_node event = Descendant(root, "retEvento")) {
+        pugi::xml_node info = Child(event, "infEvento");
+        RetornoManager ofEvent;
+        for (pugi::xml_node n : info.children())
+            ReadCommon(n, ofEvent);
+        result.situacao = ofEvent.situacao;
+        result.descricaoSituacao = ofEvent.descricaoSituacao;
+        if (!ofEvent.chave.isEmpty())
+            result.chave = ofEvent.chave;
+        result.protocolo = ofEvent.protocolo;
+        result.dataRecebimento = ofEvent.dataRecebimento;
+    }
+    return result;
+}
+
+RetornoManager LerRetornoEventoCTe(const QByteArray& answer)
+{
+    RetornoManager result;
+    pugi::xml_document doc;
+    pugi::xml_node info = Child(AnswerRoot(doc, answer, "retEventoCTe"), "infEvento");
+    for (pugi::xml_node n : info.children())
+        ReadCommon(n, result);
+    return result;
+}
+
+QByteArray DescompactarXMLZip(const QByteArray& base64Gzip)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(base64Gzip.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw ENetError(ENetError::Kind::Answer, QStringLiteral("Documento compactado da SEFAZ em base64 inválido."));
+    const QByteArray& packed = *decoded;
+    z_stream stream{};
+    // 16 + MAX_WBITS: a gzip stream.
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
+        throw ENetError(ENetError::Kind::Answer, QStringLiteral("Falha ao descompactar o documento da SEFAZ."));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+    stream.avail_in = uInt(packed.size());
+    QByteArray out;
+    char chunk[16384];
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk);
+        stream.avail_out = sizeof chunk;
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (status == Z_OK || status == Z_STREAM_END)
+            out.append(chunk, qsizetype(sizeof chunk - stream.avail_out));
+        if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0)
+            status = Z_DATA_ERROR;  // the stream ends before its end mark
+    }
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END)
+        throw ENetError(ENetError::Kind::Answer, QStringLiteral("Documento compactado da SEFAZ corrompido."));
+    return out;
+}
+
+RetornoDistribuicao LerRetornoDistribuicao(const QByteArray& answer)
+{
+    RetornoDistribuicao result;
+    pugi::xml_document doc;
+    pugi::xml_node root = AnswerRoot(doc, answer, "retDistDFeInt");
+    if (!Named(root, "retDistDFeInt"))
+        return result;
+    result.situacao = Text(Child(root, "cStat"));
+    result.descricaoSituacao = Text(Child(root, "xMotivo"));
+    result.ultimoNsu = Text(Child(root, "ultNSU"));
+    result.maximoNsu = Text(Child(root, "maxNSU"));
+    for (pugi::xml_node zip : Child(root, "loteDistDFeInt").children()) {
+        if (!Named(zip, "docZip"))
+            continue;
+        result.documentos.push_back({QString::fromUtf8(zip.attribute("NSU").value()),
+                                     QString::fromUtf8(zip.attribute("schema").value()),
+                                     DescompactarXMLZip(zip.child_value())});
+    }
+    return result;
+}
+
+} // namespace ne::net

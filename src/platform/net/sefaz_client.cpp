@@ -1,0 +1,283 @@
+#include "platform/net/sefaz_client.h"
+
+#include "platform/net/client_certificate.h"
+#include "platform/net/net_error.h"
+#include "platform/net/xml_nodes.h"
+#include "platform/net/xml_signature.h"
+#include "platform/util/settings.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <pugixml.hpp>
+
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcSefaz, "ne.sefaz")
+
+namespace ne::net {
+namespace {
+
+struct Servico {
+    const char* nome;
+    const char* producao;
+    const char* homologacao;
+    const char* wsdl;
+};
+
+// The national services, and the CT-e events at the virtual authoriser of
+// Rio Grande do Sul, which serves most states; states with their own
+// authoriser are named by the settings.
+const Servico& Descricao(ServicoSefaz servico)
+{
+    static const Servico kServicos[] = {
+        {"NFeDistribuicaoDFe", "https://www1.nfe.fazenda.gov.br/NFeDistribuicaoDFe/NFeDistribuicaoDFe.asmx",
+         "https://hom1.nfe.fazenda.gov.br/NFeDistribuicaoDFe/NFeDistribuicaoDFe.asmx",
+         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe"},
+        {"NFeRecepcaoEvento", "https://www.nfe.fazenda.gov.br/NFeRecepcaoEvento4/NFeRecepcaoEvento4.asmx",
+         "https://hom1.nfe.fazenda.gov.br/NFeRecepcaoEvento4/NFeRecepcaoEvento4.asmx",
+         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4"},
+        {"CTeDistribuicaoDFe", "https://www1.cte.fazenda.gov.br/CTeDistribuicaoDFe/CTeDistribuicaoDFe.asmx",
+         "https://hom1.cte.fazenda.gov.br/CTeDistribuicaoDFe/CTeDistribuicaoDFe.asmx",
+         "http://www.portalfiscal.inf.br/cte/wsdl/CTeDistribuicaoDFe"},
+        {"CTeRecepcaoEvento", "https://cte.svrs.rs.gov.br/ws/CTeRecepcaoEventoV4/CTeRecepcaoEventoV4.asmx",
+         "https://cte-homologacao.svrs.rs.gov.br/ws/CTeRecepcaoEventoV4/CTeRecepcaoEventoV4.asmx",
+         "http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoEventoV4"},
+    };
+    return kServicos[int(servico)];
+}
+
+const QRegularExpression& Digitos(int n)
+{
+    static const QRegularExpression k44(QStringLiteral("^\\d{44}$"));
+    static const QRegularExpression k14(QStringLiteral("^\\d{14}$"));
+    static const QRegularExpression k15(QStringLiteral("^\\d{1,15}$"));
+    return n == 44 ? k44 : n == 14 ? k14 : k15;
+}
+
+void Exige(bool condicao, const QString& mensagem)
+{
+    if (!condicao)
+        throw ENetError(ENetError::Kind::Answer, mensagem);
+}
+
+QByteArray Texto(const QString& valor)
+{
+    return valor.toHtmlEscaped().toUtf8();
+}
+
+QByteArray Nsu15(const QString& nsu)
+{
+    return nsu.trimmed().rightJustified(15, u'0').toLatin1();
+}
+
+// A lot number of up to 15 digits, different for every send.
+QByteArray NumeroLote()
+{
+    return QByteArray::number(QDateTime::currentMSecsSinceEpoch() % 1000000000000000LL);
+}
+
+constexpr auto NomeLocal = xml::LocalName;
+constexpr auto Filho = xml::Child;
+
+} // namespace
+
+QUrl EnderecoServico(ServicoSefaz servico, AmbienteSefaz ambiente, const QString& ufAutorizador)
+{
+    const Servico& s = Descricao(servico);
+    const QString amb = ambiente == AmbienteSefaz::Producao ? QStringLiteral("producao") : QStringLiteral("homologacao");
+    const QString nome = QString::fromLatin1(s.nome);
+    if (!ufAutorizador.isEmpty()) {
+        const QString chave = nome + u'_' + ufAutorizador.toUpper() + u'_' + amb;
+        const QString porUf = InstallationSetting(("NE_SEFAZ_" + chave.toUpper()).toLatin1().constData(),
+                                                  QStringLiteral("sefaz/") + chave);
+        if (!porUf.isEmpty())
+            return QUrl(porUf);
+    }
+    const QString chave = nome + u'_' + amb;
+    return QUrl(InstallationSetting(("NE_SEFAZ_" + chave.toUpper()).toLatin1().constData(),
+                                    QStringLiteral("sefaz/") + chave,
+                                    QString::fromLatin1(ambiente == AmbienteSefaz::Producao ? s.producao
+                                                                                             : s.homologacao)));
+}
+
+QByteArray SemDadosDoCertificado(QByteArray xml)
+{
+    static const QRegularExpression dados(
+        QStringLiteral("(<(?:\\w+:)?(X509Certificate|SignatureValue)>)[^<]*(</)"));
+    QString texto = QString::fromUtf8(xml);
+    texto.replace(dados, QStringLiteral("\\1***\\3"));
+    return texto.toUtf8();
+}
+
+SefazClient::SefazClient(ConfiguracaoSefaz configuracao) : config_(std::move(configuracao))
+{
+    config_.https.certificate = config_.certificado.get();
+}
+
+QByteArray SefazClient::Chama(ServicoSefaz servico, const QString& ufAutorizador, const QByteArray& action,
+                              const QByteArray& corpo)
+{
+    using Kind = ENetError::Kind;
+    const Servico& s = Descricao(servico);
+    const QByteArray wsdl(s.wsdl);
+    const QByteArray envelope =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+        "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
+        "<soap12:Body>" + corpo + "</soap12:Body></soap12:Envelope>";
+    const QUrl url = EnderecoServico(servico, config_.ambiente, ufAutorizador);
+    qCDebug(lcSefaz).noquote() << s.nome << url.toString() << "enviando:" << SemDadosDoCertificado(envelope);
+    const HttpAnswer answer = HttpsPost(
+        url, {{"Content-Type", "application/soap+xml; charset=utf-8; action=\"" + wsdl + "/" + action + "\""}},
+        envelope, config_.https);
+    qCDebug(lcSefaz).noquote() << s.nome << "HTTP" << answer.status << "resposta:" << SemDadosDoCertificado(answer.body);
+
+    pugi::xml_document doc;
+    const bool xml = doc.load_buffer(answer.body.constData(), size_t(answer.body.size()),
+                                     pugi::parse_default & ~pugi::parse_doctype) &&
+                     doc.document_element();
+    if (!xml)
+        throw ENetError(Kind::Answer, QStringLiteral("A SEFAZ (%1) respondeu HTTP %2 com um conteúdo que não pôde "
+                                                     "ser lido.")
+                                          .arg(QString::fromLatin1(s.nome))
+                                          .arg(answer.status));
+    pugi::xml_node body = Filho(doc.document_element(), "Body");
+    if (pugi::xml_node fault = Filho(body, "Fault")) {
+        pugi::xml_node reason = fault.find_node([](const pugi::xml_node& n) {
+            return std::strcmp(NomeLocal(n), "Text") == 0 || std::strcmp(NomeLocal(n), "faultstring") == 0;
+        });
+        throw ENetError(Kind::Http, QStringLiteral("A SEFAZ (%1) recusou a requisição: %2")
+                                        .arg(QString::fromLatin1(s.nome),
+                                             QString::fromUtf8(reason.child_value()).trimmed()));
+    }
+    if (answer.status < 200 || answer.status > 299)
+        throw ENetError(Kind::Http, QStringLiteral("A SEFAZ (%1) respondeu HTTP %2.")
+                                        .arg(QString::fromLatin1(s.nome))
+                                        .arg(answer.status));
+    pugi::xml_node ret = body.find_node([](const pugi::xml_node& n) {
+        return n.type() == pugi::node_element && std::strncmp(NomeLocal(n), "ret", 3) == 0;
+    });
+    if (!ret)
+        throw ENetError(Kind::Answer, QStringLiteral("A resposta da SEFAZ (%1) não traz o retorno do serviço.")
+                                          .arg(QString::fromLatin1(s.nome)));
+    struct Escritor : pugi::xml_writer {
+        QByteArray out;
+        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), qsizetype(size)); }
+    } escritor;
+    ret.print(escritor, "", pugi::format_raw);
+    return escritor.out;
+}
+
+QByteArray SefazClient::ConsultarDistribuicaoDFeChave(const QString& codigoUf, const QString& cnpj,
+                                                      const QString& chave)
+{
+    Exige(config_.modelo == ModeloDocumento::NFe,
+          QStringLiteral("A consulta por chave de acesso só existe para NF-e."));
+    Exige(Digitos(44).match(chave).hasMatch(), QStringLiteral("Chave de acesso inválida: %1").arg(chave));
+    Exige(Digitos(14).match(cnpj).hasMatch(), QStringLiteral("CNPJ do interessado inválido: %1").arg(cnpj));
+    const QByteArray msg = "<distDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><tpAmb>" +
+                           QByteArray::number(int(config_.ambiente)) + "</tpAmb><cUFAutor>" + Texto(codigoUf) +
+                           "</cUFAutor><CNPJ>" + cnpj.toLatin1() + "</CNPJ><consChNFe><chNFe>" + chave.toLatin1() +
+                           "</chNFe></consChNFe></distDFeInt>";
+    return Chama(ServicoSefaz::NFeDistribuicaoDFe, {}, "nfeDistDFeInteresse",
+                 "<nfeDistDFeInteresse xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe\">"
+                 "<nfeDadosMsg>" + msg + "</nfeDadosMsg></nfeDistDFeInteresse>");
+}
+
+QByteArray SefazClient::ConsultarDistribuicaoDFe(const QString& codigoUf, const QString& cnpj, const QString& nsu,
+                                                 TipoNsu tipo)
+{
+    Exige(Digitos(15).match(nsu.trimmed()).hasMatch(), QStringLiteral("NSU inválido: %1").arg(nsu));
+    Exige(Digitos(14).match(cnpj).hasMatch(), QStringLiteral("CNPJ do interessado inválido: %1").arg(cnpj));
+    const bool nfe = config_.modelo == ModeloDocumento::NFe;
+    const QByteArray consulta = tipo == TipoNsu::Ultimo
+                                    ? "<distNSU><ultNSU>" + Nsu15(nsu) + "</ultNSU></distNSU>"
+                                    : "<consNSU><NSU>" + Nsu15(nsu) + "</NSU></consNSU>";
+    const QByteArray msg = QByteArray("<distDFeInt xmlns=\"http://www.portalfiscal.inf.br/") +
+                           (nfe ? "nfe\" versao=\"1.01\">" : "cte\" versao=\"1.00\">") + "<tpAmb>" +
+                           QByteArray::number(int(config_.ambiente)) + "</tpAmb><cUFAutor>" + Texto(codigoUf) +
+                           "</cUFAutor><CNPJ>" + cnpj.toLatin1() + "</CNPJ>" + consulta + "</distDFeInt>";
+    if (nfe)
+        return Chama(ServicoSefaz::NFeDistribuicaoDFe, {}, "nfeDistDFeInteresse",
+                     "<nfeDistDFeInteresse xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe\">"
+                     "<nfeDadosMsg>" + msg + "</nfeDadosMsg></nfeDistDFeInteresse>");
+    return Chama(ServicoSefaz::CTeDistribuicaoDFe, {}, "cteDistDFeInteresse",
+                 "<cteDistDFeInteresse xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/CTeDistribuicaoDFe\">"
+                 "<cteDadosMsg>" + msg + "</cteDadosMsg></cteDistDFeInteresse>");
+}
+
+QByteArray SefazClient::EnviarManifestacaoDestinatario(int tipo, const QString& chave, const QString& cnpj,
+                                                       const QString& justificativa, const QString& dataHoraEvento,
+                                                       int sequencia, const QString& fuso,
+                                                       const QString& codigoOrgao)
+{
+    struct Evento {
+        const char* codigo;
+        const char* descricao;
+    };
+    static const Evento kEventos[] = {{"210200", "Confirmacao da Operacao"},
+                                      {"210210", "Ciencia da Operacao"},
+                                      {"210220", "Desconhecimento da Operacao"},
+                                      {"210240", "Operacao nao Realizada"}};
+    Exige(tipo >= 1 && tipo <= 4, QStringLiteral("Evento de manifestação desconhecido: %1").arg(tipo));
+    Exige(config_.modelo == ModeloDocumento::NFe, QStringLiteral("A manifestação do destinatário é de NF-e."));
+    Exige(Digitos(44).match(chave).hasMatch(), QStringLiteral("Chave de acesso inválida: %1").arg(chave));
+    Exige(Digitos(14).match(cnpj).hasMatch(), QStringLiteral("CNPJ do destinatário inválido: %1").arg(cnpj));
+    Exige(sequencia >= 1 && sequencia <= 20, QStringLiteral("Sequência do evento inválida: %1").arg(sequencia));
+    Exige(config_.certificado != nullptr, QStringLiteral("Certificado digital não configurado para a empresa."));
+    const Evento& evento = kEventos[tipo - 1];
+    const QString just = justificativa.trimmed();
+    // Operation not performed needs its reason; the service takes 15 to 255
+    // characters whenever one is given.
+    if (tipo == 4 || (tipo == 3 && !just.isEmpty()))
+        Exige(just.size() >= 15 && just.size() <= 255,
+              QStringLiteral("A justificativa deve ter de 15 a 255 caracteres."));
+    const QByteArray seq = QByteArray::number(sequencia);
+    const QByteArray id = QByteArray("ID") + evento.codigo + chave.toLatin1() + seq.rightJustified(2, '0');
+    const QByteArray detalhe = "<detEvento versao=\"1.00\"><descEvento>" + QByteArray(evento.descricao) +
+                               "</descEvento>" + (tipo >= 3 && !just.isEmpty() ? "<xJust>" + Texto(just) + "</xJust>"
+                                                                               : QByteArray()) +
+                               "</detEvento>";
+    const QByteArray envEvento =
+        "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>" + NumeroLote() +
+        "</idLote><evento versao=\"1.00\"><infEvento Id=\"" + id + "\"><cOrgao>" + Texto(codigoOrgao) +
+        "</cOrgao><tpAmb>" + QByteArray::number(int(config_.ambiente)) + "</tpAmb><CNPJ>" + cnpj.toLatin1() +
+        "</CNPJ><chNFe>" + chave.toLatin1() + "</chNFe><dhEvento>" + Texto(dataHoraEvento + fuso) +
+        "</dhEvento><tpEvento>" + evento.codigo + "</tpEvento><nSeqEvento>" + seq +
+        "</nSeqEvento><verEvento>1.00</verEvento>" + detalhe + "</infEvento></evento></envEvento>";
+    const QByteArray assinado = SignEnveloped(envEvento, "infEvento", *config_.certificado);
+    return Chama(ServicoSefaz::NFeRecepcaoEvento, {}, "nfeRecepcaoEvento",
+                 "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\">" + assinado +
+                     "</nfeDadosMsg>");
+}
+
+QByteArray SefazClient::EnviarDesacordo(const QString& chaveCTe, const QString& dataHoraEvento,
+                                        const QString& observacao, int sequencia)
+{
+    Exige(config_.modelo == ModeloDocumento::CTe, QStringLiteral("O desacordo do serviço é de CT-e."));
+    Exige(Digitos(44).match(chaveCTe).hasMatch(), QStringLiteral("Chave de acesso inválida: %1").arg(chaveCTe));
+    Exige(sequencia >= 1 && sequencia <= 99, QStringLiteral("Sequência do evento inválida: %1").arg(sequencia));
+    Exige(config_.certificado != nullptr, QStringLiteral("Certificado digital não configurado para a empresa."));
+    const QString obs = observacao.trimmed();
+    Exige(obs.size() >= 15 && obs.size() <= 255,
+          QStringLiteral("A observação do desacordo deve ter de 15 a 255 caracteres."));
+    // The event goes to the authoriser of the state that issued the CT-e.
+    const QString codigoUfChave = chaveCTe.left(2);
+    const QByteArray seq = QByteArray::number(sequencia);
+    const QByteArray id = "ID610110" + chaveCTe.toLatin1() + seq.rightJustified(3, '0');
+    const QByteArray evento =
+        "<eventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><infEvento Id=\"" + id +
+        "\"><cOrgao>" + codigoUfChave.toLatin1() + "</cOrgao><tpAmb>" + QByteArray::number(int(config_.ambiente)) +
+        "</tpAmb><CNPJ>" + config_.cnpj.toLatin1() + "</CNPJ><chCTe>" + chaveCTe.toLatin1() + "</chCTe><dhEvento>" +
+        Texto(dataHoraEvento) + "</dhEvento><tpEvento>610110</tpEvento><nSeqEvento>" + seq +
+        "</nSeqEvento><detEvento versaoEvento=\"4.00\"><evPrestDesacordo><descEvento>Prestacao do Servico em "
+        "Desacordo</descEvento><indDesacordoOper>1</indDesacordoOper><xObs>" + Texto(obs) +
+        "</xObs></evPrestDesacordo></detEvento></infEvento></eventoCTe>";
+    const QByteArray assinado = SignEnveloped(evento, "infEvento", *config_.certificado);
+    return Chama(ServicoSefaz::CTeRecepcaoEvento, codigoUfChave, "cteRecepcaoEvento",
+                 "<cteDadosMsg xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoEventoV4\">" + assinado +
+                     "</cteDadosMsg>");
+}
+
+} // namespace ne::net

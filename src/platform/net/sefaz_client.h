@@ -1,0 +1,89 @@
+#pragma once
+// The public SEFAZ web services, spoken directly: SOAP 1.2 over HTTPS with
+// the company's A1 certificate. One client serves one company and one kind
+// of document (NF-e or CT-e), as the e-document settings configure it.
+//
+//   distribution of DF-e: by access key (NF-e), by last or specific NSU;
+//   recipient events of an NF-e (confirmation, science, unawareness,
+//   operation not performed) and the service-disagreement event of a CT-e,
+//   each signed before it is sent.
+//
+// Every call answers the service's own answer element (retDistDFeInt,
+// retEnvEvento, retEventoCTe) as text, for the answer readers and for the
+// history; it throws ENetError with a message for the user when the
+// service cannot be reached, does not answer in time or answers something
+// that is not its answer.
+#include "platform/net/https_client.h"
+
+#include <QByteArray>
+#include <QLoggingCategory>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcSefaz)
+
+namespace ne::net {
+
+class ClientCertificate;
+
+enum class AmbienteSefaz { Producao = 1, Homologacao = 2 };
+enum class ModeloDocumento { NFe, CTe };
+enum class ServicoSefaz { NFeDistribuicaoDFe, NFeRecepcaoEvento, CTeDistribuicaoDFe, CTeRecepcaoEvento };
+
+// The address of a service: the installation setting
+// sefaz/<service>_<authoriser>_<env> or sefaz/<service>_<env> (env "producao" or
+// "homologacao"; environment NE_SEFAZ_<SERVICE>_<AUTHORISER>_<ENV> and
+// NE_SEFAZ_<SERVICE>_<ENV>) when set, else the public address. The
+// authoriser of a CT-e event is the IBGE code of the state in its key.
+QUrl EnderecoServico(ServicoSefaz servico, AmbienteSefaz ambiente, const QString& ufAutorizador = {});
+
+// The bodies of requests and answers as the log may show them: the
+// certificate and the signature value blanked.
+QByteArray SemDadosDoCertificado(QByteArray xml);
+
+struct ConfiguracaoSefaz {
+    ModeloDocumento modelo = ModeloDocumento::NFe;
+    AmbienteSefaz ambiente = AmbienteSefaz::Producao;
+    QString uf;        // the company's state ("SC")
+    QString codigoUf;  // its IBGE code ("42")
+    QString cnpj;      // the company's CNPJ, digits only
+    std::shared_ptr<const ClientCertificate> certificado;
+    HttpsOptions https;  // its certificate is set from `certificado`
+};
+
+enum class TipoNsu { Ultimo, Especifico };
+
+class SefazClient {
+public:
+    explicit SefazClient(ConfiguracaoSefaz configuracao);
+
+    const QString& UF() const { return config_.uf; }
+    const QString& CNPJ() const { return config_.cnpj; }
+    ModeloDocumento Modelo() const { return config_.modelo; }
+
+    // NF-e only: the document of one access key.
+    QByteArray ConsultarDistribuicaoDFeChave(const QString& codigoUf, const QString& cnpj, const QString& chave);
+    // Documents after the last NSU, or the one of a specific NSU.
+    QByteArray ConsultarDistribuicaoDFe(const QString& codigoUf, const QString& cnpj, const QString& nsu,
+                                        TipoNsu tipo);
+
+    // NF-e recipient event `tipo` 1 confirmation (210200), 2 science
+    // (210210), 3 unawareness (210220), 4 operation not performed (210240).
+    // `dataHoraEvento` "yyyy-MM-ddThh:mm:ss", `fuso` "-03:00".
+    QByteArray EnviarManifestacaoDestinatario(int tipo, const QString& chave, const QString& cnpj,
+                                              const QString& justificativa, const QString& dataHoraEvento,
+                                              int sequencia, const QString& fuso, const QString& codigoOrgao);
+    // CT-e service-disagreement event (610110); `dataHoraEvento` with zone.
+    QByteArray EnviarDesacordo(const QString& chaveCTe, const QString& dataHoraEvento, const QString& observacao,
+                               int sequencia);
+
+private:
+    QByteArray Chama(ServicoSefaz servico, const QString& ufAutorizador, const QByteArray& action,
+                     const QByteArray& corpo);
+
+    ConfiguracaoSefaz config_;
+};
+
+} // namespace ne::net

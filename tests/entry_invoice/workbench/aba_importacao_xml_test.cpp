@@ -1,0 +1,235 @@
+// The inbox tab driven as a user does, against the loopback SEFAZ: ticks,
+// manifestation through its dialog, manual import through the file dialog,
+// the ignored view, and the colours the rows take.
+#include "../record/nota_fixture.h"
+
+#include "entry_invoice/workbench/nota_entrada_novo.h"
+#include "entry_invoice/workbench/nota_entrada_exportar_xml.h"
+#include "entry_invoice/workbench/notas_destinadas_mde.h"
+
+#include "fakes/sefaz_fake.h"
+#include "fakes/test_pki.h"
+
+#include "core/module_roads.h"
+#include "platform/data/params.h"
+#include "platform/ui/db_grid.h"
+
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+namespace ne::entry_invoice::testing {
+namespace {
+
+using ui::testing::ClickButton;
+
+const QString kChave1 = QStringLiteral("42240512345678000195550010000031201000031205");
+const QString kChave2 = QStringLiteral("41240523456789000106550010000460011000460012");
+
+class AbaImportacaoXmlTest : public NotaTest {
+protected:
+    AbaImportacaoXmlTest()
+    {
+        fake.UseForThisProcess();
+        data::Params p;
+        p.CreateParam(data::ftString, QStringLiteral("ARQUIVO")).SetAsString(test::TestPki::Get().clientPfx);
+        p.CreateParam(data::ftString, QStringLiteral("SENHA")).SetAsString(test::TestPki::Get().password);
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET AMBIENTE = 1, CERTIFICADO_ARQUIVO = :ARQUIVO, "
+                                  "CERTIFICADO_SENHA = :SENHA"),
+                   p);
+        bancada = dynamic_cast<TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
+        bancada->Show();
+        ui::testing::Activate(bancada);
+        bancada->pgPrincipal->SetActivePage(bancada->tsImportacaoXML);
+        bancada->cxDataInicial->SetDate(QDate::currentDate().addDays(-40));
+        ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    }
+    ~AbaImportacaoXmlTest() override { bancada->Free(); }
+
+    data::Query& Q() { return *bancada->Q_ImportaXML; }
+    void Marca(const QString& chave)
+    {
+        ASSERT_TRUE(Q().Locate(QStringLiteral("CHAVE"), chave)) << chave.toStdString();
+        Q().Edit();
+        Q().FieldByName(u"MARCADO").SetAsInteger(1);
+        Q().Post();
+    }
+    QColor CorDaLinha(const QString& chave)
+    {
+        ui::DBGrid* grade = bancada->grd_ImportacaoXml;
+        for (int linha = 0; linha < grade->RowCount(); ++linha)
+            if (grade->CellValue(linha, QStringLiteral("CHAVE")).toString() == chave) {
+                ui::GridCellStyle estilo;
+                grade->OnDrawColumnCell(linha, grade->Columns(1), false, estilo);
+                return estilo.text;
+            }
+        ADD_FAILURE() << "no row of " << chave.toStdString();
+        return {};
+    }
+    QString Log() const { return bancada->redtResultado->Lines().join(u'\n'); }
+    // The fixture's document under another key, stored as downloaded.
+    void Armazena(const QString& chave)
+    {
+        QFile f(QStringLiteral(NE_SOURCE_DIR "/tests/entry_invoice/workbench/fixtures/nfe-embalagens-46001.xml"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        data::Params p;
+        p.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
+        p.CreateParam(data::ftMemo, QStringLiteral("XML"))
+            .SetAsMemo(QString::fromUtf8(f.readAll()).replace(kChave2, chave));
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, TIPO_CONSULTA, ARQUIVO_XML) "
+                                  "VALUES (VORNA_FIS.SQ_XMLNFE.NEXTVAL, :CHAVE, 'NFE', :XML)"),
+                   p);
+    }
+
+    test::SefazFake fake;
+    TF_Nota_Entrada_Novo* bancada = nullptr;
+};
+
+TEST_F(AbaImportacaoXmlTest, ManifestingTwoKeysSendsSignedEventsAndTurnsTheRowsGreen)
+{
+    ASSERT_EQ(Q().RecordCount(), 2);
+    // Row 1 already has a confirmation from the demo; row 2 is pending.
+    EXPECT_EQ(CorDaLinha(kChave2), QColor(Qt::red));
+    ClickButton(bancada, QStringLiteral("b_mde"));
+    EXPECT_TRUE(Log().contains(u"Nenhuma nota foi selecionada para Manifestar!"));
+
+    ClickButton(bancada, QStringLiteral("b_SelecionarTodos"));
+    EXPECT_EQ(bancada->QtdeSelecionadas(), 2);
+    ui::testing::WhileModal([] {
+        auto* dialogo = dynamic_cast<TF_Notas_Destinadas_Mde*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialogo, nullptr);
+        EXPECT_EQ(dialogo->Memo1->Lines().size(), 2);
+        EXPECT_EQ(dialogo->ComboBox1->Items().size(), 4) << "only the NF-e events";
+        EXPECT_EQ(dialogo->edFuso->Text(), QStringLiteral("-03:00"));
+        ui::testing::Screenshot(dialogo, "manifestacao_destinatario");
+        dialogo->ComboBox1->SetItemIndex(int(EventoManifestacao::Confirmacao));
+        ClickButton(dialogo, QStringLiteral("SpeedButton2"));
+    });
+    bancada->b_mdeClick();
+    EXPECT_EQ(fake.RequestsOf(QStringLiteral("NFeRecepcaoEvento")).size(), 2);
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty());
+    EXPECT_TRUE(Log().contains(QStringLiteral("Manifesto da Chave ") + kChave2 + QStringLiteral(" - Evento registrado")))
+        << Log().toStdString();
+    EXPECT_EQ(bancada->redtResultado->LineColor(bancada->redtResultado->Lines().size() - 1), QColor(0, 128, 0));
+    ASSERT_EQ(Q().RecordCount(), 2) << "the list was reloaded";
+    EXPECT_EQ(bancada->QtdeSelecionadas(), 0) << "the reload clears the ticks";
+    EXPECT_EQ(CorDaLinha(kChave1), QColor(0, 128, 0));
+    EXPECT_EQ(CorDaLinha(kChave2), QColor(0, 128, 0));
+    ui::testing::Screenshot(bancada, "workbench_caixa_entrada_manifestada");
+}
+
+TEST_F(AbaImportacaoXmlTest, ManualImportThroughTheFileDialogAndTheIgnoredView)
+{
+    dialogs.ExpectFile(ui::DialogRequest::Kind::OpenFile,
+                       {QStringLiteral(NE_SOURCE_DIR "/tests/entry_invoice/workbench/fixtures/nfe-embalagens-46001.xml")});
+    ClickButton(bancada, QStringLiteral("btnImportarManual"));
+    EXPECT_TRUE(Log().contains(u" com retorno DFe com sucesso")) << Log().toStdString();
+    EXPECT_EQ(CorDaLinha(kChave2), QColor(162, 48, 222)) << "a document imported by hand";
+
+    ASSERT_TRUE(Q().Locate(QStringLiteral("CHAVE"), kChave2));
+    dialogs.Expect(QStringLiteral("Deseja realmente marcar esse documento"), ui::mrYes);
+    ClickButton(bancada, QStringLiteral("btnIgnorarImportacao"));
+    EXPECT_EQ(Q().RecordCount(), 1);
+    bancada->cbExibiDocumentosImportacaoXmllgnorada->SetChecked(true);
+    EXPECT_EQ(Q().RecordCount(), 1) << "only the ignored one";
+    EXPECT_EQ(Q().FieldByName(u"CHAVE").AsString(), kChave2);
+    EXPECT_TRUE(bancada->btnDesfazerIgnorarImportacao->Visible());
+    dialogs.Expect(QStringLiteral("Deseja realmente desmarcar esse documento"), ui::mrYes);
+    ClickButton(bancada, QStringLiteral("btnDesfazerIgnorarImportacao"));
+    EXPECT_EQ(Q().RecordCount(), 0);
+    bancada->cbExibiDocumentosImportacaoXmllgnorada->SetChecked(false);
+    EXPECT_EQ(Q().RecordCount(), 2);
+}
+
+TEST_F(AbaImportacaoXmlTest, ForcedDownloadOfTheCurrentRow)
+{
+    QFile f(QStringLiteral(NE_SOURCE_DIR "/tests/entry_invoice/workbench/fixtures/nfe-embalagens-46001.xml"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    fake.Then(QStringLiteral("NFeDistribuicaoDFe"),
+              {.body = test::SefazFake::Distribution(QStringLiteral("138"), QStringLiteral("Documento localizado"),
+                                                     {{"000000000000050", "procNFe_v4.00.xsd", f.readAll()}})});
+    ASSERT_TRUE(Q().Locate(QStringLiteral("CHAVE"), kChave2));
+    ClickButton(bancada, QStringLiteral("btnForcarDownloadXML"));
+    EXPECT_TRUE(Log().contains(u"concluído.")) << Log().toStdString();
+    EXPECT_EQ(Q().FieldByName(u"CHAVE").AsString(), kChave2) << "the row stays current";
+    EXPECT_EQ(Q().FieldByName(u"XML").AsString(), QStringLiteral("Sim"));
+}
+
+TEST_F(AbaImportacaoXmlTest, DanfesOfTheTickedDocumentsGoIntoOneArchive)
+{
+    Armazena(kChave1);
+    Armazena(kChave2);
+    ClickButton(bancada, QStringLiteral("btnArquivoRTM"));
+    EXPECT_TRUE(Log().contains(u"Nenhuma nota foi selecionada para gerar a entrada!"));
+    ClickButton(bancada, QStringLiteral("b_SelecionarTodos"));
+    QTemporaryDir pasta;
+    dialogs.ExpectFile(ui::DialogRequest::Kind::SelectFolder, {pasta.path()});
+    dialogs.Expect(QStringLiteral("Danfe/Dactes(s) exportado(s) com sucesso!"));
+    ClickButton(bancada, QStringLiteral("btnArquivoRTM"));
+    int erro = 0;
+    zip_t* arquivo = zip_open(QFile::encodeName(pasta.filePath(QStringLiteral("ArquivosCompactados - .zip"))).constData(),
+                              ZIP_RDONLY, &erro);
+    ASSERT_NE(arquivo, nullptr);
+    EXPECT_EQ(zip_get_num_entries(arquivo, 0), 2);
+    zip_close(arquivo);
+    EXPECT_EQ(bancada->QtdeSelecionadas(), 2) << "the ticks stay";
+}
+
+TEST_F(AbaImportacaoXmlTest, XmlExportWritesTheFolderTreeAndSaysWhatExisted)
+{
+    QTemporaryDir base;
+    data::Params p;
+    p.CreateParam(data::ftString, QStringLiteral("BASE")).SetAsString(base.path());
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.PARAMETRO_LIVROS (CODIGO_EMPRESA, CAMINHO_BASE) VALUES (1, :BASE)"),
+               p);
+    Armazena(kChave1);  // the document of demo invoice 2, entered 30 days ago
+    ui::testing::WhileModal([this, &base] {
+        auto* dialogo = dynamic_cast<TF_Nota_Entrada_ExportarXml*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialogo, nullptr);
+        EXPECT_EQ(dialogo->lbCaminho->Caption(), base.path());
+        EXPECT_EQ(dialogo->Q_Nota_Entrada->RecordCount(), 0) << "today only";
+        dialogo->DataInicialEd->SetDate(QDate::currentDate().addDays(-60));
+        ASSERT_EQ(dialogo->Q_Nota_Entrada->RecordCount(), 1);
+        dialogs.Expect(QStringLiteral("Não há notas fiscais selecionadas."));
+        ClickButton(dialogo, QStringLiteral("B_Grava"));
+        ClickButton(dialogo, QStringLiteral("b_SelecionarTodos"));
+        dialogs.Expect(QStringLiteral("Deseja exportar o arquivo XML"), ui::mrYes);
+        dialogs.Expect(QStringLiteral("Arquivos exportados com sucesso no caminho \"") + base.path() +
+                       QStringLiteral("\"!"));
+        ClickButton(dialogo, QStringLiteral("B_Grava"));
+        EXPECT_EQ(dialogo->QtdeSelecionadas(), 0) << "every row unticked after the export";
+        ClickButton(dialogo, QStringLiteral("b_InverterSelecao"));
+        dialogs.Expect(QStringLiteral("Deseja exportar o arquivo XML"), ui::mrYes);
+        dialogs.Expect(QStringLiteral("1 arquivo(s) já existia(m) e não foi(ram) substituído(s)."));
+        ClickButton(dialogo, QStringLiteral("B_Grava"));
+        ui::testing::Screenshot(dialogo, "exportar_xml");
+        ClickButton(dialogo, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("btnExportarXML"));
+    const QString mes = QDate::currentDate().addDays(-30).toString(QStringLiteral("yyyy-MM"));
+    EXPECT_TRUE(QFileInfo::exists(base.filePath(QStringLiteral("11222333000181/") + mes + QStringLiteral("/NF") +
+                                                kChave1 + QStringLiteral(".xml"))));
+}
+
+TEST(CorDoDocumento, FollowsTheLegend)
+{
+    struct Caso {
+        EstadoDocumentoRecebido estado;
+        QColor cor;
+    };
+    for (const Caso& c : std::vector<Caso>{
+             {{"AUTORIZADA", "Não", "Não", "", "N", "A"}, Qt::red},
+             {{"AUTORIZADA", "Sim", "Não", "2", "S", "A"}, QColor(255, 0, 255)},
+             {{"AUTORIZADA", "Sim/Confirmado", "Não", "1", "S", "A"}, QColor(0, 128, 0)},
+             {{"AUTORIZADA", "Sim", "Não", "4", "S", "A"}, Qt::black},
+             {{"AUTORIZADA", "Sim", "Sim", "2", "S", "A"}, Qt::blue},
+             {{"AUTORIZADA", "Não", "Sim", "", "S", "M"}, QColor(162, 48, 222)},
+             {{"AUTORIZADA", "Sim", "Não", "2", "N", "A"}, Qt::red},
+             {{"CANCELADA", "Não", "Sim", "", "S", "M"}, Qt::gray},
+         })
+        EXPECT_EQ(CorDoDocumento(c.estado), c.cor) << c.estado.manifestacao.toStdString() << " "
+                                                   << c.estado.origem.toStdString();
+}
+
+} // namespace
+} // namespace ne::entry_invoice::testing

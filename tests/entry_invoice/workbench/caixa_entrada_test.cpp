@@ -1,0 +1,523 @@
+// The inbox actions on the stand-in database against the loopback SEFAZ:
+// manual import of files, forced download, recipient manifestation.
+#include "entry_invoice/workbench/caixa_entrada.h"
+#include "entry_invoice/workbench/documento_recebido.h"
+
+#include "fakes/sefaz_fake.h"
+#include "fakes/test_pki.h"
+
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/net/net_error.h"
+#include "platform/ui/application.h"
+#include "support/stand_in_db.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+#include <gtest/gtest.h>
+
+namespace ne::entry_invoice {
+namespace {
+
+using test::SefazFake;
+using test::TestPki;
+
+const QString kChave1 = QStringLiteral("42240512345678000195550010000031201000031205");
+const QString kChave2 = QStringLiteral("41240523456789000106550010000460011000460012");
+const QString kFixtures = QStringLiteral(NE_SOURCE_DIR "/tests/entry_invoice/workbench/fixtures/");
+const QString kSamples = QStringLiteral(NE_SAMPLES_DIR "/");
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+struct Linha {
+    QString texto;
+    CorResultado cor;
+};
+
+class CaixaEntradaTest : public ::testing::Test {
+protected:
+    CaixaEntradaTest()
+    {
+        fake.UseForThisProcess();
+        // Generous on a busy machine; the silence cases ask for a short one.
+        qputenv("NE_SEFAZ_TIMEOUT_TOTAL_MS", "20000");
+        qputenv("NE_SEFAZ_TIMEOUT_CONEXAO_MS", "15000");
+        data::Params p;
+        p.CreateParam(data::ftString, QStringLiteral("ARQUIVO")).SetAsString(TestPki::Get().clientPfx);
+        p.CreateParam(data::ftString, QStringLiteral("SENHA")).SetAsString(TestPki::Get().password);
+        db().ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET AMBIENTE = 1, CERTIFICADO_ARQUIVO = :ARQUIVO, "
+                                    "CERTIFICADO_SENHA = :SENHA"),
+                     p);
+    }
+
+    data::Database& db() { return standIn.Db(); }
+    QVariant Scalar(const QString& sql, const QString& chave = {})
+    {
+        data::Params p;
+        if (!chave.isEmpty())
+            p.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
+        const std::vector<QVariant> row = db().SelectRow(sql, p);
+        return row.empty() ? QVariant() : row.front();
+    }
+    QString Xml(const QString& chave)
+    {
+        return Scalar(QStringLiteral("SELECT ARQUIVO_XML FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"), chave)
+            .toString();
+    }
+    QString Flags(const QString& chave)
+    {
+        return Scalar(QStringLiteral("SELECT CIENCIAOPERACAO_CONFIRMADA || XML_DOWNLOAD || XML_EXPORTADO || ORIGEM_XML "
+                                     "FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE"),
+                      chave)
+            .toString();
+    }
+    CaixaEntrada Caixa(const QString& cnpj = QStringLiteral("11.222.333/0001-81"), double empresa = 1)
+    {
+        return CaixaEntrada(empresa, cnpj, [this](const QString& texto, CorResultado cor) {
+            log.push_back({texto, cor});
+        });
+    }
+    bool Escreveu(const QString& parte, CorResultado cor) const
+    {
+        for (const Linha& l : log)
+            if (l.texto.contains(parte) && l.cor == cor)
+                return true;
+        return false;
+    }
+    QString Log() const
+    {
+        QStringList linhas;
+        for (const Linha& l : log)
+            linhas << QString::number(int(l.cor)) + u' ' + l.texto;
+        return linhas.join(u'\n');
+    }
+
+    ui::Application& app = ui::App();  // before the fake
+    test::StandInDb standIn;
+    SefazFake fake;
+    std::vector<Linha> log;
+};
+
+TEST(DocumentoRecebido, ReadsProcessedDocumentsAndRefusesOtherEncodings)
+{
+    const DocumentoRecebido nfe = LeDocumentoRecebido(Bytes(kSamples + "nfe-4.00-ibs-cbs.xml"));
+    EXPECT_EQ(nfe.tipo, QStringLiteral("NFe"));
+    EXPECT_EQ(nfe.chave, QStringLiteral("15231207933914000154550010006643501427015088"));
+    EXPECT_EQ(nfe.cnpjTomador, QStringLiteral("00127912000129"));
+    EXPECT_TRUE(LeDocumentoRecebido(Bytes(kSamples + "nfe-4.00-3-items.xml")).cnpjTomador.isEmpty())
+        << "a recipient abroad has no CNPJ";
+    const DocumentoRecebido cte = LeDocumentoRecebido(Bytes(kSamples + "cte-1.04.xml"));
+    EXPECT_EQ(cte.tipo, QStringLiteral("CTe"));
+    EXPECT_EQ(cte.chave, QStringLiteral("35121268252816000146570010000016161002008470"));
+    EXPECT_EQ(cte.cnpjTomador, QStringLiteral("85782878000855")) << "toma03 0: the sender";
+    EXPECT_EQ(cte.emissao, QDateTime(QDate(2012, 12, 1), QTime(15, 1)));
+
+    const QByteArray comBom = Bytes(kFixtures + "nfe-embalagens-46001-bom.xml");
+    const DocumentoRecebido bom = LeDocumentoRecebido(comBom);
+    EXPECT_EQ(bom.chave, kChave2);
+    EXPECT_EQ(bom.texto.toUtf8(), comBom) << "kept as received, BOM included";
+    EXPECT_DOUBLE_EQ(bom.valorTotal, 2140.0);
+
+    struct Caso {
+        const char* nome;
+        QByteArray conteudo;
+        const char* mensagem;
+    };
+    for (const Caso& c : std::vector<Caso>{
+             {"ISO-8859-1", Bytes(kFixtures + "nfe-embalagens-46001-latin1.xml"), "codificação ISO-8859-1"},
+             {"undeclared Latin-1 bytes", QByteArray("<nfeProc><NFe><infNFe><emit><xNome>Jo\xe3o</xNome></emit>"),
+              "não está em UTF-8"},
+             {"not XML", "texto qualquer", "estrutura do XML"},
+             {"NF-e without protocol", "<nfeProc><NFe><infNFe><ide><nNF>1</nNF></ide></infNFe></NFe></nfeProc>",
+              "<protNFe>"},
+             {"CT-e key of 34 digits", Bytes(kSamples + "cte-4.00.xml"), "<protCTe>"},
+         }) {
+        try {
+            LeDocumentoRecebido(c.conteudo);
+            ADD_FAILURE() << c.nome << " accepted";
+        } catch (const EDocumentoRecebido& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.mensagem))) << c.nome << ": " << e.what();
+        }
+    }
+}
+
+TEST(DocumentoRecebido, TheTomadorOfACteIsThePartyToma3Names)
+{
+    const auto cte = [](const char* toma, const char* partes) {
+        return QByteArray("<cteProc><CTe><infCte><ide>") + toma + "</ide>" + partes + "</infCte></CTe></cteProc>";
+    };
+    const char* partes = "<rem><CNPJ>1</CNPJ></rem><exped><CNPJ>2</CNPJ></exped><receb><CNPJ>3</CNPJ></receb>"
+                         "<dest><CNPJ>4</CNPJ></dest>";
+    EXPECT_EQ(CnpjTomador(cte("<toma3><toma>0</toma></toma3>", partes)), QStringLiteral("1"));
+    EXPECT_EQ(CnpjTomador(cte("<toma3><toma>2</toma></toma3>", partes)), QStringLiteral("3"));
+    EXPECT_EQ(CnpjTomador(cte("<toma3><toma>3</toma></toma3>", partes)), QStringLiteral("4"));
+    EXPECT_EQ(CnpjTomador(cte("", partes)), QStringLiteral("1")) << "no toma3: the sender";
+    EXPECT_EQ(CnpjTomador(cte("<toma4><toma>4</toma><CNPJ>9</CNPJ></toma4>", partes)), QStringLiteral("9"));
+    EXPECT_EQ(CnpjTomador("<nfeProc><NFe><infNFe><dest><CPF>1</CPF></dest></infNFe></NFe></nfeProc>"), QString())
+        << "an NF-e to a person has no CNPJ";
+}
+
+TEST_F(CaixaEntradaTest, ManualImportStoresEachFileWithOriginMInItsOwnTransaction)
+{
+    // Two registers of the sample's recipient: the new row goes to the lowest.
+    db().ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES "
+                                "(61, 'DESTINATARIO FILIAL', '00.127.912/0001-29', 'SC')"));
+    db().ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES "
+                                "(60, 'DESTINATARIO', '00.127.912/0001-29', 'SC')"));
+    CaixaEntrada caixa = Caixa(QStringLiteral("00127912000129"), 61);
+    const QString amostra = kSamples + "nfe-4.00-ibs-cbs.xml";
+    const QString chave = QStringLiteral("15231207933914000154550010006643501427015088");
+    EXPECT_EQ(caixa.ImportaArquivos({amostra, kSamples + "nfe-4.00-3-items.xml", amostra,
+                                     kSamples + "cte-4.00.xml"}),
+              1);
+    EXPECT_TRUE(Escreveu(QStringLiteral("Importada a chave ") + chave + QStringLiteral(" com sucesso"),
+                         CorResultado::Verde))
+        << Log().toStdString();
+    EXPECT_TRUE(Escreveu(QStringLiteral("42210775277525000178550030000266631762885493 Tomador diferente da empresa"),
+                         CorResultado::Vermelho));
+    EXPECT_TRUE(Escreveu(chave + QStringLiteral(" já possui download"), CorResultado::Vermelho)) << "second copy";
+    EXPECT_TRUE(Escreveu(QStringLiteral("cte-4.00.xml: Erro ao encontrar a estrutura"), CorResultado::Vermelho));
+
+    EXPECT_EQ(Flags(chave), QStringLiteral("SSSM"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT CODIGO_EMPRESA FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE"),
+                     chave)
+                  .toInt(),
+              60);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT NSU || '/' || HANDLE || '/' || TIPO_CONSULTA || '/' || NNF FROM "
+                                    "VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE"),
+                     chave)
+                  .toString(),
+              QStringLiteral("99999/99999/NFE/664350"));
+    EXPECT_EQ(Xml(chave).toUtf8(), Bytes(amostra)) << "stored byte for byte";
+
+    // A CT-e taken by its sender, into the company of that CNPJ.
+    CaixaEntrada transportes = Caixa(QStringLiteral("85782878000855"), 1);
+    EXPECT_EQ(transportes.ImportaArquivos({kSamples + "cte-1.04.xml"}), 1) << Log().toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT TIPO_CONSULTA FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"),
+                     QStringLiteral("35121268252816000146570010000016161002008470"))
+                  .toString(),
+              QStringLiteral("CTE"));
+}
+
+TEST_F(CaixaEntradaTest, ManualImportCompletesAKnownRowAndRefusesUsedOrForeignDocuments)
+{
+    CaixaEntrada caixa = Caixa();
+    // Demo row 2 is known (downloaded automatically) without its XML.
+    EXPECT_EQ(caixa.ImportaArquivos({kFixtures + "nfe-embalagens-46001-latin1.xml", kFixtures + "nfe-embalagens-46001-bom.xml",
+                                     QStringLiteral("/nao/existe.xml")}),
+              1);
+    EXPECT_TRUE(Escreveu(QStringLiteral(" com retorno DFe com sucesso"), CorResultado::Verde)) << Log().toStdString();
+    EXPECT_TRUE(Escreveu(QStringLiteral("codificação ISO-8859-1"), CorResultado::Vermelho));
+    EXPECT_TRUE(Escreveu(QStringLiteral("Não foi possível ler o arquivo existe.xml"), CorResultado::Vermelho));
+    EXPECT_EQ(Flags(kChave2), QStringLiteral("SSSM"));
+    EXPECT_EQ(Xml(kChave2).toUtf8(), Bytes(kFixtures + "nfe-embalagens-46001-bom.xml"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE"),
+                     kChave2)
+                  .toInt(),
+              1);
+
+    // The same document under another company, and once an invoice uses it.
+    log.clear();
+    db().ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE"));
+    CaixaEntrada outra = Caixa(QStringLiteral("11.222.333/0002-62"), 2);
+    EXPECT_EQ(outra.ImportaArquivos({kFixtures + "nfe-embalagens-46001.xml"}), 0);
+    EXPECT_TRUE(Escreveu(QStringLiteral("Tomador diferente da empresa selecionada"), CorResultado::Vermelho));
+    db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = '") + kChave2 +
+                 QStringLiteral("' WHERE SEQUENCIAL_NOTA_ENTRADA = 1"));
+    EXPECT_EQ(caixa.ImportaArquivos({kFixtures + "nfe-embalagens-46001.xml"}), 0);
+    EXPECT_TRUE(Escreveu(QStringLiteral(", pois já possui uma nota de entrada"), CorResultado::Vermelho));
+    EXPECT_TRUE(Xml(kChave2).isEmpty()) << "nothing stored for refused files";
+}
+
+TEST_F(CaixaEntradaTest, ForcedDownloadStoresTheCompleteDocumentAndNotASummary)
+{
+    const QByteArray nfe = Bytes(kFixtures + "nfe-embalagens-46001.xml");
+    const QString servico = QStringLiteral("NFeDistribuicaoDFe");
+    // An answer whose first document is a summary and a document of another
+    // key: only the complete one of this key counts.
+    fake.Then(servico, {.body = SefazFake::Distribution(
+                            QStringLiteral("138"), QStringLiteral("Documento localizado"),
+                            {{"000000000000048", "resNFe_v1.01.xsd", "<resNFe><chNFe>" + kChave2.toLatin1() +
+                                                                         "</chNFe></resNFe>"},
+                             {"000000000000049", "procNFe_v4.00.xsd", Bytes(kSamples + "nfe-4.00-3-items.xml")},
+                             {"000000000000050", "procNFe_v4.00.xsd", nfe}})});
+    CaixaEntrada caixa = Caixa();
+    EXPECT_EQ(caixa.ForcaDownload(2, kChave2, QStringLiteral("NFE"), QStringLiteral("1")),
+              CaixaEntrada::Download::Armazenado);
+    EXPECT_EQ(Xml(kChave2).toUtf8(), nfe);
+    EXPECT_EQ(Flags(kChave2), QStringLiteral("SSSA"));
+    EXPECT_TRUE(Escreveu(QStringLiteral("Download da NFeNFE concluído."), CorResultado::Verde)) << Log().toStdString();
+    EXPECT_TRUE(fake.Requests().last().body.contains("<consChNFe><chNFe>" + kChave2.toLatin1()));
+
+    // Only a summary for row 1: no XML, flags back to 'N'.
+    fake.Then(servico, {.body = SefazFake::Distribution(QStringLiteral("138"), QStringLiteral("Documento localizado"),
+                                                        {{"000000000000051", "resNFe_v1.01.xsd", "<resNFe/>"}})});
+    EXPECT_EQ(caixa.ForcaDownload(1, kChave1, QStringLiteral("NFE"), QStringLiteral("2")),
+              CaixaEntrada::Download::SoResumo);
+    EXPECT_TRUE(Xml(kChave1).isEmpty());
+    EXPECT_EQ(Flags(kChave1), QStringLiteral("NNNA"));
+    EXPECT_TRUE(Escreveu(QStringLiteral("Xml completo ainda não disponível"), CorResultado::Azul));
+
+    // Nothing found, another schema: nothing stored.
+    fake.Then(servico, {.body = SefazFake::Distribution(QStringLiteral("137"), QStringLiteral("Nenhum documento"))});
+    fake.Then(servico, {.body = SefazFake::Distribution(QStringLiteral("138"), QStringLiteral("Documento localizado"),
+                                                        {{"000000000000052", "procEventoNFe_v1.00.xsd", "<x/>"}})});
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(caixa.ForcaDownload(1, kChave1, QStringLiteral("NFE"), QStringLiteral("2")),
+                  CaixaEntrada::Download::NadaArmazenado);
+    EXPECT_TRUE(Xml(kChave1).isEmpty());
+}
+
+TEST_F(CaixaEntradaTest, ForcedDownloadFailuresChangeNothing)
+{
+    qputenv("NE_SEFAZ_TIMEOUT_TOTAL_MS", "1500");
+    CaixaEntrada caixa = Caixa();
+    const QString servico = QStringLiteral("NFeDistribuicaoDFe");
+    for (const test::SefazReply& resposta : {test::SefazReply{.body = "não é XML"},
+                                             test::SefazReply{.status = 500, .body = "<erro/>"},
+                                             test::SefazReply{.silent = true}}) {
+        fake.Then(servico, resposta);
+        EXPECT_THROW(caixa.ForcaDownload(1, kChave1, QStringLiteral("NFE"), QStringLiteral("1")), net::ENetError);
+    }
+    EXPECT_TRUE(Escreveu(QStringLiteral("Indisponibilidade na consulta com a Sefaz"), CorResultado::Vermelho));
+    EXPECT_TRUE(Escreveu(QStringLiteral("não respondeu no tempo limite"), CorResultado::Vermelho));
+    EXPECT_EQ(Flags(kChave1), QStringLiteral("NNNA"));
+    // A CT-e failure is only written.
+    fake.Then(QStringLiteral("CTeDistribuicaoDFe"), {.status = 500, .body = "<erro/>"});
+    EXPECT_EQ(caixa.ForcaDownload(1, kChave1, QStringLiteral("CTE"), QStringLiteral("1")),
+              CaixaEntrada::Download::NadaArmazenado);
+    EXPECT_TRUE(fake.Requests().last().body.contains("<consNSU><NSU>000000000000001</NSU></consNSU>"));
+
+    // A certificate that cannot be used is said before anything is sent.
+    db().ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET CERTIFICADO_SENHA = 'errada'"));
+    log.clear();
+    const int enviados = fake.Requests().size();
+    EXPECT_THROW(caixa.ForcaDownload(1, kChave1, QStringLiteral("NFE"), QStringLiteral("1")), std::exception);
+    EXPECT_TRUE(Escreveu(QStringLiteral("senha incorreta ou arquivo inválido"), CorResultado::Vermelho));
+    EXPECT_FALSE(Log().contains(TestPki::Get().password));
+    EXPECT_EQ(fake.Requests().size(), enviados);
+}
+
+TEST_F(CaixaEntradaTest, ManifestationSendsSignedEventsAndRecordsTheAcceptedOnes)
+{
+    CaixaEntrada caixa = Caixa();
+    EXPECT_EQ(caixa.Manifesta({kChave1, QStringLiteral("  "), kChave2}, QStringLiteral("NFE"),
+                              EventoManifestacao::Confirmacao, QStringLiteral("texto que não vai")),
+              2);
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty());
+    const QList<test::SefazRequest> eventos = fake.RequestsOf(QStringLiteral("NFeRecepcaoEvento"));
+    ASSERT_EQ(eventos.size(), 2) << "the blank line is skipped";
+    EXPECT_TRUE(eventos[0].body.contains("<tpEvento>210200</tpEvento>"));
+    EXPECT_FALSE(eventos[0].body.contains("xJust"));
+    EXPECT_TRUE(eventos[0].body.contains("-03:00</dhEvento>")) << "the zone of the company's state";
+    EXPECT_TRUE(Escreveu(QStringLiteral("Manifesto da Chave ") + kChave1 + QStringLiteral(" - Evento registrado"),
+                         CorResultado::Verde))
+        << Log().toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_NFE.HISTORICO_MANIFESTO WHERE EVENTO = '1' AND "
+                                    "CHAVE_ACESSO = :CHAVE AND WEBSERVICE_RETORNO LIKE '%<cStat>135</cStat>%'"),
+                     kChave2)
+                  .toInt(),
+              1);
+
+    // A repeated confirmation is a duplicate the service knows: recorded too.
+    EXPECT_EQ(caixa.Manifesta({kChave1}, QStringLiteral("NFE"), EventoManifestacao::Confirmacao, {}), 1);
+    // An answer that cannot be read confirms nothing.
+    fake.Then(QStringLiteral("NFeRecepcaoEvento"), {.body = SefazFake::Envelope("<retEnvEvento><cStat>128</cStat>"
+                                                                                "</retEnvEvento>")});
+    log.clear();
+    EXPECT_EQ(caixa.Manifesta({kChave2}, QStringLiteral("NFE"), EventoManifestacao::Ciencia, {}), 0);
+    EXPECT_TRUE(Escreveu(QStringLiteral("Não foi possível confirmar a situação na SEFAZ"), CorResultado::Vermelho))
+        << Log().toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_NFE.HISTORICO_MANIFESTO WHERE WEBSERVICE_RETORNO IS NOT NULL")).toInt(), 3);
+}
+
+TEST_F(CaixaEntradaTest, ManifestationRefusalsSendNothing)
+{
+    CaixaEntrada caixa = Caixa();
+    QStringList chaves;
+    for (int i = 0; i < 51; ++i)
+        chaves << kChave1;
+    struct Caso {
+        const char* nome;
+        QStringList chaves;
+        QString especie;
+        EventoManifestacao evento;
+        QString justificativa;
+        const char* mensagem;
+    };
+    for (const Caso& c : std::vector<Caso>{
+             {"51 keys", chaves, "NFE", EventoManifestacao::Ciencia, {}, "no máximo 50 chaves"},
+             {"none", {QStringLiteral(" ")}, "NFE", EventoManifestacao::Ciencia, {}, "no mímino 1 chave"},
+             {"cancel disagreement", {kChave1}, "CTE", EventoManifestacao::CancelamentoDesacordo, {},
+              "Cancelamento Desacordo não está disponível"},
+             {"disagreement of an NF-e", {kChave1}, "NFE", EventoManifestacao::Desacordo, {}, "não se aplica"},
+         }) {
+        log.clear();
+        EXPECT_EQ(caixa.Manifesta(c.chaves, c.especie, c.evento, c.justificativa), 0) << c.nome;
+        EXPECT_TRUE(Escreveu(QString::fromUtf8(c.mensagem), CorResultado::Vermelho)) << c.nome << Log().toStdString();
+    }
+    chaves.removeLast();
+    log.clear();
+    EXPECT_EQ(caixa.Manifesta(chaves.mid(0, 50), QStringLiteral("NFE"), EventoManifestacao::OperacaoNaoRealizada,
+                              QStringLiteral("curta")),
+              0);
+    EXPECT_TRUE(Escreveu(QStringLiteral("justificativa deve ter de 15 a 255"), CorResultado::Vermelho));
+    EXPECT_TRUE(fake.Requests().isEmpty());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_NFE.HISTORICO_MANIFESTO WHERE WEBSERVICE_RETORNO IS NOT NULL")).toInt(), 0);
+}
+
+TEST_F(CaixaEntradaTest, CteDisagreementIsSignedAndRecorded)
+{
+    const QString chaveCTe = QStringLiteral("42240512345678000195570010000001231000001236");
+    CaixaEntrada caixa = Caixa();
+    EXPECT_EQ(caixa.Manifesta({chaveCTe}, QStringLiteral("CTE"), EventoManifestacao::Desacordo,
+                              QStringLiteral("Carga recusada na portaria")),
+              1)
+        << Log().toStdString();
+    const QByteArray corpo = fake.RequestsOf(QStringLiteral("CTeRecepcaoEvento")).value(0).body;
+    EXPECT_TRUE(corpo.contains("<xObs>Carga recusada na portaria</xObs>"));
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT EVENTO FROM VORNA_NFE.HISTORICO_MANIFESTO WHERE CHAVE_ACESSO = :CHAVE"),
+                     chaveCTe)
+                  .toString(),
+              QStringLiteral("X"));
+}
+
+TEST_F(CaixaEntradaTest, AServiceThatDoesNotAnswerStopsTheRemainingKeys)
+{
+    qputenv("NE_SEFAZ_TIMEOUT_TOTAL_MS", "1500");
+    fake.Then(QStringLiteral("NFeRecepcaoEvento"), {.silent = true});
+    CaixaEntrada caixa = Caixa();
+    EXPECT_EQ(caixa.Manifesta({kChave1, kChave2}, QStringLiteral("NFE"), EventoManifestacao::Ciencia, {}), 0);
+    EXPECT_EQ(fake.RequestsOf(QStringLiteral("NFeRecepcaoEvento")).size(), 1);
+    EXPECT_TRUE(Escreveu(QStringLiteral("1 chave(s) seguinte(s) não enviada(s)"), CorResultado::Vermelho))
+        << Log().toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_NFE.HISTORICO_MANIFESTO WHERE WEBSERVICE_RETORNO IS NOT NULL")).toInt(), 0);
+}
+
+struct Amostra {
+    const char* arquivo;
+    const char* chave;
+    const char* tipo;
+};
+const std::vector<Amostra> kAmostras{
+    {"nfe-4.00-3-items.xml", "42210775277525000178550030000266631762885493", "NFE"},
+    {"nfe-4.00-ibs-cbs.xml", "15231207933914000154550010006643501427015088", "NFE"},
+    {"cte-1.04.xml", "35121268252816000146570010000016161002008470", "CTE"},
+};
+
+class ExportacaoTest : public CaixaEntradaTest {
+protected:
+    ExportacaoTest()
+    {
+        for (const Amostra& a : kAmostras)
+            Armazena(QString::fromLatin1(a.chave), QString::fromLatin1(a.tipo), Bytes(kSamples + a.arquivo));
+    }
+    void Armazena(const QString& chave, const QString& tipo, const QByteArray& xml)
+    {
+        data::Params p;
+        p.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
+        p.CreateParam(data::ftString, QStringLiteral("TIPO")).SetAsString(tipo);
+        p.CreateParam(data::ftMemo, QStringLiteral("XML")).SetAsMemo(QString::fromUtf8(xml));
+        db().ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, TIPO_CONSULTA, ARQUIVO_XML) "
+                                    "VALUES (VORNA_FIS.SQ_XMLNFE.NEXTVAL, :CHAVE, :TIPO, :XML)"),
+                     p);
+    }
+    static QStringList Chaves()
+    {
+        QStringList chaves;
+        for (const Amostra& a : kAmostras)
+            chaves << QString::fromLatin1(a.chave);
+        return chaves;
+    }
+    QTemporaryDir pasta;
+};
+
+TEST_F(ExportacaoTest, SeveralDocumentsGoIntoOneArchiveOfTheirPdfs)
+{
+    CaixaEntrada caixa = Caixa();
+    const QString zip = caixa.ExportaDanfeDacte(Chaves() << kChave1, 3, pasta.path());
+    EXPECT_EQ(zip, QDir(pasta.path()).filePath(QStringLiteral("ArquivosCompactados - .zip")));
+    int erro = 0;
+    zip_t* arquivo = zip_open(QFile::encodeName(zip).constData(), ZIP_RDONLY, &erro);
+    ASSERT_NE(arquivo, nullptr);
+    QStringList entradas;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(arquivo, 0); ++i) {
+        entradas << QString::fromUtf8(zip_get_name(arquivo, zip_uint64_t(i), 0));
+        zip_stat_t info;
+        zip_stat_index(arquivo, zip_uint64_t(i), 0, &info);
+        EXPECT_EQ(info.comp_method, ZIP_CM_DEFLATE);
+    }
+    zip_close(arquivo);
+    EXPECT_EQ(entradas, (QStringList{QStringLiteral("42210775277525000178550030000266631762885493-NFE.pdf"),
+                                     QStringLiteral("15231207933914000154550010006643501427015088-NFE.pdf"),
+                                     QStringLiteral("35121268252816000146570010000016161002008470-CTE.pdf")}))
+        << "the key without stored XML is skipped";
+    // A second export replaces the archive.
+    caixa.ExportaDanfeDacte(Chaves().mid(0, 2), 2, pasta.path());
+    arquivo = zip_open(QFile::encodeName(zip).constData(), ZIP_RDONLY, &erro);
+    ASSERT_NE(arquivo, nullptr);
+    EXPECT_EQ(zip_get_num_entries(arquivo, 0), 2);
+    zip_close(arquivo);
+}
+
+TEST_F(ExportacaoTest, OneAuthorisedDocumentWritesItsPdfAndAJoinedCopy)
+{
+    CaixaEntrada caixa = Caixa();
+    const QString juntado = caixa.ExportaDanfeDacte(Chaves().mid(0, 1), 1, pasta.path());
+    const QString pdf = QDir(pasta.path()).filePath(QStringLiteral("42210775277525000178550030000266631762885493-NFE.pdf"));
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(QFileInfo(juntado).fileName().startsWith(u"Danfe")) << juntado.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(juntado));
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+    ASSERT_TRUE(qpdf.waitForFinished(30000));
+    EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString();
+
+    EXPECT_TRUE(caixa.ExportaDanfeDacte(Chaves(), 0, pasta.path()).isEmpty());
+    EXPECT_TRUE(Escreveu(QStringLiteral("Nenhuma nota foi selecionada para gerar a entrada!"), CorResultado::Vermelho));
+
+    Armazena(kChave1, QStringLiteral("NFE"), "<nfeProc>quebrado");
+    try {
+        caixa.ExportaDanfeDacte({kChave1}, 1, pasta.path());
+        ADD_FAILURE() << "a broken document was printed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(u" Falha ao obter a DANFE/DACTE da NFe/CTe!\r"))
+            << e.what();
+    }
+}
+
+TEST(ExportaXmls, WritesTheFolderTreeOnceAndCountsWhatExisted)
+{
+    QTemporaryDir base;
+    const QString chave = QStringLiteral("42240512345678000195550010000031201000031205");
+    const QString xml = QStringLiteral("\uFEFF<nfeProc>ção</nfeProc>");
+    const std::vector<XmlParaExportar> documentos{
+        {QStringLiteral("11.222.333/0001-81"), QDate(2024, 1, 31), chave, xml},
+        {QStringLiteral("11.222.333/0001-81"), QDate(2024, 1, 31), chave, QStringLiteral("<outro/>")},
+        {QStringLiteral("11.222.333/0001-81"), QDate(2024, 2, 1), QStringLiteral("../../etc"), xml},
+    };
+    const ResultadoExportacaoXml primeira = ExportaXmls(documentos, base.path());
+    EXPECT_EQ(primeira.gravados, 1);
+    EXPECT_EQ(primeira.existentes, 1) << "the same key twice: written from the first";
+    EXPECT_EQ(primeira.recusados, 1) << "a key that is no access key makes no file name";
+    const QString arquivo = base.filePath(QStringLiteral("11222333000181/2024-01/NF") + chave + QStringLiteral(".xml"));
+    EXPECT_EQ(Bytes(arquivo), xml.toUtf8()) << "as stored, byte for byte";
+    const ResultadoExportacaoXml segunda = ExportaXmls(documentos, base.path());
+    EXPECT_EQ(segunda.gravados, 0);
+    EXPECT_EQ(segunda.existentes, 2);
+    EXPECT_EQ(QDir(base.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("11222333000181")});
+}
+
+} // namespace
+} // namespace ne::entry_invoice

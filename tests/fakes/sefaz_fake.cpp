@@ -1,0 +1,255 @@
+#include "fakes/sefaz_fake.h"
+
+#include "fakes/test_pki.h"
+
+#include "platform/net/xml_signature.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+
+#include <zlib.h>
+
+#include <stdexcept>
+
+namespace ne::test {
+namespace {
+
+const QStringList kServices = {QStringLiteral("NFeDistribuicaoDFe"), QStringLiteral("NFeRecepcaoEvento"),
+                               QStringLiteral("CTeDistribuicaoDFe"), QStringLiteral("CTeRecepcaoEvento")};
+
+QString Between(const QByteArray& text, const QString& element)
+{
+    static QHash<QString, QRegularExpression> cache;
+    auto it = cache.find(element);
+    if (it == cache.end())
+        it = cache.insert(element, QRegularExpression(QStringLiteral("<(?:\\w+:)?%1(?:\\s[^>]*)?>([^<]*)<").arg(element)));
+    return it->match(QString::fromUtf8(text)).captured(1);
+}
+
+QSslCertificate ReadCertificate(const QString& path)
+{
+    const QList<QSslCertificate> certs = QSslCertificate::fromPath(path);
+    if (certs.isEmpty())
+        throw std::runtime_error("no certificate in " + path.toStdString());
+    return certs.first();
+}
+
+} // namespace
+
+struct SefazFake::Connection {
+    QSslSocket* socket = nullptr;
+    QByteArray buffer;
+};
+
+SefazFake::SefazFake()
+{
+    // Qt's TLS backend attaches itself to the application when first used.
+    if (!QCoreApplication::instance())
+        throw std::runtime_error("the loopback SEFAZ needs the test's Qt application to exist first");
+    const TestPki& pki = TestPki::Get();
+    server_ = std::make_unique<QSslServer>();
+    QFile keyFile(pki.serverKey);
+    if (!keyFile.open(QIODevice::ReadOnly))
+        throw std::runtime_error("no server key");
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(ReadCertificate(pki.serverPem));
+    tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    tls.setCaCertificates({ReadCertificate(pki.caPem)});
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);  // a client certificate is required
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    server_->setSslConfiguration(tls);
+    server_->setHandshakeTimeout(5000);
+    QObject::connect(server_.get(), &QSslServer::errorOccurred, [this](QSslSocket*, QAbstractSocket::SocketError) {
+        ++refused_;
+    });
+    QObject::connect(server_.get(), &QSslServer::pendingConnectionAvailable, [this] { Accept(); });
+    if (!server_->listen(QHostAddress::LocalHost, 0))
+        throw std::runtime_error("the loopback SEFAZ could not listen on 127.0.0.1");
+    port_ = server_->serverPort();
+}
+
+SefazFake::~SefazFake() = default;
+
+QUrl SefazFake::Url(const QString& service) const
+{
+    return QUrl(QStringLiteral("https://127.0.0.1:%1/%2").arg(port_).arg(service));
+}
+
+void SefazFake::UseForThisProcess() const
+{
+    for (const QString& service : kServices)
+        qputenv(("NE_SEFAZ_" + service.toUpper() + "_PRODUCAO").toLatin1(), Url(service).toString().toLatin1());
+    qputenv("NE_SEFAZ_CA_BUNDLE", TestPki::Get().caPem.toLocal8Bit());
+}
+
+void SefazFake::Then(const QString& service, SefazReply reply)
+{
+    script_[service].push_back(std::move(reply));
+}
+
+QList<SefazRequest> SefazFake::RequestsOf(const QString& service) const
+{
+    QList<SefazRequest> of;
+    for (const SefazRequest& r : requests_)
+        if (r.service == service)
+            of << r;
+    return of;
+}
+
+void SefazFake::Accept()
+{
+    while (QTcpSocket* pending = server_->nextPendingConnection()) {
+        auto connection = std::make_unique<Connection>();
+        connection->socket = qobject_cast<QSslSocket*>(pending);
+        Connection* c = connection.get();
+        connections_.push_back(std::move(connection));
+        QObject::connect(c->socket, &QSslSocket::readyRead, [this, c] {
+            c->buffer += c->socket->readAll();
+            Serve(*c);
+        });
+        if (c->socket->bytesAvailable() > 0) {
+            c->buffer += c->socket->readAll();
+            Serve(*c);
+        }
+    }
+}
+
+void SefazFake::Serve(Connection& connection)
+{
+    const qsizetype headerEnd = connection.buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return;
+    const QByteArray head = connection.buffer.left(headerEnd);
+    static const QRegularExpression length(QStringLiteral("(?im)^content-length:\\s*(\\d+)"));
+    const qsizetype bodyLength = length.match(QString::fromLatin1(head)).captured(1).toLongLong();
+    if (connection.buffer.size() < headerEnd + 4 + bodyLength)
+        return;
+    SefazRequest request;
+    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+    request.service = QString::fromLatin1(requestLine.value(1)).mid(1);
+    static const QRegularExpression action(QStringLiteral("(?im)^content-type:.*action=\"([^\"]*)\""));
+    request.action = action.match(QString::fromLatin1(head)).captured(1).toLatin1();
+    request.body = connection.buffer.mid(headerEnd + 4, bodyLength);
+    request.client = connection.socket->peerCertificate();
+    connection.buffer.remove(0, headerEnd + 4 + bodyLength);
+    requests_.append(request);
+
+    SefazReply reply;
+    auto scripted = script_.find(request.service);
+    if (scripted != script_.end() && !scripted->empty()) {
+        reply = scripted->front();
+        scripted->pop_front();
+    } else if (request.service.endsWith(u"RecepcaoEvento")) {
+        reply = AnswerEvent(request);
+    } else if (kServices.contains(request.service)) {
+        reply.body = Distribution(QStringLiteral("137"), QStringLiteral("Nenhum documento localizado"), {},
+                                  request.service.startsWith(u"CTe"));
+    } else {
+        reply.status = 404;
+    }
+    if (reply.silent)
+        return;
+    const QByteArray status = reply.status == 200 ? "200 OK" : QByteArray::number(reply.status) + " Erro";
+    connection.socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
+                             "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body);
+}
+
+SefazReply SefazFake::AnswerEvent(const SefazRequest& request)
+{
+    const bool cte = request.service.startsWith(u"CTe");
+    const QString key = Between(request.body, cte ? QStringLiteral("chCTe") : QStringLiteral("chNFe"));
+    const QString type = Between(request.body, QStringLiteral("tpEvento"));
+    // As the service does, the event is checked as a document of its own,
+    // out of its SOAP envelope.
+    const QByteArray root = cte ? "eventoCTe" : "envEvento";
+    const qsizetype begin = request.body.indexOf("<" + root);
+    const qsizetype end = request.body.indexOf("</" + root + ">");
+    const QByteArray document =
+        begin >= 0 && end > begin ? request.body.mid(begin, end - begin + root.size() + 3) : QByteArray();
+    const net::SignatureCheck check = net::VerifyEnveloped(document, "infEvento");
+    QString cStat = QStringLiteral("135");
+    QString reason = QStringLiteral("Evento registrado e vinculado a %1").arg(cte ? "CT-e" : "NF-e");
+    if (!check.valid) {
+        cStat = QStringLiteral("297");
+        reason = QStringLiteral("Rejeicao: Assinatura difere do calculado");
+        signatureRefusals_ << check.reason;
+    } else if (check.signer != request.client) {
+        cStat = QStringLiteral("297");
+        reason = QStringLiteral("Rejeicao: Certificado da assinatura difere do certificado de transmissao");
+        signatureRefusals_ << QStringLiteral("signer is not the TLS client");
+    } else if (registered_.contains(key + type)) {
+        cStat = cte ? QStringLiteral("631") : QStringLiteral("573");
+        reason = QStringLiteral("Rejeicao: Duplicidade de evento");
+    } else {
+        registered_ << key + type;
+    }
+    const QByteArray protocol = cStat == u"135" ? QByteArray::number(142000000000000LL + protocol_++) : QByteArray();
+    const QByteArray info = "<infEvento><tpAmb>1</tpAmb><verAplic>FAKE</verAplic><cOrgao>91</cOrgao><cStat>" +
+                            cStat.toLatin1() + "</cStat><xMotivo>" + reason.toUtf8() + "</xMotivo>" +
+                            (cte ? "<chCTe>" : "<chNFe>") + key.toLatin1() + (cte ? "</chCTe>" : "</chNFe>") +
+                            "<tpEvento>" + type.toLatin1() + "</tpEvento><nSeqEvento>1</nSeqEvento>"
+                            "<dhRegEvento>2024-05-02T10:00:00-03:00</dhRegEvento>" +
+                            (protocol.isEmpty() ? QByteArray() : "<nProt>" + protocol + "</nProt>") + "</infEvento>";
+    SefazReply reply;
+    if (cte)
+        reply.body = Envelope("<cteRecepcaoEventoResult xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/"
+                              "CTeRecepcaoEventoV4\"><retEventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" "
+                              "versao=\"4.00\">" + info + "</retEventoCTe></cteRecepcaoEventoResult>");
+    else
+        reply.body = Envelope("<nfeRecepcaoEventoNFResult xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/"
+                              "NFeRecepcaoEvento4\"><retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+                              "versao=\"1.00\"><idLote>1</idLote><tpAmb>1</tpAmb><verAplic>FAKE</verAplic>"
+                              "<cOrgao>91</cOrgao><cStat>128</cStat><xMotivo>Lote de evento processado</xMotivo>"
+                              "<retEvento versao=\"1.00\">" + info + "</retEvento></retEnvEvento>"
+                              "</nfeRecepcaoEventoNFResult>");
+    return reply;
+}
+
+QByteArray SefazFake::Envelope(const QByteArray& inner)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+           "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>" + inner +
+           "</soap:Body></soap:Envelope>";
+}
+
+QByteArray SefazFake::GzipBase64(const QByteArray& xml)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(xml.size()))) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(xml.constData()));
+    stream.avail_in = uInt(xml.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out.toBase64();
+}
+
+QByteArray SefazFake::Distribution(const QString& cStat, const QString& xMotivo,
+                                   const std::vector<PackedDocument>& documents, bool cte)
+{
+    QByteArray lote;
+    for (const PackedDocument& d : documents)
+        lote += "<docZip NSU=\"" + d.nsu.toLatin1() + "\" schema=\"" + d.schema.toLatin1() + "\">" +
+                GzipBase64(d.xml) + "</docZip>";
+    const QByteArray ns = cte ? "cte" : "nfe";
+    const QByteArray wsdl = cte ? "CTeDistribuicaoDFe" : "NFeDistribuicaoDFe";
+    return Envelope("<" + ns + "DistDFeInteresseResponse xmlns=\"http://www.portalfiscal.inf.br/" + ns + "/wsdl/" +
+                    wsdl + "\"><" + ns + "DistDFeInteresseResult><retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/" +
+                    ns + "\" versao=\"1.01\"><tpAmb>1</tpAmb><verAplic>FAKE</verAplic><cStat>" + cStat.toLatin1() +
+                    "</cStat><xMotivo>" + xMotivo.toUtf8() +
+                    "</xMotivo><dhResp>2024-05-02T10:00:00-03:00</dhResp><ultNSU>000000000000050</ultNSU>"
+                    "<maxNSU>000000000000050</maxNSU>" +
+                    (lote.isEmpty() ? QByteArray() : "<loteDistDFeInt>" + lote + "</loteDistDFeInt>") +
+                    "</retDistDFeInt></" + ns + "DistDFeInteresseResult></" + ns + "DistDFeInteresseResponse>");
+}
+
+} // namespace ne::test

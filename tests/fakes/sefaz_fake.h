@@ -1,0 +1,90 @@
+#pragma once
+// A loopback SEFAZ: HTTPS on 127.0.0.1 at a free port with the test
+// authority's server certificate, refusing any handshake without a client
+// certificate of that authority. It serves the four services the module
+// uses (NF-e and CT-e distribution, NF-e and CT-e events) on paths of their
+// names, records every request, and answers from the script a test set per
+// service; an event without a script is checked as SEFAZ checks it (its
+// signature, and that the signer is the client of the connection) and
+// answered registered (135), duplicate (573/631) or refused (297).
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+class QSslServer;
+
+namespace ne::test {
+
+struct SefazRequest {
+    QString service;   // "NFeDistribuicaoDFe", "NFeRecepcaoEvento" ...
+    QByteArray action;
+    QByteArray body;
+    QSslCertificate client;
+};
+
+struct SefazReply {
+    int status = 200;
+    QByteArray body;     // sent as is
+    bool silent = false; // never answer: the client's time-out must end it
+};
+
+struct PackedDocument {
+    QString nsu;
+    QString schema;  // "procNFe_v4.00.xsd" ...
+    QByteArray xml;
+};
+
+class SefazFake {
+public:
+    SefazFake();
+    ~SefazFake();
+    SefazFake(const SefazFake&) = delete;
+    SefazFake& operator=(const SefazFake&) = delete;
+
+    quint16 Port() const { return port_; }
+    QUrl Url(const QString& service) const;
+    // Points the installation settings of the four services (production) and
+    // the CA bundle at this fake, for this process.
+    void UseForThisProcess() const;
+
+    // Answers the next request of `service` with `reply` (in the order set).
+    void Then(const QString& service, SefazReply reply);
+
+    const QList<SefazRequest>& Requests() const { return requests_; }
+    QList<SefazRequest> RequestsOf(const QString& service) const;
+    // Handshakes refused (no or unknown client certificate).
+    int RefusedHandshakes() const { return refused_; }
+    // Events refused because of their signature, and why.
+    const QStringList& SignatureRefusals() const { return signatureRefusals_; }
+
+    // Answer texts in their SOAP envelope.
+    static QByteArray Envelope(const QByteArray& inner);
+    static QByteArray Distribution(const QString& cStat, const QString& xMotivo,
+                                   const std::vector<PackedDocument>& documents = {}, bool cte = false);
+    static QByteArray GzipBase64(const QByteArray& xml);
+
+private:
+    struct Connection;
+    void Accept();
+    void Serve(Connection& connection);
+    SefazReply AnswerEvent(const SefazRequest& request);
+
+    std::unique_ptr<QSslServer> server_;
+    quint16 port_ = 0;
+    QHash<QString, std::deque<SefazReply>> script_;
+    QList<SefazRequest> requests_;
+    QStringList signatureRefusals_;
+    QStringList registered_;  // key + event already registered
+    std::vector<std::unique_ptr<Connection>> connections_;
+    int refused_ = 0;
+    int protocol_ = 1;
+};
+
+} // namespace ne::test

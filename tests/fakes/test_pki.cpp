@@ -1,0 +1,80 @@
+#include "fakes/test_pki.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <stdexcept>
+
+namespace ne::test {
+namespace {
+
+void Openssl(const QString& dir, const QStringList& args)
+{
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(QStringLiteral("openssl"), args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("openssl " + args.join(u' ').toStdString() + ": " +
+                                 p.readAllStandardError().toStdString());
+}
+
+void Write(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+// A key and certificate `name` issued by authority `ca` with the extensions.
+void Issue(const QString& dir, const QString& ca, const QString& name, const QString& subject,
+           const QByteArray& extensions)
+{
+    Write(dir + u'/' + name + QStringLiteral(".ext"), extensions);
+    Openssl(dir, {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out", name + ".csr", "-subj",
+                  subject});
+    Openssl(dir, {"x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey", ca + ".key",
+                  "-CAcreateserial", "-out", name + ".pem", "-days", "30", "-extfile", name + ".ext"});
+}
+
+void Authority(const QString& dir, const QString& name, const QString& subject)
+{
+    Openssl(dir, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out", name + ".pem",
+                  "-days", "30", "-subj", subject, "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                  "keyUsage=critical,keyCertSign,cRLSign"});
+}
+
+} // namespace
+
+const TestPki& TestPki::Get()
+{
+    static const TestPki pki;
+    return pki;
+}
+
+TestPki::TestPki()
+{
+    if (!dir_.isValid())
+        throw std::runtime_error("no temporary folder for the test certificates");
+    const QString d = dir_.path();
+    password = QStringLiteral("senha-do-teste-A1");
+    cnpj = QStringLiteral("11222333000181");
+    Authority(d, "ca", "/C=BR/O=Teste/CN=AC Teste Loopback");
+    Authority(d, "outra", "/C=BR/O=Outra/CN=AC Desconhecida");
+    Issue(d, "ca", "server", "/CN=127.0.0.1",
+          "subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n");
+    const QByteArray client = "keyUsage=critical,digitalSignature,keyEncipherment\nextendedKeyUsage=clientAuth\n";
+    Issue(d, "ca", "client", "/C=BR/O=ICP-Brasil/CN=FRIGORIFICO SERRA AZUL LTDA:" + cnpj, client);
+    Issue(d, "outra", "stranger", "/C=BR/O=Outra/CN=IMPOSTOR LTDA:" + cnpj, client);
+    for (const QString name : {QStringLiteral("client"), QStringLiteral("stranger")})
+        Openssl(d, {"pkcs12", "-export", "-inkey", name + ".key", "-in", name + ".pem", "-out", name + ".pfx",
+                    "-passout", "pass:" + password});
+    caPem = d + "/ca.pem";
+    serverPem = d + "/server.pem";
+    serverKey = d + "/server.key";
+    clientPfx = d + "/client.pfx";
+    clientPem = d + "/client.pem";
+    strangerPfx = d + "/stranger.pfx";
+}
+
+} // namespace ne::test

@@ -1,0 +1,29 @@
+#pragma once
+// Certificates for the TLS fakes, made with the openssl tool when a test
+// starts: a test authority, the server's certificate for 127.0.0.1, the
+// company's A1 certificate (PKCS#12 with a password) and a certificate of
+// another, untrusted authority. Nothing is kept after the test program.
+#include <QString>
+#include <QTemporaryDir>
+
+namespace ne::test {
+
+class TestPki {
+public:
+    // The one set of the test program (made on first use).
+    static const TestPki& Get();
+
+    QString caPem;          // the test authority
+    QString serverPem, serverKey;
+    QString clientPfx;      // company certificate, CN "...:<cnpj>"
+    QString clientPem;
+    QString strangerPfx;    // signed by another authority
+    QString password;       // of both PKCS#12 files
+    QString cnpj;           // in the company certificate's name
+
+private:
+    TestPki();
+    QTemporaryDir dir_;
+};
+
+} // namespace ne::test

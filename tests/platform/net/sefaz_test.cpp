@@ -1,0 +1,388 @@
+// The SEFAZ layer against the loopback SEFAZ over mutual TLS.
+#include "fakes/sefaz_fake.h"
+#include "fakes/test_pki.h"
+
+#include "platform/net/client_certificate.h"
+#include "platform/net/net_error.h"
+#include "platform/net/sefaz_answers.h"
+#include "platform/net/sefaz_client.h"
+#include "platform/net/xml_signature.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace ne::net {
+namespace {
+
+using test::PackedDocument;
+using test::SefazFake;
+using test::SefazReply;
+using test::TestPki;
+
+const QString kChave = QStringLiteral("42240512345678000195550010000031201000031205");
+const QString kChaveCTe = QStringLiteral("42240512345678000195570010000001231000001236");
+
+QCoreApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "sefaz_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+QByteArray Sample(const char* file)
+{
+    QFile f(QStringLiteral(NE_SAMPLES_DIR "/") + QString::fromLatin1(file));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file;
+    return f.readAll();
+}
+
+std::shared_ptr<const ClientCertificate> Certificado(const QString& pfx = TestPki::Get().clientPfx)
+{
+    return std::make_shared<ClientCertificate>(ClientCertificate::Load(pfx, TestPki::Get().password));
+}
+
+class SefazTest : public ::testing::Test {
+protected:
+    SefazTest() { fake.UseForThisProcess(); }
+    // Generous time-outs: the machine may be busy; the silence case asks
+    // for a short one.
+    SefazClient Cliente(ModeloDocumento modelo = ModeloDocumento::NFe,
+                        std::shared_ptr<const ClientCertificate> cert = Certificado(), int totalMs = 20000)
+    {
+        ConfiguracaoSefaz c;
+        c.modelo = modelo;
+        c.uf = QStringLiteral("SC");
+        c.codigoUf = QStringLiteral("42");
+        c.cnpj = TestPki::Get().cnpj;
+        c.certificado = std::move(cert);
+        c.https.caBundle = TestPki::Get().caPem;
+        c.https.connectTimeoutMs = 15000;
+        c.https.totalTimeoutMs = totalMs;
+        return SefazClient(c);
+    }
+    QCoreApplication& app = App();  // before the fake
+    SefazFake fake;
+};
+
+TEST(ClientCertificate, ReadsTheCompanysA1AndRefusesWhatCannotBeUsed)
+{
+    App();
+    const TestPki& pki = TestPki::Get();
+    const ClientCertificate cert = ClientCertificate::Load(pki.clientPfx, pki.password);
+    EXPECT_EQ(cert.Cnpj(), pki.cnpj);
+    EXPECT_TRUE(cert.Holder().startsWith(u"FRIGORIFICO SERRA AZUL LTDA"));
+
+    struct Caso {
+        QString arquivo, senha;
+        QDateTime agora;
+        const char* mensagem;
+    };
+    const QDateTime agora = QDateTime::currentDateTimeUtc();
+    for (const Caso& caso : std::vector<Caso>{
+             {pki.clientPfx, QStringLiteral("errada"), agora, "senha incorreta ou arquivo inválido"},
+             {pki.caPem, pki.password, agora, "senha incorreta ou arquivo inválido"},
+             {QStringLiteral("/nao/existe.pfx"), pki.password, agora, "não encontrado"},
+             {QString(), pki.password, agora, "não configurado"},
+             {pki.clientPfx, pki.password, agora.addDays(60), "venceu em"},
+             {pki.clientPfx, pki.password, agora.addDays(-2), "ainda não é válido"},
+         }) {
+        try {
+            ClientCertificate::Load(caso.arquivo, caso.senha, caso.agora);
+            ADD_FAILURE() << "accepted " << caso.arquivo.toStdString();
+        } catch (const ENetError& e) {
+            EXPECT_EQ(e.kind(), ENetError::Kind::Certificate);
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(caso.mensagem))) << e.what();
+            EXPECT_FALSE(e.Message().contains(pki.password)) << "the password in an error text";
+        }
+    }
+}
+
+TEST(XmlSignature, SignsTheEventAndDetectsTamperingAndForeignReferences)
+{
+    App();
+    const auto cert = Certificado();
+    const QByteArray evento =
+        "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\"><evento><infEvento Id=\"ID1\"><chNFe>1</chNFe>"
+        "<xJust>a &amp; b</xJust></infEvento></evento></envEvento>";
+    const QByteArray assinado = SignEnveloped(evento, "infEvento", *cert);
+    EXPECT_TRUE(assinado.contains("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"));
+    EXPECT_TRUE(assinado.contains("URI=\"#ID1\""));
+    EXPECT_FALSE(assinado.startsWith("<?xml"));
+    const SignatureCheck ok = VerifyEnveloped(assinado, "infEvento");
+    EXPECT_TRUE(ok.valid) << ok.reason.toStdString();
+    EXPECT_EQ(ok.signer, cert->Certificate());
+
+    QByteArray alterado = assinado;
+    alterado.replace("<chNFe>1</chNFe>", "<chNFe>2</chNFe>");
+    EXPECT_FALSE(VerifyEnveloped(alterado, "infEvento").valid);
+    EXPECT_FALSE(VerifyEnveloped(evento, "infEvento").valid) << "unsigned";
+    QByteArray outroId = assinado;
+    outroId.replace("Id=\"ID1\"", "Id=\"ID2\"");
+    EXPECT_FALSE(VerifyEnveloped(outroId, "infEvento").valid);
+    EXPECT_THROW(SignEnveloped("<a><infEvento/></a>", "infEvento", *cert), ENetError) << "no Id to sign";
+    EXPECT_THROW(SignEnveloped("não é xml", "infEvento", *cert), ENetError);
+}
+
+TEST(SefazAnswers, ReadTheStatusThatCountsAndNothingFromWhatCannotBeRead)
+{
+    struct Caso {
+        const char* nome;
+        QByteArray resposta;
+        const char* situacao;
+        const char* descricao;
+    };
+    const std::vector<Caso> casos{
+        {"event result wins over the lot's 128",
+         SefazFake::Envelope("<r><retEnvEvento><cStat>128</cStat><xMotivo>Lote processado</xMotivo><retEvento>"
+                             "<infEvento><cStat>135</cStat><xMotivo>Evento registrado</xMotivo><chNFe>1</chNFe>"
+                             "<nProt>9</nProt></infEvento></retEvento></retEnvEvento></r>"),
+         "135", "Evento registrado"},
+        {"lot refused without event", "<retEnvEvento><cStat>215</cStat><xMotivo>Falha schema</xMotivo></retEnvEvento>",
+         "215", "Falha schema"},
+        {"not XML", "<html>Service Unavailable", "", ""},
+        {"empty", "", "", ""},
+    };
+    for (const Caso& c : casos) {
+        const RetornoManager r = LerRetornoConsultaSituacao(c.resposta);
+        EXPECT_EQ(r.situacao, QString::fromLatin1(c.situacao)) << c.nome;
+        EXPECT_EQ(r.descricaoSituacao, QString::fromLatin1(c.descricao)) << c.nome;
+    }
+    const RetornoManager resumo = LerRetornoResumoNFe(
+        "<retConsSitNFe><cStat>100</cStat><xMotivo>Autorizado</xMotivo><protNFe><infProt><chNFe>" +
+        kChave.toLatin1() + "</chNFe><nProt>342</nProt><cStat>101</cStat></infProt></protNFe></retConsSitNFe>");
+    EXPECT_EQ(resumo.situacao, QStringLiteral("101")) << "the protocol's status is met last";
+    EXPECT_EQ(resumo.chave, kChave);
+    EXPECT_EQ(resumo.protocolo, QStringLiteral("342"));
+    const RetornoManager cte = LerRetornoEventoCTe(
+        "<retEventoCTe><infEvento><cStat>631</cStat><xMotivo>Duplicidade</xMotivo><chCTe>" + kChaveCTe.toLatin1() +
+        "</chCTe><dhRegEvento>2024-05-02T10:00:00-03:00</dhRegEvento></infEvento></retEventoCTe>");
+    EXPECT_EQ(cte.situacao, QStringLiteral("631"));
+    EXPECT_EQ(cte.chave, kChaveCTe);
+
+    const QByteArray nfe = Sample("nfe-4.00-3-items.xml");
+    const QByteArray distribuicao = SefazFake::Distribution(
+        QStringLiteral("138"), QStringLiteral("Documento localizado"),
+        {{"000000000000049", "resNFe_v1.01.xsd", "<resNFe/>"}, {"000000000000050", "procNFe_v4.00.xsd", nfe}});
+    const RetornoDistribuicao lido = LerRetornoDistribuicao(distribuicao);
+    EXPECT_EQ(lido.situacao, QStringLiteral("138"));
+    ASSERT_EQ(lido.documentos.size(), 2u);
+    EXPECT_EQ(lido.documentos[1].schema, QStringLiteral("procNFe_v4.00.xsd"));
+    EXPECT_EQ(lido.documentos[1].xml, nfe) << "unpacked byte for byte";
+    EXPECT_EQ(DescompactarXMLZip(LerDocZipDistribuicao(distribuicao)), "<resNFe/>");
+    EXPECT_TRUE(LerDocZipDistribuicao("<retDistDFeInt><cStat>137</cStat></retDistDFeInt>").isEmpty());
+    EXPECT_THROW(DescompactarXMLZip("não é base64!"), ENetError);
+    EXPECT_THROW(DescompactarXMLZip(QByteArray("gzip cortado").toBase64()), ENetError);
+    const QByteArray inteiro = SefazFake::GzipBase64(nfe);
+    EXPECT_THROW(DescompactarXMLZip(QByteArray::fromBase64(inteiro).left(100).toBase64()), ENetError) << "truncated";
+}
+
+TEST_F(SefazTest, DownloadsByKeyOverMutualTls)
+{
+    const QByteArray nfe = Sample("nfe-4.00-3-items.xml");
+    fake.Then(QStringLiteral("NFeDistribuicaoDFe"),
+              {.body = SefazFake::Distribution(QStringLiteral("138"), QStringLiteral("Documento localizado"),
+                                               {{"000000000000050", "procNFe_v4.00.xsd", nfe}})});
+    SefazClient cliente = Cliente();
+    const QByteArray resposta = cliente.ConsultarDistribuicaoDFeChave(QStringLiteral("42"), cliente.CNPJ(), kChave);
+    EXPECT_TRUE(resposta.startsWith("<retDistDFeInt")) << resposta.left(80).toStdString();
+    EXPECT_EQ(LerRetornoResumoNFe(resposta).situacao, QStringLiteral("138"));
+    EXPECT_EQ(DescompactarXMLZip(LerDocZipDistribuicao(resposta)), nfe);
+
+    ASSERT_EQ(fake.Requests().size(), 1);
+    const test::SefazRequest& pedido = fake.Requests().front();
+    EXPECT_EQ(pedido.action, "http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe/nfeDistDFeInteresse");
+    EXPECT_TRUE(pedido.body.contains("<consChNFe><chNFe>" + kChave.toLatin1() + "</chNFe></consChNFe>"));
+    EXPECT_TRUE(pedido.body.contains("<cUFAutor>42</cUFAutor><CNPJ>11222333000181</CNPJ>"));
+    EXPECT_TRUE(pedido.body.contains("soap-envelope"));
+    EXPECT_EQ(pedido.client, Certificado()->Certificate()) << "the company's certificate at the handshake";
+
+    SefazClient cte = Cliente(ModeloDocumento::CTe);
+    cte.ConsultarDistribuicaoDFe(QStringLiteral("42"), cte.CNPJ(), QStringLiteral("123"), TipoNsu::Especifico);
+    EXPECT_TRUE(fake.Requests().last().body.contains("<consNSU><NSU>000000000000123</NSU></consNSU>"));
+    EXPECT_EQ(fake.Requests().last().service, QStringLiteral("CTeDistribuicaoDFe"));
+    EXPECT_THROW(cte.ConsultarDistribuicaoDFeChave(QStringLiteral("42"), cte.CNPJ(), kChaveCTe), ENetError);
+}
+
+TEST_F(SefazTest, SendsSignedEventsThatTheServiceVerifies)
+{
+    SefazClient cliente = Cliente();
+    const QByteArray primeira = cliente.EnviarManifestacaoDestinatario(
+        1, kChave, cliente.CNPJ(), QStringLiteral("ignorada na confirmação"), QStringLiteral("2024-05-02T09:58:00"),
+        1, QStringLiteral("-03:00"), QStringLiteral("91"));
+    EXPECT_EQ(LerRetornoConsultaSituacao(primeira).situacao, QStringLiteral("135"));
+    const QByteArray repetida = cliente.EnviarManifestacaoDestinatario(
+        1, kChave, cliente.CNPJ(), {}, QStringLiteral("2024-05-02T09:59:00"), 1, QStringLiteral("-03:00"),
+        QStringLiteral("91"));
+    EXPECT_EQ(LerRetornoConsultaSituacao(repetida).situacao, QStringLiteral("573"));
+    const QByteArray desconhecimento = cliente.EnviarManifestacaoDestinatario(
+        3, kChave, cliente.CNPJ(), QStringLiteral("Mercadoria nunca pedida"), QStringLiteral("2024-05-02T10:00:00"),
+        1, QStringLiteral("-03:00"), QStringLiteral("91"));
+    EXPECT_EQ(LerRetornoConsultaSituacao(desconhecimento).situacao, QStringLiteral("135"));
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty()) << fake.SignatureRefusals().join(u';').toStdString();
+
+    const QList<test::SefazRequest> eventos = fake.RequestsOf(QStringLiteral("NFeRecepcaoEvento"));
+    ASSERT_EQ(eventos.size(), 3);
+    const QByteArray& corpo = eventos[0].body;
+    EXPECT_TRUE(corpo.contains("<infEvento Id=\"ID210200" + kChave.toLatin1() + "01\">"));
+    EXPECT_TRUE(corpo.contains("<dhEvento>2024-05-02T09:58:00-03:00</dhEvento>"));
+    EXPECT_TRUE(corpo.contains("<descEvento>Confirmacao da Operacao</descEvento></detEvento>"))
+        << "a confirmation carries no justification";
+    EXPECT_TRUE(eventos[2].body.contains("<tpEvento>210220</tpEvento>"));
+    EXPECT_TRUE(eventos[2].body.contains("<xJust>Mercadoria nunca pedida</xJust>"));
+
+    SefazClient cte = Cliente(ModeloDocumento::CTe);
+    const QByteArray desacordo = cte.EnviarDesacordo(kChaveCTe, QStringLiteral("2024-05-02T10:00:00-03:00"),
+                                                     QStringLiteral("Carga não foi transportada"), 1);
+    EXPECT_EQ(LerRetornoEventoCTe(desacordo).situacao, QStringLiteral("135"));
+    const QByteArray cteCorpo = fake.RequestsOf(QStringLiteral("CTeRecepcaoEvento")).value(0).body;
+    EXPECT_TRUE(cteCorpo.contains("<tpEvento>610110</tpEvento>"));
+    EXPECT_TRUE(cteCorpo.contains("<xObs>Carga não foi transportada</xObs>"));
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty());
+}
+
+TEST_F(SefazTest, RefusesBadEventInputBeforeSending)
+{
+    SefazClient cliente = Cliente();
+    struct Caso {
+        int tipo;
+        QString chave, justificativa;
+    };
+    for (const Caso& c : std::vector<Caso>{{5, kChave, {}},
+                                           {1, kChave.left(43), {}},
+                                           {1, kChave.left(43) + u'x', {}},
+                                           {4, kChave, {}},
+                                           {4, kChave, QStringLiteral("curta")}}) {
+        EXPECT_THROW(cliente.EnviarManifestacaoDestinatario(c.tipo, c.chave, cliente.CNPJ(), c.justificativa,
+                                                            QStringLiteral("2024-05-02T10:00:00"), 1,
+                                                            QStringLiteral("-03:00"), QStringLiteral("91")),
+                     ENetError)
+            << c.tipo << " " << c.chave.toStdString();
+    }
+    EXPECT_THROW(Cliente(ModeloDocumento::CTe).EnviarDesacordo(kChaveCTe, QStringLiteral("2024-05-02T10:00:00-03:00"),
+                                                               QStringLiteral("curta"), 1),
+                 ENetError);
+    EXPECT_TRUE(fake.Requests().isEmpty());
+}
+
+TEST_F(SefazTest, ReportsWhatTheServiceGetsWrong)
+{
+    struct Caso {
+        const char* nome;
+        SefazReply resposta;
+        ENetError::Kind tipo;
+        const char* mensagem;
+    };
+    const std::vector<Caso> casos{
+        {"HTTP 500 with a fault",
+         {.status = 500,
+          .body = SefazFake::Envelope("<soap:Fault><soap:Reason><soap:Text>Servidor indisponivel</soap:Text>"
+                                      "</soap:Reason></soap:Fault>")},
+         ENetError::Kind::Http, "Servidor indisponivel"},
+        {"HTTP 503 bare", {.status = 503, .body = "<p>manutencao</p>"}, ENetError::Kind::Http, "HTTP 503"},
+        {"not XML", {.body = "Service Unavailable"}, ENetError::Kind::Answer, "não pôde ser lido"},
+        {"another document", {.body = SefazFake::Envelope("<outra/>")}, ENetError::Kind::Answer,
+         "não traz o retorno"},
+        {"silence past the time-out", {.silent = true}, ENetError::Kind::Timeout, "não respondeu no tempo limite"},
+    };
+    SefazClient cliente = Cliente();
+    SefazClient impaciente = Cliente(ModeloDocumento::NFe, Certificado(), 1500);
+    for (const Caso& c : casos) {
+        fake.Then(QStringLiteral("NFeDistribuicaoDFe"), c.resposta);
+        SefazClient& quem = c.resposta.silent ? impaciente : cliente;
+        QElapsedTimer relogio;
+        relogio.start();
+        try {
+            quem.ConsultarDistribuicaoDFeChave(QStringLiteral("42"), quem.CNPJ(), kChave);
+            ADD_FAILURE() << c.nome << " accepted";
+        } catch (const ENetError& e) {
+            EXPECT_EQ(e.kind(), c.tipo) << c.nome << ": " << e.what();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.mensagem))) << c.nome << ": " << e.what();
+        }
+        if (c.resposta.silent)
+            EXPECT_LT(relogio.elapsed(), 10000) << "the time-out bounds the wait";
+    }
+    EXPECT_EQ(fake.Requests().size(), int(casos.size())) << "each tried once, never retried";
+}
+
+TEST_F(SefazTest, TheHandshakeNeedsTheCompanysCertificateAndATrustedServer)
+{
+    SefazClient semCertificado = Cliente(ModeloDocumento::NFe, nullptr);
+    EXPECT_THROW(semCertificado.ConsultarDistribuicaoDFe(QStringLiteral("42"), TestPki::Get().cnpj,
+                                                         QStringLiteral("0"), TipoNsu::Ultimo),
+                 ENetError);
+    SefazClient estranho = Cliente(ModeloDocumento::NFe, Certificado(TestPki::Get().strangerPfx));
+    EXPECT_THROW(estranho.ConsultarDistribuicaoDFe(QStringLiteral("42"), TestPki::Get().cnpj, QStringLiteral("0"),
+                                                   TipoNsu::Ultimo),
+                 ENetError);
+    EXPECT_TRUE(fake.Requests().isEmpty()) << "nothing reached the service";
+    EXPECT_GE(fake.RefusedHandshakes(), 1);
+
+    // The server must chain to the configured authority: the system's
+    // bundle does not know the test authority.
+    ConfiguracaoSefaz c;
+    c.cnpj = TestPki::Get().cnpj;
+    c.certificado = Certificado();
+    c.https.caBundle = QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
+    try {
+        SefazClient(c).ConsultarDistribuicaoDFe(QStringLiteral("42"), c.cnpj, QStringLiteral("0"), TipoNsu::Ultimo);
+        ADD_FAILURE() << "an unknown server was trusted";
+    } catch (const ENetError& e) {
+        EXPECT_EQ(e.kind(), ENetError::Kind::Connection) << e.what();
+        EXPECT_TRUE(e.Message().contains(u"conexão segura")) << e.what();
+    }
+}
+
+TEST_F(SefazTest, TheServiceRefusesEventsNotSignedByTheConnectingCompany)
+{
+    const auto proprio = Certificado();
+    const auto estranho = Certificado(TestPki::Get().strangerPfx);
+    const QByteArray evento = "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1"
+                              "</idLote><evento versao=\"1.00\"><infEvento Id=\"ID210200" + kChave.toLatin1() +
+                              "01\"><chNFe>" + kChave.toLatin1() + "</chNFe><tpEvento>210200</tpEvento></infEvento>"
+                              "</evento></envEvento>";
+    HttpsOptions tls;
+    tls.caBundle = TestPki::Get().caPem;
+    tls.certificate = proprio.get();
+    for (const QByteArray& corpo : {evento, SignEnveloped(evento, "infEvento", *estranho)}) {
+        const HttpAnswer resposta = HttpsPost(fake.Url(QStringLiteral("NFeRecepcaoEvento")),
+                                              {{"Content-Type", "application/soap+xml"}},
+                                              SefazFake::Envelope("<nfeDadosMsg>" + corpo + "</nfeDadosMsg>"), tls);
+        EXPECT_EQ(LerRetornoConsultaSituacao(resposta.body).situacao, QStringLiteral("297"));
+    }
+    EXPECT_EQ(fake.SignatureRefusals().size(), 2);
+}
+
+TEST_F(SefazTest, LogsCarryNoCertificateOrPassword)
+{
+    static QStringList linhas;
+    linhas.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& ctx,
+                                                                const QString& msg) {
+        if (QByteArray(ctx.category) == "ne.sefaz")
+            linhas << msg;
+    });
+    QLoggingCategory::setFilterRules(QStringLiteral("ne.sefaz.debug=true"));
+    SefazClient cliente = Cliente();
+    cliente.EnviarManifestacaoDestinatario(2, kChave, cliente.CNPJ(), {}, QStringLiteral("2024-05-02T10:00:00"), 1,
+                                           QStringLiteral("-03:00"), QStringLiteral("91"));
+    qInstallMessageHandler(anterior);
+    QLoggingCategory::setFilterRules(QStringLiteral("ne.sefaz.debug=false"));
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty());
+    ASSERT_FALSE(linhas.isEmpty());
+    const QString certificado = QString::fromLatin1(Certificado()->Certificate().toDer().toBase64().left(40));
+    for (const QString& linha : linhas) {
+        EXPECT_FALSE(linha.contains(certificado));
+        EXPECT_FALSE(linha.contains(TestPki::Get().password));
+    }
+    EXPECT_TRUE(linhas.join(u'\n').contains(u"<X509Certificate>***</X509Certificate>"));
+    EXPECT_EQ(SemDadosDoCertificado("<ds:SignatureValue>abc=</ds:SignatureValue>"),
+              "<ds:SignatureValue>***</ds:SignatureValue>");
+}
+
+} // namespace
+} // namespace ne::net
