@@ -7,6 +7,7 @@
 #include "core/module_roads.h"
 #include "core/road_registry.h"
 #include "core/routine_query.h"
+#include "core/string_utils.h"
 
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -165,8 +166,8 @@ public:
     FolhasDaNota(const LayoutProdutor& layout, ITextPrintEngine& motor, const data::DataSet& nota, QVariantMap valores)
         : layout_(layout), folhas_(layout.folhas), motor_(motor), nota_(nota, valores)
     {
-        // Later sheets print the postal code with its hyphen.
-        const QString cep = valores.value(QStringLiteral("CEP_CLIENTE_FOLHA")).toString();
+        // Later sheets print the postal code's digits with the hyphen.
+        const QString cep = core::SomenteNumeros(valores.value(QStringLiteral("CEP_CLIENTE_FOLHA")).toString());
         valores.insert(QStringLiteral("CEP_CLIENTE_FOLHA"), cep.left(5) + u'-' + cep.mid(5, 3));
         notaSeguintes_.emplace(nota, valores);
     }

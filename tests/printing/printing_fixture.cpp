@@ -24,6 +24,13 @@ void ex_imprime_nota_entrada_krennal(QObject*, void*, double);
 void ex_imprime_nota_entrada_pandrel(QObject*, void*, double);
 void ex_imprime_nota_entrada_dulvano(QObject*, void*, double);
 void ex_ImprimeNotaEntradaOstiva(QObject*, void*, double);
+void ex_imprime_nota_entrada_marqueb_continuo(QObject*, void*, double);
+void ex_imprime_nota_entrada_marqueb_southvale(QObject*, void*, double);
+void ex_imprime_nota_entrada_marqueb_westfold(QObject*, void*, double);
+void ex_ImpressaoNotaEntradaGrelvinport(QObject*, void*, double);
+void ex_imprime_nota_entrada_fenwarth(QObject*, void*, double);
+void ex_ImprimeNotaEntradaFenwarthNovo(QObject*, void*, double);
+void ex_imprime_nota_entrada_lumbrask(QObject*, void*, double);
 }
 
 namespace ne::test {
@@ -41,6 +48,13 @@ PrintExport ExportDe(const QString& nome)
         {QStringLiteral("ex_imprime_nota_entrada_pandrel"), &ex_imprime_nota_entrada_pandrel},
         {QStringLiteral("ex_imprime_nota_entrada_dulvano"), &ex_imprime_nota_entrada_dulvano},
         {QStringLiteral("ex_ImprimeNotaEntradaOstiva"), &ex_ImprimeNotaEntradaOstiva},
+        {QStringLiteral("ex_imprime_nota_entrada_marqueb_continuo"), &ex_imprime_nota_entrada_marqueb_continuo},
+        {QStringLiteral("ex_imprime_nota_entrada_marqueb_southvale"), &ex_imprime_nota_entrada_marqueb_southvale},
+        {QStringLiteral("ex_imprime_nota_entrada_marqueb_westfold"), &ex_imprime_nota_entrada_marqueb_westfold},
+        {QStringLiteral("ex_ImpressaoNotaEntradaGrelvinport"), &ex_ImpressaoNotaEntradaGrelvinport},
+        {QStringLiteral("ex_imprime_nota_entrada_fenwarth"), &ex_imprime_nota_entrada_fenwarth},
+        {QStringLiteral("ex_ImprimeNotaEntradaFenwarthNovo"), &ex_ImprimeNotaEntradaFenwarthNovo},
+        {QStringLiteral("ex_imprime_nota_entrada_lumbrask"), &ex_imprime_nota_entrada_lumbrask},
     };
     return exportacoes.at(nome);
 }
