@@ -254,9 +254,14 @@ std::optional<QString> TextoDoCampo(const Campo& campo, const Fonte& fonte)
     case Formato::Aliquota2: return numero([](double v) { return ne::FormatFloat(u"##0.00", v); });
     case Formato::AliquotaInteira: return numero([](double v) { return ne::FormatFloat(u"#0", v); });
     case Formato::Numero6: return numero([](double v) { return NumeroNota(v); });
-    case Formato::Mascara:
-        texto = ne::FormatFloat(QString::fromLatin1(campo.mascara), fonte.Numero(campo.campo));
+    case Formato::Mascara: {
+        const std::optional<QString> formatado =
+            numero([&](double v) { return ne::FormatFloat(QString::fromLatin1(campo.mascara), v); });
+        if (!formatado)
+            return std::nullopt;
+        texto = *formatado;
         break;
+    }
     case Formato::Percentual:
         texto = fonte.Nulo(campo.campo) ? ne::FormatFloat(QString::fromLatin1(campo.mascara), 0)
                                         : ne::FormatFloat(u"0", fonte.Numero(campo.campo)) + u'%';

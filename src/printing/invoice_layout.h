@@ -75,6 +75,11 @@ inline Campo ComMascara(int linha, int coluna, const char* campo, const char* ma
 {
     return {linha, coluna, campo, Formato::Mascara, 0, 0, false, nullptr, mascara, direita};
 }
+// A number in its own mask, right-aligned, written only when greater than 0.
+inline Campo SePositivoComMascara(int coluna, const char* campo, const char* mascara, int direita)
+{
+    return {0, coluna, campo, Formato::Mascara, 0, 0, true, nullptr, mascara, direita};
+}
 // A rate as a whole percent ("12%"), right-aligned to `direita`; a null rate
 // gives `mascaraDoNulo` of zero ("###%" gives the sign alone).
 inline Campo Taxa(int coluna, const char* campo, const char* mascaraDoNulo, int direita)

@@ -31,6 +31,7 @@ void ex_ImpressaoNotaEntradaGrelvinport(QObject*, void*, double);
 void ex_imprime_nota_entrada_fenwarth(QObject*, void*, double);
 void ex_ImprimeNotaEntradaFenwarthNovo(QObject*, void*, double);
 void ex_imprime_nota_entrada_lumbrask(QObject*, void*, double);
+void ex_imprime_nota_entrada_solbrek(QObject*, void*, double);
 }
 
 namespace ne::test {
@@ -55,6 +56,7 @@ PrintExport ExportDe(const QString& nome)
         {QStringLiteral("ex_imprime_nota_entrada_fenwarth"), &ex_imprime_nota_entrada_fenwarth},
         {QStringLiteral("ex_ImprimeNotaEntradaFenwarthNovo"), &ex_ImprimeNotaEntradaFenwarthNovo},
         {QStringLiteral("ex_imprime_nota_entrada_lumbrask"), &ex_imprime_nota_entrada_lumbrask},
+        {QStringLiteral("ex_imprime_nota_entrada_solbrek"), &ex_imprime_nota_entrada_solbrek},
     };
     return exportacoes.at(nome);
 }

@@ -49,6 +49,10 @@ std::vector<QString> DemoItens(int chave, int itens)
 std::vector<QString> Demo()
 {
     std::vector<QString> sql = {
+        // Goods and a service, for the form with a products and a services area.
+        QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET TIPO_MATERIAL = 'P' WHERE CODIGO_MATERIAL IN (2001, 2002)"),
+        QStringLiteral("INSERT INTO VORNA_MAT.MATERIAL (CODIGO_MATERIAL, DESCRICAO, UNIDADE, ATIVO, TIPO_MATERIAL) "
+                       "VALUES (2101, 'SERVIÇO DE PALETIZAÇÃO', 'UN', 1, 'S')"),
         // Company 1's own invoice series.
         QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA_SEQUENCIA (CODIGO_EMPRESA, SERIE, SEQUENCIA_NOTA) "
                        "VALUES (1, '1', 1234)"),
@@ -67,6 +71,19 @@ std::vector<QString> Demo()
         for (QString& item : DemoItens(nota.chave, nota.itens))
             sql.push_back(std::move(item));
     }
+    // A products-and-services invoice: 12 products (two pages) and 3 services
+    // with their service tax.
+    sql.push_back(DemoNota(9106, 106, QStringLiteral("I"), QStringLiteral("Produtos e serviços.")));
+    for (QString& item : DemoItens(9106, 12))
+        sql.push_back(std::move(item));
+    for (int i = 1; i <= 3; ++i)
+        sql.push_back(QStringLiteral(R"(INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,
+            CODIGO_MATERIAL, QUANTIDADE, QUANTIDADE_UND, UNIDADE_ENTRADA, VALOR_UNITARIO, VALOR_UNITARIO_ITEM,
+            VALOR_TOTAL, VALOR_IPI, ICMS, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA)
+            VALUES (%1, 9106, 2101, 1, 1, 'UN', 80, 80, 80, 0, 0, '1933', '090'))")
+                          .arg(9106900 + i));
+    sql.push_back(QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, "
+                                 "SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO, IMPOSTO_CREDITADO) VALUES (91061, 9106, 11, 12)"));
     return sql;
 }
 
@@ -87,6 +104,12 @@ const SchemaRegistrar kPrintPaginatingVornaMat({
             DOCUMENTO NUMBER(10),
             PRIMARY KEY (SEQUENCIAL_CONTA_CORRENTE)))"),
         QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD SEQUENCIAL_MATERIAL NUMBER(12)"),
+        QStringLiteral(R"(CREATE TABLE VORNA_MAT.TRIBUTACAO_ENTRADA (
+            SEQUENCIAL_TRIBUTACAO_ENTRADA NUMBER(12) NOT NULL,
+            SEQUENCIAL_NOTA_ENTRADA NUMBER(10) NOT NULL,
+            CODIGO_TIPO_IMPOSTO NUMBER(4) NOT NULL,
+            IMPOSTO_CREDITADO NUMBER(15,2),
+            PRIMARY KEY (SEQUENCIAL_TRIBUTACAO_ENTRADA)))"),
     },
     {},
     Demo(),
