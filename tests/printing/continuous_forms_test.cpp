@@ -149,12 +149,7 @@ TEST_F(ContinuousForms, PageBreaksAtTheEdgesOfEachForm)
         nota.observacao = caso.observacao;
         EXPECT_EQ(ImprimeNota(caso.exportacao, nota), QString());
         EXPECT_EQ(motor.PageCount(), caso.paginas);
-        const QString diario = Diario();
-        for (const char* presente : caso.presentes)
-            EXPECT_TRUE(diario.contains(QString::fromUtf8(presente))) << presente << "\n" << diario.toStdString();
-        for (const char* ausente : caso.ausentes)
-            EXPECT_FALSE(diario.contains(QString::fromUtf8(ausente))) << ausente << "\n" << diario.toStdString();
-        EXPECT_TRUE(errosDoMotor.isEmpty()) << errosDoMotor.join(u'\n').toStdString();
+        ConfereDiario(caso.presentes, caso.ausentes);
         EXPECT_EQ(UsoInterno(nota.chave), QStringLiteral("I"));
     }
 }
@@ -170,11 +165,7 @@ TEST_F(ContinuousForms, TheCarriedAmountSumsEveryTotalWritten)
     nota.itens[1].valorTotal = 0;
     nota.observacao.clear();
     EXPECT_EQ(ImprimeNota("ex_imprime_nota_entrada_marqueb_continuo", nota), QString());
-    const QString diario = Diario();
-    EXPECT_TRUE(diario.contains(QStringLiteral("1:53:10 - |A TRANSPORTAR....           22.800,00|\n")))
-        << diario.toStdString();
-    EXPECT_FALSE(diario.contains(QStringLiteral("1:28:140 ")));
-    EXPECT_FALSE(diario.contains(QStringLiteral("1:29:140 ")));
+    ConfereDiario({"1:53:10 - |A TRANSPORTAR....           22.800,00|\n"}, {"1:28:140 ", "1:29:140 "});
 }
 
 TEST_F(ContinuousForms, RoutedCompaniesAndMissingInvoices)

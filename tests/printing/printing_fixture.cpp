@@ -184,6 +184,17 @@ QString PrintingTest::Diario() const
                                        QStringLiteral("|HH:MM:SS|"));
 }
 
+void PrintingTest::ConfereDiario(const std::vector<const char*>& presentes,
+                                 const std::vector<const char*>& ausentes) const
+{
+    const QString diario = Diario();
+    for (const char* presente : presentes)
+        EXPECT_TRUE(diario.contains(QString::fromUtf8(presente))) << presente << "\n" << diario.toStdString();
+    for (const char* ausente : ausentes)
+        EXPECT_FALSE(diario.contains(QString::fromUtf8(ausente))) << ausente << "\n" << diario.toStdString();
+    EXPECT_TRUE(errosDoMotor.isEmpty()) << errosDoMotor.join(u'\n').toStdString();
+}
+
 QString PrintingTest::Golden(const QString& nome)
 {
     QFile file(QStringLiteral(NE_SOURCE_DIR "/tests/printing/golden/") + nome + QStringLiteral(".journal"));

@@ -299,12 +299,7 @@ TEST_F(ProducerForms, SheetsAndTheirCarriedAmounts)
             dialogs.ExpectPrinterSetup();
         EXPECT_EQ(Imprime(caso.exportacao, nota.chave), QString());
         EXPECT_EQ(motor.PageCount(), caso.folhas);
-        const QString diario = Diario();
-        for (const char* presente : caso.presentes)
-            EXPECT_TRUE(diario.contains(QString::fromUtf8(presente))) << presente << "\n" << diario.toStdString();
-        for (const char* ausente : caso.ausentes)
-            EXPECT_FALSE(diario.contains(QString::fromUtf8(ausente))) << ausente << "\n" << diario.toStdString();
-        EXPECT_TRUE(errosDoMotor.isEmpty()) << errosDoMotor.join(u'\n').toStdString();
+        ConfereDiario(caso.presentes, caso.ausentes);
         Executa(QStringLiteral("UPDATE VORNA_MAT.NOTA_SAIDA_SEQUENCIA SET SEQUENCIA_NOTA = 1234"));
     }
 }
@@ -324,15 +319,11 @@ TEST_F(ProducerForms, TheNewerFormsRatesAndTheRuralProperty)
                            "UF = NULL, BAIRRO = NULL, CNPJ_PROPRIEDADE = '12345678000199' WHERE ID_PROPRIEDADE_RURAL = 1"));
     dono.setProperty("PROPRIEDADE_RURAL", 1.0);
     EXPECT_EQ(Imprime(kFenwarthNovo, nota.chave), QString());
-    const QString diario = Diario();
-    for (const char* presente : {"1:19:123 - |12%|\n", "1:19:127 - | 5%|\n", "1:19:129 - |     3,50|\n",
-                                 // No rates: the percent sign alone; an IPI of 0 prints 0,00.
-                                 "1:20:123 - |  %|\n", "1:20:127 - |  %|\n", "1:20:129 - |     0,00|\n",
-                                 "1:11:101 - |12345678000199|\n", "1:13:24 - |LINHA SÃO ROQUE|\n",
-                                 "1:15:102 - |PR-2540012|\n"})
-        EXPECT_TRUE(diario.contains(QString::fromUtf8(presente))) << presente << "\n" << diario.toStdString();
-    for (const char* ausente : {"1:15:24 ", "1:15:92 ", "1:13:81 "})
-        EXPECT_FALSE(diario.contains(QString::fromUtf8(ausente))) << ausente;
+    ConfereDiario({"1:19:123 - |12%|\n", "1:19:127 - | 5%|\n", "1:19:129 - |     3,50|\n",
+                   // No rates: the percent sign alone; an IPI of 0 prints 0,00.
+                   "1:20:123 - |  %|\n", "1:20:127 - |  %|\n", "1:20:129 - |     0,00|\n",
+                   "1:11:101 - |12345678000199|\n", "1:13:24 - |LINHA SÃO ROQUE|\n", "1:15:102 - |PR-2540012|\n"},
+                  {"1:15:24 ", "1:15:92 ", "1:13:81 "});
     EXPECT_EQ(Valor(QStringLiteral("SELECT ID_PROPRIEDADE_RURAL FROM VORNA_MAT.NOTA_ENTRADA "
                                    "WHERE SEQUENCIAL_NOTA_ENTRADA = 7606"))
                   .toDouble(),

@@ -128,12 +128,7 @@ TEST_F(Solbrek, PagesOfProductsAndServices)
         CriaNotaComServicos(++chave, caso.produtos, caso.servicos, caso.observacao);
         EXPECT_EQ(Imprime(QStringLiteral("ex_imprime_nota_entrada_solbrek"), chave), QString());
         EXPECT_EQ(motor.PageCount(), caso.paginas);
-        const QString diario = Diario();
-        for (const char* presente : caso.presentes)
-            EXPECT_TRUE(diario.contains(QString::fromUtf8(presente))) << presente << "\n" << diario.toStdString();
-        for (const char* ausente : caso.ausentes)
-            EXPECT_FALSE(diario.contains(QString::fromUtf8(ausente))) << ausente << "\n" << diario.toStdString();
-        EXPECT_TRUE(errosDoMotor.isEmpty()) << errosDoMotor.join(u'\n').toStdString();
+        ConfereDiario(caso.presentes, caso.ausentes);
     }
 }
 
