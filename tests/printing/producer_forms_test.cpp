@@ -186,6 +186,21 @@ TEST_F(ProducerForms, AFailedNumberingRollsEverythingBackAndPrintsNothing)
     EXPECT_FALSE(host.Db().InTransaction());
 }
 
+// An error after the number was given (while the sheets are composed): the
+// invoice keeps its number and mark, and nothing half-printed is left.
+TEST_F(ProducerForms, AnErrorAfterTheNumberingKeepsTheNumberAndPrintsNothing)
+{
+    const NotaDeTeste nota = CriaNotaDeProdutor(7608);
+    // Only the items query reads the fiscal classification.
+    Executa(QStringLiteral("DROP TABLE VORNA_FIS.CLASSIFICACAO_FISCAL"));
+    EXPECT_NE(Imprime(kFenwarth, nota.chave), QString());
+    EXPECT_EQ(NumeroDaNota(nota.chave), 1235);
+    EXPECT_EQ(UsoInterno(nota.chave), QStringLiteral("I"));
+    EXPECT_EQ(Serie(), 1235);
+    EXPECT_EQ(motor.ClosedJobs(), 0);
+    EXPECT_FALSE(motor.TrabalhoAberto());
+}
+
 // Two stations numbering at the same moment: each waits for the other's
 // lock, and they get consecutive numbers, none twice, none skipped.
 TEST_F(ProducerForms, TwoStationsNumberingAtOnceGetConsecutiveNumbers)
