@@ -4,8 +4,6 @@
 // with the total brought forward.
 #include "printing/layout_queries.h"
 
-#include "core/routine_query.h"
-#include "core/string_utils.h"
 #include "core/u_vorna_desktop.h"
 
 #include "platform/data/query.h"

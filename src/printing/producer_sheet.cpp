@@ -20,8 +20,6 @@ namespace ne::printing {
 
 namespace {
 
-using Query = data::Query;
-
 // The rural property chosen in the print options, from the caller (0 or
 // absent: none).
 double PropriedadeEscolhida(QObject* owner)
