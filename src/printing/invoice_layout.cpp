@@ -1,6 +1,7 @@
 #include "printing/invoice_layout.h"
 
 #include "printing/amount_in_words.h"
+#include "printing/layout_queries.h"
 
 #include "core/module_roads.h"
 #include "core/road_registry.h"
@@ -144,6 +145,8 @@ FROM VORNA_FIN.TITULO_PAGAR TP
 WHERE ET.CODIGO_ESPECIE = 'TIT' AND TP.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
 ORDER BY TP.SEQUENCIAL_TITULO_PAGAR)");
 
+} // namespace
+
 std::unique_ptr<Query> AbreComChave(const QString& sql, double chave)
 {
     auto query = core::ConsultaDataBase(sql);
@@ -151,7 +154,14 @@ std::unique_ptr<Query> AbreComChave(const QString& sql, double chave)
     return query;
 }
 
-std::unique_ptr<Query> AbreNota(const LayoutNota& layout, QObject* owner, double chave)
+std::unique_ptr<Query> AbreItensDoLayout(const LayoutNota& layout, double chave)
+{
+    auto itens = AbreComChave(SqlItens(layout), chave);
+    itens->Open();
+    return itens;
+}
+
+std::unique_ptr<Query> AbreNotaDoLayout(const LayoutNota& layout, QObject* owner, double chave)
 {
     if (layout.contraparte != Contraparte::ClienteDoDono) {
         auto query = AbreComChave(SqlNotaFornecedor(layout), chave);
@@ -166,32 +176,51 @@ std::unique_ptr<Query> AbreNota(const LayoutNota& layout, QObject* owner, double
     return query;
 }
 
-// The values one page map reads: the layout's own first, then the row's.
-class Fonte {
-public:
-    explicit Fonte(const data::DataSet& linha, QVariantMap proprios = {})
-        : linha_(linha), proprios_(std::move(proprios))
-    {
-    }
-    QString Texto(const char* campo) const
-    {
-        const QString nome = QString::fromLatin1(campo);
-        if (proprios_.contains(nome))
-            return proprios_.value(nome).toString();
-        return linha_.FieldByName(nome).AsString();
-    }
-    double Numero(const char* campo) const
-    {
-        const QString nome = QString::fromLatin1(campo);
-        if (proprios_.contains(nome))
-            return proprios_.value(nome).toDouble();
-        return linha_.FieldByName(nome).AsFloat();
-    }
+Fonte::Fonte(const data::DataSet& linha, QVariantMap proprios) : linha_(linha), proprios_(std::move(proprios)) {}
 
-private:
-    const data::DataSet& linha_;
-    const QVariantMap proprios_;
-};
+QString Fonte::Texto(const char* campo) const
+{
+    const QString nome = QString::fromLatin1(campo);
+    if (proprios_.contains(nome))
+        return proprios_.value(nome).toString();
+    return linha_.FieldByName(nome).AsString();
+}
+
+double Fonte::Numero(const char* campo) const
+{
+    const QString nome = QString::fromLatin1(campo);
+    if (proprios_.contains(nome))
+        return proprios_.value(nome).toDouble();
+    return linha_.FieldByName(nome).AsFloat();
+}
+
+bool Fonte::Nulo(const char* campo) const
+{
+    const QString nome = QString::fromLatin1(campo);
+    if (proprios_.contains(nome))
+        return proprios_.value(nome).isNull();
+    return linha_.FieldByName(nome).IsNull();
+}
+
+void EscreveObservacao(ITextPrintEngine& motor, const Observacao& observacao, const Fonte& nota, int ultimaLinhaItens)
+{
+    const QString texto = nota.Texto(observacao.campo);
+    if (observacao.forma == Observacao::Forma::LinhasFixas) {
+        std::vector<QString> fatias =
+            Fatias(observacao.emUmaLinha ? core::TextoEmUmaLinha(texto) : texto, observacao.largura, observacao.fatias);
+        fatias.back() = fatias.back().trimmed();
+        for (std::size_t i = 0; i < fatias.size(); ++i)
+            motor.Imp(observacao.primeiraLinha + static_cast<int>(i), observacao.coluna, fatias[i]);
+        return;
+    }
+    const QStringList linhas = texto.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    if (linhas.size() == 1 && linhas.front().isEmpty())
+        return;
+    for (qsizetype i = 0; i < linhas.size(); ++i)
+        motor.Imp(ultimaLinhaItens + 1 + static_cast<int>(i), observacao.coluna, linhas[i]);
+}
+
+namespace {
 
 // The text of a field as the form shows it; nullopt when nothing is written.
 std::optional<QString> TextoDoCampo(const Campo& campo, const Fonte& fonte)
@@ -225,8 +254,22 @@ std::optional<QString> TextoDoCampo(const Campo& campo, const Fonte& fonte)
     case Formato::Aliquota2: return numero([](double v) { return ne::FormatFloat(u"##0.00", v); });
     case Formato::AliquotaInteira: return numero([](double v) { return ne::FormatFloat(u"#0", v); });
     case Formato::Numero6: return numero([](double v) { return NumeroNota(v); });
+    case Formato::Mascara: {
+        const std::optional<QString> formatado =
+            numero([&](double v) { return ne::FormatFloat(QString::fromLatin1(campo.mascara), v); });
+        if (!formatado)
+            return std::nullopt;
+        texto = *formatado;
+        break;
     }
-    return campo.corte > 0 ? texto.left(campo.corte) : texto;
+    case Formato::Percentual:
+        texto = fonte.Nulo(campo.campo) ? ne::FormatFloat(QString::fromLatin1(campo.mascara), 0)
+                                        : ne::FormatFloat(u"0", fonte.Numero(campo.campo)) + u'%';
+        break;
+    }
+    if (campo.corte > 0)
+        texto = texto.left(campo.corte);
+    return campo.direita > 0 ? core::EspacosEsquerda(texto, campo.direita) : texto;
 }
 
 void Escreve(ITextPrintEngine& motor, int linha, int coluna, const QString& texto, report::TiposFonte estilo)
@@ -237,11 +280,21 @@ void Escreve(ITextPrintEngine& motor, int linha, int coluna, const QString& text
         motor.Imp(linha, coluna, texto);
 }
 
+} // namespace
+
 void EscreveCampo(ITextPrintEngine& motor, const Campo& campo, int linha, const Fonte& fonte)
 {
     if (const std::optional<QString> texto = TextoDoCampo(campo, fonte))
         Escreve(motor, linha, campo.coluna, *texto, campo.estilo);
 }
+
+void EscreveCampos(ITextPrintEngine& motor, const std::vector<Campo>& campos, const Fonte& fonte)
+{
+    for (const Campo& campo : campos)
+        EscreveCampo(motor, campo, campo.linha, fonte);
+}
+
+namespace {
 
 // One invoice row on the page.
 class Composicao {
@@ -256,23 +309,20 @@ public:
 
     void Compoe()
     {
-        for (const Campo& campo : layout_.cabecalho)
-            EscreveCampo(motor_, campo, campo.linha, nota_);
+        EscreveCampos(motor_, layout_.cabecalho, nota_);
         const int ultimaLinhaExtenso = EscreveExtenso();
         EscreveTitulos(ultimaLinhaExtenso);
 
-        auto itens = AbreComChave(SqlItens(layout_), chave_);
-        itens->Open();
+        auto itens = AbreItensDoLayout(layout_, chave_);
         const int quantidadeItens = EscreveItens(*itens, layout_.itens);
         const int ultimaLinhaItens = layout_.itens.linhaAntes + quantidadeItens;
         if (layout_.observacao.forma == Observacao::Forma::FatiasAposItens) {
             VerificaLimiteItens(quantidadeItens + EscreveFatiasAposItens(ultimaLinhaItens), layout_.limite);
         } else {
             VerificaLimiteItens(quantidadeItens, layout_.limite);
-            EscreveObservacao(ultimaLinhaItens);
+            EscreveObservacao(motor_, layout_.observacao, nota_, ultimaLinhaItens);
         }
-        for (const Campo& campo : layout_.rodape)
-            EscreveCampo(motor_, campo, campo.linha, nota_);
+        EscreveCampos(motor_, layout_.rodape, nota_);
         if (layout_.segundaLista)
             EscreveItens(*itens, *layout_.segundaLista);
     }
@@ -377,23 +427,6 @@ private:
         return escritas;
     }
 
-    void EscreveObservacao(int ultimaLinhaItens)
-    {
-        const Observacao& observacao = layout_.observacao;
-        if (observacao.forma == Observacao::Forma::LinhasFixas) {
-            std::vector<QString> fatias = Fatias(TextoObservacao(), observacao.largura, observacao.fatias);
-            fatias.back() = fatias.back().trimmed();
-            for (std::size_t i = 0; i < fatias.size(); ++i)
-                motor_.Imp(observacao.primeiraLinha + static_cast<int>(i), observacao.coluna, fatias[i]);
-            return;
-        }
-        const QStringList linhas = nota_.Texto(observacao.campo).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-        if (linhas.size() == 1 && linhas.front().isEmpty())
-            return;
-        for (qsizetype i = 0; i < linhas.size(); ++i)
-            motor_.Imp(ultimaLinhaItens + 1 + static_cast<int>(i), observacao.coluna, linhas[i]);
-    }
-
     const LayoutNota& layout_;
     ITextPrintEngine& motor_;
     const Fonte nota_;
@@ -430,18 +463,36 @@ std::vector<Campo> Totais(int linhaIcms, int linhaFrete, const std::array<int, 5
             {linhaFrete, c5, "VALOR_TOTAL", Valor10}};
 }
 
+std::vector<Campo> Estrelas(const char* texto, std::initializer_list<std::pair<int, int>> posicoes)
+{
+    std::vector<Campo> campos;
+    for (const auto& [linha, coluna] : posicoes)
+        campos.push_back(Fixo(linha, coluna, texto));
+    return campos;
+}
+
 std::vector<Campo> Junta(std::vector<Campo> primeiros, std::initializer_list<Campo> seguintes)
 {
     primeiros.insert(primeiros.end(), seguintes);
     return primeiros;
 }
 
+std::vector<Campo> Junta(std::vector<Campo> primeiros, const std::vector<Campo>& seguintes)
+{
+    primeiros.insert(primeiros.end(), seguintes.begin(), seguintes.end());
+    return primeiros;
+}
+
 void ImprimeLayout(const LayoutNota& layout, QObject* owner, void* printEngine, double sequencialNotaEntrada)
 {
+    if (layout.continuacao) {
+        ImprimeContinuo(layout, owner, printEngine, sequencialNotaEntrada);
+        return;
+    }
     ITextPrintEngine& motor = MotorImpressao(printEngine);
     if (!layout.rotas.empty())
         RoteiaPorEmpresa(layout.rotas, owner, printEngine, sequencialNotaEntrada);
-    std::unique_ptr<Query> nota = AbreNota(layout, owner, sequencialNotaEntrada);
+    std::unique_ptr<Query> nota = AbreNotaDoLayout(layout, owner, sequencialNotaEntrada);
     ImprimeSemDeixarTrabalhoAberto(motor, [&] {
         ConfiguraEAbre(motor, layout.motor);
         if (layout.setupAposAbrir && !motor.Setup())

@@ -17,6 +17,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace ne::data {
@@ -40,6 +41,8 @@ enum class Formato {
     Aliquota2,       // "##0.00"
     AliquotaInteira, // "#0"
     Numero6,         // "000000"
+    Mascara,         // the number in the field's own mask
+    Percentual,      // the rate as a whole percent ("0%"); a null rate gives `mascara` of zero
 };
 
 // One text of the page: a column of the query (or of the layout's own
@@ -54,6 +57,8 @@ struct Campo {
     int corte = 0;                // the first characters only; 0: whole
     bool soPositivo = false;      // a number written only when greater than 0
     const char* fixo = nullptr;
+    const char* mascara = nullptr;  // Mascara, Percentual
+    int direita = 0;              // right-aligned to this width; 0: as it is
 };
 
 inline Campo Fixo(int linha, int coluna, const char* texto, report::TiposFonte estilo = 0)
@@ -65,14 +70,39 @@ inline Campo SePositivo(int coluna, const char* campo, Formato formato, report::
 {
     return {0, coluna, campo, formato, estilo, 0, true};
 }
+// A number in its own mask, right-aligned to `direita` (0: as it is).
+inline Campo ComMascara(int linha, int coluna, const char* campo, const char* mascara, int direita = 0)
+{
+    return {linha, coluna, campo, Formato::Mascara, 0, 0, false, nullptr, mascara, direita};
+}
+// A number in its own mask, right-aligned, written only when greater than 0.
+inline Campo SePositivoComMascara(int coluna, const char* campo, const char* mascara, int direita)
+{
+    return {0, coluna, campo, Formato::Mascara, 0, 0, true, nullptr, mascara, direita};
+}
+// A rate as a whole percent ("12%"), right-aligned to `direita`; a null rate
+// gives `mascaraDoNulo` of zero ("###%" gives the sign alone).
+inline Campo Taxa(int coluna, const char* campo, const char* mascaraDoNulo, int direita)
+{
+    return {0, coluna, campo, Formato::Percentual, 0, 0, false, nullptr, mascaraDoNulo, direita};
+}
+// A text right-aligned to `direita`.
+inline Campo ADireita(int linha, int coluna, const char* campo, int direita)
+{
+    return {linha, coluna, campo, Formato::Texto, 0, 0, false, nullptr, nullptr, direita};
+}
 
 // The tax totals of the forms that box them in two rows of five: the ICMS
 // base, the ICMS, two boxes "0,00" and the products' total (right-aligned)
 // on the first row; the freight, two boxes "0,00", the IPI and the invoice's
 // total (right-aligned) on the second. `colunas` are the five boxes' columns.
 std::vector<Campo> Totais(int linhaIcms, int linhaFrete, const std::array<int, 5>& colunas);
+// The same fixed text at each (line, column): the starred boxes of a page
+// that continues.
+std::vector<Campo> Estrelas(const char* texto, std::initializer_list<std::pair<int, int>> posicoes);
 // The fields of `primeiros` followed by those of `seguintes`.
 std::vector<Campo> Junta(std::vector<Campo> primeiros, std::initializer_list<Campo> seguintes);
+std::vector<Campo> Junta(std::vector<Campo> primeiros, const std::vector<Campo>& seguintes);
 
 // Where the payable titles of species 'TIT' go.
 struct PosicaoTitulo {
@@ -131,6 +161,21 @@ struct Observacao {
     const char* campo = "OBSERVACOES";
 };
 
+// A form that continues on further pages instead of refusing long invoices:
+// a page holds `capacidade` item lines below the header; a full page ends
+// with the carry-forward line of the running total and asterisks in its
+// totals and carrier boxes, and the next page repeats the header and opens
+// with the brought-forward line. The last item moves to a new page with the
+// observation when both do not fit.
+struct Continuacao {
+    int capacidade = 25;
+    int colunaTransporte = 10;
+    const char* aTransportar = "A TRANSPORTAR....           ";
+    const char* deTransporte = "DE TRANSPORTE....           ";
+    std::vector<Campo> asteriscos;    // the boxes of a page followed by another
+    std::vector<Campo> ultimaPagina;  // the fields only the last page shows, after the footer
+};
+
 // Whose name and address head the page.
 enum class Contraparte {
     FornecedorDaNota,  // the entity of the invoice's supplier
@@ -156,7 +201,29 @@ struct LayoutNota {
     // Values of the layout's own, read by the page map by name before the
     // query's columns (the printed number, a conditional mark).
     std::function<QVariantMap(const data::DataSet& nota)> valoresProprios;
+    std::optional<Continuacao> continuacao;  // continuous form: no limit, header on every page
 };
+
+// The values one page map reads: the layout's own first, then the row's.
+class Fonte {
+public:
+    explicit Fonte(const data::DataSet& linha, QVariantMap proprios = {});
+    QString Texto(const char* campo) const;
+    double Numero(const char* campo) const;
+    bool Nulo(const char* campo) const;
+
+private:
+    const data::DataSet& linha_;
+    const QVariantMap proprios_;
+};
+
+// Writes one field of the page map at `linha` (a fixed field's own line, or
+// the item's), unless its value is one the form leaves blank.
+void EscreveCampo(ITextPrintEngine& motor, const Campo& campo, int linha, const Fonte& fonte);
+void EscreveCampos(ITextPrintEngine& motor, const std::vector<Campo>& campos, const Fonte& fonte);
+// The observation on its fixed lines, or its own lines after the last item
+// (LinhasFixas and LinhasDoTexto).
+void EscreveObservacao(ITextPrintEngine& motor, const Observacao& observacao, const Fonte& nota, int ultimaLinhaItens);
 
 void ImprimeLayout(const LayoutNota& layout, QObject* owner, void* printEngine, double sequencialNotaEntrada);
 

@@ -69,7 +69,12 @@ int EmpresaDaNota(double sequencialNotaEntrada)
 void RoteiaPorEmpresa(const std::vector<RotaEmpresa>& rotas, QObject* owner, void* printEngine,
                       double sequencialNotaEntrada)
 {
-    const int empresa = EmpresaDaNota(sequencialNotaEntrada);
+    RoteiaEmpresa(rotas, EmpresaDaNota(sequencialNotaEntrada), owner, printEngine, sequencialNotaEntrada);
+}
+
+void RoteiaEmpresa(const std::vector<RotaEmpresa>& rotas, int empresa, QObject* owner, void* printEngine,
+                   double sequencialNotaEntrada)
+{
     for (const RotaEmpresa& rota : rotas) {
         if (rota.empresa != empresa)
             continue;

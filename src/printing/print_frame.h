@@ -53,6 +53,9 @@ struct RotaEmpresa {
 // marks) the invoice and this one ends with the silent abort.
 void RoteiaPorEmpresa(const std::vector<RotaEmpresa>& rotas, QObject* owner, void* printEngine,
                       double sequencialNotaEntrada);
+// The same for a company already read.
+void RoteiaEmpresa(const std::vector<RotaEmpresa>& rotas, int empresa, QObject* owner, void* printEngine,
+                   double sequencialNotaEntrada);
 
 // "A nota possui mais itens que o permitido!" and the silent abort when
 // `linhas` exceeds `limite`.

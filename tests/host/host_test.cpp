@@ -7,6 +7,7 @@
 #include "platform/data/connection.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -126,12 +127,14 @@ TEST(Host, InitDbCreatesTheDatabaseAndStatusShowsTheHandshakeWithoutAScreen)
     EXPECT_GE(image.width(), 800);
     EXPECT_GE(image.height(), 400);
 
-    const HostRun print = Host({"--db", db, "print", "ex_imprime_nota_entrada_solbrek", "1", "--pdf",
+    // Every export prints its layout: the demo's products-and-services
+    // invoice on Solbrek's form, whose preview is on, goes to the file
+    // without a screen.
+    const HostRun print = Host({"--db", db, "print", "ex_imprime_nota_entrada_solbrek", "9106", "--pdf",
                                 folder.filePath("n.pdf")},
                                Screen::NoScreen);
-    EXPECT_EQ(print.exitCode, 1);
-    EXPECT_TRUE(print.err.contains("Função não disponível: layout de impressão ImprimeNotaEntradaSolbrek"))
-        << print.err.toStdString();
+    EXPECT_EQ(print.exitCode, 0) << print.err.toStdString();
+    EXPECT_TRUE(QFileInfo(folder.filePath("n.pdf")).size() > 0);
 }
 
 TEST(Host, PrintsAnInvoiceThroughItsExportIntoTheFilesAskedFor)

@@ -24,6 +24,14 @@ void ex_imprime_nota_entrada_krennal(QObject*, void*, double);
 void ex_imprime_nota_entrada_pandrel(QObject*, void*, double);
 void ex_imprime_nota_entrada_dulvano(QObject*, void*, double);
 void ex_ImprimeNotaEntradaOstiva(QObject*, void*, double);
+void ex_imprime_nota_entrada_marqueb_continuo(QObject*, void*, double);
+void ex_imprime_nota_entrada_marqueb_southvale(QObject*, void*, double);
+void ex_imprime_nota_entrada_marqueb_westfold(QObject*, void*, double);
+void ex_ImpressaoNotaEntradaGrelvinport(QObject*, void*, double);
+void ex_imprime_nota_entrada_fenwarth(QObject*, void*, double);
+void ex_ImprimeNotaEntradaFenwarthNovo(QObject*, void*, double);
+void ex_imprime_nota_entrada_lumbrask(QObject*, void*, double);
+void ex_imprime_nota_entrada_solbrek(QObject*, void*, double);
 }
 
 namespace ne::test {
@@ -41,6 +49,14 @@ PrintExport ExportDe(const QString& nome)
         {QStringLiteral("ex_imprime_nota_entrada_pandrel"), &ex_imprime_nota_entrada_pandrel},
         {QStringLiteral("ex_imprime_nota_entrada_dulvano"), &ex_imprime_nota_entrada_dulvano},
         {QStringLiteral("ex_ImprimeNotaEntradaOstiva"), &ex_ImprimeNotaEntradaOstiva},
+        {QStringLiteral("ex_imprime_nota_entrada_marqueb_continuo"), &ex_imprime_nota_entrada_marqueb_continuo},
+        {QStringLiteral("ex_imprime_nota_entrada_marqueb_southvale"), &ex_imprime_nota_entrada_marqueb_southvale},
+        {QStringLiteral("ex_imprime_nota_entrada_marqueb_westfold"), &ex_imprime_nota_entrada_marqueb_westfold},
+        {QStringLiteral("ex_ImpressaoNotaEntradaGrelvinport"), &ex_ImpressaoNotaEntradaGrelvinport},
+        {QStringLiteral("ex_imprime_nota_entrada_fenwarth"), &ex_imprime_nota_entrada_fenwarth},
+        {QStringLiteral("ex_ImprimeNotaEntradaFenwarthNovo"), &ex_ImprimeNotaEntradaFenwarthNovo},
+        {QStringLiteral("ex_imprime_nota_entrada_lumbrask"), &ex_imprime_nota_entrada_lumbrask},
+        {QStringLiteral("ex_imprime_nota_entrada_solbrek"), &ex_imprime_nota_entrada_solbrek},
     };
     return exportacoes.at(nome);
 }
@@ -166,6 +182,17 @@ QString PrintingTest::Diario() const
 {
     return motor.JournalText().replace(QRegularExpression(QStringLiteral("\\|\\d\\d:\\d\\d:\\d\\d\\|")),
                                        QStringLiteral("|HH:MM:SS|"));
+}
+
+void PrintingTest::ConfereDiario(const std::vector<const char*>& presentes,
+                                 const std::vector<const char*>& ausentes) const
+{
+    const QString diario = Diario();
+    for (const char* presente : presentes)
+        EXPECT_TRUE(diario.contains(QString::fromUtf8(presente))) << presente << "\n" << diario.toStdString();
+    for (const char* ausente : ausentes)
+        EXPECT_FALSE(diario.contains(QString::fromUtf8(ausente))) << ausente << "\n" << diario.toStdString();
+    EXPECT_TRUE(errosDoMotor.isEmpty()) << errosDoMotor.join(u'\n').toStdString();
 }
 
 QString PrintingTest::Golden(const QString& nome)

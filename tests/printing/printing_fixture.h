@@ -62,6 +62,9 @@ protected:
     QString Imprime(const QString& exportacao, double chave);
     // The journal with the server's time of day replaced by "HH:MM:SS".
     QString Diario() const;
+    // Each text of `presentes` is in the journal and none of `ausentes` is
+    // ("2:28:10 - |DE TRANSPORTE...|\n" names page, line, column and text).
+    void ConfereDiario(const std::vector<const char*>& presentes, const std::vector<const char*>& ausentes) const;
     // A golden journal of tests/printing/golden.
     static QString Golden(const QString& nome);
 
