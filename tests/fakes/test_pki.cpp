@@ -66,7 +66,7 @@ TestPki::TestPki()
     const QByteArray client = "keyUsage=critical,digitalSignature,keyEncipherment\nextendedKeyUsage=clientAuth\n";
     Issue(d, "ca", "client", "/C=BR/O=ICP-Brasil/CN=FRIGORIFICO SERRA AZUL LTDA:" + cnpj, client);
     Issue(d, "outra", "stranger", "/C=BR/O=Outra/CN=IMPOSTOR LTDA:" + cnpj, client);
-    for (const QString name : {QStringLiteral("client"), QStringLiteral("stranger")})
+    for (const QString& name : {QStringLiteral("client"), QStringLiteral("stranger")})
         Openssl(d, {"pkcs12", "-export", "-inkey", name + ".key", "-in", name + ".pem", "-out", name + ".pfx",
                     "-passout", "pass:" + password});
     caPem = d + "/ca.pem";

@@ -303,8 +303,9 @@ TEST_F(SefazTest, ReportsWhatTheServiceGetsWrong)
             EXPECT_EQ(e.kind(), c.tipo) << c.nome << ": " << e.what();
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.mensagem))) << c.nome << ": " << e.what();
         }
-        if (c.resposta.silent)
+        if (c.resposta.silent) {
             EXPECT_LT(relogio.elapsed(), 10000) << "the time-out bounds the wait";
+        }
     }
     EXPECT_EQ(fake.Requests().size(), int(casos.size())) << "each tried once, never retried";
 }
