@@ -227,6 +227,15 @@ void TF_Nota_Entrada_Detalhe_Novo::ExibePlacaVeiculo(bool visivel)
     DBEdit15->SetVisible(visivel);
 }
 
+void TF_Nota_Entrada_Detalhe_Novo::ExibeChaveAcesso()
+{
+    const QVariant eletronico = Escalar(QStringLiteral("SELECT M.ELETRONICO FROM VORNA_FIS.MODELO_DOCUMENTO_EFD M "
+                                                       "WHERE M.ID_MODELO_DOCUMENTO_EFD = :ID"),
+                                        {{"ID", MainTable->FieldByName(u"ID_MODELO_DOCUMENTO_EFD").Value()}});
+    Habilita(DBEdit_ChaveAcessoNFe,
+             MainTable->FieldByName(u"IMPRIME_NOTA").AsInteger() == 0 && eletronico.toInt() == 1);
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::LeFlagsCategoria()
 {
     const CategoriaNota c = CategoriaNota::Da(*Q_Categoria);
@@ -467,6 +476,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaCategoria(const CategoriaNota& c, const
             Estado.v_codigo_modelo_documento_old = modelo[0].toString();
         }
     }
+    ExibeChaveAcesso();
     Estado.v_credito_icms_ativo_permanente = c.creditoIcmsAtivoPermanente;
 
     const QList<ui::DBEdit*> valores{DBEdit7, DBEdit8, DBEdit9, DBEdit29, DBEdit10};

@@ -221,6 +221,9 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     lbEntrada = Rotulo(p, QStringLiteral("lbEntrada"), QStringLiteral("Entrada"), 516, 88);
     DBDateEntrada = new ui::DBDateEdit(p, QStringLiteral("DBDateEntrada"), DS_Nota, QStringLiteral("DATA_ENTRADA"));
     DBDateEntrada->SetBounds(516, 104, 110, 22);
+    lbChaveAcesso = Rotulo(p, QStringLiteral("lbChaveAcesso"), QStringLiteral("Chave de Acesso"), 8, 174);
+    DBEdit_ChaveAcessoNFe = Campo(p, QStringLiteral("DBEdit_ChaveAcessoNFe"), DS_Nota, QStringLiteral("CHAVE_ACESSO_NFE"),
+                                  8, 190, 350);
     lbSituacao = Rotulo(p, QStringLiteral("lbSituacao"), QStringLiteral("Situação"), 632, 88);
     DBTextSituacao = Texto(p, QStringLiteral("DBTextSituacao"), DS_Nota, QStringLiteral("DESCRICAO_SITUACAO"), 632, 104, 120);
     DBTextSituacao->SetFontBold(true);
@@ -242,7 +245,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     DBTextSolicitante = Texto(panel_Solicitante, QStringLiteral("DBTextSolicitante"), DS_Nota, QStringLiteral("NOME"), 92, 18, 170);
 
     grpContratoDespesas = new ui::GroupBox(p, QStringLiteral("grpContratoDespesas"), QStringLiteral("Contrato Despesas"));
-    grpContratoDespesas->SetBounds(8, 174, 740, 44);
+    grpContratoDespesas->SetBounds(370, 174, 380, 44);
     edtContrato = Campo(grpContratoDespesas, QStringLiteral("edtContrato"), DS_Nota, QStringLiteral("ID_CONTRATO"), 8, 16, 70);
     btnContrato = Botao(grpContratoDespesas, QStringLiteral("btnContrato"), QStringLiteral("..."), 80, 16);
     edtParcela = Campo(grpContratoDespesas, QStringLiteral("edtParcela"), DS_Nota, QStringLiteral("NUMERO_TITULO"), 120, 16, 90);

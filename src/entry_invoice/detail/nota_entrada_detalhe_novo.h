@@ -154,6 +154,8 @@ public:
     ui::DBEdit* DBEdit11;
     ui::SpeedButton* b_solicitante;
     ui::DBText* DBTextSolicitante;
+    ui::Label* lbChaveAcesso;
+    ui::DBEdit* DBEdit_ChaveAcessoNFe;
     ui::Label* lbSituacao;
     ui::DBText* DBTextSituacao;
     ui::GroupBox* GroupBox1;        // "Ordem Compra"
@@ -275,7 +277,7 @@ public:
 
     // ---- IContextoEdicaoNota
     bool NaTela() const override { return isVisible(); }
-    bool ChaveAcessoHabilitada() const override { return true; }
+    bool ChaveAcessoHabilitada() const override { return DBEdit_ChaveAcessoNFe->Enabled(); }
     bool FechamentoReabre() const override;
     QString ErroChaveAcessoSefaz() const override { return Estado.ErroChaveAcessoSefaz; }
     int NfeProdutorRural() const override { return Estado.vNFE_Produtor_Rural; }
@@ -382,6 +384,8 @@ private:
     double CodigoParceiroDigitado() const;
     bool ParceiroCliente() const;
     void ExibePlacaVeiculo(bool visivel);
+    // The access key is typed only for an electronic document the company does not issue.
+    void ExibeChaveAcesso();
     void GravaCabecalhoSeEditando();
 
     bool show_em_andamento_ = false;
