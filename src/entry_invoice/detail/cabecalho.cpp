@@ -34,21 +34,6 @@ QVariant Pesquisa(const QStringList& sql, std::initializer_list<std::pair<const 
     return pesquisa.Open();
 }
 
-// A typed amount: a number in the Brazilian or the plain form.
-bool EhNumero(const QString& texto)
-{
-    QString t = texto.trimmed();
-    if (t.isEmpty())
-        return true;
-    bool ok = false;
-    t.toDouble(&ok);
-    if (ok)
-        return true;
-    t.remove(u'.').replace(u',', u'.');
-    t.toDouble(&ok);
-    return ok;
-}
-
 } // namespace
 
 // ------------------------------------------------------------ company
@@ -95,8 +80,9 @@ double TF_Nota_Entrada_Detalhe_Novo::CodigoParceiroDigitado() const
     return DBEdit1->Field() ? DBEdit1->Field()->AsFloat() : 0;
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Exit()
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Exit(bool porCnpj)
 {
+    parceiroPorCnpj_ = porCnpj;
     struct Fim {
         TF_Nota_Entrada_Detalhe_Novo& f;
         ~Fim()
@@ -224,8 +210,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick()
         ui::MessageDlg(QStringLiteral("A Nota Fiscal de origem informada não pertence a esse fornecedor!"),
                        ui::mtWarning, ui::mbYes);
     nota.FieldByName(cliente ? u"CODIGO_CLIENTE" : u"CODIGO_FORNECEDOR").SetValue(codigo);
-    parceiroPorCnpj_ = false;
-    DBEdit1Exit();
+    DBEdit1Exit(false);
     if (trocaOrigem) {
         nota.FieldByName(u"NOTA_COMPLEMENTO").Clear();
         nota.FieldByName(u"SERIE_COMPLEMENTO").Clear();
@@ -267,8 +252,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_NF_OrigemClick()
     nota.FieldByName(u"NOTA_COMPLEMENTO").SetValue(origem[0]);
     nota.FieldByName(u"SERIE_COMPLEMENTO").SetValue(origem[1]);
     nota.FieldByName(cliente ? u"CODIGO_CLIENTE" : u"CODIGO_FORNECEDOR").SetValue(cliente ? origem[3] : origem[2]);
-    parceiroPorCnpj_ = false;
-    DBEdit1Exit();
+    DBEdit1Exit(false);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_propriedadeClick()
@@ -382,9 +366,6 @@ void TF_Nota_Entrada_Detalhe_Novo::TotaisExit(ui::DBEdit* campo)
 {
     if (!Editando())
         return;
-    // A value that is not an amount is refused before it reaches the invoice.
-    if (!EhNumero(campo->Text()))
-        Recusa(QStringLiteral("Valor inválido: informe um número."), campo);
     data::Query& nota = *MainTable;
     const double produtos = nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat();
     if (campo == DBEdit7 || campo == DBEdit8 || campo == DBEdit9) {

@@ -141,6 +141,9 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
         c->SetEnabled(!origemR);
     grdTitulos->SetEnabled(true);
 
+    // The values a previous invoice's category locked are open again until this one's says otherwise.
+    for (ui::DBEdit* valor : {DBEdit7, DBEdit8, DBEdit9, DBEdit29, DBEdit10})
+        Habilita(valor, true);
     DBEdit28Exit(false);
 
     if (Inserindo()) {

@@ -482,10 +482,8 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     b_empresa->OnClick = [this] { b_empresaClick(); };
     DBEdit28->OnExit = [this] { DBEdit28Exit(true); };
     b_categoria->OnClick = [this] { b_categoriaClick(); };
-    DBEdit1->OnEnter = [this] { parceiroPorCnpj_ = false; };
-    DBEdtCNPJPessoa->OnEnter = [this] { parceiroPorCnpj_ = true; };
-    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
-    DBEdtCNPJPessoa->OnExit = [this] { DBEdit1Exit(); };
+    DBEdit1->OnExit = [this] { DBEdit1Exit(false); };
+    DBEdtCNPJPessoa->OnExit = [this] { DBEdit1Exit(true); };
     b_fornecedor->OnClick = [this] { b_fornecedorClick(); };
     b_NF_Origem->OnClick = [this] { b_NF_OrigemClick(); };
     b_propriedade->OnClick = [this] { b_propriedadeClick(); };

@@ -315,7 +315,8 @@ public:
     // ---- header checks
     void DBEdit5Exit();
     void b_empresaClick();
-    void DBEdit1Exit();
+    // `porCnpj`: the partner was typed by its CNPJ.
+    void DBEdit1Exit(bool porCnpj = false);
     void b_fornecedorClick();
     void b_NF_OrigemClick();
     void b_propriedadeClick();
@@ -389,7 +390,7 @@ private:
     void GravaCabecalhoSeEditando();
 
     bool show_em_andamento_ = false;
-    // The CNPJ field is the partner edit in use.
+    // The CNPJ field is the partner edit in use in the running exit.
     bool parceiroPorCnpj_ = false;
 };
 

@@ -27,6 +27,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -35,14 +36,15 @@ namespace {
 
 using ui::testing::ClickButton;
 
-// The close road of the payables' build, as far as the save needs it: it
-// closes the invoice, which posts the webhook at the commit.
+// The close road of a later build, as far as the save needs it: it closes
+// the invoice, which posts the webhook at the next commit.
 class FechamentoDeTeste : public IAcaoFinanceiraNota {
 public:
     void Executa(double) override
     {
         ++chamadas;
         F_Nota_Entrada_Detalhe_Novo->Estado.Tipo_Operacao = QStringLiteral("I");
+        F_Nota_Entrada_Detalhe_Novo->Estado.EnviaWebHooks = QStringLiteral("S");
     }
     int chamadas = 0;
 };
@@ -93,6 +95,20 @@ QString ChaveNFe(int uf, const QDate& emissao, const QString& cnpj, int serie, i
     return chave + QString::number(resto < 2 ? 0 : 11 - resto);
 }
 
+// Runs `passos` once `dialogo` is the modal window on top (a lookup opened
+// from a window that is itself modal).
+void QuandoAbrir(QWidget* dialogo, std::function<void()> passos, int tentativas = 500)
+{
+    QTimer::singleShot(10, [=] {
+        if (QApplication::activeModalWidget() == dialogo && dialogo->isVisible())
+            passos();
+        else if (tentativas > 0)
+            QuandoAbrir(dialogo, passos, tentativas - 1);
+        else
+            ADD_FAILURE() << "the dialog " << dialogo->objectName().toStdString() << " did not open";
+    });
+}
+
 class DetalheTest : public ::testing::Test {
 protected:
     DetalheTest()
@@ -135,8 +151,14 @@ protected:
         auto* campo = ui::testing::Find<QLineEdit>(form, nome);
         if (!campo)
             return;
-        ui::FocusControl(campo);
-        QApplication::processEvents();
+        // A field that has the focus since the window opened is clicked again
+        // like any other; an exit may send the focus on, so the user clicks it once more.
+        if (QApplication::focusWidget() == campo)
+            ui::FocusControl(campo->window());
+        for (int vez = 0; vez < 3 && QApplication::focusWidget() != campo; ++vez) {
+            ui::FocusControl(campo);
+            QApplication::processEvents();
+        }
         campo->selectAll();
         QTest::keyClick(campo, Qt::Key_Delete);
         QTest::keyClicks(campo, texto);
@@ -394,6 +416,7 @@ TEST_F(DetalheTest, TheCategorySwitchesTabsGroupsAndValues)
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
             Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
             Sai(f);
+            ASSERT_EQ(f.MainTable->FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsInteger(), 7);
             caso.confere(f);
             ClickButton(&f, QStringLiteral("B_Sair"));
         });
@@ -415,7 +438,7 @@ TEST_F(DetalheTest, APartnerTypedByASharedCnpjIsChosenFromTheList)
         TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
         Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
         // The choice list shows both registers; the user takes the second.
-        ui::testing::WhileModal([] {
+        QuandoAbrir(forms::F_PesquisaGlobal, [] {
             forms::TF_PesquisaGlobal& lista = *forms::F_PesquisaGlobal;
             EXPECT_EQ(lista.Query->RecordCount(), 2);
             lista.Query->Last();
@@ -436,30 +459,37 @@ TEST_F(DetalheTest, EachHeaderFieldRefusesWhatItMayNotTake)
     Exec("INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA, SIMPLES_NACIONAL) "
          "VALUES (450, 450, 'Solicitante Desligado', 'F', 0, 0)");
     Exec("INSERT INTO VORNA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, ID_ENTIDADE) VALUES (45, 'Solicitante Desligado', 450)");
+    // Purchases go through the workflow: the requester is asked for.
+    Exec("INSERT INTO VORNA_GER.GRUPO_WORKFLOW (ID_GRUPO_WORKFLOW, ID_TABELA_BASE, DESCRICAO, ATIVO) "
+         "VALUES (1, 1, 'Compras', 1)");
     struct Caso {
         const char* nome;
         const char* campo;
         const char* valor;
         const char* mensagem;
+        // The value never reaches the invoice: the field itself refuses it.
+        bool peloCampo = false;
     };
     const Caso casos[] = {
-        {"empresa não permitida", "DBEdit5", "3", "Empresa não permitida ou não cadastrada!"},
+        {"empresa não cadastrada", "DBEdit5", "99", "Empresa não permitida ou não cadastrada!"},
         {"fornecedor inexistente", "DBEdit1", "999", "Fornecedor não cadastrado!"},
         {"fornecedor inativo", "DBEdit1", "103", "Esse Fornecedor encontra-se inativado no Sistema"},
         {"CNPJ de fornecedor inativo", "DBEdtCNPJPessoa", "34.567.890/0001-17",
          "Esse Fornecedor encontra-se inativado no Sistema"},
         {"solicitante inativo", "DBEdit11", "45", "Esse Solicitante encontra-se inativado no Sistema"},
-        {"total com texto", "DBEdit7", "abc", "Valor inválido: informe um número."},
+        {"total com texto", "DBEdit7", "abc", "'abc' não é um valor", true},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         const int antes = Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA")).toInt();
-        dialogs.Expect(QString::fromUtf8(caso.mensagem));
+        if (!caso.peloCampo)
+            dialogs.Expect(QString::fromUtf8(caso.mensagem));
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         ui::testing::WhileModal([&] {
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-            f.panel_Solicitante->SetVisible(true);
             Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+            Sai(f);
+            EXPECT_TRUE(f.panel_Solicitante->Visible());
             Digita(&f, QString::fromLatin1(caso.campo), QString::fromUtf8(caso.valor));
             Sai(f);
             auto* campo = ui::testing::Find<QLineEdit>(&f, QString::fromLatin1(caso.campo));
@@ -470,8 +500,14 @@ TEST_F(DetalheTest, EachHeaderFieldRefusesWhatItMayNotTake)
         dialogs.VerifyDone();
         EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA")).toInt(), antes)
             << "nothing is written";
+        if (caso.peloCampo) {
+            ASSERT_EQ(erros.size(), 1);
+            EXPECT_TRUE(erros[0].contains(QString::fromUtf8(caso.mensagem))) << erros[0].toStdString();
+        } else {
+            EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+        }
+        erros.clear();
     }
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 TEST_F(DetalheTest, ARefusedSaveKeepsTheTypedValues)
@@ -506,6 +542,10 @@ protected:
         Exec("INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO) "
              "VALUES (1, 1, 'Reclassificacao')");
         InsereNota(8830, 88301, "A");
+        // A weighing difference leaves a warning, so the save goes on to close the invoice.
+        Exec("INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, PESO_LIQUIDO) VALUES (8831, 1, 500)");
+        Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = 8831, PESO_LIQUIDO = 480 "
+             "WHERE SEQUENCIAL_NOTA_ENTRADA = 8830");
         Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
              "QUANTIDADE, VALOR_TOTAL) VALUES (88301, 8830, 2001, 1, 250)");
         Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA_COMPOSTO (ID_ITEM_ENTRADA_COMPOSTO, SEQUENCIAL_ITEM_ENTRADA) "
@@ -541,10 +581,10 @@ TEST_F(WebhookTest, WithoutAClientTheSaveIsRolledBackAndSaysWhy)
     ASSERT_EQ(erros.size(), 1);
     EXPECT_TRUE(erros[0].startsWith(QStringLiteral("Erro ao comunicar com o WebHooks Função não disponível:")))
         << erros[0].toStdString();
-    EXPECT_NE(Scalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 8830"))
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 8830"))
                   .toString(),
-              QStringLiteral("F"))
-        << "the closing save was rolled back";
+              QStringLiteral("A"))
+        << "the header was saved before the validation; the closing save was rolled back";
 }
 
 TEST_F(WebhookTest, AServiceThatNeverAnswersIsGivenUpAfterTenSeconds)
