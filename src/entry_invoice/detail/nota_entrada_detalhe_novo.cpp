@@ -20,23 +20,6 @@ TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo = nullptr;
 
 namespace {
 
-const QColor kBranco(255, 255, 255);
-const QColor kCinza(0xF0, 0xF0, 0xF0);
-
-// The child windows the form opens, by their globals' names, with the caption
-// the refusal names while they are not part of the module.
-const char* const kFilhos[] = {
-    "F_Nota_Entrada_Frete_Novo",
-    "F_Nota_Entrada_Detalhe_Ordem_Novo",
-    "F_Nota_Entrada_Detalhe_Item_Novo",
-    "F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo",
-    "F_Consulta_Divergencia_Detalhe_Novo",
-    "F_Nota_Entrada_Detalhe_Custo_Novo",
-    "F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo",
-    "F_Nota_Entrada_Detalhe_Tributacao_Novo",
-    "F_Nota_Entrada_Detalhe_Anexos_Novo",
-};
-
 // The detail form of every workbench.
 class FabricaDetalheNota : public IFabricaDetalheNota {
 public:
@@ -105,11 +88,6 @@ void LigaF3(ui::Control* campo, ui::Button* botao)
     };
 }
 
-void CampoHabilitado(ui::DBEdit* campo, bool habilitado)
-{
-    campo->SetEnabled(habilitado);
-    campo->SetColor(habilitado ? kBranco : kCinza);
-}
 
 } // namespace
 
@@ -178,39 +156,46 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     Panel1 = new ui::Panel(this, QStringLiteral("Panel1"));
     Panel1->SetBounds(0, 40, 1180, 220);
     Panel1->SetAlign(ui::Align::Top);
+    // The right column holds the groups the category chooses; the fields fill the rest.
+    auto* pnDireito = new ui::Panel(Panel1, QStringLiteral("pnDireito"));
+    pnDireito->SetBounds(940, 0, 240, 220);
+    pnDireito->SetAlign(ui::Align::Right);
     pnTopoEsquerdo = new ui::Panel(Panel1, QStringLiteral("pnTopoEsquerdo"));
-    pnTopoEsquerdo->SetBounds(0, 0, 760, 220);
-    pnTopoEsquerdo->SetAlign(ui::Align::Left);
+    pnTopoEsquerdo->SetBounds(0, 0, 700, 220);
+    pnTopoEsquerdo->SetAlign(ui::Align::Client);
     QWidget* p = pnTopoEsquerdo;
 
     lbEmpresa = Rotulo(p, QStringLiteral("lbEmpresa"), QStringLiteral("Empresa"), 8, 4);
-    DBEdit5 = Campo(p, QStringLiteral("DBEdit5"), DS_Nota, QStringLiteral("CODIGO_EMPRESA"), 8, 20, 60);
-    b_empresa = Botao(p, QStringLiteral("b_empresa"), QStringLiteral("..."), 70, 20);
-    DBTextEmpresa = Texto(p, QStringLiteral("DBTextEmpresa"), DS_Nota, QStringLiteral("RAZAO_SOCIAL_EMPRESA"), 98, 20, 260);
-    lbCategoria = Rotulo(p, QStringLiteral("lbCategoria"), QStringLiteral("Categoria"), 370, 4);
-    DBEdit28 = Campo(p, QStringLiteral("DBEdit28"), DS_Nota, QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), 370, 20, 60);
-    b_categoria = Botao(p, QStringLiteral("b_categoria"), QStringLiteral("..."), 432, 20);
-    DBTextCategoria = Texto(p, QStringLiteral("DBTextCategoria"), DS_Nota, QStringLiteral("NOME_CATEGORIA"), 460, 20, 290);
+    DBEdit5 = Campo(p, QStringLiteral("DBEdit5"), DS_Nota, QStringLiteral("CODIGO_EMPRESA"), 8, 20, 50);
+    b_empresa = Botao(p, QStringLiteral("b_empresa"), QStringLiteral("..."), 60, 20);
+    DBTextEmpresa = Texto(p, QStringLiteral("DBTextEmpresa"), DS_Nota, QStringLiteral("RAZAO_SOCIAL_EMPRESA"), 88, 20, 240);
+    lbCategoria = Rotulo(p, QStringLiteral("lbCategoria"), QStringLiteral("Categoria"), 336, 4);
+    DBEdit28 = Campo(p, QStringLiteral("DBEdit28"), DS_Nota, QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), 336, 20, 50);
+    b_categoria = Botao(p, QStringLiteral("b_categoria"), QStringLiteral("..."), 388, 20);
+    DBTextCategoria = Texto(p, QStringLiteral("DBTextCategoria"), DS_Nota, QStringLiteral("NOME_CATEGORIA"), 416, 20, 260);
 
     lbParceiro = Rotulo(p, QStringLiteral("lbParceiro"), QStringLiteral("Fornecedor"), 8, 46);
-    DBEdit1 = Campo(p, QStringLiteral("DBEdit1"), DS_Nota, QStringLiteral("CODIGO_FORNECEDOR"), 8, 62, 70);
-    DBEdtCNPJPessoa = Campo(p, QStringLiteral("DBEdtCNPJPessoa"), DS_Nota, QStringLiteral("CGC_FORNECEDOR"), 80, 62, 140);
-    b_fornecedor = Botao(p, QStringLiteral("b_fornecedor"), QStringLiteral("..."), 222, 62);
-    DBTextParceiro = Texto(p, QStringLiteral("DBTextParceiro"), DS_Nota, QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), 250, 62, 300);
-    lbMoeda = Rotulo(p, QStringLiteral("lbMoeda"), QStringLiteral("Moeda"), 560, 46);
-    DBEdit31 = Campo(p, QStringLiteral("DBEdit31"), DS_Nota, QStringLiteral("CODIGO_INDICE"), 560, 62, 40);
-    b_moeda = Botao(p, QStringLiteral("b_moeda"), QStringLiteral("..."), 602, 62);
-    DBTextMoeda = Texto(p, QStringLiteral("DBTextMoeda"), DS_Nota, QStringLiteral("DESCRICAO_INDICE"), 630, 62, 120);
+    DBEdit1 = Campo(p, QStringLiteral("DBEdit1"), DS_Nota, QStringLiteral("CODIGO_FORNECEDOR"), 8, 62, 60);
+    DBEdtCNPJPessoa = Campo(p, QStringLiteral("DBEdtCNPJPessoa"), DS_Nota, QStringLiteral("CGC_FORNECEDOR"), 70, 62, 140);
+    b_fornecedor = Botao(p, QStringLiteral("b_fornecedor"), QStringLiteral("..."), 212, 62);
+    DBTextParceiro = Texto(p, QStringLiteral("DBTextParceiro"), DS_Nota, QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), 240, 62, 290);
+    lbMoeda = Rotulo(p, QStringLiteral("lbMoeda"), QStringLiteral("Moeda"), 540, 46);
+    DBEdit31 = Campo(p, QStringLiteral("DBEdit31"), DS_Nota, QStringLiteral("CODIGO_INDICE"), 540, 62, 36);
+    b_moeda = Botao(p, QStringLiteral("b_moeda"), QStringLiteral("..."), 578, 62);
+    DBTextMoeda = Texto(p, QStringLiteral("DBTextMoeda"), DS_Nota, QStringLiteral("DESCRICAO_INDICE"), 606, 62, 80);
 
     lbModelo = Rotulo(p, QStringLiteral("lbModelo"), QStringLiteral("Modelo"), 8, 88);
+    lbModelo->SetWidth(44);
     DBEdtModeloDocumento = Campo(p, QStringLiteral("DBEdtModeloDocumento"), DS_Nota,
-                                 QStringLiteral("CODIGO_MODELO_DOCUMENTO"), 8, 104, 40);
-    lbEspecie = Rotulo(p, QStringLiteral("lbEspecie"), QStringLiteral("Espécie"), 52, 88);
-    DBEdtEspecie = Campo(p, QStringLiteral("DBEdtEspecie"), DS_Nota, QStringLiteral("ESPECIE"), 52, 104, 50);
-    lbSerie = Rotulo(p, QStringLiteral("lbSerie"), QStringLiteral("Série"), 106, 88);
-    DBEdtSerie = Campo(p, QStringLiteral("DBEdtSerie"), DS_Nota, QStringLiteral("SERIE"), 106, 104, 40);
-    lbNumero = Rotulo(p, QStringLiteral("lbNumero"), QStringLiteral("Número NF"), 150, 88);
-    DBEdit4 = Campo(p, QStringLiteral("DBEdit4"), DS_Nota, QStringLiteral("NOTA_ENTRADA"), 150, 104, 86);
+                                 QStringLiteral("CODIGO_MODELO_DOCUMENTO"), 8, 104, 44);
+    lbEspecie = Rotulo(p, QStringLiteral("lbEspecie"), QStringLiteral("Espécie"), 56, 88);
+    lbEspecie->SetWidth(50);
+    DBEdtEspecie = Campo(p, QStringLiteral("DBEdtEspecie"), DS_Nota, QStringLiteral("ESPECIE"), 56, 104, 50);
+    lbSerie = Rotulo(p, QStringLiteral("lbSerie"), QStringLiteral("Série"), 110, 88);
+    lbSerie->SetWidth(40);
+    DBEdtSerie = Campo(p, QStringLiteral("DBEdtSerie"), DS_Nota, QStringLiteral("SERIE"), 110, 104, 40);
+    lbNumero = Rotulo(p, QStringLiteral("lbNumero"), QStringLiteral("Número NF"), 154, 88);
+    DBEdit4 = Campo(p, QStringLiteral("DBEdit4"), DS_Nota, QStringLiteral("NOTA_ENTRADA"), 154, 104, 82);
     DBEdit25 = Campo(p, QStringLiteral("DBEdit25"), DS_Nota, QStringLiteral("DOCUMENTO"), 240, 104, 72);
     lbA = Rotulo(p, QStringLiteral("lbA"), QStringLiteral("a"), 314, 108);
     lbA->SetWidth(10);
@@ -221,70 +206,73 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     lbEntrada = Rotulo(p, QStringLiteral("lbEntrada"), QStringLiteral("Entrada"), 516, 88);
     DBDateEntrada = new ui::DBDateEdit(p, QStringLiteral("DBDateEntrada"), DS_Nota, QStringLiteral("DATA_ENTRADA"));
     DBDateEntrada->SetBounds(516, 104, 110, 22);
-    lbChaveAcesso = Rotulo(p, QStringLiteral("lbChaveAcesso"), QStringLiteral("Chave de Acesso"), 8, 174);
-    DBEdit_ChaveAcessoNFe = Campo(p, QStringLiteral("DBEdit_ChaveAcessoNFe"), DS_Nota, QStringLiteral("CHAVE_ACESSO_NFE"),
-                                  8, 190, 350);
-    lbSituacao = Rotulo(p, QStringLiteral("lbSituacao"), QStringLiteral("Situação"), 632, 88);
-    DBTextSituacao = Texto(p, QStringLiteral("DBTextSituacao"), DS_Nota, QStringLiteral("DESCRICAO_SITUACAO"), 632, 104, 120);
-    DBTextSituacao->SetFontBold(true);
 
     lbNFOrigem = Rotulo(p, QStringLiteral("lbNFOrigem"), QStringLiteral("NF Origem"), 8, 130);
-    dbNFOrigem = Campo(p, QStringLiteral("dbNFOrigem"), DS_Nota, QStringLiteral("NOTA_COMPLEMENTO"), 8, 146, 86);
-    b_NF_Origem = Botao(p, QStringLiteral("b_NF_Origem"), QStringLiteral("..."), 96, 146);
-    lbSerieOrigem = Rotulo(p, QStringLiteral("lbSerieOrigem"), QStringLiteral("Série NF Origem"), 126, 130);
-    dbSerieOrigem = Campo(p, QStringLiteral("dbSerieOrigem"), DS_Nota, QStringLiteral("SERIE_COMPLEMENTO"), 126, 146, 50);
-    lbPropriedade = Rotulo(p, QStringLiteral("lbPropriedade"), QStringLiteral("Propriedade Rural"), 190, 130);
-    DBEdit32 = Campo(p, QStringLiteral("DBEdit32"), DS_Nota, QStringLiteral("ID_PROPRIEDADE_RURAL"), 190, 146, 60);
-    b_propriedade = Botao(p, QStringLiteral("b_propriedade"), QStringLiteral("..."), 252, 146);
-    DBTextPropriedade = Texto(p, QStringLiteral("DBTextPropriedade"), DS_Nota, QStringLiteral("DESC_PROPRIEDADE_RURAL"), 280, 146, 200);
-    panel_Solicitante = new ui::Panel(p, QStringLiteral("panel_Solicitante"));
-    panel_Solicitante->SetBounds(490, 128, 265, 44);
-    Rotulo(panel_Solicitante, QStringLiteral("lbSolicitante"), QStringLiteral("Solicitante"), 2, 2);
-    DBEdit11 = Campo(panel_Solicitante, QStringLiteral("DBEdit11"), DS_Nota, QStringLiteral("CODIGO_FUNCIONARIO"), 2, 18, 60);
-    b_solicitante = Botao(panel_Solicitante, QStringLiteral("b_solicitante"), QStringLiteral("..."), 64, 18);
-    DBTextSolicitante = Texto(panel_Solicitante, QStringLiteral("DBTextSolicitante"), DS_Nota, QStringLiteral("NOME"), 92, 18, 170);
+    dbNFOrigem = Campo(p, QStringLiteral("dbNFOrigem"), DS_Nota, QStringLiteral("NOTA_COMPLEMENTO"), 8, 146, 82);
+    b_NF_Origem = Botao(p, QStringLiteral("b_NF_Origem"), QStringLiteral("..."), 92, 146);
+    lbSerieOrigem = Rotulo(p, QStringLiteral("lbSerieOrigem"), QStringLiteral("Série NF Origem"), 122, 130);
+    dbSerieOrigem = Campo(p, QStringLiteral("dbSerieOrigem"), DS_Nota, QStringLiteral("SERIE_COMPLEMENTO"), 122, 146, 50);
+    lbPropriedade = Rotulo(p, QStringLiteral("lbPropriedade"), QStringLiteral("Propriedade Rural"), 230, 130);
+    DBEdit32 = Campo(p, QStringLiteral("DBEdit32"), DS_Nota, QStringLiteral("ID_PROPRIEDADE_RURAL"), 230, 146, 50);
+    b_propriedade = Botao(p, QStringLiteral("b_propriedade"), QStringLiteral("..."), 282, 146);
+    DBTextPropriedade = Texto(p, QStringLiteral("DBTextPropriedade"), DS_Nota, QStringLiteral("DESC_PROPRIEDADE_RURAL"), 310, 146, 200);
+    lbSituacao = Rotulo(p, QStringLiteral("lbSituacao"), QStringLiteral("Situação"), 516, 130);
+    DBTextSituacao = Texto(p, QStringLiteral("DBTextSituacao"), DS_Nota, QStringLiteral("DESCRICAO_SITUACAO"), 516, 146, 160);
+    DBTextSituacao->SetFontBold(true);
 
+    lbChaveAcesso = Rotulo(p, QStringLiteral("lbChaveAcesso"), QStringLiteral("Chave de Acesso"), 8, 172);
+    DBEdit_ChaveAcessoNFe = Campo(p, QStringLiteral("DBEdit_ChaveAcessoNFe"), DS_Nota, QStringLiteral("CHAVE_ACESSO_NFE"),
+                                  8, 188, 380);
+    lblUFDestino = Rotulo(p, QStringLiteral("lblUFDestino"), QStringLiteral("UF Destino"), 400, 172);
+    DBEditUFDestino = Campo(p, QStringLiteral("DBEditUFDestino"), DS_Nota, QStringLiteral("UF_DESTINO"), 400, 188, 40);
+
+    // Taller header: the expense contract's fields take the last row.
     grpContratoDespesas = new ui::GroupBox(p, QStringLiteral("grpContratoDespesas"), QStringLiteral("Contrato Despesas"));
-    grpContratoDespesas->SetBounds(370, 174, 380, 44);
-    edtContrato = Campo(grpContratoDespesas, QStringLiteral("edtContrato"), DS_Nota, QStringLiteral("ID_CONTRATO"), 8, 16, 70);
-    btnContrato = Botao(grpContratoDespesas, QStringLiteral("btnContrato"), QStringLiteral("..."), 80, 16);
-    edtParcela = Campo(grpContratoDespesas, QStringLiteral("edtParcela"), DS_Nota, QStringLiteral("NUMERO_TITULO"), 120, 16, 90);
-    btnParcela = Botao(grpContratoDespesas, QStringLiteral("btnParcela"), QStringLiteral("..."), 212, 16);
+    grpContratoDespesas->SetBounds(450, 166, 240, 70);
+    edtContrato = Campo(grpContratoDespesas, QStringLiteral("edtContrato"), DS_Nota, QStringLiteral("ID_CONTRATO"), 8, 18, 60);
+    btnContrato = Botao(grpContratoDespesas, QStringLiteral("btnContrato"), QStringLiteral("..."), 70, 18);
+    edtParcela = Campo(grpContratoDespesas, QStringLiteral("edtParcela"), DS_Nota, QStringLiteral("NUMERO_TITULO"), 100, 18, 90);
+    btnParcela = Botao(grpContratoDespesas, QStringLiteral("btnParcela"), QStringLiteral("..."), 192, 18);
     edtDataVencimento = new ui::DBDateEdit(grpContratoDespesas, QStringLiteral("edtDataVencimento"), DS_Nota,
                                            QStringLiteral("DATA_VENCIMENTO"));
-    edtDataVencimento->SetBounds(250, 16, 110, 22);
+    edtDataVencimento->SetBounds(8, 42, 110, 22);
 
-    // The right side: the order, bulletin and commission groups the category chooses.
-    QWidget* d = Panel1;
+    QWidget* d = pnDireito;
+    const int largura = 232;
     GroupBox1 = new ui::GroupBox(d, QStringLiteral("GroupBox1"), QStringLiteral("Ordem Compra"));
-    GroupBox1->SetBounds(770, 4, 400, 60);
-    b_add_ordem = Botao(GroupBox1, QStringLiteral("b_add_ordem"), QStringLiteral("Adiciona"), 8, 20, 80);
-    b_exclui_ordem = Botao(GroupBox1, QStringLiteral("b_exclui_ordem"), QStringLiteral("Exclui"), 92, 20, 80);
+    GroupBox1->SetBounds(4, 4, largura, 54);
+    b_add_ordem = Botao(GroupBox1, QStringLiteral("b_add_ordem"), QStringLiteral("Adiciona"), 8, 22, 80);
+    b_exclui_ordem = Botao(GroupBox1, QStringLiteral("b_exclui_ordem"), QStringLiteral("Exclui"), 92, 22, 80);
     grpBoletim = new ui::GroupBox(d, QStringLiteral("grpBoletim"), QStringLiteral("Boletim Ocorrência"));
-    grpBoletim->SetBounds(770, 4, 400, 60);
-    SpeedButton8 = Botao(grpBoletim, QStringLiteral("SpeedButton8"), QStringLiteral("Adiciona"), 8, 20, 80);
-    SpeedButton9 = Botao(grpBoletim, QStringLiteral("SpeedButton9"), QStringLiteral("Exclui"), 92, 20, 80);
-    GRB_RegraFinanceira = new ui::GroupBox(d, QStringLiteral("GRB_RegraFinanceira"), QStringLiteral("Regra Financeira"));
-    GRB_RegraFinanceira->SetBounds(770, 66, 400, 44);
+    grpBoletim->SetBounds(4, 4, largura, 54);
+    SpeedButton8 = Botao(grpBoletim, QStringLiteral("SpeedButton8"), QStringLiteral("Adiciona"), 8, 22, 80);
+    SpeedButton9 = Botao(grpBoletim, QStringLiteral("SpeedButton9"), QStringLiteral("Exclui"), 92, 22, 80);
     grpOrdemAbastecimento = new ui::GroupBox(d, QStringLiteral("grpOrdemAbastecimento"), QStringLiteral("Ordem Abastecimento"));
-    grpOrdemAbastecimento->SetBounds(770, 4, 400, 60);
-    grpCartaFrete = new ui::GroupBox(d, QStringLiteral("grpCartaFrete"), QStringLiteral("Carta Frete"));
-    grpCartaFrete->SetBounds(770, 112, 400, 44);
+    grpOrdemAbastecimento->SetBounds(4, 4, largura, 54);
     groupOrdemCompraAnimais = new ui::GroupBox(d, QStringLiteral("groupOrdemCompraAnimais"), QStringLiteral("Ordem Compra Animais"));
-    groupOrdemCompraAnimais->SetBounds(770, 4, 400, 60);
-    btnAdicionaOc = Botao(groupOrdemCompraAnimais, QStringLiteral("btnAdicionaOc"), QStringLiteral("Adiciona"), 8, 20, 80);
-    btnExcluiOc = Botao(groupOrdemCompraAnimais, QStringLiteral("btnExcluiOc"), QStringLiteral("Exclui"), 92, 20, 80);
+    groupOrdemCompraAnimais->SetBounds(4, 4, largura, 54);
+    btnAdicionaOc = Botao(groupOrdemCompraAnimais, QStringLiteral("btnAdicionaOc"), QStringLiteral("Adiciona"), 8, 22, 80);
+    btnExcluiOc = Botao(groupOrdemCompraAnimais, QStringLiteral("btnExcluiOc"), QStringLiteral("Exclui"), 92, 22, 80);
+    GRB_RegraFinanceira = new ui::GroupBox(d, QStringLiteral("GRB_RegraFinanceira"), QStringLiteral("Regra Financeira"));
+    GRB_RegraFinanceira->SetBounds(4, 62, largura, 48);
+    // The requester is asked for only where no order or bulletin is.
+    panel_Solicitante = new ui::Panel(d, QStringLiteral("panel_Solicitante"));
+    panel_Solicitante->SetBounds(4, 62, largura, 48);
+    Rotulo(panel_Solicitante, QStringLiteral("lbSolicitante"), QStringLiteral("Solicitante"), 2, 2);
+    DBEdit11 = Campo(panel_Solicitante, QStringLiteral("DBEdit11"), DS_Nota, QStringLiteral("CODIGO_FUNCIONARIO"), 2, 20, 50);
+    b_solicitante = Botao(panel_Solicitante, QStringLiteral("b_solicitante"), QStringLiteral("..."), 54, 20);
+    DBTextSolicitante = Texto(panel_Solicitante, QStringLiteral("DBTextSolicitante"), DS_Nota, QStringLiteral("NOME"), 82, 20, 148);
+    grpCartaFrete = new ui::GroupBox(d, QStringLiteral("grpCartaFrete"), QStringLiteral("Carta Frete"));
+    grpCartaFrete->SetBounds(4, 112, largura, 44);
     PnRecepcao = new ui::Panel(d, QStringLiteral("PnRecepcao"), QStringLiteral("Recepção"));
-    PnRecepcao->SetBounds(770, 158, 190, 56);
-    PnlContaCorrente = new ui::Panel(d, QStringLiteral("PnlContaCorrente"), QStringLiteral("Fechamento Comissão Venda"));
-    PnlContaCorrente->SetBounds(964, 158, 206, 56);
+    PnRecepcao->SetBounds(4, 158, 114, 56);
+    PnlContaCorrente = new ui::Panel(d, QStringLiteral("PnlContaCorrente"), QStringLiteral("Comissão Venda"));
+    PnlContaCorrente->SetBounds(122, 158, 114, 56);
     Pnl_FechamentoComissaEntidade = new ui::Panel(d, QStringLiteral("Pnl_FechamentoComissaEntidade"));
-    Pnl_FechamentoComissaEntidade->SetBounds(964, 158, 206, 56);
+    Pnl_FechamentoComissaEntidade->SetBounds(4, 112, largura, 44);
     lblFechamentoComissao = Rotulo(Pnl_FechamentoComissaEntidade, QStringLiteral("lblFechamentoComissao"),
                                    QStringLiteral("Fechamento Comissão Compra"), 4, 4);
-    lblFechamentoComissao->SetWidth(198);
-    lblUFDestino = Rotulo(d, QStringLiteral("lblUFDestino"), QStringLiteral("UF Destino"), 770, 112);
-    DBEditUFDestino = Campo(d, QStringLiteral("DBEditUFDestino"), DS_Nota, QStringLiteral("UF_DESTINO"), 770, 128, 40);
+    lblFechamentoComissao->SetWidth(largura - 8);
 
     for (auto [campo, botao] : std::initializer_list<std::pair<ui::Control*, ui::Button*>>{
              {DBEdit5, b_empresa}, {DBEdit28, b_categoria}, {DBEdit1, b_fornecedor}, {DBEdtCNPJPessoa, b_fornecedor},
@@ -385,7 +373,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbaItens()
     edtPesq->SetBounds(184, 8, 230, 22);
     grdItens = new ui::DBGrid(TabSheetItens, QStringLiteral("grdItens"), DS_Item_Entrada);
     grdItens->SetAlign(ui::Align::Client);
-    grdItens->AddColumn(QStringLiteral("SELECIONADO"), QString(), 24).SetCheckBox(1, 0);
+    grdItens->AddColumn(QStringLiteral("SELECIONADO"), QStringLiteral("Sel."), 34).SetCheckBox(1, 0);
     grdItens->AddColumn(QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Código"), 70);
     grdItens->AddColumn(QStringLiteral("NOME_MATERIAL"), QStringLiteral("Descrição"), 280);
     grdItens->AddColumn(QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), 90);
@@ -618,7 +606,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MostraAbaItens()
 
 void TF_Nota_Entrada_Detalhe_Novo::PreparaNovo()
 {
-    CampoHabilitado(DBEdit5, true);
+    HabilitaCampo(DBEdit5, true);
     b_empresa->SetEnabled(true);
     DBDateEntrada->SetEnabled(true);
     DBDateEdit1->SetEnabled(true);
@@ -626,7 +614,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNovo()
 
 void TF_Nota_Entrada_Detalhe_Novo::PreparaAlteracao(const QVariant& idEntidade)
 {
-    CampoHabilitado(DBEdit5, false);
+    HabilitaCampo(DBEdit5, false);
     b_empresa->SetEnabled(false);
     DBDateEntrada->SetEnabled(false);
     PageControl1->SetActivePage(TabSheetItens);
@@ -650,13 +638,13 @@ bool TF_Nota_Entrada_Detalhe_Novo::ParceiroCliente() const
 
 void TF_Nota_Entrada_Detalhe_Novo::BloqueiaCategoria()
 {
-    CampoHabilitado(DBEdit28, false);
+    HabilitaCampo(DBEdit28, false);
     b_categoria->SetEnabled(false);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::BloqueiaEmpresa()
 {
-    CampoHabilitado(DBEdit5, false);
+    HabilitaCampo(DBEdit5, false);
     b_empresa->SetEnabled(false);
 }
 

@@ -366,6 +366,8 @@ private:
     void MontaAbasMenores();
     void CriaConsultas();
     void LigaEventos();
+    // An enabled field is white, a disabled one grey.
+    static void HabilitaCampo(ui::Control* campo, bool habilitado);
     bool Editando() const;
     bool Inserindo() const;
     void GaranteEdicao();
@@ -373,7 +375,6 @@ private:
     // ends the action silently.
     [[noreturn]] void Recusa(const QString& mensagem, ui::Control* campo, int tipo = 1);
     void ReabreDetalhes();
-    void AplicaConfiguracao();
     void AplicaCategoria(const CategoriaNota& categoria, const VisaoCategoria& visao);
     void LeFlagsCategoria();
     void AplicaPainelComissao();
@@ -387,9 +388,10 @@ private:
     void ExibePlacaVeiculo(bool visivel);
     // The access key is typed only for an electronic document the company does not issue.
     void ExibeChaveAcesso();
+    // The electricity tab belongs to the energy bill models.
+    void AjustaAbaEnergia();
     void GravaCabecalhoSeEditando();
 
-    bool show_em_andamento_ = false;
     // The CNPJ field is the partner edit in use in the running exit.
     bool parceiroPorCnpj_ = false;
 };

@@ -229,6 +229,7 @@ TEST_F(DetalheTest, NewInvoiceTypedInTheWindowIsSavedWithTheStateTheServerGives)
     const QDate emissao = QDate::currentDate().addDays(-1);
     const QString chave = ChaveNFe(41, emissao, QStringLiteral("23.456.789/0001-06"), 1, 9101);
     bool novo = false;
+    dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"), ui::mrYes);
     ui::testing::WhileModal([&] {
         TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
         novo = f.MainTable->State() == data::dsInsert;
@@ -293,6 +294,8 @@ TEST_F(DetalheTest, SavingAnExistingInvoiceDerivesItsStateFromTheOpenDivergences
         InsereNota(8800, 88001, "A");
         for (const char* sql : caso.preparo)
             Exec(sql);
+        if (QByteArray(caso.situacao) == "D")
+            dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
         Altera(8800, [](TF_Nota_Entrada_Detalhe_Novo& f) {
             EXPECT_FALSE(f.DBEdit28->Enabled()) << "an existing invoice keeps its category";
             ClickButton(&f, QStringLiteral("B_Grava"));
@@ -311,6 +314,7 @@ TEST_F(DetalheTest, AChangedNumberIsAuditedAfterTheSave)
     core::vLogAuditoriaAtivo = true;
     Exec("UPDATE VORNA.CONFIG_VORNA SET ATIVA_LOG_AUDITORIA = 0");
     InsereNota(8810, 123, "A");
+    dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
     Altera(8810, [](TF_Nota_Entrada_Detalhe_Novo& f) {
         Digita(&f, QStringLiteral("DBEdit4"), QStringLiteral("124"));
         ClickButton(&f, QStringLiteral("B_Grava"));
