@@ -166,76 +166,76 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     QWidget* p = pnTopoEsquerdo;
 
     lbEmpresa = Rotulo(p, QStringLiteral("lbEmpresa"), QStringLiteral("Empresa"), 8, 4);
-    DBEdit5 = Campo(p, QStringLiteral("DBEdit5"), DS_Nota, QStringLiteral("CODIGO_EMPRESA"), 8, 20, 50);
-    b_empresa = Botao(p, QStringLiteral("b_empresa"), QStringLiteral("..."), 60, 20);
-    DBTextEmpresa = Texto(p, QStringLiteral("DBTextEmpresa"), DS_Nota, QStringLiteral("RAZAO_SOCIAL_EMPRESA"), 88, 20, 240);
-    lbCategoria = Rotulo(p, QStringLiteral("lbCategoria"), QStringLiteral("Categoria"), 336, 4);
-    DBEdit28 = Campo(p, QStringLiteral("DBEdit28"), DS_Nota, QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), 336, 20, 50);
-    b_categoria = Botao(p, QStringLiteral("b_categoria"), QStringLiteral("..."), 388, 20);
-    DBTextCategoria = Texto(p, QStringLiteral("DBTextCategoria"), DS_Nota, QStringLiteral("NOME_CATEGORIA"), 416, 20, 260);
+    DBEdit5 = Campo(p, QStringLiteral("DBEdit5"), DS_Nota, QStringLiteral("CODIGO_EMPRESA"), 8, 20, 44);
+    b_empresa = Botao(p, QStringLiteral("b_empresa"), QStringLiteral("..."), 54, 20);
+    DBTextEmpresa = Texto(p, QStringLiteral("DBTextEmpresa"), DS_Nota, QStringLiteral("RAZAO_SOCIAL_EMPRESA"), 82, 20, 180);
+    lbCategoria = Rotulo(p, QStringLiteral("lbCategoria"), QStringLiteral("Categoria"), 268, 4);
+    DBEdit28 = Campo(p, QStringLiteral("DBEdit28"), DS_Nota, QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), 268, 20, 40);
+    b_categoria = Botao(p, QStringLiteral("b_categoria"), QStringLiteral("..."), 310, 20);
+    DBTextCategoria = Texto(p, QStringLiteral("DBTextCategoria"), DS_Nota, QStringLiteral("NOME_CATEGORIA"), 338, 20, 214);
 
     lbParceiro = Rotulo(p, QStringLiteral("lbParceiro"), QStringLiteral("Fornecedor"), 8, 46);
-    DBEdit1 = Campo(p, QStringLiteral("DBEdit1"), DS_Nota, QStringLiteral("CODIGO_FORNECEDOR"), 8, 62, 60);
-    DBEdtCNPJPessoa = Campo(p, QStringLiteral("DBEdtCNPJPessoa"), DS_Nota, QStringLiteral("CGC_FORNECEDOR"), 70, 62, 140);
-    b_fornecedor = Botao(p, QStringLiteral("b_fornecedor"), QStringLiteral("..."), 212, 62);
-    DBTextParceiro = Texto(p, QStringLiteral("DBTextParceiro"), DS_Nota, QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), 240, 62, 290);
-    lbMoeda = Rotulo(p, QStringLiteral("lbMoeda"), QStringLiteral("Moeda"), 540, 46);
-    DBEdit31 = Campo(p, QStringLiteral("DBEdit31"), DS_Nota, QStringLiteral("CODIGO_INDICE"), 540, 62, 36);
-    b_moeda = Botao(p, QStringLiteral("b_moeda"), QStringLiteral("..."), 578, 62);
-    DBTextMoeda = Texto(p, QStringLiteral("DBTextMoeda"), DS_Nota, QStringLiteral("DESCRICAO_INDICE"), 606, 62, 80);
+    DBEdit1 = Campo(p, QStringLiteral("DBEdit1"), DS_Nota, QStringLiteral("CODIGO_FORNECEDOR"), 8, 62, 56);
+    DBEdtCNPJPessoa = Campo(p, QStringLiteral("DBEdtCNPJPessoa"), DS_Nota, QStringLiteral("CGC_FORNECEDOR"), 66, 62, 130);
+    b_fornecedor = Botao(p, QStringLiteral("b_fornecedor"), QStringLiteral("..."), 198, 62);
+    DBTextParceiro = Texto(p, QStringLiteral("DBTextParceiro"), DS_Nota, QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), 226, 62, 196);
+    lbMoeda = Rotulo(p, QStringLiteral("lbMoeda"), QStringLiteral("Moeda"), 428, 46);
+    DBEdit31 = Campo(p, QStringLiteral("DBEdit31"), DS_Nota, QStringLiteral("CODIGO_INDICE"), 428, 62, 30);
+    b_moeda = Botao(p, QStringLiteral("b_moeda"), QStringLiteral("..."), 460, 62);
+    DBTextMoeda = Texto(p, QStringLiteral("DBTextMoeda"), DS_Nota, QStringLiteral("DESCRICAO_INDICE"), 488, 62, 64);
 
     lbModelo = Rotulo(p, QStringLiteral("lbModelo"), QStringLiteral("Modelo"), 8, 88);
-    lbModelo->SetWidth(44);
+    lbModelo->SetWidth(42);
     DBEdtModeloDocumento = Campo(p, QStringLiteral("DBEdtModeloDocumento"), DS_Nota,
-                                 QStringLiteral("CODIGO_MODELO_DOCUMENTO"), 8, 104, 44);
-    lbEspecie = Rotulo(p, QStringLiteral("lbEspecie"), QStringLiteral("Espécie"), 56, 88);
-    lbEspecie->SetWidth(50);
-    DBEdtEspecie = Campo(p, QStringLiteral("DBEdtEspecie"), DS_Nota, QStringLiteral("ESPECIE"), 56, 104, 50);
-    lbSerie = Rotulo(p, QStringLiteral("lbSerie"), QStringLiteral("Série"), 110, 88);
-    lbSerie->SetWidth(40);
-    DBEdtSerie = Campo(p, QStringLiteral("DBEdtSerie"), DS_Nota, QStringLiteral("SERIE"), 110, 104, 40);
-    lbNumero = Rotulo(p, QStringLiteral("lbNumero"), QStringLiteral("Número NF"), 154, 88);
-    DBEdit4 = Campo(p, QStringLiteral("DBEdit4"), DS_Nota, QStringLiteral("NOTA_ENTRADA"), 154, 104, 82);
-    DBEdit25 = Campo(p, QStringLiteral("DBEdit25"), DS_Nota, QStringLiteral("DOCUMENTO"), 240, 104, 72);
-    lbA = Rotulo(p, QStringLiteral("lbA"), QStringLiteral("a"), 314, 108);
+                                 QStringLiteral("CODIGO_MODELO_DOCUMENTO"), 8, 104, 40);
+    lbEspecie = Rotulo(p, QStringLiteral("lbEspecie"), QStringLiteral("Espécie"), 52, 88);
+    lbEspecie->SetWidth(46);
+    DBEdtEspecie = Campo(p, QStringLiteral("DBEdtEspecie"), DS_Nota, QStringLiteral("ESPECIE"), 52, 104, 46);
+    lbSerie = Rotulo(p, QStringLiteral("lbSerie"), QStringLiteral("Série"), 102, 88);
+    lbSerie->SetWidth(36);
+    DBEdtSerie = Campo(p, QStringLiteral("DBEdtSerie"), DS_Nota, QStringLiteral("SERIE"), 102, 104, 36);
+    lbNumero = Rotulo(p, QStringLiteral("lbNumero"), QStringLiteral("Número NF"), 142, 88);
+    DBEdit4 = Campo(p, QStringLiteral("DBEdit4"), DS_Nota, QStringLiteral("NOTA_ENTRADA"), 142, 104, 80);
+    DBEdit25 = Campo(p, QStringLiteral("DBEdit25"), DS_Nota, QStringLiteral("DOCUMENTO"), 226, 104, 66);
+    lbA = Rotulo(p, QStringLiteral("lbA"), QStringLiteral("a"), 294, 108);
     lbA->SetWidth(10);
-    DBEdit30 = Campo(p, QStringLiteral("DBEdit30"), DS_Nota, QStringLiteral("NUMERO_COMPLEMENTO"), 316, 104, 72);
-    lbEmissao = Rotulo(p, QStringLiteral("lbEmissao"), QStringLiteral("Emissão"), 400, 88);
+    DBEdit30 = Campo(p, QStringLiteral("DBEdit30"), DS_Nota, QStringLiteral("NUMERO_COMPLEMENTO"), 302, 104, 66);
+    lbEmissao = Rotulo(p, QStringLiteral("lbEmissao"), QStringLiteral("Emissão"), 8, 130);
     DBDateEdit1 = new ui::DBDateEdit(p, QStringLiteral("DBDateEdit1"), DS_Nota, QStringLiteral("DATA_EMISSAO"));
-    DBDateEdit1->SetBounds(400, 104, 110, 22);
-    lbEntrada = Rotulo(p, QStringLiteral("lbEntrada"), QStringLiteral("Entrada"), 516, 88);
+    DBDateEdit1->SetBounds(8, 146, 100, 22);
+    lbEntrada = Rotulo(p, QStringLiteral("lbEntrada"), QStringLiteral("Entrada"), 112, 130);
     DBDateEntrada = new ui::DBDateEdit(p, QStringLiteral("DBDateEntrada"), DS_Nota, QStringLiteral("DATA_ENTRADA"));
-    DBDateEntrada->SetBounds(516, 104, 110, 22);
+    DBDateEntrada->SetBounds(112, 146, 100, 22);
 
-    lbNFOrigem = Rotulo(p, QStringLiteral("lbNFOrigem"), QStringLiteral("NF Origem"), 8, 130);
-    dbNFOrigem = Campo(p, QStringLiteral("dbNFOrigem"), DS_Nota, QStringLiteral("NOTA_COMPLEMENTO"), 8, 146, 82);
-    b_NF_Origem = Botao(p, QStringLiteral("b_NF_Origem"), QStringLiteral("..."), 92, 146);
-    lbSerieOrigem = Rotulo(p, QStringLiteral("lbSerieOrigem"), QStringLiteral("Série NF Origem"), 122, 130);
-    dbSerieOrigem = Campo(p, QStringLiteral("dbSerieOrigem"), DS_Nota, QStringLiteral("SERIE_COMPLEMENTO"), 122, 146, 50);
-    lbPropriedade = Rotulo(p, QStringLiteral("lbPropriedade"), QStringLiteral("Propriedade Rural"), 230, 130);
-    DBEdit32 = Campo(p, QStringLiteral("DBEdit32"), DS_Nota, QStringLiteral("ID_PROPRIEDADE_RURAL"), 230, 146, 50);
-    b_propriedade = Botao(p, QStringLiteral("b_propriedade"), QStringLiteral("..."), 282, 146);
-    DBTextPropriedade = Texto(p, QStringLiteral("DBTextPropriedade"), DS_Nota, QStringLiteral("DESC_PROPRIEDADE_RURAL"), 310, 146, 200);
-    lbSituacao = Rotulo(p, QStringLiteral("lbSituacao"), QStringLiteral("Situação"), 516, 130);
-    DBTextSituacao = Texto(p, QStringLiteral("DBTextSituacao"), DS_Nota, QStringLiteral("DESCRICAO_SITUACAO"), 516, 146, 160);
+    lbNFOrigem = Rotulo(p, QStringLiteral("lbNFOrigem"), QStringLiteral("NF Origem"), 216, 130);
+    dbNFOrigem = Campo(p, QStringLiteral("dbNFOrigem"), DS_Nota, QStringLiteral("NOTA_COMPLEMENTO"), 216, 146, 70);
+    b_NF_Origem = Botao(p, QStringLiteral("b_NF_Origem"), QStringLiteral("..."), 288, 146);
+    lbSerieOrigem = Rotulo(p, QStringLiteral("lbSerieOrigem"), QStringLiteral("Série Origem"), 316, 130);
+    dbSerieOrigem = Campo(p, QStringLiteral("dbSerieOrigem"), DS_Nota, QStringLiteral("SERIE_COMPLEMENTO"), 316, 146, 44);
+    lbPropriedade = Rotulo(p, QStringLiteral("lbPropriedade"), QStringLiteral("Propriedade Rural"), 366, 130);
+    DBEdit32 = Campo(p, QStringLiteral("DBEdit32"), DS_Nota, QStringLiteral("ID_PROPRIEDADE_RURAL"), 366, 146, 44);
+    b_propriedade = Botao(p, QStringLiteral("b_propriedade"), QStringLiteral("..."), 412, 146);
+    DBTextPropriedade = Texto(p, QStringLiteral("DBTextPropriedade"), DS_Nota, QStringLiteral("DESC_PROPRIEDADE_RURAL"), 440, 146, 112);
+    lbSituacao = Rotulo(p, QStringLiteral("lbSituacao"), QStringLiteral("Situação"), 376, 88);
+    DBTextSituacao = Texto(p, QStringLiteral("DBTextSituacao"), DS_Nota, QStringLiteral("DESCRICAO_SITUACAO"), 376, 104, 176);
     DBTextSituacao->SetFontBold(true);
 
     lbChaveAcesso = Rotulo(p, QStringLiteral("lbChaveAcesso"), QStringLiteral("Chave de Acesso"), 8, 172);
     DBEdit_ChaveAcessoNFe = Campo(p, QStringLiteral("DBEdit_ChaveAcessoNFe"), DS_Nota, QStringLiteral("CHAVE_ACESSO_NFE"),
-                                  8, 188, 380);
-    lblUFDestino = Rotulo(p, QStringLiteral("lblUFDestino"), QStringLiteral("UF Destino"), 400, 172);
-    DBEditUFDestino = Campo(p, QStringLiteral("DBEditUFDestino"), DS_Nota, QStringLiteral("UF_DESTINO"), 400, 188, 40);
+                                  8, 188, 330);
+    lblUFDestino = Rotulo(p, QStringLiteral("lblUFDestino"), QStringLiteral("UF Destino"), 344, 172);
+    DBEditUFDestino = Campo(p, QStringLiteral("DBEditUFDestino"), DS_Nota, QStringLiteral("UF_DESTINO"), 344, 188, 36);
 
     // Taller header: the expense contract's fields take the last row.
     grpContratoDespesas = new ui::GroupBox(p, QStringLiteral("grpContratoDespesas"), QStringLiteral("Contrato Despesas"));
-    grpContratoDespesas->SetBounds(450, 166, 240, 70);
-    edtContrato = Campo(grpContratoDespesas, QStringLiteral("edtContrato"), DS_Nota, QStringLiteral("ID_CONTRATO"), 8, 18, 60);
-    btnContrato = Botao(grpContratoDespesas, QStringLiteral("btnContrato"), QStringLiteral("..."), 70, 18);
-    edtParcela = Campo(grpContratoDespesas, QStringLiteral("edtParcela"), DS_Nota, QStringLiteral("NUMERO_TITULO"), 100, 18, 90);
-    btnParcela = Botao(grpContratoDespesas, QStringLiteral("btnParcela"), QStringLiteral("..."), 192, 18);
+    grpContratoDespesas->SetBounds(388, 166, 164, 72);
+    edtContrato = Campo(grpContratoDespesas, QStringLiteral("edtContrato"), DS_Nota, QStringLiteral("ID_CONTRATO"), 6, 18, 50);
+    btnContrato = Botao(grpContratoDespesas, QStringLiteral("btnContrato"), QStringLiteral("..."), 58, 18);
+    edtParcela = Campo(grpContratoDespesas, QStringLiteral("edtParcela"), DS_Nota, QStringLiteral("NUMERO_TITULO"), 86, 18, 46);
+    btnParcela = Botao(grpContratoDespesas, QStringLiteral("btnParcela"), QStringLiteral("..."), 134, 18);
     edtDataVencimento = new ui::DBDateEdit(grpContratoDespesas, QStringLiteral("edtDataVencimento"), DS_Nota,
                                            QStringLiteral("DATA_VENCIMENTO"));
-    edtDataVencimento->SetBounds(8, 42, 110, 22);
+    edtDataVencimento->SetBounds(6, 44, 100, 22);
 
     QWidget* d = pnDireito;
     const int largura = 232;
@@ -292,22 +292,22 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTotais()
         const char* rotulo;
     };
     const Total totais[] = {
-        {&DBEdit7, "DBEdit7", "TOTAL_PRODUTOS", "Valor Produtos"},
+        {&DBEdit7, "DBEdit7", "TOTAL_PRODUTOS", "Produtos"},
         {&DBEdit8, "DBEdit8", "DESCONTOS", "Descontos"},
-        {&DBEdit9, "DBEdit9", "DESPESAS_ACESSORIAS", "Desp. Acessórias"},
+        {&DBEdit9, "DBEdit9", "DESPESAS_ACESSORIAS", "Desp. Acess."},
         {&DBEdit6, "DBEdit6", "FRETE", "Frete"},
-        {&DBEdit26, "DBEdit26", "SUBSTITUICAO_ICMS", "ICMS Subst."},
-        {&DBEdit27, "DBEdit27", "VALOR_IPI", "Valor IPI"},
-        {&DBEdit29, "DBEdit29", "VALOR_SERVICO", "Valor Serviços"},
+        {&DBEdit26, "DBEdit26", "SUBSTITUICAO_ICMS", "ICMS ST"},
+        {&DBEdit27, "DBEdit27", "VALOR_IPI", "IPI"},
+        {&DBEdit29, "DBEdit29", "VALOR_SERVICO", "Serviços"},
         {&Edt_VAlorFCPST, "Edt_VAlorFCPST", "VALOR_FCP_ST", "FCP ST"},
-        {&DBEdit10, "DBEdit10", "VALOR_TOTAL", "Valor Total"},
+        {&DBEdit10, "DBEdit10", "VALOR_TOTAL", "Total"},
     };
     int x = 8;
     for (const Total& t : totais) {
         const QString nome = QString::fromLatin1(t.nome);
         Rotulo(Panel3, QStringLiteral("lb") + nome, QString::fromUtf8(t.rotulo), x, 4);
-        *t.campo = Campo(Panel3, nome, DS_Nota, QString::fromLatin1(t.coluna), x, 22, 118);
-        x += 128;
+        *t.campo = Campo(Panel3, nome, DS_Nota, QString::fromLatin1(t.coluna), x, 22, 84);
+        x += 88;
     }
 }
 

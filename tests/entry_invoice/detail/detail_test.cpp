@@ -418,6 +418,7 @@ TEST_F(DetalheTest, TheCategorySwitchesTabsGroupsAndValues)
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         ui::testing::WhileModal([&] {
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+            EXPECT_EQ(f.DBEdit4->text(), QString()) << "a new invoice shows nothing of the one listed";
             Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
             Sai(f);
             ASSERT_EQ(f.MainTable->FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsInteger(), 7);
