@@ -230,22 +230,14 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton3Click()
                            Label39->Caption() + QStringLiteral("?"),
                        ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
-    // One unit of work: the distribution is kept whole or not at all.
-    data::Database& db = MainTable->GetDatabase();
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
-    try {
+    // The distribution is kept whole or not at all.
+    const double tabela = Edit2->Text().trimmed().toDouble();
+    const double chave = Chave();
+    NumaTransacao([tabela, chave] {
         Executa(QStringLiteral("BEGIN VORNA_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_NOTA_ENTRADA_CUSTO(:P_ID_TABELA_RATEIO, "
                                ":P_SEQUENCIAL_NOTA_ENTRADA); END;"),
-                {{"P_ID_TABELA_RATEIO", Edit2->Text().trimmed().toDouble()}, {"P_SEQUENCIAL_NOTA_ENTRADA", Chave()}});
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
+                {{"P_ID_TABELA_RATEIO", tabela}, {"P_SEQUENCIAL_NOTA_ENTRADA", chave}});
+    });
 }
 
 // ------------------------------------------------------------ export invoices

@@ -58,6 +58,15 @@ void TF_Nota_Entrada_Detalhe_Novo::HabilitaCampo(ui::Control* campo, bool habili
         campo->SetColor(habilitado ? kBranco : kCinza);
 }
 
+void TF_Nota_Entrada_Detalhe_Novo::FocaPrimeiro(std::initializer_list<ui::Control*> campos)
+{
+    for (ui::Control* campo : campos)
+        if (campo->CanFocus()) {
+            campo->SetFocus();
+            return;
+        }
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::FormCreate()
 {
     TF_DetailGrid2::FormCreate();
@@ -153,12 +162,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
     if (Inserindo()) {
         for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit28, b_categoria, DBEdit31, b_moeda})
             HabilitaCampo(c, true);
-        for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit28, DBEdtCNPJPessoa, DBEdit4, DBEdit25,
-                                                                  DBEdit30, dbNFOrigem, dbSerieOrigem})
-            if (c->CanFocus()) {
-                c->SetFocus();
-                break;
-            }
+        FocaPrimeiro({DBEdit28, DBEdtCNPJPessoa, DBEdit4, DBEdit25, DBEdit30, dbNFOrigem, dbSerieOrigem});
     } else {
         for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit28, b_categoria, DBEdit31, b_moeda})
             HabilitaCampo(c, false);
@@ -254,11 +258,16 @@ void TF_Nota_Entrada_Detalhe_Novo::LeFlagsCategoria()
     const CategoriaNota c = CategoriaNota::Da(*Q_Categoria);
     Estado.obriga_ordem_compra = c.obrigatorioOrdemCompra.isNull() ? 1 : c.obrigatorioOrdemCompra.toInt();
     Estado.contrato_despesa = c.contratoDespesa;
+    Estado.solicita_boletim_ocorrencia = c.solicitarBoletimOcorrencia;
+    Estado.exige_ordem_abastecimento = c.exigeOrdemAbastecimento;
+    CopiaFlagsCategoria(c);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::CopiaFlagsCategoria(const CategoriaNota& c)
+{
     Estado.valida_comissao = c.validaComissao == 1;
     Estado.valida_comissao_compra = c.validaComissaoCompra == 1;
     Estado.valida_fechamento_frete_compra = c.validaFechamentoFreteCompra == 1;
-    Estado.solicita_boletim_ocorrencia = c.solicitarBoletimOcorrencia;
-    Estado.exige_ordem_abastecimento = c.exigeOrdemAbastecimento;
     Estado.utiliza_registroc100 = c.efdRegistroC100;
     Estado.vObrigatorioTituloPagar = c.obrigatorioTituloPagar;
     Estado.vRealizaApontamentoRetornoNotaRemessa = c.realizarApontamentoRetRem;
@@ -316,6 +325,8 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
     cbCampoPesq->SetEnabled(status);
     b_del_tributacao->SetEnabled(status);
     Edit1->SetEnabled(status);
+    const QString operacao = Edit1->Text().trimmed();
+    b_gera_tributacao->SetEnabled(status && !operacao.isEmpty() && operacao != u"0");
     if (status && Estado.v_credito_icms_ativo_permanente == 1)
         for (ui::Control* c : std::initializer_list<ui::Control*>{b_add_vencimento, b_modifica_vencimento,
                                                                   b_exclui_vencimento})
@@ -440,12 +451,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(bool peloCampo)
     if (novo && nota.FieldByName(u"CODIGO_MODELO_DOCUMENTO").AsString() == u"55")
         nota.FieldByName(u"ESPECIE").SetValue(QStringLiteral("NFe"));
     if (peloCampo)
-        for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdtCNPJPessoa, DBEdit4, DBEdit25, DBEdit30,
-                                                                  dbNFOrigem, dbSerieOrigem})
-            if (c->CanFocus()) {
-                c->SetFocus();
-                break;
-            }
+        FocaPrimeiro({DBEdtCNPJPessoa, DBEdit4, DBEdit25, DBEdit30, dbNFOrigem, dbSerieOrigem});
     AjustaAbaEnergia();
     pnlPageControl2->SetVisible(tbsTransporte->TabVisible() || tbsContabil->TabVisible() || tbsEnergia->TabVisible());
     AjustaCamposTransporte();
@@ -459,13 +465,8 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaCategoria(const CategoriaNota& c, const
     const auto set = [&nota](const char16_t* coluna, const QVariant& valor) { nota.FieldByName(coluna).SetValue(valor); };
 
     Estado.vNFE_Produtor_Rural = c.nfeProdutorRural;
-    Estado.utiliza_registroc100 = c.efdRegistroC100;
-    Estado.vObrigatorioTituloPagar = c.obrigatorioTituloPagar;
-    Estado.vRealizaApontamentoRetornoNotaRemessa = c.realizarApontamentoRetRem;
+    CopiaFlagsCategoria(c);
     Estado.utilizaQuantidadeCaixa = c.utilizaQuantidadeCaixa;
-    Estado.valida_comissao = c.validaComissao == 1;
-    Estado.valida_comissao_compra = c.validaComissaoCompra == 1;
-    Estado.valida_fechamento_frete_compra = c.validaFechamentoFreteCompra == 1;
     Estado.vNF_Frete = c.frete;
     Estado.solicitarBoletimOcorrencia = c.solicitarBoletimOcorrencia;
     if (novo) {

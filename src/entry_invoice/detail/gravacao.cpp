@@ -32,6 +32,23 @@ int DivergenciasAbertas(double chave, const QString& tipo)
 
 } // namespace
 
+void TF_Nota_Entrada_Detalhe_Novo::NumaTransacao(const std::function<void()>& trabalho)
+{
+    data::Database& db = MainTable->GetDatabase();
+    const bool propria = !db.InTransaction();
+    if (propria)
+        db.StartTransaction();
+    try {
+        trabalho();
+        if (propria)
+            db.Commit();
+    } catch (...) {
+        if (propria && db.InTransaction())
+            db.Rollback();
+        throw;
+    }
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick()
 {
     core::Road<IAcaoFinanceiraNota>::Get(kFechaNota).Executa(Chave());
@@ -80,24 +97,14 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia()
     const double chave = Chave();
     // The validation and the remarks are one unit of work: either both are
     // kept or, on an error, neither.
-    data::Database& db = nota.GetDatabase();
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
-    try {
+    NumaTransacao([chave] {
         Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA); END;"),
                 {{"SEQUENCIAL_NOTA", chave}});
         Executa(QStringLiteral("BEGIN VORNA.PKG_RPL.ENABLE_REPLICATION_MODE; "
                                "VORNA_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA); "
                                "VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"),
                 {{"SEQUENCIAL_NOTA", chave}});
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
+    });
     const int obrigatorias = DivergenciasAbertas(chave, QStringLiteral("O"));
     const bool advertencia = DivergenciasAbertas(chave, QStringLiteral("A")) > 0;
 

@@ -21,6 +21,8 @@
 #include "platform/ui/db_controls.h"
 
 #include <chrono>
+#include <functional>
+#include <initializer_list>
 
 namespace ne::data {
 class DataSource;
@@ -378,6 +380,13 @@ private:
     void ReabreDetalhes();
     void AplicaCategoria(const CategoriaNota& categoria, const VisaoCategoria& visao);
     void LeFlagsCategoria();
+    // The category flags both the show and the category exit copy.
+    void CopiaFlagsCategoria(const CategoriaNota& categoria);
+    // The first of the fields that can take the focus gets it.
+    static void FocaPrimeiro(std::initializer_list<ui::Control*> campos);
+    // `trabalho` kept whole or, on an error, not at all: in the caller's
+    // transaction when one is open, else in one of its own.
+    void NumaTransacao(const std::function<void()>& trabalho);
     void AplicaPainelComissao();
     void AtualizaSolicitante();
     void HabilitaDesabilitaCampos();

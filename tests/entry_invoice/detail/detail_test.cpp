@@ -151,10 +151,7 @@ protected:
         auto* campo = ui::testing::Find<QLineEdit>(form, nome);
         if (!campo)
             return;
-        // A field that has the focus since the window opened is clicked again
-        // like any other; an exit may send the focus on, so the user clicks it once more.
-        if (QApplication::focusWidget() == campo)
-            ui::FocusControl(campo->window());
+        // An exit may send the focus on: the user clicks the field once more.
         for (int vez = 0; vez < 3 && QApplication::focusWidget() != campo; ++vez) {
             ui::FocusControl(campo);
             QApplication::processEvents();
@@ -532,6 +529,40 @@ TEST_F(DetalheTest, ARefusedSaveKeepsTheTypedValues)
     });
     ClickButton(bancada, QStringLiteral("B_Novo"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 7788")).toInt(), 0);
+}
+
+TEST_F(DetalheTest, TheTaxOperationAndTheItemSearchRefuseWhatTheyCannotFind)
+{
+    Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET LIVRO_FISCAL = 1, FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 7");
+    Exec("UPDATE VORNA_MAT.NATUREZA_OPERACAO SET NOME = 'COMPRA PARA COMERCIALIZAÇÃO', OPERACAO = 'E' "
+         "WHERE CODIGO_NATUREZA_OPERACAO = '1102'");
+    dialogs.Expect(QStringLiteral("CFOP inexistente !"));
+    dialogs.Expect(QStringLiteral("O valor inserido não é válido. Por favor, insira um número ou escolha a opção "
+                                  "\"DESCRIÇÃO\" no campo de Pesquisa"));
+    dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+        Sai(f);
+        f.PageControl1->SetActivePage(f.TabSheetImpostos);
+        EXPECT_FALSE(f.b_gera_tributacao->Enabled()) << "nothing to process without an operation";
+        Digita(&f, QStringLiteral("Edit1"), QStringLiteral("9999"));
+        Sai(f);
+        EXPECT_EQ(QApplication::focusWidget(), f.Edit1) << "the focus is back on the refused operation";
+        EXPECT_TRUE(f.encontrouDivergencia);
+        // A freight invoice takes an entry operation of any kind.
+        Digita(&f, QStringLiteral("Edit1"), QStringLiteral("1102"));
+        Sai(f);
+        EXPECT_EQ(f.Label32->Caption(), QStringLiteral("COMPRA PARA COMERCIALIZAÇÃO"));
+        EXPECT_TRUE(f.b_gera_tributacao->Enabled());
+
+        f.PageControl1->SetActivePage(f.TabSheetItens);
+        f.cbCampoPesq->SetItemIndex(0);
+        Digita(&f, QStringLiteral("edtPesq"), QStringLiteral("x"));
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 // ------------------------------------------------------------ the reclassification webhook
