@@ -219,13 +219,16 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
         // Awaiting analysis: only the checking, purchase divergences and items stay open.
         core::HabilitaComponentes(pnTopoEsquerdo, false);
         B_Grava->SetEnabled(false);
+        gravaBloqueadaPelaAnalise_ = true;
         b_conferir_nota->SetEnabled(false);
         btnProtocolo->SetEnabled(false);
         b_EnviarAnalise->SetEnabled(true);
         b_conferir_nota->SetCaption(QStringLiteral("&Fechar Nota"));
         FecharNota1->SetCaption(QStringLiteral("Fechar Nota"));
-    } else {
-        B_Grava->SetEnabled(!SituacaoBloqueada(situacao) || situacao == u"F");
+    } else if (gravaBloqueadaPelaAnalise_) {
+        // The save an invoice awaiting analysis locked is the next invoice's again.
+        B_Grava->SetEnabled(true);
+        gravaBloqueadaPelaAnalise_ = false;
     }
     Estado.V_Ressarcimento_Automatico = QStringLiteral("N");
 }

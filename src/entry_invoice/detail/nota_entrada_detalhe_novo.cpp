@@ -581,6 +581,14 @@ void TF_Nota_Entrada_Detalhe_Novo::Recusa(const QString& mensagem, ui::Control* 
     ne::Abort();
 }
 
+bool TF_Nota_Entrada_Detalhe_Novo::SemOrdensCompraAnimais() const
+{
+    return Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO G "
+                                  "WHERE G.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
+                   {{"SEQUENCIAL", Chave()}})
+               .toInt() == 0;
+}
+
 bool TF_Nota_Entrada_Detalhe_Novo::FechamentoReabre() const
 {
     return b_conferir_nota->Caption() == u"&Reabrir Nota";

@@ -286,7 +286,7 @@ public:
     int PlanoContasUnificado() const override { return Estado.plano_contas_unificado; }
     int ContratoDespesa() const override { return Estado.contrato_despesa; }
     bool ValidaOrdemCompraAnimais() const override { return Estado.valida_ordem_compra_animais; }
-    bool SemOrdensCompraAnimais() const override { return true; }
+    bool SemOrdensCompraAnimais() const override;
     bool ValidarEmissaoCompra() const override { return validar_emissao_compra(); }
     ContaContabilEmpenho VerificaContaContabil(const QVariant& codigoEmpenho) override;
     void Foca(CampoNota campo) override;
@@ -402,6 +402,7 @@ private:
     void AjustaAbaEnergia();
     void GravaCabecalhoSeEditando();
 
+    bool gravaBloqueadaPelaAnalise_ = false;
     // The CNPJ field is the partner edit in use in the running exit.
     bool parceiroPorCnpj_ = false;
 };
