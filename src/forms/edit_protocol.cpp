@@ -8,6 +8,7 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menu.h"
+#include "platform/util/abort.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -70,8 +71,12 @@ void GravaNaTransacao(data::Query& tabela, const CommitHook& onCommit)
     NaTransacao(
         tabela,
         [&] {
-            if (tabela.State() == data::dsEdit || tabela.State() == data::dsInsert)
+            if (tabela.State() == data::dsEdit || tabela.State() == data::dsInsert) {
                 tabela.Post();
+                // A check before the post refused the record (it said why): nothing is saved.
+                if (tabela.State() == data::dsEdit || tabela.State() == data::dsInsert)
+                    ne::Abort();
+            }
             AplicaCache(tabela);
             if (onCommit)
                 onCommit(0);

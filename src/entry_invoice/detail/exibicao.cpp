@@ -1,0 +1,646 @@
+// Creation, show, screen lock, category rules and close of the detail form.
+#include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+
+#include "entry_invoice/record/consulta.h"
+#include "entry_invoice/record/nota_entrada.h"
+#include "entry_invoice/workbench/nota_entrada_novo.h"
+
+#include "core/data_module.h"
+#include "core/u_vorna_db.h"
+#include "core/u_vorna_screen.h"
+#include "forms/pesquisa_global_antiga.h"
+#include "platform/data/query.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/menu.h"
+#include "platform/util/abort.h"
+
+namespace ne::entry_invoice {
+
+namespace {
+
+const QColor kBranco(255, 255, 255);
+const QColor kCinza(0xF0, 0xF0, 0xF0);
+
+// The configuration row, read once per show; a column it lacks reads null.
+class Configuracao {
+public:
+    Configuracao()
+    {
+        q_.SetDatabaseName(core::AliasBanco());
+        q_.SQL().SetText(QStringLiteral("SELECT C.* FROM VORNA.CONFIG_VORNA C"));
+        q_.Open();
+    }
+    QVariant Valor(QStringView coluna) const
+    {
+        const data::Field* campo = q_.IsEmpty() ? nullptr : q_.FindField(coluna);
+        return campo ? campo->Value() : QVariant();
+    }
+    int Inteiro(QStringView coluna) const { return Valor(coluna).toInt(); }
+
+private:
+    data::Query q_;
+};
+
+void Reabre(data::Query& q, const char16_t* parametro, const QVariant& valor)
+{
+    q.Close();
+    q.ParamByName(parametro).SetValue(valor);
+    q.Open();
+}
+
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::HabilitaCampo(ui::Control* campo, bool habilitado)
+{
+    campo->SetEnabled(habilitado);
+    if (dynamic_cast<ui::Edit*>(campo))
+        campo->SetColor(habilitado ? kBranco : kCinza);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::FocaPrimeiro(std::initializer_list<ui::Control*> campos)
+{
+    for (ui::Control* campo : campos)
+        if (campo->CanFocus()) {
+            campo->SetFocus();
+            return;
+        }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::FormCreate()
+{
+    TF_DetailGrid2::FormCreate();
+    Estado.codigo_fornecedor_pesquisa_lupa = 0;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::FormDestroy()
+{
+    core::FechaQueries(this);
+}
+
+// ------------------------------------------------------------ show
+
+void TF_Nota_Entrada_Detalhe_Novo::ReabreDetalhes()
+{
+    const double chave = Chave();
+    Reabre(*Q_Parametros, u"CODIGO_EMPRESA", MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat());
+    Reabre(*Q_Ordem_Compra_Entregue, u"SEQUENCIAL_NOTA_ENTRADA", chave);
+    Reabre(*Q_Titulo_Pagar, u"SEQUENCIAL_NOTA_ENTRADA", chave);
+    // The item checks skip their work while the items are read again.
+    Estado.vSelecao = true;
+    struct FimSelecao {
+        EstadoNota& estado;
+        ~FimSelecao() { estado.vSelecao = false; }
+    } fim{Estado};
+    Reabre(*Q_Item_Entrada, u"SEQUENCIAL_NOTA_ENTRADA", chave);
+    Reabre(*q_DocumentosRelacionados, u"SEQUENCIAL_NOTA_ENTRADA", chave);
+    Reabre(*Q_Compra, u"SEQUENCIAL_NOTA_ENTRADA", chave);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::FormShow()
+{
+    data::Query& nota = *MainTable;
+
+    // Nothing of the previous invoice survives its show.
+    Estado = EstadoNota{};
+    Estado.V_Carrega_CPF_CNPJ = false;
+    SetWindowState(ui::FormWindowState::Maximized);
+    OnCommit = [this](short tipo) { EnviaWebhookReclassificacao(tipo); };
+    FirstTabField = DBEdit1;
+    Estado.vCGCFornecedorold = DBEdit1->Field() ? DBEdit1->Field()->AsString() : QString();
+    pnlPageControl2->SetHeight(95);
+    TF_DetailGrid2::FormShow();
+
+    Estado.auxT = Inserindo() ? 0 : 1;
+    Estado.v_codigo_cliente_old = nota.FieldByName(u"CODIGO_CLIENTE").AsFloat();
+    Estado.v_codigo_fornecedor_old = nota.FieldByName(u"CODIGO_FORNECEDOR").AsFloat();
+    const Configuracao config;
+    Estado.GERAR_ITEM_ENTRADA = config.Inteiro(u"GERAR_ITEM_ENTRADA");
+
+    ReabreDetalhes();
+    AjustaAbaEnergia();
+    tbsGTA->SetTabVisible(false);
+    b_EnviarAnalise->SetEnabled(false);
+    // Offsets of receivables, for companies that compensate and invoices that are not returns.
+    const bool compensacao =
+        Escalar(QStringLiteral("SELECT NVL(MAX(P.UTILIZA_COMPENSACAO_FINANCEIRA), 0) FROM VORNA_FIN.PARAMETROS P "
+                               "WHERE P.CODIGO_EMPRESA = :EMPRESA"),
+                {{"EMPRESA", nota.FieldByName(u"CODIGO_EMPRESA").Value()}})
+                .toInt() == 1 &&
+        nota.FieldByName(u"DEVOLUCAO").AsInteger() == 0;
+    tbsTituloReceber->SetTabVisible(compensacao);
+    GrTitulo->SetCaption(compensacao ? QString() : QStringLiteral(" Títulos a Pagar "));
+
+    const QString situacao = Situacao();
+    core::HabilitaComponentes(tbsDocumentosRelacionados, situacao != u"F" && situacao != u"C");
+    Q_Item_Entrada->First();
+    Label32->SetCaption(QString());
+    PageControl1->SetActivePage(TabSheetItens);
+
+    // Optional header fields by the configuration.
+    const bool complemento = config.Inteiro(u"VISUALIZA_NUMERO_COMPLEMENTO") == 1;
+    DBEdit30->SetVisible(complemento);
+    const bool documento = config.Inteiro(u"DOCUMENTO_NOTA_ENTRADA") == 1;
+    DBEdit25->SetVisible(documento);
+    lbA->SetVisible(documento && complemento);
+    DBEdit25->SetLeft(documento ? 240 : 316);
+    DBEdit30->SetLeft(documento ? 316 : 240);
+    tbsContabil->SetTabVisible(config.Inteiro(u"UTILIZA_OBJETO_CUSTO_ENTRADA") == 1);
+
+    // Invoices generated by another road have no items or orders of their own.
+    const bool origemR = nota.FieldByName(u"ORIGEM").AsString() == u"R";
+    for (ui::Control* c : std::initializer_list<ui::Control*>{b_add_vencimento, b_modifica_vencimento,
+                                                              b_exclui_vencimento, GroupBox1, b_add_item, b_exclui_item})
+        c->SetEnabled(!origemR);
+    grdTitulos->SetEnabled(true);
+
+    // The values a previous invoice's category locked are open again until this one's says otherwise.
+    for (ui::DBEdit* valor : {DBEdit7, DBEdit8, DBEdit9, DBEdit29, DBEdit10})
+        HabilitaCampo(valor, true);
+    DBEdit28Exit(false);
+
+    if (Inserindo()) {
+        for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit28, b_categoria, DBEdit31, b_moeda})
+            HabilitaCampo(c, true);
+        FocaPrimeiro({DBEdit28, DBEdtCNPJPessoa, DBEdit4, DBEdit25, DBEdit30, dbNFOrigem, dbSerieOrigem});
+    } else {
+        for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit28, b_categoria, DBEdit31, b_moeda})
+            HabilitaCampo(c, false);
+        if (DBEdit4->CanFocus())
+            DBEdit4->SetFocus();
+    }
+
+    if (nota.State() == data::dsEdit)
+        Estado.numero_antigo = nota.FieldByName(u"NOTA_ENTRADA").AsFloat();
+
+    // Financial distribution once the cost system is running for the invoice's date.
+    const QDateTime dataCusto = config.Valor(u"DATA_SISTEMA_CUSTO_NE").toDateTime();
+    const QDateTime dataEntrada = nota.FieldByName(u"DATA_ENTRADA").AsDateTime();
+    if (Inserindo())
+        GrCusto->SetVisible(dataCusto.isValid());
+    else
+        GrCusto->SetVisible(dataCusto.isValid() && dataEntrada.isValid() && dataCusto <= dataEntrada);
+
+    Estado.plano_contas_unificado = config.Inteiro(u"PLANO_CONTAS_UNIFICADO");
+    pnDistribuicaoFinanceiraTopo->SetVisible(Estado.plano_contas_unificado == 1 && !TabSheetItens->TabVisible());
+
+    LeFlagsCategoria();
+    for (ui::Control* c : std::initializer_list<ui::Control*>{SpeedButton8, SpeedButton9})
+        c->SetEnabled(nota.State() == data::dsEdit && Estado.solicita_boletim_ocorrencia == 1);
+    AtualizaSolicitante();
+    ExibePlacaVeiculo(nota.FieldByName(u"UTILIZA_PLACA").AsInteger() == 1);
+    AplicaPainelComissao();
+    Estado.valida_ordem_compra_animais = true;
+
+    Estado.new_despesas_acessorias = Estado.old_despesas_acessorias = nota.FieldByName(u"DESPESAS_ACESSORIAS").AsFloat();
+    Estado.new_total_produtos = Estado.old_total_produtos = nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat();
+    Estado.new_descontos = Estado.old_descontos = nota.FieldByName(u"DESCONTOS").AsFloat();
+
+    const bool iva = config.Inteiro(u"CODIGO_PAIS_EMPRESA") == 5860;
+    GrIcmsIpi->SetCaption(iva ? QStringLiteral("IVA") : QStringLiteral("ICMS/IPI/PIS/COFINS/ISS"));
+
+    grpCartaFrete->SetVisible(!nota.FieldByName(u"SEQUENCIAL_CARTA_FRETE").IsNull() && grpCartaFrete->Visible());
+    HabilitaDesabilitaCampos();
+    ativaDesativaTela(!SituacaoBloqueada(situacao));
+    // The lower panel is shown while one of its tabs is.
+    pnlPageControl2->SetVisible(tbsTransporte->TabVisible() || tbsContabil->TabVisible() || tbsEnergia->TabVisible());
+
+    Estado.v_codigo_modelo_documento_old = nota.FieldByName(u"CODIGO_MODELO_DOCUMENTO").AsString();
+    Estado.v_sequencial_categoria_entrada_old = nota.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat();
+    AtualizaBotaoHistoricoOC();
+
+    if (encontrouDivergencia) {
+        PageControl1->SetActivePage(TabSheetConferencia);
+        encontrouDivergencia = false;
+    }
+    Estado.V_Carrega_CPF_CNPJ = true;
+
+    if (nota.FieldByName(u"SITUACAO_NOTA").AsString() == u"O") {
+        // Awaiting analysis: only the checking, purchase divergences and items stay open.
+        core::HabilitaComponentes(pnTopoEsquerdo, false);
+        B_Grava->SetEnabled(false);
+        gravaBloqueadaPelaAnalise_ = true;
+        b_conferir_nota->SetEnabled(false);
+        btnProtocolo->SetEnabled(false);
+        b_EnviarAnalise->SetEnabled(true);
+        b_conferir_nota->SetCaption(QStringLiteral("&Fechar Nota"));
+        FecharNota1->SetCaption(QStringLiteral("Fechar Nota"));
+    } else if (gravaBloqueadaPelaAnalise_) {
+        // The save an invoice awaiting analysis locked is the next invoice's again.
+        B_Grava->SetEnabled(true);
+        gravaBloqueadaPelaAnalise_ = false;
+    }
+    Estado.V_Ressarcimento_Automatico = QStringLiteral("N");
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ExibePlacaVeiculo(bool visivel)
+{
+    if (!tbsTransporte->TabVisible())
+        return;
+    DBEdit14->SetVisible(visivel);
+    DBEdit15->SetVisible(visivel);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::AjustaAbaEnergia()
+{
+    const QString modelo = MainTable->FieldByName(u"CODIGO_MODELO_DOCUMENTO").AsString();
+    tbsEnergia->SetTabVisible(modelo == u"06" || modelo == u"28" || modelo == u"29" || modelo == u"66");
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ExibeChaveAcesso()
+{
+    const QVariant eletronico = Escalar(QStringLiteral("SELECT M.ELETRONICO FROM VORNA_FIS.MODELO_DOCUMENTO_EFD M "
+                                                       "WHERE M.ID_MODELO_DOCUMENTO_EFD = :ID"),
+                                        {{"ID", MainTable->FieldByName(u"ID_MODELO_DOCUMENTO_EFD").Value()}});
+    HabilitaCampo(DBEdit_ChaveAcessoNFe,
+             MainTable->FieldByName(u"IMPRIME_NOTA").AsInteger() == 0 && eletronico.toInt() == 1);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::LeFlagsCategoria()
+{
+    const CategoriaNota c = CategoriaNota::Da(*Q_Categoria);
+    Estado.obriga_ordem_compra = c.obrigatorioOrdemCompra.isNull() ? 1 : c.obrigatorioOrdemCompra.toInt();
+    Estado.contrato_despesa = c.contratoDespesa;
+    Estado.solicita_boletim_ocorrencia = c.solicitarBoletimOcorrencia;
+    Estado.exige_ordem_abastecimento = c.exigeOrdemAbastecimento;
+    CopiaFlagsCategoria(c);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::CopiaFlagsCategoria(const CategoriaNota& c)
+{
+    Estado.valida_comissao = c.validaComissao == 1;
+    Estado.valida_comissao_compra = c.validaComissaoCompra == 1;
+    Estado.valida_fechamento_frete_compra = c.validaFechamentoFreteCompra == 1;
+    Estado.utiliza_registroc100 = c.efdRegistroC100;
+    Estado.vObrigatorioTituloPagar = c.obrigatorioTituloPagar;
+    Estado.vRealizaApontamentoRetornoNotaRemessa = c.realizarApontamentoRetRem;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::AtualizaSolicitante()
+{
+    Estado.utiliza_workflow = Escalar(QStringLiteral("SELECT NVL(MAX(W.ATIVO), 0) FROM VORNA_GER.GRUPO_WORKFLOW W "
+                                                     "WHERE W.ID_TABELA_BASE = 1"))
+                                  .toInt();
+    panel_Solicitante->SetVisible(Estado.utiliza_workflow == 1 && Estado.obriga_ordem_compra == 0 &&
+                                  Estado.contrato_despesa == 0);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::AplicaPainelComissao()
+{
+    if (Estado.valida_comissao) {
+        PnlContaCorrente->SetVisible(true);
+        Pnl_FechamentoComissaEntidade->SetVisible(false);
+    } else if (Estado.valida_comissao_compra || Estado.valida_fechamento_frete_compra) {
+        PnlContaCorrente->SetVisible(false);
+        Pnl_FechamentoComissaEntidade->SetVisible(true);
+        lblFechamentoComissao->SetCaption(Estado.valida_comissao_compra ? QStringLiteral("Fechamento Comissão Compra")
+                                                                        : QStringLiteral("Fechamento Frete Compra"));
+    } else {
+        PnlContaCorrente->SetVisible(false);
+        Pnl_FechamentoComissaEntidade->SetVisible(false);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::HabilitaDesabilitaCampos()
+{
+    // An invoice with items or payables keeps its identity.
+    const bool livre = Q_Item_Entrada->IsEmpty() && Q_Titulo_Pagar->IsEmpty();
+    for (ui::DBEdit* campo : {DBEdit4, DBEdit25, DBEdit30, DBEdit1, DBEdtCNPJPessoa, DBEdit31, DBEdtEspecie, DBEdtSerie})
+        HabilitaCampo(campo, livre);
+    DBDateEntrada->SetEnabled(livre && DBDateEntrada->Enabled());
+    DBDateEdit1->SetEnabled(livre);
+}
+
+// ------------------------------------------------------------ screen lock
+
+void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
+{
+    const QString situacao = Situacao();
+    const BloqueioSituacao bloqueio = DecideBloqueio(situacao);
+    const bool legendaFechar = status || situacao == u"O";
+    b_conferir_nota->SetCaption(legendaFechar ? QStringLiteral("&Fechar Nota") : QStringLiteral("&Reabrir Nota"));
+    FecharNota1->SetCaption(legendaFechar ? QStringLiteral("Fechar Nota") : QStringLiteral("Reabrir Nota"));
+
+    for (QWidget* w : std::initializer_list<QWidget*>{Panel1, Panel7, GroupBox2, grdItens, Panel8, GrIcmsIpi,
+                                                      GrOutrosImpostos, pnDistribuicaoFinanceiraTopo, GrCusto,
+                                                      grdTitulos, GrTitulo, Panel3, PnlTransporte})
+        core::HabilitaComponentes(w, status);
+    cbCampoPesq->SetEnabled(status);
+    b_del_tributacao->SetEnabled(status);
+    Edit1->SetEnabled(status);
+    const QString operacao = Edit1->Text().trimmed();
+    b_gera_tributacao->SetEnabled(status && !operacao.isEmpty() && operacao != u"0");
+    if (status && Estado.v_credito_icms_ativo_permanente == 1)
+        for (ui::Control* c : std::initializer_list<ui::Control*>{b_add_vencimento, b_modifica_vencimento,
+                                                                  b_exclui_vencimento})
+            c->SetEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{TabSheetConferencia, tbsHistoricoBem, tbsInvoices, tbsGTA})
+        core::HabilitaComponentes(w, status);
+    if (situacao != u"F") {
+        const QVariant manual = core::BuscaCampo(QStringLiteral("VORNA_MAT.CATEGORIA_NOTA_ENTRADA"),
+                                                 QStringLiteral("PERMITIR_DIGITACAO_MANUAL"),
+                                                 QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), {},
+                                                 MainTable->FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").Value());
+        core::HabilitaComponentes(tbsDocumentosRelacionados, manual.toString() == u"1");
+    }
+    pnTopoEsquerdo->SetEnabled(status);
+    core::HabilitaComponentes(Panel22, status);
+    if (!status) {
+        // A locked invoice's items and costs still open, for viewing.
+        b_modifica_item->SetEnabled(true);
+        b_ModificaCusto->SetEnabled(true);
+        b_modifica_vencimento->SetEnabled(Estado.v_credito_icms_ativo_permanente == 0);
+    }
+    b_baixar->SetEnabled(bloqueio.baixarHabilitado && !b_reabrir->Enabled());
+    b_reabrir->SetEnabled(false);
+    BaixarDivergncias1->SetEnabled(bloqueio.baixarHabilitado);
+    ReabrirDivergncias1->SetEnabled(false);
+    b_conferir_nota->SetEnabled(bloqueio.fecharHabilitado);
+    btnProtocolo->SetEnabled(bloqueio.protocoloHabilitado);
+    Protocolo1->SetEnabled(bloqueio.protocoloHabilitado);
+    for (ui::Control* c : std::initializer_list<ui::Control*>{edtContrato, btnContrato, edtParcela, btnParcela,
+                                                              edtDataVencimento})
+        c->SetEnabled(bloqueio.camposContrato);
+
+    const bool importadaEmEdicao = MainTable->FieldByName(u"IMPORTADA").AsInteger() == 1 && !Inserindo();
+    if (!importadaEmEdicao) {
+        if (bloqueio.habilitaOrdem)
+            b_add_ordem->SetEnabled(true);
+    } else {
+        // An imported invoice keeps its fiscal data as the document says.
+        for (QWidget* w : std::initializer_list<QWidget*>{PnlTransporte, PnRecepcao, PnlContaCorrente, PnlQuantVol})
+            core::HabilitaComponentes(w, false);
+        b_add_item->SetEnabled(false);
+        if (!SituacaoBloqueada(situacao)) {
+            DBEdit27->SetEnabled(true);
+            DBEdit27->SetReadOnly(false);
+        }
+        b_add_ordem->SetEnabled(false);
+        groupOrdemCompraAnimais->SetEnabled(true);
+    }
+    btnAdicionaOc->SetEnabled(groupOrdemCompraAnimais->Enabled());
+    btnExcluiOc->SetEnabled(groupOrdemCompraAnimais->Enabled());
+}
+
+// ------------------------------------------------------------ category
+
+void TF_Nota_Entrada_Detalhe_Novo::b_categoriaClick()
+{
+    GaranteEdicao();
+    MainTable->FieldByName(u"CODIGO_FUNCIONARIO").Clear();
+    MainTable->FieldByName(u"NOME").Clear();
+    if (!DBEdit28->CanFocus())
+        return;
+    DBEdit28->SetFocus();
+    forms::TF_PesquisaGlobal& pesquisa = *forms::F_PesquisaGlobal;
+    pesquisa.Query->SQL().Assign(
+        {QStringLiteral("SELECT C.DESCRICAO \"Descrição\", C.SEQUENCIAL_CATEGORIA_ENTRADA \"Código\""),
+         QStringLiteral("FROM VORNA_MAT.CATEGORIA_NOTA_ENTRADA C WHERE C.ATIVA = 1"),
+         QStringLiteral("AND (NVL(C.UTILIZA_PERMISSAO_USUARIO, 0) = 0 OR EXISTS (SELECT 1 FROM "
+                        "VORNA_MAT.CATEGORIA_ENTRADA_USUARIO U WHERE U.SEQUENCIAL_CATEGORIA_ENTRADA = "
+                        "C.SEQUENCIAL_CATEGORIA_ENTRADA AND U.USERNAME = USER))"),
+         QStringLiteral("ORDER BY C.DESCRICAO")});
+    pesquisa.ResultField = 2;
+    pesquisa.WordSearch = false;
+    const QVariant escolhida = pesquisa.Open();
+    if (escolhida.isNull())
+        return;
+    MainTable->FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").SetValue(escolhida);
+    DBEdit28Exit(true);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(bool peloCampo)
+{
+    data::Query& nota = *MainTable;
+    Reabre(*Q_Parametros, u"CODIGO_EMPRESA", nota.FieldByName(u"CODIGO_EMPRESA").AsFloat());
+    Reabre(*Q_Categoria, u"CATEGORIA", nota.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").Value());
+    const CategoriaNota categoria = CategoriaNota::Da(*Q_Categoria);
+    if (categoria.encontrada) {
+        Estado.v_atualiza_boletim = categoria.imprimeNotaDevolucao == 0;
+        Estado.NFE_transferenciaICMS = categoria.notaTransferenciaIcms;
+        Estado.NFeEstorno = categoria.nfeEstorno;
+    }
+    if (!Editando())
+        return;
+    tbsDocumentosRelacionados->SetTabVisible(false);
+
+    const bool novo = Inserindo();
+    const double categoriaAtual = nota.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat();
+    if (novo || categoriaAtual != nota.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").OldValue().toDouble()) {
+        // Only an active category the user may use is named; the post refuses any other.
+        const std::vector<QVariant> permitida = PrimeiraLinha(
+            QStringLiteral("SELECT C.DESCRICAO, C.NOTA_COMPLEMENTO FROM VORNA_MAT.CATEGORIA_NOTA_ENTRADA C "
+                           "WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA AND C.ATIVA = 1 "
+                           "AND (NVL(C.UTILIZA_PERMISSAO_USUARIO, 0) = 0 OR EXISTS (SELECT 1 FROM "
+                           "VORNA_MAT.CATEGORIA_ENTRADA_USUARIO U WHERE U.SEQUENCIAL_CATEGORIA_ENTRADA = "
+                           "C.SEQUENCIAL_CATEGORIA_ENTRADA AND U.USERNAME = USER))"),
+            {{"CATEGORIA", nota.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").Value()}});
+        nota.FieldByName(u"NOME_CATEGORIA").SetValue(permitida.empty() ? QVariant(QString()) : permitida[0]);
+        nota.FieldByName(u"CATEGORIA_NOTA_COMPLEMENTO").SetValue(permitida.empty() ? QVariant() : permitida[1]);
+    }
+
+    const bool novaDevolucao = false;
+    const VisaoCategoria visao = DecideVisao(categoria, novaDevolucao,
+                                             nota.FieldByName(u"CODIGO_MODELO_DOCUMENTO").AsString());
+    if (categoria.encontrada)
+        AplicaCategoria(categoria, visao);
+    if (!categoria.obrigatorioOrdemCompra.isNull())
+        Estado.obriga_ordem_compra = categoria.obrigatorioOrdemCompra.toInt();
+    AtualizaSolicitante();
+    Panel1->SetHeight(grpContratoDespesas->Visible() ? 240 : 220);
+    AplicaPainelComissao();
+    for (ui::Control* c : std::initializer_list<ui::Control*>{SpeedButton8, SpeedButton9})
+        c->SetEnabled(Estado.solicita_boletim_ocorrencia == 1);
+    if (novo && nota.FieldByName(u"CODIGO_MODELO_DOCUMENTO").AsString() == u"55")
+        nota.FieldByName(u"ESPECIE").SetValue(QStringLiteral("NFe"));
+    if (peloCampo)
+        FocaPrimeiro({DBEdtCNPJPessoa, DBEdit4, DBEdit25, DBEdit30, dbNFOrigem, dbSerieOrigem});
+    AjustaAbaEnergia();
+    pnlPageControl2->SetVisible(tbsTransporte->TabVisible() || tbsContabil->TabVisible() || tbsEnergia->TabVisible());
+    AjustaCamposTransporte();
+    Estado.v_sequencial_categoria_entrada_old = categoriaAtual;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::AplicaCategoria(const CategoriaNota& c, const VisaoCategoria& v)
+{
+    data::Query& nota = *MainTable;
+    const bool novo = Inserindo();
+    const auto set = [&nota](const char16_t* coluna, const QVariant& valor) { nota.FieldByName(coluna).SetValue(valor); };
+
+    Estado.vNFE_Produtor_Rural = c.nfeProdutorRural;
+    CopiaFlagsCategoria(c);
+    Estado.utilizaQuantidadeCaixa = c.utilizaQuantidadeCaixa;
+    Estado.vNF_Frete = c.frete;
+    Estado.solicitarBoletimOcorrencia = c.solicitarBoletimOcorrencia;
+    if (novo) {
+        set(u"EH_FRETE", c.frete);
+        set(u"CREDITO_CIAP", c.creditoCiap);
+        set(u"EXIGE_OS_MNT_APLICACAO_DIRETA", c.exigeOsMntAplicacaoDireta);
+    }
+    set(u"IMPRIME_NOTA", c.imprimeNotaDevolucao);
+
+    if (novo) {
+        // The category's document model and its default series.
+        const std::vector<QVariant> modelo = PrimeiraLinha(
+            QStringLiteral("SELECT M.CODIGO, M.DESCRICAO, M.ID_MODELO_DOCUMENTO_EFD FROM VORNA_FIS.MODELO_DOCUMENTO_EFD M "
+                           "JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA C ON C.ID_MODELO_DOCUMENTO_EFD = M.ID_MODELO_DOCUMENTO_EFD "
+                           "WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"),
+            {{"CATEGORIA", nota.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").Value()}});
+        if (!modelo.empty()) {
+            set(u"CODIGO_MODELO_DOCUMENTO", modelo[0]);
+            set(u"DESCRICAO_MODELO_DOCUMENTO", modelo[1]);
+            set(u"ID_MODELO_DOCUMENTO_EFD", modelo[2]);
+            Estado.v_codigo_modelo_documento_old = modelo[0].toString();
+        }
+    }
+    ExibeChaveAcesso();
+    Estado.v_credito_icms_ativo_permanente = c.creditoIcmsAtivoPermanente;
+
+    const QList<ui::DBEdit*> valores{DBEdit7, DBEdit8, DBEdit9, DBEdit29, DBEdit10};
+    if (!v.valoresBloqueados) {
+        for (ui::DBEdit* campo : valores)
+            HabilitaCampo(campo, true);
+        for (ui::Control* b : std::initializer_list<ui::Control*>{b_add_vencimento, b_modifica_vencimento,
+                                                                  b_exclui_vencimento})
+            b->SetEnabled(Estado.v_credito_icms_ativo_permanente == 0);
+    } else {
+        // A fixed-asset ICMS credit note carries no values of its own.
+        for (const char16_t* coluna : {u"TOTAL_PRODUTOS", u"DESCONTOS", u"DESPESAS_ACESSORIAS", u"VALOR_SERVICO",
+                                       u"VALOR_TOTAL"})
+            set(coluna, 0);
+        for (ui::DBEdit* campo : valores)
+            HabilitaCampo(campo, false);
+        for (ui::Control* b : std::initializer_list<ui::Control*>{b_add_vencimento, b_modifica_vencimento,
+                                                                  b_exclui_vencimento})
+            b->SetEnabled(false);
+    }
+    grdTitulos->SetEnabled(true);
+
+    PnRecepcao->SetVisible(v.painelRecepcao);
+    Estado.Estoque = c.estoque;
+    tbsRateioFrete->SetTabVisible(false);
+    pnDistribuicaoFinanceiraTopo->SetVisible(v.ufDestino || pnDistribuicaoFinanceiraTopo->Visible());
+    lblUFDestino->SetVisible(v.ufDestino);
+    DBEditUFDestino->SetVisible(v.ufDestino);
+    if (!v.ufDestino)
+        nota.FieldByName(u"UF_DESTINO").Clear();
+
+    TabSheetImpostos->SetTabVisible(v.abaImpostos);
+    GrIcmsIpi->SetVisible(v.grupoIcmsIpi);
+    GrOutrosImpostos->SetVisible(v.grupoOutrosImpostos);
+    tbsHistoricoBem->SetTabVisible(v.abaHistoricoBem);
+    tbsInvoices->SetTabVisible(v.abaInvoices);
+
+    grpBoletim->SetVisible(v.grupoBoletim);
+    GroupBox1->SetVisible(v.grupoOrdemCompra);
+    grpOrdemAbastecimento->SetVisible(v.grupoOrdemAbastecimento);
+    grpContratoDespesas->SetVisible(v.grupoContratoDespesas);
+    GRB_RegraFinanceira->SetVisible(v.grupoRegraFinanceira);
+    if (v.grupoCartaFreteOculto)
+        grpCartaFrete->SetVisible(false);
+    groupOrdemCompraAnimais->SetVisible(v.grupoOrdemCompraAnimais);
+    Estado.solicita_boletim_ocorrencia = v.solicita_boletim_ocorrencia;
+    Estado.exige_ordem_abastecimento = v.exige_ordem_abastecimento;
+    Estado.contrato_despesa = v.contrato_despesa;
+    tbsContabil->SetTabVisible(Configuracao().Inteiro(u"UTILIZA_OBJETO_CUSTO_ENTRADA") == 1);
+
+    tbsTransporte->SetTabVisible(v.abaTransporte);
+    DBEdit14->SetEditMask(v.mascaraPlaca ? QStringLiteral("LLL 0A00") : QString());
+    PnlQuantVol->SetVisible(v.painelVolumes);
+
+    GaranteEdicao();
+    HabilitaFornecedorOuCliente(v.parceiroCliente ? 1 : 0);
+    if (v.parceiroCliente)
+        nota.FieldByName(u"CODIGO_FORNECEDOR").Clear();
+    else
+        nota.FieldByName(u"CODIGO_CLIENTE").Clear();
+
+    for (ui::Control* o : std::initializer_list<ui::Control*>{lbNFOrigem, dbNFOrigem, b_NF_Origem, lbSerieOrigem,
+                                                              dbSerieOrigem})
+        o->SetVisible(v.origemNotaComplemento);
+
+    if (novo)
+        set(u"ORIGEM", QStringLiteral("M"));
+    tbsDocumentosRelacionados->SetTabVisible(v.abaDocumentosRelacionados);
+    grpRecepcaoFisica->SetVisible(v.recepcaoFisica);
+    Estado.v_nf_importacao_cat108 = v.importacaoCat108;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::AjustaCamposTransporte()
+{
+    if (!tbsTransporte->TabVisible())
+        return;
+    const QString modelo = MainTable->FieldByName(u"CODIGO_MODELO_DOCUMENTO").AsString();
+    const bool conhecimento = ModeloConhecimentoTransporte(modelo);
+    if (!conhecimento) {
+        core::HabilitaComponentes(PnlTransporte, true);
+        return;
+    }
+    if (!Editando())
+        return;
+    const CategoriaNota c = CategoriaNota::Da(*Q_Categoria);
+    const bool mudou =
+        MainTable->FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat() != Estado.v_sequencial_categoria_entrada_old ||
+        modelo != Estado.v_codigo_modelo_documento_old;
+    if (!c.tipoFrete.isEmpty() && mudou)
+        MainTable->FieldByName(u"TIPO_FRETE").SetValue(c.tipoFrete);
+    const QString situacao = Situacao();
+    core::HabilitaComponentes(PnlTransporte, situacao != u"C" && situacao != u"F" && situacao != u"R");
+}
+
+// ------------------------------------------------------------ close and New
+
+void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& action)
+{
+    // Approving payables from the workbench goes through invoices with divergences on purpose.
+    const bool aprovacao = F_Nota_Entrada_Novo && F_Nota_Entrada_Novo->v_AprovacaoTituloPagar;
+    if (Situacao() == u"D" && !aprovacao &&
+        ui::MessageDlg(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"),
+                       ui::mtConfirmation, ui::mbYesNo) != ui::mrYes) {
+        action = ui::CloseAction::None;
+        GaranteEdicao();
+        return;
+    }
+    TF_DetailGrid2::FormClose(action);
+    if (action == ui::CloseAction::None)
+        return;
+    for (data::Query* q : {Q_Item_Entrada, Q_Ordem_Compra_Entregue, Q_Titulo_Pagar, q_DocumentosRelacionados,
+                           Q_Compra, Q_Categoria, Q_Parametros})
+        q->Close();
+    // The workbench lists the saved values, on the invoice that was edited.
+    data::Query& lista = *Nota.Q_Nota_Entrada;
+    if (lista.State() == data::dsEdit || lista.State() == data::dsInsert)
+        lista.Cancel();
+    const double chave = lista.Active() && !lista.IsEmpty() ? Chave() : 0;
+    lista.Close();
+    lista.Open();
+    if (chave != 0)
+        lista.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), chave);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Novo()
+{
+    TF_DetailGrid2::Novo();
+    // Starting a row tells the fields only of the values its defaults set:
+    // the others would go on showing the invoice the list was on.
+    MainTable->NotifyDataSetChanged();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::B_NovoClick()
+{
+    const QString situacao = Situacao();
+    if (situacao != u"F" && situacao != u"C" && situacao != u"R") {
+        Edit1->SetText(QString());
+        if (MainTable->FieldByName(u"DATA_BAIXA_DIVERGENCIA").IsNull() && b_conferir_nota->Enabled())
+            b_conferir_nota->Click();
+        if (Situacao() == u"D") {
+            GaranteEdicao();
+            return;
+        }
+    }
+    ativaDesativaTela(true);
+    TF_DetailGrid2::B_NovoClick();
+    HabilitaCampo(DBEdit5, true);
+}
+
+} // namespace ne::entry_invoice

@@ -1,0 +1,163 @@
+// The save road: the header is saved, the server validates the invoice, its
+// open divergences give its state, and the state is saved; the commit hook
+// posts the reclassification webhook of a closed or reopened invoice.
+#include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+
+#include "entry_invoice/detail/vizinhos.h"
+#include "entry_invoice/record/consulta.h"
+#include "entry_invoice/record/nota_entrada.h"
+
+#include "core/u_vorna_db.h"
+#include "core/u_vorna_log.h"
+#include "platform/data/database.h"
+#include "platform/data/query.h"
+#include "platform/ui/dialogs.h"
+
+#include <stdexcept>
+
+namespace ne::entry_invoice {
+
+namespace {
+
+const QString kFechaNota = QStringLiteral("FechaNota");
+
+int DivergenciasAbertas(double chave, const QString& tipo)
+{
+    return Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA D "
+                                  "WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL AND D.TIPO = :TIPO "
+                                  "AND NVL(D.SITUACAO, ' ') <> 'R'"),
+                   {{"SEQUENCIAL", chave}, {"TIPO", tipo}})
+        .toInt();
+}
+
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::NumaTransacao(const std::function<void()>& trabalho)
+{
+    data::Database& db = MainTable->GetDatabase();
+    const bool propria = !db.InTransaction();
+    if (propria)
+        db.StartTransaction();
+    try {
+        trabalho();
+        if (propria)
+            db.Commit();
+    } catch (...) {
+        if (propria && db.InTransaction())
+            db.Rollback();
+        throw;
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick()
+{
+    core::Road<IAcaoFinanceiraNota>::Get(kFechaNota).Executa(Chave());
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick()
+{
+    Verifica_Divergencia();
+    data::Query& nota = *MainTable;
+    const QString situacao = Situacao();
+    if (situacao != u"F" && situacao != u"C" && situacao != u"R") {
+        if (GroupBox1->Visible() && panel_Solicitante->Visible() && Q_Ordem_Compra_Entregue->IsEmpty() &&
+            nota.FieldByName(u"CODIGO_FUNCIONARIO").IsNull()) {
+            PageControl1->SetActivePage(PageControl1->Page(0));
+            Recusa(QStringLiteral("Informe o solicitante da ordem de compra!"), DBEdit11);
+        }
+        if (DBEdit1->Enabled() && DBEdit1->CanFocus())
+            DBEdit1->SetFocus();
+        // The close road belongs to the payables' build; without it the state
+        // the validation gave is the one saved.
+        if (nota.FieldByName(u"DATA_BAIXA_DIVERGENCIA").IsNull() && b_conferir_nota->Enabled() &&
+            core::Road<IAcaoFinanceiraNota>::Available(kFechaNota))
+            b_conferir_notaClick();
+        if (Estado.auxT == 1 && nota.FieldByName(u"NOTA_ENTRADA").AsFloat() != Estado.numero_antigo) {
+            const QString usuario = Escalar(QStringLiteral("SELECT USER FROM DUAL")).toString();
+            const QString texto = QStringLiteral("(Alteração) Numero Antigo da Nota: ") +
+                                  QString::number(Estado.numero_antigo, 'g', 15) + QStringLiteral(" - ") +
+                                  QStringLiteral("Numero Novo da Nota: ") +
+                                  QString::number(nota.FieldByName(u"NOTA_ENTRADA").AsFloat(), 'g', 15) +
+                                  QStringLiteral(" - Usuário: ") + usuario + QStringLiteral(" - Data: ") +
+                                  core::DataHoraServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
+            // The audit row waits for the save's commit, so it never commits the form's work.
+            core::GravaLogAuditoria(texto, QStringLiteral("update"), QStringLiteral("F_Nota_Entrada_Detalhe"));
+        }
+    }
+    TF_DetailGrid2::B_GravaClick();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia()
+{
+    data::Query& nota = *MainTable;
+    if (Editando()) {
+        Grava();
+        nota.Edit();
+    }
+    const double chave = Chave();
+    // The validation and the remarks are one unit of work: either both are
+    // kept or, on an error, neither.
+    NumaTransacao([chave] {
+        Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA); END;"),
+                {{"SEQUENCIAL_NOTA", chave}});
+        Executa(QStringLiteral("BEGIN VORNA.PKG_RPL.ENABLE_REPLICATION_MODE; "
+                               "VORNA_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA); "
+                               "VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"),
+                {{"SEQUENCIAL_NOTA", chave}});
+    });
+    const int obrigatorias = DivergenciasAbertas(chave, QStringLiteral("O"));
+    const bool advertencia = DivergenciasAbertas(chave, QStringLiteral("A")) > 0;
+
+    GaranteEdicao();
+    const SituacaoNota estado = SituacaoPorDivergencias(obrigatorias, advertencia);
+    nota.FieldByName(u"SITUACAO").SetValue(estado.situacao);
+    nota.FieldByName(u"DESCRICAO_SITUACAO").SetValue(estado.descricao);
+    if (estado.situacao != u"F") {
+        if (vImportacaoXML)
+            encontrouDivergencia = true;
+    } else {
+        Estado.EnviaWebHooks = QStringLiteral("S");
+    }
+    Q_Compra->Close();
+    Q_Compra->ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(chave);
+    Q_Compra->Open();
+    if (estado.situacao != u"F" && !vImportacaoXML && !Q_Compra->IsEmpty() &&
+        core::Road<IFormularioFilhoNota>::Available(QStringLiteral("F_Consulta_Divergencia_Detalhe_Novo")))
+        core::Road<IFormularioFilhoNota>::Get(QStringLiteral("F_Consulta_Divergencia_Detalhe_Novo"))
+            .AlteraRegistro(*Q_Compra);
+    b_baixar->SetEnabled(estado.situacao == u"V" && !b_reabrir->Enabled());
+    BaixarDivergncias1->SetEnabled(estado.situacao == u"V");
+    ReabrirDivergncias1->SetEnabled(false);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::EnviaWebhookReclassificacao(short tipoCommit)
+{
+    if (tipoCommit != 0)
+        return;
+    if (!core::RecursoIntegracaoAtivo(QStringLiteral("QuorvaneWebhooks"), QStringLiteral("Reclassificacao")))
+        return;
+    if ((Estado.Tipo_Operacao != u"I" && Estado.Tipo_Operacao != u"D") || Estado.EnviaWebHooks != u"S")
+        return;
+    const QVariant composto = Escalar(
+        QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA_COMPOSTO C "
+                       "JOIN VORNA_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = C.SEQUENCIAL_ITEM_ENTRADA "
+                       "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
+        {{"SEQUENCIAL", Chave()}});
+    if (composto.toInt() == 0)
+        return;
+    try {
+        IReclassificacaoWebhook& cliente = core::Road<IReclassificacaoWebhook>::Get();
+        const QString resposta = cliente.Post_Reclassificacao(QString::number(Chave(), 'f', 0), Estado.Tipo_Operacao,
+                                                              QStringLiteral("NF"), QStringLiteral("N"),
+                                                              TempoLimiteWebhook);
+        if (resposta != u"OK")
+            throw std::runtime_error(resposta.toStdString());
+        Estado.EnviaWebHooks = QStringLiteral("N");
+    } catch (const std::exception& erro) {
+        // The save's transaction is rolled back; the next save tries again.
+        throw std::runtime_error((QStringLiteral("Erro ao comunicar com o WebHooks ") + QString::fromUtf8(erro.what()))
+                                     .toStdString());
+    }
+}
+
+} // namespace ne::entry_invoice

@@ -1,0 +1,413 @@
+#pragma once
+// TF_Nota_Entrada_Detalhe_Novo ("Detalhes Nota Entrada"): the edit window of
+// one incoming invoice. It edits in place the workbench's current invoice
+// row (the invoice record's Q_Nota_Entrada), which the workbench hands over
+// for a new invoice (insert state) or an existing one (edit state). The
+// workbench creates it once and shows every invoice on the same instance, so
+// whatever belongs to one invoice lives in EstadoNota and is reset at every
+// show.
+//
+// The header holds the company, partner, category, document and totals; the
+// tabs below hold the items, taxes, payables, checking, related documents
+// and the category's extra tabs. The window is locked in the states 'F',
+// 'C', 'R' and 'O'. Saving validates the invoice on the server and derives
+// its state from the open divergences.
+#include "entry_invoice/detail/regras_tela.h"
+#include "entry_invoice/record/contexto_edicao.h"
+
+#include "forms/detail_grid.h"
+
+#include "platform/ui/controls.h"
+#include "platform/ui/db_controls.h"
+
+#include <chrono>
+#include <functional>
+#include <initializer_list>
+
+namespace ne::data {
+class DataSource;
+class Query;
+}
+namespace ne::ui {
+class DBGrid;
+}
+
+namespace ne::entry_invoice {
+
+class NotaEntrada;
+
+// What the form knows of the invoice it shows; every show starts afresh.
+struct EstadoNota {
+    int auxT = 0;
+    int GERAR_ITEM_ENTRADA = 0;
+    double numero_antigo = 0;
+    double v_codigo_cliente_old = 0;
+    double v_codigo_fornecedor_old = 0;
+    QString vCGCFornecedorold;
+    double codigo_fornecedor_pesquisa_lupa = 0;
+    QVariant vIDEntidade;
+    QString v_codigo_modelo_documento_old;
+    double v_sequencial_categoria_entrada_old = 0;
+    double new_despesas_acessorias = 0, old_despesas_acessorias = 0;
+    double new_total_produtos = 0, old_total_produtos = 0;
+    double new_descontos = 0, old_descontos = 0;
+    int obriga_ordem_compra = 1;
+    int contrato_despesa = 0, solicita_boletim_ocorrencia = 0, exige_ordem_abastecimento = 0;
+    int utiliza_registroc100 = 0, vObrigatorioTituloPagar = 0, vRealizaApontamentoRetornoNotaRemessa = 0;
+    bool valida_comissao = false, valida_comissao_compra = false, valida_fechamento_frete_compra = false;
+    int utiliza_workflow = 0;
+    int plano_contas_unificado = 0;
+    int v_credito_icms_ativo_permanente = 0;
+    bool valida_ordem_compra_animais = false;
+    int quebraPeso = 0, utilizaQuantidadeCaixa = 0, vNFE_Produtor_Rural = 0, vNF_Frete = 0;
+    bool nao_gravou_detalhe = false;
+    int v_larguracoluna = 193;
+    bool vSelecao = false;
+    QString ErroChaveAcessoSefaz = QStringLiteral("N");
+    QString v_ChaveAcessoNfe;
+    int SincronizaTecnoSpeed = 0;
+    bool V_Carrega_CPF_CNPJ = false;
+    QString V_Ressarcimento_Automatico = QStringLiteral("N");
+    // Category values the other windows read.
+    bool v_atualiza_boletim = false;
+    int NFE_transferenciaICMS = 0, NFeEstorno = 0, solicitarBoletimOcorrencia = 0;
+    int vInformarQtdeAuxMovEstoque = 0, Estoque = 0;
+    bool v_nf_importacao_cat108 = false;
+    // Save road: post the webhook at the next commit ('S'), and what the
+    // close road did ('I' closed, 'D' reopened, 'N' nothing).
+    QString EnviaWebHooks = QStringLiteral("N");
+    QString Tipo_Operacao = QStringLiteral("N");
+    double valor_total_invoice = 0;
+};
+
+class TF_Nota_Entrada_Detalhe_Novo : public forms::TF_DetailGrid2, public IDetalheNotaEntrada {
+public:
+    TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, NotaEntrada& nota);
+    ~TF_Nota_Entrada_Detalhe_Novo() override;
+
+    NotaEntrada& Nota;
+    EstadoNota Estado;
+    // Set by the divergence and the tax-operation checks; opens the checking
+    // tab at the next show, which then clears it.
+    bool encontrouDivergencia = false;
+    // The webhook's time limit inside the save.
+    std::chrono::milliseconds TempoLimiteWebhook{10000};
+
+    // ---- datasets
+    data::DataSource* DS_Nota;
+    data::Query* Q_Parametros;
+    data::Query* Q_Categoria;
+    data::Query* Q_Item_Entrada;
+    data::DataSource* DS_Item_Entrada;
+    data::Query* Q_Ordem_Compra_Entregue;
+    data::DataSource* DS_Ordem_Compra_Entregue;
+    data::Query* Q_Titulo_Pagar;
+    data::DataSource* DS_Titulo_Pagar;
+    data::Query* q_DocumentosRelacionados;
+    data::DataSource* DS_DocumentosRelacionados;
+    data::Query* Q_Compra;
+    data::DataSource* DS_Compra;
+
+    // ---- header
+    ui::Panel* Panel1;
+    ui::Panel* pnTopoEsquerdo;
+    ui::Label* lbEmpresa;
+    ui::DBEdit* DBEdit5;
+    ui::SpeedButton* b_empresa;
+    ui::DBText* DBTextEmpresa;
+    ui::Label* lbCategoria;
+    ui::DBEdit* DBEdit28;
+    ui::SpeedButton* b_categoria;
+    ui::DBText* DBTextCategoria;
+    ui::Label* lbParceiro;
+    ui::DBEdit* DBEdit1;
+    ui::DBEdit* DBEdtCNPJPessoa;
+    ui::SpeedButton* b_fornecedor;
+    ui::DBText* DBTextParceiro;
+    ui::Label* lbModelo;
+    ui::DBEdit* DBEdtModeloDocumento;
+    ui::Label* lbEspecie;
+    ui::DBEdit* DBEdtEspecie;
+    ui::Label* lbSerie;
+    ui::DBEdit* DBEdtSerie;
+    ui::Label* lbNumero;
+    ui::DBEdit* DBEdit4;
+    ui::DBEdit* DBEdit25;
+    ui::Label* lbA;
+    ui::DBEdit* DBEdit30;
+    ui::Label* lbEmissao;
+    ui::DBDateEdit* DBDateEdit1;
+    ui::Label* lbEntrada;
+    ui::DBDateEdit* DBDateEntrada;
+    ui::Label* lbMoeda;
+    ui::DBEdit* DBEdit31;
+    ui::SpeedButton* b_moeda;
+    ui::DBText* DBTextMoeda;
+    ui::Label* lbNFOrigem;
+    ui::DBEdit* dbNFOrigem;
+    ui::SpeedButton* b_NF_Origem;
+    ui::Label* lbSerieOrigem;
+    ui::DBEdit* dbSerieOrigem;
+    ui::Label* lbPropriedade;
+    ui::DBEdit* DBEdit32;
+    ui::SpeedButton* b_propriedade;
+    ui::DBText* DBTextPropriedade;
+    ui::Panel* panel_Solicitante;
+    ui::DBEdit* DBEdit11;
+    ui::SpeedButton* b_solicitante;
+    ui::DBText* DBTextSolicitante;
+    ui::Label* lbChaveAcesso;
+    ui::DBEdit* DBEdit_ChaveAcessoNFe;
+    ui::Label* lbSituacao;
+    ui::DBText* DBTextSituacao;
+    ui::GroupBox* GroupBox1;        // "Ordem Compra"
+    ui::SpeedButton* b_add_ordem;
+    ui::SpeedButton* b_exclui_ordem;
+    ui::GroupBox* grpBoletim;       // "Boletim Ocorrência"
+    ui::SpeedButton* SpeedButton8;
+    ui::SpeedButton* SpeedButton9;
+    ui::GroupBox* GRB_RegraFinanceira;
+    ui::GroupBox* grpOrdemAbastecimento;
+    ui::GroupBox* grpContratoDespesas;
+    ui::DBEdit* edtContrato;
+    ui::SpeedButton* btnContrato;
+    ui::DBEdit* edtParcela;
+    ui::SpeedButton* btnParcela;
+    ui::DBDateEdit* edtDataVencimento;
+    ui::GroupBox* grpCartaFrete;
+    ui::GroupBox* groupOrdemCompraAnimais;
+    ui::SpeedButton* btnAdicionaOc;
+    ui::SpeedButton* btnExcluiOc;
+    ui::Panel* PnRecepcao;
+    ui::Panel* PnlContaCorrente;
+    ui::Panel* Pnl_FechamentoComissaEntidade;
+    ui::Label* lblFechamentoComissao;
+    ui::Label* lblUFDestino;
+    ui::DBEdit* DBEditUFDestino;
+
+    // ---- totals
+    ui::Panel* Panel3;
+    ui::DBEdit* DBEdit7;   // products
+    ui::DBEdit* DBEdit8;   // discounts
+    ui::DBEdit* DBEdit9;   // accessory expenses
+    ui::DBEdit* DBEdit6;   // freight
+    ui::DBEdit* DBEdit26;  // ICMS substitution
+    ui::DBEdit* DBEdit27;  // IPI
+    ui::DBEdit* DBEdit29;  // services
+    ui::DBEdit* Edt_VAlorFCPST;
+    ui::DBEdit* DBEdit10;  // invoice total
+
+    // ---- action buttons
+    ui::SpeedButton* b_conferir_nota;
+    ui::SpeedButton* b_baixar;
+    ui::SpeedButton* b_reabrir;
+    ui::SpeedButton* btnProtocolo;
+    ui::SpeedButton* b_EnviarAnalise;
+    ui::MenuItem* FecharNota1;
+    ui::MenuItem* BaixarDivergncias1;
+    ui::MenuItem* ReabrirDivergncias1;
+    ui::MenuItem* Protocolo1;
+
+    // ---- tabs
+    ui::PageControl* PageControl1;
+    ui::TabSheet* TabSheetItens;
+    ui::TabSheet* TabSheetImpostos;
+    ui::TabSheet* tbsFinanceiro;
+    ui::TabSheet* TabSheetConferencia;
+    ui::TabSheet* tbsDocumentosRelacionados;
+    ui::TabSheet* tbsHistoricoBem;
+    ui::TabSheet* tbsInvoices;
+    ui::TabSheet* tbsRateioFrete;
+    ui::TabSheet* tbsGTA;
+    ui::TabSheet* tbsTituloReceber;
+    ui::Panel* pnlPageControl2;
+    ui::PageControl* PageControl2;
+    ui::TabSheet* tbsTransporte;
+    ui::TabSheet* tbsContabil;
+    ui::TabSheet* tbsEnergia;
+
+    // items tab
+    ui::Panel* Panel7;
+    ui::SpeedButton* b_add_item;
+    ui::SpeedButton* b_modifica_item;
+    ui::SpeedButton* b_exclui_item;
+    ui::SpeedButton* b_MarcarTodos;
+    ui::SpeedButton* b_DesmarcarTodos;
+    ui::SpeedButton* b_Historico_OC;
+    ui::GroupBox* GroupBox2;
+    ui::ComboBox* cbCampoPesq;
+    ui::Edit* edtPesq;
+    ui::DBGrid* grdItens;
+    // taxes tab
+    ui::Panel* Panel8;
+    ui::Edit* Edit1;
+    ui::SpeedButton* SpeedButton1;
+    ui::Label* Label32;
+    ui::SpeedButton* b_gera_tributacao;
+    ui::GroupBox* GrIcmsIpi;
+    ui::GroupBox* GrOutrosImpostos;
+    ui::SpeedButton* b_modifica_tributacao;
+    ui::SpeedButton* b_del_tributacao;
+    // financial tab
+    ui::GroupBox* GrCusto;
+    ui::Panel* pnDistribuicaoFinanceiraTopo;
+    ui::Edit* Edit2;
+    ui::SpeedButton* SpeedButton2;
+    ui::Label* Label39;
+    ui::SpeedButton* SpeedButton3;
+    ui::SpeedButton* b_ModificaCusto;
+    ui::SpeedButton* b_ExcluiCusto;
+    ui::GroupBox* GrTitulo;
+    ui::SpeedButton* b_add_vencimento;
+    ui::SpeedButton* b_modifica_vencimento;
+    ui::SpeedButton* b_exclui_vencimento;
+    ui::DBGrid* grdTitulos;
+    // checking tab
+    ui::GroupBox* grpRecepcaoFisica;
+    ui::DBGrid* grdDivergencias;
+    // related documents tab
+    ui::Panel* Panel22;
+    ui::DBGrid* grdDocumentosRelacionados;
+    // export invoices tab
+    ui::SpeedButton* SpeedButton4;
+    ui::SpeedButton* SpeedButton6;
+    // transport tab
+    ui::Panel* PnlTransporte;
+    ui::Panel* PnlQuantVol;
+    ui::DBEdit* DBEdit14;  // plate
+    ui::DBEdit* DBEdit15;  // plate state
+
+    // ---- IContextoEdicaoNota
+    bool NaTela() const override { return isVisible(); }
+    bool ChaveAcessoHabilitada() const override { return DBEdit_ChaveAcessoNFe->Enabled(); }
+    bool FechamentoReabre() const override;
+    QString ErroChaveAcessoSefaz() const override { return Estado.ErroChaveAcessoSefaz; }
+    int NfeProdutorRural() const override { return Estado.vNFE_Produtor_Rural; }
+    int PlanoContasUnificado() const override { return Estado.plano_contas_unificado; }
+    int ContratoDespesa() const override { return Estado.contrato_despesa; }
+    bool ValidaOrdemCompraAnimais() const override { return Estado.valida_ordem_compra_animais; }
+    bool SemOrdensCompraAnimais() const override;
+    bool ValidarEmissaoCompra() const override { return validar_emissao_compra(); }
+    ContaContabilEmpenho VerificaContaContabil(const QVariant& codigoEmpenho) override;
+    void Foca(CampoNota campo) override;
+    void MostraAbaItens() override;
+
+    // ---- IDetalheNotaEntrada
+    void NovoRegistro(data::Query& nota) override { TF_DetailGridBase::NovoRegistro(nota); }
+    void AlteraRegistro(data::Query& nota) override { TF_DetailGridBase::AlteraRegistro(nota); }
+    void PreparaNovo() override;
+    void PreparaAlteracao(const QVariant& idEntidade) override;
+    void HabilitaFornecedorOuCliente(int devolucao) override;
+    void MostraChaveValidaSefaz(bool) override {}
+    void BloqueiaCategoria() override;
+    void BloqueiaEmpresa() override;
+
+    // ---- screen lock, category, save
+    void ativaDesativaTela(bool status);
+    void DBEdit28Exit(bool peloCampo = false);
+    void b_categoriaClick();
+    void AjustaCamposTransporte();
+    void Novo() override;
+    void B_GravaClick() override;
+    void B_NovoClick() override;
+    void Verifica_Divergencia();
+    void EnviaWebhookReclassificacao(short tipoCommit);
+    // The close road of the invoice (payables and close belong to a later window).
+    void b_conferir_notaClick();
+
+    // ---- header checks
+    void DBEdit5Exit();
+    void b_empresaClick();
+    // `porCnpj`: the partner was typed by its CNPJ.
+    void DBEdit1Exit(bool porCnpj = false);
+    void b_fornecedorClick();
+    void b_NF_OrigemClick();
+    void b_propriedadeClick();
+    void DBEdit32Exit();
+    void b_solicitanteClick();
+    void DBEdit11Exit();
+    void DBEdit31Exit();
+    void b_moedaClick();
+    void TotaisExit(ui::DBEdit* campo);
+    void Valor_Total();
+
+    // ---- tab helpers and shared lookups
+    void Edit1Exit();
+    void SpeedButton1Click();
+    void AtualizaGradesTributacao();
+    void cbCampoPesqChange();
+    void edtPesqChange();
+    void MarcaTodosItens(int valor);
+    void AtualizaBotaoHistoricoOC();
+    void SpeedButton2Click();
+    void Edit2Exit();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton6Click();
+    bool validar_emissao_compra() const;
+    QString Observacao_Imposto(double cfop, double tipoImposto, double tipoTributacao, double codigoEmpresa) const;
+    bool BoletimPedidoCartao(double sequencialNotaEntrada) const;
+    static double ArredondaValor(int decimais, double valor);
+
+    // The invoice's state as shown ('A', 'D', ...).
+    QString Situacao() const;
+    double Chave() const;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormClose(ui::CloseAction& action) override;
+    void FormDestroy() override;
+
+private:
+    void MontaCabecalho();
+    void MontaTotais();
+    void MontaAbas();
+    void MontaAbaItens();
+    void MontaAbaImpostos();
+    void MontaAbaFinanceiro();
+    void MontaAbasMenores();
+    void CriaConsultas();
+    void LigaEventos();
+    // An enabled field is white, a disabled one grey.
+    static void HabilitaCampo(ui::Control* campo, bool habilitado);
+    bool Editando() const;
+    bool Inserindo() const;
+    void GaranteEdicao();
+    // Shows a refusal, returns the focus to the field that can take it, and
+    // ends the action silently.
+    [[noreturn]] void Recusa(const QString& mensagem, ui::Control* campo, int tipo = 1);
+    void ReabreDetalhes();
+    void AplicaCategoria(const CategoriaNota& categoria, const VisaoCategoria& visao);
+    void LeFlagsCategoria();
+    // The category flags both the show and the category exit copy.
+    void CopiaFlagsCategoria(const CategoriaNota& categoria);
+    // The first of the fields that can take the focus gets it.
+    static void FocaPrimeiro(std::initializer_list<ui::Control*> campos);
+    // `trabalho` kept whole or, on an error, not at all: in the caller's
+    // transaction when one is open, else in one of its own.
+    void NumaTransacao(const std::function<void()>& trabalho);
+    void AplicaPainelComissao();
+    void AtualizaSolicitante();
+    void HabilitaDesabilitaCampos();
+    void AbreDetalhe(const QString& formulario, data::Query& linhas, int operacao);
+    void ValidaParceiro(bool cliente);
+    // The partner code typed, or the one picked in the lookup.
+    double CodigoParceiroDigitado() const;
+    bool ParceiroCliente() const;
+    void ExibePlacaVeiculo(bool visivel);
+    // The access key is typed only for an electronic document the company does not issue.
+    void ExibeChaveAcesso();
+    // The electricity tab belongs to the energy bill models.
+    void AjustaAbaEnergia();
+    void GravaCabecalhoSeEditando();
+
+    bool gravaBloqueadaPelaAnalise_ = false;
+    // The CNPJ field is the partner edit in use in the running exit.
+    bool parceiroPorCnpj_ = false;
+};
+
+// The one detail form, owned by the workbench.
+extern TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo;
+
+} // namespace ne::entry_invoice

@@ -1,0 +1,660 @@
+// The detail window of an incoming invoice, opened from the real workbench
+// on the stand-in database and driven as a user does: a new invoice typed
+// and saved, an existing one changed and saved, a closed one consulted; the
+// state the server validation gives, the audit of a changed number, the
+// refusals of the header fields, and the reclassification webhook of the
+// save.
+#include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/detail/vizinhos.h"
+#include "entry_invoice/workbench/nota_entrada_novo.h"
+
+#include "core/module_roads.h"
+#include "core/u_vorna_log.h"
+#include "fakes/loopback_service.h"
+#include "forms/pesquisa_global.h"
+#include "forms/pesquisa_global_antiga.h"
+#include "platform/data/database.h"
+#include "platform/data/query.h"
+#include "platform/ui/application.h"
+#include "platform/ui/db_grid.h"
+#include "platform/util/abort.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace ne::entry_invoice {
+namespace {
+
+using ui::testing::ClickButton;
+
+// The close road of a later build, as far as the save needs it: it closes
+// the invoice, which posts the webhook at the next commit.
+class FechamentoDeTeste : public IAcaoFinanceiraNota {
+public:
+    void Executa(double) override
+    {
+        ++chamadas;
+        F_Nota_Entrada_Detalhe_Novo->Estado.Tipo_Operacao = QStringLiteral("I");
+        F_Nota_Entrada_Detalhe_Novo->Estado.EnviaWebHooks = QStringLiteral("S");
+    }
+    int chamadas = 0;
+};
+
+// A webhook client that posts to a loopback service within the time it is given.
+class WebhookDeTeste : public IReclassificacaoWebhook {
+public:
+    explicit WebhookDeTeste(QUrl url) : url_(std::move(url)) {}
+    QString Post_Reclassificacao(const QString& chave, const QString& operacao, const QString&, const QString&,
+                                 std::chrono::milliseconds tempoLimite) override
+    {
+        tempoRecebido = tempoLimite;
+        QNetworkAccessManager rede;
+        QNetworkRequest pedido(url_.resolved(QUrl(QStringLiteral("/reclassificacao"))));
+        pedido.setTransferTimeout(int(tempoLimite.count()));
+        pedido.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply* resposta = rede.post(pedido, (chave + u';' + operacao).toUtf8());
+        QEventLoop espera;
+        QObject::connect(resposta, &QNetworkReply::finished, &espera, &QEventLoop::quit);
+        espera.exec();
+        resposta->deleteLater();
+        if (resposta->error() == QNetworkReply::OperationCanceledError)
+            return QStringLiteral("o serviço não respondeu em %1 s.").arg(tempoLimite.count() / 1000);
+        if (resposta->error() != QNetworkReply::NoError)
+            return resposta->errorString();
+        return QString::fromUtf8(resposta->readAll());
+    }
+    std::chrono::milliseconds tempoRecebido{0};
+
+private:
+    QUrl url_;
+};
+
+// The access key of an NF-e, its check digit computed as SEFAZ does.
+QString ChaveNFe(int uf, const QDate& emissao, const QString& cnpj, int serie, int numero)
+{
+    QString chave = QString::number(uf) + emissao.toString(QStringLiteral("yyMM")) +
+                    QString(cnpj).remove(QRegularExpression(QStringLiteral("\\D"))) + QStringLiteral("55") +
+                    QStringLiteral("%1").arg(serie, 3, 10, QLatin1Char('0')) +
+                    QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QStringLiteral("1") +
+                    QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0'));
+    int soma = 0, peso = 2;
+    for (int i = chave.size() - 1; i >= 0; --i) {
+        soma += chave[i].digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    return chave + QString::number(resto < 2 ? 0 : 11 - resto);
+}
+
+// Runs `passos` once `dialogo` is the modal window on top (a lookup opened
+// from a window that is itself modal).
+void QuandoAbrir(QWidget* dialogo, std::function<void()> passos, int tentativas = 500)
+{
+    QTimer::singleShot(10, [=] {
+        if (QApplication::activeModalWidget() == dialogo && dialogo->isVisible())
+            passos();
+        else if (tentativas > 0)
+            QuandoAbrir(dialogo, passos, tentativas - 1);
+        else
+            ADD_FAILURE() << "the dialog " << dialogo->objectName().toStdString() << " did not open";
+    });
+}
+
+class DetalheTest : public ::testing::Test {
+protected:
+    DetalheTest()
+    {
+        ui::App();
+        ui::App().OnException = [this](QObject*, const std::exception& error) {
+            if (!dynamic_cast<const ne::EAbort*>(&error))
+                erros << QString::fromUtf8(error.what());
+        };
+        standIn.Conn().Session().company = 1;
+        if (!forms::F_PesquisaGlobal)
+            ui::Form::CreateForm(forms::F_PesquisaGlobal, nullptr);
+        if (!forms::F_PesquisaGlobal5)
+            ui::Form::CreateForm(forms::F_PesquisaGlobal5, nullptr);
+        // A purchase category of materials: stock moves with items, no order required.
+        Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1, OBRIGATORIO_ORDEM_COMPRA = 0 "
+             "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+        // A category of the test's own on a paper model, whose flags each test sets.
+        Exec("INSERT INTO VORNA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, "
+             "ID_MODELO_DOCUMENTO_EFD, ATIVA, ATUALIZA_ESTOQUE_ENTRADA, OBRIGATORIO_ORDEM_COMPRA, ESTOQUE, "
+             "UTILIZA_PERMISSAO_USUARIO, LIVRO_FISCAL, CONTABILIZAR) VALUES (7, 'CATEGORIA DE TESTE', 1, 1, 'S', 0, 0, 0, 0, 0)");
+        bancada = dynamic_cast<TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
+        bancada->Show();
+        ui::testing::Activate(bancada);
+    }
+    ~DetalheTest() override
+    {
+        if (bancada)
+            bancada->Free();
+        ui::App().OnException = nullptr;
+        core::Road<IAcaoFinanceiraNota>::Unregister(QStringLiteral("FechaNota"));
+        core::Road<IReclassificacaoWebhook>::Unregister();
+    }
+
+    TF_Nota_Entrada_Detalhe_Novo& Detalhe() { return *F_Nota_Entrada_Detalhe_Novo; }
+
+    // Types into an edit as a user who first selects what it shows.
+    static void Digita(QWidget* form, const QString& nome, const QString& texto)
+    {
+        auto* campo = ui::testing::Find<QLineEdit>(form, nome);
+        if (!campo)
+            return;
+        // An exit may send the focus on: the user clicks the field once more.
+        for (int vez = 0; vez < 3 && QApplication::focusWidget() != campo; ++vez) {
+            ui::FocusControl(campo);
+            QApplication::processEvents();
+        }
+        campo->selectAll();
+        QTest::keyClick(campo, Qt::Key_Delete);
+        QTest::keyClicks(campo, texto);
+    }
+    // Leaves the field the focus is in, as a click elsewhere does.
+    static void Sai(TF_Nota_Entrada_Detalhe_Novo& f) { ui::FocusControl(f.DBEdit10); QApplication::processEvents(); }
+
+    void Exec(const char* sql) { standIn.Db().ExecSQL(QString::fromUtf8(sql)); }
+    QVariant Scalar(const QString& sql)
+    {
+        data::Params none;
+        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, none);
+        return row.empty() ? QVariant() : row.front();
+    }
+
+    // An invoice of company 1 in `situacao`, from supplier 102 on a paper model.
+    void InsereNota(int chave, int numero, const char* situacao)
+    {
+        standIn.Db().ExecSQL(
+            QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
+                           "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, "
+                           "ORIGEM, CONFERIDA, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, "
+                           "ID_MODELO_DOCUMENTO_EFD, IMPORTADA, TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, "
+                           "DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) "
+                           "VALUES (%1, 102, 1, %2, '1', 'NF', TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) - 1, 250, 250, %1, "
+                           "'M', 'N', '%3', 1, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, 0, 0, 0)")
+                .arg(chave)
+                .arg(numero)
+                .arg(QString::fromLatin1(situacao)));
+    }
+    // The workbench's list with every state, on that invoice.
+    void ListaNaNota(int chave)
+    {
+        for (const auto& caixa : bancada->CaixasSituacao())
+            caixa.caixa->SetChecked(true);
+        bancada->DataInicialEd->SetDate(QDate::currentDate().addDays(-400));
+        ClickButton(bancada, QStringLiteral("btnLocaliza"));
+        ASSERT_TRUE(bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), double(chave)));
+    }
+    // Opens the invoice from the workbench's Alter and runs `passos` on the window.
+    void Altera(int chave, std::function<void(TF_Nota_Entrada_Detalhe_Novo&)> passos)
+    {
+        ListaNaNota(chave);
+        ui::testing::WhileModal([this, passos] { passos(Detalhe()); });
+        ClickButton(bancada, QStringLiteral("B_Altera"));
+    }
+    void Screenshots(TF_Nota_Entrada_Detalhe_Novo& f, const QString& prefixo)
+    {
+        for (int i = 0; i < f.PageControl1->PageCount(); ++i) {
+            ui::TabSheet* aba = f.PageControl1->Page(i);
+            if (!aba->TabVisible())
+                continue;
+            f.PageControl1->SetActivePage(aba);
+            QApplication::processEvents();
+            ui::testing::Screenshot(&f, prefixo + u'_' + aba->objectName());
+        }
+        f.PageControl1->SetActivePage(f.TabSheetItens);
+    }
+
+    test::StandInDb standIn;
+    ui::testing::ScriptedDialogs dialogs;
+    TF_Nota_Entrada_Novo* bancada = nullptr;
+    QStringList erros;
+};
+
+TEST_F(DetalheTest, NewInvoiceTypedInTheWindowIsSavedWithTheStateTheServerGives)
+{
+    const QDate emissao = QDate::currentDate().addDays(-1);
+    const QString chave = ChaveNFe(41, emissao, QStringLiteral("23.456.789/0001-06"), 1, 9101);
+    bool novo = false;
+    dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"), ui::mrYes);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        novo = f.MainTable->State() == data::dsInsert;
+        EXPECT_EQ(f.Caption(), QStringLiteral("Detalhes Nota Entrada"));
+        EXPECT_TRUE(f.DBEdit28->Enabled()) << "a new invoice takes its category";
+        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
+        Digita(&f, QStringLiteral("DBEdit1"), QStringLiteral("102"));
+        EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_MODELO_DOCUMENTO").AsString(), QStringLiteral("55"))
+            << "the category's model";
+        EXPECT_EQ(f.MainTable->FieldByName(u"ESPECIE").AsString(), QStringLiteral("NFe"));
+        Digita(&f, QStringLiteral("DBEdtSerie"), QStringLiteral("1"));
+        EXPECT_EQ(f.MainTable->FieldByName(u"RAZAO_SOCIAL_FORNECEDOR").AsString(), QStringLiteral("Embalagens Sul Ltda"));
+        Digita(&f, QStringLiteral("DBEdit4"), QStringLiteral("9101"));
+        f.MainTable->FieldByName(u"DATA_EMISSAO").SetValue(QDateTime(emissao, QTime(0, 0)));
+        Digita(&f, QStringLiteral("DBEdit_ChaveAcessoNFe"), chave);
+        Digita(&f, QStringLiteral("DBEdit7"), QStringLiteral("1250,50"));
+        Sai(f);
+        EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"VALOR_TOTAL").AsFloat(), 1250.50) << "the total follows the parts";
+        Screenshots(f, QStringLiteral("detalhe_nova"));
+        ClickButton(&f, QStringLiteral("B_Grava"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    EXPECT_TRUE(novo);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    const QString onde = QStringLiteral(" FROM VORNA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 9101 AND CODIGO_FORNECEDOR = 102");
+    // A stock purchase without items yet has a mandatory divergence.
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT SITUACAO") + onde).toString(), QStringLiteral("D"));
+    EXPECT_FALSE(Scalar(QStringLiteral("SELECT SENHA") + onde).isNull()) << "the invoice has its ticket";
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT CHAVE_ACESSO_NFE") + onde).toString(), chave);
+    const double nova = Scalar(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA") + onde).toDouble();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA WHERE "
+                                    "SEQUENCIAL_NOTA_ENTRADA = %1 AND TIPO = 'O'").arg(nova))
+                  .toInt(),
+              1);
+    data::Query& lista = *bancada->Q_Nota_Entrada;
+    ASSERT_TRUE(lista.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nova)) << "the list shows the new invoice";
+    EXPECT_EQ(lista.FieldByName(u"DESCRICAO_SITUACAO").AsString(), QStringLiteral("DIVERGÊNCIAS"));
+}
+
+TEST_F(DetalheTest, SavingAnExistingInvoiceDerivesItsStateFromTheOpenDivergences)
+{
+    struct Caso {
+        const char* nome;
+        std::vector<const char*> preparo;
+        const char* situacao;
+    };
+    const Caso casos[] = {
+        {"estoque sem itens", {}, "D"},
+        {"sem estoque nem divergência",
+         {"UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"}, "F"},
+        {"peso diferente da recepção",
+         {"UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
+          "INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, PESO_LIQUIDO) VALUES (8801, 1, 500)",
+          "UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = 8801, PESO_LIQUIDO = 480 "
+          "WHERE SEQUENCIAL_NOTA_ENTRADA = 8800"},
+         "V"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Exec("DELETE FROM VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA WHERE SEQUENCIAL_NOTA_ENTRADA = 8800");
+        Exec("DELETE FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 8800");
+        InsereNota(8800, 88001, "A");
+        for (const char* sql : caso.preparo)
+            Exec(sql);
+        if (QByteArray(caso.situacao) == "D")
+            dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
+        Altera(8800, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+            EXPECT_FALSE(f.DBEdit28->Enabled()) << "an existing invoice keeps its category";
+            ClickButton(&f, QStringLiteral("B_Grava"));
+        });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+        erros.clear();
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 8800"))
+                      .toString(),
+                  QString::fromLatin1(caso.situacao));
+        Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    }
+}
+
+TEST_F(DetalheTest, AChangedNumberIsAuditedAfterTheSave)
+{
+    core::vLogAuditoriaAtivo = true;
+    Exec("UPDATE VORNA.CONFIG_VORNA SET ATIVA_LOG_AUDITORIA = 0");
+    InsereNota(8810, 123, "A");
+    dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
+    Altera(8810, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        Digita(&f, QStringLiteral("DBEdit4"), QStringLiteral("124"));
+        ClickButton(&f, QStringLiteral("B_Grava"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    core::GravaLogAuditoriaPendente();
+    const QString texto = Scalar(QStringLiteral("SELECT OBSERVACAO FROM VORNA.LOG_VORNA WHERE FORM = "
+                                                "'F_Nota_Entrada_Detalhe' AND ACTION = 'update'"))
+                              .toString();
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("(Alteração) Numero Antigo da Nota: 123 - Numero Novo da Nota: 124 - "
+                                                "Usuário: ")))
+        << texto.toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT NOTA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 8810"))
+                  .toInt(),
+              124);
+}
+
+TEST_F(DetalheTest, AClosedInvoiceOpensLockedAndAnOpenOneAfterItUnlocked)
+{
+    InsereNota(8820, 88201, "F");
+    InsereNota(8821, 88211, "A");
+    Altera(8820, [this](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_FALSE(f.pnTopoEsquerdo->Enabled());
+        EXPECT_TRUE(f.DBEdit4->isReadOnly() || !f.DBEdit4->isEnabled() || !f.pnTopoEsquerdo->isEnabled());
+        EXPECT_TRUE(f.DBEdit7->isReadOnly()) << "the totals are locked";
+        EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota"));
+        EXPECT_TRUE(f.btnProtocolo->Enabled());
+        EXPECT_FALSE(f.b_add_item->Enabled());
+        EXPECT_TRUE(f.b_modifica_item->Enabled()) << "items still open for viewing";
+        Screenshots(f, QStringLiteral("detalhe_fechada"));
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    Altera(8821, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_TRUE(f.pnTopoEsquerdo->Enabled()) << "nothing of the closed invoice is left";
+        EXPECT_FALSE(f.DBEdit7->isReadOnly());
+        EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Fechar Nota"));
+        EXPECT_FALSE(f.btnProtocolo->Enabled());
+        EXPECT_EQ(f.Estado.numero_antigo, 88211);
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(DetalheTest, TheCategorySwitchesTabsGroupsAndValues)
+{
+    struct Caso {
+        const char* nome;
+        const char* flags;
+        std::function<void(TF_Nota_Entrada_Detalhe_Novo&)> confere;
+    };
+    const Caso casos[] = {
+        {"crédito de ICMS do ativo", "CREDITO_ICMS_ATIVO_PERMANENTE = 1",
+         [](TF_Nota_Entrada_Detalhe_Novo& f) {
+             EXPECT_EQ(f.MainTable->FieldByName(u"TOTAL_PRODUTOS").AsFloat(), 0);
+             EXPECT_FALSE(f.DBEdit7->Enabled());
+             EXPECT_FALSE(f.b_add_vencimento->Enabled());
+         }},
+        {"contrato de despesa", "CONTRATO_DESPESA = 1",
+         [](TF_Nota_Entrada_Detalhe_Novo& f) {
+             EXPECT_TRUE(f.grpContratoDespesas->Visible());
+             EXPECT_FALSE(f.GroupBox1->Visible());
+             EXPECT_EQ(f.Panel1->Height(), 240);
+             EXPECT_EQ(f.Estado.contrato_despesa, 1);
+         }},
+        {"impostos e invoices", "LIVRO_FISCAL = 1, CONTA_DEBITO = 1, UTILIZA_INVOICE = 1, INFORMAR_EQUIPAMENTO_ITEM = 1",
+         [this](TF_Nota_Entrada_Detalhe_Novo& f) {
+             EXPECT_TRUE(f.TabSheetImpostos->TabVisible());
+             EXPECT_TRUE(f.GrOutrosImpostos->Visible());
+             EXPECT_TRUE(f.tbsInvoices->TabVisible());
+             EXPECT_TRUE(f.tbsHistoricoBem->TabVisible());
+             Screenshots(f, QStringLiteral("detalhe_categoria"));
+         }},
+        {"devolução com boletim", "DEVOLUCAO = 1, SOLICITAR_BOLETIM_OCORRENCIA = 1, IMPRIME_NOTA_DEVOLUCAO = 1",
+         [](TF_Nota_Entrada_Detalhe_Novo& f) {
+             EXPECT_EQ(f.lbParceiro->Caption(), QStringLiteral("Cliente"));
+             EXPECT_EQ(f.DBEdit1->DataField(), QStringLiteral("CODIGO_CLIENTE"));
+             EXPECT_TRUE(f.grpBoletim->Visible());
+             EXPECT_TRUE(f.tbsTransporte->TabVisible());
+             EXPECT_EQ(f.Estado.solicita_boletim_ocorrencia, 1);
+         }},
+        {"importação", "IMPORTACAO = 1, NOTA_COMPLEMENTO = 1",
+         [](TF_Nota_Entrada_Detalhe_Novo& f) {
+             EXPECT_TRUE(f.tbsTransporte->TabVisible());
+             EXPECT_TRUE(f.PnlQuantVol->Visible());
+             EXPECT_TRUE(f.dbNFOrigem->Visible());
+         }},
+        {"frete", "FRETE = 1",
+         [](TF_Nota_Entrada_Detalhe_Novo& f) {
+             EXPECT_TRUE(f.DBEditUFDestino->Visible());
+             EXPECT_EQ(f.MainTable->FieldByName(u"EH_FRETE").AsInteger(), 1);
+         }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET CREDITO_ICMS_ATIVO_PERMANENTE = 0, CONTRATO_DESPESA = 0, "
+             "LIVRO_FISCAL = 0, CONTA_DEBITO = 0, UTILIZA_INVOICE = 0, INFORMAR_EQUIPAMENTO_ITEM = 0, DEVOLUCAO = 0, "
+             "SOLICITAR_BOLETIM_OCORRENCIA = 0, IMPRIME_NOTA_DEVOLUCAO = 0, IMPORTACAO = 0, NOTA_COMPLEMENTO = 0, "
+             "FRETE = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 7");
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ") + QString::fromLatin1(caso.flags) +
+                             QStringLiteral(" WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 7"));
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        ui::testing::WhileModal([&] {
+            TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+            EXPECT_EQ(f.DBEdit4->text(), QString()) << "a new invoice shows nothing of the one listed";
+            Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+            Sai(f);
+            ASSERT_EQ(f.MainTable->FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsInteger(), 7);
+            caso.confere(f);
+            ClickButton(&f, QStringLiteral("B_Sair"));
+        });
+        ClickButton(bancada, QStringLiteral("B_Novo"));
+        dialogs.VerifyDone();
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(DetalheTest, APartnerTypedByASharedCnpjIsChosenFromTheList)
+{
+    Exec("INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA, SIMPLES_NACIONAL) "
+         "VALUES (106, 106, 'Embalagens Sul Ltda - Filial', 'J', 1, 0)");
+    Exec("INSERT INTO VORNA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, CGC_MATRIZ, UF, ID_ENTIDADE, "
+         "FORMA_CALCULO_DIFAL, NATUREZA_ESTABELECIMENTO, SITUACAO) VALUES (106, 'Embalagens Sul Ltda - Filial', "
+         "'23.456.789/0001-06', '23.456.789/0001-06', 'SC', 106, 'U', 0, 'A')");
+    dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+        // The choice list shows both registers; the user takes the second.
+        QuandoAbrir(forms::F_PesquisaGlobal, [] {
+            forms::TF_PesquisaGlobal& lista = *forms::F_PesquisaGlobal;
+            EXPECT_EQ(lista.Query->RecordCount(), 2);
+            lista.Query->Last();
+            ClickButton(&lista, QStringLiteral("B_OK"));
+        });
+        Digita(&f, QStringLiteral("DBEdtCNPJPessoa"), QStringLiteral("23.456.789/0001-06"));
+        Sai(f);
+        EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_FORNECEDOR").AsInteger(), 106);
+        EXPECT_EQ(f.MainTable->FieldByName(u"UF_CLIENTE_FORNECEDOR").AsString(), QStringLiteral("SC"));
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(DetalheTest, EachHeaderFieldRefusesWhatItMayNotTake)
+{
+    Exec("INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA, SIMPLES_NACIONAL) "
+         "VALUES (450, 450, 'Solicitante Desligado', 'F', 0, 0)");
+    Exec("INSERT INTO VORNA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, ID_ENTIDADE) VALUES (45, 'Solicitante Desligado', 450)");
+    // Purchases go through the workflow: the requester is asked for.
+    Exec("INSERT INTO VORNA_GER.GRUPO_WORKFLOW (ID_GRUPO_WORKFLOW, ID_TABELA_BASE, DESCRICAO, ATIVO) "
+         "VALUES (1, 1, 'Compras', 1)");
+    struct Caso {
+        const char* nome;
+        const char* campo;
+        const char* valor;
+        const char* mensagem;
+        // The value never reaches the invoice: the field itself refuses it.
+        bool peloCampo = false;
+    };
+    const Caso casos[] = {
+        {"empresa não cadastrada", "DBEdit5", "99", "Empresa não permitida ou não cadastrada!"},
+        {"fornecedor inexistente", "DBEdit1", "999", "Fornecedor não cadastrado!"},
+        {"fornecedor inativo", "DBEdit1", "103", "Esse Fornecedor encontra-se inativado no Sistema"},
+        {"CNPJ de fornecedor inativo", "DBEdtCNPJPessoa", "34.567.890/0001-17",
+         "Esse Fornecedor encontra-se inativado no Sistema"},
+        {"solicitante inativo", "DBEdit11", "45", "Esse Solicitante encontra-se inativado no Sistema"},
+        {"total com texto", "DBEdit7", "abc", "'abc' não é um valor", true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const int antes = Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA")).toInt();
+        if (!caso.peloCampo)
+            dialogs.Expect(QString::fromUtf8(caso.mensagem));
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        ui::testing::WhileModal([&] {
+            TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+            Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+            Sai(f);
+            EXPECT_TRUE(f.panel_Solicitante->Visible());
+            Digita(&f, QString::fromLatin1(caso.campo), QString::fromUtf8(caso.valor));
+            Sai(f);
+            auto* campo = ui::testing::Find<QLineEdit>(&f, QString::fromLatin1(caso.campo));
+            EXPECT_EQ(QApplication::focusWidget(), campo) << "the focus is back on the refused field";
+            ClickButton(&f, QStringLiteral("B_Sair"));
+        });
+        ClickButton(bancada, QStringLiteral("B_Novo"));
+        dialogs.VerifyDone();
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA")).toInt(), antes)
+            << "nothing is written";
+        if (caso.peloCampo) {
+            ASSERT_EQ(erros.size(), 1);
+            EXPECT_TRUE(erros[0].contains(QString::fromUtf8(caso.mensagem))) << erros[0].toStdString();
+        } else {
+            EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+        }
+        erros.clear();
+    }
+}
+
+TEST_F(DetalheTest, ARefusedSaveKeepsTheTypedValues)
+{
+    dialogs.Expect(QStringLiteral("Informe o Fornecedor"));
+    dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+        Digita(&f, QStringLiteral("DBEdit4"), QStringLiteral("7788"));
+        Digita(&f, QStringLiteral("DBEdit7"), QStringLiteral("10"));
+        ClickButton(&f, QStringLiteral("B_Grava"));
+        EXPECT_TRUE(f.isVisible()) << "the window stays open";
+        EXPECT_EQ(f.MainTable->FieldByName(u"NOTA_ENTRADA").AsInteger(), 7788);
+        EXPECT_EQ(f.DBEdit4->text(), QStringLiteral("7788"));
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 7788")).toInt(), 0);
+}
+
+TEST_F(DetalheTest, TheTaxOperationAndTheItemSearchRefuseWhatTheyCannotFind)
+{
+    Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET LIVRO_FISCAL = 1, FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 7");
+    Exec("UPDATE VORNA_MAT.NATUREZA_OPERACAO SET NOME = 'COMPRA PARA COMERCIALIZAÇÃO', OPERACAO = 'E' "
+         "WHERE CODIGO_NATUREZA_OPERACAO = '1102'");
+    dialogs.Expect(QStringLiteral("CFOP inexistente !"));
+    dialogs.Expect(QStringLiteral("O valor inserido não é válido. Por favor, insira um número ou escolha a opção "
+                                  "\"DESCRIÇÃO\" no campo de Pesquisa"));
+    dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+        Sai(f);
+        f.PageControl1->SetActivePage(f.TabSheetImpostos);
+        EXPECT_FALSE(f.b_gera_tributacao->Enabled()) << "nothing to process without an operation";
+        Digita(&f, QStringLiteral("Edit1"), QStringLiteral("9999"));
+        Sai(f);
+        EXPECT_EQ(QApplication::focusWidget(), f.Edit1) << "the focus is back on the refused operation";
+        EXPECT_TRUE(f.encontrouDivergencia);
+        // A freight invoice takes an entry operation of any kind.
+        Digita(&f, QStringLiteral("Edit1"), QStringLiteral("1102"));
+        Sai(f);
+        EXPECT_EQ(f.Label32->Caption(), QStringLiteral("COMPRA PARA COMERCIALIZAÇÃO"));
+        EXPECT_TRUE(f.b_gera_tributacao->Enabled());
+
+        f.PageControl1->SetActivePage(f.TabSheetItens);
+        f.cbCampoPesq->SetItemIndex(0);
+        Digita(&f, QStringLiteral("edtPesq"), QStringLiteral("x"));
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// ------------------------------------------------------------ the reclassification webhook
+
+class WebhookTest : public DetalheTest {
+protected:
+    WebhookTest()
+    {
+        core::Road<IAcaoFinanceiraNota>::Register(fechamento, QStringLiteral("FechaNota"));
+        Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+        Exec("INSERT INTO VORNA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL) VALUES (1, 'QuorvaneWebhooks', "
+             "'http://127.0.0.1:1')");
+        Exec("INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO) "
+             "VALUES (1, 1, 'Reclassificacao')");
+        InsereNota(8830, 88301, "A");
+        // A weighing difference leaves a warning, so the save goes on to close the invoice.
+        Exec("INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, PESO_LIQUIDO) VALUES (8831, 1, 500)");
+        Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = 8831, PESO_LIQUIDO = 480 "
+             "WHERE SEQUENCIAL_NOTA_ENTRADA = 8830");
+        Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+             "QUANTIDADE, VALOR_TOTAL) VALUES (88301, 8830, 2001, 1, 250)");
+        Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA_COMPOSTO (ID_ITEM_ENTRADA_COMPOSTO, SEQUENCIAL_ITEM_ENTRADA) "
+             "VALUES (1, 88301)");
+    }
+    // Saves the invoice with a changed remark; the closing posts the webhook.
+    void SalvaComObservacao(const QString& observacao)
+    {
+        Altera(8830, [observacao](TF_Nota_Entrada_Detalhe_Novo& f) {
+            f.MainTable->FieldByName(u"OBSERVACOES").SetValue(observacao);
+            ClickButton(&f, QStringLiteral("B_Grava"));
+            // A refused save keeps the window open with the user's values.
+            if (f.isVisible()) {
+                EXPECT_EQ(f.MainTable->FieldByName(u"OBSERVACOES").AsString(), observacao);
+                f.Cancela();
+                ClickButton(&f, QStringLiteral("B_Sair"));
+            }
+        });
+    }
+    QString ObservacaoGravada()
+    {
+        return Scalar(QStringLiteral("SELECT OBSERVACOES FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 8830"))
+            .toString();
+    }
+
+    std::shared_ptr<FechamentoDeTeste> fechamento = std::make_shared<FechamentoDeTeste>();
+};
+
+TEST_F(WebhookTest, WithoutAClientTheSaveIsRolledBackAndSaysWhy)
+{
+    SalvaComObservacao(QStringLiteral("sem cliente"));
+    EXPECT_EQ(fechamento->chamadas, 1);
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_TRUE(erros[0].startsWith(QStringLiteral("Erro ao comunicar com o WebHooks Função não disponível:")))
+        << erros[0].toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 8830"))
+                  .toString(),
+              QStringLiteral("A"))
+        << "the header was saved before the validation; the closing save was rolled back";
+}
+
+TEST_F(WebhookTest, AServiceThatNeverAnswersIsGivenUpAfterTenSeconds)
+{
+    test::LoopbackService servico;
+    test::CannedReply silencio;
+    silencio.hang = true;
+    servico.On("POST", QStringLiteral("/reclassificacao"), silencio);
+    auto cliente = std::make_shared<WebhookDeTeste>(servico.BaseUrl());
+    core::Road<IReclassificacaoWebhook>::Register(cliente);
+    QElapsedTimer relogio;
+    relogio.start();
+    SalvaComObservacao(QStringLiteral("serviço mudo"));
+    EXPECT_EQ(cliente->tempoRecebido, std::chrono::milliseconds(10000));
+    EXPECT_LT(relogio.elapsed(), 20000) << "the form does not hang";
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_EQ(erros[0], QStringLiteral("Erro ao comunicar com o WebHooks o serviço não respondeu em 10 s."));
+    EXPECT_EQ(servico.Requests().size(), 1);
+}
+
+TEST_F(WebhookTest, AnAnswerOkLetsTheClosingSaveThrough)
+{
+    test::LoopbackService servico;
+    test::CannedReply ok;
+    ok.contentType = "text/plain";
+    ok.body = "OK";
+    servico.On("POST", QStringLiteral("/reclassificacao"), ok);
+    core::Road<IReclassificacaoWebhook>::Register(std::make_shared<WebhookDeTeste>(servico.BaseUrl()));
+    SalvaComObservacao(QStringLiteral("reclassificada"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(ObservacaoGravada(), QStringLiteral("reclassificada"));
+    ASSERT_EQ(servico.Requests().size(), 1);
+    EXPECT_EQ(servico.Requests()[0].body, QByteArray("8830;I"));
+}
+
+} // namespace
+} // namespace ne::entry_invoice
