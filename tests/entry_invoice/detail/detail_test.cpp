@@ -180,7 +180,7 @@ protected:
                            "ORIGEM, CONFERIDA, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, "
                            "ID_MODELO_DOCUMENTO_EFD, IMPORTADA, TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, "
                            "DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) "
-                           "VALUES (%1, 102, 1, %2, '1', 'NF', TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) - 1, 250, 250, %1, "
+                           "VALUES (%1, 105, 1, %2, '1', 'NF', TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) - 1, 250, 250, %1, "
                            "'M', 'N', '%3', 1, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, 0, 0, 0)")
                 .arg(chave)
                 .arg(numero)
@@ -430,11 +430,7 @@ TEST_F(DetalheTest, TheCategorySwitchesTabsGroupsAndValues)
 
 TEST_F(DetalheTest, APartnerTypedByASharedCnpjIsChosenFromTheList)
 {
-    Exec("INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA, SIMPLES_NACIONAL) "
-         "VALUES (106, 106, 'Embalagens Sul Ltda - Filial', 'J', 1, 0)");
-    Exec("INSERT INTO VORNA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, CGC_MATRIZ, UF, ID_ENTIDADE, "
-         "FORMA_CALCULO_DIFAL, NATUREZA_ESTABELECIMENTO, SITUACAO) VALUES (106, 'Embalagens Sul Ltda - Filial', "
-         "'23.456.789/0001-06', '23.456.789/0001-06', 'SC', 106, 'U', 0, 'A')");
+    // Suppliers 102 and 111 of the demo share one CNPJ.
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
     ui::testing::WhileModal([&] {
         TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
@@ -448,8 +444,8 @@ TEST_F(DetalheTest, APartnerTypedByASharedCnpjIsChosenFromTheList)
         });
         Digita(&f, QStringLiteral("DBEdtCNPJPessoa"), QStringLiteral("23.456.789/0001-06"));
         Sai(f);
-        EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_FORNECEDOR").AsInteger(), 106);
-        EXPECT_EQ(f.MainTable->FieldByName(u"UF_CLIENTE_FORNECEDOR").AsString(), QStringLiteral("SC"));
+        EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_FORNECEDOR").AsInteger(), 111);
+        EXPECT_EQ(f.MainTable->FieldByName(u"UF_CLIENTE_FORNECEDOR").AsString(), QStringLiteral("PR"));
         ClickButton(&f, QStringLiteral("B_Sair"));
     });
     ClickButton(bancada, QStringLiteral("B_Novo"));
@@ -462,8 +458,7 @@ TEST_F(DetalheTest, EachHeaderFieldRefusesWhatItMayNotTake)
          "VALUES (450, 450, 'Solicitante Desligado', 'F', 0, 0)");
     Exec("INSERT INTO VORNA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, ID_ENTIDADE) VALUES (45, 'Solicitante Desligado', 450)");
     // Purchases go through the workflow: the requester is asked for.
-    Exec("INSERT INTO VORNA_GER.GRUPO_WORKFLOW (ID_GRUPO_WORKFLOW, ID_TABELA_BASE, DESCRICAO, ATIVO) "
-         "VALUES (1, 1, 'Compras', 1)");
+    Exec("UPDATE VORNA_GER.GRUPO_WORKFLOW SET ATIVO = 1 WHERE ID_TABELA_BASE = 1");
     struct Caso {
         const char* nome;
         const char* campo;
