@@ -14,10 +14,11 @@ mkdir -p "$out/work" "$out/artifacts"
 
 CXX=${CXX:-clang++-14}
 flags=(-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-       -Isrc $(pkg-config --cflags Qt6Core sqlite3))
-"$CXX" "${flags[@]}" src/platform/data/sql/*.cpp src/platform/util/tdatetime.cpp src/platform/util/format.cpp \
+       -Isrc $(pkg-config --cflags Qt6Core sqlite3 libpq))
+# The translator masks connection strings in its messages with libpq's parser.
+"$CXX" "${flags[@]}" src/platform/data/sql/*.cpp src/platform/data/connection_string.cpp src/platform/util/tdatetime.cpp src/platform/util/format.cpp \
   src/platform/util/decimal.cpp src/platform/util/strings.cpp tests/fuzz/fuzz_sql_translator.cpp \
-  $(pkg-config --libs Qt6Core sqlite3) -o "$out/fuzz_sql_translator"
+  $(pkg-config --libs Qt6Core sqlite3 libpq) -o "$out/fuzz_sql_translator"
 
 # Statements longer than a few kilobytes say nothing new to the translator
 # and slow each run down.
