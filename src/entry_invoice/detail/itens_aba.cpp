@@ -1,0 +1,178 @@
+#include "entry_invoice/detail/itens_aba.h"
+
+#include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/record/consulta.h"
+#include "entry_invoice/record/itens_nota.h"
+#include "entry_invoice/record/nota_entrada.h"
+
+#include "platform/data/database.h"
+#include "platform/data/query.h"
+#include "platform/ui/dialogs.h"
+
+namespace ne::entry_invoice {
+
+AbaItensNota::AbaItensNota(TF_Nota_Entrada_Detalhe_Novo& form, ItensNotaEntrada& itens) : form_(form), itens_(itens) {}
+
+IEditorItemNota& AbaItensNota::Editor()
+{
+    if (!editor_)
+        editor_ = core::Road<IFabricaEditorItem>::Get().Cria(&form_, form_.Nota, *this);
+    return *editor_;
+}
+
+void AbaItensNota::PreparaItens()
+{
+    form_.GaranteEdicao();
+    form_.GravaCabecalhoSeEditando();
+    itens_.DescontoPelosItens = !form_.DBEdit8->Enabled();
+    data::Query& itens = *itens_.Q_Item_Entrada;
+    if (!itens.Active() || itens.ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat() != form_.Chave())
+        itens_.Abre(form_.Chave());
+}
+
+void AbaItensNota::Adiciona()
+{
+    if (!form_.b_add_item->Enabled())
+        return;
+    PreparaItens();
+    IEditorItemNota& editor = Editor();
+    // Whatever the item form saved (or nothing) is what the totals show.
+    struct Atualiza {
+        AbaItensNota& aba;
+        ~Atualiza() { aba.TrazTotaisDaNota(); }
+    } atualiza{*this};
+    editor.NovoItem(*itens_.Q_Item_Entrada);
+    form_.HabilitaDesabilitaCampos();
+    itens_.Abre(form_.Chave());
+}
+
+void AbaItensNota::Altera()
+{
+    if (!form_.b_modifica_item->Enabled())
+        return;
+    PreparaItens();
+    if (itens_.Q_Item_Entrada->IsEmpty())
+        return;
+    IEditorItemNota& editor = Editor();
+    vImportacaoXML = false;
+    struct Atualiza {
+        AbaItensNota& aba;
+        ~Atualiza() { aba.TrazTotaisDaNota(); }
+    } atualiza{*this};
+    editor.AlteraItem(*itens_.Q_Item_Entrada);
+    itens_.Abre(form_.Chave());
+}
+
+int AbaItensNota::ItensSelecionados() const
+{
+    data::Query& itens = *itens_.Q_Item_Entrada;
+    int marcados = 0;
+    for (int i = 0; const data::Record* linha = itens.RecordAt(i); ++i)
+        itens.WithRecord(*linha, [&] { marcados += itens.FieldByName(u"SELECIONADO").AsInteger() == 1 ? 1 : 0; });
+    return marcados;
+}
+
+void AbaItensNota::Exclui()
+{
+    data::Query& itens = *itens_.Q_Item_Entrada;
+    if (!form_.b_exclui_item->Enabled() || !itens.Active() || itens.IsEmpty())
+        return;
+    const int marcados = ItensSelecionados();
+    if (form_.MainTable->FieldByName(u"IMPORTADA").AsInteger() == 1 && marcados != itens.RecordCount()) {
+        ui::MessageDlg(QStringLiteral("Atenção! \r\nSelecione Todos os itens para realizar a exclusão.\r\n"
+                                      "Não é permitido excluir itens individuais quando a Nota Fiscal for importada "
+                                      "por XML"),
+                       ui::mtWarning, ui::mbOK);
+        return;
+    }
+    if (marcados == 0) {
+        ui::MessageDlg(QStringLiteral("Não há ítens selecionados!"), ui::mtInformation, ui::mbOK);
+        return;
+    }
+    if (ui::MessageDlg(QStringLiteral("Deseja excluir todos os registros selecionados?"), ui::mtConfirmation,
+                       ui::mbYesNo) != ui::mrYes)
+        return;
+    form_.GaranteEdicao();
+    form_.GravaCabecalhoSeEditando();
+    itens_.DescontoPelosItens = !form_.DBEdit8->Enabled();
+    // Every ticked item goes, with the totals and tax lines that follow, or
+    // on an error none does and the list shows the items as they were.
+    itens.DisableControls();
+    try {
+        form_.NumaTransacao([&] {
+            for (itens.First(); !itens.Eof();) {
+                if (itens.FieldByName(u"SELECIONADO").AsInteger() == 1)
+                    itens.Delete();
+                else
+                    itens.Next();
+            }
+            itens.ApplyUpdates();
+        });
+        itens.CommitUpdates();
+    } catch (...) {
+        itens.CancelUpdates();
+        itens.EnableControls();
+        TrazTotaisDaNota();
+        throw;
+    }
+    itens.EnableControls();
+    form_.HabilitaDesabilitaCampos();
+    itens_.Abre(form_.Chave());
+    TrazTotaisDaNota();
+}
+
+void AbaItensNota::TrazTotaisDaNota()
+{
+    const QStringList& colunas = ItensNotaEntrada::TotaisPelosItens();
+    const std::vector<QVariant> gravados =
+        PrimeiraLinha(QStringLiteral("SELECT ") + colunas.join(u", ") +
+                          QStringLiteral(" FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
+                      {{"SEQUENCIAL", form_.Chave()}});
+    if (gravados.empty())
+        return;
+    form_.GaranteEdicao();
+    for (int i = 0; i < colunas.size(); ++i)
+        form_.MainTable->FieldByName(colunas[i]).SetValue(gravados[size_t(i)]);
+}
+
+// ------------------------------------------------------------ IDetalheDoItem
+
+int AbaItensNota::Estoque() const
+{
+    return form_.Estado.Estoque;
+}
+
+bool AbaItensNota::PossuiOrdemCompraEntregue() const
+{
+    return form_.Q_Ordem_Compra_Entregue->Active() && !form_.Q_Ordem_Compra_Entregue->IsEmpty();
+}
+
+bool AbaItensNota::PossuiBoletimOcorrencia() const
+{
+    return Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV B "
+                                  "WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
+                   {{"SEQUENCIAL", form_.Chave()}})
+               .toInt() > 0;
+}
+
+int AbaItensNota::SolicitaBoletimOcorrencia() const
+{
+    return form_.Estado.solicita_boletim_ocorrencia;
+}
+
+QString AbaItensNota::ValidaAlmoxarifado(double almoxarifado, double empresa, double material)
+{
+    return semFormulario_.ValidaAlmoxarifado(almoxarifado, empresa, material);
+}
+
+bool AbaItensNota::DescontoNotaHabilitado() const
+{
+    return form_.DBEdit8->Enabled();
+}
+
+double AbaItensNota::DescontoNota() const
+{
+    return form_.MainTable->FieldByName(u"DESCONTOS").AsFloat();
+}
+
+} // namespace ne::entry_invoice

@@ -1,0 +1,49 @@
+#pragma once
+// The items tab of the detail form: the invoice's items added and changed
+// through the item form and deleted by their check boxes. Each action is one
+// unit of work: the items' writes, the invoice totals that follow from them
+// and the regenerated tax lines are committed together or not at all (the
+// items' dataset does that, see ItensNotaEntrada), and the invoice record on
+// screen then shows the totals the items gave it. It is also what the item
+// form asks of the detail form while it edits an item.
+#include "entry_invoice/record/editor_item_nota.h"
+
+namespace ne::entry_invoice {
+
+class ItensNotaEntrada;
+class TF_Nota_Entrada_Detalhe_Novo;
+
+class AbaItensNota : public IDetalheDoItem {
+public:
+    AbaItensNota(TF_Nota_Entrada_Detalhe_Novo& form, ItensNotaEntrada& itens);
+
+    void Adiciona();
+    void Altera();
+    void Exclui();
+    // The totals the stored items gave the invoice, into the record on screen.
+    void TrazTotaisDaNota();
+
+    // ---- IDetalheDoItem
+    int Estoque() const override;
+    bool PossuiOrdemCompraEntregue() const override;
+    bool PossuiBoletimOcorrencia() const override;
+    int SolicitaBoletimOcorrencia() const override;
+    QString ValidaAlmoxarifado(double almoxarifado, double empresa, double material) override;
+    bool DescontoNotaHabilitado() const override;
+    double DescontoNota() const override;
+    bool VerificaRateioItem() override { return true; }
+
+private:
+    IEditorItemNota& Editor();
+    // Saves the header being edited (items hang on a stored invoice) and
+    // opens the invoice's items.
+    void PreparaItens();
+    int ItensSelecionados() const;
+
+    TF_Nota_Entrada_Detalhe_Novo& form_;
+    ItensNotaEntrada& itens_;
+    IEditorItemNota* editor_ = nullptr;
+    DetalheDoItemSemFormulario semFormulario_;
+};
+
+} // namespace ne::entry_invoice
