@@ -4,6 +4,7 @@
 // state the server validation gives, the audit of a changed number, the
 // refusals of the header fields, and the reclassification webhook of the
 // save.
+#include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/vizinhos.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
@@ -35,19 +36,6 @@ namespace ne::entry_invoice {
 namespace {
 
 using ui::testing::ClickButton;
-
-// The close road of a later build, as far as the save needs it: it closes
-// the invoice, which posts the webhook at the next commit.
-class FechamentoDeTeste : public IAcaoFinanceiraNota {
-public:
-    void Executa(double) override
-    {
-        ++chamadas;
-        F_Nota_Entrada_Detalhe_Novo->Estado.Tipo_Operacao = QStringLiteral("I");
-        F_Nota_Entrada_Detalhe_Novo->Estado.EnviaWebHooks = QStringLiteral("S");
-    }
-    int chamadas = 0;
-};
 
 // A webhook client that posts to a loopback service within the time it is given.
 class WebhookDeTeste : public IReclassificacaoWebhook {
@@ -139,7 +127,6 @@ protected:
         if (bancada)
             bancada->Free();
         ui::App().OnException = nullptr;
-        core::Road<IAcaoFinanceiraNota>::Unregister(QStringLiteral("FechaNota"));
         core::Road<IReclassificacaoWebhook>::Unregister();
     }
 
@@ -163,6 +150,12 @@ protected:
     // Leaves the field the focus is in, as a click elsewhere does.
     static void Sai(TF_Nota_Entrada_Detalhe_Novo& f) { ui::FocusControl(f.DBEdit10); QApplication::processEvents(); }
 
+    // Closes the list of open divergences the save shows, once it opens.
+    static void FechaListaDivergencias(TF_Nota_Entrada_Detalhe_Novo& f)
+    {
+        TF_Consulta_Divergencia_Detalhe_Novo* lista = f.F_Consulta_Divergencia_Detalhe_Novo;
+        QuandoAbrir(lista, [lista] { ClickButton(lista, QStringLiteral("B_Sair")); });
+    }
     void Exec(const char* sql) { standIn.Db().ExecSQL(QString::fromUtf8(sql)); }
     QVariant Scalar(const QString& sql)
     {
@@ -246,6 +239,7 @@ TEST_F(DetalheTest, NewInvoiceTypedInTheWindowIsSavedWithTheStateTheServerGives)
         Sai(f);
         EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"VALOR_TOTAL").AsFloat(), 1250.50) << "the total follows the parts";
         Screenshots(f, QStringLiteral("detalhe_nova"));
+        FechaListaDivergencias(f);
         ClickButton(&f, QStringLiteral("B_Grava"));
     });
     ClickButton(bancada, QStringLiteral("B_Novo"));
@@ -293,8 +287,11 @@ TEST_F(DetalheTest, SavingAnExistingInvoiceDerivesItsStateFromTheOpenDivergences
             Exec(sql);
         if (QByteArray(caso.situacao) == "D")
             dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
-        Altera(8800, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        const bool divergente = QByteArray(caso.situacao) != "F";
+        Altera(8800, [divergente](TF_Nota_Entrada_Detalhe_Novo& f) {
             EXPECT_FALSE(f.DBEdit28->Enabled()) << "an existing invoice keeps its category";
+            if (divergente)
+                FechaListaDivergencias(f);
             ClickButton(&f, QStringLiteral("B_Grava"));
         });
         EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
@@ -314,6 +311,7 @@ TEST_F(DetalheTest, AChangedNumberIsAuditedAfterTheSave)
     dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
     Altera(8810, [](TF_Nota_Entrada_Detalhe_Novo& f) {
         Digita(&f, QStringLiteral("DBEdit4"), QStringLiteral("124"));
+        FechaListaDivergencias(f);
         ClickButton(&f, QStringLiteral("B_Grava"));
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
@@ -566,29 +564,24 @@ class WebhookTest : public DetalheTest {
 protected:
     WebhookTest()
     {
-        core::Road<IAcaoFinanceiraNota>::Register(fechamento, QStringLiteral("FechaNota"));
         Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
         Exec("INSERT INTO VORNA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL) VALUES (1, 'QuorvaneWebhooks', "
              "'http://127.0.0.1:1')");
         Exec("INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO) "
              "VALUES (1, 1, 'Reclassificacao')");
         InsereNota(8830, 88301, "A");
-        // A weighing difference leaves a warning, so the save goes on to close the invoice.
-        Exec("INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, PESO_LIQUIDO) VALUES (8831, 1, 500)");
-        Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = 8831, PESO_LIQUIDO = 480 "
-             "WHERE SEQUENCIAL_NOTA_ENTRADA = 8830");
         Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
              "QUANTIDADE, VALOR_TOTAL) VALUES (88301, 8830, 2001, 1, 250)");
         Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA_COMPOSTO (ID_ITEM_ENTRADA_COMPOSTO, SEQUENCIAL_ITEM_ENTRADA) "
              "VALUES (1, 88301)");
     }
-    // Saves the invoice with a changed remark; the closing posts the webhook.
+    // Closes the invoice with a changed remark; the closing posts the webhook.
     void SalvaComObservacao(const QString& observacao)
     {
         Altera(8830, [observacao](TF_Nota_Entrada_Detalhe_Novo& f) {
             f.MainTable->FieldByName(u"OBSERVACOES").SetValue(observacao);
-            ClickButton(&f, QStringLiteral("B_Grava"));
-            // A refused save keeps the window open with the user's values.
+            ClickButton(&f, QStringLiteral("b_conferir_nota"));
+            // The close keeps the window open, with the user's values also when it failed.
             if (f.isVisible()) {
                 EXPECT_EQ(f.MainTable->FieldByName(u"OBSERVACOES").AsString(), observacao);
                 f.Cancela();
@@ -601,21 +594,18 @@ protected:
         return Scalar(QStringLiteral("SELECT OBSERVACOES FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 8830"))
             .toString();
     }
-
-    std::shared_ptr<FechamentoDeTeste> fechamento = std::make_shared<FechamentoDeTeste>();
 };
 
 TEST_F(WebhookTest, WithoutAClientTheSaveIsRolledBackAndSaysWhy)
 {
     SalvaComObservacao(QStringLiteral("sem cliente"));
-    EXPECT_EQ(fechamento->chamadas, 1);
     ASSERT_EQ(erros.size(), 1);
     EXPECT_TRUE(erros[0].startsWith(QStringLiteral("Erro ao comunicar com o WebHooks Função não disponível:")))
         << erros[0].toStdString();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 8830"))
                   .toString(),
               QStringLiteral("A"))
-        << "the header was saved before the validation; the closing save was rolled back";
+        << "the close and its save were rolled back";
 }
 
 TEST_F(WebhookTest, AServiceThatNeverAnswersIsGivenUpAfterTenSeconds)

@@ -36,15 +36,18 @@ namespace {
 
 using ui::testing::ClickButton;
 
-// Runs `passos` in the next modal window that opens on top of the current one.
+// Runs `passos` in the next modal window to open: one not on screen now.
 void NoProximoModal(std::function<void()> passos, int tentativas = 500)
 {
-    QWidget* atual = QApplication::activeModalWidget();
+    QWidgetList abertas;
+    for (QWidget* janela : QApplication::topLevelWidgets())
+        if (janela->isVisible())
+            abertas << janela;
     const auto espera = std::make_shared<std::function<void(int)>>();
     *espera = [=](int resta) {
         QTimer::singleShot(10, [=] {
             QWidget* topo = QApplication::activeModalWidget();
-            if (topo && topo != atual && topo->isVisible()) {
+            if (topo && !abertas.contains(topo) && topo->isVisible()) {
                 ui::testing::Activate(topo);
                 passos();
             } else if (resta > 0) {
