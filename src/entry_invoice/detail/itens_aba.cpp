@@ -6,8 +6,11 @@
 #include "entry_invoice/record/nota_entrada.h"
 
 #include "platform/data/database.h"
+#include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
+#include "platform/util/decimal.h"
+#include "platform/util/format.h"
 
 namespace ne::entry_invoice {
 
@@ -163,6 +166,44 @@ int AbaItensNota::SolicitaBoletimOcorrencia() const
 QString AbaItensNota::ValidaAlmoxarifado(double almoxarifado, double empresa, double material)
 {
     return semFormulario_.ValidaAlmoxarifado(almoxarifado, empresa, material);
+}
+
+bool AbaItensNota::VerificaRateioItem()
+{
+    data::Query& item = *itens_.Q_Item_Entrada;
+    data::Query& nota = *form_.MainTable;
+    const auto valor = [](data::Query& q, const char16_t* coluna) {
+        return Decimal::FromDouble(q.FieldByName(coluna).AsFloat());
+    };
+    const bool temMercadoria = !valor(item, u"VALOR_MERCADORIA").IsZero();
+    Decimal montante;
+    if (temMercadoria) {
+        montante = valor(item, u"VALOR_TOTAL") + valor(item, u"VALOR_FRETE") + valor(item, u"DESPESAS_ACESSORIAS");
+        if (valor(nota, u"DESCONTOS").Sign() > 0 &&
+            (valor(nota, u"TOTAL_PRODUTOS") + valor(nota, u"VALOR_SERVICO")).Sign() > 0)
+            montante -= valor(item, u"DESCONTO_NOTA");
+        if (valor(item, u"VALOR_ICMS_ST").Sign() <= 0)
+            montante += valor(item, u"VALOR_ICMS_ST_RETIDO");
+    }
+    const std::vector<QVariant> rateio =
+        PrimeiraLinha(QStringLiteral("SELECT NVL(SUM(VALOR), 0), COUNT(*) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA "
+                                     "WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
+                      {{"ITEM", item.FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").Value()}});
+    const Decimal distribuido = Decimal::FromDouble(rateio[0].toDouble()).Round(2);
+    // Amounts are compared as numbers to the cent; an item without goods
+    // value disagrees only with a split that distributes something.
+    const bool confere = temMercadoria ? distribuido == montante.Round(2)
+                                       : rateio[1].toInt() == 0 || distribuido.IsZero();
+    if (!confere) {
+        const auto texto = [](const Decimal& d) {
+            return FormatFloat(u"##,###,###,##0.00", d, TFormatSettings::Brazilian());
+        };
+        ui::MessageDlg(QStringLiteral("O total do rateio custo ( ") + texto(distribuido) +
+                           QStringLiteral(" ) não confere com o \r\nvalor da nota ( ") + texto(montante.Round(2)) +
+                           QStringLiteral(" ) !"),
+                       ui::mtWarning, ui::mbOK);
+    }
+    return true;
 }
 
 bool AbaItensNota::DescontoNotaHabilitado() const

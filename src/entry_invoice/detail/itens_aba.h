@@ -31,7 +31,9 @@ public:
     QString ValidaAlmoxarifado(double almoxarifado, double empresa, double material) override;
     bool DescontoNotaHabilitado() const override;
     double DescontoNota() const override;
-    bool VerificaRateioItem() override { return true; }
+    // The item's cost split against its amount: a difference to the cent is
+    // shown as a warning and the post goes on.
+    bool VerificaRateioItem() override;
 
 private:
     IEditorItemNota& Editor();

@@ -6,8 +6,10 @@
 // send to analysis and its undo; the refusals of reopening; and a failure in
 // the middle of a close or of a deletion, which leaves everything as it was.
 #include "entry_invoice/detail/divergencias_nota.h"
+#include "entry_invoice/detail/itens_aba.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
+#include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
 #include "core/module_roads.h"
@@ -494,6 +496,52 @@ TEST_F(FechamentoTest, AFailureInTheMiddleOfACloseLeavesTheInvoiceExactlyAsBefor
     });
     ASSERT_EQ(erros.size(), 1) << "the failure is reported";
     EXPECT_EQ(Linhas(9170).join(u'\n').toStdString(), antes.join(u'\n').toStdString());
+}
+
+// The cost split of an item against its amount, to the cent: a difference is
+// a warning and the post goes on.
+TEST_F(FechamentoTest, TheItemCostSplitIsComparedToTheCent)
+{
+    InsereNota(9180, "A", 100);
+    InsereItem(9180, 91801, 100);
+    InsereItem(9180, 91802, 0);
+    struct Caso {
+        const char* nome;
+        int item;
+        std::vector<double> rateio;
+        bool avisa;
+    };
+    const std::vector<Caso> casos = {
+        {"split equal to the amount", 91801, {60, 40}, false},
+        {"split in thirds", 91801, {33.33, 33.33, 33.34}, false},
+        {"split a cent short", 91801, {60, 39.99}, true},
+        {"no value and no split", 91802, {}, false},
+        {"no value and a split of nothing", 91802, {0}, false},
+        {"no value and a split of something", 91802, {10}, true},
+    };
+    Altera(9180, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ItensNotaEntrada itens;
+        itens.Abre(9180);
+        AbaItensNota aba(f, itens);
+        int id = 91800;
+        for (const Caso& caso : casos) {
+            SCOPED_TRACE(caso.nome);
+            Exec("DELETE FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9180");
+            for (double valor : caso.rateio)
+                Exec(QStringLiteral("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, "
+                                    "SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR) "
+                                    "VALUES (%1, %2, 9180, 10, %3)")
+                         .arg(++id)
+                         .arg(caso.item)
+                         .arg(valor));
+            ASSERT_TRUE(itens.Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), double(caso.item)));
+            if (caso.avisa)
+                dialogs.Expect(QStringLiteral("O total do rateio custo ( "));
+            EXPECT_TRUE(aba.VerificaRateioItem());
+            EXPECT_EQ(dialogs.Pending(), 0);
+        }
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 } // namespace
