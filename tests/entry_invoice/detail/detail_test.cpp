@@ -4,6 +4,7 @@
 // state the server validation gives, the audit of a changed number, the
 // refusals of the header fields, and the reclassification webhook of the
 // save.
+#include "bancada_teste.h"
 #include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/vizinhos.h"
@@ -101,16 +102,7 @@ class DetalheTest : public ::testing::Test {
 protected:
     DetalheTest()
     {
-        ui::App();
-        ui::App().OnException = [this](QObject*, const std::exception& error) {
-            if (!dynamic_cast<const ne::EAbort*>(&error))
-                erros << QString::fromUtf8(error.what());
-        };
         standIn.Conn().Session().company = 1;
-        if (!forms::F_PesquisaGlobal)
-            ui::Form::CreateForm(forms::F_PesquisaGlobal, nullptr);
-        if (!forms::F_PesquisaGlobal5)
-            ui::Form::CreateForm(forms::F_PesquisaGlobal5, nullptr);
         // A purchase category of materials: stock moves with items, no order required.
         Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1, OBRIGATORIO_ORDEM_COMPRA = 0 "
              "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
@@ -118,15 +110,11 @@ protected:
         Exec("INSERT INTO VORNA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, "
              "ID_MODELO_DOCUMENTO_EFD, ATIVA, ATUALIZA_ESTOQUE_ENTRADA, OBRIGATORIO_ORDEM_COMPRA, ESTOQUE, "
              "UTILIZA_PERMISSAO_USUARIO, LIVRO_FISCAL, CONTABILIZAR) VALUES (7, 'CATEGORIA DE TESTE', 1, 1, 'S', 0, 0, 0, 0, 0)");
-        bancada = dynamic_cast<TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
-        bancada->Show();
-        ui::testing::Activate(bancada);
+        bancada = teste::AbreBancada(erros);
     }
     ~DetalheTest() override
     {
-        if (bancada)
-            bancada->Free();
-        ui::App().OnException = nullptr;
+        teste::FechaBancada(bancada);
         core::Road<IReclassificacaoWebhook>::Unregister();
     }
 
@@ -179,15 +167,7 @@ protected:
                 .arg(numero)
                 .arg(QString::fromLatin1(situacao)));
     }
-    // The workbench's list with every state, on that invoice.
-    void ListaNaNota(int chave)
-    {
-        for (const auto& caixa : bancada->CaixasSituacao())
-            caixa.caixa->SetChecked(true);
-        bancada->DataInicialEd->SetDate(QDate::currentDate().addDays(-400));
-        ClickButton(bancada, QStringLiteral("btnLocaliza"));
-        ASSERT_TRUE(bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), double(chave)));
-    }
+    void ListaNaNota(int chave) { teste::ListaNaNota(*bancada, chave); }
     // Opens the invoice from the workbench's Alter and runs `passos` on the window.
     void Altera(int chave, std::function<void(TF_Nota_Entrada_Detalhe_Novo&)> passos)
     {

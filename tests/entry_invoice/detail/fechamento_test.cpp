@@ -5,22 +5,17 @@
 // their write-off (with a login confirmation, or through the workflow), the
 // send to analysis and its undo; the refusals of reopening; and a failure in
 // the middle of a close or of a deletion, which leaves everything as it was.
+#include "bancada_teste.h"
 #include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/itens_aba.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
 #include "entry_invoice/record/itens_nota.h"
-#include "entry_invoice/workbench/nota_entrada_novo.h"
 
-#include "core/module_roads.h"
 #include "core/reauth.h"
-#include "forms/pesquisa_global.h"
-#include "forms/pesquisa_global_antiga.h"
 #include "platform/data/connection.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
-#include "platform/ui/application.h"
-#include "platform/util/abort.h"
 #include "server/vorna/usuario_banco.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
@@ -66,29 +61,13 @@ class FechamentoTest : public ::testing::Test {
 protected:
     FechamentoTest()
     {
-        ui::App();
-        ui::App().OnException = [this](QObject*, const std::exception& error) {
-            if (!dynamic_cast<const ne::EAbort*>(&error))
-                erros << QString::fromUtf8(error.what());
-        };
         standIn.Conn().Session().company = 1;
-        if (!forms::F_PesquisaGlobal)
-            ui::Form::CreateForm(forms::F_PesquisaGlobal, nullptr);
-        if (!forms::F_PesquisaGlobal5)
-            ui::Form::CreateForm(forms::F_PesquisaGlobal5, nullptr);
         // A stock purchase that needs no order.
         Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1, OBRIGATORIO_ORDEM_COMPRA = 0 "
              "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
-        bancada = dynamic_cast<TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
-        bancada->Show();
-        ui::testing::Activate(bancada);
+        bancada = teste::AbreBancada(erros);
     }
-    ~FechamentoTest() override
-    {
-        if (bancada)
-            bancada->Free();
-        ui::App().OnException = nullptr;
-    }
+    ~FechamentoTest() override { teste::FechaBancada(bancada); }
 
     void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
     void Exec(const char* sql) { Exec(QString::fromUtf8(sql)); }
@@ -168,11 +147,7 @@ protected:
     // Opens the invoice from the workbench's Alter and runs `passos` on the window.
     void Altera(int chave, std::function<void(TF_Nota_Entrada_Detalhe_Novo&)> passos)
     {
-        for (const auto& caixa : bancada->CaixasSituacao())
-            caixa.caixa->SetChecked(true);
-        bancada->DataInicialEd->SetDate(QDate::currentDate().addDays(-400));
-        ClickButton(bancada, QStringLiteral("btnLocaliza"));
-        ASSERT_TRUE(bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), double(chave)));
+        teste::ListaNaNota(*bancada, chave);
         ui::testing::WhileModal([this, passos] {
             passos(Detalhe());
             if (Detalhe().isVisible()) {
