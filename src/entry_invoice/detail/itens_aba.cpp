@@ -5,6 +5,7 @@
 #include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/record/nota_entrada.h"
 
+#include "core/u_vorna_fiscal.h"
 #include "platform/data/database.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -122,6 +123,116 @@ void AbaItensNota::Exclui()
     form_.HabilitaDesabilitaCampos();
     itens_.Abre(form_.Chave());
     TrazTotaisDaNota();
+}
+
+void AbaItensNota::RecalculaImpostoItens()
+{
+    EstadoNota& e = form_.Estado;
+    const bool mudou = e.new_total_produtos != e.old_total_produtos || e.new_descontos != e.old_descontos ||
+                       e.new_despesas_acessorias != e.old_despesas_acessorias;
+    const bool haValores = e.new_despesas_acessorias > 0 || e.old_despesas_acessorias > 0 || e.new_descontos > 0 ||
+                           e.old_descontos > 0;
+    if (!mudou || !haValores)
+        return;
+    const std::vector<QVariant> manual =
+        PrimeiraLinha(QStringLiteral("SELECT MAX(NVL(TRIBUTACAO_ALTERADA_MANUAL, 0)), COUNT(TRIBUTACAO_ALTERADA_MANUAL) "
+                                     "FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
+                      {{"SEQUENCIAL", form_.Chave()}});
+    if (manual.empty() || manual[1].toInt() == 0)
+        return;
+    data::Query& nota = *form_.MainTable;
+    if (manual[0].toInt() == 1 &&
+        ui::MessageDlg(QStringLiteral("Existem tributações que foram alteradas manualmente, devido a essa alteração as "
+                                      "tributações serão reprocessadas e as alterações manuais serão perdidas, deseja "
+                                      "continuar?"),
+                       ui::mtWarning, ui::mbYesNo) != ui::mrYes) {
+        form_.GaranteEdicao();
+        nota.FieldByName(u"TOTAL_PRODUTOS").SetValue(e.old_total_produtos);
+        nota.FieldByName(u"DESCONTOS").SetValue(e.old_descontos);
+        nota.FieldByName(u"DESPESAS_ACESSORIAS").SetValue(e.old_despesas_acessorias);
+        e.new_total_produtos = e.old_total_produtos;
+        e.new_descontos = e.old_descontos;
+        e.new_despesas_acessorias = e.old_despesas_acessorias;
+        return;
+    }
+    // The header's new amounts, every item's share and the tax lines are
+    // kept together or, on an error, none of them.
+    form_.NumaTransacao([&] {
+        form_.GaranteEdicao();
+        form_.Grava();
+        nota.Edit();
+        RecalculaItens();
+        ItensNotaEntrada::AtualizaNotaPelosItens(form_.Chave(), !form_.DBEdit8->Enabled());
+    });
+    itens_.Abre(form_.Chave());
+    TrazTotaisDaNota();
+    e.old_total_produtos = e.new_total_produtos;
+    e.old_descontos = e.new_descontos;
+    e.old_despesas_acessorias = e.new_despesas_acessorias;
+}
+
+void AbaItensNota::RecalculaItens()
+{
+    data::Query& nota = *form_.MainTable;
+    const double chave = form_.Chave();
+    const double totalNota = nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat() + nota.FieldByName(u"VALOR_SERVICO").AsFloat();
+    const double despesasNota = nota.FieldByName(u"DESPESAS_ACESSORIAS").AsFloat();
+    // The invoice discount is spread only while no item carries its own.
+    const bool descontoNosItens =
+        Escalar(QStringLiteral("SELECT NVL(SUM(VALOR_DESCONTO_ITEM), 0) FROM VORNA_MAT.ITEM_ENTRADA "
+                               "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
+                {{"SEQUENCIAL", chave}})
+            .toDouble() != 0;
+    const double descontoNota = descontoNosItens ? 0 : nota.FieldByName(u"DESCONTOS").AsFloat();
+    itens_.Abre(chave);
+    data::Query& itens = *itens_.Q_Item_Entrada;
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        const auto v = [&itens](const char16_t* coluna) { return itens.FieldByName(coluna).AsFloat(); };
+        double aliquota = v(u"ICMS"), reducao = v(u"REDUCAO_ICMS"), base = v(u"BASE_CALCULO_ICMS");
+        double valorIcms = 0, despesas = 0, desconto = 0;
+        core::TDadosICMSItem dados;
+        dados.DescontoNota = descontoNota;
+        dados.ValorMercadoria = v(u"VALOR_MERCADORIA");
+        dados.TotalNota = totalNota;
+        dados.DespesasNota = despesasNota;
+        dados.ValorFrete = v(u"VALOR_FRETE");
+        dados.ValorIPIBase = itens.FieldByName(u"DESTACA_IPI_BASE_CALCULO_ICMS").AsInteger() == 1 ? v(u"VALOR_IPI") : 0;
+        dados.TipoTributacao = v(u"CODIGO_TIPO_TRIBUTACAO");
+        dados.DescontoItem = &desconto;
+        dados.DespesasItem = &despesas;
+        dados.ValorICMS = &valorIcms;
+        dados.CalculaValor = 1;
+        dados.AtualizaBase = 1;
+        dados.SequencialNota = chave;
+        dados.SequencialItem = v(u"SEQUENCIAL_ITEM_ENTRADA");
+        dados.NaoConsideraDesconto = v(u"NAO_CONSIDERA_DESCONTO");
+        core::CalculaICMSItem(aliquota, reducao, base, dados);
+        Executa(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET DESPESAS_ACESSORIAS = :DESPESAS, ACRESCIMO_NOTA = :DESPESAS, "
+                               "ICMS = :ALIQUOTA, REDUCAO_ICMS = :REDUCAO, BASE_CALCULO_ICMS = :BASE, VALOR_ICMS_NFE = :VALOR, "
+                               "DESCONTO_NOTA = :DESCONTO, TRIBUTACAO_ALTERADA_MANUAL = 0, LIBERADO_VALOR_ICMS_NFE1 = 0, "
+                               "LIBERADO_VALOR_IPI_NFE1 = 0, LIBERADO_VALOR_PIS_NFE1 = 0, LIBERADO_VALOR_COFINS_NFE1 = 0, "
+                               "LIBERADO_VALOR_ISS1 = 0 WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
+                {{"DESPESAS", despesas}, {"ALIQUOTA", aliquota}, {"REDUCAO", reducao}, {"BASE", base},
+                 {"VALOR", valorIcms}, {"DESCONTO", desconto}, {"ITEM", dados.SequencialItem}});
+    }
+    // When the items add up to the invoice, the largest one takes what rounding left over.
+    const std::vector<QVariant> maior = PrimeiraLinha(
+        QStringLiteral("SELECT I.SEQUENCIAL_ITEM_ENTRADA, :DESCONTO - T.DESCONTOS, :DESPESAS - T.DESPESAS, T.TOTAL "
+                       "FROM VORNA_MAT.ITEM_ENTRADA I, (SELECT NVL(SUM(DESCONTO_NOTA), 0) DESCONTOS, "
+                       "NVL(SUM(ACRESCIMO_NOTA), 0) DESPESAS, NVL(SUM(VALOR_TOTAL), 0) TOTAL "
+                       "FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL) T "
+                       "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL ORDER BY I.VALOR_TOTAL DESC, I.SEQUENCIAL_ITEM_ENTRADA"),
+        {{"DESCONTO", descontoNota}, {"DESPESAS", despesasNota}, {"SEQUENCIAL", chave}});
+    if (maior.empty() || Decimal::FromDouble(maior[3].toDouble()).Round(2) != Decimal::FromDouble(totalNota).Round(2))
+        return;
+    const Decimal difDesconto = Decimal::FromDouble(maior[1].toDouble()).Round(2);
+    const Decimal difDespesas = Decimal::FromDouble(maior[2].toDouble()).Round(2);
+    if ((descontoNota > 0 || despesasNota > 0) && (!difDesconto.IsZero() || !difDespesas.IsZero()))
+        Executa(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET DESCONTO_NOTA = NVL(DESCONTO_NOTA, 0) + :DESCONTO, "
+                               "ACRESCIMO_NOTA = NVL(ACRESCIMO_NOTA, 0) + :DESPESAS, "
+                               "DESPESAS_ACESSORIAS = NVL(DESPESAS_ACESSORIAS, 0) + :DESPESAS "
+                               "WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
+                {{"DESCONTO", difDesconto.ToDouble()}, {"DESPESAS", difDespesas.ToDouble()}, {"ITEM", maior[0]}});
 }
 
 void AbaItensNota::TrazTotaisDaNota()

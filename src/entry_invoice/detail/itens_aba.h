@@ -20,6 +20,10 @@ public:
     void Adiciona();
     void Altera();
     void Exclui();
+    // After the products total, discount or expenses of the header changed:
+    // each item's share and ICMS again, the largest item taking the rounding
+    // difference, and the tax lines; one unit of work.
+    void RecalculaImpostoItens();
     // The totals the stored items gave the invoice, into the record on screen.
     void TrazTotaisDaNota();
 
@@ -41,6 +45,7 @@ private:
     // opens the invoice's items.
     void PreparaItens();
     int ItensSelecionados() const;
+    void RecalculaItens();
 
     TF_Nota_Entrada_Detalhe_Novo& form_;
     ItensNotaEntrada& itens_;

@@ -47,6 +47,10 @@ const SchemaRegistrar kItemsCloseVornaMat({
         QStringLiteral("ALTER TABLE VORNA_FIN.ESPECIE_TITULO ADD NECESSITA_APROVACAO NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.PARAMETROS ADD APROVA_TITULO_FECHAMENTO_NOTA NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.PARAMETROS ADD PERMITE_APROVACAO_CRIADOR NUMBER(1)"),
+        // An item's share of the invoice's accessory expenses, and whether the
+        // invoice discount stays out of its ICMS base (1).
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD ACRESCIMO_NOTA NUMBER(15,2)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD NAO_CONSIDERA_DESCONTO NUMBER(1)"),
         // A reception's processing ends with the close of its invoice.
         QStringLiteral("ALTER TABLE VORNA_VEN.RECEPCAO_PRODUTO ADD DATA_FIM_PROCESSO DATE"),
         QStringLiteral("ALTER TABLE VORNA_VEN.RECEPCAO_PRODUTO ADD USUARIO_FIM_PROCESSO VARCHAR2(30)"),

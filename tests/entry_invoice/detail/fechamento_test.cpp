@@ -473,6 +473,39 @@ TEST_F(FechamentoTest, AFailureInTheMiddleOfACloseLeavesTheInvoiceExactlyAsBefor
     EXPECT_EQ(Linhas(9170).join(u'\n').toStdString(), antes.join(u'\n').toStdString());
 }
 
+TEST_F(FechamentoTest, AnInvoiceDiscountIsSpreadOverTheItemsWithTheRoundingOnTheLargest)
+{
+    InsereNota(9190, "A", 300);
+    for (int item : {91901, 91902, 91903})
+        InsereItem(9190, item, 100);
+    Exec("UPDATE VORNA_MAT.ITEM_ENTRADA SET TRIBUTACAO_ALTERADA_MANUAL = 0, CODIGO_TIPO_TRIBUTACAO = 1 "
+         "WHERE SEQUENCIAL_NOTA_ENTRADA = 9190");
+    Altera(9190, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.MainTable->FieldByName(u"DESCONTOS").SetValue(10);
+        f.TotaisExit(f.DBEdit8);
+        EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"VALOR_TOTAL").AsFloat(), 290);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Scalar("SELECT SUM(DESCONTO_NOTA) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9190")
+                         .toDouble(),
+                     10);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT DESCONTO_NOTA FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 91901")
+                         .toDouble(),
+                     3.34)
+        << "the first of the largest items takes the cent";
+    EXPECT_DOUBLE_EQ(Scalar("SELECT DESCONTOS FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9190").toDouble(),
+                     10);
+    // The ICMS base follows the discount, and so do the generated tax lines.
+    EXPECT_NEAR(Scalar("SELECT SUM(BASE_CALCULO) FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9190 "
+                       "AND ORIGEM = 'A' AND CODIGO_TIPO_IMPOSTO = 1").toDouble(),
+                Scalar("SELECT SUM(BASE_CALCULO_ICMS) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9190")
+                    .toDouble(),
+                1e-9);
+    EXPECT_LT(Scalar("SELECT SUM(BASE_CALCULO_ICMS) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9190")
+                  .toDouble(),
+              300);
+}
+
 // The cost split of an item against its amount, to the cent: a difference is
 // a warning and the post goes on.
 TEST_F(FechamentoTest, TheItemCostSplitIsComparedToTheCent)
