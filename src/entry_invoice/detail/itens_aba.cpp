@@ -39,15 +39,8 @@ void AbaItensNota::Adiciona()
     if (!form_.b_add_item->Enabled())
         return;
     PreparaItens();
-    IEditorItemNota& editor = Editor();
-    // Whatever the item form saved (or nothing) is what the totals show.
-    struct Atualiza {
-        AbaItensNota& aba;
-        ~Atualiza() { aba.TrazTotaisDaNota(); }
-    } atualiza{*this};
-    editor.NovoItem(*itens_.Q_Item_Entrada);
+    NoEditor([this](IEditorItemNota& editor) { editor.NovoItem(*itens_.Q_Item_Entrada); });
     form_.HabilitaDesabilitaCampos();
-    itens_.Abre(form_.Chave());
 }
 
 void AbaItensNota::Altera()
@@ -57,14 +50,23 @@ void AbaItensNota::Altera()
     PreparaItens();
     if (itens_.Q_Item_Entrada->IsEmpty())
         return;
-    IEditorItemNota& editor = Editor();
     vImportacaoXML = false;
+    NoEditor([this](IEditorItemNota& editor) { editor.AlteraItem(*itens_.Q_Item_Entrada); });
+}
+
+void AbaItensNota::NoEditor(const std::function<void(IEditorItemNota&)>& edicao)
+{
+    IEditorItemNota& editor = Editor();
+    // Whatever the item form saved (or nothing, or an error) is what the list and totals show.
     struct Atualiza {
         AbaItensNota& aba;
-        ~Atualiza() { aba.TrazTotaisDaNota(); }
+        ~Atualiza()
+        {
+            aba.itens_.Abre(aba.form_.Chave());
+            aba.TrazTotaisDaNota();
+        }
     } atualiza{*this};
-    editor.AlteraItem(*itens_.Q_Item_Entrada);
-    itens_.Abre(form_.Chave());
+    edicao(editor);
 }
 
 int AbaItensNota::ItensSelecionados() const

@@ -8,6 +8,8 @@
 // form asks of the detail form while it edits an item.
 #include "entry_invoice/record/editor_item_nota.h"
 
+#include <functional>
+
 namespace ne::entry_invoice {
 
 class ItensNotaEntrada;
@@ -44,6 +46,8 @@ private:
     // Saves the header being edited (items hang on a stored invoice) and
     // opens the invoice's items.
     void PreparaItens();
+    // Opens the item form through `edicao`, then refreshes the list and totals.
+    void NoEditor(const std::function<void(IEditorItemNota&)>& edicao);
     int ItensSelecionados() const;
     void RecalculaItens();
 

@@ -177,6 +177,7 @@ protected:
     {
         TF_Consulta_Divergencia_Detalhe_Novo* lista = f.F_Consulta_Divergencia_Detalhe_Novo;
         NoProximoModal([lista, tipos] {
+            ui::testing::Screenshot(lista, QStringLiteral("divergencias_lista"));
             for (lista->Q_Compra->First(); tipos && !lista->Q_Compra->Eof(); lista->Q_Compra->Next())
                 *tipos << lista->Q_Compra->FieldByName(u"TIPO").AsString();
             ClickButton(lista, QStringLiteral("B_Sair"));
@@ -189,6 +190,7 @@ protected:
             auto* dialogo = dynamic_cast<TF_Consulta_Divergencia_Baixar*>(QApplication::activeModalWidget());
             ASSERT_NE(dialogo, nullptr) << QApplication::activeModalWidget()->objectName().toStdString();
             dialogo->Memo1->SetText(texto);
+            ui::testing::Screenshot(dialogo, QStringLiteral("divergencias_justificativa"));
             ClickButton(dialogo, QStringLiteral("B_OK"));
         });
     }
