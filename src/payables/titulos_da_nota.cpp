@@ -80,7 +80,7 @@ SaldoNota LeSaldoNota(double sequencialNotaEntrada)
 {
     const std::vector<QVariant> linha = PrimeiraLinha(
         QStringLiteral("SELECT CODIGO_EMPRESA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, DATA_ENTRADA, VALOR_TOTAL, "
-                       "CODIGO_INDICE, NUMERO_COMPLEMENTO, SEQUENCIAL_CATEGORIA_ENTRADA, NVL(DEVOLUCAO, 0) "
+                       "CODIGO_INDICE, NUMERO_COMPLEMENTO, SEQUENCIAL_CATEGORIA_ENTRADA "
                        "FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
         {{"NOTA", sequencialNotaEntrada}});
     if (linha.empty())
@@ -95,7 +95,6 @@ SaldoNota LeSaldoNota(double sequencialNotaEntrada)
     saldo.indice = linha[5];
     saldo.numeroComplemento = linha[6];
     saldo.categoria = linha[7];
-    saldo.devolucao = linha[8].toInt() != 0;
     saldo.coberto = Valor(Escalar(kCobertoPelaNota, {{"NOTA", sequencialNotaEntrada}}));
     saldo.retido = Valor(Escalar(kRetidoDaNota, {{"NOTA", sequencialNotaEntrada}}));
     return saldo;

@@ -23,7 +23,6 @@ struct SaldoNota {
     QVariant indice;
     QVariant numeroComplemento;
     QVariant categoria;
-    bool devolucao = false;
     Decimal total;
     Decimal coberto;  // by its payables, withheld-tax payables apart
     Decimal retido;   // withheld taxes the supplier's payables bear

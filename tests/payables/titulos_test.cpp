@@ -1,12 +1,21 @@
 // The payables of an invoice on the stand-in database: a payable split into
-// instalments with its cost rows, in one transaction.
+// instalments with its cost rows, in one transaction; the carrier's freight
+// plan added and removed from the invoice's detail window.
 #include "payables/consulta_pagar.h"
 #include "payables/gerador_parcelas.h"
 
+#include "core/module_roads.h"
+#include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/workbench/nota_entrada_novo.h"
+#include "forms/pesquisa_global.h"
+#include "forms/pesquisa_global_antiga.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
+#include "platform/data/query.h"
 #include "platform/ui/application.h"
+#include "platform/util/abort.h"
 #include "support/stand_in_db.h"
+#include "support/ui_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +151,130 @@ TEST_F(TitulosTest, CostRowsNeverGoNegativeForASmallInstalment)
     EXPECT_EQ(Valor(custos[1][2]), D("700"));
     EXPECT_EQ(Valor(custos[2][2]), D("60"));
     EXPECT_EQ(Valor(custos[3][2]), D("40"));
+}
+
+// The invoice's detail window opened from the real workbench.
+class TitulosDaNotaTest : public ::testing::Test {
+protected:
+    TitulosDaNotaTest()
+    {
+        ui::App();
+        ui::App().OnException = [this](QObject*, const std::exception& error) {
+            if (!dynamic_cast<const ne::EAbort*>(&error))
+                erros << QString::fromUtf8(error.what());
+        };
+        standIn.Conn().Session().company = 1;
+        // The demo's user, who may enter freight bills.
+        standIn.Conn().Session().userName = QStringLiteral("DEMO");
+        if (!forms::F_PesquisaGlobal)
+            ui::Form::CreateForm(forms::F_PesquisaGlobal, nullptr);
+        if (!forms::F_PesquisaGlobal5)
+            ui::Form::CreateForm(forms::F_PesquisaGlobal5, nullptr);
+        bancada = dynamic_cast<entry_invoice::TF_Nota_Entrada_Novo*>(
+            core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
+        bancada->Show();
+        ui::testing::Activate(bancada);
+    }
+    ~TitulosDaNotaTest() override
+    {
+        if (bancada)
+            bancada->Free();
+        ui::App().OnException = nullptr;
+    }
+
+    void Exec(const char* sql) { standIn.Db().ExecSQL(QString::fromUtf8(sql)); }
+
+    // Opens the invoice from the workbench's Alter and runs `passos` on the window.
+    void Altera(int chave, std::function<void(entry_invoice::TF_Nota_Entrada_Detalhe_Novo&)> passos)
+    {
+        for (const auto& caixa : bancada->CaixasSituacao())
+            caixa.caixa->SetChecked(true);
+        bancada->DataInicialEd->SetDate(QDate::currentDate().addDays(-400));
+        ui::testing::ClickButton(bancada, QStringLiteral("btnLocaliza"));
+        ASSERT_TRUE(bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), double(chave)));
+        ui::testing::WhileModal([passos] { passos(*entry_invoice::F_Nota_Entrada_Detalhe_Novo); });
+        ui::testing::ClickButton(bancada, QStringLiteral("B_Altera"));
+    }
+
+    // VALOR, due date, approval and the sum of the cost rows of the
+    // invoice's payables, by due date.
+    std::vector<std::vector<QVariant>> TitulosDaNota(int nota)
+    {
+        return Linhas(QStringLiteral(
+                          "SELECT T.VALOR, T.DATA_VENCIMENTO, T.SITUACAO_APROVACAO, (SELECT SUM(C.VALOR) FROM "
+                          "VORNA_FIN.CUSTO_TITULO_PAGAR C WHERE C.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), "
+                          "T.ORIGEM, (SELECT COUNT(*) FROM VORNA_FIN.CUSTO_TITULO_PAGAR C "
+                          "WHERE C.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) "
+                          "FROM VORNA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = :NOTA "
+                          "ORDER BY T.DATA_VENCIMENTO"),
+                      {{"NOTA", nota}});
+    }
+
+    test::StandInDb standIn;
+    ui::testing::ScriptedDialogs dialogs;
+    entry_invoice::TF_Nota_Entrada_Novo* bancada = nullptr;
+    QStringList erros;
+};
+
+TEST_F(TitulosDaNotaTest, TheCarrierPlanGivesOnePayablePerInstalmentWithItsCostRows)
+{
+    const QDate entrada = QDate::currentDate().addDays(-1);
+    dialogs.Expect(QStringLiteral("plano de parcelas da transportadora"), ui::mrYes)
+        .Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
+    Altera(10501, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
+        const auto titulos = TitulosDaNota(10501);
+        ASSERT_EQ(titulos.size(), 3u);
+        const char* valores[] = {"300", "300", "400"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(Valor(titulos[i][0]), D(valores[i]));
+            EXPECT_EQ(titulos[i][1].toDate(), entrada.addDays(30 * int(i + 1)));
+            EXPECT_EQ(titulos[i][2].toString(), i == 0 ? QStringLiteral("A") : QStringLiteral("P"))
+                << "only the first instalment is approved at once";
+            EXPECT_EQ(Valor(titulos[i][3]), D(valores[i])) << "the server's cost rows";
+            EXPECT_EQ(titulos[i][5].toInt(), 2);
+            EXPECT_EQ(titulos[i][4].toString(), QStringLiteral("M"));
+        }
+        EXPECT_EQ(f.Q_Titulo_Pagar->RecordCount(), 3) << "the window lists them";
+
+        // Nothing more to add: the plan covers the invoice.
+        ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
+        EXPECT_EQ(TitulosDaNota(10501).size(), 3u);
+
+        // Removing one payable of the plan removes the plan, after the question.
+        ui::testing::ClickButton(&f, QStringLiteral("b_exclui_vencimento"));
+        EXPECT_TRUE(TitulosDaNota(10501).empty());
+        EXPECT_TRUE(f.Q_Titulo_Pagar->IsEmpty());
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(TitulosDaNotaTest, WithheldTaxesAreBorneOnceAndAFailureLeavesNoPayable)
+{
+    // INSS of 15.00 withheld from the carrier.
+    Exec("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+         "CODIGO_TIPO_IMPOSTO, IMPOSTO_CREDITADO) VALUES (105011, 10501, 7, 15.00)");
+    // The cost row the second payable would get is taken already.
+    Exec("INSERT INTO VORNA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, VALOR) "
+         "VALUES (1002, 1, 0)");
+    dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
+    Altera(10501, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
+        EXPECT_EQ(erros.size(), 1) << "the database's refusal reaches the user";
+        EXPECT_TRUE(TitulosDaNota(10501).empty()) << "the plan is written whole or not at all";
+        EXPECT_FALSE(standIn.Db().InTransaction());
+
+        Exec("DELETE FROM VORNA_FIN.CUSTO_TITULO_PAGAR WHERE ID_CUSTO_TITULO_PAGAR = 1002");
+        ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
+        const auto titulos = TitulosDaNota(10501);
+        ASSERT_EQ(titulos.size(), 3u);
+        EXPECT_EQ(Valor(titulos[0][0]), D("295.5"));
+        EXPECT_EQ(Valor(titulos[1][0]), D("295.5"));
+        EXPECT_EQ(Valor(titulos[2][0]), D("394"));
+        f.Close();
+    });
 }
 
 } // namespace
