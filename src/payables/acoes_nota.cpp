@@ -1,6 +1,8 @@
 // The detail form's due-date buttons, registered on its payables road when
 // the library loads: adding the invoice's payables and removing them.
 #include "payables/consulta_pagar.h"
+#include "payables/titulo_pagar.h"
+#include "payables/titulo_pagar_detalhe.h"
 #include "payables/titulos_da_nota.h"
 
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
@@ -36,6 +38,30 @@ void ReabreTitulosDoDetalhe()
     titulos->Open();
 }
 
+// The payable's edit window on the invoice road: one payable at a time, its
+// origin fixed, no "new" button.
+std::unique_ptr<TF_Titulo_Pagar_Detalhe> JanelaDaNota(TituloPagar& titulo)
+{
+    auto janela = std::make_unique<TF_Titulo_Pagar_Detalhe>(nullptr, titulo);
+    janela->B_Novo->SetVisible(false);
+    janela->Novo1->SetVisible(false);
+    janela->Novo1->SetEnabled(false);
+    return janela;
+}
+
+// One payable the user completes in its window.
+void AdicionaTituloAvulso(const SaldoNota& saldo)
+{
+    VerificaEspecieTituloAvulso(saldo);
+    TituloPagar titulo;
+    titulo.sequencialNotaEntrada = saldo.nota;
+    titulo.Abre(-1);
+    auto janela = JanelaDaNota(titulo);
+    janela->AtivaOuDesativa = true;
+    janela->PreencheNovo = [&saldo](data::Query& novo) { PreencheTituloDaNota(novo, saldo); };
+    janela->NovoRegistro(*titulo.Q_TituloPagar);
+}
+
 class AdicionaTitulos : public IAcaoFinanceiraNota {
 public:
     void Executa(double nota) override
@@ -61,14 +87,34 @@ public:
             if (saldo.Aberto().Round(2) - saldo.retido.Round(2) <= Decimal())
                 return ReabreTitulosDoDetalhe();
             const PlanoFrete plano = LePlanoFrete(nota);
-            if (!plano.automatico)
-                throw core::EFuncaoIndisponivel(
-                    QStringLiteral("a tela de títulos a pagar da nota não faz parte desta versão do módulo."));
-            GeraTitulosPlanoFrete(saldo, plano);
+            if (plano.automatico)
+                GeraTitulosPlanoFrete(saldo, plano);
+            else
+                AdicionaTituloAvulso(saldo);
             ReabreTitulosDoDetalhe();
         } catch (const ERecusaTitulo& recusa) {
             Recusa(recusa);
         }
+    }
+};
+
+class ModificaTitulos : public IAcaoFinanceiraNota {
+public:
+    void Executa(double nota) override
+    {
+        if (!F_Nota_Entrada_Detalhe_Novo || F_Nota_Entrada_Detalhe_Novo->Q_Titulo_Pagar->IsEmpty())
+            return;
+        TituloPagar titulo;
+        titulo.Abre(F_Nota_Entrada_Detalhe_Novo->Q_Titulo_Pagar->FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat());
+        if (titulo.Q_TituloPagar->IsEmpty()) {
+            ui::MessageDlg(QStringLiteral("Usuário não possui direitos para alterar este vencimento !"),
+                           ui::mtInformation, ui::mbOK);
+            return;
+        }
+        auto janela = JanelaDaNota(titulo);
+        janela->RG_Origem->SetEnabled(false);
+        janela->AlteraRegistro(*titulo.Q_TituloPagar);
+        ReabreTitulosDoDetalhe();
     }
 };
 
@@ -106,6 +152,8 @@ public:
 
 const core::RoadRegistration<IAcaoFinanceiraNota> kAdicionaTitulos(std::make_shared<AdicionaTitulos>(),
                                                                    QStringLiteral("AdicionaTitulos"));
+const core::RoadRegistration<IAcaoFinanceiraNota> kModificaTitulos(std::make_shared<ModificaTitulos>(),
+                                                                   QStringLiteral("ModificaTitulos"));
 const core::RoadRegistration<IAcaoFinanceiraNota> kExcluiTitulos(std::make_shared<ExcluiTitulos>(),
                                                                  QStringLiteral("ExcluiTitulos"));
 

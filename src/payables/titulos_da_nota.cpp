@@ -5,6 +5,7 @@
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
+#include "platform/data/query.h"
 #include "platform/data/storedproc.h"
 
 namespace ne::payables {
@@ -216,6 +217,48 @@ std::vector<double> GeraTitulosPlanoFrete(const SaldoNota& saldo, const PlanoFre
         }
     });
     return chaves;
+}
+
+void VerificaEspecieTituloAvulso(const SaldoNota& saldo)
+{
+    const std::vector<QVariant> especies = PrimeiraLinha(
+        QStringLiteral("SELECT C.SEQUENCIAL_ESPECIE_TITULO, (SELECT P.SEQUENCIAL_ESPECIE_DEFAULT FROM "
+                       "VORNA_MAT.PARAMETRO_MATERIAIS P WHERE P.CODIGO_EMPRESA = :EMPRESA) FROM "
+                       "VORNA_MAT.CATEGORIA_NOTA_ENTRADA C WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :C"),
+        {{"EMPRESA", saldo.empresa}, {"C", saldo.categoria}});
+    if (especies.empty() || (!EspeciePermitida(especies[0]) && !EspeciePermitida(especies[1])))
+        throw ERecusaTitulo(QStringLiteral("Espécie de Título não permitida para o usuário! Verifique!"));
+}
+
+void PreencheTituloDaNota(data::Query& titulo, const SaldoNota& saldo)
+{
+    const auto campo = [&titulo](const char* nome) -> data::Field& {
+        return titulo.FieldByName(QString::fromLatin1(nome));
+    };
+    const QVariant favorecido = FavorecidoDaNota(saldo);
+    // The due date: no earlier than the company's minimum term after entry.
+    const QVariant diasMinimos = Escalar(QStringLiteral("SELECT DIAS_MINIMO_VENCIMENTO FROM VORNA_FIN.PARAMETROS "
+                                                        "WHERE CODIGO_EMPRESA = :EMPRESA"),
+                                         {{"EMPRESA", saldo.empresa}});
+    const QDate vencimento = saldo.entrada.addDays(std::max(0, diasMinimos.toInt()));
+    campo("SEQUENCIAL_NOTA_ENTRADA").SetValue(saldo.nota);
+    campo("CODIGO_EMPRESA").SetValue(saldo.empresa);
+    campo("CODIGO_EMPRESA_LOCAL").SetValue(EmpresaLocal(saldo));
+    campo("CODIGO_FORNECEDOR").SetValue(favorecido);
+    campo("DATA_EMISSAO").SetValue(Dia(saldo.entrada));
+    campo("DATA_VENCIMENTO_ORIGINAL").SetValue(Dia(vencimento));
+    campo("DATA_VENCIMENTO").SetValue(Dia(vencimento));
+    campo("ORIGEM").SetValue(QStringLiteral("M"));
+    campo("VALOR").SetValue(ParaBanco(saldo.Aberto() - saldo.retido));
+    campo("NUMERO_TITULO_BANCO").SetValue(QStringLiteral("."));
+    campo("CODIGO_EMPENHO").SetValue(Escalar(QStringLiteral("SELECT CODIGO_EMPENHO FROM VORNA_MAT.FORNECEDOR "
+                                                            "WHERE CODIGO_FORNECEDOR = :F"),
+                                             {{"F", favorecido}}));
+    campo("CODIGO_INDICE").SetValue(saldo.indice);
+    campo("NUMERO_TITULO").SetValue(NumeroTitulo(saldo));
+    campo("RAZAO_SOCIAL_FORNECEDOR")
+        .SetValue(Escalar(QStringLiteral("SELECT RAZAO_SOCIAL FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F"),
+                          {{"F", favorecido}}));
 }
 
 void ExcluiTitulosDaNota(double sequencialNotaEntrada)

@@ -11,6 +11,10 @@
 
 #include <vector>
 
+namespace ne::data {
+class Query;
+}
+
 namespace ne::payables {
 
 // What the invoice owes and what of it its payables already cover.
@@ -54,6 +58,13 @@ std::vector<double> GeraTitulosPlanoFrete(const SaldoNota& saldo, const PlanoFre
 // The key of the supplier who is paid: the invoice's supplier, else its
 // client when that is also a supplier (refused otherwise).
 QVariant FavorecidoDaNota(const SaldoNota& saldo);
+
+// One payable of the invoice the user completes: refused unless the
+// category's or the company's species is the user's.
+void VerificaEspecieTituloAvulso(const SaldoNota& saldo);
+// Fills the new payable with what the invoice still has open, its partner,
+// dates, currency and number.
+void PreencheTituloDaNota(data::Query& titulo, const SaldoNota& saldo);
 
 // Removes every payable of the invoice in one transaction: its own are
 // deleted with their cost rows, linked advances and titles detached.

@@ -19,6 +19,8 @@ const SchemaRegistrar kPayablesVornaMat({
         // 1: an invoice's payables are numbered with its complement number.
         QStringLiteral("ALTER TABLE VORNA_MAT.PARAMETRO_MATERIAIS ADD COMPLEMENTO_TITULO NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_MAT.CATEGORIA_NOTA_ENTRADA ADD SEQUENCIAL_ESPECIE_TITULO NUMBER(6)"),
+        // The commitment a supplier's payables are charged to by default.
+        QStringLiteral("ALTER TABLE VORNA_MAT.FORNECEDOR ADD CODIGO_EMPENHO NUMBER(8)"),
     },
     {},
     {
