@@ -3,6 +3,9 @@
 // plan added and removed from the invoice's detail window.
 #include "payables/consulta_pagar.h"
 #include "payables/gerador_parcelas.h"
+#include "payables/gerar_parcelas.h"
+#include "payables/titulo_pagar.h"
+#include "payables/titulo_pagar_detalhe.h"
 
 #include "core/module_roads.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
@@ -16,6 +19,8 @@
 #include "platform/util/abort.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -275,6 +280,58 @@ TEST_F(TitulosDaNotaTest, WithheldTaxesAreBorneOnceAndAFailureLeavesNoPayable)
         EXPECT_EQ(Valor(titulos[2][0]), D("394"));
         f.Close();
     });
+}
+
+TEST_F(TitulosDaNotaTest, APayableEnteredInItsWindowIsSplitIntoInstalments)
+{
+    // An invoice of 250.00 of supplier 101 on the materials category.
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
+         "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, ORIGEM, CONFERIDA, "
+         "SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, IMPORTADA, "
+         "TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, "
+         "VALOR_SERVICO, VALOR_FCP_ST) VALUES (8900, 101, 1, 8900, '1', 'NF', TRUNC(SYSDATE) - 2, "
+         "TRUNC(SYSDATE) - 1, 250, 250, 'M', 'N', 'A', 1, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, 0, 0, 0)");
+    const QDate entrada = QDate::currentDate().addDays(-1);
+    dialogs.Expect(QStringLiteral("Confirma a criação das parcelas?"), ui::mrYes)
+        .Expect(QStringLiteral("Parcelas geradas com sucesso"), ui::mrOk);
+    Altera(8900, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::testing::WhileModal([&] {
+            auto* janela = dynamic_cast<TF_Titulo_Pagar_Detalhe*>(QApplication::activeModalWidget());
+            ASSERT_NE(janela, nullptr);
+            data::Query& t = *janela->Titulo.Q_TituloPagar;
+            EXPECT_EQ(t.FieldByName(u"ORIGEM").AsString(), QStringLiteral("M"));
+            EXPECT_EQ(t.FieldByName(u"VALOR").AsFloat(), 250.0) << "what the invoice has open";
+            EXPECT_EQ(t.FieldByName(u"NUMERO_TITULO").AsString(), QStringLiteral("8900/1"));
+            EXPECT_EQ(t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").AsDateTime().date(), entrada);
+            EXPECT_FALSE(janela->RG_Origem->Enabled()) << "the invoice road fixes the origin";
+            EXPECT_TRUE(janela->b_parcela->Enabled());
+            t.FieldByName(u"VALOR").SetValue(83.33);
+            ui::testing::Screenshot(janela, QStringLiteral("titulo_pagar_detalhe"));
+
+            ui::testing::WhileModal([&] {
+                auto* gerar = dynamic_cast<TF_GerarParcelasContasPagar*>(QApplication::activeModalWidget());
+                ASSERT_NE(gerar, nullptr);
+                gerar->Edit1->SetText(QStringLiteral("2"));
+                ui::testing::ClickButton(gerar, QStringLiteral("B_OK"));
+                gerar->Close();
+            });
+            ui::testing::ClickButton(janela, QStringLiteral("b_parcela"));
+            EXPECT_EQ(t.FieldByName(u"NUMERO_TITULO").AsString(), QStringLiteral("8900-3"))
+                << "the window goes on with the last instalment";
+            ui::testing::ClickButton(janela, QStringLiteral("B_Grava"));
+        });
+        ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
+        EXPECT_EQ(f.Q_Titulo_Pagar->RecordCount(), 3);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    const auto titulos = TitulosDaNota(8900);
+    ASSERT_EQ(titulos.size(), 3u);
+    EXPECT_EQ(Valor(titulos[0][0]), D("83.33"));
+    EXPECT_EQ(Valor(titulos[1][0]), D("83.33"));
+    EXPECT_EQ(Valor(titulos[2][0]), D("83.34")) << "the last takes what the invoice still lacks";
+    EXPECT_EQ(titulos[1][1].toDate(), entrada.addDays(30));
+    EXPECT_EQ(titulos[2][1].toDate(), entrada.addDays(60));
 }
 
 } // namespace
