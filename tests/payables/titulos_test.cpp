@@ -1,9 +1,11 @@
 // The payables of an invoice on the stand-in database: a payable split into
 // instalments with its cost rows, in one transaction; the carrier's freight
 // plan added and removed from the invoice's detail window.
+#include "payables/anexos_titulo.h"
 #include "payables/consulta_pagar.h"
 #include "payables/gerador_parcelas.h"
 #include "payables/gerar_parcelas.h"
+#include "payables/recibo_pagamento.h"
 #include "payables/titulo_pagar.h"
 #include "payables/titulo_pagar_detalhe.h"
 
@@ -17,10 +19,14 @@
 #include "platform/data/query.h"
 #include "platform/ui/application.h"
 #include "platform/util/abort.h"
+#include "support/report_pdf.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +164,72 @@ TEST_F(TitulosTest, CostRowsNeverGoNegativeForASmallInstalment)
     EXPECT_EQ(Valor(custos[3][2]), D("40"));
 }
 
+TEST_F(TitulosTest, AReceiptPerSupplierSaysWhatWasPaidInFiguresAndWords)
+{
+    // Two payables of supplier 101: one settled (310.00), one paid in part.
+    Exec("UPDATE VORNA_FIN.TITULO_PAGAR SET VALOR_PAGO = 100.00 WHERE SEQUENCIAL_TITULO_PAGAR = 9502");
+    const QString pdf = report::test::OutputPath(QStringLiteral("recibo_pagamento.pdf"));
+    ImprimeReciboPdf({9504, 9502}, QDate(2026, 3, 5), pdf);
+    report::test::SaveFirstPagePng(pdf);
+    ASSERT_EQ(report::test::PdfPageCount(pdf), 1);
+    const QString texto = report::test::PdfPageText(pdf, 1);
+    for (const char* esperado : {"1ª Via", "2ª Via", "Valor Recebido R$ 410,00", "(quatrocentos e dez reais)",
+                                 "7001-2, 6990", "5 de março de 2026", "Agropecuária Campo Verde Ltda"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA.CLAUSULA_IN")).toInt(), 0)
+        << "the work list is left empty";
+
+    try {
+        LeRecibos({9503});
+        ADD_FAILURE() << "a payable without payment gave a receipt";
+    } catch (const ERecusaTitulo& recusa) {
+        EXPECT_EQ(recusa.Mensagem(), QStringLiteral("Não existe pagamento para o título 7002!"));
+    }
+    EXPECT_THROW(LeRecibos({}), ERecusaTitulo);
+}
+
+TEST_F(TitulosTest, AnAttachmentIsStoredWholeAndItsOpenedCopyRemovedAfterUse)
+{
+    QByteArray conteudo("%PDF-1.4\n");
+    conteudo.append(char(0));
+    conteudo.append(QByteArray(70000, char(0xE2)));
+    const QString pasta = QDir(report::test::OutputPath(QStringLiteral("anexos"))).absolutePath();
+    QDir().mkpath(pasta);
+    const QString arquivo = QDir(pasta).filePath(QStringLiteral("Nota fiscal 12.3.pdf"));
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(conteudo);
+    }
+    const double id = AnexaArquivo(7701, arquivo, QStringLiteral("Boleto do fornecedor"));
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT ARQUIVO FROM VORNA_FIN.TITULO_PAGAR_ANEXOS WHERE ID_TITULO_PAGAR_ANEXOS = :ID"),
+                      {{"ID", id}})
+                  .toByteArray(),
+              conteudo);
+
+    QString aberto;
+    {
+        CopiasTemporarias copias;
+        copias.Abridor = [&aberto](const QString& caminho) {
+            aberto = caminho;
+            return true;
+        };
+        const QString copia = copias.Abre(id);
+        EXPECT_EQ(QFileInfo(copia).fileName(), QStringLiteral("Nota_fiscal_12_3.pdf"));
+        EXPECT_EQ(aberto, copia);
+        QFile lido(copia);
+        ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
+        EXPECT_EQ(lido.readAll(), conteudo);
+    }
+    EXPECT_FALSE(QFile::exists(aberto)) << "the copy is removed after use";
+
+    const QVariant antes = Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR_ANEXOS"));
+    EXPECT_THROW(AnexaArquivo(7701, QDir(pasta).filePath(QStringLiteral("nao-existe.pdf")), QStringLiteral("x")),
+                 ERecusaTitulo);
+    EXPECT_THROW(AnexaArquivo(7701, arquivo, QStringLiteral("  ")), ERecusaTitulo);
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR_ANEXOS")), antes);
+}
+
 // The invoice's detail window opened from the real workbench.
 class TitulosDaNotaTest : public ::testing::Test {
 protected:
@@ -223,7 +295,7 @@ protected:
 
 TEST_F(TitulosDaNotaTest, TheCarrierPlanGivesOnePayablePerInstalmentWithItsCostRows)
 {
-    const QDate entrada = QDate::currentDate().addDays(-1);
+    const QDate entrada = QDate::currentDate().addDays(-90);
     dialogs.Expect(QStringLiteral("plano de parcelas da transportadora"), ui::mrYes)
         .Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
     Altera(10501, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {

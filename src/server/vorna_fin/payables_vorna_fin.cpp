@@ -93,6 +93,7 @@ std::vector<QString> Ddl()
         QStringLiteral("CREATE INDEX VORNA_FIN.IX_CUSTO_TITULO_PAGAR_TITULO ON VORNA_FIN.CUSTO_TITULO_PAGAR "
                        "(SEQUENCIAL_TITULO_PAGAR)"),
         QStringLiteral("CREATE SEQUENCE VORNA_FIN.SQ_CUSTO_TITULO_PAGAR START WITH 1000"),
+        QStringLiteral("CREATE SEQUENCE VORNA_FIN.SQ_TITULO_PAGAR_ANEXOS START WITH 1000"),
         // The species of payables each user may enter.
         QStringLiteral(R"(CREATE TABLE VORNA_FIN.ESPECIE_TITULO_USUARIO (
             ID_ESPECIE_TITULO NUMBER(6) NOT NULL,

@@ -27,13 +27,14 @@ const SchemaRegistrar kPayablesVornaMat({
         QStringLiteral("UPDATE VORNA_MAT.PARAMETRO_MATERIAIS SET SEQUENCIAL_ESPECIE_DEFAULT = 1, COMPLEMENTO_TITULO = 0"),
         QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET SEQUENCIAL_ESPECIE_TITULO = 3 "
                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2"),
-        // A freight bill of 1000.00 of the carrier with an instalment plan,
+        // A freight bill of 1000.00 of the carrier with an instalment plan
+        // (entered three months ago, out of the workbench's default period),
         // its cost charged 60/40 to slaughter and maintenance.
         QStringLiteral(R"(INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR,
             CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS,
             ORIGEM, CONFERIDA, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE,
             ID_MODELO_DOCUMENTO_EFD, IMPORTADA, TIPO_DOCUMENTOS_RELACIONADOS)
-            VALUES (10501, 112, 1, 8830, '1', 'CT', TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) - 1, 1000.00, 1000.00,
+            VALUES (10501, 112, 1, 8830, '1', 'CT', TRUNC(SYSDATE) - 92, TRUNC(SYSDATE) - 90, 1000.00, 1000.00,
             'M', 'N', 'D', 2, 1, 'C', 1, 0, 'NE'))"),
         QStringLiteral(R"(INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA,
             SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR)
