@@ -76,7 +76,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     AdrockDBCalcEdit4 = Campo(p, QStringLiteral("AdrockDBCalcEdit4"), ds, QStringLiteral("DESCONTO"),
                               QStringLiteral("Desconto"), 8, 140, 80);
     DBDateEdit4 = Data(p, QStringLiteral("DBDateEdit4"), ds, QStringLiteral("DATA_DESCONTO"),
-                       QStringLiteral("Data Limite Desconto"), 100, 140);
+                       QStringLiteral("Limite Desconto"), 100, 140);
     DBEdit16 = Campo(p, QStringLiteral("DBEdit16"), ds, QStringLiteral("DESCONTO_DIARIO"),
                      QStringLiteral("Desconto Diário"), 222, 140, 80);
     (new ui::Label(p, QStringLiteral("Label_Liquido"), QStringLiteral("Valor Líquido")))->SetBounds(336, 140, 100, 16);

@@ -315,6 +315,17 @@ TEST_F(TitulosDaNotaTest, TheCarrierPlanGivesOnePayablePerInstalmentWithItsCostR
         }
         EXPECT_EQ(f.Q_Titulo_Pagar->RecordCount(), 3) << "the window lists them";
 
+        // A stored payable opened for a change is not split again.
+        ui::testing::WhileModal([] {
+            auto* janela = dynamic_cast<TF_Titulo_Pagar_Detalhe*>(QApplication::activeModalWidget());
+            ASSERT_NE(janela, nullptr);
+            EXPECT_EQ(janela->Titulo.Q_TituloPagar->State(), data::dsEdit);
+            EXPECT_FALSE(janela->b_parcela->Enabled());
+            EXPECT_FALSE(janela->RG_Origem->Enabled());
+            janela->Close();
+        });
+        ui::testing::ClickButton(&f, QStringLiteral("b_modifica_vencimento"));
+
         // Nothing more to add: the plan covers the invoice.
         ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
         EXPECT_EQ(TitulosDaNota(10501).size(), 3u);
