@@ -183,19 +183,11 @@ void TF_Titulo_Pagar_Detalhe::Calcula_Valor_Liquido()
 void TF_Titulo_Pagar_Detalhe::FormShow()
 {
     TF_DetailGrid2::FormShow();
-    nao_gravou = Titulo.Q_TituloPagar->State() == data::dsInsert;
     RG_Origem->SetEnabled(!AtivaOuDesativa && Titulo.Q_TituloPagar->State() == data::dsInsert);
     // Instalments are cut from a payable being entered, never from a stored
     // one opened for a change, nor in a view-only visit.
     b_parcela->SetEnabled(!SomenteConsulta() && (Titulo.Q_TituloPagar->State() == data::dsInsert || AtivaOuDesativa));
     Calcula_Valor_Liquido();
-}
-
-void TF_Titulo_Pagar_Detalhe::FormClose(ui::CloseAction& action)
-{
-    TF_DetailGrid2::FormClose(action);
-    if (action != ui::CloseAction::None && Titulo.Q_TituloPagar->State() != data::dsInsert)
-        nao_gravou = false;
 }
 
 void TF_Titulo_Pagar_Detalhe::b_parcelaClick()
@@ -206,10 +198,8 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick()
         return;
     }
     // The instalments copy the stored payable: it is saved first.
-    if (Editando() && t.FieldByName(u"DATA_BAIXA").IsNull()) {
+    if (Editando() && t.FieldByName(u"DATA_BAIXA").IsNull())
         Grava();
-        nao_gravou = false;
-    }
     const double chave = t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat();
     if (!parcelas_)
         parcelas_ = new TF_GerarParcelasContasPagar(this);
@@ -225,9 +215,9 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick()
 void TF_Titulo_Pagar_Detalhe::b_modalidadeClick()
 {
     data::Query& t = *Titulo.Q_TituloPagar;
+    // Payment methods hang on a stored payable.
     if (t.State() == data::dsInsert) {
         Grava();
-        nao_gravou = false;
         t.Edit();
     }
     payments::AbreModalidadesTituloPagar(t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat(), SomenteConsulta());

@@ -23,8 +23,6 @@ public:
     // A payable of the invoice road (the origin is fixed, the instalments
     // are offered while it is entered).
     bool AtivaOuDesativa = false;
-    // The user left without saving the new payable.
-    bool nao_gravou = false;
 
     ui::DBEdit* DBEdit4;        // NUMERO_TITULO
     ui::DBEdit* DBEdit5;        // CODIGO_FORNECEDOR
@@ -57,7 +55,6 @@ public:
 
 protected:
     void FormShow() override;
-    void FormClose(ui::CloseAction& action) override;
 
 private:
     bool Editando() const;
