@@ -1,0 +1,161 @@
+// The detail form's due-date buttons, registered on its payables road when
+// the library loads: adding the invoice's payables and removing them.
+#include "payables/consulta_pagar.h"
+#include "payables/titulo_pagar.h"
+#include "payables/titulo_pagar_detalhe.h"
+#include "payables/titulos_da_nota.h"
+
+#include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/detail/vizinhos.h"
+#include "platform/data/query.h"
+#include "platform/ui/dialogs.h"
+#include "platform/util/abort.h"
+
+namespace ne::payables {
+namespace {
+
+using entry_invoice::F_Nota_Entrada_Detalhe_Novo;
+using entry_invoice::IAcaoFinanceiraNota;
+
+[[noreturn]] void Recusa(const ERecusaTitulo& recusa)
+{
+    ui::MessageDlg(recusa.Mensagem(), recusa.Aviso() ? ui::mtWarning : ui::mtError, ui::mbOK);
+    Abort();
+}
+
+void AvisoERetorna(const QString& mensagem)
+{
+    ui::MessageDlg(mensagem, ui::mtWarning, ui::mbOK);
+}
+
+// The detail form shows the invoice's payables again.
+void ReabreTitulosDoDetalhe()
+{
+    if (!F_Nota_Entrada_Detalhe_Novo)
+        return;
+    data::Query* titulos = F_Nota_Entrada_Detalhe_Novo->Q_Titulo_Pagar;
+    titulos->Close();
+    titulos->Open();
+}
+
+// The payable's edit window on the invoice road: one payable at a time, its
+// origin fixed, no "new" button.
+std::unique_ptr<TF_Titulo_Pagar_Detalhe> JanelaDaNota(TituloPagar& titulo)
+{
+    auto janela = std::make_unique<TF_Titulo_Pagar_Detalhe>(nullptr, titulo);
+    janela->B_Novo->SetVisible(false);
+    janela->Novo1->SetVisible(false);
+    janela->Novo1->SetEnabled(false);
+    return janela;
+}
+
+// One payable the user completes in its window.
+void AdicionaTituloAvulso(const SaldoNota& saldo)
+{
+    VerificaEspecieTituloAvulso(saldo);
+    TituloPagar titulo;
+    titulo.sequencialNotaEntrada = saldo.nota;
+    titulo.Abre(-1);
+    auto janela = JanelaDaNota(titulo);
+    janela->AtivaOuDesativa = true;
+    janela->PreencheNovo = [&saldo](data::Query& novo) { PreencheTituloDaNota(novo, saldo); };
+    janela->NovoRegistro(*titulo.Q_TituloPagar);
+}
+
+class AdicionaTitulos : public IAcaoFinanceiraNota {
+public:
+    void Executa(double nota) override
+    {
+        try {
+            const QStringList impostos = ImpostosRetidosSemConfiguracao(nota);
+            if (!impostos.isEmpty()) {
+                ui::MessageDlgCaption(QStringLiteral("Atenção"),
+                                      QStringLiteral("Configure os parâmetros para Geração do Título a Pagar Em "
+                                                     "Detalhes do Cadastro Tipo Imposto!\rTipo Imposto: \r") +
+                                          impostos.join(u'\r'),
+                                      ui::mtWarning, ui::mbOK);
+                return;
+            }
+            const SaldoNota saldo = LeSaldoNota(nota);
+            if (saldo.coberto.IsZero() && saldo.total.IsZero())
+                return AvisoERetorna(QStringLiteral("Atenção! Não é possível adicionar título, pois o valor total da "
+                                                    "nota é igual a zero!"));
+            if (saldo.coberto > saldo.total)
+                return AvisoERetorna(QStringLiteral("Atenção! Não é possível adicionar título, pois a somatória dos "
+                                                    "títulos é superior ao valor total da nota!"));
+            // Nothing left once the withheld taxes are taken off.
+            if (saldo.Aberto().Round(2) - saldo.retido.Round(2) <= Decimal())
+                return ReabreTitulosDoDetalhe();
+            const PlanoFrete plano = LePlanoFrete(nota);
+            if (plano.automatico)
+                GeraTitulosPlanoFrete(saldo, plano);
+            else
+                AdicionaTituloAvulso(saldo);
+            ReabreTitulosDoDetalhe();
+        } catch (const ERecusaTitulo& recusa) {
+            Recusa(recusa);
+        }
+    }
+};
+
+class ModificaTitulos : public IAcaoFinanceiraNota {
+public:
+    void Executa(double nota) override
+    {
+        if (!F_Nota_Entrada_Detalhe_Novo || F_Nota_Entrada_Detalhe_Novo->Q_Titulo_Pagar->IsEmpty())
+            return;
+        TituloPagar titulo;
+        titulo.Abre(F_Nota_Entrada_Detalhe_Novo->Q_Titulo_Pagar->FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat());
+        if (titulo.Q_TituloPagar->IsEmpty()) {
+            ui::MessageDlg(QStringLiteral("Usuário não possui direitos para alterar este vencimento !"),
+                           ui::mtInformation, ui::mbOK);
+            return;
+        }
+        auto janela = JanelaDaNota(titulo);
+        janela->RG_Origem->SetEnabled(false);
+        janela->AlteraRegistro(*titulo.Q_TituloPagar);
+        ReabreTitulosDoDetalhe();
+    }
+};
+
+class ExcluiTitulos : public IAcaoFinanceiraNota {
+public:
+    void Executa(double nota) override
+    {
+        if (!F_Nota_Entrada_Detalhe_Novo || F_Nota_Entrada_Detalhe_Novo->Q_Titulo_Pagar->IsEmpty())
+            return;
+        data::Query& titulos = *F_Nota_Entrada_Detalhe_Novo->Q_Titulo_Pagar;
+        if (LePlanoFrete(nota).automatico) {
+            // The carrier's plan goes as a whole: the user is told so first.
+            if (ui::MessageDlg(QStringLiteral("Os títulos desta nota seguem o plano de parcelas da transportadora: "
+                                              "todos serão excluídos. Deseja continuar?"),
+                               ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+                return;
+            ExcluiTitulosDaNota(nota);
+            return ReabreTitulosDoDetalhe();
+        }
+        const double titulo = titulos.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat();
+        const QString origem = titulos.FieldByName(u"ORIGEM").AsString();
+        if (origem == u"A" || origem == u"T") {
+            if (origem == u"A" && ui::MessageDlg(QStringLiteral("Deseja DESVINCULAR o título de adiantamento da Nota?"),
+                                                 ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+                Abort();
+            DesvinculaTitulo(nota, titulo);
+            return ReabreTitulosDoDetalhe();
+        }
+        if (ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+            return;
+        ExcluiTitulo(titulo);
+        ReabreTitulosDoDetalhe();
+    }
+};
+
+const core::RoadRegistration<IAcaoFinanceiraNota> kAdicionaTitulos(std::make_shared<AdicionaTitulos>(),
+                                                                   QStringLiteral("AdicionaTitulos"));
+const core::RoadRegistration<IAcaoFinanceiraNota> kModificaTitulos(std::make_shared<ModificaTitulos>(),
+                                                                   QStringLiteral("ModificaTitulos"));
+const core::RoadRegistration<IAcaoFinanceiraNota> kExcluiTitulos(std::make_shared<ExcluiTitulos>(),
+                                                                 QStringLiteral("ExcluiTitulos"));
+
+} // namespace
+} // namespace ne::payables

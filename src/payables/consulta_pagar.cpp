@@ -1,0 +1,63 @@
+#include "payables/consulta_pagar.h"
+
+#include "core/data_module.h"
+#include "platform/data/database.h"
+#include "platform/data/query.h"
+
+namespace ne::payables {
+
+data::Database& Banco()
+{
+    return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("contas a pagar"));
+}
+
+void NumaTransacao(const std::function<void()>& trabalho)
+{
+    data::Database& db = Banco();
+    const bool propria = !db.InTransaction();
+    if (propria)
+        db.StartTransaction();
+    try {
+        trabalho();
+        if (propria)
+            db.Commit();
+    } catch (...) {
+        if (propria && db.InTransaction())
+            db.Rollback();
+        throw;
+    }
+}
+
+Decimal Valor(const QVariant& valor)
+{
+    if (valor.isNull() || !valor.isValid())
+        return Decimal();
+    if (valor.typeId() == QMetaType::QString)
+        return Decimal::Parse(valor.toString());
+    return Decimal::FromDouble(valor.toDouble());
+}
+
+std::vector<std::vector<QVariant>> Linhas(const QString& sql, Valores valores)
+{
+    data::Query query;
+    query.SetDatabaseName(core::AliasBanco());
+    query.SQL().SetText(sql);
+    for (const auto& [nome, valor] : valores)
+        query.ParamByName(QString::fromLatin1(nome)).SetValue(valor);
+    query.Open();
+    std::vector<std::vector<QVariant>> linhas;
+    for (query.First(); !query.Eof(); query.Next()) {
+        std::vector<QVariant> linha;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            linha.push_back(query.Fields(i).Value());
+        linhas.push_back(std::move(linha));
+    }
+    return linhas;
+}
+
+QVariant ParaBanco(const Decimal& valor)
+{
+    return valor.ToDouble();
+}
+
+} // namespace ne::payables

@@ -1,0 +1,66 @@
+#pragma once
+// TF_Titulo_Pagar_Detalhe ("Título a Pagar"): the edit window of one payable.
+// It edits the payable record's dataset in place: the document fields, the
+// charges and discounts with the net amount of the day, and the buttons that
+// split the payable into instalments and open its payment methods.
+#include "forms/detail_grid.h"
+
+#include "platform/ui/controls.h"
+#include "platform/ui/db_controls.h"
+
+#include <functional>
+
+namespace ne::payables {
+
+class TituloPagar;
+class TF_GerarParcelasContasPagar;
+
+class TF_Titulo_Pagar_Detalhe : public forms::TF_DetailGrid2 {
+public:
+    TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& titulo);
+
+    TituloPagar& Titulo;
+    // A payable of the invoice road (the origin is fixed, the instalments
+    // are offered while it is entered).
+    bool AtivaOuDesativa = false;
+
+    ui::DBEdit* DBEdit4;        // NUMERO_TITULO
+    ui::DBEdit* DBEdit5;        // CODIGO_FORNECEDOR
+    ui::DBText* DBTextFornecedor;
+    ui::DBDateEdit* DBDateEdit1;  // DATA_EMISSAO
+    ui::DBDateEdit* DBDateEdit2;  // DATA_VENCIMENTO_ORIGINAL
+    ui::DBDateEdit* DBDateEdit3;  // DATA_VENCIMENTO
+    ui::DBEdit* DBEdit7;        // VALOR
+    ui::DBEdit* dbMultaPerc;    // JUROS_MULTA
+    ui::DBEdit* DBEdit8;        // MULTA
+    ui::DBEdit* dbMoraPerc;     // JUROS_MORA
+    ui::DBEdit* DBEdit9;        // MORA_DIARIA
+    ui::DBEdit* DBEdit12;       // VALOR_JUROS
+    ui::DBEdit* AdrockDBCalcEdit4;  // DESCONTO
+    ui::DBDateEdit* DBDateEdit4;    // DATA_DESCONTO
+    ui::DBEdit* DBEdit16;       // DESCONTO_DIARIO
+    ui::DBRadioGroup* RG_Origem;
+    ui::Label* lblValorLiquido;
+    ui::Button* b_parcela;
+    ui::Button* b_modalidade;
+
+    // Fills a new payable after its defaults (the invoice road's data).
+    std::function<void(data::Query&)> PreencheNovo;
+    void Novo() override;
+
+    // The net amount if paid today, on the server's date.
+    void Calcula_Valor_Liquido();
+    void b_parcelaClick();
+    void b_modalidadeClick();
+
+protected:
+    void FormShow() override;
+
+private:
+    bool Editando() const;
+    bool SomenteConsulta() const;
+    void AplicaPercentuais();
+    TF_GerarParcelasContasPagar* parcelas_ = nullptr;
+};
+
+} // namespace ne::payables

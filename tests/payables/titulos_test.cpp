@@ -1,0 +1,421 @@
+// The payables of an invoice on the stand-in database: a payable split into
+// instalments with its cost rows, in one transaction; the carrier's freight
+// plan added and removed from the invoice's detail window.
+#include "payables/anexos_titulo.h"
+#include "payables/consulta_pagar.h"
+#include "payables/gerador_parcelas.h"
+#include "payables/gerar_parcelas.h"
+#include "payables/recibo_pagamento.h"
+#include "payables/titulo_pagar.h"
+#include "payables/titulo_pagar_detalhe.h"
+
+#include "core/module_roads.h"
+#include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/workbench/nota_entrada_novo.h"
+#include "forms/pesquisa_global.h"
+#include "forms/pesquisa_global_antiga.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/data/query.h"
+#include "platform/ui/application.h"
+#include "platform/util/abort.h"
+#include "support/report_pdf.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace ne::payables {
+namespace {
+
+Decimal D(const char* texto)
+{
+    return Decimal::Parse(QString::fromLatin1(texto));
+}
+
+class TitulosTest : public ::testing::Test {
+protected:
+    TitulosTest()
+    {
+        ui::App();
+        standIn.Conn().Session().company = 1;
+        // An invoice of 1000.00 with one payable of 333.33 charged 200.00 and
+        // 133.33 to two cost objects.
+        Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+             "NOTA_ENTRADA, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA) "
+             "VALUES (7700, 1, 101, 7700, TO_DATE('10/01/2024', 'DD/MM/YYYY'), 1000.00, 'D', 1)");
+        Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, VALOR, "
+             "VALOR_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL, CODIGO_FORNECEDOR, ORIGEM, "
+             "SEQUENCIAL_ESPECIE_TITULO, CODIGO_INDICE, CODIGO_EMPRESA_LOCAL, SEQUENCIAL_NOTA_ENTRADA, MULTA) "
+             "VALUES (7701, 1, '7700-1', 333.33, 333.33, TO_DATE('10/01/2024', 'DD/MM/YYYY'), "
+             "TO_DATE('15/01/2024', 'DD/MM/YYYY'), TO_DATE('15/01/2024', 'DD/MM/YYYY'), 101, 'M', 3, 1, 1, 7700, 6.50)");
+        Exec("INSERT INTO VORNA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, "
+             "CODIGO_OBJETO_CUSTO, VALOR, ORIGEM) VALUES (77011, 7701, 10, 200.00, 'M')");
+        Exec("INSERT INTO VORNA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, "
+             "CODIGO_OBJETO_CUSTO, VALOR, ORIGEM) VALUES (77012, 7701, 20, 133.33, 'M')");
+    }
+
+    void Exec(const char* sql) { standIn.Db().ExecSQL(QString::fromUtf8(sql)); }
+
+    // NUMERO_TITULO, VALOR, due date, ORIGEM and the cost rows' sum of each
+    // payable of the invoice but the first, in key order.
+    std::vector<std::vector<QVariant>> Parcelas()
+    {
+        return Linhas(QStringLiteral(
+            "SELECT T.NUMERO_TITULO, T.VALOR, T.DATA_VENCIMENTO, T.ORIGEM, "
+            "(SELECT SUM(C.VALOR) FROM VORNA_FIN.CUSTO_TITULO_PAGAR C WHERE C.SEQUENCIAL_TITULO_PAGAR = "
+            "T.SEQUENCIAL_TITULO_PAGAR), T.MULTA, T.DATA_VENCIMENTO_ORIGINAL, T.CODIGO_EMPRESA_LOCAL, T.DATA_EMISSAO "
+            "FROM VORNA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = 7700 "
+            "AND T.SEQUENCIAL_TITULO_PAGAR <> 7701 ORDER BY T.SEQUENCIAL_TITULO_PAGAR"));
+    }
+
+    test::StandInDb standIn;
+};
+
+TEST_F(TitulosTest, InstalmentsCopyThePayableAndItsCostsTheLastTakingTheRemainder)
+{
+    PedidoParcelas pedido;
+    pedido.quantidade = 2;
+    pedido.modo = ModoPrazo::ProjecaoDias;
+    pedido.dias = 30;
+    const std::vector<double> chaves = GeraParcelas(7701, pedido);
+    ASSERT_EQ(chaves.size(), 2u);
+
+    const auto parcelas = Parcelas();
+    ASSERT_EQ(parcelas.size(), 2u);
+    EXPECT_EQ(parcelas[0][0].toString(), QStringLiteral("7700-2"));
+    EXPECT_EQ(parcelas[1][0].toString(), QStringLiteral("7700-3"));
+    EXPECT_EQ(Valor(parcelas[0][1]), D("333.33"));
+    EXPECT_EQ(Valor(parcelas[1][1]), D("333.34"));
+    EXPECT_EQ(parcelas[0][2].toDate(), QDate(2024, 2, 14));
+    EXPECT_EQ(parcelas[1][2].toDate(), QDate(2024, 3, 15));
+    EXPECT_EQ(parcelas[1][6].toDate(), QDate(2024, 3, 15));
+    for (const auto& p : parcelas) {
+        EXPECT_EQ(p[3].toString(), QStringLiteral("M"));
+        EXPECT_EQ(Valor(p[5]), D("6.5"));
+        EXPECT_EQ(Valor(p[4]), Valor(p[1])) << "cost rows add up to the instalment";
+    }
+}
+
+TEST_F(TitulosTest, ForecastInstalmentsOfFixedDayTakeTheirOwnCompanyAndEmission)
+{
+    Exec("UPDATE VORNA_FIN.TITULO_PAGAR SET DATA_VENCIMENTO_ORIGINAL = TO_DATE('31/01/2024', 'DD/MM/YYYY') "
+         "WHERE SEQUENCIAL_TITULO_PAGAR = 7701");
+    PedidoParcelas pedido;
+    pedido.quantidade = 2;
+    pedido.modo = ModoPrazo::DiaFixo;
+    pedido.previsao = true;
+    pedido.empresaLocal = 2;
+    pedido.emissao = QDate(2024, 1, 20);
+    GeraParcelas(7701, pedido);
+
+    const auto parcelas = Parcelas();
+    ASSERT_EQ(parcelas.size(), 2u);
+    EXPECT_EQ(parcelas[0][2].toDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(parcelas[1][2].toDate(), QDate(2024, 3, 31));
+    for (const auto& p : parcelas) {
+        EXPECT_EQ(p[3].toString(), QStringLiteral("P"));
+        EXPECT_EQ(Valor(p[1]), D("333.33")) << "no remainder rule for a forecast";
+        EXPECT_EQ(p[7].toInt(), 2);
+        EXPECT_EQ(p[8].toDate(), QDate(2024, 1, 20));
+    }
+
+    PedidoParcelas semEmpresa = pedido;
+    semEmpresa.empresaLocal.reset();
+    EXPECT_THROW(GeraParcelas(7701, semEmpresa), ERecusaTitulo);
+}
+
+TEST_F(TitulosTest, ARefusedNumberInTheMiddleLeavesNoInstalment)
+{
+    // The third instalment's number is taken already.
+    Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, VALOR, "
+         "CODIGO_FORNECEDOR, SEQUENCIAL_ESPECIE_TITULO) VALUES (7799, 1, '7700-4', 10.00, 101, 3)");
+    const QVariant custosAntes = Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.CUSTO_TITULO_PAGAR"));
+    PedidoParcelas pedido;
+    pedido.quantidade = 3;
+    try {
+        GeraParcelas(7701, pedido);
+        ADD_FAILURE() << "the duplicate number was accepted";
+    } catch (const ERecusaTitulo& recusa) {
+        EXPECT_TRUE(recusa.Aviso());
+        EXPECT_TRUE(recusa.Mensagem().contains(QStringLiteral("mesmo número")));
+    }
+    EXPECT_TRUE(Parcelas().empty());
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.CUSTO_TITULO_PAGAR")), custosAntes);
+    EXPECT_FALSE(standIn.Db().InTransaction());
+}
+
+TEST_F(TitulosTest, CostRowsNeverGoNegativeForASmallInstalment)
+{
+    CopiaCustoParcela(D("900"), 7799, 7701);   // 200.00 + 700.00
+    CopiaCustoParcela(D("100"), 7798, 7701);   // scaled: 60.00 + 40.00
+    const auto custos = Linhas(QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO, VALOR FROM "
+                                              "VORNA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR IN (7798, 7799) "
+                                              "ORDER BY SEQUENCIAL_TITULO_PAGAR DESC, CODIGO_OBJETO_CUSTO"));
+    ASSERT_EQ(custos.size(), 4u);
+    EXPECT_EQ(Valor(custos[0][2]), D("200"));
+    EXPECT_EQ(Valor(custos[1][2]), D("700"));
+    EXPECT_EQ(Valor(custos[2][2]), D("60"));
+    EXPECT_EQ(Valor(custos[3][2]), D("40"));
+}
+
+TEST_F(TitulosTest, AReceiptPerSupplierSaysWhatWasPaidInFiguresAndWords)
+{
+    // Two payables of supplier 101: one settled (310.00), one paid in part.
+    Exec("UPDATE VORNA_FIN.TITULO_PAGAR SET VALOR_PAGO = 100.00 WHERE SEQUENCIAL_TITULO_PAGAR = 9502");
+    const QString pdf = report::test::OutputPath(QStringLiteral("recibo_pagamento.pdf"));
+    ImprimeReciboPdf({9504, 9502}, QDate(2026, 3, 5), pdf);
+    report::test::SaveFirstPagePng(pdf);
+    ASSERT_EQ(report::test::PdfPageCount(pdf), 1);
+    const QString texto = report::test::PdfPageText(pdf, 1);
+    for (const char* esperado : {"1ª Via", "2ª Via", "Valor Recebido R$ 410,00", "(quatrocentos e dez reais)",
+                                 "7001-2, 6990", "5 de março de 2026", "Agropecuária Campo Verde Ltda"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA.CLAUSULA_IN")).toInt(), 0)
+        << "the work list is left empty";
+
+    try {
+        LeRecibos({9503});
+        ADD_FAILURE() << "a payable without payment gave a receipt";
+    } catch (const ERecusaTitulo& recusa) {
+        EXPECT_EQ(recusa.Mensagem(), QStringLiteral("Não existe pagamento para o título 7002!"));
+    }
+    EXPECT_THROW(LeRecibos({}), ERecusaTitulo);
+}
+
+TEST_F(TitulosTest, AnAttachmentIsStoredWholeAndItsOpenedCopyRemovedAfterUse)
+{
+    QByteArray conteudo("%PDF-1.4\n");
+    conteudo.append(char(0));
+    conteudo.append(QByteArray(70000, char(0xE2)));
+    const QString pasta = QDir(report::test::OutputPath(QStringLiteral("anexos"))).absolutePath();
+    QDir().mkpath(pasta);
+    const QString arquivo = QDir(pasta).filePath(QStringLiteral("Nota fiscal 12.3.pdf"));
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(conteudo);
+    }
+    const double id = AnexaArquivo(7701, arquivo, QStringLiteral("Boleto do fornecedor"));
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT ARQUIVO FROM VORNA_FIN.TITULO_PAGAR_ANEXOS WHERE ID_TITULO_PAGAR_ANEXOS = :ID"),
+                      {{"ID", id}})
+                  .toByteArray(),
+              conteudo);
+
+    QString aberto;
+    {
+        CopiasTemporarias copias;
+        copias.Abridor = [&aberto](const QString& caminho) {
+            aberto = caminho;
+            return true;
+        };
+        const QString copia = copias.Abre(id);
+        EXPECT_EQ(QFileInfo(copia).fileName(), QStringLiteral("Nota_fiscal_12_3.pdf"));
+        EXPECT_EQ(aberto, copia);
+        QFile lido(copia);
+        ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
+        EXPECT_EQ(lido.readAll(), conteudo);
+    }
+    EXPECT_FALSE(QFile::exists(aberto)) << "the copy is removed after use";
+
+    const QVariant antes = Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR_ANEXOS"));
+    EXPECT_THROW(AnexaArquivo(7701, QDir(pasta).filePath(QStringLiteral("nao-existe.pdf")), QStringLiteral("x")),
+                 ERecusaTitulo);
+    EXPECT_THROW(AnexaArquivo(7701, arquivo, QStringLiteral("  ")), ERecusaTitulo);
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR_ANEXOS")), antes);
+}
+
+// The invoice's detail window opened from the real workbench.
+class TitulosDaNotaTest : public ::testing::Test {
+protected:
+    TitulosDaNotaTest()
+    {
+        ui::App();
+        ui::App().OnException = [this](QObject*, const std::exception& error) {
+            if (!dynamic_cast<const ne::EAbort*>(&error))
+                erros << QString::fromUtf8(error.what());
+        };
+        standIn.Conn().Session().company = 1;
+        // The demo's user, who may enter freight bills.
+        standIn.Conn().Session().userName = QStringLiteral("DEMO");
+        if (!forms::F_PesquisaGlobal)
+            ui::Form::CreateForm(forms::F_PesquisaGlobal, nullptr);
+        if (!forms::F_PesquisaGlobal5)
+            ui::Form::CreateForm(forms::F_PesquisaGlobal5, nullptr);
+        bancada = dynamic_cast<entry_invoice::TF_Nota_Entrada_Novo*>(
+            core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
+        bancada->Show();
+        ui::testing::Activate(bancada);
+    }
+    ~TitulosDaNotaTest() override
+    {
+        if (bancada)
+            bancada->Free();
+        ui::App().OnException = nullptr;
+    }
+
+    void Exec(const char* sql) { standIn.Db().ExecSQL(QString::fromUtf8(sql)); }
+
+    // Opens the invoice from the workbench's Alter and runs `passos` on the window.
+    void Altera(int chave, std::function<void(entry_invoice::TF_Nota_Entrada_Detalhe_Novo&)> passos)
+    {
+        for (const auto& caixa : bancada->CaixasSituacao())
+            caixa.caixa->SetChecked(true);
+        bancada->DataInicialEd->SetDate(QDate::currentDate().addDays(-400));
+        ui::testing::ClickButton(bancada, QStringLiteral("btnLocaliza"));
+        ASSERT_TRUE(bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), double(chave)));
+        ui::testing::WhileModal([passos] { passos(*entry_invoice::F_Nota_Entrada_Detalhe_Novo); });
+        ui::testing::ClickButton(bancada, QStringLiteral("B_Altera"));
+    }
+
+    // VALOR, due date, approval and the sum of the cost rows of the
+    // invoice's payables, by due date.
+    std::vector<std::vector<QVariant>> TitulosDaNota(int nota)
+    {
+        return Linhas(QStringLiteral(
+                          "SELECT T.VALOR, T.DATA_VENCIMENTO, T.SITUACAO_APROVACAO, (SELECT SUM(C.VALOR) FROM "
+                          "VORNA_FIN.CUSTO_TITULO_PAGAR C WHERE C.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), "
+                          "T.ORIGEM, (SELECT COUNT(*) FROM VORNA_FIN.CUSTO_TITULO_PAGAR C "
+                          "WHERE C.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) "
+                          "FROM VORNA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = :NOTA "
+                          "ORDER BY T.DATA_VENCIMENTO"),
+                      {{"NOTA", nota}});
+    }
+
+    test::StandInDb standIn;
+    ui::testing::ScriptedDialogs dialogs;
+    entry_invoice::TF_Nota_Entrada_Novo* bancada = nullptr;
+    QStringList erros;
+};
+
+TEST_F(TitulosDaNotaTest, TheCarrierPlanGivesOnePayablePerInstalmentWithItsCostRows)
+{
+    const QDate entrada = QDate::currentDate().addDays(-90);
+    dialogs.Expect(QStringLiteral("plano de parcelas da transportadora"), ui::mrYes)
+        .Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
+    Altera(10501, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
+        const auto titulos = TitulosDaNota(10501);
+        ASSERT_EQ(titulos.size(), 3u);
+        const char* valores[] = {"300", "300", "400"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(Valor(titulos[i][0]), D(valores[i]));
+            EXPECT_EQ(titulos[i][1].toDate(), entrada.addDays(30 * int(i + 1)));
+            EXPECT_EQ(titulos[i][2].toString(), i == 0 ? QStringLiteral("A") : QStringLiteral("P"))
+                << "only the first instalment is approved at once";
+            EXPECT_EQ(Valor(titulos[i][3]), D(valores[i])) << "the server's cost rows";
+            EXPECT_EQ(titulos[i][5].toInt(), 2);
+            EXPECT_EQ(titulos[i][4].toString(), QStringLiteral("M"));
+        }
+        EXPECT_EQ(f.Q_Titulo_Pagar->RecordCount(), 3) << "the window lists them";
+
+        // A stored payable opened for a change is not split again.
+        ui::testing::WhileModal([] {
+            auto* janela = dynamic_cast<TF_Titulo_Pagar_Detalhe*>(QApplication::activeModalWidget());
+            ASSERT_NE(janela, nullptr);
+            EXPECT_EQ(janela->Titulo.Q_TituloPagar->State(), data::dsEdit);
+            EXPECT_FALSE(janela->b_parcela->Enabled());
+            EXPECT_FALSE(janela->RG_Origem->Enabled());
+            janela->Close();
+        });
+        ui::testing::ClickButton(&f, QStringLiteral("b_modifica_vencimento"));
+
+        // Nothing more to add: the plan covers the invoice.
+        ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
+        EXPECT_EQ(TitulosDaNota(10501).size(), 3u);
+
+        // Removing one payable of the plan removes the plan, after the question.
+        ui::testing::ClickButton(&f, QStringLiteral("b_exclui_vencimento"));
+        EXPECT_TRUE(TitulosDaNota(10501).empty());
+        EXPECT_TRUE(f.Q_Titulo_Pagar->IsEmpty());
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(TitulosDaNotaTest, WithheldTaxesAreBorneOnceAndAFailureLeavesNoPayable)
+{
+    // INSS of 15.00 withheld from the carrier.
+    Exec("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+         "CODIGO_TIPO_IMPOSTO, IMPOSTO_CREDITADO) VALUES (105011, 10501, 7, 15.00)");
+    // The cost row the second payable would get is taken already.
+    Exec("INSERT INTO VORNA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, VALOR) "
+         "VALUES (1002, 1, 0)");
+    dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
+    Altera(10501, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
+        EXPECT_EQ(erros.size(), 1) << "the database's refusal reaches the user";
+        EXPECT_TRUE(TitulosDaNota(10501).empty()) << "the plan is written whole or not at all";
+        EXPECT_FALSE(standIn.Db().InTransaction());
+
+        Exec("DELETE FROM VORNA_FIN.CUSTO_TITULO_PAGAR WHERE ID_CUSTO_TITULO_PAGAR = 1002");
+        ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
+        const auto titulos = TitulosDaNota(10501);
+        ASSERT_EQ(titulos.size(), 3u);
+        EXPECT_EQ(Valor(titulos[0][0]), D("295.5"));
+        EXPECT_EQ(Valor(titulos[1][0]), D("295.5"));
+        EXPECT_EQ(Valor(titulos[2][0]), D("394"));
+        f.Close();
+    });
+}
+
+TEST_F(TitulosDaNotaTest, APayableEnteredInItsWindowIsSplitIntoInstalments)
+{
+    // An invoice of 250.00 of supplier 101 on the materials category.
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
+         "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, ORIGEM, CONFERIDA, "
+         "SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, IMPORTADA, "
+         "TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, "
+         "VALOR_SERVICO, VALOR_FCP_ST) VALUES (8900, 101, 1, 8900, '1', 'NF', TRUNC(SYSDATE) - 2, "
+         "TRUNC(SYSDATE) - 1, 250, 250, 'M', 'N', 'A', 1, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, 0, 0, 0)");
+    const QDate entrada = QDate::currentDate().addDays(-1);
+    dialogs.Expect(QStringLiteral("Confirma a criação das parcelas?"), ui::mrYes)
+        .Expect(QStringLiteral("Parcelas geradas com sucesso"), ui::mrOk);
+    Altera(8900, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::testing::WhileModal([&] {
+            auto* janela = dynamic_cast<TF_Titulo_Pagar_Detalhe*>(QApplication::activeModalWidget());
+            ASSERT_NE(janela, nullptr);
+            data::Query& t = *janela->Titulo.Q_TituloPagar;
+            EXPECT_EQ(t.FieldByName(u"ORIGEM").AsString(), QStringLiteral("M"));
+            EXPECT_EQ(t.FieldByName(u"VALOR").AsFloat(), 250.0) << "what the invoice has open";
+            EXPECT_EQ(t.FieldByName(u"NUMERO_TITULO").AsString(), QStringLiteral("8900/1"));
+            EXPECT_EQ(t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").AsDateTime().date(), entrada);
+            EXPECT_FALSE(janela->RG_Origem->Enabled()) << "the invoice road fixes the origin";
+            EXPECT_TRUE(janela->b_parcela->Enabled());
+            t.FieldByName(u"VALOR").SetValue(83.33);
+            ui::testing::Screenshot(janela, QStringLiteral("titulo_pagar_detalhe"));
+
+            ui::testing::WhileModal([&] {
+                auto* gerar = dynamic_cast<TF_GerarParcelasContasPagar*>(QApplication::activeModalWidget());
+                ASSERT_NE(gerar, nullptr);
+                gerar->Edit1->SetText(QStringLiteral("2"));
+                ui::testing::ClickButton(gerar, QStringLiteral("B_OK"));
+                gerar->Close();
+            });
+            ui::testing::ClickButton(janela, QStringLiteral("b_parcela"));
+            EXPECT_EQ(t.FieldByName(u"NUMERO_TITULO").AsString(), QStringLiteral("8900-3"))
+                << "the window goes on with the last instalment";
+            ui::testing::ClickButton(janela, QStringLiteral("B_Grava"));
+        });
+        ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
+        EXPECT_EQ(f.Q_Titulo_Pagar->RecordCount(), 3);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    const auto titulos = TitulosDaNota(8900);
+    ASSERT_EQ(titulos.size(), 3u);
+    EXPECT_EQ(Valor(titulos[0][0]), D("83.33"));
+    EXPECT_EQ(Valor(titulos[1][0]), D("83.33"));
+    EXPECT_EQ(Valor(titulos[2][0]), D("83.34")) << "the last takes what the invoice still lacks";
+    EXPECT_EQ(titulos[1][1].toDate(), entrada.addDays(30));
+    EXPECT_EQ(titulos[2][1].toDate(), entrada.addDays(60));
+}
+
+} // namespace
+} // namespace ne::payables
