@@ -20,6 +20,7 @@ public:
 
     // At the end of the form's show, its enabling rules applied.
     void Mostra();
+    GrupoPisCofinsIpi& PisCofinsIpi() { return *pisCofinsIpi_; }
 
     // ---- the item row and the invoice, for the groups
     TF_Nota_Entrada_Detalhe_Item_Novo& form;

@@ -7,6 +7,7 @@
 #include "core/u_vorna_fiscal.h"
 #include "core/u_vorna_screen.h"
 #include "entry_invoice/item/controles_item.h"
+#include "entry_invoice/item/grupo_pis_cofins_ipi.h"
 #include "entry_invoice/item/impostos_do_item.h"
 #include "entry_invoice/item/regras_imposto_dialogos.h"
 #include "entry_invoice/record/nota_entrada.h"
@@ -1420,6 +1421,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit()
     Grava(u"DESCRICAO_SITUACAO_PIS_COFINS",
           core::BuscaCampo(QStringLiteral("VORNA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"), QStringLiteral("DESCRICAO"),
                            QStringLiteral("CODIGO_SITUACAO_PIS_COFINS"), {}, cst));
+    impostos_->PisCofinsIpi().AplicaCstPisCofins(cst, cst != sit_trib_pis_cofins_old);
     verifica_situacao(Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString(), Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString(),
                       cst,
                       {.basePisCofins = true, .valorPis = !chkLiberadoPIS->Checked(),
@@ -1644,6 +1646,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
     e.basePis = Numero(u"BASE_CALCULO_PIS");
     e.baseCofins = Numero(u"BASE_CALCULO_COFINS");
     e.baseIss = Numero(u"BASE_CALCULO_ISS");
+    if (e.icmsDestacado)
+        e.basesSemIcms = impostos_->PisCofinsIpi().BasesSemIcms(e.mercadoria, despesas, descontoNota, e.frete);
     const ResultadoImpostos r = CalculaImpostosPorClasse(
         e, {a.baseIpi, a.valorIpi, a.basePisCofins, a.valorPis, a.valorCofins, a.baseIss, a.valorIss});
     for (auto [valor, coluna] : {std::pair{&r.aliquotaIpi, "IPI"}, {&r.baseIpi, "BASE_CALCULO_IPI"},

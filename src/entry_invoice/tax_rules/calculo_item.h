@@ -8,6 +8,7 @@
 // Money is computed in exact decimals; each rounding is the one the rule
 // names: two decimals with halves away from zero (Arredonda2), halves to even
 // (RedondaValores) or the database server's ROUND (Redonda).
+#include "entry_invoice/tax_rules/retencoes_item.h"
 #include "platform/util/decimal.h"
 
 #include <QString>
@@ -73,6 +74,9 @@ struct EntradaImpostos {
     bool icmsDestacado = false;       // VALOR_ICMS_DESTACADO_NFE above 0
     Decimal aliquotaIpi, aliquotaPis, aliquotaCofins, aliquotaIss;
     Decimal baseIpi, basePis, baseCofins, baseIss;  // current bases, kept unless recomputed
+    // The PIS/COFINS bases of a supplier whose court injunction excludes the
+    // ICMS from them, in place of the goods value.
+    std::optional<BasesPisCofins> basesSemIcms;
 };
 
 struct AtualizaImpostos {

@@ -383,3 +383,47 @@ TEST_F(ItemForm, CodeSearchesOfferTheCfopCreditsAndFillBothPisCofinsCodes)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ItemForm, PisCofinsCodeDefaultsAndBasesWithoutIcmsUnderAnInjunction)
+{
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET LIMINAR_EXCLUIR_ICMS_BASE_PIS = 1 WHERE CODIGO_FORNECEDOR = "
+                        "(SELECT CODIGO_FORNECEDOR FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)"));
+    AbreNota(1);
+    WhileModal([&] {
+        TypeInto(form, "DBEdit1", "3001");
+        TypeInto(form, "DBEdit13", "10");
+        TypeInto(form, "DBEdit3", "10");
+        TypeInto(form, "DBEdit12", "");
+        Item("VALOR_ICMS_DESTACADO_NFE").SetValue(12);
+        form->PageControl4->SetActivePage(form->TabSheetPisCofins);
+        // Presumed credit: the regime's rates, no credit boxes, and the
+        // injunction takes the highlighted ICMS out of the PIS base only.
+        TypeInto(form, "DBEdit51", "60");
+        TypeInto(form, "DBEdit53", "");
+        EXPECT_DOUBLE_EQ(Item("ALIQUOTA_PERCENTUAL_PIS").AsFloat(), 1.65);
+        EXPECT_DOUBLE_EQ(Item("ALIQUOTA_PERCENTUAL_COFINS").AsFloat(), 7.6);
+        EXPECT_EQ(Item("DEDUZ_ICMS_BASE_PIS").AsInteger(), 1);
+        EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_PIS").AsFloat(), 88);
+        EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_COFINS").AsFloat(), 100);
+        EXPECT_NEAR(Item("VALOR_PIS_NFE").AsFloat(), 1.452, 1e-9);
+        EXPECT_NEAR(Item("VALOR_COFINS_NFE").AsFloat(), 7.6, 1e-9);
+        EXPECT_FALSE(Controle<ui::DBCheckBox>("cbPis")->Checked());
+        EXPECT_FALSE(Controle("cbCofins")->isEnabled());
+        // A changed PIS rate recomputes the PIS value on the same base.
+        Item("ALIQUOTA_PERCENTUAL_PIS").SetValue(2);
+        TypeInto(form, "DBEdit54", "");
+        EXPECT_NEAR(Item("VALOR_PIS_NFE").AsFloat(), 1.76, 1e-9);
+        // The same code again keeps the typed rate.
+        form->DBEdit51Exit();
+        EXPECT_DOUBLE_EQ(Item("ALIQUOTA_PERCENTUAL_PIS").AsFloat(), 2);
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        form->Close();
+    });
+    form->NovoItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+} // namespace
