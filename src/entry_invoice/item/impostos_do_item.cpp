@@ -1,17 +1,21 @@
 #include "entry_invoice/item/impostos_do_item.h"
 
 #include "entry_invoice/item/grupo_pis_cofins_ipi.h"
+#include "entry_invoice/item/grupo_st_fcp.h"
 
 namespace ne::entry_invoice {
 
 ImpostosDoItem::ImpostosDoItem(TF_Nota_Entrada_Detalhe_Item_Novo& f)
-    : form(f), pisCofinsIpi_(std::make_unique<GrupoPisCofinsIpi>(*this))
+    : form(f), pisCofinsIpi_(std::make_unique<GrupoPisCofinsIpi>(*this)), stFcp_(std::make_unique<GrupoStFcp>(*this))
 {
 }
 
 ImpostosDoItem::~ImpostosDoItem() = default;
 
-void ImpostosDoItem::Mostra() {}
+void ImpostosDoItem::Mostra()
+{
+    stFcp_->Mostra();
+}
 
 void ImpostosDoItem::Recalcula(const AtualizaItem& atualiza)
 {

@@ -12,6 +12,7 @@
 namespace ne::entry_invoice {
 
 class GrupoPisCofinsIpi;
+class GrupoStFcp;
 
 class ImpostosDoItem {
 public:
@@ -21,6 +22,7 @@ public:
     // At the end of the form's show, its enabling rules applied.
     void Mostra();
     GrupoPisCofinsIpi& PisCofinsIpi() { return *pisCofinsIpi_; }
+    GrupoStFcp& StFcp() { return *stFcp_; }
 
     // ---- the item row and the invoice, for the groups
     TF_Nota_Entrada_Detalhe_Item_Novo& form;
@@ -38,6 +40,7 @@ public:
 
 private:
     std::unique_ptr<GrupoPisCofinsIpi> pisCofinsIpi_;
+    std::unique_ptr<GrupoStFcp> stFcp_;
 };
 
 // F3 in a code edit opens the search of the button beside it while the

@@ -8,6 +8,7 @@
 #include "core/u_vorna_screen.h"
 #include "entry_invoice/item/controles_item.h"
 #include "entry_invoice/item/grupo_pis_cofins_ipi.h"
+#include "entry_invoice/item/grupo_st_fcp.h"
 #include "entry_invoice/item/impostos_do_item.h"
 #include "entry_invoice/item/regras_imposto_dialogos.h"
 #include "entry_invoice/record/nota_entrada.h"
@@ -351,13 +352,14 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
 
     TabSheetIVA = m.Aba(PageControl4, "TabSheetIVA", QStringLiteral("IVA"));
     tbDifal = m.Aba(PageControl4, "tbDifal", QStringLiteral("DIFAL"));
+    auto* tsPrevidencia = m.Aba(PageControl4, "tsPrevidencia", QStringLiteral("Previdência"));
+    m.Aba(PageControl4, "tsFCP", QStringLiteral("FCP"));
+    auto* tsIBSCBS = m.Aba(PageControl4, "tsIBSCBS", QStringLiteral(" IBS/CBS "));
     // The tabs whose behaviour comes with a later version say so.
     for (auto [pagina, oQue] : {std::pair{TbS_TributacaoMonofasica, "Tributação monofásica"},
                                 {TabSheetIVA, "IVA"},
-                                {tbDifal, "DIFAL"},
-                                {m.Aba(PageControl4, "tsPrevidencia", QStringLiteral("Previdência")), "Previdência"},
-                                {m.Aba(PageControl4, "tsFCP", QStringLiteral("FCP")), "FCP"},
-                                {m.Aba(PageControl4, "tsIBSCBS", QStringLiteral(" IBS/CBS ")), "IBS/CBS"}})
+                                {tsPrevidencia, "Previdência"},
+                                {tsIBSCBS, "IBS/CBS"}})
         m.Rotulo(pagina, QString::fromUtf8(oQue) + QStringLiteral(" do item não disponível nesta versão."), 8, 8, 600);
 
     // ---- lower tabs
@@ -1582,6 +1584,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
     for (ui::DBEdit* e : {DbEdtAliquotaAproveitamentoICMSST, DbEdtAliquotaRedAproveitamentoICMSST})
         if (!vImpostoEntradaAutomatico)
             e->SetEnabled(classes.substituicao == 1);
+    impostos_->StFcp().AplicaSubstituicao(classes.substituicao == 1);
     if (!situacaoIcms.trimmed().isEmpty())
         core::HabilitaDiferimento(situacaoIcms, *edtIcmsDiferido, classes.diferimento == 1 ? 1 : 0);
 

@@ -1,6 +1,7 @@
 // What the tax groups of the incoming-invoice item form read in the fiscal
-// schema: the company's PIS/COFINS regime and the default rates and base
-// deductions of each PIS/COFINS code.
+// schema: the formats of the ICMS-ST retained earlier, the company's
+// PIS/COFINS regime and the default rates and base deductions of each
+// PIS/COFINS code.
 #include "server/schema_script.h"
 
 namespace ne::server {
@@ -10,6 +11,13 @@ const SchemaRegistrar kItemTaxesVornaFis({
     QStringLiteral("VORNA_FIS"),
     85,
     {
+        // How the ICMS-ST retained earlier is shown on the document.
+        QStringLiteral(R"(CREATE TABLE VORNA_FIS.FORMATO_ICMS_ST_RETIDO (
+            CODIGO NUMBER(2) NOT NULL,
+            DESCRICAO VARCHAR2(100),
+            PRIMARY KEY (CODIGO)))"),
+        QStringLiteral("CREATE VIEW VORNA_FIS.VW_FORMATO_ICMS_ST_RETIDO AS "
+                       "SELECT CODIGO, DESCRICAO FROM VORNA_FIS.FORMATO_ICMS_ST_RETIDO"),
         // 1 or empty: the non-cumulative regime.
         QStringLiteral("ALTER TABLE VORNA_FIS.EMPRESA ADD INCIDENCIA_TRIB_PIS_COFINS NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS ADD ALIQ_PIS_NAO_CUMULATIVO NUMBER(7,4)"),
@@ -23,6 +31,9 @@ const SchemaRegistrar kItemTaxesVornaFis({
         QStringLiteral("ALTER TABLE VORNA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS ADD DEDUZ_FECP_BASE_COFINS NUMBER(1)"),
     },
     {
+        QStringLiteral("INSERT INTO VORNA_FIS.FORMATO_ICMS_ST_RETIDO (CODIGO, DESCRICAO) VALUES (1, 'ST RETIDO COM BASE E VALOR NO DOCUMENTO')"),
+        QStringLiteral("INSERT INTO VORNA_FIS.FORMATO_ICMS_ST_RETIDO (CODIGO, DESCRICAO) VALUES (2, 'ST RETIDO CALCULADO PELA ENTRADA')"),
+        QStringLiteral("INSERT INTO VORNA_FIS.FORMATO_ICMS_ST_RETIDO (CODIGO, DESCRICAO) VALUES (3, 'ST RETIDO SEM INFORMAÇÃO NO DOCUMENTO')"),
         // The codes with credit take the regime's rates; the presumed credit
         // deducts the ICMS from its PIS base on its own.
         QStringLiteral("UPDATE VORNA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS SET ALIQ_PIS_NAO_CUMULATIVO = 1.65, "

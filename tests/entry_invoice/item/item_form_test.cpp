@@ -427,3 +427,48 @@ TEST_F(ItemForm, PisCofinsCodeDefaultsAndBasesWithoutIcmsUnderAnInjunction)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ItemForm, RetainedStByItsFormatAndFcpValues)
+{
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+    AbreNota(1);
+    WhileModal([&] {
+        TypeInto(form, "DBEdit1", "3001");
+        TypeInto(form, "DBEdit13", "10");
+        TypeInto(form, "DBEdit3", "10");
+        TypeInto(form, "DBEdit20", "040");
+        TypeInto(form, "DBEdit13", "");
+        auto* formato = Controle<ui::DBLookupComboBox>("DBLCBFormatoICMSST");
+        auto* valorRetido = Controle<ui::DBEdit>("DbEdtValorSAproveitamentoICMSST");
+        EXPECT_TRUE(formato->isEnabled()) << "no ST credit: the retained ST is offered";
+        EXPECT_FALSE(valorRetido->isEnabled()) << "without a format that carries values";
+        // Format 1: the retained value is the item's ST value and enters its total.
+        Item("FORMATO_ICMS_ST_RETIDO").SetValue(1);
+        formato->OnCloseUp();
+        EXPECT_TRUE(valorRetido->isEnabled());
+        Item("VALOR_ICMS_ST_RETIDO").SetValue(15);
+        valorRetido->OnExit();
+        EXPECT_DOUBLE_EQ(Item("VALOR_ICMS_ST").AsFloat(), 15);
+        EXPECT_DOUBLE_EQ(Item("VALOR_TOTAL").AsFloat(), 115);
+        // A code with ST credit empties the retained format.
+        Item("CODIGO_SITUACAO_TRIBUTARIA").SetAsString(QStringLiteral("010"));
+        form->DBEdit20Exit();
+        EXPECT_TRUE(Item("FORMATO_ICMS_ST_RETIDO").IsNull());
+        EXPECT_FALSE(formato->isEnabled());
+        // Leaving an FCP base or rate gives its value, rounded to the cent.
+        form->PageControl4->SetActivePage(Controle<ui::TabSheet>("tsFCP"));
+        TypeInto(form, "Edt_BaseFCPST", "333.33");
+        TypeInto(form, "Edt_AliquotaFCPST", "2");
+        TypeInto(form, "Edt_BaseFCPSTRet", "");
+        EXPECT_DOUBLE_EQ(Item("VALOR_FCP_ST").AsFloat(), 6.67);
+        ui::testing::Screenshot(form, QStringLiteral("item_form_fcp"));
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        form->Close();
+    });
+    form->NovoItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+} // namespace
