@@ -1,8 +1,19 @@
 #include "entry_invoice/item/controles_item.h"
 
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+
 #include <algorithm>
 
 namespace ne::entry_invoice {
+namespace {
+
+QColor Cor(const char* nome)
+{
+    return ui::ColorFromName(QString::fromLatin1(nome));
+}
+
+} // namespace
 
 ui::Label* ControlesItem::Rotulo(QWidget* pai, const QString& texto, int x, int y, int largura) const
 {
@@ -51,6 +62,49 @@ void ControlesItem::Rotulados(QWidget* pai, std::initializer_list<Rotulado> camp
         Rotulo(pai, QString::fromUtf8(c.legenda), c.x, c.y, c.larguraLegenda > 0 ? c.larguraLegenda : std::max(c.largura, 120));
         *c.edit = Edit(pai, c.nome, c.campo, c.x, c.y + 18, c.largura);
     }
+}
+
+double CampoEdit::Valor() const
+{
+    return campo_.AsFloat();
+}
+
+void CampoEdit::Zera()
+{
+    if (campo_.Owner().State() == data::dsEdit || campo_.Owner().State() == data::dsInsert)
+        campo_.SetValue(0);
+}
+
+void CampoEdit::Disponibiliza()
+{
+    edit_.SetEnabled(true);
+    edit_.SetColor(Cor("clWindow"));
+}
+
+void CampoEdit::Fecha()
+{
+    edit_.SetEnabled(false);
+    edit_.SetColor(Cor("clMenu"));
+}
+
+void CampoEdit::Libera()
+{
+    edit_.SetReadOnly(false);
+    edit_.SetColor(ui::RGB(255, 255, 174));
+    edit_.SetFontColor(Qt::black);
+}
+
+void CampoEdit::Trava()
+{
+    edit_.SetReadOnly(true);
+    edit_.SetColor(Cor("clBtnFace"));
+    edit_.SetFontColor(ui::RGB(128, 128, 128));
+}
+
+void CaixaDe::Desmarca()
+{
+    if (caixa_.Checked())
+        caixa_.SetChecked(false);
 }
 
 } // namespace ne::entry_invoice

@@ -2,6 +2,7 @@
 // The controls of the item form, each on its parent at its place and the
 // data controls on the item row: the form's frame and the pages of the tax
 // groups and lower tabs are built with the same pieces.
+#include "entry_invoice/tax_rules/codigos_imposto.h"
 #include "platform/ui/db_controls.h"
 
 #include <initializer_list>
@@ -35,6 +36,35 @@ public:
 
 private:
     data::DataSource* item_;
+};
+
+// An item edit as the tax-code checks handle it: opened or closed by the
+// code, released for a typed value in light yellow, locked in grey.
+class CampoEdit : public ICampoImposto {
+public:
+    CampoEdit(ui::DBEdit& edit, data::Field& campo) : edit_(edit), campo_(campo) {}
+    double Valor() const override;
+    void Zera() override;
+    void Disponibiliza() override;
+    void Fecha() override;
+    void Libera() override;
+    void Trava() override;
+
+private:
+    ui::DBEdit& edit_;
+    data::Field& campo_;
+};
+
+// A release box of an item value.
+class CaixaDe : public ICaixaLiberacao {
+public:
+    explicit CaixaDe(ui::DBCheckBox& caixa) : caixa_(caixa) {}
+    bool Marcada() const override { return caixa_.Checked(); }
+    void Habilita(bool habilitada) override { caixa_.SetEnabled(habilitada); }
+    void Desmarca() override;
+
+private:
+    ui::DBCheckBox& caixa_;
 };
 
 } // namespace ne::entry_invoice

@@ -1,12 +1,14 @@
 #include "entry_invoice/item/impostos_do_item.h"
 
+#include "entry_invoice/item/grupo_difal.h"
 #include "entry_invoice/item/grupo_pis_cofins_ipi.h"
 #include "entry_invoice/item/grupo_st_fcp.h"
 
 namespace ne::entry_invoice {
 
 ImpostosDoItem::ImpostosDoItem(TF_Nota_Entrada_Detalhe_Item_Novo& f)
-    : form(f), pisCofinsIpi_(std::make_unique<GrupoPisCofinsIpi>(*this)), stFcp_(std::make_unique<GrupoStFcp>(*this))
+    : form(f), pisCofinsIpi_(std::make_unique<GrupoPisCofinsIpi>(*this)), stFcp_(std::make_unique<GrupoStFcp>(*this)),
+      difal_(std::make_unique<GrupoDifal>(*this))
 {
 }
 
@@ -15,6 +17,7 @@ ImpostosDoItem::~ImpostosDoItem() = default;
 void ImpostosDoItem::Mostra()
 {
     stFcp_->Mostra();
+    difal_->Mostra();
 }
 
 void ImpostosDoItem::Recalcula(const AtualizaItem& atualiza)

@@ -13,6 +13,7 @@ namespace ne::entry_invoice {
 
 class GrupoPisCofinsIpi;
 class GrupoStFcp;
+class GrupoDifal;
 
 class ImpostosDoItem {
 public:
@@ -23,6 +24,7 @@ public:
     void Mostra();
     GrupoPisCofinsIpi& PisCofinsIpi() { return *pisCofinsIpi_; }
     GrupoStFcp& StFcp() { return *stFcp_; }
+    GrupoDifal& Difal() { return *difal_; }
 
     // ---- the item row and the invoice, for the groups
     TF_Nota_Entrada_Detalhe_Item_Novo& form;
@@ -32,6 +34,7 @@ public:
     void Grava(QStringView nome, const QVariant& valor) { form.Grava(nome, valor); }
     void GravaNumero(QStringView nome, const Decimal& valor) { form.GravaNumero(nome, valor); }
     bool Editando() const { return form.Editando(); }
+    IDetalheDoItem& Detalhe() const { return form.detalhe_; }
     // The recalculation by CST with the item's own codes.
     void Recalcula(const AtualizaItem& atualiza);
     // The release box cleared: a ticked one unticked, an unticked one re-run,
@@ -41,6 +44,7 @@ public:
 private:
     std::unique_ptr<GrupoPisCofinsIpi> pisCofinsIpi_;
     std::unique_ptr<GrupoStFcp> stFcp_;
+    std::unique_ptr<GrupoDifal> difal_;
 };
 
 // F3 in a code edit opens the search of the button beside it while the

@@ -7,6 +7,7 @@
 #include "core/u_vorna_fiscal.h"
 #include "core/u_vorna_screen.h"
 #include "entry_invoice/item/controles_item.h"
+#include "entry_invoice/item/grupo_difal.h"
 #include "entry_invoice/item/grupo_pis_cofins_ipi.h"
 #include "entry_invoice/item/grupo_st_fcp.h"
 #include "entry_invoice/item/impostos_do_item.h"
@@ -31,65 +32,11 @@ QColor Cor(const char* nome)
 {
     return ui::ColorFromName(QString::fromLatin1(nome));
 }
-const QColor kAmareloLiberado = ui::RGB(255, 255, 174);
 
 bool Vazio(const QVariant& v)
 {
     return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty();
 }
-
-// An item edit as the tax-code checks handle it.
-class CampoEdit : public ICampoImposto {
-public:
-    CampoEdit(ui::DBEdit& edit, data::Field& campo) : edit_(edit), campo_(campo) {}
-    double Valor() const override { return campo_.AsFloat(); }
-    void Zera() override
-    {
-        if (campo_.Owner().State() == data::dsEdit || campo_.Owner().State() == data::dsInsert)
-            campo_.SetValue(0);
-    }
-    void Disponibiliza() override
-    {
-        edit_.SetEnabled(true);
-        edit_.SetColor(Cor("clWindow"));
-    }
-    void Fecha() override
-    {
-        edit_.SetEnabled(false);
-        edit_.SetColor(Cor("clMenu"));
-    }
-    void Libera() override
-    {
-        edit_.SetReadOnly(false);
-        edit_.SetColor(kAmareloLiberado);
-        edit_.SetFontColor(Qt::black);
-    }
-    void Trava() override
-    {
-        edit_.SetReadOnly(true);
-        edit_.SetColor(Cor("clBtnFace"));
-        edit_.SetFontColor(ui::RGB(128, 128, 128));
-    }
-
-private:
-    ui::DBEdit& edit_;
-    data::Field& campo_;
-};
-
-class CaixaDe : public ICaixaLiberacao {
-public:
-    explicit CaixaDe(ui::DBCheckBox& caixa) : caixa_(caixa) {}
-    bool Marcada() const override { return caixa_.Checked(); }
-    void Habilita(bool habilitada) override { caixa_.SetEnabled(habilitada); }
-    void Desmarca() override
-    {
-        if (caixa_.Checked())
-            caixa_.SetChecked(false);
-    }
-
-private:
-    ui::DBCheckBox& caixa_;
-};
 
 Decimal DecimalDe(const data::Field& campo)
 {
@@ -1629,6 +1576,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
         despesas = Decimal::FromDouble(despesasItem);
         descontoNota = Decimal::FromDouble(descontoItem);
     }
+    impostos_->Difal().AposRecalculo(difal);
 
     EntradaImpostos e;
     e.mercadoria = Numero(u"VALOR_MERCADORIA");

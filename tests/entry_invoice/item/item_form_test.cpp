@@ -8,6 +8,7 @@
 #include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/record/nota_entrada.h"
 #include "entry_invoice/tax_rules/calculo_item.h"
+#include "entry_invoice/tax_rules/difal_partilha.h"
 #include "forms/pesquisa_global.h"
 
 #include "platform/data/database.h"
@@ -128,9 +129,12 @@ TEST_F(ItemForm, MaterialWithRulesFillsCodesRatesAndCreditsAndSaves)
         EXPECT_NEAR(Item("VALOR_IPI_NFE").AsFloat(), 5.4, 1e-9);
         EXPECT_NEAR(Item("VALOR_PIS_NFE").AsFloat(), 1.782, 1e-9);
         EXPECT_NEAR(Item("VALOR_COFINS_NFE").AsFloat(), 8.208, 1e-9);
+        // The DIFAL of the rule's 5 % on the ICMS base of 63.00, which the rule adds to the cost.
+        EXPECT_NEAR(Item("BASE_DIFERENCIAL_ALIQUOTA").AsFloat(), 63, 1e-9);
+        EXPECT_NEAR(Item("VALOR_DIFERENCIAL_ALIQUOTA").AsFloat(), 3.15, 1e-9);
         // 108 less the credits of IPI 5.40, ICMS 12 % of the reduced 63.00 = 7.56,
-        // PIS 1.78 and COFINS 8.21, over 10 units.
-        EXPECT_NEAR(Item("VALOR_UNITARIO").AsFloat(), 8.505, 1e-9);
+        // PIS 1.78 and COFINS 8.21, plus the DIFAL 3.15, over 10 units.
+        EXPECT_NEAR(Item("VALOR_UNITARIO").AsFloat(), 8.82, 1e-9);
         ui::testing::Screenshot(form, QStringLiteral("item_form_rules"));
         ClickButton(form, "B_Grava");
     });
@@ -139,7 +143,7 @@ TEST_F(ItemForm, MaterialWithRulesFillsCodesRatesAndCreditsAndSaves)
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 "
                      "AND CODIGO_MATERIAL = 2001 AND CODIGO_NATUREZA_OPERACAO = '2102'").toInt(), 1);
     EXPECT_NEAR(Scalar("SELECT VALOR_UNITARIO FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 "
-                       "AND ID_PARAMETRO_IMP_ENT_ICMS = 2").toDouble(), 8.505, 1e-6);
+                       "AND ID_PARAMETRO_IMP_ENT_ICMS = 2").toDouble(), 8.82, 1e-6);
 }
 
 TEST_F(ItemForm, MaterialWithoutRulesShowsTheDialogAndLocksTheRuleFields)
@@ -464,6 +468,69 @@ TEST_F(ItemForm, RetainedStByItsFormatAndFcpValues)
         TypeInto(form, "Edt_BaseFCPSTRet", "");
         EXPECT_DOUBLE_EQ(Item("VALOR_FCP_ST").AsFloat(), 6.67);
         ui::testing::Screenshot(form, QStringLiteral("item_form_fcp"));
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        form->Close();
+    });
+    form->NovoItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ItemForm, InterstateDifalAndTheTransportDocumentSplit)
+{
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET FORMA_CALCULO_DIFAL = 'U'"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.PARAMETRO_MATERIAIS SET MARCAR_AUTO_NOTA_ENTRADA_DIFAL = 1"));
+    AbreNota(1);
+    WhileModal([&] {
+        TypeInto(form, "DBEdit1", "3001");
+        TypeInto(form, "DBEdit13", "10");
+        TypeInto(form, "DBEdit3", "10");
+        Item("CODIGO_NATUREZA_OPERACAO").SetAsString(QStringLiteral("2102"));
+        form->DBEdit18Exit();
+        Item("ICMS").SetValue(12);
+        TypeInto(form, "DBEdit20", "020");
+        TypeInto(form, "Edt_AliquotaEstadoOrigem", "12");
+        TypeInto(form, "DBEdit37", "17");
+        TypeInto(form, "DBEdit13", "");
+        // 17 - 12 on the ICMS base of 100, brought into the cost by the company's setting.
+        EXPECT_DOUBLE_EQ(Item("DIFERENCIAL_ALIQUOTA").AsFloat(), 5);
+        EXPECT_EQ(Item("FORMA_CALCULO_DIFAL").AsString(), QStringLiteral("U"));
+        EXPECT_DOUBLE_EQ(Item("VALOR_DIFERENCIAL_ALIQUOTA").AsFloat(), 5);
+        EXPECT_EQ(Item("CREDITA_DIFERENCIAL_ALIQUOTA").AsInteger(), 1);
+        // A released base keeps what is typed and gives its value.
+        form->PageControl4->SetActivePage(form->TabSheet10);
+        ClickButton(form, "CKLIBERABASEDIF");
+        Item("BASE_DIFERENCIAL_ALIQUOTA").SetValue(80);
+        TypeInto(form, "DBEditBASEDIFERENCIAL", "");
+        TypeInto(form, "DBEdit13", "");
+        EXPECT_DOUBLE_EQ(Item("BASE_DIFERENCIAL_ALIQUOTA").AsFloat(), 80);
+        EXPECT_DOUBLE_EQ(Item("VALOR_DIFERENCIAL_ALIQUOTA").AsFloat(), 4);
+
+        // The transport document's DIFAL: the terminus rate is asked for;
+        // no share given is all the terminus'.
+        EXPECT_TRUE(form->tbDifal->TabVisible());
+        form->PageControl4->SetActivePage(form->tbDifal);
+        dialogs.Expect(QStringLiteral("A Alíquota UF Término não foi informada."));
+        ClickButton(form, "btnCalculoDifal");
+        Item("DIFAL_ALIQUOTA_ICMS_DESTINO").SetValue(18);
+        Item("DIFAL_ALIQUOTA_INTERESTADUAL").SetValue(12);
+        ClickButton(form, "btnCalculoDifal");
+        EXPECT_DOUBLE_EQ(Item("DIFAL_PERCENTUAL_PARTILHA").AsFloat(), 100);
+        EXPECT_DOUBLE_EQ(Item("DIFAL_VALOR_ICMS_DESTINO").AsFloat(), 6);
+        EXPECT_DOUBLE_EQ(Item("DIFAL_VALOR_ICMS_INICIO").AsFloat(), 0);
+        // A poverty fund that leaves no base to gross up is refused and stores nothing.
+        Exec(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET FORMA_CALCULO_DIFAL = 'D'"));
+        Item("DIFAL_ALIQUOTA_ICMS_DESTINO").SetValue(100);
+        Item("DIFAL_PERCENTUAL_POBREZA").SetValue(5);
+        dialogs.Expect(kDivisorDifalInvalido);
+        ClickButton(form, "btnCalculoDifal");
+        EXPECT_DOUBLE_EQ(Item("DIFAL_VALOR_ICMS_DESTINO").AsFloat(), 6);
+        EXPECT_EQ(Item("FORMA_CALCULO_DIFAL").AsString(), QStringLiteral("U"));
+        ui::testing::Screenshot(form, QStringLiteral("item_form_difal"));
         dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
         form->Close();
     });
