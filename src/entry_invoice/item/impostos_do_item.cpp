@@ -1,5 +1,6 @@
 #include "entry_invoice/item/impostos_do_item.h"
 
+#include "entry_invoice/item/grupo_desoneracao.h"
 #include "entry_invoice/item/grupo_difal.h"
 #include "entry_invoice/item/grupo_pis_cofins_ipi.h"
 #include "entry_invoice/item/grupo_st_fcp.h"
@@ -8,7 +9,7 @@ namespace ne::entry_invoice {
 
 ImpostosDoItem::ImpostosDoItem(TF_Nota_Entrada_Detalhe_Item_Novo& f)
     : form(f), pisCofinsIpi_(std::make_unique<GrupoPisCofinsIpi>(*this)), stFcp_(std::make_unique<GrupoStFcp>(*this)),
-      difal_(std::make_unique<GrupoDifal>(*this))
+      difal_(std::make_unique<GrupoDifal>(*this)), desoneracao_(std::make_unique<GrupoDesoneracao>(*this))
 {
 }
 
@@ -18,6 +19,7 @@ void ImpostosDoItem::Mostra()
 {
     stFcp_->Mostra();
     difal_->Mostra();
+    desoneracao_->Mostra();
 }
 
 void ImpostosDoItem::Recalcula(const AtualizaItem& atualiza)

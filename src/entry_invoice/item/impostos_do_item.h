@@ -14,6 +14,7 @@ namespace ne::entry_invoice {
 class GrupoPisCofinsIpi;
 class GrupoStFcp;
 class GrupoDifal;
+class GrupoDesoneracao;
 
 class ImpostosDoItem {
 public:
@@ -25,6 +26,7 @@ public:
     GrupoPisCofinsIpi& PisCofinsIpi() { return *pisCofinsIpi_; }
     GrupoStFcp& StFcp() { return *stFcp_; }
     GrupoDifal& Difal() { return *difal_; }
+    GrupoDesoneracao& Desoneracao() { return *desoneracao_; }
 
     // ---- the item row and the invoice, for the groups
     TF_Nota_Entrada_Detalhe_Item_Novo& form;
@@ -45,6 +47,7 @@ private:
     std::unique_ptr<GrupoPisCofinsIpi> pisCofinsIpi_;
     std::unique_ptr<GrupoStFcp> stFcp_;
     std::unique_ptr<GrupoDifal> difal_;
+    std::unique_ptr<GrupoDesoneracao> desoneracao_;
 };
 
 // F3 in a code edit opens the search of the button beside it while the

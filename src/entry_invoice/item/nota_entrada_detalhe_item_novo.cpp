@@ -7,6 +7,7 @@
 #include "core/u_vorna_fiscal.h"
 #include "core/u_vorna_screen.h"
 #include "entry_invoice/item/controles_item.h"
+#include "entry_invoice/item/grupo_desoneracao.h"
 #include "entry_invoice/item/grupo_difal.h"
 #include "entry_invoice/item/grupo_pis_cofins_ipi.h"
 #include "entry_invoice/item/grupo_st_fcp.h"
@@ -1306,6 +1307,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit()
     }
     verifica_situacao(cst, Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString(), Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString(),
                       {.valorIcms = !chkLiberadoICMS->Checked()});
+    impostos_->Desoneracao().HabilitaCamposDesoneracao();
+    if (mudou)
+        impostos_->Desoneracao().CalculaDesoneracaoIcms();
     Valor_Unitario();
 }
 
@@ -1380,6 +1384,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit4Exit()
 {
+    impostos_->Desoneracao().HabilitaCamposDesoneracao();
     Valor_Unitario();
     aliq_New = Valor(u"ICMS");
     if (aliq_New != aliq_Old && Editando()) {

@@ -1,6 +1,6 @@
 // What the tax groups of the incoming-invoice item form read in the fiscal
-// schema: the formats of the ICMS-ST retained earlier, the company's
-// PIS/COFINS regime and the default rates and base deductions of each
+// schema: the formats of the ICMS-ST retained earlier, the companies'
+// benefit codes of exempted ICMS, the company's PIS/COFINS regime and the default rates and base deductions of each
 // PIS/COFINS code.
 #include "server/schema_script.h"
 
@@ -18,6 +18,13 @@ const SchemaRegistrar kItemTaxesVornaFis({
             PRIMARY KEY (CODIGO)))"),
         QStringLiteral("CREATE VIEW VORNA_FIS.VW_FORMATO_ICMS_ST_RETIDO AS "
                        "SELECT CODIGO, DESCRICAO FROM VORNA_FIS.FORMATO_ICMS_ST_RETIDO"),
+        // Companies that report exempted ICMS only under a benefit code of the CST.
+        QStringLiteral("ALTER TABLE VORNA_FIS.EMPRESA ADD EXIGE_BENEFICIO_FISCAL_ICMS NUMBER(1)"),
+        QStringLiteral(R"(CREATE TABLE VORNA_FIS.EMPRESA_BENEFICIO_ICMS (
+            CODIGO_EMPRESA NUMBER(4) NOT NULL,
+            CODIGO_SITUACAO_TRIBUTARIA VARCHAR2(3) NOT NULL,
+            CODIGO_BENEFICIO VARCHAR2(10),
+            PRIMARY KEY (CODIGO_EMPRESA, CODIGO_SITUACAO_TRIBUTARIA)))"),
         // 1 or empty: the non-cumulative regime.
         QStringLiteral("ALTER TABLE VORNA_FIS.EMPRESA ADD INCIDENCIA_TRIB_PIS_COFINS NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS ADD ALIQ_PIS_NAO_CUMULATIVO NUMBER(7,4)"),
@@ -43,7 +50,11 @@ const SchemaRegistrar kItemTaxesVornaFis({
                        "DEDUZ_ICMS_BASE_PIS = 1, DEDUZ_ICMS_BASE_COFINS = 0, DEDUZ_FECP_BASE_PIS = 0, "
                        "DEDUZ_FECP_BASE_COFINS = 0 WHERE CODIGO_SITUACAO_PIS_COFINS = '60'"),
     },
-    {},
+    {
+        QStringLiteral("UPDATE VORNA_FIS.EMPRESA SET EXIGE_BENEFICIO_FISCAL_ICMS = 1 WHERE CODIGO_EMPRESA = 1"),
+        QStringLiteral("INSERT INTO VORNA_FIS.EMPRESA_BENEFICIO_ICMS (CODIGO_EMPRESA, CODIGO_SITUACAO_TRIBUTARIA, "
+                       "CODIGO_BENEFICIO) VALUES (1, '040', 'SC850001')"),
+    },
     {},
 });
 

@@ -539,3 +539,61 @@ TEST_F(ItemForm, InterstateDifalAndTheTransportDocumentSplit)
 }
 
 } // namespace
+
+namespace {
+
+// An invoice that returns goods: its items' exemption rate is typed.
+struct DetalheDevolucao : DetalheDoItemSemFormulario {
+    int SolicitaBoletimOcorrencia() const override { return 1; }
+};
+
+TEST_F(ItemForm, ExemptedIcmsGrossedUpWithReasonAndAdjustmentCode)
+{
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL, "
+                        "CALCULO_FATURAMENTO = 'METODO_M'"));
+    DetalheDevolucao devolucao;
+    AbreNota(1, &devolucao);
+    WhileModal([&] {
+        TypeInto(form, "DBEdit1", "3001");
+        TypeInto(form, "DBEdit13", "90");
+        TypeInto(form, "DBEdit3", "10");
+        Item("POSSUI_RESOLUCAO_ICMS_SEFAZ").SetValue(1);
+        TypeInto(form, "DBEdit20", "040");
+        TypeInto(form, "DBEdit13", "");
+        EXPECT_TRUE(Controle("Edt_AliquotaDesoneracao")->isEnabled()) << "the company demands a benefit code";
+        // Exempt and under a SEFAZ resolution: 900 / 0.9 x 0.1.
+        TypeInto(form, "Edt_AliquotaDesoneracao", "10");
+        TypeInto(form, "DBEdit13", "");
+        EXPECT_DOUBLE_EQ(Item("VALOR_DESONERACAO").AsFloat(), 100);
+        EXPECT_EQ(Item("MOTIVO_DESONERACAO_ICMS").AsInteger(), 9);
+        EXPECT_EQ(Item("COD_AJUSTE_ICMS_DESONERADO").AsString(), QStringLiteral("SC10000001"));
+        // A released value is the user's until the box is unticked.
+        ClickButton(form, "chkLiberadaValorDesoneracao");
+        EXPECT_TRUE(Controle("Edt_ValorDesoneracao")->isEnabled());
+        Item("VALOR_DESONERACAO").SetValue(95);
+        form->DBEdit16->OnExit();
+        EXPECT_DOUBLE_EQ(Item("VALOR_DESONERACAO").AsFloat(), 95);
+        ClickButton(form, "chkLiberadaValorDesoneracao");
+        EXPECT_DOUBLE_EQ(Item("VALOR_DESONERACAO").AsFloat(), 100);
+
+        // The book remarks open with their box and empty when it is unticked.
+        form->PageControl4->SetActivePage(Controle<ui::TabSheet>("tsObsLivros"));
+        ClickButton(form, "dbCheckImprimeObsLivros");
+        EXPECT_TRUE(Controle("DBEditObsAliq")->isEnabled());
+        Item("IMPRIME_OBS_ALIQUOTA_ICMS").SetValue(12);
+        Item("IMPRIME_OBS_CST_ICMS_NOTA").SetAsString(QStringLiteral("040"));
+        ClickButton(form, "dbCheckImprimeObsLivros");
+        EXPECT_FALSE(Controle("DBEditObsAliq")->isEnabled());
+        EXPECT_DOUBLE_EQ(Item("IMPRIME_OBS_ALIQUOTA_ICMS").AsFloat(), 0);
+        EXPECT_TRUE(Item("IMPRIME_OBS_CST_ICMS_NOTA").IsNull());
+        ui::testing::Screenshot(form, QStringLiteral("item_form_obs_livros"));
+        form->PageControl4->SetActivePage(form->TabSheet10);
+        ui::testing::Screenshot(form, QStringLiteral("item_form_desoneracao"));
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        form->Close();
+    });
+    form->NovoItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+} // namespace
