@@ -15,6 +15,7 @@ class GrupoPisCofinsIpi;
 class GrupoStFcp;
 class GrupoDifal;
 class GrupoDesoneracao;
+class GrupoMonofasico;
 
 class ImpostosDoItem {
 public:
@@ -27,6 +28,7 @@ public:
     GrupoStFcp& StFcp() { return *stFcp_; }
     GrupoDifal& Difal() { return *difal_; }
     GrupoDesoneracao& Desoneracao() { return *desoneracao_; }
+    GrupoMonofasico& Monofasico() { return *monofasico_; }
 
     // ---- the item row and the invoice, for the groups
     TF_Nota_Entrada_Detalhe_Item_Novo& form;
@@ -48,6 +50,7 @@ private:
     std::unique_ptr<GrupoStFcp> stFcp_;
     std::unique_ptr<GrupoDifal> difal_;
     std::unique_ptr<GrupoDesoneracao> desoneracao_;
+    std::unique_ptr<GrupoMonofasico> monofasico_;
 };
 
 // F3 in a code edit opens the search of the button beside it while the

@@ -9,6 +9,7 @@
 #include "entry_invoice/item/controles_item.h"
 #include "entry_invoice/item/grupo_desoneracao.h"
 #include "entry_invoice/item/grupo_difal.h"
+#include "entry_invoice/item/grupo_monofasico.h"
 #include "entry_invoice/item/grupo_pis_cofins_ipi.h"
 #include "entry_invoice/item/grupo_st_fcp.h"
 #include "entry_invoice/item/impostos_do_item.h"
@@ -304,8 +305,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     m.Aba(PageControl4, "tsFCP", QStringLiteral("FCP"));
     auto* tsIBSCBS = m.Aba(PageControl4, "tsIBSCBS", QStringLiteral(" IBS/CBS "));
     // The tabs whose behaviour comes with a later version say so.
-    for (auto [pagina, oQue] : {std::pair{TbS_TributacaoMonofasica, "Tributação monofásica"},
-                                {TabSheetIVA, "IVA"},
+    for (auto [pagina, oQue] : {std::pair{TabSheetIVA, "IVA"},
                                 {tsPrevidencia, "Previdência"},
                                 {tsIBSCBS, "IBS/CBS"}})
         m.Rotulo(pagina, QString::fromUtf8(oQue) + QStringLiteral(" do item não disponível nesta versão."), 8, 8, 600);
@@ -821,6 +821,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit()
         }
     }
     if (!Vazio(Campo(u"CODIGO_MATERIAL").Value())) {
+        if (V_TributacaoMonofasica)
+            impostos_->Monofasico().BuscaAliquotasMonofasico();
         ConfiguraImpostoEntradaAutomatico();
         if (vImpostoEntradaAutomatico && !AplicaRegrasImposto())
             return;
@@ -1300,7 +1302,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit()
     if (mudou) {
         Grava(u"VALOR_ICMS_DESTACADO_NFE", 0);
         if (V_TributacaoMonofasica)
-            Indisponivel(QStringLiteral("Tributação monofásica de combustíveis"));
+            impostos_->Monofasico().BuscaAliquotasMonofasico();
         for (const char* coluna : {"ADREMICMSRETEN", "ADREMICMSRET"})
             Grava(QString::fromLatin1(coluna), 0);
         Grava(u"MOTREDADREM", 9);
@@ -1582,6 +1584,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
         descontoNota = Decimal::FromDouble(descontoItem);
     }
     impostos_->Difal().AposRecalculo(difal);
+    impostos_->Monofasico().CalculaIcmsMonofasico();
 
     EntradaImpostos e;
     e.mercadoria = Numero(u"VALOR_MERCADORIA");

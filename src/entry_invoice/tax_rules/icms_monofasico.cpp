@@ -20,7 +20,7 @@ bool ProdutoComDestino(const QString& anp)
 
 } // namespace
 
-QString GrupoMonofasico(const QString& cst)
+QString GrupoCstMonofasico(const QString& cst)
 {
     return cst.trimmed().right(2);
 }

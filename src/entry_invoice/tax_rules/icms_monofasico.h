@@ -13,7 +13,7 @@
 namespace ne::entry_invoice {
 
 // The group of a CST: its last two characters.
-QString GrupoMonofasico(const QString& cst);
+QString GrupoCstMonofasico(const QString& cst);
 
 // The item quantity in the product's taxable unit: TON bought in KG is
 // divided by 1000, G bought in KG multiplied by 1000; any other pair (or an

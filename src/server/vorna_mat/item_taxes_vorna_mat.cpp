@@ -1,8 +1,9 @@
 // What the tax groups of the incoming-invoice item form keep in the item
 // row beyond the columns of the form's frame: the COFINS code written with
 // the PIS code and the code's own deductions from the PIS/COFINS bases, the
-// DIFAL of an interstate purchase and of a transport document, the FCP
-// retained by substitution, the exempted ICMS and the book remarks.
+// DIFAL of an interstate purchase and of a transport document, the ICMS-ST
+// retained earlier, the FCP retained by substitution, the monophasic fuel
+// values, the exempted ICMS and the book remarks.
 #include "server/schema_script.h"
 
 namespace ne::server {
@@ -62,6 +63,17 @@ const SchemaRegistrar kItemTaxesVornaMat({
         QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD IMPRIME_OBS_ALIQUOTA_REDUCAO NUMBER(7,4)"),
         QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD IMPRIME_OBS_BASE_CALCULO_ICMS NUMBER(15,2)"),
         QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD IMPRIME_OBS_VALOR_ICMS NUMBER(15,2)"),
+        // Monophasic fuels: retained now and earlier, with their release switches.
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD QBCMONORETEN NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VICMSMONORETEN NUMBER(15,2)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD QBCMONORET NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VICMSMONORET NUMBER(15,2)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VICMSMONOOP NUMBER(15,2)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VICMSMONODIF NUMBER(15,2)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD LIBERA_QBCMONORETEN NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD LIBERA_VICMSMONORETEN NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD LIBERA_QBCMONORET NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD LIBERA_VICMSMONORET NUMBER(1)"),
     },
     {},
     {

@@ -9,6 +9,7 @@
 #include "entry_invoice/record/nota_entrada.h"
 #include "entry_invoice/tax_rules/calculo_item.h"
 #include "entry_invoice/tax_rules/difal_partilha.h"
+#include "entry_invoice/tax_rules/icms_monofasico.h"
 #include "forms/pesquisa_global.h"
 
 #include "platform/data/database.h"
@@ -589,6 +590,52 @@ TEST_F(ItemForm, ExemptedIcmsGrossedUpWithReasonAndAdjustmentCode)
         ui::testing::Screenshot(form, QStringLiteral("item_form_obs_livros"));
         form->PageControl4->SetActivePage(form->TabSheet10);
         ui::testing::Screenshot(form, QStringLiteral("item_form_desoneracao"));
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        form->Close();
+    });
+    form->NovoItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ItemForm, MonophasicFuelRatesQuantitiesAndABlendIndexOfAHundred)
+{
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+    // The demo's diesel, bought by the litre into the central warehouse.
+    Exec(QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 1 WHERE CODIGO_MATERIAL = 4001"));
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_CONVERSAO, "
+                        "FATOR_CONVERSAO) VALUES (4001, 'L', 1)"));
+    AbreNota(1);
+    WhileModal([&] {
+        TypeInto(form, "DBEdit1", "4001");
+        TypeInto(form, "DBEdit13", "1000");
+        TypeInto(form, "DBEdit3", "6");
+        TypeInto(form, "DBEdit20", "015");
+        TypeInto(form, "DBEdit13", "");
+        // The diesel's ad rem 1.12 on the 1000 litres less its 14 % of biodiesel.
+        EXPECT_DOUBLE_EQ(Item("ICMS").AsFloat(), 1.12);
+        EXPECT_DOUBLE_EQ(Item("PERCENTUAL_INDICE_MISTURA").AsFloat(), 14);
+        EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_ICMS").AsFloat(), 860);
+        EXPECT_DOUBLE_EQ(Item("VALOR_ICMS_NFE").AsFloat(), 963.2);
+        EXPECT_DOUBLE_EQ(Item("QBCMONORETEN").AsFloat(), 140);
+        EXPECT_TRUE(form->TbS_TributacaoMonofasica->TabVisible());
+        form->PageControl4->SetActivePage(form->TbS_TributacaoMonofasica);
+        TypeInto(form, "BEdt_adRemICMSReten", "0,9");
+        TypeInto(form, "Edt_PercentualDestino", "");
+        EXPECT_DOUBLE_EQ(Item("VICMSMONORETEN").AsFloat(), 126);
+        // No fuel is left to retain on at a blend index of 100 %: the user is
+        // told and the values stay.
+        Item("PERCENTUAL_INDICE_MISTURA").SetValue(100);
+        dialogs.Expect(kIndiceMisturaInvalido);
+        TypeInto(form, "DBEdit13", "0");
+        TypeInto(form, "DBEdit3", "");
+        EXPECT_DOUBLE_EQ(Item("QUANTIDADE_UND").AsFloat(), 10000);
+        EXPECT_DOUBLE_EQ(Item("QBCMONORETEN").AsFloat(), 140);
+        EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_ICMS").AsFloat(), 860);
+        ui::testing::Screenshot(form, QStringLiteral("item_form_monofasico"));
         dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
         form->Close();
     });
