@@ -345,11 +345,33 @@ TEST_F(ItemForm, RuleViewerShowsTheAppliedRules)
 
 namespace {
 
-TEST_F(ItemForm, CodeSearchesOfferTheCfopCreditsAndFillBothPisCofinsCodes)
+// The tax groups on a new item of invoice 1 typed without the automatic
+// rules, the form left without saving.
+class ItemTaxes : public ItemForm {
+protected:
+    void NovoItemSemRegras(IDetalheDoItem* detalheDaNota, const std::function<void()>& passos)
+    {
+        Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+        AbreNota(1, detalheDaNota);
+        WhileModal([&] {
+            passos();
+            dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+            form->Close();
+        });
+        form->NovoItem(*itens.Q_Item_Entrada);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    }
+    void DigitaItem(const char* material, const char* quantidade, const char* preco)
+    {
+        TypeInto(form, "DBEdit1", material);
+        TypeInto(form, "DBEdit13", quantidade);
+        TypeInto(form, "DBEdit3", preco);
+    }
+};
+
+TEST_F(ItemTaxes, CodeSearchesOfferTheCfopCreditsAndFillBothPisCofinsCodes)
 {
-    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
-    AbreNota(1);
-    WhileModal([&] {
+    NovoItemSemRegras(nullptr, [&] {
         TypeInto(form, "DBEdit1", "3001");
         TypeInto(form, "DBEdit13", "1");
         Item("CODIGO_NATUREZA_OPERACAO").SetAsString(QStringLiteral("2102"));
@@ -380,27 +402,15 @@ TEST_F(ItemForm, CodeSearchesOfferTheCfopCreditsAndFillBothPisCofinsCodes)
             pesquisa->Close();
         });
         ClickButton(form, "SpeedButton11");
-        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
-        form->Close();
     });
-    form->NovoItem(*itens.Q_Item_Entrada);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
-} // namespace
-
-namespace {
-
-TEST_F(ItemForm, PisCofinsCodeDefaultsAndBasesWithoutIcmsUnderAnInjunction)
+TEST_F(ItemTaxes, PisCofinsCodeDefaultsAndBasesWithoutIcmsUnderAnInjunction)
 {
-    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
     Exec(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET LIMINAR_EXCLUIR_ICMS_BASE_PIS = 1 WHERE CODIGO_FORNECEDOR = "
                         "(SELECT CODIGO_FORNECEDOR FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)"));
-    AbreNota(1);
-    WhileModal([&] {
-        TypeInto(form, "DBEdit1", "3001");
-        TypeInto(form, "DBEdit13", "10");
-        TypeInto(form, "DBEdit3", "10");
+    NovoItemSemRegras(nullptr, [&] {
+        DigitaItem("3001", "10", "10");
         TypeInto(form, "DBEdit12", "");
         Item("VALOR_ICMS_DESTACADO_NFE").SetValue(12);
         form->PageControl4->SetActivePage(form->TabSheetPisCofins);
@@ -424,25 +434,13 @@ TEST_F(ItemForm, PisCofinsCodeDefaultsAndBasesWithoutIcmsUnderAnInjunction)
         // The same code again keeps the typed rate.
         form->DBEdit51Exit();
         EXPECT_DOUBLE_EQ(Item("ALIQUOTA_PERCENTUAL_PIS").AsFloat(), 2);
-        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
-        form->Close();
     });
-    form->NovoItem(*itens.Q_Item_Entrada);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
-} // namespace
-
-namespace {
-
-TEST_F(ItemForm, RetainedStByItsFormatAndFcpValues)
+TEST_F(ItemTaxes, RetainedStByItsFormatAndFcpValues)
 {
-    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
-    AbreNota(1);
-    WhileModal([&] {
-        TypeInto(form, "DBEdit1", "3001");
-        TypeInto(form, "DBEdit13", "10");
-        TypeInto(form, "DBEdit3", "10");
+    NovoItemSemRegras(nullptr, [&] {
+        DigitaItem("3001", "10", "10");
         TypeInto(form, "DBEdit20", "040");
         TypeInto(form, "DBEdit13", "");
         auto* formato = Controle<ui::DBLookupComboBox>("DBLCBFormatoICMSST");
@@ -469,27 +467,15 @@ TEST_F(ItemForm, RetainedStByItsFormatAndFcpValues)
         TypeInto(form, "Edt_BaseFCPSTRet", "");
         EXPECT_DOUBLE_EQ(Item("VALOR_FCP_ST").AsFloat(), 6.67);
         ui::testing::Screenshot(form, QStringLiteral("item_form_fcp"));
-        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
-        form->Close();
     });
-    form->NovoItem(*itens.Q_Item_Entrada);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
-} // namespace
-
-namespace {
-
-TEST_F(ItemForm, InterstateDifalAndTheTransportDocumentSplit)
+TEST_F(ItemTaxes, InterstateDifalAndTheTransportDocumentSplit)
 {
-    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
     Exec(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET FORMA_CALCULO_DIFAL = 'U'"));
     Exec(QStringLiteral("UPDATE VORNA_MAT.PARAMETRO_MATERIAIS SET MARCAR_AUTO_NOTA_ENTRADA_DIFAL = 1"));
-    AbreNota(1);
-    WhileModal([&] {
-        TypeInto(form, "DBEdit1", "3001");
-        TypeInto(form, "DBEdit13", "10");
-        TypeInto(form, "DBEdit3", "10");
+    NovoItemSemRegras(nullptr, [&] {
+        DigitaItem("3001", "10", "10");
         Item("CODIGO_NATUREZA_OPERACAO").SetAsString(QStringLiteral("2102"));
         form->DBEdit18Exit();
         Item("ICMS").SetValue(12);
@@ -532,32 +518,20 @@ TEST_F(ItemForm, InterstateDifalAndTheTransportDocumentSplit)
         EXPECT_DOUBLE_EQ(Item("DIFAL_VALOR_ICMS_DESTINO").AsFloat(), 6);
         EXPECT_EQ(Item("FORMA_CALCULO_DIFAL").AsString(), QStringLiteral("U"));
         ui::testing::Screenshot(form, QStringLiteral("item_form_difal"));
-        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
-        form->Close();
     });
-    form->NovoItem(*itens.Q_Item_Entrada);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
-
-} // namespace
-
-namespace {
 
 // An invoice that returns goods: its items' exemption rate is typed.
 struct DetalheDevolucao : DetalheDoItemSemFormulario {
     int SolicitaBoletimOcorrencia() const override { return 1; }
 };
 
-TEST_F(ItemForm, ExemptedIcmsGrossedUpWithReasonAndAdjustmentCode)
+TEST_F(ItemTaxes, ExemptedIcmsGrossedUpWithReasonAndAdjustmentCode)
 {
-    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL, "
-                        "CALCULO_FATURAMENTO = 'METODO_M'"));
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CALCULO_FATURAMENTO = 'METODO_M'"));
     DetalheDevolucao devolucao;
-    AbreNota(1, &devolucao);
-    WhileModal([&] {
-        TypeInto(form, "DBEdit1", "3001");
-        TypeInto(form, "DBEdit13", "90");
-        TypeInto(form, "DBEdit3", "10");
+    NovoItemSemRegras(&devolucao, [&] {
+        DigitaItem("3001", "90", "10");
         Item("POSSUI_RESOLUCAO_ICMS_SEFAZ").SetValue(1);
         TypeInto(form, "DBEdit20", "040");
         TypeInto(form, "DBEdit13", "");
@@ -590,29 +564,17 @@ TEST_F(ItemForm, ExemptedIcmsGrossedUpWithReasonAndAdjustmentCode)
         ui::testing::Screenshot(form, QStringLiteral("item_form_obs_livros"));
         form->PageControl4->SetActivePage(form->TabSheet10);
         ui::testing::Screenshot(form, QStringLiteral("item_form_desoneracao"));
-        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
-        form->Close();
     });
-    form->NovoItem(*itens.Q_Item_Entrada);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
-} // namespace
-
-namespace {
-
-TEST_F(ItemForm, MonophasicFuelRatesQuantitiesAndABlendIndexOfAHundred)
+TEST_F(ItemTaxes, MonophasicFuelRatesQuantitiesAndABlendIndexOfAHundred)
 {
-    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
     // The demo's diesel, bought by the litre into the central warehouse.
     Exec(QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 1 WHERE CODIGO_MATERIAL = 4001"));
     Exec(QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_CONVERSAO, "
                         "FATOR_CONVERSAO) VALUES (4001, 'L', 1)"));
-    AbreNota(1);
-    WhileModal([&] {
-        TypeInto(form, "DBEdit1", "4001");
-        TypeInto(form, "DBEdit13", "1000");
-        TypeInto(form, "DBEdit3", "6");
+    NovoItemSemRegras(nullptr, [&] {
+        DigitaItem("4001", "1000", "6");
         TypeInto(form, "DBEdit20", "015");
         TypeInto(form, "DBEdit13", "");
         // The diesel's ad rem 1.12 on the 1000 litres less its 14 % of biodiesel.
@@ -636,11 +598,7 @@ TEST_F(ItemForm, MonophasicFuelRatesQuantitiesAndABlendIndexOfAHundred)
         EXPECT_DOUBLE_EQ(Item("QBCMONORETEN").AsFloat(), 140);
         EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_ICMS").AsFloat(), 860);
         ui::testing::Screenshot(form, QStringLiteral("item_form_monofasico"));
-        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
-        form->Close();
     });
-    form->NovoItem(*itens.Q_Item_Entrada);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 } // namespace
