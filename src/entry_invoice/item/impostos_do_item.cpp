@@ -2,6 +2,7 @@
 
 #include "entry_invoice/item/grupo_desoneracao.h"
 #include "entry_invoice/item/grupo_difal.h"
+#include "entry_invoice/item/grupo_importacao.h"
 #include "entry_invoice/item/grupo_monofasico.h"
 #include "entry_invoice/item/grupo_pis_cofins_ipi.h"
 #include "entry_invoice/item/grupo_st_fcp.h"
@@ -11,7 +12,7 @@ namespace ne::entry_invoice {
 ImpostosDoItem::ImpostosDoItem(TF_Nota_Entrada_Detalhe_Item_Novo& f)
     : form(f), pisCofinsIpi_(std::make_unique<GrupoPisCofinsIpi>(*this)), stFcp_(std::make_unique<GrupoStFcp>(*this)),
       difal_(std::make_unique<GrupoDifal>(*this)), desoneracao_(std::make_unique<GrupoDesoneracao>(*this)),
-      monofasico_(std::make_unique<GrupoMonofasico>(*this))
+      monofasico_(std::make_unique<GrupoMonofasico>(*this)), importacao_(std::make_unique<GrupoImportacao>(*this))
 {
 }
 
@@ -22,6 +23,7 @@ void ImpostosDoItem::Mostra()
     stFcp_->Mostra();
     difal_->Mostra();
     desoneracao_->Mostra();
+    importacao_->MostraIntermediador();
 }
 
 void ImpostosDoItem::Recalcula(const AtualizaItem& atualiza)

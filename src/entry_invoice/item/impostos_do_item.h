@@ -16,6 +16,7 @@ class GrupoStFcp;
 class GrupoDifal;
 class GrupoDesoneracao;
 class GrupoMonofasico;
+class GrupoImportacao;
 
 class ImpostosDoItem {
 public:
@@ -29,6 +30,7 @@ public:
     GrupoDifal& Difal() { return *difal_; }
     GrupoDesoneracao& Desoneracao() { return *desoneracao_; }
     GrupoMonofasico& Monofasico() { return *monofasico_; }
+    GrupoImportacao& Importacao() { return *importacao_; }
 
     // ---- the item row and the invoice, for the groups
     TF_Nota_Entrada_Detalhe_Item_Novo& form;
@@ -51,6 +53,7 @@ private:
     std::unique_ptr<GrupoDifal> difal_;
     std::unique_ptr<GrupoDesoneracao> desoneracao_;
     std::unique_ptr<GrupoMonofasico> monofasico_;
+    std::unique_ptr<GrupoImportacao> importacao_;
 };
 
 // F3 in a code edit opens the search of the button beside it while the

@@ -736,8 +736,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl1Change()
         Indisponivel(QStringLiteral("Lotes e validade do item"));
     if (pagina == TabSheet1)
         Indisponivel(QStringLiteral("Patrimônio do item"));
-    if (pagina == tsImportacao)
-        Indisponivel(QStringLiteral("Importação do item"));
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick()

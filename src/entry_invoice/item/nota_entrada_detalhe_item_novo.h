@@ -187,6 +187,11 @@ private:
     friend class ImpostosDoItem;
     std::unique_ptr<ImpostosDoItem> impostos_;
 
+public:
+    ImpostosDoItem& Impostos() { return *impostos_; }
+
+private:
+
     data::Field& Campo(QStringView nome) const;
     data::Field& CampoNota(QStringView nome) const;
     double Valor(QStringView nome) const;

@@ -3,6 +3,8 @@
 // rules gets its CFOP, codes, rates and credits; one without gets the
 // missing-rule dialog and locked fields; quantity x price - discount gives the
 // goods value; the unit cost follows the complement chain; the item is saved.
+#include "entry_invoice/item/grupo_importacao.h"
+#include "entry_invoice/item/impostos_do_item.h"
 #include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
 #include "entry_invoice/item/regras_imposto_dialogos.h"
 #include "entry_invoice/record/itens_nota.h"
@@ -598,6 +600,48 @@ TEST_F(ItemTaxes, MonophasicFuelRatesQuantitiesAndABlendIndexOfAHundred)
         EXPECT_DOUBLE_EQ(Item("QBCMONORETEN").AsFloat(), 140);
         EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_ICMS").AsFloat(), 860);
         ui::testing::Screenshot(form, QStringLiteral("item_form_monofasico"));
+    });
+}
+
+TEST_F(ItemTaxes, ImportDeclarationExporterAndIntermediary)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1"));
+    NovoItemSemRegras(nullptr, [&] {
+        DigitaItem("3001", "1", "10");
+        ASSERT_TRUE(form->tsImportacao->TabVisible());
+        form->PageControl1->SetActivePage(form->tsImportacao);
+        // The exporter is an active supplier, kept by code and by entity.
+        Item("CODIGO_FORNECEDOR_EXPORTADOR").SetValue(102);
+        form->Impostos().Importacao().DBEdtExportadorExit();
+        EXPECT_EQ(Item("RAZAO_FORNECEDOR_EXPORTADOR").AsString(), QStringLiteral("Embalagens Sul Ltda"));
+        EXPECT_EQ(Item("ID_ENTIDADE_EXPORTADOR").AsInteger(), 102);
+        Exec(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET SITUACAO = 'I' WHERE CODIGO_FORNECEDOR = 102"));
+        form->Impostos().Importacao().DBEdtExportadorExit();
+        EXPECT_TRUE(Item("RAZAO_FORNECEDOR_EXPORTADOR").IsNull()) << "an inactive supplier exports nothing";
+        EXPECT_TRUE(Item("ID_ENTIDADE_EXPORTADOR").IsNull());
+        // An intermediary only for an import on somebody else's account.
+        Item("IMPORT_TIPO_INTERMEDIADOR").SetValue(2);
+        form->Impostos().Importacao().MostraIntermediador();
+        EXPECT_TRUE(Controle("DBIntermediador")->isVisible());
+        Item("IMPORT_ID_ENTIDADE_INTER").SetValue(101);
+        form->Impostos().Importacao().DBIntermediadorExit();
+        EXPECT_EQ(Item("NOME_INTERMEDIADOR").AsString(), QStringLiteral("Agropecuária Campo Verde Ltda"));
+        Item("IMPORT_TIPO_INTERMEDIADOR").SetValue(1);
+        form->Impostos().Importacao().MostraIntermediador();
+        EXPECT_FALSE(Controle("DBIntermediador")->isVisible());
+        EXPECT_TRUE(Item("IMPORT_ID_ENTIDADE_INTER").IsNull());
+        // The merchant-navy renewal belongs to the sea route only.
+        Item("TPVIA_TRANSPORTE_INTERMEDIARIO").SetValue(1);
+        Item("IMPORT_VALOR_ADICIONAL_RENOV").SetValue(35);
+        form->Impostos().Importacao().MostraIntermediador();
+        EXPECT_TRUE(Controle("DBEValorAdicionalRenovacao")->isVisible());
+        Item("TPVIA_TRANSPORTE_INTERMEDIARIO").SetValue(7);
+        form->Impostos().Importacao().MostraIntermediador();
+        EXPECT_DOUBLE_EQ(Item("IMPORT_VALOR_ADICIONAL_RENOV").AsFloat(), 0);
+        Item("UF_DESEMBARACO").SetAsString(QStringLiteral("SC"));
+        form->Impostos().Importacao().DBEdit66Exit();
+        EXPECT_FALSE(Item("UF_DESEMBARACO_DESCRICAO").AsString().isEmpty());
+        ui::testing::Screenshot(form, QStringLiteral("item_form_importacao"));
     });
 }
 
