@@ -3,11 +3,16 @@
 // rules gets its CFOP, codes, rates and credits; one without gets the
 // missing-rule dialog and locked fields; quantity x price - discount gives the
 // goods value; the unit cost follows the complement chain; the item is saved.
+#include "entry_invoice/item/grupo_importacao.h"
+#include "entry_invoice/item/impostos_do_item.h"
 #include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
 #include "entry_invoice/item/regras_imposto_dialogos.h"
 #include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/record/nota_entrada.h"
 #include "entry_invoice/tax_rules/calculo_item.h"
+#include "entry_invoice/tax_rules/difal_partilha.h"
+#include "entry_invoice/tax_rules/icms_monofasico.h"
+#include "forms/pesquisa_global.h"
 
 #include "platform/data/database.h"
 #include "platform/data/query.h"
@@ -127,9 +132,12 @@ TEST_F(ItemForm, MaterialWithRulesFillsCodesRatesAndCreditsAndSaves)
         EXPECT_NEAR(Item("VALOR_IPI_NFE").AsFloat(), 5.4, 1e-9);
         EXPECT_NEAR(Item("VALOR_PIS_NFE").AsFloat(), 1.782, 1e-9);
         EXPECT_NEAR(Item("VALOR_COFINS_NFE").AsFloat(), 8.208, 1e-9);
+        // The DIFAL of the rule's 5 % on the ICMS base of 63.00, which the rule adds to the cost.
+        EXPECT_NEAR(Item("BASE_DIFERENCIAL_ALIQUOTA").AsFloat(), 63, 1e-9);
+        EXPECT_NEAR(Item("VALOR_DIFERENCIAL_ALIQUOTA").AsFloat(), 3.15, 1e-9);
         // 108 less the credits of IPI 5.40, ICMS 12 % of the reduced 63.00 = 7.56,
-        // PIS 1.78 and COFINS 8.21, over 10 units.
-        EXPECT_NEAR(Item("VALOR_UNITARIO").AsFloat(), 8.505, 1e-9);
+        // PIS 1.78 and COFINS 8.21, plus the DIFAL 3.15, over 10 units.
+        EXPECT_NEAR(Item("VALOR_UNITARIO").AsFloat(), 8.82, 1e-9);
         ui::testing::Screenshot(form, QStringLiteral("item_form_rules"));
         ClickButton(form, "B_Grava");
     });
@@ -138,7 +146,7 @@ TEST_F(ItemForm, MaterialWithRulesFillsCodesRatesAndCreditsAndSaves)
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 "
                      "AND CODIGO_MATERIAL = 2001 AND CODIGO_NATUREZA_OPERACAO = '2102'").toInt(), 1);
     EXPECT_NEAR(Scalar("SELECT VALOR_UNITARIO FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 "
-                       "AND ID_PARAMETRO_IMP_ENT_ICMS = 2").toDouble(), 8.505, 1e-6);
+                       "AND ID_PARAMETRO_IMP_ENT_ICMS = 2").toDouble(), 8.82, 1e-6);
 }
 
 TEST_F(ItemForm, MaterialWithoutRulesShowsTheDialogAndLocksTheRuleFields)
@@ -333,6 +341,308 @@ TEST_F(ItemForm, RuleViewerShowsTheAppliedRules)
     });
     viewer->ChamaTela(2, 2, 1);
     viewer->Free();
+}
+
+} // namespace
+
+namespace {
+
+// The tax groups on a new item of invoice 1 typed without the automatic
+// rules, the form left without saving.
+class ItemTaxes : public ItemForm {
+protected:
+    void NovoItemSemRegras(IDetalheDoItem* detalheDaNota, const std::function<void()>& passos)
+    {
+        Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+        AbreNota(1, detalheDaNota);
+        WhileModal([&] {
+            passos();
+            dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+            form->Close();
+        });
+        form->NovoItem(*itens.Q_Item_Entrada);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    }
+    void DigitaItem(const char* material, const char* quantidade, const char* preco)
+    {
+        TypeInto(form, "DBEdit1", material);
+        TypeInto(form, "DBEdit13", quantidade);
+        TypeInto(form, "DBEdit3", preco);
+    }
+};
+
+TEST_F(ItemTaxes, CodeSearchesOfferTheCfopCreditsAndFillBothPisCofinsCodes)
+{
+    NovoItemSemRegras(nullptr, [&] {
+        TypeInto(form, "DBEdit1", "3001");
+        TypeInto(form, "DBEdit13", "1");
+        Item("CODIGO_NATUREZA_OPERACAO").SetAsString(QStringLiteral("2102"));
+        form->DBEdit18Exit();
+        form->PageControl4->SetActivePage(form->TabSheetPisCofins);
+        // F3 in the credit base lists the bases of CFOP 2102 only; the second is chosen.
+        WhileModal([&] {
+            auto* pesquisa = dynamic_cast<forms::TF_PesquisaGlobal2*>(QApplication::activeModalWidget());
+            ASSERT_NE(pesquisa, nullptr);
+            EXPECT_EQ(pesquisa->Query->RecordCount(), 2);
+            pesquisa->Query->Last();
+            ClickButton(pesquisa, "B_OK");
+        });
+        Controle<ui::DBEdit>("DBEdit49")->SetFocus();
+        ui::testing::PressKey(form, Qt::Key_F3);
+        ui::testing::Activate(form);
+        EXPECT_EQ(Item("CODIGO_BASE_CREDITO").AsInteger(), 2);
+        EXPECT_FALSE(Item("DESCRICAO_BASE_CREDITO").AsString().isEmpty());
+        // A PIS/COFINS code typed is the COFINS code too.
+        TypeInto(form, "DBEdit51", "50");
+        TypeInto(form, "DBEdit13", "");
+        EXPECT_EQ(Item("SITUACAO_TRIBUTARIA_COFINS").AsString(), QStringLiteral("50"));
+        // The IPI search lists the entry codes.
+        WhileModal([&] {
+            auto* pesquisa = dynamic_cast<forms::TF_PesquisaGlobal2*>(QApplication::activeModalWidget());
+            ASSERT_NE(pesquisa, nullptr);
+            EXPECT_GT(pesquisa->Query->RecordCount(), 0);
+            pesquisa->Close();
+        });
+        ClickButton(form, "SpeedButton11");
+    });
+}
+
+TEST_F(ItemTaxes, PisCofinsCodeDefaultsAndBasesWithoutIcmsUnderAnInjunction)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET LIMINAR_EXCLUIR_ICMS_BASE_PIS = 1 WHERE CODIGO_FORNECEDOR = "
+                        "(SELECT CODIGO_FORNECEDOR FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)"));
+    NovoItemSemRegras(nullptr, [&] {
+        DigitaItem("3001", "10", "10");
+        TypeInto(form, "DBEdit12", "");
+        Item("VALOR_ICMS_DESTACADO_NFE").SetValue(12);
+        form->PageControl4->SetActivePage(form->TabSheetPisCofins);
+        // Presumed credit: the regime's rates, no credit boxes, and the
+        // injunction takes the highlighted ICMS out of the PIS base only.
+        TypeInto(form, "DBEdit51", "60");
+        TypeInto(form, "DBEdit53", "");
+        EXPECT_DOUBLE_EQ(Item("ALIQUOTA_PERCENTUAL_PIS").AsFloat(), 1.65);
+        EXPECT_DOUBLE_EQ(Item("ALIQUOTA_PERCENTUAL_COFINS").AsFloat(), 7.6);
+        EXPECT_EQ(Item("DEDUZ_ICMS_BASE_PIS").AsInteger(), 1);
+        EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_PIS").AsFloat(), 88);
+        EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_COFINS").AsFloat(), 100);
+        EXPECT_NEAR(Item("VALOR_PIS_NFE").AsFloat(), 1.452, 1e-9);
+        EXPECT_NEAR(Item("VALOR_COFINS_NFE").AsFloat(), 7.6, 1e-9);
+        EXPECT_FALSE(Controle<ui::DBCheckBox>("cbPis")->Checked());
+        EXPECT_FALSE(Controle("cbCofins")->isEnabled());
+        // A changed PIS rate recomputes the PIS value on the same base.
+        Item("ALIQUOTA_PERCENTUAL_PIS").SetValue(2);
+        TypeInto(form, "DBEdit54", "");
+        EXPECT_NEAR(Item("VALOR_PIS_NFE").AsFloat(), 1.76, 1e-9);
+        // The same code again keeps the typed rate.
+        form->DBEdit51Exit();
+        EXPECT_DOUBLE_EQ(Item("ALIQUOTA_PERCENTUAL_PIS").AsFloat(), 2);
+    });
+}
+
+TEST_F(ItemTaxes, RetainedStByItsFormatAndFcpValues)
+{
+    NovoItemSemRegras(nullptr, [&] {
+        DigitaItem("3001", "10", "10");
+        TypeInto(form, "DBEdit20", "040");
+        TypeInto(form, "DBEdit13", "");
+        auto* formato = Controle<ui::DBLookupComboBox>("DBLCBFormatoICMSST");
+        auto* valorRetido = Controle<ui::DBEdit>("DbEdtValorSAproveitamentoICMSST");
+        EXPECT_TRUE(formato->isEnabled()) << "no ST credit: the retained ST is offered";
+        EXPECT_FALSE(valorRetido->isEnabled()) << "without a format that carries values";
+        // Format 1: the retained value is the item's ST value and enters its total.
+        Item("FORMATO_ICMS_ST_RETIDO").SetValue(1);
+        formato->OnCloseUp();
+        EXPECT_TRUE(valorRetido->isEnabled());
+        Item("VALOR_ICMS_ST_RETIDO").SetValue(15);
+        valorRetido->OnExit();
+        EXPECT_DOUBLE_EQ(Item("VALOR_ICMS_ST").AsFloat(), 15);
+        EXPECT_DOUBLE_EQ(Item("VALOR_TOTAL").AsFloat(), 115);
+        // A code with ST credit empties the retained format.
+        Item("CODIGO_SITUACAO_TRIBUTARIA").SetAsString(QStringLiteral("010"));
+        form->DBEdit20Exit();
+        EXPECT_TRUE(Item("FORMATO_ICMS_ST_RETIDO").IsNull());
+        EXPECT_FALSE(formato->isEnabled());
+        // Leaving an FCP base or rate gives its value, rounded to the cent.
+        form->PageControl4->SetActivePage(Controle<ui::TabSheet>("tsFCP"));
+        TypeInto(form, "Edt_BaseFCPST", "333.33");
+        TypeInto(form, "Edt_AliquotaFCPST", "2");
+        TypeInto(form, "Edt_BaseFCPSTRet", "");
+        EXPECT_DOUBLE_EQ(Item("VALOR_FCP_ST").AsFloat(), 6.67);
+        ui::testing::Screenshot(form, QStringLiteral("item_form_fcp"));
+    });
+}
+
+TEST_F(ItemTaxes, InterstateDifalAndTheTransportDocumentSplit)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET FORMA_CALCULO_DIFAL = 'U'"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.PARAMETRO_MATERIAIS SET MARCAR_AUTO_NOTA_ENTRADA_DIFAL = 1"));
+    NovoItemSemRegras(nullptr, [&] {
+        DigitaItem("3001", "10", "10");
+        Item("CODIGO_NATUREZA_OPERACAO").SetAsString(QStringLiteral("2102"));
+        form->DBEdit18Exit();
+        Item("ICMS").SetValue(12);
+        TypeInto(form, "DBEdit20", "020");
+        TypeInto(form, "Edt_AliquotaEstadoOrigem", "12");
+        TypeInto(form, "DBEdit37", "17");
+        TypeInto(form, "DBEdit13", "");
+        // 17 - 12 on the ICMS base of 100, brought into the cost by the company's setting.
+        EXPECT_DOUBLE_EQ(Item("DIFERENCIAL_ALIQUOTA").AsFloat(), 5);
+        EXPECT_EQ(Item("FORMA_CALCULO_DIFAL").AsString(), QStringLiteral("U"));
+        EXPECT_DOUBLE_EQ(Item("VALOR_DIFERENCIAL_ALIQUOTA").AsFloat(), 5);
+        EXPECT_EQ(Item("CREDITA_DIFERENCIAL_ALIQUOTA").AsInteger(), 1);
+        // A released base keeps what is typed and gives its value.
+        form->PageControl4->SetActivePage(form->TabSheet10);
+        ClickButton(form, "CKLIBERABASEDIF");
+        Item("BASE_DIFERENCIAL_ALIQUOTA").SetValue(80);
+        TypeInto(form, "DBEditBASEDIFERENCIAL", "");
+        TypeInto(form, "DBEdit13", "");
+        EXPECT_DOUBLE_EQ(Item("BASE_DIFERENCIAL_ALIQUOTA").AsFloat(), 80);
+        EXPECT_DOUBLE_EQ(Item("VALOR_DIFERENCIAL_ALIQUOTA").AsFloat(), 4);
+
+        // The transport document's DIFAL: the terminus rate is asked for;
+        // no share given is all the terminus'.
+        EXPECT_TRUE(form->tbDifal->TabVisible());
+        form->PageControl4->SetActivePage(form->tbDifal);
+        dialogs.Expect(QStringLiteral("A Alíquota UF Término não foi informada."));
+        ClickButton(form, "btnCalculoDifal");
+        Item("DIFAL_ALIQUOTA_ICMS_DESTINO").SetValue(18);
+        Item("DIFAL_ALIQUOTA_INTERESTADUAL").SetValue(12);
+        ClickButton(form, "btnCalculoDifal");
+        EXPECT_DOUBLE_EQ(Item("DIFAL_PERCENTUAL_PARTILHA").AsFloat(), 100);
+        EXPECT_DOUBLE_EQ(Item("DIFAL_VALOR_ICMS_DESTINO").AsFloat(), 6);
+        EXPECT_DOUBLE_EQ(Item("DIFAL_VALOR_ICMS_INICIO").AsFloat(), 0);
+        // A poverty fund that leaves no base to gross up is refused and stores nothing.
+        Exec(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET FORMA_CALCULO_DIFAL = 'D'"));
+        Item("DIFAL_ALIQUOTA_ICMS_DESTINO").SetValue(100);
+        Item("DIFAL_PERCENTUAL_POBREZA").SetValue(5);
+        dialogs.Expect(kDivisorDifalInvalido);
+        ClickButton(form, "btnCalculoDifal");
+        EXPECT_DOUBLE_EQ(Item("DIFAL_VALOR_ICMS_DESTINO").AsFloat(), 6);
+        EXPECT_EQ(Item("FORMA_CALCULO_DIFAL").AsString(), QStringLiteral("U"));
+        ui::testing::Screenshot(form, QStringLiteral("item_form_difal"));
+    });
+}
+
+// An invoice that returns goods: its items' exemption rate is typed.
+struct DetalheDevolucao : DetalheDoItemSemFormulario {
+    int SolicitaBoletimOcorrencia() const override { return 1; }
+};
+
+TEST_F(ItemTaxes, ExemptedIcmsGrossedUpWithReasonAndAdjustmentCode)
+{
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CALCULO_FATURAMENTO = 'METODO_M'"));
+    DetalheDevolucao devolucao;
+    NovoItemSemRegras(&devolucao, [&] {
+        DigitaItem("3001", "90", "10");
+        Item("POSSUI_RESOLUCAO_ICMS_SEFAZ").SetValue(1);
+        TypeInto(form, "DBEdit20", "040");
+        TypeInto(form, "DBEdit13", "");
+        EXPECT_TRUE(Controle("Edt_AliquotaDesoneracao")->isEnabled()) << "the company demands a benefit code";
+        // Exempt and under a SEFAZ resolution: 900 / 0.9 x 0.1.
+        TypeInto(form, "Edt_AliquotaDesoneracao", "10");
+        TypeInto(form, "DBEdit13", "");
+        EXPECT_DOUBLE_EQ(Item("VALOR_DESONERACAO").AsFloat(), 100);
+        EXPECT_EQ(Item("MOTIVO_DESONERACAO_ICMS").AsInteger(), 9);
+        EXPECT_EQ(Item("COD_AJUSTE_ICMS_DESONERADO").AsString(), QStringLiteral("SC10000001"));
+        // A released value is the user's until the box is unticked.
+        ClickButton(form, "chkLiberadaValorDesoneracao");
+        EXPECT_TRUE(Controle("Edt_ValorDesoneracao")->isEnabled());
+        Item("VALOR_DESONERACAO").SetValue(95);
+        form->DBEdit16->OnExit();
+        EXPECT_DOUBLE_EQ(Item("VALOR_DESONERACAO").AsFloat(), 95);
+        ClickButton(form, "chkLiberadaValorDesoneracao");
+        EXPECT_DOUBLE_EQ(Item("VALOR_DESONERACAO").AsFloat(), 100);
+
+        // The book remarks open with their box and empty when it is unticked.
+        form->PageControl4->SetActivePage(Controle<ui::TabSheet>("tsObsLivros"));
+        ClickButton(form, "dbCheckImprimeObsLivros");
+        EXPECT_TRUE(Controle("DBEditObsAliq")->isEnabled());
+        Item("IMPRIME_OBS_ALIQUOTA_ICMS").SetValue(12);
+        Item("IMPRIME_OBS_CST_ICMS_NOTA").SetAsString(QStringLiteral("040"));
+        ClickButton(form, "dbCheckImprimeObsLivros");
+        EXPECT_FALSE(Controle("DBEditObsAliq")->isEnabled());
+        EXPECT_DOUBLE_EQ(Item("IMPRIME_OBS_ALIQUOTA_ICMS").AsFloat(), 0);
+        EXPECT_TRUE(Item("IMPRIME_OBS_CST_ICMS_NOTA").IsNull());
+        ui::testing::Screenshot(form, QStringLiteral("item_form_obs_livros"));
+        form->PageControl4->SetActivePage(form->TabSheet10);
+        ui::testing::Screenshot(form, QStringLiteral("item_form_desoneracao"));
+    });
+}
+
+TEST_F(ItemTaxes, MonophasicFuelRatesQuantitiesAndABlendIndexOfAHundred)
+{
+    // The demo's diesel, bought by the litre into the central warehouse.
+    Exec(QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 1 WHERE CODIGO_MATERIAL = 4001"));
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_CONVERSAO, "
+                        "FATOR_CONVERSAO) VALUES (4001, 'L', 1)"));
+    NovoItemSemRegras(nullptr, [&] {
+        DigitaItem("4001", "1000", "6");
+        TypeInto(form, "DBEdit20", "015");
+        TypeInto(form, "DBEdit13", "");
+        // The diesel's ad rem 1.12 on the 1000 litres less its 14 % of biodiesel.
+        EXPECT_DOUBLE_EQ(Item("ICMS").AsFloat(), 1.12);
+        EXPECT_DOUBLE_EQ(Item("PERCENTUAL_INDICE_MISTURA").AsFloat(), 14);
+        EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_ICMS").AsFloat(), 860);
+        EXPECT_DOUBLE_EQ(Item("VALOR_ICMS_NFE").AsFloat(), 963.2);
+        EXPECT_DOUBLE_EQ(Item("QBCMONORETEN").AsFloat(), 140);
+        EXPECT_TRUE(form->TbS_TributacaoMonofasica->TabVisible());
+        form->PageControl4->SetActivePage(form->TbS_TributacaoMonofasica);
+        TypeInto(form, "BEdt_adRemICMSReten", "0,9");
+        TypeInto(form, "Edt_PercentualDestino", "");
+        EXPECT_DOUBLE_EQ(Item("VICMSMONORETEN").AsFloat(), 126);
+        // No fuel is left to retain on at a blend index of 100 %: the user is
+        // told and the values stay.
+        Item("PERCENTUAL_INDICE_MISTURA").SetValue(100);
+        dialogs.Expect(kIndiceMisturaInvalido);
+        TypeInto(form, "DBEdit13", "0");
+        TypeInto(form, "DBEdit3", "");
+        EXPECT_DOUBLE_EQ(Item("QUANTIDADE_UND").AsFloat(), 10000);
+        EXPECT_DOUBLE_EQ(Item("QBCMONORETEN").AsFloat(), 140);
+        EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_ICMS").AsFloat(), 860);
+        ui::testing::Screenshot(form, QStringLiteral("item_form_monofasico"));
+    });
+}
+
+TEST_F(ItemTaxes, ImportDeclarationExporterAndIntermediary)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1"));
+    NovoItemSemRegras(nullptr, [&] {
+        DigitaItem("3001", "1", "10");
+        ASSERT_TRUE(form->tsImportacao->TabVisible());
+        form->PageControl1->SetActivePage(form->tsImportacao);
+        // The exporter is an active supplier, kept by code and by entity.
+        Item("CODIGO_FORNECEDOR_EXPORTADOR").SetValue(102);
+        form->Impostos().Importacao().DBEdtExportadorExit();
+        EXPECT_EQ(Item("RAZAO_FORNECEDOR_EXPORTADOR").AsString(), QStringLiteral("Embalagens Sul Ltda"));
+        EXPECT_EQ(Item("ID_ENTIDADE_EXPORTADOR").AsInteger(), 102);
+        Exec(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET SITUACAO = 'I' WHERE CODIGO_FORNECEDOR = 102"));
+        form->Impostos().Importacao().DBEdtExportadorExit();
+        EXPECT_TRUE(Item("RAZAO_FORNECEDOR_EXPORTADOR").IsNull()) << "an inactive supplier exports nothing";
+        EXPECT_TRUE(Item("ID_ENTIDADE_EXPORTADOR").IsNull());
+        // An intermediary only for an import on somebody else's account.
+        Item("IMPORT_TIPO_INTERMEDIADOR").SetValue(2);
+        form->Impostos().Importacao().MostraIntermediador();
+        EXPECT_TRUE(Controle("DBIntermediador")->isVisible());
+        Item("IMPORT_ID_ENTIDADE_INTER").SetValue(101);
+        form->Impostos().Importacao().DBIntermediadorExit();
+        EXPECT_EQ(Item("NOME_INTERMEDIADOR").AsString(), QStringLiteral("Agropecuária Campo Verde Ltda"));
+        Item("IMPORT_TIPO_INTERMEDIADOR").SetValue(1);
+        form->Impostos().Importacao().MostraIntermediador();
+        EXPECT_FALSE(Controle("DBIntermediador")->isVisible());
+        EXPECT_TRUE(Item("IMPORT_ID_ENTIDADE_INTER").IsNull());
+        // The merchant-navy renewal belongs to the sea route only.
+        Item("TPVIA_TRANSPORTE_INTERMEDIARIO").SetValue(1);
+        Item("IMPORT_VALOR_ADICIONAL_RENOV").SetValue(35);
+        form->Impostos().Importacao().MostraIntermediador();
+        EXPECT_TRUE(Controle("DBEValorAdicionalRenovacao")->isVisible());
+        Item("TPVIA_TRANSPORTE_INTERMEDIARIO").SetValue(7);
+        form->Impostos().Importacao().MostraIntermediador();
+        EXPECT_DOUBLE_EQ(Item("IMPORT_VALOR_ADICIONAL_RENOV").AsFloat(), 0);
+        Item("UF_DESEMBARACO").SetAsString(QStringLiteral("SC"));
+        form->Impostos().Importacao().DBEdit66Exit();
+        EXPECT_FALSE(Item("UF_DESEMBARACO_DESCRICAO").AsString().isEmpty());
+        ui::testing::Screenshot(form, QStringLiteral("item_form_importacao"));
+    });
 }
 
 } // namespace

@@ -1,0 +1,43 @@
+#pragma once
+// The import data of the item: its import declaration with the customs
+// clearance, the exporter, the import values and the import intermediary
+// with its transport route.
+namespace ne::ui {
+class DBDateEdit;
+class DBEdit;
+class DBRadioGroup;
+class DBText;
+class Label;
+class SpeedButton;
+}
+
+namespace ne::entry_invoice {
+
+class ImpostosDoItem;
+
+class GrupoImportacao {
+public:
+    explicit GrupoImportacao(ImpostosDoItem& item);
+
+    ui::DBRadioGroup* cxDBRadioGroup2;  // TIPO_DI
+    ui::DBEdit *DBEdit62, *DBEdit63, *DBEdit66, *DBEdit67, *DBEdtExportador;
+    ui::DBDateEdit *cxDBDateEdit1, *cxDBDateEdit2;
+    ui::SpeedButton *B_UF_Desembaracao, *B_exportador, *b_Intermediador;
+    ui::DBText *DBTxtUfDesembaraco, *DBTxtEsportador, *DBTxtIntermediador;
+    ui::DBEdit *DBEditBaseImportacao, *DBEditDespesasAduaneiras, *DBEditImpostoImportacao, *DBEditIof;
+    ui::DBRadioGroup *rgViaTransporteIntermediador, *rgTipoIntermediador;
+    ui::DBEdit *DBEValorAdicionalRenovacao, *DBIntermediador;
+    ui::Label *lbValorAdicionalRenovacao, *lbIntermediador;
+
+    // The route and the intermediary's kind show their fields; called by the
+    // show and by their clicks.
+    void MostraIntermediador();
+    void DBEdit66Exit();
+    void DBEdtExportadorExit();
+    void DBIntermediadorExit();
+
+private:
+    ImpostosDoItem& item_;
+};
+
+} // namespace ne::entry_invoice

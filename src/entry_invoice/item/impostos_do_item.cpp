@@ -1,0 +1,44 @@
+#include "entry_invoice/item/impostos_do_item.h"
+
+#include "entry_invoice/item/grupo_desoneracao.h"
+#include "entry_invoice/item/grupo_difal.h"
+#include "entry_invoice/item/grupo_importacao.h"
+#include "entry_invoice/item/grupo_monofasico.h"
+#include "entry_invoice/item/grupo_pis_cofins_ipi.h"
+#include "entry_invoice/item/grupo_st_fcp.h"
+
+namespace ne::entry_invoice {
+
+ImpostosDoItem::ImpostosDoItem(TF_Nota_Entrada_Detalhe_Item_Novo& f)
+    : form(f), pisCofinsIpi_(std::make_unique<GrupoPisCofinsIpi>(*this)), stFcp_(std::make_unique<GrupoStFcp>(*this)),
+      difal_(std::make_unique<GrupoDifal>(*this)), desoneracao_(std::make_unique<GrupoDesoneracao>(*this)),
+      monofasico_(std::make_unique<GrupoMonofasico>(*this)), importacao_(std::make_unique<GrupoImportacao>(*this))
+{
+}
+
+ImpostosDoItem::~ImpostosDoItem() = default;
+
+void ImpostosDoItem::Mostra()
+{
+    stFcp_->Mostra();
+    difal_->Mostra();
+    desoneracao_->Mostra();
+    importacao_->MostraIntermediador();
+}
+
+void ImpostosDoItem::Recalcula(const AtualizaItem& atualiza)
+{
+    form.verifica_situacao(Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString(), Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString(),
+                           Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString(), atualiza);
+}
+
+void LigaPesquisa(ui::DBEdit* edit, ui::SpeedButton* pesquisa, std::function<void()> abre)
+{
+    pesquisa->OnClick = std::move(abre);
+    edit->OnKeyDown = [pesquisa](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_F3 && pesquisa->Enabled())
+            pesquisa->FireClick();
+    };
+}
+
+} // namespace ne::entry_invoice
