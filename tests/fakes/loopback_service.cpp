@@ -40,14 +40,17 @@ LoopbackService::LoopbackService() : server_(std::make_unique<QHttpServer>())
             received.headers.insert(name.toLower(), value);
         requests_.append(received);
 
-        const auto reply = replies_.constFind(RouteKey(received.method, received.path));
-        if (reply == replies_.constEnd()) {
+        const QString route = RouteKey(received.method, received.path);
+        const auto answer = answers_.constFind(route);
+        const auto canned = replies_.constFind(route);
+        if (answer == answers_.constEnd() && canned == replies_.constEnd()) {
             responder.write(QByteArray(), "text/plain", QHttpServerResponder::StatusCode::NotFound);
             return;
         }
-        if (reply->hang)
+        const CannedReply reply = answer != answers_.constEnd() ? (*answer)(received) : *canned;
+        if (reply.hang)
             return;  // the responder goes without a word; the connection stays open
-        responder.write(reply->body, reply->contentType, QHttpServerResponder::StatusCode(reply->status));
+        responder.write(reply.body, reply.contentType, QHttpServerResponder::StatusCode(reply.status));
     });
     port_ = server_->listen(QHostAddress::LocalHost, 0);
     if (port_ == 0)
@@ -64,6 +67,11 @@ QUrl LoopbackService::BaseUrl() const
 void LoopbackService::On(const QByteArray& method, const QString& path, CannedReply reply)
 {
     replies_.insert(RouteKey(method, path), std::move(reply));
+}
+
+void LoopbackService::On(const QByteArray& method, const QString& path, Answer answer)
+{
+    answers_.insert(RouteKey(method, path), std::move(answer));
 }
 
 } // namespace ne::test

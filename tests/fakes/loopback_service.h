@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QHttpServer;
@@ -43,6 +44,9 @@ public:
     QUrl BaseUrl() const;
     // Answers `method` on `path`; a path nobody set answers 404.
     void On(const QByteArray& method, const QString& path, CannedReply reply);
+    // Answers what `answer` makes of each request (a reply that reads it).
+    using Answer = std::function<CannedReply(const ReceivedRequest&)>;
+    void On(const QByteArray& method, const QString& path, Answer answer);
 
     const QList<ReceivedRequest>& Requests() const { return requests_; }
 
@@ -50,6 +54,7 @@ private:
     std::unique_ptr<QHttpServer> server_;
     quint16 port_ = 0;
     QHash<QString, CannedReply> replies_;
+    QHash<QString, Answer> answers_;
     QList<ReceivedRequest> requests_;
 };
 

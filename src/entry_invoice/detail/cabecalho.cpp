@@ -4,7 +4,10 @@
 // database as a bound parameter.
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
+#include "entry_invoice/detail/documento_fiscal.h"
 #include "entry_invoice/detail/itens_aba.h"
+#include "entry_invoice/detail/pesquisa_nota.h"
+#include "entry_invoice/detail/transporte_nota.h"
 
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
@@ -22,19 +25,8 @@ namespace ne::entry_invoice {
 
 namespace {
 
-// Opens the older lookup dialog on `sql` with its parameters bound; the
-// value of column `resultado` of the row chosen, null when cancelled.
-QVariant Pesquisa(const QStringList& sql, std::initializer_list<std::pair<const char16_t*, QVariant>> parametros,
-                  int resultado, bool palavra)
-{
-    forms::TF_PesquisaGlobal& pesquisa = *forms::F_PesquisaGlobal;
-    pesquisa.Query->SQL().Assign(sql);
-    for (const auto& [nome, valor] : parametros)
-        pesquisa.Query->ParamByName(nome).SetValue(valor);
-    pesquisa.ResultField = resultado;
-    pesquisa.WordSearch = palavra;
-    return pesquisa.Open();
-}
+// The header's lookups open the dialog the other fields share.
+constexpr auto& Pesquisa = PesquisaGlobal;
 
 } // namespace
 
@@ -57,6 +49,8 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit5Exit()
     nota.FieldByName(u"RAZAO_SOCIAL_EMPRESA").SetValue(empresa[0]);
     nota.FieldByName(u"UF_EMPRESA").SetValue(empresa[1]);
     nota.FieldByName(u"CODIGO_PAIS").SetValue(empresa[2]);
+    // The key is checked for the invoice's company.
+    Documento->DBEdit_ChaveAcessoNFeExit();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_empresaClick()
@@ -102,6 +96,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Exit(bool porCnpj)
     ValidaParceiro(ParceiroCliente());
     if (!nota.FieldByName(u"ID_PROPRIEDADE_RURAL").IsNull())
         DBEdit32Exit();
+    Transporte->atualizaTransportadoraCTe();
     Estado.v_codigo_cliente_old = nota.FieldByName(u"CODIGO_CLIENTE").AsFloat();
     Estado.v_codigo_fornecedor_old = nota.FieldByName(u"CODIGO_FORNECEDOR").AsFloat();
 }
@@ -121,6 +116,10 @@ void TF_Nota_Entrada_Detalhe_Novo::ValidaParceiro(bool cliente)
     if (cliente && !Estado.V_Carrega_CPF_CNPJ)
         return;
     if (!parceiroPorCnpj_ && codigo != 0 && codigo == codigoAnterior && !nota.FieldByName(colunaNome).IsNull())
+        return;
+    // A supplier left as it was when the partner fields were entered is not
+    // loaded again: its CNPJ may be shared, and the invoice already names the register.
+    if (!cliente && codigo != 0 && nota.FieldByName(u"CODIGO_FORNECEDOR").AsString() == Estado.vCGCFornecedorold)
         return;
     if (!parceiroPorCnpj_ && codigo == 0)
         return;

@@ -1,7 +1,13 @@
 // Creation, show, screen lock, category rules and close of the detail form.
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
+#include "entry_invoice/detail/anexos_nota.h"
+#include "entry_invoice/detail/boletim_nota.h"
+#include "entry_invoice/detail/comissao_nota.h"
+#include "entry_invoice/detail/documento_fiscal.h"
+#include "entry_invoice/detail/documentos_relacionados.h"
 #include "entry_invoice/detail/fechamento.h"
+#include "entry_invoice/detail/transporte_nota.h"
 
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
@@ -234,7 +240,10 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
         B_Grava->SetEnabled(true);
         gravaBloqueadaPelaAnalise_ = false;
     }
-    Estado.V_Ressarcimento_Automatico = QStringLiteral("N");
+    Estado.V_Ressarcimento_Automatico = retornaRessarcimentoAutomatico(nota.FieldByName(u"CODIGO_EMPRESA").Value());
+    Documento->FormShow();
+    Comissao->controlaBotoesTitulosPagar();
+    Boletim->FormShow();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::ExibePlacaVeiculo(bool visivel)
@@ -247,8 +256,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ExibePlacaVeiculo(bool visivel)
 
 void TF_Nota_Entrada_Detalhe_Novo::AjustaAbaEnergia()
 {
-    const QString modelo = MainTable->FieldByName(u"CODIGO_MODELO_DOCUMENTO").AsString();
-    tbsEnergia->SetTabVisible(modelo == u"06" || modelo == u"28" || modelo == u"29" || modelo == u"66");
+    Documento->ConfiguraAbaEnergia();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::ExibeChaveAcesso()
@@ -444,8 +452,15 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(bool peloCampo)
     }
 
     const bool novaDevolucao = false;
-    const VisaoCategoria visao = DecideVisao(categoria, novaDevolucao,
-                                             nota.FieldByName(u"CODIGO_MODELO_DOCUMENTO").AsString());
+    // A new invoice takes the category's model (below), whose transport rules apply now.
+    const QString modelo = novo ? Escalar(QStringLiteral("SELECT M.CODIGO FROM VORNA_FIS.MODELO_DOCUMENTO_EFD M "
+                                                         "JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA C "
+                                                         "ON C.ID_MODELO_DOCUMENTO_EFD = M.ID_MODELO_DOCUMENTO_EFD "
+                                                         "WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"),
+                                          {{"CATEGORIA", nota.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").Value()}})
+                                      .toString()
+                                : nota.FieldByName(u"CODIGO_MODELO_DOCUMENTO").AsString();
+    const VisaoCategoria visao = DecideVisao(categoria, novaDevolucao, modelo);
     if (categoria.encontrada)
         AplicaCategoria(categoria, visao);
     if (!categoria.obrigatorioOrdemCompra.isNull())
@@ -463,6 +478,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(bool peloCampo)
     pnlPageControl2->SetVisible(tbsTransporte->TabVisible() || tbsContabil->TabVisible() || tbsEnergia->TabVisible());
     AjustaCamposTransporte();
     Estado.v_sequencial_categoria_entrada_old = categoriaAtual;
+    Documento->exibeConsultaChaveAcesso();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::AplicaCategoria(const CategoriaNota& c, const VisaoCategoria& v)
@@ -588,6 +604,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AjustaCamposTransporte()
         modelo != Estado.v_codigo_modelo_documento_old;
     if (!c.tipoFrete.isEmpty() && mudou)
         MainTable->FieldByName(u"TIPO_FRETE").SetValue(c.tipoFrete);
+    Transporte->ModalidadeDaCategoria(c.idModalidadeTransporte, mudou);
     const QString situacao = Situacao();
     core::HabilitaComponentes(PnlTransporte, situacao != u"C" && situacao != u"F" && situacao != u"R");
 }
@@ -608,6 +625,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& action)
     TF_DetailGrid2::FormClose(action);
     if (action == ui::CloseAction::None)
         return;
+    Documento->FormClose();
+    Anexos->Limpa();
     for (data::Query* q : {Q_Item_Entrada, Q_Ordem_Compra_Entregue, Q_Titulo_Pagar, q_DocumentosRelacionados,
                            Q_Compra, Q_Categoria, Q_Parametros})
         q->Close();

@@ -1,8 +1,15 @@
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
+#include "entry_invoice/detail/anexos_nota.h"
+#include "entry_invoice/detail/boletim_nota.h"
+#include "entry_invoice/detail/comissao_nota.h"
+#include "entry_invoice/detail/contabil_nota.h"
 #include "entry_invoice/detail/divergencias_nota.h"
+#include "entry_invoice/detail/documento_fiscal.h"
 #include "entry_invoice/detail/fechamento.h"
 #include "entry_invoice/detail/itens_aba.h"
+#include "entry_invoice/detail/transporte_nota.h"
+
 #include "entry_invoice/detail/vizinhos.h"
 #include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/record/consulta.h"
@@ -110,6 +117,12 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, NotaE
     MontaTotais();
     MontaAbas();
     LigaEventos();
+    Documento = new DocumentoFiscalNota(*this);
+    Transporte = new TransporteNota(*this);
+    Comissao = new ComissaoNota(*this);
+    Boletim = new BoletimNota(*this);
+    Contabil = new ContabilNota(*this);
+    Anexos = new CopiasAnexos(this);
 }
 
 TF_Nota_Entrada_Detalhe_Novo::~TF_Nota_Entrada_Detalhe_Novo()
@@ -477,6 +490,8 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     b_empresa->OnClick = [this] { b_empresaClick(); };
     DBEdit28->OnExit = [this] { DBEdit28Exit(true); };
     b_categoria->OnClick = [this] { b_categoriaClick(); };
+    for (ui::DBEdit* parceiro : {DBEdit1, DBEdtCNPJPessoa})
+        parceiro->OnEnter = [this] { Estado.vCGCFornecedorold = MainTable->FieldByName(u"CODIGO_FORNECEDOR").AsString(); };
     DBEdit1->OnExit = [this] { DBEdit1Exit(false); };
     DBEdtCNPJPessoa->OnExit = [this] { DBEdit1Exit(true); };
     b_fornecedor->OnClick = [this] { b_fornecedorClick(); };
@@ -609,7 +624,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Foca(CampoNota campo)
     switch (campo) {
     case CampoNota::Parceiro: controle = DBEdit1; break;
     case CampoNota::ModeloDocumento: controle = DBEdtModeloDocumento; break;
-    case CampoNota::ChaveAcesso: controle = nullptr; break;
+    case CampoNota::ChaveAcesso: controle = DBEdit_ChaveAcessoNFe; break;
     case CampoNota::Serie: controle = DBEdtSerie; break;
     }
     if (controle && controle->CanFocus())

@@ -35,12 +35,18 @@ class DBGrid;
 
 namespace ne::entry_invoice {
 
+class BoletimNota;
+class CopiasAnexos;
+class ComissaoNota;
+class ContabilNota;
+class DocumentoFiscalNota;
 class NotaEntrada;
 class ItensNotaEntrada;
 class AbaItensNota;
 class FechamentoNota;
 class DivergenciasNota;
 class TF_Consulta_Divergencia_Detalhe_Novo;
+class TransporteNota;
 
 // What the form knows of the invoice it shows; every show starts afresh.
 struct EstadoNota {
@@ -100,6 +106,18 @@ public:
     TF_Consulta_Divergencia_Detalhe_Novo* F_Consulta_Divergencia_Detalhe_Novo;
     // The webhook's time limit inside the save.
     std::chrono::milliseconds TempoLimiteWebhook{10000};
+    // The document model, series, energy tab and the access key's check at SEFAZ.
+    DocumentoFiscalNota* Documento = nullptr;
+    // Modality, carrier and cities of the transport tab.
+    TransporteNota* Transporte = nullptr;
+    // Commission closings and the expense contract's instalment.
+    ComissaoNota* Comissao = nullptr;
+    // The occurrence bulletins of a return.
+    BoletimNota* Boletim = nullptr;
+    // The accounting commitment and cost object.
+    ContabilNota* Contabil = nullptr;
+    // Copies of the attachments opened from the invoice, removed at close.
+    CopiasAnexos* Anexos = nullptr;
 
     // ---- datasets
     data::DataSource* DS_Nota;
@@ -372,6 +390,11 @@ protected:
     void FormDestroy() override;
 
 private:
+    friend class BoletimNota;
+    friend class ComissaoNota;
+    friend class ContabilNota;
+    friend class DocumentoFiscalNota;
+    friend class TransporteNota;
     void MontaCabecalho();
     void MontaTotais();
     void MontaAbas();

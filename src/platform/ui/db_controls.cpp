@@ -143,7 +143,9 @@ void DBEdit::ShowField()
     if (field && field->Size() > 0 && field->DataType() == data::FieldType::String) setMaxLength(field->Size());
     const QSignalBlocker quiet(this);
     if (!field) setText(QString());
-    else if (hasFocus() || link_.Editing()) SetText(field->Text());
+    // Field::Text() already carries the mask's literals: it goes in as shown,
+    // not as a value to spread over the mask's places.
+    else if (hasFocus() || link_.Editing()) inputMask().isEmpty() ? SetText(field->Text()) : setText(field->Text());
     else setText(field->DisplayText());
 }
 

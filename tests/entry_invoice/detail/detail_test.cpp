@@ -152,7 +152,8 @@ protected:
         return row.empty() ? QVariant() : row.front();
     }
 
-    // An invoice of company 1 in `situacao`, from supplier 102 on a paper model.
+    // An invoice of company 1 in `situacao`, from supplier 102 (whose CNPJ supplier
+    // 111 shares) on a paper model.
     void InsereNota(int chave, int numero, const char* situacao)
     {
         standIn.Db().ExecSQL(
@@ -161,7 +162,7 @@ protected:
                            "ORIGEM, CONFERIDA, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, "
                            "ID_MODELO_DOCUMENTO_EFD, IMPORTADA, TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, "
                            "DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) "
-                           "VALUES (%1, 105, 1, %2, '1', 'NF', TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) - 1, 250, 250, %1, "
+                           "VALUES (%1, 102, 1, %2, '1', 'NF', TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) - 1, 250, 250, %1, "
                            "'M', 'N', '%3', 1, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, 0, 0, 0)")
                 .arg(chave)
                 .arg(numero)

@@ -117,6 +117,25 @@ TEST_F(DBControlsTest, TypingEditsTheRecordAndLeavingWritesTheField)
     EXPECT_EQ(form->Q_Nota->FieldByName(u"NUMERO_NOTA").AsString().toStdString(), "1239");
 }
 
+TEST_F(DBControlsTest, AMaskedFieldShowsEachTypedCharacterOnceInItsPlace)
+{
+    // Stored without the literals, shown with them, while the record is edited and after.
+    form->Q_Nota->FieldByName(u"NUMERO_NOTA").SetEditMask(QStringLiteral("999.999.999;0;_"));
+    form->DBEdit1->SetFocus();
+    form->DBEdit1->selectAll();
+    QTest::keyClick(form->DBEdit1, Qt::Key_Delete);
+    QTest::keyClicks(form->DBEdit1, "123456789");
+    form->Outro->SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(form->Q_Nota->FieldByName(u"NUMERO_NOTA").AsString(), QStringLiteral("123456789"));
+    ASSERT_EQ(form->Q_Nota->State(), dsEdit);
+    EXPECT_EQ(form->DBEdit1->displayText(), QStringLiteral("123.456.789"));
+    form->DBEdit1->SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(form->DBEdit1->displayText(), QStringLiteral("123.456.789"));
+    EXPECT_EQ(form->DBEdit1->Text(), QStringLiteral("123456789"));
+}
+
 TEST_F(DBControlsTest, RefusedValueKeepsTheFocusAndShowsTheError)
 {
     form->Q_Nota->FieldByName(u"NUMERO_NOTA").OnValidate = [](Field&, const QVariant& value) {

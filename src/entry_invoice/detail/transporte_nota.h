@@ -1,0 +1,53 @@
+#pragma once
+// The transport tab of the detail form: the transport modality, the carrier
+// with its vehicle plate, and the freight's origin and destination cities,
+// each with its search. A CT-e takes the carrier of its partner's entity
+// and the modality its category proposes.
+#include <QObject>
+#include <QVariant>
+
+namespace ne::ui {
+class DBEdit;
+class DBText;
+class SpeedButton;
+}
+
+namespace ne::entry_invoice {
+
+class TF_Nota_Entrada_Detalhe_Novo;
+
+class TransporteNota : public QObject {
+public:
+    explicit TransporteNota(TF_Nota_Entrada_Detalhe_Novo& form);
+
+    ui::DBEdit* DBEdit17;  // modality code
+    ui::SpeedButton* b_modalidade;
+    ui::DBText* DBTextModalidade;
+    ui::DBEdit* DBEdit13;  // carrier
+    ui::SpeedButton* b_transportadora;
+    ui::DBText* DBTextTransportadora;
+    ui::DBEdit* DBEdit19;  // origin city
+    ui::SpeedButton* btnCidadeOrigem;
+    ui::DBText* DBTextCidadeOrigem;
+    ui::DBEdit* DBEdit22;  // destination city
+    ui::SpeedButton* btnCidadeDestino;
+    ui::DBText* DBTextCidadeDestino;
+
+    void DBEdit13Exit();
+    void b_transportadoraClick();
+    void DBEdit17Exit();
+    void b_modalidadeClick();
+    void btnCidadeClick(bool origem);
+    // The exits of the origin (DBEdit19) and destination (DBEdit22) cities.
+    void CidadeExit(bool origem);
+    // A CT-e whose partner changed takes the carrier of the partner's entity.
+    void atualizaTransportadoraCTe();
+    // The category's transport modality for a CT-e, unless neither the
+    // category nor the model changed since the invoice was shown.
+    void ModalidadeDaCategoria(const QVariant& idModalidade, bool mudou);
+
+private:
+    TF_Nota_Entrada_Detalhe_Novo& f_;
+};
+
+} // namespace ne::entry_invoice

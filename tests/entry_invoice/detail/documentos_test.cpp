@@ -1,0 +1,630 @@
+// The fiscal document in the detail window: the access key of a new NF-e
+// typed by hand, checked against the loopback XML database and manager
+// server (what each answer does to the key's state, to the SEFAZ panel and
+// to the save), and the transport tab of a CT-e.
+#include "entry_invoice/detail/anexos_nota.h"
+#include "entry_invoice/detail/boletim_nota.h"
+#include "entry_invoice/detail/comissao_nota.h"
+#include "entry_invoice/detail/contabil_nota.h"
+#include "entry_invoice/detail/dados_importacao.h"
+#include "entry_invoice/detail/documento_fiscal.h"
+#include "entry_invoice/detail/documentos_relacionados.h"
+#include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/detail/transporte_nota.h"
+#include "entry_invoice/workbench/nota_entrada_novo.h"
+
+#include "core/module_roads.h"
+#include "core/string_utils.h"
+#include "fakes/manager_fake.h"
+#include "fakes/xml_database_fake.h"
+#include "forms/pesquisa_global.h"
+#include "forms/pesquisa_global_antiga.h"
+#include "platform/data/database.h"
+#include "platform/data/query.h"
+#include "platform/ui/application.h"
+#include "platform/util/abort.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ne::entry_invoice {
+namespace {
+
+using test::RespostaManager;
+using test::RespostaXmlDb;
+using ui::testing::ClickButton;
+
+const QString kNaoPermitida = QStringLiteral("Não é permitido gravar essa Nota com a Chave de acesso ");
+
+class DocumentosTest : public ::testing::Test {
+protected:
+    DocumentosTest()
+    {
+        ui::App();
+        ui::App().OnException = [this](QObject*, const std::exception& error) {
+            if (!dynamic_cast<const ne::EAbort*>(&error))
+                erros << QString::fromUtf8(error.what());
+        };
+        standIn.Conn().Session().company = 1;
+        if (!forms::F_PesquisaGlobal)
+            ui::Form::CreateForm(forms::F_PesquisaGlobal, nullptr);
+        if (!forms::F_PesquisaGlobal5)
+            ui::Form::CreateForm(forms::F_PesquisaGlobal5, nullptr);
+        Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 0, OBRIGATORIO_ORDEM_COMPRA = 0 "
+                            "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA_PARAMETROS SET CONSULTA_CHAVE_ACESSO_SEFAZ = 1 "
+                            "WHERE CODIGO_EMPRESA = 1"));
+        cnpjEmpresa = core::SomenteNumeros(
+            Scalar(QStringLiteral("SELECT CGC FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1")).toString());
+        manager = std::make_unique<test::ManagerFake>(cnpjEmpresa, QStringLiteral("SERRA_AZUL"), QStringLiteral("integra"),
+                                                      QStringLiteral("s3nh%40"));
+        Exec(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_HOST = '%1', XML_PORTA = '%2', XML_USUARIO = 'integra', "
+                            "XML_SENHA = 's3nh@', XMLDB_ENDERECO = '%3' WHERE CODIGO_EMPRESA = 1")
+                 .arg(manager->Host(), manager->Porta(), xmlDb.BaseUrl().toString()));
+        // The other company's group: the check must not take the session's.
+        Exec(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_GRUPO = 'OUTRO_GRUPO' WHERE CODIGO_EMPRESA = 2"));
+        bancada = dynamic_cast<TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
+        bancada->Show();
+        ui::testing::Activate(bancada);
+    }
+    ~DocumentosTest() override
+    {
+        if (bancada)
+            bancada->Free();
+        ui::App().OnException = nullptr;
+    }
+
+    TF_Nota_Entrada_Detalhe_Novo& Detalhe() { return *F_Nota_Entrada_Detalhe_Novo; }
+    void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
+    QVariant Scalar(const QString& sql)
+    {
+        data::Params nenhum;
+        const std::vector<QVariant> linha = standIn.Db().SelectRow(sql, nenhum);
+        return linha.empty() ? QVariant() : linha.front();
+    }
+    // The key of an NF-e of supplier 102 (PR), with its check digit.
+    static QString Chave(int numero)
+    {
+        const QString corpo = QStringLiteral("41") + QDate::currentDate().toString(QStringLiteral("yyMM")) +
+                              QStringLiteral("2345678900010655001") + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) +
+                              QStringLiteral("1") + QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0'));
+        return corpo + core::Modulo11(corpo, 9, false);
+    }
+    static void Digita(QWidget* form, const QString& nome, const QString& texto)
+    {
+        auto* campo = ui::testing::Find<QLineEdit>(form, nome);
+        ASSERT_NE(campo, nullptr) << nome.toStdString();
+        for (int vez = 0; vez < 3 && QApplication::focusWidget() != campo; ++vez) {
+            ui::FocusControl(campo);
+            QApplication::processEvents();
+        }
+        campo->selectAll();
+        QTest::keyClick(campo, Qt::Key_Delete);
+        QTest::keyClicks(campo, texto);
+    }
+    static void Sai(TF_Nota_Entrada_Detalhe_Novo& f)
+    {
+        ui::FocusControl(f.DBEdit10);
+        QApplication::processEvents();
+    }
+    // A new NF-e of category 1 from supplier 102, its key typed and left;
+    // `depois` runs on the window, which it must close.
+    void NovaNFe(int numero, const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& depois)
+    {
+        ui::testing::WhileModal([&] {
+            TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+            Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
+            Digita(&f, QStringLiteral("DBEdit1"), QStringLiteral("102"));
+            Digita(&f, QStringLiteral("DBEdtSerie"), QStringLiteral("1"));
+            Digita(&f, QStringLiteral("DBEdit4"), QString::number(numero));
+            f.MainTable->FieldByName(u"DATA_EMISSAO").SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+            Digita(&f, QStringLiteral("DBEdit7"), QStringLiteral("100"));
+            Digita(&f, QStringLiteral("DBEdit_ChaveAcessoNFe"), Chave(numero));
+            EXPECT_TRUE(f.Documento->PnConsultaChaveAcesso->Visible()) << "a new NF-e of a company that checks keys";
+            Sai(f);
+            depois(f);
+        });
+        ClickButton(bancada, QStringLiteral("B_Novo"));
+    }
+    int Gravadas(int numero)
+    {
+        return Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = %1").arg(numero))
+            .toInt();
+    }
+    // The save is refused for the key's state; the user leaves without saving.
+    void GravaRecusadaESai(TF_Nota_Entrada_Detalhe_Novo& f, const QString& situacao)
+    {
+        dialogs.Expect(kNaoPermitida);
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        EXPECT_EQ(f.Estado.ErroChaveAcessoSefaz, situacao);
+        ClickButton(&f, QStringLiteral("B_Grava"));
+        EXPECT_TRUE(f.isVisible());
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    }
+
+    // The application exists before the fakes' servers do.
+    bool aplicacao = (ui::App(), true);
+    test::StandInDb standIn;
+    ui::testing::ScriptedDialogs dialogs;
+    test::XmlDatabaseFake xmlDb;
+    std::unique_ptr<test::ManagerFake> manager;
+    QString cnpjEmpresa;
+    TF_Nota_Entrada_Novo* bancada = nullptr;
+    QStringList erros;
+};
+
+TEST_F(DocumentosTest, AnAuthorisedKeyIsSavedAfterOneQueryOfTheInvoicesCompany)
+{
+    xmlDb.Responde(RespostaXmlDb::Autorizada);
+    NovaNFe(9201, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_EQ(f.Estado.ErroChaveAcessoSefaz, QStringLiteral("N"));
+        EXPECT_TRUE(f.Documento->SBResultadoSefazOk->Visible());
+        EXPECT_FALSE(f.Documento->SBResultadoSefazErro->Visible());
+        EXPECT_TRUE(f.Documento->TimerSefaz->Enabled()) << "the timer runs again after the query";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the cursor is back";
+        ui::testing::Screenshot(&f, QStringLiteral("detalhe_chave_autorizada"));
+        // Leaving the same key again asks nothing more.
+        ui::FocusControl(f.DBEdit_ChaveAcessoNFe);
+        Sai(f);
+        ClickButton(&f, QStringLiteral("B_Grava"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Gravadas(9201), 1);
+    ASSERT_EQ(xmlDb.Requests().size(), 1);
+    EXPECT_TRUE(manager->Requests().isEmpty()) << "an authorised key needs no synchronisation";
+    const QString pedido = QString::fromUtf8(xmlDb.Requests()[0].body);
+    EXPECT_TRUE(pedido.contains(QStringLiteral("<grupo xsi:type=\"xsd:string\">SERRA_AZUL</grupo>")));
+    EXPECT_TRUE(pedido.contains(QStringLiteral("<cnpj xsi:type=\"xsd:string\">") + cnpjEmpresa + u'<'));
+    EXPECT_TRUE(pedido.contains(QStringLiteral(" chave like '") + Chave(9201) + u'\''));
+}
+
+TEST_F(DocumentosTest, ACancelledKeyRefusesTheSave)
+{
+    xmlDb.Responde(RespostaXmlDb::Cancelada);
+    dialogs.Expect(QStringLiteral("Não é permitido gravar essa Nota pois ela se encontra CANCELADA na SEFAZ! Por favor, "
+                                  "verifique!"));
+    NovaNFe(9202, [this](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_EQ(f.Documento->LblResultadoSefaz->Caption(), QStringLiteral("Nota Cancelada na SEFAZ!"));
+        EXPECT_TRUE(f.Documento->SBResultadoSefazErro->Visible());
+        GravaRecusadaESai(f, QStringLiteral("CANCELADA"));
+    });
+    EXPECT_EQ(Gravadas(9202), 0);
+    EXPECT_TRUE(manager->Requests().isEmpty());
+}
+
+TEST_F(DocumentosTest, AKeyNotFoundIsSynchronisedQueriedAgainAndThenRefused)
+{
+    struct Caso {
+        const char* nome;
+        RespostaXmlDb resposta;
+    };
+    // A document of another key says nothing of the typed one.
+    const Caso casos[] = {{"vazio", RespostaXmlDb::Vazia}, {"outra chave", RespostaXmlDb::OutraChave}};
+    int numero = 9210;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        xmlDb.Responde(caso.resposta);
+        manager->Responde(RespostaManager::Concluida);
+        const int consultas = int(xmlDb.Requests().size());
+        dialogs.Expect(QStringLiteral("Nota não localizada na SEFAZ! Pode ser que existam Documentos que não foram "
+                                      "sincronizados!\rPor favor, informe a Data de Entrada e Emissão da nota, verifique "
+                                      "clicando no botão\r\"Sincronizar com SEFAZ\" e repita a operação! "));
+        NovaNFe(++numero, [this](TF_Nota_Entrada_Detalhe_Novo& f) {
+            EXPECT_EQ(f.Documento->LblResultadoSefaz->Caption(),
+                      QStringLiteral("Nota não localizada na SEFAZ! Tente a opção Sincronizar!"));
+            EXPECT_EQ(f.Estado.SincronizaTecnoSpeed, 0) << "the next query may synchronise again";
+            GravaRecusadaESai(f, QStringLiteral("NÃO LOCALIZADA"));
+        });
+        EXPECT_EQ(xmlDb.Requests().size(), consultas + 2) << "queried, synchronised, queried again";
+        EXPECT_EQ(Gravadas(numero), 0);
+        dialogs.VerifyDone();
+    }
+    ASSERT_EQ(manager->Requests().size(), 2);
+    EXPECT_EQ(manager->Requests()[0].body, QByteArray("arquivo=Documento%3Ddfe"));
+}
+
+TEST_F(DocumentosTest, ADocumentTheSynchronisationBringsIsFoundAndSaved)
+{
+    xmlDb.Responde(RespostaXmlDb::Vazia);
+    manager->Responde(RespostaManager::MaisDocumentos);
+    manager->AoSincronizar = [this] { xmlDb.Responde(RespostaXmlDb::Autorizada); };
+    NovaNFe(9220, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_EQ(f.Estado.ErroChaveAcessoSefaz, QStringLiteral("N"));
+        EXPECT_TRUE(f.Documento->SBResultadoSefazOk->Visible());
+        ClickButton(&f, QStringLiteral("B_Grava"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Gravadas(9220), 1);
+    EXPECT_EQ(manager->Requests().size(), 1);
+}
+
+TEST_F(DocumentosTest, TheManagersRefusalIsShownWithoutItsExceptionClass)
+{
+    xmlDb.Responde(RespostaXmlDb::Vazia);
+    manager->Responde(RespostaManager::Excecao);
+    NovaNFe(9230, [this](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_EQ(f.Documento->LblResultadoSefaz->Caption(), QStringLiteral("Licença do grupo expirada"));
+        EXPECT_TRUE(f.Documento->SBResultadoSefazErro->Visible());
+        GravaRecusadaESai(f, QStringLiteral("NÃO LOCALIZADA"));
+    });
+    EXPECT_EQ(xmlDb.Requests().size(), 1) << "no query after a refused synchronisation";
+}
+
+TEST_F(DocumentosTest, AFailingServiceIsReportedAndLeavesCursorAndTimerAsTheyWere)
+{
+    struct Caso {
+        const char* nome;
+        RespostaXmlDb xml;
+        RespostaManager resposta;
+        const char* erro;
+        const char* situacao;
+    };
+    const Caso casos[] = {
+        {"falha SOAP", RespostaXmlDb::FalhaSoap, RespostaManager::Concluida,
+         "O serviço de banco de XML recusou a consulta: Grupo SERRA_AZUL sem permissão", "N"},
+        {"HTTP 500 do banco de XML", RespostaXmlDb::Http500, RespostaManager::Concluida,
+         "O serviço de banco de XML respondeu HTTP 500.", "N"},
+        {"banco de XML mudo", RespostaXmlDb::Lenta, RespostaManager::Concluida, "não respondeu no tempo limite", "N"},
+        {"HTTP 500 do gerenciador", RespostaXmlDb::Vazia, RespostaManager::Http500,
+         "O gerenciador de documentos eletrônicos respondeu HTTP 500.", "NÃO LOCALIZADA"},
+    };
+    EXPECT_EQ(Detalhe().Documento->TempoLimiteMs, 20000);
+    int numero = 9240;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        xmlDb.Responde(caso.xml);
+        manager->Responde(caso.resposta);
+        erros.clear();
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        QElapsedTimer relogio;
+        relogio.start();
+        ui::testing::WhileModal([&] {
+            TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+            f.Documento->TempoLimiteMs = 800;
+            Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
+            Digita(&f, QStringLiteral("DBEdit_ChaveAcessoNFe"), Chave(++numero));
+            Sai(f);
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the cursor is back";
+            EXPECT_TRUE(f.Documento->TimerSefaz->Enabled()) << "the timer runs again";
+            EXPECT_EQ(f.Estado.ErroChaveAcessoSefaz, QString::fromUtf8(caso.situacao));
+            ClickButton(&f, QStringLiteral("B_Sair"));
+        });
+        ClickButton(bancada, QStringLiteral("B_Novo"));
+        EXPECT_LT(relogio.elapsed(), 15000) << "the window does not hang";
+        ASSERT_EQ(erros.size(), 1);
+        EXPECT_TRUE(erros[0].contains(QString::fromUtf8(caso.erro))) << erros[0].toStdString();
+        EXPECT_FALSE(erros[0].contains(QStringLiteral("s3nh"))) << "no password in the message";
+        dialogs.VerifyDone();
+    }
+}
+
+TEST_F(DocumentosTest, AnUnconfiguredManagerNamesWhatIsMissingAndSendsNothing)
+{
+    Exec(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_PORTA = NULL WHERE CODIGO_EMPRESA = 1"));
+    dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
+        Digita(&f, QStringLiteral("DBEdit_ChaveAcessoNFe"), Chave(9250));
+        Sai(f);
+        // The delimiter is set: the label's last word is the delimiter's, which empties it.
+        EXPECT_EQ(f.Documento->LblResultadoSefaz->Caption(), QString());
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_EQ(erros[0], QStringLiteral("Atenção! Host não configurado para CNPJ ") + cnpjEmpresa);
+    EXPECT_TRUE(xmlDb.Requests().isEmpty());
+    EXPECT_TRUE(manager->Requests().isEmpty());
+}
+
+// ------------------------------------------------------------ links of the invoice
+
+TEST_F(DocumentosTest, ADuplicateLinkAndAnApportionmentAboveTheValueAreRefused)
+{
+    const double nota = Scalar(QStringLiteral("SELECT MIN(SEQUENCIAL_NOTA_ENTRADA) FROM VORNA_MAT.NOTA_ENTRADA")).toDouble();
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 100 WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(nota));
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, "
+                        "ID_INVOICE, VALOR) VALUES (9301, %1, 77, 10)").arg(nota));
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, "
+                        "SEQUENCIAL_NOTA_ENTRADA, TIPO, VALOR_RATEIO) VALUES (9302, %1, 'E', 60)").arg(nota));
+    const auto abortou = [](const std::function<void()>& verificacao) {
+        try {
+            verificacao();
+        } catch (const ne::EAbort&) {
+            return true;
+        }
+        return false;
+    };
+    // The line itself, or another invoice, is no duplicate.
+    EXPECT_FALSE(abortou([&] { RecusaInvoiceDuplicada(nota, 9301, 77); }));
+    EXPECT_FALSE(abortou([&] { RecusaInvoiceDuplicada(nota, QVariant(), 78); }));
+    dialogs.Expect(QStringLiteral("Operação não permitida ! Selecione uma invoice que não esteja relacionada"));
+    EXPECT_TRUE(abortou([&] { RecusaInvoiceDuplicada(nota, QVariant(), 77); }));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA_INVOICE WHERE ID_INVOICE = 77")).toInt(), 1)
+        << "the linked row stays";
+
+    EXPECT_DOUBLE_EQ(retornaValorPendenteRel(nota), 40);
+    EXPECT_FALSE(abortou([&] { validaValorRateioDocRel(nota, QVariant(), 40, 100); })) << "equal to the value";
+    dialogs.Expect(QStringLiteral("Atenção! O valor do Rateio dos documentos referenciados de Entrada R$ 100.01 "
+                                  "ultrapassou o valor da nota Fiscal R$ 100! Por Favor Verifique!"));
+    EXPECT_TRUE(abortou([&] { validaValorRateioDocRel(nota, QVariant(), 40.01, 100); })) << "one cent more";
+    EXPECT_FALSE(abortou([&] { validaValorRateioDocRel(nota, 9302, 100, 100); })) << "the line's own amount counted once";
+    EXPECT_EQ(retornaRessarcimentoAutomatico(2), QStringLiteral("P"));
+    EXPECT_EQ(retornaRessarcimentoAutomatico(99), QString()) << "a company without parameters";
+}
+
+// ------------------------------------------------------------ commission closings and contracts
+
+TEST_F(DocumentosTest, APurchaseCommissionClosingMustBeTheSuppliersAndFree)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET VALIDA_COMISSAO_COMPRA = 1, ID_MODELO_DOCUMENTO_EFD = 1 "
+                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    // Closing 601 is supplier 102's; 603 is another entity's; 604 is taken by another invoice.
+    Exec(QStringLiteral("INSERT INTO VORNA_VEN.CONTA_CORRENTE_ENTIDADE (ID_CONTA_CORRENTE_ENTIDADE, ID_ENTIDADE, TIPO, "
+                        "DATA_CRIACAO, VALOR, ID_ESPECIE_COMISSAO, ID_HISTORICO_COMISSAO_ENTIDADE, ORIGEM) "
+                        "VALUES (604, 102, 'CG', TRUNC(SYSDATE), 10, 1, 1, 'C')"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_CONTA_CORRENTE_ENTIDADE = 604 WHERE SEQUENCIAL_NOTA_ENTRADA = "
+                        "(SELECT MIN(SEQUENCIAL_NOTA_ENTRADA) FROM VORNA_MAT.NOTA_ENTRADA)"));
+    dialogs.Expect(QStringLiteral("Fornecedor informado na nota diferente da entidade informada no fechamento da comissão!"));
+    dialogs.Expect(QStringLiteral("Código de Fechamento não Localizado!\rVerifique se a Comissão Compra foi fechada ou "));
+    dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
+        Digita(&f, QStringLiteral("DBEdit1"), QStringLiteral("102"));
+        Sai(f);
+        EXPECT_TRUE(f.Pnl_FechamentoComissaEntidade->Visible());
+        EXPECT_EQ(f.lblFechamentoComissao->Caption(), QStringLiteral("Fechamento Comissão Compra"));
+        data::Query& nota = *f.MainTable;
+        for (const char* fechamento : {"603", "604"}) {
+            Digita(&f, QStringLiteral("DBE_ComissaoEntidade"), QString::fromLatin1(fechamento));
+            Sai(f);
+            EXPECT_TRUE(nota.FieldByName(u"ID_CONTA_CORRENTE_ENTIDADE").IsNull()) << fechamento << " is refused";
+            EXPECT_EQ(QApplication::focusWidget(), ui::testing::Find<QLineEdit>(&f, QStringLiteral("DBE_ComissaoEntidade")));
+        }
+        Digita(&f, QStringLiteral("DBE_ComissaoEntidade"), QStringLiteral("601"));
+        Sai(f);
+        EXPECT_EQ(nota.FieldByName(u"ID_CONTA_CORRENTE_ENTIDADE").AsInteger(), 601);
+        // Another partner typed takes the closing away.
+        Digita(&f, QStringLiteral("DBEdit1"), QStringLiteral("101"));
+        EXPECT_TRUE(nota.FieldByName(u"ID_CONTA_CORRENTE_ENTIDADE").IsNull());
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(DocumentosTest, AContractInstalmentFillsItsValueAndDueDate)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTRATO_DESPESA = 1, ID_MODELO_DOCUMENTO_EFD = 1 "
+                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, "
+                        "VALOR_TITULO, VALOR, DATA_VENCIMENTO, ID_CONTRATO, CODIGO_FORNECEDOR) "
+                        "VALUES (9401, 1, 'CT-3/12', 480, 480, TRUNC(SYSDATE) + 20, 1, 102)"));
+    dialogs.Expect(QStringLiteral("Atenção! A data de entrada da nota não pode ser maior que a data de vencimento"));
+    dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
+        Digita(&f, QStringLiteral("DBEdit1"), QStringLiteral("102"));
+        Sai(f);
+        ASSERT_TRUE(f.grpContratoDespesas->Visible());
+        data::Query& nota = *f.MainTable;
+        nota.FieldByName(u"ID_CONTRATO").SetValue(1);
+        Digita(&f, QStringLiteral("edtParcela"), QStringLiteral("CT-3/12"));
+        Sai(f);
+        EXPECT_EQ(nota.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsInteger(), 9401);
+        EXPECT_DOUBLE_EQ(nota.FieldByName(u"VALOR_TITULO").AsFloat(), 480);
+        EXPECT_EQ(nota.FieldByName(u"VENCIMENTO_PARCELA").AsDateTime().date(), QDate::currentDate().addDays(20));
+        // A due date before the entry is refused; the same day passes.
+        nota.FieldByName(u"VENCIMENTO_PARCELA").SetValue(nota.FieldByName(u"DATA_ENTRADA").Value());
+        f.Comissao->edtDataVencimentoExit();
+        nota.FieldByName(u"VENCIMENTO_PARCELA").SetValue(nota.FieldByName(u"DATA_ENTRADA").AsDateTime().addDays(-1));
+        EXPECT_THROW(f.Comissao->edtDataVencimentoExit(), ne::EAbort);
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(DocumentosTest, AttachmentsOfOneNameAreCopiedApartAndRemovedAtTheEnd)
+{
+    const double nota = Scalar(QStringLiteral("SELECT MIN(SEQUENCIAL_NOTA_ENTRADA) FROM VORNA_MAT.NOTA_ENTRADA")).toDouble();
+    data::Query insere;
+    insere.SetDatabaseName(QStringLiteral("Data_Base"));
+    insere.SQL().SetText(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_ANEXOS (ID_NOTA_ENTRADA_ANEXOS, "
+                                        "SEQUENCIAL_NOTA_ENTRADA, ID_ANEXO, TIPO, NOME_ARQUIVO, DESCRICAO, ARQUIVO) "
+                                        "VALUES (:ID, :NOTA, :ID, 'N', :NOME, 'Laudo', :ARQUIVO)"));
+    const std::pair<int, QByteArray> anexos[] = {{9701, "primeiro"}, {9702, "segundo"}};
+    for (const auto& [id, conteudo] : anexos) {
+        insere.ParamByName(u"ID").SetValue(id);
+        insere.ParamByName(u"NOTA").SetValue(nota);
+        // A name from another machine's path: only its last part is used.
+        insere.ParamByName(u"NOME").SetValue(QStringLiteral("C:\\laudos\\..\\laudo.pdf"));
+        insere.ParamByName(u"ARQUIVO").SetAsBlob(conteudo);
+        insere.ExecSQL();
+    }
+    CopiasAnexos copias(nullptr);
+    const QString primeira = copias.CopiaAnexo(9701, QStringLiteral("N"));
+    const QString segunda = copias.CopiaAnexo(9702, QStringLiteral("N"));
+    EXPECT_NE(primeira, segunda);
+    EXPECT_EQ(QFileInfo(primeira).fileName(), QStringLiteral("laudo.pdf"));
+    for (const auto& [caminho, conteudo] : {std::pair{primeira, QByteArray("primeiro")}, std::pair{segunda, QByteArray("segundo")}}) {
+        QFile arquivo(caminho);
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << caminho.toStdString();
+        EXPECT_EQ(arquivo.readAll(), conteudo) << "neither copy overwrote the other";
+    }
+    EXPECT_TRUE(copias.CopiaAnexo(9799, QStringLiteral("N")).isEmpty()) << "an attachment that is gone";
+    copias.Limpa();
+    EXPECT_FALSE(QFileInfo::exists(primeira));
+    EXPECT_FALSE(QFileInfo::exists(segunda));
+}
+
+// ------------------------------------------------------------ accounting
+
+TEST_F(DocumentosTest, TheCommitmentsAccountProposesItsOnlyCostObject)
+{
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET PLANO_CONTAS_UNIFICADO = 1, UTILIZA_OBJETO_CUSTO_ENTRADA = 1"));
+    Exec(QStringLiteral("INSERT INTO VORNA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) "
+                        "VALUES (31, 'CUSTOS DE PRODUÇÃO', 0, 1)"));
+    dialogs.Expect(QStringLiteral("Conta Contábil Desativada!!"));
+    dialogs.Expect(QStringLiteral("Objeto de Custo não esta Ativo!!"));
+    dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
+        Sai(f);
+        ASSERT_TRUE(f.tbsContabil->TabVisible());
+        f.PageControl2->SetActivePage(f.tbsContabil);
+        data::Query& nota = *f.MainTable;
+        // Account 2 (commitment 1) has one cost object: it is proposed and locked.
+        Digita(&f, QStringLiteral("DBEdit23"), QStringLiteral("1"));
+        Sai(f);
+        EXPECT_EQ(nota.FieldByName(u"DESCRICAO_EMPENHO").AsString(), QStringLiteral("MATÉRIA-PRIMA"));
+        EXPECT_EQ(nota.FieldByName(u"CODIGO_OBJETO_CUSTO").AsInteger(), 10);
+        EXPECT_TRUE(f.Contabil->DBEdit24->isReadOnly());
+        // An inactive commitment is refused in its field.
+        Digita(&f, QStringLiteral("DBEdit23"), QStringLiteral("31"));
+        Sai(f);
+        EXPECT_EQ(QApplication::focusWidget(), f.Contabil->DBEdit23);
+        nota.FieldByName(u"CODIGO_EMPENHO").Clear();
+        nota.FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(99);
+        EXPECT_THROW(f.Contabil->DBEdit24Exit(), ne::EAbort) << "a cost object that does not exist";
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// ------------------------------------------------------------ occurrence bulletins
+
+TEST_F(DocumentosTest, BulletinsTakenInAndGivenBackMoveOnlyTheProductsTotal)
+{
+    Exec(QStringLiteral(
+        "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_CLIENTE, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, "
+        "ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, CONFERIDA, SITUACAO, "
+        "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, IMPORTADA, "
+        "TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, VALOR_SERVICO, "
+        "VALOR_FCP_ST) VALUES (9501, 501, 1, 95011, '1', 'NF', TRUNC(SYSDATE) - 1, TRUNC(SYSDATE), 20, 0, 9501, "
+        "'M', 'N', 'A', 21, 1, 'C', 1, 0, 'NE', 0, 0, 15, 5, 0, 0, 0)"));
+    const auto valor = [this](const char* coluna) {
+        return Scalar(QStringLiteral("SELECT %1 FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9501")
+                          .arg(QString::fromLatin1(coluna)))
+            .toDouble();
+    };
+    const auto notaDoBoletim = [this](int boletim) {
+        return Scalar(QStringLiteral("SELECT NVL(SEQUENCIAL_NOTA_ENTRADA, 0) FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV "
+                                     "WHERE ID_BOLETIM_OCORRENCIA_DEV = %1").arg(boletim))
+            .toInt();
+    };
+    for (auto& caixa : bancada->CaixasSituacao())
+        caixa.caixa->SetChecked(true);
+    bancada->DataInicialEd->SetDate(QDate::currentDate().addDays(-30));
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    ASSERT_TRUE(bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), 9501.0));
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        f.Boletim->AdicionaBoletim(3);  // 12.5 kg at 30.10
+        EXPECT_EQ(notaDoBoletim(3), 9501);
+        EXPECT_DOUBLE_EQ(valor("TOTAL_PRODUTOS"), 376.25);
+        EXPECT_DOUBLE_EQ(valor("VALOR_TOTAL"), 396.25) << "freight and IPI stay in the total";
+        EXPECT_DOUBLE_EQ(valor("FRETE"), 15);
+        EXPECT_DOUBLE_EQ(valor("VALOR_IPI"), 5);
+        f.Boletim->AdicionaBoletim(4);  // 4 boxes at 55
+        EXPECT_DOUBLE_EQ(valor("TOTAL_PRODUTOS"), 596.25);
+        EXPECT_EQ(f.Boletim->Q_BO->RecordCount(), 2);
+        f.Boletim->RemoveBoletim(4);
+        EXPECT_EQ(notaDoBoletim(4), 0);
+        EXPECT_DOUBLE_EQ(valor("TOTAL_PRODUTOS"), 376.25);
+        EXPECT_DOUBLE_EQ(valor("VALOR_TOTAL"), 396.25);
+        f.Boletim->RemoveBoletim(3);
+        EXPECT_DOUBLE_EQ(valor("TOTAL_PRODUTOS"), 0);
+        EXPECT_DOUBLE_EQ(valor("VALOR_TOTAL"), 20) << "the invoice's total as it was";
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Altera"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// ------------------------------------------------------------ transport
+
+TEST_F(DocumentosTest, ACteTakesItsPartnersCarrierAndTheCategorysModality)
+{
+    dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("2"));
+        Sai(f);
+        data::Query& nota = *f.MainTable;
+        ASSERT_EQ(nota.FieldByName(u"CODIGO_MODELO_DOCUMENTO").AsString(), QStringLiteral("57"));
+        EXPECT_TRUE(f.tbsTransporte->TabVisible());
+        EXPECT_EQ(nota.FieldByName(u"TIPO_FRETE").AsString(), QStringLiteral("0"));
+        EXPECT_EQ(nota.FieldByName(u"CODIGO_MODALIDADE_TRANSPORTE").AsString(), QStringLiteral("01"))
+            << "the category's modality";
+        EXPECT_EQ(nota.FieldByName(u"DESCRICAO_MODALIDADE_TRANSP").AsString(), QStringLiteral("RODOVIÁRIO"));
+        // The carrier of the partner's entity, without a question on a new CT-e.
+        Digita(&f, QStringLiteral("DBEdit1"), QStringLiteral("112"));
+        Sai(f);
+        EXPECT_EQ(nota.FieldByName(u"SEQUENCIAL_TRANSPORTADORA").AsInteger(), 1);
+        EXPECT_EQ(nota.FieldByName(u"RAZAO_SOCIAL").AsString(), QStringLiteral("Transportes Rápido Oeste Ltda"));
+        EXPECT_EQ(nota.FieldByName(u"PLACA_VEICULO").AsString(), QStringLiteral("RQW2B34"));
+        f.PageControl2->SetActivePage(f.tbsTransporte);
+        Digita(&f, QStringLiteral("DBEdit19"), QStringLiteral("4202404"));
+        Digita(&f, QStringLiteral("DBEdit22"), QStringLiteral("4106902"));
+        Sai(f);
+        EXPECT_EQ(nota.FieldByName(u"CID_ORIG_DESC").AsString(), QStringLiteral("BLUMENAU"));
+        EXPECT_EQ(nota.FieldByName(u"CID_DEST_DESC").AsString(), QStringLiteral("CURITIBA"));
+        // A modality without plate hides the plate fields.
+        Digita(&f, QStringLiteral("DBEdit17"), QStringLiteral("05"));
+        Sai(f);
+        EXPECT_EQ(nota.FieldByName(u"ID_MODALIDADE_TRANSPORTE").AsInteger(), 2);
+        EXPECT_FALSE(f.DBEdit14->Visible());
+        ui::testing::Screenshot(&f, QStringLiteral("detalhe_transporte_cte"));
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(DocumentosTest, AnUnknownModalityOrCarrierIsRefusedInItsField)
+{
+    struct Caso {
+        const char* campo;
+        const char* valor;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"DBEdit17", "99", "Modalidade de Transporte não encontrada!"},
+        {"DBEdit13", "999", "Tranportadora não encontrada ou não cadastrada!"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.campo);
+        dialogs.Expect(QString::fromUtf8(caso.mensagem));
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        ui::testing::WhileModal([&] {
+            TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+            Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("2"));
+            Sai(f);
+            f.PageControl2->SetActivePage(f.tbsTransporte);
+            Digita(&f, QString::fromLatin1(caso.campo), QString::fromLatin1(caso.valor));
+            Sai(f);
+            EXPECT_EQ(QApplication::focusWidget(), ui::testing::Find<QLineEdit>(&f, QString::fromLatin1(caso.campo)))
+                << "the focus is back on the refused field";
+            ClickButton(&f, QStringLiteral("B_Sair"));
+        });
+        ClickButton(bancada, QStringLiteral("B_Novo"));
+        dialogs.VerifyDone();
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+} // namespace
+} // namespace ne::entry_invoice
