@@ -1,6 +1,8 @@
 // Creation, show, screen lock, category rules and close of the detail form.
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
+#include "entry_invoice/detail/detalhes_nota.h"
+
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
@@ -231,6 +233,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
         gravaBloqueadaPelaAnalise_ = false;
     }
     Estado.V_Ressarcimento_Automatico = QStringLiteral("N");
+    Detalhes->PageControl1Change();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::ExibePlacaVeiculo(bool visivel)

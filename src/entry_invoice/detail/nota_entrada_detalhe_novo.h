@@ -23,6 +23,7 @@
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 namespace ne::data {
 class DataSource;
@@ -35,6 +36,7 @@ class DBGrid;
 namespace ne::entry_invoice {
 
 class NotaEntrada;
+class DetalhesNota;
 
 // What the form knows of the invoice it shows; every show starts afresh.
 struct EstadoNota {
@@ -92,6 +94,11 @@ public:
     bool encontrouDivergencia = false;
     // The webhook's time limit inside the save.
     std::chrono::milliseconds TempoLimiteWebhook{10000};
+    // The lists of detail rows in the tabs, with their dialogs and the tab change.
+    std::unique_ptr<DetalhesNota> Detalhes;
+    // `trabalho` kept whole or, on an error, not at all: in the caller's
+    // transaction when one is open, else in one of its own.
+    void NumaTransacao(const std::function<void()>& trabalho);
 
     // ---- datasets
     data::DataSource* DS_Nota;
@@ -384,9 +391,6 @@ private:
     void CopiaFlagsCategoria(const CategoriaNota& categoria);
     // The first of the fields that can take the focus gets it.
     static void FocaPrimeiro(std::initializer_list<ui::Control*> campos);
-    // `trabalho` kept whole or, on an error, not at all: in the caller's
-    // transaction when one is open, else in one of its own.
-    void NumaTransacao(const std::function<void()>& trabalho);
     void AplicaPainelComissao();
     void AtualizaSolicitante();
     void HabilitaDesabilitaCampos();
