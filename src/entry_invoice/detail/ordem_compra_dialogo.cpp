@@ -129,6 +129,7 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::DBEdit1Exit()
 
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_GravaClick()
 {
+    ExecutaOnExit();
     LimpaRotulos();
     if (MainTable->FieldByName(u"NUMERO_ORDEM").IsNull()) {
         ui::MessageDlg(QStringLiteral("Ordem de Compra inválida!"), ui::mtInformation, ui::mbOK);
@@ -141,6 +142,7 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_GravaClick()
 
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_NovoClick()
 {
+    ExecutaOnExit();
     LimpaRotulos();
     // The link being typed is saved with its items before the next one.
     if (Editando(*MainTable) && !MainTable->FieldByName(u"NUMERO_ORDEM").IsNull())

@@ -116,7 +116,7 @@ void OrdensCompraNota::ChecaVinculo()
     const double chave = form_.Chave();
     if (!PermiteVariasOrdens() && !link.FieldByName(u"NUMERO_ORDEM").IsNull() &&
         !Escalar(QStringLiteral("SELECT 1 FROM VORNA_MAT.ORDEM_COMPRA_ENTREGUE E WHERE E.SEQUENCIAL_NOTA_ENTRADA = "
-                                ":SEQUENCIAL AND NOT (E.ANO_ORDEM_COMPRA = :ANO AND E.NUMERO_ORDEM_COMPRA = :ORDEM)"),
+                                ":SEQUENCIAL AND NOT (E.ANO_ORDEM_COMPRA = NVL(:ANO, 0) AND E.NUMERO_ORDEM_COMPRA = NVL(:ORDEM, 0))"),
                  {{"SEQUENCIAL", chave}, {"ANO", link.FieldByName(u"ANO_ORDEM_COMPRA").Value()},
                   {"ORDEM", link.FieldByName(u"NUMERO_ORDEM_COMPRA").Value()}})
              .isNull()) {

@@ -65,11 +65,11 @@ const SchemaRegistrar kDetailDialogsVornaMat({
               LEFT JOIN VORNA_MAT.NATUREZA_OPERACAO N ON N.CODIGO_NATUREZA_OPERACAO = T.CODIGO_NATUREZA_OPERACAO
               LEFT JOIN VORNA_FIS.TIPO_RETENCAO_IRRF R ON R.ID_TIPO_RETENCAO_IRRF = T.ID_TIPO_RETENCAO_IRRF)"),
     },
+    {},
     {
+        // Company 1 takes an order's discount into the invoice, company 2 not.
         QStringLiteral("UPDATE VORNA_MAT.PARAMETRO_MATERIAIS SET CONSIDERA_DESC_OC_NE = 1 WHERE CODIGO_EMPRESA = 1"),
         QStringLiteral("UPDATE VORNA_MAT.PARAMETRO_MATERIAIS SET CONSIDERA_DESC_OC_NE = 0 WHERE CODIGO_EMPRESA = 2"),
-    },
-    {
         // The orders already on the demo's invoices were sent and approved.
         QStringLiteral("UPDATE VORNA_MAT.ORDEM_COMPRA SET ENVIADA = 1, APROVADO = 'S'"),
         QStringLiteral("UPDATE VORNA_MAT.ITEM_COMPRA SET APROVADO = 1"),
