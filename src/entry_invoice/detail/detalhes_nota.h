@@ -1,7 +1,7 @@
 #pragma once
 // The lists of the invoice window that hold the invoice's detail rows (tax
 // lines and other taxes, purchase orders, cost distribution, freight links,
-// attachments) with their small edit dialogs, and the tab change that loads
+// attachments, referenced documents) with their small edit dialogs, and the tab change that loads
 // them. The detail form holds one instance; each list keeps its datasets,
 // its grid and buttons inside the tab the form already has.
 #include <QString>
@@ -27,6 +27,7 @@ class OrdensCompraNota;
 class DistribuicaoCustoNota;
 class AnexosNota;
 class FreteNota;
+class DocumentosReferenciadosNota;
 
 class DetalhesNota {
 public:
@@ -38,6 +39,7 @@ public:
     std::unique_ptr<DistribuicaoCustoNota> Custo;
     std::unique_ptr<AnexosNota> Anexos;
     std::unique_ptr<FreteNota> Frete;
+    std::unique_ptr<DocumentosReferenciadosNota> Referencias;
 
     // Loads what the active tab shows and generates the rows the server
     // derives from the invoice (tax lines, items, freight costs) where they

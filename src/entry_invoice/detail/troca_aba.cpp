@@ -6,6 +6,7 @@
 #include "entry_invoice/detail/anexos_nota.h"
 #include "entry_invoice/detail/custo_nota.h"
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "entry_invoice/detail/documentos_referenciados_nota.h"
 #include "entry_invoice/detail/frete_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/tributacao_nota.h"
@@ -90,7 +91,7 @@ void DetalhesNota::PageControl1Change()
     if (aba == Anexos->tbsAnexos)
         Anexos->Reabre();
     if (aba == f.tbsDocumentosRelacionados)
-        ReabrePorNota(*f.q_DocumentosRelacionados, chave);
+        Referencias->Reabre();
     f.ativaDesativaTela(!NotaBloqueada(f));
 }
 

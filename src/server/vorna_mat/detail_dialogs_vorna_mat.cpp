@@ -49,6 +49,23 @@ const SchemaRegistrar kDetailDialogsVornaMat({
             OBSERVACOES VARCHAR2(512),
             PRIMARY KEY (ID_HISTORICO_NOTA_EQUIPAMENTO)))"),
         QStringLiteral("CREATE SEQUENCE VORNA_MAT.SQ_HISTORICO_NOTA_EQUIPAMENTO START WITH 1000"),
+        // The CT-e a freight invoice refers to.
+        QStringLiteral("ALTER TABLE VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS ADD ID_CTE NUMBER(10)"),
+        // The company's own invoices that incoming invoices refer to (returns,
+        // freight of deliveries).
+        QStringLiteral(R"(CREATE TABLE VORNA_MAT.NOTA_SAIDA (
+            SEQUENCIAL_NOTA_SAIDA NUMBER(10) NOT NULL,
+            CODIGO_EMPRESA NUMBER(4) NOT NULL,
+            NOTA_SAIDA NUMBER(10) NOT NULL,
+            SERIE VARCHAR2(3),
+            ESPECIE VARCHAR2(5),
+            CODIGO_CLIENTE NUMBER(8),
+            CODIGO_FORNECEDOR NUMBER(8),
+            SEQUENCIAL_ROMANEIO NUMBER(10),
+            SITUACAO VARCHAR2(1),
+            DATA_EMISSAO DATE,
+            CHAVE_ACESSO VARCHAR2(44),
+            PRIMARY KEY (SEQUENCIAL_NOTA_SAIDA)))"),
         // The tax lines with the retention code of their withholding type.
         QStringLiteral("DROP VIEW VORNA_MAT.V_TRIBUTACAO_ENTRADA"),
         QStringLiteral(R"(CREATE VIEW VORNA_MAT.V_TRIBUTACAO_ENTRADA AS
@@ -70,6 +87,10 @@ const SchemaRegistrar kDetailDialogsVornaMat({
         // Company 1 takes an order's discount into the invoice, company 2 not.
         QStringLiteral("UPDATE VORNA_MAT.PARAMETRO_MATERIAIS SET CONSIDERA_DESC_OC_NE = 1 WHERE CODIGO_EMPRESA = 1"),
         QStringLiteral("UPDATE VORNA_MAT.PARAMETRO_MATERIAIS SET CONSIDERA_DESC_OC_NE = 0 WHERE CODIGO_EMPRESA = 2"),
+        // A sale of company 1 delivered by the demo carrier.
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE,
+            ESPECIE, CODIGO_CLIENTE, SITUACAO, DATA_EMISSAO) VALUES (1, 1, 5501, '1', 'NFE', 501, 'A',
+            TRUNC(SYSDATE) - 20))"),
         // The orders already on the demo's invoices were sent and approved.
         QStringLiteral("UPDATE VORNA_MAT.ORDEM_COMPRA SET ENVIADA = 1, APROVADO = 'S'"),
         QStringLiteral("UPDATE VORNA_MAT.ITEM_COMPRA SET APROVADO = 1"),

@@ -8,6 +8,8 @@
 #include "entry_invoice/detail/custo_dialogo.h"
 #include "entry_invoice/detail/custo_nota.h"
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "entry_invoice/detail/documentos_referenciados_dialogo.h"
+#include "entry_invoice/detail/documentos_referenciados_nota.h"
 #include "entry_invoice/detail/frete_dialogo.h"
 #include "entry_invoice/detail/frete_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
@@ -458,6 +460,64 @@ TEST_F(DialogosTest, AFreightInvoiceLinksTheGoodsInvoicesItCarried)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.FRETE_NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_FRETE = 9550 "
                                     "AND SEQUENCIAL_NOTA_ENTRADA IN (9551, 9552)")).toInt(),
               2);
+}
+
+TEST_F(DialogosTest, EachKindOfReferencedDocumentIsResolvedAndChecked)
+{
+    InsereNota(9570, 95701);
+    InsereNota(9571, 95711);
+    Exec("INSERT INTO VORNA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_CTE, SERIE, CHAVE_ACESSO, DATA_EMISSAO) "
+         "VALUES (957, 1, 4321, '1', '42260555666777000110570010000043211000043215', TRUNC(SYSDATE) - 3)");
+    struct Caso {
+        const char* tipo;
+        std::vector<std::pair<const char*, const char*>> campos;
+        const char* recusa;  // the refusal, or null when the row is saved
+        const char* tipoLinha;
+    };
+    const Caso casos[] = {
+        {"NE", {{"edt_numero_nota_ne", "95711"}}, nullptr, "E"},
+        {"NE", {{"edt_numero_nota_ne", "95701"}}, "não pode ser relacionada a ela mesma", nullptr},
+        {"NE", {{"edt_numero_nota_ne", "123456"}}, "A nota de entrada informada não foi localizada", nullptr},
+        {"NS", {{"edt_numero_nota_ns", "5501"}}, nullptr, "S"},
+        {"CT", {{"edtNumeroCTe", "957"}}, nullptr, "C"},
+        {"NP",
+         {{"DBEditNumeroNP", "778"}, {"DBEditSerieNP", "1"}, {"DBEditPecuarista", "601"}, {"DBEditPropriedade", "1"}},
+         nullptr, "P"},
+        {"NP", {{"DBEditNumeroNP", "779"}}, "A Série deve ser informada", nullptr},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.tipo) + " " + caso.campos.front().second);
+        Exec(QStringLiteral("DELETE FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 9570"));
+        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = '%1' "
+                            "WHERE SEQUENCIAL_NOTA_ENTRADA = 9570")
+                 .arg(QString::fromLatin1(caso.tipo)));
+        if (caso.recusa)
+            dialogs.Expect(QString::fromUtf8(caso.recusa));
+        Altera(9570, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            DocumentosReferenciadosNota& referencias = *f.Detalhes->Referencias;
+            NoDialogo(
+                [&] {
+                    auto* dialogo = referencias.F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
+                    ASSERT_NE(dialogo, nullptr);
+                    EXPECT_EQ(dialogo->pc_Notas->ActivePage(), dialogo->PaginaDoTipo(QString::fromLatin1(caso.tipo)));
+                    for (const auto& [campo, texto] : caso.campos)
+                        Digita(dialogo, QString::fromLatin1(campo), QString::fromLatin1(texto));
+                    ClickButton(dialogo, QStringLiteral("B_Grava"));
+                    if (dialogo->isVisible()) {
+                        dialogo->MainTable->Cancel();
+                        ClickButton(dialogo, QStringLiteral("B_Sair"));
+                    }
+                },
+                [&] { referencias.b_addDocumentosRelacionadosClick(); });
+        });
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT MAX(TIPO) FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS "
+                                        "WHERE SEQUENCIAL_NOTA_ENTRADA = 9570")).toString(),
+                  caso.tipoLinha ? QString::fromLatin1(caso.tipoLinha) : QString());
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE "
+                                    "SEQUENCIAL_NOTA_ENTRADA = 9570")).toInt(),
+              0)
+        << "the refused producer invoice wrote nothing";
 }
 
 TEST_F(DialogosTest, TheTabChangesOfAClosedInvoiceWriteNothing)
