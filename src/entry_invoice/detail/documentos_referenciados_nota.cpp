@@ -160,7 +160,7 @@ double DocumentosReferenciadosNota::ResolveNota(bool entrada)
     data::Query& linha = *form_.q_DocumentosRelacionados;
     const QString tabela = entrada ? QStringLiteral("NOTA_ENTRADA") : QStringLiteral("NOTA_SAIDA");
     const QString chave = entrada ? QStringLiteral("SEQUENCIAL_NOTA_ENTRADA") : QStringLiteral("SEQUENCIAL_NOTA_SAIDA");
-    const QString onde = QStringLiteral(" FROM VORNA_MAT.%1 N WHERE N.%1 = :NUMERO AND (:SERIE IS NULL OR N.SERIE = :SERIE) "
+    const QString onde = QStringLiteral(" FROM VORNA_MAT.%1 N WHERE N.%1 = :NUMERO AND N.SERIE = NVL(:SERIE, N.SERIE) "
                                         "AND N.CODIGO_EMPRESA = :EMPRESA")
                              .arg(tabela);
     const double numero = linha.FieldByName(u"NUMERO_DOCUMENTO").AsFloat();
