@@ -20,10 +20,7 @@ TF_Nota_Entrada_Detalhe_Anexos_Novo::TF_Nota_Entrada_Detalhe_Anexos_Novo(TF_Nota
     resize(520, 220);
     auto* p = new ui::Panel(this, QStringLiteral("Panel1"));
     p->SetBounds(0, 40, 520, 180);
-    auto* lblArquivo = new ui::Label(p, QStringLiteral("lblArquivo"), QStringLiteral("Arquivo"));
-    lblArquivo->SetBounds(8, 4, 80, 16);
-    edtArquivo = new ui::DBEdit(p, QStringLiteral("edtArquivo"), linhas, QStringLiteral("NOME_ARQUIVO"));
-    edtArquivo->SetBounds(8, 20, 440, 22);
+    edtArquivo = CampoRotulado(p, "edtArquivo", "Arquivo", linhas, "NOME_ARQUIVO", 8, 4, 440);
     // Only the file dialog names the file.
     edtArquivo->SetReadOnly(true);
     edtArquivo->SetFontBold(true);

@@ -18,10 +18,7 @@ namespace {
 ui::DBEdit* CampoCodigo(QWidget* pai, const char* nome, const char* rotulo, data::DataSource* fonte, const char* coluna,
                         const char* descricao, int y, ui::SpeedButton*& botao, const char* nomeBotao)
 {
-    auto* l = new ui::Label(pai, QStringLiteral("lb") + QString::fromLatin1(nome), QString::fromUtf8(rotulo));
-    l->SetBounds(8, y, 120, 16);
-    auto* e = new ui::DBEdit(pai, QString::fromLatin1(nome), fonte, QString::fromLatin1(coluna));
-    e->SetBounds(8, y + 16, 80, 22);
+    ui::DBEdit* e = CampoRotulado(pai, nome, rotulo, fonte, coluna, 8, y, 80);
     botao = new ui::SpeedButton(pai, QString::fromLatin1(nomeBotao), QStringLiteral("..."));
     botao->SetBounds(90, y + 16, 24, 22);
     auto* t = new ui::DBText(pai, QStringLiteral("txt") + QString::fromLatin1(nome), fonte, QString::fromLatin1(descricao));
@@ -48,10 +45,7 @@ TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(TF_Nota_E
     resize(460, 300);
     pnValor = new ui::Panel(this, QStringLiteral("pnValor"));
     pnValor->SetBounds(0, 40, 460, 50);
-    auto* lbValor = new ui::Label(pnValor, QStringLiteral("lbValor"), QStringLiteral("Valor"));
-    lbValor->SetBounds(8, 4, 80, 16);
-    DBEdit4 = new ui::DBEdit(pnValor, QStringLiteral("DBEdit4"), linhas, QStringLiteral("VALOR"));
-    DBEdit4->SetBounds(8, 20, 100, 22);
+    DBEdit4 = CampoRotulado(pnValor, "DBEdit4", "Valor", linhas, "VALOR", 8, 4, 100);
     auto* lbDistribuido = new ui::Label(pnValor, QStringLiteral("lbDistribuido"), QStringLiteral("Distribuído R$ "));
     lbDistribuido->SetBounds(120, 4, 100, 16);
     DBText5 = new ui::DBText(pnValor, QStringLiteral("DBText5"), totais, QStringLiteral("VALOR_DISTRIBUIDO"));

@@ -14,6 +14,7 @@
 #include "platform/data/query.h"
 #include "platform/data/updatesql.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/db_controls.h"
 
 namespace ne::entry_invoice {
 
@@ -85,6 +86,16 @@ void GravaCabecalho(TF_Nota_Entrada_Detalhe_Novo& form)
         nota.Edit();
     form.Grava();
     nota.Edit();
+}
+
+ui::DBEdit* CampoRotulado(QWidget* pai, const char* nome, const char* rotulo, data::DataSource* fonte,
+                          const char* coluna, int x, int y, int largura)
+{
+    auto* l = new ui::Label(pai, QStringLiteral("lb") + QString::fromLatin1(nome), QString::fromUtf8(rotulo));
+    l->SetBounds(x, y, largura, 16);
+    auto* e = new ui::DBEdit(pai, QString::fromLatin1(nome), fonte, QString::fromLatin1(coluna));
+    e->SetBounds(x, y + 16, largura, 22);
+    return e;
 }
 
 void Habilita(ui::Control* campo, bool habilitado)

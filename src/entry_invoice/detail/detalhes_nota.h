@@ -17,6 +17,7 @@ class UpdateSql;
 namespace ne::ui {
 class Button;
 class Control;
+class DBEdit;
 }
 
 namespace ne::entry_invoice {
@@ -68,6 +69,10 @@ void LigaF3(ui::Control* campo, ui::Button* botao);
 // The header is stored before a detail row hangs on it: put into edit when
 // it is not, saved, and left in edit for the user.
 void GravaCabecalho(TF_Nota_Entrada_Detalhe_Novo& form);
+// A data-aware edit on `coluna` with its caption above it, named
+// `nome` and its caption "lb" + `nome`.
+ui::DBEdit* CampoRotulado(QWidget* pai, const char* nome, const char* rotulo, data::DataSource* fonte,
+                          const char* coluna, int x, int y, int largura = 120);
 // An enabled field is white, a disabled one grey.
 void Habilita(ui::Control* campo, bool habilitado);
 // A whole number from the database as a literal of a lookup's statement

@@ -1,5 +1,6 @@
 #include "entry_invoice/detail/documentos_referenciados_dialogo.h"
 
+#include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/record/consulta.h"
 
@@ -11,15 +12,6 @@ namespace ne::entry_invoice {
 
 namespace {
 
-ui::DBEdit* CampoNaPagina(QWidget* pagina, const char* nome, const char* rotulo, data::DataSource* fonte,
-                          const char* coluna, int x, int y, int largura = 110)
-{
-    auto* l = new ui::Label(pagina, QStringLiteral("lb") + QString::fromLatin1(nome), QString::fromUtf8(rotulo));
-    l->SetBounds(x, y, largura, 16);
-    auto* e = new ui::DBEdit(pagina, QString::fromLatin1(nome), fonte, QString::fromLatin1(coluna));
-    e->SetBounds(x, y + 16, largura, 22);
-    return e;
-}
 
 } // namespace
 
@@ -32,26 +24,26 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
     pc_Notas = new ui::PageControl(this, QStringLiteral("pc_Notas"));
     pc_Notas->SetBounds(0, 40, 560, 220);
     ts_nota_entrada = new ui::TabSheet(pc_Notas, QStringLiteral("ts_nota_entrada"), QStringLiteral("Nota Entrada"));
-    edt_numero_nota_ne = CampoNaPagina(ts_nota_entrada, "edt_numero_nota_ne", "Número", linhas, "NUMERO_DOCUMENTO", 8, 4);
-    edt_serie_ne = CampoNaPagina(ts_nota_entrada, "edt_serie_ne", "Série", linhas, "SERIE", 124, 4, 50);
-    DBEditValorRateio = CampoNaPagina(ts_nota_entrada, "DBEditValorRateio", "Valor Rateio", linhas, "VALOR_RATEIO", 180, 4);
+    edt_numero_nota_ne = CampoRotulado(ts_nota_entrada, "edt_numero_nota_ne", "Número", linhas, "NUMERO_DOCUMENTO", 8, 4);
+    edt_serie_ne = CampoRotulado(ts_nota_entrada, "edt_serie_ne", "Série", linhas, "SERIE", 124, 4, 50);
+    DBEditValorRateio = CampoRotulado(ts_nota_entrada, "DBEditValorRateio", "Valor Rateio", linhas, "VALOR_RATEIO", 180, 4);
     ts_nota_saida = new ui::TabSheet(pc_Notas, QStringLiteral("ts_nota_saida"), QStringLiteral("Nota Saída"));
-    edt_numero_nota_ns = CampoNaPagina(ts_nota_saida, "edt_numero_nota_ns", "Número", linhas, "NUMERO_DOCUMENTO", 8, 4);
-    edt_serie_ns = CampoNaPagina(ts_nota_saida, "edt_serie_ns", "Série", linhas, "SERIE", 124, 4, 50);
+    edt_numero_nota_ns = CampoRotulado(ts_nota_saida, "edt_numero_nota_ns", "Número", linhas, "NUMERO_DOCUMENTO", 8, 4);
+    edt_serie_ns = CampoRotulado(ts_nota_saida, "edt_serie_ns", "Série", linhas, "SERIE", 124, 4, 50);
     TabNP = new ui::TabSheet(pc_Notas, QStringLiteral("TabNP"), QStringLiteral("Nota Fiscal Produtor"));
-    DBEditModeloNP = CampoNaPagina(TabNP, "DBEditModeloNP", "Modelo Documento Fiscal", linhas, "NP_MODELO_DOCUMENTO_FISCAL", 8, 4);
-    DBEditEspecieNP = CampoNaPagina(TabNP, "DBEditEspecieNP", "Espécie", linhas, "ESPECIE", 124, 4, 60);
-    DBEditNumeroNP = CampoNaPagina(TabNP, "DBEditNumeroNP", "Número", linhas, "NUMERO_DOCUMENTO", 190, 4, 90);
-    DBEditSerieNP = CampoNaPagina(TabNP, "DBEditSerieNP", "Série", linhas, "SERIE", 286, 4, 50);
-    DBEditPecuarista = CampoNaPagina(TabNP, "DBEditPecuarista", "Pecuarista", linhas, "CODIGO_ENTIDADE", 8, 46);
-    DBEditPropriedade = CampoNaPagina(TabNP, "DBEditPropriedade", "Propriedade Rural", linhas, "NP_ID_PROPRIEDADE_RURAL", 124, 46);
+    DBEditModeloNP = CampoRotulado(TabNP, "DBEditModeloNP", "Modelo Documento Fiscal", linhas, "NP_MODELO_DOCUMENTO_FISCAL", 8, 4);
+    DBEditEspecieNP = CampoRotulado(TabNP, "DBEditEspecieNP", "Espécie", linhas, "ESPECIE", 124, 4, 60);
+    DBEditNumeroNP = CampoRotulado(TabNP, "DBEditNumeroNP", "Número", linhas, "NUMERO_DOCUMENTO", 190, 4, 90);
+    DBEditSerieNP = CampoRotulado(TabNP, "DBEditSerieNP", "Série", linhas, "SERIE", 286, 4, 50);
+    DBEditPecuarista = CampoRotulado(TabNP, "DBEditPecuarista", "Pecuarista", linhas, "CODIGO_ENTIDADE", 8, 46);
+    DBEditPropriedade = CampoRotulado(TabNP, "DBEditPropriedade", "Propriedade Rural", linhas, "NP_ID_PROPRIEDADE_RURAL", 124, 46);
     auto* lbEmissao = new ui::Label(TabNP, QStringLiteral("lbEmissaoNP"), QStringLiteral("Data Emissão"));
     lbEmissao->SetBounds(240, 46, 100, 16);
     DBDateEmissaoNP = new ui::DBDateEdit(TabNP, QStringLiteral("DBDateEmissaoNP"), linhas, QStringLiteral("DATA_EMISSAO"));
     DBDateEmissaoNP->SetBounds(240, 62, 100, 22);
-    DBEditChaveNP = CampoNaPagina(TabNP, "DBEditChaveNP", "Chave de Acesso", linhas, "CHAVE_ACESSO", 8, 88, 330);
+    DBEditChaveNP = CampoRotulado(TabNP, "DBEditChaveNP", "Chave de Acesso", linhas, "CHAVE_ACESSO", 8, 88, 330);
     TabCTe = new ui::TabSheet(pc_Notas, QStringLiteral("TabCTe"), QStringLiteral("CT-e"));
-    edtNumeroCTe = CampoNaPagina(TabCTe, "edtNumeroCTe", "CT-e", linhas, "ID_CTE", 8, 4);
+    edtNumeroCTe = CampoRotulado(TabCTe, "edtNumeroCTe", "CT-e", linhas, "ID_CTE", 8, 4);
     edtNumeroCTe->OnExit = [this] { edtNumeroCTeExit(); };
 }
 

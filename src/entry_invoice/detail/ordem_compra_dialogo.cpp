@@ -30,10 +30,7 @@ TF_Nota_Entrada_Detalhe_Ordem_Novo::TF_Nota_Entrada_Detalhe_Ordem_Novo(TF_Nota_E
     resize(460, 170);
     auto* p = new ui::Panel(this, QStringLiteral("Panel1"));
     p->SetBounds(0, 40, 460, 130);
-    auto* rotulo = new ui::Label(p, QStringLiteral("lbOrdem"), QStringLiteral("Ordem Compra"));
-    rotulo->SetBounds(8, 4, 120, 16);
-    DBEdit1 = new ui::DBEdit(p, QStringLiteral("DBEdit1"), linhas, QStringLiteral("NUMERO_ORDEM"));
-    DBEdit1->SetBounds(8, 20, 140, 22);
+    DBEdit1 = CampoRotulado(p, "DBEdit1", "Ordem Compra", linhas, "NUMERO_ORDEM", 8, 4, 140);
     b_pesquisa = new ui::SpeedButton(p, QStringLiteral("b_pesquisa"), QStringLiteral("..."));
     b_pesquisa->SetBounds(150, 20, 24, 22);
     Edit1 = new ui::Label(p, QStringLiteral("Edit1"), QString());

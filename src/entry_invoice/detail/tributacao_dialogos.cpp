@@ -14,15 +14,6 @@ namespace ne::entry_invoice {
 
 namespace {
 
-ui::DBEdit* CampoEm(QWidget* pai, const char* nome, const char* rotulo, data::DataSource* fonte, const char* coluna,
-                    int x, int y, int largura = 120)
-{
-    auto* l = new ui::Label(pai, QStringLiteral("lb") + QString::fromLatin1(nome), QString::fromUtf8(rotulo));
-    l->SetBounds(x, y, largura, 16);
-    auto* e = new ui::DBEdit(pai, QString::fromLatin1(nome), fonte, QString::fromLatin1(coluna));
-    e->SetBounds(x, y + 16, largura, 22);
-    return e;
-}
 
 bool Editando(const data::Query* q)
 {
@@ -53,11 +44,11 @@ TF_Nota_Entrada_Detalhe_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Tributacao_Novo
                                QStringLiteral("5")},
                               linhas, QStringLiteral("CODIGO_TIPO_TRIBUTACAO"));
     cx->SetBounds(136, 4, 200, 130);
-    DBEdit1 = CampoEm(PnlTributacao, "DBEdit1", "Base Cálculo", linhas, "BASE_CALCULO", 344, 4);
-    DBEdit2 = CampoEm(PnlTributacao, "DBEdit2", "Alíquota (%)", linhas, "ALIQUOTA", 344, 46);
-    DBEdit3 = CampoEm(PnlTributacao, "DBEdit3", "Valor Imposto", linhas, "IMPOSTO_CREDITADO", 344, 88);
-    DBEdit4 = CampoEm(PnlTributacao, "DBEdit4", "Alíquota Correspondente (%)", linhas, "ALIQUOTA_ICMS_CORRESP", 8, 140, 160);
-    DBEdit5 = CampoEm(PnlTributacao, "DBEdit5", "Observações", linhas, "OBSERVACOES", 8, 182, 500);
+    DBEdit1 = CampoRotulado(PnlTributacao, "DBEdit1", "Base Cálculo", linhas, "BASE_CALCULO", 344, 4);
+    DBEdit2 = CampoRotulado(PnlTributacao, "DBEdit2", "Alíquota (%)", linhas, "ALIQUOTA", 344, 46);
+    DBEdit3 = CampoRotulado(PnlTributacao, "DBEdit3", "Valor Imposto", linhas, "IMPOSTO_CREDITADO", 344, 88);
+    DBEdit4 = CampoRotulado(PnlTributacao, "DBEdit4", "Alíquota Correspondente (%)", linhas, "ALIQUOTA_ICMS_CORRESP", 8, 140, 160);
+    DBEdit5 = CampoRotulado(PnlTributacao, "DBEdit5", "Observações", linhas, "OBSERVACOES", 8, 182, 500);
     rtipoimposto->OnClick = [this] { HabilitaDesabilita(); };
     cx->OnExit = [this] { cxExit(); };
 }
@@ -121,22 +112,22 @@ TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Outra_Tri
     resize(520, 260);
     auto* p = new ui::Panel(this, QStringLiteral("Panel1"));
     p->SetBounds(0, 40, 520, 220);
-    DBEdit4 = CampoEm(p, "DBEdit4", "Imposto", linhas, "CODIGO_TIPO_IMPOSTO", 8, 4, 60);
+    DBEdit4 = CampoRotulado(p, "DBEdit4", "Imposto", linhas, "CODIGO_TIPO_IMPOSTO", 8, 4, 60);
     b_imposto = new ui::SpeedButton(p, QStringLiteral("b_imposto"), QStringLiteral("..."));
     b_imposto->SetBounds(70, 20, 24, 22);
     DBText3 = new ui::DBText(p, QStringLiteral("DBText3"), linhas, QStringLiteral("NOME_IMPOSTO"));
     DBText3->SetBounds(98, 20, 300, 22);
     PanelCodigoRetencao = new ui::Panel(p, QStringLiteral("PanelCodigoRetencao"));
     PanelCodigoRetencao->SetBounds(0, 46, 520, 44);
-    DBEdit5 = CampoEm(PanelCodigoRetencao, "DBEdit5", "Código Retenção", linhas, "CODIGO_RETENCAO", 8, 0, 60);
+    DBEdit5 = CampoRotulado(PanelCodigoRetencao, "DBEdit5", "Código Retenção", linhas, "CODIGO_RETENCAO", 8, 0, 60);
     b_CodigoRetencao = new ui::SpeedButton(PanelCodigoRetencao, QStringLiteral("b_CodigoRetencao"), QStringLiteral("..."));
     b_CodigoRetencao->SetBounds(70, 16, 24, 22);
     DBText1 = new ui::DBText(PanelCodigoRetencao, QStringLiteral("DBText1"), linhas,
                              QStringLiteral("DESCRICAO_CODIGO_RETENCAO"));
     DBText1->SetBounds(98, 16, 400, 22);
-    DBEdit1 = CampoEm(p, "DBEdit1", "Base Cálculo", linhas, "BASE_CALCULO", 8, 94);
-    DBEdit2 = CampoEm(p, "DBEdit2", "Alíquota (%)", linhas, "ALIQUOTA", 136, 94, 80);
-    DBEdit3 = CampoEm(p, "DBEdit3", "Valor", linhas, "IMPOSTO_CREDITADO", 224, 94);
+    DBEdit1 = CampoRotulado(p, "DBEdit1", "Base Cálculo", linhas, "BASE_CALCULO", 8, 94);
+    DBEdit2 = CampoRotulado(p, "DBEdit2", "Alíquota (%)", linhas, "ALIQUOTA", 136, 94, 80);
+    DBEdit3 = CampoRotulado(p, "DBEdit3", "Valor", linhas, "IMPOSTO_CREDITADO", 224, 94);
     chkLiberadoImposto = new ui::DBCheckBox(p, QStringLiteral("chkLiberadoImposto"), QString(), linhas,
                                             QStringLiteral("LIBERADO_IMPOSTO_CREDITADO"));
     chkLiberadoImposto->SetBounds(350, 110, 24, 22);
