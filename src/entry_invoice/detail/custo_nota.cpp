@@ -67,6 +67,10 @@ DistribuicaoCustoNota::DistribuicaoCustoNota(TF_Nota_Entrada_Detalhe_Novo& form)
     DS_DistribuicaoCusto = FonteDe(&form, Q_DistribuicaoCusto);
     Q_Total_Custo = NovaConsulta(&form, QStringLiteral("Q_Total_Custo"), kSelectTotal);
     DS_Total_Custo = FonteDe(&form, Q_Total_Custo);
+    Q_Total_Custo->AfterOpen = [](data::DataSet& q) {
+        for (const char16_t* total : {u"VALOR_DISTRIBUIDO", u"A_DISTRIBUIR"})
+            q.FieldByName(total).SetDisplayFormat(QStringLiteral(",0.00"));
+    };
     Q_DistribuicaoCusto->AfterInsert = [this](data::DataSet& q) {
         q.FieldByName(u"ID_NOTA_ENTRADA_CUSTO").SetValue(core::ProximoSequencial(QStringLiteral("VORNA_MAT.SQ_NOTA_ENTRADA_CUSTO")));
         q.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").SetValue(form_.Chave());
@@ -101,14 +105,14 @@ DistribuicaoCustoNota::DistribuicaoCustoNota(TF_Nota_Entrada_Detalhe_Novo& form)
     grd_DistribuicaoCusto->OnDblClick = [this] { b_ModificaCustoClick(); };
     const auto total = [&form](const char* nome, const char* rotulo, data::DataSource* fonte, const char* coluna, int x) {
         auto* l = new ui::Label(form.GrCusto, QStringLiteral("lb") + QString::fromLatin1(nome), QString::fromUtf8(rotulo));
-        l->SetBounds(x, 18, 80, 16);
+        l->SetBounds(x, 56, 80, 16);
         auto* t = new ui::DBText(form.GrCusto, QString::fromLatin1(nome), fonte, QString::fromLatin1(coluna));
-        t->SetBounds(x + 82, 18, 90, 16);
+        t->SetBounds(x + 82, 56, 90, 16);
         return t;
     };
-    total("DBTextValorNota", "Valor Nota", form.DS_Nota, "VALOR_TOTAL", 580);
-    DBTextDistribuido = total("DBTextDistribuido", "Distribuído", DS_Total_Custo, "VALOR_DISTRIBUIDO", 760);
-    DBTextADistribuir = total("DBTextADistribuir", "A Distribuir", DS_Total_Custo, "A_DISTRIBUIR", 940);
+    total("DBTextValorNota", "Valor Nota", form.DS_Nota, "VALOR_TOTAL", 264);
+    DBTextDistribuido = total("DBTextDistribuido", "Distribuído", DS_Total_Custo, "VALOR_DISTRIBUIDO", 444);
+    DBTextADistribuir = total("DBTextADistribuir", "A Distribuir", DS_Total_Custo, "A_DISTRIBUIR", 624);
 
     F_Nota_Entrada_Detalhe_Custo_Novo = new TF_Nota_Entrada_Detalhe_Custo_Novo(form, DS_DistribuicaoCusto, DS_Total_Custo);
     b_AdicionaCusto->OnClick = [this] { b_AdicionaCustoClick(); };

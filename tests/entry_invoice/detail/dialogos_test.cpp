@@ -164,6 +164,9 @@ TEST_F(DialogosTest, LinkingAnOrderGeneratesItsItemsOnceAndTheInvoiceTakesTheOrd
                 EXPECT_TRUE(f.Q_Ordem_Compra_Entregue->FieldByName(u"NUMERO_ORDEM").IsNull());
                 // Blanks around the number do not matter.
                 Digita(dialogo, QStringLiteral("DBEdit1"), QStringLiteral(" OC-2026/017 "));
+                ui::FocusControl(dialogo->b_pesquisa);
+                QApplication::processEvents();
+                ui::testing::Screenshot(dialogo, QStringLiteral("dialogos_ordem_compra"));
                 ClickButton(dialogo, QStringLiteral("B_Grava"));
             },
             [&] { ClickButton(&f, QStringLiteral("b_add_ordem")); });
@@ -260,6 +263,7 @@ TEST_F(DialogosTest, ProcessarReplacesTheAutomaticLinesAndKeepsTheUsersLines)
             [&] { ClickButton(&f, QStringLiteral("b_add_tributacao")); });
         ClickButton(&f, QStringLiteral("b_gera_tributacao"));
         EXPECT_EQ(tributacao.Q_Outra_Tributacao->RecordCount(), 1);
+        ui::testing::Screenshot(&f, QStringLiteral("dialogos_impostos"));
     });
     const QString onde = QStringLiteral(" FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9510");
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*)") + onde + QStringLiteral(" AND SEQUENCIAL_TRIBUTACAO_ENTRADA IN "
@@ -370,6 +374,7 @@ TEST_F(DialogosTest, DistributionByHandAndByTableLeavesNothingToDistribute)
         f.PageControl1->SetActivePage(f.tbsFinanceiro);
         EXPECT_DOUBLE_EQ(custo.ADistribuir(), 0.0);
         EXPECT_EQ(custo.Q_DistribuicaoCusto->RecordCount(), 3);
+        ui::testing::Screenshot(&f, QStringLiteral("dialogos_distribuicao_financeira"));
         ClickButton(&f, QStringLiteral("b_AdicionaCusto"));
     });
     EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT SUM(VALOR) FROM VORNA_MAT.NOTA_ENTRADA_CUSTO "
