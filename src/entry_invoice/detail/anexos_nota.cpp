@@ -128,6 +128,7 @@ void AnexosNota::B_AdicionaAnexosClick()
         return;
     if (form_.MainTable->State() == data::dsEdit || form_.MainTable->State() == data::dsInsert)
         GravaCabecalho(form_);
+    Reabre();
     F_Nota_Entrada_Detalhe_Anexos_Novo->NovoRegistro(*Q_NotaEntradaAnexos);
     Reabre();
 }

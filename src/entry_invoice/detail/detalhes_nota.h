@@ -1,7 +1,7 @@
 #pragma once
 // The lists of the invoice window that hold the invoice's detail rows (tax
 // lines and other taxes, purchase orders, cost distribution, freight links,
-// attachments, referenced documents) with their small edit dialogs, and the tab change that loads
+// attachments, referenced documents, equipment history) with their small edit dialogs, and the tab change that loads
 // them. The detail form holds one instance; each list keeps its datasets,
 // its grid and buttons inside the tab the form already has.
 #include <QString>
@@ -29,6 +29,7 @@ class DistribuicaoCustoNota;
 class AnexosNota;
 class FreteNota;
 class DocumentosReferenciadosNota;
+class HistoricoEquipamentoNota;
 
 class DetalhesNota {
 public:
@@ -41,6 +42,7 @@ public:
     std::unique_ptr<AnexosNota> Anexos;
     std::unique_ptr<FreteNota> Frete;
     std::unique_ptr<DocumentosReferenciadosNota> Referencias;
+    std::unique_ptr<HistoricoEquipamentoNota> Equipamentos;
 
     // Loads what the active tab shows and generates the rows the server
     // derives from the invoice (tax lines, items, freight costs) where they

@@ -69,7 +69,8 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::b_pesquisaClick()
     forms::F_PesquisaGlobal->Query->SQL().SetText(
         QStringLiteral("SELECT SUBSTR(O.ANO_ORDEM_COMPRA || '/' || O.NUMERO_ORDEM_COMPRA, 1, 12) \"Ordem Compra\", "
                        "O.NUMERO_ORDEM \"Documento\", O.DATA_EMISSAO \"Data\", "
-                       "SUBSTR(O.ANO_PROCESSO || '/' || O.NUMERO_PROCESSO, 1, 12) \"Processo Compra\", "
+                       "CASE WHEN O.ANO_PROCESSO IS NOT NULL THEN SUBSTR(O.ANO_PROCESSO || '/' || O.NUMERO_PROCESSO, 1, 12) END "
+                       "\"Processo Compra\", "
                        "O.PREVISAO_ENTREGA \"Previsão Entrega\", "
                        "O.VALOR_TOTAL * DECODE(NVL(VORNA_FIN.VALOR_INDICE(O.CODIGO_INDICE, %1), 0), 0, 1, "
                        "VORNA_FIN.VALOR_INDICE(O.CODIGO_INDICE, %1)) \"Valor\", "
@@ -106,7 +107,8 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::DBEdit1Exit()
     // elsewhere passes here: the link's own checks decide.
     const std::vector<QVariant> ordem = PrimeiraLinha(
         QStringLiteral("SELECT O.DATA_EMISSAO, O.NUMERO_ORDEM_COMPRA, O.ANO_ORDEM_COMPRA, "
-                       "O.ANO_PROCESSO || '/' || O.NUMERO_PROCESSO, O.VALOR_TOTAL FROM VORNA_MAT.ORDEM_COMPRA O "
+                       "CASE WHEN O.ANO_PROCESSO IS NOT NULL THEN O.ANO_PROCESSO || '/' || O.NUMERO_PROCESSO END, O.VALOR_TOTAL "
+                       "FROM VORNA_MAT.ORDEM_COMPRA O "
                        "WHERE RTRIM(LTRIM(O.NUMERO_ORDEM)) = RTRIM(LTRIM(:NUMERO_ORDEM)) AND ") +
             CondicoesOrdemDaNota(QStringLiteral("O"), QStringLiteral(":CODIGO_EMPRESA"), QStringLiteral(":FORNECEDOR")),
         {{"NUMERO_ORDEM", link.FieldByName(u"NUMERO_ORDEM").AsString()},

@@ -273,6 +273,7 @@ void TributacaoNota::b_adiciona_tributacaoClick()
         ne::Abort();
     }
     GravaCabecalho(form_);
+    Reabre();
     F_Nota_Entrada_Detalhe_Tributacao_Novo->rtipoimposto->SetEnabled(true);
     F_Nota_Entrada_Detalhe_Tributacao_Novo->PnlTributacao->SetVisible(true);
     F_Nota_Entrada_Detalhe_Tributacao_Novo->NovoRegistro(*Q_Grid_Tributacao);
@@ -297,6 +298,7 @@ void TributacaoNota::b_add_tributacaoClick()
     if (!b_add_tributacao->Enabled())
         return;
     GravaCabecalho(form_);
+    Reabre();
     F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo->NovoRegistro(*Q_Outra_Tributacao);
     Reabre();
 }

@@ -8,6 +8,7 @@
 #include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/documentos_referenciados_nota.h"
 #include "entry_invoice/detail/frete_nota.h"
+#include "entry_invoice/detail/historico_equipamento_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/tributacao_nota.h"
 #include "entry_invoice/record/consulta.h"
@@ -88,6 +89,8 @@ void DetalhesNota::PageControl1Change()
     }
     if (aba == f.tbsRateioFrete)
         Frete->Reabre();
+    if (aba == f.tbsHistoricoBem)
+        Equipamentos->Reabre();
     if (aba == Anexos->tbsAnexos)
         Anexos->Reabre();
     if (aba == f.tbsDocumentosRelacionados)

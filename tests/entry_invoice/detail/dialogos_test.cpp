@@ -12,6 +12,8 @@
 #include "entry_invoice/detail/documentos_referenciados_nota.h"
 #include "entry_invoice/detail/frete_dialogo.h"
 #include "entry_invoice/detail/frete_nota.h"
+#include "entry_invoice/detail/historico_equipamento_dialogo.h"
+#include "entry_invoice/detail/historico_equipamento_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/ordem_compra_dialogo.h"
 #include "entry_invoice/detail/ordens_compra_nota.h"
@@ -523,6 +525,33 @@ TEST_F(DialogosTest, EachKindOfReferencedDocumentIsResolvedAndChecked)
                                     "SEQUENCIAL_NOTA_ENTRADA = 9570")).toInt(),
               0)
         << "the refused producer invoice wrote nothing";
+}
+
+TEST_F(DialogosTest, TheEquipmentHistoryNamesOnlyAssetsTheItemsWereChargedTo)
+{
+    InsereNota(9580, 95801);
+    Exec("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_ITEM_ENTRADA, "
+         "SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR, ID_BEM) VALUES (9580, 9580, 9580, 20, 1000, 2)");
+    dialogs.Expect(QStringLiteral("Bem Inválido! Não existe lançamento para o mesmo nesta nota !"));
+    Altera(9580, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        HistoricoEquipamentoNota& historico = *f.Detalhes->Equipamentos;
+        auto* dialogo = historico.F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo;
+        NoDialogo(
+            [&] {
+                Digita(dialogo, QStringLiteral("DBEdit4"), QStringLiteral("CAM-01"));
+                ui::FocusControl(dialogo->DBMemo1);
+                QApplication::processEvents();
+                Digita(dialogo, QStringLiteral("DBEdit4"), QStringLiteral("SERRA-02"));
+                ui::FocusControl(dialogo->DBMemo1);
+                QApplication::processEvents();
+                dialogo->MainTable->FieldByName(u"OBSERVACOES").SetValue(QStringLiteral("Troca da lâmina"));
+                ClickButton(dialogo, QStringLiteral("B_Grava"));
+            },
+            [&] { historico.b_AdicionaHistorico->Click(); });
+    });
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT ID_BEM FROM VORNA_MAT.HISTORICO_NOTA_EQUIPAMENTO WHERE "
+                                    "SEQUENCIAL_NOTA_ENTRADA = 9580")).toInt(),
+              2);
 }
 
 TEST_F(DialogosTest, TheTabChangesOfAClosedInvoiceWriteNothing)
