@@ -30,8 +30,9 @@ public:
 private:
     void AbreDialogo(bool novo);
     void ChecaReferencia();
-    // The invoice's key for the entry ('E') or exit ('S') invoice the row
-    // names; 0 after the refusal's message.
+    // The key of the entry or exit invoice the row names by number and
+    // series; refuses (message, silent stop) none, several, the invoice
+    // itself, or a cancelled or denied one.
     double ResolveNota(bool entrada);
     double ValorPendente() const;
     TF_Nota_Entrada_Detalhe_Novo& form_;
