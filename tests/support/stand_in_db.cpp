@@ -16,9 +16,12 @@ QString StandInVersion()
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (const server::SchemaScript& script : server::SchemaScripts()) {
         hash.addData(script.schema.toUtf8());
-        for (const auto* part : {&script.ddl, &script.seed, &script.demo})
+        // A statement moved to another stage changes the version too.
+        for (const auto* part : {&script.ddl, &script.seed, &script.demo}) {
+            hash.addData(QByteArrayView("|"));
             for (const QString& statement : *part)
                 hash.addData(statement.toUtf8());
+        }
         for (const server::BackendStatement& trigger : script.triggers)
             hash.addData((trigger.sqlite + trigger.postgres).toUtf8());
     }

@@ -1,35 +1,51 @@
 #pragma once
-// The copies of the attachments opened from the invoice (its own and its
-// payables'): each is written in a folder of its own under one temporary
-// folder of the window, so two files of the same name never overwrite each
-// other, and every copy is removed when the window closes or goes.
-#include <QObject>
+// The attachments tab of the invoice window: the invoice's own files ('N')
+// with their descriptions, and for information the files of its payables
+// ('T'). A file's content is stored with its row in one unit of work, and
+// opened with the desktop's program from a temporary copy.
 #include <QString>
-#include <QVariant>
 
-#include <memory>
-
-class QTemporaryDir;
+namespace ne::data {
+class DataSource;
+class Query;
+}
+namespace ne::ui {
+class DBGrid;
+class SpeedButton;
+class TabSheet;
+}
 
 namespace ne::entry_invoice {
 
-class CopiasAnexos : public QObject {
-public:
-    explicit CopiasAnexos(QObject* dono);
-    ~CopiasAnexos() override;
+class TF_Nota_Entrada_Detalhe_Novo;
+class TF_Nota_Entrada_Detalhe_Anexos_Novo;
 
-    // Writes the attachment `idAnexo` (`tipo` 'N' the invoice's own, else a
-    // payable's) under its file name and answers the copy's path; empty when
-    // the attachment is gone.
-    QString CopiaAnexo(const QVariant& idAnexo, const QString& tipo);
-    // The copy, opened with the desktop's program for its kind.
-    void AbreAnexo(const QVariant& idAnexo, const QString& tipo);
-    // Removes every copy made so far.
-    void Limpa();
+class AnexosNota {
+public:
+    explicit AnexosNota(TF_Nota_Entrada_Detalhe_Novo& form);
+
+    ui::TabSheet* tbsAnexos;
+    data::Query* Q_NotaEntradaAnexos;
+    data::DataSource* DS_NotaEntradaAnexos;
+    ui::DBGrid* cxGridAnexos;
+    ui::SpeedButton* B_AdicionaAnexos;
+    ui::SpeedButton* B_ModificaAnexos;
+    ui::SpeedButton* B_ExcluiAnexos;
+    TF_Nota_Entrada_Detalhe_Anexos_Novo* F_Nota_Entrada_Detalhe_Anexos_Novo;
+
+    void B_AdicionaAnexosClick();
+    void B_ModificaAnexosClick();
+    void B_ExcluiAnexosClick();
+    // The current attachment's content written under its name in a folder of
+    // its own, removed when the window closes; the file's path.
+    QString CopiaTemporaria() const;
+    // Opens that copy with the desktop's program.
+    void AbreAnexo() const;
+    void Reabre();
 
 private:
-    std::unique_ptr<QTemporaryDir> pasta_;
-    int copias_ = 0;
+    void AtualizaBotoes();
+    TF_Nota_Entrada_Detalhe_Novo& form_;
 };
 
 } // namespace ne::entry_invoice

@@ -1,9 +1,10 @@
 // Creation, show, screen lock, category rules and close of the detail form.
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
-#include "entry_invoice/detail/anexos_nota.h"
 #include "entry_invoice/detail/boletim_nota.h"
 #include "entry_invoice/detail/comissao_nota.h"
+#include "entry_invoice/detail/copias_anexos.h"
+#include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/documento_fiscal.h"
 #include "entry_invoice/detail/documentos_relacionados.h"
 #include "entry_invoice/detail/fechamento.h"
@@ -244,6 +245,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
     Documento->FormShow();
     Comissao->controlaBotoesTitulosPagar();
     Boletim->FormShow();
+    Detalhes->PageControl1Change();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::ExibePlacaVeiculo(bool visivel)
@@ -626,7 +628,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& action)
     if (action == ui::CloseAction::None)
         return;
     Documento->FormClose();
-    Anexos->Limpa();
+    CopiasDosAnexos->Limpa();
     for (data::Query* q : {Q_Item_Entrada, Q_Ordem_Compra_Entregue, Q_Titulo_Pagar, q_DocumentosRelacionados,
                            Q_Compra, Q_Categoria, Q_Parametros})
         q->Close();

@@ -1,15 +1,15 @@
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
-#include "entry_invoice/detail/anexos_nota.h"
 #include "entry_invoice/detail/boletim_nota.h"
 #include "entry_invoice/detail/comissao_nota.h"
 #include "entry_invoice/detail/contabil_nota.h"
+#include "entry_invoice/detail/copias_anexos.h"
+#include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/documento_fiscal.h"
 #include "entry_invoice/detail/fechamento.h"
 #include "entry_invoice/detail/itens_aba.h"
 #include "entry_invoice/detail/transporte_nota.h"
-
 #include "entry_invoice/detail/vizinhos.h"
 #include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/record/consulta.h"
@@ -43,22 +43,6 @@ public:
 
 const core::RoadRegistration<IFabricaDetalheNota> kFabricaDetalhe(std::make_shared<FabricaDetalheNota>());
 
-data::Query* NovaConsulta(QObject* owner, const QString& nome, const QString& sql)
-{
-    auto* q = new data::Query(owner);
-    q->setObjectName(nome);
-    q->SetDatabaseName(core::AliasBanco());
-    q->SQL().SetText(sql);
-    return q;
-}
-
-data::DataSource* FonteDe(QObject* owner, data::Query* q)
-{
-    auto* fonte = new data::DataSource(owner);
-    fonte->SetDataSet(q);
-    return fonte;
-}
-
 ui::Label* Rotulo(QWidget* pai, const QString& nome, const QString& texto, int x, int y)
 {
     auto* l = new ui::Label(pai, nome, texto);
@@ -90,15 +74,6 @@ ui::SpeedButton* Botao(QWidget* pai, const QString& nome, const QString& texto, 
     return b;
 }
 
-// F3 in a code field presses its lookup button when that is enabled.
-void LigaF3(ui::Control* campo, ui::Button* botao)
-{
-    campo->OnKeyDown = [botao](int& key, Qt::KeyboardModifiers) {
-        if (key == Qt::Key_F3 && botao->Enabled())
-            botao->Click();
-    };
-}
-
 
 } // namespace
 
@@ -122,7 +97,8 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, NotaE
     Comissao = new ComissaoNota(*this);
     Boletim = new BoletimNota(*this);
     Contabil = new ContabilNota(*this);
-    Anexos = new CopiasAnexos(this);
+    CopiasDosAnexos = new CopiasAnexos(this);
+    Detalhes = std::make_unique<DetalhesNota>(*this);
 }
 
 TF_Nota_Entrada_Detalhe_Novo::~TF_Nota_Entrada_Detalhe_Novo()
@@ -509,9 +485,6 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
 
     Edit1->OnExit = [this] { Edit1Exit(); };
     SpeedButton1->OnClick = [this] { SpeedButton1Click(); };
-    b_gera_tributacao->OnClick = [this] {
-        core::Road<IAcaoFinanceiraNota>::Get(QStringLiteral("GeraTributacao")).Executa(Chave());
-    };
     cbCampoPesq->OnChange = [this] { cbCampoPesqChange(); };
     // The search column is picked, never typed.
     cbCampoPesq->OnKeyPress = [](QChar& key) { key = QChar(); };

@@ -47,6 +47,7 @@ class FechamentoNota;
 class DivergenciasNota;
 class TF_Consulta_Divergencia_Detalhe_Novo;
 class TransporteNota;
+class DetalhesNota;
 
 // What the form knows of the invoice it shows; every show starts afresh.
 struct EstadoNota {
@@ -117,7 +118,12 @@ public:
     // The accounting commitment and cost object.
     ContabilNota* Contabil = nullptr;
     // Copies of the attachments opened from the invoice, removed at close.
-    CopiasAnexos* Anexos = nullptr;
+    CopiasAnexos* CopiasDosAnexos = nullptr;
+    // The lists of detail rows in the tabs, with their dialogs and the tab change.
+    std::unique_ptr<DetalhesNota> Detalhes;
+    // `trabalho` kept whole or, on an error, not at all: in the caller's
+    // transaction when one is open, else in one of its own.
+    void NumaTransacao(const std::function<void()>& trabalho);
 
     // ---- datasets
     data::DataSource* DS_Nota;
@@ -419,9 +425,6 @@ private:
     void CopiaFlagsCategoria(const CategoriaNota& categoria);
     // The first of the fields that can take the focus gets it.
     static void FocaPrimeiro(std::initializer_list<ui::Control*> campos);
-    // `trabalho` kept whole or, on an error, not at all: in the caller's
-    // transaction when one is open, else in one of its own.
-    void NumaTransacao(const std::function<void()>& trabalho);
     void AplicaPainelComissao();
     void AtualizaSolicitante();
     void HabilitaDesabilitaCampos();

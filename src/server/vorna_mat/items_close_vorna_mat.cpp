@@ -1,14 +1,8 @@
 // What the items, close and reopen of an incoming invoice read and write in
-// the materials schema: the tax lines generated from the items
-// (VORNA_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM), the return
-// documents an invoice may be tied to, the users who may write divergences
-// off, and the settings of the close road; with the configuration and
-// finance settings it reads.
+// the materials schema: the return documents an invoice may be tied to, the
+// users who may write divergences off, and the settings of the close road;
+// with the configuration and finance settings it reads.
 #include "server/schema_script.h"
-#include "server/server_values.h"
-#include "server/stand_in.h"
-
-#include "platform/data/database.h"
 
 namespace ne::server {
 namespace {
@@ -17,10 +11,22 @@ const SchemaRegistrar kItemsCloseVornaMat({
     QStringLiteral("VORNA_MAT"),
     80,
     {
-        // An invoice that enters goods a customer gave back is tied to the
-        // return document, and through it to the exit invoice's NF-e.
+        // The company's own invoices that incoming invoices refer to (returns,
+        // freight of deliveries). An invoice that enters goods a customer gave
+        // back is tied to the return document, and through it to the exit
+        // invoice's NF-e.
         QStringLiteral(R"(CREATE TABLE VORNA_MAT.NOTA_SAIDA (
             SEQUENCIAL_NOTA_SAIDA NUMBER(10) NOT NULL,
+            CODIGO_EMPRESA NUMBER(4) NOT NULL,
+            NOTA_SAIDA NUMBER(10) NOT NULL,
+            SERIE VARCHAR2(3),
+            ESPECIE VARCHAR2(5),
+            CODIGO_CLIENTE NUMBER(8),
+            CODIGO_FORNECEDOR NUMBER(8),
+            SEQUENCIAL_ROMANEIO NUMBER(10),
+            SITUACAO VARCHAR2(1),
+            DATA_EMISSAO DATE,
+            CHAVE_ACESSO VARCHAR2(44),
             ID_NOTA_FISCAL NUMBER(10),
             SEQUENCIAL_PEDIDO NUMBER(10),
             PRIMARY KEY (SEQUENCIAL_NOTA_SAIDA)))"),
@@ -63,60 +69,6 @@ const SchemaRegistrar kItemsCloseVornaMat({
         QStringLiteral("INSERT INTO VORNA_MAT.PARAMETRO_MATERIAIS_USUARIO_CP (CODIGO_EMPRESA, USUARIO) VALUES (1, 'SUPERVISOR')"),
         QStringLiteral("UPDATE VORNA_FIN.PARAMETROS SET APROVA_TITULO_FECHAMENTO_NOTA = 1, PERMITE_APROVACAO_CRIADOR = 0"),
     },
-});
-
-// One generated line per tax, operation (CFOP), taxation class and rate of
-// the invoice's items: ICMS (tax 1) and IPI (tax 2), with what the items
-// credit. Lines are only added: the caller removes the generated ones first.
-void GeraTributacaoItem(ne::data::ServerCall& call)
-{
-    ne::data::Database& db = call.Db();
-    ne::data::Params nota;
-    nota.CreateParam(ne::data::ftFloat, QStringLiteral("NOTA")).SetAsFloat(call.ArgFloat(0));
-    struct Imposto {
-        int codigo;
-        const char* base;
-        const char* aliquota;
-        const char* valor;
-        const char* credita;
-    };
-    for (const Imposto& imposto : {Imposto{1, "BASE_CALCULO_ICMS", "ICMS", "VALOR_ICMS_NFE", "CREDITA_ICMS"},
-                                   Imposto{2, "BASE_CALCULO_IPI", "IPI", "VALOR_IPI_NFE", "CREDITA_IPI"}}) {
-        // Column names come from the fixed table above, never from input.
-        const QString sql =
-            QStringLiteral("SELECT I.CODIGO_NATUREZA_OPERACAO, NVL(I.CODIGO_TIPO_TRIBUTACAO, 1), NVL(I.%2, 0), "
-                           "SUM(NVL(I.%1, 0)), SUM(NVL(I.%3, 0)), "
-                           "SUM(CASE WHEN NVL(I.%4, 0) = 1 THEN NVL(I.%3, 0) ELSE 0 END) "
-                           "FROM VORNA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA "
-                           "AND (NVL(I.%1, 0) <> 0 OR NVL(I.%3, 0) <> 0) "
-                           "GROUP BY I.CODIGO_NATUREZA_OPERACAO, NVL(I.CODIGO_TIPO_TRIBUTACAO, 1), NVL(I.%2, 0) "
-                           "ORDER BY 1, 2, 3")
-                .arg(QLatin1String(imposto.base), QLatin1String(imposto.aliquota), QLatin1String(imposto.valor),
-                     QLatin1String(imposto.credita));
-        for (const auto& linha : SelectRows(db, sql, nota)) {
-            ne::data::Params insert;
-            insert.CreateParam(ne::data::ftFloat, QStringLiteral("NOTA")).SetAsFloat(call.ArgFloat(0));
-            insert.CreateParam(ne::data::ftInteger, QStringLiteral("IMPOSTO")).SetAsInteger(imposto.codigo);
-            insert.CreateParam(ne::data::ftString, QStringLiteral("CFOP")).SetValue(linha[0]);
-            insert.CreateParam(ne::data::ftFloat, QStringLiteral("TRIBUTACAO")).SetValue(linha[1]);
-            insert.CreateParam(ne::data::ftFloat, QStringLiteral("ALIQUOTA")).SetValue(linha[2]);
-            insert.CreateParam(ne::data::ftFloat, QStringLiteral("BASE")).SetValue(linha[3]);
-            insert.CreateParam(ne::data::ftFloat, QStringLiteral("CALCULADO")).SetValue(linha[4]);
-            insert.CreateParam(ne::data::ftFloat, QStringLiteral("CREDITADO")).SetValue(linha[5]);
-            db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, "
-                                      "SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, "
-                                      "CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CALCULADO, "
-                                      "IMPOSTO_CREDITADO, DESTACADO, ORIGEM) "
-                                      "VALUES (VORNA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL, :NOTA, :IMPOSTO, :TRIBUTACAO, "
-                                      ":CFOP, :BASE, :ALIQUOTA, :CALCULADO, :CREDITADO, 1, 'A')"),
-                       insert);
-        }
-    }
-}
-
-const PackageRegistrar kPkgTributacaoEntrada([](ne::data::ServerRegistry& registry) {
-    registry.AddProcedure(QStringLiteral("VORNA_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM"), GeraTributacaoItem,
-                          {{QStringLiteral("P_SEQUENCIAL_NOTA_ENTRADA"), ne::data::ftFloat, ne::data::ptInput}});
 });
 
 } // namespace

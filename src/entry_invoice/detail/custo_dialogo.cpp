@@ -1,0 +1,212 @@
+#include "entry_invoice/detail/custo_dialogo.h"
+
+#include "entry_invoice/detail/detalhes_nota.h"
+#include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/record/consulta.h"
+
+#include "core/u_vorna_db.h"
+#include "core/u_vorna_screen.h"
+#include "forms/pesquisa_global.h"
+#include "platform/data/query.h"
+#include "platform/ui/dialogs.h"
+#include "platform/util/abort.h"
+
+namespace ne::entry_invoice {
+
+namespace {
+
+ui::DBEdit* CampoCodigo(QWidget* pai, const char* nome, const char* rotulo, data::DataSource* fonte, const char* coluna,
+                        const char* descricao, int y, ui::SpeedButton*& botao, const char* nomeBotao)
+{
+    ui::DBEdit* e = CampoRotulado(pai, nome, rotulo, fonte, coluna, 8, y, 80);
+    botao = new ui::SpeedButton(pai, QString::fromLatin1(nomeBotao), QStringLiteral("..."));
+    botao->SetBounds(90, y + 16, 24, 22);
+    auto* t = new ui::DBText(pai, QStringLiteral("txt") + QString::fromLatin1(nome), fonte, QString::fromLatin1(descricao));
+    t->SetBounds(118, y + 16, 300, 22);
+    LigaF3(e, botao);
+    return e;
+}
+
+[[noreturn]] void Recusa(const QString& mensagem, ui::Control* campo)
+{
+    ui::MessageDlg(mensagem, ui::mtWarning, ui::mbOK);
+    if (campo->CanFocus())
+        campo->SetFocus();
+    ne::Abort();
+}
+
+} // namespace
+
+TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(TF_Nota_Entrada_Detalhe_Novo& nota,
+                                                                       data::DataSource* linhas, data::DataSource* totais)
+    : TF_DetailGrid2(&nota, QStringLiteral("F_Nota_Entrada_Detalhe_Custo_Novo")), nota_(nota)
+{
+    SetCaption(QStringLiteral("Detalhes Distribuição Financeira"));
+    resize(460, 300);
+    pnValor = new ui::Panel(this, QStringLiteral("pnValor"));
+    pnValor->SetBounds(0, 40, 460, 50);
+    DBEdit4 = CampoRotulado(pnValor, "DBEdit4", "Valor", linhas, "VALOR", 8, 4, 100);
+    auto* lbDistribuido = new ui::Label(pnValor, QStringLiteral("lbDistribuido"), QStringLiteral("Distribuído R$ "));
+    lbDistribuido->SetBounds(120, 4, 100, 16);
+    DBText5 = new ui::DBText(pnValor, QStringLiteral("DBText5"), totais, QStringLiteral("VALOR_DISTRIBUIDO"));
+    DBText5->SetBounds(120, 20, 100, 22);
+    auto* lbADistribuir = new ui::Label(pnValor, QStringLiteral("lbADistribuir"), QStringLiteral("A Distribuir R$ "));
+    lbADistribuir->SetBounds(240, 4, 100, 16);
+    DBText4 = new ui::DBText(pnValor, QStringLiteral("DBText4"), totais, QStringLiteral("A_DISTRIBUIR"));
+    DBText4->SetBounds(240, 20, 100, 22);
+    DBText4->SetFontColor(QColor(Qt::red));
+    grpDestino = new ui::GroupBox(this, QStringLiteral("grpDestino"), QStringLiteral("Destino"));
+    grpDestino->SetBounds(4, 94, 452, 200);
+    DBEdit2 = CampoCodigo(grpDestino, "DBEdit2", "Empenho", linhas, "CODIGO_EMPENHO", "DESCRICAO_EMPENHO", 16, b_empenho,
+                          "b_empenho");
+    Label2 = FindByName<ui::Label>(grpDestino, QStringLiteral("lbDBEdit2"));
+    DBEdit1 = CampoCodigo(grpDestino, "DBEdit1", "Objeto Custo", linhas, "CODIGO_OBJETO_CUSTO", "DESCRICAO_OBJETO_CUSTO",
+                          60, b_ObjetoCusto, "b_ObjetoCusto");
+    Panel1 = new ui::Panel(grpDestino, QStringLiteral("Panel1"));
+    Panel1->SetBounds(0, 104, 450, 44);
+    DBEdit3 = CampoCodigo(Panel1, "DBEdit3", "Conta Contábil", linhas, "CONTA", "DESCRICAO_CONTA_CONTABIL", 0,
+                          b_ContaContabil, "b_ContaContabil");
+    DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
+    DBEdit3->OnExit = [this] { DBEdit3Exit(); };
+    b_empenho->OnClick = [this] { b_empenhoClick(); };
+    b_ObjetoCusto->OnClick = [this] { b_ObjetoCustoClick(); };
+    b_ContaContabil->OnClick = [this] { b_ContaContabilClick(); };
+}
+
+QString TF_Nota_Entrada_Detalhe_Custo_Novo::EscopoEmpresa(const QString& c) const
+{
+    const QString empresa = Literal(nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat());
+    return QStringLiteral("(%1.CODIGO_EMPRESA = %2 OR %1.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM "
+                          "VORNA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = %2))")
+        .arg(c, empresa);
+}
+
+void TF_Nota_Entrada_Detalhe_Custo_Novo::FormShow()
+{
+    FirstTabField = DBEdit4;
+    const QString situacao = nota_.Situacao();
+    const bool aberta = situacao != u"C" && situacao != u"F" && situacao != u"R";
+    if (aberta) {
+        core::HabilitaComponentes(pnValor, true);
+        core::HabilitaComponentes(grpDestino, true);
+    }
+    if (!vchecaFormShow && DBEdit4->CanFocus())
+        DBEdit4->SetFocus();
+    TF_DetailGrid2::FormShow();
+    vchecaFormShow = true;
+    plano_contas_unificado = core::LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
+    const bool unificado = plano_contas_unificado == 1;
+    if (Label2)
+        Label2->SetCaption(unificado ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
+    Panel1->SetVisible(!unificado);
+    const bool fechada = situacao == u"F";
+    if (fechada) {
+        core::HabilitaComponentes(pnValor, false);
+        core::HabilitaComponentes(grpDestino, false);
+    }
+    B_Novo->SetEnabled(!fechada);
+    B_Grava->SetEnabled(!fechada);
+}
+
+void TF_Nota_Entrada_Detalhe_Custo_Novo::b_empenhoClick()
+{
+    if (DBEdit2->CanFocus())
+        DBEdit2->SetFocus();
+    const QVariant codigo = forms::F_PesquisaGlobal2->Open(
+        QStringLiteral("SELECT DISTINCT E.DESCRICAO \"Descrição\", E.CODIGO_EMPENHO \"Código Empenho\" "
+                       "FROM VORNA_GER.EMPENHO E WHERE E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1"),
+        2, 1, 1, forms::pgWordSearch);
+    if (codigo.isNull())
+        return;
+    MainTable->FieldByName(u"CODIGO_EMPENHO").SetValue(codigo);
+    DBEdit2Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit()
+{
+    if (!vchecaFormShow || DBEdit2->Text().trimmed().isEmpty())
+        return;
+    const QVariant descricao =
+        Escalar(QStringLiteral("SELECT E.DESCRICAO FROM VORNA_GER.EMPENHO E WHERE E.CODIGO_EMPENHO = :CODIGO "
+                               "AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1"),
+                {{"CODIGO", MainTable->FieldByName(u"CODIGO_EMPENHO").AsFloat()}});
+    if (descricao.isNull())
+        Recusa(plano_contas_unificado == 1
+                   ? QStringLiteral("Esta conta contábil pode não estar cadastrada, pode não estar ativa ou não estar "
+                                    "marcada como visível para o módulo financeiro! Verifique o cadastro de Conta Contábil!")
+                   : QStringLiteral("Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode "
+                                    "não estar ativo ou não ser um empenho financeiro! Verifique no cadastro de empenho!"),
+               DBEdit2);
+    MainTable->FieldByName(u"DESCRICAO_EMPENHO").SetValue(descricao);
+    // The commitment proposes its own ledger account.
+    const QVariant conta = Escalar(QStringLiteral("SELECT C.CONTA FROM VORNA_FIS.CONTA_CONTABIL C WHERE C.CONTA = :CODIGO"),
+                                   {{"CODIGO", MainTable->FieldByName(u"CODIGO_EMPENHO").AsFloat()}});
+    if (!conta.isNull() && plano_contas_unificado != 1) {
+        MainTable->FieldByName(u"CONTA").SetValue(conta);
+        DBEdit3Exit();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick()
+{
+    if (DBEdit1->CanFocus())
+        DBEdit1->SetFocus();
+    const QVariant codigo = forms::F_PesquisaGlobal2->Open(
+        QStringLiteral("SELECT O.DESCRICAO \"Descrição\", O.CODIGO_OBJETO_CUSTO \"Código\" FROM VORNA_GER.OBJETO_CUSTO O "
+                       "WHERE O.ATIVO = 1"),
+        2, 1, 1, forms::pgWordSearch);
+    if (codigo.isNull())
+        return;
+    MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(codigo);
+    DBEdit1Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit()
+{
+    if (!vchecaFormShow || DBEdit1->Text().trimmed().isEmpty())
+        return;
+    const std::vector<QVariant> objeto =
+        PrimeiraLinha(QStringLiteral("SELECT O.DESCRICAO, O.ATIVO FROM VORNA_GER.OBJETO_CUSTO O "
+                                     "WHERE O.CODIGO_OBJETO_CUSTO = :CODIGO"),
+                      {{"CODIGO", MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").AsFloat()}});
+    if (objeto.empty())
+        Recusa(QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário!"), DBEdit1);
+    if (objeto[1].toInt() == 0)
+        Recusa(QStringLiteral("Objeto de Custo não esta Ativo!!"), DBEdit1);
+    MainTable->FieldByName(u"DESCRICAO_OBJETO_CUSTO").SetValue(objeto[0]);
+}
+
+void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick()
+{
+    if (DBEdit3->CanFocus())
+        DBEdit3->SetFocus();
+    const QVariant conta = forms::F_PesquisaGlobal2->Open(
+        QStringLiteral("SELECT C.CONTA \"Conta\", C.DESCRICAO \"Descrição\" "
+                       "FROM VORNA_FIS.CONTA_CONTABIL C WHERE C.ATIVA = 1 AND ") +
+            EscopoEmpresa(QStringLiteral("C")) +
+            QStringLiteral(" AND VORNA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CONTA) = 0 ORDER BY C.CONTA"),
+        1, 2, 1, forms::pgWordSearch);
+    if (conta.isNull())
+        return;
+    MainTable->FieldByName(u"CONTA").SetValue(conta);
+    DBEdit3Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit3Exit()
+{
+    if (!vchecaFormShow || DBEdit3->Text().trimmed().isEmpty())
+        return;
+    const std::vector<QVariant> conta = PrimeiraLinha(
+        QStringLiteral("SELECT C.CODIGO_CONTA_CONTABIL, C.DESCRICAO FROM VORNA_FIS.CONTA_CONTABIL C "
+                       "WHERE C.CONTA = :CONTA AND C.ATIVA = 1 AND VORNA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CONTA) = 0 "
+                       "AND ") +
+            EscopoEmpresa(QStringLiteral("C")),
+        {{"CONTA", MainTable->FieldByName(u"CONTA").AsFloat()}});
+    if (conta.empty())
+        Recusa(QStringLiteral("Conta contábil não cadastrada ou inativa!"), DBEdit3);
+    MainTable->FieldByName(u"CODIGO_CONTA_CONTABIL").SetValue(conta[0]);
+    MainTable->FieldByName(u"DESCRICAO_CONTA_CONTABIL").SetValue(conta[1]);
+}
+
+} // namespace ne::entry_invoice

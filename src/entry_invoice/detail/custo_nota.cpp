@@ -1,0 +1,291 @@
+#include "entry_invoice/detail/custo_nota.h"
+
+#include "entry_invoice/detail/custo_dialogo.h"
+#include "entry_invoice/detail/detalhes_nota.h"
+#include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/record/consulta.h"
+#include "entry_invoice/record/nota_entrada.h"
+
+#include "core/u_vorna_db.h"
+#include "platform/data/datasource.h"
+#include "platform/data/query.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/dialogs.h"
+#include "platform/util/abort.h"
+
+namespace ne::entry_invoice {
+
+namespace {
+
+const QString kSelectCusto = QStringLiteral(R"(SELECT C.*, E.DESCRICAO DESCRICAO_EMPENHO, O.DESCRICAO DESCRICAO_OBJETO_CUSTO,
+  CC.DESCRICAO DESCRICAO_CONTA_CONTABIL
+  FROM VORNA_MAT.NOTA_ENTRADA_CUSTO C
+  LEFT JOIN VORNA_GER.EMPENHO E ON E.CODIGO_EMPENHO = C.CODIGO_EMPENHO
+  LEFT JOIN VORNA_GER.OBJETO_CUSTO O ON O.CODIGO_OBJETO_CUSTO = C.CODIGO_OBJETO_CUSTO
+  LEFT JOIN VORNA_FIS.CONTA_CONTABIL CC ON CC.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL
+ WHERE C.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
+ ORDER BY C.ID_NOTA_ENTRADA_CUSTO)");
+
+// What is distributed and what remains of the invoice's total; an ICMS
+// transfer of no value distributes its credited ICMS that is not exempt.
+const QString kSelectTotal = QStringLiteral(R"(SELECT NVL(D.DISTRIBUIDO, 0) VALOR_DISTRIBUIDO,
+  (CASE WHEN N.VALOR_TOTAL = 0 AND NVL(K.NOTA_TRANSFERENCIA_ICMS, 0) = 1 THEN
+     (SELECT NVL(SUM(T.IMPOSTO_CREDITADO), 0) FROM VORNA_MAT.TRIBUTACAO_ENTRADA T
+       WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND T.CODIGO_TIPO_IMPOSTO = 1
+         AND T.CODIGO_TIPO_TRIBUTACAO <> 2 AND T.IMPOSTO_CREDITADO > 0)
+   ELSE NVL(N.VALOR_TOTAL, 0) END) - NVL(D.DISTRIBUIDO, 0) A_DISTRIBUIR
+  FROM VORNA_MAT.NOTA_ENTRADA N
+  LEFT JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA K ON K.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA
+  LEFT JOIN (SELECT C.SEQUENCIAL_NOTA_ENTRADA, SUM(C.VALOR) DISTRIBUIDO FROM VORNA_MAT.NOTA_ENTRADA_CUSTO C
+              GROUP BY C.SEQUENCIAL_NOTA_ENTRADA) D ON D.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA
+ WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)");
+
+[[noreturn]] void Recusa(const QString& mensagem, ui::MsgDlgType tipo, ui::Control* campo = nullptr)
+{
+    ui::MessageDlg(mensagem, tipo, ui::mbOK);
+    if (campo && campo->CanFocus())
+        campo->SetFocus();
+    ne::Abort();
+}
+
+} // namespace
+
+DistribuicaoCustoNota::DistribuicaoCustoNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(form)
+{
+    Q_DistribuicaoCusto = NovaConsulta(&form, QStringLiteral("Q_DistribuicaoCusto"), kSelectCusto);
+    Q_DistribuicaoCusto->SetCachedUpdates(true);
+    Atualizacao(*Q_DistribuicaoCusto,
+                QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, "
+                               "CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, CODIGO_CONTA_CONTABIL, CONTA, VALOR, ORIGEM) VALUES "
+                               "(:ID_NOTA_ENTRADA_CUSTO, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_OBJETO_CUSTO, :CODIGO_EMPENHO, "
+                               ":CODIGO_CONTA_CONTABIL, :CONTA, :VALOR, :ORIGEM)"),
+                QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA_CUSTO SET CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO, "
+                               "CODIGO_EMPENHO = :CODIGO_EMPENHO, CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL, "
+                               "CONTA = :CONTA, VALOR = :VALOR WHERE ID_NOTA_ENTRADA_CUSTO = :OLD_ID_NOTA_ENTRADA_CUSTO"),
+                QStringLiteral("DELETE FROM VORNA_MAT.NOTA_ENTRADA_CUSTO WHERE ID_NOTA_ENTRADA_CUSTO = "
+                               ":OLD_ID_NOTA_ENTRADA_CUSTO"));
+    DS_DistribuicaoCusto = FonteDe(&form, Q_DistribuicaoCusto);
+    Q_Total_Custo = NovaConsulta(&form, QStringLiteral("Q_Total_Custo"), kSelectTotal);
+    DS_Total_Custo = FonteDe(&form, Q_Total_Custo);
+    Q_Total_Custo->AfterOpen = [](data::DataSet& q) {
+        for (const char16_t* total : {u"VALOR_DISTRIBUIDO", u"A_DISTRIBUIR"})
+            q.FieldByName(total).SetDisplayFormat(QStringLiteral(",0.00"));
+    };
+    Q_DistribuicaoCusto->AfterInsert = [this](data::DataSet& q) {
+        q.FieldByName(u"ID_NOTA_ENTRADA_CUSTO").SetValue(core::ProximoSequencial(QStringLiteral("VORNA_MAT.SQ_NOTA_ENTRADA_CUSTO")));
+        q.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").SetValue(form_.Chave());
+        q.FieldByName(u"ORIGEM").SetValue(QStringLiteral("M"));
+        ReabreTotais();
+        // A new line proposes what remains.
+        q.FieldByName(u"VALOR").SetValue(ADistribuir());
+    };
+    Q_DistribuicaoCusto->BeforePost = [this](data::DataSet&) { ChecaLinha(); };
+    Q_DistribuicaoCusto->AfterScroll = [this](data::DataSet& q) {
+        if (form_.Situacao() == u"F")
+            return;
+        form_.b_ExcluiCusto->SetEnabled(q.FieldByName(u"ORIGEM").AsString() != u"A");
+    };
+
+    b_AdicionaCusto = new ui::SpeedButton(form.GrCusto, QStringLiteral("b_AdicionaCusto"), QStringLiteral("Adiciona"),
+                                          QStringLiteral("Adiciona registro "));
+    b_AdicionaCusto->SetBounds(4, 52, 80, 22);
+    form.b_ModificaCusto->SetBounds(88, 52, 80, 22);
+    form.b_ExcluiCusto->SetBounds(172, 52, 80, 22);
+    grd_DistribuicaoCusto = new ui::DBGrid(form.GrCusto, QStringLiteral("grd_DistribuicaoCusto"), DS_DistribuicaoCusto);
+    grd_DistribuicaoCusto->SetBounds(4, 78, 900, 56);
+    grd_DistribuicaoCusto->SetReadOnly(true);
+    grd_DistribuicaoCusto->AddColumn(QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("Cód."), 50);
+    grd_DistribuicaoCusto->AddColumn(QStringLiteral("DESCRICAO_EMPENHO"), QStringLiteral("Emprenho"), 200);
+    grd_DistribuicaoCusto->AddColumn(QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Cód."), 50);
+    grd_DistribuicaoCusto->AddColumn(QStringLiteral("DESCRICAO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"), 200);
+    grd_DistribuicaoCusto->AddColumn(QStringLiteral("CONTA"), QStringLiteral("Cód."), 60);
+    grd_DistribuicaoCusto->AddColumn(QStringLiteral("DESCRICAO_CONTA_CONTABIL"), QStringLiteral("Conta Contábil"), 180);
+    grd_DistribuicaoCusto->AddColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"), 90)
+        .SetDisplayFormat(QStringLiteral(",0.00"));
+    grd_DistribuicaoCusto->OnDblClick = [this] { b_ModificaCustoClick(); };
+    const auto total = [&form](const char* nome, const char* rotulo, data::DataSource* fonte, const char* coluna, int x) {
+        auto* l = new ui::Label(form.GrCusto, QStringLiteral("lb") + QString::fromLatin1(nome), QString::fromUtf8(rotulo));
+        l->SetBounds(x, 56, 80, 16);
+        auto* t = new ui::DBText(form.GrCusto, QString::fromLatin1(nome), fonte, QString::fromLatin1(coluna));
+        t->SetBounds(x + 82, 56, 90, 16);
+        return t;
+    };
+    total("DBTextValorNota", "Valor Nota", form.DS_Nota, "VALOR_TOTAL", 264);
+    DBTextDistribuido = total("DBTextDistribuido", "Distribuído", DS_Total_Custo, "VALOR_DISTRIBUIDO", 444);
+    DBTextADistribuir = total("DBTextADistribuir", "A Distribuir", DS_Total_Custo, "A_DISTRIBUIR", 624);
+
+    F_Nota_Entrada_Detalhe_Custo_Novo = new TF_Nota_Entrada_Detalhe_Custo_Novo(form, DS_DistribuicaoCusto, DS_Total_Custo);
+    b_AdicionaCusto->OnClick = [this] { b_AdicionaCustoClick(); };
+    form.b_ModificaCusto->OnClick = [this] { b_ModificaCustoClick(); };
+    form.b_ExcluiCusto->OnClick = [this] { b_ExcluiCustoClick(); };
+}
+
+void DistribuicaoCustoNota::Reabre()
+{
+    ReabrePorNota(*Q_DistribuicaoCusto, form_.Chave());
+    ReabreTotais();
+}
+
+void DistribuicaoCustoNota::ReabreTotais()
+{
+    ReabrePorNota(*Q_Total_Custo, form_.Chave());
+}
+
+double DistribuicaoCustoNota::ADistribuir() const
+{
+    return Q_Total_Custo->FieldByName(u"A_DISTRIBUIR").AsFloat();
+}
+
+bool DistribuicaoCustoNota::SobSistemaCusto() const
+{
+    const QDateTime inicio = core::LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE")).toDateTime();
+    const QDateTime entrada = form_.MainTable->FieldByName(u"DATA_ENTRADA").AsDateTime();
+    return inicio.isValid() && entrada.isValid() && inicio <= entrada;
+}
+
+bool DistribuicaoCustoNota::PodeAlterar(const char* acao) const
+{
+    const QVariant permite = Escalar(QStringLiteral("SELECT NVL(F.PERMITE_EXCLUIR_DISTRIB_FIN, 0) FROM VORNA_RH.FUNCIONARIO F "
+                                                    "WHERE F.USERNAME = :USUARIO"),
+                                     {{"USUARIO", core::UsuarioAtual()}});
+    if (permite.toInt() != 0)
+        return true;
+    ui::MessageDlg(QStringLiteral("Usuário não possui permissão para %1 a Distribuição Financeira !").arg(QString::fromLatin1(acao)),
+                   ui::mtInformation, ui::mbOK);
+    return false;
+}
+
+bool DistribuicaoCustoNota::TituloAprovadoBloqueia(bool todosAPartirDoAtual) const
+{
+    if (core::LeConfiguracao(QStringLiteral("APROVACAO_PAGAMENTO")).toInt() != 1)
+        return false;
+    const QVariant altera = Escalar(QStringLiteral("SELECT NVL(F.ALTERAR_DISTRIBUICAO, 1) FROM VORNA_RH.FUNCIONARIO F "
+                                                   "WHERE F.USERNAME = :USUARIO"),
+                                    {{"USUARIO", core::UsuarioAtual()}});
+    if (altera.isNull() || altera.toInt() != 0)
+        return false;
+    data::Query& titulos = *form_.Q_Titulo_Pagar;
+    if (!titulos.Active() || titulos.IsEmpty())
+        return false;
+    const auto aprovado = [&titulos] {
+        const QString situacao = titulos.FindField(u"SITUACAO_APROVACAO") ? titulos.FieldByName(u"SITUACAO_APROVACAO").AsString()
+                                                                          : QString();
+        return (situacao == u"A" || situacao == u"V") && titulos.FieldByName(u"ORIGEM").AsString() != u"P";
+    };
+    if (!todosAPartirDoAtual)
+        return aprovado();
+    for (; !titulos.Eof(); titulos.Next())
+        if (aprovado())
+            return true;
+    return false;
+}
+
+void DistribuicaoCustoNota::b_AdicionaCustoClick()
+{
+    if (!b_AdicionaCusto->Enabled())
+        return;
+    const QDateTime inicio = core::LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE")).toDateTime();
+    const QDateTime entrada = form_.MainTable->FieldByName(u"DATA_ENTRADA").AsDateTime();
+    if (inicio.isValid() && entrada.isValid() && inicio > entrada)
+        Recusa(QStringLiteral("Data de Entrada menor que a Data do Sistema de Custo!!!"), ui::mtWarning);
+    if (form_.MainTable->State() == data::dsEdit || form_.MainTable->State() == data::dsInsert)
+        GravaCabecalho(form_);
+    ReabreTotais();
+    if (ADistribuir() == 0 && Q_Total_Custo->FieldByName(u"VALOR_DISTRIBUIDO").AsFloat() > 0)
+        Recusa(QStringLiteral("Não há mais Saldo a ser Distribuído!!!"), ui::mtWarning);
+    ReabrePorNota(*Q_DistribuicaoCusto, form_.Chave());
+    F_Nota_Entrada_Detalhe_Custo_Novo->NovoRegistro(*Q_DistribuicaoCusto);
+    Reabre();
+}
+
+void DistribuicaoCustoNota::b_ModificaCustoClick()
+{
+    data::Query& linha = *Q_DistribuicaoCusto;
+    if (!linha.Active() || linha.IsEmpty())
+        return;
+    if (linha.FieldByName(u"ORIGEM").AsString() == u"A")
+        Recusa(QStringLiteral("Não é permitido alterar esta Distribuição Financeira pois ela é proveniente da "
+                              "distribuição do item.\rCaso deseje alterá-lo, verifique as configurações de Conta "
+                              "Contábil e Objeto de Custo do Material!"),
+               ui::mtInformation);
+    if (!form_.b_ModificaCusto->Enabled())
+        return;
+    vImportacaoXML = false;
+    if (!PodeAlterar("alterar"))
+        return;
+    if (TituloAprovadoBloqueia(true))
+        Recusa(QStringLiteral("Usuário não possui permissão para alterar a Distribuição Financeira de Títulos Aprovados "
+                              "ou Vistados !"),
+               ui::mtInformation);
+    data::Query& nota = *form_.MainTable;
+    if ((nota.State() == data::dsEdit || nota.State() == data::dsInsert) && form_.Situacao() != u"F") {
+        // A header the server refuses keeps the user's changes and the line
+        // waits until it is stored.
+        try {
+            GravaCabecalho(form_);
+        } catch (const ne::EAbort&) {
+            throw;
+        } catch (const std::exception& erro) {
+            ui::MessageDlgCaption(QStringLiteral("Atenção"), QString::fromUtf8(erro.what()), ui::mtWarning, ui::mbOK);
+            ne::Abort();
+        }
+    }
+    const QVariant atual = linha.FieldByName(u"ID_NOTA_ENTRADA_CUSTO").Value();
+    ReabrePorNota(linha, form_.Chave());
+    linha.Locate(QStringLiteral("ID_NOTA_ENTRADA_CUSTO"), atual);
+    F_Nota_Entrada_Detalhe_Custo_Novo->vchecaFormShow = false;
+    F_Nota_Entrada_Detalhe_Custo_Novo->AlteraRegistro(linha);
+    Reabre();
+}
+
+void DistribuicaoCustoNota::b_ExcluiCustoClick()
+{
+    if (!form_.b_ExcluiCusto->Enabled() || !Q_DistribuicaoCusto->Active() || Q_DistribuicaoCusto->IsEmpty())
+        return;
+    if (!PodeAlterar("excluir"))
+        return;
+    if (TituloAprovadoBloqueia(false))
+        Recusa(QStringLiteral("Usuário não possui permissão para excluir a Distribuição Financeira de Títulos Aprovados "
+                              "ou Vistados !"),
+               ui::mtInformation);
+    F_Nota_Entrada_Detalhe_Custo_Novo->ExcluiRegistro(*Q_DistribuicaoCusto);
+    Reabre();
+}
+
+void DistribuicaoCustoNota::ChecaLinha()
+{
+    data::Query& linha = *Q_DistribuicaoCusto;
+    TF_Nota_Entrada_Detalhe_Custo_Novo& dialogo = *F_Nota_Entrada_Detalhe_Custo_Novo;
+    const double empresa = form_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat();
+    if (!linha.FieldByName(u"CONTA").IsNull()) {
+        const std::vector<QVariant> conta = PrimeiraLinha(
+            QStringLiteral("SELECT C.CODIGO_CONTA_CONTABIL, VORNA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CONTA) "
+                           "FROM VORNA_FIS.CONTA_CONTABIL C WHERE C.CONTA = :CONTA AND (C.CODIGO_EMPRESA = :EMPRESA OR "
+                           "C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM VORNA_FIS.FILIAL F "
+                           "WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))"),
+            {{"CONTA", linha.FieldByName(u"CONTA").AsFloat()}, {"EMPRESA", empresa}});
+        if (conta.empty())
+            Recusa(QStringLiteral("Conta Contábil inválida !"), ui::mtError, dialogo.DBEdit3);
+        if (conta[1].toInt() != 0)
+            Recusa(QStringLiteral("Conta Contábil não é do último nível !"), ui::mtError, dialogo.DBEdit3);
+        linha.FieldByName(u"CODIGO_CONTA_CONTABIL").SetValue(conta[0]);
+    }
+    if (dialogo.plano_contas_unificado != 1 || linha.FieldByName(u"CODIGO_EMPENHO").IsNull())
+        return;
+    const ContaContabilEmpenho conta = form_.VerificaContaContabil(linha.FieldByName(u"CODIGO_EMPENHO").Value());
+    if (conta.possuiObjetoCusto >= 1 &&
+        Escalar(QStringLiteral("SELECT 1 FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO L JOIN VORNA_GER.OBJETO_CUSTO O "
+                               "ON O.CODIGO_OBJETO_CUSTO = L.CODIGO_OBJETO_CUSTO WHERE O.ATIVO = 1 "
+                               "AND L.CODIGO_CONTA_CONTABIL = :CONTA AND L.CODIGO_OBJETO_CUSTO = :OBJETO"),
+                {{"CONTA", conta.codigoContaContabil}, {"OBJETO", linha.FieldByName(u"CODIGO_OBJETO_CUSTO").Value()}})
+            .isNull())
+        Recusa(QStringLiteral("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "),
+               ui::mtError, dialogo.DBEdit1);
+    if (conta.possuiCentroCusto == 0 && !linha.FieldByName(u"CODIGO_OBJETO_CUSTO").IsNull())
+        Recusa(QStringLiteral("Objeto de Custo não Permitido! A Conta Contábil %1 não requer Objeto de Custo! Verifique o "
+                              "Cadastro de Plano de Contas !")
+                   .arg(linha.FieldByName(u"CODIGO_EMPENHO").AsString()),
+               ui::mtError, dialogo.DBEdit1);
+}
+
+} // namespace ne::entry_invoice

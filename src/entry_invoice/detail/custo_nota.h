@@ -1,0 +1,52 @@
+#pragma once
+// The invoice's financial distribution (tab "Financeiro"): lines that charge
+// parts of the invoice amount to a commitment (or, under the unified chart,
+// a ledger account) and a cost object, what is distributed and what remains.
+// Lines produced by the items' own distribution ('A') are never changed or
+// deleted here; the user's rights and approved payables restrict the rest.
+namespace ne::data {
+class DataSource;
+class Query;
+}
+namespace ne::ui {
+class DBGrid;
+class DBText;
+class SpeedButton;
+}
+
+namespace ne::entry_invoice {
+
+class TF_Nota_Entrada_Detalhe_Novo;
+class TF_Nota_Entrada_Detalhe_Custo_Novo;
+
+class DistribuicaoCustoNota {
+public:
+    explicit DistribuicaoCustoNota(TF_Nota_Entrada_Detalhe_Novo& form);
+
+    data::Query* Q_DistribuicaoCusto;
+    data::DataSource* DS_DistribuicaoCusto;
+    data::Query* Q_Total_Custo;
+    data::DataSource* DS_Total_Custo;
+    ui::DBGrid* grd_DistribuicaoCusto;
+    ui::SpeedButton* b_AdicionaCusto;
+    ui::DBText* DBTextDistribuido;
+    ui::DBText* DBTextADistribuir;
+    TF_Nota_Entrada_Detalhe_Custo_Novo* F_Nota_Entrada_Detalhe_Custo_Novo;
+
+    void b_AdicionaCustoClick();
+    void b_ModificaCustoClick();
+    void b_ExcluiCustoClick();
+    void Reabre();
+    void ReabreTotais();
+    double ADistribuir() const;
+    // The invoice falls under the cost system from its configured start date.
+    bool SobSistemaCusto() const;
+
+private:
+    void ChecaLinha();
+    bool PodeAlterar(const char* acao) const;
+    bool TituloAprovadoBloqueia(bool todosAPartirDoAtual) const;
+    TF_Nota_Entrada_Detalhe_Novo& form_;
+};
+
+} // namespace ne::entry_invoice

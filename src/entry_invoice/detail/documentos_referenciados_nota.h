@@ -1,0 +1,41 @@
+#pragma once
+// The referenced documents of the invoice (tab "Documentos Relacionados"):
+// one row per entry invoice, exit invoice, producer invoice typed by hand or
+// CT-e the invoice refers to, of the kind the invoice names, added and
+// changed through the referenced-documents dialog and checked before posting.
+namespace ne::ui {
+class SpeedButton;
+}
+
+namespace ne::entry_invoice {
+
+class TF_Nota_Entrada_Detalhe_Novo;
+class TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
+
+class DocumentosReferenciadosNota {
+public:
+    explicit DocumentosReferenciadosNota(TF_Nota_Entrada_Detalhe_Novo& form);
+
+    ui::SpeedButton* b_addDocumentosRelacionados;
+    ui::SpeedButton* B_modificaRef;
+    ui::SpeedButton* b_excluiRef;
+    // The dialog of the add or change in course (it is made for each use).
+    TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* F_Nota_entrada_Detalhe_Documento_Referenciados_Novo = nullptr;
+
+    void b_addDocumentosRelacionadosClick();
+    void B_modificaRefClick();
+    void b_excluiRefClick();
+    void Reabre();
+
+private:
+    void AbreDialogo(bool novo);
+    void ChecaReferencia();
+    // The key of the entry or exit invoice the row names by number and
+    // series; refuses (message, silent stop) none, several, the invoice
+    // itself, or a cancelled or denied one.
+    double ResolveNota(bool entrada);
+    double ValorPendente() const;
+    TF_Nota_Entrada_Detalhe_Novo& form_;
+};
+
+} // namespace ne::entry_invoice

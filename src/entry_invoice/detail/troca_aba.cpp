@@ -1,0 +1,101 @@
+// The tab change of the invoice window: what the tab that becomes active
+// shows is read again, and the rows the server derives from the invoice are
+// generated where they are missing, each generation in one unit of work with
+// the header's save. A locked invoice (closed, cancelled, refused, awaiting
+// analysis) only reads: its tab changes write nothing.
+#include "entry_invoice/detail/anexos_nota.h"
+#include "entry_invoice/detail/custo_nota.h"
+#include "entry_invoice/detail/detalhes_nota.h"
+#include "entry_invoice/detail/documentos_referenciados_nota.h"
+#include "entry_invoice/detail/frete_nota.h"
+#include "entry_invoice/detail/historico_equipamento_nota.h"
+#include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/detail/tributacao_nota.h"
+#include "entry_invoice/record/consulta.h"
+
+#include "platform/data/query.h"
+
+namespace ne::entry_invoice {
+
+namespace {
+
+bool TemLinhas(const QString& sql, double chave)
+{
+    return !Escalar(sql, {{"SEQUENCIAL_NOTA_ENTRADA", chave}}).isNull();
+}
+
+} // namespace
+
+void DetalhesNota::PageControl1Change()
+{
+    TF_Nota_Entrada_Detalhe_Novo& f = form_;
+    if (!f.MainTable || !f.MainTable->Active())
+        return;
+    const double chave = f.Chave();
+    const bool escreve = !NotaBloqueada(f) && f.MainTable->State() != data::dsInsert;
+    ui::TabSheet* aba = f.PageControl1->ActivePage();
+    const bool semItens = !TemLinhas(QStringLiteral("SELECT 1 FROM VORNA_MAT.ITEM_ENTRADA "
+                                                    "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
+                                     chave);
+    // The server creates the items of an invoice that has none, from its
+    // orders; it never creates an order's items twice.
+    const bool geraItens = escreve && f.Estado.GERAR_ITEM_ENTRADA == 1 && semItens &&
+                           TemLinhas(QStringLiteral("SELECT 1 FROM VORNA_MAT.ORDEM_COMPRA_ENTREGUE "
+                                                    "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
+                                     chave) &&
+                           (aba == f.TabSheetItens || !f.TabSheetItens->TabVisible());
+    if (geraItens) {
+        f.NumaTransacao([&f, chave] {
+            GravaCabecalho(f);
+            Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA(:SEQUENCIAL_NOTA); END;"),
+                    {{"SEQUENCIAL_NOTA", chave}});
+        });
+        // Hook: the item totals follow the generated items where the items
+        // tab recomputes them.
+        ReabrePorNota(*f.Q_Item_Entrada, chave);
+    } else if (aba == f.TabSheetItens) {
+        ReabrePorNota(*f.Q_Item_Entrada, chave);
+    }
+
+    if (aba == f.TabSheetImpostos) {
+        if (escreve && f.GrIcmsIpi->Visible() &&
+            !TemLinhas(QStringLiteral("SELECT 1 FROM VORNA_MAT.TRIBUTACAO_ENTRADA "
+                                      "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
+                       chave))
+            f.NumaTransacao([this] { Tributacao->GeraTributacao(); });
+        const QVariant cfop = Escalar(QStringLiteral("SELECT MIN(CODIGO_NATUREZA_OPERACAO) FROM VORNA_MAT.TRIBUTACAO_ENTRADA "
+                                                     "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                                      {{"NOTA", chave}});
+        f.Edit1->SetText(cfop.toString());
+        if (cfop.isNull())
+            f.Label32->SetCaption(QString());
+        Tributacao->Reabre();
+        f.AtualizaGradesTributacao();
+        Tributacao->Panel13->SetVisible(true);
+    }
+
+    if (aba == f.tbsFinanceiro) {
+        const bool custo = Custo->SobSistemaCusto();
+        f.GrCusto->SetVisible(custo);
+        if (escreve)
+            f.NumaTransacao([&f, custo, chave] {
+                GravaCabecalho(f);
+                if (custo)
+                    Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_NOTA_FRETE(:SEQUENCIAL_NOTA); END;"),
+                            {{"SEQUENCIAL_NOTA", chave}});
+            });
+        Custo->Reabre();
+        ReabrePorNota(*f.Q_Titulo_Pagar, chave);
+    }
+    if (aba == f.tbsRateioFrete)
+        Frete->Reabre();
+    if (aba == f.tbsHistoricoBem)
+        Equipamentos->Reabre();
+    if (aba == Anexos->tbsAnexos)
+        Anexos->Reabre();
+    if (aba == f.tbsDocumentosRelacionados)
+        Referencias->Reabre();
+    f.ativaDesativaTela(!NotaBloqueada(f));
+}
+
+} // namespace ne::entry_invoice
