@@ -177,6 +177,9 @@ public:
     void MarcarTodos(int valor);
     void InverterSelecao();
     void b_mdeClick();
+    // The manifestation history of the current document of the inbox, or of
+    // the current invoice (`abaNotas`), which may read it again.
+    void cxEditRepository1ButtonItem1PropertiesButtonClick(bool abaNotas);
     void btnImportarManualClick();
     void btnForcarDownloadXMLClick();
     void MarcaIgnorado(bool ignorar);
