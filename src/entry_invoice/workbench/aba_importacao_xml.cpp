@@ -57,6 +57,9 @@ void TF_Nota_Entrada_Novo::MontaAcoesImportacaoXML(ui::Panel* filtro, ui::Panel*
                      QStringLiteral("Desmarcar documento como \"Importação de XML ignorada\""), 5);
     btnDesfazerIgnorarImportacao->OnClick = [this] { MarcaIgnorado(false); };
     btnDesfazerIgnorarImportacao->SetVisible(false);
+    btnConsultarSefaz = BotaoLateral(lateral, "btnConsultarSefaz", QStringLiteral("Consultar documentos na Sefaz"),
+                                     QStringLiteral("Baixar da SEFAZ os documentos destinados à empresa"), 6);
+    btnConsultarSefaz->OnClick = [this] { btnConsultarSefazClick(); };
     cbExibiDocumentosImportacaoXmllgnorada =
         new ui::CheckBox(filtro, QStringLiteral("cbExibiDocumentosImportacaoXmllgnorada"),
                          QStringLiteral("Exibir documentos com importação de XML ignorada"));
@@ -250,6 +253,20 @@ void TF_Nota_Entrada_Novo::btnForcarDownloadXMLClick()
         btnLocalizaClick();
     }
     q.Locate(QStringLiteral("CHAVE"), chave);
+}
+
+void TF_Nota_Entrada_Novo::btnConsultarSefazClick()
+{
+    ExigeEmpresaSelecionada();
+    redtResultado->Clear();
+    {
+        ui::WaitCursor espera;
+        CaixaEntrada caixa = CaixaDaEmpresa();
+        caixa.BaixaLotesPorNsu(QStringLiteral("NFE"));
+        caixa.BaixaLotesPorNsu(QStringLiteral("CTE"));
+    }
+    vLimpaMemo = false;
+    btnLocalizaClick();
 }
 
 void TF_Nota_Entrada_Novo::btnArquivoRTMClick()

@@ -482,9 +482,10 @@ bool CaixaEntrada::ArmazenaDistribuido(data::Database& db, const net::DocumentoD
                              porChave)
                         .isNull()) {
         GravaXml(db, doc.chave, id.toDouble(), doc.tipo, doc.texto);
+        data::Params linha = Parametros({{"ID", id.toDouble()}});
         db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET XML_DOWNLOAD = 'S' "
                                   "WHERE ID_MDE_CONSULTARETORNO = :ID"),
-                   Parametros({{"ID", id.toDouble()}}));
+                   linha);
     }
     return true;
 }

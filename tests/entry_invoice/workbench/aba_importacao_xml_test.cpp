@@ -178,6 +178,26 @@ TEST_F(AbaImportacaoXmlTest, TheHistorySynchronisedFromTheInvoicesTabReadsItAgai
     TF_HistoricoManifesto::Mostra(bancada, kChave1, true);
 }
 
+// The SEFAZ query of the tab stores what it finds and lists it.
+TEST_F(AbaImportacaoXmlTest, TheSefazQueryListsTheDocumentsFound)
+{
+    const QString chave = QStringLiteral("42240599888777000166550010000123451000123456");
+    fake.Then(QStringLiteral("NFeDistribuicaoDFe"),
+              {.body = test::SefazFake::Distribution(
+                   QStringLiteral("138"), QStringLiteral("Documentos localizados"),
+                   {{"000000000000001", "resNFe_v1.01.xsd",
+                     "<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>" + chave.toLatin1() +
+                         "</chNFe><CNPJ>99888777000166</CNPJ><xNome>FRIGORIFICO SERRA AZUL</xNome><dhEmi>" +
+                         QDate::currentDate().toString(Qt::ISODate).toLatin1() +
+                         "T10:00:00-03:00</dhEmi><vNF>150.25</vNF><cSitNFe>1</cSitNFe></resNFe>"}},
+                   false, 1, 1)});
+    ClickButton(bancada, QStringLiteral("btnConsultarSefaz"));
+    EXPECT_TRUE(Log().contains(u"Lote até o NSU 1: 1 documento(s) armazenado(s).")) << Log().toStdString();
+    EXPECT_TRUE(Q().Locate(QStringLiteral("CHAVE"), chave)) << "the list was reloaded";
+    EXPECT_EQ(CorDaLinha(chave), QColor(Qt::red)) << "pending manifestation";
+    EXPECT_EQ(fake.RequestsOf(QStringLiteral("CTeDistribuicaoDFe")).size(), 1);
+}
+
 TEST_F(AbaImportacaoXmlTest, ManualImportThroughTheFileDialogAndTheIgnoredView)
 {
     dialogs.ExpectFile(ui::DialogRequest::Kind::OpenFile,
