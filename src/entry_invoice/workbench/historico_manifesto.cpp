@@ -24,7 +24,7 @@ TF_HistoricoManifesto::TF_HistoricoManifesto(QWidget* owner)
     : TF_DetailGrid5(owner, QStringLiteral("F_HistoricoManifesto"))
 {
     SetCaption(QStringLiteral("Histórico de Manifestação do Destinatário"));
-    resize(820, 520);
+    resize(990, 520);
     B_Novo->SetVisible(false);
     B_Grava->SetCaption(QStringLiteral("&Sincronizar"));
     B_Grava->SetHint(QStringLiteral("Envia Ciencia da Operação para verificar situação da nota"));
@@ -51,9 +51,9 @@ TF_HistoricoManifesto::TF_HistoricoManifesto(QWidget* owner)
 
     grdHistorico = new ui::DBGrid(this, QStringLiteral("grdHistorico"), DS_Historico);
     grdHistorico->SetAlign(ui::Align::Client);
-    grdHistorico->AddColumn(QStringLiteral("CHAVE_ACESSO"), QStringLiteral("Chave"), 300);
+    grdHistorico->AddColumn(QStringLiteral("CHAVE_ACESSO"), QStringLiteral("Chave"), 370);
     grdHistorico->AddColumn(QStringLiteral("DESCR_EVENTO"), QStringLiteral("Evento"), 170);
-    grdHistorico->AddColumn(QStringLiteral("DATA"), QStringLiteral("Data Evento"), 130)
+    grdHistorico->AddColumn(QStringLiteral("DATA"), QStringLiteral("Data Evento"), 150)
         .SetDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn:ss"));
     grdHistorico->AddColumn(QStringLiteral("USUARIO"), QStringLiteral("Usuário"), 90);
     grdHistorico->AddColumn(QStringLiteral("JUSTIFICATIVA"), QStringLiteral("Justificativa"), 200);
