@@ -22,6 +22,7 @@
 #include <zip.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace ne::entry_invoice {
@@ -613,11 +614,14 @@ QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizad
     const bool compacta = autorizadas > 1;
     // The PDFs of an archive stay only until it is closed (declared before
     // it, so that they go after it).
-    QTemporaryDir temporaria(QDir(edoc::RetornaPastaTemporaria()).filePath(QStringLiteral("danfes-XXXXXX")));
-    if (compacta && !temporaria.isValid())
-        throw std::runtime_error(QStringLiteral("Não foi possível criar uma pasta temporária: %1")
-                                     .arg(temporaria.errorString())
-                                     .toStdString());
+    std::optional<QTemporaryDir> temporaria;
+    if (compacta) {
+        temporaria.emplace(QDir(edoc::RetornaPastaTemporaria()).filePath(QStringLiteral("danfes-XXXXXX")));
+        if (!temporaria->isValid())
+            throw std::runtime_error(QStringLiteral("Não foi possível criar uma pasta temporária: %1")
+                                         .arg(temporaria->errorString())
+                                         .toStdString());
+    }
     std::unique_ptr<zip_t, ZipClose> zip;
     QString caminhoZip;
     if (compacta) {
@@ -640,7 +644,7 @@ QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizad
             continue;
         const QString tipo = linha[1].toString().toUpper();
         const QString arquivo =
-            QDir(compacta ? temporaria.path() : pasta).filePath(chave + u'-' + tipo + QStringLiteral(".pdf"));
+            QDir(compacta ? temporaria->path() : pasta).filePath(chave + u'-' + tipo + QStringLiteral(".pdf"));
         try {
             const QByteArray xml = linha[0].toString().toUtf8();
             if (tipo == u"CTE")
@@ -665,9 +669,8 @@ QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizad
                 const QString sessao = edoc::PastaTemporariaDaSessao();
                 if (sessao.isEmpty())
                     throw std::runtime_error("Não foi possível criar uma pasta temporária.");
-                juntado = QDir(sessao).filePath(QStringLiteral("Danfe") +
-                                        QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss")) +
-                                        QStringLiteral(".pdf"));
+                const QString agora = QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss"));
+                juntado = QDir(sessao).filePath(QStringLiteral("Danfe") + agora + QStringLiteral(".pdf"));
                 report::MergePdfFiles(gerados, juntado);
             }
         } catch (const std::exception& e) {

@@ -86,8 +86,9 @@ public:
     // by lot, at most `maximoLotes`: each lot, its documents and the NSU it
     // reaches are stored in one transaction, so that a run that stops
     // continues after the last stored lot. Stops when SEFAZ has nothing more
-    // (137, or the NSU reached its maximum) and at any answer or failure
-    // that is not a lot, which is written into the log.
+    // (137, or the NSU reached its maximum) and at any answer or failure of
+    // the service that is not a lot, which is written into the log; a
+    // database failure ends it with its error, the lots before it stored.
     Lotes BaixaLotesPorNsu(const QString& especie, int maximoLotes = kMaximoLotesNsu);
     static constexpr int kMaximoLotesNsu = 20;
 
@@ -108,7 +109,8 @@ public:
 private:
     void Escreve(const QString& texto, CorResultado cor) const { escreve_(texto, cor); }
     bool ImportaArquivo(const QString& arquivo);
-    // One document of a lot; false when it was not stored (written why).
+    // One document of a lot into the inbox; false for what is no document of
+    // the inbox (events) and for what cannot be read (written into the log).
     bool ArmazenaDistribuido(data::Database& db, const net::DocumentoDistribuido& documento, bool nfe);
     double EmpresaMatriz() const;
 

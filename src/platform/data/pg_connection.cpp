@@ -690,9 +690,9 @@ long long PgConnection::Execute(const std::string& backendSql, const std::vector
     const QByteArray head = QByteArray::fromStdString(backendSql.substr(0, 12)).trimmed().toUpper();
     const bool managesSavepoints =
         head.startsWith("SAVEPOINT") || head.startsWith("RELEASE") || head.startsWith("ROLLBACK TO");
-    // What the caller writes outside a transaction of its own is committed
-    // at once, as it always was: the lists being read are handed to the
-    // server first.
+    // A write starts the caller's pending transaction on the server or,
+    // outside one, is committed at once as it always was: either way the
+    // lists being read are handed to the server first.
     EndReading();
     const Result result = Run(backendSql, params, !managesSavepoints, true);
     const char* tuples = PQcmdTuples(result.result.get());
