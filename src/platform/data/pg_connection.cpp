@@ -13,7 +13,6 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <libpq-fe.h>
 
@@ -598,8 +597,6 @@ std::unique_ptr<Cursor> PgConnection::Open(const std::string& backendSql, const 
     // them commits, as a grid opened before a save keeps its list.
     bool declared = false;
     try {
-        if (pendingBegin_ && LocksRows(backendSql))
-            EndReading();
         if (!ServerInTransaction()) {
             Run("BEGIN", {}, false, false, backendSql);
             reading_ = true;
@@ -652,13 +649,6 @@ void PgConnection::EndReading()
     }
 }
 
-bool PgConnection::LocksRows(const std::string& sql)
-{
-    static const QRegularExpression locking(QStringLiteral(R"(\bFOR\s+(NO\s+KEY\s+UPDATE|UPDATE|KEY\s+SHARE|SHARE)\b)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return locking.match(QString::fromStdString(sql)).hasMatch();
-}
-
 void PgConnection::EndReadingWhenIdle()
 {
     if (std::none_of(cursors_.begin(), cursors_.end(),
@@ -704,8 +694,8 @@ void PgConnection::Begin()
     if (InTransaction())
         throw DataError(QStringLiteral("Já existe uma transação aberta nesta conexão"));
     // Many units of work only read: theirs starts on the server at its first
-    // write or row lock, so that the lists being read are not handed over
-    // for nothing.
+    // write, so that the lists being read are not handed over for nothing.
+    // Its reads cannot lock rows: a list WITH HOLD is read-only.
     if (reading_)
         pendingBegin_ = true;
     else

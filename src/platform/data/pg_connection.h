@@ -51,8 +51,8 @@ public:
     // are declared inside one the connection opens itself, because a cursor
     // WITH HOLD declared on its own is read to the end by the server before
     // the first row comes back. It ends (and the lists still being read are
-    // kept by the server) when the caller writes or locks rows, and when the
-    // last list declared in it is read or closed.
+    // kept by the server) when the caller writes, and when the last list
+    // declared in it is read or closed.
     bool Reading() const { return reading_; }
     void EndReadingWhenIdle();
     // Closes a cursor without spoiling the transaction around it; false when
@@ -79,7 +79,6 @@ private:
     CursorNames& CursorNamesOf(const std::string& sql);
     bool ServerInTransaction() const;
     void EndReading();
-    static bool LocksRows(const std::string& sql);
 
     std::unique_ptr<PgPreparedStatements> prepared_;
     std::unordered_map<std::string, CursorNames> cursorNames_;

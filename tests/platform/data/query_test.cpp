@@ -336,6 +336,35 @@ TEST_F(QueryTest, AListOpenBesideWritesAndTransactions)
         EXPECT_EQ(PQtransactionStatus(pg), PQTRANS_IDLE);
 }
 
+// A transaction begun beside an open list keeps its writes to itself until
+// it ends, and its rollback undoes them.
+TEST_F(QueryTest, ATransactionBegunBesideAnOpenListIsOneStill)
+{
+    auto lista = Notas();
+    lista->SetPageSize(50);
+    lista->Open();
+    const auto serie = [this](Connection* conexao) {
+        Db().AdoptHandle(conexao);
+        const QString valor =
+            Db().SelectRow(QStringLiteral("SELECT SERIE FROM VORNA_MAT.NOTA_TESTE WHERE SEQUENCIAL = 2"), {})
+                .at(0)
+                .toString();
+        Db().AdoptHandle(&db_->Conn());
+        return valor;
+    };
+    Db().StartTransaction();
+    EXPECT_EQ(serie(&db_->Conn()), QStringLiteral("1"));
+    Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_TESTE SET SERIE = '2' WHERE SEQUENCIAL = 2"));
+    EXPECT_EQ(serie(&db_->Conn()), QStringLiteral("2"));
+    if (db_->backend() == ne::test::Backend::PostgreSQL) {
+        const auto segunda = db_->Connect();
+        EXPECT_EQ(serie(segunda.get()), QStringLiteral("1")) << "not committed by itself";
+    }
+    Db().Rollback();
+    EXPECT_EQ(serie(&db_->Conn()), QStringLiteral("1"));
+    EXPECT_EQ(lista->RecordCount(), 250);
+}
+
 TEST_F(QueryTest, SilentAbortInBeforeEventsCancelsQuietly)
 {
     auto query = Notas();
