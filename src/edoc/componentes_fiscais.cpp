@@ -7,9 +7,12 @@
 #include "platform/util/settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
+#include <memory>
 #include <stdexcept>
 
 namespace ne::edoc {
@@ -98,6 +101,16 @@ QString RetornaCodigoOrgaoSefaz(const QString& uf)
 QString RetornaPastaTemporaria()
 {
     return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+}
+
+QString PastaTemporariaDaSessao()
+{
+    // Made again when something removed it meanwhile.
+    static std::unique_ptr<QTemporaryDir> pasta;
+    if (!pasta || !pasta->isValid() || !QFileInfo::exists(pasta->path()))
+        pasta = std::make_unique<QTemporaryDir>(
+            QDir(RetornaPastaTemporaria()).filePath(QStringLiteral("notaentrada-XXXXXX")));
+    return pasta->isValid() ? pasta->path() : QString();
 }
 
 } // namespace ne::edoc

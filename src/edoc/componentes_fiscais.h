@@ -24,5 +24,9 @@ QString RetornaFusoHorario(const QString& uf);
 QString RetornaCodigoOrgaoSefaz(const QString& uf);
 // The user's temporary folder; empty when the system gives none.
 QString RetornaPastaTemporaria();
+// A folder of this session's own in the temporary folder, for copies the
+// user opens after the call that made them; it goes, with what it holds,
+// when the module is unloaded. Empty when it cannot be made.
+QString PastaTemporariaDaSessao();
 
 } // namespace ne::edoc

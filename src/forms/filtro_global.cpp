@@ -12,8 +12,11 @@
 #include "platform/util/abort.h"
 
 #include <QDate>
+#include <QFontMetrics>
 #include <QEvent>
 #include <QHeaderView>
+
+#include <algorithm>
 
 namespace ne::forms {
 
@@ -180,7 +183,10 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget* owner, const QString& name) : TFilter(
     for (const Botao& b : botoes) {
         auto* button = new ui::SpeedButton(GroupBox1, QString::fromLatin1(b.nome), QString::fromUtf8(b.caption),
                                            QString::fromUtf8(b.hint));
-        const int width = QString::fromUtf8(b.caption).size() > 2 ? 82 : 38;
+        // Wide enough for its caption in the font the system gives.
+        const QString caption = QString::fromUtf8(b.caption);
+        const int width =
+            std::max(caption.size() > 2 ? 82 : 38, button->fontMetrics().horizontalAdvance(caption) + 16);
         if (x + width > 354) {
             x = 6;
             y += 26;

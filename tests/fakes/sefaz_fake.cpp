@@ -234,8 +234,9 @@ QByteArray SefazFake::GzipBase64(const QByteArray& xml)
 }
 
 QByteArray SefazFake::Distribution(const QString& cStat, const QString& xMotivo,
-                                   const std::vector<PackedDocument>& documents, bool cte)
+                                   const std::vector<PackedDocument>& documents, bool cte, int ultNsu, int maxNsu)
 {
+    const auto nsu = [](int n) { return QByteArray::number(n).rightJustified(15, '0'); };
     QByteArray lote;
     for (const PackedDocument& d : documents)
         lote += "<docZip NSU=\"" + d.nsu.toLatin1() + "\" schema=\"" + d.schema.toLatin1() + "\">" +
@@ -246,8 +247,8 @@ QByteArray SefazFake::Distribution(const QString& cStat, const QString& xMotivo,
                     wsdl + "\"><" + ns + "DistDFeInteresseResult><retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/" +
                     ns + "\" versao=\"1.01\"><tpAmb>1</tpAmb><verAplic>FAKE</verAplic><cStat>" + cStat.toLatin1() +
                     "</cStat><xMotivo>" + xMotivo.toUtf8() +
-                    "</xMotivo><dhResp>2024-05-02T10:00:00-03:00</dhResp><ultNSU>000000000000050</ultNSU>"
-                    "<maxNSU>000000000000050</maxNSU>" +
+                    "</xMotivo><dhResp>2024-05-02T10:00:00-03:00</dhResp><ultNSU>" + nsu(ultNsu) + "</ultNSU><maxNSU>" +
+                    nsu(maxNsu) + "</maxNSU>" +
                     (lote.isEmpty() ? QByteArray() : "<loteDistDFeInt>" + lote + "</loteDistDFeInt>") +
                     "</retDistDFeInt></" + ns + "DistDFeInteresseResult></" + ns + "DistDFeInteresseResponse>");
 }

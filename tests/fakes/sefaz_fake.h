@@ -66,8 +66,10 @@ public:
 
     // Answer texts in their SOAP envelope.
     static QByteArray Envelope(const QByteArray& inner);
+    // ultNSU and maxNSU as given, padded to 15 digits.
     static QByteArray Distribution(const QString& cStat, const QString& xMotivo,
-                                   const std::vector<PackedDocument>& documents = {}, bool cte = false);
+                                   const std::vector<PackedDocument>& documents = {}, bool cte = false,
+                                   int ultNsu = 50, int maxNsu = 50);
     static QByteArray GzipBase64(const QByteArray& xml);
 
 private:

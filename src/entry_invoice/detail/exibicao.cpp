@@ -643,14 +643,6 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& action)
         lista.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), chave);
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::Novo()
-{
-    TF_DetailGrid2::Novo();
-    // Starting a row tells the fields only of the values its defaults set:
-    // the others would go on showing the invoice the list was on.
-    MainTable->NotifyDataSetChanged();
-}
-
 void TF_Nota_Entrada_Detalhe_Novo::B_NovoClick()
 {
     const QString situacao = Situacao();

@@ -339,7 +339,6 @@ public:
     void DBEdit28Exit(bool peloCampo = false);
     void b_categoriaClick();
     void AjustaCamposTransporte();
-    void Novo() override;
     void B_GravaClick() override;
     void B_NovoClick() override;
     void Verifica_Divergencia();

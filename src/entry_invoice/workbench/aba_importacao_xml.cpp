@@ -2,6 +2,7 @@
 // view, row colours and result log. The actions themselves are CaixaEntrada's.
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
+#include "entry_invoice/workbench/historico_manifesto.h"
 #include "entry_invoice/workbench/marcacao.h"
 #include "entry_invoice/workbench/nota_entrada_exportar_xml.h"
 #include "entry_invoice/workbench/notas_destinadas_mde.h"
@@ -56,6 +57,9 @@ void TF_Nota_Entrada_Novo::MontaAcoesImportacaoXML(ui::Panel* filtro, ui::Panel*
                      QStringLiteral("Desmarcar documento como \"Importação de XML ignorada\""), 5);
     btnDesfazerIgnorarImportacao->OnClick = [this] { MarcaIgnorado(false); };
     btnDesfazerIgnorarImportacao->SetVisible(false);
+    btnConsultarSefaz = BotaoLateral(lateral, "btnConsultarSefaz", QStringLiteral("Consultar documentos na Sefaz"),
+                                     QStringLiteral("Baixar da SEFAZ os documentos destinados à empresa"), 6);
+    btnConsultarSefaz->OnClick = [this] { btnConsultarSefazClick(); };
     cbExibiDocumentosImportacaoXmllgnorada =
         new ui::CheckBox(filtro, QStringLiteral("cbExibiDocumentosImportacaoXmllgnorada"),
                          QStringLiteral("Exibir documentos com importação de XML ignorada"));
@@ -93,6 +97,10 @@ void TF_Nota_Entrada_Novo::MontaAcoesImportacaoXML(ui::Panel* filtro, ui::Panel*
 
     for (int i = 1; i < grd_ImportacaoXml->ColumnCount(); ++i)
         grd_ImportacaoXml->Columns(i).SetReadOnly(true);
+    grd_ImportacaoXml->OnCellClick = [this](ui::GridColumn& coluna) {
+        if (coluna.FieldName() == u"MDE_DESCRICAO")
+            cxEditRepository1ButtonItem1PropertiesButtonClick(false);
+    };
     grd_ImportacaoXml->OnDrawColumnCell = [this](int row, const ui::GridColumn&, bool selected,
                                                  ui::GridCellStyle& style) {
         const auto celula = [&](const char* campo) {
@@ -153,6 +161,15 @@ void TF_Nota_Entrada_Novo::MarcarTodos(int valor)
 void TF_Nota_Entrada_Novo::InverterSelecao()
 {
     MarcaLinhas(*Q_ImportaXML, -1);
+}
+
+void TF_Nota_Entrada_Novo::cxEditRepository1ButtonItem1PropertiesButtonClick(bool abaNotas)
+{
+    data::Query& lista = abaNotas ? *Q_Nota_Entrada : *Q_ImportaXML;
+    if (!lista.Active() || lista.IsEmpty())
+        return;
+    const QString chave = lista.FieldByName(abaNotas ? u"CHAVE_ACESSO_NFE" : u"CHAVE").AsString();
+    TF_HistoricoManifesto::Mostra(this, chave, abaNotas);
 }
 
 void TF_Nota_Entrada_Novo::b_mdeClick()
@@ -236,6 +253,20 @@ void TF_Nota_Entrada_Novo::btnForcarDownloadXMLClick()
         btnLocalizaClick();
     }
     q.Locate(QStringLiteral("CHAVE"), chave);
+}
+
+void TF_Nota_Entrada_Novo::btnConsultarSefazClick()
+{
+    ExigeEmpresaSelecionada();
+    redtResultado->Clear();
+    {
+        ui::WaitCursor espera;
+        CaixaEntrada caixa = CaixaDaEmpresa();
+        caixa.BaixaLotesPorNsu(QStringLiteral("NFE"));
+        caixa.BaixaLotesPorNsu(QStringLiteral("CTE"));
+    }
+    vLimpaMemo = false;
+    btnLocalizaClick();
 }
 
 void TF_Nota_Entrada_Novo::btnArquivoRTMClick()

@@ -4,23 +4,25 @@
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
-#include "core/u_vorna_desktop.h"
 #include "edoc/componentes_fiscais.h"
 #include "edoc/danfe.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 #include "platform/net/net_error.h"
 #include "platform/net/sefaz_answers.h"
+#include "platform/report/pdf_merge.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <zip.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace ne::entry_invoice {
@@ -81,6 +83,60 @@ void GravaXml(data::Database& db, const QString& chave, double idRetorno, const 
 QString Normalizado(const QString& coluna)
 {
     return QStringLiteral("REPLACE(REPLACE(REPLACE(%1, '.', ''), '/', ''), '-', '')").arg(coluna);
+}
+
+// Where an inbox row comes from: the NSU of the distribution (99999 for a
+// file imported by hand), the document's state, the note and the origin.
+struct OrigemLinha {
+    double nsu;
+    QString situacao;
+    QString retorno;
+    QString origem;
+};
+
+void InsereLinhaCaixa(data::Database& db, double id, double empresa, const QString& cnpjDestinatario,
+                      const DocumentoRecebido& doc, const OrigemLinha& origem)
+{
+    data::Params linha = Parametros({{"ID", id},
+                                     {"EMPRESA", empresa},
+                                     {"CNPJ_DEST", cnpjDestinatario},
+                                     {"NSU", origem.nsu},
+                                     {"HANDLE", QString::number(qlonglong(origem.nsu))},
+                                     {"CHAVE", doc.chave},
+                                     {"EMISSAO", doc.emissao},
+                                     {"TIPO", doc.tipo.toUpper()},
+                                     {"SERIE", doc.serie},
+                                     {"NUMERO", doc.numero.toDouble()},
+                                     {"SITUACAO", origem.situacao},
+                                     {"VALOR", doc.valorTotal},
+                                     {"CNPJ_EMIT", doc.cnpjEmitente},
+                                     {"NOME_EMIT", doc.nomeEmitente.left(100)},
+                                     {"RETORNO", origem.retorno},
+                                     {"ORIGEM", origem.origem}});
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.MDE_CONSULTARETORNO (ID_MDE_CONSULTARETORNO, CODIGO_EMPRESA, "
+                              "CNPJ_DESTINATARIO, NSU, CHAVE, HANDLE, DATA_EMISSAO, TIPO_CONSULTA, SERIE, NNF, "
+                              "SITUACAO_NFE, VALOR_NF, CNPJ_EMITENTE, NOME_EMITENTE, CIENCIAOPERACAO_CONFIRMADA, "
+                              "XML_DOWNLOAD, XML_EXPORTADO, ARQUIVO_XML_INVALIDO, DATA_HORA_CRIACAO, WEBSERVICE_RETORNO, "
+                              "CHAVE_IMPORTADAMANUAL, IGNORADO, ORIGEM_XML) VALUES (:ID, :EMPRESA, :CNPJ_DEST, :NSU, "
+                              ":CHAVE, :HANDLE, :EMISSAO, :TIPO, :SERIE, :NUMERO, :SITUACAO, :VALOR, :CNPJ_EMIT, "
+                              ":NOME_EMIT, 'N', 'N', 'N', 0, SYSDATE, :RETORNO, 'N', 0, :ORIGEM)"),
+               linha);
+}
+
+// The NSU the company's next query of the distribution starts after.
+void GravaNsu(data::Database& db, double empresa, const QString& tipo, qlonglong ultimo, qlonglong maximo)
+{
+    data::Params p = Parametros({{"EMPRESA", empresa}, {"TIPO", tipo}, {"ULTIMO", double(ultimo)},
+                                 {"MAXIMO", double(maximo)}});
+    if (db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTAREALIZADA SET ULTIMO_NSU = :ULTIMO, MAXIMO_NSU = "
+                                  ":MAXIMO, DATA_CONSULTA = SYSDATE WHERE CODIGO_EMPRESA = :EMPRESA AND "
+                                  "TIPO_CONSULTA = :TIPO"),
+                   p) == 0)
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.MDE_CONSULTAREALIZADA (ID_MDECONSULTAREALIZADA, "
+                                  "CODIGO_EMPRESA, TIPO_CONSULTA, ULTIMO_NSU, MAXIMO_NSU, DATA_CONSULTA) VALUES "
+                                  "(VORNA_FIS.SQ_MDECONSULTAREALIZADA.NEXTVAL, :EMPRESA, :TIPO, :ULTIMO, :MAXIMO, "
+                                  "SYSDATE)"),
+                   p);
 }
 
 } // namespace
@@ -213,26 +269,9 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
         const bool novo = id.isNull();
         if (novo) {
             id = core::ProximoSequencial(QStringLiteral("VORNA_FIS.SQ_MDECONSULTARETORNO"));
-            data::Params linha = Parametros({{"ID", id.toDouble()},
-                                             {"EMPRESA", empresa},
-                                             {"CNPJ_DEST", cnpjEmpresa_},
-                                             {"CHAVE", doc.chave},
-                                             {"EMISSAO", doc.emissao},
-                                             {"TIPO", doc.tipo.toUpper()},
-                                             {"SERIE", doc.serie},
-                                             {"NUMERO", doc.numero.toDouble()},
-                                             {"VALOR", doc.valorTotal},
-                                             {"CNPJ_EMIT", doc.cnpjEmitente},
-                                             {"NOME_EMIT", doc.nomeEmitente.left(100)}});
-            db.ExecSQL(QStringLiteral(
-                           "INSERT INTO VORNA_FIS.MDE_CONSULTARETORNO (ID_MDE_CONSULTARETORNO, CODIGO_EMPRESA, "
-                           "CNPJ_DESTINATARIO, NSU, CHAVE, HANDLE, DATA_EMISSAO, TIPO_CONSULTA, SERIE, NNF, "
-                           "SITUACAO_NFE, VALOR_NF, CNPJ_EMITENTE, NOME_EMITENTE, CIENCIAOPERACAO_CONFIRMADA, "
-                           "XML_DOWNLOAD, XML_EXPORTADO, ARQUIVO_XML_INVALIDO, DATA_HORA_CRIACAO, WEBSERVICE_RETORNO, "
-                           "CHAVE_IMPORTADAMANUAL, IGNORADO, ORIGEM_XML) VALUES (:ID, :EMPRESA, :CNPJ_DEST, 99999, "
-                           ":CHAVE, '99999', :EMISSAO, :TIPO, :SERIE, :NUMERO, 'AUTORIZADA', :VALOR, :CNPJ_EMIT, "
-                           ":NOME_EMIT, 'N', 'N', 'N', 0, SYSDATE, 'Importaçao Manual', 'N', 0, 'M')"),
-                       linha);
+            InsereLinhaCaixa(db, id.toDouble(), empresa, cnpjEmpresa_, doc,
+                             {99999, QStringLiteral("AUTORIZADA"), QStringLiteral("Importaçao Manual"),
+                              QStringLiteral("M")});
         }
         GravaXml(db, doc.chave, id.toDouble(), doc.tipo, doc.texto);
         data::Params flags = Parametros({{"ID", id.toDouble()}});
@@ -336,6 +375,120 @@ CaixaEntrada::Download CaixaEntrada::ForcaDownload(double idRetorno, const QStri
         Escreve(QStringLiteral("SEFAZ: %1 - %2").arg(resposta.situacao, resposta.descricaoSituacao),
                 CorResultado::Azul);
     return Download::NadaArmazenado;
+}
+
+CaixaEntrada::Lotes CaixaEntrada::BaixaLotesPorNsu(const QString& especie, int maximoLotes)
+{
+    const bool nfe = especie.toUpper() == u"NFE";
+    const QString tipo = nfe ? QStringLiteral("NFE") : QStringLiteral("CTE");
+    // Companies sharing a CNPJ share its NSU: SEFAZ numbers per CNPJ.
+    const double empresa = EmpresaMatriz();
+    const QVariant guardado = Primeiro(QStringLiteral("SELECT ULTIMO_NSU FROM VORNA_FIS.MDE_CONSULTAREALIZADA "
+                                                      "WHERE CODIGO_EMPRESA = :EMPRESA AND TIPO_CONSULTA = :TIPO"),
+                                       Parametros({{"EMPRESA", empresa}, {"TIPO", tipo}}));
+    qlonglong ultimo = guardado.isNull() ? 0 : guardado.toLongLong();
+    Lotes r;
+    r.ultimoNsu = QString::number(ultimo);
+    Escreve(QStringLiteral("Consultando a Sefaz a partir do NSU %1.").arg(ultimo), CorResultado::Preto);
+    std::unique_ptr<net::SefazClient> componente;
+    QString codigoUf;
+    while (r.lotes < maximoLotes) {
+        net::RetornoDistribuicao resposta;
+        try {
+            if (!componente) {
+                componente = nfe ? edoc::CriaComponenteNFe(codigoEmpresa_) : edoc::CriaComponenteCTe(codigoEmpresa_, 0);
+                codigoUf = edoc::RetornaCodigoOrgaoSefaz(componente->UF());
+            }
+            resposta = net::LerRetornoDistribuicao(componente->ConsultarDistribuicaoDFe(
+                codigoUf, cnpjEmpresa_, QString::number(ultimo), net::TipoNsu::Ultimo));
+        } catch (const std::exception& e) {
+            Escreve(kIndisponivel, CorResultado::Vermelho);
+            Escreve(QString::fromStdString(e.what()), CorResultado::Vermelho);
+            return r;
+        }
+        bool temUltimo = false, temMaximo = false;
+        const qlonglong ultimoDoLote = resposta.ultimoNsu.toLongLong(&temUltimo);
+        const qlonglong maximo = resposta.maximoNsu.toLongLong(&temMaximo);
+        if (resposta.situacao == u"137") {
+            if (temUltimo && ultimoDoLote > ultimo) {
+                EmTransacao([&](data::Database& db) { GravaNsu(db, empresa, tipo, ultimoDoLote, maximo); });
+                r.ultimoNsu = QString::number(ultimoDoLote);
+            }
+            Escreve(QStringLiteral("Nenhum documento novo na Sefaz."), CorResultado::Azul);
+            r.emDia = true;
+            break;
+        }
+        // A lot that does not move the NSU forward would be asked for again
+        // and again.
+        if (resposta.situacao != u"138" || !temUltimo || ultimoDoLote <= ultimo) {
+            if (resposta.situacao.isEmpty())
+                Escreve(kNaoConfirmada, CorResultado::Vermelho);
+            else
+                Escreve(QStringLiteral("SEFAZ: %1 - %2").arg(resposta.situacao, resposta.descricaoSituacao),
+                        CorResultado::Azul);
+            break;
+        }
+        int armazenados = 0;
+        EmTransacao([&](data::Database& db) {
+            for (const net::DocumentoDistribuido& documento : resposta.documentos)
+                armazenados += ArmazenaDistribuido(db, documento, nfe) ? 1 : 0;
+            GravaNsu(db, empresa, tipo, ultimoDoLote, temMaximo ? maximo : ultimoDoLote);
+        });
+        ++r.lotes;
+        r.documentos += armazenados;
+        ultimo = ultimoDoLote;
+        r.ultimoNsu = QString::number(ultimo);
+        Escreve(QStringLiteral("Lote até o NSU %1: %2 documento(s) armazenado(s).").arg(ultimo).arg(armazenados),
+                CorResultado::Verde);
+        if (!temMaximo || ultimo >= maximo) {
+            r.emDia = true;
+            break;
+        }
+    }
+    return r;
+}
+
+bool CaixaEntrada::ArmazenaDistribuido(data::Database& db, const net::DocumentoDistribuido& distribuido, bool nfe)
+{
+    // Events of the documents come in the same lots; the inbox lists documents.
+    const bool completo = distribuido.schema.startsWith(nfe ? u"procNFe" : u"procCTe");
+    const bool resumo = nfe && distribuido.schema.startsWith(u"resNFe");
+    if (!completo && !resumo)
+        return false;
+    DocumentoRecebido doc;
+    QString situacao = QStringLiteral("AUTORIZADA");
+    try {
+        if (completo) {
+            doc = LeDocumentoRecebido(distribuido.xml);
+        } else {
+            ResumoRecebido lido = LeResumoNFe(distribuido.xml);
+            doc = std::move(lido.documento);
+            situacao = lido.situacao;
+        }
+    } catch (const EDocumentoRecebido& e) {
+        Escreve(QStringLiteral("NSU %1: %2").arg(distribuido.nsu, e.Message()), CorResultado::Vermelho);
+        return false;
+    }
+    data::Params porChave = Parametros({{"CHAVE", doc.chave}});
+    QVariant id = Primeiro(QStringLiteral("SELECT MIN(ID_MDE_CONSULTARETORNO) FROM VORNA_FIS.MDE_CONSULTARETORNO "
+                                          "WHERE CHAVE = :CHAVE"),
+                           porChave);
+    if (id.isNull()) {
+        id = core::ProximoSequencial(QStringLiteral("VORNA_FIS.SQ_MDECONSULTARETORNO"));
+        InsereLinhaCaixa(db, id.toDouble(), EmpresaMatriz(), cnpjEmpresa_, doc,
+                         {distribuido.nsu.toDouble(), situacao, QStringLiteral("Distribuição DF-e"),
+                          QStringLiteral("A")});
+    }
+    if (completo && Primeiro(QStringLiteral("SELECT ID_XMLNFE FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"),
+                             porChave)
+                        .isNull()) {
+        GravaXml(db, doc.chave, id.toDouble(), doc.tipo, doc.texto);
+        data::Params linha = Parametros({{"ID", id.toDouble()}});
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET XML_DOWNLOAD = 'S' "
+                                  "WHERE ID_MDE_CONSULTARETORNO = :ID"),
+                   linha);
+    }
+    return true;
 }
 
 int CaixaEntrada::Manifesta(const QStringList& linhas, const QString& especie, EventoManifestacao evento,
@@ -459,7 +612,16 @@ QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizad
         return {};
     }
     const bool compacta = autorizadas > 1;
-    const QString temporaria = edoc::RetornaPastaTemporaria();
+    // The PDFs of an archive stay only until it is closed (declared before
+    // it, so that they go after it).
+    std::optional<QTemporaryDir> temporaria;
+    if (compacta) {
+        temporaria.emplace(QDir(edoc::RetornaPastaTemporaria()).filePath(QStringLiteral("danfes-XXXXXX")));
+        if (!temporaria->isValid())
+            throw std::runtime_error(QStringLiteral("Não foi possível criar uma pasta temporária: %1")
+                                         .arg(temporaria->errorString())
+                                         .toStdString());
+    }
     std::unique_ptr<zip_t, ZipClose> zip;
     QString caminhoZip;
     if (compacta) {
@@ -481,7 +643,8 @@ QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizad
         if (linha.empty())
             continue;
         const QString tipo = linha[1].toString().toUpper();
-        const QString arquivo = QDir(compacta ? temporaria : pasta).filePath(chave + u'-' + tipo + QStringLiteral(".pdf"));
+        const QString arquivo =
+            QDir(compacta ? temporaria->path() : pasta).filePath(chave + u'-' + tipo + QStringLiteral(".pdf"));
         try {
             const QByteArray xml = linha[0].toString().toUtf8();
             if (tipo == u"CTE")
@@ -501,11 +664,14 @@ QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizad
                 zip_set_file_compression(zip.get(), zip_uint64_t(indice), ZIP_CM_DEFLATE, 0);
             } else {
                 gerados << arquivo;
-                QString caminho;
-                juntado = core::JuntaArquivosPDF(
-                    gerados, QStringLiteral("Danfe") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss")) +
-                                 QStringLiteral(".pdf"),
-                    caminho);
+                // The joined copy is opened after the export: it lives in the
+                // session's own folder, which goes with the session.
+                const QString sessao = edoc::PastaTemporariaDaSessao();
+                if (sessao.isEmpty())
+                    throw std::runtime_error("Não foi possível criar uma pasta temporária.");
+                const QString agora = QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss"));
+                juntado = QDir(sessao).filePath(QStringLiteral("Danfe") + agora + QStringLiteral(".pdf"));
+                report::MergePdfFiles(gerados, juntado);
             }
         } catch (const std::exception& e) {
             throw std::runtime_error(QStringLiteral(" Falha ao obter a DANFE/DACTE da NFe/CTe!\r%1")

@@ -14,6 +14,13 @@
 #include <functional>
 #include <vector>
 
+namespace ne::data {
+class Database;
+}
+namespace ne::net {
+struct DocumentoDistribuido;
+}
+
 namespace ne::entry_invoice {
 
 enum class CorResultado { Preto, Vermelho, Azul, Verde };
@@ -69,6 +76,22 @@ public:
     // for a CT-e. Throws for an NF-e that SEFAZ could not be asked about.
     Download ForcaDownload(double idRetorno, const QString& chave, const QString& especie, const QString& nsu);
 
+    struct Lotes {
+        int lotes = 0;       // lots stored
+        int documentos = 0;  // documents stored from them
+        QString ultimoNsu;   // the NSU the next run starts after
+        bool emDia = false;  // SEFAZ has nothing more for now
+    };
+    // The documents addressed to the company after the last NSU it read, lot
+    // by lot, at most `maximoLotes`: each lot, its documents and the NSU it
+    // reaches are stored in one transaction, so that a run that stops
+    // continues after the last stored lot. Stops when SEFAZ has nothing more
+    // (137, or the NSU reached its maximum) and at any answer or failure of
+    // the service that is not a lot, which is written into the log; a
+    // database failure ends it with its error, the lots before it stored.
+    Lotes BaixaLotesPorNsu(const QString& especie, int maximoLotes = kMaximoLotesNsu);
+    static constexpr int kMaximoLotesNsu = 20;
+
     // Sends `evento` for every key (up to 50) and records each accepted one.
     // Answers how many were recorded.
     int Manifesta(const QStringList& chaves, const QString& especie, EventoManifestacao evento,
@@ -86,6 +109,9 @@ public:
 private:
     void Escreve(const QString& texto, CorResultado cor) const { escreve_(texto, cor); }
     bool ImportaArquivo(const QString& arquivo);
+    // One document of a lot into the inbox; false for what is no document of
+    // the inbox (events) and for what cannot be read (written into the log).
+    bool ArmazenaDistribuido(data::Database& db, const net::DocumentoDistribuido& documento, bool nfe);
     double EmpresaMatriz() const;
 
     double codigoEmpresa_;

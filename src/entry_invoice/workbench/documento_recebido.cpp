@@ -26,6 +26,12 @@ bool Carrega(pugi::xml_document& doc, const QByteArray& bytes)
            doc.document_element();
 }
 
+bool EChave(const QString& texto)
+{
+    static const QRegularExpression chave(QStringLiteral("^\\d{44}$"));
+    return chave.match(texto).hasMatch();
+}
+
 } // namespace
 
 QString SoDigitos(const QString& texto)
@@ -67,13 +73,12 @@ DocumentoRecebido LeDocumentoRecebido(const QByteArray& conteudo)
     d.serie = Text(Child(ide, "serie"));
     d.numero = Text(Child(ide, cte ? "nCT" : "nNF"));
     const QString total = Text(cte ? Path(info, {"vPrest", "vTPrest"}) : Path(info, {"total", "ICMSTot", "vNF"}));
-    static const QRegularExpression chave(QStringLiteral("^\\d{44}$"));
     bool totalOk = false;
     d.valorTotal = total.toDouble(&totalOk);
     d.emissao = QDateTime::fromString(emissao.left(19), Qt::ISODate);
     if (!d.emissao.isValid())
         d.emissao = QDateTime(QDate::fromString(emissao.left(10), Qt::ISODate), QTime(0, 0));
-    if (!chave.match(d.chave).hasMatch() || !totalOk || !d.emissao.isValid() || d.numero.isEmpty())
+    if (!EChave(d.chave) || !totalOk || !d.emissao.isValid() || d.numero.isEmpty())
         throw EDocumentoRecebido(cte ? QStringLiteral("Erro ao encontrar a estrutura do XML. Nao tem os dados de "
                                                       "Aprovação <protCTe>")
                                      : QStringLiteral("Erro ao encontrar a estrutura do XML. Nao tem os dados de "
@@ -83,6 +88,34 @@ DocumentoRecebido LeDocumentoRecebido(const QByteArray& conteudo)
     d.cnpjTomador = CnpjTomador(conteudo);
     d.texto = texto;
     return d;
+}
+
+ResumoRecebido LeResumoNFe(const QByteArray& conteudo)
+{
+    pugi::xml_document doc;
+    if (!Carrega(doc, SemBom(conteudo)) || std::strcmp(LocalName(doc.document_element()), "resNFe") != 0)
+        throw EDocumentoRecebido(QStringLiteral("Resumo de NF-e ilegível."));
+    const pugi::xml_node raiz = doc.document_element();
+    ResumoRecebido r;
+    DocumentoRecebido& d = r.documento;
+    d.tipo = QStringLiteral("NFe");
+    d.chave = Text(Child(raiz, "chNFe"));
+    d.cnpjEmitente = Text(Child(raiz, "CNPJ"));
+    d.nomeEmitente = Text(Child(raiz, "xNome"));
+    d.emissao = QDateTime::fromString(Text(Child(raiz, "dhEmi")).left(19), Qt::ISODate);
+    bool totalOk = false;
+    d.valorTotal = Text(Child(raiz, "vNF")).toDouble(&totalOk);
+    // The key holds the series (3 digits from position 23) and the number (9 from 26).
+    d.serie = QString::number(d.chave.mid(22, 3).toInt());
+    d.numero = QString::number(d.chave.mid(25, 9).toLongLong());
+    const QString situacao = Text(Child(raiz, "cSitNFe"));
+    r.situacao = situacao == u"1"   ? QStringLiteral("AUTORIZADA")
+                 : situacao == u"2" ? QStringLiteral("DENEGADA")
+                 : situacao == u"3" ? QStringLiteral("CANCELADA")
+                                    : QString();
+    if (!EChave(d.chave) || !d.emissao.isValid() || !totalOk || r.situacao.isEmpty())
+        throw EDocumentoRecebido(QStringLiteral("Resumo de NF-e incompleto (chave %1).").arg(d.chave));
+    return r;
 }
 
 QString CnpjTomador(const QByteArray& conteudo)

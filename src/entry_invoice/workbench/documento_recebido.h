@@ -36,6 +36,17 @@ struct DocumentoRecebido {
 // (no protocol, no document node) or not in UTF-8.
 DocumentoRecebido LeDocumentoRecebido(const QByteArray& conteudo);
 
+// The summary of an NF-e the distribution service gives before the
+// recipient has manifested (resNFe): key, issuer, issue, total and state
+// ("AUTORIZADA", "DENEGADA", "CANCELADA"); its series and number are those
+// of the key, `texto` stays empty. Throws EDocumentoRecebido when a part is
+// missing.
+struct ResumoRecebido {
+    DocumentoRecebido documento;
+    QString situacao;
+};
+ResumoRecebido LeResumoNFe(const QByteArray& conteudo);
+
 // The CNPJ the document must be addressed to: NF-e dest/CNPJ; CT-e the
 // party toma3 (or toma4) names (0 sender, 1 dispatcher, 2 receiver,
 // 3 recipient, 4 the one in toma4); empty when missing.

@@ -293,6 +293,10 @@ void TF_Nota_Entrada_Novo::MontaAbaNotas()
     grd_NotasEntrada->Column(QStringLiteral("DATA_ENTRADA"))->SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
     grd_NotasEntrada->OnTitleClick = [this](ui::GridColumn& coluna) { OnCliqueTitulo(coluna); };
     grd_NotasEntrada->OnDblClick = [this] { B_Altera->Click(); };
+    grd_NotasEntrada->OnCellClick = [this](ui::GridColumn& coluna) {
+        if (coluna.FieldName() == u"ULTIMO_EVENTO")
+            cxEditRepository1ButtonItem1PropertiesButtonClick(true);
+    };
     // Each row in the colour of its state's box; the user's row white on navy.
     grd_NotasEntrada->OnDrawColumnCell = [this](int row, const ui::GridColumn&, bool selected,
                                                 ui::GridCellStyle& style) {

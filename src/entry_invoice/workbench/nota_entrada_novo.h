@@ -131,6 +131,7 @@ public:
     ui::Button* btnIgnorarImportacao;
     ui::Button* btnDesfazerIgnorarImportacao;
     ui::Button* btnForcarDownloadXML;
+    ui::Button* btnConsultarSefaz;
     ui::Button* b_SelecionarTodos;
     ui::Button* b_DesmarcarTodos;
     ui::Button* b_InverterSelecao;
@@ -177,8 +178,14 @@ public:
     void MarcarTodos(int valor);
     void InverterSelecao();
     void b_mdeClick();
+    // The manifestation history of the current document of the inbox, or of
+    // the current invoice (`abaNotas`), which may read it again.
+    void cxEditRepository1ButtonItem1PropertiesButtonClick(bool abaNotas);
     void btnImportarManualClick();
     void btnForcarDownloadXMLClick();
+    // The NF-e and CT-e addressed to the company that SEFAZ has after the
+    // last NSU read, lot by lot.
+    void btnConsultarSefazClick();
     void MarcaIgnorado(bool ignorar);
     void btnArquivoRTMClick();
     void btnExportarXMLClick();

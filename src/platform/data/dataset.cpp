@@ -674,6 +674,9 @@ void DataSet::Insert()
         Cancel();
         return;
     }
+    // Every control shows the new row, not only those whose defaults were
+    // set: the others would go on showing the row the dataset was on.
+    Notify(Event_::DataSet);
     Run(AfterInsert);
 }
 

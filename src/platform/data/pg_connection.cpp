@@ -1,6 +1,7 @@
 // The server backend over libpq. Rows are read through server-side cursors
 // (DECLARE ... WITH HOLD, FETCH in pages), so that opening a large list does
-// not bring every row to the client; values go as typed parameters.
+// not bring every row to the client, declared in a transaction so that the
+// server does not read them all either; values go as typed parameters.
 #include "platform/data/pg_connection.h"
 
 #include "platform/data/stored_text.h"
@@ -19,6 +20,7 @@
 #include <charconv>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace ne::data {
@@ -339,7 +341,8 @@ public:
         : connection_(&connection), names_(&names), slot_(slot),
           name_(names.Name(slot)), sql_(std::move(sql))
     {
-        createdInTransaction_ = connection.InTransaction();
+        reading_ = connection.Reading();
+        createdInTransaction_ = connection.InTransaction() && !reading_;
         ResultPtr described(PQdescribePortal(connection.PgHandle(), name_.c_str()));
         if (!Succeeded(described.get()))
             throw Failure(connection.PgHandle(), described.get(), QString::fromStdString(sql_));
@@ -402,6 +405,17 @@ public:
         names_ = nullptr;
     }
 
+    bool InReadingTransaction() const { return reading_; }
+    // The reading transaction ended: the server keeps the rows left, or
+    // could not (`failure`: a row that could not be computed), which the
+    // list says when it is read further.
+    void KeptByServer(const std::optional<DatabaseError>& failure)
+    {
+        reading_ = false;
+        if (failure)
+            lost_.emplace(failure->DatabaseMessage(), QString::fromStdString(sql_), failure->SqlState());
+    }
+
 private:
     bool FetchPage()
     {
@@ -413,8 +427,12 @@ private:
             throw DatabaseError(QStringLiteral("A conexão em que esta lista foi aberta foi fechada antes de a lista "
                                                "ser lida toda; abra a lista novamente."),
                                 QString::fromStdString(sql_), QStringLiteral("08003"));
+        if (lost_)
+            throw *lost_;
         const std::string fetch = "FETCH FORWARD " + std::to_string(pageSize_) + " FROM " + name_;
-        page_ = connection_->Run(fetch, {}, false, false, sql_).result;
+        // A failing page must not take the other lists of the reading
+        // transaction with it.
+        page_ = connection_->Run(fetch, {}, reading_, false, sql_).result;
         pageRow_ = 0;
         pageSize_ = std::min(pageSize_ * 4, 4000);
         if (PQntuples(page_.get()) == 0) {
@@ -428,16 +446,15 @@ private:
 
     void CloseOnServer()
     {
-        if (open_ && connection_ && PQstatus(connection_->PgHandle()) == CONNECTION_OK) {
-            // A cursor the server already dropped (its transaction was
-            // rolled back) cannot fail to close in a way that matters; its
-            // name is free again all the same. One that may still exist keeps
-            // its name to itself.
-            ResultPtr closed(PQexec(connection_->PgHandle(), ("CLOSE " + name_).c_str()));
-            if (names_ && (Succeeded(closed.get()) || SqlState(closed.get()) == u"34000"))
+        if (open_ && connection_ && PQstatus(connection_->PgHandle()) == CONNECTION_OK)
+            if (connection_->CloseCursor(name_) && names_)
                 names_->busy[size_t(slot_)] = false;
-        }
         open_ = false;
+        if (reading_) {
+            reading_ = false;
+            if (connection_)
+                connection_->EndReadingWhenIdle();
+        }
     }
 
     PgConnection* connection_;
@@ -452,6 +469,8 @@ private:
     bool open_ = true;
     bool done_ = false;
     bool createdInTransaction_ = false;
+    bool reading_ = false;
+    std::optional<DatabaseError> lost_;
     std::deque<std::vector<QVariant>> drained_;
 };
 
@@ -530,7 +549,7 @@ PgConnection::Result PgConnection::Run(const std::string& sql, const std::vector
 PgConnection::Result PgConnection::RunAsIs(const std::string& sql, const std::vector<QVariant>& params,
                                            bool statementAtomic, bool prepareOnce)
 {
-    const bool savepoint = statementAtomic && InTransaction();
+    const bool savepoint = statementAtomic && ServerInTransaction();
     if (savepoint)
         Command("SAVEPOINT ne_statement");
     auto execute = [&](bool textForUnknown) {
@@ -576,15 +595,65 @@ std::unique_ptr<Cursor> PgConnection::Open(const std::string& backendSql, const 
     const std::string name = names.Name(slot);
     // WITH HOLD: the rows stay readable after the transaction that opened
     // them commits, as a grid opened before a save keeps its list.
+    bool declared = false;
     try {
+        if (!ServerInTransaction()) {
+            Run("BEGIN", {}, false, false, backendSql);
+            reading_ = true;
+        }
         Run("DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + backendSql, params, true, true, backendSql);
+        declared = true;
+        auto cursor = std::make_unique<PgCursor>(*this, names, slot, backendSql);
+        cursors_.insert(cursor.get());
+        return cursor;
     } catch (...) {
-        names.busy[size_t(slot)] = false;
+        if (!declared || CloseCursor(name))
+            names.busy[size_t(slot)] = false;
+        EndReadingWhenIdle();
         throw;
     }
-    auto cursor = std::make_unique<PgCursor>(*this, names, slot, backendSql);
-    cursors_.insert(cursor.get());
-    return cursor;
+}
+
+bool PgConnection::CloseCursor(const std::string& name)
+{
+    // A cursor the server already dropped (its transaction was rolled back)
+    // cannot fail to close in a way that matters; its name is free again all
+    // the same. One that may still exist keeps its name to itself.
+    try {
+        Run("CLOSE " + name, {}, true);
+        return true;
+    } catch (const DatabaseError& error) {
+        return error.SqlState() == u"34000";
+    }
+}
+
+// Nothing was written in the reading transaction: whatever its end meets
+// belongs to the lists still being read, never to the caller's next
+// statement. A connection that broke meanwhile is reported by that statement.
+void PgConnection::EndReading()
+{
+    if (!reading_)
+        return;
+    reading_ = false;
+    ResultPtr ended(PQexec(conn_, "COMMIT"));
+    std::optional<DatabaseError> failure;
+    if (!Succeeded(ended.get()) && PQstatus(conn_) == CONNECTION_OK)
+        failure = Failure(conn_, ended.get(), {});
+    for (PgCursor* cursor : cursors_)
+        if (cursor->InReadingTransaction())
+            cursor->KeptByServer(failure);
+    if (pendingBegin_) {
+        pendingBegin_ = false;
+        // One that does not start is reported by the caller's commit.
+        ResultPtr begun(PQexec(conn_, "BEGIN"));
+    }
+}
+
+void PgConnection::EndReadingWhenIdle()
+{
+    if (std::none_of(cursors_.begin(), cursors_.end(),
+                     [](const PgCursor* cursor) { return cursor->InReadingTransaction(); }))
+        EndReading();
 }
 
 PgConnection::CursorNames& PgConnection::CursorNamesOf(const std::string& sql)
@@ -611,6 +680,10 @@ long long PgConnection::Execute(const std::string& backendSql, const std::vector
     const QByteArray head = QByteArray::fromStdString(backendSql.substr(0, 12)).trimmed().toUpper();
     const bool managesSavepoints =
         head.startsWith("SAVEPOINT") || head.startsWith("RELEASE") || head.startsWith("ROLLBACK TO");
+    // A write starts the caller's pending transaction on the server or,
+    // outside one, is committed at once as it always was: either way the
+    // lists being read are handed to the server first.
+    EndReading();
     const Result result = Run(backendSql, params, !managesSavepoints, true);
     const char* tuples = PQcmdTuples(result.result.get());
     return tuples && *tuples ? QByteArray(tuples).toLongLong() : 0;
@@ -620,13 +693,31 @@ void PgConnection::Begin()
 {
     if (InTransaction())
         throw DataError(QStringLiteral("Já existe uma transação aberta nesta conexão"));
-    Command("BEGIN");
+    // Many units of work only read: theirs starts on the server at its first
+    // write, so that the lists being read are not handed over for nothing.
+    // Its reads cannot lock rows: a list WITH HOLD is read-only.
+    if (reading_)
+        pendingBegin_ = true;
+    else
+        Command("BEGIN");
 }
 
-void PgConnection::Commit() { Command("COMMIT"); }
+// A transaction that has not started on the server has nothing to end, nor
+// has the reading transaction, which is the connection's own.
+void PgConnection::Commit()
+{
+    if (pendingBegin_)
+        pendingBegin_ = false;
+    else if (!reading_)
+        Command("COMMIT");
+}
 
 void PgConnection::Rollback()
 {
+    if (pendingBegin_)
+        pendingBegin_ = false;
+    if (reading_)
+        return;
     for (PgCursor* cursor : cursors_)
         cursor->DrainIfCreatedInTransaction();
     Command("ROLLBACK");
@@ -638,7 +729,9 @@ void PgConnection::CheckAlive() const
         throw Failure(conn_, nullptr, {});
 }
 
-bool PgConnection::InTransaction() const
+bool PgConnection::InTransaction() const { return pendingBegin_ || (!reading_ && ServerInTransaction()); }
+
+bool PgConnection::ServerInTransaction() const
 {
     // A broken connection reports an unknown state: its transaction is gone
     // with the session, there is nothing to commit or roll back.

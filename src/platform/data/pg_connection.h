@@ -47,6 +47,18 @@ public:
 
     void Forget(PgCursor* cursor) { cursors_.erase(cursor); }
 
+    // The reading transaction: lists opened outside the caller's transaction
+    // are declared inside one the connection opens itself, because a cursor
+    // WITH HOLD declared on its own is read to the end by the server before
+    // the first row comes back. It ends (and the lists still being read are
+    // kept by the server) when the caller writes, and when the last list
+    // declared in it is read or closed.
+    bool Reading() const { return reading_; }
+    void EndReadingWhenIdle();
+    // Closes a cursor without spoiling the transaction around it; false when
+    // the server may still hold it.
+    bool CloseCursor(const std::string& name);
+
     // The cursor names of one query text. A name is given again once its
     // cursor is closed, so that the text's DECLARE, which names the cursor,
     // is prepared once like any other statement.
@@ -65,11 +77,17 @@ private:
     ServerRegistry* registry_ = nullptr;
     SessionState session_;
     CursorNames& CursorNamesOf(const std::string& sql);
+    bool ServerInTransaction() const;
+    void EndReading();
 
     std::unique_ptr<PgPreparedStatements> prepared_;
     std::unordered_map<std::string, CursorNames> cursorNames_;
     long long queryCounter_ = 0;
     std::set<PgCursor*> cursors_;
+    bool reading_ = false;
+    // The caller's transaction, begun while lists were being read, not yet
+    // started on the server.
+    bool pendingBegin_ = false;
 };
 
 }  // namespace ne::data

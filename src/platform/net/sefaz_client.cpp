@@ -26,8 +26,7 @@ struct Servico {
 };
 
 // The national services, and the CT-e events at the virtual authoriser of
-// Rio Grande do Sul, which serves most states; states with their own
-// authoriser are named by the settings.
+// Rio Grande do Sul, which serves the states without one of their own.
 const Servico& Descricao(ServicoSefaz servico)
 {
     static const Servico kServicos[] = {
@@ -45,6 +44,35 @@ const Servico& Descricao(ServicoSefaz servico)
          "http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoEventoV4"},
     };
     return kServicos[int(servico)];
+}
+
+struct AutorizadorCTe {
+    std::initializer_list<const char*> codigosUf;  // IBGE codes of the states it serves
+    const char* producao;
+    const char* homologacao;
+};
+
+// The CT-e event service of the states with their own authoriser, and of São
+// Paulo's virtual authoriser, which serves Amapá, Pernambuco and Roraima.
+const AutorizadorCTe* AutorizadorEventosCTe(const QString& codigoUf)
+{
+    static const AutorizadorCTe kAutorizadores[] = {
+        {{"51"}, "https://cte.sefaz.mt.gov.br/ctews2/services/CTeRecepcaoEventoV4",
+         "https://homologacao.sefaz.mt.gov.br/ctews2/services/CTeRecepcaoEventoV4"},
+        {{"50"}, "https://producao.cte.ms.gov.br/ws/CTeRecepcaoEventoV4",
+         "https://homologacao.cte.ms.gov.br/ws/CTeRecepcaoEventoV4"},
+        {{"31"}, "https://cte.fazenda.mg.gov.br/cte/services/CTeRecepcaoEventoV4",
+         "https://hcte.fazenda.mg.gov.br/cte/services/CTeRecepcaoEventoV4"},
+        {{"41"}, "https://cte.fazenda.pr.gov.br/cte4/CTeRecepcaoEventoV4",
+         "https://homologacao.cte.fazenda.pr.gov.br/cte4/CTeRecepcaoEventoV4"},
+        {{"35", "16", "26", "14"}, "https://nfe.fazenda.sp.gov.br/CTeWS/WS/CTeRecepcaoEventoV4.asmx",
+         "https://homologacao.nfe.fazenda.sp.gov.br/CTeWS/WS/CTeRecepcaoEventoV4.asmx"},
+    };
+    for (const AutorizadorCTe& a : kAutorizadores)
+        for (const char* codigo : a.codigosUf)
+            if (codigoUf == QLatin1String(codigo))
+                return &a;
+    return nullptr;
 }
 
 const QRegularExpression& Digitos(int n)
@@ -94,11 +122,14 @@ QUrl EnderecoServico(ServicoSefaz servico, AmbienteSefaz ambiente, const QString
         if (!porUf.isEmpty())
             return QUrl(porUf);
     }
+    const bool producao = ambiente == AmbienteSefaz::Producao;
+    const char* publico = producao ? s.producao : s.homologacao;
+    if (servico == ServicoSefaz::CTeRecepcaoEvento)
+        if (const AutorizadorCTe* autorizador = AutorizadorEventosCTe(ufAutorizador))
+            publico = producao ? autorizador->producao : autorizador->homologacao;
     const QString chave = nome + u'_' + amb;
     return QUrl(InstallationSetting(("NE_SEFAZ_" + chave.toUpper()).toLatin1().constData(),
-                                    QStringLiteral("sefaz/") + chave,
-                                    QString::fromLatin1(ambiente == AmbienteSefaz::Producao ? s.producao
-                                                                                             : s.homologacao)));
+                                    QStringLiteral("sefaz/") + chave, QString::fromLatin1(publico)));
 }
 
 QByteArray SemDadosDoCertificado(QByteArray xml)

@@ -36,7 +36,9 @@ enum class ServicoSefaz { NFeDistribuicaoDFe, NFeRecepcaoEvento, CTeDistribuicao
 // sefaz/<service>_<authoriser>_<env> or sefaz/<service>_<env> (env "producao" or
 // "homologacao"; environment NE_SEFAZ_<SERVICE>_<AUTHORISER>_<ENV> and
 // NE_SEFAZ_<SERVICE>_<ENV>) when set, else the public address. The
-// authoriser of a CT-e event is the IBGE code of the state in its key.
+// authoriser of a CT-e event is the IBGE code of the state in its key; its
+// public address is that state's authoriser's, or the virtual one's that
+// serves the state.
 QUrl EnderecoServico(ServicoSefaz servico, AmbienteSefaz ambiente, const QString& ufAutorizador = {});
 
 // The bodies of requests and answers as the log may show them: the

@@ -3,6 +3,7 @@
 // the ignored view, and the colours the rows take.
 #include "../record/nota_fixture.h"
 
+#include "entry_invoice/workbench/historico_manifesto.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 #include "entry_invoice/workbench/nota_entrada_exportar_xml.h"
 #include "entry_invoice/workbench/notas_destinadas_mde.h"
@@ -116,6 +117,85 @@ TEST_F(AbaImportacaoXmlTest, ManifestingTwoKeysSendsSignedEventsAndTurnsTheRowsG
     EXPECT_EQ(CorDaLinha(kChave1), QColor(0, 128, 0));
     EXPECT_EQ(CorDaLinha(kChave2), QColor(0, 128, 0));
     ui::testing::Screenshot(bancada, "workbench_caixa_entrada_manifestada");
+}
+
+// The history of a document, newest first, with the answer of the chosen
+// event; what is typed into its grid is never written.
+TEST_F(AbaImportacaoXmlTest, TheManifestationHistoryShowsTheRecordedEventsAndChangesNothing)
+{
+    db.ExecSQL(QStringLiteral(
+        "INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA, USUARIO, "
+        "WEBSERVICE_RETORNO) VALUES (100, '42240512345678000195550010000031201000031205', 'CX', SYSDATE, 'DEMO', "
+        "'<retEvento><cStat>135</cStat></retEvento>')"));
+    ASSERT_TRUE(Q().Locate(QStringLiteral("CHAVE"), kChave1));
+    bool mostrado = false;
+    ui::testing::WhileModal([&] {
+        auto* historico = dynamic_cast<TF_HistoricoManifesto*>(QApplication::activeModalWidget());
+        ASSERT_NE(historico, nullptr);
+        mostrado = true;
+        EXPECT_FALSE(historico->B_Grava->Visible()) << "nothing to read again from the inbox";
+        data::Query& h = *historico->Q_Historico;
+        ASSERT_EQ(h.RecordCount(), 3);
+        h.First();
+        EXPECT_EQ(h.FieldByName(u"EVENTO").AsString(), QStringLiteral("CX"));
+        EXPECT_TRUE(h.FieldByName(u"DESCR_EVENTO").AsString().isEmpty());
+        EXPECT_EQ(historico->mmRetorno->Text(), QStringLiteral("<retEvento><cStat>135</cStat></retEvento>"));
+        h.Last();
+        EXPECT_EQ(h.FieldByName(u"DESCR_EVENTO").AsString(), QStringLiteral("Ciência da Operação"));
+        EXPECT_TRUE(historico->mmRetorno->Text().isEmpty());
+        h.Edit();
+        h.FieldByName(u"JUSTIFICATIVA").SetAsString(QStringLiteral("digitado"));
+        h.Post();
+        ui::testing::Screenshot(historico, "historico_manifestacao");
+        ClickButton(historico, QStringLiteral("B_Sair"));
+    });
+    bancada->grd_ImportacaoXml->OnCellClick(*bancada->grd_ImportacaoXml->Column(QStringLiteral("MDE_DESCRICAO")));
+    EXPECT_TRUE(mostrado);
+    EXPECT_EQ(db.SelectRow(QStringLiteral("SELECT COUNT(*) FROM VORNA_NFE.HISTORICO_MANIFESTO "
+                                          "WHERE JUSTIFICATIVA IS NOT NULL"), {})
+                  .at(0)
+                  .toInt(),
+              0);
+}
+
+// Opened from the invoices tab, "Sincronizar" reads the history again.
+TEST_F(AbaImportacaoXmlTest, TheHistorySynchronisedFromTheInvoicesTabReadsItAgain)
+{
+    ui::testing::WhileModal([&] {
+        auto* historico = dynamic_cast<TF_HistoricoManifesto*>(QApplication::activeModalWidget());
+        ASSERT_NE(historico, nullptr);
+        EXPECT_TRUE(historico->B_Grava->Visible());
+        EXPECT_EQ(historico->Q_Historico->RecordCount(), 2);
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, "
+                                  "EVENTO, DATA, USUARIO) VALUES (101, '42240512345678000195550010000031201000031205', "
+                                  "'1', SYSDATE, 'DEMO')"));
+        ClickButton(historico, QStringLiteral("B_Grava"));
+        EXPECT_EQ(historico->Q_Historico->RecordCount(), 3);
+        EXPECT_EQ(historico->Q_Historico->FieldByName(u"DESCR_EVENTO").AsString(),
+                  QStringLiteral("Confirmação da Operação"));
+        ClickButton(historico, QStringLiteral("B_Sair"));
+    });
+    TF_HistoricoManifesto::Mostra(bancada, kChave1, true);
+}
+
+// The SEFAZ query of the tab stores what it finds and lists it.
+TEST_F(AbaImportacaoXmlTest, TheSefazQueryListsTheDocumentsFound)
+{
+    const QString chave = QStringLiteral("42240599888777000166550010000123451000123456");
+    fake.Then(QStringLiteral("NFeDistribuicaoDFe"),
+              {.body = test::SefazFake::Distribution(
+                   QStringLiteral("138"), QStringLiteral("Documentos localizados"),
+                   {{"000000000000001", "resNFe_v1.01.xsd",
+                     "<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>" + chave.toLatin1() +
+                         "</chNFe><CNPJ>99888777000166</CNPJ><xNome>FRIGORIFICO SERRA AZUL</xNome><dhEmi>" +
+                         QDate::currentDate().toString(Qt::ISODate).toLatin1() +
+                         "T10:00:00-03:00</dhEmi><vNF>150.25</vNF><cSitNFe>1</cSitNFe></resNFe>"}},
+                   false, 1, 1)});
+    ClickButton(bancada, QStringLiteral("btnConsultarSefaz"));
+    EXPECT_TRUE(Log().contains(u"Lote até o NSU 1: 1 documento(s) armazenado(s).")) << Log().toStdString();
+    EXPECT_TRUE(Q().Locate(QStringLiteral("CHAVE"), chave)) << "the list was reloaded";
+    EXPECT_EQ(CorDaLinha(chave), QColor(Qt::red)) << "pending manifestation";
+    EXPECT_EQ(fake.RequestsOf(QStringLiteral("CTeDistribuicaoDFe")).size(), 1);
 }
 
 TEST_F(AbaImportacaoXmlTest, ManualImportThroughTheFileDialogAndTheIgnoredView)

@@ -308,6 +308,118 @@ TEST_F(CaixaEntradaTest, ForcedDownloadFailuresChangeNothing)
     EXPECT_EQ(fake.Requests().size(), enviados);
 }
 
+QByteArray Resumo(const QString& chave, const char* situacao = "1")
+{
+    return "<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>" + chave.toLatin1() +
+           "</chNFe><CNPJ>99888777000166</CNPJ><xNome>FRIGORIFICO SERRA AZUL</xNome><dhEmi>2024-05-02T10:00:00-03:00"
+           "</dhEmi><tpNF>1</tpNF><vNF>150.25</vNF><cSitNFe>" +
+           QByteArray(situacao) + "</cSitNFe></resNFe>";
+}
+
+// Lot after lot from the NSU the company last read, each lot with its NSU in
+// one transaction; a later run starts after the last stored lot.
+TEST_F(CaixaEntradaTest, TheBatchDownloadStoresWholeLotsAndContinuesAfterTheLastOne)
+{
+    const QString servico = QStringLiteral("NFeDistribuicaoDFe");
+    const QString resumida = QStringLiteral("42240599888777000166550010000123451000123456");
+    const QString cancelada = QStringLiteral("42240599888777000166550010000123461000123467");
+    const QByteArray completa = Bytes(kSamples + "nfe-4.00-3-items.xml");
+    const QString chaveCompleta = LeDocumentoRecebido(completa).chave;
+    fake.Then(servico, {.body = SefazFake::Distribution(QStringLiteral("138"), QStringLiteral("Documentos localizados"),
+                                                        {{"000000000000001", "resNFe_v1.01.xsd", Resumo(resumida)},
+                                                         {"000000000000002", "procEventoNFe_v1.00.xsd", "<x/>"}},
+                                                        false, 2, 5)});
+    fake.Then(servico, {.body = SefazFake::Distribution(QStringLiteral("138"), QStringLiteral("Documentos localizados"),
+                                                        {{"000000000000003", "procNFe_v4.00.xsd", completa},
+                                                         {"000000000000004", "resNFe_v1.01.xsd", "<resNFe/>"},
+                                                         {"000000000000005", "resNFe_v1.01.xsd",
+                                                          Resumo(cancelada, "3")}},
+                                                        false, 5, 5)});
+    const auto nsuGuardado = [this] {
+        return Scalar(QStringLiteral("SELECT ULTIMO_NSU FROM VORNA_FIS.MDE_CONSULTAREALIZADA WHERE CODIGO_EMPRESA = 1 "
+                                     "AND TIPO_CONSULTA = 'NFE'"))
+            .toInt();
+    };
+
+    const CaixaEntrada::Lotes primeiro = Caixa().BaixaLotesPorNsu(QStringLiteral("NFE"), 1);
+    EXPECT_EQ(primeiro.lotes, 1);
+    EXPECT_EQ(primeiro.documentos, 1) << "the event is no document of the inbox";
+    EXPECT_FALSE(primeiro.emDia);
+    EXPECT_EQ(nsuGuardado(), 2);
+    EXPECT_TRUE(fake.Requests().last().body.contains("<distNSU><ultNSU>000000000000000</ultNSU></distNSU>"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT NSU || ' ' || SITUACAO_NFE || ' ' || NNF || ' ' || ORIGEM_XML FROM "
+                                    "VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE"),
+                     resumida)
+                  .toString(),
+              QStringLiteral("1 AUTORIZADA 12345 A"));
+    EXPECT_TRUE(Xml(resumida).isEmpty());
+
+    const CaixaEntrada::Lotes segundo = Caixa().BaixaLotesPorNsu(QStringLiteral("NFE"));
+    EXPECT_TRUE(fake.Requests().last().body.contains("<ultNSU>000000000000002</ultNSU>"));
+    EXPECT_EQ(segundo.lotes, 1);
+    EXPECT_EQ(segundo.documentos, 2);
+    EXPECT_TRUE(segundo.emDia) << "the lot reached maxNSU: no further request";
+    EXPECT_EQ(fake.RequestsOf(servico).size(), 2);
+    EXPECT_EQ(nsuGuardado(), 5);
+    EXPECT_EQ(Xml(chaveCompleta).toUtf8(), completa);
+    EXPECT_TRUE(Escreveu(QStringLiteral("NSU 000000000000004"), CorResultado::Vermelho)) << Log().toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT SITUACAO_NFE FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE"),
+                     cancelada)
+                  .toString(),
+              QStringLiteral("CANCELADA"));
+
+    // Nothing new: SEFAZ's own last NSU is kept.
+    const CaixaEntrada::Lotes terceiro = Caixa().BaixaLotesPorNsu(QStringLiteral("NFE"));
+    EXPECT_EQ(terceiro.lotes, 0);
+    EXPECT_TRUE(terceiro.emDia);
+    EXPECT_EQ(nsuGuardado(), 50);
+}
+
+// A lot that fails, or an answer that is no lot, stops the run and keeps
+// the lots stored before it; an answer that does not move the NSU forward
+// is not asked for again.
+TEST_F(CaixaEntradaTest, TheBatchDownloadStopsAtWhatIsNoLot)
+{
+    qputenv("NE_SEFAZ_TIMEOUT_TOTAL_MS", "1500");
+    const QString servico = QStringLiteral("NFeDistribuicaoDFe");
+    const QString chave = QStringLiteral("42240599888777000166550010000123451000123456");
+    const auto lote = [&](int ultimo) {
+        return test::SefazReply{.body = SefazFake::Distribution(QStringLiteral("138"), QStringLiteral("Documentos"),
+                                                                {{"000000000000001", "resNFe_v1.01.xsd", Resumo(chave)}},
+                                                                false, ultimo, 9)};
+    };
+    const struct {
+        test::SefazReply parada;
+        QString linha;
+    } casos[] = {
+        {{.status = 500, .body = "<erro/>"}, QStringLiteral("Indisponibilidade na consulta com a Sefaz")},
+        {{.silent = true}, QStringLiteral("não respondeu no tempo limite")},
+        {{.body = SefazFake::Distribution(QStringLiteral("656"), QStringLiteral("Consumo Indevido"))},
+         QStringLiteral("SEFAZ: 656 - Consumo Indevido")},
+        {lote(0), QStringLiteral("SEFAZ: 138")},
+        {{.body = "não é XML"}, QStringLiteral("Indisponibilidade na consulta com a Sefaz")},
+    };
+    int lotes = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.linha.toStdString());
+        log.clear();
+        fake.Then(servico, lote(++lotes));
+        fake.Then(servico, caso.parada);
+        const qsizetype pedidos = fake.RequestsOf(servico).size();
+        const CaixaEntrada::Lotes r = Caixa().BaixaLotesPorNsu(QStringLiteral("NFE"));
+        EXPECT_EQ(r.lotes, 1);
+        EXPECT_FALSE(r.emDia);
+        EXPECT_EQ(r.ultimoNsu, QString::number(lotes));
+        EXPECT_EQ(fake.RequestsOf(servico).size(), pedidos + 2);
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const Linha& l) { return l.texto.contains(caso.linha); }))
+            << Log().toStdString();
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT ULTIMO_NSU FROM VORNA_FIS.MDE_CONSULTAREALIZADA")).toInt(), lotes);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE"), chave)
+                  .toInt(),
+              1);
+}
+
 TEST_F(CaixaEntradaTest, ManifestationSendsSignedEventsAndRecordsTheAcceptedOnes)
 {
     CaixaEntrada caixa = Caixa();
@@ -418,8 +530,10 @@ const std::vector<Amostra> kAmostras{
 
 class ExportacaoTest : public CaixaEntradaTest {
 protected:
-    ExportacaoTest()
+    // What the export puts into the temporary folder goes into the test's own.
+    ExportacaoTest() : tmpdirAntes(qgetenv("TMPDIR"))
     {
+        qputenv("TMPDIR", temporaria.path().toLocal8Bit());
         for (const Amostra& a : kAmostras)
             Armazena(QString::fromLatin1(a.chave), QString::fromLatin1(a.tipo), Bytes(kSamples + a.arquivo));
     }
@@ -440,7 +554,16 @@ protected:
             chaves << QString::fromLatin1(a.chave);
         return chaves;
     }
+    ~ExportacaoTest() override
+    {
+        if (tmpdirAntes.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpdirAntes);
+    }
     QTemporaryDir pasta;
+    QTemporaryDir temporaria;
+    const QByteArray tmpdirAntes;
 };
 
 TEST_F(ExportacaoTest, SeveralDocumentsGoIntoOneArchiveOfTheirPdfs)
@@ -463,6 +586,7 @@ TEST_F(ExportacaoTest, SeveralDocumentsGoIntoOneArchiveOfTheirPdfs)
                                      QStringLiteral("15231207933914000154550010006643501427015088-NFE.pdf"),
                                      QStringLiteral("35121268252816000146570010000016161002008470-CTE.pdf")}))
         << "the key without stored XML is skipped";
+    EXPECT_TRUE(QDir(temporaria.path()).isEmpty()) << "the PDFs put into the archive are not left behind";
     // A second export replaces the archive.
     caixa.ExportaDanfeDacte(Chaves().mid(0, 2), 2, pasta.path());
     arquivo = zip_open(QFile::encodeName(zip).constData(), ZIP_RDONLY, &erro);
@@ -479,6 +603,9 @@ TEST_F(ExportacaoTest, OneAuthorisedDocumentWritesItsPdfAndAJoinedCopy)
     EXPECT_TRUE(QFileInfo::exists(pdf));
     EXPECT_TRUE(QFileInfo(juntado).fileName().startsWith(u"Danfe")) << juntado.toStdString();
     EXPECT_TRUE(QFileInfo::exists(juntado));
+    EXPECT_TRUE(juntado.startsWith(temporaria.path() + u'/')) << juntado.toStdString();
+    EXPECT_NE(QFileInfo(juntado).absolutePath(), temporaria.path())
+        << "the joined copy lives in the session's own folder, which goes with it";
     QProcess qpdf;
     qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
     ASSERT_TRUE(qpdf.waitForFinished(30000));

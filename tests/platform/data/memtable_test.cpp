@@ -84,6 +84,28 @@ TEST_F(MemTableTest, InsertOldValueAndStateEvents)
     EXPECT_EQ(states, (std::vector<DataSetState>{dsEdit, dsBrowse, dsInsert, dsBrowse}));
 }
 
+// A control bound to a field the new row's defaults leave alone must show
+// the new row all the same, on Insert and on Append.
+TEST_F(MemTableTest, ControlsShowTheNewRowAndNotThePreviousOne)
+{
+    DataSource source;
+    source.SetDataSet(&table_);
+    Field& valor = table_.FieldByName(u"VALOR");
+    QString shownValor;
+    source.OnDataChange = [&](DataSource&, Field* field) {
+        if (!field || field == &valor)
+            shownValor = valor.DisplayText();
+    };
+    table_.OnNewRecord = [](DataSet& d) { d.FieldByName(u"CHAVE").SetAsString(QStringLiteral("nova")); };
+    for (auto start : {&DataSet::Insert, &DataSet::Append}) {
+        table_.First();
+        ASSERT_FALSE(shownValor.isEmpty());
+        (table_.*start)();
+        EXPECT_EQ(shownValor, QString());
+        table_.Cancel();
+    }
+}
+
 // Grids read rows by position: no move, no scroll event, the edit buffer for
 // the row being edited, the filter asked per row.
 TEST_F(MemTableTest, RecordsReadByPositionWithoutMoving)

@@ -9,6 +9,7 @@
 #include "platform/util/abort.h"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstring>
@@ -261,6 +262,107 @@ TEST_F(QueryTest, AListWhoseConnectionWentAwayIsNeverShownShorter)
     }
     query.reset();
     Db().AdoptHandle(&db_->Conn());
+}
+
+// A long list opens on its first page without the server computing the
+// rest: a row further down that cannot be computed fails only when the list
+// gets there, and never the statements run beside it; a unit of work that
+// only reads leaves the other lists as they were.
+TEST_F(QueryTest, AListIsComputedAsItIsRead)
+{
+    const bool postgres = db_->backend() == ne::test::Backend::PostgreSQL;
+    enum class Beside { Nothing, ReadingUnit, Write };
+    for (const Beside beside : {Beside::Nothing, Beside::ReadingUnit, Beside::Write}) {
+        SCOPED_TRACE(int(beside));
+        Query inversos;
+        inversos.SetDatabaseName(QStringLiteral("DATA_BASE"));
+        inversos.SQL().SetText(QStringLiteral("SELECT SEQUENCIAL, 1 / (SEQUENCIAL - 200) AS INVERSO FROM VORNA_MAT.NOTA_TESTE"));
+        inversos.SetPageSize(50);
+        ASSERT_NO_THROW(inversos.Open());
+        EXPECT_EQ(inversos.FetchedCount(), 50);
+        auto lista = Notas();
+        lista->SetPageSize(50);
+        lista->Open();
+        if (beside == Beside::ReadingUnit) {
+            Db().StartTransaction();
+            EXPECT_EQ(Db().SelectRow(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_TESTE"), {}).at(0).toInt(), 250);
+            Db().Commit();
+        }
+        if (beside == Beside::Write)
+            EXPECT_NO_THROW(Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_TESTE SET SERIE = '2' WHERE SEQUENCIAL = 1")));
+        else
+            EXPECT_EQ(lista->RecordCount(), 250);
+        if (postgres)
+            EXPECT_THROW(inversos.Last(), DatabaseError);
+        else
+            EXPECT_NO_THROW(inversos.Last());
+    }
+}
+
+// Writes beside an open list are committed at once, as they are without it;
+// a transaction started and undone beside it leaves the list whole.
+TEST_F(QueryTest, AListOpenBesideWritesAndTransactions)
+{
+    auto lista = Notas();
+    lista->SetPageSize(50);
+    lista->Open();
+    auto outra = Notas();
+    outra->SetPageSize(50);
+    outra->Open();
+    EXPECT_FALSE(Db().InTransaction());
+    Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_TESTE SET SERIE = '2' WHERE SEQUENCIAL = 1"));
+    EXPECT_FALSE(Db().InTransaction());
+    const auto segunda = db_->Connect();
+    Db().AdoptHandle(segunda.get());
+    const QVariant vista = Db().SelectRow(QStringLiteral("SELECT SERIE FROM VORNA_MAT.NOTA_TESTE WHERE SEQUENCIAL = 1"), {}).at(0);
+    Db().AdoptHandle(&db_->Conn());
+    EXPECT_EQ(vista.toString(), QStringLiteral("2"));
+
+    Db().StartTransaction();
+    Db().ExecSQL(QStringLiteral("DELETE FROM VORNA_MAT.NOTA_TESTE WHERE SEQUENCIAL > 100"));
+    Db().Rollback();
+    EXPECT_EQ(lista->RecordCount(), 250);
+    EXPECT_EQ(outra->RecordCount(), 250);
+
+    // Lists read to the end or closed keep nothing open on the server, which
+    // would hold back other sessions' table changes.
+    outra->Close();
+    outra->Open();
+    lista->Close();
+    lista->Open();
+    outra->Last();
+    lista->Close();
+    if (PGconn* pg = Db().Conn().PgHandle())
+        EXPECT_EQ(PQtransactionStatus(pg), PQTRANS_IDLE);
+}
+
+// A transaction begun beside an open list keeps its writes to itself until
+// it ends, and its rollback undoes them.
+TEST_F(QueryTest, ATransactionBegunBesideAnOpenListIsOneStill)
+{
+    auto lista = Notas();
+    lista->SetPageSize(50);
+    lista->Open();
+    const auto serie = [this](Connection* conexao) {
+        Db().AdoptHandle(conexao);
+        const QString valor =
+            Db().SelectRow(QStringLiteral("SELECT SERIE FROM VORNA_MAT.NOTA_TESTE WHERE SEQUENCIAL = 2"), {})
+                .at(0)
+                .toString();
+        Db().AdoptHandle(&db_->Conn());
+        return valor;
+    };
+    Db().StartTransaction();
+    EXPECT_EQ(serie(&db_->Conn()), QStringLiteral("1"));
+    Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_TESTE SET SERIE = '2' WHERE SEQUENCIAL = 2"));
+    EXPECT_EQ(serie(&db_->Conn()), QStringLiteral("2"));
+    if (db_->backend() == ne::test::Backend::PostgreSQL) {
+        const auto segunda = db_->Connect();
+        EXPECT_EQ(serie(segunda.get()), QStringLiteral("1")) << "not committed by itself";
+    }
+    Db().Rollback();
+    EXPECT_EQ(serie(&db_->Conn()), QStringLiteral("1"));
+    EXPECT_EQ(lista->RecordCount(), 250);
 }
 
 TEST_F(QueryTest, SilentAbortInBeforeEventsCancelsQuietly)

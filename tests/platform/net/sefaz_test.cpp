@@ -102,6 +102,43 @@ TEST(ClientCertificate, ReadsTheCompanysA1AndRefusesWhatCannotBeUsed)
     }
 }
 
+// A CT-e event goes to the authoriser of the state that issued it; a
+// setting names another address for one state or for all.
+TEST(SefazAddresses, CteEventsGoToTheAuthoriserOfTheIssuingState)
+{
+    for (const char* variavel : {"NE_SEFAZ_CTERECEPCAOEVENTO_PRODUCAO", "NE_SEFAZ_CTERECEPCAOEVENTO_HOMOLOGACAO",
+                                 "NE_SEFAZ_CTERECEPCAOEVENTO_41_PRODUCAO"})
+        qunsetenv(variavel);
+    const struct {
+        const char* uf;
+        AmbienteSefaz ambiente;
+        const char* endereco;
+    } casos[] = {
+        {"51", AmbienteSefaz::Producao, "https://cte.sefaz.mt.gov.br/ctews2/services/CTeRecepcaoEventoV4"},
+        {"50", AmbienteSefaz::Homologacao, "https://homologacao.cte.ms.gov.br/ws/CTeRecepcaoEventoV4"},
+        {"31", AmbienteSefaz::Producao, "https://cte.fazenda.mg.gov.br/cte/services/CTeRecepcaoEventoV4"},
+        {"41", AmbienteSefaz::Producao, "https://cte.fazenda.pr.gov.br/cte4/CTeRecepcaoEventoV4"},
+        {"35", AmbienteSefaz::Producao, "https://nfe.fazenda.sp.gov.br/CTeWS/WS/CTeRecepcaoEventoV4.asmx"},
+        {"26", AmbienteSefaz::Homologacao,
+         "https://homologacao.nfe.fazenda.sp.gov.br/CTeWS/WS/CTeRecepcaoEventoV4.asmx"},
+        {"42", AmbienteSefaz::Producao, "https://cte.svrs.rs.gov.br/ws/CTeRecepcaoEventoV4/CTeRecepcaoEventoV4.asmx"},
+        {"29", AmbienteSefaz::Homologacao,
+         "https://cte-homologacao.svrs.rs.gov.br/ws/CTeRecepcaoEventoV4/CTeRecepcaoEventoV4.asmx"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(EnderecoServico(ServicoSefaz::CTeRecepcaoEvento, c.ambiente, QString::fromLatin1(c.uf)).toString(),
+                  QString::fromLatin1(c.endereco))
+            << c.uf;
+    qputenv("NE_SEFAZ_CTERECEPCAOEVENTO_41_PRODUCAO", "https://127.0.0.1:1/pr");
+    EXPECT_EQ(EnderecoServico(ServicoSefaz::CTeRecepcaoEvento, AmbienteSefaz::Producao, QStringLiteral("41")).toString(),
+              QStringLiteral("https://127.0.0.1:1/pr"));
+    qputenv("NE_SEFAZ_CTERECEPCAOEVENTO_PRODUCAO", "https://127.0.0.1:1/todos");
+    EXPECT_EQ(EnderecoServico(ServicoSefaz::CTeRecepcaoEvento, AmbienteSefaz::Producao, QStringLiteral("51")).toString(),
+              QStringLiteral("https://127.0.0.1:1/todos"));
+    qunsetenv("NE_SEFAZ_CTERECEPCAOEVENTO_PRODUCAO");
+    qunsetenv("NE_SEFAZ_CTERECEPCAOEVENTO_41_PRODUCAO");
+}
+
 TEST(XmlSignature, SignsTheEventAndDetectsTamperingAndForeignReferences)
 {
     App();
@@ -240,6 +277,8 @@ TEST_F(SefazTest, SendsSignedEventsThatTheServiceVerifies)
                                                      QStringLiteral("Carga não foi transportada"), 1);
     EXPECT_EQ(LerRetornoEventoCTe(desacordo).situacao, QStringLiteral("135"));
     const QByteArray cteCorpo = fake.RequestsOf(QStringLiteral("CTeRecepcaoEvento")).value(0).body;
+    EXPECT_TRUE(cteCorpo.contains("<infEvento Id=\"ID610110" + kChaveCTe.toLatin1() + "001\">"))
+        << "the CT-e event numbers its sequence with three digits";
     EXPECT_TRUE(cteCorpo.contains("<tpEvento>610110</tpEvento>"));
     EXPECT_TRUE(cteCorpo.contains("<xObs>Carga não foi transportada</xObs>"));
     EXPECT_TRUE(fake.SignatureRefusals().isEmpty());
