@@ -1,0 +1,88 @@
+#include "payments/chave_pix.h"
+
+#include "payments/codigo_barras.h"
+
+#include "core/string_utils.h"
+
+#include <QRegularExpression>
+
+namespace ne::payments {
+namespace {
+
+QString MensagemEmail()
+{
+    return QStringLiteral("O padrão do Tipo Chave E-mail está incorreto\r\nFavor verificar.");
+}
+
+bool EmailValido(const QString& email)
+{
+    // One local part and a domain of at least two labels, as the key
+    // directory accepts them.
+    static const QRegularExpression padrao(QStringLiteral(
+        R"(^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*)"
+        R"(@[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?(\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)+$)"));
+    return email.size() <= 77 && padrao.match(email).hasMatch();
+}
+
+} // namespace
+
+int TamanhoMaximoChavePix(const QString& tipoChave)
+{
+    if (tipoChave == kChaveTelefone || tipoChave == kChaveCpfCnpj)
+        return 14;
+    if (tipoChave == kChaveEmail)
+        return 77;
+    return 40;
+}
+
+std::optional<QString> VerificaChavePix(const QString& tipoChave, const QString& chave)
+{
+    const QString texto = chave.trimmed();
+    if (texto.isEmpty())
+        return std::nullopt;
+    if (tipoChave == kChaveEmail && !EmailValido(texto))
+        return MensagemEmail();
+    if (tipoChave == kChaveCpfCnpj) {
+        static const QRegularExpression formato(QStringLiteral(R"(^[0-9./-]+$)"));
+        const QString digitos = core::SomenteNumeros(texto);
+        if (!formato.match(texto).hasMatch() || (digitos.size() != 11 && digitos.size() != 14))
+            return QStringLiteral("Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\r\nFavor verificar.");
+        if (digitos.size() == 11 ? !CpfValido(digitos) : !CnpjValido(digitos))
+            return QStringLiteral("Tipo Chave CPF/CNPJ com dígito verificador inválido!\r\nFavor verificar.");
+    }
+    if (tipoChave == kChaveTelefone) {
+        static const QRegularExpression telefone(QStringLiteral(R"(^\+55[1-9][0-9][0-9]{8,9}$)"));
+        if (!telefone.match(texto).hasMatch())
+            return QStringLiteral("Tipo Chave Telefone precisa conter +55, o DDD e o número!\r\nFavor verificar.");
+    }
+    if (tipoChave == kChaveAleatoria) {
+        static const QRegularExpression aleatoria(
+            QStringLiteral(R"(^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$)"));
+        if (!aleatoria.match(texto.toLower()).hasMatch())
+            return QStringLiteral("Tipo Chave Aleatória precisa estar no formato "
+                                  "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx!\r\nFavor verificar.");
+    }
+    return std::nullopt;
+}
+
+QString NormalizaChavePix(const QString& tipoChave, const QString& chave)
+{
+    const QString texto = chave.trimmed();
+    if (tipoChave == kChaveCpfCnpj)
+        return core::SomenteNumeros(texto);
+    if (tipoChave == kChaveEmail || tipoChave == kChaveAleatoria)
+        return texto.toLower();
+    return texto;
+}
+
+std::optional<QString> DigitaChavePix(const QString& tipoChave, const QString& texto, QChar tecla)
+{
+    const bool soDigitos = tipoChave == kChaveTelefone || tipoChave == kChaveCpfCnpj;
+    if (soDigitos && !tecla.isDigit())
+        return std::nullopt;
+    if (tipoChave == kChaveTelefone && texto.isEmpty())
+        return QStringLiteral("+55") + tecla;
+    return texto + tecla;
+}
+
+} // namespace ne::payments

@@ -1,0 +1,110 @@
+#include "payments/modalidade_titulo_pagar.h"
+
+#include "payments/titulo_pagar_detalhe_modalidade.h"
+#include "payments/titulo_pagar_modalidade.h"
+
+#include "platform/ui/application.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/form.h"
+
+namespace ne::payments {
+namespace {
+
+// The rows of one payable, as the payable's tab "Modalidade Pagamento"
+// shows them, with the buttons that open the payment-method form.
+class TF_Modalidades_Titulo_Pagar : public ui::Form {
+public:
+    TF_Modalidades_Titulo_Pagar(QWidget* owner, const TituloPagar& titulo, bool somenteConsulta)
+        : Form(owner, QStringLiteral("F_Modalidades_Titulo_Pagar")), titulo_(titulo), somenteConsulta_(somenteConsulta)
+    {
+        SetCaption(QStringLiteral("Modalidade Pagamento"));
+        resize(820, 360);
+        Q_Titulo_Modalidade = new TQ_Titulo_Modalidade(this);
+        DBGrid3 = new ui::DBGrid(this, QStringLiteral("DBGrid3"), Q_Titulo_Modalidade->DS_Titulo_Modalidade);
+        DBGrid3->SetBounds(10, 10, 690, 330);
+        DBGrid3->SetReadOnly(true);
+        DBGrid3->AddColumn(QStringLiteral("CODIGO_BANCO_MODALIDADE"), QStringLiteral("Banco"), 50);
+        DBGrid3->AddColumn(QStringLiteral("MODALIDADE_PAGAMENTO"), QStringLiteral("Modalidade"), 70);
+        DBGrid3->AddColumn(QStringLiteral("DESCRICAO_MODALIDADE"), QStringLiteral("Descrição"), 180);
+        DBGrid3->AddColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"), 90);
+        DBGrid3->AddColumn(QStringLiteral("CODIGO_BANCO_FORNECEDOR"), QStringLiteral("Banco Fornecedor"), 60);
+        DBGrid3->AddColumn(QStringLiteral("CODIGO_AGENCIA_FORNECEDOR"), QStringLiteral("Agencia Fornecedor"), 60);
+        DBGrid3->AddColumn(QStringLiteral("DIGITO_AGENCIA_FORNECEDOR"), QStringLiteral("Dígito"), 30);
+        DBGrid3->AddColumn(QStringLiteral("CONTA_CORRENTE_FORNECEDOR"), QStringLiteral("CC Fornecedor"), 80);
+        DBGrid3->AddColumn(QStringLiteral("DIGITO_CONTA_FORNECEDOR"), QStringLiteral("Dígito"), 30);
+        SpeedButton1 = new ui::SpeedButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("Ad&iciona"));
+        SpeedButton2 = new ui::SpeedButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("&Modifica"));
+        SpeedButton3 = new ui::SpeedButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("Excl&ui"));
+        SpeedButton1->SetBounds(710, 10, 100, 26);
+        SpeedButton2->SetBounds(710, 40, 100, 26);
+        SpeedButton3->SetBounds(710, 70, 100, 26);
+        SpeedButton1->OnClick = [this] { Adiciona(); };
+        SpeedButton2->OnClick = [this] { Modifica(); };
+        SpeedButton3->OnClick = [this] { Exclui(); };
+        DBGrid3->OnDblClick = [this] {
+            if (SpeedButton2->Enabled())
+                SpeedButton2->Click();
+        };
+        F_Titulo_Pagar_Detalhe_Modalidade = Form::Create<TF_Titulo_Pagar_Detalhe_Modalidade>(this, titulo_);
+    }
+
+    TQ_Titulo_Modalidade* Q_Titulo_Modalidade;
+    ui::DBGrid* DBGrid3;
+    ui::SpeedButton* SpeedButton1;
+    ui::SpeedButton* SpeedButton2;
+    ui::SpeedButton* SpeedButton3;
+    TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade;
+
+protected:
+    void FormShow() override { Reabre(); }
+
+private:
+    void Reabre()
+    {
+        Q_Titulo_Modalidade->Abre(titulo_.sequencial);
+        const TotaisModalidade totais = LeTotaisModalidade(titulo_.sequencial);
+        const bool temRows = !Q_Titulo_Modalidade->IsEmpty();
+        SpeedButton1->SetEnabled(!somenteConsulta_ && !titulo_.baixado && titulo_.valor > totais.Comprometido());
+        SpeedButton2->SetEnabled(temRows);
+        SpeedButton3->SetEnabled(!somenteConsulta_ && temRows);
+    }
+    void Adiciona()
+    {
+        if (!SpeedButton1->Enabled())
+            return;
+        F_Titulo_Pagar_Detalhe_Modalidade->NovoRegistro(*Q_Titulo_Modalidade);
+        Reabre();
+    }
+    void Modifica()
+    {
+        if (Q_Titulo_Modalidade->IsEmpty())
+            return;
+        if (somenteConsulta_)
+            F_Titulo_Pagar_Detalhe_Modalidade->ConsultaRegistro(*Q_Titulo_Modalidade);
+        else
+            F_Titulo_Pagar_Detalhe_Modalidade->AlteraRegistro(*Q_Titulo_Modalidade);
+        Reabre();
+    }
+    void Exclui()
+    {
+        if (!SpeedButton3->Enabled())
+            return;
+        F_Titulo_Pagar_Detalhe_Modalidade->ExcluiRegistro(*Q_Titulo_Modalidade);
+        Reabre();
+    }
+
+    TituloPagar titulo_;
+    bool somenteConsulta_;
+};
+
+} // namespace
+
+void AbreModalidadesTituloPagar(double sequencialTituloPagar, bool somenteConsulta)
+{
+    const TituloPagar titulo = LeTituloPagar(sequencialTituloPagar);
+    ui::FormPtr<TF_Modalidades_Titulo_Pagar> form =
+        ui::MakeForm<TF_Modalidades_Titulo_Pagar>(ui::App().MainWindow(), titulo, somenteConsulta);
+    form->ShowModal();
+}
+
+} // namespace ne::payments

@@ -1,0 +1,171 @@
+#include "payments/titulo_pagar_modalidade.h"
+
+#include "core/data_module.h"
+#include "core/u_vorna_db.h"
+
+#include "platform/data/datasource.h"
+#include "platform/data/updatesql.h"
+
+namespace ne::payments {
+namespace {
+
+Decimal ValorDe(const data::Field& field)
+{
+    return field.IsNull() ? Decimal() : Decimal::FromDouble(field.AsFloat()).Round(2);
+}
+
+// A one-off read on the module's connection.
+class Leitura : public data::Query {
+public:
+    explicit Leitura(const QString& sql)
+    {
+        SetDatabaseName(core::AliasBanco());
+        SQL().SetText(sql);
+    }
+};
+
+} // namespace
+
+const QStringList& ColunasModalidade()
+{
+    static const QStringList colunas = {
+        QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), QStringLiteral("SEQUENCIAL_TITULO_PAGAR"),
+        QStringLiteral("VALOR"), QStringLiteral("MODALIDADE_PAGAMENTO"), QStringLiteral("RAZAO_SOCIAL_FAVORECIDO"),
+        QStringLiteral("TIPO_PESSOA_FAVORECIDO"), QStringLiteral("CNPJ_CPF_FAVORECIDO"),
+        QStringLiteral("CODIGO_BANCO_FORNECEDOR"), QStringLiteral("CODIGO_AGENCIA_FORNECEDOR"),
+        QStringLiteral("DIGITO_AGENCIA_FORNECEDOR"), QStringLiteral("CONTA_CORRENTE_FORNECEDOR"),
+        QStringLiteral("DIGITO_CONTA_FORNECEDOR"), QStringLiteral("TIPO_DOCUMENTO"), QStringLiteral("CAMPO_LIVRE"),
+        QStringLiteral("FINALIDADE_DOC"), QStringLiteral("TIPO_CONTA"), QStringLiteral("INSTRUCAO"),
+        QStringLiteral("CARTEIRA"), QStringLiteral("VALOR_DOCUMENTO"), QStringLiteral("FATOR_VENCIMENTO"),
+        QStringLiteral("CODIGO_BANCO"), QStringLiteral("CODIGO_EMPRESA_LOCAL"), QStringLiteral("DIGITO_CODIGO_BARRA"),
+        QStringLiteral("NOSSO_NUMERO"), QStringLiteral("HORA_CONSULTA_SALDO"), QStringLiteral("CODIGO_BANCO_MODALIDADE"),
+        QStringLiteral("CODIGO_COMPENSACAO"), QStringLiteral("ID_PARAMETRO_PAGAMENTO_INSS"),
+        QStringLiteral("DESCRICAO_MODALIDADE"), QStringLiteral("TIPO_CONTRIBUINTE"), QStringLiteral("ID_CONTRIBUINTE"),
+        QStringLiteral("NOME_CONTRIBUINTE"), QStringLiteral("CODIGO_RECEITA_TRIBUTO"),
+        QStringLiteral("NUMERO_REFERENCIA_TRIBUTO"), QStringLiteral("CODIGO_DIVIDA_ATIVA"),
+        QStringLiteral("INSCRICAO_ESTADUAL"), QStringLiteral("NUMERO_PARCELA_NOTIFICACAO"), QStringLiteral("EXERCICIO"),
+        QStringLiteral("RENAVAM"), QStringLiteral("UNIDADE_FEDERATIVA"), QStringLiteral("CODIGO_MUNICIPIO"),
+        QStringLiteral("PLACA"), QStringLiteral("VALOR_RECEITA_BRUTA_ACUMULADA"), QStringLiteral("PAGAMENTO_FGTS"),
+        QStringLiteral("ID_FGTS"), QStringLiteral("NUMERO_LACRE_CONECT_SOCIAL"),
+        QStringLiteral("DIGITO_LACRE_CONECT_SOCIAL"), QStringLiteral("CODIGO_FILIAL"),
+        QStringLiteral("LINHA_DIGITAVEL_BOLETO"), QStringLiteral("VALOR_HONORARIO"), QStringLiteral("CODIGO_INDICE"),
+        QStringLiteral("CODIGO_BARRA_BOLETO"), QStringLiteral("VALOR_OUTRAS_ENTIDADES"), QStringLiteral("ID_TIPO_CODBAR"),
+        QStringLiteral("NOVO_RENAVAM"), QStringLiteral("CODIGO_RASTREAMENTO"), QStringLiteral("RECONHECIMENTO_DIVIDA"),
+        QStringLiteral("CODIGO_MOTIVO_ALEGACAO"), QStringLiteral("MOEDA"), QStringLiteral("DATA_VENCIMENTO_BOLETO"),
+        QStringLiteral("DATA_PAGAMENTO_BOLETO"), QStringLiteral("RAZAO_SOCIAL_PAGADOR"),
+        QStringLiteral("TIPO_PESSOA_PAGADOR"), QStringLiteral("CNPJ_CPF_PAGADOR"), QStringLiteral("RAZAO_SOCIAL_SACADOR"),
+        QStringLiteral("TIPO_PESSOA_SACADOR"), QStringLiteral("CNPJ_CPF_SACADOR"), QStringLiteral("TIPO_CHAVE"),
+        QStringLiteral("CHAVE_PIX"), QStringLiteral("PIX_QRCODE"), QStringLiteral("INDICATIVO_FORMA_PAGAMENTO"),
+        QStringLiteral("COMP_TIPO_SERVICO"), QStringLiteral("FINALIDADE_TED"),
+    };
+    return colunas;
+}
+
+TituloPagar LeTituloPagar(double sequencial)
+{
+    Leitura q(QStringLiteral("SELECT /*PRG #4044*/ SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, VALOR, DATA_BAIXA "
+                             "FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL"));
+    q.ParamByName(u"SEQUENCIAL").SetAsFloat(sequencial);
+    q.Open();
+    if (q.IsEmpty())
+        throw data::DataError(QStringLiteral("Título a pagar %1 não encontrado.").arg(sequencial, 0, 'f', 0));
+    TituloPagar titulo;
+    titulo.sequencial = sequencial;
+    titulo.codigoFornecedor = q.FieldByName(u"CODIGO_FORNECEDOR").AsFloat();
+    titulo.valor = ValorDe(q.FieldByName(u"VALOR"));
+    titulo.baixado = !q.FieldByName(u"DATA_BAIXA").IsNull();
+    return titulo;
+}
+
+TotaisModalidade LeTotaisModalidade(double sequencialTitulo)
+{
+    Leitura q(QStringLiteral(
+        "SELECT NVL(SUM(M.VALOR), 0) LANCADO, "
+        "NVL(SUM(CASE WHEN EXISTS (SELECT 1 FROM VORNA_FIN.ITEM_PAGAMENTO_ELETRONICO I "
+        "  WHERE I.ID_TITULO_PAGAR_MODALIDADE = M.ID_TITULO_PAGAR_MODALIDADE AND I.RETORNO = 'R') "
+        "  THEN M.VALOR ELSE 0 END), 0) REJEITADO, "
+        "NVL(SUM(CASE WHEN EXISTS (SELECT 1 FROM VORNA_FIN.PAGAMENTO_TITULO P "
+        "  WHERE P.ID_TITULO_PAGAR_MODALIDADE = M.ID_TITULO_PAGAR_MODALIDADE) "
+        "  THEN M.VALOR ELSE 0 END), 0) BAIXADO "
+        "FROM VORNA_FIN.TITULO_PAGAR_MODALIDADE M WHERE M.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL"));
+    q.ParamByName(u"SEQUENCIAL").SetAsFloat(sequencialTitulo);
+    q.Open();
+    return {ValorDe(q.FieldByName(u"LANCADO")), ValorDe(q.FieldByName(u"REJEITADO")),
+            ValorDe(q.FieldByName(u"BAIXADO"))};
+}
+
+TQ_Titulo_Modalidade::TQ_Titulo_Modalidade(QObject* owner) : Query(owner)
+{
+    setObjectName(QStringLiteral("Q_Titulo_Modalidade"));
+    SetDatabaseName(core::AliasBanco());
+    QStringList colunas;
+    for (const QString& coluna : ColunasModalidade())
+        colunas << QStringLiteral("M.") + coluna;
+    SQL().SetText(QStringLiteral("SELECT /*PRG #4044*/ %1, BF.NOME BANCO_CREDITO, BM.NOME BANCO_MODALIDADE, "
+                                 "BM.LEIAUTE_PAGFOR LEIAUTE_PAGFOR "
+                                 "FROM VORNA_FIN.TITULO_PAGAR_MODALIDADE M "
+                                 "LEFT JOIN VORNA_FIN.BANCO BF ON BF.CODIGO_BANCO = M.CODIGO_BANCO_FORNECEDOR "
+                                 "LEFT JOIN VORNA_FIN.BANCO BM ON BM.CODIGO_BANCO = M.CODIGO_BANCO_MODALIDADE "
+                                 "WHERE M.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR "
+                                 "ORDER BY M.ID_TITULO_PAGAR_MODALIDADE")
+                      .arg(colunas.join(u", ")));
+    SetCachedUpdates(true);
+    Upd_Titulo_Modalidade = new data::UpdateSql(this);
+    QStringList parametros, atribuicoes;
+    for (const QString& coluna : ColunasModalidade()) {
+        parametros << u':' + coluna;
+        if (coluna != u"ID_TITULO_PAGAR_MODALIDADE")
+            atribuicoes << coluna + QStringLiteral(" = :") + coluna;
+    }
+    Upd_Titulo_Modalidade->SetInsertSQL({QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR_MODALIDADE (%1) VALUES (%2)")
+                                              .arg(ColunasModalidade().join(u", "), parametros.join(u", "))});
+    Upd_Titulo_Modalidade->SetModifySQL(
+        {QStringLiteral("UPDATE VORNA_FIN.TITULO_PAGAR_MODALIDADE SET %1 "
+                        "WHERE ID_TITULO_PAGAR_MODALIDADE = :OLD_ID_TITULO_PAGAR_MODALIDADE")
+             .arg(atribuicoes.join(u", "))});
+    Upd_Titulo_Modalidade->SetDeleteSQL({QStringLiteral(
+        "DELETE FROM VORNA_FIN.TITULO_PAGAR_MODALIDADE WHERE ID_TITULO_PAGAR_MODALIDADE = :OLD_ID_TITULO_PAGAR_MODALIDADE")});
+    SetUpdateObject(Upd_Titulo_Modalidade);
+    DS_Titulo_Modalidade = new data::DataSource(this);
+    DS_Titulo_Modalidade->SetDataSet(this);
+}
+
+void TQ_Titulo_Modalidade::Abre(double sequencialTitulo)
+{
+    Close();
+    ParamByName(u"SEQUENCIAL_TITULO_PAGAR").SetAsFloat(sequencialTitulo);
+    Open();
+    for (const auto* nome : {u"VALOR", u"VALOR_DOCUMENTO", u"VALOR_RECEITA_BRUTA_ACUMULADA", u"VALOR_HONORARIO",
+                             u"VALOR_OUTRAS_ENTIDADES"})
+        FieldByName(nome).SetDisplayFormat(QStringLiteral("##,###,##0.00"));
+}
+
+void DefaultsNovaModalidade(data::DataSet& row, const TituloPagar& titulo)
+{
+    row.FieldByName(u"ID_TITULO_PAGAR_MODALIDADE")
+        .SetAsFloat(core::ProximoSequencial(QStringLiteral("VORNA_FIN.SQ_TITULO_PAGAR_MODALIDADE")));
+    row.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").SetAsFloat(titulo.sequencial);
+    row.FieldByName(u"MODALIDADE_PAGAMENTO").SetAsString(QStringLiteral("01"));
+    row.FieldByName(u"DESCRICAO_MODALIDADE").SetAsString(QStringLiteral("Crédito Conta Corrente"));
+    row.FieldByName(u"VALOR_RECEITA_BRUTA_ACUMULADA").SetAsFloat(0);
+    row.FieldByName(u"PAGAMENTO_FGTS").SetAsInteger(0);
+    row.FieldByName(u"VALOR_OUTRAS_ENTIDADES").SetAsFloat(0);
+    row.FieldByName(u"CODIGO_INDICE").SetAsInteger(1);
+    const TotaisModalidade totais = LeTotaisModalidade(titulo.sequencial);
+    row.FieldByName(u"VALOR").SetAsFloat((titulo.valor - totais.Comprometido()).ToDouble());
+    const QVariant tipoConta = core::BuscaCampo(QStringLiteral("VORNA_MAT.FORNECEDOR"), QStringLiteral("TIPO_CONTA"),
+                                                QStringLiteral("CODIGO_FORNECEDOR"), {}, titulo.codigoFornecedor);
+    row.FieldByName(u"TIPO_CONTA").SetAsString(tipoConta.toString() == u"2" ? QStringLiteral("2") : QStringLiteral("1"));
+}
+
+void VerificaModalidade(const data::DataSet& row, const TituloPagar& titulo, Decimal valorAnterior)
+{
+    if (row.FieldByName(u"CODIGO_BANCO_MODALIDADE").IsNull())
+        throw data::DataError(QStringLiteral("É necessário informar o Banco! "));
+    const TotaisModalidade totais = LeTotaisModalidade(titulo.sequencial);
+    const Decimal novoTotal = totais.Comprometido() - valorAnterior + ValorDe(row.FieldByName(u"VALOR"));
+    if (titulo.valor < novoTotal)
+        throw data::DataError(QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"));
+}
+
+} // namespace ne::payments

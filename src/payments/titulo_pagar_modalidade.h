@@ -1,0 +1,65 @@
+#pragma once
+// The payment-method rows of a payable (VORNA_FIN.TITULO_PAGAR_MODALIDADE):
+// which of the company's banks pays, by which payment kind, how much, and
+// what the bank's payment file needs for that kind. The dataset the forms
+// edit, its defaults for a new row and the checks before a row is stored.
+#include "platform/data/query.h"
+#include "platform/util/decimal.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace ne::data {
+class UpdateSql;
+}
+
+namespace ne::payments {
+
+// The stored columns of a row, in the order the insert lists them.
+const QStringList& ColunasModalidade();
+
+// What the payment methods read of their payable.
+struct TituloPagar {
+    double sequencial = 0;
+    double codigoFornecedor = 0;
+    // The part of the payable the payment methods may cover.
+    Decimal valor;
+    bool baixado = false;
+};
+// The payable `sequencial`; ne::data::DataError when it does not exist.
+TituloPagar LeTituloPagar(double sequencial);
+
+// What the rows of a payable add up to.
+struct TotaisModalidade {
+    Decimal lancado;    // every row
+    Decimal rejeitado;  // rows whose electronic payment the bank rejected
+    Decimal baixado;    // rows a payment of the payable already settled
+    // What still counts against the payable.
+    Decimal Comprometido() const { return lancado - rejeitado - baixado; }
+};
+TotaisModalidade LeTotaisModalidade(double sequencialTitulo);
+
+// Q_Titulo_Modalidade: the rows of one payable with the names of their
+// banks. Columns are read as stored: a row's payee account is never filled
+// from the supplier behind the user's back (a new row starts from it, see
+// DefaultsNovaModalidade), so opening and saving a row writes only what
+// the user saw.
+class TQ_Titulo_Modalidade : public data::Query {
+public:
+    explicit TQ_Titulo_Modalidade(QObject* owner);
+    void Abre(double sequencialTitulo);
+    data::UpdateSql* Upd_Titulo_Modalidade;
+    data::DataSource* DS_Titulo_Modalidade;
+};
+
+// The defaults of a new row of `titulo` (key, payable, kind '01', zero
+// amounts, the value still uncovered, the supplier's account type).
+void DefaultsNovaModalidade(data::DataSet& row, const TituloPagar& titulo);
+
+// The checks before a row is stored; the first refusal throws
+// ne::data::DataError with the message the user sees. `valorAnterior` is
+// the row's value as stored (0 for a new row).
+void VerificaModalidade(const data::DataSet& row, const TituloPagar& titulo, Decimal valorAnterior);
+
+} // namespace ne::payments
