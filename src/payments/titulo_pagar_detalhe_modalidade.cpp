@@ -1,5 +1,11 @@
 #include "payments/titulo_pagar_detalhe_modalidade.h"
 
+#include "payments/chave_pix.h"
+#include "payments/codigo_barras.h"
+#include "payments/leiaute_boleto.h"
+#include "payments/leitor_codigo_barras.h"
+
+#include "core/data_module.h"
 #include "core/u_vorna_db.h"
 
 #include "platform/data/types.h"
@@ -14,57 +20,356 @@ bool EmEdicao(const data::DataSet& row)
     return row.State() == data::dsEdit || row.State() == data::dsInsert;
 }
 
+QVariant Fornecedor(const QString& coluna, double codigoFornecedor)
+{
+    return core::BuscaCampo(QStringLiteral("VORNA_MAT.FORNECEDOR"), coluna, QStringLiteral("CODIGO_FORNECEDOR"), {},
+                            codigoFornecedor);
+}
+
+QString NomeBanco(const QVariant& codigo)
+{
+    if (codigo.isNull())
+        return {};
+    return core::BuscaCampo(QStringLiteral("VORNA_FIN.BANCO"), QStringLiteral("NOME"), QStringLiteral("CODIGO_BANCO"),
+                            {}, codigo)
+        .toString();
+}
+
+// The kinds under which a slip code is checked when its field is left, per
+// paying bank.
+bool CodigoVerificadoAoSair(int banco, const QString& leiaute, const QString& modalidade)
+{
+    QString lista;
+    switch (banco) {
+    case 237: lista = leiaute == kLeiauteCnab240 ? QStringLiteral("19, 30, 31") : QStringLiteral("31"); break;
+    case 399: lista = QStringLiteral("31"); break;
+    case 745: lista = QStringLiteral("081"); break;
+    case 341: lista = QStringLiteral("13, 19, 28, 30, 31"); break;
+    case 33: lista = QStringLiteral("11, 30, 31"); break;
+    case 422: lista = QStringLiteral("CAB, COB"); break;
+    default: lista = QStringLiteral("30, 31"); break;
+    }
+    return CodigoNaLista(modalidade, lista);
+}
+
+// The banks whose slip tab wants the issuing bank before the code.
+bool BancoAntesDoCodigo(int banco)
+{
+    return banco == 41 || banco == 422 || banco == 637 || banco == 748 || banco == 756;
+}
+
+const QString kAvisoBancoFornecedor = QStringLiteral("Informe o banco do fornecedor/pagamento para continuar!");
+
 } // namespace
 
 TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* owner, const TituloPagar& titulo)
     : TF_DetailGrid2(owner, QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade")), titulo_(titulo)
 {
     SetCaption(QStringLiteral("Modalidade de Pagamento"));
-    resize(760, 420);
+    resize(820, 560);
     DS_MainTable = new data::DataSource(this);
-    auto label = [this](const QString& name, const QString& caption, int left, int top) {
-        (new ui::Label(this, name, caption))->SetBounds(left, top, 140, 18);
-    };
-    auto edit = [this](const QString& name, const QString& field, int left, int top, int width) {
-        auto* control = new ui::DBEdit(this, name, DS_MainTable, field);
-        control->SetBounds(left, top, width, 24);
-        return control;
-    };
-    label(QStringLiteral("lbBanco"), QStringLiteral("Banco"), 10, 50);
-    DBEdit2 = edit(QStringLiteral("DBEdit2"), QStringLiteral("CODIGO_BANCO_MODALIDADE"), 10, 70, 60);
-    SpeedButton6 = new ui::SpeedButton(this, QStringLiteral("SpeedButton6"), QStringLiteral("..."),
-                                       QStringLiteral("Pesquisa Banco"));
-    SpeedButton6->SetBounds(72, 70, 24, 24);
-    DBTextBanco = new ui::DBText(this, QStringLiteral("DBTextBanco"), DS_MainTable, QStringLiteral("BANCO_MODALIDADE"));
-    DBTextBanco->SetBounds(100, 72, 260, 20);
-    label(QStringLiteral("lbModalidade"), QStringLiteral("Forma de Lançamento"), 370, 50);
-    DBEditModalidade = edit(QStringLiteral("DBEditModalidade"), QStringLiteral("MODALIDADE_PAGAMENTO"), 370, 70, 50);
-    DBEditDescricao = edit(QStringLiteral("DBEditDescricao"), QStringLiteral("DESCRICAO_MODALIDADE"), 424, 70, 320);
-    label(QStringLiteral("lbValor"), QStringLiteral("Valor"), 10, 100);
-    DBEdit1 = edit(QStringLiteral("DBEdit1"), QStringLiteral("VALOR"), 10, 120, 120);
 
-    label(QStringLiteral("lbFavorecido"), QStringLiteral("Favorecido"), 10, 150);
-    DBEditFavorecido = edit(QStringLiteral("DBEditFavorecido"), QStringLiteral("RAZAO_SOCIAL_FAVORECIDO"), 10, 170, 350);
-    rgTipoPessoa = new ui::DBRadioGroup(this, QStringLiteral("rgTipoPessoa"), QStringLiteral("Tipo Pessoa"),
+    pnlBanco = new ui::Panel(this, QStringLiteral("pnlBanco"));
+    pnlBanco->SetBounds(0, 44, 820, 90);
+    (new ui::Label(pnlBanco, QStringLiteral("lbBanco"), QStringLiteral("Banco")))->SetBounds(10, 4, 60, 18);
+    DBEdit2 = new ui::DBEdit(pnlBanco, QStringLiteral("DBEdit2"), DS_MainTable, QStringLiteral("CODIGO_BANCO_MODALIDADE"));
+    DBEdit2->SetBounds(10, 24, 60, 24);
+    SpeedButton6 = new ui::SpeedButton(pnlBanco, QStringLiteral("SpeedButton6"), QStringLiteral("..."),
+                                       QStringLiteral("Pesquisa Banco"));
+    SpeedButton6->SetBounds(72, 24, 24, 24);
+    DBTextBanco = new ui::DBText(pnlBanco, QStringLiteral("DBTextBanco"), DS_MainTable, QStringLiteral("BANCO_MODALIDADE"));
+    DBTextBanco->SetBounds(100, 26, 220, 20);
+    lbAbaBanco = new ui::Label(pnlBanco, QStringLiteral("lbAbaBanco"));
+    lbAbaBanco->SetBounds(100, 4, 220, 18);
+    (new ui::Label(pnlBanco, QStringLiteral("lbFormaLancamento"), QStringLiteral("Forma de Lançamento")))
+        ->SetBounds(330, 4, 200, 18);
+    cbFormaLancamento = new ui::ComboBox(pnlBanco, QStringLiteral("cbFormaLancamento"));
+    cbFormaLancamento->SetBounds(330, 24, 340, 24);
+    (new ui::Label(pnlBanco, QStringLiteral("lbValor"), QStringLiteral("Valor")))->SetBounds(680, 4, 120, 18);
+    DBEdit1 = new ui::DBEdit(pnlBanco, QStringLiteral("DBEdit1"), DS_MainTable, QStringLiteral("VALOR"));
+    DBEdit1->SetBounds(680, 24, 120, 24);
+
+    pnlFavorecido = new ui::Panel(pnlBanco, QStringLiteral("pnlFavorecido"));
+    pnlFavorecido->SetBounds(4, 52, 370, 34);
+    (new ui::Label(pnlFavorecido, QStringLiteral("lbFavorecido"), QStringLiteral("Favorecido")))->SetBounds(6, 8, 70, 18);
+    DBEditFavorecido = new ui::DBEdit(pnlFavorecido, QStringLiteral("DBEditFavorecido"), DS_MainTable,
+                                      QStringLiteral("RAZAO_SOCIAL_FAVORECIDO"));
+    DBEditFavorecido->SetBounds(80, 5, 284, 24);
+    pnlDadosFavorecido = new ui::Panel(pnlBanco, QStringLiteral("pnlDadosFavorecido"));
+    pnlDadosFavorecido->SetBounds(380, 52, 430, 34);
+    rgTipoPessoa = new ui::DBRadioGroup(pnlDadosFavorecido, QStringLiteral("rgTipoPessoa"), {},
                                         {QStringLiteral("Física"), QStringLiteral("Jurídica")},
                                         {QStringLiteral("F"), QStringLiteral("J")}, DS_MainTable,
                                         QStringLiteral("TIPO_PESSOA_FAVORECIDO"));
-    rgTipoPessoa->SetBounds(370, 150, 180, 44);
-    label(QStringLiteral("lbCnpjCpf"), QStringLiteral("CNPJ / CPF"), 560, 150);
-    DBEditCnpjCpf = edit(QStringLiteral("DBEditCnpjCpf"), QStringLiteral("CNPJ_CPF_FAVORECIDO"), 560, 170, 180);
-    label(QStringLiteral("lbContaFornecedor"), QStringLiteral("Banco / Agência / Conta"), 10, 200);
-    DBEditBancoFornecedor = edit(QStringLiteral("DBEditBancoFornecedor"), QStringLiteral("CODIGO_BANCO_FORNECEDOR"), 10, 220, 60);
-    DBEditAgencia = edit(QStringLiteral("DBEditAgencia"), QStringLiteral("CODIGO_AGENCIA_FORNECEDOR"), 74, 220, 70);
-    DBEditDigitoAgencia = edit(QStringLiteral("DBEditDigitoAgencia"), QStringLiteral("DIGITO_AGENCIA_FORNECEDOR"), 146, 220, 30);
-    DBEditConta = edit(QStringLiteral("DBEditConta"), QStringLiteral("CONTA_CORRENTE_FORNECEDOR"), 180, 220, 110);
-    DBEditDigitoConta = edit(QStringLiteral("DBEditDigitoConta"), QStringLiteral("DIGITO_CONTA_FORNECEDOR"), 292, 220, 30);
+    rgTipoPessoa->SetColumns(2);
+    rgTipoPessoa->SetBounds(4, 0, 180, 32);
+    DBEditCnpjCpf = new ui::DBEdit(pnlDadosFavorecido, QStringLiteral("DBEditCnpjCpf"), DS_MainTable,
+                                   QStringLiteral("CNPJ_CPF_FAVORECIDO"));
+    DBEditCnpjCpf->SetBounds(190, 5, 230, 24);
 
-    label(QStringLiteral("lbCodigoBarra"), QStringLiteral("Código de Barras"), 10, 250);
-    ed_Codigo_Barra = edit(QStringLiteral("ed_Codigo_Barra"), QStringLiteral("CODIGO_BARRA_BOLETO"), 10, 270, 400);
-    label(QStringLiteral("lbLinhaDigitavel"), QStringLiteral("Linha Digitável"), 10, 300);
-    ed_Linha_Digitavel = edit(QStringLiteral("ed_Linha_Digitavel"), QStringLiteral("LINHA_DIGITAVEL_BOLETO"), 10, 320, 400);
+    CriaAbas();
+
+    B_Leitor = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Leitor"), QStringLiteral("&Leitor"),
+                                   QStringLiteral("Possibilita configurar o Dispositivo Óptico (Leitor CodBar)"));
+    lblLeitor = new ui::Label(this, QStringLiteral("lblLeitor"), QStringLiteral("Leitor CodBar desativado"));
+    lblLeitor->SetBounds(620, 530, 190, 18);
+    leitor_ = std::make_unique<LeitorCodigoBarras>();
+    leitor_->OnLeitura = [this](const QString& codigo) { RecebeCodigoLido(codigo); };
+    leitor_->OnConexao = [this](bool conectado) {
+        lblLeitor->SetCaption(conectado ? QStringLiteral("Leitor CodBar ativado")
+                                        : QStringLiteral("Leitor CodBar desativado"));
+    };
 
     DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    cbFormaLancamento->OnChange = [this] {
+        if (!preenchendoFormas_)
+            FormaLancamentoChange();
+    };
+}
+
+TF_Titulo_Pagar_Detalhe_Modalidade::~TF_Titulo_Pagar_Detalhe_Modalidade() = default;
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
+{
+    pgFormaLancamento = new ui::PageControl(this, QStringLiteral("pgFormaLancamento"));
+    pgFormaLancamento->SetBounds(4, 140, 812, 384);
+    const std::pair<SubAba, const char*> nomes[] = {
+        {SubAba::Credito, "TabCredito"}, {SubAba::Boleto, "TabDupBancaria"}, {SubAba::Tributo, "TabTributo"},
+        {SubAba::Ipva, "TabIpva"}, {SubAba::ContasCodigoBarras, "TabContasTributosComCodigoBarras"},
+        {SubAba::Pix, "TabPix"}, {SubAba::DDA, "TabDDA"}, {SubAba::ChequeOp, "TabSheet_ChequeOp"},
+    };
+    const QString legendas[] = {
+        QStringLiteral("Crédito em Conta Corrente"), QStringLiteral("Liquidação de Títulos em Carteira de Cobrança"),
+        QStringLiteral("Tributo"), QStringLiteral("Ipva"), QStringLiteral("Contas e Tributos com Código de Barras"),
+        QStringLiteral("Pix"), QStringLiteral("Rastreamento de Titulos (DDA)"), QStringLiteral("Cheque OP"),
+    };
+    int i = 0;
+    for (const auto& [aba, nome] : nomes)
+        abas[aba] = new ui::TabSheet(pgFormaLancamento, QString::fromLatin1(nome), legendas[i++]);
+    CriaAbaCredito(abas[SubAba::Credito]);
+    CriaAbaBoleto(abas[SubAba::Boleto]);
+    CriaAbaTributo(abas[SubAba::Tributo]);
+    CriaAbaContas(abas[SubAba::ContasCodigoBarras]);
+    CriaAbaPix(abas[SubAba::Pix]);
+
+    ui::TabSheet* ipva = abas[SubAba::Ipva];
+    (new ui::Label(ipva, QStringLiteral("lbRenavam"), QStringLiteral("Renavam")))->SetBounds(10, 10, 100, 18);
+    dbeRenavam = new ui::DBEdit(ipva, QStringLiteral("dbeRenavam"), DS_MainTable, QStringLiteral("RENAVAM"));
+    dbeRenavam->SetBounds(10, 30, 140, 24);
+    (new ui::Label(ipva, QStringLiteral("lbPlaca"), QStringLiteral("Placa")))->SetBounds(160, 10, 100, 18);
+    dbePlaca = new ui::DBEdit(ipva, QStringLiteral("dbePlaca"), DS_MainTable, QStringLiteral("PLACA"));
+    dbePlaca->SetBounds(160, 30, 100, 24);
+    (new ui::Label(ipva, QStringLiteral("lbUf"), QStringLiteral("Unidade Federativa")))->SetBounds(270, 10, 120, 18);
+    dbeUf = new ui::DBEdit(ipva, QStringLiteral("dbeUf"), DS_MainTable, QStringLiteral("UNIDADE_FEDERATIVA"));
+    dbeUf->SetBounds(270, 30, 50, 24);
+
+    ui::TabSheet* dda = abas[SubAba::DDA];
+    (new ui::Label(dda, QStringLiteral("lbRastreamento"), QStringLiteral("Código Rastreamento")))->SetBounds(10, 10, 160, 18);
+    dbeRastreamento = new ui::DBEdit(dda, QStringLiteral("dbeRastreamento"), DS_MainTable, QStringLiteral("CODIGO_RASTREAMENTO"));
+    dbeRastreamento->SetBounds(10, 30, 260, 24);
+    Panel14 = new ui::Panel(dda, QStringLiteral("Panel14"));
+    Panel14->SetBounds(10, 60, 400, 60);
+    for (const auto& [nome, campo, esquerda] : {std::tuple{"dbeMoedaDDA", "MOEDA", 4}, {"dbeCampoLivreDDA", "CAMPO_LIVRE", 50},
+                                                 {"dbeDigitoDDA", "DIGITO_CODIGO_BARRA", 260}})
+        (new ui::DBEdit(Panel14, QString::fromLatin1(nome), DS_MainTable, QString::fromLatin1(campo)))
+            ->SetBounds(esquerda, 20, esquerda == 50 ? 200 : 40, 24);
+
+    ui::TabSheet* cheque = abas[SubAba::ChequeOp];
+    (new ui::Label(cheque, QStringLiteral("lbInstrucao"), QStringLiteral("Instrução")))->SetBounds(10, 10, 100, 18);
+    dbeInstrucao = new ui::DBEdit(cheque, QStringLiteral("dbeInstrucao"), DS_MainTable, QStringLiteral("INSTRUCAO"));
+    dbeInstrucao->SetBounds(10, 30, 400, 24);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaCredito(ui::TabSheet* aba)
+{
+    const struct {
+        ui::DBEdit** edit;
+        const char* nome;
+        const char* campo;
+        const char* legenda;
+        int esquerda, largura;
+    } campos[] = {
+        {&dbeCodBancoForn, "dbeCodBancoForn", "CODIGO_BANCO_FORNECEDOR", "Banco", 10, 60},
+        {&dbAgForn, "dbAgForn", "CODIGO_AGENCIA_FORNECEDOR", "Agência", 240, 70},
+        {&dbDigAgForn, "dbDigAgForn", "DIGITO_AGENCIA_FORNECEDOR", "Dígito", 314, 40},
+        {&dbCcForn, "dbCcForn", "CONTA_CORRENTE_FORNECEDOR", "Conta Corrente", 360, 120},
+        {&dbDigCcForn, "dbDigCcForn", "DIGITO_CONTA_FORNECEDOR", "Dígito", 484, 40},
+        {&dbeCamaraCompensacao, "dbeCamaraCompensacao", "CODIGO_COMPENSACAO", "Câmara Compensação", 530, 120},
+        {&dbeFinalidade, "dbeFinalidade", "FINALIDADE_DOC", "Finalidade", 660, 100},
+    };
+    for (const auto& c : campos) {
+        (new ui::Label(aba, QStringLiteral("lb_") + QString::fromLatin1(c.nome), QString::fromUtf8(c.legenda)))
+            ->SetBounds(c.esquerda, 10, c.largura + 40, 18);
+        *c.edit = new ui::DBEdit(aba, QString::fromLatin1(c.nome), DS_MainTable, QString::fromLatin1(c.campo));
+        (*c.edit)->SetBounds(c.esquerda, 30, c.largura, 24);
+    }
+    lblBancoCredito = new ui::DBText(aba, QStringLiteral("lblBancoCredito"), DS_MainTable, QStringLiteral("BANCO_CREDITO"));
+    lblBancoCredito->SetBounds(74, 32, 160, 20);
+    dbeCodBancoForn->OnExit = [this] {
+        if (EmEdicao(*MainTable))
+            MainTable->FieldByName(u"BANCO_CREDITO").SetAsString(NomeBanco(MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").Value()));
+    };
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaBoleto(ui::TabSheet* aba)
+{
+    (new ui::Label(aba, QStringLiteral("lbBancoBoleto"), QStringLiteral("Banco")))->SetBounds(10, 10, 60, 18);
+    dbtCodBancoBoleto = new ui::DBEdit(aba, QStringLiteral("dbtCodBancoBoleto"), DS_MainTable,
+                                       QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
+    dbtCodBancoBoleto->SetBounds(10, 30, 60, 24);
+    lblBancoBoleto = new ui::Label(aba, QStringLiteral("lblBancoBoleto"));
+    lblBancoBoleto->SetBounds(74, 32, 200, 20);
+    (new ui::Label(aba, QStringLiteral("lbTipoCodBar"), QStringLiteral("Tipo Código de Barra")))->SetBounds(290, 10, 160, 18);
+    dbtTipoCodBar = new ui::DBEdit(aba, QStringLiteral("dbtTipoCodBar"), DS_MainTable, QStringLiteral("ID_TIPO_CODBAR"));
+    dbtTipoCodBar->SetBounds(290, 30, 60, 24);
+    lblTipoCodBar = new ui::Label(aba, QStringLiteral("lblTipoCodBar"));
+    lblTipoCodBar->SetBounds(354, 32, 220, 20);
+    rgTipoLayout = new ui::RadioGroup(aba, QStringLiteral("rgTipoLayout"), QStringLiteral(" Tipo Lay-Out "),
+                                      {QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
+    rgTipoLayout->SetBounds(10, 60, 300, 44);
+    rgTipoLayout->SetColumns(2);
+    lblCodBar = new ui::Label(aba, QStringLiteral("lblCodBar"), QStringLiteral("Código de Barra"));
+    lblCodBar->SetBounds(10, 110, 200, 18);
+    edtCodBar = new ui::Edit(aba, QStringLiteral("edtCodBar"));
+    edtCodBar->SetMaxLength(47);
+    edtCodBar->SetBounds(10, 130, 420, 24);
+    btnApagaCodBar = new ui::SpeedButton(aba, QStringLiteral("btnApagaCodBar"), QStringLiteral("X"),
+                                         QStringLiteral("Limpa o código"));
+    btnApagaCodBar->SetBounds(434, 130, 24, 24);
+    const struct {
+        const char* nome;
+        const char* legenda;
+        int esquerda;
+    } datas[] = {{"lbValorDocumento", "Valor Documento", 10}, {"lbVencimentoBoleto", "Data Vencimento", 150},
+                 {"lbPagamentoBoleto", "Data Pagamento", 290}};
+    for (const auto& d : datas)
+        (new ui::Label(aba, QString::fromLatin1(d.nome), QString::fromUtf8(d.legenda)))->SetBounds(d.esquerda, 160, 130, 18);
+    dbeValorDocumento = new ui::DBEdit(aba, QStringLiteral("dbeValorDocumento"), DS_MainTable, QStringLiteral("VALOR_DOCUMENTO"));
+    dbeValorDocumento->SetBounds(10, 180, 130, 24);
+    dbeValorDocumento->SetReadOnly(true);
+    dbeVencimentoBoleto = new ui::DBDateEdit(aba, QStringLiteral("dbeVencimentoBoleto"), DS_MainTable,
+                                             QStringLiteral("DATA_VENCIMENTO_BOLETO"));
+    dbeVencimentoBoleto->SetBounds(150, 180, 130, 24);
+    dbePagamentoBoleto = new ui::DBDateEdit(aba, QStringLiteral("dbePagamentoBoleto"), DS_MainTable,
+                                            QStringLiteral("DATA_PAGAMENTO_BOLETO"));
+    dbePagamentoBoleto->SetBounds(290, 180, 130, 24);
+
+    dbtCodBancoBoleto->OnExit = [this] { BancoBoletoExit(); };
+    dbtTipoCodBar->OnExit = [this] { TipoCodBarExit(); };
+    rgTipoLayout->OnClick = [this] { lblCodBar->SetCaption(rgTipoLayout->Items().value(rgTipoLayout->ItemIndex())); };
+    edtCodBar->OnExit = [this] { CodBarExit(); };
+    edtCodBar->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            SetarCodBarraBoleto();
+    };
+    btnApagaCodBar->OnClick = [this] {
+        edtCodBar->SetText({});
+        edtCodBar->SetFocus();
+    };
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaTributo(ui::TabSheet* aba)
+{
+    const struct {
+        ui::DBEdit** edit;
+        const char* nome;
+        const char* campo;
+        const char* legenda;
+        int esquerda, topo, largura;
+    } campos[] = {
+        {&dbeTipoContribuinte, "dbeTipoContribuinte", "TIPO_CONTRIBUINTE", "Tipo Contribuinte", 10, 10, 60},
+        {&dbeIdContribuinte, "dbeIdContribuinte", "ID_CONTRIBUINTE", "Identificação Contribuinte", 140, 10, 160},
+        {&dbeNomeContribuinte, "dbeNomeContribuinte", "NOME_CONTRIBUINTE", "Nome Contribuinte", 320, 10, 300},
+        {&dbeCodReceita, "dbeCodReceita", "CODIGO_RECEITA_TRIBUTO", "Código Receita (Tributo)", 10, 60, 100},
+        {&dbeReferencia, "dbeReferencia", "NUMERO_REFERENCIA_TRIBUTO", "Nº Referência (Tributo)", 140, 60, 160},
+        {&dbeExercicio, "dbeExercicio", "EXERCICIO", "Exercício", 320, 60, 100},
+    };
+    for (const auto& c : campos) {
+        auto* label = new ui::Label(aba, QStringLiteral("lb_") + QString::fromLatin1(c.nome), QString::fromUtf8(c.legenda));
+        label->SetBounds(c.esquerda, c.topo, 170, 18);
+        if (c.edit == &dbeExercicio)
+            lblExercicio = label;
+        *c.edit = new ui::DBEdit(aba, QString::fromLatin1(c.nome), DS_MainTable, QString::fromLatin1(c.campo));
+        (*c.edit)->SetBounds(c.esquerda, c.topo + 20, c.largura, 24);
+    }
+    pnlFGTS = new ui::Panel(aba, QStringLiteral("pnlFGTS"));
+    pnlFGTS->SetBounds(10, 110, 400, 50);
+    (new ui::Label(pnlFGTS, QStringLiteral("lbIdFgts"), QStringLiteral("Identificação do FGTS")))->SetBounds(4, 2, 160, 18);
+    dbeIdFgts = new ui::DBEdit(pnlFGTS, QStringLiteral("dbeIdFgts"), DS_MainTable, QStringLiteral("ID_FGTS"));
+    dbeIdFgts->SetBounds(4, 22, 200, 24);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaContas(ui::TabSheet* aba)
+{
+    rgTipoLayoutTributos = new ui::RadioGroup(aba, QStringLiteral("rgTipoLayoutTributos"), QStringLiteral(" Tipo Lay-Out "),
+                                              {QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
+    rgTipoLayoutTributos->SetColumns(2);
+    rgTipoLayoutTributos->SetBounds(10, 6, 300, 44);
+    (new ui::Label(aba, QStringLiteral("lbCodBarraTributo"), QStringLiteral("Código de Barra")))->SetBounds(10, 56, 200, 18);
+    edtCodBarraTributo = new ui::DBEdit(aba, QStringLiteral("edtCodBarraTributo"), DS_MainTable,
+                                        QStringLiteral("CODIGO_BARRA_BOLETO"));
+    edtCodBarraTributo->SetBounds(10, 76, 420, 24);
+    (new ui::Label(aba, QStringLiteral("lbLinDig"), QStringLiteral("Linha Digitável")))->SetBounds(10, 106, 200, 18);
+    for (int i = 0; i < 4; ++i) {
+        edtLinDig[i] = new ui::Edit(aba, QStringLiteral("edtLinDig%1").arg(i + 1));
+        edtLinDig[i]->SetMaxLength(12);
+        edtLinDig[i]->SetBounds(10 + i * 130, 126, 124, 24);
+        edtLinDig[i]->OnExit = [this, i] { LinhaDigitavelTributoExit(i); };
+    }
+    (new ui::Label(aba, QStringLiteral("lbVencimentoTributo"), QStringLiteral("Data Vencimento")))->SetBounds(10, 156, 130, 18);
+    edtDataVencimentoTributo = new ui::DBDateEdit(aba, QStringLiteral("edtDataVencimentoTributo"), DS_MainTable,
+                                                  QStringLiteral("DATA_VENCIMENTO_BOLETO"));
+    edtDataVencimentoTributo->SetBounds(10, 176, 130, 24);
+    (new ui::Label(aba, QStringLiteral("lbValorTributo"), QStringLiteral("Valor")))->SetBounds(150, 156, 130, 18);
+    edtValorTributo = new ui::DBEdit(aba, QStringLiteral("edtValorTributo"), DS_MainTable, QStringLiteral("VALOR"));
+    edtValorTributo->SetBounds(150, 176, 130, 24);
+    edtValorTributo->SetReadOnly(true);
+
+    auto aplicaLeiaute = [this] {
+        const bool codigo = rgTipoLayoutTributos->ItemIndex() <= 0;
+        edtCodBarraTributo->SetReadOnly(!codigo);
+        for (ui::Edit* bloco : edtLinDig)
+            bloco->SetReadOnly(codigo);
+    };
+    rgTipoLayoutTributos->OnClick = aplicaLeiaute;
+    edtCodBarraTributo->OnExit = [this] { CodBarraTributoExit(); };
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaPix(ui::TabSheet* aba)
+{
+    rgTipoChave = new ui::DBRadioGroup(aba, QStringLiteral("rgTipoChave"), QStringLiteral("Tipo Chave"),
+                                       {QStringLiteral("Telefone"), QStringLiteral("E-mail"), QStringLiteral("CPF/CNPJ"),
+                                        QStringLiteral("Chave Aleatória")},
+                                       {kChaveTelefone, kChaveEmail, kChaveCpfCnpj, kChaveAleatoria}, DS_MainTable,
+                                       QStringLiteral("TIPO_CHAVE"));
+    rgTipoChave->SetColumns(4);
+    rgTipoChave->SetBounds(10, 6, 520, 44);
+    (new ui::Label(aba, QStringLiteral("lbChave"), QStringLiteral("Chave PIX")))->SetBounds(10, 56, 100, 18);
+    memoChave = new ui::DBEdit(aba, QStringLiteral("memoChave"), DS_MainTable, QStringLiteral("CHAVE_PIX"));
+    memoChave->SetBounds(10, 76, 520, 24);
+    rgTipoContaPix = new ui::DBRadioGroup(aba, QStringLiteral("rgTipoContaPix"), QStringLiteral("Tipo Conta"),
+                                          {QStringLiteral("Conta Corrente"), QStringLiteral("Conta Pagamento"),
+                                           QStringLiteral("Conta Poupança")},
+                                          {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")},
+                                          DS_MainTable, QStringLiteral("TIPO_CONTA"));
+    rgTipoContaPix->SetColumns(3);
+    rgTipoContaPix->SetBounds(10, 106, 520, 44);
+    (new ui::Label(aba, QStringLiteral("lbQRCode"), QStringLiteral("Pix QR-CODE")))->SetBounds(10, 156, 100, 18);
+    memoQRCode = new ui::DBMemo(aba, QStringLiteral("memoQRCode"), DS_MainTable, QStringLiteral("PIX_QRCODE"));
+    memoQRCode->SetBounds(10, 176, 520, 80);
+
+    rgTipoChave->OnClick = [this] { memoChave->SetMaxLength(TamanhoMaximoChavePix(rgTipoChave->ValueOf(rgTipoChave->ItemIndex()))); };
+    memoChave->OnKeyPress = [this](QChar& key) {
+        if (key == QChar(Qt::Key_Backspace))
+            return;
+        const QString tipo = MainTable->FieldByName(u"TIPO_CHAVE").AsString();
+        const std::optional<QString> texto = DigitaChavePix(tipo, memoChave->Text(), key);
+        if (!texto)
+            key = QChar();
+        else if (texto->size() > memoChave->Text().size() + 1)
+            memoChave->SetText(texto->chopped(1));
+    };
+    memoChave->OnExit = [this] { ChavePixExit(); };
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::FormCreate()
@@ -73,20 +378,206 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormCreate()
     FirstTabField = DBEdit2;
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::Novo()
+int TF_Titulo_Pagar_Detalhe_Modalidade::BancoModalidade() const
+{
+    return int(MainTable->FieldByName(u"CODIGO_BANCO_MODALIDADE").AsFloat());
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::LigaTabela()
 {
     DS_MainTable->SetDataSet(MainTable);
     MainTable->AfterInsert = [this](data::DataSet& row) { DefaultsNovaModalidade(row, titulo_); };
     MainTable->BeforePost = [this](data::DataSet&) { MainTableBeforePost(); };
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::Novo()
+{
+    LigaTabela();
     TF_DetailGrid2::Novo();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
 {
-    DS_MainTable->SetDataSet(MainTable);
-    MainTable->BeforePost = [this](data::DataSet&) { MainTableBeforePost(); };
+    LigaTabela();
     leiaute_pagfor = MainTable->FieldByName(u"LEIAUTE_PAGFOR").AsString();
+    const bool inserindo = MainTable->State() == data::dsInsert;
+    modalidadeAplicada_ = inserindo ? QString() : MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
+    edtCodBar->SetText({});
+    rgTipoLayout->SetItemIndex(0);
+    rgTipoLayoutTributos->SetItemIndex(0);
+    for (ui::Edit* bloco : edtLinDig)
+        bloco->SetText({});
+    const QString linha = MainTable->FieldByName(u"LINHA_DIGITAVEL_BOLETO").AsString();
+    if (linha.size() == 48)
+        for (int i = 0; i < 4; ++i)
+            edtLinDig[i]->SetText(linha.mid(i * 12, 12));
+    // A new row starts from the supplier's account; a stored row shows what
+    // it stored.
+    if (inserindo) {
+        const struct {
+            const char16_t* coluna;
+            const char* doFornecedor;
+        } conta[] = {{u"CODIGO_BANCO_FORNECEDOR", "CODIGO_BANCO"}, {u"CONTA_CORRENTE_FORNECEDOR", "CONTA_CORRENTE_FORNECEDOR"},
+                     {u"DIGITO_CONTA_FORNECEDOR", "DIGITO_CONTA_CORRENTE"}, {u"CODIGO_AGENCIA_FORNECEDOR", "CODIGO_AGENCIA"},
+                     {u"DIGITO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA"}};
+        for (const auto& c : conta) {
+            data::Field& field = MainTable->FieldByName(c.coluna);
+            if (field.IsNull()) {
+                const QVariant valor = Fornecedor(QString::fromLatin1(c.doFornecedor), titulo_.codigoFornecedor);
+                if (!valor.isNull())
+                    field.SetValue(valor);
+            }
+        }
+    }
+    PreencheFormasLancamento();
+    MostraFormaLancamento();
+    novoCodBanco_ = MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat();
+    if (const auto parametro = LeParametroLeitor()) {
+        if (!leitor_->Abre(AplicaParametroLeitor(leitor_->Configuracao(), *parametro)))
+            ui::MessageDlg(QStringLiteral("Problemas ao abrir conexão com o leitor de CodBar!\nVerifique as suas "
+                                          "configurações no cadastro de parâmetros ou no botão \"Leitor\" desta Tela!"),
+                           ui::mtError, ui::mbOK);
+    }
     TF_DetailGrid2::FormShow();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::PreencheFormasLancamento()
+{
+    const int banco = BancoModalidade();
+    preenchendoFormas_ = true;
+    cbFormaLancamento->Clear();
+    codigosForma_.clear();
+    if (FormasLancamentoDoBanco(banco)) {
+        data::Query q;
+        q.SetDatabaseName(core::AliasBanco());
+        q.SQL().SetText(QStringLiteral("SELECT MODALIDADE_PAGAMENTO, DESCRICAO FROM VORNA_FIN.V_DESCRICAO_MODALIDADE_PAGTO "
+                                       "WHERE CODIGO_BANCO = :CODIGO_BANCO ORDER BY DESCRICAO"));
+        q.ParamByName(u"CODIGO_BANCO").SetAsInteger(banco);
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            codigosForma_.push_back(q.FieldByName(u"MODALIDADE_PAGAMENTO").AsString());
+            cbFormaLancamento->AddItem(q.FieldByName(u"DESCRICAO").AsString());
+        }
+    } else {
+        for (const FormaLancamento& forma : FormasLancamento(banco, leiaute_pagfor)) {
+            codigosForma_.push_back(forma.codigo);
+            cbFormaLancamento->AddItem(forma.descricao);
+        }
+    }
+    const QString codigo = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
+    const auto it = std::find(codigosForma_.begin(), codigosForma_.end(), codigo);
+    cbFormaLancamento->SetItemIndex(it == codigosForma_.end() ? -1 : int(it - codigosForma_.begin()));
+    preenchendoFormas_ = false;
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::FormaLancamentoChange()
+{
+    if (!EmEdicao(*MainTable))
+        return;
+    const int banco = BancoModalidade();
+    const int indice = cbFormaLancamento->ItemIndex();
+    if (indice < 0)
+        return;
+    const bool inserindo = MainTable->State() == data::dsInsert;
+    if (FormasLancamentoDoBanco(banco)) {
+        MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").SetAsString(codigosForma_[indice]);
+        MainTable->FieldByName(u"DESCRICAO_MODALIDADE").SetAsString(cbFormaLancamento->Text());
+    } else {
+        AplicaValores(AtribuicoesFormaLancamento(banco, leiaute_pagfor, indice, inserindo));
+    }
+    const QString codigo = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
+    if (banco == 33 && codigo == u"01" && MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat() != 33) {
+        ui::MessageDlgCaption(QStringLiteral(".:: Somente Transferência Bancária ::."),
+                              QStringLiteral("Atenção !\r\n\r\nÉ necessário que o fornecedor, possua uma conta no "
+                                             "Banco Santander para efetuar o pagamento!!"),
+                              ui::mtInformation, ui::mbOK);
+        MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").SetAsInteger(33);
+    }
+    // A PIX transfer starts from the supplier's registered key.
+    if (codigo == u"45" && (banco == 341 || (banco == 237 && leiaute_pagfor == kLeiauteCnab240))) {
+        for (const auto* coluna : {u"CHAVE_PIX", u"TIPO_CHAVE"}) {
+            data::Field& field = MainTable->FieldByName(coluna);
+            if (field.AsString().isEmpty())
+                field.SetAsString(Fornecedor(QString::fromUtf16(coluna), titulo_.codigoFornecedor).toString());
+        }
+    }
+    MostraFormaLancamento();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaValores(const std::vector<Atribuicao>& valores)
+{
+    for (const Atribuicao& a : valores) {
+        data::Field& field = MainTable->FieldByName(a.coluna);
+        if (a.valor.isNull())
+            field.Clear();
+        else
+            field.SetValue(a.valor);
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
+{
+    if (!MainTable || !MainTable->Active())
+        return;
+    EntradaTela entrada;
+    entrada.banco = BancoModalidade();
+    entrada.leiautePagfor = leiaute_pagfor;
+    entrada.modalidade = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
+    entrada.pagamentoFgts = MainTable->FieldByName(u"PAGAMENTO_FGTS").AsFloat() == 1;
+    entrada.inserindo = MainTable->State() == data::dsInsert;
+    entrada.bancoFornecedor = MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat();
+    entrada.modalidadeAnterior = modalidadeAplicada_;
+    tela_ = RegrasTela(entrada);
+    modalidadeAplicada_ = tela_.modalidadeAplicada;
+
+    lbAbaBanco->SetCaption(tela_.abaBanco);
+    pgFormaLancamento->SetVisible(!tela_.abaBanco.isEmpty());
+    if (tela_.subAba) {
+        for (auto& [familia, aba] : abas)
+            aba->SetTabVisible(tela_.subAbasVisiveis.contains(familia));
+        pgFormaLancamento->SetActivePage(abas[*tela_.subAba]);
+        if (!tela_.legendaSubAba.isEmpty())
+            abas[*tela_.subAba]->SetCaption(tela_.legendaSubAba);
+    }
+    pnlFavorecido->SetVisible(tela_.favorecidoVisivel);
+    pnlDadosFavorecido->SetVisible(tela_.dadosFavorecidoVisiveis);
+    pnlFGTS->SetVisible(tela_.painelFgts);
+    Panel14->SetVisible(tela_.painelDDA);
+    rgTipoChave->SetEnabled(tela_.chavePixEditavel);
+    memoChave->SetEnabled(tela_.chavePixEditavel);
+    memoQRCode->SetEnabled(tela_.qrCodePixEditavel);
+    dbeCamaraCompensacao->SetReadOnly(!tela_.camaraCompensacaoEditavel);
+    dbeCodBancoForn->SetReadOnly(!tela_.bancoFornecedorEditavel);
+    for (ui::DBEdit* conta : {dbAgForn, dbDigAgForn, dbCcForn, dbDigCcForn})
+        conta->SetReadOnly(!tela_.contaFornecedorEditavel);
+    if (!tela_.legendaExercicio.isEmpty()) {
+        lblExercicio->SetCaption(tela_.legendaExercicio);
+        dbeExercicio->SetMaxLength(tela_.tamanhoExercicio);
+    }
+    if (tela_.leiauteCodigoBarras)
+        rgTipoLayoutTributos->SetItemIndex(0);
+    if (!EmEdicao(*MainTable))
+        return;
+    AplicaValores(tela_.valores);
+
+    // A new row proposes the supplier as payee, and takes it out again where
+    // the kind shows no payee.
+    if (entrada.inserindo) {
+        data::Field& nome = MainTable->FieldByName(u"RAZAO_SOCIAL_FAVORECIDO");
+        data::Field& documento = MainTable->FieldByName(u"CNPJ_CPF_FAVORECIDO");
+        if (nome.IsNull())
+            nome.SetValue(Fornecedor(QStringLiteral("RAZAO_SOCIAL"), titulo_.codigoFornecedor));
+        if (documento.IsNull()) {
+            MainTable->FieldByName(u"TIPO_PESSOA_FAVORECIDO").SetValue(Fornecedor(QStringLiteral("TIPO_PESSOA"), titulo_.codigoFornecedor));
+            documento.SetValue(Fornecedor(QStringLiteral("CGC"), titulo_.codigoFornecedor));
+        }
+        if (!tela_.abaBanco.isEmpty() && !tela_.favorecidoVisivel)
+            nome.Clear();
+        if (!tela_.abaBanco.isEmpty() && !tela_.dadosFavorecidoVisiveis) {
+            MainTable->FieldByName(u"TIPO_PESSOA_FAVORECIDO").Clear();
+            documento.Clear();
+        }
+    }
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit()
@@ -101,25 +592,250 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit()
                                       QStringLiteral("CODIGO_BANCO"), condicao, banco.AsFloat())
                          .toString();
     if (leiaute_pagfor.trimmed().isEmpty()) {
-        ui::MessageDlg(QStringLiteral("Banco não Localizado! Por favor, verifique!"), ui::mtError, ui::mbOK);
-        DBEdit2->SetFocus();
-        Abort();
+        pgFormaLancamento->SetVisible(false);
+        Recusa(QStringLiteral("Banco não Localizado! Por favor, verifique!"), DBEdit2, ui::mtError);
     }
-    if (EmEdicao(*MainTable))
+    if (EmEdicao(*MainTable)) {
         MainTable->FieldByName(u"BANCO_MODALIDADE").SetAsString(nome.toString());
+        MainTable->FieldByName(u"LEIAUTE_PAGFOR").SetAsString(leiaute_pagfor);
+    }
+    modalidadeAplicada_.clear();
+    PreencheFormasLancamento();
+    MostraFormaLancamento();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::BancoBoletoExit()
+{
+    const QVariant banco = MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").Value();
+    lblBancoBoleto->SetCaption(NomeBanco(banco));
+    const bool bancoNovo = !dbtCodBancoBoleto->Text().trimmed().isEmpty() && banco.toDouble() != novoCodBanco_;
+    if (bancoNovo || MainTable->FieldByName(u"ID_TIPO_CODBAR").IsNull()) {
+        novoCodBanco_ = banco.toDouble();
+        if (const double tipo = TipoCodBarPadraoBanco(banco.toDouble()); tipo > 0 && EmEdicao(*MainTable))
+            MainTable->FieldByName(u"ID_TIPO_CODBAR").SetAsFloat(tipo);
+    }
+    TipoCodBarExit();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::TipoCodBarExit()
+{
+    const QVariant banco = MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").Value();
+    if (banco.isNull())
+        Recusa(kAvisoBancoFornecedor, dbtCodBancoBoleto, ui::mtWarning);
+    const QVariant tipo = MainTable->FieldByName(u"ID_TIPO_CODBAR").Value();
+    lblTipoCodBar->SetCaption(tipo.isNull() ? QString()
+                                            : core::BuscaCampo(QStringLiteral("VORNA_FIN.TIPO_CODBAR"),
+                                                               QStringLiteral("DESCRICAO"),
+                                                               QStringLiteral("ID_TIPO_CODBAR"),
+                                                               QStringLiteral("CODIGO_BANCO = %1").arg(banco.toDouble(), 0, 'f', 0),
+                                                               tipo)
+                                                  .toString());
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarExit()
+{
+    const int banco = BancoModalidade();
+    const QString codigo = edtCodBar->Text();
+    if (BancoAntesDoCodigo(banco) && dbtCodBancoBoleto->Text().trimmed().isEmpty() && !codigo.trimmed().isEmpty())
+        Recusa(kAvisoBancoFornecedor, dbtCodBancoBoleto, ui::mtWarning);
+    const bool linha = rgTipoLayout->ItemIndex() == int(TipoLeiaute::LinhaDigitavel);
+    if (!codigo.isEmpty()
+        && CodigoVerificadoAoSair(banco, leiaute_pagfor, MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString())) {
+        if (const auto recusa = linha ? VerificaLinhaDigitavel(codigo) : VerificaCodigoBarra(codigo))
+            Recusa(*recusa, edtCodBar, ui::mtError);
+    }
+    if (linha)
+        SetarCodBarraBoleto();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::SetarCodBarraBoleto()
+{
+    const QString codigo = edtCodBar->Text();
+    if (codigo.isEmpty() || codigo.trimmed() == u"!" || !EmEdicao(*MainTable))
+        return;
+    const auto tipo = TipoLeiaute(std::max(0, rgTipoLayout->ItemIndex()));
+    const std::vector<RegraBoleto> regras = LeRegrasBoleto(MainTable->FieldByName(u"ID_TIPO_CODBAR").AsFloat(), tipo);
+    const CorteBoleto corte = CortaCodigo(codigo, regras, [this](const QString& coluna) {
+        return data::IsNumericType(MainTable->FieldByName(coluna).DataType());
+    });
+    if (!corte.recusa.isEmpty())
+        Recusa(corte.recusa, edtCodBar, ui::mtError);
+    for (const CampoBoleto& campo : corte.campos)
+        MainTable->FieldByName(campo.nomeCampo).SetValue(campo.valor);
+    // The whole code is kept beside its parts: the bank file and the
+    // slip checks before saving read it.
+    const QString codigoBarra = tipo == TipoLeiaute::LinhaDigitavel ? LinhaDigitavelParaCodigoBarra(codigo) : codigo;
+    if (codigoBarra.size() == 44) {
+        MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").SetAsString(codigoBarra);
+        MainTable->FieldByName(u"LINHA_DIGITAVEL_BOLETO").SetAsString(CodigoBarraParaLinhaDigitavel(codigoBarra));
+        if (const auto partes = PartesDoBoleto(codigoBarra)) {
+            const QDate vencimento = DataDoFatorVencimento(partes->fatorVencimento.toInt(), core::DataHoraServidor().date());
+            if (vencimento.isValid())
+                MainTable->FieldByName(u"DATA_VENCIMENTO_BOLETO").SetAsDateTime(vencimento.startOfDay());
+        }
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::RecebeCodigoLido(const QString& codigo)
+{
+    if (!MainTable || !MainTable->Active() || MainTable->IsEmpty() && !EmEdicao(*MainTable))
+        return;
+    switch (DestinoDaLeitura(BancoModalidade(), leiaute_pagfor, MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString())) {
+    case DestinoLeitura::CodigoBoleto: edtCodBar->SetText(codigo); break;
+    case DestinoLeitura::CodigoArrecadacao:
+        if (EmEdicao(*MainTable))
+            MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").SetAsString(codigo);
+        break;
+    case DestinoLeitura::Nenhum:
+        ui::MessageDlg(QStringLiteral("Atenção!\nInforme o Banco da Modalidade para Ler o Codbar!"), ui::mtError, ui::mbOK);
+        break;
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarraTributoExit()
+{
+    const QString codigo = MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").AsString();
+    if (codigo.isEmpty())
+        return;
+    const DecomposicaoFEBRABAN d = DecompoeCodBarFEBRABAN(codigo);
+    if (!d.codigo)
+        Recusa(d.recusa, edtCodBarraTributo, ui::mtError);
+    if (d.codigo->dataVencimento.isValid())
+        MainTable->FieldByName(u"DATA_VENCIMENTO_BOLETO").SetAsDateTime(d.codigo->dataVencimento.startOfDay());
+    const QString blocos[] = {d.codigo->linhaDigitavelBloco1, d.codigo->linhaDigitavelBloco2,
+                              d.codigo->linhaDigitavelBloco3, d.codigo->linhaDigitavelBloco4};
+    for (int i = 0; i < 4; ++i)
+        edtLinDig[i]->SetText(blocos[i]);
+    MainTable->FieldByName(u"LINHA_DIGITAVEL_BOLETO").SetAsString(d.codigo->LinhaDigitavel());
+    MainTable->FieldByName(u"VALOR").SetAsFloat(d.codigo->valor.ToDouble());
+    if (BancoModalidade() == 33)
+        MainTable->FieldByName(u"VALOR_DOCUMENTO").SetAsFloat(d.codigo->valor.ToDouble());
+    edtDataVencimentoTributo->SetReadOnly(d.codigo->dataVencimento.isValid());
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::LinhaDigitavelTributoExit(int bloco)
+{
+    if (rgTipoLayoutTributos->ItemIndex() != int(TipoLeiaute::LinhaDigitavel))
+        return;
+    const QString texto = edtLinDig[bloco]->Text();
+    if (texto.isEmpty())
+        return;
+    if (const auto recusa = VerificaBlocoArrecadacao(texto, edtLinDig[0]->Text()))
+        Recusa(*recusa, edtLinDig[bloco], texto.size() == 12 && edtLinDig[0]->Text().size() == 12 ? ui::mtError : ui::mtWarning);
+    QString linha;
+    for (ui::Edit* b : edtLinDig)
+        linha += b->Text();
+    if (linha.size() != 48)
+        return;
+    MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").SetAsString(LinhaArrecadacaoParaCodigoBarra(linha));
+    CodBarraTributoExit();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::ChavePixExit()
+{
+    const QString tipo = MainTable->FieldByName(u"TIPO_CHAVE").AsString();
+    data::Field& chave = MainTable->FieldByName(u"CHAVE_PIX");
+    if (const auto recusa = VerificaChavePix(tipo, chave.AsString()))
+        Recusa(*recusa, memoChave, ui::mtError);
+    if (EmEdicao(*MainTable) && !chave.IsNull())
+        chave.SetAsString(NormalizaChavePix(tipo, chave.AsString()));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::Grava()
+{
+    if (MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString() == u"45")
+        ChavePixExit();
+    if (BancoModalidade() == 41) {
+        const QString modalidade = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
+        const QString tipoChave = MainTable->FieldByName(u"TIPO_CHAVE").AsString();
+        auto indisponivel = [this](const QString& texto) {
+            ui::MessageDlgCaption(QStringLiteral(".:: Opção Não Disponível ::."), texto, ui::mtInformation, ui::mbOK);
+            Abort();
+        };
+        if (MainTable->FieldByName(u"CODIGO_COMPENSACAO").AsString() == u"009" && modalidade != u"45")
+            indisponivel(QStringLiteral("Atenção: Somente é permitido PIX para Forma de Lançamento = \"Transferências via PIX\""));
+        if (modalidade == u"45" && tipoChave.isEmpty())
+            indisponivel(QStringLiteral("Atenção: para Forma de Lançamento = \"Transferências via PIX\" é obrigatório o "
+                                        "campo \"Tipo PIX\" prenchido! Por favor verifique"));
+        if (modalidade == u"45" && tipoChave != kChaveDadosBancarios
+            && MainTable->FieldByName(u"CHAVE_PIX").AsString().trimmed().isEmpty())
+            indisponivel(QStringLiteral("Atenção: para Forma de Lançamento = \"Transferências via PIX\" é obrigatório o "
+                                        "campo \"CHAVE PIX\" prenchido! Por favor verifique"));
+    }
+    TF_DetailGrid2::Grava();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::VerificaPix()
+{
+    const int banco = BancoModalidade();
+    const QString modalidade = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
+    if ((banco != 237 && banco != 341) || (modalidade != u"45" && modalidade != u"47"))
+        return;
+    data::Field& tipoConta = MainTable->FieldByName(u"TIPO_CONTA");
+    if (tipoConta.AsString() == u"1" || tipoConta.AsString() == u"2")
+        tipoConta.SetAsString(u'0' + tipoConta.AsString());
+    auto vazio = [this](const char16_t* coluna) { return MainTable->FieldByName(coluna).AsString().trimmed().isEmpty(); };
+    const bool quatroCampos = banco == 237;
+    if (modalidade == u"45") {
+        if (!vazio(u"TIPO_CHAVE") && vazio(u"CHAVE_PIX"))
+            Recusa(QStringLiteral("O tipo de chave está marcado, necessário informar a chave pix."), memoChave, ui::mtWarning);
+        if (const auto recusa = VerificaChavePix(MainTable->FieldByName(u"TIPO_CHAVE").AsString(),
+                                                 MainTable->FieldByName(u"CHAVE_PIX").AsString()))
+            Recusa(*recusa, memoChave, ui::mtError);
+        if (vazio(u"TIPO_CHAVE") || vazio(u"CHAVE_PIX") || vazio(u"FINALIDADE_DOC") || (quatroCampos && vazio(u"TIPO_CONTA")))
+            Recusa(quatroCampos ? QStringLiteral("Os Campos: Tipo de Chave, Chave Pix, Tipo de Conta e Tipo de serviço são "
+                                                 "obrigatórios para a modalidade 45.\r\nFavor Verificar!")
+                                : QStringLiteral("Os Campos: Tipo de Chave, Chave Pix e Tipo de serviço são obrigatórios "
+                                                 "para a modalidade 45.\r\nFavor Verificar!"),
+                   memoChave, ui::mtWarning);
+    } else if (vazio(u"PIX_QRCODE") || vazio(u"FINALIDADE_DOC") || (quatroCampos && vazio(u"TIPO_CONTA"))) {
+        Recusa(quatroCampos ? QStringLiteral("Os Campos: Pix QR-CODE, Tipo de Conta e Tipo de serviço são obrigatórios "
+                                             "para a modalidade 47.\r\nFavor Verificar!")
+                            : QStringLiteral("Os Campos: Pix QR-CODE e Tipo de serviço são obrigatórios para a "
+                                             "modalidade 47.\r\nFavor Verificar!"),
+               memoQRCode, ui::mtWarning);
+    }
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::MainTableBeforePost()
 {
+    VerificaPix();
+    // Other banks take a PIX key too: it must be one.
+    if (const auto recusa = VerificaChavePix(MainTable->FieldByName(u"TIPO_CHAVE").AsString(),
+                                             MainTable->FieldByName(u"CHAVE_PIX").AsString()))
+        Recusa(*recusa, memoChave, ui::mtError);
+    const int banco = BancoModalidade();
+    const QString modalidade = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
+    if (banco == 33 && !CodigoNaLista(modalidade, QStringLiteral("11, 30, 31")))
+        MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").Clear();
+    if ((banco == 237 && leiaute_pagfor == kLeiauteCnab240) || banco == 756) {
+        if (MainTable->FieldByName(u"CODIGO_BANCO").IsNull())
+            MainTable->FieldByName(u"CODIGO_BANCO").SetAsInteger(banco);
+        if (modalidade == u"11") {
+            if (MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").AsString().isEmpty())
+                Recusa(QStringLiteral("Atenção! É obrigatório o preenchimento do código de barras. Por favor verique."),
+                       edtCodBarraTributo, ui::mtError);
+            if (MainTable->FieldByName(u"DATA_VENCIMENTO_BOLETO").IsNull())
+                Recusa(QStringLiteral("Atenção! É obrigatório o preenchimento da data vencimento Por favor verique."),
+                       edtDataVencimentoTributo, ui::mtError);
+        }
+    }
     const Decimal valorAnterior = MainTable->State() == data::dsInsert
                                       ? Decimal()
                                       : Decimal::FromDouble(MainTable->FieldByName(u"VALOR").OldValue().toDouble());
     try {
         VerificaModalidade(*MainTable, titulo_, valorAnterior);
     } catch (const data::DataError& refusal) {
-        ui::MessageDlg(QString::fromUtf8(refusal.what()), ui::mtWarning, ui::mbOK);
-        Abort();
+        Recusa(QString::fromUtf8(refusal.what()), DBEdit1, ui::mtWarning);
     }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::Recusa(const QString& mensagem, QWidget* foco, ui::MsgDlgType tipo)
+{
+    ui::MessageDlg(mensagem, tipo, ui::mbOK);
+    if (foco && ui::CanFocus(foco))
+        ui::FocusControl(foco);
+    Abort();
 }
 
 } // namespace ne::payments

@@ -1,54 +1,152 @@
 #pragma once
 // TF_Titulo_Pagar_Detalhe_Modalidade ("Modalidade de Pagamento"): one
-// payment-method row of a payable, edited in place on the rows' dataset. The
-// paying bank, the payment kind and its value, the payee and its account, the
-// bank slip (typed line or bar code), the tax slip and the PIX key.
+// payment-method row of a payable, edited in place on the rows' dataset.
+// At the top the paying bank, its payment kind and the value; below, the
+// payee and one sub-tab per family of payment kinds (credit, bank slip, tax,
+// vehicle tax, bill with collection bar code, PIX, DDA, cheque), shown as
+// the screen rules of the bank say. The rules, codes and checks live in
+// plain functions (regras_tela, formas_lancamento, codigo_barras,
+// chave_pix, leiaute_boleto); the handlers here only apply them.
+#include "payments/regras_tela.h"
 #include "payments/titulo_pagar_modalidade.h"
 
 #include "forms/detail_grid.h"
 #include "platform/ui/db_controls.h"
+#include "platform/ui/dialogs.h"
+
+#include <map>
 
 namespace ne::payments {
+
+class LeitorCodigoBarras;
 
 class TF_Titulo_Pagar_Detalhe_Modalidade : public forms::TF_DetailGrid2 {
 public:
     TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* owner, const TituloPagar& titulo);
+    ~TF_Titulo_Pagar_Detalhe_Modalidade() override;
 
     data::DataSource* DS_MainTable;
-    // paying bank and kind
-    ui::DBEdit* DBEdit2;          // CODIGO_BANCO_MODALIDADE
+    // paying bank, kind, value
+    ui::Panel* pnlBanco;
+    ui::DBEdit* DBEdit2;              // CODIGO_BANCO_MODALIDADE
     ui::SpeedButton* SpeedButton6;
-    ui::DBText* DBTextBanco;      // BANCO_MODALIDADE
-    ui::DBEdit* DBEditModalidade; // MODALIDADE_PAGAMENTO
-    ui::DBEdit* DBEditDescricao;  // DESCRICAO_MODALIDADE
-    ui::DBEdit* DBEdit1;          // VALOR
+    ui::DBText* DBTextBanco;          // BANCO_MODALIDADE
+    ui::ComboBox* cbFormaLancamento;  // the bank's payment kinds
+    ui::DBEdit* DBEdit1;              // VALOR
+    ui::Label* lbAbaBanco;
     // payee
-    ui::DBEdit* DBEditFavorecido; // RAZAO_SOCIAL_FAVORECIDO
-    ui::DBRadioGroup* rgTipoPessoa; // TIPO_PESSOA_FAVORECIDO
-    ui::DBEdit* DBEditCnpjCpf;    // CNPJ_CPF_FAVORECIDO
-    ui::DBEdit* DBEditBancoFornecedor;   // CODIGO_BANCO_FORNECEDOR
-    ui::DBEdit* DBEditAgencia;    // CODIGO_AGENCIA_FORNECEDOR
-    ui::DBEdit* DBEditDigitoAgencia;
-    ui::DBEdit* DBEditConta;      // CONTA_CORRENTE_FORNECEDOR
-    ui::DBEdit* DBEditDigitoConta;
-    // slip
-    ui::DBEdit* ed_Codigo_Barra;  // CODIGO_BARRA_BOLETO
-    ui::DBEdit* ed_Linha_Digitavel; // LINHA_DIGITAVEL_BOLETO
+    ui::Panel* pnlFavorecido;
+    ui::DBEdit* DBEditFavorecido;     // RAZAO_SOCIAL_FAVORECIDO
+    ui::Panel* pnlDadosFavorecido;
+    ui::DBRadioGroup* rgTipoPessoa;   // TIPO_PESSOA_FAVORECIDO
+    ui::DBEdit* DBEditCnpjCpf;        // CNPJ_CPF_FAVORECIDO
+    // sub-tabs of the payment families
+    ui::PageControl* pgFormaLancamento;
+    std::map<SubAba, ui::TabSheet*> abas;
+    // credit
+    ui::DBEdit* dbeCodBancoForn;      // CODIGO_BANCO_FORNECEDOR
+    ui::DBText* lblBancoCredito;      // BANCO_CREDITO
+    ui::DBEdit* dbAgForn;
+    ui::DBEdit* dbDigAgForn;
+    ui::DBEdit* dbCcForn;
+    ui::DBEdit* dbDigCcForn;
+    ui::DBEdit* dbeCamaraCompensacao; // CODIGO_COMPENSACAO
+    ui::DBEdit* dbeFinalidade;        // FINALIDADE_DOC
+    // bank slip
+    ui::DBEdit* dbtCodBancoBoleto;    // CODIGO_BANCO_FORNECEDOR
+    ui::Label* lblBancoBoleto;
+    ui::DBEdit* dbtTipoCodBar;        // ID_TIPO_CODBAR
+    ui::Label* lblTipoCodBar;
+    ui::RadioGroup* rgTipoLayout;     // "Código de Barra" / "Linha Digitável"
+    ui::Label* lblCodBar;
+    ui::Edit* edtCodBar;              // the code as typed or read, not stored as such
+    ui::SpeedButton* btnApagaCodBar;
+    ui::DBEdit* dbeValorDocumento;    // VALOR_DOCUMENTO
+    ui::DBDateEdit* dbeVencimentoBoleto;  // DATA_VENCIMENTO_BOLETO
+    ui::DBDateEdit* dbePagamentoBoleto;   // DATA_PAGAMENTO_BOLETO
+    // tax without bar code
+    ui::DBEdit* dbeTipoContribuinte;  // TIPO_CONTRIBUINTE
+    ui::DBEdit* dbeIdContribuinte;
+    ui::DBEdit* dbeNomeContribuinte;
+    ui::DBEdit* dbeCodReceita;
+    ui::DBEdit* dbeReferencia;
+    ui::Label* lblExercicio;
+    ui::DBEdit* dbeExercicio;
+    ui::Panel* pnlFGTS;
+    ui::DBEdit* dbeIdFgts;
+    // vehicle tax
+    ui::DBEdit* dbeRenavam;
+    ui::DBEdit* dbePlaca;
+    ui::DBEdit* dbeUf;
+    // bills and taxes with a collection bar code
+    ui::RadioGroup* rgTipoLayoutTributos;
+    ui::DBEdit* edtCodBarraTributo;   // CODIGO_BARRA_BOLETO
+    ui::Edit* edtLinDig[4];           // the four blocks of the line
+    ui::DBDateEdit* edtDataVencimentoTributo;  // DATA_VENCIMENTO_BOLETO
+    ui::DBEdit* edtValorTributo;      // VALOR
+    // PIX
+    ui::DBRadioGroup* rgTipoChave;    // TIPO_CHAVE
+    ui::DBEdit* memoChave;            // CHAVE_PIX
+    ui::DBRadioGroup* rgTipoContaPix; // TIPO_CONTA
+    ui::DBMemo* memoQRCode;           // PIX_QRCODE
+    // DDA and cheque
+    ui::DBEdit* dbeRastreamento;      // CODIGO_RASTREAMENTO
+    ui::Panel* Panel14;
+    ui::DBEdit* dbeInstrucao;         // INSTRUCAO
+    // serial bar-code reader
+    ui::SpeedButton* B_Leitor;
+    ui::Label* lblLeitor;
 
     // The paying bank's layout setting, read when the bank is chosen.
     QString leiaute_pagfor;
+    // The screen as the rules last left it.
+    const Tela& TelaAtual() const { return tela_; }
 
     void Novo() override;
+    void Grava() override;
+    // Applies the screen rules of the row's bank and kind.
+    void MostraFormaLancamento();
+    // Cuts the slip code by its bar-code type's rules into the row.
+    void SetarCodBarraBoleto();
+    // A code read by the serial reader, routed to the code field of the kind.
+    void RecebeCodigoLido(const QString& codigo);
 
 protected:
     void FormCreate() override;
     void FormShow() override;
 
 private:
+    void CriaAbas();
+    void CriaAbaCredito(ui::TabSheet* aba);
+    void CriaAbaBoleto(ui::TabSheet* aba);
+    void CriaAbaTributo(ui::TabSheet* aba);
+    void CriaAbaContas(ui::TabSheet* aba);
+    void CriaAbaPix(ui::TabSheet* aba);
+    void LigaTabela();
+
+    int BancoModalidade() const;
+    void PreencheFormasLancamento();
+    void FormaLancamentoChange();
     void DBEdit2Exit();
+    void BancoBoletoExit();
+    void TipoCodBarExit();
+    void CodBarExit();
+    void CodBarraTributoExit();
+    void LinhaDigitavelTributoExit(int bloco);
+    void ChavePixExit();
+    void AplicaValores(const std::vector<Atribuicao>& valores);
     void MainTableBeforePost();
+    void VerificaPix();
+    // Shows a refusal, puts the focus on `foco` and stops the event.
+    [[noreturn]] void Recusa(const QString& mensagem, QWidget* foco, ui::MsgDlgType tipo);
 
     TituloPagar titulo_;
+    Tela tela_;
+    QString modalidadeAplicada_;
+    std::vector<QString> codigosForma_;
+    bool preenchendoFormas_ = false;
+    double novoCodBanco_ = 0;
+    std::unique_ptr<LeitorCodigoBarras> leitor_;
 };
 
 } // namespace ne::payments

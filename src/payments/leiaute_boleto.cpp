@@ -1,0 +1,85 @@
+#include "payments/leiaute_boleto.h"
+
+#include "payments/titulo_pagar_modalidade.h"
+
+#include "core/data_module.h"
+
+#include <QMap>
+
+namespace ne::payments {
+namespace {
+
+bool SoDigitos(const QString& text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+} // namespace
+
+CorteBoleto CortaCodigo(const QString& codigo, const std::vector<RegraBoleto>& regras,
+                        const std::function<bool(const QString&)>& numerica)
+{
+    int fim = 0;
+    for (const RegraBoleto& regra : regras)
+        fim = std::max(fim, regra.posicao + regra.tamanho - 1);
+    if (codigo.size() < fim)
+        return {{}, QStringLiteral("Atenção! Quantidade de dígitos do Código de Barra é insuficiente para a "
+                                   "parametrização desse banco!\rExistem campos parametrizados que vão até a "
+                                   "posição %1 e o código de barras informado possui apenas %2 posições.")
+                        .arg(fim)
+                        .arg(codigo.size())};
+    QStringList ordem;
+    QMap<QString, QString> textos;
+    for (const RegraBoleto& regra : regras) {
+        const QString coluna = regra.nomeCampo.trimmed().toUpper();
+        if (!ColunasModalidade().contains(coluna))
+            return {{}, QStringLiteral("Campo inválido na configuração do boleto: %1").arg(regra.nomeCampo)};
+        if (!textos.contains(coluna))
+            ordem << coluna;
+        textos[coluna] += codigo.mid(regra.posicao - 1, regra.tamanho);
+    }
+    CorteBoleto corte;
+    for (const QString& coluna : ordem) {
+        const QString& texto = textos[coluna];
+        if (!numerica(coluna)) {
+            corte.campos.push_back({coluna, texto});
+            continue;
+        }
+        if (!SoDigitos(texto))
+            return {{}, QStringLiteral("\"%1\" não é um número válido para o campo %2.").arg(texto, coluna)};
+        Decimal valor = Decimal::Parse(texto);
+        if (coluna == u"VALOR_DOCUMENTO")
+            valor = valor / 100;
+        corte.campos.push_back({coluna, valor.ToDouble()});
+    }
+    return corte;
+}
+
+std::vector<RegraBoleto> LeRegrasBoleto(double idTipoCodBar, TipoLeiaute tipo)
+{
+    data::Query q;
+    q.SetDatabaseName(core::AliasBanco());
+    q.SQL().SetText(QStringLiteral("SELECT NOME_CAMPO, POSICAO, TAMANHO, DESCRICAO FROM VORNA_FIN.V_CONFIG_BOLETO "
+                                   "WHERE ID_TIPO_CODBAR = :ID_TIPO_CODBAR AND TIPO = :TIPO ORDER BY ORDEM"));
+    q.ParamByName(u"ID_TIPO_CODBAR").SetAsFloat(idTipoCodBar);
+    q.ParamByName(u"TIPO").SetAsInteger(int(tipo));
+    q.Open();
+    std::vector<RegraBoleto> regras;
+    for (; !q.Eof(); q.Next())
+        regras.push_back({q.FieldByName(u"NOME_CAMPO").AsString(), int(q.FieldByName(u"POSICAO").AsFloat()),
+                          int(q.FieldByName(u"TAMANHO").AsFloat()), q.FieldByName(u"DESCRICAO").AsString()});
+    return regras;
+}
+
+double TipoCodBarPadraoBanco(double codigoBanco)
+{
+    data::Query q;
+    q.SetDatabaseName(core::AliasBanco());
+    q.SQL().SetText(QStringLiteral("SELECT ID_TIPO_CODBAR FROM VORNA_FIN.TIPO_CODBAR "
+                                   "WHERE CODIGO_BANCO = :CODIGO_BANCO AND CODIGO_BARRA_PADRAO = 1"));
+    q.ParamByName(u"CODIGO_BANCO").SetAsFloat(codigoBanco);
+    q.Open();
+    return q.IsEmpty() ? 0 : q.FieldByName(u"ID_TIPO_CODBAR").AsFloat();
+}
+
+} // namespace ne::payments
