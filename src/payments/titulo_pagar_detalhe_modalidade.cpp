@@ -360,7 +360,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaPix(ui::TabSheet* aba)
 
     rgTipoChave->OnClick = [this] { memoChave->SetMaxLength(TamanhoMaximoChavePix(rgTipoChave->ValueOf(rgTipoChave->ItemIndex()))); };
     memoChave->OnKeyPress = [this](QChar& key) {
-        if (key == QChar(Qt::Key_Backspace))
+        if (key == u'\b')
             return;
         const QString tipo = MainTable->FieldByName(u"TIPO_CHAVE").AsString();
         const std::optional<QString> texto = DigitaChavePix(tipo, memoChave->Text(), key);
