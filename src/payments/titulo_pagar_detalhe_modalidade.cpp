@@ -1,11 +1,13 @@
 #include "payments/titulo_pagar_detalhe_modalidade.h"
 
+#include "payments/banco.h"
 #include "payments/chave_pix.h"
 #include "payments/codigo_barras.h"
 #include "payments/leiaute_boleto.h"
 #include "payments/leitor_codigo_barras.h"
 
 #include "core/data_module.h"
+#include "forms/pesquisa_global_antiga.h"
 #include "core/u_vorna_db.h"
 
 #include "platform/data/types.h"
@@ -77,8 +79,11 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     SpeedButton6 = new ui::SpeedButton(pnlBanco, QStringLiteral("SpeedButton6"), QStringLiteral("..."),
                                        QStringLiteral("Pesquisa Banco"));
     SpeedButton6->SetBounds(72, 24, 24, 24);
+    SpeedButton7 = new ui::SpeedButton(pnlBanco, QStringLiteral("SpeedButton7"), QStringLiteral("+"),
+                                       QStringLiteral("Cadastrar Bancos"));
+    SpeedButton7->SetBounds(98, 24, 24, 24);
     DBTextBanco = new ui::DBText(pnlBanco, QStringLiteral("DBTextBanco"), DS_MainTable, QStringLiteral("BANCO_MODALIDADE"));
-    DBTextBanco->SetBounds(100, 26, 220, 20);
+    DBTextBanco->SetBounds(126, 26, 200, 20);
     lbAbaBanco = new ui::Label(pnlBanco, QStringLiteral("lbAbaBanco"));
     lbAbaBanco->SetBounds(100, 4, 220, 18);
     (new ui::Label(pnlBanco, QStringLiteral("lbFormaLancamento"), QStringLiteral("Forma de Lançamento")))
@@ -121,6 +126,25 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     };
 
     DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    SpeedButton7->OnClick = [this] { ui::MakeForm<TF_Banco>(this)->ShowModal(); };
+    SpeedButton6->OnClick = [this] {
+        DBEdit2->SetFocus();
+        auto pesquisa = ui::MakeForm<forms::TF_PesquisaGlobal>(this);
+        pesquisa->Query->SQL().Assign({QStringLiteral("SELECT /*PRG #6018 */ Nome \"Nome\", Codigo_Banco \"Código\""),
+                                       QStringLiteral("  FROM Vorna_Fin.Banco"),
+                                       QStringLiteral(" WHERE REMESSA_PAGAMENTO_ELETRONICO is not null and Nome like :wordsearch")});
+        pesquisa->ResultField = 2;
+        pesquisa->WordSearch = true;
+        const QVariant codigo = pesquisa->Open();
+        if (!codigo.isNull() && EmEdicao(*MainTable)) {
+            MainTable->FieldByName(u"CODIGO_BANCO_MODALIDADE").SetValue(codigo);
+            DBEdit2Exit();
+        }
+    };
+    DBEdit2->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_F3)
+            SpeedButton6->Click();
+    };
     cbFormaLancamento->OnChange = [this] {
         if (!preenchendoFormas_)
             FormaLancamentoChange();

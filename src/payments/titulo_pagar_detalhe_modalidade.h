@@ -30,6 +30,7 @@ public:
     ui::Panel* pnlBanco;
     ui::DBEdit* DBEdit2;              // CODIGO_BANCO_MODALIDADE
     ui::SpeedButton* SpeedButton6;
+    ui::SpeedButton* SpeedButton7;    // "Cadastrar Bancos"
     ui::DBText* DBTextBanco;          // BANCO_MODALIDADE
     ui::ComboBox* cbFormaLancamento;  // the bank's payment kinds
     ui::DBEdit* DBEdit1;              // VALOR
