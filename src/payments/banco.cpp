@@ -1,5 +1,6 @@
 #include "payments/banco.h"
 
+#include "payments/campos_rotulados.h"
 #include "payments/titulo_pagar_modalidade.h"
 
 #include "core/data_module.h"
@@ -202,27 +203,15 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner, QStri
     SetCaption(QStringLiteral("Detalhes do Banco"));
     resize(640, 480);
     DS_MainTable = new data::DataSource(this);
-    const struct {
-        ui::DBEdit** edit;
-        const char* nome;
-        const char* campo;
-        const char* legenda;
-        int esquerda, topo, largura;
-    } campos[] = {
-        {&DBEdit1, "DBEdit1", "CODIGO_BANCO", "Código", 10, 50, 60},
-        {&DBEditNome, "DBEditNome", "NOME", "Nome", 80, 50, 300},
-        {&DBEditHomePage, "DBEditHomePage", "HOME_PAGE", "Home Page", 390, 50, 240},
-        {&edtRemessa, "edtRemessa", "REMESSA_PAGAMENTO_ELETRONICO", "Remessa", 10, 100, 300},
-        {&edtRetorno, "edtRetorno", "RETORNO_PAGAMENTO_ELETRONICO", "Retorno", 320, 100, 300},
-        {&edtCodigoISPB, "edtCodigoISPB", "CODIGO_ISPB", "Código ISPB", 150, 150, 100},
-        {&edtNumeroInicial, "edtNumeroInicial", "NUMERO_INICIAL_REMESSA_PAGFOR", "Nº Inicial Remessa", 260, 150, 100},
-    };
-    for (const auto& c : campos) {
-        (new ui::Label(this, QStringLiteral("lb_") + QString::fromLatin1(c.nome), QString::fromUtf8(c.legenda)))
-            ->SetBounds(c.esquerda, c.topo - 20, c.largura, 18);
-        *c.edit = new ui::DBEdit(this, QString::fromLatin1(c.nome), DS_MainTable, QString::fromLatin1(c.campo));
-        (*c.edit)->SetBounds(c.esquerda, c.topo, c.largura, 24);
-    }
+    CriaCamposRotulados(this, DS_MainTable, {
+        {&DBEdit1, "DBEdit1", "CODIGO_BANCO", "Código", 10, 30, 60},
+        {&DBEditNome, "DBEditNome", "NOME", "Nome", 80, 30, 300},
+        {&DBEditHomePage, "DBEditHomePage", "HOME_PAGE", "Home Page", 390, 30, 240},
+        {&edtRemessa, "edtRemessa", "REMESSA_PAGAMENTO_ELETRONICO", "Remessa", 10, 80, 300},
+        {&edtRetorno, "edtRetorno", "RETORNO_PAGAMENTO_ELETRONICO", "Retorno", 320, 80, 300},
+        {&edtCodigoISPB, "edtCodigoISPB", "CODIGO_ISPB", "Código ISPB", 150, 130, 100},
+        {&edtNumeroInicial, "edtNumeroInicial", "NUMERO_INICIAL_REMESSA_PAGFOR", "Nº Inicial Remessa", 260, 130, 100},
+    });
     (new ui::Label(this, QStringLiteral("lb_cbLeiaute"), QStringLiteral("Lay-Out")))->SetBounds(10, 130, 120, 18);
     cbLeiaute = new ui::DBComboBox(this, QStringLiteral("cbLeiaute"), DS_MainTable, QStringLiteral("LEIAUTE_PAGFOR"),
                                    {QStringLiteral("CNAB 240"), QStringLiteral("CNAB 320"), QStringLiteral("CNAB 400"),

@@ -1,6 +1,7 @@
 #include "payments/titulo_pagar_detalhe_modalidade.h"
 
 #include "payments/banco.h"
+#include "payments/campos_rotulados.h"
 #include "payments/chave_pix.h"
 #include "payments/codigo_barras.h"
 #include "payments/leiaute_boleto.h"
@@ -206,27 +207,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaCredito(ui::TabSheet* aba)
 {
-    const struct {
-        ui::DBEdit** edit;
-        const char* nome;
-        const char* campo;
-        const char* legenda;
-        int esquerda, largura;
-    } campos[] = {
-        {&dbeCodBancoForn, "dbeCodBancoForn", "CODIGO_BANCO_FORNECEDOR", "Banco", 10, 60},
-        {&dbAgForn, "dbAgForn", "CODIGO_AGENCIA_FORNECEDOR", "Agência", 240, 70},
-        {&dbDigAgForn, "dbDigAgForn", "DIGITO_AGENCIA_FORNECEDOR", "Dígito", 314, 40},
-        {&dbCcForn, "dbCcForn", "CONTA_CORRENTE_FORNECEDOR", "Conta Corrente", 360, 120},
-        {&dbDigCcForn, "dbDigCcForn", "DIGITO_CONTA_FORNECEDOR", "Dígito", 484, 40},
-        {&dbeCamaraCompensacao, "dbeCamaraCompensacao", "CODIGO_COMPENSACAO", "Câmara Compensação", 530, 120},
-        {&dbeFinalidade, "dbeFinalidade", "FINALIDADE_DOC", "Finalidade", 660, 100},
-    };
-    for (const auto& c : campos) {
-        (new ui::Label(aba, QStringLiteral("lb_") + QString::fromLatin1(c.nome), QString::fromUtf8(c.legenda)))
-            ->SetBounds(c.esquerda, 10, c.largura + 40, 18);
-        *c.edit = new ui::DBEdit(aba, QString::fromLatin1(c.nome), DS_MainTable, QString::fromLatin1(c.campo));
-        (*c.edit)->SetBounds(c.esquerda, 30, c.largura, 24);
-    }
+    CriaCamposRotulados(aba, DS_MainTable, {
+        {&dbeCodBancoForn, "dbeCodBancoForn", "CODIGO_BANCO_FORNECEDOR", "Banco", 10, 10, 60},
+        {&dbAgForn, "dbAgForn", "CODIGO_AGENCIA_FORNECEDOR", "Agência", 240, 10, 70},
+        {&dbDigAgForn, "dbDigAgForn", "DIGITO_AGENCIA_FORNECEDOR", "Dígito", 314, 10, 40},
+        {&dbCcForn, "dbCcForn", "CONTA_CORRENTE_FORNECEDOR", "Conta Corrente", 360, 10, 120},
+        {&dbDigCcForn, "dbDigCcForn", "DIGITO_CONTA_FORNECEDOR", "Dígito", 484, 10, 40},
+        {&dbeCamaraCompensacao, "dbeCamaraCompensacao", "CODIGO_COMPENSACAO", "Câmara Compensação", 530, 10, 120},
+        {&dbeFinalidade, "dbeFinalidade", "FINALIDADE_DOC", "Finalidade", 660, 10, 100},
+    });
     lblBancoCredito = new ui::DBText(aba, QStringLiteral("lblBancoCredito"), DS_MainTable, QStringLiteral("BANCO_CREDITO"));
     lblBancoCredito->SetBounds(74, 32, 160, 20);
     dbeCodBancoForn->OnExit = [this] {
@@ -294,28 +283,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaBoleto(ui::TabSheet* aba)
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaTributo(ui::TabSheet* aba)
 {
-    const struct {
-        ui::DBEdit** edit;
-        const char* nome;
-        const char* campo;
-        const char* legenda;
-        int esquerda, topo, largura;
-    } campos[] = {
+    CriaCamposRotulados(aba, DS_MainTable, {
         {&dbeTipoContribuinte, "dbeTipoContribuinte", "TIPO_CONTRIBUINTE", "Tipo Contribuinte", 10, 10, 60},
         {&dbeIdContribuinte, "dbeIdContribuinte", "ID_CONTRIBUINTE", "Identificação Contribuinte", 140, 10, 160},
         {&dbeNomeContribuinte, "dbeNomeContribuinte", "NOME_CONTRIBUINTE", "Nome Contribuinte", 320, 10, 300},
         {&dbeCodReceita, "dbeCodReceita", "CODIGO_RECEITA_TRIBUTO", "Código Receita (Tributo)", 10, 60, 100},
         {&dbeReferencia, "dbeReferencia", "NUMERO_REFERENCIA_TRIBUTO", "Nº Referência (Tributo)", 140, 60, 160},
         {&dbeExercicio, "dbeExercicio", "EXERCICIO", "Exercício", 320, 60, 100},
-    };
-    for (const auto& c : campos) {
-        auto* label = new ui::Label(aba, QStringLiteral("lb_") + QString::fromLatin1(c.nome), QString::fromUtf8(c.legenda));
-        label->SetBounds(c.esquerda, c.topo, 170, 18);
-        if (c.edit == &dbeExercicio)
-            lblExercicio = label;
-        *c.edit = new ui::DBEdit(aba, QString::fromLatin1(c.nome), DS_MainTable, QString::fromLatin1(c.campo));
-        (*c.edit)->SetBounds(c.esquerda, c.topo + 20, c.largura, 24);
-    }
+    });
+    lblExercicio = ui::FindByName<ui::Label>(aba, QStringLiteral("lb_dbeExercicio"));
     pnlFGTS = new ui::Panel(aba, QStringLiteral("pnlFGTS"));
     pnlFGTS->SetBounds(10, 110, 400, 50);
     (new ui::Label(pnlFGTS, QStringLiteral("lbIdFgts"), QStringLiteral("Identificação do FGTS")))->SetBounds(4, 2, 160, 18);
@@ -702,7 +678,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetarCodBarraBoleto()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::RecebeCodigoLido(const QString& codigo)
 {
-    if (!MainTable || !MainTable->Active() || MainTable->IsEmpty() && !EmEdicao(*MainTable))
+    if (!MainTable || !MainTable->Active() || (MainTable->IsEmpty() && !EmEdicao(*MainTable)))
         return;
     switch (DestinoDaLeitura(BancoModalidade(), leiaute_pagfor, MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString())) {
     case DestinoLeitura::CodigoBoleto: edtCodBar->SetText(codigo); break;
@@ -849,8 +825,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MainTableBeforePost()
                                       : Decimal::FromDouble(MainTable->FieldByName(u"VALOR").OldValue().toDouble());
     try {
         VerificaModalidade(*MainTable, titulo_, valorAnterior);
-    } catch (const data::DataError& refusal) {
-        Recusa(QString::fromUtf8(refusal.what()), DBEdit1, ui::mtWarning);
+    } catch (const RecusaModalidade& recusa) {
+        const std::pair<const char16_t*, QWidget*> focos[] = {
+            {u"VALOR", DBEdit1}, {u"CNPJ_CPF_FAVORECIDO", DBEditCnpjCpf},
+            {u"MODALIDADE_PAGAMENTO", cbFormaLancamento}, {u"CODIGO_BANCO_FORNECEDOR", dbeCodBancoForn}};
+        QWidget* foco = DBEdit2;
+        for (const auto& [coluna, controle] : focos)
+            if (recusa.coluna == coluna)
+                foco = controle;
+        Recusa(QString::fromUtf8(recusa.what()), foco, recusa.erro ? ui::mtError : ui::mtWarning);
     }
 }
 

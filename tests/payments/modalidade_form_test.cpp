@@ -25,7 +25,8 @@ namespace {
 
 using ui::testing::ClickButton;
 
-// Payable 21 of the demo: 1.200,00 of supplier 102, whose account is at 237.
+// Payable 21 of the demo, of supplier 102, whose account is at 237 and whose
+// registered CNPJ has wrong check digits.
 constexpr double kTitulo = 21;
 
 class ModalidadeTest : public ::testing::Test {
@@ -36,6 +37,8 @@ protected:
         ui::App().OnException = [this](QObject*, const std::exception& error) {
             erros << QString::fromUtf8(error.what());
         };
+        // The payable as the slips of these tests ask for it.
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_PAGAR SET VALOR = 3700 WHERE SEQUENCIAL_TITULO_PAGAR = 21"));
         rows = new TQ_Titulo_Modalidade(nullptr);
         rows->Abre(kTitulo);
         form = ui::Form::Create<TF_Titulo_Pagar_Detalhe_Modalidade>(nullptr, LeTituloPagar(kTitulo));
@@ -64,6 +67,12 @@ protected:
     // Leaves the field the focus is in.
     void Sai() { ui::FocusControl(form->DBEdit1); QApplication::processEvents(); }
     void Banco(const QString& banco) { Digita(form, QStringLiteral("DBEdit2"), banco); Sai(); }
+    // The payee made a company with a right CNPJ, as the paying banks send it.
+    static void FavorecidoValido(QWidget* f)
+    {
+        QTest::mouseClick(ui::testing::Find<ui::DBRadioGroup>(f, QStringLiteral("rgTipoPessoa"))->ItemButton(1), Qt::LeftButton);
+        Digita(f, QStringLiteral("DBEditCnpjCpf"), QStringLiteral("11.222.333/0001-81"));
+    }
     void Forma(const QString& descricao)
     {
         const int indice = form->cbFormaLancamento->Items().indexOf(descricao);
@@ -132,13 +141,18 @@ TEST_F(ModalidadeTest, BankSlipTypedAsLineIsCheckedCutAndSaved)
         EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_BANCO").AsFloat(), 237);
         f.MainTable->FieldByName(u"DATA_PAGAMENTO_BOLETO").SetAsDateTime(QDateTime(QDate(2026, 12, 20), QTime()));
         ui::testing::Screenshot(&f, QStringLiteral("modalidade_boleto"));
+        // The kind proposes a person; the supplier's document is a company's.
+        dialogs.Expect(QStringLiteral("CPF do Favorecido inválido !"));
+        ClickButton(&f, QStringLiteral("B_Grava"));
+        EXPECT_EQ(f.MainTable->State(), data::dsInsert) << "the refused row stays in the form";
+        FavorecidoValido(&f);
         ClickButton(&f, QStringLiteral("B_Grava"));
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     EXPECT_EQ(Gravado("CODIGO_BARRA_BOLETO").toString(), u"23799755200003700003381260007827139500006330");
     EXPECT_EQ(Gravado("LINHA_DIGITAVEL_BOLETO").toString(), kLinha);
     EXPECT_EQ(Gravado("DIGITO_CODIGO_BARRA").toString(), u"9");
-    EXPECT_DOUBLE_EQ(Gravado("VALOR").toDouble(), 1200.0) << "the row covers what the payable still owes";
+    EXPECT_DOUBLE_EQ(Gravado("VALOR").toDouble(), 3700.0) << "the row covers what the payable still owes";
 }
 
 TEST_F(ModalidadeTest, TaxSlipIsDecomposedIntoItsFourBlocks)
@@ -163,6 +177,7 @@ TEST_F(ModalidadeTest, TaxSlipIsDecomposedIntoItsFourBlocks)
         EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"VALOR").AsFloat(), 987.65);
         EXPECT_EQ(f.MainTable->FieldByName(u"DATA_VENCIMENTO_BOLETO").AsDateTime().date(), QDate(2026, 1, 10));
         EXPECT_TRUE(f.edtDataVencimentoTributo->ReadOnly()) << "the code brought the due date";
+        FavorecidoValido(&f);
         ClickButton(&f, QStringLiteral("B_Grava"));
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
@@ -198,6 +213,7 @@ TEST_F(ModalidadeTest, PixKeyOfEachTypeIsCheckedAndStored)
             Digita(&f, QStringLiteral("memoChave"), c.digitado);
             Sai();
             EXPECT_EQ(f.MainTable->FieldByName(u"CHAVE_PIX").AsString(), c.armazenado);
+            FavorecidoValido(&f);
             ClickButton(&f, QStringLiteral("B_Grava"));
         });
         EXPECT_EQ(Gravado("CHAVE_PIX").toString(), c.armazenado);
@@ -270,12 +286,32 @@ TEST_F(ModalidadeTest, SerialReaderFillsTheSlipFromAPseudoTerminal)
         EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").AsString(), QString::fromLatin1(codigo));
         EXPECT_EQ(f.MainTable->FieldByName(u"VALOR_DOCUMENTO").AsFloat(), 3700.0);
         f.MainTable->FieldByName(u"DATA_PAGAMENTO_BOLETO").SetAsDateTime(QDateTime(QDate(2026, 12, 20), QTime()));
+        FavorecidoValido(&f);
         ClickButton(&f, QStringLiteral("B_Grava"));
     });
     close(mestre);
     close(escravo);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     EXPECT_EQ(Gravado("CODIGO_BARRA_BOLETO").toString(), u"23799755200003700003381260007827139500006330");
+}
+
+TEST_F(ModalidadeTest, OpeningAStoredRowWritesNothingOfTheSupplierIntoIt)
+{
+    standIn.Db().ExecSQL(QStringLiteral(
+        "INSERT INTO VORNA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
+        "MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE, TIPO_CHAVE, CHAVE_PIX, FINALIDADE_DOC, CNPJ_CPF_FAVORECIDO, "
+        "TIPO_PESSOA_FAVORECIDO) VALUES (900, 21, 100, '45', 341, '02', 'pagar@fornecedor.com.br', '20', '11222333000181', 'J')"));
+    rows->Abre(kTitulo);
+    ui::testing::WhileModal([&] {
+        EXPECT_TRUE(form->MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").IsNull());
+        EXPECT_EQ(form->pgFormaLancamento->ActivePage(), form->abas[SubAba::Pix]);
+        ClickButton(form, QStringLiteral("B_Grava"));
+    });
+    form->AlteraRegistro(*rows);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_TRUE(Gravado("CODIGO_BANCO_FORNECEDOR").isNull()) << "a PIX row stays without the supplier's account";
+    EXPECT_TRUE(Gravado("CONTA_CORRENTE_FORNECEDOR").isNull());
+    EXPECT_EQ(Gravado("CHAVE_PIX").toString(), u"pagar@fornecedor.com.br");
 }
 
 TEST_F(ModalidadeTest, PaymentMethodsOpenFromThePayableAndKeepItsValue)
@@ -286,6 +322,7 @@ TEST_F(ModalidadeTest, PaymentMethodsOpenFromThePayableAndKeepItsValue)
         ui::testing::WhileModal([&] {
             QWidget* detalhe = QApplication::activeModalWidget();
             Digita(detalhe, QStringLiteral("DBEdit2"), QStringLiteral("1"));
+            FavorecidoValido(detalhe);
             ui::FocusControl(ui::testing::Find<QWidget>(detalhe, QStringLiteral("DBEdit1")));
             ClickButton(detalhe, QStringLiteral("B_Grava"));
         });
@@ -297,7 +334,7 @@ TEST_F(ModalidadeTest, PaymentMethodsOpenFromThePayableAndKeepItsValue)
     AbreModalidadesTituloPagar(kTitulo, false);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     EXPECT_EQ(Gravado("CODIGO_BANCO_MODALIDADE").toDouble(), 1);
-    EXPECT_DOUBLE_EQ(Gravado("VALOR").toDouble(), 1200.0);
+    EXPECT_DOUBLE_EQ(Gravado("VALOR").toDouble(), 3700.0);
     EXPECT_EQ(Gravado("CODIGO_BANCO_FORNECEDOR").toDouble(), 237) << "the supplier's account";
 }
 
