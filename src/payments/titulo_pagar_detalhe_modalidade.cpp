@@ -73,7 +73,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     DS_MainTable = new data::DataSource(this);
 
     pnlBanco = new ui::Panel(this, QStringLiteral("pnlBanco"));
-    pnlBanco->SetBounds(0, 44, 820, 90);
+    pnlBanco->SetBounds(0, 44, 820, 100);
     (new ui::Label(pnlBanco, QStringLiteral("lbBanco"), QStringLiteral("Banco")))->SetBounds(10, 4, 60, 18);
     DBEdit2 = new ui::DBEdit(pnlBanco, QStringLiteral("DBEdit2"), DS_MainTable, QStringLiteral("CODIGO_BANCO_MODALIDADE"));
     DBEdit2->SetBounds(10, 24, 60, 24);
@@ -85,8 +85,6 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     SpeedButton7->SetBounds(98, 24, 24, 24);
     DBTextBanco = new ui::DBText(pnlBanco, QStringLiteral("DBTextBanco"), DS_MainTable, QStringLiteral("BANCO_MODALIDADE"));
     DBTextBanco->SetBounds(126, 26, 200, 20);
-    lbAbaBanco = new ui::Label(pnlBanco, QStringLiteral("lbAbaBanco"));
-    lbAbaBanco->SetBounds(100, 4, 220, 18);
     (new ui::Label(pnlBanco, QStringLiteral("lbFormaLancamento"), QStringLiteral("Forma de Lançamento")))
         ->SetBounds(330, 4, 200, 18);
     cbFormaLancamento = new ui::ComboBox(pnlBanco, QStringLiteral("cbFormaLancamento"));
@@ -96,19 +94,19 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     DBEdit1->SetBounds(680, 24, 120, 24);
 
     pnlFavorecido = new ui::Panel(pnlBanco, QStringLiteral("pnlFavorecido"));
-    pnlFavorecido->SetBounds(4, 52, 370, 34);
+    pnlFavorecido->SetBounds(4, 52, 370, 44);
     (new ui::Label(pnlFavorecido, QStringLiteral("lbFavorecido"), QStringLiteral("Favorecido")))->SetBounds(6, 8, 70, 18);
     DBEditFavorecido = new ui::DBEdit(pnlFavorecido, QStringLiteral("DBEditFavorecido"), DS_MainTable,
                                       QStringLiteral("RAZAO_SOCIAL_FAVORECIDO"));
     DBEditFavorecido->SetBounds(80, 5, 284, 24);
     pnlDadosFavorecido = new ui::Panel(pnlBanco, QStringLiteral("pnlDadosFavorecido"));
-    pnlDadosFavorecido->SetBounds(380, 52, 430, 34);
+    pnlDadosFavorecido->SetBounds(380, 52, 430, 44);
     rgTipoPessoa = new ui::DBRadioGroup(pnlDadosFavorecido, QStringLiteral("rgTipoPessoa"), {},
                                         {QStringLiteral("Física"), QStringLiteral("Jurídica")},
                                         {QStringLiteral("F"), QStringLiteral("J")}, DS_MainTable,
                                         QStringLiteral("TIPO_PESSOA_FAVORECIDO"));
     rgTipoPessoa->SetColumns(2);
-    rgTipoPessoa->SetBounds(4, 0, 180, 32);
+    rgTipoPessoa->SetBounds(4, 0, 180, 42);
     DBEditCnpjCpf = new ui::DBEdit(pnlDadosFavorecido, QStringLiteral("DBEditCnpjCpf"), DS_MainTable,
                                    QStringLiteral("CNPJ_CPF_FAVORECIDO"));
     DBEditCnpjCpf->SetBounds(190, 5, 230, 24);
@@ -157,7 +155,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::~TF_Titulo_Pagar_Detalhe_Modalidade() = defa
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
 {
     pgFormaLancamento = new ui::PageControl(this, QStringLiteral("pgFormaLancamento"));
-    pgFormaLancamento->SetBounds(4, 140, 812, 384);
+    pgFormaLancamento->SetBounds(4, 150, 812, 374);
     const std::pair<SubAba, const char*> nomes[] = {
         {SubAba::Credito, "TabCredito"}, {SubAba::Boleto, "TabDupBancaria"}, {SubAba::Tributo, "TabTributo"},
         {SubAba::Ipva, "TabIpva"}, {SubAba::ContasCodigoBarras, "TabContasTributosComCodigoBarras"},
@@ -239,10 +237,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaBoleto(ui::TabSheet* aba)
     lblTipoCodBar->SetBounds(354, 32, 220, 20);
     rgTipoLayout = new ui::RadioGroup(aba, QStringLiteral("rgTipoLayout"), QStringLiteral(" Tipo Lay-Out "),
                                       {QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
-    rgTipoLayout->SetBounds(10, 60, 300, 44);
+    rgTipoLayout->SetBounds(10, 60, 300, 50);
     rgTipoLayout->SetColumns(2);
     lblCodBar = new ui::Label(aba, QStringLiteral("lblCodBar"), QStringLiteral("Código de Barra"));
-    lblCodBar->SetBounds(10, 110, 200, 18);
+    lblCodBar->SetBounds(10, 112, 200, 18);
     edtCodBar = new ui::Edit(aba, QStringLiteral("edtCodBar"));
     edtCodBar->SetMaxLength(47);
     edtCodBar->SetBounds(10, 130, 420, 24);
@@ -304,7 +302,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaContas(ui::TabSheet* aba)
     rgTipoLayoutTributos = new ui::RadioGroup(aba, QStringLiteral("rgTipoLayoutTributos"), QStringLiteral(" Tipo Lay-Out "),
                                               {QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
     rgTipoLayoutTributos->SetColumns(2);
-    rgTipoLayoutTributos->SetBounds(10, 6, 300, 44);
+    rgTipoLayoutTributos->SetBounds(10, 6, 300, 50);
     (new ui::Label(aba, QStringLiteral("lbCodBarraTributo"), QStringLiteral("Código de Barra")))->SetBounds(10, 56, 200, 18);
     edtCodBarraTributo = new ui::DBEdit(aba, QStringLiteral("edtCodBarraTributo"), DS_MainTable,
                                         QStringLiteral("CODIGO_BARRA_BOLETO"));
@@ -343,7 +341,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaPix(ui::TabSheet* aba)
                                        {kChaveTelefone, kChaveEmail, kChaveCpfCnpj, kChaveAleatoria}, DS_MainTable,
                                        QStringLiteral("TIPO_CHAVE"));
     rgTipoChave->SetColumns(4);
-    rgTipoChave->SetBounds(10, 6, 520, 44);
+    rgTipoChave->SetBounds(10, 6, 520, 50);
     (new ui::Label(aba, QStringLiteral("lbChave"), QStringLiteral("Chave PIX")))->SetBounds(10, 56, 100, 18);
     memoChave = new ui::DBEdit(aba, QStringLiteral("memoChave"), DS_MainTable, QStringLiteral("CHAVE_PIX"));
     memoChave->SetBounds(10, 76, 520, 24);
@@ -353,7 +351,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaPix(ui::TabSheet* aba)
                                           {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")},
                                           DS_MainTable, QStringLiteral("TIPO_CONTA"));
     rgTipoContaPix->SetColumns(3);
-    rgTipoContaPix->SetBounds(10, 106, 520, 44);
+    rgTipoContaPix->SetBounds(10, 106, 520, 50);
     (new ui::Label(aba, QStringLiteral("lbQRCode"), QStringLiteral("Pix QR-CODE")))->SetBounds(10, 156, 100, 18);
     memoQRCode = new ui::DBMemo(aba, QStringLiteral("memoQRCode"), DS_MainTable, QStringLiteral("PIX_QRCODE"));
     memoQRCode->SetBounds(10, 176, 520, 80);
@@ -530,7 +528,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
     tela_ = RegrasTela(entrada);
     modalidadeAplicada_ = tela_.modalidadeAplicada;
 
-    lbAbaBanco->SetCaption(tela_.abaBanco);
     pgFormaLancamento->SetVisible(!tela_.abaBanco.isEmpty());
     if (tela_.subAba) {
         for (auto& [familia, aba] : abas)

@@ -34,7 +34,6 @@ public:
     ui::DBText* DBTextBanco;          // BANCO_MODALIDADE
     ui::ComboBox* cbFormaLancamento;  // the bank's payment kinds
     ui::DBEdit* DBEdit1;              // VALOR
-    ui::Label* lbAbaBanco;
     // payee
     ui::Panel* pnlFavorecido;
     ui::DBEdit* DBEditFavorecido;     // RAZAO_SOCIAL_FAVORECIDO
