@@ -118,6 +118,8 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     lblLeitor = new ui::Label(this, QStringLiteral("lblLeitor"), QStringLiteral("Leitor CodBar desativado"));
     lblLeitor->SetBounds(620, 530, 190, 18);
     leitor_ = std::make_unique<LeitorCodigoBarras>();
+    // The reader's settings may have been corrected meanwhile: read them again.
+    B_Leitor->OnClick = [this] { ConfiguraLeitorCodBar(); };
     leitor_->OnLeitura = [this](const QString& codigo) { RecebeCodigoLido(codigo); };
     leitor_->OnConexao = [this](bool conectado) {
         lblLeitor->SetCaption(conectado ? QStringLiteral("Leitor CodBar ativado")
@@ -430,13 +432,18 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
     PreencheFormasLancamento();
     MostraFormaLancamento();
     novoCodBanco_ = MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat();
-    if (const auto parametro = LeParametroLeitor()) {
-        if (!leitor_->Abre(AplicaParametroLeitor(leitor_->Configuracao(), *parametro)))
-            ui::MessageDlg(QStringLiteral("Problemas ao abrir conexão com o leitor de CodBar!\nVerifique as suas "
-                                          "configurações no cadastro de parâmetros ou no botão \"Leitor\" desta Tela!"),
-                           ui::mtError, ui::mbOK);
-    }
+    ConfiguraLeitorCodBar();
     TF_DetailGrid2::FormShow();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::ConfiguraLeitorCodBar()
+{
+    leitor_->Fecha();
+    const auto parametro = LeParametroLeitor();
+    if (parametro && !leitor_->Abre(AplicaParametroLeitor(leitor_->Configuracao(), *parametro)))
+        ui::MessageDlg(QStringLiteral("Problemas ao abrir conexão com o leitor de CodBar!\nVerifique as suas "
+                                      "configurações no cadastro de parâmetros ou no botão \"Leitor\" desta Tela!"),
+                       ui::mtError, ui::mbOK);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::PreencheFormasLancamento()

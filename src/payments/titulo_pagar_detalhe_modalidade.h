@@ -123,6 +123,8 @@ private:
     void CriaAbaContas(ui::TabSheet* aba);
     void CriaAbaPix(ui::TabSheet* aba);
     void LigaTabela();
+    // Opens the serial reader with the workstation's settings.
+    void ConfiguraLeitorCodBar();
 
     int BancoModalidade() const;
     void PreencheFormasLancamento();
