@@ -1,11 +1,14 @@
 #include "payments/titulo_pagar_detalhe_modalidade.h"
 
+#include "payments/banco.h"
+#include "payments/campos_rotulados.h"
 #include "payments/chave_pix.h"
 #include "payments/codigo_barras.h"
 #include "payments/leiaute_boleto.h"
 #include "payments/leitor_codigo_barras.h"
 
 #include "core/data_module.h"
+#include "forms/pesquisa_global_antiga.h"
 #include "core/u_vorna_db.h"
 
 #include "platform/data/types.h"
@@ -70,17 +73,18 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     DS_MainTable = new data::DataSource(this);
 
     pnlBanco = new ui::Panel(this, QStringLiteral("pnlBanco"));
-    pnlBanco->SetBounds(0, 44, 820, 90);
+    pnlBanco->SetBounds(0, 44, 820, 100);
     (new ui::Label(pnlBanco, QStringLiteral("lbBanco"), QStringLiteral("Banco")))->SetBounds(10, 4, 60, 18);
     DBEdit2 = new ui::DBEdit(pnlBanco, QStringLiteral("DBEdit2"), DS_MainTable, QStringLiteral("CODIGO_BANCO_MODALIDADE"));
     DBEdit2->SetBounds(10, 24, 60, 24);
     SpeedButton6 = new ui::SpeedButton(pnlBanco, QStringLiteral("SpeedButton6"), QStringLiteral("..."),
                                        QStringLiteral("Pesquisa Banco"));
     SpeedButton6->SetBounds(72, 24, 24, 24);
+    SpeedButton7 = new ui::SpeedButton(pnlBanco, QStringLiteral("SpeedButton7"), QStringLiteral("+"),
+                                       QStringLiteral("Cadastrar Bancos"));
+    SpeedButton7->SetBounds(98, 24, 24, 24);
     DBTextBanco = new ui::DBText(pnlBanco, QStringLiteral("DBTextBanco"), DS_MainTable, QStringLiteral("BANCO_MODALIDADE"));
-    DBTextBanco->SetBounds(100, 26, 220, 20);
-    lbAbaBanco = new ui::Label(pnlBanco, QStringLiteral("lbAbaBanco"));
-    lbAbaBanco->SetBounds(100, 4, 220, 18);
+    DBTextBanco->SetBounds(126, 26, 200, 20);
     (new ui::Label(pnlBanco, QStringLiteral("lbFormaLancamento"), QStringLiteral("Forma de Lançamento")))
         ->SetBounds(330, 4, 200, 18);
     cbFormaLancamento = new ui::ComboBox(pnlBanco, QStringLiteral("cbFormaLancamento"));
@@ -90,19 +94,19 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     DBEdit1->SetBounds(680, 24, 120, 24);
 
     pnlFavorecido = new ui::Panel(pnlBanco, QStringLiteral("pnlFavorecido"));
-    pnlFavorecido->SetBounds(4, 52, 370, 34);
+    pnlFavorecido->SetBounds(4, 52, 370, 44);
     (new ui::Label(pnlFavorecido, QStringLiteral("lbFavorecido"), QStringLiteral("Favorecido")))->SetBounds(6, 8, 70, 18);
     DBEditFavorecido = new ui::DBEdit(pnlFavorecido, QStringLiteral("DBEditFavorecido"), DS_MainTable,
                                       QStringLiteral("RAZAO_SOCIAL_FAVORECIDO"));
     DBEditFavorecido->SetBounds(80, 5, 284, 24);
     pnlDadosFavorecido = new ui::Panel(pnlBanco, QStringLiteral("pnlDadosFavorecido"));
-    pnlDadosFavorecido->SetBounds(380, 52, 430, 34);
+    pnlDadosFavorecido->SetBounds(380, 52, 430, 44);
     rgTipoPessoa = new ui::DBRadioGroup(pnlDadosFavorecido, QStringLiteral("rgTipoPessoa"), {},
                                         {QStringLiteral("Física"), QStringLiteral("Jurídica")},
                                         {QStringLiteral("F"), QStringLiteral("J")}, DS_MainTable,
                                         QStringLiteral("TIPO_PESSOA_FAVORECIDO"));
     rgTipoPessoa->SetColumns(2);
-    rgTipoPessoa->SetBounds(4, 0, 180, 32);
+    rgTipoPessoa->SetBounds(4, 0, 180, 42);
     DBEditCnpjCpf = new ui::DBEdit(pnlDadosFavorecido, QStringLiteral("DBEditCnpjCpf"), DS_MainTable,
                                    QStringLiteral("CNPJ_CPF_FAVORECIDO"));
     DBEditCnpjCpf->SetBounds(190, 5, 230, 24);
@@ -114,6 +118,8 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     lblLeitor = new ui::Label(this, QStringLiteral("lblLeitor"), QStringLiteral("Leitor CodBar desativado"));
     lblLeitor->SetBounds(620, 530, 190, 18);
     leitor_ = std::make_unique<LeitorCodigoBarras>();
+    // The reader's settings may have been corrected meanwhile: read them again.
+    B_Leitor->OnClick = [this] { ConfiguraLeitorCodBar(); };
     leitor_->OnLeitura = [this](const QString& codigo) { RecebeCodigoLido(codigo); };
     leitor_->OnConexao = [this](bool conectado) {
         lblLeitor->SetCaption(conectado ? QStringLiteral("Leitor CodBar ativado")
@@ -121,6 +127,25 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     };
 
     DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    SpeedButton7->OnClick = [this] { ui::MakeForm<TF_Banco>(this)->ShowModal(); };
+    SpeedButton6->OnClick = [this] {
+        DBEdit2->SetFocus();
+        auto pesquisa = ui::MakeForm<forms::TF_PesquisaGlobal>(this);
+        pesquisa->Query->SQL().Assign({QStringLiteral("SELECT /*PRG #6018 */ Nome \"Nome\", Codigo_Banco \"Código\""),
+                                       QStringLiteral("  FROM Vorna_Fin.Banco"),
+                                       QStringLiteral(" WHERE REMESSA_PAGAMENTO_ELETRONICO is not null and Nome like :wordsearch")});
+        pesquisa->ResultField = 2;
+        pesquisa->WordSearch = true;
+        const QVariant codigo = pesquisa->Open();
+        if (!codigo.isNull() && EmEdicao(*MainTable)) {
+            MainTable->FieldByName(u"CODIGO_BANCO_MODALIDADE").SetValue(codigo);
+            DBEdit2Exit();
+        }
+    };
+    DBEdit2->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_F3)
+            SpeedButton6->Click();
+    };
     cbFormaLancamento->OnChange = [this] {
         if (!preenchendoFormas_)
             FormaLancamentoChange();
@@ -132,7 +157,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::~TF_Titulo_Pagar_Detalhe_Modalidade() = defa
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
 {
     pgFormaLancamento = new ui::PageControl(this, QStringLiteral("pgFormaLancamento"));
-    pgFormaLancamento->SetBounds(4, 140, 812, 384);
+    pgFormaLancamento->SetBounds(4, 150, 812, 374);
     const std::pair<SubAba, const char*> nomes[] = {
         {SubAba::Credito, "TabCredito"}, {SubAba::Boleto, "TabDupBancaria"}, {SubAba::Tributo, "TabTributo"},
         {SubAba::Ipva, "TabIpva"}, {SubAba::ContasCodigoBarras, "TabContasTributosComCodigoBarras"},
@@ -182,27 +207,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaCredito(ui::TabSheet* aba)
 {
-    const struct {
-        ui::DBEdit** edit;
-        const char* nome;
-        const char* campo;
-        const char* legenda;
-        int esquerda, largura;
-    } campos[] = {
-        {&dbeCodBancoForn, "dbeCodBancoForn", "CODIGO_BANCO_FORNECEDOR", "Banco", 10, 60},
-        {&dbAgForn, "dbAgForn", "CODIGO_AGENCIA_FORNECEDOR", "Agência", 240, 70},
-        {&dbDigAgForn, "dbDigAgForn", "DIGITO_AGENCIA_FORNECEDOR", "Dígito", 314, 40},
-        {&dbCcForn, "dbCcForn", "CONTA_CORRENTE_FORNECEDOR", "Conta Corrente", 360, 120},
-        {&dbDigCcForn, "dbDigCcForn", "DIGITO_CONTA_FORNECEDOR", "Dígito", 484, 40},
-        {&dbeCamaraCompensacao, "dbeCamaraCompensacao", "CODIGO_COMPENSACAO", "Câmara Compensação", 530, 120},
-        {&dbeFinalidade, "dbeFinalidade", "FINALIDADE_DOC", "Finalidade", 660, 100},
-    };
-    for (const auto& c : campos) {
-        (new ui::Label(aba, QStringLiteral("lb_") + QString::fromLatin1(c.nome), QString::fromUtf8(c.legenda)))
-            ->SetBounds(c.esquerda, 10, c.largura + 40, 18);
-        *c.edit = new ui::DBEdit(aba, QString::fromLatin1(c.nome), DS_MainTable, QString::fromLatin1(c.campo));
-        (*c.edit)->SetBounds(c.esquerda, 30, c.largura, 24);
-    }
+    CriaCamposRotulados(aba, DS_MainTable, {
+        {&dbeCodBancoForn, "dbeCodBancoForn", "CODIGO_BANCO_FORNECEDOR", "Banco", 10, 10, 60},
+        {&dbAgForn, "dbAgForn", "CODIGO_AGENCIA_FORNECEDOR", "Agência", 240, 10, 70},
+        {&dbDigAgForn, "dbDigAgForn", "DIGITO_AGENCIA_FORNECEDOR", "Dígito", 314, 10, 40},
+        {&dbCcForn, "dbCcForn", "CONTA_CORRENTE_FORNECEDOR", "Conta Corrente", 360, 10, 120},
+        {&dbDigCcForn, "dbDigCcForn", "DIGITO_CONTA_FORNECEDOR", "Dígito", 484, 10, 40},
+        {&dbeCamaraCompensacao, "dbeCamaraCompensacao", "CODIGO_COMPENSACAO", "Câmara Compensação", 530, 10, 120},
+        {&dbeFinalidade, "dbeFinalidade", "FINALIDADE_DOC", "Finalidade", 660, 10, 100},
+    });
     lblBancoCredito = new ui::DBText(aba, QStringLiteral("lblBancoCredito"), DS_MainTable, QStringLiteral("BANCO_CREDITO"));
     lblBancoCredito->SetBounds(74, 32, 160, 20);
     dbeCodBancoForn->OnExit = [this] {
@@ -226,10 +239,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaBoleto(ui::TabSheet* aba)
     lblTipoCodBar->SetBounds(354, 32, 220, 20);
     rgTipoLayout = new ui::RadioGroup(aba, QStringLiteral("rgTipoLayout"), QStringLiteral(" Tipo Lay-Out "),
                                       {QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
-    rgTipoLayout->SetBounds(10, 60, 300, 44);
+    rgTipoLayout->SetBounds(10, 60, 300, 50);
     rgTipoLayout->SetColumns(2);
     lblCodBar = new ui::Label(aba, QStringLiteral("lblCodBar"), QStringLiteral("Código de Barra"));
-    lblCodBar->SetBounds(10, 110, 200, 18);
+    lblCodBar->SetBounds(10, 112, 200, 18);
     edtCodBar = new ui::Edit(aba, QStringLiteral("edtCodBar"));
     edtCodBar->SetMaxLength(47);
     edtCodBar->SetBounds(10, 130, 420, 24);
@@ -270,28 +283,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaBoleto(ui::TabSheet* aba)
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaTributo(ui::TabSheet* aba)
 {
-    const struct {
-        ui::DBEdit** edit;
-        const char* nome;
-        const char* campo;
-        const char* legenda;
-        int esquerda, topo, largura;
-    } campos[] = {
+    CriaCamposRotulados(aba, DS_MainTable, {
         {&dbeTipoContribuinte, "dbeTipoContribuinte", "TIPO_CONTRIBUINTE", "Tipo Contribuinte", 10, 10, 60},
         {&dbeIdContribuinte, "dbeIdContribuinte", "ID_CONTRIBUINTE", "Identificação Contribuinte", 140, 10, 160},
         {&dbeNomeContribuinte, "dbeNomeContribuinte", "NOME_CONTRIBUINTE", "Nome Contribuinte", 320, 10, 300},
         {&dbeCodReceita, "dbeCodReceita", "CODIGO_RECEITA_TRIBUTO", "Código Receita (Tributo)", 10, 60, 100},
         {&dbeReferencia, "dbeReferencia", "NUMERO_REFERENCIA_TRIBUTO", "Nº Referência (Tributo)", 140, 60, 160},
         {&dbeExercicio, "dbeExercicio", "EXERCICIO", "Exercício", 320, 60, 100},
-    };
-    for (const auto& c : campos) {
-        auto* label = new ui::Label(aba, QStringLiteral("lb_") + QString::fromLatin1(c.nome), QString::fromUtf8(c.legenda));
-        label->SetBounds(c.esquerda, c.topo, 170, 18);
-        if (c.edit == &dbeExercicio)
-            lblExercicio = label;
-        *c.edit = new ui::DBEdit(aba, QString::fromLatin1(c.nome), DS_MainTable, QString::fromLatin1(c.campo));
-        (*c.edit)->SetBounds(c.esquerda, c.topo + 20, c.largura, 24);
-    }
+    });
+    lblExercicio = ui::FindByName<ui::Label>(aba, QStringLiteral("lb_dbeExercicio"));
     pnlFGTS = new ui::Panel(aba, QStringLiteral("pnlFGTS"));
     pnlFGTS->SetBounds(10, 110, 400, 50);
     (new ui::Label(pnlFGTS, QStringLiteral("lbIdFgts"), QStringLiteral("Identificação do FGTS")))->SetBounds(4, 2, 160, 18);
@@ -304,7 +304,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaContas(ui::TabSheet* aba)
     rgTipoLayoutTributos = new ui::RadioGroup(aba, QStringLiteral("rgTipoLayoutTributos"), QStringLiteral(" Tipo Lay-Out "),
                                               {QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
     rgTipoLayoutTributos->SetColumns(2);
-    rgTipoLayoutTributos->SetBounds(10, 6, 300, 44);
+    rgTipoLayoutTributos->SetBounds(10, 6, 300, 50);
     (new ui::Label(aba, QStringLiteral("lbCodBarraTributo"), QStringLiteral("Código de Barra")))->SetBounds(10, 56, 200, 18);
     edtCodBarraTributo = new ui::DBEdit(aba, QStringLiteral("edtCodBarraTributo"), DS_MainTable,
                                         QStringLiteral("CODIGO_BARRA_BOLETO"));
@@ -343,7 +343,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaPix(ui::TabSheet* aba)
                                        {kChaveTelefone, kChaveEmail, kChaveCpfCnpj, kChaveAleatoria}, DS_MainTable,
                                        QStringLiteral("TIPO_CHAVE"));
     rgTipoChave->SetColumns(4);
-    rgTipoChave->SetBounds(10, 6, 520, 44);
+    rgTipoChave->SetBounds(10, 6, 520, 50);
     (new ui::Label(aba, QStringLiteral("lbChave"), QStringLiteral("Chave PIX")))->SetBounds(10, 56, 100, 18);
     memoChave = new ui::DBEdit(aba, QStringLiteral("memoChave"), DS_MainTable, QStringLiteral("CHAVE_PIX"));
     memoChave->SetBounds(10, 76, 520, 24);
@@ -353,14 +353,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaPix(ui::TabSheet* aba)
                                           {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")},
                                           DS_MainTable, QStringLiteral("TIPO_CONTA"));
     rgTipoContaPix->SetColumns(3);
-    rgTipoContaPix->SetBounds(10, 106, 520, 44);
+    rgTipoContaPix->SetBounds(10, 106, 520, 50);
     (new ui::Label(aba, QStringLiteral("lbQRCode"), QStringLiteral("Pix QR-CODE")))->SetBounds(10, 156, 100, 18);
     memoQRCode = new ui::DBMemo(aba, QStringLiteral("memoQRCode"), DS_MainTable, QStringLiteral("PIX_QRCODE"));
     memoQRCode->SetBounds(10, 176, 520, 80);
 
     rgTipoChave->OnClick = [this] { memoChave->SetMaxLength(TamanhoMaximoChavePix(rgTipoChave->ValueOf(rgTipoChave->ItemIndex()))); };
     memoChave->OnKeyPress = [this](QChar& key) {
-        if (key == QChar(Qt::Key_Backspace))
+        if (key == u'\b')
             return;
         const QString tipo = MainTable->FieldByName(u"TIPO_CHAVE").AsString();
         const std::optional<QString> texto = DigitaChavePix(tipo, memoChave->Text(), key);
@@ -432,13 +432,18 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
     PreencheFormasLancamento();
     MostraFormaLancamento();
     novoCodBanco_ = MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat();
-    if (const auto parametro = LeParametroLeitor()) {
-        if (!leitor_->Abre(AplicaParametroLeitor(leitor_->Configuracao(), *parametro)))
-            ui::MessageDlg(QStringLiteral("Problemas ao abrir conexão com o leitor de CodBar!\nVerifique as suas "
-                                          "configurações no cadastro de parâmetros ou no botão \"Leitor\" desta Tela!"),
-                           ui::mtError, ui::mbOK);
-    }
+    ConfiguraLeitorCodBar();
     TF_DetailGrid2::FormShow();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::ConfiguraLeitorCodBar()
+{
+    leitor_->Fecha();
+    const auto parametro = LeParametroLeitor();
+    if (parametro && !leitor_->Abre(AplicaParametroLeitor(leitor_->Configuracao(), *parametro)))
+        ui::MessageDlg(QStringLiteral("Problemas ao abrir conexão com o leitor de CodBar!\nVerifique as suas "
+                                      "configurações no cadastro de parâmetros ou no botão \"Leitor\" desta Tela!"),
+                       ui::mtError, ui::mbOK);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::PreencheFormasLancamento()
@@ -530,7 +535,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
     tela_ = RegrasTela(entrada);
     modalidadeAplicada_ = tela_.modalidadeAplicada;
 
-    lbAbaBanco->SetCaption(tela_.abaBanco);
     pgFormaLancamento->SetVisible(!tela_.abaBanco.isEmpty());
     if (tela_.subAba) {
         for (auto& [familia, aba] : abas)
@@ -678,7 +682,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetarCodBarraBoleto()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::RecebeCodigoLido(const QString& codigo)
 {
-    if (!MainTable || !MainTable->Active() || MainTable->IsEmpty() && !EmEdicao(*MainTable))
+    if (!MainTable || !MainTable->Active() || (MainTable->IsEmpty() && !EmEdicao(*MainTable)))
         return;
     switch (DestinoDaLeitura(BancoModalidade(), leiaute_pagfor, MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString())) {
     case DestinoLeitura::CodigoBoleto: edtCodBar->SetText(codigo); break;
@@ -825,8 +829,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MainTableBeforePost()
                                       : Decimal::FromDouble(MainTable->FieldByName(u"VALOR").OldValue().toDouble());
     try {
         VerificaModalidade(*MainTable, titulo_, valorAnterior);
-    } catch (const data::DataError& refusal) {
-        Recusa(QString::fromUtf8(refusal.what()), DBEdit1, ui::mtWarning);
+    } catch (const RecusaModalidade& recusa) {
+        const std::pair<const char16_t*, QWidget*> focos[] = {
+            {u"VALOR", DBEdit1}, {u"CNPJ_CPF_FAVORECIDO", DBEditCnpjCpf},
+            {u"MODALIDADE_PAGAMENTO", cbFormaLancamento}, {u"CODIGO_BANCO_FORNECEDOR", dbeCodBancoForn}};
+        QWidget* foco = DBEdit2;
+        for (const auto& [coluna, controle] : focos)
+            if (recusa.coluna == coluna)
+                foco = controle;
+        Recusa(QString::fromUtf8(recusa.what()), foco, recusa.erro ? ui::mtError : ui::mtWarning);
     }
 }
 

@@ -30,10 +30,10 @@ public:
     ui::Panel* pnlBanco;
     ui::DBEdit* DBEdit2;              // CODIGO_BANCO_MODALIDADE
     ui::SpeedButton* SpeedButton6;
+    ui::SpeedButton* SpeedButton7;    // "Cadastrar Bancos"
     ui::DBText* DBTextBanco;          // BANCO_MODALIDADE
     ui::ComboBox* cbFormaLancamento;  // the bank's payment kinds
     ui::DBEdit* DBEdit1;              // VALOR
-    ui::Label* lbAbaBanco;
     // payee
     ui::Panel* pnlFavorecido;
     ui::DBEdit* DBEditFavorecido;     // RAZAO_SOCIAL_FAVORECIDO
@@ -123,6 +123,8 @@ private:
     void CriaAbaContas(ui::TabSheet* aba);
     void CriaAbaPix(ui::TabSheet* aba);
     void LigaTabela();
+    // Opens the serial reader with the workstation's settings.
+    void ConfiguraLeitorCodBar();
 
     int BancoModalidade() const;
     void PreencheFormasLancamento();

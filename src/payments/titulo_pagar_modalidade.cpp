@@ -1,5 +1,7 @@
 #include "payments/titulo_pagar_modalidade.h"
 
+#include "payments/codigo_barras.h"
+
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
 
@@ -158,14 +160,77 @@ void DefaultsNovaModalidade(data::DataSet& row, const TituloPagar& titulo)
     row.FieldByName(u"TIPO_CONTA").SetAsString(tipoConta.toString() == u"2" ? QStringLiteral("2") : QStringLiteral("1"));
 }
 
+namespace {
+
+// Whether the paying bank's file carries the payee's document for the kind.
+bool BancoConfereFavorecido(int banco, const data::DataSet& row)
+{
+    const int codigo = row.FieldByName(u"MODALIDADE_PAGAMENTO").AsString().toInt();
+    auto entre = [codigo](std::initializer_list<int> codigos) { return std::find(codigos.begin(), codigos.end(), codigo) != codigos.end(); };
+    switch (banco) {
+    case 237: case 756: return true;
+    case 399: return row.FieldByName(u"FINALIDADE_DOC").AsString().toInt() != 22;
+    case 1: return !entre({11, 16, 17, 18, 21, 22, 23, 24});
+    case 275: return !entre({16, 17, 18, 22, 23, 24, 25, 26, 27});
+    case 409: return !entre({5, 6, 7});
+    case 341: return !entre({16, 17, 18, 19, 22, 25, 27, 28});
+    default: return false;
+    }
+}
+
+void VerificaFavorecido(const data::DataSet& row)
+{
+    if (core::LeConfiguracao(QStringLiteral("VALIDAR_CNPJ_CPF")).toInt() != 1)
+        return;
+    const QString nome = row.FieldByName(u"RAZAO_SOCIAL_FAVORECIDO").AsString().trimmed();
+    const QString documento = row.FieldByName(u"CNPJ_CPF_FAVORECIDO").AsString().trimmed();
+    if (nome.isEmpty() && documento.isEmpty())
+        return;
+    const QString coluna = QStringLiteral("CNPJ_CPF_FAVORECIDO");
+    if (row.FieldByName(u"TIPO_PESSOA_FAVORECIDO").AsString() != u"J") {
+        if (!CpfValido(documento))
+            throw RecusaModalidade(QStringLiteral("CPF do Favorecido inválido !"), true, coluna);
+    } else if (!CnpjValido(documento)) {
+        throw RecusaModalidade(QStringLiteral("CNPJ do Favorecido inválido !"), true, coluna);
+    }
+}
+
+} // namespace
+
 void VerificaModalidade(const data::DataSet& row, const TituloPagar& titulo, Decimal valorAnterior)
 {
-    if (row.FieldByName(u"CODIGO_BANCO_MODALIDADE").IsNull())
-        throw data::DataError(QStringLiteral("É necessário informar o Banco! "));
+    const int banco = int(row.FieldByName(u"CODIGO_BANCO_MODALIDADE").AsFloat());
+    if (BancoConfereFavorecido(banco, row))
+        VerificaFavorecido(row);
     const TotaisModalidade totais = LeTotaisModalidade(titulo.sequencial);
     const Decimal novoTotal = totais.Comprometido() - valorAnterior + ValorDe(row.FieldByName(u"VALOR"));
     if (titulo.valor < novoTotal)
-        throw data::DataError(QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"));
+        throw RecusaModalidade(QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"), false,
+                               QStringLiteral("VALOR"));
+    const Decimal valorBoleto = ValorDe(row.FieldByName(u"VALOR_DOCUMENTO"));
+    if (row.FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat() != 33 && valorBoleto > 0 && valorBoleto != titulo.valor)
+        throw RecusaModalidade(QStringLiteral("Atenção! O valor aberto do título é diferente do valor contido na "
+                                              "linha digitável do Boleto. Verifique!"),
+                               false, QStringLiteral("MODALIDADE_PAGAMENTO"));
+    if (row.FieldByName(u"CODIGO_BANCO_MODALIDADE").IsNull())
+        throw RecusaModalidade(QStringLiteral("É necessário informar o Banco! "), true,
+                               QStringLiteral("CODIGO_BANCO_MODALIDADE"));
+    const QString codigo = row.FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
+    const double bancoFornecedor = row.FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat();
+    auto em = [&codigo](std::initializer_list<const char16_t*> codigos) {
+        return std::any_of(codigos.begin(), codigos.end(), [&codigo](const char16_t* c) { return codigo == c; });
+    };
+    if (banco == 399 && em({u"01", u"02", u"05", u"07", u"34", u"30"}) && bancoFornecedor != banco)
+        throw RecusaModalidade(QStringLiteral("Atenção! Esta modalidade de pagamento só é permitida entre contas do mesmo banco"),
+                               false, QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
+    if (banco == 399 && em({u"03", u"31"}) && bancoFornecedor == banco)
+        throw RecusaModalidade(
+            QStringLiteral("Atenção! Esta modalidade de pagamento só é permitida entre contas de bancos diferentes"), false,
+            QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
+    if (banco == 409 && em({u"02", u"03", u"04"}) && bancoFornecedor != 409)
+        throw RecusaModalidade(
+            QStringLiteral("Atenção! Esta modalidade de pagamento só é permitida entre contas do banco 409-Unibanco!."),
+            false, QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
 }
 
 } // namespace ne::payments

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <stdexcept>
+
 namespace ne::data {
 class UpdateSql;
 }
@@ -57,9 +59,22 @@ public:
 // amounts, the value still uncovered, the supplier's account type).
 void DefaultsNovaModalidade(data::DataSet& row, const TituloPagar& titulo);
 
+// A refused row: the message the user sees, whether it is an error (else a
+// warning) and the column to correct.
+struct RecusaModalidade : std::runtime_error {
+    RecusaModalidade(const QString& mensagem, bool erro, QString coluna)
+        : std::runtime_error(mensagem.toStdString()), erro(erro), coluna(std::move(coluna))
+    {
+    }
+    bool erro;
+    QString coluna;
+};
+
 // The checks before a row is stored; the first refusal throws
-// ne::data::DataError with the message the user sees. `valorAnterior` is
-// the row's value as stored (0 for a new row).
+// RecusaModalidade. `valorAnterior` is the row's value as stored (0 for a
+// new row), so an edited row is never counted twice. The payee's CPF or CNPJ
+// is checked where the paying bank sends it and the installation asks for it
+// (VALIDAR_CNPJ_CPF).
 void VerificaModalidade(const data::DataSet& row, const TituloPagar& titulo, Decimal valorAnterior);
 
 } // namespace ne::payments

@@ -1,0 +1,440 @@
+#include "payments/banco.h"
+
+#include "payments/campos_rotulados.h"
+#include "payments/titulo_pagar_modalidade.h"
+
+#include "core/data_module.h"
+#include "core/u_vorna_db.h"
+
+#include "platform/data/database.h"
+#include "platform/data/types.h"
+#include "platform/data/updatesql.h"
+#include "platform/ui/dialogs.h"
+#include "platform/util/abort.h"
+
+namespace ne::payments {
+namespace {
+
+data::Database& Banco()
+{
+    return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("Banco"));
+}
+
+// Runs `trabalho` in a transaction of its own, or inside the caller's.
+void NaTransacao(const std::function<void(data::Database&)>& trabalho)
+{
+    data::Database& db = Banco();
+    const bool propria = !db.InTransaction();
+    if (propria)
+        db.StartTransaction();
+    try {
+        trabalho(db);
+        if (propria)
+            db.Commit();
+    } catch (...) {
+        if (propria)
+            db.Rollback();
+        throw;
+    }
+}
+
+data::Params Parametro(const QString& nome, double valor)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, nome).SetAsFloat(valor);
+    return params;
+}
+
+void Aviso(const QString& titulo, const QString& texto)
+{
+    ui::MessageDlgCaption(titulo, texto, ui::mtWarning, ui::mbOK);
+}
+
+// A query of a form over a table with an update object for all its columns.
+data::Query* Tabela(QObject* owner, const QString& nome, const QString& select, const QString& tabela,
+                    const QString& chave, const QStringList& colunas, bool chaveFixa)
+{
+    auto* q = new data::Query(owner);
+    q->setObjectName(nome);
+    q->SetDatabaseName(core::AliasBanco());
+    q->SQL().SetText(select);
+    q->SetCachedUpdates(true);
+    auto* upd = new data::UpdateSql(q);
+    QStringList parametros, atribuicoes;
+    for (const QString& coluna : colunas) {
+        parametros << u':' + coluna;
+        if (!(chaveFixa && coluna == chave))
+            atribuicoes << coluna + QStringLiteral(" = :") + coluna;
+    }
+    upd->SetInsertSQL({QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, colunas.join(u", "), parametros.join(u", "))});
+    upd->SetModifySQL({QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :OLD_%3").arg(tabela, atribuicoes.join(u", "), chave)});
+    upd->SetDeleteSQL({QStringLiteral("DELETE FROM %1 WHERE %2 = :OLD_%2").arg(tabela, chave)});
+    q->SetUpdateObject(upd);
+    return q;
+}
+
+const QStringList kColunasBanco = {
+    QStringLiteral("CODIGO_BANCO"), QStringLiteral("NOME"), QStringLiteral("HOME_PAGE"),
+    QStringLiteral("BANCO_CORRESPONDENTE"), QStringLiteral("REMESSA_PAGAMENTO_ELETRONICO"),
+    QStringLiteral("RETORNO_PAGAMENTO_ELETRONICO"), QStringLiteral("LEIAUTE_PAGFOR"), QStringLiteral("CODIGO_ISPB"),
+    QStringLiteral("NUMERO_INICIAL_REMESSA_PAGFOR"), QStringLiteral("TIPO_NUMERACAO_BOLETO"),
+    QStringLiteral("NUMERO_DOCUMENTO_BOLETO"), QStringLiteral("DESCRICAO_VENCIMENTO"),
+    QStringLiteral("ANO_QUANTIDADE_CASAS"),
+};
+const QStringList kColunasTipo = {QStringLiteral("ID_TIPO_CODBAR"), QStringLiteral("CODIGO_BANCO"),
+                                  QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_BARRA_PADRAO")};
+
+bool EmEdicao(const data::DataSet& row)
+{
+    return row.State() == data::dsEdit || row.State() == data::dsInsert;
+}
+
+} // namespace
+
+void ExcluiTipoCodBar(double idTipoCodBar)
+{
+    NaTransacao([idTipoCodBar](data::Database& db) {
+        data::Params params = Parametro(QStringLiteral("ID"), idTipoCodBar);
+        db.ExecSQL(QStringLiteral("DELETE FROM VORNA_FIN.CONFIG_BOLETO WHERE ID_TIPO_CODBAR = :ID"), params);
+        db.ExecSQL(QStringLiteral("DELETE FROM VORNA_FIN.TIPO_CODBAR WHERE ID_TIPO_CODBAR = :ID"), params);
+    });
+}
+
+double CopiaTipoCodBar(double idTipoCodBarOrigem, double codigoBancoDestino)
+{
+    double novo = 0;
+    NaTransacao([&](data::Database& db) {
+        data::Params params = Parametro(QStringLiteral("ORIGEM"), idTipoCodBarOrigem);
+        if (db.SelectRow(QStringLiteral("SELECT ID_TIPO_CODBAR FROM VORNA_FIN.TIPO_CODBAR WHERE ID_TIPO_CODBAR = :ORIGEM"),
+                         params)
+                .empty())
+            return;
+        novo = core::ProximoSequencial(QStringLiteral("VORNA_FIN.SQ_TIPO_CODBAR"));
+        params.CreateParam(data::ftFloat, QStringLiteral("NOVO")).SetAsFloat(novo);
+        params.CreateParam(data::ftFloat, QStringLiteral("DESTINO")).SetAsFloat(codigoBancoDestino);
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, CODIGO_BANCO, DESCRICAO, CODIGO_BARRA_PADRAO) "
+                                  "SELECT :NOVO, :DESTINO, DESCRICAO, 0 FROM VORNA_FIN.TIPO_CODBAR WHERE ID_TIPO_CODBAR = :ORIGEM"),
+                   params);
+        data::Query regras;
+        regras.SetDatabaseName(core::AliasBanco());
+        regras.SQL().SetText(QStringLiteral("SELECT SEQUENCIAL_CONFIG_BOLETO FROM VORNA_FIN.CONFIG_BOLETO "
+                                            "WHERE ID_TIPO_CODBAR = :ORIGEM ORDER BY SEQUENCIAL_CONFIG_BOLETO"));
+        regras.ParamByName(u"ORIGEM").SetAsFloat(idTipoCodBarOrigem);
+        regras.Open();
+        for (; !regras.Eof(); regras.Next()) {
+            data::Params regra = params;
+            regra.CreateParam(data::ftFloat, QStringLiteral("REGRA")).SetAsFloat(regras.FieldByName(u"SEQUENCIAL_CONFIG_BOLETO").AsFloat());
+            regra.CreateParam(data::ftFloat, QStringLiteral("SEQUENCIAL"))
+                .SetAsFloat(core::ProximoSequencial(QStringLiteral("VORNA_FIN.SQ_CONFIG_BOLETO")));
+            db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIN.CONFIG_BOLETO (SEQUENCIAL_CONFIG_BOLETO, CODIGO_BANCO, ID_TIPO_CODBAR, "
+                                      "TIPO, ORDEM, DESCRICAO, NOME_CAMPO, POSICAO, TAMANHO) "
+                                      "SELECT :SEQUENCIAL, :DESTINO, :NOVO, TIPO, ORDEM, DESCRICAO, NOME_CAMPO, POSICAO, TAMANHO "
+                                      "FROM VORNA_FIN.CONFIG_BOLETO WHERE SEQUENCIAL_CONFIG_BOLETO = :REGRA"),
+                       regra);
+        }
+    });
+    return novo;
+}
+
+bool ExisteTipoCodBarPadrao(double codigoBanco, double idTipoCodBar)
+{
+    data::Params params = Parametro(QStringLiteral("BANCO"), codigoBanco);
+    params.CreateParam(data::ftFloat, QStringLiteral("TIPO")).SetAsFloat(idTipoCodBar);
+    return !Banco()
+                .SelectRow(QStringLiteral("SELECT ID_TIPO_CODBAR FROM VORNA_FIN.TIPO_CODBAR WHERE CODIGO_BANCO = :BANCO "
+                                          "AND ID_TIPO_CODBAR <> :TIPO AND CODIGO_BARRA_PADRAO = 1"),
+                           params)
+                .empty();
+}
+
+std::optional<QString> VerificaNomeCampo(const QString& nomeCampo)
+{
+    if (ColunasModalidade().contains(nomeCampo.trimmed().toUpper()))
+        return std::nullopt;
+    return QStringLiteral("Nome de Campo Inválido!");
+}
+
+// ------------------------------------------------------------------ browse
+
+TF_Banco::TF_Banco(QWidget* owner) : Form(owner, QStringLiteral("F_Banco"))
+{
+    SetCaption(QStringLiteral("Banco"));
+    resize(640, 420);
+    Q_Banco = Tabela(this, QStringLiteral("Q_Banco"),
+                     QStringLiteral("SELECT %1 FROM VORNA_FIN.BANCO ORDER BY CODIGO_BANCO").arg(kColunasBanco.join(u", ")),
+                     QStringLiteral("VORNA_FIN.BANCO"), QStringLiteral("CODIGO_BANCO"), kColunasBanco, true);
+    DS_Banco = new data::DataSource(this);
+    DS_Banco->SetDataSet(Q_Banco);
+    DBGrid1 = new ui::DBGrid(this, QStringLiteral("DBGrid1"), DS_Banco);
+    DBGrid1->SetBounds(10, 44, 620, 366);
+    DBGrid1->SetReadOnly(true);
+    DBGrid1->AddColumn(QStringLiteral("CODIGO_BANCO"), QStringLiteral("Código"), 60);
+    DBGrid1->AddColumn(QStringLiteral("NOME"), QStringLiteral("Nome"), 300);
+    DBGrid1->AddColumn(QStringLiteral("HOME_PAGE"), QStringLiteral("Home Page"), 200);
+    B_Novo = new ui::Button(this, QStringLiteral("B_Novo"), QStringLiteral("&Novo"));
+    B_Altera = new ui::Button(this, QStringLiteral("B_Altera"), QStringLiteral("&Altera"));
+    B_Exclui = new ui::Button(this, QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"));
+    B_Novo->SetBounds(10, 10, 80, 26);
+    B_Altera->SetBounds(94, 10, 80, 26);
+    B_Exclui->SetBounds(178, 10, 80, 26);
+    F_Banco_Detalhe = Form::Create<TF_Banco_Detalhe>(this);
+    B_Novo->OnClick = [this] { F_Banco_Detalhe->NovoRegistro(*Q_Banco); };
+    B_Altera->OnClick = [this] {
+        if (!Q_Banco->IsEmpty())
+            F_Banco_Detalhe->AlteraRegistro(*Q_Banco);
+    };
+    DBGrid1->OnDblClick = [this] { B_Altera->Click(); };
+    B_Exclui->OnClick = [this] {
+        if (!Q_Banco->IsEmpty())
+            F_Banco_Detalhe->ExcluiRegistro(*Q_Banco);
+    };
+}
+
+void TF_Banco::FormShow()
+{
+    Q_Banco->Close();
+    Q_Banco->Open();
+}
+
+// ------------------------------------------------------------------ bank
+
+TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner, QStringLiteral("F_Banco_Detalhe"))
+{
+    SetCaption(QStringLiteral("Detalhes do Banco"));
+    resize(640, 480);
+    DS_MainTable = new data::DataSource(this);
+    CriaCamposRotulados(this, DS_MainTable, {
+        {&DBEdit1, "DBEdit1", "CODIGO_BANCO", "Código", 10, 30, 60},
+        {&DBEditNome, "DBEditNome", "NOME", "Nome", 80, 30, 300},
+        {&DBEditHomePage, "DBEditHomePage", "HOME_PAGE", "Home Page", 390, 30, 240},
+        {&edtRemessa, "edtRemessa", "REMESSA_PAGAMENTO_ELETRONICO", "Remessa", 10, 80, 300},
+        {&edtRetorno, "edtRetorno", "RETORNO_PAGAMENTO_ELETRONICO", "Retorno", 320, 80, 300},
+        {&edtCodigoISPB, "edtCodigoISPB", "CODIGO_ISPB", "Código ISPB", 150, 130, 100},
+        {&edtNumeroInicial, "edtNumeroInicial", "NUMERO_INICIAL_REMESSA_PAGFOR", "Nº Inicial Remessa", 260, 130, 100},
+    });
+    (new ui::Label(this, QStringLiteral("lb_cbLeiaute"), QStringLiteral("Lay-Out")))->SetBounds(10, 130, 120, 18);
+    cbLeiaute = new ui::DBComboBox(this, QStringLiteral("cbLeiaute"), DS_MainTable, QStringLiteral("LEIAUTE_PAGFOR"),
+                                   {QStringLiteral("CNAB 240"), QStringLiteral("CNAB 320"), QStringLiteral("CNAB 400"),
+                                    QStringLiteral("CNAB 500"), QStringLiteral("CNAB 600")});
+    cbLeiaute->SetBounds(10, 150, 130, 24);
+    chkCorrespondente = new ui::DBCheckBox(this, QStringLiteral("chkCorrespondente"), QStringLiteral("Banco Correspondente"),
+                                           DS_MainTable, QStringLiteral("BANCO_CORRESPONDENTE"));
+    chkCorrespondente->SetBounds(380, 150, 200, 24);
+    edtCodigoISPB->SetMaxLength(8);
+    edtCodigoISPB->OnKeyPress = [](QChar& key) {
+        if (!key.isDigit() && key != u'\b')
+            key = QChar();
+    };
+
+    (new ui::Label(this, QStringLiteral("lbTiposCodBar"), QStringLiteral("Tipos de Códigos de Barra")))
+        ->SetBounds(10, 184, 200, 18);
+    Q_TipoCodBar = Tabela(this, QStringLiteral("Q_TipoCodBar"),
+                          QStringLiteral("SELECT ID_TIPO_CODBAR, CODIGO_BANCO, DESCRICAO, CODIGO_BARRA_PADRAO "
+                                         "FROM VORNA_FIN.TIPO_CODBAR WHERE CODIGO_BANCO = :CODIGO_BANCO ORDER BY ID_TIPO_CODBAR"),
+                          QStringLiteral("VORNA_FIN.TIPO_CODBAR"), QStringLiteral("ID_TIPO_CODBAR"), kColunasTipo, false);
+    DS_TipoCodBar = new data::DataSource(this);
+    DS_TipoCodBar->SetDataSet(Q_TipoCodBar);
+    DBGrid1 = new ui::DBGrid(this, QStringLiteral("DBGrid1"), DS_TipoCodBar);
+    DBGrid1->SetBounds(10, 204, 520, 260);
+    DBGrid1->SetReadOnly(true);
+    DBGrid1->AddColumn(QStringLiteral("ID_TIPO_CODBAR"), QStringLiteral("Código"), 60);
+    DBGrid1->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 300);
+    DBGrid1->OnDrawColumnCell = [this](int row, const ui::GridColumn&, bool selected, ui::GridCellStyle& style) {
+        if (!selected && DBGrid1->CellValue(row, QStringLiteral("CODIGO_BARRA_PADRAO")).toInt() == 1)
+            style.text = ui::RGB(0, 0, 255);
+    };
+    bt_AdicionaTpCodBar = new ui::Button(this, QStringLiteral("bt_AdicionaTpCodBar"), QStringLiteral("Adiciona"));
+    bt_ModificaTpCodBar = new ui::Button(this, QStringLiteral("bt_ModificaTpCodBar"), QStringLiteral("Modifica"));
+    bt_ExcluirTpCodBar = new ui::Button(this, QStringLiteral("bt_ExcluirTpCodBar"), QStringLiteral("Exclui"));
+    bt_AdicionaTpCodBar->SetBounds(540, 204, 90, 26);
+    bt_ModificaTpCodBar->SetBounds(540, 234, 90, 26);
+    bt_ExcluirTpCodBar->SetBounds(540, 264, 90, 26);
+    F_TipoCodBar = Form::Create<TF_TipoCodBar>(this);
+    bt_AdicionaTpCodBar->OnClick = [this] {
+        GravaBancoAntes();
+        F_TipoCodBar->NovoRegistro(*Q_TipoCodBar);
+        AbreTipos();
+    };
+    bt_ModificaTpCodBar->OnClick = [this] {
+        if (Q_TipoCodBar->IsEmpty())
+            return;
+        GravaBancoAntes();
+        F_TipoCodBar->AlteraRegistro(*Q_TipoCodBar);
+        AbreTipos();
+    };
+    DBGrid1->OnDblClick = [this] { bt_ModificaTpCodBar->Click(); };
+    bt_ExcluirTpCodBar->OnClick = [this] { ExcluiTipo(); };
+}
+
+void TF_Banco_Detalhe::FormCreate()
+{
+    TF_DetailGrid2::FormCreate();
+    FirstTabField = DBEdit1;
+}
+
+void TF_Banco_Detalhe::LigaTabela()
+{
+    DS_MainTable->SetDataSet(MainTable);
+    MainTable->AfterInsert = [](data::DataSet& row) {
+        row.FieldByName(u"BANCO_CORRESPONDENTE").SetAsInteger(0);
+        row.FieldByName(u"TIPO_NUMERACAO_BOLETO").SetAsString(QStringLiteral("B"));
+        row.FieldByName(u"NUMERO_DOCUMENTO_BOLETO").SetAsString(QStringLiteral("T"));
+        row.FieldByName(u"ANO_QUANTIDADE_CASAS").SetAsInteger(4);
+        row.FieldByName(u"DESCRICAO_VENCIMENTO").SetAsString(QStringLiteral("BOM PARA "));
+        row.FieldByName(u"LEIAUTE_PAGFOR").SetAsString(QStringLiteral("CNAB 240"));
+        row.FieldByName(u"NUMERO_INICIAL_REMESSA_PAGFOR").SetAsInteger(1);
+    };
+    MainTable->BeforePost = [this](data::DataSet& row) {
+        data::Field& codigo = row.FieldByName(u"CODIGO_BANCO");
+        auto recusa = [this](const QString& texto) {
+            ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
+            DBEdit1->SetFocus();
+            Abort();
+        };
+        if (codigo.IsNull())
+            recusa(QStringLiteral("Informe o código do banco!"));
+        // A new number must be a new bank: typing an existing one would
+        // otherwise overwrite it.
+        if (row.State() == data::dsInsert
+            && !core::BuscaCampo(QStringLiteral("VORNA_FIN.BANCO"), QStringLiteral("NOME"), QStringLiteral("CODIGO_BANCO"),
+                                 {}, codigo.AsFloat())
+                    .isNull())
+            recusa(QStringLiteral("Banco %1 já cadastrado!").arg(codigo.AsString()));
+        if (row.FieldByName(u"NUMERO_INICIAL_REMESSA_PAGFOR").AsFloat() < 1)
+            row.FieldByName(u"NUMERO_INICIAL_REMESSA_PAGFOR").SetAsInteger(1);
+    };
+}
+
+void TF_Banco_Detalhe::Novo()
+{
+    LigaTabela();
+    TF_DetailGrid2::Novo();
+}
+
+void TF_Banco_Detalhe::FormShow()
+{
+    LigaTabela();
+    TF_DetailGrid2::FormShow();
+    DBEdit1->SetReadOnly(MainTable->State() != data::dsInsert);
+    AbreTipos();
+}
+
+void TF_Banco_Detalhe::AbreTipos()
+{
+    Q_TipoCodBar->Close();
+    Q_TipoCodBar->ParamByName(u"CODIGO_BANCO").SetAsFloat(MainTable->FieldByName(u"CODIGO_BANCO").AsFloat());
+    Q_TipoCodBar->Open();
+}
+
+void TF_Banco_Detalhe::GravaBancoAntes()
+{
+    if (EmEdicao(*MainTable)) {
+        Grava();
+        DBEdit1->SetReadOnly(true);
+    }
+    if (MainTable->State() == data::dsBrowse)
+        MainTable->Edit();
+    F_TipoCodBar->CodigoBanco = MainTable->FieldByName(u"CODIGO_BANCO").AsFloat();
+    AbreTipos();
+}
+
+void TF_Banco_Detalhe::ExcluiTipo()
+{
+    const QString titulo = QStringLiteral(".:: Advertência ::.");
+    if (!Q_TipoCodBar->Active() || Q_TipoCodBar->IsEmpty()) {
+        Aviso(titulo, QStringLiteral("Não foi encontrado nenhum \"Tipo de CodBar\" para ser excluído!"));
+        return;
+    }
+    const double tipo = Q_TipoCodBar->FieldByName(u"ID_TIPO_CODBAR").AsFloat();
+    data::Params params = Parametro(QStringLiteral("ID"), tipo);
+    const int campos = Banco()
+                           .SelectRow(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.CONFIG_BOLETO WHERE ID_TIPO_CODBAR = :ID"),
+                                      params)
+                           .front()
+                           .toInt();
+    // One answer, then one transaction: the fields never go without their type.
+    const QString pergunta = campos > 0 ? QStringLiteral("Existem registros de campos para esse tipo de CodBar.\n"
+                                                         "Deseja excluir o tipo e os seus campos?")
+                                        : QStringLiteral("Deseja excluir registro?");
+    if (ui::MessageDlgCaption(QStringLiteral(".:: Confirmação ::."), pergunta, ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+        return;
+    ExcluiTipoCodBar(tipo);
+    AbreTipos();
+}
+
+// ------------------------------------------------------------------ type
+
+TF_TipoCodBar::TF_TipoCodBar(QWidget* owner) : TF_DetailGrid2(owner, QStringLiteral("F_TipoCodBar"))
+{
+    SetCaption(QStringLiteral("Tipo de CodBar"));
+    resize(600, 400);
+    DS_MainTable = new data::DataSource(this);
+    (new ui::Label(this, QStringLiteral("lbCodigo"), QStringLiteral("Código")))->SetBounds(10, 50, 60, 18);
+    dbCodigo = new ui::DBText(this, QStringLiteral("dbCodigo"), DS_MainTable, QStringLiteral("ID_TIPO_CODBAR"));
+    dbCodigo->SetBounds(10, 70, 60, 20);
+    (new ui::Label(this, QStringLiteral("lbDescricao"), QStringLiteral("Descrição")))->SetBounds(80, 50, 100, 18);
+    dbDescricaoTipo = new ui::DBEdit(this, QStringLiteral("dbDescricaoTipo"), DS_MainTable, QStringLiteral("DESCRICAO"));
+    dbDescricaoTipo->SetBounds(80, 70, 380, 24);
+    Chk_Padrao = new ui::DBCheckBox(this, QStringLiteral("Chk_Padrao"), QStringLiteral("Padrão"), DS_MainTable,
+                                    QStringLiteral("CODIGO_BARRA_PADRAO"));
+    Chk_Padrao->SetBounds(470, 70, 100, 24);
+    Q_Config_Boleto = new data::Query(this);
+    Q_Config_Boleto->SetDatabaseName(core::AliasBanco());
+    Q_Config_Boleto->SQL().SetText(QStringLiteral(
+        "SELECT DESCRICAO_TIPO, ORDEM, NOME_CAMPO, DESCRICAO, POSICAO, TAMANHO FROM VORNA_FIN.V_CONFIG_BOLETO "
+        "WHERE ID_TIPO_CODBAR = :ID_TIPO_CODBAR ORDER BY TIPO, ORDEM"));
+    auto* dsCampos = new data::DataSource(this);
+    dsCampos->SetDataSet(Q_Config_Boleto);
+    DBGridCampos = new ui::DBGrid(this, QStringLiteral("DBGridCampos"), dsCampos);
+    DBGridCampos->SetBounds(10, 104, 580, 286);
+    DBGridCampos->SetReadOnly(true);
+    DBGridCampos->AddColumn(QStringLiteral("DESCRICAO_TIPO"), QStringLiteral("Tipo"), 110);
+    DBGridCampos->AddColumn(QStringLiteral("ORDEM"), QStringLiteral("Ordem"), 50);
+    DBGridCampos->AddColumn(QStringLiteral("NOME_CAMPO"), QStringLiteral("Campo"), 160);
+    DBGridCampos->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição Campo"), 140);
+    DBGridCampos->AddColumn(QStringLiteral("POSICAO"), QStringLiteral("Posição"), 55);
+    DBGridCampos->AddColumn(QStringLiteral("TAMANHO"), QStringLiteral("Tamanho"), 55);
+}
+
+void TF_TipoCodBar::FormCreate()
+{
+    TF_DetailGrid2::FormCreate();
+    FirstTabField = dbDescricaoTipo;
+}
+
+void TF_TipoCodBar::LigaTabela()
+{
+    DS_MainTable->SetDataSet(MainTable);
+    MainTable->AfterInsert = [this](data::DataSet& row) {
+        row.FieldByName(u"ID_TIPO_CODBAR").SetAsFloat(core::ProximoSequencial(QStringLiteral("VORNA_FIN.SQ_TIPO_CODBAR")));
+        row.FieldByName(u"CODIGO_BANCO").SetAsFloat(CodigoBanco);
+        row.FieldByName(u"CODIGO_BARRA_PADRAO").SetAsInteger(0);
+    };
+    MainTable->BeforePost = [](data::DataSet& row) {
+        if (row.FieldByName(u"CODIGO_BARRA_PADRAO").AsFloat() == 1
+            && ExisteTipoCodBarPadrao(row.FieldByName(u"CODIGO_BANCO").AsFloat(), row.FieldByName(u"ID_TIPO_CODBAR").AsFloat())) {
+            ui::MessageDlgCaption(QStringLiteral(".:: Informação ::."),
+                                  QStringLiteral("Operação não permitida! Já existe um Tipo de Codigo de Barras Padrão "
+                                                 "para este Banco."),
+                                  ui::mtInformation, ui::mbOK);
+            Abort();
+        }
+    };
+}
+
+void TF_TipoCodBar::Novo()
+{
+    LigaTabela();
+    TF_DetailGrid2::Novo();
+}
+
+void TF_TipoCodBar::FormShow()
+{
+    LigaTabela();
+    TF_DetailGrid2::FormShow();
+    Q_Config_Boleto->Close();
+    Q_Config_Boleto->ParamByName(u"ID_TIPO_CODBAR").SetAsFloat(MainTable->FieldByName(u"ID_TIPO_CODBAR").AsFloat());
+    Q_Config_Boleto->Open();
+}
+
+} // namespace ne::payments

@@ -1,0 +1,342 @@
+#include "payments/leitor_codigo_barras.h"
+#include "payments/modalidade_titulo_pagar.h"
+#include "payments/titulo_pagar_detalhe_modalidade.h"
+
+#include "core/u_vorna_db.h"
+#include "core/u_vorna_desktop.h"
+
+#include "platform/ui/application.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace ne::payments {
+namespace {
+
+using ui::testing::ClickButton;
+
+// Payable 21 of the demo, of supplier 102, whose account is at 237 and whose
+// registered CNPJ has wrong check digits.
+constexpr double kTitulo = 21;
+
+class ModalidadeTest : public ::testing::Test {
+protected:
+    ModalidadeTest()
+    {
+        ui::App();
+        ui::App().OnException = [this](QObject*, const std::exception& error) {
+            erros << QString::fromUtf8(error.what());
+        };
+        // The payable as the slips of these tests ask for it.
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_PAGAR SET VALOR = 3700 WHERE SEQUENCIAL_TITULO_PAGAR = 21"));
+        rows = new TQ_Titulo_Modalidade(nullptr);
+        rows->Abre(kTitulo);
+        form = ui::Form::Create<TF_Titulo_Pagar_Detalhe_Modalidade>(nullptr, LeTituloPagar(kTitulo));
+    }
+    ~ModalidadeTest() override
+    {
+        form->Free();
+        delete rows;
+        ui::App().OnException = nullptr;
+    }
+
+    // Types into a field as a user does: click it, select what is there, type.
+    static void Digita(QWidget* f, const QString& nome, const QString& texto)
+    {
+        auto* campo = ui::testing::Find<QLineEdit>(f, nome);
+        if (!campo)
+            return;
+        for (int vez = 0; vez < 3 && QApplication::focusWidget() != campo; ++vez) {
+            ui::FocusControl(campo);
+            QApplication::processEvents();
+        }
+        campo->selectAll();
+        QTest::keyClick(campo, Qt::Key_Delete);
+        QTest::keyClicks(campo, texto);
+    }
+    // Leaves the field the focus is in.
+    void Sai() { ui::FocusControl(form->DBEdit1); QApplication::processEvents(); }
+    void Banco(const QString& banco) { Digita(form, QStringLiteral("DBEdit2"), banco); Sai(); }
+    // The payee made a company with a right CNPJ, as the paying banks send it.
+    static void FavorecidoValido(QWidget* f)
+    {
+        QTest::mouseClick(ui::testing::Find<ui::DBRadioGroup>(f, QStringLiteral("rgTipoPessoa"))->ItemButton(1), Qt::LeftButton);
+        Digita(f, QStringLiteral("DBEditCnpjCpf"), QStringLiteral("11.222.333/0001-81"));
+    }
+    void Forma(const QString& descricao)
+    {
+        const int indice = form->cbFormaLancamento->Items().indexOf(descricao);
+        ASSERT_GE(indice, 0) << descricao.toStdString();
+        form->cbFormaLancamento->SetItemIndex(indice);
+    }
+    // A new row of the payable, with `passos` run in the open form.
+    void NovaLinha(const std::function<void(TF_Titulo_Pagar_Detalhe_Modalidade&)>& passos)
+    {
+        ui::testing::WhileModal([&] { passos(*form); });
+        form->NovoRegistro(*rows);
+    }
+    QVariant Gravado(const char* coluna)
+    {
+        data::Params none;
+        const auto row = standIn.Db().SelectRow(
+            QStringLiteral("SELECT %1 FROM VORNA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = 21 "
+                           "ORDER BY ID_TITULO_PAGAR_MODALIDADE DESC")
+                .arg(QLatin1String(coluna)),
+            none);
+        return row.empty() ? QVariant() : row.front();
+    }
+    void ApagaLinhas() { standIn.Db().ExecSQL(QStringLiteral("DELETE FROM VORNA_FIN.TITULO_PAGAR_MODALIDADE")); }
+
+    test::StandInDb standIn;
+    ui::testing::ScriptedDialogs dialogs;
+    QStringList erros;
+    TQ_Titulo_Modalidade* rows;
+    TF_Titulo_Pagar_Detalhe_Modalidade* form;
+};
+
+// A Bradesco typeable line paid through Bradesco CNAB 240.
+const QString kLinha = QStringLiteral("23793381286000782713695000063305975520000370000");
+
+TEST_F(ModalidadeTest, BankSlipTypedAsLineIsCheckedCutAndSaved)
+{
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        Banco(QStringLiteral("237"));
+        EXPECT_EQ(f.TelaAtual().abaBanco, u"TabBradescoCNAB240");
+        Forma(QStringLiteral("Pagamento de Títulos de Outros Bancos"));
+        EXPECT_EQ(f.MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString(), u"31");
+        EXPECT_EQ(f.pgFormaLancamento->ActivePage(), f.abas[SubAba::Boleto]);
+        Digita(&f, QStringLiteral("dbtCodBancoBoleto"), QStringLiteral("237"));
+        Sai();
+        EXPECT_EQ(f.MainTable->FieldByName(u"ID_TIPO_CODBAR").AsFloat(), 1) << "the bank's default slip layout";
+        f.rgTipoLayout->SetItemIndex(1);
+
+        // A mistyped amount keeps the field digits right: the general digit refuses it.
+        QString errada = kLinha;
+        errada[42] = u'8';
+        dialogs.Expect(QStringLiteral("Linha Digitável Incorreta"));
+        Digita(&f, QStringLiteral("edtCodBar"), errada);
+        Sai();
+        EXPECT_TRUE(f.MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").IsNull());
+        dialogs.Expect(QStringLiteral("Quantidade de dígitos da Linha Digitável Incorreta"));
+        Digita(&f, QStringLiteral("edtCodBar"), kLinha.left(46));
+        Sai();
+
+        Digita(&f, QStringLiteral("edtCodBar"), kLinha);
+        Sai();
+        EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").AsString(), u"23799755200003700003381260007827139500006330");
+        EXPECT_EQ(f.MainTable->FieldByName(u"VALOR_DOCUMENTO").AsFloat(), 3700.0);
+        EXPECT_EQ(f.MainTable->FieldByName(u"FATOR_VENCIMENTO").AsString(), u"7552");
+        EXPECT_EQ(f.MainTable->FieldByName(u"CAMPO_LIVRE").AsString(), u"3381260007827139500006330")
+            << "the free field joined from the line's three pieces";
+        EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_BANCO").AsFloat(), 237);
+        f.MainTable->FieldByName(u"DATA_PAGAMENTO_BOLETO").SetAsDateTime(QDateTime(QDate(2026, 12, 20), QTime()));
+        ui::testing::Screenshot(&f, QStringLiteral("modalidade_boleto"));
+        // The kind proposes a person; the supplier's document is a company's.
+        dialogs.Expect(QStringLiteral("CPF do Favorecido inválido !"));
+        ClickButton(&f, QStringLiteral("B_Grava"));
+        EXPECT_EQ(f.MainTable->State(), data::dsInsert) << "the refused row stays in the form";
+        FavorecidoValido(&f);
+        ClickButton(&f, QStringLiteral("B_Grava"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Gravado("CODIGO_BARRA_BOLETO").toString(), u"23799755200003700003381260007827139500006330");
+    EXPECT_EQ(Gravado("LINHA_DIGITAVEL_BOLETO").toString(), kLinha);
+    EXPECT_EQ(Gravado("DIGITO_CODIGO_BARRA").toString(), u"9");
+    EXPECT_DOUBLE_EQ(Gravado("VALOR").toDouble(), 3700.0) << "the row covers what the payable still owes";
+}
+
+TEST_F(ModalidadeTest, TaxSlipIsDecomposedIntoItsFourBlocks)
+{
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        Banco(QStringLiteral("237"));
+        Forma(QStringLiteral("Pagamento de Contas e Tributos com Código de Barras\t"));
+        EXPECT_EQ(f.pgFormaLancamento->ActivePage(), f.abas[SubAba::ContasCodigoBarras]);
+        // Typed as its line, block by block; the bar code follows.
+        f.rgTipoLayoutTributos->SetItemIndex(1);
+        dialogs.Expect(QStringLiteral("Dígito Verificardo não confere"));
+        Digita(&f, QStringLiteral("edtLinDig1"), QStringLiteral("868200000099"));
+        Sai();
+        const char* blocos[] = {"868200000098", "876512345679", "820260110006", "000000000000"};
+        for (int i = 0; i < 4; ++i) {
+            Digita(&f, QStringLiteral("edtLinDig%1").arg(i + 1), QString::fromLatin1(blocos[i]));
+            Sai();
+        }
+        EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").AsString(), u"86820000009876512345678202601100000000000000");
+        EXPECT_EQ(f.MainTable->FieldByName(u"LINHA_DIGITAVEL_BOLETO").AsString(),
+                  u"868200000098876512345679820260110006000000000000");
+        EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"VALOR").AsFloat(), 987.65);
+        EXPECT_EQ(f.MainTable->FieldByName(u"DATA_VENCIMENTO_BOLETO").AsDateTime().date(), QDate(2026, 1, 10));
+        EXPECT_TRUE(f.edtDataVencimentoTributo->ReadOnly()) << "the code brought the due date";
+        FavorecidoValido(&f);
+        ClickButton(&f, QStringLiteral("B_Grava"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Gravado("MODALIDADE_PAGAMENTO").toString(), u"11");
+    EXPECT_DOUBLE_EQ(Gravado("VALOR").toDouble(), 987.65);
+    EXPECT_EQ(Gravado("CODIGO_BANCO").toDouble(), 237) << "Bradesco CNAB 240 defaults the slip's bank";
+}
+
+TEST_F(ModalidadeTest, PixKeyOfEachTypeIsCheckedAndStored)
+{
+    struct Caso {
+        const char* tipo;
+        QString digitado;
+        QString armazenado;
+    } casos[] = {
+        {"Telefone", QStringLiteral("11987654321"), QStringLiteral("+5511987654321")},
+        {"E-mail", QStringLiteral("Financeiro@Fornecedor.com.br"), QStringLiteral("financeiro@fornecedor.com.br")},
+        {"CPF/CNPJ", QStringLiteral("11222333000181"), QStringLiteral("11222333000181")},
+        {"Chave Aleatória", QStringLiteral("7d9f0335-8dcc-4054-9bf9-0dbd61d36906"),
+         QStringLiteral("7d9f0335-8dcc-4054-9bf9-0dbd61d36906")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        ApagaLinhas();
+        rows->Abre(kTitulo);
+        NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+            Banco(QStringLiteral("341"));
+            Forma(QStringLiteral("PIX TRANSFERÊNCIA"));
+            EXPECT_EQ(f.pgFormaLancamento->ActivePage(), f.abas[SubAba::Pix]);
+            EXPECT_TRUE(f.MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").IsNull()) << "a PIX row keeps no account";
+            QTest::mouseClick(f.rgTipoChave->ItemButton(f.rgTipoChave->Items().indexOf(QString::fromUtf8(c.tipo))),
+                              Qt::LeftButton);
+            Digita(&f, QStringLiteral("memoChave"), c.digitado);
+            Sai();
+            EXPECT_EQ(f.MainTable->FieldByName(u"CHAVE_PIX").AsString(), c.armazenado);
+            FavorecidoValido(&f);
+            ClickButton(&f, QStringLiteral("B_Grava"));
+        });
+        EXPECT_EQ(Gravado("CHAVE_PIX").toString(), c.armazenado);
+        EXPECT_EQ(Gravado("FINALIDADE_DOC").toString(), u"20");
+    }
+    // A key that is not one is refused where it is typed.
+    ApagaLinhas();
+    rows->Abre(kTitulo);
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        Banco(QStringLiteral("341"));
+        Forma(QStringLiteral("PIX TRANSFERÊNCIA"));
+        QTest::mouseClick(f.rgTipoChave->ItemButton(2), Qt::LeftButton);
+        dialogs.Expect(QStringLiteral("dígito verificador inválido"));
+        Digita(&f, QStringLiteral("memoChave"), QStringLiteral("11222333000182"));
+        Sai();
+        EXPECT_EQ(QApplication::focusWidget(), f.memoChave);
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(ModalidadeTest, BankWithoutElectronicPaymentsIsRefused)
+{
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        dialogs.Expect(QStringLiteral("Banco não Localizado! Por favor, verifique!"));
+        Banco(QStringLiteral("104"));
+        EXPECT_EQ(QApplication::focusWidget(), f.DBEdit2);
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        f.Close();
+    });
+}
+
+TEST_F(ModalidadeTest, SerialReaderFillsTheSlipFromAPseudoTerminal)
+{
+    int mestre = -1;
+    int escravo = -1;
+    char nome[256] = {};
+    ASSERT_EQ(openpty(&mestre, &escravo, nome, nullptr, nullptr), 0);
+    termios modo{};
+    tcgetattr(escravo, &modo);
+    cfmakeraw(&modo);
+    tcsetattr(escravo, TCSANOW, &modo);
+    data::Params params;
+    params.CreateParam(data::ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(core::EmpresaAtual());
+    params.CreateParam(data::ftString, QStringLiteral("ESTACAO")).SetAsString(core::NomeEstacao().toUpper());
+    params.CreateParam(data::ftString, QStringLiteral("PORTA")).SetAsString(QString::fromLatin1(nome));
+    standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_PCP.PARAMETRO_BALANCA (CODIGO_EMPRESA, ESTACAO, PORTA_LEITOR, "
+                                        "BITS_SEGUNDOS_LEITOR, BITS_DADOS_LEITOR, BITS_PARADA_LEITOR, PARIDADE_LEITOR, "
+                                        "CONTROLE_FLUXO_LEITOR) VALUES (:EMPRESA, :ESTACAO, :PORTA, 9600, 8, 1, 'Nenhum', 'Nenhum')"),
+                         params);
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        EXPECT_EQ(f.lblLeitor->Caption(), u"Leitor CodBar ativado");
+        Banco(QStringLiteral("237"));
+        Forma(QStringLiteral("Pagamento de Títulos de Outros Bancos"));
+        Digita(&f, QStringLiteral("dbtCodBancoBoleto"), QStringLiteral("237"));
+        Sai();
+        // The reader sends the bar code in two pieces, then CR LF.
+        const QByteArray codigo = "23799755200003700003381260007827139500006330";
+        ASSERT_EQ(write(mestre, codigo.constData(), 20), 20);
+        QTest::qWait(50);
+        EXPECT_TRUE(f.edtCodBar->Text().isEmpty()) << "half a reading is no reading";
+        const QByteArray resto = codigo.mid(20) + "  \r\n";
+        ASSERT_EQ(write(mestre, resto.constData(), resto.size()), resto.size());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !f.edtCodBar->Text().isEmpty(); }, 3000));
+        EXPECT_EQ(f.edtCodBar->Text(), QString::fromLatin1(codigo));
+        ui::FocusControl(f.edtCodBar);
+        QTest::keyClick(f.edtCodBar, Qt::Key_Return);
+        Sai();
+        EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").AsString(), QString::fromLatin1(codigo));
+        EXPECT_EQ(f.MainTable->FieldByName(u"VALOR_DOCUMENTO").AsFloat(), 3700.0);
+        f.MainTable->FieldByName(u"DATA_PAGAMENTO_BOLETO").SetAsDateTime(QDateTime(QDate(2026, 12, 20), QTime()));
+        FavorecidoValido(&f);
+        ClickButton(&f, QStringLiteral("B_Grava"));
+    });
+    close(mestre);
+    close(escravo);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Gravado("CODIGO_BARRA_BOLETO").toString(), u"23799755200003700003381260007827139500006330");
+}
+
+TEST_F(ModalidadeTest, OpeningAStoredRowWritesNothingOfTheSupplierIntoIt)
+{
+    standIn.Db().ExecSQL(QStringLiteral(
+        "INSERT INTO VORNA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
+        "MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE, TIPO_CHAVE, CHAVE_PIX, FINALIDADE_DOC, CNPJ_CPF_FAVORECIDO, "
+        "TIPO_PESSOA_FAVORECIDO) VALUES (900, 21, 100, '45', 341, '02', 'pagar@fornecedor.com.br', '20', '11222333000181', 'J')"));
+    rows->Abre(kTitulo);
+    ui::testing::WhileModal([&] {
+        EXPECT_TRUE(form->MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").IsNull());
+        EXPECT_EQ(form->pgFormaLancamento->ActivePage(), form->abas[SubAba::Pix]);
+        ClickButton(form, QStringLiteral("B_Grava"));
+    });
+    form->AlteraRegistro(*rows);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_TRUE(Gravado("CODIGO_BANCO_FORNECEDOR").isNull()) << "a PIX row stays without the supplier's account";
+    EXPECT_TRUE(Gravado("CONTA_CORRENTE_FORNECEDOR").isNull());
+    EXPECT_EQ(Gravado("CHAVE_PIX").toString(), u"pagar@fornecedor.com.br");
+}
+
+TEST_F(ModalidadeTest, PaymentMethodsOpenFromThePayableAndKeepItsValue)
+{
+    ui::testing::WhileModal([&] {
+        auto* lista = qobject_cast<ui::Form*>(QApplication::activeModalWidget());
+        ASSERT_NE(lista, nullptr);
+        ui::testing::WhileModal([&] {
+            QWidget* detalhe = QApplication::activeModalWidget();
+            Digita(detalhe, QStringLiteral("DBEdit2"), QStringLiteral("1"));
+            FavorecidoValido(detalhe);
+            ui::FocusControl(ui::testing::Find<QWidget>(detalhe, QStringLiteral("DBEdit1")));
+            ClickButton(detalhe, QStringLiteral("B_Grava"));
+        });
+        ClickButton(lista, QStringLiteral("SpeedButton1"));
+        EXPECT_FALSE(ui::testing::Find<QWidget>(lista, QStringLiteral("SpeedButton1"))->isEnabled())
+            << "the payable is covered";
+        lista->Close();
+    });
+    AbreModalidadesTituloPagar(kTitulo, false);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Gravado("CODIGO_BANCO_MODALIDADE").toDouble(), 1);
+    EXPECT_DOUBLE_EQ(Gravado("VALOR").toDouble(), 3700.0);
+    EXPECT_EQ(Gravado("CODIGO_BANCO_FORNECEDOR").toDouble(), 237) << "the supplier's account";
+}
+
+} // namespace
+} // namespace ne::payments
