@@ -7,6 +7,7 @@
 #include "core/u_vorna_fiscal.h"
 #include "core/u_vorna_screen.h"
 #include "entry_invoice/item/controles_item.h"
+#include "entry_invoice/item/impostos_do_item.h"
 #include "entry_invoice/item/regras_imposto_dialogos.h"
 #include "entry_invoice/record/nota_entrada.h"
 #include "entry_invoice/tax_rules/calculo_item.h"
@@ -461,8 +462,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
             Q_Categoria->FieldByName(u"OBJETO_CUSTO_ITEM_NOTA_ENTRADA").AsInteger() != 0)
             Indisponivel(QStringLiteral("Distribuição financeira do item"));
     };
-    for (ui::SpeedButton* pesquisa :
-         {b_fornecedor, b_almoxarifado, SpeedButton11, b_sit_pis_cofins, b_base_credito, b_tipo_credito})
+    for (ui::SpeedButton* pesquisa : {b_fornecedor, b_almoxarifado})
         pesquisa->OnClick = [this] { Indisponivel(QStringLiteral("Pesquisa")); };
     b_cfop->OnClick = [this] { b_cfopClick(); };
     b_STributaria->OnClick = [this] { b_STributariaClick(); };
@@ -473,7 +473,10 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
             if (key == Qt::Key_F3 && pesquisa->Enabled())
                 pesquisa->FireClick();
         };
+    impostos_ = std::make_unique<ImpostosDoItem>(*this);
 }
+
+TF_Nota_Entrada_Detalhe_Item_Novo::~TF_Nota_Entrada_Detalhe_Item_Novo() = default;
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_cfopClick()
 {
@@ -766,6 +769,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
         }
     }
     ConfiguraImpostoEntradaAutomatico();
+    impostos_->Mostra();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl1Change()
@@ -1402,6 +1406,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit()
     const QString cst = Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString().trimmed();
     if (cst.isEmpty())
         return;
+    // One code on the form for both taxes.
+    Grava(u"SITUACAO_TRIBUTARIA_COFINS", cst);
     CampoEdit aliqPis(*DBEdit53, Campo(u"ALIQUOTA_PERCENTUAL_PIS")), valorPis(*DBEdit56, Campo(u"VALOR_PIS_NFE"));
     CampoEdit aliqCofins(*DBEdit54, Campo(u"ALIQUOTA_PERCENTUAL_COFINS")),
         valorCofins(*DBEdit57, Campo(u"VALOR_COFINS_NFE"));

@@ -17,6 +17,8 @@
 
 #include <QDate>
 
+#include <memory>
+
 namespace ne::data {
 class DataSource;
 class Field;
@@ -29,6 +31,7 @@ class Decimal;
 
 namespace ne::entry_invoice {
 
+class ImpostosDoItem;
 class TF_MsgRegraNaoLocalizada;
 class TF_Nota_Entrada_Detalhe_Item_RegrasImposto;
 
@@ -44,6 +47,7 @@ struct AtualizaItem {
 class TF_Nota_Entrada_Detalhe_Item_Novo : public forms::TF_DetailGrid2, public IEditorItemNota {
 public:
     TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* owner, NotaEntrada& nota, IDetalheDoItem& detalhe);
+    ~TF_Nota_Entrada_Detalhe_Item_Novo() override;
 
     void NovoItem(data::Query& itens) override;
     void AlteraItem(data::Query& itens) override;
@@ -178,6 +182,10 @@ private:
     NotaEntrada& nota_;
     IDetalheDoItem& detalhe_;
     bool mostrando_ = false;
+    // The tax groups (exemption, fuels, ST and FCP, DIFAL, IBS/CBS,
+    // PIS/COFINS and IPI fields, retention, import): their own files.
+    friend class ImpostosDoItem;
+    std::unique_ptr<ImpostosDoItem> impostos_;
 
     data::Field& Campo(QStringView nome) const;
     data::Field& CampoNota(QStringView nome) const;
