@@ -355,7 +355,9 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbaItens()
 {
     TabSheetItens = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetItens"), QStringLiteral("I&tens"));
     Panel7 = new ui::Panel(TabSheetItens, QStringLiteral("Panel7"));
-    Panel7->SetBounds(0, 0, 1170, 34);
+    // Buttons on the first row, the search below them: both fit an
+    // 800-pixel screen.
+    Panel7->SetBounds(0, 0, 1170, 74);
     Panel7->SetAlign(ui::Align::Top);
     b_add_item = Botao(Panel7, QStringLiteral("b_add_item"), QStringLiteral("Adiciona"), 4, 6, 80, QStringLiteral("Adiciona"));
     b_modifica_item = Botao(Panel7, QStringLiteral("b_modifica_item"), QStringLiteral("Modifica"), 88, 6, 80);
@@ -364,13 +366,13 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbaItens()
     b_DesmarcarTodos = Botao(Panel7, QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"), 374, 6, 110);
     b_Historico_OC = Botao(Panel7, QStringLiteral("b_Historico_OC"), QStringLiteral("Histórico OC"), 488, 6, 100);
     GroupBox2 = new ui::GroupBox(Panel7, QStringLiteral("GroupBox2"), QStringLiteral("Pesquisa"));
-    GroupBox2->SetBounds(600, 0, 420, 34);
+    GroupBox2->SetBounds(4, 30, 420, 42);
     cbCampoPesq = new ui::ComboBox(GroupBox2, QStringLiteral("cbCampoPesq"));
     cbCampoPesq->SetItems({QStringLiteral("Código"), QStringLiteral("Descrição")});
     cbCampoPesq->SetItemIndex(-1);
-    cbCampoPesq->SetBounds(70, 8, 110, 22);
+    cbCampoPesq->SetBounds(8, 16, 110, 22);
     edtPesq = new ui::Edit(GroupBox2, QStringLiteral("edtPesq"));
-    edtPesq->SetBounds(184, 8, 230, 22);
+    edtPesq->SetBounds(122, 16, 290, 22);
     grdItens = new ui::DBGrid(TabSheetItens, QStringLiteral("grdItens"), DS_Item_Entrada);
     grdItens->SetAlign(ui::Align::Client);
     grdItens->AddColumn(QStringLiteral("SELECIONADO"), QStringLiteral("Sel."), 34).SetCheckBox(1, 0);

@@ -6,7 +6,9 @@
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_fiscal.h"
 #include "core/u_vorna_screen.h"
+#include "entry_invoice/item/controles_item.h"
 #include "entry_invoice/item/distribuicao_financeira.h"
+#include "entry_invoice/item/impostos_do_item.h"
 #include "entry_invoice/item/lote_validade.h"
 #include "entry_invoice/item/patrimonio_item.h"
 #include "entry_invoice/item/pesquisas_item.h"
@@ -210,101 +212,67 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     DS_Unidade->SetDataSet(Q_Unidade);
     const int topo = 44;
 
-    auto rotulo = [](QWidget* pai, const QString& texto, int x, int y, int w = 120) {
-        auto* l = new ui::Label(pai, {}, texto);
-        l->SetBounds(x, y, w, 16);
-        return l;
-    };
-    auto edit = [this](QWidget* pai, const char* nome, const char* campo, int x, int y, int w) {
-        auto* e = new ui::DBEdit(pai, QString::fromLatin1(nome), DS_Item, QString::fromLatin1(campo));
-        e->SetBounds(x, y, w, 22);
-        return e;
-    };
-    auto texto = [this](QWidget* pai, const char* nome, const char* campo, int x, int y, int w) {
-        auto* t = new ui::DBText(pai, QString::fromLatin1(nome), DS_Item, QString::fromLatin1(campo));
-        t->SetBounds(x, y, w, 18);
-        return t;
-    };
-    auto botao = [](QWidget* pai, const char* nome, int x, int y) {
-        auto* b = new ui::SpeedButton(pai, QString::fromLatin1(nome), QStringLiteral("..."));
-        b->SetBounds(x, y, 24, 22);
-        return b;
-    };
-    auto caixa = [this](QWidget* pai, const char* nome, const QString& titulo, const char* campo, int x, int y,
-                        int w = 110) {
-        auto* c = new ui::DBCheckBox(pai, QString::fromLatin1(nome), titulo, DS_Item, QString::fromLatin1(campo));
-        c->SetBounds(x, y, w, 20);
-        return c;
-    };
-    auto aba = [](ui::PageControl* pc, const char* nome, const QString& titulo) {
-        return new ui::TabSheet(pc, QString::fromLatin1(nome), titulo);
-    };
+    const ControlesItem m(DS_Item);
 
     // ---- code strip
     pnlCodigo = new ui::Panel(this, QStringLiteral("pnlCodigo"));
     pnlCodigo->SetBounds(0, topo, 1018, 52);
-    rotulo(pnlCodigo, QStringLiteral("Código Produto"), 8, 4);
-    DBEdit1 = edit(pnlCodigo, "DBEdit1", "CODIGO_MATERIAL", 8, 22, 90);
-    b_fornecedor = botao(pnlCodigo, "b_fornecedor", 100, 22);
-    DBText1 = texto(pnlCodigo, "DBText1", "NOME_MATERIAL", 132, 24, 520);
-    cbTipoAplicacao = caixa(pnlCodigo, "cbTipoAplicacao", QStringLiteral("Aplicação Direta"), "APLICACAO_DIRETA",
+    m.Rotulo(pnlCodigo, QStringLiteral("Código Produto"), 8, 4);
+    DBEdit1 = m.Edit(pnlCodigo, "DBEdit1", "CODIGO_MATERIAL", 8, 22, 90);
+    b_fornecedor = m.Botao(pnlCodigo, "b_fornecedor", 100, 22);
+    DBText1 = m.Texto(pnlCodigo, "DBText1", "NOME_MATERIAL", 132, 24, 520);
+    cbTipoAplicacao = m.Caixa(pnlCodigo, "cbTipoAplicacao", QStringLiteral("Aplicação Direta"), "APLICACAO_DIRETA",
                             880, 22, 130);
 
     // ---- values
     pnlValores = new ui::Panel(this, QStringLiteral("pnlValores"));
     pnlValores->SetBounds(0, topo + 52, 1018, 96);
-    rotulo(pnlValores, QStringLiteral("Almoxarifado"), 8, 2);
-    DBEdit11 = edit(pnlValores, "DBEdit11", "CODIGO_ALMOXARIFADO", 8, 20, 60);
-    b_almoxarifado = botao(pnlValores, "b_almoxarifado", 70, 20);
-    DBTextAlmoxarifado = texto(pnlValores, "DBTextAlmoxarifado", "NOME_ALMOXARIFADO", 100, 22, 200);
-    rotulo(pnlValores, QStringLiteral("Quantidade Caixas / Peças"), 310, 2, 160);
-    DBEdit19 = edit(pnlValores, "DBEdit19", "QUANTIDADE_CAIXA", 310, 20, 90);
-    rotulo(pnlValores, QStringLiteral("Quantidade Compra"), 480, 2);
-    DBEdit13 = edit(pnlValores, "DBEdit13", "QUANTIDADE_CONVERSAO", 480, 20, 90);
+    m.Rotulo(pnlValores, QStringLiteral("Almoxarifado"), 8, 2);
+    DBEdit11 = m.Edit(pnlValores, "DBEdit11", "CODIGO_ALMOXARIFADO", 8, 20, 60);
+    b_almoxarifado = m.Botao(pnlValores, "b_almoxarifado", 70, 20);
+    DBTextAlmoxarifado = m.Texto(pnlValores, "DBTextAlmoxarifado", "NOME_ALMOXARIFADO", 100, 22, 200);
+    m.Rotulados(pnlValores,
+                {{&DBEdit19, "DBEdit19", "QUANTIDADE_CAIXA", "Quantidade Caixas / Peças", 310, 2, 90, 160},
+                 {&DBEdit13, "DBEdit13", "QUANTIDADE_CONVERSAO", "Quantidade Compra", 480, 2, 90}});
     DBLookupComboBox1 =
         new ui::DBLookupComboBox(pnlValores, QStringLiteral("DBLookupComboBox1"), DS_Item,
                                  QStringLiteral("CODIGO_UNIDADE_MEDIDA"));
     DBLookupComboBox1->SetBounds(572, 20, 110, 22);
-    rotulo(pnlValores, QStringLiteral("Quantidade Estoque"), 700, 2, 150);
-    DBTxtQdtEstoque = texto(pnlValores, "DBTxtQdtEstoque", "QUANTIDADE_UND", 700, 22, 110);
+    m.Rotulo(pnlValores, QStringLiteral("Quantidade Estoque"), 700, 2, 150);
+    DBTxtQdtEstoque = m.Texto(pnlValores, "DBTxtQdtEstoque", "QUANTIDADE_UND", 700, 22, 110);
     DBTxtQdtEstoque->SetFontBold(true);
     DBTxtQdtEstoque->SetFontColor(Cor("clNavy"));
-    rotulo(pnlValores, QStringLiteral("Valor Unitário"), 8, 48);
-    DBEdit3 = edit(pnlValores, "DBEdit3", "VALOR_UNITARIO_ITEM", 8, 66, 100);
-    rotulo(pnlValores, QStringLiteral("Desconto"), 116, 48);
-    DBEdit17 = edit(pnlValores, "DBEdit17", "VALOR_DESCONTO_ITEM", 116, 66, 90);
-    rotulo(pnlValores, QStringLiteral("%"), 214, 48, 30);
-    DBEdit12 = edit(pnlValores, "DBEdit12", "PERCENTUAL_DESCONTO_ITEM", 214, 66, 60);
-    rotulo(pnlValores, QStringLiteral("Valor Total"), 284, 48);
-    DBEdit14 = edit(pnlValores, "DBEdit14", "VALOR_MERCADORIA", 284, 66, 110);
-    rotulo(pnlValores, QStringLiteral("Valor IPI"), 404, 48);
-    DBEdit15 = edit(pnlValores, "DBEdit15", "VALOR_IPI", 404, 66, 90);
-    rotulo(pnlValores, QStringLiteral("Frete"), 504, 48);
-    DBEdit46 = edit(pnlValores, "DBEdit46", "VALOR_FRETE", 504, 66, 90);
+    m.Rotulados(pnlValores,
+                {{&DBEdit3, "DBEdit3", "VALOR_UNITARIO_ITEM", "Valor Unitário", 8, 48, 100},
+                 {&DBEdit17, "DBEdit17", "VALOR_DESCONTO_ITEM", "Desconto", 116, 48, 90},
+                 {&DBEdit12, "DBEdit12", "PERCENTUAL_DESCONTO_ITEM", "%", 214, 48, 60},
+                 {&DBEdit14, "DBEdit14", "VALOR_MERCADORIA", "Valor Total", 284, 48, 110},
+                 {&DBEdit15, "DBEdit15", "VALOR_IPI", "Valor IPI", 404, 48, 90},
+                 {&DBEdit46, "DBEdit46", "VALOR_FRETE", "Frete", 504, 48, 90}});
 
     // ---- stock group
     GroupBox2 = new ui::GroupBox(this, QStringLiteral("GroupBox2"), QStringLiteral("Estoque"));
     GroupBox2->SetBounds(610, topo + 96, 400, 89);
-    cbIcms = caixa(GroupBox2, "cbIcms", QStringLiteral("ICMS (-)"), "CREDITA_ICMS", 8, 18, 90);
-    cbIpi = caixa(GroupBox2, "cbIpi", QStringLiteral("IPI (-)"), "CREDITA_IPI", 100, 18, 80);
-    cbPis = caixa(GroupBox2, "cbPis", QStringLiteral("PIS (-)"), "CREDITA_PIS", 182, 18, 80);
-    cbCofins = caixa(GroupBox2, "cbCofins", QStringLiteral("COFINS (-)"), "CREDITA_COFINS", 264, 18, 100);
-    CBICMSST = caixa(GroupBox2, "CBICMSST", QStringLiteral("ICMS ST (+)"), "CREDITA_ICMS_ST", 8, 40, 100);
+    cbIcms = m.Caixa(GroupBox2, "cbIcms", QStringLiteral("ICMS (-)"), "CREDITA_ICMS", 8, 18, 90);
+    cbIpi = m.Caixa(GroupBox2, "cbIpi", QStringLiteral("IPI (-)"), "CREDITA_IPI", 100, 18, 80);
+    cbPis = m.Caixa(GroupBox2, "cbPis", QStringLiteral("PIS (-)"), "CREDITA_PIS", 182, 18, 80);
+    cbCofins = m.Caixa(GroupBox2, "cbCofins", QStringLiteral("COFINS (-)"), "CREDITA_COFINS", 264, 18, 100);
+    CBICMSST = m.Caixa(GroupBox2, "CBICMSST", QStringLiteral("ICMS ST (+)"), "CREDITA_ICMS_ST", 8, 40, 100);
     cbxDifAliquota =
-        caixa(GroupBox2, "cbxDifAliquota", QStringLiteral("DIF (+)"), "CREDITA_DIFERENCIAL_ALIQUOTA", 110, 40, 80);
-    rotulo(GroupBox2, QStringLiteral("Custo Médio Unitário"), 200, 44, 130)->setObjectName(QStringLiteral("Label10"));
-    DBEdit10 = edit(GroupBox2, "DBEdit10", "VALOR_UNITARIO", 200, 62, 120);
+        m.Caixa(GroupBox2, "cbxDifAliquota", QStringLiteral("DIF (+)"), "CREDITA_DIFERENCIAL_ALIQUOTA", 110, 40, 80);
+    m.Rotulo(GroupBox2, QStringLiteral("Custo Médio Unitário"), 200, 44, 130)->setObjectName(QStringLiteral("Label10"));
+    DBEdit10 = m.Edit(GroupBox2, "DBEdit10", "VALOR_UNITARIO", 200, 62, 120);
     DBEdit10->SetReadOnly(true);
 
     // ---- taxes
     GroupBox1 = new ui::GroupBox(this, QStringLiteral("GroupBox1"), QStringLiteral("Tributação"));
     GroupBox1->SetBounds(0, topo + 190, 1018, 270);
-    rotulo(GroupBox1, QStringLiteral("NCM"), 8, 18, 40);
-    DBTextNcm = texto(GroupBox1, "DBTextNcm", "CODIGO_NCM", 48, 18, 90);
-    rotulo(GroupBox1, QStringLiteral("CFOP"), 150, 18, 40);
-    DBEdit18 = edit(GroupBox1, "DBEdit18", "CODIGO_NATUREZA_OPERACAO", 190, 16, 60);
-    b_cfop = botao(GroupBox1, "b_cfop", 252, 16);
-    DBTextCfop = texto(GroupBox1, "DBTextCfop", "DESCRICAO_NATUREZA_OPERACAO", 280, 18, 380);
+    m.Rotulo(GroupBox1, QStringLiteral("NCM"), 8, 18, 40);
+    DBTextNcm = m.Texto(GroupBox1, "DBTextNcm", "CODIGO_NCM", 48, 18, 90);
+    m.Rotulo(GroupBox1, QStringLiteral("CFOP"), 150, 18, 40);
+    DBEdit18 = m.Edit(GroupBox1, "DBEdit18", "CODIGO_NATUREZA_OPERACAO", 190, 16, 60);
+    b_cfop = m.Botao(GroupBox1, "b_cfop", 252, 16);
+    DBTextCfop = m.Texto(GroupBox1, "DBTextCfop", "DESCRICAO_NATUREZA_OPERACAO", 280, 18, 380);
     cbNaoConsideraDesconto = new ui::CheckBox(GroupBox1, QStringLiteral("cbNaoConsideraDesconto"),
                                               QStringLiteral("Não Considerar Desconto nos Impostos"));
     cbNaoConsideraDesconto->SetBounds(670, 16, 260, 20);
@@ -315,110 +283,93 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     PageControl4 = new ui::PageControl(GroupBox1, QStringLiteral("PageControl4"));
     PageControl4->SetBounds(8, 44, 1002, 220);
 
-    TabSheet10 = aba(PageControl4, "TabSheet10", QStringLiteral("ICMS"));
-    rotulo(TabSheet10, QStringLiteral("CST"), 8, 6, 40);
-    DBEdit20 = edit(TabSheet10, "DBEdit20", "CODIGO_SITUACAO_TRIBUTARIA", 8, 24, 50);
+    TabSheet10 = m.Aba(PageControl4, "TabSheet10", QStringLiteral("ICMS"));
+    m.Rotulo(TabSheet10, QStringLiteral("CST"), 8, 6, 40);
+    DBEdit20 = m.Edit(TabSheet10, "DBEdit20", "CODIGO_SITUACAO_TRIBUTARIA", 8, 24, 50);
     DBEdit20->SetMaxLength(3);
-    b_STributaria = botao(TabSheet10, "b_STributaria", 60, 24);
-    DBTextCst = texto(TabSheet10, "DBTextCst", "DESCRICAO_SITUACAO_TRIBUTARIA", 90, 26, 500);
-    rotulo(TabSheet10, QStringLiteral("Alíquota"), 8, 56)->setObjectName(QStringLiteral("Label4"));
-    DBEdit4 = edit(TabSheet10, "DBEdit4", "ICMS", 8, 74, 70);
-    rotulo(TabSheet10, QStringLiteral("Redução"), 90, 56);
-    DBEdit16 = edit(TabSheet10, "DBEdit16", "REDUCAO_ICMS", 90, 74, 70);
-    rotulo(TabSheet10, QStringLiteral("Base Cálculo"), 172, 56)->setObjectName(QStringLiteral("Label56"));
-    DBEdit43 = edit(TabSheet10, "DBEdit43", "BASE_CALCULO_ICMS", 172, 74, 100);
-    chkLiberadaBaseICMS = caixa(TabSheet10, "chkLiberadaBaseICMS", {}, "TRIBUTACAO_ALTERADA_MANUAL", 274, 76, 20);
-    rotulo(TabSheet10, QStringLiteral("Valor Imposto"), 300, 56)->setObjectName(QStringLiteral("Label57"));
-    DBEdit44 = edit(TabSheet10, "DBEdit44", "VALOR_ICMS_NFE", 300, 74, 100);
-    chkLiberadoICMS = caixa(TabSheet10, "chkLiberadoICMS", {}, "LIBERADO_VALOR_ICMS_NFE1", 402, 76, 20);
-    rotulo(TabSheet10, QStringLiteral("% Diferimento"), 430, 56);
-    edtIcmsDiferido = edit(TabSheet10, "edtIcmsDiferido", "ICMS_DIFERIDO", 430, 74, 70);
-    rotulo(TabSheet10, QStringLiteral("Dif. Alíquota"), 8, 106);
-    DBEdit45 = edit(TabSheet10, "DBEdit45", "DIFERENCIAL_ALIQUOTA", 8, 124, 70);
-    rotulo(TabSheet10, QStringLiteral("Alíq. ICMS Interno"), 110, 106, 130);
-    DBEdit37 = edit(TabSheet10, "DBEdit37", "ALIQUOTA_ICMS_INTERNO", 110, 124, 70);
-    rotulo(TabSheet10, QStringLiteral("Alíq. Estado Origem"), 250, 106, 140);
-    Edt_AliquotaEstadoOrigem = edit(TabSheet10, "Edt_AliquotaEstadoOrigem", "ALIQUOTA_ESTADO_ORIGEM", 250, 124, 70);
+    b_STributaria = m.Botao(TabSheet10, "b_STributaria", 60, 24);
+    DBTextCst = m.Texto(TabSheet10, "DBTextCst", "DESCRICAO_SITUACAO_TRIBUTARIA", 90, 26, 500);
+    m.Rotulados(TabSheet10,
+                {{&DBEdit4, "DBEdit4", "ICMS", "Alíquota", 8, 56, 70},
+                 {&DBEdit16, "DBEdit16", "REDUCAO_ICMS", "Redução", 90, 56, 70},
+                 {&DBEdit43, "DBEdit43", "BASE_CALCULO_ICMS", "Base Cálculo", 172, 56, 100}});
+    chkLiberadaBaseICMS = m.Caixa(TabSheet10, "chkLiberadaBaseICMS", {}, "TRIBUTACAO_ALTERADA_MANUAL", 274, 76, 20);
+    m.Rotulo(TabSheet10, QStringLiteral("Valor Imposto"), 300, 56)->setObjectName(QStringLiteral("Label57"));
+    DBEdit44 = m.Edit(TabSheet10, "DBEdit44", "VALOR_ICMS_NFE", 300, 74, 100);
+    chkLiberadoICMS = m.Caixa(TabSheet10, "chkLiberadoICMS", {}, "LIBERADO_VALOR_ICMS_NFE1", 402, 76, 20);
+    m.Rotulados(TabSheet10,
+                {{&edtIcmsDiferido, "edtIcmsDiferido", "ICMS_DIFERIDO", "% Diferimento", 430, 56, 70},
+                 {&DBEdit45, "DBEdit45", "DIFERENCIAL_ALIQUOTA", "Dif. Alíquota", 8, 106, 70},
+                 {&DBEdit37, "DBEdit37", "ALIQUOTA_ICMS_INTERNO", "Alíq. ICMS Interno", 110, 106, 70, 130},
+                 {&Edt_AliquotaEstadoOrigem, "Edt_AliquotaEstadoOrigem", "ALIQUOTA_ESTADO_ORIGEM", "Alíq. Estado Origem", 250, 106, 70, 140}});
 
-    TbS_TributacaoMonofasica = aba(PageControl4, "TbS_TributacaoMonofasica", QStringLiteral("Tributação Monofásica"));
-    TabSheetST = aba(PageControl4, "TabSheetST", QStringLiteral("ICMS ST"));
-    rotulo(TabSheetST, QStringLiteral("MVA / Alíq. ST"), 8, 6);
-    DbEdtAliquotaAproveitamentoICMSST =
-        edit(TabSheetST, "DbEdtAliquotaAproveitamentoICMSST", "ALIQUOTA_ICMS_ST", 8, 24, 70);
-    rotulo(TabSheetST, QStringLiteral("Redução ST"), 90, 6);
-    DbEdtAliquotaRedAproveitamentoICMSST =
-        edit(TabSheetST, "DbEdtAliquotaRedAproveitamentoICMSST", "ALIQUOTA_REDUCAO_ICMS_ST", 90, 24, 70);
-    rotulo(TabSheetST, QStringLiteral("Base ST"), 172, 6);
-    DBEditBaseICMSST = edit(TabSheetST, "DBEditBaseICMSST", "BASE_CALCULO_ICMS_ST", 172, 24, 100);
-    rotulo(TabSheetST, QStringLiteral("Valor ST"), 284, 6);
-    DBEditValorICMSST = edit(TabSheetST, "DBEditValorICMSST", "VALOR_ICMS_ST", 284, 24, 100);
+    TbS_TributacaoMonofasica = m.Aba(PageControl4, "TbS_TributacaoMonofasica", QStringLiteral("Tributação Monofásica"));
+    TabSheetST = m.Aba(PageControl4, "TabSheetST", QStringLiteral("ICMS ST"));
+    m.Rotulados(TabSheetST,
+                {{&DbEdtAliquotaAproveitamentoICMSST, "DbEdtAliquotaAproveitamentoICMSST", "ALIQUOTA_ICMS_ST", "MVA / Alíq. ST", 8, 6, 70},
+                 {&DbEdtAliquotaRedAproveitamentoICMSST, "DbEdtAliquotaRedAproveitamentoICMSST", "ALIQUOTA_REDUCAO_ICMS_ST", "Redução ST", 90, 6, 70},
+                 {&DBEditBaseICMSST, "DBEditBaseICMSST", "BASE_CALCULO_ICMS_ST", "Base ST", 172, 6, 100},
+                 {&DBEditValorICMSST, "DBEditValorICMSST", "VALOR_ICMS_ST", "Valor ST", 284, 6, 100}});
 
-    TabSheetIPI = aba(PageControl4, "TabSheetIPI", QStringLiteral("IPI"));
-    rotulo(TabSheetIPI, QStringLiteral("CST IPI"), 8, 6);
-    DBEdit38 = edit(TabSheetIPI, "DBEdit38", "SITUACAO_TRIBUTARIA_IPI", 8, 24, 50);
-    SpeedButton11 = botao(TabSheetIPI, "SpeedButton11", 60, 24);
-    DBText13 = texto(TabSheetIPI, "DBText13", "DESCRICAO_SITUACAO_IPI", 90, 26, 500);
-    rotulo(TabSheetIPI, QStringLiteral("Alíquota"), 8, 56);
-    DBEdit5 = edit(TabSheetIPI, "DBEdit5", "IPI", 8, 74, 70);
-    rotulo(TabSheetIPI, QStringLiteral("Base Cálculo"), 90, 56);
-    DBEdit47 = edit(TabSheetIPI, "DBEdit47", "BASE_CALCULO_IPI", 90, 74, 100);
-    rotulo(TabSheetIPI, QStringLiteral("Valor IPI"), 200, 56);
-    DBEdit48 = edit(TabSheetIPI, "DBEdit48", "VALOR_IPI_NFE", 200, 74, 100);
-    chkLiberadoIPI = caixa(TabSheetIPI, "chkLiberadoIPI", {}, "LIBERADO_VALOR_IPI_NFE1", 302, 76, 20);
+    TabSheetIPI = m.Aba(PageControl4, "TabSheetIPI", QStringLiteral("IPI"));
+    m.Rotulo(TabSheetIPI, QStringLiteral("CST IPI"), 8, 6);
+    DBEdit38 = m.Edit(TabSheetIPI, "DBEdit38", "SITUACAO_TRIBUTARIA_IPI", 8, 24, 50);
+    SpeedButton11 = m.Botao(TabSheetIPI, "SpeedButton11", 60, 24);
+    DBText13 = m.Texto(TabSheetIPI, "DBText13", "DESCRICAO_SITUACAO_IPI", 90, 26, 500);
+    m.Rotulados(TabSheetIPI,
+                {{&DBEdit5, "DBEdit5", "IPI", "Alíquota", 8, 56, 70},
+                 {&DBEdit47, "DBEdit47", "BASE_CALCULO_IPI", "Base Cálculo", 90, 56, 100},
+                 {&DBEdit48, "DBEdit48", "VALOR_IPI_NFE", "Valor IPI", 200, 56, 100}});
+    chkLiberadoIPI = m.Caixa(TabSheetIPI, "chkLiberadoIPI", {}, "LIBERADO_VALOR_IPI_NFE1", 302, 76, 20);
 
-    TabSheetPisCofins = aba(PageControl4, "TabSheetPisCofins", QStringLiteral("PIS/COFINS"));
-    rotulo(TabSheetPisCofins, QStringLiteral("CST PIS/COFINS"), 8, 6);
-    DBEdit51 = edit(TabSheetPisCofins, "DBEdit51", "SITUACAO_TRIBUTARIA_PIS", 8, 24, 50);
-    b_sit_pis_cofins = botao(TabSheetPisCofins, "b_sit_pis_cofins", 60, 24);
-    DBTextPis = texto(TabSheetPisCofins, "DBTextPis", "DESCRICAO_SITUACAO_PIS_COFINS", 90, 26, 600);
-    rotulo(TabSheetPisCofins, QStringLiteral("Base de Crédito"), 8, 56);
-    DBEdit49 = edit(TabSheetPisCofins, "DBEdit49", "CODIGO_BASE_CREDITO", 8, 74, 50);
-    b_base_credito = botao(TabSheetPisCofins, "b_base_credito", 60, 74);
-    DBTextBaseCredito = texto(TabSheetPisCofins, "DBTextBaseCredito", "DESCRICAO_BASE_CREDITO", 90, 76, 380);
-    rotulo(TabSheetPisCofins, QStringLiteral("Tipo de Crédito"), 480, 56);
-    DBEdit50 = edit(TabSheetPisCofins, "DBEdit50", "CODIGO_TIPO_CREDITO", 480, 74, 50);
-    b_tipo_credito = botao(TabSheetPisCofins, "b_tipo_credito", 532, 74);
-    DBTextTipoCredito = texto(TabSheetPisCofins, "DBTextTipoCredito", "DESCRICAO_TIPO_CREDITO", 562, 76, 420);
-    rotulo(TabSheetPisCofins, QStringLiteral("Alíq. PIS"), 8, 106);
-    DBEdit53 = edit(TabSheetPisCofins, "DBEdit53", "ALIQUOTA_PERCENTUAL_PIS", 8, 124, 70);
-    rotulo(TabSheetPisCofins, QStringLiteral("Alíq. COFINS"), 90, 106);
-    DBEdit54 = edit(TabSheetPisCofins, "DBEdit54", "ALIQUOTA_PERCENTUAL_COFINS", 90, 124, 70);
-    rotulo(TabSheetPisCofins, QStringLiteral("Créd. Presumido"), 172, 106);
-    DBEdit55 = edit(TabSheetPisCofins, "DBEdit55", "CREDITO_PRESUMIDO_PIS_COFINS", 172, 124, 70);
-    rotulo(TabSheetPisCofins, QStringLiteral("Valor PIS"), 254, 106);
-    DBEdit56 = edit(TabSheetPisCofins, "DBEdit56", "VALOR_PIS_NFE", 254, 124, 90);
-    chkLiberadoPIS = caixa(TabSheetPisCofins, "chkLiberadoPIS", {}, "LIBERADO_VALOR_PIS_NFE1", 346, 126, 20);
-    rotulo(TabSheetPisCofins, QStringLiteral("Valor COFINS"), 374, 106);
-    DBEdit57 = edit(TabSheetPisCofins, "DBEdit57", "VALOR_COFINS_NFE", 374, 124, 90);
-    chkLiberadoCOFINS = caixa(TabSheetPisCofins, "chkLiberadoCOFINS", {}, "LIBERADO_VALOR_COFINS_NFE1", 466, 126, 20);
+    TabSheetPisCofins = m.Aba(PageControl4, "TabSheetPisCofins", QStringLiteral("PIS/COFINS"));
+    m.Rotulo(TabSheetPisCofins, QStringLiteral("CST PIS/COFINS"), 8, 6);
+    DBEdit51 = m.Edit(TabSheetPisCofins, "DBEdit51", "SITUACAO_TRIBUTARIA_PIS", 8, 24, 50);
+    b_sit_pis_cofins = m.Botao(TabSheetPisCofins, "b_sit_pis_cofins", 60, 24);
+    DBTextPis = m.Texto(TabSheetPisCofins, "DBTextPis", "DESCRICAO_SITUACAO_PIS_COFINS", 90, 26, 600);
+    m.Rotulo(TabSheetPisCofins, QStringLiteral("Base de Crédito"), 8, 56);
+    DBEdit49 = m.Edit(TabSheetPisCofins, "DBEdit49", "CODIGO_BASE_CREDITO", 8, 74, 50);
+    b_base_credito = m.Botao(TabSheetPisCofins, "b_base_credito", 60, 74);
+    DBTextBaseCredito = m.Texto(TabSheetPisCofins, "DBTextBaseCredito", "DESCRICAO_BASE_CREDITO", 90, 76, 380);
+    m.Rotulo(TabSheetPisCofins, QStringLiteral("Tipo de Crédito"), 480, 56);
+    DBEdit50 = m.Edit(TabSheetPisCofins, "DBEdit50", "CODIGO_TIPO_CREDITO", 480, 74, 50);
+    b_tipo_credito = m.Botao(TabSheetPisCofins, "b_tipo_credito", 532, 74);
+    DBTextTipoCredito = m.Texto(TabSheetPisCofins, "DBTextTipoCredito", "DESCRICAO_TIPO_CREDITO", 562, 76, 420);
+    m.Rotulados(TabSheetPisCofins,
+                {{&DBEdit53, "DBEdit53", "ALIQUOTA_PERCENTUAL_PIS", "Alíq. PIS", 8, 106, 70},
+                 {&DBEdit54, "DBEdit54", "ALIQUOTA_PERCENTUAL_COFINS", "Alíq. COFINS", 90, 106, 70},
+                 {&DBEdit55, "DBEdit55", "CREDITO_PRESUMIDO_PIS_COFINS", "Créd. Presumido", 172, 106, 70},
+                 {&DBEdit56, "DBEdit56", "VALOR_PIS_NFE", "Valor PIS", 254, 106, 90}});
+    chkLiberadoPIS = m.Caixa(TabSheetPisCofins, "chkLiberadoPIS", {}, "LIBERADO_VALOR_PIS_NFE1", 346, 126, 20);
+    m.Rotulo(TabSheetPisCofins, QStringLiteral("Valor COFINS"), 374, 106);
+    DBEdit57 = m.Edit(TabSheetPisCofins, "DBEdit57", "VALOR_COFINS_NFE", 374, 124, 90);
+    chkLiberadoCOFINS = m.Caixa(TabSheetPisCofins, "chkLiberadoCOFINS", {}, "LIBERADO_VALOR_COFINS_NFE1", 466, 126, 20);
 
-    TabSheetIss = aba(PageControl4, "TabSheetIss", QStringLiteral("ISS"));
-    rotulo(TabSheetIss, QStringLiteral("Base ISS"), 8, 6);
-    DBEdit58 = edit(TabSheetIss, "DBEdit58", "BASE_CALCULO_ISS", 8, 24, 100);
-    rotulo(TabSheetIss, QStringLiteral("Alíquota"), 116, 6);
-    DBEdit59 = edit(TabSheetIss, "DBEdit59", "ALIQUOTA_ISS", 116, 24, 70);
-    rotulo(TabSheetIss, QStringLiteral("Valor ISS"), 196, 6);
-    DBEdit60 = edit(TabSheetIss, "DBEdit60", "VALOR_ISS", 196, 24, 100);
-    chkLiberadoISS = caixa(TabSheetIss, "chkLiberadoISS", {}, "LIBERADO_VALOR_ISS1", 298, 26, 20);
+    TabSheetIss = m.Aba(PageControl4, "TabSheetIss", QStringLiteral("ISS"));
+    m.Rotulados(TabSheetIss,
+                {{&DBEdit58, "DBEdit58", "BASE_CALCULO_ISS", "Base ISS", 8, 6, 100},
+                 {&DBEdit59, "DBEdit59", "ALIQUOTA_ISS", "Alíquota", 116, 6, 70},
+                 {&DBEdit60, "DBEdit60", "VALOR_ISS", "Valor ISS", 196, 6, 100}});
+    chkLiberadoISS = m.Caixa(TabSheetIss, "chkLiberadoISS", {}, "LIBERADO_VALOR_ISS1", 298, 26, 20);
 
-    TabSheetIVA = aba(PageControl4, "TabSheetIVA", QStringLiteral("IVA"));
-    tbDifal = aba(PageControl4, "tbDifal", QStringLiteral("DIFAL"));
+    TabSheetIVA = m.Aba(PageControl4, "TabSheetIVA", QStringLiteral("IVA"));
+    tbDifal = m.Aba(PageControl4, "tbDifal", QStringLiteral("DIFAL"));
     // The tabs whose behaviour comes with a later version say so.
     for (auto [pagina, oQue] : {std::pair{TbS_TributacaoMonofasica, "Tributação monofásica"},
                                 {TabSheetIVA, "IVA"},
                                 {tbDifal, "DIFAL"},
-                                {aba(PageControl4, "tsPrevidencia", QStringLiteral("Previdência")), "Previdência"},
-                                {aba(PageControl4, "tsFCP", QStringLiteral("FCP")), "FCP"},
-                                {aba(PageControl4, "tsIBSCBS", QStringLiteral(" IBS/CBS ")), "IBS/CBS"}})
-        rotulo(pagina, QString::fromUtf8(oQue) + QStringLiteral(" do item não disponível nesta versão."), 8, 8, 600);
+                                {m.Aba(PageControl4, "tsPrevidencia", QStringLiteral("Previdência")), "Previdência"},
+                                {m.Aba(PageControl4, "tsFCP", QStringLiteral("FCP")), "FCP"},
+                                {m.Aba(PageControl4, "tsIBSCBS", QStringLiteral(" IBS/CBS ")), "IBS/CBS"}})
+        m.Rotulo(pagina, QString::fromUtf8(oQue) + QStringLiteral(" do item não disponível nesta versão."), 8, 8, 600);
 
     // ---- lower tabs
     PageControl1 = new ui::PageControl(this, QStringLiteral("PageControl1"));
     PageControl1->SetBounds(0, topo + 464, 1018, 220);
-    tsDistribuicao = aba(PageControl1, "tsDistribuicao", QStringLiteral("Distribuição Financeira"));
-    tsLoteValidade = aba(PageControl1, "tsLoteValidade", QStringLiteral("Lote Validade"));
-    TabSheet1 = aba(PageControl1, "TabSheet1", QStringLiteral("Patrimônio"));
-    tsImportacao = aba(PageControl1, "tsImportacao", QStringLiteral("Importação"));
+    tsDistribuicao = m.Aba(PageControl1, "tsDistribuicao", QStringLiteral("Distribuição Financeira"));
+    tsLoteValidade = m.Aba(PageControl1, "tsLoteValidade", QStringLiteral("Lote Validade"));
+    TabSheet1 = m.Aba(PageControl1, "TabSheet1", QStringLiteral("Patrimônio"));
+    tsImportacao = m.Aba(PageControl1, "tsImportacao", QStringLiteral("Importação"));
     PageControl1->OnChange = [this] { PageControl1Change(); };
 
     DBLookupComboBox1->SetListSource(DS_Unidade, QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QStringLiteral("DESCRICAO"));
@@ -461,51 +412,34 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     DBEdit4->OnExit = [this] { DBEdit4Exit(); };
     DBEdit5->OnEnter = [this] { aliq_IPI_Old = Valor(u"IPI"); };
     DBEdit5->OnExit = [this] { DBEdit5Exit(); };
-    DBEdit3->OnEnter = [this] { valor_unitario_Old = Valor(u"VALOR_UNITARIO_ITEM"); };
-    DBEdit3->OnExit = [this] {
+    // The value edits: leaving one recomputes the totals its value feeds,
+    // then the taxes.
+    const auto totalDoItem = [this] {
         Valor_Total_Item();
         Valor_Total();
         Valor_Unitario();
-        SaiDeValor(valor_unitario_Old, Valor(u"VALOR_UNITARIO_ITEM"));
     };
-    DBEdit12->OnEnter = [this] { desconto_Old = Valor(u"PERCENTUAL_DESCONTO_ITEM"); };
-    DBEdit12->OnExit = [this] {
-        Valor_Total_Item();
+    const auto totalComImpostos = [this] {
         Valor_Total();
         Valor_Unitario();
-        SaiDeValor(desconto_Old, Valor(u"PERCENTUAL_DESCONTO_ITEM"));
     };
-    DBEdit17->OnEnter = [this] { valorDescontoOld = Valor(u"VALOR_DESCONTO_ITEM"); };
-    DBEdit17->OnExit = [this] {
-        const double novo = Valor(u"VALOR_DESCONTO_ITEM");
-        if (novo != valorDescontoOld) {
-            Valor_Total_Item();
-            Valor_Total();
-            Valor_Unitario();
-        }
-        SaiDeValor(valorDescontoOld, novo);
-    };
-    DBEdit14->OnEnter = [this] { valor_total_Old = Valor(u"VALOR_MERCADORIA"); };
-    DBEdit14->OnExit = [this] {
+    LigaEditValor(DBEdit3, valor_unitario_Old, totalDoItem);
+    LigaEditValor(DBEdit12, desconto_Old, totalDoItem);
+    // A discount left as it was keeps the totals as they are.
+    LigaEditValor(DBEdit17, valorDescontoOld, [this, totalDoItem] {
+        if (Valor(u"VALOR_DESCONTO_ITEM") != valorDescontoOld)
+            totalDoItem();
+    });
+    LigaEditValor(DBEdit14, valor_total_Old, [this] {
         Valor_Total();
+        // With stock the typed total gives back the unit price.
         if (detalhe_.Estoque() == 1) {
             Valor_Unitario();
             Valor_Unitario_Item();
         }
-        SaiDeValor(valor_total_Old, Valor(u"VALOR_MERCADORIA"));
-    };
-    DBEdit15->OnEnter = [this] { valor_ipi_Old = Valor(u"VALOR_IPI"); };
-    DBEdit15->OnExit = [this] {
-        Valor_Total();
-        Valor_Unitario();
-        SaiDeValor(valor_ipi_Old, Valor(u"VALOR_IPI"));
-    };
-    DBEdit46->OnEnter = [this] { valor_frete_Old = Valor(u"VALOR_FRETE"); };
-    DBEdit46->OnExit = [this] {
-        Valor_Total();
-        Valor_Unitario();
-        SaiDeValor(valor_frete_Old, Valor(u"VALOR_FRETE"));
-    };
+    });
+    LigaEditValor(DBEdit15, valor_ipi_Old, totalComImpostos);
+    LigaEditValor(DBEdit46, valor_frete_Old, totalComImpostos);
     for (ui::DBCheckBox* caixaLiberacao :
          {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoPIS, chkLiberadoCOFINS, chkLiberadoISS})
         caixaLiberacao->OnClick = [this, caixaLiberacao] { chkLiberadoClick(caixaLiberacao); };
@@ -574,8 +508,6 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
         Grava(u"CODIGO_ALMOXARIFADO", almoxarifado);
         DBEdit11Exit();
     };
-    for (ui::SpeedButton* pesquisa : {SpeedButton11, b_sit_pis_cofins, b_base_credito, b_tipo_credito})
-        pesquisa->OnClick = [this] { Indisponivel(QStringLiteral("Pesquisa")); };
     b_cfop->OnClick = [this] { b_cfopClick(); };
     b_STributaria->OnClick = [this] { b_STributariaClick(); };
     // F3 in a code edit opens its search while the search may be used.
@@ -585,7 +517,10 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
             if (key == Qt::Key_F3 && pesquisa->Enabled())
                 pesquisa->FireClick();
         };
+    impostos_ = std::make_unique<ImpostosDoItem>(*this);
 }
+
+TF_Nota_Entrada_Detalhe_Item_Novo::~TF_Nota_Entrada_Detalhe_Item_Novo() = default;
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_cfopClick()
 {
@@ -718,6 +653,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LimpaLiberacoes(std::initializer_list<ui
         else
             chkLiberadoClick(caixa);
     }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEditValor(ui::DBEdit* edit, double& antes,
+                                                      std::function<void()> recalcula)
+{
+    const QString coluna = edit->DataField();
+    edit->OnEnter = [this, coluna, &antes] { antes = Valor(coluna); };
+    edit->OnExit = [this, coluna, &antes, recalcula = std::move(recalcula)] {
+        const double agora = Valor(coluna);
+        recalcula();
+        SaiDeValor(antes, agora);
+    };
 }
 
 // A value edit left: a changed value puts every released tax back under
@@ -866,6 +813,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
         }
     }
     ConfiguraImpostoEntradaAutomatico();
+    impostos_->Mostra();
     AbreAbasInferiores();
 }
 
@@ -1501,6 +1449,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit()
     const QString cst = Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString().trimmed();
     if (cst.isEmpty())
         return;
+    // One code on the form for both taxes.
+    Grava(u"SITUACAO_TRIBUTARIA_COFINS", cst);
     CampoEdit aliqPis(*DBEdit53, Campo(u"ALIQUOTA_PERCENTUAL_PIS")), valorPis(*DBEdit56, Campo(u"VALOR_PIS_NFE"));
     CampoEdit aliqCofins(*DBEdit54, Campo(u"ALIQUOTA_PERCENTUAL_COFINS")),
         valorCofins(*DBEdit57, Campo(u"VALOR_COFINS_NFE"));

@@ -17,6 +17,8 @@
 
 #include <QDate>
 
+#include <memory>
+
 namespace ne::data {
 class DataSource;
 class Field;
@@ -29,6 +31,7 @@ class Decimal;
 
 namespace ne::entry_invoice {
 
+class ImpostosDoItem;
 class TF_MsgRegraNaoLocalizada;
 class TF_Nota_Entrada_Detalhe_Item_RegrasImposto;
 class DistribuicaoFinanceiraItem;
@@ -47,108 +50,72 @@ struct AtualizaItem {
 class TF_Nota_Entrada_Detalhe_Item_Novo : public forms::TF_DetailGrid2, public IEditorItemNota {
 public:
     TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* owner, NotaEntrada& nota, IDetalheDoItem& detalhe);
+    ~TF_Nota_Entrada_Detalhe_Item_Novo() override;
 
     void NovoItem(data::Query& itens) override;
     void AlteraItem(data::Query& itens) override;
 
     data::DataSource* DS_Item;
-    // code strip
+    // The controls, named as the item's other forms and tests know them; the
+    // constructor names the column each one shows.
+    // code strip: material, its search, name, direct application
     ui::Panel* pnlCodigo;
-    ui::DBEdit* DBEdit1;          // CODIGO_MATERIAL
+    ui::DBEdit* DBEdit1;
     ui::SpeedButton* b_fornecedor;
-    ui::DBText* DBText1;          // NOME_MATERIAL
+    ui::DBText* DBText1;
     ui::DBCheckBox* cbTipoAplicacao;
-    // values
+    // values: warehouse, box and purchase quantities, unit, unit price,
+    // discount and its percentage, goods value, IPI value, freight
     ui::Panel* pnlValores;
-    ui::DBEdit* DBEdit11;         // CODIGO_ALMOXARIFADO
+    ui::DBEdit *DBEdit11, *DBEdit19, *DBEdit13, *DBEdit3, *DBEdit17, *DBEdit12, *DBEdit14, *DBEdit15, *DBEdit46;
     ui::SpeedButton* b_almoxarifado;
-    ui::DBText* DBTextAlmoxarifado;
-    ui::DBEdit* DBEdit19;         // QUANTIDADE_CAIXA
-    ui::DBEdit* DBEdit13;         // QUANTIDADE_CONVERSAO
-    ui::DBLookupComboBox* DBLookupComboBox1;  // CODIGO_UNIDADE_MEDIDA
-    ui::DBText* DBTxtQdtEstoque;  // QUANTIDADE_UND
-    ui::DBEdit* DBEdit3;          // VALOR_UNITARIO_ITEM
-    ui::DBEdit* DBEdit17;         // VALOR_DESCONTO_ITEM
-    ui::DBEdit* DBEdit12;         // PERCENTUAL_DESCONTO_ITEM
-    ui::DBEdit* DBEdit14;         // VALOR_MERCADORIA
-    ui::DBEdit* DBEdit15;         // VALOR_IPI
-    ui::DBEdit* DBEdit46;         // VALOR_FRETE
-    // stock group: credits and unit cost
+    ui::DBText *DBTextAlmoxarifado, *DBTxtQdtEstoque;
+    ui::DBLookupComboBox* DBLookupComboBox1;
+    // stock group: the credits that leave the cost, and the unit cost
     ui::GroupBox* GroupBox2;
-    ui::DBCheckBox* cbIcms;
-    ui::DBCheckBox* cbIpi;
-    ui::DBCheckBox* cbPis;
-    ui::DBCheckBox* cbCofins;
-    ui::DBCheckBox* CBICMSST;
-    ui::DBCheckBox* cbxDifAliquota;
-    ui::DBEdit* DBEdit10;         // VALOR_UNITARIO
-    // taxes
+    ui::DBCheckBox *cbIcms, *cbIpi, *cbPis, *cbCofins, *CBICMSST, *cbxDifAliquota;
+    ui::DBEdit* DBEdit10;
+    // taxes: NCM, CFOP, the discount switch, the rule viewer and the tax tabs
     ui::GroupBox* GroupBox1;
-    ui::DBText* DBTextNcm;
-    ui::DBEdit* DBEdit18;         // CODIGO_NATUREZA_OPERACAO
+    ui::DBText *DBTextNcm, *DBTextCfop;
+    ui::DBEdit* DBEdit18;
     ui::SpeedButton* b_cfop;
-    ui::DBText* DBTextCfop;
     ui::CheckBox* cbNaoConsideraDesconto;
     ui::Button* btnVisualizaRegrasImpostos;
     ui::PageControl* PageControl4;
-    ui::TabSheet* TabSheet10;     // ICMS
-    ui::DBEdit* DBEdit20;         // CODIGO_SITUACAO_TRIBUTARIA
+    // ICMS: CST, rate, reduction, base, value, deferral, rate difference,
+    // internal and origin-state rates
+    ui::TabSheet* TabSheet10;
+    ui::DBEdit *DBEdit20, *DBEdit4, *DBEdit16, *DBEdit43, *DBEdit44, *edtIcmsDiferido, *DBEdit45, *DBEdit37,
+        *Edt_AliquotaEstadoOrigem;
     ui::SpeedButton* b_STributaria;
     ui::DBText* DBTextCst;
-    ui::DBEdit* DBEdit4;          // ICMS
-    ui::DBEdit* DBEdit16;         // REDUCAO_ICMS
-    ui::DBEdit* DBEdit43;         // BASE_CALCULO_ICMS
-    ui::DBCheckBox* chkLiberadaBaseICMS;
-    ui::DBEdit* DBEdit44;         // VALOR_ICMS_NFE
-    ui::DBCheckBox* chkLiberadoICMS;
-    ui::DBEdit* edtIcmsDiferido;  // ICMS_DIFERIDO
-    ui::DBEdit* DBEdit45;         // DIFERENCIAL_ALIQUOTA
-    ui::DBEdit* DBEdit37;         // ALIQUOTA_ICMS_INTERNO
-    ui::DBEdit* Edt_AliquotaEstadoOrigem;
+    ui::DBCheckBox *chkLiberadaBaseICMS, *chkLiberadoICMS;
     ui::TabSheet* TbS_TributacaoMonofasica;
+    // ICMS ST: rate, reduction, base, value
     ui::TabSheet* TabSheetST;
-    ui::DBEdit* DbEdtAliquotaAproveitamentoICMSST;
-    ui::DBEdit* DbEdtAliquotaRedAproveitamentoICMSST;
-    ui::DBEdit* DBEditBaseICMSST;
-    ui::DBEdit* DBEditValorICMSST;
+    ui::DBEdit *DbEdtAliquotaAproveitamentoICMSST, *DbEdtAliquotaRedAproveitamentoICMSST, *DBEditBaseICMSST,
+        *DBEditValorICMSST;
+    // IPI: CST, rate, base, value
     ui::TabSheet* TabSheetIPI;
-    ui::DBEdit* DBEdit38;         // SITUACAO_TRIBUTARIA_IPI
+    ui::DBEdit *DBEdit38, *DBEdit5, *DBEdit47, *DBEdit48;
     ui::SpeedButton* SpeedButton11;
     ui::DBText* DBText13;
-    ui::DBEdit* DBEdit5;          // IPI
-    ui::DBEdit* DBEdit47;         // BASE_CALCULO_IPI
-    ui::DBEdit* DBEdit48;         // VALOR_IPI_NFE
     ui::DBCheckBox* chkLiberadoIPI;
+    // PIS/COFINS: CST, credit base and type, rates, presumed credit, values
     ui::TabSheet* TabSheetPisCofins;
-    ui::DBEdit* DBEdit51;         // SITUACAO_TRIBUTARIA_PIS
-    ui::SpeedButton* b_sit_pis_cofins;
-    ui::DBText* DBTextPis;
-    ui::DBEdit* DBEdit49;         // CODIGO_BASE_CREDITO
-    ui::SpeedButton* b_base_credito;
-    ui::DBText* DBTextBaseCredito;
-    ui::DBEdit* DBEdit50;         // CODIGO_TIPO_CREDITO
-    ui::SpeedButton* b_tipo_credito;
-    ui::DBText* DBTextTipoCredito;
-    ui::DBEdit* DBEdit53;         // ALIQUOTA_PERCENTUAL_PIS
-    ui::DBEdit* DBEdit54;         // ALIQUOTA_PERCENTUAL_COFINS
-    ui::DBEdit* DBEdit55;         // CREDITO_PRESUMIDO_PIS_COFINS
-    ui::DBEdit* DBEdit56;         // VALOR_PIS_NFE
-    ui::DBEdit* DBEdit57;         // VALOR_COFINS_NFE
-    ui::DBCheckBox* chkLiberadoPIS;
-    ui::DBCheckBox* chkLiberadoCOFINS;
+    ui::DBEdit *DBEdit51, *DBEdit49, *DBEdit50, *DBEdit53, *DBEdit54, *DBEdit55, *DBEdit56, *DBEdit57;
+    ui::SpeedButton *b_sit_pis_cofins, *b_base_credito, *b_tipo_credito;
+    ui::DBText *DBTextPis, *DBTextBaseCredito, *DBTextTipoCredito;
+    ui::DBCheckBox *chkLiberadoPIS, *chkLiberadoCOFINS;
+    // ISS: base, rate, value
     ui::TabSheet* TabSheetIss;
-    ui::DBEdit* DBEdit58;         // BASE_CALCULO_ISS
-    ui::DBEdit* DBEdit59;         // ALIQUOTA_ISS
-    ui::DBEdit* DBEdit60;         // VALOR_ISS
+    ui::DBEdit *DBEdit58, *DBEdit59, *DBEdit60;
     ui::DBCheckBox* chkLiberadoISS;
-    ui::TabSheet* TabSheetIVA;
-    ui::TabSheet* tbDifal;
-    // lower tabs
+    ui::TabSheet *TabSheetIVA, *tbDifal;
+    // lower tabs: distribution, batches, asset, import
     ui::PageControl* PageControl1;
-    ui::TabSheet* tsDistribuicao;
-    ui::TabSheet* tsLoteValidade;
-    ui::TabSheet* TabSheet1;      // Patrimônio
-    ui::TabSheet* tsImportacao;
+    ui::TabSheet *tsDistribuicao, *tsLoteValidade, *TabSheet1, *tsImportacao;
 
     data::Query* Q_Unidade;
     data::DataSource* DS_Unidade;
@@ -235,6 +202,10 @@ private:
     NotaEntrada& nota_;
     IDetalheDoItem& detalhe_;
     bool mostrando_ = false;
+    // The tax groups (exemption, fuels, ST and FCP, DIFAL, IBS/CBS,
+    // PIS/COFINS and IPI fields, retention, import): their own files.
+    friend class ImpostosDoItem;
+    std::unique_ptr<ImpostosDoItem> impostos_;
 
     data::Field& Campo(QStringView nome) const;
     data::Field& CampoNota(QStringView nome) const;
@@ -260,6 +231,9 @@ private:
     void LimpaLiberacoes(std::initializer_list<ui::DBCheckBox*> caixas);
     void SaiDeValor(double antes, double agora);
     void CalculaQuantidadeEstoque();
+    // A value edit: its value is kept on entry; leaving it runs `recalcula`
+    // (the totals it feeds), then the taxes.
+    void LigaEditValor(ui::DBEdit* edit, double& antes, std::function<void()> recalcula);
     // A behaviour of a later version: its message and a silent stop.
     [[noreturn]] void Indisponivel(const QString& oQue);
 };

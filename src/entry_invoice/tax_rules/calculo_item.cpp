@@ -1,6 +1,7 @@
 #include "entry_invoice/tax_rules/calculo_item.h"
 
 #include "core/routine_query.h"
+#include "entry_invoice/tax_rules/retencoes_item.h"
 #include "platform/data/query.h"
 
 #include <QSet>
@@ -132,18 +133,22 @@ IcmsRegimeEspecial CalculaIcmsRegimeEspecial(const Decimal& base, const Decimal&
     return {RedondaValores(icms), RedondaValores(desonerado)};
 }
 
-Decimal CustoLinhaItem(const LinhaCusto& l)
+Decimal CustoLinhaItem(const LinhaCusto& l, RegraCusto regra)
 {
-    const Decimal participacao = l.totalProdutosNota.IsZero()
-                                     ? Decimal()
-                                     : (l.valorMercadoria + l.valorDesconto) * kCem / l.totalProdutosNota;
+    const bool importador = regra == RegraCusto::Importador;
+    Decimal participacao = l.totalProdutosNota.IsZero()
+                               ? Decimal()
+                               : (l.valorMercadoria + l.valorDesconto) * kCem / l.totalProdutosNota;
+    if (importador)
+        participacao = TruncaDuasCasas(participacao);
     const Decimal descontoNota = Arredonda2(l.descontosNota * participacao / kCem);
     const Decimal despesas = Arredonda2(l.despesasNota * participacao / kCem);
     const Decimal frete = Arredonda2(l.frete);
     const Decimal creditoIpi = Se(l.creditaIpi, Arredonda2(l.aliquotaIpi * l.valorMercadoria / kCem));
     Decimal creditoIcms;
     if (l.creditaIcms) {
-        const Decimal g = Arredonda2(l.valorMercadoria) - descontoNota;
+        const Decimal g =
+            Arredonda2(importador ? l.valorMercadoria + l.valorDesconto : l.valorMercadoria) - descontoNota;
         const Decimal aliquota = Arredonda2(l.aliquotaIcms);
         const Decimal baseReduzida = Arredonda2(g - Arredonda2(l.reducaoIcms) * g / kCem);
         // A base reduced to nothing credits the ICMS of the unreduced value.
@@ -162,7 +167,7 @@ Decimal CustoLinhaItem(const LinhaCusto& l)
                       difal);
 }
 
-Decimal CustoUnitarioCadeia(const NotaCadeia& nota, const FontesCusto& fontes)
+Decimal CustoUnitarioCadeia(const NotaCadeia& nota, const FontesCusto& fontes, RegraCusto regra)
 {
     // Forward to the last complement of the chain.
     NotaCadeia atual = nota;
@@ -179,7 +184,7 @@ Decimal CustoUnitarioCadeia(const NotaCadeia& nota, const FontesCusto& fontes)
     vistas = {atual.sequencial};
     while (true) {
         if (auto linha = fontes.linha(atual)) {
-            total = Arredonda2(total + CustoLinhaItem(*linha));
+            total = Arredonda2(total + CustoLinhaItem(*linha, regra));
             quantidade = linha->quantidadeUnd;
         }
         auto origem = fontes.origem(atual);

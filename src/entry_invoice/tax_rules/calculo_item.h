@@ -118,9 +118,13 @@ struct LinhaCusto {
     bool creditaIpi = false, creditaIcms = false, creditaPis = false, creditaCofins = false;
     bool creditaIcmsSt = false, creditaDifal = false;
 };
+// Whose rule costs the row: the item form's, or the XML importers', which
+// cut the item's share of the invoice to two places and credit the ICMS on
+// the value before the item's own discount.
+enum class RegraCusto { Formulario, Importador };
 // The row's cost: its goods value with its share of the invoice's discount
 // and expenses, plus freight, IPI, ST and DIFAL, less the credited taxes.
-Decimal CustoLinhaItem(const LinhaCusto& linha);
+Decimal CustoLinhaItem(const LinhaCusto& linha, RegraCusto regra = RegraCusto::Formulario);
 
 // One invoice of a complement chain.
 struct NotaCadeia {
@@ -141,6 +145,7 @@ struct FontesCusto {
 // The unit cost of the item on `nota`: the cost of its material's rows over
 // the whole chain divided by the quantity of the chain's first invoice (1
 // when 0). Links that come back to an invoice already met end the walk.
-Decimal CustoUnitarioCadeia(const NotaCadeia& nota, const FontesCusto& fontes);
+Decimal CustoUnitarioCadeia(const NotaCadeia& nota, const FontesCusto& fontes,
+                            RegraCusto regra = RegraCusto::Formulario);
 
 } // namespace ne::entry_invoice

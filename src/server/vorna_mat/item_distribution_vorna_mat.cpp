@@ -94,10 +94,7 @@ const SchemaRegistrar kItemDistributionVornaMat({
         QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VALOR_ORIGINAL_CIAP_BEM NUMBER(15,4)"),
     },
     {},
-    {
-        // Cleaning gel is managed by batch, sold as the gallon and the litre.
-        QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET UTILIZA_LOTE_VALIDADE = 'S' WHERE CODIGO_MATERIAL = 3001"),
-    },
+    {},
 });
 
 const SchemaRegistrar kItemDistributionVornaVen({
@@ -109,6 +106,7 @@ const SchemaRegistrar kItemDistributionVornaVen({
     },
     {},
     {
+        // The detergent's products: the litre and the gallon.
         QStringLiteral(R"(INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL, UNIDADE, DESCRICAO,
             CODIGO_PRODUTO, QUANTIDADE_CAIXA) VALUES (511, 3001, 'L', 'DETERGENTE ALCALINO CLORADO 1L', '3001-1', 1))"),
         QStringLiteral(R"(INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL, UNIDADE, DESCRICAO,

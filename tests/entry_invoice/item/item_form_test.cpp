@@ -8,6 +8,7 @@
 #include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/record/nota_entrada.h"
 #include "entry_invoice/tax_rules/calculo_item.h"
+#include "forms/pesquisa_global.h"
 
 #include "platform/data/database.h"
 #include "platform/data/query.h"
@@ -333,6 +334,52 @@ TEST_F(ItemForm, RuleViewerShowsTheAppliedRules)
     });
     viewer->ChamaTela(2, 2, 1);
     viewer->Free();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ItemForm, CodeSearchesOfferTheCfopCreditsAndFillBothPisCofinsCodes)
+{
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+    AbreNota(1);
+    WhileModal([&] {
+        TypeInto(form, "DBEdit1", "3001");
+        TypeInto(form, "DBEdit13", "1");
+        Item("CODIGO_NATUREZA_OPERACAO").SetAsString(QStringLiteral("2102"));
+        form->DBEdit18Exit();
+        form->PageControl4->SetActivePage(form->TabSheetPisCofins);
+        // F3 in the credit base lists the bases of CFOP 2102 only; the second is chosen.
+        WhileModal([&] {
+            auto* pesquisa = dynamic_cast<forms::TF_PesquisaGlobal2*>(QApplication::activeModalWidget());
+            ASSERT_NE(pesquisa, nullptr);
+            EXPECT_EQ(pesquisa->Query->RecordCount(), 2);
+            pesquisa->Query->Last();
+            ClickButton(pesquisa, "B_OK");
+        });
+        Controle<ui::DBEdit>("DBEdit49")->SetFocus();
+        ui::testing::PressKey(form, Qt::Key_F3);
+        ui::testing::Activate(form);
+        EXPECT_EQ(Item("CODIGO_BASE_CREDITO").AsInteger(), 2);
+        EXPECT_FALSE(Item("DESCRICAO_BASE_CREDITO").AsString().isEmpty());
+        // A PIS/COFINS code typed is the COFINS code too.
+        TypeInto(form, "DBEdit51", "50");
+        TypeInto(form, "DBEdit13", "");
+        EXPECT_EQ(Item("SITUACAO_TRIBUTARIA_COFINS").AsString(), QStringLiteral("50"));
+        // The IPI search lists the entry codes.
+        WhileModal([&] {
+            auto* pesquisa = dynamic_cast<forms::TF_PesquisaGlobal2*>(QApplication::activeModalWidget());
+            ASSERT_NE(pesquisa, nullptr);
+            EXPECT_GT(pesquisa->Query->RecordCount(), 0);
+            pesquisa->Close();
+        });
+        ClickButton(form, "SpeedButton11");
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        form->Close();
+    });
+    form->NovoItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 } // namespace
