@@ -2,6 +2,7 @@
 
 #include "core/routine_query.h"
 #include "core/u_vorna_db.h"
+#include "entry_invoice/item/despesa_viagem.h"
 #include "entry_invoice/item/distribuicao_regras.h"
 #include "entry_invoice/item/objeto_custo_detalhe.h"
 #include "entry_invoice/record/consulta.h"
@@ -133,16 +134,19 @@ DistribuicaoFinanceiraItem::DistribuicaoFinanceiraItem(ui::TabSheet* aba, ItemDa
     b_modify_obj_custo_empenho->SetBounds(88, 4, 80, 26);
     b_exc_obj_custo_empenho = new ui::Button(barra, QStringLiteral("b_exc_obj_custo_empenho"), QStringLiteral("Exclui   "));
     b_exc_obj_custo_empenho->SetBounds(172, 4, 80, 26);
-    (new ui::Label(barra, {}, QStringLiteral("Tabela")))->SetBounds(270, 9, 40, 16);
+    btnDespesa = new ui::Button(barra, QStringLiteral("btnDespesa"), QStringLiteral("Despesa"),
+                                QStringLiteral("Incluir despesas de viagem"));
+    btnDespesa->SetBounds(256, 4, 70, 26);
+    (new ui::Label(barra, {}, QStringLiteral("Tabela")))->SetBounds(334, 9, 40, 16);
     Edit2 = new ui::Edit(barra, QStringLiteral("Edit2"));
-    Edit2->SetBounds(312, 6, 60, 22);
+    Edit2->SetBounds(376, 6, 50, 22);
     SpeedButton1 = new ui::SpeedButton(barra, QStringLiteral("SpeedButton1"), QStringLiteral("..."));
-    SpeedButton1->SetBounds(374, 6, 24, 22);
+    SpeedButton1->SetBounds(428, 6, 24, 22);
     SpeedButton2 = new ui::Button(barra, QStringLiteral("SpeedButton2"), QStringLiteral("Aplicar"),
                                   QStringLiteral("Incluir a distribuição pela tabela de rateio"));
-    SpeedButton2->SetBounds(402, 4, 70, 26);
+    SpeedButton2->SetBounds(456, 4, 64, 26);
     Label29 = new ui::Label(barra, QStringLiteral("Label29"));
-    Label29->SetBounds(478, 9, 250, 16);
+    Label29->SetBounds(524, 9, 200, 16);
     lblDistribuido = new ui::Label(barra, QStringLiteral("lblDistribuido"));
     lblDistribuido->SetBounds(730, 2, 270, 16);
     lblADistribuir = new ui::Label(barra, QStringLiteral("lblADistribuir"));
@@ -163,6 +167,7 @@ DistribuicaoFinanceiraItem::DistribuicaoFinanceiraItem(ui::TabSheet* aba, ItemDa
     b_add_obj_custo_empenho->OnClick = [this] { b_add_obj_custo_empenhoClick(); };
     b_modify_obj_custo_empenho->OnClick = [this] { b_modify_obj_custo_empenhoClick(); };
     b_exc_obj_custo_empenho->OnClick = [this] { b_exc_obj_custo_empenhoClick(); };
+    btnDespesa->OnClick = [this] { btnDespesaClick(); };
     SpeedButton1->OnClick = [this] { SpeedButton1Click(); };
     SpeedButton2->OnClick = [this] { SpeedButton2Click(); };
     Edit2->OnExit = [this] { Edit2Exit(); };
@@ -322,6 +327,27 @@ void DistribuicaoFinanceiraItem::b_exc_obj_custo_empenhoClick()
     F_Detalhe->ExcluiRegistro(*Q_Objeto_Custo_Empenho);
     Atualiza_Valores();
     item_.liberaMaterial(Vazia());
+}
+
+void DistribuicaoFinanceiraItem::btnDespesaClick()
+{
+    item_.gravaItem();
+    data::Query& item = Item();
+    ui::FormPtr<TF_Nota_Entrada_Detalhe_Item_Despesa_Novo> picker = ui::MakeForm<TF_Nota_Entrada_Detalhe_Item_Despesa_Novo>(
+        &item_.form, TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::ItemDestino{
+                         Nota().FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").Value(),
+                         item.FieldByName(u"CODIGO_MATERIAL").Value(), item.FieldByName(u"CODIGO_ALMOXARIFADO").Value(),
+                         item.FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").Value()});
+    struct Reabre {
+        DistribuicaoFinanceiraItem& aba;
+        ~Reabre()
+        {
+            aba.Abre();
+            aba.item_.liberaMaterial(aba.Vazia());
+        }
+    } reabre{*this};
+    picker->Abre(Nota().FieldByName(u"CODIGO_EMPRESA").Value(), Nota().FieldByName(u"CODIGO_FORNECEDOR").Value());
+    picker->ShowModal();
 }
 
 void DistribuicaoFinanceiraItem::ExcluiDistribuicao()

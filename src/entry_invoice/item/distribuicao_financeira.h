@@ -63,6 +63,7 @@ public:
     ui::Button* b_add_obj_custo_empenho;
     ui::Button* b_modify_obj_custo_empenho;
     ui::Button* b_exc_obj_custo_empenho;
+    ui::Button* btnDespesa;
     ui::Edit* Edit2;            // apportionment table
     ui::SpeedButton* SpeedButton1;
     ui::Button* SpeedButton2;
@@ -83,6 +84,8 @@ public:
     void b_add_obj_custo_empenhoClick();
     void b_modify_obj_custo_empenhoClick();
     void b_exc_obj_custo_empenhoClick();
+    // The supplier's trip expenses become rows of the item (the picker).
+    void btnDespesaClick();
     void Edit2Exit();
     void SpeedButton1Click();
     void SpeedButton2Click();

@@ -3,6 +3,7 @@
 // a deletion that gives back its own trip expense and, failing, leaves
 // everything; batches that do not add up to the item refused on closing; an
 // asset item with its 48 CIAP parcels and its assets kept by key.
+#include "entry_invoice/item/despesa_viagem.h"
 #include "entry_invoice/item/distribuicao_financeira.h"
 #include "entry_invoice/item/lote_validade.h"
 #include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
@@ -237,6 +238,51 @@ TEST_F(ItemTabs, DeletingARowReleasesItsOwnTripExpenseAndAFailedDeletionLeavesEv
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 701")
                   .toInt(),
               0);
+}
+
+TEST_F(ItemTabs, MarkedTripExpensesBecomeRowsOfTheItemWithTheAmountsTyped)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
+                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    InsereItem(50, 1001, 1);
+    AbreItem(50);
+    WhileModal([&] {
+        form->PageControl1->SetActivePage(form->tsDistribuicao);
+        WhileModal([&] {
+            auto* picker = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Despesa_Novo*>(Modal());
+            ASSERT_NE(picker, nullptr);
+            data::Query& despesas = *picker->Q_ViagemDespesa;
+            ASSERT_EQ(despesas.RecordCount(), 2) << "the supplier's two open expenses of trip 71";
+            ClickButton(picker, "btnMarcarTodosImportar");
+            EXPECT_EQ(picker->lblTotal->Caption(), QStringLiteral("00.000.330,00"));
+            // The second expense goes to the item with 60.00 of its 80.00.
+            ASSERT_TRUE(despesas.Locate(QStringLiteral("ID_CTE_VIAGEM_DESPESA"), 2));
+            despesas.Edit();
+            despesas.FieldByName(u"DESPESA_VALOR").SetValue(60);
+            despesas.Post();
+            EXPECT_EQ(picker->lblTotal->Caption(), QStringLiteral("00.000.310,00"));
+            ui::testing::Screenshot(picker, QStringLiteral("item_trip_expenses"));
+            ClickButton(picker, "btnGravar");
+        });
+        ClickButton(form, "btnDespesa");
+        EXPECT_EQ(form->Distribuicao->Q_Objeto_Custo_Empenho->RecordCount(), 2);
+        form->Close();
+    });
+    form->AlteraItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Scalar("SELECT O.VALOR FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O JOIN VORNA_FIS.CTE_VIAGEM_DESPESA D "
+                            "ON D.ID_OBJETO_CUSTO_ITEM_ENTRADA = O.ID_OBJETO_CUSTO_ITEM_ENTRADA "
+                            "WHERE D.ID_CTE_VIAGEM_DESPESA = 2").toDouble(),
+                     60);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT DESPESA_VALOR FROM VORNA_FIS.CTE_VIAGEM_DESPESA WHERE ID_CTE_VIAGEM_DESPESA = 2")
+                         .toDouble(),
+                     80)
+        << "the expense keeps its own amount";
+    EXPECT_EQ(Scalar("SELECT O.CODIGO_EMPENHO FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O JOIN VORNA_FIS.CTE_VIAGEM_DESPESA D "
+                     "ON D.ID_OBJETO_CUSTO_ITEM_ENTRADA = O.ID_OBJETO_CUSTO_ITEM_ENTRADA "
+                     "WHERE D.ID_CTE_VIAGEM_DESPESA = 1").toInt(),
+              1)
+        << "the commitment of the expense's ledger account";
 }
 
 TEST_F(ItemTabs, BatchesThatDoNotAddUpToTheItemKeepTheFormOpen)
