@@ -5,6 +5,7 @@
 #include "entry_invoice/item/despesa_viagem.h"
 #include "entry_invoice/item/distribuicao_regras.h"
 #include "entry_invoice/item/objeto_custo_detalhe.h"
+#include "entry_invoice/item/objeto_custo_viagem.h"
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/editor_item_nota.h"
 #include "forms/detail_grid.h"
@@ -177,7 +178,11 @@ DistribuicaoFinanceiraItem::DistribuicaoFinanceiraItem(ui::TabSheet* aba, ItemDa
     };
 
     F_Detalhe = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo>(nullptr, *this);
-    connect(this, &QObject::destroyed, F_Detalhe, [detalhe = F_Detalhe] { detalhe->Free(); });
+    F_Viagem = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Viagem>(nullptr, *this);
+    connect(this, &QObject::destroyed, F_Detalhe, [detalhe = F_Detalhe, viagem = F_Viagem] {
+        detalhe->Free();
+        viagem->Free();
+    });
 }
 
 data::Query& DistribuicaoFinanceiraItem::Item() const
@@ -194,6 +199,11 @@ void DistribuicaoFinanceiraItem::Abre()
     Q_Objeto_Custo_Empenho->ParamByName(u"SEQUENCIAL_NOTA_ENTRADA")
         .SetAsFloat(Nota().FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat());
     Q_Objeto_Custo_Empenho->Open();
+    UtilizaDespesaViagem =
+        Escalar(QStringLiteral("SELECT NVL(C.UTILIZA_DESPESA_VIAGEM, 0) FROM VORNA_MAT.CATEGORIA_NOTA_ENTRADA C "
+                               "WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"),
+                {{"CATEGORIA", Nota().FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").Value()}})
+            .toInt() == 1;
     Atualiza_Valores();
     // Fuel readings only for a fuel whose category asks for the equipment.
     const bool combustivel = InformaEquipamento() && MaterialFamiliaCombustivel();
@@ -235,6 +245,7 @@ void DistribuicaoFinanceiraItem::Atualiza_Valores()
     lblDistribuido->SetCaption(QStringLiteral("Distribuído R$ ") + FormatFloat(u",0.00", distribuido_.ToDouble()));
     lblADistribuir->SetCaption(QStringLiteral("A Distribuir R$ ") + FormatFloat(u",0.00", aDistribuir_.ToDouble()));
     F_Detalhe->MostraTotais();
+    F_Viagem->MostraTotais();
 }
 
 bool DistribuicaoFinanceiraItem::InformaEquipamento() const
@@ -293,7 +304,13 @@ void DistribuicaoFinanceiraItem::b_add_obj_custo_empenhoClick()
         ui::MessageDlg(kSemSaldo, ui::mtWarning, ui::mbOK);
         Abort();
     }
-    F_Detalhe->NovoRegistro(*Q_Objeto_Custo_Empenho);
+    if (UtilizaDespesaViagem) {
+        F_Viagem->ModoConsulta = false;
+        F_Viagem->AplicaModo();
+        F_Viagem->NovoRegistro(*Q_Objeto_Custo_Empenho);
+    } else {
+        F_Detalhe->NovoRegistro(*Q_Objeto_Custo_Empenho);
+    }
     Atualiza_Valores();
     item_.liberaMaterial(Vazia());
 }
@@ -303,7 +320,14 @@ void DistribuicaoFinanceiraItem::b_modify_obj_custo_empenhoClick()
     if (!b_modify_obj_custo_empenho->Enabled() || Vazia())
         return;
     item_.gravaItem();
-    F_Detalhe->AlteraRegistro(*Q_Objeto_Custo_Empenho);
+    // A trip row is only shown once stored.
+    if (UtilizaDespesaViagem) {
+        F_Viagem->ModoConsulta = true;
+        F_Viagem->AplicaModo();
+        F_Viagem->AlteraRegistro(*Q_Objeto_Custo_Empenho);
+    } else {
+        F_Detalhe->AlteraRegistro(*Q_Objeto_Custo_Empenho);
+    }
     Atualiza_Valores();
 }
 
@@ -468,8 +492,16 @@ void DistribuicaoFinanceiraItem::BeforePostLinha()
                      outras);
     if (!LinhaCabeNoSaldo(saldo, DecimalDe(linha.FieldByName(u"VALOR"))))
         recusa(kValorMaiorQueSaldo, ui::mtWarning);
-    // 3. The asset of the row, when the category asks for it.
-    if (InformaEquipamento()) {
+    // 2. A trip cost needs its ledger account.
+    if (UtilizaDespesaViagem && linha.FieldByName(u"CODIGO_EMPENHO").IsNull()) {
+        ui::MessageDlg(QStringLiteral("É obrigatório a escolha de uma Conta Contábil!"), ui::mtWarning, ui::mbOK);
+        if (F_Viagem->DBEdit2->CanFocus())
+            F_Viagem->DBEdit2->SetFocus();
+        Abort();
+    }
+    // 3. The asset of the row, when the category asks for it (a trip row
+    // takes its vehicle from the trip and is not refused without one).
+    if (InformaEquipamento() && !UtilizaDespesaViagem) {
         const QVariant codigoBem = linha.FieldByName(u"CODIGO_BEM").Value();
         linha.FieldByName(u"ID_BEM").SetValue(
             codigoBem.isNull() ? QVariant()
@@ -498,7 +530,7 @@ void DistribuicaoFinanceiraItem::BeforePostLinha()
                    ui::mtError);
     }
     // 5. A fuel's vehicle readings.
-    if (F_Detalhe->gpbFrotas->isVisibleTo(F_Detalhe) &&
+    if (!UtilizaDespesaViagem && F_Detalhe->gpbFrotas->isVisibleTo(F_Detalhe) &&
         (linha.FieldByName(u"QUANTIDADE_COMBUSTIVEL").AsFloat() <= 0 || linha.FieldByName(u"KM_ATUAL").AsFloat() < 1))
         recusa(QStringLiteral("O Material pertence a um Grupo da Família combustível. \rOs campos Quantidade e KM "
                               "Atual são obrigatórios!"),

@@ -37,6 +37,7 @@ namespace ne::entry_invoice {
 
 class IDetalheDoItem;
 class TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo;
+class TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Viagem;
 
 // What the tab needs of the item form that holds it.
 struct ItemDaDistribuicao {
@@ -71,6 +72,10 @@ public:
     ui::Label* lblDistribuido;
     ui::Label* lblADistribuir;
     TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo* F_Detalhe;
+    TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Viagem* F_Viagem;
+    // The category distributes to trips (UTILIZA_DESPESA_VIAGEM): rows go
+    // through the trip dialog.
+    bool UtilizaDespesaViagem = false;
 
     // The item's rows and balance, for the item on screen.
     void Abre();

@@ -98,6 +98,8 @@ const SchemaRegistrar kItemDistributionVornaFis({
             CODIGO_CONTA_CONTABIL NUMBER(10),
             CODIGO_OBJETO_CUSTO NUMBER(8),
             PRIMARY KEY (ID_CTE_VIAGEM_DESPESA)))"),
+        // Ledger accounts that fleet costs may go to.
+        QStringLiteral("ALTER TABLE VORNA_FIS.CONTA_CONTABIL ADD CUSTO_FROTA NUMBER(1)"),
     },
     {},
     {
@@ -105,6 +107,9 @@ const SchemaRegistrar kItemDistributionVornaFis({
             TAXA_DEPRECIACAO, VIDA_UTIL) VALUES (1, 'MÁQUINAS E EQUIPAMENTOS', 1, 12.5, 8))"),
         QStringLiteral(R"(INSERT INTO VORNA_FIS.CATEGORIA (ID_CATEGORIA, DESCRICAO, CALCULAR_DEPRECIACAO,
             TAXA_DEPRECIACAO, VIDA_UTIL) VALUES (2, 'TERRENOS', 0, 0, 0))"),
+        // The ledger account of fleet maintenance, with cost centres.
+        QStringLiteral(R"(INSERT INTO VORNA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, CONTA_PAI,
+            DESCRICAO, ATIVA, POSSUI_CENTRO_CUSTO, CUSTO_FROTA) VALUES (3, 1, 2, 31, 'MANUTENÇÃO DE FROTA', 1, 1, 1))"),
         QStringLiteral("INSERT INTO VORNA_FIS.MARCA_BEM (ID_MARCA_BEM, CODIGO_MARCA_BEM, DESCRICAO) VALUES (1, '10', 'JARVIS')"),
         QStringLiteral("INSERT INTO VORNA_FIS.MODELO_BEM (ID_MODELO_BEM, CODIGO_MODELO_BEM, ID_MARCA_BEM, DESCRICAO) VALUES (1, '100', 1, 'SERRA DE CARCAÇA')"),
         QStringLiteral("INSERT INTO VORNA_FIS.LOCAL (ID_LOCAL, DESCRICAO, CODIGO_OBJETO_CUSTO) VALUES (1, 'SALA DE DESOSSA', 10)"),

@@ -103,14 +103,45 @@ const SchemaRegistrar kItemDistributionVornaVen({
     {
         QStringLiteral("ALTER TABLE VORNA_VEN.PRODUTO ADD CODIGO_PRODUTO VARCHAR2(20)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.PRODUTO ADD QUANTIDADE_CAIXA NUMBER(15,3)"),
+        // Trip costs on accounts listed here are deducted from the driver's
+        // commission; the users listed confirm a change of account first.
+        QStringLiteral("ALTER TABLE VORNA_VEN.PARAMETROS ADD ATIVAR_DEDUCAO_COMISSAO NUMBER(1)"),
+        QStringLiteral(R"(CREATE TABLE VORNA_VEN.CONTAS_DEDUCAO_AUTOMATICA_COM (
+            CODIGO_EMPRESA NUMBER(4) NOT NULL,
+            CODIGO_CONTA_CONTABIL NUMBER(10) NOT NULL,
+            PRIMARY KEY (CODIGO_EMPRESA, CODIGO_CONTA_CONTABIL)))"),
+        QStringLiteral(R"(CREATE TABLE VORNA_VEN.USUARIO_DEDUCAO_AUTOMATICA (
+            CODIGO_EMPRESA NUMBER(4) NOT NULL,
+            USUARIO VARCHAR2(30) NOT NULL,
+            PRIMARY KEY (CODIGO_EMPRESA, USUARIO)))"),
     },
     {},
     {
+        QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET ATIVAR_DEDUCAO_COMISSAO = 1 WHERE CODIGO_EMPRESA = 1"),
+        QStringLiteral("INSERT INTO VORNA_VEN.CONTAS_DEDUCAO_AUTOMATICA_COM (CODIGO_EMPRESA, CODIGO_CONTA_CONTABIL) VALUES (1, 2)"),
         // The detergent's products: the litre and the gallon.
         QStringLiteral(R"(INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL, UNIDADE, DESCRICAO,
             CODIGO_PRODUTO, QUANTIDADE_CAIXA) VALUES (511, 3001, 'L', 'DETERGENTE ALCALINO CLORADO 1L', '3001-1', 1))"),
         QStringLiteral(R"(INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL, UNIDADE, DESCRICAO,
             CODIGO_PRODUTO, QUANTIDADE_CAIXA) VALUES (512, 3001, 'GL', 'DETERGENTE ALCALINO CLORADO GALÃO', '3001-5', 5))"),
+    },
+});
+
+const SchemaRegistrar kItemDistributionVornaFro({
+    QStringLiteral("VORNA_FRO"),
+    91,
+    {
+        QStringLiteral(R"(CREATE TABLE VORNA_FRO.EQUIPAMENTO (
+            CODIGO_EQUIPAMENTO NUMBER(10) NOT NULL,
+            PLACA VARCHAR2(10),
+            ATIVO_INATIVO VARCHAR2(1),
+            CODIGO_OBJETO_CUSTO NUMBER(8),
+            PRIMARY KEY (CODIGO_EQUIPAMENTO)))"),
+    },
+    {},
+    {
+        // The refrigerated truck of trips 71 and 72, coded as its asset.
+        QStringLiteral("INSERT INTO VORNA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, PLACA, ATIVO_INATIVO, CODIGO_OBJETO_CUSTO) VALUES (501, 'ABC1234', 'A', 20)"),
     },
 });
 

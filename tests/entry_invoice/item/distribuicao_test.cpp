@@ -8,6 +8,7 @@
 #include "entry_invoice/item/lote_validade.h"
 #include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
 #include "entry_invoice/item/objeto_custo_detalhe.h"
+#include "entry_invoice/item/objeto_custo_viagem.h"
 #include "entry_invoice/item/patrimonio_item.h"
 #include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/record/nota_entrada.h"
@@ -16,6 +17,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/application.h"
+#include "platform/util/abort.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -283,6 +285,62 @@ TEST_F(ItemTabs, MarkedTripExpensesBecomeRowsOfTheItemWithTheAmountsTyped)
                      "WHERE D.ID_CTE_VIAGEM_DESPESA = 1").toInt(),
               1)
         << "the commitment of the expense's ledger account";
+}
+
+TEST_F(ItemTabs, ATripRowTakesTheVehiclesCostObjectAndTheAccountsCommissionRule)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1, "
+                        "UTILIZA_DESPESA_VIAGEM = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    InsereItem(50, 1001, 1);
+    AbreItem(50);
+    WhileModal([&] {
+        form->PageControl1->SetActivePage(form->tsDistribuicao);
+        WhileModal([&] {
+            auto* viagem = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Viagem*>(Modal());
+            ASSERT_NE(viagem, nullptr);
+            data::Query& linha = *viagem->MainTable;
+            linha.FieldByName(u"VALOR").SetValue(120);
+            linha.FieldByName(u"ID_VIAGEM").SetValue(72);
+            dialogs.Expect(QStringLiteral("Atenção! Viagem 72 está fechada,  por favor verifique!"));
+            EXPECT_THROW(viagem->dbeIdViagemExit(), ne::EAbort) << "the exit is refused";
+            EXPECT_TRUE(linha.FieldByName(u"ID_VIAGEM").IsNull());
+            linha.FieldByName(u"ID_VIAGEM").SetValue(71);
+            viagem->dbeIdViagemExit();
+            EXPECT_TRUE(viagem->lblViagem->Caption().startsWith(QStringLiteral("Emissão: 02/12/2026")));
+            linha.FieldByName(u"CODIGO_BEM").SetValue(501);
+            viagem->DBEdit4Exit();
+            linha.FieldByName(u"CODIGO_EMPENHO").SetValue(2);
+            viagem->DBEdit2Exit();
+            EXPECT_EQ(linha.FieldByName(u"VIAGEM_DESCONTAR_COMISSAO").AsInteger(), 1)
+                << "an account listed for the driver's commission";
+            EXPECT_EQ(linha.FieldByName(u"CODIGO_OBJETO_CUSTO").AsInteger(), 20) << "the truck's cost object";
+            ui::testing::Screenshot(viagem, QStringLiteral("item_distribution_trip"));
+            ClickButton(viagem, "B_Grava");
+        });
+        ClickButton(form, "b_add_obj_custo_empenho");
+        // A stored trip row is shown, not changed.
+        WhileModal([&] {
+            auto* viagem = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Viagem*>(Modal());
+            ASSERT_NE(viagem, nullptr);
+            EXPECT_FALSE(viagem->B_Grava->isVisible());
+            EXPECT_FALSE(viagem->DBEdit3->isEnabled());
+            viagem->Close();
+        });
+        ClickButton(form, "b_modify_obj_custo_empenho");
+        form->Close();
+    });
+    form->AlteraItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    const std::vector<QVariant> linha = standIn.Db().SelectRow(
+        QStringLiteral("SELECT ID_VIAGEM, ID_BEM, CODIGO_OBJETO_CUSTO, VIAGEM_DESCONTAR_COMISSAO, VALOR "
+                       "FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 50"),
+        *std::make_unique<data::Params>());
+    ASSERT_EQ(linha.size(), 5u);
+    EXPECT_EQ(linha[0].toInt(), 71);
+    EXPECT_EQ(linha[1].toInt(), 1);
+    EXPECT_EQ(linha[2].toInt(), 20);
+    EXPECT_EQ(linha[3].toInt(), 1);
+    EXPECT_DOUBLE_EQ(linha[4].toDouble(), 120);
 }
 
 TEST_F(ItemTabs, BatchesThatDoNotAddUpToTheItemKeepTheFormOpen)
