@@ -1,6 +1,7 @@
 #include "entry_invoice/item/despesa_viagem.h"
 
 #include "core/u_vorna_db.h"
+#include "entry_invoice/item/consultas_abas.h"
 #include "entry_invoice/record/consulta.h"
 #include "platform/data/database.h"
 #include "platform/data/datasource.h"
@@ -130,12 +131,12 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnGravarClick()
         ~Fecha() { form.Close(); }
     } fecha{*this};
     // The rows and the links of one save go together or not at all.
-    data::Database& db = despesas.GetDatabase();
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
-    try {
-        despesas.DisableControls();
+    despesas.DisableControls();
+    struct Libera {
+        data::Query& despesas;
+        ~Libera() { despesas.EnableControls(); }
+    } libera{despesas};
+    NumaTransacao(despesas.GetDatabase(), [&] {
         for (despesas.First(); !despesas.Eof(); despesas.Next()) {
             if (despesas.FieldByName(u"SELECIONADO").AsInteger() != 1)
                 continue;
@@ -160,15 +161,7 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnGravarClick()
                                    "WHERE ID_CTE_VIAGEM_DESPESA = :DESPESA"),
                     {{"LINHA", linha}, {"DESPESA", despesas.FieldByName(u"ID_CTE_VIAGEM_DESPESA").Value()}});
         }
-        despesas.EnableControls();
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        despesas.EnableControls();
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
+    });
 }
 
 } // namespace ne::entry_invoice

@@ -3,6 +3,7 @@
 #include "core/routine_query.h"
 #include "core/u_vorna_db.h"
 #include "entry_invoice/item/despesa_viagem.h"
+#include "entry_invoice/item/consultas_abas.h"
 #include "entry_invoice/item/distribuicao_regras.h"
 #include "entry_invoice/item/objeto_custo_detalhe.h"
 #include "entry_invoice/item/objeto_custo_viagem.h"
@@ -81,10 +82,8 @@ void LiberaDespesasViagem(const QVariant& idLinha)
 DistribuicaoFinanceiraItem::DistribuicaoFinanceiraItem(ui::TabSheet* aba, ItemDaDistribuicao item)
     : QObject(aba), item_(std::move(item))
 {
-    Q_Objeto_Custo_Empenho = new data::Query(this);
-    Q_Objeto_Custo_Empenho->setObjectName(QStringLiteral("Q_Objeto_Custo_Empenho"));
-    Q_Objeto_Custo_Empenho->SetDatabaseName(QStringLiteral("Data_Base"));
-    Q_Objeto_Custo_Empenho->SQL().SetText(kSelectLinhas);
+    Q_Objeto_Custo_Empenho = ConsultaDaAba(this, QStringLiteral("Q_Objeto_Custo_Empenho"),
+                                 kSelectLinhas);
     Q_Objeto_Custo_Empenho->SetCachedUpdates(true);
     UPD_Objeto_Custo_Empenho = new data::UpdateSql(this);
     UPD_Objeto_Custo_Empenho->SetInsertSQL(SqlDeGravacao(true));
@@ -102,10 +101,8 @@ DistribuicaoFinanceiraItem::DistribuicaoFinanceiraItem(ui::TabSheet* aba, ItemDa
     DS_Objeto_Custo_Empenho = new data::DataSource(this);
     DS_Objeto_Custo_Empenho->SetDataSet(Q_Objeto_Custo_Empenho);
 
-    Q_Total_Custo = new data::Query(this);
-    Q_Total_Custo->setObjectName(QStringLiteral("Q_Total_Custo"));
-    Q_Total_Custo->SetDatabaseName(QStringLiteral("Data_Base"));
-    Q_Total_Custo->SQL().SetText(QStringLiteral(R"(SELECT /*PRG #1757*/ NVL(I.VALOR_TOTAL, 0) VALOR_TOTAL,
+    Q_Total_Custo = ConsultaDaAba(this, QStringLiteral("Q_Total_Custo"),
+                                 QStringLiteral(R"(SELECT /*PRG #1757*/ NVL(I.VALOR_TOTAL, 0) VALOR_TOTAL,
   NVL(I.DESPESAS_ACESSORIAS, 0) DESPESAS_ACESSORIAS, NVL(I.VALOR_FRETE, 0) VALOR_FRETE,
   NVL(I.VALOR_MERCADORIA, 0) VALOR_MERCADORIA, NVL(N.DESCONTOS, 0) DESCONTOS,
   NVL(N.TOTAL_PRODUTOS, 0) + NVL(N.VALOR_SERVICO, 0) TOTAL_NOTA,
@@ -118,10 +115,8 @@ DistribuicaoFinanceiraItem::DistribuicaoFinanceiraItem(ui::TabSheet* aba, ItemDa
   JOIN VORNA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA
  WHERE I.CODIGO_MATERIAL = :MATERIAL AND I.SEQUENCIAL_NOTA_ENTRADA = :NOTA_ENTRADA
  ORDER BY I.SEQUENCIAL_ITEM_ENTRADA)"));
-    Q_Viagem_Despesa = new data::Query(this);
-    Q_Viagem_Despesa->setObjectName(QStringLiteral("Q_Viagem_Despesa"));
-    Q_Viagem_Despesa->SetDatabaseName(QStringLiteral("Data_Base"));
-    Q_Viagem_Despesa->SQL().SetText(QStringLiteral(
+    Q_Viagem_Despesa = ConsultaDaAba(this, QStringLiteral("Q_Viagem_Despesa"),
+                                 QStringLiteral(
         "SELECT ID_CTE_VIAGEM, ID_CTE_VIAGEM_DESPESA FROM VORNA_FIS.CTE_VIAGEM_DESPESA "
         "WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = :ID_OBJETO_CUSTO_ITEM_ENTRADA"));
 
@@ -267,23 +262,6 @@ bool DistribuicaoFinanceiraItem::MaterialFamiliaCombustivel() const
                 .isNull();
 }
 
-void DistribuicaoFinanceiraItem::NumaTransacao(const std::function<void()>& trabalho)
-{
-    data::Database& db = Q_Objeto_Custo_Empenho->GetDatabase();
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
-    try {
-        trabalho();
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
-}
-
 // ------------------------------------------------------------------ actions
 
 void DistribuicaoFinanceiraItem::b_add_obj_custo_empenhoClick()
@@ -382,7 +360,7 @@ void DistribuicaoFinanceiraItem::ExcluiDistribuicao()
     const QVariant material = item.FieldByName(u"CODIGO_MATERIAL").Value();
     const QVariant almoxarifado = item.FieldByName(u"CODIGO_ALMOXARIFADO").Value();
     const QVariant nota = Nota().FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").Value();
-    NumaTransacao([&] {
+    NumaTransacao(Q_Objeto_Custo_Empenho->GetDatabase(), [&] {
         Executa(QStringLiteral("UPDATE VORNA_FIS.CTE_VIAGEM_DESPESA SET ID_OBJETO_CUSTO_ITEM_ENTRADA = NULL "
                                "WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA IN (SELECT O.ID_OBJETO_CUSTO_ITEM_ENTRADA "
                                "FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O WHERE O.SEQUENCIAL_NOTA_ENTRADA = :NOTA "
@@ -439,7 +417,7 @@ void DistribuicaoFinanceiraItem::SpeedButton2Click()
                        ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
     data::Query& item = Item();
-    NumaTransacao([&] {
+    NumaTransacao(Q_Objeto_Custo_Empenho->GetDatabase(), [&] {
         Executa(QStringLiteral("BEGIN VORNA_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_DISTRIBUICAO_ENTRADA(:P_ID_TABELA_RATEIO, "
                                ":P_CODIGO_ALMOXARIFADO, :P_CODIGO_MATERIAL, :P_SEQUENCIAL_NOTA_ENTRADA); END;"),
                 {{"P_ID_TABELA_RATEIO", tabela},

@@ -111,7 +111,6 @@ private:
 
     void BeforePostLinha();
     void AfterInsertLinha();
-    void NumaTransacao(const std::function<void()>& trabalho);
 };
 
 } // namespace ne::entry_invoice

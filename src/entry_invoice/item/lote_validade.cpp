@@ -2,6 +2,7 @@
 
 #include "core/global_forms.h"
 #include "core/u_vorna_db.h"
+#include "entry_invoice/item/consultas_abas.h"
 #include "entry_invoice/item/distribuicao_regras.h"
 #include "entry_invoice/record/consulta.h"
 #include "forms/detail_grid.h"
@@ -44,31 +45,14 @@ SELECT PR.CODIGO_PRODUTO, PR.DESCRICAO, U.DESCRICAO, LV.ID_LOTE_VALIDADE,
  WHERE LVT.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA
  ORDER BY 4)");
 
-void NumaTransacao(data::Database& db, const std::function<void()>& trabalho)
-{
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
-    try {
-        trabalho();
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
-}
 
 } // namespace
 
 LotesValidadeItem::LotesValidadeItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, std::function<void()> gravaItem)
     : QObject(aba), form_(form), gravaItem_(std::move(gravaItem))
 {
-    Q_LoteValidade = new data::Query(this);
-    Q_LoteValidade->setObjectName(QStringLiteral("Q_LoteValidade"));
-    Q_LoteValidade->SetDatabaseName(QStringLiteral("Data_Base"));
-    Q_LoteValidade->SQL().SetText(kSelectLotes);
+    Q_LoteValidade = ConsultaDaAba(this, QStringLiteral("Q_LoteValidade"),
+                                 kSelectLotes);
     Q_LoteValidade->SetCachedUpdates(true);
     Upd_LoteValidade = new data::UpdateSql(this);
     Upd_LoteValidade->SetInsertSQL({QStringLiteral(
@@ -100,10 +84,8 @@ LotesValidadeItem::LotesValidadeItem(ui::TabSheet* aba, forms::TF_DetailGrid2& f
     };
     DS_LoteValidade = new data::DataSource(this);
     DS_LoteValidade->SetDataSet(Q_LoteValidade);
-    Q_TotalLote = new data::Query(this);
-    Q_TotalLote->setObjectName(QStringLiteral("Q_TotalLote"));
-    Q_TotalLote->SetDatabaseName(QStringLiteral("Data_Base"));
-    Q_TotalLote->SQL().SetText(QStringLiteral(R"(SELECT /*PRG #1757*/ NVL(SUM(Q), 0) QUANTIDADE FROM (
+    Q_TotalLote = ConsultaDaAba(this, QStringLiteral("Q_TotalLote"),
+                                 QStringLiteral(R"(SELECT /*PRG #1757*/ NVL(SUM(Q), 0) QUANTIDADE FROM (
   SELECT VORNA_VEN.PKG_CONTA_CORRENTE_PRODUTO.QUANTIDADE_CONVERTIDA(LV.SEQUENCIAL_PRODUTO, LV.QUANTIDADE) Q
     FROM VORNA_MAT.LOTE_VALIDADE LV WHERE LV.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA
   UNION ALL

@@ -2,6 +2,7 @@
 
 #include "core/routine_query.h"
 #include "core/u_vorna_db.h"
+#include "entry_invoice/item/consultas_abas.h"
 #include "entry_invoice/item/distribuicao_regras.h"
 #include "entry_invoice/record/consulta.h"
 #include "forms/detail_grid.h"
@@ -29,21 +30,6 @@ const char* const kColunasBemItem[] = {
     "OBSERVACAO_LOCAL_BEM", "ID_AGREGADO", "GERAR_CIAP_BEM", "VALOR_BASE_CIAP_BEM", "NUMERO_PARCELA_CIAP_BEM",
     "VALOR_ORIGINAL_CIAP_BEM"};
 
-void NumaTransacao(data::Database& db, const std::function<void()>& trabalho)
-{
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
-    try {
-        trabalho();
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
-}
 
 QVariant ProximoCodigoBem()
 {
@@ -108,10 +94,8 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
     bGerarParcelas = new ui::Button(aba, QStringLiteral("bGerarParcelas"), QStringLiteral("Gerar Parcelas"));
     bGerarParcelas->SetBounds(396, 106, 110, 26);
 
-    Q_CiapBem = new data::Query(this);
-    Q_CiapBem->setObjectName(QStringLiteral("Q_CiapBem"));
-    Q_CiapBem->SetDatabaseName(QStringLiteral("Data_Base"));
-    Q_CiapBem->SQL().SetText(QStringLiteral(
+    Q_CiapBem = ConsultaDaAba(this, QStringLiteral("Q_CiapBem"),
+                                 QStringLiteral(
         "SELECT C.ID_ITEM_ENTRADA_BEM_CIAP, C.SEQUENCIAL_ITEM_ENTRADA, C.NUMERO_PARCELA, C.VALOR, "
         "(SELECT SUM(T.VALOR) FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP T WHERE T.SEQUENCIAL_ITEM_ENTRADA = "
         "C.SEQUENCIAL_ITEM_ENTRADA) TOTAL_PARCELAS FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP C "
@@ -135,10 +119,8 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
     cxgCiap->Column(QStringLiteral("VALOR"))->SetSummary(ui::SummaryKind::Sum, QStringLiteral("R$ ,0.000;-R$ ,0.000"));
     cxgCiap->SetFooterVisible(true);
 
-    Q_Localizacao_Bem = new data::Query(this);
-    Q_Localizacao_Bem->setObjectName(QStringLiteral("Q_Localizacao_Bem"));
-    Q_Localizacao_Bem->SetDatabaseName(QStringLiteral("Data_Base"));
-    Q_Localizacao_Bem->SQL().SetText(QStringLiteral(
+    Q_Localizacao_Bem = ConsultaDaAba(this, QStringLiteral("Q_Localizacao_Bem"),
+                                 QStringLiteral(
         "SELECT L.ID_LOCALIZACAO_BEM, L.SEQUENCIAL_ITEM_ENTRADA, L.CODIGO_OBJETO_CUSTO, L.QUANTIDADE, O.DESCRICAO "
         "FROM VORNA_FIS.LOCALIZACAO_BEM L LEFT JOIN VORNA_GER.OBJETO_CUSTO O ON O.CODIGO_OBJETO_CUSTO = "
         "L.CODIGO_OBJETO_CUSTO WHERE L.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA ORDER BY L.ID_LOCALIZACAO_BEM"));

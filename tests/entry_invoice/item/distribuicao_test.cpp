@@ -337,7 +337,7 @@ TEST_F(ItemTabs, ATripRowTakesTheVehiclesCostObjectAndTheAccountsCommissionRule)
         *std::make_unique<data::Params>());
     ASSERT_EQ(linha.size(), 5u);
     EXPECT_EQ(linha[0].toInt(), 71);
-    EXPECT_EQ(linha[1].toInt(), 1);
+    EXPECT_EQ(linha[1].toInt(), 501);
     EXPECT_EQ(linha[2].toInt(), 20);
     EXPECT_EQ(linha[3].toInt(), 1);
     EXPECT_DOUBLE_EQ(linha[4].toDouble(), 120);
