@@ -4,6 +4,8 @@
 // database as a bound parameter.
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
+#include "entry_invoice/detail/itens_aba.h"
+
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
 
@@ -377,6 +379,7 @@ void TF_Nota_Entrada_Detalhe_Novo::TotaisExit(ui::DBEdit* campo)
         if (Estado.new_despesas_acessorias > 0 && produtos <= 0)
             Recusa(QStringLiteral("Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!"),
                    campo);
+        abaItens_->RecalculaImpostoItens();
         return;
     }
     Valor_Total();

@@ -1,6 +1,8 @@
 // Creation, show, screen lock, category rules and close of the detail form.
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
+#include "entry_invoice/detail/fechamento.h"
+
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
@@ -120,7 +122,9 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
     ReabreDetalhes();
     AjustaAbaEnergia();
     tbsGTA->SetTabVisible(false);
-    b_EnviarAnalise->SetEnabled(false);
+    // Analysis is for an invoice whose divergences are still open, or to undo it.
+    b_EnviarAnalise->SetEnabled(Situacao() == u"O" || DivergenciasAbertas(Chave(), QStringLiteral("O")) +
+                                                          DivergenciasAbertas(Chave(), QStringLiteral("A")) > 0);
     // Offsets of receivables, for companies that compensate and invoices that are not returns.
     const bool compensacao =
         Escalar(QStringLiteral("SELECT NVL(MAX(P.UTILIZA_COMPENSACAO_FINANCEIRA), 0) FROM VORNA_FIN.PARAMETROS P "

@@ -3,6 +3,8 @@
 // posts the reclassification webhook of a closed or reopened invoice.
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
+#include "entry_invoice/detail/divergencias_nota.h"
+#include "entry_invoice/detail/fechamento.h"
 #include "entry_invoice/detail/vizinhos.h"
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
@@ -17,20 +19,6 @@
 
 namespace ne::entry_invoice {
 
-namespace {
-
-const QString kFechaNota = QStringLiteral("FechaNota");
-
-int DivergenciasAbertas(double chave, const QString& tipo)
-{
-    return Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA D "
-                                  "WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL AND D.TIPO = :TIPO "
-                                  "AND NVL(D.SITUACAO, ' ') <> 'R'"),
-                   {{"SEQUENCIAL", chave}, {"TIPO", tipo}})
-        .toInt();
-}
-
-} // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::NumaTransacao(const std::function<void()>& trabalho)
 {
@@ -51,14 +39,16 @@ void TF_Nota_Entrada_Detalhe_Novo::NumaTransacao(const std::function<void()>& tr
 
 void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick()
 {
-    core::Road<IAcaoFinanceiraNota>::Get(kFechaNota).Executa(Chave());
+    FechamentoNota(*this).Executa();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick()
 {
-    Verifica_Divergencia();
+    DefineSituacaoPelaValidacao();
     data::Query& nota = *MainTable;
     const QString situacao = Situacao();
+    // The close road shows the divergences itself when it runs.
+    bool fechou = false;
     if (situacao != u"F" && situacao != u"C" && situacao != u"R") {
         if (GroupBox1->Visible() && panel_Solicitante->Visible() && Q_Ordem_Compra_Entregue->IsEmpty() &&
             nota.FieldByName(u"CODIGO_FUNCIONARIO").IsNull()) {
@@ -67,11 +57,10 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick()
         }
         if (DBEdit1->Enabled() && DBEdit1->CanFocus())
             DBEdit1->SetFocus();
-        // The close road belongs to the payables' build; without it the state
-        // the validation gave is the one saved.
-        if (nota.FieldByName(u"DATA_BAIXA_DIVERGENCIA").IsNull() && b_conferir_nota->Enabled() &&
-            core::Road<IAcaoFinanceiraNota>::Available(kFechaNota))
+        if (nota.FieldByName(u"DATA_BAIXA_DIVERGENCIA").IsNull() && b_conferir_nota->Enabled()) {
             b_conferir_notaClick();
+            fechou = true;
+        }
         if (Estado.auxT == 1 && nota.FieldByName(u"NOTA_ENTRADA").AsFloat() != Estado.numero_antigo) {
             const QString usuario = Escalar(QStringLiteral("SELECT USER FROM DUAL")).toString();
             const QString texto = QStringLiteral("(Alteração) Numero Antigo da Nota: ") +
@@ -84,10 +73,17 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick()
             core::GravaLogAuditoria(texto, QStringLiteral("update"), QStringLiteral("F_Nota_Entrada_Detalhe"));
         }
     }
+    if (!fechou)
+        MostraDivergencias(situacao);
     TF_DetailGrid2::B_GravaClick();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia()
+{
+    MostraDivergencias(DefineSituacaoPelaValidacao());
+}
+
+QString TF_Nota_Entrada_Detalhe_Novo::DefineSituacaoPelaValidacao()
 {
     data::Query& nota = *MainTable;
     if (Editando()) {
@@ -118,15 +114,19 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia()
     } else {
         Estado.EnviaWebHooks = QStringLiteral("S");
     }
+    return estado.situacao;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::MostraDivergencias(const QString& situacao)
+{
+    const double chave = Chave();
     Q_Compra->Close();
     Q_Compra->ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(chave);
     Q_Compra->Open();
-    if (estado.situacao != u"F" && !vImportacaoXML && !Q_Compra->IsEmpty() &&
-        core::Road<IFormularioFilhoNota>::Available(QStringLiteral("F_Consulta_Divergencia_Detalhe_Novo")))
-        core::Road<IFormularioFilhoNota>::Get(QStringLiteral("F_Consulta_Divergencia_Detalhe_Novo"))
-            .AlteraRegistro(*Q_Compra);
-    b_baixar->SetEnabled(estado.situacao == u"V" && !b_reabrir->Enabled());
-    BaixarDivergncias1->SetEnabled(estado.situacao == u"V");
+    if (situacao != u"F" && !vImportacaoXML && !Q_Compra->IsEmpty())
+        F_Consulta_Divergencia_Detalhe_Novo->Mostra(chave);
+    b_baixar->SetEnabled(situacao == u"V" && !b_reabrir->Enabled());
+    BaixarDivergncias1->SetEnabled(situacao == u"V");
     ReabrirDivergncias1->SetEnabled(false);
 }
 

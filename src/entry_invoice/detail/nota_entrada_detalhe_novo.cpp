@@ -1,6 +1,10 @@
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
+#include "entry_invoice/detail/divergencias_nota.h"
+#include "entry_invoice/detail/fechamento.h"
+#include "entry_invoice/detail/itens_aba.h"
 #include "entry_invoice/detail/vizinhos.h"
+#include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
 
@@ -110,6 +114,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, NotaE
 
 TF_Nota_Entrada_Detalhe_Novo::~TF_Nota_Entrada_Detalhe_Novo()
 {
+    F_Consulta_Divergencia_Detalhe_Novo->Free();
     if (F_Nota_Entrada_Detalhe_Novo == this)
         F_Nota_Entrada_Detalhe_Novo = nullptr;
 }
@@ -122,13 +127,13 @@ void TF_Nota_Entrada_Detalhe_Novo::CriaConsultas()
     Q_Categoria = NovaConsulta(this, QStringLiteral("Q_Categoria"),
                                QStringLiteral("SELECT C.* FROM VORNA_MAT.CATEGORIA_NOTA_ENTRADA C "
                                               "WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"));
-    Q_Item_Entrada = NovaConsulta(
-        this, QStringLiteral("Q_Item_Entrada"),
-        QStringLiteral("SELECT I.*, M.DESCRICAO NOME_MATERIAL, 0 SELECIONADO FROM VORNA_MAT.ITEM_ENTRADA I "
-                       "LEFT JOIN VORNA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL "
-                       "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY I.SEQUENCIAL_ITEM_ENTRADA"));
-    Q_Item_Entrada->SetCachedUpdates(true);
-    DS_Item_Entrada = FonteDe(this, Q_Item_Entrada);
+    // The items the item form edits, with what their writes bring about.
+    itensNota_ = new ItensNotaEntrada(this);
+    Q_Item_Entrada = itensNota_->Q_Item_Entrada;
+    DS_Item_Entrada = itensNota_->DS_Item_Entrada;
+    abaItens_ = std::make_unique<AbaItensNota>(*this, *itensNota_);
+    divergencias_ = std::make_unique<DivergenciasNota>(*this);
+    F_Consulta_Divergencia_Detalhe_Novo = ui::Form::Create<TF_Consulta_Divergencia_Detalhe_Novo>(nullptr);
     Q_Ordem_Compra_Entregue = NovaConsulta(
         this, QStringLiteral("Q_Ordem_Compra_Entregue"),
         QStringLiteral("SELECT O.* FROM VORNA_MAT.ORDEM_COMPRA_ENTREGUE O "
@@ -510,15 +515,17 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
             AbreDetalhe(QString::fromLatin1(formulario), *linhas, operacao);
         };
     };
-    filho(b_add_item, "F_Nota_Entrada_Detalhe_Item_Novo", Q_Item_Entrada, 0);
-    filho(b_modifica_item, "F_Nota_Entrada_Detalhe_Item_Novo", Q_Item_Entrada, 1);
-    filho(b_exclui_item, "F_Nota_Entrada_Detalhe_Item_Novo", Q_Item_Entrada, 2);
+    b_add_item->OnClick = [this] { abaItens_->Adiciona(); };
+    b_modifica_item->OnClick = [this] { abaItens_->Altera(); };
+    b_exclui_item->OnClick = [this] { abaItens_->Exclui(); };
+    b_baixar->OnClick = [this] { divergencias_->Baixa(); };
+    b_EnviarAnalise->OnClick = [this] { divergencias_->EnviaAnalise(); };
     filho(b_add_ordem, "F_Nota_Entrada_Detalhe_Ordem_Novo", Q_Ordem_Compra_Entregue, 0);
     filho(b_exclui_ordem, "F_Nota_Entrada_Detalhe_Ordem_Novo", Q_Ordem_Compra_Entregue, 2);
     for (auto [botao, acao] : std::initializer_list<std::pair<ui::Button*, const char*>>{
              {b_add_vencimento, "AdicionaTitulos"}, {b_modifica_vencimento, "ModificaTitulos"},
-             {b_exclui_vencimento, "ExcluiTitulos"}, {b_baixar, "BaixaDivergencias"},
-             {b_reabrir, "ReabreDivergencias"}, {btnProtocolo, "Protocolo"}, {b_EnviarAnalise, "EnviaAnalise"}})
+             {b_exclui_vencimento, "ExcluiTitulos"},
+             {b_reabrir, "ReabreDivergencias"}, {btnProtocolo, "Protocolo"}})
         botao->OnClick = [this, acao] {
             GravaCabecalhoSeEditando();
             core::Road<IAcaoFinanceiraNota>::Get(QString::fromLatin1(acao)).Executa(Chave());
@@ -593,7 +600,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::SemOrdensCompraAnimais() const
 
 bool TF_Nota_Entrada_Detalhe_Novo::FechamentoReabre() const
 {
-    return b_conferir_nota->Caption() == u"&Reabrir Nota";
+    return FechamentoReabreNaSituacao(Situacao());
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Foca(CampoNota campo)

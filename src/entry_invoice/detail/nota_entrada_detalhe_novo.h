@@ -23,6 +23,7 @@
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 namespace ne::data {
 class DataSource;
@@ -35,6 +36,11 @@ class DBGrid;
 namespace ne::entry_invoice {
 
 class NotaEntrada;
+class ItensNotaEntrada;
+class AbaItensNota;
+class FechamentoNota;
+class DivergenciasNota;
+class TF_Consulta_Divergencia_Detalhe_Novo;
 
 // What the form knows of the invoice it shows; every show starts afresh.
 struct EstadoNota {
@@ -90,6 +96,8 @@ public:
     // Set by the divergence and the tax-operation checks; opens the checking
     // tab at the next show, which then clears it.
     bool encontrouDivergencia = false;
+    // The list of open divergences a validation that does not close shows.
+    TF_Consulta_Divergencia_Detalhe_Novo* F_Consulta_Divergencia_Detalhe_Novo;
     // The webhook's time limit inside the save.
     std::chrono::milliseconds TempoLimiteWebhook{10000};
 
@@ -311,8 +319,12 @@ public:
     void B_GravaClick() override;
     void B_NovoClick() override;
     void Verifica_Divergencia();
+    // The server validation and the state it gives ('D', 'V', 'F'), without the dialog.
+    QString DefineSituacaoPelaValidacao();
+    // The open divergences' list after a validation that did not close the invoice.
+    void MostraDivergencias(const QString& situacao);
     void EnviaWebhookReclassificacao(short tipoCommit);
-    // The close road of the invoice (payables and close belong to a later window).
+    // The close and reopen road (fechamento.h).
     void b_conferir_notaClick();
 
     // ---- header checks
@@ -401,6 +413,14 @@ private:
     // The electricity tab belongs to the energy bill models.
     void AjustaAbaEnergia();
     void GravaCabecalhoSeEditando();
+
+    // ---- items, close and divergences (itens_aba.h, fechamento.h, divergencias_nota.h)
+    friend class AbaItensNota;
+    friend class FechamentoNota;
+    friend class DivergenciasNota;
+    ItensNotaEntrada* itensNota_;
+    std::unique_ptr<AbaItensNota> abaItens_;
+    std::unique_ptr<DivergenciasNota> divergencias_;
 
     bool gravaBloqueadaPelaAnalise_ = false;
     // The CNPJ field is the partner edit in use in the running exit.

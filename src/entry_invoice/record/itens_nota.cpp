@@ -2,6 +2,8 @@
 
 #include "entry_invoice/record/editor_item_nota.h"
 
+#include "entry_invoice/record/consulta.h"
+
 #include "core/u_vorna_db.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
@@ -13,7 +15,7 @@ namespace {
 
 // The names shown beside the codes, and the header totals each item's cost
 // shares (refreshed from the header by the unit cost before it reads them).
-const QString kSelectItens = QStringLiteral(R"(SELECT I.*,
+const QString kSelectItens = QStringLiteral(R"(SELECT I.*, 0 SELECIONADO,
   M.DESCRICAO NOME_MATERIAL, U.DESCRICAO DESC_UNIDADE_ENTRADA, A.NOME NOME_ALMOXARIFADO,
   NO.NOME DESCRICAO_NATUREZA_OPERACAO, ST.DESCRICAO DESCRICAO_SITUACAO_TRIBUTARIA,
   SI.DESCRICAO DESCRICAO_SITUACAO_IPI, SP.DESCRICAO DESCRICAO_SITUACAO_PIS_COFINS,
@@ -100,7 +102,72 @@ const QString kModifyItem = QStringLiteral(R"(UPDATE VORNA_MAT.ITEM_ENTRADA SET
     POSSUI_COMPOSICAO = :POSSUI_COMPOSICAO, CODIGO_EMPRESA = :CODIGO_EMPRESA
  WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA)");
 
+// The items' dataset: its writes and what follows from them are one unit.
+class ConsultaItens : public data::Query {
+public:
+    explicit ConsultaItens(QObject* owner, const bool& descontoPelosItens)
+        : data::Query(owner), descontoPelosItens_(descontoPelosItens)
+    {
+    }
+
+protected:
+    void RunAsUnit(const std::function<void()>& work) override
+    {
+        data::Query::RunAsUnit([&] {
+            work();
+            ItensNotaEntrada::AtualizaNotaPelosItens(ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat(),
+                                                     descontoPelosItens_);
+        });
+    }
+
+private:
+    const bool& descontoPelosItens_;
+};
+
 } // namespace
+
+const QStringList& ItensNotaEntrada::TotaisPelosItens()
+{
+    static const QStringList colunas{QStringLiteral("SUBSTITUICAO_ICMS"), QStringLiteral("FRETE"),
+                                     QStringLiteral("DESCONTOS"), QStringLiteral("VALOR_TOTAL")};
+    return colunas;
+}
+
+void ItensNotaEntrada::AtualizaNotaPelosItens(double sequencialNotaEntrada, bool descontoPelosItens)
+{
+    const Valores nota = {{"SEQUENCIAL_NOTA_ENTRADA", sequencialNotaEntrada}};
+    Executa(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET "
+                           "SUBSTITUICAO_ICMS = (SELECT NVL(SUM(I.VALOR_ICMS_ST), 0) FROM VORNA_MAT.ITEM_ENTRADA I "
+                           "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA), "
+                           "FRETE = (SELECT NVL(SUM(I.VALOR_FRETE), 0) FROM VORNA_MAT.ITEM_ENTRADA I "
+                           "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) "
+                           "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
+            nota);
+    if (descontoPelosItens)
+        Executa(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET "
+                               "DESCONTOS = (SELECT NVL(SUM(I.VALOR_DESCONTO_ITEM), 0) FROM VORNA_MAT.ITEM_ENTRADA I "
+                               "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) "
+                               "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
+                nota);
+    // The header's total, as the detail form's Valor_Total adds it up.
+    Executa(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = ROUND(NVL(TOTAL_PRODUTOS, 0) "
+                           "- NVL(DESCONTOS, 0) + NVL(DESPESAS_ACESSORIAS, 0) + NVL(FRETE, 0) + NVL(SUBSTITUICAO_ICMS, 0) "
+                           "+ NVL(VALOR_IPI, 0) + NVL(VALOR_SERVICO, 0) + NVL(VALOR_FCP_ST, 0), 2) "
+                           "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
+            nota);
+    RegeneraTributacao(sequencialNotaEntrada);
+}
+
+void ItensNotaEntrada::RegeneraTributacao(double sequencialNotaEntrada)
+{
+    const Valores nota = {{"SEQUENCIAL_NOTA_ENTRADA", sequencialNotaEntrada}};
+    // Generated lines are replaced; the ones typed by hand stay.
+    Executa(QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = "
+                           ":SEQUENCIAL_NOTA_ENTRADA AND NVL(ORIGEM, 'A') = 'A'"),
+            nota);
+    Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM(:SEQUENCIAL_NOTA_ENTRADA); END;"),
+            nota);
+}
 
 QString DetalheDoItemSemFormulario::ValidaAlmoxarifado(double almoxarifado, double, double)
 {
@@ -111,7 +178,7 @@ QString DetalheDoItemSemFormulario::ValidaAlmoxarifado(double almoxarifado, doub
 
 ItensNotaEntrada::ItensNotaEntrada(QObject* owner) : QObject(owner)
 {
-    Q_Item_Entrada = new data::Query(this);
+    Q_Item_Entrada = new ConsultaItens(this, DescontoPelosItens);
     Q_Item_Entrada->setObjectName(QStringLiteral("Q_Item_Entrada"));
     Q_Item_Entrada->SetDatabaseName(QStringLiteral("Data_Base"));
     Q_Item_Entrada->SQL().SetText(kSelectItens);

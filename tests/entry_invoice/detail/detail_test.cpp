@@ -4,6 +4,8 @@
 // state the server validation gives, the audit of a changed number, the
 // refusals of the header fields, and the reclassification webhook of the
 // save.
+#include "bancada_teste.h"
+#include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/vizinhos.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
@@ -35,19 +37,6 @@ namespace ne::entry_invoice {
 namespace {
 
 using ui::testing::ClickButton;
-
-// The close road of a later build, as far as the save needs it: it closes
-// the invoice, which posts the webhook at the next commit.
-class FechamentoDeTeste : public IAcaoFinanceiraNota {
-public:
-    void Executa(double) override
-    {
-        ++chamadas;
-        F_Nota_Entrada_Detalhe_Novo->Estado.Tipo_Operacao = QStringLiteral("I");
-        F_Nota_Entrada_Detalhe_Novo->Estado.EnviaWebHooks = QStringLiteral("S");
-    }
-    int chamadas = 0;
-};
 
 // A webhook client that posts to a loopback service within the time it is given.
 class WebhookDeTeste : public IReclassificacaoWebhook {
@@ -113,16 +102,7 @@ class DetalheTest : public ::testing::Test {
 protected:
     DetalheTest()
     {
-        ui::App();
-        ui::App().OnException = [this](QObject*, const std::exception& error) {
-            if (!dynamic_cast<const ne::EAbort*>(&error))
-                erros << QString::fromUtf8(error.what());
-        };
         standIn.Conn().Session().company = 1;
-        if (!forms::F_PesquisaGlobal)
-            ui::Form::CreateForm(forms::F_PesquisaGlobal, nullptr);
-        if (!forms::F_PesquisaGlobal5)
-            ui::Form::CreateForm(forms::F_PesquisaGlobal5, nullptr);
         // A purchase category of materials: stock moves with items, no order required.
         Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1, OBRIGATORIO_ORDEM_COMPRA = 0 "
              "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
@@ -130,16 +110,11 @@ protected:
         Exec("INSERT INTO VORNA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, "
              "ID_MODELO_DOCUMENTO_EFD, ATIVA, ATUALIZA_ESTOQUE_ENTRADA, OBRIGATORIO_ORDEM_COMPRA, ESTOQUE, "
              "UTILIZA_PERMISSAO_USUARIO, LIVRO_FISCAL, CONTABILIZAR) VALUES (7, 'CATEGORIA DE TESTE', 1, 1, 'S', 0, 0, 0, 0, 0)");
-        bancada = dynamic_cast<TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
-        bancada->Show();
-        ui::testing::Activate(bancada);
+        bancada = teste::AbreBancada(erros);
     }
     ~DetalheTest() override
     {
-        if (bancada)
-            bancada->Free();
-        ui::App().OnException = nullptr;
-        core::Road<IAcaoFinanceiraNota>::Unregister(QStringLiteral("FechaNota"));
+        teste::FechaBancada(bancada);
         core::Road<IReclassificacaoWebhook>::Unregister();
     }
 
@@ -163,6 +138,12 @@ protected:
     // Leaves the field the focus is in, as a click elsewhere does.
     static void Sai(TF_Nota_Entrada_Detalhe_Novo& f) { ui::FocusControl(f.DBEdit10); QApplication::processEvents(); }
 
+    // Closes the list of open divergences the save shows, once it opens.
+    static void FechaListaDivergencias(TF_Nota_Entrada_Detalhe_Novo& f)
+    {
+        TF_Consulta_Divergencia_Detalhe_Novo* lista = f.F_Consulta_Divergencia_Detalhe_Novo;
+        QuandoAbrir(lista, [lista] { ClickButton(lista, QStringLiteral("B_Sair")); });
+    }
     void Exec(const char* sql) { standIn.Db().ExecSQL(QString::fromUtf8(sql)); }
     QVariant Scalar(const QString& sql)
     {
@@ -186,15 +167,7 @@ protected:
                 .arg(numero)
                 .arg(QString::fromLatin1(situacao)));
     }
-    // The workbench's list with every state, on that invoice.
-    void ListaNaNota(int chave)
-    {
-        for (const auto& caixa : bancada->CaixasSituacao())
-            caixa.caixa->SetChecked(true);
-        bancada->DataInicialEd->SetDate(QDate::currentDate().addDays(-400));
-        ClickButton(bancada, QStringLiteral("btnLocaliza"));
-        ASSERT_TRUE(bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), double(chave)));
-    }
+    void ListaNaNota(int chave) { teste::ListaNaNota(*bancada, chave); }
     // Opens the invoice from the workbench's Alter and runs `passos` on the window.
     void Altera(int chave, std::function<void(TF_Nota_Entrada_Detalhe_Novo&)> passos)
     {
@@ -246,6 +219,7 @@ TEST_F(DetalheTest, NewInvoiceTypedInTheWindowIsSavedWithTheStateTheServerGives)
         Sai(f);
         EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"VALOR_TOTAL").AsFloat(), 1250.50) << "the total follows the parts";
         Screenshots(f, QStringLiteral("detalhe_nova"));
+        FechaListaDivergencias(f);
         ClickButton(&f, QStringLiteral("B_Grava"));
     });
     ClickButton(bancada, QStringLiteral("B_Novo"));
@@ -293,8 +267,11 @@ TEST_F(DetalheTest, SavingAnExistingInvoiceDerivesItsStateFromTheOpenDivergences
             Exec(sql);
         if (QByteArray(caso.situacao) == "D")
             dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
-        Altera(8800, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        const bool divergente = QByteArray(caso.situacao) != "F";
+        Altera(8800, [divergente](TF_Nota_Entrada_Detalhe_Novo& f) {
             EXPECT_FALSE(f.DBEdit28->Enabled()) << "an existing invoice keeps its category";
+            if (divergente)
+                FechaListaDivergencias(f);
             ClickButton(&f, QStringLiteral("B_Grava"));
         });
         EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
@@ -314,6 +291,7 @@ TEST_F(DetalheTest, AChangedNumberIsAuditedAfterTheSave)
     dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
     Altera(8810, [](TF_Nota_Entrada_Detalhe_Novo& f) {
         Digita(&f, QStringLiteral("DBEdit4"), QStringLiteral("124"));
+        FechaListaDivergencias(f);
         ClickButton(&f, QStringLiteral("B_Grava"));
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
@@ -566,29 +544,24 @@ class WebhookTest : public DetalheTest {
 protected:
     WebhookTest()
     {
-        core::Road<IAcaoFinanceiraNota>::Register(fechamento, QStringLiteral("FechaNota"));
         Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
         Exec("INSERT INTO VORNA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL) VALUES (1, 'QuorvaneWebhooks', "
              "'http://127.0.0.1:1')");
         Exec("INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO) "
              "VALUES (1, 1, 'Reclassificacao')");
         InsereNota(8830, 88301, "A");
-        // A weighing difference leaves a warning, so the save goes on to close the invoice.
-        Exec("INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, PESO_LIQUIDO) VALUES (8831, 1, 500)");
-        Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = 8831, PESO_LIQUIDO = 480 "
-             "WHERE SEQUENCIAL_NOTA_ENTRADA = 8830");
         Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
              "QUANTIDADE, VALOR_TOTAL) VALUES (88301, 8830, 2001, 1, 250)");
         Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA_COMPOSTO (ID_ITEM_ENTRADA_COMPOSTO, SEQUENCIAL_ITEM_ENTRADA) "
              "VALUES (1, 88301)");
     }
-    // Saves the invoice with a changed remark; the closing posts the webhook.
+    // Closes the invoice with a changed remark; the closing posts the webhook.
     void SalvaComObservacao(const QString& observacao)
     {
         Altera(8830, [observacao](TF_Nota_Entrada_Detalhe_Novo& f) {
             f.MainTable->FieldByName(u"OBSERVACOES").SetValue(observacao);
-            ClickButton(&f, QStringLiteral("B_Grava"));
-            // A refused save keeps the window open with the user's values.
+            ClickButton(&f, QStringLiteral("b_conferir_nota"));
+            // The close keeps the window open, with the user's values also when it failed.
             if (f.isVisible()) {
                 EXPECT_EQ(f.MainTable->FieldByName(u"OBSERVACOES").AsString(), observacao);
                 f.Cancela();
@@ -601,21 +574,18 @@ protected:
         return Scalar(QStringLiteral("SELECT OBSERVACOES FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 8830"))
             .toString();
     }
-
-    std::shared_ptr<FechamentoDeTeste> fechamento = std::make_shared<FechamentoDeTeste>();
 };
 
 TEST_F(WebhookTest, WithoutAClientTheSaveIsRolledBackAndSaysWhy)
 {
     SalvaComObservacao(QStringLiteral("sem cliente"));
-    EXPECT_EQ(fechamento->chamadas, 1);
     ASSERT_EQ(erros.size(), 1);
     EXPECT_TRUE(erros[0].startsWith(QStringLiteral("Erro ao comunicar com o WebHooks Função não disponível:")))
         << erros[0].toStdString();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 8830"))
                   .toString(),
               QStringLiteral("A"))
-        << "the header was saved before the validation; the closing save was rolled back";
+        << "the close and its save were rolled back";
 }
 
 TEST_F(WebhookTest, AServiceThatNeverAnswersIsGivenUpAfterTenSeconds)

@@ -1,0 +1,278 @@
+// An invoice with 500 items in the detail window: one item added (the items'
+// save with the totals and tax lines that follow it), the header discount
+// changed (every item's share and ICMS again), the invoice closed (the
+// validation and the save). Each step is timed next to plain SQL doing the
+// same writes in one transaction, in the same run.
+//
+// On the backend NE_TEST_BACKEND names (sqlite by default; postgres with
+// NE_TEST_PG).
+#include "support/stand_in_db.h"
+
+#include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/workbench/nota_entrada_novo.h"
+
+#include "core/module_roads.h"
+#include "forms/edit_protocol.h"
+#include "forms/pesquisa_global.h"
+#include "forms/pesquisa_global_antiga.h"
+#include "platform/data/database.h"
+#include "platform/data/query.h"
+#include "platform/ui/application.h"
+#include "support/ui_testing.h"
+
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace ne;
+using entry_invoice::TF_Nota_Entrada_Detalhe_Novo;
+
+namespace {
+
+constexpr int kItens = 500;
+constexpr int kNota = 9500;
+
+test::StandInDb& Banco()
+{
+    static std::unique_ptr<test::StandInDb> slot;
+    if (slot)
+        return *slot;
+    slot = std::make_unique<test::StandInDb>();
+    slot->Conn().Session().company = 1;
+    data::Database& db = slot->Db();
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1, OBRIGATORIO_ORDEM_COMPRA = 0 "
+                              "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    db.StartTransaction();
+    db.ExecSQL(QStringLiteral(
+        "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, NOTA_ENTRADA, "
+        "SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, CONFERIDA, SITUACAO, "
+        "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, IMPORTADA, DESCONTOS, "
+        "DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) VALUES (%1, 102, 1, %1, "
+        "'1', 'NF', TRUNC(SYSDATE) - 3, TRUNC(SYSDATE) - 2, %2, %2, %1, 'M', 'N', 'A', 1, 1, 'C', 1, 0, 0, 0, 0, 0, 0, 0, 0)")
+                   .arg(kNota)
+                   .arg(kItens * 100));
+    for (int i = 1; i <= kItens; ++i)
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                                  "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, "
+                                  "VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, "
+                                  "CREDITA_ICMS, TRIBUTACAO_ALTERADA_MANUAL, CODIGO_TIPO_TRIBUTACAO) VALUES "
+                                  "(%1, %2, 2001, 2, 1, 100, 100, 100, '2102', 100, 10, 10, 1, 0, 1)")
+                       .arg(950000 + i)
+                       .arg(kNota));
+    db.Commit();
+    return *slot;
+}
+
+// Runs `passos` inside the detail window open on the invoice.
+void NaJanela(const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& passos)
+{
+    if (!forms::F_PesquisaGlobal)
+        ui::Form::CreateForm(forms::F_PesquisaGlobal, nullptr);
+    if (!forms::F_PesquisaGlobal5)
+        ui::Form::CreateForm(forms::F_PesquisaGlobal5, nullptr);
+    auto* bancada =
+        dynamic_cast<entry_invoice::TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
+    bancada->Show();
+    for (const auto& caixa : bancada->CaixasSituacao())
+        caixa.caixa->SetChecked(true);
+    bancada->DataInicialEd->SetDate(QDate::currentDate().addDays(-30));
+    ui::testing::ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), double(kNota));
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = *entry_invoice::F_Nota_Entrada_Detalhe_Novo;
+        passos(f);
+        f.MainTable->Cancel();
+        f.Close();
+    });
+    ui::testing::ClickButton(bancada, QStringLiteral("B_Altera"));
+    bancada->Free();
+}
+
+int proximoItem = 960000;
+
+void JanelaAdicionaItem(benchmark::State& state)
+{
+    Banco();
+    NaJanela([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        data::Query& itens = *f.Q_Item_Entrada;
+        itens.Close();
+        itens.ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(kNota);
+        itens.Open();
+        for (auto _ : state) {
+            QElapsedTimer relogio;
+            relogio.start();
+            itens.Append();
+            for (const auto& [coluna, valor] : std::initializer_list<std::pair<const char16_t*, QVariant>>{
+                     {u"CODIGO_MATERIAL", 2001}, {u"CODIGO_ALMOXARIFADO", 2}, {u"QUANTIDADE", 1},
+                     {u"VALOR_UNITARIO_ITEM", 100}, {u"VALOR_MERCADORIA", 100}, {u"VALOR_TOTAL", 100},
+                     {u"CODIGO_NATUREZA_OPERACAO", QStringLiteral("2102")}, {u"BASE_CALCULO_ICMS", 100}, {u"ICMS", 10},
+                     {u"VALOR_ICMS_NFE", 10}, {u"CREDITA_ICMS", 1}})
+                itens.FieldByName(coluna).SetValue(valor);
+            // The item form's save: post, apply (totals and tax lines follow), commit.
+            forms::GravaNaTransacao(itens, {});
+            forms::ConfirmaCache(itens);
+            state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
+        }
+    });
+}
+
+void SqlAdicionaItem(benchmark::State& state)
+{
+    data::Database& db = Banco().Db();
+    for (auto _ : state) {
+        QElapsedTimer relogio;
+        relogio.start();
+        db.StartTransaction();
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                                  "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, "
+                                  "VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, "
+                                  "CREDITA_ICMS) VALUES (%1, %2, 2001, 2, 1, 100, 100, 100, '2102', 100, 10, 10, 1)")
+                       .arg(++proximoItem)
+                       .arg(kNota));
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SUBSTITUICAO_ICMS = (SELECT NVL(SUM(VALOR_ICMS_ST), 0) "
+                                  "FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1), FRETE = (SELECT "
+                                  "NVL(SUM(VALOR_FRETE), 0) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1) "
+                                  "WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                       .arg(kNota));
+        db.ExecSQL(QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1 "
+                                  "AND NVL(ORIGEM, 'A') = 'A'")
+                       .arg(kNota));
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, "
+                                  "SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, "
+                                  "CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CALCULADO, ORIGEM) "
+                                  "VALUES (VORNA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL, %1, 1, 1, '2102', "
+                                  "(SELECT SUM(BASE_CALCULO_ICMS) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA "
+                                  "= %1), 10, (SELECT SUM(VALOR_ICMS_NFE) FROM VORNA_MAT.ITEM_ENTRADA WHERE "
+                                  "SEQUENCIAL_NOTA_ENTRADA = %1), 'A')")
+                       .arg(kNota));
+        db.Commit();
+        state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
+    }
+}
+
+void JanelaMudaDesconto(benchmark::State& state)
+{
+    Banco();
+    NaJanela([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        int vez = 0;
+        for (auto _ : state) {
+            QElapsedTimer relogio;
+            relogio.start();
+            f.MainTable->FieldByName(u"DESCONTOS").SetValue(++vez % 2 ? 37.0 : 11.0);
+            f.TotaisExit(f.DBEdit8);
+            state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
+        }
+        state.counters["itens"] = double(f.Q_Item_Entrada->RecordCount());
+    });
+}
+
+void SqlMudaDesconto(benchmark::State& state)
+{
+    data::Database& db = Banco().Db();
+    data::Query itens;
+    itens.SetDatabase(&db);
+    itens.SQL().SetText(QStringLiteral("SELECT SEQUENCIAL_ITEM_ENTRADA, VALOR_MERCADORIA FROM VORNA_MAT.ITEM_ENTRADA "
+                                       "WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                            .arg(kNota));
+    int vez = 0;
+    for (auto _ : state) {
+        QElapsedTimer relogio;
+        relogio.start();
+        const double desconto = ++vez % 2 ? 37.0 : 11.0;
+        db.StartTransaction();
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET DESCONTOS = %1 WHERE SEQUENCIAL_NOTA_ENTRADA = %2")
+                       .arg(desconto)
+                       .arg(kNota));
+        itens.Close();
+        itens.Open();
+        const double total = kItens * 100.0;
+        for (itens.First(); !itens.Eof(); itens.Next()) {
+            const double parte = std::round(desconto * itens.Fields(1).AsFloat() / total * 100) / 100;
+            const double base = itens.Fields(1).AsFloat() - parte;
+            db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET DESCONTO_NOTA = %1, BASE_CALCULO_ICMS = %2, "
+                                      "VALOR_ICMS_NFE = %3, TRIBUTACAO_ALTERADA_MANUAL = 0 WHERE SEQUENCIAL_ITEM_ENTRADA = %4")
+                           .arg(parte)
+                           .arg(base)
+                           .arg(std::round(base * 10) / 100)
+                           .arg(itens.Fields(0).AsFloat(), 0, 'f', 0));
+        }
+        db.ExecSQL(QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1 "
+                                  "AND NVL(ORIGEM, 'A') = 'A'")
+                       .arg(kNota));
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = TOTAL_PRODUTOS - DESCONTOS "
+                                  "WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                       .arg(kNota));
+        db.Commit();
+        state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
+    }
+}
+
+void JanelaFecha(benchmark::State& state)
+{
+    Banco();
+    NaJanela([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        for (auto _ : state) {
+            // The items' total is the products total, so the close gives 'F'.
+            f.MainTable->FieldByName(u"TOTAL_PRODUTOS")
+                .SetValue(Banco().Db().SelectRow(
+                    QStringLiteral("SELECT SUM(VALOR_TOTAL) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                        .arg(kNota), {})[0]);
+            QElapsedTimer relogio;
+            relogio.start();
+            f.b_conferir_notaClick();
+            state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
+            if (f.Situacao() != u"F")
+                state.SkipWithError("the invoice did not close");
+            f.b_conferir_notaClick();
+        }
+    });
+}
+
+void SqlFecha(benchmark::State& state)
+{
+    data::Database& db = Banco().Db();
+    for (auto _ : state) {
+        QElapsedTimer relogio;
+        relogio.start();
+        db.StartTransaction();
+        db.ExecSQL(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(%1); END;").arg(kNota));
+        db.ExecSQL(QStringLiteral("BEGIN VORNA_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO(%1); END;").arg(kNota));
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SITUACAO = 'F' "
+                                  "WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                       .arg(kNota));
+        db.Commit();
+        state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SITUACAO = 'A' WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                       .arg(kNota));
+    }
+}
+
+void Registra(const std::string& nome, void (*funcao)(benchmark::State&))
+{
+    const std::string backend = test::BackendName(test::TestBackend());
+    benchmark::RegisterBenchmark((nome + '/' + backend).c_str(), funcao)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::App();
+    Registra("PlainSql/addItem", SqlAdicionaItem);
+    Registra("DetailWindow/addItem", JanelaAdicionaItem);
+    Registra("PlainSql/changeDiscount", SqlMudaDesconto);
+    Registra("DetailWindow/changeDiscount", JanelaMudaDesconto);
+    Registra("PlainSql/close", SqlFecha);
+    Registra("DetailWindow/close", JanelaFecha);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

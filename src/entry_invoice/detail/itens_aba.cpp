@@ -1,0 +1,332 @@
+#include "entry_invoice/detail/itens_aba.h"
+
+#include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/record/consulta.h"
+#include "entry_invoice/record/itens_nota.h"
+#include "entry_invoice/record/nota_entrada.h"
+
+#include "core/u_vorna_fiscal.h"
+#include "platform/data/database.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/ui/dialogs.h"
+#include "platform/util/decimal.h"
+#include "platform/util/format.h"
+
+namespace ne::entry_invoice {
+
+AbaItensNota::AbaItensNota(TF_Nota_Entrada_Detalhe_Novo& form, ItensNotaEntrada& itens) : form_(form), itens_(itens) {}
+
+IEditorItemNota& AbaItensNota::Editor()
+{
+    if (!editor_)
+        editor_ = core::Road<IFabricaEditorItem>::Get().Cria(&form_, form_.Nota, *this);
+    return *editor_;
+}
+
+void AbaItensNota::PreparaItens()
+{
+    form_.GaranteEdicao();
+    form_.GravaCabecalhoSeEditando();
+    itens_.DescontoPelosItens = !form_.DBEdit8->Enabled();
+    data::Query& itens = *itens_.Q_Item_Entrada;
+    if (!itens.Active() || itens.ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat() != form_.Chave())
+        itens_.Abre(form_.Chave());
+}
+
+void AbaItensNota::Adiciona()
+{
+    if (!form_.b_add_item->Enabled())
+        return;
+    PreparaItens();
+    NoEditor([this](IEditorItemNota& editor) { editor.NovoItem(*itens_.Q_Item_Entrada); });
+    form_.HabilitaDesabilitaCampos();
+}
+
+void AbaItensNota::Altera()
+{
+    if (!form_.b_modifica_item->Enabled())
+        return;
+    PreparaItens();
+    if (itens_.Q_Item_Entrada->IsEmpty())
+        return;
+    vImportacaoXML = false;
+    NoEditor([this](IEditorItemNota& editor) { editor.AlteraItem(*itens_.Q_Item_Entrada); });
+}
+
+void AbaItensNota::NoEditor(const std::function<void(IEditorItemNota&)>& edicao)
+{
+    IEditorItemNota& editor = Editor();
+    // Whatever the item form saved (or nothing, or an error) is what the list and totals show.
+    struct Atualiza {
+        AbaItensNota& aba;
+        ~Atualiza()
+        {
+            aba.itens_.Abre(aba.form_.Chave());
+            aba.TrazTotaisDaNota();
+        }
+    } atualiza{*this};
+    edicao(editor);
+}
+
+int AbaItensNota::ItensSelecionados() const
+{
+    data::Query& itens = *itens_.Q_Item_Entrada;
+    int marcados = 0;
+    for (int i = 0; const data::Record* linha = itens.RecordAt(i); ++i)
+        itens.WithRecord(*linha, [&] { marcados += itens.FieldByName(u"SELECIONADO").AsInteger() == 1 ? 1 : 0; });
+    return marcados;
+}
+
+void AbaItensNota::Exclui()
+{
+    data::Query& itens = *itens_.Q_Item_Entrada;
+    if (!form_.b_exclui_item->Enabled() || !itens.Active() || itens.IsEmpty())
+        return;
+    const int marcados = ItensSelecionados();
+    if (form_.MainTable->FieldByName(u"IMPORTADA").AsInteger() == 1 && marcados != itens.RecordCount()) {
+        ui::MessageDlg(QStringLiteral("Atenção! \r\nSelecione Todos os itens para realizar a exclusão.\r\n"
+                                      "Não é permitido excluir itens individuais quando a Nota Fiscal for importada "
+                                      "por XML"),
+                       ui::mtWarning, ui::mbOK);
+        return;
+    }
+    if (marcados == 0) {
+        ui::MessageDlg(QStringLiteral("Não há ítens selecionados!"), ui::mtInformation, ui::mbOK);
+        return;
+    }
+    if (ui::MessageDlg(QStringLiteral("Deseja excluir todos os registros selecionados?"), ui::mtConfirmation,
+                       ui::mbYesNo) != ui::mrYes)
+        return;
+    form_.GaranteEdicao();
+    form_.GravaCabecalhoSeEditando();
+    itens_.DescontoPelosItens = !form_.DBEdit8->Enabled();
+    // Every ticked item goes, with the totals and tax lines that follow, or
+    // on an error none does and the list shows the items as they were.
+    itens.DisableControls();
+    try {
+        form_.NumaTransacao([&] {
+            for (itens.First(); !itens.Eof();) {
+                if (itens.FieldByName(u"SELECIONADO").AsInteger() == 1)
+                    itens.Delete();
+                else
+                    itens.Next();
+            }
+            itens.ApplyUpdates();
+        });
+        itens.CommitUpdates();
+    } catch (...) {
+        itens.CancelUpdates();
+        itens.EnableControls();
+        TrazTotaisDaNota();
+        throw;
+    }
+    itens.EnableControls();
+    form_.HabilitaDesabilitaCampos();
+    itens_.Abre(form_.Chave());
+    TrazTotaisDaNota();
+}
+
+void AbaItensNota::RecalculaImpostoItens()
+{
+    EstadoNota& e = form_.Estado;
+    const bool mudou = e.new_total_produtos != e.old_total_produtos || e.new_descontos != e.old_descontos ||
+                       e.new_despesas_acessorias != e.old_despesas_acessorias;
+    const bool haValores = e.new_despesas_acessorias > 0 || e.old_despesas_acessorias > 0 || e.new_descontos > 0 ||
+                           e.old_descontos > 0;
+    if (!mudou || !haValores)
+        return;
+    const std::vector<QVariant> manual =
+        PrimeiraLinha(QStringLiteral("SELECT MAX(NVL(TRIBUTACAO_ALTERADA_MANUAL, 0)), COUNT(TRIBUTACAO_ALTERADA_MANUAL) "
+                                     "FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
+                      {{"SEQUENCIAL", form_.Chave()}});
+    if (manual.empty() || manual[1].toInt() == 0)
+        return;
+    data::Query& nota = *form_.MainTable;
+    if (manual[0].toInt() == 1 &&
+        ui::MessageDlg(QStringLiteral("Existem tributações que foram alteradas manualmente, devido a essa alteração as "
+                                      "tributações serão reprocessadas e as alterações manuais serão perdidas, deseja "
+                                      "continuar?"),
+                       ui::mtWarning, ui::mbYesNo) != ui::mrYes) {
+        form_.GaranteEdicao();
+        nota.FieldByName(u"TOTAL_PRODUTOS").SetValue(e.old_total_produtos);
+        nota.FieldByName(u"DESCONTOS").SetValue(e.old_descontos);
+        nota.FieldByName(u"DESPESAS_ACESSORIAS").SetValue(e.old_despesas_acessorias);
+        e.new_total_produtos = e.old_total_produtos;
+        e.new_descontos = e.old_descontos;
+        e.new_despesas_acessorias = e.old_despesas_acessorias;
+        return;
+    }
+    // The header's new amounts, every item's share and the tax lines are
+    // kept together or, on an error, none of them.
+    form_.NumaTransacao([&] {
+        form_.GaranteEdicao();
+        form_.Grava();
+        nota.Edit();
+        RecalculaItens();
+        ItensNotaEntrada::AtualizaNotaPelosItens(form_.Chave(), !form_.DBEdit8->Enabled());
+    });
+    itens_.Abre(form_.Chave());
+    TrazTotaisDaNota();
+    e.old_total_produtos = e.new_total_produtos;
+    e.old_descontos = e.new_descontos;
+    e.old_despesas_acessorias = e.new_despesas_acessorias;
+}
+
+void AbaItensNota::RecalculaItens()
+{
+    data::Query& nota = *form_.MainTable;
+    const double chave = form_.Chave();
+    const double totalNota = nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat() + nota.FieldByName(u"VALOR_SERVICO").AsFloat();
+    const double despesasNota = nota.FieldByName(u"DESPESAS_ACESSORIAS").AsFloat();
+    // The invoice discount is spread only while no item carries its own.
+    const bool descontoNosItens =
+        Escalar(QStringLiteral("SELECT NVL(SUM(VALOR_DESCONTO_ITEM), 0) FROM VORNA_MAT.ITEM_ENTRADA "
+                               "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
+                {{"SEQUENCIAL", chave}})
+            .toDouble() != 0;
+    const double descontoNota = descontoNosItens ? 0 : nota.FieldByName(u"DESCONTOS").AsFloat();
+    itens_.Abre(chave);
+    data::Query& itens = *itens_.Q_Item_Entrada;
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        const auto v = [&itens](const char16_t* coluna) { return itens.FieldByName(coluna).AsFloat(); };
+        double aliquota = v(u"ICMS"), reducao = v(u"REDUCAO_ICMS"), base = v(u"BASE_CALCULO_ICMS");
+        double valorIcms = 0, despesas = 0, desconto = 0;
+        core::TDadosICMSItem dados;
+        dados.DescontoNota = descontoNota;
+        dados.ValorMercadoria = v(u"VALOR_MERCADORIA");
+        dados.TotalNota = totalNota;
+        dados.DespesasNota = despesasNota;
+        dados.ValorFrete = v(u"VALOR_FRETE");
+        dados.ValorIPIBase = itens.FieldByName(u"DESTACA_IPI_BASE_CALCULO_ICMS").AsInteger() == 1 ? v(u"VALOR_IPI") : 0;
+        dados.TipoTributacao = v(u"CODIGO_TIPO_TRIBUTACAO");
+        dados.DescontoItem = &desconto;
+        dados.DespesasItem = &despesas;
+        dados.ValorICMS = &valorIcms;
+        dados.CalculaValor = 1;
+        dados.AtualizaBase = 1;
+        dados.SequencialNota = chave;
+        dados.SequencialItem = v(u"SEQUENCIAL_ITEM_ENTRADA");
+        dados.NaoConsideraDesconto = v(u"NAO_CONSIDERA_DESCONTO");
+        core::CalculaICMSItem(aliquota, reducao, base, dados);
+        Executa(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET DESPESAS_ACESSORIAS = :DESPESAS, ACRESCIMO_NOTA = :DESPESAS, "
+                               "ICMS = :ALIQUOTA, REDUCAO_ICMS = :REDUCAO, BASE_CALCULO_ICMS = :BASE, VALOR_ICMS_NFE = :VALOR, "
+                               "DESCONTO_NOTA = :DESCONTO, TRIBUTACAO_ALTERADA_MANUAL = 0, LIBERADO_VALOR_ICMS_NFE1 = 0, "
+                               "LIBERADO_VALOR_IPI_NFE1 = 0, LIBERADO_VALOR_PIS_NFE1 = 0, LIBERADO_VALOR_COFINS_NFE1 = 0, "
+                               "LIBERADO_VALOR_ISS1 = 0 WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
+                {{"DESPESAS", despesas}, {"ALIQUOTA", aliquota}, {"REDUCAO", reducao}, {"BASE", base},
+                 {"VALOR", valorIcms}, {"DESCONTO", desconto}, {"ITEM", dados.SequencialItem}});
+    }
+    // When the items add up to the invoice, the largest one takes what rounding left over.
+    const std::vector<QVariant> maior = PrimeiraLinha(
+        QStringLiteral("SELECT I.SEQUENCIAL_ITEM_ENTRADA, :DESCONTO - T.DESCONTOS, :DESPESAS - T.DESPESAS, T.TOTAL "
+                       "FROM VORNA_MAT.ITEM_ENTRADA I, (SELECT NVL(SUM(DESCONTO_NOTA), 0) DESCONTOS, "
+                       "NVL(SUM(ACRESCIMO_NOTA), 0) DESPESAS, NVL(SUM(VALOR_TOTAL), 0) TOTAL "
+                       "FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL) T "
+                       "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL ORDER BY I.VALOR_TOTAL DESC, I.SEQUENCIAL_ITEM_ENTRADA"),
+        {{"DESCONTO", descontoNota}, {"DESPESAS", despesasNota}, {"SEQUENCIAL", chave}});
+    if (maior.empty() || Decimal::FromDouble(maior[3].toDouble()).Round(2) != Decimal::FromDouble(totalNota).Round(2))
+        return;
+    const Decimal difDesconto = Decimal::FromDouble(maior[1].toDouble()).Round(2);
+    const Decimal difDespesas = Decimal::FromDouble(maior[2].toDouble()).Round(2);
+    if ((descontoNota > 0 || despesasNota > 0) && (!difDesconto.IsZero() || !difDespesas.IsZero()))
+        Executa(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET DESCONTO_NOTA = NVL(DESCONTO_NOTA, 0) + :DESCONTO, "
+                               "ACRESCIMO_NOTA = NVL(ACRESCIMO_NOTA, 0) + :DESPESAS, "
+                               "DESPESAS_ACESSORIAS = NVL(DESPESAS_ACESSORIAS, 0) + :DESPESAS "
+                               "WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
+                {{"DESCONTO", difDesconto.ToDouble()}, {"DESPESAS", difDespesas.ToDouble()}, {"ITEM", maior[0]}});
+}
+
+void AbaItensNota::TrazTotaisDaNota()
+{
+    const QStringList& colunas = ItensNotaEntrada::TotaisPelosItens();
+    const std::vector<QVariant> gravados =
+        PrimeiraLinha(QStringLiteral("SELECT ") + colunas.join(u", ") +
+                          QStringLiteral(" FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
+                      {{"SEQUENCIAL", form_.Chave()}});
+    if (gravados.empty())
+        return;
+    form_.GaranteEdicao();
+    for (int i = 0; i < colunas.size(); ++i)
+        form_.MainTable->FieldByName(colunas[i]).SetValue(gravados[size_t(i)]);
+}
+
+// ------------------------------------------------------------ IDetalheDoItem
+
+int AbaItensNota::Estoque() const
+{
+    return form_.Estado.Estoque;
+}
+
+bool AbaItensNota::PossuiOrdemCompraEntregue() const
+{
+    return form_.Q_Ordem_Compra_Entregue->Active() && !form_.Q_Ordem_Compra_Entregue->IsEmpty();
+}
+
+bool AbaItensNota::PossuiBoletimOcorrencia() const
+{
+    return Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV B "
+                                  "WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
+                   {{"SEQUENCIAL", form_.Chave()}})
+               .toInt() > 0;
+}
+
+int AbaItensNota::SolicitaBoletimOcorrencia() const
+{
+    return form_.Estado.solicita_boletim_ocorrencia;
+}
+
+QString AbaItensNota::ValidaAlmoxarifado(double almoxarifado, double empresa, double material)
+{
+    return semFormulario_.ValidaAlmoxarifado(almoxarifado, empresa, material);
+}
+
+bool AbaItensNota::VerificaRateioItem()
+{
+    data::Query& item = *itens_.Q_Item_Entrada;
+    data::Query& nota = *form_.MainTable;
+    const auto valor = [](data::Query& q, const char16_t* coluna) {
+        return Decimal::FromDouble(q.FieldByName(coluna).AsFloat());
+    };
+    const bool temMercadoria = !valor(item, u"VALOR_MERCADORIA").IsZero();
+    Decimal montante;
+    if (temMercadoria) {
+        montante = valor(item, u"VALOR_TOTAL") + valor(item, u"VALOR_FRETE") + valor(item, u"DESPESAS_ACESSORIAS");
+        if (valor(nota, u"DESCONTOS").Sign() > 0 &&
+            (valor(nota, u"TOTAL_PRODUTOS") + valor(nota, u"VALOR_SERVICO")).Sign() > 0)
+            montante -= valor(item, u"DESCONTO_NOTA");
+        if (valor(item, u"VALOR_ICMS_ST").Sign() <= 0)
+            montante += valor(item, u"VALOR_ICMS_ST_RETIDO");
+    }
+    const std::vector<QVariant> rateio =
+        PrimeiraLinha(QStringLiteral("SELECT NVL(SUM(VALOR), 0), COUNT(*) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA "
+                                     "WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
+                      {{"ITEM", item.FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").Value()}});
+    const Decimal distribuido = Decimal::FromDouble(rateio[0].toDouble()).Round(2);
+    // Amounts are compared as numbers to the cent; an item without goods
+    // value disagrees only with a split that distributes something.
+    const bool confere = temMercadoria ? distribuido == montante.Round(2)
+                                       : rateio[1].toInt() == 0 || distribuido.IsZero();
+    if (!confere) {
+        const auto texto = [](const Decimal& d) {
+            return FormatFloat(u"##,###,###,##0.00", d, TFormatSettings::Brazilian());
+        };
+        ui::MessageDlg(QStringLiteral("O total do rateio custo ( ") + texto(distribuido) +
+                           QStringLiteral(" ) não confere com o \r\nvalor da nota ( ") + texto(montante.Round(2)) +
+                           QStringLiteral(" ) !"),
+                       ui::mtWarning, ui::mbOK);
+    }
+    return true;
+}
+
+bool AbaItensNota::DescontoNotaHabilitado() const
+{
+    return form_.DBEdit8->Enabled();
+}
+
+double AbaItensNota::DescontoNota() const
+{
+    return form_.MainTable->FieldByName(u"DESCONTOS").AsFloat();
+}
+
+} // namespace ne::entry_invoice

@@ -1,0 +1,60 @@
+#pragma once
+// The items tab of the detail form: the invoice's items added and changed
+// through the item form and deleted by their check boxes. Each action is one
+// unit of work: the items' writes, the invoice totals that follow from them
+// and the regenerated tax lines are committed together or not at all (the
+// items' dataset does that, see ItensNotaEntrada), and the invoice record on
+// screen then shows the totals the items gave it. It is also what the item
+// form asks of the detail form while it edits an item.
+#include "entry_invoice/record/editor_item_nota.h"
+
+#include <functional>
+
+namespace ne::entry_invoice {
+
+class ItensNotaEntrada;
+class TF_Nota_Entrada_Detalhe_Novo;
+
+class AbaItensNota : public IDetalheDoItem {
+public:
+    AbaItensNota(TF_Nota_Entrada_Detalhe_Novo& form, ItensNotaEntrada& itens);
+
+    void Adiciona();
+    void Altera();
+    void Exclui();
+    // After the products total, discount or expenses of the header changed:
+    // each item's share and ICMS again, the largest item taking the rounding
+    // difference, and the tax lines; one unit of work.
+    void RecalculaImpostoItens();
+    // The totals the stored items gave the invoice, into the record on screen.
+    void TrazTotaisDaNota();
+
+    // ---- IDetalheDoItem
+    int Estoque() const override;
+    bool PossuiOrdemCompraEntregue() const override;
+    bool PossuiBoletimOcorrencia() const override;
+    int SolicitaBoletimOcorrencia() const override;
+    QString ValidaAlmoxarifado(double almoxarifado, double empresa, double material) override;
+    bool DescontoNotaHabilitado() const override;
+    double DescontoNota() const override;
+    // The item's cost split against its amount: a difference to the cent is
+    // shown as a warning and the post goes on.
+    bool VerificaRateioItem() override;
+
+private:
+    IEditorItemNota& Editor();
+    // Saves the header being edited (items hang on a stored invoice) and
+    // opens the invoice's items.
+    void PreparaItens();
+    // Opens the item form through `edicao`, then refreshes the list and totals.
+    void NoEditor(const std::function<void(IEditorItemNota&)>& edicao);
+    int ItensSelecionados() const;
+    void RecalculaItens();
+
+    TF_Nota_Entrada_Detalhe_Novo& form_;
+    ItensNotaEntrada& itens_;
+    IEditorItemNota* editor_ = nullptr;
+    DetalheDoItemSemFormulario semFormulario_;
+};
+
+} // namespace ne::entry_invoice

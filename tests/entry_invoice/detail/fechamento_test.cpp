@@ -1,0 +1,558 @@
+// The road of an invoice through the detail window on the stand-in
+// database, as a user drives it: items entered in the real item form with
+// the totals and tax lines following them, the save that closes, the locked
+// closed invoice reopened; the divergences a validation leaves, their list,
+// their write-off (with a login confirmation, or through the workflow), the
+// send to analysis and its undo; the refusals of reopening; and a failure in
+// the middle of a close or of a deletion, which leaves everything as it was.
+#include "bancada_teste.h"
+#include "entry_invoice/detail/divergencias_nota.h"
+#include "entry_invoice/detail/itens_aba.h"
+#include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
+#include "entry_invoice/record/itens_nota.h"
+
+#include "core/reauth.h"
+#include "platform/data/connection.h"
+#include "platform/data/database.h"
+#include "platform/data/query.h"
+#include "server/vorna/usuario_banco.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace ne::entry_invoice {
+namespace {
+
+using ui::testing::ClickButton;
+
+// Runs `passos` in the next modal window to open: one not on screen now.
+void NoProximoModal(std::function<void()> passos, int tentativas = 500)
+{
+    QWidgetList abertas;
+    for (QWidget* janela : QApplication::topLevelWidgets())
+        if (janela->isVisible())
+            abertas << janela;
+    const auto espera = std::make_shared<std::function<void(int)>>();
+    *espera = [=](int resta) {
+        QTimer::singleShot(10, [=] {
+            QWidget* topo = QApplication::activeModalWidget();
+            if (topo && !abertas.contains(topo) && topo->isVisible()) {
+                ui::testing::Activate(topo);
+                passos();
+            } else if (resta > 0) {
+                (*espera)(resta - 1);
+            } else {
+                ADD_FAILURE() << "no window opened";
+            }
+        });
+    };
+    (*espera)(tentativas);
+}
+
+class FechamentoTest : public ::testing::Test {
+protected:
+    FechamentoTest()
+    {
+        standIn.Conn().Session().company = 1;
+        // A stock purchase that needs no order.
+        Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1, OBRIGATORIO_ORDEM_COMPRA = 0 "
+             "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+        bancada = teste::AbreBancada(erros);
+    }
+    ~FechamentoTest() override { teste::FechaBancada(bancada); }
+
+    void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
+    void Exec(const char* sql) { Exec(QString::fromUtf8(sql)); }
+    QVariant Scalar(const QString& sql)
+    {
+        data::Params none;
+        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, none);
+        return row.empty() ? QVariant() : row.front();
+    }
+    QString Situacao(int chave)
+    {
+        return Scalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                          .arg(chave))
+            .toString();
+    }
+    // Every row of the invoice in those tables, as text, to compare before and after.
+    QStringList Linhas(int chave, std::initializer_list<const char*> tabelas = {"NOTA_ENTRADA", "ITEM_ENTRADA",
+                                                                               "TRIBUTACAO_ENTRADA",
+                                                                               "NOTA_ENTRADA_DIVERGENCIA"})
+    {
+        QStringList linhas;
+        for (const char* tabela : tabelas) {
+            data::Query q;
+            q.SetDatabase(&standIn.Db());
+            q.SQL().SetText(QStringLiteral("SELECT * FROM VORNA_MAT.%1 WHERE SEQUENCIAL_NOTA_ENTRADA = %2 ORDER BY 1")
+                                .arg(QString::fromLatin1(tabela))
+                                .arg(chave));
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next()) {
+                QStringList valores;
+                for (int i = 0; i < q.FieldCount(); ++i)
+                    valores << (q.Fields(i).IsNull() ? QStringLiteral("<null>") : q.Fields(i).AsString());
+                linhas << QString::fromLatin1(tabela) + u':' + valores.join(u'|');
+            }
+        }
+        return linhas;
+    }
+
+    // A purchase of company 1 from supplier 102 (the demo invoice's partner,
+    // whose materials have entry-tax rules), with `total` of products.
+    void InsereNota(int chave, const char* situacao, double total = 0)
+    {
+        Exec(QStringLiteral(
+                 "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
+                 "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, "
+                 "CONFERIDA, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, "
+                 "IMPORTADA, TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, "
+                 "SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) VALUES (%1, 102, 1, %1, '1', 'NF', TRUNC(SYSDATE) - 3, "
+                 "TRUNC(SYSDATE) - 2, %3, %3, %1, 'M', 'N', '%2', 1, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, 0, 0, 0)")
+                 .arg(chave)
+                 .arg(QString::fromLatin1(situacao))
+                 .arg(total));
+    }
+    void InsereItem(int chave, int item, double valor)
+    {
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                            "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, "
+                            "VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, "
+                            "CREDITA_ICMS) VALUES (%2, %1, 2001, 2, 1, %3, %3, %3, '2102', %3, 10, %4, 1)")
+                 .arg(chave)
+                 .arg(item)
+                 .arg(valor)
+                 .arg(valor / 10));
+    }
+    // A weighing difference with the reception: a warning only.
+    void ComDiferencaDePeso(int chave)
+    {
+        Exec(QStringLiteral("INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, PESO_LIQUIDO) "
+                            "VALUES (%1, 1, 500)")
+                 .arg(chave));
+        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = %1, PESO_LIQUIDO = 480 "
+                            "WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                 .arg(chave));
+    }
+
+    TF_Nota_Entrada_Detalhe_Novo& Detalhe() { return *F_Nota_Entrada_Detalhe_Novo; }
+    // Opens the invoice from the workbench's Alter and runs `passos` on the window.
+    void Altera(int chave, std::function<void(TF_Nota_Entrada_Detalhe_Novo&)> passos)
+    {
+        teste::ListaNaNota(*bancada, chave);
+        ui::testing::WhileModal([this, passos] {
+            passos(Detalhe());
+            if (Detalhe().isVisible()) {
+                // What the steps left unsaved is dropped, on the invoice they edited.
+                Detalhe().MainTable->Cancel();
+                ClickButton(&Detalhe(), QStringLiteral("B_Sair"));
+            }
+        });
+        ClickButton(bancada, QStringLiteral("B_Altera"));
+    }
+    // Enters an item in the item form: the material, quantity and price typed.
+    void NovoItem(TF_Nota_Entrada_Detalhe_Novo& f, const QString& quantidade, const QString& preco)
+    {
+        NoProximoModal([=] {
+            auto* item = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(QApplication::activeModalWidget());
+            ASSERT_NE(item, nullptr);
+            ui::testing::TypeInto(item, QStringLiteral("DBEdit1"), QStringLiteral("2001"));
+            ui::testing::TypeInto(item, QStringLiteral("DBEdit13"), quantidade);
+            ui::testing::TypeInto(item, QStringLiteral("DBEdit3"), preco);
+            ui::testing::TypeInto(item, QStringLiteral("DBEdit46"), QString());
+            ClickButton(item, QStringLiteral("B_Grava"));
+        });
+        ClickButton(&f, QStringLiteral("b_add_item"));
+    }
+    // Closes the divergence list when it opens, after reading it.
+    void FechaListaDivergencias(TF_Nota_Entrada_Detalhe_Novo& f, QStringList* tipos = nullptr)
+    {
+        TF_Consulta_Divergencia_Detalhe_Novo* lista = f.F_Consulta_Divergencia_Detalhe_Novo;
+        NoProximoModal([lista, tipos] {
+            ui::testing::Screenshot(lista, QStringLiteral("divergencias_lista"));
+            for (lista->Q_Compra->First(); tipos && !lista->Q_Compra->Eof(); lista->Q_Compra->Next())
+                *tipos << lista->Q_Compra->FieldByName(u"TIPO").AsString();
+            ClickButton(lista, QStringLiteral("B_Sair"));
+        });
+    }
+    // Types the justification when its dialog opens and confirms it.
+    static void Justifica(const QString& texto)
+    {
+        NoProximoModal([texto] {
+            auto* dialogo = dynamic_cast<TF_Consulta_Divergencia_Baixar*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialogo, nullptr) << QApplication::activeModalWidget()->objectName().toStdString();
+            dialogo->Memo1->SetText(texto);
+            ui::testing::Screenshot(dialogo, QStringLiteral("divergencias_justificativa"));
+            ClickButton(dialogo, QStringLiteral("B_OK"));
+        });
+    }
+
+    test::StandInDb standIn;
+    ui::testing::ScriptedDialogs dialogs;
+    TF_Nota_Entrada_Novo* bancada = nullptr;
+    QStringList erros;
+};
+
+TEST_F(FechamentoTest, ItemsFollowedByTotalsAndTaxLinesThenClosedLockedAndReopened)
+{
+    InsereNota(9100, "A");
+    double somaItens = 0;
+    Altera(9100, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        NovoItem(f, QStringLiteral("10"), QStringLiteral("12"));
+        NovoItem(f, QStringLiteral("5"), QStringLiteral("20"));
+        EXPECT_EQ(f.Q_Item_Entrada->RecordCount(), 2);
+        // The tax lines were generated from the two items as they were saved.
+        EXPECT_GT(Scalar("SELECT COUNT(*) FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9100 "
+                         "AND ORIGEM = 'A' AND CODIGO_TIPO_IMPOSTO = 1").toInt(), 0);
+        somaItens = Scalar("SELECT SUM(VALOR_TOTAL) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9100")
+                        .toDouble();
+        EXPECT_GT(somaItens, 200);
+        f.MainTable->FieldByName(u"TOTAL_PRODUTOS").SetValue(somaItens);
+        f.Valor_Total();
+        ClickButton(&f, QStringLiteral("B_Grava"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Situacao(9100), QStringLiteral("F"));
+
+    Altera(9100, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota"));
+        EXPECT_FALSE(f.pnTopoEsquerdo->Enabled());
+        EXPECT_FALSE(f.b_add_item->Enabled());
+        ClickButton(&f, QStringLiteral("b_conferir_nota"));
+        EXPECT_EQ(f.Situacao(), QStringLiteral("A"));
+        EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Fechar Nota"));
+        EXPECT_TRUE(f.pnTopoEsquerdo->Enabled());
+        EXPECT_EQ(f.Estado.Tipo_Operacao, QStringLiteral("D"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Situacao(9100), QStringLiteral("A"));
+}
+
+TEST_F(FechamentoTest, DeletingTickedItemsIsOneUnitThatAFailureUndoesWhole)
+{
+    InsereNota(9110, "A", 300);
+    InsereItem(9110, 91101, 100);
+    InsereItem(9110, 91102, 200);
+    // A hand-typed tax line on the key the generation takes next makes it fail.
+    const int proxima = Scalar("SELECT VORNA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL FROM DUAL").toInt() + 1;
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                        "CODIGO_TIPO_IMPOSTO, ORIGEM) VALUES (%1, 9110, 9, 'M')")
+             .arg(proxima));
+    // The header is saved before the deletion; the deletion is the items and what follows from them.
+    const auto itensETributacao = {"ITEM_ENTRADA", "TRIBUTACAO_ENTRADA"};
+    const QStringList antes = Linhas(9110, itensETributacao);
+    dialogs.Expect(QStringLiteral("Deseja excluir todos os registros selecionados?"), ui::mrYes);
+    Altera(9110, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.MarcaTodosItens(1);
+        f.Q_Item_Entrada->First();
+        f.Q_Item_Entrada->Edit();
+        f.Q_Item_Entrada->FieldByName(u"SELECIONADO").SetValue(0);
+        f.Q_Item_Entrada->Post();
+        ClickButton(&f, QStringLiteral("b_exclui_item"));
+        EXPECT_EQ(f.Q_Item_Entrada->RecordCount(), 2) << "the list shows the items still there";
+    });
+    ASSERT_EQ(erros.size(), 1) << "the failure is reported";
+    EXPECT_EQ(Linhas(9110, itensETributacao).join(u'\n').toStdString(), antes.join(u'\n').toStdString());
+
+    // Without the fault the same deletion takes the ticked item, and the tax lines follow.
+    erros.clear();
+    Exec(QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = %1").arg(proxima));
+    dialogs.Expect(QStringLiteral("Deseja excluir todos os registros selecionados?"), ui::mrYes);
+    Altera(9110, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), 91102.0);
+        f.Q_Item_Entrada->Edit();
+        f.Q_Item_Entrada->FieldByName(u"SELECIONADO").SetValue(1);
+        f.Q_Item_Entrada->Post();
+        ClickButton(&f, QStringLiteral("b_exclui_item"));
+        EXPECT_EQ(f.Q_Item_Entrada->RecordCount(), 1);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9110").toInt(), 1);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT SUM(BASE_CALCULO) FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9110 "
+                            "AND ORIGEM = 'A' AND CODIGO_TIPO_IMPOSTO = 1").toDouble(),
+                     100);
+}
+
+TEST_F(FechamentoTest, AnItemSumMismatchGivesDivergencesAndItsList)
+{
+    InsereNota(9120, "A", 999);
+    InsereItem(9120, 91201, 100);
+    QStringList tipos;
+    dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"), ui::mrYes);
+    Altera(9120, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        FechaListaDivergencias(f, &tipos);
+        ClickButton(&f, QStringLiteral("b_conferir_nota"));
+        EXPECT_EQ(f.Situacao(), QStringLiteral("D"));
+        EXPECT_TRUE(f.pnTopoEsquerdo->Enabled()) << "an invoice with divergences stays open for correction";
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(tipos, QStringList{QStringLiteral("O")});
+    EXPECT_EQ(Situacao(9120), QStringLiteral("D"));
+}
+
+TEST_F(FechamentoTest, WarningsAreWrittenOffWithAJustificationByTheConfirmingUser)
+{
+    InsereNota(9130, "A", 100);
+    InsereItem(9130, 91301, 100);
+    ComDiferencaDePeso(9130);
+    // The write-off asks for the login of a user listed for the company.
+    Exec("UPDATE VORNA_MAT.PARAMETRO_MATERIAIS SET PERMITE_BAIXAR_DIVERGENCIA_NE = 1 WHERE CODIGO_EMPRESA = 1");
+    const QString senha = QStringLiteral("Conf#Baixa1");
+    QString supervisor = QStringLiteral("SUPERVISOR");
+    if (standIn.IsPostgres()) {
+        supervisor = QStringLiteral("NE_BAIXA_%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')).toUpper();
+        standIn.Conn().Execute(QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD '%2'").arg(supervisor, senha).toStdString(),
+                               {});
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.PARAMETRO_MATERIAIS_USUARIO_CP (CODIGO_EMPRESA, USUARIO) VALUES (1, '%1')")
+                 .arg(supervisor));
+    } else {
+        server::GravaUsuarioBanco(standIn.Db(), supervisor, senha);
+    }
+    Altera(9130, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        FechaListaDivergencias(f);
+        ClickButton(&f, QStringLiteral("b_conferir_nota"));
+        ASSERT_EQ(f.Situacao(), QStringLiteral("V"));
+        EXPECT_TRUE(f.b_baixar->Enabled());
+        NoProximoModal([&] {
+            auto* login = dynamic_cast<core::TF_Login_Confirmacao*>(QApplication::activeModalWidget());
+            ASSERT_NE(login, nullptr);
+            login->Usuario->selectAll();
+            ui::testing::TypeInto(login, QStringLiteral("Usuario"), supervisor);
+            ui::testing::TypeInto(login, QStringLiteral("Senha"), senha);
+            Justifica(QStringLiteral("Diferença de balança aceita pelo comprador"));
+            ClickButton(login, QStringLiteral("B_OK"));
+        });
+        ClickButton(&f, QStringLiteral("b_baixar"));
+        EXPECT_EQ(f.Situacao(), QStringLiteral("F"));
+        EXPECT_FALSE(f.pnTopoEsquerdo->Enabled()) << "a written-off invoice is closed and locked";
+    });
+    if (standIn.IsPostgres())
+        standIn.Conn().Execute(QStringLiteral("DROP ROLE \"%1\"").arg(supervisor).toStdString(), {});
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Situacao(9130), QStringLiteral("F"));
+    EXPECT_EQ(Scalar("SELECT USUARIO_BAIXA_DIVERGENCIA FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9130")
+                  .toString(),
+              supervisor)
+        << "the user who confirmed wrote the warnings off";
+    EXPECT_FALSE(Scalar("SELECT DATA_BAIXA_DIVERGENCIA FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9130")
+                     .isNull());
+    EXPECT_EQ(Scalar("SELECT JUSTIFICATIVA_BAIXA_DIVERGEN FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9130")
+                  .toString(),
+              QStringLiteral("Diferença de balança aceita pelo comprador"));
+}
+
+TEST_F(FechamentoTest, UnderTheWorkflowTheWriteOffFilesARequestAndLocksTheWindow)
+{
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA_PARAMETROS SET FORMA_BAIXAR_DIVERGENCIA = 1 WHERE CODIGO_EMPRESA = 1");
+    InsereNota(9140, "A", 100);
+    InsereItem(9140, 91401, 100);
+    ComDiferencaDePeso(9140);
+    Altera(9140, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        FechaListaDivergencias(f);
+        ClickButton(&f, QStringLiteral("b_conferir_nota"));
+        Justifica(QStringLiteral("Pedido ao gerente"));
+        ClickButton(&f, QStringLiteral("b_baixar"));
+        EXPECT_EQ(f.Situacao(), QStringLiteral("V")) << "the approval decides, not the button";
+        EXPECT_FALSE(f.pnTopoEsquerdo->Enabled()) << "the request waits with the invoice locked";
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Situacao(9140), QStringLiteral("V"));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW WHERE SEQUENCIAL_NOTA_ENTRADA = 9140 "
+                     "AND SITUACAO = 'P' AND JUSTIFICATIVA = 'Pedido ao gerente'").toInt(),
+              1);
+}
+
+TEST_F(FechamentoTest, SendToAnalysisAndItsUndoRestoreThePreviousState)
+{
+    InsereNota(9150, "D", 100);
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA (ID_NOTA_ENTRADA_DIVERGENCIA, SEQUENCIAL_NOTA_ENTRADA, "
+         "CODIGO_DIVERGENCIA, TIPO, SITUACAO, DESCRICAO) VALUES (9150, 9150, 'SOMA_ITENS', 'O', 'A', 'soma')");
+    Altera(9150, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        dialogs.Expect(QStringLiteral("Confirma o envio das divergências da Nota Fiscal de Entrada para Análise?"),
+                       ui::mrYes);
+        ClickButton(&f, QStringLiteral("b_EnviarAnalise"));
+        EXPECT_EQ(f.b_EnviarAnalise->Caption(), QStringLiteral("Desfazer Envio"));
+        EXPECT_FALSE(f.pnTopoEsquerdo->Enabled());
+        EXPECT_EQ(Situacao(9150), QStringLiteral("O"));
+        dialogs.Expect(QStringLiteral("Deseja \"desfazer\" o envio das divergências da Nota Fiscal de Entrada para "
+                                      "Análise?"),
+                       ui::mrYes);
+        ClickButton(&f, QStringLiteral("b_EnviarAnalise"));
+        EXPECT_EQ(f.b_EnviarAnalise->Caption(), QStringLiteral("Enviar para Análise"));
+        EXPECT_TRUE(f.pnTopoEsquerdo->Enabled());
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Situacao(9150), QStringLiteral("D"));
+    EXPECT_TRUE(Scalar("SELECT SITUACAO_ANTERIOR FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9150")
+                    .toString()
+                    .isEmpty());
+}
+
+// Each reason a closed invoice may not be reopened, with its message; the
+// invoice stays closed.
+TEST_F(FechamentoTest, ReopeningIsRefusedForEachProtectedInvoice)
+{
+    struct Caso {
+        const char* nome;
+        std::vector<const char*> preparo;
+        const char* mensagem;
+    };
+    const std::vector<Caso> casos = {
+        {"closed ICMS assessment",
+         {"UPDATE VORNA_MAT.NOTA_ENTRADA SET DATA_ENTRADA = TRUNC(SYSDATE) - 75 WHERE SEQUENCIAL_NOTA_ENTRADA = %1"},
+         "Não é possível reabrir a nota porque a Apuração ICMS/IPI deste período já está fechada. Por favor, reabra a "
+         "apuração para prosseguir com a reabertura da Nota!"},
+        {"accounting API import",
+         {"UPDATE VORNA_MAT.NOTA_ENTRADA SET IMPORTACAO_QUORVANE_API = 7 WHERE SEQUENCIAL_NOTA_ENTRADA = %1"},
+         "Esse Documento foi importado pela API Contábil e não pode ser Reaberto! Para manutenção utilizar o cadastro de "
+         "Manutenção Nota Entrada! "},
+        {"automatic invoice",
+         {"UPDATE VORNA_MAT.NOTA_ENTRADA SET ORIGEM = 'A' WHERE SEQUENCIAL_NOTA_ENTRADA = %1"},
+         "Essa Nota de Entrada foi gerada automaticamente pelo sistema e não poderá ser reaberta. Por favor Verifique."},
+        {"return document",
+         {"INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, SITUACAO) VALUES (%1, 1, 'A')",
+          "INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL) VALUES (%1, %1)",
+          "INSERT INTO VORNA_MAT.NOTA_DEVOLUCAO (ID_NOTA_DEVOLUCAO, SEQUENCIAL_NOTA_SAIDA) VALUES (%1, %1)",
+          "INSERT INTO VORNA_MAT.ENTRADA_NOTA_DEVOLUCAO (SEQUENCIAL_NOTA_ENTRADA, ID_NOTA_DEVOLUCAO) VALUES (%1, %1)"},
+         "Atenção! Não é possivel reabrir a Nota, pois a mesma esta vinculada a uma Nota de Devolução. \r\nPor favor, "
+         "verifique!"},
+        {"payables past approval",
+         {"UPDATE VORNA.CONFIG_VORNA SET APROVACAO_PAGAMENTO = 1",
+          "UPDATE VORNA_FIN.PARAMETROS SET APROVA_TITULO_FECHAMENTO_NOTA = 0 WHERE CODIGO_EMPRESA = 1",
+          "INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, VALOR_TITULO, "
+          "SEQUENCIAL_NOTA_ENTRADA, ORIGEM, SITUACAO_APROVACAO) VALUES (%1, 1, 'T1', 100, %1, 'M', 'A')"},
+         "Os títulos a pagar dessa nota já passaram por aprovação financeira! Por favor efetue o cancelamento da "
+         "aprovação para depois reabrir a nota!"},
+    };
+    int chave = 9160;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ++chave;
+        InsereNota(chave, "F", 100);
+        InsereItem(chave, chave * 10, 100);
+        for (const char* sql : caso.preparo)
+            Exec(QString::fromUtf8(sql).replace(QStringLiteral("%1"), QString::number(chave)));
+        dialogs.Expect(QString::fromUtf8(caso.mensagem));
+        Altera(chave, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+            ClickButton(&f, QStringLiteral("b_conferir_nota"));
+            EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota"));
+        });
+        EXPECT_EQ(Situacao(chave), QStringLiteral("F"));
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(FechamentoTest, AFailureInTheMiddleOfACloseLeavesTheInvoiceExactlyAsBefore)
+{
+    // An imported invoice: its tax lines are regenerated, then the validation
+    // records its weighing warning, and that insert fails on a taken key.
+    InsereNota(9170, "A", 100);
+    InsereItem(9170, 91701, 100);
+    ComDiferencaDePeso(9170);
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET IMPORTADA = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 9170");
+    Exec("BEGIN VORNA_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM(9170); END;");
+    const int proxima = Scalar("SELECT VORNA_MAT.SQ_NOTA_ENTRADA_DIVERGENCIA.NEXTVAL FROM DUAL").toInt() + 1;
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA (ID_NOTA_ENTRADA_DIVERGENCIA, "
+                        "SEQUENCIAL_NOTA_ENTRADA, CODIGO_DIVERGENCIA, TIPO, SITUACAO, DESCRICAO) "
+                        "VALUES (%1, 9170, 'ANTIGA', 'A', 'R', 'resolvida')")
+             .arg(proxima));
+    const QStringList antes = Linhas(9170);
+    ASSERT_GT(Scalar("SELECT COUNT(*) FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9170").toInt(), 0);
+    Altera(9170, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ClickButton(&f, QStringLiteral("b_conferir_nota"));
+        EXPECT_EQ(f.Situacao(), QStringLiteral("A")) << "the window shows the state the invoice kept";
+        EXPECT_EQ(f.Estado.EnviaWebHooks, QStringLiteral("N"));
+    });
+    ASSERT_EQ(erros.size(), 1) << "the failure is reported";
+    EXPECT_EQ(Linhas(9170).join(u'\n').toStdString(), antes.join(u'\n').toStdString());
+}
+
+TEST_F(FechamentoTest, AnInvoiceDiscountIsSpreadOverTheItemsWithTheRoundingOnTheLargest)
+{
+    InsereNota(9190, "A", 300);
+    for (int item : {91901, 91902, 91903})
+        InsereItem(9190, item, 100);
+    Exec("UPDATE VORNA_MAT.ITEM_ENTRADA SET TRIBUTACAO_ALTERADA_MANUAL = 0, CODIGO_TIPO_TRIBUTACAO = 1 "
+         "WHERE SEQUENCIAL_NOTA_ENTRADA = 9190");
+    Altera(9190, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.MainTable->FieldByName(u"DESCONTOS").SetValue(10);
+        f.TotaisExit(f.DBEdit8);
+        EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"VALOR_TOTAL").AsFloat(), 290);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Scalar("SELECT SUM(DESCONTO_NOTA) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9190")
+                         .toDouble(),
+                     10);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT DESCONTO_NOTA FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 91901")
+                         .toDouble(),
+                     3.34)
+        << "the first of the largest items takes the cent";
+    EXPECT_DOUBLE_EQ(Scalar("SELECT DESCONTOS FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9190").toDouble(),
+                     10);
+    // The ICMS base follows the discount, and so do the generated tax lines.
+    EXPECT_NEAR(Scalar("SELECT SUM(BASE_CALCULO) FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9190 "
+                       "AND ORIGEM = 'A' AND CODIGO_TIPO_IMPOSTO = 1").toDouble(),
+                Scalar("SELECT SUM(BASE_CALCULO_ICMS) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9190")
+                    .toDouble(),
+                1e-9);
+    EXPECT_LT(Scalar("SELECT SUM(BASE_CALCULO_ICMS) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9190")
+                  .toDouble(),
+              300);
+}
+
+// The cost split of an item against its amount, to the cent: a difference is
+// a warning and the post goes on.
+TEST_F(FechamentoTest, TheItemCostSplitIsComparedToTheCent)
+{
+    InsereNota(9180, "A", 100);
+    InsereItem(9180, 91801, 100);
+    InsereItem(9180, 91802, 0);
+    struct Caso {
+        const char* nome;
+        int item;
+        std::vector<double> rateio;
+        bool avisa;
+    };
+    const std::vector<Caso> casos = {
+        {"split equal to the amount", 91801, {60, 40}, false},
+        {"split in thirds", 91801, {33.33, 33.33, 33.34}, false},
+        {"split a cent short", 91801, {60, 39.99}, true},
+        {"no value and no split", 91802, {}, false},
+        {"no value and a split of nothing", 91802, {0}, false},
+        {"no value and a split of something", 91802, {10}, true},
+    };
+    Altera(9180, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ItensNotaEntrada itens;
+        itens.Abre(9180);
+        AbaItensNota aba(f, itens);
+        int id = 91800;
+        for (const Caso& caso : casos) {
+            SCOPED_TRACE(caso.nome);
+            Exec("DELETE FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9180");
+            for (double valor : caso.rateio)
+                Exec(QStringLiteral("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, "
+                                    "SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR) "
+                                    "VALUES (%1, %2, 9180, 10, %3)")
+                         .arg(++id)
+                         .arg(caso.item)
+                         .arg(valor));
+            ASSERT_TRUE(itens.Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), double(caso.item)));
+            if (caso.avisa)
+                dialogs.Expect(QStringLiteral("O total do rateio custo ( "));
+            EXPECT_TRUE(aba.VerificaRateioItem());
+            EXPECT_EQ(dialogs.Pending(), 0);
+        }
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+} // namespace
+} // namespace ne::entry_invoice
