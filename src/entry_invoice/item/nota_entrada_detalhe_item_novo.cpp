@@ -7,12 +7,16 @@
 #include "core/u_vorna_fiscal.h"
 #include "core/u_vorna_screen.h"
 #include "entry_invoice/item/controles_item.h"
+#include "entry_invoice/item/distribuicao_financeira.h"
 #include "entry_invoice/item/grupo_desoneracao.h"
 #include "entry_invoice/item/grupo_difal.h"
 #include "entry_invoice/item/grupo_monofasico.h"
 #include "entry_invoice/item/grupo_pis_cofins_ipi.h"
 #include "entry_invoice/item/grupo_st_fcp.h"
 #include "entry_invoice/item/impostos_do_item.h"
+#include "entry_invoice/item/lote_validade.h"
+#include "entry_invoice/item/patrimonio_item.h"
+#include "entry_invoice/item/pesquisas_item.h"
 #include "entry_invoice/item/regras_imposto_dialogos.h"
 #include "entry_invoice/record/nota_entrada.h"
 #include "entry_invoice/tax_rules/calculo_item.h"
@@ -408,13 +412,53 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
                           {true, true, true, true, true, true, true, true, true});
     };
     btnVisualizaRegrasImpostos->OnClick = [this] { btnVisualizaRegrasImpostosClick(); };
+    // ---- the lower tabs, direct application, material and warehouse searches
+    Distribuicao = new DistribuicaoFinanceiraItem(
+        tsDistribuicao, {*this, *nota_.Q_Nota_Entrada, detalhe_, [this] { GravaPelaAba(); }, [this](bool livre) {
+                             const bool novo = MainTable->State() == data::dsInsert;
+                             DBEdit1->SetEnabled(livre && novo);
+                             b_fornecedor->SetEnabled(livre && novo && !Campo(u"CODIGO_MATERIAL").ReadOnly());
+                         }});
+    Lotes = new LotesValidadeItem(tsLoteValidade, *this, [this] { GravaPelaAba(); });
+    Patrimonio = new PatrimonioItem(TabSheet1, *this, DS_Item, *nota_.Q_Nota_Entrada, [this] { GravaPelaAba(); });
     cbTipoAplicacao->OnClick = [this] {
-        if (isVisible() && cbTipoAplicacao->Checked() && Q_Categoria->Active() &&
-            Q_Categoria->FieldByName(u"OBJETO_CUSTO_ITEM_NOTA_ENTRADA").AsInteger() != 0)
-            Indisponivel(QStringLiteral("Distribuição financeira do item"));
+        if (!isVisible() || !Q_Categoria->Active())
+            return;
+        // Rows that may be shared with another item of the material are not dropped by a click.
+        if (!cbTipoAplicacao->Checked() && !Distribuicao->Vazia()) {
+            cbTipoAplicacao->SetChecked(true);
+            ui::MessageDlg(QStringLiteral("Não é possível desabilitar esta opção, pois existe uma ou mais distribuições "
+                                          "financeiras relacionadas !"),
+                           ui::mtError, ui::mbOK);
+            Abort();
+        }
+        const bool distribui =
+            Q_Categoria->FieldByName(u"OBJETO_CUSTO_ITEM_NOTA_ENTRADA").AsInteger() != 0 || cbTipoAplicacao->Checked();
+        tsDistribuicao->SetTabVisible(distribui);
+        if (distribui)
+            Distribuicao->Abre();
+        else
+            Distribuicao->ExcluiDistribuicao();
     };
-    for (ui::SpeedButton* pesquisa : {b_fornecedor, b_almoxarifado})
-        pesquisa->OnClick = [this] { Indisponivel(QStringLiteral("Pesquisa")); };
+    b_fornecedor->OnClick = [this] {
+        if (DBEdit1->CanFocus())
+            DBEdit1->SetFocus();
+        const QVariant material = PesquisaMaterial();
+        if (material.isNull() || !Editando() || Campo(u"CODIGO_MATERIAL").ReadOnly())
+            return;
+        Grava(u"CODIGO_MATERIAL", material);
+        DBEdit1Exit();
+    };
+    b_almoxarifado->OnClick = [this] {
+        if (DBEdit11->CanFocus())
+            DBEdit11->SetFocus();
+        const QVariant almoxarifado =
+            PesquisaAlmoxarifado(CampoNota(u"CODIGO_EMPRESA").Value(), Campo(u"CODIGO_MATERIAL").Value());
+        if (almoxarifado.isNull() || !Editando())
+            return;
+        Grava(u"CODIGO_ALMOXARIFADO", almoxarifado);
+        DBEdit11Exit();
+    };
     b_cfop->OnClick = [this] { b_cfopClick(); };
     b_STributaria->OnClick = [this] { b_STributariaClick(); };
     // F3 in a code edit opens its search while the search may be used.
@@ -721,6 +765,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     }
     ConfiguraImpostoEntradaAutomatico();
     impostos_->Mostra();
+    AbreAbasInferiores();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl1Change()
@@ -731,11 +776,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl1Change()
     if (mostrando_ || !pagina || !pagina->TabVisible())
         return;
     if (pagina == tsDistribuicao)
-        Indisponivel(QStringLiteral("Distribuição financeira do item"));
+        Distribuicao->Abre();
     if (pagina == tsLoteValidade)
-        Indisponivel(QStringLiteral("Lotes e validade do item"));
-    if (pagina == TabSheet1)
-        Indisponivel(QStringLiteral("Patrimônio do item"));
+        Lotes->Abre(true);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick()

@@ -34,6 +34,9 @@ namespace ne::entry_invoice {
 class ImpostosDoItem;
 class TF_MsgRegraNaoLocalizada;
 class TF_Nota_Entrada_Detalhe_Item_RegrasImposto;
+class DistribuicaoFinanceiraItem;
+class LotesValidadeItem;
+class PatrimonioItem;
 
 // Which bases and values a tax recalculation recomputes.
 struct AtualizaItem {
@@ -174,11 +177,28 @@ public:
     void chkLiberadoClick(ui::DBCheckBox* caixa);
     void B_GravaClick() override;
 
+    // ---- the lower tabs: financial distribution, batches, fixed asset
+    DistribuicaoFinanceiraItem* Distribuicao;
+    LotesValidadeItem* Lotes;
+    PatrimonioItem* Patrimonio;
+    // The user's save: the CIAP parcels and the batches are checked first.
+    void Grava() override;
+    // The save a tab runs before its own action: without those checks, the
+    // item back into edit afterwards.
+    void GravaPelaAba();
+    // The close's checks before its question (CIAP parcels, asset locations,
+    // batches); false, after the message, keeps the form open.
+    bool PodeFechar();
+
 protected:
     void FormShow() override;
+    void FormClose(ui::CloseAction& action) override;
     void PageControl1Change();
 
 private:
+    bool gravandoPelaAba_ = false;
+    bool LotesAtivos() const;
+    void AbreAbasInferiores();
     NotaEntrada& nota_;
     IDetalheDoItem& detalhe_;
     bool mostrando_ = false;

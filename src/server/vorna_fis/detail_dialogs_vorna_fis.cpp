@@ -41,11 +41,6 @@ const SchemaRegistrar kDetailDialogsVornaFis({
             ID_TIPO_RETENCAO_IRRF NUMBER(10) NOT NULL,
             CODIGO_TIPO_IMPOSTO NUMBER(4) NOT NULL,
             PRIMARY KEY (ID_TIPO_RETENCAO_IRRF, CODIGO_TIPO_IMPOSTO)))"),
-        QStringLiteral(R"(CREATE TABLE VORNA_FIS.BEM (
-            ID_BEM NUMBER(10) NOT NULL,
-            CODIGO_BEM VARCHAR2(20) NOT NULL,
-            DESCRICAO VARCHAR2(100),
-            PRIMARY KEY (ID_BEM)))"),
     },
     {
         QStringLiteral("UPDATE VORNA_FIS.TIPO_IMPOSTO SET ENTRADA = 1, RETENCAO_FONTE = 0, INCLUIR_DIRF = 0, "
@@ -81,9 +76,9 @@ const SchemaRegistrar kDetailDialogsVornaFis({
                        "VALUES (2, 12)"),
     },
     {
-        QStringLiteral("INSERT INTO VORNA_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO) VALUES (1, 'CAM-01', "
+        QStringLiteral("INSERT INTO VORNA_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO) VALUES (1, 101, "
                        "'CÂMARA FRIA 1')"),
-        QStringLiteral("INSERT INTO VORNA_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO) VALUES (2, 'SERRA-02', "
+        QStringLiteral("INSERT INTO VORNA_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO) VALUES (2, 102, "
                        "'SERRA DE CARCAÇA 2')"),
     },
 });

@@ -538,10 +538,10 @@ TEST_F(DialogosTest, TheEquipmentHistoryNamesOnlyAssetsTheItemsWereChargedTo)
         auto* dialogo = historico.F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo;
         NoDialogo(
             [&] {
-                Digita(dialogo, QStringLiteral("DBEdit4"), QStringLiteral("CAM-01"));
+                Digita(dialogo, QStringLiteral("DBEdit4"), QStringLiteral("101"));
                 ui::FocusControl(dialogo->DBMemo1);
                 QApplication::processEvents();
-                Digita(dialogo, QStringLiteral("DBEdit4"), QStringLiteral("SERRA-02"));
+                Digita(dialogo, QStringLiteral("DBEdit4"), QStringLiteral("102"));
                 ui::FocusControl(dialogo->DBMemo1);
                 QApplication::processEvents();
                 dialogo->MainTable->FieldByName(u"OBSERVACOES").SetValue(QStringLiteral("Troca da lâmina"));

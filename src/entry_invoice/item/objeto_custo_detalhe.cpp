@@ -1,0 +1,263 @@
+#include "entry_invoice/item/objeto_custo_detalhe.h"
+
+#include "entry_invoice/item/distribuicao_financeira.h"
+#include "entry_invoice/item/distribuicao_regras.h"
+#include "entry_invoice/record/consulta.h"
+#include "forms/pesquisa_global.h"
+#include "platform/data/datasource.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/ui/dialogs.h"
+#include "platform/util/abort.h"
+#include "platform/util/format.h"
+
+namespace ne::entry_invoice {
+
+TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo(
+    QWidget* owner, DistribuicaoFinanceiraItem& distribuicao)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo")),
+      distribuicao_(distribuicao)
+{
+    SetCaption(QStringLiteral("Detalhes da Distribuição Financeira"));
+    resize(620, 276);
+    DS_Linha = distribuicao.DS_Objeto_Custo_Empenho;
+    const int topo = 44;
+    auto rotulo = [](QWidget* pai, const QString& texto, int x, int y, int w = 110) {
+        auto* l = new ui::Label(pai, {}, texto);
+        l->SetBounds(x, y, w, 16);
+        return l;
+    };
+    auto linha = [this, &rotulo](QWidget* pai, const QString& titulo, const char* edit, const char* campo,
+                                 const char* botao, const char* texto, const char* campoTexto, int y,
+                                 ui::DBEdit*& e, ui::SpeedButton*& b, ui::DBText*& t) {
+        ui::Label* l = rotulo(pai, titulo, 8, y + 3);
+        e = new ui::DBEdit(pai, QString::fromLatin1(edit), DS_Linha, QString::fromLatin1(campo));
+        e->SetBounds(120, y, 90, 22);
+        b = new ui::SpeedButton(pai, QString::fromLatin1(botao), QStringLiteral("..."));
+        b->SetBounds(212, y, 24, 22);
+        t = new ui::DBText(pai, QString::fromLatin1(texto), DS_Linha, QString::fromLatin1(campoTexto));
+        t->SetBounds(242, y + 3, 340, 18);
+        return l;
+    };
+    auto* topoPainel = new ui::Panel(this, QStringLiteral("PNtopo"));
+    topoPainel->SetBounds(0, topo, 620, 54);
+    DBText3 = new ui::Label(topoPainel, QStringLiteral("DBText3"));
+    DBText3->SetBounds(8, 4, 260, 16);
+    DBText4 = new ui::Label(topoPainel, QStringLiteral("DBText4"));
+    DBText4->SetBounds(8, 22, 260, 16);
+    DBText4->SetFontColor(Qt::red);
+    rotulo(topoPainel, QStringLiteral("Valor"), 300, 4, 60);
+    DBEdit3 = new ui::DBEdit(topoPainel, QStringLiteral("DBEdit3"), DS_Linha, QStringLiteral("VALOR"));
+    DBEdit3->SetBounds(300, 22, 110, 22);
+    GroupBox1 = new ui::GroupBox(this, QStringLiteral("GroupBox1"), QStringLiteral("Destino"));
+    GroupBox1->SetBounds(4, topo + 56, 610, 110);
+    linha(GroupBox1, QStringLiteral("Conta Contábil"), "DBEdit2", "CODIGO_EMPENHO", "b_empenho", "DBText2",
+          "DESCRICAO_EMPENHO", 20, DBEdit2, b_empenho, DBText2);
+    Label6 = linha(GroupBox1, QStringLiteral("Bem"), "DBEdit4", "CODIGO_BEM", "b_equipamento", "DBText5", "DESCRICAO_BEM", 47,
+          DBEdit4, b_equipamento, DBText5);
+    linha(GroupBox1, QStringLiteral("Objeto Custo"), "DBEdit1", "CODIGO_OBJETO_CUSTO", "b_objeto_custo", "DBText1",
+          "DESCRICAO_OBJETO_CUSTO", 72, DBEdit1, b_objeto_custo, DBText1);
+    gpbFrotas = new ui::GroupBox(this, QStringLiteral("gpbFrotas"), QStringLiteral("Frotas"));
+    gpbFrotas->SetBounds(4, topo + 170, 610, 56);
+    rotulo(gpbFrotas, QStringLiteral("Quantidade"), 8, 24, 70);
+    edtQuantidadeComb =
+        new ui::DBEdit(gpbFrotas, QStringLiteral("edtQuantidadeComb"), DS_Linha, QStringLiteral("QUANTIDADE_COMBUSTIVEL"));
+    edtQuantidadeComb->SetBounds(80, 20, 90, 22);
+    rotulo(gpbFrotas, QStringLiteral("KM Atual"), 190, 24, 60);
+    edtKMAtual = new ui::DBEdit(gpbFrotas, QStringLiteral("edtKMAtual"), DS_Linha, QStringLiteral("KM_ATUAL"));
+    edtKMAtual->SetBounds(252, 20, 90, 22);
+
+    DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
+    DBEdit4->OnExit = [this] { DBEdit4Exit(); };
+    DBEdit3->OnExit = [this] {
+        if (DBEdit3->CanFocus())
+            distribuicao_.Atualiza_Valores();
+    };
+    b_empenho->OnClick = [this] { b_empenhoClick(); };
+    b_objeto_custo->OnClick = [this] { b_objeto_custoClick(); };
+    b_equipamento->OnClick = [this] { b_equipamentoClick(); };
+    for (auto [edit, botao] : {std::pair{DBEdit2, b_empenho}, {DBEdit4, b_equipamento}, {DBEdit1, b_objeto_custo}})
+        edit->OnKeyDown = [botao](int& key, Qt::KeyboardModifiers) {
+            if (key == Qt::Key_F3 && botao->Enabled())
+                botao->FireClick();
+        };
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Editando() const
+{
+    return MainTable && (MainTable->State() == data::dsEdit || MainTable->State() == data::dsInsert);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Recusa(const QString& mensagem, ui::DBEdit* foco)
+{
+    ui::MessageDlg(mensagem, ui::mtWarning, ui::mbOK);
+    if (foco && foco->CanFocus())
+        foco->SetFocus();
+    Abort();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::MostraTotais()
+{
+    DBText3->SetCaption(QStringLiteral("Distribuído R$ ") +
+                        FormatFloat(u",0.00", distribuicao_.Distribuido().ToDouble()));
+    DBText4->SetCaption(QStringLiteral("A Distribuir R$ ") +
+                        FormatFloat(u",0.00", distribuicao_.AADistribuir().ToDouble()));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FormShow()
+{
+    FirstTabField = DBEdit3;
+    distribuicao_.Atualiza_Valores();
+    // Without the equipment the cost object takes the asset's line.
+    const bool equipamento = distribuicao_.InformaEquipamento();
+    for (QWidget* w : std::initializer_list<QWidget*>{Label6, DBEdit4, b_equipamento, DBText5})
+        w->setVisible(equipamento);
+    const int yObjeto = equipamento ? 72 : 47;
+    DBEdit1->SetBounds(120, yObjeto, 90, 22);
+    b_objeto_custo->SetBounds(212, yObjeto, 24, 22);
+    DBText1->SetBounds(242, yObjeto + 3, 340, 18);
+    GroupBox1->SetBounds(4, 100, 610, equipamento ? 110 : 80);
+    const bool frotas = equipamento && distribuicao_.MaterialFamiliaCombustivel();
+    gpbFrotas->SetVisible(frotas);
+    gpbFrotas->SetBounds(4, equipamento ? 214 : 184, 610, 56);
+    resize(620, frotas ? 352 : 276);
+    // A row that took trip expenses shows what it has but is not changed.
+    distribuicao_.Q_Viagem_Despesa->Close();
+    distribuicao_.Q_Viagem_Despesa->ParamByName(u"ID_OBJETO_CUSTO_ITEM_ENTRADA")
+        .SetAsFloat(MainTable->FieldByName(u"ID_OBJETO_CUSTO_ITEM_ENTRADA").AsFloat());
+    distribuicao_.Q_Viagem_Despesa->Open();
+    const bool travada = !distribuicao_.Q_Viagem_Despesa->IsEmpty();
+    for (ui::Control* c : std::initializer_list<ui::Control*>{b_empenho, b_equipamento, b_objeto_custo, DBEdit2,
+                                                              DBEdit4, DBEdit1, DBEdit3, edtQuantidadeComb, edtKMAtual}) {
+        c->SetEnabled(!travada);
+        if (auto* e = dynamic_cast<ui::DBEdit*>(c)) {
+            e->SetFontBold(travada);
+            e->SetFontColor(travada ? ui::ColorFromName(QStringLiteral("clNavy")) : Qt::black);
+            e->SetColor(ui::ColorFromName(QString::fromLatin1(travada ? "clMenu" : "clWindow")));
+        }
+    }
+    TF_DetailGrid2::FormShow();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::B_NovoClick()
+{
+    if (SemSaldoParaDistribuir(distribuicao_.AADistribuir(), distribuicao_.Distribuido())) {
+        ui::MessageDlg(kSemSaldo, ui::mtWarning, ui::mbOK);
+        return;
+    }
+    TF_DetailGrid2::B_NovoClick();
+    distribuicao_.Atualiza_Valores();
+}
+
+// ------------------------------------------------------------------ account
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_empenhoClick()
+{
+    if (DBEdit2->CanFocus())
+        DBEdit2->SetFocus();
+    const QVariant conta = forms::F_PesquisaGlobal2->Open(
+        QStringLiteral("SELECT /*PRG# 5049*/ E.DESCRICAO \"Descrição\", E.CODIGO_EMPENHO \"Código Empenho\" "
+                       "FROM VORNA_GER.EMPENHO E WHERE E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1"),
+        2, 1, 1, forms::pgWordSearch);
+    if (conta.isNull() || !Editando())
+        return;
+    MainTable->FieldByName(u"CODIGO_EMPENHO").SetValue(conta);
+    DBEdit2Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit2Exit()
+{
+    if (!DBEdit2->CanFocus() || !Editando() || MainTable->FieldByName(u"CODIGO_EMPENHO").IsNull())
+        return;
+    const QVariant descricao =
+        Escalar(QStringLiteral("SELECT E.DESCRICAO FROM VORNA_GER.EMPENHO E WHERE E.CODIGO_EMPENHO = :EMPENHO "
+                               "AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1"),
+                {{"EMPENHO", MainTable->FieldByName(u"CODIGO_EMPENHO").Value()}});
+    if (descricao.isNull())
+        Recusa(QStringLiteral("Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode não "
+                              "estar ativo ou não ser um empenho financeiro! Verifique no cadastro de empenho!"),
+               DBEdit2);
+    MainTable->FieldByName(u"DESCRICAO_EMPENHO").SetValue(descricao);
+}
+
+// ------------------------------------------------------------------ cost object
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_objeto_custoClick()
+{
+    if (DBEdit1->CanFocus())
+        DBEdit1->SetFocus();
+    const QVariant objeto = forms::F_PesquisaGlobal2->Open(
+        QStringLiteral("SELECT /*PRG# 5049*/ O.DESCRICAO \"Descrição\", O.CODIGO_OBJETO_CUSTO \"Código\" "
+                       "FROM VORNA_GER.OBJETO_CUSTO O WHERE O.ATIVO = 1"),
+        2, 1, 1, forms::pgWordSearch);
+    if (objeto.isNull() || !Editando())
+        return;
+    MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(objeto);
+    DBEdit1Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit1Exit()
+{
+    if (!DBEdit1->CanFocus() || !Editando() || MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").IsNull())
+        return;
+    const QVariant descricao =
+        Escalar(QStringLiteral("SELECT O.DESCRICAO FROM VORNA_GER.OBJETO_CUSTO O "
+                               "WHERE O.CODIGO_OBJETO_CUSTO = :OBJETO AND O.ATIVO = 1"),
+                {{"OBJETO", MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").Value()}});
+    if (descricao.isNull())
+        Recusa(QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário ou não está Ativo!"),
+               DBEdit1->ReadOnly() ? DBEdit4 : DBEdit1);
+    MainTable->FieldByName(u"DESCRICAO_OBJETO_CUSTO").SetValue(descricao);
+}
+
+// ------------------------------------------------------------------ asset
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_equipamentoClick()
+{
+    if (DBEdit4->CanFocus())
+        DBEdit4->SetFocus();
+    const QVariant bem = forms::F_PesquisaGlobal2->Open(
+        QStringLiteral("SELECT /*PRG# 5049*/ SUBSTR(B.DESCRICAO, 1, 40) \"Descrição\", B.CODIGO_BEM \"Código\" "
+                       "FROM VORNA_FIS.BEM B WHERE B.DATA_BAIXA IS NULL ORDER BY B.DESCRICAO"),
+        2, 1, 1, forms::pgWordSearch);
+    if (bem.isNull() || !Editando())
+        return;
+    MainTable->FieldByName(u"CODIGO_BEM").SetValue(bem);
+    DBEdit4Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit4Exit()
+{
+    if (!DBEdit4->CanFocus() || !Editando() || MainTable->FieldByName(u"CODIGO_BEM").IsNull())
+        return;
+    const double codigo = MainTable->FieldByName(u"CODIGO_BEM").AsFloat();
+    QVariant objetoDoBem;
+    if (codigo != 0) {
+        // The asset of the invoice's company, its head company or their branches.
+        const std::vector<QVariant> bem = PrimeiraLinha(
+            QStringLiteral("SELECT B.ID_BEM, B.DESCRICAO, B.CODIGO_OBJETO_CUSTO FROM VORNA_FIS.BEM B "
+                           "WHERE B.CODIGO_BEM = :CODIGO AND (B.CODIGO_EMPRESA = :EMPRESA "
+                           "OR B.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM VORNA_FIS.FILIAL F "
+                           "WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA) "
+                           "OR B.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA_FILIAL FROM VORNA_FIS.FILIAL F "
+                           "WHERE F.CODIGO_EMPRESA = :EMPRESA "
+                           "OR F.CODIGO_EMPRESA IN (SELECT G.CODIGO_EMPRESA FROM VORNA_FIS.FILIAL G "
+                           "WHERE G.CODIGO_EMPRESA_FILIAL = :EMPRESA)))"),
+            {{"CODIGO", codigo}, {"EMPRESA", distribuicao_.Nota().FieldByName(u"CODIGO_EMPRESA").Value()}});
+        if (bem.empty()) {
+            ui::MessageDlg(QStringLiteral("ATENÇÃO: O Bem não foi localizado !"), ui::mtError, ui::mbOK);
+            if (DBEdit4->CanFocus())
+                DBEdit4->SetFocus();
+            Abort();
+        }
+        MainTable->FieldByName(u"DESCRICAO_BEM").SetValue(bem[1]);
+        objetoDoBem = bem[2];
+    }
+    if (!DBEdit1->ReadOnly()) {
+        MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(objetoDoBem.isNull() ? QVariant(0) : objetoDoBem);
+        DBEdit1Exit();
+    }
+}
+
+} // namespace ne::entry_invoice

@@ -1,0 +1,441 @@
+// The lower tabs of the item form on demo invoice 1: an item distributed over
+// three cost objects through the row dialog and by an apportionment table,
+// a deletion that gives back its own trip expense and, failing, leaves
+// everything; batches that do not add up to the item refused on closing; an
+// asset item with its 48 CIAP parcels and its assets kept by key.
+#include "entry_invoice/item/despesa_viagem.h"
+#include "entry_invoice/item/distribuicao_financeira.h"
+#include "entry_invoice/item/lote_validade.h"
+#include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
+#include "entry_invoice/item/objeto_custo_detalhe.h"
+#include "entry_invoice/item/objeto_custo_viagem.h"
+#include "entry_invoice/item/patrimonio_item.h"
+#include "entry_invoice/record/itens_nota.h"
+#include "entry_invoice/record/nota_entrada.h"
+
+#include "platform/data/database.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/ui/application.h"
+#include "platform/util/abort.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ne;
+using namespace ne::entry_invoice;
+using ui::testing::ClickButton;
+using ui::testing::TypeInto;
+using ui::testing::WhileModal;
+
+class ItemTabs : public ::testing::Test {
+protected:
+    ItemTabs()
+    {
+        ui::App();
+        ui::App().OnException = [this](QObject*, const std::exception& error) {
+            erros << QString::fromUtf8(error.what());
+        };
+        standIn.Conn().Session().company = 1;
+        nota.EmpresaLista = 1;
+    }
+    ~ItemTabs() override
+    {
+        if (form)
+            form->Free();
+        ui::App().OnException = nullptr;
+    }
+
+    // An item of invoice 1 stored as the form saves one: 10 units at 30.00.
+    void InsereItem(int sequencial, int material, int almoxarifado, const char* extra = "")
+    {
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                            "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE, QUANTIDADE_CONVERSAO, QUANTIDADE_UND, "
+                            "CODIGO_UNIDADE_MEDIDA, UNIDADE_ENTRADA, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, "
+                            "VALOR_TOTAL, VALOR_UNITARIO, CODIGO_EMPRESA%1) VALUES (%2, 1, %3, %4, 10, 10, 10, 'UN', "
+                            "'UN', 30, 300, 300, 30, 1%5)")
+                 .arg(*extra ? QStringLiteral(", UTILIZA_LOTE_VALIDADE") : QString())
+                 .arg(sequencial)
+                 .arg(material)
+                 .arg(almoxarifado)
+                 .arg(*extra ? QStringLiteral(", '%1'").arg(QString::fromLatin1(extra)) : QString()));
+    }
+    // The invoice as the workbench lists it, and the item form on `item`.
+    void AbreItem(double item)
+    {
+        data::Query& q = *nota.Q_Nota_Entrada;
+        q.ParamByName(u"CODIGO_EMPRESA").SetAsFloat(1);
+        for (const char* estado :
+             {"ABERTA", "DIVERGENTE", "ADVERTENCIA", "CANCELADA", "DENEGADA", "FECHADA", "AG_ANALISE", "ANALISADO"})
+            q.ParamByName(QString::fromLatin1(estado)).SetAsString(QStringLiteral("S"));
+        q.ParamByName(u"CHAVE").SetAsFloat(0);
+        q.ParamByName(u"ELIMINAR_FILTRO_DATA").SetAsInteger(1);
+        q.ParamByName(u"DATA_INICIAL").SetAsDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+        q.ParamByName(u"DATA_FINAL").SetAsDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+        q.ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetDataType(data::ftFloat);
+        q.Open();
+        ASSERT_TRUE(q.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), 1));
+        itens.Abre(1);
+        ASSERT_TRUE(itens.Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), item));
+        form = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Novo>(nullptr, nota, detalhe);
+    }
+    QVariant Scalar(const QString& sql)
+    {
+        data::Params none;
+        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, none);
+        return row.empty() ? QVariant() : row.front();
+    }
+    void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
+    ui::Form* Modal() { return dynamic_cast<ui::Form*>(QApplication::activeModalWidget()); }
+
+    // One row through the dialog: the value (or the proposed remainder), the
+    // account and the cost object.
+    void AdicionaLinha(const char* valor, const char* conta, const char* objeto)
+    {
+        WhileModal([=, this] {
+            auto* dialogo = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo*>(Modal());
+            ASSERT_NE(dialogo, nullptr);
+            if (valor)
+                dialogo->MainTable->FieldByName(u"VALOR").SetValue(QString::fromLatin1(valor).toDouble());
+            TypeInto(dialogo, "DBEdit2", conta);
+            TypeInto(dialogo, "DBEdit1", objeto);
+            ClickButton(dialogo, "B_Grava");
+        });
+        ClickButton(form, "b_add_obj_custo_empenho");
+    }
+
+    test::StandInDb standIn;
+    ui::testing::ScriptedDialogs dialogs;
+    NotaEntrada nota;
+    ItensNotaEntrada itens;
+    DetalheDoItemSemFormulario detalhe;
+    TF_Nota_Entrada_Detalhe_Item_Novo* form = nullptr;
+    QStringList erros;
+};
+
+TEST_F(ItemTabs, AnItemIsDistributedOverThreeCostObjectsUpToItsBalance)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
+                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    InsereItem(50, 1001, 1);
+    AbreItem(50);
+    WhileModal([&] {
+        form->PageControl1->SetActivePage(form->tsDistribuicao);
+        AdicionaLinha("100", "1", "10");
+        AdicionaLinha("120", "1", "20");
+        // One cent above what is left is refused, as is the cost object of a
+        // written-off machine; nothing is stored until the row is right.
+        WhileModal([&] {
+            auto* dialogo = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo*>(Modal());
+            ASSERT_NE(dialogo, nullptr);
+            EXPECT_DOUBLE_EQ(dialogo->MainTable->FieldByName(u"VALOR").AsFloat(), 80) << "the remainder is proposed";
+            dialogo->MainTable->FieldByName(u"VALOR").SetValue(80.01);
+            TypeInto(dialogo, "DBEdit2", "1");
+            TypeInto(dialogo, "DBEdit1", "50");
+            dialogs.Expect(QStringLiteral("Valor maior que saldo a ser Distribuído!"));
+            ClickButton(dialogo, "B_Grava");
+            dialogo->MainTable->FieldByName(u"VALOR").SetValue(80);
+            dialogs.Expect(QStringLiteral("O Objeto de Custo informado está vinculado a um Bem que já foi baixado."));
+            ClickButton(dialogo, "B_Grava");
+            dialogo->MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(30);
+            dialogo->MainTable->FieldByName(u"VALOR").SetValue(80);
+            ClickButton(dialogo, "B_Grava");
+        });
+        ClickButton(form, "b_add_obj_custo_empenho");
+        ui::testing::Screenshot(form, QStringLiteral("item_distribution"));
+        EXPECT_FALSE(form->DBEdit1->isEnabled()) << "the material stays while rows exist";
+        dialogs.Expect(QStringLiteral("Não há mais Saldo a ser Distribuído!!!"));
+        ClickButton(form, "b_add_obj_custo_empenho");
+        form->Close();
+    });
+    form->AlteraItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 "
+                     "AND CODIGO_MATERIAL = 1001 AND CODIGO_ALMOXARIFADO = 1").toInt(), 3);
+    for (auto [objeto, valor] : {std::pair{10, 100.0}, {20, 120.0}, {30, 80.0}})
+        EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT VALOR FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE "
+                                               "CODIGO_OBJETO_CUSTO = %1 AND SEQUENCIAL_ITEM_ENTRADA = 50").arg(objeto))
+                             .toDouble(),
+                         valor)
+            << objeto;
+}
+
+TEST_F(ItemTabs, AnApportionmentTableSplitsWhatIsLeftWithTheRemainderOnTheLastShare)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
+                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    // Three thirds of 100.01 make 33.34 + 33.34 + 33.33.
+    Exec(QStringLiteral("INSERT INTO VORNA_GER.TABELA_RATEIO (ID_TABELA_RATEIO, DESCRICAO) VALUES (9, 'TERÇOS')"));
+    for (auto [id, objeto] : {std::pair{91, 10}, {92, 20}, {93, 30}})
+        Exec(QStringLiteral("INSERT INTO VORNA_GER.TABELA_RATEIO_ITEM (ID_TABELA_RATEIO_ITEM, ID_TABELA_RATEIO, "
+                            "CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, PERCENTUAL) VALUES (%1, 9, 1, %2, 33.3333)")
+                 .arg(id)
+                 .arg(objeto));
+    Exec(QStringLiteral("UPDATE VORNA_GER.TABELA_RATEIO_ITEM SET PERCENTUAL = 33.3334 WHERE ID_TABELA_RATEIO_ITEM = 93"));
+    InsereItem(50, 1001, 1);
+    Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET VALOR_TOTAL = 100.01, VALOR_MERCADORIA = 100.01, "
+                        "QUANTIDADE_CONVERSAO = 1, QUANTIDADE_UND = 1, VALOR_UNITARIO_ITEM = 100.01 "
+                        "WHERE SEQUENCIAL_ITEM_ENTRADA = 50"));
+    AbreItem(50);
+    WhileModal([&] {
+        form->PageControl1->SetActivePage(form->tsDistribuicao);
+        TypeInto(form, "Edit2", "9");
+        form->Distribuicao->Edit2Exit();
+        EXPECT_EQ(form->Distribuicao->Label29->Caption(), QStringLiteral("TERÇOS"));
+        dialogs.Expect(QStringLiteral("Deseja incluir a Distribuição Financeira com base na Tabela TERÇOS?"), ui::mrYes);
+        ClickButton(form, "SpeedButton2");
+        EXPECT_EQ(form->Distribuicao->Q_Objeto_Custo_Empenho->RecordCount(), 3);
+        EXPECT_EQ(form->Distribuicao->AADistribuir(), Decimal());
+        form->Close();
+    });
+    form->AlteraItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_NEAR(Scalar("SELECT SUM(VALOR) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1")
+                    .toDouble(),
+                100.01, 1e-9);
+    EXPECT_NEAR(Scalar("SELECT VALOR FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE CODIGO_OBJETO_CUSTO = 30").toDouble(),
+                33.33, 1e-9);
+}
+
+TEST_F(ItemTabs, DeletingARowReleasesItsOwnTripExpenseAndAFailedDeletionLeavesEverything)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
+                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    InsereItem(50, 1001, 1);
+    for (auto [linha, objeto, valor] : {std::tuple{701, 10, 250}, {702, 30, 50}})
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, "
+                            "SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
+                            "CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, VALOR) VALUES (%1, 50, 1, 1001, 1, 1, %2, %3)")
+                 .arg(linha)
+                 .arg(objeto)
+                 .arg(valor));
+    Exec(QStringLiteral("UPDATE VORNA_FIS.CTE_VIAGEM_DESPESA SET ID_OBJETO_CUSTO_ITEM_ENTRADA = 700 + ID_CTE_VIAGEM_DESPESA"));
+    AbreItem(50);
+    WhileModal([&] {
+        form->PageControl1->SetActivePage(form->tsDistribuicao);
+        ASSERT_TRUE(form->Distribuicao->Q_Objeto_Custo_Empenho->Locate(QStringLiteral("ID_OBJETO_CUSTO_ITEM_ENTRADA"), 701));
+        dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
+        ClickButton(form, "b_exc_obj_custo_empenho");
+        // The expense of the row that took its place stays linked.
+        EXPECT_TRUE(Scalar("SELECT ID_OBJETO_CUSTO_ITEM_ENTRADA FROM VORNA_FIS.CTE_VIAGEM_DESPESA "
+                           "WHERE ID_CTE_VIAGEM_DESPESA = 1").isNull());
+        EXPECT_EQ(Scalar("SELECT ID_OBJETO_CUSTO_ITEM_ENTRADA FROM VORNA_FIS.CTE_VIAGEM_DESPESA "
+                         "WHERE ID_CTE_VIAGEM_DESPESA = 2").toInt(), 702);
+
+        // A release that fails takes the deletion back with it.
+        Exec(QStringLiteral("DROP TABLE VORNA_FIS.CTE_VIAGEM_DESPESA"));
+        dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
+        ClickButton(form, "b_exc_obj_custo_empenho");
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        form->Close();
+    });
+    form->AlteraItem(*itens.Q_Item_Entrada);
+    EXPECT_EQ(erros.size(), 1) << "the failed release reaches the error dialog";
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 702")
+                  .toInt(),
+              1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 701")
+                  .toInt(),
+              0);
+}
+
+TEST_F(ItemTabs, MarkedTripExpensesBecomeRowsOfTheItemWithTheAmountsTyped)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
+                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    InsereItem(50, 1001, 1);
+    AbreItem(50);
+    WhileModal([&] {
+        form->PageControl1->SetActivePage(form->tsDistribuicao);
+        WhileModal([&] {
+            auto* picker = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Despesa_Novo*>(Modal());
+            ASSERT_NE(picker, nullptr);
+            data::Query& despesas = *picker->Q_ViagemDespesa;
+            ASSERT_EQ(despesas.RecordCount(), 2) << "the supplier's two open expenses of trip 71";
+            ClickButton(picker, "btnMarcarTodosImportar");
+            EXPECT_EQ(picker->lblTotal->Caption(), QStringLiteral("00.000.330,00"));
+            // The second expense goes to the item with 60.00 of its 80.00.
+            ASSERT_TRUE(despesas.Locate(QStringLiteral("ID_CTE_VIAGEM_DESPESA"), 2));
+            despesas.Edit();
+            despesas.FieldByName(u"DESPESA_VALOR").SetValue(60);
+            despesas.Post();
+            EXPECT_EQ(picker->lblTotal->Caption(), QStringLiteral("00.000.310,00"));
+            ui::testing::Screenshot(picker, QStringLiteral("item_trip_expenses"));
+            ClickButton(picker, "btnGravar");
+        });
+        ClickButton(form, "btnDespesa");
+        EXPECT_EQ(form->Distribuicao->Q_Objeto_Custo_Empenho->RecordCount(), 2);
+        form->Close();
+    });
+    form->AlteraItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Scalar("SELECT O.VALOR FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O JOIN VORNA_FIS.CTE_VIAGEM_DESPESA D "
+                            "ON D.ID_OBJETO_CUSTO_ITEM_ENTRADA = O.ID_OBJETO_CUSTO_ITEM_ENTRADA "
+                            "WHERE D.ID_CTE_VIAGEM_DESPESA = 2").toDouble(),
+                     60);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT DESPESA_VALOR FROM VORNA_FIS.CTE_VIAGEM_DESPESA WHERE ID_CTE_VIAGEM_DESPESA = 2")
+                         .toDouble(),
+                     80)
+        << "the expense keeps its own amount";
+    EXPECT_EQ(Scalar("SELECT O.CODIGO_EMPENHO FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O JOIN VORNA_FIS.CTE_VIAGEM_DESPESA D "
+                     "ON D.ID_OBJETO_CUSTO_ITEM_ENTRADA = O.ID_OBJETO_CUSTO_ITEM_ENTRADA "
+                     "WHERE D.ID_CTE_VIAGEM_DESPESA = 1").toInt(),
+              1)
+        << "the commitment of the expense's ledger account";
+}
+
+TEST_F(ItemTabs, ATripRowTakesTheVehiclesCostObjectAndTheAccountsCommissionRule)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1, "
+                        "UTILIZA_DESPESA_VIAGEM = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    InsereItem(50, 1001, 1);
+    AbreItem(50);
+    WhileModal([&] {
+        form->PageControl1->SetActivePage(form->tsDistribuicao);
+        WhileModal([&] {
+            auto* viagem = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Viagem*>(Modal());
+            ASSERT_NE(viagem, nullptr);
+            data::Query& linha = *viagem->MainTable;
+            linha.FieldByName(u"VALOR").SetValue(120);
+            linha.FieldByName(u"ID_VIAGEM").SetValue(72);
+            dialogs.Expect(QStringLiteral("Atenção! Viagem 72 está fechada,  por favor verifique!"));
+            EXPECT_THROW(viagem->dbeIdViagemExit(), ne::EAbort) << "the exit is refused";
+            EXPECT_TRUE(linha.FieldByName(u"ID_VIAGEM").IsNull());
+            linha.FieldByName(u"ID_VIAGEM").SetValue(71);
+            viagem->dbeIdViagemExit();
+            EXPECT_TRUE(viagem->lblViagem->Caption().startsWith(QStringLiteral("Emissão: 02/12/2026")));
+            linha.FieldByName(u"CODIGO_BEM").SetValue(501);
+            viagem->DBEdit4Exit();
+            linha.FieldByName(u"CODIGO_EMPENHO").SetValue(2);
+            viagem->DBEdit2Exit();
+            EXPECT_EQ(linha.FieldByName(u"VIAGEM_DESCONTAR_COMISSAO").AsInteger(), 1)
+                << "an account listed for the driver's commission";
+            EXPECT_EQ(linha.FieldByName(u"CODIGO_OBJETO_CUSTO").AsInteger(), 20) << "the truck's cost object";
+            ui::testing::Screenshot(viagem, QStringLiteral("item_distribution_trip"));
+            ClickButton(viagem, "B_Grava");
+        });
+        ClickButton(form, "b_add_obj_custo_empenho");
+        // A stored trip row is shown, not changed.
+        WhileModal([&] {
+            auto* viagem = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Viagem*>(Modal());
+            ASSERT_NE(viagem, nullptr);
+            EXPECT_FALSE(viagem->B_Grava->isVisible());
+            EXPECT_FALSE(viagem->DBEdit3->isEnabled());
+            viagem->Close();
+        });
+        ClickButton(form, "b_modify_obj_custo_empenho");
+        form->Close();
+    });
+    form->AlteraItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    const std::vector<QVariant> linha = standIn.Db().SelectRow(
+        QStringLiteral("SELECT ID_VIAGEM, ID_BEM, CODIGO_OBJETO_CUSTO, VIAGEM_DESCONTAR_COMISSAO, VALOR "
+                       "FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 50"),
+        *std::make_unique<data::Params>());
+    ASSERT_EQ(linha.size(), 5u);
+    EXPECT_EQ(linha[0].toInt(), 71);
+    EXPECT_EQ(linha[1].toInt(), 501);
+    EXPECT_EQ(linha[2].toInt(), 20);
+    EXPECT_EQ(linha[3].toInt(), 1);
+    EXPECT_DOUBLE_EQ(linha[4].toDouble(), 120);
+}
+
+TEST_F(ItemTabs, BatchesThatDoNotAddUpToTheItemKeepTheFormOpen)
+{
+    InsereItem(51, 3001, 1, "S");
+    AbreItem(51);
+    const QDateTime validade = QDateTime(QDate::currentDate().addYears(1), QTime(0, 0));
+    WhileModal([&] {
+        form->PageControl1->SetActivePage(form->tsLoteValidade);
+        ASSERT_TRUE(form->tsLoteValidade->TabVisible());
+        LotesValidadeItem& lotes = *form->Lotes;
+        lotes.ClickAdiciona = true;
+        lotes.AdicionaProduto(QStringLiteral("3001-1"));
+        ASSERT_EQ(lotes.Q_LoteValidade->RecordCount(), 1) << "stored at once with quantity 0";
+        ClickButton(form, "b_ModificaLote");
+        data::Query& lote = *lotes.Q_LoteValidade;
+        lote.FieldByName(u"QUANTIDADE").SetValue(6);
+        lote.FieldByName(u"NUMERO_LOTE_FABRICA").SetValue(QStringLiteral("F-2291"));
+        dialogs.Expect(QStringLiteral("Data de Validade não pode ser nula!"));
+        lote.Post();
+        EXPECT_EQ(lote.State(), data::dsEdit);
+        lote.FieldByName(u"DATA_VALIDADE").SetValue(validade);
+        lote.Post();
+        dialogs.Expect(QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"));
+        EXPECT_FALSE(form->PodeFechar()) << "6 of 10 units in batches";
+        lote.Edit();
+        lote.FieldByName(u"QUANTIDADE").SetValue(10);
+        lote.Post();
+        EXPECT_EQ(lotes.Total(), Decimal(10));
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        form->Close();
+    });
+    form->AlteraItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Scalar("SELECT SUM(QUANTIDADE) FROM VORNA_MAT.LOTE_VALIDADE WHERE SEQUENCIAL_ITEM_ENTRADA = 51")
+                         .toDouble(),
+                     10);
+}
+
+TEST_F(ItemTabs, AnAssetItemGetsItsFortyEightCiapParcelsAndKeepsItsAssetsOnTheNextSave)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 1, "
+                        "OPERACAO_CONTROLE_PATRIMONIAL = 'A' WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    InsereItem(52, 2001, 2);
+    Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET QUANTIDADE_UND = 2, QUANTIDADE_CONVERSAO = 2, CODIGO_BEM_INICIAL = 501, "
+                        "VALOR_UNITARIO_ITEM = 1000, VALOR_UNITARIO = 900 "
+                        "WHERE SEQUENCIAL_ITEM_ENTRADA = 52"));
+    AbreItem(52);
+    WhileModal([&] {
+        form->PageControl1->SetActivePage(form->TabSheet1);
+        TypeInto(form, "DBEdit21", "SERRA DE CARCAÇA");
+        TypeInto(form, "DBEdit22", "1");
+        TypeInto(form, "DBEdit30", "");
+        EXPECT_DOUBLE_EQ(form->MainTable->FieldByName(u"VIDA_UTIL_BEM").AsFloat(), 8) << "12.5 % a year";
+        ClickButton(form, "cbGerarCIAP");
+        TypeInto(form, "DBValorCredito", "100");
+        TypeInto(form, "DBEdit28", "");
+        EXPECT_EQ(form->MainTable->FieldByName(u"NUMERO_PARCELA_CIAP_BEM").AsInteger(), 48);
+        EXPECT_DOUBLE_EQ(form->MainTable->FieldByName(u"VALOR_ORIGINAL_CIAP_BEM").AsFloat(), 100);
+        ClickButton(form, "bGerarParcelas");
+        ClickButton(form, "B_Grava");
+    });
+    form->AlteraItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 52").toInt(), 48);
+    EXPECT_NEAR(Scalar("SELECT SUM(VALOR) FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 52")
+                    .toDouble(),
+                100, 1e-9);
+    EXPECT_NEAR(Scalar("SELECT VALOR FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 52 "
+                       "AND NUMERO_PARCELA = 1").toDouble(),
+                2.0833, 1e-9);
+    // Code 501 is the demo truck's: the assets take the next free codes.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 52 "
+                     "AND DESCRICAO = 'SERRA DE CARCAÇA' AND CODIGO_BEM > 502").toInt(), 2);
+    const QVariant ids = Scalar("SELECT SUM(ID_BEM) FROM VORNA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 52");
+
+    // Saved again, every asset takes the new data and keeps its key; a parcel
+    // gone is caught before anything is written.
+    itens.Abre(1);
+    ASSERT_TRUE(itens.Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), 52));
+    WhileModal([&] {
+        form->PageControl1->SetActivePage(form->TabSheet1);
+        form->MainTable->FieldByName(u"DESCRICAO_BEM").SetValue(QStringLiteral("SERRA FITA"));
+        Exec(QStringLiteral("DELETE FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE NUMERO_PARCELA = 48"));
+        dialogs.Expect(QStringLiteral("A quantidade de parcelas do CIAP não confere com o número de parcelas informado."));
+        ClickButton(form, "B_Grava");
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_FIS.BEM WHERE DESCRICAO = 'SERRA FITA'").toInt(), 0);
+        ClickButton(form, "bGerarParcelas");
+        ClickButton(form, "B_Grava");
+    });
+    form->AlteraItem(*itens.Q_Item_Entrada);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 52 AND DESCRICAO = 'SERRA FITA'")
+                  .toInt(),
+              2);
+    EXPECT_EQ(Scalar("SELECT SUM(ID_BEM) FROM VORNA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 52"), ids);
+}
+
+} // namespace
