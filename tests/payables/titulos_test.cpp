@@ -307,7 +307,7 @@ TEST_F(TitulosDaNotaTest, TheCarrierPlanGivesOnePayablePerInstalmentWithItsCostR
             SCOPED_TRACE(i);
             EXPECT_EQ(Valor(titulos[i][0]), D(valores[i]));
             EXPECT_EQ(titulos[i][1].toDate(), entrada.addDays(30 * int(i + 1)));
-            EXPECT_EQ(titulos[i][2].toString(), i == 0 ? QStringLiteral("A") : QStringLiteral("P"))
+            EXPECT_EQ(titulos[i][2].toString(), i == 0 ? QStringLiteral("A") : QStringLiteral("N"))
                 << "only the first instalment is approved at once";
             EXPECT_EQ(Valor(titulos[i][3]), D(valores[i])) << "the server's cost rows";
             EXPECT_EQ(titulos[i][5].toInt(), 2);

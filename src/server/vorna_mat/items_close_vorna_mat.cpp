@@ -48,8 +48,9 @@ const SchemaRegistrar kItemsCloseVornaMat({
         QStringLiteral("ALTER TABLE VORNA.CONFIG_VORNA ADD VALIDA_SITUACAO_NE_FECHAMENTO NUMBER(1)"),
         // 2: divergences of the physical reception cannot be written off.
         QStringLiteral("ALTER TABLE VORNA.CONFIG_VORNA ADD VERSAO_CONTROLE_ESTOQUE NUMBER(1)"),
-        // Payables past financial approval ('V' seen, 'A' approved; 'C' cancelled).
-        QStringLiteral("ALTER TABLE VORNA_FIN.TITULO_PAGAR ADD SITUACAO_APROVACAO VARCHAR2(1)"),
+        // A payable's approval: 'N' pending, 'V' endorsed, 'A' approved, 'R'
+        // not approved; endorsed and approved payables keep the invoice closed.
+        QStringLiteral("ALTER TABLE VORNA_FIN.TITULO_PAGAR ADD SITUACAO_APROVACAO VARCHAR2(1) DEFAULT 'N'"),
         QStringLiteral("ALTER TABLE VORNA_FIN.ESPECIE_TITULO ADD NECESSITA_APROVACAO NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.PARAMETROS ADD APROVA_TITULO_FECHAMENTO_NOTA NUMBER(1)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.PARAMETROS ADD PERMITE_APROVACAO_CRIADOR NUMBER(1)"),
@@ -67,7 +68,6 @@ const SchemaRegistrar kItemsCloseVornaMat({
     {
         QStringLiteral("UPDATE VORNA_MAT.PARAMETRO_MATERIAIS SET PERMITE_BAIXAR_DIVERGENCIA_NE = 0"),
         QStringLiteral("INSERT INTO VORNA_MAT.PARAMETRO_MATERIAIS_USUARIO_CP (CODIGO_EMPRESA, USUARIO) VALUES (1, 'SUPERVISOR')"),
-        QStringLiteral("UPDATE VORNA_FIN.PARAMETROS SET APROVA_TITULO_FECHAMENTO_NOTA = 1, PERMITE_APROVACAO_CRIADOR = 0"),
     },
 });
 

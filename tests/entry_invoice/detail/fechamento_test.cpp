@@ -427,7 +427,8 @@ TEST_F(FechamentoTest, ReopeningIsRefusedForEachProtectedInvoice)
          "verifique!"},
         {"payables past approval",
          {"UPDATE VORNA.CONFIG_VORNA SET APROVACAO_PAGAMENTO = 1",
-          "UPDATE VORNA_FIN.PARAMETROS SET APROVA_TITULO_FECHAMENTO_NOTA = 0 WHERE CODIGO_EMPRESA = 1",
+          "UPDATE VORNA_FIN.PARAMETROS SET APROVA_TITULO_FECHAMENTO_NOTA = 0, PERMITE_APROVACAO_CRIADOR = 0 "
+          "WHERE CODIGO_EMPRESA = 1",
           "INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, VALOR_TITULO, "
           "SEQUENCIAL_NOTA_ENTRADA, ORIGEM, SITUACAO_APROVACAO) VALUES (%1, 1, 'T1', 100, %1, 'M', 'A')"},
          "Os títulos a pagar dessa nota já passaram por aprovação financeira! Por favor efetue o cancelamento da "
