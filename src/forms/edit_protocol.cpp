@@ -42,17 +42,9 @@ namespace {
 // after a failure, once the transaction it opened is rolled back.
 void NaTransacao(data::Query& tabela, const std::function<void()>& work, const std::function<void()>& undo)
 {
-    data::Database& db = tabela.GetDatabase();
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
     try {
-        work();
-        if (propria)
-            db.Commit();
+        tabela.GetDatabase().InOneTransaction(work);
     } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
         undo();
         throw;
     }

@@ -13,19 +13,7 @@ data::Database& Banco()
 
 void NumaTransacao(const std::function<void()>& trabalho)
 {
-    data::Database& db = Banco();
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
-    try {
-        trabalho();
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
+    Banco().InOneTransaction(trabalho);
 }
 
 Decimal Valor(const QVariant& valor)

@@ -24,18 +24,7 @@ data::Database& Banco()
 void NaTransacao(const std::function<void(data::Database&)>& trabalho)
 {
     data::Database& db = Banco();
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
-    try {
-        trabalho(db);
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria)
-            db.Rollback();
-        throw;
-    }
+    db.InOneTransaction([&] { trabalho(db); });
 }
 
 data::Params Parametro(const QString& nome, double valor)

@@ -19,22 +19,9 @@
 
 namespace ne::entry_invoice {
 
-
 void TF_Nota_Entrada_Detalhe_Novo::NumaTransacao(const std::function<void()>& trabalho)
 {
-    data::Database& db = MainTable->GetDatabase();
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
-    try {
-        trabalho();
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
+    MainTable->GetDatabase().InOneTransaction(trabalho);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick()

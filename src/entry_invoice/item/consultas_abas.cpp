@@ -16,18 +16,7 @@ data::Query* ConsultaDaAba(QObject* owner, const QString& nome, const QString& s
 
 void NumaTransacao(data::Database& db, const std::function<void()>& trabalho)
 {
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
-    try {
-        trabalho();
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
+    db.InOneTransaction(trabalho);
 }
 
 } // namespace ne::entry_invoice

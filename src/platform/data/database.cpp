@@ -275,6 +275,23 @@ void Database::Rollback()
 
 bool Database::InTransaction() const { return connection_ && connection_->InTransaction(); }
 
+void Database::InOneTransaction(const std::function<void()>& work)
+{
+    const bool own = !InTransaction();
+    if (own)
+        StartTransaction();
+    try {
+        work();
+        if (own)
+            Commit();
+    } catch (...) {
+        // A connection that broke took the transaction with it.
+        if (own && InTransaction())
+            Rollback();
+        throw;
+    }
+}
+
 void Database::CloseDataSets()
 {
     // Closing a dataset unregisters it: work on a copy.

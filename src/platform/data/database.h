@@ -81,6 +81,10 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const;
+    // Runs `work` whole or not at all: inside the caller's transaction when
+    // one is open (its commit stays with the caller), else in one of its own
+    // that it commits, or rolls back when `work` throws.
+    void InOneTransaction(const std::function<void()>& work);
 
     // Runs after the database connected by itself (never for an adopted one).
     std::function<void(Database&)> AfterConnect;
