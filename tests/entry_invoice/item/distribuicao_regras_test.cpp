@@ -115,8 +115,9 @@ TEST(DistribuicaoRegras, ABatchRowNeedsQuantityValidityAndFactoryNumberUnlessBei
     for (const Caso& c : casos) {
         const auto recusa = VerificaLinhaLote(c.linha, agora, c.adicionando);
         EXPECT_EQ(recusa.has_value(), c.coluna != nullptr) << c.nome;
-        if (recusa && c.coluna)
+        if (recusa && c.coluna) {
             EXPECT_EQ(recusa->coluna, QString::fromUtf8(c.coluna)) << c.nome;
+        }
     }
 }
 
