@@ -33,28 +33,31 @@ namespace {
 
 using ui::testing::ClickButton;
 
+// Looks every 10 ms, `resta` more times, for a modal window not in `abertas`
+// and runs `passos` in it.
+void EsperaModal(const QWidgetList& abertas, const std::function<void()>& passos, int resta)
+{
+    QTimer::singleShot(10, [abertas, passos, resta] {
+        QWidget* topo = QApplication::activeModalWidget();
+        if (topo && !abertas.contains(topo) && topo->isVisible()) {
+            ui::testing::Activate(topo);
+            passos();
+        } else if (resta > 0) {
+            EsperaModal(abertas, passos, resta - 1);
+        } else {
+            ADD_FAILURE() << "no window opened";
+        }
+    });
+}
+
 // Runs `passos` in the next modal window to open: one not on screen now.
-void NoProximoModal(std::function<void()> passos, int tentativas = 500)
+void NoProximoModal(const std::function<void()>& passos, int tentativas = 500)
 {
     QWidgetList abertas;
     for (QWidget* janela : QApplication::topLevelWidgets())
         if (janela->isVisible())
             abertas << janela;
-    const auto espera = std::make_shared<std::function<void(int)>>();
-    *espera = [=](int resta) {
-        QTimer::singleShot(10, [=] {
-            QWidget* topo = QApplication::activeModalWidget();
-            if (topo && !abertas.contains(topo) && topo->isVisible()) {
-                ui::testing::Activate(topo);
-                passos();
-            } else if (resta > 0) {
-                (*espera)(resta - 1);
-            } else {
-                ADD_FAILURE() << "no window opened";
-            }
-        });
-    };
-    (*espera)(tentativas);
+    EsperaModal(abertas, passos, tentativas);
 }
 
 class FechamentoTest : public ::testing::Test {
