@@ -639,10 +639,7 @@ void TF_Notify::QueueOne(const TNotificacoes& n, double id)
             tag.valor = nomes.join(QStringLiteral("; "));
 
     data::Database& db = data::Database::ByAlias(core::AliasBanco(), objectName());
-    const bool propria = !db.InTransaction();
-    if (propria)
-        db.StartTransaction();
-    try {
+    db.InOneTransaction([&] {
         data::Params params;
         params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
         params.CreateParam(data::ftFloat, QStringLiteral("PROCESSO")).SetValue(n.idProcesso);
@@ -675,13 +672,7 @@ void TF_Notify::QueueOne(const TNotificacoes& n, double id)
                 throw FalhaAnexo(error.what());
             }
         }
-        if (propria)
-            db.Commit();
-    } catch (...) {
-        if (propria && db.InTransaction())
-            db.Rollback();
-        throw;
-    }
+    });
 }
 
 } // namespace ne::forms
