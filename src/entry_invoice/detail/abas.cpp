@@ -1,6 +1,8 @@
 // The helpers of the tabs and the lookups other windows share: the tax
 // operation (CFOP) field, the item search and selection, the purchase-order
 // history button, the distribution by table and the export-invoice buttons.
+#include "entry_invoice/detail/detalhes_nota.h"
+#include "entry_invoice/detail/invoices_exportacao_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
 #include "entry_invoice/detail/vizinhos.h"
@@ -248,7 +250,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton4Click()
         return;
     GaranteEdicao();
     GravaCabecalhoSeEditando();
-    core::Road<IAcaoFinanceiraNota>::Get(QStringLiteral("AdicionaInvoice")).Executa(Chave());
+    Detalhes->Invoices->Adiciona();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::SpeedButton6Click()
@@ -259,7 +261,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton6Click()
     GravaCabecalhoSeEditando();
     if (ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
-    core::Road<IAcaoFinanceiraNota>::Get(QStringLiteral("ExcluiInvoice")).Executa(Chave());
+    Detalhes->Invoices->Exclui();
 }
 
 // ------------------------------------------------------------ shared lookups

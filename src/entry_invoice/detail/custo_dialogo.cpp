@@ -37,6 +37,22 @@ ui::DBEdit* CampoCodigo(QWidget* pai, const char* nome, const char* rotulo, data
 
 } // namespace
 
+QString ObjetoDoUsuario(const QString& objeto)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM VORNA_GER.OBJETO_CUSTO_FUNCIONARIO OU JOIN VORNA_RH.FUNCIONARIO FU "
+                          "ON FU.CODIGO_FUNCIONARIO = OU.CODIGO_FUNCIONARIO WHERE OU.CODIGO_OBJETO_CUSTO = %1 "
+                          "AND FU.USERNAME = USER)")
+        .arg(objeto);
+}
+
+QString EmpenhoDeDespesa(const QString& empenho)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM VORNA_GER.EMPENHO EG JOIN VORNA_GER.GRUPO_EMPENHO GE "
+                          "ON GE.CODIGO_GRUPO_EMPENHO = EG.CODIGO_GRUPO_EMPENHO WHERE EG.CODIGO_EMPENHO = %1 "
+                          "AND GE.TIPO IN ('D', 'I'))")
+        .arg(empenho);
+}
+
 TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(TF_Nota_Entrada_Detalhe_Novo& nota,
                                                                        data::DataSource* linhas, data::DataSource* totais)
     : TF_DetailGrid2(&nota, QStringLiteral("F_Nota_Entrada_Detalhe_Custo_Novo")), nota_(nota)
@@ -82,6 +98,31 @@ QString TF_Nota_Entrada_Detalhe_Custo_Novo::EscopoEmpresa(const QString& c) cons
         .arg(c, empresa);
 }
 
+QString TF_Nota_Entrada_Detalhe_Custo_Novo::EmpenhosPermitidos() const
+{
+    const QString comum = QStringLiteral("E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND ") +
+                          EmpenhoDeDespesa(QStringLiteral("E.CODIGO_EMPENHO"));
+    if (plano_contas_unificado == 1)
+        return comum + QStringLiteral(" AND EXISTS (SELECT 1 FROM VORNA_FIS.CONTA_CONTABIL C WHERE C.CONTA = E.CODIGO_EMPENHO "
+                                      "AND VORNA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CONTA) = 0 AND ") +
+                       EscopoEmpresa(QStringLiteral("C")) + QStringLiteral(")");
+    return comum + QStringLiteral(" AND EXISTS (SELECT 1 FROM VORNA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_EMPENHO = "
+                                  "E.CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = %1 AND ")
+                       .arg(Literal(nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat())) +
+                   ObjetoDoUsuario(QStringLiteral("EC.CODIGO_OBJETO_CUSTO")) + QStringLiteral(")");
+}
+
+QString TF_Nota_Entrada_Detalhe_Custo_Novo::ObjetosPermitidos() const
+{
+    QString condicao = ObjetoDoUsuario(QStringLiteral("O.CODIGO_OBJETO_CUSTO"));
+    if (plano_contas_unificado != 1)
+        condicao += QStringLiteral(" AND EXISTS (SELECT 1 FROM VORNA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_OBJETO_CUSTO = "
+                                   "O.CODIGO_OBJETO_CUSTO AND EC.CODIGO_EMPENHO = %1 AND EC.CODIGO_EMPRESA = %2)")
+                        .arg(Literal(MainTable->FieldByName(u"CODIGO_EMPENHO").AsFloat()),
+                             Literal(nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat()));
+    return condicao;
+}
+
 void TF_Nota_Entrada_Detalhe_Custo_Novo::FormShow()
 {
     FirstTabField = DBEdit4;
@@ -114,8 +155,9 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_empenhoClick()
     if (DBEdit2->CanFocus())
         DBEdit2->SetFocus();
     const QVariant codigo = forms::F_PesquisaGlobal2->Open(
-        QStringLiteral("SELECT DISTINCT E.DESCRICAO \"Descrição\", E.CODIGO_EMPENHO \"Código Empenho\" "
-                       "FROM VORNA_GER.EMPENHO E WHERE E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1"),
+        QStringLiteral("SELECT DISTINCT E.DESCRICAO \"Descrição\", E.CODIGO_EMPENHO \"%1\" FROM VORNA_GER.EMPENHO E WHERE ")
+                .arg(plano_contas_unificado == 1 ? QStringLiteral("Conta Contábil") : QStringLiteral("Código Empenho")) +
+            EmpenhosPermitidos(),
         2, 1, 1, forms::pgWordSearch);
     if (codigo.isNull())
         return;
@@ -128,8 +170,8 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit()
     if (!vchecaFormShow || DBEdit2->Text().trimmed().isEmpty())
         return;
     const QVariant descricao =
-        Escalar(QStringLiteral("SELECT E.DESCRICAO FROM VORNA_GER.EMPENHO E WHERE E.CODIGO_EMPENHO = :CODIGO "
-                               "AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1"),
+        Escalar(QStringLiteral("SELECT E.DESCRICAO FROM VORNA_GER.EMPENHO E WHERE E.CODIGO_EMPENHO = :CODIGO AND ") +
+                    EmpenhosPermitidos(),
                 {{"CODIGO", MainTable->FieldByName(u"CODIGO_EMPENHO").AsFloat()}});
     if (descricao.isNull())
         Recusa(plano_contas_unificado == 1
@@ -154,7 +196,8 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick()
         DBEdit1->SetFocus();
     const QVariant codigo = forms::F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT O.DESCRICAO \"Descrição\", O.CODIGO_OBJETO_CUSTO \"Código\" FROM VORNA_GER.OBJETO_CUSTO O "
-                       "WHERE O.ATIVO = 1"),
+                       "WHERE O.ATIVO = 1 AND ") +
+            ObjetosPermitidos(),
         2, 1, 1, forms::pgWordSearch);
     if (codigo.isNull())
         return;
@@ -168,7 +211,8 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit()
         return;
     const std::vector<QVariant> objeto =
         PrimeiraLinha(QStringLiteral("SELECT O.DESCRICAO, O.ATIVO FROM VORNA_GER.OBJETO_CUSTO O "
-                                     "WHERE O.CODIGO_OBJETO_CUSTO = :CODIGO"),
+                                     "WHERE O.CODIGO_OBJETO_CUSTO = :CODIGO AND ") +
+                          ObjetosPermitidos(),
                       {{"CODIGO", MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").AsFloat()}});
     if (objeto.empty())
         Recusa(QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário!"), DBEdit1);

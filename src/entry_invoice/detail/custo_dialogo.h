@@ -16,6 +16,13 @@ namespace ne::entry_invoice {
 
 class TF_Nota_Entrada_Detalhe_Novo;
 
+// The conditions a cost line's destination meets, shared by the line's post
+// check and the dialog's lookups: the cost object `objeto` (a column or a
+// parameter) is one the connected user may charge; the commitment `empenho`
+// belongs to an expense ('D') or non-operating ('I') group.
+QString ObjetoDoUsuario(const QString& objeto);
+QString EmpenhoDeDespesa(const QString& empenho);
+
 class TF_Nota_Entrada_Detalhe_Custo_Novo : public forms::TF_DetailGrid2 {
 public:
     TF_Nota_Entrada_Detalhe_Custo_Novo(TF_Nota_Entrada_Detalhe_Novo& nota, data::DataSource* linhas,
@@ -53,6 +60,13 @@ protected:
 private:
     // The accounts of the invoice's company or of a company it is a branch of.
     QString EscopoEmpresa(const QString& c) const;
+    // The active financial expense commitments (alias E) the line may take:
+    // under the unified chart, the numbers of the company's last-level
+    // accounts; otherwise those the company charges to a cost object of the user.
+    QString EmpenhosPermitidos() const;
+    // The cost objects (alias O) of the user the line may take; without the
+    // unified chart, those the company charges the line's commitment to.
+    QString ObjetosPermitidos() const;
     TF_Nota_Entrada_Detalhe_Novo& nota_;
 };
 

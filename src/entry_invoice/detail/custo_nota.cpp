@@ -6,6 +6,7 @@
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
 
+#include "core/data_module.h"
 #include "core/u_vorna_db.h"
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
@@ -46,6 +47,54 @@ const QString kSelectTotal = QStringLiteral(R"(SELECT NVL(D.DISTRIBUIDO, 0) VALO
     if (campo && campo->CanFocus())
         campo->SetFocus();
     ne::Abort();
+}
+
+// Whether the statement finds a row, given the values of those of its
+// parameters it names (the statements are assembled from optional parts).
+bool Encontra(const QString& sql, Valores valores)
+{
+    data::Query query;
+    query.SetDatabaseName(core::AliasBanco());
+    query.SQL().SetText(sql);
+    for (const auto& [nome, valor] : valores)
+        if (data::Param* parametro = query.GetParams().FindParam(QString::fromLatin1(nome)))
+            parametro->SetValue(valor);
+    query.Open();
+    return !query.IsEmpty();
+}
+
+// An account of the invoice's company or of a company that has it as a branch.
+const QString kContaDaEmpresa = QStringLiteral(
+    "(CC.CODIGO_EMPRESA = :EMPRESA OR CC.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM VORNA_FIS.FILIAL F "
+    "WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))");
+
+// An invoice that refers to other invoices charges only the accounts their
+// cost lines charged (answer 1); one that refers to its own stock items,
+// only the stock-expense accounts of the items' material groups (answer 2).
+QString ContaDaReferencia(int referenciada)
+{
+    if (referenciada == 1)
+        return QStringLiteral(
+            " AND EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D JOIN VORNA_MAT.NOTA_ENTRADA_CUSTO R "
+            "ON R.SEQUENCIAL_NOTA_ENTRADA = D.NOTA_ENTRADA_RELACIONADA WHERE D.SEQUENCIAL_NOTA_ENTRADA = :NOTA "
+            "AND (R.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL OR R.CODIGO_EMPENHO = CC.CONTA))");
+    if (referenciada == 2)
+        return QStringLiteral(
+            " AND EXISTS (SELECT 1 FROM VORNA_MAT.ITEM_ENTRADA I JOIN VORNA_MAT.MATERIAL M "
+            "ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL JOIN VORNA_MAT.GRUPO_CONTA_CONTABIL G "
+            "ON G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO "
+            "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND G.CODIGO_EMPRESA = :EMPRESA "
+            "AND G.CONTA_DESPESA_ESTOQUE = CC.CONTA)");
+    return {};
+}
+
+// A last-level account of the company whose number is the commitment's code,
+// within what the invoice's references allow.
+QString ContaDoEmpenho(int referenciada)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM VORNA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = E.CODIGO_EMPENHO AND ") +
+           kContaDaEmpresa + QStringLiteral(" AND VORNA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CONTA) = 0") +
+           ContaDaReferencia(referenciada) + QStringLiteral(")");
 }
 
 } // namespace
@@ -257,6 +306,40 @@ void DistribuicaoCustoNota::ChecaLinha()
     data::Query& linha = *Q_DistribuicaoCusto;
     TF_Nota_Entrada_Detalhe_Custo_Novo& dialogo = *F_Nota_Entrada_Detalhe_Custo_Novo;
     const double empresa = form_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat();
+    const QVariant empenho = linha.FieldByName(u"CODIGO_EMPENHO").Value();
+    const int referenciada =
+        Escalar(QStringLiteral("SELECT VORNA_MAT.PKG_NOTA_ENTRADA.VERIFICANOTAREFERENCIADA(:NOTA) FROM DUAL"),
+                {{"NOTA", form_.Chave()}})
+            .toInt();
+    const Valores destino = {{"EMPENHO", empenho},
+                             {"OBJETO", linha.FieldByName(u"CODIGO_OBJETO_CUSTO").Value()},
+                             {"EMPRESA", empresa},
+                             {"NOTA", form_.Chave()}};
+    if (!empenho.isNull() && !linha.FieldByName(u"CODIGO_OBJETO_CUSTO").IsNull()) {
+        const bool unificado = form_.Estado.plano_contas_unificado != 0;
+        const QString permitido =
+            unificado ? QStringLiteral("SELECT 1 FROM VORNA_GER.EMPENHO E JOIN VORNA_GER.OBJETO_CUSTO O "
+                                       "ON O.CODIGO_OBJETO_CUSTO = :OBJETO AND O.ATIVO = 1 "
+                                       "WHERE E.CODIGO_EMPENHO = :EMPENHO AND ") +
+                            ObjetoDoUsuario(QStringLiteral(":OBJETO")) + QStringLiteral(" AND ") + ContaDoEmpenho(referenciada)
+                      : QStringLiteral("SELECT 1 FROM VORNA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_EMPENHO = :EMPENHO "
+                                       "AND EC.CODIGO_EMPRESA = :EMPRESA AND EC.CODIGO_OBJETO_CUSTO = :OBJETO AND ") +
+                            ObjetoDoUsuario(QStringLiteral(":OBJETO"));
+        if (!Encontra(permitido, destino)) {
+            if (!unificado)
+                Recusa(QStringLiteral("Objeto Custo e Empenho não cadastrados ou não permitido para o usuário!"),
+                       ui::mtWarning, dialogo.DBEdit1);
+            if (form_.VerificaContaContabil(form_.MainTable->FieldByName(u"CODIGO_EMPENHO").Value()).possuiObjetoCusto > 1)
+                Recusa(QStringLiteral("Objeto Custo e Conta Contábil não cadastrados ou não permitido para o usuário!"),
+                       ui::mtWarning, dialogo.DBEdit1);
+        }
+    }
+    // Only expense and non-operating commitments take an invoice's cost.
+    if (!empenho.isNull() && Escalar(QStringLiteral("SELECT 1 FROM DUAL WHERE ") + EmpenhoDeDespesa(QStringLiteral(":EMPENHO")),
+                                     {{"EMPENHO", empenho}})
+                                 .isNull())
+        Recusa(QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !"),
+               ui::mtError, dialogo.DBEdit2);
     if (!linha.FieldByName(u"CONTA").IsNull()) {
         const std::vector<QVariant> conta = PrimeiraLinha(
             QStringLiteral("SELECT C.CODIGO_CONTA_CONTABIL, VORNA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CONTA) "
@@ -270,9 +353,9 @@ void DistribuicaoCustoNota::ChecaLinha()
             Recusa(QStringLiteral("Conta Contábil não é do último nível !"), ui::mtError, dialogo.DBEdit3);
         linha.FieldByName(u"CODIGO_CONTA_CONTABIL").SetValue(conta[0]);
     }
-    if (dialogo.plano_contas_unificado != 1 || linha.FieldByName(u"CODIGO_EMPENHO").IsNull())
+    if (dialogo.plano_contas_unificado != 1 || empenho.isNull())
         return;
-    const ContaContabilEmpenho conta = form_.VerificaContaContabil(linha.FieldByName(u"CODIGO_EMPENHO").Value());
+    const ContaContabilEmpenho conta = form_.VerificaContaContabil(empenho);
     if (conta.possuiObjetoCusto >= 1 &&
         Escalar(QStringLiteral("SELECT 1 FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO L JOIN VORNA_GER.OBJETO_CUSTO O "
                                "ON O.CODIGO_OBJETO_CUSTO = L.CODIGO_OBJETO_CUSTO WHERE O.ATIVO = 1 "
@@ -286,6 +369,13 @@ void DistribuicaoCustoNota::ChecaLinha()
                               "Cadastro de Plano de Contas !")
                    .arg(linha.FieldByName(u"CODIGO_EMPENHO").AsString()),
                ui::mtError, dialogo.DBEdit1);
+    if (!Encontra(QStringLiteral("SELECT 1 FROM VORNA_GER.EMPENHO E WHERE E.CODIGO_EMPENHO = :EMPENHO AND E.ATIVO = 1 "
+                                 "AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND ") +
+                      ContaDoEmpenho(referenciada),
+                  destino))
+        Recusa(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! "
+                              "É necessário configurá-la no cadastro de Plano de Contas! "),
+               ui::mtError, dialogo.DBEdit2);
 }
 
 } // namespace ne::entry_invoice

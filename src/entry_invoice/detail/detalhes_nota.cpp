@@ -5,6 +5,7 @@
 #include "entry_invoice/detail/documentos_referenciados_nota.h"
 #include "entry_invoice/detail/frete_nota.h"
 #include "entry_invoice/detail/historico_equipamento_nota.h"
+#include "entry_invoice/detail/invoices_exportacao_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/ordens_compra_nota.h"
 #include "entry_invoice/detail/regras_tela.h"
@@ -27,6 +28,7 @@ DetalhesNota::DetalhesNota(TF_Nota_Entrada_Detalhe_Novo& form)
       Frete(std::make_unique<FreteNota>(form)),
       Referencias(std::make_unique<DocumentosReferenciadosNota>(form)),
       Equipamentos(std::make_unique<HistoricoEquipamentoNota>(form)),
+      Invoices(std::make_unique<InvoicesExportacaoNota>(form)),
       form_(form)
 {
     form.PageControl1->OnChange = [this] { PageControl1Change(); };

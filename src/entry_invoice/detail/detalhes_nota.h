@@ -1,7 +1,8 @@
 #pragma once
 // The lists of the invoice window that hold the invoice's detail rows (tax
 // lines and other taxes, purchase orders, cost distribution, freight links,
-// attachments, referenced documents, equipment history) with their small edit dialogs, and the tab change that loads
+// attachments, referenced documents, equipment history, export invoices) with their small edit dialogs, and the tab
+// change that loads
 // them. The detail form holds one instance; each list keeps its datasets,
 // its grid and buttons inside the tab the form already has.
 #include <QString>
@@ -30,6 +31,7 @@ class AnexosNota;
 class FreteNota;
 class DocumentosReferenciadosNota;
 class HistoricoEquipamentoNota;
+class InvoicesExportacaoNota;
 
 class DetalhesNota {
 public:
@@ -43,6 +45,7 @@ public:
     std::unique_ptr<FreteNota> Frete;
     std::unique_ptr<DocumentosReferenciadosNota> Referencias;
     std::unique_ptr<HistoricoEquipamentoNota> Equipamentos;
+    std::unique_ptr<InvoicesExportacaoNota> Invoices;
 
     // Loads what the active tab shows and generates the rows the server
     // derives from the invoice (tax lines, items, freight costs) where they

@@ -1,7 +1,10 @@
 #pragma once
 // "Detalhes Documentos Relacionados": one document the invoice refers to, on
-// the page of the invoice's kind: an entry invoice ('NE'), an exit invoice
-// ('NS'), a producer invoice typed by hand ('NP') or a CT-e ('CT').
+// the page of the invoice's kind: an entry invoice ('NE'), an exit invoice or
+// a whole load list ('NS'), a cattle reception with its producer invoice
+// ('RG'), a producer invoice typed by hand ('NP') or a CT-e ('CT'). The
+// lookups offer only the company's documents the invoice may still refer to;
+// the chosen entry or exit invoice is remembered for the row's post check.
 #include "forms/detail_grid.h"
 
 #include "platform/ui/controls.h"
@@ -22,13 +25,33 @@ public:
     ui::PageControl* pc_Notas;
     ui::TabSheet* ts_nota_entrada;
     ui::TabSheet* ts_nota_saida;
+    ui::TabSheet* TabNFP;
     ui::TabSheet* TabNP;
     ui::TabSheet* TabCTe;
+    // entry invoice: the partner's CNPJ narrows the number's lookup
+    ui::Edit* edt_fornecedor_cliente_ne;
+    ui::SpeedButton* b_fornecedor_cliente_ne;
     ui::DBEdit* edt_numero_nota_ne;
+    ui::SpeedButton* b_numero_nota_ne;
     ui::DBEdit* edt_serie_ne;
     ui::DBEdit* DBEditValorRateio;
+    // exit invoice or load list
+    ui::DBEdit* edt_romaneio_ns;
+    ui::SpeedButton* b_romaneio_ns;
     ui::DBEdit* edt_numero_nota_ns;
+    ui::SpeedButton* b_numero_nota_ns;
     ui::DBEdit* edt_serie_ns;
+    // cattle reception
+    ui::DBEdit* edtforn;
+    ui::SpeedButton* B_FORN;
+    ui::DBEdit* EDTnfp;
+    ui::SpeedButton* BT_NFP;
+    ui::DBEdit* edtSerieNFP;
+    ui::DBEdit* edtValorNFP;
+    ui::DBEdit* edtRecebimento;
+    ui::SpeedButton* b_recebimento;
+    ui::DBEdit* edtFreteNFP;
+    // producer invoice typed by hand
     ui::DBEdit* DBEditModeloNP;
     ui::DBEdit* DBEditEspecieNP;
     ui::DBEdit* DBEditNumeroNP;
@@ -37,10 +60,38 @@ public:
     ui::DBEdit* DBEditPropriedade;
     ui::DBDateEdit* DBDateEmissaoNP;
     ui::DBEdit* DBEditChaveNP;
+    // CT-e
     ui::DBEdit* edtNumeroCTe;
+    ui::SpeedButton* spbBuscaCTe;
 
-    // The page the invoice's kind calls for ("NE", "NS", "NP", "CT").
+    // The entry and exit invoices chosen on their pages (null until chosen).
+    QVariant nota_entrada_relacionada;
+    QVariant nota_saida_relacionada;
+    // The load list's own row, which the post check replaced by one row per
+    // exit invoice; the save removes it, and only it.
+    QVariant linhaRomaneio;
+
+    // The page the invoice's kind calls for ("NE", "NS", "RG", "NP", "CT").
     ui::TabSheet* PaginaDoTipo(const QString& tipo) const;
+
+    void b_fornecedor_cliente_neClick();
+    void edt_fornecedor_cliente_neExit();
+    void b_numero_nota_neClick();
+    void edt_numero_nota_neExit();
+    void b_romaneio_nsClick();
+    // Refuses a load list that neither the invoice's supplier carried nor
+    // holds an exit invoice of it.
+    void edt_romaneio_nsExit();
+    void b_numero_nota_nsClick();
+    // `chave`: the exit invoice the lookup chose; otherwise the number typed.
+    void edt_numero_nota_nsExit(const QVariant& chave = {});
+    void B_FORNClick();
+    void edtfornExit();
+    void BT_NFPClick();
+    void EDTnfpExit();
+    void b_recebimentoClick();
+    void edtRecebimentoExit();
+    void spbBuscaCTeClick();
     // Leaving the CT-e field fills the row from that CT-e of the invoice's partner.
     void edtNumeroCTeExit();
 
@@ -48,7 +99,21 @@ protected:
     void FormShow() override;
 
 private:
+    double Chave() const;
+    double Empresa() const;
+    double FornecedorNota() const;
+    // The row's value of `coluna` as the lookup's statement takes it.
+    QString LiteralDaLinha(const char16_t* coluna) const;
+    // The exit invoices the page offers: of the load list, or else of the
+    // invoice's supplier (as carrier or as partner), not yet referenced.
+    QString CondicaoNotaSaida(const QVariant& romaneio) const;
+    // A lookup's choice into the field; a cancelled lookup empties it.
+    bool Escolhe(ui::DBEdit* campo, const QString& sql, int coluna, int campoPadrao = 1);
+    void PreencheNotaEntrada(const QVariant& chave);
+    void HabilitaNotaProdutor(bool escolhida);
     TF_Nota_Entrada_Detalhe_Novo& nota_;
+    QString numeroNeAoEntrar_;
+    QString romaneioAoEntrar_;
 };
 
 } // namespace ne::entry_invoice

@@ -5,6 +5,7 @@
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/record/consulta.h"
 
+#include "core/data_module.h"
 #include "core/u_vorna_db.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
@@ -20,7 +21,8 @@ namespace {
 const QString kColunas = QStringLiteral(
     "NOTA_ENTRADA_RELACIONADA, NOTA_SAIDA_RELACIONADA, TIPO, ESPECIE, CHAVE_ACESSO, VALOR_RATEIO, SEQUENCIAL_ROMANEIO, "
     "NUMERO_DOCUMENTO, SERIE, DATA_EMISSAO, CODIGO_FORNECEDOR, CODIGO_ENTIDADE, CLIENTE_FORNECEDOR, "
-    "NP_ID_PROPRIEDADE_RURAL, DESC_PROPRIEDADE_RURAL, NP_MODELO_DOCUMENTO_FISCAL, ID_NOTA_FISCAL_PRODUTOR, ID_CTE");
+    "NP_ID_PROPRIEDADE_RURAL, DESC_PROPRIEDADE_RURAL, NP_MODELO_DOCUMENTO_FISCAL, ID_NOTA_FISCAL_PRODUTOR, ID_CTE, "
+    "ID_RECEBIMENTO_GADO, DESCRICAO_FORNECEDOR, DESCRICAO_NOTA, VALOR_TOTAL, VALOR_FRETE");
 
 [[noreturn]] void Recusa(const QString& mensagem, ui::MsgDlgType tipo = ui::mtInformation)
 {
@@ -160,15 +162,24 @@ double DocumentosReferenciadosNota::ResolveNota(bool entrada)
     data::Query& linha = *form_.q_DocumentosRelacionados;
     const QString tabela = entrada ? QStringLiteral("NOTA_ENTRADA") : QStringLiteral("NOTA_SAIDA");
     const QString chave = entrada ? QStringLiteral("SEQUENCIAL_NOTA_ENTRADA") : QStringLiteral("SEQUENCIAL_NOTA_SAIDA");
+    // An exit invoice is sought on the row's load list when it names one.
     const QString onde = QStringLiteral(" FROM VORNA_MAT.%1 N WHERE N.%1 = :NUMERO AND N.SERIE = NVL(:SERIE, N.SERIE) "
                                         "AND N.CODIGO_EMPRESA = :EMPRESA")
-                             .arg(tabela);
+                             .arg(tabela) +
+                         (entrada ? QString()
+                                  : QStringLiteral(" AND (:ROMANEIO IS NULL OR N.SEQUENCIAL_ROMANEIO = :ROMANEIO)"));
     const double numero = linha.FieldByName(u"NUMERO_DOCUMENTO").AsFloat();
     const QVariant serie = linha.FieldByName(u"SERIE").Value();
+    const QVariant romaneio = linha.FieldByName(u"SEQUENCIAL_ROMANEIO").Value();
     const double empresa = form_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat();
-    const int quantas = Escalar(QStringLiteral("SELECT COUNT(*)") + onde,
-                                {{"NUMERO", numero}, {"SERIE", serie}, {"EMPRESA", empresa}})
-                            .toInt();
+    const auto consulta = [&](const QString& colunas) {
+        return entrada ? PrimeiraLinha(colunas + onde, {{"NUMERO", numero}, {"SERIE", serie}, {"EMPRESA", empresa}})
+                       : PrimeiraLinha(colunas + onde, {{"NUMERO", numero},
+                                                        {"SERIE", serie},
+                                                        {"EMPRESA", empresa},
+                                                        {"ROMANEIO", romaneio}});
+    };
+    const int quantas = consulta(QStringLiteral("SELECT COUNT(*)")).front().toInt();
     const QString qual = entrada ? QStringLiteral("entrada") : QStringLiteral("saída");
     if (quantas == 0)
         Recusa(QStringLiteral("A nota de %1 informada não foi localizada. Por favor, verifique os dados!").arg(qual));
@@ -176,8 +187,7 @@ double DocumentosReferenciadosNota::ResolveNota(bool entrada)
         Recusa(QStringLiteral("Existe mais de uma nota de %1 cadastrada com os parametros informados. \r"
                               "Por favor, localize a nota desejada pelo botão de pesquisa!")
                    .arg(qual));
-    const std::vector<QVariant> nota = PrimeiraLinha(QStringLiteral("SELECT N.%1, N.SITUACAO").arg(chave) + onde,
-                                                     {{"NUMERO", numero}, {"SERIE", serie}, {"EMPRESA", empresa}});
+    const std::vector<QVariant> nota = consulta(QStringLiteral("SELECT N.%1, N.SITUACAO").arg(chave));
     if (entrada && nota[0].toDouble() == form_.Chave())
         Recusa(QStringLiteral("Operação não permitida! A Nota Fiscal que está sendo editada não pode ser relacionada a "
                               "ela mesma!"));
@@ -186,23 +196,98 @@ double DocumentosReferenciadosNota::ResolveNota(bool entrada)
     return nota[0].toDouble();
 }
 
+void DocumentosReferenciadosNota::InsereNotasDoRomaneio()
+{
+    data::Query& linha = *form_.q_DocumentosRelacionados;
+    const bool frete = form_.Estado.vNF_Frete == 1;
+    data::Query saidas;
+    saidas.SetDatabaseName(core::AliasBanco());
+    // A transshipped load list is referred to by its master.
+    saidas.SQL().SetText(QStringLiteral(
+        "SELECT S.SEQUENCIAL_NOTA_SAIDA, CASE WHEN M.SEQUENCIAL_ROMANEIO IS NOT NULL AND NVL(M.TRANSBORDO_CARGA, 0) = 1 "
+        "THEN M.SEQUENCIAL_ROMANEIO ELSE S.SEQUENCIAL_ROMANEIO END, S.NOTA_SAIDA, S.SERIE, S.ESPECIE, S.CHAVE_ACESSO, "
+        "C.RAZAO_SOCIAL FROM VORNA_MAT.NOTA_SAIDA S JOIN VORNA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO "
+        "LEFT JOIN VORNA_VEN.ROMANEIO M ON M.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO_MESTRE "
+        "LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE "
+        "WHERE (R.SEQUENCIAL_ROMANEIO = :ROMANEIO OR R.SEQUENCIAL_ROMANEIO_MESTRE = :ROMANEIO) "
+        "AND S.SITUACAO NOT IN ('C', 'R') AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D "
+        "WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL AND D.NOTA_SAIDA_RELACIONADA = S.SEQUENCIAL_NOTA_SAIDA) "
+        "AND (:FRETE = 0 OR NOT EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D "
+        "JOIN VORNA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = D.SEQUENCIAL_NOTA_ENTRADA "
+        "JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA K ON K.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA "
+        "WHERE D.NOTA_SAIDA_RELACIONADA = S.SEQUENCIAL_NOTA_SAIDA AND D.TIPO = 'S' AND NVL(K.FRETE, 0) = 1 "
+        "AND D.SEQUENCIAL_NOTA_ENTRADA <> :SEQUENCIAL)) ORDER BY S.SEQUENCIAL_NOTA_SAIDA"));
+    saidas.ParamByName(u"ROMANEIO").SetValue(linha.FieldByName(u"SEQUENCIAL_ROMANEIO").Value());
+    saidas.ParamByName(u"SEQUENCIAL").SetValue(form_.Chave());
+    saidas.ParamByName(u"FRETE").SetValue(frete ? 1 : 0);
+    saidas.Open();
+    if (saidas.IsEmpty())
+        Recusa(QStringLiteral("Não existem notas disponíveis para o romaneio informado!"));
+    for (; !saidas.Eof(); saidas.Next())
+        Executa(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, "
+                               "SEQUENCIAL_NOTA_ENTRADA, NOTA_SAIDA_RELACIONADA, SEQUENCIAL_ROMANEIO, TIPO, "
+                               "NUMERO_DOCUMENTO, SERIE, ESPECIE, CHAVE_ACESSO, CLIENTE_FORNECEDOR, VALOR_RATEIO) "
+                               "VALUES (:ID, :SEQUENCIAL, :SAIDA, :ROMANEIO, 'S', :NUMERO, :SERIE, :ESPECIE, :CHAVE, "
+                               ":CLIENTE, 0)"),
+                {{"ID", core::ProximoSequencial(QStringLiteral("VORNA_MAT.SQ_NOTA_ENTRADA_DOCUMENTOS"))},
+                 {"SEQUENCIAL", form_.Chave()},
+                 {"SAIDA", saidas.Fields(0).Value()},
+                 {"ROMANEIO", saidas.Fields(1).Value()},
+                 {"NUMERO", saidas.Fields(2).Value()},
+                 {"SERIE", saidas.Fields(3).Value()},
+                 {"ESPECIE", saidas.Fields(4).Value()},
+                 {"CHAVE", saidas.Fields(5).Value()},
+                 {"CLIENTE", saidas.Fields(6).Value()}});
+}
+
+void DocumentosReferenciadosNota::RecusaSaidaDeOutroFrete(double saida)
+{
+    const std::vector<QVariant> outra = PrimeiraLinha(
+        QStringLiteral("SELECT N.ESPECIE, N.NOTA_ENTRADA, N.SERIE, N.DATA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D "
+                       "JOIN VORNA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = D.SEQUENCIAL_NOTA_ENTRADA "
+                       "JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA K ON K.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA "
+                       "WHERE D.NOTA_SAIDA_RELACIONADA = :SAIDA AND D.TIPO = 'S' AND NVL(K.FRETE, 0) = 1 "
+                       "AND D.SEQUENCIAL_NOTA_ENTRADA <> :SEQUENCIAL"),
+        {{"SAIDA", saida}, {"SEQUENCIAL", form_.Chave()}});
+    if (outra.empty())
+        return;
+    Recusa(QStringLiteral("Não é permitido referenciar esta nota de saída neste documento de frete pois ela está sendo "
+                          "referenciada no documento %1-%2-%3 do dia %4!")
+               .arg(outra[0].toString(), outra[1].toString(), outra[2].toString(),
+                    outra[3].toDate().toString(QStringLiteral("dd/MM/yyyy"))));
+}
+
 void DocumentosReferenciadosNota::ChecaReferencia()
 {
     data::Query& linha = *form_.q_DocumentosRelacionados;
     data::Query& nota = *form_.MainTable;
+    TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* dialogo = F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
     const QString tipo = nota.FieldByName(u"TIPO_DOCUMENTOS_RELACIONADOS").AsString();
     if (linha.FieldByName(u"SEQUENCIAL_ROMANEIO").AsFloat() == 0)
         linha.FieldByName(u"SEQUENCIAL_ROMANEIO").Clear();
     linha.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").SetValue(form_.Chave());
     const bool inserindo = linha.State() == data::dsInsert;
+    if (dialogo)
+        dialogo->linhaRomaneio = QVariant();
     if (tipo == u"CT" && linha.FieldByName(u"ID_CTE").IsNull())
         Recusa(QStringLiteral("Operação não permitida! CTe não informado!"));
     if (tipo == u"NE" || tipo == u"NS") {
         const bool entrada = tipo == u"NE";
-        if (linha.FieldByName(u"NUMERO_DOCUMENTO").IsNull())
+        const QVariant escolhida = !dialogo ? QVariant()
+                                   : entrada ? dialogo->nota_entrada_relacionada
+                                             : dialogo->nota_saida_relacionada;
+        const bool semNumero = linha.FieldByName(u"NUMERO_DOCUMENTO").IsNull() && escolhida.isNull();
+        if (semNumero && (entrada || linha.FieldByName(u"SEQUENCIAL_ROMANEIO").IsNull()))
             Recusa(entrada ? QStringLiteral("Operação não permitida! Uma nota de entrada deve ser informada!")
                            : QStringLiteral("Operação não permitida! Um romaneio ou uma nota de saída deve ser informada!"));
-        const double chave = ResolveNota(entrada);
+        if (semNumero) {
+            // A whole load list: one row per exit invoice; its own row only carried the list.
+            InsereNotasDoRomaneio();
+            if (dialogo)
+                dialogo->linhaRomaneio = linha.FieldByName(u"ID_NOTA_ENTRADA_DOCUMENTOS").Value();
+            return;
+        }
+        const double chave = escolhida.isNull() ? ResolveNota(entrada) : escolhida.toDouble();
         const QString coluna = entrada ? QStringLiteral("NOTA_ENTRADA_RELACIONADA") : QStringLiteral("NOTA_SAIDA_RELACIONADA");
         if (inserindo && !Escalar(QStringLiteral("SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D WHERE "
                                                  "D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL AND D.%1 = :CHAVE")
@@ -213,6 +298,16 @@ void DocumentosReferenciadosNota::ChecaReferencia()
         linha.FieldByName(u"TIPO").SetValue(entrada ? QStringLiteral("E") : QStringLiteral("S"));
         linha.FieldByName(u"NOTA_ENTRADA_RELACIONADA").SetValue(entrada ? chave : 0.0);
         linha.FieldByName(u"NOTA_SAIDA_RELACIONADA").SetValue(entrada ? 0.0 : chave);
+        if (!entrada && form_.Estado.vNF_Frete == 1)
+            RecusaSaidaDeOutroFrete(chave);
+    }
+    if (tipo == u"RG") {
+        // A reception row without its producer invoice would refer to nothing.
+        if (linha.FieldByName(u"ID_NOTA_FISCAL_PRODUTOR").IsNull())
+            Recusa(QStringLiteral("Operação não permitida! Uma nota fiscal de produtor deve ser informada!"));
+        linha.FieldByName(u"TIPO").SetValue(QStringLiteral("R"));
+        linha.FieldByName(u"NOTA_ENTRADA_RELACIONADA").SetValue(0.0);
+        linha.FieldByName(u"NOTA_SAIDA_RELACIONADA").SetValue(0.0);
     }
     if (nota.FieldByName(u"RATEIO_MANUAL").AsInteger() == 1) {
         if (linha.FieldByName(u"VALOR_RATEIO").AsFloat() == 0)

@@ -1,7 +1,8 @@
 #pragma once
 // The referenced documents of the invoice (tab "Documentos Relacionados"):
-// one row per entry invoice, exit invoice, producer invoice typed by hand or
-// CT-e the invoice refers to, of the kind the invoice names, added and
+// one row per entry invoice, exit invoice (a whole load list gives one row per
+// exit invoice), cattle reception, producer invoice typed by hand or CT-e the
+// invoice refers to, of the kind the invoice names, added and
 // changed through the referenced-documents dialog and checked before posting.
 namespace ne::ui {
 class SpeedButton;
@@ -35,6 +36,10 @@ private:
     // itself, or a cancelled or denied one.
     double ResolveNota(bool entrada);
     double ValorPendente() const;
+    // The exit invoices of the row's load list, each in a row of its own.
+    void InsereNotasDoRomaneio();
+    // A freight invoice may not carry an exit invoice another freight document carries.
+    void RecusaSaidaDeOutroFrete(double saida);
     TF_Nota_Entrada_Detalhe_Novo& form_;
 };
 

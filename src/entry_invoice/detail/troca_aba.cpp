@@ -9,6 +9,7 @@
 #include "entry_invoice/detail/documentos_referenciados_nota.h"
 #include "entry_invoice/detail/frete_nota.h"
 #include "entry_invoice/detail/historico_equipamento_nota.h"
+#include "entry_invoice/detail/invoices_exportacao_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/tributacao_nota.h"
 #include "entry_invoice/record/consulta.h"
@@ -91,6 +92,8 @@ void DetalhesNota::PageControl1Change()
         Frete->Reabre();
     if (aba == f.tbsHistoricoBem)
         Equipamentos->Reabre();
+    if (aba == f.tbsInvoices)
+        Invoices->Reabre();
     if (aba == Anexos->tbsAnexos)
         Anexos->Reabre();
     if (aba == f.tbsDocumentosRelacionados)

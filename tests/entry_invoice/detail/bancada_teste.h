@@ -12,7 +12,11 @@
 #include "platform/util/abort.h"
 #include "support/ui_testing.h"
 
+#include <QApplication>
 #include <QStringList>
+#include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +54,20 @@ inline void ListaNaNota(TF_Nota_Entrada_Novo& bancada, int chave)
     bancada.DataInicialEd->SetDate(QDate::currentDate().addDays(-400));
     ui::testing::ClickButton(&bancada, QStringLiteral("btnLocaliza"));
     ASSERT_TRUE(bancada.Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), double(chave)));
+}
+
+// Runs `passos` once `dialogo` is the modal window on top (a lookup opened
+// from a window that is itself modal).
+inline void QuandoAbrir(QWidget* dialogo, std::function<void()> passos, int tentativas = 500)
+{
+    QTimer::singleShot(10, [=] {
+        if (QApplication::activeModalWidget() == dialogo && dialogo->isVisible())
+            passos();
+        else if (tentativas > 0)
+            QuandoAbrir(dialogo, passos, tentativas - 1);
+        else
+            ADD_FAILURE() << "the dialog " << dialogo->objectName().toStdString() << " did not open";
+    });
 }
 
 } // namespace ne::entry_invoice::teste

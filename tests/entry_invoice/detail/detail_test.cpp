@@ -84,19 +84,7 @@ QString ChaveNFe(int uf, const QDate& emissao, const QString& cnpj, int serie, i
     return chave + QString::number(resto < 2 ? 0 : 11 - resto);
 }
 
-// Runs `passos` once `dialogo` is the modal window on top (a lookup opened
-// from a window that is itself modal).
-void QuandoAbrir(QWidget* dialogo, std::function<void()> passos, int tentativas = 500)
-{
-    QTimer::singleShot(10, [=] {
-        if (QApplication::activeModalWidget() == dialogo && dialogo->isVisible())
-            passos();
-        else if (tentativas > 0)
-            QuandoAbrir(dialogo, passos, tentativas - 1);
-        else
-            ADD_FAILURE() << "the dialog " << dialogo->objectName().toStdString() << " did not open";
-    });
-}
+using teste::QuandoAbrir;
 
 class DetalheTest : public ::testing::Test {
 protected:

@@ -2,7 +2,9 @@
 // real workbench on the stand-in database and driven as a user does: an
 // order linked and its items generated, the tax summary regenerated and the
 // withholdings typed, the cost distributed, an attachment stored, freight
-// links, and the tab changes of a closed invoice.
+// links, export invoices, load lists and cattle receptions, and the tab
+// changes of a closed invoice.
+#include "bancada_teste.h"
 #include "entry_invoice/detail/anexos_dialogo.h"
 #include "entry_invoice/detail/anexos_nota.h"
 #include "entry_invoice/detail/custo_dialogo.h"
@@ -14,6 +16,7 @@
 #include "entry_invoice/detail/frete_nota.h"
 #include "entry_invoice/detail/historico_equipamento_dialogo.h"
 #include "entry_invoice/detail/historico_equipamento_nota.h"
+#include "entry_invoice/detail/invoices_exportacao_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/ordem_compra_dialogo.h"
 #include "entry_invoice/detail/ordens_compra_nota.h"
@@ -41,6 +44,7 @@
 namespace ne::entry_invoice {
 namespace {
 
+using teste::QuandoAbrir;
 using ui::testing::ClickButton;
 
 class DialogosTest : public ::testing::Test {
@@ -53,6 +57,8 @@ protected:
                 erros << QString::fromUtf8(error.what());
         };
         standIn.Conn().Session().company = 1;
+        // The demo user, whose cost objects the cost lines may charge.
+        standIn.Conn().Session().userName = QStringLiteral("DEMO");
         if (!forms::F_PesquisaGlobal)
             ui::Form::CreateForm(forms::F_PesquisaGlobal, nullptr);
         if (!forms::F_PesquisaGlobal2)
@@ -525,6 +531,212 @@ TEST_F(DialogosTest, EachKindOfReferencedDocumentIsResolvedAndChecked)
                                     "SEQUENCIAL_NOTA_ENTRADA = 9570")).toInt(),
               0)
         << "the refused producer invoice wrote nothing";
+}
+
+TEST_F(DialogosTest, ExportInvoicesAreChosenByTheirLookupAndStoredAsPosted)
+{
+    Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_INVOICE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    InsereNota(9590, 95901);
+    // The lookup offers the invoices still shipping: not the one whose container was cancelled.
+    const auto escolheInvoice = [](int invoice) {
+        QuandoAbrir(forms::F_PesquisaGlobal5, [invoice] {
+            forms::TF_PesquisaGlobal5& lista = *forms::F_PesquisaGlobal5;
+            EXPECT_FALSE(lista.Query->Locate(QStringLiteral("Código"), 3.0)) << "its container was cancelled";
+            EXPECT_TRUE(lista.Query->Locate(QStringLiteral("Código"), double(invoice)));
+            ClickButton(&lista, QStringLiteral("B_OK"));
+        });
+    };
+    dialogs.Expect(QStringLiteral("Selecione a invoice da linha pela pesquisa"));
+    dialogs.Expect(QStringLiteral("Selecione uma invoice que não esteja relacionada"));
+    dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
+    Altera(9590, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_TRUE(f.tbsInvoices->TabVisible());
+        f.PageControl1->SetActivePage(f.tbsInvoices);
+        InvoicesExportacaoNota& invoices = *f.Detalhes->Invoices;
+        data::Query& linhas = *invoices.Q_NotaEntradaInvoice;
+        ClickButton(&f, QStringLiteral("SpeedButton4"));
+        linhas.FieldByName(u"VALOR").SetValue(100.0);
+        linhas.Post();
+        EXPECT_EQ(linhas.State(), data::dsInsert) << "a line without its invoice";
+        escolheInvoice(2);
+        ClickButton(&f, QStringLiteral("b_PesquisaInvoice"));
+        EXPECT_EQ(linhas.FieldByName(u"NUMERO_INVOICE").AsString(), QStringLiteral("SA-2026/032"));
+        EXPECT_EQ(linhas.FieldByName(u"DESCRICAO").AsString(), QStringLiteral("EXPORTAÇÃO MIÚDOS - XANGAI"));
+        linhas.Post();
+        EXPECT_EQ(Conta(QStringLiteral("VORNA_MAT.NOTA_ENTRADA_INVOICE"), 9590), 1) << "stored as posted";
+        ClickButton(&f, QStringLiteral("SpeedButton4"));
+        escolheInvoice(2);
+        ClickButton(&f, QStringLiteral("b_PesquisaInvoice"));
+        linhas.Post();
+        EXPECT_EQ(linhas.State(), data::dsInsert) << "the same invoice twice";
+        escolheInvoice(1);
+        ClickButton(&f, QStringLiteral("b_PesquisaInvoice"));
+        linhas.FieldByName(u"VALOR").SetValue(50.0);
+        linhas.Post();
+        EXPECT_EQ(invoices.grd_NotaEntradaInvoice->FooterText(QStringLiteral("VALOR")), QStringLiteral("150,00"));
+        ui::testing::Screenshot(&f, QStringLiteral("dialogos_invoices_exportacao"));
+        ASSERT_TRUE(linhas.Locate(QStringLiteral("ID_INVOICE"), 2.0));
+        ClickButton(&f, QStringLiteral("SpeedButton6"));
+    });
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT ID_INVOICE || '/' || VALOR FROM VORNA_MAT.NOTA_ENTRADA_INVOICE "
+                                    "WHERE SEQUENCIAL_NOTA_ENTRADA = 9590")).toString(),
+              QStringLiteral("1/50"));
+}
+
+TEST_F(DialogosTest, ACostLineChargesOnlyTheUsersCostObjectsOfAnExpenseCommitment)
+{
+    Exec("UPDATE VORNA.CONFIG_VORNA SET DATA_SISTEMA_CUSTO_NE = TRUNC(SYSDATE) - 30");
+    InsereNota(9531, 95311, "A", 1, 1000);
+    dialogs.Expect(QStringLiteral("Este empenho pode não estar cadastrado ou então não permitido para o usuário"));
+    dialogs.Expect(QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário!"));
+    dialogs.Expect(QStringLiteral("Objeto Custo e Empenho não cadastrados ou não permitido para o usuário!"));
+    Altera(9531, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.PageControl1->SetActivePage(f.tbsFinanceiro);
+        auto* dialogo = f.Detalhes->Custo->F_Nota_Entrada_Detalhe_Custo_Novo;
+        const auto sai = [dialogo] {
+            ui::FocusControl(dialogo->DBEdit4);
+            QApplication::processEvents();
+        };
+        NoDialogo(
+            [&] {
+                // A revenue commitment takes no invoice cost.
+                Digita(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("4"));
+                sai();
+                // The compressors are not the demo user's to charge.
+                Digita(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("1"));
+                Digita(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("50"));
+                sai();
+                // Slaughter, then the commitment changed to one the company never charges to slaughter.
+                Digita(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("10"));
+                Digita(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("2"));
+                sai();
+                ClickButton(dialogo, QStringLiteral("B_Grava"));
+                EXPECT_TRUE(dialogo->isVisible());
+                Digita(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("20"));
+                sai();
+                ClickButton(dialogo, QStringLiteral("B_Grava"));
+            },
+            [&] { ClickButton(&f, QStringLiteral("b_AdicionaCusto")); });
+    });
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT CODIGO_EMPENHO || '/' || CODIGO_OBJETO_CUSTO FROM VORNA_MAT.NOTA_ENTRADA_CUSTO "
+                                    "WHERE SEQUENCIAL_NOTA_ENTRADA = 9531")).toString(),
+              QStringLiteral("2/20"));
+}
+
+TEST_F(DialogosTest, UnderTheUnifiedChartACostLineNeedsAFinancialAccountOfTheCompany)
+{
+    Exec("UPDATE VORNA.CONFIG_VORNA SET DATA_SISTEMA_CUSTO_NE = TRUNC(SYSDATE) - 30, PLANO_CONTAS_UNIFICADO = 1");
+    InsereNota(9532, 95321, "A", 1, 1000);
+    // A line stored on an active financial expense commitment whose number no
+    // account of the company has (any more).
+    Exec("INSERT INTO VORNA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO, CODIGO_GRUPO_EMPENHO) "
+         "VALUES (5, 'ALUGUÉIS', 1, 1, 1)");
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPENHO, VALOR, "
+         "ORIGEM) VALUES (9532, 9532, 5, 100, 'M')");
+    dialogs.Expect(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro!"));
+    Altera(9532, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.PageControl1->SetActivePage(f.tbsFinanceiro);
+        auto* dialogo = f.Detalhes->Custo->F_Nota_Entrada_Detalhe_Custo_Novo;
+        NoDialogo(
+            [&] {
+                Digita(dialogo, QStringLiteral("DBEdit4"), QStringLiteral("150"));
+                ClickButton(dialogo, QStringLiteral("B_Grava"));
+                EXPECT_TRUE(dialogo->isVisible());
+                // Commitment 1 is the number of the company's raw-material account, with its cost object.
+                Digita(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("1"));
+                Digita(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("10"));
+                ui::FocusControl(dialogo->DBEdit4);
+                QApplication::processEvents();
+                ClickButton(dialogo, QStringLiteral("B_Grava"));
+            },
+            [&] { ClickButton(&f, QStringLiteral("b_ModificaCusto")); });
+    });
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT CODIGO_EMPENHO || '/' || CODIGO_OBJETO_CUSTO || '/' || VALOR FROM "
+                                    "VORNA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 9532")).toString(),
+              QStringLiteral("1/10/150"));
+}
+
+TEST_F(DialogosTest, AWholeLoadListGivesOneReferencePerExitInvoiceAndKeepsTheOtherRows)
+{
+    // A freight invoice of the carrier that drove load list 7001; it already
+    // refers to a CT-e, a row that names no exit invoice.
+    InsereNota(9575, 95751);
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET CODIGO_FORNECEDOR = 112, TIPO_DOCUMENTOS_RELACIONADOS = 'NS' "
+         "WHERE SEQUENCIAL_NOTA_ENTRADA = 9575");
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, "
+         "ID_CTE) VALUES (9575, 9575, 'C', 957)");
+    dialogs.Expect(QStringLiteral("O Romaneio informado não foi transportado pela transportadora informada na nota"));
+    Altera(9575, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        DocumentosReferenciadosNota& referencias = *f.Detalhes->Referencias;
+        NoDialogo(
+            [&] {
+                auto* dialogo = referencias.F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
+                ASSERT_EQ(dialogo->pc_Notas->ActivePage(), dialogo->ts_nota_saida);
+                // 7003 was driven by no carrier of ours and carries nothing to the carrier.
+                Digita(dialogo, QStringLiteral("edt_romaneio_ns"), QStringLiteral("7003"));
+                ui::FocusControl(dialogo->edt_numero_nota_ns);
+                QApplication::processEvents();
+                EXPECT_TRUE(dialogo->MainTable->FieldByName(u"SEQUENCIAL_ROMANEIO").IsNull());
+                Digita(dialogo, QStringLiteral("edt_romaneio_ns"), QStringLiteral("7001"));
+                ui::FocusControl(dialogo->edt_numero_nota_ns);
+                QApplication::processEvents();
+                // The number's lookup lists the list's sales and its transshipment's, not the cancelled one.
+                QuandoAbrir(forms::F_PesquisaGlobal2, [] {
+                    forms::TF_PesquisaGlobal2& lista = *forms::F_PesquisaGlobal2;
+                    EXPECT_EQ(lista.Query->RecordCount(), 3);
+                    EXPECT_FALSE(lista.Query->Locate(QStringLiteral("Número Documento"), 5504.0));
+                    ClickButton(&lista, QStringLiteral("B_Cancela"));
+                });
+                ClickButton(dialogo, QStringLiteral("b_numero_nota_ns"));
+                ui::testing::Screenshot(dialogo, QStringLiteral("dialogos_referencia_romaneio"));
+                ClickButton(dialogo, QStringLiteral("B_Grava"));
+            },
+            [&] { referencias.b_addDocumentosRelacionadosClick(); });
+    });
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 9575 "
+                                    "AND TIPO = 'S' AND SEQUENCIAL_ROMANEIO = 7001 AND NOTA_SAIDA_RELACIONADA IN (2, 3, 5)"))
+                  .toInt(),
+              3);
+    EXPECT_EQ(Conta(QStringLiteral("VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS"), 9575), 4)
+        << "the CT-e row stays and the load list's own row is gone";
+}
+
+TEST_F(DialogosTest, ACattleReceptionIsReferencedWithItsProducerInvoiceAndFreight)
+{
+    InsereNota(9576, 95761);
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'RG' WHERE SEQUENCIAL_NOTA_ENTRADA = 9576");
+    dialogs.Expect(QStringLiteral("Uma nota fiscal de produtor deve ser informada!"));
+    Altera(9576, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        DocumentosReferenciadosNota& referencias = *f.Detalhes->Referencias;
+        NoDialogo(
+            [&] {
+                auto* dialogo = referencias.F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
+                ASSERT_EQ(dialogo->pc_Notas->ActivePage(), dialogo->TabNFP);
+                data::Query& linha = *dialogo->MainTable;
+                EXPECT_EQ(linha.FieldByName(u"DESCRICAO_FORNECEDOR").AsString(), QStringLiteral("<Todos>"));
+                ClickButton(dialogo, QStringLiteral("B_Grava"));
+                EXPECT_TRUE(dialogo->isVisible());
+                // Every supplier: the producer invoices of lots whose freight the plant pays.
+                QuandoAbrir(forms::F_PesquisaGlobal2, [] {
+                    forms::TF_PesquisaGlobal2& lista = *forms::F_PesquisaGlobal2;
+                    EXPECT_EQ(lista.Query->RecordCount(), 2) << "not the lot the rancher delivered";
+                    ASSERT_TRUE(lista.Query->Locate(QStringLiteral("Código"), 902.0));
+                    ClickButton(&lista, QStringLiteral("B_OK"));
+                });
+                ClickButton(dialogo, QStringLiteral("BT_NFP"));
+                EXPECT_TRUE(linha.FieldByName(u"DESCRICAO_NOTA").AsString().startsWith(QStringLiteral("3302 - ")));
+                EXPECT_DOUBLE_EQ(linha.FieldByName(u"VALOR_TOTAL").AsFloat(), 21300.0);
+                EXPECT_EQ(linha.FieldByName(u"ID_RECEBIMENTO_GADO").AsInteger(), 821) << "the lot's first reception";
+                EXPECT_DOUBLE_EQ(linha.FieldByName(u"VALOR_FRETE").AsFloat(), 420.0);
+                EXPECT_FALSE(dialogo->b_recebimento->Enabled());
+                ui::testing::Screenshot(dialogo, QStringLiteral("dialogos_referencia_recebimento_gado"));
+                ClickButton(dialogo, QStringLiteral("B_Grava"));
+            },
+            [&] { referencias.b_addDocumentosRelacionadosClick(); });
+    });
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT TIPO || '/' || ID_NOTA_FISCAL_PRODUTOR || '/' || ID_RECEBIMENTO_GADO FROM "
+                                    "VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 9576")).toString(),
+              QStringLiteral("R/902/821"));
 }
 
 TEST_F(DialogosTest, TheEquipmentHistoryNamesOnlyAssetsTheItemsWereChargedTo)
