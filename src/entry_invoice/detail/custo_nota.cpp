@@ -6,7 +6,6 @@
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
 
-#include "core/data_module.h"
 #include "core/u_vorna_db.h"
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
@@ -47,20 +46,6 @@ const QString kSelectTotal = QStringLiteral(R"(SELECT NVL(D.DISTRIBUIDO, 0) VALO
     if (campo && campo->CanFocus())
         campo->SetFocus();
     ne::Abort();
-}
-
-// Whether the statement finds a row, given the values of those of its
-// parameters it names (the statements are assembled from optional parts).
-bool Encontra(const QString& sql, Valores valores)
-{
-    data::Query query;
-    query.SetDatabaseName(core::AliasBanco());
-    query.SQL().SetText(sql);
-    for (const auto& [nome, valor] : valores)
-        if (data::Param* parametro = query.GetParams().FindParam(QString::fromLatin1(nome)))
-            parametro->SetValue(valor);
-    query.Open();
-    return !query.IsEmpty();
 }
 
 // An account of the invoice's company or of a company that has it as a branch.
@@ -325,7 +310,7 @@ void DistribuicaoCustoNota::ChecaLinha()
                       : QStringLiteral("SELECT 1 FROM VORNA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_EMPENHO = :EMPENHO "
                                        "AND EC.CODIGO_EMPRESA = :EMPRESA AND EC.CODIGO_OBJETO_CUSTO = :OBJETO AND ") +
                             ObjetoDoUsuario(QStringLiteral(":OBJETO"));
-        if (!Encontra(permitido, destino)) {
+        if (PrimeiraLinhaDosNomeados(permitido, destino).empty()) {
             if (!unificado)
                 Recusa(QStringLiteral("Objeto Custo e Empenho não cadastrados ou não permitido para o usuário!"),
                        ui::mtWarning, dialogo.DBEdit1);
@@ -369,10 +354,11 @@ void DistribuicaoCustoNota::ChecaLinha()
                               "Cadastro de Plano de Contas !")
                    .arg(linha.FieldByName(u"CODIGO_EMPENHO").AsString()),
                ui::mtError, dialogo.DBEdit1);
-    if (!Encontra(QStringLiteral("SELECT 1 FROM VORNA_GER.EMPENHO E WHERE E.CODIGO_EMPENHO = :EMPENHO AND E.ATIVO = 1 "
-                                 "AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND ") +
-                      ContaDoEmpenho(referenciada),
-                  destino))
+    if (PrimeiraLinhaDosNomeados(QStringLiteral("SELECT 1 FROM VORNA_GER.EMPENHO E WHERE E.CODIGO_EMPENHO = :EMPENHO "
+                                                "AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND ") +
+                                     ContaDoEmpenho(referenciada),
+                                 destino)
+            .empty())
         Recusa(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! "
                               "É necessário configurá-la no cadastro de Plano de Contas! "),
                ui::mtError, dialogo.DBEdit2);

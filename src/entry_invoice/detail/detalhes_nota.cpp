@@ -63,6 +63,23 @@ data::UpdateSql* Atualizacao(data::Query& q, const QString& insercao, const QStr
     return upd;
 }
 
+std::vector<QVariant> PrimeiraLinhaDosNomeados(const QString& sql,
+                                               std::initializer_list<std::pair<const char*, QVariant>> valores)
+{
+    data::Query query;
+    query.SetDatabaseName(core::AliasBanco());
+    query.SQL().SetText(sql);
+    for (const auto& [nome, valor] : valores)
+        if (data::Param* parametro = query.GetParams().FindParam(QString::fromLatin1(nome)))
+            parametro->SetValue(valor);
+    query.Open();
+    std::vector<QVariant> linha;
+    if (!query.IsEmpty())
+        for (int i = 0; i < query.FieldCount(); ++i)
+            linha.push_back(query.Fields(i).Value());
+    return linha;
+}
+
 void ReabrePorNota(data::Query& q, double chave)
 {
     q.Close();

@@ -8,7 +8,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace ne::data {
 class DataSource;
@@ -65,6 +68,10 @@ data::DataSource* FonteDe(QObject* owner, data::Query* q);
 // An update object with the three statements, given to the query.
 data::UpdateSql* Atualizacao(data::Query& q, const QString& insercao, const QString& modificacao,
                              const QString& exclusao);
+// The first row of a statement assembled from optional parts, given the
+// values of those of its parameters it names (empty when there is none).
+std::vector<QVariant> PrimeiraLinhaDosNomeados(const QString& sql,
+                                               std::initializer_list<std::pair<const char*, QVariant>> valores);
 // Closes and opens the query again for that invoice key.
 void ReabrePorNota(data::Query& q, double chave);
 // Whether the invoice's state locks the window ('F', 'C', 'R', 'O').

@@ -324,18 +324,17 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neExi
         return;
     }
     const QString cnpj = edt_fornecedor_cliente_ne->Text().trimmed();
-    const QVariant chave = Escalar(
+    const std::vector<QVariant> achada = PrimeiraLinhaDosNomeados(
         QStringLiteral("SELECT MIN(N.SEQUENCIAL_NOTA_ENTRADA) FROM VORNA_MAT.NOTA_ENTRADA N "
                        "LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE "
                        "LEFT JOIN VORNA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR "
                        "WHERE N.NOTA_ENTRADA = :NUMERO AND N.CODIGO_EMPRESA = :EMPRESA AND N.SITUACAO NOT IN ('R', 'C') "
-                       "AND N.SEQUENCIAL_NOTA_ENTRADA <> :SEQUENCIAL AND (:CNPJ IS NULL OR C.CGC = :CNPJ OR F.CGC = :CNPJ) "
-                       "AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D WHERE D.SEQUENCIAL_NOTA_ENTRADA = "
-                       ":SEQUENCIAL AND D.NOTA_ENTRADA_RELACIONADA = N.SEQUENCIAL_NOTA_ENTRADA)"),
-        {{"NUMERO", numero.toDouble()},
-         {"EMPRESA", Empresa()},
-         {"SEQUENCIAL", Chave()},
-         {"CNPJ", cnpj.isEmpty() ? QVariant() : QVariant(cnpj)}});
+                       "AND N.SEQUENCIAL_NOTA_ENTRADA <> :SEQUENCIAL AND NOT EXISTS (SELECT 1 FROM "
+                       "VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL "
+                       "AND D.NOTA_ENTRADA_RELACIONADA = N.SEQUENCIAL_NOTA_ENTRADA)") +
+            (cnpj.isEmpty() ? QString() : QStringLiteral(" AND (C.CGC = :CNPJ OR F.CGC = :CNPJ)")),
+        {{"NUMERO", numero.toDouble()}, {"EMPRESA", Empresa()}, {"SEQUENCIAL", Chave()}, {"CNPJ", cnpj}});
+    const QVariant chave = achada.empty() ? QVariant() : achada.front();
     PreencheNotaEntrada(chave);
     // A number that names no invoice it may refer to stays, so that the save
     // says why.

@@ -166,18 +166,18 @@ double DocumentosReferenciadosNota::ResolveNota(bool entrada)
     const QString onde = QStringLiteral(" FROM VORNA_MAT.%1 N WHERE N.%1 = :NUMERO AND N.SERIE = NVL(:SERIE, N.SERIE) "
                                         "AND N.CODIGO_EMPRESA = :EMPRESA")
                              .arg(tabela) +
-                         (entrada ? QString()
-                                  : QStringLiteral(" AND (:ROMANEIO IS NULL OR N.SEQUENCIAL_ROMANEIO = :ROMANEIO)"));
+                         (entrada || linha.FieldByName(u"SEQUENCIAL_ROMANEIO").IsNull()
+                              ? QString()
+                              : QStringLiteral(" AND N.SEQUENCIAL_ROMANEIO = :ROMANEIO"));
     const double numero = linha.FieldByName(u"NUMERO_DOCUMENTO").AsFloat();
     const QVariant serie = linha.FieldByName(u"SERIE").Value();
     const QVariant romaneio = linha.FieldByName(u"SEQUENCIAL_ROMANEIO").Value();
     const double empresa = form_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat();
     const auto consulta = [&](const QString& colunas) {
-        return entrada ? PrimeiraLinha(colunas + onde, {{"NUMERO", numero}, {"SERIE", serie}, {"EMPRESA", empresa}})
-                       : PrimeiraLinha(colunas + onde, {{"NUMERO", numero},
-                                                        {"SERIE", serie},
-                                                        {"EMPRESA", empresa},
-                                                        {"ROMANEIO", romaneio}});
+        return PrimeiraLinhaDosNomeados(colunas + onde, {{"NUMERO", numero},
+                                                         {"SERIE", serie},
+                                                         {"EMPRESA", empresa},
+                                                         {"ROMANEIO", romaneio}});
     };
     const int quantas = consulta(QStringLiteral("SELECT COUNT(*)")).front().toInt();
     const QString qual = entrada ? QStringLiteral("entrada") : QStringLiteral("saída");
