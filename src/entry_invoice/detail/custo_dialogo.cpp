@@ -82,6 +82,7 @@ TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(TF_Nota_E
     Panel1->SetBounds(0, 104, 450, 44);
     DBEdit3 = CampoCodigo(Panel1, "DBEdit3", "Conta Contábil", linhas, "CONTA", "DESCRICAO_CONTA_CONTABIL", 0,
                           b_ContaContabil, "b_ContaContabil");
+    DBEdit2->OnEnter = [this] { empenhoAnterior_ = MainTable->FieldByName(u"CODIGO_EMPENHO").Value(); };
     DBEdit2->OnExit = [this] { DBEdit2Exit(); };
     DBEdit1->OnExit = [this] { DBEdit1Exit(); };
     DBEdit3->OnExit = [this] { DBEdit3Exit(); };
@@ -138,6 +139,11 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::FormShow()
     vchecaFormShow = true;
     plano_contas_unificado = core::LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
     const bool unificado = plano_contas_unificado == 1;
+    empenhoAnterior_ = MainTable->FieldByName(u"CODIGO_EMPENHO").Value();
+    DBEdit1->SetReadOnly(false);
+    b_ObjetoCusto->SetEnabled(true);
+    if (unificado && MainTable->State() == data::dsEdit)
+        verifica_conta_contabil(empenhoAnterior_);
     if (Label2)
         Label2->SetCaption(unificado ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
     Panel1->SetVisible(!unificado);
@@ -148,6 +154,38 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::FormShow()
     }
     B_Novo->SetEnabled(!fechada);
     B_Grava->SetEnabled(!fechada);
+}
+
+void TF_Nota_Entrada_Detalhe_Custo_Novo::verifica_conta_contabil(const QVariant& codigoEmpenho)
+{
+    const std::vector<QVariant> conta = PrimeiraLinha(
+        QStringLiteral("SELECT NVL(C.POSSUI_CENTRO_CUSTO, 0), (SELECT COUNT(*) FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO L "
+                       "WHERE L.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL), (SELECT MIN(L.CODIGO_OBJETO_CUSTO) FROM "
+                       "VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO L WHERE L.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL) "
+                       "FROM VORNA_FIS.CONTA_CONTABIL C WHERE C.CONTA = :EMPENHO AND ") +
+            EscopoEmpresa(QStringLiteral("C")),
+        {{"EMPENHO", codigoEmpenho}});
+    const QString situacao = nota_.Situacao();
+    if (situacao == u"C" || situacao == u"F" || situacao == u"R")
+        return;
+    data::Query& linha = *MainTable;
+    // A line opened for change keeps its cost object while its commitment stays.
+    const bool trocou = linha.State() == data::dsInsert ||
+                        (linha.State() == data::dsEdit && codigoEmpenho.toDouble() != empenhoAnterior_.toDouble());
+    const int centroCusto = conta.empty() ? 0 : conta[0].toInt();
+    const int objetos = conta.empty() ? 0 : conta[1].toInt();
+    const bool escolhe = centroCusto != 0 && !(centroCusto == 1 && objetos == 1);
+    if (trocou && !escolhe) {
+        const QVariant unico = centroCusto == 1 && objetos == 1 ? conta[2] : QVariant();
+        linha.FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(unico);
+        linha.FieldByName(u"DESCRICAO_OBJETO_CUSTO")
+            .SetValue(unico.isNull() ? QVariant()
+                                     : Escalar(QStringLiteral("SELECT O.DESCRICAO FROM VORNA_GER.OBJETO_CUSTO O "
+                                                              "WHERE O.CODIGO_OBJETO_CUSTO = :OBJETO"),
+                                               {{"OBJETO", unico}}));
+    }
+    DBEdit1->SetReadOnly(!escolhe);
+    b_ObjetoCusto->SetEnabled(escolhe);
 }
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::b_empenhoClick()
@@ -181,6 +219,10 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit()
                                     "não estar ativo ou não ser um empenho financeiro! Verifique no cadastro de empenho!"),
                DBEdit2);
     MainTable->FieldByName(u"DESCRICAO_EMPENHO").SetValue(descricao);
+    if (plano_contas_unificado == 1) {
+        verifica_conta_contabil(MainTable->FieldByName(u"CODIGO_EMPENHO").Value());
+        empenhoAnterior_ = MainTable->FieldByName(u"CODIGO_EMPENHO").Value();
+    }
     // The commitment proposes its own ledger account.
     const QVariant conta = Escalar(QStringLiteral("SELECT C.CONTA FROM VORNA_FIS.CONTA_CONTABIL C WHERE C.CONTA = :CODIGO"),
                                    {{"CODIGO", MainTable->FieldByName(u"CODIGO_EMPENHO").AsFloat()}});

@@ -47,6 +47,10 @@ public:
     // for it so that opening a line does not run them.
     bool vchecaFormShow = false;
 
+    // Under the unified chart: the account the commitment's number names
+    // decides the cost object: its single linked one (filled in and locked),
+    // a choice among the linked ones, or none when it has no cost centre.
+    void verifica_conta_contabil(const QVariant& codigoEmpenho);
     void DBEdit2Exit();
     void DBEdit1Exit();
     void DBEdit3Exit();
@@ -68,6 +72,8 @@ private:
     // unified chart, those the company charges the line's commitment to.
     QString ObjetosPermitidos() const;
     TF_Nota_Entrada_Detalhe_Novo& nota_;
+    // The commitment when the line was shown or its field entered.
+    QVariant empenhoAnterior_;
 };
 
 } // namespace ne::entry_invoice

@@ -89,7 +89,7 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
     edtforn = CampoRotulado(TabNFP, "edtforn", "Fornecedor", linhas, "CODIGO_FORNECEDOR", 8, 4, 80);
     B_FORN = BotaoPesquisa(TabNFP, "B_FORN", edtforn);
     Mostra(TabNFP, "txtFornecedorNFP", linhas, "DESCRICAO_FORNECEDOR", 120, 20);
-    EDTnfp = CampoRotulado(TabNFP, "EDTnfp", "Nota Fiscal Produtor", linhas, "ID_NOTA_FISCAL_PRODUTOR", 8, 46, 80);
+    EDTnfp = CampoRotulado(TabNFP, "EDTnfp", "NF Produtor", linhas, "ID_NOTA_FISCAL_PRODUTOR", 8, 46, 80);
     BT_NFP = BotaoPesquisa(TabNFP, "BT_NFP", EDTnfp);
     Mostra(TabNFP, "txtNotaNFP", linhas, "DESCRICAO_NOTA", 120, 62);
     edtSerieNFP = CampoRotulado(TabNFP, "edtSerieNFP", "Série", linhas, "SERIE", 8, 88, 50);

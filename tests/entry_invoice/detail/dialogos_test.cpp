@@ -633,6 +633,8 @@ TEST_F(DialogosTest, UnderTheUnifiedChartACostLineNeedsAFinancialAccountOfTheCom
          "VALUES (5, 'ALUGUÉIS', 1, 1, 1)");
     Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPENHO, VALOR, "
          "ORIGEM) VALUES (9532, 9532, 5, 100, 'M')");
+    // The raw-material account takes a cost object: its only linked one.
+    Exec("UPDATE VORNA_FIS.CONTA_CONTABIL SET POSSUI_CENTRO_CUSTO = 1 WHERE CODIGO_CONTA_CONTABIL = 2");
     dialogs.Expect(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro!"));
     Altera(9532, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         f.PageControl1->SetActivePage(f.tbsFinanceiro);
@@ -644,9 +646,10 @@ TEST_F(DialogosTest, UnderTheUnifiedChartACostLineNeedsAFinancialAccountOfTheCom
                 EXPECT_TRUE(dialogo->isVisible());
                 // Commitment 1 is the number of the company's raw-material account, with its cost object.
                 Digita(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("1"));
-                Digita(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("10"));
                 ui::FocusControl(dialogo->DBEdit4);
                 QApplication::processEvents();
+                EXPECT_EQ(dialogo->MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").AsInteger(), 10) << "its only one";
+                EXPECT_FALSE(dialogo->b_ObjetoCusto->Enabled());
                 ClickButton(dialogo, QStringLiteral("B_Grava"));
             },
             [&] { ClickButton(&f, QStringLiteral("b_ModificaCusto")); });
