@@ -237,6 +237,14 @@ void DistribuicaoCustoNota::b_ModificaCustoClick()
     data::Query& linha = *Q_DistribuicaoCusto;
     if (!linha.Active() || linha.IsEmpty())
         return;
+    // A commitment the items' own distribution uses is changed through the item.
+    if (!Escalar(QStringLiteral("SELECT 1 FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O WHERE O.SEQUENCIAL_NOTA_ENTRADA = :NOTA "
+                                "AND O.CODIGO_EMPENHO = :EMPENHO"),
+                 {{"NOTA", form_.Chave()}, {"EMPENHO", linha.FieldByName(u"CODIGO_EMPENHO").Value()}})
+             .isNull())
+        Recusa(QStringLiteral("Não é permitido alterar esta Distribuição Financeira pois ela é proveniente da "
+                              "distribuição do item. Por favor, altere a distribuição pelo item !"),
+               ui::mtInformation);
     if (linha.FieldByName(u"ORIGEM").AsString() == u"A")
         Recusa(QStringLiteral("Não é permitido alterar esta Distribuição Financeira pois ela é proveniente da "
                               "distribuição do item.\rCaso deseje alterá-lo, verifique as configurações de Conta "

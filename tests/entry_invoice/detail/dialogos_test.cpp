@@ -635,10 +635,20 @@ TEST_F(DialogosTest, UnderTheUnifiedChartACostLineNeedsAFinancialAccountOfTheCom
          "ORIGEM) VALUES (9532, 9532, 5, 100, 'M')");
     // The raw-material account takes a cost object: its only linked one.
     Exec("UPDATE VORNA_FIS.CONTA_CONTABIL SET POSSUI_CENTRO_CUSTO = 1 WHERE CODIGO_CONTA_CONTABIL = 2");
+    // Another line on the commitment an item's distribution charges.
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPENHO, VALOR, "
+         "ORIGEM) VALUES (9533, 9532, 2, 50, 'M')");
+    Exec("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_ITEM_ENTRADA, "
+         "SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR, CODIGO_EMPENHO) VALUES (9532, 9532, 9532, 20, 50, 2)");
+    dialogs.Expect(QStringLiteral("Por favor, altere a distribuição pelo item !"));
     dialogs.Expect(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro!"));
     Altera(9532, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         f.PageControl1->SetActivePage(f.tbsFinanceiro);
         auto* dialogo = f.Detalhes->Custo->F_Nota_Entrada_Detalhe_Custo_Novo;
+        data::Query& linhas = *f.Detalhes->Custo->Q_DistribuicaoCusto;
+        ASSERT_TRUE(linhas.Locate(QStringLiteral("ID_NOTA_ENTRADA_CUSTO"), 9533.0));
+        ClickButton(&f, QStringLiteral("b_ModificaCusto"));
+        ASSERT_TRUE(linhas.Locate(QStringLiteral("ID_NOTA_ENTRADA_CUSTO"), 9532.0));
         NoDialogo(
             [&] {
                 Digita(dialogo, QStringLiteral("DBEdit4"), QStringLiteral("150"));
@@ -655,7 +665,7 @@ TEST_F(DialogosTest, UnderTheUnifiedChartACostLineNeedsAFinancialAccountOfTheCom
             [&] { ClickButton(&f, QStringLiteral("b_ModificaCusto")); });
     });
     EXPECT_EQ(Scalar(QStringLiteral("SELECT CODIGO_EMPENHO || '/' || CODIGO_OBJETO_CUSTO || '/' || VALOR FROM "
-                                    "VORNA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 9532")).toString(),
+                                    "VORNA_MAT.NOTA_ENTRADA_CUSTO WHERE ID_NOTA_ENTRADA_CUSTO = 9532")).toString(),
               QStringLiteral("1/10/150"));
 }
 
