@@ -1,6 +1,7 @@
 #include "payments/banco.h"
 
 #include "payments/campos_rotulados.h"
+#include "payments/config_boleto.h"
 #include "payments/titulo_pagar_modalidade.h"
 
 #include "core/data_module.h"
@@ -39,39 +40,44 @@ void Aviso(const QString& titulo, const QString& texto)
     ui::MessageDlgCaption(titulo, texto, ui::mtWarning, ui::mbOK);
 }
 
-// A query of a form over a table with an update object for all its columns.
-data::Query* Tabela(QObject* owner, const QString& nome, const QString& select, const QString& tabela,
-                    const QString& chave, const QStringList& colunas, bool chaveFixa)
-{
-    auto* q = new data::Query(owner);
-    q->setObjectName(nome);
-    q->SetDatabaseName(core::AliasBanco());
-    q->SQL().SetText(select);
-    q->SetCachedUpdates(true);
-    auto* upd = new data::UpdateSql(q);
-    QStringList parametros, atribuicoes;
-    for (const QString& coluna : colunas) {
-        parametros << u':' + coluna;
-        if (!(chaveFixa && coluna == chave))
-            atribuicoes << coluna + QStringLiteral(" = :") + coluna;
-    }
-    upd->SetInsertSQL({QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, colunas.join(u", "), parametros.join(u", "))});
-    upd->SetModifySQL({QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :OLD_%3").arg(tabela, atribuicoes.join(u", "), chave)});
-    upd->SetDeleteSQL({QStringLiteral("DELETE FROM %1 WHERE %2 = :OLD_%2").arg(tabela, chave)});
-    q->SetUpdateObject(upd);
-    return q;
-}
-
 const QStringList kColunasBanco = {
     QStringLiteral("CODIGO_BANCO"), QStringLiteral("NOME"), QStringLiteral("HOME_PAGE"),
     QStringLiteral("BANCO_CORRESPONDENTE"), QStringLiteral("REMESSA_PAGAMENTO_ELETRONICO"),
     QStringLiteral("RETORNO_PAGAMENTO_ELETRONICO"), QStringLiteral("LEIAUTE_PAGFOR"), QStringLiteral("CODIGO_ISPB"),
     QStringLiteral("NUMERO_INICIAL_REMESSA_PAGFOR"), QStringLiteral("TIPO_NUMERACAO_BOLETO"),
     QStringLiteral("NUMERO_DOCUMENTO_BOLETO"), QStringLiteral("DESCRICAO_VENCIMENTO"),
-    QStringLiteral("ANO_QUANTIDADE_CASAS"),
+    QStringLiteral("ANO_QUANTIDADE_CASAS"), QStringLiteral("VERSAO_LEIAUTE_ARQUIVO_PAGFOR"),
+    QStringLiteral("VERSAO_LEIAUTE_LOTE_PAGFOR"), QStringLiteral("DENSIDADE_GRAVACAO_PAGFOR"),
+    QStringLiteral("DIGITO_IMPRESSORA_CHEQUE"), QStringLiteral("QUANTIDADE_CHEQUES"), QStringLiteral("QUANTIDADE_LINHAS"),
+    QStringLiteral("LARGURA"), QStringLiteral("IMPRESSAO_OITAVOS"), QStringLiteral("LINHA_VALOR"), QStringLiteral("COLUNA_VALOR"),
+    QStringLiteral("LINHA_EXTENSO1"), QStringLiteral("COLUNA_EXTENSO1"), QStringLiteral("LINHA_EXTENSO2"),
+    QStringLiteral("COLUNA_EXTENSO2"), QStringLiteral("LINHA_NOMINAL"), QStringLiteral("COLUNA_NOMINAL"),
+    QStringLiteral("LINHA_DATA"), QStringLiteral("COLUNA_DATA"), QStringLiteral("LINHA_ANO"), QStringLiteral("COLUNA_ANO"),
+    QStringLiteral("LINHA_VENCIMENTO"), QStringLiteral("COLUNA_VENCIMENTO"),
+};
+// A new bank prints nothing until its cheque is laid out; the due date has
+// no place at all.
+const char16_t* const kPosicoesChequeZeradas[] = {
+    u"QUANTIDADE_CHEQUES", u"QUANTIDADE_LINHAS", u"LARGURA", u"IMPRESSAO_OITAVOS", u"LINHA_VALOR", u"COLUNA_VALOR",
+    u"LINHA_EXTENSO1", u"COLUNA_EXTENSO1", u"LINHA_EXTENSO2", u"COLUNA_EXTENSO2", u"LINHA_NOMINAL", u"COLUNA_NOMINAL",
+    u"LINHA_DATA", u"COLUNA_DATA", u"LINHA_ANO", u"COLUNA_ANO",
 };
 const QStringList kColunasTipo = {QStringLiteral("ID_TIPO_CODBAR"), QStringLiteral("CODIGO_BANCO"),
                                   QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_BARRA_PADRAO")};
+const QStringList kColunasConfig = {
+    QStringLiteral("SEQUENCIAL_CONFIG_BOLETO"), QStringLiteral("ID_TIPO_CODBAR"), QStringLiteral("CODIGO_BANCO"),
+    QStringLiteral("TIPO"), QStringLiteral("ORDEM"), QStringLiteral("DESCRICAO"), QStringLiteral("NOME_CAMPO"),
+    QStringLiteral("POSICAO"), QStringLiteral("TAMANHO"),
+};
+
+// Reopens `q` and goes back to the row that was current, when it still exists.
+void Reabre(data::Query& q, const QString& chave, const std::function<void()>& abre)
+{
+    const QVariant atual = q.Active() && !q.IsEmpty() ? q.FieldByName(chave).Value() : QVariant();
+    abre();
+    if (!atual.isNull())
+        q.Locate(chave, atual);
+}
 
 bool EmEdicao(const data::DataSet& row)
 {
@@ -149,7 +155,7 @@ TF_Banco::TF_Banco(QWidget* owner) : Form(owner, QStringLiteral("F_Banco"))
 {
     SetCaption(QStringLiteral("Banco"));
     resize(640, 420);
-    Q_Banco = Tabela(this, QStringLiteral("Q_Banco"),
+    Q_Banco = TabelaEditavel(this, QStringLiteral("Q_Banco"),
                      QStringLiteral("SELECT %1 FROM VORNA_FIN.BANCO ORDER BY CODIGO_BANCO").arg(kColunasBanco.join(u", ")),
                      QStringLiteral("VORNA_FIN.BANCO"), QStringLiteral("CODIGO_BANCO"), kColunasBanco, true);
     DS_Banco = new data::DataSource(this);
@@ -190,41 +196,62 @@ void TF_Banco::FormShow()
 TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner, QStringLiteral("F_Banco_Detalhe"))
 {
     SetCaption(QStringLiteral("Detalhes do Banco"));
-    resize(640, 480);
+    resize(700, 580);
     DS_MainTable = new data::DataSource(this);
     CriaCamposRotulados(this, DS_MainTable, {
-        {&DBEdit1, "DBEdit1", "CODIGO_BANCO", "Código", 10, 30, 60},
-        {&DBEditNome, "DBEditNome", "NOME", "Nome", 80, 30, 300},
-        {&DBEditHomePage, "DBEditHomePage", "HOME_PAGE", "Home Page", 390, 30, 240},
-        {&edtRemessa, "edtRemessa", "REMESSA_PAGAMENTO_ELETRONICO", "Remessa", 10, 80, 300},
-        {&edtRetorno, "edtRetorno", "RETORNO_PAGAMENTO_ELETRONICO", "Retorno", 320, 80, 300},
-        {&edtCodigoISPB, "edtCodigoISPB", "CODIGO_ISPB", "Código ISPB", 150, 130, 100},
-        {&edtNumeroInicial, "edtNumeroInicial", "NUMERO_INICIAL_REMESSA_PAGFOR", "Nº Inicial Remessa", 260, 130, 100},
+        {&DBEdit1, "DBEdit1", "CODIGO_BANCO", "Código", 10, 48, 60},
+        {&DBEditNome, "DBEditNome", "NOME", "Nome", 80, 48, 300},
+        {&DBEditHomePage, "DBEditHomePage", "HOME_PAGE", "Home Page", 390, 48, 300},
     });
-    (new ui::Label(this, QStringLiteral("lb_cbLeiaute"), QStringLiteral("Lay-Out")))->SetBounds(10, 130, 120, 18);
-    cbLeiaute = new ui::DBComboBox(this, QStringLiteral("cbLeiaute"), DS_MainTable, QStringLiteral("LEIAUTE_PAGFOR"),
-                                   {QStringLiteral("CNAB 240"), QStringLiteral("CNAB 320"), QStringLiteral("CNAB 400"),
-                                    QStringLiteral("CNAB 500"), QStringLiteral("CNAB 600")});
-    cbLeiaute->SetBounds(10, 150, 130, 24);
     chkCorrespondente = new ui::DBCheckBox(this, QStringLiteral("chkCorrespondente"), QStringLiteral("Banco Correspondente"),
                                            DS_MainTable, QStringLiteral("BANCO_CORRESPONDENTE"));
-    chkCorrespondente->SetBounds(380, 150, 200, 24);
+    chkCorrespondente->SetBounds(10, 96, 200, 24);
+    pgBanco = new ui::PageControl(this, QStringLiteral("pgBanco"));
+    pgBanco->SetBounds(4, 124, 692, 450);
+    auto* pagamento = new ui::TabSheet(pgBanco, QStringLiteral("tabPagamentoEletronico"), QStringLiteral("Pagamento Eletrônico"));
+    auto* cheque = new ui::TabSheet(pgBanco, QStringLiteral("tabCheque"), QStringLiteral("Cheque"));
+    auto* tipos = new ui::TabSheet(pgBanco, QStringLiteral("tabTiposCodBar"), QStringLiteral("Tipos de Códigos de Barra"));
+    auto* extrato = new ui::TabSheet(pgBanco, QStringLiteral("tabExtrato"), QStringLiteral("Extrato Bancário"));
+    auto* produtos = new ui::TabSheet(pgBanco, QStringLiteral("tabProdutos"), QStringLiteral("Produtos Financeiros"));
+
+    CriaCamposRotulados(pagamento, DS_MainTable, {
+        {&edtRemessa, "edtRemessa", "REMESSA_PAGAMENTO_ELETRONICO", "Remessa", 10, 10, 320},
+        {&edtRetorno, "edtRetorno", "RETORNO_PAGAMENTO_ELETRONICO", "Retorno", 340, 10, 330},
+        {&edtCodigoISPB, "edtCodigoISPB", "CODIGO_ISPB", "Código ISPB", 150, 60, 100},
+        {&edtNumeroInicial, "edtNumeroInicial", "NUMERO_INICIAL_REMESSA_PAGFOR", "Nº Inicial Remessa", 260, 60, 110},
+        {&edtVersaoArquivo, "edtVersaoArquivo", "VERSAO_LEIAUTE_ARQUIVO_PAGFOR", "Versão Arquivo", 380, 60, 90},
+        {&edtVersaoLote, "edtVersaoLote", "VERSAO_LEIAUTE_LOTE_PAGFOR", "Versão Lote", 480, 60, 90},
+        {&edtDensidade, "edtDensidade", "DENSIDADE_GRAVACAO_PAGFOR", "Densidade", 580, 60, 90},
+    });
+    (new ui::Label(pagamento, QStringLiteral("lb_cbLeiaute"), QStringLiteral("Lay-Out")))->SetBounds(10, 60, 120, 18);
+    cbLeiaute = new ui::DBComboBox(pagamento, QStringLiteral("cbLeiaute"), DS_MainTable, QStringLiteral("LEIAUTE_PAGFOR"),
+                                   {QStringLiteral("CNAB 240"), QStringLiteral("CNAB 320"), QStringLiteral("CNAB 400"),
+                                    QStringLiteral("CNAB 500"), QStringLiteral("CNAB 600")});
+    cbLeiaute->SetBounds(10, 78, 130, 24);
+    // Folder names are kept as typed by the file services: lower case.
+    for (ui::DBEdit* pasta : {edtRemessa, edtRetorno})
+        pasta->SetCharCase(ui::CharCase::Lower);
     edtCodigoISPB->SetMaxLength(8);
     edtCodigoISPB->OnKeyPress = [](QChar& key) {
         if (!key.isDigit() && key != u'\b')
             key = QChar();
     };
+    edtVersaoArquivo->SetMaxLength(3);
+    edtVersaoLote->SetMaxLength(3);
+    edtDensidade->SetMaxLength(5);
+    edtNumeroInicial->SetMaxLength(5);
+    CriaAbaCheque(cheque);
+    CriaAbaExtrato(extrato);
+    CriaAbaProdutos(produtos);
 
-    (new ui::Label(this, QStringLiteral("lbTiposCodBar"), QStringLiteral("Tipos de Códigos de Barra")))
-        ->SetBounds(10, 184, 200, 18);
-    Q_TipoCodBar = Tabela(this, QStringLiteral("Q_TipoCodBar"),
+    Q_TipoCodBar = TabelaEditavel(this, QStringLiteral("Q_TipoCodBar"),
                           QStringLiteral("SELECT ID_TIPO_CODBAR, CODIGO_BANCO, DESCRICAO, CODIGO_BARRA_PADRAO "
                                          "FROM VORNA_FIN.TIPO_CODBAR WHERE CODIGO_BANCO = :CODIGO_BANCO ORDER BY ID_TIPO_CODBAR"),
                           QStringLiteral("VORNA_FIN.TIPO_CODBAR"), QStringLiteral("ID_TIPO_CODBAR"), kColunasTipo, false);
     DS_TipoCodBar = new data::DataSource(this);
     DS_TipoCodBar->SetDataSet(Q_TipoCodBar);
-    DBGrid1 = new ui::DBGrid(this, QStringLiteral("DBGrid1"), DS_TipoCodBar);
-    DBGrid1->SetBounds(10, 204, 520, 260);
+    DBGrid1 = new ui::DBGrid(tipos, QStringLiteral("DBGrid1"), DS_TipoCodBar);
+    DBGrid1->SetBounds(10, 10, 560, 360);
     DBGrid1->SetReadOnly(true);
     DBGrid1->AddColumn(QStringLiteral("ID_TIPO_CODBAR"), QStringLiteral("Código"), 60);
     DBGrid1->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 300);
@@ -232,12 +259,13 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner, QStri
         if (!selected && DBGrid1->CellValue(row, QStringLiteral("CODIGO_BARRA_PADRAO")).toInt() == 1)
             style.text = ui::RGB(0, 0, 255);
     };
-    bt_AdicionaTpCodBar = new ui::Button(this, QStringLiteral("bt_AdicionaTpCodBar"), QStringLiteral("Adiciona"));
-    bt_ModificaTpCodBar = new ui::Button(this, QStringLiteral("bt_ModificaTpCodBar"), QStringLiteral("Modifica"));
-    bt_ExcluirTpCodBar = new ui::Button(this, QStringLiteral("bt_ExcluirTpCodBar"), QStringLiteral("Exclui"));
-    bt_AdicionaTpCodBar->SetBounds(540, 204, 90, 26);
-    bt_ModificaTpCodBar->SetBounds(540, 234, 90, 26);
-    bt_ExcluirTpCodBar->SetBounds(540, 264, 90, 26);
+    (new ui::Label(tipos, QStringLiteral("lbPadrao"), QStringLiteral("Código de Barra Padrão")))->SetBounds(10, 376, 200, 18);
+    bt_AdicionaTpCodBar = new ui::Button(tipos, QStringLiteral("bt_AdicionaTpCodBar"), QStringLiteral("Adiciona"));
+    bt_ModificaTpCodBar = new ui::Button(tipos, QStringLiteral("bt_ModificaTpCodBar"), QStringLiteral("Modifica"));
+    bt_ExcluirTpCodBar = new ui::Button(tipos, QStringLiteral("bt_ExcluirTpCodBar"), QStringLiteral("Exclui"));
+    b_copiaTpCodBar = new ui::Button(tipos, QStringLiteral("b_copiaTpCodBar"), QStringLiteral("&Copia"));
+    EmpilhaBotoes({bt_AdicionaTpCodBar, bt_ModificaTpCodBar, bt_ExcluirTpCodBar, b_copiaTpCodBar}, 580, 10);
+    b_copiaTpCodBar->OnClick = [this] { CopiaTipo(); };
     F_TipoCodBar = Form::Create<TF_TipoCodBar>(this);
     bt_AdicionaTpCodBar->OnClick = [this] {
         GravaBancoAntes();
@@ -272,6 +300,8 @@ void TF_Banco_Detalhe::LigaTabela()
         row.FieldByName(u"DESCRICAO_VENCIMENTO").SetAsString(QStringLiteral("BOM PARA "));
         row.FieldByName(u"LEIAUTE_PAGFOR").SetAsString(QStringLiteral("CNAB 240"));
         row.FieldByName(u"NUMERO_INICIAL_REMESSA_PAGFOR").SetAsInteger(1);
+        for (const char16_t* coluna : kPosicoesChequeZeradas)
+            row.FieldByName(coluna).SetAsInteger(0);
     };
     MainTable->BeforePost = [this](data::DataSet& row) {
         data::Field& codigo = row.FieldByName(u"CODIGO_BANCO");
@@ -291,6 +321,8 @@ void TF_Banco_Detalhe::LigaTabela()
             recusa(QStringLiteral("Banco %1 já cadastrado!").arg(codigo.AsString()));
         if (row.FieldByName(u"NUMERO_INICIAL_REMESSA_PAGFOR").AsFloat() < 1)
             row.FieldByName(u"NUMERO_INICIAL_REMESSA_PAGFOR").SetAsInteger(1);
+        for (const char16_t* coluna : kPosicoesChequeZeradas)
+            row.FieldByName(coluna).SetAsInteger(0);
     };
 }
 
@@ -306,6 +338,7 @@ void TF_Banco_Detalhe::FormShow()
     TF_DetailGrid2::FormShow();
     DBEdit1->SetReadOnly(MainTable->State() != data::dsInsert);
     AbreTipos();
+    AbreExtratoEProdutos();
 }
 
 void TF_Banco_Detalhe::AbreTipos()
@@ -325,6 +358,7 @@ void TF_Banco_Detalhe::GravaBancoAntes()
         MainTable->Edit();
     F_TipoCodBar->CodigoBanco = MainTable->FieldByName(u"CODIGO_BANCO").AsFloat();
     AbreTipos();
+    AbreExtratoEProdutos();
 }
 
 void TF_Banco_Detalhe::ExcluiTipo()
@@ -351,6 +385,25 @@ void TF_Banco_Detalhe::ExcluiTipo()
     AbreTipos();
 }
 
+void TF_Banco_Detalhe::CopiaTipo()
+{
+    if (!Q_TipoCodBar->Active() || Q_TipoCodBar->IsEmpty()) {
+        Aviso(QStringLiteral(".:: Advertência ::."), QStringLiteral("Não foi encontrado nenhum \"Tipo de CodBar\" para ser copiado!"));
+        return;
+    }
+    Reabre(*Q_TipoCodBar, QStringLiteral("ID_TIPO_CODBAR"), [this] {
+        auto copia = ui::MakeForm<TF_Copia_Config_Boleto>(this);
+        copia->codigoBancoOrigem = MainTable->FieldByName(u"CODIGO_BANCO").AsFloat();
+        copia->idTipoCodBarOrigem = Q_TipoCodBar->FieldByName(u"ID_TIPO_CODBAR").AsFloat();
+        copia->L_BancoOrigem->SetCaption(MainTable->FieldByName(u"CODIGO_BANCO").AsString() + QStringLiteral(" - ")
+                                         + MainTable->FieldByName(u"NOME").AsString());
+        copia->L_TipoCodBarOrigem->SetCaption(Q_TipoCodBar->FieldByName(u"ID_TIPO_CODBAR").AsString() + QStringLiteral(" - ")
+                                              + Q_TipoCodBar->FieldByName(u"DESCRICAO").AsString());
+        copia->ShowModal();
+        AbreTipos();
+    });
+}
+
 // ------------------------------------------------------------------ type
 
 TF_TipoCodBar::TF_TipoCodBar(QWidget* owner) : TF_DetailGrid2(owner, QStringLiteral("F_TipoCodBar"))
@@ -367,11 +420,34 @@ TF_TipoCodBar::TF_TipoCodBar(QWidget* owner) : TF_DetailGrid2(owner, QStringLite
     Chk_Padrao = new ui::DBCheckBox(this, QStringLiteral("Chk_Padrao"), QStringLiteral("Padrão"), DS_MainTable,
                                     QStringLiteral("CODIGO_BARRA_PADRAO"));
     Chk_Padrao->SetBounds(470, 70, 100, 24);
-    Q_Config_Boleto = new data::Query(this);
-    Q_Config_Boleto->SetDatabaseName(core::AliasBanco());
-    Q_Config_Boleto->SQL().SetText(QStringLiteral(
-        "SELECT DESCRICAO_TIPO, ORDEM, NOME_CAMPO, DESCRICAO, POSICAO, TAMANHO FROM VORNA_FIN.V_CONFIG_BOLETO "
-        "WHERE ID_TIPO_CODBAR = :ID_TIPO_CODBAR ORDER BY TIPO, ORDEM"));
+    Q_Config_Boleto = TabelaEditavel(this, QStringLiteral("Q_Config_Boleto"),
+                             QStringLiteral("SELECT %1, DESCRICAO_TIPO FROM VORNA_FIN.V_CONFIG_BOLETO "
+                                            "WHERE ID_TIPO_CODBAR = :ID_TIPO_CODBAR ORDER BY TIPO, ORDEM")
+                                 .arg(kColunasConfig.join(u", ")),
+                             QStringLiteral("VORNA_FIN.CONFIG_BOLETO"), QStringLiteral("SEQUENCIAL_CONFIG_BOLETO"),
+                             kColunasConfig, false);
+    Q_Config_Boleto->AfterInsert = [this](data::DataSet& regra) {
+        regra.FieldByName(u"SEQUENCIAL_CONFIG_BOLETO").SetAsFloat(core::ProximoSequencial(QStringLiteral("VORNA_FIN.SQ_CONFIG_BOLETO")));
+        const double tipo = MainTable->FieldByName(u"ID_TIPO_CODBAR").AsFloat();
+        regra.FieldByName(u"ID_TIPO_CODBAR").SetAsFloat(tipo);
+        regra.FieldByName(u"TIPO").SetAsInteger(int(TipoLeiaute::CodigoBarra));
+        // Next after the bar-code rules already stored; a rule switched to
+        // the typeable line keeps it.
+        data::Params params = Parametro(QStringLiteral("ID"), tipo);
+        const QVariant ultima = Banco()
+                                    .SelectRow(QStringLiteral("SELECT MAX(ORDEM) FROM VORNA_FIN.CONFIG_BOLETO "
+                                                              "WHERE ID_TIPO_CODBAR = :ID AND TIPO = 0"),
+                                               params)
+                                    .front();
+        regra.FieldByName(u"ORDEM").SetAsInteger(ultima.isNull() ? 1 : ultima.toInt() + 1);
+    };
+    Q_Config_Boleto->BeforePost = [](data::DataSet& regra) {
+        if (const auto recusa = VerificaNomeCampo(regra.FieldByName(u"NOME_CAMPO").AsString())) {
+            ui::MessageDlg(*recusa, ui::mtError, ui::mbOK);
+            Abort();
+        }
+        regra.FieldByName(u"NOME_CAMPO").SetAsString(regra.FieldByName(u"NOME_CAMPO").AsString().trimmed().toUpper());
+    };
     auto* dsCampos = new data::DataSource(this);
     dsCampos->SetDataSet(Q_Config_Boleto);
     DBGridCampos = new ui::DBGrid(this, QStringLiteral("DBGridCampos"), dsCampos);
@@ -383,6 +459,48 @@ TF_TipoCodBar::TF_TipoCodBar(QWidget* owner) : TF_DetailGrid2(owner, QStringLite
     DBGridCampos->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição Campo"), 140);
     DBGridCampos->AddColumn(QStringLiteral("POSICAO"), QStringLiteral("Posição"), 55);
     DBGridCampos->AddColumn(QStringLiteral("TAMANHO"), QStringLiteral("Tamanho"), 55);
+    DBGridCampos->SetBounds(10, 104, 480, 286);
+    bt_Adiciona = new ui::Button(this, QStringLiteral("bt_Adiciona"), QStringLiteral("Adiciona"));
+    bt_Modifica = new ui::Button(this, QStringLiteral("bt_Modifica"), QStringLiteral("Modifica"));
+    bt_Excluir = new ui::Button(this, QStringLiteral("bt_Excluir"), QStringLiteral("Exclui"));
+    EmpilhaBotoes({bt_Adiciona, bt_Modifica, bt_Excluir}, 500, 104);
+    for (ui::Button* botao : {bt_Adiciona, bt_Modifica, bt_Excluir})
+        botao->OnClick = [this, botao] { ChamaCadastroConfigBoleto(botao); };
+    DBGridCampos->OnDblClick = [this] { bt_Modifica->Click(); };
+    F_Config_Boleto = Form::Create<TF_Config_Boleto>(this);
+}
+
+void TF_TipoCodBar::AbreCampos()
+{
+    Q_Config_Boleto->Close();
+    Q_Config_Boleto->ParamByName(u"ID_TIPO_CODBAR").SetAsFloat(MainTable->FieldByName(u"ID_TIPO_CODBAR").AsFloat());
+    Q_Config_Boleto->Open();
+}
+
+void TF_TipoCodBar::ChamaCadastroConfigBoleto(ui::Button* botao)
+{
+    if (botao == bt_Excluir) {
+        if (Q_Config_Boleto->IsEmpty())
+            return;
+        F_Config_Boleto->ExcluiRegistro(*Q_Config_Boleto);
+        if (MainTable->State() == data::dsBrowse)
+            MainTable->Edit();
+        return;
+    }
+    // A type being entered is stored first: its rules refer to it.
+    if (EmEdicao(*MainTable))
+        Grava();
+    if (MainTable->State() == data::dsBrowse)
+        MainTable->Edit();
+    if (botao == bt_Modifica && Q_Config_Boleto->IsEmpty())
+        return;
+    Reabre(*Q_Config_Boleto, QStringLiteral("SEQUENCIAL_CONFIG_BOLETO"), [this, botao] {
+        if (botao == bt_Adiciona)
+            F_Config_Boleto->NovoRegistro(*Q_Config_Boleto);
+        else
+            F_Config_Boleto->AlteraRegistro(*Q_Config_Boleto);
+        AbreCampos();
+    });
 }
 
 void TF_TipoCodBar::FormCreate()
@@ -421,9 +539,7 @@ void TF_TipoCodBar::FormShow()
 {
     LigaTabela();
     TF_DetailGrid2::FormShow();
-    Q_Config_Boleto->Close();
-    Q_Config_Boleto->ParamByName(u"ID_TIPO_CODBAR").SetAsFloat(MainTable->FieldByName(u"ID_TIPO_CODBAR").AsFloat());
-    Q_Config_Boleto->Open();
+    AbreCampos();
 }
 
 } // namespace ne::payments

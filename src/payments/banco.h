@@ -6,6 +6,7 @@
 #include "payments/leiaute_boleto.h"
 
 #include "forms/detail_grid.h"
+#include "forms/single_forms.h"
 #include "platform/data/query.h"
 #include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
@@ -24,6 +25,8 @@ double CopiaTipoCodBar(double idTipoCodBarOrigem, double codigoBancoDestino);
 bool ExisteTipoCodBarPadrao(double codigoBanco, double idTipoCodBar);
 
 class TF_TipoCodBar;
+class TF_Config_Boleto;
+class TF_Banco_Detalhe_Extrato_Bancario;
 
 class TF_Banco_Detalhe : public forms::TF_DetailGrid2 {
 public:
@@ -39,6 +42,28 @@ public:
     ui::DBComboBox* cbLeiaute;         // LEIAUTE_PAGFOR
     ui::DBEdit* edtCodigoISPB;         // CODIGO_ISPB
     ui::DBEdit* edtNumeroInicial;      // NUMERO_INICIAL_REMESSA_PAGFOR
+    ui::DBEdit* edtVersaoArquivo;      // VERSAO_LEIAUTE_ARQUIVO_PAGFOR
+    ui::DBEdit* edtVersaoLote;         // VERSAO_LEIAUTE_LOTE_PAGFOR
+    ui::DBEdit* edtDensidade;          // DENSIDADE_GRAVACAO_PAGFOR
+    ui::PageControl* pgBanco;
+    // cheque: a sample whose elements open their print positions
+    std::vector<ui::Button*> botoesCheque;
+    ui::DBEdit* edtQuantidadeCheques;  // QUANTIDADE_CHEQUES
+    ui::DBEdit* edtQuantidadeLinhas;   // QUANTIDADE_LINHAS
+    ui::DBEdit* edtLargura;            // LARGURA
+    ui::DBEdit* edtDigitoImpressora;   // DIGITO_IMPRESSORA_CHEQUE
+    // statement texts mapped to bank histories
+    data::Query* Q_HistConcBanco;
+    ui::DBGrid* DBGrid3;
+    ui::Button* b_adiciona;
+    ui::Button* b_modifica;
+    ui::Button* b_exclui;
+    TF_Banco_Detalhe_Extrato_Bancario* F_Banco_Detalhe_Extrato_Bancario;
+    // financial products
+    data::Query* Q_ProdutoFinanceiro;
+    ui::DBGrid* DBGridProdutos;
+    ui::Button* b_adicionaProduto;
+    ui::Button* b_excluiProduto;
     // bar-code types of the bank
     data::Query* Q_TipoCodBar;
     data::DataSource* DS_TipoCodBar;
@@ -46,6 +71,7 @@ public:
     ui::Button* bt_AdicionaTpCodBar;
     ui::Button* bt_ModificaTpCodBar;
     ui::Button* bt_ExcluirTpCodBar;
+    ui::Button* b_copiaTpCodBar;
     TF_TipoCodBar* F_TipoCodBar;
 
     void Novo() override;
@@ -60,6 +86,61 @@ private:
     // A bank being inserted is stored first: its types refer to it.
     void GravaBancoAntes();
     void ExcluiTipo();
+    void CopiaTipo();
+    void CriaAbaCheque(ui::TabSheet* aba);
+    void CriaAbaExtrato(ui::TabSheet* aba);
+    void CriaAbaProdutos(ui::TabSheet* aba);
+    void AbreExtratoEProdutos();
+    void AdicionaProduto();
+    void ExcluiProduto();
+};
+
+// The print position of one element of the bank's cheque ("Linha",
+// "Coluna" and, for the year and the due date, what is printed).
+class TF_Detalhe_Banco_Cheque : public forms::TF_Single_Form {
+public:
+    struct Elemento {
+        const char* botao;      // the sample's text
+        const char* legenda;    // the dialog's caption
+        const char* linha;
+        const char* coluna;
+    };
+    TF_Detalhe_Banco_Cheque(QWidget* owner, data::DataSource* banco, const Elemento& elemento);
+
+    ui::DBEdit* edtLinha;
+    ui::DBEdit* edtColuna;
+
+protected:
+    void FormShow() override;
+    void B_SairClick() override;
+};
+
+// "Banco Extrato Bancário": one text of the bank's statement and the bank
+// histories a credit and a debit of it are posted with.
+class TF_Banco_Detalhe_Extrato_Bancario : public forms::TF_DetailGrid2 {
+public:
+    explicit TF_Banco_Detalhe_Extrato_Bancario(QWidget* owner);
+
+    data::DataSource* DS_MainTable;
+    ui::DBRadioGroup* rgFormaBusca;   // FORMA_BUSCA_HIST_BANCARIO
+    ui::DBEdit* DBEdit1;              // HISTORICO_CORRESPONDENTE
+    ui::DBEdit* DBEdit2;              // CODIGO_HISTORICO_BANCARIO
+    ui::SpeedButton* b_banco;
+    ui::DBText* lblCredito;           // DESC_HIST_CRE
+    ui::DBEdit* DBEdit3;              // CODIGO_HISTORICO_BANCARIO_DEB
+    ui::SpeedButton* b_bancoDeb;
+    ui::DBText* lblDebito;            // DESC_HIST_DEB
+    ui::DBCheckBox* chkAtualiza;      // ATUALIZA_EXTRATO
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+
+private:
+    // The history's check when its code is left: it must exist and be of
+    // the movement kind ('C' credit, 'D' debit).
+    void HistoricoExit(ui::DBEdit* edit, const char16_t* coluna, const char16_t* descricao, const QString& tipo);
+    void PesquisaHistorico(ui::DBEdit* edit, const char16_t* coluna, const QString& tipo);
 };
 
 // The browse of the banks ("Banco") with new, change and delete.
@@ -91,6 +172,10 @@ public:
     ui::DBCheckBox* Chk_Padrao;  // CODIGO_BARRA_PADRAO
     data::Query* Q_Config_Boleto;
     ui::DBGrid* DBGridCampos;
+    ui::Button* bt_Adiciona;
+    ui::Button* bt_Modifica;
+    ui::Button* bt_Excluir;
+    TF_Config_Boleto* F_Config_Boleto;
     // The bank a new type belongs to.
     double CodigoBanco = 0;
 
@@ -102,6 +187,8 @@ protected:
 
 private:
     void LigaTabela();
+    void AbreCampos();
+    void ChamaCadastroConfigBoleto(ui::Button* botao);
 };
 
 // The check of a rule's column before it is stored: a column of the

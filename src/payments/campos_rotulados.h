@@ -1,7 +1,11 @@
 #pragma once
 // The forms of the payment methods lay most data edits out the same way: a
-// caption above, the edit of a column below.
+// caption above, the edit of a column below; and most of their lists are a
+// query of one table that the form edits in its cache and stores on save.
+#include "platform/data/query.h"
 #include "platform/ui/db_controls.h"
+
+#include <functional>
 
 #include <initializer_list>
 
@@ -16,5 +20,22 @@ struct CampoRotulado {
 };
 
 void CriaCamposRotulados(QWidget* pai, data::DataSource* fonte, std::initializer_list<CampoRotulado> campos);
+
+// F3 in `campo` presses its search button, as in every lookup field.
+void PesquisaNoF3(ui::Control* campo, ui::Button* botao);
+
+// The oldest search dialog over `sql` (its `parametros` bound before it
+// opens): column `resultado` of the chosen row, null when cancelled.
+QVariant PesquisaSimples(QWidget* owner, const QStringList& sql, int resultado, bool porPalavra,
+                         const std::function<void(data::Query&)>& parametros = {});
+
+// Buttons one below the other, from (esquerda, topo).
+void EmpilhaBotoes(std::initializer_list<ui::Button*> botoes, int esquerda, int topo);
+
+// A query on the module's connection, with cached updates writing `colunas`
+// of `tabela` by its key `chave` (never rewritten when `chaveFixa`). The
+// names are the program's own, never data.
+data::Query* TabelaEditavel(QObject* owner, const QString& nome, const QString& select, const QString& tabela,
+                            const QString& chave, const QStringList& colunas, bool chaveFixa);
 
 } // namespace ne::payments

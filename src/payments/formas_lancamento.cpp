@@ -10,6 +10,7 @@ using Efeitos = std::vector<Atribuicao>;
 Atribuicao Define(const char* coluna, const QVariant& valor) { return {QString::fromLatin1(coluna), valor, false}; }
 Atribuicao NaInsercao(const char* coluna, const QVariant& valor) { return {QString::fromLatin1(coluna), valor, true}; }
 Atribuicao Limpa(const char* coluna) { return {QString::fromLatin1(coluna), QVariant(), false}; }
+Atribuicao SeVazia(const char* coluna, const QVariant& valor) { return {QString::fromLatin1(coluna), valor, false, QVariant()}; }
 
 Efeitos Junta(std::initializer_list<Efeitos> grupos)
 {
@@ -164,6 +165,79 @@ Banco BradescoCnab240()
             }};
 }
 
+Banco BradescoPagfor()
+{
+    return {{},
+            {
+                {"Crédito Conta Corrente", "01", {Limpa("INSTRUCAO"), NaInsercao("TIPO_DOCUMENTO", "05")}},
+                {"Cheque OP - Ordem Pagamento", "02", {}},
+                {"DOC - Documento Ordem de Crédito", "03", {}},
+                {"Crédito Conta Corrente Real Time", "05", {}},
+                {"TED CIP", "07", {NaInsercao("CAMPO_LIVRE", "C")}},
+                {"TED STR", "08", {}},
+                {"Título de Terceiro (Boleto Bancário)", "31", {}},
+                {"Rastreamento de Titulo (DDA)", "30", {}},
+            }};
+}
+
+Banco Hsbc()
+{
+    // The payee's account is at HSBC itself unless the user named another bank.
+    const Efeitos noHsbc = {SeVazia("CODIGO_BANCO_FORNECEDOR", 399)};
+    const Efeitos cobranca = {Define("TIPO_CONTA", 1), Define("FINALIDADE_DOC", "1")};
+    return {{},
+            {
+                {"Crédito Conta Corrente", "01", Junta({kInssLimpo, {NaInsercao("TIPO_CONTA", 1)}, noHsbc})},
+                {"Crédito Administrativo", "02", Junta({kInssLimpo, noHsbc})},
+                {"DOC - Documento de Crédito", "03", kInssLimpo},
+                {"Crédito em Conta Poupança", "05", Junta({kInssLimpo, {Define("TIPO_CONTA", 2)}, noHsbc})},
+                {"Emissão de Cheque Salário", "07", Junta({kInssLimpo, noHsbc})},
+                {"Arrecadação de Tributos Federais", "34", Junta({{Define("FINALIDADE_DOC", "95")}, noHsbc})},
+                {"Liquidação de Títulos em Carteira de Cobrança no HSBC", "30", Junta({cobranca, noHsbc})},
+                // A slip of another bank cannot be issued by HSBC.
+                {"Liquidação de Títulos em Carteira em outros Bancos", "31",
+                 Junta({cobranca, {{QStringLiteral("CODIGO_BANCO_FORNECEDOR"), QVariant(), false, QVariant(399)}}})},
+                {"", "", {}},
+            }};
+}
+
+Banco Real()
+{
+    // Taxes are paid for the company itself: no payee.
+    const Efeitos semFavorecido = {Limpa("RAZAO_SOCIAL_FAVORECIDO"), Limpa("TIPO_PESSOA_FAVORECIDO")};
+    auto tributo = [&semFavorecido](bool soInsercao, Efeitos extra = {}) {
+        return Junta({Finalidade("22", soInsercao), extra, semFavorecido});
+    };
+    return {Junta({kInssLimpo, {NaInsercao("TIPO_PESSOA_FAVORECIDO", "F"), NaInsercao("TIPO_CONTRIBUINTE", 2),
+                                NaInsercao("FINALIDADE_DOC", "20")}}),
+            {
+                {"Crédito em Conta Corrente", "01", Junta({{Define("CODIGO_BANCO_FORNECEDOR", 356)}, kContribuinteLimpo})},
+                {"Cheque Pagamento / Administrativo", "02",
+                 Junta({{Limpa("CONTA_CORRENTE_FORNECEDOR"), Limpa("DIGITO_CONTA_FORNECEDOR")}, kContribuinteLimpo})},
+                {"DOC / TED", "03", kContribuinteLimpo},
+                {"Recibo (OP à Disposição)", "10",
+                 Junta({{Define("CODIGO_BANCO_FORNECEDOR", 356), Limpa("CONTA_CORRENTE_FORNECEDOR"),
+                         Limpa("DIGITO_CONTA_FORNECEDOR")},
+                        kContribuinteLimpo})},
+                {"Pagamento de Contas e Tributos com Código de Barras", "11", Finalidade("22")},
+                {"Tributo - DARF Normal", "16", tributo(true)},
+                {"Tributo - GPS (Guia da Previdência Social)", "17", tributo(true)},
+                {"Tributo - DARF Simples", "18",
+                 tributo(true, {NaInsercao("CODIGO_RECEITA_TRIBUTO", "6106"), NaInsercao("VALOR_RECEITA_BRUTA_ACUMULADA", 0)})},
+                {"Pagamento com Autenticação", "20", semFavorecido},
+                {"Tributo - GARE SP ICMS", "22", tributo(true)},
+                {"Tributo - GARE SP DR", "23", tributo(true)},
+                {"Tributo - GARE SP ITCMD", "24", tributo(true)},
+                {"Tributo - IPVA SP", "25", tributo(true)},
+                {"Tributo - Licenciamento SP", "26", tributo(false)},
+                {"Tributo - DPVAT SP", "27", tributo(false, {Define("NUMERO_PARCELA_NOTIFICACAO", "5")})},
+                {"Liquidação de Títulos do Próprio Banco", "30", Finalidade("98", false)},
+                {"Pagamento de Títulos de Outros Bancos", "31", Junta({Finalidade("98", false), kContribuinteLimpo})},
+                {"TED - Outra Titularidade", "41", kContribuinteLimpo},
+                {"TED - Mesma Titularidade", "43", kContribuinteLimpo},
+            }};
+}
+
 Banco Citibank()
 {
     const Efeitos semFilial = {Limpa("CODIGO_FILIAL")};
@@ -206,6 +280,8 @@ const QMap<QString, Banco>& Bancos()
         {QStringLiteral("33"), Santander()},
         {QStringLiteral("341"), Itau()},
         {QStringLiteral("237/") + kLeiauteCnab240, BradescoCnab240()},
+        {QStringLiteral("356"), Real()},
+        {QStringLiteral("399"), Hsbc()},
         {QStringLiteral("745"), Citibank()},
         {QStringLiteral("409"), Unibanco()},
     };
@@ -214,6 +290,11 @@ const QMap<QString, Banco>& Bancos()
 
 const Banco* BancoDe(int banco, const QString& leiautePagfor)
 {
+    // Bradesco's other layouts are all its PAGFOR file.
+    if (banco == 237 && leiautePagfor != kLeiauteCnab240) {
+        static const Banco pagfor = BradescoPagfor();
+        return &pagfor;
+    }
     const QString chave = banco == 237 ? QStringLiteral("237/") + leiautePagfor : QString::number(banco);
     const auto it = Bancos().find(chave);
     return it == Bancos().end() ? nullptr : &*it;
@@ -235,6 +316,17 @@ const std::vector<Atribuicao>& EfeitosComunsFormaLancamento(int banco, const QSt
     return b ? b->comuns : nenhum;
 }
 
+bool AtribuicaoAplicavel(const Atribuicao& atribuicao, const QVariant& atual)
+{
+    if (!atribuicao.quandoValor)
+        return true;
+    const QVariant& esperado = *atribuicao.quandoValor;
+    const bool vazio = atual.isNull() || atual.toString().trimmed().isEmpty();
+    if (esperado.isNull())
+        return vazio;
+    return !vazio && atual.toString().toDouble() == esperado.toDouble();
+}
+
 bool FormasLancamentoDoBanco(int banco)
 {
     return banco == 41 || banco == 422 || banco == 637 || banco == 748 || banco == 756;
@@ -247,6 +339,8 @@ std::vector<Atribuicao> AtribuicoesFormaLancamento(int banco, const QString& lei
     if (indice < 0 || indice >= int(formas.size()))
         return {};
     const FormaLancamento& forma = formas[indice];
+    if (forma.codigo.isEmpty())
+        return {};
     Efeitos todos = Junta({EfeitosComunsFormaLancamento(banco, leiautePagfor),
                            {Define("MODALIDADE_PAGAMENTO", forma.codigo), Define("DESCRICAO_MODALIDADE", forma.descricao)},
                            forma.efeitos});

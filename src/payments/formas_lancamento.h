@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 namespace ne::payments {
@@ -16,7 +17,12 @@ struct Atribuicao {
     QString coluna;
     QVariant valor;
     bool soInsercao = false;  // only on a row being inserted
+    // Only while the column holds this value (a null one: while it is
+    // empty), so a kind proposes a bank without overwriting the user's.
+    std::optional<QVariant> quandoValor;
 };
+// Whether `atual` (a column's value) lets the assignment be written.
+bool AtribuicaoAplicavel(const Atribuicao& atribuicao, const QVariant& atual);
 
 struct FormaLancamento {
     QString descricao;
@@ -36,7 +42,8 @@ bool FormasLancamentoDoBanco(int banco);
 
 // The assignments of choosing the kind at `indice` of the bank's list, in
 // order: the bank's common ones, the kind's code and description, the
-// kind's own; those marked insert-only are dropped unless `inserindo`.
+// kind's own; those marked insert-only are dropped unless `inserindo`. An
+// item without a code (a blank line of the list) writes nothing.
 std::vector<Atribuicao> AtribuicoesFormaLancamento(int banco, const QString& leiautePagfor, int indice,
                                                    bool inserindo);
 

@@ -79,6 +79,11 @@ public:
         else
             Escreve("FINALIDADE_DOC", QStringLiteral("98"));
     }
+    void Conta(bool agencia, bool conta)
+    {
+        tela.agenciaFornecedorEditavel = agencia;
+        tela.contaFornecedorEditavel = conta;
+    }
     void Pix(const QString& finalidade)
     {
         Mostra(SubAba::Pix);
@@ -93,6 +98,7 @@ public:
     void Real();
     void Unibanco();
     void BradescoPagfor();
+    void Hsbc();
     void BradescoCnab240();
     void Citibank();
     void BancoDeLista();
@@ -113,7 +119,7 @@ void Regras::BancoDoBrasil()
     if (tela.subAba == SubAba::Tributo)
         Exercicio(Em("16"));
     tela.bancoFornecedorEditavel = !Em("10");
-    tela.contaFornecedorEditavel = !Em("02, 10");
+    Conta(!Em("02, 10"), !Em("02, 10"));
 }
 
 void Regras::Santander()
@@ -143,7 +149,7 @@ void Regras::Itau()
         Pix(QStringLiteral("20"));
     if (tela.subAba == SubAba::Tributo)
         Exercicio(Em("16, 18"));
-    tela.contaFornecedorEditavel = !Em("02, 10");
+    Conta(!Em("02, 10"), !Em("02, 10"));
 }
 
 void Regras::Real()
@@ -158,7 +164,7 @@ void Regras::Real()
     if (Em("16, 17, 18, 22, 23, 24"))
         Exercicio(Em("16, 18"));
     tela.bancoFornecedorEditavel = !Em("01");
-    tela.contaFornecedorEditavel = !Em("02, 10");
+    Conta(!Em("02, 10"), !Em("02, 10"));
 }
 
 void Regras::Unibanco()
@@ -178,10 +184,10 @@ void Regras::BradescoPagfor()
             {"02", SubAba::ChequeOp},
             {"30", SubAba::DDA},
             {"31", SubAba::Boleto, Favorecido::Ambos, true}});
-    if (e.inserindo && Em("01"))
-        Escreve("TIPO_DOCUMENTO", QStringLiteral("05"));
-    if (e.inserindo && Em("07"))
-        Escreve("CAMPO_LIVRE", QStringLiteral("C"));
+    tela.valorEditavel = !Em("02, 07, 31");
+    tela.horaConsultaVisivel = Em("05, 07, 08");
+    tela.tipoDocumentoVisivel = Em("01");
+    tela.painelDocTed = Em("03, 07, 08");
     tela.painelDDA = Em("30") && e.bancoFornecedor != 0 && e.bancoFornecedor != 237;
     if (Em("01, 05"))
         tela.legendaSubAba = Em("01") ? QStringLiteral("Crédito em Conta Corrente")
@@ -190,6 +196,34 @@ void Regras::BradescoPagfor()
         tela.legendaSubAba = Em("03") ? QStringLiteral("DOC - Documento de Ordem de Crédito")
                              : Em("07") ? QStringLiteral("TED CIP")
                                         : QStringLiteral("TED STR");
+}
+
+void Regras::Hsbc()
+{
+    Aplica({{"01, 02, 03, 05, 07, 34", SubAba::Credito}, {"30, 31", SubAba::Boleto, Favorecido::Ambos, true}});
+    struct Credito {
+        const char* codigo;
+        const char* legenda;
+        bool agencia, conta;
+    };
+    static const Credito creditos[] = {
+        {"01", "Crédito em Conta Corrente", true, true},
+        {"02", "Crédito Administrativo", true, false},
+        {"03", "DOC - Documento de Ordem de Crédito", true, true},
+        {"05", "Crédito em Conta Poupança", false, true},
+        {"07", "Emissão de Cheque Salário", false, false},
+        {"34", "Arrecadação de Tributos Federeais", false, false},
+    };
+    for (const Credito& c : creditos)
+        if (e.modalidade == QLatin1String(c.codigo)) {
+            tela.legendaSubAba = QString::fromUtf8(c.legenda);
+            Conta(c.agencia, c.conta);
+        }
+    if (Em("30, 31"))
+        tela.legendaSubAba = Em("30") ? QStringLiteral("Liquidação de Títulos em Carteira de Cobrança no HSBC")
+                                      : QStringLiteral("Liquidação de Títulos em Carteira de Cobrança em outros Bancos");
+    tela.finalidadeEditavel = !Em("34");
+    tela.painelInss = Em("34");
 }
 
 void Regras::BradescoCnab240()
@@ -203,7 +237,7 @@ void Regras::BradescoCnab240()
         Pix(QStringLiteral("01"));
     if (tela.subAba == SubAba::Tributo)
         Exercicio(Em("16, 18"));
-    tela.contaFornecedorEditavel = !Em("02, 10");
+    Conta(!Em("02, 10"), !Em("02, 10"));
 }
 
 void Regras::Citibank()
@@ -268,6 +302,8 @@ void Regras::BancoDeLista()
             if (Em("03, 05, 41, 43"))
                 Escreve("CODIGO_COMPENSACAO", Em("03, 05") ? QStringLiteral("700") : QStringLiteral("018"));
             else if (Em("45")) {
+                // The key is typed on the PIX sub-tab beside the credit one.
+                tela.subAbasVisiveis.insert(SubAba::Pix);
                 tela.chavePixEditavel = true;
                 Escreve("CODIGO_COMPENSACAO", QStringLiteral("009"));
             }
@@ -429,6 +465,7 @@ Tela RegrasTela(const EntradaTela& entrada)
             regras.BradescoPagfor();
         break;
     case 745: regras.Citibank(); break;
+    case 399: regras.Hsbc(); break;
     case 41:
     case 422:
     case 637:

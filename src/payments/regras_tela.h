@@ -58,7 +58,16 @@ struct Tela {
     bool qrCodePixEditavel = false;
     bool camaraCompensacaoEditavel = true;
     bool bancoFornecedorEditavel = true;
+    bool agenciaFornecedorEditavel = true;
     bool contaFornecedorEditavel = true;
+    bool finalidadeEditavel = true;
+    bool valorEditavel = true;
+    // Bradesco PAGFOR credits: the balance-check hour, the document kind,
+    // and the DOC/TED panel (type of DOC/TED, its purpose and account type).
+    bool horaConsultaVisivel = false;
+    bool tipoDocumentoVisivel = false;
+    bool painelDocTed = false;
+    bool painelInss = false;           // the INSS payment code (HSBC federal taxes)
     bool painelDDA = false;            // currency, free field ... of a DDA slip
     QString legendaExercicio;          // empty: unchanged
     int tamanhoExercicio = 0;          // 0: unchanged

@@ -4,8 +4,10 @@
 #include "payments/campos_rotulados.h"
 #include "payments/chave_pix.h"
 #include "payments/codigo_barras.h"
+#include "payments/configura_leitor.h"
 #include "payments/leiaute_boleto.h"
 #include "payments/leitor_codigo_barras.h"
+#include "payments/opcoes_credito.h"
 
 #include "core/data_module.h"
 #include "forms/pesquisa_global_antiga.h"
@@ -118,8 +120,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     lblLeitor = new ui::Label(this, QStringLiteral("lblLeitor"), QStringLiteral("Leitor CodBar desativado"));
     lblLeitor->SetBounds(620, 530, 190, 18);
     leitor_ = std::make_unique<LeitorCodigoBarras>();
-    // The reader's settings may have been corrected meanwhile: read them again.
-    B_Leitor->OnClick = [this] { ConfiguraLeitorCodBar(); };
+    B_Leitor->OnClick = [this] { B_LeitorClick(); };
     leitor_->OnLeitura = [this](const QString& codigo) { RecebeCodigoLido(codigo); };
     leitor_->OnConexao = [this](bool conectado) {
         lblLeitor->SetCaption(conectado ? QStringLiteral("Leitor CodBar ativado")
@@ -130,22 +131,17 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     SpeedButton7->OnClick = [this] { ui::MakeForm<TF_Banco>(this)->ShowModal(); };
     SpeedButton6->OnClick = [this] {
         DBEdit2->SetFocus();
-        auto pesquisa = ui::MakeForm<forms::TF_PesquisaGlobal>(this);
-        pesquisa->Query->SQL().Assign({QStringLiteral("SELECT /*PRG #6018 */ Nome \"Nome\", Codigo_Banco \"Código\""),
-                                       QStringLiteral("  FROM Vorna_Fin.Banco"),
-                                       QStringLiteral(" WHERE REMESSA_PAGAMENTO_ELETRONICO is not null and Nome like :wordsearch")});
-        pesquisa->ResultField = 2;
-        pesquisa->WordSearch = true;
-        const QVariant codigo = pesquisa->Open();
+        const QVariant codigo = PesquisaSimples(
+            this,
+            {QStringLiteral("SELECT /*PRG #6018 */ Nome \"Nome\", Codigo_Banco \"Código\""), QStringLiteral("  FROM Vorna_Fin.Banco"),
+             QStringLiteral(" WHERE REMESSA_PAGAMENTO_ELETRONICO is not null and Nome like :wordsearch")},
+            2, true);
         if (!codigo.isNull() && EmEdicao(*MainTable)) {
             MainTable->FieldByName(u"CODIGO_BANCO_MODALIDADE").SetValue(codigo);
             DBEdit2Exit();
         }
     };
-    DBEdit2->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
-        if (key == Qt::Key_F3)
-            SpeedButton6->Click();
-    };
+    PesquisaNoF3(DBEdit2, SpeedButton6);
     cbFormaLancamento->OnChange = [this] {
         if (!preenchendoFormas_)
             FormaLancamentoChange();
@@ -177,21 +173,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
     CriaAbaContas(abas[SubAba::ContasCodigoBarras]);
     CriaAbaPix(abas[SubAba::Pix]);
 
-    ui::TabSheet* ipva = abas[SubAba::Ipva];
-    (new ui::Label(ipva, QStringLiteral("lbRenavam"), QStringLiteral("Renavam")))->SetBounds(10, 10, 100, 18);
-    dbeRenavam = new ui::DBEdit(ipva, QStringLiteral("dbeRenavam"), DS_MainTable, QStringLiteral("RENAVAM"));
-    dbeRenavam->SetBounds(10, 30, 140, 24);
-    (new ui::Label(ipva, QStringLiteral("lbPlaca"), QStringLiteral("Placa")))->SetBounds(160, 10, 100, 18);
-    dbePlaca = new ui::DBEdit(ipva, QStringLiteral("dbePlaca"), DS_MainTable, QStringLiteral("PLACA"));
-    dbePlaca->SetBounds(160, 30, 100, 24);
-    (new ui::Label(ipva, QStringLiteral("lbUf"), QStringLiteral("Unidade Federativa")))->SetBounds(270, 10, 120, 18);
-    dbeUf = new ui::DBEdit(ipva, QStringLiteral("dbeUf"), DS_MainTable, QStringLiteral("UNIDADE_FEDERATIVA"));
-    dbeUf->SetBounds(270, 30, 50, 24);
+    CriaCamposRotulados(abas[SubAba::Ipva], DS_MainTable, {
+        {&dbeRenavam, "dbeRenavam", "RENAVAM", "Renavam", 10, 10, 140},
+        {&dbePlaca, "dbePlaca", "PLACA", "Placa", 190, 10, 100},
+        {&dbeUf, "dbeUf", "UNIDADE_FEDERATIVA", "Unidade Federativa", 370, 10, 50},
+    });
 
     ui::TabSheet* dda = abas[SubAba::DDA];
-    (new ui::Label(dda, QStringLiteral("lbRastreamento"), QStringLiteral("Código Rastreamento")))->SetBounds(10, 10, 160, 18);
-    dbeRastreamento = new ui::DBEdit(dda, QStringLiteral("dbeRastreamento"), DS_MainTable, QStringLiteral("CODIGO_RASTREAMENTO"));
-    dbeRastreamento->SetBounds(10, 30, 260, 24);
+    CriaCamposRotulados(dda, DS_MainTable, {{&dbeRastreamento, "dbeRastreamento", "CODIGO_RASTREAMENTO", "Código Rastreamento", 10, 10, 260}});
     Panel14 = new ui::Panel(dda, QStringLiteral("Panel14"));
     Panel14->SetBounds(10, 60, 400, 60);
     for (const auto& [nome, campo, esquerda] : {std::tuple{"dbeMoedaDDA", "MOEDA", 4}, {"dbeCampoLivreDDA", "CAMPO_LIVRE", 50},
@@ -199,10 +188,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
         (new ui::DBEdit(Panel14, QString::fromLatin1(nome), DS_MainTable, QString::fromLatin1(campo)))
             ->SetBounds(esquerda, 20, esquerda == 50 ? 200 : 40, 24);
 
-    ui::TabSheet* cheque = abas[SubAba::ChequeOp];
-    (new ui::Label(cheque, QStringLiteral("lbInstrucao"), QStringLiteral("Instrução")))->SetBounds(10, 10, 100, 18);
-    dbeInstrucao = new ui::DBEdit(cheque, QStringLiteral("dbeInstrucao"), DS_MainTable, QStringLiteral("INSTRUCAO"));
-    dbeInstrucao->SetBounds(10, 30, 400, 24);
+    CriaCamposRotulados(abas[SubAba::ChequeOp], DS_MainTable, {{&dbeInstrucao, "dbeInstrucao", "INSTRUCAO", "Instrução", 10, 10, 400}});
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaCredito(ui::TabSheet* aba)
@@ -218,10 +204,225 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaCredito(ui::TabSheet* aba)
     });
     lblBancoCredito = new ui::DBText(aba, QStringLiteral("lblBancoCredito"), DS_MainTable, QStringLiteral("BANCO_CREDITO"));
     lblBancoCredito->SetBounds(74, 32, 160, 20);
-    dbeCodBancoForn->OnExit = [this] {
-        if (EmEdicao(*MainTable))
-            MainTable->FieldByName(u"BANCO_CREDITO").SetAsString(NomeBanco(MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").Value()));
+    dbeCodBancoForn->OnExit = [this] { BancoFavorecidoExit(); };
+    CriaListasCredito(aba);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
+{
+    rgCamaraCompensacao = new ui::DBRadioGroup(aba, QStringLiteral("rgCamaraCompensacao"), QStringLiteral("Câmara de Compensação"),
+                                               {}, {}, DS_MainTable, QStringLiteral("CODIGO_COMPENSACAO"));
+    rgCamaraCompensacao->SetColumns(4);
+    rgCamaraCompensacao->SetBounds(10, 58, 330, 48);
+    rgCamaraCompensacao->OnClick = [this] { CamaraCompensacaoClick(); };
+    rgTipoConta = new ui::DBRadioGroup(aba, QStringLiteral("rgTipoConta"), QStringLiteral("Tipo da Conta"), {}, {},
+                                       DS_MainTable, QStringLiteral("TIPO_CONTA"));
+    rgTipoConta->SetColumns(2);
+    rgTipoConta->SetBounds(350, 58, 450, 84);
+    rgFinalidade = new ui::DBRadioGroup(aba, QStringLiteral("rgFinalidade"), QStringLiteral("Finalidade"), {}, {},
+                                        DS_MainTable, QStringLiteral("FINALIDADE_DOC"));
+    rgFinalidade->SetColumns(3);
+    rgFinalidade->SetBounds(10, 146, 790, 132);
+
+    // The three lists of the banks that keep them as data, in the same place.
+    const struct {
+        data::Query** query;
+        ui::DBLookupComboBox** combo;
+        const char *nome, *visao, *codigo, *descricao, *legenda;
+        int topo;
+    } listas[] = {
+        {&Q_FinalidadeDocPagto, &cbFinalidadeDoc, "cbFinalidadeDoc", "V_FINALIDADE_DOC_PAGTO", "FINALIDADE_DOC",
+         "DESCRICAO_FINALIDADE_DOC", "Finalidade DOC", 146},
+        {&Q_CompTipoServicoPagto, &cbCompTipoServico, "cbCompTipoServico", "V_COMP_TIPO_SERVICO_PAGTO", "COMP_TIPO_SERVICO",
+         "DESCRICAO_COMP_TIPO_SERVICO", "Complemento Tipo Serviço", 190},
+        {&Q_FinalidadeTedPagto, &cbFinalidadeTed, "cbFinalidadeTed", "V_FINALIDADE_TED_PAGTO", "FINALIDADE_TED",
+         "DESCRICAO_FINALIDADE_TED", "Finalidade TED", 234},
     };
+    for (const auto& l : listas) {
+        auto* q = new data::Query(this);
+        q->SetDatabaseName(core::AliasBanco());
+        q->SQL().SetText(QStringLiteral("SELECT /*PRG #6018 */ %1, %2, CODIGO_BANCO FROM VORNA_FIN.%3 "
+                                        "WHERE CODIGO_BANCO = :CODIGO_BANCO ORDER BY %1")
+                             .arg(QLatin1String(l.codigo), QLatin1String(l.descricao), QLatin1String(l.visao)));
+        *l.query = q;
+        auto* fonte = new data::DataSource(this);
+        fonte->SetDataSet(q);
+        (new ui::Label(aba, QStringLiteral("lb_") + QLatin1String(l.nome), QString::fromUtf8(l.legenda)))
+            ->SetBounds(10, l.topo, 200, 18);
+        *l.combo = new ui::DBLookupComboBox(aba, QString::fromLatin1(l.nome), DS_MainTable, QString::fromLatin1(l.codigo));
+        (*l.combo)->SetListSource(fonte, QString::fromLatin1(l.codigo), QString::fromLatin1(l.descricao));
+        (*l.combo)->SetBounds(10, l.topo + 18, 400, 24);
+    }
+
+    pnlPagfor = new ui::Panel(aba, QStringLiteral("pnlPagfor"));
+    pnlPagfor->SetBounds(10, 282, 790, 58);
+    CriaCamposRotulados(pnlPagfor, DS_MainTable, {{&dbeHoraConsulta, "dbeHoraConsulta", "HORA_CONSULTA_SALDO", "Hora Consulta", 4, 4, 80}});
+    rgTipoDocTed = new ui::DBRadioGroup(pnlPagfor, QStringLiteral("rgTipoDocTed"), QStringLiteral("Tipo DOC/TED"),
+                                        {QStringLiteral("C (Outra Titularidade)"), QStringLiteral("D (Mesma Titularidade)")},
+                                        {QStringLiteral("C"), QStringLiteral("D")}, DS_MainTable, QStringLiteral("CAMPO_LIVRE"));
+    rgTipoDocTed->SetColumns(2);
+    rgTipoDocTed->SetBounds(130, 2, 320, 52);
+    rgTipoDocumento = new ui::DBRadioGroup(
+        pnlPagfor, QStringLiteral("rgTipoDocumento"), QStringLiteral("Tipo de Documento"),
+        {QStringLiteral("01- Nota Fiscal / Fatura"), QStringLiteral("02 - Fatura"), QStringLiteral("03 - Nota Fiscal"),
+         QStringLiteral("04 - Duplicata"), QStringLiteral("05 - Outros")},
+        {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"), QStringLiteral("05")},
+        DS_MainTable, QStringLiteral("TIPO_DOCUMENTO"));
+    rgTipoDocumento->SetColumns(3);
+    rgTipoDocumento->SetBounds(456, 2, 330, 52);
+    // A DOC or TED is to another holder unless the user says otherwise, and
+    // the bank's file wants a purpose and an account type with it.
+    dbeHoraConsulta->OnExit = [this] {
+        data::Field& tipo = MainTable->FieldByName(u"CAMPO_LIVRE");
+        if (EmEdicao(*MainTable) && rgTipoDocTed->isVisible() && tipo.AsString() != u"C" && tipo.AsString() != u"D")
+            tipo.SetAsString(QStringLiteral("C"));
+    };
+    // Radio groups take no focus of their own: their choice is their exit.
+    rgTipoDocTed->OnClick = [this] {
+        if (EmEdicao(*MainTable) && MainTable->FieldByName(u"FINALIDADE_DOC").AsString().isEmpty())
+            MainTable->FieldByName(u"FINALIDADE_DOC").SetAsString(QStringLiteral("1"));
+    };
+    rgFinalidade->OnClick = [this] {
+        if (!EmEdicao(*MainTable) || !tela_.painelDocTed)
+            return;
+        data::Field& conta = MainTable->FieldByName(u"TIPO_CONTA");
+        if (conta.AsString().isEmpty() || conta.AsString() == u"1" || conta.AsString() == u"2")
+            conta.SetAsString(QStringLiteral("01"));
+    };
+    rgTipoConta->OnClick = [this] {
+        if (EmEdicao(*MainTable) && BancoModalidade() == 399 && MainTable->FieldByName(u"FINALIDADE_DOC").AsString().isEmpty())
+            MainTable->FieldByName(u"FINALIDADE_DOC").SetAsString(QStringLiteral("20"));
+    };
+
+    pnlCitibank = new ui::Panel(aba, QStringLiteral("pnlCitibank"));
+    pnlCitibank->SetBounds(10, 282, 500, 58);
+    CriaCamposRotulados(pnlCitibank, DS_MainTable, {{&dbeFilialCitiBank, "dbeFilialCitiBank", "CODIGO_FILIAL", "Código Filial", 4, 4, 60}});
+    psqFilialCitiBank = new ui::SpeedButton(pnlCitibank, QStringLiteral("psqFilialCitiBank"), QStringLiteral("..."),
+                                            QStringLiteral("Pesquisa Filial"));
+    psqFilialCitiBank->SetBounds(66, 24, 24, 24);
+    lblFilialCitiBank = new ui::Label(pnlCitibank, QStringLiteral("lblFilialCitiBank"));
+    lblFilialCitiBank->SetBounds(96, 26, 300, 20);
+    dbeFilialCitiBank->OnExit = [this] { FilialCitiBankExit(); };
+    PesquisaNoF3(dbeFilialCitiBank, psqFilialCitiBank);
+    psqFilialCitiBank->OnClick = [this] {
+        dbeFilialCitiBank->SetFocus();
+        const QVariant codigo = PesquisaSimples(this, {SqlFiliaisCitibank()}, 1, false);
+        if (!codigo.isNull() && EmEdicao(*MainTable))
+            MainTable->FieldByName(u"CODIGO_FILIAL").SetAsString(codigo.toString());
+    };
+
+    pnlInss = new ui::Panel(aba, QStringLiteral("pnlInss"));
+    pnlInss->SetBounds(520, 282, 280, 58);
+    CriaCamposRotulados(pnlInss, DS_MainTable, {{&dbeInss, "dbeInss", "ID_PARAMETRO_PAGAMENTO_INSS", "Código Pagamento INSS", 4, 4, 120}});
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposCredito()
+{
+    const int banco = BancoModalidade();
+    auto mostraLista = [](ui::DBRadioGroup* grupo, const std::vector<Opcao>& opcoes) {
+        QStringList legendas, valores;
+        for (const Opcao& o : opcoes) {
+            legendas << o.legenda;
+            valores << o.valor;
+        }
+        if (grupo->Items() != legendas) {
+            grupo->SetItems(legendas);
+            grupo->SetValues(valores);
+            grupo->Link().ActiveChanged();
+        }
+        grupo->SetVisible(!opcoes.empty());
+    };
+    mostraLista(rgCamaraCompensacao, CamarasCompensacao(banco));
+    mostraLista(rgTipoConta, TiposContaCredito(banco, leiaute_pagfor, tela_.painelDocTed));
+    mostraLista(rgFinalidade, FinalidadesCredito(banco, leiaute_pagfor));
+    rgCamaraCompensacao->SetEnabled(tela_.camaraCompensacaoEditavel);
+    rgFinalidade->SetEnabled(tela_.finalidadeEditavel);
+    dbeCamaraCompensacao->SetVisible(!rgCamaraCompensacao->isVisible());
+    const bool listasDoBanco = FinalidadesDoBanco(banco);
+    dbeFinalidade->SetVisible(!rgFinalidade->isVisible() && !listasDoBanco);
+    ui::FindByName<ui::Label>(this, QStringLiteral("lb_dbeFinalidade"))->SetVisible(dbeFinalidade->isVisible());
+    for (auto [query, combo] : {std::pair{Q_FinalidadeDocPagto, cbFinalidadeDoc}, {Q_CompTipoServicoPagto, cbCompTipoServico},
+                                {Q_FinalidadeTedPagto, cbFinalidadeTed}}) {
+        combo->SetVisible(listasDoBanco);
+        ui::FindByName<ui::Label>(this, QStringLiteral("lb_") + combo->objectName())->SetVisible(listasDoBanco);
+        if (listasDoBanco && (!query->Active() || query->ParamByName(u"CODIGO_BANCO").AsInteger() != banco)) {
+            query->Close();
+            query->ParamByName(u"CODIGO_BANCO").SetAsInteger(banco);
+            query->Open();
+            combo->ReloadList();
+        }
+    }
+    pnlPagfor->SetVisible(tela_.horaConsultaVisivel || tela_.tipoDocumentoVisivel || tela_.painelDocTed);
+    dbeHoraConsulta->SetVisible(tela_.horaConsultaVisivel);
+    ui::FindByName<ui::Label>(pnlPagfor, QStringLiteral("lb_dbeHoraConsulta"))->SetVisible(tela_.horaConsultaVisivel);
+    rgTipoDocumento->SetVisible(tela_.tipoDocumentoVisivel);
+    rgTipoDocTed->SetVisible(tela_.painelDocTed);
+    pnlCitibank->SetVisible(banco == 745);
+    if (banco == 745)
+        FilialCitiBankExit();
+    pnlInss->SetVisible(tela_.painelInss);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::BancoFavorecidoExit()
+{
+    data::Field& codigo = MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR");
+    data::Field& nome = MainTable->FieldByName(u"BANCO_CREDITO");
+    const RegraSaidaBanco regra = RegraSaidaBancoFavorecido(BancoModalidade(), leiaute_pagfor);
+    const bool vazio = regra.saida == SaidaBancoFavorecido::Recusa ? dbeCodBancoForn->Text().trimmed().isEmpty()
+                                                                   : codigo.IsNull();
+    if (vazio) {
+        if ((regra.saida == SaidaBancoFavorecido::Limpa || regra.saida == SaidaBancoFavorecido::Avisa) && EmEdicao(*MainTable))
+            nome.Clear();
+        return;
+    }
+    const QString encontrado = NomeBanco(codigo.Value());
+    const bool editando = EmEdicao(*MainTable);
+    if (!encontrado.isEmpty()) {
+        if (editando)
+            nome.SetAsString(encontrado);
+    } else if (regra.saida != SaidaBancoFavorecido::Ignora && editando) {
+        nome.Clear();
+    }
+    // Paid to an account at the paying bank itself: no clearing chamber.
+    if (regra.saida == SaidaBancoFavorecido::LimpaSemCamara && codigo.AsFloat() == BancoModalidade() && editando)
+        MainTable->FieldByName(u"CODIGO_COMPENSACAO").Clear();
+    if (!encontrado.isEmpty())
+        return;
+    if (regra.saida == SaidaBancoFavorecido::Recusa)
+        Recusa(regra.mensagem, dbeCodBancoForn, ui::mtError);
+    if (regra.saida == SaidaBancoFavorecido::Avisa) {
+        ui::MessageDlg(regra.mensagem, ui::mtError, ui::mbOK);
+        ui::FocusControl(dbeCodBancoForn);
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::FilialCitiBankExit()
+{
+    lblFilialCitiBank->SetCaption(MainTable ? FilialCitibank(MainTable->FieldByName(u"CODIGO_FILIAL").AsString()) : QString());
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CamaraCompensacaoClick()
+{
+    const int banco = BancoModalidade();
+    if (banco != 41 && banco != 422)
+        return;
+    const bool pix = rgCamaraCompensacao->ValueOf(rgCamaraCompensacao->ItemIndex()) == u"009";
+    const bool transferenciaPix = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString() == u"45";
+    if (rgCamaraCompensacao->isEnabled()) {
+        rgTipoChave->SetEnabled(pix);
+        memoChave->SetEnabled(pix);
+    }
+    // A key belongs only to a PIX transfer.
+    if (!transferenciaPix && EmEdicao(*MainTable)) {
+        MainTable->FieldByName(u"CHAVE_PIX").Clear();
+        MainTable->FieldByName(u"TIPO_CHAVE").Clear();
+    }
+    if (pix && !transferenciaPix) {
+        ui::MessageDlgCaption(QStringLiteral(".:: Opção Não Disponível ::."),
+                              QStringLiteral("Atenção: Somente é permitido PIX para Forma de Lançamento = \"Transferências via PIX\""),
+                              ui::mtInformation, ui::mbOK);
+        Abort();
+    }
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaBoleto(ui::TabSheet* aba)
@@ -294,9 +495,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaTributo(ui::TabSheet* aba)
     lblExercicio = ui::FindByName<ui::Label>(aba, QStringLiteral("lb_dbeExercicio"));
     pnlFGTS = new ui::Panel(aba, QStringLiteral("pnlFGTS"));
     pnlFGTS->SetBounds(10, 110, 400, 50);
-    (new ui::Label(pnlFGTS, QStringLiteral("lbIdFgts"), QStringLiteral("Identificação do FGTS")))->SetBounds(4, 2, 160, 18);
-    dbeIdFgts = new ui::DBEdit(pnlFGTS, QStringLiteral("dbeIdFgts"), DS_MainTable, QStringLiteral("ID_FGTS"));
-    dbeIdFgts->SetBounds(4, 22, 200, 24);
+    CriaCamposRotulados(pnlFGTS, DS_MainTable, {{&dbeIdFgts, "dbeIdFgts", "ID_FGTS", "Identificação do FGTS", 4, 2, 200}});
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaContas(ui::TabSheet* aba)
@@ -446,6 +645,16 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ConfiguraLeitorCodBar()
                        ui::mtError, ui::mbOK);
 }
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::B_LeitorClick()
+{
+    const ConfiguracaoLeitor atual = leitor_->Configuracao();
+    leitor_->Fecha();
+    auto dialogo = ui::MakeForm<TF_Configura_Leitor>(this, atual);
+    const ConfiguracaoLeitor escolhida = dialogo->ShowModal() == ui::mrOk ? dialogo->Configuracao() : atual;
+    // A port that does not open shows as the reader's light turned off.
+    leitor_->Abre(escolhida);
+}
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::PreencheFormasLancamento()
 {
     const int banco = BancoModalidade();
@@ -511,13 +720,20 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormaLancamentoChange()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaValores(const std::vector<Atribuicao>& valores)
 {
+    bool bancoFavorecido = false;
     for (const Atribuicao& a : valores) {
         data::Field& field = MainTable->FieldByName(a.coluna);
+        if (!AtribuicaoAplicavel(a, field.Value()))
+            continue;
         if (a.valor.isNull())
             field.Clear();
         else
             field.SetValue(a.valor);
+        bancoFavorecido |= a.coluna == u"CODIGO_BANCO_FORNECEDOR" && !a.valor.isNull();
     }
+    // A kind that names the payee's bank shows its name too.
+    if (bancoFavorecido)
+        MainTable->FieldByName(u"BANCO_CREDITO").SetAsString(NomeBanco(MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").Value()));
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
@@ -552,8 +768,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
     memoQRCode->SetEnabled(tela_.qrCodePixEditavel);
     dbeCamaraCompensacao->SetReadOnly(!tela_.camaraCompensacaoEditavel);
     dbeCodBancoForn->SetReadOnly(!tela_.bancoFornecedorEditavel);
-    for (ui::DBEdit* conta : {dbAgForn, dbDigAgForn, dbCcForn, dbDigCcForn})
+    for (ui::DBEdit* agencia : {dbAgForn, dbDigAgForn})
+        agencia->SetReadOnly(!tela_.agenciaFornecedorEditavel);
+    for (ui::DBEdit* conta : {dbCcForn, dbDigCcForn})
         conta->SetReadOnly(!tela_.contaFornecedorEditavel);
+    DBEdit1->SetReadOnly(!tela_.valorEditavel);
+    MostraCamposCredito();
     if (!tela_.legendaExercicio.isEmpty()) {
         lblExercicio->SetCaption(tela_.legendaExercicio);
         dbeExercicio->SetMaxLength(tela_.tamanhoExercicio);
@@ -627,13 +847,19 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::TipoCodBarExit()
     if (banco.isNull())
         Recusa(kAvisoBancoFornecedor, dbtCodBancoBoleto, ui::mtWarning);
     const QVariant tipo = MainTable->FieldByName(u"ID_TIPO_CODBAR").Value();
-    lblTipoCodBar->SetCaption(tipo.isNull() ? QString()
-                                            : core::BuscaCampo(QStringLiteral("VORNA_FIN.TIPO_CODBAR"),
-                                                               QStringLiteral("DESCRICAO"),
-                                                               QStringLiteral("ID_TIPO_CODBAR"),
-                                                               QStringLiteral("CODIGO_BANCO = %1").arg(banco.toDouble(), 0, 'f', 0),
-                                                               tipo)
-                                                  .toString());
+    QString descricao;
+    if (!tipo.isNull()) {
+        data::Query q;
+        q.SetDatabaseName(core::AliasBanco());
+        q.SQL().SetText(QStringLiteral("SELECT DESCRICAO FROM VORNA_FIN.TIPO_CODBAR "
+                                       "WHERE ID_TIPO_CODBAR = :TIPO AND CODIGO_BANCO = :BANCO"));
+        q.ParamByName(u"TIPO").SetAsFloat(tipo.toDouble());
+        q.ParamByName(u"BANCO").SetAsFloat(banco.toDouble());
+        q.Open();
+        if (!q.IsEmpty())
+            descricao = q.FieldByName(u"DESCRICAO").AsString();
+    }
+    lblTipoCodBar->SetCaption(descricao);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarExit()
@@ -701,7 +927,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarraTributoExit()
     const QString codigo = MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").AsString();
     if (codigo.isEmpty())
         return;
-    const DecomposicaoFEBRABAN d = DecompoeCodBarFEBRABAN(codigo);
+    const DecomposicaoFEBRABAN d = DecompoeCodBarFEBRABAN(codigo, titulo_.emissao);
     if (!d.codigo)
         Recusa(d.recusa, edtCodBarraTributo, ui::mtError);
     if (d.codigo->dataVencimento.isValid())

@@ -52,6 +52,30 @@ public:
     ui::DBEdit* dbDigCcForn;
     ui::DBEdit* dbeCamaraCompensacao; // CODIGO_COMPENSACAO
     ui::DBEdit* dbeFinalidade;        // FINALIDADE_DOC
+    // the bank's own lists of the same columns, where it has them
+    ui::DBRadioGroup* rgCamaraCompensacao;  // CODIGO_COMPENSACAO
+    ui::DBRadioGroup* rgTipoConta;          // TIPO_CONTA
+    ui::DBRadioGroup* rgFinalidade;         // FINALIDADE_DOC
+    // the purposes of the banks that keep them as data
+    data::Query* Q_FinalidadeDocPagto;
+    data::Query* Q_CompTipoServicoPagto;
+    data::Query* Q_FinalidadeTedPagto;
+    ui::DBLookupComboBox* cbFinalidadeDoc;   // FINALIDADE_DOC
+    ui::DBLookupComboBox* cbCompTipoServico; // COMP_TIPO_SERVICO
+    ui::DBLookupComboBox* cbFinalidadeTed;   // FINALIDADE_TED
+    // Bradesco PAGFOR: balance-check hour, document kind, DOC/TED type
+    ui::Panel* pnlPagfor;
+    ui::DBEdit* dbeHoraConsulta;            // HORA_CONSULTA_SALDO
+    ui::DBRadioGroup* rgTipoDocumento;      // TIPO_DOCUMENTO
+    ui::DBRadioGroup* rgTipoDocTed;         // CAMPO_LIVRE
+    // Citibank branch
+    ui::Panel* pnlCitibank;
+    ui::DBEdit* dbeFilialCitiBank;          // CODIGO_FILIAL
+    ui::SpeedButton* psqFilialCitiBank;
+    ui::Label* lblFilialCitiBank;
+    // INSS payment code (HSBC federal taxes)
+    ui::Panel* pnlInss;
+    ui::DBEdit* dbeInss;                    // ID_PARAMETRO_PAGAMENTO_INSS
     // bank slip
     ui::DBEdit* dbtCodBancoBoleto;    // CODIGO_BANCO_FORNECEDOR
     ui::Label* lblBancoBoleto;
@@ -101,6 +125,7 @@ public:
     QString leiaute_pagfor;
     // The screen as the rules last left it.
     const Tela& TelaAtual() const { return tela_; }
+    const LeitorCodigoBarras& Leitor() const { return *leitor_; }
 
     void Novo() override;
     void Grava() override;
@@ -118,6 +143,12 @@ protected:
 private:
     void CriaAbas();
     void CriaAbaCredito(ui::TabSheet* aba);
+    void CriaListasCredito(ui::TabSheet* aba);
+    // Shows the credit sub-tab's lists and panels of the row's bank.
+    void MostraCamposCredito();
+    void BancoFavorecidoExit();
+    void FilialCitiBankExit();
+    void CamaraCompensacaoClick();
     void CriaAbaBoleto(ui::TabSheet* aba);
     void CriaAbaTributo(ui::TabSheet* aba);
     void CriaAbaContas(ui::TabSheet* aba);
@@ -137,6 +168,8 @@ private:
     void LinhaDigitavelTributoExit(int bloco);
     void ChavePixExit();
     void AplicaValores(const std::vector<Atribuicao>& valores);
+    // The port settings dialog, for this showing only.
+    void B_LeitorClick();
     void MainTableBeforePost();
     void VerificaPix();
     // Shows a refusal, puts the focus on `foco` and stops the event.

@@ -65,7 +65,7 @@ const QStringList& ColunasModalidade()
 
 TituloPagar LeTituloPagar(double sequencial)
 {
-    Leitura q(QStringLiteral("SELECT /*PRG #4044*/ SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, VALOR, DATA_BAIXA "
+    Leitura q(QStringLiteral("SELECT /*PRG #4044*/ SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, VALOR, DATA_BAIXA, DATA_EMISSAO "
                              "FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL"));
     q.ParamByName(u"SEQUENCIAL").SetAsFloat(sequencial);
     q.Open();
@@ -76,6 +76,8 @@ TituloPagar LeTituloPagar(double sequencial)
     titulo.codigoFornecedor = q.FieldByName(u"CODIGO_FORNECEDOR").AsFloat();
     titulo.valor = ValorDe(q.FieldByName(u"VALOR"));
     titulo.baixado = !q.FieldByName(u"DATA_BAIXA").IsNull();
+    if (!q.FieldByName(u"DATA_EMISSAO").IsNull())
+        titulo.emissao = q.FieldByName(u"DATA_EMISSAO").AsDateTime().date();
     return titulo;
 }
 

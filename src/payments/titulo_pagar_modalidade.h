@@ -28,6 +28,8 @@ struct TituloPagar {
     // The part of the payable the payment methods may cover.
     Decimal valor;
     bool baixado = false;
+    // A collection code's due date before this one is not a due date.
+    QDate emissao;
 };
 // The payable `sequencial`; ne::data::DataError when it does not exist.
 TituloPagar LeTituloPagar(double sequencial);

@@ -1,4 +1,7 @@
 #include "payments/banco.h"
+#include "payments/config_boleto.h"
+
+#include "forms/pesquisa_global_antiga.h"
 
 #include "platform/ui/application.h"
 #include "support/stand_in_db.h"
@@ -118,6 +121,169 @@ TEST_F(BancoTest, TypesCopyToAnotherBankAndOneDefaultPerBank)
     EXPECT_EQ(CopiaTipoCodBar(4242, 341), 0) << "no source, nothing copied";
     EXPECT_FALSE(VerificaNomeCampo(QStringLiteral("nosso_numero")));
     EXPECT_EQ(VerificaNomeCampo(QStringLiteral("NOME_QUALQUER")), QStringLiteral("Nome de Campo Inválido!"));
+}
+
+TEST_F(BancoTest, ARuleTakesTheNextOrderAndOnlyAColumnOfTheRow)
+{
+    ASSERT_TRUE(browse->Q_Banco->Locate(QStringLiteral("CODIGO_BANCO"), 237.0));
+    ui::testing::WhileModal([&] {
+        TF_Banco_Detalhe& banco = *browse->F_Banco_Detalhe;
+        ui::testing::WhileModal([&] {
+            TF_TipoCodBar& tipo = *banco.F_TipoCodBar;
+            ui::testing::WhileModal([&] {
+                TF_Config_Boleto& regra = *tipo.F_Config_Boleto;
+                EXPECT_EQ(regra.MainTable->FieldByName(u"ORDEM").AsInteger(), 7) << "after the six bar-code rules";
+                EXPECT_EQ(regra.MainTable->FieldByName(u"TIPO").AsInteger(), 0);
+                QTest::mouseClick(regra.rgTipo->ItemButton(1), Qt::LeftButton);
+                EXPECT_EQ(regra.MainTable->FieldByName(u"ORDEM").AsInteger(), 7) << "the order stays";
+                dialogs.Expect(QStringLiteral("Nome de Campo Inválido!"));
+                Digita(&regra, QStringLiteral("DBEdit2"), QStringLiteral("NOME_QUALQUER"));
+                ui::FocusControl(regra.DBEditPosicao);
+                QApplication::processEvents();
+                EXPECT_TRUE(regra.MainTable->FieldByName(u"DESCRICAO").IsNull());
+                regra.MainTable->FieldByName(u"POSICAO").SetAsInteger(25);
+                regra.MainTable->FieldByName(u"TAMANHO").SetAsInteger(8);
+                dialogs.Expect(QStringLiteral("Nome de Campo Inválido!"));
+                ClickButton(&regra, QStringLiteral("B_Grava"));
+                EXPECT_EQ(regra.MainTable->State(), data::dsInsert) << "refused when stored";
+                Digita(&regra, QStringLiteral("DBEdit2"), QStringLiteral("nosso_numero"));
+                ui::FocusControl(regra.DBEditPosicao);
+                QApplication::processEvents();
+                EXPECT_EQ(regra.MainTable->FieldByName(u"DESCRICAO").AsString(), u"nosso_numero");
+                ui::testing::Screenshot(&regra, QStringLiteral("config_boleto"));
+                ClickButton(&regra, QStringLiteral("B_Grava"));
+            });
+            ClickButton(&tipo, QStringLiteral("bt_Adiciona"));
+            EXPECT_EQ(tipo.DBGridCampos->RowCount(), 15);
+            ui::testing::Screenshot(&tipo, QStringLiteral("tipo_codbar"));
+            ClickButton(&tipo, QStringLiteral("B_Grava"));
+        });
+        ClickButton(&banco, QStringLiteral("bt_ModificaTpCodBar"));
+        ClickButton(&banco, QStringLiteral("B_Sair"));
+    });
+    ClickButton(browse, QStringLiteral("B_Altera"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT TIPO FROM VORNA_FIN.CONFIG_BOLETO WHERE ID_TIPO_CODBAR = 1 AND NOME_CAMPO = 'NOSSO_NUMERO'"))
+                  .toInt(), 1);
+}
+
+TEST_F(BancoTest, CopyDialogWantsAnExistingBankThenCopiesTheTypeWithItsRules)
+{
+    ASSERT_TRUE(browse->Q_Banco->Locate(QStringLiteral("CODIGO_BANCO"), 237.0));
+    ui::testing::WhileModal([&] {
+        TF_Banco_Detalhe& banco = *browse->F_Banco_Detalhe;
+        ui::testing::WhileModal([&] {
+            auto* copia = qobject_cast<TF_Copia_Config_Boleto*>(QApplication::activeModalWidget());
+            ASSERT_NE(copia, nullptr);
+            EXPECT_EQ(copia->L_BancoOrigem->Caption(), u"237 - BRADESCO");
+            EXPECT_EQ(copia->L_TipoCodBarOrigem->Caption(), u"1 - BOLETO PADRÃO FEBRABAN");
+            copia->edtBanco->SetValue(998);
+            dialogs.Expect(QStringLiteral("Banco Destino informado (998) não encontrado !"));
+            ClickButton(copia, QStringLiteral("B_OK"));
+            EXPECT_TRUE(copia->isVisible()) << "the dialog stays open";
+            copia->edtBanco->SetValue(756);
+            ui::testing::Screenshot(copia, QStringLiteral("copia_config_boleto"));
+            ClickButton(copia, QStringLiteral("B_OK"));
+        });
+        ClickButton(&banco, QStringLiteral("b_copiaTpCodBar"));
+        EXPECT_EQ(banco.Q_TipoCodBar->FieldByName(u"ID_TIPO_CODBAR").AsInteger(), 1) << "back on the copied type";
+        ClickButton(&banco, QStringLiteral("B_Sair"));
+    });
+    ClickButton(browse, QStringLiteral("B_Altera"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.CONFIG_BOLETO C JOIN VORNA_FIN.TIPO_CODBAR T "
+                                    "ON T.ID_TIPO_CODBAR = C.ID_TIPO_CODBAR WHERE T.CODIGO_BANCO = 756 "
+                                    "AND T.DESCRICAO = 'BOLETO PADRÃO FEBRABAN' AND T.CODIGO_BARRA_PADRAO = 0"))
+                  .toInt(),
+              14);
+}
+
+TEST_F(BancoTest, ChequeStatementAndProductTabs)
+{
+    // A debit history mapped as the credit one is refused.
+    ASSERT_TRUE(browse->Q_Banco->Locate(QStringLiteral("CODIGO_BANCO"), 341.0));
+    ui::testing::WhileModal([&] {
+        TF_Banco_Detalhe& banco = *browse->F_Banco_Detalhe;
+        ui::testing::WhileModal([&] {
+            auto* posicao = qobject_cast<TF_Detalhe_Banco_Cheque*>(QApplication::activeModalWidget());
+            ASSERT_NE(posicao, nullptr);
+            EXPECT_EQ(posicao->Caption(), u"Detalhes do Valor...");
+            Digita(posicao, QStringLiteral("edtLinha"), QStringLiteral("3"));
+            Digita(posicao, QStringLiteral("edtColuna"), QStringLiteral("55"));
+            ClickButton(posicao, QStringLiteral("B_Sair"));
+        });
+        ClickButton(&banco, QStringLiteral("b_cheque1"));
+        banco.pgBanco->SetActivePage(ui::FindByName<ui::TabSheet>(&banco, QStringLiteral("tabCheque")));
+        ui::testing::Screenshot(&banco, QStringLiteral("banco_cheque"));
+
+        ui::testing::WhileModal([&] {
+            TF_Banco_Detalhe_Extrato_Bancario& mapa = *banco.F_Banco_Detalhe_Extrato_Bancario;
+            Digita(&mapa, QStringLiteral("DBEdit1"), QStringLiteral("tar manut conta"));
+            dialogs.Expect(QStringLiteral("Histórico Bancário não é do tipo 'Crédito'."));
+            Digita(&mapa, QStringLiteral("DBEdit2"), QStringLiteral("20"));
+            ui::FocusControl(mapa.DBEdit3);
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), mapa.DBEdit2);
+            Digita(&mapa, QStringLiteral("DBEdit2"), QStringLiteral("10"));
+            Digita(&mapa, QStringLiteral("DBEdit3"), QStringLiteral("20"));
+            ui::FocusControl(mapa.DBEdit1);
+            QApplication::processEvents();
+            EXPECT_EQ(mapa.MainTable->FieldByName(u"DESC_HIST_DEB").AsString(), u"TARIFA BANCÁRIA");
+            ClickButton(&mapa, QStringLiteral("B_Grava"));
+        });
+        ClickButton(&banco, QStringLiteral("b_adiciona"));
+        EXPECT_EQ(banco.DBGrid3->RowCount(), 1);
+
+        // Products: the list offers only what the bank does not have yet.
+        ui::testing::WhileModal([&] {
+            auto* lista = qobject_cast<forms::TF_PesquisaGlobal*>(QApplication::activeModalWidget());
+            ASSERT_NE(lista, nullptr);
+            EXPECT_EQ(lista->Query->RecordCount(), 3);
+            ClickButton(lista, QStringLiteral("B_OK"));
+        });
+        ClickButton(&banco, QStringLiteral("b_adicionaProduto"));
+        ui::testing::WhileModal([&] {
+            auto* lista = qobject_cast<forms::TF_PesquisaGlobal*>(QApplication::activeModalWidget());
+            ASSERT_NE(lista, nullptr);
+            EXPECT_EQ(lista->Query->RecordCount(), 2);
+            ClickButton(lista, QStringLiteral("B_Cancela"));
+        });
+        ClickButton(&banco, QStringLiteral("b_adicionaProduto"));
+        EXPECT_EQ(banco.DBGridProdutos->RowCount(), 1);
+        ClickButton(&banco, QStringLiteral("B_Grava"));
+    });
+    ClickButton(browse, QStringLiteral("B_Altera"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT LINHA_VALOR FROM VORNA_FIN.BANCO WHERE CODIGO_BANCO = 341")).toInt(), 3);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COLUNA_VALOR FROM VORNA_FIN.BANCO WHERE CODIGO_BANCO = 341")).toInt(), 55);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT HISTORICO_CORRESPONDENTE FROM VORNA_FIN.HISTORICO_CONCILIACAO_EXTRATO "
+                                    "WHERE CODIGO_BANCO = 341")).toString(), u"TAR MANUT CONTA");
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.BANCO_PRODUTO_FINANCEIRO WHERE CODIGO_BANCO = 341")).toInt(), 1);
+
+    // Removing the product is stored at once, after the question.
+    ui::testing::WhileModal([&] {
+        TF_Banco_Detalhe& banco = *browse->F_Banco_Detalhe;
+        dialogs.Expect(QStringLiteral("Deseja excluir o registro ?"), ui::mrYes);
+        ClickButton(&banco, QStringLiteral("b_excluiProduto"));
+        ClickButton(&banco, QStringLiteral("B_Sair"));
+    });
+    ClickButton(browse, QStringLiteral("B_Altera"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.BANCO_PRODUTO_FINANCEIRO WHERE CODIGO_BANCO = 341")).toInt(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(BancoTest, ANewBankStartsWithZeroChequePositionsButNoDueDatePlace)
+{
+    ui::testing::WhileModal([&] {
+        TF_Banco_Detalhe& f = *browse->F_Banco_Detalhe;
+        EXPECT_EQ(f.MainTable->FieldByName(u"LINHA_VALOR").AsInteger(), 0);
+        EXPECT_FALSE(f.MainTable->FieldByName(u"LINHA_VALOR").IsNull());
+        EXPECT_TRUE(f.MainTable->FieldByName(u"LINHA_VENCIMENTO").IsNull());
+        EXPECT_EQ(f.MainTable->FieldByName(u"DESCRICAO_VENCIMENTO").AsString(), u"BOM PARA ");
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+    ClickButton(browse, QStringLiteral("B_Novo"));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "payments/configura_leitor.h"
 #include "payments/leitor_codigo_barras.h"
 #include "payments/modalidade_titulo_pagar.h"
 #include "payments/titulo_pagar_detalhe_modalidade.h"
@@ -38,7 +39,8 @@ protected:
             erros << QString::fromUtf8(error.what());
         };
         // The payable as the slips of these tests ask for it.
-        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_PAGAR SET VALOR = 3700 WHERE SEQUENCIAL_TITULO_PAGAR = 21"));
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_PAGAR SET VALOR = 3700, "
+                                            "DATA_EMISSAO = TO_DATE('01/12/2025', 'DD/MM/YYYY') WHERE SEQUENCIAL_TITULO_PAGAR = 21"));
         rows = new TQ_Titulo_Modalidade(nullptr);
         rows->Abre(kTitulo);
         form = ui::Form::Create<TF_Titulo_Pagar_Detalhe_Modalidade>(nullptr, LeTituloPagar(kTitulo));
@@ -73,11 +75,12 @@ protected:
         QTest::mouseClick(ui::testing::Find<ui::DBRadioGroup>(f, QStringLiteral("rgTipoPessoa"))->ItemButton(1), Qt::LeftButton);
         Digita(f, QStringLiteral("DBEditCnpjCpf"), QStringLiteral("11.222.333/0001-81"));
     }
-    void Forma(const QString& descricao)
+    void Forma(const QString& descricao) { Forma(*form, descricao); }
+    static void Forma(TF_Titulo_Pagar_Detalhe_Modalidade& f, const QString& descricao)
     {
-        const int indice = form->cbFormaLancamento->Items().indexOf(descricao);
+        const int indice = f.cbFormaLancamento->Items().indexOf(descricao);
         ASSERT_GE(indice, 0) << descricao.toStdString();
-        form->cbFormaLancamento->SetItemIndex(indice);
+        f.cbFormaLancamento->SetItemIndex(indice);
     }
     // A new row of the payable, with `passos` run in the open form.
     void NovaLinha(const std::function<void(TF_Titulo_Pagar_Detalhe_Modalidade&)>& passos)
@@ -184,6 +187,144 @@ TEST_F(ModalidadeTest, TaxSlipIsDecomposedIntoItsFourBlocks)
     EXPECT_EQ(Gravado("MODALIDADE_PAGAMENTO").toString(), u"11");
     EXPECT_DOUBLE_EQ(Gravado("VALOR").toDouble(), 987.65);
     EXPECT_EQ(Gravado("CODIGO_BANCO").toDouble(), 237) << "Bradesco CNAB 240 defaults the slip's bank";
+}
+
+TEST_F(ModalidadeTest, ACollectionDueDateBeforeThePayablesEmissionIsNoDueDate)
+{
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_PAGAR SET DATA_EMISSAO = TO_DATE('11/01/2026', 'DD/MM/YYYY') "
+                                        "WHERE SEQUENCIAL_TITULO_PAGAR = 21"));
+    auto* emitidoDepois = ui::Form::Create<TF_Titulo_Pagar_Detalhe_Modalidade>(nullptr, LeTituloPagar(kTitulo));
+    ui::testing::WhileModal([&] {
+        TF_Titulo_Pagar_Detalhe_Modalidade& f = *emitidoDepois;
+        Digita(&f, QStringLiteral("DBEdit2"), QStringLiteral("237"));
+        ui::FocusControl(f.DBEdit1);
+        Forma(f, QStringLiteral("Pagamento de Contas e Tributos com Código de Barras\t"));
+        Digita(&f, QStringLiteral("edtCodBarraTributo"), QStringLiteral("86820000009876512345678202601100000000000000"));
+        ui::FocusControl(f.DBEdit1);
+        EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"VALOR").AsFloat(), 987.65);
+        EXPECT_TRUE(f.MainTable->FieldByName(u"DATA_VENCIMENTO_BOLETO").IsNull()) << "10/01/2026 is before the emission";
+        EXPECT_FALSE(f.edtDataVencimentoTributo->ReadOnly()) << "the user types the due date";
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        f.Close();
+    });
+    emitidoDepois->NovoRegistro(*rows);
+    emitidoDepois->Free();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(ModalidadeTest, HsbcAndRealKindsWriteTheirBankAndPayee)
+{
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        Banco(QStringLiteral("399"));
+        EXPECT_EQ(f.TelaAtual().abaBanco, u"TabHSBC");
+        f.MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").Clear();
+        Forma(QStringLiteral("DOC - Documento de Crédito"));
+        EXPECT_TRUE(f.MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").IsNull()) << "a DOC goes to any bank";
+        Forma(QStringLiteral("Crédito Conta Corrente"));
+        EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat(), 399);
+        EXPECT_EQ(f.MainTable->FieldByName(u"BANCO_CREDITO").AsString(), u"HSBC");
+        EXPECT_TRUE(f.rgFinalidade->isVisible());
+        EXPECT_EQ(f.rgCamaraCompensacao->Items(), (QStringList{QStringLiteral("DOC"), QStringLiteral("TED")}));
+        // Another bank's slip cannot be HSBC's own.
+        Forma(QStringLiteral("Liquidação de Títulos em Carteira em outros Bancos"));
+        EXPECT_TRUE(f.MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").IsNull());
+        EXPECT_EQ(f.MainTable->FieldByName(u"FINALIDADE_DOC").AsString(), u"1");
+
+        Banco(QStringLiteral("356"));
+        Forma(QStringLiteral("Tributo - DARF Normal"));
+        EXPECT_TRUE(f.MainTable->FieldByName(u"RAZAO_SOCIAL_FAVORECIDO").IsNull()) << "a tax has no payee";
+        EXPECT_EQ(f.MainTable->FieldByName(u"FINALIDADE_DOC").AsString(), u"22");
+        Forma(QStringLiteral("Crédito em Conta Corrente"));
+        EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat(), 356);
+        ui::testing::Screenshot(&f, QStringLiteral("modalidade_real_credito"));
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(ModalidadeTest, PagforDocTedDefaultsAndPayeeBankChecks)
+{
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.BANCO SET LEIAUTE_PAGFOR = 'CNAB 400' WHERE CODIGO_BANCO = 237"));
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        Banco(QStringLiteral("237"));
+        EXPECT_EQ(f.TelaAtual().abaBanco, u"TabBradesco");
+        Forma(QStringLiteral("TED STR"));
+        EXPECT_TRUE(f.rgTipoDocTed->isVisible());
+        EXPECT_TRUE(f.dbeHoraConsulta->isVisible());
+        EXPECT_EQ(f.rgTipoConta->Items().size(), 6) << "individual and joint accounts";
+        f.MainTable->FieldByName(u"CAMPO_LIVRE").SetAsString(QStringLiteral("X"));
+        f.MainTable->FieldByName(u"FINALIDADE_DOC").Clear();
+        Digita(&f, QStringLiteral("dbeHoraConsulta"), QString());
+        Sai();
+        EXPECT_EQ(f.MainTable->FieldByName(u"CAMPO_LIVRE").AsString(), u"C") << "neither C nor D becomes C";
+        QTest::mouseClick(f.rgTipoDocTed->ItemButton(1), Qt::LeftButton);
+        EXPECT_EQ(f.MainTable->FieldByName(u"CAMPO_LIVRE").AsString(), u"D");
+        EXPECT_EQ(f.MainTable->FieldByName(u"FINALIDADE_DOC").AsString(), u"1");
+        f.MainTable->FieldByName(u"TIPO_CONTA").SetAsString(QStringLiteral("2"));
+        QTest::mouseClick(f.rgFinalidade->ItemButton(2), Qt::LeftButton);
+        EXPECT_EQ(f.MainTable->FieldByName(u"FINALIDADE_DOC").AsString(), u"3");
+        EXPECT_EQ(f.MainTable->FieldByName(u"TIPO_CONTA").AsString(), u"01") << "an old account type becomes an individual account";
+        ui::testing::Screenshot(&f, QStringLiteral("modalidade_pagfor_ted"));
+        Forma(QStringLiteral("Cheque OP - Ordem Pagamento"));
+        EXPECT_TRUE(f.DBEdit1->ReadOnly()) << "a cheque's value is the payable's";
+
+        // Banco do Brasil: an account at the paying bank itself goes without a clearing chamber.
+        Banco(QStringLiteral("1"));
+        Forma(QStringLiteral("DOC/TED - Documento de Crédito"));
+        f.MainTable->FieldByName(u"CODIGO_COMPENSACAO").SetAsString(QStringLiteral("700"));
+        Digita(&f, QStringLiteral("dbeCodBancoForn"), QStringLiteral("237"));
+        Sai();
+        EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_COMPENSACAO").AsString(), u"700");
+        Digita(&f, QStringLiteral("dbeCodBancoForn"), QStringLiteral("1"));
+        Sai();
+        EXPECT_TRUE(f.MainTable->FieldByName(u"CODIGO_COMPENSACAO").IsNull());
+        // Sicoob refuses a bank that is not registered, and keeps the focus.
+        Banco(QStringLiteral("756"));
+        Forma(QStringLiteral("CRÉDITO EM CONTA CORRENTE"));
+        EXPECT_TRUE(f.cbFinalidadeDoc->isVisible()) << "Sicoob's purposes are data";
+        EXPECT_GT(f.cbFinalidadeDoc->Items().size(), 0);
+        dialogs.Expect(QStringLiteral("Banco do Fornecedor não Localizado! Por favor, verifique!"));
+        Digita(&f, QStringLiteral("dbeCodBancoForn"), QStringLiteral("998"));
+        Sai();
+        EXPECT_EQ(QApplication::focusWidget(), f.dbeCodBancoForn);
+        EXPECT_TRUE(f.MainTable->FieldByName(u"BANCO_CREDITO").IsNull());
+        Digita(&f, QStringLiteral("dbeCodBancoForn"), QString());
+        Sai();
+        // Citibank shows the branch's name.
+        Banco(QStringLiteral("745"));
+        Forma(QStringLiteral("DOC COMPE"));
+        Digita(&f, QStringLiteral("dbeFilialCitiBank"), QStringLiteral("010"));
+        Sai();
+        EXPECT_EQ(f.lblFilialCitiBank->Caption(), u"CURITUBA");
+        Digita(&f, QStringLiteral("dbeFilialCitiBank"), QStringLiteral("002"));
+        Sai();
+        EXPECT_TRUE(f.lblFilialCitiBank->Caption().isEmpty());
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(ModalidadeTest, ReaderPortSettingsLastForThisShowingOnly)
+{
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        ui::testing::WhileModal([&] {
+            auto* dialogo = qobject_cast<TF_Configura_Leitor*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialogo, nullptr);
+            dialogo->cbVelocidade->SetText(QStringLiteral("19200"));
+            dialogo->cbParidade->SetText(QStringLiteral("Par"));
+            ui::testing::Screenshot(dialogo, QStringLiteral("configura_leitor"));
+            ClickButton(dialogo, QStringLiteral("B_OK"));
+        });
+        ClickButton(&f, QStringLiteral("B_Leitor"));
+        EXPECT_EQ(f.Leitor().Configuracao().velocidade, 19200);
+        EXPECT_EQ(f.Leitor().Configuracao().paridade, QSerialPort::EvenParity);
+        EXPECT_EQ(f.lblLeitor->Caption(), u"Leitor CodBar desativado") << "the designed port does not exist here";
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 TEST_F(ModalidadeTest, PixKeyOfEachTypeIsCheckedAndStored)

@@ -59,7 +59,9 @@ TEST(RegrasTela, SubTabAndPayeePanelsPerBankAndKind)
         // "01" and "10" contain it.
         {Entrada(756, "1"), "TbSSicoob", std::nullopt, true, true, false},
         {Entrada(1, "99"), "TabBrasil", std::nullopt, true, true, false},
-        {Entrada(399, "01"), "TabHSBC", std::nullopt, true, true, false},
+        {Entrada(399, "01"), "TabHSBC", Credito, true, true, false},
+        {Entrada(399, "31"), "TabHSBC", Boleto, true, true, true},
+        {Entrada(399, ""), "TabHSBC", std::nullopt, true, true, false},
         {Entrada(104, "01"), "", std::nullopt, true, true, false},
     };
     for (const Caso& c : casos) {
@@ -167,6 +169,21 @@ TEST(FormasLancamento, ChoosingAKindWritesItsCodeAndDefaults)
         {745, "", 0, false, "CODIGO_FILIAL", QVariant()},
         {33, "", 0, false, "CODIGO_COMPENSACAO", QVariant(QStringLiteral("000"))},
         {341, "", 21, false, "DESCRICAO_MODALIDADE", QVariant(QStringLiteral("PIX TRANSFERÊNCIA"))},
+        // Bradesco PAGFOR: a TED CIP starts as another holder's only on a new row.
+        {237, "CNAB 400", 4, true, "CAMPO_LIVRE", QVariant(QStringLiteral("C"))},
+        {237, "CNAB 400", 4, false, "CAMPO_LIVRE", std::nullopt},
+        {237, "CNAB 400", 6, false, "MODALIDADE_PAGAMENTO", QVariant(QStringLiteral("31"))},
+        // Banco Real: taxes and the authenticated payment have no payee; the
+        // collection slip and the slips keep theirs.
+        {356, "", 5, false, "RAZAO_SOCIAL_FAVORECIDO", QVariant()},
+        {356, "", 8, false, "TIPO_PESSOA_FAVORECIDO", QVariant()},
+        {356, "", 4, false, "RAZAO_SOCIAL_FAVORECIDO", std::nullopt},
+        {356, "", 15, false, "RAZAO_SOCIAL_FAVORECIDO", std::nullopt},
+        {356, "", 4, true, "FINALIDADE_DOC", QVariant(QStringLiteral("22"))},
+        {356, "", 14, false, "NUMERO_PARCELA_NOTIFICACAO", QVariant(QStringLiteral("5"))},
+        {399, "", 5, false, "FINALIDADE_DOC", QVariant(QStringLiteral("95"))},
+        {399, "", 3, false, "TIPO_CONTA", QVariant(2)},
+        {399, "", 1, true, "TIPO_CONTA", std::nullopt},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(QStringLiteral("%1 #%2 %3").arg(c.banco).arg(c.indice).arg(QLatin1String(c.coluna)).toStdString());
@@ -175,8 +192,61 @@ TEST(FormasLancamento, ChoosingAKindWritesItsCodeAndDefaults)
                   c.valor);
     }
     EXPECT_TRUE(FormasLancamento(41, {}).empty());
+    // HSBC's blank last line chooses nothing.
+    EXPECT_TRUE(AtribuicoesFormaLancamento(399, {}, 8, true).empty());
     EXPECT_TRUE(FormasLancamentoDoBanco(41));
     EXPECT_TRUE(AtribuicoesFormaLancamento(1, {}, 16, true).empty());
+}
+
+TEST(FormasLancamento, HsbcProposesItsOwnBankWithoutOverwritingTheUsers)
+{
+    auto bancoFornecedor = [](int indice) {
+        for (const Atribuicao& a : AtribuicoesFormaLancamento(399, {}, indice, true))
+            if (a.coluna == u"CODIGO_BANCO_FORNECEDOR")
+                return a;
+        return Atribuicao{};
+    };
+    const Atribuicao credito = bancoFornecedor(0);
+    EXPECT_EQ(credito.valor.toInt(), 399);
+    EXPECT_TRUE(AtribuicaoAplicavel(credito, QVariant()));
+    EXPECT_FALSE(AtribuicaoAplicavel(credito, QVariant(237)));
+    // Another bank's slip: HSBC as the issuer is taken out, any other stays.
+    const Atribuicao outros = bancoFornecedor(7);
+    EXPECT_TRUE(outros.valor.isNull());
+    EXPECT_TRUE(AtribuicaoAplicavel(outros, QVariant(399.0)));
+    EXPECT_FALSE(AtribuicaoAplicavel(outros, QVariant(237)));
+    EXPECT_FALSE(AtribuicaoAplicavel(outros, QVariant()));
+}
+
+TEST(RegrasTela, BancoRealCollectionSlipPurposeFollowsTheFgtsBox)
+{
+    EntradaTela e = Entrada(356, "11", true);
+    EXPECT_EQ(Valor(RegrasTela(e).valores, "FINALIDADE_DOC"), QVariant(QStringLiteral("98")));
+    e.pagamentoFgts = true;
+    EXPECT_FALSE(Valor(RegrasTela(e).valores, "FINALIDADE_DOC"));
+}
+
+TEST(RegrasTela, PagforAndHsbcCreditFields)
+{
+    const Tela ted = RegrasTela(Entrada(237, "07", true, "CNAB 400"));
+    EXPECT_FALSE(ted.valorEditavel);
+    EXPECT_TRUE(ted.horaConsultaVisivel);
+    EXPECT_TRUE(ted.painelDocTed);
+    EXPECT_EQ(ted.legendaSubAba, u"TED CIP");
+    const Tela credito = RegrasTela(Entrada(237, "01", true, "CNAB 400"));
+    EXPECT_TRUE(credito.tipoDocumentoVisivel);
+    EXPECT_FALSE(credito.horaConsultaVisivel);
+    // Defaults of a kind are the kind's, not the screen's: a refresh of a
+    // new row writes no document kind over the user's.
+    EXPECT_FALSE(Valor(credito.valores, "TIPO_DOCUMENTO"));
+
+    const Tela poupanca = RegrasTela(Entrada(399, "05"));
+    EXPECT_FALSE(poupanca.agenciaFornecedorEditavel);
+    EXPECT_TRUE(poupanca.contaFornecedorEditavel);
+    const Tela tributos = RegrasTela(Entrada(399, "34"));
+    EXPECT_TRUE(tributos.painelInss);
+    EXPECT_FALSE(tributos.finalidadeEditavel);
+    EXPECT_EQ(tributos.legendaSubAba, u"Arrecadação de Tributos Federeais");
 }
 
 } // namespace
