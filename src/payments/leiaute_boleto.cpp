@@ -6,6 +6,8 @@
 
 #include <QMap>
 
+#include <algorithm>
+
 namespace ne::payments {
 namespace {
 
@@ -69,6 +71,42 @@ std::vector<RegraBoleto> LeRegrasBoleto(double idTipoCodBar, TipoLeiaute tipo)
         regras.push_back({q.FieldByName(u"NOME_CAMPO").AsString(), int(q.FieldByName(u"POSICAO").AsFloat()),
                           int(q.FieldByName(u"TAMANHO").AsFloat()), q.FieldByName(u"DESCRICAO").AsString()});
     return regras;
+}
+
+std::vector<CampoGrade> LeCamposGrade(double idTipoCodBar, TipoLeiaute tipo)
+{
+    std::vector<CampoGrade> campos;
+    for (const RegraBoleto& regra : LeRegrasBoleto(idTipoCodBar, tipo)) {
+        const CampoGrade campo{regra.descricao, regra.nomeCampo};
+        if (std::none_of(campos.begin(), campos.end(), [&campo](const CampoGrade& c) {
+                return c.descricao == campo.descricao && c.nomeCampo == campo.nomeCampo;
+            }))
+            campos.push_back(campo);
+    }
+    return campos;
+}
+
+QString TextoDoValor(const QVariant& valor, bool numerica)
+{
+    if (valor.isNull())
+        return {};
+    if (!numerica)
+        return valor.toString();
+    QString texto = Decimal::FromDouble(valor.toDouble()).ToString();
+    return texto.replace(u'.', u',');
+}
+
+std::optional<QVariant> ValorDoTexto(const QString& texto, bool numerica)
+{
+    const QString limpo = texto.trimmed();
+    if (limpo.isEmpty())
+        return QVariant();
+    if (!numerica)
+        return QVariant(texto);
+    const auto numero = Decimal::TryParse(limpo, u',');
+    if (!numero)
+        return std::nullopt;
+    return QVariant(numero->ToDouble());
 }
 
 double TipoCodBarPadraoBanco(double codigoBanco)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace ne::payments {
@@ -40,6 +42,20 @@ struct CorteBoleto {
 // digits, or a column that is not one of the row's refuse the whole cut.
 CorteBoleto CortaCodigo(const QString& codigo, const std::vector<RegraBoleto>& regras,
                         const std::function<bool(const QString&)>& numerica);
+
+// One line of the slip field grid: a field the layout cuts, as the user
+// sees and corrects it before the row is stored.
+struct CampoGrade {
+    QString descricao;
+    QString nomeCampo;
+};
+// The distinct fields of a bar-code type and layout, in rule order.
+std::vector<CampoGrade> LeCamposGrade(double idTipoCodBar, TipoLeiaute tipo);
+// A column's value as the grid shows it (a number with the decimal comma)
+// and back; an empty text is an empty column, never a blank or a zero.
+// Nothing for a text that is no number of a numeric column.
+QString TextoDoValor(const QVariant& valor, bool numerica);
+std::optional<QVariant> ValorDoTexto(const QString& texto, bool numerica);
 
 // Reads the rules of a bar-code type and layout from the database.
 std::vector<RegraBoleto> LeRegrasBoleto(double idTipoCodBar, TipoLeiaute tipo);

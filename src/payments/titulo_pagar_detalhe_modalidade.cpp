@@ -115,6 +115,9 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
 
     CriaAbas();
 
+    B_AtualizaCadForn = new ui::SpeedButton(ToolBar1, QStringLiteral("B_AtualizaCadForn"), QStringLiteral("Atualizar Fornecedor"),
+                                            QStringLiteral("Atualiza banco, agência e conta-corrente no cadastro do fornecedor"));
+    B_AtualizaCadForn->OnClick = [this] { B_AtualizaCadFornClick(); };
     B_Leitor = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Leitor"), QStringLiteral("&Leitor"),
                                    QStringLiteral("Possibilita configurar o Dispositivo Óptico (Leitor CodBar)"));
     lblLeitor = new ui::Label(this, QStringLiteral("lblLeitor"), QStringLiteral("Leitor CodBar desativado"));
@@ -468,9 +471,33 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaBoleto(ui::TabSheet* aba)
                                             QStringLiteral("DATA_PAGAMENTO_BOLETO"));
     dbePagamentoBoleto->SetBounds(290, 180, 130, 24);
 
+    Q_Grid = new data::MemTable(this);
+    Q_Grid->AddFieldDef(QStringLiteral("DESCRICAO_CAMPO"), data::ftString, 60);
+    Q_Grid->AddFieldDef(QStringLiteral("VALOR_CAMPO"), data::ftString, 100);
+    Q_Grid->AddFieldDef(QStringLiteral("NOME_CAMPO"), data::ftString, 30);
+    Q_Grid->CreateDataSet();
+    // The grid shows the layout's fields; nobody adds one here.
+    Q_Grid->BeforeInsert = [this](data::DataSet&) {
+        if (!preenchendoGrade_)
+            Abort();
+    };
+    Q_Grid->AfterPost = [this](data::DataSet&) {
+        if (!preenchendoGrade_)
+            SetaValorCampoBoleto(false);
+    };
+    auto* dsGrid = new data::DataSource(this);
+    dsGrid->SetDataSet(Q_Grid);
+    DBGridBoleto = new ui::DBGrid(aba, QStringLiteral("DBGridBoleto"), dsGrid);
+    DBGridBoleto->SetBounds(470, 10, 330, 200);
+    DBGridBoleto->AddColumn(QStringLiteral("DESCRICAO_CAMPO"), QStringLiteral("Campo"), 120).SetReadOnly(true);
+    DBGridBoleto->AddColumn(QStringLiteral("VALOR_CAMPO"), QStringLiteral("Valor"), 190);
+    rgTipoLayout->OnClick = [this] {
+        lblCodBar->SetCaption(rgTipoLayout->Items().value(rgTipoLayout->ItemIndex()));
+        AtualizaGridBoleto();
+    };
+
     dbtCodBancoBoleto->OnExit = [this] { BancoBoletoExit(); };
     dbtTipoCodBar->OnExit = [this] { TipoCodBarExit(); };
-    rgTipoLayout->OnClick = [this] { lblCodBar->SetCaption(rgTipoLayout->Items().value(rgTipoLayout->ItemIndex())); };
     edtCodBar->OnExit = [this] { CodBarExit(); };
     edtCodBar->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
@@ -603,6 +630,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
     modalidadeAplicada_ = inserindo ? QString() : MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
     edtCodBar->SetText({});
     rgTipoLayout->SetItemIndex(0);
+    Q_Grid->EmptyTable();
     rgTipoLayoutTributos->SetItemIndex(0);
     for (ui::Edit* bloco : edtLinDig)
         bloco->SetText({});
@@ -643,6 +671,33 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ConfiguraLeitorCodBar()
         ui::MessageDlg(QStringLiteral("Problemas ao abrir conexão com o leitor de CodBar!\nVerifique as suas "
                                       "configurações no cadastro de parâmetros ou no botão \"Leitor\" desta Tela!"),
                        ui::mtError, ui::mbOK);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::B_AtualizaCadFornClick()
+{
+    if (ui::MessageDlg(QStringLiteral("Confirma a atualização dos dados referente \r a banco, agência e conta-corrente no "
+                                      "cadastro do fornecedor?"),
+                       ui::mtInformation, ui::mbYesNo)
+        != ui::mrYes)
+        return;
+    const int banco = BancoModalidade();
+    const bool pix = (banco == 341 || banco == 237 || banco == 41 || banco == 637)
+                     && CodigoNaLista(MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString(), QStringLiteral("45, 47"));
+    if (pix)
+        ChavePixExit();
+    try {
+        AtualizaFornecedorDaModalidade(*MainTable, titulo_.codigoFornecedor, pix);
+    } catch (const data::DataError& erro) {
+        ui::MessageDlg(QStringLiteral("Erro ao atualizar os dados do fornecedor. (%1)").arg(QString::fromUtf8(erro.what())),
+                       ui::mtError, ui::mbOK);
+        return;
+    } catch (const std::invalid_argument& erro) {
+        ui::MessageDlg(QStringLiteral("Não foi possível atualizar os dados no cad. do fornecedor! (%1)").arg(QString::fromUtf8(erro.what())),
+                       ui::mtWarning, ui::mbOK);
+        Abort();
+    }
+    if (!pix)
+        ui::MessageDlg(QStringLiteral("Dados atualizados!"), ui::mtWarning, ui::mbOK);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::B_LeitorClick()
@@ -780,6 +835,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
     }
     if (tela_.leiauteCodigoBarras)
         rgTipoLayoutTributos->SetItemIndex(0);
+    if (tela_.gradeBoleto)
+        AtualizaGridBoleto();
     if (!EmEdicao(*MainTable))
         return;
     AplicaValores(tela_.valores);
@@ -860,6 +917,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::TipoCodBarExit()
             descricao = q.FieldByName(u"DESCRICAO").AsString();
     }
     lblTipoCodBar->SetCaption(descricao);
+    AtualizaGridBoleto();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarExit()
@@ -888,8 +946,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetarCodBarraBoleto()
     const CorteBoleto corte = CortaCodigo(codigo, regras, [this](const QString& coluna) {
         return data::IsNumericType(MainTable->FieldByName(coluna).DataType());
     });
-    if (!corte.recusa.isEmpty())
+    if (!corte.recusa.isEmpty()) {
+        AtualizaGridBoleto();
         Recusa(corte.recusa, edtCodBar, ui::mtError);
+    }
     for (const CampoBoleto& campo : corte.campos)
         MainTable->FieldByName(campo.nomeCampo).SetValue(campo.valor);
     // The whole code is kept beside its parts: the bank file and the
@@ -904,6 +964,58 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetarCodBarraBoleto()
                 MainTable->FieldByName(u"DATA_VENCIMENTO_BOLETO").SetAsDateTime(vencimento.startOfDay());
         }
     }
+    AtualizaGridBoleto();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::AtualizaGridBoleto()
+{
+    if (!MainTable || !MainTable->Active() || MainTable->FieldByName(u"ID_TIPO_CODBAR").IsNull())
+        return;
+    const auto tipo = TipoLeiaute(std::max(0, rgTipoLayout->ItemIndex()));
+    preenchendoGrade_ = true;
+    Q_Grid->EmptyTable();
+    for (const CampoGrade& campo : LeCamposGrade(MainTable->FieldByName(u"ID_TIPO_CODBAR").AsFloat(), tipo)) {
+        const data::Field& coluna = MainTable->FieldByName(campo.nomeCampo);
+        Q_Grid->Append();
+        Q_Grid->FieldByName(u"DESCRICAO_CAMPO").SetAsString(campo.descricao);
+        Q_Grid->FieldByName(u"VALOR_CAMPO").SetAsString(TextoDoValor(coluna.Value(), data::IsNumericType(coluna.DataType())));
+        Q_Grid->FieldByName(u"NOME_CAMPO").SetAsString(campo.nomeCampo);
+        Q_Grid->Post();
+    }
+    Q_Grid->First();
+    preenchendoGrade_ = false;
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::SetaValorCampoBoleto(bool todosCampos)
+{
+    if (!EmEdicao(*MainTable) || !Q_Grid->Active() || Q_Grid->IsEmpty())
+        return;
+    auto copia = [this] {
+        const QString nome = Q_Grid->FieldByName(u"NOME_CAMPO").AsString();
+        if (nome.isEmpty())
+            return;
+        data::Field& coluna = MainTable->FieldByName(nome);
+        const QString texto = Q_Grid->FieldByName(u"VALOR_CAMPO").AsString();
+        const auto valor = ValorDoTexto(texto, data::IsNumericType(coluna.DataType()));
+        if (!valor)
+            Recusa(QStringLiteral("Valor inválido para o campo %1: %2")
+                       .arg(Q_Grid->FieldByName(u"DESCRICAO_CAMPO").AsString(), texto),
+                   DBGridBoleto, ui::mtError);
+        coluna.SetValue(*valor);
+    };
+    if (Q_Grid->State() == data::dsEdit) {
+        preenchendoGrade_ = true;
+        Q_Grid->Post();
+        preenchendoGrade_ = false;
+    }
+    if (!todosCampos) {
+        copia();
+        return;
+    }
+    const data::Bookmark atual = Q_Grid->GetBookmark();
+    for (Q_Grid->First(); !Q_Grid->Eof(); Q_Grid->Next())
+        copia();
+    Q_Grid->GotoBookmark(atual);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::RecebeCodigoLido(const QString& codigo)
@@ -1029,6 +1141,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::VerificaPix()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::MainTableBeforePost()
 {
+    // What the user corrected in the slip's fields is what is stored.
+    SetaValorCampoBoleto(true);
     VerificaPix();
     // Other banks take a PIX key too: it must be one.
     if (const auto recusa = VerificaChavePix(MainTable->FieldByName(u"TIPO_CHAVE").AsString(),

@@ -11,7 +11,9 @@
 #include "payments/titulo_pagar_modalidade.h"
 
 #include "forms/detail_grid.h"
+#include "platform/data/memtable.h"
 #include "platform/ui/db_controls.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 
 #include <map>
@@ -88,6 +90,9 @@ public:
     ui::DBEdit* dbeValorDocumento;    // VALOR_DOCUMENTO
     ui::DBDateEdit* dbeVencimentoBoleto;  // DATA_VENCIMENTO_BOLETO
     ui::DBDateEdit* dbePagamentoBoleto;   // DATA_PAGAMENTO_BOLETO
+    // the fields the slip's layout cut, as the user corrects them
+    data::MemTable* Q_Grid;
+    ui::DBGrid* DBGridBoleto;
     // tax without bar code
     ui::DBEdit* dbeTipoContribuinte;  // TIPO_CONTRIBUINTE
     ui::DBEdit* dbeIdContribuinte;
@@ -117,6 +122,8 @@ public:
     ui::DBEdit* dbeRastreamento;      // CODIGO_RASTREAMENTO
     ui::Panel* Panel14;
     ui::DBEdit* dbeInstrucao;         // INSTRUCAO
+    // the supplier's register takes the row's account or PIX key
+    ui::SpeedButton* B_AtualizaCadForn;
     // serial bar-code reader
     ui::SpeedButton* B_Leitor;
     ui::Label* lblLeitor;
@@ -133,6 +140,10 @@ public:
     void MostraFormaLancamento();
     // Cuts the slip code by its bar-code type's rules into the row.
     void SetarCodBarraBoleto();
+    // Shows the fields of the row's bar-code type and layout with the row's
+    // values; and writes the grid's values back (the current line, or all).
+    void AtualizaGridBoleto();
+    void SetaValorCampoBoleto(bool todosCampos);
     // A code read by the serial reader, routed to the code field of the kind.
     void RecebeCodigoLido(const QString& codigo);
 
@@ -168,6 +179,7 @@ private:
     void LinhaDigitavelTributoExit(int bloco);
     void ChavePixExit();
     void AplicaValores(const std::vector<Atribuicao>& valores);
+    void B_AtualizaCadFornClick();
     // The port settings dialog, for this showing only.
     void B_LeitorClick();
     void MainTableBeforePost();
@@ -180,6 +192,7 @@ private:
     QString modalidadeAplicada_;
     std::vector<QString> codigosForma_;
     bool preenchendoFormas_ = false;
+    bool preenchendoGrade_ = false;
     double novoCodBanco_ = 0;
     std::unique_ptr<LeitorCodigoBarras> leitor_;
 };

@@ -5,6 +5,7 @@
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
 
+#include "platform/data/database.h"
 #include "platform/data/datasource.h"
 #include "platform/data/updatesql.h"
 
@@ -79,6 +80,38 @@ TituloPagar LeTituloPagar(double sequencial)
     if (!q.FieldByName(u"DATA_EMISSAO").IsNull())
         titulo.emissao = q.FieldByName(u"DATA_EMISSAO").AsDateTime().date();
     return titulo;
+}
+
+void AtualizaFornecedorDaModalidade(const data::DataSet& row, double codigoFornecedor, bool pix)
+{
+    data::Query q;
+    q.SetDatabaseName(core::AliasBanco());
+    if (pix) {
+        q.SQL().SetText(QStringLiteral("UPDATE /*PRG #6018 */ VORNA_MAT.FORNECEDOR SET TIPO_CHAVE = :TIPO_CHAVE, "
+                                       "CHAVE_PIX = :CHAVE_PIX WHERE CODIGO_FORNECEDOR = :FORNECEDOR"));
+        q.ParamByName(u"TIPO_CHAVE").SetAsString(row.FieldByName(u"TIPO_CHAVE").AsString());
+        q.ParamByName(u"CHAVE_PIX").SetAsString(row.FieldByName(u"CHAVE_PIX").AsString());
+    } else {
+        auto numero = [&row](const char16_t* coluna) {
+            const QString texto = row.FieldByName(coluna).AsString().trimmed();
+            bool ok = texto.isEmpty();
+            const qlonglong valor = ok ? 0 : texto.toLongLong(&ok);
+            if (!ok)
+                throw std::invalid_argument(QStringLiteral("'%1' não é um número").arg(texto).toStdString());
+            return texto.isEmpty() ? QVariant() : QVariant(valor);
+        };
+        q.SQL().SetText(QStringLiteral("UPDATE /*PRG #6018 */ VORNA_MAT.FORNECEDOR SET CODIGO_BANCO = :BANCO, "
+                                       "CODIGO_AGENCIA = :AGENCIA, DIGITO_AGENCIA = :DIGITO_AGENCIA, "
+                                       "CONTA_CORRENTE_FORNECEDOR = :CONTA, DIGITO_CONTA_CORRENTE = :DIGITO_CONTA "
+                                       "WHERE CODIGO_FORNECEDOR = :FORNECEDOR"));
+        q.ParamByName(u"BANCO").SetAsFloat(row.FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat());
+        q.ParamByName(u"AGENCIA").SetValue(numero(u"CODIGO_AGENCIA_FORNECEDOR"));
+        q.ParamByName(u"DIGITO_AGENCIA").SetAsString(row.FieldByName(u"DIGITO_AGENCIA_FORNECEDOR").AsString());
+        q.ParamByName(u"CONTA").SetValue(numero(u"CONTA_CORRENTE_FORNECEDOR"));
+        q.ParamByName(u"DIGITO_CONTA").SetAsString(row.FieldByName(u"DIGITO_CONTA_FORNECEDOR").AsString());
+    }
+    q.ParamByName(u"FORNECEDOR").SetAsFloat(codigoFornecedor);
+    data::Database::ByAlias(core::AliasBanco(), QStringLiteral("Fornecedor")).InOneTransaction([&q] { q.ExecSQL(); });
 }
 
 TotaisModalidade LeTotaisModalidade(double sequencialTitulo)

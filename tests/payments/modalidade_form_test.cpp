@@ -142,6 +142,16 @@ TEST_F(ModalidadeTest, BankSlipTypedAsLineIsCheckedCutAndSaved)
         EXPECT_EQ(f.MainTable->FieldByName(u"CAMPO_LIVRE").AsString(), u"3381260007827139500006330")
             << "the free field joined from the line's three pieces";
         EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_BANCO").AsFloat(), 237);
+        // The grid shows each cut field once; a value corrected there is the row's.
+        EXPECT_EQ(f.Q_Grid->RecordCount(), 6);
+        ASSERT_TRUE(f.Q_Grid->Locate(QStringLiteral("NOME_CAMPO"), QStringLiteral("VALOR_DOCUMENTO")));
+        EXPECT_EQ(f.Q_Grid->FieldByName(u"VALOR_CAMPO").AsString(), u"3700");
+        for (const auto& [texto, valor] : {std::pair{"3700,5", 3700.5}, {"3700", 3700.0}}) {
+            f.Q_Grid->Edit();
+            f.Q_Grid->FieldByName(u"VALOR_CAMPO").SetAsString(QString::fromLatin1(texto));
+            f.Q_Grid->Post();
+            EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"VALOR_DOCUMENTO").AsFloat(), valor);
+        }
         f.MainTable->FieldByName(u"DATA_PAGAMENTO_BOLETO").SetAsDateTime(QDateTime(QDate(2026, 12, 20), QTime()));
         ui::testing::Screenshot(&f, QStringLiteral("modalidade_boleto"));
         // The kind proposes a person; the supplier's document is a company's.
@@ -304,6 +314,33 @@ TEST_F(ModalidadeTest, PagforDocTedDefaultsAndPayeeBankChecks)
         f.Close();
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(ModalidadeTest, TheSupplierTakesTheRowsAccountOnlyWhenItIsNumeric)
+{
+    NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        Banco(QStringLiteral("1"));
+        Forma(QStringLiteral("DOC/TED - Documento de Crédito"));
+        f.MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").SetAsInteger(341);
+        f.MainTable->FieldByName(u"CODIGO_AGENCIA_FORNECEDOR").SetAsString(QStringLiteral("1234"));
+        f.MainTable->FieldByName(u"CONTA_CORRENTE_FORNECEDOR").SetAsString(QStringLiteral("56789-0"));
+        dialogs.Expect(QStringLiteral("Confirma a atualização"), ui::mrYes);
+        dialogs.Expect(QStringLiteral("Não foi possível atualizar os dados no cad. do fornecedor!"));
+        ClickButton(&f, QStringLiteral("B_AtualizaCadForn"));
+        f.MainTable->FieldByName(u"CONTA_CORRENTE_FORNECEDOR").SetAsString(QStringLiteral("56789"));
+        dialogs.Expect(QStringLiteral("Confirma a atualização"), ui::mrYes);
+        dialogs.Expect(QStringLiteral("Dados atualizados!"));
+        ClickButton(&f, QStringLiteral("B_AtualizaCadForn"));
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    data::Params none;
+    const auto fornecedor = standIn.Db().SelectRow(
+        QStringLiteral("SELECT CODIGO_BANCO, CONTA_CORRENTE_FORNECEDOR FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 102"), none);
+    ASSERT_EQ(fornecedor.size(), 2u);
+    EXPECT_EQ(fornecedor[0].toInt(), 341);
+    EXPECT_EQ(fornecedor[1].toString(), u"56789");
 }
 
 TEST_F(ModalidadeTest, ReaderPortSettingsLastForThisShowingOnly)
