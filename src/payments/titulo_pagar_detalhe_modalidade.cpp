@@ -113,6 +113,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
                                    QStringLiteral("CNPJ_CPF_FAVORECIDO"));
     DBEditCnpjCpf->SetBounds(190, 5, 230, 24);
 
+    CriaConsultas();
     CriaAbas();
 
     B_AtualizaCadForn = new ui::SpeedButton(ToolBar1, QStringLiteral("B_AtualizaCadForn"), QStringLiteral("Atualizar Fornecedor"),
@@ -211,6 +212,46 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaCredito(ui::TabSheet* aba)
     CriaListasCredito(aba);
 }
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaConsultas()
+{
+    Q_Grid = new data::MemTable(this);
+    Q_Grid->AddFieldDef(QStringLiteral("DESCRICAO_CAMPO"), data::ftString, 60);
+    Q_Grid->AddFieldDef(QStringLiteral("VALOR_CAMPO"), data::ftString, 100);
+    Q_Grid->AddFieldDef(QStringLiteral("NOME_CAMPO"), data::ftString, 30);
+    Q_Grid->CreateDataSet();
+    // The grid shows the layout's fields; nobody adds one here.
+    Q_Grid->BeforeInsert = [this](data::DataSet&) {
+        if (!preenchendoGrade_)
+            Abort();
+    };
+    Q_Grid->AfterPost = [this](data::DataSet&) {
+        if (!preenchendoGrade_)
+            SetaValorCampoBoleto(false);
+    };
+    DS_Grid = new data::DataSource(this);
+    DS_Grid->SetDataSet(Q_Grid);
+
+    const struct {
+        data::Query** query;
+        data::DataSource** fonte;
+        const char *visao, *codigo, *descricao;
+    } consultas[] = {
+        {&Q_FinalidadeDocPagto, &DS_FinalidadeDocPagto, "V_FINALIDADE_DOC_PAGTO", "FINALIDADE_DOC", "DESCRICAO_FINALIDADE_DOC"},
+        {&Q_CompTipoServicoPagto, &DS_CompTipoServicoPagto, "V_COMP_TIPO_SERVICO_PAGTO", "COMP_TIPO_SERVICO",
+         "DESCRICAO_COMP_TIPO_SERVICO"},
+        {&Q_FinalidadeTedPagto, &DS_FinalidadeTedPagto, "V_FINALIDADE_TED_PAGTO", "FINALIDADE_TED", "DESCRICAO_FINALIDADE_TED"},
+    };
+    for (const auto& c : consultas) {
+        *c.query = new data::Query(this);
+        (*c.query)->SetDatabaseName(core::AliasBanco());
+        (*c.query)->SQL().SetText(QStringLiteral("SELECT /*PRG #6018 */ %1, %2, CODIGO_BANCO FROM VORNA_FIN.%3 "
+                                                 "WHERE CODIGO_BANCO = :CODIGO_BANCO ORDER BY %1")
+                                      .arg(QLatin1String(c.codigo), QLatin1String(c.descricao), QLatin1String(c.visao)));
+        *c.fonte = new data::DataSource(this);
+        (*c.fonte)->SetDataSet(*c.query);
+    }
+}
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
 {
     rgCamaraCompensacao = new ui::DBRadioGroup(aba, QStringLiteral("rgCamaraCompensacao"), QStringLiteral("Câmara de Compensação"),
@@ -229,31 +270,23 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
 
     // The three lists of the banks that keep them as data, in the same place.
     const struct {
-        data::Query** query;
+        data::DataSource* fonte;
         ui::DBLookupComboBox** combo;
-        const char *nome, *visao, *codigo, *descricao, *legenda;
+        const char *nome, *codigo, *descricao, *legenda;
         int topo;
     } listas[] = {
-        {&Q_FinalidadeDocPagto, &cbFinalidadeDoc, "cbFinalidadeDoc", "V_FINALIDADE_DOC_PAGTO", "FINALIDADE_DOC",
-         "DESCRICAO_FINALIDADE_DOC", "Finalidade DOC", 146},
-        {&Q_CompTipoServicoPagto, &cbCompTipoServico, "cbCompTipoServico", "V_COMP_TIPO_SERVICO_PAGTO", "COMP_TIPO_SERVICO",
-         "DESCRICAO_COMP_TIPO_SERVICO", "Complemento Tipo Serviço", 190},
-        {&Q_FinalidadeTedPagto, &cbFinalidadeTed, "cbFinalidadeTed", "V_FINALIDADE_TED_PAGTO", "FINALIDADE_TED",
-         "DESCRICAO_FINALIDADE_TED", "Finalidade TED", 234},
+        {DS_FinalidadeDocPagto, &cbFinalidadeDoc, "cbFinalidadeDoc", "FINALIDADE_DOC", "DESCRICAO_FINALIDADE_DOC",
+         "Finalidade DOC", 146},
+        {DS_CompTipoServicoPagto, &cbCompTipoServico, "cbCompTipoServico", "COMP_TIPO_SERVICO", "DESCRICAO_COMP_TIPO_SERVICO",
+         "Complemento Tipo Serviço", 190},
+        {DS_FinalidadeTedPagto, &cbFinalidadeTed, "cbFinalidadeTed", "FINALIDADE_TED", "DESCRICAO_FINALIDADE_TED",
+         "Finalidade TED", 234},
     };
     for (const auto& l : listas) {
-        auto* q = new data::Query(this);
-        q->SetDatabaseName(core::AliasBanco());
-        q->SQL().SetText(QStringLiteral("SELECT /*PRG #6018 */ %1, %2, CODIGO_BANCO FROM VORNA_FIN.%3 "
-                                        "WHERE CODIGO_BANCO = :CODIGO_BANCO ORDER BY %1")
-                             .arg(QLatin1String(l.codigo), QLatin1String(l.descricao), QLatin1String(l.visao)));
-        *l.query = q;
-        auto* fonte = new data::DataSource(this);
-        fonte->SetDataSet(q);
         (new ui::Label(aba, QStringLiteral("lb_") + QLatin1String(l.nome), QString::fromUtf8(l.legenda)))
             ->SetBounds(10, l.topo, 200, 18);
         *l.combo = new ui::DBLookupComboBox(aba, QString::fromLatin1(l.nome), DS_MainTable, QString::fromLatin1(l.codigo));
-        (*l.combo)->SetListSource(fonte, QString::fromLatin1(l.codigo), QString::fromLatin1(l.descricao));
+        (*l.combo)->SetListSource(l.fonte, QString::fromLatin1(l.codigo), QString::fromLatin1(l.descricao));
         (*l.combo)->SetBounds(10, l.topo + 18, 400, 24);
     }
 
@@ -328,11 +361,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposCredito()
             legendas << o.legenda;
             valores << o.valor;
         }
-        if (grupo->Items() != legendas) {
-            grupo->SetItems(legendas);
-            grupo->SetValues(valores);
-            grupo->Link().ActiveChanged();
-        }
+        if (grupo->Items() != legendas)
+            grupo->SetItems(legendas, valores);
         grupo->SetVisible(!opcoes.empty());
     };
     mostraLista(rgCamaraCompensacao, CamarasCompensacao(banco));
@@ -471,23 +501,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaBoleto(ui::TabSheet* aba)
                                             QStringLiteral("DATA_PAGAMENTO_BOLETO"));
     dbePagamentoBoleto->SetBounds(290, 180, 130, 24);
 
-    Q_Grid = new data::MemTable(this);
-    Q_Grid->AddFieldDef(QStringLiteral("DESCRICAO_CAMPO"), data::ftString, 60);
-    Q_Grid->AddFieldDef(QStringLiteral("VALOR_CAMPO"), data::ftString, 100);
-    Q_Grid->AddFieldDef(QStringLiteral("NOME_CAMPO"), data::ftString, 30);
-    Q_Grid->CreateDataSet();
-    // The grid shows the layout's fields; nobody adds one here.
-    Q_Grid->BeforeInsert = [this](data::DataSet&) {
-        if (!preenchendoGrade_)
-            Abort();
-    };
-    Q_Grid->AfterPost = [this](data::DataSet&) {
-        if (!preenchendoGrade_)
-            SetaValorCampoBoleto(false);
-    };
-    auto* dsGrid = new data::DataSource(this);
-    dsGrid->SetDataSet(Q_Grid);
-    DBGridBoleto = new ui::DBGrid(aba, QStringLiteral("DBGridBoleto"), dsGrid);
+    DBGridBoleto = new ui::DBGrid(aba, QStringLiteral("DBGridBoleto"), DS_Grid);
     DBGridBoleto->SetBounds(470, 10, 330, 200);
     DBGridBoleto->AddColumn(QStringLiteral("DESCRICAO_CAMPO"), QStringLiteral("Campo"), 120).SetReadOnly(true);
     DBGridBoleto->AddColumn(QStringLiteral("VALOR_CAMPO"), QStringLiteral("Valor"), 190);

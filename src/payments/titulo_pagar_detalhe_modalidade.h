@@ -62,6 +62,9 @@ public:
     data::Query* Q_FinalidadeDocPagto;
     data::Query* Q_CompTipoServicoPagto;
     data::Query* Q_FinalidadeTedPagto;
+    data::DataSource* DS_FinalidadeDocPagto;
+    data::DataSource* DS_CompTipoServicoPagto;
+    data::DataSource* DS_FinalidadeTedPagto;
     ui::DBLookupComboBox* cbFinalidadeDoc;   // FINALIDADE_DOC
     ui::DBLookupComboBox* cbCompTipoServico; // COMP_TIPO_SERVICO
     ui::DBLookupComboBox* cbFinalidadeTed;   // FINALIDADE_TED
@@ -92,6 +95,7 @@ public:
     ui::DBDateEdit* dbePagamentoBoleto;   // DATA_PAGAMENTO_BOLETO
     // the fields the slip's layout cut, as the user corrects them
     data::MemTable* Q_Grid;
+    data::DataSource* DS_Grid;
     ui::DBGrid* DBGridBoleto;
     // tax without bar code
     ui::DBEdit* dbeTipoContribuinte;  // TIPO_CONTRIBUINTE
@@ -154,6 +158,9 @@ protected:
 private:
     void CriaAbas();
     void CriaAbaCredito(ui::TabSheet* aba);
+    // The lists are made before the controls that show them, so that they
+    // go before them when the form is destroyed.
+    void CriaConsultas();
     void CriaListasCredito(ui::TabSheet* aba);
     // Shows the credit sub-tab's lists and panels of the row's bank.
     void MostraCamposCredito();

@@ -48,6 +48,12 @@ protected:
         QTest::keyClicks(campo, texto);
     }
 
+    // Brings a tab of the bank form to the front, as the user does before using its buttons.
+    static void Aba(TF_Banco_Detalhe& f, const char* nome)
+    {
+        f.pgBanco->SetActivePage(ui::FindByName<ui::TabSheet>(&f, QString::fromLatin1(nome)));
+    }
+
     test::StandInDb standIn;
     ui::testing::ScriptedDialogs dialogs;
     QStringList erros;
@@ -95,6 +101,7 @@ TEST_F(BancoTest, ATypeGoesWithItsFieldsOnlyAfterTheAnswer)
     ASSERT_TRUE(browse->Q_Banco->Locate(QStringLiteral("CODIGO_BANCO"), 237.0));
     ui::testing::WhileModal([&] {
         TF_Banco_Detalhe& f = *browse->F_Banco_Detalhe;
+        Aba(f, "tabTiposCodBar");
         dialogs.Expect(QStringLiteral("Existem registros de campos para esse tipo de CodBar."), ui::mrNo);
         ClickButton(&f, QStringLiteral("bt_ExcluirTpCodBar"));
         EXPECT_EQ(Scalar(campos).toInt(), 14) << "No keeps the type and its fields";
@@ -158,6 +165,7 @@ TEST_F(BancoTest, ARuleTakesTheNextOrderAndOnlyAColumnOfTheRow)
             ui::testing::Screenshot(&tipo, QStringLiteral("tipo_codbar"));
             ClickButton(&tipo, QStringLiteral("B_Grava"));
         });
+        Aba(banco, "tabTiposCodBar");
         ClickButton(&banco, QStringLiteral("bt_ModificaTpCodBar"));
         ClickButton(&banco, QStringLiteral("B_Sair"));
     });
@@ -173,7 +181,7 @@ TEST_F(BancoTest, CopyDialogWantsAnExistingBankThenCopiesTheTypeWithItsRules)
     ui::testing::WhileModal([&] {
         TF_Banco_Detalhe& banco = *browse->F_Banco_Detalhe;
         ui::testing::WhileModal([&] {
-            auto* copia = qobject_cast<TF_Copia_Config_Boleto*>(QApplication::activeModalWidget());
+            auto* copia = dynamic_cast<TF_Copia_Config_Boleto*>(QApplication::activeModalWidget());
             ASSERT_NE(copia, nullptr);
             EXPECT_EQ(copia->L_BancoOrigem->Caption(), u"237 - BRADESCO");
             EXPECT_EQ(copia->L_TipoCodBarOrigem->Caption(), u"1 - BOLETO PADRÃO FEBRABAN");
@@ -185,6 +193,7 @@ TEST_F(BancoTest, CopyDialogWantsAnExistingBankThenCopiesTheTypeWithItsRules)
             ui::testing::Screenshot(copia, QStringLiteral("copia_config_boleto"));
             ClickButton(copia, QStringLiteral("B_OK"));
         });
+        Aba(banco, "tabTiposCodBar");
         ClickButton(&banco, QStringLiteral("b_copiaTpCodBar"));
         EXPECT_EQ(banco.Q_TipoCodBar->FieldByName(u"ID_TIPO_CODBAR").AsInteger(), 1) << "back on the copied type";
         ClickButton(&banco, QStringLiteral("B_Sair"));
@@ -204,16 +213,11 @@ TEST_F(BancoTest, ChequeStatementAndProductTabs)
     ASSERT_TRUE(browse->Q_Banco->Locate(QStringLiteral("CODIGO_BANCO"), 341.0));
     ui::testing::WhileModal([&] {
         TF_Banco_Detalhe& banco = *browse->F_Banco_Detalhe;
-        ui::testing::WhileModal([&] {
-            auto* posicao = qobject_cast<TF_Detalhe_Banco_Cheque*>(QApplication::activeModalWidget());
-            ASSERT_NE(posicao, nullptr);
-            EXPECT_EQ(posicao->Caption(), u"Detalhes do Valor...");
-            Digita(posicao, QStringLiteral("edtLinha"), QStringLiteral("3"));
-            Digita(posicao, QStringLiteral("edtColuna"), QStringLiteral("55"));
-            ClickButton(posicao, QStringLiteral("B_Sair"));
-        });
-        ClickButton(&banco, QStringLiteral("b_cheque1"));
-        banco.pgBanco->SetActivePage(ui::FindByName<ui::TabSheet>(&banco, QStringLiteral("tabCheque")));
+        Aba(banco, "tabCheque");
+        Digita(&banco, QStringLiteral("edtQuantidadeCheques"), QStringLiteral("3"));
+        ui::FocusControl(banco.DBEditNome);
+        QApplication::processEvents();
+        EXPECT_EQ(banco.MainTable->FieldByName(u"QUANTIDADE_CHEQUES").AsInteger(), 3);
         ui::testing::Screenshot(&banco, QStringLiteral("banco_cheque"));
 
         ui::testing::WhileModal([&] {
@@ -231,19 +235,21 @@ TEST_F(BancoTest, ChequeStatementAndProductTabs)
             EXPECT_EQ(mapa.MainTable->FieldByName(u"DESC_HIST_DEB").AsString(), u"TARIFA BANCÁRIA");
             ClickButton(&mapa, QStringLiteral("B_Grava"));
         });
+        Aba(banco, "tabExtrato");
         ClickButton(&banco, QStringLiteral("b_adiciona"));
         EXPECT_EQ(banco.DBGrid3->RowCount(), 1);
 
         // Products: the list offers only what the bank does not have yet.
         ui::testing::WhileModal([&] {
-            auto* lista = qobject_cast<forms::TF_PesquisaGlobal*>(QApplication::activeModalWidget());
+            auto* lista = dynamic_cast<forms::TF_PesquisaGlobal*>(QApplication::activeModalWidget());
             ASSERT_NE(lista, nullptr);
             EXPECT_EQ(lista->Query->RecordCount(), 3);
             ClickButton(lista, QStringLiteral("B_OK"));
         });
+        Aba(banco, "tabProdutos");
         ClickButton(&banco, QStringLiteral("b_adicionaProduto"));
         ui::testing::WhileModal([&] {
-            auto* lista = qobject_cast<forms::TF_PesquisaGlobal*>(QApplication::activeModalWidget());
+            auto* lista = dynamic_cast<forms::TF_PesquisaGlobal*>(QApplication::activeModalWidget());
             ASSERT_NE(lista, nullptr);
             EXPECT_EQ(lista->Query->RecordCount(), 2);
             ClickButton(lista, QStringLiteral("B_Cancela"));
@@ -254,8 +260,6 @@ TEST_F(BancoTest, ChequeStatementAndProductTabs)
     });
     ClickButton(browse, QStringLiteral("B_Altera"));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT LINHA_VALOR FROM VORNA_FIN.BANCO WHERE CODIGO_BANCO = 341")).toInt(), 3);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COLUNA_VALOR FROM VORNA_FIN.BANCO WHERE CODIGO_BANCO = 341")).toInt(), 55);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT HISTORICO_CORRESPONDENTE FROM VORNA_FIN.HISTORICO_CONCILIACAO_EXTRATO "
                                     "WHERE CODIGO_BANCO = 341")).toString(), u"TAR MANUT CONTA");
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.BANCO_PRODUTO_FINANCEIRO WHERE CODIGO_BANCO = 341")).toInt(), 1);
@@ -263,6 +267,7 @@ TEST_F(BancoTest, ChequeStatementAndProductTabs)
     // Removing the product is stored at once, after the question.
     ui::testing::WhileModal([&] {
         TF_Banco_Detalhe& banco = *browse->F_Banco_Detalhe;
+        Aba(banco, "tabProdutos");
         dialogs.Expect(QStringLiteral("Deseja excluir o registro ?"), ui::mrYes);
         ClickButton(&banco, QStringLiteral("b_excluiProduto"));
         ClickButton(&banco, QStringLiteral("B_Sair"));

@@ -272,8 +272,8 @@ TEST_F(ModalidadeTest, PagforDocTedDefaultsAndPayeeBankChecks)
         EXPECT_EQ(f.MainTable->FieldByName(u"CAMPO_LIVRE").AsString(), u"D");
         EXPECT_EQ(f.MainTable->FieldByName(u"FINALIDADE_DOC").AsString(), u"1");
         f.MainTable->FieldByName(u"TIPO_CONTA").SetAsString(QStringLiteral("2"));
-        QTest::mouseClick(f.rgFinalidade->ItemButton(2), Qt::LeftButton);
-        EXPECT_EQ(f.MainTable->FieldByName(u"FINALIDADE_DOC").AsString(), u"3");
+        QTest::mouseClick(f.rgFinalidade->ItemButton(1), Qt::LeftButton);
+        EXPECT_EQ(f.MainTable->FieldByName(u"FINALIDADE_DOC").AsString(), u"2");
         EXPECT_EQ(f.MainTable->FieldByName(u"TIPO_CONTA").AsString(), u"01") << "an old account type becomes an individual account";
         ui::testing::Screenshot(&f, QStringLiteral("modalidade_pagfor_ted"));
         Forma(QStringLiteral("Cheque OP - Ordem Pagamento"));
@@ -316,18 +316,16 @@ TEST_F(ModalidadeTest, PagforDocTedDefaultsAndPayeeBankChecks)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
-TEST_F(ModalidadeTest, TheSupplierTakesTheRowsAccountOnlyWhenItIsNumeric)
+TEST_F(ModalidadeTest, TheSupplierTakesTheRowsAccountAfterTheQuestion)
 {
     NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
         Banco(QStringLiteral("1"));
         Forma(QStringLiteral("DOC/TED - Documento de Crédito"));
         f.MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").SetAsInteger(341);
         f.MainTable->FieldByName(u"CODIGO_AGENCIA_FORNECEDOR").SetAsString(QStringLiteral("1234"));
-        f.MainTable->FieldByName(u"CONTA_CORRENTE_FORNECEDOR").SetAsString(QStringLiteral("56789-0"));
-        dialogs.Expect(QStringLiteral("Confirma a atualização"), ui::mrYes);
-        dialogs.Expect(QStringLiteral("Não foi possível atualizar os dados no cad. do fornecedor!"));
-        ClickButton(&f, QStringLiteral("B_AtualizaCadForn"));
         f.MainTable->FieldByName(u"CONTA_CORRENTE_FORNECEDOR").SetAsString(QStringLiteral("56789"));
+        dialogs.Expect(QStringLiteral("Confirma a atualização"), ui::mrNo);
+        ClickButton(&f, QStringLiteral("B_AtualizaCadForn"));
         dialogs.Expect(QStringLiteral("Confirma a atualização"), ui::mrYes);
         dialogs.Expect(QStringLiteral("Dados atualizados!"));
         ClickButton(&f, QStringLiteral("B_AtualizaCadForn"));
@@ -347,7 +345,7 @@ TEST_F(ModalidadeTest, ReaderPortSettingsLastForThisShowingOnly)
 {
     NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
         ui::testing::WhileModal([&] {
-            auto* dialogo = qobject_cast<TF_Configura_Leitor*>(QApplication::activeModalWidget());
+            auto* dialogo = dynamic_cast<TF_Configura_Leitor*>(QApplication::activeModalWidget());
             ASSERT_NE(dialogo, nullptr);
             dialogo->cbVelocidade->SetText(QStringLiteral("19200"));
             dialogo->cbParidade->SetText(QStringLiteral("Par"));

@@ -377,6 +377,13 @@ DBRadioGroup::DBRadioGroup(QWidget* parent, const QString& name, const QString& 
           [this] { link_.Field()->SetAsString(ValueOf(ItemIndex())); }),
       values_(values)
 {
+    ConnectButtons();
+    link_.SetDataSource(source);
+    link_.SetDataField(field);
+}
+
+void DBRadioGroup::ConnectButtons()
+{
     for (int i = 0; i < Items().size(); ++i)
         QObject::connect(ItemButton(i), &QRadioButton::clicked, this, [this] {
             bool editing = false;
@@ -388,8 +395,14 @@ DBRadioGroup::DBRadioGroup(QWidget* parent, const QString& name, const QString& 
             link_.SetModified();
             Guarded(this, [this] { link_.UpdateRecord(); });
         });
-    link_.SetDataSource(source);
-    link_.SetDataField(field);
+}
+
+void DBRadioGroup::SetItems(const QStringList& items, const QStringList& values)
+{
+    RadioGroup::SetItems(items);
+    values_ = values;
+    ConnectButtons();
+    link_.ActiveChanged();
 }
 
 QString DBRadioGroup::ValueOf(int index) const

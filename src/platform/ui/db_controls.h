@@ -156,9 +156,13 @@ public:
     DBRadioGroup(QWidget* parent, const QString& name, const QString& caption, const QStringList& items,
                  const QStringList& values = {}, data::DataSource* source = nullptr, const QString& field = {});
     void SetValues(const QStringList& values) { values_ = values; }
+    // Other items and values (a list that depends on the record); the
+    // field's value is shown among them.
+    void SetItems(const QStringList& items, const QStringList& values);
     QString ValueOf(int index) const;
 
 private:
+    void ConnectButtons();
     QStringList values_;
 };
 
