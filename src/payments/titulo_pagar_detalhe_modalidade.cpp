@@ -116,8 +116,8 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     CriaConsultas();
     CriaAbas();
 
-    B_AtualizaCadForn = new ui::SpeedButton(ToolBar1, QStringLiteral("B_AtualizaCadForn"), QStringLiteral("Atualizar Fornecedor"),
-                                            QStringLiteral("Atualiza banco, agência e conta-corrente no cadastro do fornecedor"));
+    B_AtualizaCadForn = new ui::SpeedButton(ToolBar1, QStringLiteral("B_AtualizaCadForn"), QStringLiteral("&Fornecedor"),
+                                            QStringLiteral("Atualizar Fornecedor: banco, agência e conta-corrente no cadastro"));
     B_AtualizaCadForn->OnClick = [this] { B_AtualizaCadFornClick(); };
     B_Leitor = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Leitor"), QStringLiteral("&Leitor"),
                                    QStringLiteral("Possibilita configurar o Dispositivo Óptico (Leitor CodBar)"));
@@ -297,7 +297,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
                                         {QStringLiteral("C (Outra Titularidade)"), QStringLiteral("D (Mesma Titularidade)")},
                                         {QStringLiteral("C"), QStringLiteral("D")}, DS_MainTable, QStringLiteral("CAMPO_LIVRE"));
     rgTipoDocTed->SetColumns(2);
-    rgTipoDocTed->SetBounds(130, 2, 320, 52);
+    rgTipoDocTed->SetBounds(130, 2, 650, 52);
     rgTipoDocumento = new ui::DBRadioGroup(
         pnlPagfor, QStringLiteral("rgTipoDocumento"), QStringLiteral("Tipo de Documento"),
         {QStringLiteral("01- Nota Fiscal / Fatura"), QStringLiteral("02 - Fatura"), QStringLiteral("03 - Nota Fiscal"),
@@ -305,12 +305,13 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
         {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"), QStringLiteral("05")},
         DS_MainTable, QStringLiteral("TIPO_DOCUMENTO"));
     rgTipoDocumento->SetColumns(3);
-    rgTipoDocumento->SetBounds(456, 2, 330, 52);
+    // A credit shows the document kind where a DOC or TED shows its type.
+    rgTipoDocumento->SetBounds(130, 2, 650, 52);
     // A DOC or TED is to another holder unless the user says otherwise, and
     // the bank's file wants a purpose and an account type with it.
     dbeHoraConsulta->OnExit = [this] {
         data::Field& tipo = MainTable->FieldByName(u"CAMPO_LIVRE");
-        if (EmEdicao(*MainTable) && rgTipoDocTed->isVisible() && tipo.AsString() != u"C" && tipo.AsString() != u"D")
+        if (EmEdicao(*MainTable) && tela_.painelDocTed && tipo.AsString() != u"C" && tipo.AsString() != u"D")
             tipo.SetAsString(QStringLiteral("C"));
     };
     // Radio groups take no focus of their own: their choice is their exit.
@@ -370,10 +371,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposCredito()
     mostraLista(rgFinalidade, FinalidadesCredito(banco, leiaute_pagfor));
     rgCamaraCompensacao->SetEnabled(tela_.camaraCompensacaoEditavel);
     rgFinalidade->SetEnabled(tela_.finalidadeEditavel);
-    dbeCamaraCompensacao->SetVisible(!rgCamaraCompensacao->isVisible());
+    dbeCamaraCompensacao->SetVisible(rgCamaraCompensacao->isHidden());
+    ui::FindByName<ui::Label>(this, QStringLiteral("lb_dbeCamaraCompensacao"))->SetVisible(dbeCamaraCompensacao->Visible());
     const bool listasDoBanco = FinalidadesDoBanco(banco);
-    dbeFinalidade->SetVisible(!rgFinalidade->isVisible() && !listasDoBanco);
-    ui::FindByName<ui::Label>(this, QStringLiteral("lb_dbeFinalidade"))->SetVisible(dbeFinalidade->isVisible());
+    dbeFinalidade->SetVisible(rgFinalidade->isHidden() && !listasDoBanco);
+    ui::FindByName<ui::Label>(this, QStringLiteral("lb_dbeFinalidade"))->SetVisible(dbeFinalidade->Visible());
     for (auto [query, combo] : {std::pair{Q_FinalidadeDocPagto, cbFinalidadeDoc}, {Q_CompTipoServicoPagto, cbCompTipoServico},
                                 {Q_FinalidadeTedPagto, cbFinalidadeTed}}) {
         combo->SetVisible(listasDoBanco);
@@ -502,7 +504,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaBoleto(ui::TabSheet* aba)
     dbePagamentoBoleto->SetBounds(290, 180, 130, 24);
 
     DBGridBoleto = new ui::DBGrid(aba, QStringLiteral("DBGridBoleto"), DS_Grid);
-    DBGridBoleto->SetBounds(470, 10, 330, 200);
+    DBGridBoleto->SetBounds(470, 60, 330, 200);
     DBGridBoleto->AddColumn(QStringLiteral("DESCRICAO_CAMPO"), QStringLiteral("Campo"), 120).SetReadOnly(true);
     DBGridBoleto->AddColumn(QStringLiteral("VALOR_CAMPO"), QStringLiteral("Valor"), 190);
     rgTipoLayout->OnClick = [this] {
@@ -705,7 +707,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::B_AtualizaCadFornClick()
         ui::MessageDlg(QStringLiteral("Erro ao atualizar os dados do fornecedor. (%1)").arg(QString::fromUtf8(erro.what())),
                        ui::mtError, ui::mbOK);
         return;
-    } catch (const std::invalid_argument& erro) {
+    } catch (const std::exception& erro) {
         ui::MessageDlg(QStringLiteral("Não foi possível atualizar os dados no cad. do fornecedor! (%1)").arg(QString::fromUtf8(erro.what())),
                        ui::mtWarning, ui::mbOK);
         Abort();

@@ -93,12 +93,8 @@ void AtualizaFornecedorDaModalidade(const data::DataSet& row, double codigoForne
         q.ParamByName(u"CHAVE_PIX").SetAsString(row.FieldByName(u"CHAVE_PIX").AsString());
     } else {
         auto numero = [&row](const char16_t* coluna) {
-            const QString texto = row.FieldByName(coluna).AsString().trimmed();
-            bool ok = texto.isEmpty();
-            const qlonglong valor = ok ? 0 : texto.toLongLong(&ok);
-            if (!ok)
-                throw std::invalid_argument(QStringLiteral("'%1' não é um número").arg(texto).toStdString());
-            return texto.isEmpty() ? QVariant() : QVariant(valor);
+            const data::Field& campo = row.FieldByName(coluna);
+            return campo.IsNull() ? QVariant() : QVariant(campo.AsFloat());
         };
         q.SQL().SetText(QStringLiteral("UPDATE /*PRG #6018 */ VORNA_MAT.FORNECEDOR SET CODIGO_BANCO = :BANCO, "
                                        "CODIGO_AGENCIA = :AGENCIA, DIGITO_AGENCIA = :DIGITO_AGENCIA, "

@@ -63,8 +63,7 @@ void DefaultsNovaModalidade(data::DataSet& row, const TituloPagar& titulo);
 
 // Writes the row's PIX key (`pix`) or its payee account into the supplier's
 // register, in a transaction of its own: the supplier's next payables start
-// from it. The agency and the account must be numbers (std::invalid_argument
-// otherwise, nothing written); database errors reach the caller.
+// from it. Database errors reach the caller.
 void AtualizaFornecedorDaModalidade(const data::DataSet& row, double codigoFornecedor, bool pix);
 
 // A refused row: the message the user sees, whether it is an error (else a
