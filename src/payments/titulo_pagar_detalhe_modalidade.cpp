@@ -10,7 +10,6 @@
 #include "payments/opcoes_credito.h"
 
 #include "core/data_module.h"
-#include "forms/pesquisa_global_antiga.h"
 #include "core/u_vorna_db.h"
 
 #include "platform/data/types.h"
