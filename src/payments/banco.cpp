@@ -321,8 +321,6 @@ void TF_Banco_Detalhe::LigaTabela()
             recusa(QStringLiteral("Banco %1 já cadastrado!").arg(codigo.AsString()));
         if (row.FieldByName(u"NUMERO_INICIAL_REMESSA_PAGFOR").AsFloat() < 1)
             row.FieldByName(u"NUMERO_INICIAL_REMESSA_PAGFOR").SetAsInteger(1);
-        for (const char16_t* coluna : kPosicoesChequeZeradas)
-            row.FieldByName(coluna).SetAsInteger(0);
     };
 }
 

@@ -263,6 +263,8 @@ TEST_F(BancoTest, ChequeStatementAndProductTabs)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT HISTORICO_CORRESPONDENTE FROM VORNA_FIN.HISTORICO_CONCILIACAO_EXTRATO "
                                     "WHERE CODIGO_BANCO = 341")).toString(), u"TAR MANUT CONTA");
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.BANCO_PRODUTO_FINANCEIRO WHERE CODIGO_BANCO = 341")).toInt(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT QUANTIDADE_CHEQUES FROM VORNA_FIN.BANCO WHERE CODIGO_BANCO = 341")).toInt(), 3)
+        << "the cheque layout typed is stored with the bank";
 
     // Removing the product is stored at once, after the question.
     ui::testing::WhileModal([&] {
