@@ -5,6 +5,7 @@
 #include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/record/nota_entrada.h"
 
+#include "core/routine_query.h"
 #include "core/u_vorna_db.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
@@ -56,6 +57,8 @@ void FechamentoNota::Executa()
         RecusasDoFechamento();
     RecusasComuns();
     const bool devolucaoCancelada = SituacaoDevolucao() == u"C";
+    if (VerificaInventarioFinalizado(f.Chave(), reabre ? QStringLiteral("Reabrir") : QStringLiteral("Fechar")))
+        ne::Abort();
     if (reabre)
         RecusasDaReabertura();
 
@@ -71,6 +74,16 @@ void FechamentoNota::Executa()
                 nota.FieldByName(u"IMPORTADA").SetValue(0);
             if (nota.FieldByName(u"IMPORTADA").AsInteger() == 1)
                 ItensNotaEntrada::RegeneraTributacao(chave);
+            if (ajustaVinculoConsole_ && origemComplemento_)
+                entry_invoice::Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA.VINCULAR_OCORRENCIA("
+                                                      ":P_SEQUENCIAL_NOTA_COMPLEMENTO, :P_SEQUENCIAL_NOTA_VINCULADA); END;"),
+                                       {{"P_SEQUENCIAL_NOTA_COMPLEMENTO", chave},
+                                        {"P_SEQUENCIAL_NOTA_VINCULADA", *origemComplemento_}});
+            else if (ajustaVinculoConsole_)
+                entry_invoice::Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA.DESVINCULAR_OCORRENCIA("
+                                                      ":P_SEQUENCIAL_NOTA_ENTRADA); END;"),
+                                       {{"P_SEQUENCIAL_NOTA_ENTRADA", chave}});
+            MarcaLotesDevolucao(!reabre);
             if (reabre) {
                 Reabre();
             } else {
@@ -113,6 +126,163 @@ void FechamentoNota::RecusasDoFechamento()
                    QStringLiteral(", Chave de Acesso ") + nota.FieldByName(u"CHAVE_ACESSO_NFE").AsString() +
                    QStringLiteral(" não pode ser fechada, pois encontra-se com a situação na sefaz de CANCELADA!"));
     }
+    if (form_.Nota.UtilizaConsoleDivergencia == 1)
+        VerificaConsoleDivergencia();
+    if (form_.grpBoletim->Visible())
+        VerificaQuebraPesoDevolucao();
+}
+
+void FechamentoNota::VerificaConsoleDivergencia()
+{
+    data::Query& nota = *form_.MainTable;
+    const double chave = form_.Chave();
+    const QString pendencias =
+        Escalar(QStringLiteral("SELECT VORNA_MAT.PKG_NOTA_ENTRADA_OCORR_ITEM.VERIFICA_OCORRENCIA_PENDENTE(:SEQUENCIAL) "
+                               "PENDENCIAS FROM DUAL"),
+                {{"SEQUENCIAL", chave}})
+            .toString()
+            .trimmed();
+    if (!pendencias.isEmpty() && pendencias != u"NENHUMA")
+        Recusa(QStringLiteral("Operação não Permitida!\rFalta a finalização da ocorrência Resolvida pelo Console de "
+                              "Divergência de Compras:\r") +
+                   pendencias,
+               ui::mtWarning);
+
+    const bool categoriaComplemento =
+        core::BuscaCampo(QStringLiteral("VORNA_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("NOTA_COMPLEMENTO"),
+                         QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), {},
+                         nota.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").Value())
+            .toInt() == 1;
+    if (!categoriaComplemento)
+        return;
+    ajustaVinculoConsole_ = true;
+    if (nota.FieldByName(u"NOTA_COMPLEMENTO").IsNull() || nota.FieldByName(u"SERIE_COMPLEMENTO").AsString().isEmpty())
+        return;
+    // The origin invoice of the same partner: fixed conditions for the
+    // partner codes given, the codes themselves bound.
+    const QString fornecedor = nota.FieldByName(u"CODIGO_FORNECEDOR").AsString().trimmed();
+    const QString cliente = nota.FieldByName(u"CODIGO_CLIENTE").AsString().trimmed();
+    auto consulta = core::ConsultaDataBase(
+        QStringLiteral("SELECT E.SEQUENCIAL_NOTA_ENTRADA, (SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA_OCORR_ITEM I "
+                       "JOIN VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA D ON D.ID_NOTA_ENTRADA_DIVERGENCIA = I.ID_NOTA_ENTRADA_DIVERGENCIA "
+                       "JOIN VORNA_MAT.OCORRENCIAS_COMPRAS O ON O.ID_OCORRENCIAS_COMPRAS = I.ID_OCORRENCIAS_COMPRAS "
+                       "WHERE D.SEQUENCIAL_NOTA_ENTRADA = E.SEQUENCIAL_NOTA_ENTRADA AND O.TIPO_DIVERGENCIA = 'NF' "
+                       "AND I.DATA_APROVACAO IS NULL AND O.TIPO_OPERACAO = 'C') DIVERGENCIAS "
+                       "FROM VORNA_MAT.NOTA_ENTRADA E "
+                       "WHERE E.NOTA_ENTRADA = :NOTA_ORIGEM AND E.SERIE = :SERIE_ORIGEM AND E.CODIGO_EMPRESA = :EMPRESA") +
+        (fornecedor.isEmpty() ? QString() : QStringLiteral(" AND NVL(E.CODIGO_FORNECEDOR, E.CODIGO_CLIENTE) = :FORNECEDOR")) +
+        (cliente.isEmpty() ? QString() : QStringLiteral(" AND NVL(E.CODIGO_CLIENTE, E.CODIGO_FORNECEDOR) = :CLIENTE")) +
+        QStringLiteral(" ORDER BY E.SEQUENCIAL_NOTA_ENTRADA"));
+    consulta->ParamByName(u"NOTA_ORIGEM").SetAsFloat(nota.FieldByName(u"NOTA_COMPLEMENTO").AsFloat());
+    consulta->ParamByName(u"SERIE_ORIGEM").SetAsString(nota.FieldByName(u"SERIE_COMPLEMENTO").AsString());
+    consulta->ParamByName(u"EMPRESA").SetAsFloat(nota.FieldByName(u"CODIGO_EMPRESA").AsFloat());
+    if (!fornecedor.isEmpty())
+        consulta->ParamByName(u"FORNECEDOR").SetAsFloat(fornecedor.toDouble());
+    if (!cliente.isEmpty())
+        consulta->ParamByName(u"CLIENTE").SetAsFloat(cliente.toDouble());
+    consulta->Open();
+    std::vector<QVariant> origem;
+    if (!consulta->IsEmpty())
+        origem = {consulta->Fields(0).Value(), consulta->Fields(1).Value()};
+    if (origem.empty())
+        return;
+    if (origem[1].toInt() > 0) {
+        if (vImportacaoXML)
+            form_.encontrouDivergencia = true;
+        Recusa(QStringLiteral("Operação não Permitida!\rEmpresas que utilizam o Console de Divergências de Compras de "
+                              "Suprimentos deverão possuir uma Ocorrência \rdo Tipo \"Nota Entrada x Físico\", e "
+                              "Operação igual a \"ACEITAR E SOLICITAR NF COMPLEMENTO\" Resolvida pelo Console \rde "
+                              "Divergência de Compras de Suprimento e que esteja Aprovada!"),
+               ui::mtWarning);
+    }
+    origemComplemento_ = origem[0].toDouble();
+}
+
+void FechamentoNota::VerificaQuebraPesoDevolucao()
+{
+    const double chave = form_.Chave();
+    const std::vector<QVariant> boletim =
+        PrimeiraLinha(QStringLiteral("SELECT NVL(B.GERA_RECEPCAO_FISICA, 0), NVL(M.QUEBRA_PESO, 0), "
+                                     "(SELECT NVL(P.LIMITE_QUEBRA_PESO, 0) FROM VORNA_MAT.PARAMETRO_MATERIAIS P "
+                                     "WHERE P.CODIGO_EMPRESA = :EMPRESA) "
+                                     "FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV B JOIN VORNA_VEN.MOTIVO_DEVOLUCAO_VENDA M "
+                                     "ON M.CODIGO_MOTIVO_DEVOLUCAO_VENDA = B.CODIGO_MOTIVO_DEVOLUCAO_VENDA "
+                                     "WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL ORDER BY B.ID_BOLETIM_OCORRENCIA_DEV"),
+                      {{"EMPRESA", form_.MainTable->FieldByName(u"CODIGO_EMPRESA").Value()}, {"SEQUENCIAL", chave}});
+    if (boletim.empty() || boletim[0].toInt() != 0 || boletim[1].toInt() != 1 || boletim[2].toDouble() <= 0)
+        return;
+    const bool divergente =
+        Escalar(QStringLiteral("SELECT COUNT(*) FROM TABLE(VORNA_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(:SEQUENCIAL)) D "
+                               "WHERE D.DIFERENCA_AJUSTE_MANUAL >= 1"),
+                {{"SEQUENCIAL", chave}})
+            .toInt() > 0;
+    if (!divergente)
+        return;
+    // An unattended import records the finding and goes on.
+    if (vImportacaoXML) {
+        form_.encontrouDivergencia = true;
+        return;
+    }
+    Recusa(QStringLiteral("Existe divergência, por favor verificar na aba conferência, detalhes da recepção física "
+                          "(Diferença)!"));
+}
+
+void FechamentoNota::MarcaLotesDevolucao(bool fechando)
+{
+    // Only batches whose order left on an exit invoice.
+    const QString lotes = QStringLiteral(
+        "ID_LOTE_DEVOLUCAO IN (SELECT L.ID_LOTE_DEVOLUCAO FROM VORNA_VEN.LOTE_DEVOLUCAO L "
+        "JOIN VORNA_VEN.BOLETIM_OCORRENCIA_DEV B ON B.ID_BOLETIM_OCORRENCIA_DEV = L.ID_BOLETIM_OCORRENCIA_DEV "
+        "WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL AND EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_SAIDA NS "
+        "WHERE NS.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO))");
+    if (fechando)
+        entry_invoice::Executa(QStringLiteral("UPDATE VORNA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = SYSDATE, "
+                                              "USUARIO_FIM_PROCESSO = USER WHERE ") + lotes,
+                               {{"SEQUENCIAL", form_.Chave()}});
+    else
+        entry_invoice::Executa(QStringLiteral("UPDATE VORNA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = NULL, "
+                                              "USUARIO_FIM_PROCESSO = NULL WHERE ") + lotes,
+                               {{"SEQUENCIAL", form_.Chave()}});
+}
+
+bool VerificaInventarioFinalizado(double sequencialNotaEntrada, const QString& verbo)
+{
+    // Fixed texts per verb; the invoice is bound.
+    QString regraData;
+    if (verbo == u"Fechar")
+        regraData = QStringLiteral(
+            "((P.UTILIZA_DATA_BASE_INVENTARIO = 1 AND NE.DATA_ENTRADA < TRUNC(I.DATA_BASE_ESTOQUE)) "
+            "OR (P.UTILIZA_DATA_BASE_INVENTARIO = 0 AND NE.DATA_ENTRADA < TRUNC(I.DATA_FIM_CONTAGEM)))");
+    else if (verbo == u"Reabrir")
+        regraData = QStringLiteral(
+            "((P.UTILIZA_DATA_BASE_INVENTARIO = 1 AND NE.DATA_ENTRADA <= I.DATA_BASE_ESTOQUE) "
+            "OR (P.UTILIZA_DATA_BASE_INVENTARIO = 0 AND NE.DATA_ENTRADA < TRUNC(I.DATA_FIM_CONTAGEM)) "
+            "OR (P.UTILIZA_DATA_BASE_INVENTARIO = 0 AND NE.DATA_ENTRADA = TRUNC(NE.DATA_CRIACAO) "
+            "AND NE.DATA_CRIACAO <= I.DATA_FIM_CONTAGEM))");
+    else
+        return false;
+    const QVariant inventario = Escalar(
+        QStringLiteral("SELECT MIN(I.ID_INVENTARIO) FROM VORNA_MAT.NOTA_ENTRADA NE "
+                       "JOIN VORNA_MAT.ITEM_ENTRADA IE ON IE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA "
+                       "JOIN VORNA_MAT.MATERIAL MA ON MA.CODIGO_MATERIAL = IE.CODIGO_MATERIAL "
+                       "JOIN VORNA_VEN.PRODUTO PR ON PR.CODIGO_MATERIAL = MA.CODIGO_MATERIAL "
+                       "JOIN VORNA_PCP.INVENTARIO_PRODUTO IP ON IP.SEQUENCIAL_PRODUTO = PR.SEQUENCIAL_PRODUTO "
+                       "JOIN VORNA_PCP.INVENTARIO I ON I.ID_INVENTARIO = IP.ID_INVENTARIO "
+                       "JOIN VORNA_MAT.ALMOXARIFADO AL ON AL.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO "
+                       "AND AL.CODIGO_EMPRESA = NE.CODIGO_EMPRESA "
+                       "JOIN VORNA_PCP.PARAMETROS P ON P.CODIGO_EMPRESA = AL.CODIGO_EMPRESA "
+                       "JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA CN ON CN.SEQUENCIAL_CATEGORIA_ENTRADA = NE.SEQUENCIAL_CATEGORIA_ENTRADA "
+                       "WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL AND CN.ATUALIZA_ESTOQUE_ENTRADA = 'N' "
+                       "AND I.SITUACAO = 2 AND ") +
+            regraData,
+        {{"SEQUENCIAL", sequencialNotaEntrada}});
+    if (inventario.isNull())
+        return false;
+    ui::MessageDlg(QStringLiteral("Atenção! Não é possível ") + verbo +
+                       QStringLiteral(" a Nota pois existe o Inventário ") + QString::number(inventario.toLongLong()) +
+                       QStringLiteral(" finalizado com data posterior a data de Entrada da Nota."),
+                   ui::mtError, ui::mbOK);
+    return true;
 }
 
 void FechamentoNota::RecusasComuns()

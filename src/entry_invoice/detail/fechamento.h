@@ -37,6 +37,10 @@ bool FechamentoReabreNaSituacao(const QString& situacao);
 // to analysis all count with this one rule.
 int DivergenciasAbertas(double sequencialNotaEntrada, const QString& tipo);
 
+// A finished production inventory whose date comes after the invoice's entry
+// bars moving it ("Fechar" or "Reabrir"): true after the error message.
+bool VerificaInventarioFinalizado(double sequencialNotaEntrada, const QString& verbo);
+
 class FechamentoNota {
 public:
     explicit FechamentoNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(form) {}
@@ -48,6 +52,15 @@ private:
     void RecusasComuns();
     void RecusasDoFechamento();
     void RecusasDaReabertura();
+    // The purchasing divergence console: pending occurrences refuse, and a
+    // complement invoice settles its origin's occurrences (decided here,
+    // written with the close).
+    void VerificaConsoleDivergencia();
+    // A return that lost weight beyond the limit must be adjusted first.
+    void VerificaQuebraPesoDevolucao();
+    // The return batches of the invoice's bulletins end their processing
+    // with the close and take it up again with the reopen.
+    void MarcaLotesDevolucao(bool fechando);
     void VerificaApuracaoFechada();
     void VerificaAprovacaoTitulos();
     // The return document's NF-e state ('C' cancelled); none without one.
@@ -55,6 +68,10 @@ private:
     void Reabre();
 
     TF_Nota_Entrada_Detalhe_Novo& form_;
+    // The console link the close writes: the origin invoice this complement
+    // settles, or none (an earlier link undone).
+    bool ajustaVinculoConsole_ = false;
+    std::optional<double> origemComplemento_;
 };
 
 } // namespace ne::entry_invoice

@@ -1,14 +1,19 @@
 #include "entry_invoice/detail/itens_aba.h"
 
+#include "entry_invoice/detail/dependentes_item.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/detail/verificacoes_item.h"
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/record/nota_entrada.h"
 
+#include "core/routine_query.h"
 #include "core/u_vorna_fiscal.h"
+#include "core/u_vorna_screen.h"
 #include "platform/data/database.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/ui/db_controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/decimal.h"
 #include "platform/util/format.h"
@@ -69,12 +74,16 @@ void AbaItensNota::NoEditor(const std::function<void(IEditorItemNota&)>& edicao)
     edicao(editor);
 }
 
-int AbaItensNota::ItensSelecionados() const
+std::vector<AbaItensNota::ItemMarcado> AbaItensNota::ItensSelecionados() const
 {
     data::Query& itens = *itens_.Q_Item_Entrada;
-    int marcados = 0;
+    std::vector<ItemMarcado> marcados;
     for (int i = 0; const data::Record* linha = itens.RecordAt(i); ++i)
-        itens.WithRecord(*linha, [&] { marcados += itens.FieldByName(u"SELECIONADO").AsInteger() == 1 ? 1 : 0; });
+        itens.WithRecord(*linha, [&] {
+            if (itens.FieldByName(u"SELECIONADO").AsInteger() == 1)
+                marcados.push_back({itens.FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").AsFloat(),
+                                    itens.FieldByName(u"CODIGO_MATERIAL").AsFloat()});
+        });
     return marcados;
 }
 
@@ -83,29 +92,41 @@ void AbaItensNota::Exclui()
     data::Query& itens = *itens_.Q_Item_Entrada;
     if (!form_.b_exclui_item->Enabled() || !itens.Active() || itens.IsEmpty())
         return;
-    const int marcados = ItensSelecionados();
-    if (form_.MainTable->FieldByName(u"IMPORTADA").AsInteger() == 1 && marcados != itens.RecordCount()) {
+    const std::vector<ItemMarcado> marcados = ItensSelecionados();
+    const bool todos = int(marcados.size()) == itens.RecordCount();
+    if (form_.MainTable->FieldByName(u"IMPORTADA").AsInteger() == 1 && !todos) {
         ui::MessageDlg(QStringLiteral("Atenção! \r\nSelecione Todos os itens para realizar a exclusão.\r\n"
                                       "Não é permitido excluir itens individuais quando a Nota Fiscal for importada "
                                       "por XML"),
                        ui::mtWarning, ui::mbOK);
         return;
     }
-    if (marcados == 0) {
+    if (marcados.empty()) {
         ui::MessageDlg(QStringLiteral("Não há ítens selecionados!"), ui::mtInformation, ui::mbOK);
         return;
     }
     if (ui::MessageDlg(QStringLiteral("Deseja excluir todos os registros selecionados?"), ui::mtConfirmation,
                        ui::mbYesNo) != ui::mrYes)
         return;
+    // Every question is answered before anything is written.
+    const double chave = form_.Chave();
+    for (const ItemMarcado& m : marcados)
+        if (!ConfirmaExclusaoItem(m.item, m.material, chave))
+            return;
     form_.GaranteEdicao();
     form_.GravaCabecalhoSeEditando();
     itens_.DescontoPelosItens = !form_.DBEdit8->Enabled();
-    // Every ticked item goes, with the totals and tax lines that follow, or
+    // Every ticked item goes, with what hangs on it, the invoice's DIFAL
+    // payables when none is left, the totals and tax lines that follow; or
     // on an error none does and the list shows the items as they were.
     itens.DisableControls();
     try {
         form_.NumaTransacao([&] {
+            for (const ItemMarcado& m : marcados)
+                ExcluiDependentesItem(m.item, m.material, chave);
+            // Before the items' writes regenerate the tax lines the payables point to.
+            if (todos)
+                ExcluiTitulosPagarDifal(form_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat(), chave);
             for (itens.First(); !itens.Eof();) {
                 if (itens.FieldByName(u"SELECIONADO").AsInteger() == 1)
                     itens.Delete();
@@ -216,8 +237,38 @@ void AbaItensNota::RecalculaItens()
                                "LIBERADO_VALOR_ISS1 = 0 WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
                 {{"DESPESAS", despesas}, {"ALIQUOTA", aliquota}, {"REDUCAO", reducao}, {"BASE", base},
                  {"VALOR", valorIcms}, {"DESCONTO", desconto}, {"ITEM", dados.SequencialItem}});
+        // The item's cost distribution follows its new share.
+        Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_ITEM_ENTRADA.ATUALIZAR_DISTRIBUICAO_FINANC(:ITEM, :OLD_DESCONTO_NOTA, "
+                               ":OLD_DESPESAS_ACESSORIAS, :NEW_DESCONTO_NOTA, :NEW_DESPESAS_ACESSORIAS); END;"),
+                {{"ITEM", dados.SequencialItem}, {"OLD_DESCONTO_NOTA", v(u"DESCONTO_NOTA")},
+                 {"OLD_DESPESAS_ACESSORIAS", v(u"DESPESAS_ACESSORIAS")}, {"NEW_DESCONTO_NOTA", desconto},
+                 {"NEW_DESPESAS_ACESSORIAS", despesas}});
     }
-    // When the items add up to the invoice, the largest one takes what rounding left over.
+    CorrigeMaiorItem(descontoNota, despesasNota, totalNota);
+    if (nota.FieldByName(u"DESCONTOS").AsFloat() > 0)
+        CorrigeCustoUnitario();
+}
+
+void AbaItensNota::CorrigeCustoUnitario()
+{
+    data::Query& nota = *form_.MainTable;
+    // Each item's unit cost with the invoice discount shared by value.
+    auto custos = core::ConsultaDataBase(QStringLiteral(
+        "SELECT X.SEQUENCIAL_ITEM_ENTRADA, VORNA_MAT.CALCULA_VALOR_UNITARIO(X.SEQUENCIAL_NOTA_ENTRADA, X.CODIGO_MATERIAL, "
+        ":DESCONTO, :TOTAL) / (CASE WHEN NVL(X.QUANTIDADE_UND, 0) = 0 THEN 1 ELSE X.QUANTIDADE_UND END) "
+        "FROM VORNA_MAT.ITEM_ENTRADA X WHERE X.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"));
+    custos->ParamByName(u"DESCONTO").SetAsFloat(nota.FieldByName(u"DESCONTOS").AsFloat());
+    custos->ParamByName(u"TOTAL").SetAsFloat(nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat());
+    custos->ParamByName(u"SEQUENCIAL").SetAsFloat(form_.Chave());
+    custos->Open();
+    for (; !custos->Eof(); custos->Next())
+        Executa(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET VALOR_UNITARIO = :CUSTO WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
+                {{"CUSTO", custos->Fields(1).Value()}, {"ITEM", custos->Fields(0).Value()}});
+}
+
+void AbaItensNota::CorrigeMaiorItem(double descontoNota, double despesasNota, double totalNota)
+{
+    const double chave = form_.Chave();
     const std::vector<QVariant> maior = PrimeiraLinha(
         QStringLiteral("SELECT I.SEQUENCIAL_ITEM_ENTRADA, :DESCONTO - T.DESCONTOS, :DESPESAS - T.DESPESAS, T.TOTAL "
                        "FROM VORNA_MAT.ITEM_ENTRADA I, (SELECT NVL(SUM(DESCONTO_NOTA), 0) DESCONTOS, "
@@ -299,8 +350,8 @@ bool AbaItensNota::VerificaRateioItem()
             montante += valor(item, u"VALOR_ICMS_ST_RETIDO");
     }
     const std::vector<QVariant> rateio =
-        PrimeiraLinha(QStringLiteral("SELECT NVL(SUM(VALOR), 0), COUNT(*) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA "
-                                     "WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
+        PrimeiraLinha(QStringLiteral("SELECT NVL(SUM(VALOR), 0), COUNT(*), NVL(SUM(NVL(QUANTIDADE_OS_MANUTENCAO, 0)), 0) "
+                                     "FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
                       {{"ITEM", item.FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").Value()}});
     const Decimal distribuido = Decimal::FromDouble(rateio[0].toDouble()).Round(2);
     // Amounts are compared as numbers to the cent; an item without goods
@@ -315,8 +366,43 @@ bool AbaItensNota::VerificaRateioItem()
                            QStringLiteral(" ) não confere com o \r\nvalor da nota ( ") + texto(montante.Round(2)) +
                            QStringLiteral(" ) !"),
                        ui::mtWarning, ui::mbOK);
+        return true;
+    }
+    // Direct application on maintenance orders: the orders take the whole quantity.
+    const Decimal quantidadeOs = Decimal::FromDouble(rateio[2].toDouble());
+    if (temMercadoria && valor(item, u"QUANTIDADE_CONVERSAO") != quantidadeOs &&
+        nota.FieldByName(u"EXIGE_OS_MNT_APLICACAO_DIRETA").AsInteger() == 1 &&
+        nota.FieldByName(u"SITUACAO").AsString() != u"F") {
+        const auto quantidade = [](const Decimal& d) { return FormatFloat(u"0.####", d, TFormatSettings::Brazilian()); };
+        ui::MessageDlg(QStringLiteral("A quantidade ( ") + quantidade(quantidadeOs) +
+                           QStringLiteral(" ) da ordem de serviço na distribuição não confere com a \r\nquantidade do "
+                                          "item ( ") +
+                           quantidade(valor(item, u"QUANTIDADE_CONVERSAO")) +
+                           QStringLiteral(" ) ! Por Favor verifique!"),
+                       ui::mtError, ui::mbOK);
+        return false;
     }
     return true;
+}
+
+void AbaItensNota::VerificaItem(data::DataSet& item)
+{
+    ContextoVerificacaoItem contexto{*this, [this](const QString& coluna) { FocaNoEditor(coluna); }};
+    VerificaItemAntesDeGravar(item, *form_.MainTable, contexto);
+}
+
+void AbaItensNota::FocaNoEditor(const QString& coluna)
+{
+    auto* tela = dynamic_cast<QWidget*>(editor_);
+    if (!tela)
+        return;
+    for (QWidget* filho : tela->findChildren<QWidget*>()) {
+        auto* edit = dynamic_cast<ui::DBEdit*>(filho);
+        if (edit && edit->DataField().compare(coluna, Qt::CaseInsensitive) == 0 && edit->isEnabled()) {
+            core::FocaControle(edit);
+            return;
+        }
+    }
 }
 
 bool AbaItensNota::DescontoNotaHabilitado() const

@@ -9,6 +9,7 @@
 #include "entry_invoice/record/editor_item_nota.h"
 
 #include <functional>
+#include <vector>
 
 namespace ne::entry_invoice {
 
@@ -38,8 +39,13 @@ public:
     bool DescontoNotaHabilitado() const override;
     double DescontoNota() const override;
     // The item's cost split against its amount: a difference to the cent is
-    // shown as a warning and the post goes on.
+    // shown as a warning and the post goes on; a maintenance-order quantity
+    // that differs from the item's refuses it while the invoice requires
+    // orders for direct application and is not closed.
     bool VerificaRateioItem() override;
+    // The item checks before the item form's save, with the focus sent to
+    // the item form's edit of a refused field.
+    void VerificaItem(data::DataSet& item) override;
 
 private:
     IEditorItemNota& Editor();
@@ -48,8 +54,16 @@ private:
     void PreparaItens();
     // Opens the item form through `edicao`, then refreshes the list and totals.
     void NoEditor(const std::function<void(IEditorItemNota&)>& edicao);
-    int ItensSelecionados() const;
+    struct ItemMarcado {
+        double item, material;
+    };
+    std::vector<ItemMarcado> ItensSelecionados() const;
+    void FocaNoEditor(const QString& coluna);
     void RecalculaItens();
+    // When the items add up to the invoice, the largest one takes what
+    // rounding left of the discount and expenses.
+    void CorrigeMaiorItem(double descontoNota, double despesasNota, double totalNota);
+    void CorrigeCustoUnitario();
 
     TF_Nota_Entrada_Detalhe_Novo& form_;
     ItensNotaEntrada& itens_;

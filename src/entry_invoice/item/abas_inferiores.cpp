@@ -66,6 +66,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Grava()
         if (MainTable->State() == data::dsEdit && LotesAtivos() && !Lotes->ClickAdiciona &&
             !Lotes->ConfereComItem())
             Abort();
+        detalhe_.VerificaItem(*MainTable);
     }
     TF_DetailGrid2::Grava();
 }

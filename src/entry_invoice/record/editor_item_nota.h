@@ -12,6 +12,7 @@
 class QWidget;
 
 namespace ne::data {
+class DataSet;
 class Query;
 }
 
@@ -38,6 +39,10 @@ public:
     virtual double DescontoNota() const = 0;
     // The item amount matches its financial distribution (after its own message).
     virtual bool VerificaRateioItem() = 0;
+    // The checks of the item row before the user's save posts it; a refusal
+    // shows its message and aborts. Without a detail form nothing is checked
+    // here: an importer runs the checks itself.
+    virtual void VerificaItem(data::DataSet& item) { (void)item; }
 };
 
 // What the detail form answers when none is on screen (an importer, a test):

@@ -9,10 +9,12 @@
 #include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/itens_aba.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/detail/fechamento.h"
 #include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
 #include "entry_invoice/record/itens_nota.h"
 
 #include "core/reauth.h"
+#include "platform/util/abort.h"
 #include "platform/data/connection.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
@@ -557,6 +559,332 @@ TEST_F(FechamentoTest, TheItemCostSplitIsComparedToTheCent)
         }
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The checks before an item is posted, on the row as the item form leaves
+// it: each case changes a valid item (of a company outside Brazil unless it
+// says 55, so the fiscal codes stay out of the way) and meets the first
+// refusal in the order, or passes with the row completed.
+TEST_F(FechamentoTest, ItemChecksRefuseInTheirOrderAndCompleteTheRow)
+{
+    InsereNota(9200, "A", 100);
+    InsereItem(9200, 92001, 100);
+    struct Caso {
+        const char* nome;
+        std::vector<std::pair<const char16_t*, QVariant>> item;
+        const char* categoria;  // SET clause of category 1 for the case
+        int pais;
+        const char* mensagem;   // the refusal's start; none: it passes
+    };
+    const std::vector<Caso> casos = {
+        {"a valid item", {}, nullptr, 1058, nullptr},
+        {"no stock quantity", {{u"QUANTIDADE_UND", 0}}, nullptr, 1058, "Quantidade de estoque deve ser maior que ZERO!"},
+        {"no stock quantity on a complement", {{u"QUANTIDADE_UND", 0}}, "NOTA_COMPLEMENTO = 1", 1058, nullptr},
+        {"deferral above 100%", {{u"ICMS_DIFERIDO", 100.01}}, nullptr, 55,
+         "Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%"},
+        {"negative deferral", {{u"ICMS_DIFERIDO", -0.01}}, nullptr, 55,
+         "Atenção! O Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%"},
+        {"deferral outside Brazil is not checked", {{u"ICMS_DIFERIDO", 100.01}}, nullptr, 1058, nullptr},
+        {"clearance state EX", {{u"UF_DESEMBARACO", QStringLiteral("EX")}}, nullptr, 1058,
+         "UF do desembaraço deve ser diferente de EX!"},
+        {"negative unit cost", {{u"VALOR_UNITARIO", -1}}, nullptr, 1058, "O Custo Médio Unitário não pode ficar negativo!"},
+        {"ST code without its base", {{u"CODIGO_SITUACAO_TRIBUTARIA", QStringLiteral("010")}}, nullptr, 1058,
+         "Informe Base Calculo ICMS ST "},
+        {"ST value without its format", {{u"VALOR_ICMS_ST", 5}}, nullptr, 1058,
+         "Quando ICMS ST Sem Aproveitamento de Crédito e for informado o valor de ICMS ST"},
+        {"CIAP of 47 parcels at its original value",
+         {{u"GERAR_CIAP_BEM", 1}, {u"NUMERO_PARCELA_CIAP_BEM", 47}, {u"VALOR_BASE_CIAP_BEM", 100},
+          {u"VALOR_ORIGINAL_CIAP_BEM", 100}},
+         "CONTROLE_PATRIMONIAL = 1, OPERACAO_CONTROLE_PATRIMONIAL = 'T'", 1058,
+         "O Valor Original do CIAP tem que ser maior que o Valor Base do Ciap"},
+        {"CIAP of 48 parcels at its original value",
+         {{u"GERAR_CIAP_BEM", 1}, {u"NUMERO_PARCELA_CIAP_BEM", 48}, {u"VALOR_BASE_CIAP_BEM", 100},
+          {u"VALOR_ORIGINAL_CIAP_BEM", 100}},
+         "CONTROLE_PATRIMONIAL = 1, OPERACAO_CONTROLE_PATRIMONIAL = 'T'", 1058, nullptr},
+        {"book remark without the supplier's ICMS", {{u"IMPRIME_OBS_LIVROS", 1}}, nullptr, 1058,
+         "Após marcar a opção \"Imprime na OBS. dos Livros\""},
+        {"no boxes", {{u"QUANTIDADE_CAIXA", 0}}, "UTILIZA_QUANTIDADE_CAIXA = 1", 1058,
+         "A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!"},
+        {"intermediated import without the intermediary", {{u"IMPORT_TIPO_INTERMEDIADOR", 1}}, nullptr, 1058,
+         "Campo Intermediador não informado."},
+        {"no remittance", {}, "REALIZAR_APONTAMENTO_RET_REM = 1", 1058, "Operação não permitida! A Categoria Nota Entrada"},
+        {"unknown ICMS code", {{u"CODIGO_SITUACAO_TRIBUTARIA", QStringLiteral("999")}}, nullptr, 1058,
+         "Código Situação Tributária ICMS inválido!"},
+        {"reduced base without its rate", {{u"CODIGO_SITUACAO_TRIBUTARIA", QStringLiteral("020")}}, nullptr, 1058,
+         "Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo"},
+    };
+    Altera(9200, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ItensNotaEntrada itens;
+        itens.Abre(9200);
+        AbaItensNota aba(f, itens);
+        data::Query& item = *itens.Q_Item_Entrada;
+        for (const Caso& caso : casos) {
+            SCOPED_TRACE(caso.nome);
+            Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET NOTA_COMPLEMENTO = 0, CONTROLE_PATRIMONIAL = 0, "
+                 "UTILIZA_QUANTIDADE_CAIXA = 0, REALIZAR_APONTAMENTO_RET_REM = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+            if (caso.categoria)
+                Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET %1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1")
+                         .arg(QString::fromUtf8(caso.categoria)));
+            f.GaranteEdicao();
+            f.MainTable->FieldByName(u"CODIGO_PAIS").SetValue(caso.pais);
+            item.First();
+            item.Edit();
+            item.FieldByName(u"QUANTIDADE_UND").SetValue(10);
+            item.FieldByName(u"UNIDADE_ENTRADA").SetValue(QStringLiteral("UN"));
+            item.FieldByName(u"QUANTIDADE_CAIXA").SetValue(1);
+            item.FieldByName(u"SITUACAO_TRIBUTARIA_PIS").SetValue(QStringLiteral("50"));
+            for (const auto& [coluna, valor] : caso.item)
+                item.FieldByName(coluna).SetValue(valor);
+            if (caso.mensagem) {
+                dialogs.Expect(QString::fromUtf8(caso.mensagem));
+                EXPECT_THROW(aba.VerificaItem(item), EAbort);
+            } else {
+                EXPECT_NO_THROW(aba.VerificaItem(item));
+                EXPECT_EQ(item.FieldByName(u"UTILIZACAO").AsString(), QStringLiteral("C"));
+                EXPECT_DOUBLE_EQ(item.FieldByName(u"QUANTIDADE").AsFloat(), 10) << "in the material's own unit";
+                EXPECT_EQ(item.FieldByName(u"SITUACAO_TRIBUTARIA_COFINS").AsString(), QStringLiteral("50"));
+            }
+            EXPECT_EQ(dialogs.Pending(), 0);
+            if (QString::fromUtf8(caso.nome).startsWith(u"CIAP of 47"))
+                EXPECT_DOUBLE_EQ(item.FieldByName(u"VALOR_ORIGINAL_CIAP_BEM").AsFloat(), 0) << "the original value is cleared";
+            item.Cancel();
+        }
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Deleting the last items takes what hangs on them and the invoice's DIFAL
+// payables, in one unit; a question answered No deletes nothing.
+TEST_F(FechamentoTest, DeletingItemsTakesTheirDependentRowsAndTheLastTakesTheDifalPayables)
+{
+    InsereNota(9210, "A", 300);
+    InsereItem(9210, 92101, 100);
+    InsereItem(9210, 92102, 200);
+    const auto dependentes = {
+        "INSERT INTO VORNA_MAT.ITEM_ENTRADA_ADICAO (ID_ITEM_ENTRADA_ADICAO, SEQUENCIAL_ITEM_ENTRADA, NUMERO_ADICAO) "
+        "VALUES (%1, %1, 1)",
+        "INSERT INTO VORNA_MAT.ITEM_ENTRADA_BEM (ID_ITEM_ENTRADA_BEM, SEQUENCIAL_ITEM_ENTRADA) VALUES (%1, %1)",
+        "INSERT INTO VORNA_FIS.LOCALIZACAO_BEM (ID_LOCALIZACAO_BEM, SEQUENCIAL_ITEM_ENTRADA, QUANTIDADE) VALUES (%1, %1, 1)",
+        "INSERT INTO VORNA_MAT.ITEM_ENTRADA_BEM_CIAP (ID_ITEM_ENTRADA_BEM_CIAP, SEQUENCIAL_ITEM_ENTRADA, NUMERO_PARCELA, "
+        "VALOR) VALUES (%1, %1, 1, 2)",
+        "INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_ITEM_ENTRADA, "
+        "SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR) VALUES (%1, %1, 9210, 10, 100)",
+        "INSERT INTO VORNA_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, SEQUENCIAL_ITEM_ENTRADA, QUANTIDADE, ETIQUETA_IMPRESSA) "
+        "VALUES (%1, %1, 1, 1)",
+    };
+    for (int item : {92101, 92102})
+        for (const char* sql : dependentes)
+            Exec(QString::fromUtf8(sql).replace(QStringLiteral("%1"), QString::number(item)));
+    Exec("INSERT INTO VORNA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE (ID_CONTA_CORRENTE_ESTOQUE_AJUSTE, SEQUENCIAL_NOTA_ENTRADA, "
+         "CODIGO_MATERIAL, TIPO, QUANTIDADE) VALUES (9210, 9210, 2001, 'E', 1)");
+    // A DIFAL tax line typed by hand and its payable, beside a payable of the invoice itself.
+    Exec("UPDATE VORNA_MAT.PARAMETRO_MATERIAIS SET GERAR_TITULO_PAGAR_DIFAL = 1 WHERE CODIGO_EMPRESA = 1");
+    Exec("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+         "CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, DIFERENCIAL_ALIQUOTA, ORIGEM) VALUES (92100, 9210, 1, 4, 6, 'M')");
+    Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, VALOR_TITULO, "
+         "SEQUENCIAL_NOTA_ENTRADA, ORIGEM, SEQUENCIAL_TRIBUTACAO_ENTRADA) VALUES (92100, 1, 'DIFAL', 12, 9210, 'M', 92100)");
+    Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, VALOR_TITULO, "
+         "SEQUENCIAL_NOTA_ENTRADA, ORIGEM) VALUES (92101, 1, 'NF', 300, 9210, 'M')");
+    const auto contagem = [this] {
+        QStringList n;
+        for (const char* sql :
+             {"SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9210",
+              "SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA_ADICAO WHERE SEQUENCIAL_ITEM_ENTRADA IN (92101, 92102)",
+              "SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA IN (92101, 92102)",
+              "SELECT COUNT(*) FROM VORNA_FIS.LOCALIZACAO_BEM WHERE SEQUENCIAL_ITEM_ENTRADA IN (92101, 92102)",
+              "SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA IN (92101, 92102)",
+              "SELECT COUNT(*) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA IN (92101, 92102)",
+              "SELECT COUNT(*) FROM VORNA_MAT.LOTE_VALIDADE WHERE SEQUENCIAL_ITEM_ENTRADA IN (92101, 92102)",
+              "SELECT COUNT(*) FROM VORNA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE WHERE SEQUENCIAL_NOTA_ENTRADA = 9210",
+              "SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 9210"})
+            n << QString::number(Scalar(QString::fromUtf8(sql)).toInt());
+        return n.join(u' ');
+    };
+    ASSERT_EQ(contagem(), QStringLiteral("2 2 2 2 2 2 2 1 2"));
+
+    const QString pergunta = QStringLiteral("Deseja excluir todos os registros selecionados?");
+    const QString etiquetas = QStringLiteral("Atenção!Existem etiquetas impressas para o lote de validade!");
+    // The second item's question answered No: nothing goes, the first's included.
+    dialogs.Expect(pergunta, ui::mrYes);
+    dialogs.Expect(etiquetas, ui::mrYes);
+    dialogs.Expect(QStringLiteral("Atenção! Este item possui ajuste de recepção física"), ui::mrYes);
+    dialogs.Expect(etiquetas, ui::mrNo);
+    Altera(9210, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.MarcaTodosItens(1);
+        ClickButton(&f, QStringLiteral("b_exclui_item"));
+        EXPECT_EQ(f.Q_Item_Entrada->RecordCount(), 2);
+    });
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(contagem(), QStringLiteral("2 2 2 2 2 2 2 1 2"));
+
+    dialogs.Expect(pergunta, ui::mrYes);
+    dialogs.Expect(etiquetas, ui::mrYes);
+    dialogs.Expect(QStringLiteral("Atenção! Este item possui ajuste de recepção física"), ui::mrYes);
+    dialogs.Expect(etiquetas, ui::mrYes);
+    Altera(9210, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.MarcaTodosItens(1);
+        ClickButton(&f, QStringLiteral("b_exclui_item"));
+        EXPECT_EQ(f.Q_Item_Entrada->RecordCount(), 0);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(contagem(), QStringLiteral("0 0 0 0 0 0 0 0 1")) << "the invoice's own payable stays";
+}
+
+// The close's own refusals beyond the validation: the divergence console's
+// pending occurrences and unapproved complements, a return that lost weight
+// beyond the limit, a finished inventory after the entry date; each leaves
+// the invoice open and every row as it was.
+TEST_F(FechamentoTest, TheCloseIsRefusedByTheConsoleTheReturnWeightAndAFinishedInventory)
+{
+    struct Caso {
+        const char* nome;
+        std::vector<const char*> preparo;
+        const char* mensagem;
+    };
+    const std::vector<Caso> casos = {
+        {"a console occurrence still waiting",
+         {"UPDATE VORNA_MAT.NOTA_ENTRADA_PARAMETROS SET UTILIZA_CONSOLE_DIVERGENCIA = 1 WHERE CODIGO_EMPRESA = 1",
+          "INSERT INTO VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA (ID_NOTA_ENTRADA_DIVERGENCIA, SEQUENCIAL_NOTA_ENTRADA, "
+          "CODIGO_DIVERGENCIA, TIPO, SITUACAO, DESCRICAO) VALUES (%1, %1, 'PESO_RECEPCAO', 'A', 'R', 'peso')",
+          "INSERT INTO VORNA_MAT.NOTA_ENTRADA_OCORRENCIA (ID_NOTA_ENTRADA_OCORRENCIA, SEQUENCIAL_NOTA_ENTRADA, SITUACAO) "
+          "VALUES (%1, %1, 'R')",
+          "INSERT INTO VORNA_MAT.NOTA_ENTRADA_OCORR_ITEM (ID_NOTA_ENTRADA_OCORR_ITEM, ID_NOTA_ENTRADA_DIVERGENCIA, "
+          "ID_NOTA_ENTRADA_OCORRENCIA, ID_OCORRENCIAS_COMPRAS, SITUACAO) VALUES (%1, %1, %1, 1, 'N')"},
+         "Operação não Permitida!\rFalta a finalização da ocorrência Resolvida pelo Console de Divergência de "
+         "Compras:\rOcorrência %1 - ACEITAR E SOLICITAR NF COMPLEMENTO"},
+        {"a complement of an invoice whose console occurrence is not approved",
+         {"UPDATE VORNA_MAT.NOTA_ENTRADA_PARAMETROS SET UTILIZA_CONSOLE_DIVERGENCIA = 1 WHERE CODIGO_EMPRESA = 1",
+          "UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET NOTA_COMPLEMENTO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
+          "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, NOTA_ENTRADA, "
+          "SERIE, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, SENHA, ORIGEM) VALUES (%1 + 100, 102, 1, 77%1, '1', 'F', 1, 1, 'M')",
+          "UPDATE VORNA_MAT.NOTA_ENTRADA SET NOTA_COMPLEMENTO = 77%1, SERIE_COMPLEMENTO = '1' WHERE SEQUENCIAL_NOTA_ENTRADA = %1",
+          "INSERT INTO VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA (ID_NOTA_ENTRADA_DIVERGENCIA, SEQUENCIAL_NOTA_ENTRADA, "
+          "CODIGO_DIVERGENCIA, TIPO, SITUACAO, DESCRICAO) VALUES (%1, %1 + 100, 'PESO_RECEPCAO', 'A', 'R', 'peso')",
+          "INSERT INTO VORNA_MAT.NOTA_ENTRADA_OCORR_ITEM (ID_NOTA_ENTRADA_OCORR_ITEM, ID_NOTA_ENTRADA_DIVERGENCIA, "
+          "ID_OCORRENCIAS_COMPRAS, SITUACAO) VALUES (%1, %1, 1, 'N')"},
+         "Operação não Permitida!\rEmpresas que utilizam o Console de Divergências de Compras de Suprimentos"},
+        {"a return that lost weight beyond the limit",
+         {"UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITAR_BOLETIM_OCORRENCIA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
+          "UPDATE VORNA_MAT.PARAMETRO_MATERIAIS SET LIMITE_QUEBRA_PESO = 1 WHERE CODIGO_EMPRESA = 1",
+          "INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA, "
+          "GERA_RECEPCAO_FISICA, CODIGO_MOTIVO_DEVOLUCAO_VENDA) VALUES (%1, %1, 0, 2)",
+          "UPDATE VORNA_MAT.ITEM_ENTRADA SET UNIDADE_ENTRADA = 'KG', QUANTIDADE = 100 WHERE SEQUENCIAL_NOTA_ENTRADA = %1",
+          "INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA) VALUES (%1, 1)",
+          "INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO_ITEM (ID_RECEPCAO_PRODUTO, CODIGO_MATERIAL, QUANTIDADE, PESO) "
+          "VALUES (%1, 2001, 0, 95)",
+          "UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = %1 WHERE SEQUENCIAL_NOTA_ENTRADA = %1"},
+         "Existe divergência, por favor verificar na aba conferência, detalhes da recepção física (Diferença)!"},
+        {"a finished inventory after the entry",
+         {"UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ATUALIZA_ESTOQUE_ENTRADA = 'N' WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
+          "INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL) VALUES (%1, 2001)",
+          "INSERT INTO VORNA_PCP.INVENTARIO (ID_INVENTARIO, CODIGO_ALMOXARIFADO, SITUACAO, DATA_BASE_ESTOQUE) "
+          "VALUES (%1, 2, 2, TRUNC(SYSDATE))",
+          "INSERT INTO VORNA_PCP.INVENTARIO_PRODUTO (ID_INVENTARIO, SEQUENCIAL_PRODUTO) VALUES (%1, %1)"},
+         "Atenção! Não é possível Fechar a Nota pois existe o Inventário %1 finalizado com data posterior a data de "
+         "Entrada da Nota."},
+    };
+    int chave = 9220;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ++chave;
+        InsereNota(chave, "A", 100);
+        InsereItem(chave, chave * 10, 100);
+        for (const char* sql : caso.preparo)
+            Exec(QString::fromUtf8(sql).replace(QStringLiteral("%1"), QString::number(chave)));
+        const QStringList antes = Linhas(chave);
+        dialogs.Expect(QString::fromUtf8(caso.mensagem).replace(QStringLiteral("%1"), QString::number(chave)));
+        Altera(chave, [](TF_Nota_Entrada_Detalhe_Novo& f) { ClickButton(&f, QStringLiteral("b_conferir_nota")); });
+        EXPECT_EQ(dialogs.Pending(), 0);
+        EXPECT_EQ(Linhas(chave).join(u'\n').toStdString(), antes.join(u'\n').toStdString());
+        Exec("UPDATE VORNA_MAT.NOTA_ENTRADA_PARAMETROS SET UTILIZA_CONSOLE_DIVERGENCIA = 0 WHERE CODIGO_EMPRESA = 1");
+        Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET NOTA_COMPLEMENTO = 0, SOLICITAR_BOLETIM_OCORRENCIA = 0, "
+             "ATUALIZA_ESTOQUE_ENTRADA = 'S' WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A complement invoice with the console settles its origin's approved
+// occurrences when it closes, and the return batches end with the close and
+// take up again with the reopen.
+TEST_F(FechamentoTest, TheCloseLinksTheComplementAndStampsTheReturnBatches)
+{
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA_PARAMETROS SET UTILIZA_CONSOLE_DIVERGENCIA = 1 WHERE CODIGO_EMPRESA = 1");
+    Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET NOTA_COMPLEMENTO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    InsereNota(9230, "A", 100);
+    InsereItem(9230, 92301, 100);
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, NOTA_ENTRADA, "
+         "SERIE, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, SENHA, ORIGEM) VALUES (9231, 102, 1, 779231, '1', 'F', 1, 1, 'M')");
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET NOTA_COMPLEMENTO = 779231, SERIE_COMPLEMENTO = '1' "
+         "WHERE SEQUENCIAL_NOTA_ENTRADA = 9230");
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA (ID_NOTA_ENTRADA_DIVERGENCIA, SEQUENCIAL_NOTA_ENTRADA, "
+         "CODIGO_DIVERGENCIA, TIPO, SITUACAO, DESCRICAO) VALUES (9231, 9231, 'PESO_RECEPCAO', 'A', 'R', 'peso')");
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_OCORR_ITEM (ID_NOTA_ENTRADA_OCORR_ITEM, ID_NOTA_ENTRADA_DIVERGENCIA, "
+         "ID_OCORRENCIAS_COMPRAS, SITUACAO, DATA_APROVACAO) VALUES (9231, 9231, 1, 'A', SYSDATE)");
+    // A return batch whose order left on an exit invoice.
+    Exec("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA, "
+         "SEQUENCIAL_PEDIDO) VALUES (9230, 9230, 9230)");
+    Exec("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SEQUENCIAL_PEDIDO) "
+         "VALUES (9230, 1, 9230, 9230)");
+    Exec("INSERT INTO VORNA_VEN.LOTE_DEVOLUCAO (ID_LOTE_DEVOLUCAO, ID_BOLETIM_OCORRENCIA_DEV) VALUES (9230, 9230)");
+
+    Altera(9230, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ClickButton(&f, QStringLiteral("b_conferir_nota"));
+        EXPECT_EQ(f.Situacao(), QStringLiteral("F"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Scalar("SELECT SEQUENCIAL_NOTA_VINCULADA FROM VORNA_MAT.NOTA_ENTRADA_OCORR_ITEM "
+                     "WHERE ID_NOTA_ENTRADA_OCORR_ITEM = 9231").toInt(),
+              9230);
+    EXPECT_FALSE(Scalar("SELECT DATA_FIM_PROCESSO FROM VORNA_VEN.LOTE_DEVOLUCAO WHERE ID_LOTE_DEVOLUCAO = 9230").isNull());
+
+    Altera(9230, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ClickButton(&f, QStringLiteral("b_conferir_nota"));
+        EXPECT_EQ(f.Situacao(), QStringLiteral("A"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_TRUE(Scalar("SELECT DATA_FIM_PROCESSO FROM VORNA_VEN.LOTE_DEVOLUCAO WHERE ID_LOTE_DEVOLUCAO = 9230").isNull());
+}
+
+// The inventory rule's dates, by the company's choice of the base date or
+// the end of the count.
+TEST_F(FechamentoTest, AFinishedInventoryBarsEntriesBeforeItsDate)
+{
+    InsereNota(9240, "A", 100);
+    InsereItem(9240, 92401, 100);
+    Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ATUALIZA_ESTOQUE_ENTRADA = 'N' WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    Exec("INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL) VALUES (9240, 2001)");
+    Exec("INSERT INTO VORNA_PCP.INVENTARIO_PRODUTO (ID_INVENTARIO, SEQUENCIAL_PRODUTO) VALUES (9240, 9240)");
+    struct Caso {
+        const char* nome;
+        int baseDeInventario;      // UTILIZA_DATA_BASE_INVENTARIO of company 1
+        const char* inventario;    // SITUACAO, DATA_BASE_ESTOQUE, DATA_FIM_CONTAGEM; the entry is 2 days ago
+        bool fecharBarrado, reabrirBarrado;
+    };
+    const std::vector<Caso> casos = {
+        {"base date after the entry", 1, "2, TRUNC(SYSDATE), NULL", true, true},
+        {"base date on the entry day", 1, "2, TRUNC(SYSDATE) - 2, NULL", false, true},
+        {"base date before the entry", 1, "2, TRUNC(SYSDATE) - 5, NULL", false, false},
+        {"count ended after the entry", 0, "2, NULL, TRUNC(SYSDATE)", true, true},
+        {"count ended before the entry", 0, "2, NULL, TRUNC(SYSDATE) - 5", false, false},
+        {"inventory not finished", 1, "1, TRUNC(SYSDATE), NULL", false, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Exec(QStringLiteral("UPDATE VORNA_PCP.PARAMETROS SET UTILIZA_DATA_BASE_INVENTARIO = %1 WHERE CODIGO_EMPRESA = 1")
+                 .arg(caso.baseDeInventario));
+        Exec("DELETE FROM VORNA_PCP.INVENTARIO WHERE ID_INVENTARIO = 9240");
+        Exec(QStringLiteral("INSERT INTO VORNA_PCP.INVENTARIO (ID_INVENTARIO, CODIGO_ALMOXARIFADO, SITUACAO, "
+                            "DATA_BASE_ESTOQUE, DATA_FIM_CONTAGEM) VALUES (9240, 2, %1)")
+                 .arg(QString::fromUtf8(caso.inventario)));
+        for (const auto& [verbo, barrado] : {std::pair{"Fechar", caso.fecharBarrado}, {"Reabrir", caso.reabrirBarrado}}) {
+            if (barrado)
+                dialogs.Expect(QStringLiteral("Atenção! Não é possível %1 a Nota pois existe o Inventário 9240")
+                                   .arg(QString::fromLatin1(verbo)));
+            EXPECT_EQ(VerificaInventarioFinalizado(9240, QString::fromLatin1(verbo)), barrado) << verbo;
+            EXPECT_EQ(dialogs.Pending(), 0);
+        }
+    }
+    EXPECT_FALSE(VerificaInventarioFinalizado(9240, QStringLiteral("Outro")));
 }
 
 } // namespace

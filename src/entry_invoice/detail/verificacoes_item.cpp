@@ -1,0 +1,409 @@
+#include "entry_invoice/detail/verificacoes_item.h"
+
+#include "entry_invoice/detail/dados_importacao.h"
+#include "entry_invoice/record/consulta.h"
+#include "entry_invoice/record/editor_item_nota.h"
+#include "entry_invoice/tax_rules/codigos_imposto.h"
+
+#include "core/u_vorna_db.h"
+#include "core/u_vorna_fiscal.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/ui/dialogs.h"
+#include "platform/util/abort.h"
+#include "platform/util/decimal.h"
+
+#include <iterator>
+#include <stdexcept>
+
+namespace ne::entry_invoice {
+
+const char* const kMultiCteInconsistente = "Multi CTe importado com inconsistências.";
+
+namespace {
+
+// The flags of the invoice's category that the item checks read (null as 0,
+// a purchase order required when the category leaves it open).
+struct CategoriaDoItem {
+    int estoque = 0, obrigaOrdemCompra = 1, contratoDespesa = 0, notaComplemento = 0;
+    int transferenciaIcms = 0, regimeEspecial = 0, solicitaBoletim = 0, quantidadeCaixa = 0;
+    int apontamentoRetornoRemessa = 0, controlePatrimonial = 0, importacao = 0, objetoCustoItem = 0;
+    int ressarcimentoSt = 0;
+    QString operacaoPatrimonial;
+
+    static CategoriaDoItem Le(const QVariant& categoria)
+    {
+        const std::vector<QVariant> c = PrimeiraLinha(
+            QStringLiteral("SELECT NVL(ESTOQUE, 0), NVL(OBRIGATORIO_ORDEM_COMPRA, 1), NVL(CONTRATO_DESPESA, 0), "
+                           "NVL(NOTA_COMPLEMENTO, 0), NVL(NOTA_TRANSFERENCIA_ICMS, 0), NVL(POSSUI_REGIME_ESPECIAL, 0), "
+                           "NVL(SOLICITAR_BOLETIM_OCORRENCIA, 0), NVL(UTILIZA_QUANTIDADE_CAIXA, 0), "
+                           "NVL(REALIZAR_APONTAMENTO_RET_REM, 0), NVL(CONTROLE_PATRIMONIAL, 0), NVL(IMPORTACAO, 0), "
+                           "NVL(OBJETO_CUSTO_ITEM_NOTA_ENTRADA, 0), NVL(RESSARCIMENTO_ST, 0), "
+                           "SUBSTR(OPERACAO_CONTROLE_PATRIMONIAL, 1, 1) "
+                           "FROM VORNA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"),
+            {{"CATEGORIA", categoria}});
+        CategoriaDoItem r;
+        if (c.empty())
+            return r;
+        int* const flags[] = {&r.estoque, &r.obrigaOrdemCompra, &r.contratoDespesa, &r.notaComplemento,
+                              &r.transferenciaIcms, &r.regimeEspecial, &r.solicitaBoletim, &r.quantidadeCaixa,
+                              &r.apontamentoRetornoRemessa, &r.controlePatrimonial, &r.importacao,
+                              &r.objetoCustoItem, &r.ressarcimentoSt};
+        for (size_t i = 0; i < std::size(flags); ++i)
+            *flags[i] = c[i].toInt();
+        r.operacaoPatrimonial = c[std::size(flags)].toString();
+        return r;
+    }
+};
+
+class VerificacaoItem {
+public:
+    VerificacaoItem(data::DataSet& item, data::DataSet& nota, const ContextoVerificacaoItem& contexto)
+        : item_(item), nota_(nota), contexto_(contexto),
+          categoria_(CategoriaDoItem::Le(nota.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").Value()))
+    {
+    }
+
+    void Executa();
+
+private:
+    data::Field& Campo(QStringView nome) const { return item_.FieldByName(nome); }
+    double Valor(QStringView nome) const { return Campo(nome).AsFloat(); }
+    bool Vazio(QStringView nome) const { return Campo(nome).IsNull() || Campo(nome).AsString().trimmed().isEmpty(); }
+    // Zero or null: a value the user has not given.
+    bool SemValor(QStringView nome) const { return Campo(nome).IsNull() || Valor(nome) == 0; }
+
+    // A refusal: its message, the focus on the column's edit, the silent
+    // abort; a raising one ends the multi CT-e import's post instead.
+    [[noreturn]] void Recusa(const QString& mensagem, ui::MsgDlgType tipo, const QString& coluna = {},
+                             bool levanta = false) const
+    {
+        if (levanta && contexto_.importacaoMultiCte)
+            throw std::runtime_error(kMultiCteInconsistente);
+        ui::MessageDlg(mensagem, tipo, ui::mbOK);
+        if (!coluna.isEmpty() && contexto_.foca)
+            contexto_.foca(coluna);
+        ne::Abort();
+    }
+    static void Para(bool aceito)
+    {
+        if (!aceito)
+            ne::Abort();
+    }
+
+    void Quantidade();
+    void CodigosFiscais();
+    void RateioDeCusto();
+    void ConversaoEIcmsSt();
+    void IcmsSt();
+    void BoletimDeDevolucao();
+    void Ciap();
+    void ObservacaoDosLivros();
+    void Caixas();
+    void Almoxarifado();
+    void Intermediador();
+    void NotaRemessa();
+    void OperacaoStDief();
+    void CstIcms();
+    void Difal();
+
+    data::DataSet& item_;
+    data::DataSet& nota_;
+    const ContextoVerificacaoItem& contexto_;
+    const CategoriaDoItem categoria_;
+    // The return reason of the item's bulletin line breaks weight (1).
+    int quebraPeso_ = 0;
+};
+
+void VerificacaoItem::Executa()
+{
+    if (Vazio(u"UTILIZACAO"))
+        Campo(u"UTILIZACAO").SetValue(QStringLiteral("C"));
+    // Ticking the row's check box posts nothing of the item itself.
+    data::Field& selecionado = Campo(u"SELECIONADO");
+    if (!selecionado.IsNull() && selecionado.Value() != selecionado.OldValue() && item_.State() == data::dsEdit)
+        return;
+    if (Campo(u"CODIGO_MATERIAL").IsNull())
+        return;
+    Quantidade();
+    CodigosFiscais();
+    if (Campo(u"UF_DESEMBARACO").AsString().trimmed() == u"EX")
+        Recusa(QStringLiteral("UF do desembaraço deve ser diferente de EX!"), ui::mtWarning,
+               QStringLiteral("UF_DESEMBARACO"), true);
+    RateioDeCusto();
+    if (categoria_.importacao == 1)
+        if (const std::optional<FaltaImportacao> falta = FaltaDadoImportacao(item_))
+            Recusa(falta->mensagem, ui::mtWarning, falta->campo);
+    if (Valor(u"VALOR_UNITARIO") < 0)
+        Recusa(QStringLiteral("O Custo Médio Unitário não pode ficar negativo!  Por favor, verifique se o o valor de "
+                              "desconto do item não está maior que o Total de Produtos/Serviços!"),
+               ui::mtWarning, {}, true);
+    ConversaoEIcmsSt();
+    BoletimDeDevolucao();
+    Ciap();
+    ObservacaoDosLivros();
+    Caixas();
+    Almoxarifado();
+    Intermediador();
+    NotaRemessa();
+    OperacaoStDief();
+    CstIcms();
+    Difal();
+}
+
+void VerificacaoItem::Quantidade()
+{
+    const bool exigeQuantidade =
+        categoria_.estoque != 0 || categoria_.obrigaOrdemCompra != 0 || categoria_.contratoDespesa != 0;
+    if (Valor(u"QUANTIDADE_UND") <= 0 && exigeQuantidade && categoria_.notaComplemento == 0 &&
+        categoria_.transferenciaIcms == 0)
+        Recusa(QStringLiteral("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o "
+                              "fator de conversão(Cadastro do Material) da unidade de medida informada!"),
+               ui::mtError, QStringLiteral("QUANTIDADE_CONVERSAO"), true);
+}
+
+void VerificacaoItem::CodigosFiscais()
+{
+    // The Brazilian fiscal codes belong to a Brazilian company's invoice.
+    if (nota_.FieldByName(u"CODIGO_PAIS").AsInteger() != 55)
+        return;
+    const double cfop = Valor(u"CODIGO_NATUREZA_OPERACAO");
+    if (!contexto_.importacaoMultiCte)
+        Para(ValidaCfopEntrada(cfop));
+    const QString diferido = QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser %1. Por favor verifique!");
+    if (Valor(u"ICMS_DIFERIDO") > 100)
+        Recusa(diferido.arg(QStringLiteral("maior 100%")), ui::mtError, {}, true);
+    if (Valor(u"ICMS_DIFERIDO") < 0)
+        Recusa(diferido.arg(QStringLiteral("Menor que 0(zero)%")), ui::mtError, {}, true);
+    Para(ValidaBaseCreditoCfop(item_.FindField(u"DESCRICAO_BASE_CREDITO"), cfop, Valor(u"CODIGO_BASE_CREDITO")));
+    Para(ValidaTipoCreditoCfop(item_.FindField(u"DESCRICAO_TIPO_CREDITO"), cfop, Valor(u"CODIGO_TIPO_CREDITO")));
+    CampoDeValor icms(Campo(u"ICMS")), valorIcms(Campo(u"VALOR_ICMS_NFE"));
+    Para(ValidaCstIcms(Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString(), true, icms, categoria_.transferenciaIcms,
+                       valorIcms, nullptr, nota_.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsString(),
+                       categoria_.regimeEspecial));
+    CampoDeValor ipi(Campo(u"IPI")), valorIpi(Campo(u"VALOR_IPI_NFE"));
+    Para(ValidaCstIpi(Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString(), true, ipi, valorIpi, nullptr));
+    CampoDeValor pis(Campo(u"ALIQUOTA_PERCENTUAL_PIS")), valorPis(Campo(u"VALOR_PIS_NFE"));
+    CampoDeValor cofins(Campo(u"ALIQUOTA_PERCENTUAL_COFINS")), valorCofins(Campo(u"VALOR_COFINS_NFE"));
+    const QString cstPis = Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString();
+    Para(ValidaCstPisCofins(cstPis, true, pis, valorPis, cofins, valorCofins, nullptr, nullptr));
+    Para(ValidaCstPisCofinsPessoaFisica(cstPis, nota_.FieldByName(u"CODIGO_FORNECEDOR").AsFloat()));
+}
+
+void VerificacaoItem::RateioDeCusto()
+{
+    if (categoria_.objetoCustoItem == 1 || Campo(u"APLICACAO_DIRETA").AsInteger() == 1)
+        Para(contexto_.detalhe.VerificaRateioItem());
+}
+
+void VerificacaoItem::ConversaoEIcmsSt()
+{
+    // The stock moves in the material's own unit; a unit without a
+    // conversion keeps the quantity as bought.
+    const double convertida =
+        Escalar(QStringLiteral("SELECT VORNA_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA(:MATERIAL, "
+                               ":QUANTIDADE, :UNIDADE) QTDE FROM DUAL"),
+                {{"MATERIAL", Valor(u"CODIGO_MATERIAL")}, {"QUANTIDADE", Valor(u"QUANTIDADE_UND")},
+                 {"UNIDADE", Campo(u"UNIDADE_ENTRADA").AsString()}})
+            .toDouble();
+    Campo(u"QUANTIDADE").SetValue(convertida > 0 ? QVariant(convertida) : Campo(u"QUANTIDADE_CONVERSAO").Value());
+
+    if (Campo(u"GERAR_CIAP_BEM").AsInteger() == 0 && categoria_.controlePatrimonial == 1)
+        Campo(u"VALOR_BASE_CIAP_BEM").SetValue(0);
+    if (categoria_.ressarcimentoSt == 0)
+        IcmsSt();
+    // PIS and COFINS share the code; their rates follow the percentages typed.
+    Campo(u"SITUACAO_TRIBUTARIA_COFINS").SetValue(Campo(u"SITUACAO_TRIBUTARIA_PIS").Value());
+    Campo(u"ALIQUOTA_PIS").SetValue(Campo(u"ALIQUOTA_PERCENTUAL_PIS").Value());
+    Campo(u"ALIQUOTA_COFINS").SetValue(Campo(u"ALIQUOTA_PERCENTUAL_COFINS").Value());
+    if (Valor(u"VALOR_ICMS_DESTACADO_NFE") == 0)
+        Campo(u"BASE_CALCULO_COFINS").SetValue(Campo(u"BASE_CALCULO_PIS").Value());
+}
+
+void VerificacaoItem::IcmsSt()
+{
+    const bool substituicao =
+        core::BuscaCampo(QStringLiteral("VORNA_FIS.SITUACAO_TRIBUTARIA"), QStringLiteral("SUBSTITUICAO_TRIBUTARIA"),
+                         QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), {}, Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString())
+            .toInt() == 1;
+    if (substituicao) {
+        const std::pair<const char16_t*, const char*> exigidos[] = {
+            {u"BASE_CALCULO_ICMS_ST", "Informe Base Calculo ICMS ST "},
+            {u"ALIQUOTA_ICMS_ST", "Informe Aliquota ICMS ST "},
+            {u"VALOR_ICMS_ST", "Informe Valor ICMS ST "}};
+        for (const auto& [coluna, mensagem] : exigidos)
+            if (SemValor(coluna))
+                Recusa(QString::fromUtf8(mensagem), ui::mtError, QString::fromUtf16(coluna));
+        // With the substitution charged here, nothing was retained before.
+        Campo(u"FORMATO_ICMS_ST_RETIDO").Clear();
+        for (const char16_t* coluna : {u"BASE_CALCULO_ICMS_ST_RETIDO", u"ALIQUOTA_ICMS_ST_RETIDO", u"ALIQUOTA_RED_ICMS_ST_RETIDO"})
+            Campo(coluna).SetValue(0);
+        return;
+    }
+    for (const char16_t* coluna : {u"BASE_CALCULO_ICMS_ST", u"ALIQUOTA_ICMS_ST", u"ALIQUOTA_REDUCAO_ICMS_ST"})
+        Campo(coluna).SetValue(0);
+    const int formato = Campo(u"FORMATO_ICMS_ST_RETIDO").AsInteger();
+    if (formato == 2 || Campo(u"VALOR_ICMS_ST").IsNull())
+        Campo(u"VALOR_ICMS_ST").SetValue(0);
+    const QString formatoLista = QStringLiteral("FORMATO_ICMS_ST_RETIDO");
+    if (Valor(u"VALOR_ICMS_ST") > 0 && formato != 1 && formato != 2)
+        Recusa(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o valor de ICMS ST, é "
+                              "Obrigatório Informar o Formato!"),
+               ui::mtError, formatoLista);
+    if (formato == 2 && (SemValor(u"BASE_CALCULO_ICMS_ST_RETIDO") || SemValor(u"ALIQUOTA_ICMS_ST_RETIDO")))
+        Recusa(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e Formato ICMS/ST Apurado no Momento da "
+                              "Entrada no Estabecimento, é Obrigatório Informar Base de Calculo, Aliquota e Valor!"),
+               ui::mtError, formatoLista);
+    if ((formato == 1 || formato == 2) && SemValor(u"VALOR_ICMS_ST_RETIDO"))
+        Recusa(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o Formato, é Obrigatório "
+                              "Informar o valor de ICMS ST!"),
+               ui::mtError, formatoLista);
+}
+
+void VerificacaoItem::BoletimDeDevolucao()
+{
+    quebraPeso_ = 0;
+    if (categoria_.solicitaBoletim != 1)
+        return;
+    const std::vector<QVariant> motivo =
+        PrimeiraLinha(QStringLiteral("SELECT NVL(M.QUEBRA_PESO, 0) FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM I "
+                                     "JOIN VORNA_VEN.BOLETIM_OCORRENCIA_DEV B "
+                                     "ON B.ID_BOLETIM_OCORRENCIA_DEV = I.ID_BOLETIM_OCORRENCIA_DEV "
+                                     "JOIN VORNA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO "
+                                     "JOIN VORNA_VEN.MOTIVO_DEVOLUCAO_VENDA M "
+                                     "ON M.CODIGO_MOTIVO_DEVOLUCAO_VENDA = I.CODIGO_MOTIVO_DEVOLUCAO_VENDA "
+                                     "WHERE P.CODIGO_MATERIAL = :MATERIAL AND B.SEQUENCIAL_NOTA_ENTRADA = :NOTA "
+                                     "ORDER BY I.ID_BOLETIM_OCORRENCIA_DEV, I.SEQUENCIAL_PRODUTO"),
+                      {{"MATERIAL", Valor(u"CODIGO_MATERIAL")}, {"NOTA", Valor(u"SEQUENCIAL_NOTA_ENTRADA")}});
+    if (motivo.empty())
+        Recusa(QStringLiteral("O Material deverá pertencer ao Boletim de Ocorrência selecionado! "), ui::mtError, {},
+               true);
+    quebraPeso_ = motivo[0].toInt();
+}
+
+void VerificacaoItem::Ciap()
+{
+    if (Campo(u"GERAR_CIAP_BEM").AsInteger() != 1) {
+        Campo(u"VALOR_ORIGINAL_CIAP_BEM").SetValue(0);
+        return;
+    }
+    if (categoria_.controlePatrimonial != 1)
+        return;
+    if (categoria_.operacaoPatrimonial == u"A" || categoria_.operacaoPatrimonial == u"R") {
+        Campo(u"VALOR_ORIGINAL_CIAP_BEM").SetValue(Campo(u"VALOR_BASE_CIAP_BEM").Value());
+        return;
+    }
+    if (categoria_.operacaoPatrimonial != u"T")
+        return;
+    if (Valor(u"VALOR_ORIGINAL_CIAP_BEM") == 0)
+        Recusa(QStringLiteral("Por Favor Informe o Valor Original do CIAP!"), ui::mtError, {}, true);
+    // Fewer than the 48 monthly parcels: only part of the original credit is taken.
+    if (Valor(u"NUMERO_PARCELA_CIAP_BEM") < 48 &&
+        Decimal::FromDouble(Valor(u"VALOR_BASE_CIAP_BEM")) >= Decimal::FromDouble(Valor(u"VALOR_ORIGINAL_CIAP_BEM"))) {
+        Campo(u"VALOR_ORIGINAL_CIAP_BEM").SetValue(0);
+        Recusa(QStringLiteral("O Valor Original do CIAP tem que ser maior que o Valor Base do Ciap, pois a Quantidade "
+                              "de Parcelas é menor que 48. Por Favor Verifique!"),
+               ui::mtError, {}, true);
+    }
+}
+
+void VerificacaoItem::ObservacaoDosLivros()
+{
+    if (Campo(u"IMPRIME_OBS_LIVROS").AsInteger() != 1)
+        return;
+    for (const char16_t* coluna : {u"IMPRIME_OBS_CST_ICMS_NOTA", u"IMPRIME_OBS_ALIQUOTA_ICMS", u"IMPRIME_OBS_ALIQUOTA_REDUCAO",
+                                   u"IMPRIME_OBS_BASE_CALCULO_ICMS", u"IMPRIME_OBS_VALOR_ICMS"})
+        if (Campo(coluna).IsNull())
+            Recusa(QStringLiteral("Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os "
+                                  "campos referente ao ICMS da nota do fornecedor!"),
+                   ui::mtError);
+}
+
+void VerificacaoItem::Caixas()
+{
+    if (quebraPeso_ != 0 || categoria_.quantidadeCaixa != 1 || contexto_.informarQtdeAuxMovEstoque ||
+        Valor(u"QUANTIDADE_CAIXA") > 0)
+        return;
+    Recusa(categoria_.solicitaBoletim == 1
+               ? QStringLiteral("Não é permitido informar \"Quantidade Caixas / Peças\" igual a zero se o Motivo da "
+                                "Devolução informado neste Item do B.O. não estiver configurado como Quebra de Peso! ")
+               : QStringLiteral("A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!"),
+           ui::mtError);
+}
+
+void VerificacaoItem::Almoxarifado()
+{
+    const QString nome = contexto_.detalhe.ValidaAlmoxarifado(
+        Valor(u"CODIGO_ALMOXARIFADO"), nota_.FieldByName(u"CODIGO_EMPRESA").AsFloat(), Valor(u"CODIGO_MATERIAL"));
+    Campo(u"NOME_ALMOXARIFADO").SetValue(nome.isEmpty() ? QVariant() : QVariant(nome));
+    if (nome.isEmpty())
+        ne::Abort();
+}
+
+void VerificacaoItem::Intermediador()
+{
+    const int tipo = Campo(u"IMPORT_TIPO_INTERMEDIADOR").AsInteger();
+    if ((tipo == 1 || tipo == 2) && Campo(u"IMPORT_ID_ENTIDADE_INTER").IsNull())
+        Recusa(QStringLiteral("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!"),
+               ui::mtWarning, QStringLiteral("IMPORT_ID_ENTIDADE_INTER"));
+}
+
+void VerificacaoItem::NotaRemessa()
+{
+    if (categoria_.apontamentoRetornoRemessa != 1) {
+        Campo(u"SEQUENCIAL_NOTA_SAIDA").Clear();
+        return;
+    }
+    if (SemValor(u"SEQUENCIAL_NOTA_SAIDA"))
+        Recusa(QStringLiteral("Operação não permitida! A Categoria Nota Entrada está configurada para Realizar "
+                              "apontamento de Retorno por Nota de Remessa, portanto, torna-se obrigatório o "
+                              "preenchimento da Nota Remessa!"),
+               ui::mtError, QStringLiteral("SEQUENCIAL_NOTA_SAIDA"));
+}
+
+void VerificacaoItem::OperacaoStDief()
+{
+    const auto numero = [](const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); };
+    data::Field& cfop = Campo(u"CODIGO_NATUREZA_OPERACAO");
+    data::Field& operacao = Campo(u"OPERACAO_ST_DIEF");
+    // A new CFOP brings its own DIEF operation unless one was chosen by hand.
+    if (numero(cfop.Value()) != numero(cfop.OldValue()) && numero(operacao.Value()) == numero(operacao.OldValue()))
+        operacao.SetValue(core::RetornaOperacaoSTDief(QStringLiteral("'DE','FE'"), cfop.Value(),
+                                                      Valor(u"VALOR_ICMS_ST") + Valor(u"VALOR_ICMS_ST_RETIDO")));
+}
+
+void VerificacaoItem::CstIcms()
+{
+    const QString cst = Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString().trimmed();
+    if (cst.isEmpty())
+        return;
+    const std::vector<QVariant> situacao =
+        PrimeiraLinha(QStringLiteral("SELECT NVL(CODIGO_TIPO_REDUCAO, 0) FROM VORNA_FIS.SITUACAO_TRIBUTARIA "
+                                     "WHERE CODIGO_SITUACAO_TRIBUTARIA = :CST"),
+                      {{"CST", cst}});
+    if (situacao.empty())
+        Recusa(QStringLiteral("Código Situação Tributária ICMS inválido!"), ui::mtError, {}, true);
+    if (situacao[0].toInt() > 0 && Valor(u"REDUCAO_ICMS") == 0)
+        Recusa(QStringLiteral("Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar "
+                              "a Aliquota de Redução."),
+               ui::mtError, QStringLiteral("REDUCAO_ICMS"), true);
+}
+
+void VerificacaoItem::Difal()
+{
+    // The double base needs the destination state's internal rate.
+    if (nota_.FieldByName(u"FORMA_CALCULO_DIFAL").AsString() == u"D" && Valor(u"DIFERENCIAL_ALIQUOTA") > 0 &&
+        Valor(u"ALIQUOTA_ICMS_INTERNO") <= 0)
+        Recusa(QStringLiteral("Atenção! Para Forma de Base Calculo Dupla é necessário Informar a Aliquota Interna "
+                              "referente ao Diferencial de Alíquota."),
+               ui::mtError, QStringLiteral("ALIQUOTA_ICMS_INTERNO"), true);
+}
+
+} // namespace
+
+void VerificaItemAntesDeGravar(data::DataSet& item, data::DataSet& nota, const ContextoVerificacaoItem& contexto)
+{
+    VerificacaoItem(item, nota, contexto).Executa();
+}
+
+} // namespace ne::entry_invoice
