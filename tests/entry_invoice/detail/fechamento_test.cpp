@@ -10,15 +10,20 @@
 #include "entry_invoice/detail/itens_aba.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/fechamento.h"
+#include "entry_invoice/detail/protocolo_pagamento.h"
+#include "entry_invoice/detail/vizinhos.h"
 #include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
 #include "entry_invoice/record/itens_nota.h"
 
 #include "core/reauth.h"
+#include "core/road_registry.h"
+#include "platform/report/report.h"
 #include "platform/util/abort.h"
 #include "platform/data/connection.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "server/vorna/usuario_banco.h"
+#include "support/report_pdf.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -27,6 +32,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -885,6 +892,42 @@ TEST_F(FechamentoTest, AFinishedInventoryBarsEntriesBeforeItsDate)
         }
     }
     EXPECT_FALSE(VerificaInventarioFinalizado(9240, QStringLiteral("Outro")));
+}
+
+// The payment protocol: one block per payable of the invoice by due date,
+// the payee's bank only where the supplier has one; none without payables.
+TEST_F(FechamentoTest, ThePaymentProtocolPrintsEachPayableOfTheInvoice)
+{
+    InsereNota(9250, "F", 300);
+    InsereItem(9250, 92501, 300);
+    dialogs.Expect(QStringLiteral("Não existe Protocolo a ser impresso!"));
+    core::Road<IAcaoFinanceiraNota>::Get(QStringLiteral("Protocolo")).Executa(9250);
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(MontaProtocoloPagamento(9250, 1058).relatorio, nullptr);
+
+    Exec("UPDATE VORNA_MAT.FORNECEDOR SET CODIGO_BANCO = 341, CODIGO_AGENCIA = 1234, DIGITO_AGENCIA = '5', "
+         "CONTA_CORRENTE_FORNECEDOR = 98765, DIGITO_CONTA_CORRENTE = '0' WHERE CODIGO_FORNECEDOR = 102");
+    for (const auto& [titulo, dias, origem] : {std::tuple{92501, 40, "M"}, {92502, 10, "M"}, {92503, 20, "A"}})
+        Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, "
+                            "VALOR_TITULO, DATA_VENCIMENTO, SEQUENCIAL_NOTA_ENTRADA, ORIGEM, NUMERO_TITULO_BANCO) "
+                            "VALUES (%1, 1, 'T%1', 150, TRUNC(SYSDATE) + %2, 9250, '%3', '2379%1')")
+                 .arg(titulo)
+                 .arg(dias)
+                 .arg(QString::fromLatin1(origem)));
+    ProtocoloPagamento protocolo = MontaProtocoloPagamento(9250, 1058);
+    ASSERT_NE(protocolo.relatorio, nullptr);
+    const QString pdf = report::test::OutputPath(QStringLiteral("protocolo_pagamento.pdf"));
+    report::test::RenderPdf(*protocolo.relatorio, pdf);
+    report::test::SaveFirstPagePng(pdf);
+    const QString texto = report::test::PdfPageText(pdf, 1);
+    EXPECT_TRUE(texto.contains(u"Protocolo de Pagamento")) << texto.toStdString();
+    const qsizetype primeiro = texto.indexOf(u"92502"), segundo = texto.indexOf(u"92501");
+    EXPECT_GE(primeiro, 0) << texto.toStdString();
+    EXPECT_GT(segundo, primeiro) << "by due date";
+    EXPECT_FALSE(texto.contains(u"92503")) << "an advance is not paid through the protocol";
+    EXPECT_TRUE(texto.contains(u"341 - ITAU UNIBANCO")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(u"Autorização") && texto.contains(u"Conferência") && texto.contains(u"Recepção"));
+    EXPECT_FALSE(texto.contains(u"Vendedor:")) << "no seller named, no seller line";
 }
 
 } // namespace
