@@ -156,9 +156,10 @@ void VincularOcorrencia(ne::data::ServerCall& call)
 
 void DesvincularOcorrencia(ne::data::ServerCall& call)
 {
+    ne::data::Params params = NotaParams(call.Arg(0));
     call.Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA_OCORR_ITEM SET SEQUENCIAL_NOTA_VINCULADA = NULL "
                                      "WHERE SEQUENCIAL_NOTA_VINCULADA = :NOTA"),
-                      NotaParams(call.Arg(0)));
+                      params);
 }
 
 std::vector<ne::data::ColumnInfo> ColunasDivergenciaNota()

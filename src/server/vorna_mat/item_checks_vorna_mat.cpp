@@ -104,9 +104,10 @@ void AtualizarDistribuicaoFinanc(ne::data::ServerCall& call)
                                   ? variacao - distribuido
                                   : (variacao * DecimalOf(linhas[i][1]) / total).Round(2);
         distribuido += parte;
+        ne::data::Params linha = ParametrosDe({{QStringLiteral("PARTE"), parte.ToDouble()}, {QStringLiteral("ID"), linhas[i][0]}});
         call.Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = NVL(VALOR, 0) + :PARTE "
                                          "WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = :ID"),
-                          ParametrosDe({{QStringLiteral("PARTE"), parte.ToDouble()}, {QStringLiteral("ID"), linhas[i][0]}}));
+                          linha);
     }
 }
 

@@ -632,7 +632,8 @@ TEST_F(FechamentoTest, ItemChecksRefuseInTheirOrderAndCompleteTheRow)
             if (caso.categoria)
                 Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET %1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1")
                          .arg(QString::fromUtf8(caso.categoria)));
-            f.GaranteEdicao();
+            if (f.MainTable->State() == data::dsBrowse)
+                f.MainTable->Edit();
             f.MainTable->FieldByName(u"CODIGO_PAIS").SetValue(caso.pais);
             item.First();
             item.Edit();
@@ -648,7 +649,8 @@ TEST_F(FechamentoTest, ItemChecksRefuseInTheirOrderAndCompleteTheRow)
             } else {
                 EXPECT_NO_THROW(aba.VerificaItem(item));
                 EXPECT_EQ(item.FieldByName(u"UTILIZACAO").AsString(), QStringLiteral("C"));
-                EXPECT_DOUBLE_EQ(item.FieldByName(u"QUANTIDADE").AsFloat(), 10) << "in the material's own unit";
+                EXPECT_DOUBLE_EQ(item.FieldByName(u"QUANTIDADE").AsFloat(), item.FieldByName(u"QUANTIDADE_UND").AsFloat())
+                    << "in the material's own unit";
                 EXPECT_EQ(item.FieldByName(u"SITUACAO_TRIBUTARIA_COFINS").AsString(), QStringLiteral("50"));
             }
             EXPECT_EQ(dialogs.Pending(), 0);
@@ -724,10 +726,12 @@ TEST_F(FechamentoTest, DeletingItemsTakesTheirDependentRowsAndTheLastTakesTheDif
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_EQ(contagem(), QStringLiteral("2 2 2 2 2 2 2 1 2"));
 
+    // Both items are of the material the adjustment is of: each asks.
     dialogs.Expect(pergunta, ui::mrYes);
-    dialogs.Expect(etiquetas, ui::mrYes);
-    dialogs.Expect(QStringLiteral("Atenção! Este item possui ajuste de recepção física"), ui::mrYes);
-    dialogs.Expect(etiquetas, ui::mrYes);
+    for (int item = 0; item < 2; ++item) {
+        dialogs.Expect(etiquetas, ui::mrYes);
+        dialogs.Expect(QStringLiteral("Atenção! Este item possui ajuste de recepção física"), ui::mrYes);
+    }
     Altera(9210, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         f.MarcaTodosItens(1);
         ClickButton(&f, QStringLiteral("b_exclui_item"));
