@@ -1,5 +1,6 @@
 #include "entry_invoice/detail/fechamento.h"
 
+#include "entry_invoice/detail/conferencia_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/itens_nota.h"
@@ -105,6 +106,7 @@ void FechamentoNota::Executa()
     }
     nota.Edit();
 
+    f.Conferencia->Reabre();
     const QString situacao = f.Situacao();
     f.ativaDesativaTela(!SituacaoBloqueada(situacao));
     if (!reabre)

@@ -5,6 +5,7 @@
 #include "entry_invoice/detail/contabil_nota.h"
 #include "entry_invoice/detail/copias_anexos.h"
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "entry_invoice/detail/conferencia_nota.h"
 #include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/documento_fiscal.h"
 #include "entry_invoice/detail/fechamento.h"
@@ -94,6 +95,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, NotaE
     LigaEventos();
     Documento = new DocumentoFiscalNota(*this);
     Transporte = new TransporteNota(*this);
+    Conferencia = new ConferenciaNota(*this);
     Comissao = new ComissaoNota(*this);
     Boletim = new BoletimNota(*this);
     Contabil = new ContabilNota(*this);

@@ -47,6 +47,7 @@ class FechamentoNota;
 class DivergenciasNota;
 class TF_Consulta_Divergencia_Detalhe_Novo;
 class TransporteNota;
+class ConferenciaNota;
 class DetalhesNota;
 
 // What the form knows of the invoice it shows; every show starts afresh.
@@ -111,6 +112,8 @@ public:
     DocumentoFiscalNota* Documento = nullptr;
     // Modality, carrier and cities of the transport tab.
     TransporteNota* Transporte = nullptr;
+    // The checking tab's comparison with the physical reception.
+    ConferenciaNota* Conferencia = nullptr;
     // Commission closings and the expense contract's instalment.
     ComissaoNota* Comissao = nullptr;
     // The occurrence bulletins of a return.

@@ -4,6 +4,7 @@
 // the header's save. A locked invoice (closed, cancelled, refused, awaiting
 // analysis) only reads: its tab changes write nothing.
 #include "entry_invoice/detail/anexos_nota.h"
+#include "entry_invoice/detail/conferencia_nota.h"
 #include "entry_invoice/detail/custo_nota.h"
 #include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/documentos_referenciados_nota.h"
@@ -88,6 +89,8 @@ void DetalhesNota::PageControl1Change()
         Custo->Reabre();
         ReabrePorNota(*f.Q_Titulo_Pagar, chave);
     }
+    if (aba == f.TabSheetConferencia)
+        f.Conferencia->Reabre();
     if (aba == f.tbsRateioFrete)
         Frete->Reabre();
     if (aba == f.tbsHistoricoBem)

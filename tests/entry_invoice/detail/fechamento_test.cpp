@@ -6,6 +6,7 @@
 // send to analysis and its undo; the refusals of reopening; and a failure in
 // the middle of a close or of a deletion, which leaves everything as it was.
 #include "bancada_teste.h"
+#include "entry_invoice/detail/conferencia_nota.h"
 #include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/itens_aba.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
@@ -18,6 +19,7 @@
 #include "core/reauth.h"
 #include "core/road_registry.h"
 #include "platform/report/report.h"
+#include "platform/ui/db_grid.h"
 #include "platform/util/abort.h"
 #include "platform/data/connection.h"
 #include "platform/data/database.h"
@@ -654,8 +656,9 @@ TEST_F(FechamentoTest, ItemChecksRefuseInTheirOrderAndCompleteTheRow)
                 EXPECT_EQ(item.FieldByName(u"SITUACAO_TRIBUTARIA_COFINS").AsString(), QStringLiteral("50"));
             }
             EXPECT_EQ(dialogs.Pending(), 0);
-            if (QString::fromUtf8(caso.nome).startsWith(u"CIAP of 47"))
+            if (QString::fromUtf8(caso.nome).startsWith(u"CIAP of 47")) {
                 EXPECT_DOUBLE_EQ(item.FieldByName(u"VALOR_ORIGINAL_CIAP_BEM").AsFloat(), 0) << "the original value is cleared";
+            }
             item.Cancel();
         }
     });
@@ -727,16 +730,42 @@ TEST_F(FechamentoTest, DeletingItemsTakesTheirDependentRowsAndTheLastTakesTheDif
     EXPECT_EQ(contagem(), QStringLiteral("2 2 2 2 2 2 2 1 2"));
 
     // Both items are of the material the adjustment is of: each asks.
+    const auto excluiTodos = [&](int restantes) {
+        dialogs.Expect(pergunta, ui::mrYes);
+        for (int item = 0; item < 2; ++item) {
+            dialogs.Expect(etiquetas, ui::mrYes);
+            dialogs.Expect(QStringLiteral("Atenção! Este item possui ajuste de recepção física"), ui::mrYes);
+        }
+        Altera(9210, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            f.MarcaTodosItens(1);
+            ClickButton(&f, QStringLiteral("b_exclui_item"));
+            EXPECT_EQ(f.Q_Item_Entrada->RecordCount(), restantes);
+        });
+    };
+    // A tax line on the key the regeneration for the item left takes next
+    // makes the deletion of the other fail at its end: its dependent rows
+    // come back with it.
+    const int proxima = Scalar("SELECT VORNA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL FROM DUAL").toInt() + 1;
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                        "CODIGO_TIPO_IMPOSTO, ORIGEM) VALUES (%1, 9999, 9, 'M')")
+             .arg(proxima));
     dialogs.Expect(pergunta, ui::mrYes);
-    for (int item = 0; item < 2; ++item) {
-        dialogs.Expect(etiquetas, ui::mrYes);
-        dialogs.Expect(QStringLiteral("Atenção! Este item possui ajuste de recepção física"), ui::mrYes);
-    }
+    dialogs.Expect(etiquetas, ui::mrYes);
+    dialogs.Expect(QStringLiteral("Atenção! Este item possui ajuste de recepção física"), ui::mrYes);
     Altera(9210, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.MarcaTodosItens(1);
+        f.Q_Item_Entrada->First();
+        f.Q_Item_Entrada->Edit();
+        f.Q_Item_Entrada->FieldByName(u"SELECIONADO").SetValue(1);
+        f.Q_Item_Entrada->Post();
         ClickButton(&f, QStringLiteral("b_exclui_item"));
-        EXPECT_EQ(f.Q_Item_Entrada->RecordCount(), 0);
+        EXPECT_EQ(f.Q_Item_Entrada->RecordCount(), 2);
     });
+    ASSERT_EQ(erros.size(), 1) << "the failure is reported";
+    EXPECT_EQ(contagem(), QStringLiteral("2 2 2 2 2 2 2 1 2"));
+    erros.clear();
+    Exec(QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = %1").arg(proxima));
+
+    excluiTodos(0);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     EXPECT_EQ(contagem(), QStringLiteral("0 0 0 0 0 0 0 0 1")) << "the invoice's own payable stays";
 }
@@ -932,6 +961,77 @@ TEST_F(FechamentoTest, ThePaymentProtocolPrintsEachPayableOfTheInvoice)
     EXPECT_TRUE(texto.contains(u"341 - ITAU UNIBANCO")) << texto.toStdString();
     EXPECT_TRUE(texto.contains(u"Autorização") && texto.contains(u"Conferência") && texto.contains(u"Recepção"));
     EXPECT_FALSE(texto.contains(u"Vendedor:")) << "no seller named, no seller line";
+}
+
+// The checking tab compares the invoice with its physical reception per
+// material: received and adjusted against invoiced, a missing weight in red.
+TEST_F(FechamentoTest, TheCheckingTabComparesTheInvoiceWithItsReception)
+{
+    InsereNota(9260, "A", 100);
+    InsereItem(9260, 92601, 100);
+    Exec("UPDATE VORNA_MAT.ITEM_ENTRADA SET UNIDADE_ENTRADA = 'KG', QUANTIDADE = 100, QUANTIDADE_CAIXA = 10 "
+         "WHERE SEQUENCIAL_ITEM_ENTRADA = 92601");
+    Exec("INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA) VALUES (9260, 1)");
+    Exec("INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO_ITEM (ID_RECEPCAO_PRODUTO, CODIGO_MATERIAL, QUANTIDADE, PESO) "
+         "VALUES (9260, 2001, 10, 97)");
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = 9260 WHERE SEQUENCIAL_NOTA_ENTRADA = 9260");
+    Exec("INSERT INTO VORNA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE (ID_CONTA_CORRENTE_ESTOQUE_AJUSTE, SEQUENCIAL_NOTA_ENTRADA, "
+         "CODIGO_MATERIAL, TIPO, QUANTIDADE, PESO) VALUES (9260, 9260, 2001, 'S', 0, 1)");
+    Altera(9260, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.PageControl1->SetActivePage(f.TabSheetConferencia);
+        data::Query& linhas = *f.Conferencia->Q_DivergenciaRecepcaoFisica;
+        ASSERT_TRUE(linhas.Active());
+        ASSERT_EQ(linhas.RecordCount(), 1);
+        EXPECT_EQ(linhas.FieldByName(u"PRODUTO").AsString(), QStringLiteral("2001 - CAIXA DE PAPELÃO 60X40"));
+        EXPECT_DOUBLE_EQ(linhas.FieldByName(u"QTDE_NOTA").AsFloat(), 10);
+        EXPECT_DOUBLE_EQ(linhas.FieldByName(u"PESO_NOTA").AsFloat(), 100);
+        EXPECT_DOUBLE_EQ(linhas.FieldByName(u"PESO_RECEPCAO").AsFloat(), 97);
+        EXPECT_DOUBLE_EQ(linhas.FieldByName(u"AJUSTE_SAIDA").AsFloat(), 1);
+        EXPECT_DOUBLE_EQ(linhas.FieldByName(u"DIFERENCA_QTDE").AsFloat(), 0);
+        EXPECT_DOUBLE_EQ(linhas.FieldByName(u"DIFERENCA_PESO").AsFloat(), -2);
+        ui::DBGrid& grade = *f.Conferencia->grd_RecepcaoFisica;
+        ui::GridCellStyle estilo;
+        grade.OnDrawColumnCell(0, *grade.Column(QStringLiteral("DIFERENCA_PESO")), false, estilo);
+        EXPECT_EQ(estilo.text, QColor(Qt::red));
+        ui::testing::Screenshot(&f, QStringLiteral("conferencia_recepcao_fisica"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A new invoice discount reaches each item's cost distribution and unit cost.
+TEST_F(FechamentoTest, ADiscountReachesTheItemsDistributionAndUnitCost)
+{
+    InsereNota(9270, "A", 300);
+    InsereItem(9270, 92701, 100);
+    InsereItem(9270, 92702, 200);
+    Exec("UPDATE VORNA_MAT.ITEM_ENTRADA SET TRIBUTACAO_ALTERADA_MANUAL = 0, CODIGO_TIPO_TRIBUTACAO = 1, QUANTIDADE_UND = 10 "
+         "WHERE SEQUENCIAL_NOTA_ENTRADA = 9270");
+    // The unit cost counts every item of the same material together.
+    Exec("UPDATE VORNA_MAT.ITEM_ENTRADA SET CODIGO_MATERIAL = 2002 WHERE SEQUENCIAL_ITEM_ENTRADA = 92702");
+    for (const auto& [id, valor] : {std::pair{92701, 60}, {92702, 40}})
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, "
+                            "SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR) "
+                            "VALUES (%1, 92701, 9270, 10, %2)")
+                 .arg(id)
+                 .arg(valor));
+    Altera(9270, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.MainTable->FieldByName(u"DESCONTOS").SetValue(30);
+        f.TotaisExit(f.DBEdit8);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Scalar("SELECT VALOR FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 92701")
+                         .toDouble(),
+                     54);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT VALOR FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 92702")
+                         .toDouble(),
+                     36)
+        << "the last row takes what the shares left";
+    EXPECT_DOUBLE_EQ(Scalar("SELECT VALOR_UNITARIO FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 92701")
+                         .toDouble(),
+                     9);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT VALOR_UNITARIO FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 92702")
+                         .toDouble(),
+                     18);
 }
 
 } // namespace

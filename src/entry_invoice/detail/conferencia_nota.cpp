@@ -1,0 +1,61 @@
+#include "entry_invoice/detail/conferencia_nota.h"
+
+#include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+
+#include "core/data_module.h"
+#include "platform/data/datasource.h"
+#include "platform/data/query.h"
+#include "platform/ui/db_grid.h"
+
+#include <cmath>
+
+namespace ne::entry_invoice {
+
+ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form), form_(form)
+{
+    Q_DivergenciaRecepcaoFisica = new data::Query(this);
+    Q_DivergenciaRecepcaoFisica->setObjectName(QStringLiteral("Q_DivergenciaRecepcaoFisica"));
+    Q_DivergenciaRecepcaoFisica->SetDatabaseName(core::AliasBanco());
+    Q_DivergenciaRecepcaoFisica->SQL().SetText(
+        QStringLiteral("SELECT D.* FROM TABLE(VORNA_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(:P_SEQUENCIAL_NOTA_ENTRADA)) D "
+                       "ORDER BY D.CODIGO_MATERIAL"));
+    ds_DivergenciaRecepcaoFisica = new data::DataSource(this);
+    ds_DivergenciaRecepcaoFisica->SetDataSet(Q_DivergenciaRecepcaoFisica);
+
+    grd_RecepcaoFisica = new ui::DBGrid(form.grpRecepcaoFisica, QStringLiteral("grd_RecepcaoFisica"),
+                                        ds_DivergenciaRecepcaoFisica);
+    grd_RecepcaoFisica->SetBounds(4, 18, 1150, 78);
+    grd_RecepcaoFisica->SetReadOnly(true);
+    const QString pecas = QStringLiteral("#,###,###,##0.00"), peso = QStringLiteral("#,###,###,##0.0000");
+    grd_RecepcaoFisica->AddColumn(QStringLiteral("PRODUTO"), QStringLiteral("Produto"), 220);
+    grd_RecepcaoFisica->AddColumn(QStringLiteral("TOLERANCIA"), QStringLiteral("Tolerância"), 70)
+        .SetDisplayFormat(QStringLiteral("0.00"));
+    grd_RecepcaoFisica->AddColumn(QStringLiteral("UNIDADE_ENTRADA"), QStringLiteral("Und"), 40);
+    const std::pair<const char*, const char*> colunas[] = {
+        {"QTDE_NOTA", "Nota Fiscal Pç"},        {"PESO_NOTA", "Nota Fiscal Kg"},
+        {"QTDE_RECEPCAO", "Recepção Pç"},       {"PESO_RECEPCAO", "Recepção Kg"},
+        {"AJUSTE_ENTRADA_PC", "Ajus.Entrada(-) Pç"}, {"AJUSTE_ENTRADA", "Ajus.Entrada(-) Kg"},
+        {"AJUSTE_SAIDA_PC", "Ajus.Saída(+) Pç"}, {"AJUSTE_SAIDA", "Ajus.Saída(+) Kg"},
+        {"QTDE_NF_COMPLEMENTO", "NF Compl. Pç"}, {"PESO_NF_COMPLEMENTO", "NF Compl. Kg"},
+        {"DIFERENCA_QTDE", "Diferença Pç"},     {"DIFERENCA_PESO", "Diferença Kg"}};
+    for (const auto& [coluna, titulo] : colunas) {
+        const QString nome = QString::fromLatin1(coluna);
+        const bool emPeso = nome.contains(u"PESO") || (nome.startsWith(u"AJUSTE_") && !nome.endsWith(u"_PC"));
+        grd_RecepcaoFisica->AddColumn(nome, QString::fromUtf8(titulo), 70).SetDisplayFormat(emPeso ? peso : pecas);
+    }
+    // A weight that went missing (below zero once rounded) stands out.
+    grd_RecepcaoFisica->OnDrawColumnCell = [this](int linha, const ui::GridColumn& coluna, bool, ui::GridCellStyle& estilo) {
+        if (coluna.FieldName() == u"DIFERENCA_PESO" &&
+            std::round(grd_RecepcaoFisica->CellValue(linha, QStringLiteral("DIFERENCA_PESO")).toDouble()) < 0)
+            estilo.text = Qt::red;
+    };
+}
+
+void ConferenciaNota::Reabre()
+{
+    Q_DivergenciaRecepcaoFisica->Close();
+    Q_DivergenciaRecepcaoFisica->ParamByName(u"P_SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(form_.Chave());
+    Q_DivergenciaRecepcaoFisica->Open();
+}
+
+} // namespace ne::entry_invoice
