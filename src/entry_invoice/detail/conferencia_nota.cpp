@@ -27,17 +27,18 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     grd_RecepcaoFisica->SetBounds(4, 18, 1150, 78);
     grd_RecepcaoFisica->SetReadOnly(true);
     const QString pecas = QStringLiteral("#,###,###,##0.00"), peso = QStringLiteral("#,###,###,##0.0000");
-    grd_RecepcaoFisica->AddColumn(QStringLiteral("PRODUTO"), QStringLiteral("Produto"), 220);
-    grd_RecepcaoFisica->AddColumn(QStringLiteral("TOLERANCIA"), QStringLiteral("Tolerância"), 70)
+    grd_RecepcaoFisica->AddColumn(QStringLiteral("PRODUTO"), QStringLiteral("Produto"), 200);
+    grd_RecepcaoFisica->AddColumn(QStringLiteral("TOLERANCIA"), QStringLiteral("Toler."), 62)
         .SetDisplayFormat(QStringLiteral("0.00"));
-    grd_RecepcaoFisica->AddColumn(QStringLiteral("UNIDADE_ENTRADA"), QStringLiteral("Und"), 40);
+    grd_RecepcaoFisica->AddColumn(QStringLiteral("UNIDADE_ENTRADA"), QStringLiteral("Und"), 36);
+    // Pieces and weight of each source, then the difference.
     const std::pair<const char*, const char*> colunas[] = {
-        {"QTDE_NOTA", "Nota Fiscal Pç"},        {"PESO_NOTA", "Nota Fiscal Kg"},
-        {"QTDE_RECEPCAO", "Recepção Pç"},       {"PESO_RECEPCAO", "Recepção Kg"},
-        {"AJUSTE_ENTRADA_PC", "Ajus.Entrada(-) Pç"}, {"AJUSTE_ENTRADA", "Ajus.Entrada(-) Kg"},
-        {"AJUSTE_SAIDA_PC", "Ajus.Saída(+) Pç"}, {"AJUSTE_SAIDA", "Ajus.Saída(+) Kg"},
-        {"QTDE_NF_COMPLEMENTO", "NF Compl. Pç"}, {"PESO_NF_COMPLEMENTO", "NF Compl. Kg"},
-        {"DIFERENCA_QTDE", "Diferença Pç"},     {"DIFERENCA_PESO", "Diferença Kg"}};
+        {"QTDE_NOTA", "Nota Pç"},           {"PESO_NOTA", "Nota Kg"},
+        {"QTDE_RECEPCAO", "Recep. Pç"},     {"PESO_RECEPCAO", "Recep. Kg"},
+        {"AJUSTE_ENTRADA_PC", "Ent.(-) Pç"}, {"AJUSTE_ENTRADA", "Ent.(-) Kg"},
+        {"AJUSTE_SAIDA_PC", "Saí.(+) Pç"}, {"AJUSTE_SAIDA", "Saí.(+) Kg"},
+        {"QTDE_NF_COMPLEMENTO", "Compl. Pç"}, {"PESO_NF_COMPLEMENTO", "Compl. Kg"},
+        {"DIFERENCA_QTDE", "Dif. Pç"},      {"DIFERENCA_PESO", "Dif. Kg"}};
     for (const auto& [coluna, titulo] : colunas) {
         const QString nome = QString::fromLatin1(coluna);
         const bool emPeso = nome.contains(u"PESO") || (nome.startsWith(u"AJUSTE_") && !nome.endsWith(u"_PC"));

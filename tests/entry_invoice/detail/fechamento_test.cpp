@@ -975,12 +975,14 @@ TEST_F(FechamentoTest, TheCheckingTabComparesTheInvoiceWithItsReception)
     Exec("INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO_ITEM (ID_RECEPCAO_PRODUTO, CODIGO_MATERIAL, QUANTIDADE, PESO) "
          "VALUES (9260, 2001, 10, 97)");
     Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = 9260 WHERE SEQUENCIAL_NOTA_ENTRADA = 9260");
+    Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET POSSUI_RECEPCAO_FISICA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     Exec("INSERT INTO VORNA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE (ID_CONTA_CORRENTE_ESTOQUE_AJUSTE, SEQUENCIAL_NOTA_ENTRADA, "
          "CODIGO_MATERIAL, TIPO, QUANTIDADE, PESO) VALUES (9260, 9260, 2001, 'S', 0, 1)");
     Altera(9260, [](TF_Nota_Entrada_Detalhe_Novo& f) {
         f.PageControl1->SetActivePage(f.TabSheetConferencia);
         data::Query& linhas = *f.Conferencia->Q_DivergenciaRecepcaoFisica;
         ASSERT_TRUE(linhas.Active());
+        EXPECT_TRUE(f.grpRecepcaoFisica->Visible());
         ASSERT_EQ(linhas.RecordCount(), 1);
         EXPECT_EQ(linhas.FieldByName(u"PRODUTO").AsString(), QStringLiteral("2001 - CAIXA DE PAPELÃO 60X40"));
         EXPECT_DOUBLE_EQ(linhas.FieldByName(u"QTDE_NOTA").AsFloat(), 10);
