@@ -75,15 +75,8 @@ void FechamentoNota::Executa()
                 nota.FieldByName(u"IMPORTADA").SetValue(0);
             if (nota.FieldByName(u"IMPORTADA").AsInteger() == 1)
                 ItensNotaEntrada::RegeneraTributacao(chave);
-            if (ajustaVinculoConsole_ && origemComplemento_)
-                entry_invoice::Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA.VINCULAR_OCORRENCIA("
-                                                      ":P_SEQUENCIAL_NOTA_COMPLEMENTO, :P_SEQUENCIAL_NOTA_VINCULADA); END;"),
-                                       {{"P_SEQUENCIAL_NOTA_COMPLEMENTO", chave},
-                                        {"P_SEQUENCIAL_NOTA_VINCULADA", *origemComplemento_}});
-            else if (ajustaVinculoConsole_)
-                entry_invoice::Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA.DESVINCULAR_OCORRENCIA("
-                                                      ":P_SEQUENCIAL_NOTA_ENTRADA); END;"),
-                                       {{"P_SEQUENCIAL_NOTA_ENTRADA", chave}});
+            if (ajustaVinculoConsole_)
+                GravaVinculoConsole();
             MarcaLotesDevolucao(!reabre);
             if (reabre) {
                 Reabre();
@@ -198,6 +191,20 @@ void FechamentoNota::VerificaConsoleDivergencia()
                ui::mtWarning);
     }
     origemComplemento_ = origem[0].toDouble();
+}
+
+void FechamentoNota::GravaVinculoConsole()
+{
+    const double chave = form_.Chave();
+    if (origemComplemento_)
+        entry_invoice::Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA.VINCULAR_OCORRENCIA("
+                                              ":P_SEQUENCIAL_NOTA_COMPLEMENTO, :P_SEQUENCIAL_NOTA_VINCULADA); END;"),
+                               {{"P_SEQUENCIAL_NOTA_COMPLEMENTO", chave},
+                                {"P_SEQUENCIAL_NOTA_VINCULADA", *origemComplemento_}});
+    else
+        entry_invoice::Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA.DESVINCULAR_OCORRENCIA("
+                                              ":P_SEQUENCIAL_NOTA_ENTRADA); END;"),
+                               {{"P_SEQUENCIAL_NOTA_ENTRADA", chave}});
 }
 
 void FechamentoNota::VerificaQuebraPesoDevolucao()

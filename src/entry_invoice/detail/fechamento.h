@@ -56,6 +56,7 @@ private:
     // complement invoice settles its origin's occurrences (decided here,
     // written with the close).
     void VerificaConsoleDivergencia();
+    void GravaVinculoConsole();
     // A return that lost weight beyond the limit must be adjusted first.
     void VerificaQuebraPesoDevolucao();
     // The return batches of the invoice's bulletins end their processing
