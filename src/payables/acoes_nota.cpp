@@ -4,6 +4,7 @@
 #include "payables/titulo_pagar.h"
 #include "payables/titulo_pagar_detalhe.h"
 #include "payables/titulos_da_nota.h"
+#include "payables/titulos_pagar.h"
 
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/vizinhos.h"
@@ -38,28 +39,45 @@ void ReabreTitulosDoDetalhe()
     titulos->Open();
 }
 
-// The payable's edit window on the invoice road: one payable at a time, its
-// origin fixed, no "new" button.
-std::unique_ptr<TF_Titulo_Pagar_Detalhe> JanelaDaNota(TituloPagar& titulo)
+// The payables list of one operation of the invoice, not shown: its edit
+// window works on one payable at a time, its origin fixed, no "new" button.
+std::unique_ptr<TF_Titulo_Pagar> ListaDaNota()
 {
-    auto janela = std::make_unique<TF_Titulo_Pagar_Detalhe>(nullptr, titulo);
-    janela->B_Novo->SetVisible(false);
-    janela->Novo1->SetVisible(false);
-    janela->Novo1->SetEnabled(false);
-    return janela;
+    auto lista = std::make_unique<TF_Titulo_Pagar>(nullptr);
+    TF_Titulo_Pagar_Detalhe& janela = *lista->F_Titulo_Pagar_Detalhe;
+    janela.B_Novo->SetVisible(false);
+    janela.Novo1->SetVisible(false);
+    janela.Novo1->SetEnabled(false);
+    janela.RG_Origem->SetEnabled(false);
+    return lista;
 }
 
 // One payable the user completes in its window.
 void AdicionaTituloAvulso(const SaldoNota& saldo)
 {
     VerificaEspecieTituloAvulso(saldo);
-    TituloPagar titulo;
-    titulo.sequencialNotaEntrada = saldo.nota;
-    titulo.Abre(-1);
-    auto janela = JanelaDaNota(titulo);
-    janela->AtivaOuDesativa = true;
-    janela->PreencheNovo = [&saldo](data::Query& novo) { PreencheTituloDaNota(novo, saldo); };
-    janela->NovoRegistro(*titulo.Q_TituloPagar);
+    auto lista = ListaDaNota();
+    lista->Titulo->sequencialNotaEntrada = saldo.nota;
+    lista->titulo = true;
+    // No payable has this key: the list holds only the new one.
+    lista->AbreTitulo(-1);
+    TF_Titulo_Pagar_Detalhe& janela = *lista->F_Titulo_Pagar_Detalhe;
+    janela.AtivaOuDesativa = true;
+    janela.PreencheNovo = [&saldo](data::Query& novo) { PreencheTituloDaNota(novo, saldo); };
+    janela.NovoRegistro(*lista->Q_TituloPagar);
+}
+
+// The list on the invoice's current payable; null after telling the user
+// when the user's filters hide it.
+std::unique_ptr<TF_Titulo_Pagar> ListaNoTitulo(const QString& semDireito)
+{
+    auto lista = ListaDaNota();
+    lista->AbreTitulo(F_Nota_Entrada_Detalhe_Novo->Q_Titulo_Pagar->FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat());
+    if (lista->Q_TituloPagar->IsEmpty()) {
+        ui::MessageDlg(semDireito, ui::mtInformation, ui::mbOK);
+        return nullptr;
+    }
+    return lista;
 }
 
 class AdicionaTitulos : public IAcaoFinanceiraNota {
@@ -104,16 +122,10 @@ public:
     {
         if (!F_Nota_Entrada_Detalhe_Novo || F_Nota_Entrada_Detalhe_Novo->Q_Titulo_Pagar->IsEmpty())
             return;
-        TituloPagar titulo;
-        titulo.Abre(F_Nota_Entrada_Detalhe_Novo->Q_Titulo_Pagar->FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat());
-        if (titulo.Q_TituloPagar->IsEmpty()) {
-            ui::MessageDlg(QStringLiteral("Usuário não possui direitos para alterar este vencimento !"),
-                           ui::mtInformation, ui::mbOK);
+        auto lista = ListaNoTitulo(QStringLiteral("Usuário não possui direitos para alterar este vencimento !"));
+        if (!lista)
             return;
-        }
-        auto janela = JanelaDaNota(titulo);
-        janela->RG_Origem->SetEnabled(false);
-        janela->AlteraRegistro(*titulo.Q_TituloPagar);
+        lista->B_Altera->Click();
         ReabreTitulosDoDetalhe();
     }
 };
@@ -134,6 +146,8 @@ public:
             ExcluiTitulosDaNota(nota);
             return ReabreTitulosDoDetalhe();
         }
+        if (!ListaNoTitulo(QStringLiteral("Usuário não possui direitos para excluir este vencimento !")))
+            return;
         const double titulo = titulos.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat();
         const QString origem = titulos.FieldByName(u"ORIGEM").AsString();
         if (origem == u"A" || origem == u"T") {

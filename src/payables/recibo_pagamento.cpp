@@ -9,6 +9,9 @@
 #include "platform/report/row_source.h"
 #include "platform/util/format.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace ne::payables {
 namespace {
 
@@ -23,7 +26,7 @@ QString Cidade(const QVariant& cidade, const QVariant& uf)
 
 } // namespace
 
-std::vector<ReciboPagamento> LeRecibos(const std::vector<double>& titulos)
+std::vector<TituloRecibo> LeTitulosRecibo(const std::vector<double>& titulos)
 {
     if (titulos.empty())
         throw ERecusaTitulo(QStringLiteral("ATENÇÃO: É necessário selecionar o(s) Título(s) !"));
@@ -33,39 +36,95 @@ std::vector<ReciboPagamento> LeRecibos(const std::vector<double>& titulos)
         for (const double titulo : titulos)
             core::InsereClausulaIn(kListaRecibo, titulo);
         linhas = Linhas(QStringLiteral(
-            "SELECT T.CODIGO_EMPRESA, T.CODIGO_FORNECEDOR, E.RAZAO_SOCIAL, E.CGC, CE.NOME, E.UF, F.RAZAO_SOCIAL, "
-            "F.CGC, CF.NOME, F.UF, T.NUMERO_TITULO, T.DATA_EMISSAO, NVL(T.VALOR_PAGO, 0) "
+            "SELECT T.SEQUENCIAL_TITULO_PAGAR, T.CODIGO_EMPRESA, E.RAZAO_SOCIAL, E.CGC, E.INSCRICAO_ESTADUAL, CE.NOME, "
+            "E.UF, CASE WHEN T.CODIGO_CLIENTE IS NOT NULL THEN 'C' || TO_CHAR(T.CODIGO_CLIENTE) "
+            "ELSE 'F' || TO_CHAR(T.CODIGO_FORNECEDOR) END, NVL(CL.RAZAO_SOCIAL, F.RAZAO_SOCIAL), NVL(CL.CGC, F.CGC), "
+            "NVL(CC.NOME, CF.NOME), NVL(CL.UF, F.UF), F.CODIGO_BANCO, F.CODIGO_AGENCIA, F.DIGITO_AGENCIA, "
+            "F.CONTA_CORRENTE_FORNECEDOR, F.DIGITO_CONTA_CORRENTE, T.NUMERO_TITULO, T.DATA_EMISSAO, "
+            "T.DATA_VENCIMENTO_ORIGINAL, T.DATA_VENCIMENTO, T.DATA_BAIXA, T.OBSERVACAO, NVL(T.VALOR, 0), "
+            "NVL(T.VALOR_PAGO, 0), VORNA_FIN.VALOR_LIQUIDO_PAGAR(T.SEQUENCIAL_TITULO_PAGAR), NVL(T.MULTA, 0), "
+            "NVL(T.MORA_DIARIA, 0), NVL(T.VALOR_JUROS, 0), NVL(T.DESCONTO, 0), NVL(T.ABATIMENTO, 0), "
+            "NVL(T.DESCONTO_DIARIO, 0) "
             "FROM VORNA_FIN.TITULO_PAGAR T "
             "JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = T.CODIGO_EMPRESA "
             "LEFT JOIN VORNA_FIN.CEP PE ON PE.CEP = E.CEP LEFT JOIN VORNA_FIN.CIDADE CE ON CE.CODIGO_CIDADE = PE.CODIGO_CIDADE "
-            "JOIN VORNA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR "
+            "LEFT JOIN VORNA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR "
             "LEFT JOIN VORNA_FIN.CEP PF ON PF.CEP = F.CEP LEFT JOIN VORNA_FIN.CIDADE CF ON CF.CODIGO_CIDADE = PF.CODIGO_CIDADE "
+            "LEFT JOIN VORNA_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = T.CODIGO_CLIENTE "
+            "LEFT JOIN VORNA_FIN.CEP PC ON PC.CEP = CL.CEP LEFT JOIN VORNA_FIN.CIDADE CC ON CC.CODIGO_CIDADE = PC.CODIGO_CIDADE "
             "WHERE T.SEQUENCIAL_TITULO_PAGAR IN (SELECT C.NUMERO FROM VORNA.CLAUSULA_IN C WHERE C.CHAVE = :LISTA) "
             "AND T.CODIGO_EMPRESA IN (SELECT P.CODIGO_EMPRESA FROM VORNA.EMPRESAS_PERMITIDAS P) "
-            "ORDER BY T.CODIGO_EMPRESA, T.CODIGO_FORNECEDOR, T.SEQUENCIAL_TITULO_PAGAR"),
+            "ORDER BY T.CODIGO_EMPRESA, T.CODIGO_CLIENTE, T.CODIGO_FORNECEDOR, T.SEQUENCIAL_TITULO_PAGAR"),
                         {{"LISTA", kListaRecibo}});
         core::LimpaClausulaIn(kListaRecibo);
     });
-
-    std::vector<ReciboPagamento> recibos;
-    QVariant empresa, fornecedor;
+    std::vector<TituloRecibo> lidos;
     for (const auto& l : linhas) {
-        if (recibos.empty() || l[0] != empresa || l[1] != fornecedor) {
-            empresa = l[0];
-            fornecedor = l[1];
+        TituloRecibo t;
+        t.chave = l[0].toDouble();
+        t.empresa = l[1].toInt();
+        t.nomeEmpresa = l[2].toString();
+        t.cnpjEmpresa = l[3].toString();
+        t.inscricaoEmpresa = l[4].toString();
+        t.cidadeEmpresa = Cidade(l[5], l[6]);
+        t.parceiroChave = l[7].toString();
+        t.parceiro = l[8].toString();
+        t.cpfCnpjParceiro = l[9].toString();
+        t.cidadeParceiro = Cidade(l[10], l[11]);
+        t.bancoParceiro = l[12].toString();
+        t.agenciaParceiro = l[13].isNull() ? QString() : l[13].toString() + u'-' + l[14].toString();
+        t.contaParceiro = l[15].isNull() ? QString() : l[15].toString() + u'-' + l[16].toString();
+        t.numero = l[17].toString();
+        t.emissao = l[18].toDate();
+        t.vencimentoOriginal = l[19].toDate();
+        t.vencimento = l[20].toDate();
+        t.baixa = l[21].toDate();
+        t.observacao = l[22].toString();
+        t.valor = Valor(l[23]);
+        t.valorPago = Valor(l[24]);
+        t.valorLiquido = Valor(l[25]);
+        t.multa = Valor(l[26]);
+        t.moraDiaria = Valor(l[27]);
+        t.valorJuros = Valor(l[28]);
+        t.desconto = Valor(l[29]);
+        t.abatimento = Valor(l[30]);
+        t.descontoDiario = Valor(l[31]);
+        lidos.push_back(t);
+    }
+    return lidos;
+}
+
+std::vector<ReciboPagamento> AgrupaRecibos(const std::vector<TituloRecibo>& titulos, bool separaLiquidados)
+{
+    std::vector<ReciboPagamento> recibos;
+    std::vector<std::tuple<int, QString, bool>> chaves;
+    for (const TituloRecibo& t : titulos) {
+        const bool liquidado = separaLiquidados && t.baixa.isValid();
+        const auto chave = std::make_tuple(t.empresa, t.parceiroChave, liquidado);
+        auto achado = std::find(chaves.begin(), chaves.end(), chave);
+        if (achado == chaves.end()) {
+            chaves.push_back(chave);
             ReciboPagamento recibo;
-            recibo.empresa = l[2].toString();
-            recibo.cnpjEmpresa = l[3].toString();
-            recibo.cidadeEmpresa = Cidade(l[4], l[5]);
-            recibo.parceiro = l[6].toString();
-            recibo.cpfCnpjParceiro = l[7].toString();
-            recibo.cidadeParceiro = Cidade(l[8], l[9]);
+            recibo.empresa = t.nomeEmpresa;
+            recibo.cnpjEmpresa = t.cnpjEmpresa;
+            recibo.inscricaoEmpresa = t.inscricaoEmpresa;
+            recibo.cidadeEmpresa = t.cidadeEmpresa;
+            recibo.parceiro = t.parceiro;
+            recibo.cpfCnpjParceiro = t.cpfCnpjParceiro;
+            recibo.cidadeParceiro = t.cidadeParceiro;
+            recibo.liquidado = liquidado;
             recibos.push_back(recibo);
+            achado = chaves.end() - 1;
         }
-        ReciboPagamento& recibo = recibos.back();
-        recibo.titulos << l[10].toString();
-        recibo.emissoes << l[11].toDate().toString(QStringLiteral("dd/MM/yyyy"));
-        recibo.valorRecebido += Valor(l[12]);
+        ReciboPagamento& recibo = recibos[std::size_t(achado - chaves.begin())];
+        recibo.titulos << t.numero;
+        recibo.emissoes << t.emissao.toString(QStringLiteral("dd/MM/yyyy"));
+        recibo.vencimentos << t.vencimento.toString(QStringLiteral("dd/MM/yyyy"));
+        if (!t.observacao.trimmed().isEmpty())
+            recibo.observacoes << t.observacao.trimmed();
+        recibo.chaves.push_back(t.chave);
+        recibo.valorTitulo += t.valor;
+        recibo.valorRecebido += t.valorPago;
     }
     for (const ReciboPagamento& recibo : recibos)
         if (recibo.valorRecebido.Sign() <= 0)
@@ -75,17 +134,18 @@ std::vector<ReciboPagamento> LeRecibos(const std::vector<double>& titulos)
     return recibos;
 }
 
-RelatorioRecibo::RelatorioRecibo() = default;
-RelatorioRecibo::~RelatorioRecibo() = default;
-RelatorioRecibo::RelatorioRecibo(RelatorioRecibo&&) noexcept = default;
+std::vector<ReciboPagamento> LeRecibos(const std::vector<double>& titulos)
+{
+    return AgrupaRecibos(LeTitulosRecibo(titulos), false);
+}
 
 RelatorioRecibo MontaRelatorioRecibo(const std::vector<ReciboPagamento>& recibos, const QDate& pagamento,
-                                     const QDate& hoje)
+                                     const QDate& hoje, bool comVencimentos)
 {
     RelatorioRecibo montado;
     montado.linhas = std::make_unique<report::MemoryRowSource>(
         QStringList{"VIA", "EMPRESA", "CNPJ_EMPRESA", "VALOR_RECEBIDO", "VALOR_EXTENSO", "TITULOS", "EMISSOES",
-                    "LOCAL_DATA", "PARCEIRO", "CIDADE_PARCEIRO", "CPF_CNPJ"});
+                    "LOCAL_DATA", "PARCEIRO", "CIDADE_PARCEIRO", "CPF_CNPJ", "VENCIMENTOS"});
     report::MemoryRowSource& linhas = *montado.linhas;
     const QString data = DataRecibo(pagamento, hoje);
     for (const ReciboPagamento& r : recibos)
@@ -95,7 +155,7 @@ RelatorioRecibo MontaRelatorioRecibo(const std::vector<ReciboPagamento>& recibos
                            FormatFloat(u"#,##0.00", r.valorRecebido), QStringLiteral("(") + ValorPorExtenso(r.valorRecebido) + u')',
                            r.titulos.join(QStringLiteral(", ")), r.emissoes.join(QStringLiteral(", ")),
                            r.cidadeEmpresa + QStringLiteral(", ") + data, r.parceiro, r.cidadeParceiro,
-                           r.cpfCnpjParceiro});
+                           r.cpfCnpjParceiro, r.vencimentos.join(QStringLiteral(", "))});
 
     montado.relatorio = std::make_unique<report::Report>();
     report::Report* relatorio = montado.relatorio.get();
@@ -129,12 +189,16 @@ RelatorioRecibo MontaRelatorioRecibo(const std::vector<ReciboPagamento>& recibos
     campo("TITULOS", 22, 71, 158);
     rotulo(QStringLiteral("Emissão(ões):"), 0, 78, 22);
     campo("EMISSOES", 22, 78, 158);
+    if (comVencimentos) {
+        rotulo(QStringLiteral("Vencimento(s):"), 0, 83, 22);
+        campo("VENCIMENTOS", 22, 83, 158);
+    }
     auto& quitacao = rotulo(QStringLiteral("Por ser verdade, firmo o presente recibo, dando ampla, geral e irrevogável "
                                            "quitação, nada mais tendo a receber. "),
-                            0, 86, 180);
-    quitacao.SetRect(QRectF(0, 86, 180, 10));
+                            0, 89, 180);
+    quitacao.SetRect(QRectF(0, 89, 180, 9));
     quitacao.SetWordWrap(true);
-    campo("LOCAL_DATA", 0, 98, 120);
+    campo("LOCAL_DATA", 0, 99, 120);
     rotulo(QStringLiteral("Assinatura"), 120, 104, 40);
     rotulo(QStringLiteral("Nome"), 0, 110, 20);
     campo("PARCEIRO", 22, 110, 120);

@@ -3,6 +3,8 @@
 // payables, in two copies, with what was paid in figures and in words, the
 // titles and their emission dates, and the company's city and the payment
 // date at the foot. Printed by the band report engine.
+#include "payables/listagem_titulos.h"
+
 #include "platform/util/decimal.h"
 
 #include <QDate>
@@ -19,34 +21,74 @@ class MemoryRowSource;
 
 namespace ne::payables {
 
+// One chosen payable as the receipts show it, with its company and partner
+// (the client when the payable has one, else the supplier).
+struct TituloRecibo {
+    double chave = 0;
+    int empresa = 0;
+    QString nomeEmpresa;
+    QString cnpjEmpresa;
+    QString inscricaoEmpresa;
+    QString cidadeEmpresa;   // "CITY - UF"
+    QString parceiroChave;   // "C<code>" or "F<code>"
+    QString parceiro;
+    QString cpfCnpjParceiro;
+    QString cidadeParceiro;
+    QString bancoParceiro;
+    QString agenciaParceiro;
+    QString contaParceiro;
+    QString numero;
+    QDate emissao;
+    QDate vencimentoOriginal;
+    QDate vencimento;
+    QDate baixa;
+    QString observacao;
+    Decimal valor;
+    Decimal valorPago;
+    Decimal valorLiquido;    // what the server gives as the payable's net amount
+    Decimal multa;
+    Decimal moraDiaria;
+    Decimal valorJuros;
+    Decimal desconto;
+    Decimal abatimento;
+    Decimal descontoDiario;
+};
+
+// The chosen payables of companies the user may use, in company, partner
+// and key order. The keys reach the database through the work list, never
+// in the SQL text. Refused (ERecusaTitulo): no payable chosen.
+std::vector<TituloRecibo> LeTitulosRecibo(const std::vector<double>& titulos);
+
 struct ReciboPagamento {
     QString empresa;
     QString cnpjEmpresa;
+    QString inscricaoEmpresa;
     QString cidadeEmpresa;
     QString parceiro;
     QString cpfCnpjParceiro;
     QString cidadeParceiro;
     QStringList titulos;
     QStringList emissoes;
-    Decimal valorRecebido;
+    QStringList vencimentos;
+    QStringList observacoes;
+    std::vector<double> chaves;
+    Decimal valorTitulo;     // the sum of the payables' amounts
+    Decimal valorRecebido;   // what was paid of them
+    bool liquidado = false;  // the payables of this receipt are settled
 };
 
-// The receipts of the payables (one per supplier and company, in key
-// order). The keys reach the database through the work list, never in the
-// SQL text. Refused (ERecusaTitulo): no payable chosen; a supplier of whom
-// nothing was paid ("Não existe pagamento para o título ...!").
+// The receipts of the payables: one per company and partner (and, with
+// `separaLiquidados`, one for its settled and one for its open payables).
+// Refused (ERecusaTitulo, a warning) when nothing was paid of a receipt's
+// payables ("Não existe pagamento para o título ...!").
+std::vector<ReciboPagamento> AgrupaRecibos(const std::vector<TituloRecibo>& titulos, bool separaLiquidados);
 std::vector<ReciboPagamento> LeRecibos(const std::vector<double>& titulos);
 
-// The receipts as a report, with the rows it prints.
-struct RelatorioRecibo {
-    std::unique_ptr<report::MemoryRowSource> linhas;
-    std::unique_ptr<report::Report> relatorio;
-    RelatorioRecibo();
-    ~RelatorioRecibo();
-    RelatorioRecibo(RelatorioRecibo&&) noexcept;
-};
+// The receipts as a report, with the rows it prints; `comVencimentos` adds
+// the due dates under the emission dates.
+using RelatorioRecibo = RelatorioComLinhas;
 RelatorioRecibo MontaRelatorioRecibo(const std::vector<ReciboPagamento>& recibos, const QDate& pagamento,
-                                     const QDate& hoje);
+                                     const QDate& hoje, bool comVencimentos = false);
 
 // Prints the receipts into the PDF at `caminho`; returns the file written.
 QString ImprimeReciboPdf(const std::vector<double>& titulos, const QDate& pagamento, const QString& caminho);

@@ -1,6 +1,7 @@
 #include "payables/titulo_pagar.h"
 
 #include "payables/consulta_pagar.h"
+#include "payables/lista_titulos_pagar.h"
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
@@ -55,12 +56,7 @@ TituloPagar::TituloPagar(QObject* owner) : QObject(owner)
     Q_TituloPagar = new data::Query(this);
     Q_TituloPagar->setObjectName(QStringLiteral("Q_TituloPagar"));
     Q_TituloPagar->SetDatabaseName(core::AliasBanco());
-    Q_TituloPagar->SQL().SetText(QStringLiteral(
-        "/*PRG #4043*/ SELECT T.*, F.RAZAO_SOCIAL RAZAO_SOCIAL_FORNECEDOR, E.CODIGO_ESPECIE, "
-        "E.DESCRICAO DESCRICAO_ESPECIE_TITULO FROM VORNA_FIN.TITULO_PAGAR T "
-        "LEFT JOIN VORNA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR "
-        "LEFT JOIN VORNA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO "
-        "WHERE T.SEQUENCIAL_TITULO_PAGAR = :CHAVE"));
+    Q_TituloPagar->SQL().SetText(SqlListaTitulos());
     Q_TituloPagar->SetCachedUpdates(true);
     UPD_TituloPagar = new data::UpdateSql(this);
     UPD_TituloPagar->SetInsertSQL({InsertSql()});
@@ -76,8 +72,10 @@ TituloPagar::TituloPagar(QObject* owner) : QObject(owner)
 
 void TituloPagar::Abre(double sequencialTituloPagar)
 {
-    Q_TituloPagar->Close();
-    Q_TituloPagar->ParamByName(u"CHAVE").SetValue(sequencialTituloPagar);
+    FiltroTitulos filtro;
+    filtro.chave = sequencialTituloPagar;
+    filtro.liquidado = filtro.vencido = true;
+    PreparaListaTitulos(*Q_TituloPagar, filtro);
     Q_TituloPagar->Open();
 }
 

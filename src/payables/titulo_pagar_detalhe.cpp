@@ -1,11 +1,16 @@
 #include "payables/titulo_pagar_detalhe.h"
 
+#include "payables/anexos_titulo.h"
 #include "payables/consulta_pagar.h"
+#include "payables/historico_pagamento.h"
+#include "payables/ocorrencias_titulo.h"
 #include "payables/gerar_parcelas.h"
 #include "payables/regras_titulo_pagar.h"
 #include "payables/titulo_pagar.h"
 
 #include "core/u_vorna_db.h"
+#include "core/u_vorna_screen.h"
+#include "entry_invoice/detail/copias_anexos.h"
 #include "payments/modalidade_titulo_pagar.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
@@ -48,7 +53,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     : TF_DetailGrid2(owner, QStringLiteral("F_Titulo_Pagar_Detalhe")), Titulo(titulo)
 {
     SetCaption(QStringLiteral("Título a Pagar"));
-    SetClientSize(640, 380);
+    SetClientSize(900, 660);
     data::DataSource* ds = titulo.DS_TituloPagar;
     auto* p = new ui::Panel(this, QStringLiteral("Panel1"));
     p->SetAlign(ui::Align::Client);
@@ -102,6 +107,16 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
                                   QStringLiteral("Formas de pagamento do título"));
     b_modalidade->SetBounds(146, 276, 180, 28);
     FirstTabField = DBEdit4;
+
+    PageControl1 = new ui::PageControl(this, QStringLiteral("PageControl1"));
+    PageControl1->SetAlign(ui::Align::Bottom);
+    PageControl1->SetHeight(280);
+    TabSheet3 = new ui::TabSheet(PageControl1, QStringLiteral("TabSheet3"), QStringLiteral("Histórico Pagamento"));
+    TabSheet5 = new ui::TabSheet(PageControl1, QStringLiteral("TabSheet5"), QStringLiteral("Ocorrências"));
+    tabAnexos = new ui::TabSheet(PageControl1, QStringLiteral("tabAnexos"), QStringLiteral("Anexos"));
+    HistoricoPagamento = new AbaHistoricoPagamento(TabSheet3, *this);
+    Ocorrencias = new AbaOcorrencias(TabSheet5, *this);
+    Anexos = new AbaAnexos(tabAnexos, *this);
 
     for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit7, DBEdit8, DBEdit9, DBEdit12, DBEdit16,
                                                               AdrockDBCalcEdit4, DBDateEdit4, DBDateEdit2})
@@ -183,11 +198,35 @@ void TF_Titulo_Pagar_Detalhe::Calcula_Valor_Liquido()
 void TF_Titulo_Pagar_Detalhe::FormShow()
 {
     TF_DetailGrid2::FormShow();
+    // An approved payable the company does not let change is only looked at.
+    core::HabilitaComponentes(findChild<QWidget*>(QStringLiteral("Panel1")),
+                              AtivaOuDesativa || Titulo.Q_TituloPagar->State() != data::dsBrowse);
     RG_Origem->SetEnabled(!AtivaOuDesativa && Titulo.Q_TituloPagar->State() == data::dsInsert);
     // Instalments are cut from a payable being entered, never from a stored
     // one opened for a change, nor in a view-only visit.
-    b_parcela->SetEnabled(!SomenteConsulta() && (Titulo.Q_TituloPagar->State() == data::dsInsert || AtivaOuDesativa));
+    b_parcela->SetEnabled(!SomenteConsulta() && !v_bloqueia_parcela &&
+                          (Titulo.Q_TituloPagar->State() == data::dsInsert || AtivaOuDesativa));
     Calcula_Valor_Liquido();
+    HistoricoPagamento->Abre();
+    Ocorrencias->Abre();
+    Ocorrencias->Habilita(AtivaOuDesativa);
+    Anexos->SomenteLeitura = tela_aprovacao_titulo_chamou == u"SIM";
+    Anexos->Abre();
+    // A cheque was asked for already: the user is told, the window opens.
+    if (Escalar(QStringLiteral("SELECT PEDIDO_CHEQUE FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
+                {{"T", Titulo.Q_TituloPagar->FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value()}})
+            .toInt() == 1)
+        ui::MessageDlg(QStringLiteral("ATENÇÃO: Já foi efetuado um pedido de cheque para este título !"),
+                       ui::mtInformation, ui::mbOK);
+}
+
+void TF_Titulo_Pagar_Detalhe::FormClose(ui::CloseAction& action)
+{
+    TF_DetailGrid2::FormClose(action);
+    if (action == ui::CloseAction::None)
+        return;
+    tela_aprovacao_titulo_chamou.clear();
+    Anexos->Copias->Limpa();
 }
 
 void TF_Titulo_Pagar_Detalhe::b_parcelaClick()

@@ -14,6 +14,9 @@ namespace ne::payables {
 
 class TituloPagar;
 class TF_GerarParcelasContasPagar;
+class AbaAnexos;
+class AbaHistoricoPagamento;
+class AbaOcorrencias;
 
 class TF_Titulo_Pagar_Detalhe : public forms::TF_DetailGrid2 {
 public:
@@ -23,6 +26,21 @@ public:
     // A payable of the invoice road (the origin is fixed, the instalments
     // are offered while it is entered).
     bool AtivaOuDesativa = false;
+    // The list's change of a stored payable: no instalments from it.
+    bool v_bloqueia_parcela = false;
+    // The payable's invoice is closed: its attachments only looked at.
+    bool v_nota_entrada_fechado = false;
+    // "SIM": the caller only looks at the payable's attachments.
+    QString tela_aprovacao_titulo_chamou;
+
+    // What happened to the payable: its payments, occurrences and attachments.
+    ui::PageControl* PageControl1;
+    ui::TabSheet* TabSheet3;    // Histórico Pagamento
+    ui::TabSheet* TabSheet5;    // Ocorrências
+    ui::TabSheet* tabAnexos;    // Anexos
+    AbaHistoricoPagamento* HistoricoPagamento;
+    AbaOcorrencias* Ocorrencias;
+    AbaAnexos* Anexos;
 
     ui::DBEdit* DBEdit4;        // NUMERO_TITULO
     ui::DBEdit* DBEdit5;        // CODIGO_FORNECEDOR
@@ -55,6 +73,7 @@ public:
 
 protected:
     void FormShow() override;
+    void FormClose(ui::CloseAction& action) override;
 
 private:
     bool Editando() const;

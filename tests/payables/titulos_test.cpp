@@ -6,10 +6,12 @@
 #include "payables/gerador_parcelas.h"
 #include "payables/gerar_parcelas.h"
 #include "payables/recibo_pagamento.h"
+#include "payables/regras_titulo_pagar.h"
 #include "payables/titulo_pagar.h"
 #include "payables/titulo_pagar_detalhe.h"
 
 #include "core/module_roads.h"
+#include "entry_invoice/detail/copias_anexos.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 #include "forms/pesquisa_global.h"
@@ -209,15 +211,11 @@ TEST_F(TitulosTest, AnAttachmentIsStoredWholeAndItsOpenedCopyRemovedAfterUse)
 
     QString aberto;
     {
-        CopiasTemporarias copias;
-        copias.Abridor = [&aberto](const QString& caminho) {
-            aberto = caminho;
-            return true;
-        };
-        const QString copia = copias.Abre(id);
-        EXPECT_EQ(QFileInfo(copia).fileName(), QStringLiteral("Nota_fiscal_12_3.pdf"));
-        EXPECT_EQ(aberto, copia);
-        QFile lido(copia);
+        entry_invoice::CopiasAnexos copias(nullptr);
+        copias.NomeDaCopia = NomeArquivoTemporario;
+        aberto = copias.CopiaAnexo(id, QStringLiteral("T"));
+        EXPECT_EQ(QFileInfo(aberto).fileName(), QStringLiteral("Nota_fiscal_12_3.pdf"));
+        QFile lido(aberto);
         ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
         EXPECT_EQ(lido.readAll(), conteudo);
     }

@@ -47,7 +47,8 @@ QString CopiasAnexos::CopiaAnexo(const QVariant& idAnexo, const QString& tipo)
         pasta_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/notaentrada-anexos-XXXXXX"));
     const QString pasta = pasta_->filePath(QString::number(++copias_));
     QDir().mkpath(pasta);
-    const QString caminho = QDir(pasta).filePath(NomeSeguro(anexo[0].toString()));
+    const QString caminho =
+        QDir(pasta).filePath(NomeDaCopia ? NomeDaCopia(anexo[0].toString()) : NomeSeguro(anexo[0].toString()));
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(anexo[1].toByteArray()) != anexo[1].toByteArray().size())
         throw std::runtime_error(QStringLiteral("Não foi possível gravar o anexo em %1.").arg(caminho).toStdString());

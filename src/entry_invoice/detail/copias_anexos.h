@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QTemporaryDir;
@@ -26,6 +27,9 @@ public:
     void AbreAnexo(const QVariant& idAnexo, const QString& tipo);
     // Removes every copy made so far.
     void Limpa();
+    // The name a copy is written under, from the stored name; unset: the
+    // stored name without what would read as a path or a device.
+    std::function<QString(const QString&)> NomeDaCopia;
 
 private:
     std::unique_ptr<QTemporaryDir> pasta_;

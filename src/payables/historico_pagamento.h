@@ -1,0 +1,52 @@
+#pragma once
+// The "Histórico Pagamento" tab of the payable's window: every payment and
+// reversal of the payable (reversals in red), what was settled and what is
+// still open, and its print.
+#include <QObject>
+
+#include <memory>
+
+namespace ne::data {
+class DataSource;
+class Query;
+}
+namespace ne::ui {
+class Button;
+class DBGrid;
+class Label;
+class TabSheet;
+}
+
+namespace ne::payables {
+
+class TF_Titulo_Pagar_Detalhe;
+struct RelatorioComLinhas;
+
+class AbaHistoricoPagamento : public QObject {
+public:
+    AbaHistoricoPagamento(ui::TabSheet* aba, TF_Titulo_Pagar_Detalhe& janela);
+
+    data::Query* Q_Baixa;
+    data::DataSource* DS_Baixa;
+    ui::DBGrid* DBGrid1;
+    ui::Label* lbOriginal;
+    ui::Label* lbAtualizado;
+    ui::Label* lbLiquidado;
+    ui::Label* lbEmAberto;
+    ui::Button* b_imprimir;
+    // Where the print goes: the preview window (empty) or a PDF file.
+    QString ArquivoPdf;
+
+    void Abre();
+    // The gross amount of the payments not made through a payment-method
+    // row, reversals taken off.
+    double SomaPagamentosTitulo();
+    void b_imprimirClick();
+    // The print of the history, with the payable's header and totals.
+    RelatorioComLinhas MontaRelatorio();
+
+private:
+    TF_Titulo_Pagar_Detalhe& janela_;
+};
+
+} // namespace ne::payables
