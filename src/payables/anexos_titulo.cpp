@@ -111,7 +111,7 @@ void TF_Titulo_Pagar_Detalhe_Anexos::B_AnexoClick()
     if (!arquivo || arquivo->isEmpty())
         return;
     arquivoAnexado = *arquivo;
-    data::DataSet* anexo = anexos_->DataSet();
+    data::DataSet* anexo = anexos_->GetDataSet();
     if (anexo->State() != data::dsInsert && anexo->State() != data::dsEdit)
         anexo->Edit();
     anexo->FieldByName(u"NOME_ARQUIVO").SetValue(QFileInfo(*arquivo).fileName());

@@ -6,8 +6,10 @@
 #include "platform/data/query.h"
 
 #include <QDate>
-#include <QLocale>
 #include <QRegularExpression>
+
+#include <iterator>
+#include <optional>
 
 namespace ne::payables {
 namespace {

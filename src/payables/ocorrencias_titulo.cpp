@@ -97,7 +97,7 @@ TF_Titulo_Pagar_Detalhe_Ocorrencia::TF_Titulo_Pagar_Detalhe_Ocorrencia(QWidget* 
     };
     DBEdit1->OnExit = [this] { DBEdit1Exit(); };
     edtComplemento->OnChange = [this] {
-        data::DataSet* h = historico_->DataSet();
+        data::DataSet* h = historico_->GetDataSet();
         if (h && (h->State() == data::dsInsert || h->State() == data::dsEdit))
             h->FieldByName(u"COMPLEMENTO").SetValue(edtComplemento->Text());
     };
@@ -128,13 +128,13 @@ void TF_Titulo_Pagar_Detalhe_Ocorrencia::b_ocorrenciaClick()
     const QVariant codigo = pesquisa.Open();
     if (codigo.isNull() || !codigo.isValid())
         return;
-    historico_->DataSet()->FieldByName(u"ID_OCORRENCIA_PAGAR").SetValue(codigo);
+    historico_->GetDataSet()->FieldByName(u"ID_OCORRENCIA_PAGAR").SetValue(codigo);
     DBEdit1Exit();
 }
 
 void TF_Titulo_Pagar_Detalhe_Ocorrencia::DBEdit1Exit()
 {
-    data::DataSet* h = historico_->DataSet();
+    data::DataSet* h = historico_->GetDataSet();
     if (!h || (h->State() != data::dsInsert && h->State() != data::dsEdit))
         return;
     const QVariant codigo = h->FieldByName(u"ID_OCORRENCIA_PAGAR").Value();
@@ -152,23 +152,27 @@ void TF_Titulo_Pagar_Detalhe_Ocorrencia::DBEdit1Exit()
         edtComplemento->SetColor(cor);
         edtComplemento->SetEditMask(mascara);
     };
+    const auto complemento = [this, h](const QString& texto) {
+        edtComplemento->SetText(texto);
+        h->FieldByName(u"COMPLEMENTO").SetValue(texto);
+    };
     const QString tipoComplemento = tipo[0].toString();
     const QString campo = tipo[2].toString();
     data::Query& titulo = *titulo_;
     if (tipo[3].toInt() != 1 || tipoComplemento == u"V") {
         prepara(false, ui::ColorFromName(QStringLiteral("clMenu")), {});
-        edtComplemento->SetText(QStringLiteral("."));
+        complemento(QStringLiteral("."));
     } else if (tipoComplemento == u"D") {
         prepara(true, ui::ColorFromName(QStringLiteral("clWindow")), QStringLiteral("!99/99/0000;0;"));
     } else if (tipoComplemento == u"C" && campo == u"G") {
         prepara(false, ui::ColorFromName(QStringLiteral("clBtnFace")), {});
-        edtComplemento->SetText(QStringLiteral("."));
+        complemento(QStringLiteral("."));
     } else {
         prepara(true, ui::ColorFromName(QStringLiteral("clWindow")), {});
         if (tipoComplemento == u"C" && campo == u"U")
-            edtComplemento->SetText(titulo.FieldByName(u"NUMERO_TITULO").AsString());
+            complemento(titulo.FieldByName(u"NUMERO_TITULO").AsString());
         else if (tipoComplemento == u"C" && campo == u"R")
-            edtComplemento->SetText(titulo.FieldByName(u"NUMERO_TITULO_BANCO").AsString());
+            complemento(titulo.FieldByName(u"NUMERO_TITULO_BANCO").AsString());
     }
 }
 
@@ -279,12 +283,15 @@ void AbaOcorrencias::VerificaAntesDeExcluir()
     if (tipo.empty() || tipo[5].toInt() != 1)
         return;
     // What changed the payable is undone in the reverse order it was done.
-    const QVariant ultima = Escalar(
-        QStringLiteral("SELECT MAX(H.DATA_CRIACAO) FROM VORNA_FIN.HISTORICO_OCORRENCIA H JOIN VORNA_FIN.OCORRENCIA_PAGAR O "
+    const QVariant posteriores = Escalar(
+        QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.HISTORICO_OCORRENCIA H JOIN VORNA_FIN.OCORRENCIA_PAGAR O "
                        "ON O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR WHERE H.SEQUENCIAL_TITULO_PAGAR = :TITULO "
-                       "AND O.ATUALIZA_TITULO = 1"),
-        {{"TITULO", h.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value()}});
-    if (!ultima.isNull() && ultima.toDateTime() != h.FieldByName(u"DATA_CRIACAO").AsDateTime())
+                       "AND O.ATUALIZA_TITULO = 1 AND (H.DATA_CRIACAO > :CRIACAO OR (H.DATA_CRIACAO = :CRIACAO "
+                       "AND H.ID_HISTORICO_OCORRENCIA > :ID))"),
+        {{"TITULO", h.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value()},
+         {"CRIACAO", h.FieldByName(u"DATA_CRIACAO").AsDateTime()},
+         {"ID", h.FieldByName(u"ID_HISTORICO_OCORRENCIA").Value()}});
+    if (posteriores.toInt() > 0)
         Recusa(QStringLiteral("Exclusão Não Permitida! As instruções que estão configuradas para atualizar dados do "
                               "titulo devem ser excluídas de acordo com a ordem de criação das mesmas, a última criada "
                               "deverá ser a primeira a ser excluída."),

@@ -185,13 +185,13 @@ RelatorioRecibo MontaRelatorioRecibo(const std::vector<ReciboPagamento>& recibos
     auto& extenso = campo("VALOR_EXTENSO", 0, 50, 180, 12);
     extenso.SetWordWrap(true);
     rotulo(QStringLiteral("referente ao pagamento do(s):"), 0, 64, 60);
-    rotulo(QStringLiteral("Título(s):"), 0, 71, 22);
-    campo("TITULOS", 22, 71, 158);
-    rotulo(QStringLiteral("Emissão(ões):"), 0, 78, 22);
-    campo("EMISSOES", 22, 78, 158);
+    rotulo(QStringLiteral("Título(s):"), 0, 71, 28);
+    campo("TITULOS", 28, 71, 152);
+    rotulo(QStringLiteral("Emissão(ões):"), 0, 78, 28);
+    campo("EMISSOES", 28, 78, 152);
     if (comVencimentos) {
-        rotulo(QStringLiteral("Vencimento(s):"), 0, 83, 22);
-        campo("VENCIMENTOS", 22, 83, 158);
+        rotulo(QStringLiteral("Vencimento(s):"), 0, 83, 28);
+        campo("VENCIMENTOS", 28, 83, 152);
     }
     auto& quitacao = rotulo(QStringLiteral("Por ser verdade, firmo o presente recibo, dando ampla, geral e irrevogável "
                                            "quitação, nada mais tendo a receber. "),

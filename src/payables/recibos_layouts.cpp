@@ -116,8 +116,8 @@ RelatorioRecibos LayoutA(const std::vector<TituloRecibo>& titulos, const QDate& 
     c.Campo("BANCO", 20, 84, 20);
     c.Texto(QStringLiteral("AGENCIA"), 42, 84, 18);
     c.Campo("AGENCIA", 60, 84, 25);
-    c.Texto(QStringLiteral("C/ CORRENTE"), 88, 84, 24);
-    c.Campo("CONTA", 112, 84, 40);
+    c.Texto(QStringLiteral("C/ CORRENTE"), 88, 84, 28);
+    c.Campo("CONTA", 116, 84, 40);
     c.Texto(QStringLiteral("________________________________________"), 100, 100, 90);
     c.Campo("PARCEIRO", 100, 106, 90);
     c.Campo("CIDADE", 100, 112, 90);
@@ -169,7 +169,8 @@ RelatorioRecibos LayoutCD(bool layoutD, const std::vector<TituloRecibo>& titulos
         QStringList{"VIA", "EMPRESA", "CNPJ_EMPRESA", "VALOR_RECEBIDO", "EXTENSO", "REFERENCIA", "TITULOS", "FORMAS",
                     "OBSERVACOES", "LOCAL_DATA", "PARCEIRO", "CIDADE_PARCEIRO", "CPF_CNPJ"});
     const QString data = DataRecibo(pagamento, hoje);
-    for (const auto& [chave, p] : parceiros) {
+    for (const auto& parceiro : parceiros) {
+        const Parceiro& p = parceiro.second;
         QStringList formas, observacoes, numeros;
         const std::size_t limite = layoutD ? p.pagamentos.size() : std::min<std::size_t>(4, p.pagamentos.size());
         for (std::size_t i = 0; i < limite; ++i)
@@ -187,9 +188,10 @@ RelatorioRecibos LayoutCD(bool layoutD, const std::vector<TituloRecibo>& titulos
             ultimo = pg->titulo;
         }
         const PagamentoRecibo& primeiro = *p.pagamentos.front();
-        for (const char* via : layoutD ? std::initializer_list<const char*>{"1ª Via"}
-                                       : std::initializer_list<const char*>{"1ª Via", "2ª Via"})
-            montado.linhas->AddRow({QString::fromUtf8(via), p.primeiro->nomeEmpresa, p.primeiro->cnpjEmpresa,
+        const QStringList vias = layoutD ? QStringList{QStringLiteral("1ª Via")}
+                                         : QStringList{QStringLiteral("1ª Via"), QStringLiteral("2ª Via")};
+        for (const QString& via : vias)
+            montado.linhas->AddRow({via, p.primeiro->nomeEmpresa, p.primeiro->cnpjEmpresa,
                                     Dinheiro(p.total), EmPalavras(p.total),
                                     TextoReferenciaPagamento(primeiro.quantidadeBaixas, primeiro.baixa, pagamento),
                                     numeros.join(QStringLiteral(", ")), formas.join(u'\n'), observacoes.join(u'\n'),

@@ -7,6 +7,8 @@
 #include "platform/report/row_source.h"
 #include "platform/util/format.h"
 
+#include <algorithm>
+
 namespace ne::payables {
 namespace {
 

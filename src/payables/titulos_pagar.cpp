@@ -71,6 +71,7 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
     DS_Empresa = new data::DataSource(this);
     DS_Empresa->SetDataSet(Q_Empresa);
     F_Titulo_Pagar_Detalhe = std::make_unique<TF_Titulo_Pagar_Detalhe>(nullptr, *Titulo);
+    F_Titulo_Pagar_Detalhe->MainTable = Q_TituloPagar;
 
     B_Recibo = Botao(QStringLiteral("B_Recibo"), QStringLiteral("&Recibo"), QStringLiteral("Imprime o recibo de pagamento"));
     B_Recibo->OnClick = [this] { B_ReciboClick(); };

@@ -6,12 +6,12 @@
 // each operation and work through its record without showing it; its own
 // buttons add, change and delete payables, print the listing, the payment
 // receipts and the cheque request of the chosen payables.
+#include "payables/lista_titulos_pagar.h"
+
 #include "forms/entry_grid.h"
 
 #include "platform/ui/controls.h"
 #include "platform/ui/db_controls.h"
-
-#include "payables/lista_titulos_pagar.h"
 
 #include <memory>
 #include <vector>

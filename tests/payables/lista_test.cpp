@@ -106,17 +106,18 @@ protected:
         const auto c = Chaves();
         return std::find(c.begin(), c.end(), chave) != c.end();
     }
+    // Chooses the payables in the grid, the last one current.
     void Seleciona(std::initializer_list<double> chaves)
     {
         ui::DBGrid& grade = *lista->DBGrid1;
+        if (chaves.size() > 0)
+            lista->Q_TituloPagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), *(chaves.end() - 1));
         grade.selectionModel()->clearSelection();
         for (int linha = 0; linha < grade.RowCount(); ++linha)
             for (const double chave : chaves)
-                if (grade.CellValue(linha, QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).toDouble() == chave) {
+                if (grade.CellValue(linha, QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).toDouble() == chave)
                     grade.selectionModel()->select(grade.model()->index(linha, 0),
                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-                    lista->Q_TituloPagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), chave);
-                }
     }
     QString TextoPdf(const QString& nome)
     {
@@ -142,11 +143,11 @@ TEST_F(ListaTest, TheBoxesAndTheSearchChooseThePayablesListed)
     EXPECT_FALSE(Lista(9504)) << "settled";
     EXPECT_FALSE(Lista(9506)) << "overdue";
     lista->CheckBox3->SetChecked(true);
-    lista->B_Pesquisa->Click();
+    ui::testing::ClickButton(lista.get(), QStringLiteral("B_Pesquisa"));
     EXPECT_TRUE(Lista(9506));
     EXPECT_FALSE(Lista(9504));
     lista->CheckBox2->SetChecked(true);
-    lista->B_Pesquisa->Click();
+    ui::testing::ClickButton(lista.get(), QStringLiteral("B_Pesquisa"));
     EXPECT_TRUE(Lista(9504) && Lista(9506) && Lista(9501));
     ui::testing::Screenshot(lista.get(), QStringLiteral("titulos_pagar"));
 
@@ -154,7 +155,8 @@ TEST_F(ListaTest, TheBoxesAndTheSearchChooseThePayablesListed)
     lista->CheckBox4->SetChecked(true);
     EXPECT_TRUE(lista->CheckBox1->Checked() && lista->CheckBox3->Checked());
     EXPECT_FALSE(lista->CheckBox2->Checked());
-    lista->CheckBox4->SetChecked(false);
+    lista->CheckBox2->SetChecked(true);
+    EXPECT_FALSE(lista->CheckBox4->Checked());
 
     // The supplier's name, as typed; in upper case it matches nothing.
     lista->ComboBox1->SetItemIndex(int(CampoPesquisaTitulo::Favorecido));
@@ -162,10 +164,10 @@ TEST_F(ListaTest, TheBoxesAndTheSearchChooseThePayablesListed)
     lista->ComboBox2->SetText(QStringLiteral("Iniciado"));
     lista->Word_Search->SetText(QStringLiteral("Agro"));
     lista->RadioIdentico->SetChecked(true);
-    lista->B_Pesquisa->Click();
+    ui::testing::ClickButton(lista.get(), QStringLiteral("B_Pesquisa"));
     EXPECT_TRUE(Lista(9506) && Lista(9501));
     lista->RadioMaiuscula->SetChecked(true);
-    lista->B_Pesquisa->Click();
+    ui::testing::ClickButton(lista.get(), QStringLiteral("B_Pesquisa"));
     EXPECT_TRUE(Chaves().empty());
 
     // Due before a date; a text that is no date is refused, the list stays.
@@ -173,30 +175,30 @@ TEST_F(ListaTest, TheBoxesAndTheSearchChooseThePayablesListed)
     lista->ComboBox1Change();
     lista->ComboBox2->SetText(QStringLiteral("<"));
     lista->Word_Search->SetText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-    lista->B_Pesquisa->Click();
+    ui::testing::ClickButton(lista.get(), QStringLiteral("B_Pesquisa"));
     EXPECT_TRUE(Lista(9506) && Lista(9504));
     EXPECT_FALSE(Lista(9501));
     dialogs.Expect(QStringLiteral("data válida"));
     lista->Word_Search->SetText(QStringLiteral("ontem"));
-    lista->B_Pesquisa->Click();
+    ui::testing::ClickButton(lista.get(), QStringLiteral("B_Pesquisa"));
     EXPECT_TRUE(Lista(9506)) << "the list stays as it was";
     dialogs.Expect(QStringLiteral("Informe um número"));
     lista->ComboBox1->SetItemIndex(int(CampoPesquisaTitulo::Valor));
     lista->ComboBox1Change();
     lista->Word_Search->SetText(QStringLiteral("12x"));
-    lista->B_Pesquisa->Click();
+    ui::testing::ClickButton(lista.get(), QStringLiteral("B_Pesquisa"));
     lista->Word_Search->SetText(QStringLiteral("80,00"));
-    lista->B_Pesquisa->Click();
+    ui::testing::ClickButton(lista.get(), QStringLiteral("B_Pesquisa"));
     EXPECT_EQ(Chaves(), std::vector<double>{9506});
 
     // A user who may not see every payable sees the ones the user created.
     Exec("UPDATE VORNA_RH.FUNCIONARIO SET VISUALIZAR_TITULO_PAGAR = 0 WHERE USERNAME = 'DEMO'");
     Exec("UPDATE VORNA_FIN.TITULO_PAGAR SET USUARIO_CRIACAO = 'DEMO' WHERE SEQUENCIAL_TITULO_PAGAR = 9501");
     lista->Word_Search->SetText({});
-    lista->B_Pesquisa->Click();
+    ui::testing::ClickButton(lista.get(), QStringLiteral("B_Pesquisa"));
     EXPECT_EQ(Chaves(), std::vector<double>{9501});
 
-    lista->B_Print->Click();
+    lista->B_PrintClick();
     const QString texto = TextoPdf(lista->ArquivoPdf);
     EXPECT_TRUE(texto.contains(QStringLiteral("Listagem de Títulos a Pagar")) && texto.contains(QStringLiteral("7001-1")) &&
                 texto.contains(QStringLiteral("450,00")))
@@ -216,11 +218,11 @@ TEST_F(ListaTest, AnApprovedPayableChangesOnlyWhereTheCompanyAllows)
             auto* janela = dynamic_cast<TF_Titulo_Pagar_Detalhe*>(QApplication::activeModalWidget());
             ASSERT_NE(janela, nullptr);
             EXPECT_EQ(janela->Titulo.Q_TituloPagar->State(), permite ? data::dsEdit : data::dsBrowse);
-            EXPECT_EQ(janela->DBEdit7->Enabled(), permite == 1);
+            EXPECT_EQ(janela->DBEdit7->isReadOnly(), permite == 0);
             EXPECT_FALSE(janela->b_parcela->Enabled()) << "no instalments from a change or a view";
             janela->Close();
         });
-        lista->B_Altera->Click();
+        ui::testing::ClickButton(lista.get(), QStringLiteral("B_Altera"));
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
@@ -240,11 +242,11 @@ TEST_F(ListaTest, ReceiptsInEachLayoutAndTheChequeRequest)
     };
     const QDate hoje = QDate::currentDate();
     const Caso casos[] = {
-        {LayoutRecibo::A, {9504}, {}, {"R E C I B O", "RECEBEMOS DE", "A Importância de :", "(trezentos e dez reais)", "6990"}},
+        {LayoutRecibo::A, {9504}, {}, {"RECIBO", "Recebemos de FRIGORÍFICO SERRA AZUL LTDA", "A Importância de :", "(trezentos e dez reais)", "6990"}},
         {LayoutRecibo::E, {9504, 9502}, {}, {"Vencimento(s):", "R$ 410,00", "(quatrocentos e dez reais)"}},
         {LayoutRecibo::C, {9502}, hoje, {"referente ao pagamento parcial do(s):", "PAGAMENTO EM DINHEIRO Nº CX-7",
                                           "(cem reais)", "Sinal em dinheiro", "2ª Via"}},
-        {LayoutRecibo::F, {9504, 9502}, {}, {"nada mais tendo a receber.", "Por ser verdade, firmo o presente recibo. ",
+        {LayoutRecibo::F, {9504, 9502}, {}, {"nada mais tendo a receber.", "Por ser verdade, firmo o presente recibo.\n",
                                               "Tipo: PAGAMENTO BANCÁRIO", "(trezentos e dez reais)", "(cem reais)"}},
     };
     for (const Caso& c : casos) {
@@ -263,7 +265,7 @@ TEST_F(ListaTest, ReceiptsInEachLayoutAndTheChequeRequest)
 
     // The cheque request of two payables through the list.
     lista->Show();
-    lista->B_Pesquisa->Click();
+    ui::testing::ClickButton(lista.get(), QStringLiteral("B_Pesquisa"));
     Seleciona({9501, 9503});
     lista->b_solicitacaoClick();
     const QString texto = TextoPdf(lista->ArquivoPdf);
@@ -276,7 +278,7 @@ TEST_F(ListaTest, ReceiptsInEachLayoutAndTheChequeRequest)
     // The receipt asks for chosen payables; the configured layout B prints them.
     Seleciona({});
     dialogs.Expect(QStringLiteral("É necessário selecionar"));
-    lista->B_Recibo->Click();
+    ui::testing::ClickButton(lista.get(), QStringLiteral("B_Recibo"));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
@@ -307,6 +309,7 @@ TEST_F(ListaTest, OccurrencesAndAttachmentsOfAPayableInItsWindow)
         auto* janela = dynamic_cast<TF_Titulo_Pagar_Detalhe*>(QApplication::activeModalWidget());
         ASSERT_NE(janela, nullptr);
         AbaOcorrencias& ocorrencias = *janela->Ocorrencias;
+        janela->PageControl1->SetActivePage(janela->TabSheet5);
         // A protest (no complement), then two deadline extensions.
         for (const auto& [tipo, complemento] : {std::pair{2, ""}, std::pair{1, "10042026"}, std::pair{1, "20042026"}}) {
             ui::testing::WhileModal([&, tipo = tipo, complemento = complemento] {
@@ -316,9 +319,9 @@ TEST_F(ListaTest, OccurrencesAndAttachmentsOfAPayableInItsWindow)
                 d.DBEdit1Exit();
                 if (*complemento)
                     d.edtComplemento->SetText(QString::fromLatin1(complemento));
-                d.B_Grava->Click();
+                ui::testing::ClickButton(&d, QStringLiteral("B_Grava"));
             });
-            ocorrencias.b_add_ocorrenciaClick();
+            ui::testing::ClickButton(janela, QStringLiteral("b_add_ocorrencia"));
         }
         ASSERT_EQ(ocorrencias.Q_HistoricoOcorrencia->RecordCount(), 3);
         EXPECT_EQ(janela->Titulo.Q_TituloPagar->State(), data::dsEdit) << "the payable is read again, in edit";
@@ -326,21 +329,22 @@ TEST_F(ListaTest, OccurrencesAndAttachmentsOfAPayableInItsWindow)
         EXPECT_EQ(ocorrencias.Q_HistoricoOcorrencia->FieldByName(u"COMPLEMENTO").AsString(), QStringLiteral("."));
         // The first extension cannot go before the later one.
         ocorrencias.Q_HistoricoOcorrencia->Next();
-        ocorrencias.b_del_ocorrenciaClick();
+        ui::testing::ClickButton(janela, QStringLiteral("b_del_ocorrencia"));
         EXPECT_EQ(ocorrencias.Q_HistoricoOcorrencia->RecordCount(), 3);
 
         AbaAnexos& anexos = *janela->Anexos;
+        janela->PageControl1->SetActivePage(janela->tabAnexos);
         // A file that cannot be read stores nothing; the dialog stays open.
         ui::testing::WhileModal([&] {
             auto& d = *anexos.Dialogo;
             d.B_AnexoClick();
             anexos.Q_TituloPagarAnexos->FieldByName(u"DESCRICAO").SetValue(QStringLiteral("Boleto"));
-            d.B_Grava->Click();
+            ui::testing::ClickButton(&d, QStringLiteral("B_Grava"));
             EXPECT_TRUE(d.isVisible());
             d.B_AnexoClick();
-            d.B_Grava->Click();
+            ui::testing::ClickButton(&d, QStringLiteral("B_Grava"));
         });
-        anexos.B_AdicionaAnexosClick();
+        ui::testing::ClickButton(janela, QStringLiteral("B_AdicionaAnexos"));
         ASSERT_EQ(anexos.Q_TituloPagarAnexos->RecordCount(), 1);
         copia = anexos.Copias->CopiaAnexo(anexos.Q_TituloPagarAnexos->FieldByName(u"ID_TITULO_PAGAR_ANEXOS").Value(),
                                           QStringLiteral("T"));
@@ -349,9 +353,9 @@ TEST_F(ListaTest, OccurrencesAndAttachmentsOfAPayableInItsWindow)
         ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
         EXPECT_EQ(lido.readAll(), conteudo);
         ui::testing::Screenshot(janela, QStringLiteral("titulo_pagar_anexos"));
-        janela->B_Grava->Click();
+        ui::testing::ClickButton(janela, QStringLiteral("B_Grava"));
     });
-    lista->B_Altera->Click();
+    ui::testing::ClickButton(lista.get(), QStringLiteral("B_Altera"));
     EXPECT_FALSE(QFile::exists(copia)) << "the copy goes with the window";
     EXPECT_EQ(Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.HISTORICO_OCORRENCIA WHERE SEQUENCIAL_TITULO_PAGAR = "
                                      "9501")).toInt(), 3);
@@ -378,14 +382,15 @@ TEST_F(ListaTest, ThePaymentHistoryShowsAndPrintsThePayments)
         EXPECT_EQ(historico.Q_Baixa->RecordCount(), 2);
         EXPECT_EQ(historico.lbLiquidado->Caption(), QStringLiteral("Liquidado: 260,00"));
         EXPECT_EQ(historico.SomaPagamentosTitulo(), 260.0) << "a reversal takes its payment off";
+        janela->PageControl1->SetActivePage(janela->TabSheet3);
         historico.ArquivoPdf = report::test::OutputPath(QStringLiteral("historico_pagamento.pdf"));
-        historico.b_imprimir->Click();
+        ui::testing::ClickButton(janela, QStringLiteral("b_imprimir"));
         const QString texto = TextoPdf(historico.ArquivoPdf);
         for (const char* esperado : {"Histórico Pagamento", "N° Título: 6990", "000123", "EST-1", "Em Aberto: 0,00"})
             EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
         janela->Close();
     });
-    lista->B_Altera->Click();
+    ui::testing::ClickButton(lista.get(), QStringLiteral("B_Altera"));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
