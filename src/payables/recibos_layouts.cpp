@@ -217,20 +217,21 @@ RelatorioRecibos LayoutCD(bool layoutD, const std::vector<TituloRecibo>& titulos
     c.Texto(QStringLiteral("Título(s):"), 0, 59, 22);
     c.Campo("TITULOS", 22, 59, 168);
     c.Texto(QStringLiteral("Através das formas de pagamento:"), 0, 65, 70);
-    c.Bloco("FORMAS", 4, 70, 186, layoutD ? 60 : 21);
-    const double y = layoutD ? 132 : 92;
+    c.Bloco("FORMAS", 4, 70, 186, layoutD ? 60 : 17);
+    // Two copies share a page: everything below fits in half of it.
+    const double y = layoutD ? 132 : 88;
     c.Texto(QStringLiteral("Observações:"), 0, y, 40);
-    c.Bloco("OBSERVACOES", 4, y + 5, 186, 20);
-    auto& q = c.Texto(kQuitacao, 0, y + 26, 190, 9);
+    c.Bloco("OBSERVACOES", 4, y + 5, 186, 14);
+    auto& q = c.Texto(kQuitacao, 0, y + 20, 190, 9);
     q.SetWordWrap(true);
-    c.Campo("LOCAL_DATA", 0, y + 36, 120);
-    c.Texto(QStringLiteral("Assinatura"), 130, y + 36, 40);
-    c.Texto(QStringLiteral("Nome"), 0, y + 42, 20);
-    c.Campo("PARCEIRO", 22, y + 42, 120);
-    c.Texto(QStringLiteral("Cidade"), 0, y + 47, 20);
-    c.Campo("CIDADE_PARCEIRO", 22, y + 47, 80);
-    c.Texto(QStringLiteral("CPF/CNPJ:"), 104, y + 47, 20);
-    c.Campo("CPF_CNPJ", 124, y + 47, 66);
+    c.Campo("LOCAL_DATA", 0, y + 30, 120);
+    c.Texto(QStringLiteral("Assinatura"), 130, y + 30, 40);
+    c.Texto(QStringLiteral("Nome"), 0, y + 36, 20);
+    c.Campo("PARCEIRO", 22, y + 36, 120);
+    c.Texto(QStringLiteral("Cidade"), 0, y + 41, 20);
+    c.Campo("CIDADE_PARCEIRO", 22, y + 41, 80);
+    c.Texto(QStringLiteral("CPF/CNPJ:"), 104, y + 41, 20);
+    c.Campo("CPF_CNPJ", 124, y + 41, 66);
     montado.relatorio->SetDataSource(montado.linhas.get());
     return montado;
 }
@@ -401,8 +402,10 @@ std::vector<PagamentoRecibo> LePagamentos(const std::vector<double>& titulos, co
         p.quantidadeBaixas = l[5].toInt();
         p.observacao = l[11].toString();
         const QString documento = l[8].toString();
-        p.descricao = l[7].toString() + (l[6].toInt() == 29 ? QString() : QStringLiteral(" Nº ") + documento) +
-                      QStringLiteral(" do Banco ") + l[9].toString() + QStringLiteral(" - ") + l[10].toString();
+        p.descricao = l[7].toString() + (l[6].toInt() == 29 ? QString() : QStringLiteral(" Nº ") + documento);
+        // A payment in cash names no bank.
+        if (!l[9].isNull())
+            p.descricao += QStringLiteral(" do Banco ") + l[9].toString() + QStringLiteral(" - ") + l[10].toString();
         // A payable paid in parts says what each part was.
         if (l[13].toInt() > 1)
             p.descricao += QStringLiteral(" no valor de ") + l[12].toString() + Dinheiro(p.valor);

@@ -122,10 +122,10 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
     CheckBox2 = new ui::CheckBox(topo, QStringLiteral("CheckBox2"), QStringLiteral("Liquidados"));
     CheckBox3 = new ui::CheckBox(topo, QStringLiteral("CheckBox3"), QStringLiteral("Vencidos"));
     CheckBox4 = new ui::CheckBox(topo, QStringLiteral("CheckBox4"), QStringLiteral("PagFor"));
-    CheckBox1->SetBounds(1010, 4, 80, 20);
-    CheckBox2->SetBounds(1010, 24, 80, 20);
-    CheckBox3->SetBounds(1090, 4, 80, 20);
-    CheckBox4->SetBounds(1090, 24, 80, 20);
+    CheckBox1->SetBounds(1006, 4, 90, 20);
+    CheckBox2->SetBounds(1006, 24, 90, 20);
+    CheckBox3->SetBounds(1096, 4, 80, 20);
+    CheckBox4->SetBounds(1096, 24, 80, 20);
     // Sent to the bank and still unanswered: open, whether due or not.
     CheckBox4->OnClick = [this] {
         if (!CheckBox4->Checked())

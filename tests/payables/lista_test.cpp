@@ -244,7 +244,7 @@ TEST_F(ListaTest, ReceiptsInEachLayoutAndTheChequeRequest)
     const Caso casos[] = {
         {LayoutRecibo::A, {9504}, {}, {"RECIBO", "Recebemos de FRIGORÍFICO SERRA AZUL LTDA", "A Importância de :", "(trezentos e dez reais)", "6990"}},
         {LayoutRecibo::E, {9504, 9502}, {}, {"Vencimento(s):", "R$ 410,00", "(quatrocentos e dez reais)"}},
-        {LayoutRecibo::C, {9502}, hoje, {"referente ao pagamento parcial do(s):", "PAGAMENTO EM DINHEIRO Nº CX-7",
+        {LayoutRecibo::C, {9502}, hoje, {"1ª Via","referente ao pagamento parcial do(s):", "PAGAMENTO EM DINHEIRO Nº CX-7",
                                           "(cem reais)", "Sinal em dinheiro", "2ª Via"}},
         {LayoutRecibo::F, {9504, 9502}, {}, {"nada mais tendo a receber.", "Por ser verdade, firmo o presente recibo.\n",
                                               "Tipo: PAGAMENTO BANCÁRIO", "(trezentos e dez reais)", "(cem reais)"}},
@@ -257,7 +257,9 @@ TEST_F(ListaTest, ReceiptsInEachLayoutAndTheChequeRequest)
         for (const char* esperado : c.esperados)
             EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
     }
-    // Layout F: the settled and the open payable of one supplier, each on its page.
+    // Two copies on one page; layout F: the settled and the open payable of
+    // one supplier, each on its page.
+    EXPECT_EQ(report::test::PdfPageCount(report::test::OutputPath(QStringLiteral("recibo_layout_2.pdf"))), 1);
     EXPECT_EQ(report::test::PdfPageCount(report::test::OutputPath(QStringLiteral("recibo_layout_5.pdf"))), 2);
     EXPECT_THROW(ImprimeRecibosPdf(LayoutRecibo::D, {9501}, hoje, report::test::OutputPath(QStringLiteral("x.pdf"))),
                  ERecusaTitulo)
