@@ -178,7 +178,7 @@ RelatorioComLinhas AbaHistoricoPagamento::MontaRelatorio()
     Rotulo(titulo, QStringLiteral("Fornecedor: ") + t.FieldByName(u"RAZAO_SOCIAL_FORNECEDOR").AsString(), 0, 22, 190);
     Rotulo(titulo, QStringLiteral("Vencimento: ") + t.FieldByName(u"DATA_VENCIMENTO").DisplayText(), 0, 28, 70);
     Rotulo(titulo, QStringLiteral("Valor: ") + Dinheiro(t.FieldByName(u"VALOR").AsFloat()), 80, 28, 70);
-    report::Band& cabecalho = r.AddBand(report::BandKind::PageHeader, QStringLiteral("Cabecalho"), 7);
+    report::Band& cabecalho = r.AddBand(report::BandKind::ColumnHeader, QStringLiteral("Cabecalho"), 7);
     report::Band& detalhe = r.AddBand(report::BandKind::Detail, QStringLiteral("Detalhe"), 5);
     double x = 0;
     for (const Coluna& c : colunas) {

@@ -91,7 +91,7 @@ ListagemTitulos MontaListagemTitulos(data::Query& lista, const SituacoesListagem
                        Marca(situacoes.pagFor) + QStringLiteral(" PagFor"),
            0, 8, 200);
     Rotulo(titulo, QStringLiteral("Empresa: ") + empresa, 0, 14, 200);
-    report::Band& cabecalho = r.AddBand(report::BandKind::PageHeader, QStringLiteral("Cabecalho"), 7);
+    report::Band& cabecalho = r.AddBand(report::BandKind::ColumnHeader, QStringLiteral("Cabecalho"), 7);
     report::Band& detalhe = r.AddBand(report::BandKind::Detail, QStringLiteral("Detalhe"), 5);
     double x = 0;
     for (const ColunaListagem& c : kColunas) {

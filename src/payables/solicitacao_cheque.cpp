@@ -82,7 +82,7 @@ SolicitacaoCheque MontaSolicitacaoCheque(const std::vector<double>& titulos)
                                      {"FAVORECIDO", "Favorecido", 58, false}, {"VENCIMENTO", "Vencimento", 20, false},
                                      {"VALOR", "Valor", 18, true},       {"MORA", "Mora", 16, true},
                                      {"DESCONTO", "Desconto", 18, true}, {"LIQUIDO", "Líquido", 20, true}};
-    report::Band& cabecalho = r.AddBand(report::BandKind::PageHeader, QStringLiteral("Cabecalho"), 7);
+    report::Band& cabecalho = r.AddBand(report::BandKind::ColumnHeader, QStringLiteral("Cabecalho"), 7);
     report::Band& detalhe = r.AddBand(report::BandKind::Detail, QStringLiteral("Detalhe"), 5);
     report::Band& resumo = r.AddBand(report::BandKind::Summary, QStringLiteral("Resumo"), 34);
     Rotulo(resumo, QStringLiteral("Total"), 0, 2, 40).SetBold(true);
