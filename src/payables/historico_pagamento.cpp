@@ -144,25 +144,20 @@ double AbaHistoricoPagamento::SomaPagamentosTitulo()
 RelatorioComLinhas AbaHistoricoPagamento::MontaRelatorio()
 {
     data::Query& t = *janela_.Titulo.Q_TituloPagar;
-    struct Coluna {
-        const char* campo;
-        const char* titulo;
-        double largura;
-        bool valor;
-    };
-    static const Coluna colunas[] = {{"DATA", "Data", 20, false},          {"CODIGO_TIPO_BAIXA", "Tipo", 10, false},
-                                     {"CIFRA", "Moeda", 12, false},        {"VALOR_BRUTO", "Bruto", 22, true},
-                                     {"ACRESCIMOS", "Acréscimos", 22, true}, {"DESCONTOS", "Descontos", 22, true},
-                                     {"VALOR_LIQUIDO", "Líquido", 22, true}, {"CODIGO_BANCO", "Banco", 14, false},
-                                     {"DOCUMENTO", "Documento", 26, false}, {"USUARIO", "Usuário", 20, false}};
+    static const std::vector<ColunaRelatorio> colunas = {
+        {"DATA", "Data", 20, false},          {"CODIGO_TIPO_BAIXA", "Tipo", 10, false},
+        {"CIFRA", "Moeda", 12, false},        {"VALOR_BRUTO", "Bruto", 22, true},
+        {"ACRESCIMOS", "Acréscimos", 22, true}, {"DESCONTOS", "Descontos", 22, true},
+        {"VALOR_LIQUIDO", "Líquido", 22, true}, {"CODIGO_BANCO", "Banco", 14, false},
+        {"DOCUMENTO", "Documento", 26, false}, {"USUARIO", "Usuário", 20, false}};
     RelatorioComLinhas montado;
     QStringList campos;
-    for (const Coluna& c : colunas)
+    for (const ColunaRelatorio& c : colunas)
         campos << QString::fromLatin1(c.campo);
     montado.linhas = std::make_unique<report::MemoryRowSource>(campos);
     for (Q_Baixa->First(); !Q_Baixa->Eof(); Q_Baixa->Next()) {
         std::vector<QVariant> linha;
-        for (const Coluna& c : colunas)
+        for (const ColunaRelatorio& c : colunas)
             linha.push_back(c.valor ? QVariant(Dinheiro(Q_Baixa->FieldByName(QString::fromLatin1(c.campo)).AsFloat()))
                                     : QVariant(Q_Baixa->FieldByName(QString::fromLatin1(c.campo)).DisplayText()));
         montado.linhas->AddRow(std::move(linha));
@@ -180,30 +175,14 @@ RelatorioComLinhas AbaHistoricoPagamento::MontaRelatorio()
     Rotulo(titulo, QStringLiteral("Valor: ") + Dinheiro(t.FieldByName(u"VALOR").AsFloat()), 80, 28, 70);
     report::Band& cabecalho = r.AddBand(report::BandKind::ColumnHeader, QStringLiteral("Cabecalho"), 7);
     report::Band& detalhe = r.AddBand(report::BandKind::Detail, QStringLiteral("Detalhe"), 5);
-    double x = 0;
-    for (const Coluna& c : colunas) {
-        auto& rotulo = Rotulo(cabecalho, QString::fromUtf8(c.titulo), x, 1, c.largura);
-        rotulo.SetBold(true);
-        auto& campo = CampoRelatorio(detalhe, QString::fromLatin1(c.campo), x, 0, c.largura);
-        if (c.valor) {
-            rotulo.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            campo.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        }
-        x += c.largura;
-    }
+    ColunasRelatorio(cabecalho, detalhe, colunas);
     report::Band& resumo = r.AddBand(report::BandKind::Summary, QStringLiteral("Resumo"), 28);
     double y = 3;
     for (ui::Label* linha : {lbOriginal, lbAtualizado, lbLiquidado, lbEmAberto}) {
         Rotulo(resumo, linha->Caption(), 110, y, 80).SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
         y += 6;
     }
-    report::Band& rodape = r.AddBand(report::BandKind::PageFooter, QStringLiteral("Rodape"), 8);
-    Rotulo(rodape, QStringLiteral("VORNA - Sistemas Corporativos (RB)"), 0, 2, 70);
-    Rotulo(rodape, QStringLiteral("Emissão :"), 75, 2, 16);
-    rodape.Add<report::SystemData>(QStringLiteral("Emissao"), QRectF(91, 2, 50, 5), report::SystemData::Kind::DateTime,
-                                   QStringLiteral("dd/mm/yyyy hh:nn"));
-    rodape.Add<report::SystemData>(QStringLiteral("Pagina"), QRectF(150, 2, 40, 5), report::SystemData::Kind::PageNOfM,
-                                   QStringLiteral("Página %1 de %2"));
+    RodapeRelatorio(r, QStringLiteral("VORNA - Sistemas Corporativos (RB)"), QStringLiteral("dd/mm/yyyy hh:nn"));
     r.SetDataSource(montado.linhas.get());
     return montado;
 }

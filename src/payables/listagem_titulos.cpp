@@ -28,16 +28,50 @@ report::DataField& CampoRelatorio(report::Band& banda, const QString& campo, dou
                                         QRectF(x, y, largura, altura), campo);
 }
 
+void ColunasRelatorio(report::Band& cabecalho, report::Band& detalhe, const std::vector<ColunaRelatorio>& colunas)
+{
+    double x = 0;
+    for (const ColunaRelatorio& c : colunas) {
+        auto& titulo = Rotulo(cabecalho, QString::fromUtf8(c.titulo), x, 1, c.largura);
+        titulo.SetBold(true);
+        auto& campo = CampoRelatorio(detalhe, QString::fromLatin1(c.campo), x, 0, c.largura);
+        // A right-aligned amount never touches the text of the next column.
+        titulo.SetPadding(1);
+        campo.SetPadding(1);
+        if (c.valor) {
+            titulo.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            campo.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        x += c.largura;
+    }
+}
+
+void TotaisRelatorio(report::Band& banda, const std::vector<ColunaRelatorio>& colunas,
+                     const std::vector<QString>& totais, double y)
+{
+    double x = 0;
+    std::size_t total = 0;
+    for (const ColunaRelatorio& c : colunas) {
+        if (c.valor && total < totais.size())
+            Rotulo(banda, totais[total++], x, y, c.largura).SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        x += c.largura;
+    }
+}
+
+void RodapeRelatorio(report::Report& relatorio, const QString& sistema, const QString& mascaraData)
+{
+    report::Band& rodape = relatorio.AddBand(report::BandKind::PageFooter, QStringLiteral("Rodape"), 8);
+    Rotulo(rodape, sistema, 0, 2, 70);
+    Rotulo(rodape, QStringLiteral("Emissão:"), 75, 2, 16);
+    rodape.Add<report::SystemData>(QStringLiteral("Emissao"), QRectF(91, 2, 50, 5), report::SystemData::Kind::DateTime,
+                                   mascaraData);
+    rodape.Add<report::SystemData>(QStringLiteral("Pagina"), QRectF(150, 2, 40, 5), report::SystemData::Kind::PageNOfM,
+                                   QStringLiteral("Página %1 de %2"));
+}
+
 namespace {
 
-struct ColunaListagem {
-    const char* campo;
-    const char* titulo;
-    double largura;
-    bool valor;
-};
-
-const ColunaListagem kColunas[] = {
+const std::vector<ColunaRelatorio> kColunas = {
     {"CODIGO_EMPRESA", "Emp.", 10, false},      {"SEQUENCIAL_TITULO_PAGAR", "Chave", 17, false},
     {"CODIGO_ESPECIE", "Esp.", 11, false},      {"NUMERO_TITULO", "Número", 25, false},
     {"RAZAO_SOCIAL_FORNECEDOR", "Favorecido", 64, false},
@@ -57,7 +91,7 @@ ListagemTitulos MontaListagemTitulos(data::Query& lista, const SituacoesListagem
 {
     ListagemTitulos montada;
     QStringList campos;
-    for (const ColunaListagem& c : kColunas)
+    for (const ColunaRelatorio& c : kColunas)
         campos << QString::fromLatin1(c.campo);
     montada.linhas = std::make_unique<report::MemoryRowSource>(campos);
     Decimal totais[4];
@@ -65,7 +99,7 @@ ListagemTitulos MontaListagemTitulos(data::Query& lista, const SituacoesListagem
     for (lista.First(); !lista.Eof(); lista.Next()) {
         std::vector<QVariant> linha;
         int total = 0;
-        for (const ColunaListagem& c : kColunas) {
+        for (const ColunaRelatorio& c : kColunas) {
             const data::Field& campo = lista.FieldByName(QString::fromLatin1(c.campo));
             if (c.valor) {
                 totais[total++] += Valor(campo.Value());
@@ -93,34 +127,15 @@ ListagemTitulos MontaListagemTitulos(data::Query& lista, const SituacoesListagem
     Rotulo(titulo, QStringLiteral("Empresa: ") + empresa, 0, 14, 200);
     report::Band& cabecalho = r.AddBand(report::BandKind::ColumnHeader, QStringLiteral("Cabecalho"), 7);
     report::Band& detalhe = r.AddBand(report::BandKind::Detail, QStringLiteral("Detalhe"), 5);
-    double x = 0;
-    for (const ColunaListagem& c : kColunas) {
-        auto& t = Rotulo(cabecalho, QString::fromUtf8(c.titulo), x, 1, c.largura);
-        t.SetBold(true);
-        auto& f = CampoRelatorio(detalhe, QString::fromLatin1(c.campo), x, 0, c.largura);
-        if (c.valor) {
-            t.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            f.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        }
-        x += c.largura;
-    }
+    ColunasRelatorio(cabecalho, detalhe, kColunas);
     report::Band& resumo = r.AddBand(report::BandKind::Summary, QStringLiteral("Resumo"), 8);
     Rotulo(resumo, QStringLiteral("Total"), 0, 2, 40).SetBold(true);
-    x = 0;
-    int total = 0;
-    for (const ColunaListagem& c : kColunas) {
-        if (c.valor)
-            Rotulo(resumo, FormatFloat(u"##,##0.00", totais[total++].ToDouble()), x, 2, c.largura)
-                .SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        x += c.largura;
-    }
-    report::Band& rodape = r.AddBand(report::BandKind::PageFooter, QStringLiteral("Rodape"), 8);
-    Rotulo(rodape, QStringLiteral("VORNA - Sistemas Corporativos"), 0, 2, 70);
-    Rotulo(rodape, QStringLiteral("Emissão:"), 75, 2, 16);
-    rodape.Add<report::SystemData>(QStringLiteral("Emissao"), QRectF(91, 2, 50, 5), report::SystemData::Kind::DateTime,
-                                   QStringLiteral("dd/mm/yyyy hh:nn:ss"));
-    rodape.Add<report::SystemData>(QStringLiteral("Pagina"), QRectF(150, 2, 40, 5), report::SystemData::Kind::PageNOfM,
-                                   QStringLiteral("Página %1 de %2"));
+    std::vector<QString> somas;
+    for (const Decimal& total : totais)
+        somas.push_back(FormatFloat(u"##,##0.00", total.ToDouble()));
+    TotaisRelatorio(resumo, kColunas, somas, 2);
+    RodapeRelatorio(r, QStringLiteral("VORNA - Sistemas Corporativos"), QStringLiteral("dd/mm/yyyy hh:nn:ss"));
+    report::Band& rodape = *r.FindBand(report::BandKind::PageFooter);
     Rotulo(rodape, QStringLiteral("Usuário: ") + core::UsuarioAtual(), 200, 2, 77);
     r.SetDataSource(montada.linhas.get());
     return montada;

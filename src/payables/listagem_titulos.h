@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace ne::data {
 class Query;
@@ -33,6 +34,23 @@ report::Label& Rotulo(report::Band& banda, const QString& texto, double x, doubl
                       double altura = 5);
 report::DataField& CampoRelatorio(report::Band& banda, const QString& campo, double x, double y, double largura,
                                   double altura = 5);
+
+// A column of a listing: its field, title, width in mm, and whether it is an
+// amount (right-aligned).
+struct ColunaRelatorio {
+    const char* campo;
+    const char* titulo;
+    double largura;
+    bool valor;
+};
+// The column titles on `cabecalho` and the fields on `detalhe`, side by side.
+void ColunasRelatorio(report::Band& cabecalho, report::Band& detalhe, const std::vector<ColunaRelatorio>& colunas);
+// Under each amount column of `colunas`, its total (in column order) on `banda` at `y`.
+void TotaisRelatorio(report::Band& banda, const std::vector<ColunaRelatorio>& colunas,
+                     const std::vector<QString>& totais, double y);
+// The page foot of the payables' listings: the system's name, the print
+// time and the page number.
+void RodapeRelatorio(report::Report& relatorio, const QString& sistema, const QString& mascaraData);
 
 struct SituacoesListagem {
     bool abertos = false;

@@ -45,6 +45,18 @@ struct Copia {
     {
         return Rotulo(banda, texto, x, y, largura, altura);
     }
+    // The place and date, the signature and the partner who signs, from `y` down (16 mm).
+    void Assinatura(double y)
+    {
+        Campo("LOCAL_DATA", 0, y, 120);
+        Texto(QStringLiteral("Assinatura"), 130, y, 40);
+        Texto(QStringLiteral("Nome"), 0, y + 6, 20);
+        Campo("PARCEIRO", 22, y + 6, 120);
+        Texto(QStringLiteral("Cidade"), 0, y + 11, 20);
+        Campo("CIDADE_PARCEIRO", 22, y + 11, 80);
+        Texto(QStringLiteral("CPF/CNPJ:"), 104, y + 11, 20);
+        Campo("CPF_CNPJ", 124, y + 11, 66);
+    }
     report::DataField& Bloco(const char* nome, double x, double y, double largura, double altura)
     {
         auto& f = Campo(nome, x, y, largura, altura);
@@ -224,14 +236,7 @@ RelatorioRecibos LayoutCD(bool layoutD, const std::vector<TituloRecibo>& titulos
     c.Bloco("OBSERVACOES", 4, y + 5, 186, 14);
     auto& q = c.Texto(kQuitacao, 0, y + 20, 190, 9);
     q.SetWordWrap(true);
-    c.Campo("LOCAL_DATA", 0, y + 30, 120);
-    c.Texto(QStringLiteral("Assinatura"), 130, y + 30, 40);
-    c.Texto(QStringLiteral("Nome"), 0, y + 36, 20);
-    c.Campo("PARCEIRO", 22, y + 36, 120);
-    c.Texto(QStringLiteral("Cidade"), 0, y + 41, 20);
-    c.Campo("CIDADE_PARCEIRO", 22, y + 41, 80);
-    c.Texto(QStringLiteral("CPF/CNPJ:"), 104, y + 41, 20);
-    c.Campo("CPF_CNPJ", 124, y + 41, 66);
+    c.Assinatura(y + 30);
     montado.relatorio->SetDataSource(montado.linhas.get());
     return montado;
 }
@@ -282,14 +287,7 @@ RelatorioRecibos LayoutF(const std::vector<TituloRecibo>& titulos, const QDate& 
     c.Texto(QStringLiteral("Através das formas de Pagamento:"), 0, 67, 70);
     c.Bloco("FORMAS", 4, 72, 186, 20);
     c.Bloco("QUITACAO", 0, 93, 190, 9);
-    c.Campo("LOCAL_DATA", 0, 103, 120);
-    c.Texto(QStringLiteral("Assinatura"), 130, 108, 40);
-    c.Texto(QStringLiteral("Nome"), 0, 114, 20);
-    c.Campo("PARCEIRO", 22, 114, 120);
-    c.Texto(QStringLiteral("Cidade"), 0, 119, 20);
-    c.Campo("CIDADE_PARCEIRO", 22, 119, 80);
-    c.Texto(QStringLiteral("CPF/CNPJ:"), 104, 119, 20);
-    c.Campo("CPF_CNPJ", 124, 119, 66);
+    c.Assinatura(103);
     montado.relatorio->SetDataSource(montado.linhas.get());
     return montado;
 }

@@ -72,33 +72,16 @@ SolicitacaoCheque MontaSolicitacaoCheque(const std::vector<double>& titulos)
     report::Band& titulo = r.AddBand(report::BandKind::Title, QStringLiteral("Titulo"), 20);
     Rotulo(titulo, QStringLiteral("Solicitação de Cheque"), 0, 0, 190, 8).SetBold(true);
     Rotulo(titulo, QStringLiteral("Solicitamos a emissão de cheque para o pagamento dos títulos abaixo."), 0, 10, 190);
-    struct Coluna {
-        const char* campo;
-        const char* titulo;
-        double largura;
-        bool valor;
-    };
-    static const Coluna colunas[] = {{"CHAVE", "Chave", 16, false},      {"NUMERO", "Número", 24, false},
-                                     {"FAVORECIDO", "Favorecido", 58, false}, {"VENCIMENTO", "Vencimento", 20, false},
-                                     {"VALOR", "Valor", 18, true},       {"MORA", "Mora", 16, true},
-                                     {"DESCONTO", "Desconto", 18, true}, {"LIQUIDO", "Líquido", 20, true}};
+    static const std::vector<ColunaRelatorio> colunas = {
+        {"CHAVE", "Chave", 16, false},      {"NUMERO", "Número", 24, false},   {"FAVORECIDO", "Favorecido", 58, false},
+        {"VENCIMENTO", "Vencimento", 20, false}, {"VALOR", "Valor", 18, true}, {"MORA", "Mora", 16, true},
+        {"DESCONTO", "Desconto", 18, true}, {"LIQUIDO", "Líquido", 20, true}};
     report::Band& cabecalho = r.AddBand(report::BandKind::ColumnHeader, QStringLiteral("Cabecalho"), 7);
     report::Band& detalhe = r.AddBand(report::BandKind::Detail, QStringLiteral("Detalhe"), 5);
+    ColunasRelatorio(cabecalho, detalhe, colunas);
     report::Band& resumo = r.AddBand(report::BandKind::Summary, QStringLiteral("Resumo"), 34);
     Rotulo(resumo, QStringLiteral("Total"), 0, 2, 40).SetBold(true);
-    double x = 0;
-    int t = 0;
-    for (const Coluna& c : colunas) {
-        auto& rotulo = Rotulo(cabecalho, QString::fromUtf8(c.titulo), x, 1, c.largura);
-        rotulo.SetBold(true);
-        auto& campo = CampoRelatorio(detalhe, QString::fromLatin1(c.campo), x, 0, c.largura);
-        if (c.valor) {
-            rotulo.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            campo.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            Rotulo(resumo, Dinheiro(total[t++]), x, 2, c.largura).SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        }
-        x += c.largura;
-    }
+    TotaisRelatorio(resumo, colunas, {Dinheiro(total[0]), Dinheiro(total[1]), Dinheiro(total[2]), Dinheiro(total[3])}, 2);
     Rotulo(resumo, QStringLiteral("Solicitante: ") + core::UsuarioAtual(), 0, 14, 90);
     Rotulo(resumo, QStringLiteral("________________________________"), 100, 26, 90);
     Rotulo(resumo, QStringLiteral("Autorização"), 100, 30, 90);
