@@ -58,7 +58,6 @@ void AdicionaTituloAvulso(const SaldoNota& saldo)
     VerificaEspecieTituloAvulso(saldo);
     auto lista = ListaDaNota();
     lista->Titulo->sequencialNotaEntrada = saldo.nota;
-    lista->titulo = true;
     // No payable has this key: the list holds only the new one.
     lista->AbreTitulo(-1);
     TF_Titulo_Pagar_Detalhe& janela = *lista->F_Titulo_Pagar_Detalhe;

@@ -4,7 +4,6 @@
 #include "payables/regras_titulo_pagar.h"
 
 #include "core/u_vorna_db.h"
-#include "platform/report/exports.h"
 #include "platform/report/report.h"
 #include "platform/report/row_source.h"
 #include "platform/util/format.h"
@@ -208,12 +207,6 @@ RelatorioRecibo MontaRelatorioRecibo(const std::vector<ReciboPagamento>& recibos
     campo("CPF_CNPJ", 120, 116, 60);
     relatorio->SetDataSource(&linhas);
     return montado;
-}
-
-QString ImprimeReciboPdf(const std::vector<double>& titulos, const QDate& pagamento, const QString& caminho)
-{
-    RelatorioRecibo recibo = MontaRelatorioRecibo(LeRecibos(titulos), pagamento, core::DataHoraServidor().date());
-    return report::ExportPdf(*recibo.relatorio, caminho);
 }
 
 } // namespace ne::payables

@@ -90,7 +90,4 @@ using RelatorioRecibo = RelatorioComLinhas;
 RelatorioRecibo MontaRelatorioRecibo(const std::vector<ReciboPagamento>& recibos, const QDate& pagamento,
                                      const QDate& hoje, bool comVencimentos = false);
 
-// Prints the receipts into the PDF at `caminho`; returns the file written.
-QString ImprimeReciboPdf(const std::vector<double>& titulos, const QDate& pagamento, const QString& caminho);
-
 } // namespace ne::payables

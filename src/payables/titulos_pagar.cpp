@@ -245,8 +245,6 @@ void TF_Titulo_Pagar::FormShow()
     ComboBox1->SetItemIndex(0);
     ComboBox1Change();
     B_Recibo->SetVisible(core::LeConfiguracao(QStringLiteral("RECIBO_TITULO_PAGAR")).toInt() == 1);
-    titulo = false;
-    v_origem = QStringLiteral("T");
     B_PesquisaClick();
     TF_EntryGrid2::FormShow();
 }

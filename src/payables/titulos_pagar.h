@@ -59,11 +59,6 @@ public:
 
     // The design statement of the list, kept at creation.
     QString sql_titulo_pagar;
-    // 1 when the invoice's add button created the payable; 0 after show.
-    bool titulo = false;
-    // 'O' while the list works for an invoice's due-date button, 'T' shown.
-    QString v_origem = QStringLiteral("O");
-
     // Opens the list on one payable, whatever its state (the invoice's
     // buttons); empty when the user's filters hide it.
     void AbreTitulo(double sequencialTituloPagar);

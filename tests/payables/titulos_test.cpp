@@ -6,6 +6,7 @@
 #include "payables/gerador_parcelas.h"
 #include "payables/gerar_parcelas.h"
 #include "payables/recibo_pagamento.h"
+#include "payables/recibos_layouts.h"
 #include "payables/regras_titulo_pagar.h"
 #include "payables/titulo_pagar.h"
 #include "payables/titulo_pagar_detalhe.h"
@@ -171,7 +172,7 @@ TEST_F(TitulosTest, AReceiptPerSupplierSaysWhatWasPaidInFiguresAndWords)
     // Two payables of supplier 101: one settled (310.00), one paid in part.
     Exec("UPDATE VORNA_FIN.TITULO_PAGAR SET VALOR_PAGO = 100.00 WHERE SEQUENCIAL_TITULO_PAGAR = 9502");
     const QString pdf = report::test::OutputPath(QStringLiteral("recibo_pagamento.pdf"));
-    ImprimeReciboPdf({9504, 9502}, QDate(2026, 3, 5), pdf);
+    ImprimeRecibosPdf(LayoutRecibo::B, {9504, 9502}, QDate(2026, 3, 5), pdf);
     report::test::SaveFirstPagePng(pdf);
     ASSERT_EQ(report::test::PdfPageCount(pdf), 1);
     const QString texto = report::test::PdfPageText(pdf, 1);
