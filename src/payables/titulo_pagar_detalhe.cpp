@@ -2,9 +2,9 @@
 
 #include "payables/anexos_titulo.h"
 #include "payables/consulta_pagar.h"
+#include "payables/gerar_parcelas.h"
 #include "payables/historico_pagamento.h"
 #include "payables/ocorrencias_titulo.h"
-#include "payables/gerar_parcelas.h"
 #include "payables/regras_titulo_pagar.h"
 #include "payables/titulo_pagar.h"
 
@@ -200,7 +200,8 @@ void TF_Titulo_Pagar_Detalhe::FormShow()
     TF_DetailGrid2::FormShow();
     // An approved payable the company does not let change is only looked at.
     core::HabilitaComponentes(findChild<QWidget*>(QStringLiteral("Panel1")),
-                              AtivaOuDesativa || Titulo.Q_TituloPagar->State() != data::dsBrowse);
+                              !SomenteConsulta() &&
+                                  (AtivaOuDesativa || Titulo.Q_TituloPagar->State() != data::dsBrowse));
     RG_Origem->SetEnabled(!AtivaOuDesativa && Titulo.Q_TituloPagar->State() == data::dsInsert);
     // Instalments are cut from a payable being entered, never from a stored
     // one opened for a change, nor in a view-only visit.
