@@ -7,12 +7,29 @@
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_grid.h"
+#include "platform/ui/dialogs.h"
+#include "platform/util/abort.h"
 #include "platform/util/decimal.h"
 #include "platform/util/format.h"
 
 namespace ne::entry_invoice {
+
+std::optional<PredicadoPesquisa> Predicado(const QString& operador, const QString& valor)
+{
+    if (operador == u"Contendo")
+        return PredicadoPesquisa{QStringLiteral("LIKE :PESQUISA"), u'%' + valor + u'%'};
+    if (operador == u"Iniciado")
+        return PredicadoPesquisa{QStringLiteral("LIKE :PESQUISA"), valor + u'%'};
+    if (operador == u"Finalizado")
+        return PredicadoPesquisa{QStringLiteral("LIKE :PESQUISA"), u'%' + valor};
+    for (const char* comparacao : {"=", "<", "<=", ">", ">=", "<>"})
+        if (operador == QLatin1String(comparacao))
+            return PredicadoPesquisa{operador + QStringLiteral(" :PESQUISA"), valor};
+    return std::nullopt;
+}
 
 TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::TF_Nota_Entrada_Detalhe_Item_Despesa_Novo(QWidget* owner,
                                                                                      ItemDestino destino)
@@ -35,6 +52,7 @@ TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::TF_Nota_Entrada_Detalhe_Item_Despesa_
   LEFT JOIN VORNA_GER.OBJETO_CUSTO O ON O.CODIGO_OBJETO_CUSTO = D.CODIGO_OBJETO_CUSTO
  WHERE D.CODIGO_FORNECEDOR = :codigo_fornecedor AND D.ID_OBJETO_CUSTO_ITEM_ENTRADA IS NULL
  ORDER BY D.ID_CTE_VIAGEM, D.ID_CTE_VIAGEM_DESPESA)"));
+    sqlBase_ = Q_ViagemDespesa->SQL().Text();
     Q_ViagemDespesa->SetCachedUpdates(true);
     Q_ViagemDespesa->AfterOpen = [](data::DataSet& despesas) {
         despesas.FieldByName(u"DESPESA_VALOR").SetDisplayFormat(QStringLiteral("0.00"));
@@ -59,8 +77,24 @@ TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::TF_Nota_Entrada_Detalhe_Item_Despesa_
     (new ui::Label(barra, {}, QStringLiteral("Total Selecionado:")))->SetBounds(600, 10, 120, 16);
     lblTotal = new ui::Label(barra, QStringLiteral("lblTotal"));
     lblTotal->SetBounds(724, 10, 170, 16);
+    auto* pesquisa = new ui::Panel(this, QStringLiteral("pnlPesquisa"));
+    pesquisa->SetBounds(0, 38, 900, 48);
+    (new ui::Label(pesquisa, {}, QStringLiteral("&Campo")))->SetBounds(8, 4, 160, 16);
+    ComboCampo = new ui::ComboBox(pesquisa, QStringLiteral("ComboCampo"));
+    ComboCampo->SetBounds(8, 20, 180, 22);
+    (new ui::Label(pesquisa, {}, QStringLiteral("&Operador")))->SetBounds(196, 4, 100, 16);
+    ComboBox2 = new ui::ComboBox(pesquisa, QStringLiteral("ComboBox2"));
+    ComboBox2->SetBounds(196, 20, 100, 22);
+    ComboBox2->SetItems({QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
+                         QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
+                         QStringLiteral(">="), QStringLiteral("<>")});
+    (new ui::Label(pesquisa, {}, QStringLiteral("Co&nteúdo")))->SetBounds(304, 4, 200, 16);
+    edPesquisa = new ui::Edit(pesquisa, QStringLiteral("edPesquisa"));
+    edPesquisa->SetBounds(304, 20, 300, 22);
+    btnLocalizar = new ui::Button(pesquisa, QStringLiteral("btnLocalizar"), QStringLiteral("&Localizar"));
+    btnLocalizar->SetBounds(612, 18, 90, 26);
     grdClientes = new ui::DBGrid(this, QStringLiteral("grdClientes"), ds);
-    grdClientes->SetBounds(0, 38, 900, 380);
+    grdClientes->SetBounds(0, 88, 900, 330);
     grdClientes->AddColumn(QStringLiteral("SELECIONADO"), QStringLiteral("Selecionado"), 80).SetCheckBox(1, 0);
     for (auto [campo, titulo, largura] :
          {std::tuple{"ID_CTE_VIAGEM", "Viagem", 60}, {"ID_BEM", "Cód. Veiculo", 80},
@@ -71,19 +105,92 @@ TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::TF_Nota_Entrada_Detalhe_Item_Despesa_
     grdClientes->AddColumn(QStringLiteral("DESPESA_VALOR"), QStringLiteral("Valor Despesa"), 90);
     grdClientes->Column(QStringLiteral("DESPESA_VALOR"))->SetSummary(ui::SummaryKind::Sum, QStringLiteral(",0.00"));
     grdClientes->SetFooterVisible(true);
+    QStringList colunas;
+    for (int i = 0; i < grdClientes->ColumnCount(); ++i)
+        colunas << grdClientes->Columns(i).Caption();
+    ComboCampo->SetItems(colunas);
+    ComboCampo->SetItemIndex(2);  // "Cód. Veiculo"
+    ComboBox2->SetItemIndex(0);
+    resize(900, 470);
 
     btnGravar->OnClick = [this] { btnGravarClick(); };
     btnMarcarTodosImportar->OnClick = [this] { Marca(1); };
     btnDesmarcarTodosImportar->OnClick = [this] { Marca(0); };
     btnInverterTodosImportar->OnClick = [this] { Marca(-1); };
+    btnLocalizar->OnClick = [this] { btnLocalizarClick(); };
+    edPesquisa->OnExit = [this] {
+        if (!edPesquisa->Text().trimmed().isEmpty())
+            btnLocalizarClick();
+    };
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::Abre(const QVariant& empresa, const QVariant& fornecedor)
 {
+    empresa_ = empresa;
+    fornecedor_ = fornecedor;
     Q_ViagemDespesa->Close();
     Q_ViagemDespesa->ParamByName(u"codigo_empresa").SetAsFloat(empresa.toDouble());
     Q_ViagemDespesa->ParamByName(u"codigo_fornecedor").SetAsFloat(fornecedor.toDouble());
     Q_ViagemDespesa->Open();
+    AtualizaTotal();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnLocalizarClick()
+{
+    const int coluna = ComboCampo->ItemIndex();
+    if (coluna < 0 || coluna >= grdClientes->ColumnCount() || !Q_ViagemDespesa->Active())
+        return;
+    // The column names come from the grid, never from what was typed.
+    const QString campo = grdClientes->Columns(coluna).FieldName();
+    ui::WaitCursor espera;
+    const QString texto = edPesquisa->Text().trimmed();
+    if (texto.isEmpty()) {
+        AplicaFiltro({}, {});
+        return;
+    }
+    const bool textual = Q_ViagemDespesa->FieldByName(campo).DataType() == data::ftString;
+    QString valor = texto.toUpper();
+    double numero = 0;
+    if (!textual) {
+        bool ok = false;
+        numero = QString(texto).replace(u',', u'.').toDouble(&ok);
+        if (!ok) {
+            ui::MessageDlg(QStringLiteral("Valor Inválido!"), ui::mtError, ui::mbOK);
+            Abort();
+        }
+        valor = QString::number(numero, 'g', 15);
+    }
+    const std::optional<PredicadoPesquisa> predicado = Predicado(ComboBox2->Text(), valor);
+    if (!predicado)
+        return;
+    // A number is compared as a number, and matched as the text it reads as.
+    const bool padrao = predicado->sql.startsWith(u"LIKE");
+    const QString coluna = QStringLiteral("X.") + campo;
+    const QString expressao = textual ? QStringLiteral("UPPER(") + coluna + u')'
+                              : padrao ? QStringLiteral("TO_CHAR(") + coluna + u')'
+                                       : coluna;
+    AplicaFiltro(expressao + u' ' + predicado->sql,
+                 textual || padrao ? QVariant(predicado->valor) : QVariant(numero));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::AplicaFiltro(const QString& condicao, const QVariant& valor)
+{
+    const QString sql = condicao.isEmpty()
+                            ? sqlBase_
+                            : QStringLiteral("SELECT X.* FROM (") + sqlBase_ + QStringLiteral(") X WHERE ") + condicao;
+    data::Query& despesas = *Q_ViagemDespesa;
+    despesas.Close();
+    despesas.SQL().SetText(sql);
+    despesas.ParamByName(u"codigo_empresa").SetAsFloat(empresa_.toDouble());
+    despesas.ParamByName(u"codigo_fornecedor").SetAsFloat(fornecedor_.toDouble());
+    if (!condicao.isEmpty()) {
+        if (valor.typeId() == QMetaType::Double)
+            despesas.ParamByName(u"PESQUISA").SetAsFloat(valor.toDouble());
+        else
+            despesas.ParamByName(u"PESQUISA").SetAsString(valor.toString());
+    }
+    despesas.Open();
+    // The marks went with the list they were made on.
     AtualizaTotal();
 }
 

@@ -4,6 +4,7 @@
 #include "core/u_vorna_db.h"
 #include "entry_invoice/item/despesa_viagem.h"
 #include "entry_invoice/item/consultas_abas.h"
+#include "entry_invoice/item/conta_contabil_item.h"
 #include "entry_invoice/item/distribuicao_regras.h"
 #include "entry_invoice/item/objeto_custo_detalhe.h"
 #include "entry_invoice/item/objeto_custo_viagem.h"
@@ -22,6 +23,8 @@
 #include "platform/util/abort.h"
 #include "platform/util/format.h"
 
+#include <algorithm>
+
 namespace ne::entry_invoice {
 namespace {
 
@@ -35,11 +38,14 @@ const QString kSelectLinhas = QStringLiteral(R"(SELECT /*PRG #1757*/ O.ID_OBJETO
   O.VALOR, O.ID_BEM, O.QUANTIDADE_COMBUSTIVEL, O.KM_ATUAL, O.NUM_OS_MANUTENCAO_INDUSTRIAL,
   O.QUANTIDADE_OS_MANUTENCAO, O.NUM_OS_FROTAS, O.ID_VIAGEM, O.VIAGEM_DESCONTAR_ADIANTAMENTO,
   O.VIAGEM_DESCONTAR_COMISSAO, B.CODIGO_BEM, B.DESCRICAO DESCRICAO_BEM, E.DESCRICAO DESCRICAO_EMPENHO,
-  OC.DESCRICAO DESCRICAO_OBJETO_CUSTO, NVL(O.NUM_OS_FROTAS, O.NUM_OS_MANUTENCAO_INDUSTRIAL) NUM_OS_SERVICO
+  OC.DESCRICAO DESCRICAO_OBJETO_CUSTO, NVL(O.NUM_OS_FROTAS, O.NUM_OS_MANUTENCAO_INDUSTRIAL) NUM_OS_SERVICO,
+  NVL(TO_CHAR(OSF.DATA_ABERTURA, 'DD/MM/YYYY'), SUBSTR(OSM.DESCRICAO_ORDEM_SERVICO, 1, 255)) DESC_ORDEM_SERVICO
   FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O
   JOIN VORNA_GER.EMPENHO E ON E.CODIGO_EMPENHO = O.CODIGO_EMPENHO
   LEFT JOIN VORNA_GER.OBJETO_CUSTO OC ON OC.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO
   LEFT JOIN VORNA_FIS.BEM B ON B.ID_BEM = O.ID_BEM
+  LEFT JOIN VORNA_MAN.ORDEM_SERVICO OSM ON OSM.SEQUENCIAL_ORDEM_SERVICO = O.NUM_OS_MANUTENCAO_INDUSTRIAL
+  LEFT JOIN VORNA_FRO.ORDEM_SERVICO OSF ON OSF.SEQUENCIAL_ORDEM_SERVICO = O.NUM_OS_FROTAS
  WHERE O.CODIGO_MATERIAL = :MATERIAL AND O.CODIGO_ALMOXARIFADO = :ALMOXARIFADO
    AND O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
  ORDER BY O.ID_OBJETO_CUSTO_ITEM_ENTRADA)");
@@ -97,6 +103,7 @@ DistribuicaoFinanceiraItem::DistribuicaoFinanceiraItem(ui::TabSheet* aba, ItemDa
         linhas.FieldByName(u"VALOR").SetDisplayFormat(QStringLiteral(",0.00"));
         linhas.FieldByName(u"QUANTIDADE_COMBUSTIVEL").SetDisplayFormat(QStringLiteral("##,###,##0.00"));
         linhas.FieldByName(u"KM_ATUAL").SetDisplayFormat(QStringLiteral("##,###,##0"));
+        linhas.FieldByName(u"QUANTIDADE_OS_MANUTENCAO").SetDisplayFormat(QStringLiteral("###,###,##0.00"));
     };
     DS_Objeto_Custo_Empenho = new data::DataSource(this);
     DS_Objeto_Custo_Empenho->SetDataSet(Q_Objeto_Custo_Empenho);
@@ -204,8 +211,9 @@ void DistribuicaoFinanceiraItem::Abre()
     const bool combustivel = InformaEquipamento() && MaterialFamiliaCombustivel();
     for (const char* coluna : {"QUANTIDADE_COMBUSTIVEL", "KM_ATUAL"})
         cxGridDistribuicao->Column(QString::fromLatin1(coluna))->SetVisible(combustivel);
+    const bool exigeOrdem = Nota().FieldByName(u"EXIGE_OS_MNT_APLICACAO_DIRETA").AsInteger() == 1;
     for (const char* coluna : {"NUM_OS_SERVICO", "QUANTIDADE_OS_MANUTENCAO"})
-        cxGridDistribuicao->Column(QString::fromLatin1(coluna))->SetVisible(false);
+        cxGridDistribuicao->Column(QString::fromLatin1(coluna))->SetVisible(exigeOrdem);
 }
 
 void DistribuicaoFinanceiraItem::Fecha()
@@ -249,6 +257,39 @@ bool DistribuicaoFinanceiraItem::InformaEquipamento() const
                                   "WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"),
                    {{"CATEGORIA", Nota().FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").Value()}})
                .toInt() == 1;
+}
+
+QString DistribuicaoFinanceiraItem::TipoOrdemServicoExigida() const
+{
+    const std::vector<QVariant> categoria = PrimeiraLinha(
+        QStringLiteral("SELECT NVL(C.EXIGE_OS_MNT_APLICACAO_DIRETA, 0), T.TIPO_OS_APLICACAO_DIRETA "
+                       "FROM VORNA_MAT.NOTA_ENTRADA N JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA C "
+                       "ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA "
+                       "LEFT JOIN VORNA_MAT.TIPO_MOVIMENTACAO T ON T.ID_TIPO_MOVIMENTACAO = C.ID_TIPO_MOVIMENTACAO "
+                       "WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+        {{"NOTA", Nota().FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").Value()}});
+    if (categoria.empty() || categoria[0].toInt() != 1)
+        return {};
+    return categoria[1].toString();
+}
+
+std::vector<double> DistribuicaoFinanceiraItem::OrdensServicoDaNota() const
+{
+    auto ordens = core::ConsultaDataBase(QStringLiteral(
+        "SELECT /*PRG #1757*/ DISTINCT S.SEQUENCIAL_ORDEM_SERVICO FROM VORNA_MAT.SOLICITACAO_COMPRA S "
+        "JOIN VORNA_MAT.PROCESSO_COMPRA P ON P.ANO_PROCESSO = S.ANO_PROCESSO AND P.NUMERO_PROCESSO = S.NUMERO_PROCESSO "
+        "JOIN VORNA_MAT.ORDEM_COMPRA O ON O.ANO_PROCESSO = P.ANO_PROCESSO AND O.NUMERO_PROCESSO = P.NUMERO_PROCESSO "
+        "JOIN VORNA_MAT.ORDEM_COMPRA_ENTREGUE E ON E.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA "
+        "AND E.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA "
+        "WHERE E.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada AND S.SEQUENCIAL_ORDEM_SERVICO IS NOT NULL "
+        "ORDER BY S.SEQUENCIAL_ORDEM_SERVICO"));
+    ordens->setObjectName(QStringLiteral("Q_VerificaOrdemServicoIndustrial"));
+    ordens->ParamByName(u"sequencial_nota_entrada").SetAsFloat(Nota().FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat());
+    ordens->Open();
+    std::vector<double> numeros;
+    for (; !ordens->Eof(); ordens->Next())
+        numeros.push_back(ordens->Fields(0).AsFloat());
+    return numeros;
 }
 
 bool DistribuicaoFinanceiraItem::MaterialFamiliaCombustivel() const
@@ -507,12 +548,57 @@ void DistribuicaoFinanceiraItem::BeforePostLinha()
                                   "já foi baixado. Por favor verifique."),
                    ui::mtError);
     }
+    // 4. Under the unified chart the account decides the cost object, and
+    // must be a leaf ledger account of the company the invoice may charge.
+    if (F_Detalhe->plano_contas_unificado == 1) {
+        const QVariant empenho = linha.FieldByName(u"CODIGO_EMPENHO").Value();
+        const ContaDoEmpenho conta = F_Detalhe->verifica_conta_contabil(empenho);
+        if (conta.possuiObjetoCusto >= 1 &&
+            Escalar(QStringLiteral("SELECT 1 FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO L JOIN VORNA_GER.OBJETO_CUSTO O "
+                                   "ON O.CODIGO_OBJETO_CUSTO = L.CODIGO_OBJETO_CUSTO WHERE O.ATIVO = 1 "
+                                   "AND L.CODIGO_CONTA_CONTABIL = :CONTA AND L.CODIGO_OBJETO_CUSTO = :OBJETO"),
+                    {{"CONTA", conta.codigoContaContabil}, {"OBJETO", linha.FieldByName(u"CODIGO_OBJETO_CUSTO").Value()}})
+                .isNull())
+            recusa(QStringLiteral("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "),
+                   ui::mtError);
+        if (conta.possuiCentroCusto == 0)
+            linha.FieldByName(u"CODIGO_OBJETO_CUSTO").Clear();
+        if (!empenho.isNull()) {
+            ContextoConta contexto = F_Detalhe->Contexto();
+            contexto.aplicacaoDireta = false;
+            if (PrimeiroPermitido(ContasPermitidas(contexto, empenho)).isNull())
+                recusa(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo "
+                                      "Financeiro! É necessário configurá-la no cadastro de Plano de Contas! "),
+                       ui::mtError);
+        }
+    }
     // 5. A fuel's vehicle readings.
     if (!UtilizaDespesaViagem && F_Detalhe->gpbFrotas->isVisibleTo(F_Detalhe) &&
         (linha.FieldByName(u"QUANTIDADE_COMBUSTIVEL").AsFloat() <= 0 || linha.FieldByName(u"KM_ATUAL").AsFloat() < 1))
         recusa(QStringLiteral("O Material pertence a um Grupo da Família combustível. \rOs campos Quantidade e KM "
                               "Atual são obrigatórios!"),
                ui::mtWarning);
+    // 6. The maintenance order a category's direct application demands,
+    // one of the invoice's purchase orders' when they name any. A closed
+    // invoice is not asked again. Trip rows are checked by the category too.
+    if (TipoOrdemServicoExigida() == u"M" && Nota().FieldByName(u"SITUACAO").AsString() != u"F") {
+        const double ordem = linha.FieldByName(u"NUM_OS_MANUTENCAO_INDUSTRIAL").AsFloat();
+        if (!UtilizaDespesaViagem && ordem == 0)
+            recusa(QStringLiteral("Atenção! A categoria exige que seja informada a ordem de serviço na distribuição "
+                                  "financeira do item!"),
+                   ui::mtWarning);
+        if (linha.FieldByName(u"QUANTIDADE_OS_MANUTENCAO").AsFloat() == 0)
+            recusa(QStringLiteral("Atenção! A categoria exige que seja informada a quantidade executada da ordem de "
+                                  "serviço na distribuição financeira do item!"),
+                   ui::mtWarning);
+        const std::vector<double> daNota = UtilizaDespesaViagem || ordem == 0 ? std::vector<double>{}
+                                                                              : OrdensServicoDaNota();
+        if (!daNota.empty() && std::find(daNota.begin(), daNota.end(), ordem) == daNota.end())
+            recusa(QStringLiteral("Atenção! A categoria exige que seja informada a ordem de serviço na distribuição "
+                                  "financeira do item que esteja relacionado com as Orden(s) de Compra(s) informado(s) "
+                                  "na Nota de Entrada!"),
+                   ui::mtWarning);
+    }
 }
 
 } // namespace ne::entry_invoice

@@ -14,7 +14,10 @@
 
 #include <QObject>
 
+#include <QString>
+
 #include <functional>
+#include <vector>
 
 namespace ne::data {
 class DataSource;
@@ -100,6 +103,12 @@ public:
 
     // The category asks for the asset of each row (INFORMAR_EQUIPAMENTO_ITEM).
     bool InformaEquipamento() const;
+    // The service order a direct application of the category must name:
+    // 'M' industrial maintenance, 'F' fleet, empty for none.
+    QString TipoOrdemServicoExigida() const;
+    // The maintenance orders of the purchase requests behind the purchase
+    // orders delivered on the invoice, lowest first.
+    std::vector<double> OrdensServicoDaNota() const;
     // The item's material is a fuel of the invoice's company.
     bool MaterialFamiliaCombustivel() const;
     data::Query& Item() const;

@@ -15,6 +15,7 @@
 #include "entry_invoice/item/grupo_st_fcp.h"
 #include "entry_invoice/item/impostos_do_item.h"
 #include "entry_invoice/item/lote_validade.h"
+#include "entry_invoice/item/material_item.h"
 #include "entry_invoice/item/patrimonio_item.h"
 #include "entry_invoice/item/pesquisas_item.h"
 #include "entry_invoice/item/regras_imposto_dialogos.h"
@@ -432,6 +433,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
                            ui::mtError, ui::mbOK);
             Abort();
         }
+        VerificaAplicacaoDireta();
         const bool distribui =
             Q_Categoria->FieldByName(u"OBJETO_CUSTO_ITEM_NOTA_ENTRADA").AsInteger() != 0 || cbTipoAplicacao->Checked();
         tsDistribuicao->SetTabVisible(distribui);
@@ -763,6 +765,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
             // the code's refusal is on screen; the form opens anyway
         }
     }
+    try {
+        VerificaAplicacaoDireta();
+    } catch (const EAbort&) {
+        // the refusal is on screen; the form opens anyway
+    }
     ConfiguraImpostoEntradaAutomatico();
     impostos_->Mostra();
     AbreAbasInferiores();
@@ -828,14 +835,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit()
         if (dados->Fields(8).AsString() == u"B")
             ui::MessageDlg(QStringLiteral("Código informado pertence a um material Bloqueado, verifique!"),
                            ui::mtInformation, ui::mbOK);
-        Grava(u"NOME_MATERIAL", dados->Fields(0).Value());
+        // A kit counts its boxes in fractions; a returned product keeps the name it left under.
+        const DadosVendaMaterial venda =
+            LeDadosVendaMaterial(material.toDouble(), CampoNota(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat());
+        Grava(u"NOME_MATERIAL", NomeDoMaterial(venda, dados->Fields(0).AsString()));
+        Campo(u"QUANTIDADE_CAIXA").SetDisplayFormat(venda.possuiComposicao ? QStringLiteral(",0.00") : QStringLiteral(",0"));
         Grava(u"UNIDADE_ENTRADA", dados->Fields(1).Value());
         Grava(u"DESC_UNIDADE_ENTRADA", dados->Fields(11).Value());
         Grava(u"DESTACA_IPI_BASE_CALCULO_ICMS", dados->Fields(2).Value());
         Grava(u"ID_CLASSIFICACAO_FISCAL", dados->Fields(3).Value());
         Grava(u"CODIGO_NCM", dados->Fields(4).Value());
         Grava(u"NCM", SoNumeros(dados->Fields(4).AsString()));
-        Grava(u"POSSUI_COMPOSICAO", 0);
+        Grava(u"POSSUI_COMPOSICAO", venda.possuiComposicao ? 1 : 0);
         Grava(u"PERCENTUAL_INDICE_MISTURA", dados->Fields(7).Value());
         Grava(u"CODIGO_PRODUTO_ANP", dados->Fields(6).Value());
         if (Campo(u"CODIGO_UNIDADE_MEDIDA").IsNull()) {
@@ -852,6 +863,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit()
         if (MainTable->State() == data::dsInsert && material.toDouble() != 0 &&
             !DefineAlmoxarifadoPadrao(material.toDouble()))
             Abort();
+        if (MainTable->State() == data::dsInsert)
+            if (const auto desconto =
+                    PercentualDescontoAutomatico(CampoNota(u"CODIGO_EMPRESA").AsFloat(), material.toDouble()))
+                Grava(u"PERCENTUAL_DESCONTO", *desconto);
         if (CampoNota(u"TRANSFERENCIA").AsInteger() == 0) {
             const bool lote = dados->Fields(9).AsString() == u"S";
             tsLoteValidade->SetTabVisible(lote);
@@ -868,6 +883,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit()
         if (vImpostoEntradaAutomatico && !AplicaRegrasImposto())
             return;
     }
+    VerificaAplicacaoDireta();
 }
 
 bool TF_Nota_Entrada_Detalhe_Item_Novo::DefineAlmoxarifadoPadrao(double material)

@@ -154,6 +154,8 @@ public:
     void ConfiguraImpostoEntradaAutomatico();
     void LimpaCamposRegraImposto();
     void BloqueiaCamposRegraImposto();
+    // The material's direct-application rule (a product never is one).
+    void VerificaAplicacaoDireta();
 
     // ---- handlers
     void DBEdit1Exit();

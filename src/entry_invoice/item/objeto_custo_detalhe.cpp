@@ -2,8 +2,10 @@
 
 #include "entry_invoice/item/distribuicao_financeira.h"
 #include "entry_invoice/item/distribuicao_regras.h"
+#include "core/u_vorna_db.h"
 #include "entry_invoice/record/consulta.h"
 #include "forms/pesquisa_global.h"
+#include "forms/pesquisa_global_antiga.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -66,18 +68,46 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::TF_Nota_Entrada_Detalhe_
     rotulo(gpbFrotas, QStringLiteral("KM Atual"), 190, 24, 60);
     edtKMAtual = new ui::DBEdit(gpbFrotas, QStringLiteral("edtKMAtual"), DS_Linha, QStringLiteral("KM_ATUAL"));
     edtKMAtual->SetBounds(252, 20, 90, 22);
+    auto ordem = [&](const char* grupo, const QString& titulo, const char* quantidade, const char* numero,
+                     const char* campoNumero, const char* botao, const char* texto, ui::GroupBox*& g, ui::DBEdit*& q,
+                     ui::DBEdit*& n, ui::SpeedButton*& b, ui::DBText*& t) {
+        g = new ui::GroupBox(this, QString::fromLatin1(grupo), titulo);
+        g->SetBounds(4, 0, 610, 76);
+        rotulo(g, QStringLiteral("Quantidade"), 8, 24, 70);
+        q = new ui::DBEdit(g, QString::fromLatin1(quantidade), DS_Linha, QStringLiteral("QUANTIDADE_OS_MANUTENCAO"));
+        q->SetBounds(120, 20, 90, 22);
+        rotulo(g, QStringLiteral("Ordem Serviço"), 8, 50, 100);
+        n = new ui::DBEdit(g, QString::fromLatin1(numero), DS_Linha, QString::fromLatin1(campoNumero));
+        n->SetBounds(120, 46, 90, 22);
+        b = new ui::SpeedButton(g, QString::fromLatin1(botao), QStringLiteral("..."));
+        b->SetBounds(212, 46, 24, 22);
+        t = new ui::DBText(g, QString::fromLatin1(texto), DS_Linha, QStringLiteral("DESC_ORDEM_SERVICO"));
+        t->SetBounds(242, 49, 360, 18);
+        g->SetVisible(false);
+    };
+    ordem("grpManutencaoIndustrial", QStringLiteral("Manutenção Industrial"), "DBEditQTOS", "DBEditNROS",
+          "NUM_OS_MANUTENCAO_INDUSTRIAL", "b_pesquisaOrdemServicoFrotas", "DBTextDescOS", grpManutencaoIndustrial,
+          DBEditQTOS, DBEditNROS, b_pesquisaOrdemServicoFrotas, DBTextDescOS);
+    ordem("gpOrdemServicoFrotas", QStringLiteral("Ordem de Serviço Frotas"), "DBEdit5", "DBEdit6", "NUM_OS_FROTAS",
+          "b_OrdemServicoFrotas", "DBText6", gpOrdemServicoFrotas, DBEdit5, DBEdit6, b_OrdemServicoFrotas, DBText6);
 
     DBEdit2->OnExit = [this] { DBEdit2Exit(); };
     DBEdit1->OnExit = [this] { DBEdit1Exit(); };
     DBEdit4->OnExit = [this] { DBEdit4Exit(); };
-    DBEdit3->OnExit = [this] {
-        if (DBEdit3->CanFocus())
-            distribuicao_.Atualiza_Valores();
-    };
+    for (ui::DBEdit* e : {DBEdit3, edtQuantidadeComb, edtKMAtual, DBEditQTOS, DBEdit5})
+        e->OnExit = [this] {
+            if (DBEdit3->CanFocus())
+                distribuicao_.Atualiza_Valores();
+        };
+    DBEditNROS->OnExit = [this] { DBEditNROSExit(); };
+    DBEdit6->OnExit = [this] { DBEdit6Exit(); };
+    b_pesquisaOrdemServicoFrotas->OnClick = [this] { b_pesquisaOrdemServicoFrotasClick(); };
+    b_OrdemServicoFrotas->OnClick = [this] { b_OrdemServicoFrotasClick(); };
     b_empenho->OnClick = [this] { b_empenhoClick(); };
     b_objeto_custo->OnClick = [this] { b_objeto_custoClick(); };
     b_equipamento->OnClick = [this] { b_equipamentoClick(); };
-    for (auto [edit, botao] : {std::pair{DBEdit2, b_empenho}, {DBEdit4, b_equipamento}, {DBEdit1, b_objeto_custo}})
+    for (auto [edit, botao] : {std::pair{DBEdit2, b_empenho}, {DBEdit4, b_equipamento}, {DBEdit1, b_objeto_custo},
+                               {DBEditNROS, b_pesquisaOrdemServicoFrotas}, {DBEdit6, b_OrdemServicoFrotas}})
         edit->OnKeyDown = [botao](int& key, Qt::KeyboardModifiers) {
             if (key == Qt::Key_F3 && botao->Enabled())
                 botao->FireClick();
@@ -107,8 +137,13 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::MostraTotais()
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FormShow()
 {
+    plano_contas_unificado = core::LeConfiguracao(QStringLiteral("plano_contas_unificado")).toInt();
     FirstTabField = DBEdit3;
     distribuicao_.Atualiza_Valores();
+    b_objeto_custo->SetEnabled(true);
+    DBEdit1->SetReadOnly(false);
+    if (MainTable->State() == data::dsEdit && plano_contas_unificado == 1)
+        verifica_conta_contabil(MainTable->FieldByName(u"CODIGO_EMPENHO").Value());
     // Without the equipment the cost object takes the asset's line.
     const bool equipamento = distribuicao_.InformaEquipamento();
     for (QWidget* w : std::initializer_list<QWidget*>{Label6, DBEdit4, b_equipamento, DBText5})
@@ -121,7 +156,31 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FormShow()
     const bool frotas = equipamento && distribuicao_.MaterialFamiliaCombustivel();
     gpbFrotas->SetVisible(frotas);
     gpbFrotas->SetBounds(4, equipamento ? 214 : 184, 610, 56);
-    resize(620, frotas ? 352 : 276);
+    int altura = frotas ? 352 : 276;
+    // The service order a direct application of the category demands.
+    const QString tipoOrdem = distribuicao_.TipoOrdemServicoExigida();
+    ui::GroupBox* grupoOrdem = tipoOrdem == u"M"   ? grpManutencaoIndustrial
+                               : tipoOrdem == u"F" ? gpOrdemServicoFrotas
+                                                   : nullptr;
+    for (ui::GroupBox* g : {grpManutencaoIndustrial, gpOrdemServicoFrotas})
+        g->SetVisible(g == grupoOrdem);
+    if (grupoOrdem) {
+        grupoOrdem->SetBounds(4, (frotas ? gpbFrotas->y() + gpbFrotas->height() : GroupBox1->y() + GroupBox1->height()) + 4,
+                              610, 76);
+        altura += 80;
+    }
+    resize(620, altura);
+    if (grupoOrdem == grpManutencaoIndustrial && MainTable->State() == data::dsInsert) {
+        // A new row takes the item's quantity and the first order of the
+        // invoice's purchase orders.
+        const std::vector<double> ordens = distribuicao_.OrdensServicoDaNota();
+        if (!ordens.empty()) {
+            MainTable->FieldByName(u"QUANTIDADE_OS_MANUTENCAO")
+                .SetValue(distribuicao_.Item().FieldByName(u"QUANTIDADE_CONVERSAO").Value());
+            MainTable->FieldByName(u"NUM_OS_MANUTENCAO_INDUSTRIAL").SetValue(ordens.front());
+            DBEditNROSExit();
+        }
+    }
     // A row that took trip expenses shows what it has but is not changed.
     distribuicao_.Q_Viagem_Despesa->Close();
     distribuicao_.Q_Viagem_Despesa->ParamByName(u"ID_OBJETO_CUSTO_ITEM_ENTRADA")
@@ -152,14 +211,63 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::B_NovoClick()
 
 // ------------------------------------------------------------------ account
 
+ContextoConta TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Contexto() const
+{
+    ContextoConta c;
+    c.nota = distribuicao_.Nota().FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").Value();
+    c.empresa = distribuicao_.Nota().FieldByName(u"CODIGO_EMPRESA").Value();
+    c.material = distribuicao_.Item().FieldByName(u"CODIGO_MATERIAL").Value();
+    c.aplicacaoDireta = distribuicao_.Item().FieldByName(u"APLICACAO_DIRETA").AsInteger() == 1;
+    c.unificado = plano_contas_unificado == 1;
+    c.referenciada = NotaReferenciada(c.nota);
+    return c;
+}
+
+ContaDoEmpenho TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::verifica_conta_contabil(const QVariant& empenho)
+{
+    const ContaDoEmpenho conta =
+        LeContaDoEmpenho(empenho, distribuicao_.Nota().FieldByName(u"CODIGO_EMPRESA").Value());
+    if (!Editando())
+        MainTable->Edit();
+    data::Field& objeto = MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO");
+    data::Field& descricao = MainTable->FieldByName(u"DESCRICAO_OBJETO_CUSTO");
+    if (conta.possuiCentroCusto == 1 && conta.possuiObjetoCusto == 1) {
+        objeto.SetValue(conta.objetoUnico);
+        descricao.SetValue(conta.descricaoObjetoUnico);
+        b_objeto_custo->SetEnabled(false);
+        DBEdit1->SetReadOnly(true);
+    } else if (conta.possuiCentroCusto != 0) {
+        b_objeto_custo->SetEnabled(true);
+        DBEdit1->SetReadOnly(false);
+    } else {
+        objeto.Clear();
+        descricao.Clear();
+        b_objeto_custo->SetEnabled(false);
+        DBEdit1->SetReadOnly(true);
+    }
+    return conta;
+}
+
+namespace {
+// The oldest search dialog, for lists that bind values of the row.
+QVariant PesquisaComValores(const ConsultaConta& consulta, int resultado)
+{
+    forms::TF_PesquisaGlobal& pesquisa = *forms::F_PesquisaGlobal;
+    pesquisa.Query->Close();
+    pesquisa.Query->SQL().SetText(consulta.sql);
+    for (const auto& [nome, valor] : consulta.valores)
+        pesquisa.Query->ParamByName(nome).SetAsFloat(valor.toDouble());
+    pesquisa.ResultField = resultado;
+    pesquisa.WordSearch = true;
+    return pesquisa.Open();
+}
+} // namespace
+
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_empenhoClick()
 {
     if (DBEdit2->CanFocus())
         DBEdit2->SetFocus();
-    const QVariant conta = forms::F_PesquisaGlobal2->Open(
-        QStringLiteral("SELECT /*PRG# 5049*/ E.DESCRICAO \"Descrição\", E.CODIGO_EMPENHO \"Código Empenho\" "
-                       "FROM VORNA_GER.EMPENHO E WHERE E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1"),
-        2, 1, 1, forms::pgWordSearch);
+    const QVariant conta = PesquisaComValores(ContasPermitidas(Contexto()), 2);
     if (conta.isNull() || !Editando())
         return;
     MainTable->FieldByName(u"CODIGO_EMPENHO").SetValue(conta);
@@ -170,13 +278,21 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit2Exit()
 {
     if (!DBEdit2->CanFocus() || !Editando() || MainTable->FieldByName(u"CODIGO_EMPENHO").IsNull())
         return;
-    const QVariant descricao =
-        Escalar(QStringLiteral("SELECT E.DESCRICAO FROM VORNA_GER.EMPENHO E WHERE E.CODIGO_EMPENHO = :EMPENHO "
-                               "AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1"),
-                {{"EMPENHO", MainTable->FieldByName(u"CODIGO_EMPENHO").Value()}});
+    const QVariant empenho = MainTable->FieldByName(u"CODIGO_EMPENHO").Value();
+    if (plano_contas_unificado == 1)
+        verifica_conta_contabil(empenho);
+    const ContextoConta contexto = Contexto();
+    const QVariant descricao = PrimeiroPermitido(ContasPermitidas(contexto, empenho));
     if (descricao.isNull())
-        Recusa(QStringLiteral("Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode não "
-                              "estar ativo ou não ser um empenho financeiro! Verifique no cadastro de empenho!"),
+        Recusa(contexto.aplicacaoDireta
+                   ? QStringLiteral("Esta conta contábil pode não estar cadastrada, pode não estar ativa ou pode não "
+                                    "estar no grupo familia deste material! Verifique o cadastro de Conta Contábil!")
+               : contexto.unificado
+                   ? QStringLiteral("Esta conta contábil pode não estar cadastrada, pode não estar ativa ou não estar "
+                                    "marcada como visível para o módulo financeiro! Verifique o cadastro de Conta "
+                                    "Contábil!")
+                   : QStringLiteral("Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode "
+                                    "não estar ativo ou não ser um empenho financeiro! Verifique no cadastro de empenho!"),
                DBEdit2);
     MainTable->FieldByName(u"DESCRICAO_EMPENHO").SetValue(descricao);
 }
@@ -187,10 +303,9 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_objeto_custoClick
 {
     if (DBEdit1->CanFocus())
         DBEdit1->SetFocus();
-    const QVariant objeto = forms::F_PesquisaGlobal2->Open(
-        QStringLiteral("SELECT /*PRG# 5049*/ O.DESCRICAO \"Descrição\", O.CODIGO_OBJETO_CUSTO \"Código\" "
-                       "FROM VORNA_GER.OBJETO_CUSTO O WHERE O.ATIVO = 1"),
-        2, 1, 1, forms::pgWordSearch);
+    const QVariant empenho = MainTable->FieldByName(u"CODIGO_EMPENHO").Value();
+    const ContaDoEmpenho conta = plano_contas_unificado == 1 ? verifica_conta_contabil(empenho) : ContaDoEmpenho{};
+    const QVariant objeto = PesquisaComValores(ObjetosPermitidos(Contexto(), empenho, conta), 2);
     if (objeto.isNull() || !Editando())
         return;
     MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(objeto);
@@ -201,14 +316,96 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit1Exit()
 {
     if (!DBEdit1->CanFocus() || !Editando() || MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").IsNull())
         return;
-    const QVariant descricao =
-        Escalar(QStringLiteral("SELECT O.DESCRICAO FROM VORNA_GER.OBJETO_CUSTO O "
-                               "WHERE O.CODIGO_OBJETO_CUSTO = :OBJETO AND O.ATIVO = 1"),
-                {{"OBJETO", MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").Value()}});
+    const QVariant empenho = MainTable->FieldByName(u"CODIGO_EMPENHO").Value();
+    const ContaDoEmpenho conta = plano_contas_unificado == 1 ? verifica_conta_contabil(empenho) : ContaDoEmpenho{};
+    const QVariant objeto = MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").Value();
+    if (objeto.isNull())
+        return;  // the account took it away
+    const QVariant descricao = PrimeiroPermitido(ObjetosPermitidos(Contexto(), empenho, conta, objeto));
     if (descricao.isNull())
         Recusa(QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário ou não está Ativo!"),
                DBEdit1->ReadOnly() ? DBEdit4 : DBEdit1);
     MainTable->FieldByName(u"DESCRICAO_OBJETO_CUSTO").SetValue(descricao);
+}
+
+// ------------------------------------------------------------------ service orders
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_pesquisaOrdemServicoFrotasClick()
+{
+    const QVariant ordem = forms::F_PesquisaGlobal2->Open(
+        QStringLiteral("SELECT /*PRG# 5049*/ O.SEQUENCIAL_ORDEM_SERVICO \"Ordem Serviço\", "
+                       "NVL(O.DESCRICAO_ORDEM_SERVICO, I.DESCRICAO) \"Descrição\", O.DATA_ABERTURA \"Data Abertura\" "
+                       "FROM VORNA_MAN.ORDEM_SERVICO O LEFT JOIN VORNA_MAN.OBJETO_INDUSTRIA I "
+                       "ON I.ID_OBJETO_INDUSTRIA = O.ID_OBJETO_INDUSTRIA WHERE O.DATA_ENCERRAMENTO IS NULL "
+                       "ORDER BY O.DATA_ABERTURA DESC"),
+        1, 1, 1, forms::pgWordSearch);
+    if (DBEditNROS->CanFocus())
+        DBEditNROS->SetFocus();
+    if (ordem.isNull() || !Editando())
+        return;
+    MainTable->FieldByName(u"NUM_OS_MANUTENCAO_INDUSTRIAL").SetValue(ordem.toDouble());
+    DBEditNROSExit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEditNROSExit()
+{
+    if (!Editando())
+        return;
+    // An unknown number is dropped without a word: the row check asks for one again.
+    const std::vector<QVariant> ordem =
+        PrimeiraLinha(QStringLiteral("SELECT DESCRICAO_ORDEM_SERVICO FROM VORNA_MAN.ORDEM_SERVICO "
+                                     "WHERE SEQUENCIAL_ORDEM_SERVICO = :ORDEM"),
+                      {{"ORDEM", MainTable->FieldByName(u"NUM_OS_MANUTENCAO_INDUSTRIAL").AsFloat()}});
+    MainTable->FieldByName(u"DESC_ORDEM_SERVICO").SetValue(ordem.empty() ? QVariant() : ordem[0]);
+    if (ordem.empty())
+        MainTable->FieldByName(u"NUM_OS_MANUTENCAO_INDUSTRIAL").Clear();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_OrdemServicoFrotasClick()
+{
+    if (MainTable->FieldByName(u"CODIGO_BEM").IsNull()) {
+        ui::MessageDlg(QStringLiteral("É Necessário Infromar o Bem!"), ui::mtWarning, ui::mbOK);
+        Abort();
+    }
+    // The open orders of the row's vehicle.
+    forms::TF_PesquisaGlobal& pesquisa = *forms::F_PesquisaGlobal;
+    pesquisa.Query->Close();
+    pesquisa.Query->SQL().SetText(QStringLiteral(
+        "SELECT /*PRG# 5049*/ O.SEQUENCIAL_ORDEM_SERVICO \"Ordem Serviço\", O.DATA_ABERTURA \"Data Abertura\" "
+        "FROM VORNA_FRO.ORDEM_SERVICO O JOIN VORNA_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = O.CODIGO_EQUIPAMENTO "
+        "WHERE O.DATA_ENCERRAMENTO IS NULL AND E.CODIGO_EQUIPAMENTO = :BEM "
+        "AND TO_CHAR(O.SEQUENCIAL_ORDEM_SERVICO) LIKE :WordSearch ORDER BY O.DATA_ABERTURA DESC"));
+    pesquisa.Query->ParamByName(u"BEM").SetAsFloat(MainTable->FieldByName(u"CODIGO_BEM").AsFloat());
+    pesquisa.ResultField = 1;
+    pesquisa.WordSearch = true;
+    const QVariant ordem = pesquisa.Open();
+    if (DBEdit6->CanFocus())
+        DBEdit6->SetFocus();
+    if (ordem.isNull() || !Editando())
+        return;
+    MainTable->FieldByName(u"NUM_OS_FROTAS").SetValue(ordem.toDouble());
+    DBEdit6Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit6Exit()
+{
+    if (!Editando() || MainTable->FieldByName(u"NUM_OS_FROTAS").AsFloat() == 0)
+        return;
+    if (MainTable->FieldByName(u"CODIGO_BEM").IsNull()) {
+        ui::MessageDlg(QStringLiteral("É Necessário Infromar o Bem!"), ui::mtWarning, ui::mbOK);
+        Abort();
+    }
+    const QVariant abertura =
+        Escalar(QStringLiteral("SELECT TO_CHAR(O.DATA_ABERTURA, 'DD/MM/YYYY') FROM VORNA_FRO.ORDEM_SERVICO O "
+                               "WHERE O.SEQUENCIAL_ORDEM_SERVICO = :ORDEM AND O.CODIGO_EQUIPAMENTO = :BEM "
+                               "AND O.DATA_ENCERRAMENTO IS NULL"),
+                {{"ORDEM", MainTable->FieldByName(u"NUM_OS_FROTAS").AsFloat()},
+                 {"BEM", MainTable->FieldByName(u"CODIGO_BEM").AsFloat()}});
+    if (abertura.isNull()) {
+        MainTable->FieldByName(u"NUM_OS_FROTAS").Clear();
+        Recusa(QStringLiteral("ATENÇÃO! Ordem de Serviço não localizado. Por favor verifique."), DBEdit6);
+    }
+    MainTable->FieldByName(u"DESC_ORDEM_SERVICO").SetValue(abertura);
 }
 
 // ------------------------------------------------------------------ asset

@@ -1,8 +1,11 @@
 #pragma once
 // The distribution-row dialog "Detalhes da Distribuição Financeira": one row
 // of the item's financial distribution, its amount, ledger account, asset and
-// cost object, with the fuel quantity and odometer of a vehicle. Each code is
-// checked on leaving its field; the row checks run when it is saved.
+// cost object, with the fuel quantity and odometer of a vehicle and the
+// industrial-maintenance or fleet service order a category's direct
+// application demands. Each code is checked on leaving its field; the row
+// checks run when it is saved.
+#include "entry_invoice/item/conta_contabil_item.h"
 #include "forms/detail_grid.h"
 #include "platform/ui/db_controls.h"
 
@@ -31,6 +34,18 @@ public:
     ui::GroupBox* gpbFrotas;
     ui::DBEdit* edtQuantidadeComb;
     ui::DBEdit* edtKMAtual;
+    // industrial maintenance: quantity executed, order and its description
+    ui::GroupBox* grpManutencaoIndustrial;
+    ui::DBEdit* DBEditQTOS;
+    ui::DBEdit* DBEditNROS;
+    ui::SpeedButton* b_pesquisaOrdemServicoFrotas;
+    ui::DBText* DBTextDescOS;
+    // fleet: quantity, order of the row's vehicle and its opening date
+    ui::GroupBox* gpOrdemServicoFrotas;
+    ui::DBEdit* DBEdit5;
+    ui::DBEdit* DBEdit6;
+    ui::SpeedButton* b_OrdemServicoFrotas;
+    ui::DBText* DBText6;
 
     void DBEdit2Exit();
     void DBEdit1Exit();
@@ -38,9 +53,20 @@ public:
     void b_empenhoClick();
     void b_objeto_custoClick();
     void b_equipamentoClick();
+    void b_pesquisaOrdemServicoFrotasClick();
+    void DBEditNROSExit();
+    void b_OrdemServicoFrotasClick();
+    void DBEdit6Exit();
     void B_NovoClick() override;
     // The totals of the item, refreshed from the tab.
     void MostraTotais();
+    // Configuration "plano_contas_unificado", read at every show: 1 when a
+    // commitment is a ledger account.
+    int plano_contas_unificado = 0;
+    // What the row's account allows: its only cost object filled in and
+    // locked, the cost object opened, or cleared and locked without a cost centre.
+    ContaDoEmpenho verifica_conta_contabil(const QVariant& codigoEmpenho);
+    ContextoConta Contexto() const;
 
 protected:
     void FormShow() override;

@@ -6,6 +6,8 @@
 #include "entry_invoice/item/distribuicao_regras.h"
 #include "entry_invoice/record/consulta.h"
 #include "forms/detail_grid.h"
+#include "forms/pesquisa_global.h"
+#include "forms/pesquisa_global_antiga.h"
 #include "platform/data/database.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
@@ -25,7 +27,7 @@ namespace {
 // carry them).
 const char* const kColunasBemItem[] = {
     "CODIGO_BEM", "ID_BEM", "CODIGO_BEM_INICIAL", "DESCRICAO_BEM", "COMPLEMENTO_BEM", "ID_CATEGORIA_BEM",
-    "ID_MARCA_BEM", "ID_MODELO_BEM", "NUMERO_SERIE_BEM", "VALOR_BASE_DEPRECIACAO_BEM", "TAXA_DEPRECIACAO_BEM",
+    "ID_MARCA_BEM", "CODIGO_MARCA_BEM", "ID_MODELO_BEM", "CODIGO_MODELO_BEM", "CODIGO_AGREGADO", "NUMERO_SERIE_BEM", "VALOR_BASE_DEPRECIACAO_BEM", "TAXA_DEPRECIACAO_BEM",
     "VIDA_UTIL_BEM", "VALOR_DEPRECIACAO_ACUMULADA", "CODIGO_OBJETO_CUSTO_BEM", "ID_LOCAL_BEM", "RESPONSAVEL_BEM",
     "OBSERVACAO_LOCAL_BEM", "ID_AGREGADO", "GERAR_CIAP_BEM", "VALOR_BASE_CIAP_BEM", "NUMERO_PARCELA_CIAP_BEM",
     "VALOR_ORIGINAL_CIAP_BEM"};
@@ -58,41 +60,50 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
         e->SetBounds(x, y, w, 22);
         return e;
     };
+    // The asset on the left, its CIAP credit in the middle, where it stands on the right.
     rotulo(QStringLiteral("Código do Bem"), 8, 4);
     DBEdit34 = edit("DBEdit34", "CODIGO_BEM_INICIAL", 8, 20, 80);
     rotulo(QStringLiteral("Descrição"), 96, 4);
-    DBEdit21 = edit("DBEdit21", "DESCRICAO_BEM", 96, 20, 300);
-    rotulo(QStringLiteral("Categoria do Bem"), 404, 4);
-    DBEdit22 = edit("DBEdit22", "ID_CATEGORIA_BEM", 404, 20, 60);
+    DBEdit21 = edit("DBEdit21", "DESCRICAO_BEM", 96, 20, 400);
+    rotulo(QStringLiteral("Categoria do Bem"), 8, 48);
+    DBEdit22 = edit("DBEdit22", "ID_CATEGORIA_BEM", 8, 64, 50);
     DBText7 = new ui::Label(aba, QStringLiteral("DBText7"));
-    DBText7->SetBounds(468, 23, 200, 16);
-    rotulo(QStringLiteral("Taxa Anual"), 8, 48);
-    DBEdit31 = edit("DBEdit31", "TAXA_DEPRECIACAO_BEM", 8, 64, 70);
-    rotulo(QStringLiteral("Vida Útil"), 86, 48);
-    DBEdit27 = edit("DBEdit27", "VIDA_UTIL_BEM", 86, 64, 70);
-    rotulo(QStringLiteral("Base Depreciação"), 164, 48);
-    DBEdit30 = edit("DBEdit30", "VALOR_BASE_DEPRECIACAO_BEM", 164, 64, 100);
-    rotulo(QStringLiteral("Objeto Custo"), 272, 48);
-    DBEdit23 = edit("DBEdit23", "CODIGO_OBJETO_CUSTO_BEM", 272, 64, 70);
-    rotulo(QStringLiteral("Local"), 350, 48);
-    DBEdit28 = edit("DBEdit28", "ID_LOCAL_BEM", 350, 64, 70);
+    DBText7->SetBounds(88, 67, 150, 16);
+    rotulo(QStringLiteral("Marca"), 250, 48);
+    DBEdit25 = edit("DBEdit25", "CODIGO_MARCA_BEM", 250, 64, 50);
+    rotulo(QStringLiteral("Modelo"), 8, 92);
+    DBEdit24 = edit("DBEdit24", "CODIGO_MODELO_BEM", 8, 108, 50);
+    rotulo(QStringLiteral("Responsável"), 250, 92);
+    DBEdit33 = edit("DBEdit33", "RESPONSAVEL_BEM", 250, 108, 218);
+    rotulo(QStringLiteral("Taxa Anual"), 8, 136, 60);
+    DBEdit31 = edit("DBEdit31", "TAXA_DEPRECIACAO_BEM", 8, 152, 60);
+    rotulo(QStringLiteral("Vida Útil"), 76, 136, 60);
+    DBEdit27 = edit("DBEdit27", "VIDA_UTIL_BEM", 76, 152, 60);
+    rotulo(QStringLiteral("Base Depreciação"), 144, 136, 100);
+    DBEdit30 = edit("DBEdit30", "VALOR_BASE_DEPRECIACAO_BEM", 144, 152, 96);
+    rotulo(QStringLiteral("Bem a ser Agregado"), 250, 136);
+    DBEdit35 = edit("DBEdit35", "CODIGO_AGREGADO", 250, 152, 50);
+    rotulo(QStringLiteral("Objeto Custo"), 770, 4);
+    DBEdit23 = edit("DBEdit23", "CODIGO_OBJETO_CUSTO_BEM", 770, 20, 50);
+    rotulo(QStringLiteral("Local"), 770, 48);
+    DBEdit28 = edit("DBEdit28", "ID_LOCAL_BEM", 770, 64, 50);
     cbGerarCIAP = new ui::DBCheckBox(aba, QStringLiteral("cbGerarCIAP"), QStringLiteral("Gerar CIAP"), item,
                                      QStringLiteral("GERAR_CIAP_BEM"));
-    cbGerarCIAP->SetBounds(8, 96, 100, 20);
-    rotulo(QStringLiteral("Valor ICMS Unitário"), 112, 92);
-    DBValorCredito = edit("DBValorCredito", "VALOR_BASE_CIAP_BEM", 112, 108, 100);
-    rotulo(QStringLiteral("Número Parcela(s)"), 220, 92);
+    cbGerarCIAP->SetBounds(512, 4, 100, 20);
+    rotulo(QStringLiteral("Valor ICMS Unitário"), 512, 28);
+    DBValorCredito = edit("DBValorCredito", "VALOR_BASE_CIAP_BEM", 512, 44, 100);
+    rotulo(QStringLiteral("Número Parcela(s)"), 620, 28);
     cbNumeroParcela = new ui::ComboBox(aba, QStringLiteral("cbNumeroParcela"));
-    cbNumeroParcela->SetBounds(220, 108, 70, 22);
+    cbNumeroParcela->SetBounds(620, 44, 70, 22);
     QStringList parcelas{QString()};
     for (int i = 1; i <= kParcelasCiapPadrao; ++i)
         parcelas << QString::number(i);
     cbNumeroParcela->SetItems(parcelas);
-    rotulo(QStringLiteral("Valor Parcela"), 298, 92);
+    rotulo(QStringLiteral("Valor Parcela"), 512, 70);
     edtValorParcela = new ui::Edit(aba, QStringLiteral("edtValorParcela"));
-    edtValorParcela->SetBounds(298, 108, 90, 22);
+    edtValorParcela->SetBounds(512, 86, 100, 22);
     bGerarParcelas = new ui::Button(aba, QStringLiteral("bGerarParcelas"), QStringLiteral("Gerar Parcelas"));
-    bGerarParcelas->SetBounds(396, 106, 110, 26);
+    bGerarParcelas->SetBounds(620, 84, 110, 26);
 
     Q_CiapBem = ConsultaDaAba(this, QStringLiteral("Q_CiapBem"),
                                  QStringLiteral(
@@ -112,7 +123,7 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
     auto* dsCiap = new data::DataSource(this);
     dsCiap->SetDataSet(Q_CiapBem);
     cxgCiap = new ui::DBGrid(aba, QStringLiteral("cxgCiap"), dsCiap);
-    cxgCiap->SetBounds(8, 138, 380, 50);
+    cxgCiap->SetBounds(512, 114, 250, 74);
     cxgCiap->AddColumn(QStringLiteral("NUMERO_PARCELA"), QStringLiteral("Parcela"), 60).SetReadOnly(true);
     cxgCiap->AddColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"), 110)
         .SetDisplayFormat(QStringLiteral("R$ ,0.000;-R$ ,0.000"));
@@ -148,14 +159,14 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
     auto* dsLocal = new data::DataSource(this);
     dsLocal->SetDataSet(Q_Localizacao_Bem);
     b_AdicionaHistorico = new ui::Button(aba, QStringLiteral("b_AdicionaHistorico"), QStringLiteral("Adiciona"));
-    b_AdicionaHistorico->SetBounds(520, 92, 80, 24);
+    b_AdicionaHistorico->SetBounds(770, 90, 80, 24);
     b_ExcluiHistorico = new ui::Button(aba, QStringLiteral("b_ExcluiHistorico"), QStringLiteral("Exclui"));
-    b_ExcluiHistorico->SetBounds(604, 92, 80, 24);
+    b_ExcluiHistorico->SetBounds(854, 90, 80, 24);
     cxGrid1 = new ui::DBGrid(aba, QStringLiteral("cxGrid1"), dsLocal);
-    cxGrid1->SetBounds(520, 118, 480, 70);
-    cxGrid1->AddColumn(QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"), 90);
-    cxGrid1->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 220).SetReadOnly(true);
-    cxGrid1->AddColumn(QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), 90);
+    cxGrid1->SetBounds(770, 116, 234, 72);
+    cxGrid1->AddColumn(QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"), 70);
+    cxGrid1->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 90).SetReadOnly(true);
+    cxGrid1->AddColumn(QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), 60);
 
     cbGerarCIAP->OnClick = [this] { cbGerarCIAPClick(true); };
     bGerarParcelas->OnClick = [this] { bGerarParcelasClick(); };
@@ -169,6 +180,125 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
     DBEdit34->OnExit = [this] { DBEdit34Exit(); };
     b_AdicionaHistorico->OnClick = [this] { b_AdicionaHistoricoClick(); };
     b_ExcluiHistorico->OnClick = [this] { b_ExcluiHistoricoClick(); };
+    CriaPesquisas(aba);
+}
+
+void PatrimonioItem::CriaPesquisas(ui::TabSheet* aba)
+{
+    auto botao = [aba](const char* nome, ui::DBEdit* edit) {
+        auto* b = new ui::SpeedButton(aba, QString::fromLatin1(nome), QStringLiteral("..."));
+        b->SetBounds(edit->x() + edit->width() + 2, edit->y(), 24, 22);
+        // F3 in the code searches while the search may be used.
+        edit->OnKeyDown = [b](int& key, Qt::KeyboardModifiers) {
+            if (key == Qt::Key_F3 && b->Enabled())
+                b->FireClick();
+        };
+        return b;
+    };
+    auto nome = [aba](const char* objeto, ui::SpeedButton* depois, int largura) {
+        auto* l = new ui::Label(aba, QString::fromLatin1(objeto));
+        l->SetBounds(depois->x() + 28, depois->y() + 3, largura, 16);
+        return l;
+    };
+    SpeedButton3 = botao("SpeedButton3", DBEdit22);
+    DBText7->SetBounds(SpeedButton3->x() + 28, SpeedButton3->y() + 3, 150, 16);
+    B_Marca = botao("B_Marca", DBEdit25);
+    DBText10 = nome("DBText10", B_Marca, 180);
+    SpeedButton4 = botao("SpeedButton4", DBEdit24);
+    DBText9 = nome("DBText9", SpeedButton4, 150);
+    SpeedButton6 = botao("SpeedButton6", DBEdit33);
+    SpeedButton9 = botao("SpeedButton9", DBEdit35);
+    DBText12 = nome("DBText12", SpeedButton9, 180);
+    SpeedButton7 = botao("SpeedButton7", DBEdit23);
+    DBText8 = nome("DBText8", SpeedButton7, 150);
+    SpeedButton5 = botao("SpeedButton5", DBEdit28);
+    DBText11 = nome("DBText11", SpeedButton5, 150);
+
+    using forms::F_PesquisaGlobal2;
+    SpeedButton3->OnClick = [this] {
+        Pesquisa(DBEdit22,
+                 F_PesquisaGlobal2->Open(QStringLiteral("SELECT C.ID_CATEGORIA \"Categoria\", C.DESCRICAO \"Descrição\" "
+                                                        "FROM VORNA_FIS.CATEGORIA C"),
+                                         1, 2, 1, forms::pgWordSearch),
+                 false, [this] { DBEdit22Exit(); });
+    };
+    B_Marca->OnClick = [this] {
+        Pesquisa(DBEdit25,
+                 F_PesquisaGlobal2->Open(QStringLiteral("SELECT C.CODIGO_MARCA_BEM \"Código\", C.DESCRICAO \"Marca\" "
+                                                        "FROM VORNA_FIS.MARCA_BEM C"),
+                                         1, 2, 1, forms::pgWordSearch),
+                 true, [this] { DBEdit25Exit(); });
+    };
+    SpeedButton4->OnClick = [this] {
+        // The models of the item's brand.
+        forms::TF_PesquisaGlobal& pesquisa = *forms::F_PesquisaGlobal;
+        pesquisa.Query->Close();
+        pesquisa.Query->SQL().SetText(
+            QStringLiteral("SELECT C.CODIGO_MODELO_BEM \"Código\", C.DESCRICAO \"Modelo\" FROM VORNA_FIS.MODELO_BEM C "
+                           "WHERE C.ID_MARCA_BEM = :MARCA AND UPPER(C.DESCRICAO) LIKE :WordSearch ORDER BY C.DESCRICAO"));
+        pesquisa.Query->ParamByName(u"MARCA").SetAsFloat(Item().FieldByName(u"ID_MARCA_BEM").AsFloat());
+        pesquisa.ResultField = 1;
+        pesquisa.WordSearch = true;
+        Pesquisa(DBEdit24, pesquisa.Open(), true, [this] { DBEdit24Exit(); });
+    };
+    SpeedButton7->OnClick = [this] {
+        Pesquisa(DBEdit23,
+                 F_PesquisaGlobal2->Open(QStringLiteral("SELECT O.DESCRICAO \"Objeto Custo\", O.CODIGO_OBJETO_CUSTO "
+                                                        "\"Código\" FROM VORNA_GER.OBJETO_CUSTO O WHERE O.ATIVO = 1"),
+                                         2, 1, 1, forms::pgWordSearch),
+                 false, [this] { DBEdit23Exit(); });
+    };
+    SpeedButton5->OnClick = [this] {
+        // Places without a cost object, and those of the asset's cost object
+        // (an existing asset) or of where the item's assets stand.
+        forms::TF_PesquisaGlobal& pesquisa = *forms::F_PesquisaGlobal;
+        pesquisa.Query->Close();
+        pesquisa.Query->SQL().SetText(
+            QStringLiteral("SELECT L.DESCRICAO \"Local\", L.ID_LOCAL \"Código\" FROM VORNA_FIS.LOCAL L "
+                           "WHERE (L.CODIGO_OBJETO_CUSTO IS NULL OR ") +
+            (DBEdit23->Enabled() && vOperacaoControlePatrimonial == u"R"
+                 ? QStringLiteral("L.CODIGO_OBJETO_CUSTO = :OBJETO")
+                 : QStringLiteral("L.CODIGO_OBJETO_CUSTO IN (SELECT H.CODIGO_OBJETO_CUSTO FROM VORNA_FIS.LOCALIZACAO_BEM H "
+                                  "WHERE H.SEQUENCIAL_ITEM_ENTRADA = :ITEM)")) +
+            QStringLiteral(") AND UPPER(L.DESCRICAO) LIKE :WordSearch ORDER BY L.DESCRICAO"));
+        if (DBEdit23->Enabled() && vOperacaoControlePatrimonial == u"R")
+            pesquisa.Query->ParamByName(u"OBJETO").SetAsFloat(Item().FieldByName(u"CODIGO_OBJETO_CUSTO_BEM").AsFloat());
+        else
+            pesquisa.Query->ParamByName(u"ITEM").SetAsFloat(Item().FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").AsFloat());
+        pesquisa.ResultField = 2;
+        pesquisa.WordSearch = true;
+        Pesquisa(DBEdit28, pesquisa.Open(), false, [this] { DBEdit28Exit(); });
+    };
+    SpeedButton6->OnClick = [this] {
+        // The responsible person is kept by name.
+        const QVariant escolhido = F_PesquisaGlobal2->Open(
+            QStringLiteral("SELECT F.CODIGO_FUNCIONARIO \"Código\", F.NOME \"Nome\" FROM VORNA_RH.FUNCIONARIO F"), 2, 2, 1,
+            forms::pgWordSearch);
+        Pesquisa(DBEdit33, escolhido, true, [] {});
+    };
+    SpeedButton9->OnClick = [this] {
+        Pesquisa(DBEdit35,
+                 F_PesquisaGlobal2->Open(QStringLiteral("SELECT B.DESCRICAO \"Descrição\", B.CODIGO_BEM \"Código\" "
+                                                        "FROM VORNA_FIS.BEM B WHERE B.DATA_BAIXA IS NULL"),
+                                         2, 1, 1, forms::pgWordSearch),
+                 true, [this] { DBEdit35Exit(); });
+    };
+    DBEdit25->OnExit = [this] { DBEdit25Exit(); };
+    DBEdit24->OnExit = [this] { DBEdit24Exit(); };
+    DBEdit23->OnExit = [this] { DBEdit23Exit(); };
+    DBEdit28->OnExit = [this] { DBEdit28Exit(); };
+    DBEdit35->OnExit = [this] { DBEdit35Exit(); };
+}
+
+void PatrimonioItem::Pesquisa(ui::DBEdit* edit, const QVariant& escolhido, bool texto,
+                              const std::function<void()>& saida)
+{
+    if (edit->CanFocus())
+        edit->SetFocus();
+    if (escolhido.isNull() || !Editando())
+        return;
+    edit->Field()->SetValue(texto ? QVariant(escolhido.toString()) : QVariant(escolhido.toDouble()));
+    saida();
 }
 
 data::Query& PatrimonioItem::Item() const
@@ -199,6 +329,7 @@ void PatrimonioItem::Abre(int controlePatrimonial, const QString& operacao)
     const int numero = int(Item().FieldByName(u"NUMERO_PARCELA_CIAP_BEM").AsInteger());
     cbNumeroParcela->SetItemIndex(numero >= 1 && numero <= kParcelasCiapPadrao ? numero : 0);
     cbGerarCIAPClick(false);
+    MostraDescricoes();
 }
 
 void PatrimonioItem::Fecha()
@@ -369,6 +500,85 @@ void PatrimonioItem::DBEdit22Exit()
         e->SetEnabled(!(deprecia && taxa != 0));
         e->SetColor(ui::ColorFromName(QString::fromLatin1(deprecia && taxa != 0 ? "clMenu" : "clWindow")));
     }
+}
+
+namespace {
+// A code's name, or empty for an unknown code (no message: the save keeps what was typed).
+QString NomeDoCodigo(const QString& sql, const QVariant& codigo)
+{
+    return codigo.isNull() ? QString() : Escalar(sql, {{"CODIGO", codigo}}).toString();
+}
+} // namespace
+
+void PatrimonioItem::DBEdit25Exit()
+{
+    const QVariant codigo = Item().FieldByName(u"CODIGO_MARCA_BEM").Value();
+    if (codigo.isNull() || !Editando())
+        return;
+    const std::vector<QVariant> marca = PrimeiraLinha(
+        QStringLiteral("SELECT ID_MARCA_BEM, DESCRICAO FROM VORNA_FIS.MARCA_BEM WHERE CODIGO_MARCA_BEM = :CODIGO"),
+        {{"CODIGO", codigo.toString()}});
+    Item().FieldByName(u"ID_MARCA_BEM").SetValue(marca.empty() ? QVariant() : marca[0]);
+    DBText10->SetCaption(marca.empty() ? QString() : marca[1].toString());
+}
+
+void PatrimonioItem::DBEdit24Exit()
+{
+    const QVariant codigo = Item().FieldByName(u"CODIGO_MODELO_BEM").Value();
+    const QVariant marca = Item().FieldByName(u"ID_MARCA_BEM").Value();
+    if (codigo.isNull() || marca.isNull() || !Editando())
+        return;
+    // A model belongs to its brand: the same code under another brand is another model.
+    const std::vector<QVariant> modelo =
+        PrimeiraLinha(QStringLiteral("SELECT ID_MODELO_BEM, DESCRICAO FROM VORNA_FIS.MODELO_BEM "
+                                     "WHERE CODIGO_MODELO_BEM = :CODIGO AND ID_MARCA_BEM = :MARCA"),
+                      {{"CODIGO", codigo.toString()}, {"MARCA", marca}});
+    Item().FieldByName(u"ID_MODELO_BEM").SetValue(modelo.empty() ? QVariant() : modelo[0]);
+    DBText9->SetCaption(modelo.empty() ? QString() : modelo[1].toString());
+}
+
+void PatrimonioItem::DBEdit23Exit()
+{
+    DBText8->SetCaption(NomeDoCodigo(QStringLiteral("SELECT DESCRICAO FROM VORNA_GER.OBJETO_CUSTO "
+                                                    "WHERE CODIGO_OBJETO_CUSTO = :CODIGO AND ATIVO = 1"),
+                                     Item().FieldByName(u"CODIGO_OBJETO_CUSTO_BEM").Value()));
+}
+
+void PatrimonioItem::DBEdit28Exit()
+{
+    DBText11->SetCaption(NomeDoCodigo(QStringLiteral("SELECT DESCRICAO FROM VORNA_FIS.LOCAL WHERE ID_LOCAL = :CODIGO"),
+                                      Item().FieldByName(u"ID_LOCAL_BEM").Value()));
+}
+
+void PatrimonioItem::DBEdit35Exit()
+{
+    if (!Editando())
+        return;
+    const QVariant codigo = Item().FieldByName(u"CODIGO_AGREGADO").Value();
+    const std::vector<QVariant> bem =
+        codigo.isNull() ? std::vector<QVariant>{}
+                        : PrimeiraLinha(QStringLiteral("SELECT ID_BEM, DESCRICAO FROM VORNA_FIS.BEM WHERE CODIGO_BEM = :CODIGO"),
+                                        {{"CODIGO", codigo.toDouble()}});
+    if (!codigo.isNull() && bem.empty())
+        return;  // an unknown asset changes nothing
+    Item().FieldByName(u"ID_AGREGADO").SetValue(bem.empty() ? QVariant() : bem[0]);
+    DBText12->SetCaption(bem.empty() ? QString() : bem[1].toString());
+}
+
+void PatrimonioItem::MostraDescricoes()
+{
+    data::Query& item = Item();
+    auto valor = [&](const char* coluna) { return item.FieldByName(QString::fromLatin1(coluna)).Value(); };
+    DBText7->SetCaption(NomeDoCodigo(QStringLiteral("SELECT DESCRICAO FROM VORNA_FIS.CATEGORIA WHERE ID_CATEGORIA = :CODIGO"),
+                                     valor("ID_CATEGORIA_BEM")));
+    DBText10->SetCaption(NomeDoCodigo(
+        QStringLiteral("SELECT DESCRICAO FROM VORNA_FIS.MARCA_BEM WHERE ID_MARCA_BEM = :CODIGO"), valor("ID_MARCA_BEM")));
+    DBText9->SetCaption(NomeDoCodigo(
+        QStringLiteral("SELECT DESCRICAO FROM VORNA_FIS.MODELO_BEM WHERE ID_MODELO_BEM = :CODIGO"), valor("ID_MODELO_BEM")));
+    DBText12->SetCaption(
+        NomeDoCodigo(QStringLiteral("SELECT DESCRICAO FROM VORNA_FIS.BEM WHERE ID_BEM = :CODIGO"), valor("ID_AGREGADO")));
+    DBEdit23Exit();
+    DBEdit28Exit();
 }
 
 void PatrimonioItem::DBEdit31Exit()

@@ -28,6 +28,7 @@ class DBEdit;
 class DBGrid;
 class Edit;
 class Label;
+class SpeedButton;
 class TabSheet;
 }
 namespace ne::forms {
@@ -55,6 +56,16 @@ public:
     ui::DBEdit* DBEdit30;        // VALOR_BASE_DEPRECIACAO_BEM
     ui::DBEdit* DBEdit23;        // CODIGO_OBJETO_CUSTO_BEM
     ui::DBEdit* DBEdit28;        // ID_LOCAL_BEM
+    ui::DBEdit* DBEdit25;        // CODIGO_MARCA_BEM
+    ui::DBEdit* DBEdit24;        // CODIGO_MODELO_BEM
+    ui::DBEdit* DBEdit33;        // RESPONSAVEL_BEM
+    ui::DBEdit* DBEdit35;        // CODIGO_AGREGADO
+    // the names beside the codes
+    ui::Label *DBText8, *DBText9, *DBText10, *DBText11, *DBText12;
+    // the searches: category, brand, model, cost object, location,
+    // responsible person, asset aggregated to
+    ui::SpeedButton *SpeedButton3, *B_Marca, *SpeedButton4, *SpeedButton7, *SpeedButton5, *SpeedButton6,
+        *SpeedButton9;
     ui::DBCheckBox* cbGerarCIAP;
     ui::DBEdit* DBValorCredito;  // VALOR_BASE_CIAP_BEM
     ui::ComboBox* cbNumeroParcela;
@@ -94,6 +105,11 @@ public:
     void DBEdit22Exit();
     void DBEdit31Exit();
     void DBEdit34Exit();
+    void DBEdit25Exit();
+    void DBEdit24Exit();
+    void DBEdit23Exit();
+    void DBEdit28Exit();
+    void DBEdit35Exit();
     void b_AdicionaHistoricoClick();
     void b_ExcluiHistoricoClick();
 
@@ -108,6 +124,11 @@ private:
     void validaCiapEGravaItem();
     void ReabreParcelas();
     void GeraOuAtualizaBens();
+    void CriaPesquisas(ui::TabSheet* aba);
+    // A search of the tab: the code chosen goes into the column, then the exit runs.
+    void Pesquisa(ui::DBEdit* edit, const QVariant& escolhido, bool texto, const std::function<void()>& saida);
+    // The names of the codes the item carries, as the show finds them.
+    void MostraDescricoes();
 };
 
 } // namespace ne::entry_invoice

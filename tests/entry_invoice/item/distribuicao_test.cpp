@@ -17,6 +17,8 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/db_grid.h"
 #include "platform/util/abort.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
@@ -436,6 +438,195 @@ TEST_F(ItemTabs, AnAssetItemGetsItsFortyEightCiapParcelsAndKeepsItsAssetsOnTheNe
                   .toInt(),
               2);
     EXPECT_EQ(Scalar("SELECT SUM(ID_BEM) FROM VORNA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 52"), ids);
+}
+
+TEST_F(ItemTabs, ADirectApplicationNamesAMaintenanceOrderOfTheInvoicesPurchaseOrders)
+{
+    // The category demands an industrial-maintenance order on direct
+    // application; purchase order 017, delivered on invoice 1, came from a
+    // request for order 7001.
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1, "
+                        "EXIGE_OS_MNT_APLICACAO_DIRETA = 1, ID_TIPO_MOVIMENTACAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.ORDEM_COMPRA SET ANO_PROCESSO = 2026, NUMERO_PROCESSO = 5 "
+                        "WHERE ANO_ORDEM_COMPRA = 2026 AND NUMERO_ORDEM_COMPRA = 17"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.SOLICITACAO_COMPRA SET NUMERO_PROCESSO = 5"));
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, "
+                        "ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (901, 1, 2026, 17)"));
+    InsereItem(50, 1001, 1);
+    AbreItem(50);
+    WhileModal([&] {
+        form->PageControl1->SetActivePage(form->tsDistribuicao);
+        EXPECT_TRUE(form->Distribuicao->cxGridDistribuicao->Column(QStringLiteral("NUM_OS_SERVICO"))->Visible());
+        WhileModal([&] {
+            auto* dialogo = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo*>(Modal());
+            ASSERT_NE(dialogo, nullptr);
+            data::Query& linha = *dialogo->MainTable;
+            // A new row proposes the item's quantity and the purchase orders' service order.
+            EXPECT_TRUE(dialogo->grpManutencaoIndustrial->isVisibleTo(dialogo));
+            EXPECT_FALSE(dialogo->gpOrdemServicoFrotas->isVisibleTo(dialogo));
+            EXPECT_EQ(linha.FieldByName(u"NUM_OS_MANUTENCAO_INDUSTRIAL").AsInteger(), 7001);
+            EXPECT_DOUBLE_EQ(linha.FieldByName(u"QUANTIDADE_OS_MANUTENCAO").AsFloat(), 10);
+            EXPECT_EQ(linha.FieldByName(u"DESC_ORDEM_SERVICO").AsString(), QStringLiteral("TROCA DOS ROLAMENTOS DA SERRA"));
+            ui::testing::Screenshot(dialogo, QStringLiteral("item_distribution_service_order"));
+            TypeInto(dialogo, "DBEdit2", "1");
+            TypeInto(dialogo, "DBEdit1", "10");
+            // An unknown order goes without a word; a closed one of another
+            // purchase, and a quantity of 0, are refused on saving.
+            TypeInto(dialogo, "DBEditNROS", "9999");
+            EXPECT_TRUE(linha.FieldByName(u"NUM_OS_MANUTENCAO_INDUSTRIAL").IsNull());
+            dialogs.Expect(QStringLiteral("informada a ordem de serviço na distribuição financeira do item!"));
+            ClickButton(dialogo, "B_Grava");
+            TypeInto(dialogo, "DBEditNROS", "7002");
+            dialogs.Expect(QStringLiteral("relacionado com as Orden(s) de Compra(s)"));
+            ClickButton(dialogo, "B_Grava");
+            TypeInto(dialogo, "DBEditNROS", "7001");
+            TypeInto(dialogo, "DBEditQTOS", "0");
+            dialogs.Expect(QStringLiteral("quantidade executada da ordem de serviço"));
+            ClickButton(dialogo, "B_Grava");
+            TypeInto(dialogo, "DBEditQTOS", "4");
+            ClickButton(dialogo, "B_Grava");
+        });
+        ClickButton(form, "b_add_obj_custo_empenho");
+        form->Close();
+    });
+    form->AlteraItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Scalar("SELECT NUM_OS_MANUTENCAO_INDUSTRIAL FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA "
+                     "WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND QUANTIDADE_OS_MANUTENCAO = 4").toInt(),
+              7001);
+}
+
+TEST_F(ItemTabs, UnderTheUnifiedChartTheAccountDecidesTheCostObject)
+{
+    // Packaging charges only its stock-expense account (commitment 1, whose
+    // ledger account allows cost object 10 alone); fleet maintenance is
+    // another account.
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET PLANO_CONTAS_UNIFICADO = 1"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
+                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    InsereItem(50, 2001, 2);
+    AbreItem(50);
+    WhileModal([&] {
+        form->PageControl1->SetActivePage(form->tsDistribuicao);
+        WhileModal([&] {
+            auto* dialogo = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo*>(Modal());
+            ASSERT_NE(dialogo, nullptr);
+            data::Query& linha = *dialogo->MainTable;
+            dialogs.Expect(QStringLiteral("não estar marcada como visível para o módulo financeiro!"));
+            TypeInto(dialogo, "DBEdit2", "2");
+            TypeInto(dialogo, "DBEdit2", "1");
+            EXPECT_EQ(linha.FieldByName(u"CODIGO_OBJETO_CUSTO").AsInteger(), 10);
+            EXPECT_TRUE(dialogo->DBEdit1->ReadOnly());
+            EXPECT_FALSE(dialogo->b_objeto_custo->Enabled());
+            ClickButton(dialogo, "B_Grava");
+        });
+        ClickButton(form, "b_add_obj_custo_empenho");
+        // A row whose account lost its cost centre keeps no cost object.
+        Exec(QStringLiteral("UPDATE VORNA_FIS.CONTA_CONTABIL SET POSSUI_CENTRO_CUSTO = 0 WHERE CODIGO_CONTA_CONTABIL = 2"));
+        Exec(QStringLiteral("DELETE FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO WHERE CODIGO_CONTA_CONTABIL = 2"));
+        WhileModal([&] {
+            auto* dialogo = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo*>(Modal());
+            ASSERT_NE(dialogo, nullptr);
+            EXPECT_TRUE(dialogo->MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").IsNull());
+            ClickButton(dialogo, "B_Grava");
+        });
+        ClickButton(form, "b_modify_obj_custo_empenho");
+        form->Close();
+    });
+    form->AlteraItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 "
+                     "AND CODIGO_EMPENHO = 1 AND CODIGO_OBJETO_CUSTO IS NULL").toInt(),
+              1);
+}
+
+TEST_F(ItemTabs, TheExpensePickerSearchesAColumnWithTheValueBound)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
+                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    InsereItem(50, 1001, 1);
+    AbreItem(50);
+    WhileModal([&] {
+        form->PageControl1->SetActivePage(form->tsDistribuicao);
+        WhileModal([&] {
+            auto* picker = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Despesa_Novo*>(Modal());
+            ASSERT_NE(picker, nullptr);
+            data::Query& despesas = *picker->Q_ViagemDespesa;
+            EXPECT_EQ(picker->ComboCampo->Text(), QStringLiteral("Cód. Veiculo"));
+            auto procura = [&](const char* campo, const char* operador, const char* texto) {
+                picker->ComboCampo->SetText(QString::fromUtf8(campo));
+                picker->ComboBox2->SetText(QString::fromLatin1(operador));
+                picker->edPesquisa->SetText(QString::fromUtf8(texto));
+                ClickButton(picker, "btnLocalizar");
+                return despesas.RecordCount();
+            };
+            const int todas = despesas.RecordCount();
+            ASSERT_EQ(todas, 2);
+            ClickButton(picker, "btnMarcarTodosImportar");
+            EXPECT_EQ(procura("Viagem", "=", "71"), 2);
+            EXPECT_EQ(picker->lblTotal->Caption(), QStringLiteral("00.000.000,00")) << "the marks went with the list";
+            EXPECT_EQ(procura("Viagem", "<>", "71"), 0);
+            EXPECT_EQ(procura("Valor Despesa", ">", "100"), 1);
+            EXPECT_EQ(procura("Descrição Conta", "Contendo", "prima"), 1);
+            EXPECT_EQ(procura("Descrição Conta", "Iniciado", "x' OR '1'='1"), 0) << "the text is a value, not SQL";
+            dialogs.Expect(QStringLiteral("Valor Inválido!"));
+            EXPECT_EQ(procura("Viagem", "=", "setenta"), 0) << "the list stays as it was";
+            EXPECT_EQ(procura("Viagem", "=", ""), todas) << "an empty search gives the whole list back";
+            ui::testing::Screenshot(picker, QStringLiteral("item_trip_expense_search"));
+            picker->Close();
+        });
+        ClickButton(form, "btnDespesa");
+        form->Close();
+    });
+    form->AlteraItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(ItemTabs, AnAssetItemNamesItsBrandModelAggregateAndResponsible)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 1, "
+                        "OPERACAO_CONTROLE_PATRIMONIAL = 'A' WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    // Brand 20 has a model of the same code as brand 10's saw.
+    Exec(QStringLiteral("INSERT INTO VORNA_FIS.MARCA_BEM (ID_MARCA_BEM, CODIGO_MARCA_BEM, DESCRICAO) VALUES (2, '20', 'KOLBE')"));
+    Exec(QStringLiteral("INSERT INTO VORNA_FIS.MODELO_BEM (ID_MODELO_BEM, CODIGO_MODELO_BEM, ID_MARCA_BEM, DESCRICAO) "
+                        "VALUES (2, '100', 2, 'SERRA FITA K-400')"));
+    InsereItem(52, 2001, 2);
+    Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET CODIGO_BEM_INICIAL = 601, VALOR_UNITARIO_ITEM = 1000, "
+                        "VALOR_UNITARIO = 900, QUANTIDADE_UND = 1, QUANTIDADE_CONVERSAO = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = 52"));
+    AbreItem(52);
+    WhileModal([&] {
+        form->PageControl1->SetActivePage(form->TabSheet1);
+        TypeInto(form, "DBEdit21", "SERRA DE CARCAÇA");
+        TypeInto(form, "DBEdit25", "20");
+        TypeInto(form, "DBEdit24", "100");
+        EXPECT_EQ(form->MainTable->FieldByName(u"ID_MODELO_BEM").AsInteger(), 2) << "the model of the item's brand";
+        TypeInto(form, "DBEdit25", "10");
+        TypeInto(form, "DBEdit24", "100");
+        EXPECT_EQ(form->Patrimonio->DBText9->Caption(), QStringLiteral("SERRA DE CARCAÇA"));
+        TypeInto(form, "DBEdit35", "501");
+        EXPECT_EQ(form->Patrimonio->DBText12->Caption(), QStringLiteral("CAMINHÃO FRIGORÍFICO ABC-1234"));
+        TypeInto(form, "DBEdit33", "JOÃO DA MANUTENÇÃO");
+        TypeInto(form, "DBEdit23", "20");
+        EXPECT_EQ(form->Patrimonio->DBText8->Caption(), QStringLiteral("MANUTENÇÃO"));
+        ui::testing::Screenshot(form, QStringLiteral("item_asset_lookups"));
+        ClickButton(form, "B_Grava");
+    });
+    form->AlteraItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    const std::vector<QVariant> bem = [&] {
+        data::Params none;
+        return standIn.Db().SelectRow(QStringLiteral("SELECT ID_MARCA_BEM, ID_MODELO_BEM, ID_AGREGADO, RESPONSAVEL, "
+                                                     "CODIGO_OBJETO_CUSTO FROM VORNA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 52"),
+                                      none);
+    }();
+    ASSERT_EQ(bem.size(), 5u);
+    EXPECT_EQ(bem[0].toInt(), 1);
+    EXPECT_EQ(bem[1].toInt(), 1);
+    EXPECT_EQ(bem[2].toInt(), 501);
+    EXPECT_EQ(bem[3].toString(), QStringLiteral("JOÃO DA MANUTENÇÃO"));
+    EXPECT_EQ(bem[4].toInt(), 20);
+    EXPECT_EQ(Scalar("SELECT CODIGO_MARCA_BEM FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 52").toString(),
+              QStringLiteral("10"));
 }
 
 } // namespace

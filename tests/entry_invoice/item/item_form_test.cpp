@@ -149,6 +149,53 @@ TEST_F(ItemForm, MaterialWithRulesFillsCodesRatesAndCreditsAndSaves)
                        "AND ID_PARAMETRO_IMP_ENT_ICMS = 2").toDouble(), 8.82, 1e-6);
 }
 
+TEST_F(ItemForm, AReturnedKitTakesItsBilledNameTheCompanysDiscountAndIsADirectApplication)
+{
+    // The packaging box came back on a return bulletin of invoice 1 as a kit
+    // billed under its own name; the company discounts 3 % of every cost.
+    Exec(QStringLiteral("INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL, UNIDADE, DESCRICAO, "
+                        "DESC_EXPORTACAO, DESCRICAO_FATURAMENTO) VALUES (601, 2001, 'UN', 'CAIXA KIT', 'CARDBOARD BOX', "
+                        "'CAIXA DE PAPELÃO (KIT)')"));
+    Exec(QStringLiteral("INSERT INTO VORNA_VEN.COMPOSICAO (SEQUENCIAL_PRODUTO, SEQUENCIAL_PRODUTO_COMPONENTE, QUANTIDADE) "
+                        "VALUES (601, 511, 2)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO, "
+                        "OPERACAO, SITUACAO, SEQUENCIAL_NOTA_ENTRADA) VALUES (90, 9101, 'P', 'A', 1)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PRODUTO, "
+                        "QUANTIDADE) VALUES (90, 601, 1)"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.PARAMETRO_MATERIAIS SET DESCONTO_AUTOMATICO_CUSTO = 1 WHERE CODIGO_EMPRESA = 1"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET TIPO_MATERIAL = 'M', APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 2001"));
+    AbreNota(1);
+    WhileModal([&] {
+        TypeInto(form, "DBEdit1", "2001");
+        EXPECT_EQ(Item("NOME_MATERIAL").AsString(), QStringLiteral("CAIXA DE PAPELÃO (KIT)"))
+            << "the order ships in no container: the billing name";
+        EXPECT_EQ(Item("POSSUI_COMPOSICAO").AsInteger(), 1);
+        EXPECT_EQ(Item("QUANTIDADE_CAIXA").DisplayFormat(), QStringLiteral(",0.00"));
+        EXPECT_DOUBLE_EQ(Item("PERCENTUAL_DESCONTO").AsFloat(), 3);
+        // A material always applied directly is marked so, and the box locked.
+        EXPECT_EQ(Item("APLICACAO_DIRETA").AsInteger(), 1);
+        EXPECT_FALSE(Controle("cbTipoAplicacao")->isEnabled());
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        form->Close();
+    });
+    form->NovoItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+
+    // Shipped in a container, the export name; a product whose PIS/COFINS is
+    // withheld takes no discount.
+    Exec(QStringLiteral("INSERT INTO VORNA_VEN.PEDIDO_CONTAINER (ID_PEDIDO_CONTAINER, SEQUENCIAL_PEDIDO, NUMERO_CONTAINER) "
+                        "VALUES (1, 9101, 'MSCU1234567')"));
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PRODUTO SET SUBSTITUICAO_PIS_COFINS = 1 WHERE SEQUENCIAL_PRODUTO = 601"));
+    WhileModal([&] {
+        TypeInto(form, "DBEdit1", "2001");
+        EXPECT_EQ(Item("NOME_MATERIAL").AsString(), QStringLiteral("CARDBOARD BOX"));
+        EXPECT_DOUBLE_EQ(Item("PERCENTUAL_DESCONTO").AsFloat(), 0);
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        form->Close();
+    });
+    form->NovoItem(*itens.Q_Item_Entrada);
+}
+
 TEST_F(ItemForm, MaterialWithoutRulesShowsTheDialogAndLocksTheRuleFields)
 {
     AbreNota(1);
