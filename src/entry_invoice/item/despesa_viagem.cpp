@@ -165,10 +165,10 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnLocalizarClick()
         return;
     // A number is compared as a number, and matched as the text it reads as.
     const bool padrao = predicado->sql.startsWith(u"LIKE");
-    const QString coluna = QStringLiteral("X.") + campo;
-    const QString expressao = textual ? QStringLiteral("UPPER(") + coluna + u')'
-                              : padrao ? QStringLiteral("TO_CHAR(") + coluna + u')'
-                                       : coluna;
+    const QString daLista = QStringLiteral("X.") + campo;
+    const QString expressao = textual ? QStringLiteral("UPPER(") + daLista + u')'
+                              : padrao ? QStringLiteral("TO_CHAR(") + daLista + u')'
+                                       : daLista;
     AplicaFiltro(expressao + u' ' + predicado->sql,
                  textual || padrao ? QVariant(predicado->valor) : QVariant(numero));
 }

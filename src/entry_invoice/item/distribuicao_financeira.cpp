@@ -211,6 +211,11 @@ void DistribuicaoFinanceiraItem::Abre()
     const bool combustivel = InformaEquipamento() && MaterialFamiliaCombustivel();
     for (const char* coluna : {"QUANTIDADE_COMBUSTIVEL", "KM_ATUAL"})
         cxGridDistribuicao->Column(QString::fromLatin1(coluna))->SetVisible(combustivel);
+    // Under the unified chart a commitment is a ledger account.
+    cxGridDistribuicao->Column(QStringLiteral("CODIGO_EMPENHO"))
+        ->SetCaption(core::LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt() == 1
+                         ? QStringLiteral("Conta Contábil")
+                         : QStringLiteral("Empenho"));
     const bool exigeOrdem = Nota().FieldByName(u"EXIGE_OS_MNT_APLICACAO_DIRETA").AsInteger() == 1;
     for (const char* coluna : {"NUM_OS_SERVICO", "QUANTIDADE_OS_MANUTENCAO"})
         cxGridDistribuicao->Column(QString::fromLatin1(coluna))->SetVisible(exigeOrdem);

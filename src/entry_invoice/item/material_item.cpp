@@ -109,4 +109,17 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaAplicacaoDireta()
     }
 }
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::verificaBoletimNotaEntrada()
+{
+    if (detalhe_.SolicitaBoletimOcorrencia() != 1)
+        return;
+    const bool boletim = detalhe_.PossuiBoletimOcorrencia();
+    if (boletim)
+        ui::MessageDlg(QStringLiteral("Não é possível alterar o \"Valor Produtos\", pois existe Boletim de Ocorrencia "
+                                      "vinculado na Nota de Entrada "),
+                       ui::mtWarning, ui::mbOK);
+    for (ui::DBEdit* e : {DBEdit13, DBEdit3, DBEdit14})
+        e->SetEnabled(!boletim);
+}
+
 } // namespace ne::entry_invoice

@@ -391,6 +391,12 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
         }
     });
     LigaEditValor(DBEdit15, valor_ipi_Old, totalComImpostos);
+    for (ui::DBEdit* e : {DBEdit3, DBEdit13, DBEdit14})
+        e->OnEnter = [this, antes = e->OnEnter] {
+            if (antes)
+                antes();
+            verificaBoletimNotaEntrada();
+        };
     LigaEditValor(DBEdit46, valor_frete_Old, totalComImpostos);
     for (ui::DBCheckBox* caixaLiberacao :
          {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoPIS, chkLiberadoCOFINS, chkLiberadoISS})

@@ -156,6 +156,8 @@ public:
     void BloqueiaCamposRegraImposto();
     // The material's direct-application rule (a product never is one).
     void VerificaAplicacaoDireta();
+    // A returned product's quantity, price and value are the bulletin's.
+    void verificaBoletimNotaEntrada();
 
     // ---- handlers
     void DBEdit1Exit();

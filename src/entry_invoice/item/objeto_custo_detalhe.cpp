@@ -2,10 +2,10 @@
 
 #include "entry_invoice/item/distribuicao_financeira.h"
 #include "entry_invoice/item/distribuicao_regras.h"
+#include "entry_invoice/item/pesquisas_item.h"
 #include "core/u_vorna_db.h"
 #include "entry_invoice/record/consulta.h"
 #include "forms/pesquisa_global.h"
-#include "forms/pesquisa_global_antiga.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -137,13 +137,10 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::MostraTotais()
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FormShow()
 {
-    plano_contas_unificado = core::LeConfiguracao(QStringLiteral("plano_contas_unificado")).toInt();
+    plano_contas_unificado = core::LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
     FirstTabField = DBEdit3;
     distribuicao_.Atualiza_Valores();
-    b_objeto_custo->SetEnabled(true);
     DBEdit1->SetReadOnly(false);
-    if (MainTable->State() == data::dsEdit && plano_contas_unificado == 1)
-        verifica_conta_contabil(MainTable->FieldByName(u"CODIGO_EMPENHO").Value());
     // Without the equipment the cost object takes the asset's line.
     const bool equipamento = distribuicao_.InformaEquipamento();
     for (QWidget* w : std::initializer_list<QWidget*>{Label6, DBEdit4, b_equipamento, DBText5})
@@ -196,6 +193,9 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FormShow()
             e->SetColor(ui::ColorFromName(QString::fromLatin1(travada ? "clMenu" : "clWindow")));
         }
     }
+    // An existing row's account decides its cost object again.
+    if (MainTable->State() == data::dsEdit && plano_contas_unificado == 1 && !travada)
+        verifica_conta_contabil(MainTable->FieldByName(u"CODIGO_EMPENHO").Value());
     TF_DetailGrid2::FormShow();
 }
 
@@ -248,26 +248,14 @@ ContaDoEmpenho TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::verifica_
     return conta;
 }
 
-namespace {
-// The oldest search dialog, for lists that bind values of the row.
-QVariant PesquisaComValores(const ConsultaConta& consulta, int resultado)
-{
-    forms::TF_PesquisaGlobal& pesquisa = *forms::F_PesquisaGlobal;
-    pesquisa.Query->Close();
-    pesquisa.Query->SQL().SetText(consulta.sql);
-    for (const auto& [nome, valor] : consulta.valores)
-        pesquisa.Query->ParamByName(nome).SetAsFloat(valor.toDouble());
-    pesquisa.ResultField = resultado;
-    pesquisa.WordSearch = true;
-    return pesquisa.Open();
-}
-} // namespace
-
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_empenhoClick()
 {
     if (DBEdit2->CanFocus())
         DBEdit2->SetFocus();
-    const QVariant conta = PesquisaComValores(ContasPermitidas(Contexto()), 2);
+    const QVariant conta = [&] {
+        const ConsultaConta contas = ContasPermitidas(Contexto());
+        return PesquisaComValores(contas.sql, contas.valores, 2);
+    }();
     if (conta.isNull() || !Editando())
         return;
     MainTable->FieldByName(u"CODIGO_EMPENHO").SetValue(conta);
@@ -305,7 +293,10 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_objeto_custoClick
         DBEdit1->SetFocus();
     const QVariant empenho = MainTable->FieldByName(u"CODIGO_EMPENHO").Value();
     const ContaDoEmpenho conta = plano_contas_unificado == 1 ? verifica_conta_contabil(empenho) : ContaDoEmpenho{};
-    const QVariant objeto = PesquisaComValores(ObjetosPermitidos(Contexto(), empenho, conta), 2);
+    const QVariant objeto = [&] {
+        const ConsultaConta objetos = ObjetosPermitidos(Contexto(), empenho, conta);
+        return PesquisaComValores(objetos.sql, objetos.valores, 2);
+    }();
     if (objeto.isNull() || !Editando())
         return;
     MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(objeto);
@@ -368,17 +359,12 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_OrdemServicoFrota
         Abort();
     }
     // The open orders of the row's vehicle.
-    forms::TF_PesquisaGlobal& pesquisa = *forms::F_PesquisaGlobal;
-    pesquisa.Query->Close();
-    pesquisa.Query->SQL().SetText(QStringLiteral(
-        "SELECT /*PRG# 5049*/ O.SEQUENCIAL_ORDEM_SERVICO \"Ordem Serviço\", O.DATA_ABERTURA \"Data Abertura\" "
-        "FROM VORNA_FRO.ORDEM_SERVICO O JOIN VORNA_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = O.CODIGO_EQUIPAMENTO "
-        "WHERE O.DATA_ENCERRAMENTO IS NULL AND E.CODIGO_EQUIPAMENTO = :BEM "
-        "AND TO_CHAR(O.SEQUENCIAL_ORDEM_SERVICO) LIKE :WordSearch ORDER BY O.DATA_ABERTURA DESC"));
-    pesquisa.Query->ParamByName(u"BEM").SetAsFloat(MainTable->FieldByName(u"CODIGO_BEM").AsFloat());
-    pesquisa.ResultField = 1;
-    pesquisa.WordSearch = true;
-    const QVariant ordem = pesquisa.Open();
+    const QVariant ordem = PesquisaComValores(
+        QStringLiteral("SELECT /*PRG# 5049*/ O.SEQUENCIAL_ORDEM_SERVICO \"Ordem Serviço\", O.DATA_ABERTURA \"Data Abertura\" "
+                       "FROM VORNA_FRO.ORDEM_SERVICO O JOIN VORNA_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = "
+                       "O.CODIGO_EQUIPAMENTO WHERE O.DATA_ENCERRAMENTO IS NULL AND E.CODIGO_EQUIPAMENTO = :BEM "
+                       "AND TO_CHAR(O.SEQUENCIAL_ORDEM_SERVICO) LIKE :WordSearch ORDER BY O.DATA_ABERTURA DESC"),
+        {{QStringLiteral("BEM"), MainTable->FieldByName(u"CODIGO_BEM").Value()}}, 1);
     if (DBEdit6->CanFocus())
         DBEdit6->SetFocus();
     if (ordem.isNull() || !Editando())

@@ -4,10 +4,10 @@
 #include "core/u_vorna_db.h"
 #include "entry_invoice/item/consultas_abas.h"
 #include "entry_invoice/item/distribuicao_regras.h"
+#include "entry_invoice/item/pesquisas_item.h"
 #include "entry_invoice/record/consulta.h"
 #include "forms/detail_grid.h"
 #include "forms/pesquisa_global.h"
-#include "forms/pesquisa_global_antiga.h"
 #include "platform/data/database.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
@@ -231,15 +231,12 @@ void PatrimonioItem::CriaPesquisas(ui::TabSheet* aba)
     };
     SpeedButton4->OnClick = [this] {
         // The models of the item's brand.
-        forms::TF_PesquisaGlobal& pesquisa = *forms::F_PesquisaGlobal;
-        pesquisa.Query->Close();
-        pesquisa.Query->SQL().SetText(
-            QStringLiteral("SELECT C.CODIGO_MODELO_BEM \"Código\", C.DESCRICAO \"Modelo\" FROM VORNA_FIS.MODELO_BEM C "
-                           "WHERE C.ID_MARCA_BEM = :MARCA AND UPPER(C.DESCRICAO) LIKE :WordSearch ORDER BY C.DESCRICAO"));
-        pesquisa.Query->ParamByName(u"MARCA").SetAsFloat(Item().FieldByName(u"ID_MARCA_BEM").AsFloat());
-        pesquisa.ResultField = 1;
-        pesquisa.WordSearch = true;
-        Pesquisa(DBEdit24, pesquisa.Open(), true, [this] { DBEdit24Exit(); });
+        Pesquisa(DBEdit24,
+                 PesquisaComValores(QStringLiteral("SELECT C.CODIGO_MODELO_BEM \"Código\", C.DESCRICAO \"Modelo\" "
+                                                   "FROM VORNA_FIS.MODELO_BEM C WHERE C.ID_MARCA_BEM = :MARCA "
+                                                   "AND UPPER(C.DESCRICAO) LIKE :WordSearch ORDER BY C.DESCRICAO"),
+                                    {{QStringLiteral("MARCA"), Item().FieldByName(u"ID_MARCA_BEM").Value()}}, 1),
+                 true, [this] { DBEdit24Exit(); });
     };
     SpeedButton7->OnClick = [this] {
         Pesquisa(DBEdit23,
@@ -251,23 +248,18 @@ void PatrimonioItem::CriaPesquisas(ui::TabSheet* aba)
     SpeedButton5->OnClick = [this] {
         // Places without a cost object, and those of the asset's cost object
         // (an existing asset) or of where the item's assets stand.
-        forms::TF_PesquisaGlobal& pesquisa = *forms::F_PesquisaGlobal;
-        pesquisa.Query->Close();
-        pesquisa.Query->SQL().SetText(
+        const bool doObjeto = DBEdit23->Enabled() && vOperacaoControlePatrimonial == u"R";
+        const QString sql =
             QStringLiteral("SELECT L.DESCRICAO \"Local\", L.ID_LOCAL \"Código\" FROM VORNA_FIS.LOCAL L "
                            "WHERE (L.CODIGO_OBJETO_CUSTO IS NULL OR ") +
-            (DBEdit23->Enabled() && vOperacaoControlePatrimonial == u"R"
-                 ? QStringLiteral("L.CODIGO_OBJETO_CUSTO = :OBJETO")
-                 : QStringLiteral("L.CODIGO_OBJETO_CUSTO IN (SELECT H.CODIGO_OBJETO_CUSTO FROM VORNA_FIS.LOCALIZACAO_BEM H "
-                                  "WHERE H.SEQUENCIAL_ITEM_ENTRADA = :ITEM)")) +
-            QStringLiteral(") AND UPPER(L.DESCRICAO) LIKE :WordSearch ORDER BY L.DESCRICAO"));
-        if (DBEdit23->Enabled() && vOperacaoControlePatrimonial == u"R")
-            pesquisa.Query->ParamByName(u"OBJETO").SetAsFloat(Item().FieldByName(u"CODIGO_OBJETO_CUSTO_BEM").AsFloat());
-        else
-            pesquisa.Query->ParamByName(u"ITEM").SetAsFloat(Item().FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").AsFloat());
-        pesquisa.ResultField = 2;
-        pesquisa.WordSearch = true;
-        Pesquisa(DBEdit28, pesquisa.Open(), false, [this] { DBEdit28Exit(); });
+            (doObjeto ? QStringLiteral("L.CODIGO_OBJETO_CUSTO = :OBJETO")
+                      : QStringLiteral("L.CODIGO_OBJETO_CUSTO IN (SELECT H.CODIGO_OBJETO_CUSTO FROM VORNA_FIS.LOCALIZACAO_BEM H "
+                                       "WHERE H.SEQUENCIAL_ITEM_ENTRADA = :ITEM)")) +
+            QStringLiteral(") AND UPPER(L.DESCRICAO) LIKE :WordSearch ORDER BY L.DESCRICAO");
+        const ValoresPesquisa valores{
+            doObjeto ? std::pair{QStringLiteral("OBJETO"), Item().FieldByName(u"CODIGO_OBJETO_CUSTO_BEM").Value()}
+                     : std::pair{QStringLiteral("ITEM"), Item().FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").Value()}};
+        Pesquisa(DBEdit28, PesquisaComValores(sql, valores, 2), false, [this] { DBEdit28Exit(); });
     };
     SpeedButton6->OnClick = [this] {
         // The responsible person is kept by name.

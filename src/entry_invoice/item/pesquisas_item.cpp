@@ -18,6 +18,18 @@ QVariant PesquisaMaterial()
                          2, 1, 1, forms::pgWordSearch);
 }
 
+QVariant PesquisaComValores(const QString& sql, const ValoresPesquisa& valores, int resultado)
+{
+    forms::TF_PesquisaGlobal& pesquisa = *forms::F_PesquisaGlobal;
+    pesquisa.Query->Close();
+    pesquisa.Query->SQL().SetText(sql);
+    for (const auto& [nome, valor] : valores)
+        pesquisa.Query->ParamByName(nome).SetAsFloat(valor.toDouble());
+    pesquisa.ResultField = resultado;
+    pesquisa.WordSearch = true;
+    return pesquisa.Open();
+}
+
 QVariant PesquisaAlmoxarifado(const QVariant& empresa, const QVariant& material)
 {
     forms::TF_PesquisaGlobal& pesquisa = *forms::F_PesquisaGlobal;

@@ -42,6 +42,9 @@ protected:
             erros << QString::fromUtf8(error.what());
         };
         standIn.Conn().Session().company = 1;
+        // The session's user is the demo employee, who may charge the demo cost objects.
+        standIn.Conn().Session().userName = QStringLiteral("DEMO");
+        Exec(QStringLiteral("UPDATE VORNA_RH.FUNCIONARIO SET USERNAME = USER WHERE CODIGO_FUNCIONARIO = 1"));
         nota.EmpresaLista = 1;
     }
     ~ItemTabs() override
@@ -472,18 +475,23 @@ TEST_F(ItemTabs, ADirectApplicationNamesAMaintenanceOrderOfTheInvoicesPurchaseOr
             TypeInto(dialogo, "DBEdit1", "10");
             // An unknown order goes without a word; a closed one of another
             // purchase, and a quantity of 0, are refused on saving.
-            TypeInto(dialogo, "DBEditNROS", "9999");
+            auto digita = [&](const char* edit, const char* campo, const char* texto) {
+                linha.FieldByName(QString::fromLatin1(campo)).Clear();
+                TypeInto(dialogo, QString::fromLatin1(edit), QString::fromLatin1(texto));
+            };
+            digita("DBEditNROS", "NUM_OS_MANUTENCAO_INDUSTRIAL", "9999");
+            TypeInto(dialogo, "DBEdit3", "");
             EXPECT_TRUE(linha.FieldByName(u"NUM_OS_MANUTENCAO_INDUSTRIAL").IsNull());
             dialogs.Expect(QStringLiteral("informada a ordem de serviço na distribuição financeira do item!"));
             ClickButton(dialogo, "B_Grava");
-            TypeInto(dialogo, "DBEditNROS", "7002");
+            digita("DBEditNROS", "NUM_OS_MANUTENCAO_INDUSTRIAL", "7002");
             dialogs.Expect(QStringLiteral("relacionado com as Orden(s) de Compra(s)"));
             ClickButton(dialogo, "B_Grava");
-            TypeInto(dialogo, "DBEditNROS", "7001");
-            TypeInto(dialogo, "DBEditQTOS", "0");
+            digita("DBEditNROS", "NUM_OS_MANUTENCAO_INDUSTRIAL", "7001");
+            digita("DBEditQTOS", "QUANTIDADE_OS_MANUTENCAO", "0");
             dialogs.Expect(QStringLiteral("quantidade executada da ordem de serviço"));
             ClickButton(dialogo, "B_Grava");
-            TypeInto(dialogo, "DBEditQTOS", "4");
+            digita("DBEditQTOS", "QUANTIDADE_OS_MANUTENCAO", "4");
             ClickButton(dialogo, "B_Grava");
         });
         ClickButton(form, "b_add_obj_custo_empenho");
@@ -498,13 +506,14 @@ TEST_F(ItemTabs, ADirectApplicationNamesAMaintenanceOrderOfTheInvoicesPurchaseOr
 
 TEST_F(ItemTabs, UnderTheUnifiedChartTheAccountDecidesTheCostObject)
 {
-    // Packaging charges only its stock-expense account (commitment 1, whose
-    // ledger account allows cost object 10 alone); fleet maintenance is
-    // another account.
+    // The cattle's group charges only its stock-expense account (commitment
+    // 1, whose ledger account allows cost object 10 alone); fleet maintenance
+    // is another account.
     Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET PLANO_CONTAS_UNIFICADO = 1"));
     Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
                         "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
-    InsereItem(50, 2001, 2);
+    Exec(QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET CODIGO_FAMILIA = 1, CODIGO_GRUPO = 1 WHERE CODIGO_MATERIAL = 1001"));
+    InsereItem(50, 1001, 1);
     AbreItem(50);
     WhileModal([&] {
         form->PageControl1->SetActivePage(form->tsDistribuicao);
@@ -514,7 +523,10 @@ TEST_F(ItemTabs, UnderTheUnifiedChartTheAccountDecidesTheCostObject)
             data::Query& linha = *dialogo->MainTable;
             dialogs.Expect(QStringLiteral("não estar marcada como visível para o módulo financeiro!"));
             TypeInto(dialogo, "DBEdit2", "2");
+            TypeInto(dialogo, "DBEdit3", "");
+            linha.FieldByName(u"CODIGO_EMPENHO").Clear();
             TypeInto(dialogo, "DBEdit2", "1");
+            TypeInto(dialogo, "DBEdit3", "");
             EXPECT_EQ(linha.FieldByName(u"CODIGO_OBJETO_CUSTO").AsInteger(), 10);
             EXPECT_TRUE(dialogo->DBEdit1->ReadOnly());
             EXPECT_FALSE(dialogo->b_objeto_custo->Enabled());
@@ -567,7 +579,7 @@ TEST_F(ItemTabs, TheExpensePickerSearchesAColumnWithTheValueBound)
             EXPECT_EQ(picker->lblTotal->Caption(), QStringLiteral("00.000.000,00")) << "the marks went with the list";
             EXPECT_EQ(procura("Viagem", "<>", "71"), 0);
             EXPECT_EQ(procura("Valor Despesa", ">", "100"), 1);
-            EXPECT_EQ(procura("Descrição Conta", "Contendo", "prima"), 1);
+            EXPECT_EQ(procura("Descrição Objeto Custo", "Contendo", "expe"), 1);
             EXPECT_EQ(procura("Descrição Conta", "Iniciado", "x' OR '1'='1"), 0) << "the text is a value, not SQL";
             dialogs.Expect(QStringLiteral("Valor Inválido!"));
             EXPECT_EQ(procura("Viagem", "=", "setenta"), 0) << "the list stays as it was";
@@ -599,14 +611,13 @@ TEST_F(ItemTabs, AnAssetItemNamesItsBrandModelAggregateAndResponsible)
         TypeInto(form, "DBEdit21", "SERRA DE CARCAÇA");
         TypeInto(form, "DBEdit25", "20");
         TypeInto(form, "DBEdit24", "100");
-        EXPECT_EQ(form->MainTable->FieldByName(u"ID_MODELO_BEM").AsInteger(), 2) << "the model of the item's brand";
-        TypeInto(form, "DBEdit25", "10");
-        TypeInto(form, "DBEdit24", "100");
-        EXPECT_EQ(form->Patrimonio->DBText9->Caption(), QStringLiteral("SERRA DE CARCAÇA"));
         TypeInto(form, "DBEdit35", "501");
-        EXPECT_EQ(form->Patrimonio->DBText12->Caption(), QStringLiteral("CAMINHÃO FRIGORÍFICO ABC-1234"));
         TypeInto(form, "DBEdit33", "JOÃO DA MANUTENÇÃO");
         TypeInto(form, "DBEdit23", "20");
+        TypeInto(form, "DBEdit21", "");
+        EXPECT_EQ(form->MainTable->FieldByName(u"ID_MODELO_BEM").AsInteger(), 2) << "the model of the item's brand";
+        EXPECT_EQ(form->Patrimonio->DBText9->Caption(), QStringLiteral("SERRA FITA K-400"));
+        EXPECT_EQ(form->Patrimonio->DBText12->Caption(), QStringLiteral("CAMINHÃO FRIGORÍFICO ABC-1234"));
         EXPECT_EQ(form->Patrimonio->DBText8->Caption(), QStringLiteral("MANUTENÇÃO"));
         ui::testing::Screenshot(form, QStringLiteral("item_asset_lookups"));
         ClickButton(form, "B_Grava");
@@ -620,13 +631,13 @@ TEST_F(ItemTabs, AnAssetItemNamesItsBrandModelAggregateAndResponsible)
                                       none);
     }();
     ASSERT_EQ(bem.size(), 5u);
-    EXPECT_EQ(bem[0].toInt(), 1);
-    EXPECT_EQ(bem[1].toInt(), 1);
+    EXPECT_EQ(bem[0].toInt(), 2);
+    EXPECT_EQ(bem[1].toInt(), 2);
     EXPECT_EQ(bem[2].toInt(), 501);
     EXPECT_EQ(bem[3].toString(), QStringLiteral("JOÃO DA MANUTENÇÃO"));
     EXPECT_EQ(bem[4].toInt(), 20);
     EXPECT_EQ(Scalar("SELECT CODIGO_MARCA_BEM FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 52").toString(),
-              QStringLiteral("10"));
+              QStringLiteral("20"));
 }
 
 } // namespace

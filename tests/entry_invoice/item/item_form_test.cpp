@@ -167,6 +167,7 @@ TEST_F(ItemForm, AReturnedKitTakesItsBilledNameTheCompanysDiscountAndIsADirectAp
     AbreNota(1);
     WhileModal([&] {
         TypeInto(form, "DBEdit1", "2001");
+        TypeInto(form, "DBEdit13", "1");
         EXPECT_EQ(Item("NOME_MATERIAL").AsString(), QStringLiteral("CAIXA DE PAPELÃO (KIT)"))
             << "the order ships in no container: the billing name";
         EXPECT_EQ(Item("POSSUI_COMPOSICAO").AsInteger(), 1);
@@ -188,6 +189,7 @@ TEST_F(ItemForm, AReturnedKitTakesItsBilledNameTheCompanysDiscountAndIsADirectAp
     Exec(QStringLiteral("UPDATE VORNA_VEN.PRODUTO SET SUBSTITUICAO_PIS_COFINS = 1 WHERE SEQUENCIAL_PRODUTO = 601"));
     WhileModal([&] {
         TypeInto(form, "DBEdit1", "2001");
+        TypeInto(form, "DBEdit13", "1");
         EXPECT_EQ(Item("NOME_MATERIAL").AsString(), QStringLiteral("CARDBOARD BOX"));
         EXPECT_DOUBLE_EQ(Item("PERCENTUAL_DESCONTO").AsFloat(), 0);
         dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
