@@ -26,6 +26,14 @@ QString ContaDoCodigo(bool unificado)
                      : QStringLiteral("E.CODIGO_CONTA_CONTABIL");
 }
 
+// The number (CONTA) of that ledger account, as the stock-expense accounts are kept.
+QString NumeroDaConta(bool unificado)
+{
+    return unificado ? QStringLiteral("E.CODIGO_EMPENHO")
+                     : QStringLiteral("(SELECT CN.CONTA FROM VORNA_FIS.CONTA_CONTABIL CN "
+                                      "WHERE CN.CODIGO_CONTA_CONTABIL = E.CODIGO_CONTA_CONTABIL)");
+}
+
 QString FiltroNotasRelacionadas(const ContextoConta& c)
 {
     const QString conta = ContaDoCodigo(c.unificado);
@@ -41,7 +49,7 @@ QString FiltroNotasRelacionadas(const ContextoConta& c)
                               "ON GC.CODIGO_FAMILIA = MT.CODIGO_FAMILIA AND GC.CODIGO_GRUPO = MT.CODIGO_GRUPO "
                               "WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND IE.CODIGO_MATERIAL = :MATERIAL AND ") +
                DaEmpresa(QStringLiteral("GC.CODIGO_EMPRESA")) + QStringLiteral(" AND GC.CONTA_DESPESA_ESTOQUE = ") +
-               conta + u')';
+               NumeroDaConta(c.unificado) + u')';
     return {};
 }
 

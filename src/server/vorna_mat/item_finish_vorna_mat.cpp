@@ -2,10 +2,9 @@
 // and an item is distributed: product compositions and the descriptions a
 // returned product is billed or exported under, the automatic cost discount
 // of the company, the purchase requests that name a maintenance service
-// order, the industrial and fleet service orders themselves, the account
-// groups and the accounts a material group allows, the cost objects each
-// employee may charge, and the brand, model and aggregate codes an asset item
-// carries.
+// order, the industrial and fleet service orders themselves, the accounts a
+// material group allows, and the brand, model and aggregate codes an asset
+// item carries.
 #include "server/schema_script.h"
 
 namespace ne::server {
@@ -80,12 +79,6 @@ const SchemaRegistrar kItemFinishVornaMat({
             CODIGO_GRUPO NUMBER(6) NOT NULL,
             CODIGO_EMPENHO NUMBER(8) NOT NULL,
             PRIMARY KEY (CODIGO_FAMILIA, CODIGO_GRUPO, CODIGO_EMPENHO)))"),
-        QStringLiteral(R"(CREATE TABLE VORNA_MAT.GRUPO_CONTA_CONTABIL (
-            CODIGO_EMPRESA NUMBER(4) NOT NULL,
-            CODIGO_FAMILIA NUMBER(6) NOT NULL,
-            CODIGO_GRUPO NUMBER(6) NOT NULL,
-            CONTA_DESPESA_ESTOQUE NUMBER(10),
-            PRIMARY KEY (CODIGO_EMPRESA, CODIGO_FAMILIA, CODIGO_GRUPO)))"),
     },
     {
         QStringLiteral("INSERT INTO VORNA_MAT.TIPO_MOVIMENTACAO (ID_TIPO_MOVIMENTACAO, DESCRICAO, TIPO_OS_APLICACAO_DIRETA) "
@@ -100,7 +93,7 @@ const SchemaRegistrar kItemFinishVornaMat({
         QStringLiteral("INSERT INTO VORNA_MAT.GRUPO (CODIGO_FAMILIA, CODIGO_GRUPO, DESCRICAO, CODIGO_EMPENHO, "
                        "PERMITE_TODAS_CONTAS_CONSUMO) VALUES (1, 1, 'EMBALAGENS', 1, 0)"),
         QStringLiteral("INSERT INTO VORNA_MAT.GRUPO_CONTA_CONTABIL (CODIGO_EMPRESA, CODIGO_FAMILIA, CODIGO_GRUPO, "
-                       "CONTA_DESPESA_ESTOQUE) VALUES (1, 1, 1, 2)"),
+                       "CONTA_DESPESA_ESTOQUE) VALUES (1, 1, 1, 1)"),
         QStringLiteral("INSERT INTO VORNA_MAT.SOLICITACAO_COMPRA (ID_SOLICITACAO_COMPRA, ANO_PROCESSO, NUMERO_PROCESSO, "
                        "SEQUENCIAL_ORDEM_SERVICO) VALUES (1, 2026, 1, 7001)"),
     },
@@ -151,48 +144,6 @@ const SchemaRegistrar kItemFinishVornaFro({
     {
         QStringLiteral("INSERT INTO VORNA_FRO.ORDEM_SERVICO (SEQUENCIAL_ORDEM_SERVICO, CODIGO_EQUIPAMENTO, DATA_ABERTURA) "
                        "VALUES (8001, 501, TO_DATE('02/12/2026', 'DD/MM/YYYY'))"),
-    },
-});
-
-const SchemaRegistrar kItemFinishVornaGer({
-    QStringLiteral("VORNA_GER"),
-    132,
-    {
-        // Account groups: 'D' expense and 'I' investment are the ones an
-        // incoming item may charge.
-        QStringLiteral(R"(CREATE TABLE VORNA_GER.GRUPO_EMPENHO (
-            CODIGO_GRUPO_EMPENHO NUMBER(6) NOT NULL,
-            DESCRICAO VARCHAR2(60),
-            TIPO VARCHAR2(1),
-            PRIMARY KEY (CODIGO_GRUPO_EMPENHO)))"),
-        QStringLiteral("ALTER TABLE VORNA_GER.EMPENHO ADD CODIGO_GRUPO_EMPENHO NUMBER(6)"),
-        QStringLiteral(R"(CREATE TABLE VORNA_GER.EMPENHO_CONTA (
-            CODIGO_EMPENHO NUMBER(8) NOT NULL,
-            CODIGO_EMPRESA NUMBER(4) NOT NULL,
-            CODIGO_OBJETO_CUSTO NUMBER(8) NOT NULL,
-            PRIMARY KEY (CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_OBJETO_CUSTO)))"),
-        QStringLiteral(R"(CREATE TABLE VORNA_GER.OBJETO_CUSTO_FUNCIONARIO (
-            CODIGO_OBJETO_CUSTO NUMBER(8) NOT NULL,
-            CODIGO_FUNCIONARIO NUMBER(8) NOT NULL,
-            PRIMARY KEY (CODIGO_OBJETO_CUSTO, CODIGO_FUNCIONARIO)))"),
-    },
-    {},
-    {
-        QStringLiteral("INSERT INTO VORNA_GER.GRUPO_EMPENHO (CODIGO_GRUPO_EMPENHO, DESCRICAO, TIPO) VALUES (1, 'DESPESAS', 'D')"),
-        QStringLiteral("INSERT INTO VORNA_GER.GRUPO_EMPENHO (CODIGO_GRUPO_EMPENHO, DESCRICAO, TIPO) VALUES (2, 'RECEITAS', 'R')"),
-        QStringLiteral("UPDATE VORNA_GER.EMPENHO SET CODIGO_GRUPO_EMPENHO = 1"),
-        // Raw material may go to slaughter, maintenance, shipping and the
-        // compressors; fleet maintenance to maintenance only.
-        QStringLiteral("INSERT INTO VORNA_GER.EMPENHO_CONTA (CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_OBJETO_CUSTO) VALUES (1, 1, 10)"),
-        QStringLiteral("INSERT INTO VORNA_GER.EMPENHO_CONTA (CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_OBJETO_CUSTO) VALUES (1, 1, 20)"),
-        QStringLiteral("INSERT INTO VORNA_GER.EMPENHO_CONTA (CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_OBJETO_CUSTO) VALUES (1, 1, 30)"),
-        QStringLiteral("INSERT INTO VORNA_GER.EMPENHO_CONTA (CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_OBJETO_CUSTO) VALUES (1, 1, 50)"),
-        QStringLiteral("INSERT INTO VORNA_GER.EMPENHO_CONTA (CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_OBJETO_CUSTO) VALUES (2, 1, 20)"),
-        // The demonstration user charges every active cost object.
-        QStringLiteral("INSERT INTO VORNA_GER.OBJETO_CUSTO_FUNCIONARIO (CODIGO_OBJETO_CUSTO, CODIGO_FUNCIONARIO) VALUES (10, 1)"),
-        QStringLiteral("INSERT INTO VORNA_GER.OBJETO_CUSTO_FUNCIONARIO (CODIGO_OBJETO_CUSTO, CODIGO_FUNCIONARIO) VALUES (30, 1)"),
-        QStringLiteral("INSERT INTO VORNA_GER.OBJETO_CUSTO_FUNCIONARIO (CODIGO_OBJETO_CUSTO, CODIGO_FUNCIONARIO) VALUES (20, 1)"),
-        QStringLiteral("INSERT INTO VORNA_GER.OBJETO_CUSTO_FUNCIONARIO (CODIGO_OBJETO_CUSTO, CODIGO_FUNCIONARIO) VALUES (50, 1)"),
     },
 });
 

@@ -123,6 +123,11 @@ protected:
 
 TEST_F(ItemTabs, AnItemIsDistributedOverThreeCostObjectsUpToItsBalance)
 {
+    // Raw material may also go to shipping and to the compressors, which
+    // this user may charge.
+    Exec(QStringLiteral("INSERT INTO VORNA_GER.EMPENHO_CONTA (CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_OBJETO_CUSTO) VALUES (1, 1, 30)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_GER.EMPENHO_CONTA (CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_OBJETO_CUSTO) VALUES (1, 1, 50)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_GER.OBJETO_CUSTO_FUNCIONARIO (CODIGO_OBJETO_CUSTO, CODIGO_FUNCIONARIO) VALUES (50, 1)"));
     Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
                         "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
     InsereItem(50, 1001, 1);
