@@ -57,7 +57,7 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::TF_Nota_Entrada_Detalhe_
           "DESCRICAO_EMPENHO", 20, DBEdit2, b_empenho, DBText2);
     Label6 = linha(GroupBox1, QStringLiteral("Bem"), "DBEdit4", "CODIGO_BEM", "b_equipamento", "DBText5", "DESCRICAO_BEM", 47,
           DBEdit4, b_equipamento, DBText5);
-    linha(GroupBox1, QStringLiteral("Objeto Custo"), "DBEdit1", "CODIGO_OBJETO_CUSTO", "b_objeto_custo", "DBText1",
+    Label1 = linha(GroupBox1, QStringLiteral("Objeto Custo"), "DBEdit1", "CODIGO_OBJETO_CUSTO", "b_objeto_custo", "DBText1",
           "DESCRICAO_OBJETO_CUSTO", 72, DBEdit1, b_objeto_custo, DBText1);
     gpbFrotas = new ui::GroupBox(this, QStringLiteral("gpbFrotas"), QStringLiteral("Frotas"));
     gpbFrotas->SetBounds(4, topo + 170, 610, 56);
@@ -146,6 +146,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FormShow()
     for (QWidget* w : std::initializer_list<QWidget*>{Label6, DBEdit4, b_equipamento, DBText5})
         w->setVisible(equipamento);
     const int yObjeto = equipamento ? 72 : 47;
+    Label1->SetBounds(8, yObjeto + 3, 110, 16);
     DBEdit1->SetBounds(120, yObjeto, 90, 22);
     b_objeto_custo->SetBounds(212, yObjeto, 24, 22);
     DBText1->SetBounds(242, yObjeto + 3, 340, 18);

@@ -28,6 +28,7 @@ public:
     ui::DBEdit* DBEdit4;  // CODIGO_BEM
     ui::SpeedButton* b_equipamento;
     ui::DBText* DBText5;
+    ui::Label* Label1;
     ui::DBEdit* DBEdit1;  // CODIGO_OBJETO_CUSTO
     ui::SpeedButton* b_objeto_custo;
     ui::DBText* DBText1;

@@ -61,7 +61,7 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
         return e;
     };
     // The asset on the left, its CIAP credit in the middle, where it stands on the right.
-    rotulo(QStringLiteral("Código do Bem"), 8, 4);
+    rotulo(QStringLiteral("Código do Bem"), 8, 4, 86);
     DBEdit34 = edit("DBEdit34", "CODIGO_BEM_INICIAL", 8, 20, 80);
     rotulo(QStringLiteral("Descrição"), 96, 4);
     DBEdit21 = edit("DBEdit21", "DESCRICAO_BEM", 96, 20, 400);
@@ -75,11 +75,11 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
     DBEdit24 = edit("DBEdit24", "CODIGO_MODELO_BEM", 8, 108, 50);
     rotulo(QStringLiteral("Responsável"), 250, 92);
     DBEdit33 = edit("DBEdit33", "RESPONSAVEL_BEM", 250, 108, 218);
-    rotulo(QStringLiteral("Taxa Anual"), 8, 136, 60);
+    rotulo(QStringLiteral("Taxa Anual"), 8, 136, 66);
     DBEdit31 = edit("DBEdit31", "TAXA_DEPRECIACAO_BEM", 8, 152, 60);
     rotulo(QStringLiteral("Vida Útil"), 76, 136, 60);
     DBEdit27 = edit("DBEdit27", "VIDA_UTIL_BEM", 76, 152, 60);
-    rotulo(QStringLiteral("Base Depreciação"), 144, 136, 100);
+    rotulo(QStringLiteral("Base Depreciação"), 144, 136, 104);
     DBEdit30 = edit("DBEdit30", "VALOR_BASE_DEPRECIACAO_BEM", 144, 152, 96);
     rotulo(QStringLiteral("Bem a ser Agregado"), 250, 136);
     DBEdit35 = edit("DBEdit35", "CODIGO_AGREGADO", 250, 152, 50);
@@ -90,7 +90,7 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
     cbGerarCIAP = new ui::DBCheckBox(aba, QStringLiteral("cbGerarCIAP"), QStringLiteral("Gerar CIAP"), item,
                                      QStringLiteral("GERAR_CIAP_BEM"));
     cbGerarCIAP->SetBounds(512, 4, 100, 20);
-    rotulo(QStringLiteral("Valor ICMS Unitário"), 512, 28);
+    rotulo(QStringLiteral("Valor ICMS Unitário"), 512, 28, 106);
     DBValorCredito = edit("DBValorCredito", "VALOR_BASE_CIAP_BEM", 512, 44, 100);
     rotulo(QStringLiteral("Número Parcela(s)"), 620, 28);
     cbNumeroParcela = new ui::ComboBox(aba, QStringLiteral("cbNumeroParcela"));

@@ -88,12 +88,9 @@ const SchemaRegistrar kItemFinishVornaMat({
     },
     {
         QStringLiteral("UPDATE VORNA_MAT.PARAMETRO_MATERIAIS SET DESCONTO_AUTOMATICO_CUSTO = 0, PERCENTUAL_DESCONTO_CUSTO = 3"),
-        // Packaging (family 1, group 1) charges the raw-material account only.
-        QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET CODIGO_FAMILIA = 1, CODIGO_GRUPO = 1 WHERE CODIGO_MATERIAL IN (2001, 2002)"),
+        // A material group (family 1, group 1) that charges the raw-material account only.
         QStringLiteral("INSERT INTO VORNA_MAT.GRUPO (CODIGO_FAMILIA, CODIGO_GRUPO, DESCRICAO, CODIGO_EMPENHO, "
                        "PERMITE_TODAS_CONTAS_CONSUMO) VALUES (1, 1, 'EMBALAGENS', 1, 0)"),
-        QStringLiteral("INSERT INTO VORNA_MAT.GRUPO_CONTA_CONTABIL (CODIGO_EMPRESA, CODIGO_FAMILIA, CODIGO_GRUPO, "
-                       "CONTA_DESPESA_ESTOQUE) VALUES (1, 1, 1, 1)"),
         QStringLiteral("INSERT INTO VORNA_MAT.SOLICITACAO_COMPRA (ID_SOLICITACAO_COMPRA, ANO_PROCESSO, NUMERO_PROCESSO, "
                        "SEQUENCIAL_ORDEM_SERVICO) VALUES (1, 2026, 1, 7001)"),
     },

@@ -518,6 +518,8 @@ TEST_F(ItemTabs, UnderTheUnifiedChartTheAccountDecidesTheCostObject)
     Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
                         "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
     Exec(QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET CODIGO_FAMILIA = 1, CODIGO_GRUPO = 1 WHERE CODIGO_MATERIAL = 1001"));
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.GRUPO_CONTA_CONTABIL (CODIGO_EMPRESA, CODIGO_FAMILIA, CODIGO_GRUPO, "
+                        "CONTA_DESPESA_ESTOQUE) VALUES (1, 1, 1, 1)"));
     InsereItem(50, 1001, 1);
     AbreItem(50);
     WhileModal([&] {
