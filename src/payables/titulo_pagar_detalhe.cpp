@@ -48,7 +48,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     : TF_DetailGrid2(owner, QStringLiteral("F_Titulo_Pagar_Detalhe")), Titulo(titulo)
 {
     SetCaption(QStringLiteral("Título a Pagar"));
-    SetClientSize(640, 380);
+    SetClientSize(640, 660);
     data::DataSource* ds = titulo.DS_TituloPagar;
     auto* p = new ui::Panel(this, QStringLiteral("Panel1"));
     p->SetAlign(ui::Align::Client);
@@ -123,6 +123,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     };
     b_parcela->OnClick = [this] { b_parcelaClick(); };
     b_modalidade->OnClick = [this] { b_modalidadeClick(); };
+    MontaAbas();
 }
 
 void TF_Titulo_Pagar_Detalhe::Novo()
@@ -188,6 +189,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow()
     // one opened for a change, nor in a view-only visit.
     b_parcela->SetEnabled(!SomenteConsulta() && (Titulo.Q_TituloPagar->State() == data::dsInsert || AtivaOuDesativa));
     Calcula_Valor_Liquido();
+    MostraAbas();
 }
 
 void TF_Titulo_Pagar_Detalhe::b_parcelaClick()

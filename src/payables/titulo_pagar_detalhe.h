@@ -9,15 +9,20 @@
 #include "platform/ui/db_controls.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace ne::payables {
 
 class TituloPagar;
 class TF_GerarParcelasContasPagar;
+class DistribuicaoCustoTitulo;
+class FavorecidoTitulo;
 
 class TF_Titulo_Pagar_Detalhe : public forms::TF_DetailGrid2 {
 public:
     TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& titulo);
+    ~TF_Titulo_Pagar_Detalhe() override;
 
     TituloPagar& Titulo;
     // A payable of the invoice road (the origin is fixed, the instalments
@@ -53,13 +58,32 @@ public:
     void b_parcelaClick();
     void b_modalidadeClick();
 
+    // The tabs of the cost split, the payee and the conversion, and the
+    // invoice's due-date list.
+    ui::PageControl* PageControl1;
+    ui::TabSheet* TabSheet2;      // "Distribuição Financeira"
+    ui::TabSheet* tbFavorecido;
+    ui::TabSheet* tbs_Conversao;
+    ui::Button* SpeedButton6;     // "&Vencimentos"
+    std::unique_ptr<DistribuicaoCustoTitulo> Custo;
+    std::unique_ptr<FavorecidoTitulo> Favorecido;
+    // The payable of a closed invoice keeps its distribution as it is.
+    bool v_nota_entrada_fechado = false;
+    // Receivables chosen to offset the invoice: stored with the payable.
+    std::vector<double> compensacoes;
+    void Grava() override;
+    void PageControl1Change();
+
 protected:
     void FormShow() override;
+    void FormClose(ui::CloseAction& action) override;
 
 private:
     bool Editando() const;
     bool SomenteConsulta() const;
     void AplicaPercentuais();
+    void MontaAbas();
+    void MostraAbas();
     TF_GerarParcelasContasPagar* parcelas_ = nullptr;
 };
 
