@@ -97,9 +97,10 @@ ui::DBGrid* Grade(QWidget* pai, data::Query* q, std::initializer_list<std::pair<
     grade->SetAlign(ui::Align::Client);
     for (const auto& [campo, titulo] : colunas) {
         ui::GridColumn& coluna = grade->AddColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo), 90);
-        if (QByteArray(campo) == "SELECIONADO")
-            coluna.SetCheckBox(1, 0).SetWidth(28);
-        else
+        if (QByteArray(campo) == "SELECIONADO") {
+            coluna.SetCheckBox(1, 0);
+            coluna.SetWidth(28);
+        } else
             coluna.SetReadOnly(true);
     }
     return grade;

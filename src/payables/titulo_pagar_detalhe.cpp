@@ -1,6 +1,8 @@
 #include "payables/titulo_pagar_detalhe.h"
 
 #include "payables/consulta_pagar.h"
+#include "payables/custo_titulo_pagar.h"
+#include "payables/favorecido_titulo.h"
 #include "payables/gerar_parcelas.h"
 #include "payables/regras_titulo_pagar.h"
 #include "payables/titulo_pagar.h"

@@ -26,6 +26,8 @@
 #include "support/ui_testing.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -125,7 +127,7 @@ TEST_F(CustoTituloTest, APayableIsSplitOverTwoCommitmentsTheSecondRowProposingTh
             auto* dialogo = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo*>(QApplication::activeModalWidget());
             ASSERT_NE(dialogo, nullptr);
             EXPECT_EQ(dialogo->MainTable->FieldByName(u"VALOR").AsFloat(), 150.0) << "what is still undistributed";
-            // Building upkeep without a cost object: allowed by its object 0.
+            // Fleet upkeep without a cost object: allowed by its object 0.
             dialogo->MainTable->FieldByName(u"CODIGO_EMPENHO").SetValue(2);
             ui::testing::ClickButton(dialogo, QStringLiteral("B_Grava"));
         });
@@ -160,7 +162,7 @@ TEST_F(CustoTituloTest, ARowTheRulesRefuseIsNotStored)
         {99, QVariant(), "Empenho Inexistente ou não permitido para o usuário!"},
         {2, 10, "Objeto Custo Inexistente ou não permitido para o usuário!"},
         {1, QVariant(), "Empenho não cadastrado ou não permitido para o objeto de custo!"},
-        {3, 10, "O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !"},
+        {4, 10, "O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !"},
     };
     // Each refusal keeps the dialog open; it is left without saving.
     for (const Caso& c : casos)
@@ -199,7 +201,8 @@ TEST_F(CustoTituloTest, AnInvoicePayableTakesItsRowsFromTheInvoiceOnly)
         .Expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes)
         .Expect(bloqueio);
     Altera(7711, [&](TF_Titulo_Pagar_Detalhe& janela) {
-        // The tab regenerates the rows from the invoice's cost objects.
+        // Coming to the tab regenerates the rows from the invoice's cost objects.
+        janela.PageControl1->SetActivePage(janela.tbFavorecido);
         janela.PageControl1->SetActivePage(janela.TabSheet2);
         auto custos = Custos(7711);
         ASSERT_EQ(custos.size(), 2u);
@@ -363,11 +366,33 @@ protected:
         ui::testing::ClickButton(bancada, QStringLiteral("B_Altera"));
     }
 
-    // Marks the first receivable in the offset picker that opens next and
-    // presses OK.
-    static void CompensaPrimeiro()
+    // Runs `passos` in the payable's window once it is the modal window: it
+    // opens after the picker has closed, while the invoice's window is modal.
+    static void QuandoAbrirJanela(std::function<void(TF_Titulo_Pagar_Detalhe&)> passos, QDeadlineTimer prazo)
     {
-        ui::testing::WhileModal([] {
+        QTimer::singleShot(10, [passos, prazo] {
+            auto* janela = dynamic_cast<TF_Titulo_Pagar_Detalhe*>(QApplication::activeModalWidget());
+            if (!janela) {
+                if (prazo.hasExpired())
+                    ADD_FAILURE() << "the payable's window did not open";
+                else
+                    QuandoAbrirJanela(passos, prazo);
+                return;
+            }
+            passos(*janela);
+            QApplication::processEvents();
+            if (janela->isVisible()) {
+                ADD_FAILURE() << "the payable's window was left open";
+                janela->done(ui::mrCancel);
+            }
+        });
+    }
+
+    // Marks the first receivable in the offset picker that opens next and
+    // presses OK; `depois` then runs in the payable's window.
+    static void CompensaPrimeiro(std::function<void(TF_Titulo_Pagar_Detalhe&)> depois)
+    {
+        ui::testing::WhileModal([depois] {
             auto* picker = dynamic_cast<TF_Nota_Entrada_Detalhe_Titulos_Compensacao*>(QApplication::activeModalWidget());
             ASSERT_NE(picker, nullptr);
             EXPECT_EQ(picker->Q_Titulo_Compensacao->RecordCount(), 2);
@@ -378,6 +403,7 @@ protected:
             picker->Q_Titulo_Compensacao->Edit();
             picker->Q_Titulo_Compensacao->FieldByName(u"SELECIONADO").SetValue(1);
             picker->Q_Titulo_Compensacao->Post();
+            QuandoAbrirJanela(depois, QDeadlineTimer(5000));
             ui::testing::ClickButton(picker, QStringLiteral("btnAdiciona"));
         });
     }
@@ -400,21 +426,15 @@ TEST_F(CompensacaoNotaTest, OffsetsAreStoredWithThePayableAndNotWithoutIt)
         .Expect(pergunta, ui::mrYes);
     Altera(8910, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
         // The payable is given up: no offset stays behind.
-        CompensaPrimeiro();
-        ui::testing::WhileModal([&] {
-            auto* janela = dynamic_cast<TF_Titulo_Pagar_Detalhe*>(QApplication::activeModalWidget());
-            ASSERT_NE(janela, nullptr);
+        CompensaPrimeiro([this](TF_Titulo_Pagar_Detalhe& janela) {
             EXPECT_EQ(Compensacoes().toInt(), 0) << "nothing written before the payable";
-            janela->Close();
+            janela.Close();
         });
         ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
         EXPECT_EQ(Compensacoes().toInt(), 0);
 
-        CompensaPrimeiro();
-        ui::testing::WhileModal([&] {
-            auto* janela = dynamic_cast<TF_Titulo_Pagar_Detalhe*>(QApplication::activeModalWidget());
-            ASSERT_NE(janela, nullptr);
-            ui::testing::ClickButton(janela, QStringLiteral("B_Grava"));
+        CompensaPrimeiro([](TF_Titulo_Pagar_Detalhe& janela) {
+            ui::testing::ClickButton(&janela, QStringLiteral("B_Grava"));
         });
         ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
         f.Close();

@@ -22,7 +22,6 @@ const SchemaRegistrar kPayablesCostVornaFin({
         QStringLiteral("ALTER TABLE VORNA_FIN.PARAMETROS ADD ID_PARAMETRO NUMBER(10)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.PARAMETROS ADD DIAS_VENCIMENTO_FUTURO_PAGAR NUMBER(4)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.ESPECIE_TITULO ADD OBRIGATORIO_RATEIO_CUSTO_PAGAR NUMBER(1)"),
-        QStringLiteral("ALTER TABLE VORNA_FIN.ESPECIE_TITULO ADD NECESSITA_APROVACAO NUMBER(1)"),
         // The shortest due term a commitment allows, overriding the company's.
         QStringLiteral(R"(CREATE TABLE VORNA_FIN.PARAMETROS_EMPENHO (
             ID_PARAMETRO NUMBER(10) NOT NULL,
@@ -62,7 +61,7 @@ const SchemaRegistrar kPayablesCostVornaFin({
     {},
     {
         QStringLiteral("UPDATE VORNA_FIN.PARAMETROS SET ID_PARAMETRO = CODIGO_EMPRESA, DIAS_VENCIMENTO_FUTURO_PAGAR = 0"),
-        QStringLiteral("UPDATE VORNA_FIN.ESPECIE_TITULO SET OBRIGATORIO_RATEIO_CUSTO_PAGAR = 0, NECESSITA_APROVACAO = 0"),
+        QStringLiteral("UPDATE VORNA_FIN.ESPECIE_TITULO SET OBRIGATORIO_RATEIO_CUSTO_PAGAR = 0"),
         // Supplier 101 (entity 101) pays into an account of supplier 102
         // (entity 102), a legal person.
         QStringLiteral(R"(INSERT INTO VORNA_FIN.CONTA_CORRENTE_ENTIDADE (ID_CONTA_CORRENTE_ENTIDADE, ID_ENTIDADE,
