@@ -129,6 +129,8 @@ TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo(TF_Titulo_Pagar_Det
     pnlHistorico->SetBounds(0, 316, 470, 50);
     DBEdit4 = CampoComBusca(pnlHistorico, "DBEdit4", "Histórico Contábil", linhas, "CODIGO_HISTORICO",
                             "DESCRICAO_HISTORICO", 2, btn_historico, "btn_historico");
+    if (auto* rotulo = ui::FindByName<ui::Label>(pnlHistorico, QStringLiteral("lbDBEdit4")))
+        rotulo->SetBounds(8, 2, 200, 16);
 
     DBEdit3->OnExit = [this] { DBEdit3Exit(); };
     DBEdit2->OnExit = [this] { DBEdit2Exit(); };
