@@ -7,6 +7,7 @@
 
 #include "platform/ui/controls.h"
 
+#include <functional>
 #include <vector>
 
 namespace ne::data {
