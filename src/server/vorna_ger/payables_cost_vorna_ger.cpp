@@ -1,8 +1,7 @@
-// What the cost split of a payable takes from the management schema: the
-// commitment groups (only expenses and non-operating ones are paid by
-// finance), the cost objects a commitment may use per company with the
-// ledger account of the pair, the cost objects each employee may charge, and
-// the routine that splits a payable by a distribution table.
+// What the cost split of a payable takes from the management schema: a
+// commitment paid without cost object, the ledger account a commitment posts
+// to with a cost object, and the routine that splits a payable by a
+// distribution table.
 #include "server/schema_script.h"
 #include "server/server_values.h"
 #include "server/stand_in.h"
@@ -15,44 +14,12 @@ namespace {
 const SchemaRegistrar kPayablesCostVornaGer({
     QStringLiteral("VORNA_GER"),
     150,
+    {},
+    {},
     {
-        QStringLiteral(R"(CREATE TABLE VORNA_GER.GRUPO_EMPENHO (
-            CODIGO_GRUPO_EMPENHO NUMBER(6) NOT NULL,
-            DESCRICAO VARCHAR2(60),
-            TIPO VARCHAR2(1),
-            PRIMARY KEY (CODIGO_GRUPO_EMPENHO)))"),
-        QStringLiteral("ALTER TABLE VORNA_GER.EMPENHO ADD CODIGO_GRUPO_EMPENHO NUMBER(6)"),
-        // CONTA: the ledger account the commitment posts to with that object.
-        QStringLiteral(R"(CREATE TABLE VORNA_GER.EMPENHO_CONTA (
-            CODIGO_EMPENHO NUMBER(8) NOT NULL,
-            CODIGO_EMPRESA NUMBER(4) NOT NULL,
-            CODIGO_OBJETO_CUSTO NUMBER(8) NOT NULL,
-            CONTA NUMBER(10),
-            PRIMARY KEY (CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_OBJETO_CUSTO)))"),
-        QStringLiteral(R"(CREATE TABLE VORNA_GER.OBJETO_CUSTO_FUNCIONARIO (
-            CODIGO_OBJETO_CUSTO NUMBER(8) NOT NULL,
-            CODIGO_FUNCIONARIO NUMBER(8) NOT NULL,
-            PRIMARY KEY (CODIGO_OBJETO_CUSTO, CODIGO_FUNCIONARIO)))"),
-    },
-    {
-        QStringLiteral("INSERT INTO VORNA_GER.GRUPO_EMPENHO (CODIGO_GRUPO_EMPENHO, DESCRICAO, TIPO) VALUES (1, 'DESPESAS', 'D')"),
-        QStringLiteral("INSERT INTO VORNA_GER.GRUPO_EMPENHO (CODIGO_GRUPO_EMPENHO, DESCRICAO, TIPO) VALUES (2, 'NÃO OPERACIONAIS', 'I')"),
-        QStringLiteral("INSERT INTO VORNA_GER.GRUPO_EMPENHO (CODIGO_GRUPO_EMPENHO, DESCRICAO, TIPO) VALUES (3, 'RECEITAS', 'R')"),
-    },
-    {
-        QStringLiteral("UPDATE VORNA_GER.EMPENHO SET CODIGO_GRUPO_EMPENHO = 1"),
-        // Scrap sales are revenue: no payable is charged to them.
-        QStringLiteral("INSERT INTO VORNA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO, CODIGO_GRUPO_EMPENHO) VALUES (4, 'VENDA DE SUCATA', 1, 1, 3)"),
-        // Raw material goes to slaughter or maintenance, fleet upkeep to
-        // maintenance or without object, in company 1.
-        QStringLiteral("INSERT INTO VORNA_GER.EMPENHO_CONTA (CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_OBJETO_CUSTO, CONTA) VALUES (1, 1, 10, 1)"),
-        QStringLiteral("INSERT INTO VORNA_GER.EMPENHO_CONTA (CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_OBJETO_CUSTO, CONTA) VALUES (1, 1, 20, 1)"),
-        QStringLiteral("INSERT INTO VORNA_GER.EMPENHO_CONTA (CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_OBJETO_CUSTO, CONTA) VALUES (2, 1, 20, 1)"),
-        QStringLiteral("INSERT INTO VORNA_GER.EMPENHO_CONTA (CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_OBJETO_CUSTO, CONTA) VALUES (2, 1, 0, 1)"),
-        QStringLiteral("INSERT INTO VORNA_GER.EMPENHO_CONTA (CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_OBJETO_CUSTO, CONTA) VALUES (4, 1, 10, 1)"),
-        // The demo user charges both objects.
-        QStringLiteral("INSERT INTO VORNA_GER.OBJETO_CUSTO_FUNCIONARIO (CODIGO_OBJETO_CUSTO, CODIGO_FUNCIONARIO) VALUES (10, 1)"),
-        QStringLiteral("INSERT INTO VORNA_GER.OBJETO_CUSTO_FUNCIONARIO (CODIGO_OBJETO_CUSTO, CODIGO_FUNCIONARIO) VALUES (20, 1)"),
+        // Fleet upkeep may also be paid without a cost object.
+        QStringLiteral("INSERT INTO VORNA_GER.EMPENHO_CONTA (CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_OBJETO_CUSTO, "
+                       "CODIGO_CONTA_CONTABIL) VALUES (2, 1, 0, 2)"),
     },
 });
 
@@ -106,9 +73,11 @@ const PackageRegistrar kPkgTabelaRateioTitulo([](ne::data::ServerRegistry& regis
     // PROCURA_CONTA_EMPENHO(commitment, company, object): the ledger account
     // the pair posts to in the company; null when the pair is not allowed.
     registry.AddMacro(QStringLiteral("VORNA_FIN.PROCURA_CONTA_EMPENHO"),
-                      QStringLiteral("(SELECT MAX(EC.CONTA) FROM VORNA_GER.EMPENHO_CONTA EC "
-                                     "WHERE EC.CODIGO_EMPENHO = ($1) AND EC.CODIGO_EMPRESA = ($2) "
-                                     "AND EC.CODIGO_OBJETO_CUSTO = NVL(($3), 0))"),
+                      QStringLiteral("(SELECT MAX(PCE_CC.CONTA) FROM VORNA_GER.EMPENHO_CONTA PCE_EC "
+                                     "JOIN VORNA_FIS.CONTA_CONTABIL PCE_CC "
+                                     "ON PCE_CC.CODIGO_CONTA_CONTABIL = PCE_EC.CODIGO_CONTA_CONTABIL "
+                                     "WHERE PCE_EC.CODIGO_EMPENHO = ($1) AND PCE_EC.CODIGO_EMPRESA = ($2) "
+                                     "AND PCE_EC.CODIGO_OBJETO_CUSTO = NVL(($3), 0))"),
                       ne::data::ftFloat);
 });
 
