@@ -1,6 +1,7 @@
 // The detail form's due-date buttons, registered on its payables road when
 // the library loads: adding the invoice's payables and removing them.
 #include "payables/consulta_pagar.h"
+#include "payables/seletores_nota.h"
 #include "payables/titulo_pagar.h"
 #include "payables/titulo_pagar_detalhe.h"
 #include "payables/titulos_da_nota.h"
@@ -53,7 +54,7 @@ std::unique_ptr<TF_Titulo_Pagar> ListaDaNota()
 }
 
 // One payable the user completes in its window.
-void AdicionaTituloAvulso(const SaldoNota& saldo)
+void AdicionaTituloAvulso(const SaldoNota& saldo, const std::vector<double>& compensacoes)
 {
     VerificaEspecieTituloAvulso(saldo);
     auto lista = ListaDaNota();
@@ -62,6 +63,7 @@ void AdicionaTituloAvulso(const SaldoNota& saldo)
     lista->AbreTitulo(-1);
     TF_Titulo_Pagar_Detalhe& janela = *lista->F_Titulo_Pagar_Detalhe;
     janela.AtivaOuDesativa = true;
+    janela.compensacoes = compensacoes;
     janela.PreencheNovo = [&saldo](data::Query& novo) { PreencheTituloDaNota(novo, saldo); };
     janela.NovoRegistro(*lista->Q_TituloPagar);
 }
@@ -93,7 +95,7 @@ public:
                                       ui::mtWarning, ui::mbOK);
                 return;
             }
-            const SaldoNota saldo = LeSaldoNota(nota);
+            SaldoNota saldo = LeSaldoNota(nota);
             if (saldo.coberto.IsZero() && saldo.total.IsZero())
                 return AvisoERetorna(QStringLiteral("Atenção! Não é possível adicionar título, pois o valor total da "
                                                     "nota é igual a zero!"));
@@ -103,11 +105,16 @@ public:
             // Nothing left once the withheld taxes are taken off.
             if (saldo.Aberto().Round(2) - saldo.retido.Round(2) <= Decimal())
                 return ReabreTitulosDoDetalhe();
+            // The supplier's advances may cover the invoice before any new payable.
+            const std::vector<double> compensacoes = OfereceAdiantamentosECompensacao(nota);
+            saldo = LeSaldoNota(nota);
+            if (saldo.Aberto().Round(2) - saldo.retido.Round(2) <= Decimal())
+                return ReabreTitulosDoDetalhe();
             const PlanoFrete plano = LePlanoFrete(nota);
             if (plano.automatico)
-                GeraTitulosPlanoFrete(saldo, plano);
+                GeraTitulosPlanoFrete(saldo, plano, compensacoes);
             else
-                AdicionaTituloAvulso(saldo);
+                AdicionaTituloAvulso(saldo, compensacoes);
             ReabreTitulosDoDetalhe();
         } catch (const ERecusaTitulo& recusa) {
             Recusa(recusa);

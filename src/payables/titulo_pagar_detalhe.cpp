@@ -2,6 +2,8 @@
 
 #include "payables/anexos_titulo.h"
 #include "payables/consulta_pagar.h"
+#include "payables/custo_titulo_pagar.h"
+#include "payables/favorecido_titulo.h"
 #include "payables/gerar_parcelas.h"
 #include "payables/historico_pagamento.h"
 #include "payables/ocorrencias_titulo.h"
@@ -138,6 +140,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     };
     b_parcela->OnClick = [this] { b_parcelaClick(); };
     b_modalidade->OnClick = [this] { b_modalidadeClick(); };
+    MontaAbas();
 }
 
 void TF_Titulo_Pagar_Detalhe::Novo()
@@ -213,6 +216,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow()
     Ocorrencias->Habilita(AtivaOuDesativa);
     Anexos->SomenteLeitura = tela_aprovacao_titulo_chamou == u"SIM";
     Anexos->Abre();
+    MostraAbas();
     // A cheque was asked for already: the user is told, the window opens.
     if (Escalar(QStringLiteral("SELECT PEDIDO_CHEQUE FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
                 {{"T", Titulo.Q_TituloPagar->FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value()}})
@@ -224,6 +228,9 @@ void TF_Titulo_Pagar_Detalhe::FormShow()
 void TF_Titulo_Pagar_Detalhe::FormClose(ui::CloseAction& action)
 {
     TF_DetailGrid2::FormClose(action);
+    if (action == ui::CloseAction::None)
+        return;
+    VerificaRateioAoFechar(action);
     if (action == ui::CloseAction::None)
         return;
     tela_aprovacao_titulo_chamou.clear();

@@ -9,6 +9,8 @@
 #include "platform/ui/db_controls.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace ne::payables {
 
@@ -17,10 +19,13 @@ class TF_GerarParcelasContasPagar;
 class AbaAnexos;
 class AbaHistoricoPagamento;
 class AbaOcorrencias;
+class DistribuicaoCustoTitulo;
+class FavorecidoTitulo;
 
 class TF_Titulo_Pagar_Detalhe : public forms::TF_DetailGrid2 {
 public:
     TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& titulo);
+    ~TF_Titulo_Pagar_Detalhe() override;
 
     TituloPagar& Titulo;
     // A payable of the invoice road (the origin is fixed, the instalments
@@ -28,7 +33,8 @@ public:
     bool AtivaOuDesativa = false;
     // The list's change of a stored payable: no instalments from it.
     bool v_bloqueia_parcela = false;
-    // The payable's invoice is closed: its attachments only looked at.
+    // The payable's invoice is closed: its attachments are only looked at
+    // and its distribution stays as it is.
     bool v_nota_entrada_fechado = false;
     // "SIM": the caller only looks at the payable's attachments.
     QString tela_aprovacao_titulo_chamou;
@@ -71,6 +77,19 @@ public:
     void b_parcelaClick();
     void b_modalidadeClick();
 
+    // The tabs of the cost split, the payee and the conversion (on
+    // PageControl1), and the invoice's due-date list.
+    ui::TabSheet* TabSheet2;      // "Distribuição Financeira"
+    ui::TabSheet* tbFavorecido;
+    ui::TabSheet* tbs_Conversao;
+    ui::Button* SpeedButton6;     // "&Vencimentos"
+    std::unique_ptr<DistribuicaoCustoTitulo> Custo;
+    std::unique_ptr<FavorecidoTitulo> Favorecido;
+    // Receivables chosen to offset the invoice: stored with the payable.
+    std::vector<double> compensacoes;
+    void Grava() override;
+    void PageControl1Change();
+
 protected:
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;
@@ -79,6 +98,9 @@ private:
     bool Editando() const;
     bool SomenteConsulta() const;
     void AplicaPercentuais();
+    void MontaAbas();
+    void MostraAbas();
+    void VerificaRateioAoFechar(ui::CloseAction& action);
     TF_GerarParcelasContasPagar* parcelas_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "payables/consulta_pagar.h"
 #include "payables/regras_titulo_pagar.h"
+#include "payables/seletores_nota.h"
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
@@ -161,7 +162,8 @@ QVariant FavorecidoDaNota(const SaldoNota& saldo)
     return fornecedor;
 }
 
-std::vector<double> GeraTitulosPlanoFrete(const SaldoNota& saldo, const PlanoFrete& plano)
+std::vector<double> GeraTitulosPlanoFrete(const SaldoNota& saldo, const PlanoFrete& plano,
+                                          const std::vector<double>& compensacoes)
 {
     const QVariant especie = Escalar(QStringLiteral("SELECT SEQUENCIAL_ESPECIE_TITULO FROM "
                                                     "VORNA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :C"),
@@ -215,6 +217,7 @@ std::vector<double> GeraTitulosPlanoFrete(const SaldoNota& saldo, const PlanoFre
                         {{"TITULO", chave}});
             chaves.push_back(chave);
         }
+        GravaCompensacoes(saldo.nota, chaves.front(), compensacoes);
     });
     return chaves;
 }

@@ -51,9 +51,11 @@ PlanoFrete LePlanoFrete(double sequencialNotaEntrada);
 // own but have no payable configuration for the company; empty when all do.
 QStringList ImpostosRetidosSemConfiguracao(double sequencialNotaEntrada);
 
-// Writes the carrier plan's payables of the invoice, their cost rows and the
-// first instalment's approval in one transaction; their keys in plan order.
-std::vector<double> GeraTitulosPlanoFrete(const SaldoNota& saldo, const PlanoFrete& plano);
+// Writes the carrier plan's payables of the invoice, their cost rows, the
+// first instalment's approval and the offsets of the chosen receivables
+// (against the first instalment) in one transaction; their keys in plan order.
+std::vector<double> GeraTitulosPlanoFrete(const SaldoNota& saldo, const PlanoFrete& plano,
+                                          const std::vector<double>& compensacoes = {});
 
 // The key of the supplier who is paid: the invoice's supplier, else its
 // client when that is also a supplier (refused otherwise).

@@ -373,6 +373,9 @@ TEST_F(TitulosDaNotaTest, APayableEnteredInItsWindowIsSplitIntoInstalments)
          "TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, "
          "VALOR_SERVICO, VALOR_FCP_ST) VALUES (8900, 101, 1, 8900, '1', 'NF', TRUNC(SYSDATE) - 2, "
          "TRUNC(SYSDATE) - 1, 250, 250, 'M', 'N', 'A', 1, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, 0, 0, 0)");
+    // The supplier's advance is spent already: no advance to offer.
+    Exec("INSERT INTO VORNA_MAT.VENCIMENTOS_NOTA (ID_VENCIMENTOS_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, "
+         "VALOR_PAGO) VALUES (8899, 1, 9505, 500.00)");
     const QDate entrada = QDate::currentDate().addDays(-1);
     dialogs.Expect(QStringLiteral("Confirma a criação das parcelas?"), ui::mrYes)
         .Expect(QStringLiteral("Parcelas geradas com sucesso"), ui::mrOk);

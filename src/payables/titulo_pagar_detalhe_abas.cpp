@@ -1,0 +1,121 @@
+// The payable window's tabs of the cost split, the payee and the conversion,
+// and what its save and close do for them: the cost rows follow the stored
+// amount, the offsets chosen for the invoice are stored with the payable,
+// and a payable whose rows must add up does not close until they do.
+#include "payables/titulo_pagar_detalhe.h"
+
+#include "payables/consulta_pagar.h"
+#include "payables/custo_titulo_pagar.h"
+#include "payables/favorecido_titulo.h"
+#include "payables/regras_custo_titulo.h"
+#include "payables/seletores_nota.h"
+#include "payables/titulo_pagar.h"
+
+#include "platform/data/query.h"
+#include "platform/ui/dialogs.h"
+#include "platform/util/abort.h"
+
+namespace ne::payables {
+
+TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe() = default;
+
+void TF_Titulo_Pagar_Detalhe::MontaAbas()
+{
+    TabSheet2 = new ui::TabSheet(PageControl1, QStringLiteral("TabSheet2"), QStringLiteral("Distribuição Financeira"));
+    tbFavorecido = new ui::TabSheet(PageControl1, QStringLiteral("tbFavorecido"), QStringLiteral("Favorecido"));
+    tbs_Conversao = new ui::TabSheet(PageControl1, QStringLiteral("tbs_Conversao"), QStringLiteral("Conversão"));
+    Custo = std::make_unique<DistribuicaoCustoTitulo>(*this, TabSheet2);
+    Favorecido = std::make_unique<FavorecidoTitulo>(*this, tbFavorecido, tbs_Conversao);
+    SpeedButton6 = new ui::Button(b_parcela->parentWidget(), QStringLiteral("SpeedButton6"), QStringLiteral("&Vencimentos"),
+                                  QStringLiteral("Vencimentos da nota de entrada"));
+    SpeedButton6->SetBounds(334, 276, 110, 28);
+    SpeedButton6->OnClick = [this] {
+        TF_Titulo_Pagar_Vencimentos_Notas_Entrada vencimentos(this);
+        vencimentos.pb_Sequencial_Nota_Entrada =
+            Titulo.Q_TituloPagar->FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+        vencimentos.ShowModal();
+    };
+    PageControl1->OnChange = [this] { PageControl1Change(); };
+
+    data::Query& titulo = *Titulo.Q_TituloPagar;
+    // The value's exit: the cost rows follow it and a new payable takes the
+    // exchange rate of its emission date.
+    DBEdit7->OnExit = [this, anterior = DBEdit7->OnExit] {
+        if (anterior)
+            anterior();
+        Custo->GeraCustoTituloPagar();
+        if (Titulo.Q_TituloPagar->State() == data::dsInsert)
+            Favorecido->AtualizaCotacao();
+    };
+    titulo.BeforePost = [this, anterior = titulo.BeforePost](data::DataSet& d) {
+        if (anterior)
+            anterior(d);
+        data::Query& t = *Titulo.Q_TituloPagar;
+        // A payable with cost rows keeps within the company's due-date term.
+        if (Custo->Q_Custo_Titulo_Pagar->Active() && !Custo->Q_Custo_Titulo_Pagar->IsEmpty()) {
+            const int dias = Escalar(QStringLiteral("SELECT NVL(DIAS_VENCIMENTO_FUTURO_PAGAR, 0) FROM VORNA_FIN.PARAMETROS "
+                                                    "WHERE CODIGO_EMPRESA = :EMPRESA"),
+                                     {{"EMPRESA", t.FieldByName(u"CODIGO_EMPRESA").Value()}})
+                                 .toInt();
+            if (VencimentoAlemDoPermitido(dias, t.FieldByName(u"DATA_EMISSAO").AsDateTime().date(),
+                                          t.FieldByName(u"DATA_VENCIMENTO").AsDateTime().date())) {
+                ui::MessageDlg(QStringLiteral("Data vencimento maior que %1 dias!").arg(dias), ui::mtInformation, ui::mbOK);
+                Abort();
+            }
+        }
+        Favorecido->VerificaAntesDeGravar();
+    };
+    // A window that moves on to another payable (the last instalment made)
+    // shows that one's rows.
+    titulo.AfterOpen = [this, anterior = titulo.AfterOpen](data::DataSet& d) {
+        if (anterior)
+            anterior(d);
+        if (isVisible())
+            MostraAbas();
+    };
+}
+
+void TF_Titulo_Pagar_Detalhe::MostraAbas()
+{
+    // The offsets belong to the payable's own save, after the payable.
+    OnCommit = [this](short operacao) {
+        data::Query& t = *Titulo.Q_TituloPagar;
+        if (operacao == 0 && !compensacoes.empty())
+            GravaCompensacoes(t.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat(),
+                              t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat(), compensacoes);
+    };
+    if (!Titulo.Q_TituloPagar->Active() || Titulo.Q_TituloPagar->IsEmpty())
+        return;
+    Custo->Abre();
+    Favorecido->AbreConversao();
+    Favorecido->MostraDocumento(Titulo.Q_TituloPagar->FieldByName(u"TIPO_PESSOA_FAVORECIDO_CCE").AsString());
+    SpeedButton6->SetEnabled(!Titulo.Q_TituloPagar->FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").IsNull());
+}
+
+void TF_Titulo_Pagar_Detalhe::PageControl1Change()
+{
+    if (PageControl1->ActivePage() == TabSheet2)
+        Custo->GeraCustoTituloPagar();
+    else if (PageControl1->ActivePage() == tbFavorecido)
+        Favorecido->MostraDocumento(Titulo.Q_TituloPagar->FieldByName(u"TIPO_PESSOA_FAVORECIDO_CCE").AsString());
+}
+
+void TF_Titulo_Pagar_Detalhe::Grava()
+{
+    TF_DetailGrid2::Grava();
+    // Stored with this save: not again.
+    compensacoes.clear();
+    Custo->GeraCustoTituloPagar();
+}
+
+// A payable whose rows must add up does not close until they do.
+void TF_Titulo_Pagar_Detalhe::VerificaRateioAoFechar(ui::CloseAction& action)
+{
+    try {
+        Custo->Verifica_Rateio();
+    } catch (const EAbort&) {
+        action = ui::CloseAction::None;
+    }
+}
+
+} // namespace ne::payables
