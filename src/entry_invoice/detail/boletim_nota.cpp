@@ -1,5 +1,6 @@
 #include "entry_invoice/detail/boletim_nota.h"
 
+#include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/pesquisa_nota.h"
 #include "entry_invoice/record/consulta.h"
@@ -7,6 +8,8 @@
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
 #include "platform/data/query.h"
+#include "platform/ui/db_controls.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
 
@@ -20,18 +23,76 @@ BoletimNota::BoletimNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form), f
     Q_BO = new data::Query(this);
     Q_BO->setObjectName(QStringLiteral("Q_BO"));
     Q_BO->SetDatabaseName(core::AliasBanco());
+    // A return of the whole order or of one of its invoices names that invoice.
     Q_BO->SQL().SetText(QStringLiteral("SELECT B.ID_BOLETIM_OCORRENCIA_DEV, B.DATA, B.SEQUENCIAL_PEDIDO, "
-                                       "DECODE(B.GERA_RECEPCAO_FISICA, 1, 'Sim', 'Não') DESC_RECEPCAO_FISICA "
+                                       "DECODE(B.GERA_RECEPCAO_FISICA, 1, 'Sim', 'Não') DESC_RECEPCAO_FISICA, "
+                                       "S.NOTA_SAIDA NF, DECODE(B.OPERACAO, 'I', 'Integral', 'P', 'Parcial') "
+                                       "TIPO_DEVOLUCAO, S.DATA_EMISSAO "
                                        "FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV B "
+                                       "LEFT JOIN VORNA_MAT.NOTA_SAIDA S ON (NVL(B.OPCAO_DEVOLUCAO, ' ') IN ('C', 'N') "
+                                       "AND S.SEQUENCIAL_NOTA_SAIDA = B.SEQUENCIAL_NOTA_SAIDA) "
+                                       "OR (NVL(B.OPCAO_DEVOLUCAO, ' ') NOT IN ('C', 'N') "
+                                       "AND S.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO) "
                                        "WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA "
                                        "AND NVL(B.OPERACAO, ' ') <> 'R' ORDER BY B.ID_BOLETIM_OCORRENCIA_DEV"));
     f_.SpeedButton8->OnClick = [this] { SpeedButton8Click(); };
     f_.SpeedButton9->OnClick = [this] { SpeedButton9Click(); };
+
+    f_.grpBoletim->SetHeight(104);
+    grd_BoletimOcorrencia = new ui::DBGrid(f_.grpBoletim, QStringLiteral("grd_BoletimOcorrencia"), FonteDe(this, Q_BO));
+    grd_BoletimOcorrencia->SetBounds(4, 48, 224, 52);
+    grd_BoletimOcorrencia->AddColumn(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV"), QStringLiteral("B.O."), 40);
+    grd_BoletimOcorrencia->AddColumn(QStringLiteral("DATA"), QStringLiteral("Data"), 70);
+    grd_BoletimOcorrencia->AddColumn(QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("Pedido"), 50);
+    grd_BoletimOcorrencia->AddColumn(QStringLiteral("NF"), QStringLiteral("N.F."), 50);
+    grd_BoletimOcorrencia->AddColumn(QStringLiteral("TIPO_DEVOLUCAO"), QStringLiteral("Tipo Devolução"), 80);
+
+    f_.GRB_RegraFinanceira->SetBounds(4, 110, f_.GRB_RegraFinanceira->Width(), 46);
+    cxDB_RegraFinanceira = new ui::DBRadioGroup(f_.GRB_RegraFinanceira, QStringLiteral("cxDB_RegraFinanceira"), QString(),
+                                                {QStringLiteral("Reembolso"), QStringLiteral("Compensação")},
+                                                {QStringLiteral("R"), QStringLiteral("C")}, f_.DS_Nota,
+                                                QStringLiteral("REGRA_FINANCEIRA_DEVOLUCAO"));
+    cxDB_RegraFinanceira->SetBounds(4, 14, f_.GRB_RegraFinanceira->Width() - 8, 28);
 }
 
 void BoletimNota::FormShow()
 {
+    AtualizaAposBoletim();
+}
+
+bool BoletimNota::PesquisaBO(const QVariant& boletim) const
+{
+    const QVariant numero = Escalar(QStringLiteral("SELECT MIN(N.NOTA_ENTRADA) FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV B "
+                                                   "JOIN VORNA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = "
+                                                   "B.SEQUENCIAL_NOTA_ENTRADA WHERE B.ID_BOLETIM_OCORRENCIA_DEV = :BOLETIM "
+                                                   "AND NVL(B.OPERACAO, ' ') <> 'R' AND N.SITUACAO NOT IN ('C', 'R') "
+                                                   "AND N.SEQUENCIAL_NOTA_ENTRADA <> :NOTA"),
+                                    {{"BOLETIM", boletim}, {"NOTA", f_.Chave()}});
+    if (numero.isNull())
+        return true;
+    ui::MessageDlg(QStringLiteral("Este B.O. já está cadastrado para a Nota Fiscal de Nº ") + numero.toString() +
+                       QStringLiteral(". Verifique esta Nota Fiscal ou selecione um novo B.O. !"),
+                   ui::mtWarning, ui::mbOK);
+    return false;
+}
+
+void BoletimNota::AtualizaAposBoletim()
+{
     ReabreBoletins();
+    {
+        f_.Estado.vSelecao = true;
+        struct FimSelecao {
+            EstadoNota& estado;
+            ~FimSelecao() { estado.vSelecao = false; }
+        } fim{f_.Estado};
+        ReabrePorNota(*f_.Q_Item_Entrada, f_.Chave());
+    }
+    if (!f_.GRB_RegraFinanceira->Visible())
+        return;
+    const bool cartao = f_.BoletimPedidoCartao(f_.Chave());
+    if (cartao && f_.Editando() && f_.MainTable->FieldByName(u"REGRA_FINANCEIRA_DEVOLUCAO").AsString() != u"R")
+        f_.MainTable->FieldByName(u"REGRA_FINANCEIRA_DEVOLUCAO").SetValue(QStringLiteral("R"));
+    cxDB_RegraFinanceira->SetEnabled(!cartao);
 }
 
 void BoletimNota::ReabreBoletins()
@@ -72,6 +133,8 @@ void BoletimNota::SpeedButton8Click()
         1, false);
     if (!boletim.isNull())
         AdicionaBoletim(boletim);
+    else
+        AtualizaAposBoletim();
 }
 
 void BoletimNota::AdicionaBoletim(const QVariant& boletim)
@@ -85,6 +148,11 @@ void BoletimNota::AdicionaBoletim(const QVariant& boletim)
     if (itens == 0) {
         ui::MessageDlg(QStringLiteral("Não foram encontrados itens para este B.O. selecionado ! Favor verificar este B.O. "),
                        ui::mtWarning, ui::mbOK);
+        AtualizaAposBoletim();
+        return;
+    }
+    if (!PesquisaBO(boletim)) {
+        AtualizaAposBoletim();
         return;
     }
     data::Query& nota = *f_.MainTable;
@@ -120,7 +188,7 @@ void BoletimNota::SpeedButton9Click()
         return;
     if (ui::MessageDlg(QStringLiteral("Deseja excluir o registro selecionado?"), ui::mtConfirmation, ui::mbYesNo) !=
         ui::mrYes) {
-        ReabreBoletins();
+        AtualizaAposBoletim();
         return;
     }
     RemoveBoletim(Q_BO->FieldByName(u"ID_BOLETIM_OCORRENCIA_DEV").Value());
@@ -167,7 +235,7 @@ void BoletimNota::GravaCom(const QString& vinculo, const QVariant& boletim, cons
         if (!dynamic_cast<const ne::EAbort*>(&erro))
             ui::MessageDlg(falha + QString::fromUtf8(erro.what()), ui::mtError, ui::mbOK);
     }
-    ReabreBoletins();
+    AtualizaAposBoletim();
 }
 
 } // namespace ne::entry_invoice

@@ -11,6 +11,10 @@
 namespace ne::data {
 class Query;
 }
+namespace ne::ui {
+class DBGrid;
+class DBRadioGroup;
+}
 
 namespace ne::entry_invoice {
 
@@ -20,8 +24,12 @@ class BoletimNota : public QObject {
 public:
     explicit BoletimNota(TF_Nota_Entrada_Detalhe_Novo& form);
 
-    // The invoice's bulletins (operation other than 'R').
+    // The invoice's bulletins (operation other than 'R') with the exit
+    // invoice each returns.
     data::Query* Q_BO;
+    ui::DBGrid* grd_BoletimOcorrencia;
+    // Reimbursement ('R') or offset ('C') of what the client paid.
+    ui::DBRadioGroup* cxDB_RegraFinanceira;
 
     void FormShow();
     // Add (search) and remove (the current row of Q_BO) buttons.
@@ -31,6 +39,11 @@ public:
     void RemoveBoletim(const QVariant& boletim);
 
 private:
+    // A bulletin a live invoice took in already is refused, with that invoice's number.
+    bool PesquisaBO(const QVariant& boletim) const;
+    // After every bulletin action: the bulletins and items read again and
+    // the financial rule, which a card-paid sales order fixes as reimbursement.
+    void AtualizaAposBoletim();
     double TotalBoletim(const QVariant& boletim) const;
     struct Totais {
         QVariant produtos;

@@ -3,6 +3,7 @@
 #include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/documentos_referenciados_dialogo.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/detail/referencias_verificacao.h"
 #include "entry_invoice/record/consulta.h"
 
 #include "core/data_module.h"
@@ -289,7 +290,8 @@ void DocumentosReferenciadosNota::ChecaReferencia()
         }
         const double chave = escolhida.isNull() ? ResolveNota(entrada) : escolhida.toDouble();
         const QString coluna = entrada ? QStringLiteral("NOTA_ENTRADA_RELACIONADA") : QStringLiteral("NOTA_SAIDA_RELACIONADA");
-        if (inserindo && !Escalar(QStringLiteral("SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D WHERE "
+        // An exit invoice is looked for on a changed line too.
+        if ((inserindo || !entrada) && !Escalar(QStringLiteral("SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D WHERE "
                                                  "D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL AND D.%1 = :CHAVE")
                                       .arg(coluna),
                                   {{"SEQUENCIAL", form_.Chave()}, {"CHAVE", chave}})
@@ -333,6 +335,7 @@ void DocumentosReferenciadosNota::ChecaReferencia()
         return;
     }
     linha.FieldByName(u"TIPO").SetValue(QStringLiteral("P"));
+    VerificaPropriedadeDoPecuarista(linha);
     const std::pair<const char16_t*, const char*> obrigatorios[] = {
         {u"NP_MODELO_DOCUMENTO_FISCAL", "O modelo do documento fiscal deve ser informado ! "},
         {u"ESPECIE", "A Espécie deve ser informada ! "},
@@ -347,6 +350,7 @@ void DocumentosReferenciadosNota::ChecaReferencia()
             Recusa(QString::fromUtf8(mensagem), ui::mtError);
     if (linha.FieldByName(u"ESPECIE").AsString() == u"NFe" && linha.FieldByName(u"CHAVE_ACESSO").AsString().isEmpty())
         Recusa(QStringLiteral("A chave de acesso deve ser informada quando espécie for NFe! "), ui::mtError);
+    VerificaChaveNotaProdutor(linha);
 }
 
 } // namespace ne::entry_invoice

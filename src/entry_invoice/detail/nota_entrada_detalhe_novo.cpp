@@ -10,7 +10,9 @@
 #include "entry_invoice/detail/documento_fiscal.h"
 #include "entry_invoice/detail/fechamento.h"
 #include "entry_invoice/detail/itens_aba.h"
+#include "entry_invoice/detail/numeracao_categoria.h"
 #include "entry_invoice/detail/transporte_nota.h"
+#include "entry_invoice/detail/vinculos_nota.h"
 #include "entry_invoice/detail/vizinhos.h"
 #include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/record/consulta.h"
@@ -99,6 +101,8 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, NotaE
     Comissao = new ComissaoNota(*this);
     Boletim = new BoletimNota(*this);
     Contabil = new ContabilNota(*this);
+    Numeracao = new NumeracaoCategoria(*this);
+    Vinculos = new VinculosNota(*this);
     CopiasDosAnexos = new CopiasAnexos(this);
     Detalhes = std::make_unique<DetalhesNota>(*this);
 }
@@ -180,22 +184,24 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     b_moeda = Botao(p, QStringLiteral("b_moeda"), QStringLiteral("..."), 460, 62);
     DBTextMoeda = Texto(p, QStringLiteral("DBTextMoeda"), DS_Nota, QStringLiteral("DESCRICAO_INDICE"), 488, 62, 64);
 
+    // Each caption stands over its own field, clear of the next one.
     lbModelo = Rotulo(p, QStringLiteral("lbModelo"), QStringLiteral("Modelo"), 8, 88);
-    lbModelo->SetWidth(42);
+    lbModelo->SetWidth(50);
     DBEdtModeloDocumento = Campo(p, QStringLiteral("DBEdtModeloDocumento"), DS_Nota,
-                                 QStringLiteral("CODIGO_MODELO_DOCUMENTO"), 8, 104, 40);
-    lbEspecie = Rotulo(p, QStringLiteral("lbEspecie"), QStringLiteral("Espécie"), 52, 88);
-    lbEspecie->SetWidth(46);
-    DBEdtEspecie = Campo(p, QStringLiteral("DBEdtEspecie"), DS_Nota, QStringLiteral("ESPECIE"), 52, 104, 46);
-    lbSerie = Rotulo(p, QStringLiteral("lbSerie"), QStringLiteral("Série"), 102, 88);
-    lbSerie->SetWidth(36);
-    DBEdtSerie = Campo(p, QStringLiteral("DBEdtSerie"), DS_Nota, QStringLiteral("SERIE"), 102, 104, 36);
-    lbNumero = Rotulo(p, QStringLiteral("lbNumero"), QStringLiteral("Número NF"), 142, 88);
-    DBEdit4 = Campo(p, QStringLiteral("DBEdit4"), DS_Nota, QStringLiteral("NOTA_ENTRADA"), 142, 104, 80);
-    DBEdit25 = Campo(p, QStringLiteral("DBEdit25"), DS_Nota, QStringLiteral("DOCUMENTO"), 226, 104, 66);
-    lbA = Rotulo(p, QStringLiteral("lbA"), QStringLiteral("a"), 294, 108);
+                                 QStringLiteral("CODIGO_MODELO_DOCUMENTO"), 8, 104, 50);
+    lbEspecie = Rotulo(p, QStringLiteral("lbEspecie"), QStringLiteral("Espécie"), 64, 88);
+    lbEspecie->SetWidth(50);
+    DBEdtEspecie = Campo(p, QStringLiteral("DBEdtEspecie"), DS_Nota, QStringLiteral("ESPECIE"), 64, 104, 50);
+    lbSerie = Rotulo(p, QStringLiteral("lbSerie"), QStringLiteral("Série"), 118, 88);
+    lbSerie->SetWidth(40);
+    DBEdtSerie = Campo(p, QStringLiteral("DBEdtSerie"), DS_Nota, QStringLiteral("SERIE"), 118, 104, 40);
+    lbNumero = Rotulo(p, QStringLiteral("lbNumero"), QStringLiteral("Número NF"), 162, 88);
+    lbNumero->SetWidth(80);
+    DBEdit4 = Campo(p, QStringLiteral("DBEdit4"), DS_Nota, QStringLiteral("NOTA_ENTRADA"), 162, 104, 80);
+    DBEdit25 = Campo(p, QStringLiteral("DBEdit25"), DS_Nota, QStringLiteral("DOCUMENTO"), 246, 104, 60);
+    lbA = Rotulo(p, QStringLiteral("lbA"), QStringLiteral("a"), 309, 108);
     lbA->SetWidth(10);
-    DBEdit30 = Campo(p, QStringLiteral("DBEdit30"), DS_Nota, QStringLiteral("NUMERO_COMPLEMENTO"), 302, 104, 66);
+    DBEdit30 = Campo(p, QStringLiteral("DBEdit30"), DS_Nota, QStringLiteral("NUMERO_COMPLEMENTO"), 320, 104, 60);
     lbEmissao = Rotulo(p, QStringLiteral("lbEmissao"), QStringLiteral("Emissão"), 8, 130);
     DBDateEdit1 = new ui::DBDateEdit(p, QStringLiteral("DBDateEdit1"), DS_Nota, QStringLiteral("DATA_EMISSAO"));
     DBDateEdit1->SetBounds(8, 146, 100, 22);
@@ -212,8 +218,8 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     DBEdit32 = Campo(p, QStringLiteral("DBEdit32"), DS_Nota, QStringLiteral("ID_PROPRIEDADE_RURAL"), 366, 146, 44);
     b_propriedade = Botao(p, QStringLiteral("b_propriedade"), QStringLiteral("..."), 412, 146);
     DBTextPropriedade = Texto(p, QStringLiteral("DBTextPropriedade"), DS_Nota, QStringLiteral("DESC_PROPRIEDADE_RURAL"), 440, 146, 112);
-    lbSituacao = Rotulo(p, QStringLiteral("lbSituacao"), QStringLiteral("Situação"), 376, 88);
-    DBTextSituacao = Texto(p, QStringLiteral("DBTextSituacao"), DS_Nota, QStringLiteral("DESCRICAO_SITUACAO"), 376, 104, 176);
+    lbSituacao = Rotulo(p, QStringLiteral("lbSituacao"), QStringLiteral("Situação"), 392, 88);
+    DBTextSituacao = Texto(p, QStringLiteral("DBTextSituacao"), DS_Nota, QStringLiteral("DESCRICAO_SITUACAO"), 392, 104, 160);
     DBTextSituacao->SetFontBold(true);
 
     lbChaveAcesso = Rotulo(p, QStringLiteral("lbChaveAcesso"), QStringLiteral("Chave de Acesso"), 8, 172);

@@ -36,6 +36,8 @@ class DBGrid;
 namespace ne::entry_invoice {
 
 class BoletimNota;
+class NumeracaoCategoria;
+class VinculosNota;
 class CopiasAnexos;
 class ComissaoNota;
 class ContabilNota;
@@ -86,6 +88,8 @@ struct EstadoNota {
     bool v_atualiza_boletim = false;
     int NFE_transferenciaICMS = 0, NFeEstorno = 0, solicitarBoletimOcorrencia = 0;
     int vInformarQtdeAuxMovEstoque = 0, Estoque = 0;
+    // The company numbers the document: species, series and number are not typed.
+    bool numeracaoPelaEmpresa = false;
     bool v_nf_importacao_cat108 = false;
     // Save road: post the webhook at the next commit ('S'), and what the
     // close road did ('I' closed, 'D' reopened, 'N' nothing).
@@ -118,6 +122,10 @@ public:
     ComissaoNota* Comissao = nullptr;
     // The occurrence bulletins of a return.
     BoletimNota* Boletim = nullptr;
+    // The species, series and number the category proposes.
+    NumeracaoCategoria* Numeracao = nullptr;
+    // The reception, cattle and fuel orders the invoice settles.
+    VinculosNota* Vinculos = nullptr;
     // The accounting commitment and cost object.
     ContabilNota* Contabil = nullptr;
     // Copies of the attachments opened from the invoice, removed at close.
@@ -399,10 +407,14 @@ protected:
 
 private:
     friend class BoletimNota;
+class NumeracaoCategoria;
+class VinculosNota;
     friend class ComissaoNota;
     friend class ContabilNota;
     friend class DocumentoFiscalNota;
     friend class TransporteNota;
+    friend class NumeracaoCategoria;
+    friend class VinculosNota;
     void MontaCabecalho();
     void MontaTotais();
     void MontaAbas();

@@ -64,6 +64,7 @@ CategoriaNota CategoriaNota::Da(const data::DataSet& linha)
     c.estoque = flag(u"ESTOQUE");
     c.permitirDigitacaoManual = flag(u"PERMITIR_DIGITACAO_MANUAL");
     c.validarEmissaoOrdemCompra = flag(u"VALIDAR_EMISSAO_ORDEM_COMPRA");
+    c.informarQtdeAuxMovEstoque = flag(u"INFORMAR_QTDE_AUX_MOV_ESTOQUE");
     c.obrigatorioOrdemCompra = Valor(linha, u"OBRIGATORIO_ORDEM_COMPRA");
     c.tipoFrete = Valor(linha, u"TIPO_FRETE").toString().trimmed();
     c.idModalidadeTransporte = Valor(linha, u"ID_MODALIDADE_TRANSPORTE");

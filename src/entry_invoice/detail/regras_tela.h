@@ -25,7 +25,7 @@ struct CategoriaNota {
     int validaComissao = 0, validaComissaoCompra = 0, validaFechamentoFreteCompra = 0;
     int efdRegistroC100 = 0, obrigatorioTituloPagar = 0, realizarApontamentoRetRem = 0, utilizaQuantidadeCaixa = 0;
     int creditoCiap = 0, exigeOsMntAplicacaoDireta = 0, estoque = 0, permitirDigitacaoManual = 0;
-    int validarEmissaoOrdemCompra = 0;
+    int validarEmissaoOrdemCompra = 0, informarQtdeAuxMovEstoque = 0;
     // Null when the category leaves it open (a purchase order is then required).
     QVariant obrigatorioOrdemCompra;
     QString tipoFrete;

@@ -1,10 +1,13 @@
 #include "entry_invoice/detail/transporte_nota.h"
 
+#include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/detail/regras_categoria.h"
 #include "entry_invoice/detail/pesquisa_nota.h"
 #include "entry_invoice/record/consulta.h"
 
 #include "core/u_vorna_db.h"
+#include "core/u_vorna_screen.h"
 #include "forms/pesquisa_global.h"
 #include "platform/data/query.h"
 #include "platform/ui/db_controls.h"
@@ -65,6 +68,99 @@ TransporteNota::TransporteNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&fo
     DBEdit22->OnExit = [this] { CidadeExit(false); };
     btnCidadeOrigem->OnClick = [this] { btnCidadeClick(true); };
     btnCidadeDestino->OnClick = [this] { btnCidadeClick(false); };
+
+    pnModalidadeFrete = new ui::Panel(f_.tbsTransporte, QStringLiteral("pnModalidadeFrete"));
+    pnModalidadeFrete->SetBounds(704, 0, 210, 60);
+    lbModalidadeFrete = new ui::Label(pnModalidadeFrete, QStringLiteral("lbModalidadeFrete"), QStringLiteral("Modalidade Frete"));
+    lbModalidadeFrete->SetBounds(4, 4, 200, 16);
+    DBLookupModalidadeFrete =
+        new ui::DBLookupComboBox(pnModalidadeFrete, QStringLiteral("DBLookupModalidadeFrete"), f_.DS_Nota, QStringLiteral("TIPO_FRETE"));
+    DBLookupModalidadeFrete->SetBounds(4, 22, 200, 22);
+    Q_ModalidadeFrete = NovaConsulta(this, QStringLiteral("Q_ModalidadeFrete"),
+                                     QStringLiteral("SELECT M.CODIGO, M.CODIGO || ' - ' || M.DESCRICAO DESCRICAO "
+                                                    "FROM VORNA_FIS.MODALIDADE_FRETE_NFE M "
+                                                    "WHERE M.CODIGO IN ('0', '1', '2', '3', '4', '9') "
+                                                    "OR SUBSTR(:VERSAO_XML_NFE, 1, 1) > '3' ORDER BY M.CODIGO"));
+    DBLookupModalidadeFrete->SetListSource(FonteDe(this, Q_ModalidadeFrete), QStringLiteral("CODIGO"),
+                                           QStringLiteral("DESCRICAO"));
+    lbModalidadeFrete->SetFocusControl(DBLookupModalidadeFrete);
+
+    f_.PnlQuantVol->SetBounds(918, 0, 250, 60);
+    DBEditQuantidadeVolumes =
+        CampoRotulado(f_.PnlQuantVol, "DBEditQuantidadeVolumes", "Qtde. Volumes", f_.DS_Nota, "QUANTIDADE_VOLUMES", 4, 4, 90);
+    DBEditEspecieVolumes =
+        CampoRotulado(f_.PnlQuantVol, "DBEditEspecieVolumes", "Espécie Volumes", f_.DS_Nota, "ESPECIE_VOLUMES", 100, 4, 140);
+}
+
+// ------------------------------------------------------------ the tab and its fields
+
+void TransporteNota::ReabreModalidadesFrete()
+{
+    Q_ModalidadeFrete->Close();
+    const data::Field* versao = f_.Q_Parametros->Active() && !f_.Q_Parametros->IsEmpty()
+                                    ? f_.Q_Parametros->FindField(u"VERSAO_XML_NFE")
+                                    : nullptr;
+    Q_ModalidadeFrete->ParamByName(u"VERSAO_XML_NFE").SetAsString(versao ? versao->AsString() : QString());
+    Q_ModalidadeFrete->Open();
+    DBLookupModalidadeFrete->ReloadList();
+}
+
+void TransporteNota::MostraAba(bool abaTransporte, bool frete)
+{
+    somenteModoFrete_ = !abaTransporte && frete;
+    f_.tbsTransporte->SetTabVisible(abaTransporte || somenteModoFrete_);
+    if (!f_.tbsTransporte->TabVisible())
+        return;
+    ReabreModalidadesFrete();
+    f_.PnlTransporte->SetVisible(!somenteModoFrete_);
+    if (somenteModoFrete_)
+        f_.PnlQuantVol->SetVisible(false);
+}
+
+void TransporteNota::HabilitaCampos(bool habilitados)
+{
+    core::HabilitaComponentes(f_.PnlTransporte, habilitados);
+    core::HabilitaComponentes(f_.PnlQuantVol, habilitados);
+    for (ui::Control* campo : std::initializer_list<ui::Control*>{DBEdit13, DBEdit19, DBEdit22, f_.DBEdit14, f_.DBEdit15,
+                                                                  DBEditQuantidadeVolumes, DBEditEspecieVolumes})
+        Habilita(campo, habilitados);
+    HabilitaModalidade(habilitados);
+    Habilita(DBLookupModalidadeFrete, habilitados);
+}
+
+void TransporteNota::HabilitaModalidade(bool habilitada)
+{
+    Habilita(DBEdit17, habilitada);
+    DBEdit17->SetReadOnly(!habilitada);
+    b_modalidade->SetEnabled(habilitada);
+}
+
+void TransporteNota::HabilitaModoFrete(bool habilitado)
+{
+    pnModalidadeFrete->SetEnabled(habilitado);
+    lbModalidadeFrete->SetEnabled(habilitado);
+    Habilita(DBLookupModalidadeFrete, habilitado);
+}
+
+void TransporteNota::AjustaCampos()
+{
+    data::Query& nota = *f_.MainTable;
+    const QString modelo = nota.FieldByName(u"CODIGO_MODELO_DOCUMENTO").AsString().trimmed();
+    const CategoriaNota categoria = CategoriaNota::Da(*f_.Q_Categoria);
+    const bool mudou = nota.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat() !=
+                           f_.Estado.v_sequencial_categoria_entrada_old ||
+                       modelo != f_.Estado.v_codigo_modelo_documento_old;
+    const CamposTransporte campos =
+        DecideCamposTransporte(f_.tbsTransporte->TabVisible(), modelo, f_.Editando(), categoria, mudou, f_.Situacao());
+    if (!campos.aplica)
+        return;
+    if (campos.escreveTipoFrete)
+        nota.FieldByName(u"TIPO_FRETE").SetValue(categoria.tipoFrete);
+    if (campos.escreveModalidade)
+        ModalidadeDaCategoria(categoria.idModalidadeTransporte);
+    HabilitaCampos(campos.camposHabilitados);
+    HabilitaModalidade(campos.modalidadeHabilitada);
+    HabilitaModoFrete(campos.modoFreteHabilitado);
 }
 
 // ------------------------------------------------------------ carrier
@@ -193,9 +289,9 @@ void TransporteNota::b_modalidadeClick()
     DBEdit17Exit();
 }
 
-void TransporteNota::ModalidadeDaCategoria(const QVariant& idModalidade, bool mudou)
+void TransporteNota::ModalidadeDaCategoria(const QVariant& idModalidade)
 {
-    if (idModalidade.isNull() || idModalidade.toDouble() == 0 || !mudou)
+    if (idModalidade.isNull() || idModalidade.toDouble() == 0)
         return;
     const QVariant codigo = Escalar(QStringLiteral("SELECT M.CODIGO_MODALIDADE_TRANSPORTE FROM VORNA_MAT.MODALIDADE_TRANSPORTE M "
                                                    "WHERE M.ID_MODALIDADE_TRANSPORTE = :ID"),

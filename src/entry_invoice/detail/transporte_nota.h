@@ -6,8 +6,14 @@
 #include <QObject>
 #include <QVariant>
 
+namespace ne::data {
+class Query;
+}
 namespace ne::ui {
 class DBEdit;
+class DBLookupComboBox;
+class Label;
+class Panel;
 class DBText;
 class SpeedButton;
 }
@@ -33,6 +39,22 @@ public:
     ui::SpeedButton* btnCidadeDestino;
     ui::DBText* DBTextCidadeDestino;
 
+    // The freight mode (who pays the freight) of the NF-e layout in use.
+    ui::Panel* pnModalidadeFrete;
+    ui::Label* lbModalidadeFrete;
+    ui::DBLookupComboBox* DBLookupModalidadeFrete;
+    data::Query* Q_ModalidadeFrete;
+    ui::DBEdit* DBEditQuantidadeVolumes;
+    ui::DBEdit* DBEditEspecieVolumes;
+
+    // The transport tab as the category shows it (`abaTransporte`); a
+    // freight invoice whose tab the category hides still states its freight
+    // mode, on the tab with nothing else.
+    void MostraAba(bool abaTransporte, bool frete);
+    bool SomenteModoFrete() const { return somenteModoFrete_; }
+    // What a CT-e's category fixes of its transport is not typed.
+    void AjustaCampos();
+
     void DBEdit13Exit();
     void b_transportadoraClick();
     void DBEdit17Exit();
@@ -42,12 +64,17 @@ public:
     void CidadeExit(bool origem);
     // A CT-e whose partner changed takes the carrier of the partner's entity.
     void atualizaTransportadoraCTe();
-    // The category's transport modality for a CT-e, unless neither the
-    // category nor the model changed since the invoice was shown.
-    void ModalidadeDaCategoria(const QVariant& idModalidade, bool mudou);
+    // The category's transport modality, with what the modality's exit brings.
+    void ModalidadeDaCategoria(const QVariant& idModalidade);
 
 private:
+    void ReabreModalidadesFrete();
+    void HabilitaCampos(bool habilitados);
+    void HabilitaModalidade(bool habilitada);
+    void HabilitaModoFrete(bool habilitado);
+
     TF_Nota_Entrada_Detalhe_Novo& f_;
+    bool somenteModoFrete_ = false;
 };
 
 } // namespace ne::entry_invoice

@@ -6,7 +6,10 @@
 // save.
 #include "bancada_teste.h"
 #include "entry_invoice/detail/divergencias_nota.h"
+#include "entry_invoice/detail/boletim_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/detail/transporte_nota.h"
+#include "entry_invoice/detail/vinculos_nota.h"
 #include "entry_invoice/detail/vizinhos.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
@@ -524,6 +527,239 @@ TEST_F(DetalheTest, TheTaxOperationAndTheItemSearchRefuseWhatTheyCannotFind)
         ClickButton(&f, QStringLiteral("B_Sair"));
     });
     ClickButton(bancada, QStringLiteral("B_Novo"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(DetalheTest, TheCategoryNumbersWhatTheCompanyIssuesAndLeavesTheSuppliersDocumentTyped)
+{
+    // The company's last own documents of species NFE, series 1: an exit
+    // invoice and a return entry; another series does not count.
+    Exec("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, ESPECIE) "
+         "VALUES (8841, 1, 600, '1', 'NFE')");
+    Exec("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, ESPECIE) "
+         "VALUES (8842, 1, 900, '2', 'NFE')");
+    InsereNota(8840, 612, "F");
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET ORIGEM = 'D', ESPECIE = 'NFE' WHERE SEQUENCIAL_NOTA_ENTRADA = 8840");
+    Exec("UPDATE VORNA_VEN.PARAMETROS SET CONTROLA_NUMERACAO_NOTA = 1 WHERE CODIGO_EMPRESA = 1");
+    struct Caso {
+        const char* nome;
+        const char* flags;
+        int utilizaNfe;
+        const char* especie;
+        const char* serie;
+        QVariant numero;
+        const char* origem;
+        bool digitavel;
+    };
+    const Caso casos[] = {
+        {"devolução sob controle de numeração", "DEVOLUCAO = 1, IMPRIME_NOTA_DEVOLUCAO = 1", 0, "NFE", "1", 613, "M", true},
+        {"emitida pela empresa com NF-e", "IMPRIME_NOTA_DEVOLUCAO = 1", 1, "NFE", "1", QVariant(), "D", false},
+        {"documento do fornecedor", "", 1, "NF", "1", QVariant(), "M", true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET DEVOLUCAO = 0, IMPRIME_NOTA_DEVOLUCAO = 0 "
+             "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 7");
+        if (*caso.flags)
+            standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ") +
+                                 QString::fromLatin1(caso.flags) + QStringLiteral(" WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 7"));
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        ui::testing::WhileModal([&] {
+            TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+            f.Nota.utiliza_nfe = caso.utilizaNfe;
+            Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+            Sai(f);
+            data::Query& nota = *f.MainTable;
+            EXPECT_EQ(nota.FieldByName(u"ESPECIE").AsString(), QString::fromLatin1(caso.especie));
+            EXPECT_EQ(nota.FieldByName(u"SERIE").AsString(), QString::fromLatin1(caso.serie));
+            EXPECT_EQ(nota.FieldByName(u"NOTA_ENTRADA").Value(), caso.numero) << "a number is drawn only by the save";
+            EXPECT_EQ(nota.FieldByName(u"ORIGEM").AsString(), QString::fromLatin1(caso.origem));
+            for (ui::DBEdit* campo : {f.DBEdtEspecie, f.DBEdtSerie, f.DBEdit4})
+                EXPECT_EQ(campo->Enabled(), caso.digitavel) << campo->objectName().toStdString();
+            ClickButton(&f, QStringLiteral("B_Sair"));
+        });
+        ClickButton(bancada, QStringLiteral("B_Novo"));
+        dialogs.VerifyDone();
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(DetalheTest, AnOwnDocumentGivenUpOrSavedUsesNumbersOnlyForWhatWasSaved)
+{
+    Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPRIME_NOTA_DEVOLUCAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 7");
+    const auto ultimo = [this] {
+        return Scalar(QStringLiteral("SELECT NVL(MAX(ULTIMO_NUMERO), 0) FROM VORNA_MAT.NUMERACAO_NOTA "
+                                     "WHERE CODIGO_EMPRESA = 1 AND TIPO_NOTA = 'NE'"))
+            .toInt();
+    };
+    const int antes = ultimo();
+    // Tried and given up: no number is used.
+    dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+        Sai(f);
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    EXPECT_EQ(ultimo(), antes);
+    // Saved: one number, the invoice's.
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+        Digita(&f, QStringLiteral("DBEdit1"), QStringLiteral("102"));
+        f.MainTable->FieldByName(u"DATA_EMISSAO").SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+        Digita(&f, QStringLiteral("DBEdit7"), QStringLiteral("80"));
+        Sai(f);
+        ClickButton(&f, QStringLiteral("B_Grava"));
+        if (f.isVisible())
+            ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(ultimo(), antes + 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE ORIGEM = 'D' "
+                                    "AND SEQUENCIAL_CATEGORIA_ENTRADA = 7 AND NOTA_ENTRADA = %1")
+                         .arg(antes + 1))
+                  .toInt(),
+              1);
+}
+
+TEST_F(DetalheTest, AFreightInvoiceOnPaperStatesOnlyItsFreightMode)
+{
+    Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 7");
+    struct Caso {
+        const char* versao;
+        int modos;
+    };
+    // Layouts before 4.00 know six freight modes.
+    for (const Caso caso : {Caso{"4.00", 8}, Caso{"3.10", 6}}) {
+        SCOPED_TRACE(caso.versao);
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET VERSAO_XML_NFE = '%1' WHERE CODIGO_EMPRESA = 1")
+                                 .arg(QString::fromLatin1(caso.versao)));
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        ui::testing::WhileModal([&] {
+            TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+            Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+            Sai(f);
+            EXPECT_TRUE(f.DBEditUFDestino->Visible());
+            EXPECT_TRUE(f.tbsTransporte->TabVisible());
+            EXPECT_FALSE(f.PnlTransporte->Visible()) << "no carrier, plate or modality";
+            EXPECT_TRUE(f.Transporte->pnModalidadeFrete->Visible());
+            EXPECT_EQ(f.Transporte->Q_ModalidadeFrete->RecordCount(), caso.modos);
+            f.PageControl2->SetActivePage(f.tbsTransporte);
+            ui::testing::Screenshot(&f, QStringLiteral("detalhe_frete_papel"));
+            ClickButton(&f, QStringLiteral("B_Sair"));
+        });
+        ClickButton(bancada, QStringLiteral("B_Novo"));
+        dialogs.VerifyDone();
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// ------------------------------------------------------------ receptions, cattle and fuel orders
+
+TEST_F(DetalheTest, AReceptionIsTakenOnlyByTheInvoiceOfItsGoods)
+{
+    InsereNota(8860, 88601, "A");
+    InsereNota(8861, 88611, "A");
+    // Reception 12 of supplier 102 is already the invoice 8860's.
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = 12 WHERE SEQUENCIAL_NOTA_ENTRADA = 8860");
+    Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 0, SOLICITA_NUMERO_RECEPCAO = 1 "
+         "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    const QString recusa = QStringLiteral("Recepção do Produto não informada no Sistema!");
+    struct Caso {
+        const char* nome;
+        int nota;
+        const char* recepcao;
+        bool aceita;
+    };
+    const Caso casos[] = {
+        {"a de outra nota", 8861, "12", false},
+        {"a da própria nota", 8860, "12", true},
+        {"uma cuja nota já foi digitada", 8861, "2", false},
+        {"uma que não existe", 8861, "99", false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        if (!caso.aceita)
+            dialogs.Expect(recusa);
+        Altera(caso.nota, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            EXPECT_TRUE(f.PnRecepcao->Visible());
+            Digita(&f, QStringLiteral("DBEdit16"), QString::fromLatin1(caso.recepcao));
+            Sai(f);
+            EXPECT_EQ(f.MainTable->FieldByName(u"ID_RECEPCAO_PRODUTO").IsNull(), !caso.aceita);
+            f.Cancela();
+            ClickButton(&f, QStringLiteral("B_Sair"));
+        });
+        dialogs.VerifyDone();
+    }
+    // The search offers the supplier's free receptions, the invoice's own among them.
+    Altera(8860, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        QuandoAbrir(forms::F_PesquisaGlobal, [] {
+            forms::TF_PesquisaGlobal& lista = *forms::F_PesquisaGlobal;
+            EXPECT_EQ(lista.Query->RecordCount(), 1);
+            ClickButton(&lista, QStringLiteral("B_OK"));
+        });
+        f.Vinculos->SpeedButton7->Click();
+        EXPECT_EQ(f.MainTable->FieldByName(u"ID_RECEPCAO_PRODUTO").AsInteger(), 12);
+        f.Cancela();
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(DetalheTest, CattleAndFuelOrdersAreTiedAndUntiedAtOnce)
+{
+    InsereNota(8870, 88701, "A");
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET SEQUENCIAL_CATEGORIA_ENTRADA = 7 WHERE SEQUENCIAL_NOTA_ENTRADA = 8870");
+    const auto vinculos = [this](const char* sql) { return Scalar(QString::fromLatin1(sql)).toInt(); };
+
+    // Cattle: only orders with a value; the newest first.
+    Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET EXIGE_ORDEM_COMPRA_ANIMAIS = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 7");
+    dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
+    Altera(8870, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_TRUE(f.groupOrdemCompraAnimais->Visible());
+        QuandoAbrir(forms::F_PesquisaGlobal, [] {
+            forms::TF_PesquisaGlobal& lista = *forms::F_PesquisaGlobal;
+            EXPECT_EQ(lista.Query->RecordCount(), 2);
+            ClickButton(&lista, QStringLiteral("B_OK"));
+        });
+        ClickButton(&f, QStringLiteral("btnAdicionaOc"));
+        EXPECT_EQ(vinculos("SELECT MAX(ID_ORDEM_COMPRA_ANIMAL) FROM VORNA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO "
+                           "WHERE SEQUENCIAL_NOTA_ENTRADA = 8870"),
+                  4402);
+        EXPECT_EQ(f.Vinculos->qryOrdCompAnimais->FieldByName(u"PECUARISTA").AsString().isEmpty(), false);
+        ui::testing::Screenshot(&f, QStringLiteral("detalhe_ordem_compra_animais"));
+        ClickButton(&f, QStringLiteral("btnExcluiOc"));
+        EXPECT_EQ(vinculos("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE SEQUENCIAL_NOTA_ENTRADA = 8870"), 0);
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    dialogs.VerifyDone();
+
+    // Fuel: the supplier's open orders, cancelled ones and other suppliers' never.
+    Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET EXIGE_ORDEM_COMPRA_ANIMAIS = 0, EXIGE_ORDEM_ABASTECIMENTO = 1 "
+         "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 7");
+    dialogs.Expect(QStringLiteral("Deseja remover a Ordem de Abastecimento selecionada?"), ui::mrYes);
+    Altera(8870, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_TRUE(f.grpOrdemAbastecimento->Visible());
+        QuandoAbrir(forms::F_PesquisaGlobal, [] {
+            forms::TF_PesquisaGlobal& lista = *forms::F_PesquisaGlobal;
+            EXPECT_EQ(lista.Query->RecordCount(), 2);
+            lista.Query->Last();
+            ClickButton(&lista, QStringLiteral("B_OK"));
+        });
+        ClickButton(&f, QStringLiteral("btnAdicionaOrdemAbastecimento"));
+        EXPECT_EQ(vinculos("SELECT NVL(SEQUENCIAL_NOTA_ENTRADA, 0) FROM VORNA_FIS.CTE_VIAGEM_ABASTECIMENTO "
+                           "WHERE CODIGO_ORDEM_ABASTECIMENTO = 312"),
+                  8870);
+        EXPECT_EQ(f.Vinculos->Q_OrdemAbastecimento->RecordCount(), 1);
+        ui::testing::Screenshot(&f, QStringLiteral("detalhe_ordem_abastecimento"));
+        ClickButton(&f, QStringLiteral("btnExcluiOrdemAbastecimento"));
+        EXPECT_EQ(vinculos("SELECT COUNT(*) FROM VORNA_FIS.CTE_VIAGEM_ABASTECIMENTO WHERE SEQUENCIAL_NOTA_ENTRADA = 8870"), 0);
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    dialogs.VerifyDone();
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 

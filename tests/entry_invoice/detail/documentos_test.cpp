@@ -133,6 +133,28 @@ protected:
         });
         ClickButton(bancada, QStringLiteral("B_Novo"));
     }
+    // A return of client 501 in category 21 (bulletins), with freight and IPI of its own.
+    void InsereDevolucao(int chave, int numero)
+    {
+        Exec(QStringLiteral(
+                 "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_CLIENTE, CODIGO_EMPRESA, NOTA_ENTRADA, "
+                 "SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, CONFERIDA, "
+                 "SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, IMPORTADA, "
+                 "TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, "
+                 "VALOR_SERVICO, VALOR_FCP_ST) VALUES (%1, 501, 1, %2, '1', 'NF', TRUNC(SYSDATE) - 1, TRUNC(SYSDATE), 20, "
+                 "0, %1, 'M', 'N', 'A', 21, 1, 'C', 1, 0, 'NE', 0, 0, 15, 5, 0, 0, 0)")
+                 .arg(chave)
+                 .arg(numero));
+    }
+    // The workbench's list with every state, on that invoice.
+    void ListaNaNota(int chave)
+    {
+        for (auto& caixa : bancada->CaixasSituacao())
+            caixa.caixa->SetChecked(true);
+        bancada->DataInicialEd->SetDate(QDate::currentDate().addDays(-30));
+        ClickButton(bancada, QStringLiteral("btnLocaliza"));
+        ASSERT_TRUE(bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), double(chave)));
+    }
     int Gravadas(int numero)
     {
         return Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = %1").arg(numero))
@@ -508,13 +530,7 @@ TEST_F(DocumentosTest, TheCommitmentsAccountProposesItsOnlyCostObject)
 
 TEST_F(DocumentosTest, BulletinsTakenInAndGivenBackMoveOnlyTheProductsTotal)
 {
-    Exec(QStringLiteral(
-        "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_CLIENTE, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, "
-        "ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, CONFERIDA, SITUACAO, "
-        "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, IMPORTADA, "
-        "TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, VALOR_SERVICO, "
-        "VALOR_FCP_ST) VALUES (9501, 501, 1, 95011, '1', 'NF', TRUNC(SYSDATE) - 1, TRUNC(SYSDATE), 20, 0, 9501, "
-        "'M', 'N', 'A', 21, 1, 'C', 1, 0, 'NE', 0, 0, 15, 5, 0, 0, 0)"));
+    InsereDevolucao(9501, 95011);
     const auto valor = [this](const char* coluna) {
         return Scalar(QStringLiteral("SELECT %1 FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9501")
                           .arg(QString::fromLatin1(coluna)))
@@ -525,11 +541,7 @@ TEST_F(DocumentosTest, BulletinsTakenInAndGivenBackMoveOnlyTheProductsTotal)
                                      "WHERE ID_BOLETIM_OCORRENCIA_DEV = %1").arg(boletim))
             .toInt();
     };
-    for (auto& caixa : bancada->CaixasSituacao())
-        caixa.caixa->SetChecked(true);
-    bancada->DataInicialEd->SetDate(QDate::currentDate().addDays(-30));
-    ClickButton(bancada, QStringLiteral("btnLocaliza"));
-    ASSERT_TRUE(bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), 9501.0));
+    ListaNaNota(9501);
     ui::testing::WhileModal([&] {
         TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
         f.Boletim->AdicionaBoletim(3);  // 12.5 kg at 30.10
@@ -554,6 +566,37 @@ TEST_F(DocumentosTest, BulletinsTakenInAndGivenBackMoveOnlyTheProductsTotal)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+TEST_F(DocumentosTest, ABulletinAnotherInvoiceHoldsIsRefusedAndACardPaidOneFixesTheReimbursement)
+{
+    InsereDevolucao(9511, 95111);
+    InsereDevolucao(9512, 95121);
+    Exec(QStringLiteral("UPDATE VORNA_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = 9512 "
+                        "WHERE ID_BOLETIM_OCORRENCIA_DEV = 4"));
+    ListaNaNota(9511);
+    dialogs.Expect(QStringLiteral("Este B.O. já está cadastrado para a Nota Fiscal de Nº 95121. Verifique esta Nota "
+                                  "Fiscal ou selecione um novo B.O. !"));
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        ASSERT_TRUE(f.GRB_RegraFinanceira->Visible()) << "an invoice of the new return road";
+        f.Boletim->AdicionaBoletim(4);
+        EXPECT_TRUE(f.Boletim->Q_BO->IsEmpty());
+        // Bulletin 3 returns a sales order paid by card: the client is reimbursed.
+        f.Boletim->AdicionaBoletim(3);
+        EXPECT_EQ(f.Boletim->Q_BO->RecordCount(), 1);
+        EXPECT_EQ(f.MainTable->FieldByName(u"REGRA_FINANCEIRA_DEVOLUCAO").AsString(), QStringLiteral("R"));
+        EXPECT_FALSE(f.Boletim->cxDB_RegraFinanceira->Enabled());
+        ui::testing::Screenshot(&f, QStringLiteral("detalhe_boletins"));
+        f.Cancela();
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Altera"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV "
+                                    "WHERE ID_BOLETIM_OCORRENCIA_DEV = 4")).toInt(),
+              9512)
+        << "the bulletin stays with its invoice";
+}
+
 // ------------------------------------------------------------ transport
 
 TEST_F(DocumentosTest, ACteTakesItsPartnersCarrierAndTheCategorysModality)
@@ -570,6 +613,8 @@ TEST_F(DocumentosTest, ACteTakesItsPartnersCarrierAndTheCategorysModality)
         EXPECT_EQ(nota.FieldByName(u"CODIGO_MODALIDADE_TRANSPORTE").AsString(), QStringLiteral("01"))
             << "the category's modality";
         EXPECT_EQ(nota.FieldByName(u"DESCRICAO_MODALIDADE_TRANSP").AsString(), QStringLiteral("RODOVIÁRIO"));
+        EXPECT_FALSE(f.Transporte->pnModalidadeFrete->Enabled()) << "the freight mode the category fixes";
+        EXPECT_EQ(f.Transporte->DBLookupModalidadeFrete->currentText(), QStringLiteral("0 - Por conta do remetente (CIF)"));
         // The carrier of the partner's entity, without a question on a new CT-e.
         Digita(&f, QStringLiteral("DBEdit1"), QStringLiteral("112"));
         Sai(f);

@@ -1,6 +1,7 @@
 // The data rules of the detail window: each category flag against what it
-// switches, the lock of each invoice state, and the state the open
-// divergences give.
+// switches, the numbering and transport it proposes, the lock of each
+// invoice state, and the state the open divergences give.
+#include "entry_invoice/detail/regras_categoria.h"
 #include "entry_invoice/detail/regras_tela.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,141 @@ TEST(RegrasCategoria, BulletinShowsTheFinancialRuleOnlyUnderTheNewReturnRoad)
     categoria.solicitarBoletimOcorrencia = 1;
     EXPECT_TRUE(DecideVisao(categoria, true, QStringLiteral("55")).grupoRegraFinanceira);
     EXPECT_FALSE(DecideVisao(categoria, false, QStringLiteral("55")).grupoRegraFinanceira);
+}
+
+// ------------------------------------------------------------ numbering
+
+ParametrosNumeracao Parametros(int controlaNumeracao = 0)
+{
+    ParametrosNumeracao p;
+    p.controlaNumeracaoNota = controlaNumeracao;
+    p.serieMateriaPrima = QStringLiteral("5");
+    p.especieMateriaPrima = QStringLiteral("NFEMP");
+    p.serieDevolucaoSaida = QStringLiteral("2");
+    p.especieDevolucaoSaida = QStringLiteral("NFEDV");
+    p.serieProdutorRural = QStringLiteral("3");
+    p.especieProdutorRural = QStringLiteral("NFEPR");
+    return p;
+}
+
+struct CasoNumeracao {
+    const char* nome;
+    std::function<void(CategoriaNota&)> categoria;
+    SituacaoNumeracao nota;
+    int controlaNumeracao;
+    const char* formatoSerie;
+    // Expected; null: the column is left as it is.
+    const char* especie;
+    const char* serie;
+    const char* numeracaoPropria;
+    bool numeroAposMaiorEmitido;
+    const char* origem;
+    bool camposHabilitados;
+};
+
+SituacaoNumeracao Nova(int utilizaNfe = 0, bool semNumero = true)
+{
+    return {true, QStringLiteral("A"), utilizaNfe, semNumero, true};
+}
+SituacaoNumeracao Existente(const char* situacao, bool semSerie, int utilizaNfe = 0)
+{
+    return {false, QString::fromLatin1(situacao), utilizaNfe, false, semSerie};
+}
+
+const auto kCompra = [](CategoriaNota&) {};
+const auto kDevolucaoEmitida = [](CategoriaNota& c) { c.devolucao = c.imprimeNotaDevolucao = 1; };
+const auto kEmitida = [](CategoriaNota& c) { c.imprimeNotaDevolucao = 1; };
+const auto kProdutorRural = [](CategoriaNota& c) { c.nfeProdutorRural = c.imprimeNotaDevolucao = 1; };
+
+const CasoNumeracao kNumeracoes[] = {
+    {"compra nova toma o modelo", kCompra, Nova(), 0, "", "NFE", "1", "", false, "M", true},
+    {"série no formato do modelo", kCompra, Nova(), 0, "000", "NFE", "001", "", false, "M", true},
+    {"nota existente guarda a série do fornecedor", kCompra, Existente("A", false), 0, "", nullptr, nullptr, "", false,
+     "", true},
+    {"nota existente sem série toma a do modelo", kCompra, Existente("D", true), 0, "", nullptr, "1", "", false, "", true},
+    {"nota fechada não muda", kCompra, Existente("F", true), 0, "", nullptr, nullptr, "", false, "", true},
+    {"nota de produtor pelos parâmetros", kProdutorRural, Nova(), 0, "", "NFEPR", "3", "", false, "M", true},
+    {"devolução com controle de numeração", kDevolucaoEmitida, Nova(), 1, "", "NFEMP", "5", "", true, "M", true},
+    {"devolução com número digitado", kDevolucaoEmitida, Nova(0, false), 1, "", "NFEMP", "5", "", false, "M", true},
+    {"devolução sem controle toma o modelo", kDevolucaoEmitida, Nova(), 0, "", "NFE", "1", "", false, "M", true},
+    {"emitida pela empresa com NF-e", kEmitida, Nova(1), 0, "", "NFEMP", "5", "NE", false, "D", false},
+    {"devolução emitida com NF-e", kDevolucaoEmitida, Nova(1), 1, "", "NFEDV", "2", "DS", false, "D", false},
+    {"produtor rural com NF-e", kProdutorRural, Nova(1), 0, "", "NFEPR", "3", "NEP", false, "D", false},
+    {"emitida existente só trava os campos", kEmitida, Existente("A", false, 1), 0, "", nullptr, nullptr, "", false, "",
+     false},
+    {"de terceiro com NF-e é digitada", kCompra, Nova(1), 0, "", "NFE", "1", "", false, "M", true},
+};
+
+TEST(RegrasCategoria, TheDocumentIsNumberedByTheModelOrByTheCompany)
+{
+    const ModeloPadrao base{QStringLiteral("NFE"), QStringLiteral("1"), QString()};
+    for (const CasoNumeracao& caso : kNumeracoes) {
+        SCOPED_TRACE(caso.nome);
+        CategoriaNota categoria;
+        categoria.encontrada = true;
+        caso.categoria(categoria);
+        ModeloPadrao modelo = base;
+        modelo.formatoSerie = QString::fromLatin1(caso.formatoSerie);
+        const NumeracaoProposta n = DecideNumeracao(categoria, Parametros(caso.controlaNumeracao), modelo, caso.nota);
+        EXPECT_EQ(n.especie.has_value(), caso.especie != nullptr);
+        if (caso.especie && n.especie)
+            EXPECT_EQ(*n.especie, QString::fromLatin1(caso.especie));
+        EXPECT_EQ(n.serie.has_value(), caso.serie != nullptr);
+        if (caso.serie && n.serie)
+            EXPECT_EQ(*n.serie, QString::fromLatin1(caso.serie));
+        EXPECT_EQ(n.numeracaoPropria, QString::fromLatin1(caso.numeracaoPropria));
+        EXPECT_EQ(n.numeroAposMaiorEmitido, caso.numeroAposMaiorEmitido);
+        EXPECT_EQ(n.origem, QString::fromLatin1(caso.origem));
+        EXPECT_EQ(n.camposHabilitados, caso.camposHabilitados);
+    }
+}
+
+// ------------------------------------------------------------ transport of a CT-e
+
+struct CasoTransporte {
+    const char* nome;
+    bool aba;
+    const char* modelo;
+    bool editando;
+    const char* tipoFrete;
+    QVariant modalidade;
+    bool mudou;
+    const char* situacao;
+    // Expected.
+    bool aplica, campos, modalidadeLivre, modoFreteLivre, escreveTipoFrete, escreveModalidade;
+};
+
+const CasoTransporte kTransportes[] = {
+    {"aba oculta não muda nada", false, "57", true, "0", 1, true, "A", false, true, true, true, false, false},
+    {"NF-e tem tudo livre", true, "55", true, "0", 1, true, "A", true, true, true, true, false, false},
+    {"CT-e consultado não muda nada", true, "57", false, "0", 1, true, "A", false, true, true, true, false, false},
+    {"CT-e sem proposta é livre", true, "57", true, "", QVariant(), true, "A", true, true, true, true, false, false},
+    {"CT-e fechado sem proposta trava", true, "57", true, "", QVariant(), true, "F", true, false, false, false, false,
+     false},
+    {"modo de frete proposto", true, "57", true, "0", QVariant(), true, "A", true, false, true, false, true, false},
+    {"modo e modalidade sem mudança", true, "63", true, "0", 1, false, "A", true, true, true, false, false, false},
+    {"modo e modalidade após mudança", true, "67", true, "0", 1, true, "D", true, true, true, false, true, true},
+    {"cancelada fica travada", true, "57", true, "0", 1, true, "C", true, false, false, false, true, true},
+    {"só a modalidade proposta", true, "57", true, "", 2, true, "A", true, true, true, true, false, true},
+};
+
+TEST(RegrasCategoria, ACteTakesAndLocksWhatItsCategoryFixesOfTheTransport)
+{
+    for (const CasoTransporte& caso : kTransportes) {
+        SCOPED_TRACE(caso.nome);
+        CategoriaNota categoria;
+        categoria.encontrada = true;
+        categoria.tipoFrete = QString::fromLatin1(caso.tipoFrete);
+        categoria.idModalidadeTransporte = caso.modalidade;
+        const CamposTransporte t = DecideCamposTransporte(caso.aba, QString::fromLatin1(caso.modelo), caso.editando,
+                                                          categoria, caso.mudou, QString::fromLatin1(caso.situacao));
+        EXPECT_EQ(t.aplica, caso.aplica);
+        EXPECT_EQ(t.camposHabilitados, caso.campos);
+        EXPECT_EQ(t.modalidadeHabilitada, caso.modalidadeLivre);
+        EXPECT_EQ(t.modoFreteHabilitado, caso.modoFreteLivre);
+        EXPECT_EQ(t.escreveTipoFrete, caso.escreveTipoFrete);
+        EXPECT_EQ(t.escreveModalidade, caso.escreveModalidade);
+    }
 }
 
 struct CasoSituacao {
