@@ -9,6 +9,7 @@
 #include "entry_invoice/detail/documentos_relacionados.h"
 #include "entry_invoice/detail/fechamento.h"
 #include "entry_invoice/detail/numeracao_categoria.h"
+#include "entry_invoice/detail/observacoes_nota.h"
 #include "entry_invoice/detail/transporte_nota.h"
 #include "entry_invoice/detail/vinculos_nota.h"
 
@@ -343,7 +344,8 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
 
     for (QWidget* w : std::initializer_list<QWidget*>{Panel1, Panel7, GroupBox2, grdItens, Panel8, GrIcmsIpi,
                                                       GrOutrosImpostos, pnDistribuicaoFinanceiraTopo, GrCusto,
-                                                      grdTitulos, GrTitulo, Panel3, PnlTransporte})
+                                                      grdTitulos, GrTitulo, Panel3, PnlTransporte,
+                                                      Observacoes->tbsObservacoes})
         core::HabilitaComponentes(w, status);
     cbCampoPesq->SetEnabled(status);
     b_del_tributacao->SetEnabled(status);
@@ -550,6 +552,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaCategoria(const CategoriaNota& c, const
     }
     grdTitulos->SetEnabled(true);
 
+    Observacoes->MostraInformacoesFisco(v.grupoInformacoesFisco);
     PnRecepcao->SetVisible(v.painelRecepcao);
     Estado.Estoque = c.estoque;
     tbsRateioFrete->SetTabVisible(false);

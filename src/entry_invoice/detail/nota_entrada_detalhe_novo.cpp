@@ -11,6 +11,7 @@
 #include "entry_invoice/detail/fechamento.h"
 #include "entry_invoice/detail/itens_aba.h"
 #include "entry_invoice/detail/numeracao_categoria.h"
+#include "entry_invoice/detail/observacoes_nota.h"
 #include "entry_invoice/detail/transporte_nota.h"
 #include "entry_invoice/detail/vinculos_nota.h"
 #include "entry_invoice/detail/vizinhos.h"
@@ -103,6 +104,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, NotaE
     Contabil = new ContabilNota(*this);
     Numeracao = new NumeracaoCategoria(*this);
     Vinculos = new VinculosNota(*this);
+    Observacoes = new ObservacoesNota(*this);
     CopiasDosAnexos = new CopiasAnexos(this);
     Detalhes = std::make_unique<DetalhesNota>(*this);
 }

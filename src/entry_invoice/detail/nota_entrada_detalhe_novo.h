@@ -38,6 +38,7 @@ namespace ne::entry_invoice {
 class BoletimNota;
 class NumeracaoCategoria;
 class VinculosNota;
+class ObservacoesNota;
 class CopiasAnexos;
 class ComissaoNota;
 class ContabilNota;
@@ -126,6 +127,8 @@ public:
     NumeracaoCategoria* Numeracao = nullptr;
     // The reception, cattle and fuel orders the invoice settles.
     VinculosNota* Vinculos = nullptr;
+    // The remarks and the tax authority's information.
+    ObservacoesNota* Observacoes = nullptr;
     // The accounting commitment and cost object.
     ContabilNota* Contabil = nullptr;
     // Copies of the attachments opened from the invoice, removed at close.
@@ -407,8 +410,6 @@ protected:
 
 private:
     friend class BoletimNota;
-class NumeracaoCategoria;
-class VinculosNota;
     friend class ComissaoNota;
     friend class ContabilNota;
     friend class DocumentoFiscalNota;

@@ -8,6 +8,7 @@
 #include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/boletim_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/detail/observacoes_nota.h"
 #include "entry_invoice/detail/transporte_nota.h"
 #include "entry_invoice/detail/vinculos_nota.h"
 #include "entry_invoice/detail/vizinhos.h"
@@ -307,6 +308,7 @@ TEST_F(DetalheTest, AClosedInvoiceOpensLockedAndAnOpenOneAfterItUnlocked)
         EXPECT_FALSE(f.pnTopoEsquerdo->Enabled());
         EXPECT_TRUE(f.DBEdit4->isReadOnly() || !f.DBEdit4->isEnabled() || !f.pnTopoEsquerdo->isEnabled());
         EXPECT_TRUE(f.DBEdit7->isReadOnly()) << "the totals are locked";
+        EXPECT_FALSE(f.Observacoes->DBMemoObservacoes->Enabled()) << "and the remarks";
         EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota"));
         EXPECT_TRUE(f.btnProtocolo->Enabled());
         EXPECT_FALSE(f.b_add_item->Enabled());
@@ -373,13 +375,18 @@ TEST_F(DetalheTest, TheCategorySwitchesTabsGroupsAndValues)
              EXPECT_TRUE(f.DBEditUFDestino->Visible());
              EXPECT_EQ(f.MainTable->FieldByName(u"EH_FRETE").AsInteger(), 1);
          }},
+        {"transferência de ICMS", "NOTA_TRANSFERENCIA_ICMS = 1",
+         [](TF_Nota_Entrada_Detalhe_Novo& f) {
+             EXPECT_TRUE(f.Observacoes->grpInformacoesfisco->Visible());
+             EXPECT_EQ(f.Observacoes->grpObservacoes->Width(), f.Observacoes->grpInformacoesfisco->Width() - 4);
+         }},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET CREDITO_ICMS_ATIVO_PERMANENTE = 0, CONTRATO_DESPESA = 0, "
              "LIVRO_FISCAL = 0, CONTA_DEBITO = 0, UTILIZA_INVOICE = 0, INFORMAR_EQUIPAMENTO_ITEM = 0, DEVOLUCAO = 0, "
              "SOLICITAR_BOLETIM_OCORRENCIA = 0, IMPRIME_NOTA_DEVOLUCAO = 0, IMPORTACAO = 0, NOTA_COMPLEMENTO = 0, "
-             "FRETE = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 7");
+             "FRETE = 0, NOTA_TRANSFERENCIA_ICMS = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 7");
         standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ") + QString::fromLatin1(caso.flags) +
                              QStringLiteral(" WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 7"));
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
