@@ -664,6 +664,124 @@ TEST_F(DetalheTest, AFreightInvoiceOnPaperStatesOnlyItsFreightMode)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+TEST_F(DetalheTest, TheTaxOperationMustBeOfTheKindThePartnersStateAsks)
+{
+    // Company 1 is in SC; supplier 101 too, supplier 102 in PR.
+    Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET LIVRO_FISCAL = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 7");
+    struct Caso {
+        const char* nome;
+        const char* fornecedor;
+        const char* cfop;
+        int pais;
+        const char* recusa;  // null: accepted, its name shown
+    };
+    const Caso casos[] = {
+        {"de outro estado com CFOP de dentro", "102", "1101", 0, "Não pode utilizar esta CFOP, pois não é Fora do Estado!"},
+        {"de outro estado com CFOP de fora", "102", "2101", 0, nullptr},
+        {"do mesmo estado com CFOP de fora", "101", "2101", 0,
+         "Não pode utilizar esta CFOP, pois não é de Dentro do Estado!"},
+        {"do mesmo estado com CFOP de importação", "101", "3102", 0,
+         "Não pode utilizar esta CFOP, pois não é de Dentro do Estado!"},
+        {"empresa de país com IVA aceita qualquer tipo", "102", "1101", 5860, nullptr},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CODIGO_PAIS_EMPRESA = %1").arg(caso.pais));
+        if (caso.recusa)
+            dialogs.Expect(QString::fromUtf8(caso.recusa));
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        ui::testing::WhileModal([&] {
+            TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+            Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+            Digita(&f, QStringLiteral("DBEdit1"), QString::fromLatin1(caso.fornecedor));
+            Sai(f);
+            f.PageControl1->SetActivePage(f.TabSheetImpostos);
+            f.encontrouDivergencia = false;
+            Digita(&f, QStringLiteral("Edit1"), QString::fromLatin1(caso.cfop));
+            Sai(f);
+            if (caso.recusa) {
+                EXPECT_EQ(QApplication::focusWidget(), f.Edit1) << "the focus is back on the operation";
+                EXPECT_TRUE(f.encontrouDivergencia) << "the checking tab opens at the next show";
+            } else {
+                EXPECT_FALSE(f.Label32->Caption().isEmpty());
+                EXPECT_TRUE(f.b_gera_tributacao->Enabled());
+            }
+            ClickButton(&f, QStringLiteral("B_Sair"));
+        });
+        ClickButton(bancada, QStringLiteral("B_Novo"));
+        dialogs.VerifyDone();
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(DetalheTest, TheItemsTabFindsTicksAndShowsTheOrderHistoryOfTheCurrentItem)
+{
+    InsereNota(8880, 88801, "A");
+    Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+         "QUANTIDADE, VALOR_TOTAL) VALUES (88801, 8880, 1001, 2, 200)");
+    Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+         "QUANTIDADE, VALOR_TOTAL) VALUES (88802, 8880, 2001, 50, 50)");
+    // The boxes came on an order the invoice delivers; the cattle did not.
+    Exec("INSERT INTO VORNA_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, DATA_EMISSAO, CODIGO_FORNECEDOR) "
+         "VALUES (2026, 8880, TRUNC(SYSDATE) - 5, 102)");
+    Exec("INSERT INTO VORNA_MAT.ITEM_COMPRA (ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL, "
+         "QUANTIDADE, QUANTIDADE_RECEBIDA, UNIDADE, VALOR_UNITARIO) VALUES (8880, 2026, 8880, 2001, 50, 0, 'UN', 1)");
+    Exec("INSERT INTO VORNA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, "
+         "ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (8880, 8880, 2026, 8880)");
+    dialogs.Expect(QStringLiteral("O valor inserido não é válido. Por favor, insira um número ou escolha a opção "
+                                  "\"DESCRIÇÃO\" no campo de Pesquisa"));
+    Altera(8880, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        data::Query& itens = *f.Q_Item_Entrada;
+        const auto material = [&itens] { return itens.FieldByName(u"CODIGO_MATERIAL").AsInteger(); };
+        f.cbCampoPesq->SetItemIndex(1);
+        Digita(&f, QStringLiteral("edtPesq"), QStringLiteral("caixa"));
+        EXPECT_EQ(material(), 2001) << "by a part of the description, in any case";
+        f.AtualizaBotaoHistoricoOC();
+        EXPECT_TRUE(f.b_Historico_OC->Visible()) << "the boxes' order";
+        f.cbCampoPesq->SetItemIndex(0);
+        Digita(&f, QStringLiteral("edtPesq"), QStringLiteral("1001"));
+        EXPECT_EQ(material(), 1001);
+        f.AtualizaBotaoHistoricoOC();
+        EXPECT_FALSE(f.b_Historico_OC->Visible()) << "the cattle came on no order";
+        Digita(&f, QStringLiteral("edtPesq"), QStringLiteral("x"));
+
+        itens.Last();
+        ClickButton(&f, QStringLiteral("b_MarcarTodos"));
+        EXPECT_EQ(material(), 2001) << "the current item stays current";
+        for (itens.First(); !itens.Eof(); itens.Next())
+            EXPECT_EQ(itens.FieldByName(u"SELECIONADO").AsInteger(), 1);
+        ClickButton(&f, QStringLiteral("b_DesmarcarTodos"));
+        for (itens.First(); !itens.Eof(); itens.Next())
+            EXPECT_EQ(itens.FieldByName(u"SELECIONADO").AsInteger(), 0);
+        EXPECT_FALSE(f.Estado.vSelecao) << "the item checks run again";
+        f.Cancela();
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(DetalheTest, ATaxRemarkWithoutCompanyServesEveryCompanyAndTheCategorySaysWhetherOrdersPrecede)
+{
+    Exec("INSERT INTO VORNA_MAT.OBSERVACAO_IMPOSTO (ID_OBSERVACAO_IMPOSTO, SEQUENCIAL_NATUREZA_OPERACAO, "
+         "CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_EMPRESA, OBSERVACAO) "
+         "VALUES (8891, 2101, 1, 1, NULL, 'Crédito conforme RICMS')");
+    Exec("INSERT INTO VORNA_MAT.OBSERVACAO_IMPOSTO (ID_OBSERVACAO_IMPOSTO, SEQUENCIAL_NATUREZA_OPERACAO, "
+         "CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_EMPRESA, OBSERVACAO) "
+         "VALUES (8892, 2101, 2, 1, 2, 'Só da filial')");
+    InsereNota(8890, 88901, "A");
+    Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET VALIDAR_EMISSAO_ORDEM_COMPRA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    Altera(8890, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_EQ(f.Observacao_Imposto(2101, 1, 1, 1), QStringLiteral("Crédito conforme RICMS"));
+        EXPECT_EQ(f.Observacao_Imposto(2101, 2, 1, 1), QString()) << "another company's remark";
+        EXPECT_EQ(f.Observacao_Imposto(2101, 2, 1, 2), QStringLiteral("Só da filial"));
+        EXPECT_TRUE(f.validar_emissao_compra());
+        EXPECT_DOUBLE_EQ(TF_Nota_Entrada_Detalhe_Novo::ArredondaValor(2, 10.125), 10.12) << "ties to the even cent";
+        EXPECT_DOUBLE_EQ(TF_Nota_Entrada_Detalhe_Novo::ArredondaValor(4, 1.23456), 1.2346);
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // ------------------------------------------------------------ receptions, cattle and fuel orders
 
 TEST_F(DetalheTest, AReceptionIsTakenOnlyByTheInvoiceOfItsGoods)
