@@ -223,17 +223,11 @@ void VinculosNota::btnAdicionaOrdemAbastecimentoClick()
         {{u"FORNECEDOR", f_.MainTable->FieldByName(u"CODIGO_FORNECEDOR").Value()}}, 1, false);
     if (ordem.isNull())
         return;
-    struct Reabre {
-        VinculosNota& v;
-        ~Reabre() { ReabrePorNota(*v.Q_OrdemAbastecimento, v.f_.Chave()); }
-    } reabre{*this};
     // An order another invoice took meanwhile stays with it.
-    f_.NumaTransacao([&] {
-        Executa(QStringLiteral("UPDATE VORNA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = :NOTA "
-                               "WHERE CODIGO_ORDEM_ABASTECIMENTO = :ORDEM AND SEQUENCIAL_NOTA_ENTRADA IS NULL "
-                               "AND DATA_CANCELAMENTO IS NULL"),
-                {{"NOTA", f_.Chave()}, {"ORDEM", ordem}});
-    });
+    AtualizaOrdemAbastecimento(QStringLiteral("UPDATE VORNA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = :NOTA "
+                                              "WHERE CODIGO_ORDEM_ABASTECIMENTO = :ORDEM AND SEQUENCIAL_NOTA_ENTRADA IS NULL "
+                                              "AND DATA_CANCELAMENTO IS NULL"),
+                               ordem);
 }
 
 void VinculosNota::btnExcluiOrdemAbastecimentoClick()
@@ -244,15 +238,18 @@ void VinculosNota::btnExcluiOrdemAbastecimentoClick()
                        ui::mbYesNo) != ui::mrYes)
         return;
     const QVariant ordem = Q_OrdemAbastecimento->FieldByName(u"ID_CTE_VIAGEM_ABASTECIMENTO").Value();
+    AtualizaOrdemAbastecimento(QStringLiteral("UPDATE VORNA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = NULL "
+                                              "WHERE ID_CTE_VIAGEM_ABASTECIMENTO = :ORDEM AND SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                               ordem);
+}
+
+void VinculosNota::AtualizaOrdemAbastecimento(const QString& sql, const QVariant& ordem)
+{
     struct Reabre {
         VinculosNota& v;
         ~Reabre() { ReabrePorNota(*v.Q_OrdemAbastecimento, v.f_.Chave()); }
     } reabre{*this};
-    f_.NumaTransacao([&] {
-        Executa(QStringLiteral("UPDATE VORNA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = NULL "
-                               "WHERE ID_CTE_VIAGEM_ABASTECIMENTO = :ID AND SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
-                {{"ID", ordem}, {"NOTA", f_.Chave()}});
-    });
+    f_.NumaTransacao([&] { Executa(sql, {{"NOTA", f_.Chave()}, {"ORDEM", ordem}}); });
 }
 
 } // namespace ne::entry_invoice

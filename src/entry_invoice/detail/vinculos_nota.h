@@ -5,6 +5,7 @@
 // order is tied to the invoice at once, after the header is saved; a
 // reception is a column of the invoice and goes with its save.
 #include <QObject>
+#include <QVariant>
 
 namespace ne::data {
 class Query;
@@ -48,6 +49,9 @@ public:
 private:
     // The supplier's entity, whose receptions the invoice may take.
     QVariant EntidadeFornecedor() const;
+    // Ties or unties a fuel order (`sql` on :NOTA and :ORDEM) at once; the
+    // list shows what is stored afterwards, also when it failed.
+    void AtualizaOrdemAbastecimento(const QString& sql, const QVariant& ordem);
 
     TF_Nota_Entrada_Detalhe_Novo& f_;
 };

@@ -274,6 +274,11 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent, const QString& name, data::D
     link_.SetDataField(field);
 }
 
+DBLookupComboBox::~DBLookupComboBox()
+{
+    if (list_link_->source) list_link_->source->RemoveLink(list_link_.get());
+}
+
 void DBLookupComboBox::SetListSource(data::DataSource* listSource, const QString& keyField, const QString& listField)
 {
     if (list_link_->source) list_link_->source->RemoveLink(list_link_.get());

@@ -121,6 +121,8 @@ class DBLookupComboBox : public ComboBox, public DataBound {
 public:
     DBLookupComboBox(QWidget* parent, const QString& name, data::DataSource* source = nullptr,
                      const QString& field = {});
+    // The list source forgets the combo, which may go before it.
+    ~DBLookupComboBox() override;
     void SetListSource(data::DataSource* listSource, const QString& keyField, const QString& listField);
     // The key of the chosen row (null when none).
     QVariant KeyValue() const;

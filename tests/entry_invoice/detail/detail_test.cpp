@@ -542,10 +542,10 @@ TEST_F(DetalheTest, TheCategoryNumbersWhatTheCompanyIssuesAndLeavesTheSuppliersD
     // The company's last own documents of species NFE, series 1: an exit
     // invoice and a return entry; another series does not count.
     Exec("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, ESPECIE) "
-         "VALUES (8841, 1, 600, '1', 'NFE')");
+         "VALUES (8841, 1, 990600, '1', 'NFE')");
     Exec("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, ESPECIE) "
-         "VALUES (8842, 1, 900, '2', 'NFE')");
-    InsereNota(8840, 612, "F");
+         "VALUES (8842, 1, 999900, '2', 'NFE')");
+    InsereNota(8840, 990612, "F");
     Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET ORIGEM = 'D', ESPECIE = 'NFE' WHERE SEQUENCIAL_NOTA_ENTRADA = 8840");
     Exec("UPDATE VORNA_VEN.PARAMETROS SET CONTROLA_NUMERACAO_NOTA = 1 WHERE CODIGO_EMPRESA = 1");
     struct Caso {
@@ -559,7 +559,8 @@ TEST_F(DetalheTest, TheCategoryNumbersWhatTheCompanyIssuesAndLeavesTheSuppliersD
         bool digitavel;
     };
     const Caso casos[] = {
-        {"devolução sob controle de numeração", "DEVOLUCAO = 1, IMPRIME_NOTA_DEVOLUCAO = 1", 0, "NFE", "1", 613, "M", true},
+        {"devolução sob controle de numeração", "DEVOLUCAO = 1, IMPRIME_NOTA_DEVOLUCAO = 1", 0, "NFE", "1", 990613.0, "M",
+         true},
         {"emitida pela empresa com NF-e", "IMPRIME_NOTA_DEVOLUCAO = 1", 1, "NFE", "1", QVariant(), "D", false},
         {"documento do fornecedor", "", 1, "NF", "1", QVariant(), "M", true},
     };
