@@ -41,10 +41,10 @@ BoletimNota::BoletimNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form), f
     f_.grpBoletim->SetHeight(104);
     grd_BoletimOcorrencia = new ui::DBGrid(f_.grpBoletim, QStringLiteral("grd_BoletimOcorrencia"), FonteDe(this, Q_BO));
     grd_BoletimOcorrencia->SetBounds(4, 48, 224, 52);
-    grd_BoletimOcorrencia->AddColumn(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV"), QStringLiteral("B.O."), 40);
-    grd_BoletimOcorrencia->AddColumn(QStringLiteral("DATA"), QStringLiteral("Data"), 70);
-    grd_BoletimOcorrencia->AddColumn(QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("Pedido"), 50);
-    grd_BoletimOcorrencia->AddColumn(QStringLiteral("NF"), QStringLiteral("N.F."), 50);
+    grd_BoletimOcorrencia->AddColumn(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV"), QStringLiteral("B.O."), 32);
+    grd_BoletimOcorrencia->AddColumn(QStringLiteral("DATA"), QStringLiteral("Data"), 80);
+    grd_BoletimOcorrencia->AddColumn(QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("Pedido"), 46);
+    grd_BoletimOcorrencia->AddColumn(QStringLiteral("NF"), QStringLiteral("N.F."), 46);
     grd_BoletimOcorrencia->AddColumn(QStringLiteral("TIPO_DEVOLUCAO"), QStringLiteral("Tipo Devolução"), 80);
 
     f_.GRB_RegraFinanceira->SetBounds(4, 110, f_.GRB_RegraFinanceira->Width(), 46);
@@ -52,7 +52,8 @@ BoletimNota::BoletimNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form), f
                                                 {QStringLiteral("Reembolso"), QStringLiteral("Compensação")},
                                                 {QStringLiteral("R"), QStringLiteral("C")}, f_.DS_Nota,
                                                 QStringLiteral("REGRA_FINANCEIRA_DEVOLUCAO"));
-    cxDB_RegraFinanceira->SetBounds(4, 14, f_.GRB_RegraFinanceira->Width() - 8, 28);
+    cxDB_RegraFinanceira->SetColumns(2);
+    cxDB_RegraFinanceira->SetBounds(4, 12, f_.GRB_RegraFinanceira->Width() - 8, 32);
 }
 
 void BoletimNota::FormShow()

@@ -4,6 +4,8 @@
 
 #include "platform/ui/db_controls.h"
 
+#include <utility>
+
 namespace ne::entry_invoice {
 
 namespace {
@@ -19,12 +21,10 @@ ObservacoesNota::ObservacoesNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     grpObservacoes->SetBounds(4, 4, kLarguraObservacoes, 150);
     DBMemoObservacoes = new ui::DBMemo(grpObservacoes, QStringLiteral("DBMemoObservacoes"), f_.DS_Nota,
                                        QStringLiteral("OBSERVACOES"));
-    DBMemoObservacoes->SetAlign(ui::Align::Client);
     grpInformacoesfisco = new ui::GroupBox(tbsObservacoes, QStringLiteral("grpInformacoesfisco"),
                                            QStringLiteral("Informações Adicionais do Fisco"));
     DBMemoInformacoesFisco = new ui::DBMemo(grpInformacoesfisco, QStringLiteral("DBMemoInformacoesFisco"), f_.DS_Nota,
                                             QStringLiteral("INFORMACOES_ADICIONAIS_FISCO"));
-    DBMemoInformacoesFisco->SetAlign(ui::Align::Client);
     MostraInformacoesFisco(false);
 }
 
@@ -34,6 +34,8 @@ void ObservacoesNota::MostraInformacoesFisco(bool transferenciaIcms)
     grpObservacoes->SetWidth(transferenciaIcms ? metade - 4 : kLarguraObservacoes);
     grpInformacoesfisco->SetBounds(4 + metade, 4, metade, 150);
     grpInformacoesfisco->SetVisible(transferenciaIcms);
+    for (auto [grupo, memo] : {std::pair{grpObservacoes, DBMemoObservacoes}, std::pair{grpInformacoesfisco, DBMemoInformacoesFisco}})
+        memo->SetBounds(8, 20, grupo->Width() - 16, grupo->Height() - 28);
 }
 
 } // namespace ne::entry_invoice

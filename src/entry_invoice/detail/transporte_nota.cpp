@@ -17,6 +17,9 @@ namespace ne::entry_invoice {
 
 namespace {
 
+// Beside the carrier and plate fields.
+constexpr int kEsquerdaModalidadeFrete = 704;
+
 struct Linha {
     ui::DBEdit*& campo;
     ui::SpeedButton*& botao;
@@ -70,7 +73,7 @@ TransporteNota::TransporteNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&fo
     btnCidadeDestino->OnClick = [this] { btnCidadeClick(false); };
 
     pnModalidadeFrete = new ui::Panel(f_.tbsTransporte, QStringLiteral("pnModalidadeFrete"));
-    pnModalidadeFrete->SetBounds(704, 0, 210, 60);
+    pnModalidadeFrete->SetBounds(kEsquerdaModalidadeFrete, 0, 210, 60);
     lbModalidadeFrete = new ui::Label(pnModalidadeFrete, QStringLiteral("lbModalidadeFrete"), QStringLiteral("Modalidade Frete"));
     lbModalidadeFrete->SetBounds(4, 4, 200, 16);
     DBLookupModalidadeFrete =
@@ -113,6 +116,8 @@ void TransporteNota::MostraAba(bool abaTransporte, bool frete)
         return;
     ReabreModalidadesFrete();
     f_.PnlTransporte->SetVisible(!somenteModoFrete_);
+    // Alone on the tab, the freight mode stands first.
+    pnModalidadeFrete->SetLeft(somenteModoFrete_ ? 0 : kEsquerdaModalidadeFrete);
     if (somenteModoFrete_)
         f_.PnlQuantVol->SetVisible(false);
 }

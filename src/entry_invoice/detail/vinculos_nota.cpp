@@ -73,9 +73,9 @@ VinculosNota::VinculosNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form),
     grd_OrdemAbastecimento =
         new ui::DBGrid(abastecimento, QStringLiteral("grd_OrdemAbastecimento"), FonteDe(this, Q_OrdemAbastecimento));
     grd_OrdemAbastecimento->SetBounds(4, 44, 224, 56);
-    grd_OrdemAbastecimento->AddColumn(QStringLiteral("CODIGO_ORDEM_ABASTECIMENTO"), QStringLiteral("Abastecimento"), 80)
+    grd_OrdemAbastecimento->AddColumn(QStringLiteral("CODIGO_ORDEM_ABASTECIMENTO"), QStringLiteral("Abastecimento"), 86)
         .SetDisplayFormat(QStringLiteral("#00000"));
-    grd_OrdemAbastecimento->AddColumn(QStringLiteral("ID_CTE_VIAGEM"), QStringLiteral("Viagem"), 50);
+    grd_OrdemAbastecimento->AddColumn(QStringLiteral("ID_CTE_VIAGEM"), QStringLiteral("Viagem"), 48);
     grd_OrdemAbastecimento->AddColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Data Emissão"), 80);
     btnAdicionaOrdemAbastecimento->OnClick = [this] { btnAdicionaOrdemAbastecimentoClick(); };
     btnExcluiOrdemAbastecimento->OnClick = [this] { btnExcluiOrdemAbastecimentoClick(); };
