@@ -47,13 +47,13 @@ BoletimNota::BoletimNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form), f
     grd_BoletimOcorrencia->AddColumn(QStringLiteral("NF"), QStringLiteral("N.F."), 46);
     grd_BoletimOcorrencia->AddColumn(QStringLiteral("TIPO_DEVOLUCAO"), QStringLiteral("Tipo Devolução"), 80);
 
-    f_.GRB_RegraFinanceira->SetBounds(4, 110, f_.GRB_RegraFinanceira->Width(), 46);
+    f_.GRB_RegraFinanceira->SetBounds(4, 106, f_.GRB_RegraFinanceira->Width(), 52);
     cxDB_RegraFinanceira = new ui::DBRadioGroup(f_.GRB_RegraFinanceira, QStringLiteral("cxDB_RegraFinanceira"), QString(),
                                                 {QStringLiteral("Reembolso"), QStringLiteral("Compensação")},
                                                 {QStringLiteral("R"), QStringLiteral("C")}, f_.DS_Nota,
                                                 QStringLiteral("REGRA_FINANCEIRA_DEVOLUCAO"));
     cxDB_RegraFinanceira->SetColumns(2);
-    cxDB_RegraFinanceira->SetBounds(4, 12, f_.GRB_RegraFinanceira->Width() - 8, 32);
+    cxDB_RegraFinanceira->SetBounds(4, 12, f_.GRB_RegraFinanceira->Width() - 8, 38);
 }
 
 void BoletimNota::FormShow()
