@@ -496,7 +496,9 @@ TEST_F(DialogosTest, EachKindOfReferencedDocumentIsResolvedAndChecked)
         {"NP",
          {{"DBEditNumeroNP", "778"}, {"DBEditSerieNP", "1"}, {"DBEditPecuarista", "601"}, {"DBEditPropriedade", "1"}},
          nullptr, "P"},
-        {"NP", {{"DBEditNumeroNP", "779"}}, "A Série deve ser informada", nullptr},
+        {"NP", {{"DBEditNumeroNP", "779"}, {"DBEditPecuarista", "601"}, {"DBEditPropriedade", "1"}},
+         "A Série deve ser informada", nullptr},
+        {"NP", {{"DBEditNumeroNP", "780"}, {"DBEditSerieNP", "1"}}, "Propriedade Rural inválida para o Pecuarista", nullptr},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(std::string(caso.tipo) + " " + caso.campos.front().second);
