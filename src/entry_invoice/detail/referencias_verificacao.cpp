@@ -21,10 +21,6 @@ namespace {
 // The rancher whose entity code the line names, as the register of ranchers holds it.
 constexpr int kTipoEntidadePecuarista = 5;
 
-} // namespace
-
-namespace {
-
 // The property of the line's rancher, with its CNPJ and state; empty when
 // the property is not that rancher's.
 std::vector<QVariant> PropriedadeDoPecuarista(const data::DataSet& linha)

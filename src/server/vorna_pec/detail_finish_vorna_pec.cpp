@@ -1,5 +1,6 @@
-// Cattle purchase orders: the animals bought from a breeder's rural property,
-// which the invoice of live animals settles.
+// What a cattle purchase order is settled by: the breeder's rural property
+// the animals come from and the order's value. The order table comes with
+// the cattle receptions; these columns follow it.
 #include "server/schema_script.h"
 
 namespace ne::server {
@@ -7,15 +8,10 @@ namespace {
 
 const SchemaRegistrar kDetailFinishVornaPec({
     QStringLiteral("VORNA_PEC"),
-    121,
+    126,
     {
-        QStringLiteral(R"(CREATE TABLE VORNA_PEC.ORDEM_COMPRA_GADO (
-            ID_ORDEM_COMPRA_GADO NUMBER(10) NOT NULL,
-            ID_ENTIDADE NUMBER(10),
-            ID_PROPRIEDADE_RURAL NUMBER(10),
-            DATA_EMISSAO DATE,
-            VALOR_TOTAL NUMBER(15,2),
-            PRIMARY KEY (ID_ORDEM_COMPRA_GADO)))"),
+        QStringLiteral("ALTER TABLE VORNA_PEC.ORDEM_COMPRA_GADO ADD ID_PROPRIEDADE_RURAL NUMBER(10)"),
+        QStringLiteral("ALTER TABLE VORNA_PEC.ORDEM_COMPRA_GADO ADD VALOR_TOTAL NUMBER(15,2)"),
     },
     {},
     {
