@@ -2,9 +2,11 @@
 
 #include "entry_invoice/item/grupo_desoneracao.h"
 #include "entry_invoice/item/grupo_difal.h"
+#include "entry_invoice/item/grupo_ibs_cbs.h"
 #include "entry_invoice/item/grupo_importacao.h"
 #include "entry_invoice/item/grupo_monofasico.h"
 #include "entry_invoice/item/grupo_pis_cofins_ipi.h"
+#include "entry_invoice/item/grupo_previdencia.h"
 #include "entry_invoice/item/grupo_st_fcp.h"
 
 namespace ne::entry_invoice {
@@ -12,7 +14,8 @@ namespace ne::entry_invoice {
 ImpostosDoItem::ImpostosDoItem(TF_Nota_Entrada_Detalhe_Item_Novo& f)
     : form(f), pisCofinsIpi_(std::make_unique<GrupoPisCofinsIpi>(*this)), stFcp_(std::make_unique<GrupoStFcp>(*this)),
       difal_(std::make_unique<GrupoDifal>(*this)), desoneracao_(std::make_unique<GrupoDesoneracao>(*this)),
-      monofasico_(std::make_unique<GrupoMonofasico>(*this)), importacao_(std::make_unique<GrupoImportacao>(*this))
+      monofasico_(std::make_unique<GrupoMonofasico>(*this)), importacao_(std::make_unique<GrupoImportacao>(*this)),
+      ibsCbs_(std::make_unique<GrupoIbsCbs>(*this)), previdencia_(std::make_unique<GrupoPrevidencia>(*this))
 {
 }
 
@@ -24,6 +27,18 @@ void ImpostosDoItem::Mostra()
     difal_->Mostra();
     desoneracao_->Mostra();
     importacao_->MostraIntermediador();
+    ibsCbs_->Mostra();
+    previdencia_->Mostra();
+}
+
+void ImpostosDoItem::AposRecalculo()
+{
+    ibsCbs_->CalculaIbsCbsItem();
+}
+
+void ImpostosDoItem::AntesDeGravar()
+{
+    previdencia_->ValidaGravacao();
 }
 
 void ImpostosDoItem::Recalcula(const AtualizaItem& atualiza)

@@ -17,6 +17,8 @@ class GrupoDifal;
 class GrupoDesoneracao;
 class GrupoMonofasico;
 class GrupoImportacao;
+class GrupoIbsCbs;
+class GrupoPrevidencia;
 
 class ImpostosDoItem {
 public:
@@ -31,6 +33,12 @@ public:
     GrupoDesoneracao& Desoneracao() { return *desoneracao_; }
     GrupoMonofasico& Monofasico() { return *monofasico_; }
     GrupoImportacao& Importacao() { return *importacao_; }
+    GrupoIbsCbs& IbsCbs() { return *ibsCbs_; }
+    GrupoPrevidencia& Previdencia() { return *previdencia_; }
+    // The last step of every recalculation by CST.
+    void AposRecalculo();
+    // The groups' checks before the item is saved; a refusal stops the save.
+    void AntesDeGravar();
 
     // ---- the item row and the invoice, for the groups
     TF_Nota_Entrada_Detalhe_Item_Novo& form;
@@ -54,6 +62,8 @@ private:
     std::unique_ptr<GrupoDesoneracao> desoneracao_;
     std::unique_ptr<GrupoMonofasico> monofasico_;
     std::unique_ptr<GrupoImportacao> importacao_;
+    std::unique_ptr<GrupoIbsCbs> ibsCbs_;
+    std::unique_ptr<GrupoPrevidencia> previdencia_;
 };
 
 // F3 in a code edit opens the search of the button beside it while the

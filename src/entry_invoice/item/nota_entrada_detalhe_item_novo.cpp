@@ -306,14 +306,11 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
 
     TabSheetIVA = m.Aba(PageControl4, "TabSheetIVA", QStringLiteral("IVA"));
     tbDifal = m.Aba(PageControl4, "tbDifal", QStringLiteral("DIFAL"));
-    auto* tsPrevidencia = m.Aba(PageControl4, "tsPrevidencia", QStringLiteral("Previdência"));
+    m.Aba(PageControl4, "tsPrevidencia", QStringLiteral("Previdência"));
     m.Aba(PageControl4, "tsFCP", QStringLiteral("FCP"));
-    auto* tsIBSCBS = m.Aba(PageControl4, "tsIBSCBS", QStringLiteral(" IBS/CBS "));
-    // The tabs whose behaviour comes with a later version say so.
-    for (auto [pagina, oQue] : {std::pair{TabSheetIVA, "IVA"},
-                                {tsPrevidencia, "Previdência"},
-                                {tsIBSCBS, "IBS/CBS"}})
-        m.Rotulo(pagina, QString::fromUtf8(oQue) + QStringLiteral(" do item não disponível nesta versão."), 8, 8, 600);
+    m.Aba(PageControl4, "tsIBSCBS", QStringLiteral(" IBS/CBS "));
+    // The value-added tax comes with a later version and says so.
+    m.Rotulo(TabSheetIVA, QStringLiteral("IVA do item não disponível nesta versão."), 8, 8, 600);
 
     // ---- lower tabs
     PageControl1 = new ui::PageControl(this, QStringLiteral("PageControl1"));
@@ -807,6 +804,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick()
     if (Editando()) {
         Valor_Total();
         Valor_Unitario();
+        impostos_->AntesDeGravar();
     }
     TF_DetailGrid2::B_GravaClick();
 }
@@ -1696,6 +1694,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
         sitTribIPIOld = sitTribIPINew = situacaoIpi;
         sit_trib_pis_cofins_old = sit_trib_pis_cofins_new = situacaoPisCofins;
     }
+    impostos_->AposRecalculo();
 }
 
 // ------------------------------------------------------------------ values and unit cost
@@ -1743,7 +1742,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario_Item()
     }
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario()
+void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario(RegraCusto regra)
 {
     if (!Editando())
         return;
@@ -1775,7 +1774,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario()
         },
     };
     Custo_medio_unit_old = Valor(u"VALOR_UNITARIO");
-    GravaNumero(u"VALOR_UNITARIO", CustoUnitarioCadeia(nota, fontes));
+    GravaNumero(u"VALOR_UNITARIO", CustoUnitarioCadeia(nota, fontes, regra));
     Custo_medio_unit_new = Valor(u"VALOR_UNITARIO");
 }
 

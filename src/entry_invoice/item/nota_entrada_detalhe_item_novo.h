@@ -11,6 +11,7 @@
 // import) are in place; each refuses with "... não disponível nesta versão"
 // when the item needs it.
 #include "entry_invoice/record/editor_item_nota.h"
+#include "entry_invoice/tax_rules/calculo_item.h"
 #include "entry_invoice/tax_rules/regras_imposto_entrada.h"
 #include "forms/detail_grid.h"
 #include "platform/ui/db_controls.h"
@@ -147,7 +148,8 @@ public:
     // ---- routines the detail form and the other item behaviours call
     void verifica_situacao(const QString& situacaoIcms, const QString& situacaoIpi,
                            const QString& situacaoPisCofins, const AtualizaItem& atualiza);
-    void Valor_Unitario();
+    // The importers cost their rows by their own rule.
+    void Valor_Unitario(RegraCusto regra = RegraCusto::Formulario);
     void Valor_Total();
     void Valor_Total_Item();
     void Valor_Unitario_Item();

@@ -1,5 +1,6 @@
 #include "entry_invoice/record/itens_nota.h"
 
+#include "entry_invoice/record/colunas_impostos_item.h"
 #include "entry_invoice/record/editor_item_nota.h"
 
 #include "entry_invoice/record/consulta.h"
@@ -188,8 +189,8 @@ ItensNotaEntrada::ItensNotaEntrada(QObject* owner) : QObject(owner)
     Q_Item_Entrada->SQL().SetText(kSelectItens);
     Q_Item_Entrada->SetCachedUpdates(true);
     UPD_Item_Entrada = new data::UpdateSql(this);
-    UPD_Item_Entrada->SetInsertSQL({kInsertItem});
-    UPD_Item_Entrada->SetModifySQL({kModifyItem});
+    UPD_Item_Entrada->SetInsertSQL({InsertComImpostos(kInsertItem)});
+    UPD_Item_Entrada->SetModifySQL({UpdateComImpostos(kModifyItem)});
     UPD_Item_Entrada->SetDeleteSQL({QStringLiteral(
         "DELETE FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA")});
     Q_Item_Entrada->SetUpdateObject(UPD_Item_Entrada);

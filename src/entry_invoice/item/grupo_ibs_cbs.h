@@ -1,0 +1,57 @@
+#pragma once
+// The IBS (state and municipality) and CBS of the tax reform on the item:
+// computed by the fiscal schema from the item's values whenever one of them
+// changed, with the base, the values and the deferrals the user may release
+// and type; outside the reform an item keeps none of them.
+#include <QDateTime>
+
+namespace ne::data {
+class Field;
+}
+namespace ne::ui {
+class DBCheckBox;
+class DBEdit;
+class DBText;
+class PageControl;
+class SpeedButton;
+class TabSheet;
+}
+
+namespace ne::entry_invoice {
+
+class ImpostosDoItem;
+
+class GrupoIbsCbs {
+public:
+    explicit GrupoIbsCbs(ImpostosDoItem& item);
+
+    ui::TabSheet* tsIBSCBS;
+    ui::DBEdit *edtIBSSitTributaria, *edtIBSClassifTributaria, *bdeIBSBaseCalculo, *dbeValorIBS;
+    ui::SpeedButton *btnIBSSitTributaria, *btnIBSClassifTributaria;
+    ui::DBText *txtIBSSitTributaria, *txtIBSClassifTributaria;
+    ui::PageControl* pgcIBS_CBS;
+    ui::DBEdit *dbeIBSValorUF, *dbeIBSValorDiferimento, *bdeIBSMunValor, *bdeIBSMunValorDiferimento, *bdeCBSValor,
+        *bdeCBSValorDiferimento;
+    ui::DBCheckBox *cbkIBSBaseCalculo, *cbkIBSValorUF, *cbkIBSValorDiferimento, *cbkIBSMunValor,
+        *cbkIBSMunValorDiferimento, *cbkCBSValor, *cbkCBSValorDiferimento;
+
+    // Whether the reform applies on the invoice's emission date; fixed by
+    // the form's show.
+    bool vTributacaoIBSCBS = false;
+
+    void Mostra();
+    // The item's IBS/CBS; `forcado` computes even when nothing that feeds it
+    // changed (a value put back under computation).
+    void CalculaIbsCbsItem(bool forcado = false);
+    // The released values' edits as their boxes say.
+    void AplicaLiberacoes();
+
+private:
+    ImpostosDoItem& item_;
+    bool ValoresIbsCbsAlterados() const;
+    void ZeraIbsCbs();
+    void Libera(ui::DBCheckBox* caixa, ui::DBEdit* edit, bool peloUsuario);
+    QDateTime DataEmissao(bool devolucao) const;
+};
+
+} // namespace ne::entry_invoice
