@@ -1,5 +1,6 @@
 #include "entry_invoice/item/impostos_do_item.h"
 
+#include "entry_invoice/item/adicoes_importacao.h"
 #include "entry_invoice/item/grupo_desoneracao.h"
 #include "entry_invoice/item/grupo_difal.h"
 #include "entry_invoice/item/grupo_ibs_cbs.h"
@@ -15,7 +16,8 @@ ImpostosDoItem::ImpostosDoItem(TF_Nota_Entrada_Detalhe_Item_Novo& f)
     : form(f), pisCofinsIpi_(std::make_unique<GrupoPisCofinsIpi>(*this)), stFcp_(std::make_unique<GrupoStFcp>(*this)),
       difal_(std::make_unique<GrupoDifal>(*this)), desoneracao_(std::make_unique<GrupoDesoneracao>(*this)),
       monofasico_(std::make_unique<GrupoMonofasico>(*this)), importacao_(std::make_unique<GrupoImportacao>(*this)),
-      ibsCbs_(std::make_unique<GrupoIbsCbs>(*this)), previdencia_(std::make_unique<GrupoPrevidencia>(*this))
+      ibsCbs_(std::make_unique<GrupoIbsCbs>(*this)), previdencia_(std::make_unique<GrupoPrevidencia>(*this)),
+      adicoes_(std::make_unique<AdicoesImportacao>(*this))
 {
 }
 
@@ -29,6 +31,7 @@ void ImpostosDoItem::Mostra()
     importacao_->MostraIntermediador();
     ibsCbs_->Mostra();
     previdencia_->Mostra();
+    adicoes_->Mostra(form.tsImportacao->TabVisible());
 }
 
 void ImpostosDoItem::AposRecalculo()

@@ -19,6 +19,7 @@ class GrupoMonofasico;
 class GrupoImportacao;
 class GrupoIbsCbs;
 class GrupoPrevidencia;
+class AdicoesImportacao;
 
 class ImpostosDoItem {
 public:
@@ -35,6 +36,7 @@ public:
     GrupoImportacao& Importacao() { return *importacao_; }
     GrupoIbsCbs& IbsCbs() { return *ibsCbs_; }
     GrupoPrevidencia& Previdencia() { return *previdencia_; }
+    AdicoesImportacao& Adicoes() { return *adicoes_; }
     // The last step of every recalculation by CST.
     void AposRecalculo();
     // The groups' checks before the item is saved; a refusal stops the save.
@@ -64,6 +66,7 @@ private:
     std::unique_ptr<GrupoImportacao> importacao_;
     std::unique_ptr<GrupoIbsCbs> ibsCbs_;
     std::unique_ptr<GrupoPrevidencia> previdencia_;
+    std::unique_ptr<AdicoesImportacao> adicoes_;
 };
 
 // F3 in a code edit opens the search of the button beside it while the

@@ -3,7 +3,11 @@
 // rules gets its CFOP, codes, rates and credits; one without gets the
 // missing-rule dialog and locked fields; quantity x price - discount gives the
 // goods value; the unit cost follows the complement chain; the item is saved.
+#include "entry_invoice/item/custo_importador.h"
+#include "entry_invoice/item/grupo_ibs_cbs.h"
 #include "entry_invoice/item/grupo_importacao.h"
+#include "entry_invoice/item/grupo_previdencia.h"
+#include "entry_invoice/item/processos_previdencia.h"
 #include "entry_invoice/item/impostos_do_item.h"
 #include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
 #include "entry_invoice/item/regras_imposto_dialogos.h"
@@ -17,6 +21,7 @@
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/ui/application.h"
+#include "platform/util/abort.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -691,6 +696,187 @@ TEST_F(ItemTaxes, ImportDeclarationExporterAndIntermediary)
         form->Impostos().Importacao().DBEdit66Exit();
         EXPECT_FALSE(Item("UF_DESEMBARACO_DESCRICAO").AsString().isEmpty());
         ui::testing::Screenshot(form, QStringLiteral("item_form_importacao"));
+    });
+}
+
+// Demo invoice 1 is issued in the reform's test year: 0.1 % of IBS for the
+// state, 0.9 % of CBS.
+TEST_F(ItemTaxes, IbsCbsOfANewItemWithItsReleasesStoredWithTheItem)
+{
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+    AbreNota(1);
+    WhileModal([&] {
+        ASSERT_TRUE(form->Impostos().IbsCbs().tsIBSCBS->TabVisible());
+        DigitaItem("3001", "10", "10");
+        TypeInto(form, "DBEdit20", "040");
+        TypeInto(form, "DBEdit13", "");
+        // A new item has its IBS/CBS at once, although nothing "changed" from a stored value.
+        EXPECT_EQ(Item("CST_IBS_CBS").AsString(), QStringLiteral("000"));
+        EXPECT_EQ(Item("CCLASS_TRIB").AsString(), QStringLiteral("000001"));
+        EXPECT_FALSE(Item("NOME_CCLASS_TRIB").AsString().isEmpty());
+        EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_IBS_CBS").AsFloat(), 100);
+        EXPECT_DOUBLE_EQ(Item("VALOR_IBS_UF").AsFloat(), 0.1);
+        EXPECT_DOUBLE_EQ(Item("VALOR_IBS").AsFloat(), 0.1);
+        EXPECT_DOUBLE_EQ(Item("VALOR_CBS").AsFloat(), 0.9);
+
+        // A typed CBS value survives a recalculation; the rest follows the goods.
+        form->PageControl4->SetActivePage(form->Impostos().IbsCbs().tsIBSCBS);
+        auto& ibs = form->Impostos().IbsCbs();
+        ibs.pgcIBS_CBS->SetActivePage(Controle<ui::TabSheet>("tbsCBS"));
+        ClickButton(form, "cbkCBSValor");
+        EXPECT_TRUE(ibs.bdeCBSValor->isEnabled());
+        Item("VALOR_CBS").SetValue(5);
+        form->DBEdit3->OnEnter();
+        Item("VALOR_UNITARIO_ITEM").SetValue(100);
+        form->DBEdit3->OnExit();
+        EXPECT_DOUBLE_EQ(Item("VALOR_CBS").AsFloat(), 5);
+        EXPECT_DOUBLE_EQ(Item("VALOR_IBS_UF").AsFloat(), 1);
+        // A typed state IBS makes the total the sum of the item's parts.
+        ibs.pgcIBS_CBS->SetActivePage(Controle<ui::TabSheet>("tbsIBSUF"));
+        ClickButton(form, "cbkIBSValorUF");
+        Item("VALOR_IBS_UF").SetValue(3);
+        Item("VALOR_IBS_MUN").SetValue(0.5);
+        ibs.dbeIBSValorUF->OnExit();
+        EXPECT_DOUBLE_EQ(Item("VALOR_IBS").AsFloat(), 3.5);
+        // Unticked, the CBS is computed again at once.
+        ibs.pgcIBS_CBS->SetActivePage(Controle<ui::TabSheet>("tbsCBS"));
+        ClickButton(form, "cbkCBSValor");
+        EXPECT_DOUBLE_EQ(Item("VALOR_CBS").AsFloat(), 9);
+        ui::testing::Screenshot(form, QStringLiteral("item_form_ibs_cbs"));
+        ClickButton(form, "B_Grava");
+    });
+    form->NovoItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    // What the form computed is what is stored, the other tax groups' columns with it.
+    EXPECT_DOUBLE_EQ(Scalar("SELECT VALOR_CBS FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 "
+                            "AND CODIGO_MATERIAL = 3001").toDouble(), 9);
+    EXPECT_EQ(Scalar("SELECT LIBERADO_VALOR_IBS_UF FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 "
+                     "AND CODIGO_MATERIAL = 3001").toInt(), 1);
+}
+
+TEST_F(ItemTaxes, IbsCbsOutsideTheReformAndOnAnImportedInvoice)
+{
+    NovoItemSemRegras(nullptr, [&] {
+        DigitaItem("3001", "10", "10");
+        TypeInto(form, "DBEdit13", "");
+        ASSERT_DOUBLE_EQ(Item("VALOR_CBS").AsFloat(), 0.9);
+        // An invoice issued before the reform keeps no CST nor values; the class code and its name stay.
+        form->Impostos().IbsCbs().vTributacaoIBSCBS = false;
+        form->Impostos().IbsCbs().CalculaIbsCbsItem();
+        EXPECT_TRUE(Item("CST_IBS_CBS").IsNull());
+        EXPECT_TRUE(Item("ID_CCLASSTRIB_IBS_CBS").IsNull());
+        EXPECT_DOUBLE_EQ(Item("VALOR_CBS").AsFloat(), 0);
+        EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_IBS_CBS").AsFloat(), 0);
+        EXPECT_EQ(Item("CCLASS_TRIB").AsString(), QStringLiteral("000001"));
+        // An imported invoice is never recomputed here.
+        form->Impostos().IbsCbs().vTributacaoIBSCBS = true;
+        nota.Q_Nota_Entrada->Edit();
+        nota.Q_Nota_Entrada->FieldByName(u"IMPORTADA").SetValue(1);
+        form->Impostos().IbsCbs().CalculaIbsCbsItem(true);
+        EXPECT_DOUBLE_EQ(Item("VALOR_CBS").AsFloat(), 0);
+        nota.Q_Nota_Entrada->Cancel();
+    });
+}
+
+TEST_F(ItemTaxes, SocialSecurityRetentionWithItsProcesses)
+{
+    // The supplier pays on its gross revenue: the type's CPRB rate applies.
+    Exec(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET PREVIDENCIA_SOBRE_RECEITA_BRU = 1 WHERE CODIGO_FORNECEDOR = "
+                        "(SELECT CODIGO_FORNECEDOR FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)"));
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+    AbreNota(1);
+    WhileModal([&] {
+        auto& prev = form->Impostos().Previdencia();
+        DigitaItem("3001", "10", "100");
+        TypeInto(form, "DBEdit13", "");
+        form->PageControl4->SetActivePage(prev.tbPrevidencia);
+        EXPECT_FALSE(prev.edtTipoImposto->isEnabled()) << "no retention yet";
+        ClickButton(form, "chkPossuiContribuicao");
+        EXPECT_TRUE(prev.edtTipoImposto->isEnabled());
+        EXPECT_DOUBLE_EQ(Item("PREV_BASE_CALCULO").AsFloat(), 1000) << "the goods value proposed as base";
+        TypeInto(form, "edtTipoImposto", "40");
+        TypeInto(form, "edtTipoServico", "100000001");
+        TypeInto(form, "edtPrevBaseCalculo", "");
+        EXPECT_FALSE(Item("DESCRICAO_TIPO_SERVICO").AsString().isEmpty());
+        EXPECT_DOUBLE_EQ(Item("PREV_ALIQUOTA").AsFloat(), 3.5);
+        EXPECT_DOUBLE_EQ(Item("PREV_ALIQUOTA_15_ANOS").AsFloat(), 4);
+        EXPECT_TRUE(prev.edtPrincipalAliq->ReadOnly()) << "the type's rates are fixed";
+        EXPECT_DOUBLE_EQ(Item("PREV_RETENCAO_PRINCIPAL").AsFloat(), 35);
+        prev.pgctrlPrevidRetencoes->SetActivePage(prev.tbAdicional);
+        Item("PREV_BASE_15_ANOS").SetValue(100);
+        prev.edt15Anos->OnExit();
+        EXPECT_DOUBLE_EQ(Item("PREV_RETENCAO_ADICIONAL").AsFloat(), 4);
+        EXPECT_DOUBLE_EQ(Item("PREV_TOTAL_GERAL").AsFloat(), 39);
+        // A released principal is the user's through every recalculation.
+        prev.pgctrlPrevidRetencoes->SetActivePage(prev.tbPrincipal);
+        ClickButton(form, "chkLiberaRetencaoPrincipal");
+        Item("PREV_RETENCAO_PRINCIPAL").SetValue(50);
+        prev.edtPrincipalRetApurada->OnExit();
+        prev.calculaImpostosPrevidencia();
+        EXPECT_DOUBLE_EQ(Item("PREV_RETENCAO_PRINCIPAL").AsFloat(), 50);
+        EXPECT_DOUBLE_EQ(Item("PREV_TOTAL_GERAL").AsFloat(), 54);
+        // An unknown service type is refused and leaves no name.
+        Item("CODIGO_TIPO_SERVICO").SetValue(999);
+        dialogs.Expect(QStringLiteral("Código tipo serviço informado não foi encontrado."));
+        prev.edtTipoServicoExit();
+        EXPECT_TRUE(Item("DESCRICAO_TIPO_SERVICO").IsNull());
+        Item("CODIGO_TIPO_SERVICO").SetValue(100000001);
+        prev.edtTipoServicoExit();
+
+        // The processes: the item is stored first; the sum of their rows comes back.
+        WhileModal([&] {
+            auto* processos = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Processos*>(QApplication::activeModalWidget());
+            ASSERT_NE(processos, nullptr);
+            WhileModal([&] {
+                auto* pesquisa = dynamic_cast<forms::TF_PesquisaGlobal5*>(QApplication::activeModalWidget());
+                ASSERT_NE(pesquisa, nullptr);
+                ASSERT_TRUE(pesquisa->Query->Locate(QStringLiteral("ID"), 1));
+                ClickButton(pesquisa, "B_OK");
+            });
+            ClickButton(processos, "b_add_obj_custo_empenho");
+            EXPECT_FALSE(processos->qryItemProcesso->FieldByName(u"NUMERO_PROCESSO").AsString().isEmpty());
+            // A process without the value it leaves is refused.
+            dialogs.Expect(QStringLiteral("O valor retido não foi informado"));
+            EXPECT_THROW(processos->qryItemProcesso->Post(), EAbort);
+            processos->qryItemProcesso->FieldByName(u"VALOR").SetValue(12.5);
+            ui::testing::Screenshot(processos, QStringLiteral("item_form_processos_previdencia"));
+            ClickButton(processos, "B_Sair");
+        });
+        ClickButton(form, "lblPrevProcessoPrincipal");
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 "
+                         "AND CODIGO_MATERIAL = 3001").toInt(), 1);
+        EXPECT_DOUBLE_EQ(Scalar("SELECT VALOR FROM VORNA_MAT.ITEM_ENTRADA_PROCESSO WHERE TIPO = 'P'").toDouble(), 12.5);
+        EXPECT_DOUBLE_EQ(Item("PREV_VALOR_PROCESSO_PRINCIPAL").AsFloat(), 12.5);
+        EXPECT_DOUBLE_EQ(Item("PREV_TOTAL_PRINCIPAL").AsFloat(), 37.5);
+        ui::testing::Screenshot(form, QStringLiteral("item_form_previdencia"));
+        // The save asks for both types of a retention.
+        Item("CODIGO_TIPO_SERVICO").Clear();
+        dialogs.Expect(QStringLiteral("Atenção! Esta Nota exige que seja informado o Tipo Imposto e Tipo Serviço do "
+                                      "item da Nota de Entrada!"));
+        ClickButton(form, "B_Grava");
+        EXPECT_TRUE(form->isVisible());
+        Item("CODIGO_TIPO_SERVICO").SetValue(100000001);
+        ClickButton(form, "B_Grava");
+    });
+    form->NovoItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Scalar("SELECT PREV_TOTAL_GERAL FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 "
+                            "AND CODIGO_MATERIAL = 3001").toDouble(), 41.5);
+}
+
+TEST_F(ItemTaxes, ImportersCostCutsTheShareAndTakesTheIcmsCreditOnTheGross)
+{
+    NovoItemSemRegras(nullptr, [&] {
+        DigitaItem("3001", "1", "100");
+        TypeInto(form, "DBEdit17", "10");
+        TypeInto(form, "DBEdit13", "");
+        Item("ICMS").SetValue(10);
+        Item("CREDITA_ICMS").SetValue(1);
+        form->Valor_Unitario();
+        const double doFormulario = Item("VALOR_UNITARIO").AsFloat();
+        AtualizaValorUnitarioItem(*form);
+        // The form credits 10 % of the 90 of goods, the importer 10 % of the gross 100.
+        EXPECT_NEAR(doFormulario - Item("VALOR_UNITARIO").AsFloat(), 1, 1e-9);
     });
 }
 
