@@ -5,10 +5,12 @@
 #include "entry_invoice/item/grupo_difal.h"
 #include "entry_invoice/item/grupo_ibs_cbs.h"
 #include "entry_invoice/item/grupo_importacao.h"
+#include "entry_invoice/item/grupo_iva_remessa.h"
 #include "entry_invoice/item/grupo_monofasico.h"
 #include "entry_invoice/item/grupo_pis_cofins_ipi.h"
 #include "entry_invoice/item/grupo_previdencia.h"
 #include "entry_invoice/item/grupo_st_fcp.h"
+#include "entry_invoice/record/nota_entrada.h"
 
 namespace ne::entry_invoice {
 
@@ -17,7 +19,7 @@ ImpostosDoItem::ImpostosDoItem(TF_Nota_Entrada_Detalhe_Item_Novo& f)
       difal_(std::make_unique<GrupoDifal>(*this)), desoneracao_(std::make_unique<GrupoDesoneracao>(*this)),
       monofasico_(std::make_unique<GrupoMonofasico>(*this)), importacao_(std::make_unique<GrupoImportacao>(*this)),
       ibsCbs_(std::make_unique<GrupoIbsCbs>(*this)), previdencia_(std::make_unique<GrupoPrevidencia>(*this)),
-      adicoes_(std::make_unique<AdicoesImportacao>(*this))
+      adicoes_(std::make_unique<AdicoesImportacao>(*this)), ivaRemessa_(std::make_unique<GrupoIvaRemessa>(*this))
 {
 }
 
@@ -32,6 +34,12 @@ void ImpostosDoItem::Mostra()
     ibsCbs_->Mostra();
     previdencia_->Mostra();
     adicoes_->Mostra(form.tsImportacao->TabVisible());
+    ivaRemessa_->Mostra();
+}
+
+int ImpostosDoItem::CodigoPaisEmpresa() const
+{
+    return form.nota_.CodigoPaisEmpresa;
 }
 
 void ImpostosDoItem::AposRecalculo()

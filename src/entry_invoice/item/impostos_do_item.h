@@ -20,6 +20,7 @@ class GrupoImportacao;
 class GrupoIbsCbs;
 class GrupoPrevidencia;
 class AdicoesImportacao;
+class GrupoIvaRemessa;
 
 class ImpostosDoItem {
 public:
@@ -37,6 +38,7 @@ public:
     GrupoIbsCbs& IbsCbs() { return *ibsCbs_; }
     GrupoPrevidencia& Previdencia() { return *previdencia_; }
     AdicoesImportacao& Adicoes() { return *adicoes_; }
+    GrupoIvaRemessa& IvaRemessa() { return *ivaRemessa_; }
     // The last step of every recalculation by CST.
     void AposRecalculo();
     // The groups' checks before the item is saved; a refusal stops the save.
@@ -50,6 +52,8 @@ public:
     void Grava(QStringView nome, const QVariant& valor) { form.Grava(nome, valor); }
     void GravaNumero(QStringView nome, const Decimal& valor) { form.GravaNumero(nome, valor); }
     bool Editando() const { return form.Editando(); }
+    // The configured country of the company (5860: value-added tax).
+    int CodigoPaisEmpresa() const;
     IDetalheDoItem& Detalhe() const { return form.detalhe_; }
     // The recalculation by CST with the item's own codes.
     void Recalcula(const AtualizaItem& atualiza);
@@ -67,6 +71,7 @@ private:
     std::unique_ptr<GrupoIbsCbs> ibsCbs_;
     std::unique_ptr<GrupoPrevidencia> previdencia_;
     std::unique_ptr<AdicoesImportacao> adicoes_;
+    std::unique_ptr<GrupoIvaRemessa> ivaRemessa_;
 };
 
 // F3 in a code edit opens the search of the button beside it while the

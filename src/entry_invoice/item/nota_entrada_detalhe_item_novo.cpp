@@ -309,8 +309,6 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     m.Aba(PageControl4, "tsPrevidencia", QStringLiteral("Previdência"));
     m.Aba(PageControl4, "tsFCP", QStringLiteral("FCP"));
     m.Aba(PageControl4, "tsIBSCBS", QStringLiteral(" IBS/CBS "));
-    // The value-added tax comes with a later version and says so.
-    m.Rotulo(TabSheetIVA, QStringLiteral("IVA do item não disponível nesta versão."), 8, 8, 600);
 
     // ---- lower tabs
     PageControl1 = new ui::PageControl(this, QStringLiteral("PageControl1"));

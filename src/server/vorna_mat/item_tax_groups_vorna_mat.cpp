@@ -95,10 +95,31 @@ std::vector<QString> Colunas()
     ddl.push_back(QStringLiteral("CREATE SEQUENCE VORNA_MAT.SQ_ITEM_ENTRADA_ADICAO START WITH 1"));
     // Suppliers that pay their social security on gross revenue (CPRB).
     ddl.push_back(QStringLiteral("ALTER TABLE VORNA_MAT.FORNECEDOR ADD PREVIDENCIA_SOBRE_RECEITA_BRU NUMBER(1)"));
+    // The exit invoices an item may return from storage.
+    ddl.push_back(QStringLiteral("ALTER TABLE VORNA_MAT.NOTA_SAIDA ADD DATA_SAIDA DATE"));
+    ddl.push_back(QStringLiteral("ALTER TABLE VORNA_MAT.NOTA_SAIDA ADD SEQUENCIAL_CATEGORIA_PEDIDO NUMBER(6)"));
     return ddl;
 }
 
-const SchemaRegistrar kItemTaxGroupsVornaMat({QStringLiteral("VORNA_MAT"), 135, Colunas(), {}, {}, {}});
+const SchemaRegistrar kItemTaxGroupsVornaMat({
+    QStringLiteral("VORNA_MAT"),
+    137,
+    Colunas(),
+    {},
+    {
+        // A storage remittance of company 1 to the supplier of invoice 1 (as a client), of the detergent.
+        QStringLiteral(R"(INSERT INTO VORNA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, ID_ENTIDADE)
+            SELECT 601, F.RAZAO_SOCIAL, F.ID_ENTIDADE FROM VORNA_MAT.FORNECEDOR F
+             WHERE F.CODIGO_FORNECEDOR = (SELECT N.CODIGO_FORNECEDOR FROM VORNA_MAT.NOTA_ENTRADA N
+                                           WHERE N.SEQUENCIAL_NOTA_ENTRADA = 1))"),
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE,
+            CODIGO_CLIENTE, SITUACAO, DATA_SAIDA, SEQUENCIAL_CATEGORIA_PEDIDO)
+            VALUES (7001, 1, 88001, '1', 601, 'I', TRUNC(SYSDATE) - 30, 2))"),
+        QStringLiteral(R"(INSERT INTO VORNA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA,
+            SEQUENCIAL_PRODUTO, QUANTIDADE) VALUES (1, 7001, 503, 100))"),
+    },
+    {},
+});
 
 Decimal Retencao(ne::data::ServerCall& call, int base, int aliquota)
 {

@@ -3,6 +3,7 @@
 // rules gets its CFOP, codes, rates and credits; one without gets the
 // missing-rule dialog and locked fields; quantity x price - discount gives the
 // goods value; the unit cost follows the complement chain; the item is saved.
+#include "entry_invoice/item/adicoes_importacao.h"
 #include "entry_invoice/item/custo_importador.h"
 #include "entry_invoice/item/grupo_ibs_cbs.h"
 #include "entry_invoice/item/grupo_importacao.h"
@@ -878,6 +879,47 @@ TEST_F(ItemTaxes, ImportersCostCutsTheShareAndTakesTheIcmsCreditOnTheGross)
         // The form credits 10 % of the 90 of goods, the importer 10 % of the gross 100.
         EXPECT_NEAR(doFormulario - Item("VALOR_UNITARIO").AsFloat(), 1, 1e-9);
     });
+}
+
+TEST_F(ItemTaxes, AdditionsOfAnUnsavedItemStoreTheItemFirst)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1"));
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+    AbreNota(1);
+    WhileModal([&] {
+        auto& adicoes = form->Impostos().Adicoes();
+        DigitaItem("3001", "1", "10");
+        TypeInto(form, "DBEdit13", "");
+        ASSERT_TRUE(adicoes.tsAdicao->TabVisible());
+        form->PageControl1->SetActivePage(adicoes.tsAdicao);
+        WhileModal([&] {
+            auto* dialogo = adicoes.F_NotaEntradaDetalheItemAdicao_Novo;
+            adicoes.Q_Adicao->FieldByName(u"NUMERO_ADICAO").SetValue(1);
+            adicoes.Q_Adicao->FieldByName(u"CODIGO_FORNECEDOR").SetValue(102);
+            adicoes.Q_Adicao->FieldByName(u"DESCONTO").SetValue(15);
+            dialogo->DBEdtCodFabricanteExit();
+            EXPECT_EQ(adicoes.Q_Adicao->FieldByName(u"RAZAO_SOCIAL_FABRICANTE").AsString(),
+                      QStringLiteral("Embalagens Sul Ltda"));
+            ui::testing::Screenshot(dialogo, QStringLiteral("item_form_adicao"));
+            ClickButton(dialogo, "B_Grava");
+        });
+        ClickButton(form, "SpeedButton12");
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 "
+                         "AND CODIGO_MATERIAL = 3001").toInt(), 1)
+            << "the item is stored before its addition";
+        EXPECT_EQ(Scalar("SELECT CODIGO_FABRICANTE FROM VORNA_MAT.ITEM_ENTRADA_ADICAO WHERE NUMERO_ADICAO = 1").toInt(),
+                  102);
+        // An addition needs its manufacturer.
+        adicoes.Q_Adicao->Append();
+        adicoes.Q_Adicao->FieldByName(u"NUMERO_ADICAO").SetValue(2);
+        dialogs.Expect(QStringLiteral("Código do Fabricante inválido ou não informado!"));
+        EXPECT_THROW(adicoes.Q_Adicao->Post(), EAbort);
+        adicoes.Q_Adicao->Cancel();
+        ui::testing::Screenshot(form, QStringLiteral("item_form_adicoes"));
+        ClickButton(form, "B_Grava");
+    });
+    form->NovoItem(*itens.Q_Item_Entrada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 } // namespace
