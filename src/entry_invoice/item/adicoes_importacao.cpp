@@ -4,6 +4,7 @@
 #include "core/u_vorna_db.h"
 #include "entry_invoice/item/consultas_abas.h"
 #include "entry_invoice/item/controles_item.h"
+#include "entry_invoice/item/grupo_importacao.h"
 #include "entry_invoice/item/impostos_do_item.h"
 #include "forms/pesquisa_global.h"
 #include "platform/data/datasource.h"
@@ -54,15 +55,9 @@ void TF_NotaEntradaDetalheItemAdicao_Novo::DBEdtCodFabricanteExit()
 {
     if (!MainTable || (MainTable->State() != data::dsEdit && MainTable->State() != data::dsInsert))
         return;
-    auto q = core::ConsultaDataBase(QStringLiteral(
-        "SELECT RAZAO_SOCIAL, ID_ENTIDADE FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :fornecedor "
-        "AND SITUACAO = 'A'"));
-    bool numero = false;
-    const double codigo = MainTable->FieldByName(u"CODIGO_FORNECEDOR").AsString().trimmed().toDouble(&numero);
-    q->ParamByName(u"fornecedor").SetAsFloat(numero ? codigo : -1);
-    q->Open();
-    MainTable->FieldByName(u"RAZAO_SOCIAL_FABRICANTE").SetValue(q->IsEmpty() ? QVariant() : q->Fields(0).Value());
-    MainTable->FieldByName(u"CODIGO_FABRICANTE").SetValue(q->IsEmpty() ? QVariant() : q->Fields(1).Value());
+    const FornecedorAtivo f = BuscaFornecedorAtivo(MainTable->FieldByName(u"CODIGO_FORNECEDOR").AsString());
+    MainTable->FieldByName(u"RAZAO_SOCIAL_FABRICANTE").SetValue(f.razaoSocial);
+    MainTable->FieldByName(u"CODIGO_FABRICANTE").SetValue(f.entidade);
 }
 
 AdicoesImportacao::AdicoesImportacao(ImpostosDoItem& item) : item_(item)

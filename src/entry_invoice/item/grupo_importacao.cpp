@@ -154,15 +154,23 @@ void GrupoImportacao::DBEdtExportadorExit()
 {
     if (!item_.Editando())
         return;
+    const FornecedorAtivo f = BuscaFornecedorAtivo(item_.Campo(u"CODIGO_FORNECEDOR_EXPORTADOR").AsString());
+    item_.Grava(u"RAZAO_FORNECEDOR_EXPORTADOR", f.razaoSocial);
+    item_.Grava(u"ID_ENTIDADE_EXPORTADOR", f.entidade);
+}
+
+FornecedorAtivo BuscaFornecedorAtivo(const QString& codigo)
+{
     auto q = core::ConsultaDataBase(QStringLiteral(
         "SELECT RAZAO_SOCIAL, ID_ENTIDADE FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :fornecedor "
         "AND SITUACAO = 'A'"));
     bool numero = false;
-    const double codigo = item_.Campo(u"CODIGO_FORNECEDOR_EXPORTADOR").AsString().trimmed().toDouble(&numero);
-    q->ParamByName(u"fornecedor").SetAsFloat(numero ? codigo : -1);
+    const double valor = codigo.trimmed().toDouble(&numero);
+    q->ParamByName(u"fornecedor").SetAsFloat(numero ? valor : -1);
     q->Open();
-    item_.Grava(u"RAZAO_FORNECEDOR_EXPORTADOR", q->IsEmpty() ? QVariant() : q->Fields(0).Value());
-    item_.Grava(u"ID_ENTIDADE_EXPORTADOR", q->IsEmpty() ? QVariant() : q->Fields(1).Value());
+    if (q->IsEmpty())
+        return {};
+    return {q->Fields(0).Value(), q->Fields(1).Value()};
 }
 
 void GrupoImportacao::DBIntermediadorExit()

@@ -2,6 +2,9 @@
 // The import data of the item: its import declaration with the customs
 // clearance, the exporter, the import values and the import intermediary
 // with its transport route.
+#include <QString>
+#include <QVariant>
+
 namespace ne::ui {
 class DBDateEdit;
 class DBEdit;
@@ -14,6 +17,13 @@ class SpeedButton;
 namespace ne::entry_invoice {
 
 class ImpostosDoItem;
+
+// The company name and entity of an active supplier by the code typed; both
+// null when the code is no active supplier.
+struct FornecedorAtivo {
+    QVariant razaoSocial, entidade;
+};
+FornecedorAtivo BuscaFornecedorAtivo(const QString& codigo);
 
 class GrupoImportacao {
 public:

@@ -7,6 +7,7 @@
 #include "entry_invoice/item/custo_importador.h"
 #include "entry_invoice/item/grupo_ibs_cbs.h"
 #include "entry_invoice/item/grupo_importacao.h"
+#include "entry_invoice/item/grupo_iva_remessa.h"
 #include "entry_invoice/item/grupo_previdencia.h"
 #include "entry_invoice/item/processos_previdencia.h"
 #include "entry_invoice/item/impostos_do_item.h"
@@ -920,6 +921,59 @@ TEST_F(ItemTaxes, AdditionsOfAnUnsavedItemStoreTheItemFirst)
     });
     form->NovoItem(*itens.Q_Item_Entrada);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(ItemTaxes, RemittanceNoteOfTheSupplierAndTheMaterialOnly)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET REALIZAR_APONTAMENTO_RET_REM = 1"));
+    NovoItemSemRegras(nullptr, [&] {
+        auto& remessa = form->Impostos().IvaRemessa();
+        DigitaItem("3001", "1", "10");
+        TypeInto(form, "DBEdit13", "");
+        ASSERT_TRUE(remessa.edtNotaRemessa->isVisible());
+        Item("NOTA_REMESSA").SetValue(88001);
+        remessa.edtNotaRemessaExit();
+        EXPECT_EQ(Item("SEQUENCIAL_NOTA_SAIDA").AsInteger(), 7001);
+        // Another category of order, another state or another material: not found.
+        for (const char* muda : {"UPDATE VORNA_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 1",
+                                 "UPDATE VORNA_MAT.NOTA_SAIDA SET SITUACAO = 'C'",
+                                 "UPDATE VORNA_VEN.PRODUTO SET CODIGO_MATERIAL = 4001 WHERE SEQUENCIAL_PRODUTO = 503"}) {
+            standIn.Db().StartTransaction();
+            Exec(QString::fromLatin1(muda));
+            dialogs.Expect(QStringLiteral("Atenção! Nota Remessa não localizada. Por favor verifique."));
+            EXPECT_THROW(remessa.edtNotaRemessaExit(), EAbort) << muda;
+            EXPECT_TRUE(Item("SEQUENCIAL_NOTA_SAIDA").IsNull()) << muda;
+            standIn.Db().Rollback();
+        }
+    });
+}
+
+TEST_F(ItemTaxes, ValueAddedTaxOfACompanyAbroad)
+{
+    nota.CodigoPaisEmpresa = 5860;
+    NovoItemSemRegras(nullptr, [&] {
+        auto& iva = form->Impostos().IvaRemessa();
+        EXPECT_TRUE(form->TabSheetIVA->TabVisible());
+        EXPECT_FALSE(form->TabSheet10->TabVisible());
+        EXPECT_FALSE(form->cbIcms->isVisible());
+        EXPECT_EQ(form->PageControl4->ActivePage(), form->TabSheetIVA);
+        DigitaItem("3001", "10", "10");
+        TypeInto(form, "DBEditRubro", "000");
+        TypeInto(form, "DBEditInciso", "");
+        EXPECT_FALSE(Item("DESCRICAO_SITUACAO_TRIBUTARIA").AsString().isEmpty());
+        // A value typed marks the taxation as changed by hand.
+        iva.DBEditImpostoIVA->OnEnter();
+        Item("VALOR_ICMS_NFE").SetValue(22);
+        iva.DBEditImpostoIVA->OnExit();
+        EXPECT_EQ(Item("TRIBUTACAO_ALTERADA_MANUAL").AsInteger(), 1);
+        EXPECT_DOUBLE_EQ(Item("VALOR_ICMS_NFE").AsFloat(), 22);
+        // An empty tax code clears its description and keeps the user in the field.
+        Item("CODIGO_SITUACAO_TRIBUTARIA").Clear();
+        EXPECT_THROW(iva.DBEditRubroExit(), EAbort);
+        EXPECT_TRUE(Item("DESCRICAO_SITUACAO_TRIBUTARIA").IsNull());
+        Item("CODIGO_SITUACAO_TRIBUTARIA").SetAsString(QStringLiteral("000"));
+        ui::testing::Screenshot(form, QStringLiteral("item_form_iva"));
+    });
 }
 
 } // namespace
