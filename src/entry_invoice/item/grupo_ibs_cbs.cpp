@@ -131,12 +131,21 @@ GrupoIbsCbs::GrupoIbsCbs(ImpostosDoItem& item) : item_(item)
 
 void GrupoIbsCbs::Mostra()
 {
-    vTributacaoIBSCBS = core::ReformaTributariaAtiva(item_.CampoNota(u"DATA_EMISSAO").AsDateTime());
-    tsIBSCBS->SetTabVisible(vTributacaoIBSCBS);
+    tsIBSCBS->SetTabVisible(ReformaAtiva());
     pgcIBS_CBS->SetActivePage(pgcIBS_CBS->findChild<ui::TabSheet*>(QStringLiteral("tbsIBSUF")));
     btnIBSSitTributaria->SetEnabled(false);
     btnIBSClassifTributaria->SetEnabled(false);
     AplicaLiberacoes();
+}
+
+bool GrupoIbsCbs::ReformaAtiva()
+{
+    const QDateTime emissao = item_.CampoNota(u"DATA_EMISSAO").AsDateTime();
+    if (emissao != emissaoLida_ || !emissaoLida_.isValid()) {
+        vTributacaoIBSCBS = core::ReformaTributariaAtiva(emissao);
+        emissaoLida_ = emissao;
+    }
+    return vTributacaoIBSCBS;
 }
 
 void GrupoIbsCbs::AplicaLiberacoes()
@@ -151,7 +160,7 @@ void GrupoIbsCbs::AplicaLiberacoes()
 // A released value is the user's; unticked by the user it is computed again at once.
 void GrupoIbsCbs::Libera(ui::DBCheckBox* caixa, ui::DBEdit* edit, bool peloUsuario)
 {
-    if (item_.Editando())
+    if (peloUsuario && item_.Editando())
         item_.Grava(caixa->DataField(), caixa->Checked() ? 1 : 0);
     CampoEdit valor(*edit, *edit->Field());
     if (item_.Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString().trimmed().isEmpty()) {
@@ -211,7 +220,7 @@ void GrupoIbsCbs::CalculaIbsCbsItem(bool forcado)
     if (item_.CampoNota(u"IMPORTADA").AsInteger() != 0 || !item_.Editando() ||
         item_.Campo(u"CODIGO_MATERIAL").AsString().trimmed().isEmpty())
         return;
-    if (!vTributacaoIBSCBS) {
+    if (!ReformaAtiva()) {
         if (!item_.Campo(u"CST_IBS_CBS").AsString().isEmpty())
             ZeraIbsCbs();
         return;

@@ -35,9 +35,11 @@ public:
     ui::DBCheckBox *cbkIBSBaseCalculo, *cbkIBSValorUF, *cbkIBSValorDiferimento, *cbkIBSMunValor,
         *cbkIBSMunValorDiferimento, *cbkCBSValor, *cbkCBSValorDiferimento;
 
-    // Whether the reform applies on the invoice's emission date; fixed by
-    // the form's show.
+    // Whether the reform applies on the invoice's emission date (the show's
+    // own recalculation runs before the tab is set up, so it is read here
+    // whenever the date is not the one last read).
     bool vTributacaoIBSCBS = false;
+    bool ReformaAtiva();
 
     void Mostra();
     // The item's IBS/CBS; `forcado` computes even when nothing that feeds it
@@ -48,6 +50,7 @@ public:
 
 private:
     ImpostosDoItem& item_;
+    QDateTime emissaoLida_;
     bool ValoresIbsCbsAlterados() const;
     void ZeraIbsCbs();
     void Libera(ui::DBCheckBox* caixa, ui::DBEdit* edit, bool peloUsuario);

@@ -107,21 +107,28 @@ GrupoPrevidencia::GrupoPrevidencia(ImpostosDoItem& item) : item_(item)
     // A retention typed under its release changes only the totals.
     for (ui::DBEdit* e : {edtPrincipalRetApurada, edtAdicionalApurada})
         e->OnExit = [this] { totalizaPrevidencia(); };
-    chkLiberaRetencaoPrincipal->OnClick = [this] { LiberaRetencao(chkLiberaRetencaoPrincipal, edtPrincipalRetApurada); };
-    chkLiberaRetencaoAdicional->OnClick = [this] { LiberaRetencao(chkLiberaRetencaoAdicional, edtAdicionalApurada); };
+    chkLiberaRetencaoPrincipal->OnClick = [this] {
+        LiberaRetencao(chkLiberaRetencaoPrincipal, edtPrincipalRetApurada, true);
+    };
+    chkLiberaRetencaoAdicional->OnClick = [this] {
+        LiberaRetencao(chkLiberaRetencaoAdicional, edtAdicionalApurada, true);
+    };
     lblPrevProcessoPrincipal->OnClick = [this] { abreProcessosPrevidencia(0); };
     lblPrevProcessoAdicional->OnClick = [this] { abreProcessosPrevidencia(1); };
 }
 
 void GrupoPrevidencia::Mostra()
 {
-    totalizaPrevidencia();
+    const bool possui = chkPossuiContribuicao->Checked();
+    // An item without the retention is left untouched by the show.
+    if (possui)
+        totalizaPrevidencia();
     pgctrlPrevidRetencoes->SetActivePage(tbPrincipal);
-    habilitaCamposPrevidencia(chkPossuiContribuicao->Checked() && item_.CampoNota(u"SITUACAO").AsString() != u"F");
+    habilitaCamposPrevidencia(possui && item_.CampoNota(u"SITUACAO").AsString() != u"F");
     for (ui::DBCheckBox* caixa : {chkLiberaRetencaoPrincipal, chkLiberaRetencaoAdicional})
-        caixa->SetEnabled(chkPossuiContribuicao->Checked());
-    LiberaRetencao(chkLiberaRetencaoPrincipal, edtPrincipalRetApurada);
-    LiberaRetencao(chkLiberaRetencaoAdicional, edtAdicionalApurada);
+        caixa->SetEnabled(possui);
+    LiberaRetencao(chkLiberaRetencaoPrincipal, edtPrincipalRetApurada, false);
+    LiberaRetencao(chkLiberaRetencaoAdicional, edtAdicionalApurada, false);
     AplicaAliquotasDiversas(item_.Campo(u"PERMITIR_ALIQUOTAS_DIVERSAS").AsInteger() != 0);
 }
 
@@ -309,16 +316,16 @@ void GrupoPrevidencia::totalizaPrevidencia()
     item_.GravaNumero(u"PREV_TOTAL_GERAL", t.geral);
 }
 
-void GrupoPrevidencia::LiberaRetencao(ui::DBCheckBox* caixa, ui::DBEdit* edit)
+void GrupoPrevidencia::LiberaRetencao(ui::DBCheckBox* caixa, ui::DBEdit* edit, bool peloUsuario)
 {
     const bool liberada = caixa->Checked();
-    if (item_.Editando())
+    if (peloUsuario && item_.Editando())
         item_.Grava(caixa->DataField(), liberada ? 1 : 0);
     edit->SetEnabled(liberada);
     edit->SetReadOnly(!liberada);
     edit->SetColor(liberada ? ui::RGB(255, 255, 174) : Cor("clBtnFace"));
     edit->SetFontColor(liberada ? QColor(Qt::black) : ui::RGB(128, 128, 128));
-    if (!liberada && item_.form.isVisible())
+    if (!liberada && peloUsuario)
         calculaImpostosPrevidencia();
 }
 

@@ -51,7 +51,7 @@ private:
     ImpostosDoItem& item_;
     void PesquisaTipoImposto();
     void PesquisaTipoServico();
-    void LiberaRetencao(ui::DBCheckBox* caixa, ui::DBEdit* edit);
+    void LiberaRetencao(ui::DBCheckBox* caixa, ui::DBEdit* edit, bool peloUsuario);
     void AplicaAliquotasDiversas(bool permite);
 };
 

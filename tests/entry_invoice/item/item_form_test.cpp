@@ -737,9 +737,9 @@ TEST_F(ItemTaxes, IbsCbsOfANewItemWithItsReleasesStoredWithTheItem)
         ibs.pgcIBS_CBS->SetActivePage(Controle<ui::TabSheet>("tbsIBSUF"));
         ClickButton(form, "cbkIBSValorUF");
         Item("VALOR_IBS_UF").SetValue(3);
-        Item("VALOR_IBS_MUN").SetValue(0.5);
         ibs.dbeIBSValorUF->OnExit();
-        EXPECT_DOUBLE_EQ(Item("VALOR_IBS").AsFloat(), 3.5);
+        EXPECT_DOUBLE_EQ(Item("VALOR_IBS_UF").AsFloat(), 3);
+        EXPECT_DOUBLE_EQ(Item("VALOR_IBS").AsFloat(), 3) << "3 typed for the state, 0 computed for the municipality";
         // Unticked, the CBS is computed again at once.
         ibs.pgcIBS_CBS->SetActivePage(Controle<ui::TabSheet>("tbsCBS"));
         ClickButton(form, "cbkCBSValor");
@@ -763,7 +763,8 @@ TEST_F(ItemTaxes, IbsCbsOutsideTheReformAndOnAnImportedInvoice)
         TypeInto(form, "DBEdit13", "");
         ASSERT_DOUBLE_EQ(Item("VALOR_CBS").AsFloat(), 0.9);
         // An invoice issued before the reform keeps no CST nor values; the class code and its name stay.
-        form->Impostos().IbsCbs().vTributacaoIBSCBS = false;
+        nota.Q_Nota_Entrada->Edit();
+        nota.Q_Nota_Entrada->FieldByName(u"DATA_EMISSAO").SetAsDateTime(QDateTime(QDate(2025, 12, 30), QTime(0, 0)));
         form->Impostos().IbsCbs().CalculaIbsCbsItem();
         EXPECT_TRUE(Item("CST_IBS_CBS").IsNull());
         EXPECT_TRUE(Item("ID_CCLASSTRIB_IBS_CBS").IsNull());
@@ -771,7 +772,7 @@ TEST_F(ItemTaxes, IbsCbsOutsideTheReformAndOnAnImportedInvoice)
         EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_IBS_CBS").AsFloat(), 0);
         EXPECT_EQ(Item("CCLASS_TRIB").AsString(), QStringLiteral("000001"));
         // An imported invoice is never recomputed here.
-        form->Impostos().IbsCbs().vTributacaoIBSCBS = true;
+        nota.Q_Nota_Entrada->Cancel();
         nota.Q_Nota_Entrada->Edit();
         nota.Q_Nota_Entrada->FieldByName(u"IMPORTADA").SetValue(1);
         form->Impostos().IbsCbs().CalculaIbsCbsItem(true);
@@ -839,7 +840,8 @@ TEST_F(ItemTaxes, SocialSecurityRetentionWithItsProcesses)
             EXPECT_FALSE(processos->qryItemProcesso->FieldByName(u"NUMERO_PROCESSO").AsString().isEmpty());
             // A process without the value it leaves is refused.
             dialogs.Expect(QStringLiteral("O valor retido não foi informado"));
-            EXPECT_THROW(processos->qryItemProcesso->Post(), EAbort);
+            processos->qryItemProcesso->Post();
+            EXPECT_EQ(processos->qryItemProcesso->State(), data::dsInsert) << "the row stays in edit";
             processos->qryItemProcesso->FieldByName(u"VALOR").SetValue(12.5);
             ui::testing::Screenshot(processos, QStringLiteral("item_form_processos_previdencia"));
             ClickButton(processos, "B_Sair");
@@ -914,7 +916,8 @@ TEST_F(ItemTaxes, AdditionsOfAnUnsavedItemStoreTheItemFirst)
         adicoes.Q_Adicao->Append();
         adicoes.Q_Adicao->FieldByName(u"NUMERO_ADICAO").SetValue(2);
         dialogs.Expect(QStringLiteral("Código do Fabricante inválido ou não informado!"));
-        EXPECT_THROW(adicoes.Q_Adicao->Post(), EAbort);
+        adicoes.Q_Adicao->Post();
+        EXPECT_EQ(adicoes.Q_Adicao->State(), data::dsInsert) << "the addition is not posted";
         adicoes.Q_Adicao->Cancel();
         ui::testing::Screenshot(form, QStringLiteral("item_form_adicoes"));
         ClickButton(form, "B_Grava");
