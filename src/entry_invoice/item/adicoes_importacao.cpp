@@ -37,7 +37,7 @@ TF_NotaEntradaDetalheItemAdicao_Novo::TF_NotaEntradaDetalheItemAdicao_Novo(QWidg
     m.Rotulados(painel, {{&DBEdtCodFabricante, "DBEdtCodFabricante", "CODIGO_FORNECEDOR", "Código Fabricante", 8, 52, 80}});
     B_CodFabricante = m.Botao(painel, "B_CodFabricante", 90, 70);
     DBTxtEsportador = m.Texto(painel, "DBTxtEsportador", "RAZAO_SOCIAL_FABRICANTE", 120, 72, 390);
-    m.Rotulados(painel, {{&DBEdit3, "DBEdit3", "DESCONTO", "Desconto", 8, 100, 100}});
+    m.Rotulados(painel, {{&DBEdit3, "DBEdit3", "VALOR_DESCONTO", "Desconto", 8, 100, 100}});
     LigaPesquisa(DBEdtCodFabricante, B_CodFabricante, [this] {
         DBEdtCodFabricante->SetFocus();
         const QVariant codigo = forms::F_PesquisaGlobal2->Open(kFornecedoresAtivos, 1, 1, 1, forms::pgWordSearch);
@@ -57,7 +57,8 @@ void TF_NotaEntradaDetalheItemAdicao_Novo::DBEdtCodFabricanteExit()
         return;
     const FornecedorAtivo f = BuscaFornecedorAtivo(MainTable->FieldByName(u"CODIGO_FORNECEDOR").AsString());
     MainTable->FieldByName(u"RAZAO_SOCIAL_FABRICANTE").SetValue(f.razaoSocial);
-    MainTable->FieldByName(u"CODIGO_FABRICANTE").SetValue(f.entidade);
+    // The manufacturer is kept by its entity, as text.
+    MainTable->FieldByName(u"CODIGO_FABRICANTE").SetValue(f.entidade.isNull() ? QVariant() : QVariant(f.entidade.toString()));
 }
 
 AdicoesImportacao::AdicoesImportacao(ImpostosDoItem& item) : item_(item)
@@ -68,24 +69,24 @@ AdicoesImportacao::AdicoesImportacao(ImpostosDoItem& item) : item_(item)
     Q_Adicao = ConsultaDaAba(&f, QStringLiteral("Q_Adicao"), QStringLiteral(R"(SELECT IEA.*, F.RAZAO_SOCIAL RAZAO_SOCIAL_FABRICANTE,
   F.CODIGO_FORNECEDOR CODIGO_FORNECEDOR
   FROM VORNA_MAT.ITEM_ENTRADA_ADICAO IEA
-  LEFT JOIN VORNA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = IEA.CODIGO_FABRICANTE
+  LEFT JOIN VORNA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = TO_NUMBER(IEA.CODIGO_FABRICANTE)
  WHERE IEA.SEQUENCIAL_ITEM_ENTRADA = :sequencial_item_entrada
  ORDER BY IEA.NUMERO_ADICAO, IEA.ID_ITEM_ENTRADA_ADICAO)"));
     Q_Adicao->SetCachedUpdates(true);
     Upd_Adiciao = new data::UpdateSql(&f);
     Upd_Adiciao->SetInsertSQL({QStringLiteral(
         "INSERT INTO VORNA_MAT.ITEM_ENTRADA_ADICAO (ID_ITEM_ENTRADA_ADICAO, SEQUENCIAL_ITEM_ENTRADA, NUMERO_ADICAO, "
-        "CODIGO_FABRICANTE, DESCONTO) VALUES (:ID_ITEM_ENTRADA_ADICAO, :SEQUENCIAL_ITEM_ENTRADA, :NUMERO_ADICAO, "
-        ":CODIGO_FABRICANTE, :DESCONTO)")});
+        "CODIGO_FABRICANTE, VALOR_DESCONTO) VALUES (:ID_ITEM_ENTRADA_ADICAO, :SEQUENCIAL_ITEM_ENTRADA, "
+        ":NUMERO_ADICAO, :CODIGO_FABRICANTE, :VALOR_DESCONTO)")});
     Upd_Adiciao->SetModifySQL({QStringLiteral(
         "UPDATE VORNA_MAT.ITEM_ENTRADA_ADICAO SET ID_ITEM_ENTRADA_ADICAO = :ID_ITEM_ENTRADA_ADICAO, "
         "SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA, NUMERO_ADICAO = :NUMERO_ADICAO, "
-        "CODIGO_FABRICANTE = :CODIGO_FABRICANTE, DESCONTO = :DESCONTO "
+        "CODIGO_FABRICANTE = :CODIGO_FABRICANTE, VALOR_DESCONTO = :VALOR_DESCONTO "
         "WHERE ID_ITEM_ENTRADA_ADICAO = :OLD_ID_ITEM_ENTRADA_ADICAO")});
     Upd_Adiciao->SetDeleteSQL({QStringLiteral(
         "DELETE FROM VORNA_MAT.ITEM_ENTRADA_ADICAO WHERE ID_ITEM_ENTRADA_ADICAO = :OLD_ID_ITEM_ENTRADA_ADICAO")});
     Q_Adicao->SetUpdateObject(Upd_Adiciao);
-    Q_Adicao->AfterOpen = [](data::DataSet& d) { d.FieldByName(u"DESCONTO").SetDisplayFormat(QStringLiteral("###,###,##0.00")); };
+    Q_Adicao->AfterOpen = [](data::DataSet& d) { d.FieldByName(u"VALOR_DESCONTO").SetDisplayFormat(QStringLiteral("###,###,##0.00")); };
     Q_Adicao->AfterInsert = [this](data::DataSet& d) {
         d.FieldByName(u"ID_ITEM_ENTRADA_ADICAO").SetValue(core::ProximoSequencial(QStringLiteral("VORNA_MAT.SQ_ITEM_ENTRADA_ADICAO")));
         d.FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").SetValue(item_.Campo(u"SEQUENCIAL_ITEM_ENTRADA").Value());
@@ -116,7 +117,7 @@ AdicoesImportacao::AdicoesImportacao(ImpostosDoItem& item) : item_(item)
     cxGrid2->AddColumn(QStringLiteral("NUMERO_ADICAO"), QStringLiteral("Número Adição"), 110).SetReadOnly(true);
     cxGrid2->AddColumn(QStringLiteral("CODIGO_FABRICANTE"), QStringLiteral("Código Fabricante"), 120).SetReadOnly(true);
     cxGrid2->AddColumn(QStringLiteral("RAZAO_SOCIAL_FABRICANTE"), QStringLiteral("Fabricante"), 240).SetReadOnly(true);
-    cxGrid2->AddColumn(QStringLiteral("DESCONTO"), QStringLiteral("Desconto"), 100).SetReadOnly(true);
+    cxGrid2->AddColumn(QStringLiteral("VALOR_DESCONTO"), QStringLiteral("Desconto"), 100).SetReadOnly(true);
     F_NotaEntradaDetalheItemAdicao_Novo = ui::Form::Create<TF_NotaEntradaDetalheItemAdicao_Novo>(&f);
     F_NotaEntradaDetalheItemAdicao_Novo->DS_Adicao->SetDataSet(Q_Adicao);
     SpeedButton12->OnClick = [this] { SpeedButton12Click(); };

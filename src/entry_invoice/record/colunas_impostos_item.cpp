@@ -20,8 +20,8 @@ const QStringList& ColunasImpostosItem()
     static const QStringList colunas = [] {
         QStringList c;
         for (const char* coluna : {
-                 // PIS/COFINS
-                 "SITUACAO_TRIBUTARIA_COFINS", "POSSUI_EXCECAO_BASE_PIS_COFINS", "DEDUZ_ICMS_BASE_PIS",
+                 // PIS/COFINS deductions
+                 "POSSUI_EXCECAO_BASE_PIS_COFINS", "DEDUZ_ICMS_BASE_PIS",
                  "DEDUZ_ICMS_BASE_COFINS", "DEDUZ_FECP_BASE_PIS", "DEDUZ_FECP_BASE_COFINS",
                  // DIFAL and the transport document's split
                  "FORMA_CALCULO_DIFAL", "BASE_DIFERENCIAL_ALIQUOTA", "LIBERA_BASE_DIF_ALIQUOTA",
@@ -68,7 +68,7 @@ const QStringList& ColunasImpostosItem()
                  "LIBERA_RETENCAO_ADICIONAL", "PREV_VALOR_PROCESSO_ADICIONAL", "PREV_TOTAL_ADICIONAL",
                  "PREV_TOTAL_GERAL", "PERMITIR_ALIQUOTAS_DIVERSAS",
                  // value-added tax abroad, the remittance note
-                 "IVA_INCISO", "IVA_CAIXA", "NOTA_REMESSA", "SEQUENCIAL_NOTA_SAIDA"})
+                 "IVA_INCISO", "IVA_CAIXA", "NOTA_REMESSA"})
             c << QString::fromLatin1(coluna);
         return c;
     }();

@@ -1,7 +1,7 @@
 // The item's tax groups that came last to the item form: the IBS/CBS of the
 // tax reform with their release switches, the social-security retention with
 // its legal processes, the value-added tax of a foreign company, the
-// remittance note and the additions of an import declaration.
+// remittance note and the key of the additions of an import declaration.
 //
 // VORNA_MAT.PKG_ITEM_ENTRADA.CALCULAR_IMPOSTOS_PREVIDENCIA (the stand-in's
 // rule): principal = base x rate / 100; additional = the sum over the 15, 20
@@ -75,7 +75,6 @@ std::vector<QString> Colunas()
     adiciona("IVA_INCISO", "VARCHAR2(20)");
     adiciona("IVA_CAIXA", "VARCHAR2(20)");
     adiciona("NOTA_REMESSA", "NUMBER(10)");
-    adiciona("SEQUENCIAL_NOTA_SAIDA", "NUMBER(10)");
 
     ddl.push_back(QStringLiteral(R"(CREATE TABLE VORNA_MAT.ITEM_ENTRADA_PROCESSO (
             ID_ITEM_ENTRADA_PROCESSO NUMBER(10) NOT NULL,
@@ -85,13 +84,7 @@ std::vector<QString> Colunas()
             VALOR NUMBER(15,2),
             PRIMARY KEY (ID_ITEM_ENTRADA_PROCESSO)))"));
     ddl.push_back(QStringLiteral("CREATE SEQUENCE VORNA_MAT.SQ_ITEM_ENTRADA_PROCESSO START WITH 1"));
-    ddl.push_back(QStringLiteral(R"(CREATE TABLE VORNA_MAT.ITEM_ENTRADA_ADICAO (
-            ID_ITEM_ENTRADA_ADICAO NUMBER(10) NOT NULL,
-            SEQUENCIAL_ITEM_ENTRADA NUMBER(10) NOT NULL,
-            NUMERO_ADICAO NUMBER(5),
-            CODIGO_FABRICANTE NUMBER(10),
-            DESCONTO NUMBER(15,2),
-            PRIMARY KEY (ID_ITEM_ENTRADA_ADICAO)))"));
+    // The additions' table comes with the item checks; their keys from here.
     ddl.push_back(QStringLiteral("CREATE SEQUENCE VORNA_MAT.SQ_ITEM_ENTRADA_ADICAO START WITH 1"));
     // Suppliers that pay their social security on gross revenue (CPRB).
     ddl.push_back(QStringLiteral("ALTER TABLE VORNA_MAT.FORNECEDOR ADD PREVIDENCIA_SOBRE_RECEITA_BRU NUMBER(1)"));

@@ -899,7 +899,7 @@ TEST_F(ItemTaxes, AdditionsOfAnUnsavedItemStoreTheItemFirst)
             auto* dialogo = adicoes.F_NotaEntradaDetalheItemAdicao_Novo;
             adicoes.Q_Adicao->FieldByName(u"NUMERO_ADICAO").SetValue(1);
             adicoes.Q_Adicao->FieldByName(u"CODIGO_FORNECEDOR").SetValue(102);
-            adicoes.Q_Adicao->FieldByName(u"DESCONTO").SetValue(15);
+            adicoes.Q_Adicao->FieldByName(u"VALOR_DESCONTO").SetValue(15);
             dialogo->DBEdtCodFabricanteExit();
             EXPECT_EQ(adicoes.Q_Adicao->FieldByName(u"RAZAO_SOCIAL_FABRICANTE").AsString(),
                       QStringLiteral("Embalagens Sul Ltda"));
