@@ -8,8 +8,16 @@
 #include "platform/ui/db_grid.h"
 
 #include <cmath>
+#include <utility>
 
 namespace ne::entry_invoice {
+
+namespace {
+// The weight columns and the source each one compares.
+const std::pair<const char*, const char*> kColunasPeso[] = {
+    {"PESO_NOTA", "Nota"},           {"PESO_RECEPCAO", "Recep."},        {"AJUSTE_ENTRADA", "Ent.(-)"},
+    {"AJUSTE_SAIDA", "Saí.(+)"},     {"PESO_NF_COMPLEMENTO", "Compl."}, {"DIFERENCA_PESO", "Dif."}};
+} // namespace
 
 ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form), form_(form)
 {
@@ -50,6 +58,17 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
             std::round(grd_RecepcaoFisica->CellValue(linha, QStringLiteral("DIFERENCA_PESO")).toDouble()) < 0)
             estilo.text = Qt::red;
     };
+}
+
+void ConferenciaNota::MostraEmQuantidade(bool emQuantidade)
+{
+    // A material reception counts in the material's own unit: no pieces,
+    // and the weight columns hold a quantity.
+    for (const char* coluna : {"QTDE_NOTA", "QTDE_RECEPCAO", "QTDE_NF_COMPLEMENTO", "DIFERENCA_QTDE"})
+        grd_RecepcaoFisica->Column(QString::fromLatin1(coluna))->SetVisible(!emQuantidade);
+    for (const auto& [coluna, origem] : kColunasPeso)
+        grd_RecepcaoFisica->Column(QString::fromLatin1(coluna))
+            ->SetCaption(QString::fromUtf8(origem) + (emQuantidade ? QStringLiteral(" Quantidade") : QStringLiteral(" Kg")));
 }
 
 void ConferenciaNota::Reabre()

@@ -28,6 +28,9 @@ public:
     ui::DBGrid* grd_RecepcaoFisica;
 
     void Reabre();
+    // The category receives materials counted in their unit, not weighed
+    // pieces.
+    void MostraEmQuantidade(bool emQuantidade);
 
 private:
     TF_Nota_Entrada_Detalhe_Novo& form_;

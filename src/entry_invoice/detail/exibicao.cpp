@@ -3,6 +3,7 @@
 
 #include "entry_invoice/detail/boletim_nota.h"
 #include "entry_invoice/detail/comissao_nota.h"
+#include "entry_invoice/detail/conferencia_nota.h"
 #include "entry_invoice/detail/copias_anexos.h"
 #include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/documento_fiscal.h"
@@ -599,6 +600,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaCategoria(const CategoriaNota& c, const
     Numeracao->Aplica(c);
     tbsDocumentosRelacionados->SetTabVisible(v.abaDocumentosRelacionados);
     grpRecepcaoFisica->SetVisible(v.recepcaoFisica);
+    Conferencia->MostraEmQuantidade(v.recepcaoEmQuantidade);
     Estado.v_nf_importacao_cat108 = v.importacaoCat108;
 }
 

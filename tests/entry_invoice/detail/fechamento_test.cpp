@@ -996,6 +996,19 @@ TEST_F(FechamentoTest, TheCheckingTabComparesTheInvoiceWithItsReception)
         grade.OnDrawColumnCell(0, *grade.Column(QStringLiteral("DIFERENCA_PESO")), false, estilo);
         EXPECT_EQ(estilo.text, QColor(Qt::red));
         ui::testing::Screenshot(&f, QStringLiteral("conferencia_recepcao_fisica"));
+        EXPECT_TRUE(grade.Column(QStringLiteral("QTDE_NOTA"))->Visible());
+        EXPECT_EQ(grade.Column(QStringLiteral("PESO_NOTA"))->Caption(), QStringLiteral("Nota Kg"));
+    });
+    // A category that receives materials compares quantities, not pieces.
+    Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET POSSUI_RECEPCAO_FISICA = 0, POSSUI_RECEPCAO_MATERIAL = 1 "
+         "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    Altera(9260, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.PageControl1->SetActivePage(f.TabSheetConferencia);
+        ui::DBGrid& grade = *f.Conferencia->grd_RecepcaoFisica;
+        EXPECT_TRUE(f.grpRecepcaoFisica->Visible());
+        EXPECT_FALSE(grade.Column(QStringLiteral("QTDE_NOTA"))->Visible());
+        EXPECT_FALSE(grade.Column(QStringLiteral("DIFERENCA_QTDE"))->Visible());
+        EXPECT_EQ(grade.Column(QStringLiteral("PESO_NOTA"))->Caption(), QStringLiteral("Nota Quantidade"));
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
