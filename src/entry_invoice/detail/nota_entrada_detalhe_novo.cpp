@@ -507,19 +507,11 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     SpeedButton4->OnClick = [this] { SpeedButton4Click(); };
     SpeedButton6->OnClick = [this] { SpeedButton6Click(); };
 
-    // The grid buttons open the child windows of later builds.
-    const auto filho = [this](ui::Button* botao, const char* formulario, data::Query* linhas, int operacao) {
-        botao->OnClick = [this, formulario, linhas, operacao] {
-            AbreDetalhe(QString::fromLatin1(formulario), *linhas, operacao);
-        };
-    };
     b_add_item->OnClick = [this] { abaItens_->Adiciona(); };
     b_modifica_item->OnClick = [this] { abaItens_->Altera(); };
     b_exclui_item->OnClick = [this] { abaItens_->Exclui(); };
     b_baixar->OnClick = [this] { divergencias_->Baixa(); };
     b_EnviarAnalise->OnClick = [this] { divergencias_->EnviaAnalise(); };
-    filho(b_add_ordem, "F_Nota_Entrada_Detalhe_Ordem_Novo", Q_Ordem_Compra_Entregue, 0);
-    filho(b_exclui_ordem, "F_Nota_Entrada_Detalhe_Ordem_Novo", Q_Ordem_Compra_Entregue, 2);
     for (auto [botao, acao] : std::initializer_list<std::pair<ui::Button*, const char*>>{
              {b_add_vencimento, "AdicionaTitulos"}, {b_modifica_vencimento, "ModificaTitulos"},
              {b_exclui_vencimento, "ExcluiTitulos"},
@@ -528,20 +520,6 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
             GravaCabecalhoSeEditando();
             core::Road<IAcaoFinanceiraNota>::Get(QString::fromLatin1(acao)).Executa(Chave());
         };
-}
-
-void TF_Nota_Entrada_Detalhe_Novo::AbreDetalhe(const QString& formulario, data::Query& linhas, int operacao)
-{
-    // Detail rows hang on a stored header: the header being edited is saved first.
-    GravaCabecalhoSeEditando();
-    vImportacaoXML = false;
-    IFormularioFilhoNota& filho = core::Road<IFormularioFilhoNota>::Get(formulario);
-    if (operacao == 0)
-        filho.NovoRegistro(linhas);
-    else if (operacao == 1)
-        filho.AlteraRegistro(linhas);
-    else
-        filho.ExcluiRegistro(linhas);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::GravaCabecalhoSeEditando()

@@ -443,7 +443,6 @@ private:
     void AplicaPainelComissao();
     void AtualizaSolicitante();
     void HabilitaDesabilitaCampos();
-    void AbreDetalhe(const QString& formulario, data::Query& linhas, int operacao);
     void ValidaParceiro(bool cliente);
     // The partner code typed, or the one picked in the lookup.
     double CodigoParceiroDigitado() const;

@@ -1,8 +1,7 @@
 #pragma once
-// What the detail form asks of windows and clients that later folders build:
-// the item form, the small edit dialogs of its tabs, the payables of the
-// invoice and the reclassification webhook client. Each is reached through
-// the road registry; until its folder registers it, the road refuses with
+// What the detail form asks of later folders: the payables of the invoice
+// and the reclassification webhook client. Each is reached through the road
+// registry; until its folder registers it, the road refuses with
 // "Função não disponível: ..." and nothing is done.
 #include "core/road_registry.h"
 
@@ -10,28 +9,7 @@
 
 #include <chrono>
 
-namespace ne::data {
-class Query;
-}
-
 namespace ne::entry_invoice {
-
-// One of the detail form's child windows (the item form, the freight, order,
-// tax, divergence, cost, equipment-history and attachment dialogs), keyed by
-// its global's name ("F_Nota_Entrada_Detalhe_Item_Novo"). Each edits the
-// current row of one of the detail form's datasets.
-class IFormularioFilhoNota {
-public:
-    virtual ~IFormularioFilhoNota() = default;
-    virtual void NovoRegistro(data::Query& linhas) = 0;
-    virtual void AlteraRegistro(data::Query& linhas) = 0;
-    virtual void ExcluiRegistro(data::Query& linhas) = 0;
-
-    static QString RoadDescription(const QString& formulario)
-    {
-        return QStringLiteral("a tela \"") + formulario + QStringLiteral("\" não faz parte desta versão do módulo.");
-    }
-};
 
 // The payables road of the invoice (add, close and reopen of the invoice's
 // payables), keyed by the action's name ("AdicionaTitulos", "FechaNota").

@@ -593,12 +593,6 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::CategoriaManual() const
             Q_Categoria->FieldByName(u"POSSUI_REGIME_ESPECIAL").AsInteger() == 1);
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::Indisponivel(const QString& oQue)
-{
-    ui::MessageDlg(oQue + QStringLiteral(" não disponível nesta versão."), ui::mtInformation, ui::mbOK);
-    Abort();
-}
-
 void TF_Nota_Entrada_Detalhe_Item_Novo::LimpaLiberacoes(std::initializer_list<ui::DBCheckBox*> caixas)
 {
     for (ui::DBCheckBox* caixa : caixas) {

@@ -245,8 +245,6 @@ private:
     // A value edit: its value is kept on entry; leaving it runs `recalcula`
     // (the totals it feeds), then the taxes.
     void LigaEditValor(ui::DBEdit* edit, double& antes, std::function<void()> recalcula);
-    // A behaviour of a later version: its message and a silent stop.
-    [[noreturn]] void Indisponivel(const QString& oQue);
 };
 
 // The item form for the detail form, registered on the road registry.
