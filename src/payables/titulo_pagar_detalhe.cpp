@@ -69,8 +69,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     DBDateEdit2 = Data(p, QStringLiteral("DBDateEdit2"), ds, QStringLiteral("DATA_VENCIMENTO_ORIGINAL"),
                        QStringLiteral("Vencimento Original"), 130, 52);
     DBDateEdit3 = Data(p, QStringLiteral("DBDateEdit3"), ds, QStringLiteral("DATA_VENCIMENTO"),
-                       QStringLiteral("Vencimento"), 252, 52);
-    DBEdit7 = Campo(p, QStringLiteral("DBEdit7"), ds, QStringLiteral("VALOR"), QStringLiteral("Valor"), 374, 52, 100);
+                       QStringLiteral("Vencimento"), 262, 52);
+    DBEdit7 = Campo(p, QStringLiteral("DBEdit7"), ds, QStringLiteral("VALOR"), QStringLiteral("Valor"), 384, 52, 100);
     dbMultaPerc = Campo(p, QStringLiteral("dbMultaPerc"), ds, QStringLiteral("JUROS_MULTA"), QStringLiteral("% Multa"),
                         8, 96, 60);
     DBEdit8 = Campo(p, QStringLiteral("DBEdit8"), ds, QStringLiteral("MULTA"), QStringLiteral("Multa"), 80, 96, 80);

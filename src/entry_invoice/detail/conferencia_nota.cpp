@@ -66,9 +66,11 @@ void ConferenciaNota::MostraEmQuantidade(bool emQuantidade)
     // and the weight columns hold a quantity.
     for (const char* coluna : {"QTDE_NOTA", "QTDE_RECEPCAO", "QTDE_NF_COMPLEMENTO", "DIFERENCA_QTDE"})
         grd_RecepcaoFisica->Column(QString::fromLatin1(coluna))->SetVisible(!emQuantidade);
-    for (const auto& [coluna, origem] : kColunasPeso)
-        grd_RecepcaoFisica->Column(QString::fromLatin1(coluna))
-            ->SetCaption(QString::fromUtf8(origem) + (emQuantidade ? QStringLiteral(" Quantidade") : QStringLiteral(" Kg")));
+    for (const auto& [coluna, origem] : kColunasPeso) {
+        ui::GridColumn& peso = *grd_RecepcaoFisica->Column(QString::fromLatin1(coluna));
+        peso.SetCaption(QString::fromUtf8(origem) + (emQuantidade ? QStringLiteral(" Quantidade") : QStringLiteral(" Kg")));
+        peso.SetWidth(emQuantidade ? 125 : 70);
+    }
 }
 
 void ConferenciaNota::Reabre()

@@ -1009,6 +1009,7 @@ TEST_F(FechamentoTest, TheCheckingTabComparesTheInvoiceWithItsReception)
         EXPECT_FALSE(grade.Column(QStringLiteral("QTDE_NOTA"))->Visible());
         EXPECT_FALSE(grade.Column(QStringLiteral("DIFERENCA_QTDE"))->Visible());
         EXPECT_EQ(grade.Column(QStringLiteral("PESO_NOTA"))->Caption(), QStringLiteral("Nota Quantidade"));
+        ui::testing::Screenshot(&f, QStringLiteral("conferencia_recepcao_material"));
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
