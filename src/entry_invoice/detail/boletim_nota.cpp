@@ -2,6 +2,7 @@
 
 #include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/detail/peso_nota.h"
 #include "entry_invoice/detail/pesquisa_nota.h"
 #include "entry_invoice/record/consulta.h"
 
@@ -96,6 +97,13 @@ void BoletimNota::AtualizaAposBoletim()
     cxDB_RegraFinanceira->SetEnabled(!cartao);
 }
 
+void BoletimNota::AposAcao()
+{
+    if (f_.Editando())
+        PesoNota(*f_.MainTable);
+    AtualizaAposBoletim();
+}
+
 void BoletimNota::ReabreBoletins()
 {
     Q_BO->Close();
@@ -135,7 +143,7 @@ void BoletimNota::SpeedButton8Click()
     if (!boletim.isNull())
         AdicionaBoletim(boletim);
     else
-        AtualizaAposBoletim();
+        AposAcao();
 }
 
 void BoletimNota::AdicionaBoletim(const QVariant& boletim)
@@ -149,11 +157,11 @@ void BoletimNota::AdicionaBoletim(const QVariant& boletim)
     if (itens == 0) {
         ui::MessageDlg(QStringLiteral("Não foram encontrados itens para este B.O. selecionado ! Favor verificar este B.O. "),
                        ui::mtWarning, ui::mbOK);
-        AtualizaAposBoletim();
+        AposAcao();
         return;
     }
     if (!PesquisaBO(boletim)) {
-        AtualizaAposBoletim();
+        AposAcao();
         return;
     }
     data::Query& nota = *f_.MainTable;
@@ -189,7 +197,7 @@ void BoletimNota::SpeedButton9Click()
         return;
     if (ui::MessageDlg(QStringLiteral("Deseja excluir o registro selecionado?"), ui::mtConfirmation, ui::mbYesNo) !=
         ui::mrYes) {
-        AtualizaAposBoletim();
+        AposAcao();
         return;
     }
     RemoveBoletim(Q_BO->FieldByName(u"ID_BOLETIM_OCORRENCIA_DEV").Value());
@@ -225,6 +233,8 @@ void BoletimNota::GravaCom(const QString& vinculo, const QVariant& boletim, cons
         ~Restaura() { f.OnCommit = gancho; }
     } restaura{f_, gancho};
     try {
+        // The weights go with the totals the bulletin changed, in the same save.
+        PesoNota(*f_.MainTable);
         f_.Grava();
         f_.GaranteEdicao();
     } catch (const std::exception& erro) {

@@ -44,6 +44,9 @@ private:
     // After every bulletin action: the bulletins and items read again and
     // the financial rule, which a card-paid sales order fixes as reimbursement.
     void AtualizaAposBoletim();
+    // A bulletin action that saved nothing (cancelled, refused) still
+    // brings the invoice's weights up to date.
+    void AposAcao();
     double TotalBoletim(const QVariant& boletim) const;
     struct Totais {
         QVariant produtos;

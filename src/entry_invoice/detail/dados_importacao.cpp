@@ -48,8 +48,8 @@ std::optional<FaltaImportacao> FaltaDadoImportacao(const data::DataSet& item)
                            (d.exige == Exige::Texto && campo->AsString().trimmed().isEmpty()) ||
                            (d.exige == Exige::DiferenteDeZero && campo->AsFloat() == 0);
         if (falta)
-            return FaltaImportacao{QString::fromUtf8(d.mensagem), QString::fromLatin1(d.pagina),
-                                   QString::fromLatin1(d.campo)};
+            return FaltaImportacao{QString::fromUtf8(d.mensagem), QString::fromUtf16(d.coluna),
+                                   QString::fromLatin1(d.pagina), QString::fromLatin1(d.campo)};
     }
     return std::nullopt;
 }

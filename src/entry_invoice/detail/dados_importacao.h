@@ -14,10 +14,11 @@ class DataSet;
 
 namespace ne::entry_invoice {
 
-// The first import datum the item lacks: the message, and the page and
-// field of the item form where it is typed.
+// The first import datum the item lacks: the message, its column, and the
+// page and field of the item form where it is typed.
 struct FaltaImportacao {
     QString mensagem;
+    QString coluna;
     QString pagina;
     QString campo;
 };

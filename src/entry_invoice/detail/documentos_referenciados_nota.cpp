@@ -2,6 +2,8 @@
 
 #include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/documentos_referenciados_dialogo.h"
+#include "entry_invoice/detail/documentos_relacionados.h"
+#include "entry_invoice/detail/documentos_relacionados_aba.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/referencias_verificacao.h"
 #include "entry_invoice/record/consulta.h"
@@ -11,7 +13,6 @@
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
-#include "platform/util/format.h"
 
 #include <memory>
 
@@ -50,7 +51,8 @@ QString Atribuicoes(const QString& colunas)
 
 } // namespace
 
-DocumentosReferenciadosNota::DocumentosReferenciadosNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(form)
+DocumentosReferenciadosNota::DocumentosReferenciadosNota(TF_Nota_Entrada_Detalhe_Novo& form)
+    : Aba(new AbaDocumentosRelacionados(form)), form_(form)
 {
     data::Query& q = *form.q_DocumentosRelacionados;
     q.SetCachedUpdates(true);
@@ -73,9 +75,21 @@ DocumentosReferenciadosNota::DocumentosReferenciadosNota(TF_Nota_Entrada_Detalhe
             .SetValue(core::ProximoSequencial(QStringLiteral("VORNA_MAT.SQ_NOTA_ENTRADA_DOCUMENTOS")));
         linha.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").SetValue(form_.Chave());
         if (form_.MainTable->FieldByName(u"RATEIO_MANUAL").AsInteger() == 1)
-            linha.FieldByName(u"VALOR_RATEIO").SetValue(ValorPendente());
+            linha.FieldByName(u"VALOR_RATEIO").SetValue(retornaValorPendenteRel(form_.Chave()));
     };
-    q.BeforePost = [this](data::DataSet&) { ChecaReferencia(); };
+    q.BeforePost = [this](data::DataSet& linha) {
+        // A freight typed in the grid changes nothing the checks look at.
+        if (!F_Nota_entrada_Detalhe_Documento_Referenciados_Novo && SoFreteAlterado(linha))
+            return;
+        ChecaReferencia();
+    };
+    // The dialog's save writes its line; a freight typed in the grid is written at once.
+    q.AfterPost = [this, &q](data::DataSet&) {
+        if (F_Nota_entrada_Detalhe_Documento_Referenciados_Novo)
+            return;
+        form_.NumaTransacao([&q] { q.ApplyUpdates(); });
+        q.CommitUpdates();
+    };
 
     const auto botao = [&form](const char* nome, const char* texto, int x) {
         auto* b = new ui::SpeedButton(form.Panel22, QString::fromLatin1(nome), QString::fromLatin1(texto),
@@ -94,17 +108,23 @@ DocumentosReferenciadosNota::DocumentosReferenciadosNota(TF_Nota_Entrada_Detalhe
 void DocumentosReferenciadosNota::Reabre()
 {
     ReabrePorNota(*form_.q_DocumentosRelacionados, form_.Chave());
+    Aba->AjustaControles();
 }
 
-double DocumentosReferenciadosNota::ValorPendente() const
+bool DocumentosReferenciadosNota::SoFreteAlterado(const data::DataSet& linha)
 {
-    const double pendente =
-        Escalar(QStringLiteral("SELECT N.VALOR_TOTAL - NVL((SELECT SUM(D.VALOR_RATEIO) FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D "
-                               "WHERE D.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA), 0) "
-                               "FROM VORNA_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
-                {{"SEQUENCIAL", form_.Chave()}})
-            .toDouble();
-    return pendente > 0 ? pendente : 0;
+    if (linha.State() != data::dsEdit)
+        return false;
+    bool frete = false;
+    for (int i = 0; i < linha.FieldCount(); ++i) {
+        const data::Field& campo = linha.Fields(i);
+        if (campo.Value() == campo.OldValue())
+            continue;
+        if (campo.FieldName().compare(u"VALOR_FRETE", Qt::CaseInsensitive) != 0)
+            return false;
+        frete = true;
+    }
+    return frete;
 }
 
 void DocumentosReferenciadosNota::AbreDialogo(bool novo)
@@ -148,7 +168,7 @@ void DocumentosReferenciadosNota::b_excluiRefClick()
     data::Query& q = *form_.q_DocumentosRelacionados;
     if (!b_excluiRef->Enabled() || !q.Active() || q.IsEmpty())
         return;
-    if (ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+    if (ui::MessageDlg(QStringLiteral("Confirma exclusão do registro?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
     form_.NumaTransacao([&q] {
         q.Delete();
@@ -316,18 +336,8 @@ void DocumentosReferenciadosNota::ChecaReferencia()
             Recusa(QStringLiteral("Atenção! Quando a opção Rateio Manual estiver selecionada para os documentos "
                                   "referenciados é obrigatório preencher o Valor de Rateio!"),
                    ui::mtError);
-        const double soma =
-            Escalar(QStringLiteral("SELECT NVL(SUM(D.VALOR_RATEIO), 0) FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D "
-                                   "WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL AND D.ID_NOTA_ENTRADA_DOCUMENTOS <> :ID"),
-                    {{"SEQUENCIAL", form_.Chave()}, {"ID", linha.FieldByName(u"ID_NOTA_ENTRADA_DOCUMENTOS").AsFloat()}})
-                .toDouble() +
-            linha.FieldByName(u"VALOR_RATEIO").AsFloat();
-        const double total = nota.FieldByName(u"VALOR_TOTAL").AsFloat();
-        if (soma > total)
-            Recusa(QStringLiteral("Atenção! O valor do Rateio dos documentos referenciados de Entrada R$ %1 ultrapassou o "
-                                  "valor da nota Fiscal R$ %2! Por Favor Verifique!")
-                       .arg(FormatFloat(u"#,##0.00", soma), FormatFloat(u"#,##0.00", total)),
-                   ui::mtError);
+        validaValorRateioDocRel(form_.Chave(), linha.FieldByName(u"ID_NOTA_ENTRADA_DOCUMENTOS").Value(),
+                                linha.FieldByName(u"VALOR_RATEIO").AsFloat(), nota.FieldByName(u"VALOR_TOTAL").AsFloat());
     }
     if (tipo != u"NP") {
         linha.FieldByName(u"NP_ID_PROPRIEDADE_RURAL").Clear();

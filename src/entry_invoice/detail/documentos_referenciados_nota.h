@@ -4,6 +4,9 @@
 // exit invoice), cattle reception, producer invoice typed by hand or CT-e the
 // invoice refers to, of the kind the invoice names, added and
 // changed through the referenced-documents dialog and checked before posting.
+namespace ne::data {
+class DataSet;
+}
 namespace ne::ui {
 class SpeedButton;
 }
@@ -12,6 +15,7 @@ namespace ne::entry_invoice {
 
 class TF_Nota_Entrada_Detalhe_Novo;
 class TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
+class AbaDocumentosRelacionados;
 
 class DocumentosReferenciadosNota {
 public:
@@ -26,7 +30,10 @@ public:
     void b_addDocumentosRelacionadosClick();
     void B_modificaRefClick();
     void b_excluiRefClick();
+    // Reopens the lines and sets the kind and apportionment controls by them.
     void Reabre();
+    // The kind, apportionment, columns and freight letter around the list.
+    AbaDocumentosRelacionados* Aba;
 
 private:
     void AbreDialogo(bool novo);
@@ -35,7 +42,8 @@ private:
     // series; refuses (message, silent stop) none, several, the invoice
     // itself, or a cancelled or denied one.
     double ResolveNota(bool entrada);
-    double ValorPendente() const;
+    // Only the freight of a stored line was changed (typed in the grid).
+    static bool SoFreteAlterado(const data::DataSet& linha);
     // The exit invoices of the row's load list, each in a row of its own.
     void InsereNotasDoRomaneio();
     // A freight invoice may not carry an exit invoice another freight document carries.

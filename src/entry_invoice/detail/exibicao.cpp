@@ -7,7 +7,9 @@
 #include "entry_invoice/detail/copias_anexos.h"
 #include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/documento_fiscal.h"
+#include "entry_invoice/detail/documentos_referenciados_nota.h"
 #include "entry_invoice/detail/documentos_relacionados.h"
+#include "entry_invoice/detail/documentos_relacionados_aba.h"
 #include "entry_invoice/detail/fechamento.h"
 #include "entry_invoice/detail/numeracao_categoria.h"
 #include "entry_invoice/detail/observacoes_nota.h"
@@ -247,6 +249,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
     }
     Estado.V_Ressarcimento_Automatico = retornaRessarcimentoAutomatico(nota.FieldByName(u"CODIGO_EMPRESA").Value());
     Documento->FormShow();
+    Detalhes->Referencias->Aba->FormShow();
     Comissao->controlaBotoesTitulosPagar();
     Boletim->FormShow();
     Vinculos->FormShow();

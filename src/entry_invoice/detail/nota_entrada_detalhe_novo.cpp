@@ -9,6 +9,7 @@
 #include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/documento_fiscal.h"
 #include "entry_invoice/detail/fechamento.h"
+#include "entry_invoice/detail/historico_ordem_compra.h"
 #include "entry_invoice/detail/itens_aba.h"
 #include "entry_invoice/detail/numeracao_categoria.h"
 #include "entry_invoice/detail/observacoes_nota.h"
@@ -107,6 +108,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, NotaE
     Observacoes = new ObservacoesNota(*this);
     CopiasDosAnexos = new CopiasAnexos(this);
     Detalhes = std::make_unique<DetalhesNota>(*this);
+    new HistoricoOrdemCompraNota(*this);
 }
 
 TF_Nota_Entrada_Detalhe_Novo::~TF_Nota_Entrada_Detalhe_Novo()
@@ -457,9 +459,6 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbasMenores()
     grdDocumentosRelacionados = new ui::DBGrid(tbsDocumentosRelacionados, QStringLiteral("grdDocumentosRelacionados"),
                                                DS_DocumentosRelacionados);
     grdDocumentosRelacionados->SetAlign(ui::Align::Client);
-    grdDocumentosRelacionados->AddColumn(QStringLiteral("TIPO"), QStringLiteral("Tipo"), 50);
-    grdDocumentosRelacionados->AddColumn(QStringLiteral("CHAVE_ACESSO"), QStringLiteral("Chave de Acesso"), 330);
-    grdDocumentosRelacionados->AddColumn(QStringLiteral("VALOR_RATEIO"), QStringLiteral("Rateio"), 90);
     tbsHistoricoBem = new ui::TabSheet(PageControl1, QStringLiteral("tbsHistoricoBem"), QStringLiteral("Histórico do Bem"));
     tbsInvoices = new ui::TabSheet(PageControl1, QStringLiteral("tbsInvoices"), QStringLiteral("Invoices"));
     SpeedButton4 = Botao(tbsInvoices, QStringLiteral("SpeedButton4"), QStringLiteral("Adiciona"), 4, 4, 80);

@@ -3,6 +3,7 @@
 #include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/ordem_compra_dialogo.h"
+#include "entry_invoice/detail/peso_nota.h"
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
 
@@ -97,6 +98,11 @@ void OrdensCompraNota::b_add_ordemClick()
     ReabrePorNota(ordens, form_.Chave());
     F_Nota_Entrada_Detalhe_Ordem_Novo->NovoRegistro(ordens);
     form_.TotaisExit(form_.DBEdit7);
+    // The items the order brought weigh in the invoice's weights, saved with its totals.
+    data::Query& nota = *form_.MainTable;
+    if (nota.State() != data::dsEdit && nota.State() != data::dsInsert)
+        nota.Edit();
+    PesoNota(nota);
     GravaCabecalho(form_);
 }
 

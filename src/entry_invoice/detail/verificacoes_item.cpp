@@ -133,7 +133,7 @@ void VerificacaoItem::Executa()
     RateioDeCusto();
     if (categoria_.importacao == 1)
         if (const std::optional<FaltaImportacao> falta = FaltaDadoImportacao(item_))
-            Recusa(falta->mensagem, ui::mtWarning, falta->campo);
+            Recusa(falta->mensagem, ui::mtWarning, falta->coluna);
     if (Valor(u"VALOR_UNITARIO") < 0)
         Recusa(QStringLiteral("O Custo Médio Unitário não pode ficar negativo!  Por favor, verifique se o o valor de "
                               "desconto do item não está maior que o Total de Produtos/Serviços!"),

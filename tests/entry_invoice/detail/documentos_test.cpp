@@ -8,9 +8,16 @@
 #include "entry_invoice/detail/contabil_nota.h"
 #include "entry_invoice/detail/dados_importacao.h"
 #include "entry_invoice/detail/documento_fiscal.h"
+#include "entry_invoice/detail/detalhes_nota.h"
+#include "entry_invoice/detail/documentos_referenciados_nota.h"
 #include "entry_invoice/detail/documentos_relacionados.h"
+#include "entry_invoice/detail/documentos_relacionados_aba.h"
+#include "entry_invoice/detail/historico_ordem_compra.h"
+#include "entry_invoice/detail/itens_aba.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/transporte_nota.h"
+#include "entry_invoice/detail/verificacoes_item.h"
+#include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
 #include "core/module_roads.h"
@@ -22,6 +29,8 @@
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/ui/application.h"
+#include "platform/ui/db_controls.h"
+#include "platform/ui/db_grid.h"
 #include "platform/util/abort.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
@@ -145,6 +154,33 @@ protected:
                  "0, %1, 'M', 'N', 'A', 21, 1, 'C', 1, 0, 'NE', 0, 0, 15, 5, 0, 0, 0)")
                  .arg(chave)
                  .arg(numero));
+    }
+    // An open invoice of category 1 from that supplier, of 100.
+    void InsereNota(int chave, int fornecedor)
+    {
+        Exec(QStringLiteral(
+                 "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
+                 "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, "
+                 "CONFERIDA, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, "
+                 "IMPORTADA, TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, "
+                 "SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) VALUES (%1, %2, 1, %1, '1', 'NF', TRUNC(SYSDATE) - 3, "
+                 "TRUNC(SYSDATE) - 2, 100, 100, %1, 'M', 'N', 'A', 1, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, 0, 0, 0)")
+                 .arg(chave)
+                 .arg(fornecedor));
+    }
+    // Runs `passos` on the dialog of that class once it is the modal window
+    // on top (a dialog opened from the modal detail window).
+    template <class Dialogo>
+    static void NoDialogo(std::function<void(Dialogo&)> passos, int tentativas = 500)
+    {
+        QTimer::singleShot(10, [=] {
+            if (auto* dialogo = dynamic_cast<Dialogo*>(QApplication::activeModalWidget()); dialogo && dialogo->isVisible())
+                passos(*dialogo);
+            else if (tentativas > 0)
+                NoDialogo<Dialogo>(passos, tentativas - 1);
+            else
+                ADD_FAILURE() << "the dialog did not open";
+        });
     }
     // The workbench's list with every state, on that invoice.
     void ListaNaNota(int chave)
@@ -668,6 +704,238 @@ TEST_F(DocumentosTest, AnUnknownModalityOrCarrierIsRefusedInItsField)
         ClickButton(bancada, QStringLiteral("B_Novo"));
         dialogs.VerifyDone();
     }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// ------------------------------------------------------------ weights, order history, import data
+
+TEST_F(DocumentosTest, ABulletinActionBringsTheWeightsUpToDateEvenWhenItLinksNothing)
+{
+    InsereDevolucao(9521, 95211);
+    // 12.5 kg of carcass, 3 boxes of a 20 kg product packed 4 to a box, and
+    // a material no product is made of.
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                        "CODIGO_MATERIAL, QUANTIDADE, CODIGO_UNIDADE_MEDIDA, QUANTIDADE_CAIXA, VALOR_TOTAL) "
+                        "VALUES (95211, 9521, 1001, 12.5, 'KG', NULL, 0)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                        "CODIGO_MATERIAL, QUANTIDADE, CODIGO_UNIDADE_MEDIDA, QUANTIDADE_CAIXA, VALOR_TOTAL) "
+                        "VALUES (95212, 9521, 4001, 60, 'CX', 3, 0)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                        "CODIGO_MATERIAL, QUANTIDADE, CODIGO_UNIDADE_MEDIDA, QUANTIDADE_CAIXA, VALOR_TOTAL) "
+                        "VALUES (95213, 9521, 2001, 100, 'UN', NULL, 0)"));
+    const auto armazenado = [this](const char* coluna) {
+        return Scalar(QStringLiteral("SELECT %1 FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9521")
+                          .arg(QString::fromLatin1(coluna)))
+            .toDouble();
+    };
+    ListaNaNota(9521);
+    dialogs.Expect(QStringLiteral("Não foram encontrados itens para este B.O. selecionado !"));
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        EXPECT_TRUE(f.MainTable->FieldByName(u"PESO_LIQUIDO").IsNull()) << "the show writes no weight";
+        // Bulletin 2 has no items: nothing is linked, the weights are still reckoned.
+        f.Boletim->AdicionaBoletim(2);
+        EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"PESO_LIQUIDO").AsFloat(), 72.5);
+        EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"PESO_BRUTO").AsFloat(), 73.85) << "one packaging per boxed item";
+        f.Boletim->AdicionaBoletim(3);
+        EXPECT_DOUBLE_EQ(armazenado("PESO_LIQUIDO"), 72.5) << "saved with the bulletin's link";
+        EXPECT_DOUBLE_EQ(armazenado("PESO_BRUTO"), 73.85);
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Altera"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(DocumentosTest, ThePurchaseOrderHistoryShowsTheOrderItemAndEveryInvoiceThatTookItIn)
+{
+    // Order 2026/15 delivered its 15 head of cattle on invoice 2; this invoice takes it in again.
+    InsereNota(9601, 101);
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                        "CODIGO_MATERIAL, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL) VALUES (96011, 9601, 1001, 5, 3250, "
+                        "16250)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, "
+                        "ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (9601, 9601, 2026, 15)"));
+    ListaNaNota(9601);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        ASSERT_TRUE(f.b_Historico_OC->Visible()) << "the item's material is on the invoice's order";
+        bool mostrou = false;
+        NoDialogo<TF_Nota_Entrada_Detalhe_OC_Novo>([&](TF_Nota_Entrada_Detalhe_OC_Novo& d) {
+            EXPECT_EQ(d.Caption(), QStringLiteral("Notas de Entrada vinculadas ao Item da Ordem de Compra"));
+            EXPECT_EQ(d.DBText3->Caption(), QStringLiteral("1001 - BOVINO PARA ABATE"));
+            ASSERT_EQ(d.grdItensOrdemCompra->RowCount(), 1);
+            EXPECT_EQ(d.grdItensOrdemCompra->CellText(0, QStringLiteral("ORDEM_COMPRA")), QStringLiteral("2026/15"));
+            EXPECT_EQ(d.grdItensOrdemCompra->CellText(0, QStringLiteral("QUANTIDADE")), QStringLiteral("15,0000 UN"));
+            EXPECT_EQ(d.grdItensOrdemCompra->CellText(0, QStringLiteral("QUANTIDADE_SALDO")), QStringLiteral("0,0000 UN"));
+            EXPECT_EQ(d.grdItensOrdemCompra->CellText(0, QStringLiteral("VALOR_UNITARIO")), QStringLiteral("3.250,00"));
+            ASSERT_EQ(d.grdNotas->RowCount(), 2) << "both invoices of the order that carry the material";
+            EXPECT_EQ(d.grdNotas->CellText(0, QStringLiteral("NOTA_ENTRADA")), QStringLiteral("3120"))
+                << "the older entry first";
+            EXPECT_EQ(d.grdNotas->CellText(1, QStringLiteral("QUANTIDADE")), QStringLiteral("5,0000 UN"));
+            EXPECT_EQ(d.grdNotas->FooterText(QStringLiteral("VALOR_TOTAL")), QStringLiteral("65.000,00"));
+            ui::testing::Screenshot(&d, QStringLiteral("detalhe_historico_ordem_compra"));
+            mostrou = true;
+            ClickButton(&d, QStringLiteral("B_Sair"));
+        });
+        ClickButton(&f, QStringLiteral("b_Historico_OC"));
+        EXPECT_TRUE(mostrou);
+        EXPECT_EQ(F_Nota_Entrada_Detalhe_OC_Novo, nullptr) << "made for each use";
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Altera"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(DocumentosTest, AnImportItemIsRefusedAtItsPostUntilItsImportDataIsWhole)
+{
+    InsereNota(9611, 102);
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                        "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, "
+                        "VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO) VALUES (96111, 9611, 2001, 2, 1, 100, 100, 100, '3102')"));
+    struct Caso {
+        const char* nome;
+        std::vector<std::pair<const char16_t*, QVariant>> item;
+        int importacao;        // the category's IMPORTACAO
+        const char* mensagem;  // the refusal's start; none: it passes
+        const char* coluna;    // the field the refusal points to
+    };
+    const std::vector<Caso> casos = {
+        {"an import tax base of 0", {}, 1,
+         "Para nota de importação é necessário informar a base de Cálculo do Imposto de Importação!",
+         "BASE_CALCULO_IMPORTACAO"},
+        {"customs expenses and IOF of 0", {{u"BASE_CALCULO_IMPORTACAO", 1500}}, 1, nullptr, nullptr},
+        {"a blank clearance place",
+         {{u"BASE_CALCULO_IMPORTACAO", 1500}, {u"LOCAL_DESEMBARACO", QStringLiteral("  ")}}, 1,
+         "Para nota de importação é necessário informar o Local Desembaraço!", "LOCAL_DESEMBARACO"},
+        {"no declaration outside an import", {{u"NUMERO_DI", QVariant()}}, 0, nullptr, nullptr},
+    };
+    ListaNaNota(9611);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        ItensNotaEntrada itens;
+        itens.Abre(9611);
+        AbaItensNota aba(f, itens);
+        data::Query& item = *itens.Q_Item_Entrada;
+        for (const Caso& caso : casos) {
+            SCOPED_TRACE(caso.nome);
+            Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = %1 "
+                                "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1")
+                     .arg(caso.importacao));
+            if (f.MainTable->State() == data::dsBrowse)
+                f.MainTable->Edit();
+            f.MainTable->FieldByName(u"CODIGO_PAIS").SetValue(1058);
+            item.First();
+            item.Edit();
+            const std::pair<const char16_t*, QVariant> completo[] = {
+                {u"QUANTIDADE_UND", 1}, {u"UNIDADE_ENTRADA", QStringLiteral("UN")}, {u"QUANTIDADE_CAIXA", 1},
+                {u"SITUACAO_TRIBUTARIA_PIS", QStringLiteral("50")}, {u"TIPO_DI", 1},
+                {u"NUMERO_DI", QStringLiteral("2612345678")}, {u"DATA_REGISTRO_DI", QDateTime::currentDateTime()},
+                {u"ID_ENTIDADE_EXPORTADOR", 101}, {u"UF_DESEMBARACO", QStringLiteral("SP")},
+                {u"LOCAL_DESEMBARACO", QStringLiteral("SANTOS")}, {u"DATA_DESEMBARACO", QDateTime::currentDateTime()},
+                {u"BASE_CALCULO_IMPORTACAO", 0}, {u"DESPESAS_ADUANEIRAS", 0}, {u"IOF", 0}};
+            for (const auto& [coluna, valor] : completo)
+                item.FieldByName(coluna).SetValue(valor);
+            for (const auto& [coluna, valor] : caso.item)
+                item.FieldByName(coluna).SetValue(valor);
+            QString focada;
+            const ContextoVerificacaoItem contexto{aba, [&focada](const QString& coluna) { focada = coluna; }};
+            if (caso.mensagem) {
+                dialogs.Expect(QString::fromUtf8(caso.mensagem));
+                EXPECT_THROW(VerificaItemAntesDeGravar(item, *f.MainTable, contexto), EAbort);
+                EXPECT_EQ(focada, QString::fromLatin1(caso.coluna)) << "the item form's field to mend";
+            } else {
+                EXPECT_NO_THROW(VerificaItemAntesDeGravar(item, *f.MainTable, contexto));
+            }
+            EXPECT_EQ(dialogs.Pending(), 0);
+            item.Cancel();
+        }
+        f.MainTable->Cancel();
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Altera"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// ------------------------------------------------------------ the related documents tab
+
+TEST_F(DocumentosTest, TheRelatedDocumentsTabLocksItsKindWhileLinesExistAndSumsThem)
+{
+    // Invoice 9621 apportions its 100 over two related incoming invoices, names
+    // a CT-e freight letter, and its supplier has an advance of 500 of which
+    // 100 was already offset.
+    InsereNota(9621, 102);
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET RATEIO_MANUAL = 1, SEQUENCIAL_CARTA_FRETE = 8501 "
+                        "WHERE SEQUENCIAL_NOTA_ENTRADA = 9621"));
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, "
+                        "NOTA_ENTRADA_RELACIONADA, TIPO, ESPECIE, SERIE, NUMERO_DOCUMENTO, VALOR_RATEIO, VALOR_TOTAL, "
+                        "CLIENTE_FORNECEDOR) VALUES (9621, 9621, 2, 'E', 'NFE', '1', 3120, 60, 300, 'FORNECEDOR DE GADO')"));
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, "
+                        "NOTA_ENTRADA_RELACIONADA, TIPO, ESPECIE, SERIE, NUMERO_DOCUMENTO, VALOR_RATEIO, VALOR_TOTAL, "
+                        "CLIENTE_FORNECEDOR) VALUES (9622, 9621, 1, 'E', 'NFE', '1', 3119, 25, 200, 'EMBALAGENS')"));
+    Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+                        "ORIGEM, VALOR, NUMERO_TITULO, DATA_VENCIMENTO) VALUES (9621, 1, 102, 'A', 500, 'AD-9621', "
+                        "TRUNC(SYSDATE) - 10)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.VENCIMENTOS_NOTA (ID_VENCIMENTOS_NOTA, SEQUENCIAL_NOTA_ENTRADA, "
+                        "SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO) VALUES (9621, 1, 9621, 100)"));
+    const auto linhas = [this] {
+        return Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 9621"))
+            .toInt();
+    };
+    ListaNaNota(9621);
+    dialogs.Expect(QStringLiteral("Confirma exclusão do registro?"), ui::mrYes);
+    dialogs.Expect(QStringLiteral("Confirma exclusão do registro?"), ui::mrYes);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        DocumentosReferenciadosNota& referencias = *f.Detalhes->Referencias;
+        AbaDocumentosRelacionados& aba = *referencias.Aba;
+        ui::DBGrid& grade = *f.grdDocumentosRelacionados;
+        f.PageControl1->SetActivePage(f.tbsDocumentosRelacionados);
+        EXPECT_FALSE(aba.dbcomboTipo->Enabled()) << "lines exist";
+        EXPECT_EQ(aba.dbcomboTipo->Text(), QStringLiteral("Nota Entrada"));
+        EXPECT_TRUE(aba.checkRateioManual->Visible());
+        EXPECT_FALSE(aba.checkRateioManual->Enabled());
+        EXPECT_TRUE(grade.Column(QStringLiteral("VALOR_RATEIO"))->Visible());
+        EXPECT_FALSE(grade.Column(QStringLiteral("VALOR_FRETE"))->Visible()) << "freight belongs to outgoing invoices";
+        EXPECT_EQ(grade.FooterText(QStringLiteral("VALOR_RATEIO")), QStringLiteral("85,00"));
+        EXPECT_EQ(grade.FooterText(QStringLiteral("VALOR_TOTAL")), QStringLiteral("500,00"));
+        EXPECT_EQ(grade.CellText(0, QStringLiteral("DATA_ENTRADA")),
+                  QDate::currentDate().addDays(-30).toString(QStringLiteral("dd/MM/yyyy")))
+            << "the related invoice's entry";
+        EXPECT_EQ(aba.Q_CartaFrete->FieldByName(u"NUMERO_CTE").AsInteger(), 4321);
+        EXPECT_EQ(aba.Q_CartaFrete->FieldByName(u"VALOR_CTE").DisplayText(), QStringLiteral("1.850,00"));
+        EXPECT_EQ(aba.Q_CartaFrete->FieldByName(u"NUMERO_CARTA_FRETE").AsInteger(), 14321) << "series and number";
+        ASSERT_EQ(aba.Qr_Ressarcimento->RecordCount(), 1);
+        EXPECT_DOUBLE_EQ(aba.Qr_Ressarcimento->FieldByName(u"SALDO_COMPENSAR").AsFloat(), 400);
+        EXPECT_DOUBLE_EQ(aba.Qr_Ressarcimento->FieldByName(u"TOTAL_SALDO_COMPENSAR").AsFloat(), 400);
+        ui::testing::Screenshot(&f, QStringLiteral("detalhe_documentos_relacionados"));
+
+        // A freight typed in the grid is written without the line's checks.
+        data::Query& q = *f.q_DocumentosRelacionados;
+        q.First();
+        q.Edit();
+        q.FieldByName(u"VALOR_FRETE").SetValue(12.5);
+        q.Post();
+        EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT VALOR_FRETE FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS "
+                                               "WHERE ID_NOTA_ENTRADA_DOCUMENTOS = 9621")).toDouble(),
+                         12.5);
+
+        // The last line gone, the kind is free and only an incoming invoice apportions.
+        referencias.b_excluiRefClick();
+        EXPECT_EQ(linhas(), 1);
+        EXPECT_FALSE(aba.dbcomboTipo->Enabled());
+        referencias.b_excluiRefClick();
+        EXPECT_EQ(linhas(), 0);
+        EXPECT_TRUE(aba.dbcomboTipo->Enabled());
+        EXPECT_TRUE(aba.checkRateioManual->Enabled());
+        f.MainTable->FieldByName(u"TIPO_DOCUMENTOS_RELACIONADOS").SetValue(QStringLiteral("NS"));
+        aba.dbcomboTipoCloseUp();
+        EXPECT_FALSE(aba.checkRateioManual->Visible());
+        EXPECT_EQ(f.MainTable->FieldByName(u"RATEIO_MANUAL").AsInteger(), 0);
+        EXPECT_FALSE(grade.Column(QStringLiteral("VALOR_RATEIO"))->Visible());
+        f.MainTable->Cancel();
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Altera"));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
