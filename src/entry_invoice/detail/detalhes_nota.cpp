@@ -17,6 +17,7 @@
 #include "platform/data/updatesql.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_controls.h"
+#include "platform/ui/db_grid.h"
 
 namespace ne::entry_invoice {
 
@@ -124,6 +125,12 @@ void Habilita(ui::Control* campo, bool habilitado)
     campo->SetEnabled(habilitado);
     if (dynamic_cast<ui::Edit*>(campo))
         campo->SetColor(habilitado ? QColor(255, 255, 255) : QColor(0xF0, 0xF0, 0xF0));
+}
+
+void AdicionaColunas(ui::DBGrid& grade, std::initializer_list<ColunaGrade> colunas)
+{
+    for (const ColunaGrade& c : colunas)
+        grade.AddColumn(QString::fromLatin1(c.coluna), QString::fromUtf8(c.titulo), c.largura);
 }
 
 QString Literal(double numero)

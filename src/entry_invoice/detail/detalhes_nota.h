@@ -22,6 +22,7 @@ namespace ne::ui {
 class Button;
 class Control;
 class DBEdit;
+class DBGrid;
 }
 
 namespace ne::entry_invoice {
@@ -87,6 +88,13 @@ ui::DBEdit* CampoRotulado(QWidget* pai, const char* nome, const char* rotulo, da
                           const char* coluna, int x, int y, int largura = 120);
 // An enabled field is white, a disabled one grey.
 void Habilita(ui::Control* campo, bool habilitado);
+// The grid's columns, in order: the column, its caption and width.
+struct ColunaGrade {
+    const char* coluna;
+    const char* titulo;
+    int largura;
+};
+void AdicionaColunas(ui::DBGrid& grade, std::initializer_list<ColunaGrade> colunas);
 // A whole number from the database as a literal of a lookup's statement
 // (the lookup dialogs take a statement without parameters).
 QString Literal(double numero);

@@ -108,7 +108,17 @@ DocumentosReferenciadosNota::DocumentosReferenciadosNota(TF_Nota_Entrada_Detalhe
 void DocumentosReferenciadosNota::Reabre()
 {
     ReabrePorNota(*form_.q_DocumentosRelacionados, form_.Chave());
-    Aba->AjustaControles();
+    Aba->AjustaControles(b_addDocumentosRelacionados->Enabled());
+}
+
+void DocumentosReferenciadosNota::FormShow()
+{
+    Aba->FormShow(b_addDocumentosRelacionados->Enabled());
+}
+
+void DocumentosReferenciadosNota::HabilitaTipo()
+{
+    Aba->HabilitaTipo(b_addDocumentosRelacionados->Enabled());
 }
 
 bool DocumentosReferenciadosNota::SoFreteAlterado(const data::DataSet& linha)

@@ -32,6 +32,10 @@ public:
     void b_excluiRefClick();
     // Reopens the lines and sets the kind and apportionment controls by them.
     void Reabre();
+    // The show's part: the kind and apportionment controls, the letter and the advances.
+    void FormShow();
+    // After the window's lock: the kind stays locked while lines exist.
+    void HabilitaTipo();
     // The kind, apportionment, columns and freight letter around the list.
     AbaDocumentosRelacionados* Aba;
 

@@ -19,13 +19,13 @@ namespace {
 const QString kDuasCasas = QStringLiteral("0.00");
 
 // The lines with the entry date of the document each names: an incoming
-// invoice's entry, an outgoing invoice's issue.
+// invoice's entry, an outgoing invoice's issue (joined columns, so that
+// each keeps its date type on every backend).
 const QString kSelectLinhas = QStringLiteral(
-    "SELECT D.*, NVL((SELECT R.DATA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA R "
-    "WHERE R.SEQUENCIAL_NOTA_ENTRADA = D.NOTA_ENTRADA_RELACIONADA), (SELECT S.DATA_EMISSAO FROM VORNA_MAT.NOTA_SAIDA S "
-    "WHERE S.SEQUENCIAL_NOTA_SAIDA = D.NOTA_SAIDA_RELACIONADA)) DATA_ENTRADA "
-    "FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA "
-    "ORDER BY D.ID_NOTA_ENTRADA_DOCUMENTOS");
+    "SELECT D.*, R.DATA_ENTRADA, S.DATA_EMISSAO DATA_EMISSAO_SAIDA FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D "
+    "LEFT JOIN VORNA_MAT.NOTA_ENTRADA R ON R.SEQUENCIAL_NOTA_ENTRADA = D.NOTA_ENTRADA_RELACIONADA "
+    "LEFT JOIN VORNA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = D.NOTA_SAIDA_RELACIONADA "
+    "WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY D.ID_NOTA_ENTRADA_DOCUMENTOS");
 
 // The advance and contract payables of the supplier's group (its CNPJ, its
 // head office, the head office's other branches) in the company's group,
@@ -89,15 +89,24 @@ AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Nov
         for (const char16_t* coluna : {u"VALOR_TOTAL", u"VALOR_FRETE", u"VALOR_RATEIO"})
             q.FieldByName(coluna).SetDisplayFormat(kDuasCasas);
         q.FieldByName(u"CHAVE_ACESSO").SetEditMask(QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_"));
+        q.FieldByName(u"DATA_ENTRADA").OnGetText = [](data::Field& entrada, QString& texto, bool) {
+            if (entrada.IsNull())
+                texto = entrada.Owner().FieldByName(u"DATA_EMISSAO_SAIDA").DisplayText();
+        };
     };
     ui::DBGrid& grade = *form.grdDocumentosRelacionados;
-    for (const auto& [coluna, titulo, largura] : std::initializer_list<std::tuple<const char*, const char*, int>>{
-             {"VALOR_RATEIO", "Rateio", 90},         {"ESPECIE", "Espécie", 60},
-             {"SERIE", "Série", 50},                 {"NUMERO_DOCUMENTO", "Documento", 90},
-             {"DATA_ENTRADA", "Data Entrada", 90},   {"DATA_EMISSAO", "Data Emissão", 90},
-             {"CLIENTE_FORNECEDOR", "Cliente/Fornecedor", 300}, {"VALOR_TOTAL", "Valor Documento", 110},
-             {"VALOR_FRETE", "Valor Frete", 90},     {"SEQUENCIAL_ROMANEIO", "Romaneio", 80}})
-        grade.AddColumn(QString::fromLatin1(coluna), QString::fromUtf8(titulo), largura).SetReadOnly(true);
+    AdicionaColunas(grade, {{"VALOR_RATEIO", "Rateio", 90},
+                            {"ESPECIE", "Espécie", 60},
+                            {"SERIE", "Série", 50},
+                            {"NUMERO_DOCUMENTO", "Documento", 90},
+                            {"DATA_ENTRADA", "Data Entrada", 90},
+                            {"DATA_EMISSAO", "Data Emissão", 90},
+                            {"CLIENTE_FORNECEDOR", "Cliente/Fornecedor", 300},
+                            {"VALOR_TOTAL", "Valor Documento", 110},
+                            {"VALOR_FRETE", "Valor Frete", 90},
+                            {"SEQUENCIAL_ROMANEIO", "Romaneio", 80}});
+    for (int i = 0; i < grade.ColumnCount(); ++i)
+        grade.Columns(i).SetReadOnly(true);
     // The outgoing invoice's freight is the one value typed in the grid.
     grade.Column(QStringLiteral("VALOR_FRETE"))->SetReadOnly(false);
     for (const char* coluna : {"VALOR_RATEIO", "VALOR_TOTAL", "VALOR_FRETE"})
@@ -144,14 +153,12 @@ QString AbaDocumentosRelacionados::Tipo() const
     return form_.MainTable->FieldByName(u"TIPO_DOCUMENTOS_RELACIONADOS").AsString();
 }
 
-void AbaDocumentosRelacionados::FormShow()
+void AbaDocumentosRelacionados::FormShow(bool editavel)
 {
     Q_TipoDocRelacionados->Close();
     Q_TipoDocRelacionados->Open();
     dbcomboTipo->ReloadList();
-    const bool semLinhas = form_.q_DocumentosRelacionados->IsEmpty();
-    dbcomboTipo->SetEnabled(semLinhas);
-    checkRateioManual->SetEnabled(semLinhas);
+    HabilitaTipo(editavel);
     checkRateioManual->SetVisible(Tipo() == u"NE");
     checkRateioManualClick();
     MostraColunaFrete();
@@ -159,12 +166,17 @@ void AbaDocumentosRelacionados::FormShow()
     AbreRessarcimento();
 }
 
-void AbaDocumentosRelacionados::AjustaControles()
+bool AbaDocumentosRelacionados::HabilitaTipo(bool editavel)
 {
-    const bool semLinhas = form_.q_DocumentosRelacionados->IsEmpty();
-    dbcomboTipo->SetEnabled(semLinhas);
-    checkRateioManual->SetEnabled(semLinhas);
-    if (semLinhas)
+    const bool livre = editavel && form_.q_DocumentosRelacionados->IsEmpty();
+    dbcomboTipo->SetEnabled(livre);
+    checkRateioManual->SetEnabled(livre);
+    return livre;
+}
+
+void AbaDocumentosRelacionados::AjustaControles(bool editavel)
+{
+    if (HabilitaTipo(editavel))
         dbcomboTipoCloseUp();
 }
 

@@ -37,10 +37,15 @@ public:
 
     // What the show sets without writing the invoice: the lists, the kind
     // locked while lines exist, the apportionment column and the letter.
-    void FormShow();
+    // `editavel`: the tab's lines may be changed (the invoice's state and
+    // category allow it).
+    void FormShow(bool editavel);
+    // The kind and the apportionment can change only while the invoice
+    // relates nothing; answers whether they can now.
+    bool HabilitaTipo(bool editavel);
     // After every add, change and delete of a line: with lines the kind and
     // the apportionment are locked; without them the kind is free again.
-    void AjustaControles();
+    void AjustaControles(bool editavel);
     // Only an incoming-invoice relation is apportioned by hand.
     void dbcomboTipoCloseUp();
     void checkRateioManualClick();

@@ -9,7 +9,6 @@
 #include "entry_invoice/detail/documento_fiscal.h"
 #include "entry_invoice/detail/documentos_referenciados_nota.h"
 #include "entry_invoice/detail/documentos_relacionados.h"
-#include "entry_invoice/detail/documentos_relacionados_aba.h"
 #include "entry_invoice/detail/fechamento.h"
 #include "entry_invoice/detail/numeracao_categoria.h"
 #include "entry_invoice/detail/observacoes_nota.h"
@@ -249,7 +248,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
     }
     Estado.V_Ressarcimento_Automatico = retornaRessarcimentoAutomatico(nota.FieldByName(u"CODIGO_EMPRESA").Value());
     Documento->FormShow();
-    Detalhes->Referencias->Aba->FormShow();
+    Detalhes->Referencias->FormShow();
     Comissao->controlaBotoesTitulosPagar();
     Boletim->FormShow();
     Vinculos->FormShow();
@@ -371,6 +370,8 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
     }
     pnTopoEsquerdo->SetEnabled(status);
     core::HabilitaComponentes(Panel22, status);
+    if (Detalhes)
+        Detalhes->Referencias->HabilitaTipo();
     if (!status) {
         // A locked invoice's items and costs still open, for viewing.
         b_modifica_item->SetEnabled(true);

@@ -9,8 +9,6 @@
 #include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
 
-#include <tuple>
-
 namespace ne::entry_invoice {
 
 TF_Nota_Entrada_Detalhe_OC_Novo* F_Nota_Entrada_Detalhe_OC_Novo = nullptr;
@@ -43,13 +41,16 @@ TF_Nota_Entrada_Detalhe_OC_Novo::TF_Nota_Entrada_Detalhe_OC_Novo(QWidget* owner,
     grdItensOrdemCompra = new ui::DBGrid(this, QStringLiteral("grdItensOrdemCompra"), itensOrdemCompra);
     grdItensOrdemCompra->SetBounds(4, 32, 992, 150);
     grdItensOrdemCompra->SetReadOnly(true);
-    for (const auto& [coluna, titulo, largura] : std::initializer_list<std::tuple<const char*, const char*, int>>{
-             {"ORDEM_COMPRA", "Ordem Compra", 90},    {"QUANTIDADE", "Quantidade", 110},
-             {"QUANTIDADE_RECEBIDA", "Recebida", 110}, {"QUANTIDADE_SALDO", "Saldo", 110},
-             {"VALOR_UNITARIO", "Valor Unitário", 90}, {"FRETE", "Frete", 70},
-             {"VALOR_IMPOSTOS", "Impostos", 70},       {"DESCONTO_VALOR", "Desconto", 70},
-             {"ACRESCIMO_VALOR", "Acréscimo", 70},     {"VALOR_TOTAL", "Valor Total", 90}})
-        grdItensOrdemCompra->AddColumn(QString::fromLatin1(coluna), QString::fromUtf8(titulo), largura);
+    AdicionaColunas(*grdItensOrdemCompra, {{"ORDEM_COMPRA", "Ordem Compra", 90},
+                                           {"QUANTIDADE", "Quantidade", 110},
+                                           {"QUANTIDADE_RECEBIDA", "Recebida", 110},
+                                           {"QUANTIDADE_SALDO", "Saldo", 110},
+                                           {"VALOR_UNITARIO", "Valor Unitário", 90},
+                                           {"FRETE", "Frete", 70},
+                                           {"VALOR_IMPOSTOS", "Impostos", 70},
+                                           {"DESCONTO_VALOR", "Desconto", 70},
+                                           {"ACRESCIMO_VALOR", "Acréscimo", 70},
+                                           {"VALOR_TOTAL", "Valor Total", 90}});
 
     Q_Notas = NovaConsulta(
         this, QStringLiteral("Q_Notas"),
@@ -69,12 +70,16 @@ TF_Nota_Entrada_Detalhe_OC_Novo::TF_Nota_Entrada_Detalhe_OC_Novo(QWidget* owner,
     grdNotas = new ui::DBGrid(this, QStringLiteral("grdNotas"), FonteDe(this, Q_Notas));
     grdNotas->SetBounds(4, 188, 992, 248);
     grdNotas->SetReadOnly(true);
-    for (const auto& [coluna, titulo, largura] : std::initializer_list<std::tuple<const char*, const char*, int>>{
-             {"NOTA_ENTRADA", "Nota", 80},      {"SERIE", "Série", 44},          {"ESPECIE", "Espécie", 56},
-             {"DATA_EMISSAO", "Emissão", 84},   {"DATA_ENTRADA", "Entrada", 84}, {"PARCEIRO", "Fornecedor", 250},
-             {"QUANTIDADE", "Quantidade", 110}, {"VALOR_UNITARIO", "Valor Unitário", 90},
-             {"VALOR_TOTAL", "Valor Total", 90}, {"SITUACAO", "Situação", 90}})
-        grdNotas->AddColumn(QString::fromLatin1(coluna), QString::fromUtf8(titulo), largura);
+    AdicionaColunas(*grdNotas, {{"NOTA_ENTRADA", "Nota", 80},
+                                {"SERIE", "Série", 44},
+                                {"ESPECIE", "Espécie", 56},
+                                {"DATA_EMISSAO", "Emissão", 84},
+                                {"DATA_ENTRADA", "Entrada", 84},
+                                {"PARCEIRO", "Fornecedor", 250},
+                                {"QUANTIDADE", "Quantidade", 110},
+                                {"VALOR_UNITARIO", "Valor Unitário", 90},
+                                {"VALOR_TOTAL", "Valor Total", 90},
+                                {"SITUACAO", "Situação", 90}});
     grdNotas->Column(QStringLiteral("VALOR_TOTAL"))->SetSummary(ui::SummaryKind::Sum, kValor);
     grdNotas->SetFooterVisible(true);
 

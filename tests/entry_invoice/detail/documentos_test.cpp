@@ -740,6 +740,8 @@ TEST_F(DocumentosTest, ABulletinActionBringsTheWeightsUpToDateEvenWhenItLinksNot
         f.Boletim->AdicionaBoletim(3);
         EXPECT_DOUBLE_EQ(armazenado("PESO_LIQUIDO"), 72.5) << "saved with the bulletin's link";
         EXPECT_DOUBLE_EQ(armazenado("PESO_BRUTO"), 73.85);
+        // The card-paid bulletin chose the reimbursement, which is not saved here.
+        f.Cancela();
         ClickButton(&f, QStringLiteral("B_Sair"));
     });
     ClickButton(bancada, QStringLiteral("B_Altera"));
