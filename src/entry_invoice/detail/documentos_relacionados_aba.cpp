@@ -99,10 +99,10 @@ AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Nov
                             {"ESPECIE", "Espécie", 60},
                             {"SERIE", "Série", 50},
                             {"NUMERO_DOCUMENTO", "Documento", 90},
-                            {"DATA_ENTRADA", "Data Entrada", 90},
-                            {"DATA_EMISSAO", "Data Emissão", 90},
+                            {"DATA_ENTRADA", "Data Entrada", 96},
+                            {"DATA_EMISSAO", "Data Emissão", 96},
                             {"CLIENTE_FORNECEDOR", "Cliente/Fornecedor", 300},
-                            {"VALOR_TOTAL", "Valor Documento", 110},
+                            {"VALOR_TOTAL", "Valor Documento", 124},
                             {"VALOR_FRETE", "Valor Frete", 90},
                             {"SEQUENCIAL_ROMANEIO", "Romaneio", 80}});
     for (int i = 0; i < grade.ColumnCount(); ++i)
@@ -125,6 +125,8 @@ AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Nov
     Q_CartaFrete->AfterOpen = [](data::DataSet& q) {
         for (const char16_t* coluna : {u"VALOR_CTE", u"VALOR_CARTA_FRETE"})
             q.FieldByName(coluna).SetDisplayFormat(QStringLiteral("##,###,##0.00"));
+        // The group's texts were drawn before the values had their format.
+        q.NotifyDataSetChanged();
     };
     data::DataSource* carta = FonteDe(this, Q_CartaFrete);
     for (const auto& [nome, rotulo, coluna, x, y] :
@@ -134,9 +136,9 @@ AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Nov
              {"DBTextNumeroCartaFrete", "Carta", "NUMERO_CARTA_FRETE", 6, 30},
              {"DBTextValorCartaFrete", "R$", "VALOR_CARTA_FRETE", 120, 30}}) {
         auto* l = new ui::Label(form.grpCartaFrete, QStringLiteral("lb") + QString::fromLatin1(nome), QString::fromUtf8(rotulo));
-        l->SetBounds(x, y, 30, 14);
+        l->SetBounds(x, y, 36, 14);
         auto* t = new ui::DBText(form.grpCartaFrete, QString::fromLatin1(nome), carta, QString::fromLatin1(coluna));
-        t->SetBounds(x + 32, y, 78, 14);
+        t->SetBounds(x + 36, y, 72, 14);
     }
 
     Qr_Ressarcimento = NovaConsulta(this, QStringLiteral("Qr_Ressarcimento"), kSelectRessarcimento);

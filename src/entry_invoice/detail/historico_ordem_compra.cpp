@@ -41,15 +41,15 @@ TF_Nota_Entrada_Detalhe_OC_Novo::TF_Nota_Entrada_Detalhe_OC_Novo(QWidget* owner,
     grdItensOrdemCompra = new ui::DBGrid(this, QStringLiteral("grdItensOrdemCompra"), itensOrdemCompra);
     grdItensOrdemCompra->SetBounds(4, 32, 992, 150);
     grdItensOrdemCompra->SetReadOnly(true);
-    AdicionaColunas(*grdItensOrdemCompra, {{"ORDEM_COMPRA", "Ordem Compra", 90},
+    AdicionaColunas(*grdItensOrdemCompra, {{"ORDEM_COMPRA", "Ordem Compra", 100},
                                            {"QUANTIDADE", "Quantidade", 110},
                                            {"QUANTIDADE_RECEBIDA", "Recebida", 110},
                                            {"QUANTIDADE_SALDO", "Saldo", 110},
-                                           {"VALOR_UNITARIO", "Valor Unitário", 90},
+                                           {"VALOR_UNITARIO", "Valor Unitário", 100},
                                            {"FRETE", "Frete", 70},
                                            {"VALOR_IMPOSTOS", "Impostos", 70},
-                                           {"DESCONTO_VALOR", "Desconto", 70},
-                                           {"ACRESCIMO_VALOR", "Acréscimo", 70},
+                                           {"DESCONTO_VALOR", "Desconto", 76},
+                                           {"ACRESCIMO_VALOR", "Acréscimo", 80},
                                            {"VALOR_TOTAL", "Valor Total", 90}});
 
     Q_Notas = NovaConsulta(
@@ -72,12 +72,12 @@ TF_Nota_Entrada_Detalhe_OC_Novo::TF_Nota_Entrada_Detalhe_OC_Novo(QWidget* owner,
     grdNotas->SetReadOnly(true);
     AdicionaColunas(*grdNotas, {{"NOTA_ENTRADA", "Nota", 80},
                                 {"SERIE", "Série", 44},
-                                {"ESPECIE", "Espécie", 56},
+                                {"ESPECIE", "Espécie", 60},
                                 {"DATA_EMISSAO", "Emissão", 84},
                                 {"DATA_ENTRADA", "Entrada", 84},
-                                {"PARCEIRO", "Fornecedor", 250},
+                                {"PARCEIRO", "Fornecedor", 226},
                                 {"QUANTIDADE", "Quantidade", 110},
-                                {"VALOR_UNITARIO", "Valor Unitário", 90},
+                                {"VALOR_UNITARIO", "Valor Unitário", 100},
                                 {"VALOR_TOTAL", "Valor Total", 90},
                                 {"SITUACAO", "Situação", 90}});
     grdNotas->Column(QStringLiteral("VALOR_TOTAL"))->SetSummary(ui::SummaryKind::Sum, kValor);
