@@ -941,5 +941,21 @@ TEST_F(DocumentosTest, TheRelatedDocumentsTabLocksItsKindWhileLinesExistAndSumsT
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+TEST_F(DocumentosTest, AClosedInvoiceWithoutRelatedDocumentsKeepsItsKindLocked)
+{
+    InsereNota(9631, 102);
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = 9631"));
+    ListaNaNota(9631);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        AbaDocumentosRelacionados& aba = *f.Detalhes->Referencias->Aba;
+        EXPECT_FALSE(aba.dbcomboTipo->Enabled()) << "the window's lock wins over an empty list";
+        EXPECT_FALSE(aba.checkRateioManual->Enabled());
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Altera"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 } // namespace
 } // namespace ne::entry_invoice
