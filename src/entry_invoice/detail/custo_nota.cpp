@@ -168,12 +168,13 @@ bool DistribuicaoCustoNota::SobSistemaCusto() const
 
 void DistribuicaoCustoNota::AtualizaBotoesTitulos()
 {
-    if (!SobSistemaCusto() || !Q_Total_Custo->Active())
+    // A locked invoice's payables follow the lock alone.
+    if (!SobSistemaCusto() || !Q_Total_Custo->Active() || NotaBloqueada(form_))
         return;
     form_.grdTitulos->SetEnabled(true);
     const bool semCredito = form_.Estado.v_credito_icms_ativo_permanente == 0;
     const bool distribuida = ADistribuir() == 0;
-    const bool livre = distribuida && form_.Situacao() != u"F" && form_.Estado.vObrigatorioTituloPagar != 2;
+    const bool livre = distribuida && form_.Estado.vObrigatorioTituloPagar != 2;
     form_.b_add_vencimento->SetEnabled(livre && semCredito);
     form_.b_exclui_vencimento->SetEnabled(livre && semCredito);
     form_.b_modifica_vencimento->SetEnabled(distribuida && semCredito);

@@ -43,8 +43,7 @@ public:
     bool SobSistemaCusto() const;
     // Under the cost system the payables wait for the whole invoice to be
     // distributed: until "A Distribuir" is 0 they cannot be added, changed or
-    // deleted; a closed invoice, or a category that sets its payables, only
-    // changes them.
+    // deleted; a category that sets its payables only changes them.
     void AtualizaBotoesTitulos();
 
 private:

@@ -70,13 +70,13 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::MontaPaginaNotaProdut
     auto* pecuarista = new ui::DBText(TabNP, QStringLiteral("txtPecuaristaNP"), linhas, QStringLiteral("CLIENTE_FORNECEDOR"));
     pecuarista->SetBounds(118, 64, 330, 18);
     DBEditPropriedade =
-        CampoRotulado(TabNP, "DBEditPropriedade", "Propriedade Rural", linhas, "NP_ID_PROPRIEDADE_RURAL", 8, 88, 80);
+        CampoRotulado(TabNP, "DBEditPropriedade", "Propriedade Rural", linhas, "NP_ID_PROPRIEDADE_RURAL", 8, 88, 120);
     SpeedButton12 = new ui::SpeedButton(TabNP, QStringLiteral("SpeedButton12"), QStringLiteral("..."),
                                         QStringLiteral("Pesquisa Propriedades Rurais"));
-    SpeedButton12->SetBounds(90, 104, 24, 22);
+    SpeedButton12->SetBounds(130, 104, 24, 22);
     auto* propriedade =
         new ui::DBText(TabNP, QStringLiteral("txtPropriedadeNP"), linhas, QStringLiteral("DESC_PROPRIEDADE_RURAL"));
-    propriedade->SetBounds(118, 106, 330, 18);
+    propriedade->SetBounds(158, 106, 300, 18);
     auto* lbEmissao = new ui::Label(TabNP, QStringLiteral("lbEmissaoNP"), QStringLiteral("Data Emissão"));
     lbEmissao->SetBounds(8, 130, 100, 16);
     DBDateEmissaoNP = new ui::DBDateEdit(TabNP, QStringLiteral("DBDateEmissaoNP"), linhas, QStringLiteral("DATA_EMISSAO"));

@@ -14,11 +14,11 @@ GuiaTransitoNota::GuiaTransitoNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(f
     QWidget* aba = form.tbsGTA;
     edtNumeroGTA = CampoRotulado(aba, "edtNumeroGTA", "Número GTA", form.DS_Nota, "GTA_NUMERO", 8, 8, 140);
     edtSerieGTA = CampoRotulado(aba, "edtSerieGTA", "Série GTA", form.DS_Nota, "GTA_SERIE", 156, 8, 60);
-    edtUFGTA = CampoRotulado(aba, "edtUFGTA", "U.F. GTA", form.DS_Nota, "GTA_UF", 224, 8, 40);
+    edtUFGTA = CampoRotulado(aba, "edtUFGTA", "U.F. GTA", form.DS_Nota, "GTA_UF", 224, 8, 56);
     b_UFGTa = new ui::SpeedButton(aba, QStringLiteral("b_UFGTa"), QStringLiteral("..."));
-    b_UFGTa->SetBounds(266, 24, 24, 22);
+    b_UFGTa->SetBounds(282, 24, 24, 22);
     auto* estado = new ui::DBText(aba, QStringLiteral("txtDescGTAUF"), form.DS_Nota, QStringLiteral("DESC_GTA_UF"));
-    estado->SetBounds(296, 26, 240, 18);
+    estado->SetBounds(312, 26, 240, 18);
     LigaF3(edtUFGTA, b_UFGTa);
     b_UFGTa->OnClick = [this] { b_UFGTaClick(); };
     edtUFGTA->OnExit = [this] { edtUFGTAExit(); };

@@ -103,12 +103,12 @@ void DetalhesNota::PageControl1Change()
         Invoices->Reabre();
     if (aba == Anexos->tbsAnexos)
         Anexos->Reabre();
-    if (aba == f.tbsDocumentosRelacionados) {
+    if (aba == f.tbsDocumentosRelacionados)
         Referencias->Reabre();
-        AjustaDocumentosRelacionados();
-    }
     const bool aberta = !NotaBloqueada(f);
     f.ativaDesativaTela(aberta);
+    if (aba == f.tbsDocumentosRelacionados)
+        AjustaDocumentosRelacionados();
     if (!aberta)
         return;
     // Unlocking the screen enables every button; those that follow the
