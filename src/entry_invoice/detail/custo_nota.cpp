@@ -182,10 +182,10 @@ void DistribuicaoCustoNota::AtualizaBotoesTitulos()
 
 void DistribuicaoCustoNota::AjustaAltura()
 {
-    constexpr int kMaisLinhas = 10, kAlturaMinima = 115, kMargem = 6;
+    constexpr int kLinhasNoMaximo = 10, kAlturaMinima = 115, kMargem = 6;
     ui::GroupBox& grupo = *form_.GrCusto;
     QTableView& grade = *grd_DistribuicaoCusto->View();
-    const int linhas = std::min(Q_DistribuicaoCusto->RecordCount(), kMaisLinhas);
+    const int linhas = std::min(Q_DistribuicaoCusto->RecordCount(), kLinhasNoMaximo);
     int altura = form_.tbsFinanceiro->Height() / 2;
     if (linhas > 0)
         altura = grd_DistribuicaoCusto->Top() + grade.horizontalHeader()->height() +
