@@ -42,9 +42,11 @@ public:
     // Opens that copy with the desktop's program.
     void AbreAnexo() const;
     void Reabre();
+    // Of an open invoice only its own attachments change; the payables'
+    // are shown for information.
+    void AtualizaBotoes();
 
 private:
-    void AtualizaBotoes();
     TF_Nota_Entrada_Detalhe_Novo& form_;
 };
 

@@ -53,6 +53,30 @@ QString EmpenhoDeDespesa(const QString& empenho)
         .arg(empenho);
 }
 
+int NotaReferenciada(double chave)
+{
+    return Escalar(QStringLiteral("SELECT VORNA_MAT.PKG_NOTA_ENTRADA.VERIFICANOTAREFERENCIADA(:NOTA) FROM DUAL"),
+                   {{"NOTA", chave}})
+        .toInt();
+}
+
+QString ContaDaReferencia(int referenciada, const QString& conta, const QString& nota, const QString& empresaDoGrupo)
+{
+    if (referenciada == 1)
+        return QStringLiteral(
+                   " AND EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D JOIN VORNA_MAT.NOTA_ENTRADA_CUSTO R "
+                   "ON R.SEQUENCIAL_NOTA_ENTRADA = D.NOTA_ENTRADA_RELACIONADA WHERE D.SEQUENCIAL_NOTA_ENTRADA = %2 "
+                   "AND (R.CODIGO_CONTA_CONTABIL = %1.CODIGO_CONTA_CONTABIL OR R.CODIGO_EMPENHO = %1.CONTA))")
+            .arg(conta, nota);
+    if (referenciada == 2)
+        return QStringLiteral(" AND EXISTS (SELECT 1 FROM VORNA_MAT.ITEM_ENTRADA I JOIN VORNA_MAT.MATERIAL M "
+                              "ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL JOIN VORNA_MAT.GRUPO_CONTA_CONTABIL G "
+                              "ON G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO "
+                              "WHERE I.SEQUENCIAL_NOTA_ENTRADA = %2 AND %3 AND G.CONTA_DESPESA_ESTOQUE = %1.CONTA)")
+            .arg(conta, nota, empresaDoGrupo);
+    return {};
+}
+
 TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(TF_Nota_Entrada_Detalhe_Novo& nota,
                                                                        data::DataSource* linhas, data::DataSource* totais)
     : TF_DetailGrid2(&nota, QStringLiteral("F_Nota_Entrada_Detalhe_Custo_Novo")), nota_(nota)
@@ -91,12 +115,17 @@ TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(TF_Nota_E
     b_ContaContabil->OnClick = [this] { b_ContaContabilClick(); };
 }
 
-QString TF_Nota_Entrada_Detalhe_Custo_Novo::EscopoEmpresa(const QString& c) const
+QString TF_Nota_Entrada_Detalhe_Custo_Novo::EmpresaOuMatriz(const QString& coluna) const
 {
     const QString empresa = Literal(nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat());
-    return QStringLiteral("(%1.CODIGO_EMPRESA = %2 OR %1.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM "
-                          "VORNA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = %2))")
-        .arg(c, empresa);
+    return QStringLiteral("(%1 = %2 OR %1 IN (SELECT F.CODIGO_EMPRESA FROM VORNA_FIS.FILIAL F "
+                          "WHERE F.CODIGO_EMPRESA_FILIAL = %2))")
+        .arg(coluna, empresa);
+}
+
+QString TF_Nota_Entrada_Detalhe_Custo_Novo::EscopoEmpresa(const QString& c) const
+{
+    return EmpresaOuMatriz(c + QStringLiteral(".CODIGO_EMPRESA"));
 }
 
 QString TF_Nota_Entrada_Detalhe_Custo_Novo::EmpenhosPermitidos() const
@@ -106,7 +135,11 @@ QString TF_Nota_Entrada_Detalhe_Custo_Novo::EmpenhosPermitidos() const
     if (plano_contas_unificado == 1)
         return comum + QStringLiteral(" AND EXISTS (SELECT 1 FROM VORNA_FIS.CONTA_CONTABIL C WHERE C.CONTA = E.CODIGO_EMPENHO "
                                       "AND VORNA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CONTA) = 0 AND ") +
-                       EscopoEmpresa(QStringLiteral("C")) + QStringLiteral(")");
+                       EscopoEmpresa(QStringLiteral("C")) +
+                       ContaDaReferencia(NotaReferenciada(nota_.Chave()), QStringLiteral("C"), Literal(nota_.Chave()),
+                                         QStringLiteral("G.CODIGO_EMPRESA = ") +
+                                             Literal(nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat())) +
+                       QStringLiteral(")");
     return comum + QStringLiteral(" AND EXISTS (SELECT 1 FROM VORNA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_EMPENHO = "
                                   "E.CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = %1 AND ")
                        .arg(Literal(nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat())) +
@@ -116,6 +149,19 @@ QString TF_Nota_Entrada_Detalhe_Custo_Novo::EmpenhosPermitidos() const
 QString TF_Nota_Entrada_Detalhe_Custo_Novo::ObjetosPermitidos() const
 {
     QString condicao = ObjetoDoUsuario(QStringLiteral("O.CODIGO_OBJETO_CUSTO"));
+    if (plano_contas_unificado == 1) {
+        // An account with several cost objects takes one of them.
+        const std::vector<QVariant> conta = PrimeiraLinha(
+            QStringLiteral("SELECT C.CODIGO_CONTA_CONTABIL, (SELECT COUNT(*) FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO L "
+                           "WHERE L.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL) FROM VORNA_FIS.CONTA_CONTABIL C "
+                           "WHERE C.CONTA = :EMPENHO AND ") +
+                EscopoEmpresa(QStringLiteral("C")),
+            {{"EMPENHO", MainTable->FieldByName(u"CODIGO_EMPENHO").AsFloat()}});
+        if (!conta.empty() && conta[1].toInt() > 1)
+            condicao += QStringLiteral(" AND EXISTS (SELECT 1 FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO L "
+                                       "WHERE L.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO AND L.CODIGO_CONTA_CONTABIL = %1)")
+                            .arg(Literal(conta[0].toDouble()));
+    }
     if (plano_contas_unificado != 1)
         condicao += QStringLiteral(" AND EXISTS (SELECT 1 FROM VORNA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_OBJETO_CUSTO = "
                                    "O.CODIGO_OBJETO_CUSTO AND EC.CODIGO_EMPENHO = %1 AND EC.CODIGO_EMPRESA = %2)")
@@ -223,13 +269,44 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit()
         verifica_conta_contabil(MainTable->FieldByName(u"CODIGO_EMPENHO").Value());
         empenhoAnterior_ = MainTable->FieldByName(u"CODIGO_EMPENHO").Value();
     }
-    // The commitment proposes its own ledger account.
-    const QVariant conta = Escalar(QStringLiteral("SELECT C.CONTA FROM VORNA_FIS.CONTA_CONTABIL C WHERE C.CONTA = :CODIGO"),
-                                   {{"CODIGO", MainTable->FieldByName(u"CODIGO_EMPENHO").AsFloat()}});
-    if (!conta.isNull() && plano_contas_unificado != 1) {
-        MainTable->FieldByName(u"CONTA").SetValue(conta);
-        DBEdit3Exit();
-    }
+    PropoeConta();
+}
+
+void TF_Nota_Entrada_Detalhe_Custo_Novo::PropoeConta()
+{
+    if (plano_contas_unificado == 1)
+        return;
+    const double chave = nota_.Chave();
+    data::Query& referencias = *nota_.q_DocumentosRelacionados;
+    const bool referencia = nota_.tbsDocumentosRelacionados->TabVisible() && referencias.Active() && !referencias.IsEmpty();
+    const int referenciada = referencia ? NotaReferenciada(chave) : 0;
+    // Any other answer leaves a referring invoice without a proposal.
+    if (referencia && referenciada != 1 && referenciada != 2)
+        return;
+    // The commitment's own account; without one, the account the company
+    // charges the commitment and cost object to; last, the account whose
+    // number is the commitment's.
+    const QString sql =
+        QStringLiteral(
+            "SELECT CC.CONTA FROM VORNA_FIS.CONTA_CONTABIL CC LEFT JOIN VORNA_GER.EMPENHO E ON E.CODIGO_EMPENHO = :EMPENHO "
+            "WHERE (CC.CODIGO_CONTA_CONTABIL = E.CODIGO_CONTA_CONTABIL OR (E.CODIGO_CONTA_CONTABIL IS NULL AND "
+            "CC.CODIGO_CONTA_CONTABIL IN (SELECT EC.CODIGO_CONTA_CONTABIL FROM VORNA_GER.EMPENHO_CONTA EC "
+            "WHERE EC.CODIGO_EMPENHO = :EMPENHO AND EC.CODIGO_EMPRESA = :EMPRESA AND EC.CODIGO_OBJETO_CUSTO = :OBJETO)) "
+            "OR CC.CONTA = :EMPENHO)") +
+        (referencia ? ContaDaReferencia(referenciada, QStringLiteral("CC"), QStringLiteral(":NOTA"),
+                                        QStringLiteral("G.CODIGO_EMPRESA = :EMPRESA"))
+                    : QString()) +
+        QStringLiteral(" ORDER BY CASE WHEN CC.CODIGO_CONTA_CONTABIL = E.CODIGO_CONTA_CONTABIL THEN 0 "
+                       "WHEN CC.CONTA = :EMPENHO THEN 2 ELSE 1 END, CC.CONTA");
+    const std::vector<QVariant> conta =
+        PrimeiraLinhaDosNomeados(sql, {{"EMPENHO", MainTable->FieldByName(u"CODIGO_EMPENHO").AsFloat()},
+                                       {"EMPRESA", nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat()},
+                                       {"OBJETO", MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").Value()},
+                                       {"NOTA", chave}});
+    if (conta.empty())
+        return;
+    MainTable->FieldByName(u"CONTA").SetValue(conta.front());
+    DBEdit3Exit();
 }
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick()
@@ -261,6 +338,8 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit()
     if (objeto[1].toInt() == 0)
         Recusa(QStringLiteral("Objeto de Custo não esta Ativo!!"), DBEdit1);
     MainTable->FieldByName(u"DESCRICAO_OBJETO_CUSTO").SetValue(objeto[0]);
+    // The cost object may name an account of its own for the commitment.
+    PropoeConta();
 }
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick()
@@ -268,11 +347,14 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick()
     if (DBEdit3->CanFocus())
         DBEdit3->SetFocus();
     const QVariant conta = forms::F_PesquisaGlobal2->Open(
-        QStringLiteral("SELECT C.CONTA \"Conta\", C.DESCRICAO \"Descrição\" "
+        QStringLiteral("SELECT C.CONTA \"Conta\", C.CLASSIFICACAO \"Classificação\", C.DESCRICAO \"Descrição\" "
                        "FROM VORNA_FIS.CONTA_CONTABIL C WHERE C.ATIVA = 1 AND ") +
             EscopoEmpresa(QStringLiteral("C")) +
-            QStringLiteral(" AND VORNA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CONTA) = 0 ORDER BY C.CONTA"),
-        1, 2, 1, forms::pgWordSearch);
+            QStringLiteral(" AND VORNA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CONTA) = 0") +
+            ContaDaReferencia(NotaReferenciada(nota_.Chave()), QStringLiteral("C"), Literal(nota_.Chave()),
+                              EmpresaOuMatriz(QStringLiteral("G.CODIGO_EMPRESA"))) +
+            QStringLiteral(" ORDER BY C.CLASSIFICACAO"),
+        1, 3, 1, forms::pgWordSearch);
     if (conta.isNull())
         return;
     MainTable->FieldByName(u"CONTA").SetValue(conta);

@@ -22,6 +22,14 @@ class TF_Nota_Entrada_Detalhe_Novo;
 // belongs to an expense ('D') or non-operating ('I') group.
 QString ObjetoDoUsuario(const QString& objeto);
 QString EmpenhoDeDespesa(const QString& empenho);
+// The server's answer on what the invoice's references restrict its
+// accounts to (1: those of the invoices it refers to; 2: the stock-expense
+// accounts of its items; any other: nothing).
+int NotaReferenciada(double chave);
+// The condition that restriction puts on the account (alias `conta`), for
+// the invoice `nota` (a parameter or a literal); `empresaDoGrupo` is the
+// condition on the company (alias G) of the material groups' accounts.
+QString ContaDaReferencia(int referenciada, const QString& conta, const QString& nota, const QString& empresaDoGrupo);
 
 class TF_Nota_Entrada_Detalhe_Custo_Novo : public forms::TF_DetailGrid2 {
 public:
@@ -71,6 +79,13 @@ private:
     // The cost objects (alias O) of the user the line may take; without the
     // unified chart, those the company charges the line's commitment to.
     QString ObjetosPermitidos() const;
+    // The ledger account the commitment and cost object propose, limited,
+    // on an invoice that refers to documents, to the accounts its references
+    // allow; the account check follows. Not under the unified chart, where
+    // the commitment is the account.
+    void PropoeConta();
+    // The invoice's company or a company it is a branch of, as a condition on `coluna`.
+    QString EmpresaOuMatriz(const QString& coluna) const;
     TF_Nota_Entrada_Detalhe_Novo& nota_;
     // The commitment when the line was shown or its field entered.
     QVariant empenhoAnterior_;

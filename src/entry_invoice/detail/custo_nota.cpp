@@ -13,6 +13,11 @@
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
 
+#include <QHeaderView>
+#include <QTableView>
+
+#include <algorithm>
+
 namespace ne::entry_invoice {
 
 namespace {
@@ -53,33 +58,15 @@ const QString kContaDaEmpresa = QStringLiteral(
     "(CC.CODIGO_EMPRESA = :EMPRESA OR CC.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM VORNA_FIS.FILIAL F "
     "WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))");
 
-// An invoice that refers to other invoices charges only the accounts their
-// cost lines charged (answer 1); one that refers to its own stock items,
-// only the stock-expense accounts of the items' material groups (answer 2).
-QString ContaDaReferencia(int referenciada)
-{
-    if (referenciada == 1)
-        return QStringLiteral(
-            " AND EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D JOIN VORNA_MAT.NOTA_ENTRADA_CUSTO R "
-            "ON R.SEQUENCIAL_NOTA_ENTRADA = D.NOTA_ENTRADA_RELACIONADA WHERE D.SEQUENCIAL_NOTA_ENTRADA = :NOTA "
-            "AND (R.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL OR R.CODIGO_EMPENHO = CC.CONTA))");
-    if (referenciada == 2)
-        return QStringLiteral(
-            " AND EXISTS (SELECT 1 FROM VORNA_MAT.ITEM_ENTRADA I JOIN VORNA_MAT.MATERIAL M "
-            "ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL JOIN VORNA_MAT.GRUPO_CONTA_CONTABIL G "
-            "ON G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO "
-            "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND G.CODIGO_EMPRESA = :EMPRESA "
-            "AND G.CONTA_DESPESA_ESTOQUE = CC.CONTA)");
-    return {};
-}
-
 // A last-level account of the company whose number is the commitment's code,
 // within what the invoice's references allow.
 QString ContaDoEmpenho(int referenciada)
 {
     return QStringLiteral("EXISTS (SELECT 1 FROM VORNA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = E.CODIGO_EMPENHO AND ") +
            kContaDaEmpresa + QStringLiteral(" AND VORNA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CONTA) = 0") +
-           ContaDaReferencia(referenciada) + QStringLiteral(")");
+           ContaDaReferencia(referenciada, QStringLiteral("CC"), QStringLiteral(":NOTA"),
+                             QStringLiteral("G.CODIGO_EMPRESA = :EMPRESA")) +
+           QStringLiteral(")");
 }
 
 } // namespace
@@ -101,10 +88,12 @@ DistribuicaoCustoNota::DistribuicaoCustoNota(TF_Nota_Entrada_Detalhe_Novo& form)
     DS_DistribuicaoCusto = FonteDe(&form, Q_DistribuicaoCusto);
     Q_Total_Custo = NovaConsulta(&form, QStringLiteral("Q_Total_Custo"), kSelectTotal);
     DS_Total_Custo = FonteDe(&form, Q_Total_Custo);
-    Q_Total_Custo->AfterOpen = [](data::DataSet& q) {
+    Q_Total_Custo->AfterOpen = [this](data::DataSet& q) {
         for (const char16_t* total : {u"VALOR_DISTRIBUIDO", u"A_DISTRIBUIR"})
             q.FieldByName(total).SetDisplayFormat(QStringLiteral(",0.00"));
+        AtualizaBotoesTitulos();
     };
+    Q_DistribuicaoCusto->AfterOpen = [this](data::DataSet&) { AjustaAltura(); };
     Q_DistribuicaoCusto->AfterInsert = [this](data::DataSet& q) {
         q.FieldByName(u"ID_NOTA_ENTRADA_CUSTO").SetValue(core::ProximoSequencial(QStringLiteral("VORNA_MAT.SQ_NOTA_ENTRADA_CUSTO")));
         q.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").SetValue(form_.Chave());
@@ -175,6 +164,36 @@ bool DistribuicaoCustoNota::SobSistemaCusto() const
     const QDateTime inicio = core::LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE")).toDateTime();
     const QDateTime entrada = form_.MainTable->FieldByName(u"DATA_ENTRADA").AsDateTime();
     return inicio.isValid() && entrada.isValid() && inicio <= entrada;
+}
+
+void DistribuicaoCustoNota::AtualizaBotoesTitulos()
+{
+    // A locked invoice's payables follow the lock alone.
+    if (!SobSistemaCusto() || !Q_Total_Custo->Active() || NotaBloqueada(form_))
+        return;
+    form_.grdTitulos->SetEnabled(true);
+    const bool semCredito = form_.Estado.v_credito_icms_ativo_permanente == 0;
+    const bool distribuida = ADistribuir() == 0;
+    const bool livre = distribuida && form_.Estado.vObrigatorioTituloPagar != 2;
+    form_.b_add_vencimento->SetEnabled(livre && semCredito);
+    form_.b_exclui_vencimento->SetEnabled(livre && semCredito);
+    form_.b_modifica_vencimento->SetEnabled(distribuida && semCredito);
+}
+
+void DistribuicaoCustoNota::AjustaAltura()
+{
+    constexpr int kLinhasNoMaximo = 10, kAlturaMinima = 115, kMargem = 6;
+    ui::GroupBox& grupo = *form_.GrCusto;
+    QTableView& grade = *grd_DistribuicaoCusto->View();
+    const int linhas = std::min(Q_DistribuicaoCusto->RecordCount(), kLinhasNoMaximo);
+    int altura = form_.tbsFinanceiro->Height() / 2;
+    if (linhas > 0)
+        altura = grd_DistribuicaoCusto->Top() + grade.horizontalHeader()->height() +
+                 (linhas + 1) * grade.verticalHeader()->defaultSectionSize() - 2;
+    altura = std::max(altura, kAlturaMinima);
+    grupo.SetHeight(altura);
+    grd_DistribuicaoCusto->SetHeight(altura - grd_DistribuicaoCusto->Top() - kMargem);
+    form_.GrTitulo->SetTop(grupo.Top() + altura + kMargem);
 }
 
 bool DistribuicaoCustoNota::PodeAlterar(const char* acao) const
@@ -300,10 +319,7 @@ void DistribuicaoCustoNota::ChecaLinha()
     TF_Nota_Entrada_Detalhe_Custo_Novo& dialogo = *F_Nota_Entrada_Detalhe_Custo_Novo;
     const double empresa = form_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat();
     const QVariant empenho = linha.FieldByName(u"CODIGO_EMPENHO").Value();
-    const int referenciada =
-        Escalar(QStringLiteral("SELECT VORNA_MAT.PKG_NOTA_ENTRADA.VERIFICANOTAREFERENCIADA(:NOTA) FROM DUAL"),
-                {{"NOTA", form_.Chave()}})
-            .toInt();
+    const int referenciada = NotaReferenciada(form_.Chave());
     const Valores destino = {{"EMPENHO", empenho},
                              {"OBJETO", linha.FieldByName(u"CODIGO_OBJETO_CUSTO").Value()},
                              {"EMPRESA", empresa},

@@ -41,8 +41,14 @@ public:
     double ADistribuir() const;
     // The invoice falls under the cost system from its configured start date.
     bool SobSistemaCusto() const;
+    // Under the cost system the payables wait for the whole invoice to be
+    // distributed: until "A Distribuir" is 0 they cannot be added, changed or
+    // deleted; a category that sets its payables only changes them.
+    void AtualizaBotoesTitulos();
 
 private:
+    // The group shows all the lines up to ten, and at least two.
+    void AjustaAltura();
     void ChecaLinha();
     bool PodeAlterar(const char* acao) const;
     bool TituloAprovadoBloqueia(bool todosAPartirDoAtual) const;

@@ -4,6 +4,7 @@
 #include "entry_invoice/detail/custo_nota.h"
 #include "entry_invoice/detail/documentos_referenciados_nota.h"
 #include "entry_invoice/detail/frete_nota.h"
+#include "entry_invoice/detail/guia_transito_nota.h"
 #include "entry_invoice/detail/historico_equipamento_nota.h"
 #include "entry_invoice/detail/invoices_exportacao_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
@@ -30,6 +31,7 @@ DetalhesNota::DetalhesNota(TF_Nota_Entrada_Detalhe_Novo& form)
       Referencias(std::make_unique<DocumentosReferenciadosNota>(form)),
       Equipamentos(std::make_unique<HistoricoEquipamentoNota>(form)),
       Invoices(std::make_unique<InvoicesExportacaoNota>(form)),
+      Gta(std::make_unique<GuiaTransitoNota>(form)),
       form_(form)
 {
     form.PageControl1->OnChange = [this] { PageControl1Change(); };

@@ -36,6 +36,7 @@ class FreteNota;
 class DocumentosReferenciadosNota;
 class HistoricoEquipamentoNota;
 class InvoicesExportacaoNota;
+class GuiaTransitoNota;
 
 class DetalhesNota {
 public:
@@ -50,6 +51,7 @@ public:
     std::unique_ptr<DocumentosReferenciadosNota> Referencias;
     std::unique_ptr<HistoricoEquipamentoNota> Equipamentos;
     std::unique_ptr<InvoicesExportacaoNota> Invoices;
+    std::unique_ptr<GuiaTransitoNota> Gta;
 
     // Loads what the active tab shows and generates the rows the server
     // derives from the invoice (tax lines, items, freight costs) where they
@@ -58,6 +60,8 @@ public:
     void PageControl1Change();
 
 private:
+    // What the related-documents tab shows and locks for the kind chosen.
+    void AjustaDocumentosRelacionados();
     TF_Nota_Entrada_Detalhe_Novo& form_;
 };
 

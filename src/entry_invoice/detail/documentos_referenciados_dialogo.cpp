@@ -99,17 +99,7 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
     edtFreteNFP = CampoRotulado(TabNFP, "edtFreteNFP", "Valor Frete", linhas, "VALOR_FRETE", 120, 130, 100);
 
     TabNP = new ui::TabSheet(pc_Notas, QStringLiteral("TabNP"), QStringLiteral("Nota Fiscal Produtor"));
-    DBEditModeloNP = CampoRotulado(TabNP, "DBEditModeloNP", "Modelo Documento Fiscal", linhas, "NP_MODELO_DOCUMENTO_FISCAL", 8, 4);
-    DBEditEspecieNP = CampoRotulado(TabNP, "DBEditEspecieNP", "Espécie", linhas, "ESPECIE", 124, 4, 60);
-    DBEditNumeroNP = CampoRotulado(TabNP, "DBEditNumeroNP", "Número", linhas, "NUMERO_DOCUMENTO", 190, 4, 90);
-    DBEditSerieNP = CampoRotulado(TabNP, "DBEditSerieNP", "Série", linhas, "SERIE", 286, 4, 50);
-    DBEditPecuarista = CampoRotulado(TabNP, "DBEditPecuarista", "Pecuarista", linhas, "CODIGO_ENTIDADE", 8, 46);
-    DBEditPropriedade = CampoRotulado(TabNP, "DBEditPropriedade", "Propriedade Rural", linhas, "NP_ID_PROPRIEDADE_RURAL", 124, 46);
-    auto* lbEmissao = new ui::Label(TabNP, QStringLiteral("lbEmissaoNP"), QStringLiteral("Data Emissão"));
-    lbEmissao->SetBounds(240, 46, 100, 16);
-    DBDateEmissaoNP = new ui::DBDateEdit(TabNP, QStringLiteral("DBDateEmissaoNP"), linhas, QStringLiteral("DATA_EMISSAO"));
-    DBDateEmissaoNP->SetBounds(240, 62, 100, 22);
-    DBEditChaveNP = CampoRotulado(TabNP, "DBEditChaveNP", "Chave de Acesso", linhas, "CHAVE_ACESSO", 8, 88, 330);
+    MontaPaginaNotaProdutor(linhas);
 
     TabCTe = new ui::TabSheet(pc_Notas, QStringLiteral("TabCTe"), QStringLiteral("CT-e"));
     edtNumeroCTe = CampoRotulado(TabCTe, "edtNumeroCTe", "CT-e", linhas, "ID_CTE", 8, 4);
@@ -133,6 +123,7 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
     b_recebimento->OnClick = [this] { b_recebimentoClick(); };
     edtRecebimento->OnExit = [this] { edtRecebimentoExit(); };
     spbBuscaCTe->OnClick = [this] { spbBuscaCTeClick(); };
+    pc_Notas->OnChange = [this] { limparCampos(); };
     edtNumeroCTe->OnExit = [this] { edtNumeroCTeExit(); };
     // The load list's own row goes in the same unit of work as the rows of
     // its exit invoices.
@@ -177,8 +168,21 @@ ui::TabSheet* TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::PaginaDoTipo
     return ts_nota_entrada;
 }
 
+QString TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TipoDaPagina() const
+{
+    for (const char* tipo : {"NE", "NS", "RG", "NP", "CT"})
+        if (pc_Notas->ActivePage() == PaginaDoTipo(QString::fromLatin1(tipo)))
+            return QString::fromLatin1(tipo);
+    return {};
+}
+
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow()
 {
+    mostrando_ = true;
+    struct FimDaExibicao {
+        bool& mostrando;
+        ~FimDaExibicao() { mostrando = false; }
+    } fim{mostrando_};
     TF_DetailGrid5::FormShow();
     nota_entrada_relacionada = QVariant();
     nota_saida_relacionada = QVariant();
@@ -186,15 +190,25 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow()
     edt_fornecedor_cliente_ne->SetText(QString());
     data::Query& nota = *nota_.MainTable;
     const QString tipo = nota.FieldByName(u"TIPO_DOCUMENTOS_RELACIONADOS").AsString();
-    ui::TabSheet* pagina = PaginaDoTipo(tipo);
+    data::Query& linha = *MainTable;
+    // An invoice that names no kind refers to entry or exit invoices or
+    // cattle receptions, chosen page by page; a stored row keeps its own.
+    const bool tipoConhecido = QStringList{QStringLiteral("NE"), QStringLiteral("NS"), QStringLiteral("RG"), QStringLiteral("NP"), QStringLiteral("CT")}
+                                   .contains(tipo);
+    const QString tipoLinha = linha.FieldByName(u"TIPO").AsString();
+    ui::TabSheet* pagina = tipoConhecido || linha.State() == data::dsInsert ? PaginaDoTipo(tipo)
+                           : tipoLinha == u"S"                               ? ts_nota_saida
+                           : tipoLinha == u"R"                               ? TabNFP
+                           : tipoLinha == u"P"                               ? TabNP
+                                                                             : ts_nota_entrada;
     for (ui::TabSheet* p : {ts_nota_entrada, ts_nota_saida, TabNFP, TabNP, TabCTe})
-        p->SetTabVisible(p == pagina);
+        p->SetTabVisible(p == pagina || (!tipoConhecido && linha.State() == data::dsInsert &&
+                                         (p == ts_nota_entrada || p == ts_nota_saida || p == TabNFP)));
     pc_Notas->SetActivePage(pagina);
     const bool rateioManual = nota.FieldByName(u"RATEIO_MANUAL").AsInteger() == 1;
     DBEditValorRateio->SetVisible(rateioManual);
     if (auto* rotulo = FindByName<ui::Label>(ts_nota_entrada, QStringLiteral("lbDBEditValorRateio")))
         rotulo->SetVisible(rateioManual);
-    data::Query& linha = *MainTable;
     const bool alterando = linha.State() == data::dsEdit;
     // A stored exit invoice is shown, not changed; of a stored entry invoice
     // only the apportionment changes.
@@ -214,10 +228,19 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow()
     HabilitaNotaProdutor(!linha.FieldByName(u"ID_NOTA_FISCAL_PRODUTOR").IsNull());
     if (tipo == u"RG" && linha.State() == data::dsInsert)
         linha.FieldByName(u"DESCRICAO_FORNECEDOR").SetValue(QStringLiteral("<Todos>"));
-    if (tipo == u"NP" && linha.State() == data::dsInsert) {
-        linha.FieldByName(u"DATA_EMISSAO").SetValue(QDateTime(core::DataHoraServidor().date(), QTime(0, 0)));
-        linha.FieldByName(u"NP_MODELO_DOCUMENTO_FISCAL").SetValue(4);
-        linha.FieldByName(u"ESPECIE").SetValue(QStringLiteral("NFP"));
+    if (tipo == u"NP") {
+        Q_modeloDocumentoFiscal->Close();
+        Q_modeloDocumentoFiscal->Open();
+        DBLookupComboBox1->ReloadList();
+        vPecuaristaOld = 0;
+        if (linha.State() == data::dsInsert) {
+            linha.FieldByName(u"DATA_EMISSAO").SetValue(QDateTime(core::DataHoraServidor().date(), QTime(0, 0)));
+            linha.FieldByName(u"NP_MODELO_DOCUMENTO_FISCAL").SetValue(4);
+            linha.FieldByName(u"ESPECIE").SetValue(QStringLiteral("NFP"));
+        } else if (linha.State() != data::dsEdit) {
+            linha.Edit();
+        }
+        Habilita(DBEditChaveNP, linha.State() == data::dsEdit && linha.FieldByName(u"ESPECIE").AsString() == u"NFe");
     }
     for (ui::Control* primeiro : std::initializer_list<ui::Control*>{edt_fornecedor_cliente_ne, edt_romaneio_ns, edtforn})
         if (primeiro->Widget()->parentWidget() == pagina && primeiro->CanFocus()) {
@@ -593,14 +616,38 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edtRecebimentoExit()
 
 // ---- CT-e
 
+QString TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::CondicaoCte() const
+{
+    return QStringLiteral("C.SITUACAO = 'A' AND C.CODIGO_EMPRESA = %1 AND %2 IN (C.EMITENTE_ID_ENTIDADE, "
+                          "C.REMETENTE_ID_ENTIDADE, C.DESTINATARIO_ID_ENTIDADE, C.TOMADOR_ID_ENTIDADE, "
+                          "C.EXPEDIDOR_ID_ENTIDADE) AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D "
+                          "WHERE D.ID_CTE = C.ID_CTE AND D.SEQUENCIAL_NOTA_ENTRADA <> %3)")
+        .arg(Literal(Empresa()), Literal(EntidadeDaNota()), Literal(Chave()));
+}
+
+double TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::EntidadeDaNota() const
+{
+    data::Query& nota = *nota_.MainTable;
+    if (nota.FieldByName(u"CODIGO_FORNECEDOR").AsFloat() > 0)
+        return Escalar(QStringLiteral("SELECT F.ID_ENTIDADE FROM VORNA_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = :CODIGO"),
+                       {{"CODIGO", nota.FieldByName(u"CODIGO_FORNECEDOR").AsFloat()}})
+            .toDouble();
+    if (nota.FieldByName(u"CODIGO_CLIENTE").AsFloat() > 0)
+        return Escalar(QStringLiteral("SELECT C.ID_ENTIDADE FROM VORNA_FIN.CLIENTE C WHERE C.CODIGO_CLIENTE = :CODIGO"),
+                       {{"CODIGO", nota.FieldByName(u"CODIGO_CLIENTE").AsFloat()}})
+            .toDouble();
+    return 0;
+}
+
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::spbBuscaCTeClick()
 {
     if (Escolhe(edtNumeroCTe,
                 QStringLiteral("SELECT C.ID_CTE \"CTE\", C.NUMERO_CTE \"Número Documento\", C.SERIE \"Série\", "
-                               "C.DATA_EMISSAO \"Data Emissão\", C.CHAVE_ACESSO \"Chave Acesso\" FROM VORNA_FIS.CTE C "
-                               "WHERE C.CODIGO_EMPRESA = %1 AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D "
-                               "WHERE D.ID_CTE = C.ID_CTE AND D.SEQUENCIAL_NOTA_ENTRADA <> %2) ORDER BY C.DATA_EMISSAO DESC")
-                    .arg(Literal(Empresa()), Literal(Chave())),
+                               "C.ESPECIE \"Espécie\", E.NOME \"Fornecedor/Cliente\", C.DATA_EMISSAO \"Data Emissão\", "
+                               "C.CHAVE_ACESSO \"Chave Acesso\" FROM VORNA_FIS.CTE C "
+                               "LEFT JOIN VORNA_VEN.ENTIDADE E ON E.ID_ENTIDADE = %1 WHERE ")
+                        .arg(Literal(EntidadeDaNota())) +
+                    CondicaoCte() + QStringLiteral(" ORDER BY C.DATA_EMISSAO DESC"),
                 1))
         edtNumeroCTeExit();
 }
@@ -615,20 +662,21 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edtNumeroCTeExit()
             linha.FieldByName(c).Clear();
         return;
     }
-    // A CT-e of the company that no other invoice refers to.
+    // An authorised CT-e of the invoice's partner that no other invoice refers to.
     const std::vector<QVariant> cte = PrimeiraLinha(
-        QStringLiteral("SELECT C.NUMERO_CTE, C.SERIE, C.CHAVE_ACESSO, C.DATA_EMISSAO FROM VORNA_FIS.CTE C "
-                       "WHERE C.ID_CTE = :ID_CTE AND C.CODIGO_EMPRESA = :EMPRESA AND NOT EXISTS (SELECT 1 FROM "
-                       "VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D WHERE D.ID_CTE = C.ID_CTE "
-                       "AND D.SEQUENCIAL_NOTA_ENTRADA <> :SEQUENCIAL)"),
-        {{"ID_CTE", edtNumeroCTe->Text().trimmed().toDouble()}, {"EMPRESA", Empresa()}, {"SEQUENCIAL", Chave()}});
+        QStringLiteral("SELECT C.NUMERO_CTE, C.SERIE, NVL(C.ESPECIE, 'CTe'), C.CHAVE_ACESSO, C.DATA_EMISSAO, E.NOME "
+                       "FROM VORNA_FIS.CTE C LEFT JOIN VORNA_VEN.ENTIDADE E ON E.ID_ENTIDADE = :ENTIDADE "
+                       "WHERE C.ID_CTE = :ID_CTE AND ") +
+            CondicaoCte(),
+        {{"ID_CTE", edtNumeroCTe->Text().trimmed().toDouble()}, {"ENTIDADE", EntidadeDaNota()}});
     if (cte.empty())
         return;
     linha.FieldByName(u"NUMERO_DOCUMENTO").SetValue(cte[0]);
     linha.FieldByName(u"SERIE").SetValue(cte[1]);
-    linha.FieldByName(u"ESPECIE").SetValue(QStringLiteral("CTe"));
-    linha.FieldByName(u"CHAVE_ACESSO").SetValue(cte[2]);
-    linha.FieldByName(u"DATA_EMISSAO").SetValue(cte[3]);
+    linha.FieldByName(u"ESPECIE").SetValue(cte[2]);
+    linha.FieldByName(u"CHAVE_ACESSO").SetValue(cte[3]);
+    linha.FieldByName(u"DATA_EMISSAO").SetValue(cte[4]);
+    linha.FieldByName(u"CLIENTE_FORNECEDOR").SetValue(cte[5]);
     linha.FieldByName(u"TIPO").SetValue(QStringLiteral("C"));
 }
 

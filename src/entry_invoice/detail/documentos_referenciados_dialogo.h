@@ -12,6 +12,7 @@
 
 namespace ne::data {
 class DataSource;
+class Query;
 }
 
 namespace ne::entry_invoice {
@@ -51,13 +52,16 @@ public:
     ui::DBEdit* edtRecebimento;
     ui::SpeedButton* b_recebimento;
     ui::DBEdit* edtFreteNFP;
-    // producer invoice typed by hand
-    ui::DBEdit* DBEditModeloNP;
-    ui::DBEdit* DBEditEspecieNP;
+    // producer invoice typed by hand: the model sets the species
+    data::Query* Q_modeloDocumentoFiscal;
+    ui::DBLookupComboBox* DBLookupComboBox1;
+    ui::DBComboBox* DBComboBox1;
     ui::DBEdit* DBEditNumeroNP;
     ui::DBEdit* DBEditSerieNP;
     ui::DBEdit* DBEditPecuarista;
+    ui::SpeedButton* SpeedButton3;
     ui::DBEdit* DBEditPropriedade;
+    ui::SpeedButton* SpeedButton12;
     ui::DBDateEdit* DBDateEmissaoNP;
     ui::DBEdit* DBEditChaveNP;
     // CT-e
@@ -73,6 +77,8 @@ public:
 
     // The page the invoice's kind calls for ("NE", "NS", "RG", "NP", "CT").
     ui::TabSheet* PaginaDoTipo(const QString& tipo) const;
+    // The kind of document of the page shown, which the row's post check follows.
+    QString TipoDaPagina() const;
 
     void b_fornecedor_cliente_neClick();
     void edt_fornecedor_cliente_neExit();
@@ -91,6 +97,18 @@ public:
     void EDTnfpExit();
     void b_recebimentoClick();
     void edtRecebimentoExit();
+    // The model of the producer invoice decides its species; only an
+    // electronic one (model 55) carries an access key.
+    void DBLookupComboBox1CloseUp();
+    void SpeedButton3Click();
+    // A rancher typed names the row's partner and, on a new row, proposes
+    // the rancher's first rural property.
+    void DBEditPecuaristaExit();
+    void SpeedButton12Click();
+    void DBEditPropriedadeExit();
+    // A page change starts the document afresh: nothing chosen on the
+    // other page stays in the row.
+    void limparCampos();
     void spbBuscaCTeClick();
     // Leaving the CT-e field fills the row from that CT-e of the invoice's partner.
     void edtNumeroCTeExit();
@@ -111,6 +129,19 @@ private:
     bool Escolhe(ui::DBEdit* campo, const QString& sql, int coluna, int campoPadrao = 1);
     void PreencheNotaEntrada(const QVariant& chave);
     void HabilitaNotaProdutor(bool escolhida);
+    void MontaPaginaNotaProdutor(data::DataSource* linhas);
+    // The rancher's entity of the row's rancher code (null when none).
+    QVariant EntidadePecuarista() const;
+    // The entity of the invoice's partner: its supplier's, else its client's.
+    double EntidadeDaNota() const;
+    // The CT-es (alias C) the invoice may refer to: authorised, of the
+    // company, with the invoice's partner in one of their roles, and not
+    // referred to by another invoice.
+    QString CondicaoCte() const;
+    // The rancher's code when its field was entered.
+    QVariant vPecuaristaOld;
+    // The show chooses the page: that is no page change of the user's.
+    bool mostrando_ = false;
     TF_Nota_Entrada_Detalhe_Novo& nota_;
     QString numeroNeAoEntrar_;
     QString romaneioAoEntrar_;

@@ -11,10 +11,12 @@
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
 #include "platform/data/query.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
 
 #include <memory>
+#include <tuple>
 
 namespace ne::entry_invoice {
 
@@ -100,6 +102,13 @@ DocumentosReferenciadosNota::DocumentosReferenciadosNota(TF_Nota_Entrada_Detalhe
     b_addDocumentosRelacionados = botao("b_addDocumentosRelacionados", "Adiciona", 4);
     B_modificaRef = botao("B_modificaRef", "Modifica", 88);
     b_excluiRef = botao("b_excluiRef", "Exclui", 172);
+    // The columns the kind chosen shows or hides (the tab change decides).
+    const std::tuple<const char*, const char*, const char*> colunasDoTipo[] = {
+        {"DATA_EMISSAO", "Data Emissão", ""}, {"DATA_ENTRADA", "Data Entrada", ""}, {"VALOR_FRETE", "Valor Frete", ",0.00"}};
+    for (const auto& [coluna, titulo, formato] : colunasDoTipo)
+        if (!form.grdDocumentosRelacionados->Column(QString::fromLatin1(coluna)))
+            form.grdDocumentosRelacionados->AddColumn(QString::fromLatin1(coluna), QString::fromUtf8(titulo), 90)
+                .SetDisplayFormat(QString::fromLatin1(formato));
     b_addDocumentosRelacionados->OnClick = [this] { b_addDocumentosRelacionadosClick(); };
     B_modificaRef->OnClick = [this] { B_modificaRefClick(); };
     b_excluiRef->OnClick = [this] { b_excluiRefClick(); };
@@ -293,7 +302,9 @@ void DocumentosReferenciadosNota::ChecaReferencia()
     data::Query& linha = *form_.q_DocumentosRelacionados;
     data::Query& nota = *form_.MainTable;
     TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* dialogo = F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
-    const QString tipo = nota.FieldByName(u"TIPO_DOCUMENTOS_RELACIONADOS").AsString();
+    // The document is the page's; the producer invoice's checks are the invoice kind's.
+    const QString tipoNota = nota.FieldByName(u"TIPO_DOCUMENTOS_RELACIONADOS").AsString();
+    const QString tipo = dialogo ? dialogo->TipoDaPagina() : tipoNota;
     if (linha.FieldByName(u"SEQUENCIAL_ROMANEIO").AsFloat() == 0)
         linha.FieldByName(u"SEQUENCIAL_ROMANEIO").Clear();
     linha.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").SetValue(form_.Chave());
@@ -349,7 +360,7 @@ void DocumentosReferenciadosNota::ChecaReferencia()
         validaValorRateioDocRel(form_.Chave(), linha.FieldByName(u"ID_NOTA_ENTRADA_DOCUMENTOS").Value(),
                                 linha.FieldByName(u"VALOR_RATEIO").AsFloat(), nota.FieldByName(u"VALOR_TOTAL").AsFloat());
     }
-    if (tipo != u"NP") {
+    if (tipoNota != u"NP") {
         linha.FieldByName(u"NP_ID_PROPRIEDADE_RURAL").Clear();
         linha.FieldByName(u"NP_MODELO_DOCUMENTO_FISCAL").Clear();
         return;

@@ -4,11 +4,13 @@
 // the header's save. A locked invoice (closed, cancelled, refused, awaiting
 // analysis) only reads: its tab changes write nothing.
 #include "entry_invoice/detail/anexos_nota.h"
+#include "entry_invoice/detail/comissao_nota.h"
 #include "entry_invoice/detail/conferencia_nota.h"
 #include "entry_invoice/detail/custo_nota.h"
 #include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/documentos_referenciados_nota.h"
 #include "entry_invoice/detail/frete_nota.h"
+#include "entry_invoice/detail/guia_transito_nota.h"
 #include "entry_invoice/detail/historico_equipamento_nota.h"
 #include "entry_invoice/detail/invoices_exportacao_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
@@ -16,6 +18,7 @@
 #include "entry_invoice/record/consulta.h"
 
 #include "platform/data/query.h"
+#include "platform/ui/db_grid.h"
 
 namespace ne::entry_invoice {
 
@@ -36,6 +39,7 @@ void DetalhesNota::PageControl1Change()
     const double chave = f.Chave();
     const bool escreve = !NotaBloqueada(f) && f.MainTable->State() != data::dsInsert;
     ui::TabSheet* aba = f.PageControl1->ActivePage();
+    Gta->AtualizaAba();
     const bool semItens = !TemLinhas(QStringLiteral("SELECT 1 FROM VORNA_MAT.ITEM_ENTRADA "
                                                     "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
                                      chave);
@@ -101,7 +105,47 @@ void DetalhesNota::PageControl1Change()
         Anexos->Reabre();
     if (aba == f.tbsDocumentosRelacionados)
         Referencias->Reabre();
-    f.ativaDesativaTela(!NotaBloqueada(f));
+    const bool aberta = !NotaBloqueada(f);
+    f.ativaDesativaTela(aberta);
+    if (aba == f.tbsDocumentosRelacionados)
+        AjustaDocumentosRelacionados();
+    if (!aberta)
+        return;
+    // Unlocking the screen enables every button; those that follow the
+    // current row or the distribution get their state back.
+    Tributacao->AtualizaBotoes();
+    if (aba == f.tbsFinanceiro) {
+        Custo->AtualizaBotoesTitulos();
+        f.Comissao->controlaBotoesTitulosPagar();
+    }
+    if (aba == Anexos->tbsAnexos)
+        Anexos->AtualizaBotoes();
+}
+
+void DetalhesNota::AjustaDocumentosRelacionados()
+{
+    TF_Nota_Entrada_Detalhe_Novo& f = form_;
+    data::Query& nota = *f.MainTable;
+    // Once documents are referenced, their kind and apportionment are the invoice's.
+    const bool semDocumentos = f.q_DocumentosRelacionados->IsEmpty();
+    for (const QString& nome : {QStringLiteral("dbcomboTipo"), QStringLiteral("checkRateioManual")})
+        if (auto* c = ui::FindByName<ui::Control>(f.tbsDocumentosRelacionados, nome))
+            c->SetEnabled(semDocumentos && c->Enabled());
+    if (!f.Q_Parametros->Active()) {
+        f.Q_Parametros->ParamByName(u"CODIGO_EMPRESA").SetValue(nota.FieldByName(u"CODIGO_EMPRESA").Value());
+        f.Q_Parametros->Open();
+    }
+    const QString tipo = nota.FieldByName(u"TIPO_DOCUMENTOS_RELACIONADOS").AsString();
+    // The freight a freight invoice settles on the exit invoices it carried.
+    const bool freteSaidas = tipo == u"NS" && nota.FieldByName(u"EH_FRETE").AsInteger() == 1 &&
+                             f.Q_Parametros->FieldByName(u"FECHAMENTO_FRETE_FATURAMENTO").AsInteger() == 1;
+    // A CT-e is dated by its issue; the invoices by their entry.
+    const bool cte = tipo == u"CT";
+    const std::pair<const char*, bool> colunas[] = {
+        {"VALOR_FRETE", freteSaidas}, {"DATA_EMISSAO", cte}, {"DATA_ENTRADA", !cte}};
+    for (const auto& [coluna, visivel] : colunas)
+        if (ui::GridColumn* c = f.grdDocumentosRelacionados->Column(QString::fromLatin1(coluna)))
+            c->SetVisible(visivel);
 }
 
 } // namespace ne::entry_invoice

@@ -14,6 +14,7 @@
 #include "entry_invoice/detail/documentos_referenciados_nota.h"
 #include "entry_invoice/detail/frete_dialogo.h"
 #include "entry_invoice/detail/frete_nota.h"
+#include "entry_invoice/detail/guia_transito_nota.h"
 #include "entry_invoice/detail/historico_equipamento_dialogo.h"
 #include "entry_invoice/detail/historico_equipamento_nota.h"
 #include "entry_invoice/detail/invoices_exportacao_nota.h"
@@ -38,6 +39,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -479,8 +482,9 @@ TEST_F(DialogosTest, EachKindOfReferencedDocumentIsResolvedAndChecked)
 {
     InsereNota(9570, 95701);
     InsereNota(9571, 95711);
-    Exec("INSERT INTO VORNA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_CTE, SERIE, CHAVE_ACESSO, DATA_EMISSAO) "
-         "VALUES (957, 1, 4321, '1', '42260555666777000110570010000043211000043215', TRUNC(SYSDATE) - 3)");
+    Exec("INSERT INTO VORNA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_CTE, SERIE, CHAVE_ACESSO, DATA_EMISSAO, SITUACAO, "
+         "TOMADOR_ID_ENTIDADE) VALUES (957, 1, 4321, '1', '42260555666777000110570010000043211000043215', "
+         "TRUNC(SYSDATE) - 3, 'A', 102)");
     struct Caso {
         const char* tipo;
         std::vector<std::pair<const char*, const char*>> campos;
@@ -801,6 +805,294 @@ TEST_F(DialogosTest, TheTabChangesOfAClosedInvoiceWriteNothing)
                 f.PageControl1->SetActivePage(f.PageControl1->Page(i));
     });
     EXPECT_EQ(Scalar(assinatura).toString(), antes);
+}
+
+TEST_F(DialogosTest, TheTabChangeShowsTheTransitGuideAndWhatTheRowsAndTheKindCallFor)
+{
+    // Company 1 sends transit guides; material 1001 (fiscal class 2) is live cattle.
+    Exec("UPDATE VORNA_PEC.PARAMETROS SET ENVIA_GTA_XML = 1 WHERE CODIGO_EMPRESA = 1");
+    Exec("UPDATE VORNA_FIS.CLASSIFICACAO_FISCAL SET ANIMAL_VIVO = 1 WHERE ID_CLASSIFICACAO_FISCAL = 2");
+    Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1, FRETE = 1 "
+         "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    Exec("UPDATE VORNA_VEN.PARAMETROS SET FECHAMENTO_FRETE_FATURAMENTO = 1 WHERE CODIGO_EMPRESA = 1");
+    InsereNota(9580, 95801);
+    Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+         "QUANTIDADE, VALOR_TOTAL) VALUES (95801, 9580, 2001, 10, 100)");
+    for (int i = 1; i <= 2; ++i)
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                            "CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, "
+                            "IMPOSTO_CREDITADO, ORIGEM) VALUES (%1, 9580, 1, %2, '2101', 50, 0, 0, '%3')")
+                 .arg(95800 + i)
+                 .arg(i)
+                 .arg(i == 1 ? QStringLiteral("A") : QStringLiteral("M")));
+    Altera(9580, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_FALSE(f.tbsGTA->TabVisible()) << "no live animal among the items";
+        Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+             "QUANTIDADE, VALOR_TOTAL) VALUES (95802, 9580, 1001, 1, 900)");
+        f.PageControl1->SetActivePage(f.TabSheetImpostos);
+        EXPECT_TRUE(f.tbsGTA->TabVisible());
+        // An automatic line is replaced only by "Processar"; the user's line may go.
+        TributacaoNota& tributacao = *f.Detalhes->Tributacao;
+        ASSERT_TRUE(tributacao.Q_Grid_Tributacao->Locate(QStringLiteral("ORIGEM"), QStringLiteral("A")));
+        EXPECT_FALSE(tributacao.b_exclui_tributacao->Enabled());
+        ASSERT_TRUE(tributacao.Q_Grid_Tributacao->Locate(QStringLiteral("ORIGEM"), QStringLiteral("M")));
+        EXPECT_TRUE(tributacao.b_exclui_tributacao->Enabled());
+
+        f.PageControl1->SetActivePage(f.tbsGTA);
+        GuiaTransitoNota& gta = *f.Detalhes->Gta;
+        Digita(&f, QStringLiteral("edtNumeroGTA"), QStringLiteral("778899"));
+        Digita(&f, QStringLiteral("edtUFGTA"), QStringLiteral("PR"));
+        ui::FocusControl(gta.edtNumeroGTA);
+        QApplication::processEvents();
+        EXPECT_EQ(f.MainTable->FieldByName(u"DESC_GTA_UF").AsString(), QStringLiteral("PARANÁ"));
+        EXPECT_EQ(f.MainTable->FieldByName(u"GTA_NUMERO").AsString(), QStringLiteral("778899"));
+        ui::testing::Screenshot(&f, QStringLiteral("dialogos_guia_transito"));
+        f.MainTable->Cancel();
+    });
+
+    // The list's dates and freight follow the kind of the documents referred to.
+    struct Caso {
+        const char* tipo;
+        bool emissao, entrada, frete;
+    };
+    for (const Caso& caso : {Caso{"CT", true, false, false}, Caso{"NE", false, true, false}, Caso{"NS", false, true, true}}) {
+        SCOPED_TRACE(caso.tipo);
+        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = '%1' "
+                            "WHERE SEQUENCIAL_NOTA_ENTRADA = 9580")
+                 .arg(QString::fromLatin1(caso.tipo)));
+        Altera(9580, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            f.PageControl1->SetActivePage(f.tbsDocumentosRelacionados);
+            const auto visivel = [&f](const char* coluna) {
+                return f.grdDocumentosRelacionados->Column(QString::fromLatin1(coluna))->Visible();
+            };
+            EXPECT_EQ(visivel("DATA_EMISSAO"), caso.emissao);
+            EXPECT_EQ(visivel("DATA_ENTRADA"), caso.entrada);
+            EXPECT_EQ(visivel("VALOR_FRETE"), caso.frete);
+        });
+    }
+}
+
+TEST_F(DialogosTest, TheCostGroupGrowsWithItsLinesAndThePayablesWaitForTheWholeDistribution)
+{
+    Exec("UPDATE VORNA.CONFIG_VORNA SET DATA_SISTEMA_CUSTO_NE = TRUNC(SYSDATE) - 30");
+    InsereNota(9585, 95851, "A", 1, 1000);
+    const auto linhas = [this](int quantas, double valor) {
+        Exec("DELETE FROM VORNA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 9585");
+        for (int i = 0; i < quantas; ++i)
+            Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, "
+                                "CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, VALOR, ORIGEM) VALUES (%1, 9585, 1, 10, %2, 'M')")
+                     .arg(95850 + i)
+                     .arg(valor / quantas));
+    };
+    Altera(9585, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        const auto abreFinanceiro = [&f] {
+            f.PageControl1->SetActivePage(f.TabSheetItens);
+            f.PageControl1->SetActivePage(f.tbsFinanceiro);
+        };
+        abreFinanceiro();
+        EXPECT_GE(f.GrCusto->Height(), 115) << "never lower than two lines";
+        std::map<int, int> alturas;
+        for (int quantas : {1, 3, 10, 12}) {
+            linhas(quantas, 600);
+            abreFinanceiro();
+            alturas[quantas] = f.GrCusto->Height();
+            EXPECT_GE(f.GrTitulo->Top(), f.GrCusto->Top() + f.GrCusto->Height()) << "the payables stay below";
+        }
+        const int linha = (alturas[3] - alturas[1]) / 2;
+        EXPECT_GT(linha, 0);
+        EXPECT_EQ(alturas[10], alturas[1] + 9 * linha);
+        EXPECT_EQ(alturas[12], alturas[10]) << "ten lines at most";
+        for (ui::Control* b : std::initializer_list<ui::Control*>{f.b_add_vencimento, f.b_modifica_vencimento,
+                                                                  f.b_exclui_vencimento})
+            EXPECT_FALSE(b->Enabled()) << b->Name().toStdString() << " while 400,00 remain";
+        linhas(2, 1000);
+        abreFinanceiro();
+        ui::testing::Screenshot(&f, QStringLiteral("dialogos_financeiro_distribuido"));
+        for (ui::Control* b : std::initializer_list<ui::Control*>{f.b_add_vencimento, f.b_modifica_vencimento,
+                                                                  f.b_exclui_vencimento})
+            EXPECT_TRUE(b->Enabled()) << b->Name().toStdString() << " once all is distributed";
+    });
+}
+
+TEST_F(DialogosTest, ACostLineProposesTheAccountOfItsDestinationWithinWhatTheReferencesAllow)
+{
+    Exec("UPDATE VORNA.CONFIG_VORNA SET DATA_SISTEMA_CUSTO_NE = TRUNC(SYSDATE) - 30");
+    Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    // Fleet maintenance (2) charges the slaughter line (20) to raw material
+    // (account 1); it has no account of its own, and account 2 bears its number.
+    Exec("UPDATE VORNA_GER.EMPENHO_CONTA SET CODIGO_CONTA_CONTABIL = 2 WHERE CODIGO_EMPENHO = 2 AND CODIGO_OBJETO_CUSTO = 20");
+    InsereNota(9590, 95901, "A", 1, 1000);
+    // The invoice referred to charged fleet maintenance's account only.
+    InsereNota(9591, 95911, "F", 1, 500);
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPENHO, "
+         "CODIGO_OBJETO_CUSTO, CODIGO_CONTA_CONTABIL, CONTA, VALOR, ORIGEM) VALUES (95910, 9591, 2, 30, 3, 2, 500, 'M')");
+    struct Caso {
+        bool referencia;
+        const char* empenho;
+        const char* objeto;
+        QVariant conta;  // the account proposed, null when none
+    };
+    const Caso casos[] = {
+        {false, "1", "10", 1},          // the commitment's own account
+        {false, "2", "20", 1},          // the company's table for commitment and cost object
+        {false, "2", "30", 2},          // the account that bears the commitment's number
+        {true, "2", "20", 2},           // only the account the referred invoice charged
+        {true, "1", "10", QVariant()},  // nothing the references allow
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.empenho) + "/" + caso.objeto + (caso.referencia ? " referring" : ""));
+        Exec("DELETE FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 9590");
+        if (caso.referencia)
+            Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, "
+                 "NOTA_ENTRADA_RELACIONADA, TIPO) VALUES (95900, 9590, 9591, 'E')");
+        Altera(9590, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            f.PageControl1->SetActivePage(f.tbsDocumentosRelacionados);
+            f.PageControl1->SetActivePage(f.tbsFinanceiro);
+            auto* dialogo = f.Detalhes->Custo->F_Nota_Entrada_Detalhe_Custo_Novo;
+            NoDialogo(
+                [&] {
+                    Digita(dialogo, QStringLiteral("DBEdit2"), QString::fromLatin1(caso.empenho));
+                    Digita(dialogo, QStringLiteral("DBEdit1"), QString::fromLatin1(caso.objeto));
+                    ui::FocusControl(dialogo->DBEdit4);
+                    QApplication::processEvents();
+                    EXPECT_EQ(dialogo->MainTable->FieldByName(u"CONTA").Value().toInt(), caso.conta.toInt());
+                    EXPECT_EQ(dialogo->MainTable->FieldByName(u"CONTA").IsNull(), caso.conta.isNull());
+                    dialogo->MainTable->Cancel();
+                    ClickButton(dialogo, QStringLiteral("B_Sair"));
+                },
+                [&] { ClickButton(&f, QStringLiteral("b_AdicionaCusto")); });
+        });
+    }
+}
+
+TEST_F(DialogosTest, AProducerInvoiceIsTypedWithItsModelRancherAndProperty)
+{
+    InsereNota(9595, 95951);
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NP' WHERE SEQUENCIAL_NOTA_ENTRADA = 9595");
+    // A rancher without any property.
+    Exec("INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA) "
+         "VALUES (9595, 9595, 'Rancho Sem Terra', 'F', 1)");
+    Exec("INSERT INTO VORNA_VEN.RELACIONAMENTO_ENTIDADE (ID_ENTIDADE, ID_TIPO_ENTIDADE) VALUES (9595, 5)");
+    dialogs.Expect(QStringLiteral("O Código selecionado não é um pecuarista válido!"));
+    dialogs.Expect(QStringLiteral("Não existe Propriedade Rural cadastrada para o Pecuarista!"));
+    Altera(9595, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        DocumentosReferenciadosNota& referencias = *f.Detalhes->Referencias;
+        NoDialogo(
+            [&] {
+                auto* dialogo = referencias.F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
+                ASSERT_NE(dialogo, nullptr);
+                data::Query& linha = *dialogo->MainTable;
+                EXPECT_EQ(linha.FieldByName(u"NP_MODELO_DOCUMENTO_FISCAL").AsInteger(), 4);
+                EXPECT_EQ(linha.FieldByName(u"ESPECIE").AsString(), QStringLiteral("NFP"));
+                EXPECT_FALSE(dialogo->DBEditChaveNP->Enabled());
+                // The model decides the species; only an electronic one takes a key.
+                const std::pair<int, const char*> modelos[] = {{5, "NFe"}, {6, "NF"}, {7, "GTA"}, {1, "NFP"}};
+                for (const auto& [modelo, especie] : modelos) {
+                    linha.FieldByName(u"CHAVE_ACESSO").SetValue(QStringLiteral("4226"));
+                    linha.FieldByName(u"NP_MODELO_DOCUMENTO_FISCAL").SetValue(modelo);
+                    dialogo->DBLookupComboBox1CloseUp();
+                    EXPECT_EQ(linha.FieldByName(u"ESPECIE").AsString(), QString::fromLatin1(especie)) << modelo;
+                    EXPECT_EQ(dialogo->DBEditChaveNP->Enabled(), modelo == 5) << modelo;
+                    EXPECT_EQ(linha.FieldByName(u"CHAVE_ACESSO").IsNull(), modelo != 5) << modelo;
+                }
+                const auto pecuarista = [&](const char* codigo) {
+                    Digita(dialogo, QStringLiteral("DBEditPecuarista"), QString::fromLatin1(codigo));
+                    ui::FocusControl(dialogo->DBEditNumeroNP);
+                    QApplication::processEvents();
+                };
+                pecuarista("102");  // an entity, but no rancher
+                EXPECT_TRUE(linha.FieldByName(u"CLIENTE_FORNECEDOR").IsNull());
+                pecuarista("9595");
+                EXPECT_TRUE(linha.FieldByName(u"NP_ID_PROPRIEDADE_RURAL").IsNull());
+                pecuarista("601");
+                EXPECT_EQ(linha.FieldByName(u"CLIENTE_FORNECEDOR").AsString(), QStringLiteral("João da Silva Pereira"));
+                EXPECT_EQ(linha.FieldByName(u"NP_ID_PROPRIEDADE_RURAL").AsInteger(), 1) << "the rancher's first property";
+                EXPECT_EQ(linha.FieldByName(u"DESC_PROPRIEDADE_RURAL").AsString(), QStringLiteral("FAZENDA BOA VISTA"));
+                Digita(dialogo, QStringLiteral("DBEditNumeroNP"), QStringLiteral("4455"));
+                Digita(dialogo, QStringLiteral("DBEditSerieNP"), QStringLiteral("a"));
+                ui::FocusControl(dialogo->DBEditPecuarista);
+                QApplication::processEvents();
+                ui::testing::Screenshot(dialogo, QStringLiteral("dialogos_nota_produtor"));
+                ClickButton(dialogo, QStringLiteral("B_Grava"));
+            },
+            [&] { referencias.b_addDocumentosRelacionadosClick(); });
+    });
+    data::Params semParametros;
+    const std::vector<QVariant> linha = standIn.Db().SelectRow(
+        QStringLiteral("SELECT TIPO, ESPECIE, NUMERO_DOCUMENTO, SERIE, CODIGO_ENTIDADE, NP_ID_PROPRIEDADE_RURAL "
+                       "FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 9595"),
+        semParametros);
+    ASSERT_EQ(linha.size(), 6u);
+    EXPECT_EQ(linha[0].toString(), QStringLiteral("P"));
+    EXPECT_EQ(linha[1].toString(), QStringLiteral("NFP"));
+    EXPECT_EQ(linha[2].toInt(), 4455);
+    EXPECT_EQ(linha[3].toString(), QStringLiteral("A")) << "the series in upper case";
+    EXPECT_EQ(linha[4].toInt(), 601);
+    EXPECT_EQ(linha[5].toInt(), 1);
+}
+
+TEST_F(DialogosTest, AReferenceTakesOnlyTheAuthorisedCtesOfTheInvoicesPartnerAndAPageChangeForgetsTheDocument)
+{
+    InsereNota(9597, 95971);
+    InsereNota(9598, 95981);
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'CT' WHERE SEQUENCIAL_NOTA_ENTRADA = 9597");
+    // The supplier (entity 102) as sender, as issuer but cancelled, not at
+    // all, and as payer of a CT-e another invoice refers to.
+    const char* ctes[] = {"9971, 'A', 102, NULL", "9972, 'C', NULL, 102", "9973, 'A', 101, 101", "9974, 'A', NULL, 102"};
+    for (const char* cte : ctes)
+        Exec(QStringLiteral("INSERT INTO VORNA_FIS.CTE (ID_CTE, SITUACAO, REMETENTE_ID_ENTIDADE, EMITENTE_ID_ENTIDADE, "
+                            "CODIGO_EMPRESA, NUMERO_CTE, SERIE, DATA_EMISSAO) VALUES (%1, 1, 77, '1', TRUNC(SYSDATE))")
+                 .arg(QString::fromLatin1(cte)));
+    Exec("UPDATE VORNA_FIS.CTE SET TOMADOR_ID_ENTIDADE = 102, EMITENTE_ID_ENTIDADE = NULL WHERE ID_CTE = 9974");
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, ID_CTE, TIPO) "
+         "VALUES (95980, 9598, 9974, 'C')");
+    Altera(9597, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        DocumentosReferenciadosNota& referencias = *f.Detalhes->Referencias;
+        NoDialogo(
+            [&] {
+                auto* dialogo = referencias.F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
+                ASSERT_NE(dialogo, nullptr);
+                data::Query& linha = *dialogo->MainTable;
+                for (const auto& [cte, aceito] : {std::pair{"9972", false}, {"9973", false}, {"9974", false}, {"9971", true}}) {
+                    linha.FieldByName(u"NUMERO_DOCUMENTO").Clear();
+                    Digita(dialogo, QStringLiteral("edtNumeroCTe"), QString::fromLatin1(cte));
+                    dialogo->edtNumeroCTeExit();
+                    EXPECT_EQ(linha.FieldByName(u"NUMERO_DOCUMENTO").IsNull(), !aceito) << cte;
+                }
+                EXPECT_EQ(linha.FieldByName(u"CLIENTE_FORNECEDOR").AsString(), QStringLiteral("Embalagens Sul Ltda"));
+                ClickButton(dialogo, QStringLiteral("B_Grava"));
+            },
+            [&] { referencias.b_addDocumentosRelacionadosClick(); });
+    });
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT ID_CTE FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS "
+                                    "WHERE SEQUENCIAL_NOTA_ENTRADA = 9597")).toInt(),
+              9971);
+
+    // An invoice that names no kind picks entry, exit or reception page by
+    // page; leaving a page drops what it chose.
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 9597");
+    Altera(9597, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        DocumentosReferenciadosNota& referencias = *f.Detalhes->Referencias;
+        NoDialogo(
+            [&] {
+                auto* dialogo = referencias.F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
+                ASSERT_NE(dialogo, nullptr);
+                for (ui::TabSheet* p : {dialogo->ts_nota_entrada, dialogo->ts_nota_saida, dialogo->TabNFP})
+                    EXPECT_TRUE(p->TabVisible()) << p->Name().toStdString();
+                EXPECT_FALSE(dialogo->TabCTe->TabVisible());
+                Digita(dialogo, QStringLiteral("edt_numero_nota_ne"), QStringLiteral("95981"));
+                ui::FocusControl(dialogo->edt_serie_ne);
+                QApplication::processEvents();
+                EXPECT_FALSE(dialogo->nota_entrada_relacionada.isNull());
+                dialogo->pc_Notas->SetActivePage(dialogo->ts_nota_saida);
+                EXPECT_TRUE(dialogo->nota_entrada_relacionada.isNull());
+                EXPECT_TRUE(dialogo->MainTable->FieldByName(u"NUMERO_DOCUMENTO").IsNull());
+                EXPECT_TRUE(dialogo->MainTable->FieldByName(u"CLIENTE_FORNECEDOR").IsNull());
+                dialogo->MainTable->Cancel();
+                ClickButton(dialogo, QStringLiteral("B_Sair"));
+            },
+            [&] { referencias.b_addDocumentosRelacionadosClick(); });
+    });
 }
 
 } // namespace
