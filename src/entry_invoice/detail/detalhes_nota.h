@@ -60,8 +60,6 @@ public:
     void PageControl1Change();
 
 private:
-    // What the related-documents tab shows and locks for the kind chosen.
-    void AjustaDocumentosRelacionados();
     TF_Nota_Entrada_Detalhe_Novo& form_;
 };
 

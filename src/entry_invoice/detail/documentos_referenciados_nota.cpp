@@ -102,13 +102,6 @@ DocumentosReferenciadosNota::DocumentosReferenciadosNota(TF_Nota_Entrada_Detalhe
     b_addDocumentosRelacionados = botao("b_addDocumentosRelacionados", "Adiciona", 4);
     B_modificaRef = botao("B_modificaRef", "Modifica", 88);
     b_excluiRef = botao("b_excluiRef", "Exclui", 172);
-    // The columns the kind chosen shows or hides (the tab change decides).
-    const std::tuple<const char*, const char*, const char*> colunasDoTipo[] = {
-        {"DATA_EMISSAO", "Data Emissão", ""}, {"DATA_ENTRADA", "Data Entrada", ""}, {"VALOR_FRETE", "Valor Frete", ",0.00"}};
-    for (const auto& [coluna, titulo, formato] : colunasDoTipo)
-        if (!form.grdDocumentosRelacionados->Column(QString::fromLatin1(coluna)))
-            form.grdDocumentosRelacionados->AddColumn(QString::fromLatin1(coluna), QString::fromUtf8(titulo), 90)
-                .SetDisplayFormat(QString::fromLatin1(formato));
     b_addDocumentosRelacionados->OnClick = [this] { b_addDocumentosRelacionadosClick(); };
     B_modificaRef->OnClick = [this] { B_modificaRefClick(); };
     b_excluiRef->OnClick = [this] { b_excluiRefClick(); };
@@ -128,6 +121,12 @@ void DocumentosReferenciadosNota::FormShow()
 void DocumentosReferenciadosNota::HabilitaTipo()
 {
     Aba->HabilitaTipo(b_addDocumentosRelacionados->Enabled());
+}
+
+void DocumentosReferenciadosNota::AoEntrarNaAba()
+{
+    HabilitaTipo();
+    Aba->MostraColunasDoTipo();
 }
 
 bool DocumentosReferenciadosNota::SoFreteAlterado(const data::DataSet& linha)

@@ -36,6 +36,8 @@ public:
     void FormShow();
     // After the window's lock: the kind stays locked while lines exist.
     void HabilitaTipo();
+    // Entering the tab, after the window's lock: the kind's lock and its columns.
+    void AoEntrarNaAba();
     // The kind, apportionment, columns and freight letter around the list.
     AbaDocumentosRelacionados* Aba;
 

@@ -163,7 +163,7 @@ void AbaDocumentosRelacionados::FormShow(bool editavel)
     HabilitaTipo(editavel);
     checkRateioManual->SetVisible(Tipo() == u"NE");
     checkRateioManualClick();
-    MostraColunaFrete();
+    MostraColunasDoTipo();
     AbreCartaFrete();
     AbreRessarcimento();
 }
@@ -194,7 +194,7 @@ void AbaDocumentosRelacionados::dbcomboTipoCloseUp()
         rateio.SetValue(0);
     }
     checkRateioManualClick();
-    MostraColunaFrete();
+    MostraColunasDoTipo();
 }
 
 void AbaDocumentosRelacionados::checkRateioManualClick()
@@ -203,17 +203,22 @@ void AbaDocumentosRelacionados::checkRateioManualClick()
         ->SetVisible(form_.MainTable->FieldByName(u"RATEIO_MANUAL").AsInteger() == 1);
 }
 
-void AbaDocumentosRelacionados::MostraColunaFrete()
+void AbaDocumentosRelacionados::MostraColunasDoTipo()
 {
-    // The freight of outgoing invoices counts where the company closes freight by billing.
     const bool fechamentoPorFaturamento =
         Escalar(QStringLiteral("SELECT NVL(P.FECHAMENTO_FRETE_FATURAMENTO, 0) FROM VORNA_MAT.PARAMETRO_MATERIAIS P "
                                "WHERE P.CODIGO_EMPRESA = :EMPRESA"),
                 {{"EMPRESA", form_.MainTable->FieldByName(u"CODIGO_EMPRESA").Value()}})
             .toInt() == 1;
-    form_.grdDocumentosRelacionados->Column(QStringLiteral("VALOR_FRETE"))
-        ->SetVisible(Tipo() == u"NS" && form_.MainTable->FieldByName(u"EH_FRETE").AsInteger() == 1 &&
-                     fechamentoPorFaturamento);
+    const QString tipo = Tipo();
+    const bool cte = tipo == u"CT";
+    const std::pair<const char*, bool> colunas[] = {
+        {"VALOR_FRETE",
+         tipo == u"NS" && form_.MainTable->FieldByName(u"EH_FRETE").AsInteger() == 1 && fechamentoPorFaturamento},
+        {"DATA_EMISSAO", cte},
+        {"DATA_ENTRADA", !cte}};
+    for (const auto& [coluna, visivel] : colunas)
+        form_.grdDocumentosRelacionados->Column(QString::fromLatin1(coluna))->SetVisible(visivel);
 }
 
 void AbaDocumentosRelacionados::AbreCartaFrete()

@@ -49,10 +49,13 @@ public:
     // Only an incoming-invoice relation is apportioned by hand.
     void dbcomboTipoCloseUp();
     void checkRateioManualClick();
+    // The columns the kind calls for: a CT-e is dated by its issue, the
+    // invoices by their entry; the freight of outgoing invoices counts where
+    // the company closes freight by billing.
+    void MostraColunasDoTipo();
 
 private:
     QString Tipo() const;
-    void MostraColunaFrete();
     void AbreCartaFrete();
     void AbreRessarcimento();
     TF_Nota_Entrada_Detalhe_Novo& form_;

@@ -108,7 +108,7 @@ void DetalhesNota::PageControl1Change()
     const bool aberta = !NotaBloqueada(f);
     f.ativaDesativaTela(aberta);
     if (aba == f.tbsDocumentosRelacionados)
-        AjustaDocumentosRelacionados();
+        Referencias->AoEntrarNaAba();
     if (!aberta)
         return;
     // Unlocking the screen enables every button; those that follow the
@@ -120,32 +120,6 @@ void DetalhesNota::PageControl1Change()
     }
     if (aba == Anexos->tbsAnexos)
         Anexos->AtualizaBotoes();
-}
-
-void DetalhesNota::AjustaDocumentosRelacionados()
-{
-    TF_Nota_Entrada_Detalhe_Novo& f = form_;
-    data::Query& nota = *f.MainTable;
-    // Once documents are referenced, their kind and apportionment are the invoice's.
-    const bool semDocumentos = f.q_DocumentosRelacionados->IsEmpty();
-    for (const QString& nome : {QStringLiteral("dbcomboTipo"), QStringLiteral("checkRateioManual")})
-        if (auto* c = ui::FindByName<ui::Control>(f.tbsDocumentosRelacionados, nome))
-            c->SetEnabled(semDocumentos && c->Enabled());
-    if (!f.Q_Parametros->Active()) {
-        f.Q_Parametros->ParamByName(u"CODIGO_EMPRESA").SetValue(nota.FieldByName(u"CODIGO_EMPRESA").Value());
-        f.Q_Parametros->Open();
-    }
-    const QString tipo = nota.FieldByName(u"TIPO_DOCUMENTOS_RELACIONADOS").AsString();
-    // The freight a freight invoice settles on the exit invoices it carried.
-    const bool freteSaidas = tipo == u"NS" && nota.FieldByName(u"EH_FRETE").AsInteger() == 1 &&
-                             f.Q_Parametros->FieldByName(u"FECHAMENTO_FRETE_FATURAMENTO").AsInteger() == 1;
-    // A CT-e is dated by its issue; the invoices by their entry.
-    const bool cte = tipo == u"CT";
-    const std::pair<const char*, bool> colunas[] = {
-        {"VALOR_FRETE", freteSaidas}, {"DATA_EMISSAO", cte}, {"DATA_ENTRADA", !cte}};
-    for (const auto& [coluna, visivel] : colunas)
-        if (ui::GridColumn* c = f.grdDocumentosRelacionados->Column(QString::fromLatin1(coluna)))
-            c->SetVisible(visivel);
 }
 
 } // namespace ne::entry_invoice
