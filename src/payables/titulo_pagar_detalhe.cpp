@@ -315,8 +315,10 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick()
     if (Editando() && t.FieldByName(u"DATA_BAIXA").IsNull())
         Grava();
     const double chave = t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat();
-    if (!parcelas_)
+    if (!parcelas_) {
         parcelas_ = new TF_GerarParcelasContasPagar(this);
+        parcelas_->VerificaRateio = [this] { Custo->Verifica_Rateio(); };
+    }
     parcelas_->Prepara(chave, FormatFloat(u"##,###,##0.00", t.FieldByName(u"VALOR").AsFloat()),
                        DataDe(t, "DATA_VENCIMENTO_ORIGINAL"));
     parcelas_->ShowModal();
