@@ -217,6 +217,7 @@ void TituloPagar::Padroes()
         return;
     campo("SEQUENCIAL_NOTA_ENTRADA").SetValue(sequencialNotaEntrada);
     campo("CODIGO_EMPRESA").SetValue(nota[0]);
+    campo("RAZAO_SOCIAL_EMPRESA").SetValue(NomeEmpresa(nota[0]));
     if (!nota[1].isNull())
         campo("CODIGO_FORNECEDOR").SetValue(nota[1]);
     else

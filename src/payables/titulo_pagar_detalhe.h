@@ -137,6 +137,9 @@ protected:
     void desabilita_origem_avulso();
     // The origin choices after an edit or a save.
     void AjustaOrigens();
+    // The collection place set for the user and company of an invoice's
+    // payable, which the user then cannot change.
+    void SugereLocalCobranca();
     // The exchange-closing fields follow the currency.
     void AtualizaFechamentoCambio();
     // "Cotação Dia" for a currency other than the two of the configuration.

@@ -132,6 +132,7 @@ void TF_Titulo_Pagar_Detalhe::HabilitaControles()
         Liga({DBEdit4, b_indice}, HistoricoPagamento->Q_Baixa->IsEmpty());
     if (insere)
         Liga({DBEdit20, b_Empresa}, true);
+    SugereLocalCobranca();
 
     const bool planoUnificado = plano_contas_unificado == 1;
     if (ui::GridColumn* coluna = Custo->grdCusto->Column(QStringLiteral("DESCRICAO_EMPENHO")))
@@ -195,6 +196,32 @@ void TF_Titulo_Pagar_Detalhe::HabilitaControles()
     Liga({DBDateEdit1}, Titulo.HabilitarDataEmissao());
 }
 
+void TF_Titulo_Pagar_Detalhe::SugereLocalCobranca()
+{
+    data::Query& t = *Titulo.Q_TituloPagar;
+    if (t.FieldByName(u"ORIGEM").AsString() != u"M")
+        return;
+    // The user pays an invoice's payables from the place set for the company.
+    const std::vector<QVariant> local = PrimeiraLinha(
+        QStringLiteral("SELECT P.CODIGO_EMPRESA_LOCAL, E.RAZAO_SOCIAL FROM VORNA_FIN.PARAMETRO_LOCAL_COBRANCA P "
+                       "JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA_LOCAL "
+                       "WHERE P.CODIGO_EMPRESA = :EMPRESA AND UPPER(P.USUARIO) = :USUARIO"),
+        {{"EMPRESA", t.FieldByName(u"CODIGO_EMPRESA").Value()}, {"USUARIO", core::UsuarioAtual().trimmed().toUpper()}});
+    if (local.empty()) {
+        // Nothing set: the user chooses, unless the payable is only looked at.
+        if (AtivaOuDesativa)
+            Liga({DBEdit13, B_Local}, true);
+        return;
+    }
+    if (t.State() == data::dsInsert || t.FieldByName(u"CODIGO_EMPRESA_LOCAL").AsFloat() == 0) {
+        if (t.State() != data::dsInsert && t.State() != data::dsEdit)
+            t.Edit();
+        t.FieldByName(u"CODIGO_EMPRESA_LOCAL").SetValue(local[0]);
+        t.FieldByName(u"RAZAO_SOCIAL_LOCAL").SetValue(local[1]);
+    }
+    Liga({DBEdit13, B_Local}, false);
+}
+
 void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
 {
     if (AtivaOuDesativa) {
@@ -214,6 +241,7 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
     // Looked at only: nothing of the document changes, and no instalments
     // are cut from it.
     Liga({DBEdit13, B_Local, b_parcela}, false);
+    Ocorrencias->Habilita(false);
     if (!altera_distribuicao)
         Liga({Custo->b_adiciona, Custo->b_modifica, Custo->b_exclui}, false);
     for (ui::MenuItem* item : {Novo1, Adiciona1, Modifica1, Exclui1})

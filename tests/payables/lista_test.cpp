@@ -205,7 +205,8 @@ TEST_F(ListaTest, AnApprovedPayableChangesOnlyWhereTheCompanyAllows)
             auto* janela = dynamic_cast<TF_Titulo_Pagar_Detalhe*>(QApplication::activeModalWidget());
             ASSERT_NE(janela, nullptr);
             EXPECT_EQ(janela->Titulo.Q_TituloPagar->State(), permite ? data::dsEdit : data::dsBrowse);
-            EXPECT_EQ(janela->DBEdit7->isReadOnly(), permite == 0);
+            // The late charges change only where the company allows it.
+            EXPECT_EQ(janela->DBEdit8->isEnabled() && !janela->DBEdit8->isReadOnly(), permite != 0);
             EXPECT_FALSE(janela->b_parcela->Enabled()) << "no instalments from a change or a view";
             janela->Close();
         });
