@@ -199,6 +199,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
         Calcula_Valor_Liquido();
     };
     b_parcela->OnClick = [this] { b_parcelaClick(); };
+    RG_Origem->OnClick = [this] { RG_OrigemClick(); };
     b_modalidade->OnClick = [this] { b_modalidadeClick(); };
     MontaAbas();
 }
@@ -278,6 +279,8 @@ void TF_Titulo_Pagar_Detalhe::FormShow()
         ui::MessageDlg(QStringLiteral("ATENÇÃO: Já foi efetuado um pedido de cheque para este título !"),
                        ui::mtInformation, ui::mbOK);
     HabilitaControles();
+    origemAnterior_ = t.FieldByName(u"ORIGEM").AsString();
+    desvincula_notas = false;
     // A user without the change right only looks, whatever the payable allows.
     if (SomenteConsulta()) {
         core::HabilitaComponentes(findChild<QWidget*>(QStringLiteral("Panel1")), false);

@@ -137,6 +137,10 @@ protected:
     void desabilita_origem_avulso();
     // The origin choices after an edit or a save.
     void AjustaOrigens();
+    // The user changed the origin: an origin other than invoices, contracts
+    // and advances unlinks the payable's invoices (asked first), at its save.
+    void RG_OrigemClick();
+    bool desvincula_notas = false;
     // The collection place set for the user and company of an invoice's
     // payable, which the user then cannot change.
     void SugereLocalCobranca();
@@ -156,6 +160,7 @@ private:
     void DBEdit4Exit();
     void DBEdit15Exit();
     TF_GerarParcelasContasPagar* parcelas_ = nullptr;
+    QString origemAnterior_;
 };
 
 } // namespace ne::payables

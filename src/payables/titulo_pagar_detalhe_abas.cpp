@@ -91,6 +91,7 @@ void TF_Titulo_Pagar_Detalhe::MontaAbas()
     titulo.AfterOpen = [this, anterior = titulo.AfterOpen](data::DataSet& d) {
         if (anterior)
             anterior(d);
+        origemAnterior_ = Titulo.Q_TituloPagar->FieldByName(u"ORIGEM").AsString();
         if (isVisible())
             MostraAbas();
     };
@@ -101,6 +102,11 @@ void TF_Titulo_Pagar_Detalhe::MostraAbas()
     // The offsets belong to the payable's own save, after the payable.
     OnCommit = [this](short operacao) {
         data::Query& t = *Titulo.Q_TituloPagar;
+        if (operacao == 0 && desvincula_notas) {
+            Executa(QStringLiteral("DELETE FROM VORNA_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
+                    {{"T", t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value()}});
+            desvincula_notas = false;
+        }
         if (operacao == 0 && !compensacoes.empty())
             GravaCompensacoes(t.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat(),
                               t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat(), compensacoes);

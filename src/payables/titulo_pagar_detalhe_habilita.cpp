@@ -282,6 +282,34 @@ void TF_Titulo_Pagar_Detalhe::desabilita_origem_avulso()
         RG_Origem->SetItemEnabled(i, i == kOutras);
 }
 
+void TF_Titulo_Pagar_Detalhe::RG_OrigemClick()
+{
+    data::Query& t = *Titulo.Q_TituloPagar;
+    const int indice = RG_Origem->ItemIndex();
+    const QString nova = RG_Origem->ValueOf(indice);
+    // Only the user's choice while the payable is being entered or changed.
+    if (!isVisible() || !Editando() || nova == origemAnterior_)
+        return;
+    Consultas->TabSheet6->SetTabVisible(indice <= kAdiantamento);
+    Liga({DBEdit20}, indice > kAdiantamento);
+    if (t.State() == data::dsEdit && Configuracao("UTILIZA_REPLICACAO_DADOS", 1))
+        Liga({DBEdit20, b_Empresa}, false);
+    SugereLocalCobranca();
+    // Another origin pays no invoice: the links go with the payable's save,
+    // so that leaving without saving keeps them.
+    if (indice > kAdiantamento && !Consultas->Q_NotaEntrada->IsEmpty()) {
+        if (ui::MessageDlg(QStringLiteral("As notas relacionadas ao título serão excluidas!\rConfirma a exclusão?"),
+                           ui::mtWarning, ui::mbYesNo) != ui::mrYes) {
+            t.FieldByName(u"ORIGEM").SetValue(origemAnterior_);
+            RG_Origem->SetFocus();
+            return;
+        }
+        desvincula_notas = true;
+        t.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").Clear();
+    }
+    origemAnterior_ = nova;
+}
+
 void TF_Titulo_Pagar_Detalhe::AjustaOrigens()
 {
     const bool academico = Configuracao("UTILIZA_ACADEMICO", 1);

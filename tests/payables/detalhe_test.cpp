@@ -145,6 +145,42 @@ TEST_F(DetalheTest, AnEditableForecastOffersOnlyOtherExpenses)
     });
 }
 
+// Changing an invoice's payable to another origin unlinks its invoices only
+// when the payable is saved.
+TEST_F(DetalheTest, AnotherOriginUnlinksTheInvoicesAtTheSaveOnly)
+{
+    Titulo(9625, "M", "N");
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+         "NOTA_ENTRADA, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA) "
+         "VALUES (9625, 1, 101, 9625, TRUNC(SYSDATE) - 5, 500.00, 'A', 1)");
+    Exec("INSERT INTO VORNA_MAT.VENCIMENTOS_NOTA (ID_VENCIMENTOS_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, "
+         "VALOR_PAGO) VALUES (9625, 9625, 9625, 500.00)");
+    const auto links = [] {
+        return Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_TITULO_PAGAR = 9625"))
+            .toInt();
+    };
+    const QString pergunta = QStringLiteral("As notas relacionadas ao título serão excluidas!");
+    for (const bool grava : {false, true}) {
+        SCOPED_TRACE(grava);
+        dialogs.Expect(pergunta, ui::mrYes);
+        if (!grava)
+            dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        Altera(9625, [&](TF_Titulo_Pagar_Detalhe& janela) {
+            EXPECT_EQ(janela.Consultas->Q_NotaEntrada->RecordCount(), 1);
+            janela.RG_Origem->ItemButton(3)->click();
+            EXPECT_EQ(janela.Titulo.Q_TituloPagar->FieldByName(u"ORIGEM").AsString(), QStringLiteral("D"));
+            EXPECT_EQ(links(), 1) << "nothing is written before the save";
+            if (grava)
+                ui::testing::ClickButton(&janela, QStringLiteral("B_Grava"));
+        });
+        EXPECT_EQ(links(), grava ? 0 : 1);
+    }
+    EXPECT_TRUE(Escalar(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM VORNA_FIN.TITULO_PAGAR "
+                                       "WHERE SEQUENCIAL_TITULO_PAGAR = 9625"))
+                    .isNull());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(DetalheTest, ANewPayableTakesTheCompanysCurrencyAndTheUsersSpecies)
 {
     TituloPagar titulo;
