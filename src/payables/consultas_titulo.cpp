@@ -147,7 +147,7 @@ AbasConsultaTitulo::AbasConsultaTitulo(ui::PageControl* abas) : QObject(abas)
     lbSaldo = new ui::Label(p_Total, QStringLiteral("lbSaldo"));
     lbSaldo->SetBounds(632, 4, 200, 18);
     lbSaldo->SetFontBold(true);
-    auto* gbTipoBaixa = new ui::Panel(TabSheet6, QStringLiteral("gbTipoBaixa"));
+    gbTipoBaixa = new ui::Panel(TabSheet6, QStringLiteral("gbTipoBaixa"));
     gbTipoBaixa->SetAlign(ui::Align::Bottom);
     gbTipoBaixa->SetHeight(100);
     Grade(gbTipoBaixa, "cxGridTipoBaixa", Q_TipoBaixa,
@@ -195,7 +195,7 @@ void AbasConsultaTitulo::Abre(double chave, double codigoEmpresa, const QString&
     const bool adiantamento = origem == u"A";
     TabSheet6->SetCaption(adiantamento ? QStringLiteral("Compensação") : QStringLiteral("Nota Entrada"));
     p_Total->SetVisible(adiantamento);
-    findChild<ui::Panel*>(QStringLiteral("gbTipoBaixa"))->SetVisible(adiantamento);
+    gbTipoBaixa->SetVisible(adiantamento);
     for (data::Query* q : {Q_NotaEntrada, Q_TipoBaixa, Q_HistoricoCancelamentoPagFor, Q_HistoricoCancelamento,
                            Q_HistoricoAprovacao, Q_TitulosAdiantamento})
         Reabre(q, chave);

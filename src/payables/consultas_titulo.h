@@ -37,6 +37,7 @@ public:
     data::Query* Q_HistoricoAprovacao;
     data::Query* Q_TitulosAdiantamento;
     ui::Panel* p_Total;
+    ui::Panel* gbTipoBaixa;
     ui::Label* lbValorTitulo;
     ui::Label* lbCompensado;
     ui::Label* lbRessarcido;

@@ -235,13 +235,10 @@ TEST_F(DetalheTest, SaveChecksAndDeleteRefusals)
                      {1, nullptr}};
     for (const auto& c : contratos) {
         t.FieldByName(u"ID_CONTRATO").SetValue(c.contrato);
-        if (c.recusa) {
+        if (c.recusa)
             dialogs.Expect(QString::fromUtf8(c.recusa), ui::mrOk);
-            EXPECT_THROW(t.Post(), EAbort);
-            EXPECT_EQ(t.State(), data::dsEdit);
-        } else {
-            EXPECT_NO_THROW(t.Post());
-        }
+        t.Post();
+        EXPECT_EQ(t.State(), c.recusa ? data::dsEdit : data::dsBrowse);
     }
     t.CancelUpdates();
 
@@ -257,9 +254,11 @@ TEST_F(DetalheTest, SaveChecksAndDeleteRefusals)
     EXPECT_TRUE(novo.HabilitarDataEmissao());
     n.FieldByName(u"DATA_EMISSAO").SetValue(QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)));
     dialogs.Expect(QStringLiteral("Data de Emissão não permitida!"), ui::mrOk);
-    EXPECT_THROW(n.Post(), EAbort);
+    n.Post();
+    EXPECT_EQ(n.State(), data::dsInsert);
     n.FieldByName(u"DATA_EMISSAO").SetValue(QDateTime(QDate::currentDate().addDays(-5), QTime(0, 0)));
-    EXPECT_NO_THROW(n.Post());
+    n.Post();
+    EXPECT_EQ(n.State(), data::dsBrowse);
     n.CancelUpdates();
 
     // Deletions: an invoice's payable goes with its invoice; an endorsed one
@@ -281,10 +280,10 @@ TEST_F(DetalheTest, SaveChecksAndDeleteRefusals)
                     .isNull();
     };
     dialogs.Expect(QStringLiteral("Só é permitido excluir Títulos de Origem Notas de Entrada"), ui::mrOk);
-    EXPECT_THROW(exclui(9631), EAbort);
+    exclui(9631);
     Exec("UPDATE VORNA.CONFIG_VORNA SET APROVACAO_PAGAMENTO = 1");
     dialogs.Expect(QStringLiteral("Não é permitido excluir um título já vistado!"), ui::mrOk);
-    EXPECT_THROW(exclui(9632), EAbort);
+    exclui(9632);
     EXPECT_TRUE(existe(9631));
     EXPECT_TRUE(existe(9632));
     Exec("UPDATE VORNA.CONFIG_VORNA SET APROVACAO_PAGAMENTO = 0");
@@ -372,6 +371,8 @@ TEST_F(DetalheTest, TheHistoryShowsEverySourceAndTheReadOnlyTabsTheirRows)
 TEST_F(DetalheTest, APayableInAnotherCurrencyShowsItsExchange)
 {
     Titulo(9650, "D", "N");
+    // The currency's exit fills the payable's description and day's rate.
+    dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
     Exec("UPDATE VORNA_FIN.TITULO_PAGAR SET CODIGO_INDICE = 3 WHERE SEQUENCIAL_TITULO_PAGAR = 9650");
     Exec("INSERT INTO VORNA_FIN.INDICE_VALOR (CODIGO_INDICE, DATA, VALOR) VALUES (3, TRUNC(SYSDATE) - 1, 6.0)");
     Altera(9650, [&](TF_Titulo_Pagar_Detalhe& janela) {
