@@ -90,11 +90,11 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     DBTextFornecedor = nome(QStringLiteral("DBTextFornecedor"), QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), DBEdit2, 330);
     DBEdit4 = Campo(p, QStringLiteral("DBEdit4"), ds, QStringLiteral("CODIGO_INDICE"), QStringLiteral("Moeda"), 612, 52, 50);
     b_indice = busca(QStringLiteral("b_indice"), DBEdit4);
-    nome(QStringLiteral("DBTextIndice"), QStringLiteral("DESCRICAO_INDICE"), DBEdit4, 80);
+    nome(QStringLiteral("DBTextIndice"), QStringLiteral("DESCRICAO_INDICE"), DBEdit4, 50);
     Label45 = new ui::Label(p, QStringLiteral("Label45"), QStringLiteral("Cotação Dia"));
-    Label45->SetBounds(790, 52, 100, 16);
+    Label45->SetBounds(750, 52, 140, 16);
     DBText28 = new ui::DBText(p, QStringLiteral("DBText28"), ds, QStringLiteral("COTACAO_DIA"));
-    DBText28->SetBounds(790, 70, 110, 18);
+    DBText28->SetBounds(750, 70, 145, 18);
 
     DBDateEdit1 = Data(p, QStringLiteral("DBDateEdit1"), ds, QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"), 8, 96);
     DBDateEdit2 = Data(p, QStringLiteral("DBDateEdit2"), ds, QStringLiteral("DATA_VENCIMENTO_ORIGINAL"),
@@ -123,7 +123,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     auto* cambio = new ui::Panel(p, QStringLiteral("pnlFechamentoCambio"));
     cambio->SetBounds(612, 136, 280, 44);
     Data(cambio, QStringLiteral("DBDateEdit5"), ds, QStringLiteral("DATA_FECHAMENTO_CAMBIO"),
-         QStringLiteral("Fechamento Câmbio"), 0, 4);
+         QStringLiteral("Fech. Câmbio"), 0, 4);
     Campo(cambio, QStringLiteral("DBEdit3"), ds, QStringLiteral("VALOR_FECHAMENTO_CAMBIO"), QStringLiteral("Taxa"), 122, 4,
           100);
 
@@ -150,22 +150,22 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
          QStringLiteral("C"), QStringLiteral("O"), QStringLiteral("L")},
         ds, QStringLiteral("ORIGEM"));
     RG_Origem->SetColumns(4);
-    RG_Origem->SetBounds(8, 232, 620, 62);
+    RG_Origem->SetBounds(8, 226, 620, 74);
 
     b_parcela = new ui::Button(p, QStringLiteral("b_parcela"), QStringLiteral("G&erar Parcelas"),
                                QStringLiteral("Gera as parcelas do Título"));
-    b_parcela->SetBounds(8, 302, 130, 28);
+    b_parcela->SetBounds(8, 306, 130, 28);
     b_modalidade = new ui::Button(p, QStringLiteral("b_modalidade"), QStringLiteral("&Modalidades de Pagamento"),
                                   QStringLiteral("Formas de pagamento do título"));
-    b_modalidade->SetBounds(146, 302, 180, 28);
-    (new ui::Label(p, QStringLiteral("lbObservacao"), QStringLiteral("Observação")))->SetBounds(8, 338, 200, 16);
+    b_modalidade->SetBounds(146, 306, 180, 28);
+    (new ui::Label(p, QStringLiteral("lbObservacao"), QStringLiteral("Observação")))->SetBounds(8, 340, 200, 16);
     edmObservacao = new ui::DBMemo(p, QStringLiteral("edmObservacao"), ds, QStringLiteral("OBSERVACAO"));
-    edmObservacao->SetBounds(8, 354, 430, 70);
+    edmObservacao->SetBounds(8, 356, 430, 66);
     (new ui::Label(p, QStringLiteral("lbObservacaoPagEletronico"), QStringLiteral("Observação Pagamento Eletrônico")))
-        ->SetBounds(450, 338, 250, 16);
+        ->SetBounds(450, 340, 250, 16);
     edmObservacaoPagEletronico =
         new ui::DBMemo(p, QStringLiteral("edmObservacaoPagEletronico"), ds, QStringLiteral("OBSERVACAO_PAGFOR"));
-    edmObservacaoPagEletronico->SetBounds(450, 354, 440, 70);
+    edmObservacaoPagEletronico->SetBounds(450, 356, 440, 66);
     FirstTabField = DBEdit1;
 
     PageControl1 = new ui::PageControl(this, QStringLiteral("PageControl1"));
