@@ -157,7 +157,7 @@ AbasConsultaTitulo::AbasConsultaTitulo(ui::PageControl* abas) : QObject(abas)
           {{"NOTA_ENTRADA", "Nota Entrada", 80}, {"ESPECIE", "Espécie", 50}, {"SERIE", "Série", 40},
            {"DATA_ENTRADA", "Data Entrada", 85}, {"DATA_EMISSAO", "Data Emissão", 85}, {"DESC_CATEGORIA", "Categoria", 180},
            {"VALOR_TOTAL", "Valor Total", 90}, {"VALOR_PAGO", "Valor Pago", 90},
-           {"ADIANTAMENTO", "Valor Adiantamento", 110}});
+           {"ADIANTAMENTO", "Valor Adiantamento", 130}});
     Grade(TabSheet7, "DBGridCancelamentoPagFor", Q_HistoricoCancelamentoPagFor,
           {{"SEQUENCIAL_PAGAMENTO", "Chave", 60}, {"NUMERO_PAGAMENTO", "Número Pagamento", 110},
            {"DATA_PAGAMENTO", "Data Pagamento", 95}, {"MODALIDADE_PAGAMENTO", "Modalidade", 75}, {"RETORNO", "Retorno", 80},
@@ -183,6 +183,9 @@ AbasConsultaTitulo::AbasConsultaTitulo(ui::PageControl* abas) : QObject(abas)
     Q_NotaEntrada->AfterOpen = [](data::DataSet& q) {
         for (const char16_t* c : {u"VALOR_TOTAL", u"VALOR_PAGO", u"ADIANTAMENTO"})
             q.FieldByName(c).SetDisplayFormat(QStringLiteral(",0.00"));
+    };
+    Q_TipoBaixa->AfterOpen = [](data::DataSet& q) {
+        q.FieldByName(u"VALOR_PAGO").SetDisplayFormat(QStringLiteral(",0.00"));
     };
     Q_TitulosAdiantamento->AfterOpen = [](data::DataSet& q) {
         for (const char16_t* c : {u"VALOR", u"VALOR_PAGO", u"TOTAL_PAGO"})
