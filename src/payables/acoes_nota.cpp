@@ -63,6 +63,7 @@ void AdicionaTituloAvulso(const SaldoNota& saldo, const std::vector<double>& com
     lista->AbreTitulo(-1);
     TF_Titulo_Pagar_Detalhe& janela = *lista->F_Titulo_Pagar_Detalhe;
     janela.AtivaOuDesativa = true;
+    janela.flag = QStringLiteral("Adiciona");
     janela.compensacoes = compensacoes;
     janela.PreencheNovo = [&saldo](data::Query& novo) { PreencheTituloDaNota(novo, saldo); };
     janela.NovoRegistro(*lista->Q_TituloPagar);
@@ -131,6 +132,16 @@ public:
         auto lista = ListaNoTitulo(QStringLiteral("Usuário não possui direitos para alterar este vencimento !"));
         if (!lista)
             return;
+        TF_Titulo_Pagar_Detalhe& janela = *lista->F_Titulo_Pagar_Detalhe;
+        janela.flag = QStringLiteral("Modifica");
+        // The payables of a closed invoice, or of one the carrier's plan
+        // settles, are only looked at.
+        const QString situacao =
+            Escalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :N"),
+                    {{"N", nota}})
+                .toString();
+        janela.v_nota_entrada_fechado =
+            situacao == u"C" || situacao == u"F" || situacao == u"R" || LePlanoFrete(nota).automatico;
         lista->B_Altera->Click();
         ReabreTitulosDoDetalhe();
     }

@@ -133,6 +133,8 @@ void TF_GerarParcelasContasPagar::B_OKClick()
             pedido.empresaLocal = empresa;
         pedido.emissao = cxDateEdit2->Date();
     }
+    if (VerificaRateio)
+        VerificaRateio();
     try {
         const std::vector<double> chaves = GeraParcelas(sequencialTituloPagar, pedido);
         v_new_sequencial = chaves.empty() ? 0 : chaves.back();

@@ -6,6 +6,8 @@
 
 #include "platform/ui/controls.h"
 
+#include <functional>
+
 namespace ne::payables {
 
 class TF_GerarParcelasContasPagar : public forms::TF_Single_Form {
@@ -29,6 +31,9 @@ public:
     ui::DateEdit* cxDateEdit2;       // forecast emission
     ui::Button* B_OK;
 
+    // The payable's cost split must add up before it is copied to the
+    // instalments; refuses (with its message) when it does not.
+    std::function<void()> VerificaRateio;
     void Prepara(double sequencial, const QString& valor, const QDate& vencimento);
     void B_OKClick();
 

@@ -21,16 +21,55 @@
 namespace ne::payables {
 namespace {
 
-// The payments of the payable; /*FILTRO*/ takes a condition on them.
+// Every payment event of the payable: its payments (/*FILTRO*/ takes a
+// condition on them), its invoice settlements, those still waiting in the
+// approval workflow, and each reversal as two rows, the payment reversed as
+// it was and the reversal itself.
 const QString kBaixa = QStringLiteral(
-    "/*PRG #4044*/ SELECT NVL(P.ESTORNO, 0) ESTORNO, 'Aprovado' SITUACAO, P.DATA, P.CODIGO_TIPO_BAIXA, P.USUARIO, "
+    "/*PRG #4044*/ SELECT X.*, VORNA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(:SEQUENCIAL) VALOR_ABERTO FROM ("
+    "SELECT NVL(P.ESTORNO, 0) ESTORNO, 'Aprovado' SITUACAO, P.DATA, P.DATA DATA_CRIACAO, P.CODIGO_TIPO_BAIXA, P.USUARIO, "
     "P.CODIGO_BANCO, P.DOCUMENTO, 0 ACRESCIMOS, 0 DESCONTOS, P.VALOR_LIQUIDO, P.VALOR_BRUTO, P.OBSERVACAO, I.CIFRA, "
-    "P.ID_TITULO_PAGAR_MODALIDADE, 'Pagar' DESCRICAO_ORIGEM_LANCAMENTO, "
-    "VORNA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR) VALOR_ABERTO "
+    "P.ID_TITULO_PAGAR_MODALIDADE, 'Pagar' DESCRICAO_ORIGEM_LANCAMENTO, P.ID_PAGAMENTO_TITULO ORDEM "
     "FROM VORNA_FIN.PAGAMENTO_TITULO P "
     "JOIN VORNA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR "
     "LEFT JOIN VORNA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE "
-    "WHERE P.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL /*FILTRO*/ ORDER BY P.DATA, P.ID_PAGAMENTO_TITULO");
+    "WHERE P.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL /*FILTRO*/ "
+    "UNION ALL "
+    "SELECT 0, 'Aprovado', F.DATA, F.DATA_CRIACAO, F.CODIGO_TIPO_BAIXA, F.USUARIO, 0, "
+    "'(' || E.CODIGO_ESPECIE || ') ' || T.NUMERO_TITULO, NVL(F.ACRESCIMO1, 0), NVL(F.DESCONTO1, 0), F.VALOR_LIQUIDO, "
+    "F.VALOR_BRUTO, F.OBSERVACAO, I.CIFRA, NULL, "
+    "CASE WHEN NVL(F.ORIGEM_LANCAMENTO, 'LTP') = 'LTR' THEN 'Receber' ELSE 'Pagar' END, F.ID_PAGAMENTO_FATURA "
+    "FROM VORNA_FIN.PAGAMENTO_FATURA F "
+    "JOIN VORNA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = F.SEQUENCIAL_TITULO_PAGAR "
+    "LEFT JOIN VORNA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO "
+    "LEFT JOIN VORNA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE "
+    "WHERE F.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL "
+    "UNION ALL "
+    "SELECT 0, 'Aguardando Aprovação', W.DATA, W.DATA_CRIACAO, W.CODIGO_TIPO_BAIXA, W.USUARIO, 0, "
+    "'(' || E.CODIGO_ESPECIE || ') ' || T.NUMERO_TITULO, NVL(W.ACRESCIMO1, 0), NVL(W.DESCONTO1, 0), W.VALOR_LIQUIDO, "
+    "W.VALOR_BRUTO, W.OBSERVACAO, I.CIFRA, NULL, 'Pagar', W.ID_PAGAMENTO_FATURA_WF "
+    "FROM VORNA_GER.PAGAMENTO_FATURA_WF W "
+    "JOIN VORNA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = W.SEQUENCIAL_TITULO_PAGAR "
+    "LEFT JOIN VORNA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO "
+    "LEFT JOIN VORNA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE "
+    "WHERE W.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL AND W.SITUACAO = 'P' "
+    "UNION ALL "
+    "SELECT 0, 'Aprovado', R.DATA_PAGAMENTO, R.DATA_CRIACAO_PAGAMENTO, R.CODIGO_TIPO_BAIXA, R.USUARIO_PAGAMENTO, "
+    "R.CODIGO_BANCO, R.DOCUMENTO, 0, 0, R.VALOR_LIQUIDO, R.VALOR_BRUTO, NULL, I.CIFRA, NULL, 'Pagar', "
+    "R.ID_ESTORNO_PAGAMENTO "
+    "FROM VORNA_FIN.ESTORNO_PAGAMENTO_TITULO R "
+    "JOIN VORNA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = R.SEQUENCIAL_TITULO_PAGAR "
+    "LEFT JOIN VORNA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE "
+    "WHERE R.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL "
+    "UNION ALL "
+    "SELECT 1, 'Aprovado', EP.DATA, EP.DATA_CRIACAO, R.CODIGO_TIPO_BAIXA, EP.USUARIO, R.CODIGO_BANCO, R.DOCUMENTO, "
+    "0, 0, R.VALOR_LIQUIDO, R.VALOR_BRUTO, NULL, I.CIFRA, NULL, 'Pagar', R.ID_ESTORNO_PAGAMENTO "
+    "FROM VORNA_FIN.ESTORNO_PAGAMENTO_TITULO R "
+    "JOIN VORNA_FIN.ESTORNO_PAGAMENTO EP ON EP.ID_ESTORNO_PAGAMENTO = R.ID_ESTORNO_PAGAMENTO "
+    "JOIN VORNA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = R.SEQUENCIAL_TITULO_PAGAR "
+    "LEFT JOIN VORNA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE "
+    "WHERE R.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL"
+    ") X ORDER BY X.DATA, X.DATA_CRIACAO, X.ESTORNO, X.ORDEM");
 
 QString Dinheiro(double valor)
 {
@@ -55,22 +94,31 @@ AbaHistoricoPagamento::AbaHistoricoPagamento(ui::TabSheet* aba, TF_Titulo_Pagar_
 
     auto* resumo = new ui::Panel(aba, QStringLiteral("Panel3"));
     resumo->SetAlign(ui::Align::Bottom);
-    resumo->SetHeight(40);
+    resumo->SetHeight(64);
+    lbMoedaNacional = new ui::Label(resumo, QStringLiteral("lbMoedaNacional"), QStringLiteral("Moeda Nacional"));
+    lbMoedaNacional->SetBounds(8, 2, 200, 16);
+    lbMoedaNacional->SetFontBold(true);
+    (new ui::Label(resumo, QStringLiteral("pLegenda"), QStringLiteral("Liquidação (preto)   Estorno (vermelho)")))
+        ->SetBounds(400, 2, 300, 16);
     lbOriginal = new ui::Label(resumo, QStringLiteral("lbOriginal"));
-    lbOriginal->SetBounds(8, 4, 170, 16);
+    lbOriginal->SetBounds(8, 20, 170, 16);
     lbAtualizado = new ui::Label(resumo, QStringLiteral("lbAtualizado"));
-    lbAtualizado->SetBounds(184, 4, 170, 16);
+    lbAtualizado->SetBounds(184, 20, 170, 16);
     lbLiquidado = new ui::Label(resumo, QStringLiteral("LbNacional"));
-    lbLiquidado->SetBounds(360, 4, 170, 16);
+    lbLiquidado->SetBounds(360, 20, 170, 16);
     lbEmAberto = new ui::Label(resumo, QStringLiteral("DBText11"));
-    lbEmAberto->SetBounds(536, 4, 170, 16);
+    lbEmAberto->SetBounds(536, 20, 170, 16);
     lbEmAberto->SetFontBold(true);
+    // A payable in another currency shows its exchange and its amounts in
+    // that currency beside the national ones.
+    pCotacao = new ui::Label(resumo, QStringLiteral("pCotacao"));
+    pCotacao->SetBounds(8, 42, 300, 16);
+    pMoedaEstrangeira = new ui::Label(resumo, QStringLiteral("pMoedaEstrangeira"));
+    pMoedaEstrangeira->SetBounds(316, 42, 440, 16);
     b_imprimir = new ui::Button(resumo, QStringLiteral("b_imprimir"), QStringLiteral("Im&prime"),
                                 QStringLiteral("Imprime o histórico de pagamento"));
-    b_imprimir->SetBounds(760, 6, 90, 26);
+    b_imprimir->SetBounds(770, 18, 90, 26);
     b_imprimir->OnClick = [this] { b_imprimirClick(); };
-    (new ui::Label(resumo, QStringLiteral("pLegenda"), QStringLiteral("Liquidação (preto)   Estorno (vermelho)")))
-        ->SetBounds(8, 22, 300, 16);
 
     DBGrid1 = new ui::DBGrid(aba, QStringLiteral("DBGrid1"), DS_Baixa);
     DBGrid1->SetAlign(ui::Align::Client);
@@ -108,9 +156,11 @@ void AbaHistoricoPagamento::Abre()
     Q_Baixa->Open();
     b_imprimir->SetEnabled(!Q_Baixa->IsEmpty());
     double liquidado = 0;
+    // A settlement still waiting for its approval has paid nothing yet.
     for (Q_Baixa->First(); !Q_Baixa->Eof(); Q_Baixa->Next())
-        liquidado += Q_Baixa->FieldByName(u"VALOR_LIQUIDO").AsFloat() *
-                     (Q_Baixa->FieldByName(u"ESTORNO").AsInteger() == 1 ? -1 : 1);
+        if (Q_Baixa->FieldByName(u"SITUACAO").AsString() == u"Aprovado")
+            liquidado += Q_Baixa->FieldByName(u"VALOR_LIQUIDO").AsFloat() *
+                         (Q_Baixa->FieldByName(u"ESTORNO").AsInteger() == 1 ? -1 : 1);
     Q_Baixa->First();
     lbOriginal->SetCaption(QStringLiteral("Original: ") + Dinheiro(t.FieldByName(u"VALOR").AsFloat()));
     lbAtualizado->SetCaption(QStringLiteral("Atualizado: ") + Dinheiro(t.FieldByName(u"VALOR_ATUALIZADO").AsFloat()));
@@ -118,6 +168,39 @@ void AbaHistoricoPagamento::Abre()
     const double aberto = Q_Baixa->IsEmpty() ? t.FieldByName(u"VALOR_ATUALIZADO").AsFloat()
                                              : Q_Baixa->FieldByName(u"VALOR_ABERTO").AsFloat();
     lbEmAberto->SetCaption(QStringLiteral("Em Aberto: ") + Dinheiro(aberto));
+    MostraMoedaEstrangeira();
+}
+
+void AbaHistoricoPagamento::MostraMoedaEstrangeira()
+{
+    data::Query& t = *janela_.Titulo.Q_TituloPagar;
+    const auto cifra = [](const QVariant& indice) {
+        return Escalar(QStringLiteral("SELECT CIFRA FROM VORNA_FIN.INDICE WHERE CODIGO_INDICE = :I"), {{"I", indice}})
+            .toString();
+    };
+    const QVariant nacional = core::LeConfiguracao(QStringLiteral("MOEDA_NACIONAL"));
+    lbMoedaNacional->SetCaption(QStringLiteral("Moeda Nacional (") + cifra(nacional) + QStringLiteral(") "));
+    const bool estrangeira =
+        t.Active() && !t.IsEmpty() && t.FieldByName(u"CODIGO_INDICE").AsInteger() != nacional.toInt();
+    pCotacao->SetVisible(estrangeira);
+    pMoedaEstrangeira->SetVisible(estrangeira);
+    if (!estrangeira)
+        return;
+    const auto taxa = [&t](const char16_t* coluna) {
+        return QString::number(t.FieldByName(coluna).AsFloat(), 'f', 4).replace(u'.', u',');
+    };
+    pCotacao->SetCaption(QStringLiteral("Câmbio: ") + taxa(u"VALOR_CAMBIO") + QStringLiteral("   Cotação Hoje: ") +
+                         taxa(u"COTACAO_HOJE"));
+    pMoedaEstrangeira->SetCaption(
+        QStringLiteral("Moeda Estrangeira (") + cifra(t.FieldByName(u"CODIGO_INDICE").Value()) + QStringLiteral("): ") +
+        QStringLiteral("Total ") + Dinheiro(t.FieldByName(u"VALOR_TOTAL").AsFloat()) + QStringLiteral("   Atualizado ") +
+        Dinheiro(t.FieldByName(u"VALOR_ATUALIZADO_DOLAR").AsFloat()) + QStringLiteral("   Liquidado ") +
+        Dinheiro(t.FieldByName(u"VALOR_LIQUIDO_DOLAR").AsFloat()));
+}
+
+void AbaHistoricoPagamento::RestauraLegendas()
+{
+    lbMoedaNacional->SetCaption(QStringLiteral("Moeda Nacional"));
 }
 
 double AbaHistoricoPagamento::SomaPagamentosTitulo()

@@ -33,11 +33,19 @@ public:
     ui::Label* lbAtualizado;
     ui::Label* lbLiquidado;
     ui::Label* lbEmAberto;
+    ui::Label* lbMoedaNacional;
+    ui::Label* pCotacao;
+    ui::Label* pMoedaEstrangeira;
     ui::Button* b_imprimir;
     // Where the print goes: the preview window (empty) or a PDF file.
     QString ArquivoPdf;
 
     void Abre();
+    // The exchange and foreign amounts, shown only for a payable in a
+    // currency other than the national one.
+    void MostraMoedaEstrangeira();
+    // The captions as designed, for the next payable.
+    void RestauraLegendas();
     // The gross amount of the payments not made through a payment-method
     // row, reversals taken off.
     double SomaPagamentosTitulo();

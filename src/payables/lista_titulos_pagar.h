@@ -28,6 +28,8 @@ enum class CampoPesquisaTitulo {
     Valor,
     CodigoFornecedor,
     OrdemVenda,
+    ReferenciaFrigorifico,
+    ReferenciaCliente,
 };
 QStringList CamposPesquisaTitulo();
 // The operators a field offers: dates, the key and the amount compare only;

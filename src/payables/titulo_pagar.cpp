@@ -24,7 +24,8 @@ const QStringList kColunas = {
     "CODIGO_EMPENHO", "MULTA", "JUROS_MULTA", "MORA_DIARIA", "JUROS_MORA", "VALOR_JUROS", "DESCONTO",
     "TIPO_DESCONTO", "DESC_TIPO_DESCONTO", "DATA_DESCONTO", "DESCONTO_DIARIO", "ABATIMENTO", "DESPESAS",
     "TAXA_BOLETO", "VALOR_PAGO", "MODALIDADE_PAGAMENTO", "CODIGO_USUARIO", "USUARIO_CRIACAO", "OBSERVACAO",
-    "CODIGO_FAVORECIDO", "ID_CONTA_CORRENTE_ENTIDADE", "VALOR_CAMBIO", "COTACAO_HOJE"};
+    "CODIGO_FAVORECIDO", "ID_CONTA_CORRENTE_ENTIDADE", "VALOR_CAMBIO", "COTACAO_HOJE", "OBSERVACAO_PAGFOR", "ID_CONTRATO",
+    "CODIGO_BANCO", "DATA_FECHAMENTO_CAMBIO", "VALOR_FECHAMENTO_CAMBIO"};
 
 QString InsertSql()
 {
@@ -42,6 +43,24 @@ QString ModifySql()
         sets << c + QStringLiteral(" = :") + c;
     return QStringLiteral("UPDATE VORNA_FIN.TITULO_PAGAR SET ") + sets.join(u", ") +
            QStringLiteral(" WHERE SEQUENCIAL_TITULO_PAGAR = :OLD_SEQUENCIAL_TITULO_PAGAR");
+}
+
+QVariant NomeEmpresa(const QVariant& empresa)
+{
+    return Escalar(QStringLiteral("SELECT RAZAO_SOCIAL FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E"),
+                   {{"E", empresa}});
+}
+
+// A numeric complement as the occurrence dialog stores it ("150", "150,00"
+// or "1.234,56"); text that is no number counts as nothing.
+Decimal ComplementoNumerico(const QString& texto)
+{
+    QString limpo = texto.trimmed();
+    if (limpo.contains(u','))
+        limpo = limpo.remove(u'.').replace(u',', u'.');
+    bool ok = false;
+    limpo.toDouble(&ok);
+    return ok ? Decimal::Parse(limpo) : Decimal();
 }
 
 [[noreturn]] void Refusa(const QString& mensagem, ui::MsgDlgType tipo = ui::mtError)
@@ -69,6 +88,67 @@ TituloPagar::TituloPagar(QObject* owner) : QObject(owner)
     DS_TituloPagar->SetDataSet(Q_TituloPagar);
     Q_TituloPagar->AfterInsert = [this](data::DataSet&) { Padroes(); };
     Q_TituloPagar->BeforePost = [this](data::DataSet&) { VerificaAntesDeGravar(); };
+    Q_TituloPagar->BeforeDelete = [this](data::DataSet&) { VerificaAntesDeExcluir(); };
+    Q_TituloPagar->AfterEdit = [this](data::DataSet&) { AtualizaAprovacao(); };
+}
+
+int TituloPagar::DiasEmissaoTituloAvulso()
+{
+    return Escalar(QStringLiteral("SELECT VALOR_N FROM VORNA_FIS.PARAMETRO_CONTABIL "
+                                  "WHERE NOME = 'p$dias_emissao_titulo_avulso'"))
+        .toInt();
+}
+
+bool TituloPagar::HabilitarDataEmissao() const
+{
+    return Q_TituloPagar->State() == data::dsInsert &&
+           Q_TituloPagar->FieldByName(u"ORIGEM").AsString().startsWith(u'D') && DiasEmissaoTituloAvulso() > 0;
+}
+
+void TituloPagar::AtualizaAprovacao()
+{
+    data::Query& t = *Q_TituloPagar;
+    // Another user may have endorsed, approved or moved the payable since
+    // the list was read.
+    const std::vector<QVariant> gravado = PrimeiraLinha(
+        QStringLiteral("SELECT SITUACAO_APROVACAO, DATA_VENCIMENTO FROM VORNA_FIN.TITULO_PAGAR "
+                       "WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
+        {{"T", t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value()}});
+    if (gravado.empty())
+        return;
+    const QString situacao = gravado[0].toString();
+    t.FieldByName(u"SITUACAO_APROVACAO").SetValue(gravado[0]);
+    t.FieldByName(u"SITUACAO").SetValue(situacao == u"V"   ? QStringLiteral("Vistado")
+                                        : situacao == u"A" ? QStringLiteral("Aprovado")
+                                        : situacao == u"R" ? QStringLiteral("Não Aprovado")
+                                                           : QStringLiteral("Pendente"));
+    if (gravado[1].toDateTime() != t.FieldByName(u"DATA_VENCIMENTO").AsDateTime())
+        t.FieldByName(u"DATA_VENCIMENTO").SetValue(gravado[1]);
+}
+
+void TituloPagar::VerificaAntesDeExcluir()
+{
+    data::Query& t = *Q_TituloPagar;
+    const QString origem = t.FieldByName(u"ORIGEM").AsString();
+    // Payables of invoices, contracts, advances and conversions go with them.
+    if (v_origem != u"O" && QStringList{"M", "T", "A", "O"}.contains(origem))
+        Refusa(QStringLiteral("Atenção! Só é permitido excluir Títulos de Origem Notas de Entrada, Contratos, "
+                              "Adiantamentos e Conversão por suas respectivas Telas!"),
+               ui::mtInformation);
+    if (core::LeConfiguracao(QStringLiteral("APROVACAO_PAGAMENTO")).toInt() != 1)
+        return;
+    const auto conta = [&t](const char* tipo) {
+        return Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR_APROVACAO "
+                                      "WHERE SEQUENCIAL_TITULO_PAGAR = :T AND TIPO = :TIPO"),
+                       {{"T", t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value()}, {"TIPO", QString::fromLatin1(tipo)}})
+                   .toInt() > 0;
+    };
+    if (conta("A"))
+        Refusa(QStringLiteral("Atenção! Não é permitido excluir um título já aprovado!"), ui::mtInformation);
+    if (conta("V"))
+        Refusa(QStringLiteral("Atenção! Não é permitido excluir um título já vistado!"), ui::mtInformation);
+    if (conta("R"))
+        Refusa(QStringLiteral("Atenção! Não é permitido excluir um título reprovado!"), ui::mtInformation);
 }
 
 void TituloPagar::Abre(double sequencialTituloPagar)
@@ -84,31 +164,40 @@ void TituloPagar::Padroes()
 {
     data::Query& t = *Q_TituloPagar;
     const auto campo = [&t](const char* nome) -> data::Field& { return t.FieldByName(QString::fromLatin1(nome)); };
-    const int empresa = core::EmpresaAtual();
+    const int atual = core::EmpresaAtual();
+    // The company chosen in the list, else the session's.
+    const double empresa = empresaLista != 0 ? empresaLista : double(atual);
     campo("SEQUENCIAL_TITULO_PAGAR").SetValue(core::ProximoSequencial(QStringLiteral("VORNA_FIN.SQ_TITULO_PAGAR")));
     campo("CODIGO_EMPRESA").SetValue(empresa);
+    campo("RAZAO_SOCIAL_EMPRESA").SetValue(NomeEmpresa(empresa));
     const QVariant local = Escalar(QStringLiteral("SELECT CODIGO_EMPRESA_LOCAL_TIT_PAGAR FROM VORNA_FIN.PARAMETROS "
                                                   "WHERE CODIGO_EMPRESA = :EMPRESA"),
-                                   {{"EMPRESA", empresa}});
-    campo("CODIGO_EMPRESA_LOCAL").SetValue(local.isNull() ? QVariant(empresa) : local);
+                                   {{"EMPRESA", atual}});
+    campo("CODIGO_EMPRESA_LOCAL").SetValue(local.isNull() ? QVariant(atual) : local);
+    campo("RAZAO_SOCIAL_LOCAL").SetValue(NomeEmpresa(campo("CODIGO_EMPRESA_LOCAL").Value()));
     campo("CODIGO_USUARIO").SetValue(core::CodigoUsuarioAtual());
     campo("USUARIO_CRIACAO").SetValue(core::UsuarioAtual().trimmed().toUpper());
     campo("ORIGEM").SetValue(QStringLiteral("D"));
     campo("MODALIDADE_PAGAMENTO").SetValue(QStringLiteral("00"));
     for (const char* zero : {"VALOR", "VALOR_PAGO", "DESPESAS", "ABATIMENTO", "DESCONTO", "MULTA", "MORA_DIARIA",
-                             "JUROS_MULTA", "JUROS_MORA", "DESCONTO_DIARIO", "VALOR_JUROS", "TAXA_BOLETO"})
+                             "JUROS_MULTA", "JUROS_MORA", "DESCONTO_DIARIO", "VALOR_JUROS", "TAXA_BOLETO",
+                             "VALOR_FECHAMENTO_CAMBIO"})
         campo(zero).SetValue(0.0);
     campo("TIPO_DESCONTO").SetValue(QStringLiteral("P"));
     campo("DESC_TIPO_DESCONTO").SetValue(QStringLiteral("%"));
     // The user's species: a bill ('DUP') before a plain title ('TIT'), else any.
     const std::vector<QVariant> especie = PrimeiraLinha(
-        QStringLiteral("SELECT E.SEQUENCIAL_ESPECIE_TITULO, E.CODIGO_ESPECIE, E.DESCRICAO FROM VORNA_FIN.ESPECIE_TITULO E "
+        QStringLiteral("SELECT E.SEQUENCIAL_ESPECIE_TITULO FROM VORNA_FIN.ESPECIE_TITULO E "
                        "JOIN VORNA_FIN.ESPECIE_TITULO_USUARIO U ON U.ID_ESPECIE_TITULO = E.SEQUENCIAL_ESPECIE_TITULO "
                        "WHERE U.USUARIO = :USUARIO ORDER BY CASE E.CODIGO_ESPECIE WHEN 'DUP' THEN 0 WHEN 'TIT' THEN 1 "
                        "ELSE 2 END, E.SEQUENCIAL_ESPECIE_TITULO"),
         {{"USUARIO", core::UsuarioAtual().trimmed().toUpper()}});
-    campo("SEQUENCIAL_ESPECIE_TITULO").SetValue(especie.empty() ? QVariant(0) : especie[0]);
-    campo("CODIGO_INDICE").SetValue(1);
+    DefineEspecie(especie.empty() ? QVariant(0) : especie[0]);
+    // The company's own currency.
+    const QVariant moeda = Escalar(QStringLiteral("SELECT NVL(CODIGO_INDICE, 1) FROM VORNA_FIS.EMPRESA "
+                                                  "WHERE CODIGO_EMPRESA = :EMPRESA"),
+                                   {{"EMPRESA", empresa}});
+    DefineMoeda(moeda.isNull() ? QVariant(1) : moeda);
     campo("DATA_EMISSAO").SetValue(QDateTime(core::DataHoraServidor().date(), QTime(0, 0)));
     if (sequencialNotaEntrada <= 0)
         return;
@@ -117,7 +206,9 @@ void TituloPagar::Padroes()
     const std::vector<QVariant> nota = PrimeiraLinha(
         QStringLiteral("SELECT N.CODIGO_EMPRESA, N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE, N.VALOR_TOTAL, N.NOTA_ENTRADA, "
                        "NVL(C.SEQUENCIAL_ESPECIE_TITULO, (SELECT P.SEQUENCIAL_ESPECIE_DEFAULT FROM "
-                       "VORNA_MAT.PARAMETRO_MATERIAIS P WHERE P.CODIGO_EMPRESA = N.CODIGO_EMPRESA)), N.CODIGO_INDICE "
+                       "VORNA_MAT.PARAMETRO_MATERIAIS P WHERE P.CODIGO_EMPRESA = N.CODIGO_EMPRESA)), N.CODIGO_INDICE, "
+                       "(SELECT MIN(E.SEQUENCIAL_ESPECIE_TITULO) FROM VORNA_FIN.ESPECIE_TITULO E "
+                       "WHERE E.CODIGO_ESPECIE = N.ESPECIE) "
                        "FROM VORNA_MAT.NOTA_ENTRADA N LEFT JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA C "
                        "ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA "
                        "WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
@@ -126,6 +217,7 @@ void TituloPagar::Padroes()
         return;
     campo("SEQUENCIAL_NOTA_ENTRADA").SetValue(sequencialNotaEntrada);
     campo("CODIGO_EMPRESA").SetValue(nota[0]);
+    campo("RAZAO_SOCIAL_EMPRESA").SetValue(NomeEmpresa(nota[0]));
     if (!nota[1].isNull())
         campo("CODIGO_FORNECEDOR").SetValue(nota[1]);
     else
@@ -135,12 +227,39 @@ void TituloPagar::Padroes()
     campo("NUMERO_TITULO").SetValue(QString::number(nota[4].toLongLong()));
     campo("NUMERO_TITULO_BANCO").SetValue(QString::number(nota[4].toLongLong()));
     if (!nota[5].isNull())
-        campo("SEQUENCIAL_ESPECIE_TITULO").SetValue(nota[5]);
+        DefineEspecie(nota[5]);
+    else if (!nota[7].isNull())
+        DefineEspecie(nota[7]);
     if (!nota[6].isNull())
-        campo("CODIGO_INDICE").SetValue(nota[6]);
+        DefineMoeda(nota[6]);
     campo("RAZAO_SOCIAL_FORNECEDOR")
         .SetValue(Escalar(QStringLiteral("SELECT RAZAO_SOCIAL FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F"),
                           {{"F", nota[1]}}));
+}
+
+void TituloPagar::DefineEspecie(const QVariant& sequencial)
+{
+    data::Query& t = *Q_TituloPagar;
+    const std::vector<QVariant> especie =
+        PrimeiraLinha(QStringLiteral("SELECT CODIGO_ESPECIE, DESCRICAO FROM VORNA_FIN.ESPECIE_TITULO "
+                                     "WHERE SEQUENCIAL_ESPECIE_TITULO = :E"),
+                      {{"E", sequencial}});
+    t.FieldByName(u"SEQUENCIAL_ESPECIE_TITULO").SetValue(sequencial);
+    t.FieldByName(u"CODIGO_ESPECIE").SetValue(especie.empty() ? QVariant() : especie[0]);
+    t.FieldByName(u"DESCRICAO_ESPECIE_TITULO").SetValue(especie.empty() ? QVariant() : especie[1]);
+}
+
+void TituloPagar::DefineMoeda(const QVariant& indice)
+{
+    data::Query& t = *Q_TituloPagar;
+    t.FieldByName(u"CODIGO_INDICE").SetValue(indice);
+    t.FieldByName(u"DESCRICAO_INDICE")
+        .SetValue(Escalar(QStringLiteral("SELECT DESCRICAO FROM VORNA_FIN.INDICE WHERE CODIGO_INDICE = :I"),
+                          {{"I", indice}}));
+    // Charges show with the amount's decimals.
+    const QString formato = t.FieldByName(u"VALOR").DisplayFormat();
+    for (const char16_t* coluna : {u"MULTA", u"MORA_DIARIA", u"DESPESAS", u"ABATIMENTO"})
+        t.FieldByName(coluna).SetDisplayFormat(formato);
 }
 
 void TituloPagar::VerificaAntesDeGravar()
@@ -161,6 +280,16 @@ void TituloPagar::VerificaAntesDeGravar()
     if (!fornecedor[2].isNull() && core::EntidadeAtiva(fornecedor[2].toDouble()) == 0)
         Refusa(QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de "
                               "Entidades! "));
+    // The species typed by its code.
+    if (!campo("CODIGO_ESPECIE").AsString().trimmed().isEmpty()) {
+        const QVariant especie = Escalar(QStringLiteral("SELECT SEQUENCIAL_ESPECIE_TITULO FROM VORNA_FIN.ESPECIE_TITULO "
+                                                        "WHERE CODIGO_ESPECIE = :C"),
+                                         {{"C", campo("CODIGO_ESPECIE").AsString().trimmed()}});
+        if (!especie.isNull())
+            campo("SEQUENCIAL_ESPECIE_TITULO").SetValue(especie);
+    }
+    VerificaContrato();
+    campo("ABATIMENTO").SetValue(ParaBanco(AbatimentoDasOcorrencias()));
     if (Valor(campo("VALOR").Value()).Sign() <= 0)
         Refusa(QStringLiteral("Valor deve ser digitado !"));
     const QDate emissao = campo("DATA_EMISSAO").AsDateTime().date();
@@ -190,8 +319,59 @@ void TituloPagar::VerificaAntesDeGravar()
         Refusa(QStringLiteral("Espécie de título não permitida para o usuário! Por favor, verifique!"));
     campo("TIPO_DESCONTO").SetValue(campo("DESC_TIPO_DESCONTO").AsString() == u"%" ? QStringLiteral("P")
                                                                                   : QStringLiteral("V"));
+    ValidaDataEmissao();
     if (campo("VALOR_TITULO").IsNull())
         campo("VALOR_TITULO").SetValue(campo("VALOR").Value());
+}
+
+void TituloPagar::VerificaContrato()
+{
+    data::Query& t = *Q_TituloPagar;
+    // An exchange contract stands for the contract.
+    if (t.FieldByName(u"ORIGEM").AsString() != u"T" || t.FieldByName(u"CONTRATO_CAMBIO").AsInteger() != 0 ||
+        t.FieldByName(u"ID_CONTRATO_CAMBIO").AsFloat() != 0)
+        return;
+    if (t.FieldByName(u"ID_CONTRATO").AsFloat() == 0)
+        Refusa(QStringLiteral("É necessário informar o contrato !"), ui::mtWarning);
+    if (Escalar(QStringLiteral("SELECT 1 FROM VORNA_FIN.CONTRATO C JOIN VORNA_FIN.TIPO_CONTRATO T "
+                               "ON T.ID_TIPO_CONTRATO = C.ID_TIPO_CONTRATO WHERE C.ID_CONTRATO = :CONTRATO "
+                               "AND T.TIPO IN ('FO', 'DP', 'CG') AND NVL(C.CODIGO_FORNECEDOR, :FORNECEDOR) = :FORNECEDOR"),
+                {{"CONTRATO", t.FieldByName(u"ID_CONTRATO").Value()},
+                 {"FORNECEDOR", t.FieldByName(u"CODIGO_FORNECEDOR").Value()}})
+            .isNull())
+        Refusa(QStringLiteral("Este contrato não pertence a este fornecedor !"), ui::mtWarning);
+}
+
+Decimal TituloPagar::AbatimentoDasOcorrencias() const
+{
+    // The abatements recorded as occurrences are the payable's abatement,
+    // whatever was typed.
+    Decimal soma;
+    for (const std::vector<QVariant>& linha : Linhas(
+             QStringLiteral("SELECT H.COMPLEMENTO FROM VORNA_FIN.HISTORICO_OCORRENCIA H JOIN VORNA_FIN.OCORRENCIA_PAGAR O "
+                            "ON O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR WHERE H.SEQUENCIAL_TITULO_PAGAR = :T "
+                            "AND O.TIPO_COMPLEMENTO = 'N' AND O.CAMPO_MODIFICACAO = 'A' AND O.ATUALIZA_TITULO = 1"),
+             {{"T", Q_TituloPagar->FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value()}}))
+        soma += ComplementoNumerico(linha[0].toString());
+    return soma;
+}
+
+void TituloPagar::ValidaDataEmissao()
+{
+    if (!HabilitarDataEmissao())
+        return;
+    const int dias = DiasEmissaoTituloAvulso();
+    const QDate hoje = core::DataHoraServidor().date();
+    const QDate emissao = Q_TituloPagar->FieldByName(u"DATA_EMISSAO").AsDateTime().date();
+    // An other-expenses payable is entered within a few days of its issue.
+    if (emissao.isValid() && emissao >= hoje.addDays(-dias) && emissao <= hoje)
+        return;
+    ui::MessageDlgCaption(QStringLiteral("Atenção"),
+                          QStringLiteral("Data de Emissão não permitida!\r Informe uma data entre ") +
+                              hoje.addDays(-dias).toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" e ") +
+                              hoje.toString(QStringLiteral("dd/MM/yyyy")),
+                          ui::mtWarning, ui::mbOK);
+    Abort();
 }
 
 } // namespace ne::payables

@@ -2,6 +2,8 @@
 // The payable record: one row of VORNA_FIN.TITULO_PAGAR in a dataset with
 // cached updates, the defaults a new payable gets (from the invoice when it
 // is one of an invoice's) and the checks that refuse a save.
+#include "platform/util/decimal.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -25,12 +27,32 @@ public:
     // The invoice a new payable is taken from (0: none).
     double sequencialNotaEntrada = 0;
 
+    // The company chosen in the list a new payable belongs to (0: the
+    // session's company).
+    double empresaLista = 0;
+    // 'O': the payable goes with the document that raised it (the invoice's
+    // delete button), so its origin does not refuse the deletion.
+    QString v_origem;
+
     // Opens the dataset on one payable (none for a new one).
     void Abre(double sequencialTituloPagar);
 
+    // How many days back an other-expenses payable may be issued (0: any day).
+    static int DiasEmissaoTituloAvulso();
+    // Whether the emission date of the payable being entered is checked
+    // against those days (and so may be typed).
+    bool HabilitarDataEmissao() const;
+
 private:
     void Padroes();
+    void DefineEspecie(const QVariant& sequencial);
+    void DefineMoeda(const QVariant& indice);
     void VerificaAntesDeGravar();
+    void VerificaContrato();
+    Decimal AbatimentoDasOcorrencias() const;
+    void ValidaDataEmissao();
+    void VerificaAntesDeExcluir();
+    void AtualizaAprovacao();
 };
 
 } // namespace ne::payables

@@ -2,6 +2,7 @@
 
 #include "payables/anexos_titulo.h"
 #include "payables/consulta_pagar.h"
+#include "payables/consultas_titulo.h"
 #include "payables/custo_titulo_pagar.h"
 #include "payables/favorecido_titulo.h"
 #include "payables/gerar_parcelas.h"
@@ -55,40 +56,89 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     : TF_DetailGrid2(owner, QStringLiteral("F_Titulo_Pagar_Detalhe")), Titulo(titulo)
 {
     SetCaption(QStringLiteral("Título a Pagar"));
-    SetClientSize(900, 660);
+    SetClientSize(900, 720);
     data::DataSource* ds = titulo.DS_TituloPagar;
     auto* p = new ui::Panel(this, QStringLiteral("Panel1"));
     p->SetAlign(ui::Align::Client);
+    const auto busca = [p](const QString& nome, ui::Control* campo) {
+        auto* b = new ui::Button(p, nome, QStringLiteral("..."), QStringLiteral("Pesquisa (F3)"));
+        b->SetBounds(campo->Left() + campo->Width() + 2, campo->Top(), 24, 22);
+        return b;
+    };
+    const auto nome = [p, ds](const QString& controle, const QString& coluna, ui::Control* junto, int largura) {
+        auto* t = new ui::DBText(p, controle, ds, coluna);
+        t->SetBounds(junto->Left() + junto->Width() + 30, junto->Top() + 2, largura, 18);
+        return t;
+    };
 
-    DBEdit4 = Campo(p, QStringLiteral("DBEdit4"), ds, QStringLiteral("NUMERO_TITULO"), QStringLiteral("Título"), 8, 8, 120);
-    DBEdit5 = Campo(p, QStringLiteral("DBEdit5"), ds, QStringLiteral("CODIGO_FORNECEDOR"), QStringLiteral("Fornecedor"),
-                    140, 8, 70);
-    DBTextFornecedor = new ui::DBText(p, QStringLiteral("DBTextFornecedor"), ds, QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"));
-    DBTextFornecedor->SetBounds(216, 26, 300, 18);
-    DBDateEdit1 = Data(p, QStringLiteral("DBDateEdit1"), ds, QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"), 8, 52);
+    DBEdit20 = Campo(p, QStringLiteral("DBEdit20"), ds, QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa"), 8, 8, 50);
+    b_Empresa = busca(QStringLiteral("b_Empresa"), DBEdit20);
+    nome(QStringLiteral("DBTextEmpresa"), QStringLiteral("RAZAO_SOCIAL_EMPRESA"), DBEdit20, 200);
+    DBEdit13 = Campo(p, QStringLiteral("DBEdit13"), ds, QStringLiteral("CODIGO_EMPRESA_LOCAL"), QStringLiteral("Local"),
+                     310, 8, 50);
+    B_Local = busca(QStringLiteral("B_Local"), DBEdit13);
+    nome(QStringLiteral("DBTextLocal"), QStringLiteral("RAZAO_SOCIAL_LOCAL"), DBEdit13, 200);
+    DBEdit15 = Campo(p, QStringLiteral("DBEdit15"), ds, QStringLiteral("CODIGO_ESPECIE"), QStringLiteral("Espécie"),
+                     612, 8, 50);
+    B_Especie = busca(QStringLiteral("B_Especie"), DBEdit15);
+    nome(QStringLiteral("DBTextEspecie"), QStringLiteral("DESCRICAO_ESPECIE_TITULO"), DBEdit15, 180);
+
+    DBEdit1 = Campo(p, QStringLiteral("DBEdit1"), ds, QStringLiteral("NUMERO_TITULO"), QStringLiteral("Título"), 8, 52, 120);
+    DBEdit2 = Campo(p, QStringLiteral("DBEdit2"), ds, QStringLiteral("CODIGO_FORNECEDOR"), QStringLiteral("Fornecedor"),
+                    140, 52, 70);
+    b_Fornecedor = busca(QStringLiteral("b_Fornecedor"), DBEdit2);
+    DBTextFornecedor = nome(QStringLiteral("DBTextFornecedor"), QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), DBEdit2, 330);
+    DBEdit4 = Campo(p, QStringLiteral("DBEdit4"), ds, QStringLiteral("CODIGO_INDICE"), QStringLiteral("Moeda"), 612, 52, 50);
+    b_indice = busca(QStringLiteral("b_indice"), DBEdit4);
+    nome(QStringLiteral("DBTextIndice"), QStringLiteral("DESCRICAO_INDICE"), DBEdit4, 50);
+    Label45 = new ui::Label(p, QStringLiteral("Label45"), QStringLiteral("Cotação Dia"));
+    Label45->SetBounds(750, 52, 140, 16);
+    DBText28 = new ui::DBText(p, QStringLiteral("DBText28"), ds, QStringLiteral("COTACAO_DIA"));
+    DBText28->SetBounds(750, 70, 145, 18);
+
+    DBDateEdit1 = Data(p, QStringLiteral("DBDateEdit1"), ds, QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"), 8, 96);
     DBDateEdit2 = Data(p, QStringLiteral("DBDateEdit2"), ds, QStringLiteral("DATA_VENCIMENTO_ORIGINAL"),
-                       QStringLiteral("Vencimento Original"), 130, 52);
+                       QStringLiteral("Vencimento Original"), 130, 96);
     DBDateEdit3 = Data(p, QStringLiteral("DBDateEdit3"), ds, QStringLiteral("DATA_VENCIMENTO"),
-                       QStringLiteral("Vencimento"), 262, 52);
-    DBEdit7 = Campo(p, QStringLiteral("DBEdit7"), ds, QStringLiteral("VALOR"), QStringLiteral("Valor"), 384, 52, 100);
+                       QStringLiteral("Vencimento"), 262, 96);
+    DBEdit7 = Campo(p, QStringLiteral("DBEdit7"), ds, QStringLiteral("VALOR"), QStringLiteral("Valor"), 384, 96, 100);
+    DBEdit10 = Campo(p, QStringLiteral("DBEdit10"), ds, QStringLiteral("CODIGO_BANCO"), QStringLiteral("Banco"), 496, 96, 50);
+    b_Banco = busca(QStringLiteral("b_Banco"), DBEdit10);
+    DBEdit11 = Campo(p, QStringLiteral("DBEdit11"), ds, QStringLiteral("NUMERO_TITULO_BANCO"),
+                     QStringLiteral("Nº Título Banco"), 612, 96, 120);
+    DBEdit14 = Campo(p, QStringLiteral("DBEdit14"), ds, QStringLiteral("DESPESAS"), QStringLiteral("Despesas"), 744, 96, 80);
+
     dbMultaPerc = Campo(p, QStringLiteral("dbMultaPerc"), ds, QStringLiteral("JUROS_MULTA"), QStringLiteral("% Multa"),
-                        8, 96, 60);
-    DBEdit8 = Campo(p, QStringLiteral("DBEdit8"), ds, QStringLiteral("MULTA"), QStringLiteral("Multa"), 80, 96, 80);
+                        8, 140, 60);
+    DBEdit8 = Campo(p, QStringLiteral("DBEdit8"), ds, QStringLiteral("MULTA"), QStringLiteral("Multa"), 80, 140, 80);
     dbMoraPerc = Campo(p, QStringLiteral("dbMoraPerc"), ds, QStringLiteral("JUROS_MORA"), QStringLiteral("% Mora"),
-                       172, 96, 60);
+                       172, 140, 60);
     DBEdit9 = Campo(p, QStringLiteral("DBEdit9"), ds, QStringLiteral("MORA_DIARIA"), QStringLiteral("Mora Diária"),
-                    244, 96, 80);
+                    244, 140, 80);
     DBEdit12 = Campo(p, QStringLiteral("DBEdit12"), ds, QStringLiteral("VALOR_JUROS"), QStringLiteral("Juros"), 336,
-                     96, 80);
+                     140, 80);
+    dbEdtTaxaBoleto = Campo(p, QStringLiteral("dbEdtTaxaBoleto"), ds, QStringLiteral("TAXA_BOLETO"),
+                            QStringLiteral("Taxa Boleto"), 428, 140, 80);
+    // The exchange closing of a payable in another currency.
+    auto* cambio = new ui::Panel(p, QStringLiteral("pnlFechamentoCambio"));
+    cambio->SetBounds(612, 136, 280, 44);
+    Data(cambio, QStringLiteral("DBDateEdit5"), ds, QStringLiteral("DATA_FECHAMENTO_CAMBIO"),
+         QStringLiteral("Fech. Câmbio"), 0, 4);
+    Campo(cambio, QStringLiteral("DBEdit3"), ds, QStringLiteral("VALOR_FECHAMENTO_CAMBIO"), QStringLiteral("Taxa"), 122, 4,
+          100);
+
     AdrockDBCalcEdit4 = Campo(p, QStringLiteral("AdrockDBCalcEdit4"), ds, QStringLiteral("DESCONTO"),
-                              QStringLiteral("Desconto"), 8, 140, 80);
+                              QStringLiteral("Desconto"), 8, 184, 80);
+    DBComboBox1 = new ui::DBComboBox(p, QStringLiteral("DBComboBox1"), ds, QStringLiteral("DESC_TIPO_DESCONTO"),
+                                     {QStringLiteral("%"), QStringLiteral("$")});
+    DBComboBox1->SetBounds(92, 200, 40, 22);
     DBDateEdit4 = Data(p, QStringLiteral("DBDateEdit4"), ds, QStringLiteral("DATA_DESCONTO"),
-                       QStringLiteral("Limite Desconto"), 100, 140);
+                       QStringLiteral("Limite Desconto"), 140, 184);
     DBEdit16 = Campo(p, QStringLiteral("DBEdit16"), ds, QStringLiteral("DESCONTO_DIARIO"),
-                     QStringLiteral("Desconto Diário"), 222, 140, 80);
-    (new ui::Label(p, QStringLiteral("Label_Liquido"), QStringLiteral("Valor Líquido")))->SetBounds(336, 140, 100, 16);
+                     QStringLiteral("Desconto Diário"), 262, 184, 80);
+    (new ui::Label(p, QStringLiteral("Label_Liquido"), QStringLiteral("Valor Líquido")))->SetBounds(384, 184, 100, 16);
     lblValorLiquido = new ui::Label(p, QStringLiteral("lblValorLiquido"));
-    lblValorLiquido->SetBounds(336, 158, 120, 20);
+    lblValorLiquido->SetBounds(384, 202, 120, 20);
     lblValorLiquido->SetFontBold(true);
 
     RG_Origem = new ui::DBRadioGroup(
@@ -100,15 +150,23 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
          QStringLiteral("C"), QStringLiteral("O"), QStringLiteral("L")},
         ds, QStringLiteral("ORIGEM"));
     RG_Origem->SetColumns(4);
-    RG_Origem->SetBounds(8, 190, 620, 70);
+    RG_Origem->SetBounds(8, 226, 620, 74);
 
     b_parcela = new ui::Button(p, QStringLiteral("b_parcela"), QStringLiteral("G&erar Parcelas"),
                                QStringLiteral("Gera as parcelas do Título"));
-    b_parcela->SetBounds(8, 276, 130, 28);
+    b_parcela->SetBounds(8, 306, 130, 28);
     b_modalidade = new ui::Button(p, QStringLiteral("b_modalidade"), QStringLiteral("&Modalidades de Pagamento"),
                                   QStringLiteral("Formas de pagamento do título"));
-    b_modalidade->SetBounds(146, 276, 180, 28);
-    FirstTabField = DBEdit4;
+    b_modalidade->SetBounds(146, 306, 180, 28);
+    (new ui::Label(p, QStringLiteral("lbObservacao"), QStringLiteral("Observação")))->SetBounds(8, 340, 200, 16);
+    edmObservacao = new ui::DBMemo(p, QStringLiteral("edmObservacao"), ds, QStringLiteral("OBSERVACAO"));
+    edmObservacao->SetBounds(8, 356, 430, 66);
+    (new ui::Label(p, QStringLiteral("lbObservacaoPagEletronico"), QStringLiteral("Observação Pagamento Eletrônico")))
+        ->SetBounds(450, 340, 250, 16);
+    edmObservacaoPagEletronico =
+        new ui::DBMemo(p, QStringLiteral("edmObservacaoPagEletronico"), ds, QStringLiteral("OBSERVACAO_PAGFOR"));
+    edmObservacaoPagEletronico->SetBounds(450, 356, 440, 66);
+    FirstTabField = DBEdit1;
 
     PageControl1 = new ui::PageControl(this, QStringLiteral("PageControl1"));
     PageControl1->SetAlign(ui::Align::Bottom);
@@ -119,6 +177,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     HistoricoPagamento = new AbaHistoricoPagamento(TabSheet3, *this);
     Ocorrencias = new AbaOcorrencias(TabSheet5, *this);
     Anexos = new AbaAnexos(tabAnexos, *this);
+    DBEdit4->OnExit = [this] { DBEdit4Exit(); };
+    DBEdit15->OnExit = [this] { DBEdit15Exit(); };
 
     for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit7, DBEdit8, DBEdit9, DBEdit12, DBEdit16,
                                                               AdrockDBCalcEdit4, DBDateEdit4, DBDateEdit2})
@@ -139,6 +199,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
         Calcula_Valor_Liquido();
     };
     b_parcela->OnClick = [this] { b_parcelaClick(); };
+    RG_Origem->OnClick = [this] { RG_OrigemClick(); };
     b_modalidade->OnClick = [this] { b_modalidadeClick(); };
     MontaAbas();
 }
@@ -200,29 +261,36 @@ void TF_Titulo_Pagar_Detalhe::Calcula_Valor_Liquido()
 
 void TF_Titulo_Pagar_Detalhe::FormShow()
 {
+    data::Query& t = *Titulo.Q_TituloPagar;
     TF_DetailGrid2::FormShow();
-    // An approved payable the company does not let change is only looked at.
-    core::HabilitaComponentes(findChild<QWidget*>(QStringLiteral("Panel1")),
-                              !SomenteConsulta() &&
-                                  (AtivaOuDesativa || Titulo.Q_TituloPagar->State() != data::dsBrowse));
-    RG_Origem->SetEnabled(!AtivaOuDesativa && Titulo.Q_TituloPagar->State() == data::dsInsert);
-    // Instalments are cut from a payable being entered, never from a stored
-    // one opened for a change, nor in a view-only visit.
-    b_parcela->SetEnabled(!SomenteConsulta() && !v_bloqueia_parcela &&
-                          (Titulo.Q_TituloPagar->State() == data::dsInsert || AtivaOuDesativa));
-    Calcula_Valor_Liquido();
+    plano_contas_unificado = core::LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
+    PageControl1->SetActivePage(TabSheet3);
     HistoricoPagamento->Abre();
     Ocorrencias->Abre();
-    Ocorrencias->Habilita(AtivaOuDesativa);
     Anexos->SomenteLeitura = tela_aprovacao_titulo_chamou == u"SIM";
     Anexos->Abre();
+    Consultas->Abre(t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat(), t.FieldByName(u"CODIGO_EMPRESA").AsFloat(),
+                    t.FieldByName(u"ORIGEM").AsString());
     MostraAbas();
     // A cheque was asked for already: the user is told, the window opens.
     if (Escalar(QStringLiteral("SELECT PEDIDO_CHEQUE FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
-                {{"T", Titulo.Q_TituloPagar->FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value()}})
+                {{"T", t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value()}})
             .toInt() == 1)
         ui::MessageDlg(QStringLiteral("ATENÇÃO: Já foi efetuado um pedido de cheque para este título !"),
                        ui::mtInformation, ui::mbOK);
+    HabilitaControles();
+    origemAnterior_ = t.FieldByName(u"ORIGEM").AsString();
+    desvincula_notas = false;
+    // A user without the change right only looks, whatever the payable allows.
+    if (SomenteConsulta()) {
+        core::HabilitaComponentes(findChild<QWidget*>(QStringLiteral("Panel1")), false);
+        b_modalidade->SetEnabled(true);
+    }
+    // Instalments are cut from a payable being entered, never from a stored
+    // one opened for a change.
+    if (v_bloqueia_parcela && t.State() != data::dsInsert)
+        b_parcela->SetEnabled(false);
+    Calcula_Valor_Liquido();
 }
 
 void TF_Titulo_Pagar_Detalhe::FormClose(ui::CloseAction& action)
@@ -233,6 +301,8 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::CloseAction& action)
     VerificaRateioAoFechar(action);
     if (action == ui::CloseAction::None)
         return;
+    HistoricoPagamento->RestauraLegendas();
+    RestauraControles();
     tela_aprovacao_titulo_chamou.clear();
     Anexos->Copias->Limpa();
 }
@@ -248,8 +318,10 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick()
     if (Editando() && t.FieldByName(u"DATA_BAIXA").IsNull())
         Grava();
     const double chave = t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat();
-    if (!parcelas_)
+    if (!parcelas_) {
         parcelas_ = new TF_GerarParcelasContasPagar(this);
+        parcelas_->VerificaRateio = [this] { Custo->Verifica_Rateio(); };
+    }
     parcelas_->Prepara(chave, FormatFloat(u"##,###,##0.00", t.FieldByName(u"VALOR").AsFloat()),
                        DataDe(t, "DATA_VENCIMENTO_ORIGINAL"));
     parcelas_->ShowModal();

@@ -18,6 +18,7 @@ class TituloPagar;
 class TF_GerarParcelasContasPagar;
 class AbaAnexos;
 class AbaHistoricoPagamento;
+class AbasConsultaTitulo;
 class AbaOcorrencias;
 class DistribuicaoCustoTitulo;
 class FavorecidoTitulo;
@@ -33,9 +34,18 @@ public:
     bool AtivaOuDesativa = false;
     // The list's change of a stored payable: no instalments from it.
     bool v_bloqueia_parcela = false;
-    // The payable's invoice is closed: its attachments are only looked at
-    // and its distribution stays as it is.
+    // The payable's invoice is closed (or follows the carrier's plan): the
+    // payable is only looked at, its cost rows and payment methods changed.
     bool v_nota_entrada_fechado = false;
+    // The invoice's road that opened the window: "Adiciona",
+    // "AdicionaImpostoRetido", "Modifica" or empty.
+    QString flag;
+    // The user may change the cost split of an endorsed or approved payable.
+    bool altera_distribuicao = false;
+    int plano_contas_unificado = 0;
+    // Whether the payables list is on screen (its own Altera opened the
+    // window) rather than working for an invoice's buttons.
+    std::function<bool()> ListaNaTela;
     // "SIM": the caller only looks at the payable's attachments.
     QString tela_aprovacao_titulo_chamou;
 
@@ -48,9 +58,28 @@ public:
     AbaOcorrencias* Ocorrencias;
     AbaAnexos* Anexos;
 
-    ui::DBEdit* DBEdit4;        // NUMERO_TITULO
-    ui::DBEdit* DBEdit5;        // CODIGO_FORNECEDOR
+    ui::DBEdit* DBEdit20;       // CODIGO_EMPRESA
+    ui::Button* b_Empresa;
+    ui::DBEdit* DBEdit13;       // CODIGO_EMPRESA_LOCAL ("Local")
+    ui::Button* B_Local;
+    ui::DBEdit* DBEdit15;       // CODIGO_ESPECIE
+    ui::Button* B_Especie;
+    ui::DBEdit* DBEdit1;        // NUMERO_TITULO
+    ui::DBEdit* DBEdit2;        // CODIGO_FORNECEDOR
+    ui::Button* b_Fornecedor;
     ui::DBText* DBTextFornecedor;
+    ui::DBEdit* DBEdit4;        // CODIGO_INDICE ("Moeda")
+    ui::Button* b_indice;
+    ui::Label* Label45;         // "Cotação Dia"
+    ui::DBText* DBText28;       // COTACAO_DIA
+    ui::DBEdit* DBEdit10;       // CODIGO_BANCO
+    ui::Button* b_Banco;
+    ui::DBEdit* DBEdit11;       // NUMERO_TITULO_BANCO
+    ui::DBEdit* DBEdit14;       // DESPESAS
+    ui::DBEdit* dbEdtTaxaBoleto;  // TAXA_BOLETO
+    ui::DBComboBox* DBComboBox1;  // DESC_TIPO_DESCONTO
+    ui::DBMemo* edmObservacao;
+    ui::DBMemo* edmObservacaoPagEletronico;
     ui::DBDateEdit* DBDateEdit1;  // DATA_EMISSAO
     ui::DBDateEdit* DBDateEdit2;  // DATA_VENCIMENTO_ORIGINAL
     ui::DBDateEdit* DBDateEdit3;  // DATA_VENCIMENTO
@@ -83,6 +112,9 @@ public:
     ui::TabSheet* tbFavorecido;
     ui::TabSheet* tbs_Conversao;
     ui::Button* SpeedButton6;     // "&Vencimentos"
+    // The read-only tabs: the invoices or the compensation, the cancelled
+    // electronic payments and settlements, the approval steps, the advances.
+    std::unique_ptr<AbasConsultaTitulo> Consultas;
     std::unique_ptr<DistribuicaoCustoTitulo> Custo;
     std::unique_ptr<FavorecidoTitulo> Favorecido;
     // Receivables chosen to offset the invoice: stored with the payable.
@@ -94,6 +126,29 @@ protected:
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;
 
+    // Which controls may be used, decided again on every show: from the
+    // payable's state, origin and approval, the road that opened the
+    // window, the user's rights and the configuration.
+    void HabilitaControles();
+    void AtivaDesativaControle();
+    void habilita_origem_previsao();
+    // Origins other than "Outras Despesas" closed to an other-expenses or
+    // forecast payable while the list is on screen.
+    void desabilita_origem_avulso();
+    // The origin choices after an edit or a save.
+    void AjustaOrigens();
+    // The user changed the origin: an origin other than invoices, contracts
+    // and advances unlinks the payable's invoices (asked first), at its save.
+    void RG_OrigemClick();
+    bool desvincula_notas = false;
+    // The collection place set for the user and company of an invoice's
+    // payable, which the user then cannot change.
+    void SugereLocalCobranca();
+    // The exchange-closing fields follow the currency.
+    void AtualizaFechamentoCambio();
+    // "Cotação Dia" for a currency other than the two of the configuration.
+    void MostraCotacaoDia(bool leCotacao);
+
 private:
     bool Editando() const;
     bool SomenteConsulta() const;
@@ -101,7 +156,11 @@ private:
     void MontaAbas();
     void MostraAbas();
     void VerificaRateioAoFechar(ui::CloseAction& action);
+    void RestauraControles();
+    void DBEdit4Exit();
+    void DBEdit15Exit();
     TF_GerarParcelasContasPagar* parcelas_ = nullptr;
+    QString origemAnterior_;
 };
 
 } // namespace ne::payables

@@ -5,12 +5,15 @@
 #include "payables/titulo_pagar_detalhe.h"
 
 #include "payables/consulta_pagar.h"
+#include "payables/consultas_titulo.h"
+#include "payables/historico_pagamento.h"
 #include "payables/custo_titulo_pagar.h"
 #include "payables/favorecido_titulo.h"
 #include "payables/regras_custo_titulo.h"
 #include "payables/seletores_nota.h"
 #include "payables/titulo_pagar.h"
 
+#include "core/u_vorna_db.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
@@ -25,10 +28,11 @@ void TF_Titulo_Pagar_Detalhe::MontaAbas()
     tbFavorecido = new ui::TabSheet(PageControl1, QStringLiteral("tbFavorecido"), QStringLiteral("Favorecido"));
     tbs_Conversao = new ui::TabSheet(PageControl1, QStringLiteral("tbs_Conversao"), QStringLiteral("Conversão"));
     Custo = std::make_unique<DistribuicaoCustoTitulo>(*this, TabSheet2);
+    Consultas = std::make_unique<AbasConsultaTitulo>(PageControl1);
     Favorecido = std::make_unique<FavorecidoTitulo>(*this, tbFavorecido, tbs_Conversao);
     SpeedButton6 = new ui::Button(b_parcela->parentWidget(), QStringLiteral("SpeedButton6"), QStringLiteral("&Vencimentos"),
                                   QStringLiteral("Vencimentos da nota de entrada"));
-    SpeedButton6->SetBounds(334, 276, 110, 28);
+    SpeedButton6->SetBounds(334, 306, 110, 28);
     SpeedButton6->OnClick = [this] {
         TF_Titulo_Pagar_Vencimentos_Notas_Entrada vencimentos(this);
         vencimentos.pb_Sequencial_Nota_Entrada =
@@ -65,11 +69,29 @@ void TF_Titulo_Pagar_Detalhe::MontaAbas()
         }
         Favorecido->VerificaAntesDeGravar();
     };
+    titulo.AfterPost = [this, anterior = titulo.AfterPost](data::DataSet& d) {
+        if (anterior)
+            anterior(d);
+        // A replicated database keeps the payable in the company it was made in.
+        if (core::LeConfiguracao(QStringLiteral("UTILIZA_REPLICACAO_DADOS")).toInt() == 1 &&
+            !Titulo.Q_TituloPagar->FieldByName(u"CODIGO_EMPRESA").IsNull()) {
+            DBEdit20->SetReadOnly(true);
+            DBEdit20->SetColor(ui::ColorFromName(QStringLiteral("clBtnFace")));
+            b_Empresa->SetEnabled(false);
+        }
+        AjustaOrigens();
+    };
+    titulo.AfterEdit = [this, anterior = titulo.AfterEdit](data::DataSet& d) {
+        if (anterior)
+            anterior(d);
+        AjustaOrigens();
+    };
     // A window that moves on to another payable (the last instalment made)
     // shows that one's rows.
     titulo.AfterOpen = [this, anterior = titulo.AfterOpen](data::DataSet& d) {
         if (anterior)
             anterior(d);
+        origemAnterior_ = Titulo.Q_TituloPagar->FieldByName(u"ORIGEM").AsString();
         if (isVisible())
             MostraAbas();
     };
@@ -80,6 +102,11 @@ void TF_Titulo_Pagar_Detalhe::MostraAbas()
     // The offsets belong to the payable's own save, after the payable.
     OnCommit = [this](short operacao) {
         data::Query& t = *Titulo.Q_TituloPagar;
+        if (operacao == 0 && desvincula_notas) {
+            Executa(QStringLiteral("DELETE FROM VORNA_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
+                    {{"T", t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value()}});
+            desvincula_notas = false;
+        }
         if (operacao == 0 && !compensacoes.empty())
             GravaCompensacoes(t.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat(),
                               t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat(), compensacoes);
@@ -94,8 +121,11 @@ void TF_Titulo_Pagar_Detalhe::MostraAbas()
 
 void TF_Titulo_Pagar_Detalhe::PageControl1Change()
 {
+    desabilita_origem_avulso();
     if (PageControl1->ActivePage() == TabSheet2)
         Custo->GeraCustoTituloPagar();
+    else if (PageControl1->ActivePage() == TabSheet3)
+        HistoricoPagamento->MostraMoedaEstrangeira();
     else if (PageControl1->ActivePage() == tbFavorecido)
         Favorecido->MostraDocumento(Titulo.Q_TituloPagar->FieldByName(u"TIPO_PESSOA_FAVORECIDO_CCE").AsString());
 }

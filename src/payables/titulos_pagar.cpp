@@ -9,6 +9,7 @@
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
+#include "core/u_vorna_log.h"
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
 #include "platform/report/exports.h"
@@ -72,6 +73,7 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
     DS_Empresa->SetDataSet(Q_Empresa);
     F_Titulo_Pagar_Detalhe = std::make_unique<TF_Titulo_Pagar_Detalhe>(nullptr, *Titulo);
     F_Titulo_Pagar_Detalhe->MainTable = Q_TituloPagar;
+    F_Titulo_Pagar_Detalhe->ListaNaTela = [this] { return isVisible(); };
 
     B_Recibo = Botao(QStringLiteral("B_Recibo"), QStringLiteral("&Recibo"), QStringLiteral("Imprime o recibo de pagamento"));
     B_Recibo->OnClick = [this] { B_ReciboClick(); };
@@ -171,6 +173,8 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
         {"CODIGO_BANCO_PAGAMENTO", "Banco Pagamento", 90},
         {"DOCUMENTO_PAGAMENTO", "Documento Pagamento", 120},
         {"NUMERO_ORDEM_VENDA", "No. Ordem Venda", 90},
+        {"NUMERO_REFERENCIA_FRIGORIFICO", "No. Referência Frigorífico", 140},
+        {"NUMERO_REFERENCIA_CLIENTE", "No. Frigorífico Cliente", 130},
     };
     for (const Coluna& c : colunas)
         DBGrid1->AddColumn(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), c.largura);
@@ -216,6 +220,7 @@ FiltroTitulos TF_Titulo_Pagar::Filtro() const
 
 void TF_Titulo_Pagar::AbreLista(const FiltroTitulos& filtro)
 {
+    Titulo->empresaLista = filtro.empresa;
     try {
         PreparaListaTitulos(*Q_TituloPagar, filtro);
     } catch (const ERecusaTitulo& recusa) {
@@ -319,6 +324,7 @@ void TF_Titulo_Pagar::B_AlteraClick()
         // A stored payable is not cut into instalments from its change.
         janela.v_bloqueia_parcela = true;
         janela.AlteraRegistro(t);
+        core::GravaLogAuditoria(Log_Vorna, QStringLiteral("Alterar"), objectName());
     } else {
         janela.AtivaOuDesativa = false;
         janela.ShowModal();
@@ -333,6 +339,7 @@ void TF_Titulo_Pagar::B_ExcluiClick()
     F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
     Log_Vorna = DescricaoTitulo(QStringLiteral("Número: "));
     F_Titulo_Pagar_Detalhe->ExcluiRegistro(*Q_TituloPagar);
+    core::GravaLogAuditoria(Log_Vorna, QStringLiteral("Excluir"), objectName());
 }
 
 void TF_Titulo_Pagar::B_PrintClick()

@@ -4,6 +4,8 @@
 // payable whose rows come from the invoice, a payee with its account, the
 // advances linked to an invoice and receivables offset only when the payable
 // is stored.
+#include "pagar_fixture.h"
+
 #include "payables/consulta_pagar.h"
 #include "payables/custo_titulo_pagar.h"
 #include "payables/favorecido_titulo.h"
@@ -39,33 +41,8 @@ Decimal D(const char* texto)
     return Decimal::Parse(QString::fromLatin1(texto));
 }
 
-class CustoTituloTest : public ::testing::Test {
+class CustoTituloTest : public test::PagarTest {
 protected:
-    CustoTituloTest()
-    {
-        ui::App();
-        standIn.Conn().Session().company = 1;
-        standIn.Conn().Session().userName = QStringLiteral("DEMO");
-    }
-
-    void Exec(const char* sql) { standIn.Db().ExecSQL(QString::fromUtf8(sql)); }
-
-    // Opens payable `chave` in its window for a change and runs `passos`.
-    void Altera(double chave, const std::function<void(TF_Titulo_Pagar_Detalhe&)>& passos)
-    {
-        TituloPagar titulo;
-        titulo.Abre(chave);
-        ASSERT_FALSE(titulo.Q_TituloPagar->IsEmpty());
-        TF_Titulo_Pagar_Detalhe janela(nullptr, titulo);
-        janela.AtivaOuDesativa = true;
-        ui::testing::WhileModal([&] {
-            passos(janela);
-            if (janela.isVisible())
-                janela.Close();
-        });
-        janela.AlteraRegistro(*titulo.Q_TituloPagar);
-    }
-
     // Fills the cost line dialog that opens next and saves it.
     static void LinhaDeCusto(const char* valor, QVariant empenho, QVariant objeto)
     {
@@ -91,8 +68,6 @@ protected:
                       {{"T", titulo}});
     }
 
-    test::StandInDb standIn;
-    ui::testing::ScriptedDialogs dialogs;
 };
 
 TEST_F(CustoTituloTest, APayableIsSplitOverTwoCommitmentsTheSecondRowProposingTheRest)
@@ -318,14 +293,6 @@ class CompensacaoNotaTest : public CustoTituloTest {
 protected:
     CompensacaoNotaTest()
     {
-        ui::App().OnException = [this](QObject*, const std::exception& error) {
-            if (!dynamic_cast<const ne::EAbort*>(&error))
-                erros << QString::fromUtf8(error.what());
-        };
-        if (!forms::F_PesquisaGlobal)
-            ui::Form::CreateForm(forms::F_PesquisaGlobal, nullptr);
-        if (!forms::F_PesquisaGlobal5)
-            ui::Form::CreateForm(forms::F_PesquisaGlobal5, nullptr);
         // Company 1 offsets receivables; supplier 101 owes two.
         Exec("UPDATE VORNA_FIN.PARAMETROS SET UTILIZA_COMPENSACAO_FINANCEIRA = 1 WHERE CODIGO_EMPRESA = 1");
         Exec("INSERT INTO VORNA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_CLIENTE, "
@@ -352,7 +319,6 @@ protected:
     {
         if (bancada)
             bancada->Free();
-        ui::App().OnException = nullptr;
     }
 
     void Altera(int chave, std::function<void(entry_invoice::TF_Nota_Entrada_Detalhe_Novo&)> passos)
@@ -415,7 +381,6 @@ protected:
     }
 
     entry_invoice::TF_Nota_Entrada_Novo* bancada = nullptr;
-    QStringList erros;
 };
 
 TEST_F(CompensacaoNotaTest, OffsetsAreStoredWithThePayableAndNotWithoutIt)

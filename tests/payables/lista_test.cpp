@@ -2,6 +2,8 @@
 // the stand-in database: the state boxes and the search, the change of an
 // approved payable, the receipts in each layout and the cheque request, the
 // occurrences and attachments of a payable and its payment history.
+#include "pagar_fixture.h"
+
 #include "payables/anexos_titulo.h"
 #include "payables/consulta_pagar.h"
 #include "payables/historico_pagamento.h"
@@ -67,19 +69,10 @@ TEST(ListaTitulos, ReceiptTextsAndLayouts)
     EXPECT_EQ(LayoutDoRecibo(QStringLiteral("LAYOUT_X")), LayoutRecibo::A);
 }
 
-class ListaTest : public ::testing::Test {
+class ListaTest : public test::PagarTest {
 protected:
     ListaTest()
     {
-        ui::App();
-        ui::App().OnException = [this](QObject*, const std::exception& error) {
-            if (!dynamic_cast<const ne::EAbort*>(&error))
-                erros << QString::fromUtf8(error.what());
-        };
-        standIn.Conn().Session().company = 1;
-        standIn.Conn().Session().userName = QStringLiteral("DEMO");
-        if (!forms::F_PesquisaGlobal)
-            ui::Form::CreateForm(forms::F_PesquisaGlobal, nullptr);
         // Payable 9506 fell due yesterday and is still open.
         Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, VALOR, "
              "VALOR_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL, CODIGO_FORNECEDOR, ORIGEM, "
@@ -89,9 +82,6 @@ protected:
         lista = std::make_unique<TF_Titulo_Pagar>(nullptr);
         lista->ArquivoPdf = report::test::OutputPath(QStringLiteral("lista.pdf"));
     }
-    ~ListaTest() override { ui::App().OnException = nullptr; }
-
-    void Exec(const char* sql) { standIn.Db().ExecSQL(QString::fromUtf8(sql)); }
 
     std::vector<double> Chaves()
     {
@@ -128,10 +118,7 @@ protected:
         return texto;
     }
 
-    test::StandInDb standIn;
-    ui::testing::ScriptedDialogs dialogs;
     std::unique_ptr<TF_Titulo_Pagar> lista;
-    QStringList erros;
 };
 
 TEST_F(ListaTest, TheBoxesAndTheSearchChooseThePayablesListed)
@@ -218,7 +205,8 @@ TEST_F(ListaTest, AnApprovedPayableChangesOnlyWhereTheCompanyAllows)
             auto* janela = dynamic_cast<TF_Titulo_Pagar_Detalhe*>(QApplication::activeModalWidget());
             ASSERT_NE(janela, nullptr);
             EXPECT_EQ(janela->Titulo.Q_TituloPagar->State(), permite ? data::dsEdit : data::dsBrowse);
-            EXPECT_EQ(janela->DBEdit7->isReadOnly(), permite == 0);
+            // The late charges change only where the company allows it.
+            EXPECT_EQ(janela->DBEdit8->isEnabled() && !janela->DBEdit8->isReadOnly(), permite != 0);
             EXPECT_FALSE(janela->b_parcela->Enabled()) << "no instalments from a change or a view";
             janela->Close();
         });

@@ -1,6 +1,8 @@
 // The payables of an invoice on the stand-in database: a payable split into
 // instalments with its cost rows, in one transaction; the carrier's freight
 // plan added and removed from the invoice's detail window.
+#include "pagar_fixture.h"
+
 #include "payables/anexos_titulo.h"
 #include "payables/consulta_pagar.h"
 #include "payables/gerador_parcelas.h"
@@ -41,12 +43,10 @@ Decimal D(const char* texto)
     return Decimal::Parse(QString::fromLatin1(texto));
 }
 
-class TitulosTest : public ::testing::Test {
+class TitulosTest : public test::PagarTest {
 protected:
     TitulosTest()
     {
-        ui::App();
-        standIn.Conn().Session().company = 1;
         // An invoice of 1000.00 with one payable of 333.33 charged 200.00 and
         // 133.33 to two cost objects.
         Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
@@ -63,8 +63,6 @@ protected:
              "CODIGO_OBJETO_CUSTO, VALOR, ORIGEM) VALUES (77012, 7701, 20, 133.33, 'M')");
     }
 
-    void Exec(const char* sql) { standIn.Db().ExecSQL(QString::fromUtf8(sql)); }
-
     // NUMERO_TITULO, VALOR, due date, ORIGEM and the cost rows' sum of each
     // payable of the invoice but the first, in key order.
     std::vector<std::vector<QVariant>> Parcelas()
@@ -77,7 +75,6 @@ protected:
             "AND T.SEQUENCIAL_TITULO_PAGAR <> 7701 ORDER BY T.SEQUENCIAL_TITULO_PAGAR"));
     }
 
-    test::StandInDb standIn;
 };
 
 TEST_F(TitulosTest, InstalmentsCopyThePayableAndItsCostsTheLastTakingTheRemainder)
@@ -230,22 +227,10 @@ TEST_F(TitulosTest, AnAttachmentIsStoredWholeAndItsOpenedCopyRemovedAfterUse)
 }
 
 // The invoice's detail window opened from the real workbench.
-class TitulosDaNotaTest : public ::testing::Test {
+class TitulosDaNotaTest : public test::PagarTest {
 protected:
     TitulosDaNotaTest()
     {
-        ui::App();
-        ui::App().OnException = [this](QObject*, const std::exception& error) {
-            if (!dynamic_cast<const ne::EAbort*>(&error))
-                erros << QString::fromUtf8(error.what());
-        };
-        standIn.Conn().Session().company = 1;
-        // The demo's user, who may enter freight bills.
-        standIn.Conn().Session().userName = QStringLiteral("DEMO");
-        if (!forms::F_PesquisaGlobal)
-            ui::Form::CreateForm(forms::F_PesquisaGlobal, nullptr);
-        if (!forms::F_PesquisaGlobal5)
-            ui::Form::CreateForm(forms::F_PesquisaGlobal5, nullptr);
         bancada = dynamic_cast<entry_invoice::TF_Nota_Entrada_Novo*>(
             core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
         bancada->Show();
@@ -255,10 +240,7 @@ protected:
     {
         if (bancada)
             bancada->Free();
-        ui::App().OnException = nullptr;
     }
-
-    void Exec(const char* sql) { standIn.Db().ExecSQL(QString::fromUtf8(sql)); }
 
     // Opens the invoice from the workbench's Alter and runs `passos` on the window.
     void Altera(int chave, std::function<void(entry_invoice::TF_Nota_Entrada_Detalhe_Novo&)> passos)
@@ -286,10 +268,7 @@ protected:
                       {{"NOTA", nota}});
     }
 
-    test::StandInDb standIn;
-    ui::testing::ScriptedDialogs dialogs;
     entry_invoice::TF_Nota_Entrada_Novo* bancada = nullptr;
-    QStringList erros;
 };
 
 TEST_F(TitulosDaNotaTest, TheCarrierPlanGivesOnePayablePerInstalmentWithItsCostRows)

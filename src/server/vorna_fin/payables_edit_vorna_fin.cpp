@@ -1,0 +1,113 @@
+// What the payable's window shows beside the document: the contracts a
+// contract payable must name, the exchange closing and electronic-payment
+// note of a payable, its payments through invoice settlements and their
+// reversals, the cancelled settlements and electronic payments, the advances
+// that paid it, and how many approval steps a company's payables take.
+#include "server/schema_script.h"
+
+namespace ne::server {
+namespace {
+
+const SchemaRegistrar kPayablesEditVornaFin({
+    QStringLiteral("VORNA_FIN"),
+    190,
+    {
+        QStringLiteral("ALTER TABLE VORNA_FIN.TITULO_PAGAR ADD ID_CONTRATO_CAMBIO NUMBER(10)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.TITULO_PAGAR ADD OBSERVACAO_PAGFOR VARCHAR2(2000)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.TITULO_PAGAR ADD DATA_CRIACAO DATE"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.TITULO_PAGAR ADD DATA_FECHAMENTO_CAMBIO DATE"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.TITULO_PAGAR ADD VALOR_FECHAMENTO_CAMBIO NUMBER(17,8)"),
+        // Contracts a payable of origin 'T' names: TIPO 'FO' supply, 'DP'
+        // expenses, 'CG' general; a contract without a supplier serves any.
+        QStringLiteral(R"(CREATE TABLE VORNA_FIN.TIPO_CONTRATO (
+            ID_TIPO_CONTRATO NUMBER(10) NOT NULL,
+            DESCRICAO VARCHAR2(60),
+            TIPO VARCHAR2(2),
+            CODIGO_FORNECEDOR_TIT NUMBER(10),
+            PRIMARY KEY (ID_TIPO_CONTRATO)))"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CONTRATO ADD ID_TIPO_CONTRATO NUMBER(10)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CONTRATO ADD CODIGO_FORNECEDOR NUMBER(10)"),
+        // How many approval steps the company's payables take.
+        QStringLiteral("ALTER TABLE VORNA_FIN.PARAMETROS ADD QTDE_APROVACAO_FINANCEIRA NUMBER(2)"),
+        // Payments of a payable through an invoice settlement (ORIGEM_LANCAMENTO
+        // 'LTR' from receivables, else from payables).
+        QStringLiteral(R"(CREATE TABLE VORNA_FIN.PAGAMENTO_FATURA (
+            ID_PAGAMENTO_FATURA NUMBER(10) NOT NULL,
+            SEQUENCIAL_TITULO_PAGAR NUMBER(10) NOT NULL,
+            DATA DATE,
+            CODIGO_TIPO_BAIXA NUMBER(4),
+            USUARIO VARCHAR2(30),
+            DATA_CRIACAO DATE,
+            ACRESCIMO1 NUMBER(15,2),
+            DESCONTO1 NUMBER(15,2),
+            VALOR_BRUTO NUMBER(15,2),
+            VALOR_LIQUIDO NUMBER(15,2),
+            OBSERVACAO VARCHAR2(500),
+            ORIGEM_LANCAMENTO VARCHAR2(3),
+            PRIMARY KEY (ID_PAGAMENTO_FATURA)))"),
+        QStringLiteral("CREATE INDEX VORNA_FIN.IX_PAGAMENTO_FATURA_TITULO ON VORNA_FIN.PAGAMENTO_FATURA "
+                       "(SEQUENCIAL_TITULO_PAGAR)"),
+        // A reversal of payments: the reversed payment as it was, kept with
+        // the reversal's own date and user.
+        QStringLiteral(R"(CREATE TABLE VORNA_FIN.ESTORNO_PAGAMENTO (
+            ID_ESTORNO_PAGAMENTO NUMBER(10) NOT NULL,
+            DATA DATE,
+            USUARIO VARCHAR2(30),
+            DATA_CRIACAO DATE,
+            PRIMARY KEY (ID_ESTORNO_PAGAMENTO)))"),
+        QStringLiteral(R"(CREATE TABLE VORNA_FIN.ESTORNO_PAGAMENTO_TITULO (
+            ID_ESTORNO_PAGAMENTO NUMBER(10) NOT NULL,
+            SEQUENCIAL_TITULO_PAGAR NUMBER(10) NOT NULL,
+            DATA_PAGAMENTO DATE,
+            USUARIO_PAGAMENTO VARCHAR2(30),
+            DATA_CRIACAO_PAGAMENTO DATE,
+            CODIGO_TIPO_BAIXA NUMBER(4),
+            CODIGO_BANCO NUMBER(4),
+            DOCUMENTO VARCHAR2(30),
+            VALOR_BRUTO NUMBER(15,2),
+            VALOR_LIQUIDO NUMBER(15,2),
+            PRIMARY KEY (ID_ESTORNO_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR)))"),
+        // Settlements cancelled (TIPO 'P' payables, 'R' receivables).
+        QStringLiteral(R"(CREATE TABLE VORNA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA (
+            ID_HISTORICO_CANCELAMENTO NUMBER(10) NOT NULL,
+            TIPO VARCHAR2(1),
+            ID_DOCUMENTO NUMBER(10),
+            DATA DATE,
+            DATA_CRIACAO DATE,
+            USUARIO VARCHAR2(30),
+            VALOR NUMBER(15,2),
+            PRIMARY KEY (ID_HISTORICO_CANCELAMENTO)))"),
+        // Electronic payments sent to the bank and cancelled afterwards.
+        QStringLiteral(R"(CREATE TABLE VORNA_FIN.HISTORICO_CANCELAMENTO_PAGFOR (
+            ID_HISTORICO_CANCELAMENTO_PAGFOR NUMBER(10) NOT NULL,
+            SEQUENCIAL_TITULO_PAGAR NUMBER(10) NOT NULL,
+            SEQUENCIAL_PAGAMENTO NUMBER(10),
+            NUMERO_PAGAMENTO VARCHAR2(20),
+            DATA_PAGAMENTO DATE,
+            ID_TITULO_PAGAR_MODALIDADE NUMBER(10),
+            RETORNO VARCHAR2(1),
+            USUARIO_CANCELAMENTO VARCHAR2(30),
+            DATA_CANCELAMENTO DATE,
+            DATA_BAIXA DATE,
+            PRIMARY KEY (ID_HISTORICO_CANCELAMENTO_PAGFOR)))"),
+        // Payables settled with a supplier's advance.
+        QStringLiteral(R"(CREATE TABLE VORNA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO (
+            ID_PAGAMENTO_TIT_COM_ADIANTAMENTO NUMBER(10) NOT NULL,
+            SEQUENCIAL_TITULO_PAGAR NUMBER(10) NOT NULL,
+            SEQUENCIAL_TITULO_ADIANTAMENTO NUMBER(10) NOT NULL,
+            VALOR_PAGO NUMBER(15,2),
+            PRIMARY KEY (ID_PAGAMENTO_TIT_COM_ADIANTAMENTO)))"),
+    },
+    {
+        QStringLiteral("INSERT INTO VORNA_FIN.TIPO_CONTRATO (ID_TIPO_CONTRATO, DESCRICAO, TIPO) VALUES (1, 'Fornecimento', 'FO')"),
+        QStringLiteral("INSERT INTO VORNA_FIN.TIPO_CONTRATO (ID_TIPO_CONTRATO, DESCRICAO, TIPO) VALUES (2, 'Locação', 'LO')"),
+    },
+    {
+        // Company 1's payables are endorsed and then approved.
+        QStringLiteral("UPDATE VORNA_FIN.PARAMETROS SET QTDE_APROVACAO_FINANCEIRA = 2 WHERE CODIGO_EMPRESA = 1"),
+        QStringLiteral("UPDATE VORNA_FIN.CONTRATO SET ID_TIPO_CONTRATO = 1"),
+    },
+});
+
+} // namespace
+} // namespace ne::server

@@ -1,0 +1,434 @@
+// The payable's window on the stand-in database: which controls each show
+// leaves editable for the payable's origin, approval and road; the defaults
+// of a new payable, the checks of its save and the refusals of its
+// deletion; the payment history from all its sources and the read-only
+// tabs; a payable in another currency; the search by the sales order's
+// references.
+#include "pagar_fixture.h"
+
+#include "payables/consultas_titulo.h"
+#include "payables/custo_titulo_pagar.h"
+#include "payables/historico_pagamento.h"
+#include "payables/lista_titulos_pagar.h"
+
+#include "payables/consulta_pagar.h"
+
+#include "core/data_module.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/db_controls.h"
+
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+#include <array>
+#include <tuple>
+#include <vector>
+
+namespace ne::payables {
+namespace {
+
+// Whether the user can change what the control shows.
+bool Editavel(QWidget* w)
+{
+    if (!w->isEnabled())
+        return false;
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return !e->isReadOnly();
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        return !m->isReadOnly();
+    if (auto* d = qobject_cast<QAbstractSpinBox*>(w))
+        return !d->isReadOnly();
+    return true;
+}
+
+class DetalheTest : public test::PagarTest {
+protected:
+    // A payable of supplier 101 and company 1 with the origin and approval given.
+    void Titulo(double chave, const char* origem, const char* aprovacao)
+    {
+        Executa(
+            QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, "
+                           "VALOR, VALOR_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL, CODIGO_FORNECEDOR, "
+                           "ORIGEM, SEQUENCIAL_ESPECIE_TITULO, CODIGO_INDICE, CODIGO_EMPRESA_LOCAL, SITUACAO_APROVACAO, "
+                           "USUARIO_CRIACAO, DATA_CRIACAO) VALUES (:T, 1, :N, 500.00, 500.00, TRUNC(SYSDATE) - 5, "
+                           "TRUNC(SYSDATE) + 25, TRUNC(SYSDATE) + 25, 101, :O, 3, 1, 1, :A, 'DEMO', TRUNC(SYSDATE) - 5)"),
+            {{"T", chave}, {"N", QString::number(chave)}, {"O", QString::fromLatin1(origem)},
+             {"A", QString::fromLatin1(aprovacao)}});
+    }
+};
+
+// What the show leaves editable, by origin, approval, configuration and road.
+TEST_F(DetalheTest, TheShowOpensWhatThePayableAllows)
+{
+    struct Caso {
+        const char* nome;
+        const char* origem;
+        const char* aprovacao;
+        int aprovacaoPagamento;
+        bool consulta;         // opened to be looked at only
+        bool notaFechada;
+        bool comPagamento;
+        // species, number, original due, due, currency, value, supplier,
+        // observation, electronic-payment observation
+        std::array<bool, 9> editaveis;
+        bool parcelas;
+    };
+    const Caso casos[] = {
+        {"payroll", "L", "N", 0, false, false, false, {false, false, false, false, false, false, false, false, true}, true},
+        {"approved expense", "D", "A", 1, false, false, false, {false, true, false, false, true, false, false, true, true},
+         true},
+        {"approved forecast", "P", "A", 1, false, false, false, {true, true, true, true, true, true, true, true, true}, true},
+        {"approval not in use", "D", "A", 0, false, false, false, {true, true, true, true, true, true, true, true, true},
+         true},
+        {"view only", "D", "N", 0, true, false, false, {false, false, false, false, false, false, false, false, false},
+         false},
+        {"closed invoice", "M", "N", 0, false, true, false, {false, false, false, false, false, false, false, false, false},
+         false},
+        {"with a payment", "D", "N", 0, false, false, true, {true, true, true, true, false, true, true, true, true}, true},
+    };
+    double chave = 9600;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ++chave;
+        Titulo(chave, caso.origem, caso.aprovacao);
+        Executa(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET APROVACAO_PAGAMENTO = :A"),
+                {{"A", caso.aprovacaoPagamento}});
+        if (caso.comPagamento)
+            Executa(QStringLiteral("INSERT INTO VORNA_FIN.PAGAMENTO_TITULO (ID_PAGAMENTO_TITULO, "
+                                   "SEQUENCIAL_TITULO_PAGAR, VALOR_BRUTO, VALOR_LIQUIDO, ESTORNO, DATA) "
+                                   "VALUES (:T, :T, 100.00, 100.00, 0, TRUNC(SYSDATE))"),
+                    {{"T", chave}});
+        TituloPagar titulo;
+        titulo.Abre(chave);
+        TF_Titulo_Pagar_Detalhe janela(nullptr, titulo);
+        janela.AtivaOuDesativa = !caso.consulta;
+        janela.v_nota_entrada_fechado = caso.notaFechada;
+        bool visto = false;
+        ui::testing::WhileModal([&] {
+            visto = true;
+            const std::array<QWidget*, 9> campos = {janela.DBEdit15, janela.DBEdit1,      janela.DBDateEdit2,
+                                                    janela.DBDateEdit3, janela.DBEdit4,   janela.DBEdit7,
+                                                    janela.DBEdit2,  janela.edmObservacao, janela.edmObservacaoPagEletronico};
+            for (std::size_t i = 0; i < campos.size(); ++i)
+                EXPECT_EQ(Editavel(campos[i]), caso.editaveis[i]) << campos[i]->objectName().toStdString();
+            EXPECT_EQ(janela.b_parcela->isEnabled(), caso.parcelas);
+            if (caso.notaFechada) {
+                // Its cost rows and payment methods may still be corrected.
+                EXPECT_TRUE(janela.Custo->b_modifica->isEnabled());
+                EXPECT_FALSE(janela.Custo->b_adiciona->isEnabled());
+                EXPECT_TRUE(janela.b_modalidade->isEnabled());
+            }
+            if (QByteArray(caso.origem) == "P")
+                EXPECT_FALSE(janela.Consultas->TabSheet6->TabVisible()) << "a forecast pays no invoice";
+            if (QByteArray(caso.nome) == "approved expense")
+                ui::testing::Screenshot(&janela, QStringLiteral("titulo_pagar_aprovado"));
+            janela.Close();
+        });
+        if (caso.consulta)
+            janela.ShowModal();
+        else
+            janela.AlteraRegistro(*titulo.Q_TituloPagar);
+        EXPECT_TRUE(visto);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// An editable forecast can only become an other-expenses payable.
+TEST_F(DetalheTest, AnEditableForecastOffersOnlyOtherExpenses)
+{
+    Titulo(9620, "P", "N");
+    Altera(9620, [&](TF_Titulo_Pagar_Detalhe& janela) {
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(janela.RG_Origem->ItemButton(i)->isEnabled(), i == 3) << i;
+    });
+}
+
+// Changing an invoice's payable to another origin unlinks its invoices only
+// when the payable is saved.
+TEST_F(DetalheTest, AnotherOriginUnlinksTheInvoicesAtTheSaveOnly)
+{
+    Titulo(9625, "M", "N");
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+         "NOTA_ENTRADA, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA) "
+         "VALUES (9625, 1, 101, 9625, TRUNC(SYSDATE) - 5, 500.00, 'A', 1)");
+    Exec("INSERT INTO VORNA_MAT.VENCIMENTOS_NOTA (ID_VENCIMENTOS_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, "
+         "VALOR_PAGO) VALUES (9625, 9625, 9625, 500.00)");
+    const auto links = [] {
+        return Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_TITULO_PAGAR = 9625"))
+            .toInt();
+    };
+    const QString pergunta = QStringLiteral("As notas relacionadas ao título serão excluidas!");
+    for (const bool grava : {false, true}) {
+        SCOPED_TRACE(grava);
+        dialogs.Expect(pergunta, ui::mrYes);
+        if (!grava)
+            dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        Altera(9625, [&](TF_Titulo_Pagar_Detalhe& janela) {
+            EXPECT_EQ(janela.Consultas->Q_NotaEntrada->RecordCount(), 1);
+            janela.RG_Origem->ItemButton(3)->click();
+            EXPECT_EQ(janela.Titulo.Q_TituloPagar->FieldByName(u"ORIGEM").AsString(), QStringLiteral("D"));
+            EXPECT_EQ(links(), 1) << "nothing is written before the save";
+            if (grava)
+                ui::testing::ClickButton(&janela, QStringLiteral("B_Grava"));
+        });
+        EXPECT_EQ(links(), grava ? 0 : 1);
+    }
+    EXPECT_TRUE(Escalar(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM VORNA_FIN.TITULO_PAGAR "
+                                       "WHERE SEQUENCIAL_TITULO_PAGAR = 9625"))
+                    .isNull());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(DetalheTest, ANewPayableTakesTheCompanysCurrencyAndTheUsersSpecies)
+{
+    TituloPagar titulo;
+    titulo.Abre(-1);
+    titulo.Q_TituloPagar->Insert();
+    data::Query& t = *titulo.Q_TituloPagar;
+    EXPECT_EQ(t.FieldByName(u"CODIGO_EMPRESA").AsInteger(), 1);
+    EXPECT_FALSE(t.FieldByName(u"RAZAO_SOCIAL_EMPRESA").AsString().isEmpty());
+    EXPECT_FALSE(t.FieldByName(u"RAZAO_SOCIAL_LOCAL").AsString().isEmpty());
+    EXPECT_EQ(t.FieldByName(u"CODIGO_ESPECIE").AsString(), QStringLiteral("DUP"));
+    EXPECT_EQ(t.FieldByName(u"DESCRICAO_ESPECIE_TITULO").AsString(), QStringLiteral("DUPLICATA"));
+    EXPECT_EQ(t.FieldByName(u"CODIGO_INDICE").AsInteger(), 1);
+    EXPECT_EQ(t.FieldByName(u"DESCRICAO_INDICE").AsString(), QStringLiteral("REAL"));
+    t.Cancel();
+}
+
+// The save's checks and the deletion's refusals, each leaving the payable
+// as it was.
+TEST_F(DetalheTest, SaveChecksAndDeleteRefusals)
+{
+    // Occurrences of abatement give the payable's abatement, whatever was typed.
+    Exec("INSERT INTO VORNA_FIN.OCORRENCIA_PAGAR (ID_OCORRENCIA_PAGAR, DESCRICAO, COMPLEMENTO, TIPO_COMPLEMENTO, "
+         "CAMPO_MODIFICACAO, ATUALIZA_TITULO) VALUES (90, 'ABATIMENTO', 1, 'N', 'A', 1)");
+    Titulo(9630, "D", "N");
+    Exec("INSERT INTO VORNA_FIN.HISTORICO_OCORRENCIA (ID_HISTORICO_OCORRENCIA, ID_OCORRENCIA_PAGAR, "
+         "SEQUENCIAL_TITULO_PAGAR, DATA, COMPLEMENTO) VALUES (96301, 90, 9630, TRUNC(SYSDATE), '100')");
+    Exec("INSERT INTO VORNA_FIN.HISTORICO_OCORRENCIA (ID_HISTORICO_OCORRENCIA, ID_OCORRENCIA_PAGAR, "
+         "SEQUENCIAL_TITULO_PAGAR, DATA, COMPLEMENTO) VALUES (96302, 90, 9630, TRUNC(SYSDATE), '50,00')");
+    TituloPagar titulo;
+    data::Query& t = *titulo.Q_TituloPagar;
+    titulo.Abre(9630);
+    t.Edit();
+    t.FieldByName(u"ABATIMENTO").SetValue(7.0);
+    t.Post();
+    t.ApplyUpdates();
+    t.CommitUpdates();
+    EXPECT_DOUBLE_EQ(Escalar(QStringLiteral("SELECT ABATIMENTO FROM VORNA_FIN.TITULO_PAGAR "
+                                            "WHERE SEQUENCIAL_TITULO_PAGAR = 9630"))
+                         .toDouble(),
+                     150.0);
+
+    // A contract payable names a contract of its supplier.
+    Exec("INSERT INTO VORNA_FIN.CONTRATO (ID_CONTRATO, CODIGO_EMPRESA, DESCRICAO, ID_TIPO_CONTRATO, CODIGO_FORNECEDOR) "
+         "VALUES (63, 1, 'Outro fornecedor', 1, 102)");
+    t.Edit();
+    t.FieldByName(u"ORIGEM").SetValue(QStringLiteral("T"));
+    const struct {
+        QVariant contrato;
+        const char* recusa;
+    } contratos[] = {{QVariant(), "É necessário informar o contrato !"},
+                     {63, "Este contrato não pertence a este fornecedor !"},
+                     {1, nullptr}};
+    for (const auto& c : contratos) {
+        t.FieldByName(u"ID_CONTRATO").SetValue(c.contrato);
+        if (c.recusa)
+            dialogs.Expect(QString::fromUtf8(c.recusa), ui::mrOk);
+        t.Post();
+        EXPECT_EQ(t.State(), c.recusa ? data::dsEdit : data::dsBrowse);
+    }
+    t.CancelUpdates();
+
+    // An other-expenses payable is entered within the days allowed.
+    Exec("INSERT INTO VORNA_FIS.PARAMETRO_CONTABIL (NOME, VALOR_N) VALUES ('p$dias_emissao_titulo_avulso', 5)");
+    TituloPagar novo;
+    novo.Abre(-1);
+    data::Query& n = *novo.Q_TituloPagar;
+    n.Insert();
+    n.FieldByName(u"CODIGO_FORNECEDOR").SetValue(101);
+    n.FieldByName(u"VALOR").SetValue(10.0);
+    n.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").SetValue(QDateTime(QDate::currentDate().addDays(30), QTime(0, 0)));
+    EXPECT_TRUE(novo.HabilitarDataEmissao());
+    n.FieldByName(u"DATA_EMISSAO").SetValue(QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)));
+    dialogs.Expect(QStringLiteral("Data de Emissão não permitida!"), ui::mrOk);
+    n.Post();
+    EXPECT_EQ(n.State(), data::dsInsert);
+    n.FieldByName(u"DATA_EMISSAO").SetValue(QDateTime(QDate::currentDate().addDays(-5), QTime(0, 0)));
+    n.Post();
+    EXPECT_EQ(n.State(), data::dsBrowse);
+    n.CancelUpdates();
+
+    // Deletions: an invoice's payable goes with its invoice; an endorsed one
+    // stays while approvals are in use.
+    Titulo(9631, "M", "N");
+    Titulo(9632, "D", "V");
+    Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR_APROVACAO (ID_TITULO_PAGAR_APROVACAO, SEQUENCIAL_TITULO_PAGAR, TIPO, "
+         "USUARIO, DATA) VALUES (96321, 9632, 'V', 'DEMO', TRUNC(SYSDATE))");
+    const auto exclui = [](double chave) {
+        TituloPagar alvo;
+        alvo.Abre(chave);
+        alvo.Q_TituloPagar->Delete();
+        alvo.Q_TituloPagar->ApplyUpdates();
+        alvo.Q_TituloPagar->CommitUpdates();
+    };
+    const auto existe = [](double chave) {
+        return !Escalar(QStringLiteral("SELECT 1 FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
+                        {{"T", chave}})
+                    .isNull();
+    };
+    dialogs.Expect(QStringLiteral("Só é permitido excluir Títulos de Origem Notas de Entrada"), ui::mrOk);
+    exclui(9631);
+    Exec("UPDATE VORNA.CONFIG_VORNA SET APROVACAO_PAGAMENTO = 1");
+    dialogs.Expect(QStringLiteral("Não é permitido excluir um título já vistado!"), ui::mrOk);
+    exclui(9632);
+    EXPECT_TRUE(existe(9631));
+    EXPECT_TRUE(existe(9632));
+    Exec("UPDATE VORNA.CONFIG_VORNA SET APROVACAO_PAGAMENTO = 0");
+    exclui(9632);
+    EXPECT_FALSE(existe(9632));
+}
+
+// Payments, invoice settlements (one still waiting for its approval) and a
+// reversal as its two rows; the approval steps, a cancelled settlement and
+// the advance that paid part of it on their tabs.
+TEST_F(DetalheTest, TheHistoryShowsEverySourceAndTheReadOnlyTabsTheirRows)
+{
+    Titulo(9640, "D", "V");
+    Exec("INSERT INTO VORNA_FIN.PAGAMENTO_TITULO (ID_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, VALOR_BRUTO, "
+         "VALOR_LIQUIDO, ESTORNO, DATA, CODIGO_TIPO_BAIXA, DOCUMENTO, USUARIO) "
+         "VALUES (96401, 9640, 100.00, 100.00, 0, TRUNC(SYSDATE) - 4, 1, 'TED-1', 'DEMO')");
+    Exec("INSERT INTO VORNA_FIN.PAGAMENTO_FATURA (ID_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, DATA, DATA_CRIACAO, "
+         "USUARIO, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, DESCONTO1, ORIGEM_LANCAMENTO) "
+         "VALUES (96402, 9640, TRUNC(SYSDATE) - 3, TRUNC(SYSDATE) - 3, 'DEMO', 50.00, 50.00, 0, 0, 'LTR')");
+    Exec("INSERT INTO VORNA_GER.PAGAMENTO_FATURA_WF (ID_PAGAMENTO_FATURA_WF, SEQUENCIAL_TITULO_PAGAR, SITUACAO, DATA, "
+         "DATA_CRIACAO, USUARIO, VALOR_BRUTO, VALOR_LIQUIDO) "
+         "VALUES (96403, 9640, 'P', TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) - 2, 'DEMO', 30.00, 30.00)");
+    Exec("INSERT INTO VORNA_FIN.ESTORNO_PAGAMENTO (ID_ESTORNO_PAGAMENTO, DATA, USUARIO, DATA_CRIACAO) "
+         "VALUES (96404, TRUNC(SYSDATE) - 1, 'FINANCEIRO', TRUNC(SYSDATE) - 1)");
+    Exec("INSERT INTO VORNA_FIN.ESTORNO_PAGAMENTO_TITULO (ID_ESTORNO_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, DATA_PAGAMENTO, "
+         "USUARIO_PAGAMENTO, DATA_CRIACAO_PAGAMENTO, VALOR_BRUTO, VALOR_LIQUIDO, DOCUMENTO) "
+         "VALUES (96404, 9640, TRUNC(SYSDATE) - 5, 'DEMO', TRUNC(SYSDATE) - 5, 20.00, 20.00, 'CHQ-9')");
+    Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR_APROVACAO (ID_TITULO_PAGAR_APROVACAO, SEQUENCIAL_TITULO_PAGAR, TIPO, "
+         "USUARIO, DATA) VALUES (96405, 9640, 'V', 'GERENTE', TRUNC(SYSDATE) - 1)");
+    Exec("INSERT INTO VORNA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA (ID_HISTORICO_CANCELAMENTO, TIPO, ID_DOCUMENTO, DATA, "
+         "DATA_CRIACAO, USUARIO, VALOR) VALUES (96406, 'P', 9640, TRUNC(SYSDATE) - 6, TRUNC(SYSDATE) - 5, 'DEMO', 40.00)");
+    Titulo(9641, "A", "A");
+    Exec("INSERT INTO VORNA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO (ID_PAGAMENTO_TIT_COM_ADIANTAMENTO, "
+         "SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_TITULO_ADIANTAMENTO, VALOR_PAGO) VALUES (96407, 9640, 9641, 25.00)");
+
+    Altera(9640, [&](TF_Titulo_Pagar_Detalhe& janela) {
+        AbaHistoricoPagamento& historico = *janela.HistoricoPagamento;
+        data::Query& baixa = *historico.Q_Baixa;
+        std::vector<std::tuple<int, QString, double, QString>> linhas;
+        for (baixa.First(); !baixa.Eof(); baixa.Next())
+            linhas.emplace_back(baixa.FieldByName(u"ESTORNO").AsInteger(), baixa.FieldByName(u"SITUACAO").AsString(),
+                                baixa.FieldByName(u"VALOR_LIQUIDO").AsFloat(),
+                                baixa.FieldByName(u"DESCRICAO_ORIGEM_LANCAMENTO").AsString());
+        const std::vector<std::tuple<int, QString, double, QString>> esperadas = {
+            {0, "Aprovado", 20.00, "Pagar"},  // the payment later reversed, as it was
+            {0, "Aprovado", 100.00, "Pagar"},
+            {0, "Aprovado", 50.00, "Receber"},
+            {0, QStringLiteral("Aguardando Aprovação"), 30.00, "Pagar"},
+            {1, "Aprovado", 20.00, "Pagar"},  // the reversal, in red
+        };
+        EXPECT_EQ(linhas, esperadas);
+        // Waiting settlements pay nothing yet; a reversal takes its payment back.
+        EXPECT_EQ(historico.lbLiquidado->Caption(), QStringLiteral("Liquidado: 150,00"));
+
+        AbasConsultaTitulo& abas = *janela.Consultas;
+        EXPECT_TRUE(abas.tbsHistoricoAprovacao->TabVisible());
+        EXPECT_EQ(abas.Q_HistoricoAprovacao->RecordCount(), 2);
+        abas.Q_HistoricoAprovacao->First();
+        EXPECT_EQ(abas.Q_HistoricoAprovacao->FieldByName(u"TIPO_DESCRICAO").AsString(), QStringLiteral("Criação"));
+        EXPECT_EQ(abas.Q_HistoricoCancelamento->RecordCount(), 1);
+        EXPECT_FALSE(abas.TabSheet7->TabVisible()) << "no electronic payment was cancelled";
+        EXPECT_TRUE(abas.tabTitulosAdiantamento->TabVisible());
+        EXPECT_EQ(abas.txtTotalPagoAdiantamento->Caption(), QStringLiteral("Total Pago: 25,00"));
+        janela.PageControl1->SetActivePage(janela.TabSheet3);
+        ui::testing::Screenshot(&janela, QStringLiteral("titulo_pagar_historico"));
+        janela.PageControl1->SetActivePage(abas.tbsHistoricoAprovacao);
+        ui::testing::Screenshot(&janela, QStringLiteral("titulo_pagar_aprovacao"));
+        janela.PageControl1->SetActivePage(abas.tabTitulosAdiantamento);
+        ui::testing::Screenshot(&janela, QStringLiteral("titulo_pagar_adiantamentos"));
+    });
+    // The advance shows what compensated it.
+    Altera(9641, [&](TF_Titulo_Pagar_Detalhe& janela) {
+        AbasConsultaTitulo& abas = *janela.Consultas;
+        EXPECT_EQ(abas.TabSheet6->Caption(), QStringLiteral("Compensação"));
+        EXPECT_EQ(abas.lbCompensado->Caption(), QStringLiteral("Compensado: 25,00"));
+        EXPECT_EQ(abas.lbSaldo->Caption(), QStringLiteral("Saldo: 475,00"));
+        janela.PageControl1->SetActivePage(abas.TabSheet6);
+        ui::testing::Screenshot(&janela, QStringLiteral("titulo_pagar_compensacao"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A payable in euros: the exchange closing and the day's rate are shown, its
+// updated amount is in reais at the day's rate.
+TEST_F(DetalheTest, APayableInAnotherCurrencyShowsItsExchange)
+{
+    Titulo(9650, "D", "N");
+    // The currency's exit fills the payable's description and day's rate.
+    dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+    Exec("UPDATE VORNA_FIN.TITULO_PAGAR SET CODIGO_INDICE = 3 WHERE SEQUENCIAL_TITULO_PAGAR = 9650");
+    Exec("INSERT INTO VORNA_FIN.INDICE_VALOR (CODIGO_INDICE, DATA, VALOR) VALUES (3, TRUNC(SYSDATE) - 1, 6.0)");
+    Altera(9650, [&](TF_Titulo_Pagar_Detalhe& janela) {
+        data::Query& t = *janela.Titulo.Q_TituloPagar;
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"VALOR_ATUALIZADO").AsFloat(), 3000.0);
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"VALOR_ATUALIZADO_DOLAR").AsFloat(), 500.0);
+        EXPECT_FALSE(janela.findChild<QWidget*>(QStringLiteral("pnlFechamentoCambio"))->isHidden());
+        EXPECT_FALSE(janela.Label45->isHidden()) << "the euro is neither of the configuration's currencies";
+        EXPECT_FALSE(janela.HistoricoPagamento->pMoedaEstrangeira->isHidden());
+        janela.DBEdit4->OnExit();  // the currency's exit reads the day's rate
+        EXPECT_TRUE(t.FieldByName(u"COTACAO_DIA").AsString().endsWith(QStringLiteral(" - 6,000")))
+            << t.FieldByName(u"COTACAO_DIA").AsString().toStdString();
+        janela.PageControl1->SetActivePage(janela.TabSheet3);
+        ui::testing::Screenshot(&janela, QStringLiteral("titulo_pagar_moeda_estrangeira"));
+    });
+}
+
+// The references of the sales order an invoice's export invoice belongs to.
+TEST_F(DetalheTest, PayablesAreFoundByTheSalesOrdersReferences)
+{
+    Titulo(9660, "M", "N");
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+         "NOTA_ENTRADA, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA) "
+         "VALUES (9660, 1, 101, 9660, TRUNC(SYSDATE) - 5, 500.00, 'A', 1)");
+    Exec("UPDATE VORNA_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = 9660 WHERE SEQUENCIAL_TITULO_PAGAR = 9660");
+    Exec("INSERT INTO VORNA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO, NUMERO_REFERENCIA_FRIGORIFICO, "
+         "NUMERO_REFERENCIA_CLIENTE) VALUES (9660, 1, 'Exportação', 'FRG-2024-77', 'PO-5512')");
+    Exec("INSERT INTO VORNA_VEN.INVOICE (ID_INVOICE, NUMERO_INVOICE, ID_ORDEM_VENDA) VALUES (9660, 'INV-9660', 9660)");
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE) "
+         "VALUES (9660, 9660, 9660)");
+    const struct {
+        CampoPesquisaTitulo campo;
+        const char* operador;
+        const char* texto;
+        bool achado;
+    } casos[] = {
+        {CampoPesquisaTitulo::ReferenciaFrigorifico, "Contendo", "2024-77", true},
+        {CampoPesquisaTitulo::ReferenciaFrigorifico, "=", "FRG-2024", false},
+        {CampoPesquisaTitulo::ReferenciaCliente, "Iniciado", "po-55", true},
+        {CampoPesquisaTitulo::ReferenciaCliente, "Finalizado", "5513", false},
+    };
+    data::Query lista;
+    lista.SetDatabaseName(core::AliasBanco());
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.texto);
+        FiltroTitulos filtro;
+        filtro.campo = int(caso.campo);
+        filtro.operador = QString::fromLatin1(caso.operador);
+        filtro.texto = QString::fromLatin1(caso.texto);
+        PreparaListaTitulos(lista, filtro);
+        lista.Open();
+        EXPECT_EQ(lista.Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), 9660.0), caso.achado);
+        if (caso.achado)
+            EXPECT_EQ(lista.FieldByName(u"NUMERO_REFERENCIA_CLIENTE").AsString(), QStringLiteral("PO-5512"));
+    }
+}
+
+} // namespace
+} // namespace ne::payables
