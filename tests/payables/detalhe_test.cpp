@@ -120,8 +120,9 @@ TEST_F(DetalheTest, TheShowOpensWhatThePayableAllows)
                 EXPECT_FALSE(janela.Custo->b_adiciona->isEnabled());
                 EXPECT_TRUE(janela.b_modalidade->isEnabled());
             }
-            if (QByteArray(caso.origem) == "P")
+            if (QByteArray(caso.origem) == "P") {
                 EXPECT_FALSE(janela.Consultas->TabSheet6->TabVisible()) << "a forecast pays no invoice";
+            }
             if (QByteArray(caso.nome) == "approved expense")
                 ui::testing::Screenshot(&janela, QStringLiteral("titulo_pagar_aprovado"));
             janela.Close();
@@ -425,8 +426,9 @@ TEST_F(DetalheTest, PayablesAreFoundByTheSalesOrdersReferences)
         PreparaListaTitulos(lista, filtro);
         lista.Open();
         EXPECT_EQ(lista.Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), 9660.0), caso.achado);
-        if (caso.achado)
+        if (caso.achado) {
             EXPECT_EQ(lista.FieldByName(u"NUMERO_REFERENCIA_CLIENTE").AsString(), QStringLiteral("PO-5512"));
+        }
     }
 }
 
