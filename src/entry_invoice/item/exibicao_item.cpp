@@ -95,7 +95,6 @@ LayoutPatrimonioItem PlanejaPatrimonioItem(const SituacaoPatrimonioItem& s)
         l.depreciacaoVisivel = s.calcularDepreciacao == 1;
         l.depreciacaoEditavel = !s.categoriaComTaxa;
     } else if (s.operacao == u"R") {
-        l.objetoCustoHabilitado = true;
         l.depreciacaoAcumuladaVisivel = true;
     }
     return l;
@@ -111,9 +110,9 @@ ExibicaoItem::ExibicaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& form) : form_(form
                                  QStringLiteral("Base ICMS ST Calculada com Pauta"), "BASE_ICMS_ST_PAUTA", 400, 26, 240);
     for (ui::DBCheckBox* caixa : {ckbBaseICMSPauta, ckbBaseICMSSTPauta})
         caixa->SetEnabled(false);
-    m.Rotulo(form.pnlValores, QStringLiteral("Detalhes"), 820, 2, 80);
+    m.Rotulo(form.pnlValores, QStringLiteral("Detalhes"), 860, 2, 80);
     DBMemo1 = new ui::DBMemo(form.pnlValores, QStringLiteral("DBMemo1"), form.DS_Item, QStringLiteral("DETALHES"));
-    DBMemo1->SetBounds(820, 20, 190, 24);
+    DBMemo1->SetBounds(860, 20, 150, 24);
     DBMemo1->SetMaxLength(200);
     // The box quantity's caption is hidden with it.
     Label23 = nullptr;
@@ -213,7 +212,6 @@ void ExibicaoItem::AplicaLayoutPais()
     rotuloCusto->SetBounds(rotuloCusto->x(), iva ? 17 : 68, rotuloCusto->width(), rotuloCusto->height());
     f.DBEdit10->SetBounds(f.DBEdit10->x(), iva ? 13 : 64, f.DBEdit10->width(), f.DBEdit10->height());
     f.GroupBox2->SetBounds(f.GroupBox2->x(), f.GroupBox2->y(), f.GroupBox2->width(), iva ? 45 : 89);
-    f.PageControl4->SetActivePage(iva ? f.TabSheetIVA : f.TabSheet10);
 }
 
 void ExibicaoItem::Conclui()
@@ -231,6 +229,8 @@ void ExibicaoItem::Conclui()
     AplicaQuantidadeEstoque();
     AplicaPatrimonio();
 
+    // The taxes open on the company's own: the value-added tax abroad, else the ICMS.
+    f.PageControl4->SetActivePage(plano_.layoutIva ? f.TabSheetIVA : f.TabSheet10);
     if (plano_.somenteConsulta) {
         core::HabilitaComponentes(f.PageControl1, false);
         f.Impostos().StFcp().DBLCBFormatoICMSST->SetEnabled(false);
@@ -278,6 +278,8 @@ void ExibicaoItem::AplicaPatrimonio()
     s.operacao = f.Q_Categoria->FieldByName(u"OPERACAO_CONTROLE_PATRIMONIAL").AsString().left(1);
     s.codigoBemInicialVazio = f.Campo(u"CODIGO_BEM_INICIAL").AsString().trimmed().isEmpty();
     s.quantidadeCompra = f.Campo(u"QUANTIDADE_CONVERSAO").AsFloat();
+    // Until the asset's category is typed its depreciation stays open: the category's exit decides it.
+    s.calcularDepreciacao = 1;
     if (!f.Campo(u"ID_CATEGORIA_BEM").IsNull()) {
         const auto categoria = PrimeiraLinha(QStringLiteral("SELECT NVL(CALCULAR_DEPRECIACAO, 0), NVL(TAXA_DEPRECIACAO, 0) "
                                                     "FROM VORNA_FIS.CATEGORIA WHERE ID_CATEGORIA = :CATEGORIA"),
@@ -297,9 +299,6 @@ void ExibicaoItem::AplicaPatrimonio()
     Colore(p.DBEdit34, l.codigoInicialHabilitado);
     p.DBEdit21->SetReadOnly(!l.descricaoEditavel);
     Colore(p.DBEdit21, l.descricaoEditavel);
-    for (ui::Control* c : std::initializer_list<ui::Control*>{p.DBEdit23, p.SpeedButton7})
-        c->SetEnabled(l.objetoCustoHabilitado);
-    Colore(p.DBEdit23, l.objetoCustoHabilitado);
     for (ui::DBEdit* e : {p.DBEdit27, p.DBEdit31, p.DBEdit30})
         e->SetVisible(l.depreciacaoVisivel);
     for (ui::DBEdit* e : {p.DBEdit27, p.DBEdit31}) {

@@ -80,7 +80,7 @@ struct SituacaoPatrimonioItem {
     QString operacao;  // the first letter of the category's operation
     bool codigoBemInicialVazio = true;
     double quantidadeCompra = 0;
-    int calcularDepreciacao = 0;          // of the asset's category
+    int calcularDepreciacao = 0;          // of the asset's category; 1 while it has none
     bool categoriaComTaxa = false;        // the asset's category fixes the depreciation rate
 };
 
@@ -88,7 +88,6 @@ struct LayoutPatrimonioItem {
     bool abaVisivel = false;
     bool codigoInicialVisivel = false, codigoInicialHabilitado = false;
     bool descricaoEditavel = false;
-    bool objetoCustoHabilitado = false;  // the asset's own cost object ('R')
     bool depreciacaoVisivel = false, depreciacaoEditavel = false;
     bool depreciacaoAcumuladaVisivel = false;
     bool agregadoVisivel = false;

@@ -211,8 +211,8 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     CBICMSST = m.Caixa(GroupBox2, "CBICMSST", QStringLiteral("ICMS ST (+)"), "CREDITA_ICMS_ST", 8, 40, 100);
     cbxDifAliquota =
         m.Caixa(GroupBox2, "cbxDifAliquota", QStringLiteral("DIF (+)"), "CREDITA_DIFERENCIAL_ALIQUOTA", 110, 40, 80);
-    m.Rotulo(GroupBox2, QStringLiteral("Custo Médio Unitário"), 200, 44, 130)->setObjectName(QStringLiteral("Label10"));
-    DBEdit10 = m.Edit(GroupBox2, "DBEdit10", "VALOR_UNITARIO", 200, 62, 120);
+    m.Rotulo(GroupBox2, QStringLiteral("Custo Médio Unitário"), 8, 68, 130)->setObjectName(QStringLiteral("Label10"));
+    DBEdit10 = m.Edit(GroupBox2, "DBEdit10", "VALOR_UNITARIO", 140, 64, 120);
     DBEdit10->SetReadOnly(true);
 
     // ---- taxes

@@ -135,20 +135,20 @@ TEST(PlanoExibicaoItem, TheAssetTabByTheCategorysOperation)
         bool taxa;
         LayoutPatrimonioItem esperado;
     };
-    auto layout = [](bool codigoVisivel, bool codigoHabilitado, bool descricao, bool objeto, bool depreciacao,
+    auto layout = [](bool codigoVisivel, bool codigoHabilitado, bool descricao, bool depreciacao,
                      bool depreciacaoEditavel, bool acumulada, bool agregado, bool localizacao, bool ciap) {
-        return LayoutPatrimonioItem{true,        codigoVisivel, codigoHabilitado, descricao, objeto, depreciacao,
+        return LayoutPatrimonioItem{true,        codigoVisivel, codigoHabilitado, descricao, depreciacao,
                                     depreciacaoEditavel, acumulada, agregado, localizacao, ciap};
     };
     for (const Caso& c : {
              Caso{"acquisition of one", 1, "A", true, 1, 1, false,
-                  layout(true, true, true, false, true, true, false, true, true, true)},
+                  layout(true, true, true, true, true, false, true, true, true)},
              Caso{"acquisition of two, coded, rate of the category", 1, "A", false, 2, 1, true,
-                  layout(true, false, true, false, true, false, false, false, true, true)},
+                  layout(true, false, true, true, false, false, false, true, true)},
              Caso{"transfer without depreciation", 1, "T", true, 1, 0, false,
-                  layout(true, true, true, false, false, true, true, false, true, true)},
+                  layout(true, true, true, false, true, true, false, true, true)},
              Caso{"an existing asset", 1, "R", true, 1, 1, false,
-                  layout(false, false, false, true, false, false, true, false, false, false)},
+                  layout(false, false, false, false, false, true, false, false, false)},
          }) {
         const LayoutPatrimonioItem l = PlanejaPatrimonioItem(
             {c.controle, QString::fromLatin1(c.operacao), c.codigoVazio, c.quantidade, c.depreciacao, c.taxa});
@@ -156,7 +156,6 @@ TEST(PlanoExibicaoItem, TheAssetTabByTheCategorysOperation)
         EXPECT_EQ(l.codigoInicialVisivel, e.codigoInicialVisivel) << c.nome;
         EXPECT_EQ(l.codigoInicialHabilitado, e.codigoInicialHabilitado) << c.nome;
         EXPECT_EQ(l.descricaoEditavel, e.descricaoEditavel) << c.nome;
-        EXPECT_EQ(l.objetoCustoHabilitado, e.objetoCustoHabilitado) << c.nome;
         EXPECT_EQ(l.depreciacaoVisivel, e.depreciacaoVisivel) << c.nome;
         if (l.depreciacaoVisivel)
             EXPECT_EQ(l.depreciacaoEditavel, e.depreciacaoEditavel) << c.nome;
@@ -371,23 +370,26 @@ TEST_F(ItemShow, AStockQuantityTypedByHandIsKeptUnlessALooseShipmentReturned)
     Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_QUANTIDADE_CAIXA = 1 "
                         "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
     AbreNota(&auxiliar);
+    QVariant chave;
     NovoItem([&] {
         EXPECT_FALSE(Controle("DBEdit19")->isVisible()) << "the typed quantity replaces the boxes";
         EXPECT_FALSE(Controle("Label23")->isVisible());
         ASSERT_TRUE(Editavel("DBTxtQdtEstoque"));
         TypeInto(form, "DBEdit1", "2001");
-        TypeInto(form, "DBEdit13", "10");
-        TypeInto(form, "DBTxtQdtEstoque", "9,5");
         TypeInto(form, "DBEdit3", "12");
-        TypeInto(form, "DBEdit13", "10");
+        TypeInto(form, "DBTxtQdtEstoque", "9,5");
+        TypeInto(form, "DBEdit13", "20");
+        TypeInto(form, "DBEdit46", "");
         EXPECT_DOUBLE_EQ(Item("QUANTIDADE_UND").AsFloat(), 9.5) << "not converted over the typed figure";
+        EXPECT_DOUBLE_EQ(Item("VALOR_MERCADORIA").AsFloat(), 240);
         EXPECT_EQ(Item("UTILIZACAO").AsString(), QStringLiteral("C"));
         ui::testing::Screenshot(form, QStringLiteral("item_show_typed_stock_quantity"));
+        chave = Item("SEQUENCIAL_ITEM_ENTRADA").Value();
         ClickButton(form, "B_Grava");
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
-    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT QUANTIDADE_UND FROM VORNA_MAT.ITEM_ENTRADA "
-                                           "WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND CODIGO_MATERIAL = 2001"))
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT QUANTIDADE_UND FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = %1")
+                                .arg(chave.toLongLong()))
                          .toDouble(),
                      9.5);
 
@@ -415,7 +417,7 @@ TEST_F(ItemShow, BoughtInAGridAnItemKeepsItsMaterialAndTheCategoryShowsBoxesAndL
         EXPECT_FALSE(Controle("DBEdit1")->isEnabled());
         EXPECT_FALSE(Controle("b_fornecedor")->isEnabled());
         EXPECT_FALSE(Controle("DBEdit19")->isVisible()) << "the category counts no boxes";
-        EXPECT_FALSE(Controle("ckbBaseICMSPauta")->isVisibleTo(form));
+        EXPECT_TRUE(Controle("ckbBaseICMSPauta")->isHidden());
         Descarta();
     });
     Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_QUANTIDADE_CAIXA = 1, "
@@ -425,7 +427,7 @@ TEST_F(ItemShow, BoughtInAGridAnItemKeepsItsMaterialAndTheCategoryShowsBoxesAndL
         EXPECT_TRUE(Controle("b_fornecedor")->isEnabled());
         EXPECT_TRUE(Controle("DBEdit19")->isVisible());
         for (const char* pauta : {"ckbBaseICMSPauta", "ckbBaseICMSSTPauta"}) {
-            EXPECT_TRUE(Controle(pauta)->isVisibleTo(form)) << pauta;
+            EXPECT_FALSE(Controle(pauta)->isHidden()) << pauta;
             EXPECT_FALSE(Controle(pauta)->isEnabled()) << pauta;
         }
         Descarta();

@@ -17,6 +17,7 @@
 #include "support/ui_testing.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,24 @@ namespace {
 
 using ui::testing::ClickButton;
 using ui::testing::TypeInto;
+
+// Runs `passos` once a window of that kind is the modal one on top (the
+// item form over the detail window, a dialog over the item form).
+template <class Janela>
+void QuandoAbrir(std::function<void(Janela&)> passos, int tentativas = 500)
+{
+    QTimer::singleShot(10, [passos, tentativas] {
+        auto* janela = dynamic_cast<Janela*>(QApplication::activeModalWidget());
+        if (janela && janela->isVisible()) {
+            ui::testing::Activate(janela);
+            passos(*janela);
+        } else if (tentativas > 0) {
+            QuandoAbrir<Janela>(passos, tentativas - 1);
+        } else {
+            ADD_FAILURE() << "the window did not open";
+        }
+    });
+}
 
 class ItemPontaAPonta : public ::testing::Test {
 protected:
@@ -54,14 +73,9 @@ protected:
         return row.empty() ? QVariant() : row.front();
     }
     TF_Nota_Entrada_Detalhe_Novo& Detalhe() { return *F_Nota_Entrada_Detalhe_Novo; }
-    // The item form, once "Adiciona" has opened it.
-    static void NoItem(const std::function<void(TF_Nota_Entrada_Detalhe_Item_Novo&)>& passos)
+    static void NoItem(std::function<void(TF_Nota_Entrada_Detalhe_Item_Novo&)> passos)
     {
-        ui::testing::WhileModal([passos] {
-            auto* item = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(QApplication::activeModalWidget());
-            ASSERT_NE(item, nullptr);
-            passos(*item);
-        });
+        QuandoAbrir<TF_Nota_Entrada_Detalhe_Item_Novo>(std::move(passos));
     }
 
     test::StandInDb standIn;
@@ -87,11 +101,9 @@ TEST_F(ItemPontaAPonta, AnItemWithRulesIsSavedIntoTheInvoiceAndOneWithoutIsRepor
         ClickButton(&f, QStringLiteral("b_add_item"));
 
         NoItem([this](TF_Nota_Entrada_Detalhe_Item_Novo& item) {
-            ui::testing::WhileModal([] {
-                auto* dialogo = dynamic_cast<TF_MsgRegraNaoLocalizada*>(QApplication::activeModalWidget());
-                ASSERT_NE(dialogo, nullptr);
-                EXPECT_TRUE(dialogo->gbIPI->isVisibleTo(dialogo));
-                ClickButton(dialogo, QStringLiteral("B_OK"));
+            QuandoAbrir<TF_MsgRegraNaoLocalizada>([](TF_MsgRegraNaoLocalizada& dialogo) {
+                EXPECT_TRUE(dialogo.gbIPI->isVisibleTo(&dialogo));
+                ClickButton(&dialogo, QStringLiteral("B_OK"));
             });
             TypeInto(&item, QStringLiteral("DBEdit1"), QStringLiteral("3001"));
             TypeInto(&item, QStringLiteral("DBEdit13"), QStringLiteral("1"));
