@@ -403,4 +403,14 @@ void ExibicaoItem::MantemNaTela(int margemInferior)
         form_.move(p);
 }
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::B_NovoClick()
+{
+    TF_DetailGrid2::B_NovoClick();
+    // An item opened to be changed locked its material; the new one is free.
+    DBEdit11->SetEnabled(true);
+    b_almoxarifado->SetEnabled(true);
+    Campo(u"CODIGO_MATERIAL").SetReadOnly(false);
+    b_fornecedor->SetEnabled(true);
+}
+
 } // namespace ne::entry_invoice

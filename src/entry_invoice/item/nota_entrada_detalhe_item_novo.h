@@ -184,6 +184,8 @@ public:
     void B_SairClick() override;
     void chkLiberadoClick(ui::DBCheckBox* caixa);
     void B_GravaClick() override;
+    // The next item from the one on screen: its material is typed again.
+    void B_NovoClick() override;
 
     // ---- the lower tabs: financial distribution, batches, fixed asset
     DistribuicaoFinanceiraItem* Distribuicao;

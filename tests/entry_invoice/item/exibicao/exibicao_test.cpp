@@ -435,6 +435,23 @@ TEST_F(ItemShow, BoughtInAGridAnItemKeepsItsMaterialAndTheCategoryShowsBoxesAndL
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+TEST_F(ItemShow, TheNextItemFromAChangedOneTakesItsOwnMaterial)
+{
+    AbreNota();
+    AlteraItem1([&] {
+        EXPECT_TRUE(Item("CODIGO_MATERIAL").ReadOnly());
+        ClickButton(form, "B_Novo");
+        EXPECT_EQ(itens.Q_Item_Entrada->State(), data::dsInsert);
+        EXPECT_FALSE(Item("CODIGO_MATERIAL").ReadOnly());
+        EXPECT_TRUE(Controle("b_fornecedor")->isEnabled());
+        TypeInto(form, "DBEdit1", "2001");
+        TypeInto(form, "DBEdit13", "1");
+        EXPECT_EQ(Item("CODIGO_MATERIAL").AsInteger(), 2001);
+        Descarta();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(ItemShow, BatchesThatCameWithTheInvoiceTakeOnlyTheirValidityDate)
 {
     Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET UTILIZA_LOTE_VALIDADE = 'S' WHERE SEQUENCIAL_ITEM_ENTRADA = 1"));
