@@ -327,6 +327,11 @@ int AbaItensNota::SolicitaBoletimOcorrencia() const
     return form_.Estado.solicita_boletim_ocorrencia;
 }
 
+int AbaItensNota::InformarQtdeAuxMovEstoque() const
+{
+    return form_.Estado.vInformarQtdeAuxMovEstoque;
+}
+
 QString AbaItensNota::ValidaAlmoxarifado(double almoxarifado, double empresa, double material)
 {
     return semFormulario_.ValidaAlmoxarifado(almoxarifado, empresa, material);

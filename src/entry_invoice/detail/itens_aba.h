@@ -35,6 +35,7 @@ public:
     bool PossuiOrdemCompraEntregue() const override;
     bool PossuiBoletimOcorrencia() const override;
     int SolicitaBoletimOcorrencia() const override;
+    int InformarQtdeAuxMovEstoque() const override;
     QString ValidaAlmoxarifado(double almoxarifado, double empresa, double material) override;
     bool DescontoNotaHabilitado() const override;
     double DescontoNota() const override;

@@ -8,6 +8,7 @@
 #include "core/u_vorna_screen.h"
 #include "entry_invoice/item/controles_item.h"
 #include "entry_invoice/item/distribuicao_financeira.h"
+#include "entry_invoice/item/exibicao_item.h"
 #include "entry_invoice/item/grupo_desoneracao.h"
 #include "entry_invoice/item/grupo_difal.h"
 #include "entry_invoice/item/grupo_monofasico.h"
@@ -191,9 +192,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
                                  QStringLiteral("CODIGO_UNIDADE_MEDIDA"));
     DBLookupComboBox1->SetBounds(572, 20, 110, 22);
     m.Rotulo(pnlValores, QStringLiteral("Quantidade Estoque"), 700, 2, 150);
-    DBTxtQdtEstoque = m.Texto(pnlValores, "DBTxtQdtEstoque", "QUANTIDADE_UND", 700, 22, 110);
-    DBTxtQdtEstoque->SetFontBold(true);
-    DBTxtQdtEstoque->SetFontColor(Cor("clNavy"));
+    DBTxtQdtEstoque = m.Edit(pnlValores, "DBTxtQdtEstoque", "QUANTIDADE_UND", 700, 22, 110);
     m.Rotulados(pnlValores,
                 {{&DBEdit3, "DBEdit3", "VALOR_UNITARIO_ITEM", "Valor Unitário", 8, 48, 100},
                  {&DBEdit17, "DBEdit17", "VALOR_DESCONTO_ITEM", "Desconto", 116, 48, 90},
@@ -212,8 +211,8 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     CBICMSST = m.Caixa(GroupBox2, "CBICMSST", QStringLiteral("ICMS ST (+)"), "CREDITA_ICMS_ST", 8, 40, 100);
     cbxDifAliquota =
         m.Caixa(GroupBox2, "cbxDifAliquota", QStringLiteral("DIF (+)"), "CREDITA_DIFERENCIAL_ALIQUOTA", 110, 40, 80);
-    m.Rotulo(GroupBox2, QStringLiteral("Custo Médio Unitário"), 200, 44, 130)->setObjectName(QStringLiteral("Label10"));
-    DBEdit10 = m.Edit(GroupBox2, "DBEdit10", "VALOR_UNITARIO", 200, 62, 120);
+    m.Rotulo(GroupBox2, QStringLiteral("Custo Médio Unitário"), 8, 68, 130)->setObjectName(QStringLiteral("Label10"));
+    DBEdit10 = m.Edit(GroupBox2, "DBEdit10", "VALOR_UNITARIO", 140, 64, 120);
     DBEdit10->SetReadOnly(true);
 
     // ---- taxes
@@ -327,7 +326,8 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
         "SELECT /*PRG# 1757*/ CONTROLE_PATRIMONIAL, OPERACAO_CONTROLE_PATRIMONIAL, NOTA_COMPLEMENTO, IMPORTACAO,\n"
         "  NVL(NOTA_TRANSFERENCIA_ICMS, 0) NOTA_TRANSFERENCIA_ICMS, NVL(POSSUI_REGIME_ESPECIAL, 0) POSSUI_REGIME_ESPECIAL,\n"
         "  NVL(DEVOLUCAO, 0) DEVOLUCAO, NVL(CREDITA_ICMS, 0) CREDITA_ICMS, NVL(CREDITA_IPI, 0) CREDITA_IPI,\n"
-        "  NVL(OBJETO_CUSTO_ITEM_NOTA_ENTRADA, 0) OBJETO_CUSTO_ITEM_NOTA_ENTRADA\n"
+        "  NVL(OBJETO_CUSTO_ITEM_NOTA_ENTRADA, 0) OBJETO_CUSTO_ITEM_NOTA_ENTRADA,\n"
+        "  NVL(SOLICITAR_BOLETIM_OCORRENCIA, 0) SOLICITAR_BOLETIM_OCORRENCIA, NVL(UTILIZA_QUANTIDADE_CAIXA, 0) UTILIZA_QUANTIDADE_CAIXA\n"
         "  FROM VORNA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :sequencial_categoria_entrada"));
 
     F_RegrasImposto = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_RegrasImposto>(this);
@@ -472,6 +472,13 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
                 pesquisa->FireClick();
         };
     impostos_ = std::make_unique<ImpostosDoItem>(*this);
+    exibicao_ = std::make_unique<ExibicaoItem>(*this);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::moveEvent(QMoveEvent* event)
+{
+    TF_DetailGrid2::moveEvent(event);
+    exibicao_->MantemNaTela(0);
 }
 
 TF_Nota_Entrada_Detalhe_Item_Novo::~TF_Nota_Entrada_Detalhe_Item_Novo() = default;
@@ -649,26 +656,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     V_CodigoTipoTributacao = V_Diferimento = V_CodigoTipoReducao = 0;
     V_TributacaoMonofasica = V_SituacaoTributariaIcmsOrigemMonofasica = false;
 
-    // Locks by the invoice's state: closed, cancelled, awaiting analysis, refused.
-    const QString situacao = CampoNota(u"SITUACAO").AsString();
-    const bool travada = QStringList({"C", "F", "O", "R"}).contains(situacao);
-    const bool importada = CampoNota(u"IMPORTADA").AsInteger() == 1;
-    if (!travada) {
-        core::HabilitaComponentes(pnlCodigo, !importada);
-        core::HabilitaComponentes(pnlValores, !importada);
-    } else if (!importada) {
-        core::HabilitaComponentes(pnlCodigo, false);
-        core::HabilitaComponentes(pnlValores, false);
-    }
-    if (importada || travada) {
-        // Unit, box quantity and IPI value stay typeable.
-        for (ui::Control* c : std::initializer_list<ui::Control*>{DBLookupComboBox1, DBEdit19, DBEdit15})
-            c->SetEnabled(true);
-        DBEdit19->SetReadOnly(false);
-        DBEdit15->SetReadOnly(false);
-    }
-
     ReabreCategoria();
+    exibicao_->Inicia();
     V_Categoria_CreditaICMS = int(Q_Categoria->FieldByName(u"CREDITA_ICMS").AsInteger());
     V_Categoria_CreditaIPI = int(Q_Categoria->FieldByName(u"CREDITA_IPI").AsInteger());
 
@@ -714,11 +703,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
                                    "PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM"})
             Grava(QString::fromLatin1(coluna), 0);
 
-    // The material is typed for a new item only.
-    DBEdit1->SetEnabled(novo);
-    DBEdit1->SetColor(Cor(novo ? "clWindow" : "clMenu"));
-    b_fornecedor->SetEnabled(novo && !Campo(u"CODIGO_MATERIAL").ReadOnly());
-
     // Brazilian taxes belong to a Brazilian invoice (55, or 1058 in the
     // country table's numbering) or to the value-added tax of country 5860.
     const int pais = int(CampoNota(u"CODIGO_PAIS").AsInteger());
@@ -727,17 +711,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     tsImportacao->SetTabVisible(Q_Categoria->FieldByName(u"IMPORTACAO").AsInteger() == 1);
     tsDistribuicao->SetTabVisible(Q_Categoria->FieldByName(u"OBJETO_CUSTO_ITEM_NOTA_ENTRADA").AsInteger() != 0 ||
                                   Campo(u"APLICACAO_DIRETA").AsInteger() == 1);
-    tsLoteValidade->SetTabVisible(Campo(u"UTILIZA_LOTE_VALIDADE").AsString() == u"S");
-    const bool inferiores = tsDistribuicao->TabVisible() || tsLoteValidade->TabVisible() || TabSheet1->TabVisible() ||
-                            tsImportacao->TabVisible();
-    PageControl1->SetVisible(inferiores);
-    resize(1018, inferiores ? 742 : 515);
-
-    const bool salvaBloqueada = situacao == u"F" || situacao == u"O";
-    for (ui::Button* b : {B_Novo, B_Grava})
-        b->SetEnabled(!salvaBloqueada);
-    Novo1->SetEnabled(!salvaBloqueada);
-    Grava1->SetEnabled(!salvaBloqueada);
 
     // The item discount is typed only while the invoice carries none of its own.
     const bool descontoItem = !detalhe_.DescontoNotaHabilitado() || detalhe_.DescontoNota() == 0;
@@ -748,11 +721,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
          {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoPIS, chkLiberadoCOFINS, chkLiberadoISS})
         chkLiberadoClick(caixaLiberacao);
 
-    PageControl4->SetActivePage(TabSheet10);
-    if (DBEdit1->Enabled() && DBEdit1->CanFocus())
-        DBEdit1->SetFocus();
-    else if (DBEdit13->Enabled() && DBEdit13->CanFocus())
-        DBEdit13->SetFocus();
     if (Editando() && !sit_trib_Old.isEmpty()) {
         try {
             DBEdit20Exit();
@@ -768,6 +736,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     ConfiguraImpostoEntradaAutomatico();
     impostos_->Mostra();
     AbreAbasInferiores();
+    exibicao_->Conclui();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl1Change()

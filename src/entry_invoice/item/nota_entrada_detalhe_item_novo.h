@@ -33,6 +33,7 @@ class Decimal;
 namespace ne::entry_invoice {
 
 class ImpostosDoItem;
+class ExibicaoItem;
 class TF_MsgRegraNaoLocalizada;
 class TF_Nota_Entrada_Detalhe_Item_RegrasImposto;
 class DistribuicaoFinanceiraItem;
@@ -70,7 +71,8 @@ public:
     ui::Panel* pnlValores;
     ui::DBEdit *DBEdit11, *DBEdit19, *DBEdit13, *DBEdit3, *DBEdit17, *DBEdit12, *DBEdit14, *DBEdit15, *DBEdit46;
     ui::SpeedButton* b_almoxarifado;
-    ui::DBText *DBTextAlmoxarifado, *DBTxtQdtEstoque;
+    ui::DBText* DBTextAlmoxarifado;
+    ui::DBEdit* DBTxtQdtEstoque;  // read as a figure unless the stock quantity is typed
     ui::DBLookupComboBox* DBLookupComboBox1;
     // stock group: the credits that leave the cost, and the unit cost
     ui::GroupBox* GroupBox2;
@@ -182,6 +184,8 @@ public:
     void B_SairClick() override;
     void chkLiberadoClick(ui::DBCheckBox* caixa);
     void B_GravaClick() override;
+    // The next item from the one on screen: its material is typed again.
+    void B_NovoClick() override;
 
     // ---- the lower tabs: financial distribution, batches, fixed asset
     DistribuicaoFinanceiraItem* Distribuicao;
@@ -213,8 +217,14 @@ private:
     friend class ImpostosDoItem;
     std::unique_ptr<ImpostosDoItem> impostos_;
 
+    // What the show enables and lays out: its own file.
+    friend class ExibicaoItem;
+    std::unique_ptr<ExibicaoItem> exibicao_;
+    void moveEvent(QMoveEvent* event) override;
+
 public:
     ImpostosDoItem& Impostos() { return *impostos_; }
+    ExibicaoItem& Exibicao() { return *exibicao_; }
 
 private:
 

@@ -34,6 +34,8 @@ public:
     // The name of the warehouse when the material may enter it for the
     // company; empty after the check showed its refusal.
     virtual QString ValidaAlmoxarifado(double almoxarifado, double empresa, double material) = 0;
+    // The stock quantity of the items is typed by hand (1) rather than converted.
+    virtual int InformarQtdeAuxMovEstoque() const { return 0; }
     // The invoice discount field: whether it can be typed and its value.
     virtual bool DescontoNotaHabilitado() const = 0;
     virtual double DescontoNota() const = 0;

@@ -1,0 +1,481 @@
+// What the item form shows and lets the user change, on demo invoice 1: the
+// rules of the show as a table of cases, then the form itself opened on a
+// closed invoice, for a company abroad, with the stock quantity typed by
+// hand, with materials bought in a grid and with batches of an invoice that
+// brought them; each show starts from the invoice it opens, not from the
+// one before.
+#include "entry_invoice/item/distribuicao_financeira.h"
+#include "entry_invoice/item/exibicao_item.h"
+#include "entry_invoice/item/grupo_st_fcp.h"
+#include "entry_invoice/item/impostos_do_item.h"
+#include "entry_invoice/item/lote_validade.h"
+#include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
+#include "entry_invoice/record/itens_nota.h"
+#include "entry_invoice/record/nota_entrada.h"
+
+#include "platform/data/database.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/ui/application.h"
+#include "platform/ui/db_grid.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ne;
+using namespace ne::entry_invoice;
+using ui::testing::ClickButton;
+using ui::testing::TypeInto;
+using ui::testing::WhileModal;
+
+// ------------------------------------------------------------------ the rules
+
+SituacaoExibicaoItem Nota(const char* estado, bool importada = false)
+{
+    SituacaoExibicaoItem s;
+    s.situacaoNota = QString::fromLatin1(estado);
+    s.notaImportada = importada;
+    s.estoque = 1;
+    return s;
+}
+
+TEST(PlanoExibicaoItem, TheInvoiceStateAndImportDecideWhatIsTypedAndSaved)
+{
+    struct Caso {
+        const char* estado;
+        bool importada;
+        bool somenteLeitura, fcp, consulta;
+    };
+    for (const Caso& c : {Caso{"A", false, false, true, false}, Caso{"D", false, false, true, false},
+                          Caso{"A", true, true, true, false}, Caso{"C", false, true, false, false},
+                          Caso{"R", true, true, false, false}, Caso{"F", false, true, false, true},
+                          Caso{"O", true, true, false, true}}) {
+        const PlanoExibicaoItem p = PlanejaExibicaoItem(Nota(c.estado, c.importada));
+        const std::string nome = std::string(c.estado) + (c.importada ? " importada" : "");
+        EXPECT_EQ(p.codigoEValoresSomenteLeitura, c.somenteLeitura) << nome;
+        EXPECT_EQ(p.fcpStHabilitado, c.fcp) << nome;
+        EXPECT_EQ(p.somenteConsulta, c.consulta) << nome;
+    }
+}
+
+TEST(PlanoExibicaoItem, BatchesBoxesAndTheStockQuantity)
+{
+    SituacaoExibicaoItem s = Nota("A");
+    s.utilizaLoteValidade = QStringLiteral("S");
+    s.utilizaQuantidadeCaixa = 1;
+    EXPECT_TRUE(PlanejaExibicaoItem(s).abaLoteVisivel);
+    EXPECT_TRUE(PlanejaExibicaoItem(s).quantidadeCaixaVisivel);
+    for (const char* estado : {"C", "R", "O"}) {
+        s.situacaoNota = QString::fromLatin1(estado);
+        EXPECT_FALSE(PlanejaExibicaoItem(s).abaLoteVisivel) << estado;
+    }
+    s.situacaoNota = QStringLiteral("F");
+    EXPECT_TRUE(PlanejaExibicaoItem(s).abaLoteVisivel) << "a closed invoice still shows its batches";
+    s.transferencia = 1;
+    EXPECT_FALSE(PlanejaExibicaoItem(s).abaLoteVisivel) << "a transfer takes the batches it was sent";
+
+    // Typed by hand, the stock quantity takes the box count's place; a
+    // bulletin item shipped loose brings it back to the conversion.
+    s.informarQtdeAuxMovEstoque = 1;
+    EXPECT_TRUE(PlanejaExibicaoItem(s).quantidadeEstoqueDigitada);
+    EXPECT_FALSE(PlanejaExibicaoItem(s).quantidadeCaixaVisivel);
+    s.possuiItemPedidoSolto = true;
+    EXPECT_FALSE(PlanejaExibicaoItem(s).quantidadeEstoqueDigitada);
+    EXPECT_TRUE(PlanejaExibicaoItem(s).quantidadeCaixaVisivel);
+}
+
+TEST(PlanoExibicaoItem, TheMaterialAndTheFirstFocus)
+{
+    struct Caso {
+        const char* nome;
+        int compraGrade;
+        bool novo, distribuicaoVazia, caixa;
+        int estoque;
+        const char* origem;
+        bool material, pesquisa;
+        FocoInicialItem foco;
+    };
+    using F = FocoInicialItem;
+    for (const Caso& c : {
+             Caso{"grade, new", 1, true, true, false, 1, "M", true, true, F::Material},
+             Caso{"grade, new, distributed", 1, true, false, false, 1, "M", false, true, F::Material},
+             Caso{"grade, existing", 1, false, true, false, 1, "M", false, false, F::Almoxarifado},
+             Caso{"new", 0, true, false, false, 1, "M", true, true, F::Material},
+             Caso{"existing with boxes", 0, false, true, true, 1, "M", true, true, F::QuantidadeCaixa},
+             Caso{"existing with boxes, no stock", 0, false, true, true, 0, "M", true, true, F::Unidade},
+             Caso{"existing", 0, false, false, false, 1, "M", false, true, F::QuantidadeCompra},
+             Caso{"existing of origin R", 0, false, true, false, 1, "R", true, true, F::AbaLote},
+         }) {
+        SituacaoExibicaoItem s = Nota("A");
+        s.compraGrade = c.compraGrade;
+        s.itemNovo = c.novo;
+        s.distribuicaoVazia = c.distribuicaoVazia;
+        s.utilizaQuantidadeCaixa = c.caixa ? 1 : 0;
+        s.estoque = c.estoque;
+        s.origemNota = QString::fromLatin1(c.origem);
+        const PlanoExibicaoItem p = PlanejaExibicaoItem(s);
+        EXPECT_EQ(p.materialHabilitado, c.material) << c.nome;
+        EXPECT_EQ(p.pesquisaMaterialHabilitada, c.pesquisa) << c.nome;
+        EXPECT_EQ(p.foco, c.foco) << c.nome;
+    }
+}
+
+TEST(PlanoExibicaoItem, TheAssetTabByTheCategorysOperation)
+{
+    struct Caso {
+        const char* nome;
+        int controle;
+        const char* operacao;
+        bool codigoVazio;
+        double quantidade;
+        int depreciacao;
+        bool taxa;
+        LayoutPatrimonioItem esperado;
+    };
+    auto layout = [](bool codigoVisivel, bool codigoHabilitado, bool descricao, bool depreciacao,
+                     bool depreciacaoEditavel, bool acumulada, bool agregado, bool localizacao, bool ciap) {
+        return LayoutPatrimonioItem{true,        codigoVisivel, codigoHabilitado, descricao, depreciacao,
+                                    depreciacaoEditavel, acumulada, agregado, localizacao, ciap};
+    };
+    for (const Caso& c : {
+             Caso{"acquisition of one", 1, "A", true, 1, 1, false,
+                  layout(true, true, true, true, true, false, true, true, true)},
+             Caso{"acquisition of two, coded, rate of the category", 1, "A", false, 2, 1, true,
+                  layout(true, false, true, true, false, false, false, true, true)},
+             Caso{"transfer without depreciation", 1, "T", true, 1, 0, false,
+                  layout(true, true, true, false, true, true, false, true, true)},
+             Caso{"an existing asset", 1, "R", true, 1, 1, false,
+                  layout(false, false, false, false, false, true, false, false, false)},
+         }) {
+        const LayoutPatrimonioItem l = PlanejaPatrimonioItem(
+            {c.controle, QString::fromLatin1(c.operacao), c.codigoVazio, c.quantidade, c.depreciacao, c.taxa});
+        const LayoutPatrimonioItem& e = c.esperado;
+        EXPECT_EQ(l.codigoInicialVisivel, e.codigoInicialVisivel) << c.nome;
+        EXPECT_EQ(l.codigoInicialHabilitado, e.codigoInicialHabilitado) << c.nome;
+        EXPECT_EQ(l.descricaoEditavel, e.descricaoEditavel) << c.nome;
+        EXPECT_EQ(l.depreciacaoVisivel, e.depreciacaoVisivel) << c.nome;
+        if (l.depreciacaoVisivel)
+            EXPECT_EQ(l.depreciacaoEditavel, e.depreciacaoEditavel) << c.nome;
+        EXPECT_EQ(l.depreciacaoAcumuladaVisivel, e.depreciacaoAcumuladaVisivel) << c.nome;
+        EXPECT_EQ(l.agregadoVisivel, e.agregadoVisivel) << c.nome;
+        EXPECT_EQ(l.localizacaoPorObjetoVisivel, e.localizacaoPorObjetoVisivel) << c.nome;
+        EXPECT_EQ(l.ciapVisivel, e.ciapVisivel) << c.nome;
+    }
+    EXPECT_FALSE(PlanejaPatrimonioItem({0, QStringLiteral("A")}).abaVisivel) << "no asset control, no tab";
+}
+
+// ------------------------------------------------------------------ the form
+
+// The detail form of an invoice whose stock quantities are typed by hand.
+struct DetalheComQuantidadeAuxiliar : DetalheDoItemSemFormulario {
+    int InformarQtdeAuxMovEstoque() const override { return 1; }
+};
+
+class ItemShow : public ::testing::Test {
+protected:
+    ItemShow()
+    {
+        ui::App();
+        ui::App().OnException = [this](QObject*, const std::exception& error) {
+            erros << QString::fromUtf8(error.what());
+        };
+        standIn.Conn().Session().company = 1;
+        nota.EmpresaLista = 1;
+    }
+    ~ItemShow() override
+    {
+        if (form)
+            form->Free();
+        ui::App().OnException = nullptr;
+    }
+
+    // The workbench's list standing on invoice 1, read again as it is now.
+    void ListaNota()
+    {
+        data::Query& q = *nota.Q_Nota_Entrada;
+        q.Close();
+        q.ParamByName(u"CODIGO_EMPRESA").SetAsFloat(1);
+        for (const char* estado :
+             {"ABERTA", "DIVERGENTE", "ADVERTENCIA", "CANCELADA", "DENEGADA", "FECHADA", "AG_ANALISE", "ANALISADO"})
+            q.ParamByName(QString::fromLatin1(estado)).SetAsString(QStringLiteral("S"));
+        q.ParamByName(u"CHAVE").SetAsFloat(0);
+        q.ParamByName(u"ELIMINAR_FILTRO_DATA").SetAsInteger(1);
+        q.ParamByName(u"DATA_INICIAL").SetAsDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+        q.ParamByName(u"DATA_FINAL").SetAsDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+        q.ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetDataType(data::ftFloat);
+        q.Open();
+        ASSERT_TRUE(q.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), 1.0));
+        itens.Abre(1);
+    }
+    void AbreNota(IDetalheDoItem* detalheDaNota = nullptr)
+    {
+        ListaNota();
+        form = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Novo>(nullptr, nota,
+                                                                   detalheDaNota ? *detalheDaNota : detalhe);
+    }
+    // Invoice 1 in that state, listed again.
+    void NaSituacao(const char* estado)
+    {
+        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SITUACAO = '%1' WHERE SEQUENCIAL_NOTA_ENTRADA = 1")
+                 .arg(QString::fromLatin1(estado)));
+        ListaNota();
+    }
+    void AlteraItem1(const std::function<void()>& passos)
+    {
+        ASSERT_TRUE(itens.Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), 1.0));
+        WhileModal(passos);
+        form->AlteraItem(*itens.Q_Item_Entrada);
+    }
+    void NovoItem(const std::function<void()>& passos)
+    {
+        WhileModal(passos);
+        form->NovoItem(*itens.Q_Item_Entrada);
+    }
+    void Descarta()
+    {
+        form->Cancela();
+        if (form->MainTable->State() != data::dsBrowse)
+            form->MainTable->Cancel();
+        form->Close();
+    }
+
+    QVariant Scalar(const QString& sql)
+    {
+        data::Params none;
+        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, none);
+        return row.empty() ? QVariant() : row.front();
+    }
+    void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
+    data::Field& Item(const char* campo) { return itens.Q_Item_Entrada->FieldByName(QString::fromLatin1(campo)); }
+    template <class T = QWidget>
+    T* Controle(const char* nome)
+    {
+        return ui::testing::Find<T>(form, QString::fromLatin1(nome));
+    }
+    bool Editavel(const char* nome)
+    {
+        auto* edit = Controle<ui::Edit>(nome);
+        return edit->isEnabled() && !edit->isReadOnly();
+    }
+
+    test::StandInDb standIn;
+    ui::testing::ScriptedDialogs dialogs;
+    NotaEntrada nota;
+    ItensNotaEntrada itens;
+    DetalheDoItemSemFormulario detalhe;
+    TF_Nota_Entrada_Detalhe_Item_Novo* form = nullptr;
+    QStringList erros;
+};
+
+TEST_F(ItemShow, AClosedInvoiceOpensReadOnlyAndTheNextOpenOneIsTypedAgain)
+{
+    // A category that distributes every item, so that the lower tabs show.
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
+                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    const QVariant quantidade = Scalar(QStringLiteral(
+        "SELECT QUANTIDADE_CONVERSAO FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 1"));
+    NaSituacao("F");
+    AbreNota();
+    AlteraItem1([&] {
+        for (const char* botao : {"B_Grava", "B_Novo"})
+            EXPECT_FALSE(Controle(botao)->isEnabled()) << botao;
+        for (const char* leitura : {"DBEdit13", "DBEdit3", "DBEdit14", "DBEdit11"})
+            EXPECT_FALSE(Editavel(leitura)) << leitura;
+        // Unit, box quantity and IPI value stay open to type.
+        EXPECT_TRUE(Controle("DBLookupComboBox1")->isEnabled());
+        EXPECT_TRUE(Editavel("DBEdit19"));
+        EXPECT_TRUE(Editavel("DBEdit15"));
+        EXPECT_FALSE(Controle("b_add_obj_custo_empenho")->isEnabled());
+        EXPECT_FALSE(Controle("DBLCBFormatoICMSST")->isEnabled());
+        EXPECT_FALSE(Controle("Edt_BaseFCPST")->isEnabled());
+        ui::testing::Screenshot(form, QStringLiteral("item_show_closed_invoice"));
+        // Leaving discards what was changed, without asking.
+        Item("VALOR_FRETE").SetValue(99);
+        ClickButton(form, "B_Sair");
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT QUANTIDADE_CONVERSAO FROM VORNA_MAT.ITEM_ENTRADA "
+                                    "WHERE SEQUENCIAL_ITEM_ENTRADA = 1")),
+              quantidade);
+    EXPECT_NE(Scalar(QStringLiteral("SELECT VALOR_FRETE FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 1"))
+                  .toDouble(),
+              99);
+
+    NaSituacao("A");
+    AlteraItem1([&] {
+        for (const char* botao : {"B_Grava", "B_Novo"})
+            EXPECT_TRUE(Controle(botao)->isEnabled()) << botao;
+        for (const char* editavel : {"DBEdit13", "DBEdit3", "DBEdit14"})
+            EXPECT_TRUE(Editavel(editavel)) << editavel;
+        EXPECT_TRUE(Controle("b_add_obj_custo_empenho")->isEnabled());
+        EXPECT_TRUE(Controle("DBLCBFormatoICMSST")->isEnabled());
+        EXPECT_TRUE(Controle("Edt_BaseFCPST")->isEnabled());
+        Descarta();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(ItemShow, AnInvoiceAwaitingAnalysisHidesTheBatchesOfItsItems)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET UTILIZA_LOTE_VALIDADE = 'S' WHERE SEQUENCIAL_ITEM_ENTRADA = 1"));
+    NaSituacao("O");
+    AbreNota();
+    AlteraItem1([&] {
+        EXPECT_FALSE(form->tsLoteValidade->TabVisible());
+        EXPECT_FALSE(Controle("B_Grava")->isEnabled());
+        ClickButton(form, "B_Sair");
+    });
+    NaSituacao("A");
+    AlteraItem1([&] {
+        EXPECT_TRUE(form->tsLoteValidade->TabVisible());
+        EXPECT_EQ(form->height(), 742) << "room for the lower tabs";
+        Descarta();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(ItemShow, ACompanyAbroadSeesTheValueAddedTaxAndNoCreditBoxes)
+{
+    nota.CodigoPaisEmpresa = 5860;
+    AbreNota();
+    AlteraItem1([&] {
+        EXPECT_EQ(form->PageControl4->ActivePage(), form->TabSheetIVA);
+        for (const char* tab : {"TabSheet10", "TabSheetST", "TabSheetIPI", "TabSheetPisCofins", "TabSheetIss"})
+            EXPECT_FALSE(Controle<ui::TabSheet>(tab)->TabVisible()) << tab;
+        for (const char* caixa : {"cbIcms", "cbIpi", "cbPis", "cbCofins", "CBICMSST", "cbxDifAliquota"})
+            EXPECT_FALSE(Controle(caixa)->isVisible()) << caixa;
+        // The unit cost moves up where the boxes were, in a shorter group.
+        EXPECT_EQ(form->GroupBox2->height(), 45);
+        EXPECT_EQ(form->DBEdit10->y(), 13);
+        ui::testing::Screenshot(form, QStringLiteral("item_show_country_5860"));
+        Descarta();
+    });
+    nota.CodigoPaisEmpresa = 1058;
+    AlteraItem1([&] {
+        EXPECT_EQ(form->PageControl4->ActivePage(), form->TabSheet10);
+        EXPECT_TRUE(Controle("cbIcms")->isVisible());
+        EXPECT_EQ(form->GroupBox2->height(), 89);
+        EXPECT_EQ(form->DBEdit10->y(), 64);
+        Descarta();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(ItemShow, AStockQuantityTypedByHandIsKeptUnlessALooseShipmentReturned)
+{
+    DetalheComQuantidadeAuxiliar auxiliar;
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_QUANTIDADE_CAIXA = 1 "
+                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    AbreNota(&auxiliar);
+    QVariant chave;
+    NovoItem([&] {
+        EXPECT_FALSE(Controle("DBEdit19")->isVisible()) << "the typed quantity replaces the boxes";
+        EXPECT_FALSE(Controle("Label23")->isVisible());
+        ASSERT_TRUE(Editavel("DBTxtQdtEstoque"));
+        TypeInto(form, "DBEdit1", "2001");
+        TypeInto(form, "DBEdit3", "12");
+        TypeInto(form, "DBTxtQdtEstoque", "9,5");
+        TypeInto(form, "DBEdit13", "20");
+        TypeInto(form, "DBEdit46", "");
+        EXPECT_DOUBLE_EQ(Item("QUANTIDADE_UND").AsFloat(), 9.5) << "not converted over the typed figure";
+        EXPECT_DOUBLE_EQ(Item("VALOR_MERCADORIA").AsFloat(), 240);
+        EXPECT_EQ(Item("UTILIZACAO").AsString(), QStringLiteral("C"));
+        ui::testing::Screenshot(form, QStringLiteral("item_show_typed_stock_quantity"));
+        chave = Item("SEQUENCIAL_ITEM_ENTRADA").Value();
+        ClickButton(form, "B_Grava");
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT QUANTIDADE_UND FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = %1")
+                                .arg(chave.toLongLong()))
+                         .toDouble(),
+                     9.5);
+
+    // A returned product of an order shipped loose counts in the boxes again.
+    Exec(QStringLiteral("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO, "
+                        "OPERACAO, SITUACAO, SEQUENCIAL_NOTA_ENTRADA) VALUES (91, 9101, 'P', 'A', 1)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, "
+                        "SEQUENCIAL_PRODUTO, QUANTIDADE) VALUES (91, 511, 1)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, "
+                        "SEQUENCIAL_PRODUTO, QUANTIDADE, MODO_EMBARQUE) VALUES (1, 9101, 511, 1, 'L')"));
+    AlteraItem1([&] {
+        EXPECT_TRUE(Controle("DBEdit19")->isVisible());
+        EXPECT_FALSE(Editavel("DBTxtQdtEstoque"));
+        EXPECT_TRUE(form->vCalculaQtdeEstoque);
+        Descarta();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(ItemShow, BoughtInAGridAnItemKeepsItsMaterialAndTheCategoryShowsBoxesAndListPrices)
+{
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET COMPRA_GRADE = 1"));
+    AbreNota();
+    AlteraItem1([&] {
+        EXPECT_FALSE(Controle("DBEdit1")->isEnabled());
+        EXPECT_FALSE(Controle("b_fornecedor")->isEnabled());
+        EXPECT_FALSE(Controle("DBEdit19")->isVisible()) << "the category counts no boxes";
+        EXPECT_TRUE(Controle("ckbBaseICMSPauta")->isHidden());
+        Descarta();
+    });
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_QUANTIDADE_CAIXA = 1, "
+                        "SOLICITAR_BOLETIM_OCORRENCIA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    NovoItem([&] {
+        EXPECT_TRUE(Controle("DBEdit1")->isEnabled());
+        EXPECT_TRUE(Controle("b_fornecedor")->isEnabled());
+        EXPECT_TRUE(Controle("DBEdit19")->isVisible());
+        for (const char* pauta : {"ckbBaseICMSPauta", "ckbBaseICMSSTPauta"}) {
+            EXPECT_FALSE(Controle(pauta)->isHidden()) << pauta;
+            EXPECT_FALSE(Controle(pauta)->isEnabled()) << pauta;
+        }
+        Descarta();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(ItemShow, TheNextItemFromAChangedOneTakesItsOwnMaterial)
+{
+    AbreNota();
+    AlteraItem1([&] {
+        EXPECT_TRUE(Item("CODIGO_MATERIAL").ReadOnly());
+        ClickButton(form, "B_Novo");
+        EXPECT_EQ(itens.Q_Item_Entrada->State(), data::dsInsert);
+        EXPECT_FALSE(Item("CODIGO_MATERIAL").ReadOnly());
+        EXPECT_TRUE(Controle("b_fornecedor")->isEnabled());
+        TypeInto(form, "DBEdit1", "2001");
+        TypeInto(form, "DBEdit13", "1");
+        EXPECT_EQ(Item("CODIGO_MATERIAL").AsInteger(), 2001);
+        Descarta();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(ItemShow, BatchesThatCameWithTheInvoiceTakeOnlyTheirValidityDate)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET UTILIZA_LOTE_VALIDADE = 'S' WHERE SEQUENCIAL_ITEM_ENTRADA = 1"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ORIGEM = 'R' WHERE SEQUENCIAL_NOTA_ENTRADA = 1"));
+    AbreNota();
+    LotesValidadeItem& lotes = *form->Lotes;
+    AlteraItem1([&] {
+        EXPECT_FALSE(lotes.b_AdicionaLote->isEnabled());
+        EXPECT_FALSE(lotes.b_ExcluiLote->isEnabled());
+        EXPECT_TRUE(lotes.b_ModificaLote->isEnabled());
+        EXPECT_TRUE(lotes.DBGrid2->Column(QStringLiteral("QUANTIDADE"))->ReadOnly());
+        EXPECT_FALSE(lotes.DBGrid2->Column(QStringLiteral("DATA_VALIDADE"))->ReadOnly());
+        EXPECT_FALSE(lotes.Upd_LoteValidade->ModifySQL().join(u' ').contains(QStringLiteral("QUANTIDADE")));
+        Descarta();
+    });
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ORIGEM = 'M' WHERE SEQUENCIAL_NOTA_ENTRADA = 1"));
+    ListaNota();
+    AlteraItem1([&] {
+        EXPECT_TRUE(lotes.b_AdicionaLote->isEnabled());
+        EXPECT_FALSE(lotes.DBGrid2->Column(QStringLiteral("QUANTIDADE"))->ReadOnly());
+        EXPECT_TRUE(lotes.Upd_LoteValidade->ModifySQL().join(u' ').contains(QStringLiteral("QUANTIDADE")));
+        Descarta();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+} // namespace
