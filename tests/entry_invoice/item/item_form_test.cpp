@@ -1006,6 +1006,7 @@ TEST_F(ItemTaxes, SupplierCodeTakesTheMaterialWithoutItsRules)
         EXPECT_EQ(Item("CODIGO_ALMOXARIFADO").AsInteger(), 2);
         EXPECT_TRUE(Item("CODIGO_NATUREZA_OPERACAO").IsNull());
         EXPECT_EQ(form->Q_Unidade->RecordCount(), 2) << "the box of 50 and the unit";
+        ui::testing::Screenshot(form, QStringLiteral("item_form_supplier_code"));
     });
 }
 
