@@ -636,6 +636,9 @@ TEST_F(ItemTaxes, MonophasicFuelRatesQuantitiesAndABlendIndexOfAHundred)
                         "FATOR_CONVERSAO) VALUES (4001, 'L', 1)"));
     NovoItemSemRegras(nullptr, [&] {
         DigitaItem("4001", "1000", "6");
+        // A product's fuel code and blend are its product's, not the empty ones of the material.
+        EXPECT_EQ(Item("CODIGO_PRODUTO_ANP").AsString(), QStringLiteral("820101034"));
+        EXPECT_DOUBLE_EQ(Item("PERCENTUAL_INDICE_MISTURA").AsFloat(), 14);
         TypeInto(form, "DBEdit20", "015");
         TypeInto(form, "DBEdit13", "");
         // The diesel's ad rem 1.12 on the 1000 litres less its 14 % of biodiesel.
