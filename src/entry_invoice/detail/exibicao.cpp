@@ -10,6 +10,7 @@
 #include "entry_invoice/detail/documentos_referenciados_nota.h"
 #include "entry_invoice/detail/documentos_relacionados.h"
 #include "entry_invoice/detail/fechamento.h"
+#include "entry_invoice/detail/itens_aba.h"
 #include "entry_invoice/detail/numeracao_categoria.h"
 #include "entry_invoice/detail/observacoes_nota.h"
 #include "entry_invoice/detail/transporte_nota.h"
@@ -211,6 +212,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
     Estado.new_despesas_acessorias = Estado.old_despesas_acessorias = nota.FieldByName(u"DESPESAS_ACESSORIAS").AsFloat();
     Estado.new_total_produtos = Estado.old_total_produtos = nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat();
     Estado.new_descontos = Estado.old_descontos = nota.FieldByName(u"DESCONTOS").AsFloat();
+    abaItens_->ConfiguraDescontoNota();
 
     const bool iva = config.Inteiro(u"CODIGO_PAIS_EMPRESA") == 5860;
     GrIcmsIpi->SetCaption(iva ? QStringLiteral("IVA") : QStringLiteral("ICMS/IPI/PIS/COFINS/ISS"));

@@ -3,6 +3,7 @@
 #include "entry_invoice/detail/dependentes_item.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/verificacoes_item.h"
+#include "entry_invoice/item/desconto_nota_itens.h"
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/record/nota_entrada.h"
@@ -69,6 +70,7 @@ void AbaItensNota::NoEditor(const std::function<void(IEditorItemNota&)>& edicao)
         {
             aba.itens_.Abre(aba.form_.Chave());
             aba.TrazTotaisDaNota();
+            aba.ConfiguraDescontoNota();
         }
     } atualiza{*this};
     edicao(editor);
@@ -146,6 +148,7 @@ void AbaItensNota::Exclui()
     form_.HabilitaDesabilitaCampos();
     itens_.Abre(form_.Chave());
     TrazTotaisDaNota();
+    ConfiguraDescontoNota();
 }
 
 void AbaItensNota::RecalculaImpostoItens()
@@ -418,6 +421,25 @@ bool AbaItensNota::DescontoNotaHabilitado() const
 double AbaItensNota::DescontoNota() const
 {
     return form_.MainTable->FieldByName(u"DESCONTOS").AsFloat();
+}
+
+void AbaItensNota::AjustaDescontoNota(bool habilitado, std::optional<double> soma)
+{
+    // A fixed-asset ICMS credit note carries no discount of its own.
+    TF_Nota_Entrada_Detalhe_Novo::HabilitaCampo(form_.DBEdit8,
+                                                habilitado && form_.Estado.v_credito_icms_ativo_permanente != 1);
+    // The items' next write sums their discounts into the stored invoice,
+    // also to 0 when the last item discount goes.
+    itens_.DescontoPelosItens = soma.has_value() || !habilitado;
+    if (soma && form_.Editando()) {
+        form_.MainTable->FieldByName(u"DESCONTOS").SetValue(*soma);
+        form_.Valor_Total();
+    }
+}
+
+void AbaItensNota::ConfiguraDescontoNota()
+{
+    ConfiguraCampoDesconto(*this, form_.Chave(), 0, Decimal(), false);
 }
 
 } // namespace ne::entry_invoice

@@ -39,6 +39,9 @@ public:
     QString ValidaAlmoxarifado(double almoxarifado, double empresa, double material) override;
     bool DescontoNotaHabilitado() const override;
     double DescontoNota() const override;
+    void AjustaDescontoNota(bool habilitado, std::optional<double> soma) override;
+    // The discount field for the stored items, after the list changed.
+    void ConfiguraDescontoNota();
     // The item's cost split against its amount: a difference to the cent is
     // shown as a warning and the post goes on; a maintenance-order quantity
     // that differs from the item's refuses it while the invoice requires

@@ -3,6 +3,7 @@
 #include "core/routine_query.h"
 #include "core/u_vorna_db.h"
 #include "entry_invoice/item/despesa_viagem.h"
+#include "entry_invoice/item/entrada_material.h"
 #include "entry_invoice/item/consultas_abas.h"
 #include "entry_invoice/item/conta_contabil_item.h"
 #include "entry_invoice/item/distribuicao_regras.h"
@@ -328,6 +329,8 @@ void DistribuicaoFinanceiraItem::b_add_obj_custo_empenhoClick()
         ui::MessageDlg(kSemSaldo, ui::mtWarning, ui::mbOK);
         Abort();
     }
+    if (!ValidaNotaAlmoxarifado(item, Nota()))
+        Abort();
     if (UtilizaDespesaViagem) {
         F_Viagem->ModoConsulta = false;
         F_Viagem->AplicaModo();

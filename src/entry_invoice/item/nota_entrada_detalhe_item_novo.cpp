@@ -7,8 +7,10 @@
 #include "core/u_vorna_fiscal.h"
 #include "core/u_vorna_screen.h"
 #include "entry_invoice/item/controles_item.h"
+#include "entry_invoice/item/desconto_nota_itens.h"
 #include "entry_invoice/item/distribuicao_financeira.h"
 #include "entry_invoice/item/exibicao_item.h"
+#include "entry_invoice/item/entrada_material.h"
 #include "entry_invoice/item/grupo_desoneracao.h"
 #include "entry_invoice/item/grupo_difal.h"
 #include "entry_invoice/item/grupo_monofasico.h"
@@ -359,6 +361,11 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     DBEdit4->OnExit = [this] { DBEdit4Exit(); };
     DBEdit5->OnEnter = [this] { aliq_IPI_Old = Valor(u"IPI"); };
     DBEdit5->OnExit = [this] { DBEdit5Exit(); };
+    // A rate difference typed counts in the cost and may mark its credit.
+    DBEdit45->OnExit = [this] {
+        Valor_Unitario();
+        impostos_->Difal().MarcaDifAliquota();
+    };
     // The value edits: leaving one recomputes the totals its value feeds,
     // then the taxes.
     const auto totalDoItem = [this] {
@@ -374,8 +381,12 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     LigaEditValor(DBEdit12, desconto_Old, totalDoItem);
     // A discount left as it was keeps the totals as they are.
     LigaEditValor(DBEdit17, valorDescontoOld, [this, totalDoItem] {
-        if (Valor(u"VALOR_DESCONTO_ITEM") != valorDescontoOld)
+        if (Valor(u"VALOR_DESCONTO_ITEM") != valorDescontoOld) {
+            // The invoice's discount becomes the items' discounts with this one.
+            ConfiguraCampoDesconto(detalhe_, CampoNota(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat(),
+                                   Valor(u"SEQUENCIAL_ITEM_ENTRADA"), Numero(u"VALOR_DESCONTO_ITEM"), true);
             totalDoItem();
+        }
     });
     LigaEditValor(DBEdit14, valor_total_Old, [this] {
         Valor_Total();
@@ -443,15 +454,6 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
         else
             Distribuicao->ExcluiDistribuicao();
     };
-    b_fornecedor->OnClick = [this] {
-        if (DBEdit1->CanFocus())
-            DBEdit1->SetFocus();
-        const QVariant material = PesquisaMaterial();
-        if (material.isNull() || !Editando() || Campo(u"CODIGO_MATERIAL").ReadOnly())
-            return;
-        Grava(u"CODIGO_MATERIAL", material);
-        DBEdit1Exit();
-    };
     b_almoxarifado->OnClick = [this] {
         if (DBEdit11->CanFocus())
             DBEdit11->SetFocus();
@@ -473,6 +475,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
         };
     impostos_ = std::make_unique<ImpostosDoItem>(*this);
     exibicao_ = std::make_unique<ExibicaoItem>(*this);
+    material_ = std::make_unique<EntradaMaterialItem>(*this);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::moveEvent(QMoveEvent* event)
@@ -735,6 +738,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     }
     ConfiguraImpostoEntradaAutomatico();
     impostos_->Mostra();
+    material_->Mostra();
     AbreAbasInferiores();
     exibicao_->Conclui();
 }
@@ -789,7 +793,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit()
         }
         auto dados = core::ConsultaDataBase(QStringLiteral(R"(SELECT M.DESCRICAO, M.UNIDADE, NVL(M.DESTACA_IPI_BASE_CALCULO_ICMS, 0),
   M.ID_CLASSIFICACAO_FISCAL, NVL(CF.CODIGO_NCM, M.CODIGO_NCM), NVL(M.TIPO_MATERIAL, 'M'),
-  M.CODIGO_PRODUTO_ANP, NVL(M.INDICE_MISTURA, 0), M.SITUACAO, NVL(M.UTILIZA_LOTE_VALIDADE, 'N'),
+  CASE WHEN NVL(M.TIPO_MATERIAL, 'M') = 'M' THEN M.CODIGO_PRODUTO_ANP
+       ELSE (SELECT MIN(P.CODIGO_PRODUTO_ANP) FROM VORNA_VEN.PRODUTO P WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL) END,
+  NVL(CASE WHEN M.TIPO_MATERIAL = 'P'
+           THEN (SELECT MIN(P.INDICE_MISTURA) FROM VORNA_VEN.PRODUTO P WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL)
+           ELSE M.INDICE_MISTURA END, 0), M.SITUACAO, NVL(M.UTILIZA_LOTE_VALIDADE, 'N'),
   NVL(M.APLICACAO_DIRETA, 0), U.DESCRICAO
   FROM VORNA_MAT.MATERIAL M
   LEFT JOIN VORNA_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL
@@ -814,17 +822,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit()
         Grava(u"POSSUI_COMPOSICAO", venda.possuiComposicao ? 1 : 0);
         Grava(u"PERCENTUAL_INDICE_MISTURA", dados->Fields(7).Value());
         Grava(u"CODIGO_PRODUTO_ANP", dados->Fields(6).Value());
-        if (Campo(u"CODIGO_UNIDADE_MEDIDA").IsNull()) {
-            auto unidade = core::ConsultaDataBase(
-                QStringLiteral("SELECT VORNA_MAT.F_UNIDADE_COMPRA(:nota, :material) FROM DUAL"));
-            unidade->ParamByName(u"nota").SetAsFloat(CampoNota(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat());
-            unidade->ParamByName(u"material").SetAsFloat(material.toDouble());
-            Grava(u"CODIGO_UNIDADE_MEDIDA", core::PrimeiroValor(*unidade));
-        }
-        Q_Unidade->Close();
-        Q_Unidade->ParamByName(u"material").SetAsFloat(material.toDouble());
-        Q_Unidade->Open();
-        DBLookupComboBox1->ReloadList();
+        material_->AplicaParametrosIva();
+        AtualizaUnidadeCompra(material.toDouble());
         if (MainTable->State() == data::dsInsert && material.toDouble() != 0 &&
             !DefineAlmoxarifadoPadrao(material.toDouble()))
             Abort();
@@ -849,6 +848,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit()
             return;
     }
     VerificaAplicacaoDireta();
+    // A new item to distribute opens on its distribution.
+    if (MainTable->State() == data::dsInsert && tsDistribuicao->TabVisible())
+        PageControl1->SetActivePage(tsDistribuicao);
+    // Under the automatic rules the rule's rate difference and its credit stand.
+    if (!vImpostoEntradaAutomatico)
+        impostos_->Difal().AtualizaDiferencialAliquota();
 }
 
 bool TF_Nota_Entrada_Detalhe_Item_Novo::DefineAlmoxarifadoPadrao(double material)
@@ -919,11 +924,17 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::BloqueiaCamposRegraImposto()
              DbEdtAliquotaAproveitamentoICMSST, DbEdtAliquotaRedAproveitamentoICMSST, Edt_AliquotaEstadoOrigem,
              DBEdit38, DBEdit5, DBEdit49, DBEdit50, DBEdit51, DBEdit53, DBEdit54, DBEdit55, b_cfop, b_STributaria,
              SpeedButton11, b_base_credito, b_tipo_credito, b_sit_pis_cofins, cbIcms, cbIpi, cbPis, cbCofins,
-             CBICMSST, cbxDifAliquota}) {
+             CBICMSST, cbxDifAliquota, impostos_->StFcp().DBLCBFormatoICMSST}) {
         c->SetEnabled(false);
         if (dynamic_cast<ui::DBEdit*>(c))
             c->SetColor(Cor("clBtnFace"));
     }
+    // The FCP-ST values stay typeable, in the rules' colour.
+    const GrupoStFcp& fcp = impostos_->StFcp();
+    for (ui::Control* c : std::initializer_list<ui::Control*>{DBText13, fcp.Edt_BaseFCPST, fcp.Edt_AliquotaFCPST,
+                                                              fcp.Edt_ValorFCPST, fcp.Edt_BaseFCPSTRet,
+                                                              fcp.Edt_AliquotaFCPSTRet, fcp.Edt_ValorFCPSTRet})
+        c->SetColor(Cor("clBtnFace"));
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::LimpaCamposRegraImposto()
@@ -941,18 +952,25 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LimpaCamposRegraImposto()
         for (const char* coluna : {"ICMS", "REDUCAO_ICMS", "ICMS_DIFERIDO", "DIFERENCIAL_ALIQUOTA",
                                    "ALIQUOTA_ICMS_INTERNO", "ALIQUOTA_REDUCAO_ICMS_ST", "ALIQUOTA_ICMS_ST",
                                    "ALIQUOTA_ESTADO_ORIGEM", "IPI", "ALIQUOTA_PERCENTUAL_PIS",
-                                   "ALIQUOTA_PERCENTUAL_COFINS", "CREDITO_PRESUMIDO_PIS_COFINS"})
+                                   "ALIQUOTA_PERCENTUAL_COFINS", "CREDITO_PRESUMIDO_PIS_COFINS", "BASE_CALCULO_FCP_ST",
+                                   "ALIQUOTA_CALCULO_FCP_ST", "VALOR_FCP_ST", "BASE_CALCULO_FCP_ST_RET",
+                                   "ALIQUOTA_CALCULO_FCP_ST_RET", "VALOR_FCP_ST_RET"})
             Grava(QString::fromLatin1(coluna), 0);
     }
     BloqueiaCamposRegraImposto();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaElemento(ui::DBEdit* edit, const QVariant& valor, bool texto,
-                                                       ui::Control* botao)
+                                                       ui::Control* botao, bool comSaida)
 {
     const bool aplica = texto ? !Vazio(valor) : valor.toDouble() > 0;
+    // A value whose edit recomputes on leaving recomputes as if typed.
+    if (aplica && comSaida && edit->OnEnter)
+        edit->OnEnter();
     if (aplica)
         edit->Field()->SetValue(valor);
+    if (aplica && comSaida && edit->OnExit)
+        edit->OnExit();
     edit->SetEnabled(!aplica);
     edit->SetColor(Cor(aplica ? "clBtnFace" : "clWindow"));
     if (botao)
@@ -991,16 +1009,28 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraIcms(const TRetornaRegra& r)
         DBEdit4Exit();
     }
     AplicaElemento(DBEdit4, r[Aliquota], false);
-    AplicaElemento(DBEdit16, r[Reducao], false);
-    AplicaElemento(edtIcmsDiferido, r[Diferimento], false);
+    if (V_TributacaoMonofasica) {
+        // A fuel's blend index is the one in force on the entry date.
+        double adRem = 0, indiceMistura = 0;
+        core::DadosCombustivelMonofasico(adRem, indiceMistura, Valor(u"CODIGO_MATERIAL"),
+                                         CampoNota(u"DATA_ENTRADA").AsDateTime());
+        Grava(u"PERCENTUAL_INDICE_MISTURA", indiceMistura);
+    }
+    AplicaElemento(DBEdit16, r[Reducao], false, nullptr, true);
+    AplicaElemento(edtIcmsDiferido, r[Diferimento], false, nullptr, true);
     if (r[Diferencial].toDouble() > 0)
-        AplicaElemento(DBEdit45, r[Diferencial], false);
+        AplicaElemento(DBEdit45, r[Diferencial], false, nullptr, true);
     AplicaElemento(DbEdtAliquotaRedAproveitamentoICMSST, r[StReducao], false);
     AplicaElemento(DbEdtAliquotaAproveitamentoICMSST, r[StMva], false);
     TravaCredito(cbIcms, u"CREDITA_ICMS", r[CreditaIcms]);
     TravaCredito(CBICMSST, u"CREDITA_ICMS_ST", r[CreditaIcmsSt]);
     TravaCredito(cbxDifAliquota, u"CREDITA_DIFERENCIAL_ALIQUOTA", r[CreditaDiferencial]);
     Grava(u"FORMATO_ICMS_ST_RETIDO", r[FormatoStRetido]);
+    if (!Vazio(r[FormatoStRetido])) {
+        ui::DBLookupComboBox* formato = impostos_->StFcp().DBLCBFormatoICMSST;
+        formato->OnCloseUp();
+        formato->SetEnabled(false);
+    }
     for (auto [posicao, coluna] : {std::pair{AliquotaOrigem, "ALIQUOTA_ESTADO_ORIGEM"},
                                    {AliquotaInterno, "ALIQUOTA_ICMS_INTERNO"}, {MotivoReducaoAdRem, "MOTREDADREM"},
                                    {AdRemRetencao, "ADREMICMSRETEN"}, {AdRemRetido, "ADREMICMSRET"},
@@ -1011,6 +1041,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraIcms(const TRetornaRegra& r)
         Edt_AliquotaEstadoOrigem->SetEnabled(false);
     if (r[AliquotaInterno].toDouble() > 0)
         DBEdit37->SetEnabled(false);
+    if (V_TributacaoMonofasica)
+        impostos_->Monofasico().BuscaAliquotasMonofasico();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegraIpi(const TRetornaRegra& r)

@@ -32,6 +32,7 @@ class Decimal;
 
 namespace ne::entry_invoice {
 
+class EntradaMaterialItem;
 class ImpostosDoItem;
 class ExibicaoItem;
 class TF_MsgRegraNaoLocalizada;
@@ -225,8 +226,14 @@ private:
 public:
     ImpostosDoItem& Impostos() { return *impostos_; }
     ExibicaoItem& Exibicao() { return *exibicao_; }
+    // The supplier's code, the material search, the value-added tax of the material.
+    EntradaMaterialItem& Material() { return *material_; }
 
 private:
+    friend class EntradaMaterialItem;
+    std::unique_ptr<EntradaMaterialItem> material_;
+    // The material's purchase unit when the item has none, and its units listed.
+    void AtualizaUnidadeCompra(double material);
 
     data::Field& Campo(QStringView nome) const;
     data::Field& CampoNota(QStringView nome) const;
@@ -246,7 +253,9 @@ private:
     void AplicaRegraPisCofins(const TRetornaRegra& regra);
     void MostraRegrasNaoLocalizadas(bool icms, bool ipi, bool pisCofins);
     // Sets an edit's field from a rule and locks it, or opens it for typing.
-    void AplicaElemento(ui::DBEdit* edit, const QVariant& valor, bool texto, ui::Control* botao = nullptr);
+    // `comSaida`: the edit's entry and exit run around the value, as typed.
+    void AplicaElemento(ui::DBEdit* edit, const QVariant& valor, bool texto, ui::Control* botao = nullptr,
+                        bool comSaida = false);
     void TravaCredito(ui::DBCheckBox* caixa, QStringView coluna, const QVariant& valor);
     bool DefineAlmoxarifadoPadrao(double material);
     void LimpaLiberacoes(std::initializer_list<ui::DBCheckBox*> caixas);

@@ -3,19 +3,55 @@
 #include "forms/pesquisa_global.h"
 #include "forms/pesquisa_global_antiga.h"
 #include "platform/data/query.h"
+#include "platform/ui/db_grid.h"
 
 namespace ne::entry_invoice {
 
-QVariant PesquisaMaterial()
+QVariant PesquisaMaterial(const FiltroPesquisaMaterial& filtro)
 {
+    const bool porFornecedor = filtro.fornecedor != 0;
+    QString sql = QStringLiteral("SELECT /*PRG #1757*/ M.DESCRICAO \"Nome\", M.CODIGO_MATERIAL \"Código\", ");
+    if (porFornecedor)
+        sql += QStringLiteral("MF.CODIGO_MATERIAL_FORNECEDOR \"Código Fornecedor\", ");
+    sql += QStringLiteral("P.SEQUENCIAL_PRODUTO \"Código Produto\", "
+                          "CASE M.SITUACAO WHEN 'D' THEN 'Desbloqueado' WHEN 'B' THEN 'Bloqueado' END \"Situação\" "
+                          "FROM VORNA_MAT.MATERIAL M ");
+    if (porFornecedor)
+        sql += QStringLiteral("LEFT JOIN VORNA_MAT.MATERIAL_FORNECEDOR MF ON MF.CODIGO_MATERIAL = M.CODIGO_MATERIAL ");
+    sql += QStringLiteral("LEFT JOIN VORNA_VEN.PRODUTO P ON P.CODIGO_MATERIAL = M.CODIGO_MATERIAL WHERE 1 = 1");
+    if (porFornecedor)
+        sql += QStringLiteral(" AND NVL(MF.CODIGO_FORNECEDOR, :FORNECEDOR) = :FORNECEDOR");
+    if (filtro.devolvidos)
+        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI "
+                              "JOIN VORNA_VEN.PRODUTO PB ON PB.SEQUENCIAL_PRODUTO = BI.SEQUENCIAL_PRODUTO "
+                              "WHERE PB.CODIGO_MATERIAL = M.CODIGO_MATERIAL)");
+    sql += QStringLiteral(" ORDER BY M.DESCRICAO");
+
     forms::TF_PesquisaGlobal2& pesquisa = *forms::F_PesquisaGlobal2;
-    return pesquisa.Open(QStringLiteral(
-                             "SELECT /*PRG #1757*/ M.DESCRICAO \"Nome\", M.CODIGO_MATERIAL \"Código\", "
-                             "P.SEQUENCIAL_PRODUTO \"Código Produto\", "
-                             "DECODE(M.SITUACAO, 'B', 'Bloqueado', 'Desbloqueado') \"Situação\" "
-                             "FROM VORNA_MAT.MATERIAL M LEFT JOIN VORNA_VEN.PRODUTO P ON P.CODIGO_MATERIAL = "
-                             "M.CODIGO_MATERIAL ORDER BY M.DESCRICAO"),
-                         2, 1, 1, forms::pgWordSearch);
+    // The dialog's statement keeps the parameters of this one, values and all.
+    pesquisa.Query->Close();
+    pesquisa.Query->SQL().SetText(sql);
+    if (porFornecedor)
+        pesquisa.Query->ParamByName(u"FORNECEDOR").SetAsFloat(filtro.fornecedor);
+    // The colouring is the material search's only, not the dialog's.
+    struct CorDaPesquisa {
+        ui::DBGrid& grade;
+        decltype(ui::DBGrid::OnDrawColumnCell) antes;
+        ~CorDaPesquisa() { grade.OnDrawColumnCell = std::move(antes); }
+    } cor{*pesquisa.DBGrid1, pesquisa.DBGrid1->OnDrawColumnCell};
+    pesquisa.DBGrid1->OnDrawColumnCell = [&pesquisa](int linha, const ui::GridColumn&, bool selecionada,
+                                                     ui::GridCellStyle& estilo) {
+        CorGridPesquisa(*pesquisa.DBGrid1, linha, selecionada, estilo);
+    };
+    return pesquisa.Open(sql, 2, 1, 1, forms::pgWordSearch);
+}
+
+void CorGridPesquisa(const ui::DBGrid& grade, int linha, bool selecionada, ui::GridCellStyle& estilo)
+{
+    if (selecionada && grade.hasFocus())
+        estilo.text = Qt::white;
+    else if (grade.CellValue(linha, QStringLiteral("Situação")).toString() == u"Bloqueado")
+        estilo.text = Qt::red;
 }
 
 QVariant PesquisaComValores(const QString& sql, const ValoresPesquisa& valores, int resultado)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 class QWidget;
 
 namespace ne::data {
@@ -39,6 +41,14 @@ public:
     // The invoice discount field: whether it can be typed and its value.
     virtual bool DescontoNotaHabilitado() const = 0;
     virtual double DescontoNota() const = 0;
+    // The invoice discount follows the item discounts: typed on the invoice
+    // only while no item carries one (`habilitado`); `soma`, when given, is
+    // the items' discount the invoice takes, kept so by the items' writes.
+    virtual void AjustaDescontoNota(bool habilitado, std::optional<double> soma)
+    {
+        (void)habilitado;
+        (void)soma;
+    }
     // The item amount matches its financial distribution (after its own message).
     virtual bool VerificaRateioItem() = 0;
     // The checks of the item row before the user's save posts it; a refusal

@@ -327,6 +327,28 @@ TEST_F(DetalheTest, AClosedInvoiceOpensLockedAndAnOpenOneAfterItUnlocked)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// While an item carries a discount of its own, the invoice's discount is the
+// items' and is not typed.
+TEST_F(DetalheTest, TheInvoiceDiscountIsTypedOnlyWhileNoItemCarriesOne)
+{
+    InsereNota(8830, 88301, "A");
+    InsereNota(8831, 88311, "A");
+    standIn.Db().ExecSQL(QStringLiteral(
+        "INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+        "CODIGO_MATERIAL_FORNECEDOR, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, VALOR_DESCONTO, VALOR_IPI, "
+        "CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, CODIGO_OBJETO_CUSTO, VALOR_DESCONTO_ITEM) "
+        "VALUES (88300, 8830, 2001, 'CX6040', 10, 25, 250, 0, 0, '1102', '000', 10, 5)"));
+    Altera(8830, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_FALSE(f.DBEdit8->isEnabled());
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    Altera(8831, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_TRUE(f.DBEdit8->isEnabled()) << "nothing of the other invoice's items is left";
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(DetalheTest, TheCategorySwitchesTabsGroupsAndValues)
 {
     struct Caso {

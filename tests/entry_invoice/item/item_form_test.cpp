@@ -5,6 +5,8 @@
 // goods value; the unit cost follows the complement chain; the item is saved.
 #include "entry_invoice/item/adicoes_importacao.h"
 #include "entry_invoice/item/custo_importador.h"
+#include "entry_invoice/item/desconto_nota_itens.h"
+#include "entry_invoice/item/entrada_material.h"
 #include "entry_invoice/item/grupo_ibs_cbs.h"
 #include "entry_invoice/item/grupo_importacao.h"
 #include "entry_invoice/item/grupo_iva_remessa.h"
@@ -19,6 +21,7 @@
 #include "entry_invoice/tax_rules/difal_partilha.h"
 #include "entry_invoice/tax_rules/icms_monofasico.h"
 #include "forms/pesquisa_global.h"
+#include "platform/ui/db_grid.h"
 
 #include "platform/data/database.h"
 #include "platform/data/query.h"
@@ -633,6 +636,9 @@ TEST_F(ItemTaxes, MonophasicFuelRatesQuantitiesAndABlendIndexOfAHundred)
                         "FATOR_CONVERSAO) VALUES (4001, 'L', 1)"));
     NovoItemSemRegras(nullptr, [&] {
         DigitaItem("4001", "1000", "6");
+        // A product's fuel code and blend are its product's, not the empty ones of the material.
+        EXPECT_EQ(Item("CODIGO_PRODUTO_ANP").AsString(), QStringLiteral("820101034"));
+        EXPECT_DOUBLE_EQ(Item("PERCENTUAL_INDICE_MISTURA").AsFloat(), 14);
         TypeInto(form, "DBEdit20", "015");
         TypeInto(form, "DBEdit13", "");
         // The diesel's ad rem 1.12 on the 1000 litres less its 14 % of biodiesel.
@@ -977,6 +983,185 @@ TEST_F(ItemTaxes, ValueAddedTaxOfACompanyAbroad)
         Item("CODIGO_SITUACAO_TRIBUTARIA").SetAsString(QStringLiteral("000"));
         ui::testing::Screenshot(form, QStringLiteral("item_form_iva"));
     });
+}
+
+// The supplier's own code takes the material, its unit and warehouse, and
+// leaves the rules to the material field; a code the supplier has not given
+// takes nothing.
+TEST_F(ItemTaxes, SupplierCodeTakesTheMaterialWithoutItsRules)
+{
+    NovoItemSemRegras(nullptr, [&] {
+        EntradaMaterialItem& material = form->Material();
+        material.Edit1->SetText(QStringLiteral("XYZ"));
+        dialogs.Expect(QStringLiteral("Código Material Fornecedor não Cadastrado !"));
+        EXPECT_THROW(material.Edit1Exit(), EAbort);
+        EXPECT_TRUE(Item("CODIGO_MATERIAL").IsNull());
+        EXPECT_TRUE(Item("CODIGO_ALMOXARIFADO").IsNull());
+
+        Item("CODIGO_UNIDADE_MEDIDA").Clear();
+        material.Edit1->SetText(QStringLiteral("CX6040"));
+        material.Edit1Exit();
+        EXPECT_EQ(Item("CODIGO_MATERIAL").AsInteger(), 2001);
+        EXPECT_EQ(Item("NOME_MATERIAL").AsString(), QStringLiteral("CAIXA DE PAPELÃO 60X40"));
+        EXPECT_EQ(Item("CODIGO_MATERIAL_FORNECEDOR").AsString(), QStringLiteral("CX6040"));
+        EXPECT_EQ(Item("UNIDADE_ENTRADA").AsString(), QStringLiteral("UN"));
+        EXPECT_EQ(Item("CODIGO_UNIDADE_MEDIDA").AsString(), QStringLiteral("UN"));
+        EXPECT_EQ(Item("CODIGO_ALMOXARIFADO").AsInteger(), 2);
+        EXPECT_TRUE(Item("CODIGO_NATUREZA_OPERACAO").IsNull());
+        EXPECT_EQ(form->Q_Unidade->RecordCount(), 2) << "the box of 50 and the unit";
+        ui::testing::Screenshot(form, QStringLiteral("item_form_supplier_code"));
+    });
+}
+
+// The material search: with the suppliers' codes the invoice's supplier's
+// codes, without them every material; a category that asks for a bulletin
+// offers returned products only; blocked materials in red.
+TEST_F(ItemTaxes, MaterialSearchBySupplierOrReturnWithBlockedMaterialsInRed)
+{
+    // The detergent came back on a bulletin.
+    Exec(QStringLiteral("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PRODUTO, "
+                        "CODIGO_UNIDADE_MEDIDA, PESO, QUANTIDADE, VALOR_UNITARIO) VALUES (3, 503, 'L', 5, 5, 10)"));
+    const int todos = Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.MATERIAL M "
+                                            "LEFT JOIN VORNA_VEN.PRODUTO P ON P.CODIGO_MATERIAL = M.CODIGO_MATERIAL"))
+                          .toInt();
+    const int devolvidos = Scalar(QStringLiteral(
+                               "SELECT COUNT(*) FROM VORNA_MAT.MATERIAL M LEFT JOIN VORNA_VEN.PRODUTO P "
+                               "ON P.CODIGO_MATERIAL = M.CODIGO_MATERIAL WHERE EXISTS (SELECT 1 FROM "
+                               "VORNA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI JOIN VORNA_VEN.PRODUTO PB ON "
+                               "PB.SEQUENCIAL_PRODUTO = BI.SEQUENCIAL_PRODUTO WHERE PB.CODIGO_MATERIAL = M.CODIGO_MATERIAL)"))
+                               .toInt();
+    ASSERT_GT(devolvidos, 0);
+    ASSERT_LT(devolvidos, todos);
+    struct Caso {
+        bool codigosFornecedor;
+        IDetalheDoItem* detalheDaNota;
+        int linhas;
+    };
+    DetalheDevolucao devolucao;
+    for (const Caso& caso : {Caso{false, nullptr, todos}, Caso{false, &devolucao, devolvidos}, Caso{true, nullptr, -1}}) {
+        Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET UTILIZA_MATERIAL_FORNECEDOR = ") +
+             QString::number(caso.codigosFornecedor ? 1 : 0));
+        NovoItemSemRegras(caso.detalheDaNota, [&] {
+            WhileModal([&] {
+                auto* pesquisa = dynamic_cast<forms::TF_PesquisaGlobal2*>(QApplication::activeModalWidget());
+                ASSERT_NE(pesquisa, nullptr);
+                data::Query& linhas = *pesquisa->Query;
+                EXPECT_EQ(linhas.FindField(u"Código Fornecedor") != nullptr, caso.codigosFornecedor);
+                if (caso.linhas >= 0) {
+                    EXPECT_EQ(linhas.RecordCount(), caso.linhas);
+                }
+                bool bloqueado = false;
+                for (int i = 0; i < pesquisa->DBGrid1->RowCount(); ++i) {
+                    ui::GridCellStyle estilo;
+                    pesquisa->DBGrid1->OnDrawColumnCell(i, pesquisa->DBGrid1->Columns(0), false, estilo);
+                    const bool vermelho = estilo.text == QColor(Qt::red);
+                    EXPECT_EQ(vermelho, pesquisa->DBGrid1->CellValue(i, QStringLiteral("Situação")).toString() ==
+                                            QStringLiteral("Bloqueado"));
+                    bloqueado = bloqueado || vermelho;
+                }
+                if (!caso.detalheDaNota) {
+                    EXPECT_TRUE(bloqueado) << "the plastic film is blocked";
+                }
+                if (caso.codigosFornecedor) {
+                    // The detergent's code is another supplier's: the material is not offered.
+                    EXPECT_FALSE(linhas.Locate(QStringLiteral("Código"), 3001));
+                    ASSERT_TRUE(linhas.Locate(QStringLiteral("Código"), 2001));
+                    EXPECT_EQ(linhas.FieldByName(u"Código Fornecedor").AsString(), QStringLiteral("CX6040"));
+                    ui::testing::Screenshot(pesquisa, QStringLiteral("item_form_material_search"));
+                    ClickButton(pesquisa, "B_OK");
+                } else {
+                    pesquisa->Close();
+                }
+            });
+            ClickButton(form, "b_fornecedor");
+            if (caso.codigosFornecedor) {
+                EXPECT_EQ(Item("CODIGO_MATERIAL").AsInteger(), 2001) << "the chosen material is taken as typed";
+            }
+        });
+    }
+}
+
+// A company abroad enters a material under its value-added-tax parameters,
+// locked; a material without them is taken after the message as it is.
+TEST_F(ItemTaxes, ValueAddedTaxParametersOfTheMaterial)
+{
+    nota.CodigoPaisEmpresa = 5860;
+    NovoItemSemRegras(nullptr, [&] {
+        auto& iva = form->Impostos().IvaRemessa();
+        TypeInto(form, "DBEdit1", "3001");
+        TypeInto(form, "DBEdit13", "");
+        EXPECT_EQ(Item("CODIGO_NATUREZA_OPERACAO").AsString(), QStringLiteral("1102"));
+        EXPECT_EQ(Item("CODIGO_SITUACAO_TRIBUTARIA").AsString(), QStringLiteral("000"));
+        EXPECT_EQ(Item("IVA_INCISO").AsString(), QStringLiteral("A"));
+        EXPECT_EQ(Item("IVA_CAIXA").AsString(), QStringLiteral("10"));
+        EXPECT_DOUBLE_EQ(Item("ICMS").AsFloat(), 22);
+        EXPECT_FALSE(Item("DESCRICAO_SITUACAO_TRIBUTARIA").AsString().isEmpty());
+        for (QWidget* travado : std::initializer_list<QWidget*>{form->DBEdit18, iva.DBEditRubro, iva.DBEditAliquotaIVA,
+                                                                iva.DBEditImpostoIVA})
+            EXPECT_FALSE(travado->isEnabled()) << travado->objectName().toStdString();
+    });
+    NovoItemSemRegras(nullptr, [&] {
+        dialogs.Expect(QStringLiteral("não possui Parametros IVA cadastrado para o mesmo! Por favor, verifique!"));
+        TypeInto(form, "DBEdit1", "2001");
+        TypeInto(form, "DBEdit13", "1");
+        EXPECT_EQ(Item("CODIGO_ALMOXARIFADO").AsInteger(), 2) << "the material is taken";
+        EXPECT_TRUE(Item("IVA_INCISO").IsNull());
+    });
+}
+
+// The item's warehouse against the reception's line of its material.
+TEST_F(ItemTaxes, WarehouseAgainstThePhysicalReceptionOfTheMaterial)
+{
+    // The reception's first line is another material's, in another warehouse.
+    Exec(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                        "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE) VALUES (1, 160, 3001, 1, 5)"));
+    NovoItemSemRegras(nullptr, [&] {
+        DigitaItem("2001", "1", "10");
+        data::Query& cabecalho = *nota.Q_Nota_Entrada;
+        EXPECT_TRUE(ValidaNotaAlmoxarifado(*itens.Q_Item_Entrada, cabecalho)) << "the boxes went to the packaging";
+        Item("CODIGO_ALMOXARIFADO").SetValue(1);
+        dialogs.Expect(QStringLiteral("O Almoxarifado: 1 - ALMOXARIFADO CENTRAL está Divergente do Almoxarifado "
+                                      "2 - EMBALAGENS Informado nos Itens da Nota: 45871 Série: 1 Emitida Dia: ") +
+                       cabecalho.FieldByName(u"DATA_EMISSAO").AsDateTime().date().toString(u"dd/MM/yyyy"));
+        EXPECT_FALSE(ValidaNotaAlmoxarifado(*itens.Q_Item_Entrada, cabecalho));
+        // A material the reception did not count passes.
+        Item("CODIGO_MATERIAL").SetValue(1001);
+        EXPECT_TRUE(ValidaNotaAlmoxarifado(*itens.Q_Item_Entrada, cabecalho));
+        Item("CODIGO_MATERIAL").SetValue(2001);
+    });
+}
+
+// The invoice discount follows the item discounts: the invoice's field is
+// locked with their sum while one carries a discount.
+struct DetalheComDesconto : DetalheDoItemSemFormulario {
+    std::vector<std::pair<bool, std::optional<double>>> ajustes;
+    void AjustaDescontoNota(bool habilitado, std::optional<double> soma) override { ajustes.emplace_back(habilitado, soma); }
+};
+
+TEST_F(ItemTaxes, InvoiceDiscountFollowsTheItemDiscounts)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET VALOR_DESCONTO_ITEM = 5 WHERE SEQUENCIAL_ITEM_ENTRADA = 1"));
+    DetalheComDesconto detalheDaNota;
+    NovoItemSemRegras(&detalheDaNota, [&] {
+        DigitaItem("3001", "10", "10");
+        TypeInto(form, "DBEdit17", "7");
+        TypeInto(form, "DBEdit13", "");
+        ASSERT_EQ(detalheDaNota.ajustes.size(), 1u);
+        EXPECT_EQ(detalheDaNota.ajustes.back(), std::make_pair(false, std::optional<double>(12)));
+        EXPECT_DOUBLE_EQ(Item("VALOR_MERCADORIA").AsFloat(), 93);
+        // Left unchanged, nothing to follow.
+        form->DBEdit17->OnEnter();
+        form->DBEdit17->OnExit();
+        EXPECT_EQ(detalheDaNota.ajustes.size(), 1u);
+    });
+    // Without the stored item's discount the invoice takes its own again.
+    detalheDaNota.ajustes.clear();
+    ConfiguraCampoDesconto(detalheDaNota, 1, 1, Decimal(), true);
+    ConfiguraCampoDesconto(detalheDaNota, 1, 0, Decimal(-5), false);
+    ConfiguraCampoDesconto(detalheDaNota, 1, 0, Decimal(), false);
+    const std::vector<std::pair<bool, std::optional<double>>> esperados{
+        {true, 0.0}, {true, std::nullopt}, {false, std::nullopt}};
+    EXPECT_EQ(detalheDaNota.ajustes, esperados);
 }
 
 } // namespace

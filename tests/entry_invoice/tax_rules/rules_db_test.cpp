@@ -1,6 +1,7 @@
 // The entry-tax rule lookups on the stand-in's demo rules (priority, dates,
 // a failing table), the configuration switch, the tax-code checks with their
 // messages and the server's rounding at the halves, on both databases.
+#include "entry_invoice/tax_rules/aliquota_credito_pis_cofins.h"
 #include "entry_invoice/tax_rules/calculo_item.h"
 #include "entry_invoice/tax_rules/codigos_imposto.h"
 #include "entry_invoice/tax_rules/regras_imposto_entrada.h"
@@ -288,6 +289,49 @@ TEST_F(RegrasDb, ItemSaveChecksStopAtTheFirstRefusal)
     set("CODIGO_TIPO_CREDITO", 106);
     dialogs.Expect(QStringLiteral("Tipo de Crédito não permitido para o CFOP 2102! "));
     EXPECT_FALSE(ValidaCodigosImpostoItem(item, categoria, 102)) << "the credit check comes before the IPI";
+}
+
+// The credit rate of an item's PIS or COFINS: the company's own tax note of
+// the CFOP before the one of every company, cut to the presumed credit of the
+// fiscal classification; a note that cannot be read credits nothing.
+TEST_F(RegrasDb, PisCofinsCreditRateOfTheCfopsNoteCutToThePresumedCredit)
+{
+    for (const char* nota : {"(160, 1102, 3, 1, NULL, 1.65)", "(161, 1102, 3, 1, 1, 1.2)", "(162, 1102, 4, 1, NULL, 7.6)"})
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.OBSERVACAO_IMPOSTO (ID_OBSERVACAO_IMPOSTO, SEQUENCIAL_NATUREZA_OPERACAO, "
+                            "CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_EMPRESA, ALIQUOTA) VALUES ") +
+             QString::fromLatin1(nota));
+    ne::data::MemTable item;
+    for (const char* coluna : {"CODIGO_MATERIAL", "CODIGO_NATUREZA_OPERACAO", "CODIGO_EMPRESA"})
+        item.AddFieldDef(QString::fromLatin1(coluna), ne::data::ftFloat);
+    item.CreateDataSet();
+    item.Append();
+    const auto taxa = [&item](double cfop, double empresa, TributoCreditoPisCofins imposto) {
+        item.FieldByName(u"CODIGO_MATERIAL").SetValue(3001);
+        item.FieldByName(u"CODIGO_NATUREZA_OPERACAO").SetValue(cfop);
+        item.FieldByName(u"CODIGO_EMPRESA").SetValue(empresa);
+        return BuscaAliquotaPisCofins(item, imposto);
+    };
+    const struct {
+        double cfop, empresa;
+        TributoCreditoPisCofins imposto;
+        const char *semPresumido, *comPresumido;
+    } casos[] = {
+        {1102, 1, TributoCreditoPisCofins::Pis, "0.012", "0.006"},
+        {1102, 2, TributoCreditoPisCofins::Pis, "0.0165", "0.00825"},
+        {1102, 1, TributoCreditoPisCofins::Cofins, "0.076", "0.038"},
+        {2102, 1, TributoCreditoPisCofins::Cofins, "0", "0"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(taxa(c.cfop, c.empresa, c.imposto), Decimal::Parse(QString::fromLatin1(c.semPresumido)))
+            << c.cfop << " " << c.empresa;
+    // Half of the credit presumed for the detergent's classification.
+    Exec(QStringLiteral("UPDATE VORNA_FIS.CLASSIFICACAO_FISCAL SET CREDITO_PRESUMIDO_PIS_COFINS = 50 "
+                        "WHERE ID_CLASSIFICACAO_FISCAL = 4"));
+    for (const auto& c : casos)
+        EXPECT_EQ(taxa(c.cfop, c.empresa, c.imposto), Decimal::Parse(QString::fromLatin1(c.comPresumido)))
+            << c.cfop << " " << c.empresa;
+    Exec(QStringLiteral("DROP TABLE VORNA_MAT.OBSERVACAO_IMPOSTO"));
+    EXPECT_TRUE(taxa(1102, 1, TributoCreditoPisCofins::Pis).IsZero());
 }
 
 } // namespace
