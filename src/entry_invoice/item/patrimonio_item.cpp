@@ -219,7 +219,7 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
     cxGrid1->AddColumn(QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"), 90);
     cxGrid1->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 250).SetReadOnly(true);
     cxGrid1->AddColumn(QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), 90);
-    cxGrid1->Column(QStringLiteral("QUANTIDADE"))->SetSummary(ui::SummaryKind::Sum, QStringLiteral(",0.####"));
+    cxGrid1->Column(QStringLiteral("QUANTIDADE"))->SetSummary(ui::SummaryKind::Sum, QStringLiteral(",0.###"));
     cxGrid1->SetFooterVisible(true);
     // The cost object's search: F3 or a double click on its column.
     auto naColunaDoObjeto = [this] {

@@ -3,12 +3,30 @@
 #include "forms/pesquisa_global.h"
 #include "forms/pesquisa_global_antiga.h"
 #include "platform/data/query.h"
+#include "platform/ui/db_grid.h"
 
 namespace ne::entry_invoice {
+
+void CorGridPesquisa(const ui::DBGrid& grid, int linha, bool selecionada, ui::GridCellStyle& estilo)
+{
+    if (selecionada)
+        estilo.text = Qt::white;
+    else if (grid.CellText(linha, QStringLiteral("Situação")) == u"Bloqueado")
+        estilo.text = Qt::red;
+}
 
 QVariant PesquisaMaterial()
 {
     forms::TF_PesquisaGlobal2& pesquisa = *forms::F_PesquisaGlobal2;
+    // A blocked material is shown in red while the list is open.
+    ui::DBGrid& grade = *pesquisa.DBGrid1;
+    grade.OnDrawColumnCell = [&grade](int linha, const ui::GridColumn&, bool selecionada, ui::GridCellStyle& estilo) {
+        CorGridPesquisa(grade, linha, selecionada, estilo);
+    };
+    struct Solta {
+        ui::DBGrid& grade;
+        ~Solta() { grade.OnDrawColumnCell = nullptr; }
+    } solta{grade};
     return pesquisa.Open(QStringLiteral(
                              "SELECT /*PRG #1757*/ M.DESCRICAO \"Nome\", M.CODIGO_MATERIAL \"Código\", "
                              "P.SEQUENCIAL_PRODUTO \"Código Produto\", "

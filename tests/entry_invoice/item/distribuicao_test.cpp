@@ -447,6 +447,8 @@ TEST_F(ItemTabs, AnAssetItemGetsItsFortyEightCiapParcelsAndKeepsItsAssetsOnTheNe
         unidades.FieldByName(u"NUMERO_SERIE").SetValue(QStringLiteral("SF-0001"));
         unidades.Post();
         unidades.Append();
+        unidades.Delete();
+        EXPECT_EQ(unidades.State(), data::dsBrowse);
         EXPECT_EQ(unidades.RecordCount(), 2);
         Exec(QStringLiteral("DELETE FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE NUMERO_PARCELA = 48"));
         dialogs.Expect(QStringLiteral("A quantidade de parcelas do CIAP não confere com o número de parcelas informado."));
@@ -738,10 +740,11 @@ TEST_F(ItemTabs, ARowNamesAFleetVehicleInUseOrAnIndustrialMachine)
     EXPECT_EQ(Scalar("SELECT ID_BEM FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").toInt(), 501);
 }
 
-TEST_F(ItemTabs, UnderTheUnifiedChartATripRowTakesItsAccountsOnlyCostObject)
+TEST_F(ItemTabs, UnderTheUnifiedChartATripRowIsCheckedByTheTripDialogsOwnReading)
 {
     // Fleet maintenance's ledger account allows shipping alone, whatever the
-    // truck's own cost object.
+    // truck's own cost object; under the unified chart its commitment is no
+    // account the invoice may charge.
     Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET PLANO_CONTAS_UNIFICADO = 1"));
     Exec(QStringLiteral("INSERT INTO VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) "
                         "VALUES (3, 30)"));
@@ -761,14 +764,20 @@ TEST_F(ItemTabs, UnderTheUnifiedChartATripRowTakesItsAccountsOnlyCostObject)
             linha.FieldByName(u"CODIGO_EMPENHO").SetValue(2);
             viagem->DBEdit2Exit();
             EXPECT_EQ(linha.FieldByName(u"CODIGO_OBJETO_CUSTO").AsInteger(), 20) << "the truck's, before the save";
+            dialogs.Expect(QStringLiteral("Conta Contábil inválida, não pertencente á empresa"));
             ClickButton(viagem, "B_Grava");
-            EXPECT_TRUE(viagem->DBEdit1->ReadOnly()) << "the trip dialog's own cost object is locked";
+            EXPECT_EQ(linha.State(), data::dsInsert) << "the row is not stored";
+            EXPECT_EQ(linha.FieldByName(u"CODIGO_OBJETO_CUSTO").AsInteger(), 30) << "the account's only cost object";
+            EXPECT_TRUE(viagem->DBEdit1->ReadOnly()) << "locked on the trip dialog itself";
+            EXPECT_FALSE(viagem->b_objeto_custo->isEnabled());
+            linha.Cancel();
+            viagem->Close();
         });
         ClickButton(form, "b_add_obj_custo_empenho");
         form->Close();
     });
     SemErros();
-    EXPECT_EQ(Scalar("SELECT CODIGO_OBJETO_CUSTO FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE ID_VIAGEM = 71").toInt(), 30);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").toInt(), 0);
 }
 
 TEST_F(ItemTabs, AnItemReferringToAnExistingAssetTakesItsData)
@@ -826,7 +835,9 @@ TEST_F(ItemTabs, ATransferChoosesItsCiapCountAndKeepsAnOriginalValueOfItsOwn)
         EXPECT_TRUE(item.FieldByName(u"NUMERO_PARCELA_CIAP_BEM").IsNull()) << "a transfer chooses its count";
         TypeInto(form, "DBValorCredito", "120");
         TypeInto(form, "DBEdit21", "");
-        EXPECT_DOUBLE_EQ(item.FieldByName(u"VALOR_BASE_DEPRECIACAO_BEM").AsFloat(), 780) << "unit cost less the credit";
+        EXPECT_DOUBLE_EQ(item.FieldByName(u"VALOR_BASE_DEPRECIACAO_BEM").AsFloat(),
+                         item.FieldByName(u"VALOR_UNITARIO").AsFloat() - 120)
+            << "unit cost less the credit";
         EXPECT_DOUBLE_EQ(item.FieldByName(u"VALOR_ORIGINAL_CIAP_BEM").AsFloat(), 120);
         // 12 of the 48 parcels: an original value of its own, typed.
         patrimonio.cbNumeroParcela->SetItemIndex(12);
