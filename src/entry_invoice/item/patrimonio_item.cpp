@@ -68,7 +68,7 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
     };
     // The asset's code and name on top; the data of new assets and their
     // CIAP credit on the left; its pages on the right.
-    rotulo(aba, QStringLiteral("Código do Bem"), 8, 2, 86);
+    rotulo(aba, QStringLiteral("Código do Bem"), 8, 2, 110);
     DBEdit34 = edit(aba, "DBEdit34", "CODIGO_BEM_INICIAL", 8, 18, 80);
     DBEdit29 = edit(aba, "DBEdit29", "CODIGO_BEM", 8, 18, 80);
     rotulo(aba, QStringLiteral("Descrição"), 120, 2);
@@ -81,32 +81,32 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
     PnlPatrimonioGeral->SetBounds(0, 42, 516, 44);
     rotulo(PnlPatrimonioGeral, QStringLiteral("Categoria do Bem"), 8, 2);
     DBEdit22 = edit(PnlPatrimonioGeral, "DBEdit22", "ID_CATEGORIA_BEM", 8, 18, 44);
-    rotulo(PnlPatrimonioGeral, QStringLiteral("Marca"), 176, 2);
-    DBEdit25 = edit(PnlPatrimonioGeral, "DBEdit25", "CODIGO_MARCA_BEM", 176, 18, 44);
-    rotulo(PnlPatrimonioGeral, QStringLiteral("Modelo"), 344, 2);
-    DBEdit24 = edit(PnlPatrimonioGeral, "DBEdit24", "CODIGO_MODELO_BEM", 344, 18, 44);
+    rotulo(PnlPatrimonioGeral, QStringLiteral("Marca"), 206, 2);
+    DBEdit25 = edit(PnlPatrimonioGeral, "DBEdit25", "CODIGO_MARCA_BEM", 206, 18, 44);
+    rotulo(PnlPatrimonioGeral, QStringLiteral("Modelo"), 374, 2);
+    DBEdit24 = edit(PnlPatrimonioGeral, "DBEdit24", "CODIGO_MODELO_BEM", 374, 18, 44);
 
     PnlPatrimonioCiap = new ui::Panel(aba, QStringLiteral("PnlPatrimonioCiap"));
     PnlPatrimonioCiap->SetBounds(0, 90, 516, 96);
     cbGerarCIAP = new ui::DBCheckBox(PnlPatrimonioCiap, QStringLiteral("cbGerarCIAP"), QStringLiteral("Gerar CIAP"), item,
                                      QStringLiteral("GERAR_CIAP_BEM"));
     cbGerarCIAP->SetBounds(8, 4, 100, 20);
-    lblValorCredito = rotulo(PnlPatrimonioCiap, QStringLiteral("Valor ICMS Unitário"), 8, 28, 106);
+    lblValorCredito = rotulo(PnlPatrimonioCiap, QStringLiteral("Valor ICMS Unitário"), 8, 28, 112);
     DBValorCredito = edit(PnlPatrimonioCiap, "DBValorCredito", "VALOR_BASE_CIAP_BEM", 8, 44, 100);
-    lblNumeroParcela = rotulo(PnlPatrimonioCiap, QStringLiteral("Número Parcela(s)"), 116, 28, 100);
+    lblNumeroParcela = rotulo(PnlPatrimonioCiap, QStringLiteral("Número Parcela(s)"), 122, 28, 108);
     cbNumeroParcela = new ui::ComboBox(PnlPatrimonioCiap, QStringLiteral("cbNumeroParcela"));
-    cbNumeroParcela->SetBounds(116, 44, 70, 22);
+    cbNumeroParcela->SetBounds(122, 44, 70, 22);
     QStringList parcelas{QString()};
     for (int i = 1; i <= kParcelasCiapPadrao; ++i)
         parcelas << QString::number(i);
     cbNumeroParcela->SetItems(parcelas);
-    lblValorParcela = rotulo(PnlPatrimonioCiap, QStringLiteral("Valor Parcela"), 196, 28, 90);
+    lblValorParcela = rotulo(PnlPatrimonioCiap, QStringLiteral("Valor Parcela"), 232, 28, 84);
     edtValorParcela = new ui::Edit(PnlPatrimonioCiap, QStringLiteral("edtValorParcela"));
-    edtValorParcela->SetBounds(196, 44, 90, 22);
-    lblValorOriginalCiap = rotulo(PnlPatrimonioCiap, QStringLiteral("Valor Original CIAP"), 294, 28, 110);
-    dbeValorOriginalCiap = edit(PnlPatrimonioCiap, "dbeValorOriginalCiap", "VALOR_ORIGINAL_CIAP_BEM", 294, 44, 100);
+    edtValorParcela->SetBounds(232, 44, 80, 22);
+    lblValorOriginalCiap = rotulo(PnlPatrimonioCiap, QStringLiteral("Valor Original CIAP"), 320, 28, 120);
+    dbeValorOriginalCiap = edit(PnlPatrimonioCiap, "dbeValorOriginalCiap", "VALOR_ORIGINAL_CIAP_BEM", 320, 44, 100);
     bGerarParcelas = new ui::Button(PnlPatrimonioCiap, QStringLiteral("bGerarParcelas"), QStringLiteral("Gerar Parcelas"));
-    bGerarParcelas->SetBounds(402, 42, 104, 26);
+    bGerarParcelas->SetBounds(400, 2, 108, 24);
 
     pcPatrimonio = new ui::PageControl(aba, QStringLiteral("pcPatrimonio"));
     pcPatrimonio->SetBounds(520, 0, 494, 190);
@@ -272,11 +272,11 @@ void PatrimonioItem::CriaPesquisas()
     };
     SpeedButton8 = botao("SpeedButton8", DBEdit29);
     SpeedButton3 = botao("SpeedButton3", DBEdit22);
-    DBText7 = nome("DBText7", SpeedButton3, 94);
+    DBText7 = nome("DBText7", SpeedButton3, 120);
     B_Marca = botao("B_Marca", DBEdit25);
-    DBText10 = nome("DBText10", B_Marca, 94);
+    DBText10 = nome("DBText10", B_Marca, 90);
     SpeedButton4 = botao("SpeedButton4", DBEdit24);
-    DBText9 = nome("DBText9", SpeedButton4, 120);
+    DBText9 = nome("DBText9", SpeedButton4, 70);
     SpeedButton6 = botao("SpeedButton6", DBEdit33);
     SpeedButton9 = botao("SpeedButton9", DBEdit35);
     DBText12 = nome("DBText12", SpeedButton9, 300);
