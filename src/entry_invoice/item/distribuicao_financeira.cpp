@@ -321,8 +321,15 @@ void DistribuicaoFinanceiraItem::b_add_obj_custo_empenhoClick()
         item_.detalhe
             .ValidaAlmoxarifado(almoxarifado, item.FieldByName(u"CODIGO_EMPRESA").AsFloat(),
                                 item.FieldByName(u"CODIGO_MATERIAL").AsFloat())
-            .isEmpty())
+            .isEmpty()) {
+        // The material is to be looked at again, and is no direct application
+        // until its warehouse is right.
+        if (auto* material = item_.form.findChild<QWidget*>(QStringLiteral("DBEdit1")); material && ui::CanFocus(material))
+            ui::FocusControl(material);
+        if (item.State() == data::dsEdit || item.State() == data::dsInsert)
+            item.FieldByName(u"APLICACAO_DIRETA").SetValue(0);
         Abort();
+    }
     item_.gravaItem();
     Atualiza_Valores();
     if (SemSaldoParaDistribuir(aDistribuir_, distribuido_)) {
@@ -558,9 +565,12 @@ void DistribuicaoFinanceiraItem::BeforePostLinha()
     }
     // 4. Under the unified chart the account decides the cost object, and
     // must be a leaf ledger account of the company the invoice may charge.
-    if (F_Detalhe->plano_contas_unificado == 1) {
+    // A trip row is checked by the trip dialog's own reading of the chart.
+    const int unificado = UtilizaDespesaViagem ? F_Viagem->plano_contas_unificado : F_Detalhe->plano_contas_unificado;
+    if (unificado == 1) {
         const QVariant empenho = linha.FieldByName(u"CODIGO_EMPENHO").Value();
-        const ContaDoEmpenho conta = F_Detalhe->verifica_conta_contabil(empenho);
+        const ContaDoEmpenho conta = UtilizaDespesaViagem ? F_Viagem->verifica_conta_contabil(empenho)
+                                                          : F_Detalhe->verifica_conta_contabil(empenho);
         if (conta.possuiObjetoCusto >= 1 &&
             Escalar(QStringLiteral("SELECT 1 FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO L JOIN VORNA_GER.OBJETO_CUSTO O "
                                    "ON O.CODIGO_OBJETO_CUSTO = L.CODIGO_OBJETO_CUSTO WHERE O.ATIVO = 1 "
@@ -574,6 +584,7 @@ void DistribuicaoFinanceiraItem::BeforePostLinha()
         if (!empenho.isNull()) {
             ContextoConta contexto = F_Detalhe->Contexto();
             contexto.aplicacaoDireta = false;
+            contexto.unificado = true;
             if (PrimeiroPermitido(ContasPermitidas(contexto, empenho)).isNull())
                 recusa(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo "
                                       "Financeiro! É necessário configurá-la no cadastro de Plano de Contas! "),

@@ -224,29 +224,32 @@ ContextoConta TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Contexto()
     return c;
 }
 
-ContaDoEmpenho TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::verifica_conta_contabil(const QVariant& empenho)
+ContaDoEmpenho AplicaContaAoObjetoCusto(data::DataSet& linha, const QVariant& empenho, const QVariant& empresa,
+                                        ui::DBEdit& edit, ui::Control& pesquisa)
 {
-    const ContaDoEmpenho conta =
-        LeContaDoEmpenho(empenho, distribuicao_.Nota().FieldByName(u"CODIGO_EMPRESA").Value());
-    if (!Editando())
-        MainTable->Edit();
-    data::Field& objeto = MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO");
-    data::Field& descricao = MainTable->FieldByName(u"DESCRICAO_OBJETO_CUSTO");
-    if (conta.possuiCentroCusto == 1 && conta.possuiObjetoCusto == 1) {
+    const ContaDoEmpenho conta = LeContaDoEmpenho(empenho, empresa);
+    if (linha.State() != data::dsEdit && linha.State() != data::dsInsert)
+        linha.Edit();
+    data::Field& objeto = linha.FieldByName(u"CODIGO_OBJETO_CUSTO");
+    data::Field& descricao = linha.FieldByName(u"DESCRICAO_OBJETO_CUSTO");
+    const bool unico = conta.possuiCentroCusto == 1 && conta.possuiObjetoCusto == 1;
+    if (unico) {
         objeto.SetValue(conta.objetoUnico);
         descricao.SetValue(conta.descricaoObjetoUnico);
-        b_objeto_custo->SetEnabled(false);
-        DBEdit1->SetReadOnly(true);
-    } else if (conta.possuiCentroCusto != 0) {
-        b_objeto_custo->SetEnabled(true);
-        DBEdit1->SetReadOnly(false);
-    } else {
+    } else if (conta.possuiCentroCusto == 0) {
         objeto.Clear();
         descricao.Clear();
-        b_objeto_custo->SetEnabled(false);
-        DBEdit1->SetReadOnly(true);
     }
+    const bool aberto = !unico && conta.possuiCentroCusto != 0;
+    pesquisa.SetEnabled(aberto);
+    edit.SetReadOnly(!aberto);
     return conta;
+}
+
+ContaDoEmpenho TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::verifica_conta_contabil(const QVariant& empenho)
+{
+    return AplicaContaAoObjetoCusto(*MainTable, empenho, distribuicao_.Nota().FieldByName(u"CODIGO_EMPRESA").Value(),
+                                    *DBEdit1, *b_objeto_custo);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_empenhoClick()
@@ -397,14 +400,40 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit6Exit()
 
 // ------------------------------------------------------------------ asset
 
+namespace {
+
+// The assets a row may name: the fleet's vehicles (each equipment coded as
+// its asset) and the machines of the industrial maintenance, which count as
+// in use. Both halves list `colunas`, where {placa} is the vehicle's plate
+// and {ativo} whether it still runs, under `condicao`; `soFrota` narrows the
+// vehicles only.
+QString BensDaManutencao(QString colunas, const QString& condicao, const QString& soFrota = {})
+{
+    QString industria = colunas;
+    industria.replace(QStringLiteral("{placa}"), QStringLiteral("NULL")).replace(QStringLiteral("{ativo}"), QStringLiteral("'A'"));
+    colunas.replace(QStringLiteral("{placa}"), QStringLiteral("E.PLACA"))
+        .replace(QStringLiteral("{ativo}"), QStringLiteral("NVL(E.ATIVO_INATIVO, 'A')"));
+    return QStringLiteral("SELECT /*PRG# 5049*/ ") + colunas +
+           QStringLiteral(" FROM VORNA_FIS.BEM B JOIN VORNA_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = B.CODIGO_BEM "
+                          "WHERE ") +
+           condicao + soFrota + QStringLiteral(" UNION ALL SELECT ") + industria +
+           QStringLiteral(" FROM VORNA_FIS.BEM B JOIN VORNA_MAN.OBJETO_INDUSTRIA I ON I.ID_BEM = B.ID_BEM WHERE ") +
+           condicao;
+}
+
+} // namespace
+
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_equipamentoClick()
 {
     if (DBEdit4->CanFocus())
         DBEdit4->SetFocus();
-    const QVariant bem = forms::F_PesquisaGlobal2->Open(
-        QStringLiteral("SELECT /*PRG# 5049*/ SUBSTR(B.DESCRICAO, 1, 40) \"Descrição\", B.CODIGO_BEM \"Código\" "
-                       "FROM VORNA_FIS.BEM B WHERE B.DATA_BAIXA IS NULL ORDER BY B.DESCRICAO"),
-        2, 1, 1, forms::pgWordSearch);
+    // Only the vehicles in use are offered.
+    const QVariant bem = PesquisaComValores(
+        BensDaManutencao(QStringLiteral("SUBSTR(B.DESCRICAO, 1, 40) \"Descrição\", B.CODIGO_BEM \"Código\", {placa} \"Placa\""),
+                         QStringLiteral("UPPER(B.DESCRICAO) LIKE :WordSearch"),
+                         QStringLiteral(" AND NVL(E.ATIVO_INATIVO, 'A') = 'A'")) +
+            QStringLiteral(" ORDER BY 1"),
+        {}, 2);
     if (bem.isNull() || !Editando())
         return;
     MainTable->FieldByName(u"CODIGO_BEM").SetValue(bem);
@@ -419,22 +448,25 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit4Exit()
     QVariant objetoDoBem;
     if (codigo != 0) {
         // The asset of the invoice's company, its head company or their branches.
+        const QString daEmpresa = QStringLiteral(
+            "B.CODIGO_BEM = :CODIGO AND (B.CODIGO_EMPRESA = :EMPRESA "
+            "OR B.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM VORNA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA) "
+            "OR B.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA_FILIAL FROM VORNA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA = :EMPRESA "
+            "OR F.CODIGO_EMPRESA IN (SELECT G.CODIGO_EMPRESA FROM VORNA_FIS.FILIAL G WHERE G.CODIGO_EMPRESA_FILIAL = :EMPRESA)))");
         const std::vector<QVariant> bem = PrimeiraLinha(
-            QStringLiteral("SELECT B.ID_BEM, B.DESCRICAO, B.CODIGO_OBJETO_CUSTO FROM VORNA_FIS.BEM B "
-                           "WHERE B.CODIGO_BEM = :CODIGO AND (B.CODIGO_EMPRESA = :EMPRESA "
-                           "OR B.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM VORNA_FIS.FILIAL F "
-                           "WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA) "
-                           "OR B.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA_FILIAL FROM VORNA_FIS.FILIAL F "
-                           "WHERE F.CODIGO_EMPRESA = :EMPRESA "
-                           "OR F.CODIGO_EMPRESA IN (SELECT G.CODIGO_EMPRESA FROM VORNA_FIS.FILIAL G "
-                           "WHERE G.CODIGO_EMPRESA_FILIAL = :EMPRESA)))"),
+            BensDaManutencao(QStringLiteral("B.ID_BEM, B.DESCRICAO, B.CODIGO_OBJETO_CUSTO, {ativo} ATIVO_INATIVO"),
+                             daEmpresa),
             {{"CODIGO", codigo}, {"EMPRESA", distribuicao_.Nota().FieldByName(u"CODIGO_EMPRESA").Value()}});
-        if (bem.empty()) {
-            ui::MessageDlg(QStringLiteral("ATENÇÃO: O Bem não foi localizado !"), ui::mtError, ui::mbOK);
+        auto recusa = [this](const QString& mensagem) {
+            ui::MessageDlg(mensagem, ui::mtError, ui::mbOK);
             if (DBEdit4->CanFocus())
                 DBEdit4->SetFocus();
             Abort();
-        }
+        };
+        if (bem.empty())
+            recusa(QStringLiteral("ATENÇÃO: O Bem não foi localizado !"));
+        if (bem[3].toString() != u"A")
+            recusa(QStringLiteral("ATENÇÃO: O Bem encontra-se Inativo no sistema. Verifique!"));
         MainTable->FieldByName(u"DESCRICAO_BEM").SetValue(bem[1]);
         objetoDoBem = bem[2];
     }

@@ -13,6 +13,13 @@ namespace ne::entry_invoice {
 
 class DistribuicaoFinanceiraItem;
 
+// Under the unified chart the row's ledger account decides its cost object:
+// an account with its only cost object fills it in and locks it, one with a
+// cost centre opens it, one without clears and locks it. Applied to the row
+// and to the cost-object edit and search of the dialog that shows it.
+ContaDoEmpenho AplicaContaAoObjetoCusto(data::DataSet& linha, const QVariant& codigoEmpenho, const QVariant& empresa,
+                                        ui::DBEdit& objeto, ui::Control& pesquisa);
+
 class TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo : public forms::TF_DetailGrid2 {
 public:
     TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo(QWidget* owner, DistribuicaoFinanceiraItem& distribuicao);

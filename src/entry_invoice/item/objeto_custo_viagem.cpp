@@ -3,6 +3,7 @@
 #include "core/u_vorna_db.h"
 #include "entry_invoice/item/distribuicao_financeira.h"
 #include "entry_invoice/item/distribuicao_regras.h"
+#include "entry_invoice/item/objeto_custo_detalhe.h"
 #include "entry_invoice/record/consulta.h"
 #include "forms/pesquisa_global.h"
 #include "forms/pesquisa_global_antiga.h"
@@ -146,11 +147,20 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Viagem::FormShow()
 {
     if (MainTable->State() == data::dsInsert)
         lblViagem->SetCaption(QString());
+    plano_contas_unificado = core::LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
     FirstTabField = DBEdit3;
     distribuicao_.Atualiza_Valores();
     TF_DetailGrid2::FormShow();
+    // A stored row's account decides its cost object again.
+    if (MainTable->State() == data::dsEdit && plano_contas_unificado == 1)
+        verifica_conta_contabil(MainTable->FieldByName(u"CODIGO_EMPENHO").Value());
     AplicaModo();
     Foca(dbeIdViagem);
+}
+
+ContaDoEmpenho TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Viagem::verifica_conta_contabil(const QVariant& empenho)
+{
+    return AplicaContaAoObjetoCusto(*MainTable, empenho, Empresa(), *DBEdit1, *b_objeto_custo);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Viagem::AplicaModo()

@@ -5,6 +5,7 @@
 // from the trip's advance and from the driver's commission. An account listed
 // for automatic deduction ticks the commission box. An existing row is only
 // shown.
+#include "entry_invoice/item/conta_contabil_item.h"
 #include "forms/detail_grid.h"
 #include "platform/ui/db_controls.h"
 
@@ -39,6 +40,10 @@ public:
     bool ModoConsulta = false;
     // The account the commission rule last ran for.
     QVariant v_codigo_conta_contabil_old;
+    // Configuration "plano_contas_unificado", read at every show.
+    int plano_contas_unificado = 0;
+    // What the row's account allows of its cost object, on this dialog.
+    ContaDoEmpenho verifica_conta_contabil(const QVariant& codigoEmpenho);
 
     void dbeIdViagemExit();
     void DBEdit4Exit();

@@ -20,6 +20,9 @@
 #include "platform/util/abort.h"
 #include "platform/util/format.h"
 
+#include <iterator>
+#include <utility>
+
 namespace ne::entry_invoice {
 namespace {
 
@@ -50,64 +53,106 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
                                data::Query& nota, std::function<void()> gravaItem)
     : QObject(aba), form_(form), nota_(nota), gravaItem_(std::move(gravaItem))
 {
-    auto rotulo = [aba](const QString& texto, int x, int y, int w = 120) {
-        auto* l = new ui::Label(aba, {}, texto);
+    auto rotulo = [](QWidget* pai, const QString& texto, int x, int y, int w = 120) {
+        auto* l = new ui::Label(pai, {}, texto);
         l->SetBounds(x, y, w, 16);
         return l;
     };
-    auto edit = [aba, item](const char* nome, const char* campo, int x, int y, int w) {
-        auto* e = new ui::DBEdit(aba, QString::fromLatin1(nome), item, QString::fromLatin1(campo));
+    auto edit = [item](QWidget* pai, const char* nome, const char* campo, int x, int y, int w) {
+        auto* e = new ui::DBEdit(pai, QString::fromLatin1(nome), item, QString::fromLatin1(campo));
         e->SetBounds(x, y, w, 22);
         return e;
     };
-    // The asset on the left, its CIAP credit in the middle, where it stands on the right.
-    rotulo(QStringLiteral("Código do Bem"), 8, 4, 86);
-    DBEdit34 = edit("DBEdit34", "CODIGO_BEM_INICIAL", 8, 20, 80);
-    rotulo(QStringLiteral("Descrição"), 96, 4);
-    DBEdit21 = edit("DBEdit21", "DESCRICAO_BEM", 96, 20, 400);
-    rotulo(QStringLiteral("Categoria do Bem"), 8, 48);
-    DBEdit22 = edit("DBEdit22", "ID_CATEGORIA_BEM", 8, 64, 50);
-    DBText7 = new ui::Label(aba, QStringLiteral("DBText7"));
-    DBText7->SetBounds(88, 67, 150, 16);
-    rotulo(QStringLiteral("Marca"), 250, 48);
-    DBEdit25 = edit("DBEdit25", "CODIGO_MARCA_BEM", 250, 64, 50);
-    rotulo(QStringLiteral("Modelo"), 8, 92);
-    DBEdit24 = edit("DBEdit24", "CODIGO_MODELO_BEM", 8, 108, 50);
-    rotulo(QStringLiteral("Responsável"), 250, 92);
-    DBEdit33 = edit("DBEdit33", "RESPONSAVEL_BEM", 250, 108, 218);
-    rotulo(QStringLiteral("Taxa Anual"), 8, 136, 66);
-    DBEdit31 = edit("DBEdit31", "TAXA_DEPRECIACAO_BEM", 8, 152, 60);
-    rotulo(QStringLiteral("Vida Útil"), 76, 136, 60);
-    DBEdit27 = edit("DBEdit27", "VIDA_UTIL_BEM", 76, 152, 60);
-    rotulo(QStringLiteral("Base Depreciação"), 144, 136, 104);
-    DBEdit30 = edit("DBEdit30", "VALOR_BASE_DEPRECIACAO_BEM", 144, 152, 96);
-    rotulo(QStringLiteral("Bem a ser Agregado"), 250, 136);
-    DBEdit35 = edit("DBEdit35", "CODIGO_AGREGADO", 250, 152, 50);
-    rotulo(QStringLiteral("Objeto Custo"), 770, 4);
-    DBEdit23 = edit("DBEdit23", "CODIGO_OBJETO_CUSTO_BEM", 770, 20, 50);
-    rotulo(QStringLiteral("Local"), 770, 48);
-    DBEdit28 = edit("DBEdit28", "ID_LOCAL_BEM", 770, 64, 50);
-    cbGerarCIAP = new ui::DBCheckBox(aba, QStringLiteral("cbGerarCIAP"), QStringLiteral("Gerar CIAP"), item,
+    auto pagina = [](ui::PageControl* paginas, const char* nome, const QString& titulo) {
+        return new ui::TabSheet(paginas, QString::fromLatin1(nome), titulo);
+    };
+    // The asset's code and name on top; the data of new assets and their
+    // CIAP credit on the left; its pages on the right.
+    rotulo(aba, QStringLiteral("Código do Bem"), 8, 2, 110);
+    DBEdit34 = edit(aba, "DBEdit34", "CODIGO_BEM_INICIAL", 8, 18, 80);
+    DBEdit29 = edit(aba, "DBEdit29", "CODIGO_BEM", 8, 18, 80);
+    rotulo(aba, QStringLiteral("Descrição"), 120, 2);
+    DBEdit21 = edit(aba, "DBEdit21", "DESCRICAO_BEM", 120, 18, 300);
+    DBEdit21->SetCharCase(ui::CharCase::Upper);
+    Label43 = rotulo(aba, QStringLiteral("Acumulada"), 428, 2, 80);
+    DBEdit32 = edit(aba, "DBEdit32", "VALOR_DEPRECIACAO_ACUMULADA", 428, 18, 84);
+
+    PnlPatrimonioGeral = new ui::Panel(aba, QStringLiteral("PnlPatrimonioGeral"));
+    PnlPatrimonioGeral->SetBounds(0, 42, 516, 44);
+    rotulo(PnlPatrimonioGeral, QStringLiteral("Categoria do Bem"), 8, 2);
+    DBEdit22 = edit(PnlPatrimonioGeral, "DBEdit22", "ID_CATEGORIA_BEM", 8, 18, 44);
+    rotulo(PnlPatrimonioGeral, QStringLiteral("Marca"), 206, 2);
+    DBEdit25 = edit(PnlPatrimonioGeral, "DBEdit25", "CODIGO_MARCA_BEM", 206, 18, 44);
+    rotulo(PnlPatrimonioGeral, QStringLiteral("Modelo"), 374, 2);
+    DBEdit24 = edit(PnlPatrimonioGeral, "DBEdit24", "CODIGO_MODELO_BEM", 374, 18, 44);
+
+    PnlPatrimonioCiap = new ui::Panel(aba, QStringLiteral("PnlPatrimonioCiap"));
+    PnlPatrimonioCiap->SetBounds(0, 90, 516, 96);
+    cbGerarCIAP = new ui::DBCheckBox(PnlPatrimonioCiap, QStringLiteral("cbGerarCIAP"), QStringLiteral("Gerar CIAP"), item,
                                      QStringLiteral("GERAR_CIAP_BEM"));
-    cbGerarCIAP->SetBounds(512, 4, 100, 20);
-    rotulo(QStringLiteral("Valor ICMS Unitário"), 512, 28, 106);
-    DBValorCredito = edit("DBValorCredito", "VALOR_BASE_CIAP_BEM", 512, 44, 100);
-    rotulo(QStringLiteral("Número Parcela(s)"), 620, 28);
-    cbNumeroParcela = new ui::ComboBox(aba, QStringLiteral("cbNumeroParcela"));
-    cbNumeroParcela->SetBounds(620, 44, 70, 22);
+    cbGerarCIAP->SetBounds(8, 4, 100, 20);
+    lblValorCredito = rotulo(PnlPatrimonioCiap, QStringLiteral("Valor ICMS Unitário"), 8, 28, 112);
+    DBValorCredito = edit(PnlPatrimonioCiap, "DBValorCredito", "VALOR_BASE_CIAP_BEM", 8, 44, 100);
+    lblNumeroParcela = rotulo(PnlPatrimonioCiap, QStringLiteral("Número Parcela(s)"), 122, 28, 108);
+    cbNumeroParcela = new ui::ComboBox(PnlPatrimonioCiap, QStringLiteral("cbNumeroParcela"));
+    cbNumeroParcela->SetBounds(122, 44, 70, 22);
     QStringList parcelas{QString()};
     for (int i = 1; i <= kParcelasCiapPadrao; ++i)
         parcelas << QString::number(i);
     cbNumeroParcela->SetItems(parcelas);
-    rotulo(QStringLiteral("Valor Parcela"), 512, 70);
-    edtValorParcela = new ui::Edit(aba, QStringLiteral("edtValorParcela"));
-    edtValorParcela->SetBounds(512, 86, 100, 22);
-    bGerarParcelas = new ui::Button(aba, QStringLiteral("bGerarParcelas"), QStringLiteral("Gerar Parcelas"));
-    bGerarParcelas->SetBounds(620, 84, 110, 26);
+    lblValorParcela = rotulo(PnlPatrimonioCiap, QStringLiteral("Valor Parcela"), 232, 28, 84);
+    edtValorParcela = new ui::Edit(PnlPatrimonioCiap, QStringLiteral("edtValorParcela"));
+    edtValorParcela->SetBounds(232, 44, 80, 22);
+    lblValorOriginalCiap = rotulo(PnlPatrimonioCiap, QStringLiteral("Valor Original CIAP"), 320, 28, 120);
+    dbeValorOriginalCiap = edit(PnlPatrimonioCiap, "dbeValorOriginalCiap", "VALOR_ORIGINAL_CIAP_BEM", 320, 44, 100);
+    bGerarParcelas = new ui::Button(PnlPatrimonioCiap, QStringLiteral("bGerarParcelas"), QStringLiteral("Gerar Parcelas"));
+    bGerarParcelas->SetBounds(400, 2, 108, 24);
+
+    pcPatrimonio = new ui::PageControl(aba, QStringLiteral("pcPatrimonio"));
+    pcPatrimonio->SetBounds(520, 0, 494, 190);
+    tsSeriePlaca = pagina(pcPatrimonio, "tsSeriePlaca", QStringLiteral("Série e Placa (Registro)"));
+    TabSheet4 = pagina(pcPatrimonio, "TabSheet4", QStringLiteral("Depreciação"));
+    tsCiap = pagina(pcPatrimonio, "tsCiap", QStringLiteral("CIAP"));
+    tsLocalizacao = pagina(pcPatrimonio, "tsLocalizacao", QStringLiteral("Localização"));
+    tsComplemento = pagina(pcPatrimonio, "tsComplemento", QStringLiteral("Complemento"));
+    tsAgregado = pagina(pcPatrimonio, "tsAgregado", QStringLiteral("Agregado"));
+
+    PnlPatrimonioDepreciacao = new ui::Panel(TabSheet4, QStringLiteral("PnlPatrimonioDepreciacao"));
+    PnlPatrimonioDepreciacao->SetBounds(0, 0, 486, 156);
+    rotulo(PnlPatrimonioDepreciacao, QStringLiteral("Taxa Anual"), 8, 8, 66);
+    DBEdit31 = edit(PnlPatrimonioDepreciacao, "DBEdit31", "TAXA_DEPRECIACAO_BEM", 8, 24, 60);
+    rotulo(PnlPatrimonioDepreciacao, QStringLiteral("Vida Útil"), 84, 8, 60);
+    DBEdit27 = edit(PnlPatrimonioDepreciacao, "DBEdit27", "VIDA_UTIL_BEM", 84, 24, 60);
+    rotulo(PnlPatrimonioDepreciacao, QStringLiteral("Base Depreciação"), 160, 8, 104);
+    DBEdit30 = edit(PnlPatrimonioDepreciacao, "DBEdit30", "VALOR_BASE_DEPRECIACAO_BEM", 160, 24, 96);
+
+    auto* pcLocalizacao = new ui::PageControl(tsLocalizacao, QStringLiteral("pcLocalizacao"));
+    pcLocalizacao->SetBounds(0, 0, 486, 158);
+    tsObjetoCusto = pagina(pcLocalizacao, "tsObjetoCusto", QStringLiteral("Objeto Custo"));
+    tsLocalizacaoGeral = pagina(pcLocalizacao, "tsLocalizacaoGeral", QStringLiteral("Geral"));
+    PnlLocalizacaoObjetoGeral = new ui::Panel(tsLocalizacaoGeral, QStringLiteral("PnlLocalizacaoObjetoGeral"));
+    PnlLocalizacaoObjetoGeral->SetBounds(0, 0, 478, 28);
+    rotulo(PnlLocalizacaoObjetoGeral, QStringLiteral("Objeto Custo"), 4, 7, 80);
+    DBEdit23 = edit(PnlLocalizacaoObjetoGeral, "DBEdit23", "CODIGO_OBJETO_CUSTO_BEM", 86, 4, 50);
+    rotulo(tsLocalizacaoGeral, QStringLiteral("Local"), 4, 33, 80);
+    DBEdit28 = edit(tsLocalizacaoGeral, "DBEdit28", "ID_LOCAL_BEM", 86, 30, 50);
+    rotulo(tsLocalizacaoGeral, QStringLiteral("Responsável"), 4, 59, 80);
+    DBEdit33 = edit(tsLocalizacaoGeral, "DBEdit33", "RESPONSAVEL_BEM", 86, 56, 240);
+    rotulo(tsLocalizacaoGeral, QStringLiteral("Observações"), 4, 84, 80);
+    DBMemo3 = new ui::DBMemo(tsLocalizacaoGeral, QStringLiteral("DBMemo3"), item, QStringLiteral("OBSERVACAO_LOCAL_BEM"));
+    DBMemo3->SetBounds(86, 82, 386, 46);
+
+    DBMemo2 = new ui::DBMemo(tsComplemento, QStringLiteral("DBMemo2"), item, QStringLiteral("COMPLEMENTO_BEM"));
+    DBMemo2->SetBounds(4, 4, 478, 150);
+
+    rotulo(tsAgregado, QStringLiteral("Bem a ser Agregado"), 8, 8);
+    DBEdit35 = edit(tsAgregado, "DBEdit35", "CODIGO_AGREGADO", 8, 24, 60);
 
     Q_CiapBem = ConsultaDaAba(this, QStringLiteral("Q_CiapBem"),
                                  QStringLiteral(
         "SELECT C.ID_ITEM_ENTRADA_BEM_CIAP, C.SEQUENCIAL_ITEM_ENTRADA, C.NUMERO_PARCELA, C.VALOR, "
+        "TO_CHAR(ADD_MONTHS(:DATA_AQUISICAO, C.NUMERO_PARCELA - 1), 'YYYY') ANO, "
+        "TO_CHAR(ADD_MONTHS(:DATA_AQUISICAO, C.NUMERO_PARCELA - 1), 'MM') MES, "
         "(SELECT SUM(T.VALOR) FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP T WHERE T.SEQUENCIAL_ITEM_ENTRADA = "
         "C.SEQUENCIAL_ITEM_ENTRADA) TOTAL_PARCELAS FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP C "
         "WHERE C.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA ORDER BY C.NUMERO_PARCELA"));
@@ -122,9 +167,11 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
     };
     auto* dsCiap = new data::DataSource(this);
     dsCiap->SetDataSet(Q_CiapBem);
-    cxgCiap = new ui::DBGrid(aba, QStringLiteral("cxgCiap"), dsCiap);
-    cxgCiap->SetBounds(512, 114, 250, 74);
+    cxgCiap = new ui::DBGrid(tsCiap, QStringLiteral("cxgCiap"), dsCiap);
+    cxgCiap->SetBounds(4, 4, 478, 150);
     cxgCiap->AddColumn(QStringLiteral("NUMERO_PARCELA"), QStringLiteral("Parcela"), 60).SetReadOnly(true);
+    cxgCiap->AddColumn(QStringLiteral("ANO"), QStringLiteral("Ano"), 60).SetReadOnly(true);
+    cxgCiap->AddColumn(QStringLiteral("MES"), QStringLiteral("Mês"), 50).SetReadOnly(true);
     cxgCiap->AddColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"), 110)
         .SetDisplayFormat(QStringLiteral("R$ ,0.000;-R$ ,0.000"));
     cxgCiap->Column(QStringLiteral("VALOR"))->SetSummary(ui::SummaryKind::Sum, QStringLiteral("R$ ,0.000;-R$ ,0.000"));
@@ -149,44 +196,67 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
     auto gravaLocal = [this](data::DataSet&) {
         NumaTransacao(Q_Localizacao_Bem->GetDatabase(), [this] { Q_Localizacao_Bem->ApplyUpdates(); });
         Q_Localizacao_Bem->CommitUpdates();
+        ConfereQuantidadeLocalizada();
     };
     Q_Localizacao_Bem->AfterPost = gravaLocal;
     Q_Localizacao_Bem->AfterDelete = gravaLocal;
+    Q_Localizacao_Bem->AfterOpen = [this](data::DataSet& local) {
+        local.FieldByName(u"CODIGO_OBJETO_CUSTO").OnChange = [this](data::Field&) { cxGrid1CODIGO_OBJETO_CUSTOValidate(); };
+        qtde_objeto = QuantidadeLocalizada();
+    };
     Q_Localizacao_Bem->AfterInsert = [this](data::DataSet& local) {
         local.FieldByName(u"ID_LOCALIZACAO_BEM").SetValue(core::ProximoSequencial(QStringLiteral("VORNA_FIS.SQ_LOCALIZACAO_BEM")));
         local.FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").SetValue(Item().FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").Value());
     };
     auto* dsLocal = new data::DataSource(this);
     dsLocal->SetDataSet(Q_Localizacao_Bem);
-    b_AdicionaHistorico = new ui::Button(aba, QStringLiteral("b_AdicionaHistorico"), QStringLiteral("Adiciona"));
-    b_AdicionaHistorico->SetBounds(770, 90, 80, 24);
-    b_ExcluiHistorico = new ui::Button(aba, QStringLiteral("b_ExcluiHistorico"), QStringLiteral("Exclui"));
-    b_ExcluiHistorico->SetBounds(854, 90, 80, 24);
-    cxGrid1 = new ui::DBGrid(aba, QStringLiteral("cxGrid1"), dsLocal);
-    cxGrid1->SetBounds(770, 116, 234, 72);
-    cxGrid1->AddColumn(QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"), 70);
-    cxGrid1->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 90).SetReadOnly(true);
-    cxGrid1->AddColumn(QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), 60);
+    b_AdicionaHistorico = new ui::Button(tsObjetoCusto, QStringLiteral("b_AdicionaHistorico"), QStringLiteral("Adiciona"));
+    b_AdicionaHistorico->SetBounds(4, 4, 80, 24);
+    b_ExcluiHistorico = new ui::Button(tsObjetoCusto, QStringLiteral("b_ExcluiHistorico"), QStringLiteral("Exclui"));
+    b_ExcluiHistorico->SetBounds(88, 4, 80, 24);
+    cxGrid1 = new ui::DBGrid(tsObjetoCusto, QStringLiteral("cxGrid1"), dsLocal);
+    cxGrid1->SetBounds(4, 32, 470, 96);
+    cxGrid1->AddColumn(QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"), 90);
+    cxGrid1->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 250).SetReadOnly(true);
+    cxGrid1->AddColumn(QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), 90);
+    cxGrid1->Column(QStringLiteral("QUANTIDADE"))->SetSummary(ui::SummaryKind::Sum, QStringLiteral(",0.###"));
+    cxGrid1->SetFooterVisible(true);
+    // The cost object's search: F3 or a double click on its column.
+    auto naColunaDoObjeto = [this] {
+        const ui::GridColumn* coluna = cxGrid1->SelectedColumn();
+        return coluna && coluna->FieldName() == u"CODIGO_OBJETO_CUSTO";
+    };
+    cxGrid1->OnKeyDown = [this, naColunaDoObjeto](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_F3 && naColunaDoObjeto())
+            cxGrid1CODIGO_OBJETO_CUSTOButtonClick();
+    };
+    cxGrid1->OnDblClick = [this, naColunaDoObjeto] {
+        if (naColunaDoObjeto())
+            cxGrid1CODIGO_OBJETO_CUSTOButtonClick();
+    };
 
     cbGerarCIAP->OnClick = [this] { cbGerarCIAPClick(true); };
     bGerarParcelas->OnClick = [this] { bGerarParcelasClick(); };
     DBValorCredito->OnExit = [this] { DBValorCreditoExit(); };
     DBEdit22->OnExit = [this] { DBEdit22Exit(); };
     DBEdit31->OnExit = [this] { DBEdit31Exit(); };
-    DBEdit34->OnEnter = [this] {
-        if (DBEdit34->Text().trimmed().isEmpty() && Editando())
-            Item().FieldByName(u"CODIGO_BEM_INICIAL").SetValue(ProximoCodigoBem());
-    };
+    DBEdit34->OnEnter = [this] { DBEdit34Enter(); };
     DBEdit34->OnExit = [this] { DBEdit34Exit(); };
+    DBEdit29->OnExit = [this] { DBEdit29Exit(); };
+    DBValorCredito->OnEnter = [this] { DBValorCreditoEnter(); };
+    cbNumeroParcela->OnChange = [this] { cbNumeroParcelaChange(); };
+    cbNumeroParcela->OnExit = [this] { cbNumeroParcelaExit(); };
+    pcPatrimonio->OnChange = [this] { pcPatrimonioChange(); };
+    CriaSeriePlaca();
     b_AdicionaHistorico->OnClick = [this] { b_AdicionaHistoricoClick(); };
     b_ExcluiHistorico->OnClick = [this] { b_ExcluiHistoricoClick(); };
-    CriaPesquisas(aba);
+    CriaPesquisas();
 }
 
-void PatrimonioItem::CriaPesquisas(ui::TabSheet* aba)
+void PatrimonioItem::CriaPesquisas()
 {
-    auto botao = [aba](const char* nome, ui::DBEdit* edit) {
-        auto* b = new ui::SpeedButton(aba, QString::fromLatin1(nome), QStringLiteral("..."));
+    auto botao = [](const char* nome, ui::DBEdit* edit) {
+        auto* b = new ui::SpeedButton(edit->parentWidget(), QString::fromLatin1(nome), QStringLiteral("..."));
         b->SetBounds(edit->x() + edit->width() + 2, edit->y(), 24, 22);
         // F3 in the code searches while the search may be used.
         edit->OnKeyDown = [b](int& key, Qt::KeyboardModifiers) {
@@ -195,26 +265,28 @@ void PatrimonioItem::CriaPesquisas(ui::TabSheet* aba)
         };
         return b;
     };
-    auto nome = [aba](const char* objeto, ui::SpeedButton* depois, int largura) {
-        auto* l = new ui::Label(aba, QString::fromLatin1(objeto));
+    auto nome = [](const char* objeto, ui::SpeedButton* depois, int largura) {
+        auto* l = new ui::Label(depois->parentWidget(), QString::fromLatin1(objeto));
         l->SetBounds(depois->x() + 28, depois->y() + 3, largura, 16);
         return l;
     };
+    SpeedButton8 = botao("SpeedButton8", DBEdit29);
     SpeedButton3 = botao("SpeedButton3", DBEdit22);
-    DBText7->SetBounds(SpeedButton3->x() + 28, SpeedButton3->y() + 3, 150, 16);
+    DBText7 = nome("DBText7", SpeedButton3, 120);
     B_Marca = botao("B_Marca", DBEdit25);
-    DBText10 = nome("DBText10", B_Marca, 180);
+    DBText10 = nome("DBText10", B_Marca, 90);
     SpeedButton4 = botao("SpeedButton4", DBEdit24);
-    DBText9 = nome("DBText9", SpeedButton4, 150);
+    DBText9 = nome("DBText9", SpeedButton4, 70);
     SpeedButton6 = botao("SpeedButton6", DBEdit33);
     SpeedButton9 = botao("SpeedButton9", DBEdit35);
-    DBText12 = nome("DBText12", SpeedButton9, 180);
+    DBText12 = nome("DBText12", SpeedButton9, 300);
     SpeedButton7 = botao("SpeedButton7", DBEdit23);
-    DBText8 = nome("DBText8", SpeedButton7, 150);
+    DBText8 = nome("DBText8", SpeedButton7, 300);
     SpeedButton5 = botao("SpeedButton5", DBEdit28);
-    DBText11 = nome("DBText11", SpeedButton5, 150);
+    DBText11 = nome("DBText11", SpeedButton5, 300);
 
     using forms::F_PesquisaGlobal2;
+    SpeedButton8->OnClick = [this] { SpeedButton8Click(); };
     SpeedButton3->OnClick = [this] {
         Pesquisa(DBEdit22,
                  F_PesquisaGlobal2->Open(QStringLiteral("SELECT C.ID_CATEGORIA \"Categoria\", C.DESCRICAO \"Descrição\" "
@@ -311,17 +383,95 @@ bool PatrimonioItem::GeraBens() const
 void PatrimonioItem::Abre(int controlePatrimonial, const QString& operacao)
 {
     controle_patrimonial = controlePatrimonial;
-    vOperacaoControlePatrimonial = operacao;
+    vOperacaoControlePatrimonial = operacao.left(1);
     validaBaseCiap = true;
+    codBemOld = codBemNew = Item().FieldByName(u"CODIGO_BEM_INICIAL").AsString();
+    valorBaseCiapOld = valorBaseCiapNew = Item().FieldByName(u"VALOR_BASE_CIAP_BEM").AsFloat();
     const double item = Item().FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").AsFloat();
     Q_Localizacao_Bem->Close();
     Q_Localizacao_Bem->ParamByName(u"SEQUENCIAL_ITEM_ENTRADA").SetAsFloat(item);
     Q_Localizacao_Bem->Open();
     ReabreParcelas();
-    const int numero = int(Item().FieldByName(u"NUMERO_PARCELA_CIAP_BEM").AsInteger());
-    cbNumeroParcela->SetItemIndex(numero >= 1 && numero <= kParcelasCiapPadrao ? numero : 0);
+    ReabreSeriePlaca();
+    if (controle_patrimonial == 1)
+        MostraPorOperacao();
+    MostraNumeroParcelas();
     cbGerarCIAPClick(false);
     MostraDescricoes();
+}
+
+void PatrimonioItem::MostraPagina(ui::TabSheet* pagina)
+{
+    // Choosing the page the item opens on is no visit of it.
+    auto visita = std::exchange(pcPatrimonio->OnChange, nullptr);
+    pcPatrimonio->SetActivePage(pagina);
+    pcPatrimonio->OnChange = std::move(visita);
+}
+
+void PatrimonioItem::MostraNumeroParcelas()
+{
+    // The list shows the item's count; showing it changes nothing.
+    auto muda = std::exchange(cbNumeroParcela->OnChange, nullptr);
+    const int numero = int(Item().FieldByName(u"NUMERO_PARCELA_CIAP_BEM").AsInteger());
+    cbNumeroParcela->SetItemIndex(numero >= 1 && numero <= kParcelasCiapPadrao ? numero : 0);
+    cbNumeroParcela->OnChange = std::move(muda);
+}
+
+void PatrimonioItem::MostraPorOperacao()
+{
+    data::Query& item = Item();
+    const bool existente = vOperacaoControlePatrimonial == u"R";
+    auto pinta = [](ui::DBEdit* edit, bool branco) {
+        edit->SetColor(ui::ColorFromName(QString::fromLatin1(branco ? "clWindow" : "clMenu")));
+    };
+    DBEdit34->SetVisible(!existente);
+    DBEdit29->SetVisible(existente);
+    SpeedButton8->SetVisible(existente);
+    DBEdit21->SetReadOnly(existente);
+    pinta(DBEdit21, !existente);
+    PnlPatrimonioGeral->SetVisible(!existente);
+    PnlPatrimonioDepreciacao->SetVisible(!existente);
+    TabSheet4->SetTabVisible(!existente);
+    // An existing asset keeps its own cost object; new ones take it from where they stand.
+    tsObjetoCusto->SetTabVisible(!existente);
+    PnlLocalizacaoObjetoGeral->SetVisible(existente);
+    DBEdit23->SetEnabled(existente);
+    SpeedButton7->SetEnabled(existente);
+    pinta(DBEdit23, existente);
+    tsSeriePlaca->SetTabVisible(!existente);
+    tsCiap->SetTabVisible(!existente);
+    PnlPatrimonioCiap->SetVisible(!existente);
+    // Accumulated depreciation of an asset taken over, not of a bought one.
+    const bool acumulada = vOperacaoControlePatrimonial != u"A";
+    Label43->SetVisible(acumulada);
+    DBEdit32->SetVisible(acumulada);
+    tsAgregado->SetTabVisible(vOperacaoControlePatrimonial == u"A" && item.FieldByName(u"QUANTIDADE_CONVERSAO").AsFloat() == 1);
+    if (existente) {
+        const bool semBem = item.FieldByName(u"CODIGO_BEM").IsNull();
+        DBEdit29->SetEnabled(semBem);
+        SpeedButton8->SetEnabled(semBem);
+        pinta(DBEdit29, semBem);
+        MostraPagina(tsLocalizacao);
+        return;
+    }
+    const bool semCodigo = item.FieldByName(u"CODIGO_BEM_INICIAL").IsNull();
+    DBEdit34->SetEnabled(semCodigo);
+    pinta(DBEdit34, semCodigo);
+    MostraPagina(tsSeriePlaca);
+    // The category decides whether the asset depreciates and, with a rate
+    // of its own, its rate and useful life.
+    const std::vector<QVariant> categoria =
+        PrimeiraLinha(QStringLiteral("SELECT NVL(CALCULAR_DEPRECIACAO, 0), NVL(TAXA_DEPRECIACAO, 0) FROM VORNA_FIS.CATEGORIA "
+                                     "WHERE ID_CATEGORIA = :CATEGORIA"),
+                      {{"CATEGORIA", item.FieldByName(u"ID_CATEGORIA_BEM").Value()}});
+    const bool deprecia = !categoria.empty() && categoria[0].toInt() == 1;
+    TabSheet4->SetTabVisible(deprecia);
+    PnlPatrimonioDepreciacao->SetVisible(deprecia);
+    const bool taxaDaCategoria = deprecia && categoria[1].toDouble() != 0;
+    for (ui::DBEdit* e : {DBEdit27, DBEdit31}) {
+        e->SetEnabled(!taxaDaCategoria);
+        pinta(e, !taxaDaCategoria);
+    }
 }
 
 void PatrimonioItem::Fecha()
@@ -334,6 +484,8 @@ void PatrimonioItem::ReabreParcelas()
 {
     Q_CiapBem->Close();
     Q_CiapBem->ParamByName(u"SEQUENCIAL_ITEM_ENTRADA").SetAsFloat(Item().FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").AsFloat());
+    // The parcels are credited month by month from the invoice's entry.
+    Q_CiapBem->ParamByName(u"DATA_AQUISICAO").SetAsDateTime(nota_.FieldByName(u"DATA_ENTRADA").AsDateTime());
     Q_CiapBem->Open();
 }
 
@@ -357,29 +509,43 @@ void PatrimonioItem::cbGerarCIAPClick(bool peloUsuario)
 {
     const bool marcado = cbGerarCIAP->Checked() && Editando();
     const bool tipoT = vOperacaoControlePatrimonial == u"T";
-    for (QWidget* w : std::initializer_list<QWidget*>{DBValorCredito, bGerarParcelas})
+    for (QWidget* w : std::initializer_list<QWidget*>{lblValorCredito, DBValorCredito, bGerarParcelas})
         w->setVisible(marcado);
-    cbNumeroParcela->SetVisible(marcado && tipoT);
-    edtValorParcela->SetVisible(marcado && tipoT);
+    // Only a transfer chooses its count and parcel value, and keeps an
+    // original value of its own.
+    for (QWidget* w : std::initializer_list<QWidget*>{lblNumeroParcela, cbNumeroParcela, lblValorParcela, edtValorParcela,
+                                                      lblValorOriginalCiap, dbeValorOriginalCiap})
+        w->setVisible(marcado && tipoT);
     cxgCiap->SetEnabled(marcado);
     if (marcado) {
         if (!tipoT)
             Item().FieldByName(u"NUMERO_PARCELA_CIAP_BEM").SetValue(kParcelasCiapPadrao);
+        else if (peloUsuario)
+            Item().FieldByName(u"NUMERO_PARCELA_CIAP_BEM").Clear();
         cxgCiap->Column(QStringLiteral("VALOR"))->SetReadOnly(!tipoT);
         ReabreParcelas();
-        return;
+    } else {
+        edtValorParcela->SetText(QStringLiteral("0"));
+        if (peloUsuario && Editando()) {
+            // Switching the credit off: the item keeps no value, then no parcels.
+            valorBaseCiapOld = Item().FieldByName(u"VALOR_BASE_CIAP_BEM").AsFloat();
+            valorBaseCiapNew = 0;
+            for (const char* coluna : {"GERAR_CIAP_BEM", "VALOR_BASE_CIAP_BEM", "VALOR_ORIGINAL_CIAP_BEM",
+                                       "NUMERO_PARCELA_CIAP_BEM"})
+                Item().FieldByName(QString::fromLatin1(coluna)).SetValue(0);
+            const double item = Item().FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").AsFloat();
+            validaCiapEGravaItem();
+            NumaTransacao(Item().GetDatabase(), [&] { excluirCiapItem(item); });
+        }
+        Q_CiapBem->Close();
     }
-    edtValorParcela->SetText(QStringLiteral("0"));
-    if (peloUsuario && Editando()) {
-        // Switching the credit off: the item keeps no value, then no parcels.
-        for (const char* coluna : {"GERAR_CIAP_BEM", "VALOR_BASE_CIAP_BEM", "VALOR_ORIGINAL_CIAP_BEM",
-                                   "NUMERO_PARCELA_CIAP_BEM"})
-            Item().FieldByName(QString::fromLatin1(coluna)).SetValue(0);
-        const double item = Item().FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").AsFloat();
-        validaCiapEGravaItem();
-        NumaTransacao(Item().GetDatabase(), [&] { excluirCiapItem(item); });
-    }
-    Q_CiapBem->Close();
+    if (Editando())
+        Base_Depreciacao_Bem();
+}
+
+void PatrimonioItem::DBValorCreditoEnter()
+{
+    valorBaseCiapOld = Item().FieldByName(u"VALOR_BASE_CIAP_BEM").AsFloat();
 }
 
 void PatrimonioItem::DBValorCreditoExit()
@@ -392,11 +558,53 @@ void PatrimonioItem::DBValorCreditoExit()
         numero.SetValue(kParcelasCiapPadrao);
     if (valor.AsFloat() == 0)
         numero.Clear();
-    if (numero.AsInteger() == kParcelasCiapPadrao)
+    const int parcelas = int(numero.AsInteger());
+    MostraNumeroParcelas();
+    valorBaseCiapNew = valor.AsFloat();
+    if (parcelas == kParcelasCiapPadrao)
         Item().FieldByName(u"VALOR_ORIGINAL_CIAP_BEM").SetValue(valor.Value());
-    // The depreciation base is what the unit cost leaves after the credit.
-    Item().FieldByName(u"VALOR_BASE_DEPRECIACAO_BEM")
-        .SetValue(Item().FieldByName(u"VALOR_UNITARIO").AsFloat() - valor.AsFloat());
+    if (valorBaseCiapOld != valorBaseCiapNew) {
+        edtValorParcela->SetText(QStringLiteral("0"));
+        Base_Depreciacao_Bem();
+        if (vOperacaoControlePatrimonial == u"T")
+            cbNumeroParcelaChange();
+    }
+}
+
+void PatrimonioItem::Base_Depreciacao_Bem(bool valoresDoItemInalterados)
+{
+    if (controle_patrimonial != 1 || !Editando())
+        return;
+    data::Field& base = Item().FieldByName(u"VALOR_BASE_DEPRECIACAO_BEM");
+    if (!base.IsNull() && base.AsFloat() != 0 && valoresDoItemInalterados && valorBaseCiapOld == valorBaseCiapNew)
+        return;
+    base.SetValue(Item().FieldByName(u"VALOR_UNITARIO").AsFloat() - Item().FieldByName(u"VALOR_BASE_CIAP_BEM").AsFloat());
+}
+
+void PatrimonioItem::cbNumeroParcelaChange()
+{
+    const int parcelas = cbNumeroParcela->ItemIndex();
+    if (Editando())
+        Item().FieldByName(u"NUMERO_PARCELA_CIAP_BEM").SetValue(parcelas > 0 ? QVariant(parcelas) : QVariant());
+    const double credito = Item().FieldByName(u"VALOR_BASE_CIAP_BEM").AsFloat();
+    edtValorParcela->SetText(FormatFloat(u"0.000", parcelas > 0 ? credito / parcelas : 0.0));
+}
+
+void PatrimonioItem::cbNumeroParcelaExit()
+{
+    // Fewer parcels than the rule's 48 credit part of an original value the
+    // user gives; 48 credit the whole value.
+    const bool todas = Item().FieldByName(u"NUMERO_PARCELA_CIAP_BEM").AsInteger() == kParcelasCiapPadrao;
+    dbeValorOriginalCiap->SetEnabled(!todas);
+    dbeValorOriginalCiap->SetColor(ui::ColorFromName(QString::fromLatin1(todas ? "clMenu" : "clWindow")));
+    if (!Editando())
+        return;
+    data::Field& original = Item().FieldByName(u"VALOR_ORIGINAL_CIAP_BEM");
+    const data::Field& credito = Item().FieldByName(u"VALOR_BASE_CIAP_BEM");
+    if (todas)
+        original.SetValue(credito.Value());
+    else if (original.AsFloat() == credito.AsFloat())
+        original.SetValue(0);
 }
 
 void PatrimonioItem::bGerarParcelasClick()
@@ -581,14 +789,21 @@ void PatrimonioItem::DBEdit31Exit()
     Item().FieldByName(u"VIDA_UTIL_BEM").SetValue(taxa != 0 ? 100 / taxa : 0.0);
 }
 
+void PatrimonioItem::DBEdit34Enter()
+{
+    if (DBEdit34->Text().trimmed().isEmpty() && Editando())
+        Item().FieldByName(u"CODIGO_BEM_INICIAL").SetValue(ProximoCodigoBem());
+    codBemNew = DBEdit34->Text().trimmed();
+}
+
 void PatrimonioItem::DBEdit34Exit()
 {
-    const QString codigo = DBEdit34->Text().trimmed();
-    if (codigo.isEmpty())
+    codBemNew = DBEdit34->Text().trimmed();
+    if (codBemNew.isEmpty())
         return;
     if (!Escalar(QStringLiteral("SELECT 1 FROM VORNA_FIS.BEM WHERE CODIGO_BEM = :CODIGO AND CODIGO_EMPRESA = :EMPRESA "
                                 "AND NVL(SEQUENCIAL_ITEM_ENTRADA, -1) <> :ITEM"),
-                 {{"CODIGO", codigo.toDouble()},
+                 {{"CODIGO", codBemNew.toDouble()},
                   {"EMPRESA", nota_.FieldByName(u"CODIGO_EMPRESA").Value()},
                   {"ITEM", Item().FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").AsFloat()}})
              .isNull()) {
@@ -597,6 +812,107 @@ void PatrimonioItem::DBEdit34Exit()
         if (DBEdit34->CanFocus())
             DBEdit34->SetFocus();
         Abort();
+    }
+    // A stored item with another first code is stored at once, and its units shown again.
+    if (codBemOld != codBemNew && Item().State() == data::dsEdit) {
+        validaCiapEGravaItem();
+        codBemOld = codBemNew;
+        ReabreSeriePlaca();
+    }
+}
+
+void PatrimonioItem::SpeedButton8Click()
+{
+    Pesquisa(DBEdit29,
+             forms::F_PesquisaGlobal2->Open(QStringLiteral("SELECT B.DESCRICAO \"Descrição\", B.CODIGO_BEM \"Código\" "
+                                                           "FROM VORNA_FIS.BEM B WHERE B.DATA_BAIXA IS NULL"),
+                                            2, 1, 1, forms::pgWordSearch),
+             false, [this] { DBEdit29Exit(); });
+}
+
+void PatrimonioItem::DBEdit29Exit()
+{
+    const QVariant codigo = Item().FieldByName(u"CODIGO_BEM").Value();
+    if (codigo.isNull() || !Editando())
+        return;
+    // The asset as it stands, with the codes of its brand and model.
+    const std::vector<QVariant> bem = PrimeiraLinha(
+        QStringLiteral("SELECT B.DESCRICAO, B.ID_BEM, B.COMPLEMENTO, B.ID_CATEGORIA, B.ID_MARCA_BEM, B.ID_MODELO_BEM, "
+                       "B.NUMERO_SERIE, B.VALOR_BASE_DEPRECIACAO, B.VIDA_UTIL, B.TAXA_DEPRECIACAO, "
+                       "B.VALOR_DEPRECIACAO_ACUMULADA, B.CODIGO_OBJETO_CUSTO, B.ID_LOCAL, B.RESPONSAVEL, "
+                       "M.CODIGO_MARCA_BEM, O.CODIGO_MODELO_BEM FROM VORNA_FIS.BEM B "
+                       "LEFT JOIN VORNA_FIS.MARCA_BEM M ON M.ID_MARCA_BEM = B.ID_MARCA_BEM "
+                       "LEFT JOIN VORNA_FIS.MODELO_BEM O ON O.ID_MODELO_BEM = B.ID_MODELO_BEM "
+                       "WHERE B.CODIGO_BEM = :CODIGO"),
+        {{"CODIGO", codigo.toDouble()}});
+    if (bem.empty())
+        return;  // an unknown asset changes nothing
+    const char* const colunas[] = {"DESCRICAO_BEM",        "ID_BEM",        "COMPLEMENTO_BEM",
+                                   "ID_CATEGORIA_BEM",     "ID_MARCA_BEM",  "ID_MODELO_BEM",
+                                   "NUMERO_SERIE_BEM",     "VALOR_BASE_DEPRECIACAO_BEM", "VIDA_UTIL_BEM",
+                                   "TAXA_DEPRECIACAO_BEM", "VALOR_DEPRECIACAO_ACUMULADA", "CODIGO_OBJETO_CUSTO_BEM",
+                                   "ID_LOCAL_BEM",         "RESPONSAVEL_BEM", "CODIGO_MARCA_BEM", "CODIGO_MODELO_BEM"};
+    for (size_t i = 0; i < std::size(colunas); ++i)
+        Item().FieldByName(QString::fromLatin1(colunas[i])).SetValue(bem[i]);
+    MostraDescricoes();
+}
+
+void PatrimonioItem::CriaSeriePlaca()
+{
+    Q_SeriePlaca = ConsultaDaAba(this, QStringLiteral("Q_SeriePlaca"),
+                                 QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA_BEM X WHERE X.SEQUENCIAL_ITEM_ENTRADA = "
+        "U.SEQUENCIAL_ITEM_ENTRADA AND X.ID_ITEM_ENTRADA_BEM <= U.ID_ITEM_ENTRADA_BEM) SEQ, U.ID_ITEM_ENTRADA_BEM, "
+        "U.SEQUENCIAL_ITEM_ENTRADA, U.ID_BEM, B.CODIGO_BEM, U.NUMERO_SERIE, U.NUMERO_PLACA_REGISTRO "
+        "FROM VORNA_MAT.ITEM_ENTRADA_BEM U LEFT JOIN VORNA_FIS.BEM B ON B.ID_BEM = U.ID_BEM "
+        "WHERE U.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA ORDER BY U.ID_ITEM_ENTRADA_BEM"));
+    Q_SeriePlaca->SetCachedUpdates(true);
+    UPD_SeriePlaca = new data::UpdateSql(this);
+    UPD_SeriePlaca->SetModifySQL({QStringLiteral(
+        "UPDATE VORNA_MAT.ITEM_ENTRADA_BEM SET NUMERO_SERIE = :NUMERO_SERIE, NUMERO_PLACA_REGISTRO = "
+        ":NUMERO_PLACA_REGISTRO, SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA "
+        "WHERE ID_ITEM_ENTRADA_BEM = :OLD_ID_ITEM_ENTRADA_BEM")});
+    Q_SeriePlaca->SetUpdateObject(UPD_SeriePlaca);
+    // The units are the item's quantity: the grid neither adds nor drops them.
+    Q_SeriePlaca->BeforeInsert = [](data::DataSet&) { Abort(); };
+    Q_SeriePlaca->BeforeDelete = [](data::DataSet&) { Abort(); };
+    Q_SeriePlaca->BeforePost = [this](data::DataSet& unidade) {
+        unidade.FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").SetValue(Item().FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").Value());
+    };
+    Q_SeriePlaca->AfterPost = [this](data::DataSet&) {
+        NumaTransacao(Q_SeriePlaca->GetDatabase(), [this] { Q_SeriePlaca->ApplyUpdates(); });
+        Q_SeriePlaca->CommitUpdates();
+    };
+    auto* dsSerie = new data::DataSource(this);
+    dsSerie->SetDataSet(Q_SeriePlaca);
+    dbgSeriePlaca = new ui::DBGrid(tsSeriePlaca, QStringLiteral("dbgSeriePlaca"), dsSerie);
+    dbgSeriePlaca->SetBounds(4, 4, 478, 150);
+    dbgSeriePlaca->AddColumn(QStringLiteral("SEQ"), QStringLiteral("Seq"), 40).SetReadOnly(true);
+    dbgSeriePlaca->AddColumn(QStringLiteral("CODIGO_BEM"), QStringLiteral("Código Bem"), 80).SetReadOnly(true);
+    dbgSeriePlaca->AddColumn(QStringLiteral("NUMERO_SERIE"), QStringLiteral("Número de Série"), 170);
+    dbgSeriePlaca->AddColumn(QStringLiteral("NUMERO_PLACA_REGISTRO"), QStringLiteral("Número Placa (Registro)"), 170);
+}
+
+void PatrimonioItem::ReabreSeriePlaca()
+{
+    Q_SeriePlaca->Close();
+    Q_SeriePlaca->ParamByName(u"SEQUENCIAL_ITEM_ENTRADA").SetAsFloat(Item().FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").AsFloat());
+    Q_SeriePlaca->Open();
+}
+
+void PatrimonioItem::pcPatrimonioChange()
+{
+    const bool fechada = nota_.FieldByName(u"SITUACAO").AsString() == u"F";
+    if (pcPatrimonio->ActivePage() == tsSeriePlaca) {
+        // The units exist once the item is stored.
+        ReabreSeriePlaca();
+        if (Q_SeriePlaca->IsEmpty() && Editando()) {
+            validaCiapEGravaItem();
+            ReabreSeriePlaca();
+        }
+        dbgSeriePlaca->SetReadOnly(fechada);
+    } else if (pcPatrimonio->ActivePage() == tsCiap) {
+        cxgCiap->Column(QStringLiteral("VALOR"))->SetReadOnly(fechada || vOperacaoControlePatrimonial != u"T");
     }
 }
 
@@ -617,8 +933,10 @@ void PatrimonioItem::ItemGravado(bool pelaAba)
     }
     escrita->ParamByName(u"SEQUENCIAL_ITEM_ENTRADA").SetAsFloat(Item().FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").AsFloat());
     escrita->ExecSQL();
-    if (!pelaAba)
+    if (!pelaAba) {
         GeraOuAtualizaBens();
+        ReabreSeriePlaca();
+    }
 }
 
 void PatrimonioItem::GeraOuAtualizaBens()
@@ -628,6 +946,7 @@ void PatrimonioItem::GeraOuAtualizaBens()
     data::Query& item = Item();
     auto valor = [&](const char* coluna) { return item.FieldByName(QString::fromLatin1(coluna)).Value(); };
     const bool semDados = DBEdit21->Text().trimmed().isEmpty() && DBEdit22->Text().trimmed().isEmpty() &&
+                          DBEdit25->Text().trimmed().isEmpty() && DBEdit24->Text().trimmed().isEmpty() &&
                           !cbGerarCIAP->Checked();
     if (semDados)
         return;
@@ -719,6 +1038,41 @@ void PatrimonioItem::AtribuiObjetosCusto(double item)
                 Executa(QStringLiteral("UPDATE VORNA_FIS.BEM SET CODIGO_OBJETO_CUSTO = :OBJETO WHERE ID_BEM = :BEM"),
                         {{"OBJETO", *objetos[i]}, {"BEM", ids[i]}});
     });
+}
+
+void PatrimonioItem::ConfereQuantidadeLocalizada()
+{
+    qtde_objeto = QuantidadeLocalizada();
+    const Decimal doItem = Decimal::FromDouble(Item().FieldByName(u"QUANTIDADE_CONVERSAO").AsFloat());
+    if (qtde_objeto.Sign() > 0 && qtde_objeto > doItem) {
+        ui::MessageDlg(QStringLiteral("A soma das quantidades não poderá ultrapassar a quantidade Compra do Item da Nota! "),
+                       ui::mtError, ui::mbOK);
+        if (cxGrid1->CanFocus())
+            cxGrid1->SetFocus();
+    }
+}
+
+void PatrimonioItem::cxGrid1CODIGO_OBJETO_CUSTOButtonClick()
+{
+    const QVariant objeto = forms::F_PesquisaGlobal2->Open(
+        QStringLiteral("SELECT /*PRG# 1757*/ O.DESCRICAO \"Objeto Custo\", O.CODIGO_OBJETO_CUSTO \"Código\" "
+                       "FROM VORNA_GER.OBJETO_CUSTO O WHERE O.ATIVO = 1"),
+        2, 1, 1, forms::pgWordSearch);
+    if (objeto.isNull() || !Q_Localizacao_Bem->Active() || Q_Localizacao_Bem->IsEmpty())
+        return;
+    if (Q_Localizacao_Bem->State() == data::dsBrowse)
+        Q_Localizacao_Bem->Edit();
+    Q_Localizacao_Bem->FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(objeto.toDouble());
+}
+
+void PatrimonioItem::cxGrid1CODIGO_OBJETO_CUSTOValidate()
+{
+    if (Q_Localizacao_Bem->State() != data::dsEdit && Q_Localizacao_Bem->State() != data::dsInsert)
+        return;
+    Q_Localizacao_Bem->FieldByName(u"DESCRICAO")
+        .SetValue(NomeDoCodigo(QStringLiteral("SELECT DESCRICAO FROM VORNA_GER.OBJETO_CUSTO "
+                                              "WHERE CODIGO_OBJETO_CUSTO = :CODIGO AND ATIVO = 1"),
+                               Q_Localizacao_Bem->FieldByName(u"CODIGO_OBJETO_CUSTO").Value()));
 }
 
 void PatrimonioItem::b_AdicionaHistoricoClick()

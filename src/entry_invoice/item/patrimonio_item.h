@@ -26,8 +26,11 @@ class ComboBox;
 class DBCheckBox;
 class DBEdit;
 class DBGrid;
+class DBMemo;
 class Edit;
 class Label;
+class PageControl;
+class Panel;
 class SpeedButton;
 class TabSheet;
 }
@@ -47,8 +50,27 @@ public:
     PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, data::DataSource* dsItem, data::Query& nota,
                    std::function<void()> gravaItem);
 
-    ui::DBEdit* DBEdit34;        // CODIGO_BEM_INICIAL
+    ui::DBEdit* DBEdit34;        // CODIGO_BEM_INICIAL, first code of the assets the item creates
+    ui::DBEdit* DBEdit29;        // CODIGO_BEM, the existing asset the item refers to
+    ui::SpeedButton* SpeedButton8;
     ui::DBEdit* DBEdit21;        // DESCRICAO_BEM
+    ui::Label* Label43;
+    ui::DBEdit* DBEdit32;        // VALOR_DEPRECIACAO_ACUMULADA
+    ui::Panel* PnlPatrimonioGeral;        // category, brand and model of new assets
+    ui::Panel* PnlPatrimonioCiap;
+    ui::PageControl* pcPatrimonio;
+    ui::TabSheet* tsSeriePlaca;           // "Série e Placa (Registro)"
+    ui::TabSheet* TabSheet4;              // "Depreciação"
+    ui::Panel* PnlPatrimonioDepreciacao;
+    ui::TabSheet* tsCiap;
+    ui::TabSheet* tsLocalizacao;          // "Localização": "Objeto Custo" and "Geral"
+    ui::TabSheet* tsObjetoCusto;
+    ui::TabSheet* tsLocalizacaoGeral;
+    ui::Panel* PnlLocalizacaoObjetoGeral; // the existing asset's own cost object
+    ui::TabSheet* tsComplemento;
+    ui::TabSheet* tsAgregado;
+    ui::DBMemo* DBMemo2;         // COMPLEMENTO_BEM
+    ui::DBMemo* DBMemo3;         // OBSERVACAO_LOCAL_BEM
     ui::DBEdit* DBEdit22;        // ID_CATEGORIA_BEM
     ui::Label* DBText7;          // category name
     ui::DBEdit* DBEdit31;        // TAXA_DEPRECIACAO_BEM
@@ -67,10 +89,16 @@ public:
     ui::SpeedButton *SpeedButton3, *B_Marca, *SpeedButton4, *SpeedButton7, *SpeedButton5, *SpeedButton6,
         *SpeedButton9;
     ui::DBCheckBox* cbGerarCIAP;
+    ui::Label *lblValorCredito, *lblNumeroParcela, *lblValorParcela, *lblValorOriginalCiap;
     ui::DBEdit* DBValorCredito;  // VALOR_BASE_CIAP_BEM
     ui::ComboBox* cbNumeroParcela;
     ui::Edit* edtValorParcela;
+    ui::DBEdit* dbeValorOriginalCiap;  // VALOR_ORIGINAL_CIAP_BEM
     ui::Button* bGerarParcelas;
+    // One row per asset unit of the item, with its serial number and plate.
+    data::Query* Q_SeriePlaca;
+    data::UpdateSql* UPD_SeriePlaca;
+    ui::DBGrid* dbgSeriePlaca;
     data::Query* Q_CiapBem;
     data::UpdateSql* upd_CiapBem;
     ui::DBGrid* cxgCiap;
@@ -83,6 +111,9 @@ public:
     int controle_patrimonial = 0;
     QString vOperacaoControlePatrimonial;
     bool validaBaseCiap = true;
+    // The first code as the item was shown and as last typed.
+    QString codBemOld, codBemNew;
+    double valorBaseCiapOld = 0, valorBaseCiapNew = 0;
 
     // The show: the category's asset control and the item's parcels and locations.
     void Abre(int controlePatrimonial, const QString& operacao);
@@ -98,10 +129,29 @@ public:
     void AtribuiObjetosCusto(double sequencialItemEntrada);
     // The sum of the location quantities.
     Decimal QuantidadeLocalizada();
+    // The location quantities as last stored, and the check that they count
+    // no more assets than the item brings.
+    Decimal qtde_objeto;
+    void ConfereQuantidadeLocalizada();
+    // The cost object of a location row: picked from the active ones, or
+    // typed; either way its name follows (empty for an unknown or inactive one).
+    void cxGrid1CODIGO_OBJETO_CUSTOButtonClick();
+    void cxGrid1CODIGO_OBJETO_CUSTOValidate();
 
     void cbGerarCIAPClick(bool peloUsuario);
     void bGerarParcelasClick();
+    void cbNumeroParcelaChange();
+    void cbNumeroParcelaExit();
+    void DBValorCreditoEnter();
     void DBValorCreditoExit();
+    // The depreciation base: what the unit cost leaves after the CIAP credit,
+    // kept while neither the item's values nor the credit changed.
+    void Base_Depreciacao_Bem(bool valoresDoItemInalterados = true);
+    // The existing asset an item of operation 'R' refers to: its data into the item.
+    void SpeedButton8Click();
+    void DBEdit29Exit();
+    void DBEdit34Enter();
+    void pcPatrimonioChange();
     void DBEdit22Exit();
     void DBEdit31Exit();
     void DBEdit34Exit();
@@ -124,7 +174,13 @@ private:
     void validaCiapEGravaItem();
     void ReabreParcelas();
     void GeraOuAtualizaBens();
-    void CriaPesquisas(ui::TabSheet* aba);
+    void CriaPesquisas();
+    void CriaSeriePlaca();
+    // What the operation letter shows: new assets ('A', 'T') or an existing one ('R').
+    void MostraPorOperacao();
+    void MostraPagina(ui::TabSheet* pagina);
+    void MostraNumeroParcelas();
+    void ReabreSeriePlaca();
     // A search of the tab: the code chosen goes into the column, then the exit runs.
     void Pesquisa(ui::DBEdit* edit, const QVariant& escolhido, bool texto, const std::function<void()>& saida);
     // The names of the codes the item carries, as the show finds them.

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace ne;
@@ -68,10 +70,33 @@ protected:
                  .arg(almoxarifado)
                  .arg(*extra ? QStringLiteral(", '%1'").arg(QString::fromLatin1(extra)) : QString()));
     }
+    // The demo invoices' category, with what the test needs of it (a SET list).
+    void Categoria(const char* ajustes)
+    {
+        Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET %1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1")
+                 .arg(QString::fromLatin1(ajustes)));
+    }
+    // The item form on `item` of invoice 1 at its tab `aba` while `passos`
+    // run (they close it); the item's datasets are the detail form's again after.
+    void NaAba(double item, ui::TabSheet* TF_Nota_Entrada_Detalhe_Item_Novo::*aba, const std::function<void()>& passos)
+    {
+        AbreItem(item);
+        WhileModal([&] {
+            form->PageControl1->SetActivePage(form->*aba);
+            passos();
+        });
+        form->AlteraItem(*itens.Q_Item_Entrada);
+    }
+    void SemErros() { EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString(); }
     // The invoice as the workbench lists it, and the item form on `item`.
     void AbreItem(double item)
     {
         data::Query& q = *nota.Q_Nota_Entrada;
+        if (form) {
+            itens.Abre(1);
+            ASSERT_TRUE(itens.Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), item));
+            return;
+        }
         q.ParamByName(u"CODIGO_EMPRESA").SetAsFloat(1);
         for (const char* estado :
              {"ABERTA", "DIVERGENTE", "ADVERTENCIA", "CANCELADA", "DENEGADA", "FECHADA", "AG_ANALISE", "ANALISADO"})
@@ -128,12 +153,9 @@ TEST_F(ItemTabs, AnItemIsDistributedOverThreeCostObjectsUpToItsBalance)
     Exec(QStringLiteral("INSERT INTO VORNA_GER.EMPENHO_CONTA (CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_OBJETO_CUSTO) VALUES (1, 1, 30)"));
     Exec(QStringLiteral("INSERT INTO VORNA_GER.EMPENHO_CONTA (CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_OBJETO_CUSTO) VALUES (1, 1, 50)"));
     Exec(QStringLiteral("INSERT INTO VORNA_GER.OBJETO_CUSTO_FUNCIONARIO (CODIGO_OBJETO_CUSTO, CODIGO_FUNCIONARIO) VALUES (50, 1)"));
-    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
-                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    Categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1");
     InsereItem(50, 1001, 1);
-    AbreItem(50);
-    WhileModal([&] {
-        form->PageControl1->SetActivePage(form->tsDistribuicao);
+    NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
         AdicionaLinha("100", "1", "10");
         AdicionaLinha("120", "1", "20");
         // One cent above what is left is refused, as is the cost object of a
@@ -161,8 +183,7 @@ TEST_F(ItemTabs, AnItemIsDistributedOverThreeCostObjectsUpToItsBalance)
         ClickButton(form, "b_add_obj_custo_empenho");
         form->Close();
     });
-    form->AlteraItem(*itens.Q_Item_Entrada);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    SemErros();
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 "
                      "AND CODIGO_MATERIAL = 1001 AND CODIGO_ALMOXARIFADO = 1").toInt(), 3);
     for (auto [objeto, valor] : {std::pair{10, 100.0}, {20, 120.0}, {30, 80.0}})
@@ -175,8 +196,7 @@ TEST_F(ItemTabs, AnItemIsDistributedOverThreeCostObjectsUpToItsBalance)
 
 TEST_F(ItemTabs, AnApportionmentTableSplitsWhatIsLeftWithTheRemainderOnTheLastShare)
 {
-    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
-                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    Categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1");
     // Three thirds of 100.01 make 33.34 + 33.34 + 33.33.
     Exec(QStringLiteral("INSERT INTO VORNA_GER.TABELA_RATEIO (ID_TABELA_RATEIO, DESCRICAO) VALUES (9, 'TERÇOS')"));
     for (auto [id, objeto] : {std::pair{91, 10}, {92, 20}, {93, 30}})
@@ -189,9 +209,7 @@ TEST_F(ItemTabs, AnApportionmentTableSplitsWhatIsLeftWithTheRemainderOnTheLastSh
     Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET VALOR_TOTAL = 100.01, VALOR_MERCADORIA = 100.01, "
                         "QUANTIDADE_CONVERSAO = 1, QUANTIDADE_UND = 1, VALOR_UNITARIO_ITEM = 100.01 "
                         "WHERE SEQUENCIAL_ITEM_ENTRADA = 50"));
-    AbreItem(50);
-    WhileModal([&] {
-        form->PageControl1->SetActivePage(form->tsDistribuicao);
+    NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
         TypeInto(form, "Edit2", "9");
         form->Distribuicao->Edit2Exit();
         EXPECT_EQ(form->Distribuicao->Label29->Caption(), QStringLiteral("TERÇOS"));
@@ -201,8 +219,7 @@ TEST_F(ItemTabs, AnApportionmentTableSplitsWhatIsLeftWithTheRemainderOnTheLastSh
         EXPECT_EQ(form->Distribuicao->AADistribuir(), Decimal());
         form->Close();
     });
-    form->AlteraItem(*itens.Q_Item_Entrada);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    SemErros();
     EXPECT_NEAR(Scalar("SELECT SUM(VALOR) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1")
                     .toDouble(),
                 100.01, 1e-9);
@@ -212,8 +229,7 @@ TEST_F(ItemTabs, AnApportionmentTableSplitsWhatIsLeftWithTheRemainderOnTheLastSh
 
 TEST_F(ItemTabs, DeletingARowReleasesItsOwnTripExpenseAndAFailedDeletionLeavesEverything)
 {
-    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
-                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    Categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1");
     InsereItem(50, 1001, 1);
     for (auto [linha, objeto, valor] : {std::tuple{701, 10, 250}, {702, 30, 50}})
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, "
@@ -223,9 +239,7 @@ TEST_F(ItemTabs, DeletingARowReleasesItsOwnTripExpenseAndAFailedDeletionLeavesEv
                  .arg(objeto)
                  .arg(valor));
     Exec(QStringLiteral("UPDATE VORNA_FIS.CTE_VIAGEM_DESPESA SET ID_OBJETO_CUSTO_ITEM_ENTRADA = 700 + ID_CTE_VIAGEM_DESPESA"));
-    AbreItem(50);
-    WhileModal([&] {
-        form->PageControl1->SetActivePage(form->tsDistribuicao);
+    NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
         ASSERT_TRUE(form->Distribuicao->Q_Objeto_Custo_Empenho->Locate(QStringLiteral("ID_OBJETO_CUSTO_ITEM_ENTRADA"), 701));
         dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
         ClickButton(form, "b_exc_obj_custo_empenho");
@@ -242,7 +256,6 @@ TEST_F(ItemTabs, DeletingARowReleasesItsOwnTripExpenseAndAFailedDeletionLeavesEv
         dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
         form->Close();
     });
-    form->AlteraItem(*itens.Q_Item_Entrada);
     EXPECT_EQ(erros.size(), 1) << "the failed release reaches the error dialog";
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 702")
                   .toInt(),
@@ -254,12 +267,9 @@ TEST_F(ItemTabs, DeletingARowReleasesItsOwnTripExpenseAndAFailedDeletionLeavesEv
 
 TEST_F(ItemTabs, MarkedTripExpensesBecomeRowsOfTheItemWithTheAmountsTyped)
 {
-    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
-                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    Categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1");
     InsereItem(50, 1001, 1);
-    AbreItem(50);
-    WhileModal([&] {
-        form->PageControl1->SetActivePage(form->tsDistribuicao);
+    NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
         WhileModal([&] {
             auto* picker = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Despesa_Novo*>(Modal());
             ASSERT_NE(picker, nullptr);
@@ -280,8 +290,7 @@ TEST_F(ItemTabs, MarkedTripExpensesBecomeRowsOfTheItemWithTheAmountsTyped)
         EXPECT_EQ(form->Distribuicao->Q_Objeto_Custo_Empenho->RecordCount(), 2);
         form->Close();
     });
-    form->AlteraItem(*itens.Q_Item_Entrada);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    SemErros();
     EXPECT_DOUBLE_EQ(Scalar("SELECT O.VALOR FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O JOIN VORNA_FIS.CTE_VIAGEM_DESPESA D "
                             "ON D.ID_OBJETO_CUSTO_ITEM_ENTRADA = O.ID_OBJETO_CUSTO_ITEM_ENTRADA "
                             "WHERE D.ID_CTE_VIAGEM_DESPESA = 2").toDouble(),
@@ -299,12 +308,9 @@ TEST_F(ItemTabs, MarkedTripExpensesBecomeRowsOfTheItemWithTheAmountsTyped)
 
 TEST_F(ItemTabs, ATripRowTakesTheVehiclesCostObjectAndTheAccountsCommissionRule)
 {
-    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1, "
-                        "UTILIZA_DESPESA_VIAGEM = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    Categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1, UTILIZA_DESPESA_VIAGEM = 1");
     InsereItem(50, 1001, 1);
-    AbreItem(50);
-    WhileModal([&] {
-        form->PageControl1->SetActivePage(form->tsDistribuicao);
+    NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
         WhileModal([&] {
             auto* viagem = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Viagem*>(Modal());
             ASSERT_NE(viagem, nullptr);
@@ -339,8 +345,7 @@ TEST_F(ItemTabs, ATripRowTakesTheVehiclesCostObjectAndTheAccountsCommissionRule)
         ClickButton(form, "b_modify_obj_custo_empenho");
         form->Close();
     });
-    form->AlteraItem(*itens.Q_Item_Entrada);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    SemErros();
     const std::vector<QVariant> linha = standIn.Db().SelectRow(
         QStringLiteral("SELECT ID_VIAGEM, ID_BEM, CODIGO_OBJETO_CUSTO, VIAGEM_DESCONTAR_COMISSAO, VALOR "
                        "FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 50"),
@@ -384,7 +389,7 @@ TEST_F(ItemTabs, BatchesThatDoNotAddUpToTheItemKeepTheFormOpen)
         form->Close();
     });
     form->AlteraItem(*itens.Q_Item_Entrada);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    SemErros();
     EXPECT_DOUBLE_EQ(Scalar("SELECT SUM(QUANTIDADE) FROM VORNA_MAT.LOTE_VALIDADE WHERE SEQUENCIAL_ITEM_ENTRADA = 51")
                          .toDouble(),
                      10);
@@ -392,15 +397,12 @@ TEST_F(ItemTabs, BatchesThatDoNotAddUpToTheItemKeepTheFormOpen)
 
 TEST_F(ItemTabs, AnAssetItemGetsItsFortyEightCiapParcelsAndKeepsItsAssetsOnTheNextSave)
 {
-    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 1, "
-                        "OPERACAO_CONTROLE_PATRIMONIAL = 'A' WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    Categoria("CONTROLE_PATRIMONIAL = 1, OPERACAO_CONTROLE_PATRIMONIAL = 'A'");
     InsereItem(52, 2001, 2);
     Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET QUANTIDADE_UND = 2, QUANTIDADE_CONVERSAO = 2, CODIGO_BEM_INICIAL = 501, "
                         "VALOR_UNITARIO_ITEM = 1000, VALOR_UNITARIO = 900 "
                         "WHERE SEQUENCIAL_ITEM_ENTRADA = 52"));
-    AbreItem(52);
-    WhileModal([&] {
-        form->PageControl1->SetActivePage(form->TabSheet1);
+    NaAba(52, &TF_Nota_Entrada_Detalhe_Item_Novo::TabSheet1, [&] {
         TypeInto(form, "DBEdit21", "SERRA DE CARCAÇA");
         TypeInto(form, "DBEdit22", "1");
         TypeInto(form, "DBEdit30", "");
@@ -413,8 +415,7 @@ TEST_F(ItemTabs, AnAssetItemGetsItsFortyEightCiapParcelsAndKeepsItsAssetsOnTheNe
         ClickButton(form, "bGerarParcelas");
         ClickButton(form, "B_Grava");
     });
-    form->AlteraItem(*itens.Q_Item_Entrada);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    SemErros();
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 52").toInt(), 48);
     EXPECT_NEAR(Scalar("SELECT SUM(VALOR) FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 52")
                     .toDouble(),
@@ -428,24 +429,42 @@ TEST_F(ItemTabs, AnAssetItemGetsItsFortyEightCiapParcelsAndKeepsItsAssetsOnTheNe
     const QVariant ids = Scalar("SELECT SUM(ID_BEM) FROM VORNA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 52");
 
     // Saved again, every asset takes the new data and keeps its key; a parcel
-    // gone is caught before anything is written.
-    itens.Abre(1);
-    ASSERT_TRUE(itens.Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), 52));
-    WhileModal([&] {
-        form->PageControl1->SetActivePage(form->TabSheet1);
+    // gone is caught before anything is written. Each unit takes its serial
+    // number; the units are the item's, the grid neither adds nor drops one.
+    NaAba(52, &TF_Nota_Entrada_Detalhe_Item_Novo::TabSheet1, [&] {
+        PatrimonioItem& patrimonio = *form->Patrimonio;
+        ASSERT_FALSE(patrimonio.DBEdit34->isEnabled()) << "the first code stays once given";
         form->MainTable->FieldByName(u"DESCRICAO_BEM").SetValue(QStringLiteral("SERRA FITA"));
+        TypeInto(form, "DBMemo2", "LINHA 2");
+        patrimonio.pcPatrimonio->SetActivePage(patrimonio.tsCiap);
+        EXPECT_EQ(patrimonio.cxgCiap->CellText(0, QStringLiteral("ANO")),
+                  nota.Q_Nota_Entrada->FieldByName(u"DATA_ENTRADA").AsDateTime().date().toString(QStringLiteral("yyyy")))
+            << "parcels month by month from the entry";
+        patrimonio.pcPatrimonio->SetActivePage(patrimonio.tsSeriePlaca);
+        data::Query& unidades = *patrimonio.Q_SeriePlaca;
+        ASSERT_EQ(unidades.RecordCount(), 2);
+        unidades.Edit();
+        unidades.FieldByName(u"NUMERO_SERIE").SetValue(QStringLiteral("SF-0001"));
+        unidades.Post();
+        unidades.Append();
+        unidades.Delete();
+        EXPECT_EQ(unidades.State(), data::dsBrowse);
+        EXPECT_EQ(unidades.RecordCount(), 2);
         Exec(QStringLiteral("DELETE FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE NUMERO_PARCELA = 48"));
         dialogs.Expect(QStringLiteral("A quantidade de parcelas do CIAP não confere com o número de parcelas informado."));
         ClickButton(form, "B_Grava");
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_FIS.BEM WHERE DESCRICAO = 'SERRA FITA'").toInt(), 0);
         ClickButton(form, "bGerarParcelas");
+        ui::testing::Screenshot(form, QStringLiteral("item_asset_units"));
         ClickButton(form, "B_Grava");
     });
-    form->AlteraItem(*itens.Q_Item_Entrada);
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 52 AND DESCRICAO = 'SERRA FITA'")
-                  .toInt(),
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 52 AND DESCRICAO = 'SERRA FITA' "
+                     "AND COMPLEMENTO = 'LINHA 2'").toInt(),
               2);
     EXPECT_EQ(Scalar("SELECT SUM(ID_BEM) FROM VORNA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 52"), ids);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 52 "
+                     "AND NUMERO_SERIE = 'SF-0001' AND ID_BEM IS NOT NULL").toInt(),
+              1);
 }
 
 TEST_F(ItemTabs, ADirectApplicationNamesAMaintenanceOrderOfTheInvoicesPurchaseOrders)
@@ -453,17 +472,14 @@ TEST_F(ItemTabs, ADirectApplicationNamesAMaintenanceOrderOfTheInvoicesPurchaseOr
     // The category demands an industrial-maintenance order on direct
     // application; purchase order 017, delivered on invoice 1, came from a
     // request for order 7001.
-    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1, "
-                        "EXIGE_OS_MNT_APLICACAO_DIRETA = 1, ID_TIPO_MOVIMENTACAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    Categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1, EXIGE_OS_MNT_APLICACAO_DIRETA = 1, ID_TIPO_MOVIMENTACAO = 1");
     Exec(QStringLiteral("UPDATE VORNA_MAT.ORDEM_COMPRA SET ANO_PROCESSO = 2026, NUMERO_PROCESSO = 5 "
                         "WHERE ANO_ORDEM_COMPRA = 2026 AND NUMERO_ORDEM_COMPRA = 17"));
     Exec(QStringLiteral("UPDATE VORNA_MAT.SOLICITACAO_COMPRA SET NUMERO_PROCESSO = 5"));
     Exec(QStringLiteral("INSERT INTO VORNA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, "
                         "ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (901, 1, 2026, 17)"));
     InsereItem(50, 1001, 1);
-    AbreItem(50);
-    WhileModal([&] {
-        form->PageControl1->SetActivePage(form->tsDistribuicao);
+    NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
         EXPECT_TRUE(form->Distribuicao->cxGridDistribuicao->Column(QStringLiteral("NUM_OS_SERVICO"))->Visible());
         WhileModal([&] {
             auto* dialogo = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo*>(Modal());
@@ -502,8 +518,7 @@ TEST_F(ItemTabs, ADirectApplicationNamesAMaintenanceOrderOfTheInvoicesPurchaseOr
         ClickButton(form, "b_add_obj_custo_empenho");
         form->Close();
     });
-    form->AlteraItem(*itens.Q_Item_Entrada);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    SemErros();
     EXPECT_EQ(Scalar("SELECT NUM_OS_MANUTENCAO_INDUSTRIAL FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA "
                      "WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND QUANTIDADE_OS_MANUTENCAO = 4").toInt(),
               7001);
@@ -515,15 +530,12 @@ TEST_F(ItemTabs, UnderTheUnifiedChartTheAccountDecidesTheCostObject)
     // 1, whose ledger account allows cost object 10 alone); fleet maintenance
     // is another account.
     Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET PLANO_CONTAS_UNIFICADO = 1"));
-    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
-                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    Categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1");
     Exec(QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET CODIGO_FAMILIA = 1, CODIGO_GRUPO = 1 WHERE CODIGO_MATERIAL = 1001"));
     Exec(QStringLiteral("INSERT INTO VORNA_MAT.GRUPO_CONTA_CONTABIL (CODIGO_EMPRESA, CODIGO_FAMILIA, CODIGO_GRUPO, "
                         "CONTA_DESPESA_ESTOQUE) VALUES (1, 1, 1, 1)"));
     InsereItem(50, 1001, 1);
-    AbreItem(50);
-    WhileModal([&] {
-        form->PageControl1->SetActivePage(form->tsDistribuicao);
+    NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
         WhileModal([&] {
             auto* dialogo = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo*>(Modal());
             ASSERT_NE(dialogo, nullptr);
@@ -552,8 +564,7 @@ TEST_F(ItemTabs, UnderTheUnifiedChartTheAccountDecidesTheCostObject)
         ClickButton(form, "b_modify_obj_custo_empenho");
         form->Close();
     });
-    form->AlteraItem(*itens.Q_Item_Entrada);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    SemErros();
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 "
                      "AND CODIGO_EMPENHO = 1 AND CODIGO_OBJETO_CUSTO IS NULL").toInt(),
               1);
@@ -561,12 +572,9 @@ TEST_F(ItemTabs, UnderTheUnifiedChartTheAccountDecidesTheCostObject)
 
 TEST_F(ItemTabs, TheExpensePickerSearchesAColumnWithTheValueBound)
 {
-    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
-                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    Categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1");
     InsereItem(50, 1001, 1);
-    AbreItem(50);
-    WhileModal([&] {
-        form->PageControl1->SetActivePage(form->tsDistribuicao);
+    NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
         WhileModal([&] {
             auto* picker = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Despesa_Novo*>(Modal());
             ASSERT_NE(picker, nullptr);
@@ -597,14 +605,12 @@ TEST_F(ItemTabs, TheExpensePickerSearchesAColumnWithTheValueBound)
         ClickButton(form, "btnDespesa");
         form->Close();
     });
-    form->AlteraItem(*itens.Q_Item_Entrada);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    SemErros();
 }
 
 TEST_F(ItemTabs, AnAssetItemNamesItsBrandModelAggregateAndResponsible)
 {
-    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 1, "
-                        "OPERACAO_CONTROLE_PATRIMONIAL = 'A' WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    Categoria("CONTROLE_PATRIMONIAL = 1, OPERACAO_CONTROLE_PATRIMONIAL = 'A'");
     // Brand 20 has a model of the same code as brand 10's saw.
     Exec(QStringLiteral("INSERT INTO VORNA_FIS.MARCA_BEM (ID_MARCA_BEM, CODIGO_MARCA_BEM, DESCRICAO) VALUES (2, '20', 'KOLBE')"));
     Exec(QStringLiteral("INSERT INTO VORNA_FIS.MODELO_BEM (ID_MODELO_BEM, CODIGO_MODELO_BEM, ID_MARCA_BEM, DESCRICAO) "
@@ -612,25 +618,37 @@ TEST_F(ItemTabs, AnAssetItemNamesItsBrandModelAggregateAndResponsible)
     InsereItem(52, 2001, 2);
     Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET CODIGO_BEM_INICIAL = 601, VALOR_UNITARIO_ITEM = 1000, "
                         "VALOR_UNITARIO = 900, QUANTIDADE_UND = 1, QUANTIDADE_CONVERSAO = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = 52"));
-    AbreItem(52);
-    WhileModal([&] {
-        form->PageControl1->SetActivePage(form->TabSheet1);
+    NaAba(52, &TF_Nota_Entrada_Detalhe_Item_Novo::TabSheet1, [&] {
         TypeInto(form, "DBEdit21", "SERRA DE CARCAÇA");
         TypeInto(form, "DBEdit25", "20");
         TypeInto(form, "DBEdit24", "100");
         TypeInto(form, "DBEdit35", "501");
         TypeInto(form, "DBEdit33", "JOÃO DA MANUTENÇÃO");
-        TypeInto(form, "DBEdit23", "20");
+        EXPECT_FALSE(form->Patrimonio->DBEdit23->isEnabled()) << "a new asset takes the cost object of where it stands";
+        // Where it stands: a cost object typed takes its name, an inactive
+        // one none; more units than the item brings are refused.
+        PatrimonioItem& patrimonio = *form->Patrimonio;
+        data::Query& locais = *patrimonio.Q_Localizacao_Bem;
+        ClickButton(form, "b_AdicionaHistorico");
+        locais.FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(40);
+        EXPECT_TRUE(locais.FieldByName(u"DESCRICAO").IsNull());
+        locais.FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(20);
+        EXPECT_EQ(locais.FieldByName(u"DESCRICAO").AsString(), QStringLiteral("MANUTENÇÃO"));
+        locais.FieldByName(u"QUANTIDADE").SetValue(3);
+        dialogs.Expect(QStringLiteral("A soma das quantidades não poderá ultrapassar a quantidade Compra do Item da Nota!"));
+        locais.Post();
+        locais.Edit();
+        locais.FieldByName(u"QUANTIDADE").SetValue(1);
+        locais.Post();
+        EXPECT_EQ(patrimonio.qtde_objeto, Decimal(1));
         TypeInto(form, "DBEdit21", "");
         EXPECT_EQ(form->MainTable->FieldByName(u"ID_MODELO_BEM").AsInteger(), 2) << "the model of the item's brand";
         EXPECT_EQ(form->Patrimonio->DBText9->Caption(), QStringLiteral("SERRA FITA K-400"));
         EXPECT_EQ(form->Patrimonio->DBText12->Caption(), QStringLiteral("CAMINHÃO FRIGORÍFICO ABC-1234"));
-        EXPECT_EQ(form->Patrimonio->DBText8->Caption(), QStringLiteral("MANUTENÇÃO"));
         ui::testing::Screenshot(form, QStringLiteral("item_asset_lookups"));
         ClickButton(form, "B_Grava");
     });
-    form->AlteraItem(*itens.Q_Item_Entrada);
-    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    SemErros();
     const std::vector<QVariant> bem = [&] {
         data::Params none;
         return standIn.Db().SelectRow(QStringLiteral("SELECT ID_MARCA_BEM, ID_MODELO_BEM, ID_AGREGADO, RESPONSAVEL, "
@@ -645,6 +663,200 @@ TEST_F(ItemTabs, AnAssetItemNamesItsBrandModelAggregateAndResponsible)
     EXPECT_EQ(bem[4].toInt(), 20);
     EXPECT_EQ(Scalar("SELECT CODIGO_MARCA_BEM FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 52").toString(),
               QStringLiteral("20"));
+}
+
+TEST_F(ItemTabs, ARowGoesToTheWarehouseThePhysicalReceptionCountedTheMaterialInto)
+{
+    // The reception of invoice 1's document counted the cattle into the
+    // packaging store; the item enters the central store.
+    Categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1");
+    Exec(QStringLiteral("INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_DOCUMENTO, "
+                        "NUMERO_NOTA_ENTRADA, SERIE, ID_ENTIDADE) VALUES (91, 1, 'N', 45871, '1', 102)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+                        "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO) VALUES (91, 91, 1001, 2)"));
+    InsereItem(50, 1001, 1);
+    NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
+        dialogs.Expect(QStringLiteral("O Almoxarifado: 1 - ALMOXARIFADO CENTRAL está Divergente do Almoxarifado 2 - "
+                                      "EMBALAGENS Informado nos Itens da Nota: 45871 Série: 1 Emitida Dia: "));
+        ClickButton(form, "b_add_obj_custo_empenho");
+        // Received where the item goes, the row dialog opens.
+        Exec(QStringLiteral("UPDATE VORNA_VEN.ITEM_RECEPCAO_PRODUTO SET CODIGO_ALMOXARIFADO = 1"));
+        bool aberto = false;
+        WhileModal([&] {
+            auto* dialogo = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo*>(Modal());
+            ASSERT_NE(dialogo, nullptr);
+            aberto = true;
+            dialogo->MainTable->Cancel();
+            dialogo->Close();
+        });
+        ClickButton(form, "b_add_obj_custo_empenho");
+        EXPECT_TRUE(aberto);
+        form->Close();
+    });
+    SemErros();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").toInt(), 0);
+}
+
+TEST_F(ItemTabs, ARowNamesAFleetVehicleInUseOrAnIndustrialMachine)
+{
+    // The category asks for the equipment of each row.
+    Categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1, INFORMAR_EQUIPAMENTO_ITEM = 1");
+    InsereItem(50, 1001, 1);
+    NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
+        WhileModal([&] {
+            auto* dialogo = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo*>(Modal());
+            ASSERT_NE(dialogo, nullptr);
+            data::Query& linha = *dialogo->MainTable;
+            TypeInto(dialogo, "DBEdit2", "1");
+            TypeInto(dialogo, "DBEdit3", "");
+            const struct {
+                int bem;
+                const char* recusa;  // the refusal, or null when the asset is taken
+                int objetoCusto;
+            } casos[] = {
+                {999, "ATENÇÃO: O Bem não foi localizado !", 0},
+                {504, "ATENÇÃO: O Bem encontra-se Inativo no sistema. Verifique!", 0},  // the truck that no longer runs
+                {502, "ATENÇÃO: O Bem não foi localizado !", 0},  // neither vehicle nor machine
+                {503, nullptr, 10},                                // the boning line's saw
+                {501, nullptr, 20},                                // the refrigerated truck
+            };
+            for (const auto& caso : casos) {
+                linha.FieldByName(u"CODIGO_BEM").SetValue(caso.bem);
+                if (caso.recusa) {
+                    dialogs.Expect(QString::fromUtf8(caso.recusa));
+                    EXPECT_THROW(dialogo->DBEdit4Exit(), ne::EAbort) << caso.bem;
+                    continue;
+                }
+                dialogo->DBEdit4Exit();
+                EXPECT_EQ(linha.FieldByName(u"CODIGO_OBJETO_CUSTO").AsInteger(), caso.objetoCusto) << caso.bem;
+            }
+            ui::testing::Screenshot(dialogo, QStringLiteral("item_distribution_asset"));
+            ClickButton(dialogo, "B_Grava");
+        });
+        ClickButton(form, "b_add_obj_custo_empenho");
+        form->Close();
+    });
+    SemErros();
+    EXPECT_EQ(Scalar("SELECT ID_BEM FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").toInt(), 501);
+}
+
+TEST_F(ItemTabs, UnderTheUnifiedChartATripRowIsCheckedByTheTripDialogsOwnReading)
+{
+    // Fleet maintenance's ledger account allows shipping alone, whatever the
+    // truck's own cost object; under the unified chart its commitment is no
+    // account the invoice may charge.
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET PLANO_CONTAS_UNIFICADO = 1"));
+    Exec(QStringLiteral("INSERT INTO VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) "
+                        "VALUES (3, 30)"));
+    Categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1, UTILIZA_DESPESA_VIAGEM = 1");
+    InsereItem(50, 1001, 1);
+    NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
+        WhileModal([&] {
+            auto* viagem = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Viagem*>(Modal());
+            ASSERT_NE(viagem, nullptr);
+            EXPECT_EQ(viagem->plano_contas_unificado, 1);
+            data::Query& linha = *viagem->MainTable;
+            linha.FieldByName(u"VALOR").SetValue(100);
+            linha.FieldByName(u"ID_VIAGEM").SetValue(71);
+            viagem->dbeIdViagemExit();
+            linha.FieldByName(u"CODIGO_BEM").SetValue(501);
+            viagem->DBEdit4Exit();
+            linha.FieldByName(u"CODIGO_EMPENHO").SetValue(2);
+            viagem->DBEdit2Exit();
+            EXPECT_EQ(linha.FieldByName(u"CODIGO_OBJETO_CUSTO").AsInteger(), 20) << "the truck's, before the save";
+            dialogs.Expect(QStringLiteral("Conta Contábil inválida, não pertencente á empresa"));
+            ClickButton(viagem, "B_Grava");
+            EXPECT_EQ(linha.State(), data::dsInsert) << "the row is not stored";
+            EXPECT_EQ(linha.FieldByName(u"CODIGO_OBJETO_CUSTO").AsInteger(), 30) << "the account's only cost object";
+            EXPECT_TRUE(viagem->DBEdit1->ReadOnly()) << "locked on the trip dialog itself";
+            EXPECT_FALSE(viagem->b_objeto_custo->isEnabled());
+            linha.Cancel();
+            viagem->Close();
+        });
+        ClickButton(form, "b_add_obj_custo_empenho");
+        form->Close();
+    });
+    SemErros();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").toInt(), 0);
+}
+
+TEST_F(ItemTabs, AnItemReferringToAnExistingAssetTakesItsData)
+{
+    Categoria("CONTROLE_PATRIMONIAL = 1, OPERACAO_CONTROLE_PATRIMONIAL = 'R'");
+    InsereItem(52, 2001, 2);
+    NaAba(52, &TF_Nota_Entrada_Detalhe_Item_Novo::TabSheet1, [&] {
+        PatrimonioItem& patrimonio = *form->Patrimonio;
+        EXPECT_TRUE(patrimonio.DBEdit29->isVisibleTo(form));
+        EXPECT_FALSE(patrimonio.DBEdit34->isVisibleTo(form));
+        EXPECT_FALSE(patrimonio.tsSeriePlaca->TabVisible());
+        EXPECT_FALSE(patrimonio.tsCiap->TabVisible());
+        EXPECT_EQ(patrimonio.pcPatrimonio->ActivePage(), patrimonio.tsLocalizacao);
+        EXPECT_TRUE(patrimonio.DBEdit23->isEnabled()) << "an existing asset keeps its own cost object";
+        // An unknown code changes nothing; the saw brings its data.
+        TypeInto(form, "DBEdit29", "777");
+        TypeInto(form, "DBEdit32", "");
+        EXPECT_TRUE(form->MainTable->FieldByName(u"ID_BEM").IsNull());
+        form->MainTable->FieldByName(u"CODIGO_BEM").Clear();
+        TypeInto(form, "DBEdit29", "503");
+        TypeInto(form, "DBEdit32", "");
+        EXPECT_EQ(form->MainTable->FieldByName(u"DESCRICAO_BEM").AsString(), QStringLiteral("SERRA DE CARCAÇA DA LINHA 1"));
+        EXPECT_EQ(form->MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO_BEM").AsInteger(), 10);
+        EXPECT_EQ(patrimonio.DBText7->Caption(), QStringLiteral("MÁQUINAS E EQUIPAMENTOS"));
+        EXPECT_TRUE(patrimonio.DBEdit21->ReadOnly());
+        TypeInto(form, "DBMemo3", "AO LADO DA ESTEIRA");
+        ui::testing::Screenshot(form, QStringLiteral("item_asset_existing"));
+        ClickButton(form, "B_Grava");
+    });
+    SemErros();
+    const std::vector<QVariant> item = standIn.Db().SelectRow(
+        QStringLiteral("SELECT ID_BEM, ID_CATEGORIA_BEM, OBSERVACAO_LOCAL_BEM FROM VORNA_MAT.ITEM_ENTRADA "
+                       "WHERE SEQUENCIAL_ITEM_ENTRADA = 52"),
+        *std::make_unique<data::Params>());
+    ASSERT_EQ(item.size(), 3u);
+    EXPECT_EQ(item[0].toInt(), 503);
+    EXPECT_EQ(item[1].toInt(), 1);
+    EXPECT_EQ(item[2].toString(), QStringLiteral("AO LADO DA ESTEIRA"));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 52").toInt(), 0)
+        << "no asset of its own";
+}
+
+TEST_F(ItemTabs, ATransferChoosesItsCiapCountAndKeepsAnOriginalValueOfItsOwn)
+{
+    Categoria("CONTROLE_PATRIMONIAL = 1, OPERACAO_CONTROLE_PATRIMONIAL = 'T'");
+    InsereItem(52, 2001, 2);
+    Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET CODIGO_BEM_INICIAL = 801, VALOR_UNITARIO_ITEM = 1000, "
+                        "VALOR_UNITARIO = 900, QUANTIDADE_UND = 1, QUANTIDADE_CONVERSAO = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = 52"));
+    NaAba(52, &TF_Nota_Entrada_Detalhe_Item_Novo::TabSheet1, [&] {
+        PatrimonioItem& patrimonio = *form->Patrimonio;
+        data::Query& item = *form->MainTable;
+        EXPECT_TRUE(patrimonio.DBEdit32->isVisibleTo(form)) << "a transfer brings its accumulated depreciation";
+        TypeInto(form, "DBEdit21", "CÂMARA FRIA");
+        ClickButton(form, "cbGerarCIAP");
+        EXPECT_TRUE(item.FieldByName(u"NUMERO_PARCELA_CIAP_BEM").IsNull()) << "a transfer chooses its count";
+        TypeInto(form, "DBValorCredito", "120");
+        TypeInto(form, "DBEdit21", "");
+        EXPECT_DOUBLE_EQ(item.FieldByName(u"VALOR_BASE_DEPRECIACAO_BEM").AsFloat(),
+                         item.FieldByName(u"VALOR_UNITARIO").AsFloat() - 120)
+            << "unit cost less the credit";
+        EXPECT_DOUBLE_EQ(item.FieldByName(u"VALOR_ORIGINAL_CIAP_BEM").AsFloat(), 120);
+        // 12 of the 48 parcels: an original value of its own, typed.
+        patrimonio.cbNumeroParcela->SetItemIndex(12);
+        patrimonio.cbNumeroParcelaChange();
+        EXPECT_EQ(patrimonio.edtValorParcela->Text(), QStringLiteral("10,000"));
+        patrimonio.cbNumeroParcelaExit();
+        EXPECT_TRUE(patrimonio.dbeValorOriginalCiap->isEnabled());
+        EXPECT_DOUBLE_EQ(item.FieldByName(u"VALOR_ORIGINAL_CIAP_BEM").AsFloat(), 0);
+        item.FieldByName(u"VALOR_ORIGINAL_CIAP_BEM").SetValue(480);
+        ui::testing::Screenshot(form, QStringLiteral("item_asset_transfer_ciap"));
+        ClickButton(form, "bGerarParcelas");
+        ClickButton(form, "B_Grava");
+    });
+    SemErros();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 52").toInt(), 12);
+    EXPECT_NEAR(Scalar("SELECT SUM(VALOR) FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 52").toDouble(),
+                120, 1e-9);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT VALOR_ORIGINAL_CIAP FROM VORNA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 52").toDouble(),
+                     480);
 }
 
 } // namespace
