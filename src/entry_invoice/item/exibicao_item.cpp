@@ -273,48 +273,10 @@ void ExibicaoItem::BloqueiaGradeLote(bool bloqueia)
 void ExibicaoItem::AplicaPatrimonio()
 {
     TF_Nota_Entrada_Detalhe_Item_Novo& f = form_;
-    SituacaoPatrimonioItem s;
-    s.controlePatrimonial = int(f.Q_Categoria->FieldByName(u"CONTROLE_PATRIMONIAL").AsInteger());
-    s.operacao = f.Q_Categoria->FieldByName(u"OPERACAO_CONTROLE_PATRIMONIAL").AsString().left(1);
-    s.codigoBemInicialVazio = f.Campo(u"CODIGO_BEM_INICIAL").AsString().trimmed().isEmpty();
-    s.quantidadeCompra = f.Campo(u"QUANTIDADE_CONVERSAO").AsFloat();
-    // Until the asset's category is typed its depreciation stays open: the category's exit decides it.
-    s.calcularDepreciacao = 1;
-    if (!f.Campo(u"ID_CATEGORIA_BEM").IsNull()) {
-        const auto categoria = PrimeiraLinha(QStringLiteral("SELECT NVL(CALCULAR_DEPRECIACAO, 0), NVL(TAXA_DEPRECIACAO, 0) "
-                                                    "FROM VORNA_FIS.CATEGORIA WHERE ID_CATEGORIA = :CATEGORIA"),
-                                             {{"CATEGORIA", f.Campo(u"ID_CATEGORIA_BEM").Value()}});
-        if (!categoria.empty()) {
-            s.calcularDepreciacao = categoria[0].toInt();
-            s.categoriaComTaxa = categoria[1].toDouble() != 0;
-        }
-    }
-    const LayoutPatrimonioItem l = PlanejaPatrimonioItem(s);
-    f.TabSheet1->SetTabVisible(l.abaVisivel);
-    if (!l.abaVisivel)
-        return;
-    PatrimonioItem& p = *f.Patrimonio;
-    p.DBEdit34->SetVisible(l.codigoInicialVisivel);
-    p.DBEdit34->SetEnabled(l.codigoInicialHabilitado);
-    Colore(p.DBEdit34, l.codigoInicialHabilitado);
-    p.DBEdit21->SetReadOnly(!l.descricaoEditavel);
-    Colore(p.DBEdit21, l.descricaoEditavel);
-    for (ui::DBEdit* e : {p.DBEdit27, p.DBEdit31, p.DBEdit30})
-        e->SetVisible(l.depreciacaoVisivel);
-    for (ui::DBEdit* e : {p.DBEdit27, p.DBEdit31}) {
-        e->SetEnabled(l.depreciacaoEditavel);
-        Colore(e, l.depreciacaoEditavel);
-    }
-    for (ui::Control* c : std::initializer_list<ui::Control*>{p.DBEdit35, p.SpeedButton9, p.DBText12})
-        c->SetVisible(l.agregadoVisivel);
-    for (ui::Control* c : std::initializer_list<ui::Control*>{p.cxGrid1, p.b_AdicionaHistorico, p.b_ExcluiHistorico})
-        c->SetVisible(l.localizacaoPorObjetoVisivel);
-    if (!l.ciapVisivel)
-        for (ui::Control* c : std::initializer_list<ui::Control*>{p.cbGerarCIAP, p.DBValorCredito, p.cbNumeroParcela,
-                                                                  p.edtValorParcela, p.bGerarParcelas, p.cxgCiap})
-            c->SetVisible(false);
-    else
-        p.cbGerarCIAP->SetVisible(true);
+    const bool controlado = f.Q_Categoria->FieldByName(u"CONTROLE_PATRIMONIAL").AsInteger() == 1;
+    f.TabSheet1->SetTabVisible(controlado);
+    if (controlado)
+        f.Patrimonio->MostraPorOperacao();
 }
 
 void ExibicaoItem::AplicaQuantidadeEstoque()

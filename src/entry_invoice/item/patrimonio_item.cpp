@@ -4,6 +4,7 @@
 #include "core/u_vorna_db.h"
 #include "entry_invoice/item/consultas_abas.h"
 #include "entry_invoice/item/distribuicao_regras.h"
+#include "entry_invoice/item/exibicao_item.h"
 #include "entry_invoice/item/pesquisas_item.h"
 #include "entry_invoice/record/consulta.h"
 #include "forms/detail_grid.h"
@@ -420,32 +421,55 @@ void PatrimonioItem::MostraNumeroParcelas()
 void PatrimonioItem::MostraPorOperacao()
 {
     data::Query& item = Item();
+    SituacaoPatrimonioItem situacao;
+    situacao.controlePatrimonial = controle_patrimonial;
+    situacao.operacao = vOperacaoControlePatrimonial;
+    situacao.codigoBemInicialVazio = item.FieldByName(u"CODIGO_BEM_INICIAL").AsString().trimmed().isEmpty();
+    situacao.quantidadeCompra = item.FieldByName(u"QUANTIDADE_CONVERSAO").AsFloat();
+    // Until the asset's category is typed its depreciation stays open: the category's exit decides it.
+    situacao.calcularDepreciacao = 1;
+    if (!item.FieldByName(u"ID_CATEGORIA_BEM").IsNull()) {
+        const std::vector<QVariant> categoria = PrimeiraLinha(
+            QStringLiteral("SELECT NVL(CALCULAR_DEPRECIACAO, 0), NVL(TAXA_DEPRECIACAO, 0) FROM VORNA_FIS.CATEGORIA "
+                           "WHERE ID_CATEGORIA = :CATEGORIA"),
+            {{"CATEGORIA", item.FieldByName(u"ID_CATEGORIA_BEM").Value()}});
+        if (!categoria.empty()) {
+            situacao.calcularDepreciacao = categoria[0].toInt();
+            situacao.categoriaComTaxa = categoria[1].toDouble() != 0;
+        }
+    }
+    const LayoutPatrimonioItem l = PlanejaPatrimonioItem(situacao);
     const bool existente = vOperacaoControlePatrimonial == u"R";
     auto pinta = [](ui::DBEdit* edit, bool branco) {
         edit->SetColor(ui::ColorFromName(QString::fromLatin1(branco ? "clWindow" : "clMenu")));
     };
-    DBEdit34->SetVisible(!existente);
+    DBEdit34->SetVisible(l.codigoInicialVisivel);
+    DBEdit34->SetEnabled(l.codigoInicialHabilitado);
+    pinta(DBEdit34, l.codigoInicialHabilitado);
     DBEdit29->SetVisible(existente);
     SpeedButton8->SetVisible(existente);
-    DBEdit21->SetReadOnly(existente);
-    pinta(DBEdit21, !existente);
+    DBEdit21->SetReadOnly(!l.descricaoEditavel);
+    pinta(DBEdit21, l.descricaoEditavel);
     PnlPatrimonioGeral->SetVisible(!existente);
-    PnlPatrimonioDepreciacao->SetVisible(!existente);
-    TabSheet4->SetTabVisible(!existente);
+    TabSheet4->SetTabVisible(l.depreciacaoVisivel);
+    PnlPatrimonioDepreciacao->SetVisible(l.depreciacaoVisivel);
+    for (ui::DBEdit* e : {DBEdit27, DBEdit31}) {
+        e->SetEnabled(l.depreciacaoEditavel);
+        pinta(e, l.depreciacaoEditavel);
+    }
+    // Accumulated depreciation of an asset taken over, not of a bought one.
+    Label43->SetVisible(l.depreciacaoAcumuladaVisivel);
+    DBEdit32->SetVisible(l.depreciacaoAcumuladaVisivel);
     // An existing asset keeps its own cost object; new ones take it from where they stand.
-    tsObjetoCusto->SetTabVisible(!existente);
+    tsObjetoCusto->SetTabVisible(l.localizacaoPorObjetoVisivel);
     PnlLocalizacaoObjetoGeral->SetVisible(existente);
     DBEdit23->SetEnabled(existente);
     SpeedButton7->SetEnabled(existente);
     pinta(DBEdit23, existente);
     tsSeriePlaca->SetTabVisible(!existente);
-    tsCiap->SetTabVisible(!existente);
-    PnlPatrimonioCiap->SetVisible(!existente);
-    // Accumulated depreciation of an asset taken over, not of a bought one.
-    const bool acumulada = vOperacaoControlePatrimonial != u"A";
-    Label43->SetVisible(acumulada);
-    DBEdit32->SetVisible(acumulada);
-    tsAgregado->SetTabVisible(vOperacaoControlePatrimonial == u"A" && item.FieldByName(u"QUANTIDADE_CONVERSAO").AsFloat() == 1);
+    tsCiap->SetTabVisible(l.ciapVisivel);
+    PnlPatrimonioCiap->SetVisible(l.ciapVisivel);
+    tsAgregado->SetTabVisible(l.agregadoVisivel);
     if (existente) {
         const bool semBem = item.FieldByName(u"CODIGO_BEM").IsNull();
         DBEdit29->SetEnabled(semBem);
@@ -454,24 +478,7 @@ void PatrimonioItem::MostraPorOperacao()
         MostraPagina(tsLocalizacao);
         return;
     }
-    const bool semCodigo = item.FieldByName(u"CODIGO_BEM_INICIAL").IsNull();
-    DBEdit34->SetEnabled(semCodigo);
-    pinta(DBEdit34, semCodigo);
     MostraPagina(tsSeriePlaca);
-    // The category decides whether the asset depreciates and, with a rate
-    // of its own, its rate and useful life.
-    const std::vector<QVariant> categoria =
-        PrimeiraLinha(QStringLiteral("SELECT NVL(CALCULAR_DEPRECIACAO, 0), NVL(TAXA_DEPRECIACAO, 0) FROM VORNA_FIS.CATEGORIA "
-                                     "WHERE ID_CATEGORIA = :CATEGORIA"),
-                      {{"CATEGORIA", item.FieldByName(u"ID_CATEGORIA_BEM").Value()}});
-    const bool deprecia = !categoria.empty() && categoria[0].toInt() == 1;
-    TabSheet4->SetTabVisible(deprecia);
-    PnlPatrimonioDepreciacao->SetVisible(deprecia);
-    const bool taxaDaCategoria = deprecia && categoria[1].toDouble() != 0;
-    for (ui::DBEdit* e : {DBEdit27, DBEdit31}) {
-        e->SetEnabled(!taxaDaCategoria);
-        pinta(e, !taxaDaCategoria);
-    }
 }
 
 void PatrimonioItem::Fecha()

@@ -118,6 +118,8 @@ public:
     // The show: the category's asset control and the item's parcels and locations.
     void Abre(int controlePatrimonial, const QString& operacao);
     void Fecha();
+    // What the operation letter shows: new assets ('A', 'T') or an existing one ('R').
+    void MostraPorOperacao();
     bool GeraBens() const;
 
     // The checks of the item's save and close: the parcels match count and credit.
@@ -176,8 +178,6 @@ private:
     void GeraOuAtualizaBens();
     void CriaPesquisas();
     void CriaSeriePlaca();
-    // What the operation letter shows: new assets ('A', 'T') or an existing one ('R').
-    void MostraPorOperacao();
     void MostraPagina(ui::TabSheet* pagina);
     void MostraNumeroParcelas();
     void ReabreSeriePlaca();

@@ -15,7 +15,7 @@ const SchemaRegistrar kItemAssetsVornaVen({
     {
         // The boxes of Embalagens Sul's reception 12, counted into the packaging store.
         QStringLiteral("INSERT INTO VORNA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
-                       "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE) VALUES (1, 12, 2001, 2, 1000)"),
+                       "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE) VALUES (170, 12, 2001, 2, 1000)"),
     },
 });
 

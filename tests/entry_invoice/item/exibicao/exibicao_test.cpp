@@ -157,8 +157,9 @@ TEST(PlanoExibicaoItem, TheAssetTabByTheCategorysOperation)
         EXPECT_EQ(l.codigoInicialHabilitado, e.codigoInicialHabilitado) << c.nome;
         EXPECT_EQ(l.descricaoEditavel, e.descricaoEditavel) << c.nome;
         EXPECT_EQ(l.depreciacaoVisivel, e.depreciacaoVisivel) << c.nome;
-        if (l.depreciacaoVisivel)
+        if (l.depreciacaoVisivel) {
             EXPECT_EQ(l.depreciacaoEditavel, e.depreciacaoEditavel) << c.nome;
+        }
         EXPECT_EQ(l.depreciacaoAcumuladaVisivel, e.depreciacaoAcumuladaVisivel) << c.nome;
         EXPECT_EQ(l.agregadoVisivel, e.agregadoVisivel) << c.nome;
         EXPECT_EQ(l.localizacaoPorObjetoVisivel, e.localizacaoPorObjetoVisivel) << c.nome;
@@ -311,7 +312,8 @@ TEST_F(ItemShow, AClosedInvoiceOpensReadOnlyAndTheNextOpenOneIsTypedAgain)
         for (const char* editavel : {"DBEdit13", "DBEdit3", "DBEdit14"})
             EXPECT_TRUE(Editavel(editavel)) << editavel;
         EXPECT_TRUE(Controle("b_add_obj_custo_empenho")->isEnabled());
-        EXPECT_TRUE(Controle("DBLCBFormatoICMSST")->isEnabled());
+        // Back to what the entry-tax rules allow: they hold the format when in force.
+        EXPECT_EQ(Controle("DBLCBFormatoICMSST")->isEnabled(), !form->vImpostoEntradaAutomatico);
         EXPECT_TRUE(Controle("Edt_BaseFCPST")->isEnabled());
         Descarta();
     });
