@@ -335,7 +335,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
     rgTipoDocTed->OnClick = [this] {
         if (EmEdicao(*MainTable) && MainTable->FieldByName(u"FINALIDADE_DOC").AsString().isEmpty())
             MainTable->FieldByName(u"FINALIDADE_DOC").SetAsString(QStringLiteral("1"));
-        MostraFinalidadeTitulo();
+        MostraCamposCredito();
     };
     rgFinalidade->OnClick = [this] {
         if (!EmEdicao(*MainTable) || !tela_.painelDocTed)
@@ -419,7 +419,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposCredito()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFinalidadeTitulo()
 {
-    const bool mesmaTitularidade = tela_.painelDocTed && MainTable->FieldByName(u"CAMPO_LIVRE").AsString() == u"D";
+    // The group's own choice: its click comes before the row takes it.
+    const bool mesmaTitularidade = tela_.painelDocTed && rgTipoDocTed->ItemIndex() == 1;
     rgFinalidadeTitulo->SetVisible(mesmaTitularidade);
     if (mesmaTitularidade)
         rgFinalidade->SetVisible(false);
@@ -953,6 +954,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaBloqueios()
     if (titulo_.notaFechada) {
         core::HabilitaComponentes(pnlBanco, false);
         core::HabilitaComponentes(pgFormaLancamento, false);
+        cbFormaLancamento->SetEnabled(false);
         for (ui::Button* botao : {B_Novo, B_Grava})
             botao->SetEnabled(false);
         Novo1->SetEnabled(false);

@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,22 @@ protected:
         campo->selectAll();
         QTest::keyClick(campo, Qt::Key_Delete);
         QTest::keyClicks(campo, texto);
+    }
+
+    // Runs `passos` in the cheque dialog once it shows over the bank form.
+    static void NoDialogoCheque(std::function<void(TF_Detalhe_Banco_Cheque*)> passos, int tentativas = 300)
+    {
+        QTimer::singleShot(10, [passos = std::move(passos), tentativas]() mutable {
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* dialogo = dynamic_cast<TF_Detalhe_Banco_Cheque*>(w); dialogo && dialogo->isVisible()) {
+                    passos(dialogo);
+                    return;
+                }
+            if (tentativas > 0)
+                NoDialogoCheque(std::move(passos), tentativas - 1);
+            else
+                ADD_FAILURE() << "the cheque dialog did not show";
+        });
     }
 
     // Brings a tab of the bank form to the front, as the user does before using its buttons.
@@ -350,14 +369,12 @@ TEST_F(BancoTest, EachChequeElementSetsItsOwnPosition)
             const auto& caso = casos[i];
             SCOPED_TRACE(caso.legenda);
             const int linha = int(i) + 2, coluna = int(i) * 10 + 5;
-            ui::testing::WhileModal([&] {
-                QWidget* dialogo = QApplication::activeModalWidget();
-                ASSERT_NE(dialogo, nullptr);
-                EXPECT_EQ(dialogo->windowTitle(), QString::fromUtf8(caso.legenda));
+            NoDialogoCheque([&](TF_Detalhe_Banco_Cheque* dialogo) {
+                EXPECT_EQ(dialogo->Caption(), QString::fromUtf8(caso.legenda));
                 EXPECT_EQ(QApplication::focusWidget(), ui::testing::Find<QLineEdit>(dialogo, QStringLiteral("edtLinha")));
                 const QStringList terceiros = {QStringLiteral("rgAnoQuantidadeCasas"), QStringLiteral("edtDescricaoVencimento")};
                 for (const QString& nome : terceiros)
-                    EXPECT_EQ(ui::testing::Find<QWidget>(dialogo, nome) != nullptr, caso.extra && nome == QLatin1String(caso.extra))
+                    EXPECT_EQ(dialogo->findChild<QWidget*>(nome) != nullptr, caso.extra && nome == QLatin1String(caso.extra))
                         << nome.toStdString();
                 Digita(dialogo, QStringLiteral("edtLinha"), QString::number(linha));
                 Digita(dialogo, QStringLiteral("edtColuna"), QString::number(coluna));

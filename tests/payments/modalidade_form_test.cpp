@@ -3,10 +3,10 @@
 #include "payments/modalidade_titulo_pagar.h"
 #include "payments/titulo_pagar_detalhe_modalidade.h"
 
-#include "core/data_module.h"
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_desktop.h"
 
+#include "platform/data/memtable.h"
 #include "platform/ui/application.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
@@ -577,12 +577,11 @@ TEST_F(ModalidadeTest, AClosedInvoicesPaymentMethodsAreOnlyLookedAt)
 TEST_F(ModalidadeTest, SameHolderDocTedPurposeGoesToThePayable)
 {
     standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.BANCO SET LEIAUTE_PAGFOR = 'CNAB 400' WHERE CODIGO_BANCO = 237"));
-    data::Query titulo;
-    titulo.SetDatabaseName(core::AliasBanco());
-    titulo.SQL().SetText(QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR, FINALIDADE_DOC FROM VORNA_FIN.TITULO_PAGAR "
-                                        "WHERE SEQUENCIAL_TITULO_PAGAR = 21"));
-    titulo.Open();
-    titulo.Edit();
+    // The payable edit form's row, being edited.
+    data::MemTable titulo;
+    titulo.AddFieldDef(QStringLiteral("FINALIDADE_DOC"), data::ftString, 2);
+    titulo.CreateDataSet();
+    titulo.Append();
     titulo.FieldByName(u"FINALIDADE_DOC").SetAsString(QStringLiteral("12"));
     TituloPagar lido = LeTituloPagar(kTitulo);
     lido.finalidadeTitulo = &titulo.FieldByName(u"FINALIDADE_DOC");
@@ -598,9 +597,9 @@ TEST_F(ModalidadeTest, SameHolderDocTedPurposeGoesToThePayable)
         EXPECT_TRUE(f->rgFinalidadeTitulo->isVisible()) << "the short list in place of the full one";
         EXPECT_FALSE(f->rgFinalidade->isVisible());
         EXPECT_EQ(f->rgFinalidadeTitulo->ItemIndex(), 1) << "the payable's purpose shown";
-        QTest::mouseClick(f->rgFinalidadeTitulo->ItemButton(0), Qt::LeftButton);
+        f->rgFinalidadeTitulo->SetItemIndex(0);
         EXPECT_EQ(titulo.FieldByName(u"FINALIDADE_DOC").AsString(), u"1");
-        QTest::mouseClick(f->rgTipoDocTed->ItemButton(0), Qt::LeftButton);
+        f->rgTipoDocTed->SetItemIndex(0);
         EXPECT_TRUE(f->rgFinalidade->isVisible());
         EXPECT_FALSE(f->rgFinalidadeTitulo->isVisible());
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
