@@ -91,12 +91,15 @@ QString TF_PesquisaGlobalBase::Predicado(const QString& operador, const QString&
 }
 
 QVariant TF_PesquisaGlobalBase::Abre(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                                     pgStyle Style, const QString& OrderField)
+                                     pgStyle Style, const QString& OrderField, const data::Params& Parametros)
 {
     Query->Close();
     QStringList linhas = {QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), kMarcadorWhere,
                           kMarcadorOrderBy};
     Query->SQL().Assign(linhas);
+    // The statement's own parameters keep these values through the searches
+    // and orderings that rewrite it.
+    Query->GetParams().AssignValues(Parametros);
     Query->Open();
     if (!OrderField.trimmed().isEmpty())
         OrdenaPorLinhas(*Query, Query->FieldByName(OrderField.trimmed()).FieldName(), MarcadorWhere::SeAusente);

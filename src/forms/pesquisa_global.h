@@ -10,6 +10,13 @@
 // word the user types is bound as a parameter; in the LIKE operators the
 // dialog adds the wildcards itself, so a "%" or "_" typed by the user is
 // looked for literally. The searched column is one of the statement's own.
+// Values the statement compares with (a record's codes) go in as bound
+// parameters, never into its text:
+//
+//   data::Params p;
+//   p.CreateParam(data::ftFloat, "FORNECEDOR").SetAsFloat(codigo);
+//   F_PesquisaGlobal2->Open("SELECT ... WHERE CODIGO_FORNECEDOR = :FORNECEDOR", 1, 1, 1, pgWordSearch, p);
+//
 // One instance of each lives from the library's load to LibExit.
 #include "forms/single_forms.h"
 
@@ -68,9 +75,10 @@ public:
 
 protected:
     TF_PesquisaGlobalBase(QWidget* owner, const QString& name, const QStringList& operadores);
-    // The dialog's statement around the caller's, then the fields offered.
+    // The dialog's statement around the caller's with the caller's
+    // parameter values, then the fields offered.
     QVariant Abre(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
-                  const QString& OrderField);
+                  const QString& OrderField, const data::Params& Parametros);
     // The search button of the generation.
     virtual ui::Button* BotaoPesquisa() const = 0;
     // After the fields are offered (the newer dialog hides ROWID here).
@@ -87,9 +95,10 @@ public:
     explicit TF_PesquisaGlobal2(QWidget* owner = nullptr, const QString& name = QStringLiteral("F_PesquisaGlobal2"));
     ui::Button* B_Pesquisa;
 
-    QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style)
+    QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                  const data::Params& Parametros = {})
     {
-        return Abre(SQL, ResultField, DefaultField, DefaultOperator, Style, QString());
+        return Abre(SQL, ResultField, DefaultField, DefaultOperator, Style, QString(), Parametros);
     }
 
 protected:
@@ -103,9 +112,9 @@ public:
     ui::Button* B_Localiza;
 
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
-                  const QString& OrderField = {})
+                  const QString& OrderField = {}, const data::Params& Parametros = {})
     {
-        return Abre(SQL, ResultField, DefaultField, DefaultOperator, Style, OrderField);
+        return Abre(SQL, ResultField, DefaultField, DefaultOperator, Style, OrderField, Parametros);
     }
     // One row found is chosen at once.
     void Pesquisa() override;

@@ -339,7 +339,8 @@ void TF_Titulo_Pagar_Detalhe::b_modalidadeClick()
         Grava();
         t.Edit();
     }
-    payments::AbreModalidadesTituloPagar(t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat(), SomenteConsulta());
+    payments::AbreModalidadesTituloPagar(t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat(), SomenteConsulta(),
+                                         v_nota_entrada_fechado, &t.FieldByName(u"FINALIDADE_DOC"));
 }
 
 } // namespace ne::payables

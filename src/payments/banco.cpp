@@ -330,13 +330,40 @@ void TF_Banco_Detalhe::Novo()
     TF_DetailGrid2::Novo();
 }
 
+bool BancoPossuiHomologacao(double codigoBanco)
+{
+    data::Query q;
+    q.SetDatabaseName(core::AliasBanco());
+    q.SQL().SetText(QStringLiteral(
+        "SELECT /*PRG #6020*/ COUNT(*) QUANTIDADE FROM VORNA_FIN.CONTA_CORRENTE C "
+        "JOIN VORNA_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA "
+        "WHERE A.CODIGO_BANCO = :CODIGO_BANCO AND (EXISTS (SELECT 1 FROM VORNA_FIN.HOMOLOGACAO_BOLETO H "
+        "WHERE H.SEQUENCIAL_CONTA_CORRENTE = C.SEQUENCIAL_CONTA_CORRENTE) "
+        "OR EXISTS (SELECT 1 FROM VORNA_FIN.CONTA_CORRENTE O JOIN VORNA_FIN.HOMOLOGACAO_BOLETO H "
+        "ON H.SEQUENCIAL_CONTA_CORRENTE = O.SEQUENCIAL_CONTA_CORRENTE "
+        "WHERE O.SEQ_CONTA_CORRESPONDENTE = C.SEQUENCIAL_CONTA_CORRENTE))"));
+    q.ParamByName(u"CODIGO_BANCO").SetAsFloat(codigoBanco);
+    q.Open();
+    return q.FieldByName(u"QUANTIDADE").AsInteger() > 0;
+}
+
 void TF_Banco_Detalhe::FormShow()
 {
     LigaTabela();
     TF_DetailGrid2::FormShow();
     DBEdit1->SetReadOnly(MainTable->State() != data::dsInsert);
+    HabilitaDadosBanco(MainTable->State() == data::dsInsert
+                       || !BancoPossuiHomologacao(MainTable->FieldByName(u"CODIGO_BANCO").AsFloat()));
     AbreTipos();
     AbreExtratoEProdutos();
+}
+
+void TF_Banco_Detalhe::HabilitaDadosBanco(bool habilitado)
+{
+    // A bank whose slips were homologated keeps the name it was homologated under.
+    DBEditNome->SetReadOnly(!habilitado);
+    DBEditNome->SetColor(ui::ColorFromName(habilitado ? QStringLiteral("clWindow") : QStringLiteral("clMenu")));
+    chkCorrespondente->SetEnabled(habilitado);
 }
 
 void TF_Banco_Detalhe::AbreTipos()

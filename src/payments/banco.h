@@ -23,6 +23,9 @@ void ExcluiTipoCodBar(double idTipoCodBar);
 double CopiaTipoCodBar(double idTipoCodBarOrigem, double codigoBancoDestino);
 // Whether another type of the bank is already its default.
 bool ExisteTipoCodBarPadrao(double codigoBanco, double idTipoCodBar);
+// Whether an account of the bank had its bank slips homologated, itself or
+// as the correspondent of a homologated account.
+bool BancoPossuiHomologacao(double codigoBanco);
 
 class TF_TipoCodBar;
 class TF_Config_Boleto;
@@ -88,6 +91,9 @@ private:
     void ExcluiTipo();
     void CopiaTipo();
     void CriaAbaCheque(ui::TabSheet* aba);
+    // Name and "Banco Correspondente" of a stored bank, editable unless the
+    // bank has a homologated bank-slip account.
+    void HabilitaDadosBanco(bool habilitado);
     void CriaAbaExtrato(ui::TabSheet* aba);
     void CriaAbaProdutos(ui::TabSheet* aba);
     void AbreExtratoEProdutos();

@@ -64,9 +64,10 @@ private:
         Q_Titulo_Modalidade->Abre(titulo_.sequencial);
         const TotaisModalidade totais = LeTotaisModalidade(titulo_.sequencial);
         const bool temRows = !Q_Titulo_Modalidade->IsEmpty();
-        SpeedButton1->SetEnabled(!somenteConsulta_ && !titulo_.baixado && titulo_.valor > totais.Comprometido());
+        const bool alteravel = !somenteConsulta_ && !titulo_.notaFechada;
+        SpeedButton1->SetEnabled(alteravel && !titulo_.baixado && titulo_.valor > totais.Comprometido());
         SpeedButton2->SetEnabled(temRows);
-        SpeedButton3->SetEnabled(!somenteConsulta_ && temRows);
+        SpeedButton3->SetEnabled(alteravel && temRows);
     }
     void Adiciona()
     {
@@ -99,9 +100,12 @@ private:
 
 } // namespace
 
-void AbreModalidadesTituloPagar(double sequencialTituloPagar, bool somenteConsulta)
+void AbreModalidadesTituloPagar(double sequencialTituloPagar, bool somenteConsulta, bool notaFechada,
+                                data::Field* finalidadeTitulo)
 {
-    const TituloPagar titulo = LeTituloPagar(sequencialTituloPagar);
+    TituloPagar titulo = LeTituloPagar(sequencialTituloPagar);
+    titulo.notaFechada = notaFechada;
+    titulo.finalidadeTitulo = finalidadeTitulo;
     ui::FormPtr<TF_Modalidades_Titulo_Pagar> form =
         ui::MakeForm<TF_Modalidades_Titulo_Pagar>(ui::App().MainWindow(), titulo, somenteConsulta);
     form->ShowModal();

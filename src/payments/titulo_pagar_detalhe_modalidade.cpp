@@ -11,13 +11,20 @@
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
+#include "core/u_vorna_screen.h"
 
 #include "platform/data/types.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
 
+#include <iterator>
+#include <utility>
+
 namespace ne::payments {
 namespace {
+
+// The purposes of a DOC/TED between accounts of the same holder.
+const QString kFinalidadesMesmaTitularidade[] = {QStringLiteral("1"), QStringLiteral("12")};
 
 bool EmEdicao(const data::DataSet& row)
 {
@@ -266,6 +273,17 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
                                         DS_MainTable, QStringLiteral("FINALIDADE_DOC"));
     rgFinalidade->SetColumns(3);
     rgFinalidade->SetBounds(10, 146, 790, 132);
+    // A DOC/TED to the same holder has two purposes, kept on the payable.
+    rgFinalidadeTitulo = new ui::RadioGroup(aba, QStringLiteral("rgFinalidadeTitulo"), QStringLiteral("Finalidade"),
+                                            {QStringLiteral("Crédito em Conta Corrente"), QStringLiteral("DOC para Depósito Judicial")});
+    rgFinalidadeTitulo->SetColumns(2);
+    rgFinalidadeTitulo->SetBounds(10, 146, 790, 52);
+    rgFinalidadeTitulo->OnClick = [this] {
+        data::Field* finalidade = titulo_.finalidadeTitulo;
+        const int item = rgFinalidadeTitulo->ItemIndex();
+        if (finalidade && item >= 0 && EmEdicao(*MainTable) && EmEdicao(finalidade->Owner()))
+            finalidade->SetAsString(kFinalidadesMesmaTitularidade[item]);
+    };
 
     // The three lists of the banks that keep them as data, in the same place.
     const struct {
@@ -317,6 +335,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
     rgTipoDocTed->OnClick = [this] {
         if (EmEdicao(*MainTable) && MainTable->FieldByName(u"FINALIDADE_DOC").AsString().isEmpty())
             MainTable->FieldByName(u"FINALIDADE_DOC").SetAsString(QStringLiteral("1"));
+        MostraCamposCredito();
     };
     rgFinalidade->OnClick = [this] {
         if (!EmEdicao(*MainTable) || !tela_.painelDocTed)
@@ -391,10 +410,31 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposCredito()
     ui::FindByName<ui::Label>(pnlPagfor, QStringLiteral("lb_dbeHoraConsulta"))->SetVisible(tela_.horaConsultaVisivel);
     rgTipoDocumento->SetVisible(tela_.tipoDocumentoVisivel);
     rgTipoDocTed->SetVisible(tela_.painelDocTed);
+    MostraFinalidadeTitulo();
     pnlCitibank->SetVisible(banco == 745);
     if (banco == 745)
         FilialCitiBankExit();
     pnlInss->SetVisible(tela_.painelInss);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFinalidadeTitulo()
+{
+    // The group's own choice: its click comes before the row takes it.
+    const bool mesmaTitularidade = tela_.painelDocTed && rgTipoDocTed->ItemIndex() == 1;
+    rgFinalidadeTitulo->SetVisible(mesmaTitularidade);
+    if (mesmaTitularidade)
+        rgFinalidade->SetVisible(false);
+    const QString atual = titulo_.finalidadeTitulo ? titulo_.finalidadeTitulo->AsString() : QString();
+    int item = -1;
+    for (int i = 0; i < int(std::size(kFinalidadesMesmaTitularidade)); ++i)
+        if (atual == kFinalidadesMesmaTitularidade[i])
+            item = i;
+    if (rgFinalidadeTitulo->ItemIndex() != item) {
+        // Showing the payable's purpose is no choice of the user.
+        auto clique = std::exchange(rgFinalidadeTitulo->OnClick, nullptr);
+        rgFinalidadeTitulo->SetItemIndex(item);
+        rgFinalidadeTitulo->OnClick = std::move(clique);
+    }
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::BancoFavorecidoExit()
@@ -852,6 +892,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
         rgTipoLayoutTributos->SetItemIndex(0);
     if (tela_.gradeBoleto)
         AtualizaGridBoleto();
+    AplicaBloqueios();
     if (!EmEdicao(*MainTable))
         return;
     AplicaValores(tela_.valores);
@@ -867,6 +908,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
             MainTable->FieldByName(u"TIPO_PESSOA_FAVORECIDO").SetValue(Fornecedor(QStringLiteral("TIPO_PESSOA"), titulo_.codigoFornecedor));
             documento.SetValue(Fornecedor(QStringLiteral("CGC"), titulo_.codigoFornecedor));
         }
+        if (titulo_.favorecido.codigo > 0)
+            PreencheFavorecidoDoTitulo();
         if (!tela_.abaBanco.isEmpty() && !tela_.favorecidoVisivel)
             nome.Clear();
         if (!tela_.abaBanco.isEmpty() && !tela_.dadosFavorecidoVisiveis) {
@@ -874,6 +917,51 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
             documento.Clear();
         }
     }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::PreencheFavorecidoDoTitulo()
+{
+    const TituloPagar::Favorecido& f = titulo_.favorecido;
+    const std::pair<const char16_t*, QVariant> valores[] = {
+        {u"RAZAO_SOCIAL_FAVORECIDO", f.razaoSocial}, {u"TIPO_PESSOA_FAVORECIDO", f.tipoPessoa},
+        {u"CNPJ_CPF_FAVORECIDO", f.cnpjCpf},         {u"CODIGO_BANCO_FORNECEDOR", f.banco},
+        {u"CODIGO_AGENCIA_FORNECEDOR", f.agencia},   {u"DIGITO_AGENCIA_FORNECEDOR", f.digitoAgencia},
+        {u"CONTA_CORRENTE_FORNECEDOR", f.conta},     {u"DIGITO_CONTA_FORNECEDOR", f.digitoConta},
+    };
+    for (const auto& [coluna, valor] : valores) {
+        data::Field& field = MainTable->FieldByName(coluna);
+        if (valor.isNull() || valor.toString().isEmpty())
+            field.Clear();
+        else
+            field.SetValue(valor);
+    }
+    MainTable->FieldByName(u"BANCO_CREDITO").SetAsString(NomeBanco(f.banco));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaBloqueios()
+{
+    // The payee's account is the one the payable names for its payee.
+    if (titulo_.favorecido.codigo > 0) {
+        for (ui::DBEdit* campo : {DBEditFavorecido, DBEditCnpjCpf, dbeCodBancoForn, dbAgForn, dbDigAgForn, dbCcForn,
+                                  dbDigCcForn, dbtCodBancoBoleto}) {
+            campo->SetReadOnly(true);
+            campo->SetColor(ui::ColorFromName(QStringLiteral("clBtnFace")));
+        }
+        rgTipoPessoa->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        rgTipoPessoa->setFocusPolicy(Qt::NoFocus);
+    }
+    // A closed invoice's payment methods are only looked at.
+    if (titulo_.notaFechada) {
+        core::HabilitaComponentes(pnlBanco, false);
+        core::HabilitaComponentes(pgFormaLancamento, false);
+        cbFormaLancamento->SetEnabled(false);
+        for (ui::Button* botao : {B_Novo, B_Grava})
+            botao->SetEnabled(false);
+        Novo1->SetEnabled(false);
+        Grava1->SetEnabled(false);
+    }
+    B_AtualizaCadForn->SetEnabled(!titulo_.notaFechada && titulo_.favorecido.codigo <= 0);
+    B_Leitor->SetEnabled(!titulo_.notaFechada);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit()

@@ -73,6 +73,7 @@ public:
     ui::DBEdit* dbeHoraConsulta;            // HORA_CONSULTA_SALDO
     ui::DBRadioGroup* rgTipoDocumento;      // TIPO_DOCUMENTO
     ui::DBRadioGroup* rgTipoDocTed;         // CAMPO_LIVRE
+    ui::RadioGroup* rgFinalidadeTitulo;     // the payable's FINALIDADE_DOC
     // Citibank branch
     ui::Panel* pnlCitibank;
     ui::DBEdit* dbeFilialCitiBank;          // CODIGO_FILIAL
@@ -164,6 +165,8 @@ private:
     void CriaListasCredito(ui::TabSheet* aba);
     // Shows the credit sub-tab's lists and panels of the row's bank.
     void MostraCamposCredito();
+    // To the same holder, the payable's short purpose list stands in for the row's.
+    void MostraFinalidadeTitulo();
     void BancoFavorecidoExit();
     void FilialCitiBankExit();
     void CamaraCompensacaoClick();
@@ -186,6 +189,11 @@ private:
     void LinhaDigitavelTributoExit(int bloco);
     void ChavePixExit();
     void AplicaValores(const std::vector<Atribuicao>& valores);
+    // A new row of a payable with a separate payee takes that payee's data.
+    void PreencheFavorecidoDoTitulo();
+    // The locks that hold whatever the rules show: a separate payee's data,
+    // a closed invoice's row.
+    void AplicaBloqueios();
     void B_AtualizaCadFornClick();
     // The port settings dialog, for this showing only.
     void B_LeitorClick();

@@ -66,8 +66,15 @@ const QStringList& ColunasModalidade()
 
 TituloPagar LeTituloPagar(double sequencial)
 {
-    Leitura q(QStringLiteral("SELECT /*PRG #4044*/ SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, VALOR, DATA_BAIXA, DATA_EMISSAO "
-                             "FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL"));
+    Leitura q(QStringLiteral("SELECT /*PRG #4044*/ T.SEQUENCIAL_TITULO_PAGAR, T.CODIGO_FORNECEDOR, T.VALOR, T.DATA_BAIXA, "
+                             "T.DATA_EMISSAO, T.CODIGO_FAVORECIDO, FV.RAZAO_SOCIAL RAZAO_FAVORECIDO, FV.CGC CGC_FAVORECIDO, "
+                             "NVL(CCE.TIPO_PESSOA_FAVORECIDO, FV.TIPO_PESSOA) TIPO_PESSOA_FAVORECIDO, CCE.CODIGO_BANCO, "
+                             "CCE.AGENCIA, CCE.DIGITO_AGENCIA, CCE.CONTA, CCE.DIGITO_CONTA "
+                             "FROM VORNA_FIN.TITULO_PAGAR T "
+                             "LEFT JOIN VORNA_MAT.FORNECEDOR FV ON FV.CODIGO_FORNECEDOR = T.CODIGO_FAVORECIDO "
+                             "LEFT JOIN VORNA_FIN.CONTA_CORRENTE_ENTIDADE CCE "
+                             "ON CCE.ID_CONTA_CORRENTE_ENTIDADE = T.ID_CONTA_CORRENTE_ENTIDADE "
+                             "WHERE T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL"));
     q.ParamByName(u"SEQUENCIAL").SetAsFloat(sequencial);
     q.Open();
     if (q.IsEmpty())
@@ -79,6 +86,18 @@ TituloPagar LeTituloPagar(double sequencial)
     titulo.baixado = !q.FieldByName(u"DATA_BAIXA").IsNull();
     if (!q.FieldByName(u"DATA_EMISSAO").IsNull())
         titulo.emissao = q.FieldByName(u"DATA_EMISSAO").AsDateTime().date();
+    TituloPagar::Favorecido& f = titulo.favorecido;
+    f.codigo = q.FieldByName(u"CODIGO_FAVORECIDO").AsFloat();
+    if (f.codigo > 0) {
+        f.razaoSocial = q.FieldByName(u"RAZAO_FAVORECIDO").AsString();
+        f.cnpjCpf = q.FieldByName(u"CGC_FAVORECIDO").AsString();
+        f.tipoPessoa = q.FieldByName(u"TIPO_PESSOA_FAVORECIDO").AsString();
+        f.banco = q.FieldByName(u"CODIGO_BANCO").Value();
+        f.agencia = q.FieldByName(u"AGENCIA").Value();
+        f.digitoAgencia = q.FieldByName(u"DIGITO_AGENCIA").Value();
+        f.conta = q.FieldByName(u"CONTA").Value();
+        f.digitoConta = q.FieldByName(u"DIGITO_CONTA").Value();
+    }
     return titulo;
 }
 

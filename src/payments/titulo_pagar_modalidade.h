@@ -7,12 +7,14 @@
 #include "platform/util/decimal.h"
 
 #include <QDate>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 
 #include <stdexcept>
 
 namespace ne::data {
+class Field;
 class UpdateSql;
 }
 
@@ -30,6 +32,18 @@ struct TituloPagar {
     bool baixado = false;
     // A collection code's due date before this one is not a due date.
     QDate emissao;
+    // A separate payee (CODIGO_FAVORECIDO) is paid into the account the
+    // payable names for it: its rows take that account and keep it.
+    struct Favorecido {
+        double codigo = 0;
+        QString razaoSocial, tipoPessoa, cnpjCpf;
+        QVariant banco, agencia, digitoAgencia, conta, digitoConta;
+    } favorecido;
+    // The payable's invoice is closed: its payment methods are only looked at.
+    bool notaFechada = false;
+    // The payable's own purpose of a DOC/TED to the same holder, in the
+    // payable edit form's row (none when the payable is not being edited).
+    data::Field* finalidadeTitulo = nullptr;
 };
 // The payable `sequencial`; ne::data::DataError when it does not exist.
 TituloPagar LeTituloPagar(double sequencial);

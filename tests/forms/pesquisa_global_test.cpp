@@ -84,6 +84,26 @@ TEST_F(PesquisaGlobalTest, ChosenRowGivesItsColumnAndTitleClickKeepsTheSearch)
     EXPECT_FALSE(dialogo->Query->Active());
 }
 
+// A statement compares with a record's code through a bound value, which
+// holds through the word search and the title click that rewrite it.
+TEST_F(PesquisaGlobalTest, BoundValuesHoldThroughSearchAndOrdering)
+{
+    auto dialogo = ui::MakeForm<TF_PesquisaGlobal2>();
+    data::Params parametros;
+    parametros.CreateParam(data::ftFloat, QStringLiteral("MINIMO")).SetAsFloat(997);
+    WhileModal([&] {
+        EXPECT_EQ(dialogo->Query->RecordCount(), 2) << "codes 997 and 998 only";
+        TypeInto(dialogo.get(), "Word_Search", "seguro");
+        ClickButton(dialogo.get(), "B_Pesquisa");
+        dialogo->CliqueTitulo(dialogo->DBGrid1->Columns(0));
+        EXPECT_EQ(dialogo->Query->RecordCount(), 2);
+        EXPECT_FALSE(dialogo->Query->SQL().Text().contains(QStringLiteral("997")));
+        ClickButton(dialogo.get(), "B_OK");
+    });
+    EXPECT_EQ(dialogo->Open(kSql + QStringLiteral(" WHERE CODIGO_BANCO >= :MINIMO"), 1, 2, 3, pgWordSearch, parametros).toInt(),
+              997);
+}
+
 TEST_F(PesquisaGlobalTest, NewerDialogChoosesASingleFoundRowAndHidesRowid)
 {
     auto dialogo = ui::MakeForm<TF_PesquisaGlobal5>();

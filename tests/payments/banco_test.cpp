@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,22 @@ protected:
         campo->selectAll();
         QTest::keyClick(campo, Qt::Key_Delete);
         QTest::keyClicks(campo, texto);
+    }
+
+    // Runs `passos` in the cheque dialog once it shows over the bank form.
+    static void NoDialogoCheque(std::function<void(TF_Detalhe_Banco_Cheque*)> passos, int tentativas = 300)
+    {
+        QTimer::singleShot(10, [passos = std::move(passos), tentativas]() mutable {
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* dialogo = dynamic_cast<TF_Detalhe_Banco_Cheque*>(w); dialogo && dialogo->isVisible()) {
+                    passos(dialogo);
+                    return;
+                }
+            if (tentativas > 0)
+                NoDialogoCheque(std::move(passos), tentativas - 1);
+            else
+                ADD_FAILURE() << "the cheque dialog did not show";
+        });
     }
 
     // Brings a tab of the bank form to the front, as the user does before using its buttons.
@@ -291,6 +310,90 @@ TEST_F(BancoTest, ANewBankStartsWithZeroChequePositionsButNoDueDatePlace)
     });
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
     ClickButton(browse, QStringLiteral("B_Novo"));
+}
+
+// Sicredi's account is homologated and settles through Banco do Brasil's.
+TEST_F(BancoTest, AHomologatedBankKeepsItsNameAndCorrespondentFlag)
+{
+    const struct {
+        double banco;
+        bool travado;
+    } casos[] = {{748, true}, {1, true}, {33, false}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.banco);
+        EXPECT_EQ(BancoPossuiHomologacao(caso.banco), caso.travado);
+        ASSERT_TRUE(browse->Q_Banco->Locate(QStringLiteral("CODIGO_BANCO"), caso.banco));
+        ui::testing::WhileModal([&] {
+            TF_Banco_Detalhe& f = *browse->F_Banco_Detalhe;
+            EXPECT_EQ(f.DBEditNome->ReadOnly(), caso.travado);
+            EXPECT_EQ(f.chkCorrespondente->isEnabled(), !caso.travado);
+            ClickButton(&f, QStringLiteral("B_Sair"));
+        });
+        ClickButton(browse, QStringLiteral("B_Altera"));
+    }
+    ui::testing::WhileModal([&] {
+        TF_Banco_Detalhe& f = *browse->F_Banco_Detalhe;
+        EXPECT_FALSE(f.DBEditNome->ReadOnly()) << "a new bank is typed in full";
+        EXPECT_TRUE(f.chkCorrespondente->isEnabled());
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+    ClickButton(browse, QStringLiteral("B_Novo"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Each element of the sample cheque opens its dialog on its own line and
+// column; leaving by "Sair" keeps what is still being typed.
+TEST_F(BancoTest, EachChequeElementSetsItsOwnPosition)
+{
+    const struct {
+        const char* legenda;
+        const char16_t* linha;
+        const char16_t* coluna;
+        const char* extra;  // the element's own third field, if any
+    } casos[] = {
+        {"Detalhes do Valor...", u"LINHA_VALOR", u"COLUNA_VALOR", nullptr},
+        {"Detalhes do Extenso 1...", u"LINHA_EXTENSO1", u"COLUNA_EXTENSO1", nullptr},
+        {"Detalhes do Extenso 2...", u"LINHA_EXTENSO2", u"COLUNA_EXTENSO2", nullptr},
+        {"Detalhes do Nominal...", u"LINHA_NOMINAL", u"COLUNA_NOMINAL", nullptr},
+        {"Detalhes da Cidade e Data...", u"LINHA_DATA", u"COLUNA_DATA", nullptr},
+        {"Detalhes do Ano...", u"LINHA_ANO", u"COLUNA_ANO", "rgAnoQuantidadeCasas"},
+        {"Detalhes Vencimento", u"LINHA_VENCIMENTO", u"COLUNA_VENCIMENTO", "edtDescricaoVencimento"},
+    };
+    ASSERT_TRUE(browse->Q_Banco->Locate(QStringLiteral("CODIGO_BANCO"), 341.0));
+    ui::testing::WhileModal([&] {
+        TF_Banco_Detalhe& banco = *browse->F_Banco_Detalhe;
+        Aba(banco, "tabCheque");
+        ASSERT_EQ(banco.botoesCheque.size(), std::size(casos));
+        for (std::size_t i = 0; i < std::size(casos); ++i) {
+            const auto& caso = casos[i];
+            SCOPED_TRACE(caso.legenda);
+            const int linha = int(i) + 2, coluna = int(i) * 10 + 5;
+            NoDialogoCheque([&](TF_Detalhe_Banco_Cheque* dialogo) {
+                EXPECT_EQ(dialogo->Caption(), QString::fromUtf8(caso.legenda));
+                EXPECT_EQ(QApplication::focusWidget(), ui::testing::Find<QLineEdit>(dialogo, QStringLiteral("edtLinha")));
+                const QStringList terceiros = {QStringLiteral("rgAnoQuantidadeCasas"), QStringLiteral("edtDescricaoVencimento")};
+                for (const QString& nome : terceiros)
+                    EXPECT_EQ(dialogo->findChild<QWidget*>(nome) != nullptr, caso.extra && nome == QLatin1String(caso.extra))
+                        << nome.toStdString();
+                Digita(dialogo, QStringLiteral("edtLinha"), QString::number(linha));
+                Digita(dialogo, QStringLiteral("edtColuna"), QString::number(coluna));
+                if (caso.extra && QLatin1String(caso.extra) == u"edtDescricaoVencimento")
+                    Digita(dialogo, QStringLiteral("edtDescricaoVencimento"), QStringLiteral("PAGAR EM "));
+                ClickButton(dialogo, QStringLiteral("B_Sair"));
+            });
+            banco.botoesCheque[i]->Click();
+            EXPECT_EQ(banco.MainTable->FieldByName(caso.linha).AsInteger(), linha);
+            EXPECT_EQ(banco.MainTable->FieldByName(caso.coluna).AsInteger(), coluna) << "the value still in the edit";
+        }
+        ClickButton(&banco, QStringLiteral("B_Grava"));
+    });
+    ClickButton(browse, QStringLiteral("B_Altera"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COLUNA_VENCIMENTO FROM VORNA_FIN.BANCO WHERE CODIGO_BANCO = 341")).toInt(), 65);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT LINHA_VALOR FROM VORNA_FIN.BANCO WHERE CODIGO_BANCO = 341")).toInt(), 2);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT DESCRICAO_VENCIMENTO FROM VORNA_FIN.BANCO WHERE CODIGO_BANCO = 341")).toString().trimmed(),
+              u"PAGAR EM");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_desktop.h"
 
+#include "platform/data/memtable.h"
 #include "platform/ui/application.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
@@ -512,6 +513,100 @@ TEST_F(ModalidadeTest, PaymentMethodsOpenFromThePayableAndKeepItsValue)
     EXPECT_EQ(Gravado("CODIGO_BANCO_MODALIDADE").toDouble(), 1);
     EXPECT_DOUBLE_EQ(Gravado("VALOR").toDouble(), 3700.0);
     EXPECT_EQ(Gravado("CODIGO_BANCO_FORNECEDOR").toDouble(), 237) << "the supplier's account";
+}
+
+// Payable 21 paid to supplier 101 into the account the payable names for it.
+TEST_F(ModalidadeTest, ASeparatePayeeGivesTheRowItsAccountAndLocksIt)
+{
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_PAGAR SET CODIGO_FAVORECIDO = 101, "
+                                        "ID_CONTA_CORRENTE_ENTIDADE = 1 WHERE SEQUENCIAL_TITULO_PAGAR = 21"));
+    ui::FormPtr<TF_Titulo_Pagar_Detalhe_Modalidade> f =
+        ui::MakeForm<TF_Titulo_Pagar_Detalhe_Modalidade>(nullptr, LeTituloPagar(kTitulo));
+    ui::testing::WhileModal([&] {
+        Digita(f.get(), QStringLiteral("DBEdit2"), QStringLiteral("1"));
+        ui::FocusControl(f->DBEdit1);
+        QApplication::processEvents();
+        data::DataSet& row = *f->MainTable;
+        EXPECT_EQ(row.FieldByName(u"RAZAO_SOCIAL_FAVORECIDO").AsString(), u"Agropecuária Campo Verde Ltda");
+        EXPECT_EQ(row.FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat(), 1) << "not the supplier's bank 237";
+        EXPECT_EQ(row.FieldByName(u"CODIGO_AGENCIA_FORNECEDOR").AsString(), u"3344");
+        EXPECT_EQ(row.FieldByName(u"CONTA_CORRENTE_FORNECEDOR").AsString(), u"55120");
+        EXPECT_EQ(row.FieldByName(u"DIGITO_CONTA_FORNECEDOR").AsString(), u"7");
+        for (ui::DBEdit* campo : {f->DBEditFavorecido, f->DBEditCnpjCpf, f->dbeCodBancoForn, f->dbAgForn, f->dbCcForn})
+            EXPECT_TRUE(campo->ReadOnly()) << campo->objectName().toStdString();
+        EXPECT_FALSE(f->B_AtualizaCadForn->isEnabled()) << "the supplier's register is not the payee's";
+        ui::testing::Screenshot(f.get(), QStringLiteral("modalidade_favorecido"));
+        ClickButton(f.get(), QStringLiteral("B_Grava"));
+    });
+    f->NovoRegistro(*rows);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Gravado("CNPJ_CPF_FAVORECIDO").toString(), u"12.345.678/0001-95");
+    EXPECT_EQ(Gravado("CODIGO_AGENCIA_FORNECEDOR").toDouble(), 3344);
+}
+
+TEST_F(ModalidadeTest, AClosedInvoicesPaymentMethodsAreOnlyLookedAt)
+{
+    standIn.Db().ExecSQL(QStringLiteral(
+        "INSERT INTO VORNA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
+        "MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE) VALUES (901, 21, 100, '01', 1)"));
+    ui::testing::WhileModal([&] {
+        auto* lista = qobject_cast<ui::Form*>(QApplication::activeModalWidget());
+        ASSERT_NE(lista, nullptr);
+        EXPECT_FALSE(ui::testing::Find<QWidget>(lista, QStringLiteral("SpeedButton1"))->isEnabled());
+        EXPECT_FALSE(ui::testing::Find<QWidget>(lista, QStringLiteral("SpeedButton3"))->isEnabled());
+        ui::testing::WhileModal([&] {
+            auto* detalhe = dynamic_cast<TF_Titulo_Pagar_Detalhe_Modalidade*>(QApplication::activeModalWidget());
+            ASSERT_NE(detalhe, nullptr);
+            EXPECT_TRUE(detalhe->DBEdit2->ReadOnly());
+            EXPECT_TRUE(detalhe->DBEdit1->ReadOnly());
+            EXPECT_TRUE(detalhe->dbeCodBancoForn->ReadOnly());
+            for (const char* botao : {"B_Grava", "B_Novo", "SpeedButton6", "SpeedButton7", "B_AtualizaCadForn", "B_Leitor"})
+                EXPECT_FALSE(ui::testing::Find<QWidget>(detalhe, QString::fromLatin1(botao))->isEnabled()) << botao;
+            EXPECT_FALSE(detalhe->cbFormaLancamento->isEnabled());
+            ui::testing::Screenshot(detalhe, QStringLiteral("modalidade_nota_fechada"));
+            detalhe->Close();
+        });
+        ClickButton(lista, QStringLiteral("SpeedButton2"));
+        lista->Close();
+    });
+    AbreModalidadesTituloPagar(kTitulo, false, true);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A DOC/TED to the same holder takes one of two purposes, kept on the payable.
+TEST_F(ModalidadeTest, SameHolderDocTedPurposeGoesToThePayable)
+{
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.BANCO SET LEIAUTE_PAGFOR = 'CNAB 400' WHERE CODIGO_BANCO = 237"));
+    // The payable edit form's row, being edited.
+    data::MemTable titulo;
+    titulo.AddFieldDef(QStringLiteral("FINALIDADE_DOC"), data::ftString, 2);
+    titulo.CreateDataSet();
+    titulo.Append();
+    titulo.FieldByName(u"FINALIDADE_DOC").SetAsString(QStringLiteral("12"));
+    TituloPagar lido = LeTituloPagar(kTitulo);
+    lido.finalidadeTitulo = &titulo.FieldByName(u"FINALIDADE_DOC");
+    ui::FormPtr<TF_Titulo_Pagar_Detalhe_Modalidade> f = ui::MakeForm<TF_Titulo_Pagar_Detalhe_Modalidade>(nullptr, lido);
+    ui::testing::WhileModal([&] {
+        Digita(f.get(), QStringLiteral("DBEdit2"), QStringLiteral("237"));
+        ui::FocusControl(f->DBEdit1);
+        QApplication::processEvents();
+        Forma(*f, QStringLiteral("TED STR"));
+        EXPECT_FALSE(f->rgFinalidadeTitulo->isVisible());
+        EXPECT_TRUE(f->rgFinalidade->isVisible());
+        QTest::mouseClick(f->rgTipoDocTed->ItemButton(1), Qt::LeftButton);
+        EXPECT_TRUE(f->rgFinalidadeTitulo->isVisible()) << "the short list in place of the full one";
+        EXPECT_FALSE(f->rgFinalidade->isVisible());
+        EXPECT_EQ(f->rgFinalidadeTitulo->ItemIndex(), 1) << "the payable's purpose shown";
+        f->rgFinalidadeTitulo->SetItemIndex(0);
+        EXPECT_EQ(titulo.FieldByName(u"FINALIDADE_DOC").AsString(), u"1");
+        f->rgTipoDocTed->SetItemIndex(0);
+        EXPECT_TRUE(f->rgFinalidade->isVisible());
+        EXPECT_FALSE(f->rgFinalidadeTitulo->isVisible());
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        f->Close();
+    });
+    f->NovoRegistro(*rows);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -153,10 +153,21 @@ QString GrupoDifal::FormaCalculo()
 
 void GrupoDifal::CalculaDifalItem()
 {
+    // A monophasic fuel has no rate difference; the ICMS base is what is compared.
+    GravaDifal(!item_.form.V_TributacaoMonofasica);
+}
+
+void GrupoDifal::CalculaDifalImportacao()
+{
+    // The importers take the document's items as they come, fuels included.
+    GravaDifal(true);
+}
+
+void GrupoDifal::GravaDifal(bool calcula)
+{
     const QString forma = FormaCalculo();
     item_.Grava(u"FORMA_CALCULO_DIFAL", forma);
-    // A monophasic fuel has no rate difference; the ICMS base is what is compared.
-    if (item_.Numero(u"VALOR_MERCADORIA").Sign() <= 0 || item_.form.V_TributacaoMonofasica)
+    if (item_.Numero(u"VALOR_MERCADORIA").Sign() <= 0 || !calcula)
         return;
     const Difal d = CalculaDifal({forma, item_.Numero(u"BASE_CALCULO_ICMS"), item_.Numero(u"DIFERENCIAL_ALIQUOTA"),
                                   item_.Numero(u"ALIQUOTA_ESTADO_ORIGEM"), item_.Numero(u"ALIQUOTA_ICMS_INTERNO"),

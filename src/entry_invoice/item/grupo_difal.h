@@ -36,6 +36,8 @@ public:
     void AtualizaDiferencialAliquota();
     void MarcaDifAliquota();
     void CalculaDifalItem();
+    // The DIFAL an XML importer gives the item, monophasic or not.
+    void CalculaDifalImportacao();
     void VerificaCalculoDifal();
     void CalculaDifalPartilha();
 
@@ -46,6 +48,9 @@ private:
     bool PodeCalcular() const;
     // The item's own form on a return, else the rules'.
     QString FormaCalculo();
+    // Writes the calculation form and, when `calcula` and the item has a
+    // goods value, the DIFAL base and value.
+    void GravaDifal(bool calcula);
     void AtualizaPisCofins();
 };
 

@@ -115,10 +115,7 @@ GrupoIbsCbs::GrupoIbsCbs(ImpostosDoItem& item) : item_(item)
         edit(valorGov, "Valor Compra Gov.", 228, 52);
     }
     // The values the calculation gives are read-only; typed only when released.
-    for (auto [caixa, edit] : {std::pair{cbkIBSBaseCalculo, bdeIBSBaseCalculo}, {cbkIBSValorUF, dbeIBSValorUF},
-                               {cbkIBSValorDiferimento, dbeIBSValorDiferimento}, {cbkIBSMunValor, bdeIBSMunValor},
-                               {cbkIBSMunValorDiferimento, bdeIBSMunValorDiferimento}, {cbkCBSValor, bdeCBSValor},
-                               {cbkCBSValorDiferimento, bdeCBSValorDiferimento}}) {
+    for (auto [caixa, edit] : Liberacoes()) {
         caixa->setToolTip(QStringLiteral("Informar o valor manualmente"));
         caixa->OnClick = [this, caixa, edit] { Libera(caixa, edit, true); };
         edit->OnExit = [this] { CalculaIbsCbsItem(); };
@@ -150,11 +147,29 @@ bool GrupoIbsCbs::ReformaAtiva()
 
 void GrupoIbsCbs::AplicaLiberacoes()
 {
-    for (auto [caixa, edit] : {std::pair{cbkIBSBaseCalculo, bdeIBSBaseCalculo}, {cbkIBSValorUF, dbeIBSValorUF},
-                               {cbkIBSValorDiferimento, dbeIBSValorDiferimento}, {cbkIBSMunValor, bdeIBSMunValor},
-                               {cbkIBSMunValorDiferimento, bdeIBSMunValorDiferimento}, {cbkCBSValor, bdeCBSValor},
-                               {cbkCBSValorDiferimento, bdeCBSValorDiferimento}})
+    for (auto [caixa, edit] : Liberacoes())
         Libera(caixa, edit, false);
+}
+
+std::vector<std::pair<ui::DBCheckBox*, ui::DBEdit*>> GrupoIbsCbs::Liberacoes() const
+{
+    return {{cbkIBSBaseCalculo, bdeIBSBaseCalculo},           {cbkIBSValorUF, dbeIBSValorUF},
+            {cbkIBSValorDiferimento, dbeIBSValorDiferimento}, {cbkIBSMunValor, bdeIBSMunValor},
+            {cbkIBSMunValorDiferimento, bdeIBSMunValorDiferimento}, {cbkCBSValor, bdeCBSValor},
+            {cbkCBSValorDiferimento, bdeCBSValorDiferimento}};
+}
+
+void GrupoIbsCbs::LimpaLiberacoes()
+{
+    // The CBS value typed by hand stays the user's.
+    for (auto [caixa, edit] : Liberacoes()) {
+        if (caixa == cbkCBSValor)
+            continue;
+        if (caixa->Checked())
+            caixa->SetChecked(false);  // its click computes the value again
+        else
+            Libera(caixa, edit, false);
+    }
 }
 
 // A released value is the user's; unticked by the user it is computed again at once.

@@ -5,6 +5,9 @@
 // and type; outside the reform an item keeps none of them.
 #include <QDateTime>
 
+#include <utility>
+#include <vector>
+
 namespace ne::data {
 class Field;
 }
@@ -47,10 +50,15 @@ public:
     void CalculaIbsCbsItem(bool forcado = false);
     // The released values' edits as their boxes say.
     void AplicaLiberacoes();
+    // Puts the released base, IBS values and deferrals and the CBS deferral
+    // back under computation (the discount in the bases changed).
+    void LimpaLiberacoes();
 
 private:
     ImpostosDoItem& item_;
     QDateTime emissaoLida_;
+    // Each release box with the edit it releases.
+    std::vector<std::pair<ui::DBCheckBox*, ui::DBEdit*>> Liberacoes() const;
     bool ValoresIbsCbsAlterados() const;
     void ZeraIbsCbs();
     void Libera(ui::DBCheckBox* caixa, ui::DBEdit* edit, bool peloUsuario);

@@ -179,14 +179,12 @@ void GrupoIvaRemessa::btnNotaRemessaClick()
     if (!btnNotaRemessa->Enabled())
         return;
     edtNotaRemessa->SetFocus();
-    // The search takes a statement only: supplier and material are the item's own numbers.
-    QString sql = QStringLiteral("SELECT DISTINCT NS.NOTA_SAIDA \"Nota Saída\", NS.DATA_SAIDA \"Data Saída\" ") +
-                  kRemessas + QStringLiteral(" ORDER BY NS.DATA_SAIDA");
-    sql.replace(QStringLiteral(":fornecedor"),
-                                     QString::number(qint64(item_.CampoNota(u"CODIGO_FORNECEDOR").AsFloat())))
-                            .replace(QStringLiteral(":material"),
-                                     QString::number(qint64(item_.Campo(u"CODIGO_MATERIAL").AsFloat())));
-    const QVariant nota = forms::F_PesquisaGlobal2->Open(sql, 1, 1, 1, forms::pgWordSearch);
+    const QString sql = QStringLiteral("SELECT DISTINCT NS.NOTA_SAIDA \"Nota Saída\", NS.DATA_SAIDA \"Data Saída\" ") +
+                        kRemessas + QStringLiteral(" ORDER BY NS.DATA_SAIDA");
+    data::Params parametros;
+    parametros.CreateParam(data::ftFloat, QStringLiteral("fornecedor")).SetAsFloat(item_.CampoNota(u"CODIGO_FORNECEDOR").AsFloat());
+    parametros.CreateParam(data::ftFloat, QStringLiteral("material")).SetAsFloat(item_.Campo(u"CODIGO_MATERIAL").AsFloat());
+    const QVariant nota = forms::F_PesquisaGlobal2->Open(sql, 1, 1, 1, forms::pgWordSearch, parametros);
     if (nota.isNull() || !item_.Editando())
         return;
     item_.Grava(u"NOTA_REMESSA", nota);

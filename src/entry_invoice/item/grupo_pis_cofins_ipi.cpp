@@ -11,24 +11,33 @@
 namespace ne::entry_invoice {
 namespace {
 
-// The search dialog over `sql`; the chosen code, Null when none.
-QVariant Escolhe(ui::DBEdit* edit, const QString& sql, int resultado, int pesquisa)
+// The search dialog over `sql` with its bound values; the chosen code, Null when none.
+QVariant Escolhe(ui::DBEdit* edit, const QString& sql, int resultado, int pesquisa, const data::Params& parametros = {})
 {
     edit->SetFocus();
-    return forms::F_PesquisaGlobal2->Open(sql, resultado, pesquisa, 1, forms::pgWordSearch);
+    return forms::F_PesquisaGlobal2->Open(sql, resultado, pesquisa, 1, forms::pgWordSearch, parametros);
 }
 
-// The credits of a CFOP list: the dialog takes no parameters, so the code
-// goes in as the digits of the number it is, never as the text typed.
-QString CreditosDoCfop(const char* tabela, const char* tabelaCfop, const char* coluna, const QString& cfop)
+// The credits of a CFOP list, for the item's CFOP as the number it is
+// (" 01101" is CFOP 1101); text that is no number lists nothing.
+QString CreditosDoCfop(const char* tabela, const char* tabelaCfop, const char* coluna)
+{
+    return QStringLiteral("SELECT /*PRG #1757*/ T.CODIGO_CREDITO \"Código\", T.DESCRICAO \"Descrição\"\n"
+                          "  FROM VORNA_FIS.%1 T JOIN VORNA_FIS.%2 C ON C.%3 = T.CODIGO_CREDITO\n"
+                          " WHERE C.CODIGO_NATUREZA_OPERACAO = :CFOP\n ORDER BY T.CODIGO_CREDITO")
+        .arg(QString::fromLatin1(tabela), QString::fromLatin1(tabelaCfop), QString::fromLatin1(coluna));
+}
+data::Params ParametroCfop(const QString& cfop)
 {
     bool numero = false;
     const qlonglong codigo = cfop.trimmed().toLongLong(&numero);
-    return QStringLiteral("SELECT /*PRG #1757*/ T.CODIGO_CREDITO \"Código\", T.DESCRICAO \"Descrição\"\n"
-                          "  FROM VORNA_FIS.%1 T JOIN VORNA_FIS.%2 C ON C.%3 = T.CODIGO_CREDITO\n"
-                          " WHERE C.CODIGO_NATUREZA_OPERACAO = '%4'\n ORDER BY T.CODIGO_CREDITO")
-        .arg(QString::fromLatin1(tabela), QString::fromLatin1(tabelaCfop), QString::fromLatin1(coluna),
-             numero ? QString::number(codigo) : QString());
+    data::Params p;
+    data::Param& param = p.CreateParam(data::ftString, QStringLiteral("CFOP"));
+    if (numero)
+        param.SetAsString(QString::number(codigo));
+    else
+        param.Clear();
+    return p;
 }
 
 } // namespace
@@ -154,10 +163,8 @@ void GrupoPisCofinsIpi::PesquisaBaseCredito()
 {
     auto& f = item_.form;
     const QVariant codigo =
-        Escolhe(f.DBEdit49,
-                CreditosDoCfop("BASE_CREDITO_PIS_COFINS", "BASE_CREDITO_CFOP", "CODIGO_BASE_CREDITO",
-                               item_.Campo(u"CODIGO_NATUREZA_OPERACAO").AsString()),
-                1, 2);
+        Escolhe(f.DBEdit49, CreditosDoCfop("BASE_CREDITO_PIS_COFINS", "BASE_CREDITO_CFOP", "CODIGO_BASE_CREDITO"), 1, 2,
+                ParametroCfop(item_.Campo(u"CODIGO_NATUREZA_OPERACAO").AsString()));
     if (codigo.isNull() || !item_.Editando())
         return;
     item_.Grava(u"CODIGO_BASE_CREDITO", codigo);
@@ -168,10 +175,8 @@ void GrupoPisCofinsIpi::PesquisaTipoCredito()
 {
     auto& f = item_.form;
     const QVariant codigo =
-        Escolhe(f.DBEdit50,
-                CreditosDoCfop("TIPO_CREDITO_PIS_COFINS", "TIPO_CREDITO_CFOP", "CODIGO_TIPO_CREDITO",
-                               item_.Campo(u"CODIGO_NATUREZA_OPERACAO").AsString()),
-                1, 2);
+        Escolhe(f.DBEdit50, CreditosDoCfop("TIPO_CREDITO_PIS_COFINS", "TIPO_CREDITO_CFOP", "CODIGO_TIPO_CREDITO"), 1, 2,
+                ParametroCfop(item_.Campo(u"CODIGO_NATUREZA_OPERACAO").AsString()));
     if (codigo.isNull() || !item_.Editando())
         return;
     item_.Grava(u"CODIGO_TIPO_CREDITO", codigo);

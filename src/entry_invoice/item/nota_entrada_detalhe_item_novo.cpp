@@ -13,6 +13,7 @@
 #include "entry_invoice/item/entrada_material.h"
 #include "entry_invoice/item/grupo_desoneracao.h"
 #include "entry_invoice/item/grupo_difal.h"
+#include "entry_invoice/item/grupo_ibs_cbs.h"
 #include "entry_invoice/item/grupo_monofasico.h"
 #include "entry_invoice/item/grupo_pis_cofins_ipi.h"
 #include "entry_invoice/item/grupo_st_fcp.h"
@@ -420,6 +421,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
             return;
         LimpaLiberacoes({chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoCOFINS, chkLiberadoPIS,
                          chkLiberadoISS});
+        Impostos().IbsCbs().LimpaLiberacoes();
         verifica_situacao(Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString(), Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString(),
                           Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString(),
                           {true, true, true, true, true, true, true, true, true});
