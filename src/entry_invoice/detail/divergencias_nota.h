@@ -45,6 +45,10 @@ public:
     void B_OKClick();
 };
 
+// The analysis button's caption: an invoice under analysis ('O') is taken
+// back from it, any other is sent.
+QString LegendaEnvioAnalise(const QString& situacao);
+
 class DivergenciasNota {
 public:
     explicit DivergenciasNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(form) {}

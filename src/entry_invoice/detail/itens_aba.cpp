@@ -396,6 +396,7 @@ bool AbaItensNota::VerificaRateioItem()
 void AbaItensNota::VerificaItem(data::DataSet& item)
 {
     ContextoVerificacaoItem contexto{*this, [this](const QString& coluna) { FocaNoEditor(coluna); }};
+    contexto.informarQtdeAuxMovEstoque = form_.Estado.vInformarQtdeAuxMovEstoque == 1;
     VerificaItemAntesDeGravar(item, *form_.MainTable, contexto);
 }
 
