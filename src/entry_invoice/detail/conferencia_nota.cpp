@@ -23,8 +23,6 @@ const std::pair<const char*, const char*> kColunasPeso[] = {
     {"PESO_NOTA", "Nota"},           {"PESO_RECEPCAO", "Recep."},        {"AJUSTE_ENTRADA", "Ent.(-)"},
     {"AJUSTE_SAIDA", "Saí.(+)"},     {"PESO_NF_COMPLEMENTO", "Compl."}, {"DIFERENCA_PESO", "Dif."}};
 
-const QColor kFundoSelecionado(0x0A, 0x24, 0x6A);
-
 data::Query* Consulta(QObject* dono, const QString& nome, const QString& sql)
 {
     auto* q = new data::Query(dono);
@@ -48,19 +46,6 @@ void ReabrePelaNota(data::Query& q, const char16_t* parametro, double chave)
     q.Open();
 }
 
-// A mandatory divergence is read in red; the row the user is on stands out.
-void PintaObrigatorias(ui::DBGrid& grade)
-{
-    grade.OnDrawColumnCell = [&grade](int linha, const ui::GridColumn&, bool selecionada, ui::GridCellStyle& estilo) {
-        if (selecionada) {
-            estilo.text = Qt::white;
-            estilo.background = kFundoSelecionado;
-        } else {
-            estilo.text = grade.CellValue(linha, QStringLiteral("TIPO")).toString() == u"O" ? Qt::red : Qt::black;
-        }
-    };
-}
-
 void ColunasDivergencia(ui::DBGrid& grade)
 {
     grade.SetReadOnly(true);
@@ -68,7 +53,7 @@ void ColunasDivergencia(ui::DBGrid& grade)
     grade.AddColumn(QStringLiteral("OCORRENCIA"), QStringLiteral("Ocorrência"), 760);
     grade.AddColumn(QStringLiteral("VALOR_A"), QStringLiteral("Valor A"), 110);
     grade.AddColumn(QStringLiteral("VALOR_B"), QStringLiteral("Valor B"), 110);
-    PintaObrigatorias(grade);
+    PintaDivergenciasObrigatorias(grade);
 }
 
 } // namespace
@@ -90,8 +75,8 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     form.grdDivergencias->SetBounds(4, 54, 1160, 170);
     ColunasDivergencia(*form.grdDivergencias);
     // With the console, the divergences it took up are its own.
-    form.Q_Compra->BeforeOpen = [this](data::DataSet& q) {
-        q.ParamByName(u"CONSOLE").SetAsInteger(UsaConsole() ? 1 : 0);
+    form.Q_Compra->BeforeOpen = [this](data::DataSet&) {
+        form_.Q_Compra->ParamByName(u"CONSOLE").SetAsInteger(UsaConsole() ? 1 : 0);
     };
 
     Q_DivergenciaCompra = Consulta(

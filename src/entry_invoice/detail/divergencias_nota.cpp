@@ -21,6 +21,18 @@ namespace ne::entry_invoice {
 
 // ------------------------------------------------------------ the list
 
+void PintaDivergenciasObrigatorias(ui::DBGrid& grade)
+{
+    grade.OnDrawColumnCell = [&grade](int linha, const ui::GridColumn&, bool selecionada, ui::GridCellStyle& estilo) {
+        if (selecionada) {
+            estilo.text = Qt::white;
+            estilo.background = QColor(0x0A, 0x24, 0x6A);
+        } else {
+            estilo.text = grade.CellValue(linha, QStringLiteral("TIPO")).toString() == u"O" ? Qt::red : Qt::black;
+        }
+    };
+}
+
 TF_Consulta_Divergencia_Detalhe_Novo::TF_Consulta_Divergencia_Detalhe_Novo(QWidget* owner)
     : Form(owner, QStringLiteral("F_Consulta_Divergencia_Detalhe_Novo"))
 {
@@ -46,6 +58,7 @@ TF_Consulta_Divergencia_Detalhe_Novo::TF_Consulta_Divergencia_Detalhe_Novo(QWidg
     grdDivergencias->AddColumn(QStringLiteral("OCORRENCIA"), QStringLiteral("Ocorrência"), 643);
     grdDivergencias->AddColumn(QStringLiteral("VALOR_A"), QStringLiteral("Valor A"), 80);
     grdDivergencias->AddColumn(QStringLiteral("VALOR_B"), QStringLiteral("Valor B"), 87);
+    PintaDivergenciasObrigatorias(*grdDivergencias);
     B_Sair = new ui::Button(this, QStringLiteral("B_Sair"), QStringLiteral("&Sair"));
     B_Sair->SetBounds(800, 322, 90, 28);
     B_Sair->OnClick = [this] { SetModalResult(ui::mrCancel); };
@@ -59,6 +72,12 @@ void TF_Consulta_Divergencia_Detalhe_Novo::Mostra(double sequencialNotaEntrada)
     if (Q_Compra->IsEmpty())
         return;
     ShowModal();
+}
+
+void TF_Consulta_Divergencia_Detalhe_Novo::FormShow()
+{
+    if (grdDivergencias->CanFocus())
+        grdDivergencias->SetFocus();
 }
 
 // ------------------------------------------------------------ the justification

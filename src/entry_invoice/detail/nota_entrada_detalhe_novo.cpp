@@ -522,7 +522,9 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     for (auto [botao, acao] : std::initializer_list<std::pair<ui::Button*, const char*>>{
              {b_add_vencimento, "AdicionaTitulos"}, {b_modifica_vencimento, "ModificaTitulos"},
              {b_exclui_vencimento, "ExcluiTitulos"}, {btnProtocolo, "Protocolo"}})
-        botao->OnClick = [this, acao] {
+        botao->OnClick = [this, botao, acao] {
+            if (botao == b_add_vencimento)
+                abaItens_->VerificaDivergenciaRateioItens();
             GravaCabecalhoSeEditando();
             core::Road<IAcaoFinanceiraNota>::Get(QString::fromLatin1(acao)).Executa(Chave());
         };

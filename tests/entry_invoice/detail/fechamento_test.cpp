@@ -605,7 +605,7 @@ TEST_F(FechamentoTest, AnInvoiceDiscountIsSpreadOverTheItemsWithTheRoundingOnThe
 }
 
 // The cost split of an item against its amount, to the cent: a difference is
-// a warning and the post goes on.
+// a warning and the post goes on; adding payables is refused.
 TEST_F(FechamentoTest, TheItemCostSplitIsComparedToTheCent)
 {
     InsereNota(9180, "A", 100);
@@ -644,6 +644,27 @@ TEST_F(FechamentoTest, TheItemCostSplitIsComparedToTheCent)
             if (caso.avisa)
                 dialogs.Expect(QStringLiteral("O total do rateio custo ( "));
             EXPECT_TRUE(aba.VerificaRateioItem());
+            EXPECT_EQ(dialogs.Pending(), 0);
+        }
+        // Payables wait until every item the category distributes agrees to
+        // the cent; the item of no value and no split agrees.
+        Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
+             "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+        for (const auto& [resto, recusa] : {std::pair{39.99, true}, std::pair{40.0, false}}) {
+            SCOPED_TRACE(resto);
+            Exec("DELETE FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9180");
+            for (double valor : {60.0, resto})
+                Exec(QStringLiteral("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, "
+                                    "SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR) "
+                                    "VALUES (%1, 91801, 9180, 10, %2)")
+                         .arg(++id)
+                         .arg(valor));
+            if (recusa) {
+                dialogs.Expect(QStringLiteral("Existem os itens (2001) com divergência de rateio de custo."));
+                EXPECT_THROW(aba.VerificaDivergenciaRateioItens(), EAbort);
+            } else {
+                EXPECT_NO_THROW(aba.VerificaDivergenciaRateioItens());
+            }
             EXPECT_EQ(dialogs.Pending(), 0);
         }
     });
@@ -1144,7 +1165,7 @@ TEST_F(FechamentoTest, TheConsoleSheetsSplitTheDivergencesByWhereTheyAreResolved
                                     "(92903, 'PESO_RECEPCAO', 'A', 'peso da recepção')"})
         Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA (ID_NOTA_ENTRADA_DIVERGENCIA, "
                             "CODIGO_DIVERGENCIA, TIPO, DESCRICAO, SEQUENCIAL_NOTA_ENTRADA, SITUACAO) VALUES %1")
-                 .arg(QString::fromLatin1(divergencia).replace(u")", u", 9290, 'A')")));
+                 .arg(QString::fromUtf8(divergencia).replace(QStringLiteral(")"), QStringLiteral(", 9290, 'A')"))));
     Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_OCORRENCIA (ID_NOTA_ENTRADA_OCORRENCIA, SEQUENCIAL_NOTA_ENTRADA, SITUACAO) "
          "VALUES (92901, 9290, 'A')");
     Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_OCORRENCIA (ID_NOTA_ENTRADA_OCORRENCIA, SEQUENCIAL_NOTA_ENTRADA, SITUACAO, "
