@@ -1,11 +1,11 @@
 #include "entry_invoice/detail/conferencia_nota.h"
 
+#include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
 
-#include "core/data_module.h"
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
 #include "platform/ui/db_controls.h"
@@ -22,29 +22,6 @@ namespace {
 const std::pair<const char*, const char*> kColunasPeso[] = {
     {"PESO_NOTA", "Nota"},           {"PESO_RECEPCAO", "Recep."},        {"AJUSTE_ENTRADA", "Ent.(-)"},
     {"AJUSTE_SAIDA", "Saí.(+)"},     {"PESO_NF_COMPLEMENTO", "Compl."}, {"DIFERENCA_PESO", "Dif."}};
-
-data::Query* Consulta(QObject* dono, const QString& nome, const QString& sql)
-{
-    auto* q = new data::Query(dono);
-    q->setObjectName(nome);
-    q->SetDatabaseName(core::AliasBanco());
-    q->SQL().SetText(sql);
-    return q;
-}
-
-data::DataSource* Fonte(QObject* dono, data::Query* q)
-{
-    auto* fonte = new data::DataSource(dono);
-    fonte->SetDataSet(q);
-    return fonte;
-}
-
-void ReabrePelaNota(data::Query& q, const char16_t* parametro, double chave)
-{
-    q.Close();
-    q.ParamByName(parametro).SetAsFloat(chave);
-    q.Open();
-}
 
 void ColunasDivergencia(ui::DBGrid& grade)
 {
@@ -79,7 +56,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
         form_.Q_Compra->ParamByName(u"CONSOLE").SetAsInteger(UsaConsole() ? 1 : 0);
     };
 
-    Q_DivergenciaCompra = Consulta(
+    Q_DivergenciaCompra = NovaConsulta(
         this, QStringLiteral("Q_DivergenciaCompra"),
         QStringLiteral("SELECT D.DESCRICAO OCORRENCIA, D.VALOR_A, D.VALOR_B, D.TIPO, D.ID_NOTA_ENTRADA_DIVERGENCIA, "
                        "O.ID_NOTA_ENTRADA_OCORRENCIA, CASE O.SITUACAO WHEN 'A' THEN 'Aguardando Aprovação' "
@@ -91,24 +68,21 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
                        "JOIN VORNA_MAT.NOTA_ENTRADA_OCORRENCIA O ON O.ID_NOTA_ENTRADA_OCORRENCIA = I.ID_NOTA_ENTRADA_OCORRENCIA "
                        "WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND NVL(O.SITUACAO, 'P') <> 'R' "
                        "ORDER BY D.ID_NOTA_ENTRADA_DIVERGENCIA"));
-    DS_DivergenciaCompra = Fonte(this, Q_DivergenciaCompra);
-    auto* rotuloOcorrencia = new ui::Label(tbsDivergenciaCompra, QStringLiteral("lbOcorrencia"),
-                                           QStringLiteral("ID Ocorrência:"));
-    rotuloOcorrencia->SetBounds(8, 8, 90, 16);
-    auto* ocorrencia = new ui::DBText(tbsDivergenciaCompra, QStringLiteral("txtOcorrencia"), DS_DivergenciaCompra,
-                                      QStringLiteral("ID_NOTA_ENTRADA_OCORRENCIA"));
-    ocorrencia->SetBounds(100, 8, 80, 16);
-    auto* rotuloSituacao = new ui::Label(tbsDivergenciaCompra, QStringLiteral("lbSituacaoOcorrencia"),
-                                         QStringLiteral("     Situação "));
-    rotuloSituacao->SetBounds(184, 8, 80, 16);
-    auto* situacao = new ui::DBText(tbsDivergenciaCompra, QStringLiteral("txtSituacaoOcorrencia"), DS_DivergenciaCompra,
-                                    QStringLiteral("SITUACAO_OCORRENCIA"));
-    situacao->SetBounds(266, 8, 200, 16);
+    DS_DivergenciaCompra = FonteDe(this, Q_DivergenciaCompra);
+    // The console's case of the divergence the user is on.
+    const auto legenda = [this](const QString& rotulo, const QString& coluna, int x, int largura) {
+        auto* l = new ui::Label(tbsDivergenciaCompra, QStringLiteral("lb") + coluna, rotulo);
+        l->SetBounds(x, 8, 84, 16);
+        auto* t = new ui::DBText(tbsDivergenciaCompra, QStringLiteral("txt") + coluna, DS_DivergenciaCompra, coluna);
+        t->SetBounds(x + 86, 8, largura, 16);
+    };
+    legenda(QStringLiteral("ID Ocorrência:"), QStringLiteral("ID_NOTA_ENTRADA_OCORRENCIA"), 8, 80);
+    legenda(QStringLiteral("     Situação "), QStringLiteral("SITUACAO_OCORRENCIA"), 184, 200);
     cxGrid1 = new ui::DBGrid(tbsDivergenciaCompra, QStringLiteral("cxGrid1"), DS_DivergenciaCompra);
     cxGrid1->SetBounds(4, 30, 1160, 194);
     ColunasDivergencia(*cxGrid1);
 
-    Q_ItensOcorencias = Consulta(
+    Q_ItensOcorencias = NovaConsulta(
         this, QStringLiteral("Q_ItensOcorencias"),
         QStringLiteral("SELECT I.ID_NOTA_ENTRADA_OCORR_ITEM, I.ID_OCORRENCIAS_COMPRAS, C.DESCRICAO, I.JUSTIFICATIVA, "
                        "O.USUARIO USUARIO_CRIACAO, O.DATA DATA_CRIACAO, I.USUARIO_APROVACAO, I.DATA_APROVACAO, "
@@ -123,7 +97,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
                        "LEFT JOIN VORNA_MAT.OCORRENCIAS_COMPRAS C ON C.ID_OCORRENCIAS_COMPRAS = I.ID_OCORRENCIAS_COMPRAS "
                        "WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND O.SITUACAO = 'R' "
                        "ORDER BY I.ID_OCORRENCIAS_COMPRAS, I.ID_NOTA_ENTRADA_OCORR_ITEM"));
-    DS_ItensOcorencias = Fonte(this, Q_ItensOcorencias);
+    DS_ItensOcorencias = FonteDe(this, Q_ItensOcorencias);
     grd_ItensOcorrencias =
         new ui::BandedDBGrid(tbsDivergenciaResolvida, QStringLiteral("grd_ItensOcorrencias"), DS_ItensOcorencias);
     grd_ItensOcorrencias->SetAlign(ui::Align::Client);
@@ -153,11 +127,11 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     // The reception, with the components of composite products under it.
     form.grpRecepcaoFisica->SetParent(tbsDivergenciaNota);
     form.grpRecepcaoFisica->SetBounds(4, 228, 1160, 170);
-    Q_DivergenciaRecepcaoFisica = Consulta(
+    Q_DivergenciaRecepcaoFisica = NovaConsulta(
         this, QStringLiteral("Q_DivergenciaRecepcaoFisica"),
         QStringLiteral("SELECT D.* FROM TABLE(VORNA_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(:P_SEQUENCIAL_NOTA_ENTRADA)) D "
                        "ORDER BY D.CODIGO_MATERIAL"));
-    ds_DivergenciaRecepcaoFisica = Fonte(this, Q_DivergenciaRecepcaoFisica);
+    ds_DivergenciaRecepcaoFisica = FonteDe(this, Q_DivergenciaRecepcaoFisica);
 
     grd_RecepcaoFisica = new ui::DBGrid(form.grpRecepcaoFisica, QStringLiteral("grd_RecepcaoFisica"),
                                         ds_DivergenciaRecepcaoFisica);
@@ -193,7 +167,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     // Per component of the invoice's composite products: what the invoice
     // and the reception say of it and what was adjusted; weights only for
     // components sold by the kilo.
-    Q_DivergenciaRecepcaoFisicaDet = Consulta(
+    Q_DivergenciaRecepcaoFisicaDet = NovaConsulta(
         this, QStringLiteral("Q_DivergenciaRecepcaoFisicaDet"),
         QStringLiteral(
             "SELECT X.CODIGO_MATERIAL_PAI, X.CODIGO_MATERIAL, MAX(M.DESCRICAO) DESCRICAO, MAX(M.UNIDADE) UNIDADE, "
@@ -217,7 +191,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
             "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND C.CODIGO_MATERIAL IS NOT NULL) X "
             "JOIN VORNA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = X.CODIGO_MATERIAL "
             "GROUP BY X.CODIGO_MATERIAL_PAI, X.CODIGO_MATERIAL ORDER BY X.CODIGO_MATERIAL_PAI, X.CODIGO_MATERIAL"));
-    ds_DivergenciaRecepcaoFisicaDet = Fonte(this, Q_DivergenciaRecepcaoFisicaDet);
+    ds_DivergenciaRecepcaoFisicaDet = FonteDe(this, Q_DivergenciaRecepcaoFisicaDet);
     grd_RecepcaoFisicaDet = new ui::DBGrid(form.grpRecepcaoFisica, QStringLiteral("grd_RecepcaoFisicaDet"),
                                            ds_DivergenciaRecepcaoFisicaDet);
     grd_RecepcaoFisicaDet->SetBounds(24, 100, 1130, 66);
@@ -287,14 +261,16 @@ void ConferenciaNota::Reabre()
     const bool console = UsaConsole();
     tbsDivergenciaCompra->SetTabVisible(console);
     tbsDivergenciaResolvida->SetTabVisible(console);
-    ReabrePelaNota(*form_.Q_Compra, u"SEQUENCIAL_NOTA_ENTRADA", chave);
+    ReabrePorNota(*form_.Q_Compra, chave);
     const bool compostos = ExistemItensCompostos();
     grd_RecepcaoFisicaDet->SetVisible(compostos);
     if (compostos)
-        ReabrePelaNota(*Q_DivergenciaRecepcaoFisicaDet, u"SEQUENCIAL_NOTA_ENTRADA", chave);
+        ReabrePorNota(*Q_DivergenciaRecepcaoFisicaDet, chave);
     else
         Q_DivergenciaRecepcaoFisicaDet->Close();
-    ReabrePelaNota(*Q_DivergenciaRecepcaoFisica, u"P_SEQUENCIAL_NOTA_ENTRADA", chave);
+    Q_DivergenciaRecepcaoFisica->Close();
+    Q_DivergenciaRecepcaoFisica->ParamByName(u"P_SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(chave);
+    Q_DivergenciaRecepcaoFisica->Open();
     MostraComponentes();
     // With the console the reception is compared where its divergences are resolved.
     form_.grpRecepcaoFisica->SetParent(console ? tbsDivergenciaCompra : tbsDivergenciaNota);
@@ -303,19 +279,18 @@ void ConferenciaNota::Reabre()
 
 void ConferenciaNota::pgcConferenciaChange()
 {
-    form_.Q_Compra->SetFiltered(false);
     if (!UsaConsole())
         return;
     const double chave = form_.Chave();
     ui::TabSheet* folha = pgcConferencia->ActivePage();
     if (folha == tbsDivergenciaNota) {
-        ReabrePelaNota(*form_.Q_Compra, u"SEQUENCIAL_NOTA_ENTRADA", chave);
+        ReabrePorNota(*form_.Q_Compra, chave);
     } else if (folha == tbsDivergenciaCompra) {
-        ReabrePelaNota(*Q_DivergenciaCompra, u"SEQUENCIAL_NOTA_ENTRADA", chave);
+        ReabrePorNota(*Q_DivergenciaCompra, chave);
         form_.b_EnviarAnalise->SetEnabled(!Q_DivergenciaCompra->IsEmpty());
         form_.b_EnviarAnalise->SetCaption(LegendaEnvioAnalise(form_.Situacao()));
     } else if (folha == tbsDivergenciaResolvida) {
-        ReabrePelaNota(*Q_ItensOcorencias, u"SEQUENCIAL_NOTA_ENTRADA", chave);
+        ReabrePorNota(*Q_ItensOcorencias, chave);
         grd_ItensOcorrencias->ExpandAll();
     }
 }

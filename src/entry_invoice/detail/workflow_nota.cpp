@@ -11,6 +11,9 @@
 #include "platform/ui/db_controls.h"
 #include "platform/ui/menu.h"
 
+#include <QPointer>
+
+#include <algorithm>
 #include <vector>
 
 namespace ne::entry_invoice {
@@ -41,7 +44,7 @@ bool CampoDeDados(ui::Control& c)
 void Comuta(ui::Control& c, bool habilitado)
 {
     c.SetEnabled(habilitado);
-    if (!dynamic_cast<ui::RadioGroup*>(&c))
+    if (CampoDeDados(c) && !dynamic_cast<ui::RadioGroup*>(&c))
         c.SetColor(habilitado ? kJanela : kMenu);
 }
 
@@ -152,11 +155,14 @@ void WorkflowNota::Bloqueia()
     f.ReabrirDivergncias1->SetEnabled(true);
     // While the approvers decide, the invoice only saves, starts another or leaves.
     for (ui::Control* c : ControlesDaJanela(f)) {
-        if (CampoDeDados(*c))
-            Comuta(*c, false);
-        else if (auto* botao = dynamic_cast<ui::Button*>(c))
-            botao->SetEnabled(botao == f.B_Novo || botao == f.B_Grava || botao == f.B_Sair || botao == f.b_reabrir);
+        const bool livre = c == f.B_Novo || c == f.B_Grava || c == f.B_Sair || c == f.b_reabrir;
+        if (!c->Enabled() || livre || (!CampoDeDados(*c) && !dynamic_cast<ui::Button*>(c)))
+            continue;
+        Comuta(*c, false);
+        if (std::find(bloqueados_.begin(), bloqueados_.end(), c->Widget()) == bloqueados_.end())
+            bloqueados_.push_back(c->Widget());
     }
+    f.b_reabrir->SetEnabled(true);
 }
 
 void WorkflowNota::Libera()
@@ -165,16 +171,12 @@ void WorkflowNota::Libera()
     f.FecharNota1->SetEnabled(true);
     f.BaixarDivergncias1->SetEnabled(true);
     f.ReabrirDivergncias1->SetEnabled(false);
-    // The company, category, freight, currency, partner and ICMS-ST fields
-    // and the dates keep what the form's own rules gave them.
-    const std::vector<ui::Control*> proprios{f.DBEdit5, f.DBEdit28, f.DBEdit6,       f.DBEdit31,      f.DBEdtCNPJPessoa,
-                                             f.DBEdit1, f.DBEdit26, f.DBDateEdit1, f.DBDateEntrada};
-    for (ui::Control* c : ControlesDaJanela(f))
-        if (CampoDeDados(*c) && std::find(proprios.begin(), proprios.end(), c) == proprios.end())
-            Comuta(*c, true);
-    // Buttons and the identity fields follow the invoice's state and contents again.
-    f.ativaDesativaTela(!SituacaoBloqueada(f.Situacao()));
-    f.HabilitaDesabilitaCampos();
+    // What the lock took is given back; what the form's own rules closed stays closed.
+    for (const QPointer<QWidget>& w : bloqueados_)
+        if (w)
+            if (auto* c = dynamic_cast<ui::Control*>(ui::ComponentOf(w)))
+                Comuta(*c, true);
+    bloqueados_.clear();
     f.ExibeChaveAcesso();
     f.b_reabrir->SetEnabled(false);
     const QString situacao = f.Situacao();

@@ -6,6 +6,10 @@
 // gives it back when it is refused or there is none. "Reabrir Divergências"
 // validates the invoice again and reads the answer again; it files nothing.
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
 
 namespace ne::data {
 class DataSource;
@@ -14,7 +18,6 @@ class Query;
 namespace ne::ui {
 class Panel;
 }
-class QWidget;
 
 namespace ne::entry_invoice {
 
@@ -43,10 +46,13 @@ public:
 
 private:
     bool PeloWorkflow() const;
+    // Everything but New, Save, Exit and b_reabrir off, until the answer frees it.
     void Bloqueia();
     void Libera();
 
     TF_Nota_Entrada_Detalhe_Novo& form_;
+    // The controls the lock switched off, given back by the unlock.
+    std::vector<QPointer<QWidget>> bloqueados_;
 };
 
 } // namespace ne::entry_invoice
