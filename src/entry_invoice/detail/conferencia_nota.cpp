@@ -49,7 +49,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
 
     // The invoice's divergences under the write-off panels.
     form.grdDivergencias->SetParent(tbsDivergenciaNota);
-    form.grdDivergencias->SetBounds(4, 54, 1160, 170);
+    form.grdDivergencias->SetBounds(4, 48, 1160, 96);
     ColunasDivergencia(*form.grdDivergencias);
     // With the console, the divergences it took up are its own.
     form.Q_Compra->BeforeOpen = [this](data::DataSet&) {
@@ -79,7 +79,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     legenda(QStringLiteral("ID Ocorrência:"), QStringLiteral("ID_NOTA_ENTRADA_OCORRENCIA"), 8, 80);
     legenda(QStringLiteral("     Situação "), QStringLiteral("SITUACAO_OCORRENCIA"), 184, 200);
     cxGrid1 = new ui::DBGrid(tbsDivergenciaCompra, QStringLiteral("cxGrid1"), DS_DivergenciaCompra);
-    cxGrid1->SetBounds(4, 30, 1160, 194);
+    cxGrid1->SetBounds(4, 30, 1160, 114);
     ColunasDivergencia(*cxGrid1);
 
     Q_ItensOcorencias = NovaConsulta(
@@ -110,23 +110,23 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
         const char* titulo;
         int largura;
         const char* banda;
-    } colunas[] = {{"DIVERGENCIA", "Divergência", 300, "divergencia"},
-                   {"TIPO_DIVERGENCIA", "Tipo", 170, "divergencia"},
+    } colunas[] = {{"DIVERGENCIA", "Divergência", 190, "divergencia"},
+                   {"TIPO_DIVERGENCIA", "Tipo", 150, "divergencia"},
                    {"ID_OCORRENCIAS_COMPRAS", "Ocorrência", 70, "resolucao"},
-                   {"DESCRICAO", "Descrição", 220, "resolucao"},
-                   {"JUSTIFICATIVA", "Justificativa", 220, "resolucao"},
-                   {"SITUACAO", "Situação", 130, "resolucao"},
-                   {"USUARIO_CRIACAO", "Usuário", 90, "criacao"},
-                   {"DATA_CRIACAO", "Data", 80, "criacao"},
-                   {"USUARIO_APROVACAO", "Usuário", 90, "aprovacao"},
-                   {"DATA_APROVACAO", "Data", 80, "aprovacao"}};
+                   {"DESCRICAO", "Descrição", 180, "resolucao"},
+                   {"JUSTIFICATIVA", "Justificativa", 170, "resolucao"},
+                   {"SITUACAO", "Situação", 100, "resolucao"},
+                   {"USUARIO_CRIACAO", "Usuário", 80, "criacao"},
+                   {"DATA_CRIACAO", "Data", 75, "criacao"},
+                   {"USUARIO_APROVACAO", "Usuário", 80, "aprovacao"},
+                   {"DATA_APROVACAO", "Data", 75, "aprovacao"}};
     for (const auto& c : colunas)
         grd_ItensOcorrencias->AddColumn(QString::fromLatin1(c.coluna), QString::fromUtf8(c.titulo), c.largura,
                                         QString::fromLatin1(c.banda));
 
     // The reception, with the components of composite products under it.
     form.grpRecepcaoFisica->SetParent(tbsDivergenciaNota);
-    form.grpRecepcaoFisica->SetBounds(4, 228, 1160, 170);
+    form.grpRecepcaoFisica->SetBounds(4, 148, 1160, 146);
     Q_DivergenciaRecepcaoFisica = NovaConsulta(
         this, QStringLiteral("Q_DivergenciaRecepcaoFisica"),
         QStringLiteral("SELECT D.* FROM TABLE(VORNA_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(:P_SEQUENCIAL_NOTA_ENTRADA)) D "
@@ -135,7 +135,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
 
     grd_RecepcaoFisica = new ui::DBGrid(form.grpRecepcaoFisica, QStringLiteral("grd_RecepcaoFisica"),
                                         ds_DivergenciaRecepcaoFisica);
-    grd_RecepcaoFisica->SetBounds(4, 18, 1150, 78);
+    grd_RecepcaoFisica->SetBounds(4, 18, 1150, 60);
     grd_RecepcaoFisica->SetReadOnly(true);
     const QString pecas = QStringLiteral("#,###,###,##0.00"), peso = QStringLiteral("#,###,###,##0.0000");
     grd_RecepcaoFisica->AddColumn(QStringLiteral("PRODUTO"), QStringLiteral("Produto"), 200);
@@ -194,7 +194,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     ds_DivergenciaRecepcaoFisicaDet = FonteDe(this, Q_DivergenciaRecepcaoFisicaDet);
     grd_RecepcaoFisicaDet = new ui::DBGrid(form.grpRecepcaoFisica, QStringLiteral("grd_RecepcaoFisicaDet"),
                                            ds_DivergenciaRecepcaoFisicaDet);
-    grd_RecepcaoFisicaDet->SetBounds(24, 100, 1130, 66);
+    grd_RecepcaoFisicaDet->SetBounds(24, 80, 1130, 62);
     grd_RecepcaoFisicaDet->SetReadOnly(true);
     grd_RecepcaoFisicaDet->AddColumn(QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Componente"), 80);
     grd_RecepcaoFisicaDet->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 240);

@@ -72,7 +72,7 @@ EfeitoWorkflow EfeitoDaResposta(const QString& situacao)
 WorkflowNota::WorkflowNota(TF_Nota_Entrada_Detalhe_Novo& form, QWidget* aba) : QObject(&form), form_(form)
 {
     Panel36 = new ui::Panel(aba, QStringLiteral("Panel36"));
-    Panel36->SetBounds(4, 4, 1160, 46);
+    Panel36->SetBounds(4, 2, 1160, 44);
     Valor(Panel36, QStringLiteral("Data da Baixa"), form.DS_Nota, QStringLiteral("DATA_BAIXA_DIVERGENCIA"), 8, 130);
     Valor(Panel36, QStringLiteral("Usuário"), form.DS_Nota, QStringLiteral("USUARIO_BAIXA_DIVERGENCIA"), 146, 130);
     Valor(Panel36, QStringLiteral("Justificativa"), form.DS_Nota, QStringLiteral("JUSTIFICATIVA_BAIXA_DIVERGEN"), 284,
@@ -90,7 +90,7 @@ WorkflowNota::WorkflowNota(TF_Nota_Entrada_Detalhe_Novo& form, QWidget* aba) : Q
     dsWorkflow = new data::DataSource(this);
     dsWorkflow->SetDataSet(qryWorkflow);
     pnlWorkflow = new ui::Panel(aba, QStringLiteral("pnlWorkflow"));
-    pnlWorkflow->SetBounds(4, 4, 1160, 46);
+    pnlWorkflow->SetBounds(4, 2, 1160, 44);
     Valor(pnlWorkflow, QStringLiteral("Data"), dsWorkflow, QStringLiteral("DATA"), 8, 130);
     Valor(pnlWorkflow, QStringLiteral("Usuário"), dsWorkflow, QStringLiteral("USUARIO"), 146, 130);
     Valor(pnlWorkflow, QStringLiteral("Situação"), dsWorkflow, QStringLiteral("SITUACAO"), 284, 100);

@@ -445,11 +445,15 @@ TEST_F(FechamentoTest, TheApproversAnswerLocksOrFreesTheOpenInvoice)
             else
                 f.Workflow->verificaWorkflow();
             bloqueada(f, r.bloqueia);
+            if (f.PageControl1->ActivePage() != f.TabSheetConferencia) {
+                f.PageControl1->SetActivePage(f.TabSheetConferencia);
+                bloqueada(f, r.bloqueia);
+                ui::testing::Screenshot(&f, QStringLiteral("conferencia_workflow_pendente"));
+            }
             EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW "
                              "WHERE SEQUENCIAL_NOTA_ENTRADA = 9280").toInt(),
                       pedidos);
         }
-        ui::testing::Screenshot(&f, QStringLiteral("conferencia_workflow"));
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     EXPECT_EQ(Situacao(9280), QStringLiteral("V"));
