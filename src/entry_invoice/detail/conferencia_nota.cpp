@@ -196,7 +196,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
                                            ds_DivergenciaRecepcaoFisicaDet);
     grd_RecepcaoFisicaDet->SetBounds(24, 80, 1130, 62);
     grd_RecepcaoFisicaDet->SetReadOnly(true);
-    grd_RecepcaoFisicaDet->AddColumn(QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Componente"), 80);
+    grd_RecepcaoFisicaDet->AddColumn(QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Componente"), 90);
     grd_RecepcaoFisicaDet->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 240);
     grd_RecepcaoFisicaDet->AddColumn(QStringLiteral("UNIDADE"), QStringLiteral("Und"), 36);
     const std::pair<const char*, const char*> componentes[] = {
