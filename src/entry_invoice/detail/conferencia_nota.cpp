@@ -1,10 +1,14 @@
 #include "entry_invoice/detail/conferencia_nota.h"
 
+#include "entry_invoice/detail/detalhes_nota.h"
+#include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/record/consulta.h"
+#include "entry_invoice/record/nota_entrada.h"
 
-#include "core/data_module.h"
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
+#include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
 
 #include <cmath>
@@ -13,26 +17,125 @@
 namespace ne::entry_invoice {
 
 namespace {
+
 // The weight columns and the source each one compares.
 const std::pair<const char*, const char*> kColunasPeso[] = {
     {"PESO_NOTA", "Nota"},           {"PESO_RECEPCAO", "Recep."},        {"AJUSTE_ENTRADA", "Ent.(-)"},
     {"AJUSTE_SAIDA", "Saí.(+)"},     {"PESO_NF_COMPLEMENTO", "Compl."}, {"DIFERENCA_PESO", "Dif."}};
+
+void ColunasDivergencia(ui::DBGrid& grade)
+{
+    grade.SetReadOnly(true);
+    grade.AddColumn(QStringLiteral("TIPO"), QStringLiteral("Tipo"), 50);
+    grade.AddColumn(QStringLiteral("OCORRENCIA"), QStringLiteral("Ocorrência"), 760);
+    grade.AddColumn(QStringLiteral("VALOR_A"), QStringLiteral("Valor A"), 110);
+    grade.AddColumn(QStringLiteral("VALOR_B"), QStringLiteral("Valor B"), 110);
+    PintaDivergenciasObrigatorias(grade);
+}
+
 } // namespace
 
 ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form), form_(form)
 {
-    Q_DivergenciaRecepcaoFisica = new data::Query(this);
-    Q_DivergenciaRecepcaoFisica->setObjectName(QStringLiteral("Q_DivergenciaRecepcaoFisica"));
-    Q_DivergenciaRecepcaoFisica->SetDatabaseName(core::AliasBanco());
-    Q_DivergenciaRecepcaoFisica->SQL().SetText(
+    pgcConferencia = new ui::PageControl(form.TabSheetConferencia, QStringLiteral("pgcConferencia"));
+    pgcConferencia->SetAlign(ui::Align::Client);
+    tbsDivergenciaNota =
+        new ui::TabSheet(pgcConferencia, QStringLiteral("tbsDivergenciaNota"), QStringLiteral("Divergências Nota"));
+    tbsDivergenciaCompra = new ui::TabSheet(pgcConferencia, QStringLiteral("tbsDivergenciaCompra"),
+                                            QStringLiteral("Divergências Ordem Compra x Nota"));
+    tbsDivergenciaResolvida = new ui::TabSheet(pgcConferencia, QStringLiteral("tbsDivergenciaResolvida"),
+                                               QStringLiteral("Divergências Resolvidas pelo Console"));
+    pgcConferencia->OnChange = [this] { pgcConferenciaChange(); };
+
+    // The invoice's divergences under the write-off panels.
+    form.grdDivergencias->SetParent(tbsDivergenciaNota);
+    form.grdDivergencias->SetBounds(4, 48, 1160, 96);
+    ColunasDivergencia(*form.grdDivergencias);
+    // With the console, the divergences it took up are its own.
+    form.Q_Compra->BeforeOpen = [this](data::DataSet&) {
+        form_.Q_Compra->ParamByName(u"CONSOLE").SetAsInteger(UsaConsole() ? 1 : 0);
+    };
+
+    Q_DivergenciaCompra = NovaConsulta(
+        this, QStringLiteral("Q_DivergenciaCompra"),
+        QStringLiteral("SELECT D.DESCRICAO OCORRENCIA, D.VALOR_A, D.VALOR_B, D.TIPO, D.ID_NOTA_ENTRADA_DIVERGENCIA, "
+                       "O.ID_NOTA_ENTRADA_OCORRENCIA, CASE O.SITUACAO WHEN 'A' THEN 'Aguardando Aprovação' "
+                       "ELSE 'Pendente' END SITUACAO_OCORRENCIA, "
+                       "CASE WHEN N.SITUACAO IN ('F', 'C', 'R') OR I.SITUACAO = 'A' THEN 'R' ELSE 'P' END SITUACAO "
+                       "FROM VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA D "
+                       "JOIN VORNA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = D.SEQUENCIAL_NOTA_ENTRADA "
+                       "JOIN VORNA_MAT.NOTA_ENTRADA_OCORR_ITEM I ON I.ID_NOTA_ENTRADA_DIVERGENCIA = D.ID_NOTA_ENTRADA_DIVERGENCIA "
+                       "JOIN VORNA_MAT.NOTA_ENTRADA_OCORRENCIA O ON O.ID_NOTA_ENTRADA_OCORRENCIA = I.ID_NOTA_ENTRADA_OCORRENCIA "
+                       "WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND NVL(O.SITUACAO, 'P') <> 'R' "
+                       "ORDER BY D.ID_NOTA_ENTRADA_DIVERGENCIA"));
+    DS_DivergenciaCompra = FonteDe(this, Q_DivergenciaCompra);
+    // The console's case of the divergence the user is on.
+    const auto legenda = [this](const QString& rotulo, const QString& coluna, int x, int largura) {
+        auto* l = new ui::Label(tbsDivergenciaCompra, QStringLiteral("lb") + coluna, rotulo);
+        l->SetBounds(x, 8, 84, 16);
+        auto* t = new ui::DBText(tbsDivergenciaCompra, QStringLiteral("txt") + coluna, DS_DivergenciaCompra, coluna);
+        t->SetBounds(x + 86, 8, largura, 16);
+    };
+    legenda(QStringLiteral("ID Ocorrência:"), QStringLiteral("ID_NOTA_ENTRADA_OCORRENCIA"), 8, 80);
+    legenda(QStringLiteral("     Situação "), QStringLiteral("SITUACAO_OCORRENCIA"), 184, 200);
+    cxGrid1 = new ui::DBGrid(tbsDivergenciaCompra, QStringLiteral("cxGrid1"), DS_DivergenciaCompra);
+    cxGrid1->SetBounds(4, 30, 1160, 114);
+    ColunasDivergencia(*cxGrid1);
+
+    Q_ItensOcorencias = NovaConsulta(
+        this, QStringLiteral("Q_ItensOcorencias"),
+        QStringLiteral("SELECT I.ID_NOTA_ENTRADA_OCORR_ITEM, I.ID_OCORRENCIAS_COMPRAS, C.DESCRICAO, I.JUSTIFICATIVA, "
+                       "O.USUARIO USUARIO_CRIACAO, O.DATA DATA_CRIACAO, I.USUARIO_APROVACAO, I.DATA_APROVACAO, "
+                       "D.DESCRICAO DIVERGENCIA, CASE C.TIPO_DIVERGENCIA WHEN 'NO' THEN 'Nota Entrada x Ordem Compra' "
+                       "WHEN 'NF' THEN 'Nota Entrada x Físico' END TIPO_DIVERGENCIA, "
+                       "CASE I.SITUACAO WHEN 'N' THEN 'Aguardando Aprovação' WHEN 'A' THEN 'Aprovada' "
+                       "WHEN 'R' THEN 'Reprovada' ELSE 'Pendente' END SITUACAO, "
+                       "C.NECESSITA_JUSTIFICATIVA, C.NECESSITA_APROVACAO, C.OPERACAO "
+                       "FROM VORNA_MAT.NOTA_ENTRADA_OCORR_ITEM I "
+                       "JOIN VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA D ON D.ID_NOTA_ENTRADA_DIVERGENCIA = I.ID_NOTA_ENTRADA_DIVERGENCIA "
+                       "JOIN VORNA_MAT.NOTA_ENTRADA_OCORRENCIA O ON O.ID_NOTA_ENTRADA_OCORRENCIA = I.ID_NOTA_ENTRADA_OCORRENCIA "
+                       "LEFT JOIN VORNA_MAT.OCORRENCIAS_COMPRAS C ON C.ID_OCORRENCIAS_COMPRAS = I.ID_OCORRENCIAS_COMPRAS "
+                       "WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND O.SITUACAO = 'R' "
+                       "ORDER BY I.ID_OCORRENCIAS_COMPRAS, I.ID_NOTA_ENTRADA_OCORR_ITEM"));
+    DS_ItensOcorencias = FonteDe(this, Q_ItensOcorencias);
+    grd_ItensOcorrencias =
+        new ui::BandedDBGrid(tbsDivergenciaResolvida, QStringLiteral("grd_ItensOcorrencias"), DS_ItensOcorencias);
+    grd_ItensOcorrencias->SetAlign(ui::Align::Client);
+    grd_ItensOcorrencias->AddBand(QStringLiteral("divergencia"), QStringLiteral("Divergência"));
+    grd_ItensOcorrencias->AddBand(QStringLiteral("resolucao"), QStringLiteral("Ocorrência de Resolução"));
+    grd_ItensOcorrencias->AddBand(QStringLiteral("criacao"), QStringLiteral("Criação"));
+    grd_ItensOcorrencias->AddBand(QStringLiteral("aprovacao"), QStringLiteral("Aprovação"));
+    const struct {
+        const char* coluna;
+        const char* titulo;
+        int largura;
+        const char* banda;
+    } colunas[] = {{"DIVERGENCIA", "Divergência", 190, "divergencia"},
+                   {"TIPO_DIVERGENCIA", "Tipo", 150, "divergencia"},
+                   {"ID_OCORRENCIAS_COMPRAS", "Ocorrência", 70, "resolucao"},
+                   {"DESCRICAO", "Descrição", 180, "resolucao"},
+                   {"JUSTIFICATIVA", "Justificativa", 170, "resolucao"},
+                   {"SITUACAO", "Situação", 100, "resolucao"},
+                   {"USUARIO_CRIACAO", "Usuário", 80, "criacao"},
+                   {"DATA_CRIACAO", "Data", 75, "criacao"},
+                   {"USUARIO_APROVACAO", "Usuário", 80, "aprovacao"},
+                   {"DATA_APROVACAO", "Data", 75, "aprovacao"}};
+    for (const auto& c : colunas)
+        grd_ItensOcorrencias->AddColumn(QString::fromLatin1(c.coluna), QString::fromUtf8(c.titulo), c.largura,
+                                        QString::fromLatin1(c.banda));
+
+    // The reception, with the components of composite products under it.
+    form.grpRecepcaoFisica->SetParent(tbsDivergenciaNota);
+    form.grpRecepcaoFisica->SetBounds(4, 148, 1160, 146);
+    Q_DivergenciaRecepcaoFisica = NovaConsulta(
+        this, QStringLiteral("Q_DivergenciaRecepcaoFisica"),
         QStringLiteral("SELECT D.* FROM TABLE(VORNA_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(:P_SEQUENCIAL_NOTA_ENTRADA)) D "
                        "ORDER BY D.CODIGO_MATERIAL"));
-    ds_DivergenciaRecepcaoFisica = new data::DataSource(this);
-    ds_DivergenciaRecepcaoFisica->SetDataSet(Q_DivergenciaRecepcaoFisica);
+    ds_DivergenciaRecepcaoFisica = FonteDe(this, Q_DivergenciaRecepcaoFisica);
 
     grd_RecepcaoFisica = new ui::DBGrid(form.grpRecepcaoFisica, QStringLiteral("grd_RecepcaoFisica"),
                                         ds_DivergenciaRecepcaoFisica);
-    grd_RecepcaoFisica->SetBounds(4, 18, 1150, 78);
+    grd_RecepcaoFisica->SetBounds(4, 18, 1150, 60);
     grd_RecepcaoFisica->SetReadOnly(true);
     const QString pecas = QStringLiteral("#,###,###,##0.00"), peso = QStringLiteral("#,###,###,##0.0000");
     grd_RecepcaoFisica->AddColumn(QStringLiteral("PRODUTO"), QStringLiteral("Produto"), 200);
@@ -40,14 +143,14 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
         .SetDisplayFormat(QStringLiteral("0.00"));
     grd_RecepcaoFisica->AddColumn(QStringLiteral("UNIDADE_ENTRADA"), QStringLiteral("Und"), 36);
     // Pieces and weight of each source, then the difference.
-    const std::pair<const char*, const char*> colunas[] = {
+    const std::pair<const char*, const char*> fontes[] = {
         {"QTDE_NOTA", "Nota Pç"},           {"PESO_NOTA", "Nota Kg"},
         {"QTDE_RECEPCAO", "Recep. Pç"},     {"PESO_RECEPCAO", "Recep. Kg"},
         {"AJUSTE_ENTRADA_PC", "Ent.(-) Pç"}, {"AJUSTE_ENTRADA", "Ent.(-) Kg"},
         {"AJUSTE_SAIDA_PC", "Saí.(+) Pç"}, {"AJUSTE_SAIDA", "Saí.(+) Kg"},
         {"QTDE_NF_COMPLEMENTO", "Compl. Pç"}, {"PESO_NF_COMPLEMENTO", "Compl. Kg"},
         {"DIFERENCA_QTDE", "Dif. Pç"},      {"DIFERENCA_PESO", "Dif. Kg"}};
-    for (const auto& [coluna, titulo] : colunas) {
+    for (const auto& [coluna, titulo] : fontes) {
         const QString nome = QString::fromLatin1(coluna);
         const bool emPeso = nome.contains(u"PESO") || (nome.startsWith(u"AJUSTE_") && !nome.endsWith(u"_PC"));
         grd_RecepcaoFisica->AddColumn(nome, QString::fromUtf8(titulo), 70).SetDisplayFormat(emPeso ? peso : pecas);
@@ -58,6 +161,85 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
             std::round(grd_RecepcaoFisica->CellValue(linha, QStringLiteral("DIFERENCA_PESO")).toDouble()) < 0)
             estilo.text = Qt::red;
     };
+    // The components follow the product the user is on.
+    ds_DivergenciaRecepcaoFisica->OnDataChange = [this](data::DataSource&, data::Field*) { MostraComponentes(); };
+
+    // Per component of the invoice's composite products: what the invoice
+    // and the reception say of it and what was adjusted; weights only for
+    // components sold by the kilo.
+    Q_DivergenciaRecepcaoFisicaDet = NovaConsulta(
+        this, QStringLiteral("Q_DivergenciaRecepcaoFisicaDet"),
+        QStringLiteral(
+            "SELECT X.CODIGO_MATERIAL_PAI, X.CODIGO_MATERIAL, MAX(M.DESCRICAO) DESCRICAO, MAX(M.UNIDADE) UNIDADE, "
+            "SUM(X.QUANTIDADE) QTDE_NOTA, "
+            "SUM(CASE WHEN M.UNIDADE = 'KG' THEN X.QUANTIDADE ELSE 0 END) PESO_NOTA, "
+            "MAX((SELECT NVL(SUM(R.QUANTIDADE), 0) FROM VORNA_VEN.RECEPCAO_PRODUTO_ITEM R "
+            "WHERE R.ID_RECEPCAO_PRODUTO = X.ID_RECEPCAO_PRODUTO AND R.CODIGO_MATERIAL = X.CODIGO_MATERIAL)) QTDE_RECEPCAO, "
+            "MAX(CASE WHEN M.UNIDADE = 'KG' THEN (SELECT NVL(SUM(R.PESO), 0) FROM VORNA_VEN.RECEPCAO_PRODUTO_ITEM R "
+            "WHERE R.ID_RECEPCAO_PRODUTO = X.ID_RECEPCAO_PRODUTO AND R.CODIGO_MATERIAL = X.CODIGO_MATERIAL) ELSE 0 END) "
+            "PESO_RECEPCAO, "
+            "MAX((SELECT NVL(SUM(A.QUANTIDADE), 0) FROM VORNA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE A "
+            "WHERE A.SEQUENCIAL_NOTA_ENTRADA = X.SEQUENCIAL_NOTA_ENTRADA AND A.CODIGO_MATERIAL = X.CODIGO_MATERIAL "
+            "AND A.TIPO = 'E')) QTDE_AJUSTE_ENTRADA, "
+            "MAX((SELECT NVL(SUM(A.QUANTIDADE), 0) FROM VORNA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE A "
+            "WHERE A.SEQUENCIAL_NOTA_ENTRADA = X.SEQUENCIAL_NOTA_ENTRADA AND A.CODIGO_MATERIAL = X.CODIGO_MATERIAL "
+            "AND A.TIPO = 'S')) QTDE_AJUSTE_SAIDA "
+            "FROM (SELECT I.CODIGO_MATERIAL CODIGO_MATERIAL_PAI, C.CODIGO_MATERIAL, NVL(C.QUANTIDADE, 0) QUANTIDADE, "
+            "N.ID_RECEPCAO_PRODUTO, N.SEQUENCIAL_NOTA_ENTRADA FROM VORNA_MAT.ITEM_ENTRADA_COMPOSTO C "
+            "JOIN VORNA_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = C.SEQUENCIAL_ITEM_ENTRADA "
+            "JOIN VORNA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA "
+            "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND C.CODIGO_MATERIAL IS NOT NULL) X "
+            "JOIN VORNA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = X.CODIGO_MATERIAL "
+            "GROUP BY X.CODIGO_MATERIAL_PAI, X.CODIGO_MATERIAL ORDER BY X.CODIGO_MATERIAL_PAI, X.CODIGO_MATERIAL"));
+    ds_DivergenciaRecepcaoFisicaDet = FonteDe(this, Q_DivergenciaRecepcaoFisicaDet);
+    grd_RecepcaoFisicaDet = new ui::DBGrid(form.grpRecepcaoFisica, QStringLiteral("grd_RecepcaoFisicaDet"),
+                                           ds_DivergenciaRecepcaoFisicaDet);
+    grd_RecepcaoFisicaDet->SetBounds(24, 80, 1130, 62);
+    grd_RecepcaoFisicaDet->SetReadOnly(true);
+    grd_RecepcaoFisicaDet->AddColumn(QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Componente"), 90);
+    grd_RecepcaoFisicaDet->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 240);
+    grd_RecepcaoFisicaDet->AddColumn(QStringLiteral("UNIDADE"), QStringLiteral("Und"), 36);
+    const std::pair<const char*, const char*> componentes[] = {
+        {"QTDE_NOTA", "Nota Qtde"},          {"PESO_NOTA", "Nota Kg"},
+        {"QTDE_RECEPCAO", "Recep. Qtde"},    {"PESO_RECEPCAO", "Recep. Kg"},
+        {"QTDE_AJUSTE_ENTRADA", "Ent.(-)"}, {"QTDE_AJUSTE_SAIDA", "Saí.(+)"}};
+    for (const auto& [coluna, titulo] : componentes) {
+        const QString nome = QString::fromLatin1(coluna);
+        grd_RecepcaoFisicaDet->AddColumn(nome, QString::fromUtf8(titulo), 90)
+            .SetDisplayFormat(nome.startsWith(u"PESO") || nome.startsWith(u"QTDE_AJUSTE")
+                                  ? QStringLiteral("#,###,###,##0.000")
+                                  : QStringLiteral("#,###,###,##0.00"));
+    }
+    grd_RecepcaoFisicaDet->SetVisible(false);
+}
+
+bool ConferenciaNota::UsaConsole() const
+{
+    return form_.Nota.UtilizaConsoleDivergencia == 1;
+}
+
+bool ConferenciaNota::ExistemItensCompostos() const
+{
+    return !Escalar(QStringLiteral("SELECT 1 FROM VORNA_MAT.ITEM_ENTRADA I "
+                                   "JOIN VORNA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL "
+                                   "JOIN VORNA_VEN.PRODUTO P ON P.CODIGO_MATERIAL = M.CODIGO_MATERIAL "
+                                   "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL AND (NVL(P.ROMANEIO_COMPOSICAO, 0) = 1 "
+                                   "OR EXISTS (SELECT 1 FROM VORNA_VEN.COMPOSICAO C "
+                                   "WHERE C.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO))"),
+                    {{"SEQUENCIAL", form_.Chave()}})
+                .isNull();
+}
+
+void ConferenciaNota::MostraComponentes()
+{
+    if (!grd_RecepcaoFisicaDet->Visible() || !Q_DivergenciaRecepcaoFisicaDet->Active())
+        return;
+    const QVariant produto = Q_DivergenciaRecepcaoFisica->Active() && !Q_DivergenciaRecepcaoFisica->IsEmpty()
+                                 ? Q_DivergenciaRecepcaoFisica->FieldByName(u"CODIGO_MATERIAL").Value()
+                                 : QVariant();
+    Q_DivergenciaRecepcaoFisicaDet->SetFilter(QStringLiteral("CODIGO_MATERIAL_PAI = ") +
+                                              QString::number(produto.toLongLong()));
+    Q_DivergenciaRecepcaoFisicaDet->SetFiltered(true);
 }
 
 void ConferenciaNota::MostraEmQuantidade(bool emQuantidade)
@@ -75,9 +257,42 @@ void ConferenciaNota::MostraEmQuantidade(bool emQuantidade)
 
 void ConferenciaNota::Reabre()
 {
+    const double chave = form_.Chave();
+    const bool console = UsaConsole();
+    tbsDivergenciaCompra->SetTabVisible(console);
+    tbsDivergenciaResolvida->SetTabVisible(console);
+    ReabrePorNota(*form_.Q_Compra, chave);
+    const bool compostos = ExistemItensCompostos();
+    grd_RecepcaoFisicaDet->SetVisible(compostos);
+    if (compostos)
+        ReabrePorNota(*Q_DivergenciaRecepcaoFisicaDet, chave);
+    else
+        Q_DivergenciaRecepcaoFisicaDet->Close();
     Q_DivergenciaRecepcaoFisica->Close();
-    Q_DivergenciaRecepcaoFisica->ParamByName(u"P_SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(form_.Chave());
+    Q_DivergenciaRecepcaoFisica->ParamByName(u"P_SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(chave);
     Q_DivergenciaRecepcaoFisica->Open();
+    MostraComponentes();
+    // With the console the reception is compared where its divergences are resolved.
+    form_.grpRecepcaoFisica->SetParent(console ? tbsDivergenciaCompra : tbsDivergenciaNota);
+    pgcConferenciaChange();
+}
+
+void ConferenciaNota::pgcConferenciaChange()
+{
+    if (!UsaConsole())
+        return;
+    const double chave = form_.Chave();
+    ui::TabSheet* folha = pgcConferencia->ActivePage();
+    if (folha == tbsDivergenciaNota) {
+        ReabrePorNota(*form_.Q_Compra, chave);
+    } else if (folha == tbsDivergenciaCompra) {
+        ReabrePorNota(*Q_DivergenciaCompra, chave);
+        form_.b_EnviarAnalise->SetEnabled(!Q_DivergenciaCompra->IsEmpty());
+        form_.b_EnviarAnalise->SetCaption(LegendaEnvioAnalise(form_.Situacao()));
+    } else if (folha == tbsDivergenciaResolvida) {
+        ReabrePorNota(*Q_ItensOcorencias, chave);
+        grd_ItensOcorrencias->ExpandAll();
+    }
 }
 
 } // namespace ne::entry_invoice

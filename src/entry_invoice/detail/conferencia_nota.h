@@ -1,10 +1,15 @@
 #pragma once
-// The checking tab's comparison of the invoice with its physical reception
-// ("Recepção Física"): per material, what the invoice says against what was
-// received, adjusted and complemented, and the difference, a weight that
-// went missing drawn in red. The rows come from the server's table function
-// of the invoice; the tab reads them again when it is opened and after a
-// close or reopen.
+// The checking tab ("Conferência"): what the server validation found wrong
+// with the invoice. Its first sheet lists the invoice's divergences (a
+// mandatory one in red) with the write-off panels; for companies that settle
+// purchase divergences in the divergence console, a second sheet lists those
+// the console has taken up and not yet resolved, where the invoice is sent
+// to analysis, and a third those it resolved. Below them, the comparison of
+// the invoice with its physical reception ("Recepção Física"): per
+// material, what the invoice says against what was received, adjusted and
+// complemented, and the difference, a weight that went missing drawn in
+// red; the rows come from the server's table function of the invoice. The
+// tab reads everything again when it is opened and after a close or reopen.
 #include <QObject>
 
 namespace ne::data {
@@ -12,7 +17,10 @@ class DataSource;
 class Query;
 }
 namespace ne::ui {
+class BandedDBGrid;
 class DBGrid;
+class PageControl;
+class TabSheet;
 }
 
 namespace ne::entry_invoice {
@@ -23,16 +31,41 @@ class ConferenciaNota : public QObject {
 public:
     explicit ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form);
 
+    ui::PageControl* pgcConferencia;
+    ui::TabSheet* tbsDivergenciaNota;
+    ui::TabSheet* tbsDivergenciaCompra;
+    ui::TabSheet* tbsDivergenciaResolvida;
+
     data::Query* Q_DivergenciaRecepcaoFisica;
     data::DataSource* ds_DivergenciaRecepcaoFisica;
     ui::DBGrid* grd_RecepcaoFisica;
+    // The components of the composite products, under their product.
+    data::Query* Q_DivergenciaRecepcaoFisicaDet;
+    data::DataSource* ds_DivergenciaRecepcaoFisicaDet;
+    ui::DBGrid* grd_RecepcaoFisicaDet;
+    // Console divergences still open, and those it resolved.
+    data::Query* Q_DivergenciaCompra;
+    data::DataSource* DS_DivergenciaCompra;
+    ui::DBGrid* cxGrid1;
+    data::Query* Q_ItensOcorencias;
+    data::DataSource* DS_ItensOcorencias;
+    ui::BandedDBGrid* grd_ItensOcorrencias;
 
+    // The tab is opened or the invoice's state changed: everything read again.
     void Reabre();
+    // The sheet shown changed: the console's lists of that sheet read again.
+    void pgcConferenciaChange();
     // The category receives materials counted in their unit, not weighed
     // pieces.
     void MostraEmQuantidade(bool emQuantidade);
 
 private:
+    bool UsaConsole() const;
+    // The invoice has products made of components (their reception is
+    // compared per component).
+    bool ExistemItensCompostos() const;
+    void MostraComponentes();
+
     TF_Nota_Entrada_Detalhe_Novo& form_;
 };
 

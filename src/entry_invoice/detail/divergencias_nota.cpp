@@ -2,6 +2,7 @@
 
 #include "entry_invoice/detail/fechamento.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/detail/workflow_nota.h"
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
 
@@ -19,6 +20,18 @@
 namespace ne::entry_invoice {
 
 // ------------------------------------------------------------ the list
+
+void PintaDivergenciasObrigatorias(ui::DBGrid& grade)
+{
+    grade.OnDrawColumnCell = [&grade](int linha, const ui::GridColumn&, bool selecionada, ui::GridCellStyle& estilo) {
+        if (selecionada) {
+            estilo.text = Qt::white;
+            estilo.background = QColor(0x0A, 0x24, 0x6A);
+        } else {
+            estilo.text = grade.CellValue(linha, QStringLiteral("TIPO")).toString() == u"O" ? Qt::red : Qt::black;
+        }
+    };
+}
 
 TF_Consulta_Divergencia_Detalhe_Novo::TF_Consulta_Divergencia_Detalhe_Novo(QWidget* owner)
     : Form(owner, QStringLiteral("F_Consulta_Divergencia_Detalhe_Novo"))
@@ -45,6 +58,7 @@ TF_Consulta_Divergencia_Detalhe_Novo::TF_Consulta_Divergencia_Detalhe_Novo(QWidg
     grdDivergencias->AddColumn(QStringLiteral("OCORRENCIA"), QStringLiteral("Ocorrência"), 643);
     grdDivergencias->AddColumn(QStringLiteral("VALOR_A"), QStringLiteral("Valor A"), 80);
     grdDivergencias->AddColumn(QStringLiteral("VALOR_B"), QStringLiteral("Valor B"), 87);
+    PintaDivergenciasObrigatorias(*grdDivergencias);
     B_Sair = new ui::Button(this, QStringLiteral("B_Sair"), QStringLiteral("&Sair"));
     B_Sair->SetBounds(800, 322, 90, 28);
     B_Sair->OnClick = [this] { SetModalResult(ui::mrCancel); };
@@ -58,6 +72,12 @@ void TF_Consulta_Divergencia_Detalhe_Novo::Mostra(double sequencialNotaEntrada)
     if (Q_Compra->IsEmpty())
         return;
     ShowModal();
+}
+
+void TF_Consulta_Divergencia_Detalhe_Novo::FormShow()
+{
+    if (grdDivergencias->CanFocus())
+        grdDivergencias->SetFocus();
 }
 
 // ------------------------------------------------------------ the justification
@@ -198,34 +218,32 @@ void DivergenciasNota::BaixaPeloWorkflow()
                        ui::mtInformation, ui::mbOK);
         ne::Abort();
     }
-    if (DivergenciasAbertas(chave, QStringLiteral("A")) > 0) {
-        const std::optional<QString> justificativa = PedeJustificativa();
-        if (!justificativa)
-            return;
-        // The request and the reason on the invoice are filed together.
+    // Warnings are asked of the approvers with the user's reason; the
+    // request's own text is the approvers' answer.
+    const std::optional<QString> justificativa =
+        DivergenciasAbertas(chave, QStringLiteral("A")) > 0 ? PedeJustificativa() : std::nullopt;
+    if (justificativa) {
         f.NumaTransacao([&] {
             f.GaranteEdicao();
             nota.FieldByName(u"JUSTIFICATIVA_BAIXA_DIVERGEN").SetValue(*justificativa);
             Executa(QStringLiteral("INSERT INTO VORNA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW (ID_APROVACAO_DIVERG_WORKFLOW, "
-                                   "SEQUENCIAL_NOTA_ENTRADA, DATA, USUARIO, SITUACAO, JUSTIFICATIVA) VALUES "
-                                   "(VORNA_MAT.SQ_APROVACAO_DIVERG_WORKFLOW.NEXTVAL, :SEQUENCIAL, SYSDATE, USER, 'P', "
-                                   ":JUSTIFICATIVA)"),
-                    {{"SEQUENCIAL", chave}, {"JUSTIFICATIVA", *justificativa}});
+                                   "SEQUENCIAL_NOTA_ENTRADA, DATA, USUARIO, SITUACAO) VALUES "
+                                   "(VORNA_MAT.SQ_APROVACAO_DIVERG_WORKFLOW.NEXTVAL, :SEQUENCIAL, SYSDATE, USER, 'P')"),
+                    {{"SEQUENCIAL", chave}});
             f.Grava();
         });
         nota.Edit();
     }
-    // A request waiting or approved keeps the invoice as it is; a refused one gives it back.
-    const QString resposta = Escalar(QStringLiteral("SELECT W.SITUACAO FROM VORNA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW W "
-                                                    "WHERE W.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL ORDER BY "
-                                                    "W.ID_APROVACAO_DIVERG_WORKFLOW DESC"),
-                                     {{"SEQUENCIAL", chave}})
-                                 .toString();
-    if (!resposta.isEmpty())
-        f.ativaDesativaTela(resposta == u"R");
+    // The approvers' answer decides what the invoice may do meanwhile.
+    f.Workflow->verificaWorkflow();
 }
 
 // ------------------------------------------------------------ analysis
+
+QString LegendaEnvioAnalise(const QString& situacao)
+{
+    return situacao == u"O" ? QStringLiteral("Desfazer Envio") : QStringLiteral("Enviar para Análise");
+}
 
 void DivergenciasNota::EnviaAnalise()
 {
@@ -271,7 +289,7 @@ void DivergenciasNota::EnviaAnalise()
     // The record on screen shows what the statement stored.
     f.GaranteEdicao();
     nota.FieldByName(u"SITUACAO").SetValue(desfaz ? anterior : QStringLiteral("O"));
-    f.b_EnviarAnalise->SetCaption(desfaz ? QStringLiteral("Enviar para Análise") : QStringLiteral("Desfazer Envio"));
+    f.b_EnviarAnalise->SetCaption(LegendaEnvioAnalise(f.Situacao()));
     f.ativaDesativaTela(desfaz && !SituacaoBloqueada(anterior));
     f.B_Grava->SetEnabled(desfaz);
     f.b_conferir_nota->SetCaption(QStringLiteral("&Fechar Nota"));

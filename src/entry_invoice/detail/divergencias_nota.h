@@ -32,6 +32,9 @@ public:
 
     // Shows the list modally when the invoice has open divergences.
     void Mostra(double sequencialNotaEntrada);
+
+protected:
+    void FormShow() override;
 };
 
 // "Informe uma Justificativa...": the write-off's reason, at most 250 characters.
@@ -44,6 +47,14 @@ public:
 
     void B_OKClick();
 };
+
+// A grid of divergences reads a mandatory one in red; the row the user is
+// on stands out.
+void PintaDivergenciasObrigatorias(ui::DBGrid& grade);
+
+// The analysis button's caption: an invoice under analysis ('O') is taken
+// back from it, any other is sent.
+QString LegendaEnvioAnalise(const QString& situacao);
 
 class DivergenciasNota {
 public:

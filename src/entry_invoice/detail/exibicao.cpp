@@ -6,6 +6,7 @@
 #include "entry_invoice/detail/conferencia_nota.h"
 #include "entry_invoice/detail/copias_anexos.h"
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/documento_fiscal.h"
 #include "entry_invoice/detail/documentos_referenciados_nota.h"
 #include "entry_invoice/detail/documentos_relacionados.h"
@@ -138,6 +139,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
     // Analysis is for an invoice whose divergences are still open, or to undo it.
     b_EnviarAnalise->SetEnabled(Situacao() == u"O" || DivergenciasAbertas(Chave(), QStringLiteral("O")) +
                                                           DivergenciasAbertas(Chave(), QStringLiteral("A")) > 0);
+    b_EnviarAnalise->SetCaption(LegendaEnvioAnalise(Situacao()));
     // Offsets of receivables, for companies that compensate and invoices that are not returns.
     const bool compensacao =
         Escalar(QStringLiteral("SELECT NVL(MAX(P.UTILIZA_COMPENSACAO_FINANCEIRA), 0) FROM VORNA_FIN.PARAMETROS P "

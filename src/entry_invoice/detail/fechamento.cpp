@@ -207,9 +207,17 @@ void FechamentoNota::GravaVinculoConsole()
                                {{"P_SEQUENCIAL_NOTA_ENTRADA", chave}});
 }
 
+double FechamentoNota::ChaveDaEstrada() const
+{
+    // An importer may close an invoice other than the record on screen.
+    if (vImportacaoXML && form_.SequenceNotaEntradaImportacao != 0)
+        return form_.SequenceNotaEntradaImportacao;
+    return form_.Chave();
+}
+
 void FechamentoNota::VerificaQuebraPesoDevolucao()
 {
-    const double chave = form_.Chave();
+    const double chave = ChaveDaEstrada();
     const std::vector<QVariant> boletim =
         PrimeiraLinha(QStringLiteral("SELECT NVL(B.GERA_RECEPCAO_FISICA, 0), NVL(M.QUEBRA_PESO, 0), "
                                      "(SELECT NVL(P.LIMITE_QUEBRA_PESO, 0) FROM VORNA_MAT.PARAMETRO_MATERIAIS P "
@@ -247,11 +255,11 @@ void FechamentoNota::MarcaLotesDevolucao(bool fechando)
     if (fechando)
         entry_invoice::Executa(QStringLiteral("UPDATE VORNA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = SYSDATE, "
                                               "USUARIO_FIM_PROCESSO = USER WHERE ") + lotes,
-                               {{"SEQUENCIAL", form_.Chave()}});
+                               {{"SEQUENCIAL", ChaveDaEstrada()}});
     else
         entry_invoice::Executa(QStringLiteral("UPDATE VORNA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = NULL, "
                                               "USUARIO_FIM_PROCESSO = NULL WHERE ") + lotes,
-                               {{"SEQUENCIAL", form_.Chave()}});
+                               {{"SEQUENCIAL", ChaveDaEstrada()}});
 }
 
 bool VerificaInventarioFinalizado(double sequencialNotaEntrada, const QString& verbo)
@@ -320,7 +328,7 @@ std::optional<QString> FechamentoNota::SituacaoDevolucao() const
                                      "JOIN VORNA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = NE.SEQUENCIAL_NOTA_SAIDA "
                                      "JOIN VORNA_NFE.NOTA_FISCAL NFE ON NFE.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL "
                                      "WHERE E.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
-                      {{"SEQUENCIAL", form_.Chave()}});
+                      {{"SEQUENCIAL", ChaveDaEstrada()}});
     if (linha.empty())
         return std::nullopt;
     return linha[0].toString().trimmed();
@@ -405,7 +413,7 @@ void FechamentoNota::Reabre()
     entry_invoice::Executa(QStringLiteral("BEGIN VORNA.PKG_RPL.ENABLE_REPLICATION_MODE; "
                            "VORNA_FIN.PKG_TITULO_PAGAR.APAGAR_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA); "
                            "VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"),
-            {{"SEQUENCIAL_NOTA", f.Chave()}});
+            {{"SEQUENCIAL_NOTA", ChaveDaEstrada()}});
     entry_invoice::Executa(QStringLiteral("UPDATE VORNA_VEN.RECEPCAO_PRODUTO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL "
                            "WHERE NUMERO_NOTA_ENTRADA = :NOTA AND SERIE = :SERIE"),
             {{"NOTA", nota.FieldByName(u"NOTA_ENTRADA").AsFloat()}, {"SERIE", nota.FieldByName(u"SERIE").AsString()}});

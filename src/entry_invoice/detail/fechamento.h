@@ -67,6 +67,9 @@ private:
     // The return document's NF-e state ('C' cancelled); none without one.
     std::optional<QString> SituacaoDevolucao() const;
     void Reabre();
+    // The invoice the return and payable statements act on: the one an
+    // importer is closing, else the record's.
+    double ChaveDaEstrada() const;
 
     TF_Nota_Entrada_Detalhe_Novo& form_;
     // The console link the close writes: the origin invoice this complement

@@ -9,6 +9,7 @@
 #include "entry_invoice/record/nota_entrada.h"
 
 #include "core/routine_query.h"
+#include "core/u_vorna_db.h"
 #include "core/u_vorna_fiscal.h"
 #include "core/u_vorna_screen.h"
 #include "platform/data/database.h"
@@ -16,6 +17,7 @@
 #include "platform/data/query.h"
 #include "platform/ui/db_controls.h"
 #include "platform/ui/dialogs.h"
+#include "platform/util/abort.h"
 #include "platform/util/decimal.h"
 #include "platform/util/format.h"
 
@@ -393,9 +395,49 @@ bool AbaItensNota::VerificaRateioItem()
     return true;
 }
 
+void AbaItensNota::VerificaDivergenciaRateioItens()
+{
+    data::Query& nota = *form_.MainTable;
+    const bool todosDistribuidos =
+        core::BuscaCampo(QStringLiteral("VORNA_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("OBJETO_CUSTO_ITEM_NOTA_ENTRADA"),
+                         QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), {},
+                         nota.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").Value())
+            .toInt() == 1;
+    const auto valorNota = [&](const char16_t* coluna) { return Decimal::FromDouble(nota.FieldByName(coluna).AsFloat()); };
+    const bool descontoRateado =
+        valorNota(u"DESCONTOS").Sign() > 0 && (valorNota(u"TOTAL_PRODUTOS") + valorNota(u"VALOR_SERVICO")).Sign() > 0;
+    auto itens = core::ConsultaDataBase(QStringLiteral(
+        "SELECT I.CODIGO_MATERIAL, NVL(I.VALOR_TOTAL, 0), NVL(I.DESCONTO_NOTA, 0), NVL(I.VALOR_FRETE, 0), "
+        "NVL(I.DESPESAS_ACESSORIAS, 0), NVL(I.APLICACAO_DIRETA, 0), (SELECT NVL(SUM(O.VALOR), 0) "
+        "FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O WHERE O.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA) "
+        "FROM VORNA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL ORDER BY I.SEQUENCIAL_ITEM_ENTRADA"));
+    itens->ParamByName(u"SEQUENCIAL").SetAsFloat(form_.Chave());
+    itens->Open();
+    QStringList divergentes;
+    for (itens->First(); !itens->Eof(); itens->Next()) {
+        const auto valor = [&](int coluna) { return Decimal::FromDouble(itens->Fields(coluna).AsFloat()); };
+        if (!todosDistribuidos && itens->Fields(5).AsInteger() != 1)
+            continue;
+        Decimal montante = valor(1) + valor(3) + valor(4);
+        if (descontoRateado)
+            montante -= valor(2);
+        // To the cent, as numbers: an item of no value with no split agrees.
+        if (montante.Round(2) != valor(6).Round(2))
+            divergentes << itens->Fields(0).AsString();
+    }
+    if (divergentes.isEmpty())
+        return;
+    ui::MessageDlg(QStringLiteral("Existem os itens (") + divergentes.join(u',') +
+                       QStringLiteral(") com divergência de rateio de custo. Necessário ajustar antes de adicionar os "
+                                      "títulos a pagar!"),
+                   ui::mtInformation, ui::mbOK);
+    ne::Abort();
+}
+
 void AbaItensNota::VerificaItem(data::DataSet& item)
 {
     ContextoVerificacaoItem contexto{*this, [this](const QString& coluna) { FocaNoEditor(coluna); }};
+    contexto.informarQtdeAuxMovEstoque = form_.Estado.vInformarQtdeAuxMovEstoque == 1;
     VerificaItemAntesDeGravar(item, *form_.MainTable, contexto);
 }
 

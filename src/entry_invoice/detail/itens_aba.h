@@ -29,6 +29,10 @@ public:
     void RecalculaImpostoItens();
     // The totals the stored items gave the invoice, into the record on screen.
     void TrazTotaisDaNota();
+    // Payables wait until every item the category (or its direct
+    // application) distributes over cost objects is split to the cent:
+    // otherwise the list of the materials and the silent abort.
+    void VerificaDivergenciaRateioItens();
 
     // ---- IDetalheDoItem
     int Estoque() const override;

@@ -16,6 +16,7 @@
 #include "entry_invoice/detail/transporte_nota.h"
 #include "entry_invoice/detail/vinculos_nota.h"
 #include "entry_invoice/detail/vizinhos.h"
+#include "entry_invoice/detail/workflow_nota.h"
 #include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
@@ -100,6 +101,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, NotaE
     Documento = new DocumentoFiscalNota(*this);
     Transporte = new TransporteNota(*this);
     Conferencia = new ConferenciaNota(*this);
+    Workflow = new WorkflowNota(*this, Conferencia->tbsDivergenciaNota);
     Comissao = new ComissaoNota(*this);
     Boletim = new BoletimNota(*this);
     Contabil = new ContabilNota(*this);
@@ -148,10 +150,18 @@ void TF_Nota_Entrada_Detalhe_Novo::CriaConsultas()
         QStringLiteral("SELECT D.* FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D "
                        "WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
     DS_DocumentosRelacionados = FonteDe(this, q_DocumentosRelacionados);
+    // The divergences of the checking tab; under the console (CONSOLE 1)
+    // those it took up are listed on its own sheets instead.
     Q_Compra = NovaConsulta(
         this, QStringLiteral("Q_Compra"),
-        QStringLiteral("SELECT D.* FROM VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA D "
-                       "WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
+        QStringLiteral("SELECT D.DESCRICAO OCORRENCIA, D.VALOR_A, D.VALOR_B, D.TIPO, D.ID_NOTA_ENTRADA_DIVERGENCIA, "
+                       "CASE WHEN N.SITUACAO IN ('F', 'C', 'R') THEN 'R' ELSE 'P' END SITUACAO, N.SITUACAO SITUACAO_NOTA "
+                       "FROM VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA D "
+                       "JOIN VORNA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = D.SEQUENCIAL_NOTA_ENTRADA "
+                       "WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND (:CONSOLE = 0 OR NOT EXISTS "
+                       "(SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_OCORR_ITEM I "
+                       "WHERE I.ID_NOTA_ENTRADA_DIVERGENCIA = D.ID_NOTA_ENTRADA_DIVERGENCIA)) "
+                       "ORDER BY D.ID_NOTA_ENTRADA_DIVERGENCIA"));
     DS_Compra = FonteDe(this, Q_Compra);
 }
 
@@ -446,11 +456,8 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbasMenores()
     TabSheetConferencia = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetConferencia"), QStringLiteral("Conferência"));
     grpRecepcaoFisica = new ui::GroupBox(TabSheetConferencia, QStringLiteral("grpRecepcaoFisica"), QStringLiteral("Recepção Física"));
     grpRecepcaoFisica->SetBounds(4, 220, 1160, 100);
+    // Laid out on the checking sheets by ConferenciaNota.
     grdDivergencias = new ui::DBGrid(TabSheetConferencia, QStringLiteral("grdDivergencias"), DS_Compra);
-    grdDivergencias->SetBounds(4, 4, 1160, 210);
-    grdDivergencias->AddColumn(QStringLiteral("TIPO"), QStringLiteral("Tipo"), 50);
-    grdDivergencias->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Divergência"), 600);
-    grdDivergencias->AddColumn(QStringLiteral("SITUACAO"), QStringLiteral("Situação"), 70);
     tbsDocumentosRelacionados = new ui::TabSheet(PageControl1, QStringLiteral("tbsDocumentosRelacionados"),
                                                  QStringLiteral("Documentos Relacionados"));
     Panel22 = new ui::Panel(tbsDocumentosRelacionados, QStringLiteral("Panel22"));
@@ -511,11 +518,13 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     b_exclui_item->OnClick = [this] { abaItens_->Exclui(); };
     b_baixar->OnClick = [this] { divergencias_->Baixa(); };
     b_EnviarAnalise->OnClick = [this] { divergencias_->EnviaAnalise(); };
+    b_reabrir->OnClick = [this] { Workflow->b_reabrirClick(); };
     for (auto [botao, acao] : std::initializer_list<std::pair<ui::Button*, const char*>>{
              {b_add_vencimento, "AdicionaTitulos"}, {b_modifica_vencimento, "ModificaTitulos"},
-             {b_exclui_vencimento, "ExcluiTitulos"},
-             {b_reabrir, "ReabreDivergencias"}, {btnProtocolo, "Protocolo"}})
-        botao->OnClick = [this, acao] {
+             {b_exclui_vencimento, "ExcluiTitulos"}, {btnProtocolo, "Protocolo"}})
+        botao->OnClick = [this, botao, acao] {
+            if (botao == b_add_vencimento)
+                abaItens_->VerificaDivergenciaRateioItens();
             GravaCabecalhoSeEditando();
             core::Road<IAcaoFinanceiraNota>::Get(QString::fromLatin1(acao)).Executa(Chave());
         };

@@ -51,6 +51,7 @@ class DivergenciasNota;
 class TF_Consulta_Divergencia_Detalhe_Novo;
 class TransporteNota;
 class ConferenciaNota;
+class WorkflowNota;
 class DetalhesNota;
 
 // What the form knows of the invoice it shows; every show starts afresh.
@@ -119,6 +120,10 @@ public:
     TransporteNota* Transporte = nullptr;
     // The checking tab's comparison with the physical reception.
     ConferenciaNota* Conferencia = nullptr;
+    // The divergences' write-off panels and the approval workflow's lock.
+    WorkflowNota* Workflow = nullptr;
+    // The invoice an XML importer is closing through the form.
+    double SequenceNotaEntradaImportacao = 0;
     // Commission closings and the expense contract's instalment.
     ComissaoNota* Comissao = nullptr;
     // The occurrence bulletins of a return.
@@ -416,6 +421,7 @@ private:
     friend class TransporteNota;
     friend class NumeracaoCategoria;
     friend class VinculosNota;
+    friend class WorkflowNota;
     void MontaCabecalho();
     void MontaTotais();
     void MontaAbas();

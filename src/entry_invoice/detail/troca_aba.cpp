@@ -15,6 +15,7 @@
 #include "entry_invoice/detail/invoices_exportacao_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/tributacao_nota.h"
+#include "entry_invoice/detail/workflow_nota.h"
 #include "entry_invoice/record/consulta.h"
 
 #include "platform/data/query.h"
@@ -109,17 +110,19 @@ void DetalhesNota::PageControl1Change()
     f.ativaDesativaTela(aberta);
     if (aba == f.tbsDocumentosRelacionados)
         Referencias->AoEntrarNaAba();
-    if (!aberta)
-        return;
-    // Unlocking the screen enables every button; those that follow the
-    // current row or the distribution get their state back.
-    Tributacao->AtualizaBotoes();
-    if (aba == f.tbsFinanceiro) {
-        Custo->AtualizaBotoesTitulos();
-        f.Comissao->controlaBotoesTitulosPagar();
+    if (aberta) {
+        // Unlocking the screen enables every button; those that follow the
+        // current row or the distribution get their state back.
+        Tributacao->AtualizaBotoes();
+        if (aba == f.tbsFinanceiro) {
+            Custo->AtualizaBotoesTitulos();
+            f.Comissao->controlaBotoesTitulosPagar();
+        }
+        if (aba == Anexos->tbsAnexos)
+            Anexos->AtualizaBotoes();
     }
-    if (aba == Anexos->tbsAnexos)
-        Anexos->AtualizaBotoes();
+    // A write-off waiting for its approvers keeps the invoice locked.
+    f.Workflow->verificaWorkflow();
 }
 
 } // namespace ne::entry_invoice

@@ -100,6 +100,9 @@ private:
     void Ciap();
     void ObservacaoDosLivros();
     void Caixas();
+    // A return bulletin of the invoice holds an item of an order shipped in mode L.
+    bool DevolucaoEmbarcadaPorLeitura() const;
+    void Agregado();
     void Almoxarifado();
     void Intermediador();
     void NotaRemessa();
@@ -131,6 +134,7 @@ void VerificacaoItem::Executa()
         Recusa(QStringLiteral("UF do desembaraço deve ser diferente de EX!"), ui::mtWarning,
                QStringLiteral("UF_DESEMBARACO"), true);
     RateioDeCusto();
+    Agregado();
     if (categoria_.importacao == 1)
         if (const std::optional<FaltaImportacao> falta = FaltaDadoImportacao(item_))
             Recusa(falta->mensagem, ui::mtWarning, falta->coluna);
@@ -194,6 +198,26 @@ void VerificacaoItem::RateioDeCusto()
 {
     if (categoria_.objetoCustoItem == 1 || Campo(u"APLICACAO_DIRETA").AsInteger() == 1)
         Para(contexto_.detalhe.VerificaRateioItem());
+}
+
+void VerificacaoItem::Agregado()
+{
+    // The asset the item is added to, by its code; an unknown code keeps what the row has.
+    data::Field* descricao = item_.FindField(u"DESC_AGREGADO");
+    if (Campo(u"CODIGO_AGREGADO").IsNull()) {
+        Campo(u"ID_AGREGADO").Clear();
+        if (descricao)
+            descricao->Clear();
+        return;
+    }
+    const std::vector<QVariant> bem =
+        PrimeiraLinha(QStringLiteral("SELECT ID_BEM, DESCRICAO FROM VORNA_FIS.BEM WHERE CODIGO_BEM = :CODIGO"),
+                      {{"CODIGO", Valor(u"CODIGO_AGREGADO")}});
+    if (bem.empty())
+        return;
+    Campo(u"ID_AGREGADO").SetValue(bem[0]);
+    if (descricao)
+        descricao->SetValue(bem[1]);
 }
 
 void VerificacaoItem::ConversaoEIcmsSt()
@@ -319,10 +343,25 @@ void VerificacaoItem::ObservacaoDosLivros()
                    ui::mtError);
 }
 
+bool VerificacaoItem::DevolucaoEmbarcadaPorLeitura() const
+{
+    return !Escalar(QStringLiteral("SELECT 1 FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV B "
+                                   "JOIN VORNA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI "
+                                   "ON BI.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV "
+                                   "JOIN VORNA_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO "
+                                   "AND IP.SEQUENCIAL_PRODUTO = BI.SEQUENCIAL_PRODUTO "
+                                   "WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL AND IP.MODO_EMBARQUE = 'L'"),
+                    {{"SEQUENCIAL", nota_.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").Value()}})
+                .isNull();
+}
+
 void VerificacaoItem::Caixas()
 {
-    if (quebraPeso_ != 0 || categoria_.quantidadeCaixa != 1 || contexto_.informarQtdeAuxMovEstoque ||
-        Valor(u"QUANTIDADE_CAIXA") > 0)
+    if (quebraPeso_ != 0 || categoria_.quantidadeCaixa != 1 || Valor(u"QUANTIDADE_CAIXA") > 0)
+        return;
+    // A stock quantity typed by hand spares the boxes, unless the goods
+    // come back from an order shipped box by box (mode L), whose boxes count.
+    if (contexto_.informarQtdeAuxMovEstoque && !DevolucaoEmbarcadaPorLeitura())
         return;
     Recusa(categoria_.solicitaBoletim == 1
                ? QStringLiteral("Não é permitido informar \"Quantidade Caixas / Peças\" igual a zero se o Motivo da "

@@ -13,8 +13,10 @@
 #include "entry_invoice/detail/fechamento.h"
 #include "entry_invoice/detail/protocolo_pagamento.h"
 #include "entry_invoice/detail/vizinhos.h"
+#include "entry_invoice/detail/workflow_nota.h"
 #include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
 #include "entry_invoice/record/itens_nota.h"
+#include "entry_invoice/record/nota_entrada.h"
 
 #include "core/reauth.h"
 #include "core/road_registry.h"
@@ -375,13 +377,95 @@ TEST_F(FechamentoTest, UnderTheWorkflowTheWriteOffFilesARequestAndLocksTheWindow
         Justifica(QStringLiteral("Pedido ao gerente"));
         ClickButton(&f, QStringLiteral("b_baixar"));
         EXPECT_EQ(f.Situacao(), QStringLiteral("V")) << "the approval decides, not the button";
-        EXPECT_FALSE(f.pnTopoEsquerdo->Enabled()) << "the request waits with the invoice locked";
+        EXPECT_FALSE(f.DBEdit7->Enabled()) << "the request waits with the invoice locked";
+        EXPECT_TRUE(f.b_reabrir->Enabled());
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     EXPECT_EQ(Situacao(9140), QStringLiteral("V"));
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW WHERE SEQUENCIAL_NOTA_ENTRADA = 9140 "
-                     "AND SITUACAO = 'P' AND JUSTIFICATIVA = 'Pedido ao gerente'").toInt(),
-              1);
+                     "AND SITUACAO = 'P' AND JUSTIFICATIVA IS NULL").toInt(),
+              1)
+        << "the request's text is the approvers' answer";
+    EXPECT_EQ(Scalar("SELECT JUSTIFICATIVA_BAIXA_DIVERGEN FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9140")
+                  .toString(),
+              QStringLiteral("Pedido ao gerente"));
+}
+
+// Under the workflow the approvers' latest answer decides: pending or seen
+// locks the open invoice but for New, Save, Exit and "Reabrir
+// Divergências"; refused or no request frees it; approved leaves it as it
+// was. Reopening the divergences validates again and files nothing. A
+// closed invoice is past the workflow; the direct write-off shows its own panel.
+TEST_F(FechamentoTest, TheApproversAnswerLocksOrFreesTheOpenInvoice)
+{
+    InsereNota(9280, "V", 100);
+    InsereItem(9280, 92801, 100);
+    Altera(9280, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_FALSE(f.Workflow->Panel36->isHidden());
+        EXPECT_TRUE(f.Workflow->pnlWorkflow->isHidden());
+        EXPECT_TRUE(f.b_reabrir->isHidden());
+        EXPECT_FALSE(f.b_reabrir->Enabled());
+        EXPECT_TRUE(f.b_baixar->Enabled());
+    });
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA_PARAMETROS SET FORMA_BAIXAR_DIVERGENCIA = 1 WHERE CODIGO_EMPRESA = 1");
+    const auto bloqueada = [](TF_Nota_Entrada_Detalhe_Novo& f, bool sim) {
+        EXPECT_EQ(f.DBEdit7->Enabled(), !sim);
+        EXPECT_EQ(f.b_add_item->Enabled(), !sim);
+        EXPECT_EQ(f.b_conferir_nota->Enabled(), !sim);
+        EXPECT_EQ(f.FecharNota1->Enabled(), !sim);
+        EXPECT_EQ(f.b_reabrir->Enabled(), sim);
+        EXPECT_EQ(f.ReabrirDivergncias1->Enabled(), sim);
+        EXPECT_EQ(f.b_baixar->Enabled(), !sim) << "an invoice in V is written off once free";
+        EXPECT_TRUE(f.B_Grava->Enabled());
+        EXPECT_TRUE(f.B_Sair->Enabled());
+    };
+    Altera(9280, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_TRUE(f.Workflow->Panel36->isHidden());
+        EXPECT_FALSE(f.Workflow->pnlWorkflow->isHidden());
+        EXPECT_FALSE(f.b_reabrir->isHidden());
+        {
+            SCOPED_TRACE("no request");
+            bloqueada(f, false);
+        }
+        // Each answer is a newer request than the one before.
+        const struct {
+            const char* resposta;  // its SITUACAO
+            bool bloqueia;
+        } respostas[] = {{"'P'", true}, {"NULL", true}, {"'V'", true}, {"'A'", true}, {"'R'", false}, {"'A'", false}};
+        for (const auto& r : respostas) {
+            SCOPED_TRACE(r.resposta);
+            Exec(QStringLiteral("INSERT INTO VORNA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW (ID_APROVACAO_DIVERG_WORKFLOW, "
+                                "SEQUENCIAL_NOTA_ENTRADA, DATA, USUARIO, SITUACAO) VALUES "
+                                "(VORNA_MAT.SQ_APROVACAO_DIVERG_WORKFLOW.NEXTVAL, 9280, SYSDATE, 'COMPRADOR', %1)")
+                     .arg(QString::fromLatin1(r.resposta)));
+            const int pedidos = Scalar("SELECT COUNT(*) FROM VORNA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW "
+                                       "WHERE SEQUENCIAL_NOTA_ENTRADA = 9280").toInt();
+            if (f.b_reabrir->Enabled())
+                ClickButton(&f, QStringLiteral("b_reabrir"));
+            else
+                f.Workflow->verificaWorkflow();
+            bloqueada(f, r.bloqueia);
+            if (f.PageControl1->ActivePage() != f.TabSheetConferencia) {
+                f.PageControl1->SetActivePage(f.TabSheetConferencia);
+                bloqueada(f, r.bloqueia);
+                ui::testing::Screenshot(&f, QStringLiteral("conferencia_workflow_pendente"));
+            }
+            EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW "
+                             "WHERE SEQUENCIAL_NOTA_ENTRADA = 9280").toInt(),
+                      pedidos);
+        }
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Situacao(9280), QStringLiteral("V"));
+
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = 9280");
+    Exec("UPDATE VORNA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW SET SITUACAO = 'P' WHERE SEQUENCIAL_NOTA_ENTRADA = 9280");
+    Altera(9280, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_FALSE(f.b_reabrir->isHidden());
+        EXPECT_FALSE(f.b_reabrir->Enabled());
+        EXPECT_TRUE(f.b_conferir_nota->Enabled()) << "a closed invoice reopens whatever the request says";
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 TEST_F(FechamentoTest, SendToAnalysisAndItsUndoRestoreThePreviousState)
@@ -525,7 +609,7 @@ TEST_F(FechamentoTest, AnInvoiceDiscountIsSpreadOverTheItemsWithTheRoundingOnThe
 }
 
 // The cost split of an item against its amount, to the cent: a difference is
-// a warning and the post goes on.
+// a warning and the post goes on; adding payables is refused.
 TEST_F(FechamentoTest, TheItemCostSplitIsComparedToTheCent)
 {
     InsereNota(9180, "A", 100);
@@ -566,6 +650,27 @@ TEST_F(FechamentoTest, TheItemCostSplitIsComparedToTheCent)
             EXPECT_TRUE(aba.VerificaRateioItem());
             EXPECT_EQ(dialogs.Pending(), 0);
         }
+        // Payables wait until every item the category distributes agrees to
+        // the cent; the item of no value and no split agrees.
+        Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
+             "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+        for (const auto& [resto, recusa] : {std::pair{39.99, true}, std::pair{40.0, false}}) {
+            SCOPED_TRACE(resto);
+            Exec("DELETE FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9180");
+            for (double valor : {60.0, resto})
+                Exec(QStringLiteral("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, "
+                                    "SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR) "
+                                    "VALUES (%1, 91801, 9180, 10, %2)")
+                         .arg(++id)
+                         .arg(valor));
+            if (recusa) {
+                dialogs.Expect(QStringLiteral("Existem os itens (2001) com divergência de rateio de custo."));
+                EXPECT_THROW(aba.VerificaDivergenciaRateioItens(), EAbort);
+            } else {
+                EXPECT_NO_THROW(aba.VerificaDivergenciaRateioItens());
+            }
+            EXPECT_EQ(dialogs.Pending(), 0);
+        }
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
@@ -584,7 +689,17 @@ TEST_F(FechamentoTest, ItemChecksRefuseInTheirOrderAndCompleteTheRow)
         const char* categoria;  // SET clause of category 1 for the case
         int pais;
         const char* mensagem;   // the refusal's start; none: it passes
+        bool quantidadeDigitada = false;  // the stock quantity is typed by hand
+        const char* embarque = "B";       // how the returned order item was shipped
     };
+    // A return of the invoice whose order item the case ships one way or the other.
+    Exec("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA, "
+         "SEQUENCIAL_PEDIDO) VALUES (9200, 9200, 9200)");
+    Exec("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PRODUTO) "
+         "VALUES (9200, 9200)");
+    Exec("INSERT INTO VORNA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, MODO_EMBARQUE) "
+         "VALUES (9200, 9200, 9200, 'B')");
+    const QVariant bemAgregado = Scalar("SELECT ID_BEM FROM VORNA_FIS.BEM WHERE CODIGO_BEM = 101");
     const std::vector<Caso> casos = {
         {"a valid item", {}, nullptr, 1058, nullptr},
         {"no stock quantity", {{u"QUANTIDADE_UND", 0}}, nullptr, 1058, "Quantidade de estoque deve ser maior que ZERO!"},
@@ -614,6 +729,13 @@ TEST_F(FechamentoTest, ItemChecksRefuseInTheirOrderAndCompleteTheRow)
          "Após marcar a opção \"Imprime na OBS. dos Livros\""},
         {"no boxes", {{u"QUANTIDADE_CAIXA", 0}}, "UTILIZA_QUANTIDADE_CAIXA = 1", 1058,
          "A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!"},
+        {"no boxes with the stock quantity typed", {{u"QUANTIDADE_CAIXA", 0}}, "UTILIZA_QUANTIDADE_CAIXA = 1", 1058,
+         nullptr, true},
+        {"no boxes typed back from an order shipped box by box", {{u"QUANTIDADE_CAIXA", 0}},
+         "UTILIZA_QUANTIDADE_CAIXA = 1", 1058, "A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!",
+         true, "L"},
+        {"an aggregate asset", {{u"CODIGO_AGREGADO", QStringLiteral("101")}}, nullptr, 1058, nullptr},
+        {"an aggregate asset taken off", {{u"ID_AGREGADO", 7}}, nullptr, 1058, nullptr},
         {"intermediated import without the intermediary", {{u"IMPORT_TIPO_INTERMEDIADOR", 1}}, nullptr, 1058,
          "Campo Intermediador não informado."},
         {"no remittance", {}, "REALIZAR_APONTAMENTO_RET_REM = 1", 1058, "Operação não permitida! A Categoria Nota Entrada"},
@@ -637,6 +759,9 @@ TEST_F(FechamentoTest, ItemChecksRefuseInTheirOrderAndCompleteTheRow)
             if (f.MainTable->State() == data::dsBrowse)
                 f.MainTable->Edit();
             f.MainTable->FieldByName(u"CODIGO_PAIS").SetValue(caso.pais);
+            f.Estado.vInformarQtdeAuxMovEstoque = caso.quantidadeDigitada ? 1 : 0;
+            Exec(QStringLiteral("UPDATE VORNA_VEN.ITEM_PEDIDO SET MODO_EMBARQUE = '%1' WHERE SEQUENCIAL_PEDIDO = 9200")
+                     .arg(QString::fromLatin1(caso.embarque)));
             item.First();
             item.Edit();
             item.FieldByName(u"QUANTIDADE_UND").SetValue(10);
@@ -654,6 +779,10 @@ TEST_F(FechamentoTest, ItemChecksRefuseInTheirOrderAndCompleteTheRow)
                 EXPECT_DOUBLE_EQ(item.FieldByName(u"QUANTIDADE").AsFloat(), item.FieldByName(u"QUANTIDADE_UND").AsFloat())
                     << "in the material's own unit";
                 EXPECT_EQ(item.FieldByName(u"SITUACAO_TRIBUTARIA_COFINS").AsString(), QStringLiteral("50"));
+                // The aggregate asset follows its code.
+                EXPECT_EQ(item.FieldByName(u"ID_AGREGADO").IsNull(), item.FieldByName(u"CODIGO_AGREGADO").IsNull());
+                EXPECT_EQ(item.FieldByName(u"ID_AGREGADO").AsInteger(),
+                          item.FieldByName(u"CODIGO_AGREGADO").IsNull() ? 0 : bemAgregado.toInt());
             }
             EXPECT_EQ(dialogs.Pending(), 0);
             if (QString::fromUtf8(caso.nome).startsWith(u"CIAP of 47")) {
@@ -978,6 +1107,12 @@ TEST_F(FechamentoTest, TheCheckingTabComparesTheInvoiceWithItsReception)
     Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET POSSUI_RECEPCAO_FISICA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     Exec("INSERT INTO VORNA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE (ID_CONTA_CORRENTE_ESTOQUE_AJUSTE, SEQUENCIAL_NOTA_ENTRADA, "
          "CODIGO_MATERIAL, TIPO, QUANTIDADE, PESO) VALUES (9260, 9260, 2001, 'S', 0, 1)");
+    // The product is shipped as its components: they are compared under it.
+    Exec("INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL, ROMANEIO_COMPOSICAO) VALUES (9260, 2001, 1)");
+    Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA_COMPOSTO (ID_ITEM_ENTRADA_COMPOSTO, SEQUENCIAL_ITEM_ENTRADA, CODIGO_MATERIAL, "
+         "QUANTIDADE) VALUES (9260, 92601, 2002, 4)");
+    Exec("INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO_ITEM (ID_RECEPCAO_PRODUTO, CODIGO_MATERIAL, QUANTIDADE, PESO) "
+         "VALUES (9260, 2002, 3, 0)");
     Altera(9260, [](TF_Nota_Entrada_Detalhe_Novo& f) {
         f.PageControl1->SetActivePage(f.TabSheetConferencia);
         data::Query& linhas = *f.Conferencia->Q_DivergenciaRecepcaoFisica;
@@ -998,6 +1133,12 @@ TEST_F(FechamentoTest, TheCheckingTabComparesTheInvoiceWithItsReception)
         ui::testing::Screenshot(&f, QStringLiteral("conferencia_recepcao_fisica"));
         EXPECT_TRUE(grade.Column(QStringLiteral("QTDE_NOTA"))->Visible());
         EXPECT_EQ(grade.Column(QStringLiteral("PESO_NOTA"))->Caption(), QStringLiteral("Nota Kg"));
+        EXPECT_FALSE(f.Conferencia->grd_RecepcaoFisicaDet->isHidden());
+        data::Query& componentes = *f.Conferencia->Q_DivergenciaRecepcaoFisicaDet;
+        ASSERT_EQ(componentes.RecordCount(), 1);
+        EXPECT_EQ(componentes.FieldByName(u"CODIGO_MATERIAL").AsInteger(), 2002);
+        EXPECT_DOUBLE_EQ(componentes.FieldByName(u"QTDE_NOTA").AsFloat(), 4);
+        EXPECT_DOUBLE_EQ(componentes.FieldByName(u"QTDE_RECEPCAO").AsFloat(), 3);
     });
     // A category that receives materials compares quantities, not pieces.
     Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET POSSUI_RECEPCAO_FISICA = 0, POSSUI_RECEPCAO_MATERIAL = 1 "
@@ -1012,6 +1153,135 @@ TEST_F(FechamentoTest, TheCheckingTabComparesTheInvoiceWithItsReception)
         ui::testing::Screenshot(&f, QStringLiteral("conferencia_recepcao_material"));
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// With the divergence console the checking tab splits the invoice's
+// divergences: those still the invoice's own (a mandatory one in red), those
+// the console took up and has not resolved (with the reception and the send
+// to analysis), those it resolved. Without it every divergence is listed
+// on the first sheet alone.
+TEST_F(FechamentoTest, TheConsoleSheetsSplitTheDivergencesByWhereTheyAreResolved)
+{
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA_PARAMETROS SET UTILIZA_CONSOLE_DIVERGENCIA = 1 WHERE CODIGO_EMPRESA = 1");
+    InsereNota(9290, "D", 100);
+    InsereItem(9290, 92901, 100);
+    for (const char* divergencia : {"(92901, 'SOMA_ITENS', 'O', 'soma dos itens')",
+                                    "(92902, 'PRECO_ORDEM_COMPRA', 'A', 'preço da ordem')",
+                                    "(92903, 'PESO_RECEPCAO', 'A', 'peso da recepção')"})
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA (ID_NOTA_ENTRADA_DIVERGENCIA, "
+                            "CODIGO_DIVERGENCIA, TIPO, DESCRICAO, SEQUENCIAL_NOTA_ENTRADA, SITUACAO) VALUES %1")
+                 .arg(QString::fromUtf8(divergencia).replace(QStringLiteral(")"), QStringLiteral(", 9290, 'A')"))));
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_OCORRENCIA (ID_NOTA_ENTRADA_OCORRENCIA, SEQUENCIAL_NOTA_ENTRADA, SITUACAO) "
+         "VALUES (92901, 9290, 'A')");
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_OCORRENCIA (ID_NOTA_ENTRADA_OCORRENCIA, SEQUENCIAL_NOTA_ENTRADA, SITUACAO, "
+         "DATA, USUARIO) VALUES (92902, 9290, 'R', SYSDATE, 'COMPRADOR')");
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_OCORR_ITEM (ID_NOTA_ENTRADA_OCORR_ITEM, ID_NOTA_ENTRADA_DIVERGENCIA, "
+         "ID_NOTA_ENTRADA_OCORRENCIA, ID_OCORRENCIAS_COMPRAS, SITUACAO) VALUES (92902, 92902, 92901, 2, 'P')");
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_OCORR_ITEM (ID_NOTA_ENTRADA_OCORR_ITEM, ID_NOTA_ENTRADA_DIVERGENCIA, "
+         "ID_NOTA_ENTRADA_OCORRENCIA, ID_OCORRENCIAS_COMPRAS, SITUACAO, JUSTIFICATIVA, USUARIO_APROVACAO, DATA_APROVACAO) "
+         "VALUES (92903, 92903, 92902, 1, 'A', 'Complemento pedido ao fornecedor', 'GERENTE', SYSDATE)");
+    const auto ocorrencias = [](data::Query& q, const char* coluna) {
+        QStringList valores;
+        for (q.First(); !q.Eof(); q.Next())
+            valores << q.FieldByName(QString::fromLatin1(coluna)).AsString();
+        return valores.join(u'|');
+    };
+    Altera(9290, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ConferenciaNota& c = *f.Conferencia;
+        f.PageControl1->SetActivePage(f.TabSheetConferencia);
+        EXPECT_TRUE(c.tbsDivergenciaCompra->TabVisible());
+        EXPECT_TRUE(c.tbsDivergenciaResolvida->TabVisible());
+        EXPECT_EQ(ocorrencias(*f.Q_Compra, "OCORRENCIA"), QStringLiteral("soma dos itens"));
+        ui::GridCellStyle estilo;
+        f.grdDivergencias->OnDrawColumnCell(0, *f.grdDivergencias->Column(QStringLiteral("OCORRENCIA")), false, estilo);
+        EXPECT_EQ(estilo.text, QColor(Qt::red)) << "a mandatory divergence";
+        f.grdDivergencias->OnDrawColumnCell(0, *f.grdDivergencias->Column(QStringLiteral("OCORRENCIA")), true, estilo);
+        EXPECT_EQ(estilo.text, QColor(Qt::white));
+        EXPECT_EQ(estilo.background, QColor(0x0A, 0x24, 0x6A));
+        ui::testing::Screenshot(&f, QStringLiteral("conferencia_console_nota"));
+
+        c.pgcConferencia->SetActivePage(c.tbsDivergenciaCompra);
+        EXPECT_EQ(f.grpRecepcaoFisica->parentWidget(), c.tbsDivergenciaCompra) << "compared where it is resolved";
+        EXPECT_EQ(ocorrencias(*c.Q_DivergenciaCompra, "OCORRENCIA"), QStringLiteral("preço da ordem"));
+        EXPECT_EQ(ocorrencias(*c.Q_DivergenciaCompra, "SITUACAO_OCORRENCIA"), QStringLiteral("Aguardando Aprovação"));
+        c.cxGrid1->OnDrawColumnCell(0, *c.cxGrid1->Column(QStringLiteral("OCORRENCIA")), false, estilo);
+        EXPECT_EQ(estilo.text, QColor(Qt::black)) << "a warning";
+        EXPECT_TRUE(f.b_EnviarAnalise->Enabled());
+        EXPECT_EQ(f.b_EnviarAnalise->Caption(), QStringLiteral("Enviar para Análise"));
+        ui::testing::Screenshot(&f, QStringLiteral("conferencia_console_compra"));
+
+        c.pgcConferencia->SetActivePage(c.tbsDivergenciaResolvida);
+        data::Query& resolvidas = *c.Q_ItensOcorencias;
+        EXPECT_EQ(ocorrencias(resolvidas, "DIVERGENCIA"), QStringLiteral("peso da recepção"));
+        EXPECT_EQ(ocorrencias(resolvidas, "TIPO_DIVERGENCIA"), QStringLiteral("Nota Entrada x Físico"));
+        EXPECT_EQ(ocorrencias(resolvidas, "SITUACAO"), QStringLiteral("Aprovada"));
+        EXPECT_EQ(ocorrencias(resolvidas, "USUARIO_CRIACAO"), QStringLiteral("COMPRADOR"));
+        ui::testing::Screenshot(&f, QStringLiteral("conferencia_console_resolvidas"));
+        dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+
+    // Under analysis the button takes the invoice back, whichever sheet shows.
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET SITUACAO = 'O', SITUACAO_ANTERIOR = 'D' WHERE SEQUENCIAL_NOTA_ENTRADA = 9290");
+    Altera(9290, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_EQ(f.b_EnviarAnalise->Caption(), QStringLiteral("Desfazer Envio"));
+        f.PageControl1->SetActivePage(f.TabSheetConferencia);
+        f.Conferencia->pgcConferencia->SetActivePage(f.Conferencia->tbsDivergenciaCompra);
+        EXPECT_EQ(f.b_EnviarAnalise->Caption(), QStringLiteral("Desfazer Envio"));
+        EXPECT_TRUE(f.b_EnviarAnalise->Enabled());
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA_PARAMETROS SET UTILIZA_CONSOLE_DIVERGENCIA = 0 WHERE CODIGO_EMPRESA = 1");
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET SITUACAO = 'D' WHERE SEQUENCIAL_NOTA_ENTRADA = 9290");
+    Altera(9290, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.PageControl1->SetActivePage(f.TabSheetConferencia);
+        EXPECT_FALSE(f.Conferencia->tbsDivergenciaCompra->TabVisible());
+        EXPECT_FALSE(f.Conferencia->tbsDivergenciaResolvida->TabVisible());
+        EXPECT_EQ(ocorrencias(*f.Q_Compra, "OCORRENCIA"),
+                  QStringLiteral("soma dos itens|preço da ordem|peso da recepção"));
+        EXPECT_EQ(f.grpRecepcaoFisica->parentWidget(), f.Conferencia->tbsDivergenciaNota);
+        dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// An importer closes the invoice it names: the return batches stamped are
+// those of that invoice.
+TEST_F(FechamentoTest, AnImportClosesTheInvoiceItNames)
+{
+    InsereNota(9300, "A", 100);
+    InsereItem(9300, 93001, 100);
+    for (int nota : {9300, 9301}) {
+        Exec(QStringLiteral("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, "
+                            "SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_PEDIDO) VALUES (%1, %1, %1)")
+                 .arg(nota));
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
+                            "SEQUENCIAL_PEDIDO) VALUES (%1, 1, %1, %1)")
+                 .arg(nota));
+        Exec(QStringLiteral("INSERT INTO VORNA_VEN.LOTE_DEVOLUCAO (ID_LOTE_DEVOLUCAO, ID_BOLETIM_OCORRENCIA_DEV) "
+                            "VALUES (%1, %1)")
+                 .arg(nota));
+    }
+    Altera(9300, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        struct Importando {
+            TF_Nota_Entrada_Detalhe_Novo& f;
+            Importando(TF_Nota_Entrada_Detalhe_Novo& form) : f(form)
+            {
+                vImportacaoXML = true;
+                f.SequenceNotaEntradaImportacao = 9301;
+            }
+            ~Importando()
+            {
+                vImportacaoXML = false;
+                f.SequenceNotaEntradaImportacao = 0;
+            }
+        } importando{f};
+        ClickButton(&f, QStringLiteral("b_conferir_nota"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_FALSE(Scalar("SELECT DATA_FIM_PROCESSO FROM VORNA_VEN.LOTE_DEVOLUCAO WHERE ID_LOTE_DEVOLUCAO = 9301").isNull());
+    EXPECT_TRUE(Scalar("SELECT DATA_FIM_PROCESSO FROM VORNA_VEN.LOTE_DEVOLUCAO WHERE ID_LOTE_DEVOLUCAO = 9300").isNull());
 }
 
 // A new invoice discount reaches each item's cost distribution and unit cost.
