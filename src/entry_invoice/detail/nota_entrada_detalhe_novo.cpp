@@ -398,6 +398,8 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbaItens()
     grdItens->AddColumn(QStringLiteral("VALOR_UNITARIO"), QStringLiteral("Valor Unit."), 90);
     grdItens->AddColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor Total"), 90);
     grdItens->AddColumn(QStringLiteral("CODIGO_NATUREZA_OPERACAO"), QStringLiteral("CFOP"), 60);
+    // The remittance an item returns, where the company records returns against it.
+    grdItens->AddColumn(QStringLiteral("NOTA_REMESSA"), QStringLiteral("Nota Remessa"), 90).SetVisible(false);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::MontaAbaImpostos()

@@ -63,6 +63,15 @@ void DetalhesNota::PageControl1Change()
     } else if (aba == f.TabSheetItens) {
         ReabrePorNota(*f.Q_Item_Entrada, chave);
     }
+    if (aba == f.TabSheetItens) {
+        // A fresh search over the items the tab now lists.
+        f.cbCampoPesq->SetItemIndex(0);
+        f.edtPesq->SetText(QString());
+        if (f.TabSheetItens->Enabled() && f.edtPesq->CanFocus())
+            f.edtPesq->SetFocus();
+        f.grdItens->Column(QStringLiteral("NOTA_REMESSA"))
+            ->SetVisible(f.Estado.vRealizaApontamentoRetornoNotaRemessa == 1);
+    }
 
     if (aba == f.TabSheetImpostos) {
         if (escreve && f.GrIcmsIpi->Visible() &&

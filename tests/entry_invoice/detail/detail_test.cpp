@@ -777,6 +777,19 @@ TEST_F(DetalheTest, TheItemsTabFindsTicksAndShowsTheOrderHistoryOfTheCurrentItem
         for (itens.First(); !itens.Eof(); itens.Next())
             EXPECT_EQ(itens.FieldByName(u"SELECIONADO").AsInteger(), 0);
         EXPECT_FALSE(f.Estado.vSelecao) << "the item checks run again";
+
+        // Coming back to the tab starts a new search; the remittance column
+        // shows only where returns are recorded against remittances.
+        f.cbCampoPesq->SetItemIndex(1);
+        Digita(&f, QStringLiteral("edtPesq"), QStringLiteral("caixa"));
+        for (int recebeRemessa : {0, 1}) {
+            f.Estado.vRealizaApontamentoRetornoNotaRemessa = recebeRemessa;
+            f.PageControl1->SetActivePage(f.TabSheetImpostos);
+            f.PageControl1->SetActivePage(f.TabSheetItens);
+            EXPECT_EQ(f.cbCampoPesq->ItemIndex(), 0);
+            EXPECT_TRUE(f.edtPesq->Text().isEmpty());
+            EXPECT_EQ(f.grdItens->Column(QStringLiteral("NOTA_REMESSA"))->Visible(), recebeRemessa == 1);
+        }
         f.Cancela();
         ClickButton(&f, QStringLiteral("B_Sair"));
     });

@@ -22,6 +22,7 @@
 #include "platform/util/abort.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
+#include "item_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,25 +36,13 @@ using ui::testing::ClickButton;
 using ui::testing::TypeInto;
 using ui::testing::WhileModal;
 
-class ItemTabs : public ::testing::Test {
+class ItemTabs : public item_tests::ItemFormFixture {
 protected:
     ItemTabs()
     {
-        ui::App();
-        ui::App().OnException = [this](QObject*, const std::exception& error) {
-            erros << QString::fromUtf8(error.what());
-        };
-        standIn.Conn().Session().company = 1;
         // The session's user is the demo employee, who may charge the demo cost objects.
         standIn.Conn().Session().userName = QStringLiteral("DEMO");
         Exec(QStringLiteral("UPDATE VORNA_RH.FUNCIONARIO SET USERNAME = USER WHERE CODIGO_FUNCIONARIO = 1"));
-        nota.EmpresaLista = 1;
-    }
-    ~ItemTabs() override
-    {
-        if (form)
-            form->Free();
-        ui::App().OnException = nullptr;
     }
 
     // An item of invoice 1 stored as the form saves one: 10 units at 30.00.
@@ -87,38 +76,18 @@ protected:
         });
         form->AlteraItem(*itens.Q_Item_Entrada);
     }
-    void SemErros() { EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString(); }
     // The invoice as the workbench lists it, and the item form on `item`.
     void AbreItem(double item)
     {
-        data::Query& q = *nota.Q_Nota_Entrada;
         if (form) {
             itens.Abre(1);
             ASSERT_TRUE(itens.Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), item));
             return;
         }
-        q.ParamByName(u"CODIGO_EMPRESA").SetAsFloat(1);
-        for (const char* estado :
-             {"ABERTA", "DIVERGENTE", "ADVERTENCIA", "CANCELADA", "DENEGADA", "FECHADA", "AG_ANALISE", "ANALISADO"})
-            q.ParamByName(QString::fromLatin1(estado)).SetAsString(QStringLiteral("S"));
-        q.ParamByName(u"CHAVE").SetAsFloat(0);
-        q.ParamByName(u"ELIMINAR_FILTRO_DATA").SetAsInteger(1);
-        q.ParamByName(u"DATA_INICIAL").SetAsDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
-        q.ParamByName(u"DATA_FINAL").SetAsDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
-        q.ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetDataType(data::ftFloat);
-        q.Open();
-        ASSERT_TRUE(q.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), 1));
-        itens.Abre(1);
+        ASSERT_TRUE(ListaNota(1));
         ASSERT_TRUE(itens.Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), item));
         form = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Novo>(nullptr, nota, detalhe);
     }
-    QVariant Scalar(const QString& sql)
-    {
-        data::Params none;
-        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, none);
-        return row.empty() ? QVariant() : row.front();
-    }
-    void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
     ui::Form* Modal() { return dynamic_cast<ui::Form*>(QApplication::activeModalWidget()); }
 
     // One row through the dialog: the value (or the proposed remainder), the
@@ -137,13 +106,6 @@ protected:
         ClickButton(form, "b_add_obj_custo_empenho");
     }
 
-    test::StandInDb standIn;
-    ui::testing::ScriptedDialogs dialogs;
-    NotaEntrada nota;
-    ItensNotaEntrada itens;
-    DetalheDoItemSemFormulario detalhe;
-    TF_Nota_Entrada_Detalhe_Item_Novo* form = nullptr;
-    QStringList erros;
 };
 
 TEST_F(ItemTabs, AnItemIsDistributedOverThreeCostObjectsUpToItsBalance)

@@ -29,6 +29,7 @@
 #include "platform/util/abort.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
+#include "item_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,65 +42,15 @@ using ui::testing::Find;
 using ui::testing::TypeInto;
 using ui::testing::WhileModal;
 
-class ItemForm : public ::testing::Test {
+class ItemForm : public item_tests::ItemFormFixture {
 protected:
-    ItemForm()
-    {
-        ui::App();
-        ui::App().OnException = [this](QObject*, const std::exception& error) {
-            erros << QString::fromUtf8(error.what());
-        };
-        standIn.Conn().Session().company = 1;
-        nota.EmpresaLista = 1;
-    }
-    ~ItemForm() override
-    {
-        if (form)
-            form->Free();
-        ui::App().OnException = nullptr;
-    }
-
     // The invoice as the workbench lists it, standing on `sequencial`.
     void AbreNota(double sequencial, IDetalheDoItem* detalheDaNota = nullptr)
     {
-        data::Query& q = *nota.Q_Nota_Entrada;
-        q.ParamByName(u"CODIGO_EMPRESA").SetAsFloat(1);
-        for (const char* estado :
-             {"ABERTA", "DIVERGENTE", "ADVERTENCIA", "CANCELADA", "DENEGADA", "FECHADA", "AG_ANALISE", "ANALISADO"})
-            q.ParamByName(QString::fromLatin1(estado)).SetAsString(QStringLiteral("S"));
-        q.ParamByName(u"CHAVE").SetAsFloat(0);
-        q.ParamByName(u"ELIMINAR_FILTRO_DATA").SetAsInteger(1);
-        q.ParamByName(u"DATA_INICIAL").SetAsDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
-        q.ParamByName(u"DATA_FINAL").SetAsDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
-        q.ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetDataType(data::ftFloat);
-        q.Open();
-        ASSERT_TRUE(q.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial));
-        itens.Abre(sequencial);
+        ASSERT_TRUE(ListaNota(sequencial));
         form = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Novo>(nullptr, nota,
                                                                    detalheDaNota ? *detalheDaNota : detalhe);
     }
-
-    QVariant Scalar(const QString& sql)
-    {
-        data::Params none;
-        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, none);
-        return row.empty() ? QVariant() : row.front();
-    }
-    void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
-    data::Field& Item(const char* campo) { return itens.Q_Item_Entrada->FieldByName(QString::fromLatin1(campo)); }
-    template <class T = QWidget>
-    T* Controle(const char* nome)
-    {
-        return Find<T>(form, QString::fromLatin1(nome));
-    }
-
-    test::StandInDb standIn;
-    ui::testing::ScriptedDialogs dialogs;
-    NotaEntrada nota;
-    ItensNotaEntrada itens;
-    DetalheDoItemSemFormulario detalhe;
-    TF_Nota_Entrada_Detalhe_Item_Novo* form = nullptr;
-    QStringList erros;
 };
 
 TEST_F(ItemForm, MaterialWithRulesFillsCodesRatesAndCreditsAndSaves)

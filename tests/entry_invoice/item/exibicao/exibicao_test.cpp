@@ -20,6 +20,7 @@
 #include "platform/ui/db_grid.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
+#include "../item_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -175,45 +176,11 @@ struct DetalheComQuantidadeAuxiliar : DetalheDoItemSemFormulario {
     int InformarQtdeAuxMovEstoque() const override { return 1; }
 };
 
-class ItemShow : public ::testing::Test {
+class ItemShow : public item_tests::ItemFormFixture {
 protected:
-    ItemShow()
-    {
-        ui::App();
-        ui::App().OnException = [this](QObject*, const std::exception& error) {
-            erros << QString::fromUtf8(error.what());
-        };
-        standIn.Conn().Session().company = 1;
-        nota.EmpresaLista = 1;
-    }
-    ~ItemShow() override
-    {
-        if (form)
-            form->Free();
-        ui::App().OnException = nullptr;
-    }
-
-    // The workbench's list standing on invoice 1, read again as it is now.
-    void ListaNota()
-    {
-        data::Query& q = *nota.Q_Nota_Entrada;
-        q.Close();
-        q.ParamByName(u"CODIGO_EMPRESA").SetAsFloat(1);
-        for (const char* estado :
-             {"ABERTA", "DIVERGENTE", "ADVERTENCIA", "CANCELADA", "DENEGADA", "FECHADA", "AG_ANALISE", "ANALISADO"})
-            q.ParamByName(QString::fromLatin1(estado)).SetAsString(QStringLiteral("S"));
-        q.ParamByName(u"CHAVE").SetAsFloat(0);
-        q.ParamByName(u"ELIMINAR_FILTRO_DATA").SetAsInteger(1);
-        q.ParamByName(u"DATA_INICIAL").SetAsDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
-        q.ParamByName(u"DATA_FINAL").SetAsDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
-        q.ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetDataType(data::ftFloat);
-        q.Open();
-        ASSERT_TRUE(q.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), 1.0));
-        itens.Abre(1);
-    }
     void AbreNota(IDetalheDoItem* detalheDaNota = nullptr)
     {
-        ListaNota();
+        ASSERT_TRUE(ListaNota(1));
         form = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Novo>(nullptr, nota,
                                                                    detalheDaNota ? *detalheDaNota : detalhe);
     }
@@ -222,7 +189,7 @@ protected:
     {
         Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SITUACAO = '%1' WHERE SEQUENCIAL_NOTA_ENTRADA = 1")
                  .arg(QString::fromLatin1(estado)));
-        ListaNota();
+        ASSERT_TRUE(ListaNota(1));
     }
     void AlteraItem1(const std::function<void()>& passos)
     {
@@ -243,32 +210,12 @@ protected:
         form->Close();
     }
 
-    QVariant Scalar(const QString& sql)
-    {
-        data::Params none;
-        const std::vector<QVariant> row = standIn.Db().SelectRow(sql, none);
-        return row.empty() ? QVariant() : row.front();
-    }
-    void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
-    data::Field& Item(const char* campo) { return itens.Q_Item_Entrada->FieldByName(QString::fromLatin1(campo)); }
-    template <class T = QWidget>
-    T* Controle(const char* nome)
-    {
-        return ui::testing::Find<T>(form, QString::fromLatin1(nome));
-    }
     bool Editavel(const char* nome)
     {
         auto* edit = Controle<ui::Edit>(nome);
         return edit->isEnabled() && !edit->isReadOnly();
     }
 
-    test::StandInDb standIn;
-    ui::testing::ScriptedDialogs dialogs;
-    NotaEntrada nota;
-    ItensNotaEntrada itens;
-    DetalheDoItemSemFormulario detalhe;
-    TF_Nota_Entrada_Detalhe_Item_Novo* form = nullptr;
-    QStringList erros;
 };
 
 TEST_F(ItemShow, AClosedInvoiceOpensReadOnlyAndTheNextOpenOneIsTypedAgain)
@@ -470,7 +417,7 @@ TEST_F(ItemShow, BatchesThatCameWithTheInvoiceTakeOnlyTheirValidityDate)
         Descarta();
     });
     Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ORIGEM = 'M' WHERE SEQUENCIAL_NOTA_ENTRADA = 1"));
-    ListaNota();
+    ASSERT_TRUE(ListaNota(1));
     AlteraItem1([&] {
         EXPECT_TRUE(lotes.b_AdicionaLote->isEnabled());
         EXPECT_FALSE(lotes.DBGrid2->Column(QStringLiteral("QUANTIDADE"))->ReadOnly());
