@@ -1771,6 +1771,16 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario(RegraCusto regra)
     Custo_medio_unit_old = Valor(u"VALOR_UNITARIO");
     GravaNumero(u"VALOR_UNITARIO", CustoUnitarioCadeia(nota, fontes, regra));
     Custo_medio_unit_new = Valor(u"VALOR_UNITARIO");
+    // An asset depreciates from its cost: a base given by hand stays while
+    // the price, the quantity and the cost it came from are as stored.
+    if (Custo_medio_unit_new > 0) {
+        const auto comoGravado = [this](const char16_t* coluna) {
+            const data::Field& campo = Campo(coluna);
+            return campo.OldValue().toDouble() == campo.AsFloat();
+        };
+        Patrimonio->Base_Depreciacao_Bem(comoGravado(u"VALOR_UNITARIO_ITEM") && comoGravado(u"QUANTIDADE_CONVERSAO") &&
+                                         Custo_medio_unit_old == Custo_medio_unit_new);
+    }
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Enter()

@@ -782,6 +782,33 @@ TEST_F(ItemTabs, AnItemReferringToAnExistingAssetTakesItsData)
         << "no asset of its own";
 }
 
+TEST_F(ItemTabs, AnAssetsDepreciationBaseGivenByHandStaysUntilItsPriceOrCostMoves)
+{
+    Categoria("CONTROLE_PATRIMONIAL = 1, OPERACAO_CONTROLE_PATRIMONIAL = 'A'");
+    InsereItem(53, 2001, 2);
+    Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET VALOR_BASE_DEPRECIACAO_BEM = 25, QUANTIDADE_CONVERSAO = 10 "
+                        "WHERE SEQUENCIAL_ITEM_ENTRADA = 53"));
+    NaAba(53, &TF_Nota_Entrada_Detalhe_Item_Novo::TabSheet1, [&] {
+        data::Query& item = *form->MainTable;
+        item.Edit();
+        form->Valor_Unitario();
+        EXPECT_DOUBLE_EQ(item.FieldByName(u"VALOR_BASE_DEPRECIACAO_BEM").AsFloat(), 25) << "nothing it stands on moved";
+        item.FieldByName(u"VALOR_UNITARIO_ITEM").SetValue(40);
+        item.FieldByName(u"VALOR_MERCADORIA").SetValue(400);
+        item.FieldByName(u"VALOR_TOTAL").SetValue(400);
+        form->Valor_Unitario();
+        EXPECT_GT(item.FieldByName(u"VALOR_UNITARIO").AsFloat(), 0);
+        EXPECT_DOUBLE_EQ(item.FieldByName(u"VALOR_BASE_DEPRECIACAO_BEM").AsFloat(),
+                         item.FieldByName(u"VALOR_UNITARIO").AsFloat() -
+                             item.FieldByName(u"VALOR_BASE_CIAP_BEM").AsFloat())
+            << "a new price gives the base of the new cost";
+        form->Cancela();
+        item.Cancel();
+        form->Close();
+    });
+    SemErros();
+}
+
 TEST_F(ItemTabs, ATransferChoosesItsCiapCountAndKeepsAnOriginalValueOfItsOwn)
 {
     Categoria("CONTROLE_PATRIMONIAL = 1, OPERACAO_CONTROLE_PATRIMONIAL = 'T'");
