@@ -92,20 +92,20 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
     cbGerarCIAP = new ui::DBCheckBox(PnlPatrimonioCiap, QStringLiteral("cbGerarCIAP"), QStringLiteral("Gerar CIAP"), item,
                                      QStringLiteral("GERAR_CIAP_BEM"));
     cbGerarCIAP->SetBounds(8, 4, 100, 20);
-    lblValorCredito = rotulo(PnlPatrimonioCiap, QStringLiteral("Valor ICMS Unitário"), 8, 28, 112);
+    lblValorCredito = rotulo(PnlPatrimonioCiap, QStringLiteral("Valor ICMS Unitário"), 8, 28, 122);
     DBValorCredito = edit(PnlPatrimonioCiap, "DBValorCredito", "VALOR_BASE_CIAP_BEM", 8, 44, 100);
-    lblNumeroParcela = rotulo(PnlPatrimonioCiap, QStringLiteral("Número Parcela(s)"), 122, 28, 108);
+    lblNumeroParcela = rotulo(PnlPatrimonioCiap, QStringLiteral("Número Parcela(s)"), 136, 28, 112);
     cbNumeroParcela = new ui::ComboBox(PnlPatrimonioCiap, QStringLiteral("cbNumeroParcela"));
-    cbNumeroParcela->SetBounds(122, 44, 70, 22);
+    cbNumeroParcela->SetBounds(136, 44, 70, 22);
     QStringList parcelas{QString()};
     for (int i = 1; i <= kParcelasCiapPadrao; ++i)
         parcelas << QString::number(i);
     cbNumeroParcela->SetItems(parcelas);
-    lblValorParcela = rotulo(PnlPatrimonioCiap, QStringLiteral("Valor Parcela"), 232, 28, 84);
+    lblValorParcela = rotulo(PnlPatrimonioCiap, QStringLiteral("Valor Parcela"), 254, 28, 84);
     edtValorParcela = new ui::Edit(PnlPatrimonioCiap, QStringLiteral("edtValorParcela"));
-    edtValorParcela->SetBounds(232, 44, 80, 22);
-    lblValorOriginalCiap = rotulo(PnlPatrimonioCiap, QStringLiteral("Valor Original CIAP"), 320, 28, 120);
-    dbeValorOriginalCiap = edit(PnlPatrimonioCiap, "dbeValorOriginalCiap", "VALOR_ORIGINAL_CIAP_BEM", 320, 44, 100);
+    edtValorParcela->SetBounds(254, 44, 80, 22);
+    lblValorOriginalCiap = rotulo(PnlPatrimonioCiap, QStringLiteral("Valor Original CIAP"), 344, 28, 126);
+    dbeValorOriginalCiap = edit(PnlPatrimonioCiap, "dbeValorOriginalCiap", "VALOR_ORIGINAL_CIAP_BEM", 344, 44, 100);
     bGerarParcelas = new ui::Button(PnlPatrimonioCiap, QStringLiteral("bGerarParcelas"), QStringLiteral("Gerar Parcelas"));
     bGerarParcelas->SetBounds(400, 2, 108, 24);
 
