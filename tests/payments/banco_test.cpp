@@ -371,7 +371,8 @@ TEST_F(BancoTest, EachChequeElementSetsItsOwnPosition)
             const int linha = int(i) + 2, coluna = int(i) * 10 + 5;
             NoDialogoCheque([&](TF_Detalhe_Banco_Cheque* dialogo) {
                 EXPECT_EQ(dialogo->Caption(), QString::fromUtf8(caso.legenda));
-                EXPECT_EQ(QApplication::focusWidget(), ui::testing::Find<QLineEdit>(dialogo, QStringLiteral("edtLinha")));
+                // The dialog's own focus: the application's follows window activation, which a loaded machine delays.
+                EXPECT_EQ(dialogo->focusWidget(), ui::testing::Find<QLineEdit>(dialogo, QStringLiteral("edtLinha")));
                 const QStringList terceiros = {QStringLiteral("rgAnoQuantidadeCasas"), QStringLiteral("edtDescricaoVencimento")};
                 for (const QString& nome : terceiros)
                     EXPECT_EQ(dialogo->findChild<QWidget*>(nome) != nullptr, caso.extra && nome == QLatin1String(caso.extra))
