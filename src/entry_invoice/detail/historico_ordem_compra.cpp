@@ -41,7 +41,7 @@ TF_Nota_Entrada_Detalhe_OC_Novo::TF_Nota_Entrada_Detalhe_OC_Novo(QWidget* owner,
     grdItensOrdemCompra = new ui::DBGrid(this, QStringLiteral("grdItensOrdemCompra"), itensOrdemCompra);
     grdItensOrdemCompra->SetBounds(4, 32, 992, 150);
     grdItensOrdemCompra->SetReadOnly(true);
-    AdicionaColunas(*grdItensOrdemCompra, {{"ORDEM_COMPRA", "Ordem Compra", 100},
+    AdicionaColunas(*grdItensOrdemCompra, {{"ORDEM_COMPRA", "Ordem Compra", 110},
                                            {"QUANTIDADE", "Quantidade", 110},
                                            {"QUANTIDADE_RECEBIDA", "Recebida", 110},
                                            {"QUANTIDADE_SALDO", "Saldo", 110},
