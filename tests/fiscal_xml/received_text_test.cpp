@@ -224,6 +224,8 @@ std::vector<Variant> Variants()
         Reads("UTF-16 little-endian, prefixed names", Utf16(Declaring(Prefixed(sample), "UTF-16"), false, true)),
         Reads("UTF-16 big-endian, prefixed names", Utf16(Declaring(Prefixed(sample), "UTF-16"), true, true)),
         Reads("UTF-16 little-endian without byte-order mark", Utf16(utf16, false, false)),
+        Malformed("UTF-16 with the byte-order mark twice", Utf16(bom + utf16, false, true),
+                  "marca de ordem de bytes repetida", 1, 1),
         Malformed("fault in UTF-16 after a non-ASCII character",
                   Utf16(Declaring(entityAfterUmlaut, "UTF-16"), true, true), "&nome;", 48, 41),
         Malformed("UTF-16 surrogate without its pair",

@@ -249,6 +249,10 @@ const std::string& Utf8TextOf(const std::string& received, std::string& decoded)
     if (utf16Mark || starts("\0<\0?"sv) || starts("<\0?\0"sv)) {
         const bool bigEndian = received[0] == '\xFE' || received[0] == '\0';
         decoded = DecodeUtf16(std::string_view(received).substr(utf16Mark ? 2 : 0), bigEndian);
+        // The mark has been read off the bytes; a second one is a character
+        // before the document, which the UTF-8 reading would take for a mark.
+        if (StartsWith(decoded, kUtf8Bom))
+            throw ParseErrorAt(decoded, 0, "marca de ordem de bytes repetida antes do início do documento");
         if (const std::optional<Declaration> declared = DeclaredEncoding(decoded)) {
             const std::optional<Encoding> named = EncodingNamed(declared->name);
             if (!named)
