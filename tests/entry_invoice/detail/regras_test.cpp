@@ -193,11 +193,13 @@ TEST(RegrasCategoria, TheDocumentIsNumberedByTheModelOrByTheCompany)
         modelo.formatoSerie = QString::fromLatin1(caso.formatoSerie);
         const NumeracaoProposta n = DecideNumeracao(categoria, Parametros(caso.controlaNumeracao), modelo, caso.nota);
         EXPECT_EQ(n.especie.has_value(), caso.especie != nullptr);
-        if (caso.especie && n.especie)
+        if (caso.especie && n.especie) {
             EXPECT_EQ(*n.especie, QString::fromLatin1(caso.especie));
+        }
         EXPECT_EQ(n.serie.has_value(), caso.serie != nullptr);
-        if (caso.serie && n.serie)
+        if (caso.serie && n.serie) {
             EXPECT_EQ(*n.serie, QString::fromLatin1(caso.serie));
+        }
         EXPECT_EQ(n.numeracaoPropria, QString::fromLatin1(caso.numeracaoPropria));
         EXPECT_EQ(n.numeroAposMaiorEmitido, caso.numeroAposMaiorEmitido);
         EXPECT_EQ(n.origem, QString::fromLatin1(caso.origem));

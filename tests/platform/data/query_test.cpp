@@ -332,8 +332,9 @@ TEST_F(QueryTest, AListOpenBesideWritesAndTransactions)
     lista->Open();
     outra->Last();
     lista->Close();
-    if (PGconn* pg = Db().Conn().PgHandle())
+    if (PGconn* pg = Db().Conn().PgHandle()) {
         EXPECT_EQ(PQtransactionStatus(pg), PQTRANS_IDLE);
+    }
 }
 
 // A transaction begun beside an open list keeps its writes to itself until
