@@ -35,6 +35,9 @@ using namespace ne::entry_invoice;
 using ui::testing::ClickButton;
 using ui::testing::TypeInto;
 using ui::testing::WhileModal;
+using LinhaDialogo = TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo;
+using ViagemDialogo = TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Viagem;
+using DespesasDialogo = TF_Nota_Entrada_Detalhe_Item_Despesa_Novo;
 
 class ItemTabs : public item_tests::ItemFormFixture {
 protected:
@@ -88,22 +91,34 @@ protected:
         ASSERT_TRUE(itens.Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), item));
         form = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Novo>(nullptr, nota, detalhe);
     }
-    ui::Form* Modal() { return dynamic_cast<ui::Form*>(QApplication::activeModalWidget()); }
+    static ui::Form* Modal() { return dynamic_cast<ui::Form*>(QApplication::activeModalWidget()); }
+    // `passos` on the dialog that the item form's `botao` opens, which must be a `Dialogo`.
+    template <class Dialogo>
+    void NoDialogo(const char* botao, std::function<void(Dialogo*)> passos)
+    {
+        WhileModal([passos = std::move(passos)] {
+            auto* dialogo = dynamic_cast<Dialogo*>(Modal());
+            ASSERT_NE(dialogo, nullptr);
+            passos(dialogo);
+        });
+        ClickButton(form, botao);
+    }
+    int LinhasDaNota()
+    {
+        return Scalar("SELECT COUNT(*) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").toInt();
+    }
 
     // One row through the dialog: the value (or the proposed remainder), the
     // account and the cost object.
     void AdicionaLinha(const char* valor, const char* conta, const char* objeto)
     {
-        WhileModal([=, this] {
-            auto* dialogo = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo*>(Modal());
-            ASSERT_NE(dialogo, nullptr);
+        NoDialogo<LinhaDialogo>("b_add_obj_custo_empenho", [=, this](auto* dialogo) {
             if (valor)
                 dialogo->MainTable->FieldByName(u"VALOR").SetValue(QString::fromLatin1(valor).toDouble());
             TypeInto(dialogo, "DBEdit2", conta);
             TypeInto(dialogo, "DBEdit1", objeto);
             ClickButton(dialogo, "B_Grava");
         });
-        ClickButton(form, "b_add_obj_custo_empenho");
     }
 
 };
@@ -122,9 +137,7 @@ TEST_F(ItemTabs, AnItemIsDistributedOverThreeCostObjectsUpToItsBalance)
         AdicionaLinha("120", "1", "20");
         // One cent above what is left is refused, as is the cost object of a
         // written-off machine; nothing is stored until the row is right.
-        WhileModal([&] {
-            auto* dialogo = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo*>(Modal());
-            ASSERT_NE(dialogo, nullptr);
+        NoDialogo<LinhaDialogo>("b_add_obj_custo_empenho", [&](auto* dialogo) {
             EXPECT_DOUBLE_EQ(dialogo->MainTable->FieldByName(u"VALOR").AsFloat(), 80) << "the remainder is proposed";
             dialogo->MainTable->FieldByName(u"VALOR").SetValue(80.01);
             TypeInto(dialogo, "DBEdit2", "1");
@@ -138,7 +151,6 @@ TEST_F(ItemTabs, AnItemIsDistributedOverThreeCostObjectsUpToItsBalance)
             dialogo->MainTable->FieldByName(u"VALOR").SetValue(80);
             ClickButton(dialogo, "B_Grava");
         });
-        ClickButton(form, "b_add_obj_custo_empenho");
         ui::testing::Screenshot(form, QStringLiteral("item_distribution"));
         EXPECT_FALSE(form->DBEdit1->isEnabled()) << "the material stays while rows exist";
         dialogs.Expect(QStringLiteral("Não há mais Saldo a ser Distribuído!!!"));
@@ -232,9 +244,7 @@ TEST_F(ItemTabs, MarkedTripExpensesBecomeRowsOfTheItemWithTheAmountsTyped)
     Categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1");
     InsereItem(50, 1001, 1);
     NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
-        WhileModal([&] {
-            auto* picker = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Despesa_Novo*>(Modal());
-            ASSERT_NE(picker, nullptr);
+        NoDialogo<DespesasDialogo>("btnDespesa", [&](auto* picker) {
             data::Query& despesas = *picker->Q_ViagemDespesa;
             ASSERT_EQ(despesas.RecordCount(), 2) << "the supplier's two open expenses of trip 71";
             ClickButton(picker, "btnMarcarTodosImportar");
@@ -248,7 +258,6 @@ TEST_F(ItemTabs, MarkedTripExpensesBecomeRowsOfTheItemWithTheAmountsTyped)
             ui::testing::Screenshot(picker, QStringLiteral("item_trip_expenses"));
             ClickButton(picker, "btnGravar");
         });
-        ClickButton(form, "btnDespesa");
         EXPECT_EQ(form->Distribuicao->Q_Objeto_Custo_Empenho->RecordCount(), 2);
         form->Close();
     });
@@ -273,9 +282,7 @@ TEST_F(ItemTabs, ATripRowTakesTheVehiclesCostObjectAndTheAccountsCommissionRule)
     Categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1, UTILIZA_DESPESA_VIAGEM = 1");
     InsereItem(50, 1001, 1);
     NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
-        WhileModal([&] {
-            auto* viagem = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Viagem*>(Modal());
-            ASSERT_NE(viagem, nullptr);
+        NoDialogo<ViagemDialogo>("b_add_obj_custo_empenho", [&](auto* viagem) {
             data::Query& linha = *viagem->MainTable;
             linha.FieldByName(u"VALOR").SetValue(120);
             linha.FieldByName(u"ID_VIAGEM").SetValue(72);
@@ -295,16 +302,12 @@ TEST_F(ItemTabs, ATripRowTakesTheVehiclesCostObjectAndTheAccountsCommissionRule)
             ui::testing::Screenshot(viagem, QStringLiteral("item_distribution_trip"));
             ClickButton(viagem, "B_Grava");
         });
-        ClickButton(form, "b_add_obj_custo_empenho");
         // A stored trip row is shown, not changed.
-        WhileModal([&] {
-            auto* viagem = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Viagem*>(Modal());
-            ASSERT_NE(viagem, nullptr);
+        NoDialogo<ViagemDialogo>("b_modify_obj_custo_empenho", [&](auto* viagem) {
             EXPECT_FALSE(viagem->B_Grava->isVisible());
             EXPECT_FALSE(viagem->DBEdit3->isEnabled());
             viagem->Close();
         });
-        ClickButton(form, "b_modify_obj_custo_empenho");
         form->Close();
     });
     SemErros();
@@ -443,9 +446,7 @@ TEST_F(ItemTabs, ADirectApplicationNamesAMaintenanceOrderOfTheInvoicesPurchaseOr
     InsereItem(50, 1001, 1);
     NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
         EXPECT_TRUE(form->Distribuicao->cxGridDistribuicao->Column(QStringLiteral("NUM_OS_SERVICO"))->Visible());
-        WhileModal([&] {
-            auto* dialogo = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo*>(Modal());
-            ASSERT_NE(dialogo, nullptr);
+        NoDialogo<LinhaDialogo>("b_add_obj_custo_empenho", [&](auto* dialogo) {
             data::Query& linha = *dialogo->MainTable;
             // A new row proposes the item's quantity and the purchase orders' service order.
             EXPECT_TRUE(dialogo->grpManutencaoIndustrial->isVisibleTo(dialogo));
@@ -477,7 +478,6 @@ TEST_F(ItemTabs, ADirectApplicationNamesAMaintenanceOrderOfTheInvoicesPurchaseOr
             digita("DBEditQTOS", "QUANTIDADE_OS_MANUTENCAO", "4");
             ClickButton(dialogo, "B_Grava");
         });
-        ClickButton(form, "b_add_obj_custo_empenho");
         form->Close();
     });
     SemErros();
@@ -498,9 +498,7 @@ TEST_F(ItemTabs, UnderTheUnifiedChartTheAccountDecidesTheCostObject)
                         "CONTA_DESPESA_ESTOQUE) VALUES (1, 1, 1, 1)"));
     InsereItem(50, 1001, 1);
     NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
-        WhileModal([&] {
-            auto* dialogo = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo*>(Modal());
-            ASSERT_NE(dialogo, nullptr);
+        NoDialogo<LinhaDialogo>("b_add_obj_custo_empenho", [&](auto* dialogo) {
             data::Query& linha = *dialogo->MainTable;
             dialogs.Expect(QStringLiteral("não estar marcada como visível para o módulo financeiro!"));
             TypeInto(dialogo, "DBEdit2", "2");
@@ -513,17 +511,13 @@ TEST_F(ItemTabs, UnderTheUnifiedChartTheAccountDecidesTheCostObject)
             EXPECT_FALSE(dialogo->b_objeto_custo->Enabled());
             ClickButton(dialogo, "B_Grava");
         });
-        ClickButton(form, "b_add_obj_custo_empenho");
         // A row whose account lost its cost centre keeps no cost object.
         Exec(QStringLiteral("UPDATE VORNA_FIS.CONTA_CONTABIL SET POSSUI_CENTRO_CUSTO = 0 WHERE CODIGO_CONTA_CONTABIL = 2"));
         Exec(QStringLiteral("DELETE FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO WHERE CODIGO_CONTA_CONTABIL = 2"));
-        WhileModal([&] {
-            auto* dialogo = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo*>(Modal());
-            ASSERT_NE(dialogo, nullptr);
+        NoDialogo<LinhaDialogo>("b_modify_obj_custo_empenho", [&](auto* dialogo) {
             EXPECT_TRUE(dialogo->MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").IsNull());
             ClickButton(dialogo, "B_Grava");
         });
-        ClickButton(form, "b_modify_obj_custo_empenho");
         form->Close();
     });
     SemErros();
@@ -537,9 +531,7 @@ TEST_F(ItemTabs, TheExpensePickerSearchesAColumnWithTheValueBound)
     Categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1");
     InsereItem(50, 1001, 1);
     NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
-        WhileModal([&] {
-            auto* picker = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Despesa_Novo*>(Modal());
-            ASSERT_NE(picker, nullptr);
+        NoDialogo<DespesasDialogo>("btnDespesa", [&](auto* picker) {
             data::Query& despesas = *picker->Q_ViagemDespesa;
             EXPECT_EQ(picker->ComboCampo->Text(), QStringLiteral("Cód. Veiculo"));
             auto procura = [&](const char* campo, const char* operador, const char* texto) {
@@ -564,7 +556,6 @@ TEST_F(ItemTabs, TheExpensePickerSearchesAColumnWithTheValueBound)
             ui::testing::Screenshot(picker, QStringLiteral("item_trip_expense_search"));
             picker->Close();
         });
-        ClickButton(form, "btnDespesa");
         form->Close();
     });
     SemErros();
@@ -644,19 +635,16 @@ TEST_F(ItemTabs, ARowGoesToTheWarehouseThePhysicalReceptionCountedTheMaterialInt
         // Received where the item goes, the row dialog opens.
         Exec(QStringLiteral("UPDATE VORNA_VEN.ITEM_RECEPCAO_PRODUTO SET CODIGO_ALMOXARIFADO = 1"));
         bool aberto = false;
-        WhileModal([&] {
-            auto* dialogo = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo*>(Modal());
-            ASSERT_NE(dialogo, nullptr);
+        NoDialogo<LinhaDialogo>("b_add_obj_custo_empenho", [&](auto* dialogo) {
             aberto = true;
             dialogo->MainTable->Cancel();
             dialogo->Close();
         });
-        ClickButton(form, "b_add_obj_custo_empenho");
         EXPECT_TRUE(aberto);
         form->Close();
     });
     SemErros();
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").toInt(), 0);
+    EXPECT_EQ(LinhasDaNota(), 0);
 }
 
 TEST_F(ItemTabs, ARowNamesAFleetVehicleInUseOrAnIndustrialMachine)
@@ -665,9 +653,7 @@ TEST_F(ItemTabs, ARowNamesAFleetVehicleInUseOrAnIndustrialMachine)
     Categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1, INFORMAR_EQUIPAMENTO_ITEM = 1");
     InsereItem(50, 1001, 1);
     NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
-        WhileModal([&] {
-            auto* dialogo = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo*>(Modal());
-            ASSERT_NE(dialogo, nullptr);
+        NoDialogo<LinhaDialogo>("b_add_obj_custo_empenho", [&](auto* dialogo) {
             data::Query& linha = *dialogo->MainTable;
             TypeInto(dialogo, "DBEdit2", "1");
             TypeInto(dialogo, "DBEdit3", "");
@@ -695,7 +681,6 @@ TEST_F(ItemTabs, ARowNamesAFleetVehicleInUseOrAnIndustrialMachine)
             ui::testing::Screenshot(dialogo, QStringLiteral("item_distribution_asset"));
             ClickButton(dialogo, "B_Grava");
         });
-        ClickButton(form, "b_add_obj_custo_empenho");
         form->Close();
     });
     SemErros();
@@ -713,9 +698,7 @@ TEST_F(ItemTabs, UnderTheUnifiedChartATripRowIsCheckedByTheTripDialogsOwnReading
     Categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1, UTILIZA_DESPESA_VIAGEM = 1");
     InsereItem(50, 1001, 1);
     NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
-        WhileModal([&] {
-            auto* viagem = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Viagem*>(Modal());
-            ASSERT_NE(viagem, nullptr);
+        NoDialogo<ViagemDialogo>("b_add_obj_custo_empenho", [&](auto* viagem) {
             EXPECT_EQ(viagem->plano_contas_unificado, 1);
             data::Query& linha = *viagem->MainTable;
             linha.FieldByName(u"VALOR").SetValue(100);
@@ -735,11 +718,10 @@ TEST_F(ItemTabs, UnderTheUnifiedChartATripRowIsCheckedByTheTripDialogsOwnReading
             linha.Cancel();
             viagem->Close();
         });
-        ClickButton(form, "b_add_obj_custo_empenho");
         form->Close();
     });
     SemErros();
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").toInt(), 0);
+    EXPECT_EQ(LinhasDaNota(), 0);
 }
 
 TEST_F(ItemTabs, AnItemReferringToAnExistingAssetTakesItsData)
