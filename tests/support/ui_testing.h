@@ -22,6 +22,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -124,6 +125,22 @@ inline void TypeInto(QWidget* form, const QString& name, const QString& text)
     QApplication::processEvents();
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : control;
     QTest::keyClicks(target, text);
+}
+
+// Clears the line edit and types the text, as a user selecting the old
+// value does. An exit handler may send the focus on: the field is clicked
+// again, a few times at most.
+inline void ReplaceText(QWidget* form, const QString& name, const QString& text)
+{
+    auto* field = Find<QLineEdit>(form, name);
+    ASSERT_NE(field, nullptr);
+    for (int attempt = 0; attempt < 3 && QApplication::focusWidget() != field; ++attempt) {
+        FocusControl(field);
+        QApplication::processEvents();
+    }
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
 }
 
 // Presses a key in the control that has the focus (or the form).

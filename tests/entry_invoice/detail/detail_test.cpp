@@ -41,6 +41,7 @@ namespace ne::entry_invoice {
 namespace {
 
 using ui::testing::ClickButton;
+using ui::testing::ReplaceText;
 
 // A webhook client that posts to a loopback service within the time it is given.
 class WebhookDeTeste : public IReclassificacaoWebhook {
@@ -112,21 +113,6 @@ protected:
 
     TF_Nota_Entrada_Detalhe_Novo& Detalhe() { return *F_Nota_Entrada_Detalhe_Novo; }
 
-    // Types into an edit as a user who first selects what it shows.
-    static void Digita(QWidget* form, const QString& nome, const QString& texto)
-    {
-        auto* campo = ui::testing::Find<QLineEdit>(form, nome);
-        if (!campo)
-            return;
-        // An exit may send the focus on: the user clicks the field once more.
-        for (int vez = 0; vez < 3 && QApplication::focusWidget() != campo; ++vez) {
-            ui::FocusControl(campo);
-            QApplication::processEvents();
-        }
-        campo->selectAll();
-        QTest::keyClick(campo, Qt::Key_Delete);
-        QTest::keyClicks(campo, texto);
-    }
     // Leaves the field the focus is in, as a click elsewhere does.
     static void Sai(TF_Nota_Entrada_Detalhe_Novo& f) { ui::FocusControl(f.DBEdit10); QApplication::processEvents(); }
 
@@ -198,17 +184,17 @@ TEST_F(DetalheTest, NewInvoiceTypedInTheWindowIsSavedWithTheStateTheServerGives)
         novo = f.MainTable->State() == data::dsInsert;
         EXPECT_EQ(f.Caption(), QStringLiteral("Detalhes Nota Entrada"));
         EXPECT_TRUE(f.DBEdit28->Enabled()) << "a new invoice takes its category";
-        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
-        Digita(&f, QStringLiteral("DBEdit1"), QStringLiteral("102"));
+        ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
+        ReplaceText(&f, QStringLiteral("DBEdit1"), QStringLiteral("102"));
         EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_MODELO_DOCUMENTO").AsString(), QStringLiteral("55"))
             << "the category's model";
         EXPECT_EQ(f.MainTable->FieldByName(u"ESPECIE").AsString(), QStringLiteral("NFe"));
-        Digita(&f, QStringLiteral("DBEdtSerie"), QStringLiteral("1"));
+        ReplaceText(&f, QStringLiteral("DBEdtSerie"), QStringLiteral("1"));
         EXPECT_EQ(f.MainTable->FieldByName(u"RAZAO_SOCIAL_FORNECEDOR").AsString(), QStringLiteral("Embalagens Sul Ltda"));
-        Digita(&f, QStringLiteral("DBEdit4"), QStringLiteral("9101"));
+        ReplaceText(&f, QStringLiteral("DBEdit4"), QStringLiteral("9101"));
         f.MainTable->FieldByName(u"DATA_EMISSAO").SetValue(QDateTime(emissao, QTime(0, 0)));
-        Digita(&f, QStringLiteral("DBEdit_ChaveAcessoNFe"), chave);
-        Digita(&f, QStringLiteral("DBEdit7"), QStringLiteral("1250,50"));
+        ReplaceText(&f, QStringLiteral("DBEdit_ChaveAcessoNFe"), chave);
+        ReplaceText(&f, QStringLiteral("DBEdit7"), QStringLiteral("1250,50"));
         Sai(f);
         EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"VALOR_TOTAL").AsFloat(), 1250.50) << "the total follows the parts";
         Screenshots(f, QStringLiteral("detalhe_nova"));
@@ -283,7 +269,7 @@ TEST_F(DetalheTest, AChangedNumberIsAuditedAfterTheSave)
     InsereNota(8810, 123, "A");
     dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
     Altera(8810, [](TF_Nota_Entrada_Detalhe_Novo& f) {
-        Digita(&f, QStringLiteral("DBEdit4"), QStringLiteral("124"));
+        ReplaceText(&f, QStringLiteral("DBEdit4"), QStringLiteral("124"));
         FechaListaDivergencias(f);
         ClickButton(&f, QStringLiteral("B_Grava"));
     });
@@ -415,7 +401,7 @@ TEST_F(DetalheTest, TheCategorySwitchesTabsGroupsAndValues)
         ui::testing::WhileModal([&] {
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
             EXPECT_EQ(f.DBEdit4->text(), QString()) << "a new invoice shows nothing of the one listed";
-            Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+            ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
             Sai(f);
             ASSERT_EQ(f.MainTable->FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsInteger(), 7);
             caso.confere(f);
@@ -433,7 +419,7 @@ TEST_F(DetalheTest, APartnerTypedByASharedCnpjIsChosenFromTheList)
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
     ui::testing::WhileModal([&] {
         TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+        ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
         // The choice list shows both registers; the user takes the second.
         QuandoAbrir(forms::F_PesquisaGlobal, [] {
             forms::TF_PesquisaGlobal& lista = *forms::F_PesquisaGlobal;
@@ -441,7 +427,7 @@ TEST_F(DetalheTest, APartnerTypedByASharedCnpjIsChosenFromTheList)
             lista.Query->Last();
             ClickButton(&lista, QStringLiteral("B_OK"));
         });
-        Digita(&f, QStringLiteral("DBEdtCNPJPessoa"), QStringLiteral("23.456.789/0001-06"));
+        ReplaceText(&f, QStringLiteral("DBEdtCNPJPessoa"), QStringLiteral("23.456.789/0001-06"));
         Sai(f);
         EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_FORNECEDOR").AsInteger(), 111);
         EXPECT_EQ(f.MainTable->FieldByName(u"UF_CLIENTE_FORNECEDOR").AsString(), QStringLiteral("PR"));
@@ -483,10 +469,10 @@ TEST_F(DetalheTest, EachHeaderFieldRefusesWhatItMayNotTake)
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         ui::testing::WhileModal([&] {
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-            Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+            ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
             Sai(f);
             EXPECT_TRUE(f.panel_Solicitante->Visible());
-            Digita(&f, QString::fromLatin1(caso.campo), QString::fromUtf8(caso.valor));
+            ReplaceText(&f, QString::fromLatin1(caso.campo), QString::fromUtf8(caso.valor));
             Sai(f);
             auto* campo = ui::testing::Find<QLineEdit>(&f, QString::fromLatin1(caso.campo));
             EXPECT_EQ(QApplication::focusWidget(), campo) << "the focus is back on the refused field";
@@ -512,9 +498,9 @@ TEST_F(DetalheTest, ARefusedSaveKeepsTheTypedValues)
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
     ui::testing::WhileModal([&] {
         TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
-        Digita(&f, QStringLiteral("DBEdit4"), QStringLiteral("7788"));
-        Digita(&f, QStringLiteral("DBEdit7"), QStringLiteral("10"));
+        ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+        ReplaceText(&f, QStringLiteral("DBEdit4"), QStringLiteral("7788"));
+        ReplaceText(&f, QStringLiteral("DBEdit7"), QStringLiteral("10"));
         ClickButton(&f, QStringLiteral("B_Grava"));
         EXPECT_TRUE(f.isVisible()) << "the window stays open";
         EXPECT_EQ(f.MainTable->FieldByName(u"NOTA_ENTRADA").AsInteger(), 7788);
@@ -536,23 +522,23 @@ TEST_F(DetalheTest, TheTaxOperationAndTheItemSearchRefuseWhatTheyCannotFind)
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
     ui::testing::WhileModal([&] {
         TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+        ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
         Sai(f);
         f.PageControl1->SetActivePage(f.TabSheetImpostos);
         EXPECT_FALSE(f.b_gera_tributacao->Enabled()) << "nothing to process without an operation";
-        Digita(&f, QStringLiteral("Edit1"), QStringLiteral("9999"));
+        ReplaceText(&f, QStringLiteral("Edit1"), QStringLiteral("9999"));
         Sai(f);
         EXPECT_EQ(QApplication::focusWidget(), f.Edit1) << "the focus is back on the refused operation";
         EXPECT_TRUE(f.encontrouDivergencia);
         // A freight invoice takes an entry operation of any kind.
-        Digita(&f, QStringLiteral("Edit1"), QStringLiteral("1102"));
+        ReplaceText(&f, QStringLiteral("Edit1"), QStringLiteral("1102"));
         Sai(f);
         EXPECT_EQ(f.Label32->Caption(), QStringLiteral("COMPRA PARA COMERCIALIZAÇÃO"));
         EXPECT_TRUE(f.b_gera_tributacao->Enabled());
 
         f.PageControl1->SetActivePage(f.TabSheetItens);
         f.cbCampoPesq->SetItemIndex(0);
-        Digita(&f, QStringLiteral("edtPesq"), QStringLiteral("x"));
+        ReplaceText(&f, QStringLiteral("edtPesq"), QStringLiteral("x"));
         ClickButton(&f, QStringLiteral("B_Sair"));
     });
     ClickButton(bancada, QStringLiteral("B_Novo"));
@@ -597,7 +583,7 @@ TEST_F(DetalheTest, TheCategoryNumbersWhatTheCompanyIssuesAndLeavesTheSuppliersD
         ui::testing::WhileModal([&] {
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
             f.Nota.utiliza_nfe = caso.utilizaNfe;
-            Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+            ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
             Sai(f);
             data::Query& nota = *f.MainTable;
             EXPECT_EQ(nota.FieldByName(u"ESPECIE").AsString(), QString::fromLatin1(caso.especie));
@@ -627,7 +613,7 @@ TEST_F(DetalheTest, AnOwnDocumentGivenUpOrSavedUsesNumbersOnlyForWhatWasSaved)
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
     ui::testing::WhileModal([&] {
         TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+        ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
         Sai(f);
         ClickButton(&f, QStringLiteral("B_Sair"));
     });
@@ -636,10 +622,10 @@ TEST_F(DetalheTest, AnOwnDocumentGivenUpOrSavedUsesNumbersOnlyForWhatWasSaved)
     // Saved: one number, the invoice's.
     ui::testing::WhileModal([&] {
         TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
-        Digita(&f, QStringLiteral("DBEdit1"), QStringLiteral("102"));
+        ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+        ReplaceText(&f, QStringLiteral("DBEdit1"), QStringLiteral("102"));
         f.MainTable->FieldByName(u"DATA_EMISSAO").SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
-        Digita(&f, QStringLiteral("DBEdit7"), QStringLiteral("80"));
+        ReplaceText(&f, QStringLiteral("DBEdit7"), QStringLiteral("80"));
         Sai(f);
         ClickButton(&f, QStringLiteral("B_Grava"));
         if (f.isVisible())
@@ -670,7 +656,7 @@ TEST_F(DetalheTest, AFreightInvoiceOnPaperStatesOnlyItsFreightMode)
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         ui::testing::WhileModal([&] {
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-            Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+            ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
             Sai(f);
             EXPECT_TRUE(f.DBEditUFDestino->Visible());
             EXPECT_TRUE(f.tbsTransporte->TabVisible());
@@ -715,12 +701,12 @@ TEST_F(DetalheTest, TheTaxOperationMustBeOfTheKindThePartnersStateAsks)
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         ui::testing::WhileModal([&] {
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-            Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
-            Digita(&f, QStringLiteral("DBEdit1"), QString::fromLatin1(caso.fornecedor));
+            ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("7"));
+            ReplaceText(&f, QStringLiteral("DBEdit1"), QString::fromLatin1(caso.fornecedor));
             Sai(f);
             f.PageControl1->SetActivePage(f.TabSheetImpostos);
             f.encontrouDivergencia = false;
-            Digita(&f, QStringLiteral("Edit1"), QString::fromLatin1(caso.cfop));
+            ReplaceText(&f, QStringLiteral("Edit1"), QString::fromLatin1(caso.cfop));
             Sai(f);
             if (caso.recusa) {
                 EXPECT_EQ(QApplication::focusWidget(), f.Edit1) << "the focus is back on the operation";
@@ -757,16 +743,16 @@ TEST_F(DetalheTest, TheItemsTabFindsTicksAndShowsTheOrderHistoryOfTheCurrentItem
         data::Query& itens = *f.Q_Item_Entrada;
         const auto material = [&itens] { return itens.FieldByName(u"CODIGO_MATERIAL").AsInteger(); };
         f.cbCampoPesq->SetItemIndex(1);
-        Digita(&f, QStringLiteral("edtPesq"), QStringLiteral("caixa"));
+        ReplaceText(&f, QStringLiteral("edtPesq"), QStringLiteral("caixa"));
         EXPECT_EQ(material(), 2001) << "by a part of the description, in any case";
         f.AtualizaBotaoHistoricoOC();
         EXPECT_TRUE(f.b_Historico_OC->Visible()) << "the boxes' order";
         f.cbCampoPesq->SetItemIndex(0);
-        Digita(&f, QStringLiteral("edtPesq"), QStringLiteral("1001"));
+        ReplaceText(&f, QStringLiteral("edtPesq"), QStringLiteral("1001"));
         EXPECT_EQ(material(), 1001);
         f.AtualizaBotaoHistoricoOC();
         EXPECT_FALSE(f.b_Historico_OC->Visible()) << "the cattle came on no order";
-        Digita(&f, QStringLiteral("edtPesq"), QStringLiteral("x"));
+        ReplaceText(&f, QStringLiteral("edtPesq"), QStringLiteral("x"));
 
         itens.Last();
         ClickButton(&f, QStringLiteral("b_MarcarTodos"));
@@ -781,7 +767,7 @@ TEST_F(DetalheTest, TheItemsTabFindsTicksAndShowsTheOrderHistoryOfTheCurrentItem
         // Coming back to the tab starts a new search; the remittance column
         // shows only where returns are recorded against remittances.
         f.cbCampoPesq->SetItemIndex(1);
-        Digita(&f, QStringLiteral("edtPesq"), QStringLiteral("caixa"));
+        ReplaceText(&f, QStringLiteral("edtPesq"), QStringLiteral("caixa"));
         for (int recebeRemessa : {0, 1}) {
             f.Estado.vRealizaApontamentoRetornoNotaRemessa = recebeRemessa;
             f.PageControl1->SetActivePage(f.TabSheetImpostos);
@@ -847,7 +833,7 @@ TEST_F(DetalheTest, AReceptionIsTakenOnlyByTheInvoiceOfItsGoods)
             dialogs.Expect(recusa);
         Altera(caso.nota, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
             EXPECT_TRUE(f.PnRecepcao->Visible());
-            Digita(&f, QStringLiteral("DBEdit16"), QString::fromLatin1(caso.recepcao));
+            ReplaceText(&f, QStringLiteral("DBEdit16"), QString::fromLatin1(caso.recepcao));
             Sai(f);
             EXPECT_EQ(f.MainTable->FieldByName(u"ID_RECEPCAO_PRODUTO").IsNull(), !caso.aceita);
             f.Cancela();

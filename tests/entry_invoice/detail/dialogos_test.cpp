@@ -49,6 +49,7 @@ namespace {
 
 using teste::QuandoAbrir;
 using ui::testing::ClickButton;
+using ui::testing::ReplaceText;
 
 class DialogosTest : public ::testing::Test {
 protected:
@@ -131,17 +132,6 @@ protected:
         ClickButton(bancada, QStringLiteral("B_Altera"));
         EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     }
-    // Types into a dialog's edit as a user does and leaves it.
-    static void Digita(QWidget* form, const QString& nome, const QString& texto)
-    {
-        auto* campo = ui::testing::Find<QLineEdit>(form, nome);
-        ASSERT_NE(campo, nullptr);
-        ui::FocusControl(campo);
-        QApplication::processEvents();
-        campo->selectAll();
-        QTest::keyClick(campo, Qt::Key_Delete);
-        QTest::keyClicks(campo, texto);
-    }
     // The dialog opened by `abre` is driven by `passos`.
     static void NoDialogo(const std::function<void()>& passos, const std::function<void()>& abre)
     {
@@ -169,12 +159,12 @@ TEST_F(DialogosTest, LinkingAnOrderGeneratesItsItemsOnceAndTheInvoiceTakesTheOrd
         TF_Nota_Entrada_Detalhe_Ordem_Novo* dialogo = f.Detalhes->Ordens->F_Nota_Entrada_Detalhe_Ordem_Novo;
         NoDialogo(
             [&] {
-                Digita(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("OC-2026/095"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("OC-2026/095"));
                 ui::FocusControl(dialogo->b_pesquisa);
                 QApplication::processEvents();
                 EXPECT_TRUE(f.Q_Ordem_Compra_Entregue->FieldByName(u"NUMERO_ORDEM").IsNull());
                 // Blanks around the number do not matter.
-                Digita(dialogo, QStringLiteral("DBEdit1"), QStringLiteral(" OC-2026/017 "));
+                ReplaceText(dialogo, QStringLiteral("DBEdit1"), QStringLiteral(" OC-2026/017 "));
                 ui::FocusControl(dialogo->b_pesquisa);
                 QApplication::processEvents();
                 ui::testing::Screenshot(dialogo, QStringLiteral("dialogos_ordem_compra"));
@@ -256,17 +246,17 @@ TEST_F(DialogosTest, ProcessarReplacesTheAutomaticLinesAndKeepsTheUsersLines)
         auto* dialogo = tributacao.F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo;
         NoDialogo(
             [&] {
-                Digita(dialogo, QStringLiteral("DBEdit4"), QStringLiteral("6"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit4"), QStringLiteral("6"));
                 ui::FocusControl(dialogo->DBEdit1);
                 QApplication::processEvents();
                 EXPECT_TRUE(dialogo->PanelCodigoRetencao->isVisibleTo(dialogo)) << "IRRF is reported with its code";
-                Digita(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("200"));
-                Digita(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("1,5"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("200"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("1,5"));
                 ui::FocusControl(dialogo->DBEdit3);
                 QApplication::processEvents();
                 ClickButton(dialogo, QStringLiteral("B_Grava"));
                 EXPECT_TRUE(dialogo->isVisible()) << "refused without the retention code";
-                Digita(dialogo, QStringLiteral("DBEdit5"), QStringLiteral("1708"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit5"), QStringLiteral("1708"));
                 ui::FocusControl(dialogo->DBEdit1);
                 QApplication::processEvents();
                 ClickButton(dialogo, QStringLiteral("B_Grava"));
@@ -321,8 +311,8 @@ TEST_F(DialogosTest, AnOtherTaxLineIsCheckedAgainstTheInvoice)
             auto* dialogo = f.Detalhes->Tributacao->F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo;
             NoDialogo(
                 [&] {
-                    Digita(dialogo, QStringLiteral("DBEdit4"), QString::fromLatin1(caso.imposto));
-                    Digita(dialogo, QStringLiteral("DBEdit1"), QString::fromUtf8(caso.base));
+                    ReplaceText(dialogo, QStringLiteral("DBEdit4"), QString::fromLatin1(caso.imposto));
+                    ReplaceText(dialogo, QStringLiteral("DBEdit1"), QString::fromUtf8(caso.base));
                     ui::FocusControl(dialogo->DBEdit3);
                     QApplication::processEvents();
                     ClickButton(dialogo, QStringLiteral("B_Grava"));
@@ -340,8 +330,8 @@ TEST_F(DialogosTest, AnOtherTaxLineIsCheckedAgainstTheInvoice)
         auto* dialogo = f.Detalhes->Tributacao->F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo;
         NoDialogo(
             [&] {
-                Digita(dialogo, QStringLiteral("DBEdit4"), QStringLiteral("7"));
-                Digita(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("100,004"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit4"), QStringLiteral("7"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("100,004"));
                 ui::FocusControl(dialogo->DBEdit3);
                 QApplication::processEvents();
                 ClickButton(dialogo, QStringLiteral("B_Grava"));
@@ -368,9 +358,9 @@ TEST_F(DialogosTest, DistributionByHandAndByTableLeavesNothingToDistribute)
         NoDialogo(
             [&] {
                 EXPECT_DOUBLE_EQ(dialogo->MainTable->FieldByName(u"VALOR").AsFloat(), 1000.0) << "the whole remainder";
-                Digita(dialogo, QStringLiteral("DBEdit4"), QStringLiteral("600"));
-                Digita(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("1"));
-                Digita(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("10"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit4"), QStringLiteral("600"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("1"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("10"));
                 ui::FocusControl(dialogo->DBEdit4);
                 QApplication::processEvents();
                 ClickButton(dialogo, QStringLiteral("B_Grava"));
@@ -457,17 +447,17 @@ TEST_F(DialogosTest, AFreightInvoiceLinksTheGoodsInvoicesItCarried)
         auto* dialogo = frete.F_Nota_Entrada_Frete_Novo;
         NoDialogo(
             [&] {
-                Digita(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("102"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("102"));
                 ui::FocusControl(dialogo->DBEdit2);
                 QApplication::processEvents();
                 EXPECT_TRUE(dialogo->b_Nota->Enabled());
-                Digita(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("999"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("999"));
                 ClickButton(dialogo, QStringLiteral("B_Grava"));
                 EXPECT_TRUE(dialogo->isVisible()) << "no link without the carried invoice";
-                Digita(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("95511"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("95511"));
                 ClickButton(dialogo, QStringLiteral("B_Novo"));
-                Digita(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("102"));
-                Digita(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("95521"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("102"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("95521"));
                 ClickButton(dialogo, QStringLiteral("B_Grava"));
             },
             [&] { frete.B_Adiciona_NotaClick(); });
@@ -520,7 +510,7 @@ TEST_F(DialogosTest, EachKindOfReferencedDocumentIsResolvedAndChecked)
                     ASSERT_NE(dialogo, nullptr);
                     EXPECT_EQ(dialogo->pc_Notas->ActivePage(), dialogo->PaginaDoTipo(QString::fromLatin1(caso.tipo)));
                     for (const auto& [campo, texto] : caso.campos)
-                        Digita(dialogo, QString::fromLatin1(campo), QString::fromLatin1(texto));
+                        ReplaceText(dialogo, QString::fromLatin1(campo), QString::fromLatin1(texto));
                     ClickButton(dialogo, QStringLiteral("B_Grava"));
                     if (dialogo->isVisible()) {
                         dialogo->MainTable->Cancel();
@@ -606,19 +596,19 @@ TEST_F(DialogosTest, ACostLineChargesOnlyTheUsersCostObjectsOfAnExpenseCommitmen
         NoDialogo(
             [&] {
                 // A revenue commitment takes no invoice cost.
-                Digita(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("4"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("4"));
                 sai();
                 // The compressors are not the demo user's to charge.
-                Digita(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("1"));
-                Digita(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("50"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("1"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("50"));
                 sai();
                 // Slaughter, then the commitment changed to one the company never charges to slaughter.
-                Digita(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("10"));
-                Digita(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("2"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("10"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("2"));
                 sai();
                 ClickButton(dialogo, QStringLiteral("B_Grava"));
                 EXPECT_TRUE(dialogo->isVisible());
-                Digita(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("20"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit1"), QStringLiteral("20"));
                 sai();
                 ClickButton(dialogo, QStringLiteral("B_Grava"));
             },
@@ -657,11 +647,11 @@ TEST_F(DialogosTest, UnderTheUnifiedChartACostLineNeedsAFinancialAccountOfTheCom
         ASSERT_TRUE(linhas.Locate(QStringLiteral("ID_NOTA_ENTRADA_CUSTO"), 9532.0));
         NoDialogo(
             [&] {
-                Digita(dialogo, QStringLiteral("DBEdit4"), QStringLiteral("150"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit4"), QStringLiteral("150"));
                 ClickButton(dialogo, QStringLiteral("B_Grava"));
                 EXPECT_TRUE(dialogo->isVisible());
                 // Commitment 1 is the number of the company's raw-material account, with its cost object.
-                Digita(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("1"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit2"), QStringLiteral("1"));
                 ui::FocusControl(dialogo->DBEdit4);
                 QApplication::processEvents();
                 EXPECT_EQ(dialogo->MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").AsInteger(), 10) << "its only one";
@@ -692,11 +682,11 @@ TEST_F(DialogosTest, AWholeLoadListGivesOneReferencePerExitInvoiceAndKeepsTheOth
                 auto* dialogo = referencias.F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
                 ASSERT_EQ(dialogo->pc_Notas->ActivePage(), dialogo->ts_nota_saida);
                 // 7003 was driven by no carrier of ours and carries nothing to the carrier.
-                Digita(dialogo, QStringLiteral("edt_romaneio_ns"), QStringLiteral("7003"));
+                ReplaceText(dialogo, QStringLiteral("edt_romaneio_ns"), QStringLiteral("7003"));
                 ui::FocusControl(dialogo->edt_numero_nota_ns);
                 QApplication::processEvents();
                 EXPECT_TRUE(dialogo->MainTable->FieldByName(u"SEQUENCIAL_ROMANEIO").IsNull());
-                Digita(dialogo, QStringLiteral("edt_romaneio_ns"), QStringLiteral("7001"));
+                ReplaceText(dialogo, QStringLiteral("edt_romaneio_ns"), QStringLiteral("7001"));
                 ui::FocusControl(dialogo->edt_numero_nota_ns);
                 QApplication::processEvents();
                 // The number's lookup lists the list's sales and its transshipment's, not the cancelled one.
@@ -769,10 +759,10 @@ TEST_F(DialogosTest, TheEquipmentHistoryNamesOnlyAssetsTheItemsWereChargedTo)
         auto* dialogo = historico.F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo;
         NoDialogo(
             [&] {
-                Digita(dialogo, QStringLiteral("DBEdit4"), QStringLiteral("101"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit4"), QStringLiteral("101"));
                 ui::FocusControl(dialogo->DBMemo1);
                 QApplication::processEvents();
-                Digita(dialogo, QStringLiteral("DBEdit4"), QStringLiteral("102"));
+                ReplaceText(dialogo, QStringLiteral("DBEdit4"), QStringLiteral("102"));
                 ui::FocusControl(dialogo->DBMemo1);
                 QApplication::processEvents();
                 dialogo->MainTable->FieldByName(u"OBSERVACOES").SetValue(QStringLiteral("Troca da lâmina"));
@@ -840,8 +830,8 @@ TEST_F(DialogosTest, TheTabChangeShowsTheTransitGuideAndWhatTheRowsAndTheKindCal
 
         f.PageControl1->SetActivePage(f.tbsGTA);
         GuiaTransitoNota& gta = *f.Detalhes->Gta;
-        Digita(&f, QStringLiteral("edtNumeroGTA"), QStringLiteral("778899"));
-        Digita(&f, QStringLiteral("edtUFGTA"), QStringLiteral("PR"));
+        ReplaceText(&f, QStringLiteral("edtNumeroGTA"), QStringLiteral("778899"));
+        ReplaceText(&f, QStringLiteral("edtUFGTA"), QStringLiteral("PR"));
         ui::FocusControl(gta.edtNumeroGTA);
         QApplication::processEvents();
         EXPECT_EQ(f.MainTable->FieldByName(u"DESC_GTA_UF").AsString(), QStringLiteral("PARANÁ"));
@@ -951,8 +941,8 @@ TEST_F(DialogosTest, ACostLineProposesTheAccountOfItsDestinationWithinWhatTheRef
             auto* dialogo = f.Detalhes->Custo->F_Nota_Entrada_Detalhe_Custo_Novo;
             NoDialogo(
                 [&] {
-                    Digita(dialogo, QStringLiteral("DBEdit2"), QString::fromLatin1(caso.empenho));
-                    Digita(dialogo, QStringLiteral("DBEdit1"), QString::fromLatin1(caso.objeto));
+                    ReplaceText(dialogo, QStringLiteral("DBEdit2"), QString::fromLatin1(caso.empenho));
+                    ReplaceText(dialogo, QStringLiteral("DBEdit1"), QString::fromLatin1(caso.objeto));
                     ui::FocusControl(dialogo->DBEdit4);
                     QApplication::processEvents();
                     EXPECT_EQ(dialogo->MainTable->FieldByName(u"CONTA").Value().toInt(), caso.conta.toInt());
@@ -996,7 +986,7 @@ TEST_F(DialogosTest, AProducerInvoiceIsTypedWithItsModelRancherAndProperty)
                     EXPECT_EQ(linha.FieldByName(u"CHAVE_ACESSO").IsNull(), modelo != 5) << modelo;
                 }
                 const auto pecuarista = [&](const char* codigo) {
-                    Digita(dialogo, QStringLiteral("DBEditPecuarista"), QString::fromLatin1(codigo));
+                    ReplaceText(dialogo, QStringLiteral("DBEditPecuarista"), QString::fromLatin1(codigo));
                     ui::FocusControl(dialogo->DBEditNumeroNP);
                     QApplication::processEvents();
                 };
@@ -1008,8 +998,8 @@ TEST_F(DialogosTest, AProducerInvoiceIsTypedWithItsModelRancherAndProperty)
                 EXPECT_EQ(linha.FieldByName(u"CLIENTE_FORNECEDOR").AsString(), QStringLiteral("João da Silva Pereira"));
                 EXPECT_EQ(linha.FieldByName(u"NP_ID_PROPRIEDADE_RURAL").AsInteger(), 1) << "the rancher's first property";
                 EXPECT_EQ(linha.FieldByName(u"DESC_PROPRIEDADE_RURAL").AsString(), QStringLiteral("FAZENDA BOA VISTA"));
-                Digita(dialogo, QStringLiteral("DBEditNumeroNP"), QStringLiteral("4455"));
-                Digita(dialogo, QStringLiteral("DBEditSerieNP"), QStringLiteral("a"));
+                ReplaceText(dialogo, QStringLiteral("DBEditNumeroNP"), QStringLiteral("4455"));
+                ReplaceText(dialogo, QStringLiteral("DBEditSerieNP"), QStringLiteral("a"));
                 ui::FocusControl(dialogo->DBEditPecuarista);
                 QApplication::processEvents();
                 ui::testing::Screenshot(dialogo, QStringLiteral("dialogos_nota_produtor"));
@@ -1055,7 +1045,7 @@ TEST_F(DialogosTest, AReferenceTakesOnlyTheAuthorisedCtesOfTheInvoicesPartnerAnd
                 data::Query& linha = *dialogo->MainTable;
                 for (const auto& [cte, aceito] : {std::pair{"9972", false}, {"9973", false}, {"9974", false}, {"9971", true}}) {
                     linha.FieldByName(u"NUMERO_DOCUMENTO").Clear();
-                    Digita(dialogo, QStringLiteral("edtNumeroCTe"), QString::fromLatin1(cte));
+                    ReplaceText(dialogo, QStringLiteral("edtNumeroCTe"), QString::fromLatin1(cte));
                     dialogo->edtNumeroCTeExit();
                     EXPECT_EQ(linha.FieldByName(u"NUMERO_DOCUMENTO").IsNull(), !aceito) << cte;
                 }
@@ -1080,7 +1070,7 @@ TEST_F(DialogosTest, AReferenceTakesOnlyTheAuthorisedCtesOfTheInvoicesPartnerAnd
                 for (ui::TabSheet* p : {dialogo->ts_nota_entrada, dialogo->ts_nota_saida, dialogo->TabNFP})
                     EXPECT_TRUE(p->TabVisible()) << p->Name().toStdString();
                 EXPECT_FALSE(dialogo->TabCTe->TabVisible());
-                Digita(dialogo, QStringLiteral("edt_numero_nota_ne"), QStringLiteral("95981"));
+                ReplaceText(dialogo, QStringLiteral("edt_numero_nota_ne"), QStringLiteral("95981"));
                 ui::FocusControl(dialogo->edt_serie_ne);
                 QApplication::processEvents();
                 EXPECT_FALSE(dialogo->nota_entrada_relacionada.isNull());

@@ -49,6 +49,7 @@ namespace {
 using test::RespostaManager;
 using test::RespostaXmlDb;
 using ui::testing::ClickButton;
+using ui::testing::ReplaceText;
 
 const QString kNaoPermitida = QStringLiteral("Não é permitido gravar essa Nota com a Chave de acesso ");
 
@@ -106,18 +107,6 @@ protected:
                               QStringLiteral("1") + QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0'));
         return corpo + core::Modulo11(corpo, 9, false);
     }
-    static void Digita(QWidget* form, const QString& nome, const QString& texto)
-    {
-        auto* campo = ui::testing::Find<QLineEdit>(form, nome);
-        ASSERT_NE(campo, nullptr) << nome.toStdString();
-        for (int vez = 0; vez < 3 && QApplication::focusWidget() != campo; ++vez) {
-            ui::FocusControl(campo);
-            QApplication::processEvents();
-        }
-        campo->selectAll();
-        QTest::keyClick(campo, Qt::Key_Delete);
-        QTest::keyClicks(campo, texto);
-    }
     static void Sai(TF_Nota_Entrada_Detalhe_Novo& f)
     {
         ui::FocusControl(f.DBEdit10);
@@ -129,13 +118,13 @@ protected:
     {
         ui::testing::WhileModal([&] {
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-            Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
-            Digita(&f, QStringLiteral("DBEdit1"), QStringLiteral("102"));
-            Digita(&f, QStringLiteral("DBEdtSerie"), QStringLiteral("1"));
-            Digita(&f, QStringLiteral("DBEdit4"), QString::number(numero));
+            ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
+            ReplaceText(&f, QStringLiteral("DBEdit1"), QStringLiteral("102"));
+            ReplaceText(&f, QStringLiteral("DBEdtSerie"), QStringLiteral("1"));
+            ReplaceText(&f, QStringLiteral("DBEdit4"), QString::number(numero));
             f.MainTable->FieldByName(u"DATA_EMISSAO").SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
-            Digita(&f, QStringLiteral("DBEdit7"), QStringLiteral("100"));
-            Digita(&f, QStringLiteral("DBEdit_ChaveAcessoNFe"), Chave(numero));
+            ReplaceText(&f, QStringLiteral("DBEdit7"), QStringLiteral("100"));
+            ReplaceText(&f, QStringLiteral("DBEdit_ChaveAcessoNFe"), Chave(numero));
             EXPECT_TRUE(f.Documento->PnConsultaChaveAcesso->Visible()) << "a new NF-e of a company that checks keys";
             Sai(f);
             depois(f);
@@ -346,8 +335,8 @@ TEST_F(DocumentosTest, AFailingServiceIsReportedAndLeavesCursorAndTimerAsTheyWer
         ui::testing::WhileModal([&] {
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
             f.Documento->TempoLimiteMs = 800;
-            Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
-            Digita(&f, QStringLiteral("DBEdit_ChaveAcessoNFe"), Chave(++numero));
+            ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
+            ReplaceText(&f, QStringLiteral("DBEdit_ChaveAcessoNFe"), Chave(++numero));
             Sai(f);
             EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the cursor is back";
             EXPECT_TRUE(f.Documento->TimerSefaz->Enabled()) << "the timer runs again";
@@ -369,8 +358,8 @@ TEST_F(DocumentosTest, AnUnconfiguredManagerNamesWhatIsMissingAndSendsNothing)
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
     ui::testing::WhileModal([&] {
         TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
-        Digita(&f, QStringLiteral("DBEdit_ChaveAcessoNFe"), Chave(9250));
+        ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
+        ReplaceText(&f, QStringLiteral("DBEdit_ChaveAcessoNFe"), Chave(9250));
         Sai(f);
         // The delimiter is set: the label's last word is the delimiter's, which empties it.
         EXPECT_EQ(f.Documento->LblResultadoSefaz->Caption(), QString());
@@ -436,23 +425,23 @@ TEST_F(DocumentosTest, APurchaseCommissionClosingMustBeTheSuppliersAndFree)
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
     ui::testing::WhileModal([&] {
         TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
-        Digita(&f, QStringLiteral("DBEdit1"), QStringLiteral("102"));
+        ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
+        ReplaceText(&f, QStringLiteral("DBEdit1"), QStringLiteral("102"));
         Sai(f);
         EXPECT_TRUE(f.Pnl_FechamentoComissaEntidade->Visible());
         EXPECT_EQ(f.lblFechamentoComissao->Caption(), QStringLiteral("Fechamento Comissão Compra"));
         data::Query& nota = *f.MainTable;
         for (const char* fechamento : {"603", "604"}) {
-            Digita(&f, QStringLiteral("DBE_ComissaoEntidade"), QString::fromLatin1(fechamento));
+            ReplaceText(&f, QStringLiteral("DBE_ComissaoEntidade"), QString::fromLatin1(fechamento));
             Sai(f);
             EXPECT_TRUE(nota.FieldByName(u"ID_CONTA_CORRENTE_ENTIDADE").IsNull()) << fechamento << " is refused";
             EXPECT_EQ(QApplication::focusWidget(), ui::testing::Find<QLineEdit>(&f, QStringLiteral("DBE_ComissaoEntidade")));
         }
-        Digita(&f, QStringLiteral("DBE_ComissaoEntidade"), QStringLiteral("601"));
+        ReplaceText(&f, QStringLiteral("DBE_ComissaoEntidade"), QStringLiteral("601"));
         Sai(f);
         EXPECT_EQ(nota.FieldByName(u"ID_CONTA_CORRENTE_ENTIDADE").AsInteger(), 601);
         // Another partner typed takes the closing away.
-        Digita(&f, QStringLiteral("DBEdit1"), QStringLiteral("101"));
+        ReplaceText(&f, QStringLiteral("DBEdit1"), QStringLiteral("101"));
         EXPECT_TRUE(nota.FieldByName(u"ID_CONTA_CORRENTE_ENTIDADE").IsNull());
         ClickButton(&f, QStringLiteral("B_Sair"));
     });
@@ -471,13 +460,13 @@ TEST_F(DocumentosTest, AContractInstalmentFillsItsValueAndDueDate)
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
     ui::testing::WhileModal([&] {
         TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
-        Digita(&f, QStringLiteral("DBEdit1"), QStringLiteral("102"));
+        ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
+        ReplaceText(&f, QStringLiteral("DBEdit1"), QStringLiteral("102"));
         Sai(f);
         ASSERT_TRUE(f.grpContratoDespesas->Visible());
         data::Query& nota = *f.MainTable;
         nota.FieldByName(u"ID_CONTRATO").SetValue(1);
-        Digita(&f, QStringLiteral("edtParcela"), QStringLiteral("CT-3/12"));
+        ReplaceText(&f, QStringLiteral("edtParcela"), QStringLiteral("CT-3/12"));
         Sai(f);
         EXPECT_EQ(nota.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsInteger(), 9401);
         EXPECT_DOUBLE_EQ(nota.FieldByName(u"VALOR_TITULO").AsFloat(), 480);
@@ -538,19 +527,19 @@ TEST_F(DocumentosTest, TheCommitmentsAccountProposesItsOnlyCostObject)
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
     ui::testing::WhileModal([&] {
         TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
+        ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
         Sai(f);
         ASSERT_TRUE(f.tbsContabil->TabVisible());
         f.PageControl2->SetActivePage(f.tbsContabil);
         data::Query& nota = *f.MainTable;
         // Account 2 (commitment 1) has one cost object: it is proposed and locked.
-        Digita(&f, QStringLiteral("DBEdit23"), QStringLiteral("1"));
+        ReplaceText(&f, QStringLiteral("DBEdit23"), QStringLiteral("1"));
         Sai(f);
         EXPECT_EQ(nota.FieldByName(u"DESCRICAO_EMPENHO").AsString(), QStringLiteral("MATÉRIA-PRIMA"));
         EXPECT_EQ(nota.FieldByName(u"CODIGO_OBJETO_CUSTO").AsInteger(), 10);
         EXPECT_TRUE(f.Contabil->DBEdit24->isReadOnly());
         // An inactive commitment is refused in its field.
-        Digita(&f, QStringLiteral("DBEdit23"), QStringLiteral("31"));
+        ReplaceText(&f, QStringLiteral("DBEdit23"), QStringLiteral("31"));
         Sai(f);
         EXPECT_EQ(QApplication::focusWidget(), f.Contabil->DBEdit23);
         nota.FieldByName(u"CODIGO_EMPENHO").Clear();
@@ -640,7 +629,7 @@ TEST_F(DocumentosTest, ACteTakesItsPartnersCarrierAndTheCategorysModality)
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
     ui::testing::WhileModal([&] {
         TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-        Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("2"));
+        ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("2"));
         Sai(f);
         data::Query& nota = *f.MainTable;
         ASSERT_EQ(nota.FieldByName(u"CODIGO_MODELO_DOCUMENTO").AsString(), QStringLiteral("57"));
@@ -652,19 +641,19 @@ TEST_F(DocumentosTest, ACteTakesItsPartnersCarrierAndTheCategorysModality)
         EXPECT_FALSE(f.Transporte->pnModalidadeFrete->Enabled()) << "the freight mode the category fixes";
         EXPECT_EQ(f.Transporte->DBLookupModalidadeFrete->currentText(), QStringLiteral("0 - Por conta do remetente (CIF)"));
         // The carrier of the partner's entity, without a question on a new CT-e.
-        Digita(&f, QStringLiteral("DBEdit1"), QStringLiteral("112"));
+        ReplaceText(&f, QStringLiteral("DBEdit1"), QStringLiteral("112"));
         Sai(f);
         EXPECT_EQ(nota.FieldByName(u"SEQUENCIAL_TRANSPORTADORA").AsInteger(), 1);
         EXPECT_EQ(nota.FieldByName(u"RAZAO_SOCIAL").AsString(), QStringLiteral("Transportes Rápido Oeste Ltda"));
         EXPECT_EQ(nota.FieldByName(u"PLACA_VEICULO").AsString(), QStringLiteral("RQW2B34"));
         f.PageControl2->SetActivePage(f.tbsTransporte);
-        Digita(&f, QStringLiteral("DBEdit19"), QStringLiteral("4202404"));
-        Digita(&f, QStringLiteral("DBEdit22"), QStringLiteral("4106902"));
+        ReplaceText(&f, QStringLiteral("DBEdit19"), QStringLiteral("4202404"));
+        ReplaceText(&f, QStringLiteral("DBEdit22"), QStringLiteral("4106902"));
         Sai(f);
         EXPECT_EQ(nota.FieldByName(u"CID_ORIG_DESC").AsString(), QStringLiteral("BLUMENAU"));
         EXPECT_EQ(nota.FieldByName(u"CID_DEST_DESC").AsString(), QStringLiteral("CURITIBA"));
         // A modality without plate hides the plate fields.
-        Digita(&f, QStringLiteral("DBEdit17"), QStringLiteral("05"));
+        ReplaceText(&f, QStringLiteral("DBEdit17"), QStringLiteral("05"));
         Sai(f);
         EXPECT_EQ(nota.FieldByName(u"ID_MODALIDADE_TRANSPORTE").AsInteger(), 2);
         EXPECT_FALSE(f.DBEdit14->Visible());
@@ -692,10 +681,10 @@ TEST_F(DocumentosTest, AnUnknownModalityOrCarrierIsRefusedInItsField)
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         ui::testing::WhileModal([&] {
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-            Digita(&f, QStringLiteral("DBEdit28"), QStringLiteral("2"));
+            ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("2"));
             Sai(f);
             f.PageControl2->SetActivePage(f.tbsTransporte);
-            Digita(&f, QString::fromLatin1(caso.campo), QString::fromLatin1(caso.valor));
+            ReplaceText(&f, QString::fromLatin1(caso.campo), QString::fromLatin1(caso.valor));
             Sai(f);
             EXPECT_EQ(QApplication::focusWidget(), ui::testing::Find<QLineEdit>(&f, QString::fromLatin1(caso.campo)))
                 << "the focus is back on the refused field";
