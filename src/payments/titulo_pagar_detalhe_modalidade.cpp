@@ -893,7 +893,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
     if (tela_.gradeBoleto)
         AtualizaGridBoleto();
     AplicaBloqueios();
-    if (!EmEdicao(*MainTable))
+    // A closed invoice's row is shown as stored: the rules write nothing.
+    if (!EmEdicao(*MainTable) || titulo_.notaFechada)
         return;
     AplicaValores(tela_.valores);
 

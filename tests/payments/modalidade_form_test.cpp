@@ -544,32 +544,58 @@ TEST_F(ModalidadeTest, ASeparatePayeeGivesTheRowItsAccountAndLocksIt)
     EXPECT_EQ(Gravado("CODIGO_AGENCIA_FORNECEDOR").toDouble(), 3344);
 }
 
+// The stored choices stay on screen, read-only: the chamber and purpose of
+// a bank with fixed lists, the purposes of a bank that keeps them as data.
 TEST_F(ModalidadeTest, AClosedInvoicesPaymentMethodsAreOnlyLookedAt)
 {
-    standIn.Db().ExecSQL(QStringLiteral(
-        "INSERT INTO VORNA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
-        "MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE) VALUES (901, 21, 100, '01', 1)"));
-    ui::testing::WhileModal([&] {
-        auto* lista = qobject_cast<ui::Form*>(QApplication::activeModalWidget());
-        ASSERT_NE(lista, nullptr);
-        EXPECT_FALSE(ui::testing::Find<QWidget>(lista, QStringLiteral("SpeedButton1"))->isEnabled());
-        EXPECT_FALSE(ui::testing::Find<QWidget>(lista, QStringLiteral("SpeedButton3"))->isEnabled());
+    const struct {
+        const char* linha;
+        const char* tela;
+    } casos[] = {
+        {"901, 21, 100, '01', 1, '018', '20'", "modalidade_nota_fechada"},
+        {"902, 21, 100, '01', 756, '700', '07'", "modalidade_nota_fechada_sicoob"},
+    };
+    for (const auto& caso : casos) {
+        ApagaLinhas();
+        standIn.Db().ExecSQL(QStringLiteral(
+            "INSERT INTO VORNA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
+            "MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE, CODIGO_COMPENSACAO, FINALIDADE_DOC) VALUES (%1)")
+                                 .arg(QLatin1String(caso.linha)));
         ui::testing::WhileModal([&] {
-            auto* detalhe = dynamic_cast<TF_Titulo_Pagar_Detalhe_Modalidade*>(QApplication::activeModalWidget());
-            ASSERT_NE(detalhe, nullptr);
-            EXPECT_TRUE(detalhe->DBEdit2->ReadOnly());
-            EXPECT_TRUE(detalhe->DBEdit1->ReadOnly());
-            EXPECT_TRUE(detalhe->dbeCodBancoForn->ReadOnly());
-            for (const char* botao : {"B_Grava", "B_Novo", "SpeedButton6", "SpeedButton7", "B_AtualizaCadForn", "B_Leitor"})
-                EXPECT_FALSE(ui::testing::Find<QWidget>(detalhe, QString::fromLatin1(botao))->isEnabled()) << botao;
-            EXPECT_FALSE(detalhe->cbFormaLancamento->isEnabled());
-            ui::testing::Screenshot(detalhe, QStringLiteral("modalidade_nota_fechada"));
-            detalhe->Close();
+            auto* lista = qobject_cast<ui::Form*>(QApplication::activeModalWidget());
+            ASSERT_NE(lista, nullptr);
+            EXPECT_FALSE(ui::testing::Find<QWidget>(lista, QStringLiteral("SpeedButton1"))->isEnabled());
+            EXPECT_FALSE(ui::testing::Find<QWidget>(lista, QStringLiteral("SpeedButton3"))->isEnabled());
+            ui::testing::WhileModal([&] {
+                auto* detalhe = dynamic_cast<TF_Titulo_Pagar_Detalhe_Modalidade*>(QApplication::activeModalWidget());
+                ASSERT_NE(detalhe, nullptr);
+                EXPECT_TRUE(detalhe->DBEdit2->ReadOnly());
+                EXPECT_TRUE(detalhe->DBEdit1->ReadOnly());
+                EXPECT_TRUE(detalhe->dbeCodBancoForn->ReadOnly());
+                for (const char* botao : {"B_Grava", "B_Novo", "SpeedButton6", "SpeedButton7", "B_AtualizaCadForn", "B_Leitor"})
+                    EXPECT_FALSE(ui::testing::Find<QWidget>(detalhe, QString::fromLatin1(botao))->isEnabled()) << botao;
+                EXPECT_FALSE(detalhe->cbFormaLancamento->isEnabled());
+                ui::DBRadioGroup* camara = detalhe->rgCamaraCompensacao;
+                ASSERT_GE(camara->ItemIndex(), 0) << caso.tela;
+                EXPECT_TRUE(camara->ItemButton(camara->ItemIndex())->isVisible()) << "the stored chamber on screen";
+                EXPECT_FALSE(camara->isEnabled());
+                if (detalhe->rgFinalidade->isVisible()) {
+                    ASSERT_GE(detalhe->rgFinalidade->ItemIndex(), 0);
+                    EXPECT_EQ(detalhe->rgFinalidade->ValueOf(detalhe->rgFinalidade->ItemIndex()), u"20");
+                    EXPECT_TRUE(detalhe->rgFinalidade->ItemButton(detalhe->rgFinalidade->ItemIndex())->isVisible());
+                    EXPECT_FALSE(detalhe->rgFinalidade->isEnabled());
+                } else {
+                    EXPECT_EQ(detalhe->cbFinalidadeDoc->Text(), u"Pagamento a Fornecedores") << "the stored purpose by its name";
+                    EXPECT_FALSE(detalhe->cbFinalidadeDoc->isEnabled());
+                }
+                ui::testing::Screenshot(detalhe, QString::fromLatin1(caso.tela));
+                detalhe->Close();
+            });
+            ClickButton(lista, QStringLiteral("SpeedButton2"));
+            lista->Close();
         });
-        ClickButton(lista, QStringLiteral("SpeedButton2"));
-        lista->Close();
-    });
-    AbreModalidadesTituloPagar(kTitulo, false, true);
+        AbreModalidadesTituloPagar(kTitulo, false, true);
+    }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
