@@ -51,7 +51,7 @@ TF_Config_Boleto::TF_Config_Boleto(QWidget* owner) : TF_DetailGrid2(owner, QStri
                                   {QStringLiteral("Código Barra"), QStringLiteral("Linha Digitável")},
                                   {QStringLiteral("0"), QStringLiteral("1")}, DS_MainTable, QStringLiteral("TIPO"));
     rgTipo->SetColumns(2);
-    rgTipo->SetBounds(10, 150, 300, 50);
+    rgTipo->SetBounds(10, 150, 300, 58);
     DBEdit2->OnExit = [this] { DBEdit2Exit(); };
     PesquisaNoF3(DBEdit2, B_Campo);
     B_Campo->OnClick = [this] {

@@ -17,6 +17,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <utility>
 
@@ -77,7 +79,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     : TF_DetailGrid2(owner, QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade")), titulo_(titulo)
 {
     SetCaption(QStringLiteral("Modalidade de Pagamento"));
-    resize(820, 560);
+    resize(820, 760);
     DS_MainTable = new data::DataSource(this);
 
     pnlBanco = new ui::Panel(this, QStringLiteral("pnlBanco"));
@@ -128,7 +130,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     B_Leitor = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Leitor"), QStringLiteral("&Leitor"),
                                    QStringLiteral("Possibilita configurar o Dispositivo Óptico (Leitor CodBar)"));
     lblLeitor = new ui::Label(this, QStringLiteral("lblLeitor"), QStringLiteral("Leitor CodBar desativado"));
-    lblLeitor->SetBounds(620, 530, 190, 18);
+    lblLeitor->SetBounds(620, 732, 190, 18);
     leitor_ = std::make_unique<LeitorCodigoBarras>();
     B_Leitor->OnClick = [this] { B_LeitorClick(); };
     leitor_->OnLeitura = [this](const QString& codigo) { RecebeCodigoLido(codigo); };
@@ -163,7 +165,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::~TF_Titulo_Pagar_Detalhe_Modalidade() = defa
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
 {
     pgFormaLancamento = new ui::PageControl(this, QStringLiteral("pgFormaLancamento"));
-    pgFormaLancamento->SetBounds(4, 150, 812, 374);
+    pgFormaLancamento->SetBounds(4, 150, 812, 576);
     const std::pair<SubAba, const char*> nomes[] = {
         {SubAba::Credito, "TabCredito"}, {SubAba::Boleto, "TabDupBancaria"}, {SubAba::Tributo, "TabTributo"},
         {SubAba::Ipva, "TabIpva"}, {SubAba::ContasCodigoBarras, "TabContasTributosComCodigoBarras"},
@@ -263,7 +265,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
     rgCamaraCompensacao = new ui::DBRadioGroup(aba, QStringLiteral("rgCamaraCompensacao"), QStringLiteral("Câmara de Compensação"),
                                                {}, {}, DS_MainTable, QStringLiteral("CODIGO_COMPENSACAO"));
     rgCamaraCompensacao->SetColumns(4);
-    rgCamaraCompensacao->SetBounds(10, 58, 330, 48);
+    rgCamaraCompensacao->SetBounds(10, 58, 330, 58);
     rgCamaraCompensacao->OnClick = [this] { CamaraCompensacaoClick(); };
     rgTipoConta = new ui::DBRadioGroup(aba, QStringLiteral("rgTipoConta"), QStringLiteral("Tipo da Conta"), {}, {},
                                        DS_MainTable, QStringLiteral("TIPO_CONTA"));
@@ -271,13 +273,13 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
     rgTipoConta->SetBounds(350, 58, 450, 84);
     rgFinalidade = new ui::DBRadioGroup(aba, QStringLiteral("rgFinalidade"), QStringLiteral("Finalidade"), {}, {},
                                         DS_MainTable, QStringLiteral("FINALIDADE_DOC"));
-    rgFinalidade->SetColumns(3);
+    rgFinalidade->SetColumns(2);
     rgFinalidade->SetBounds(10, 146, 790, 132);
     // A DOC/TED to the same holder has two purposes, kept on the payable.
     rgFinalidadeTitulo = new ui::RadioGroup(aba, QStringLiteral("rgFinalidadeTitulo"), QStringLiteral("Finalidade"),
                                             {QStringLiteral("Crédito em Conta Corrente"), QStringLiteral("DOC para Depósito Judicial")});
     rgFinalidadeTitulo->SetColumns(2);
-    rgFinalidadeTitulo->SetBounds(10, 146, 790, 52);
+    rgFinalidadeTitulo->SetBounds(10, 146, 790, 58);
     rgFinalidadeTitulo->OnClick = [this] {
         data::Field* finalidade = titulo_.finalidadeTitulo;
         const int item = rgFinalidadeTitulo->ItemIndex();
@@ -308,13 +310,13 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
     }
 
     pnlPagfor = new ui::Panel(aba, QStringLiteral("pnlPagfor"));
-    pnlPagfor->SetBounds(10, 282, 790, 58);
+    pnlPagfor->SetBounds(10, 282, 790, 84);
     CriaCamposRotulados(pnlPagfor, DS_MainTable, {{&dbeHoraConsulta, "dbeHoraConsulta", "HORA_CONSULTA_SALDO", "Hora Consulta", 4, 4, 80}});
     rgTipoDocTed = new ui::DBRadioGroup(pnlPagfor, QStringLiteral("rgTipoDocTed"), QStringLiteral("Tipo DOC/TED"),
                                         {QStringLiteral("C (Outra Titularidade)"), QStringLiteral("D (Mesma Titularidade)")},
                                         {QStringLiteral("C"), QStringLiteral("D")}, DS_MainTable, QStringLiteral("CAMPO_LIVRE"));
     rgTipoDocTed->SetColumns(2);
-    rgTipoDocTed->SetBounds(130, 2, 650, 52);
+    rgTipoDocTed->SetBounds(130, 2, 650, 58);
     rgTipoDocumento = new ui::DBRadioGroup(
         pnlPagfor, QStringLiteral("rgTipoDocumento"), QStringLiteral("Tipo de Documento"),
         {QStringLiteral("01- Nota Fiscal / Fatura"), QStringLiteral("02 - Fatura"), QStringLiteral("03 - Nota Fiscal"),
@@ -323,7 +325,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
         DS_MainTable, QStringLiteral("TIPO_DOCUMENTO"));
     rgTipoDocumento->SetColumns(3);
     // A credit shows the document kind where a DOC or TED shows its type.
-    rgTipoDocumento->SetBounds(130, 2, 650, 52);
+    rgTipoDocumento->SetBounds(130, 2, 650, 80);
     // A DOC or TED is to another holder unless the user says otherwise, and
     // the bank's file wants a purpose and an account type with it.
     dbeHoraConsulta->OnExit = [this] {
@@ -411,6 +413,31 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposCredito()
     rgTipoDocumento->SetVisible(tela_.tipoDocumentoVisivel);
     rgTipoDocTed->SetVisible(tela_.painelDocTed);
     MostraFinalidadeTitulo();
+    // The lists are as tall as their items, one under the other: short
+    // account types beside the chamber, long ones across the tab.
+    int topoListas = rgCamaraCompensacao->isHidden() ? rgCamaraCompensacao->y()
+                                                     : rgCamaraCompensacao->y() + rgCamaraCompensacao->height() + 4;
+    int itemMaisLargo = 0;
+    for (const QString& item : rgTipoConta->Items())
+        itemMaisLargo = std::max(itemMaisLargo, rgTipoConta->fontMetrics().horizontalAdvance(item));
+    if (itemMaisLargo < 180) {
+        rgTipoConta->setGeometry(350, rgCamaraCompensacao->y(), 450, rgTipoConta->sizeHint().height());
+        if (!rgTipoConta->isHidden())
+            topoListas = std::max(topoListas, rgTipoConta->y() + rgTipoConta->height() + 4);
+    } else {
+        rgTipoConta->setGeometry(10, topoListas, 790, rgTipoConta->sizeHint().height());
+        if (!rgTipoConta->isHidden())
+            topoListas += rgTipoConta->height() + 4;
+    }
+    topoListas = std::max(topoListas, 146);
+    rgFinalidade->setGeometry(10, topoListas, 790, rgFinalidade->sizeHint().height());
+    rgFinalidadeTitulo->move(10, topoListas);
+    int fimListas = listasDoBanco ? cbFinalidadeTed->y() + cbFinalidadeTed->height() : topoListas;
+    for (QWidget* lista : std::initializer_list<QWidget*>{rgFinalidade, rgFinalidadeTitulo})
+        if (!lista->isHidden())
+            fimListas = std::max(fimListas, lista->y() + lista->height());
+    for (QWidget* painel : std::initializer_list<QWidget*>{pnlPagfor, pnlCitibank, pnlInss})
+        painel->move(painel->x(), fimListas + 4);
     pnlCitibank->SetVisible(banco == 745);
     if (banco == 745)
         FilialCitiBankExit();
@@ -514,16 +541,16 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaBoleto(ui::TabSheet* aba)
     lblTipoCodBar->SetBounds(354, 32, 220, 20);
     rgTipoLayout = new ui::RadioGroup(aba, QStringLiteral("rgTipoLayout"), QStringLiteral(" Tipo Lay-Out "),
                                       {QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
-    rgTipoLayout->SetBounds(10, 60, 300, 50);
+    rgTipoLayout->SetBounds(10, 60, 300, 58);
     rgTipoLayout->SetColumns(2);
     lblCodBar = new ui::Label(aba, QStringLiteral("lblCodBar"), QStringLiteral("Código de Barra"));
-    lblCodBar->SetBounds(10, 112, 200, 18);
+    lblCodBar->SetBounds(10, 122, 200, 18);
     edtCodBar = new ui::Edit(aba, QStringLiteral("edtCodBar"));
     edtCodBar->SetMaxLength(47);
-    edtCodBar->SetBounds(10, 130, 420, 24);
+    edtCodBar->SetBounds(10, 140, 420, 24);
     btnApagaCodBar = new ui::SpeedButton(aba, QStringLiteral("btnApagaCodBar"), QStringLiteral("X"),
                                          QStringLiteral("Limpa o código"));
-    btnApagaCodBar->SetBounds(434, 130, 24, 24);
+    btnApagaCodBar->SetBounds(434, 140, 24, 24);
     const struct {
         const char* nome;
         const char* legenda;
@@ -531,21 +558,21 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaBoleto(ui::TabSheet* aba)
     } datas[] = {{"lbValorDocumento", "Valor Documento", 10}, {"lbVencimentoBoleto", "Data Vencimento", 150},
                  {"lbPagamentoBoleto", "Data Pagamento", 290}};
     for (const auto& d : datas)
-        (new ui::Label(aba, QString::fromLatin1(d.nome), QString::fromUtf8(d.legenda)))->SetBounds(d.esquerda, 160, 130, 18);
+        (new ui::Label(aba, QString::fromLatin1(d.nome), QString::fromUtf8(d.legenda)))->SetBounds(d.esquerda, 170, 130, 18);
     dbeValorDocumento = new ui::DBEdit(aba, QStringLiteral("dbeValorDocumento"), DS_MainTable, QStringLiteral("VALOR_DOCUMENTO"));
-    dbeValorDocumento->SetBounds(10, 180, 130, 24);
+    dbeValorDocumento->SetBounds(10, 190, 130, 24);
     dbeValorDocumento->SetReadOnly(true);
     dbeVencimentoBoleto = new ui::DBDateEdit(aba, QStringLiteral("dbeVencimentoBoleto"), DS_MainTable,
                                              QStringLiteral("DATA_VENCIMENTO_BOLETO"));
-    dbeVencimentoBoleto->SetBounds(150, 180, 130, 24);
+    dbeVencimentoBoleto->SetBounds(150, 190, 130, 24);
     dbePagamentoBoleto = new ui::DBDateEdit(aba, QStringLiteral("dbePagamentoBoleto"), DS_MainTable,
                                             QStringLiteral("DATA_PAGAMENTO_BOLETO"));
-    dbePagamentoBoleto->SetBounds(290, 180, 130, 24);
+    dbePagamentoBoleto->SetBounds(290, 190, 130, 24);
 
     DBGridBoleto = new ui::DBGrid(aba, QStringLiteral("DBGridBoleto"), DS_Grid);
     DBGridBoleto->SetBounds(470, 60, 330, 200);
-    DBGridBoleto->AddColumn(QStringLiteral("DESCRICAO_CAMPO"), QStringLiteral("Campo"), 120).SetReadOnly(true);
-    DBGridBoleto->AddColumn(QStringLiteral("VALOR_CAMPO"), QStringLiteral("Valor"), 190);
+    DBGridBoleto->AddColumn(QStringLiteral("DESCRICAO_CAMPO"), QStringLiteral("Campo"), 100).SetReadOnly(true);
+    DBGridBoleto->AddColumn(QStringLiteral("VALOR_CAMPO"), QStringLiteral("Valor"), 212);
     rgTipoLayout->OnClick = [this] {
         lblCodBar->SetCaption(rgTipoLayout->Items().value(rgTipoLayout->ItemIndex()));
         AtualizaGridBoleto();
@@ -585,26 +612,30 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaContas(ui::TabSheet* aba)
     rgTipoLayoutTributos = new ui::RadioGroup(aba, QStringLiteral("rgTipoLayoutTributos"), QStringLiteral(" Tipo Lay-Out "),
                                               {QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
     rgTipoLayoutTributos->SetColumns(2);
-    rgTipoLayoutTributos->SetBounds(10, 6, 300, 50);
-    (new ui::Label(aba, QStringLiteral("lbCodBarraTributo"), QStringLiteral("Código de Barra")))->SetBounds(10, 56, 200, 18);
+    rgTipoLayoutTributos->SetBounds(10, 6, 300, 58);
+    (new ui::Label(aba, QStringLiteral("lbCodBarraTributo"), QStringLiteral("Código de Barra")))->SetBounds(10, 66, 200, 18);
     edtCodBarraTributo = new ui::DBEdit(aba, QStringLiteral("edtCodBarraTributo"), DS_MainTable,
                                         QStringLiteral("CODIGO_BARRA_BOLETO"));
-    edtCodBarraTributo->SetBounds(10, 76, 420, 24);
-    (new ui::Label(aba, QStringLiteral("lbLinDig"), QStringLiteral("Linha Digitável")))->SetBounds(10, 106, 200, 18);
+    edtCodBarraTributo->SetBounds(10, 86, 420, 24);
+    (new ui::Label(aba, QStringLiteral("lbLinDig"), QStringLiteral("Linha Digitável")))->SetBounds(10, 116, 200, 18);
     for (int i = 0; i < 4; ++i) {
         edtLinDig[i] = new ui::Edit(aba, QStringLiteral("edtLinDig%1").arg(i + 1));
         edtLinDig[i]->SetMaxLength(12);
-        edtLinDig[i]->SetBounds(10 + i * 130, 126, 124, 24);
+        edtLinDig[i]->SetBounds(10 + i * 130, 136, 124, 24);
         edtLinDig[i]->OnExit = [this, i] { LinhaDigitavelTributoExit(i); };
     }
-    (new ui::Label(aba, QStringLiteral("lbVencimentoTributo"), QStringLiteral("Data Vencimento")))->SetBounds(10, 156, 130, 18);
+    (new ui::Label(aba, QStringLiteral("lbVencimentoTributo"), QStringLiteral("Data Vencimento")))->SetBounds(10, 166, 130, 18);
     edtDataVencimentoTributo = new ui::DBDateEdit(aba, QStringLiteral("edtDataVencimentoTributo"), DS_MainTable,
                                                   QStringLiteral("DATA_VENCIMENTO_BOLETO"));
-    edtDataVencimentoTributo->SetBounds(10, 176, 130, 24);
-    (new ui::Label(aba, QStringLiteral("lbValorTributo"), QStringLiteral("Valor")))->SetBounds(150, 156, 130, 18);
+    edtDataVencimentoTributo->SetBounds(10, 186, 130, 24);
+    (new ui::Label(aba, QStringLiteral("lbValorTributo"), QStringLiteral("Valor")))->SetBounds(150, 166, 130, 18);
     edtValorTributo = new ui::DBEdit(aba, QStringLiteral("edtValorTributo"), DS_MainTable, QStringLiteral("VALOR"));
-    edtValorTributo->SetBounds(150, 176, 130, 24);
+    edtValorTributo->SetBounds(150, 186, 130, 24);
     edtValorTributo->SetReadOnly(true);
+    (new ui::Label(aba, QStringLiteral("lbPagamentoTributo"), QStringLiteral("Data Pagamento")))->SetBounds(290, 166, 130, 18);
+    edtDataPagamentoTributo = new ui::DBDateEdit(aba, QStringLiteral("edtDataPagamentoTributo"), DS_MainTable,
+                                                 QStringLiteral("DATA_PAGAMENTO_BOLETO"));
+    edtDataPagamentoTributo->SetBounds(290, 186, 130, 24);
 
     auto aplicaLeiaute = [this] {
         const bool codigo = rgTipoLayoutTributos->ItemIndex() <= 0;
@@ -624,20 +655,20 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaPix(ui::TabSheet* aba)
                                        {kChaveTelefone, kChaveEmail, kChaveCpfCnpj, kChaveAleatoria}, DS_MainTable,
                                        QStringLiteral("TIPO_CHAVE"));
     rgTipoChave->SetColumns(4);
-    rgTipoChave->SetBounds(10, 6, 520, 50);
-    (new ui::Label(aba, QStringLiteral("lbChave"), QStringLiteral("Chave PIX")))->SetBounds(10, 56, 100, 18);
+    rgTipoChave->SetBounds(10, 6, 520, 58);
+    (new ui::Label(aba, QStringLiteral("lbChave"), QStringLiteral("Chave PIX")))->SetBounds(10, 66, 100, 18);
     memoChave = new ui::DBEdit(aba, QStringLiteral("memoChave"), DS_MainTable, QStringLiteral("CHAVE_PIX"));
-    memoChave->SetBounds(10, 76, 520, 24);
+    memoChave->SetBounds(10, 86, 520, 24);
     rgTipoContaPix = new ui::DBRadioGroup(aba, QStringLiteral("rgTipoContaPix"), QStringLiteral("Tipo Conta"),
                                           {QStringLiteral("Conta Corrente"), QStringLiteral("Conta Pagamento"),
                                            QStringLiteral("Conta Poupança")},
                                           {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")},
                                           DS_MainTable, QStringLiteral("TIPO_CONTA"));
     rgTipoContaPix->SetColumns(3);
-    rgTipoContaPix->SetBounds(10, 106, 520, 50);
-    (new ui::Label(aba, QStringLiteral("lbQRCode"), QStringLiteral("Pix QR-CODE")))->SetBounds(10, 156, 100, 18);
+    rgTipoContaPix->SetBounds(10, 116, 520, 58);
+    (new ui::Label(aba, QStringLiteral("lbQRCode"), QStringLiteral("Pix QR-CODE")))->SetBounds(10, 180, 100, 18);
     memoQRCode = new ui::DBMemo(aba, QStringLiteral("memoQRCode"), DS_MainTable, QStringLiteral("PIX_QRCODE"));
-    memoQRCode->SetBounds(10, 176, 520, 80);
+    memoQRCode->SetBounds(10, 200, 520, 80);
 
     rgTipoChave->OnClick = [this] { memoChave->SetMaxLength(TamanhoMaximoChavePix(rgTipoChave->ValueOf(rgTipoChave->ItemIndex()))); };
     memoChave->OnKeyPress = [this](QChar& key) {
@@ -1266,6 +1297,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MainTableBeforePost()
             if (MainTable->FieldByName(u"DATA_VENCIMENTO_BOLETO").IsNull())
                 Recusa(QStringLiteral("Atenção! É obrigatório o preenchimento da data vencimento Por favor verique."),
                        edtDataVencimentoTributo, ui::mtError);
+            if (MainTable->FieldByName(u"DATA_PAGAMENTO_BOLETO").IsNull())
+                Recusa(QStringLiteral("Atenção! É obrigatório o preenchimento da data pagamento Por favor verique."),
+                       edtDataPagamentoTributo, ui::mtError);
         }
     }
     const Decimal valorAnterior = MainTable->State() == data::dsInsert

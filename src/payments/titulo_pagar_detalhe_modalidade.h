@@ -117,6 +117,7 @@ public:
     ui::DBEdit* edtCodBarraTributo;   // CODIGO_BARRA_BOLETO
     ui::Edit* edtLinDig[4];           // the four blocks of the line
     ui::DBDateEdit* edtDataVencimentoTributo;  // DATA_VENCIMENTO_BOLETO
+    ui::DBDateEdit* edtDataPagamentoTributo;   // DATA_PAGAMENTO_BOLETO
     ui::DBEdit* edtValorTributo;      // VALOR
     // PIX
     ui::DBRadioGroup* rgTipoChave;    // TIPO_CHAVE
