@@ -595,11 +595,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaTributo(ui::TabSheet* aba)
 {
     CriaCamposRotulados(aba, DS_MainTable, {
         {&dbeTipoContribuinte, "dbeTipoContribuinte", "TIPO_CONTRIBUINTE", "Tipo Contribuinte", 10, 10, 60},
-        {&dbeIdContribuinte, "dbeIdContribuinte", "ID_CONTRIBUINTE", "Identificação Contribuinte", 140, 10, 160},
-        {&dbeNomeContribuinte, "dbeNomeContribuinte", "NOME_CONTRIBUINTE", "Nome Contribuinte", 320, 10, 300},
-        {&dbeCodReceita, "dbeCodReceita", "CODIGO_RECEITA_TRIBUTO", "Código Receita (Tributo)", 10, 60, 100},
-        {&dbeReferencia, "dbeReferencia", "NUMERO_REFERENCIA_TRIBUTO", "Nº Referência (Tributo)", 140, 60, 160},
-        {&dbeExercicio, "dbeExercicio", "EXERCICIO", "Exercício", 320, 60, 100},
+        {&dbeIdContribuinte, "dbeIdContribuinte", "ID_CONTRIBUINTE", "Identificação Contribuinte", 180, 10, 160},
+        {&dbeNomeContribuinte, "dbeNomeContribuinte", "NOME_CONTRIBUINTE", "Nome Contribuinte", 360, 10, 300},
+        {&dbeCodReceita, "dbeCodReceita", "CODIGO_RECEITA_TRIBUTO", "Código Receita (Tributo)", 10, 60, 150},
+        {&dbeReferencia, "dbeReferencia", "NUMERO_REFERENCIA_TRIBUTO", "Nº Referência (Tributo)", 180, 60, 160},
+        {&dbeExercicio, "dbeExercicio", "EXERCICIO", "Exercício", 360, 60, 120},
     });
     lblExercicio = ui::FindByName<ui::Label>(aba, QStringLiteral("lb_dbeExercicio"));
     pnlFGTS = new ui::Panel(aba, QStringLiteral("pnlFGTS"));

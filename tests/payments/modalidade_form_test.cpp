@@ -250,6 +250,10 @@ TEST_F(ModalidadeTest, HsbcAndRealKindsWriteTheirBankAndPayee)
         Forma(QStringLiteral("Tributo - DARF Normal"));
         EXPECT_TRUE(f.MainTable->FieldByName(u"RAZAO_SOCIAL_FAVORECIDO").IsNull()) << "a tax has no payee";
         EXPECT_EQ(f.MainTable->FieldByName(u"FINALIDADE_DOC").AsString(), u"22");
+        ui::testing::Screenshot(&f, QStringLiteral("modalidade_real_tributo"));
+        Forma(QStringLiteral("Tributo - IPVA SP"));
+        EXPECT_EQ(f.pgFormaLancamento->ActivePage(), f.abas[SubAba::Ipva]);
+        ui::testing::Screenshot(&f, QStringLiteral("modalidade_real_ipva"));
         Forma(QStringLiteral("Crédito em Conta Corrente"));
         EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat(), 356);
         ui::testing::Screenshot(&f, QStringLiteral("modalidade_real_credito"));
@@ -284,6 +288,10 @@ TEST_F(ModalidadeTest, PagforDocTedDefaultsAndPayeeBankChecks)
         ui::testing::Screenshot(&f, QStringLiteral("modalidade_pagfor_ted"));
         Forma(QStringLiteral("Cheque OP - Ordem Pagamento"));
         EXPECT_TRUE(f.DBEdit1->ReadOnly()) << "a cheque's value is the payable's";
+        ui::testing::Screenshot(&f, QStringLiteral("modalidade_pagfor_cheque"));
+        Forma(QStringLiteral("Rastreamento de Titulo (DDA)"));
+        EXPECT_EQ(f.pgFormaLancamento->ActivePage(), f.abas[SubAba::DDA]);
+        ui::testing::Screenshot(&f, QStringLiteral("modalidade_pagfor_dda"));
 
         // Banco do Brasil: an account at the paying bank itself goes without a clearing chamber.
         Banco(QStringLiteral("1"));
@@ -374,12 +382,14 @@ TEST_F(ModalidadeTest, PixKeyOfEachTypeIsCheckedAndStored)
         const char* tipo;
         QString digitado;
         QString armazenado;
+        const char* tela;
     } casos[] = {
-        {"Telefone", QStringLiteral("11987654321"), QStringLiteral("+5511987654321")},
-        {"E-mail", QStringLiteral("Financeiro@Fornecedor.com.br"), QStringLiteral("financeiro@fornecedor.com.br")},
-        {"CPF/CNPJ", QStringLiteral("11222333000181"), QStringLiteral("11222333000181")},
+        {"Telefone", QStringLiteral("11987654321"), QStringLiteral("+5511987654321"), "modalidade_pix_telefone"},
+        {"E-mail", QStringLiteral("Financeiro@Fornecedor.com.br"), QStringLiteral("financeiro@fornecedor.com.br"),
+         "modalidade_pix_email"},
+        {"CPF/CNPJ", QStringLiteral("11222333000181"), QStringLiteral("11222333000181"), "modalidade_pix_cnpj"},
         {"Chave Aleatória", QStringLiteral("7d9f0335-8dcc-4054-9bf9-0dbd61d36906"),
-         QStringLiteral("7d9f0335-8dcc-4054-9bf9-0dbd61d36906")},
+         QStringLiteral("7d9f0335-8dcc-4054-9bf9-0dbd61d36906"), "modalidade_pix_aleatoria"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.tipo);
@@ -395,6 +405,7 @@ TEST_F(ModalidadeTest, PixKeyOfEachTypeIsCheckedAndStored)
             Digita(&f, QStringLiteral("memoChave"), c.digitado);
             Sai();
             EXPECT_EQ(f.MainTable->FieldByName(u"CHAVE_PIX").AsString(), c.armazenado);
+            ui::testing::Screenshot(&f, QString::fromLatin1(c.tela));
             FavorecidoValido(&f);
             ClickButton(&f, QStringLiteral("B_Grava"));
         });
