@@ -71,6 +71,20 @@ bool BancoAntesDoCodigo(int banco)
     return banco == 41 || banco == 422 || banco == 637 || banco == 748 || banco == 756;
 }
 
+// The purpose lists some banks keep as data, each from its own view.
+struct ListaComoDado {
+    TF_Titulo_Pagar_Detalhe_Modalidade::ListaDoBanco TF_Titulo_Pagar_Detalhe_Modalidade::*lista;
+    const char *visao, *codigo, *descricao, *nome, *legenda;
+};
+const ListaComoDado kListasComoDado[] = {
+    {&TF_Titulo_Pagar_Detalhe_Modalidade::finalidadeDoc, "V_FINALIDADE_DOC_PAGTO", "FINALIDADE_DOC",
+     "DESCRICAO_FINALIDADE_DOC", "cbFinalidadeDoc", "Finalidade DOC"},
+    {&TF_Titulo_Pagar_Detalhe_Modalidade::compTipoServico, "V_COMP_TIPO_SERVICO_PAGTO", "COMP_TIPO_SERVICO",
+     "DESCRICAO_COMP_TIPO_SERVICO", "cbCompTipoServico", "Complemento Tipo Serviço"},
+    {&TF_Titulo_Pagar_Detalhe_Modalidade::finalidadeTed, "V_FINALIDADE_TED_PAGTO", "FINALIDADE_TED",
+     "DESCRICAO_FINALIDADE_TED", "cbFinalidadeTed", "Finalidade TED"},
+};
+
 const QString kAvisoBancoFornecedor = QStringLiteral("Informe o banco do fornecedor/pagamento para continuar!");
 
 } // namespace
@@ -239,24 +253,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaConsultas()
     DS_Grid = new data::DataSource(this);
     DS_Grid->SetDataSet(Q_Grid);
 
-    const struct {
-        data::Query** query;
-        data::DataSource** fonte;
-        const char *visao, *codigo, *descricao;
-    } consultas[] = {
-        {&Q_FinalidadeDocPagto, &DS_FinalidadeDocPagto, "V_FINALIDADE_DOC_PAGTO", "FINALIDADE_DOC", "DESCRICAO_FINALIDADE_DOC"},
-        {&Q_CompTipoServicoPagto, &DS_CompTipoServicoPagto, "V_COMP_TIPO_SERVICO_PAGTO", "COMP_TIPO_SERVICO",
-         "DESCRICAO_COMP_TIPO_SERVICO"},
-        {&Q_FinalidadeTedPagto, &DS_FinalidadeTedPagto, "V_FINALIDADE_TED_PAGTO", "FINALIDADE_TED", "DESCRICAO_FINALIDADE_TED"},
-    };
-    for (const auto& c : consultas) {
-        *c.query = new data::Query(this);
-        (*c.query)->SetDatabaseName(core::AliasBanco());
-        (*c.query)->SQL().SetText(QStringLiteral("SELECT /*PRG #6018 */ %1, %2, CODIGO_BANCO FROM VORNA_FIN.%3 "
-                                                 "WHERE CODIGO_BANCO = :CODIGO_BANCO ORDER BY %1")
-                                      .arg(QLatin1String(c.codigo), QLatin1String(c.descricao), QLatin1String(c.visao)));
-        *c.fonte = new data::DataSource(this);
-        (*c.fonte)->SetDataSet(*c.query);
+    for (const ListaComoDado& l : kListasComoDado) {
+        ListaDoBanco& lista = this->*l.lista;
+        lista.consulta = new data::Query(this);
+        lista.consulta->SetDatabaseName(core::AliasBanco());
+        lista.consulta->SQL().SetText(QStringLiteral("SELECT /*PRG #6018 */ %1, %2, CODIGO_BANCO FROM VORNA_FIN.%3 "
+                                                     "WHERE CODIGO_BANCO = :CODIGO_BANCO ORDER BY %1")
+                                          .arg(QLatin1String(l.codigo), QLatin1String(l.descricao), QLatin1String(l.visao)));
+        lista.fonte = new data::DataSource(this);
+        lista.fonte->SetDataSet(lista.consulta);
     }
 }
 
@@ -288,25 +293,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
     };
 
     // The three lists of the banks that keep them as data, in the same place.
-    const struct {
-        data::DataSource* fonte;
-        ui::DBLookupComboBox** combo;
-        const char *nome, *codigo, *descricao, *legenda;
-        int topo;
-    } listas[] = {
-        {DS_FinalidadeDocPagto, &cbFinalidadeDoc, "cbFinalidadeDoc", "FINALIDADE_DOC", "DESCRICAO_FINALIDADE_DOC",
-         "Finalidade DOC", 146},
-        {DS_CompTipoServicoPagto, &cbCompTipoServico, "cbCompTipoServico", "COMP_TIPO_SERVICO", "DESCRICAO_COMP_TIPO_SERVICO",
-         "Complemento Tipo Serviço", 190},
-        {DS_FinalidadeTedPagto, &cbFinalidadeTed, "cbFinalidadeTed", "FINALIDADE_TED", "DESCRICAO_FINALIDADE_TED",
-         "Finalidade TED", 234},
-    };
-    for (const auto& l : listas) {
+    int topo = 146;
+    for (const ListaComoDado& l : kListasComoDado) {
+        ListaDoBanco& lista = this->*l.lista;
         (new ui::Label(aba, QStringLiteral("lb_") + QLatin1String(l.nome), QString::fromUtf8(l.legenda)))
-            ->SetBounds(10, l.topo, 200, 18);
-        *l.combo = new ui::DBLookupComboBox(aba, QString::fromLatin1(l.nome), DS_MainTable, QString::fromLatin1(l.codigo));
-        (*l.combo)->SetListSource(l.fonte, QString::fromLatin1(l.codigo), QString::fromLatin1(l.descricao));
-        (*l.combo)->SetBounds(10, l.topo + 18, 400, 24);
+            ->SetBounds(10, topo, 200, 18);
+        lista.combo = new ui::DBLookupComboBox(aba, QString::fromLatin1(l.nome), DS_MainTable, QString::fromLatin1(l.codigo));
+        lista.combo->SetListSource(lista.fonte, QString::fromLatin1(l.codigo), QString::fromLatin1(l.descricao));
+        lista.combo->SetBounds(10, topo + 18, 400, 24);
+        topo += 44;
     }
 
     pnlPagfor = new ui::Panel(aba, QStringLiteral("pnlPagfor"));
@@ -396,15 +391,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposCredito()
     const bool listasDoBanco = FinalidadesDoBanco(banco);
     dbeFinalidade->SetVisible(rgFinalidade->isHidden() && !listasDoBanco);
     ui::FindByName<ui::Label>(this, QStringLiteral("lb_dbeFinalidade"))->SetVisible(dbeFinalidade->Visible());
-    for (auto [query, combo] : {std::pair{Q_FinalidadeDocPagto, cbFinalidadeDoc}, {Q_CompTipoServicoPagto, cbCompTipoServico},
-                                {Q_FinalidadeTedPagto, cbFinalidadeTed}}) {
-        combo->SetVisible(listasDoBanco);
-        ui::FindByName<ui::Label>(this, QStringLiteral("lb_") + combo->objectName())->SetVisible(listasDoBanco);
-        if (listasDoBanco && (!query->Active() || query->ParamByName(u"CODIGO_BANCO").AsInteger() != banco)) {
-            query->Close();
-            query->ParamByName(u"CODIGO_BANCO").SetAsInteger(banco);
-            query->Open();
-            combo->ReloadList();
+    for (const ListaComoDado& l : kListasComoDado) {
+        const ListaDoBanco& lista = this->*l.lista;
+        lista.combo->SetVisible(listasDoBanco);
+        ui::FindByName<ui::Label>(this, QStringLiteral("lb_") + lista.combo->objectName())->SetVisible(listasDoBanco);
+        if (listasDoBanco && (!lista.consulta->Active() || lista.consulta->ParamByName(u"CODIGO_BANCO").AsInteger() != banco)) {
+            lista.consulta->Close();
+            lista.consulta->ParamByName(u"CODIGO_BANCO").SetAsInteger(banco);
+            lista.consulta->Open();
+            lista.combo->ReloadList();
         }
     }
     pnlPagfor->SetVisible(tela_.horaConsultaVisivel || tela_.tipoDocumentoVisivel || tela_.painelDocTed);
@@ -432,7 +427,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposCredito()
     topoListas = std::max(topoListas, 146);
     rgFinalidade->setGeometry(10, topoListas, 790, rgFinalidade->sizeHint().height());
     rgFinalidadeTitulo->move(10, topoListas);
-    int fimListas = listasDoBanco ? cbFinalidadeTed->y() + cbFinalidadeTed->height() : topoListas;
+    int fimListas = listasDoBanco ? finalidadeTed.combo->y() + finalidadeTed.combo->height() : topoListas;
     for (QWidget* lista : std::initializer_list<QWidget*>{rgFinalidade, rgFinalidadeTitulo})
         if (!lista->isHidden())
             fimListas = std::max(fimListas, lista->y() + lista->height());

@@ -59,15 +59,15 @@ public:
     ui::DBRadioGroup* rgTipoConta;          // TIPO_CONTA
     ui::DBRadioGroup* rgFinalidade;         // FINALIDADE_DOC
     // the purposes of the banks that keep them as data
-    data::Query* Q_FinalidadeDocPagto;
-    data::Query* Q_CompTipoServicoPagto;
-    data::Query* Q_FinalidadeTedPagto;
-    data::DataSource* DS_FinalidadeDocPagto;
-    data::DataSource* DS_CompTipoServicoPagto;
-    data::DataSource* DS_FinalidadeTedPagto;
-    ui::DBLookupComboBox* cbFinalidadeDoc;   // FINALIDADE_DOC
-    ui::DBLookupComboBox* cbCompTipoServico; // COMP_TIPO_SERVICO
-    ui::DBLookupComboBox* cbFinalidadeTed;   // FINALIDADE_TED
+    // each the bank's rows of its view and the list that shows them
+    struct ListaDoBanco {
+        data::Query* consulta;
+        data::DataSource* fonte;
+        ui::DBLookupComboBox* combo;
+    };
+    ListaDoBanco finalidadeDoc;    // FINALIDADE_DOC
+    ListaDoBanco compTipoServico;  // COMP_TIPO_SERVICO
+    ListaDoBanco finalidadeTed;    // FINALIDADE_TED
     // Bradesco PAGFOR: balance-check hour, document kind, DOC/TED type
     ui::Panel* pnlPagfor;
     ui::DBEdit* dbeHoraConsulta;            // HORA_CONSULTA_SALDO

@@ -306,8 +306,8 @@ TEST_F(ModalidadeTest, PagforDocTedDefaultsAndPayeeBankChecks)
         // Sicoob refuses a bank that is not registered, and keeps the focus.
         Banco(QStringLiteral("756"));
         Forma(QStringLiteral("CRÉDITO EM CONTA CORRENTE"));
-        EXPECT_TRUE(f.cbFinalidadeDoc->isVisible()) << "Sicoob's purposes are data";
-        EXPECT_GT(f.cbFinalidadeDoc->Items().size(), 0);
+        EXPECT_TRUE(f.finalidadeDoc.combo->isVisible()) << "Sicoob's purposes are data";
+        EXPECT_GT(f.finalidadeDoc.combo->Items().size(), 0);
         dialogs.Expect(QStringLiteral("Banco do Fornecedor não Localizado! Por favor, verifique!"));
         Digita(&f, QStringLiteral("dbeCodBancoForn"), QStringLiteral("998"));
         Sai();
@@ -601,8 +601,8 @@ TEST_F(ModalidadeTest, AClosedInvoicesPaymentMethodsAreOnlyLookedAt)
                     EXPECT_TRUE(detalhe->rgFinalidade->ItemButton(detalhe->rgFinalidade->ItemIndex())->isVisible());
                     EXPECT_FALSE(detalhe->rgFinalidade->isEnabled());
                 } else {
-                    EXPECT_EQ(detalhe->cbFinalidadeDoc->Text(), u"Pagamento a Fornecedores") << "the stored purpose by its name";
-                    EXPECT_FALSE(detalhe->cbFinalidadeDoc->isEnabled());
+                    EXPECT_EQ(detalhe->finalidadeDoc.combo->Text(), u"Pagamento a Fornecedores") << "the stored purpose by its name";
+                    EXPECT_FALSE(detalhe->finalidadeDoc.combo->isEnabled());
                 }
                 ui::testing::Screenshot(detalhe, QString::fromLatin1(caso.tela));
                 detalhe->Close();
