@@ -192,11 +192,10 @@ void TF_Banco::FormShow()
 
 // ------------------------------------------------------------------ bank
 
-TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner, QStringLiteral("F_Banco_Detalhe"))
+TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_Detalhe_Cadastro(owner, QStringLiteral("F_Banco_Detalhe"))
 {
     SetCaption(QStringLiteral("Detalhes do Banco"));
     resize(700, 580);
-    DS_MainTable = new data::DataSource(this);
     CriaCamposRotulados(this, DS_MainTable, {
         {&DBEdit1, "DBEdit1", "CODIGO_BANCO", "Código", 10, 48, 60},
         {&DBEditNome, "DBEditNome", "NOME", "Nome", 80, 48, 300},
@@ -283,13 +282,12 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner, QStri
 
 void TF_Banco_Detalhe::FormCreate()
 {
-    TF_DetailGrid2::FormCreate();
+    TF_Detalhe_Cadastro::FormCreate();
     FirstTabField = DBEdit1;
 }
 
-void TF_Banco_Detalhe::LigaTabela()
+void TF_Banco_Detalhe::LigaEventos()
 {
-    DS_MainTable->SetDataSet(MainTable);
     MainTable->AfterInsert = [](data::DataSet& row) {
         row.FieldByName(u"BANCO_CORRESPONDENTE").SetAsInteger(0);
         row.FieldByName(u"TIPO_NUMERACAO_BOLETO").SetAsString(QStringLiteral("B"));
@@ -322,12 +320,6 @@ void TF_Banco_Detalhe::LigaTabela()
     };
 }
 
-void TF_Banco_Detalhe::Novo()
-{
-    LigaTabela();
-    TF_DetailGrid2::Novo();
-}
-
 bool BancoPossuiHomologacao(double codigoBanco)
 {
     data::Query q;
@@ -345,10 +337,8 @@ bool BancoPossuiHomologacao(double codigoBanco)
     return q.FieldByName(u"QUANTIDADE").AsInteger() > 0;
 }
 
-void TF_Banco_Detalhe::FormShow()
+void TF_Banco_Detalhe::MostraRegistro()
 {
-    LigaTabela();
-    TF_DetailGrid2::FormShow();
     DBEdit1->SetReadOnly(MainTable->State() != data::dsInsert);
     HabilitaDadosBanco(MainTable->State() == data::dsInsert
                        || !BancoPossuiHomologacao(MainTable->FieldByName(u"CODIGO_BANCO").AsFloat()));
@@ -429,11 +419,10 @@ void TF_Banco_Detalhe::CopiaTipo()
 
 // ------------------------------------------------------------------ type
 
-TF_TipoCodBar::TF_TipoCodBar(QWidget* owner) : TF_DetailGrid2(owner, QStringLiteral("F_TipoCodBar"))
+TF_TipoCodBar::TF_TipoCodBar(QWidget* owner) : TF_Detalhe_Cadastro(owner, QStringLiteral("F_TipoCodBar"))
 {
     SetCaption(QStringLiteral("Tipo de CodBar"));
     resize(600, 400);
-    DS_MainTable = new data::DataSource(this);
     (new ui::Label(this, QStringLiteral("lbCodigo"), QStringLiteral("Código")))->SetBounds(10, 50, 60, 18);
     dbCodigo = new ui::DBText(this, QStringLiteral("dbCodigo"), DS_MainTable, QStringLiteral("ID_TIPO_CODBAR"));
     dbCodigo->SetBounds(10, 70, 60, 20);
@@ -526,13 +515,12 @@ void TF_TipoCodBar::ChamaCadastroConfigBoleto(ui::Button* botao)
 
 void TF_TipoCodBar::FormCreate()
 {
-    TF_DetailGrid2::FormCreate();
+    TF_Detalhe_Cadastro::FormCreate();
     FirstTabField = dbDescricaoTipo;
 }
 
-void TF_TipoCodBar::LigaTabela()
+void TF_TipoCodBar::LigaEventos()
 {
-    DS_MainTable->SetDataSet(MainTable);
     MainTable->AfterInsert = [this](data::DataSet& row) {
         row.FieldByName(u"ID_TIPO_CODBAR").SetAsFloat(core::ProximoSequencial(QStringLiteral("VORNA_FIN.SQ_TIPO_CODBAR")));
         row.FieldByName(u"CODIGO_BANCO").SetAsFloat(CodigoBanco);
@@ -550,16 +538,8 @@ void TF_TipoCodBar::LigaTabela()
     };
 }
 
-void TF_TipoCodBar::Novo()
+void TF_TipoCodBar::MostraRegistro()
 {
-    LigaTabela();
-    TF_DetailGrid2::Novo();
-}
-
-void TF_TipoCodBar::FormShow()
-{
-    LigaTabela();
-    TF_DetailGrid2::FormShow();
     AbreCampos();
 }
 

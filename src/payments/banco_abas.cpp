@@ -174,11 +174,10 @@ void TF_Banco_Detalhe::CriaAbaExtrato(ui::TabSheet* aba)
 }
 
 TF_Banco_Detalhe_Extrato_Bancario::TF_Banco_Detalhe_Extrato_Bancario(QWidget* owner)
-    : TF_DetailGrid2(owner, QStringLiteral("F_Banco_Detalhe_Extrato_Bancario"))
+    : TF_Detalhe_Cadastro(owner, QStringLiteral("F_Banco_Detalhe_Extrato_Bancario"))
 {
     SetCaption(QStringLiteral("Banco Extrato Bancário"));
     resize(560, 300);
-    DS_MainTable = new data::DataSource(this);
     rgFormaBusca = new ui::DBRadioGroup(this, QStringLiteral("rgFormaBusca"), QStringLiteral("Forma Busca"),
                                         {QStringLiteral("Texto Exato"), QStringLiteral("Texto Iniciado Por")},
                                         {QStringLiteral("0"), QStringLiteral("1")}, DS_MainTable,
@@ -215,14 +214,8 @@ TF_Banco_Detalhe_Extrato_Bancario::TF_Banco_Detalhe_Extrato_Bancario(QWidget* ow
 
 void TF_Banco_Detalhe_Extrato_Bancario::FormCreate()
 {
-    TF_DetailGrid2::FormCreate();
+    TF_Detalhe_Cadastro::FormCreate();
     FirstTabField = DBEdit1;
-}
-
-void TF_Banco_Detalhe_Extrato_Bancario::FormShow()
-{
-    DS_MainTable->SetDataSet(MainTable);
-    TF_DetailGrid2::FormShow();
 }
 
 void TF_Banco_Detalhe_Extrato_Bancario::HistoricoExit(ui::DBEdit* edit, const char16_t* coluna, const char16_t* descricao,

@@ -90,11 +90,10 @@ const QString kAvisoBancoFornecedor = QStringLiteral("Informe o banco do fornece
 } // namespace
 
 TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* owner, const TituloPagar& titulo)
-    : TF_DetailGrid2(owner, QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade")), titulo_(titulo)
+    : TF_Detalhe_Cadastro(owner, QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade")), titulo_(titulo)
 {
     SetCaption(QStringLiteral("Modalidade de Pagamento"));
     resize(820, 760);
-    DS_MainTable = new data::DataSource(this);
 
     pnlBanco = new ui::Panel(this, QStringLiteral("pnlBanco"));
     pnlBanco->SetBounds(0, 44, 820, 100);
@@ -681,7 +680,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaPix(ui::TabSheet* aba)
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::FormCreate()
 {
-    TF_DetailGrid2::FormCreate();
+    TF_Detalhe_Cadastro::FormCreate();
     FirstTabField = DBEdit2;
 }
 
@@ -690,22 +689,14 @@ int TF_Titulo_Pagar_Detalhe_Modalidade::BancoModalidade() const
     return int(MainTable->FieldByName(u"CODIGO_BANCO_MODALIDADE").AsFloat());
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::LigaTabela()
+void TF_Titulo_Pagar_Detalhe_Modalidade::LigaEventos()
 {
-    DS_MainTable->SetDataSet(MainTable);
     MainTable->AfterInsert = [this](data::DataSet& row) { DefaultsNovaModalidade(row, titulo_); };
     MainTable->BeforePost = [this](data::DataSet&) { MainTableBeforePost(); };
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::Novo()
+void TF_Titulo_Pagar_Detalhe_Modalidade::MostraRegistro()
 {
-    LigaTabela();
-    TF_DetailGrid2::Novo();
-}
-
-void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
-{
-    LigaTabela();
     leiaute_pagfor = MainTable->FieldByName(u"LEIAUTE_PAGFOR").AsString();
     const bool inserindo = MainTable->State() == data::dsInsert;
     modalidadeAplicada_ = inserindo ? QString() : MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
@@ -741,7 +732,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
     MostraFormaLancamento();
     novoCodBanco_ = MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat();
     ConfiguraLeitorCodBar();
-    TF_DetailGrid2::FormShow();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::ConfiguraLeitorCodBar()

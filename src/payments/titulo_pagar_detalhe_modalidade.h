@@ -10,6 +10,8 @@
 #include "payments/regras_tela.h"
 #include "payments/titulo_pagar_modalidade.h"
 
+#include "payments/detalhe_cadastro.h"
+
 #include "forms/detail_grid.h"
 #include "platform/data/memtable.h"
 #include "platform/ui/db_controls.h"
@@ -22,12 +24,11 @@ namespace ne::payments {
 
 class LeitorCodigoBarras;
 
-class TF_Titulo_Pagar_Detalhe_Modalidade : public forms::TF_DetailGrid2 {
+class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_Detalhe_Cadastro {
 public:
     TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* owner, const TituloPagar& titulo);
     ~TF_Titulo_Pagar_Detalhe_Modalidade() override;
 
-    data::DataSource* DS_MainTable;
     // paying bank, kind, value
     ui::Panel* pnlBanco;
     ui::DBEdit* DBEdit2;              // CODIGO_BANCO_MODALIDADE
@@ -140,7 +141,6 @@ public:
     const Tela& TelaAtual() const { return tela_; }
     const LeitorCodigoBarras& Leitor() const { return *leitor_; }
 
-    void Novo() override;
     void Grava() override;
     // Applies the screen rules of the row's bank and kind.
     void MostraFormaLancamento();
@@ -155,7 +155,8 @@ public:
 
 protected:
     void FormCreate() override;
-    void FormShow() override;
+    void LigaEventos() override;
+    void MostraRegistro() override;
 
 private:
     void CriaAbas();
@@ -175,7 +176,6 @@ private:
     void CriaAbaTributo(ui::TabSheet* aba);
     void CriaAbaContas(ui::TabSheet* aba);
     void CriaAbaPix(ui::TabSheet* aba);
-    void LigaTabela();
     // Opens the serial reader with the workstation's settings.
     void ConfiguraLeitorCodBar();
 
