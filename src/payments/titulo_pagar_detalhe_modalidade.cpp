@@ -407,14 +407,23 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposCredito()
     rgTipoDocumento->SetVisible(tela_.tipoDocumentoVisivel);
     rgTipoDocTed->SetVisible(tela_.painelDocTed);
     MostraFinalidadeTitulo();
-    // The lists are as tall as their items, one under the other: short
-    // account types beside the chamber, long ones across the tab.
+    DispoeListasCredito(listasDoBanco);
+    pnlCitibank->SetVisible(banco == 745);
+    if (banco == 745)
+        FilialCitiBankExit();
+    pnlInss->SetVisible(tela_.painelInss);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::DispoeListasCredito(bool listasDoBanco)
+{
+    // Account types that fit half the chamber's row go beside it.
+    constexpr int kItemCurto = 180;
     int topoListas = rgCamaraCompensacao->isHidden() ? rgCamaraCompensacao->y()
                                                      : rgCamaraCompensacao->y() + rgCamaraCompensacao->height() + 4;
     int itemMaisLargo = 0;
     for (const QString& item : rgTipoConta->Items())
         itemMaisLargo = std::max(itemMaisLargo, rgTipoConta->fontMetrics().horizontalAdvance(item));
-    if (itemMaisLargo < 180) {
+    if (itemMaisLargo < kItemCurto) {
         rgTipoConta->setGeometry(350, rgCamaraCompensacao->y(), 450, rgTipoConta->sizeHint().height());
         if (!rgTipoConta->isHidden())
             topoListas = std::max(topoListas, rgTipoConta->y() + rgTipoConta->height() + 4);
@@ -432,10 +441,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposCredito()
             fimListas = std::max(fimListas, lista->y() + lista->height());
     for (QWidget* painel : std::initializer_list<QWidget*>{pnlPagfor, pnlCitibank, pnlInss})
         painel->move(painel->x(), fimListas + 4);
-    pnlCitibank->SetVisible(banco == 745);
-    if (banco == 745)
-        FilialCitiBankExit();
-    pnlInss->SetVisible(tela_.painelInss);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFinalidadeTitulo()

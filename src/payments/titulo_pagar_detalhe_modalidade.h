@@ -167,6 +167,9 @@ private:
     void CriaListasCredito(ui::TabSheet* aba);
     // Shows the credit sub-tab's lists and panels of the row's bank.
     void MostraCamposCredito();
+    // The credit sub-tab's lists as tall as their items, one under the
+    // other, and the panels below them.
+    void DispoeListasCredito(bool listasDoBanco);
     // To the same holder, the payable's short purpose list stands in for the row's.
     void MostraFinalidadeTitulo();
     void BancoFavorecidoExit();
