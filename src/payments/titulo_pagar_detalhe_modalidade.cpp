@@ -569,9 +569,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaBoleto(ui::TabSheet* aba)
     dbePagamentoBoleto->SetBounds(290, 190, 130, 24);
 
     DBGridBoleto = new ui::DBGrid(aba, QStringLiteral("DBGridBoleto"), DS_Grid);
-    DBGridBoleto->SetBounds(470, 60, 330, 200);
-    DBGridBoleto->AddColumn(QStringLiteral("DESCRICAO_CAMPO"), QStringLiteral("Campo"), 100).SetReadOnly(true);
-    DBGridBoleto->AddColumn(QStringLiteral("VALOR_CAMPO"), QStringLiteral("Valor"), 212);
+    DBGridBoleto->SetBounds(464, 60, 342, 200);
+    DBGridBoleto->AddColumn(QStringLiteral("DESCRICAO_CAMPO"), QStringLiteral("Campo"), 124).SetReadOnly(true);
+    DBGridBoleto->AddColumn(QStringLiteral("VALOR_CAMPO"), QStringLiteral("Valor"), 198);
     rgTipoLayout->OnClick = [this] {
         lblCodBar->SetCaption(rgTipoLayout->Items().value(rgTipoLayout->ItemIndex()));
         AtualizaGridBoleto();
