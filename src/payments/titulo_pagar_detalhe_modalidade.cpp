@@ -198,11 +198,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
     CriaAbaContas(abas[SubAba::ContasCodigoBarras]);
     CriaAbaPix(abas[SubAba::Pix]);
 
-    CriaCamposRotulados(abas[SubAba::Ipva], DS_MainTable, {
-        {&dbeRenavam, "dbeRenavam", "RENAVAM", "Renavam", 10, 10, 140},
-        {&dbePlaca, "dbePlaca", "PLACA", "Placa", 190, 10, 100},
-        {&dbeUf, "dbeUf", "UNIDADE_FEDERATIVA", "Unidade Federativa", 370, 10, 50},
-    });
+    CriaAbaIpva(abas[SubAba::Ipva]);
 
     ui::TabSheet* dda = abas[SubAba::DDA];
     CriaCamposRotulados(dda, DS_MainTable, {{&dbeRastreamento, "dbeRastreamento", "CODIGO_RASTREAMENTO", "Código Rastreamento", 10, 10, 260}});
@@ -606,6 +602,53 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaTributo(ui::TabSheet* aba)
     CriaCamposRotulados(pnlFGTS, DS_MainTable, {{&dbeIdFgts, "dbeIdFgts", "ID_FGTS", "Identificação do FGTS", 4, 2, 200}});
 }
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaIpva(ui::TabSheet* aba)
+{
+    CriaCamposRotulados(aba, DS_MainTable, {
+        {&dbeTipoContribuinteIpva, "dbeTipoContribuinteIpva", "TIPO_CONTRIBUINTE", "Tipo Contribuinte", 10, 10, 60},
+        {&dbeIdContribuinteIpva, "dbeIdContribuinteIpva", "ID_CONTRIBUINTE", "Identificação Contribuinte", 180, 10, 160},
+        {&dbeNomeContribuinteIpva, "dbeNomeContribuinteIpva", "NOME_CONTRIBUINTE", "Nome Contribuinte", 360, 10, 300},
+        {&dbeCodReceitaIpva, "dbeCodReceitaIpva", "CODIGO_RECEITA_TRIBUTO", "Código Receita (Tributo)", 10, 60, 150},
+        {&dbeExercicioIpva, "dbeExercicioIpva", "EXERCICIO", "Exercício/Ano Base (AAAA)", 180, 60, 160},
+        {&dbeRenavam, "dbeRenavam", "RENAVAM", "Renavam", 360, 60, 140},
+        {&dbeNovoRenavam, "dbeNovoRenavam", "NOVO_RENAVAM", "Novo Renavam", 520, 60, 140},
+        {&dbeUf, "dbeUf", "UNIDADE_FEDERATIVA", "Unidade Federativa", 10, 110, 50},
+        {&dbeMunicipio, "dbeMunicipio", "CODIGO_MUNICIPIO", "Código Município", 180, 110, 100},
+        {&dbePlaca, "dbePlaca", "PLACA", "Placa", 360, 110, 100},
+    });
+    dbeExercicioIpva->SetMaxLength(4);
+    rgParcelaIpva = new ui::DBRadioGroup(aba, QStringLiteral("rgParcelaIpva"), QStringLiteral("Parcela"), {}, {}, DS_MainTable,
+                                         QStringLiteral("NUMERO_PARCELA_NOTIFICACAO"));
+    rgParcelaIpva->SetColumns(3);
+    rgParcelaIpva->SetBounds(10, 160, 790, 100);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposIpva()
+{
+    // Santander takes the new registry number and no instalment; Real,
+    // Itaú and Bradesco choose the instalment, Itaú and Bradesco DPVAT too.
+    const int banco = BancoModalidade();
+    QStringList legendas, valores;
+    if (banco == 341 || banco == 237) {
+        legendas << QStringLiteral("Pagamento de DPVAT");
+        valores << QStringLiteral("0");
+    }
+    if (banco == 341 || banco == 237 || banco == 356) {
+        legendas << QStringLiteral("Parcela Única com Desconto") << QStringLiteral("Parcela Única sem Desconto");
+        valores << QStringLiteral("1") << QStringLiteral("2");
+        for (int parcela = 1; parcela <= 6; ++parcela) {
+            legendas << QStringLiteral("Parcela Nº %1").arg(parcela);
+            valores << QString::number(parcela + 2);
+        }
+    }
+    if (rgParcelaIpva->Items() != legendas)
+        rgParcelaIpva->SetItems(legendas, valores);
+    rgParcelaIpva->SetVisible(!legendas.isEmpty());
+    rgParcelaIpva->resize(rgParcelaIpva->width(), rgParcelaIpva->sizeHint().height());
+    dbeNovoRenavam->SetVisible(banco == 33);
+    ui::FindByName<ui::Label>(this, QStringLiteral("lb_dbeNovoRenavam"))->SetVisible(banco == 33);
+}
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaContas(ui::TabSheet* aba)
 {
     rgTipoLayoutTributos = new ui::RadioGroup(aba, QStringLiteral("rgTipoLayoutTributos"), QStringLiteral(" Tipo Lay-Out "),
@@ -905,6 +948,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
         conta->SetReadOnly(!tela_.contaFornecedorEditavel);
     DBEdit1->SetReadOnly(!tela_.valorEditavel);
     MostraCamposCredito();
+    MostraCamposIpva();
     if (!tela_.legendaExercicio.isEmpty()) {
         lblExercicio->SetCaption(tela_.legendaExercicio);
         dbeExercicio->SetMaxLength(tela_.tamanhoExercicio);

@@ -110,9 +110,17 @@ public:
     ui::Panel* pnlFGTS;
     ui::DBEdit* dbeIdFgts;
     // vehicle tax
+    ui::DBEdit* dbeTipoContribuinteIpva;
+    ui::DBEdit* dbeIdContribuinteIpva;
+    ui::DBEdit* dbeNomeContribuinteIpva;
+    ui::DBEdit* dbeCodReceitaIpva;
+    ui::DBEdit* dbeExercicioIpva;
     ui::DBEdit* dbeRenavam;
-    ui::DBEdit* dbePlaca;
+    ui::DBEdit* dbeNovoRenavam;
     ui::DBEdit* dbeUf;
+    ui::DBEdit* dbeMunicipio;
+    ui::DBEdit* dbePlaca;
+    ui::DBRadioGroup* rgParcelaIpva;  // NUMERO_PARCELA_NOTIFICACAO
     // bills and taxes with a collection bar code
     ui::RadioGroup* rgTipoLayoutTributos;
     ui::DBEdit* edtCodBarraTributo;   // CODIGO_BARRA_BOLETO
@@ -177,6 +185,9 @@ private:
     void CamaraCompensacaoClick();
     void CriaAbaBoleto(ui::TabSheet* aba);
     void CriaAbaTributo(ui::TabSheet* aba);
+    void CriaAbaIpva(ui::TabSheet* aba);
+    // The vehicle tax's instalments and registry numbers of the row's bank.
+    void MostraCamposIpva();
     void CriaAbaContas(ui::TabSheet* aba);
     void CriaAbaPix(ui::TabSheet* aba);
     // Opens the serial reader with the workstation's settings.

@@ -253,6 +253,9 @@ TEST_F(ModalidadeTest, HsbcAndRealKindsWriteTheirBankAndPayee)
         ui::testing::Screenshot(&f, QStringLiteral("modalidade_real_tributo"));
         Forma(QStringLiteral("Tributo - IPVA SP"));
         EXPECT_EQ(f.pgFormaLancamento->ActivePage(), f.abas[SubAba::Ipva]);
+        ASSERT_EQ(f.rgParcelaIpva->Items().size(), 8) << "Real has no DPVAT choice";
+        f.rgParcelaIpva->ItemButton(2)->click();
+        EXPECT_EQ(f.MainTable->FieldByName(u"NUMERO_PARCELA_NOTIFICACAO").AsString(), u"3") << "instalment 1";
         ui::testing::Screenshot(&f, QStringLiteral("modalidade_real_ipva"));
         Forma(QStringLiteral("Crédito em Conta Corrente"));
         EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat(), 356);
