@@ -160,12 +160,11 @@ TF_Banco::TF_Banco(QWidget* owner) : Form(owner, QStringLiteral("F_Banco"))
                      QStringLiteral("VORNA_FIN.BANCO"), QStringLiteral("CODIGO_BANCO"), kColunasBanco, true);
     DS_Banco = new data::DataSource(this);
     DS_Banco->SetDataSet(Q_Banco);
-    DBGrid1 = new ui::DBGrid(this, QStringLiteral("DBGrid1"), DS_Banco);
-    DBGrid1->SetBounds(10, 44, 620, 366);
-    DBGrid1->SetReadOnly(true);
-    DBGrid1->AddColumn(QStringLiteral("CODIGO_BANCO"), QStringLiteral("Código"), 60);
-    DBGrid1->AddColumn(QStringLiteral("NOME"), QStringLiteral("Nome"), 300);
-    DBGrid1->AddColumn(QStringLiteral("HOME_PAGE"), QStringLiteral("Home Page"), 200);
+    DBGrid1 = CriaGradeLista(this, "DBGrid1", DS_Banco, {10, 44, 620, 366}, {
+        {"CODIGO_BANCO", "Código", 60},
+        {"NOME", "Nome", 300},
+        {"HOME_PAGE", "Home Page", 200},
+    });
     B_Novo = new ui::Button(this, QStringLiteral("B_Novo"), QStringLiteral("&Novo"));
     B_Altera = new ui::Button(this, QStringLiteral("B_Altera"), QStringLiteral("&Altera"));
     B_Exclui = new ui::Button(this, QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"));
@@ -193,11 +192,10 @@ void TF_Banco::FormShow()
 
 // ------------------------------------------------------------------ bank
 
-TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner, QStringLiteral("F_Banco_Detalhe"))
+TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_Detalhe_Cadastro(owner, QStringLiteral("F_Banco_Detalhe"))
 {
     SetCaption(QStringLiteral("Detalhes do Banco"));
     resize(700, 580);
-    DS_MainTable = new data::DataSource(this);
     CriaCamposRotulados(this, DS_MainTable, {
         {&DBEdit1, "DBEdit1", "CODIGO_BANCO", "Código", 10, 48, 60},
         {&DBEditNome, "DBEditNome", "NOME", "Nome", 80, 48, 300},
@@ -250,11 +248,10 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner, QStri
                           QStringLiteral("VORNA_FIN.TIPO_CODBAR"), QStringLiteral("ID_TIPO_CODBAR"), kColunasTipo, false);
     DS_TipoCodBar = new data::DataSource(this);
     DS_TipoCodBar->SetDataSet(Q_TipoCodBar);
-    DBGrid1 = new ui::DBGrid(tipos, QStringLiteral("DBGrid1"), DS_TipoCodBar);
-    DBGrid1->SetBounds(10, 10, 560, 360);
-    DBGrid1->SetReadOnly(true);
-    DBGrid1->AddColumn(QStringLiteral("ID_TIPO_CODBAR"), QStringLiteral("Código"), 60);
-    DBGrid1->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 300);
+    DBGrid1 = CriaGradeLista(tipos, "DBGrid1", DS_TipoCodBar, {10, 10, 560, 360}, {
+        {"ID_TIPO_CODBAR", "Código", 60},
+        {"DESCRICAO", "Descrição", 300},
+    });
     DBGrid1->OnDrawColumnCell = [this](int row, const ui::GridColumn&, bool selected, ui::GridCellStyle& style) {
         if (!selected && DBGrid1->CellValue(row, QStringLiteral("CODIGO_BARRA_PADRAO")).toInt() == 1)
             style.text = ui::RGB(0, 0, 255);
@@ -285,13 +282,12 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner, QStri
 
 void TF_Banco_Detalhe::FormCreate()
 {
-    TF_DetailGrid2::FormCreate();
+    TF_Detalhe_Cadastro::FormCreate();
     FirstTabField = DBEdit1;
 }
 
-void TF_Banco_Detalhe::LigaTabela()
+void TF_Banco_Detalhe::LigaEventos()
 {
-    DS_MainTable->SetDataSet(MainTable);
     MainTable->AfterInsert = [](data::DataSet& row) {
         row.FieldByName(u"BANCO_CORRESPONDENTE").SetAsInteger(0);
         row.FieldByName(u"TIPO_NUMERACAO_BOLETO").SetAsString(QStringLiteral("B"));
@@ -324,12 +320,6 @@ void TF_Banco_Detalhe::LigaTabela()
     };
 }
 
-void TF_Banco_Detalhe::Novo()
-{
-    LigaTabela();
-    TF_DetailGrid2::Novo();
-}
-
 bool BancoPossuiHomologacao(double codigoBanco)
 {
     data::Query q;
@@ -347,10 +337,8 @@ bool BancoPossuiHomologacao(double codigoBanco)
     return q.FieldByName(u"QUANTIDADE").AsInteger() > 0;
 }
 
-void TF_Banco_Detalhe::FormShow()
+void TF_Banco_Detalhe::MostraRegistro()
 {
-    LigaTabela();
-    TF_DetailGrid2::FormShow();
     DBEdit1->SetReadOnly(MainTable->State() != data::dsInsert);
     HabilitaDadosBanco(MainTable->State() == data::dsInsert
                        || !BancoPossuiHomologacao(MainTable->FieldByName(u"CODIGO_BANCO").AsFloat()));
@@ -431,11 +419,10 @@ void TF_Banco_Detalhe::CopiaTipo()
 
 // ------------------------------------------------------------------ type
 
-TF_TipoCodBar::TF_TipoCodBar(QWidget* owner) : TF_DetailGrid2(owner, QStringLiteral("F_TipoCodBar"))
+TF_TipoCodBar::TF_TipoCodBar(QWidget* owner) : TF_Detalhe_Cadastro(owner, QStringLiteral("F_TipoCodBar"))
 {
     SetCaption(QStringLiteral("Tipo de CodBar"));
     resize(600, 400);
-    DS_MainTable = new data::DataSource(this);
     (new ui::Label(this, QStringLiteral("lbCodigo"), QStringLiteral("Código")))->SetBounds(10, 50, 60, 18);
     dbCodigo = new ui::DBText(this, QStringLiteral("dbCodigo"), DS_MainTable, QStringLiteral("ID_TIPO_CODBAR"));
     dbCodigo->SetBounds(10, 70, 60, 20);
@@ -475,16 +462,14 @@ TF_TipoCodBar::TF_TipoCodBar(QWidget* owner) : TF_DetailGrid2(owner, QStringLite
     };
     auto* dsCampos = new data::DataSource(this);
     dsCampos->SetDataSet(Q_Config_Boleto);
-    DBGridCampos = new ui::DBGrid(this, QStringLiteral("DBGridCampos"), dsCampos);
-    DBGridCampos->SetBounds(10, 104, 580, 286);
-    DBGridCampos->SetReadOnly(true);
-    DBGridCampos->AddColumn(QStringLiteral("DESCRICAO_TIPO"), QStringLiteral("Tipo"), 110);
-    DBGridCampos->AddColumn(QStringLiteral("ORDEM"), QStringLiteral("Ordem"), 50);
-    DBGridCampos->AddColumn(QStringLiteral("NOME_CAMPO"), QStringLiteral("Campo"), 160);
-    DBGridCampos->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição Campo"), 140);
-    DBGridCampos->AddColumn(QStringLiteral("POSICAO"), QStringLiteral("Posição"), 55);
-    DBGridCampos->AddColumn(QStringLiteral("TAMANHO"), QStringLiteral("Tamanho"), 55);
-    DBGridCampos->SetBounds(10, 104, 480, 286);
+    DBGridCampos = CriaGradeLista(this, "DBGridCampos", dsCampos, {10, 104, 480, 286}, {
+        {"DESCRICAO_TIPO", "Tipo", 110},
+        {"ORDEM", "Ordem", 50},
+        {"NOME_CAMPO", "Campo", 160},
+        {"DESCRICAO", "Descrição Campo", 140},
+        {"POSICAO", "Posição", 55},
+        {"TAMANHO", "Tamanho", 55},
+    });
     bt_Adiciona = new ui::Button(this, QStringLiteral("bt_Adiciona"), QStringLiteral("Adiciona"));
     bt_Modifica = new ui::Button(this, QStringLiteral("bt_Modifica"), QStringLiteral("Modifica"));
     bt_Excluir = new ui::Button(this, QStringLiteral("bt_Excluir"), QStringLiteral("Exclui"));
@@ -530,13 +515,12 @@ void TF_TipoCodBar::ChamaCadastroConfigBoleto(ui::Button* botao)
 
 void TF_TipoCodBar::FormCreate()
 {
-    TF_DetailGrid2::FormCreate();
+    TF_Detalhe_Cadastro::FormCreate();
     FirstTabField = dbDescricaoTipo;
 }
 
-void TF_TipoCodBar::LigaTabela()
+void TF_TipoCodBar::LigaEventos()
 {
-    DS_MainTable->SetDataSet(MainTable);
     MainTable->AfterInsert = [this](data::DataSet& row) {
         row.FieldByName(u"ID_TIPO_CODBAR").SetAsFloat(core::ProximoSequencial(QStringLiteral("VORNA_FIN.SQ_TIPO_CODBAR")));
         row.FieldByName(u"CODIGO_BANCO").SetAsFloat(CodigoBanco);
@@ -554,16 +538,8 @@ void TF_TipoCodBar::LigaTabela()
     };
 }
 
-void TF_TipoCodBar::Novo()
+void TF_TipoCodBar::MostraRegistro()
 {
-    LigaTabela();
-    TF_DetailGrid2::Novo();
-}
-
-void TF_TipoCodBar::FormShow()
-{
-    LigaTabela();
-    TF_DetailGrid2::FormShow();
     AbreCampos();
 }
 

@@ -5,6 +5,8 @@
 // from the "Cadastrar Bancos" buttons of the payment-method form.
 #include "payments/leiaute_boleto.h"
 
+#include "payments/detalhe_cadastro.h"
+
 #include "forms/detail_grid.h"
 #include "forms/single_forms.h"
 #include "platform/data/query.h"
@@ -31,11 +33,10 @@ class TF_TipoCodBar;
 class TF_Config_Boleto;
 class TF_Banco_Detalhe_Extrato_Bancario;
 
-class TF_Banco_Detalhe : public forms::TF_DetailGrid2 {
+class TF_Banco_Detalhe : public TF_Detalhe_Cadastro {
 public:
     explicit TF_Banco_Detalhe(QWidget* owner);
 
-    data::DataSource* DS_MainTable;
     ui::DBEdit* DBEdit1;               // CODIGO_BANCO
     ui::DBEdit* DBEditNome;            // NOME
     ui::DBEdit* DBEditHomePage;        // HOME_PAGE
@@ -77,14 +78,12 @@ public:
     ui::Button* b_copiaTpCodBar;
     TF_TipoCodBar* F_TipoCodBar;
 
-    void Novo() override;
-
 protected:
     void FormCreate() override;
-    void FormShow() override;
+    void LigaEventos() override;
+    void MostraRegistro() override;
 
 private:
-    void LigaTabela();
     void AbreTipos();
     // A bank being inserted is stored first: its types refer to it.
     void GravaBancoAntes();
@@ -123,11 +122,10 @@ protected:
 
 // "Banco Extrato Bancário": one text of the bank's statement and the bank
 // histories a credit and a debit of it are posted with.
-class TF_Banco_Detalhe_Extrato_Bancario : public forms::TF_DetailGrid2 {
+class TF_Banco_Detalhe_Extrato_Bancario : public TF_Detalhe_Cadastro {
 public:
     explicit TF_Banco_Detalhe_Extrato_Bancario(QWidget* owner);
 
-    data::DataSource* DS_MainTable;
     ui::DBRadioGroup* rgFormaBusca;   // FORMA_BUSCA_HIST_BANCARIO
     ui::DBEdit* DBEdit1;              // HISTORICO_CORRESPONDENTE
     ui::DBEdit* DBEdit2;              // CODIGO_HISTORICO_BANCARIO
@@ -140,7 +138,6 @@ public:
 
 protected:
     void FormCreate() override;
-    void FormShow() override;
 
 private:
     // The history's check when its code is left: it must exist and be of
@@ -168,11 +165,10 @@ protected:
 
 // One bar-code type: its description and whether it is the bank's default,
 // and its cutting rules.
-class TF_TipoCodBar : public forms::TF_DetailGrid2 {
+class TF_TipoCodBar : public TF_Detalhe_Cadastro {
 public:
     explicit TF_TipoCodBar(QWidget* owner);
 
-    data::DataSource* DS_MainTable;
     ui::DBText* dbCodigo;        // ID_TIPO_CODBAR
     ui::DBEdit* dbDescricaoTipo; // DESCRICAO
     ui::DBCheckBox* Chk_Padrao;  // CODIGO_BARRA_PADRAO
@@ -185,14 +181,12 @@ public:
     // The bank a new type belongs to.
     double CodigoBanco = 0;
 
-    void Novo() override;
-
 protected:
     void FormCreate() override;
-    void FormShow() override;
+    void LigaEventos() override;
+    void MostraRegistro() override;
 
 private:
-    void LigaTabela();
     void AbreCampos();
     void ChamaCadastroConfigBoleto(ui::Button* botao);
 };

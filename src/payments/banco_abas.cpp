@@ -142,16 +142,15 @@ void TF_Banco_Detalhe::CriaAbaExtrato(ui::TabSheet* aba)
     };
     auto* fonte = new data::DataSource(this);
     fonte->SetDataSet(Q_HistConcBanco);
-    DBGrid3 = new ui::DBGrid(aba, QStringLiteral("DBGrid3"), fonte);
-    DBGrid3->SetBounds(10, 10, 560, 390);
-    DBGrid3->SetReadOnly(true);
-    DBGrid3->AddColumn(QStringLiteral("HISTORICO_CORRESPONDENTE"), QStringLiteral("Descrição Extrato"), 160);
-    DBGrid3->AddColumn(QStringLiteral("CODIGO_HISTORICO_BANCARIO"), QStringLiteral("Histórico Crédito"), 70);
-    DBGrid3->AddColumn(QStringLiteral("DESC_HIST_CRE"), QStringLiteral("Descrição"), 100);
-    DBGrid3->AddColumn(QStringLiteral("CODIGO_HISTORICO_BANCARIO_DEB"), QStringLiteral("Histórico Débito"), 70);
-    DBGrid3->AddColumn(QStringLiteral("DESC_HIST_DEB"), QStringLiteral("Descrição"), 100);
-    DBGrid3->AddColumn(QStringLiteral("FORMA_BUSCA_HIST_BANCARIO"), QStringLiteral("Forma Busca"), 50);
-    DBGrid3->AddColumn(QStringLiteral("ATUALIZA_EXTRATO"), QStringLiteral("Atualiza Extrato"), 50);
+    DBGrid3 = CriaGradeLista(aba, "DBGrid3", fonte, {10, 10, 560, 390}, {
+        {"HISTORICO_CORRESPONDENTE", "Descrição Extrato", 160},
+        {"CODIGO_HISTORICO_BANCARIO", "Histórico Crédito", 70},
+        {"DESC_HIST_CRE", "Descrição", 100},
+        {"CODIGO_HISTORICO_BANCARIO_DEB", "Histórico Débito", 70},
+        {"DESC_HIST_DEB", "Descrição", 100},
+        {"FORMA_BUSCA_HIST_BANCARIO", "Forma Busca", 50},
+        {"ATUALIZA_EXTRATO", "Atualiza Extrato", 50},
+    });
     b_adiciona = new ui::Button(aba, QStringLiteral("b_adiciona"), QStringLiteral("Adiciona"));
     b_modifica = new ui::Button(aba, QStringLiteral("b_modifica"), QStringLiteral("Modifica"));
     b_exclui = new ui::Button(aba, QStringLiteral("b_exclui"), QStringLiteral("Exclui"));
@@ -175,11 +174,10 @@ void TF_Banco_Detalhe::CriaAbaExtrato(ui::TabSheet* aba)
 }
 
 TF_Banco_Detalhe_Extrato_Bancario::TF_Banco_Detalhe_Extrato_Bancario(QWidget* owner)
-    : TF_DetailGrid2(owner, QStringLiteral("F_Banco_Detalhe_Extrato_Bancario"))
+    : TF_Detalhe_Cadastro(owner, QStringLiteral("F_Banco_Detalhe_Extrato_Bancario"))
 {
     SetCaption(QStringLiteral("Banco Extrato Bancário"));
     resize(560, 300);
-    DS_MainTable = new data::DataSource(this);
     rgFormaBusca = new ui::DBRadioGroup(this, QStringLiteral("rgFormaBusca"), QStringLiteral("Forma Busca"),
                                         {QStringLiteral("Texto Exato"), QStringLiteral("Texto Iniciado Por")},
                                         {QStringLiteral("0"), QStringLiteral("1")}, DS_MainTable,
@@ -216,14 +214,8 @@ TF_Banco_Detalhe_Extrato_Bancario::TF_Banco_Detalhe_Extrato_Bancario(QWidget* ow
 
 void TF_Banco_Detalhe_Extrato_Bancario::FormCreate()
 {
-    TF_DetailGrid2::FormCreate();
+    TF_Detalhe_Cadastro::FormCreate();
     FirstTabField = DBEdit1;
-}
-
-void TF_Banco_Detalhe_Extrato_Bancario::FormShow()
-{
-    DS_MainTable->SetDataSet(MainTable);
-    TF_DetailGrid2::FormShow();
 }
 
 void TF_Banco_Detalhe_Extrato_Bancario::HistoricoExit(ui::DBEdit* edit, const char16_t* coluna, const char16_t* descricao,
@@ -285,11 +277,10 @@ void TF_Banco_Detalhe::CriaAbaProdutos(ui::TabSheet* aba)
         QStringLiteral("VORNA_FIN.BANCO_PRODUTO_FINANCEIRO"), QStringLiteral("ID_BANCO_PRODUTO_FINANCEIRO"), kColunasProduto, false);
     auto* fonte = new data::DataSource(this);
     fonte->SetDataSet(Q_ProdutoFinanceiro);
-    DBGridProdutos = new ui::DBGrid(aba, QStringLiteral("DBGridProdutos"), fonte);
-    DBGridProdutos->SetBounds(10, 10, 560, 390);
-    DBGridProdutos->SetReadOnly(true);
-    DBGridProdutos->AddColumn(QStringLiteral("ID_PRODUTO_FINANCEIRO"), QStringLiteral("Código"), 70);
-    DBGridProdutos->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 400);
+    DBGridProdutos = CriaGradeLista(aba, "DBGridProdutos", fonte, {10, 10, 560, 390}, {
+        {"ID_PRODUTO_FINANCEIRO", "Código", 70},
+        {"DESCRICAO", "Descrição", 400},
+    });
     b_adicionaProduto = new ui::Button(aba, QStringLiteral("b_adicionaProduto"), QStringLiteral("Adiciona"));
     b_excluiProduto = new ui::Button(aba, QStringLiteral("b_excluiProduto"), QStringLiteral("Exclui"));
     EmpilhaBotoes({b_adicionaProduto, b_excluiProduto}, 580, 10);

@@ -46,6 +46,17 @@ void EmpilhaBotoes(std::initializer_list<ui::Button*> botoes, int esquerda, int 
     }
 }
 
+ui::DBGrid* CriaGradeLista(QWidget* pai, const char* nome, data::DataSource* fonte, QRect area,
+                           std::initializer_list<ColunaGrade> colunas)
+{
+    auto* grade = new ui::DBGrid(pai, QString::fromLatin1(nome), fonte);
+    grade->SetBounds(area.x(), area.y(), area.width(), area.height());
+    grade->SetReadOnly(true);
+    for (const ColunaGrade& coluna : colunas)
+        grade->AddColumn(QString::fromLatin1(coluna.campo), QString::fromUtf8(coluna.legenda), coluna.largura);
+    return grade;
+}
+
 data::Query* TabelaEditavel(QObject* owner, const QString& nome, const QString& select, const QString& tabela,
                             const QString& chave, const QStringList& colunas, bool chaveFixa)
 {

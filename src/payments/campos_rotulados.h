@@ -4,6 +4,9 @@
 // query of one table that the form edits in its cache and stores on save.
 #include "platform/data/query.h"
 #include "platform/ui/db_controls.h"
+#include "platform/ui/db_grid.h"
+
+#include <QRect>
 
 #include <functional>
 
@@ -28,6 +31,16 @@ void PesquisaNoF3(ui::Control* campo, ui::Button* botao);
 // opens): column `resultado` of the chosen row, null when cancelled.
 QVariant PesquisaSimples(QWidget* owner, const QStringList& sql, int resultado, bool porPalavra,
                          const std::function<void(data::Query&)>& parametros = {});
+
+struct ColunaGrade {
+    const char* campo;
+    const char* legenda;
+    int largura;
+};
+
+// A list's grid: read only, its rows changed through the list's buttons.
+ui::DBGrid* CriaGradeLista(QWidget* pai, const char* nome, data::DataSource* fonte, QRect area,
+                           std::initializer_list<ColunaGrade> colunas);
 
 // Buttons one below the other, from (esquerda, topo).
 void EmpilhaBotoes(std::initializer_list<ui::Button*> botoes, int esquerda, int topo);

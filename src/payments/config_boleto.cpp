@@ -33,11 +33,10 @@ QString SqlColunasModalidade()
     return selects.join(QStringLiteral(" UNION ALL "));
 }
 
-TF_Config_Boleto::TF_Config_Boleto(QWidget* owner) : TF_DetailGrid2(owner, QStringLiteral("F_Config_Boleto"))
+TF_Config_Boleto::TF_Config_Boleto(QWidget* owner) : TF_Detalhe_Cadastro(owner, QStringLiteral("F_Config_Boleto"))
 {
     SetCaption(QStringLiteral("Detalhes Pagamento Eletrônico"));
     resize(520, 230);
-    DS_MainTable = new data::DataSource(this);
     CriaCamposRotulados(this, DS_MainTable, {
         {&DBEditOrdem, "DBEditOrdem", "ORDEM", "Ordem", 10, 50, 60},
         {&DBEdit2, "DBEdit2", "NOME_CAMPO", "Campo", 80, 50, 220},
@@ -51,7 +50,7 @@ TF_Config_Boleto::TF_Config_Boleto(QWidget* owner) : TF_DetailGrid2(owner, QStri
                                   {QStringLiteral("Código Barra"), QStringLiteral("Linha Digitável")},
                                   {QStringLiteral("0"), QStringLiteral("1")}, DS_MainTable, QStringLiteral("TIPO"));
     rgTipo->SetColumns(2);
-    rgTipo->SetBounds(10, 150, 300, 50);
+    rgTipo->SetBounds(10, 150, 300, 58);
     DBEdit2->OnExit = [this] { DBEdit2Exit(); };
     PesquisaNoF3(DBEdit2, B_Campo);
     B_Campo->OnClick = [this] {
@@ -64,14 +63,8 @@ TF_Config_Boleto::TF_Config_Boleto(QWidget* owner) : TF_DetailGrid2(owner, QStri
 
 void TF_Config_Boleto::FormCreate()
 {
-    TF_DetailGrid2::FormCreate();
+    TF_Detalhe_Cadastro::FormCreate();
     FirstTabField = DBEdit2;
-}
-
-void TF_Config_Boleto::FormShow()
-{
-    DS_MainTable->SetDataSet(MainTable);
-    TF_DetailGrid2::FormShow();
 }
 
 void TF_Config_Boleto::DBEdit2Exit()

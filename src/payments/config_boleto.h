@@ -3,6 +3,8 @@
 // of the payment-method row takes which digits of the bar code or of the
 // typeable line), and the copy of a whole type with its rules to another
 // bank.
+#include "payments/detalhe_cadastro.h"
+
 #include "forms/detail_grid.h"
 #include "forms/single_forms.h"
 #include "platform/ui/db_controls.h"
@@ -11,11 +13,10 @@
 namespace ne::payments {
 
 // "Detalhes Pagamento Eletrônico": one rule, on the type dialog's rules.
-class TF_Config_Boleto : public forms::TF_DetailGrid2 {
+class TF_Config_Boleto : public TF_Detalhe_Cadastro {
 public:
     explicit TF_Config_Boleto(QWidget* owner);
 
-    data::DataSource* DS_MainTable;
     ui::DBEdit* DBEditOrdem;       // ORDEM
     ui::DBEdit* DBEdit2;           // NOME_CAMPO
     ui::SpeedButton* B_Campo;
@@ -26,7 +27,6 @@ public:
 
 protected:
     void FormCreate() override;
-    void FormShow() override;
 
 private:
     void DBEdit2Exit();

@@ -1,5 +1,6 @@
 #include "payments/modalidade_titulo_pagar.h"
 
+#include "payments/campos_rotulados.h"
 #include "payments/titulo_pagar_detalhe_modalidade.h"
 #include "payments/titulo_pagar_modalidade.h"
 
@@ -20,18 +21,17 @@ public:
         SetCaption(QStringLiteral("Modalidade Pagamento"));
         resize(820, 360);
         Q_Titulo_Modalidade = new TQ_Titulo_Modalidade(this);
-        DBGrid3 = new ui::DBGrid(this, QStringLiteral("DBGrid3"), Q_Titulo_Modalidade->DS_Titulo_Modalidade);
-        DBGrid3->SetBounds(10, 10, 690, 330);
-        DBGrid3->SetReadOnly(true);
-        DBGrid3->AddColumn(QStringLiteral("CODIGO_BANCO_MODALIDADE"), QStringLiteral("Banco"), 50);
-        DBGrid3->AddColumn(QStringLiteral("MODALIDADE_PAGAMENTO"), QStringLiteral("Modalidade"), 70);
-        DBGrid3->AddColumn(QStringLiteral("DESCRICAO_MODALIDADE"), QStringLiteral("Descrição"), 180);
-        DBGrid3->AddColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"), 90);
-        DBGrid3->AddColumn(QStringLiteral("CODIGO_BANCO_FORNECEDOR"), QStringLiteral("Banco Fornecedor"), 60);
-        DBGrid3->AddColumn(QStringLiteral("CODIGO_AGENCIA_FORNECEDOR"), QStringLiteral("Agencia Fornecedor"), 60);
-        DBGrid3->AddColumn(QStringLiteral("DIGITO_AGENCIA_FORNECEDOR"), QStringLiteral("Dígito"), 30);
-        DBGrid3->AddColumn(QStringLiteral("CONTA_CORRENTE_FORNECEDOR"), QStringLiteral("CC Fornecedor"), 80);
-        DBGrid3->AddColumn(QStringLiteral("DIGITO_CONTA_FORNECEDOR"), QStringLiteral("Dígito"), 30);
+        DBGrid3 = CriaGradeLista(this, "DBGrid3", Q_Titulo_Modalidade->DS_Titulo_Modalidade, {10, 10, 690, 330}, {
+            {"CODIGO_BANCO_MODALIDADE", "Banco", 50},
+            {"MODALIDADE_PAGAMENTO", "Modalidade", 70},
+            {"DESCRICAO_MODALIDADE", "Descrição", 180},
+            {"VALOR", "Valor", 90},
+            {"CODIGO_BANCO_FORNECEDOR", "Banco Fornecedor", 60},
+            {"CODIGO_AGENCIA_FORNECEDOR", "Agencia Fornecedor", 60},
+            {"DIGITO_AGENCIA_FORNECEDOR", "Dígito", 30},
+            {"CONTA_CORRENTE_FORNECEDOR", "CC Fornecedor", 80},
+            {"DIGITO_CONTA_FORNECEDOR", "Dígito", 30},
+        });
         SpeedButton1 = new ui::SpeedButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("Ad&iciona"));
         SpeedButton2 = new ui::SpeedButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("&Modifica"));
         SpeedButton3 = new ui::SpeedButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("Excl&ui"));

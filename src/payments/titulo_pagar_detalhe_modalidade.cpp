@@ -17,6 +17,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <utility>
 
@@ -69,16 +71,29 @@ bool BancoAntesDoCodigo(int banco)
     return banco == 41 || banco == 422 || banco == 637 || banco == 748 || banco == 756;
 }
 
+// The purpose lists some banks keep as data, each from its own view.
+struct ListaComoDado {
+    TF_Titulo_Pagar_Detalhe_Modalidade::ListaDoBanco TF_Titulo_Pagar_Detalhe_Modalidade::*lista;
+    const char *visao, *codigo, *descricao, *nome, *legenda;
+};
+const ListaComoDado kListasComoDado[] = {
+    {&TF_Titulo_Pagar_Detalhe_Modalidade::finalidadeDoc, "V_FINALIDADE_DOC_PAGTO", "FINALIDADE_DOC",
+     "DESCRICAO_FINALIDADE_DOC", "cbFinalidadeDoc", "Finalidade DOC"},
+    {&TF_Titulo_Pagar_Detalhe_Modalidade::compTipoServico, "V_COMP_TIPO_SERVICO_PAGTO", "COMP_TIPO_SERVICO",
+     "DESCRICAO_COMP_TIPO_SERVICO", "cbCompTipoServico", "Complemento Tipo Serviço"},
+    {&TF_Titulo_Pagar_Detalhe_Modalidade::finalidadeTed, "V_FINALIDADE_TED_PAGTO", "FINALIDADE_TED",
+     "DESCRICAO_FINALIDADE_TED", "cbFinalidadeTed", "Finalidade TED"},
+};
+
 const QString kAvisoBancoFornecedor = QStringLiteral("Informe o banco do fornecedor/pagamento para continuar!");
 
 } // namespace
 
 TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* owner, const TituloPagar& titulo)
-    : TF_DetailGrid2(owner, QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade")), titulo_(titulo)
+    : TF_Detalhe_Cadastro(owner, QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade")), titulo_(titulo)
 {
     SetCaption(QStringLiteral("Modalidade de Pagamento"));
-    resize(820, 560);
-    DS_MainTable = new data::DataSource(this);
+    resize(820, 760);
 
     pnlBanco = new ui::Panel(this, QStringLiteral("pnlBanco"));
     pnlBanco->SetBounds(0, 44, 820, 100);
@@ -128,7 +143,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     B_Leitor = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Leitor"), QStringLiteral("&Leitor"),
                                    QStringLiteral("Possibilita configurar o Dispositivo Óptico (Leitor CodBar)"));
     lblLeitor = new ui::Label(this, QStringLiteral("lblLeitor"), QStringLiteral("Leitor CodBar desativado"));
-    lblLeitor->SetBounds(620, 530, 190, 18);
+    lblLeitor->SetBounds(620, 732, 190, 18);
     leitor_ = std::make_unique<LeitorCodigoBarras>();
     B_Leitor->OnClick = [this] { B_LeitorClick(); };
     leitor_->OnLeitura = [this](const QString& codigo) { RecebeCodigoLido(codigo); };
@@ -163,7 +178,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::~TF_Titulo_Pagar_Detalhe_Modalidade() = defa
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
 {
     pgFormaLancamento = new ui::PageControl(this, QStringLiteral("pgFormaLancamento"));
-    pgFormaLancamento->SetBounds(4, 150, 812, 374);
+    pgFormaLancamento->SetBounds(4, 150, 812, 576);
     const std::pair<SubAba, const char*> nomes[] = {
         {SubAba::Credito, "TabCredito"}, {SubAba::Boleto, "TabDupBancaria"}, {SubAba::Tributo, "TabTributo"},
         {SubAba::Ipva, "TabIpva"}, {SubAba::ContasCodigoBarras, "TabContasTributosComCodigoBarras"},
@@ -183,11 +198,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
     CriaAbaContas(abas[SubAba::ContasCodigoBarras]);
     CriaAbaPix(abas[SubAba::Pix]);
 
-    CriaCamposRotulados(abas[SubAba::Ipva], DS_MainTable, {
-        {&dbeRenavam, "dbeRenavam", "RENAVAM", "Renavam", 10, 10, 140},
-        {&dbePlaca, "dbePlaca", "PLACA", "Placa", 190, 10, 100},
-        {&dbeUf, "dbeUf", "UNIDADE_FEDERATIVA", "Unidade Federativa", 370, 10, 50},
-    });
+    CriaAbaIpva(abas[SubAba::Ipva]);
 
     ui::TabSheet* dda = abas[SubAba::DDA];
     CriaCamposRotulados(dda, DS_MainTable, {{&dbeRastreamento, "dbeRastreamento", "CODIGO_RASTREAMENTO", "Código Rastreamento", 10, 10, 260}});
@@ -237,24 +248,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaConsultas()
     DS_Grid = new data::DataSource(this);
     DS_Grid->SetDataSet(Q_Grid);
 
-    const struct {
-        data::Query** query;
-        data::DataSource** fonte;
-        const char *visao, *codigo, *descricao;
-    } consultas[] = {
-        {&Q_FinalidadeDocPagto, &DS_FinalidadeDocPagto, "V_FINALIDADE_DOC_PAGTO", "FINALIDADE_DOC", "DESCRICAO_FINALIDADE_DOC"},
-        {&Q_CompTipoServicoPagto, &DS_CompTipoServicoPagto, "V_COMP_TIPO_SERVICO_PAGTO", "COMP_TIPO_SERVICO",
-         "DESCRICAO_COMP_TIPO_SERVICO"},
-        {&Q_FinalidadeTedPagto, &DS_FinalidadeTedPagto, "V_FINALIDADE_TED_PAGTO", "FINALIDADE_TED", "DESCRICAO_FINALIDADE_TED"},
-    };
-    for (const auto& c : consultas) {
-        *c.query = new data::Query(this);
-        (*c.query)->SetDatabaseName(core::AliasBanco());
-        (*c.query)->SQL().SetText(QStringLiteral("SELECT /*PRG #6018 */ %1, %2, CODIGO_BANCO FROM VORNA_FIN.%3 "
-                                                 "WHERE CODIGO_BANCO = :CODIGO_BANCO ORDER BY %1")
-                                      .arg(QLatin1String(c.codigo), QLatin1String(c.descricao), QLatin1String(c.visao)));
-        *c.fonte = new data::DataSource(this);
-        (*c.fonte)->SetDataSet(*c.query);
+    for (const ListaComoDado& l : kListasComoDado) {
+        ListaDoBanco& lista = this->*l.lista;
+        lista.consulta = new data::Query(this);
+        lista.consulta->SetDatabaseName(core::AliasBanco());
+        lista.consulta->SQL().SetText(QStringLiteral("SELECT /*PRG #6018 */ %1, %2, CODIGO_BANCO FROM VORNA_FIN.%3 "
+                                                     "WHERE CODIGO_BANCO = :CODIGO_BANCO ORDER BY %1")
+                                          .arg(QLatin1String(l.codigo), QLatin1String(l.descricao), QLatin1String(l.visao)));
+        lista.fonte = new data::DataSource(this);
+        lista.fonte->SetDataSet(lista.consulta);
     }
 }
 
@@ -263,7 +265,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
     rgCamaraCompensacao = new ui::DBRadioGroup(aba, QStringLiteral("rgCamaraCompensacao"), QStringLiteral("Câmara de Compensação"),
                                                {}, {}, DS_MainTable, QStringLiteral("CODIGO_COMPENSACAO"));
     rgCamaraCompensacao->SetColumns(4);
-    rgCamaraCompensacao->SetBounds(10, 58, 330, 48);
+    rgCamaraCompensacao->SetBounds(10, 58, 330, 58);
     rgCamaraCompensacao->OnClick = [this] { CamaraCompensacaoClick(); };
     rgTipoConta = new ui::DBRadioGroup(aba, QStringLiteral("rgTipoConta"), QStringLiteral("Tipo da Conta"), {}, {},
                                        DS_MainTable, QStringLiteral("TIPO_CONTA"));
@@ -271,13 +273,13 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
     rgTipoConta->SetBounds(350, 58, 450, 84);
     rgFinalidade = new ui::DBRadioGroup(aba, QStringLiteral("rgFinalidade"), QStringLiteral("Finalidade"), {}, {},
                                         DS_MainTable, QStringLiteral("FINALIDADE_DOC"));
-    rgFinalidade->SetColumns(3);
+    rgFinalidade->SetColumns(2);
     rgFinalidade->SetBounds(10, 146, 790, 132);
     // A DOC/TED to the same holder has two purposes, kept on the payable.
     rgFinalidadeTitulo = new ui::RadioGroup(aba, QStringLiteral("rgFinalidadeTitulo"), QStringLiteral("Finalidade"),
                                             {QStringLiteral("Crédito em Conta Corrente"), QStringLiteral("DOC para Depósito Judicial")});
     rgFinalidadeTitulo->SetColumns(2);
-    rgFinalidadeTitulo->SetBounds(10, 146, 790, 52);
+    rgFinalidadeTitulo->SetBounds(10, 146, 790, 58);
     rgFinalidadeTitulo->OnClick = [this] {
         data::Field* finalidade = titulo_.finalidadeTitulo;
         const int item = rgFinalidadeTitulo->ItemIndex();
@@ -286,35 +288,25 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
     };
 
     // The three lists of the banks that keep them as data, in the same place.
-    const struct {
-        data::DataSource* fonte;
-        ui::DBLookupComboBox** combo;
-        const char *nome, *codigo, *descricao, *legenda;
-        int topo;
-    } listas[] = {
-        {DS_FinalidadeDocPagto, &cbFinalidadeDoc, "cbFinalidadeDoc", "FINALIDADE_DOC", "DESCRICAO_FINALIDADE_DOC",
-         "Finalidade DOC", 146},
-        {DS_CompTipoServicoPagto, &cbCompTipoServico, "cbCompTipoServico", "COMP_TIPO_SERVICO", "DESCRICAO_COMP_TIPO_SERVICO",
-         "Complemento Tipo Serviço", 190},
-        {DS_FinalidadeTedPagto, &cbFinalidadeTed, "cbFinalidadeTed", "FINALIDADE_TED", "DESCRICAO_FINALIDADE_TED",
-         "Finalidade TED", 234},
-    };
-    for (const auto& l : listas) {
+    int topo = 146;
+    for (const ListaComoDado& l : kListasComoDado) {
+        ListaDoBanco& lista = this->*l.lista;
         (new ui::Label(aba, QStringLiteral("lb_") + QLatin1String(l.nome), QString::fromUtf8(l.legenda)))
-            ->SetBounds(10, l.topo, 200, 18);
-        *l.combo = new ui::DBLookupComboBox(aba, QString::fromLatin1(l.nome), DS_MainTable, QString::fromLatin1(l.codigo));
-        (*l.combo)->SetListSource(l.fonte, QString::fromLatin1(l.codigo), QString::fromLatin1(l.descricao));
-        (*l.combo)->SetBounds(10, l.topo + 18, 400, 24);
+            ->SetBounds(10, topo, 200, 18);
+        lista.combo = new ui::DBLookupComboBox(aba, QString::fromLatin1(l.nome), DS_MainTable, QString::fromLatin1(l.codigo));
+        lista.combo->SetListSource(lista.fonte, QString::fromLatin1(l.codigo), QString::fromLatin1(l.descricao));
+        lista.combo->SetBounds(10, topo + 18, 400, 24);
+        topo += 44;
     }
 
     pnlPagfor = new ui::Panel(aba, QStringLiteral("pnlPagfor"));
-    pnlPagfor->SetBounds(10, 282, 790, 58);
+    pnlPagfor->SetBounds(10, 282, 790, 84);
     CriaCamposRotulados(pnlPagfor, DS_MainTable, {{&dbeHoraConsulta, "dbeHoraConsulta", "HORA_CONSULTA_SALDO", "Hora Consulta", 4, 4, 80}});
     rgTipoDocTed = new ui::DBRadioGroup(pnlPagfor, QStringLiteral("rgTipoDocTed"), QStringLiteral("Tipo DOC/TED"),
                                         {QStringLiteral("C (Outra Titularidade)"), QStringLiteral("D (Mesma Titularidade)")},
                                         {QStringLiteral("C"), QStringLiteral("D")}, DS_MainTable, QStringLiteral("CAMPO_LIVRE"));
     rgTipoDocTed->SetColumns(2);
-    rgTipoDocTed->SetBounds(130, 2, 650, 52);
+    rgTipoDocTed->SetBounds(130, 2, 650, 58);
     rgTipoDocumento = new ui::DBRadioGroup(
         pnlPagfor, QStringLiteral("rgTipoDocumento"), QStringLiteral("Tipo de Documento"),
         {QStringLiteral("01- Nota Fiscal / Fatura"), QStringLiteral("02 - Fatura"), QStringLiteral("03 - Nota Fiscal"),
@@ -323,7 +315,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
         DS_MainTable, QStringLiteral("TIPO_DOCUMENTO"));
     rgTipoDocumento->SetColumns(3);
     // A credit shows the document kind where a DOC or TED shows its type.
-    rgTipoDocumento->SetBounds(130, 2, 650, 52);
+    rgTipoDocumento->SetBounds(130, 2, 650, 80);
     // A DOC or TED is to another holder unless the user says otherwise, and
     // the bank's file wants a purpose and an account type with it.
     dbeHoraConsulta->OnExit = [this] {
@@ -394,15 +386,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposCredito()
     const bool listasDoBanco = FinalidadesDoBanco(banco);
     dbeFinalidade->SetVisible(rgFinalidade->isHidden() && !listasDoBanco);
     ui::FindByName<ui::Label>(this, QStringLiteral("lb_dbeFinalidade"))->SetVisible(dbeFinalidade->Visible());
-    for (auto [query, combo] : {std::pair{Q_FinalidadeDocPagto, cbFinalidadeDoc}, {Q_CompTipoServicoPagto, cbCompTipoServico},
-                                {Q_FinalidadeTedPagto, cbFinalidadeTed}}) {
-        combo->SetVisible(listasDoBanco);
-        ui::FindByName<ui::Label>(this, QStringLiteral("lb_") + combo->objectName())->SetVisible(listasDoBanco);
-        if (listasDoBanco && (!query->Active() || query->ParamByName(u"CODIGO_BANCO").AsInteger() != banco)) {
-            query->Close();
-            query->ParamByName(u"CODIGO_BANCO").SetAsInteger(banco);
-            query->Open();
-            combo->ReloadList();
+    for (const ListaComoDado& l : kListasComoDado) {
+        const ListaDoBanco& lista = this->*l.lista;
+        lista.combo->SetVisible(listasDoBanco);
+        ui::FindByName<ui::Label>(this, QStringLiteral("lb_") + lista.combo->objectName())->SetVisible(listasDoBanco);
+        if (listasDoBanco && (!lista.consulta->Active() || lista.consulta->ParamByName(u"CODIGO_BANCO").AsInteger() != banco)) {
+            lista.consulta->Close();
+            lista.consulta->ParamByName(u"CODIGO_BANCO").SetAsInteger(banco);
+            lista.consulta->Open();
+            lista.combo->ReloadList();
         }
     }
     pnlPagfor->SetVisible(tela_.horaConsultaVisivel || tela_.tipoDocumentoVisivel || tela_.painelDocTed);
@@ -411,10 +403,40 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposCredito()
     rgTipoDocumento->SetVisible(tela_.tipoDocumentoVisivel);
     rgTipoDocTed->SetVisible(tela_.painelDocTed);
     MostraFinalidadeTitulo();
+    DispoeListasCredito(listasDoBanco);
     pnlCitibank->SetVisible(banco == 745);
     if (banco == 745)
         FilialCitiBankExit();
     pnlInss->SetVisible(tela_.painelInss);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::DispoeListasCredito(bool listasDoBanco)
+{
+    // Account types that fit half the chamber's row go beside it.
+    constexpr int kItemCurto = 180;
+    int topoListas = rgCamaraCompensacao->isHidden() ? rgCamaraCompensacao->y()
+                                                     : rgCamaraCompensacao->y() + rgCamaraCompensacao->height() + 4;
+    int itemMaisLargo = 0;
+    for (const QString& item : rgTipoConta->Items())
+        itemMaisLargo = std::max(itemMaisLargo, rgTipoConta->fontMetrics().horizontalAdvance(item));
+    if (itemMaisLargo < kItemCurto) {
+        rgTipoConta->setGeometry(350, rgCamaraCompensacao->y(), 450, rgTipoConta->sizeHint().height());
+        if (!rgTipoConta->isHidden())
+            topoListas = std::max(topoListas, rgTipoConta->y() + rgTipoConta->height() + 4);
+    } else {
+        rgTipoConta->setGeometry(10, topoListas, 790, rgTipoConta->sizeHint().height());
+        if (!rgTipoConta->isHidden())
+            topoListas += rgTipoConta->height() + 4;
+    }
+    topoListas = std::max(topoListas, 146);
+    rgFinalidade->setGeometry(10, topoListas, 790, rgFinalidade->sizeHint().height());
+    rgFinalidadeTitulo->move(10, topoListas);
+    int fimListas = listasDoBanco ? finalidadeTed.combo->y() + finalidadeTed.combo->height() : topoListas;
+    for (QWidget* lista : std::initializer_list<QWidget*>{rgFinalidade, rgFinalidadeTitulo})
+        if (!lista->isHidden())
+            fimListas = std::max(fimListas, lista->y() + lista->height());
+    for (QWidget* painel : std::initializer_list<QWidget*>{pnlPagfor, pnlCitibank, pnlInss})
+        painel->move(painel->x(), fimListas + 4);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFinalidadeTitulo()
@@ -514,16 +536,16 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaBoleto(ui::TabSheet* aba)
     lblTipoCodBar->SetBounds(354, 32, 220, 20);
     rgTipoLayout = new ui::RadioGroup(aba, QStringLiteral("rgTipoLayout"), QStringLiteral(" Tipo Lay-Out "),
                                       {QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
-    rgTipoLayout->SetBounds(10, 60, 300, 50);
+    rgTipoLayout->SetBounds(10, 60, 300, 58);
     rgTipoLayout->SetColumns(2);
     lblCodBar = new ui::Label(aba, QStringLiteral("lblCodBar"), QStringLiteral("Código de Barra"));
-    lblCodBar->SetBounds(10, 112, 200, 18);
+    lblCodBar->SetBounds(10, 122, 200, 18);
     edtCodBar = new ui::Edit(aba, QStringLiteral("edtCodBar"));
     edtCodBar->SetMaxLength(47);
-    edtCodBar->SetBounds(10, 130, 420, 24);
+    edtCodBar->SetBounds(10, 140, 420, 24);
     btnApagaCodBar = new ui::SpeedButton(aba, QStringLiteral("btnApagaCodBar"), QStringLiteral("X"),
                                          QStringLiteral("Limpa o código"));
-    btnApagaCodBar->SetBounds(434, 130, 24, 24);
+    btnApagaCodBar->SetBounds(434, 140, 24, 24);
     const struct {
         const char* nome;
         const char* legenda;
@@ -531,21 +553,21 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaBoleto(ui::TabSheet* aba)
     } datas[] = {{"lbValorDocumento", "Valor Documento", 10}, {"lbVencimentoBoleto", "Data Vencimento", 150},
                  {"lbPagamentoBoleto", "Data Pagamento", 290}};
     for (const auto& d : datas)
-        (new ui::Label(aba, QString::fromLatin1(d.nome), QString::fromUtf8(d.legenda)))->SetBounds(d.esquerda, 160, 130, 18);
+        (new ui::Label(aba, QString::fromLatin1(d.nome), QString::fromUtf8(d.legenda)))->SetBounds(d.esquerda, 170, 130, 18);
     dbeValorDocumento = new ui::DBEdit(aba, QStringLiteral("dbeValorDocumento"), DS_MainTable, QStringLiteral("VALOR_DOCUMENTO"));
-    dbeValorDocumento->SetBounds(10, 180, 130, 24);
+    dbeValorDocumento->SetBounds(10, 190, 130, 24);
     dbeValorDocumento->SetReadOnly(true);
     dbeVencimentoBoleto = new ui::DBDateEdit(aba, QStringLiteral("dbeVencimentoBoleto"), DS_MainTable,
                                              QStringLiteral("DATA_VENCIMENTO_BOLETO"));
-    dbeVencimentoBoleto->SetBounds(150, 180, 130, 24);
+    dbeVencimentoBoleto->SetBounds(150, 190, 130, 24);
     dbePagamentoBoleto = new ui::DBDateEdit(aba, QStringLiteral("dbePagamentoBoleto"), DS_MainTable,
                                             QStringLiteral("DATA_PAGAMENTO_BOLETO"));
-    dbePagamentoBoleto->SetBounds(290, 180, 130, 24);
+    dbePagamentoBoleto->SetBounds(290, 190, 130, 24);
 
     DBGridBoleto = new ui::DBGrid(aba, QStringLiteral("DBGridBoleto"), DS_Grid);
-    DBGridBoleto->SetBounds(470, 60, 330, 200);
-    DBGridBoleto->AddColumn(QStringLiteral("DESCRICAO_CAMPO"), QStringLiteral("Campo"), 120).SetReadOnly(true);
-    DBGridBoleto->AddColumn(QStringLiteral("VALOR_CAMPO"), QStringLiteral("Valor"), 190);
+    DBGridBoleto->SetBounds(464, 60, 342, 200);
+    DBGridBoleto->AddColumn(QStringLiteral("DESCRICAO_CAMPO"), QStringLiteral("Campo"), 124).SetReadOnly(true);
+    DBGridBoleto->AddColumn(QStringLiteral("VALOR_CAMPO"), QStringLiteral("Valor"), 198);
     rgTipoLayout->OnClick = [this] {
         lblCodBar->SetCaption(rgTipoLayout->Items().value(rgTipoLayout->ItemIndex()));
         AtualizaGridBoleto();
@@ -568,11 +590,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaTributo(ui::TabSheet* aba)
 {
     CriaCamposRotulados(aba, DS_MainTable, {
         {&dbeTipoContribuinte, "dbeTipoContribuinte", "TIPO_CONTRIBUINTE", "Tipo Contribuinte", 10, 10, 60},
-        {&dbeIdContribuinte, "dbeIdContribuinte", "ID_CONTRIBUINTE", "Identificação Contribuinte", 140, 10, 160},
-        {&dbeNomeContribuinte, "dbeNomeContribuinte", "NOME_CONTRIBUINTE", "Nome Contribuinte", 320, 10, 300},
-        {&dbeCodReceita, "dbeCodReceita", "CODIGO_RECEITA_TRIBUTO", "Código Receita (Tributo)", 10, 60, 100},
-        {&dbeReferencia, "dbeReferencia", "NUMERO_REFERENCIA_TRIBUTO", "Nº Referência (Tributo)", 140, 60, 160},
-        {&dbeExercicio, "dbeExercicio", "EXERCICIO", "Exercício", 320, 60, 100},
+        {&dbeIdContribuinte, "dbeIdContribuinte", "ID_CONTRIBUINTE", "Identificação Contribuinte", 180, 10, 160},
+        {&dbeNomeContribuinte, "dbeNomeContribuinte", "NOME_CONTRIBUINTE", "Nome Contribuinte", 360, 10, 300},
+        {&dbeCodReceita, "dbeCodReceita", "CODIGO_RECEITA_TRIBUTO", "Código Receita (Tributo)", 10, 60, 150},
+        {&dbeReferencia, "dbeReferencia", "NUMERO_REFERENCIA_TRIBUTO", "Nº Referência (Tributo)", 180, 60, 160},
+        {&dbeExercicio, "dbeExercicio", "EXERCICIO", "Exercício", 360, 60, 120},
     });
     lblExercicio = ui::FindByName<ui::Label>(aba, QStringLiteral("lb_dbeExercicio"));
     pnlFGTS = new ui::Panel(aba, QStringLiteral("pnlFGTS"));
@@ -580,31 +602,82 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaTributo(ui::TabSheet* aba)
     CriaCamposRotulados(pnlFGTS, DS_MainTable, {{&dbeIdFgts, "dbeIdFgts", "ID_FGTS", "Identificação do FGTS", 4, 2, 200}});
 }
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaIpva(ui::TabSheet* aba)
+{
+    CriaCamposRotulados(aba, DS_MainTable, {
+        {&dbeTipoContribuinteIpva, "dbeTipoContribuinteIpva", "TIPO_CONTRIBUINTE", "Tipo Contribuinte", 10, 10, 60},
+        {&dbeIdContribuinteIpva, "dbeIdContribuinteIpva", "ID_CONTRIBUINTE", "Identificação Contribuinte", 180, 10, 160},
+        {&dbeNomeContribuinteIpva, "dbeNomeContribuinteIpva", "NOME_CONTRIBUINTE", "Nome Contribuinte", 360, 10, 300},
+        {&dbeCodReceitaIpva, "dbeCodReceitaIpva", "CODIGO_RECEITA_TRIBUTO", "Código Receita (Tributo)", 10, 60, 150},
+        {&dbeExercicioIpva, "dbeExercicioIpva", "EXERCICIO", "Exercício/Ano Base (AAAA)", 180, 60, 160},
+        {&dbeRenavam, "dbeRenavam", "RENAVAM", "Renavam", 360, 60, 140},
+        {&dbeNovoRenavam, "dbeNovoRenavam", "NOVO_RENAVAM", "Novo Renavam", 520, 60, 140},
+        {&dbeUf, "dbeUf", "UNIDADE_FEDERATIVA", "Unidade Federativa", 10, 110, 50},
+        {&dbeMunicipio, "dbeMunicipio", "CODIGO_MUNICIPIO", "Código Município", 180, 110, 100},
+        {&dbePlaca, "dbePlaca", "PLACA", "Placa", 360, 110, 100},
+    });
+    dbeExercicioIpva->SetMaxLength(4);
+    rgParcelaIpva = new ui::DBRadioGroup(aba, QStringLiteral("rgParcelaIpva"), QStringLiteral("Parcela"), {}, {}, DS_MainTable,
+                                         QStringLiteral("NUMERO_PARCELA_NOTIFICACAO"));
+    rgParcelaIpva->SetColumns(3);
+    rgParcelaIpva->SetBounds(10, 160, 790, 100);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposIpva()
+{
+    // Santander takes the new registry number and no instalment; Real,
+    // Itaú and Bradesco choose the instalment, Itaú and Bradesco DPVAT too.
+    const int banco = BancoModalidade();
+    QStringList legendas, valores;
+    if (banco == 341 || banco == 237) {
+        legendas << QStringLiteral("Pagamento de DPVAT");
+        valores << QStringLiteral("0");
+    }
+    if (banco == 341 || banco == 237 || banco == 356) {
+        legendas << QStringLiteral("Parcela Única com Desconto") << QStringLiteral("Parcela Única sem Desconto");
+        valores << QStringLiteral("1") << QStringLiteral("2");
+        for (int parcela = 1; parcela <= 6; ++parcela) {
+            legendas << QStringLiteral("Parcela Nº %1").arg(parcela);
+            valores << QString::number(parcela + 2);
+        }
+    }
+    if (rgParcelaIpva->Items() != legendas)
+        rgParcelaIpva->SetItems(legendas, valores);
+    rgParcelaIpva->SetVisible(!legendas.isEmpty());
+    rgParcelaIpva->resize(rgParcelaIpva->width(), rgParcelaIpva->sizeHint().height());
+    dbeNovoRenavam->SetVisible(banco == 33);
+    ui::FindByName<ui::Label>(this, QStringLiteral("lb_dbeNovoRenavam"))->SetVisible(banco == 33);
+}
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaContas(ui::TabSheet* aba)
 {
     rgTipoLayoutTributos = new ui::RadioGroup(aba, QStringLiteral("rgTipoLayoutTributos"), QStringLiteral(" Tipo Lay-Out "),
                                               {QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
     rgTipoLayoutTributos->SetColumns(2);
-    rgTipoLayoutTributos->SetBounds(10, 6, 300, 50);
-    (new ui::Label(aba, QStringLiteral("lbCodBarraTributo"), QStringLiteral("Código de Barra")))->SetBounds(10, 56, 200, 18);
+    rgTipoLayoutTributos->SetBounds(10, 6, 300, 58);
+    (new ui::Label(aba, QStringLiteral("lbCodBarraTributo"), QStringLiteral("Código de Barra")))->SetBounds(10, 66, 200, 18);
     edtCodBarraTributo = new ui::DBEdit(aba, QStringLiteral("edtCodBarraTributo"), DS_MainTable,
                                         QStringLiteral("CODIGO_BARRA_BOLETO"));
-    edtCodBarraTributo->SetBounds(10, 76, 420, 24);
-    (new ui::Label(aba, QStringLiteral("lbLinDig"), QStringLiteral("Linha Digitável")))->SetBounds(10, 106, 200, 18);
+    edtCodBarraTributo->SetBounds(10, 86, 420, 24);
+    (new ui::Label(aba, QStringLiteral("lbLinDig"), QStringLiteral("Linha Digitável")))->SetBounds(10, 116, 200, 18);
     for (int i = 0; i < 4; ++i) {
         edtLinDig[i] = new ui::Edit(aba, QStringLiteral("edtLinDig%1").arg(i + 1));
         edtLinDig[i]->SetMaxLength(12);
-        edtLinDig[i]->SetBounds(10 + i * 130, 126, 124, 24);
+        edtLinDig[i]->SetBounds(10 + i * 130, 136, 124, 24);
         edtLinDig[i]->OnExit = [this, i] { LinhaDigitavelTributoExit(i); };
     }
-    (new ui::Label(aba, QStringLiteral("lbVencimentoTributo"), QStringLiteral("Data Vencimento")))->SetBounds(10, 156, 130, 18);
+    (new ui::Label(aba, QStringLiteral("lbVencimentoTributo"), QStringLiteral("Data Vencimento")))->SetBounds(10, 166, 130, 18);
     edtDataVencimentoTributo = new ui::DBDateEdit(aba, QStringLiteral("edtDataVencimentoTributo"), DS_MainTable,
                                                   QStringLiteral("DATA_VENCIMENTO_BOLETO"));
-    edtDataVencimentoTributo->SetBounds(10, 176, 130, 24);
-    (new ui::Label(aba, QStringLiteral("lbValorTributo"), QStringLiteral("Valor")))->SetBounds(150, 156, 130, 18);
+    edtDataVencimentoTributo->SetBounds(10, 186, 130, 24);
+    (new ui::Label(aba, QStringLiteral("lbValorTributo"), QStringLiteral("Valor")))->SetBounds(150, 166, 130, 18);
     edtValorTributo = new ui::DBEdit(aba, QStringLiteral("edtValorTributo"), DS_MainTable, QStringLiteral("VALOR"));
-    edtValorTributo->SetBounds(150, 176, 130, 24);
+    edtValorTributo->SetBounds(150, 186, 130, 24);
     edtValorTributo->SetReadOnly(true);
+    (new ui::Label(aba, QStringLiteral("lbPagamentoTributo"), QStringLiteral("Data Pagamento")))->SetBounds(290, 166, 130, 18);
+    edtDataPagamentoTributo = new ui::DBDateEdit(aba, QStringLiteral("edtDataPagamentoTributo"), DS_MainTable,
+                                                 QStringLiteral("DATA_PAGAMENTO_BOLETO"));
+    edtDataPagamentoTributo->SetBounds(290, 186, 130, 24);
 
     auto aplicaLeiaute = [this] {
         const bool codigo = rgTipoLayoutTributos->ItemIndex() <= 0;
@@ -624,20 +697,20 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaPix(ui::TabSheet* aba)
                                        {kChaveTelefone, kChaveEmail, kChaveCpfCnpj, kChaveAleatoria}, DS_MainTable,
                                        QStringLiteral("TIPO_CHAVE"));
     rgTipoChave->SetColumns(4);
-    rgTipoChave->SetBounds(10, 6, 520, 50);
-    (new ui::Label(aba, QStringLiteral("lbChave"), QStringLiteral("Chave PIX")))->SetBounds(10, 56, 100, 18);
+    rgTipoChave->SetBounds(10, 6, 520, 58);
+    (new ui::Label(aba, QStringLiteral("lbChave"), QStringLiteral("Chave PIX")))->SetBounds(10, 66, 100, 18);
     memoChave = new ui::DBEdit(aba, QStringLiteral("memoChave"), DS_MainTable, QStringLiteral("CHAVE_PIX"));
-    memoChave->SetBounds(10, 76, 520, 24);
+    memoChave->SetBounds(10, 86, 520, 24);
     rgTipoContaPix = new ui::DBRadioGroup(aba, QStringLiteral("rgTipoContaPix"), QStringLiteral("Tipo Conta"),
                                           {QStringLiteral("Conta Corrente"), QStringLiteral("Conta Pagamento"),
                                            QStringLiteral("Conta Poupança")},
                                           {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")},
                                           DS_MainTable, QStringLiteral("TIPO_CONTA"));
     rgTipoContaPix->SetColumns(3);
-    rgTipoContaPix->SetBounds(10, 106, 520, 50);
-    (new ui::Label(aba, QStringLiteral("lbQRCode"), QStringLiteral("Pix QR-CODE")))->SetBounds(10, 156, 100, 18);
+    rgTipoContaPix->SetBounds(10, 116, 520, 58);
+    (new ui::Label(aba, QStringLiteral("lbQRCode"), QStringLiteral("Pix QR-CODE")))->SetBounds(10, 180, 100, 18);
     memoQRCode = new ui::DBMemo(aba, QStringLiteral("memoQRCode"), DS_MainTable, QStringLiteral("PIX_QRCODE"));
-    memoQRCode->SetBounds(10, 176, 520, 80);
+    memoQRCode->SetBounds(10, 200, 520, 80);
 
     rgTipoChave->OnClick = [this] { memoChave->SetMaxLength(TamanhoMaximoChavePix(rgTipoChave->ValueOf(rgTipoChave->ItemIndex()))); };
     memoChave->OnKeyPress = [this](QChar& key) {
@@ -655,7 +728,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaPix(ui::TabSheet* aba)
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::FormCreate()
 {
-    TF_DetailGrid2::FormCreate();
+    TF_Detalhe_Cadastro::FormCreate();
     FirstTabField = DBEdit2;
 }
 
@@ -664,22 +737,14 @@ int TF_Titulo_Pagar_Detalhe_Modalidade::BancoModalidade() const
     return int(MainTable->FieldByName(u"CODIGO_BANCO_MODALIDADE").AsFloat());
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::LigaTabela()
+void TF_Titulo_Pagar_Detalhe_Modalidade::LigaEventos()
 {
-    DS_MainTable->SetDataSet(MainTable);
     MainTable->AfterInsert = [this](data::DataSet& row) { DefaultsNovaModalidade(row, titulo_); };
     MainTable->BeforePost = [this](data::DataSet&) { MainTableBeforePost(); };
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::Novo()
+void TF_Titulo_Pagar_Detalhe_Modalidade::MostraRegistro()
 {
-    LigaTabela();
-    TF_DetailGrid2::Novo();
-}
-
-void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
-{
-    LigaTabela();
     leiaute_pagfor = MainTable->FieldByName(u"LEIAUTE_PAGFOR").AsString();
     const bool inserindo = MainTable->State() == data::dsInsert;
     modalidadeAplicada_ = inserindo ? QString() : MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
@@ -715,7 +780,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
     MostraFormaLancamento();
     novoCodBanco_ = MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat();
     ConfiguraLeitorCodBar();
-    TF_DetailGrid2::FormShow();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::ConfiguraLeitorCodBar()
@@ -884,6 +948,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
         conta->SetReadOnly(!tela_.contaFornecedorEditavel);
     DBEdit1->SetReadOnly(!tela_.valorEditavel);
     MostraCamposCredito();
+    MostraCamposIpva();
     if (!tela_.legendaExercicio.isEmpty()) {
         lblExercicio->SetCaption(tela_.legendaExercicio);
         dbeExercicio->SetMaxLength(tela_.tamanhoExercicio);
@@ -893,7 +958,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
     if (tela_.gradeBoleto)
         AtualizaGridBoleto();
     AplicaBloqueios();
-    if (!EmEdicao(*MainTable))
+    // A closed invoice's row is shown as stored: the rules write nothing.
+    if (!EmEdicao(*MainTable) || titulo_.notaFechada)
         return;
     AplicaValores(tela_.valores);
 
@@ -1265,6 +1331,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MainTableBeforePost()
             if (MainTable->FieldByName(u"DATA_VENCIMENTO_BOLETO").IsNull())
                 Recusa(QStringLiteral("Atenção! É obrigatório o preenchimento da data vencimento Por favor verique."),
                        edtDataVencimentoTributo, ui::mtError);
+            if (MainTable->FieldByName(u"DATA_PAGAMENTO_BOLETO").IsNull())
+                Recusa(QStringLiteral("Atenção! É obrigatório o preenchimento da data pagamento Por favor verique."),
+                       edtDataPagamentoTributo, ui::mtError);
         }
     }
     const Decimal valorAnterior = MainTable->State() == data::dsInsert

@@ -10,6 +10,8 @@
 #include "payments/regras_tela.h"
 #include "payments/titulo_pagar_modalidade.h"
 
+#include "payments/detalhe_cadastro.h"
+
 #include "forms/detail_grid.h"
 #include "platform/data/memtable.h"
 #include "platform/ui/db_controls.h"
@@ -22,12 +24,11 @@ namespace ne::payments {
 
 class LeitorCodigoBarras;
 
-class TF_Titulo_Pagar_Detalhe_Modalidade : public forms::TF_DetailGrid2 {
+class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_Detalhe_Cadastro {
 public:
     TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* owner, const TituloPagar& titulo);
     ~TF_Titulo_Pagar_Detalhe_Modalidade() override;
 
-    data::DataSource* DS_MainTable;
     // paying bank, kind, value
     ui::Panel* pnlBanco;
     ui::DBEdit* DBEdit2;              // CODIGO_BANCO_MODALIDADE
@@ -59,15 +60,15 @@ public:
     ui::DBRadioGroup* rgTipoConta;          // TIPO_CONTA
     ui::DBRadioGroup* rgFinalidade;         // FINALIDADE_DOC
     // the purposes of the banks that keep them as data
-    data::Query* Q_FinalidadeDocPagto;
-    data::Query* Q_CompTipoServicoPagto;
-    data::Query* Q_FinalidadeTedPagto;
-    data::DataSource* DS_FinalidadeDocPagto;
-    data::DataSource* DS_CompTipoServicoPagto;
-    data::DataSource* DS_FinalidadeTedPagto;
-    ui::DBLookupComboBox* cbFinalidadeDoc;   // FINALIDADE_DOC
-    ui::DBLookupComboBox* cbCompTipoServico; // COMP_TIPO_SERVICO
-    ui::DBLookupComboBox* cbFinalidadeTed;   // FINALIDADE_TED
+    // each the bank's rows of its view and the list that shows them
+    struct ListaDoBanco {
+        data::Query* consulta;
+        data::DataSource* fonte;
+        ui::DBLookupComboBox* combo;
+    };
+    ListaDoBanco finalidadeDoc;    // FINALIDADE_DOC
+    ListaDoBanco compTipoServico;  // COMP_TIPO_SERVICO
+    ListaDoBanco finalidadeTed;    // FINALIDADE_TED
     // Bradesco PAGFOR: balance-check hour, document kind, DOC/TED type
     ui::Panel* pnlPagfor;
     ui::DBEdit* dbeHoraConsulta;            // HORA_CONSULTA_SALDO
@@ -109,14 +110,23 @@ public:
     ui::Panel* pnlFGTS;
     ui::DBEdit* dbeIdFgts;
     // vehicle tax
+    ui::DBEdit* dbeTipoContribuinteIpva;
+    ui::DBEdit* dbeIdContribuinteIpva;
+    ui::DBEdit* dbeNomeContribuinteIpva;
+    ui::DBEdit* dbeCodReceitaIpva;
+    ui::DBEdit* dbeExercicioIpva;
     ui::DBEdit* dbeRenavam;
-    ui::DBEdit* dbePlaca;
+    ui::DBEdit* dbeNovoRenavam;
     ui::DBEdit* dbeUf;
+    ui::DBEdit* dbeMunicipio;
+    ui::DBEdit* dbePlaca;
+    ui::DBRadioGroup* rgParcelaIpva;  // NUMERO_PARCELA_NOTIFICACAO
     // bills and taxes with a collection bar code
     ui::RadioGroup* rgTipoLayoutTributos;
     ui::DBEdit* edtCodBarraTributo;   // CODIGO_BARRA_BOLETO
     ui::Edit* edtLinDig[4];           // the four blocks of the line
     ui::DBDateEdit* edtDataVencimentoTributo;  // DATA_VENCIMENTO_BOLETO
+    ui::DBDateEdit* edtDataPagamentoTributo;   // DATA_PAGAMENTO_BOLETO
     ui::DBEdit* edtValorTributo;      // VALOR
     // PIX
     ui::DBRadioGroup* rgTipoChave;    // TIPO_CHAVE
@@ -139,7 +149,6 @@ public:
     const Tela& TelaAtual() const { return tela_; }
     const LeitorCodigoBarras& Leitor() const { return *leitor_; }
 
-    void Novo() override;
     void Grava() override;
     // Applies the screen rules of the row's bank and kind.
     void MostraFormaLancamento();
@@ -154,7 +163,8 @@ public:
 
 protected:
     void FormCreate() override;
-    void FormShow() override;
+    void LigaEventos() override;
+    void MostraRegistro() override;
 
 private:
     void CriaAbas();
@@ -165,6 +175,9 @@ private:
     void CriaListasCredito(ui::TabSheet* aba);
     // Shows the credit sub-tab's lists and panels of the row's bank.
     void MostraCamposCredito();
+    // The credit sub-tab's lists as tall as their items, one under the
+    // other, and the panels below them.
+    void DispoeListasCredito(bool listasDoBanco);
     // To the same holder, the payable's short purpose list stands in for the row's.
     void MostraFinalidadeTitulo();
     void BancoFavorecidoExit();
@@ -172,9 +185,11 @@ private:
     void CamaraCompensacaoClick();
     void CriaAbaBoleto(ui::TabSheet* aba);
     void CriaAbaTributo(ui::TabSheet* aba);
+    void CriaAbaIpva(ui::TabSheet* aba);
+    // The vehicle tax's instalments and registry numbers of the row's bank.
+    void MostraCamposIpva();
     void CriaAbaContas(ui::TabSheet* aba);
     void CriaAbaPix(ui::TabSheet* aba);
-    void LigaTabela();
     // Opens the serial reader with the workstation's settings.
     void ConfiguraLeitorCodBar();
 

@@ -192,6 +192,11 @@ TEST_F(ModalidadeTest, TaxSlipIsDecomposedIntoItsFourBlocks)
         EXPECT_EQ(f.MainTable->FieldByName(u"DATA_VENCIMENTO_BOLETO").AsDateTime().date(), QDate(2026, 1, 10));
         EXPECT_TRUE(f.edtDataVencimentoTributo->ReadOnly()) << "the code brought the due date";
         FavorecidoValido(&f);
+        dialogs.Expect(QStringLiteral("obrigatório o preenchimento da data pagamento"));
+        ClickButton(&f, QStringLiteral("B_Grava"));
+        EXPECT_EQ(f.MainTable->State(), data::dsInsert);
+        f.MainTable->FieldByName(u"DATA_PAGAMENTO_BOLETO").SetAsDateTime(QDateTime(QDate(2026, 1, 9), QTime()));
+        ui::testing::Screenshot(&f, QStringLiteral("modalidade_tributo_codigo_barras"));
         ClickButton(&f, QStringLiteral("B_Grava"));
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
@@ -245,6 +250,13 @@ TEST_F(ModalidadeTest, HsbcAndRealKindsWriteTheirBankAndPayee)
         Forma(QStringLiteral("Tributo - DARF Normal"));
         EXPECT_TRUE(f.MainTable->FieldByName(u"RAZAO_SOCIAL_FAVORECIDO").IsNull()) << "a tax has no payee";
         EXPECT_EQ(f.MainTable->FieldByName(u"FINALIDADE_DOC").AsString(), u"22");
+        ui::testing::Screenshot(&f, QStringLiteral("modalidade_real_tributo"));
+        Forma(QStringLiteral("Tributo - IPVA SP"));
+        EXPECT_EQ(f.pgFormaLancamento->ActivePage(), f.abas[SubAba::Ipva]);
+        ASSERT_EQ(f.rgParcelaIpva->Items().size(), 8) << "Real has no DPVAT choice";
+        f.rgParcelaIpva->ItemButton(2)->click();
+        EXPECT_EQ(f.MainTable->FieldByName(u"NUMERO_PARCELA_NOTIFICACAO").AsString(), u"3") << "instalment 1";
+        ui::testing::Screenshot(&f, QStringLiteral("modalidade_real_ipva"));
         Forma(QStringLiteral("Crédito em Conta Corrente"));
         EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat(), 356);
         ui::testing::Screenshot(&f, QStringLiteral("modalidade_real_credito"));
@@ -279,6 +291,10 @@ TEST_F(ModalidadeTest, PagforDocTedDefaultsAndPayeeBankChecks)
         ui::testing::Screenshot(&f, QStringLiteral("modalidade_pagfor_ted"));
         Forma(QStringLiteral("Cheque OP - Ordem Pagamento"));
         EXPECT_TRUE(f.DBEdit1->ReadOnly()) << "a cheque's value is the payable's";
+        ui::testing::Screenshot(&f, QStringLiteral("modalidade_pagfor_cheque"));
+        Forma(QStringLiteral("Rastreamento de Titulo (DDA)"));
+        EXPECT_EQ(f.pgFormaLancamento->ActivePage(), f.abas[SubAba::DDA]);
+        ui::testing::Screenshot(&f, QStringLiteral("modalidade_pagfor_dda"));
 
         // Banco do Brasil: an account at the paying bank itself goes without a clearing chamber.
         Banco(QStringLiteral("1"));
@@ -293,8 +309,8 @@ TEST_F(ModalidadeTest, PagforDocTedDefaultsAndPayeeBankChecks)
         // Sicoob refuses a bank that is not registered, and keeps the focus.
         Banco(QStringLiteral("756"));
         Forma(QStringLiteral("CRÉDITO EM CONTA CORRENTE"));
-        EXPECT_TRUE(f.cbFinalidadeDoc->isVisible()) << "Sicoob's purposes are data";
-        EXPECT_GT(f.cbFinalidadeDoc->Items().size(), 0);
+        EXPECT_TRUE(f.finalidadeDoc.combo->isVisible()) << "Sicoob's purposes are data";
+        EXPECT_GT(f.finalidadeDoc.combo->Items().size(), 0);
         dialogs.Expect(QStringLiteral("Banco do Fornecedor não Localizado! Por favor, verifique!"));
         Digita(&f, QStringLiteral("dbeCodBancoForn"), QStringLiteral("998"));
         Sai();
@@ -369,12 +385,14 @@ TEST_F(ModalidadeTest, PixKeyOfEachTypeIsCheckedAndStored)
         const char* tipo;
         QString digitado;
         QString armazenado;
+        const char* tela;
     } casos[] = {
-        {"Telefone", QStringLiteral("11987654321"), QStringLiteral("+5511987654321")},
-        {"E-mail", QStringLiteral("Financeiro@Fornecedor.com.br"), QStringLiteral("financeiro@fornecedor.com.br")},
-        {"CPF/CNPJ", QStringLiteral("11222333000181"), QStringLiteral("11222333000181")},
+        {"Telefone", QStringLiteral("11987654321"), QStringLiteral("+5511987654321"), "modalidade_pix_telefone"},
+        {"E-mail", QStringLiteral("Financeiro@Fornecedor.com.br"), QStringLiteral("financeiro@fornecedor.com.br"),
+         "modalidade_pix_email"},
+        {"CPF/CNPJ", QStringLiteral("11222333000181"), QStringLiteral("11222333000181"), "modalidade_pix_cnpj"},
         {"Chave Aleatória", QStringLiteral("7d9f0335-8dcc-4054-9bf9-0dbd61d36906"),
-         QStringLiteral("7d9f0335-8dcc-4054-9bf9-0dbd61d36906")},
+         QStringLiteral("7d9f0335-8dcc-4054-9bf9-0dbd61d36906"), "modalidade_pix_aleatoria"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.tipo);
@@ -390,6 +408,7 @@ TEST_F(ModalidadeTest, PixKeyOfEachTypeIsCheckedAndStored)
             Digita(&f, QStringLiteral("memoChave"), c.digitado);
             Sai();
             EXPECT_EQ(f.MainTable->FieldByName(u"CHAVE_PIX").AsString(), c.armazenado);
+            ui::testing::Screenshot(&f, QString::fromLatin1(c.tela));
             FavorecidoValido(&f);
             ClickButton(&f, QStringLiteral("B_Grava"));
         });
@@ -544,32 +563,58 @@ TEST_F(ModalidadeTest, ASeparatePayeeGivesTheRowItsAccountAndLocksIt)
     EXPECT_EQ(Gravado("CODIGO_AGENCIA_FORNECEDOR").toDouble(), 3344);
 }
 
+// The stored choices stay on screen, read-only: the chamber and purpose of
+// a bank with fixed lists, the purposes of a bank that keeps them as data.
 TEST_F(ModalidadeTest, AClosedInvoicesPaymentMethodsAreOnlyLookedAt)
 {
-    standIn.Db().ExecSQL(QStringLiteral(
-        "INSERT INTO VORNA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
-        "MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE) VALUES (901, 21, 100, '01', 1)"));
-    ui::testing::WhileModal([&] {
-        auto* lista = qobject_cast<ui::Form*>(QApplication::activeModalWidget());
-        ASSERT_NE(lista, nullptr);
-        EXPECT_FALSE(ui::testing::Find<QWidget>(lista, QStringLiteral("SpeedButton1"))->isEnabled());
-        EXPECT_FALSE(ui::testing::Find<QWidget>(lista, QStringLiteral("SpeedButton3"))->isEnabled());
+    const struct {
+        const char* linha;
+        const char* tela;
+    } casos[] = {
+        {"901, 21, 100, '01', 1, '018', '20'", "modalidade_nota_fechada"},
+        {"902, 21, 100, '01', 756, '700', '07'", "modalidade_nota_fechada_sicoob"},
+    };
+    for (const auto& caso : casos) {
+        ApagaLinhas();
+        standIn.Db().ExecSQL(QStringLiteral(
+            "INSERT INTO VORNA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
+            "MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE, CODIGO_COMPENSACAO, FINALIDADE_DOC) VALUES (%1)")
+                                 .arg(QLatin1String(caso.linha)));
         ui::testing::WhileModal([&] {
-            auto* detalhe = dynamic_cast<TF_Titulo_Pagar_Detalhe_Modalidade*>(QApplication::activeModalWidget());
-            ASSERT_NE(detalhe, nullptr);
-            EXPECT_TRUE(detalhe->DBEdit2->ReadOnly());
-            EXPECT_TRUE(detalhe->DBEdit1->ReadOnly());
-            EXPECT_TRUE(detalhe->dbeCodBancoForn->ReadOnly());
-            for (const char* botao : {"B_Grava", "B_Novo", "SpeedButton6", "SpeedButton7", "B_AtualizaCadForn", "B_Leitor"})
-                EXPECT_FALSE(ui::testing::Find<QWidget>(detalhe, QString::fromLatin1(botao))->isEnabled()) << botao;
-            EXPECT_FALSE(detalhe->cbFormaLancamento->isEnabled());
-            ui::testing::Screenshot(detalhe, QStringLiteral("modalidade_nota_fechada"));
-            detalhe->Close();
+            auto* lista = qobject_cast<ui::Form*>(QApplication::activeModalWidget());
+            ASSERT_NE(lista, nullptr);
+            EXPECT_FALSE(ui::testing::Find<QWidget>(lista, QStringLiteral("SpeedButton1"))->isEnabled());
+            EXPECT_FALSE(ui::testing::Find<QWidget>(lista, QStringLiteral("SpeedButton3"))->isEnabled());
+            ui::testing::WhileModal([&] {
+                auto* detalhe = dynamic_cast<TF_Titulo_Pagar_Detalhe_Modalidade*>(QApplication::activeModalWidget());
+                ASSERT_NE(detalhe, nullptr);
+                EXPECT_TRUE(detalhe->DBEdit2->ReadOnly());
+                EXPECT_TRUE(detalhe->DBEdit1->ReadOnly());
+                EXPECT_TRUE(detalhe->dbeCodBancoForn->ReadOnly());
+                for (const char* botao : {"B_Grava", "B_Novo", "SpeedButton6", "SpeedButton7", "B_AtualizaCadForn", "B_Leitor"})
+                    EXPECT_FALSE(ui::testing::Find<QWidget>(detalhe, QString::fromLatin1(botao))->isEnabled()) << botao;
+                EXPECT_FALSE(detalhe->cbFormaLancamento->isEnabled());
+                ui::DBRadioGroup* camara = detalhe->rgCamaraCompensacao;
+                ASSERT_GE(camara->ItemIndex(), 0) << caso.tela;
+                EXPECT_TRUE(camara->ItemButton(camara->ItemIndex())->isVisible()) << "the stored chamber on screen";
+                EXPECT_FALSE(camara->isEnabled());
+                if (detalhe->rgFinalidade->isVisible()) {
+                    ASSERT_GE(detalhe->rgFinalidade->ItemIndex(), 0);
+                    EXPECT_EQ(detalhe->rgFinalidade->ValueOf(detalhe->rgFinalidade->ItemIndex()), u"20");
+                    EXPECT_TRUE(detalhe->rgFinalidade->ItemButton(detalhe->rgFinalidade->ItemIndex())->isVisible());
+                    EXPECT_FALSE(detalhe->rgFinalidade->isEnabled());
+                } else {
+                    EXPECT_EQ(detalhe->finalidadeDoc.combo->Text(), u"Pagamento a Fornecedores") << "the stored purpose by its name";
+                    EXPECT_FALSE(detalhe->finalidadeDoc.combo->isEnabled());
+                }
+                ui::testing::Screenshot(detalhe, QString::fromLatin1(caso.tela));
+                detalhe->Close();
+            });
+            ClickButton(lista, QStringLiteral("SpeedButton2"));
+            lista->Close();
         });
-        ClickButton(lista, QStringLiteral("SpeedButton2"));
-        lista->Close();
-    });
-    AbreModalidadesTituloPagar(kTitulo, false, true);
+        AbreModalidadesTituloPagar(kTitulo, false, true);
+    }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 

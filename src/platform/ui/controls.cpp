@@ -703,6 +703,9 @@ void RadioGroup::SetItems(const QStringList& items)
         buttons_.push_back(b);
     }
     Relayout();
+    // Items set while the group is on screen show at once, not only after
+    // the event loop has run again.
+    for (QRadioButton* b : buttons_) b->show();
 }
 
 QStringList RadioGroup::Items() const
