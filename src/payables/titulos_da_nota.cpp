@@ -233,17 +233,26 @@ void VerificaEspecieTituloAvulso(const SaldoNota& saldo)
         throw ERecusaTitulo(QStringLiteral("Espécie de Título não permitida para o usuário! Verifique!"));
 }
 
-void PreencheTituloDaNota(data::Query& titulo, const SaldoNota& saldo)
+bool PreencheTituloDaNota(data::Query& titulo, const SaldoNota& saldo)
 {
     const auto campo = [&titulo](const char* nome) -> data::Field& {
         return titulo.FieldByName(QString::fromLatin1(nome));
     };
     const QVariant favorecido = FavorecidoDaNota(saldo);
     // The due date: no earlier than the company's minimum term after entry.
-    const QVariant diasMinimos = Escalar(QStringLiteral("SELECT DIAS_MINIMO_VENCIMENTO FROM VORNA_FIN.PARAMETROS "
-                                                        "WHERE CODIGO_EMPRESA = :EMPRESA"),
-                                         {{"EMPRESA", saldo.empresa}});
-    const QDate vencimento = saldo.entrada.addDays(std::max(0, diasMinimos.toInt()));
+    const std::vector<QVariant> prazo = PrimeiraLinha(
+        QStringLiteral("SELECT P.DIAS_MINIMO_VENCIMENTO, N.DATA_EMISSAO, (SELECT COUNT(*) FROM "
+                       "VORNA_MAT.ORDEM_COMPRA_ENTREGUE O WHERE O.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) "
+                       "FROM VORNA_MAT.NOTA_ENTRADA N LEFT JOIN VORNA_FIN.PARAMETROS P "
+                       "ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+        {{"NOTA", saldo.nota}});
+    const int diasMinimos = prazo.empty() ? 0 : prazo[0].toInt();
+    QDate vencimento = saldo.entrada.addDays(std::max(0, diasMinimos));
+    // The purchase orders the invoice delivers propose their term, counted
+    // from the invoice's emission; a proposal before the minimum is ignored.
+    const bool proposto = !prazo.empty() && prazo[2].toInt() > 0 && diasMinimos > 0;
+    if (proposto)
+        vencimento = std::max(vencimento, prazo[1].toDate().addDays(diasMinimos));
     campo("SEQUENCIAL_NOTA_ENTRADA").SetValue(saldo.nota);
     campo("CODIGO_EMPRESA").SetValue(saldo.empresa);
     campo("CODIGO_EMPRESA_LOCAL").SetValue(EmpresaLocal(saldo));
@@ -262,6 +271,7 @@ void PreencheTituloDaNota(data::Query& titulo, const SaldoNota& saldo)
     campo("RAZAO_SOCIAL_FORNECEDOR")
         .SetValue(Escalar(QStringLiteral("SELECT RAZAO_SOCIAL FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F"),
                           {{"F", favorecido}}));
+    return proposto;
 }
 
 void ExcluiTitulosDaNota(double sequencialNotaEntrada)

@@ -229,31 +229,6 @@ TEST_F(TitulosTest, AnAttachmentIsStoredWholeAndItsOpenedCopyRemovedAfterUse)
 // The invoice's detail window opened from the real workbench.
 class TitulosDaNotaTest : public test::PagarTest {
 protected:
-    TitulosDaNotaTest()
-    {
-        bancada = dynamic_cast<entry_invoice::TF_Nota_Entrada_Novo*>(
-            core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
-        bancada->Show();
-        ui::testing::Activate(bancada);
-    }
-    ~TitulosDaNotaTest() override
-    {
-        if (bancada)
-            bancada->Free();
-    }
-
-    // Opens the invoice from the workbench's Alter and runs `passos` on the window.
-    void Altera(int chave, std::function<void(entry_invoice::TF_Nota_Entrada_Detalhe_Novo&)> passos)
-    {
-        for (const auto& caixa : bancada->CaixasSituacao())
-            caixa.caixa->SetChecked(true);
-        bancada->DataInicialEd->SetDate(QDate::currentDate().addDays(-400));
-        ui::testing::ClickButton(bancada, QStringLiteral("btnLocaliza"));
-        ASSERT_TRUE(bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), double(chave)));
-        ui::testing::WhileModal([passos] { passos(*entry_invoice::F_Nota_Entrada_Detalhe_Novo); });
-        ui::testing::ClickButton(bancada, QStringLiteral("B_Altera"));
-    }
-
     // VALOR, due date, approval and the sum of the cost rows of the
     // invoice's payables, by due date.
     std::vector<std::vector<QVariant>> TitulosDaNota(int nota)
@@ -268,7 +243,7 @@ protected:
                       {{"NOTA", nota}});
     }
 
-    entry_invoice::TF_Nota_Entrada_Novo* bancada = nullptr;
+    test::BancadaNotas bancada;
 };
 
 TEST_F(TitulosDaNotaTest, TheCarrierPlanGivesOnePayablePerInstalmentWithItsCostRows)
@@ -276,7 +251,7 @@ TEST_F(TitulosDaNotaTest, TheCarrierPlanGivesOnePayablePerInstalmentWithItsCostR
     const QDate entrada = QDate::currentDate().addDays(-90);
     dialogs.Expect(QStringLiteral("plano de parcelas da transportadora"), ui::mrYes)
         .Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
-    Altera(10501, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+    bancada.Altera(10501, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
         ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
         const auto titulos = TitulosDaNota(10501);
         ASSERT_EQ(titulos.size(), 3u);
@@ -326,7 +301,7 @@ TEST_F(TitulosDaNotaTest, WithheldTaxesAreBorneOnceAndAFailureLeavesNoPayable)
     Exec("INSERT INTO VORNA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, VALOR) "
          "VALUES (1002, 1, 0)");
     dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
-    Altera(10501, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+    bancada.Altera(10501, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
         ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
         EXPECT_EQ(erros.size(), 1) << "the database's refusal reaches the user";
         EXPECT_TRUE(TitulosDaNota(10501).empty()) << "the plan is written whole or not at all";
@@ -358,7 +333,7 @@ TEST_F(TitulosDaNotaTest, APayableEnteredInItsWindowIsSplitIntoInstalments)
     const QDate entrada = QDate::currentDate().addDays(-1);
     dialogs.Expect(QStringLiteral("Confirma a criação das parcelas?"), ui::mrYes)
         .Expect(QStringLiteral("Parcelas geradas com sucesso"), ui::mrOk);
-    Altera(8900, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+    bancada.Altera(8900, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
         ui::testing::WhileModal([&] {
             auto* janela = dynamic_cast<TF_Titulo_Pagar_Detalhe*>(QApplication::activeModalWidget());
             ASSERT_NE(janela, nullptr);
@@ -366,7 +341,11 @@ TEST_F(TitulosDaNotaTest, APayableEnteredInItsWindowIsSplitIntoInstalments)
             EXPECT_EQ(t.FieldByName(u"ORIGEM").AsString(), QStringLiteral("M"));
             EXPECT_EQ(t.FieldByName(u"VALOR").AsFloat(), 250.0) << "what the invoice has open";
             EXPECT_EQ(t.FieldByName(u"NUMERO_TITULO").AsString(), QStringLiteral("8900/1"));
-            EXPECT_EQ(t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").AsDateTime().date(), entrada);
+            EXPECT_TRUE(t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").IsNull())
+                << "no purchase order proposed a due date: the user types it";
+            EXPECT_FALSE(t.FieldByName(u"RAZAO_SOCIAL_LOCAL").AsString().isEmpty());
+            t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").SetValue(QDateTime(entrada, QTime(0, 0)));
+            t.FieldByName(u"DATA_VENCIMENTO").SetValue(QDateTime(entrada, QTime(0, 0)));
             EXPECT_FALSE(janela->RG_Origem->Enabled()) << "the invoice road fixes the origin";
             EXPECT_TRUE(janela->b_parcela->Enabled());
             t.FieldByName(u"VALOR").SetValue(83.33);
