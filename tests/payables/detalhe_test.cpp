@@ -511,6 +511,12 @@ TEST_F(DetalheTest, ForeignSettlementsHaveLiquidadoLinesOfTheirOwn)
                     EXPECT_EQ(linha->Caption(), QString::fromUtf8(esperada));
             }
             if (QByteArray(caso.nome).startsWith("dollars")) {
+                // Each payment shows the currency it was made in.
+                QStringList cifras;
+                data::Query& baixa = *historico.Q_Baixa;
+                for (baixa.First(); !baixa.Eof(); baixa.Next())
+                    cifras << baixa.FieldByName(u"CIFRA").AsString();
+                EXPECT_EQ(cifras, (QStringList{"R$", "US$", "€", "US$"}));
                 janela.PageControl1->SetActivePage(janela.TabSheet3);
                 ui::testing::Screenshot(&janela, QStringLiteral("titulo_pagar_liquidado_moedas"));
             }
