@@ -12,6 +12,7 @@
 #include "payables/regras_titulo_pagar.h"
 #include "payables/titulo_pagar.h"
 #include "payables/titulo_pagar_detalhe.h"
+#include "payables/titulos_da_nota.h"
 
 #include "core/module_roads.h"
 #include "entry_invoice/detail/copias_anexos.h"
@@ -162,6 +163,51 @@ TEST_F(TitulosTest, CostRowsNeverGoNegativeForASmallInstalment)
     EXPECT_EQ(Valor(custos[1][2]), D("700"));
     EXPECT_EQ(Valor(custos[2][2]), D("60"));
     EXPECT_EQ(Valor(custos[3][2]), D("40"));
+}
+
+// The invoice road's due date: the entry date and the company's minimum
+// term, unless the purchase orders the invoice delivers propose a later one
+// (their process's payment terms, else the minimum term after emission).
+TEST_F(TitulosTest, PurchaseOrdersProposeTheDueDateOfAnInvoicesPayable)
+{
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA, "
+         "DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA) "
+         "VALUES (7750, 1, 101, 7750, TO_DATE('01/03/2024', 'DD/MM/YYYY'), TO_DATE('04/03/2024', 'DD/MM/YYYY'), "
+         "100.00, 'A', 1)");
+    const QDate entrada(2024, 3, 4);
+    const QDate emissao(2024, 3, 1);
+    const struct {
+        const char* nome;
+        const char* passo;  // what changes before the case
+        bool proposto;
+        QDate vencimento;
+    } casos[] = {
+        {"no purchase order", nullptr, false, entrada},
+        {"an order without terms, no minimum",
+         "INSERT INTO VORNA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, "
+         "ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (77501, 7750, 2099, 7750)",
+         false, entrada},
+        {"an order without terms, five days minimum",
+         "UPDATE VORNA_FIN.PARAMETROS SET DIAS_MINIMO_VENCIMENTO = 5 WHERE CODIGO_EMPRESA = 1", true,
+         entrada.addDays(5)},
+        {"the process's terms",
+         "INSERT INTO VORNA_MAT.PAGAMENTO_COMPRA (ID_PAGAMENTO_COMPRA, CODIGO_FORNECEDOR, ANO_PROCESSO, NUMERO_PROCESSO, "
+         "DATA_VENCIMENTO, ID_FORMA_PAGAMENTO) VALUES (77502, 101, 2099, 77, TO_DATE('29/03/2024', 'DD/MM/YYYY'), 28)",
+         true, emissao.addDays(28)},
+    };
+    Exec("INSERT INTO VORNA_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, DATA_EMISSAO, CODIGO_FORNECEDOR, "
+         "ANO_PROCESSO, NUMERO_PROCESSO) VALUES (2099, 7750, TO_DATE('20/02/2024', 'DD/MM/YYYY'), 101, 2099, 77)");
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        if (caso.passo)
+            Exec(caso.passo);
+        TituloPagar titulo;
+        titulo.Abre(-1);
+        titulo.Q_TituloPagar->Insert();
+        EXPECT_EQ(PreencheTituloDaNota(*titulo.Q_TituloPagar, LeSaldoNota(7750)), caso.proposto);
+        EXPECT_EQ(titulo.Q_TituloPagar->FieldByName(u"DATA_VENCIMENTO_ORIGINAL").AsDateTime().date(), caso.vencimento);
+        titulo.Q_TituloPagar->Cancel();
+    }
 }
 
 TEST_F(TitulosTest, AReceiptPerSupplierSaysWhatWasPaidInFiguresAndWords)
