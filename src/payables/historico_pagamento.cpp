@@ -208,7 +208,7 @@ Decimal AbaHistoricoPagamento::MostraLiquidadoEstrangeiro()
                                "WHERE P.SEQUENCIAL_TITULO_PAGAR = :T ORDER BY P.ID_PAGAMENTO_TITULO"),
                 {{"T", chave}})) {
         const int m = p[0].isNull() ? nacional : p[0].toInt();
-        porMoeda[m] += p[2].toInt() == 1 ? Decimal() - Valor(p[1]) : Valor(p[1]);
+        porMoeda[m] += p[2].toInt() == 1 ? -Valor(p[1]) : Valor(p[1]);
         if (m != nacional && std::find(moedasPagamento.begin(), moedasPagamento.end(), m) == moedasPagamento.end())
             moedasPagamento.push_back(m);
     }

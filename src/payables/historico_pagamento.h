@@ -62,8 +62,8 @@ public:
     RelatorioComLinhas MontaRelatorio();
 
 private:
-    // Shows the foreign "Liquidado" lines; returns what of `liquidado` was
-    // settled in other currencies than the national one.
+    // Shows the foreign "Liquidado" lines; returns what the payable's
+    // settlements in other currencies than the national one add up to.
     Decimal MostraLiquidadoEstrangeiro();
 
     TF_Titulo_Pagar_Detalhe& janela_;
