@@ -65,7 +65,9 @@ void AdicionaTituloAvulso(const SaldoNota& saldo, const std::vector<double>& com
     janela.AtivaOuDesativa = true;
     janela.flag = QStringLiteral("Adiciona");
     janela.compensacoes = compensacoes;
-    janela.PreencheNovo = [&saldo](data::Query& novo) { PreencheTituloDaNota(novo, saldo); };
+    janela.PreencheNovo = [&saldo, &janela](data::Query& novo) {
+        janela.InsereDataVencimentoTitulo = PreencheTituloDaNota(novo, saldo) ? QStringLiteral("S") : QString();
+    };
     janela.NovoRegistro(*lista->Q_TituloPagar);
 }
 

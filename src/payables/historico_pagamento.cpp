@@ -2,6 +2,7 @@
 
 #include "payables/consulta_pagar.h"
 #include "payables/listagem_titulos.h"
+#include "payables/regras_titulo_pagar.h"
 #include "payables/titulo_pagar.h"
 #include "payables/titulo_pagar_detalhe.h"
 
@@ -18,6 +19,9 @@
 #include "platform/ui/dialogs.h"
 #include "platform/util/format.h"
 
+#include <algorithm>
+#include <map>
+
 namespace ne::payables {
 namespace {
 
@@ -32,7 +36,7 @@ const QString kBaixa = QStringLiteral(
     "P.ID_TITULO_PAGAR_MODALIDADE, 'Pagar' DESCRICAO_ORIGEM_LANCAMENTO, P.ID_PAGAMENTO_TITULO ORDEM "
     "FROM VORNA_FIN.PAGAMENTO_TITULO P "
     "JOIN VORNA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR "
-    "LEFT JOIN VORNA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE "
+    "LEFT JOIN VORNA_FIN.INDICE I ON I.CODIGO_INDICE = NVL(P.MOEDA_PAGAMENTO, T.CODIGO_INDICE) "
     "WHERE P.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL /*FILTRO*/ "
     "UNION ALL "
     "SELECT 0, 'Aprovado', F.DATA, F.DATA_CRIACAO, F.CODIGO_TIPO_BAIXA, F.USUARIO, 0, "
@@ -92,7 +96,7 @@ AbaHistoricoPagamento::AbaHistoricoPagamento(ui::TabSheet* aba, TF_Titulo_Pagar_
             baixa.FieldByName(campo).SetDisplayFormat(QStringLiteral("##,###,##0.00"));
     };
 
-    auto* resumo = new ui::Panel(aba, QStringLiteral("Panel3"));
+    auto* resumo = Panel3 = new ui::Panel(aba, QStringLiteral("Panel3"));
     resumo->SetAlign(ui::Align::Bottom);
     resumo->SetHeight(64);
     lbMoedaNacional = new ui::Label(resumo, QStringLiteral("lbMoedaNacional"), QStringLiteral("Moeda Nacional"));
@@ -106,6 +110,10 @@ AbaHistoricoPagamento::AbaHistoricoPagamento(ui::TabSheet* aba, TF_Titulo_Pagar_
     lbAtualizado->SetBounds(184, 20, 170, 16);
     lbLiquidado = new ui::Label(resumo, QStringLiteral("LbNacional"));
     lbLiquidado->SetBounds(360, 20, 170, 16);
+    LbEstrangeira1 = new ui::Label(resumo, QStringLiteral("LbEstrangeira1"));
+    LbEstrangeira1->SetBounds(360, 64, 170, 16);
+    LbEstrangeira2 = new ui::Label(resumo, QStringLiteral("LbEstrangeira2"));
+    LbEstrangeira2->SetBounds(536, 64, 170, 16);
     lbEmAberto = new ui::Label(resumo, QStringLiteral("DBText11"));
     lbEmAberto->SetBounds(536, 20, 170, 16);
     lbEmAberto->SetFontBold(true);
@@ -162,6 +170,7 @@ void AbaHistoricoPagamento::Abre()
             liquidado += Q_Baixa->FieldByName(u"VALOR_LIQUIDO").AsFloat() *
                          (Q_Baixa->FieldByName(u"ESTORNO").AsInteger() == 1 ? -1 : 1);
     Q_Baixa->First();
+    liquidado -= MostraLiquidadoEstrangeiro().ToDouble();
     lbOriginal->SetCaption(QStringLiteral("Original: ") + Dinheiro(t.FieldByName(u"VALOR").AsFloat()));
     lbAtualizado->SetCaption(QStringLiteral("Atualizado: ") + Dinheiro(t.FieldByName(u"VALOR_ATUALIZADO").AsFloat()));
     lbLiquidado->SetCaption(QStringLiteral("Liquidado: ") + Dinheiro(liquidado));
@@ -169,6 +178,82 @@ void AbaHistoricoPagamento::Abre()
                                              : Q_Baixa->FieldByName(u"VALOR_ABERTO").AsFloat();
     lbEmAberto->SetCaption(QStringLiteral("Em Aberto: ") + Dinheiro(aberto));
     MostraMoedaEstrangeira();
+}
+
+Decimal AbaHistoricoPagamento::MostraLiquidadoEstrangeiro()
+{
+    data::Query& t = *janela_.Titulo.Q_TituloPagar;
+    LbEstrangeira1->SetVisible(false);
+    LbEstrangeira2->SetVisible(false);
+    Panel3->SetHeight(64);
+    const std::vector<QVariant> config =
+        PrimeiraLinha(QStringLiteral("SELECT MOEDA_NACIONAL, MOEDA_ESTRANGEIRA1, MOEDA_ESTRANGEIRA2, "
+                                     "NVL(CONTA_MOEDA_INTERNACIONAL, 0) FROM VORNA.CONFIG_VORNA"));
+    if (config.empty())
+        return {};
+    constexpr int kNenhuma = -1;
+    const auto moeda = [](const QVariant& v) { return v.isNull() ? kNenhuma : v.toInt(); };
+    const int nacional = moeda(config[0]);
+    const int estrangeira1 = moeda(config[1]);
+    const int estrangeira2 = moeda(config[2]);
+    const int conta = config[3].toInt();
+    const QVariant chave = t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value();
+
+    // Each payment in the currency it was made in, reversals taken off; the
+    // foreign ones in the order they were made.
+    std::map<int, Decimal> porMoeda;
+    std::vector<int> moedasPagamento;
+    for (const std::vector<QVariant>& p :
+         Linhas(QStringLiteral("SELECT P.MOEDA_PAGAMENTO, P.VALOR_LIQUIDO, NVL(P.ESTORNO, 0) FROM VORNA_FIN.PAGAMENTO_TITULO P "
+                               "WHERE P.SEQUENCIAL_TITULO_PAGAR = :T ORDER BY P.ID_PAGAMENTO_TITULO"),
+                {{"T", chave}})) {
+        const int m = p[0].isNull() ? nacional : p[0].toInt();
+        porMoeda[m] += p[2].toInt() == 1 ? -Valor(p[1]) : Valor(p[1]);
+        if (m != nacional && std::find(moedasPagamento.begin(), moedasPagamento.end(), m) == moedasPagamento.end())
+            moedasPagamento.push_back(m);
+    }
+    // An invoice settlement is in the payable's currency when that is the
+    // configuration's foreign one, else in the national currency.
+    const int moedaFatura = t.FieldByName(u"CODIGO_INDICE").AsInteger() == estrangeira1 ? estrangeira1 : nacional;
+    for (const std::vector<QVariant>& f :
+         Linhas(QStringLiteral("SELECT F.VALOR_LIQUIDO FROM VORNA_FIN.PAGAMENTO_FATURA F WHERE F.SEQUENCIAL_TITULO_PAGAR = :T"),
+                {{"T", chave}}))
+        porMoeda[moedaFatura] += Valor(f[0]);
+
+    const auto total = [&porMoeda](int m) {
+        const auto it = porMoeda.find(m);
+        return it == porMoeda.end() ? Decimal() : it->second;
+    };
+    const auto cifra = [](int m) {
+        return m == kNenhuma ? QString()
+                             : Escalar(QStringLiteral("SELECT CIFRA FROM VORNA_FIN.INDICE WHERE CODIGO_INDICE = :I"),
+                                       {{"I", m}})
+                                   .toString();
+    };
+    const int pagamento1 = moedasPagamento.size() > 0 ? moedasPagamento[0] : kNenhuma;
+    const int pagamento2 = moedasPagamento.size() > 1 ? moedasPagamento[1] : kNenhuma;
+    MoedasLiquidacao moedas;
+    moedas.cifraEstrangeira1 = cifra(estrangeira1);
+    moedas.contaMoedaInternacional = conta;
+    moedas.cifraPagamento1 = cifra(pagamento1);
+    moedas.cifraPagamento2 = cifra(pagamento2);
+    const LinhasLiquidadoEstrangeiro linhas = LinhasLiquidado(moedas);
+    const auto mostra = [](ui::Label* linha, const QString& simbolo, const Decimal& valor) {
+        linha->SetCaption(QStringLiteral("Liquidado (") + simbolo + QStringLiteral("): ") + Dinheiro(valor.ToDouble()));
+        linha->SetVisible(true);
+    };
+    if (linhas.primeira)
+        mostra(LbEstrangeira1, linhas.cifraPrimeira, LiquidadoEstrangeiro(conta, total(estrangeira1), total(pagamento1)));
+    if (linhas.segunda)
+        mostra(LbEstrangeira2, linhas.cifraSegunda, LiquidadoEstrangeiro(conta, total(estrangeira2), total(pagamento2)));
+    if (linhas.primeira || linhas.segunda)
+        Panel3->SetHeight(86);
+
+    Decimal estrangeiro;
+    for (const auto& [m, valor] : porMoeda)
+        if (m != nacional)
+            estrangeiro += valor;
+    return estrangeiro;
 }
 
 void AbaHistoricoPagamento::MostraMoedaEstrangeira()
@@ -259,9 +344,12 @@ RelatorioComLinhas AbaHistoricoPagamento::MontaRelatorio()
     report::Band& cabecalho = r.AddBand(report::BandKind::ColumnHeader, QStringLiteral("Cabecalho"), 7);
     report::Band& detalhe = r.AddBand(report::BandKind::Detail, QStringLiteral("Detalhe"), 5);
     ColunasRelatorio(cabecalho, detalhe, colunas);
-    report::Band& resumo = r.AddBand(report::BandKind::Summary, QStringLiteral("Resumo"), 28);
+    report::Band& resumo = r.AddBand(report::BandKind::Summary, QStringLiteral("Resumo"), 40);
     double y = 3;
-    for (ui::Label* linha : {lbOriginal, lbAtualizado, lbLiquidado, lbEmAberto}) {
+    // The printout shows the lines the screen shows.
+    for (ui::Label* linha : {lbOriginal, lbAtualizado, lbLiquidado, LbEstrangeira1, LbEstrangeira2, lbEmAberto}) {
+        if (!linha->Visible())
+            continue;
         Rotulo(resumo, linha->Caption(), 110, y, 80).SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
         y += 6;
     }

@@ -2,6 +2,8 @@
 // The "Histórico Pagamento" tab of the payable's window: every payment and
 // reversal of the payable (reversals in red), what was settled and what is
 // still open, and its print.
+#include "platform/util/decimal.h"
+
 #include <QObject>
 
 #include <memory>
@@ -14,6 +16,7 @@ namespace ne::ui {
 class Button;
 class DBGrid;
 class Label;
+class Panel;
 class TabSheet;
 }
 
@@ -32,6 +35,11 @@ public:
     ui::Label* lbOriginal;
     ui::Label* lbAtualizado;
     ui::Label* lbLiquidado;
+    // What was settled in other currencies: the configuration's foreign
+    // currency, or each of the payable's foreign payment currencies.
+    ui::Label* LbEstrangeira1;
+    ui::Label* LbEstrangeira2;
+    ui::Panel* Panel3;
     ui::Label* lbEmAberto;
     ui::Label* lbMoedaNacional;
     ui::Label* pCotacao;
@@ -54,6 +62,10 @@ public:
     RelatorioComLinhas MontaRelatorio();
 
 private:
+    // Shows the foreign "Liquidado" lines; returns what the payable's
+    // settlements in other currencies than the national one add up to.
+    Decimal MostraLiquidadoEstrangeiro();
+
     TF_Titulo_Pagar_Detalhe& janela_;
 };
 

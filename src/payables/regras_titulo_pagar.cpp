@@ -323,4 +323,30 @@ QString NomeArquivoTemporario(const QString& nomeArquivo)
     return limpo(nomeArquivo.left(ponto)) + u'.' + limpo(nomeArquivo.mid(ponto + 1));
 }
 
+LinhasLiquidadoEstrangeiro LinhasLiquidado(const MoedasLiquidacao& moedas)
+{
+    LinhasLiquidadoEstrangeiro linhas;
+    const bool semMoedaPagamento = moedas.cifraPagamento1.isEmpty() && moedas.cifraPagamento2.isEmpty();
+    if (moedas.cifraEstrangeira1.isEmpty() && moedas.contaMoedaInternacional == 0 && semMoedaPagamento)
+        return linhas;
+    if (moedas.contaMoedaInternacional != 1 && semMoedaPagamento) {
+        linhas.primeira = true;
+        linhas.cifraPrimeira = moedas.cifraEstrangeira1;
+        return linhas;
+    }
+    linhas.primeira = !moedas.cifraPagamento1.isEmpty();
+    linhas.cifraPrimeira = moedas.cifraPagamento1;
+    linhas.segunda = !moedas.cifraPagamento2.isEmpty();
+    linhas.cifraSegunda = moedas.cifraPagamento2;
+    return linhas;
+}
+
+Decimal LiquidadoEstrangeiro(int contaMoedaInternacional, const Decimal& daConfiguracao,
+                             const Decimal& daMoedaPagamento)
+{
+    if (contaMoedaInternacional == 0 && !daConfiguracao.IsZero())
+        return daConfiguracao;
+    return daMoedaPagamento;
+}
+
 } // namespace ne::payables

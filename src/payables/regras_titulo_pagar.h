@@ -105,6 +105,40 @@ QString ValorPorExtenso(const Decimal& valor);
 // it lies before 1970 or more than ten years ahead.
 QString DataRecibo(const QDate& pagamento, const QDate& hoje);
 
+// ---------------------------------------------------- settlements per currency
+
+// The currencies the payment history shows a payable's settlements in beside
+// the national one: the symbol of the configuration's foreign currency 1,
+// how the company counts foreign payments (CONTA_MOEDA_INTERNACIONAL: 0 by
+// the configuration's foreign currencies, 1 by the currency each payment
+// was made in), and the symbols of the payable's first two payment
+// currencies other than the national one (empty when there are none).
+struct MoedasLiquidacao {
+    QString cifraEstrangeira1;
+    int contaMoedaInternacional = 0;
+    QString cifraPagamento1;
+    QString cifraPagamento2;
+};
+
+// The foreign "Liquidado" lines of the history and the symbol each one is
+// captioned with: none when nothing was ever settled abroad; the
+// configuration's currency alone when the payable has no foreign payment
+// currency and the company does not count by payment currency; otherwise a
+// line per foreign payment currency the payable has.
+struct LinhasLiquidadoEstrangeiro {
+    bool primeira = false;
+    QString cifraPrimeira;
+    bool segunda = false;
+    QString cifraSegunda;
+};
+LinhasLiquidadoEstrangeiro LinhasLiquidado(const MoedasLiquidacao& moedas);
+
+// What a foreign "Liquidado" line sums: counted by the configuration's
+// currencies, that currency's total, or the payment currency's when the
+// configuration's is nothing; counted by payment currency, its total.
+Decimal LiquidadoEstrangeiro(int contaMoedaInternacional, const Decimal& daConfiguracao,
+                             const Decimal& daMoedaPagamento);
+
 // ---------------------------------------------------------------- attachments
 
 // The name a stored attachment is written under in the temporary folder:

@@ -25,7 +25,7 @@ const QStringList kColunas = {
     "TIPO_DESCONTO", "DESC_TIPO_DESCONTO", "DATA_DESCONTO", "DESCONTO_DIARIO", "ABATIMENTO", "DESPESAS",
     "TAXA_BOLETO", "VALOR_PAGO", "MODALIDADE_PAGAMENTO", "CODIGO_USUARIO", "USUARIO_CRIACAO", "OBSERVACAO",
     "CODIGO_FAVORECIDO", "ID_CONTA_CORRENTE_ENTIDADE", "VALOR_CAMBIO", "COTACAO_HOJE", "OBSERVACAO_PAGFOR", "ID_CONTRATO",
-    "CODIGO_BANCO", "DATA_FECHAMENTO_CAMBIO", "VALOR_FECHAMENTO_CAMBIO"};
+    "CODIGO_BANCO", "DATA_FECHAMENTO_CAMBIO", "VALOR_FECHAMENTO_CAMBIO", "DOCUMENTO"};
 
 QString InsertSql()
 {
@@ -288,6 +288,13 @@ void TituloPagar::VerificaAntesDeGravar()
         if (!especie.isNull())
             campo("SEQUENCIAL_ESPECIE_TITULO").SetValue(especie);
     }
+    // The list shows whom the payable pays as the server describes it; a
+    // payable not stored yet keeps its supplier's name until it is.
+    const QVariant descricao = Escalar(QStringLiteral("SELECT VORNA_FIN.DESCRICAO_TITULO(:T) FROM DUAL"),
+                                       {{"T", campo("SEQUENCIAL_TITULO_PAGAR").Value()}});
+    if (!descricao.toString().isEmpty())
+        campo("FAVORECIDO").SetValue(descricao.toString().left(40));
+    VerificaMatricula();
     VerificaContrato();
     campo("ABATIMENTO").SetValue(ParaBanco(AbatimentoDasOcorrencias()));
     if (Valor(campo("VALOR").Value()).Sign() <= 0)
@@ -322,6 +329,24 @@ void TituloPagar::VerificaAntesDeGravar()
     ValidaDataEmissao();
     if (campo("VALOR_TITULO").IsNull())
         campo("VALOR_TITULO").SetValue(campo("VALOR").Value());
+}
+
+void TituloPagar::VerificaMatricula()
+{
+    data::Query& t = *Q_TituloPagar;
+    // An academic payable charges a student of one of the company's courses.
+    if (t.FieldByName(u"ORIGEM").AsString() != u"C")
+        return;
+    bool numero = false;
+    const qlonglong matricula = t.FieldByName(u"DOCUMENTO").AsString().trimmed().toLongLong(&numero);
+    if (!numero)
+        Refusa(QStringLiteral("Informe no documento o número da matrícula do aluno!"));
+    if (Escalar(QStringLiteral("SELECT 1 FROM VORNA_ACAD.MATRICULA M JOIN VORNA_ACAD.SERIE S ON S.ID_SERIE = M.ID_SERIE "
+                               "JOIN VORNA_ACAD.CURSO C ON C.ID_CURSO = S.ID_CURSO "
+                               "WHERE M.ID_MATRICULA = :MATRICULA AND C.CODIGO_EMPRESA = :EMPRESA"),
+                {{"MATRICULA", matricula}, {"EMPRESA", t.FieldByName(u"CODIGO_EMPRESA").Value()}})
+            .isNull())
+        Refusa(QStringLiteral("A matrícula informada não pertence a mesma empresa do título!"));
 }
 
 void TituloPagar::VerificaContrato()

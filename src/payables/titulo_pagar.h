@@ -48,6 +48,7 @@ private:
     void DefineEspecie(const QVariant& sequencial);
     void DefineMoeda(const QVariant& indice);
     void VerificaAntesDeGravar();
+    void VerificaMatricula();
     void VerificaContrato();
     Decimal AbatimentoDasOcorrencias() const;
     void ValidaDataEmissao();

@@ -40,6 +40,9 @@ public:
     // The invoice's road that opened the window: "Adiciona",
     // "AdicionaImpostoRetido", "Modifica" or empty.
     QString flag;
+    // 'S' when the invoice road proposed the new payable's due date; without
+    // a proposal the user types it.
+    QString InsereDataVencimentoTitulo;
     // The user may change the cost split of an endorsed or approved payable.
     bool altera_distribuicao = false;
     int plano_contas_unificado = 0;
@@ -131,6 +134,11 @@ protected:
     // window, the user's rights and the configuration.
     void HabilitaControles();
     void AtivaDesativaControle();
+    // The local collection place and the company of a payable brought over
+    // from the older billing system stay open to a correction.
+    void HabilitaTituloMigrado();
+    // The names beside the company and collection-place codes.
+    void AtualizaNomesEmpresas();
     void habilita_origem_previsao();
     // Origins other than "Outras Despesas" closed to an other-expenses or
     // forecast payable while the list is on screen.

@@ -122,10 +122,18 @@ void TF_Titulo_Pagar_Detalhe::HabilitaControles()
     }
 
     if (flag == u"Adiciona" || flag == u"AdicionaImpostoRetido") {
+        // A due date that neither the purchase order nor the return bulletin
+        // gave is for the user to type; a withheld tax's payable keeps its own.
+        if (flag == u"Adiciona" && InsereDataVencimentoTitulo.isEmpty() && (insere || edita)) {
+            t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").Clear();
+            t.FieldByName(u"DATA_VENCIMENTO").Clear();
+        }
+        AtualizaNomesEmpresas();
         if (DBDateEdit2->CanFocus())
             DBDateEdit2->SetFocus();
     }
     AtivaDesativaControle();
+    HabilitaTituloMigrado();
 
     // The currency of a payable that has payments cannot change.
     if (DBEdit4->Enabled())
@@ -194,6 +202,51 @@ void TF_Titulo_Pagar_Detalhe::HabilitaControles()
     // Only an other-expenses payable being entered may be dated back, within
     // the configured days.
     Liga({DBDateEdit1}, Titulo.HabilitarDataEmissao());
+}
+
+void TF_Titulo_Pagar_Detalhe::HabilitaTituloMigrado()
+{
+    if (core::LeConfiguracao(QStringLiteral("CALCULO_FATURAMENTO")).toString() != u"METODO_C")
+        return;
+    data::Query& t = *Titulo.Q_TituloPagar;
+    const std::vector<QVariant> gravado =
+        PrimeiraLinha(QStringLiteral("SELECT NUMERO_RECNO_DATAFLEX, SITUACAO_APROVACAO FROM VORNA_FIN.TITULO_PAGAR "
+                                     "WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
+                      {{"T", t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value()}});
+    const bool migrado = !gravado.empty() && !gravado[0].toString().trimmed().isEmpty();
+    if (migrado)
+        Liga({DBEdit13, B_Local, DBEdit2, b_Fornecedor}, true);
+    const bool edita = t.State() == data::dsEdit;
+    if (!edita && t.State() != data::dsInsert)
+        return;
+    bool local = DBEdit13->Enabled();
+    if (migrado) {
+        local = true;
+    } else if (edita) {
+        // The place is still changed while the payable is more than a day
+        // from its due date (the server's day).
+        const QDate vencimento = t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").AsDateTime().date();
+        local = vencimento.isValid() && core::DataHoraServidor().date().daysTo(vencimento) > 1;
+    }
+    // A payable of the invoice being entered, or one nobody endorsed yet,
+    // may still change its place.
+    const bool estradaNota = flag == u"Adiciona" || flag == u"AdicionaImpostoRetido";
+    if (edita && (estradaNota || (!gravado.empty() && gravado[1].toString() == u"N")))
+        local = true;
+    Liga({DBEdit13, B_Local}, local);
+}
+
+void TF_Titulo_Pagar_Detalhe::AtualizaNomesEmpresas()
+{
+    data::Query& t = *Titulo.Q_TituloPagar;
+    if (!Editando())
+        return;
+    const auto nome = [](const QVariant& empresa) {
+        return Escalar(QStringLiteral("SELECT RAZAO_SOCIAL FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E"),
+                       {{"E", empresa}});
+    };
+    t.FieldByName(u"RAZAO_SOCIAL_LOCAL").SetValue(nome(t.FieldByName(u"CODIGO_EMPRESA_LOCAL").Value()));
+    t.FieldByName(u"RAZAO_SOCIAL_EMPRESA").SetValue(nome(t.FieldByName(u"CODIGO_EMPRESA").Value()));
 }
 
 void TF_Titulo_Pagar_Detalhe::SugereLocalCobranca()

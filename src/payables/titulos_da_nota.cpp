@@ -9,6 +9,8 @@
 #include "platform/data/query.h"
 #include "platform/data/storedproc.h"
 
+#include <optional>
+
 namespace ne::payables {
 namespace {
 
@@ -65,6 +67,38 @@ QString NumeroTitulo(const SaldoNota& saldo)
     p.CreateParam(data::ftString, QStringLiteral("P_COMPLEMENTO_TITULO_NUMERO"), data::ptOutput);
     complemento.ExecProc();
     return complemento.ParamByName(u"P_COMPLEMENTO_TITULO_NUMERO").AsString();
+}
+
+// The due date the purchase orders the invoice delivers propose: the first
+// payment agreed in their purchase processes with the supplier (in the
+// order the payments fall due) whose payment form's days after the
+// invoice's emission do not fall before it; without such a payment, the
+// company's minimum term after the emission. Nothing without purchase
+// orders, or when neither gives a date.
+std::optional<QDate> VencimentoDasOrdensCompra(const SaldoNota& saldo, int diasMinimos)
+{
+    const std::vector<QVariant> nota =
+        PrimeiraLinha(QStringLiteral("SELECT N.DATA_EMISSAO, (SELECT COUNT(*) FROM VORNA_MAT.ORDEM_COMPRA_ENTREGUE E "
+                                     "WHERE E.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) "
+                                     "FROM VORNA_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                      {{"NOTA", saldo.nota}});
+    if (nota.empty() || nota[1].toInt() == 0)
+        return std::nullopt;
+    const QDate emissao = nota[0].toDate();
+    for (const std::vector<QVariant>& pagamento : Linhas(
+             QStringLiteral("SELECT FP.DIAS FROM VORNA_MAT.PAGAMENTO_COMPRA PC "
+                            "JOIN VORNA_MAT.FORMA_PAGAMENTO FP ON FP.ID_FORMA_PAGAMENTO = PC.ID_FORMA_PAGAMENTO "
+                            "WHERE EXISTS (SELECT 1 FROM VORNA_MAT.ORDEM_COMPRA_ENTREGUE E JOIN VORNA_MAT.ORDEM_COMPRA O "
+                            "ON O.ANO_ORDEM_COMPRA = E.ANO_ORDEM_COMPRA AND O.NUMERO_ORDEM_COMPRA = E.NUMERO_ORDEM_COMPRA "
+                            "WHERE E.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND O.CODIGO_FORNECEDOR = PC.CODIGO_FORNECEDOR "
+                            "AND O.ANO_PROCESSO = PC.ANO_PROCESSO AND O.NUMERO_PROCESSO = PC.NUMERO_PROCESSO) "
+                            "ORDER BY PC.DATA_VENCIMENTO, PC.ID_PAGAMENTO_COMPRA"),
+             {{"NOTA", saldo.nota}}))
+        if (!pagamento[0].isNull() && pagamento[0].toInt() >= 0)
+            return emissao.addDays(pagamento[0].toInt());
+    if (diasMinimos > 0)
+        return emissao.addDays(diasMinimos);
+    return std::nullopt;
 }
 
 bool EspeciePermitida(const QVariant& especie)
@@ -233,17 +267,22 @@ void VerificaEspecieTituloAvulso(const SaldoNota& saldo)
         throw ERecusaTitulo(QStringLiteral("Espécie de Título não permitida para o usuário! Verifique!"));
 }
 
-void PreencheTituloDaNota(data::Query& titulo, const SaldoNota& saldo)
+bool PreencheTituloDaNota(data::Query& titulo, const SaldoNota& saldo)
 {
     const auto campo = [&titulo](const char* nome) -> data::Field& {
         return titulo.FieldByName(QString::fromLatin1(nome));
     };
     const QVariant favorecido = FavorecidoDaNota(saldo);
     // The due date: no earlier than the company's minimum term after entry.
-    const QVariant diasMinimos = Escalar(QStringLiteral("SELECT DIAS_MINIMO_VENCIMENTO FROM VORNA_FIN.PARAMETROS "
-                                                        "WHERE CODIGO_EMPRESA = :EMPRESA"),
-                                         {{"EMPRESA", saldo.empresa}});
-    const QDate vencimento = saldo.entrada.addDays(std::max(0, diasMinimos.toInt()));
+    const int diasMinimos = Escalar(QStringLiteral("SELECT DIAS_MINIMO_VENCIMENTO FROM VORNA_FIN.PARAMETROS "
+                                                   "WHERE CODIGO_EMPRESA = :EMPRESA"),
+                                    {{"EMPRESA", saldo.empresa}})
+                                .toInt();
+    QDate vencimento = saldo.entrada.addDays(std::max(0, diasMinimos));
+    // A date the purchase orders propose counts unless it falls before the minimum.
+    const std::optional<QDate> proposto = VencimentoDasOrdensCompra(saldo, diasMinimos);
+    if (proposto)
+        vencimento = std::max(vencimento, *proposto);
     campo("SEQUENCIAL_NOTA_ENTRADA").SetValue(saldo.nota);
     campo("CODIGO_EMPRESA").SetValue(saldo.empresa);
     campo("CODIGO_EMPRESA_LOCAL").SetValue(EmpresaLocal(saldo));
@@ -262,6 +301,7 @@ void PreencheTituloDaNota(data::Query& titulo, const SaldoNota& saldo)
     campo("RAZAO_SOCIAL_FORNECEDOR")
         .SetValue(Escalar(QStringLiteral("SELECT RAZAO_SOCIAL FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F"),
                           {{"F", favorecido}}));
+    return proposto.has_value();
 }
 
 void ExcluiTitulosDaNota(double sequencialNotaEntrada)

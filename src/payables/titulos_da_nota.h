@@ -65,8 +65,9 @@ QVariant FavorecidoDaNota(const SaldoNota& saldo);
 // category's or the company's species is the user's.
 void VerificaEspecieTituloAvulso(const SaldoNota& saldo);
 // Fills the new payable with what the invoice still has open, its partner,
-// dates, currency and number.
-void PreencheTituloDaNota(data::Query& titulo, const SaldoNota& saldo);
+// dates, currency and number. True when the due date was proposed by the
+// invoice's purchase orders; otherwise the user is to type it.
+bool PreencheTituloDaNota(data::Query& titulo, const SaldoNota& saldo);
 
 // Removes every payable of the invoice in one transaction: its own are
 // deleted with their cost rows, linked advances and titles detached.

@@ -310,26 +310,6 @@ protected:
              "TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, "
              "VALOR_SERVICO, VALOR_FCP_ST) VALUES (8910, 101, 1, 8910, '1', 'NF', TRUNC(SYSDATE) - 2, "
              "TRUNC(SYSDATE) - 1, 250, 250, 'M', 'N', 'A', 1, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, 0, 0, 0)");
-        bancada = dynamic_cast<entry_invoice::TF_Nota_Entrada_Novo*>(
-            core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
-        bancada->Show();
-        ui::testing::Activate(bancada);
-    }
-    ~CompensacaoNotaTest() override
-    {
-        if (bancada)
-            bancada->Free();
-    }
-
-    void Altera(int chave, std::function<void(entry_invoice::TF_Nota_Entrada_Detalhe_Novo&)> passos)
-    {
-        for (const auto& caixa : bancada->CaixasSituacao())
-            caixa.caixa->SetChecked(true);
-        bancada->DataInicialEd->SetDate(QDate::currentDate().addDays(-400));
-        ui::testing::ClickButton(bancada, QStringLiteral("btnLocaliza"));
-        ASSERT_TRUE(bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), double(chave)));
-        ui::testing::WhileModal([passos] { passos(*entry_invoice::F_Nota_Entrada_Detalhe_Novo); });
-        ui::testing::ClickButton(bancada, QStringLiteral("B_Altera"));
     }
 
     // Runs `passos` in the payable's window once it is the modal window: it
@@ -380,7 +360,7 @@ protected:
                                       "WHERE SEQUENCIAL_NOTA_ENTRADA = 8910"));
     }
 
-    entry_invoice::TF_Nota_Entrada_Novo* bancada = nullptr;
+    test::BancadaNotas bancada;
 };
 
 TEST_F(CompensacaoNotaTest, OffsetsAreStoredWithThePayableAndNotWithoutIt)
@@ -389,7 +369,7 @@ TEST_F(CompensacaoNotaTest, OffsetsAreStoredWithThePayableAndNotWithoutIt)
     dialogs.Expect(pergunta, ui::mrYes)
         .Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo)
         .Expect(pergunta, ui::mrYes);
-    Altera(8910, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+    bancada.Altera(8910, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
         // The payable is given up: no offset stays behind.
         CompensaPrimeiro([this](TF_Titulo_Pagar_Detalhe& janela) {
             EXPECT_EQ(Compensacoes().toInt(), 0) << "nothing written before the payable";
@@ -399,6 +379,12 @@ TEST_F(CompensacaoNotaTest, OffsetsAreStoredWithThePayableAndNotWithoutIt)
         EXPECT_EQ(Compensacoes().toInt(), 0);
 
         CompensaPrimeiro([](TF_Titulo_Pagar_Detalhe& janela) {
+            // No purchase order proposed a due date: the user types it.
+            data::Query& t = *janela.Titulo.Q_TituloPagar;
+            EXPECT_TRUE(t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").IsNull());
+            const QDateTime vencimento(QDate::currentDate().addDays(20), QTime(0, 0));
+            t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").SetValue(vencimento);
+            t.FieldByName(u"DATA_VENCIMENTO").SetValue(vencimento);
             ui::testing::ClickButton(&janela, QStringLiteral("B_Grava"));
         });
         ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <array>
 #include <tuple>
 #include <vector>
@@ -132,6 +133,92 @@ TEST_F(DetalheTest, TheShowOpensWhatThePayableAllows)
         else
             janela.AlteraRegistro(*titulo.Q_TituloPagar);
         EXPECT_TRUE(visto);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The invoice road's new payable: its due date is the user's to type unless
+// the purchase order proposed it; a withheld tax's payable keeps its own.
+// The names beside the company codes are read again either way.
+TEST_F(DetalheTest, TheInvoiceRoadClearsADueDateNobodyProposed)
+{
+    const QDateTime vencimento(QDate::currentDate().addDays(12), QTime(0, 0));
+    const struct {
+        const char* flag;
+        const char* proposto;
+        bool mantem;
+    } casos[] = {{"Adiciona", "", false}, {"Adiciona", "S", true}, {"AdicionaImpostoRetido", "", true}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.flag) + "/" + caso.proposto);
+        TituloPagar titulo;
+        titulo.Abre(-1);
+        TF_Titulo_Pagar_Detalhe janela(nullptr, titulo);
+        janela.AtivaOuDesativa = true;
+        janela.flag = QString::fromLatin1(caso.flag);
+        janela.InsereDataVencimentoTitulo = QString::fromLatin1(caso.proposto);
+        janela.PreencheNovo = [&](data::Query& novo) {
+            novo.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").SetValue(vencimento);
+            novo.FieldByName(u"DATA_VENCIMENTO").SetValue(vencimento);
+            novo.FieldByName(u"RAZAO_SOCIAL_LOCAL").SetValue(QStringLiteral("?"));
+        };
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        ui::testing::WhileModal([&] {
+            data::Query& t = *titulo.Q_TituloPagar;
+            EXPECT_EQ(t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").IsNull(), !caso.mantem);
+            EXPECT_EQ(t.FieldByName(u"DATA_VENCIMENTO").IsNull(), !caso.mantem);
+            EXPECT_NE(t.FieldByName(u"RAZAO_SOCIAL_LOCAL").AsString(), QStringLiteral("?"));
+            EXPECT_FALSE(t.FieldByName(u"RAZAO_SOCIAL_LOCAL").AsString().isEmpty());
+            janela.Close();
+        });
+        janela.NovoRegistro(*titulo.Q_TituloPagar);
+    }
+    dialogs.VerifyDone();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Where the older billing system is in use, a payable brought over from it
+// may still be given its collection place and supplier; another one keeps
+// its place open while it is more than a day from its due date, while it is
+// pending, or while the invoice road enters it.
+TEST_F(DetalheTest, OlderBillingPayablesKeepTheirPlaceOpen)
+{
+    Exec("UPDATE VORNA.CONFIG_VORNA SET CALCULO_FATURAMENTO = 'METODO_C', APROVACAO_PAGAMENTO = 1");
+    const struct {
+        const char* nome;
+        const char* recno;
+        const char* aprovacao;
+        int diasAteVencimento;
+        const char* flag;
+        bool local;
+        bool fornecedor;
+    } casos[] = {
+        {"brought over", "4711", "A", 1, "", true, true},
+        {"far from due", "", "A", 25, "", true, false},
+        {"due tomorrow", "", "A", 1, "", false, false},
+        {"due tomorrow, pending", "", "N", 1, "", true, true},
+        {"due tomorrow, invoice road", "", "A", 1, "Adiciona", true, false},
+    };
+    double chave = 9690;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ++chave;
+        Titulo(chave, "D", caso.aprovacao);
+        Executa(QStringLiteral("UPDATE VORNA_FIN.TITULO_PAGAR SET NUMERO_RECNO_DATAFLEX = :R, "
+                               "DATA_VENCIMENTO_ORIGINAL = TRUNC(SYSDATE) + :D WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
+                {{"R", *caso.recno ? QVariant(QString::fromLatin1(caso.recno)) : QVariant()},
+                 {"D", caso.diasAteVencimento},
+                 {"T", chave}});
+        Altera(
+            chave,
+            [&](TF_Titulo_Pagar_Detalhe& janela) {
+                EXPECT_EQ(Editavel(janela.DBEdit13), caso.local);
+                EXPECT_EQ(janela.B_Local->isEnabled(), caso.local);
+                EXPECT_EQ(Editavel(janela.DBEdit2), caso.fornecedor);
+            },
+            [&](TF_Titulo_Pagar_Detalhe& janela) {
+                janela.flag = QString::fromLatin1(caso.flag);
+                janela.InsereDataVencimentoTitulo = QStringLiteral("S");
+            });
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
@@ -290,6 +377,152 @@ TEST_F(DetalheTest, SaveChecksAndDeleteRefusals)
     Exec("UPDATE VORNA.CONFIG_VORNA SET APROVACAO_PAGAMENTO = 0");
     exclui(9632);
     EXPECT_FALSE(existe(9632));
+}
+
+// The save shows whom the payable pays as the server describes it, and an
+// academic payable must name an enrolment in one of its company's courses.
+TEST_F(DetalheTest, TheSaveDescribesThePayeeAndChecksTheEnrolment)
+{
+    Titulo(9670, "C", "N");
+    TituloPagar titulo;
+    data::Query& t = *titulo.Q_TituloPagar;
+    titulo.Abre(9670);
+    t.Edit();
+    t.FieldByName(u"FAVORECIDO").SetValue(QStringLiteral("digitado"));
+    const struct {
+        const char* documento;
+        const char* recusa;
+    } casos[] = {
+        {"", "Informe no documento o número da matrícula do aluno!"},
+        {"50I", "Informe no documento o número da matrícula do aluno!"},
+        {"502", "A matrícula informada não pertence a mesma empresa do título!"},  // company 2's course
+        {"9999", "A matrícula informada não pertence a mesma empresa do título!"},
+        {" 501 ", nullptr},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.documento);
+        t.FieldByName(u"DOCUMENTO").SetValue(QString::fromLatin1(caso.documento));
+        if (caso.recusa)
+            dialogs.Expect(QString::fromUtf8(caso.recusa), ui::mrOk);
+        t.Post();
+        EXPECT_EQ(t.State(), caso.recusa ? data::dsEdit : data::dsBrowse);
+    }
+    dialogs.VerifyDone();
+    EXPECT_EQ(t.FieldByName(u"FAVORECIDO").AsString(),
+              Escalar(QStringLiteral("SELECT RAZAO_SOCIAL FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 101"))
+                  .toString()
+                  .left(40));
+    t.ApplyUpdates();
+    t.CommitUpdates();
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT DOCUMENTO FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 9670"))
+                  .toString(),
+              QStringLiteral(" 501 "));
+}
+
+// The invoices tab: the purchase orders each invoice delivered, and the
+// invoices of a cattle settlement with the settlement's advance and order.
+TEST_F(DetalheTest, TheInvoicesTabShowsPurchaseOrdersAndCattleSettlements)
+{
+    for (const int nota : {9680, 9681, 9682})
+        Executa(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, "
+                               "CODIGO_FORNECEDOR, NOTA_ENTRADA, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, "
+                               "SEQUENCIAL_CATEGORIA_ENTRADA) VALUES (:N, 1, 101, :N, TRUNC(SYSDATE) - 5, :V, 'A', 1)"),
+                {{"N", nota}, {"V", nota - 9000}});
+    Titulo(9680, "M", "N");
+    Titulo(9681, "M", "N");
+    Exec("UPDATE VORNA_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = SEQUENCIAL_TITULO_PAGAR "
+         "WHERE SEQUENCIAL_TITULO_PAGAR IN (9680, 9681)");
+    Exec("INSERT INTO VORNA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, "
+         "ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (96801, 9680, 2024, 77)");
+    Exec("INSERT INTO VORNA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, "
+         "ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (96802, 9680, 2024, 80)");
+    // Payable 9681 pays a settlement of invoices 9681 and 9682.
+    Exec("INSERT INTO VORNA_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO, DATA_ACERTO, VALOR_ADIANTAMENTO) "
+         "VALUES (968, 345, TO_DATE('05/03/2024', 'DD/MM/YYYY'), 200.00)");
+    Exec("INSERT INTO VORNA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (968, 9681)");
+    Exec("INSERT INTO VORNA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (968, 9682)");
+    Exec("INSERT INTO VORNA_PEC.ACERTO_FORMA_PAGAMENTO (ID_ACERTO, SEQUENCIAL_TITULO_PAGAR) VALUES (968, 9681)");
+
+    const auto linhas = [](data::Query& notas) {
+        std::vector<std::tuple<int, double, double, QString>> vistas;
+        for (notas.First(); !notas.Eof(); notas.Next())
+            vistas.emplace_back(notas.FieldByName(u"NOTA_ENTRADA").AsInteger(), notas.FieldByName(u"VALOR_PAGO").AsFloat(),
+                                notas.FieldByName(u"ADIANTAMENTO").AsFloat(), notas.FieldByName(u"ORDEM_COMPRA").AsString());
+        std::sort(vistas.begin(), vistas.end());
+        return vistas;
+    };
+    Altera(9680, [&](TF_Titulo_Pagar_Detalhe& janela) {
+        const std::vector<std::tuple<int, double, double, QString>> esperadas = {{9680, 680.0, 0.0, "2024/77, 2024/80"}};
+        EXPECT_EQ(linhas(*janela.Consultas->Q_NotaEntrada), esperadas);
+    });
+    Altera(9681, [&](TF_Titulo_Pagar_Detalhe& janela) {
+        const std::vector<std::tuple<int, double, double, QString>> esperadas = {{9681, 681.0, 200.0, "345 - 05/03/2024"},
+                                                                                 {9682, 682.0, 200.0, "345 - 05/03/2024"}};
+        EXPECT_EQ(linhas(*janela.Consultas->Q_NotaEntrada), esperadas) << "its own invoice once, as the settlement's";
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The settlements in other currencies than the national one, each on a
+// "Liquidado" line of its own, the national line keeping the rest.
+TEST_F(DetalheTest, ForeignSettlementsHaveLiquidadoLinesOfTheirOwn)
+{
+    const struct {
+        const char* nome;
+        const char* estrangeira1;   // the configuration's foreign currency 1
+        int contaMoeda;             // CONTA_MOEDA_INTERNACIONAL
+        std::vector<std::pair<QVariant, double>> pagamentos;  // currency, amount
+        const char* nacional;
+        const char* primeira;       // empty: hidden
+        const char* segunda;
+    } casos[] = {
+        {"national only", nullptr, 0, {{1, 100.0}}, "Liquidado: 100,00", "", ""},
+        {"the configuration's dollar", "2", 0, {{QVariant(), 100.0}}, "Liquidado: 100,00", "Liquidado (US$): 0,00", ""},
+        {"dollars and euros by payment currency",
+         "2",
+         1,
+         {{1, 100.0}, {2, 40.0}, {3, 10.0}, {2, 5.0}},
+         "Liquidado: 100,00",
+         "Liquidado (US$): 45,00",
+         "Liquidado (€): 10,00"},
+        {"euros counted by the configuration", "2", 0, {{3, 10.0}}, "Liquidado: 0,00", "Liquidado (€): 10,00", ""},
+    };
+    double chave = 9700;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ++chave;
+        Titulo(chave, "D", "N");
+        Executa(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET MOEDA_ESTRANGEIRA1 = :E, CONTA_MOEDA_INTERNACIONAL = :C"),
+                {{"E", caso.estrangeira1 ? QVariant(QString::fromLatin1(caso.estrangeira1).toInt()) : QVariant()},
+                 {"C", caso.contaMoeda}});
+        int id = 0;
+        for (const auto& [moeda, valor] : caso.pagamentos)
+            Executa(QStringLiteral("INSERT INTO VORNA_FIN.PAGAMENTO_TITULO (ID_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, "
+                                   "VALOR_BRUTO, VALOR_LIQUIDO, ESTORNO, DATA, MOEDA_PAGAMENTO) "
+                                   "VALUES (:ID, :T, :V, :V, 0, TRUNC(SYSDATE), :M)"),
+                    {{"ID", chave * 10 + ++id}, {"T", chave}, {"V", valor}, {"M", moeda}});
+        Altera(chave, [&](TF_Titulo_Pagar_Detalhe& janela) {
+            AbaHistoricoPagamento& historico = *janela.HistoricoPagamento;
+            EXPECT_EQ(historico.lbLiquidado->Caption(), QString::fromUtf8(caso.nacional));
+            for (const auto& [linha, esperada] :
+                 {std::pair{historico.LbEstrangeira1, caso.primeira}, std::pair{historico.LbEstrangeira2, caso.segunda}}) {
+                EXPECT_EQ(linha->Visible(), *esperada != 0) << linha->objectName().toStdString();
+                if (*esperada)
+                    EXPECT_EQ(linha->Caption(), QString::fromUtf8(esperada));
+            }
+            if (QByteArray(caso.nome).startsWith("dollars")) {
+                // Each payment shows the currency it was made in.
+                QStringList cifras;
+                data::Query& baixa = *historico.Q_Baixa;
+                for (baixa.First(); !baixa.Eof(); baixa.Next())
+                    cifras << baixa.FieldByName(u"CIFRA").AsString();
+                EXPECT_EQ(cifras, (QStringList{"R$", "US$", "€", "US$"}));
+                janela.PageControl1->SetActivePage(janela.TabSheet3);
+                ui::testing::Screenshot(&janela, QStringLiteral("titulo_pagar_liquidado_moedas"));
+            }
+        });
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 // Payments, invoice settlements (one still waiting for its approval) and a

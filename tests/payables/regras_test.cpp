@@ -179,5 +179,36 @@ TEST(NomeArquivoTemporario, ReplacesOnlyTheNameNotTheExtensionText)
     EXPECT_EQ(NomeArquivoTemporario(QStringLiteral("conta")), QStringLiteral("conta"));
 }
 
+TEST(LinhasLiquidado, FollowTheCurrenciesSettledIn)
+{
+    struct Caso {
+        const char* nome;
+        MoedasLiquidacao moedas;
+        const char* primeira;  // nullptr: hidden
+        const char* segunda;
+    };
+    const Caso casos[] = {
+        {"nothing abroad", {"", 0, "", ""}, nullptr, nullptr},
+        {"the configuration's currency", {"US$", 0, "", ""}, "US$", nullptr},
+        {"counted by payment currency, none yet", {"US$", 1, "", ""}, nullptr, nullptr},
+        {"one payment currency", {"US$", 0, "€", ""}, "€", nullptr},
+        {"two payment currencies", {"", 1, "US$", "€"}, "US$", "€"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const LinhasLiquidadoEstrangeiro linhas = LinhasLiquidado(c.moedas);
+        EXPECT_EQ(linhas.primeira, c.primeira != nullptr);
+        EXPECT_EQ(linhas.segunda, c.segunda != nullptr);
+        if (c.primeira)
+            EXPECT_EQ(linhas.cifraPrimeira, QString::fromUtf8(c.primeira));
+        if (c.segunda)
+            EXPECT_EQ(linhas.cifraSegunda, QString::fromUtf8(c.segunda));
+    }
+    // Counted by the configuration, its currency's total unless it is nothing.
+    EXPECT_EQ(LiquidadoEstrangeiro(0, D("40"), D("10")), D("40"));
+    EXPECT_EQ(LiquidadoEstrangeiro(0, D("0"), D("10")), D("10"));
+    EXPECT_EQ(LiquidadoEstrangeiro(1, D("40"), D("10")), D("10"));
+}
+
 } // namespace
 } // namespace ne::payables

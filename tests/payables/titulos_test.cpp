@@ -12,6 +12,7 @@
 #include "payables/regras_titulo_pagar.h"
 #include "payables/titulo_pagar.h"
 #include "payables/titulo_pagar_detalhe.h"
+#include "payables/titulos_da_nota.h"
 
 #include "core/module_roads.h"
 #include "entry_invoice/detail/copias_anexos.h"
@@ -164,6 +165,51 @@ TEST_F(TitulosTest, CostRowsNeverGoNegativeForASmallInstalment)
     EXPECT_EQ(Valor(custos[3][2]), D("40"));
 }
 
+// The invoice road's due date: the entry date and the company's minimum
+// term, unless the purchase orders the invoice delivers propose a later one
+// (their process's payment terms, else the minimum term after emission).
+TEST_F(TitulosTest, PurchaseOrdersProposeTheDueDateOfAnInvoicesPayable)
+{
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA, "
+         "DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA) "
+         "VALUES (7750, 1, 101, 7750, TO_DATE('01/03/2024', 'DD/MM/YYYY'), TO_DATE('04/03/2024', 'DD/MM/YYYY'), "
+         "100.00, 'A', 1)");
+    const QDate entrada(2024, 3, 4);
+    const QDate emissao(2024, 3, 1);
+    const struct {
+        const char* nome;
+        const char* passo;  // what changes before the case
+        bool proposto;
+        QDate vencimento;
+    } casos[] = {
+        {"no purchase order", nullptr, false, entrada},
+        {"an order without terms, no minimum",
+         "INSERT INTO VORNA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, "
+         "ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (77501, 7750, 2099, 7750)",
+         false, entrada},
+        {"an order without terms, five days minimum",
+         "UPDATE VORNA_FIN.PARAMETROS SET DIAS_MINIMO_VENCIMENTO = 5 WHERE CODIGO_EMPRESA = 1", true,
+         entrada.addDays(5)},
+        {"the process's terms",
+         "INSERT INTO VORNA_MAT.PAGAMENTO_COMPRA (ID_PAGAMENTO_COMPRA, CODIGO_FORNECEDOR, ANO_PROCESSO, NUMERO_PROCESSO, "
+         "DATA_VENCIMENTO, ID_FORMA_PAGAMENTO) VALUES (77502, 101, 2099, 77, TO_DATE('29/03/2024', 'DD/MM/YYYY'), 28)",
+         true, emissao.addDays(28)},
+    };
+    Exec("INSERT INTO VORNA_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, DATA_EMISSAO, CODIGO_FORNECEDOR, "
+         "ANO_PROCESSO, NUMERO_PROCESSO) VALUES (2099, 7750, TO_DATE('20/02/2024', 'DD/MM/YYYY'), 101, 2099, 77)");
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        if (caso.passo)
+            Exec(caso.passo);
+        TituloPagar titulo;
+        titulo.Abre(-1);
+        titulo.Q_TituloPagar->Insert();
+        EXPECT_EQ(PreencheTituloDaNota(*titulo.Q_TituloPagar, LeSaldoNota(7750)), caso.proposto);
+        EXPECT_EQ(titulo.Q_TituloPagar->FieldByName(u"DATA_VENCIMENTO_ORIGINAL").AsDateTime().date(), caso.vencimento);
+        titulo.Q_TituloPagar->Cancel();
+    }
+}
+
 TEST_F(TitulosTest, AReceiptPerSupplierSaysWhatWasPaidInFiguresAndWords)
 {
     // Two payables of supplier 101: one settled (310.00), one paid in part.
@@ -229,31 +275,6 @@ TEST_F(TitulosTest, AnAttachmentIsStoredWholeAndItsOpenedCopyRemovedAfterUse)
 // The invoice's detail window opened from the real workbench.
 class TitulosDaNotaTest : public test::PagarTest {
 protected:
-    TitulosDaNotaTest()
-    {
-        bancada = dynamic_cast<entry_invoice::TF_Nota_Entrada_Novo*>(
-            core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
-        bancada->Show();
-        ui::testing::Activate(bancada);
-    }
-    ~TitulosDaNotaTest() override
-    {
-        if (bancada)
-            bancada->Free();
-    }
-
-    // Opens the invoice from the workbench's Alter and runs `passos` on the window.
-    void Altera(int chave, std::function<void(entry_invoice::TF_Nota_Entrada_Detalhe_Novo&)> passos)
-    {
-        for (const auto& caixa : bancada->CaixasSituacao())
-            caixa.caixa->SetChecked(true);
-        bancada->DataInicialEd->SetDate(QDate::currentDate().addDays(-400));
-        ui::testing::ClickButton(bancada, QStringLiteral("btnLocaliza"));
-        ASSERT_TRUE(bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), double(chave)));
-        ui::testing::WhileModal([passos] { passos(*entry_invoice::F_Nota_Entrada_Detalhe_Novo); });
-        ui::testing::ClickButton(bancada, QStringLiteral("B_Altera"));
-    }
-
     // VALOR, due date, approval and the sum of the cost rows of the
     // invoice's payables, by due date.
     std::vector<std::vector<QVariant>> TitulosDaNota(int nota)
@@ -268,7 +289,7 @@ protected:
                       {{"NOTA", nota}});
     }
 
-    entry_invoice::TF_Nota_Entrada_Novo* bancada = nullptr;
+    test::BancadaNotas bancada;
 };
 
 TEST_F(TitulosDaNotaTest, TheCarrierPlanGivesOnePayablePerInstalmentWithItsCostRows)
@@ -276,7 +297,7 @@ TEST_F(TitulosDaNotaTest, TheCarrierPlanGivesOnePayablePerInstalmentWithItsCostR
     const QDate entrada = QDate::currentDate().addDays(-90);
     dialogs.Expect(QStringLiteral("plano de parcelas da transportadora"), ui::mrYes)
         .Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
-    Altera(10501, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+    bancada.Altera(10501, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
         ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
         const auto titulos = TitulosDaNota(10501);
         ASSERT_EQ(titulos.size(), 3u);
@@ -326,7 +347,7 @@ TEST_F(TitulosDaNotaTest, WithheldTaxesAreBorneOnceAndAFailureLeavesNoPayable)
     Exec("INSERT INTO VORNA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, VALOR) "
          "VALUES (1002, 1, 0)");
     dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
-    Altera(10501, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+    bancada.Altera(10501, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
         ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
         EXPECT_EQ(erros.size(), 1) << "the database's refusal reaches the user";
         EXPECT_TRUE(TitulosDaNota(10501).empty()) << "the plan is written whole or not at all";
@@ -358,7 +379,7 @@ TEST_F(TitulosDaNotaTest, APayableEnteredInItsWindowIsSplitIntoInstalments)
     const QDate entrada = QDate::currentDate().addDays(-1);
     dialogs.Expect(QStringLiteral("Confirma a criação das parcelas?"), ui::mrYes)
         .Expect(QStringLiteral("Parcelas geradas com sucesso"), ui::mrOk);
-    Altera(8900, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+    bancada.Altera(8900, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
         ui::testing::WhileModal([&] {
             auto* janela = dynamic_cast<TF_Titulo_Pagar_Detalhe*>(QApplication::activeModalWidget());
             ASSERT_NE(janela, nullptr);
@@ -366,7 +387,11 @@ TEST_F(TitulosDaNotaTest, APayableEnteredInItsWindowIsSplitIntoInstalments)
             EXPECT_EQ(t.FieldByName(u"ORIGEM").AsString(), QStringLiteral("M"));
             EXPECT_EQ(t.FieldByName(u"VALOR").AsFloat(), 250.0) << "what the invoice has open";
             EXPECT_EQ(t.FieldByName(u"NUMERO_TITULO").AsString(), QStringLiteral("8900/1"));
-            EXPECT_EQ(t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").AsDateTime().date(), entrada);
+            EXPECT_TRUE(t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").IsNull())
+                << "no purchase order proposed a due date: the user types it";
+            EXPECT_FALSE(t.FieldByName(u"RAZAO_SOCIAL_LOCAL").AsString().isEmpty());
+            t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").SetValue(QDateTime(entrada, QTime(0, 0)));
+            t.FieldByName(u"DATA_VENCIMENTO").SetValue(QDateTime(entrada, QTime(0, 0)));
             EXPECT_FALSE(janela->RG_Origem->Enabled()) << "the invoice road fixes the origin";
             EXPECT_TRUE(janela->b_parcela->Enabled());
             t.FieldByName(u"VALOR").SetValue(83.33);
