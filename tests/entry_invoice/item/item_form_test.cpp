@@ -881,24 +881,27 @@ TEST_F(ItemTaxes, AdditionsOfAnUnsavedItemStoreTheItemFirst)
         EXPECT_EQ(adicoes.Q_Adicao->State(), data::dsInsert) << "the addition is not posted";
         adicoes.Q_Adicao->Cancel();
         ui::testing::Screenshot(form, QStringLiteral("item_form_adicoes"));
-        // The grid's keys do what its buttons do: Enter changes the addition,
-        // Ctrl+Del deletes it after asking.
+        // The grid's menu does what its buttons do: "Modifica" (Enter) changes
+        // the addition, "Exclui" (Ctrl+Del) deletes it after asking.
+        EXPECT_EQ(adicoes.Adiciona4->ShortCut(), QKeySequence(Qt::Key_Insert));
+        EXPECT_EQ(adicoes.Modifica4->ShortCut(), QKeySequence(Qt::Key_Return));
+        EXPECT_EQ(adicoes.Exclui4->ShortCut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+        EXPECT_EQ(adicoes.cxGrid2->GetPopupMenu(), adicoes.PopupMenuAdicao);
         WhileModal([&] {
-            EXPECT_EQ(adicoes.Q_Adicao->State(), data::dsEdit);
+            auto* dialogo = adicoes.F_NotaEntradaDetalheItemAdicao_Novo;
+            EXPECT_DOUBLE_EQ(adicoes.Q_Adicao->FieldByName(u"VALOR_DESCONTO").AsFloat(), 15) << "the addition chosen";
+            adicoes.Q_Adicao->Edit();
             adicoes.Q_Adicao->FieldByName(u"VALOR_DESCONTO").SetValue(20);
-            ClickButton(adicoes.F_NotaEntradaDetalheItemAdicao_Novo, "B_Grava");
+            ClickButton(dialogo, "B_Grava");
         });
-        adicoes.cxGrid2->SetFocus();
-        ui::testing::PressKey(form, Qt::Key_Return);
-        ui::testing::Activate(form);
+        adicoes.Q_Adicao->First();  // the row picked in the grid
+        adicoes.Modifica4->Click();
         EXPECT_DOUBLE_EQ(Scalar("SELECT VALOR_DESCONTO FROM VORNA_MAT.ITEM_ENTRADA_ADICAO WHERE NUMERO_ADICAO = 1")
                              .toDouble(),
                          20);
         dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
-        adicoes.cxGrid2->SetFocus();
-        ui::testing::PressKey(form, Qt::Key_Delete, Qt::ControlModifier);
+        adicoes.Exclui4->Click();
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA_ADICAO").toInt(), 0);
-        EXPECT_EQ(adicoes.Adiciona4->ShortCut(), QKeySequence(Qt::Key_Insert));
         ClickButton(form, "B_Grava");
     });
     form->NovoItem(*itens.Q_Item_Entrada);
