@@ -23,7 +23,7 @@ namespace {
 // One summary line of a reform tax per rate of the invoice's items that
 // carry it; every column but the base, rate, amount and taxation is empty.
 QString ResumoReforma(const QString& imposto, int ordem, const QString& aliquota, const QString& valor,
-                      const QString& portador, const QString& porAliquota)
+                      const QString& valorNoItem, const QString& porAliquota)
 {
     return QStringLiteral(R"(SELECT NULL, NULL, NULL, NULL, NULL, SUM(NVL(I.BASE_CALCULO_IBS_CBS, 0)), %3,
        SUM(%4), NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'Tributado', NULL, NULL, NULL,
@@ -35,7 +35,7 @@ QString ResumoReforma(const QString& imposto, int ordem, const QString& aliquota
  GROUP BY %6)")
         .arg(imposto)
         .arg(ordem)
-        .arg(aliquota, valor, portador, porAliquota);
+        .arg(aliquota, valor, valorNoItem, porAliquota);
 }
 
 const QString kGeracao = QStringLiteral("BEGIN VORNA_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM(:SEQUENCIAL_NOTA); END;");
