@@ -20,18 +20,53 @@ namespace ne::entry_invoice {
 
 namespace {
 
+// One summary line of a reform tax per rate of the invoice's items that
+// carry it; every column but the base, rate, amount and taxation is empty.
+QString ResumoReforma(const QString& imposto, int ordem, const QString& aliquota, const QString& valor,
+                      const QString& valorNoItem, const QString& porAliquota)
+{
+    return QStringLiteral(R"(SELECT NULL, NULL, NULL, NULL, NULL, SUM(NVL(I.BASE_CALCULO_IBS_CBS, 0)), %3,
+       SUM(%4), NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'Tributado', NULL, NULL, NULL,
+       '%1', %2
+  FROM VORNA_MAT.ITEM_ENTRADA I
+  JOIN VORNA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA, VORNA.CONFIG_VORNA C
+ WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND NVL(%5, 0) > 0
+   AND C.INICIO_REFORMA_TRIBUTARIA IS NOT NULL AND TRUNC(N.DATA_ENTRADA) >= C.INICIO_REFORMA_TRIBUTARIA
+ GROUP BY %6)")
+        .arg(imposto)
+        .arg(ordem)
+        .arg(aliquota, valor, valorNoItem, porAliquota);
+}
+
 const QString kGeracao = QStringLiteral("BEGIN VORNA_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM(:SEQUENCIAL_NOTA); END;");
 
 // The five main taxes per operation; ICMS reads "IVA" where the company's
-// country has a value-added tax instead.
-const QString kSelectTributacao = QStringLiteral(R"(SELECT V.*,
-  DECODE(V.CODIGO_TIPO_IMPOSTO, 1, CASE WHEN C.CODIGO_PAIS_EMPRESA = 5860 THEN 'IVA' ELSE 'ICMS' END,
-         2, 'IPI', 3, 'PIS', 4, 'COFINS', 11, 'ISS') TIPO_IMPOSTO
+// country has a value-added tax instead. Under the tax reform (from the
+// configured start, by the invoice's entry day) the items' IBS and CBS
+// follow, summed per rate: they are no stored lines, so they carry no key
+// and "Processar" neither writes nor removes them.
+const QString kSelectTributacao = QStringLiteral(R"(SELECT * FROM (
+SELECT V.SEQUENCIAL_TRIBUTACAO_ENTRADA, V.SEQUENCIAL_NOTA_ENTRADA, V.CODIGO_TIPO_IMPOSTO, V.CODIGO_TIPO_TRIBUTACAO,
+       V.CODIGO_NATUREZA_OPERACAO, V.BASE_CALCULO, V.ALIQUOTA, V.IMPOSTO_CREDITADO, V.OBSERVACOES, V.REDUCAO_BASE_ICMS,
+       V.IMPOSTO_CALCULADO, V.ID_TRIBUTACAO_BASE, V.DESTACADO, V.ID_TIPO_RETENCAO_IRRF, V.CODIGO_RETENCAO,
+       V.DESCRICAO_CODIGO_RETENCAO, V.DESCRICAO_NATUREZA_OPERACAO, V.TRIBUTACAO, V.ALIQUOTA_ICMS_CORRESP, V.ORIGEM,
+       V.LIBERADO_IMPOSTO_CREDITADO,
+       DECODE(V.CODIGO_TIPO_IMPOSTO, 1, CASE WHEN C.CODIGO_PAIS_EMPRESA = 5860 THEN 'IVA' ELSE 'ICMS' END,
+              2, 'IPI', 3, 'PIS', 4, 'COFINS', 11, 'ISS') TIPO_IMPOSTO, 0 ORDEM
   FROM VORNA_MAT.V_TRIBUTACAO_ENTRADA V, VORNA.CONFIG_VORNA C
  WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
    AND ((:FRETE = 0 AND V.CODIGO_TIPO_IMPOSTO IN (1, 2, 3, 4, 11)) OR (:FRETE = 1 AND V.CODIGO_TIPO_IMPOSTO IN (1, 2, 3, 4)))
    AND V.CODIGO_TIPO_TRIBUTACAO BETWEEN 1 AND 5
- ORDER BY V.CODIGO_TIPO_IMPOSTO, V.CODIGO_NATUREZA_OPERACAO, V.SEQUENCIAL_TRIBUTACAO_ENTRADA)");
+UNION ALL
+%1
+UNION ALL
+%2) T
+ ORDER BY ORDEM, CODIGO_TIPO_IMPOSTO, CODIGO_NATUREZA_OPERACAO, SEQUENCIAL_TRIBUTACAO_ENTRADA, ALIQUOTA)")
+    .arg(ResumoReforma(QStringLiteral("IBS"), 1, QStringLiteral("NVL(I.ALIQUOTA_IBS_UF, 0) + NVL(I.ALIQUOTA_IBS_MUN, 0)"),
+                       QStringLiteral("NVL(I.VALOR_IBS_UF, 0) + NVL(I.VALOR_IBS_MUN, 0)"), QStringLiteral("I.VALOR_IBS"),
+                       QStringLiteral("I.ALIQUOTA_IBS_UF, I.ALIQUOTA_IBS_MUN")),
+         ResumoReforma(QStringLiteral("CBS"), 2, QStringLiteral("NVL(I.ALIQUOTA_CBS, 0)"), QStringLiteral("NVL(I.VALOR_CBS, 0)"),
+                       QStringLiteral("I.VALOR_CBS"), QStringLiteral("I.ALIQUOTA_CBS")));
 
 const QString kColunasTributacao = QStringLiteral(
     "CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, "
@@ -234,10 +269,13 @@ void TributacaoNota::AtualizaBotoes()
     if (!Q_Grid_Tributacao->Active())
         return;
     const bool linhas = !Q_Grid_Tributacao->IsEmpty();
+    // The reform's summary lines are the items' and are not deleted here.
+    const bool resumo = linhas && Q_Grid_Tributacao->FieldByName(u"SEQUENCIAL_TRIBUTACAO_ENTRADA").IsNull();
     if (form_.TabSheetItens->TabVisible()) {
-        b_exclui_tributacao->SetEnabled(linhas && Q_Grid_Tributacao->FieldByName(u"ORIGEM").AsString() != u"A");
+        b_exclui_tributacao->SetEnabled(linhas && !resumo &&
+                                        Q_Grid_Tributacao->FieldByName(u"ORIGEM").AsString() != u"A");
     } else {
-        b_exclui_tributacao->SetEnabled(true);
+        b_exclui_tributacao->SetEnabled(!resumo);
         b_adiciona_tributacao->SetEnabled(linhas ? b_adiciona_tributacao->Enabled() : true);
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/data/updatesql.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/menu.h"
 #include "platform/util/abort.h"
 
 namespace ne::entry_invoice {
@@ -123,6 +124,16 @@ AdicoesImportacao::AdicoesImportacao(ImpostosDoItem& item) : item_(item)
     SpeedButton12->OnClick = [this] { SpeedButton12Click(); };
     SpeedButton13->OnClick = [this] { SpeedButton13Click(); };
     SpeedButton14->OnClick = [this] { SpeedButton14Click(); };
+    // The grid's menu and keys do what its buttons do.
+    PopupMenuAdicao = new ui::PopupMenu(&f, QStringLiteral("PopupMenuAdicao"));
+    Adiciona4 = PopupMenuAdicao->AddItem(QStringLiteral("Adiciona4"), QStringLiteral("Adiciona"), QStringLiteral("Ins"),
+                                         [this] { SpeedButton12->Click(); });
+    Modifica4 = PopupMenuAdicao->AddItem(QStringLiteral("Modifica4"), QStringLiteral("Modifica"), QStringLiteral("Enter"),
+                                         [this] { SpeedButton13->Click(); });
+    Exclui4 = PopupMenuAdicao->AddItem(QStringLiteral("Exclui4"), QStringLiteral("Exclui"), QStringLiteral("Ctrl+Del"),
+                                       [this] { SpeedButton14->Click(); });
+    cxGrid2->SetPopupMenu(PopupMenuAdicao);
+    cxGrid2->OnDblClick = [this] { SpeedButton13Click(); };
 }
 
 void AdicoesImportacao::Mostra(bool importacao)

@@ -13,6 +13,8 @@ class UpdateSql;
 }
 namespace ne::ui {
 class DBGrid;
+class MenuItem;
+class PopupMenu;
 }
 
 namespace ne::entry_invoice {
@@ -41,6 +43,8 @@ public:
     data::UpdateSql* Upd_Adiciao;
     ui::DBGrid* cxGrid2;
     ui::SpeedButton *SpeedButton12, *SpeedButton13, *SpeedButton14;
+    ui::PopupMenu* PopupMenuAdicao;
+    ui::MenuItem *Adiciona4, *Modifica4, *Exclui4;
     TF_NotaEntradaDetalheItemAdicao_Novo* F_NotaEntradaDetalheItemAdicao_Novo;
 
     // Shown for an import; the item's additions listed.

@@ -33,10 +33,9 @@ data::Params ParametroCfop(const QString& cfop)
     const qlonglong codigo = cfop.trimmed().toLongLong(&numero);
     data::Params p;
     data::Param& param = p.CreateParam(data::ftString, QStringLiteral("CFOP"));
-    if (numero)
-        param.SetAsString(QString::number(codigo));
-    else
-        param.Clear();
+    // Text that is no number is bound as null, so that the dialog lists
+    // nothing rather than the credits of the CFOP searched before.
+    param.SetValue(numero ? QVariant(QString::number(codigo)) : QVariant());
     return p;
 }
 

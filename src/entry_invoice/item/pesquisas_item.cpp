@@ -2,6 +2,7 @@
 
 #include "forms/pesquisa_global.h"
 #include "forms/pesquisa_global_antiga.h"
+#include "platform/data/params.h"
 #include "platform/data/query.h"
 #include "platform/ui/db_grid.h"
 
@@ -27,12 +28,10 @@ QVariant PesquisaMaterial(const FiltroPesquisaMaterial& filtro)
                               "WHERE PB.CODIGO_MATERIAL = M.CODIGO_MATERIAL)");
     sql += QStringLiteral(" ORDER BY M.DESCRICAO");
 
-    forms::TF_PesquisaGlobal2& pesquisa = *forms::F_PesquisaGlobal2;
-    // The dialog's statement keeps the parameters of this one, values and all.
-    pesquisa.Query->Close();
-    pesquisa.Query->SQL().SetText(sql);
+    data::Params parametros;
     if (porFornecedor)
-        pesquisa.Query->ParamByName(u"FORNECEDOR").SetAsFloat(filtro.fornecedor);
+        parametros.CreateParam(data::ftFloat, QStringLiteral("FORNECEDOR")).SetAsFloat(filtro.fornecedor);
+    forms::TF_PesquisaGlobal2& pesquisa = *forms::F_PesquisaGlobal2;
     // The colouring is the material search's only, not the dialog's.
     struct CorDaPesquisa {
         ui::DBGrid& grade;
@@ -43,7 +42,7 @@ QVariant PesquisaMaterial(const FiltroPesquisaMaterial& filtro)
                                                      ui::GridCellStyle& estilo) {
         CorGridPesquisa(*pesquisa.DBGrid1, linha, selecionada, estilo);
     };
-    return pesquisa.Open(sql, 2, 1, 1, forms::pgWordSearch);
+    return pesquisa.Open(sql, 2, 1, 1, forms::pgWordSearch, parametros);
 }
 
 void CorGridPesquisa(const ui::DBGrid& grade, int linha, bool selecionada, ui::GridCellStyle& estilo)

@@ -41,6 +41,7 @@
 #include <QTest>
 
 #include <map>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +289,80 @@ TEST_F(DialogosTest, ProcessarReplacesTheAutomaticLinesAndKeepsTheUsersLines)
     EXPECT_EQ(irrf[1].toInt(), 0) << "a withholding is not on the document";
     EXPECT_EQ(irrf[2].toInt(), 1);
     EXPECT_DOUBLE_EQ(irrf[3].toDouble(), 3.00);
+}
+
+// Under the tax reform the tax lines end with the items' IBS and CBS summed
+// per rate; they are the items' own, not lines that could be deleted.
+TEST_F(DialogosTest, TheTaxLinesSumTheItemsIbsAndCbsPerRateFromTheReformsStart)
+{
+    InsereNota(9590, 95901);
+    struct Item {
+        int chave;
+        double base, ibsUf, cbs, aliquotaCbs;
+    };
+    // The last one carries neither tax.
+    for (const Item& i : {Item{95901, 1000, 1.00, 9.00, 0.9}, Item{95902, 500, 0.50, 4.50, 0.9},
+                          Item{95903, 200, 0.20, 1.00, 0.5}, Item{95904, 300, 0, 0, 0}})
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                            "CODIGO_MATERIAL, QUANTIDADE, VALOR_TOTAL, ICMS, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO_ICMS, "
+                            "VALOR_ICMS_NFE, BASE_CALCULO_IBS_CBS, ALIQUOTA_IBS_UF, ALIQUOTA_IBS_MUN, VALOR_IBS_UF, "
+                            "VALOR_IBS_MUN, VALOR_IBS, ALIQUOTA_CBS, VALOR_CBS) VALUES (%1, 9590, 2001, 1, %2, 12, '2101', "
+                            "%2, %3, %2, %4, 0, %5, 0, %5, %6, %7)")
+                 .arg(i.chave)
+                 .arg(i.base)
+                 .arg(i.base * 0.12)
+                 .arg(i.ibsUf > 0 ? 0.1 : 0)
+                 .arg(i.ibsUf)
+                 .arg(i.aliquotaCbs)
+                 .arg(i.cbs));
+    using Resumo = std::tuple<QString, double, double, double>;  // tax, rate, base, amount
+    struct Caso {
+        const char* inicio;  // of the reform in the configuration
+        std::vector<Resumo> resumos;
+    };
+    const std::vector<Resumo> todos{{QStringLiteral("IBS"), 0.1, 1700, 1.70},
+                                    {QStringLiteral("CBS"), 0.5, 200, 1.00},
+                                    {QStringLiteral("CBS"), 0.9, 1500, 13.50}};
+    for (const Caso& caso : {Caso{"TO_DATE('01/01/2026', 'DD/MM/YYYY')", todos}, Caso{"NULL", {}},
+                             Caso{"TRUNC(SYSDATE)", {}}}) {
+        SCOPED_TRACE(caso.inicio);
+        Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_REFORMA_TRIBUTARIA = ") +
+             QString::fromLatin1(caso.inicio));
+        Altera(9590, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            f.PageControl1->SetActivePage(f.TabSheetImpostos);
+            data::Query& linhas = *f.Detalhes->Tributacao->Q_Grid_Tributacao;
+            std::vector<Resumo> resumos;
+            int guardadas = 0;
+            for (linhas.First(); !linhas.Eof(); linhas.Next()) {
+                const QString tipo = linhas.FieldByName(u"TIPO_IMPOSTO").AsString();
+                if (tipo != u"IBS" && tipo != u"CBS") {
+                    ++guardadas;
+                    EXPECT_TRUE(resumos.empty()) << "the stored lines come first";
+                    continue;
+                }
+                resumos.emplace_back(tipo, linhas.FieldByName(u"ALIQUOTA").AsFloat(),
+                                     linhas.FieldByName(u"BASE_CALCULO").AsFloat(),
+                                     linhas.FieldByName(u"IMPOSTO_CREDITADO").AsFloat());
+                EXPECT_EQ(linhas.FieldByName(u"TRIBUTACAO").AsString(), QStringLiteral("Tributado"));
+                EXPECT_TRUE(linhas.FieldByName(u"CODIGO_NATUREZA_OPERACAO").IsNull());
+                EXPECT_FALSE(f.Detalhes->Tributacao->b_exclui_tributacao->Enabled()) << "a sum of the items";
+            }
+            EXPECT_GT(guardadas, 0) << "the lines generated from the items";
+            EXPECT_EQ(Conta(QStringLiteral("VORNA_MAT.TRIBUTACAO_ENTRADA"), 9590), guardadas) << "no sum is stored";
+            ASSERT_EQ(resumos.size(), caso.resumos.size());
+            for (size_t i = 0; i < resumos.size(); ++i) {
+                EXPECT_EQ(std::get<0>(resumos[i]), std::get<0>(caso.resumos[i]));
+                EXPECT_NEAR(std::get<1>(resumos[i]), std::get<1>(caso.resumos[i]), 1e-9);
+                EXPECT_NEAR(std::get<2>(resumos[i]), std::get<2>(caso.resumos[i]), 1e-9);
+                EXPECT_NEAR(std::get<3>(resumos[i]), std::get<3>(caso.resumos[i]), 1e-9);
+            }
+            if (!resumos.empty()) {
+                ClickButton(&f, QStringLiteral("b_gera_tributacao"));
+                EXPECT_EQ(linhas.RecordCount(), guardadas + int(resumos.size())) << "Processar leaves the sums as they are";
+                ui::testing::Screenshot(&f, QStringLiteral("dialogos_impostos_reforma"));
+            }
+        });
+    }
 }
 
 TEST_F(DialogosTest, AnOtherTaxLineIsCheckedAgainstTheInvoice)

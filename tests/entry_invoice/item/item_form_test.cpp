@@ -7,6 +7,7 @@
 #include "entry_invoice/item/custo_importador.h"
 #include "entry_invoice/item/desconto_nota_itens.h"
 #include "entry_invoice/item/entrada_material.h"
+#include "entry_invoice/item/grupo_difal.h"
 #include "entry_invoice/item/grupo_ibs_cbs.h"
 #include "entry_invoice/item/grupo_importacao.h"
 #include "entry_invoice/item/grupo_iva_remessa.h"
@@ -22,6 +23,7 @@
 #include "entry_invoice/tax_rules/icms_monofasico.h"
 #include "forms/pesquisa_global.h"
 #include "platform/ui/db_grid.h"
+#include "platform/ui/menu.h"
 
 #include "platform/data/database.h"
 #include "platform/data/query.h"
@@ -32,6 +34,8 @@
 #include "item_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 namespace {
 
@@ -877,6 +881,27 @@ TEST_F(ItemTaxes, AdditionsOfAnUnsavedItemStoreTheItemFirst)
         EXPECT_EQ(adicoes.Q_Adicao->State(), data::dsInsert) << "the addition is not posted";
         adicoes.Q_Adicao->Cancel();
         ui::testing::Screenshot(form, QStringLiteral("item_form_adicoes"));
+        // The grid's menu does what its buttons do: "Modifica" (Enter) changes
+        // the addition, "Exclui" (Ctrl+Del) deletes it after asking.
+        EXPECT_EQ(adicoes.Adiciona4->ShortCut(), QKeySequence(Qt::Key_Insert));
+        EXPECT_EQ(adicoes.Modifica4->ShortCut(), QKeySequence(Qt::Key_Return));
+        EXPECT_EQ(adicoes.Exclui4->ShortCut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+        EXPECT_EQ(adicoes.cxGrid2->GetPopupMenu(), adicoes.PopupMenuAdicao);
+        WhileModal([&] {
+            auto* dialogo = adicoes.F_NotaEntradaDetalheItemAdicao_Novo;
+            EXPECT_DOUBLE_EQ(adicoes.Q_Adicao->FieldByName(u"VALOR_DESCONTO").AsFloat(), 15) << "the addition chosen";
+            adicoes.Q_Adicao->Edit();
+            adicoes.Q_Adicao->FieldByName(u"VALOR_DESCONTO").SetValue(20);
+            ClickButton(dialogo, "B_Grava");
+        });
+        adicoes.Q_Adicao->First();  // the row picked in the grid
+        adicoes.Modifica4->Click();
+        EXPECT_DOUBLE_EQ(Scalar("SELECT VALOR_DESCONTO FROM VORNA_MAT.ITEM_ENTRADA_ADICAO WHERE NUMERO_ADICAO = 1")
+                             .toDouble(),
+                         20);
+        dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
+        adicoes.Exclui4->Click();
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA_ADICAO").toInt(), 0);
         ClickButton(form, "B_Grava");
     });
     form->NovoItem(*itens.Q_Item_Entrada);
@@ -1113,6 +1138,122 @@ TEST_F(ItemTaxes, InvoiceDiscountFollowsTheItemDiscounts)
     const std::vector<std::pair<bool, std::optional<double>>> esperados{
         {true, 0.0}, {true, std::nullopt}, {false, std::nullopt}};
     EXPECT_EQ(detalheDaNota.ajustes, esperados);
+}
+
+// The credit-type and remittance searches bind the item's codes; their
+// statements hold none of them, and a CFOP that is no number lists nothing.
+TEST_F(ItemTaxes, CreditTypeAndRemittanceSearchesBindTheItemsCodes)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET REALIZAR_APONTAMENTO_RET_REM = 1"));
+    NovoItemSemRegras(nullptr, [&] {
+        DigitaItem("3001", "1", "10");
+        TypeInto(form, "DBEdit13", "");
+        form->PageControl4->SetActivePage(form->TabSheetPisCofins);
+        struct Caso {
+            const char* cfop;
+            int tipoCredito;  // the one type offered, 0 for none
+        };
+        for (const Caso& caso : {Caso{"2102", 101}, Caso{"02102", 101}, Caso{"2556", 106}, Caso{"21O2", 0}}) {
+            SCOPED_TRACE(caso.cfop);
+            Item("CODIGO_NATUREZA_OPERACAO").SetAsString(QString::fromLatin1(caso.cfop));
+            WhileModal([&] {
+                auto* pesquisa = dynamic_cast<forms::TF_PesquisaGlobal2*>(QApplication::activeModalWidget());
+                ASSERT_NE(pesquisa, nullptr);
+                EXPECT_FALSE(pesquisa->Query->SQL().Text().contains(QString::fromLatin1(caso.cfop).mid(1, 3)));
+                ASSERT_EQ(pesquisa->Query->RecordCount(), caso.tipoCredito ? 1 : 0);
+                if (caso.tipoCredito) {
+                    EXPECT_EQ(pesquisa->Query->FieldByName(u"Código").AsInteger(), caso.tipoCredito);
+                }
+                pesquisa->Close();
+            });
+            ClickButton(form, "b_tipo_credito");
+        }
+
+        // The remittance notes of the invoice's supplier and the item's material.
+        WhileModal([&] {
+            auto* pesquisa = dynamic_cast<forms::TF_PesquisaGlobal2*>(QApplication::activeModalWidget());
+            ASSERT_NE(pesquisa, nullptr);
+            EXPECT_FALSE(pesquisa->Query->SQL().Text().contains(u"3001"));
+            EXPECT_DOUBLE_EQ(pesquisa->Query->ParamByName(u"material").AsFloat(), 3001);
+            EXPECT_DOUBLE_EQ(pesquisa->Query->ParamByName(u"fornecedor").AsFloat(),
+                             nota.Q_Nota_Entrada->FieldByName(u"CODIGO_FORNECEDOR").AsFloat());
+            ASSERT_EQ(pesquisa->Query->RecordCount(), 1);
+            ClickButton(pesquisa, "B_OK");
+        });
+        ClickButton(form, "btnNotaRemessa");
+        EXPECT_EQ(Item("NOTA_REMESSA").AsInteger(), 88001);
+        EXPECT_EQ(Item("SEQUENCIAL_NOTA_SAIDA").AsInteger(), 7001);
+    });
+}
+
+// "Não Considerar Desconto" changes what the bases hold: every IBS/CBS figure
+// typed by hand goes back under computation, but the CBS value.
+TEST_F(ItemTaxes, NotConsideringTheDiscountRecomputesTheTypedIbsCbsButTheCbsValue)
+{
+    NovoItemSemRegras(nullptr, [&] {
+        DigitaItem("3001", "10", "10");
+        TypeInto(form, "DBEdit20", "040");
+        TypeInto(form, "DBEdit13", "");
+        ASSERT_DOUBLE_EQ(Item("VALOR_IBS_UF").AsFloat(), 0.1);
+        const std::pair<const char*, const char*> digitados[] = {
+            {"LIBERADO_BASE_CALCULO_IBS_CBS", "BASE_CALCULO_IBS_CBS"}, {"LIBERADO_VALOR_IBS_UF", "VALOR_IBS_UF"},
+            {"LIBERADO_DIFERIMENTO_IBS_UF", "VALOR_DIFERIMENTO_IBS_UF"}, {"LIBERADO_VALOR_IBS_MUN", "VALOR_IBS_MUN"},
+            {"LIBERADO_DIFERIMENTO_IBS_MUN", "VALOR_DIFERIMENTO_IBS_MUN"},
+            {"LIBERADO_DIFERIMENTO_CBS", "VALOR_DIFERIMENTO_CBS"}, {"LIBERADO_VALOR_CBS", "VALOR_CBS"}};
+        for (auto [liberacao, valor] : digitados) {
+            Item(liberacao).SetValue(1);
+            Item(valor).SetValue(7);
+        }
+        auto& ibs = form->Impostos().IbsCbs();
+        ibs.AplicaLiberacoes();
+        ClickButton(form, "cbNaoConsideraDesconto");
+        for (auto [liberacao, valor] : digitados) {
+            const bool cbs = std::string_view(valor) == "VALOR_CBS";
+            EXPECT_EQ(Item(liberacao).AsInteger(), cbs ? 1 : 0) << liberacao;
+            if (!cbs) {
+                EXPECT_NE(Item(valor).AsFloat(), 7) << valor << " is computed again";
+            }
+        }
+        EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_IBS_CBS").AsFloat(), 100);
+        EXPECT_DOUBLE_EQ(Item("VALOR_IBS_UF").AsFloat(), 0.1);
+        EXPECT_DOUBLE_EQ(Item("VALOR_IBS").AsFloat(), 0.1);
+        EXPECT_DOUBLE_EQ(Item("VALOR_CBS").AsFloat(), 7) << "the CBS value stays the user's";
+        EXPECT_FALSE(ibs.bdeIBSBaseCalculo->isEnabled());
+        EXPECT_TRUE(ibs.bdeCBSValor->isEnabled());
+    });
+}
+
+// The importers compute every item's DIFAL before its cost, a monophasic
+// fuel's too (the form leaves it out), and bring it into the cost only when
+// the item's "DIF (+)" says so.
+TEST_F(ItemTaxes, ImportersComputeAFuelsDifalAndCostItOnlyUnderDifPlus)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET FORMA_CALCULO_DIFAL = 'U'"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 1 WHERE CODIGO_MATERIAL = 4001"));
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_CONVERSAO, "
+                        "FATOR_CONVERSAO) VALUES (4001, 'L', 1)"));
+    NovoItemSemRegras(nullptr, [&] {
+        DigitaItem("4001", "1000", "6");
+        Item("CODIGO_NATUREZA_OPERACAO").SetAsString(QStringLiteral("2102"));
+        form->DBEdit18Exit();
+        TypeInto(form, "DBEdit20", "015");
+        TypeInto(form, "DBEdit13", "");
+        ASSERT_DOUBLE_EQ(Item("BASE_CALCULO_ICMS").AsFloat(), 860);
+        Item("ALIQUOTA_ESTADO_ORIGEM").SetValue(12);
+        Item("ALIQUOTA_ICMS_INTERNO").SetValue(17);
+        Item("DIFERENCIAL_ALIQUOTA").SetValue(5);
+        form->Impostos().Difal().CalculaDifalItem();
+        EXPECT_DOUBLE_EQ(Item("VALOR_DIFERENCIAL_ALIQUOTA").AsFloat(), 0) << "the form leaves a fuel out";
+        double custo[2] = {};
+        for (int difPlus : {0, 1}) {
+            Item("CREDITA_DIFERENCIAL_ALIQUOTA").SetValue(difPlus);
+            Item("VALOR_DIFERENCIAL_ALIQUOTA").SetValue(0);
+            AtualizaValorUnitarioItem(*form);
+            EXPECT_DOUBLE_EQ(Item("VALOR_DIFERENCIAL_ALIQUOTA").AsFloat(), 43) << "5 % of the ICMS base of 860";
+            custo[difPlus] = Item("VALOR_UNITARIO").AsFloat();
+        }
+        EXPECT_NEAR(custo[1] - custo[0], 43.0 / 1000, 1e-6);
+    });
 }
 
 } // namespace
