@@ -687,10 +687,12 @@ void DataSet::Append()
     const int saved = current_;
     current_ = -1;
     Insert();
-    if (state_ != dsInsert)
+    if (state_ != dsInsert) {
         current_ = saved;
-    else
+    } else {
         insertAt_ = int(rows_.size());
+        currentBeforeAppend_ = saved;
+    }
 }
 
 void DataSet::Post()
@@ -743,6 +745,11 @@ void DataSet::Cancel()
         return;
     if (!RunBefore(BeforeCancel))
         return;
+    // An append left the rows behind; a cancelled one is back on the row the
+    // user was on, or the list would look empty with rows in it.
+    if (state_ == dsInsert && current_ < 0)
+        current_ = currentBeforeAppend_ < int(rows_.size()) ? currentBeforeAppend_ : -1;
+    currentBeforeAppend_ = -1;
     buffer_ = {};
     SetState(dsBrowse);
     Notify(Event_::DataSet);

@@ -250,6 +250,7 @@ private:
     std::vector<Record> deleted_;   // cached deletions, until committed
     int current_ = -1;              // index into rows_
     int insertAt_ = -1;             // where an inserted record goes
+    int currentBeforeAppend_ = -1;  // the record a cancelled append returns to
     Record buffer_;                 // edit / insert buffer
     const Record* probe_ = nullptr; // record under a filter, calculation or search
     Record* calcTarget_ = nullptr;

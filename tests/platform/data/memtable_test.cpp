@@ -65,6 +65,24 @@ TEST_F(MemTableTest, NavigationDeleteAndRecNo)
     EXPECT_TRUE(table_.IsEmpty());
 }
 
+TEST_F(MemTableTest, ACancelledAppendIsBackOnTheRowItLeft)
+{
+    table_.First();
+    table_.Next();
+    table_.Append();
+    EXPECT_FALSE(table_.IsEmpty());
+    table_.Cancel();
+    EXPECT_FALSE(table_.IsEmpty());
+    EXPECT_EQ(table_.RecNo(), 2);
+    EXPECT_EQ(table_.FieldByName(u"VALOR").AsFloat(), 1234567.891 * 2);
+    EXPECT_EQ(table_.RecordCount(), 3);
+    // An append to an empty table cancelled leaves it empty.
+    table_.EmptyTable();
+    table_.Append();
+    table_.Cancel();
+    EXPECT_TRUE(table_.IsEmpty());
+}
+
 TEST_F(MemTableTest, InsertOldValueAndStateEvents)
 {
     DataSource source;
