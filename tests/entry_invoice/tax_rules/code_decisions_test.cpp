@@ -124,6 +124,63 @@ TEST(CstPisCofins, Decisions)
     }
 }
 
+// An edit and a release box as the checks see them, recording what they were told.
+struct CampoFalso : ICampoImposto {
+    double valor = 0;
+    enum { Intacto, Liberado, Travado } estado = Intacto;
+    double Valor() const override { return valor; }
+    void Zera() override { valor = 0; }
+    void Disponibiliza() override {}
+    void Fecha() override {}
+    void Libera() override { estado = Liberado; }
+    void Trava() override { estado = Travado; }
+};
+struct CaixaFalsa : ICaixaLiberacao {
+    bool marcada = false, habilitada = true;
+    bool Marcada() const override { return marcada; }
+    void Habilita(bool h) override { habilitada = h; }
+    void Desmarca() override { marcada = false; }
+};
+
+TEST(LiberacaoDeValor, TheBoxReleasesTheEditAndNeedsBothValuesWhenAsked)
+{
+    CampoFalso valor;
+    EXPECT_TRUE(LiberaEdicaoCampo(valor, nullptr));
+    EXPECT_EQ(valor.estado, CampoFalso::Intacto) << "no box, nothing happens";
+    for (bool marcada : {true, false}) {
+        CaixaFalsa caixa;
+        caixa.marcada = marcada;
+        LiberaEdicaoCampo(valor, &caixa);
+        EXPECT_EQ(valor.estado, marcada ? CampoFalso::Liberado : CampoFalso::Travado);
+    }
+
+    struct Caso {
+        double primeiro, segundo;
+        bool marcada;
+        bool habilitada, continuaMarcada, liberado;
+    } casos[] = {
+        {100, 5, true, true, true, true},
+        {100, 5, false, true, false, false},
+        {0, 5, true, false, false, false},
+        {100, 0, true, false, false, false},
+        {-1, 5, true, false, false, false},
+    };
+    for (const Caso& c : casos) {
+        CampoFalso base, aliquota, iss;
+        base.valor = c.primeiro;
+        aliquota.valor = c.segundo;
+        CaixaFalsa caixa;
+        caixa.marcada = c.marcada;
+        EXPECT_TRUE(LiberaEdicaoCampoComValores(base, aliquota, iss, &caixa));
+        EXPECT_EQ(caixa.habilitada, c.habilitada) << c.primeiro << " " << c.segundo;
+        EXPECT_EQ(caixa.marcada, c.continuaMarcada) << c.primeiro << " " << c.segundo;
+        EXPECT_EQ(iss.estado, c.liberado ? CampoFalso::Liberado : CampoFalso::Travado) << c.primeiro << " " << c.segundo;
+    }
+    CampoFalso base, aliquota, iss;
+    EXPECT_TRUE(LiberaEdicaoCampoComValores(base, aliquota, iss, nullptr));
+    EXPECT_EQ(iss.estado, CampoFalso::Intacto);
+}
+
 TEST(CstMonofasicoTest, TheFourFuelCodes)
 {
     for (const char* cst : {"002", "015", "053", "061"})
