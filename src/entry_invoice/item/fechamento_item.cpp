@@ -19,10 +19,9 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::PerguntaAoFechar()
     // A value still being typed counts as a change.
     if (auto* vinculado = dynamic_cast<ui::DataBound*>(ActiveControl()); vinculado && Editando())
         vinculado->Link().UpdateRecord();
-    // An item opened for change is asked about even when nothing was typed:
-    // the show itself may have recomputed its values.
+    // Only a changed item is asked about: one opened to look at closes as it is.
     const bool pendente = MainTable->CachedUpdates() && MainTable->UpdatesPending();
-    if (NO_Update || !(pendente || Editando()))
+    if (!TemAlteracoes())
         return true;
     switch (ui::MessageDlg(PerguntaDadosAlterados(), ui::mtConfirmation, ui::mbYesNoCancel)) {
     case ui::mrYes:

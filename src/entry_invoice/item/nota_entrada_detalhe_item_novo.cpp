@@ -452,6 +452,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
         const bool distribui =
             Q_Categoria->FieldByName(u"OBJETO_CUSTO_ITEM_NOTA_ENTRADA").AsInteger() != 0 || cbTipoAplicacao->Checked();
         tsDistribuicao->SetTabVisible(distribui);
+        exibicao_->AjustaForm();
         if (distribui)
             Distribuicao->Abre();
         else
@@ -734,8 +735,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     } catch (const EAbort&) {
         // the refusal is on screen; the form opens anyway
     }
-    ConfiguraImpostoEntradaAutomatico();
+    // The PIS/COFINS follow the ICMS value before the entry-tax rules lock their fields.
     ReaplicaSituacaoTributaria();
+    ConfiguraImpostoEntradaAutomatico();
     impostos_->Mostra();
     material_->Mostra();
     AbreAbasInferiores();
@@ -820,6 +822,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit()
         if (CampoNota(u"TRANSFERENCIA").AsInteger() == 0) {
             const bool lote = dados->Fields(9).AsString() == u"S";
             tsLoteValidade->SetTabVisible(lote);
+            exibicao_->AjustaForm();
             Grava(u"UTILIZA_LOTE_VALIDADE", dados->Fields(9).Value());
             if (dados->Fields(5).AsString() == u"S")
                 Grava(u"APLICACAO_DIRETA", 1);
@@ -1332,6 +1335,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit()
             }
         }
     }
+    // The book remarks open with a tax code, except on a closed invoice or a code typed by hand.
+    impostos_->Desoneracao().dbCheckImprimeObsLivros->SetEnabled(CampoNota(u"SITUACAO").AsString() != u"F" &&
+                                                                 !vHabilitaCheck);
     auto descricao = core::ConsultaDataBase(QStringLiteral(
         "SELECT DESCRICAO, CODIGO_TIPO_TRIBUTACAO FROM VORNA_FIS.SITUACAO_TRIBUTARIA "
         "WHERE CODIGO_SITUACAO_TRIBUTARIA = :cst"));

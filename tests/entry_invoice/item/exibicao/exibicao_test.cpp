@@ -499,11 +499,6 @@ TEST_F(ItemShow, ClosingAsksWhetherToSaveAndEachAnswerDoesWhatItSays)
     });
     EXPECT_DOUBLE_EQ(Frete(), antes);
     AlteraItem1([&] {
-        // Nothing typed: the item opened for change is asked about all the same.
-        dialogs.Expect(kPerguntaGravar, ui::mrNo);
-        Sai();
-    });
-    AlteraItem1([&] {
         Item("VALOR_FRETE").SetValue(15);
         dialogs.Expect(kPerguntaGravar, ui::mrYes);
         Sai();
@@ -545,8 +540,11 @@ TEST_F(ItemShow, DiscardingADistributedItemWaitsForItsSplitToAgreeWithIt)
 
 TEST_F(ItemShow, OpeningALowerTabStoresANewItemFirstAndItsBatchesAreGenerated)
 {
-    // The detergent, by batches of each of its products.
+    // The detergent, by batches of each of its products, on a category that
+    // distributes every item: the item opens on its distribution.
     Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
+                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
     Exec(QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET UTILIZA_LOTE_VALIDADE = 'S' WHERE CODIGO_MATERIAL = 3001"));
     AbreNota();
     NovoItem([&] {
@@ -554,6 +552,7 @@ TEST_F(ItemShow, OpeningALowerTabStoresANewItemFirstAndItsBatchesAreGenerated)
         TypeInto(form, "DBEdit13", "10");
         TypeInto(form, "DBEdit3", "12");
         ASSERT_TRUE(form->tsLoteValidade->TabVisible());
+        ASSERT_EQ(form->PageControl1->ActivePage(), form->tsDistribuicao);
         const QString item = Item("SEQUENCIAL_ITEM_ENTRADA").AsString();
         auto linhas = [&](const char* tabela) {
             return Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.%1 WHERE SEQUENCIAL_ITEM_ENTRADA = %2")
@@ -571,7 +570,6 @@ TEST_F(ItemShow, OpeningALowerTabStoresANewItemFirstAndItsBatchesAreGenerated)
         Exec(QStringLiteral("UPDATE VORNA_MAT.LOTE_VALIDADE SET QUANTIDADE = %2 WHERE SEQUENCIAL_ITEM_ENTRADA = %1 "
                             "AND SEQUENCIAL_PRODUTO = 511")
                  .arg(item, Item("QUANTIDADE_UND").AsString()));
-        dialogs.Expect(kPerguntaGravar, ui::mrNo);
         Sai();
     });
     SemErros();
