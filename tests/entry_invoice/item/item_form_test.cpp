@@ -31,8 +31,6 @@
 #include "support/ui_testing.h"
 #include "item_fixture.h"
 
-#include <QLineEdit>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +39,7 @@ using namespace ne;
 using namespace ne::entry_invoice;
 using ui::testing::ClickButton;
 using ui::testing::Find;
+using ui::testing::ReplaceText;
 using ui::testing::TypeInto;
 using ui::testing::WhileModal;
 
@@ -375,14 +374,6 @@ protected:
         form->NovoItem(*itens.Q_Item_Entrada);
         EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     }
-    // The edit's text replaced by the user's typing.
-    void Substitui(const char* nome, const char* texto)
-    {
-        TypeInto(form, nome, "");
-        if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
-            edit->selectAll();
-        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(texto));
-    }
     void DigitaItem(const char* material, const char* quantidade, const char* preco)
     {
         TypeInto(form, "DBEdit1", material);
@@ -594,20 +585,20 @@ TEST_F(ItemTaxes, TheIcmsReductionBaseAndValueTypedRecomputeWhatFollowsThem)
     NovoItemSemRegras(nullptr, [&] {
         DigitaItem("3001", "10", "10");
         TypeInto(form, "DBEdit20", "020");
-        Substitui("DBEdit4", "12");
-        Substitui("DBEdit16", "50");
+        ReplaceText(form, "DBEdit4", "12");
+        ReplaceText(form, "DBEdit16", "50");
         TypeInto(form, "DBEdit13", "");
         EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_ICMS").AsFloat(), 50) << "half of the goods value of 100";
         EXPECT_DOUBLE_EQ(Item("VALOR_ICMS_NFE").AsFloat(), 6);
         // A base typed by hand gives the value.
         form->chkLiberadaBaseICMS->SetChecked(true);
-        Substitui("DBEdit43", "80");
+        ReplaceText(form, "DBEdit43", "80");
         TypeInto(form, "DBEdit13", "");
         EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_ICMS").AsFloat(), 80);
         EXPECT_NEAR(Item("VALOR_ICMS_NFE").AsFloat(), 9.6, 1e-9);
         // A value typed by hand is the ICMS of the document the PIS/COFINS see.
         form->chkLiberadoICMS->SetChecked(true);
-        Substitui("DBEdit44", "20");
+        ReplaceText(form, "DBEdit44", "20");
         TypeInto(form, "DBEdit13", "");
         EXPECT_DOUBLE_EQ(Item("VALOR_ICMS_NFE").AsFloat(), 20);
         EXPECT_DOUBLE_EQ(Item("VALOR_ICMS_DESTACADO_NFE").AsFloat(), 20);
@@ -637,7 +628,7 @@ TEST_F(ItemTaxes, AComplementKeepsTheIcmsBaseItCameWith)
         DigitaItem("3001", "10", "10");
         TypeInto(form, "DBEdit20", "000");
         TypeInto(form, "DBEdit4", "12");
-        Substitui("DBEdit13", "20");
+        ReplaceText(form, "DBEdit13", "20");
         TypeInto(form, "DBEdit3", "");
         EXPECT_DOUBLE_EQ(Item("VALOR_MERCADORIA").AsFloat(), 200);
         EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_ICMS").AsFloat(), 100) << "not the 200 of the goods value now";

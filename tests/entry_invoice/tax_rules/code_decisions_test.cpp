@@ -1,12 +1,15 @@
 // What each tax-code check decides from the code's classes: refusals with
 // their messages, rate edits closed or available, release boxes.
 #include "entry_invoice/tax_rules/codigos_imposto.h"
+#include "campos_gravados.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace ne::entry_invoice;
+using ne::entry_invoice::testing::CaixaGravada;
+using ne::entry_invoice::testing::CampoGravado;
 
 struct CasoIcms {
     const char* nome;
@@ -124,34 +127,16 @@ TEST(CstPisCofins, Decisions)
     }
 }
 
-// An edit and a release box as the checks see them, recording what they were told.
-struct CampoFalso : ICampoImposto {
-    double valor = 0;
-    enum { Intacto, Liberado, Travado } estado = Intacto;
-    double Valor() const override { return valor; }
-    void Zera() override { valor = 0; }
-    void Disponibiliza() override {}
-    void Fecha() override {}
-    void Libera() override { estado = Liberado; }
-    void Trava() override { estado = Travado; }
-};
-struct CaixaFalsa : ICaixaLiberacao {
-    bool marcada = false, habilitada = true;
-    bool Marcada() const override { return marcada; }
-    void Habilita(bool h) override { habilitada = h; }
-    void Desmarca() override { marcada = false; }
-};
-
 TEST(LiberacaoDeValor, TheBoxReleasesTheEditAndNeedsBothValuesWhenAsked)
 {
-    CampoFalso valor;
+    CampoGravado valor;
     EXPECT_TRUE(LiberaEdicaoCampo(valor, nullptr));
-    EXPECT_EQ(valor.estado, CampoFalso::Intacto) << "no box, nothing happens";
+    EXPECT_TRUE(valor.estados.isEmpty()) << "no box, nothing happens";
     for (bool marcada : {true, false}) {
-        CaixaFalsa caixa;
+        CaixaGravada caixa;
         caixa.marcada = marcada;
         LiberaEdicaoCampo(valor, &caixa);
-        EXPECT_EQ(valor.estado, marcada ? CampoFalso::Liberado : CampoFalso::Travado);
+        EXPECT_EQ(valor.estados.back(), marcada ? QStringLiteral("liberado") : QStringLiteral("travado"));
     }
 
     struct Caso {
@@ -166,19 +151,20 @@ TEST(LiberacaoDeValor, TheBoxReleasesTheEditAndNeedsBothValuesWhenAsked)
         {-1, 5, true, false, false, false},
     };
     for (const Caso& c : casos) {
-        CampoFalso base, aliquota, iss;
+        CampoGravado base, aliquota, iss;
         base.valor = c.primeiro;
         aliquota.valor = c.segundo;
-        CaixaFalsa caixa;
+        CaixaGravada caixa;
         caixa.marcada = c.marcada;
         EXPECT_TRUE(LiberaEdicaoCampoComValores(base, aliquota, iss, &caixa));
-        EXPECT_EQ(caixa.habilitada, c.habilitada) << c.primeiro << " " << c.segundo;
-        EXPECT_EQ(caixa.marcada, c.continuaMarcada) << c.primeiro << " " << c.segundo;
-        EXPECT_EQ(iss.estado, c.liberado ? CampoFalso::Liberado : CampoFalso::Travado) << c.primeiro << " " << c.segundo;
+        const std::string nome = std::to_string(c.primeiro) + " " + std::to_string(c.segundo);
+        EXPECT_EQ(caixa.habilitada, c.habilitada) << nome;
+        EXPECT_EQ(caixa.marcada, c.continuaMarcada) << nome;
+        EXPECT_EQ(iss.estados, QStringList{c.liberado ? QStringLiteral("liberado") : QStringLiteral("travado")}) << nome;
     }
-    CampoFalso base, aliquota, iss;
+    CampoGravado base, aliquota, iss;
     EXPECT_TRUE(LiberaEdicaoCampoComValores(base, aliquota, iss, nullptr));
-    EXPECT_EQ(iss.estado, CampoFalso::Intacto);
+    EXPECT_TRUE(iss.estados.isEmpty());
 }
 
 TEST(CstMonofasicoTest, TheFourFuelCodes)
