@@ -101,9 +101,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(ui::CloseAction& action)
     // What the close writes waits for the answer: a cancelled close leaves
     // the database as it was.
     const double item = Valor(u"SEQUENCIAL_ITEM_ENTRADA");
-    TF_DetailGrid2::FormClose(action);
-    if (action == ui::CloseAction::None)
+    if (!PerguntaAoFechar()) {
+        action = ui::CloseAction::None;
         return;
+    }
     if (LotesAtivos())
         Lotes->FinalizaAoFechar(item);
     if (TabSheet1->TabVisible() && Patrimonio->controle_patrimonial == 1)

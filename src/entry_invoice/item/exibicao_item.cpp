@@ -1,9 +1,11 @@
 #include "entry_invoice/item/exibicao_item.h"
 
+#include "core/routine_query.h"
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_screen.h"
 #include "entry_invoice/item/controles_item.h"
 #include "entry_invoice/item/distribuicao_financeira.h"
+#include "entry_invoice/item/grupo_desoneracao.h"
 #include "entry_invoice/item/grupo_st_fcp.h"
 #include "entry_invoice/item/impostos_do_item.h"
 #include "entry_invoice/item/lote_validade.h"
@@ -14,6 +16,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/db_grid.h"
+#include "platform/util/abort.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -175,8 +178,53 @@ void ExibicaoItem::Inicia()
     TF_Nota_Entrada_Detalhe_Item_Novo& f = form_;
     if (f.Editando() && f.Campo(u"ALIQUOTA_ESTADO_ORIGEM").IsNull() && f.Campo(u"ALIQUOTAESTADOORIGEM").AsFloat() > 0)
         f.Grava(u"ALIQUOTA_ESTADO_ORIGEM", f.Campo(u"ALIQUOTAESTADOORIGEM").Value());
+    // The CIAP parcels may have been stored from the asset tab after the
+    // item's row was read: the stored count is the one in force.
+    if (f.Editando()) {
+        auto parcelas = core::ConsultaDataBase(QStringLiteral(
+            "SELECT NUMERO_PARCELA_CIAP_BEM FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"));
+        parcelas->ParamByName(u"ITEM").SetAsFloat(f.Valor(u"SEQUENCIAL_ITEM_ENTRADA"));
+        parcelas->Open();
+        data::Field& numero = f.Campo(u"NUMERO_PARCELA_CIAP_BEM");
+        if (!parcelas->IsEmpty() && parcelas->Fields(0).Value() != numero.Value())
+            numero.SetValue(parcelas->Fields(0).Value());
+    }
+    GuardaValoresIniciais();
     AplicaTravas();
     AplicaLayoutPais();
+}
+
+void ExibicaoItem::GuardaValoresIniciais()
+{
+    TF_Nota_Entrada_Detalhe_Item_Novo& f = form_;
+    // The ICMS rate of a typed code 090 is the one the item was stored with,
+    // not the last one typed on another item.
+    f.aliq_Old = f.aliq_New = f.Valor(u"ICMS");
+    f.aliq_red_Old = f.Valor(u"REDUCAO_ICMS");
+    f.base_Old = f.Valor(u"BASE_CALCULO_ICMS");
+    f.valor_icms_old = f.Valor(u"VALOR_ICMS_NFE");
+    f.valor_total_Old = f.Valor(u"VALOR_MERCADORIA");
+    f.valor_frete_Old = f.Valor(u"VALOR_FRETE");
+    f.valor_unitario_Old = f.Valor(u"VALOR_UNITARIO_ITEM");
+    f.valor_ipi_Old = f.Valor(u"VALOR_IPI");
+    f.desconto_Old = f.Valor(u"PERCENTUAL_DESCONTO_ITEM");
+    f.valorDescontoOld = f.Valor(u"VALOR_DESCONTO_ITEM");
+}
+
+void ExibicaoItem::SaiDosCodigos()
+{
+    TF_Nota_Entrada_Detalhe_Item_Novo& f = form_;
+    if (f.DBEdit1->CanFocus())
+        f.DBEdit1->SetFocus();
+    for (void (TF_Nota_Entrada_Detalhe_Item_Novo::*saida)() :
+         {&TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit, &TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Exit,
+          &TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit}) {
+        try {
+            (f.*saida)();
+        } catch (const EAbort&) {
+            // the code's refusal is on screen; the form opens anyway
+        }
+    }
 }
 
 void ExibicaoItem::AplicaTravas()
@@ -223,6 +271,12 @@ void ExibicaoItem::Conclui()
         caixa->SetVisible(plano_.caixasPautaVisiveis);
         caixa->SetEnabled(false);
     }
+    // A new item starts without remarks for the fiscal books; its tax code opens them.
+    if (f.MainTable->State() == data::dsInsert) {
+        GrupoDesoneracao& desoneracao = f.Impostos().Desoneracao();
+        desoneracao.HabilitaObsLivros(false);
+        desoneracao.dbCheckImprimeObsLivros->SetEnabled(false);
+    }
     DBMemo1->SetEnabled(plano_.detalhesHabilitado);
     Colore(DBMemo1, plano_.detalhesHabilitado);
     AplicaLotes();
@@ -240,6 +294,9 @@ void ExibicaoItem::Conclui()
     f.Novo1->SetEnabled(!plano_.somenteConsulta);
     f.Grava1->SetEnabled(!plano_.somenteConsulta);
     AjustaForm();
+    // An item to distribute opens on its distribution.
+    if (f.tsDistribuicao->TabVisible())
+        f.PageControl1->SetActivePage(f.tsDistribuicao);
     AplicaMaterialEFoco();
 }
 

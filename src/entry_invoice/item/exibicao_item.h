@@ -111,6 +111,9 @@ public:
 
     void Inicia();
     void Conclui();
+    // The item's tax codes left as if typed, once the show has set the
+    // release boxes: the fields they enable and the values they recompute.
+    void SaiDosCodigos();
     // Height by the lower tabs shown, and the window kept on the screen.
     void AjustaForm();
     // The window moved: kept on the screen, without the bottom margin.
@@ -121,6 +124,8 @@ private:
     TF_Nota_Entrada_Detalhe_Item_Novo& form_;
     PlanoExibicaoItem plano_;
     SituacaoExibicaoItem Le() const;
+    // The values the exits compare against, as the item has them now.
+    void GuardaValoresIniciais();
     void AplicaTravas();
     void AplicaLayoutPais();
     void AplicaQuantidadeEstoque();

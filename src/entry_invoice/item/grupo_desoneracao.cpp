@@ -72,12 +72,6 @@ GrupoDesoneracao::GrupoDesoneracao(ImpostosDoItem& item) : item_(item)
         destacadoAntes_ = item_.Campo(u"VALOR_ICMS_DESTACADO_NFE").AsFloat();
     };
     Edt_ValorIcmsDestacadoNfe->OnExit = [this] { SaiDoDestacado(); };
-    // A changed base reduction changes the exemption of a reducing code.
-    f.DBEdit16->OnEnter = [this] { reducaoAntes_ = item_.Campo(u"REDUCAO_ICMS").AsFloat(); };
-    f.DBEdit16->OnExit = [this] {
-        if (item_.Campo(u"REDUCAO_ICMS").AsFloat() != reducaoAntes_)
-            CalculaDesoneracaoIcms();
-    };
     chkLiberadaValorDesoneracao->OnClick = [this] {
         if (!item_.Editando())
             return;

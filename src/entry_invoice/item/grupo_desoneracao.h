@@ -37,7 +37,7 @@ public:
 
 private:
     ImpostosDoItem& item_;
-    double aliquotaAntes_ = 0, destacadoAntes_ = 0, reducaoAntes_ = 0;
+    double aliquotaAntes_ = 0, destacadoAntes_ = 0;
     void SaiDaAliquota();
     void SaiDoDestacado();
     void PesquisaCstObs();

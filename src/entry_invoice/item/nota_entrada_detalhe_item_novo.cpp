@@ -320,6 +320,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     TabSheet1 = m.Aba(PageControl1, "TabSheet1", QStringLiteral("Patrimônio"));
     tsImportacao = m.Aba(PageControl1, "tsImportacao", QStringLiteral("Importação"));
     PageControl1->OnChange = [this] { PageControl1Change(); };
+    PageControl1->OnChanging = [this](bool&) { abaPeloUsuario_ = true; };
 
     DBLookupComboBox1->SetListSource(DS_Unidade, QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QStringLiteral("DESCRICAO"));
     Q_Categoria = new data::Query(this);
@@ -424,7 +425,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
         Impostos().IbsCbs().LimpaLiberacoes();
         verifica_situacao(Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString(), Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString(),
                           Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString(),
-                          {true, true, true, true, true, true, true, true, true});
+                          {true, true, true, true, true, true, true, true, true, true});
     };
     btnVisualizaRegrasImpostos->OnClick = [this] { btnVisualizaRegrasImpostosClick(); };
     // ---- the lower tabs, direct application, material and warehouse searches
@@ -451,6 +452,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
         const bool distribui =
             Q_Categoria->FieldByName(u"OBJETO_CUSTO_ITEM_NOTA_ENTRADA").AsInteger() != 0 || cbTipoAplicacao->Checked();
         tsDistribuicao->SetTabVisible(distribui);
+        exibicao_->AjustaForm();
         if (distribui)
             Distribuicao->Abre();
         else
@@ -478,6 +480,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     impostos_ = std::make_unique<ImpostosDoItem>(*this);
     exibicao_ = std::make_unique<ExibicaoItem>(*this);
     material_ = std::make_unique<EntradaMaterialItem>(*this);
+    LigaSaidasIcms();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::moveEvent(QMoveEvent* event)
@@ -726,36 +729,19 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
          {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoPIS, chkLiberadoCOFINS, chkLiberadoISS})
         chkLiberadoClick(caixaLiberacao);
 
-    if (Editando() && !sit_trib_Old.isEmpty()) {
-        try {
-            DBEdit20Exit();
-        } catch (const EAbort&) {
-            // the code's refusal is on screen; the form opens anyway
-        }
-    }
+    exibicao_->SaiDosCodigos();
     try {
         VerificaAplicacaoDireta();
     } catch (const EAbort&) {
         // the refusal is on screen; the form opens anyway
     }
+    // The PIS/COFINS follow the ICMS value before the entry-tax rules lock their fields.
+    ReaplicaSituacaoTributaria();
     ConfiguraImpostoEntradaAutomatico();
     impostos_->Mostra();
     material_->Mostra();
     AbreAbasInferiores();
     exibicao_->Conclui();
-}
-
-void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl1Change()
-{
-    // Only a page the user opens asks for its behaviour, not one the show
-    // hides or shows.
-    ui::TabSheet* pagina = PageControl1->ActivePage();
-    if (mostrando_ || !pagina || !pagina->TabVisible())
-        return;
-    if (pagina == tsDistribuicao)
-        Distribuicao->Abre();
-    if (pagina == tsLoteValidade)
-        Lotes->Abre(true);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick()
@@ -836,6 +822,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit()
         if (CampoNota(u"TRANSFERENCIA").AsInteger() == 0) {
             const bool lote = dados->Fields(9).AsString() == u"S";
             tsLoteValidade->SetTabVisible(lote);
+            exibicao_->AjustaForm();
             Grava(u"UTILIZA_LOTE_VALIDADE", dados->Fields(9).Value());
             if (dados->Fields(5).AsString() == u"S")
                 Grava(u"APLICACAO_DIRETA", 1);
@@ -1348,6 +1335,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit()
             }
         }
     }
+    // The book remarks open with a tax code, except on a closed invoice or a code typed by hand.
+    impostos_->Desoneracao().dbCheckImprimeObsLivros->SetEnabled(CampoNota(u"SITUACAO").AsString() != u"F" &&
+                                                                 !vHabilitaCheck);
     auto descricao = core::ConsultaDataBase(QStringLiteral(
         "SELECT DESCRICAO, CODIGO_TIPO_TRIBUTACAO FROM VORNA_FIS.SITUACAO_TRIBUTARIA "
         "WHERE CODIGO_SITUACAO_TRIBUTARIA = :cst"));
@@ -1388,8 +1378,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Exit()
     Grava(u"DESCRICAO_SITUACAO_IPI",
           core::BuscaCampo(QStringLiteral("VORNA_FIS.SITUACAO_TRIBUTARIA_IPI"), QStringLiteral("DESCRICAO"),
                            QStringLiteral("CODIGO_SITUACAO_IPI"), {}, cst));
+    // The base is the code's: a code left as it was keeps the base it has.
     verifica_situacao(Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString(), cst, Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString(),
-                      {.baseIpi = true, .valorIpi = !chkLiberadoIPI->Checked()});
+                      {.baseIpi = cst != sitTribIPIOld, .valorIpi = !chkLiberadoIPI->Checked()});
     Valor_Unitario();
 }
 
@@ -1432,10 +1423,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit()
     Grava(u"DESCRICAO_SITUACAO_PIS_COFINS",
           core::BuscaCampo(QStringLiteral("VORNA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"), QStringLiteral("DESCRICAO"),
                            QStringLiteral("CODIGO_SITUACAO_PIS_COFINS"), {}, cst));
-    impostos_->PisCofinsIpi().AplicaCstPisCofins(cst, cst != sit_trib_pis_cofins_old);
+    const bool mudou = cst != sit_trib_pis_cofins_old;
+    impostos_->PisCofinsIpi().AplicaCstPisCofins(cst, mudou);
     verifica_situacao(Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString(), Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString(),
                       cst,
-                      {.basePisCofins = true, .valorPis = !chkLiberadoPIS->Checked(),
+                      {.basePisCofins = mudou, .valorPis = !chkLiberadoPIS->Checked(),
                        .valorCofins = !chkLiberadoCOFINS->Checked()});
     Valor_Unitario();
 }
@@ -1549,6 +1541,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoClick(ui::DBCheckBox* caixa)
                                   {.valorPis = caixa == chkLiberadoPIS, .valorCofins = caixa == chkLiberadoCOFINS});
         }
     }
+    // A value the user releases is typed at once.
+    for (auto [liberacao, edit] : {std::pair{chkLiberadaBaseICMS, DBEdit43}, {chkLiberadoICMS, DBEdit44},
+                                   {chkLiberadoIPI, DBEdit48}, {chkLiberadoISS, DBEdit60}, {chkLiberadoPIS, DBEdit56},
+                                   {chkLiberadoCOFINS, DBEdit57}})
+        if (liberacao == caixa && peloUsuario && caixa->Checked() && edit->CanFocus())
+            edit->SetFocus();
     ConfiguraImpostoEntradaAutomatico();
 }
 
@@ -1595,8 +1593,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
         if (!vImpostoEntradaAutomatico)
             e->SetEnabled(classes.substituicao == 1);
     impostos_->StFcp().AplicaSubstituicao(classes.substituicao == 1);
-    if (!situacaoIcms.trimmed().isEmpty())
-        core::HabilitaDiferimento(situacaoIcms, *edtIcmsDiferido, classes.diferimento == 1 ? 1 : 0);
+    core::HabilitaDiferimento(situacaoIcms, *edtIcmsDiferido, classes.diferimento == 1 ? 1 : 0);
 
     Decimal despesas, descontoNota;
     if (CampoNota(u"CREDITO_CIAP").AsInteger() == 0) {
@@ -1605,6 +1602,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
                descontoItem = Valor(u"DESCONTO_NOTA");
         core::TDadosICMSItem dados;
         dados.ValorDescontoItem = Valor(u"VALOR_DESCONTO_ITEM");
+        // A base fixed by the state's list price per unit.
+        dados.ModalidadeBase = Valor(u"MODALIDADE_ICMS");
+        if (Valor(u"VALOR_UNITARIO_PAUTA") > 0)
+            dados.ValorPauta = Redonda(Numero(u"QUANTIDADE_CONVERSAO") * Numero(u"VALOR_UNITARIO_PAUTA"), 2).ToDouble();
         dados.PercentualDiferimento = Valor(u"ICMS_DIFERIDO");
         dados.ICMSBaseInformada = manual ? 1 : 0;
         dados.NaoConsideraDesconto = cbNaoConsideraDesconto->Checked() ? 1 : 0;
@@ -1628,7 +1629,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
         if (!V_TributacaoMonofasica) {
             Grava(u"ICMS", aliquota);
             Grava(u"REDUCAO_ICMS", reducao);
-            if (Campo(u"BASE_CALCULO_ICMS").AsFloat() == 0 || Q_Categoria->FieldByName(u"IMPORTACAO").AsInteger() != 1)
+            // An import or a complement keeps the base it came with, once it has one.
+            const bool baseDoDocumento = Q_Categoria->FieldByName(u"IMPORTACAO").AsInteger() == 1 ||
+                                         Q_Categoria->FieldByName(u"NOTA_COMPLEMENTO").AsInteger() == 1;
+            if (!baseDoDocumento || Campo(u"BASE_CALCULO_ICMS").AsFloat() == 0)
                 Grava(u"BASE_CALCULO_ICMS", base);
             if (a.valorIcms)
                 Grava(u"VALOR_ICMS_NFE", valorIcms);
@@ -1688,6 +1692,17 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
         sit_trib_Old = sit_trib_New;
         sitTribIPIOld = sitTribIPINew = situacaoIpi;
         sit_trib_pis_cofins_old = sit_trib_pis_cofins_new = situacaoPisCofins;
+    }
+    // A special regime exempts part of the ICMS by its rate.
+    if (a.valorDesoneracao && Q_Categoria->FieldByName(u"POSSUI_REGIME_ESPECIAL").AsInteger() == 1) {
+        if (Valor(u"ALIQUOTA_DESONERACAO") > 0) {
+            const IcmsRegimeEspecial r =
+                CalculaIcmsRegimeEspecial(Numero(u"BASE_CALCULO_ICMS"), Numero(u"ICMS"), Numero(u"ALIQUOTA_DESONERACAO"));
+            GravaNumero(u"VALOR_ICMS_NFE", r.valorIcms);
+            GravaNumero(u"VALOR_DESONERACAO", r.valorDesonerado);
+        } else if (Valor(u"VALOR_DESONERACAO") > 0) {
+            Grava(u"VALOR_DESONERACAO", 0);
+        }
     }
     impostos_->AposRecalculo();
 }

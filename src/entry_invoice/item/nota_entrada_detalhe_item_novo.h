@@ -48,6 +48,7 @@ struct AtualizaItem {
     bool baseIpi = false, valorIpi = false;
     bool basePisCofins = false, valorPis = false, valorCofins = false;
     bool baseIss = false, valorIss = false;
+    bool valorDesoneracao = false;  // the special regime's exemption split
 };
 
 class TF_Nota_Entrada_Detalhe_Item_Novo : public forms::TF_DetailGrid2, public IEditorItemNota {
@@ -200,6 +201,21 @@ public:
     // The close's checks before its question (CIAP parcels, asset locations,
     // batches); false, after the message, keeps the form open.
     bool PodeFechar();
+
+    // ---- the ICMS reduction, base and value exits and the close's question
+    // (their own files)
+    // The PIS/COFINS again after the ICMS value changed.
+    void ReaplicaSituacaoTributaria();
+    // Asks whether to save the item and does what the answer says; false
+    // keeps the form open.
+    bool PerguntaAoFechar();
+    double aliq_red_Old = 0, base_Old = 0, valor_icms_old = 0;
+
+private:
+    void LigaSaidasIcms();
+    bool abaPeloUsuario_ = false;  // the lower tab changes by the user's click
+
+public:
 
 protected:
     void FormShow() override;

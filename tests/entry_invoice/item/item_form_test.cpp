@@ -43,6 +43,7 @@ using namespace ne;
 using namespace ne::entry_invoice;
 using ui::testing::ClickButton;
 using ui::testing::Find;
+using ui::testing::ReplaceText;
 using ui::testing::TypeInto;
 using ui::testing::WhileModal;
 
@@ -580,6 +581,61 @@ TEST_F(ItemTaxes, ExemptedIcmsGrossedUpWithReasonAndAdjustmentCode)
         ui::testing::Screenshot(form, QStringLiteral("item_form_obs_livros"));
         form->PageControl4->SetActivePage(form->TabSheet10);
         ui::testing::Screenshot(form, QStringLiteral("item_form_desoneracao"));
+    });
+}
+
+TEST_F(ItemTaxes, TheIcmsReductionBaseAndValueTypedRecomputeWhatFollowsThem)
+{
+    NovoItemSemRegras(nullptr, [&] {
+        DigitaItem("3001", "10", "10");
+        TypeInto(form, "DBEdit20", "020");
+        ReplaceText(form, "DBEdit4", "12");
+        ReplaceText(form, "DBEdit16", "50");
+        TypeInto(form, "DBEdit13", "");
+        EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_ICMS").AsFloat(), 50) << "half of the goods value of 100";
+        EXPECT_DOUBLE_EQ(Item("VALOR_ICMS_NFE").AsFloat(), 6);
+        // A base typed by hand gives the value.
+        form->chkLiberadaBaseICMS->SetChecked(true);
+        ReplaceText(form, "DBEdit43", "80");
+        TypeInto(form, "DBEdit13", "");
+        EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_ICMS").AsFloat(), 80);
+        EXPECT_NEAR(Item("VALOR_ICMS_NFE").AsFloat(), 9.6, 1e-9);
+        // A value typed by hand is the ICMS of the document the PIS/COFINS see.
+        form->chkLiberadoICMS->SetChecked(true);
+        ReplaceText(form, "DBEdit44", "20");
+        TypeInto(form, "DBEdit13", "");
+        EXPECT_DOUBLE_EQ(Item("VALOR_ICMS_NFE").AsFloat(), 20);
+        EXPECT_DOUBLE_EQ(Item("VALOR_ICMS_DESTACADO_NFE").AsFloat(), 20);
+    });
+}
+
+TEST_F(ItemTaxes, ASpecialRegimeExemptsTheShareOfItsRate)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET POSSUI_REGIME_ESPECIAL = 1"));
+    NovoItemSemRegras(nullptr, [&] {
+        DigitaItem("3001", "10", "100");
+        TypeInto(form, "DBEdit20", "000");
+        TypeInto(form, "DBEdit4", "12");
+        TypeInto(form, "DBEdit13", "");
+        Item("ALIQUOTA_DESONERACAO").SetValue(10);
+        // Every value recomputed: 12 % of the base less its 10 %, the rest exempted.
+        ClickButton(form, "cbNaoConsideraDesconto");
+        EXPECT_DOUBLE_EQ(Item("VALOR_ICMS_NFE").AsFloat(), 108);
+        EXPECT_DOUBLE_EQ(Item("VALOR_DESONERACAO").AsFloat(), 12);
+    });
+}
+
+TEST_F(ItemTaxes, AComplementKeepsTheIcmsBaseItCameWith)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET NOTA_COMPLEMENTO = 1"));
+    NovoItemSemRegras(nullptr, [&] {
+        DigitaItem("3001", "10", "10");
+        TypeInto(form, "DBEdit20", "000");
+        TypeInto(form, "DBEdit4", "12");
+        ReplaceText(form, "DBEdit13", "20");
+        TypeInto(form, "DBEdit3", "");
+        EXPECT_DOUBLE_EQ(Item("VALOR_MERCADORIA").AsFloat(), 200);
+        EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_ICMS").AsFloat(), 100) << "not the 200 of the goods value now";
     });
 }
 

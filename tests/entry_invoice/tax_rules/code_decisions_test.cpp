@@ -1,12 +1,15 @@
 // What each tax-code check decides from the code's classes: refusals with
 // their messages, rate edits closed or available, release boxes.
 #include "entry_invoice/tax_rules/codigos_imposto.h"
+#include "campos_gravados.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace ne::entry_invoice;
+using ne::entry_invoice::testing::CaixaGravada;
+using ne::entry_invoice::testing::CampoGravado;
 
 struct CasoIcms {
     const char* nome;
@@ -122,6 +125,46 @@ TEST(CstPisCofins, Decisions)
         EXPECT_TRUE(d.mensagem.contains(QString::fromUtf8(c.mensagem))) << c.nome;
         EXPECT_EQ(d.mensagem.isEmpty(), *c.mensagem == 0) << c.nome;
     }
+}
+
+TEST(LiberacaoDeValor, TheBoxReleasesTheEditAndNeedsBothValuesWhenAsked)
+{
+    CampoGravado valor;
+    EXPECT_TRUE(LiberaEdicaoCampo(valor, nullptr));
+    EXPECT_TRUE(valor.estados.isEmpty()) << "no box, nothing happens";
+    for (bool marcada : {true, false}) {
+        CaixaGravada caixa;
+        caixa.marcada = marcada;
+        LiberaEdicaoCampo(valor, &caixa);
+        EXPECT_EQ(valor.estados.back(), marcada ? QStringLiteral("liberado") : QStringLiteral("travado"));
+    }
+
+    struct Caso {
+        double primeiro, segundo;
+        bool marcada;
+        bool habilitada, continuaMarcada, liberado;
+    } casos[] = {
+        {100, 5, true, true, true, true},
+        {100, 5, false, true, false, false},
+        {0, 5, true, false, false, false},
+        {100, 0, true, false, false, false},
+        {-1, 5, true, false, false, false},
+    };
+    for (const Caso& c : casos) {
+        CampoGravado base, aliquota, iss;
+        base.valor = c.primeiro;
+        aliquota.valor = c.segundo;
+        CaixaGravada caixa;
+        caixa.marcada = c.marcada;
+        EXPECT_TRUE(LiberaEdicaoCampoComValores(base, aliquota, iss, &caixa));
+        const std::string nome = std::to_string(c.primeiro) + " " + std::to_string(c.segundo);
+        EXPECT_EQ(caixa.habilitada, c.habilitada) << nome;
+        EXPECT_EQ(caixa.marcada, c.continuaMarcada) << nome;
+        EXPECT_EQ(iss.estados, QStringList{c.liberado ? QStringLiteral("liberado") : QStringLiteral("travado")}) << nome;
+    }
+    CampoGravado base, aliquota, iss;
+    EXPECT_TRUE(LiberaEdicaoCampoComValores(base, aliquota, iss, nullptr));
+    EXPECT_TRUE(iss.estados.isEmpty());
 }
 
 TEST(CstMonofasicoTest, TheFourFuelCodes)

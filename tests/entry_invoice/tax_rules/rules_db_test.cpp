@@ -5,6 +5,7 @@
 #include "entry_invoice/tax_rules/calculo_item.h"
 #include "entry_invoice/tax_rules/codigos_imposto.h"
 #include "entry_invoice/tax_rules/regras_imposto_entrada.h"
+#include "campos_gravados.h"
 
 #include "platform/data/database.h"
 #include "platform/data/memtable.h"
@@ -18,6 +19,8 @@ namespace {
 
 using namespace ne::entry_invoice;
 using ne::Decimal;
+using ne::entry_invoice::testing::CaixaGravada;
+using ne::entry_invoice::testing::CampoGravado;
 
 class RegrasDb : public ::testing::Test {
 protected:
@@ -158,24 +161,6 @@ TEST_F(RegrasDb, NaturalPersonSupplierAndPisCofinsCode)
     EXPECT_TRUE(ValidaCstPisCofinsPessoaFisica(QStringLiteral("50"), 102)) << "a company";
     EXPECT_TRUE(ValidaCstPisCofinsPessoaFisica(QStringLiteral("50"), 999)) << "a supplier not found";
 }
-
-// An edit that records what the checks did to it.
-struct CampoGravado : ICampoImposto {
-    double valor = 0;
-    QStringList estados;
-    double Valor() const override { return valor; }
-    void Zera() override { valor = 0; estados << QStringLiteral("zerado"); }
-    void Disponibiliza() override { estados << QStringLiteral("disponivel"); }
-    void Fecha() override { estados << QStringLiteral("fechado"); }
-    void Libera() override { estados << QStringLiteral("liberado"); }
-    void Trava() override { estados << QStringLiteral("travado"); }
-};
-struct CaixaGravada : ICaixaLiberacao {
-    bool marcada = true, habilitada = true;
-    bool Marcada() const override { return marcada; }
-    void Habilita(bool h) override { habilitada = h; }
-    void Desmarca() override { marcada = false; }
-};
 
 TEST_F(RegrasDb, IcmsCodeCheckAdjustsTheEdits)
 {

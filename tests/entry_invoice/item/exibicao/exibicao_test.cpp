@@ -22,6 +22,8 @@
 #include "support/ui_testing.h"
 #include "../item_fixture.h"
 
+#include <QTabBar>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -171,6 +173,8 @@ TEST(PlanoExibicaoItem, TheAssetTabByTheCategorysOperation)
 
 // ------------------------------------------------------------------ the form
 
+const QString kPerguntaGravar = QStringLiteral("Dados alterados. Deseja gravar o registro?");
+
 // The detail form of an invoice whose stock quantities are typed by hand.
 struct DetalheComQuantidadeAuxiliar : DetalheDoItemSemFormulario {
     int InformarQtdeAuxMovEstoque() const override { return 1; }
@@ -208,6 +212,25 @@ protected:
         if (form->MainTable->State() != data::dsBrowse)
             form->MainTable->Cancel();
         form->Close();
+    }
+
+    // The user's click on a tab of the page control.
+    static void ClicaAba(ui::PageControl* abas, ui::TabSheet* aba)
+    {
+        auto* barra = abas->findChild<QTabBar*>();
+        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(aba->PageIndex()).center());
+        QApplication::processEvents();
+    }
+    // B_Sair pressed, the close it queues run.
+    void Sai()
+    {
+        ClickButton(form, "B_Sair");
+        QApplication::processEvents();
+    }
+    double Frete()
+    {
+        return Scalar(QStringLiteral("SELECT VALOR_FRETE FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 1"))
+            .toDouble();
     }
 
     bool Editavel(const char* nome)
@@ -393,6 +416,7 @@ TEST_F(ItemShow, TheNextItemFromAChangedOneTakesItsOwnMaterial)
         EXPECT_EQ(itens.Q_Item_Entrada->State(), data::dsInsert);
         EXPECT_FALSE(Item("CODIGO_MATERIAL").ReadOnly());
         EXPECT_TRUE(Controle("b_fornecedor")->isEnabled());
+        EXPECT_FALSE(Controle("dbCheckImprimeObsLivros")->isEnabled()) << "no book remarks before a tax code";
         TypeInto(form, "DBEdit1", "2001");
         TypeInto(form, "DBEdit13", "1");
         EXPECT_EQ(Item("CODIGO_MATERIAL").AsInteger(), 2001);
@@ -425,6 +449,130 @@ TEST_F(ItemShow, BatchesThatCameWithTheInvoiceTakeOnlyTheirValidityDate)
         Descarta();
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(ItemShow, TheCodesAreLeftAsIfTypedAndKeepTheBasesTheyDidNotChange)
+{
+    // An IPI value its rate and base no longer give, and CIAP parcels stored
+    // from the asset tab after the items were listed.
+    Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET SITUACAO_TRIBUTARIA_IPI = '00', IPI = 10, "
+                        "BASE_CALCULO_IPI = 100, VALOR_IPI_NFE = 999 WHERE SEQUENCIAL_ITEM_ENTRADA = 1"));
+    AbreNota();
+    Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET NUMERO_PARCELA_CIAP_BEM = 24 WHERE SEQUENCIAL_ITEM_ENTRADA = 1"));
+    AlteraItem1([&] {
+        EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_IPI").AsFloat(), 100) << "the code is as stored: its base stays";
+        EXPECT_DOUBLE_EQ(Item("VALOR_IPI_NFE").AsFloat(), 10) << "the value follows rate and base";
+        EXPECT_EQ(Item("DESCRICAO_SITUACAO_IPI").AsString(), QStringLiteral("ENTRADA COM RECUPERAÇÃO DE CRÉDITO"));
+        EXPECT_EQ(Item("NUMERO_PARCELA_CIAP_BEM").AsInteger(), 24);
+        Descarta();
+    });
+    SemErros();
+}
+
+TEST_F(ItemShow, ACode090TypedOnATransferKeepsTheRateTheItemWasStoredWith)
+{
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET NOTA_TRANSFERENCIA_ICMS = 1 "
+                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET CODIGO_SITUACAO_TRIBUTARIA = '090', ICMS = 7 "
+                        "WHERE SEQUENCIAL_ITEM_ENTRADA = 1"));
+    AbreNota();
+    AlteraItem1([&] {
+        EXPECT_DOUBLE_EQ(Item("ICMS").AsFloat(), 7);
+        EXPECT_TRUE(Controle("DBEdit4")->isEnabled()) << "typed by hand";
+        Descarta();
+    });
+    SemErros();
+}
+
+TEST_F(ItemShow, ClosingAsksWhetherToSaveAndEachAnswerDoesWhatItSays)
+{
+    AbreNota();
+    const double antes = Frete();
+    AlteraItem1([&] {
+        Item("VALOR_FRETE").SetValue(15);
+        dialogs.Expect(kPerguntaGravar, ui::mrCancel);
+        Sai();
+        EXPECT_TRUE(form->isVisible()) << "Cancel keeps the form open";
+        dialogs.Expect(kPerguntaGravar, ui::mrNo);
+        Sai();
+    });
+    EXPECT_DOUBLE_EQ(Frete(), antes);
+    AlteraItem1([&] {
+        Item("VALOR_FRETE").SetValue(15);
+        dialogs.Expect(kPerguntaGravar, ui::mrYes);
+        Sai();
+    });
+    EXPECT_DOUBLE_EQ(Frete(), 15);
+    SemErros();
+}
+
+// The detail form whose check of the item's distribution against its amount
+// is answered by the test.
+struct DetalheComRateio : DetalheDoItemSemFormulario {
+    bool confere = false;
+    int verificacoes = 0;
+    bool VerificaRateioItem() override
+    {
+        ++verificacoes;
+        return confere;
+    }
+};
+
+TEST_F(ItemShow, DiscardingADistributedItemWaitsForItsSplitToAgreeWithIt)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
+                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    DetalheComRateio rateio;
+    AbreNota(&rateio);
+    AlteraItem1([&] {
+        dialogs.Expect(kPerguntaGravar, ui::mrNo);
+        Sai();
+        EXPECT_TRUE(form->isVisible()) << "the split differs from the item";
+        EXPECT_EQ(itens.Q_Item_Entrada->State(), data::dsEdit);
+        rateio.confere = true;
+        dialogs.Expect(kPerguntaGravar, ui::mrNo);
+        Sai();
+    });
+    EXPECT_EQ(rateio.verificacoes, 2);
+    SemErros();
+}
+
+TEST_F(ItemShow, OpeningALowerTabStoresANewItemFirstAndItsBatchesAreGenerated)
+{
+    // The detergent, by batches of each of its products, on a category that
+    // distributes every item: the item opens on its distribution.
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 "
+                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET UTILIZA_LOTE_VALIDADE = 'S' WHERE CODIGO_MATERIAL = 3001"));
+    AbreNota();
+    NovoItem([&] {
+        TypeInto(form, "DBEdit1", "3001");
+        TypeInto(form, "DBEdit13", "10");
+        TypeInto(form, "DBEdit3", "12");
+        ASSERT_TRUE(form->tsLoteValidade->TabVisible());
+        ASSERT_EQ(form->PageControl1->ActivePage(), form->tsDistribuicao);
+        const QString item = Item("SEQUENCIAL_ITEM_ENTRADA").AsString();
+        auto linhas = [&](const char* tabela) {
+            return Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.%1 WHERE SEQUENCIAL_ITEM_ENTRADA = %2")
+                              .arg(QString::fromLatin1(tabela), item))
+                .toInt();
+        };
+        EXPECT_EQ(linhas("ITEM_ENTRADA"), 0);
+        ClicaAba(form->PageControl1, form->tsLoteValidade);
+        EXPECT_EQ(linhas("ITEM_ENTRADA"), 1);
+        EXPECT_EQ(itens.Q_Item_Entrada->State(), data::dsEdit) << "back in edit for the user";
+        EXPECT_GT(linhas("LOTE_VALIDADE"), 0);
+        EXPECT_FALSE(form->Lotes->Q_LoteValidade->IsEmpty());
+        ui::testing::Screenshot(form, QStringLiteral("item_show_batches_of_a_new_item"));
+        // The litre's batch holds the item's quantity, so that it may close.
+        Exec(QStringLiteral("UPDATE VORNA_MAT.LOTE_VALIDADE SET QUANTIDADE = %2 WHERE SEQUENCIAL_ITEM_ENTRADA = %1 "
+                            "AND SEQUENCIAL_PRODUTO = 511")
+                 .arg(item, Item("QUANTIDADE_UND").AsString()));
+        Sai();
+    });
+    SemErros();
 }
 
 } // namespace
