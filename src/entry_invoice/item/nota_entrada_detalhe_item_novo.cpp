@@ -857,6 +857,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit()
         }
     }
     if (!Vazio(Campo(u"CODIGO_MATERIAL").Value())) {
+        cfopCst_->VerificaTributacaoMonofasica(cfopCst_->ProdutoMonofasico());
         if (V_TributacaoMonofasica)
             impostos_->Monofasico().BuscaAliquotasMonofasico();
         ConfiguraImpostoEntradaAutomatico();
@@ -1831,6 +1832,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Exit()
     Valor_Total();
     const double nova = Valor(u"QUANTIDADE_CONVERSAO");
     SaiDeValor(quantidade_Old, nova, VarreduraLiberacoes::A, RecalculoSaida::F);
+    // A single asset bought may be added to one the company has.
+    Patrimonio->tsAgregado->SetTabVisible(
+        nova == 1 && Q_Categoria->FieldByName(u"OPERACAO_CONTROLE_PATRIMONIAL").AsString().left(1) == u"A");
     quantidade_Old = nova;
 }
 

@@ -51,7 +51,6 @@ struct AtualizaItem {
     bool baseIpi = false, valorIpi = false;
     bool basePisCofins = false, valorPis = false, valorCofins = false;
     bool baseIss = false, valorIss = false;
-    bool valorDesoneracao = false;   // the exemption of a special-regime category
 };
 
 class TF_Nota_Entrada_Detalhe_Item_Novo : public forms::TF_DetailGrid2, public IEditorItemNota {
