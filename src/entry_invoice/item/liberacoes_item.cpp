@@ -4,7 +4,10 @@
 #include "entry_invoice/item/grupo_ibs_cbs.h"
 #include "entry_invoice/item/impostos_do_item.h"
 
+#include <vector>
+
 namespace ne::entry_invoice {
+namespace {
 
 std::vector<ui::DBCheckBox*> CaixasDaVarredura(TF_Nota_Entrada_Detalhe_Item_Novo& f, VarreduraLiberacoes v)
 {
@@ -20,32 +23,25 @@ std::vector<ui::DBCheckBox*> CaixasDaVarredura(TF_Nota_Entrada_Detalhe_Item_Novo
     return caixas;
 }
 
-AtualizaItem FlagsDaSaida(RecalculoSaida r, bool mudou, const LiberacoesMarcadas& l)
+AtualizaItem FlagsDaSaida(TF_Nota_Entrada_Detalhe_Item_Novo& f, RecalculoSaida r, bool mudou)
 {
-    switch (r) {
-    case RecalculoSaida::F:
-        return {.base = !l.baseIcms, .valorIcms = !l.icms, .baseIpi = mudou, .valorIpi = !l.ipi,
-                .basePisCofins = mudou, .valorPis = !l.pis, .valorCofins = !l.cofins, .baseIss = mudou,
-                .valorIss = !l.iss};
-    case RecalculoSaida::I:
-        return {.base = !l.baseIcms, .valorIcms = !l.icms, .baseIpi = mudou, .valorIpi = !l.ipi};
-    case RecalculoSaida::M:
-        return {.valorIcms = !l.icms};
-    case RecalculoSaida::N:
-        return {.valorIpi = !l.ipi};
-    }
-    return {};
+    const bool base = !f.chkLiberadaBaseICMS->Checked(), icms = !f.chkLiberadoICMS->Checked(),
+               ipi = !f.chkLiberadoIPI->Checked();
+    if (r == RecalculoSaida::I)
+        return {.base = base, .valorIcms = icms, .baseIpi = mudou, .valorIpi = ipi};
+    return {.base = base, .valorIcms = icms, .baseIpi = mudou, .valorIpi = ipi, .basePisCofins = mudou,
+            .valorPis = !f.chkLiberadoPIS->Checked(), .valorCofins = !f.chkLiberadoCOFINS->Checked(),
+            .baseIss = mudou, .valorIss = !f.chkLiberadoISS->Checked()};
 }
+
+} // namespace
 
 void SaiDeValorEditado(TF_Nota_Entrada_Detalhe_Item_Novo& f, bool mudou, VarreduraLiberacoes v, RecalculoSaida r)
 {
     if (mudou)
         for (ui::DBCheckBox* caixa : CaixasDaVarredura(f, v))
             f.Impostos().LimpaLiberacao(caixa);
-    const LiberacoesMarcadas marcadas{f.chkLiberadaBaseICMS->Checked(), f.chkLiberadoICMS->Checked(),
-                                      f.chkLiberadoIPI->Checked(),      f.chkLiberadoPIS->Checked(),
-                                      f.chkLiberadoCOFINS->Checked(),   f.chkLiberadoISS->Checked()};
-    f.Impostos().Recalcula(FlagsDaSaida(r, mudou, marcadas));
+    f.Impostos().Recalcula(FlagsDaSaida(f, r, mudou));
 }
 
 } // namespace ne::entry_invoice

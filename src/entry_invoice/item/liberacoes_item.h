@@ -4,24 +4,17 @@
 // in which order, and what the recalculation then recomputes.
 #include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
 
-#include <vector>
-
 namespace ne::entry_invoice {
 
 // The boxes a changed value clears: every tax value (A), the same with the
 // exemption value for the unit price (A+), or only the ICMS and IPI ones
 // for the IPI value (C). The CBS value typed by hand always stays.
 enum class VarreduraLiberacoes { A, AMais, C };
-std::vector<ui::DBCheckBox*> CaixasDaVarredura(TF_Nota_Entrada_Detalhe_Item_Novo& form, VarreduraLiberacoes v);
 
-// What the recalculation after a value edit recomputes: everything (F), the
-// ICMS and IPI (I), the ICMS value (M) or the IPI value (N); a value stays
-// as typed while its release box is ticked, a base follows a changed value.
-enum class RecalculoSaida { F, I, M, N };
-struct LiberacoesMarcadas {
-    bool baseIcms = false, icms = false, ipi = false, pis = false, cofins = false, iss = false;
-};
-AtualizaItem FlagsDaSaida(RecalculoSaida r, bool mudou, const LiberacoesMarcadas& l);
+// What the recalculation after a value edit recomputes: every tax (F) or
+// the ICMS and IPI (I); a value stays as typed while its release box is
+// ticked, a base follows a changed value.
+enum class RecalculoSaida { F, I };
 
 // A value edit left: a changed value clears the sweep's boxes (a ticked box
 // unticked, an unticked one run again), then the item's taxes are

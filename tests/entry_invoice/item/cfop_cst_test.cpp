@@ -76,6 +76,7 @@ TEST_F(CfopCst, AChangedCodeResetsFuelValuesHighlightedIcmsAndTheBookRemarks)
                                       "Monofásico. A alteração deve ser feita para uma situação tributária do mesmo "
                                       "tipo."));
         EXPECT_THROW(DigitaCst("061"), EAbort);
+        Item("CODIGO_SITUACAO_TRIBUTARIA").SetValue(QStringLiteral("000"));
 
         for (auto [coluna, valor] : {std::pair{"QBCMONORETEN", 5.0}, {"ADREMICMSRETEN", 1.1}, {"VICMSMONOOP", 3.0},
                                      {"MOTREDADREM", 1.0}, {"VALOR_ICMS_DESTACADO_NFE", 10.0},
@@ -88,7 +89,9 @@ TEST_F(CfopCst, AChangedCodeResetsFuelValuesHighlightedIcmsAndTheBookRemarks)
             EXPECT_DOUBLE_EQ(Item(coluna).AsFloat(), 0) << coluna;
         EXPECT_EQ(Item("MOTREDADREM").AsInteger(), 9);
         // The injunction recomputes the PIS/COFINS bases once more.
-        EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_PIS").AsFloat(), Item("VALOR_MERCADORIA").AsFloat());
+        EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_PIS").AsFloat(),
+                         Item("VALOR_MERCADORIA").AsFloat() + Item("DESPESAS_ACESSORIAS").AsFloat() -
+                             Item("DESCONTO_NOTA").AsFloat() + Item("VALOR_FRETE").AsFloat());
         EXPECT_TRUE(destacado.isEnabled());
         EXPECT_FALSE(destacado.isReadOnly());
 
@@ -101,7 +104,7 @@ TEST_F(CfopCst, AChangedCodeResetsFuelValuesHighlightedIcmsAndTheBookRemarks)
     });
 }
 
-TEST_F(CfopCst, ACodeLeftAsItWasKeepsWhatTheUserTyped)
+TEST_F(CfopCst, ACodeLeftAsItWasKeepsWhatTheUserTypedAndNoInjunctionKeepsThePisBase)
 {
     NoItem(false, [&] {
         Item("VALOR_ICMS_DESTACADO_NFE").SetValue(10);
@@ -109,6 +112,9 @@ TEST_F(CfopCst, ACodeLeftAsItWasKeepsWhatTheUserTyped)
         DigitaCst("000");
         EXPECT_DOUBLE_EQ(Item("VALOR_ICMS_DESTACADO_NFE").AsFloat(), 10);
         EXPECT_EQ(Item("MOTREDADREM").AsInteger(), 1);
+        Item("BASE_CALCULO_PIS").SetValue(1);
+        DigitaCst("040");
+        EXPECT_DOUBLE_EQ(Item("BASE_CALCULO_PIS").AsFloat(), 1);
     });
 }
 
