@@ -14,6 +14,8 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 
+#include <algorithm>
+
 namespace ne::entry_invoice {
 namespace {
 
@@ -94,8 +96,13 @@ void CfopCstItem::AjustaRotulosMonofasico(bool monofasico)
 {
     const RotulosIcms r = RotulosMonofasico(monofasico);
     for (auto [nome, texto] : {std::pair{"Label4", &r.aliquota}, {"Label56", &r.base}, {"Label57", &r.valor}})
-        if (auto* rotulo = form_.findChild<ui::Label*>(QString::fromLatin1(nome)))
+        if (auto* rotulo = form_.findChild<ui::Label*>(QString::fromLatin1(nome))) {
             rotulo->SetCaption(*texto);
+            rotulo->adjustSize();  // the fuel's captions are longer
+        }
+    // The fuel's base caption runs longer than its edit: it ends before the value's.
+    if (auto* base = form_.findChild<ui::Label*>(QStringLiteral("Label56")))
+        base->move(std::min(form_.DBEdit43->x(), form_.DBEdit44->x() - 4 - base->width()), base->y());
     if (auto* percentual = form_.findChild<ui::Label*>(QStringLiteral("Label12")))
         percentual->SetVisible(r.percentualVisivel);
 }

@@ -118,6 +118,35 @@ TEST_F(CfopCst, ACodeLeftAsItWasKeepsWhatTheUserTypedAndNoInjunctionKeepsThePisB
     });
 }
 
+TEST_F(CfopCst, AFuelCodeTakesTheAdRemCaptionsAndItsGroupsFields)
+{
+    // The demo's diesel, bought by the litre into the central warehouse.
+    Exec(QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 1 WHERE CODIGO_MATERIAL = 4001"));
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_CONVERSAO, "
+                        "FATOR_CONVERSAO) VALUES (4001, 'L', 1)"));
+    NoItem(true, [&] {
+        TypeInto(form, "DBEdit1", "4001");
+        TypeInto(form, "DBEdit13", "1000");
+        TypeInto(form, "DBEdit20", "015");
+        TypeInto(form, "DBEdit13", "");
+        EXPECT_EQ(Rotulo("Label4"), QStringLiteral("Valor ad rem"));
+        EXPECT_EQ(Rotulo("Label56"), QStringLiteral("Base ICMS Monofásico"));
+        EXPECT_EQ(Rotulo("Label57"), QStringLiteral("Valor ICMS"));
+        EXPECT_FALSE(Controle("Label12")->isVisibleTo(form));
+        // Group 15 retains the biofuel: its reduction and rates are typed, the retained-before ones are not.
+        EXPECT_TRUE(form->DBEdit16->isEnabled());
+        EXPECT_TRUE(Controle("CkB_Libera_qBCMonoReten")->isEnabled());
+        EXPECT_FALSE(Controle("CkB_LiberaqBCMonoRet")->isEnabled());
+        EXPECT_FALSE(Controle("Edt_AliquotaDesoneracao")->isEnabled());
+        ui::testing::Screenshot(form, QStringLiteral("item_form_icms_monofasico"));
+        // Back to an ordinary code: the percentage captions and no fuel values.
+        DigitaCst("000");
+        EXPECT_EQ(Rotulo("Label4"), QStringLiteral("Alíquota"));
+        EXPECT_DOUBLE_EQ(Item("QBCMONORETEN").AsFloat(), 0);
+        EXPECT_EQ(Item("MOTREDADREM").AsInteger(), 9);
+    });
+}
+
 TEST_F(CfopCst, ATransportDocumentWithDifalShowsTheDifalTabForAnyCfop)
 {
     // A CT-e whose freight runs from Curitiba (PR) to Blumenau (SC).
