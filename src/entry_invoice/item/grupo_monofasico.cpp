@@ -3,6 +3,7 @@
 #include "core/routine_query.h"
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_fiscal.h"
+#include "entry_invoice/item/cfop_cst_item.h"
 #include "entry_invoice/item/controles_item.h"
 #include "entry_invoice/item/impostos_do_item.h"
 #include "entry_invoice/tax_rules/calculo_item.h"
@@ -96,8 +97,7 @@ void GrupoMonofasico::BuscaAliquotasMonofasico()
     a.motivoReducao = item_.Campo(u"MOTREDADREM").IsNull() ? 9 : int(item_.Campo(u"MOTREDADREM").AsInteger());
     a.percentualDestino = item_.Numero(u"PERCENTUAL_DESTINO");
     a.adRemRetido = f.vImpostoEntradaAutomatico ? item_.Numero(u"ADREMICMSRET") : a.adRem;
-    f.TbS_TributacaoMonofasica->SetTabVisible(core::TributacaoMonofasicaProduto(QStringLiteral("P"),
-                                                                                SequencialProduto()) == 1);
+    f.CfopCst().VerificaTributacaoMonofasica(f.CfopCst().ProdutoMonofasico());
     if (!item_.Editando())
         return;
     for (const auto& [coluna, valor] :
@@ -112,7 +112,7 @@ void GrupoMonofasico::CalculaIcmsMonofasico()
         return;
     auto& f = item_.form;
     const double produto = SequencialProduto();
-    f.TbS_TributacaoMonofasica->SetTabVisible(core::TributacaoMonofasicaProduto(QStringLiteral("P"), produto) == 1);
+    f.CfopCst().VerificaTributacaoMonofasica(core::TributacaoMonofasicaProduto(QStringLiteral("P"), produto) == 1);
     ItemMonofasico i;
     i.grupo = GrupoCstMonofasico(cst);
     i.quantidadeTributavel = QuantidadeUnidadeTributavel(core::UnidadeTributavelProduto(produto),

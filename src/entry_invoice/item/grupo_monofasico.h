@@ -25,11 +25,12 @@ public:
     void BuscaAliquotasMonofasico();
     // Base, values and retained quantities of a monophasic item.
     void CalculaIcmsMonofasico();
+    // The product the item's material is sold as (its fuel data).
+    double SequencialProduto() const;
 
 private:
     ImpostosDoItem& item_;
     double antes_ = 0;
-    double SequencialProduto() const;
     void LiberaCampo(ui::DBCheckBox* caixa, ui::DBEdit* edit);
 };
 

@@ -6,6 +6,7 @@
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_fiscal.h"
 #include "core/u_vorna_screen.h"
+#include "entry_invoice/item/cfop_cst_item.h"
 #include "entry_invoice/item/controles_item.h"
 #include "entry_invoice/item/desconto_nota_itens.h"
 #include "entry_invoice/item/distribuicao_financeira.h"
@@ -18,6 +19,7 @@
 #include "entry_invoice/item/grupo_pis_cofins_ipi.h"
 #include "entry_invoice/item/grupo_st_fcp.h"
 #include "entry_invoice/item/impostos_do_item.h"
+#include "entry_invoice/item/liberacoes_item.h"
 #include "entry_invoice/item/lote_validade.h"
 #include "entry_invoice/item/material_item.h"
 #include "entry_invoice/item/patrimonio_item.h"
@@ -363,6 +365,15 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     DBEdit4->OnExit = [this] { DBEdit4Exit(); };
     DBEdit5->OnEnter = [this] { aliq_IPI_Old = Valor(u"IPI"); };
     DBEdit5->OnExit = [this] { DBEdit5Exit(); };
+    // A typed IPI base recomputes the IPI value unless that is typed too.
+    DBEdit47->OnEnter = [this] { base_ipi_old = Valor(u"BASE_CALCULO_IPI"); };
+    DBEdit47->OnExit = [this] {
+        if (!Editando())
+            return;
+        if (Valor(u"BASE_CALCULO_IPI") != base_ipi_old)
+            LimpaLiberacoes({chkLiberadoIPI});
+        impostos_->Recalcula({.valorIpi = !chkLiberadoIPI->Checked()});
+    };
     // A rate difference typed counts in the cost and may mark its credit.
     DBEdit45->OnExit = [this] {
         Valor_Unitario();
@@ -379,7 +390,8 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
         Valor_Total();
         Valor_Unitario();
     };
-    LigaEditValor(DBEdit3, valor_unitario_Old, totalDoItem);
+    // The unit price also puts the exemption typed by hand back under computation.
+    LigaEditValor(DBEdit3, valor_unitario_Old, totalDoItem, VarreduraLiberacoes::AMais);
     LigaEditValor(DBEdit12, desconto_Old, totalDoItem);
     // A discount left as it was keeps the totals as they are.
     LigaEditValor(DBEdit17, valorDescontoOld, [this, totalDoItem] {
@@ -398,7 +410,8 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
             Valor_Unitario_Item();
         }
     });
-    LigaEditValor(DBEdit15, valor_ipi_Old, totalComImpostos);
+    // The IPI value feeds the ICMS base and the IPI only.
+    LigaEditValor(DBEdit15, valor_ipi_Old, totalComImpostos, VarreduraLiberacoes::C, RecalculoSaida::I);
     for (ui::DBEdit* e : {DBEdit3, DBEdit13, DBEdit14})
         e->OnEnter = [this, antes = e->OnEnter] {
             if (antes)
@@ -481,6 +494,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     exibicao_ = std::make_unique<ExibicaoItem>(*this);
     material_ = std::make_unique<EntradaMaterialItem>(*this);
     LigaSaidasIcms();
+    cfopCst_ = std::make_unique<CfopCstItem>(*this);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::moveEvent(QMoveEvent* event)
@@ -619,32 +633,29 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LimpaLiberacoes(std::initializer_list<ui
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEditValor(ui::DBEdit* edit, double& antes,
-                                                      std::function<void()> recalcula)
+                                                      std::function<void()> recalcula, VarreduraLiberacoes varredura,
+                                                      RecalculoSaida recalculo)
 {
     const QString coluna = edit->DataField();
     edit->OnEnter = [this, coluna, &antes] { antes = Valor(coluna); };
-    edit->OnExit = [this, coluna, &antes, recalcula = std::move(recalcula)] {
+    edit->OnExit = [this, edit, coluna, &antes, recalcula = std::move(recalcula), varredura, recalculo] {
+        // A value the user could not type changes nothing.
+        if (!edit->Enabled() || edit->ReadOnly())
+            return;
         const double agora = Valor(coluna);
         recalcula();
-        SaiDeValor(antes, agora);
+        SaiDeValor(antes, agora, varredura, recalculo);
     };
 }
 
 // A value edit left: a changed value puts every released tax back under
 // computation; the taxes are then re-evaluated either way.
-void TF_Nota_Entrada_Detalhe_Item_Novo::SaiDeValor(double antes, double agora)
+void TF_Nota_Entrada_Detalhe_Item_Novo::SaiDeValor(double antes, double agora, VarreduraLiberacoes varredura,
+                                                   RecalculoSaida recalculo)
 {
     if (!Editando())
         return;
-    const bool mudou = antes != agora;
-    if (mudou)
-        LimpaLiberacoes({chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoCOFINS, chkLiberadoPIS,
-                         chkLiberadoISS});
-    verifica_situacao(Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString(), Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString(),
-                      Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString(),
-                      {!chkLiberadaBaseICMS->Checked(), !chkLiberadoICMS->Checked(), mudou, !chkLiberadoIPI->Checked(),
-                       mudou, !chkLiberadoPIS->Checked(), !chkLiberadoCOFINS->Checked(), mudou,
-                       !chkLiberadoISS->Checked()});
+    SaiDeValorEditado(*this, antes != agora, varredura, recalculo);
     // The unit cost shows what the recomputed taxes leave, as the save will.
     Valor_Unitario();
 }
@@ -665,6 +676,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     V_TributacaoMonofasica = V_SituacaoTributariaIcmsOrigemMonofasica = false;
 
     ReabreCategoria();
+    cfopCst_->Inicia();
     exibicao_->Inicia();
     V_Categoria_CreditaICMS = int(Q_Categoria->FieldByName(u"CREDITA_ICMS").AsInteger());
     V_Categoria_CreditaIPI = int(Q_Categoria->FieldByName(u"CREDITA_IPI").AsInteger());
@@ -676,13 +688,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     sit_trib_pis_cofins_old = sit_trib_pis_cofins_new = Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString();
     Cfop_Old = CFOP_new = Valor(u"CODIGO_NATUREZA_OPERACAO");
     V_CodigoTipoTributacao = sit_trib_Old.trimmed().isEmpty() ? -1 : int(Campo(u"CODIGO_TIPO_TRIBUTACAO").AsInteger());
+    cfopCst_->HabilitaIcmsDestacadoNfe(V_CodigoTipoTributacao);
     executaVerificaSituacao = true;
 
     if (MainTable->State() == data::dsEdit)
         verifica_situacao(sit_trib_Old, sitTribIPIOld, sit_trib_pis_cofins_old, {});
 
     V_SituacaoTributariaIcmsOrigemMonofasica = V_TributacaoMonofasica = CstMonofasico(sit_trib_Old);
-    TbS_TributacaoMonofasica->SetTabVisible(V_TributacaoMonofasica);
+    cfopCst_->VerificaTributacaoMonofasica(cfopCst_->ProdutoMonofasico());
 
     if (!Campo(u"CODIGO_MATERIAL").IsNull()) {
         Q_Unidade->Close();
@@ -737,6 +750,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     }
     // The PIS/COFINS follow the ICMS value before the entry-tax rules lock their fields.
     ReaplicaSituacaoTributaria();
+    cfopCst_->HabilitaAbaDifal();
     ConfiguraImpostoEntradaAutomatico();
     impostos_->Mostra();
     material_->Mostra();
@@ -830,6 +844,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit()
         }
     }
     if (!Vazio(Campo(u"CODIGO_MATERIAL").Value())) {
+        cfopCst_->VerificaTributacaoMonofasica(cfopCst_->ProdutoMonofasico());
         if (V_TributacaoMonofasica)
             impostos_->Monofasico().BuscaAliquotasMonofasico();
         ConfiguraImpostoEntradaAutomatico();
@@ -1196,15 +1211,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit()
 {
     if (!Editando())
         return;
+    // Whatever the exit decides, the DIFAL tab follows the CFOP left.
     struct DifalNoFim {
-        TF_Nota_Entrada_Detalhe_Item_Novo* form;
-        // An interstate or foreign entry shows the DIFAL tab.
-        ~DifalNoFim()
-        {
-            const QString cfop = form->Campo(u"CODIGO_NATUREZA_OPERACAO").AsString();
-            form->tbDifal->SetTabVisible(cfop.startsWith(u'2') || cfop.startsWith(u'3'));
-        }
-    } difal{this};
+        CfopCstItem& cfopCst;
+        ~DifalNoFim() { cfopCst.HabilitaAbaDifal(); }
+    } difal{*cfopCst_};
     CFOP_new = Valor(u"CODIGO_NATUREZA_OPERACAO");
     const QString cfop = Campo(u"CODIGO_NATUREZA_OPERACAO").AsString().trimmed();
     auto volta = [this] {
@@ -1335,9 +1346,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit()
             }
         }
     }
-    // The book remarks open with a tax code, except on a closed invoice or a code typed by hand.
-    impostos_->Desoneracao().dbCheckImprimeObsLivros->SetEnabled(CampoNota(u"SITUACAO").AsString() != u"F" &&
-                                                                 !vHabilitaCheck);
+    impostos_->Desoneracao().HabilitaCamposDesoneracao();
     auto descricao = core::ConsultaDataBase(QStringLiteral(
         "SELECT DESCRICAO, CODIGO_TIPO_TRIBUTACAO FROM VORNA_FIS.SITUACAO_TRIBUTARIA "
         "WHERE CODIGO_SITUACAO_TRIBUTARIA = :cst"));
@@ -1345,20 +1354,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit()
     descricao->Open();
     Grava(u"DESCRICAO_SITUACAO_TRIBUTARIA", descricao->IsEmpty() ? QVariant() : descricao->Fields(0).Value());
     V_CodigoTipoTributacao = descricao->IsEmpty() ? 0 : int(descricao->Fields(1).AsInteger());
-    if (mudou) {
-        Grava(u"VALOR_ICMS_DESTACADO_NFE", 0);
-        if (V_TributacaoMonofasica)
-            impostos_->Monofasico().BuscaAliquotasMonofasico();
-        for (const char* coluna : {"ADREMICMSRETEN", "ADREMICMSRET"})
-            Grava(QString::fromLatin1(coluna), 0);
-        Grava(u"MOTREDADREM", 9);
-    }
+    cfopCst_->AjustaObsLivros(mudou);
+    if (mudou)
+        cfopCst_->ReiniciaPorCstAlterado();
     verifica_situacao(cst, Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString(), Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString(),
                       {.valorIcms = !chkLiberadoICMS->Checked()});
-    impostos_->Desoneracao().HabilitaCamposDesoneracao();
-    if (mudou)
-        impostos_->Desoneracao().CalculaDesoneracaoIcms();
     Valor_Unitario();
+    impostos_->Difal().CalculaDifalItem();
+    cfopCst_->HabilitaIcmsDestacadoNfe(V_CodigoTipoTributacao);
+    if (mudou) {
+        cfopCst_->RecalculaPorLiminar();
+        impostos_->Desoneracao().CalculaDesoneracaoIcms();
+    }
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Exit()
@@ -1434,21 +1441,33 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit4Exit()
 {
-    impostos_->Desoneracao().HabilitaCamposDesoneracao();
     Valor_Unitario();
     aliq_New = Valor(u"ICMS");
-    if (aliq_New != aliq_Old && Editando()) {
-        LimpaLiberacoes({chkLiberadoICMS});
+    if (Editando()) {
+        if (aliq_New != aliq_Old)
+            LimpaLiberacoes({chkLiberadoICMS});
         verifica_situacao(Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString(),
                           Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString(), Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString(),
                           {.valorIcms = !chkLiberadoICMS->Checked()});
     }
+    // The transfer's or special regime's code 090 keeps its rate, base and value typed.
+    if (CategoriaManual() && Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString() == u"090") {
+        if (!vImpostoEntradaAutomatico) {
+            DBEdit4->SetEnabled(true);
+            DBEdit4->SetColor(Cor("clWindow"));
+        }
+        DBEdit43->SetEnabled(true);
+        DBEdit43->SetColor(Cor("clWindow"));
+        chkLiberadoICMS->SetEnabled(true);
+    }
+    impostos_->Desoneracao().HabilitaCamposDesoneracao();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit5Exit()
 {
-    if (Valor(u"IPI") != aliq_IPI_Old && Editando()) {
-        LimpaLiberacoes({chkLiberadoIPI});
+    if (Editando()) {
+        if (Valor(u"IPI") != aliq_IPI_Old)
+            LimpaLiberacoes({chkLiberadoIPI});
         verifica_situacao(Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString(),
                           Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString(), Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString(),
                           {.valorIpi = !chkLiberadoIPI->Checked()});
@@ -1570,7 +1589,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
         core::BuscaCampo(QStringLiteral("VORNA_MAT.NATUREZA_OPERACAO"), QStringLiteral("TIPO_NATUREZA"),
                          QStringLiteral("CODIGO_NATUREZA_OPERACAO"), {}, Campo(u"CODIGO_NATUREZA_OPERACAO").AsString())
             .toString();
-    const bool difal = tipoNatureza == u"FE" && !V_TributacaoMonofasica;
+    const bool difal = (tipoNatureza == u"FE" && !V_TributacaoMonofasica) || cfopCst_->V_CteDifal;
     if (!vImpostoEntradaAutomatico) {
         DBEdit45->SetEnabled(false);
         DBEdit37->SetEnabled(difal);
@@ -1824,7 +1843,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Exit()
     Valor_Unitario();
     Valor_Total();
     const double nova = Valor(u"QUANTIDADE_CONVERSAO");
-    SaiDeValor(quantidade_Old, nova);
+    SaiDeValor(quantidade_Old, nova, VarreduraLiberacoes::A, RecalculoSaida::F);
+    // A single asset bought may be added to one the company has.
+    Patrimonio->tsAgregado->SetTabVisible(
+        nova == 1 && Q_Categoria->FieldByName(u"OPERACAO_CONTROLE_PATRIMONIAL").AsString().left(1) == u"A");
     quantidade_Old = nova;
 }
 

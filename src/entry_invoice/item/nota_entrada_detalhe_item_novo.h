@@ -32,6 +32,9 @@ class Decimal;
 
 namespace ne::entry_invoice {
 
+class CfopCstItem;
+enum class VarreduraLiberacoes;
+enum class RecalculoSaida;
 class EntradaMaterialItem;
 class ImpostosDoItem;
 class ExibicaoItem;
@@ -146,7 +149,7 @@ public:
     QString sitTribIPIOld, sitTribIPINew, sit_trib_pis_cofins_old, sit_trib_pis_cofins_new;
     double quantidade_Old = 0, valor_unitario_Old = 0, desconto_Old = 0, valorDescontoOld = 0;
     double valor_total_Old = 0, valor_ipi_Old = 0, valor_frete_Old = 0, aliq_Old = 0, aliq_New = 0;
-    double aliq_IPI_Old = 0;
+    double aliq_IPI_Old = 0, base_ipi_old = 0;
     double Custo_medio_unit_old = 0, Custo_medio_unit_new = 0;
 
     // ---- routines the detail form and the other item behaviours call
@@ -244,10 +247,13 @@ public:
     ExibicaoItem& Exibicao() { return *exibicao_; }
     // The supplier's code, the material search, the value-added tax of the material.
     EntradaMaterialItem& Material() { return *material_; }
+    // What the CFOP and the ICMS code change beyond their checks.
+    CfopCstItem& CfopCst() { return *cfopCst_; }
 
 private:
     friend class EntradaMaterialItem;
     std::unique_ptr<EntradaMaterialItem> material_;
+    std::unique_ptr<CfopCstItem> cfopCst_;
     // The material's purchase unit when the item has none, and its units listed.
     void AtualizaUnidadeCompra(double material);
 
@@ -275,11 +281,12 @@ private:
     void TravaCredito(ui::DBCheckBox* caixa, QStringView coluna, const QVariant& valor);
     bool DefineAlmoxarifadoPadrao(double material);
     void LimpaLiberacoes(std::initializer_list<ui::DBCheckBox*> caixas);
-    void SaiDeValor(double antes, double agora);
+    void SaiDeValor(double antes, double agora, VarreduraLiberacoes varredura, RecalculoSaida recalculo);
     void CalculaQuantidadeEstoque();
     // A value edit: its value is kept on entry; leaving it runs `recalcula`
     // (the totals it feeds), then the taxes.
-    void LigaEditValor(ui::DBEdit* edit, double& antes, std::function<void()> recalcula);
+    void LigaEditValor(ui::DBEdit* edit, double& antes, std::function<void()> recalcula,
+                       VarreduraLiberacoes varredura = {}, RecalculoSaida recalculo = {});  // {}: every box, every tax
 };
 
 // The item form for the detail form, registered on the road registry.
