@@ -63,7 +63,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
 
     // The invoice's divergences under the write-off panels.
     form.grdDivergencias->SetParent(tbsDivergenciaNota);
-    form.grdDivergencias->SetBounds(4, 48, 1160, 96);
+    form.grdDivergencias->SetBounds(4, 48, 1160, 80);
     ColunasDivergencia(*form.grdDivergencias);
     // With the console, the divergences it took up are its own.
     form.Q_Compra->BeforeOpen = [this](data::DataSet&) {
@@ -93,7 +93,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     legenda(QStringLiteral("ID Ocorrência:"), QStringLiteral("ID_NOTA_ENTRADA_OCORRENCIA"), 8, 80);
     legenda(QStringLiteral("     Situação "), QStringLiteral("SITUACAO_OCORRENCIA"), 184, 200);
     cxGrid1 = new ui::DBGrid(tbsDivergenciaCompra, QStringLiteral("cxGrid1"), DS_DivergenciaCompra);
-    cxGrid1->SetBounds(4, 30, 1160, 114);
+    cxGrid1->SetBounds(4, 30, 1160, 98);
     ColunasDivergencia(*cxGrid1);
 
     Q_ItensOcorencias = NovaConsulta(
@@ -140,7 +140,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
 
     // The reception, with the components of composite products under it.
     form.grpRecepcaoFisica->SetParent(tbsDivergenciaNota);
-    form.grpRecepcaoFisica->SetBounds(4, 148, 1160, 146);
+    form.grpRecepcaoFisica->SetBounds(4, 132, 1160, 166);
     Q_DivergenciaRecepcaoFisica = NovaConsulta(
         this, QStringLiteral("Q_DivergenciaRecepcaoFisica"),
         QStringLiteral("SELECT D.* FROM TABLE(VORNA_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(:P_SEQUENCIAL_NOTA_ENTRADA)) D "
@@ -149,7 +149,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
 
     grd_RecepcaoFisica = new ui::DBGrid(form.grpRecepcaoFisica, QStringLiteral("grd_RecepcaoFisica"),
                                         ds_DivergenciaRecepcaoFisica);
-    grd_RecepcaoFisica->SetBounds(4, 18, 1150, 60);
+    grd_RecepcaoFisica->SetBounds(4, 18, 1150, 86);
     grd_RecepcaoFisica->SetReadOnly(true);
     // The product, then per source its pieces and weight under the source's band.
     grd_RecepcaoFisica->AddBand(QStringLiteral("bndProduto"), QStringLiteral("Produto"));
@@ -221,7 +221,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     ds_DivergenciaRecepcaoFisicaDet = FonteDe(this, Q_DivergenciaRecepcaoFisicaDet);
     grd_RecepcaoFisicaDet = new ui::DBGrid(form.grpRecepcaoFisica, QStringLiteral("grd_RecepcaoFisicaDet"),
                                            ds_DivergenciaRecepcaoFisicaDet);
-    grd_RecepcaoFisicaDet->SetBounds(24, 80, 1130, 62);
+    grd_RecepcaoFisicaDet->SetBounds(24, 106, 1130, 56);
     grd_RecepcaoFisicaDet->SetReadOnly(true);
     grd_RecepcaoFisicaDet->AddColumn(QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Componente"), 90);
     grd_RecepcaoFisicaDet->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 240);

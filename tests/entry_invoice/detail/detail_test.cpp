@@ -807,6 +807,7 @@ TEST_F(DetalheTest, TheItemsGridKeepsTheProductInViewOverTheTaxBands)
         const int base = grade.Model()->SectionOf(*grade.Column(QStringLiteral("BASE_CALCULO_ICMS")));
         EXPECT_TRUE(icms.contains(grade.columnViewportPosition(base) + 1, 1));
 
+        ui::testing::Screenshot(&f, QStringLiteral("detalhe_itens"));
         QTableView* produto = grade.FixedColumns();
         ASSERT_TRUE(produto);
         const int nome = grade.Model()->SectionOf(*grade.Column(QStringLiteral("NOME_MATERIAL")));
