@@ -162,7 +162,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     };
     doProduto("CODIGO_MATERIAL", "Código", 60);
     doProduto("PRODUTO", "Produto", 200);
-    doProduto("TOLERANCIA", "Tolerância", 62).SetDisplayFormat(QStringLiteral("0.00"));
+    doProduto("TOLERANCIA", "Tolerância", 72).SetDisplayFormat(QStringLiteral("0.00"));
     doProduto("UNIDADE_ENTRADA", "Und", 36);
     for (const FonteRecepcao& fonte : kFontesRecepcao) {
         const QString peso = QString::fromLatin1(fonte.peso);
