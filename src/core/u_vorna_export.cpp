@@ -82,11 +82,8 @@ void ExportaColunasVisiveis(ne::ui::GridData& grade, const QString& nomeGrid)
     if (!dados || !dados->Active())
         throw ne::report::EReportError(QStringLiteral("O grid %1 não tem dados para exportar.").arg(nomeGrid));
     std::vector<ne::report::ExportColumn> colunas;
-    for (int i = 0; i < grade.ColumnCount(); ++i) {
-        const ne::ui::GridColumn& coluna = grade.Columns(i);
-        if (coluna.Visible())
-            colunas.push_back({coluna.FieldName(), coluna.Caption()});
-    }
+    for (const int i : grade.ShownColumns())
+        colunas.push_back({grade.Columns(i).FieldName(), grade.Columns(i).Caption()});
     ExportaGridExcel(*dados, colunas);
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/u_vorna_db.h"
 
+#include <algorithm>
+
 namespace ne::forms {
 
 namespace {
@@ -72,11 +74,14 @@ GradeListagem GradeDe(ui::GridData& grade)
 {
     GradeListagem listagem;
     listagem.dataSet = grade.DataSet();
+    // A column of a hidden band is as hidden as the band.
+    const std::vector<int> mostradas = grade.ShownColumns();
     for (int i = 0; i < grade.ColumnCount(); ++i) {
         const ui::GridColumn& coluna = grade.Columns(i);
+        const bool mostrada = std::find(mostradas.begin(), mostradas.end(), i) != mostradas.end();
         // A title stands over its values: a column of amounts has its title on the right too.
         const Qt::Alignment alinhamento = AlinhamentoQt(coluna.Alignment());
-        listagem.colunas.push_back({coluna.Caption(), coluna.FieldName(), coluna.Width(), coluna.Visible(),
+        listagem.colunas.push_back({coluna.Caption(), coluna.FieldName(), coluna.Width(), mostrada,
                                     alinhamento, alinhamento, coluna.DisplayFormat()});
     }
     return listagem;

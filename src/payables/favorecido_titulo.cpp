@@ -103,8 +103,10 @@ FavorecidoTitulo::FavorecidoTitulo(TF_Titulo_Pagar_Detalhe& form, ui::TabSheet* 
             if (selecionada && grade->Focused())
                 return;
             if (grade->CellValue(linha, QStringLiteral("Chave")).toDouble() ==
-                Titulo().FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat())
+                Titulo().FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat()) {
                 estilo.text = QColor(Qt::darkBlue);
+                estilo.bold = true;
+            }
         };
 }
 

@@ -1,6 +1,7 @@
 #include "payables/titulos_pagar.h"
 
 #include "payables/consulta_pagar.h"
+#include "payables/figuras_pagfor.h"
 #include "payables/listagem_titulos.h"
 #include "payables/recibos_layouts.h"
 #include "payables/solicitacao_cheque.h"
@@ -181,6 +182,9 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
     for (const char* data : {"DATA_VENCIMENTO", "DATA_VENCIMENTO_ORIGINAL", "DATA_BAIXA"})
         DBGrid1->Column(QString::fromLatin1(data))->SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
     DBGrid1->Column(QStringLiteral("RETORNO"))->SetAlignment(ui::TextAlignment::Center);
+    DBGrid1->Column(QStringLiteral("RETORNO"))->SetPicture([this](int row) {
+        return FiguraPagFor(DBGrid1->CellValue(row, QStringLiteral("RETORNO")).toInt() != 0);
+    });
     DBGrid1->OnTitleClick = [this](ui::GridColumn& coluna) { OnCliqueTitulo(coluna); };
     DBGrid1->OnDblClick = [this] { B_AlteraClick(); };
     // Overdue and unsettled in red, open and not yet due in blue.

@@ -138,6 +138,33 @@ TEST_F(ListaTest, TheBoxesAndTheSearchChooseThePayablesListed)
     EXPECT_TRUE(Lista(9504) && Lista(9506) && Lista(9501));
     ui::testing::Screenshot(lista.get(), QStringLiteral("titulos_pagar"));
 
+    // The "PagFor" column shows by a picture whether an electronic payment
+    // still waits for the bank's return.
+    Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
+         "MODALIDADE_PAGAMENTO) VALUES (95011, 9501, 100, '01')");
+    Exec("INSERT INTO VORNA_FIN.ITEM_PAGAMENTO_ELETRONICO (ID_ITEM_PAGAMENTO_ELETRONICO, ID_TITULO_PAGAR_MODALIDADE) "
+         "VALUES (95011, 95011)");
+    ui::testing::ClickButton(lista.get(), QStringLiteral("B_Pesquisa"));
+    {
+        ui::DBGrid& grade = *lista->DBGrid1;
+        const auto figura = [&](double chave) {
+            for (int linha = 0; linha < grade.RowCount(); ++linha)
+                if (grade.CellValue(linha, QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).toDouble() == chave) {
+                    const QModelIndex celula = grade.Model()->index(linha, 10);
+                    EXPECT_TRUE(celula.data().toString().isEmpty()) << "a picture, no text";
+                    return celula.data(Qt::DecorationRole).value<QPixmap>().toImage();
+                }
+            ADD_FAILURE() << "not listed: " << chave;
+            return QImage();
+        };
+        ASSERT_EQ(grade.Model()->headerData(10, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("PagFor"));
+        const QImage pendente = figura(9501), semRetorno = figura(9506);
+        EXPECT_FALSE(pendente.isNull() || semRetorno.isNull());
+        EXPECT_NE(pendente, semRetorno);
+        EXPECT_EQ(figura(9504), semRetorno) << "settled: nothing pending";
+        ui::testing::Screenshot(lista.get(), QStringLiteral("titulos_pagar_pagfor"));
+    }
+
     // "PagFor" asks for the open ones, due or not.
     lista->CheckBox4->SetChecked(true);
     EXPECT_TRUE(lista->CheckBox1->Checked() && lista->CheckBox3->Checked());

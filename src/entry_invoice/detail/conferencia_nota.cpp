@@ -18,10 +18,24 @@ namespace ne::entry_invoice {
 
 namespace {
 
-// The weight columns and the source each one compares.
-const std::pair<const char*, const char*> kColunasPeso[] = {
-    {"PESO_NOTA", "Nota"},           {"PESO_RECEPCAO", "Recep."},        {"AJUSTE_ENTRADA", "Ent.(-)"},
-    {"AJUSTE_SAIDA", "Saí.(+)"},     {"PESO_NF_COMPLEMENTO", "Compl."}, {"DIFERENCA_PESO", "Dif."}};
+// Each source the reception is compared with: its band, its pieces column
+// and its weight column.
+struct FonteRecepcao {
+    const char* banda;
+    const char* titulo;
+    const char* pecas;
+    const char* peso;
+};
+const FonteRecepcao kFontesRecepcao[] = {
+    {"bndNota", "Nota Fiscal", "QTDE_NOTA", "PESO_NOTA"},
+    {"bndRecepcao", "Recepção", "QTDE_RECEPCAO", "PESO_RECEPCAO"},
+    {"bndRefaturamento", "Refaturamento", "QTDE_REFATURAMENTO", "PESO_REFATURAMENTO"},
+    {"bndAjusteEntrada", "Ajus.Entrada(-)", "AJUSTE_ENTRADA_PC", "AJUSTE_ENTRADA"},
+    {"bndAjusteSaida", "Ajus.Saída(+)", "AJUSTE_SAIDA_PC", "AJUSTE_SAIDA"},
+    {"bndNfSaida", "NF Saída", "QUANTIDADE_SAIDA", "PESO_SAIDA"},
+    {"bndNfComplemento", "NF Compl.", "QTDE_NF_COMPLEMENTO", "PESO_NF_COMPLEMENTO"},
+    {"bndNfDevolucao", "NF Dev.", "QTDE_NF_DEVOLUCAO", "PESO_NF_DEVOLUCAO"},
+    {"bndDiferenca", "Diferença", "DIFERENCA_QTDE", "DIFERENCA_PESO"}};
 
 void ColunasDivergencia(ui::DBGrid& grade)
 {
@@ -49,7 +63,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
 
     // The invoice's divergences under the write-off panels.
     form.grdDivergencias->SetParent(tbsDivergenciaNota);
-    form.grdDivergencias->SetBounds(4, 48, 1160, 96);
+    form.grdDivergencias->SetBounds(4, 48, 1160, 80);
     ColunasDivergencia(*form.grdDivergencias);
     // With the console, the divergences it took up are its own.
     form.Q_Compra->BeforeOpen = [this](data::DataSet&) {
@@ -79,7 +93,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     legenda(QStringLiteral("ID Ocorrência:"), QStringLiteral("ID_NOTA_ENTRADA_OCORRENCIA"), 8, 80);
     legenda(QStringLiteral("     Situação "), QStringLiteral("SITUACAO_OCORRENCIA"), 184, 200);
     cxGrid1 = new ui::DBGrid(tbsDivergenciaCompra, QStringLiteral("cxGrid1"), DS_DivergenciaCompra);
-    cxGrid1->SetBounds(4, 30, 1160, 114);
+    cxGrid1->SetBounds(4, 30, 1160, 98);
     ColunasDivergencia(*cxGrid1);
 
     Q_ItensOcorencias = NovaConsulta(
@@ -126,7 +140,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
 
     // The reception, with the components of composite products under it.
     form.grpRecepcaoFisica->SetParent(tbsDivergenciaNota);
-    form.grpRecepcaoFisica->SetBounds(4, 148, 1160, 146);
+    form.grpRecepcaoFisica->SetBounds(4, 132, 1160, 166);
     Q_DivergenciaRecepcaoFisica = NovaConsulta(
         this, QStringLiteral("Q_DivergenciaRecepcaoFisica"),
         QStringLiteral("SELECT D.* FROM TABLE(VORNA_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(:P_SEQUENCIAL_NOTA_ENTRADA)) D "
@@ -135,31 +149,44 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
 
     grd_RecepcaoFisica = new ui::DBGrid(form.grpRecepcaoFisica, QStringLiteral("grd_RecepcaoFisica"),
                                         ds_DivergenciaRecepcaoFisica);
-    grd_RecepcaoFisica->SetBounds(4, 18, 1150, 60);
+    grd_RecepcaoFisica->SetBounds(4, 18, 1150, 86);
     grd_RecepcaoFisica->SetReadOnly(true);
-    const QString pecas = QStringLiteral("#,###,###,##0.00"), peso = QStringLiteral("#,###,###,##0.0000");
-    grd_RecepcaoFisica->AddColumn(QStringLiteral("PRODUTO"), QStringLiteral("Produto"), 200);
-    grd_RecepcaoFisica->AddColumn(QStringLiteral("TOLERANCIA"), QStringLiteral("Toler."), 62)
-        .SetDisplayFormat(QStringLiteral("0.00"));
-    grd_RecepcaoFisica->AddColumn(QStringLiteral("UNIDADE_ENTRADA"), QStringLiteral("Und"), 36);
-    // Pieces and weight of each source, then the difference.
-    const std::pair<const char*, const char*> fontes[] = {
-        {"QTDE_NOTA", "Nota Pç"},           {"PESO_NOTA", "Nota Kg"},
-        {"QTDE_RECEPCAO", "Recep. Pç"},     {"PESO_RECEPCAO", "Recep. Kg"},
-        {"AJUSTE_ENTRADA_PC", "Ent.(-) Pç"}, {"AJUSTE_ENTRADA", "Ent.(-) Kg"},
-        {"AJUSTE_SAIDA_PC", "Saí.(+) Pç"}, {"AJUSTE_SAIDA", "Saí.(+) Kg"},
-        {"QTDE_NF_COMPLEMENTO", "Compl. Pç"}, {"PESO_NF_COMPLEMENTO", "Compl. Kg"},
-        {"DIFERENCA_QTDE", "Dif. Pç"},      {"DIFERENCA_PESO", "Dif. Kg"}};
-    for (const auto& [coluna, titulo] : fontes) {
-        const QString nome = QString::fromLatin1(coluna);
-        const bool emPeso = nome.contains(u"PESO") || (nome.startsWith(u"AJUSTE_") && !nome.endsWith(u"_PC"));
-        grd_RecepcaoFisica->AddColumn(nome, QString::fromUtf8(titulo), 70).SetDisplayFormat(emPeso ? peso : pecas);
+    // The product, then per source its pieces and weight under the source's band.
+    grd_RecepcaoFisica->AddBand(QStringLiteral("bndProduto"), QStringLiteral("Produto"));
+    for (const FonteRecepcao& fonte : kFontesRecepcao)
+        grd_RecepcaoFisica->AddBand(QString::fromLatin1(fonte.banda), QString::fromUtf8(fonte.titulo));
+    const auto doProduto = [this](const char* coluna, const char* titulo, int largura) -> ui::GridColumn& {
+        ui::GridColumn& c = grd_RecepcaoFisica->AddColumn(QString::fromLatin1(coluna), QString::fromUtf8(titulo), largura);
+        c.SetBand(QStringLiteral("bndProduto"));
+        return c;
+    };
+    doProduto("CODIGO_MATERIAL", "Código", 60);
+    doProduto("PRODUTO", "Produto", 200);
+    doProduto("TOLERANCIA", "Tolerância", 72).SetDisplayFormat(QStringLiteral("0.00"));
+    doProduto("UNIDADE_ENTRADA", "Und", 36);
+    for (const FonteRecepcao& fonte : kFontesRecepcao) {
+        const QString peso = QString::fromLatin1(fonte.peso);
+        grd_RecepcaoFisica->AddColumn(QString::fromLatin1(fonte.pecas), QStringLiteral("Pç"), 70)
+            .SetDisplayFormat(QStringLiteral("#,###,###,##0.00"));
+        grd_RecepcaoFisica->AddColumn(peso, QStringLiteral("Kg"), 70)
+            .SetDisplayFormat(peso == u"PESO_SAIDA" ? QStringLiteral("#,###,###,##0.000")
+                                                   : QStringLiteral("#,###,###,##0.0000"));
+        for (const char* coluna : {fonte.pecas, fonte.peso})
+            grd_RecepcaoFisica->Column(QString::fromLatin1(coluna))->SetBand(QString::fromLatin1(fonte.banda));
     }
-    // A weight that went missing (below zero once rounded) stands out.
+    AjustaBandasRecepcao(false, grd_RecepcaoFisica->Column(QStringLiteral("PRODUTO"))->Width());
+    // A line the reception disregards is struck out; a weight that went
+    // missing (below zero once rounded) stands out in red bold.
     grd_RecepcaoFisica->OnDrawColumnCell = [this](int linha, const ui::GridColumn& coluna, bool, ui::GridCellStyle& estilo) {
+        if (grd_RecepcaoFisica->CellValue(linha, QStringLiteral("DESCONSIDERAR")).toString() == u"1") {
+            estilo.text = Qt::black;
+            estilo.strikeOut = true;
+        }
         if (coluna.FieldName() == u"DIFERENCA_PESO" &&
-            std::round(grd_RecepcaoFisica->CellValue(linha, QStringLiteral("DIFERENCA_PESO")).toDouble()) < 0)
+            std::round(grd_RecepcaoFisica->CellValue(linha, QStringLiteral("DIFERENCA_PESO")).toDouble()) < 0) {
             estilo.text = Qt::red;
+            estilo.bold = true;
+        }
     };
     // The components follow the product the user is on.
     ds_DivergenciaRecepcaoFisica->OnDataChange = [this](data::DataSource&, data::Field*) { MostraComponentes(); };
@@ -194,7 +221,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     ds_DivergenciaRecepcaoFisicaDet = FonteDe(this, Q_DivergenciaRecepcaoFisicaDet);
     grd_RecepcaoFisicaDet = new ui::DBGrid(form.grpRecepcaoFisica, QStringLiteral("grd_RecepcaoFisicaDet"),
                                            ds_DivergenciaRecepcaoFisicaDet);
-    grd_RecepcaoFisicaDet->SetBounds(24, 80, 1130, 62);
+    grd_RecepcaoFisicaDet->SetBounds(24, 106, 1130, 56);
     grd_RecepcaoFisicaDet->SetReadOnly(true);
     grd_RecepcaoFisicaDet->AddColumn(QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Componente"), 90);
     grd_RecepcaoFisicaDet->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 240);
@@ -244,15 +271,29 @@ void ConferenciaNota::MostraComponentes()
 
 void ConferenciaNota::MostraEmQuantidade(bool emQuantidade)
 {
-    // A material reception counts in the material's own unit: no pieces,
-    // and the weight columns hold a quantity.
-    for (const char* coluna : {"QTDE_NOTA", "QTDE_RECEPCAO", "QTDE_NF_COMPLEMENTO", "DIFERENCA_QTDE"})
-        grd_RecepcaoFisica->Column(QString::fromLatin1(coluna))->SetVisible(!emQuantidade);
-    for (const auto& [coluna, origem] : kColunasPeso) {
-        ui::GridColumn& peso = *grd_RecepcaoFisica->Column(QString::fromLatin1(coluna));
-        peso.SetCaption(QString::fromUtf8(origem) + (emQuantidade ? QStringLiteral(" Quantidade") : QStringLiteral(" Kg")));
+    // A material reception counts in the material's own unit: no pieces
+    // (adjustments keep theirs), and the weight columns hold a quantity.
+    for (const FonteRecepcao& fonte : kFontesRecepcao) {
+        const QString pecas = QString::fromLatin1(fonte.pecas);
+        if (!pecas.startsWith(u"AJUSTE_"))
+            grd_RecepcaoFisica->Column(pecas)->SetVisible(!emQuantidade);
+        ui::GridColumn& peso = *grd_RecepcaoFisica->Column(QString::fromLatin1(fonte.peso));
+        peso.SetCaption(emQuantidade ? QStringLiteral("Quantidade") : QStringLiteral("Kg"));
         peso.SetWidth(emQuantidade ? 125 : 70);
     }
+}
+
+void ConferenciaNota::AjustaBandasRecepcao(bool comBoletim, int larguraProduto)
+{
+    grd_RecepcaoFisica->SetBandVisible(QStringLiteral("bndNfSaida"), comBoletim);
+    grd_RecepcaoFisica->SetBandVisible(QStringLiteral("bndNfComplemento"), !comBoletim);
+    grd_RecepcaoFisica->SetBandVisible(QStringLiteral("bndNfDevolucao"), !comBoletim);
+    // Bulletins carry no tolerance: its room goes to the product's name.
+    ui::GridColumn& tolerancia = *grd_RecepcaoFisica->Column(QStringLiteral("TOLERANCIA"));
+    tolerancia.SetBand(comBoletim ? QString() : QStringLiteral("bndProduto"));
+    tolerancia.SetVisible(!comBoletim);
+    grd_RecepcaoFisica->Column(QStringLiteral("PRODUTO"))
+        ->SetWidth(larguraProduto + (comBoletim ? tolerancia.Width() : 0));
 }
 
 void ConferenciaNota::Reabre()

@@ -8,8 +8,10 @@
 // the invoice with its physical reception ("Recepção Física"): per
 // material, what the invoice says against what was received, adjusted and
 // complemented, and the difference, a weight that went missing drawn in
-// red; the rows come from the server's table function of the invoice. The
-// tab reads everything again when it is opened and after a close or reopen.
+// red bold and a line the reception disregards struck out; each source
+// under a band of its own. The rows come from the server's table function
+// of the invoice. The tab reads everything again when it is opened and
+// after a close or reopen.
 #include <QObject>
 
 namespace ne::data {
@@ -58,6 +60,10 @@ public:
     // The category receives materials counted in their unit, not weighed
     // pieces.
     void MostraEmQuantidade(bool emQuantidade);
+    // The reception's bands as the tab is entered: compared with the exit
+    // invoices of occurrence bulletins (`comBoletim`) or with complement and
+    // return invoices; the product's name `larguraProduto` wide.
+    void AjustaBandasRecepcao(bool comBoletim, int larguraProduto);
 
 private:
     bool UsaConsole() const;

@@ -9,6 +9,7 @@
 #include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/documento_fiscal.h"
 #include "entry_invoice/detail/fechamento.h"
+#include "entry_invoice/detail/grade_itens.h"
 #include "entry_invoice/detail/historico_ordem_compra.h"
 #include "entry_invoice/detail/itens_aba.h"
 #include "entry_invoice/detail/numeracao_categoria.h"
@@ -391,15 +392,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbaItens()
     edtPesq->SetBounds(122, 16, 290, 22);
     grdItens = new ui::DBGrid(TabSheetItens, QStringLiteral("grdItens"), DS_Item_Entrada);
     grdItens->SetAlign(ui::Align::Client);
-    grdItens->AddColumn(QStringLiteral("SELECIONADO"), QStringLiteral("Sel."), 34).SetCheckBox(1, 0);
-    grdItens->AddColumn(QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Código"), 70);
-    grdItens->AddColumn(QStringLiteral("NOME_MATERIAL"), QStringLiteral("Descrição"), 280);
-    grdItens->AddColumn(QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), 90);
-    grdItens->AddColumn(QStringLiteral("VALOR_UNITARIO"), QStringLiteral("Valor Unit."), 90);
-    grdItens->AddColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor Total"), 90);
-    grdItens->AddColumn(QStringLiteral("CODIGO_NATUREZA_OPERACAO"), QStringLiteral("CFOP"), 60);
-    // The remittance an item returns, where the company records returns against it.
-    grdItens->AddColumn(QStringLiteral("NOTA_REMESSA"), QStringLiteral("Nota Remessa"), 90).SetVisible(false);
+    MontaGradeItens(*grdItens);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::MontaAbaImpostos()

@@ -103,6 +103,8 @@ void DetalhesNota::PageControl1Change()
         Custo->Reabre();
         ReabrePorNota(*f.Q_Titulo_Pagar, chave);
     }
+    f.Conferencia->AjustaBandasRecepcao(f.Estado.solicita_boletim_ocorrencia == 1 && aba == f.TabSheetConferencia,
+                                        f.Estado.v_larguracoluna);
     if (aba == f.TabSheetConferencia)
         f.Conferencia->Reabre();
     if (aba == f.tbsRateioFrete)

@@ -106,8 +106,11 @@ void TF_Nota_Entrada_Novo::MontaAcoesImportacaoXML(ui::Panel* filtro, ui::Panel*
         const auto celula = [&](const char* campo) {
             return grd_ImportacaoXml->CellValue(row, QString::fromLatin1(campo)).toString();
         };
-        style.text = CorDoDocumento({celula("SITUACAO_NFE"), celula("SITUACAO_MDE"), celula("XML"), celula("EVENTO"),
-                                     celula("CIENCIAOPERACAO_CONFIRMADA"), celula("ORIGEM_XML")});
+        const EstadoDocumentoRecebido documento{celula("SITUACAO_NFE"), celula("SITUACAO_MDE"), celula("XML"),
+                                                celula("EVENTO"), celula("CIENCIAOPERACAO_CONFIRMADA"),
+                                                celula("ORIGEM_XML")};
+        style.text = CorDoDocumento(documento);
+        style.strikeOut = DocumentoRiscado(documento);
         if (selected) {
             style.text = Qt::white;
             style.background = QColor(0, 0, 128);

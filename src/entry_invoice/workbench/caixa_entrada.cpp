@@ -165,10 +165,12 @@ const std::vector<LegendaCaixaEntrada>& Legenda()
     return kLegenda;
 }
 
+bool DocumentoRiscado(const EstadoDocumentoRecebido& e) { return e.situacao.toUpper() != u"AUTORIZADA"; }
+
 QColor CorDoDocumento(const EstadoDocumentoRecebido& e)
 {
-    if (e.situacao.toUpper() != u"AUTORIZADA")
-        return Qt::gray;
+    if (DocumentoRiscado(e))
+        return Qt::black;
     const auto& legenda = Legenda();
     const bool automatico = e.origem == u"A";
     const bool manifestado = e.manifestacao == u"Sim" || e.manifestacao == u"Sim/Confirmado";

@@ -55,8 +55,10 @@ struct LegendaCaixaEntrada {
     QColor cor;
 };
 const std::vector<LegendaCaixaEntrada>& Legenda();
-// The colour of a row; a document that is not authorised is grey.
+// The colour of a row; a document that is not authorised is black.
 QColor CorDoDocumento(const EstadoDocumentoRecebido& estado);
+// A document that is not authorised (cancelled, denied) is struck out.
+bool DocumentoRiscado(const EstadoDocumentoRecebido& estado);
 
 // The limit of documents one manifestation sends.
 inline constexpr int kMaximoChavesManifestacao = 50;

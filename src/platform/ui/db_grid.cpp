@@ -5,7 +5,10 @@
 #include "platform/util/tdatetime.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -126,6 +129,14 @@ void GridColumn::SetBand(const QString& band)
     owner_.ColumnChanged();
 }
 
+void GridColumn::SetPicture(PictureChooser choose)
+{
+    picture_ = std::move(choose);
+    owner_.ColumnChanged();
+}
+
+QPixmap GridColumn::Picture(int row) const { return picture_ ? picture_(row) : QPixmap(); }
+
 void GridColumn::SetCheckBox(const QVariant& checked, const QVariant& unchecked)
 {
     check_box_ = true;
@@ -227,6 +238,67 @@ void GridData::AddAllFields()
         columns_.push_back(std::move(column));
     }
     auto_columns_ = true;
+}
+
+void GridData::AddBand(const QString& name, const QString& caption)
+{
+    bands_.push_back({name, caption});
+    ColumnChanged();
+}
+
+const GridBand* GridData::FindBand(const QString& name) const
+{
+    const auto found = std::find_if(bands_.begin(), bands_.end(), [&](const GridBand& band) { return band.name == name; });
+    return found == bands_.end() ? nullptr : &*found;
+}
+
+void GridData::ChangeBand(const QString& name, const std::function<void(GridBand&)>& change)
+{
+    for (GridBand& band : bands_) {
+        if (band.name == name) {
+            change(band);
+            ColumnChanged();
+        }
+    }
+}
+
+void GridData::SetBandCaption(const QString& name, const QString& caption)
+{
+    ChangeBand(name, [&](GridBand& band) { band.caption = caption; });
+}
+
+void GridData::SetBandVisible(const QString& name, bool visible)
+{
+    ChangeBand(name, [&](GridBand& band) { band.visible = visible; });
+}
+
+void GridData::SetBandFixed(const QString& name, bool fixed)
+{
+    ChangeBand(name, [&](GridBand& band) { band.fixed = fixed; });
+}
+
+std::vector<int> GridData::ShownColumns() const
+{
+    std::vector<int> shown;
+    const auto addColumnsOf = [&](const QString& band) {
+        for (int i = 0; i < ColumnCount(); ++i)
+            if (Columns(i).Visible() && Columns(i).Band() == band)
+                shown.push_back(i);
+    };
+    for (const bool fixed : {true, false})
+        for (const GridBand& band : bands_)
+            if (band.visible && band.fixed == fixed)
+                addColumnsOf(band.name);
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (Columns(i).Visible() && !FindBand(Columns(i).Band()))
+            shown.push_back(i);
+    return shown;
+}
+
+bool GridData::InFixedBand(const GridColumn& column) const
+{
+    const GridBand* band = FindBand(column.Band());
+    return band && band->fixed && band->visible && column.Visible();
 }
 
 int GridData::CurrentRow() const
@@ -437,10 +509,7 @@ DataSetTableModel::DataSetTableModel(GridData& data, QObject* parent) : QAbstrac
 void DataSetTableModel::RebuildColumns()
 {
     beginResetModel();
-    visible_.clear();
-    for (int i = 0; i < data_.ColumnCount(); ++i)
-        if (data_.Columns(i).Visible())
-            visible_.push_back(i);
+    visible_ = data_.ShownColumns();
     endResetModel();
 }
 
@@ -468,6 +537,12 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const
         if (role == Qt::CheckStateRole)
             return column->IsChecked(data_.CellValue(index.row(), column->Index())) ? Qt::Checked : Qt::Unchecked;
         if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return {};
+    }
+    if (column->HasPicture()) {
+        if (role == Qt::DecorationRole)
+            return column->Picture(index.row());
+        if (role == Qt::DisplayRole)
             return {};
     }
     switch (role) {
@@ -592,7 +667,7 @@ void GridFooter::paintEvent(QPaintEvent*)
     }
 }
 
-// ------------------------------------------------------------------ DBGrid
+// ------------------------------------------------------------------ GridHeader
 
 namespace {
 
@@ -600,27 +675,142 @@ int FooterHeight(const QWidget& grid) { return grid.fontMetrics().height() + 8; 
 
 } // namespace
 
+GridHeader::GridHeader(const GridData& data, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), data_(data)
+{
+    setSectionsClickable(true);
+}
+
+int GridHeader::BandHeight() const { return data_.Bands().empty() ? 0 : FooterHeight(*this); }
+
+QSize GridHeader::sizeHint() const
+{
+    QSize hint = QHeaderView::sizeHint();
+    if (count() > 0)
+        hint.rheight() += BandHeight();
+    return hint;
+}
+
+void GridHeader::BandsChanged()
+{
+    updateGeometry();
+    viewport()->update();
+}
+
+QRect GridHeader::BandRect(const QString& name) const
+{
+    // The views number their sections as the grid shows its columns.
+    const std::vector<int> shown = data_.ShownColumns();
+    int left = INT_MAX, right = INT_MIN;
+    for (int section = 0; section < count() && size_t(section) < shown.size(); ++section) {
+        if (isSectionHidden(section) || data_.Columns(shown[size_t(section)]).Band() != name)
+            continue;
+        left = std::min(left, sectionViewportPosition(section));
+        right = std::max(right, sectionViewportPosition(section) + sectionSize(section));
+    }
+    return left < right ? QRect(left, 0, right - left, BandHeight()) : QRect();
+}
+
+void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    QHeaderView::paintSection(painter, rect.adjusted(0, BandHeight(), 0, 0), logicalIndex);
+}
+
+void GridHeader::paintEvent(QPaintEvent* event)
+{
+    QHeaderView::paintEvent(event);
+    const int height = BandHeight();
+    if (height == 0)
+        return;
+    QPainter painter(viewport());
+    painter.fillRect(QRect(0, 0, viewport()->width(), height), palette().button());
+    for (const GridBand& band : data_.Bands()) {
+        const QRect box = BandRect(band.name);
+        if (box.isEmpty())
+            continue;
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = box;
+        option.text = band.caption;
+        option.textAlignment = Qt::AlignCenter;
+        option.position = QStyleOptionHeader::Middle;
+        style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+    }
+}
+
+bool GridHeader::InBandRow(const QMouseEvent& event) const { return event.position().y() < BandHeight(); }
+
+void GridHeader::mousePressEvent(QMouseEvent* event)
+{
+    if (InBandRow(*event))
+        return;
+    pressed_ = true;
+    QHeaderView::mousePressEvent(event);
+}
+
+void GridHeader::mouseReleaseEvent(QMouseEvent* event)
+{
+    // A column being resized or clicked is let go wherever the mouse is.
+    if (!pressed_)
+        return;
+    pressed_ = false;
+    QHeaderView::mouseReleaseEvent(event);
+}
+
+void GridHeader::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!InBandRow(*event))
+        QHeaderView::mouseDoubleClickEvent(event);
+}
+
+void GridHeader::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!pressed_ && InBandRow(*event)) {
+        unsetCursor();
+        return;
+    }
+    QHeaderView::mouseMoveEvent(event);
+}
+
+// ------------------------------------------------------------------ cell drawing
+
 namespace {
 
-// Lets the grid's cell-drawing handler choose the colours of each cell.
+// Draws a grid's data cells as its cell-drawing handler decides (colours,
+// bold and struck-out text) and places a column's pictures as the column
+// aligns its text.
 class CellStyleDelegate : public QStyledItemDelegate {
 public:
-    explicit CellStyleDelegate(DBGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+    // The grid row and column a model index shows; no column for rows that
+    // hold no record (group and detail rows).
+    using CellOf = std::function<const GridColumn*(const QModelIndex& index, int& row)>;
+
+    CellStyleDelegate(QObject* parent, const DrawColumnCellHandler& handler, CellOf cellOf)
+        : QStyledItemDelegate(parent), handler_(handler), cell_of_(std::move(cellOf))
+    {
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        const GridColumn* column = grid_.Model()->ColumnAt(index.column());
-        if (!grid_.OnDrawColumnCell || !column)
+        int row = -1;
+        const GridColumn* column = cell_of_(index, row);
+        if (!column)
+            return;
+        if (column->HasPicture()) {
+            option->decorationPosition = QStyleOptionViewItem::Top;
+            option->decorationAlignment = QtAlignment(column->Alignment());
+        }
+        if (!handler_)
             return;
         const bool selected = option->state & QStyle::State_Selected;
         const QPalette& palette = option->palette;
         GridCellStyle style{palette.color(selected ? QPalette::HighlightedText : QPalette::Text),
                             selected ? palette.color(QPalette::Highlight)
                                      : option->backgroundBrush.style() != Qt::NoBrush
-                                           ? option->backgroundBrush.color() : palette.color(QPalette::Base)};
-        grid_.OnDrawColumnCell(index.row(), *column, selected, style);
+                                           ? option->backgroundBrush.color() : palette.color(QPalette::Base),
+                            option->font.bold(), option->font.strikeOut()};
+        handler_(row, *column, selected, style);
         // The view paints selected cells with the highlight colours, in
         // either palette group (the grid may not have the focus).
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -630,24 +820,87 @@ protected:
         }
         if (!selected)
             option->backgroundBrush = style.background;
+        option->font.setBold(style.bold);
+        option->font.setStrikeOut(style.strikeOut);
+    }
+
+private:
+    const DrawColumnCellHandler& handler_;
+    CellOf cell_of_;
+};
+
+CellStyleDelegate* TableCellDelegate(QObject* parent, DBGrid& grid)
+{
+    return new CellStyleDelegate(parent, grid.OnDrawColumnCell, [&grid](const QModelIndex& index, int& row) {
+        row = index.row();
+        return grid.Model()->ColumnAt(index.column());
+    });
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ FixedColumnsView
+
+// The columns of a DBGrid's fixed bands, drawn over the left of the grid so
+// that they stay while the other columns scroll. It shows the grid's own
+// model through the grid's selection, so clicks, ticks and the current row
+// are the grid's; the grid keeps the focus.
+class FixedColumnsView : public QTableView {
+public:
+    explicit FixedColumnsView(DBGrid& grid) : QTableView(&grid), grid_(grid)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setFrameStyle(QFrame::NoFrame);
+        setHorizontalHeader(new GridHeader(grid.Data(), this));
+        verticalHeader()->hide();
+        verticalHeader()->setDefaultSectionSize(grid.verticalHeader()->defaultSectionSize());
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setItemDelegate(TableCellDelegate(this, grid));
+        setModel(grid.model());
+        setSelectionModel(grid.selectionModel());
+        verticalScrollBar()->setValue(grid.verticalScrollBar()->value());
+        connect(grid.verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, grid.verticalScrollBar(), &QScrollBar::setValue);
+        connect(this, &QAbstractItemView::clicked, &grid, &QAbstractItemView::clicked);
+        connect(this, &QAbstractItemView::doubleClicked, &grid, &QAbstractItemView::doubleClicked);
+        connect(horizontalHeader(), &QHeaderView::sectionClicked, grid.horizontalHeader(), &QHeaderView::sectionClicked);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        grid_.setFocus(Qt::MouseFocusReason);
+        QTableView::mousePressEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!PaintSuspended(grid_.Data()))
+            QTableView::paintEvent(event);
     }
 
 private:
     DBGrid& grid_;
 };
 
-} // namespace
+// ------------------------------------------------------------------ DBGrid
 
 DBGrid::DBGrid(QWidget* parent, const QString& name, data::DataSource* source, ControlKind kind)
     : ControlOf<QTableView>(parent, name, kind)
 {
-    setItemDelegate(new CellStyleDelegate(*this));
+    setItemDelegate(TableCellDelegate(this, *this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setSectionsClickable(true);
+    header_ = new GridHeader(data_, this);
+    header_->setHighlightSections(true);
+    setHorizontalHeader(header_);
     footer_ = new GridFooter(this, horizontalHeader());
     footer_->hide();
     model_ = new DataSetTableModel(data_, this);
@@ -663,13 +916,18 @@ DBGrid::DBGrid(QWidget* parent, const QString& name, data::DataSource* source, C
                 width = std::max(width, horizontalHeader()->sectionSizeHint(section));
             setColumnWidth(section, width);
         }
+        header_->BandsChanged();
+        updateGeometries();
         RefreshFooter();
         FollowCurrent();
     };
     data_.OnRowsAdded = [this](int first, int last) { model_->RowsAdded(first, last); };
     data_.OnRowChanged = [this](int) {
-        if (!PaintSuspended(data_))
+        if (!PaintSuspended(data_)) {
             viewport()->update();
+            if (fixed_)
+                fixed_->viewport()->update();
+        }
         RefreshFooter();
     };
     data_.OnColumnsChanged = [this] { data_.OnReset(); };
@@ -680,6 +938,7 @@ DBGrid::DBGrid(QWidget* parent, const QString& name, data::DataSource* source, C
         if (GridColumn* column = model_->ColumnAt(section); column && OnTitleClick)
             RunHandler(this, [this, column] { OnTitleClick(*column); });
     });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { PlaceFixedColumns(); });
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (GridColumn* column = model_->ColumnAt(index.column()); column && OnCellClick)
             RunHandler(this, [this, column] { OnCellClick(*column); });
@@ -699,7 +958,10 @@ DBGrid::DBGrid(QWidget* parent, const QString& name, data::DataSource* source, C
 
 DBGrid::~DBGrid()
 {
-    // The model reads the grid data, which goes before the view: detach first.
+    // The views read the grid data, which goes before them: detach first.
+    going_ = true;
+    delete fixed_;
+    fixed_ = nullptr;
     setModel(nullptr);
     data_.OnReset = nullptr;
     data_.OnRowsAdded = nullptr;
@@ -709,7 +971,50 @@ DBGrid::~DBGrid()
     data_.OnUpdateData = nullptr;
 }
 
+QTableView* DBGrid::FixedColumns() const { return fixed_ && !fixed_->isHidden() ? fixed_ : nullptr; }
+
+int DBGrid::FixedWidth() const
+{
+    // The fixed bands' columns come first.
+    int width = 0;
+    for (int section = 0; section < model_->columnCount() && data_.InFixedBand(*model_->ColumnAt(section)); ++section)
+        width += columnWidth(section);
+    return width;
+}
+
+void DBGrid::PlaceFixedColumns()
+{
+    if (going_)
+        return;
+    const int width = FixedWidth();
+    if (width == 0 || fixed_editing_) {
+        if (fixed_)
+            fixed_->hide();
+        return;
+    }
+    if (!fixed_) {
+        fixed_ = new FixedColumnsView(*this);
+        // The others scroll under the fixed columns pixel by pixel.
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    }
+    for (int section = 0; section < model_->columnCount(); ++section) {
+        const bool fixed = data_.InFixedBand(*model_->ColumnAt(section));
+        fixed_->setColumnHidden(section, !fixed);
+        if (fixed)
+            fixed_->setColumnWidth(section, columnWidth(section));
+    }
+    const QRect rows = viewport()->geometry();
+    const QHeaderView* header = horizontalHeader();
+    fixed_->horizontalHeader()->setFixedHeight(header->isHidden() ? 0 : header->height());
+    fixed_->horizontalHeader()->setVisible(!header->isHidden());
+    const int top = header->isHidden() ? rows.top() : header->geometry().top();
+    fixed_->setGeometry(rows.left(), top, std::min(width, rows.width()), rows.bottom() + 1 - top);
+    fixed_->show();
+    fixed_->raise();
+}
+
 GridColumn* DBGrid::SelectedColumn() const { return model_->ColumnAt(currentIndex().column()); }
+
 
 void DBGrid::SetSelectedColumn(const GridColumn& column)
 {
@@ -781,6 +1086,13 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     // Check boxes store and post on their own; only a text editor opens here.
     const GridColumn* column = model_->ColumnAt(index.column());
     if (column && !column->IsCheckBox() && EditorMode()) {
+        // A fixed column is typed into where it is drawn: the fixed columns
+        // step aside while the editor is open.
+        if (fixed_ && data_.InFixedBand(*column)) {
+            fixed_editing_ = true;
+            horizontalScrollBar()->setValue(0);
+            fixed_->hide();
+        }
         RunHandler(this, [&] {
             data_.MakeCurrent(index.row());
             data::DataSet* dataSet = data_.DataSet();
@@ -790,6 +1102,26 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
         });
     }
     return true;
+}
+
+void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    if (fixed_editing_) {
+        fixed_editing_ = false;
+        PlaceFixedColumns();
+    }
+}
+
+void DBGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    const GridColumn* column = model_->ColumnAt(index.column());
+    if (!FixedColumns() || !column || data_.InFixedBand(*column))
+        return;
+    const int covered = FixedWidth() - columnViewportPosition(index.column());
+    if (covered > 0)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - covered);
 }
 
 void DBGrid::CommitOpenEditor()
@@ -815,6 +1147,7 @@ void DBGrid::updateGeometries()
         setViewportMargins(margins.left(), margins.top(), margins.right(), footer);
     const QRect rows = viewport()->geometry();
     footer_->setGeometry(rows.left(), rows.bottom() + 1, rows.width(), footer);
+    PlaceFixedColumns();
 }
 
 void DBGrid::paintEvent(QPaintEvent* event)
@@ -883,7 +1216,7 @@ public:
     void Rebuild()
     {
         beginResetModel();
-        columns_ = grid_.VisibleColumns();
+        columns_ = grid_.data_.ShownColumns();
         groups_.clear();
         group_of_.clear();
         GridData& data = grid_.data_;
@@ -905,6 +1238,12 @@ public:
     bool Grouped() const { return !grid_.group_by_.isEmpty(); }
     const std::vector<Group>& Groups() const { return groups_; }
     const std::vector<int>& Columns() const { return columns_; }
+    // The grid column a master row's cell shows; null for group and detail rows.
+    const GridColumn* ColumnOf(const QModelIndex& index) const
+    {
+        return index.isValid() && KindOf(index) == MasterNode && size_t(index.column()) < columns_.size()
+                   ? &grid_.data_.Columns(columns_[size_t(index.column())]) : nullptr;
+    }
 
     QModelIndex index(int row, int column, const QModelIndex& parent) const override
     {
@@ -958,8 +1297,16 @@ public:
         if (!index.isValid())
             return {};
         GridData& data = grid_.data_;
-        if (role == Qt::TextAlignmentRole && KindOf(index) == MasterNode && size_t(index.column()) < columns_.size())
-            return int(QtAlignment(data.Columns(columns_[size_t(index.column())]).Alignment()));
+        if (const GridColumn* column = ColumnOf(index)) {
+            if (role == Qt::TextAlignmentRole)
+                return int(QtAlignment(column->Alignment()));
+            if (column->HasPicture()) {
+                if (role == Qt::DecorationRole)
+                    return column->Picture(MasterOf(index));
+                if (role == Qt::DisplayRole)
+                    return {};
+            }
+        }
         if (role != Qt::DisplayRole)
             return {};
         switch (KindOf(index)) {
@@ -1047,20 +1394,23 @@ private:
 BandedDBGrid::BandedDBGrid(QWidget* parent, const QString& name, data::DataSource* source)
     : ControlOf<QTreeView>(parent, name, ControlKind::BandedGrid)
 {
-    band_header_ = new QWidget(this);
-    band_header_->installEventFilter(this);
-    band_header_->hide();
+    header_ = new GridHeader(data_, this);
+    header_->setSectionsMovable(true);
+    header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header_->setStretchLastSection(false);
+    setHeader(header_);
     setUniformRowHeights(true);
     setRootIsDecorated(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    header()->setSectionsClickable(true);
-    header()->setStretchLastSection(false);
     footer_ = new GridFooter(this, header());
     footer_->hide();
     model_ = new GridTreeModel(*this);
     setModel(model_);
-    connect(header(), &QHeaderView::sectionResized, band_header_, qOverload<>(&QWidget::update));
+    setItemDelegate(new CellStyleDelegate(this, OnDrawColumnCell, [this](const QModelIndex& index, int& row) {
+        row = GridTreeModel::MasterOf(index);
+        return model_->ColumnOf(index);
+    }));
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& parent) {
         if (GridTreeModel::KindOf(parent) != GridTreeModel::MasterNode)
             return;
@@ -1120,57 +1470,10 @@ GridColumn& BandedDBGrid::AddColumn(const QString& fieldName, const QString& cap
     return column;
 }
 
-void BandedDBGrid::AddBand(const QString& name, const QString& caption)
-{
-    bands_.push_back({name, caption, true});
-    band_header_->show();
-    updateGeometries();
-    ApplyColumns();
-}
-
-void BandedDBGrid::SetBandCaption(const QString& name, const QString& caption)
-{
-    for (BandInfo& band : bands_)
-        if (band.name == name)
-            band.caption = caption;
-    band_header_->update();
-}
-
 QString BandedDBGrid::BandCaption(const QString& name) const
 {
-    for (const BandInfo& band : bands_)
-        if (band.name == name)
-            return band.caption;
-    return {};
-}
-
-void BandedDBGrid::SetBandVisible(const QString& name, bool visible)
-{
-    for (BandInfo& band : bands_)
-        if (band.name == name)
-            band.visible = visible;
-    ApplyColumns();
-}
-
-std::vector<int> BandedDBGrid::VisibleColumns() const
-{
-    // Columns band by band in band order, then those outside any band.
-    std::vector<int> columns;
-    auto add = [&](const QString& band) {
-        for (int i = 0; i < data_.ColumnCount(); ++i)
-            if (data_.Columns(i).Visible() && data_.Columns(i).Band() == band)
-                columns.push_back(i);
-    };
-    for (const BandInfo& band : bands_)
-        if (band.visible)
-            add(band.name);
-    for (int i = 0; i < data_.ColumnCount(); ++i) {
-        const QString& band = data_.Columns(i).Band();
-        const bool known = std::any_of(bands_.begin(), bands_.end(), [&](const BandInfo& b) { return b.name == band; });
-        if (data_.Columns(i).Visible() && !known)
-            columns.push_back(i);
-    }
-    return columns;
+    const GridBand* band = data_.FindBand(name);
+    return band ? band->caption : QString();
 }
 
 void BandedDBGrid::ApplyColumns()
@@ -1184,8 +1487,9 @@ void BandedDBGrid::ApplyColumns()
         setColumnWidth(int(section), data_.Columns(columns[section]).Width() + (section == 0 ? indent : 0));
     for (int group = 0; group < model_->rowCount({}) && model_->Grouped(); ++group)
         setFirstColumnSpanned(group, {}, true);
+    header_->BandsChanged();
+    updateGeometries();
     RefreshFooter();
-    band_header_->update();
 }
 
 void BandedDBGrid::SetGroupBy(const QString& fieldName)
@@ -1258,6 +1562,12 @@ QString BandedDBGrid::CellText(int row, const QString& fieldName) const
     return column ? data_.CellText(row, column->Index()) : QString();
 }
 
+QVariant BandedDBGrid::CellValue(int row, const QString& fieldName) const
+{
+    const data::DataSet* dataSet = data_.DataSet();
+    return data_.FieldValue(row, dataSet && dataSet->Active() ? dataSet->FindField(fieldName) : nullptr);
+}
+
 void BandedDBGrid::RefreshFooter()
 {
     if (!footer_visible_ || PaintSuspended(data_))
@@ -1270,40 +1580,14 @@ void BandedDBGrid::RefreshFooter()
     footer_->SetTexts(std::move(texts));
 }
 
-void BandedDBGrid::PaintBands(QPainter& painter)
-{
-    const std::vector<int>& columns = model_->Columns();
-    painter.fillRect(band_header_->rect(), palette().button());
-    for (const BandInfo& band : bands_) {
-        if (!band.visible)
-            continue;
-        int left = INT_MAX, right = INT_MIN;
-        for (size_t section = 0; section < columns.size(); ++section) {
-            if (data_.Columns(columns[section]).Band() != band.name)
-                continue;
-            left = std::min(left, header()->sectionViewportPosition(int(section)));
-            right = std::max(right, header()->sectionViewportPosition(int(section)) + header()->sectionSize(int(section)));
-        }
-        if (left > right)
-            continue;
-        const QRect box(left, 0, right - left, band_header_->height());
-        painter.drawRect(box.adjusted(0, 0, -1, -1));
-        painter.drawText(box, Qt::AlignCenter, band.caption);
-    }
-}
-
 void BandedDBGrid::updateGeometries()
 {
     QTreeView::updateGeometries();
-    const int bands = bands_.empty() ? 0 : FooterHeight(*this);
     const int footer = footer_visible_ ? FooterHeight(*this) : 0;
-    const int headerHeight = header()->isHidden() ? 0 : header()->sizeHint().height();
     const QMargins margins = viewportMargins();
-    if (margins.top() != headerHeight + bands || margins.bottom() != footer)
-        setViewportMargins(margins.left(), headerHeight + bands, margins.right(), footer);
+    if (margins.bottom() != footer)
+        setViewportMargins(margins.left(), margins.top(), margins.right(), footer);
     const QRect rows = viewport()->geometry();
-    header()->setGeometry(rows.left(), rows.top() - headerHeight, rows.width(), headerHeight);
-    band_header_->setGeometry(rows.left(), rows.top() - headerHeight - bands, rows.width(), bands);
     footer_->setGeometry(rows.left(), rows.bottom() + 1, rows.width(), footer);
 }
 
@@ -1311,16 +1595,6 @@ void BandedDBGrid::paintEvent(QPaintEvent* event)
 {
     if (!PaintSuspended(data_))
         QTreeView::paintEvent(event);
-}
-
-bool BandedDBGrid::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == band_header_ && event->type() == QEvent::Paint) {
-        QPainter painter(band_header_);
-        PaintBands(painter);
-        return true;
-    }
-    return ControlOf<QTreeView>::eventFilter(watched, event);
 }
 
 } // namespace ne::ui

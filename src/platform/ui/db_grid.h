@@ -9,10 +9,17 @@
 //   DBGrid1->AddColumn("SEL", "").SetCheckBox(1, 0);   // ticked: 1, not ticked: 0
 //   DBGrid1->OnDrawColumnCell = [this](int row, const GridColumn&, bool, GridCellStyle& style) {
 //       if (DBGrid1->CellValue(row, "ATIVO").toInt() != 1) style.text = Qt::red;
+//       style.strikeOut = DBGrid1->CellValue(row, "CANCELADO").toInt() == 1;
 //   };
+//   DBGrid1->AddBand("bndProduto", "Produto");           // captions over groups of columns
+//   DBGrid1->SetBandFixed("bndProduto", true);           // stays on the left while scrolling
+//   DBGrid1->AddColumn("CODIGO", "Código", 60).SetBand("bndProduto");
+//   DBGrid1->Column("RETORNO")->SetPicture([this](int row) { return Figura(DBGrid1->CellValue(row, "RETORNO")); });
 //
-// DBGrid is the plain grid (a table). BandedDBGrid adds bands (captions over
-// groups of columns), grouping by a column and master-detail levels (the
+// DBGrid is the plain grid (a table). Both grids show bands: a row of
+// captions over groups of adjacent columns; hiding a band hides its columns.
+// In DBGrid a fixed band stays on the left while the other columns scroll.
+// BandedDBGrid adds grouping by a column and master-detail levels (the
 // detail rows whose key field equals the master row's key, shown under it).
 //
 // Rows are read lazily: opening a grid over a dataset of 100 000 rows shows the
@@ -29,9 +36,11 @@
 #include <QAbstractItemModel>
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QPixmap>
 #include <QTableView>
 #include <QTreeView>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -78,9 +87,15 @@ public:
     bool IsChecked(const QVariant& value) const;
     const QVariant& CheckedValue() const { return checked_; }
     const QVariant& UncheckedValue() const { return unchecked_; }
-    // Banded grids: the band the column sits under ("" for none).
+    // The band the column sits under ("" for none).
     const QString& Band() const { return band_; }
     void SetBand(const QString& band);
+    // A picture instead of the text, chosen for each grid row from the row's
+    // values; a null picture leaves the cell empty.
+    using PictureChooser = std::function<QPixmap(int row)>;
+    void SetPicture(PictureChooser choose);
+    bool HasPicture() const { return bool(picture_); }
+    QPixmap Picture(int row) const;
     // Position among the grid's columns.
     int Index() const;
 
@@ -99,14 +114,24 @@ private:
     SummaryKind summary_ = SummaryKind::None;
     QString summary_format_;
     QString band_;
+    PictureChooser picture_;
     bool check_box_ = false;
     QVariant checked_;
     QVariant unchecked_;
 };
 
-// What both grids share: the link to the data source, the columns and the
-// rows read so far (the dataset's records, local filter applied), reached by
-// position without moving the dataset.
+// A caption over a group of adjacent columns.
+struct GridBand {
+    QString name;
+    QString caption;
+    bool visible = true;
+    // Stays on the left while the other columns scroll (DBGrid).
+    bool fixed = false;
+};
+
+// What both grids share: the link to the data source, the columns and their
+// bands, and the rows read so far (the dataset's records, local filter
+// applied), reached by position without moving the dataset.
 class GridData : public data::DataLink {
 public:
     GridData();
@@ -128,6 +153,21 @@ public:
     void AddAllFields();
     // The columns are the dataset's fields (no column was added by hand).
     bool AutoColumns() const { return auto_columns_; }
+
+    // Bands in the order they are shown; columns name theirs (GridColumn::SetBand).
+    void AddBand(const QString& name, const QString& caption);
+    const std::vector<GridBand>& Bands() const { return bands_; }
+    const GridBand* FindBand(const QString& name) const;
+    void SetBandCaption(const QString& name, const QString& caption);
+    // A hidden band hides its columns.
+    void SetBandVisible(const QString& name, bool visible);
+    void SetBandFixed(const QString& name, bool fixed);
+    // The columns shown, in the order shown: the fixed bands' columns, the
+    // other bands' columns band by band, then the columns outside any band
+    // declared; each group in the order the columns were added.
+    std::vector<int> ShownColumns() const;
+    // The column is shown in a fixed band.
+    bool InFixedBand(const GridColumn& column) const;
 
     // Rows known to the grid (read by the dataset and accepted by its filter).
     int RowCount() const { return int(rows_.size()); }
@@ -176,9 +216,11 @@ private:
     // rows was replaced (reopened, records deleted).
     bool Sync(int* firstAdded);
     void Reset();
+    void ChangeBand(const QString& name, const std::function<void(GridBand&)>& change);
 
     QPointer<data::DataSource> source_;
     std::vector<std::unique_ptr<GridColumn>> columns_;
+    std::vector<GridBand> bands_;
     bool auto_columns_ = false;
     std::vector<int> rows_;     // record indices of the grid's rows
     int scanned_ = 0;           // records of the dataset looked at so far
@@ -236,11 +278,48 @@ private:
     std::map<int, QString> texts_;
 };
 
-// Colours of one cell, as a grid's cell-drawing handler may change them.
+// The column header of a grid, with a row of band captions over the
+// columns' captions when the grid has bands: each band's caption spans the
+// sections of its columns.
+class GridHeader : public QHeaderView {
+public:
+    GridHeader(const GridData& data, QWidget* parent);
+    // Height of the band row (0 without bands).
+    int BandHeight() const;
+    // Where a band's caption is drawn (header coordinates); empty when none
+    // of its columns is shown in this header.
+    QRect BandRect(const QString& name) const;
+    QSize sizeHint() const override;
+    // The bands changed: the header's height and captions follow.
+    void BandsChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    // A band caption is no column title: clicks on it sort or resize nothing.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    bool InBandRow(const QMouseEvent& event) const;
+
+    const GridData& data_;
+    bool pressed_ = false; // a press the header took: its release goes there too
+};
+
+// How one cell is drawn, as a grid's cell-drawing handler may change it.
 struct GridCellStyle {
     QColor text;
     QColor background;
+    bool bold = false;
+    bool strikeOut = false;
 };
+using DrawColumnCellHandler =
+    std::function<void(int row, const GridColumn& column, bool selected, GridCellStyle& style)>;
+
+class FixedColumnsView;
 
 // The plain data grid. The grid is the table view itself, so the focused
 // widget is the grid control (forms ask whether the active control is a grid).
@@ -269,6 +348,17 @@ public:
     // Footer text of a column, as shown.
     QString FooterText(const QString& fieldName);
 
+    // Bands: captions over groups of columns (GridColumn::SetBand).
+    void AddBand(const QString& name, const QString& caption) { data_.AddBand(name, caption); }
+    void SetBandCaption(const QString& name, const QString& caption) { data_.SetBandCaption(name, caption); }
+    void SetBandVisible(const QString& name, bool visible) { data_.SetBandVisible(name, visible); }
+    // A fixed band stays on the left while the other columns scroll.
+    void SetBandFixed(const QString& name, bool fixed) { data_.SetBandFixed(name, fixed); }
+    GridHeader* Header() const { return header_; }
+    // The fixed bands' columns drawn over the left of the rows; null while
+    // no fixed band shows a column.
+    QTableView* FixedColumns() const;
+
     // Rows the grid holds (those the dataset has read).
     int RowCount() const { return data_.RowCount(); }
     // A cell editor is open.
@@ -280,8 +370,9 @@ public:
     std::function<void(GridColumn& column)> OnTitleClick;
     std::function<void(GridColumn& column)> OnCellClick;
     // Called for every cell painted, with the colours the grid would use
-    // (`selected`: the row the grid marks as the user's).
-    std::function<void(int row, const GridColumn& column, bool selected, GridCellStyle& style)> OnDrawColumnCell;
+    // (`selected`: the row the grid marks as the user's); it may also make
+    // the cell's text bold or struck out.
+    DrawColumnCellHandler OnDrawColumnCell;
 
     DataSetTableModel* Model() const { return model_; }
     GridData& Data() { return data_; }
@@ -296,16 +387,28 @@ protected:
     void updateGeometries() override;
     // The dataset's controls are disabled: the grid keeps its last picture.
     void paintEvent(QPaintEvent* event) override;
+    // A column of a fixed band scrolled under the fixed columns is brought
+    // into view beside them.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    friend class FixedColumnsView;
     void RefreshFooter();
     void FollowCurrent();
     // Text still in an open cell editor goes into the record before a post,
     // whatever button started it.
     void CommitOpenEditor();
+    // The fixed columns follow the grid's columns, widths and size.
+    void PlaceFixedColumns();
+    int FixedWidth() const;
 
     GridData data_;
     DataSetTableModel* model_;
+    GridHeader* header_;
+    FixedColumnsView* fixed_ = nullptr;
+    bool fixed_editing_ = false; // a fixed column's cell editor is open
+    bool going_ = false;         // the grid is being destroyed
     GridFooter* footer_;
     bool footer_visible_ = false;
     bool following_ = false;
@@ -353,10 +456,10 @@ public:
     int ColumnCount() const { return data_.ColumnCount(); }
 
     // Bands in display order: name and caption.
-    void AddBand(const QString& name, const QString& caption);
-    void SetBandCaption(const QString& name, const QString& caption);
+    void AddBand(const QString& name, const QString& caption) { data_.AddBand(name, caption); }
+    void SetBandCaption(const QString& name, const QString& caption) { data_.SetBandCaption(name, caption); }
     QString BandCaption(const QString& name) const;
-    void SetBandVisible(const QString& name, bool visible);
+    void SetBandVisible(const QString& name, bool visible) { data_.SetBandVisible(name, visible); }
 
     // Groups the rows by the column's display text (in order of the texts);
     // "" removes the grouping.
@@ -379,36 +482,32 @@ public:
     QString FooterText(const QString& fieldName);
     int RowCount() const { return data_.RowCount(); }
     QString CellText(int row, const QString& fieldName) const;
+    // Value of a field in a master row, whether or not a column shows it.
+    QVariant CellValue(int row, const QString& fieldName) const;
 
     std::function<void(GridColumn& column)> OnTitleClick;
+    // Called for every master-row cell painted, as DBGrid's.
+    DrawColumnCellHandler OnDrawColumnCell;
 
+    GridHeader* Header() const { return header_; }
     GridData& Data() { return data_; }
     // The tree view: the grid itself.
     QTreeView* View() { return this; }
 
 protected:
-    // Makes room for the band captions over the header and the footer under the rows.
+    // Makes room for the footer under the rows.
     void updateGeometries() override;
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class GridTreeModel;
-    struct BandInfo {
-        QString name;
-        QString caption;
-        bool visible = true;
-    };
     void ApplyColumns();
     void RefreshFooter();
-    void PaintBands(QPainter& painter);
-    std::vector<int> VisibleColumns() const;
 
     GridData data_;
     std::unique_ptr<GridLevel> level_;
-    std::vector<BandInfo> bands_;
     QString group_by_;
-    QWidget* band_header_;
+    GridHeader* header_;
     GridTreeModel* model_;
     GridFooter* footer_;
     bool footer_visible_ = false;

@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -776,6 +777,46 @@ TEST_F(DetalheTest, TheItemsTabFindsTicksAndShowsTheOrderHistoryOfTheCurrentItem
             EXPECT_TRUE(f.edtPesq->Text().isEmpty());
             EXPECT_EQ(f.grdItens->Column(QStringLiteral("NOTA_REMESSA"))->Visible(), recebeRemessa == 1);
         }
+        f.Cancela();
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The items grid keeps the product and its box in view while the user reads
+// the item's values and each tax under its band.
+TEST_F(DetalheTest, TheItemsGridKeepsTheProductInViewOverTheTaxBands)
+{
+    InsereNota(8881, 88811, "A");
+    Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+         "QUANTIDADE, QUANTIDADE_CONVERSAO, VALOR_TOTAL, CODIGO_SITUACAO_TRIBUTARIA, BASE_CALCULO_ICMS, ICMS, "
+         "VALOR_ICMS_NFE, BASE_CALCULO_IPI, IPI, VALOR_IPI) VALUES (88811, 8881, 2001, 50, 50, 500, '000', 500, 12, "
+         "60, 500, 5, 25)");
+    Altera(8881, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.PageControl1->SetActivePage(f.TabSheetItens);
+        ui::DBGrid& grade = *f.grdItens;
+        QStringList bandas;
+        for (const ui::GridBand& banda : grade.Data().Bands())
+            bandas << banda.caption;
+        EXPECT_EQ(bandas, (QStringList{"Produto", "Valores do Item", "ICMS", "ST", "IPI", "DIFAL", "PIS/PASEP", "COFINS",
+                                       "IBS e CBS", "IBS para a UF", "IBS para o Município", "CBS"}));
+        ASSERT_EQ(grade.RowCount(), 1);
+        EXPECT_EQ(grade.CellText(0, QStringLiteral("VALOR_ICMS_NFE")), QStringLiteral("60,00"));
+        EXPECT_EQ(grade.CellText(0, QStringLiteral("QUANTIDADE_CONVERSAO")), QStringLiteral("50,0000"));
+        const QRect icms = grade.Header()->BandRect(QStringLiteral("bndIcms"));
+        const int base = grade.Model()->SectionOf(*grade.Column(QStringLiteral("BASE_CALCULO_ICMS")));
+        EXPECT_TRUE(icms.contains(grade.columnViewportPosition(base) + 1, 1));
+
+        ui::testing::Screenshot(&f, QStringLiteral("detalhe_itens"));
+        QTableView* produto = grade.FixedColumns();
+        ASSERT_TRUE(produto);
+        const int nome = grade.Model()->SectionOf(*grade.Column(QStringLiteral("NOME_MATERIAL")));
+        EXPECT_FALSE(produto->isColumnHidden(nome));
+        EXPECT_TRUE(produto->isColumnHidden(base));
+        grade.horizontalScrollBar()->setValue(grade.horizontalScrollBar()->maximum());
+        EXPECT_EQ(produto->columnViewportPosition(0), 0);
+        EXPECT_FALSE(produto->isColumnHidden(grade.Model()->SectionOf(*grade.Column(QStringLiteral("SELECIONADO")))));
+        ui::testing::Screenshot(&f, QStringLiteral("detalhe_itens_bandas"));
         f.Cancela();
         ClickButton(&f, QStringLiteral("B_Sair"));
     });

@@ -1130,9 +1130,17 @@ TEST_F(FechamentoTest, TheCheckingTabComparesTheInvoiceWithItsReception)
         ui::GridCellStyle estilo;
         grade.OnDrawColumnCell(0, *grade.Column(QStringLiteral("DIFERENCA_PESO")), false, estilo);
         EXPECT_EQ(estilo.text, QColor(Qt::red));
+        EXPECT_TRUE(estilo.bold);
+        EXPECT_FALSE(estilo.strikeOut);
         ui::testing::Screenshot(&f, QStringLiteral("conferencia_recepcao_fisica"));
         EXPECT_TRUE(grade.Column(QStringLiteral("QTDE_NOTA"))->Visible());
-        EXPECT_EQ(grade.Column(QStringLiteral("PESO_NOTA"))->Caption(), QStringLiteral("Nota Kg"));
+        EXPECT_EQ(grade.Column(QStringLiteral("PESO_NOTA"))->Caption(), QStringLiteral("Kg"));
+        // Without occurrence bulletins: complements and returns, the tolerance beside the product.
+        EXPECT_TRUE(grade.Header()->BandRect(QStringLiteral("bndNfSaida")).isEmpty());
+        EXPECT_FALSE(grade.Header()->BandRect(QStringLiteral("bndNfComplemento")).isEmpty());
+        EXPECT_FALSE(grade.Header()->BandRect(QStringLiteral("bndNfDevolucao")).isEmpty());
+        EXPECT_EQ(grade.Column(QStringLiteral("TOLERANCIA"))->Band(), QStringLiteral("bndProduto"));
+        EXPECT_EQ(grade.Column(QStringLiteral("PRODUTO"))->Width(), f.Estado.v_larguracoluna);
         EXPECT_FALSE(f.Conferencia->grd_RecepcaoFisicaDet->isHidden());
         data::Query& componentes = *f.Conferencia->Q_DivergenciaRecepcaoFisicaDet;
         ASSERT_EQ(componentes.RecordCount(), 1);
@@ -1149,8 +1157,32 @@ TEST_F(FechamentoTest, TheCheckingTabComparesTheInvoiceWithItsReception)
         EXPECT_TRUE(f.grpRecepcaoFisica->Visible());
         EXPECT_FALSE(grade.Column(QStringLiteral("QTDE_NOTA"))->Visible());
         EXPECT_FALSE(grade.Column(QStringLiteral("DIFERENCA_QTDE"))->Visible());
-        EXPECT_EQ(grade.Column(QStringLiteral("PESO_NOTA"))->Caption(), QStringLiteral("Nota Quantidade"));
+        EXPECT_EQ(grade.Column(QStringLiteral("PESO_NOTA"))->Caption(), QStringLiteral("Quantidade"));
         ui::testing::Screenshot(&f, QStringLiteral("conferencia_recepcao_material"));
+    });
+    // With occurrence bulletins the reception is compared with their exit
+    // invoices, without tolerance: its room goes to the product's name.
+    Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET POSSUI_RECEPCAO_MATERIAL = 0, SOLICITAR_BOLETIM_OCORRENCIA = 1 "
+         "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    Altera(9260, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.PageControl1->SetActivePage(f.TabSheetConferencia);
+        ui::DBGrid& grade = *f.Conferencia->grd_RecepcaoFisica;
+        ui::GridHeader& cabecalho = *grade.Header();
+        EXPECT_FALSE(cabecalho.BandRect(QStringLiteral("bndNfSaida")).isEmpty());
+        EXPECT_EQ(grade.Column(QStringLiteral("PESO_NOTA"))->Caption(), QStringLiteral("Kg"));
+        EXPECT_TRUE(cabecalho.BandRect(QStringLiteral("bndNfComplemento")).isEmpty());
+        EXPECT_TRUE(cabecalho.BandRect(QStringLiteral("bndNfDevolucao")).isEmpty());
+        EXPECT_FALSE(grade.Column(QStringLiteral("TOLERANCIA"))->Visible());
+        EXPECT_EQ(grade.Column(QStringLiteral("PRODUTO"))->Width(),
+                  f.Estado.v_larguracoluna + grade.Column(QStringLiteral("TOLERANCIA"))->Width());
+        EXPECT_EQ(cabecalho.BandRect(QStringLiteral("bndProduto")).width(),
+                  grade.Column(QStringLiteral("CODIGO_MATERIAL"))->Width() + grade.Column(QStringLiteral("PRODUTO"))->Width() +
+                      grade.Column(QStringLiteral("UNIDADE_ENTRADA"))->Width());
+        ui::testing::Screenshot(&f, QStringLiteral("conferencia_recepcao_boletim"));
+        // Leaving the tab puts the complements back.
+        f.PageControl1->SetActivePage(f.TabSheetItens);
+        EXPECT_TRUE(grade.Column(QStringLiteral("TOLERANCIA"))->Visible());
+        EXPECT_TRUE(cabecalho.BandRect(QStringLiteral("bndNfSaida")).isEmpty());
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }

@@ -296,6 +296,7 @@ TEST(CorDoDocumento, FollowsTheLegend)
     struct Caso {
         EstadoDocumentoRecebido estado;
         QColor cor;
+        bool riscado = false;
     };
     for (const Caso& c : std::vector<Caso>{
              {{"AUTORIZADA", "Não", "Não", "", "N", "A"}, Qt::red},
@@ -305,10 +306,15 @@ TEST(CorDoDocumento, FollowsTheLegend)
              {{"AUTORIZADA", "Sim", "Sim", "2", "S", "A"}, Qt::blue},
              {{"AUTORIZADA", "Não", "Sim", "", "S", "M"}, QColor(162, 48, 222)},
              {{"AUTORIZADA", "Sim", "Não", "2", "N", "A"}, Qt::red},
-             {{"CANCELADA", "Não", "Sim", "", "S", "M"}, Qt::gray},
-         })
+             {{"autorizada", "Não", "Sim", "", "S", "M"}, QColor(162, 48, 222)},
+             // Not authorised: struck out in black, no legend colour.
+             {{"CANCELADA", "Não", "Sim", "", "S", "M"}, Qt::black, true},
+             {{"DENEGADA", "Sim", "Sim", "2", "S", "A"}, Qt::black, true},
+         }) {
         EXPECT_EQ(CorDoDocumento(c.estado), c.cor) << c.estado.manifestacao.toStdString() << " "
                                                    << c.estado.origem.toStdString();
+        EXPECT_EQ(DocumentoRiscado(c.estado), c.riscado) << c.estado.situacao.toStdString();
+    }
 }
 
 } // namespace

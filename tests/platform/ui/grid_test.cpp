@@ -1,6 +1,7 @@
 // The data grids driven as a user does: rows read lazily, painting without
-// moving the dataset, clicks that move it, column properties, footers, the
-// banded grid's bands, groups and detail levels.
+// moving the dataset, clicks that move it, column properties, footers, bands
+// and fixed bands, fonts and pictures chosen per row, the banded grid's
+// groups and detail levels.
 #include "platform/data/memtable.h"
 #include "platform/ui/db_grid.h"
 #include "support/ui_testing.h"
@@ -332,6 +333,259 @@ TEST(DBGrid, CheckBoxColumnsPostAtOnceAndCellsTakeTheDrawingHandlersColours)
     testing::Screenshot(form.get(), "ui_grid_check_boxes");
 }
 
+// Columns spread over two bands and one column outside them, added in
+// another order than they show.
+void ColunasEmBandas(DBGrid& grid)
+{
+    grid.AddBand("bndNota", "Nota");
+    grid.AddBand("bndValores", "Valores");
+    grid.AddColumn("SITUACAO", "Situação", 60);
+    grid.AddColumn("VALOR", "Valor", 90).SetBand("bndValores");
+    grid.AddColumn("NUMERO", "Número", 60).SetBand("bndNota");
+    grid.AddColumn("FORNECEDOR", "Fornecedor", 180).SetBand("bndNota");
+}
+
+TEST(DBGrid, BandsCaptionTheirColumnsAndHideWithThem)
+{
+    Notas notas;
+    auto form = MakeForm<TF_Grade>(nullptr, &notas);
+    DBGrid* grid = form->DBGrid1;
+    const int plainHeight = grid->horizontalHeader()->sizeHint().height();
+    EXPECT_EQ(grid->Header()->BandHeight(), 0); // a grid without bands keeps its header
+    ColunasEmBandas(*grid);
+    form->Show();
+    testing::Screenshot(form.get(), "ui_grid_bands");
+
+    DataSetTableModel* model = grid->Model();
+    const auto captions = [&] {
+        QStringList shown;
+        for (int section = 0; section < model->columnCount(); ++section)
+            shown << model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+        return shown;
+    };
+    // Band by band, then what no band holds.
+    EXPECT_EQ(captions(), (QStringList{"Número", "Fornecedor", "Valor", "Situação"}));
+    GridHeader* header = grid->Header();
+    EXPECT_GT(header->BandHeight(), 0);
+    EXPECT_EQ(header->height(), plainHeight + header->BandHeight());
+    EXPECT_EQ(header->BandRect("bndNota"), QRect(0, 0, 240, header->BandHeight()));
+    EXPECT_EQ(header->BandRect("bndValores"), QRect(240, 0, 90, header->BandHeight()));
+    // The rows start under both header rows.
+    EXPECT_EQ(grid->visualRect(model->index(0, 0)).top(), 0);
+    EXPECT_EQ(grid->viewport()->geometry().top(), header->geometry().bottom() + 1);
+
+    // A click on a band caption is no click on a column title.
+    QString clicked;
+    grid->OnTitleClick = [&](GridColumn& column) { clicked = column.FieldName(); };
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(100, header->BandHeight() / 2));
+    EXPECT_TRUE(clicked.isEmpty());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(100, header->height() - 4));
+    EXPECT_EQ(clicked, QStringLiteral("FORNECEDOR"));
+
+    grid->SetBandVisible("bndNota", false);
+    EXPECT_EQ(captions(), (QStringList{"Valor", "Situação"}));
+    EXPECT_TRUE(header->BandRect("bndNota").isEmpty());
+    EXPECT_EQ(header->BandRect("bndValores").left(), 0);
+    grid->SetBandVisible("bndNota", true);
+    // A column taken out of its band leaves the band's caption over the others.
+    grid->Column("FORNECEDOR")->SetBand({});
+    EXPECT_EQ(captions(), (QStringList{"Número", "Valor", "Situação", "Fornecedor"}));
+    EXPECT_EQ(header->BandRect("bndNota").width(), 60);
+    grid->SetBandCaption("bndValores", "Totais");
+    EXPECT_EQ(grid->Data().FindBand("bndValores")->caption, QStringLiteral("Totais"));
+}
+
+TEST(DBGrid, AFixedBandStaysOnTheLeftWhileTheOthersScroll)
+{
+    GeneratedRows rows(100000);
+    rows.Open();
+    auto form = MakeForm<TF_Grade>(nullptr, &rows);
+    form->resize(320, 240);
+    DBGrid* grid = form->DBGrid1;
+    grid->AddBand("bndId", "Fornecedor");
+    grid->AddBand("bndDados", "Dados");
+    grid->SetBandFixed("bndId", true);
+    grid->AddColumn("NOME", "Nome", 200).SetBand("bndDados");
+    grid->AddColumn("VALOR", "Valor", 200).SetBand("bndDados");
+    grid->AddColumn("ID", "Código", 70).SetBand("bndId");
+    form->Show();
+    QApplication::processEvents();
+    // Still only the first page is read.
+    EXPECT_LE(rows.produced, rows.PageSize() + 1);
+
+    QTableView* fixed = grid->FixedColumns();
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->geometry(), QRect(grid->viewport()->x(), grid->horizontalHeader()->y(), 70,
+                                       grid->viewport()->geometry().bottom() + 1 - grid->horizontalHeader()->y()));
+    EXPECT_FALSE(fixed->isColumnHidden(0));
+    EXPECT_TRUE(fixed->isColumnHidden(1));
+    EXPECT_EQ(fixed->horizontalHeader()->height(), grid->horizontalHeader()->height());
+    testing::Screenshot(form.get(), "ui_grid_fixed_band");
+
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_LT(grid->columnViewportPosition(0), 0);
+    EXPECT_EQ(fixed->columnViewportPosition(0), 0);
+    testing::Screenshot(form.get(), "ui_grid_fixed_band_scrolled");
+    // The current cell is never left under the fixed columns.
+    grid->setCurrentIndex(grid->Model()->index(0, 1));
+    EXPECT_GE(grid->columnViewportPosition(1), 70);
+
+    // Scrolling down moves both; a click on the fixed part is a click on the grid.
+    grid->verticalScrollBar()->setValue(20);
+    EXPECT_EQ(fixed->verticalScrollBar()->value(), 20);
+    const QRect cell = fixed->visualRect(grid->Model()->index(22, 0));
+    QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(rows.RecNo(), 23);
+    EXPECT_EQ(grid->currentIndex().row(), 22);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+
+    grid->SetBandVisible("bndId", false);
+    EXPECT_FALSE(grid->FixedColumns());
+}
+
+TEST(DBGrid, TicksInAFixedBandPostAsTheGridsOwn)
+{
+    Selecao selecao;
+    auto form = MakeForm<TF_Grade>(nullptr, &selecao);
+    form->resize(260, 200);
+    DBGrid* grid = form->DBGrid1;
+    grid->AddBand("bndSel", "");
+    grid->SetBandFixed("bndSel", true);
+    grid->AddColumn("SEL", "", 30).SetCheckBox(1, 0);
+    grid->Column("SEL")->SetBand("bndSel");
+    grid->AddColumn("NOME", "Nome", 400);
+    form->Show();
+    testing::Activate(form.get());
+    QTableView* fixed = grid->FixedColumns();
+    ASSERT_TRUE(fixed);
+    grid->horizontalScrollBar()->setValue(100);
+    const QRect box = fixed->visualRect(grid->Model()->index(1, 0));
+    QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(selecao.State(), dsBrowse);
+    EXPECT_EQ(selecao.RecNo(), 2);
+    EXPECT_EQ(selecao.FieldByName(u"SEL").AsInteger(), 1);
+
+    // Typing into a fixed text column opens the editor where it can be seen.
+    grid->Column("NOME")->SetBand("bndSel");
+    ASSERT_TRUE(grid->FixedColumns());
+    grid->setCurrentIndex(grid->Model()->index(0, 1));
+    QTest::keyClick(grid, 'X');
+    EXPECT_TRUE(grid->EditorMode());
+    EXPECT_FALSE(grid->FixedColumns());
+    EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+    QTest::keyClick(grid->viewport()->focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_TRUE(grid->FixedColumns());
+    selecao.Cancel();
+}
+
+// Pixels of a cell that are not its background: the ink of its text.
+struct Tinta {
+    int pixels = 0;
+    int longestLine = 0; // the longest horizontal run of ink
+};
+Tinta TintaDe(const QImage& image, const QRect& cell, QColor background)
+{
+    Tinta tinta;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        int run = 0;
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const bool ink = qGray(image.pixel(x, y)) < qGray(background.rgb()) - 80;
+            tinta.pixels += ink;
+            run = ink ? run + 1 : 0;
+            tinta.longestLine = std::max(tinta.longestLine, run);
+        }
+    }
+    return tinta;
+}
+
+TEST(DBGrid, TheDrawingHandlerMakesRowsBoldOrStruckOut)
+{
+    MemTable linhas;
+    linhas.AddFieldDef("NOME", ftString, 40);
+    linhas.AddFieldDef("ESTILO", ftString, 1);
+    linhas.CreateDataSet();
+    for (const char* estilo : {"N", "B", "R", "N"}) {
+        linhas.Append();
+        linhas.FieldByName(u"NOME").SetValue(QStringLiteral("Frigorífico Sul"));
+        linhas.FieldByName(u"ESTILO").SetValue(QString::fromLatin1(estilo));
+        linhas.Post();
+    }
+    linhas.First();
+    auto form = MakeForm<TF_Grade>(nullptr, &linhas);
+    DBGrid* grid = form->DBGrid1;
+    grid->AddColumn("NOME", "Nome", 200);
+    // The style is the row's: it reads a field no column shows.
+    grid->OnDrawColumnCell = [&](int row, const GridColumn&, bool, GridCellStyle& style) {
+        style.text = Qt::black;
+        style.background = Qt::white;
+        const QString estilo = grid->CellValue(row, "ESTILO").toString();
+        style.bold = estilo == u"B";
+        style.strikeOut = estilo == u"R";
+    };
+    form->Show();
+    const QImage picture = grid->viewport()->grab().toImage();
+    const auto tinta = [&](int row) {
+        return TintaDe(picture, grid->visualRect(grid->Model()->index(row, 0)).adjusted(1, 1, -1, -1), Qt::white);
+    };
+    const int largura = grid->fontMetrics().horizontalAdvance(QStringLiteral("Frigorífico Sul"));
+    const Tinta normal = tinta(0), negrito = tinta(1), riscado = tinta(2);
+    EXPECT_GT(normal.pixels, 0);
+    EXPECT_EQ(tinta(3).pixels, normal.pixels);
+    EXPECT_GT(negrito.pixels, normal.pixels * 1.1);
+    EXPECT_GT(riscado.longestLine, largura * 0.8);
+    EXPECT_LT(normal.longestLine, largura * 0.5);
+    testing::Screenshot(form.get(), "ui_grid_font_styles");
+}
+
+// A picture of one colour, to find in the painted grid.
+QPixmap Quadrado(QColor colour)
+{
+    QPixmap picture(12, 12);
+    picture.fill(colour);
+    return picture;
+}
+
+TEST(DBGrid, APictureColumnShowsThePictureTheRowChooses)
+{
+    Notas notas;
+    auto form = MakeForm<TF_Grade>(nullptr, &notas);
+    DBGrid* grid = form->DBGrid1;
+    grid->AddColumn("NUMERO", "Número", 60);
+    GridColumn& situacao = grid->AddColumn("SITUACAO", "Sit.", 40);
+    situacao.SetAlignment(TextAlignment::Center);
+    const QPixmap aberta = Quadrado(Qt::red), fechada = Quadrado(Qt::blue);
+    situacao.SetPicture([&](int row) { return grid->CellValue(row, "SITUACAO").toString() == u"A" ? aberta : fechada; });
+    form->Show();
+    notas.Last(); // no row under the picture is drawn selected but the last
+
+    DataSetTableModel* model = grid->Model();
+    EXPECT_TRUE(model->data(model->index(0, 1), Qt::DisplayRole).toString().isEmpty());
+    EXPECT_EQ(model->data(model->index(0, 1), Qt::DecorationRole).value<QPixmap>().cacheKey(), aberta.cacheKey());
+    EXPECT_EQ(model->data(model->index(1, 1), Qt::DecorationRole).value<QPixmap>().cacheKey(), fechada.cacheKey());
+    EXPECT_TRUE(model->data(model->index(0, 0), Qt::DecorationRole).isNull());
+    // The text a picture stands for still reaches whoever reads the cells.
+    EXPECT_EQ(grid->CellText(0, "SITUACAO"), QStringLiteral("A"));
+
+    const QImage picture = grid->viewport()->grab().toImage();
+    const auto centreOf = [&](int row, QColor colour) {
+        const QRect cell = grid->visualRect(model->index(row, 1));
+        QRect found;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (picture.pixelColor(x, y) == colour)
+                    found |= QRect(x, y, 1, 1);
+        EXPECT_EQ(found.size(), QSize(12, 12)) << "row " << row;
+        return found.center() - cell.center();
+    };
+    // Centred across the cell as the column aligns, near its top.
+    EXPECT_LE(std::abs(centreOf(0, Qt::red).x()), 1);
+    EXPECT_LE(std::abs(centreOf(1, Qt::blue).x()), 1);
+    EXPECT_EQ(ShareOf(picture, grid->visualRect(model->index(3, 1)), QColor(Qt::red)), 0.0);
+    testing::Screenshot(form.get(), "ui_grid_pictures");
+}
+
 class TF_Bandas : public Form {
 public:
     TF_Bandas(QWidget* owner, DataSet* notas, DataSet* itens) : Form(owner, "F_Bandas")
@@ -384,6 +638,13 @@ TEST(BandedDBGrid, GroupsRowsAndShowsDetailRowsUnderTheirMaster)
     EXPECT_EQ(grid->model()->columnCount(), 3);
     grid->SetBandVisible("bndValores", true);
     EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Valor"));
+    EXPECT_EQ(grid->Header()->BandRect("bndNota").width(), 240 + grid->indentation());
+    EXPECT_EQ(grid->Header()->BandRect("bndValores").left(), 240 + grid->indentation());
+    // Master rows take the drawing handler's fonts and their pictures.
+    grid->OnDrawColumnCell = [](int, const GridColumn& column, bool, GridCellStyle& style) {
+        style.bold = column.FieldName() == u"VALOR";
+    };
+    grid->Column("SITUACAO")->SetPicture([](int row) { return row == 0 ? Quadrado(Qt::red) : QPixmap(); });
 
     grid->SetGroupBy("SITUACAO");
     ASSERT_EQ(grid->GroupCount(), 2);
@@ -396,6 +657,9 @@ TEST(BandedDBGrid, GroupsRowsAndShowsDetailRowsUnderTheirMaster)
     const QModelIndex fechadas = model->index(1, 0, {});
     ASSERT_EQ(model->rowCount(fechadas), 2);
     EXPECT_EQ(model->index(1, 2, fechadas).data().toString(), QStringLiteral("15,25"));
+    const QModelIndex situacao101 = model->index(0, 3, model->index(0, 0, {}));
+    EXPECT_FALSE(situacao101.data(Qt::DecorationRole).value<QPixmap>().isNull());
+    EXPECT_TRUE(situacao101.data().toString().isEmpty());
     // The detail level still works under a group.
     const QModelIndex nota101 = model->index(0, 0, model->index(0, 0, {}));
     EXPECT_EQ(model->rowCount(nota101), 2);

@@ -1,0 +1,124 @@
+#include "entry_invoice/detail/grade_itens.h"
+
+#include "platform/ui/db_grid.h"
+
+namespace ne::entry_invoice {
+
+namespace {
+
+const char* const kValor = "###,###,##0.00";
+const char* const kQuantidade = "###,###,##0.0000";
+const char* const kAliquota = "#0.00";
+const char* const kAliquotaPisCofins = "#0.0000";
+
+struct ColunaItem {
+    const char* coluna;
+    const char* titulo;
+    int largura;
+    const char* formato; // null: the field's own text
+};
+
+struct BandaItens {
+    const char* nome;
+    const char* titulo;
+    std::initializer_list<ColunaItem> colunas;
+};
+
+const BandaItens kBandas[] = {
+    {"bndProduto", "Produto",
+     {{"CODIGO_MATERIAL", "Código", 60, nullptr},
+      {"CODIGO_MATERIAL_FORNECEDOR", "Cód. Fabricante", 105, nullptr},
+      {"NOME_MATERIAL", "Nome", 230, nullptr}}},
+    {"bndItem", "Valores do Item",
+     {{"NOME_ALMOXARIFADO", "Almox.", 110, nullptr},
+      // Shown where the company records returns against their remittance.
+      {"NOTA_REMESSA", "Nota Remessa", 90, nullptr},
+      {"QUANTIDADE_CONVERSAO", "Quantidade", 90, kQuantidade},
+      {"UNIDADE_ENTRADA", "Und", 40, nullptr},
+      {"VALOR_UNITARIO_ITEM", "Unitário", 95, ",0.0000000"},
+      {"VALOR_TOTAL", "Valor Total", 95, kValor},
+      {"PERCENTUAL_DESCONTO_ITEM", "% Desconto", 85, ",0.00"},
+      {"VALOR_DESCONTO_ITEM", "Desconto", 80, ",0.00"},
+      {"PERCENTUAL_ACRESCIMO", "% Acréscimo", 90, kAliquota},
+      {"VALOR_ACRESCIMO", "Acréscimo", 85, kValor},
+      {"VALOR_UNITARIO", "Custo Médio", 100, "###,##0.0000000"},
+      {"CODIGO_NATUREZA_OPERACAO", "CFOP", 50, nullptr},
+      {"CODIGO_CONTA_CONTABIL", "Conta Contábil", 95, nullptr}}},
+    {"bndIcms", "ICMS",
+     {{"CODIGO_SITUACAO_TRIBUTARIA", "CST", 40, nullptr},
+      {"BASE_CALCULO_ICMS", "Base", 90, kValor},
+      {"ICMS", "Alíquota", 70, kQuantidade},
+      {"REDUCAO_ICMS", "Redução", 72, kQuantidade},
+      {"VALOR_ICMS_NFE", "Valor", 85, kValor},
+      {"VALOR_ICMS_ISENTAS", "Isentas", 85, kValor},
+      {"VALOR_ICMS_OUTRAS", "Outras", 85, kValor}}},
+    {"bndSt", "ST",
+     {{"BASE_CALCULO_ICMS_ST", "Base", 90, kValor},
+      {"ALIQUOTA_ICMS_ST", "Alíquota", 65, kAliquota},
+      {"ALIQUOTA_REDUCAO_ICMS_ST", "Redução", 72, kAliquota},
+      {"VALOR_ICMS_ST", "Valor", 85, kValor}}},
+    {"bndIpi", "IPI",
+     {{"SITUACAO_TRIBUTARIA_IPI", "CST", 40, nullptr},
+      {"BASE_CALCULO_IPI", "Base", 90, kValor},
+      {"IPI", "Alíquota", 65, kAliquota},
+      {"VALOR_IPI", "Valor", 85, kValor},
+      {"VALOR_IPI_ISENTAS", "Isentas", 85, kValor},
+      {"VALOR_IPI_OUTRAS", "Outras", 85, kValor}}},
+    {"bndDifal", "DIFAL",
+     {{"BASE_DIFERENCIAL_ALIQUOTA", "Base", 90, kValor},
+      {"DIFERENCIAL_ALIQUOTA", "Alíquota", 65, kAliquota},
+      {"VALOR_DIFERENCIAL_ALIQUOTA", "Valor", 85, kValor}}},
+    {"bndPis", "PIS/PASEP",
+     {{"SITUACAO_TRIBUTARIA_PIS", "CST", 40, nullptr},
+      {"BASE_CALCULO_PIS", "Base", 90, kValor},
+      {"ALIQUOTA_PERCENTUAL_PIS", "Alíquota", 65, kAliquotaPisCofins},
+      {"VALOR_PIS_NFE", "Valor", 85, kValor}}},
+    {"bndCofins", "COFINS",
+     {{"SITUACAO_TRIBUTARIA_COFINS", "CST", 40, nullptr},
+      {"BASE_CALCULO_COFINS", "Base", 90, kValor},
+      {"ALIQUOTA_PERCENTUAL_COFINS", "Alíquota", 65, kAliquotaPisCofins},
+      {"VALOR_COFINS_NFE", "Valor", 85, kValor}}},
+    {"bndIbsCbs", "IBS e CBS",
+     {{"CST_IBS_CBS", "CST", 40, nullptr},
+      {"CCLASS_TRIB", "Classificação", 95, nullptr},
+      {"BASE_CALCULO_IBS_CBS", "Base", 90, kValor}}},
+    {"bndIbsUf", "IBS para a UF",
+     {{"ALIQUOTA_IBS_UF", "Alíquota", 65, kAliquota},
+      {"ALIQUOTA_REDUCAO_IBS_UF", "Redução", 72, kAliquota},
+      {"PERC_DIFERIMENTO_IBS_UF", "Diferimento", 88, kAliquota},
+      {"VALOR_IBS_UF", "Valor", 85, kValor}}},
+    {"bndIbsMunicipio", "IBS para o Município",
+     {{"ALIQUOTA_IBS_MUN", "Alíquota", 65, kAliquota},
+      {"ALIQUOTA_REDUCAO_IBS_MUN", "Redução", 72, kAliquota},
+      {"PERC_DIFERIMENTO_IBS_MUN", "Diferimento", 88, kAliquota},
+      {"VALOR_IBS_MUN", "Valor", 85, kValor}}},
+    {"bndCbs", "CBS",
+     {{"ALIQUOTA_CBS", "Alíquota", 65, kAliquota},
+      {"ALIQUOTA_REDUCAO_CBS", "Redução", 72, kAliquota},
+      {"PERC_DIFERIMENTO_CBS", "Diferimento", 88, kAliquota},
+      {"VALOR_CBS", "Valor", 85, kValor}}},
+};
+
+} // namespace
+
+void MontaGradeItens(ui::DBGrid& grade)
+{
+    // The product's box ticks the items to delete.
+    grade.AddColumn(QStringLiteral("SELECIONADO"), QStringLiteral("Sel."), 34).SetCheckBox(1, 0);
+    for (const BandaItens& banda : kBandas) {
+        const QString nome = QString::fromLatin1(banda.nome);
+        grade.AddBand(nome, QString::fromUtf8(banda.titulo));
+        for (const ColunaItem& c : banda.colunas) {
+            ui::GridColumn& coluna = grade.AddColumn(QString::fromLatin1(c.coluna), QString::fromUtf8(c.titulo), c.largura);
+            coluna.SetBand(nome);
+            if (c.formato)
+                coluna.SetDisplayFormat(QString::fromLatin1(c.formato));
+        }
+    }
+    grade.Column(QStringLiteral("SELECIONADO"))->SetBand(QStringLiteral("bndProduto"));
+    grade.Column(QStringLiteral("NOTA_REMESSA"))->SetVisible(false);
+    // The product stays in view while the user reads the taxes.
+    grade.SetBandFixed(QStringLiteral("bndProduto"), true);
+}
+
+} // namespace ne::entry_invoice
