@@ -76,6 +76,21 @@ protected:
             "AND T.SEQUENCIAL_TITULO_PAGAR <> 7701 ORDER BY T.SEQUENCIAL_TITULO_PAGAR"));
     }
 
+    // An invoice of 100.00 of supplier 101 issued on 2024-03-01 and entered
+    // three days later.
+    void NotaEmitidaEmMarco(int chave)
+    {
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, "
+                            "CODIGO_FORNECEDOR, NOTA_ENTRADA, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, "
+                            "SEQUENCIAL_CATEGORIA_ENTRADA) VALUES (%1, 1, 101, %1, TO_DATE('01/03/2024', 'DD/MM/YYYY'), "
+                            "TO_DATE('04/03/2024', 'DD/MM/YYYY'), 100.00, 'A', 1)")
+                 .arg(chave)
+                 .toUtf8()
+                 .constData());
+    }
+    const QDate emissao{2024, 3, 1};
+    const QDate entrada{2024, 3, 4};
+
 };
 
 TEST_F(TitulosTest, InstalmentsCopyThePayableAndItsCostsTheLastTakingTheRemainder)
@@ -170,12 +185,7 @@ TEST_F(TitulosTest, CostRowsNeverGoNegativeForASmallInstalment)
 // (their process's payment terms, else the minimum term after emission).
 TEST_F(TitulosTest, PurchaseOrdersProposeTheDueDateOfAnInvoicesPayable)
 {
-    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA, "
-         "DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA) "
-         "VALUES (7750, 1, 101, 7750, TO_DATE('01/03/2024', 'DD/MM/YYYY'), TO_DATE('04/03/2024', 'DD/MM/YYYY'), "
-         "100.00, 'A', 1)");
-    const QDate entrada(2024, 3, 4);
-    const QDate emissao(2024, 3, 1);
+    NotaEmitidaEmMarco(7750);
     const struct {
         const char* nome;
         const char* passo;  // what changes before the case
@@ -212,10 +222,7 @@ TEST_F(TitulosTest, PurchaseOrdersProposeTheDueDateOfAnInvoicesPayable)
 
 TEST_F(TitulosTest, AReturnedSaleIsPaidOnItsOrdersTermsWithTheAgreementsDiscount)
 {
-    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA, "
-         "DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA) "
-         "VALUES (7760, 1, 101, 7760, TO_DATE('01/03/2024', 'DD/MM/YYYY'), TO_DATE('04/03/2024', 'DD/MM/YYYY'), "
-         "200.00, 'A', 1)");
+    NotaEmitidaEmMarco(7760);
     // The return bulletin of sales order 77601, whose items carry the
     // agreement's discounts; a delivered purchase order with terms is not
     // what a return is paid on.
@@ -234,8 +241,6 @@ TEST_F(TitulosTest, AReturnedSaleIsPaidOnItsOrdersTermsWithTheAgreementsDiscount
          "ANO_PROCESSO, NUMERO_PROCESSO) VALUES (2099, 7760, TO_DATE('20/02/2024', 'DD/MM/YYYY'), 101, 2099, 76)");
     Exec("INSERT INTO VORNA_MAT.PAGAMENTO_COMPRA (ID_PAGAMENTO_COMPRA, CODIGO_FORNECEDOR, ANO_PROCESSO, NUMERO_PROCESSO, "
          "DATA_VENCIMENTO, ID_FORMA_PAGAMENTO) VALUES (77601, 101, 2099, 76, TO_DATE('29/03/2024', 'DD/MM/YYYY'), 28)");
-    const QDate entrada(2024, 3, 4);
-    const QDate emissao(2024, 3, 1);
     const struct {
         const char* nome;
         const char* passo;  // what changes before the case
