@@ -165,8 +165,6 @@ public:
             ExcluiTitulosDaNota(nota);
             return ReabreTitulosDoDetalhe();
         }
-        if (!ListaNoTitulo(QStringLiteral("Usuário não possui direitos para excluir este vencimento !")))
-            return;
         const double titulo = titulos.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat();
         const QString origem = titulos.FieldByName(u"ORIGEM").AsString();
         if (origem == u"A" || origem == u"T") {
@@ -176,9 +174,13 @@ public:
             DesvinculaTitulo(nota, titulo);
             return ReabreTitulosDoDetalhe();
         }
-        if (ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
-            return;
-        ExcluiTitulo(titulo);
+        const QVariant tributacao = titulos.FieldByName(u"SEQUENCIAL_TRIBUTACAO_ENTRADA").Value();
+        const double empresa = titulos.FieldByName(u"CODIGO_EMPRESA").AsFloat();
+        if (ListaNoTitulo(QStringLiteral("Usuário não possui direitos para excluir este vencimento !")) &&
+            ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) == ui::mrYes)
+            ExcluiTitulo(titulo);
+        // Asked or not, the withheld taxes follow what payables the invoice has.
+        AtualizaDataPagamentoImpostos(nota, tributacao, empresa);
         ReabreTitulosDoDetalhe();
     }
 };

@@ -75,6 +75,55 @@ QString NumeroTitulo(const SaldoNota& saldo)
 // invoice's emission do not fall before it; without such a payment, the
 // company's minimum term after the emission. Nothing without purchase
 // orders, or when neither gives a date.
+// The sales orders the invoice's return bulletins go back to.
+const QString kPedidosDosBoletins =
+    QStringLiteral("SELECT B.SEQUENCIAL_PEDIDO FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV B "
+                   "WHERE B.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND NVL(B.OPERACAO, ' ') <> 'R'");
+
+bool TemBoletins(const SaldoNota& saldo)
+{
+    return !Escalar(QStringLiteral("SELECT 1 FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV B "
+                                   "WHERE B.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND NVL(B.OPERACAO, ' ') <> 'R'"),
+                    {{"NOTA", saldo.nota}})
+                .isNull();
+}
+
+// A returned sale is paid back on the terms it was sold on: the shortest
+// instalment of the payment conditions of the bulletins' sales orders,
+// counted from the invoice's emission.
+std::optional<QDate> VencimentoDosBoletins(const SaldoNota& saldo)
+{
+    const std::vector<QVariant> linha = PrimeiraLinha(
+        QStringLiteral("SELECT N.DATA_EMISSAO, (SELECT MIN(PC.QUANTIDADE_DIAS) FROM VORNA_VEN.PEDIDO P "
+                       "JOIN VORNA_VEN.CONDICAO_PAGAMENTO C ON C.ID_CONDICAO_PAGAMENTO = P.ID_CONDICAO_PAGAMENTO "
+                       "JOIN VORNA_VEN.PARCELA_CONDICAO PC ON PC.ID_CONDICAO_PAGAMENTO = C.ID_CONDICAO_PAGAMENTO "
+                       "WHERE P.SEQUENCIAL_PEDIDO IN (") +
+            kPedidosDosBoletins +
+            QStringLiteral(")) FROM VORNA_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+        {{"NOTA", saldo.nota}});
+    if (linha.empty() || linha[1].isNull())
+        return std::nullopt;
+    return linha[0].toDate().addDays(linha[1].toInt());
+}
+
+// The rate of the commercial agreement's discount a returned sale carries
+// (the highest of its items), when the company grants it on payables.
+std::optional<Decimal> DescontoContratual(const SaldoNota& saldo)
+{
+    if (Escalar(QStringLiteral("SELECT GERA_DESC_TIT_ACORDO_COMERCIAL FROM VORNA_FIN.PARAMETROS "
+                               "WHERE CODIGO_EMPRESA = :EMPRESA"),
+                {{"EMPRESA", saldo.empresa}})
+            .toInt() != 1)
+        return std::nullopt;
+    const QVariant taxa = Escalar(QStringLiteral("SELECT MAX(I.DESCONTO_CONTRATUAL) FROM VORNA_VEN.ITEM_PEDIDO I "
+                                                 "WHERE I.SEQUENCIAL_PEDIDO IN (") +
+                                      kPedidosDosBoletins + QStringLiteral(")"),
+                                  {{"NOTA", saldo.nota}});
+    if (taxa.isNull() || (Valor(taxa) * saldo.total / Decimal(100)).Round(2) <= Decimal())
+        return std::nullopt;
+    return Valor(taxa);
+}
+
 std::optional<QDate> VencimentoDasOrdensCompra(const SaldoNota& saldo, int diasMinimos)
 {
     const std::vector<QVariant> nota =
@@ -279,8 +328,11 @@ bool PreencheTituloDaNota(data::Query& titulo, const SaldoNota& saldo)
                                     {{"EMPRESA", saldo.empresa}})
                                 .toInt();
     QDate vencimento = saldo.entrada.addDays(std::max(0, diasMinimos));
-    // A date the purchase orders propose counts unless it falls before the minimum.
-    const std::optional<QDate> proposto = VencimentoDasOrdensCompra(saldo, diasMinimos);
+    // A date the return bulletins' sales or else the purchase orders propose
+    // counts unless it falls before the minimum.
+    const bool devolucao = TemBoletins(saldo);
+    const std::optional<QDate> proposto =
+        devolucao ? VencimentoDosBoletins(saldo) : VencimentoDasOrdensCompra(saldo, diasMinimos);
     if (proposto)
         vencimento = std::max(vencimento, *proposto);
     campo("SEQUENCIAL_NOTA_ENTRADA").SetValue(saldo.nota);
@@ -297,6 +349,11 @@ bool PreencheTituloDaNota(data::Query& titulo, const SaldoNota& saldo)
                                                             "WHERE CODIGO_FORNECEDOR = :F"),
                                              {{"F", favorecido}}));
     campo("CODIGO_INDICE").SetValue(saldo.indice);
+    if (const std::optional<Decimal> desconto = devolucao ? DescontoContratual(saldo) : std::nullopt) {
+        campo("DESCONTO").SetValue(ParaBanco(*desconto));
+        campo("DATA_DESCONTO").SetValue(Dia(std::max(vencimento, core::DataHoraServidor().date())));
+        campo("DESC_TIPO_DESCONTO").SetValue(QStringLiteral("%"));
+    }
     campo("NUMERO_TITULO").SetValue(NumeroTitulo(saldo));
     campo("RAZAO_SOCIAL_FORNECEDOR")
         .SetValue(Escalar(QStringLiteral("SELECT RAZAO_SOCIAL FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F"),
@@ -344,6 +401,15 @@ void ExcluiTitulo(double sequencialTituloPagar)
                 {{"TITULO", sequencialTituloPagar}});
         Executa(QStringLiteral("DELETE FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO"),
                 {{"TITULO", sequencialTituloPagar}});
+    });
+}
+
+void AtualizaDataPagamentoImpostos(double sequencialNotaEntrada, const QVariant& tributacao, double empresa)
+{
+    NumaTransacao([&] {
+        Executa(QStringLiteral("BEGIN VORNA_FIN.PKG_TITULO_PAGAR.ATUALIZAIMPOSTOTITULODATAPGTO(:NOTA, :TRIBUTACAO, "
+                               ":EMPRESA); END;"),
+                {{"NOTA", sequencialNotaEntrada}, {"TRIBUTACAO", tributacao}, {"EMPRESA", empresa}});
     });
 }
 

@@ -79,4 +79,9 @@ void DesvinculaTitulo(double sequencialNotaEntrada, double sequencialTituloPagar
 // Deletes one payable of the invoice with its cost rows, in one transaction.
 void ExcluiTitulo(double sequencialTituloPagar);
 
+// Brings the payment date of the invoice's withheld-tax payables of that
+// company up to date after its payables changed (`tributacao` null: every
+// tax line), committed at once.
+void AtualizaDataPagamentoImpostos(double sequencialNotaEntrada, const QVariant& tributacao, double empresa);
+
 } // namespace ne::payables

@@ -76,6 +76,21 @@ protected:
             "AND T.SEQUENCIAL_TITULO_PAGAR <> 7701 ORDER BY T.SEQUENCIAL_TITULO_PAGAR"));
     }
 
+    // An invoice of 100.00 of supplier 101 issued on 2024-03-01 and entered
+    // three days later.
+    void NotaEmitidaEmMarco(int chave)
+    {
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, "
+                            "CODIGO_FORNECEDOR, NOTA_ENTRADA, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, "
+                            "SEQUENCIAL_CATEGORIA_ENTRADA) VALUES (%1, 1, 101, %1, TO_DATE('01/03/2024', 'DD/MM/YYYY'), "
+                            "TO_DATE('04/03/2024', 'DD/MM/YYYY'), 100.00, 'A', 1)")
+                 .arg(chave)
+                 .toUtf8()
+                 .constData());
+    }
+    const QDate emissao{2024, 3, 1};
+    const QDate entrada{2024, 3, 4};
+
 };
 
 TEST_F(TitulosTest, InstalmentsCopyThePayableAndItsCostsTheLastTakingTheRemainder)
@@ -170,12 +185,7 @@ TEST_F(TitulosTest, CostRowsNeverGoNegativeForASmallInstalment)
 // (their process's payment terms, else the minimum term after emission).
 TEST_F(TitulosTest, PurchaseOrdersProposeTheDueDateOfAnInvoicesPayable)
 {
-    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA, "
-         "DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA) "
-         "VALUES (7750, 1, 101, 7750, TO_DATE('01/03/2024', 'DD/MM/YYYY'), TO_DATE('04/03/2024', 'DD/MM/YYYY'), "
-         "100.00, 'A', 1)");
-    const QDate entrada(2024, 3, 4);
-    const QDate emissao(2024, 3, 1);
+    NotaEmitidaEmMarco(7750);
     const struct {
         const char* nome;
         const char* passo;  // what changes before the case
@@ -207,6 +217,62 @@ TEST_F(TitulosTest, PurchaseOrdersProposeTheDueDateOfAnInvoicesPayable)
         EXPECT_EQ(PreencheTituloDaNota(*titulo.Q_TituloPagar, LeSaldoNota(7750)), caso.proposto);
         EXPECT_EQ(titulo.Q_TituloPagar->FieldByName(u"DATA_VENCIMENTO_ORIGINAL").AsDateTime().date(), caso.vencimento);
         titulo.Q_TituloPagar->Cancel();
+    }
+}
+
+TEST_F(TitulosTest, AReturnedSaleIsPaidOnItsOrdersTermsWithTheAgreementsDiscount)
+{
+    NotaEmitidaEmMarco(7760);
+    // The return bulletin of sales order 77601, whose items carry the
+    // agreement's discounts; a delivered purchase order with terms is not
+    // what a return is paid on.
+    Exec("INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA) VALUES (77601, 1)");
+    Exec("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO, OPERACAO, "
+         "SEQUENCIAL_NOTA_ENTRADA) VALUES (77601, 77601, 'P', 7760)");
+    Exec("INSERT INTO VORNA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, "
+         "DESCONTO_CONTRATUAL) SELECT 776011, 77601, 1, 1.5 FROM DUAL UNION ALL "
+         "SELECT 776012, 77601, 2, 2.5 FROM DUAL");
+    Exec("INSERT INTO VORNA_VEN.CONDICAO_PAGAMENTO (ID_CONDICAO_PAGAMENTO, DESCRICAO) VALUES (7760, '30/45 DDL')");
+    Exec("INSERT INTO VORNA_VEN.PARCELA_CONDICAO (ID_PARCELA_CONDICAO, ID_CONDICAO_PAGAMENTO, QUANTIDADE_DIAS) "
+         "SELECT 77601, 7760, 45 FROM DUAL UNION ALL SELECT 77602, 7760, 30 FROM DUAL");
+    Exec("INSERT INTO VORNA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, "
+         "ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (77601, 7760, 2099, 7760)");
+    Exec("INSERT INTO VORNA_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, DATA_EMISSAO, CODIGO_FORNECEDOR, "
+         "ANO_PROCESSO, NUMERO_PROCESSO) VALUES (2099, 7760, TO_DATE('20/02/2024', 'DD/MM/YYYY'), 101, 2099, 76)");
+    Exec("INSERT INTO VORNA_MAT.PAGAMENTO_COMPRA (ID_PAGAMENTO_COMPRA, CODIGO_FORNECEDOR, ANO_PROCESSO, NUMERO_PROCESSO, "
+         "DATA_VENCIMENTO, ID_FORMA_PAGAMENTO) VALUES (77601, 101, 2099, 76, TO_DATE('29/03/2024', 'DD/MM/YYYY'), 28)");
+    const struct {
+        const char* nome;
+        const char* passo;  // what changes before the case
+        bool proposto;
+        QDate vencimento;
+        const char* desconto;
+    } casos[] = {
+        {"the order has no payment conditions", nullptr, false, entrada, "0"},
+        {"the order's shortest instalment",
+         "UPDATE VORNA_VEN.PEDIDO SET ID_CONDICAO_PAGAMENTO = 7760 WHERE SEQUENCIAL_PEDIDO = 77601", true,
+         emissao.addDays(30), "0"},
+        {"the company grants the agreement's discount",
+         "UPDATE VORNA_FIN.PARAMETROS SET GERA_DESC_TIT_ACORDO_COMERCIAL = 1 WHERE CODIGO_EMPRESA = 1", true,
+         emissao.addDays(30), "2.5"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        if (caso.passo)
+            Exec(caso.passo);
+        TituloPagar titulo;
+        titulo.Abre(-1);
+        data::Query& novo = *titulo.Q_TituloPagar;
+        novo.Insert();
+        EXPECT_EQ(PreencheTituloDaNota(novo, LeSaldoNota(7760)), caso.proposto);
+        EXPECT_EQ(novo.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").AsDateTime().date(), caso.vencimento);
+        EXPECT_EQ(Valor(novo.FieldByName(u"DESCONTO").Value()), D(caso.desconto)) << "a rate, not an amount";
+        if (D(caso.desconto) > Decimal()) {
+            EXPECT_EQ(novo.FieldByName(u"DESC_TIPO_DESCONTO").AsString(), QStringLiteral("%"));
+            EXPECT_EQ(novo.FieldByName(u"DATA_DESCONTO").AsDateTime().date(), QDate::currentDate())
+                << "a discount date already past is moved to today";
+        }
+        novo.Cancel();
     }
 }
 
@@ -421,6 +487,53 @@ TEST_F(TitulosDaNotaTest, APayableEnteredInItsWindowIsSplitIntoInstalments)
     EXPECT_EQ(Valor(titulos[2][0]), D("83.34")) << "the last takes what the invoice still lacks";
     EXPECT_EQ(titulos[1][1].toDate(), entrada.addDays(30));
     EXPECT_EQ(titulos[2][1].toDate(), entrada.addDays(60));
+}
+
+TEST_F(TitulosDaNotaTest, WithheldTaxesArePaidWithTheEarliestPayableLeftAfterADeletion)
+{
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
+         "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, ORIGEM, CONFERIDA, "
+         "SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, IMPORTADA, "
+         "TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, "
+         "VALOR_SERVICO, VALOR_FCP_ST) VALUES (8901, 101, 1, 8901, '1', 'NF', TRUNC(SYSDATE) - 2, "
+         "TRUNC(SYSDATE) - 1, 230, 230, 'M', 'N', 'A', 1, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, 0, 0, 0)");
+    // Two ordinary payables, the invoice's withheld tax, and one of another
+    // company that the refresh must leave alone.
+    Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, VALOR, "
+         "DATA_VENCIMENTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, ORIGEM, SEQUENCIAL_ESPECIE_TITULO, "
+         "CODIGO_INDICE, CODIGO_EMPRESA_LOCAL, SEQUENCIAL_TRIBUTACAO_ENTRADA) "
+         "SELECT 8913, 1, '8901/IR', 15, TRUNC(SYSDATE) + 40, 8901, 101, 'M', 3, 1, 1, 89011 FROM DUAL UNION ALL "
+         "SELECT 8914, 2, '8901/IS', 15, TRUNC(SYSDATE) + 40, 8901, 101, 'M', 3, 1, 2, 89012 FROM DUAL UNION ALL "
+         "SELECT 8911, 1, '8901/1', 100, TRUNC(SYSDATE) + 10, 8901, 101, 'M', 3, 1, 1, NULL FROM DUAL UNION ALL "
+         "SELECT 8912, 1, '8901/2', 100, TRUNC(SYSDATE) + 20, 8901, 101, 'M', 3, 1, 1, NULL FROM DUAL");
+    const auto pagamento = [this](int titulo) {
+        return Escalar(QStringLiteral("SELECT DATA_VENCIMENTO FROM VORNA_FIN.TITULO_PAGAR "
+                                      "WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
+                       {{"T", titulo}})
+            .toDate();
+    };
+    const QDate hoje = QDate::currentDate();
+    bancada.Altera(8901, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+        const auto exclui = [&](int titulo, ui::ModalResult resposta) {
+            ASSERT_TRUE(f.Q_Titulo_Pagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), double(titulo)));
+            dialogs.Expect(QStringLiteral("Deseja excluir registro?"), resposta);
+            ui::testing::ClickButton(&f, QStringLiteral("b_exclui_vencimento"));
+        };
+        exclui(8911, ui::mrNo);
+        EXPECT_EQ(pagamento(8911), hoje.addDays(10)) << "declined: the payable stays";
+        EXPECT_EQ(pagamento(8913), hoje.addDays(10)) << "refreshed whatever the answer";
+
+        exclui(8911, ui::mrYes);
+        EXPECT_EQ(pagamento(8913), hoje.addDays(20));
+
+        exclui(8912, ui::mrYes);
+        EXPECT_EQ(pagamento(8913), hoje.addDays(20)) << "no ordinary payable left: the date is kept";
+        EXPECT_EQ(pagamento(8914), hoje.addDays(40)) << "another company's tax is not touched";
+        EXPECT_EQ(f.Q_Titulo_Pagar->RecordCount(), 2);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_FALSE(standIn.Db().InTransaction());
 }
 
 } // namespace
