@@ -21,7 +21,6 @@ namespace {
 
 using entry_invoice::CampoRotulado;
 using entry_invoice::LigaF3;
-using entry_invoice::Literal;
 
 // The cost objects the session's user may charge: active and linked to the
 // user's employee row.
@@ -37,32 +36,22 @@ const QString kEmpenhoFinanceiro = QStringLiteral(
     "E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND EXISTS (SELECT 1 FROM VORNA_GER.GRUPO_EMPENHO G "
     "WHERE G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO AND G.TIPO IN ('D', 'I'))");
 
-// The accounts of the company or of a company it is a branch of.
-QString ContasDaEmpresa(const QString& empresa)
-{
-    return QStringLiteral("(C.CODIGO_EMPRESA = %1 OR C.CODIGO_EMPRESA IN (SELECT FI.CODIGO_EMPRESA FROM "
-                          "VORNA_FIS.FILIAL FI WHERE FI.CODIGO_EMPRESA_FILIAL = %1))")
-        .arg(empresa);
-}
+// Under the unified chart the commitment is a leaf ledger account of the
+// company (:EMPRESA) or of a company it is a branch of.
+const QString kEmpenhosUnificados =
+    QStringLiteral("SELECT DISTINCT E.DESCRICAO \"Descrição\", E.CODIGO_EMPENHO \"Conta Contábil\" "
+                   "FROM VORNA_GER.EMPENHO E JOIN VORNA_FIS.CONTA_CONTABIL C ON C.CONTA = E.CODIGO_EMPENHO WHERE ") +
+    kEmpenhoFinanceiro +
+    QStringLiteral(" AND VORNA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CONTA) = 0 AND (C.CODIGO_EMPRESA = :EMPRESA OR "
+                   "C.CODIGO_EMPRESA IN (SELECT FI.CODIGO_EMPRESA FROM VORNA_FIS.FILIAL FI "
+                   "WHERE FI.CODIGO_EMPRESA_FILIAL = :EMPRESA))");
 
-// Under the unified chart the commitment is a leaf ledger account.
-QString EmpenhosUnificados(const QString& empresa)
-{
-    return QStringLiteral("SELECT DISTINCT E.DESCRICAO \"Descrição\", E.CODIGO_EMPENHO \"Conta Contábil\" "
-                          "FROM VORNA_GER.EMPENHO E JOIN VORNA_FIS.CONTA_CONTABIL C ON C.CONTA = E.CODIGO_EMPENHO "
-                          "WHERE ") +
-           kEmpenhoFinanceiro + QStringLiteral(" AND VORNA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CONTA) = 0 AND ") +
-           ContasDaEmpresa(empresa);
-}
-
-QString EmpenhosDoUsuario(const QString& empresa)
-{
-    return QStringLiteral("SELECT DISTINCT E.DESCRICAO \"Descrição\", E.CODIGO_EMPENHO \"Código Empenho\" "
-                          "FROM VORNA_GER.EMPENHO E JOIN VORNA_GER.EMPENHO_CONTA EC ON EC.CODIGO_EMPENHO = E.CODIGO_EMPENHO "
-                          "WHERE EC.CODIGO_EMPRESA = %1 AND EC.CODIGO_OBJETO_CUSTO IN (")
-               .arg(empresa) +
-           kObjetosDoUsuario + QStringLiteral(") AND ") + kEmpenhoFinanceiro;
-}
+// Otherwise a financial commitment the company (:EMPRESA) charges to a cost object of the user.
+const QString kEmpenhosDoUsuario =
+    QStringLiteral("SELECT DISTINCT E.DESCRICAO \"Descrição\", E.CODIGO_EMPENHO \"Código Empenho\" "
+                   "FROM VORNA_GER.EMPENHO E JOIN VORNA_GER.EMPENHO_CONTA EC ON EC.CODIGO_EMPENHO = E.CODIGO_EMPENHO "
+                   "WHERE EC.CODIGO_EMPRESA = :EMPRESA AND EC.CODIGO_OBJETO_CUSTO IN (") +
+    kObjetosDoUsuario + QStringLiteral(") AND ") + kEmpenhoFinanceiro;
 
 bool Existe(const QString& sql, Valores valores)
 {
@@ -251,9 +240,10 @@ void TF_Titulo_Pagar_Detalhe_Custo::b_empenhoClick()
 {
     if (DBEdit3->CanFocus())
         DBEdit3->SetFocus();
-    const QString empresa = Literal(Empresa().toDouble());
-    const QVariant codigo = forms::F_PesquisaGlobal2->Open(
-        Unificado() ? EmpenhosUnificados(empresa) : EmpenhosDoUsuario(empresa), 2, 1, 1, forms::pgWordSearch);
+    data::Params parametros;
+    parametros.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(Empresa().toDouble());
+    const QVariant codigo = forms::F_PesquisaGlobal2->Open(Unificado() ? kEmpenhosUnificados : kEmpenhosDoUsuario, 2, 1,
+                                                           1, forms::pgWordSearch, parametros);
     if (codigo.isNull())
         return;
     Linha().FieldByName(u"CODIGO_EMPENHO").SetValue(codigo);
@@ -268,10 +258,9 @@ void TF_Titulo_Pagar_Detalhe_Custo::DBEdit3Exit()
     const QVariant empenho = linha.FieldByName(u"CODIGO_EMPENHO").Value();
     if (Unificado())
         verifica_conta_contabil(empenho);
-    const QString empresa = Literal(Empresa().toDouble());
-    const QString filtro = (Unificado() ? EmpenhosUnificados(empresa) : EmpenhosDoUsuario(empresa)) +
-                           QStringLiteral(" AND E.CODIGO_EMPENHO = :EMPENHO");
-    if (!Existe(filtro, {{"EMPENHO", empenho}}))
+    const QString filtro =
+        (Unificado() ? kEmpenhosUnificados : kEmpenhosDoUsuario) + QStringLiteral(" AND E.CODIGO_EMPENHO = :EMPENHO");
+    if (!Existe(filtro, {{"EMPENHO", empenho}, {"EMPRESA", Empresa()}}))
         Recusa(Unificado() ? QStringLiteral("Esta conta contábil pode não estar cadastrada, pode não estar ativa ou não "
                                             "estar marcada como visível para o módulo financeiro! Verifique o cadastro "
                                             "de Conta Contábil!")
@@ -294,18 +283,24 @@ void TF_Titulo_Pagar_Detalhe_Custo::b_objetoClick()
     QString sql = QStringLiteral("SELECT O.DESCRICAO \"Descrição\", O.CODIGO_OBJETO_CUSTO \"Código\" FROM "
                                  "VORNA_GER.OBJETO_CUSTO O WHERE O.CODIGO_OBJETO_CUSTO IN (") +
                   kObjetosDoUsuario + u')';
+    data::Params parametros;
+    const auto liga = [&parametros](const char* nome, double valor) {
+        parametros.CreateParam(data::ftFloat, QString::fromLatin1(nome)).SetAsFloat(valor);
+    };
     if (Unificado()) {
         verifica_conta_contabil(linha.FieldByName(u"CODIGO_EMPENHO").Value());
-        if (conta_.possuiObjetoCusto > 1)
+        if (conta_.possuiObjetoCusto > 1) {
             sql += QStringLiteral(" AND O.CODIGO_OBJETO_CUSTO IN (SELECT L.CODIGO_OBJETO_CUSTO FROM "
-                                  "VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO L WHERE L.CODIGO_CONTA_CONTABIL = %1)")
-                       .arg(Literal(conta_.codigoContaContabil.toDouble()));
+                                  "VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO L WHERE L.CODIGO_CONTA_CONTABIL = :CONTA)");
+            liga("CONTA", conta_.codigoContaContabil.toDouble());
+        }
     } else {
         sql += QStringLiteral(" AND O.CODIGO_OBJETO_CUSTO IN (SELECT EC.CODIGO_OBJETO_CUSTO FROM VORNA_GER.EMPENHO_CONTA EC "
-                              "WHERE EC.CODIGO_EMPENHO = %1 AND EC.CODIGO_EMPRESA = %2)")
-                   .arg(Literal(linha.FieldByName(u"CODIGO_EMPENHO").AsFloat()), Literal(Empresa().toDouble()));
+                              "WHERE EC.CODIGO_EMPENHO = :EMPENHO AND EC.CODIGO_EMPRESA = :EMPRESA)");
+        liga("EMPENHO", linha.FieldByName(u"CODIGO_EMPENHO").AsFloat());
+        liga("EMPRESA", Empresa().toDouble());
     }
-    const QVariant codigo = forms::F_PesquisaGlobal2->Open(sql, 2, 1, 1, forms::pgWordSearch);
+    const QVariant codigo = forms::F_PesquisaGlobal2->Open(sql, 2, 1, 1, forms::pgWordSearch, parametros);
     if (codigo.isNull())
         return;
     linha.FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(codigo);
@@ -492,8 +487,8 @@ void TF_Titulo_Pagar_Detalhe_Custo::VerificaLinha()
                    ui::mtError, DBEdit2);
         if (conta_.possuiCentroCusto == 0 && !linha.FieldByName(u"CODIGO_OBJETO_CUSTO").IsNull())
             linha.FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(QVariant());
-        if (!Existe(EmpenhosUnificados(Literal(empresa.toDouble())) + QStringLiteral(" AND E.CODIGO_EMPENHO = :EMPENHO"),
-                    {{"EMPENHO", empenho}}))
+        if (!Existe(kEmpenhosUnificados + QStringLiteral(" AND E.CODIGO_EMPENHO = :EMPENHO"),
+                    {{"EMPENHO", empenho}, {"EMPRESA", empresa}}))
             Recusa(QStringLiteral("Conta Contábil inválida ou não visível no Módulo Financeiro! É necessário configurá-la "
                                   "no cadastro de Plano de Contas! "),
                    ui::mtError, DBEdit3);
