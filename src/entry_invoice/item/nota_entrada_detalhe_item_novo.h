@@ -58,6 +58,7 @@ public:
 
     void NovoItem(data::Query& itens) override;
     void AlteraItem(data::Query& itens) override;
+    void NovoItemPreenchido(bool cfopCopiado) override;
 
     data::DataSource* DS_Item;
     // The controls, named as the item's other forms and tests know them; the

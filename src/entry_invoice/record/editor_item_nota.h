@@ -80,6 +80,9 @@ public:
     virtual void NovoItem(data::Query& itens) = 0;
     // The current item; its material stays as it is.
     virtual void AlteraItem(data::Query& itens) = 0;
+    // The new item took its defaults; a CFOP copied from the invoice's last
+    // item is checked as if it had been typed.
+    virtual void NovoItemPreenchido(bool cfopCopiado) { (void)cfopCopiado; }
 };
 
 // Creates the item form, owned by the detail form, for its invoice.

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 namespace ne::data {
 class DataSource;
 class Query;
@@ -29,6 +31,11 @@ public:
     // The invoice's discount is the sum of its item discounts (the header's
     // discount field is locked while items carry their own).
     bool DescontoPelosItens = false;
+
+    // After a new item took its defaults (padroes_item_novo.h): whether the
+    // CFOP of the invoice's last item was copied into it, which the item
+    // form then checks as if it had been typed.
+    std::function<void(bool cfopCopiado)> AposPadroesNovoItem;
 
     // Opens the invoice's items.
     void Abre(double sequencialNotaEntrada);
