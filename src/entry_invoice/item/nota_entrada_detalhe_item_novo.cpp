@@ -553,6 +553,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::NovoItemPreenchido(bool cfopCopiado)
     }
 }
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::CalculaCustoUnitario(data::Query& itens)
+{
+    // The form is not on screen: it works on the detail form's current item.
+    MainTable = &itens;
+    DS_Item->SetDataSet(&itens);
+    ReabreCategoria();
+    Valor_Unitario();
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::AlteraItem(data::Query& itens)
 {
     DS_Item->SetDataSet(&itens);

@@ -83,6 +83,9 @@ public:
     // The new item took its defaults; a CFOP copied from the invoice's last
     // item is checked as if it had been typed.
     virtual void NovoItemPreenchido(bool cfopCopiado) { (void)cfopCopiado; }
+    // The unit cost (VALOR_UNITARIO) of the current item, in edit, as the
+    // item form computes it.
+    virtual void CalculaCustoUnitario(data::Query& itens) = 0;
 };
 
 // Creates the item form, owned by the detail form, for its invoice.

@@ -12,6 +12,8 @@
 #include "platform/data/query.h"
 #include "platform/data/updatesql.h"
 
+#include <utility>
+
 namespace ne::entry_invoice {
 namespace {
 
@@ -136,25 +138,62 @@ private:
     const bool& descontoPelosItens_;
 };
 
+// The header totals that are the sums of the items' values, and the ones
+// the invoice carries at zero.
+const std::pair<const char*, const char*> kSomasDosItens[] = {
+    {"SUBSTITUICAO_ICMS", "I.VALOR_ICMS_ST"},
+    {"FRETE", "I.VALOR_FRETE"},
+    {"VALOR_IMPOSTO_IMPORTACAO", "I.VALOR_IMPOSTO_IMPORTACAO"},
+    {"QBCMONORETEN", "I.QBCMONORETEN"},
+    {"VICMSMONORETEN", "I.VICMSMONORETEN"},
+    {"VALOR_FCP_ST", "I.VALOR_FCP_ST"},
+    {"VALOR_FCP_ST_RET", "I.VALOR_FCP_ST_RET"},
+    {"BASE_CALCULO_IBS_CBS", "I.BASE_CALCULO_IBS_CBS"},
+    {"VALOR_DIFERIMENTO_IBS_UF", "I.VALOR_DIFERIMENTO_IBS_UF"},
+    {"VALOR_IBS_UF_DEVOLVIDO", "I.VALOR_IBS_UF_DEVOLVIDO"},
+    {"VALOR_TOTAL_IBS_UF", "I.VALOR_IBS_UF"},
+    {"VALOR_DIFERIMENTO_IBS_MUN", "I.VALOR_DIFERIMENTO_IBS_MUN"},
+    {"VALOR_IBS_MUN_DEVOLVIDO", "I.VALOR_IBS_MUN_DEVOLVIDO"},
+    {"VALOR_TOTAL_IBS_MUN", "I.VALOR_IBS_MUN"},
+    {"VALOR_TOTAL_IBS", "NVL(I.VALOR_IBS_UF, 0) + NVL(I.VALOR_IBS_MUN, 0)"},
+    {"VALOR_CBS_DEVOLVIDO", "I.VALOR_CBS_DEVOLVIDO"},
+    {"VALOR_TOTAL_CBS", "I.VALOR_CBS"},
+};
+constexpr const char* kTotaisZerados[] = {"VALOR_TOTAL_PRESUMIDO_IBS", "VALOR_TOTAL_PRESUMIDO_IBS_SUS",
+                                          "VALOR_DIFERIMENTO_CBS", "VALOR_TOTAL_PRESUMIDO_CBS",
+                                          "VALOR_TOTAL_PRESUMIDO_CBS_SUS"};
+
 } // namespace
 
 const QStringList& ItensNotaEntrada::TotaisPelosItens()
 {
-    static const QStringList colunas{QStringLiteral("SUBSTITUICAO_ICMS"), QStringLiteral("FRETE"),
-                                     QStringLiteral("DESCONTOS"), QStringLiteral("VALOR_TOTAL")};
+    static const QStringList colunas = [] {
+        QStringList c;
+        for (const auto& [coluna, soma] : kSomasDosItens)
+            c << QString::fromLatin1(coluna);
+        for (const char* coluna : kTotaisZerados)
+            c << QString::fromLatin1(coluna);
+        c << QStringLiteral("DESCONTOS") << QStringLiteral("VALOR_TOTAL");
+        return c;
+    }();
     return colunas;
 }
 
 void ItensNotaEntrada::AtualizaNotaPelosItens(double sequencialNotaEntrada, bool descontoPelosItens)
 {
     const Valores nota = {{"SEQUENCIAL_NOTA_ENTRADA", sequencialNotaEntrada}};
-    Executa(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET "
-                           "SUBSTITUICAO_ICMS = (SELECT NVL(SUM(I.VALOR_ICMS_ST), 0) FROM VORNA_MAT.ITEM_ENTRADA I "
-                           "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA), "
-                           "FRETE = (SELECT NVL(SUM(I.VALOR_FRETE), 0) FROM VORNA_MAT.ITEM_ENTRADA I "
-                           "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) "
-                           "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
-            nota);
+    static const QString somas = [] {
+        QStringList atribuicoes;
+        for (const auto& [coluna, soma] : kSomasDosItens)
+            atribuicoes << QStringLiteral("%1 = (SELECT NVL(SUM(%2), 0) FROM VORNA_MAT.ITEM_ENTRADA I "
+                                          "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)")
+                               .arg(QString::fromLatin1(coluna), QString::fromLatin1(soma));
+        for (const char* coluna : kTotaisZerados)
+            atribuicoes << QString::fromLatin1(coluna) + QStringLiteral(" = 0");
+        return QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ") + atribuicoes.join(u", ") +
+               QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
+    }();
+    Executa(somas, nota);
     if (descontoPelosItens)
         Executa(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET "
                                "DESCONTOS = (SELECT NVL(SUM(I.VALOR_DESCONTO_ITEM), 0) FROM VORNA_MAT.ITEM_ENTRADA I "

@@ -40,11 +40,11 @@ public:
     // Opens the invoice's items.
     void Abre(double sequencialNotaEntrada);
 
-    // The stored invoice after a write of its stored items: ICMS-ST and
-    // freight summed from the items (and the discount, with
-    // `descontoPelosItens`), the invoice total, and the generated tax lines
-    // rebuilt; the tax lines typed by hand stay. Runs in the caller's
-    // transaction.
+    // The stored invoice after a write of its stored items: the totals that
+    // are the items' sums (ICMS-ST, freight, import tax, monophasic ICMS,
+    // FCP-ST, IBS and CBS; the discount too, with `descontoPelosItens`), the
+    // invoice total, and the generated tax lines rebuilt; the tax lines
+    // typed by hand stay. Runs in the caller's transaction.
     static void AtualizaNotaPelosItens(double sequencialNotaEntrada, bool descontoPelosItens);
     // The generated tax lines of the invoice rebuilt from its stored items.
     static void RegeneraTributacao(double sequencialNotaEntrada);

@@ -146,5 +146,30 @@ TEST_F(ItensTest, AnItemOfACompanyAbroadGetsItsIpiCodeBackWhenChanged)
     }
 }
 
+TEST_F(ItensTest, TheHeaderTotalsAreTheItemsSums)
+{
+    InsereNota(9740, 1, 1, {{"1102", "000"}, {"1102", "000"}});
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 200, VALOR_TOTAL_PRESUMIDO_CBS = 9 "
+         "WHERE SEQUENCIAL_NOTA_ENTRADA = 9740");
+    Exec("UPDATE VORNA_MAT.ITEM_ENTRADA SET VALOR_ICMS_ST = 1.5, VALOR_FRETE = 2, VALOR_IMPOSTO_IMPORTACAO = 3, "
+         "QBCMONORETEN = 4, VICMSMONORETEN = 5, VALOR_FCP_ST = 0.25, VALOR_FCP_ST_RET = 0.5, BASE_CALCULO_IBS_CBS = 100, "
+         "VALOR_IBS_UF = 0.1, VALOR_IBS_MUN = 0.05, VALOR_CBS = 0.9, VALOR_CBS_DEVOLVIDO = 0.01 "
+         "WHERE SEQUENCIAL_NOTA_ENTRADA = 9740");
+    ItensNotaEntrada::AtualizaNotaPelosItens(9740, false);
+    const std::pair<const char*, double> totais[] = {
+        {"SUBSTITUICAO_ICMS", 3},     {"FRETE", 4},          {"VALOR_IMPOSTO_IMPORTACAO", 6}, {"QBCMONORETEN", 8},
+        {"VICMSMONORETEN", 10},       {"VALOR_FCP_ST", 0.5}, {"VALOR_FCP_ST_RET", 1},         {"BASE_CALCULO_IBS_CBS", 200},
+        {"VALOR_TOTAL_IBS_UF", 0.2},  {"VALOR_TOTAL_IBS_MUN", 0.1}, {"VALOR_TOTAL_IBS", 0.3}, {"VALOR_TOTAL_CBS", 1.8},
+        {"VALOR_CBS_DEVOLVIDO", 0.02}, {"VALOR_TOTAL_PRESUMIDO_CBS", 0},
+        // products + freight + ST + FCP-ST
+        {"VALOR_TOTAL", 207.5}};
+    for (const auto& [coluna, valor] : totais)
+        EXPECT_NEAR(Scalar(QStringLiteral("SELECT %1 FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9740")
+                               .arg(QString::fromLatin1(coluna)))
+                        .toDouble(),
+                    valor, 1e-9)
+            << coluna;
+}
+
 } // namespace
 } // namespace ne::entry_invoice::testing
