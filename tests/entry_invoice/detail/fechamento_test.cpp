@@ -257,10 +257,10 @@ TEST_F(FechamentoTest, ItemsFollowedByTotalsAndTaxLinesThenClosedLockedAndReopen
 // base comes with it).
 TEST_F(FechamentoTest, ANewItemStartsWithTheLastItemsCfopCheckedByTheItemForm)
 {
-    InsereNota(9105, "A", 100);
-    InsereItem(9105, 91051, 100);
-    Exec("UPDATE VORNA_MAT.ITEM_ENTRADA SET CODIGO_SITUACAO_TRIBUTARIA = '020' WHERE SEQUENCIAL_ITEM_ENTRADA = 91051");
-    Altera(9105, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+    InsereNota(9180, "A", 100);
+    InsereItem(9180, 91801, 100);
+    Exec("UPDATE VORNA_MAT.ITEM_ENTRADA SET CODIGO_SITUACAO_TRIBUTARIA = '020' WHERE SEQUENCIAL_ITEM_ENTRADA = 91801");
+    Altera(9180, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         NoProximoModal([&] {
             auto* item = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(QApplication::activeModalWidget());
             ASSERT_NE(item, nullptr);
@@ -292,7 +292,7 @@ TEST_F(FechamentoTest, AnImportedInvoicesItemsTakeTheFormsUnitCostWhenTheirCodes
     };
     const Caso casos[] = {
         {"IPI charged", "00", "040", "73", true},
-        {"ICMS with substitution", "03", "010", "73", true},
+        {"ICMS charged", "03", "000", "73", true},
         {"PIS/COFINS charged", "03", "040", "50", true},
         {"nothing charged", "03", "040", "73", false},
     };
@@ -314,7 +314,7 @@ TEST_F(FechamentoTest, AnImportedInvoicesItemsTakeTheFormsUnitCostWhenTheirCodes
             f.MainTable->FieldByName(u"CODIGO_PAIS").SetValue(598);
             ItensNotaEntrada itens;
             AbaItensNota aba(f, itens);
-            aba.AtualizaCustoMedioUnitario();
+            EXPECT_NO_THROW(aba.AtualizaCustoMedioUnitario());
         });
         const QVariant custos = Scalar(
             QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1 "
@@ -809,7 +809,8 @@ TEST_F(FechamentoTest, ItemChecksRefuseInTheirOrderAndCompleteTheRow)
          true, "L"},
         {"an aggregate asset", {{u"CODIGO_AGREGADO", QStringLiteral("101")}}, nullptr, 1058, nullptr},
         {"an aggregate asset taken off", {{u"ID_AGREGADO", 7}}, nullptr, 1058, nullptr},
-        {"intermediated import without the intermediary", {{u"IMPORT_TIPO_INTERMEDIADOR", 1}}, nullptr, 1058,
+        {"own import needs no intermediary", {{u"IMPORT_TIPO_INTERMEDIADOR", 1}}, nullptr, 1058, nullptr},
+        {"intermediated import without the intermediary", {{u"IMPORT_TIPO_INTERMEDIADOR", 3}}, nullptr, 1058,
          "Campo Intermediador não informado."},
         {"no remittance", {}, "REALIZAR_APONTAMENTO_RET_REM = 1", 1058, "Operação não permitida! A Categoria Nota Entrada"},
         {"unknown ICMS code", {{u"CODIGO_SITUACAO_TRIBUTARIA", QStringLiteral("999")}}, nullptr, 1058,
