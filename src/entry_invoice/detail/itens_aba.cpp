@@ -27,6 +27,7 @@ namespace ne::entry_invoice {
 
 AbaItensNota::AbaItensNota(TF_Nota_Entrada_Detalhe_Novo& form, ItensNotaEntrada& itens) : form_(form), itens_(itens)
 {
+    itens_.ComPadroesDeNovoItem = true;
     itens_.AposPadroesNovoItem = [this](bool cfopCopiado) {
         if (editor_)
             editor_->NovoItemPreenchido(cfopCopiado);

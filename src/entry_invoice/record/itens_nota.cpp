@@ -248,6 +248,8 @@ ItensNotaEntrada::ItensNotaEntrada(QObject* owner) : QObject(owner)
         Q_Item_Entrada->FieldByName(u"SEQUENCIAL_ITEM_ENTRADA")
             .SetValue(core::ProximoSequencial(QStringLiteral("VORNA_MAT.SQ_ITEM_ENTRADA")));
         Q_Item_Entrada->FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").SetValue(nota);
+        if (!ComPadroesDeNovoItem)
+            return;
         const bool cfopCopiado = PreencheNovoItem(*Q_Item_Entrada, OrigemNovoItem::DaNota(nota));
         if (AposPadroesNovoItem)
             AposPadroesNovoItem(cfopCopiado);

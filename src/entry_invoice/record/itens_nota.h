@@ -32,7 +32,11 @@ public:
     // discount field is locked while items carry their own).
     bool DescontoPelosItens = false;
 
-    // After a new item took its defaults (padroes_item_novo.h): whether the
+    // A new item takes the defaults a user's new item starts with
+    // (padroes_item_novo.h); the detail form asks for them, an importer that
+    // fills every column itself does not.
+    bool ComPadroesDeNovoItem = false;
+    // After a new item took its defaults: whether the
     // CFOP of the invoice's last item was copied into it, which the item
     // form then checks as if it had been typed.
     std::function<void(bool cfopCopiado)> AposPadroesNovoItem;

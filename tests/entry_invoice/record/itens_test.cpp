@@ -41,6 +41,8 @@ protected:
     data::Query& Item() { return *itens.Q_Item_Entrada; }
 
     ItensNotaEntrada itens;
+
+    ItensTest() { itens.ComPadroesDeNovoItem = true; }
 };
 
 TEST_F(ItensTest, ANewItemStartsFromItsCategoryCountryAndTheLastItem)
