@@ -1,5 +1,6 @@
 #include "entry_invoice/detail/conferencia_nota.h"
 
+#include "entry_invoice/detail/componentes_recepcao.h"
 #include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
 
-#include <cmath>
 #include <utility>
 
 namespace ne::entry_invoice {
@@ -176,48 +176,21 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     }
     AjustaBandasRecepcao(false, grd_RecepcaoFisica->Column(QStringLiteral("PRODUTO"))->Width());
     // A line the reception disregards is struck out; a weight that went
-    // missing (below zero once rounded) stands out in red bold.
+    // missing stands out in red bold.
     grd_RecepcaoFisica->OnDrawColumnCell = [this](int linha, const ui::GridColumn& coluna, bool, ui::GridCellStyle& estilo) {
-        if (grd_RecepcaoFisica->CellValue(linha, QStringLiteral("DESCONSIDERAR")).toString() == u"1") {
-            estilo.text = Qt::black;
-            estilo.strikeOut = true;
-        }
-        if (coluna.FieldName() == u"DIFERENCA_PESO" &&
-            std::round(grd_RecepcaoFisica->CellValue(linha, QStringLiteral("DIFERENCA_PESO")).toDouble()) < 0) {
-            estilo.text = Qt::red;
-            estilo.bold = true;
-        }
+        const EstiloRecepcao e =
+            EstiloCelulaRecepcao(coluna.FieldName(), grd_RecepcaoFisica->CellValue(linha, QStringLiteral("DESCONSIDERAR")),
+                                 grd_RecepcaoFisica->CellValue(linha, QStringLiteral("DIFERENCA_PESO")));
+        if (e.texto.isValid())
+            estilo.text = e.texto;
+        estilo.bold = estilo.bold || e.negrito;
+        estilo.strikeOut = estilo.strikeOut || e.riscado;
     };
     // The components follow the product the user is on.
     ds_DivergenciaRecepcaoFisica->OnDataChange = [this](data::DataSource&, data::Field*) { MostraComponentes(); };
 
-    // Per component of the invoice's composite products: what the invoice
-    // and the reception say of it and what was adjusted; weights only for
-    // components sold by the kilo.
-    Q_DivergenciaRecepcaoFisicaDet = NovaConsulta(
-        this, QStringLiteral("Q_DivergenciaRecepcaoFisicaDet"),
-        QStringLiteral(
-            "SELECT X.CODIGO_MATERIAL_PAI, X.CODIGO_MATERIAL, MAX(M.DESCRICAO) DESCRICAO, MAX(M.UNIDADE) UNIDADE, "
-            "SUM(X.QUANTIDADE) QTDE_NOTA, "
-            "SUM(CASE WHEN M.UNIDADE = 'KG' THEN X.QUANTIDADE ELSE 0 END) PESO_NOTA, "
-            "MAX((SELECT NVL(SUM(R.QUANTIDADE), 0) FROM VORNA_VEN.RECEPCAO_PRODUTO_ITEM R "
-            "WHERE R.ID_RECEPCAO_PRODUTO = X.ID_RECEPCAO_PRODUTO AND R.CODIGO_MATERIAL = X.CODIGO_MATERIAL)) QTDE_RECEPCAO, "
-            "MAX(CASE WHEN M.UNIDADE = 'KG' THEN (SELECT NVL(SUM(R.PESO), 0) FROM VORNA_VEN.RECEPCAO_PRODUTO_ITEM R "
-            "WHERE R.ID_RECEPCAO_PRODUTO = X.ID_RECEPCAO_PRODUTO AND R.CODIGO_MATERIAL = X.CODIGO_MATERIAL) ELSE 0 END) "
-            "PESO_RECEPCAO, "
-            "MAX((SELECT NVL(SUM(A.QUANTIDADE), 0) FROM VORNA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE A "
-            "WHERE A.SEQUENCIAL_NOTA_ENTRADA = X.SEQUENCIAL_NOTA_ENTRADA AND A.CODIGO_MATERIAL = X.CODIGO_MATERIAL "
-            "AND A.TIPO = 'E')) QTDE_AJUSTE_ENTRADA, "
-            "MAX((SELECT NVL(SUM(A.QUANTIDADE), 0) FROM VORNA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE A "
-            "WHERE A.SEQUENCIAL_NOTA_ENTRADA = X.SEQUENCIAL_NOTA_ENTRADA AND A.CODIGO_MATERIAL = X.CODIGO_MATERIAL "
-            "AND A.TIPO = 'S')) QTDE_AJUSTE_SAIDA "
-            "FROM (SELECT I.CODIGO_MATERIAL CODIGO_MATERIAL_PAI, C.CODIGO_MATERIAL, NVL(C.QUANTIDADE, 0) QUANTIDADE, "
-            "N.ID_RECEPCAO_PRODUTO, N.SEQUENCIAL_NOTA_ENTRADA FROM VORNA_MAT.ITEM_ENTRADA_COMPOSTO C "
-            "JOIN VORNA_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = C.SEQUENCIAL_ITEM_ENTRADA "
-            "JOIN VORNA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA "
-            "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND C.CODIGO_MATERIAL IS NOT NULL) X "
-            "JOIN VORNA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = X.CODIGO_MATERIAL "
-            "GROUP BY X.CODIGO_MATERIAL_PAI, X.CODIGO_MATERIAL ORDER BY X.CODIGO_MATERIAL_PAI, X.CODIGO_MATERIAL"));
+    Q_DivergenciaRecepcaoFisicaDet =
+        NovaConsulta(this, QStringLiteral("Q_DivergenciaRecepcaoFisicaDet"), SqlComponentesRecepcao());
     ds_DivergenciaRecepcaoFisicaDet = FonteDe(this, Q_DivergenciaRecepcaoFisicaDet);
     grd_RecepcaoFisicaDet = new ui::DBGrid(form.grpRecepcaoFisica, QStringLiteral("grd_RecepcaoFisicaDet"),
                                            ds_DivergenciaRecepcaoFisicaDet);
@@ -227,15 +200,20 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     grd_RecepcaoFisicaDet->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 240);
     grd_RecepcaoFisicaDet->AddColumn(QStringLiteral("UNIDADE"), QStringLiteral("Und"), 36);
     const std::pair<const char*, const char*> componentes[] = {
-        {"QTDE_NOTA", "Nota Qtde"},          {"PESO_NOTA", "Nota Kg"},
-        {"QTDE_RECEPCAO", "Recep. Qtde"},    {"PESO_RECEPCAO", "Recep. Kg"},
-        {"QTDE_AJUSTE_ENTRADA", "Ent.(-)"}, {"QTDE_AJUSTE_SAIDA", "Saí.(+)"}};
+        {"QTDE_NOTA", "Nota Qtde"},           {"PESO_NOTA", "Nota Kg"},
+        {"QTDE_RECEPCAO", "Recep. Qtde"},     {"PESO_RECEPCAO", "Recep. Kg"},
+        {"QTDE_REFATURAMENTO", "Refat. Qtde"}, {"PESO_REFATURAMENTO", "Refat. Kg"},
+        {"QTDE_AJUSTE_ENTRADA", "Ent.(-)"},  {"QTDE_AJUSTE_SAIDA", "Saí.(+)"},
+        {"QTDE_DEVOLUCAO", "Dev. Qtde"},      {"PESO_DEVOLUCAO", "Dev. Kg"},
+        {"QTDE_COMPLEMENTO", "Compl. Qtde"},  {"PESO_COMPLEMENTO", "Compl. Kg"}};
     for (const auto& [coluna, titulo] : componentes) {
         const QString nome = QString::fromLatin1(coluna);
-        grd_RecepcaoFisicaDet->AddColumn(nome, QString::fromUtf8(titulo), 90)
-            .SetDisplayFormat(nome.startsWith(u"PESO") || nome.startsWith(u"QTDE_AJUSTE")
-                                  ? QStringLiteral("#,###,###,##0.000")
-                                  : QStringLiteral("#,###,###,##0.00"));
+        // Kilos and adjustments to the gram, re-invoiced pieces whole.
+        const QString formato = nome.startsWith(u"PESO") || nome.startsWith(u"QTDE_AJUSTE")
+                                    ? QStringLiteral("#,###,###,##0.000")
+                                : nome == u"QTDE_REFATURAMENTO" ? QStringLiteral("#,###,###,##0")
+                                                                : QStringLiteral("#,###,###,##0.00");
+        grd_RecepcaoFisicaDet->AddColumn(nome, QString::fromUtf8(titulo), 80).SetDisplayFormat(formato);
     }
     grd_RecepcaoFisicaDet->SetVisible(false);
 }

@@ -5,6 +5,7 @@
 
 #include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/fechamento.h"
+#include "entry_invoice/detail/itens_aba.h"
 #include "entry_invoice/detail/vizinhos.h"
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
@@ -89,7 +90,17 @@ QString TF_Nota_Entrada_Detalhe_Novo::DefineSituacaoPelaValidacao()
                 {{"SEQUENCIAL_NOTA", chave}});
     });
     const int obrigatorias = DivergenciasAbertas(chave, QStringLiteral("O"));
-    const bool advertencia = DivergenciasAbertas(chave, QStringLiteral("A")) > 0;
+    bool advertencia = DivergenciasAbertas(chave, QStringLiteral("A")) > 0;
+    // An imported invoice's items take the form's unit cost; where that
+    // fails the invoice stays with a warning rather than closed.
+    if (nota.FieldByName(u"IMPORTADA").AsInteger() == 1) {
+        try {
+            abaItens_->AtualizaCustoMedioUnitario();
+        } catch (const std::exception&) {
+            encontrouDivergencia = true;
+            advertencia = true;
+        }
+    }
 
     GaranteEdicao();
     const SituacaoNota estado = SituacaoPorDivergencias(obrigatorias, advertencia);

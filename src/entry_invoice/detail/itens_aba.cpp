@@ -1,6 +1,8 @@
 #include "entry_invoice/detail/itens_aba.h"
 
 #include "entry_invoice/detail/dependentes_item.h"
+#include "entry_invoice/detail/detalhes_nota.h"
+#include "entry_invoice/detail/guia_transito_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/verificacoes_item.h"
 #include "entry_invoice/item/desconto_nota_itens.h"
@@ -23,7 +25,19 @@
 
 namespace ne::entry_invoice {
 
-AbaItensNota::AbaItensNota(TF_Nota_Entrada_Detalhe_Novo& form, ItensNotaEntrada& itens) : form_(form), itens_(itens) {}
+AbaItensNota::AbaItensNota(TF_Nota_Entrada_Detalhe_Novo& form, ItensNotaEntrada& itens) : form_(form), itens_(itens)
+{
+    itens_.ComPadroesDeNovoItem = true;
+    itens_.AposPadroesNovoItem = [this](bool cfopCopiado) {
+        if (editor_)
+            editor_->NovoItemPreenchido(cfopCopiado);
+    };
+    // The purchase-order history is offered for the item the user is on.
+    itens_.Q_Item_Entrada->AfterScroll = [this](data::DataSet&) {
+        if (!form_.Estado.vSelecao)
+            form_.AtualizaBotaoHistoricoOC();
+    };
+}
 
 IEditorItemNota& AbaItensNota::Editor()
 {
@@ -49,6 +63,7 @@ void AbaItensNota::Adiciona()
     PreparaItens();
     NoEditor([this](IEditorItemNota& editor) { editor.NovoItem(*itens_.Q_Item_Entrada); });
     form_.HabilitaDesabilitaCampos();
+    form_.Detalhes->Gta->AtualizaAba();
 }
 
 void AbaItensNota::Altera()
@@ -60,6 +75,7 @@ void AbaItensNota::Altera()
         return;
     vImportacaoXML = false;
     NoEditor([this](IEditorItemNota& editor) { editor.AlteraItem(*itens_.Q_Item_Entrada); });
+    form_.Detalhes->Gta->AtualizaAba();
 }
 
 void AbaItensNota::NoEditor(const std::function<void(IEditorItemNota&)>& edicao)
@@ -109,9 +125,12 @@ void AbaItensNota::Exclui()
         ui::MessageDlg(QStringLiteral("Não há ítens selecionados!"), ui::mtInformation, ui::mbOK);
         return;
     }
+    // Whatever the answer, the animal transit guide's tab follows the items left.
     if (ui::MessageDlg(QStringLiteral("Deseja excluir todos os registros selecionados?"), ui::mtConfirmation,
-                       ui::mbYesNo) != ui::mrYes)
+                       ui::mbYesNo) != ui::mrYes) {
+        form_.Detalhes->Gta->AtualizaAba();
         return;
+    }
     // Every question is answered before anything is written.
     const double chave = form_.Chave();
     for (const ItemMarcado& m : marcados)
@@ -151,6 +170,7 @@ void AbaItensNota::Exclui()
     itens_.Abre(form_.Chave());
     TrazTotaisDaNota();
     ConfiguraDescontoNota();
+    form_.Detalhes->Gta->AtualizaAba();
 }
 
 void AbaItensNota::RecalculaImpostoItens()

@@ -29,6 +29,10 @@ public:
     void RecalculaImpostoItens();
     // The totals the stored items gave the invoice, into the record on screen.
     void TrazTotaisDaNota();
+    // After the server validation of an invoice imported from XML: every
+    // item's unit cost again, when the first item's tax codes say its cost
+    // carries taxes (custo_medio_itens.cpp). One unit of work.
+    void AtualizaCustoMedioUnitario();
     // Payables wait until every item the category (or its direct
     // application) distributes over cost objects is split to the cent:
     // otherwise the list of the materials and the silent abort.
@@ -72,6 +76,7 @@ private:
     // rounding left of the discount and expenses.
     void CorrigeMaiorItem(double descontoNota, double despesasNota, double totalNota);
     void CorrigeCustoUnitario();
+    bool CustoMedioPrecisaAtualizar() const;
 
     TF_Nota_Entrada_Detalhe_Novo& form_;
     ItensNotaEntrada& itens_;

@@ -381,8 +381,10 @@ void VerificacaoItem::Almoxarifado()
 
 void VerificacaoItem::Intermediador()
 {
+    // 2 on account and order of another, 3 by order of another; 1 is the
+    // company's own import, which has no intermediary.
     const int tipo = Campo(u"IMPORT_TIPO_INTERMEDIADOR").AsInteger();
-    if ((tipo == 1 || tipo == 2) && Campo(u"IMPORT_ID_ENTIDADE_INTER").IsNull())
+    if ((tipo == 2 || tipo == 3) && Campo(u"IMPORT_ID_ENTIDADE_INTER").IsNull())
         Recusa(QStringLiteral("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!"),
                ui::mtWarning, QStringLiteral("IMPORT_ID_ENTIDADE_INTER"));
 }

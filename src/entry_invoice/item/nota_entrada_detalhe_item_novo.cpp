@@ -555,6 +555,27 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::NovoItem(data::Query& itens)
     NovoRegistro(itens);
 }
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::NovoItemPreenchido(bool cfopCopiado)
+{
+    // A copied CFOP that is no longer valid was shown as refused; the item
+    // opens anyway, and its save refuses the CFOP again until it is changed.
+    if (!cfopCopiado)
+        return;
+    try {
+        DBEdit18Exit();
+    } catch (const EAbort&) {
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::CalculaCustoUnitario(data::Query& itens)
+{
+    // The form is not on screen: it works on the detail form's current item.
+    MainTable = &itens;
+    DS_Item->SetDataSet(&itens);
+    ReabreCategoria();
+    Valor_Unitario();
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::AlteraItem(data::Query& itens)
 {
     DS_Item->SetDataSet(&itens);

@@ -61,6 +61,8 @@ public:
 
     void NovoItem(data::Query& itens) override;
     void AlteraItem(data::Query& itens) override;
+    void NovoItemPreenchido(bool cfopCopiado) override;
+    void CalculaCustoUnitario(data::Query& itens) override;
 
     data::DataSource* DS_Item;
     // The controls, named as the item's other forms and tests know them; the

@@ -80,6 +80,12 @@ public:
     virtual void NovoItem(data::Query& itens) = 0;
     // The current item; its material stays as it is.
     virtual void AlteraItem(data::Query& itens) = 0;
+    // The new item took its defaults; a CFOP copied from the invoice's last
+    // item is checked as if it had been typed.
+    virtual void NovoItemPreenchido(bool cfopCopiado) { (void)cfopCopiado; }
+    // The unit cost (VALOR_UNITARIO) of the current item, in edit, as the
+    // item form computes it.
+    virtual void CalculaCustoUnitario(data::Query& itens) = 0;
 };
 
 // Creates the item form, owned by the detail form, for its invoice.

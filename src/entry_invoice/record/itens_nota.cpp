@@ -2,6 +2,7 @@
 
 #include "entry_invoice/record/colunas_impostos_item.h"
 #include "entry_invoice/record/editor_item_nota.h"
+#include "entry_invoice/record/padroes_item_novo.h"
 
 #include "entry_invoice/record/consulta.h"
 
@@ -10,6 +11,8 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/data/updatesql.h"
+
+#include <utility>
 
 namespace ne::entry_invoice {
 namespace {
@@ -22,7 +25,10 @@ const QString kSelectItens = QStringLiteral(R"(SELECT I.*, 0 SELECIONADO,
   SI.DESCRICAO DESCRICAO_SITUACAO_IPI, SP.DESCRICAO DESCRICAO_SITUACAO_PIS_COFINS,
   BC.DESCRICAO DESCRICAO_BASE_CREDITO, TC.DESCRICAO DESCRICAO_TIPO_CREDITO,
   N.TOTAL_PRODUTOS TOTAL_PRODUTOS_NOTA, N.DESCONTOS DESCONTOS_NOTA,
-  N.DESPESAS_ACESSORIAS DESPESAS_ACESSORIAS_NOTA, N.FRETE FRETE_NOTA
+  N.DESPESAS_ACESSORIAS DESPESAS_ACESSORIAS_NOTA, N.FRETE FRETE_NOTA,
+  (SELECT P.CODIGO_PAIS FROM VORNA_FIS.EMPRESA E JOIN VORNA_FIS.PAIS P ON P.ID_PAIS = E.ID_PAIS
+    WHERE E.CODIGO_EMPRESA = N.CODIGO_EMPRESA) PAIS_EMPRESA_NOTA,
+  (SELECT C.CODIGO_PAIS_EMPRESA FROM VORNA.CONFIG_VORNA C) PAIS_CONFIGURACAO
   FROM VORNA_MAT.ITEM_ENTRADA I
   JOIN VORNA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA
   LEFT JOIN VORNA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL
@@ -53,7 +59,8 @@ const QString kInsertItem = QStringLiteral(R"(INSERT INTO VORNA_MAT.ITEM_ENTRADA
     TRIBUTACAO_ALTERADA_MANUAL, LIBERADO_VALOR_IPI_NFE1, LIBERADO_VALOR_PIS_NFE1, LIBERADO_VALOR_COFINS_NFE1, LIBERADO_VALOR_ISS1, ID_PARAMETRO_IMP_ENT_ICMS,
     ID_PARAMETRO_IMP_ENT_IPI, ID_PARAMETRO_IMP_ENT_PISCOFINS, ID_CLASSIFICACAO_FISCAL, CODIGO_NCM, NCM, PERCENTUAL_INDICE_MISTURA,
     CODIGO_PRODUTO_ANP, APLICACAO_DIRETA, UTILIZA_LOTE_VALIDADE, DESTACA_IPI_BASE_CALCULO_ICMS, POSSUI_COMPOSICAO, CODIGO_EMPRESA,
-    UTILIZACAO, SITUACAO_TRIBUTARIA_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS, OPERACAO_ST_DIEF, SEQUENCIAL_NOTA_SAIDA)
+    UTILIZACAO, SITUACAO_TRIBUTARIA_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS, OPERACAO_ST_DIEF, SEQUENCIAL_NOTA_SAIDA,
+    CALCULAR_DEPRECIACAO)
   VALUES (
     :SEQUENCIAL_ITEM_ENTRADA, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_MATERIAL, :CODIGO_MATERIAL_FORNECEDOR, :QUANTIDADE, :VALOR_UNITARIO,
     :VALOR_TOTAL, :VALOR_DESCONTO, :VALOR_IPI, :ICMS, :IPI, :CODIGO_NATUREZA_OPERACAO,
@@ -70,7 +77,8 @@ const QString kInsertItem = QStringLiteral(R"(INSERT INTO VORNA_MAT.ITEM_ENTRADA
     :TRIBUTACAO_ALTERADA_MANUAL, :LIBERADO_VALOR_IPI_NFE1, :LIBERADO_VALOR_PIS_NFE1, :LIBERADO_VALOR_COFINS_NFE1, :LIBERADO_VALOR_ISS1, :ID_PARAMETRO_IMP_ENT_ICMS,
     :ID_PARAMETRO_IMP_ENT_IPI, :ID_PARAMETRO_IMP_ENT_PISCOFINS, :ID_CLASSIFICACAO_FISCAL, :CODIGO_NCM, :NCM, :PERCENTUAL_INDICE_MISTURA,
     :CODIGO_PRODUTO_ANP, :APLICACAO_DIRETA, :UTILIZA_LOTE_VALIDADE, :DESTACA_IPI_BASE_CALCULO_ICMS, :POSSUI_COMPOSICAO, :CODIGO_EMPRESA,
-    :UTILIZACAO, :SITUACAO_TRIBUTARIA_COFINS, :ALIQUOTA_PIS, :ALIQUOTA_COFINS, :OPERACAO_ST_DIEF, :SEQUENCIAL_NOTA_SAIDA))");
+    :UTILIZACAO, :SITUACAO_TRIBUTARIA_COFINS, :ALIQUOTA_PIS, :ALIQUOTA_COFINS, :OPERACAO_ST_DIEF, :SEQUENCIAL_NOTA_SAIDA,
+    :CALCULAR_DEPRECIACAO))");
 
 const QString kModifyItem = QStringLiteral(R"(UPDATE VORNA_MAT.ITEM_ENTRADA SET
     SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL = :CODIGO_MATERIAL, CODIGO_MATERIAL_FORNECEDOR = :CODIGO_MATERIAL_FORNECEDOR,
@@ -104,7 +112,8 @@ const QString kModifyItem = QStringLiteral(R"(UPDATE VORNA_MAT.ITEM_ENTRADA SET
     APLICACAO_DIRETA = :APLICACAO_DIRETA, UTILIZA_LOTE_VALIDADE = :UTILIZA_LOTE_VALIDADE, DESTACA_IPI_BASE_CALCULO_ICMS = :DESTACA_IPI_BASE_CALCULO_ICMS,
     POSSUI_COMPOSICAO = :POSSUI_COMPOSICAO, CODIGO_EMPRESA = :CODIGO_EMPRESA,
     UTILIZACAO = :UTILIZACAO, SITUACAO_TRIBUTARIA_COFINS = :SITUACAO_TRIBUTARIA_COFINS, ALIQUOTA_PIS = :ALIQUOTA_PIS,
-    ALIQUOTA_COFINS = :ALIQUOTA_COFINS, OPERACAO_ST_DIEF = :OPERACAO_ST_DIEF, SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA
+    ALIQUOTA_COFINS = :ALIQUOTA_COFINS, OPERACAO_ST_DIEF = :OPERACAO_ST_DIEF, SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA,
+    CALCULAR_DEPRECIACAO = :CALCULAR_DEPRECIACAO
  WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA)");
 
 // The items' dataset: its writes and what follows from them are one unit.
@@ -129,25 +138,62 @@ private:
     const bool& descontoPelosItens_;
 };
 
+// The header totals that are the sums of the items' values, and the ones
+// the invoice carries at zero.
+const std::pair<const char*, const char*> kSomasDosItens[] = {
+    {"SUBSTITUICAO_ICMS", "I.VALOR_ICMS_ST"},
+    {"FRETE", "I.VALOR_FRETE"},
+    {"VALOR_IMPOSTO_IMPORTACAO", "I.VALOR_IMPOSTO_IMPORTACAO"},
+    {"QBCMONORETEN", "I.QBCMONORETEN"},
+    {"VICMSMONORETEN", "I.VICMSMONORETEN"},
+    {"VALOR_FCP_ST", "I.VALOR_FCP_ST"},
+    {"VALOR_FCP_ST_RET", "I.VALOR_FCP_ST_RET"},
+    {"BASE_CALCULO_IBS_CBS", "I.BASE_CALCULO_IBS_CBS"},
+    {"VALOR_DIFERIMENTO_IBS_UF", "I.VALOR_DIFERIMENTO_IBS_UF"},
+    {"VALOR_IBS_UF_DEVOLVIDO", "I.VALOR_IBS_UF_DEVOLVIDO"},
+    {"VALOR_TOTAL_IBS_UF", "I.VALOR_IBS_UF"},
+    {"VALOR_DIFERIMENTO_IBS_MUN", "I.VALOR_DIFERIMENTO_IBS_MUN"},
+    {"VALOR_IBS_MUN_DEVOLVIDO", "I.VALOR_IBS_MUN_DEVOLVIDO"},
+    {"VALOR_TOTAL_IBS_MUN", "I.VALOR_IBS_MUN"},
+    {"VALOR_TOTAL_IBS", "NVL(I.VALOR_IBS_UF, 0) + NVL(I.VALOR_IBS_MUN, 0)"},
+    {"VALOR_CBS_DEVOLVIDO", "I.VALOR_CBS_DEVOLVIDO"},
+    {"VALOR_TOTAL_CBS", "I.VALOR_CBS"},
+};
+constexpr const char* kTotaisZerados[] = {"VALOR_TOTAL_PRESUMIDO_IBS", "VALOR_TOTAL_PRESUMIDO_IBS_SUS",
+                                          "VALOR_DIFERIMENTO_CBS", "VALOR_TOTAL_PRESUMIDO_CBS",
+                                          "VALOR_TOTAL_PRESUMIDO_CBS_SUS"};
+
 } // namespace
 
 const QStringList& ItensNotaEntrada::TotaisPelosItens()
 {
-    static const QStringList colunas{QStringLiteral("SUBSTITUICAO_ICMS"), QStringLiteral("FRETE"),
-                                     QStringLiteral("DESCONTOS"), QStringLiteral("VALOR_TOTAL")};
+    static const QStringList colunas = [] {
+        QStringList c;
+        for (const auto& [coluna, soma] : kSomasDosItens)
+            c << QString::fromLatin1(coluna);
+        for (const char* coluna : kTotaisZerados)
+            c << QString::fromLatin1(coluna);
+        c << QStringLiteral("DESCONTOS") << QStringLiteral("VALOR_TOTAL");
+        return c;
+    }();
     return colunas;
 }
 
 void ItensNotaEntrada::AtualizaNotaPelosItens(double sequencialNotaEntrada, bool descontoPelosItens)
 {
     const Valores nota = {{"SEQUENCIAL_NOTA_ENTRADA", sequencialNotaEntrada}};
-    Executa(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET "
-                           "SUBSTITUICAO_ICMS = (SELECT NVL(SUM(I.VALOR_ICMS_ST), 0) FROM VORNA_MAT.ITEM_ENTRADA I "
-                           "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA), "
-                           "FRETE = (SELECT NVL(SUM(I.VALOR_FRETE), 0) FROM VORNA_MAT.ITEM_ENTRADA I "
-                           "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) "
-                           "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
-            nota);
+    static const QString somas = [] {
+        QStringList atribuicoes;
+        for (const auto& [coluna, soma] : kSomasDosItens)
+            atribuicoes << QStringLiteral("%1 = (SELECT NVL(SUM(%2), 0) FROM VORNA_MAT.ITEM_ENTRADA I "
+                                          "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)")
+                               .arg(QString::fromLatin1(coluna), QString::fromLatin1(soma));
+        for (const char* coluna : kTotaisZerados)
+            atribuicoes << QString::fromLatin1(coluna) + QStringLiteral(" = 0");
+        return QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ") + atribuicoes.join(u", ") +
+               QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
+    }();
+    Executa(somas, nota);
     if (descontoPelosItens)
         Executa(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET "
                                "DESCONTOS = (SELECT NVL(SUM(I.VALOR_DESCONTO_ITEM), 0) FROM VORNA_MAT.ITEM_ENTRADA I "
@@ -196,12 +242,24 @@ ItensNotaEntrada::ItensNotaEntrada(QObject* owner) : QObject(owner)
     Q_Item_Entrada->SetUpdateObject(UPD_Item_Entrada);
     DS_Item_Entrada = new data::DataSource(this);
     DS_Item_Entrada->SetDataSet(Q_Item_Entrada);
-    // A new item gets its key and its invoice at once.
+    // A new item gets its key, its invoice and what it starts with at once.
     Q_Item_Entrada->AfterInsert = [this](data::DataSet&) {
+        const double nota = Q_Item_Entrada->ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat();
         Q_Item_Entrada->FieldByName(u"SEQUENCIAL_ITEM_ENTRADA")
             .SetValue(core::ProximoSequencial(QStringLiteral("VORNA_MAT.SQ_ITEM_ENTRADA")));
-        Q_Item_Entrada->FieldByName(u"SEQUENCIAL_NOTA_ENTRADA")
-            .SetValue(Q_Item_Entrada->ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").Value());
+        Q_Item_Entrada->FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").SetValue(nota);
+        if (!ComPadroesDeNovoItem)
+            return;
+        const bool cfopCopiado = PreencheNovoItem(*Q_Item_Entrada, OrigemNovoItem::DaNota(nota));
+        if (AposPadroesNovoItem)
+            AposPadroesNovoItem(cfopCopiado);
+    };
+    // An item of a company abroad that lost its IPI code gets it back.
+    Q_Item_Entrada->AfterEdit = [this](data::DataSet&) {
+        data::Field& ipi = Q_Item_Entrada->FieldByName(u"SITUACAO_TRIBUTARIA_IPI");
+        if (ipi.IsNull() && IpiEstrangeiroNaAlteracao(Q_Item_Entrada->FieldByName(u"PAIS_EMPRESA_NOTA").AsInteger(),
+                                                      Q_Item_Entrada->FieldByName(u"PAIS_CONFIGURACAO").AsInteger()))
+            ipi.SetValue(QString::fromLatin1(kCstIpiEstrangeiro));
     };
 }
 

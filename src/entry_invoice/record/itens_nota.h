@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 namespace ne::data {
 class DataSource;
 class Query;
@@ -30,14 +32,23 @@ public:
     // discount field is locked while items carry their own).
     bool DescontoPelosItens = false;
 
+    // A new item takes the defaults a user's new item starts with
+    // (padroes_item_novo.h); the detail form asks for them, an importer that
+    // fills every column itself does not.
+    bool ComPadroesDeNovoItem = false;
+    // After a new item took its defaults: whether the
+    // CFOP of the invoice's last item was copied into it, which the item
+    // form then checks as if it had been typed.
+    std::function<void(bool cfopCopiado)> AposPadroesNovoItem;
+
     // Opens the invoice's items.
     void Abre(double sequencialNotaEntrada);
 
-    // The stored invoice after a write of its stored items: ICMS-ST and
-    // freight summed from the items (and the discount, with
-    // `descontoPelosItens`), the invoice total, and the generated tax lines
-    // rebuilt; the tax lines typed by hand stay. Runs in the caller's
-    // transaction.
+    // The stored invoice after a write of its stored items: the totals that
+    // are the items' sums (ICMS-ST, freight, import tax, monophasic ICMS,
+    // FCP-ST, IBS and CBS; the discount too, with `descontoPelosItens`), the
+    // invoice total, and the generated tax lines rebuilt; the tax lines
+    // typed by hand stay. Runs in the caller's transaction.
     static void AtualizaNotaPelosItens(double sequencialNotaEntrada, bool descontoPelosItens);
     // The generated tax lines of the invoice rebuilt from its stored items.
     static void RegeneraTributacao(double sequencialNotaEntrada);

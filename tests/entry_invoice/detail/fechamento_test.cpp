@@ -252,6 +252,79 @@ TEST_F(FechamentoTest, ItemsFollowedByTotalsAndTaxLinesThenClosedLockedAndReopen
     EXPECT_EQ(Situacao(9100), QStringLiteral("A"));
 }
 
+// A new item in the real item form starts with the CFOP and ICMS code of
+// the item entered last, the CFOP checked as if typed (its PIS/COFINS credit
+// base comes with it).
+TEST_F(FechamentoTest, ANewItemStartsWithTheLastItemsCfopCheckedByTheItemForm)
+{
+    InsereNota(9180, "A", 100);
+    InsereItem(9180, 91801, 100);
+    Exec("UPDATE VORNA_MAT.ITEM_ENTRADA SET CODIGO_SITUACAO_TRIBUTARIA = '020' WHERE SEQUENCIAL_ITEM_ENTRADA = 91801");
+    Altera(9180, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        NoProximoModal([&] {
+            auto* item = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(QApplication::activeModalWidget());
+            ASSERT_NE(item, nullptr);
+            data::Query& novo = *item->MainTable;
+            EXPECT_EQ(novo.State(), data::dsInsert);
+            EXPECT_EQ(novo.FieldByName(u"CODIGO_NATUREZA_OPERACAO").AsString(), QStringLiteral("2102"));
+            EXPECT_EQ(novo.FieldByName(u"CODIGO_SITUACAO_TRIBUTARIA").AsString(), QStringLiteral("020"));
+            EXPECT_EQ(item->CFOP_new, 2102);
+            EXPECT_EQ(novo.FieldByName(u"CODIGO_BASE_CREDITO").AsInteger(), 1);
+            EXPECT_EQ(novo.FieldByName(u"SITUACAO_TRIBUTARIA_PIS").AsString(), QStringLiteral("70"));
+            dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+            ClickButton(item, QStringLiteral("B_Sair"));
+        });
+        ClickButton(&f, QStringLiteral("b_add_item"));
+        EXPECT_EQ(f.Q_Item_Entrada->RecordCount(), 1);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// After the validation of an invoice imported from XML the items take the
+// item form's unit cost, when the first item's codes say its cost carries
+// taxes; codes that charge nothing leave the importer's costs alone.
+TEST_F(FechamentoTest, AnImportedInvoicesItemsTakeTheFormsUnitCostWhenTheirCodesChargeTaxes)
+{
+    struct Caso {
+        const char* nome;
+        const char *ipi, *icms, *pisCofins;
+        bool recalcula;
+    };
+    const Caso casos[] = {
+        {"IPI charged", "00", "040", "73", true},
+        {"ICMS charged", "03", "000", "73", true},
+        {"PIS/COFINS charged", "03", "040", "50", true},
+        {"nothing charged", "03", "040", "73", false},
+    };
+    int chave = 9120;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        InsereNota(++chave, "A", 200);
+        InsereItem(chave, chave * 10 + 1, 100);
+        InsereItem(chave, chave * 10 + 2, 100);
+        Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET VALOR_UNITARIO = 999, QUANTIDADE_UND = 1, "
+                            "QUANTIDADE_CONVERSAO = 1, UNIDADE_ENTRADA = 'UN', QUANTIDADE_CAIXA = 1, "
+                            "SITUACAO_TRIBUTARIA_IPI = '%2', CODIGO_SITUACAO_TRIBUTARIA = '%3', "
+                            "SITUACAO_TRIBUTARIA_PIS = '%4' WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                 .arg(chave)
+                 .arg(QString::fromLatin1(caso.ipi), QString::fromLatin1(caso.icms),
+                      QString::fromLatin1(caso.pisCofins)));
+        Altera(chave, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            // A company abroad: the Brazilian code checks stay out of the way.
+            f.MainTable->FieldByName(u"CODIGO_PAIS").SetValue(598);
+            ItensNotaEntrada itens;
+            AbaItensNota aba(f, itens);
+            EXPECT_NO_THROW(aba.AtualizaCustoMedioUnitario());
+        });
+        const QVariant custos = Scalar(
+            QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1 "
+                           "AND VALOR_UNITARIO = 999")
+                .arg(chave));
+        EXPECT_EQ(custos.toInt(), caso.recalcula ? 0 : 2);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(FechamentoTest, DeletingTickedItemsIsOneUnitThatAFailureUndoesWhole)
 {
     InsereNota(9110, "A", 300);
@@ -736,7 +809,8 @@ TEST_F(FechamentoTest, ItemChecksRefuseInTheirOrderAndCompleteTheRow)
          true, "L"},
         {"an aggregate asset", {{u"CODIGO_AGREGADO", QStringLiteral("101")}}, nullptr, 1058, nullptr},
         {"an aggregate asset taken off", {{u"ID_AGREGADO", 7}}, nullptr, 1058, nullptr},
-        {"intermediated import without the intermediary", {{u"IMPORT_TIPO_INTERMEDIADOR", 1}}, nullptr, 1058,
+        {"own import needs no intermediary", {{u"IMPORT_TIPO_INTERMEDIADOR", 1}}, nullptr, 1058, nullptr},
+        {"intermediated import without the intermediary", {{u"IMPORT_TIPO_INTERMEDIADOR", 3}}, nullptr, 1058,
          "Campo Intermediador não informado."},
         {"no remittance", {}, "REALIZAR_APONTAMENTO_RET_REM = 1", 1058, "Operação não permitida! A Categoria Nota Entrada"},
         {"unknown ICMS code", {{u"CODIGO_SITUACAO_TRIBUTARIA", QStringLiteral("999")}}, nullptr, 1058,

@@ -1,0 +1,158 @@
+// The reception comparison of composite products on the stand-in database:
+// each component under its product, with every source of what came and went
+// counted once in its own column and kilos only for what is sold by the kilo;
+// and how the comparison's cells are drawn.
+#include "entry_invoice/detail/componentes_recepcao.h"
+
+#include "platform/data/database.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "support/stand_in_db.h"
+
+#include <gtest/gtest.h>
+
+namespace ne::entry_invoice {
+namespace {
+
+class ComponentesTest : public ::testing::Test {
+protected:
+    void Exec(const char* sql) { standIn.Db().ExecSQL(QString::fromUtf8(sql)); }
+    void InsereNota(int chave, const char* extra = "NULL")
+    {
+        standIn.Db().ExecSQL(
+            QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
+                           "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, "
+                           "ORIGEM, CONFERIDA, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, "
+                           "ID_MODELO_DOCUMENTO_EFD, IMPORTADA, NOTA_COMPLEMENTO, SERIE_COMPLEMENTO) VALUES (%1, 102, 1, %1, "
+                           "'1', 'NF', TRUNC(SYSDATE), TRUNC(SYSDATE), 0, 0, %1, 'M', 'N', 'A', 1, 1, 'C', 1, 0, %2, '1')")
+                .arg(chave)
+                .arg(QString::fromLatin1(extra)));
+    }
+
+    test::StandInDb standIn;
+};
+
+TEST_F(ComponentesTest, EachSourceCountsInItsColumnUnderTheProduct)
+{
+    // Invoice 9800 enters 10 boxes (2001), a kit of half a kilo of film (2002)
+    // each, and a product 1001 whose load list names 6 litres of detergent (3001).
+    InsereNota(9800);
+    Exec("INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL) VALUES (9800, 2001)");
+    Exec("INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL) VALUES (9801, 2002)");
+    Exec("INSERT INTO VORNA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL) VALUES (9802, 3001)");
+    Exec("INSERT INTO VORNA_VEN.COMPOSICAO (SEQUENCIAL_PRODUTO, SEQUENCIAL_PRODUTO_COMPONENTE, QUANTIDADE) "
+         "VALUES (9800, 9801, 0.5)");
+    Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+         "CODIGO_ALMOXARIFADO, QUANTIDADE) VALUES (98001, 9800, 2001, 2, 10)");
+    Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+         "CODIGO_ALMOXARIFADO, QUANTIDADE) VALUES (98002, 9800, 1001, 2, 1)");
+    Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA_COMPOSTO (ID_ITEM_ENTRADA_COMPOSTO, SEQUENCIAL_ITEM_ENTRADA, CODIGO_MATERIAL, "
+         "QUANTIDADE) VALUES (98002, 98002, 3001, 6)");
+    // Received: 4 film rolls by themselves (4.2 kg), 2 boxes whole, and the
+    // detergent of a return that went through the reception.
+    Exec("INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA) VALUES (9800, 1)");
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = 9800 WHERE SEQUENCIAL_NOTA_ENTRADA = 9800");
+    Exec("INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO_ITEM (ID_RECEPCAO_PRODUTO, CODIGO_MATERIAL, QUANTIDADE, PESO) "
+         "VALUES (9800, 2002, 4, 4.2)");
+    Exec("INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO_ITEM (ID_RECEPCAO_PRODUTO, CODIGO_MATERIAL, QUANTIDADE, PESO) "
+         "VALUES (9800, 2001, 2, 0)");
+    // Bulletins: film re-invoiced, detergent received back, detergent not received.
+    Exec("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA, OPERACAO, "
+         "GERA_RECEPCAO_FISICA) VALUES (9800, 9800, 'R', 1)");
+    Exec("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA, OPERACAO, "
+         "GERA_RECEPCAO_FISICA) VALUES (9801, 9800, 'I', 1)");
+    Exec("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA, OPERACAO, "
+         "GERA_RECEPCAO_FISICA) VALUES (9802, 9800, 'P', 0)");
+    Exec("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PRODUTO, QUANTIDADE, "
+         "PESO) VALUES (9800, 9801, 1.5, 1.5)");
+    Exec("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PRODUTO, QUANTIDADE, "
+         "PESO) VALUES (9801, 9802, 2, 2.4)");
+    Exec("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PRODUTO, QUANTIDADE, "
+         "PESO) VALUES (9802, 9802, 7, 7)");
+    // A complement invoice with a litre more of detergent.
+    InsereNota(9801, "9800");
+    Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+         "CODIGO_ALMOXARIFADO, QUANTIDADE) VALUES (98011, 9801, 1001, 2, 1)");
+    Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA_COMPOSTO (ID_ITEM_ENTRADA_COMPOSTO, SEQUENCIAL_ITEM_ENTRADA, CODIGO_MATERIAL, "
+         "QUANTIDADE) VALUES (98011, 98011, 3001, 1)");
+    // Film given back on an issued return invoice; a cancelled one counts nothing.
+    for (const char* saida : {"9800, 'I'", "9801, 'C'"}) {
+        standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, SITUACAO, "
+                                            "CODIGO_EMPRESA, NOTA_SAIDA) VALUES (%1, 1, 1)")
+                                 .arg(QString::fromLatin1(saida)));
+        const QString chave = QString::fromLatin1(saida).left(4);
+        standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_DEVOLUCAO (ID_NOTA_DEVOLUCAO, SEQUENCIAL_NOTA_SAIDA) "
+                                            "VALUES (%1, %1)")
+                                 .arg(chave));
+        standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.ENTRADA_NOTA_DEVOLUCAO (SEQUENCIAL_NOTA_ENTRADA, "
+                                            "ID_NOTA_DEVOLUCAO) VALUES (9800, %1)")
+                                 .arg(chave));
+        standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA_PRODUTO, "
+                                            "SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO, QUANTIDADE, PESO) "
+                                            "VALUES (%1, %1, 9801, 0.5, 0.6)")
+                                 .arg(chave));
+    }
+    // The reception's adjustments: film off the entry, detergent as an exit.
+    Exec("INSERT INTO VORNA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE (ID_CONTA_CORRENTE_ESTOQUE_AJUSTE, SEQUENCIAL_NOTA_ENTRADA, "
+         "CODIGO_MATERIAL, TIPO, QUANTIDADE, PESO) VALUES (9800, 9800, 2002, 'E', 0.2, 0.3)");
+    Exec("INSERT INTO VORNA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE (ID_CONTA_CORRENTE_ESTOQUE_AJUSTE, SEQUENCIAL_NOTA_ENTRADA, "
+         "CODIGO_MATERIAL, TIPO, QUANTIDADE, PESO) VALUES (9801, 9800, 3001, 'S', 1, 9)");
+
+    data::Query componentes;
+    componentes.SetDatabase(&standIn.Db());
+    componentes.SQL().SetText(SqlComponentesRecepcao());
+    componentes.ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(9800);
+    componentes.Open();
+    struct Linha {
+        int pai, componente;
+        std::vector<std::pair<const char16_t*, double>> valores;
+    };
+    // Litres weigh nothing here; the film is sold by the kilo.
+    const Linha esperadas[] = {
+        {1001, 3001, {{u"QTDE_NOTA", 6}, {u"PESO_NOTA", 0}, {u"QTDE_RECEPCAO", 2}, {u"PESO_RECEPCAO", 0},
+                      {u"QTDE_REFATURAMENTO", 0}, {u"QTDE_DEVOLUCAO", 0}, {u"QTDE_COMPLEMENTO", 1},
+                      {u"PESO_COMPLEMENTO", 0}, {u"QTDE_AJUSTE_ENTRADA", 0}, {u"QTDE_AJUSTE_SAIDA", 1}}},
+        {2001, 2002, {{u"QTDE_NOTA", 5}, {u"PESO_NOTA", 5}, {u"QTDE_RECEPCAO", 5}, {u"PESO_RECEPCAO", 5.2},
+                      {u"QTDE_REFATURAMENTO", 1.5}, {u"PESO_REFATURAMENTO", 1.5}, {u"QTDE_DEVOLUCAO", 0.5},
+                      {u"PESO_DEVOLUCAO", 0.6}, {u"QTDE_COMPLEMENTO", 0}, {u"QTDE_AJUSTE_ENTRADA", 0.3},
+                      {u"QTDE_AJUSTE_SAIDA", 0}}},
+    };
+    ASSERT_EQ(componentes.RecordCount(), 2);
+    componentes.First();
+    for (const Linha& linha : esperadas) {
+        SCOPED_TRACE(linha.componente);
+        EXPECT_EQ(componentes.FieldByName(u"CODIGO_MATERIAL_PAI").AsInteger(), linha.pai);
+        EXPECT_EQ(componentes.FieldByName(u"CODIGO_MATERIAL").AsInteger(), linha.componente);
+        for (const auto& [coluna, valor] : linha.valores)
+            EXPECT_NEAR(componentes.FieldByName(coluna).AsFloat(), valor, 1e-9) << QString::fromUtf16(coluna).toStdString();
+        componentes.Next();
+    }
+}
+
+TEST(EstiloRecepcaoTest, DisregardedLinesAreStruckAndMissingWeightIsRedBold)
+{
+    struct Caso {
+        const char* coluna;
+        QVariant desconsiderar, diferenca;
+        EstiloRecepcao esperado;
+    };
+    const EstiloRecepcao comum{}, preto{false, false, Qt::black}, faltou{false, true, Qt::red};
+    const Caso casos[] = {
+        {"PESO_NOTA", QStringLiteral("0"), -5, comum},
+        {"PESO_NOTA", QStringLiteral("1"), -5, {true, false, Qt::black}},
+        {"DIFERENCA_PESO", QStringLiteral("0"), -0.6, faltou},
+        {"DIFERENCA_PESO", QStringLiteral("0"), -0.4, preto},  // rounds to no kilo missing
+        {"DIFERENCA_PESO", QStringLiteral("0"), 3, preto},
+        {"DIFERENCA_PESO", QStringLiteral("1"), -2, {true, true, Qt::red}},
+        {"DIFERENCA_QTDE", QStringLiteral("0"), -2, comum},
+    };
+    for (const Caso& caso : casos) {
+        const EstiloRecepcao estilo =
+            EstiloCelulaRecepcao(QString::fromLatin1(caso.coluna), caso.desconsiderar, caso.diferenca);
+        EXPECT_EQ(estilo, caso.esperado) << caso.coluna << " " << caso.desconsiderar.toString().toStdString() << " "
+                                         << caso.diferenca.toDouble();
+    }
+}
+
+} // namespace
+} // namespace ne::entry_invoice
