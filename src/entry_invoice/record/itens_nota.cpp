@@ -254,11 +254,14 @@ ItensNotaEntrada::ItensNotaEntrada(QObject* owner) : QObject(owner)
         if (AposPadroesNovoItem)
             AposPadroesNovoItem(cfopCopiado);
     };
-    // An item of a company abroad that lost its IPI code gets it back.
+    // An item of a company abroad that lost its IPI code gets it back. A row
+    // posted in this session has not read its company's country yet: unknown
+    // is not abroad.
     Q_Item_Entrada->AfterEdit = [this](data::DataSet&) {
         data::Field& ipi = Q_Item_Entrada->FieldByName(u"SITUACAO_TRIBUTARIA_IPI");
-        if (ipi.IsNull() && IpiEstrangeiroNaAlteracao(Q_Item_Entrada->FieldByName(u"PAIS_EMPRESA_NOTA").AsInteger(),
-                                                      Q_Item_Entrada->FieldByName(u"PAIS_CONFIGURACAO").AsInteger()))
+        const data::Field& pais = Q_Item_Entrada->FieldByName(u"PAIS_EMPRESA_NOTA");
+        if (ipi.IsNull() && !pais.IsNull() &&
+            IpiEstrangeiroNaAlteracao(pais.AsInteger(), Q_Item_Entrada->FieldByName(u"PAIS_CONFIGURACAO").AsInteger()))
             ipi.SetValue(QString::fromLatin1(kCstIpiEstrangeiro));
     };
 }
