@@ -64,6 +64,7 @@ public:
     ui::Panel* PnlPatrimonioDepreciacao;
     ui::TabSheet* tsCiap;
     ui::TabSheet* tsLocalizacao;          // "Localização": "Objeto Custo" and "Geral"
+    ui::PageControl* pcLocalizacao;
     ui::TabSheet* tsObjetoCusto;
     ui::TabSheet* tsLocalizacaoGeral;
     ui::Panel* PnlLocalizacaoObjetoGeral; // the existing asset's own cost object
