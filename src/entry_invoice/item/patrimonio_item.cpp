@@ -18,6 +18,7 @@
 #include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/menu.h"
 #include "platform/util/abort.h"
 #include "platform/util/format.h"
 
@@ -251,6 +252,12 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
     CriaSeriePlaca();
     b_AdicionaHistorico->OnClick = [this] { b_AdicionaHistoricoClick(); };
     b_ExcluiHistorico->OnClick = [this] { b_ExcluiHistoricoClick(); };
+    PopupMenuLocalizacao = new ui::PopupMenu(&form_, QStringLiteral("PopupMenuLocalizacao"));
+    MenuItem1 = PopupMenuLocalizacao->AddItem(QStringLiteral("MenuItem1"), QStringLiteral("Adiciona"), QStringLiteral("Ins"),
+                                              [this] { b_AdicionaHistoricoClick(); });
+    MenuItem2 = PopupMenuLocalizacao->AddItem(QStringLiteral("MenuItem2"), QStringLiteral("Exclui"),
+                                              QStringLiteral("Ctrl+Del"), [this] { b_ExcluiHistoricoClick(); });
+    cxGrid1->SetPopupMenu(PopupMenuLocalizacao);
     CriaPesquisas();
 }
 

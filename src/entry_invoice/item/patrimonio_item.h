@@ -29,7 +29,9 @@ class DBGrid;
 class DBMemo;
 class Edit;
 class Label;
+class MenuItem;
 class PageControl;
+class PopupMenu;
 class Panel;
 class SpeedButton;
 class TabSheet;
@@ -108,6 +110,8 @@ public:
     ui::DBGrid* cxGrid1;
     ui::Button* b_AdicionaHistorico;
     ui::Button* b_ExcluiHistorico;
+    ui::PopupMenu* PopupMenuLocalizacao;
+    ui::MenuItem *MenuItem1, *MenuItem2;
 
     int controle_patrimonial = 0;
     QString vOperacaoControlePatrimonial;

@@ -12,6 +12,7 @@
 #include "entry_invoice/item/patrimonio_item.h"
 #include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/record/nota_entrada.h"
+#include "forms/pesquisa_global.h"
 
 #include "platform/data/database.h"
 #include "platform/data/field.h"
@@ -25,6 +26,8 @@
 #include "item_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <QTimer>
 
 #include <functional>
 
@@ -280,6 +283,7 @@ TEST_F(ItemTabs, MarkedTripExpensesBecomeRowsOfTheItemWithTheAmountsTyped)
 TEST_F(ItemTabs, ATripRowTakesTheVehiclesCostObjectAndTheAccountsCommissionRule)
 {
     Categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1, UTILIZA_DESPESA_VIAGEM = 1");
+    Exec(QStringLiteral("INSERT INTO VORNA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_CTE, ID_CTE_VIAGEM) VALUES (9401, 1, 9401, 71)"));
     InsereItem(50, 1001, 1);
     NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
         NoDialogo<ViagemDialogo>("b_add_obj_custo_empenho", [&](auto* viagem) {
@@ -289,8 +293,23 @@ TEST_F(ItemTabs, ATripRowTakesTheVehiclesCostObjectAndTheAccountsCommissionRule)
             dialogs.Expect(QStringLiteral("Atenção! Viagem 72 está fechada,  por favor verifique!"));
             EXPECT_THROW(viagem->dbeIdViagemExit(), ne::EAbort) << "the exit is refused";
             EXPECT_TRUE(linha.FieldByName(u"ID_VIAGEM").IsNull());
-            linha.FieldByName(u"ID_VIAGEM").SetValue(71);
-            viagem->dbeIdViagemExit();
+            linha.FieldByName(u"ID_VIAGEM").Clear();
+            // The open trips, with who issued them, the truck, its driver and the CT-e they carry.
+            if (!forms::F_PesquisaGlobal5)
+                ui::Form::CreateForm(forms::F_PesquisaGlobal5, nullptr);
+            QTimer::singleShot(50, [] {
+                forms::TF_PesquisaGlobal5& lista = *forms::F_PesquisaGlobal5;
+                ASSERT_TRUE(lista.isVisible());
+                data::Query& viagens = *lista.Query;
+                EXPECT_FALSE(viagens.Locate(QStringLiteral("Código"), 72.0)) << "a closed trip is not offered";
+                ASSERT_TRUE(viagens.Locate(QStringLiteral("Código"), 71.0));
+                EXPECT_EQ(viagens.FieldByName(u"Emitente").AsString(), QStringLiteral("Agropecuária Campo Verde Ltda"));
+                EXPECT_EQ(viagens.FieldByName(u"Motorista").AsString(), QStringLiteral("USUÁRIO DE DEMONSTRAÇÃO"));
+                EXPECT_EQ(viagens.FieldByName(u"Qtde CT-e").AsInteger(), 1);
+                ClickButton(&lista, QStringLiteral("B_OK"));
+            });
+            ClickButton(viagem, "btnViagem");
+            EXPECT_EQ(linha.FieldByName(u"ID_VIAGEM").AsInteger(), 71);
             EXPECT_TRUE(viagem->lblViagem->Caption().startsWith(QStringLiteral("Emissão: 02/12/2026")));
             linha.FieldByName(u"CODIGO_BEM").SetValue(501);
             viagem->DBEdit4Exit();
@@ -343,7 +362,14 @@ TEST_F(ItemTabs, BatchesThatDoNotAddUpToTheItemKeepTheFormOpen)
         lote.Post();
         EXPECT_EQ(lote.State(), data::dsEdit);
         lote.FieldByName(u"DATA_VALIDADE").SetValue(validade);
-        lote.Post();
+        // Leaving the validity column of the complete row stores it.
+        ui::DBGrid& grade = *lotes.DBGrid2;
+        grade.SetSelectedColumn(*grade.Column(QStringLiteral("DATA_VALIDADE")));
+        grade.SetSelectedColumn(*grade.Column(QStringLiteral("QUANTIDADE")));
+        EXPECT_EQ(lote.State(), data::dsBrowse);
+        EXPECT_DOUBLE_EQ(Scalar("SELECT QUANTIDADE FROM VORNA_MAT.LOTE_VALIDADE WHERE SEQUENCIAL_ITEM_ENTRADA = 51")
+                             .toDouble(),
+                         6);
         dialogs.Expect(QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"));
         EXPECT_FALSE(form->PodeFechar()) << "6 of 10 units in batches";
         lote.Edit();
