@@ -306,6 +306,7 @@ TEST_F(ItemTabs, ATripRowTakesTheVehiclesCostObjectAndTheAccountsCommissionRule)
                 EXPECT_EQ(viagens.FieldByName(u"Emitente").AsString(), QStringLiteral("Agropecuária Campo Verde Ltda"));
                 EXPECT_EQ(viagens.FieldByName(u"Motorista").AsString(), QStringLiteral("USUÁRIO DE DEMONSTRAÇÃO"));
                 EXPECT_EQ(viagens.FieldByName(u"Qtde CT-e").AsInteger(), 1);
+                ui::testing::Screenshot(&lista, QStringLiteral("item_trip_search"));
                 ClickButton(&lista, QStringLiteral("B_OK"));
             });
             ClickButton(viagem, "btnViagem");
