@@ -896,6 +896,24 @@ TEST_F(ItemTabs, APickerSaveThatFailsHalfwayLeavesNoRowAndNoExpenseTaken)
               0);
 }
 
+TEST_F(ItemTabs, DeletingAnItemsCiapParcelsLeavesTheCommitToTheCallersTransaction)
+{
+    for (int parcela : {1, 2})
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA_BEM_CIAP (ID_ITEM_ENTRADA_BEM_CIAP, "
+                            "SEQUENCIAL_ITEM_ENTRADA, NUMERO_PARCELA, VALOR) VALUES (%1, 52, %1, 50)")
+                 .arg(parcela));
+    auto parcelas = [&] {
+        return Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 52").toInt();
+    };
+    // An item deletion that fails after the parcels went takes them back.
+    data::Database& db = standIn.Db();
+    db.StartTransaction();
+    excluirCiapItem(52);
+    EXPECT_EQ(parcelas(), 0);
+    db.Rollback();
+    EXPECT_EQ(parcelas(), 2);
+}
+
 TEST_F(ItemTabs, WhatTheCloseWritesWaitsForTheAnswerToTheSaveQuestion)
 {
     // Two assets of a batch-managed item; their 10 units stand at shipping
