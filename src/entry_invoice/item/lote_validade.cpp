@@ -258,6 +258,11 @@ void LotesValidadeItem::b_AdicionaLoteClick()
     const QVariant produto = pesquisa.Open();
     if (!produto.isNull())
         AdicionaProduto(produto);
+    // The quantity is what is typed next.
+    if (!Q_LoteValidade->IsEmpty() && DBGrid2->CanFocus()) {
+        DBGrid2->SetFocus();
+        DBGrid2->SetSelectedColumn(*DBGrid2->Column(QStringLiteral("QUANTIDADE")));
+    }
 }
 
 void LotesValidadeItem::AdicionaProduto(const QVariant& codigoProduto)

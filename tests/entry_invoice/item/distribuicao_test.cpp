@@ -623,7 +623,18 @@ TEST_F(ItemTabs, AnAssetItemNamesItsBrandModelAggregateAndResponsible)
         ClickButton(form, "b_AdicionaHistorico");
         locais.FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(40);
         EXPECT_TRUE(locais.FieldByName(u"DESCRICAO").IsNull());
-        locais.FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(20);
+        // The search offers the active cost objects only.
+        if (!forms::F_PesquisaGlobal2)
+            ui::Form::CreateForm(forms::F_PesquisaGlobal2, nullptr);
+        QTimer::singleShot(50, [] {
+            forms::TF_PesquisaGlobal2& lista = *forms::F_PesquisaGlobal2;
+            ASSERT_TRUE(lista.isVisible());
+            EXPECT_FALSE(lista.Query->Locate(QStringLiteral("Código"), 40.0));
+            ASSERT_TRUE(lista.Query->Locate(QStringLiteral("Código"), 20.0));
+            ClickButton(&lista, QStringLiteral("B_OK"));
+        });
+        patrimonio.cxGrid1CODIGO_OBJETO_CUSTOButtonClick();
+        EXPECT_EQ(locais.FieldByName(u"CODIGO_OBJETO_CUSTO").AsInteger(), 20);
         EXPECT_EQ(locais.FieldByName(u"DESCRICAO").AsString(), QStringLiteral("MANUTENÇÃO"));
         locais.FieldByName(u"QUANTIDADE").SetValue(3);
         dialogs.Expect(QStringLiteral("A soma das quantidades não poderá ultrapassar a quantidade Compra do Item da Nota!"));
