@@ -117,7 +117,7 @@ LotesValidadeItem::LotesValidadeItem(ui::TabSheet* aba, forms::TF_DetailGrid2& f
           {"DESCRICAO", "Produto", 220, true}, {"DESCRICAO_UNIDADE_MEDIDA", "Unidade", 80, true},
           {"QUANTIDADE", "Qtde", 80, false}, {"DATA_VALIDADE", "Validade", 90, false},
           {"NUMERO_LOTE_FABRICA", "N° Lote Fábrica", 110, false}, {"DOCUMENTO", "At./Cert.", 80, false},
-          {"REFERENCIA", "Pureza", 70, false}, {"REFERENCIA2", "Germinação", 80, false}})
+          {"REFERENCIA", "Pureza", 70, false}, {"REFERENCIA2", "Germinação", 92, false}})
         DBGrid2->AddColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo), largura).SetReadOnly(leitura);
 
     b_AdicionaLote->OnClick = [this] { b_AdicionaLoteClick(); };

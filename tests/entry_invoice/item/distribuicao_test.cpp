@@ -377,6 +377,7 @@ TEST_F(ItemTabs, BatchesThatDoNotAddUpToTheItemKeepTheFormOpen)
         lote.FieldByName(u"QUANTIDADE").SetValue(10);
         lote.Post();
         EXPECT_EQ(lotes.Total(), Decimal(10));
+        ui::testing::Screenshot(form, QStringLiteral("item_batches"));
         dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
         form->Close();
     });
