@@ -21,6 +21,8 @@
 
 #include <QItemSelectionModel>
 
+#include <utility>
+
 namespace ne::entry_invoice {
 namespace {
 
@@ -320,10 +322,13 @@ void LotesValidadeItem::BeforePostLote()
     if (!recusa)
         return;
     ui::MessageDlg(recusa->mensagem, ui::mtError, ui::mbOK);
+    // Going back to the column is no exit of the one the grid was on.
+    const bool saindo = std::exchange(saindoDaColuna_, true);
     if (!recusa->coluna.isEmpty())
         for (int i = 0; i < DBGrid2->ColumnCount(); ++i)
             if (DBGrid2->Columns(i).Caption() == recusa->coluna)
                 DBGrid2->SetSelectedColumn(DBGrid2->Columns(i));
+    saindoDaColuna_ = saindo;
     Abort();
 }
 

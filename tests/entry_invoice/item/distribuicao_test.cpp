@@ -359,13 +359,16 @@ TEST_F(ItemTabs, BatchesThatDoNotAddUpToTheItemKeepTheFormOpen)
         data::Query& lote = *lotes.Q_LoteValidade;
         lote.FieldByName(u"QUANTIDADE").SetValue(6);
         lote.FieldByName(u"NUMERO_LOTE_FABRICA").SetValue(QStringLiteral("F-2291"));
+        // The refusal takes the grid to the validity column, once: going
+        // there is no exit of the factory number's column.
+        ui::DBGrid& grade = *lotes.DBGrid2;
+        grade.SetSelectedColumn(*grade.Column(QStringLiteral("NUMERO_LOTE_FABRICA")));
         dialogs.Expect(QStringLiteral("Data de Validade não pode ser nula!"));
         lote.Post();
         EXPECT_EQ(lote.State(), data::dsEdit);
+        EXPECT_EQ(grade.SelectedColumn()->FieldName(), QStringLiteral("DATA_VALIDADE"));
         lote.FieldByName(u"DATA_VALIDADE").SetValue(validade);
         // Leaving the validity column of the complete row stores it.
-        ui::DBGrid& grade = *lotes.DBGrid2;
-        grade.SetSelectedColumn(*grade.Column(QStringLiteral("DATA_VALIDADE")));
         grade.SetSelectedColumn(*grade.Column(QStringLiteral("QUANTIDADE")));
         EXPECT_EQ(lote.State(), data::dsBrowse);
         EXPECT_DOUBLE_EQ(Scalar("SELECT QUANTIDADE FROM VORNA_MAT.LOTE_VALIDADE WHERE SEQUENCIAL_ITEM_ENTRADA = 51")
