@@ -759,8 +759,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     DBEdit12->SetEnabled(DBEdit12->Enabled() && descontoItem);
     DBEdit17->SetEnabled(DBEdit17->Enabled() && descontoItem);
 
-    for (ui::DBCheckBox* caixaLiberacao :
-         {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoPIS, chkLiberadoCOFINS, chkLiberadoISS})
+    for (ui::DBCheckBox* caixaLiberacao : {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoPIS,
+                                           chkLiberadoCOFINS, chkLiberadoISS,
+                                           impostos_->Desoneracao().chkLiberadaValorDesoneracao})
         chkLiberadoClick(caixaLiberacao);
 
     exibicao_->SaiDosCodigos();
@@ -1580,6 +1581,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoClick(ui::DBCheckBox* caixa)
                 verifica_situacao(cstIcms, cstIpi, cstPis,
                                   {.valorPis = caixa == chkLiberadoPIS, .valorCofins = caixa == chkLiberadoCOFINS});
         }
+    } else if (ui::DBEdit* valor = impostos_->EditDoValorLiberado(caixa)) {
+        if (!LiberaValorCalculado(*this, caixa, valor, peloUsuario))
+            return;
     }
     // A value the user releases is typed at once.
     for (auto [liberacao, edit] : {std::pair{chkLiberadaBaseICMS, DBEdit43}, {chkLiberadoICMS, DBEdit44},
@@ -1744,7 +1748,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
             Grava(u"VALOR_DESONERACAO", 0);
         }
     }
-    impostos_->AposRecalculo();
+    // A value put back under computation by its release box is computed
+    // even when nothing that feeds it changed.
+    impostos_->AposRecalculo(a.valorDesoneracao);
 }
 
 // ------------------------------------------------------------------ values and unit cost

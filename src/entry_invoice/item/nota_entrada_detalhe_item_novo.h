@@ -153,6 +153,9 @@ public:
     double valor_total_Old = 0, valor_ipi_Old = 0, valor_frete_Old = 0, aliq_Old = 0, aliq_New = 0;
     double aliq_IPI_Old = 0, base_ipi_old = 0;
     double Custo_medio_unit_old = 0, Custo_medio_unit_new = 0;
+    // The purchase quantity (to 4 decimals) and unit the item was opened with.
+    double Qtde_Old = 0;
+    QString UNIDADE_MEDIDA_OLD;
 
     // ---- routines the detail form and the other item behaviours call
     void verifica_situacao(const QString& situacaoIcms, const QString& situacaoIpi,
