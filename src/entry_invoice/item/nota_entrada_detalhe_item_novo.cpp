@@ -1532,6 +1532,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoClick(ui::DBCheckBox* caixa)
         if (cstIcms.isEmpty()) {
             caixa->SetChecked(false);
             trava(DBEdit44);
+            return;  // a value without its code is never typed
         } else {
             CampoEdit aliquota(*DBEdit4, Campo(u"ICMS")), valor(*DBEdit44, Campo(u"VALOR_ICMS_NFE"));
             CaixaDe c(*caixa);
@@ -1545,6 +1546,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoClick(ui::DBCheckBox* caixa)
         if (cstIpi.isEmpty()) {
             caixa->SetChecked(false);
             trava(DBEdit48);
+            return;
         } else {
             CampoEdit aliquota(*DBEdit5, Campo(u"IPI")), valor(*DBEdit48, Campo(u"VALOR_IPI_NFE"));
             CaixaDe c(*caixa);
@@ -1570,6 +1572,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoClick(ui::DBCheckBox* caixa)
             chkLiberadoCOFINS->SetChecked(false);
             trava(DBEdit56);
             trava(DBEdit57);
+            return;
         } else {
             CampoEdit aliqPis(*DBEdit53, Campo(u"ALIQUOTA_PERCENTUAL_PIS")),
                 valorPis(*DBEdit56, Campo(u"VALOR_PIS_NFE"));
