@@ -210,6 +210,7 @@ void ExibicaoItem::GuardaValoresIniciais()
     f.valor_ipi_Old = f.Valor(u"VALOR_IPI");
     f.desconto_Old = f.Valor(u"PERCENTUAL_DESCONTO_ITEM");
     f.valorDescontoOld = f.Valor(u"VALOR_DESCONTO_ITEM");
+    f.qtde_caixas_Old = f.qtde_caixas_New = f.Valor(u"QUANTIDADE_CAIXA");
     f.Qtde_Old = Redonda(f.Numero(u"QUANTIDADE_CONVERSAO"), 4).ToDouble();
     f.UNIDADE_MEDIDA_OLD = f.Campo(u"CODIGO_UNIDADE_MEDIDA").AsString();
 }
@@ -357,6 +358,8 @@ void ExibicaoItem::AplicaQuantidadeEstoque()
     f.vCalculaQtdeEstoque = !digitada;
     if (digitada && f.Editando())
         f.Grava(u"QUANTIDADE_CAIXA", QVariant());
+    if (digitada)
+        f.qtde_caixas_Old = f.qtde_caixas_New = f.Valor(u"QUANTIDADE_CAIXA");
 }
 
 void ExibicaoItem::AplicaMaterialEFoco()
