@@ -96,8 +96,8 @@ GrupoIbsCbs::GrupoIbsCbs(ImpostosDoItem& item) : item_(item)
                          devolvido = cbs ? QByteArray("VALOR_CBS_DEVOLVIDO") : "VALOR_" + s + "_DEVOLVIDO",
                          aliquotaGov = "ALIQUOTA_" + s + "_GOV", valorGov = "VALOR_" + s + "_GOV";
         ui::DBEdit* semNome = nullptr;
-        const auto edit = [&](const QByteArray& coluna, const char* legenda, int x, int y) {
-            m.Rotulados(pagina, {{&semNome, nullptr, coluna.constData(), legenda, x, y, 80, 100}});
+        const auto edit = [&](const QByteArray& coluna, const char* legenda, int x, int y, int larguraLegenda = 100) {
+            m.Rotulados(pagina, {{&semNome, nullptr, coluna.constData(), legenda, x, y, 80, larguraLegenda}});
             semNome->setObjectName(QStringLiteral("dbe") + QString::fromLatin1(coluna));
         };
         edit(aliquota, "Alíquota", 8, 4);
@@ -112,8 +112,8 @@ GrupoIbsCbs::GrupoIbsCbs(ImpostosDoItem& item) : item_(item)
         *p.caixaValor = m.Caixa(pagina, p.nomeCaixaValor, {}, ("LIBERADO_" + QByteArray(p.colunaValor)).constData(),
                                 662, 24, 20);
         edit(devolvido, "Valor Devolvido", 8, 52);
-        edit(aliquotaGov, "Alíq. Compra Gov.", 118, 52);
-        edit(valorGov, "Valor Compra Gov.", 228, 52);
+        edit(aliquotaGov, "Alíq. Compra Gov.", 118, 52, 120);
+        edit(valorGov, "Valor Compra Gov.", 248, 52, 120);
     }
     // The values the calculation gives are read-only; typed only when released.
     for (auto [caixa, edit] : Liberacoes()) {
