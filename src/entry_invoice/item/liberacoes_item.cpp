@@ -50,30 +50,27 @@ bool LiberaValorCalculado(TF_Nota_Entrada_Detalhe_Item_Novo& f, ui::DBCheckBox* 
 {
     ImpostosDoItem& impostos = f.Impostos();
     CampoEdit valor(*edit, *edit->Field());
-    CaixaDe c(*caixa);
-    LiberaEdicaoCampo(valor, &c);
     if (impostos.Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString().trimmed().isEmpty()) {
-        c.Desmarca();
+        CaixaDe(*caixa).Desmarca();
         valor.Trava();
         edit->SetEnabled(false);
         return false;
     }
-    edit->SetReadOnly(false);
+    edit->SetEnabled(caixa->Checked());
     if (caixa->Checked()) {
+        valor.Libera();
         if (peloUsuario && edit->CanFocus())
             edit->SetFocus();
-    } else if (peloUsuario) {
+        return true;
+    }
+    valor.Trava();
+    if (peloUsuario) {
         impostos.Recalcula({.valorDesoneracao = true});
         // Outside the special regime the exemption comes from the system's
         // calculation method, which the recalculation does not run.
         if (caixa == impostos.Desoneracao().chkLiberadaValorDesoneracao)
             impostos.Desoneracao().CalculaDesoneracaoIcms();
     }
-    edit->SetEnabled(caixa->Checked());
-    if (caixa->Checked())
-        valor.Libera();
-    else
-        valor.Trava();
     return true;
 }
 

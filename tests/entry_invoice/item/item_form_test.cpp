@@ -684,6 +684,7 @@ TEST_F(ItemTaxes, ComputedValuesAreReleasedOnlyWithAnIcmsCodeAndComputedAgainWhe
             clica(l);
             ASSERT_TRUE(l.caixa->Checked()) << coluna.toStdString();
             EXPECT_TRUE(l.edit->isEnabled() && !l.edit->ReadOnly() && amarelo(l.edit)) << coluna.toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), l.edit) << coluna.toStdString() << " is typed at once";
             if (l.caixa == desoneracao || l.caixa == ibs.cbkIBSValorUF)
                 ui::testing::Screenshot(form, QStringLiteral("item_form_released_") + l.caixa->objectName());
             Item(coluna.toLatin1().constData()).SetValue(calculado + 5);
