@@ -1,5 +1,6 @@
 // The detail form's due-date buttons, registered on its payables road when
 // the library loads: adding the invoice's payables and removing them.
+#include "payables/compensados_nota.h"
 #include "payables/consulta_pagar.h"
 #include "payables/seletores_nota.h"
 #include "payables/titulo_pagar.h"
@@ -38,6 +39,14 @@ void ReabreTitulosDoDetalhe()
     data::Query* titulos = F_Nota_Entrada_Detalhe_Novo->Q_Titulo_Pagar;
     titulos->Close();
     titulos->Open();
+}
+
+// After a payable is removed, the receivables offset against the invoice's
+// payables are read again where the invoice shows them.
+void ReabreCompensadosDoDetalhe(double nota)
+{
+    if (F_Nota_Entrada_Detalhe_Novo && F_Nota_Entrada_Detalhe_Novo->tbsTituloReceber->TabVisible())
+        ReabreTitulosCompensados(*F_Nota_Entrada_Detalhe_Novo, nota);
 }
 
 // The payables list of one operation of the invoice, not shown: its edit
@@ -163,7 +172,8 @@ public:
                                ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
                 return;
             ExcluiTitulosDaNota(nota);
-            return ReabreTitulosDoDetalhe();
+            ReabreTitulosDoDetalhe();
+            return ReabreCompensadosDoDetalhe(nota);
         }
         const double titulo = titulos.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat();
         const QString origem = titulos.FieldByName(u"ORIGEM").AsString();
@@ -172,7 +182,8 @@ public:
                                                  ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
                 Abort();
             DesvinculaTitulo(nota, titulo);
-            return ReabreTitulosDoDetalhe();
+            ReabreTitulosDoDetalhe();
+            return ReabreCompensadosDoDetalhe(nota);
         }
         const QVariant tributacao = titulos.FieldByName(u"SEQUENCIAL_TRIBUTACAO_ENTRADA").Value();
         const double empresa = titulos.FieldByName(u"CODIGO_EMPRESA").AsFloat();
@@ -182,6 +193,17 @@ public:
         // Asked or not, the withheld taxes follow what payables the invoice has.
         AtualizaDataPagamentoImpostos(nota, tributacao, empresa);
         ReabreTitulosDoDetalhe();
+        ReabreCompensadosDoDetalhe(nota);
+    }
+};
+
+// The detail form shows the receivables offset against the invoice.
+class TitulosCompensados : public IAcaoFinanceiraNota {
+public:
+    void Executa(double nota) override
+    {
+        if (F_Nota_Entrada_Detalhe_Novo)
+            ReabreTitulosCompensados(*F_Nota_Entrada_Detalhe_Novo, nota);
     }
 };
 
@@ -191,6 +213,8 @@ const core::RoadRegistration<IAcaoFinanceiraNota> kModificaTitulos(std::make_sha
                                                                    QStringLiteral("ModificaTitulos"));
 const core::RoadRegistration<IAcaoFinanceiraNota> kExcluiTitulos(std::make_shared<ExcluiTitulos>(),
                                                                  QStringLiteral("ExcluiTitulos"));
+const core::RoadRegistration<IAcaoFinanceiraNota> kTitulosCompensados(std::make_shared<TitulosCompensados>(),
+                                                                      QStringLiteral("TitulosCompensados"));
 
 } // namespace
 } // namespace ne::payables

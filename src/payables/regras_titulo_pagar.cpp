@@ -269,6 +269,18 @@ QString Inteiro(long long n)
 
 } // namespace
 
+// The occurrence dialog stores a numeric complement as typed: "150",
+// "150,00" or "1.234,56".
+Decimal ComplementoNumerico(const QString& texto)
+{
+    QString limpo = texto.trimmed();
+    if (limpo.contains(u','))
+        limpo = limpo.remove(u'.').replace(u',', u'.');
+    bool ok = false;
+    limpo.toDouble(&ok);
+    return ok ? Decimal::Parse(limpo) : Decimal();
+}
+
 QString ValorPorExtenso(const Decimal& valor)
 {
     const Decimal arredondado = Centavos(valor.Abs());

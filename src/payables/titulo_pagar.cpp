@@ -2,6 +2,7 @@
 
 #include "payables/consulta_pagar.h"
 #include "payables/lista_titulos_pagar.h"
+#include "payables/regras_titulo_pagar.h"
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
@@ -49,18 +50,6 @@ QVariant NomeEmpresa(const QVariant& empresa)
 {
     return Escalar(QStringLiteral("SELECT RAZAO_SOCIAL FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E"),
                    {{"E", empresa}});
-}
-
-// A numeric complement as the occurrence dialog stores it ("150", "150,00"
-// or "1.234,56"); text that is no number counts as nothing.
-Decimal ComplementoNumerico(const QString& texto)
-{
-    QString limpo = texto.trimmed();
-    if (limpo.contains(u','))
-        limpo = limpo.remove(u'.').replace(u',', u'.');
-    bool ok = false;
-    limpo.toDouble(&ok);
-    return ok ? Decimal::Parse(limpo) : Decimal();
 }
 
 [[noreturn]] void Refusa(const QString& mensagem, ui::MsgDlgType tipo = ui::mtError)

@@ -299,6 +299,47 @@ TEST_F(ListaTest, ReceiptsInEachLayoutAndTheChequeRequest)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+TEST_F(ListaTest, TheAmountReceivedCountsEveryPlaceAPaymentIsKept)
+{
+    // 7001-2: cash today, an invoice settlement two days ago, a cheque paid
+    // three days ago and reversed yesterday, and an abatement occurrence.
+    Exec("INSERT INTO VORNA_FIN.PAGAMENTO_TITULO (ID_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, VALOR_BRUTO, "
+         "VALOR_LIQUIDO, ESTORNO, DATA, CODIGO_TIPO_BAIXA, DOCUMENTO, USUARIO) VALUES (9512, 9502, 100.00, 100.00, 0, "
+         "TRUNC(SYSDATE), 2, 'CX-7', 'DEMO')");
+    Exec("INSERT INTO VORNA_FIN.PAGAMENTO_FATURA (ID_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, DATA, CODIGO_TIPO_BAIXA, "
+         "VALOR_BRUTO, VALOR_LIQUIDO) VALUES (1, 9502, TRUNC(SYSDATE) - 2, 29, 50.00, 50.00)");
+    Exec("INSERT INTO VORNA_FIN.ESTORNO_PAGAMENTO (ID_ESTORNO_PAGAMENTO, DATA, USUARIO) VALUES (1, TRUNC(SYSDATE) - 1, 'DEMO')");
+    Exec("INSERT INTO VORNA_FIN.ESTORNO_PAGAMENTO_TITULO (ID_ESTORNO_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, DATA_PAGAMENTO, "
+         "CODIGO_TIPO_BAIXA, DOCUMENTO, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (1, 9502, TRUNC(SYSDATE) - 3, 1, 'CHQ-9', 30.00, "
+         "30.00)");
+    Exec("INSERT INTO VORNA_FIN.HISTORICO_OCORRENCIA (ID_HISTORICO_OCORRENCIA, ID_OCORRENCIA_PAGAR, "
+         "SEQUENCIAL_TITULO_PAGAR, DATA, COMPLEMENTO) VALUES (1, 4, 9502, TRUNC(SYSDATE) - 4, '20,00')");
+    const QDate hoje = QDate::currentDate();
+    struct Caso {
+        LayoutRecibo layout;
+        QDate data;
+        std::vector<const char*> esperados;
+    };
+    // 100 + 50 + 30 - 30 + 20; the words say the same amount as the figures.
+    const Caso casos[] = {
+        {LayoutRecibo::B, {}, {"R$ 170,00", "(cento e setenta reais)"}},
+        {LayoutRecibo::F, {}, {"170,00", "(cento e setenta reais)", "(OCOR.)", "(DUP) 7001-2", "CHQ-9", "-30,00",
+                               "Tipo: ABATIMENTO", "Tipo: COMPENSAÇÃO"}},
+        // An invoice settlement is a payment of its date.
+        {LayoutRecibo::C, hoje.addDays(-2), {"COMPENSAÇÃO", "(cinquenta reais)"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(int(c.layout));
+        const QString pdf = report::test::OutputPath(QStringLiteral("recibo_fontes_%1.pdf").arg(int(c.layout)));
+        ImprimeRecibosPdf(c.layout, {9502}, c.data, pdf);
+        const QString texto = TextoPdf(pdf);
+        for (const char* esperado : c.esperados)
+            EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+    }
+    EXPECT_EQ(UltimoPagamento(9502), hoje);
+    EXPECT_EQ(UltimoPagamento(9501), QDate()) << "never paid";
+}
+
 TEST_F(ListaTest, OccurrencesAndAttachmentsOfAPayableInItsWindow)
 {
     // The file to attach, with bytes a text read would spoil.
