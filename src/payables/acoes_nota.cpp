@@ -128,6 +128,7 @@ public:
             else
                 AdicionaTituloAvulso(saldo, compensacoes);
             ReabreTitulosDoDetalhe();
+            ReabreCompensadosDoDetalhe(nota);
         } catch (const ERecusaTitulo& recusa) {
             Recusa(recusa);
         }
