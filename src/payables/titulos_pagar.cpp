@@ -172,6 +172,8 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
         {"CODIGO_TIPO_BAIXA", "Tipo Baixa", 82},
         {"DESCRICAO_MODALIDADE_PAGAMENTO", "Modalidade Pagamento", 165},
         {"CODIGO_BANCO_PAGAMENTO", "Banco Pagamento", 122},
+        {"CODIGO_AGENCIA_PAGAMENTO", "Agência Pagamento", 125},
+        {"NUMERO_CONTA_PAGAMENTO", "Conta Corrente Pagamento", 175},
         {"DOCUMENTO_PAGAMENTO", "Documento Pagamento", 155},
         {"NUMERO_ORDEM_VENDA", "No. Ordem Venda", 122},
         {"NUMERO_REFERENCIA_FRIGORIFICO", "No. Referência Frigorífico", 185},

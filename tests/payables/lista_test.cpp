@@ -304,8 +304,8 @@ TEST_F(ListaTest, TheAmountReceivedCountsEveryPlaceAPaymentIsKept)
     // 7001-2: cash today, an invoice settlement two days ago, a cheque paid
     // three days ago and reversed yesterday, and an abatement occurrence.
     Exec("INSERT INTO VORNA_FIN.PAGAMENTO_TITULO (ID_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, VALOR_BRUTO, "
-         "VALOR_LIQUIDO, ESTORNO, DATA, CODIGO_TIPO_BAIXA, DOCUMENTO, USUARIO) VALUES (9512, 9502, 100.00, 100.00, 0, "
-         "TRUNC(SYSDATE), 2, 'CX-7', 'DEMO')");
+         "VALOR_LIQUIDO, ESTORNO, DATA, CODIGO_TIPO_BAIXA, DOCUMENTO, USUARIO, CODIGO_AGENCIA, NUMERO_CONTA) VALUES "
+         "(9512, 9502, 100.00, 100.00, 0, TRUNC(SYSDATE), 2, 'CX-7', 'DEMO', 3344, '5501-2')");
     Exec("INSERT INTO VORNA_FIN.PAGAMENTO_FATURA (ID_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, DATA, CODIGO_TIPO_BAIXA, "
          "VALOR_BRUTO, VALOR_LIQUIDO) VALUES (1, 9502, TRUNC(SYSDATE) - 2, 29, 50.00, 50.00)");
     Exec("INSERT INTO VORNA_FIN.ESTORNO_PAGAMENTO (ID_ESTORNO_PAGAMENTO, DATA, USUARIO) VALUES (1, TRUNC(SYSDATE) - 1, 'DEMO')");
@@ -338,6 +338,18 @@ TEST_F(ListaTest, TheAmountReceivedCountsEveryPlaceAPaymentIsKept)
     }
     EXPECT_EQ(UltimoPagamento(9502), hoje);
     EXPECT_EQ(UltimoPagamento(9501), QDate()) << "never paid";
+
+    // The list shows the paying account and who approved the payable.
+    lista->AbreTitulo(9502);
+    data::Query& t = *lista->Q_TituloPagar;
+    EXPECT_EQ(t.FieldByName(u"CODIGO_AGENCIA_PAGAMENTO").AsString(), QStringLiteral("3344"));
+    EXPECT_EQ(t.FieldByName(u"NUMERO_CONTA_PAGAMENTO").AsString(), QStringLiteral("5501-2"));
+    EXPECT_EQ(t.FieldByName(u"USUARIO_APROVACAO").AsString(), QStringLiteral("DEMO"));
+    EXPECT_TRUE(t.FieldByName(u"USUARIO_VISTO").IsNull());
+    Exec("INSERT INTO VORNA_FIN.PAGAMENTO_TITULO (ID_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO, DATA, "
+         "CODIGO_TIPO_BAIXA, CODIGO_AGENCIA, NUMERO_CONTA) VALUES (9513, 9502, 10.00, TRUNC(SYSDATE), 1, 7788, '9-9')");
+    lista->AbreTitulo(9502);
+    EXPECT_EQ(t.FieldByName(u"CODIGO_AGENCIA_PAGAMENTO").AsString(), QStringLiteral("DIVERSAS"));
 }
 
 TEST_F(ListaTest, OccurrencesAndAttachmentsOfAPayableInItsWindow)
