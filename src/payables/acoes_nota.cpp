@@ -12,6 +12,7 @@
 #include "entry_invoice/detail/vizinhos.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
+#include "core/u_vorna_db.h"
 #include "platform/util/abort.h"
 
 namespace ne::payables {
@@ -62,6 +63,27 @@ std::unique_ptr<TF_Titulo_Pagar> ListaDaNota()
     return lista;
 }
 
+// Stores the new payable at once and reopens it for a change; its key, or 0
+// when its checks refused it (it then stays new, and nothing is written).
+double GravaTituloNovo(TF_Titulo_Pagar& lista, data::Query& novo)
+{
+    try {
+        novo.Post();
+        NumaTransacao([&novo] {
+            novo.ApplyUpdates();
+        });
+        novo.CommitUpdates();
+    } catch (const EAbort&) {
+        if (novo.State() != data::dsInsert)
+            novo.Edit();
+        return 0;
+    }
+    const double chave = novo.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat();
+    lista.AbreTitulo(chave);
+    novo.Edit();
+    return chave;
+}
+
 // One payable the user completes in its window.
 void AdicionaTituloAvulso(const SaldoNota& saldo, const std::vector<double>& compensacoes)
 {
@@ -74,10 +96,19 @@ void AdicionaTituloAvulso(const SaldoNota& saldo, const std::vector<double>& com
     janela.AtivaOuDesativa = true;
     janela.flag = QStringLiteral("Adiciona");
     janela.compensacoes = compensacoes;
-    janela.PreencheNovo = [&saldo, &janela](data::Query& novo) {
+    // Where the configuration says so, the payable is stored before the
+    // window opens, and the window changes it.
+    const bool automatico = core::LeConfiguracao(QStringLiteral("INSERE_TITULO_AUTOMATICO_NF")).toInt() == 1;
+    double gravado = 0;
+    janela.PreencheNovo = [&saldo, &janela, &lista, &gravado, automatico](data::Query& novo) {
         janela.InsereDataVencimentoTitulo = PreencheTituloDaNota(novo, saldo) ? QStringLiteral("S") : QString();
+        if (automatico && Valor(novo.FieldByName(u"VALOR").Value()).Sign() > 0)
+            gravado = GravaTituloNovo(*lista, novo);
     };
     janela.NovoRegistro(*lista->Q_TituloPagar);
+    // Left without saving: the payable stored for the window goes too.
+    if (gravado > 0 && janela.nao_gravou)
+        ExcluiTitulo(gravado);
 }
 
 // The list on the invoice's current payable; null after telling the user

@@ -17,6 +17,7 @@
 #include "payments/modalidade_titulo_pagar.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
+#include "platform/util/abort.h"
 #include "platform/util/format.h"
 
 namespace ne::payables {
@@ -295,9 +296,16 @@ void TF_Titulo_Pagar_Detalhe::FormShow()
 
 void TF_Titulo_Pagar_Detalhe::FormClose(ui::CloseAction& action)
 {
+    // Whether the save question will be asked: what is being typed counts.
+    if (auto* bound = dynamic_cast<ui::DataBound*>(ActiveControl()); bound && Editando())
+        bound->Link().UpdateRecord();
+    const bool pergunta = !NO_Update && TemAlteracoes();
+    gravou_ = false;
     TF_DetailGrid2::FormClose(action);
     if (action == ui::CloseAction::None)
         return;
+    if (pergunta && !gravou_)
+        nao_gravou = true;
     VerificaRateioAoFechar(action);
     if (action == ui::CloseAction::None)
         return;
@@ -305,6 +313,24 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::CloseAction& action)
     RestauraControles();
     tela_aprovacao_titulo_chamou.clear();
     Anexos->Copias->Limpa();
+}
+
+void TF_Titulo_Pagar_Detalhe::B_GravaClick()
+{
+    ExecutaOnExit();
+    data::Query& t = *Titulo.Q_TituloPagar;
+    if (t.FieldByName(u"NUMERO_TITULO").AsString().trimmed().isEmpty()) {
+        ui::MessageDlg(QStringLiteral("Numero do Titulo Precisa Ser Preenchido !"), ui::mtError, ui::mbOK);
+        Abort();
+    }
+    if (t.FieldByName(u"CODIGO_ESPECIE").AsString().trimmed().isEmpty()) {
+        ui::MessageDlg(QStringLiteral("Espécie de Título não permitida para o usuário! Por favor, verifique!"),
+                       ui::mtError, ui::mbOK);
+        Abort();
+    }
+    if (!Editando())
+        t.Edit();
+    TF_DetailGrid2::B_GravaClick();
 }
 
 void TF_Titulo_Pagar_Detalhe::b_parcelaClick()

@@ -51,6 +51,9 @@ public:
     std::function<bool()> ListaNaTela;
     // "SIM": the caller only looks at the payable's attachments.
     QString tela_aprovacao_titulo_chamou;
+    // The user closed the window answering No to saving its changes: the
+    // invoice road removes a payable it stored before the window opened.
+    bool nao_gravou = false;
 
     // What happened to the payable: its payments, occurrences and attachments.
     ui::PageControl* PageControl1;
@@ -123,6 +126,8 @@ public:
     // Receivables chosen to offset the invoice: stored with the payable.
     std::vector<double> compensacoes;
     void Grava() override;
+    // The number and the species are asked for before the save.
+    void B_GravaClick() override;
     void PageControl1Change();
 
 protected:
@@ -168,6 +173,7 @@ private:
     void DBEdit4Exit();
     void DBEdit15Exit();
     TF_GerarParcelasContasPagar* parcelas_ = nullptr;
+    bool gravou_ = false;
     QString origemAnterior_;
 };
 

@@ -133,6 +133,7 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change()
 void TF_Titulo_Pagar_Detalhe::Grava()
 {
     TF_DetailGrid2::Grava();
+    gravou_ = true;
     // Stored with this save: not again.
     compensacoes.clear();
     Custo->GeraCustoTituloPagar();
