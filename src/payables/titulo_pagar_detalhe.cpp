@@ -202,6 +202,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     b_parcela->OnClick = [this] { b_parcelaClick(); };
     RG_Origem->OnClick = [this] { RG_OrigemClick(); };
     b_modalidade->OnClick = [this] { b_modalidadeClick(); };
+    LigaCamposDocumento();
     MontaAbas();
 }
 
@@ -265,6 +266,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow()
     data::Query& t = *Titulo.Q_TituloPagar;
     TF_DetailGrid2::FormShow();
     plano_contas_unificado = core::LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
+    gerou_parcela = false;
     PageControl1->SetActivePage(TabSheet3);
     HistoricoPagamento->Abre();
     Ocorrencias->Abre();
@@ -306,6 +308,8 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::CloseAction& action)
         return;
     if (pergunta && !gravou_)
         nao_gravou = true;
+    if (AtivaOuDesativa && gerou_parcela && PesquisaAposParcelas)
+        PesquisaAposParcelas();
     VerificaRateioAoFechar(action);
     if (action == ui::CloseAction::None)
         return;
@@ -351,6 +355,8 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick()
     parcelas_->Prepara(chave, FormatFloat(u"##,###,##0.00", t.FieldByName(u"VALOR").AsFloat()),
                        DataDe(t, "DATA_VENCIMENTO_ORIGINAL"));
     parcelas_->ShowModal();
+    if (parcelas_->v_new_sequencial > 0)
+        gerou_parcela = true;
     // The window goes on with the last instalment made.
     Titulo.Abre(parcelas_->v_new_sequencial > 0 ? parcelas_->v_new_sequencial : chave);
     t.Edit();

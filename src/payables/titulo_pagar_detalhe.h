@@ -49,6 +49,10 @@ public:
     // Whether the payables list is on screen (its own Altera opened the
     // window) rather than working for an invoice's buttons.
     std::function<bool()> ListaNaTela;
+    // Instalments were made since the window was shown: the list looks for
+    // its payables again when the window closes.
+    bool gerou_parcela = false;
+    std::function<void()> PesquisaAposParcelas;
     // "SIM": the caller only looks at the payable's attachments.
     QString tela_aprovacao_titulo_chamou;
     // The user closed the window answering No to saving its changes: the
@@ -163,6 +167,10 @@ protected:
     void MostraCotacaoDia(bool leCotacao);
 
 private:
+    // The document fields' exit handlers.
+    void LigaCamposDocumento();
+    // "Empresa não permitida!" (an error) for a company the user may not use.
+    void VerificaEmpresaPermitida(QWidget* campo, const QVariant& empresa);
     bool Editando() const;
     bool SomenteConsulta() const;
     void AplicaPercentuais();

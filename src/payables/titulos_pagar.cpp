@@ -75,6 +75,21 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
     F_Titulo_Pagar_Detalhe = std::make_unique<TF_Titulo_Pagar_Detalhe>(nullptr, *Titulo);
     F_Titulo_Pagar_Detalhe->MainTable = Q_TituloPagar;
     F_Titulo_Pagar_Detalhe->ListaNaTela = [this] { return isVisible(); };
+    // After instalments the list shows the open payables of every company.
+    F_Titulo_Pagar_Detalhe->PesquisaAposParcelas = [this] {
+        if (!isVisible())
+            return;
+        Q_TituloPagar->Close();
+        Combo_Empresa->SetKeyValue(0);
+        Q_Empresa->Locate(QStringLiteral("CODIGO_EMPRESA"), 0.0);
+        CheckBox1->SetChecked(true);
+        CheckBox2->SetChecked(false);
+        CheckBox3->SetChecked(false);
+        ComboBox1->SetItemIndex(0);
+        ComboBox1Change();
+        Word_Search->SetText({});
+        B_PesquisaClick();
+    };
 
     B_Recibo = Botao(QStringLiteral("B_Recibo"), QStringLiteral("&Recibo"), QStringLiteral("Imprime o recibo de pagamento"));
     B_Recibo->OnClick = [this] { B_ReciboClick(); };

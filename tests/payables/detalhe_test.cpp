@@ -16,6 +16,7 @@
 #include "core/data_module.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_controls.h"
+#include "platform/util/abort.h"
 
 #include <QAbstractSpinBox>
 #include <QLineEdit>
@@ -221,6 +222,60 @@ TEST_F(DetalheTest, OlderBillingPayablesKeepTheirPlaceOpen)
             });
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Leaving the document fields: the number is cleaned, a blocked supplier and
+// a company the user may not use are refused, the due date is required and
+// bounds the discount date, and the two kinds of discount exclude each other.
+TEST_F(DetalheTest, TheDocumentFieldsCheckAndFillWhatTheyHold)
+{
+    Titulo(9630, "D", "N");
+    Exec("UPDATE VORNA_MAT.FORNECEDOR SET BLOQUEADO = 1 WHERE CODIGO_FORNECEDOR = 102");
+    dialogs.Expect(QStringLiteral("Não é possível realizar esta operação com um fornecedor bloqueado"))
+        .Expect(QStringLiteral("Atenção! Informe a data de vencimento!"))
+        .Expect(QStringLiteral("A Data Limite para o Desconto não pode ser maior"));
+    Altera(9630, [&](TF_Titulo_Pagar_Detalhe& janela) {
+        data::Query& t = *janela.Titulo.Q_TituloPagar;
+        const auto sai = [](ui::Control* campo) { campo->OnExit(); };
+        t.FieldByName(u"NUMERO_TITULO").SetValue(QStringLiteral("Açã$º1/É"));
+        sai(janela.DBEdit1);
+        EXPECT_EQ(t.FieldByName(u"NUMERO_TITULO").AsString(), QStringLiteral("Aça..1/E"));
+
+        t.FieldByName(u"CODIGO_FORNECEDOR").SetValue(102);
+        EXPECT_THROW(sai(janela.DBEdit2), EAbort) << "a blocked supplier";
+        t.FieldByName(u"CODIGO_FORNECEDOR").SetValue(99999);
+        sai(janela.DBEdit2);
+        EXPECT_TRUE(t.FieldByName(u"RAZAO_SOCIAL_FORNECEDOR").IsNull()) << "an unknown supplier has no name";
+        t.FieldByName(u"CODIGO_FORNECEDOR").SetValue(101);
+        sai(janela.DBEdit2);
+        EXPECT_EQ(t.FieldByName(u"RAZAO_SOCIAL_FORNECEDOR").AsString(), QStringLiteral("Agropecuária Campo Verde Ltda"));
+
+        t.FieldByName(u"CODIGO_EMPRESA_LOCAL").SetValue(77);
+        EXPECT_THROW(sai(janela.DBEdit13), ERecusaTitulo);
+        // A refused field keeps the focus: it is left with a sound value.
+        t.FieldByName(u"CODIGO_EMPRESA_LOCAL").SetValue(1);
+
+        const QVariant vencimento = t.FieldByName(u"DATA_VENCIMENTO").Value();
+        t.FieldByName(u"DATA_VENCIMENTO").Clear();
+        EXPECT_THROW(sai(janela.DBDateEdit3), EAbort);
+        t.FieldByName(u"DATA_VENCIMENTO").SetValue(vencimento);
+        t.FieldByName(u"DATA_DESCONTO").SetValue(QDateTime(QDate::currentDate().addDays(60), QTime(0, 0)));
+        sai(janela.DBDateEdit4);
+        EXPECT_TRUE(t.FieldByName(u"DATA_DESCONTO").IsNull()) << "no discount past the due date";
+
+        t.FieldByName(u"DESCONTO").SetValue(5.0);
+        t.FieldByName(u"DATA_DESCONTO").SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+        t.FieldByName(u"DESCONTO_DIARIO").SetValue(2.0);
+        sai(janela.DBEdit16);
+        EXPECT_EQ(t.FieldByName(u"DESCONTO").AsFloat(), 0.0) << "the daily discount typed last wins";
+        EXPECT_TRUE(t.FieldByName(u"DATA_DESCONTO").IsNull());
+        t.FieldByName(u"DESCONTO").SetValue(5.0);
+        sai(janela.AdrockDBCalcEdit4);
+        EXPECT_EQ(t.FieldByName(u"DESCONTO_DIARIO").AsFloat(), 0.0) << "the discount typed last wins";
+        EXPECT_TRUE(janela.DBDateEdit4->isEnabled());
+        t.Cancel();
+    });
+    dialogs.VerifyDone();
 }
 
 // An editable forecast can only become an other-expenses payable.

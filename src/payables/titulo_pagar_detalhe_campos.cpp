@@ -1,0 +1,193 @@
+// The payable window's document fields: what leaving each identifying field
+// checks and fills, the due and discount dates, and the discount terms that
+// exclude each other.
+#include "payables/titulo_pagar_detalhe.h"
+
+#include "payables/consulta_pagar.h"
+#include "payables/regras_titulo_pagar.h"
+#include "payables/titulo_pagar.h"
+
+#include "core/u_vorna_db.h"
+#include "platform/data/query.h"
+#include "platform/ui/component.h"
+#include "platform/ui/dialogs.h"
+#include "platform/util/abort.h"
+
+namespace ne::payables {
+namespace {
+
+const QString kDataDescontoMaior = QStringLiteral(
+    "ATENÇÃO: A Data Limite para o Desconto não pode ser maior que a Data de Vencimento do Título!");
+
+void FocaSePuder(QWidget* campo)
+{
+    if (campo && ui::CanFocus(campo))
+        ui::FocusControl(campo);
+}
+
+QDate Dia(data::Query& t, const char16_t* coluna)
+{
+    return t.FieldByName(coluna).AsDateTime().date();
+}
+
+double Numero(data::Query& t, const char16_t* coluna)
+{
+    return t.FieldByName(coluna).AsFloat();
+}
+
+} // namespace
+
+void TF_Titulo_Pagar_Detalhe::VerificaEmpresaPermitida(QWidget* campo, const QVariant& empresa)
+{
+    if (!Escalar(QStringLiteral("SELECT 1 FROM VORNA.EMPRESAS_PERMITIDAS WHERE CODIGO_EMPRESA = :E"), {{"E", empresa}})
+             .isNull())
+        return;
+    FocaSePuder(campo);
+    throw ERecusaTitulo(QStringLiteral("Empresa não permitida!"));
+}
+
+void TF_Titulo_Pagar_Detalhe::LigaCamposDocumento()
+{
+    const auto nomeEmpresa = [](const QVariant& empresa) {
+        return Escalar(QStringLiteral("SELECT RAZAO_SOCIAL FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E"),
+                       {{"E", empresa}})
+            .toString();
+    };
+    const auto preenchido = [this, &t = *Titulo.Q_TituloPagar](const char16_t* coluna) {
+        return Editando() && !t.FieldByName(coluna).AsString().trimmed().isEmpty();
+    };
+
+    DBEdit20->OnExit = [this, &t = *Titulo.Q_TituloPagar, nomeEmpresa, preenchido] {
+        if (!preenchido(u"CODIGO_EMPRESA"))
+            return;
+        VerificaEmpresaPermitida(DBEdit20, t.FieldByName(u"CODIGO_EMPRESA").Value());
+        SugereLocalCobranca();
+        t.FieldByName(u"RAZAO_SOCIAL_EMPRESA").SetValue(nomeEmpresa(t.FieldByName(u"CODIGO_EMPRESA").Value()));
+    };
+    DBEdit13->OnExit = [this, &t = *Titulo.Q_TituloPagar, nomeEmpresa, preenchido] {
+        if (!preenchido(u"CODIGO_EMPRESA_LOCAL"))
+            return;
+        VerificaEmpresaPermitida(DBEdit13, t.FieldByName(u"CODIGO_EMPRESA_LOCAL").Value());
+        t.FieldByName(u"RAZAO_SOCIAL_LOCAL").SetValue(nomeEmpresa(t.FieldByName(u"CODIGO_EMPRESA_LOCAL").Value()));
+    };
+
+    // Only an active supplier is named; one whose entity was inactivated or
+    // that purchasing blocked is refused.
+    DBEdit2->OnExit = [this, &t = *Titulo.Q_TituloPagar, preenchido] {
+        if (!preenchido(u"CODIGO_FORNECEDOR"))
+            return;
+        const std::vector<QVariant> f = PrimeiraLinha(
+            QStringLiteral("SELECT F.RAZAO_SOCIAL, F.CGC, VORNA_MAT.SITUACAO_FORNECEDOR(F.CODIGO_FORNECEDOR), "
+                           "F.TIPO_PESSOA, F.ID_ENTIDADE FROM VORNA_MAT.FORNECEDOR F "
+                           "WHERE F.CODIGO_FORNECEDOR = :F AND F.SITUACAO = 'A'"),
+            {{"F", t.FieldByName(u"CODIGO_FORNECEDOR").Value()}});
+        if (f.empty()) {
+            t.FieldByName(u"RAZAO_SOCIAL_FORNECEDOR").Clear();
+            return;
+        }
+        t.FieldByName(u"RAZAO_SOCIAL_FORNECEDOR").SetValue(f[0]);
+        t.FieldByName(u"CGC_FORNECEDOR").SetValue(f[1]);
+        if (data::Field* tipo = t.FindField(u"TIPO_PESSOA_FORNECEDOR"))
+            tipo->SetValue(f[3]);
+        if (!f[4].isNull() && core::EntidadeAtiva(f[4].toDouble()) == 0) {
+            ui::MessageDlg(QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o "
+                                          "Cadastro de Entidades! "),
+                           ui::mtError, ui::mbOK);
+            Abort();
+        }
+        if (f[2].toString() == u"B") {
+            ui::MessageDlgCaption(QStringLiteral("Fornecedor bloqueado"),
+                                  QStringLiteral("Não é possível realizar esta operação com um fornecedor bloqueado"),
+                                  ui::mtWarning, ui::mbOK);
+            FocaSePuder(DBEdit2);
+            Abort();
+        }
+    };
+    DBEdit10->OnExit = [&t = *Titulo.Q_TituloPagar, preenchido] {
+        if (!preenchido(u"CODIGO_BANCO"))
+            return;
+        if (data::Field* nome = t.FindField(u"NOME_BANCO"))
+            nome->SetValue(Escalar(QStringLiteral("SELECT NOME FROM VORNA_FIN.BANCO WHERE CODIGO_BANCO = :B"),
+                                   {{"B", t.FieldByName(u"CODIGO_BANCO").Value()}}));
+    };
+    DBEdit1->OnExit = [&t = *Titulo.Q_TituloPagar, preenchido] {
+        if (!preenchido(u"NUMERO_TITULO"))
+            return;
+        const QString numero = t.FieldByName(u"NUMERO_TITULO").AsString();
+        const QString limpo = NumeroTituloLimpo(numero);
+        if (limpo != numero)
+            t.FieldByName(u"NUMERO_TITULO").SetValue(limpo);
+    };
+
+    // Dates: the first due date proposes the due date; the due date is
+    // required and no discount may run past it.
+    DBDateEdit2->OnExit = [this, &t = *Titulo.Q_TituloPagar] {
+        if (Editando() && t.FieldByName(u"DATA_VENCIMENTO").IsNull() && ui::CanFocus(DBDateEdit3) &&
+            !t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").IsNull())
+            t.FieldByName(u"DATA_VENCIMENTO").SetValue(t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").Value());
+        Calcula_Valor_Liquido();
+    };
+    DBDateEdit3->OnExit = [this, &t = *Titulo.Q_TituloPagar] {
+        if (!Editando())
+            return;
+        if (t.FieldByName(u"DATA_VENCIMENTO").IsNull()) {
+            ui::MessageDlg(QStringLiteral("Atenção! Informe a data de vencimento! "), ui::mtInformation, ui::mbOK);
+            FocaSePuder(DBDateEdit3);
+            Abort();
+        }
+        if (!t.FieldByName(u"DATA_DESCONTO").IsNull() && Dia(t, u"DATA_VENCIMENTO") < Dia(t, u"DATA_DESCONTO")) {
+            ui::MessageDlg(kDataDescontoMaior, ui::mtInformation, ui::mbOK);
+            t.FieldByName(u"DATA_DESCONTO").Clear();
+            FocaSePuder(DBDateEdit4);
+        }
+        Calcula_Valor_Liquido();
+    };
+    const auto dataDesconto = [this, &t = *Titulo.Q_TituloPagar] {
+        if (Editando() && !t.FieldByName(u"DATA_DESCONTO").IsNull() && !t.FieldByName(u"DATA_VENCIMENTO").IsNull() &&
+            Dia(t, u"DATA_VENCIMENTO") < Dia(t, u"DATA_DESCONTO")) {
+            ui::MessageDlg(kDataDescontoMaior, ui::mtInformation, ui::mbOK);
+            t.FieldByName(u"DATA_DESCONTO").Clear();
+            FocaSePuder(DBDateEdit4);
+        }
+        Calcula_Valor_Liquido();
+    };
+    DBDateEdit4->OnExit = dataDesconto;
+    DBEdit8->OnExit = dataDesconto;
+
+    // A daily discount and a discount up to a date exclude each other: the
+    // last one typed wins.
+    DBEdit16->OnExit = [this, &t = *Titulo.Q_TituloPagar] {
+        if (Editando() && Numero(t, u"DESCONTO_DIARIO") > 0 && Numero(t, u"DESCONTO") > 0) {
+            t.FieldByName(u"DESCONTO").SetValue(0.0);
+            t.FieldByName(u"DATA_DESCONTO").Clear();
+        }
+        Calcula_Valor_Liquido();
+    };
+    const auto desconto = [this, &t = *Titulo.Q_TituloPagar](bool doValor) {
+        if (Editando()) {
+            const bool comDesconto = Numero(t, u"DESCONTO") != 0;
+            DBDateEdit4->SetEnabled(comDesconto);
+            if (doValor) {
+                DBComboBox1->SetEnabled(comDesconto);
+                DBComboBox1->SetColor(comDesconto ? QColor(Qt::white) : ui::ColorFromName(QStringLiteral("clMenu")));
+            }
+            if (comDesconto) {
+                if (Numero(t, u"DESCONTO_DIARIO") != 0)
+                    t.FieldByName(u"DESCONTO_DIARIO").SetValue(0.0);
+                FocaSePuder(doValor ? static_cast<QWidget*>(DBComboBox1) : DBDateEdit4);
+            } else {
+                t.FieldByName(u"DATA_DESCONTO").Clear();
+                FocaSePuder(DBEdit16);
+            }
+        }
+        Calcula_Valor_Liquido();
+    };
+    AdrockDBCalcEdit4->OnExit = [desconto] { desconto(true); };
+    DBComboBox1->OnExit = [desconto] { desconto(false); };
+    dbEdtTaxaBoleto->OnExit = [this, &t = *Titulo.Q_TituloPagar] {
+        if (Editando() && Numero(t, u"TAXA_BOLETO") != 0)
+            Calcula_Valor_Liquido();
+    };
+}
+
+} // namespace ne::payables
