@@ -169,6 +169,7 @@ protected:
 private:
     // The document fields' exit handlers.
     void LigaCamposDocumento();
+    void LigaPesquisas();
     // "Empresa não permitida!" (an error) for a company the user may not use.
     void VerificaEmpresaPermitida(QWidget* campo, const QVariant& empresa);
     bool Editando() const;

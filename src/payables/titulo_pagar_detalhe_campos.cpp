@@ -8,6 +8,7 @@
 #include "payables/titulo_pagar.h"
 
 #include "core/u_vorna_db.h"
+#include "forms/pesquisa_global.h"
 #include "platform/data/query.h"
 #include "platform/ui/component.h"
 #include "platform/ui/dialogs.h"
@@ -184,10 +185,69 @@ void TF_Titulo_Pagar_Detalhe::LigaCamposDocumento()
     };
     AdrockDBCalcEdit4->OnExit = [desconto] { desconto(true); };
     DBComboBox1->OnExit = [desconto] { desconto(false); };
+    LigaPesquisas();
     dbEdtTaxaBoleto->OnExit = [this, &t = *Titulo.Q_TituloPagar] {
         if (Editando() && Numero(t, u"TAXA_BOLETO") != 0)
             Calcula_Valor_Liquido();
     };
+}
+
+// The lookup of each coded field: the chosen code goes into the field, whose
+// exit then runs as if the user had left it. The user's own name and the
+// record's codes reach the lists as bound values.
+void TF_Titulo_Pagar_Detalhe::LigaPesquisas()
+{
+    struct Pesquisa {
+        ui::Button* botao;
+        ui::DBEdit* campo;
+        const char16_t* coluna;
+        QString sql;
+        int resultado;
+        int pesquisaPadrao;
+        QString ordem;
+        bool doUsuario;
+    };
+    const QString empresas = QStringLiteral(
+        "/*PRG #4044*/ SELECT E.CODIGO_EMPRESA \"Código Empresa\", E.RAZAO_SOCIAL \"Razão Social\" "
+        "FROM VORNA_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA IN (SELECT P.CODIGO_EMPRESA FROM VORNA.EMPRESAS_PERMITIDAS P)");
+    const std::vector<Pesquisa> pesquisas{
+        {b_Empresa, DBEdit20, u"CODIGO_EMPRESA", empresas, 1, 2, QString(), false},
+        {B_Local, DBEdit13, u"CODIGO_EMPRESA_LOCAL", empresas, 1, 2, QString(), false},
+        {B_Especie, DBEdit15, u"CODIGO_ESPECIE",
+         QStringLiteral("/*PRG #4044*/ SELECT E.DESCRICAO \"Descrição\", E.CODIGO_ESPECIE \"Código\" "
+                        "FROM VORNA_FIN.ESPECIE_TITULO E WHERE EXISTS (SELECT 1 FROM VORNA_FIN.ESPECIE_TITULO_USUARIO U "
+                        "WHERE U.ID_ESPECIE_TITULO = E.SEQUENCIAL_ESPECIE_TITULO AND U.USUARIO = :USUARIO)"),
+         2, 1, QStringLiteral("Descrição"), true},
+        {b_Fornecedor, DBEdit2, u"CODIGO_FORNECEDOR",
+         QStringLiteral("/*PRG #4044*/ SELECT F.RAZAO_SOCIAL \"Nome\", F.CODIGO_FORNECEDOR \"Código\", F.CGC \"CNPJ\", "
+                        "VE.FANTASIA \"Nome Fantasia\" FROM VORNA_MAT.FORNECEDOR F "
+                        "LEFT JOIN VORNA_VEN.V_ENTIDADE VE ON VE.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.SITUACAO = 'A'"),
+         2, 1, QString(), false},
+        {b_Banco, DBEdit10, u"CODIGO_BANCO",
+         QStringLiteral("/*PRG #4044*/ SELECT B.NOME \"Banco\", B.CODIGO_BANCO \"Código\" FROM VORNA_FIN.BANCO B"), 2, 1,
+         QString(), false},
+        {b_indice, DBEdit4, u"CODIGO_INDICE",
+         QStringLiteral("/*PRG #4044*/ SELECT I.DESCRICAO \"Descricao\", I.CODIGO_INDICE \"Código\" "
+                        "FROM VORNA_FIN.INDICE I"),
+         2, 1, QString(), false},
+    };
+    for (const Pesquisa& p : pesquisas)
+        p.botao->OnClick = [this, p] {
+            if (!Editando())
+                return;
+            FocaSePuder(p.campo);
+            data::Params parametros;
+            if (p.doUsuario)
+                parametros.CreateParam(data::ftString, QStringLiteral("USUARIO"))
+                    .SetAsString(core::UsuarioAtual().trimmed().toUpper());
+            const QVariant escolhido = forms::F_PesquisaGlobal5->Open(p.sql, p.resultado, p.pesquisaPadrao, 1,
+                                                                       forms::pgWordSearch, p.ordem, parametros);
+            if (escolhido.isNull())
+                return;
+            Titulo.Q_TituloPagar->FieldByName(p.coluna).SetValue(escolhido);
+            if (p.campo->OnExit)
+                p.campo->OnExit();
+        };
 }
 
 } // namespace ne::payables

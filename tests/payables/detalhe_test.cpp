@@ -14,11 +14,13 @@
 #include "payables/consulta_pagar.h"
 
 #include "core/data_module.h"
+#include "forms/pesquisa_global.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_controls.h"
 #include "platform/util/abort.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -273,6 +275,24 @@ TEST_F(DetalheTest, TheDocumentFieldsCheckAndFillWhatTheyHold)
         sai(janela.AdrockDBCalcEdit4);
         EXPECT_EQ(t.FieldByName(u"DESCONTO_DIARIO").AsFloat(), 0.0) << "the discount typed last wins";
         EXPECT_TRUE(janela.DBDateEdit4->isEnabled());
+
+        // A code chosen in its lookup is filled in as if typed.
+        const auto escolhe = [&](const char* botao, const char* coluna, const QVariant& valor) {
+            ui::testing::WhileModal([&] {
+                auto* pesquisa = dynamic_cast<forms::TF_PesquisaGlobal5*>(QApplication::activeModalWidget());
+                ASSERT_NE(pesquisa, nullptr);
+                ASSERT_TRUE(pesquisa->Query->Locate(QString::fromUtf8(coluna), valor));
+                ui::testing::ClickButton(pesquisa, QStringLiteral("B_OK"));
+            });
+            ui::testing::ClickButton(&janela, QString::fromLatin1(botao));
+        };
+        t.FieldByName(u"CODIGO_ESPECIE").SetValue(QStringLiteral("TIT"));
+        escolhe("B_Especie", "Código", QStringLiteral("DUP"));
+        EXPECT_EQ(t.FieldByName(u"CODIGO_ESPECIE").AsString(), QStringLiteral("DUP"));
+        EXPECT_EQ(t.FieldByName(u"DESCRICAO_ESPECIE_TITULO").AsString(), QStringLiteral("DUPLICATA"));
+        escolhe("b_Fornecedor", "Código", 101);
+        EXPECT_EQ(t.FieldByName(u"CODIGO_FORNECEDOR").AsInteger(), 101);
+        EXPECT_FALSE(t.FieldByName(u"CGC_FORNECEDOR").AsString().isEmpty());
         t.Cancel();
     });
     dialogs.VerifyDone();
