@@ -159,6 +159,17 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     b_modalidade = new ui::Button(p, QStringLiteral("b_modalidade"), QStringLiteral("&Modalidades de Pagamento"),
                                   QStringLiteral("Formas de pagamento do título"));
     b_modalidade->SetBounds(146, 306, 180, 28);
+    pnlOrdemVenda = new ui::Panel(p, QStringLiteral("pnlOrdemVenda"));
+    pnlOrdemVenda->SetBounds(340, 300, 550, 36);
+    (new ui::Label(pnlOrdemVenda, QStringLiteral("lbOrdemVenda"), QStringLiteral("Ordem de Venda")))
+        ->SetBounds(0, 10, 100, 16);
+    edtOrdemExp = new ui::DBEdit(pnlOrdemVenda, QStringLiteral("edtOrdemExp"), ds, QStringLiteral("ID_ORDEM_VENDA"));
+    edtOrdemExp->SetBounds(104, 6, 80, 22);
+    btnOrdemVenda = new ui::Button(pnlOrdemVenda, QStringLiteral("btnOrdemVenda"), QStringLiteral("..."),
+                                   QStringLiteral("Pesquisa (F3)"));
+    btnOrdemVenda->SetBounds(186, 6, 24, 22);
+    lblOrdemVenda = new ui::Label(pnlOrdemVenda, QStringLiteral("lblOrdemVenda"));
+    lblOrdemVenda->SetBounds(218, 10, 330, 16);
     (new ui::Label(p, QStringLiteral("lbObservacao"), QStringLiteral("Observação")))->SetBounds(8, 340, 200, 16);
     edmObservacao = new ui::DBMemo(p, QStringLiteral("edmObservacao"), ds, QStringLiteral("OBSERVACAO"));
     edmObservacao->SetBounds(8, 356, 430, 66);
@@ -275,6 +286,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow()
     Consultas->Abre(t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat(), t.FieldByName(u"CODIGO_EMPRESA").AsFloat(),
                     t.FieldByName(u"ORIGEM").AsString());
     MostraAbas();
+    ExibeOrdemVenda();
     // A cheque was asked for already: the user is told, the window opens.
     if (Escalar(QStringLiteral("SELECT PEDIDO_CHEQUE FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
                 {{"T", t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value()}})

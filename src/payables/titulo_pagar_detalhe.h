@@ -106,6 +106,12 @@ public:
     ui::Label* lblValorLiquido;
     ui::Button* b_parcela;
     ui::Button* b_modalidade;
+    // The sales order of a payable settled against the client's receivables.
+    ui::Panel* pnlOrdemVenda;
+    ui::DBEdit* edtOrdemExp;     // ID_ORDEM_VENDA
+    ui::Button* btnOrdemVenda;
+    ui::Label* lblOrdemVenda;
+    void ExibeOrdemVenda();
 
     // Fills a new payable after its defaults (the invoice road's data).
     std::function<void(data::Query&)> PreencheNovo;

@@ -186,10 +186,54 @@ void TF_Titulo_Pagar_Detalhe::LigaCamposDocumento()
     AdrockDBCalcEdit4->OnExit = [desconto] { desconto(true); };
     DBComboBox1->OnExit = [desconto] { desconto(false); };
     LigaPesquisas();
+    // The order's description beside its number; nothing for an unknown one.
+    edtOrdemExp->OnExit = [this, &t = *Titulo.Q_TituloPagar] {
+        lblOrdemVenda->SetCaption(
+            Escalar(QStringLiteral("SELECT DESCRICAO FROM VORNA_VEN.ORDEM_VENDA WHERE ID_ORDEM_VENDA = :O"),
+                    {{"O", t.FieldByName(u"ID_ORDEM_VENDA").Value()}})
+                .toString());
+    };
+    btnOrdemVenda->OnClick = [this, &t = *Titulo.Q_TituloPagar] {
+        if (!btnOrdemVenda->Enabled())
+            return;
+        const QVariant ordem = forms::F_PesquisaGlobal5->Open(
+            QStringLiteral("/*PRG #7801*/ SELECT O.DESCRICAO \"Descrição\", O.ID_ORDEM_VENDA \"Nº Orden de Venda\", "
+                           "O.NUMERO_REFERENCIA_FRIGORIFICO \"N° Ref. Frigorífico\", "
+                           "O.NUMERO_REFERENCIA_CLIENTE \"N° Ref. Cliente\" FROM VORNA_VEN.ORDEM_VENDA O"),
+            2, 1, 1, forms::pgWordSearch, QString());
+        if (ordem.isNull())
+            return;
+        if (!Editando())
+            t.Edit();
+        t.FieldByName(u"ID_ORDEM_VENDA").SetValue(ordem);
+        edtOrdemExp->OnExit();
+    };
     dbEdtTaxaBoleto->OnExit = [this, &t = *Titulo.Q_TituloPagar] {
         if (Editando() && Numero(t, u"TAXA_BOLETO") != 0)
             Calcula_Valor_Liquido();
     };
+}
+
+// The sales order is asked for only for a payable the client's receivables
+// settled (a compensation write-off).
+void TF_Titulo_Pagar_Detalhe::ExibeOrdemVenda()
+{
+    data::Query& t = *Titulo.Q_TituloPagar;
+    const bool compensado =
+        !Escalar(QStringLiteral(
+                     "/*PRG #4044*/ SELECT 1 FROM VORNA_FIN.RECEBIMENTO_FATURA RF "
+                     "JOIN VORNA_FIN.TRANSACAO_RECEBER_PAGAR TRP ON TRP.SEQUENCIAL_RECEBIMENTO_FATURA = RF.ID_RECEBIMENTO_FATURA "
+                     "JOIN VORNA_FIN.TRANSACAO_LIQUIDACAO TL ON TL.ID_TRANSACAO_LIQUIDACAO = TRP.ID_TRANSACAO_LIQUIDACAO "
+                     "JOIN VORNA_FIN.TRANSACAO_TIPO_BAIXA TTB ON TTB.ID_TRANSACAO_LIQUIDACAO = TRP.ID_TRANSACAO_LIQUIDACAO "
+                     "JOIN VORNA_FIN.TIPO_BAIXA TB ON TB.CODIGO_TIPO_BAIXA = TTB.CODIGO_TIPO_BAIXA "
+                     "JOIN VORNA_FIN.TRANSACAO_TITULO_PAGAR TTP ON TTP.ID_TRANSACAO_PAGAMENTO = TRP.ID_TRANSACAO_PAGAMENTO "
+                     "JOIN VORNA_FIN.TITULO_PAGAR TP ON TP.SEQUENCIAL_TITULO_PAGAR = TTP.SEQUENCIAL_TITULO_PAGAR "
+                     "JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = TP.CODIGO_FORNECEDOR "
+                     "WHERE TB.TIPO = 'CD' AND TP.SEQUENCIAL_TITULO_PAGAR = :T FETCH FIRST 1 ROWS ONLY"),
+                 {{"T", t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value()}})
+             .isNull();
+    pnlOrdemVenda->SetVisible(compensado);
+    edtOrdemExp->OnExit();
 }
 
 // The lookup of each coded field: the chosen code goes into the field, whose

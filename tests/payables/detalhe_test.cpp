@@ -298,6 +298,35 @@ TEST_F(DetalheTest, TheDocumentFieldsCheckAndFillWhatTheyHold)
     dialogs.VerifyDone();
 }
 
+// The sales order is asked for only on a payable the client's receivables
+// settled.
+TEST_F(DetalheTest, ASalesOrderBelongsToAPayableSettledByTheClientsReceivables)
+{
+    Titulo(9634, "D", "N");
+    Exec("UPDATE VORNA_FIN.TITULO_PAGAR SET ID_ORDEM_VENDA = 1 WHERE SEQUENCIAL_TITULO_PAGAR = 9634");
+    Exec("INSERT INTO VORNA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL) SELECT 101, 'Agropecuária Campo Verde Ltda' "
+         "FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM VORNA_FIN.CLIENTE WHERE CODIGO_CLIENTE = 101)");
+    Exec("INSERT INTO VORNA_FIN.TIPO_BAIXA (CODIGO_TIPO_BAIXA, DESCRICAO, PAGAR, TIPO) VALUES (31, 'COMPENSAÇÃO DE "
+         "DÉBITOS', 1, 'CD')");
+    for (const bool compensado : {false, true}) {
+        SCOPED_TRACE(compensado);
+        if (compensado) {
+            Exec("INSERT INTO VORNA_FIN.TRANSACAO_LIQUIDACAO (ID_TRANSACAO_LIQUIDACAO) VALUES (81)");
+            Exec("INSERT INTO VORNA_FIN.TRANSACAO_TIPO_BAIXA (ID_TRANSACAO_LIQUIDACAO, CODIGO_TIPO_BAIXA) VALUES (81, 31)");
+            Exec("INSERT INTO VORNA_FIN.TRANSACAO_TITULO_PAGAR (ID_TRANSACAO_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR) "
+                 "VALUES (82, 9634)");
+            Exec("INSERT INTO VORNA_FIN.RECEBIMENTO_FATURA (ID_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, "
+                 "VALOR_LIQUIDO) VALUES (83, 1, 500.00)");
+            Exec("INSERT INTO VORNA_FIN.TRANSACAO_RECEBER_PAGAR (ID_TRANSACAO_RECEBER_PAGAR, ID_TRANSACAO_LIQUIDACAO, "
+                 "SEQUENCIAL_RECEBIMENTO_FATURA, ID_TRANSACAO_PAGAMENTO) VALUES (84, 81, 83, 82)");
+        }
+        Altera(9634, [&](TF_Titulo_Pagar_Detalhe& janela) {
+            EXPECT_EQ(!janela.pnlOrdemVenda->isHidden(), compensado);
+            EXPECT_EQ(janela.lblOrdemVenda->Caption(), QStringLiteral("EXPORTAÇÃO CORTES BOVINOS - HONG KONG"));
+        });
+    }
+}
+
 // An editable forecast can only become an other-expenses payable.
 TEST_F(DetalheTest, AnEditableForecastOffersOnlyOtherExpenses)
 {
