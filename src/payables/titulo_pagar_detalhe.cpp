@@ -160,16 +160,18 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
                                   QStringLiteral("Formas de pagamento do título"));
     b_modalidade->SetBounds(146, 306, 180, 28);
     pnlOrdemVenda = new ui::Panel(p, QStringLiteral("pnlOrdemVenda"));
-    pnlOrdemVenda->SetBounds(340, 300, 550, 36);
+    pnlOrdemVenda->SetBounds(640, 226, 250, 74);
     (new ui::Label(pnlOrdemVenda, QStringLiteral("lbOrdemVenda"), QStringLiteral("Ordem de Venda")))
-        ->SetBounds(0, 10, 100, 16);
+        ->SetBounds(0, 4, 120, 16);
     edtOrdemExp = new ui::DBEdit(pnlOrdemVenda, QStringLiteral("edtOrdemExp"), ds, QStringLiteral("ID_ORDEM_VENDA"));
-    edtOrdemExp->SetBounds(104, 6, 80, 22);
+    edtOrdemExp->SetBounds(0, 22, 80, 22);
     btnOrdemVenda = new ui::Button(pnlOrdemVenda, QStringLiteral("btnOrdemVenda"), QStringLiteral("..."),
                                    QStringLiteral("Pesquisa (F3)"));
-    btnOrdemVenda->SetBounds(186, 6, 24, 22);
+    btnOrdemVenda->SetBounds(82, 22, 24, 22);
     lblOrdemVenda = new ui::Label(pnlOrdemVenda, QStringLiteral("lblOrdemVenda"));
-    lblOrdemVenda->SetBounds(218, 10, 330, 16);
+    lblOrdemVenda->SetBounds(112, 20, 138, 54);
+    lblOrdemVenda->setWordWrap(true);
+    lblOrdemVenda->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     (new ui::Label(p, QStringLiteral("lbObservacao"), QStringLiteral("Observação")))->SetBounds(8, 340, 200, 16);
     edmObservacao = new ui::DBMemo(p, QStringLiteral("edmObservacao"), ds, QStringLiteral("OBSERVACAO"));
     edmObservacao->SetBounds(8, 356, 430, 66);

@@ -323,6 +323,8 @@ TEST_F(DetalheTest, ASalesOrderBelongsToAPayableSettledByTheClientsReceivables)
         Altera(9634, [&](TF_Titulo_Pagar_Detalhe& janela) {
             EXPECT_EQ(!janela.pnlOrdemVenda->isHidden(), compensado);
             EXPECT_EQ(janela.lblOrdemVenda->Caption(), QStringLiteral("EXPORTAÇÃO CORTES BOVINOS - HONG KONG"));
+            if (compensado)
+                ui::testing::Screenshot(&janela, QStringLiteral("titulo_pagar_ordem_venda"));
         });
     }
 }
