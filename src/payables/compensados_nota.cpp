@@ -1,6 +1,6 @@
 #include "payables/compensados_nota.h"
 
-#include "core/data_module.h"
+#include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
@@ -33,17 +33,13 @@ data::Query& TitulosCompensadosDaNota(entry_invoice::TF_Nota_Entrada_Detalhe_Nov
 {
     if (auto* q = form.findChild<data::Query*>(QStringLiteral("Q_Titulo_Compensacao")))
         return *q;
-    auto* q = new data::Query(&form);
-    q->setObjectName(QStringLiteral("Q_Titulo_Compensacao"));
-    q->SetDatabaseName(core::AliasBanco());
-    q->SQL().SetText(kTitulosCompensados);
+    data::Query* q = entry_invoice::NovaConsulta(&form, QStringLiteral("Q_Titulo_Compensacao"), kTitulosCompensados);
     q->AfterOpen = [](data::DataSet& d) {
         for (const char16_t* c : {u"VALOR", u"VALOR_ABERTO", u"MULTA", u"MORA_DIARIA", u"VALOR_COMPENSADO"})
             d.FieldByName(c).SetDisplayFormat(QStringLiteral(",0.00"));
     };
-    auto* fonte = new data::DataSource(q);
-    fonte->SetDataSet(q);
-    auto* grade = new ui::DBGrid(form.tbsTituloReceber, QStringLiteral("view_TitulosCompensados"), fonte);
+    auto* grade = new ui::DBGrid(form.tbsTituloReceber, QStringLiteral("view_TitulosCompensados"),
+                                 entry_invoice::FonteDe(q, q));
     grade->SetAlign(ui::Align::Client);
     grade->SetReadOnly(true);
     grade->AddColumn(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("Vencimento"), 90);
