@@ -550,6 +550,46 @@ TEST_F(TitulosDaNotaTest, AnAutomaticallyStoredPayableGoesWhenTheUserDoesNotSave
     dialogs.VerifyDone();
 }
 
+// An advance that settles part of an invoice is detached from it, after the
+// question, and stays a payable of its own.
+TEST_F(TitulosDaNotaTest, ALinkedAdvanceIsDetachedNotDeleted)
+{
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
+         "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, ORIGEM, CONFERIDA, "
+         "SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, IMPORTADA, "
+         "TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, "
+         "VALOR_SERVICO, VALOR_FCP_ST) VALUES (8930, 101, 1, 8930, '1', 'NF', TRUNC(SYSDATE) - 2, "
+         "TRUNC(SYSDATE) - 1, 900, 900, 'M', 'N', 'A', 1, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, 0, 0, 0)");
+    // The settled advance ADT-15 covers 500.00 of the invoice.
+    Exec("UPDATE VORNA_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = 8930 WHERE SEQUENCIAL_TITULO_PAGAR = 9505");
+    Exec("INSERT INTO VORNA_MAT.VENCIMENTOS_NOTA (ID_VENCIMENTOS_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, "
+         "VALOR_PAGO) VALUES (8931, 8930, 9505, 500.00)");
+    const auto ligado = [] {
+        return Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = 8930"))
+                   .toInt() +
+               Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 8930"))
+                   .toInt();
+    };
+    const QString pergunta = QStringLiteral("Deseja DESVINCULAR o título de adiantamento da Nota?");
+    dialogs.Expect(pergunta, ui::mrNo).Expect(pergunta, ui::mrYes);
+    bancada.Altera(8930, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_TRUE(f.Q_Titulo_Pagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), 9505.0));
+        ui::testing::ClickButton(&f, QStringLiteral("b_exclui_vencimento"));
+        EXPECT_EQ(ligado(), 2) << "declined: the advance stays linked";
+        ASSERT_TRUE(f.Q_Titulo_Pagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), 9505.0));
+        ui::testing::ClickButton(&f, QStringLiteral("b_exclui_vencimento"));
+        EXPECT_EQ(ligado(), 0);
+        EXPECT_TRUE(f.Q_Titulo_Pagar->IsEmpty());
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT VALOR FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 9505"))
+                  .toDouble(),
+              500.0)
+        << "the advance itself stays";
+    dialogs.VerifyDone();
+}
+
 TEST_F(TitulosDaNotaTest, WithheldTaxesArePaidWithTheEarliestPayableLeftAfterADeletion)
 {
     Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
