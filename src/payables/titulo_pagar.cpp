@@ -348,13 +348,18 @@ void TituloPagar::VerificaContrato()
         return;
     if (t.FieldByName(u"ID_CONTRATO").AsFloat() == 0)
         Refusa(QStringLiteral("É necessário informar o contrato !"), ui::mtWarning);
-    if (Escalar(QStringLiteral("SELECT 1 FROM VORNA_FIN.CONTRATO C JOIN VORNA_FIN.TIPO_CONTRATO T "
-                               "ON T.ID_TIPO_CONTRATO = C.ID_TIPO_CONTRATO WHERE C.ID_CONTRATO = :CONTRATO "
-                               "AND T.TIPO IN ('FO', 'DP', 'CG') AND NVL(C.CODIGO_FORNECEDOR, :FORNECEDOR) = :FORNECEDOR"),
-                {{"CONTRATO", t.FieldByName(u"ID_CONTRATO").Value()},
-                 {"FORNECEDOR", t.FieldByName(u"CODIGO_FORNECEDOR").Value()}})
-            .isNull())
+    if (!ContratoDoFornecedor(t.FieldByName(u"ID_CONTRATO").Value(), t.FieldByName(u"CODIGO_FORNECEDOR").Value()))
         Refusa(QStringLiteral("Este contrato não pertence a este fornecedor !"), ui::mtWarning);
+}
+
+bool ContratoDoFornecedor(const QVariant& contrato, const QVariant& fornecedor)
+{
+    // Supply, expense and general contracts; one without a supplier serves any.
+    return !Escalar(QStringLiteral("SELECT 1 FROM VORNA_FIN.CONTRATO C JOIN VORNA_FIN.TIPO_CONTRATO T "
+                                   "ON T.ID_TIPO_CONTRATO = C.ID_TIPO_CONTRATO WHERE C.ID_CONTRATO = :CONTRATO "
+                                   "AND T.TIPO IN ('FO', 'DP', 'CG') AND NVL(C.CODIGO_FORNECEDOR, :FORNECEDOR) = :FORNECEDOR"),
+                    {{"CONTRATO", contrato}, {"FORNECEDOR", fornecedor}})
+                .isNull();
 }
 
 Decimal TituloPagar::AbatimentoDasOcorrencias() const

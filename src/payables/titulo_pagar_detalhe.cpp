@@ -159,6 +159,14 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     b_modalidade = new ui::Button(p, QStringLiteral("b_modalidade"), QStringLiteral("&Modalidades de Pagamento"),
                                   QStringLiteral("Formas de pagamento do título"));
     b_modalidade->SetBounds(146, 306, 180, 28);
+    DBEdit18 = Campo(p, QStringLiteral("DBEdit18"), ds, QStringLiteral("ID_CONTRATO"), QStringLiteral("Contrato"), 612,
+                     184, 80);
+    Label40 = ui::FindByName<ui::Label>(p, QStringLiteral("DBEdit18_Label"));
+    B_Contrato = busca(QStringLiteral("B_Contrato"), DBEdit18);
+    dbdtDocumento = Campo(p, QStringLiteral("dbdtDocumento"), ds, QStringLiteral("DOCUMENTO"), QStringLiteral("Matrícula"),
+                          612, 184, 80);
+    lblDocumento = ui::FindByName<ui::Label>(p, QStringLiteral("dbdtDocumento_Label"));
+    b_Matricula = busca(QStringLiteral("b_Matricula"), dbdtDocumento);
     pnlOrdemVenda = new ui::Panel(p, QStringLiteral("pnlOrdemVenda"));
     pnlOrdemVenda->SetBounds(640, 226, 250, 74);
     (new ui::Label(pnlOrdemVenda, QStringLiteral("lbOrdemVenda"), QStringLiteral("Ordem de Venda")))
@@ -289,6 +297,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow()
                     t.FieldByName(u"ORIGEM").AsString());
     MostraAbas();
     ExibeOrdemVenda();
+    MostraCamposOrigem();
     // A cheque was asked for already: the user is told, the window opens.
     if (Escalar(QStringLiteral("SELECT PEDIDO_CHEQUE FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
                 {{"T", t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value()}})

@@ -106,6 +106,15 @@ public:
     ui::Label* lblValorLiquido;
     ui::Button* b_parcela;
     ui::Button* b_modalidade;
+    // The contract of a contract payable and the enrolment of an academic
+    // one, in the same place of the header, by the origin.
+    ui::Label* Label40;
+    ui::DBEdit* DBEdit18;        // ID_CONTRATO
+    ui::Button* B_Contrato;
+    ui::Label* lblDocumento;
+    ui::DBEdit* dbdtDocumento;   // DOCUMENTO
+    ui::Button* b_Matricula;
+    void MostraCamposOrigem();
     // The sales order of a payable settled against the client's receivables.
     ui::Panel* pnlOrdemVenda;
     ui::DBEdit* edtOrdemExp;     // ID_ORDEM_VENDA

@@ -186,6 +186,50 @@ void TF_Titulo_Pagar_Detalhe::LigaCamposDocumento()
     AdrockDBCalcEdit4->OnExit = [desconto] { desconto(true); };
     DBComboBox1->OnExit = [desconto] { desconto(false); };
     LigaPesquisas();
+    DBEdit18->OnExit = [this, &t = *Titulo.Q_TituloPagar] {
+        if (t.FieldByName(u"ORIGEM").AsString() != u"T" || t.FieldByName(u"ID_CONTRATO").AsString().trimmed().isEmpty())
+            return;
+        if (ContratoDoFornecedor(t.FieldByName(u"ID_CONTRATO").Value(), t.FieldByName(u"CODIGO_FORNECEDOR").Value()))
+            return;
+        ui::MessageDlg(QStringLiteral("Este contrato não pertence a este fornecedor !"), ui::mtWarning, ui::mbOK);
+        FocaSePuder(DBEdit18);
+        Abort();
+    };
+    const auto escolhe = [this](ui::DBEdit* campo, const QString& sql, int resultado, const char* chave,
+                                const QVariant& valor, const char16_t* coluna, bool comoTexto) {
+        if (!Editando())
+            return;
+        FocaSePuder(campo);
+        data::Params parametros;
+        parametros.CreateParam(data::ftFloat, QString::fromLatin1(chave)).SetAsFloat(valor.toDouble());
+        const QVariant escolhido =
+            forms::F_PesquisaGlobal5->Open(sql, resultado, 1, 1, forms::pgWordSearch, QString(), parametros);
+        if (escolhido.isNull())
+            return;
+        Titulo.Q_TituloPagar->FieldByName(coluna).SetValue(comoTexto ? QVariant(escolhido.toString()) : escolhido);
+    };
+    // Contracts of the payable's supplier (or of none).
+    B_Contrato->OnClick = [this, escolhe] {
+        escolhe(DBEdit18,
+                QStringLiteral("/*PRG #4044*/ SELECT C.CODIGO_EMPRESA \"Empresa\", C.ID_CONTRATO \"Contrato\", "
+                               "F.RAZAO_SOCIAL \"Fornecedor\", C.DESCRICAO \"Descrição\" FROM VORNA_FIN.CONTRATO C "
+                               "JOIN VORNA_FIN.TIPO_CONTRATO T ON T.ID_TIPO_CONTRATO = C.ID_TIPO_CONTRATO "
+                               "LEFT JOIN VORNA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = "
+                               "NVL(C.CODIGO_FORNECEDOR, T.CODIGO_FORNECEDOR_TIT) WHERE T.TIPO IN ('FO', 'DP', 'CG') "
+                               "AND NVL(C.CODIGO_FORNECEDOR, :FORNECEDOR) = :FORNECEDOR"),
+                2, "FORNECEDOR", Titulo.Q_TituloPagar->FieldByName(u"CODIGO_FORNECEDOR").Value(), u"ID_CONTRATO", false);
+    };
+    // Enrolments in the courses of the payable's company; kept as text.
+    b_Matricula->OnClick = [this, escolhe] {
+        if (!b_Matricula->Enabled())
+            return;
+        escolhe(dbdtDocumento,
+                QStringLiteral("/*PRG #4044*/ SELECT M.ID_MATRICULA \"Matricula\", M.NOME_ALUNO \"Aluno\", "
+                               "S.DESCRICAO \"Série\", C.DESCRICAO \"Curso\" FROM VORNA_ACAD.MATRICULA M "
+                               "JOIN VORNA_ACAD.SERIE S ON S.ID_SERIE = M.ID_SERIE "
+                               "JOIN VORNA_ACAD.CURSO C ON C.ID_CURSO = S.ID_CURSO WHERE C.CODIGO_EMPRESA = :EMPRESA"),
+                1, "EMPRESA", Titulo.Q_TituloPagar->FieldByName(u"CODIGO_EMPRESA").Value(), u"DOCUMENTO", true);
+    };
     // The order's description beside its number; nothing for an unknown one.
     edtOrdemExp->OnExit = [this, &t = *Titulo.Q_TituloPagar] {
         lblOrdemVenda->SetCaption(
@@ -212,6 +256,19 @@ void TF_Titulo_Pagar_Detalhe::LigaCamposDocumento()
         if (Editando() && Numero(t, u"TAXA_BOLETO") != 0)
             Calcula_Valor_Liquido();
     };
+}
+
+// A contract payable names its contract (unless an exchange contract stands
+// for it); an academic one its enrolment, in the same place.
+void TF_Titulo_Pagar_Detalhe::MostraCamposOrigem()
+{
+    data::Query& t = *Titulo.Q_TituloPagar;
+    const QString origem = t.FieldByName(u"ORIGEM").AsString();
+    const bool contrato = origem == u"T" && t.FieldByName(u"CONTRATO_CAMBIO").AsInteger() == 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{Label40, DBEdit18, B_Contrato})
+        w->setVisible(contrato);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblDocumento, dbdtDocumento, b_Matricula})
+        w->setVisible(origem == u"C");
 }
 
 // The sales order is asked for only for a payable the client's receivables

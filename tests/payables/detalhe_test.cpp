@@ -298,6 +298,42 @@ TEST_F(DetalheTest, TheDocumentFieldsCheckAndFillWhatTheyHold)
     dialogs.VerifyDone();
 }
 
+// A contract payable names a contract of its supplier; an academic payable
+// shows its enrolment in the same place instead.
+TEST_F(DetalheTest, TheOriginShowsTheContractOrTheEnrolment)
+{
+    Titulo(9640, "T", "N");
+    Titulo(9641, "C", "N");
+    Exec("INSERT INTO VORNA_FIN.CONTRATO (ID_CONTRATO, CODIGO_EMPRESA, DESCRICAO, ID_TIPO_CONTRATO, CODIGO_FORNECEDOR) "
+         "VALUES (63, 1, 'Outro fornecedor', 1, 102)");
+    dialogs.Expect(QStringLiteral("Este contrato não pertence a este fornecedor !"));
+    Altera(9640, [&](TF_Titulo_Pagar_Detalhe& janela) {
+        EXPECT_FALSE(janela.DBEdit18->isHidden());
+        EXPECT_TRUE(janela.dbdtDocumento->isHidden());
+        data::Query& t = *janela.Titulo.Q_TituloPagar;
+        t.FieldByName(u"ID_CONTRATO").SetValue(63);
+        EXPECT_THROW(janela.DBEdit18->OnExit(), EAbort);
+        t.FieldByName(u"ID_CONTRATO").Clear();
+        ui::testing::WhileModal([&] {
+            auto* pesquisa = dynamic_cast<forms::TF_PesquisaGlobal5*>(QApplication::activeModalWidget());
+            ASSERT_NE(pesquisa, nullptr);
+            EXPECT_FALSE(pesquisa->Query->Locate(QStringLiteral("Contrato"), 63)) << "another supplier's contract";
+            ASSERT_TRUE(pesquisa->Query->Locate(QStringLiteral("Contrato"), 1));
+            ui::testing::ClickButton(pesquisa, QStringLiteral("B_OK"));
+        });
+        ui::testing::ClickButton(&janela, QStringLiteral("B_Contrato"));
+        EXPECT_EQ(t.FieldByName(u"ID_CONTRATO").AsInteger(), 1);
+        janela.DBEdit18->OnExit();
+        t.Cancel();
+    });
+    Altera(9641, [&](TF_Titulo_Pagar_Detalhe& janela) {
+        EXPECT_TRUE(janela.DBEdit18->isHidden());
+        EXPECT_FALSE(janela.dbdtDocumento->isHidden());
+        janela.Titulo.Q_TituloPagar->Cancel();
+    });
+    dialogs.VerifyDone();
+}
+
 // The sales order is asked for only on a payable the client's receivables
 // settled.
 TEST_F(DetalheTest, ASalesOrderBelongsToAPayableSettledByTheClientsReceivables)
