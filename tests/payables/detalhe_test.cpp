@@ -21,6 +21,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QTest>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -293,6 +294,17 @@ TEST_F(DetalheTest, TheDocumentFieldsCheckAndFillWhatTheyHold)
         escolhe("b_Fornecedor", "Código", 101);
         EXPECT_EQ(t.FieldByName(u"CODIGO_FORNECEDOR").AsInteger(), 101);
         EXPECT_FALSE(t.FieldByName(u"CGC_FORNECEDOR").AsString().isEmpty());
+        // F3 in the field opens its lookup; giving it up changes nothing.
+        bool abriu = false;
+        ui::testing::WhileModal([&] {
+            auto* pesquisa = dynamic_cast<forms::TF_PesquisaGlobal5*>(QApplication::activeModalWidget());
+            ASSERT_NE(pesquisa, nullptr);
+            abriu = true;
+            pesquisa->Close();
+        });
+        QTest::keyClick(janela.DBEdit10, Qt::Key_F3);
+        EXPECT_TRUE(abriu);
+        EXPECT_TRUE(t.FieldByName(u"CODIGO_BANCO").IsNull());
         t.Cancel();
     });
     dialogs.VerifyDone();
