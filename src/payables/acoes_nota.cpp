@@ -218,6 +218,12 @@ public:
             return ReabreCompensadosDoDetalhe(nota);
         }
         const QVariant tributacao = titulos.FieldByName(u"SEQUENCIAL_TRIBUTACAO_ENTRADA").Value();
+        // A withheld tax's payable goes with the invoice's tax line, never alone.
+        if (!tributacao.isNull()) {
+            ui::MessageDlg(QStringLiteral("Título de imposto retido da nota: não pode ser excluído por aqui."),
+                           ui::mtInformation, ui::mbOK);
+            return;
+        }
         const double empresa = titulos.FieldByName(u"CODIGO_EMPRESA").AsFloat();
         if (ListaNoTitulo(QStringLiteral("Usuário não possui direitos para excluir este vencimento !")) &&
             ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) == ui::mrYes)

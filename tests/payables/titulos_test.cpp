@@ -620,6 +620,11 @@ TEST_F(TitulosDaNotaTest, WithheldTaxesArePaidWithTheEarliestPayableLeftAfterADe
             dialogs.Expect(QStringLiteral("Deseja excluir registro?"), resposta);
             ui::testing::ClickButton(&f, QStringLiteral("b_exclui_vencimento"));
         };
+        // The withheld tax's payable is opened for a change, never removed alone.
+        ASSERT_TRUE(f.Q_Titulo_Pagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), 8913.0));
+        dialogs.Expect(QStringLiteral("Título de imposto retido da nota"));
+        ui::testing::ClickButton(&f, QStringLiteral("b_exclui_vencimento"));
+        EXPECT_EQ(f.Q_Titulo_Pagar->RecordCount(), 4);
         exclui(8911, ui::mrNo);
         EXPECT_EQ(pagamento(8911), hoje.addDays(10)) << "declined: the payable stays";
         EXPECT_EQ(pagamento(8913), hoje.addDays(10)) << "refreshed whatever the answer";
