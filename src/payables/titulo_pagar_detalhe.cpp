@@ -360,6 +360,26 @@ void TF_Titulo_Pagar_Detalhe::B_GravaClick()
     TF_DetailGrid2::B_GravaClick();
 }
 
+void TF_Titulo_Pagar_Detalhe::B_NovoClick()
+{
+    ExecutaOnExit();
+    Custo->GeraCustoTituloPagar();
+    Custo->Verifica_Rateio();
+    data::Query& t = *Titulo.Q_TituloPagar;
+    if (!Editando())
+        t.Edit();
+    TF_DetailGrid2::B_NovoClick();
+    // The next payable is entered whole: its instalments and company too.
+    b_parcela->SetEnabled(true);
+    if (B_Novo->Enabled() && ui::CanFocus(RG_Origem))
+        ui::FocusControl(RG_Origem);
+    core::HabilitaCampo(DBEdit20, 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{b_Empresa, AdrockDBCalcEdit4, DBDateEdit4})
+        w->setEnabled(true);
+    for (ui::DBMemo* memo : {edmObservacao, edmObservacaoPagEletronico})
+        memo->SetReadOnly(false);
+}
+
 void TF_Titulo_Pagar_Detalhe::b_parcelaClick()
 {
     data::Query& t = *Titulo.Q_TituloPagar;

@@ -147,6 +147,8 @@ public:
     void Grava() override;
     // The number and the species are asked for before the save.
     void B_GravaClick() override;
+    // Saves the payable, its cost split checked, and starts the next one.
+    void B_NovoClick() override;
     void PageControl1Change();
 
 protected:

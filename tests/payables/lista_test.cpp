@@ -220,6 +220,38 @@ TEST_F(ListaTest, TheBoxesAndTheSearchChooseThePayablesListed)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// "Novo" in the payable's window stores the payable and starts the next.
+TEST_F(ListaTest, NewInTheWindowStoresThePayableAndStartsTheNext)
+{
+    lista->Show();
+    const auto novos = [] {
+        return Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'N-1'")).toInt();
+    };
+    ui::testing::WhileModal([&] {
+        auto* janela = dynamic_cast<TF_Titulo_Pagar_Detalhe*>(QApplication::activeModalWidget());
+        ASSERT_NE(janela, nullptr);
+        data::Query& t = *janela->Titulo.Q_TituloPagar;
+        ASSERT_EQ(t.State(), data::dsInsert);
+        const QDateTime vencimento(QDate::currentDate().addDays(20), QTime(0, 0));
+        t.FieldByName(u"NUMERO_TITULO").SetValue(QStringLiteral("N-1"));
+        t.FieldByName(u"CODIGO_FORNECEDOR").SetValue(101);
+        t.FieldByName(u"RAZAO_SOCIAL_FORNECEDOR").SetValue(QStringLiteral("Agropecuária Campo Verde Ltda"));
+        t.FieldByName(u"VALOR").SetValue(75.0);
+        t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").SetValue(vencimento);
+        t.FieldByName(u"DATA_VENCIMENTO").SetValue(vencimento);
+        ui::testing::ClickButton(janela, QStringLiteral("B_Novo"));
+        EXPECT_EQ(novos(), 1) << "stored";
+        EXPECT_EQ(t.State(), data::dsInsert) << "the next payable";
+        EXPECT_TRUE(t.FieldByName(u"NUMERO_TITULO").IsNull());
+        EXPECT_TRUE(janela->b_parcela->Enabled());
+        janela->Close();
+    });
+    dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+    ui::testing::ClickButton(lista.get(), QStringLiteral("B_Novo"));
+    EXPECT_EQ(novos(), 1) << "the next one was given up";
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(ListaTest, AnApprovedPayableChangesOnlyWhereTheCompanyAllows)
 {
     lista->Show();
