@@ -187,6 +187,11 @@ void TF_Titulo_Pagar_Detalhe::LigaCamposDocumento()
     AdrockDBCalcEdit4->OnExit = [desconto] { desconto(true); };
     DBComboBox1->OnExit = [desconto] { desconto(false); };
     LigaPesquisas();
+    // A contract payable goes on to its contract.
+    RG_Origem->OnExit = [this, &t = *Titulo.Q_TituloPagar] {
+        if (t.FieldByName(u"ORIGEM").AsString() == u"T" && t.FieldByName(u"CONTRATO_CAMBIO").AsInteger() == 0)
+            FocaSePuder(DBEdit18);
+    };
     DBEdit18->OnExit = [this, &t = *Titulo.Q_TituloPagar] {
         if (t.FieldByName(u"ORIGEM").AsString() != u"T" || t.FieldByName(u"ID_CONTRATO").AsString().trimmed().isEmpty())
             return;
