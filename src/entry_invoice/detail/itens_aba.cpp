@@ -2,6 +2,7 @@
 
 #include "entry_invoice/detail/dependentes_item.h"
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "entry_invoice/detail/grade_itens.h"
 #include "entry_invoice/detail/guia_transito_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/verificacoes_item.h"
@@ -18,6 +19,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/db_controls.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
 #include "platform/util/decimal.h"
@@ -37,6 +39,19 @@ AbaItensNota::AbaItensNota(TF_Nota_Entrada_Detalhe_Novo& form, ItensNotaEntrada&
         if (!form_.Estado.vSelecao)
             form_.AtualizaBotaoHistoricoOC();
     };
+}
+
+void AbaItensNota::LigaGrade(ui::DBGrid& grade)
+{
+    Q_ItensOrdemCompraNota = NovaConsulta(&form_, QStringLiteral("Q_ItensOrdemCompraNota"), SqlItensOrdemCompraNota());
+    MontaNivelOrdensCompra(grade, FonteDe(&form_, Q_ItensOrdemCompraNota));
+    data::Query& itens = *itens_.Q_Item_Entrada;
+    itens.AfterOpen = [this](data::DataSet&) {
+        ReabrePorNota(*Q_ItensOrdemCompraNota, itens_.Q_Item_Entrada->ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat());
+    };
+    itens.AfterClose = [this](data::DataSet&) { Q_ItensOrdemCompraNota->Close(); };
+    itens.BeforeScroll = [&grade](data::DataSet&) { grade.CollapseAll(); };
+    grade.OnRowCollapsed = [this](int) { form_.b_Historico_OC->SetVisible(false); };
 }
 
 IEditorItemNota& AbaItensNota::Editor()

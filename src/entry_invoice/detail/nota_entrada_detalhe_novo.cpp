@@ -393,6 +393,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbaItens()
     grdItens = new ui::DBGrid(TabSheetItens, QStringLiteral("grdItens"), DS_Item_Entrada);
     grdItens->SetAlign(ui::Align::Client);
     MontaGradeItens(*grdItens);
+    abaItens_->LigaGrade(*grdItens);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::MontaAbaImpostos()
