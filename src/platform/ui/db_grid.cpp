@@ -1005,6 +1005,10 @@ public:
         connect(this, &QAbstractItemView::clicked, &grid, &QAbstractItemView::clicked);
         connect(this, &QAbstractItemView::doubleClicked, &grid, &QAbstractItemView::doubleClicked);
         connect(horizontalHeader(), &QHeaderView::sectionClicked, grid.horizontalHeader(), &QHeaderView::sectionClicked);
+        // The view moves its spans with the rows it is told of; the detail
+        // rows' spans are set again after that.
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(grid.model(), signal, this, [&grid] { grid.ApplySpans(); });
     }
 
 protected:
