@@ -223,6 +223,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
                                                                 : QStringLiteral("#,###,###,##0.00");
         grd_RecepcaoFisicaDet->AddColumn(nome, QString::fromUtf8(titulo), 80).SetDisplayFormat(formato);
     }
+    grd_RecepcaoFisicaDet->SetFitCaptions(true);
     grd_RecepcaoFisicaDet->SetVisible(false);
 }
 

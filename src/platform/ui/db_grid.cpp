@@ -1052,7 +1052,7 @@ DBGrid::DBGrid(QWidget* parent, const QString& name, data::DataSource* source, C
             int width = model_->ColumnAt(section)->Width();
             // A column made from a field shows its whole title, as the
             // classic grid sizes its default columns.
-            if (data_.AutoColumns())
+            if (data_.AutoColumns() || fit_captions_)
                 width = std::max(width, horizontalHeader()->sectionSizeHint(section));
             setColumnWidth(section, width);
         }
@@ -1175,6 +1175,12 @@ void DBGrid::SetSelectedColumn(const GridColumn& column)
     following_ = true;
     setCurrentIndex(model_->index(row, section));
     following_ = false;
+}
+
+void DBGrid::SetFitCaptions(bool fit)
+{
+    fit_captions_ = fit;
+    data_.OnReset();
 }
 
 void DBGrid::SetFooterVisible(bool visible)

@@ -372,6 +372,9 @@ public:
     void SetReadOnly(bool readOnly) { data_.read_only = readOnly; }
     void SetFooterVisible(bool visible);
     bool FooterVisible() const { return footer_visible_; }
+    // No column is drawn narrower than its caption (columns made from the
+    // fields always fit theirs).
+    void SetFitCaptions(bool fit);
     // Footer text of a column, as shown.
     QString FooterText(const QString& fieldName);
 
@@ -458,6 +461,7 @@ private:
     GridFooter* footer_;
     bool footer_visible_ = false;
     bool following_ = false;
+    bool fit_captions_ = false;
 };
 
 // A detail level of a banded grid: the rows of `source` whose `detailKey`

@@ -598,6 +598,23 @@ TEST(DBGrid, ALevelOpensDetailRowsUnderTheirMasterRow)
     EXPECT_FALSE(grid->Expanded(1)) << "a row without details does not open";
 }
 
+TEST(DBGrid, ColumnsCanBeKeptAsWideAsTheirCaptions)
+{
+    Notas notas;
+    auto form = MakeForm<TF_Grade>(nullptr, &notas);
+    DBGrid* grid = form->DBGrid1;
+    grid->AddColumn("VALOR", "Valor Imposto", 30);
+    grid->AddColumn("FORNECEDOR", "Nome", 200);
+    QHeaderView* header = grid->horizontalHeader();
+    EXPECT_EQ(grid->columnWidth(0), 30) << "as set, clipped";
+    grid->SetFitCaptions(true);
+    EXPECT_EQ(grid->columnWidth(0), header->sectionSizeHint(0));
+    EXPECT_GT(grid->columnWidth(0), 30);
+    EXPECT_EQ(grid->columnWidth(1), 200) << "a wider column keeps its width";
+    grid->Column("VALOR")->SetCaption("Valor do Imposto Creditado");
+    EXPECT_EQ(grid->columnWidth(0), header->sectionSizeHint(0)) << "a new caption is fitted too";
+}
+
 TEST(DBGrid, TheDrawingHandlerMakesRowsBoldOrStruckOut)
 {
     MemTable linhas;
