@@ -792,8 +792,10 @@ TEST_F(DetalheTest, TheItemsGridKeepsTheProductInViewOverTheTaxBands)
     InsereNota(8881, 88811, "A");
     Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
          "QUANTIDADE, QUANTIDADE_CONVERSAO, VALOR_TOTAL, CODIGO_SITUACAO_TRIBUTARIA, BASE_CALCULO_ICMS, ICMS, "
-         "VALOR_ICMS_NFE, BASE_CALCULO_IPI, IPI, VALOR_IPI, PERCENTUAL_ACRESCIMO, VALOR_ACRESCIMO) VALUES (88811, "
-         "8881, 2001, 50, 50, 500, '000', 500, 12, 60, 500, 5, 25, 2, 10)");
+         "VALOR_ICMS_NFE, BASE_CALCULO_IPI, IPI, VALOR_IPI, PERCENTUAL_ACRESCIMO, VALOR_ACRESCIMO, CST_IBS_CBS, "
+         "CCLASS_TRIB, BASE_CALCULO_IBS_CBS, ALIQUOTA_IBS_UF, ALIQUOTA_REDUCAO_IBS_UF, VALOR_IBS_UF, ALIQUOTA_CBS, "
+         "PERC_DIFERIMENTO_CBS, VALOR_CBS) VALUES (88811, 8881, 2001, 50, 50, 500, '000', 500, 12, 60, 500, 5, 25, 2, "
+         "10, '000', '000001', 415, 0.1, 20, 0.33, 0.9, 10, 3.36)");
     // Cattle of order 2026/15, without ICMS or IPI.
     Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
          "QUANTIDADE, QUANTIDADE_CONVERSAO, VALOR_TOTAL, CODIGO_SITUACAO_TRIBUTARIA, ICMS) VALUES (88812, 8881, 1001, "
@@ -809,10 +811,19 @@ TEST_F(DetalheTest, TheItemsGridKeepsTheProductInViewOverTheTaxBands)
         EXPECT_EQ(bandas, (QStringList{"Produto", "Valores do Item", "ICMS", "ST", "IPI", "DIFAL", "PIS/PASEP", "COFINS",
                                        "IBS e CBS", "IBS para a UF", "IBS para o Município", "CBS"}));
         ASSERT_EQ(grade.RowCount(), 2);
+        for (int i = 0; i < grade.ColumnCount(); ++i)
+            EXPECT_TRUE(grade.Columns(i).Field()) << "no field for " << grade.Columns(i).FieldName().toStdString();
         EXPECT_EQ(grade.CellText(0, QStringLiteral("VALOR_ICMS_NFE")), QStringLiteral("60,00"));
         EXPECT_EQ(grade.CellText(0, QStringLiteral("QUANTIDADE_CONVERSAO")), QStringLiteral("50,0000"));
         EXPECT_EQ(grade.CellText(0, QStringLiteral("PERCENTUAL_ACRESCIMO")), QStringLiteral("2,00"));
         EXPECT_EQ(grade.CellText(0, QStringLiteral("VALOR_ACRESCIMO")), QStringLiteral("10,00"));
+        // The reform's taxes as the item stores them.
+        const std::pair<const char*, const char*> reforma[] = {
+            {"CST_IBS_CBS", "000"},          {"CCLASS_TRIB", "000001"},      {"BASE_CALCULO_IBS_CBS", "415,00"},
+            {"ALIQUOTA_IBS_UF", "0,10"},     {"ALIQUOTA_REDUCAO_IBS_UF", "20,00"}, {"VALOR_IBS_UF", "0,33"},
+            {"ALIQUOTA_CBS", "0,90"},        {"PERC_DIFERIMENTO_CBS", "10,00"}, {"VALOR_CBS", "3,36"}};
+        for (const auto& [coluna, texto] : reforma)
+            EXPECT_EQ(grade.CellText(0, QString::fromLatin1(coluna)), QString::fromLatin1(texto)) << coluna;
         // Taxed items enter the books in full; the untaxed whole under exempt ICMS and other IPI.
         for (const char* coluna : {"VALOR_ICMS_ISENTAS", "VALOR_ICMS_OUTRAS", "VALOR_IPI_ISENTAS", "VALOR_IPI_OUTRAS"})
             EXPECT_EQ(grade.CellText(0, QString::fromLatin1(coluna)), QStringLiteral("0,00")) << coluna;
