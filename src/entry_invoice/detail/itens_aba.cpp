@@ -25,6 +25,8 @@
 #include "platform/util/decimal.h"
 #include "platform/util/format.h"
 
+#include <QPointer>
+
 namespace ne::entry_invoice {
 
 AbaItensNota::AbaItensNota(TF_Nota_Entrada_Detalhe_Novo& form, ItensNotaEntrada& itens) : form_(form), itens_(itens)
@@ -49,9 +51,15 @@ void AbaItensNota::LigaGrade(ui::DBGrid& grade)
     itens.AfterOpen = [this](data::DataSet&) {
         ReabrePorNota(*Q_ItensOrdemCompraNota, itens_.Q_Item_Entrada->ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat());
     };
-    itens.AfterClose = [this](data::DataSet&) { Q_ItensOrdemCompraNota->Close(); };
-    itens.BeforeScroll = [&grade](data::DataSet&) { grade.CollapseAll(); };
-    grade.OnRowCollapsed = [this](int) { form_.b_Historico_OC->SetVisible(false); };
+    // The grid may go before the items while the window closes.
+    itens.BeforeScroll = [grade = QPointer<ui::DBGrid>(&grade)](data::DataSet&) {
+        if (grade)
+            grade->CollapseAll();
+    };
+    grade.OnRowCollapsed = [historico = QPointer<ui::SpeedButton>(form_.b_Historico_OC)](int) {
+        if (historico)
+            historico->SetVisible(false);
+    };
 }
 
 IEditorItemNota& AbaItensNota::Editor()
