@@ -584,6 +584,21 @@ TEST(DBGrid, ALevelOpensDetailRowsUnderTheirMasterRow)
     EXPECT_EQ(model->index(3, 1).data().toString(), QStringLiteral("Material: Caixa   Qtde: 2,500"));
     EXPECT_EQ(eventos, (std::vector<std::pair<int, bool>>{{0, true}, {2, true}, {0, false}}));
 
+    // A form that closes every row before a move: the "+" pressed on
+    // another row moves there, closes the open one and opens its own.
+    notas.BeforeScroll = [grid](DataSet&) { grid->CollapseAll(); };
+    notas.First();
+    grid->SetExpanded(0, true);
+    ASSERT_EQ(grid->DetailCount(2), 1);
+    const int section = grid->Model()->ModelRow(2);
+    QTest::mousePress(linhas->viewport(), Qt::LeftButton, {}, QPoint(4, linhas->sectionViewportPosition(section) + 4));
+    QTest::mouseRelease(linhas->viewport(), Qt::LeftButton, {}, QPoint(4, linhas->sectionViewportPosition(section) + 4));
+    EXPECT_EQ(notas.FieldByName(u"NUMERO").AsInteger(), 103);
+    EXPECT_FALSE(grid->Expanded(0));
+    EXPECT_TRUE(grid->Expanded(2));
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    notas.BeforeScroll = nullptr;
+
     // Reading the details again closes every row; so does reading the masters.
     grid->SetExpanded(0, true);
     itens.Close();
@@ -596,6 +611,7 @@ TEST(DBGrid, ALevelOpensDetailRowsUnderTheirMasterRow)
     EXPECT_EQ(model->rowCount(), 4);
     grid->SetExpanded(1, true);
     EXPECT_FALSE(grid->Expanded(1)) << "a row without details does not open";
+
 }
 
 TEST(DBGrid, ColumnsCanBeKeptAsWideAsTheirCaptions)
