@@ -148,7 +148,8 @@ const QString& SqlComponentesRecepcao()
     return sql;
 }
 
-EstiloRecepcao EstiloCelulaRecepcao(const QString& coluna, const QVariant& desconsiderar, const QVariant& diferencaPeso)
+EstiloRecepcao EstiloCelulaRecepcao(const QString& coluna, const QVariant& desconsiderar, const QVariant& diferencaPeso,
+                                    bool focada)
 {
     EstiloRecepcao estilo;
     if (desconsiderar.toString() == u"1") {
@@ -157,8 +158,10 @@ EstiloRecepcao EstiloCelulaRecepcao(const QString& coluna, const QVariant& desco
     }
     if (coluna.compare(u"DIFERENCA_PESO", Qt::CaseInsensitive) == 0) {
         const bool faltou = std::round(diferencaPeso.toDouble()) < 0;
-        estilo.negrito = faltou;
-        estilo.texto = faltou ? QColor(Qt::red) : QColor(Qt::black);
+        estilo.negrito = faltou && !focada;
+        estilo.texto = focada ? QColor(Qt::white) : faltou ? QColor(Qt::red) : QColor(Qt::black);
+        if (focada)
+            estilo.fundo = QColor(0x0A, 0x24, 0x6A);
     }
     return estilo;
 }

@@ -27,15 +27,18 @@ const QString& SqlComponentesRecepcao();
 
 // How a cell of the reception comparison is drawn: a line the reception
 // disregards is struck through in black; a weight that went missing
-// (rounded to the kilo, below zero) is red and bold; the rest is plain.
+// (rounded to the kilo, below zero) is red and bold; the rest is plain. On
+// the row the user is on (`focada`) the weight difference is white on the
+// selection's dark blue, whatever it is.
 struct EstiloRecepcao {
     bool riscado = false;
     bool negrito = false;
     QColor texto;  // invalid: the grid's own colour
+    QColor fundo;  // invalid: the grid's own background
 
     bool operator==(const EstiloRecepcao&) const = default;
 };
 EstiloRecepcao EstiloCelulaRecepcao(const QString& coluna, const QVariant& desconsiderar,
-                                    const QVariant& diferencaPeso);
+                                    const QVariant& diferencaPeso, bool focada = false);
 
 } // namespace ne::entry_invoice

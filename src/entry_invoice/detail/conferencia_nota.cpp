@@ -177,17 +177,25 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     AjustaBandasRecepcao(false, grd_RecepcaoFisica->Column(QStringLiteral("PRODUTO"))->Width());
     // A line the reception disregards is struck out; a weight that went
     // missing stands out in red bold.
-    grd_RecepcaoFisica->OnDrawColumnCell = [this](int linha, const ui::GridColumn& coluna, bool, ui::GridCellStyle& estilo) {
+    grd_RecepcaoFisica->OnDrawColumnCell = [this](int linha, const ui::GridColumn& coluna, bool selecionada,
+                                                   ui::GridCellStyle& estilo) {
         const EstiloRecepcao e =
             EstiloCelulaRecepcao(coluna.FieldName(), grd_RecepcaoFisica->CellValue(linha, QStringLiteral("DESCONSIDERAR")),
-                                 grd_RecepcaoFisica->CellValue(linha, QStringLiteral("DIFERENCA_PESO")));
+                                 grd_RecepcaoFisica->CellValue(linha, QStringLiteral("DIFERENCA_PESO")),
+                                 selecionada && !itemRecepcaoSelect);
         if (e.texto.isValid())
             estilo.text = e.texto;
-        estilo.bold = estilo.bold || e.negrito;
+        if (e.fundo.isValid())
+            estilo.background = e.fundo;
+        estilo.bold = e.negrito || (estilo.bold && !e.fundo.isValid());
         estilo.strikeOut = estilo.strikeOut || e.riscado;
     };
-    // The components follow the product the user is on.
-    ds_DivergenciaRecepcaoFisica->OnDataChange = [this](data::DataSource&, data::Field*) { MostraComponentes(); };
+    // The components follow the product the user is on; a product the user
+    // moves to is drawn as the row in focus.
+    ds_DivergenciaRecepcaoFisica->OnDataChange = [this](data::DataSource&, data::Field*) {
+        itemRecepcaoSelect = false;
+        MostraComponentes();
+    };
 
     Q_DivergenciaRecepcaoFisicaDet =
         NovaConsulta(this, QStringLiteral("Q_DivergenciaRecepcaoFisicaDet"), SqlComponentesRecepcao());
@@ -215,6 +223,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
                                                                 : QStringLiteral("#,###,###,##0.00");
         grd_RecepcaoFisicaDet->AddColumn(nome, QString::fromUtf8(titulo), 80).SetDisplayFormat(formato);
     }
+    grd_RecepcaoFisicaDet->SetFitCaptions(true);
     grd_RecepcaoFisicaDet->SetVisible(false);
 }
 

@@ -52,6 +52,9 @@ public:
     data::Query* Q_ItensOcorencias;
     data::DataSource* DS_ItensOcorencias;
     ui::BandedDBGrid* grd_ItensOcorrencias;
+    // While a reception line is picked for something else, its row is not
+    // drawn in focus; moving to a product clears it.
+    bool itemRecepcaoSelect = false;
 
     // The tab is opened or the invoice's state changed: everything read again.
     void Reabre();

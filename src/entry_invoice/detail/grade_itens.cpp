@@ -121,4 +121,44 @@ void MontaGradeItens(ui::DBGrid& grade)
     grade.SetBandFixed(QStringLiteral("bndProduto"), true);
 }
 
+const QString& SqlItensOrdemCompraNota()
+{
+    static const QString sql = QStringLiteral(
+        "SELECT IC.CODIGO_MATERIAL, IC.ANO_ORDEM_COMPRA, IC.NUMERO_ORDEM_COMPRA, IC.ID_ITEM_COMPRA, "
+        "IC.ANO_ORDEM_COMPRA || '/' || IC.NUMERO_ORDEM_COMPRA ORDEM_COMPRA, "
+        "IC.CODIGO_MATERIAL || ' - ' || M.DESCRICAO CODIGO_DESCRICAO_MATERIAL, IC.QUANTIDADE, "
+        "IC.QUANTIDADE_RECEBIDA, IC.UNIDADE, IC.VALOR_UNITARIO, IC.VALOR_FRETE FRETE, "
+        "NVL(IC.VALOR_ICMS_ST, 0) + NVL(IC.VALOR_IPI, 0) VALOR_IMPOSTOS, IC.VALOR_DESCONTO DESCONTO_VALOR, "
+        "IC.VALOR_ACRESCIMO ACRESCIMO_VALOR, IC.VALOR_TOTAL "
+        "FROM VORNA_MAT.ORDEM_COMPRA_ENTREGUE E "
+        "JOIN VORNA_MAT.ITEM_COMPRA IC ON IC.ANO_ORDEM_COMPRA = E.ANO_ORDEM_COMPRA "
+        "AND IC.NUMERO_ORDEM_COMPRA = E.NUMERO_ORDEM_COMPRA "
+        "JOIN VORNA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = IC.CODIGO_MATERIAL "
+        "WHERE E.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA "
+        "ORDER BY IC.CODIGO_MATERIAL, IC.ANO_ORDEM_COMPRA, IC.NUMERO_ORDEM_COMPRA, IC.ID_ITEM_COMPRA");
+    return sql;
+}
+
+void MontaNivelOrdensCompra(ui::DBGrid& grade, data::DataSource* ordens)
+{
+    ui::GridLevel& nivel = grade.AddLevel(ordens, QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("CODIGO_MATERIAL"));
+    const ColunaItem colunas[] = {{"ORDEM_COMPRA", "Ano/OC", 0, nullptr},
+                                  {"ID_ITEM_COMPRA", "Ítem OC", 0, nullptr},
+                                  {"CODIGO_DESCRICAO_MATERIAL", "Material", 0, nullptr},
+                                  {"QUANTIDADE", "Qtd. Solicitada", 0, kQuantidade},
+                                  {"QUANTIDADE_RECEBIDA", "Qtd. Recebida", 0, kQuantidade},
+                                  {"UNIDADE", "Und", 0, nullptr},
+                                  {"VALOR_UNITARIO", "Unitário", 0, "###,##0.0000"},
+                                  {"FRETE", "Frete", 0, kValor},
+                                  {"VALOR_IMPOSTOS", "Impostos", 0, kValor},
+                                  {"DESCONTO_VALOR", "Desconto", 0, kValor},
+                                  {"ACRESCIMO_VALOR", "Acréscimo", 0, kValor},
+                                  {"VALOR_TOTAL", "Total", 0, kValor}};
+    for (const ColunaItem& c : colunas) {
+        ui::GridColumn& coluna = nivel.AddColumn(QString::fromLatin1(c.coluna), QString::fromUtf8(c.titulo));
+        if (c.formato)
+            coluna.SetDisplayFormat(QString::fromLatin1(c.formato));
+    }
+}
+
 } // namespace ne::entry_invoice

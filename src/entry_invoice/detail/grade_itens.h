@@ -5,6 +5,11 @@
 // and value. Items are ticked here for deletion; they are entered and
 // changed in the item form.
 
+#include <QString>
+
+namespace ne::data {
+class DataSource;
+}
 namespace ne::ui {
 class DBGrid;
 }
@@ -12,5 +17,13 @@ class DBGrid;
 namespace ne::entry_invoice {
 
 void MontaGradeItens(ui::DBGrid& grade);
+
+// Under each item, the purchase-order items of its material on the orders
+// linked to the invoice: order, item, material, ordered and received
+// quantities, unit, values, freight, taxes (ICMS-ST and IPI), discount,
+// increase and total. `ordens` lists them for the whole invoice
+// (SqlItensOrdemCompraNota, parameter SEQUENCIAL_NOTA_ENTRADA).
+void MontaNivelOrdensCompra(ui::DBGrid& grade, data::DataSource* ordens);
+const QString& SqlItensOrdemCompraNota();
 
 } // namespace ne::entry_invoice

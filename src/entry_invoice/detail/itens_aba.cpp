@@ -2,6 +2,7 @@
 
 #include "entry_invoice/detail/dependentes_item.h"
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "entry_invoice/detail/grade_itens.h"
 #include "entry_invoice/detail/guia_transito_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/verificacoes_item.h"
@@ -18,10 +19,13 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/db_controls.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
 #include "platform/util/decimal.h"
 #include "platform/util/format.h"
+
+#include <QPointer>
 
 namespace ne::entry_invoice {
 
@@ -36,6 +40,25 @@ AbaItensNota::AbaItensNota(TF_Nota_Entrada_Detalhe_Novo& form, ItensNotaEntrada&
     itens_.Q_Item_Entrada->AfterScroll = [this](data::DataSet&) {
         if (!form_.Estado.vSelecao)
             form_.AtualizaBotaoHistoricoOC();
+    };
+}
+
+void AbaItensNota::LigaGrade(ui::DBGrid& grade)
+{
+    Q_ItensOrdemCompraNota = NovaConsulta(&form_, QStringLiteral("Q_ItensOrdemCompraNota"), SqlItensOrdemCompraNota());
+    MontaNivelOrdensCompra(grade, FonteDe(&form_, Q_ItensOrdemCompraNota));
+    data::Query& itens = *itens_.Q_Item_Entrada;
+    itens.AfterOpen = [this](data::DataSet&) {
+        ReabrePorNota(*Q_ItensOrdemCompraNota, itens_.Q_Item_Entrada->ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat());
+    };
+    // The grid may go before the items while the window closes.
+    itens.BeforeScroll = [grade = QPointer<ui::DBGrid>(&grade)](data::DataSet&) {
+        if (grade)
+            grade->CollapseAll();
+    };
+    grade.OnRowCollapsed = [historico = QPointer<ui::SpeedButton>(form_.b_Historico_OC)](int) {
+        if (historico)
+            historico->SetVisible(false);
     };
 }
 

@@ -11,6 +11,13 @@
 #include <functional>
 #include <vector>
 
+namespace ne::data {
+class Query;
+}
+namespace ne::ui {
+class DBGrid;
+}
+
 namespace ne::entry_invoice {
 
 class ItensNotaEntrada;
@@ -19,6 +26,13 @@ class TF_Nota_Entrada_Detalhe_Novo;
 class AbaItensNota : public IDetalheDoItem {
 public:
     AbaItensNota(TF_Nota_Entrada_Detalhe_Novo& form, ItensNotaEntrada& itens);
+
+    // The items grid shows, under each item, the purchase-order items of
+    // its material on the orders linked to the invoice; they are read with
+    // the items, and every row closes before the user moves to another item.
+    void LigaGrade(ui::DBGrid& grade);
+    // The purchase-order items of the invoice's orders, by material.
+    data::Query* Q_ItensOrdemCompraNota = nullptr;
 
     void Adiciona();
     void Altera();

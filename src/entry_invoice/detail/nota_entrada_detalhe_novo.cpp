@@ -330,11 +330,13 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTotais()
 
 void TF_Nota_Entrada_Detalhe_Novo::MontaAbas()
 {
-    b_conferir_nota = Botao(ToolBar1, QStringLiteral("b_conferir_nota"), QStringLiteral("&Fechar Nota"), 0, 0, 100);
-    b_baixar = Botao(ToolBar1, QStringLiteral("b_baixar"), QStringLiteral("&Baixar Divergências"), 0, 0, 130);
-    b_reabrir = Botao(ToolBar1, QStringLiteral("b_reabrir"), QStringLiteral("Reabrir Divergências"), 0, 0, 130);
-    btnProtocolo = Botao(ToolBar1, QStringLiteral("btnProtocolo"), QStringLiteral("Protocolo"), 0, 0, 80);
-    b_EnviarAnalise = Botao(ToolBar1, QStringLiteral("b_EnviarAnalise"), QStringLiteral("Enviar para Análise"), 0, 0, 130);
+    // Every button fits an 800-pixel screen, also in workflow mode.
+    b_conferir_nota = Botao(ToolBar1, QStringLiteral("b_conferir_nota"), QStringLiteral("&Fechar Nota"), 0, 0, 96);
+    b_baixar = Botao(ToolBar1, QStringLiteral("b_baixar"), QStringLiteral("&Baixar Divergências"), 0, 0, 126);
+    b_reabrir = Botao(ToolBar1, QStringLiteral("b_reabrir"), QStringLiteral("Rea&brir Divergências da Nota"), 0, 0, 176,
+                      QStringLiteral("Liberar alteração nota"));
+    btnProtocolo = Botao(ToolBar1, QStringLiteral("btnProtocolo"), QStringLiteral("Protocolo"), 0, 0, 70);
+    b_EnviarAnalise = Botao(ToolBar1, QStringLiteral("b_EnviarAnalise"), QStringLiteral("Enviar para Análise"), 0, 0, 122);
     FecharNota1 = PopupMenu1->AddItem(QStringLiteral("FecharNota1"), QStringLiteral("Fechar Nota"), {},
                                       [this] { b_conferir_nota->Click(); });
     BaixarDivergncias1 = PopupMenu1->AddItem(QStringLiteral("BaixarDivergncias1"), QStringLiteral("Baixar Divergências"),
@@ -393,6 +395,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbaItens()
     grdItens = new ui::DBGrid(TabSheetItens, QStringLiteral("grdItens"), DS_Item_Entrada);
     grdItens->SetAlign(ui::Align::Client);
     MontaGradeItens(*grdItens);
+    abaItens_->LigaGrade(*grdItens);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::MontaAbaImpostos()

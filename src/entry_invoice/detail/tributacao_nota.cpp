@@ -207,6 +207,7 @@ void TributacaoNota::MontaGrades()
     view_Tributacao->AddColumn(QStringLiteral("IMPOSTO_CREDITADO"), QStringLiteral("Valor Imposto"), 80)
         .SetDisplayFormat(QStringLiteral("#,###,###,##0.00"));
     view_Tributacao->AddColumn(QStringLiteral("OBSERVACOES"), QStringLiteral("Observações"), 120);
+    view_Tributacao->SetFitCaptions(true);
     // A click on a line takes its operation into the selector.
     view_Tributacao->OnCellClick = [this](ui::GridColumn&) {
         const QString cfop = Q_Grid_Tributacao->FieldByName(u"CODIGO_NATUREZA_OPERACAO").AsString();

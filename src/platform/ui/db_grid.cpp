@@ -5,6 +5,7 @@
 #include "platform/util/tdatetime.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -325,6 +326,12 @@ QVariant GridData::FieldValue(int row, const data::Field* field) const
     return value;
 }
 
+QVariant GridData::RecordValue(int row, const QString& fieldName) const
+{
+    data::DataSet* dataSet = DataSet();
+    return FieldValue(row, dataSet && dataSet->Active() ? dataSet->FindField(fieldName) : nullptr);
+}
+
 QString GridData::CellText(int row, int column) const
 {
     data::DataSet* dataSet = DataSet();
@@ -510,7 +517,108 @@ void DataSetTableModel::RebuildColumns()
 {
     beginResetModel();
     visible_ = data_.ShownColumns();
+    // The rows were read again: none is open.
+    expanded_.clear();
     endResetModel();
+}
+
+void DataSetTableModel::SetLevel(GridLevel* level)
+{
+    beginResetModel();
+    level_ = level;
+    expanded_.clear();
+    endResetModel();
+}
+
+int DataSetTableModel::GridRow(int modelRow) const
+{
+    int before = 0; // detail rows above the master row
+    for (const auto& [row, count] : expanded_) {
+        const int position = row + before;
+        if (modelRow <= position)
+            break;
+        if (modelRow <= position + count)
+            return row;
+        before += count;
+    }
+    return modelRow - before;
+}
+
+int DataSetTableModel::DetailRow(int modelRow) const
+{
+    int before = 0;
+    for (const auto& [row, count] : expanded_) {
+        const int position = row + before;
+        if (modelRow <= position)
+            return -1;
+        if (modelRow <= position + count)
+            return modelRow - position - 1;
+        before += count;
+    }
+    return -1;
+}
+
+int DataSetTableModel::ModelRow(int gridRow) const
+{
+    int before = 0;
+    for (const auto& [row, count] : expanded_) {
+        if (row >= gridRow)
+            break;
+        before += count;
+    }
+    return gridRow + before;
+}
+
+int DataSetTableModel::DetailColumn() const
+{
+    for (int section = 0; section < int(visible_.size()); ++section)
+        if (!data_.InFixedBand(*ColumnAt(section)))
+            return section;
+    return 0;
+}
+
+int DataSetTableModel::DetailCount(int gridRow) const
+{
+    if (!level_ || gridRow < 0 || gridRow >= data_.RowCount())
+        return 0;
+    return int(level_->RowsOf(data_, gridRow).size());
+}
+
+QString DataSetTableModel::DetailLine(int gridRow, int detailRow) const
+{
+    if (!level_)
+        return {};
+    const std::vector<int>& rows = level_->RowsOf(data_, gridRow);
+    return detailRow >= 0 && size_t(detailRow) < rows.size() ? level_->Line(rows[size_t(detailRow)]) : QString();
+}
+
+bool DataSetTableModel::SetExpanded(int gridRow, bool expanded)
+{
+    if (expanded == Expanded(gridRow))
+        return false;
+    const int position = ModelRow(gridRow);
+    if (expanded) {
+        const int count = DetailCount(gridRow);
+        if (count == 0)
+            return false;
+        beginInsertRows({}, position + 1, position + count);
+        expanded_[gridRow] = count;
+        endInsertRows();
+    } else {
+        const int count = expanded_[gridRow];
+        beginRemoveRows({}, position + 1, position + count);
+        expanded_.erase(gridRow);
+        endRemoveRows();
+    }
+    return true;
+}
+
+std::vector<int> DataSetTableModel::ExpandedRows() const
+{
+    std::vector<int> rows;
+    for (const auto& [row, count] : expanded_)
+        rows.push_back(row);
+    return rows;
 }
 
 GridColumn* DataSetTableModel::ColumnAt(int section) const
@@ -524,7 +632,15 @@ int DataSetTableModel::SectionOf(const GridColumn& column) const
     return found == visible_.end() ? -1 : int(found - visible_.begin());
 }
 
-int DataSetTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : data_.RowCount(); }
+int DataSetTableModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    int rows = data_.RowCount();
+    for (const auto& [row, count] : expanded_)
+        rows += count;
+    return rows;
+}
 
 int DataSetTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(visible_.size()); }
 
@@ -533,21 +649,29 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const
     const GridColumn* column = ColumnAt(index.column());
     if (!index.isValid() || !column)
         return {};
+    if (const int detail = DetailRow(index.row()); detail >= 0) {
+        // A detail row is one line across the columns that scroll, beside
+        // the fixed ones.
+        if (role == Qt::DisplayRole && index.column() == DetailColumn())
+            return DetailLine(GridRow(index.row()), detail);
+        return {};
+    }
+    const int row = GridRow(index.row());
     if (column->IsCheckBox()) {
         if (role == Qt::CheckStateRole)
-            return column->IsChecked(data_.CellValue(index.row(), column->Index())) ? Qt::Checked : Qt::Unchecked;
+            return column->IsChecked(data_.CellValue(row, column->Index())) ? Qt::Checked : Qt::Unchecked;
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return {};
     }
     if (column->HasPicture()) {
         if (role == Qt::DecorationRole)
-            return column->Picture(index.row());
+            return column->Picture(row);
         if (role == Qt::DisplayRole)
             return {};
     }
     switch (role) {
-    case Qt::DisplayRole: return data_.CellText(index.row(), column->Index());
-    case Qt::EditRole: return data_.CellValue(index.row(), column->Index());
+    case Qt::DisplayRole: return data_.CellText(row, column->Index());
+    case Qt::EditRole: return data_.CellValue(row, column->Index());
     case Qt::TextAlignmentRole: return int(QtAlignment(column->Alignment()));
     default: return {};
     }
@@ -555,6 +679,13 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const
 
 QVariant DataSetTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Vertical && level_ && role == Qt::DisplayRole) {
+        // The row's opener: "+" shut, "−" open, nothing without details.
+        if (DetailRow(section) >= 0)
+            return QString();
+        const int row = GridRow(section);
+        return Expanded(row) ? QStringLiteral("\u2212") : DetailCount(row) > 0 ? QStringLiteral("+") : QString();
+    }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     const GridColumn* column = ColumnAt(section);
@@ -563,6 +694,8 @@ QVariant DataSetTableModel::headerData(int section, Qt::Orientation orientation,
 
 Qt::ItemFlags DataSetTableModel::flags(const QModelIndex& index) const
 {
+    if (DetailRow(index.row()) >= 0)
+        return Qt::ItemIsEnabled;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const GridColumn* column = ColumnAt(index.column());
     const data::Field* field = column ? column->Field() : nullptr;
@@ -580,7 +713,7 @@ bool DataSetTableModel::setData(const QModelIndex& index, const QVariant& value,
         return Toggle(index, *column, value.toInt() == Qt::Checked);
     if (role != Qt::EditRole || !field || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    return EditRow(index.row(), [&](data::DataSet&) { field->SetText(value.toString()); });
+    return EditRow(GridRow(index.row()), [&](data::DataSet&) { field->SetText(value.toString()); });
 }
 
 bool DataSetTableModel::Toggle(const QModelIndex& index, const GridColumn& column, bool checked)
@@ -588,7 +721,7 @@ bool DataSetTableModel::Toggle(const QModelIndex& index, const GridColumn& colum
     data::Field* field = column.Field();
     if (!field || !(flags(index) & Qt::ItemIsUserCheckable))
         return false;
-    return EditRow(index.row(), [&](data::DataSet& dataSet) {
+    return EditRow(GridRow(index.row()), [&](data::DataSet& dataSet) {
         field->SetValue(checked ? column.CheckedValue() : column.UncheckedValue());
         dataSet.Post();
     });
@@ -612,7 +745,9 @@ bool DataSetTableModel::EditRow(int row, const std::function<void(data::DataSet&
 
 void DataSetTableModel::RowsAdded(int first, int last)
 {
-    beginInsertRows({}, first, last);
+    // Rows come at the end, after any open row's details.
+    const int position = ModelRow(first);
+    beginInsertRows({}, position, position + last - first);
     endInsertRows();
 }
 
@@ -832,8 +967,9 @@ private:
 CellStyleDelegate* TableCellDelegate(QObject* parent, DBGrid& grid)
 {
     return new CellStyleDelegate(parent, grid.OnDrawColumnCell, [&grid](const QModelIndex& index, int& row) {
-        row = index.row();
-        return grid.Model()->ColumnAt(index.column());
+        const DataSetTableModel& model = *grid.Model();
+        row = model.GridRow(index.row());
+        return model.DetailRow(index.row()) >= 0 ? nullptr : model.ColumnAt(index.column());
     });
 }
 
@@ -869,6 +1005,10 @@ public:
         connect(this, &QAbstractItemView::clicked, &grid, &QAbstractItemView::clicked);
         connect(this, &QAbstractItemView::doubleClicked, &grid, &QAbstractItemView::doubleClicked);
         connect(horizontalHeader(), &QHeaderView::sectionClicked, grid.horizontalHeader(), &QHeaderView::sectionClicked);
+        // The view moves its spans with the rows it is told of; the detail
+        // rows' spans are set again after that.
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(grid.model(), signal, this, [&grid] { grid.ApplySpans(); });
     }
 
 protected:
@@ -912,7 +1052,7 @@ DBGrid::DBGrid(QWidget* parent, const QString& name, data::DataSource* source, C
             int width = model_->ColumnAt(section)->Width();
             // A column made from a field shows its whole title, as the
             // classic grid sizes its default columns.
-            if (data_.AutoColumns())
+            if (data_.AutoColumns() || fit_captions_)
                 width = std::max(width, horizontalHeader()->sectionSizeHint(section));
             setColumnWidth(section, width);
         }
@@ -943,15 +1083,19 @@ DBGrid::DBGrid(QWidget* parent, const QString& name, data::DataSource* source, C
         if (GridColumn* column = model_->ColumnAt(index.column()); column && OnCellClick)
             RunHandler(this, [this, column] { OnCellClick(*column); });
     });
-    connect(this, &QTableView::doubleClicked, this, [this] {
-        if (OnDblClick)
+    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (OnDblClick && model_->DetailRow(index.row()) < 0)
             RunHandler(this, OnDblClick);
     });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-        if (following_ || !current.isValid())
+        // A detail row belongs to its master, which is current already.
+        if (following_ || !current.isValid() || model_->DetailRow(current.row()) >= 0)
             return;
-        RunHandler(this, [this, row = current.row()] { data_.MakeCurrent(row); });
+        RunHandler(this, [this, row = model_->GridRow(current.row())] { data_.MakeCurrent(row); });
     });
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { ApplySpans(); });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { ApplySpans(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { ApplySpans(); });
     if (source)
         SetDataSource(source);
 }
@@ -960,6 +1104,11 @@ DBGrid::~DBGrid()
 {
     // The views read the grid data, which goes before them: detach first.
     going_ = true;
+    if (level_) {
+        level_->Data().OnReset = nullptr;
+        level_->Data().OnRowsAdded = nullptr;
+        level_->Data().OnColumnsChanged = nullptr;
+    }
     delete fixed_;
     fixed_ = nullptr;
     setModel(nullptr);
@@ -996,6 +1145,7 @@ void DBGrid::PlaceFixedColumns()
         fixed_ = new FixedColumnsView(*this);
         // The others scroll under the fixed columns pixel by pixel.
         setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        ApplySpans();
     }
     for (int section = 0; section < model_->columnCount(); ++section) {
         const bool fixed = data_.InFixedBand(*model_->ColumnAt(section));
@@ -1025,6 +1175,12 @@ void DBGrid::SetSelectedColumn(const GridColumn& column)
     following_ = true;
     setCurrentIndex(model_->index(row, section));
     following_ = false;
+}
+
+void DBGrid::SetFitCaptions(bool fit)
+{
+    fit_captions_ = fit;
+    data_.OnReset();
 }
 
 void DBGrid::SetFooterVisible(bool visible)
@@ -1068,7 +1224,8 @@ void DBGrid::RefreshFooter()
 
 void DBGrid::FollowCurrent()
 {
-    const int row = data_.CurrentRow();
+    const int current = data_.CurrentRow();
+    const int row = current < 0 ? -1 : model_->ModelRow(current);
     following_ = true;
     const int column = std::max(currentIndex().column(), 0);
     if (row >= 0 && row < model_->rowCount()) {
@@ -1094,7 +1251,7 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
             fixed_->hide();
         }
         RunHandler(this, [&] {
-            data_.MakeCurrent(index.row());
+            data_.MakeCurrent(model_->GridRow(index.row()));
             data::DataSet* dataSet = data_.DataSet();
             const data::DataSource* source = data_.DataSource();
             if (dataSet && dataSet->State() == data::dsBrowse && source && source->AutoEdit())
@@ -1102,6 +1259,114 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
         });
     }
     return true;
+}
+
+GridLevel& DBGrid::AddLevel(data::DataSource* source, const QString& masterKey, const QString& detailKey)
+{
+    level_ = std::make_unique<GridLevel>(source, masterKey, detailKey);
+    GridData& detail = level_->Data();
+    // Details read again may no longer be those shown: every row closes.
+    detail.OnReset = [this] {
+        level_->Invalidate();
+        CollapseAll();
+        verticalHeader()->viewport()->update();
+    };
+    detail.OnRowsAdded = [this](int, int) { level_->Invalidate(); };
+    detail.OnColumnsChanged = [this] { viewport()->update(); };
+    model_->SetLevel(level_.get());
+    // A press on a row's header opens or closes its details (and makes the
+    // row current); it no longer selects rows by itself.
+    verticalHeader()->disconnect(SIGNAL(sectionPressed(int)), this);
+    verticalHeader()->disconnect(SIGNAL(sectionEntered(int)), this);
+    connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this](int section) { ToggleRow(section); });
+    verticalHeader()->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("+")) + 12);
+    data_.OnReset();
+    return *level_;
+}
+
+GridLevel* DBGrid::Level() const { return level_.get(); }
+
+int DBGrid::DetailCount(int row) const { return model_->DetailCount(row); }
+
+QString DBGrid::DetailText(int row, int detailRow, const QString& fieldName) const
+{
+    const GridColumn* column = level_ ? level_->Data().Column(fieldName) : nullptr;
+    if (!column || row < 0 || row >= data_.RowCount())
+        return {};
+    const std::vector<int>& rows = level_->RowsOf(data_, row);
+    return detailRow >= 0 && size_t(detailRow) < rows.size()
+               ? level_->Data().CellText(rows[size_t(detailRow)], column->Index()) : QString();
+}
+
+bool DBGrid::Expanded(int row) const { return model_->Expanded(row); }
+
+void DBGrid::SetExpanded(int row, bool expanded)
+{
+    if (!level_ || row < 0 || row >= data_.RowCount() || !model_->SetExpanded(row, expanded))
+        return;
+    const auto& handler = expanded ? OnRowExpanded : OnRowCollapsed;
+    if (handler)
+        handler(row);
+}
+
+void DBGrid::CollapseAll()
+{
+    // From the last, so that the rows above keep their places.
+    std::vector<int> rows = model_->ExpandedRows();
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        SetExpanded(*row, false);
+}
+
+void DBGrid::ToggleRow(int modelRow)
+{
+    if (!level_ || model_->DetailRow(modelRow) >= 0)
+        return;
+    const int row = model_->GridRow(modelRow);
+    RunHandler(this, [&] {
+        if (Expanded(row)) {
+            SetExpanded(row, false);
+            return;
+        }
+        // The row opened is the user's row: moving there may close others.
+        data_.MakeCurrent(row);
+        SetExpanded(row, true);
+    });
+}
+
+void DBGrid::ApplySpans()
+{
+    if (!level_ || going_)
+        return;
+    clearSpans();
+    if (fixed_)
+        fixed_->clearSpans();
+    // The fixed part of a detail row is one empty cell; the line runs over
+    // the rest.
+    const int columns = model_->columnCount();
+    const int first = model_->DetailColumn();
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (model_->DetailRow(row) < 0)
+            continue;
+        if (columns - first > 1)
+            setSpan(row, first, 1, columns - first);
+        if (first > 1) {
+            setSpan(row, 0, 1, first);
+            if (fixed_)
+                fixed_->setSpan(row, 0, 1, first);
+        }
+    }
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* event)
+{
+    const int current = data_.CurrentRow();
+    if (level_ && !EditorMode() && current >= 0 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus)) {
+        RunHandler(this, [&] { SetExpanded(current, event->key() == Qt::Key_Plus); });
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
@@ -1183,6 +1448,20 @@ const std::vector<int>& GridLevel::RowsOf(const QVariant& key)
     static const std::vector<int> none;
     const auto found = by_key_.find(key.toString());
     return found == by_key_.end() ? none : found->second;
+}
+
+const std::vector<int>& GridLevel::RowsOf(const GridData& master, int masterRow)
+{
+    return RowsOf(master.RecordValue(masterRow, master_key_));
+}
+
+QString GridLevel::Line(int detailRow)
+{
+    QStringList parts;
+    for (int i = 0; i < data_.ColumnCount(); ++i)
+        if (data_.Columns(i).Visible())
+            parts << data_.Columns(i).Caption() + QStringLiteral(": ") + data_.CellText(detailRow, i);
+    return parts.join(QStringLiteral("   "));
 }
 
 // ------------------------------------------------------------------ GridTreeModel
@@ -1316,16 +1595,10 @@ public:
                                                             : QString();
         case DetailNode: {
             // A detail row spans the master's columns: its own captions and values.
-            GridData& detail = grid_.level_->Data();
             const std::vector<int>& rows = grid_.level_->RowsOf(MasterKey(MasterOf(index)));
             if (index.column() > 0 || size_t(LowOf(index)) >= rows.size())
                 return QString();
-            QStringList parts;
-            for (int i = 0; i < detail.ColumnCount(); ++i)
-                if (detail.Columns(i).Visible())
-                    parts << detail.Columns(i).Caption() + QStringLiteral(": ")
-                                 + detail.CellText(rows[size_t(LowOf(index))], i);
-            return parts.join(QStringLiteral("   "));
+            return grid_.level_->Line(rows[size_t(LowOf(index))]);
         }
         }
         return {};
@@ -1357,20 +1630,7 @@ public:
         endInsertRows();
     }
 
-    QVariant MasterKey(int row) const
-    {
-        const GridColumn* key = grid_.data_.Column(grid_.level_->MasterKey());
-        if (key)
-            return grid_.data_.CellValue(row, key->Index());
-        // The key need not be a column: read it from the record.
-        data::DataSet* dataSet = grid_.data_.DataSet();
-        data::Field* field = dataSet ? dataSet->FindField(grid_.level_->MasterKey()) : nullptr;
-        const data::Record* record = field ? dataSet->RecordAt(grid_.data_.RecordIndex(row)) : nullptr;
-        QVariant value;
-        if (record)
-            dataSet->WithRecord(*record, [&] { value = field->Value(); });
-        return value;
-    }
+    QVariant MasterKey(int row) const { return grid_.data_.RecordValue(row, grid_.level_->MasterKey()); }
 
 private:
     QModelIndex GroupIndex(int group) const { return createIndex(group, 0, Id(GroupNode, 0, quintptr(group))); }

@@ -19,8 +19,10 @@
 // DBGrid is the plain grid (a table). Both grids show bands: a row of
 // captions over groups of adjacent columns; hiding a band hides its columns.
 // In DBGrid a fixed band stays on the left while the other columns scroll.
-// BandedDBGrid adds grouping by a column and master-detail levels (the
-// detail rows whose key field equals the master row's key, shown under it).
+// Both take a master-detail level (the detail rows whose key field equals
+// the master row's key, shown under it); BandedDBGrid also groups rows by a
+// column. In DBGrid a row with detail rows shows "+" at its left ("−" while
+// open): a click there, or "+" and "-" on the keyboard, opens and closes it.
 //
 // Rows are read lazily: opening a grid over a dataset of 100 000 rows shows the
 // rows the dataset has read (its first page) and asks for more as the user
@@ -49,6 +51,7 @@
 namespace ne::ui {
 
 class GridData;
+class GridLevel;
 
 enum class SummaryKind { None, Count, Sum, Min, Max, Average };
 
@@ -180,6 +183,8 @@ public:
     QVariant CellValue(int row, int column) const;
     // Value of a field of the dataset in grid row `row`; null when none.
     QVariant FieldValue(int row, const data::Field* field) const;
+    // The same by the field's name, whether or not a column shows it.
+    QVariant RecordValue(int row, const QString& fieldName) const;
     // Text of the footer of a column ("" when it has no summary); reads all rows.
     QString FooterText(int column);
     bool HasSummaries() const;
@@ -252,6 +257,26 @@ public:
     // The grid gained rows at the end.
     void RowsAdded(int first, int last);
 
+    // Detail rows: an open master row is followed by its level's rows, so
+    // model rows and grid rows differ while any row is open.
+    void SetLevel(GridLevel* level);
+    GridLevel* Level() const { return level_; }
+    // The grid row a model row shows (for a detail row, its master's).
+    int GridRow(int modelRow) const;
+    // Position of a detail row under its master; -1 for a master row.
+    int DetailRow(int modelRow) const;
+    int ModelRow(int gridRow) const;
+    bool Expanded(int gridRow) const { return expanded_.count(gridRow) > 0; }
+    // Opens or closes a master row; false when nothing changed.
+    bool SetExpanded(int gridRow, bool expanded);
+    // The open rows, in order; closing them all.
+    std::vector<int> ExpandedRows() const;
+    int DetailCount(int gridRow) const;
+    // A detail row's line: its level's captions and values.
+    QString DetailLine(int gridRow, int detailRow) const;
+    // The section a detail row's line starts at: the first outside the fixed bands.
+    int DetailColumn() const;
+
 private:
     // The user ticked or unticked a check-box cell: stored and posted at once.
     bool Toggle(const QModelIndex& index, const GridColumn& column, bool checked);
@@ -261,6 +286,8 @@ private:
 
     GridData& data_;
     std::vector<int> visible_; // grid column indices of the model's columns
+    GridLevel* level_ = nullptr;
+    std::map<int, int> expanded_; // open grid rows and how many detail rows each shows
 };
 
 // The line of footer summaries under a grid, aligned with its columns.
@@ -345,6 +372,9 @@ public:
     void SetReadOnly(bool readOnly) { data_.read_only = readOnly; }
     void SetFooterVisible(bool visible);
     bool FooterVisible() const { return footer_visible_; }
+    // No column is drawn narrower than its caption (columns made from the
+    // fields always fit theirs).
+    void SetFitCaptions(bool fit);
     // Footer text of a column, as shown.
     QString FooterText(const QString& fieldName);
 
@@ -358,6 +388,19 @@ public:
     // The fixed bands' columns drawn over the left of the rows; null while
     // no fixed band shows a column.
     QTableView* FixedColumns() const;
+
+    // A detail level under the master rows (see BandedDBGrid::AddLevel).
+    GridLevel& AddLevel(data::DataSource* source, const QString& masterKey, const QString& detailKey);
+    GridLevel* Level() const;
+    // Detail rows under grid row `row`, open or not.
+    int DetailCount(int row) const;
+    QString DetailText(int row, int detailRow, const QString& fieldName) const;
+    bool Expanded(int row) const;
+    void SetExpanded(int row, bool expanded);
+    void CollapseAll();
+    // A master row was opened or closed (by the user or by the program).
+    std::function<void(int row)> OnRowExpanded;
+    std::function<void(int row)> OnRowCollapsed;
 
     // Rows the grid holds (those the dataset has read).
     int RowCount() const { return data_.RowCount(); }
@@ -391,9 +434,14 @@ protected:
     // into view beside them.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // "+" and "-" open and close the current row's details.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class FixedColumnsView;
+    // Detail rows span the grid's width; the row headers show "+" and "−".
+    void ApplySpans();
+    void ToggleRow(int modelRow);
     void RefreshFooter();
     void FollowCurrent();
     // Text still in an open cell editor goes into the record before a post,
@@ -404,6 +452,7 @@ private:
     int FixedWidth() const;
 
     GridData data_;
+    std::unique_ptr<GridLevel> level_;
     DataSetTableModel* model_;
     GridHeader* header_;
     FixedColumnsView* fixed_ = nullptr;
@@ -412,6 +461,7 @@ private:
     GridFooter* footer_;
     bool footer_visible_ = false;
     bool following_ = false;
+    bool fit_captions_ = false;
 };
 
 // A detail level of a banded grid: the rows of `source` whose `detailKey`
@@ -429,6 +479,10 @@ public:
     const QString& DetailKey() const { return detail_key_; }
     // Detail rows of a key value (reads every detail row once).
     const std::vector<int>& RowsOf(const QVariant& key);
+    // Detail rows of a master grid row of `master`.
+    const std::vector<int>& RowsOf(const GridData& master, int masterRow);
+    // A detail row as one line: "<caption>: <value>" of each visible column.
+    QString Line(int detailRow);
     void Invalidate() { index_built_ = false; }
 
 private:

@@ -11,6 +11,9 @@ const SchemaRegistrar kItemsCloseVornaMat({
     QStringLiteral("VORNA_MAT"),
     80,
     {
+        // An item's increase over its price, as a rate and as an amount.
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD PERCENTUAL_ACRESCIMO NUMBER(7,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VALOR_ACRESCIMO NUMBER(15,2)"),
         // The company's own invoices that incoming invoices refer to (returns,
         // freight of deliveries). An invoice that enters goods a customer gave
         // back is tied to the return document, and through it to the exit

@@ -129,14 +129,16 @@ TEST_F(ComponentesTest, EachSourceCountsInItsColumnUnderTheProduct)
     }
 }
 
-TEST(EstiloRecepcaoTest, DisregardedLinesAreStruckAndMissingWeightIsRedBold)
+TEST(EstiloRecepcaoTest, DisregardedLinesAreStruckAndMissingWeightIsRedBoldOutOfFocus)
 {
     struct Caso {
         const char* coluna;
         QVariant desconsiderar, diferenca;
         EstiloRecepcao esperado;
+        bool focada = false;
     };
-    const EstiloRecepcao comum{}, preto{false, false, Qt::black}, faltou{false, true, Qt::red};
+    const EstiloRecepcao comum{}, preto{false, false, Qt::black}, faltou{false, true, Qt::red},
+        emFoco{false, false, Qt::white, QColor(0x0A, 0x24, 0x6A)};
     const Caso casos[] = {
         {"PESO_NOTA", QStringLiteral("0"), -5, comum},
         {"PESO_NOTA", QStringLiteral("1"), -5, {true, false, Qt::black}},
@@ -145,10 +147,14 @@ TEST(EstiloRecepcaoTest, DisregardedLinesAreStruckAndMissingWeightIsRedBold)
         {"DIFERENCA_PESO", QStringLiteral("0"), 3, preto},
         {"DIFERENCA_PESO", QStringLiteral("1"), -2, {true, true, Qt::red}},
         {"DIFERENCA_QTDE", QStringLiteral("0"), -2, comum},
+        // The row in focus: the weight difference white and regular on dark blue.
+        {"DIFERENCA_PESO", QStringLiteral("0"), -5, emFoco, true},
+        {"DIFERENCA_PESO", QStringLiteral("0"), 5, emFoco, true},
+        {"PESO_NOTA", QStringLiteral("0"), -5, comum, true},
     };
     for (const Caso& caso : casos) {
         const EstiloRecepcao estilo =
-            EstiloCelulaRecepcao(QString::fromLatin1(caso.coluna), caso.desconsiderar, caso.diferenca);
+            EstiloCelulaRecepcao(QString::fromLatin1(caso.coluna), caso.desconsiderar, caso.diferenca, caso.focada);
         EXPECT_EQ(estilo, caso.esperado) << caso.coluna << " " << caso.desconsiderar.toString().toStdString() << " "
                                          << caso.diferenca.toDouble();
     }

@@ -784,14 +784,24 @@ TEST_F(DetalheTest, TheItemsTabFindsTicksAndShowsTheOrderHistoryOfTheCurrentItem
 }
 
 // The items grid keeps the product and its box in view while the user reads
-// the item's values and each tax under its band.
+// the item's values and each tax under its band (the books' exempt and other
+// amounts too), and opens under an item the purchase-order items of its
+// material; every item closes before the user moves to another.
 TEST_F(DetalheTest, TheItemsGridKeepsTheProductInViewOverTheTaxBands)
 {
     InsereNota(8881, 88811, "A");
     Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
          "QUANTIDADE, QUANTIDADE_CONVERSAO, VALOR_TOTAL, CODIGO_SITUACAO_TRIBUTARIA, BASE_CALCULO_ICMS, ICMS, "
-         "VALOR_ICMS_NFE, BASE_CALCULO_IPI, IPI, VALOR_IPI) VALUES (88811, 8881, 2001, 50, 50, 500, '000', 500, 12, "
-         "60, 500, 5, 25)");
+         "VALOR_ICMS_NFE, BASE_CALCULO_IPI, IPI, VALOR_IPI, PERCENTUAL_ACRESCIMO, VALOR_ACRESCIMO, CST_IBS_CBS, "
+         "CCLASS_TRIB, BASE_CALCULO_IBS_CBS, ALIQUOTA_IBS_UF, ALIQUOTA_REDUCAO_IBS_UF, VALOR_IBS_UF, ALIQUOTA_CBS, "
+         "PERC_DIFERIMENTO_CBS, VALOR_CBS) VALUES (88811, 8881, 2001, 50, 50, 500, '000', 500, 12, 60, 500, 5, 25, 2, "
+         "10, '000', '000001', 415, 0.1, 20, 0.33, 0.9, 10, 3.36)");
+    // Cattle of order 2026/15, without ICMS or IPI.
+    Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+         "QUANTIDADE, QUANTIDADE_CONVERSAO, VALOR_TOTAL, CODIGO_SITUACAO_TRIBUTARIA, ICMS) VALUES (88812, 8881, 1001, "
+         "2, 2, 6500, '040', 0)");
+    Exec("INSERT INTO VORNA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, "
+         "ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (8881, 8881, 2026, 15)");
     Altera(8881, [](TF_Nota_Entrada_Detalhe_Novo& f) {
         f.PageControl1->SetActivePage(f.TabSheetItens);
         ui::DBGrid& grade = *f.grdItens;
@@ -800,9 +810,47 @@ TEST_F(DetalheTest, TheItemsGridKeepsTheProductInViewOverTheTaxBands)
             bandas << banda.caption;
         EXPECT_EQ(bandas, (QStringList{"Produto", "Valores do Item", "ICMS", "ST", "IPI", "DIFAL", "PIS/PASEP", "COFINS",
                                        "IBS e CBS", "IBS para a UF", "IBS para o Município", "CBS"}));
-        ASSERT_EQ(grade.RowCount(), 1);
+        ASSERT_EQ(grade.RowCount(), 2);
+        for (int i = 0; i < grade.ColumnCount(); ++i)
+            EXPECT_TRUE(grade.Columns(i).Field()) << "no field for " << grade.Columns(i).FieldName().toStdString();
         EXPECT_EQ(grade.CellText(0, QStringLiteral("VALOR_ICMS_NFE")), QStringLiteral("60,00"));
         EXPECT_EQ(grade.CellText(0, QStringLiteral("QUANTIDADE_CONVERSAO")), QStringLiteral("50,0000"));
+        EXPECT_EQ(grade.CellText(0, QStringLiteral("PERCENTUAL_ACRESCIMO")), QStringLiteral("2,00"));
+        EXPECT_EQ(grade.CellText(0, QStringLiteral("VALOR_ACRESCIMO")), QStringLiteral("10,00"));
+        // The reform's taxes as the item stores them.
+        const std::pair<const char*, const char*> reforma[] = {
+            {"CST_IBS_CBS", "000"},          {"CCLASS_TRIB", "000001"},      {"BASE_CALCULO_IBS_CBS", "415,00"},
+            {"ALIQUOTA_IBS_UF", "0,10"},     {"ALIQUOTA_REDUCAO_IBS_UF", "20,00"}, {"VALOR_IBS_UF", "0,33"},
+            {"ALIQUOTA_CBS", "0,90"},        {"PERC_DIFERIMENTO_CBS", "10,00"}, {"VALOR_CBS", "3,36"}};
+        for (const auto& [coluna, texto] : reforma)
+            EXPECT_EQ(grade.CellText(0, QString::fromLatin1(coluna)), QString::fromLatin1(texto)) << coluna;
+        // Taxed items enter the books in full; the untaxed whole under exempt ICMS and other IPI.
+        for (const char* coluna : {"VALOR_ICMS_ISENTAS", "VALOR_ICMS_OUTRAS", "VALOR_IPI_ISENTAS", "VALOR_IPI_OUTRAS"})
+            EXPECT_EQ(grade.CellText(0, QString::fromLatin1(coluna)), QStringLiteral("0,00")) << coluna;
+        EXPECT_EQ(grade.CellText(1, QStringLiteral("VALOR_ICMS_ISENTAS")), QStringLiteral("6.500,00"));
+        EXPECT_EQ(grade.CellText(1, QStringLiteral("VALOR_ICMS_OUTRAS")), QStringLiteral("0,00"));
+        EXPECT_EQ(grade.CellText(1, QStringLiteral("VALOR_IPI_OUTRAS")), QStringLiteral("6.500,00"));
+
+        // The cattle's order item under the cattle; the box is on no order.
+        EXPECT_EQ(grade.DetailCount(0), 0);
+        ASSERT_EQ(grade.DetailCount(1), 1);
+        EXPECT_EQ(grade.DetailText(1, 0, QStringLiteral("ORDEM_COMPRA")), QStringLiteral("2026/15"));
+        EXPECT_EQ(grade.DetailText(1, 0, QStringLiteral("QUANTIDADE")), QStringLiteral("15,0000"));
+        f.Q_Item_Entrada->Last();
+        EXPECT_TRUE(f.b_Historico_OC->Visible());
+        grade.SetExpanded(1, true);
+        EXPECT_EQ(grade.Model()->rowCount(), 3);
+        EXPECT_TRUE(grade.Model()->index(2, grade.Model()->DetailColumn()).data().toString().startsWith(QStringLiteral("Ano/OC: 2026/15")));
+        ASSERT_TRUE(grade.FixedColumns());
+        EXPECT_EQ(grade.FixedColumns()->columnSpan(2, 0), grade.Model()->DetailColumn()) << "one empty fixed cell";
+        ui::testing::Screenshot(&f, QStringLiteral("detalhe_itens_ordens_compra"));
+        grade.SetExpanded(1, false);
+        EXPECT_FALSE(f.b_Historico_OC->Visible()) << "closing the row hides the history";
+        grade.SetExpanded(1, true);
+        f.Q_Item_Entrada->First();
+        EXPECT_FALSE(grade.Expanded(1)) << "closed before the move";
+        EXPECT_EQ(grade.Model()->rowCount(), 2);
+        EXPECT_FALSE(f.b_Historico_OC->Visible()) << "the box is on no order";
         const QRect icms = grade.Header()->BandRect(QStringLiteral("bndIcms"));
         const int base = grade.Model()->SectionOf(*grade.Column(QStringLiteral("BASE_CALCULO_ICMS")));
         EXPECT_TRUE(icms.contains(grade.columnViewportPosition(base) + 1, 1));

@@ -500,6 +500,137 @@ Tinta TintaDe(const QImage& image, const QRect& cell, QColor background)
     return tinta;
 }
 
+// The items of an invoice under the invoice's row of a plain grid: opened
+// from the row's header or by keys, the other rows keep their records, and
+// details read again close every row.
+TEST(DBGrid, ALevelOpensDetailRowsUnderTheirMasterRow)
+{
+    Notas notas;
+    MemTable itens;
+    itens.AddFieldDef("NUMERO_NOTA", ftInteger);
+    itens.AddFieldDef("MATERIAL", ftString, 40);
+    itens.AddFieldDef("QUANTIDADE", ftFloat);
+    itens.CreateDataSet();
+    for (auto [nota, material] : {std::pair{101, "Carne bovina"}, {101, "Sal"}, {103, "Caixa"}}) {
+        itens.Append();
+        itens.FieldByName(u"NUMERO_NOTA").SetValue(nota);
+        itens.FieldByName(u"MATERIAL").SetValue(QString::fromUtf8(material));
+        itens.FieldByName(u"QUANTIDADE").SetValue(2.5);
+        itens.Post();
+    }
+    auto form = MakeForm<TF_Grade>(nullptr, &notas);
+    DataSource detalhe;
+    detalhe.SetDataSet(&itens);
+    DBGrid* grid = form->DBGrid1;
+    grid->AddBand("bndNota", "Nota");
+    grid->SetBandFixed("bndNota", true);
+    grid->AddColumn("NUMERO", "Número", 60).SetBand("bndNota");
+    grid->AddColumn("FORNECEDOR", "Fornecedor", 160);
+    grid->AddColumn("VALOR", "Valor", 90).SetDisplayFormat("#,##0.00");
+    GridLevel& level = grid->AddLevel(&detalhe, "NUMERO", "NUMERO_NOTA");
+    level.AddColumn("MATERIAL", "Material", 120);
+    level.AddColumn("QUANTIDADE", "Qtde", 60).SetDisplayFormat("0.000");
+    std::vector<std::pair<int, bool>> eventos;
+    grid->OnRowExpanded = [&](int row) { eventos.push_back({row, true}); };
+    grid->OnRowCollapsed = [&](int row) { eventos.push_back({row, false}); };
+    form->Show();
+    QApplication::processEvents();
+
+    DataSetTableModel* model = grid->Model();
+    EXPECT_EQ(grid->DetailCount(0), 2);
+    EXPECT_EQ(grid->DetailCount(1), 0);
+    EXPECT_EQ(grid->DetailText(0, 1, "MATERIAL"), QStringLiteral("Sal"));
+    const auto cabecalho = [&](int section) { return model->headerData(section, Qt::Vertical, Qt::DisplayRole).toString(); };
+    EXPECT_EQ(cabecalho(0), QStringLiteral("+"));
+    EXPECT_TRUE(cabecalho(1).isEmpty()) << "no details, no opener";
+    ASSERT_EQ(model->rowCount(), 4);
+
+    // The header's "+" opens the row under it; its details span the grid.
+    QHeaderView* linhas = grid->verticalHeader();
+    QTest::mousePress(linhas->viewport(), Qt::LeftButton, {}, QPoint(4, linhas->sectionViewportPosition(0) + 4));
+    QTest::mouseRelease(linhas->viewport(), Qt::LeftButton, {}, QPoint(4, linhas->sectionViewportPosition(0) + 4));
+    ASSERT_TRUE(grid->Expanded(0));
+    ASSERT_EQ(model->rowCount(), 6);
+    EXPECT_EQ(cabecalho(0), QStringLiteral("\u2212"));
+    // The line runs beside the fixed number, over the columns that scroll.
+    EXPECT_TRUE(model->index(1, 0).data().toString().isEmpty());
+    EXPECT_EQ(model->index(1, 1).data().toString(), QStringLiteral("Material: Carne bovina   Qtde: 2,500"));
+    EXPECT_EQ(model->index(2, 1).data().toString(), QStringLiteral("Material: Sal   Qtde: 2,500"));
+    EXPECT_EQ(grid->columnSpan(1, 1), model->columnCount() - 1);
+    EXPECT_FALSE(model->flags(model->index(1, 1)) & Qt::ItemIsSelectable);
+    // The rows after the details are still their own records.
+    EXPECT_EQ(model->index(3, 0).data().toString(), QStringLiteral("102"));
+    EXPECT_EQ(model->index(5, 0).data().toString(), QStringLiteral("104"));
+    testing::Screenshot(form.get(), "ui_grid_detail_rows");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(4, 1)).center());
+    EXPECT_EQ(notas.FieldByName(u"NUMERO").AsInteger(), 103);
+    EXPECT_EQ(grid->currentIndex().row(), 4);
+    // A click on a detail row leaves the record where it is.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(1, 1)).center());
+    EXPECT_EQ(notas.FieldByName(u"NUMERO").AsInteger(), 103);
+
+    // Keys open and close the current row.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Plus);
+    EXPECT_TRUE(grid->Expanded(2));
+    EXPECT_EQ(model->rowCount(), 7);
+    EXPECT_EQ(model->index(5, 1).data().toString(), QStringLiteral("Material: Caixa   Qtde: 2,500"));
+    notas.Last();
+    EXPECT_EQ(grid->currentIndex().row(), 6) << "the current record found below the open rows";
+    notas.First();
+    QTest::keyClick(grid, Qt::Key_Minus);
+    EXPECT_FALSE(grid->Expanded(0));
+    EXPECT_EQ(model->index(2, 0).data().toString(), QStringLiteral("103"));
+    EXPECT_EQ(model->index(3, 1).data().toString(), QStringLiteral("Material: Caixa   Qtde: 2,500"));
+    EXPECT_EQ(eventos, (std::vector<std::pair<int, bool>>{{0, true}, {2, true}, {0, false}}));
+
+    // A form that closes every row before a move: the "+" pressed on
+    // another row moves there, closes the open one and opens its own.
+    notas.BeforeScroll = [grid](DataSet&) { grid->CollapseAll(); };
+    notas.First();
+    grid->SetExpanded(0, true);
+    ASSERT_EQ(grid->DetailCount(2), 1);
+    const int section = grid->Model()->ModelRow(2);
+    QTest::mousePress(linhas->viewport(), Qt::LeftButton, {}, QPoint(4, linhas->sectionViewportPosition(section) + 4));
+    QTest::mouseRelease(linhas->viewport(), Qt::LeftButton, {}, QPoint(4, linhas->sectionViewportPosition(section) + 4));
+    EXPECT_EQ(notas.FieldByName(u"NUMERO").AsInteger(), 103);
+    EXPECT_FALSE(grid->Expanded(0));
+    EXPECT_TRUE(grid->Expanded(2));
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    notas.BeforeScroll = nullptr;
+
+    // Reading the details again closes every row; so does reading the masters.
+    grid->SetExpanded(0, true);
+    itens.Close();
+    itens.Open();
+    EXPECT_FALSE(grid->Expanded(0));
+    EXPECT_FALSE(grid->Expanded(2));
+    EXPECT_EQ(model->rowCount(), 4);
+    grid->SetExpanded(0, true);
+    grid->CollapseAll();
+    EXPECT_EQ(model->rowCount(), 4);
+    grid->SetExpanded(1, true);
+    EXPECT_FALSE(grid->Expanded(1)) << "a row without details does not open";
+
+}
+
+TEST(DBGrid, ColumnsCanBeKeptAsWideAsTheirCaptions)
+{
+    Notas notas;
+    auto form = MakeForm<TF_Grade>(nullptr, &notas);
+    DBGrid* grid = form->DBGrid1;
+    grid->AddColumn("VALOR", "Valor Imposto", 30);
+    grid->AddColumn("FORNECEDOR", "Nome", 200);
+    QHeaderView* header = grid->horizontalHeader();
+    EXPECT_EQ(grid->columnWidth(0), 30) << "as set, clipped";
+    grid->SetFitCaptions(true);
+    EXPECT_EQ(grid->columnWidth(0), header->sectionSizeHint(0));
+    EXPECT_GT(grid->columnWidth(0), 30);
+    EXPECT_EQ(grid->columnWidth(1), 200) << "a wider column keeps its width";
+    grid->Column("VALOR")->SetCaption("Valor do Imposto Creditado");
+    EXPECT_EQ(grid->columnWidth(0), header->sectionSizeHint(0)) << "a new caption is fitted too";
+}
+
 TEST(DBGrid, TheDrawingHandlerMakesRowsBoldOrStruckOut)
 {
     MemTable linhas;
