@@ -664,6 +664,68 @@ TEST_F(DocumentosTest, ACteTakesItsPartnersCarrierAndTheCategorysModality)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+TEST_F(DocumentosTest, EachModelShowsItsFields)
+{
+    // One window, the model changed from a CT-e through the others; each row
+    // is what the model leaves on screen and in the invoice.
+    struct Caso {
+        const char* modelo;
+        bool transporte, energia, chave;
+        const char* tipoFrete;  // what is left of the CT-e's freight mode
+        int ligacao, tensao;    // the energy bill's connection and voltage
+    };
+    const Caso casos[] = {
+        {"55", false, false, true, "", 0, 0},  // from 57: the transport data goes with the tab
+        {"57", true, false, true, "0", 0, 0},
+        {"06", false, true, false, "", 3, 1},  // the company's usual connection and voltage
+        {"01", false, false, false, "", 0, 0},
+    };
+    dialogs.Expect(QStringLiteral("Modelo do Documento inválido ou não cadastrado!"));
+    dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("2"));
+        Sai(f);
+        data::Query& nota = *f.MainTable;
+        ASSERT_EQ(nota.FieldByName(u"CODIGO_MODELO_DOCUMENTO").AsString(), QStringLiteral("57"));
+        ASSERT_FALSE(nota.FieldByName(u"CODIGO_MODALIDADE_TRANSPORTE").IsNull());
+        for (const Caso& caso : casos) {
+            SCOPED_TRACE(caso.modelo);
+            ReplaceText(&f, QStringLiteral("DBEdtModeloDocumento"), QString::fromLatin1(caso.modelo));
+            Sai(f);
+            EXPECT_EQ(f.tbsTransporte->TabVisible(), caso.transporte);
+            EXPECT_EQ(f.tbsEnergia->TabVisible(), caso.energia);
+            EXPECT_EQ(f.pnlPageControl2->Visible(),
+                      f.tbsTransporte->TabVisible() || f.tbsContabil->TabVisible() || f.tbsEnergia->TabVisible());
+            EXPECT_EQ(f.DBEdit_ChaveAcessoNFe->Enabled(), caso.chave) << "an electronic model has its key";
+            EXPECT_EQ(f.Documento->PnConsultaChaveAcesso->Visible(), QString::fromLatin1(caso.modelo) == u"55")
+                << "only an NF-e's key is checked at SEFAZ";
+            EXPECT_EQ(nota.FieldByName(u"TIPO_FRETE").AsString(), QString::fromLatin1(caso.tipoFrete));
+            EXPECT_EQ(nota.FieldByName(u"CODIGO_TIPO_LIGACAO").AsInteger(), caso.ligacao);
+            EXPECT_EQ(nota.FieldByName(u"CODIGO_GRUPO_TENSAO").AsInteger(), caso.tensao);
+            EXPECT_EQ(f.Estado.ErroChaveAcessoSefaz, QStringLiteral("N"));
+            if (caso.energia)
+                ui::testing::Screenshot(&f, QStringLiteral("detalhe_modelo_energia"));
+        }
+        // An unknown model is refused in its field and names nothing.
+        ReplaceText(&f, QStringLiteral("DBEdtModeloDocumento"), QStringLiteral("98"));
+        Sai(f);
+        EXPECT_TRUE(nota.FieldByName(u"ID_MODELO_DOCUMENTO_EFD").IsNull());
+        EXPECT_TRUE(nota.FieldByName(u"DESCRICAO_MODELO_DOCUMENTO").IsNull());
+        EXPECT_EQ(QApplication::focusWidget(), ui::testing::Find<QLineEdit>(&f, QStringLiteral("DBEdtModeloDocumento")));
+        // The producer note's series takes its model's format.
+        ReplaceText(&f, QStringLiteral("DBEdtModeloDocumento"), QStringLiteral("04"));
+        Sai(f);
+        ReplaceText(&f, QStringLiteral("DBEdtSerie"), QStringLiteral("7"));
+        Sai(f);
+        EXPECT_EQ(nota.FieldByName(u"SERIE").AsString(), QStringLiteral("007"));
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    dialogs.VerifyDone();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(DocumentosTest, AnUnknownModalityOrCarrierIsRefusedInItsField)
 {
     struct Caso {
