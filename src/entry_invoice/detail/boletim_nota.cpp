@@ -127,14 +127,15 @@ void BoletimNota::SpeedButton8Click()
     if (!f_.SpeedButton8->Enabled())
         return;
     data::Query& nota = *f_.MainTable;
-    // The client's code and CNPJ go in as values.
+    // The client's own bulletins and those of its branches; the client's
+    // code and CNPJ go in as values.
     const QVariant boletim = PesquisaGlobal(
         {QStringLiteral("SELECT /*PRG #1754*/ B.ID_BOLETIM_OCORRENCIA_DEV \"Número\", B.DATA \"Data\", "
                         "B.SEQUENCIAL_PEDIDO \"Pedido\", DECODE(B.GERA_RECEPCAO_FISICA, 1, 'Sim', 'Não') "
                         "\"Efetuar Devolução Física\", C.CODIGO_CLIENTE \"Código\", C.RAZAO_SOCIAL \"Cliente\" "
                         "FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV B JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = B.CODIGO_CLIENTE "
                         "WHERE NVL(B.NOTA_ENTRADA, 0) = 0 AND NVL(B.OPERACAO, ' ') <> 'R' AND B.CODIGO_EMPRESA = :EMPRESA "
-                        "AND (B.CODIGO_CLIENTE = :CLIENTE OR C.CGC = :CGC)"),
+                        "AND (B.CODIGO_CLIENTE = :CLIENTE OR C.CGC_MATRIZ = :CGC)"),
          QStringLiteral("ORDER BY B.ID_BOLETIM_OCORRENCIA_DEV")},
         {{u"EMPRESA", nota.FieldByName(u"CODIGO_EMPRESA").Value()},
          {u"CLIENTE", nota.FieldByName(u"CODIGO_CLIENTE").Value()},

@@ -622,6 +622,69 @@ TEST_F(DocumentosTest, ABulletinAnotherInvoiceHoldsIsRefusedAndACardPaidOneFixes
         << "the bulletin stays with its invoice";
 }
 
+TEST_F(DocumentosTest, TheBulletinSearchOffersTheClientsAndItsBranchesFreeBulletinsOfTheCompany)
+{
+    // A CNPJ with a quote in it: it reaches the search as a value.
+    const QString matriz = QStringLiteral("22.333'444/0001-90");
+    Exec(QStringLiteral("UPDATE VORNA_FIN.CLIENTE SET CGC = '22.333''444/0001-90' WHERE CODIGO_CLIENTE = 501"));
+    Exec(QStringLiteral("INSERT INTO VORNA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, CGC_MATRIZ, UF, ID_ENTIDADE) "
+                        "VALUES (502, 'Mercado Bom Preço Ltda - Filial Ponta Grossa', '22.333.444/0002-70', "
+                        "'22.333''444/0001-90', 'PR', 201)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, UF) VALUES "
+                        "(503, 'Açougue Central', '33.444.555/0001-10', 'PR')"));
+    struct Boletim {
+        int numero, cliente, empresa, notaEntrada;
+        const char* operacao;
+    };
+    // Only 13 (the branch's) of these is offered, with the client's own 3 and 4.
+    for (const Boletim& b : {Boletim{13, 502, 1, 0, "P"}, Boletim{14, 502, 2, 0, "P"}, Boletim{15, 503, 1, 0, "P"},
+                             Boletim{16, 502, 1, 1, "P"}, Boletim{17, 501, 1, 0, "R"}}) {
+        Exec(QStringLiteral("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO, "
+                            "OPERACAO, SITUACAO, DATA, CODIGO_CLIENTE, CODIGO_EMPRESA, GERA_RECEPCAO_FISICA, NOTA_ENTRADA) "
+                            "VALUES (%1, 9101, '%5', 'A', TRUNC(SYSDATE) - 1, %2, %3, 0, %4)")
+                 .arg(b.numero)
+                 .arg(b.cliente)
+                 .arg(b.empresa)
+                 .arg(b.notaEntrada)
+                 .arg(QString::fromLatin1(b.operacao)));
+        Exec(QStringLiteral("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, "
+                            "SEQUENCIAL_PRODUTO, CODIGO_UNIDADE_MEDIDA, PESO, QUANTIDADE, VALOR_UNITARIO) "
+                            "VALUES (%1, 1, 'KG', 10, 1, 20)")
+                 .arg(b.numero));
+    }
+    InsereDevolucao(9531, 95311);
+    ListaNaNota(9531);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        ASSERT_EQ(f.MainTable->FieldByName(u"CGC_CLIENTE").AsString(), matriz);
+        QStringList oferecidos;
+        NoDialogo<forms::TF_PesquisaGlobal>([&](forms::TF_PesquisaGlobal& lista) {
+            for (lista.Query->First(); !lista.Query->Eof(); lista.Query->Next())
+                oferecidos << lista.Query->Fields(0).AsString();
+            ASSERT_TRUE(lista.Query->Locate(QStringLiteral("Número"), 13));
+            ClickButton(&lista, QStringLiteral("B_OK"));
+        });
+        ClickButton(&f, QStringLiteral("SpeedButton8"));
+        EXPECT_EQ(oferecidos, (QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("13")}));
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV "
+                                        "WHERE ID_BOLETIM_OCORRENCIA_DEV = 13")).toInt(),
+                  9531);
+        EXPECT_EQ(f.Boletim->Q_BO->RecordCount(), 1);
+        EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"TOTAL_PRODUTOS").AsFloat(), 200);
+        EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_CLIENTE").AsInteger(), 502) << "the first bulletin names the client";
+        // Given up, the search links nothing.
+        NoDialogo<forms::TF_PesquisaGlobal>([&](forms::TF_PesquisaGlobal& lista) {
+            ClickButton(&lista, QStringLiteral("B_Cancela"));
+        });
+        ClickButton(&f, QStringLiteral("SpeedButton8"));
+        EXPECT_EQ(f.Boletim->Q_BO->RecordCount(), 1);
+        f.Cancela();
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Altera"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // ------------------------------------------------------------ transport
 
 TEST_F(DocumentosTest, ACteTakesItsPartnersCarrierAndTheCategorysModality)
