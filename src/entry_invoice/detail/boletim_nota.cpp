@@ -47,6 +47,9 @@ BoletimNota::BoletimNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form), f
     grd_BoletimOcorrencia->AddColumn(QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("Pedido"), 46);
     grd_BoletimOcorrencia->AddColumn(QStringLiteral("NF"), QStringLiteral("N.F."), 46);
     grd_BoletimOcorrencia->AddColumn(QStringLiteral("TIPO_DEVOLUCAO"), QStringLiteral("Tipo Devolução"), 80);
+    MenuDaGrade(*grd_BoletimOcorrencia, "PopupMenuBoletim",
+                {{"MenuItem9", "Adiciona", "Ins", [this] { SpeedButton8Click(); }},
+                 {"MenuItem11", "Exclui", "Ctrl+Del", [this] { SpeedButton9Click(); }}});
 
     f_.GRB_RegraFinanceira->SetBounds(4, 106, f_.GRB_RegraFinanceira->Width(), 52);
     cxDB_RegraFinanceira = new ui::DBRadioGroup(f_.GRB_RegraFinanceira, QStringLiteral("cxDB_RegraFinanceira"), QString(),

@@ -31,6 +31,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
+#include "platform/ui/menu.h"
 #include "platform/util/abort.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
@@ -678,6 +679,17 @@ TEST_F(DocumentosTest, TheBulletinSearchOffersTheClientsAndItsBranchesFreeBullet
         });
         ClickButton(&f, QStringLiteral("SpeedButton8"));
         EXPECT_EQ(f.Boletim->Q_BO->RecordCount(), 1);
+        // The grid's menu gives the bulletin back, as its button does.
+        auto* exclui = f.Boletim->grd_BoletimOcorrencia->findChild<ui::MenuItem*>(QStringLiteral("MenuItem11"));
+        ASSERT_NE(exclui, nullptr);
+        EXPECT_EQ(exclui->ShortCut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+        dialogs.Expect(QStringLiteral("Deseja excluir o registro selecionado?"), ui::mrYes);
+        exclui->Click();
+        EXPECT_TRUE(f.Boletim->Q_BO->IsEmpty());
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT NVL(SEQUENCIAL_NOTA_ENTRADA, 0) FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV "
+                                        "WHERE ID_BOLETIM_OCORRENCIA_DEV = 13")).toInt(),
+                  0);
+        EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"TOTAL_PRODUTOS").AsFloat(), 0);
         f.Cancela();
         ClickButton(&f, QStringLiteral("B_Sair"));
     });
@@ -1039,7 +1051,10 @@ TEST_F(DocumentosTest, TheRelatedDocumentsTabLocksItsKindWhileLinesExistAndSumsT
         referencias.b_excluiRefClick();
         EXPECT_EQ(linhas(), 1);
         EXPECT_FALSE(aba.dbcomboTipo->Enabled());
-        referencias.b_excluiRefClick();
+        // The grid's menu deletes as the button does.
+        auto* exclui = grade.findChild<ui::MenuItem*>(QStringLiteral("Exclui3"));
+        ASSERT_NE(exclui, nullptr);
+        exclui->Click();
         EXPECT_EQ(linhas(), 0);
         EXPECT_TRUE(aba.dbcomboTipo->Enabled());
         EXPECT_TRUE(aba.checkRateioManual->Enabled());
