@@ -57,7 +57,8 @@ BoletimNota::BoletimNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form), f
                                                 {QStringLiteral("R"), QStringLiteral("C")}, f_.DS_Nota,
                                                 QStringLiteral("REGRA_FINANCEIRA_DEVOLUCAO"));
     cxDB_RegraFinanceira->SetColumns(2);
-    cxDB_RegraFinanceira->SetBounds(4, 12, f_.GRB_RegraFinanceira->Width() - 8, 38);
+    // The whole width of the group, so that "Compensação" is not cut.
+    cxDB_RegraFinanceira->SetBounds(1, 12, f_.GRB_RegraFinanceira->Width() - 2, 38);
 }
 
 void BoletimNota::FormShow()
