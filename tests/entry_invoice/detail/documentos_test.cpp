@@ -483,6 +483,48 @@ TEST_F(DocumentosTest, AContractInstalmentFillsItsValueAndDueDate)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+TEST_F(DocumentosTest, AContractInvoiceOnlyChangesTheInstalmentItPays)
+{
+    InsereNota(9641, 102);
+    struct Caso {
+        const char* nome;
+        int contrato, creditoAtivo, obrigatorioTitulo;
+        bool titulo;                        // the invoice has its payable
+        bool adiciona, modifica, exclui;  // the payables buttons
+    };
+    const Caso casos[] = {
+        {"the contract's instalment", 1, 0, 0, true, false, true, false},
+        {"a fixed-asset ICMS credit", 1, 1, 0, true, false, false, false},
+        {"no payable yet", 1, 0, 0, false, false, false, false},
+        {"payables forbidden by the category", 0, 0, 2, true, false, false, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTRATO_DESPESA = %1, "
+                            "CREDITO_ICMS_ATIVO_PERMANENTE = %2, OBRIGATORIO_TITULO_PAGAR = %3 "
+                            "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1")
+                 .arg(caso.contrato)
+                 .arg(caso.creditoAtivo)
+                 .arg(caso.obrigatorioTitulo));
+        Exec(QStringLiteral("DELETE FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 9641"));
+        if (caso.titulo)
+            Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, "
+                                "CODIGO_FORNECEDOR, SEQUENCIAL_NOTA_ENTRADA, ORIGEM, VALOR, NUMERO_TITULO, "
+                                "DATA_VENCIMENTO) VALUES (9641, 1, 102, 9641, 'N', 100, '9641-1', TRUNC(SYSDATE) + 30)"));
+        ListaNaNota(9641);
+        ui::testing::WhileModal([&] {
+            TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+            f.PageControl1->SetActivePage(f.tbsFinanceiro);
+            EXPECT_EQ(f.b_add_vencimento->Enabled(), caso.adiciona);
+            EXPECT_EQ(f.b_modifica_vencimento->Enabled(), caso.modifica);
+            EXPECT_EQ(f.b_exclui_vencimento->Enabled(), caso.exclui);
+            ClickButton(&f, QStringLiteral("B_Sair"));
+        });
+        ClickButton(bancada, QStringLiteral("B_Altera"));
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(DocumentosTest, AttachmentsOfOneNameAreCopiedApartAndRemovedAtTheEnd)
 {
     const double nota = Scalar(QStringLiteral("SELECT MIN(SEQUENCIAL_NOTA_ENTRADA) FROM VORNA_MAT.NOTA_ENTRADA")).toDouble();
