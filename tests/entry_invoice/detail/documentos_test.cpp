@@ -113,6 +113,15 @@ protected:
         ui::FocusControl(f.DBEdit10);
         QApplication::processEvents();
     }
+    // A new invoice of category 2: a CT-e, its model set by the category.
+    static data::Query& NovoCte(TF_Nota_Entrada_Detalhe_Novo& f)
+    {
+        ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("2"));
+        Sai(f);
+        data::Query& nota = *f.MainTable;
+        EXPECT_EQ(nota.FieldByName(u"CODIGO_MODELO_DOCUMENTO").AsString(), QStringLiteral("57"));
+        return nota;
+    }
     // A new NF-e of category 1 from supplier 102, its key typed and left;
     // `depois` runs on the window, which it must close.
     void NovaNFe(int numero, const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& depois)
@@ -746,10 +755,7 @@ TEST_F(DocumentosTest, ACteTakesItsPartnersCarrierAndTheCategorysModality)
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
     ui::testing::WhileModal([&] {
         TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-        ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("2"));
-        Sai(f);
-        data::Query& nota = *f.MainTable;
-        ASSERT_EQ(nota.FieldByName(u"CODIGO_MODELO_DOCUMENTO").AsString(), QStringLiteral("57"));
+        data::Query& nota = NovoCte(f);
         EXPECT_TRUE(f.tbsTransporte->TabVisible());
         EXPECT_EQ(nota.FieldByName(u"TIPO_FRETE").AsString(), QStringLiteral("0"));
         EXPECT_EQ(nota.FieldByName(u"CODIGO_MODALIDADE_TRANSPORTE").AsString(), QStringLiteral("01"))
@@ -801,10 +807,7 @@ TEST_F(DocumentosTest, EachModelShowsItsFields)
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
     ui::testing::WhileModal([&] {
         TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-        ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("2"));
-        Sai(f);
-        data::Query& nota = *f.MainTable;
-        ASSERT_EQ(nota.FieldByName(u"CODIGO_MODELO_DOCUMENTO").AsString(), QStringLiteral("57"));
+        data::Query& nota = NovoCte(f);
         ASSERT_FALSE(nota.FieldByName(u"CODIGO_MODALIDADE_TRANSPORTE").IsNull());
         for (const Caso& caso : casos) {
             SCOPED_TRACE(caso.modelo);
@@ -860,8 +863,7 @@ TEST_F(DocumentosTest, AnUnknownModalityOrCarrierIsRefusedInItsField)
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         ui::testing::WhileModal([&] {
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-            ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("2"));
-            Sai(f);
+            NovoCte(f);
             f.PageControl2->SetActivePage(f.tbsTransporte);
             ReplaceText(&f, QString::fromLatin1(caso.campo), QString::fromLatin1(caso.valor));
             Sai(f);
