@@ -1069,7 +1069,12 @@ TEST_F(DocumentosTest, TheRelatedDocumentsTabLocksItsKindWhileLinesExistAndSumsT
         EXPECT_TRUE(grade.Column(QStringLiteral("VALOR_RATEIO"))->Visible());
         EXPECT_FALSE(grade.Column(QStringLiteral("VALOR_FRETE"))->Visible()) << "freight belongs to outgoing invoices";
         EXPECT_EQ(grade.FooterText(QStringLiteral("VALOR_RATEIO")), QStringLiteral("85,00"));
-        EXPECT_EQ(grade.FooterText(QStringLiteral("VALOR_TOTAL")), QStringLiteral("500,00"));
+        // Each related invoice counts with its own total, not what a line kept of it.
+        const double relacionadas = Scalar(QStringLiteral("SELECT SUM(VALOR_TOTAL) FROM VORNA_MAT.NOTA_ENTRADA "
+                                                          "WHERE SEQUENCIAL_NOTA_ENTRADA IN (1, 2)")).toDouble();
+        ASSERT_NE(relacionadas, 500.0);
+        EXPECT_EQ(grade.FooterText(QStringLiteral("VALOR_DOCUMENTO")),
+                  QString::number(relacionadas, 'f', 2).replace(u'.', u','));
         EXPECT_EQ(grade.CellText(0, QStringLiteral("DATA_ENTRADA")),
                   QDate::currentDate().addDays(-30).toString(QStringLiteral("dd/MM/yyyy")))
             << "the related invoice's entry";
