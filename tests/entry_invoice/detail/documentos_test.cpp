@@ -643,6 +643,32 @@ TEST_F(DocumentosTest, BulletinsTakenInAndGivenBackMoveOnlyTheProductsTotal)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+TEST_F(DocumentosTest, ABulletinWhoseSaveIsRefusedStaysFreeAndTheTotalsAsTheyWere)
+{
+    InsereDevolucao(9541, 95411);
+    ListaNaNota(9541);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        data::Query& nota = *f.MainTable;
+        nota.Edit();
+        // The key was found cancelled: the save that would take the bulletin in is refused.
+        nota.FieldByName(u"CHAVE_ACESSO_NFE").SetValue(Chave(95411));
+        f.Estado.ErroChaveAcessoSefaz = QStringLiteral("CANCELADA");
+        dialogs.Expect(kNaoPermitida);
+        f.Boletim->AdicionaBoletim(3);
+        EXPECT_TRUE(f.Boletim->Q_BO->IsEmpty());
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT NVL(SEQUENCIAL_NOTA_ENTRADA, 0) FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV "
+                                        "WHERE ID_BOLETIM_OCORRENCIA_DEV = 3")).toInt(),
+                  0);
+        EXPECT_DOUBLE_EQ(nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat(), 0);
+        EXPECT_DOUBLE_EQ(nota.FieldByName(u"VALOR_TOTAL").AsFloat(), 20);
+        f.Cancela();
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Altera"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(DocumentosTest, ABulletinAnotherInvoiceHoldsIsRefusedAndACardPaidOneFixesTheReimbursement)
 {
     InsereDevolucao(9511, 95111);
