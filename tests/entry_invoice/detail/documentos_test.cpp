@@ -835,6 +835,9 @@ TEST_F(DocumentosTest, EachModelShowsItsFields)
         TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
         data::Query& nota = NovoCte(f);
         ASSERT_FALSE(nota.FieldByName(u"CODIGO_MODALIDADE_TRANSPORTE").IsNull());
+        // No partner yet: its edits say in grey what they take.
+        EXPECT_EQ(f.DBEdit1->placeholderText(), QStringLiteral("Código"));
+        EXPECT_EQ(f.DBEdtCNPJPessoa->placeholderText(), QStringLiteral("CNPJ"));
         for (const Caso& caso : casos) {
             SCOPED_TRACE(caso.modelo);
             ReplaceText(&f, QStringLiteral("DBEdtModeloDocumento"), QString::fromLatin1(caso.modelo));
