@@ -90,7 +90,7 @@ AnexosNota::AnexosNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(form)
     cxGridAnexos->SetBounds(4, 30, 1160, 200);
     cxGridAnexos->SetReadOnly(true);
     cxGridAnexos->AddColumn(QStringLiteral("ORIGEM"), QStringLiteral("Origem"), 160);
-    cxGridAnexos->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 500);
+    cxGridAnexos->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 340);
     cxGridAnexos->AddColumn(QStringLiteral("NOME_ARQUIVO"), QStringLiteral("Arquivo"), 260);
     MenuDaGrade(*cxGridAnexos, "PopupMenuAnexos",
                 {{"MenuItem18", "Adiciona", "Ins", [this] { B_AdicionaAnexosClick(); }},
