@@ -1,5 +1,6 @@
 // The detail form's due-date buttons, registered on its payables road when
 // the library loads: adding the invoice's payables and removing them.
+#include "payables/compensados_nota.h"
 #include "payables/consulta_pagar.h"
 #include "payables/seletores_nota.h"
 #include "payables/titulo_pagar.h"
@@ -11,6 +12,7 @@
 #include "entry_invoice/detail/vizinhos.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
+#include "core/u_vorna_db.h"
 #include "platform/util/abort.h"
 
 namespace ne::payables {
@@ -40,6 +42,14 @@ void ReabreTitulosDoDetalhe()
     titulos->Open();
 }
 
+// After a payable is removed, the receivables offset against the invoice's
+// payables are read again where the invoice shows them.
+void ReabreCompensadosDoDetalhe(double nota)
+{
+    if (F_Nota_Entrada_Detalhe_Novo && F_Nota_Entrada_Detalhe_Novo->tbsTituloReceber->TabVisible())
+        ReabreTitulosCompensados(*F_Nota_Entrada_Detalhe_Novo, nota);
+}
+
 // The payables list of one operation of the invoice, not shown: its edit
 // window works on one payable at a time, its origin fixed, no "new" button.
 std::unique_ptr<TF_Titulo_Pagar> ListaDaNota()
@@ -51,6 +61,27 @@ std::unique_ptr<TF_Titulo_Pagar> ListaDaNota()
     janela.Novo1->SetEnabled(false);
     janela.RG_Origem->SetEnabled(false);
     return lista;
+}
+
+// Stores the new payable at once and reopens it for a change; its key, or 0
+// when its checks refused it (it then stays new, and nothing is written).
+double GravaTituloNovo(TF_Titulo_Pagar& lista, data::Query& novo)
+{
+    try {
+        novo.Post();
+        NumaTransacao([&novo] {
+            novo.ApplyUpdates();
+        });
+        novo.CommitUpdates();
+    } catch (const EAbort&) {
+        if (novo.State() != data::dsInsert)
+            novo.Edit();
+        return 0;
+    }
+    const double chave = novo.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat();
+    lista.AbreTitulo(chave);
+    novo.Edit();
+    return chave;
 }
 
 // One payable the user completes in its window.
@@ -65,10 +96,19 @@ void AdicionaTituloAvulso(const SaldoNota& saldo, const std::vector<double>& com
     janela.AtivaOuDesativa = true;
     janela.flag = QStringLiteral("Adiciona");
     janela.compensacoes = compensacoes;
-    janela.PreencheNovo = [&saldo, &janela](data::Query& novo) {
+    // Where the configuration says so, the payable is stored before the
+    // window opens, and the window changes it.
+    const bool automatico = core::LeConfiguracao(QStringLiteral("INSERE_TITULO_AUTOMATICO_NF")).toInt() == 1;
+    double gravado = 0;
+    janela.PreencheNovo = [&saldo, &janela, &lista, &gravado, automatico](data::Query& novo) {
         janela.InsereDataVencimentoTitulo = PreencheTituloDaNota(novo, saldo) ? QStringLiteral("S") : QString();
+        if (automatico && Valor(novo.FieldByName(u"VALOR").Value()).Sign() > 0)
+            gravado = GravaTituloNovo(*lista, novo);
     };
     janela.NovoRegistro(*lista->Q_TituloPagar);
+    // Left without saving: the payable stored for the window goes too.
+    if (gravado > 0 && janela.nao_gravou)
+        ExcluiTitulo(gravado);
 }
 
 // The list on the invoice's current payable; null after telling the user
@@ -119,6 +159,7 @@ public:
             else
                 AdicionaTituloAvulso(saldo, compensacoes);
             ReabreTitulosDoDetalhe();
+            ReabreCompensadosDoDetalhe(nota);
         } catch (const ERecusaTitulo& recusa) {
             Recusa(recusa);
         }
@@ -163,7 +204,8 @@ public:
                                ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
                 return;
             ExcluiTitulosDaNota(nota);
-            return ReabreTitulosDoDetalhe();
+            ReabreTitulosDoDetalhe();
+            return ReabreCompensadosDoDetalhe(nota);
         }
         const double titulo = titulos.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat();
         const QString origem = titulos.FieldByName(u"ORIGEM").AsString();
@@ -172,9 +214,16 @@ public:
                                                  ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
                 Abort();
             DesvinculaTitulo(nota, titulo);
-            return ReabreTitulosDoDetalhe();
+            ReabreTitulosDoDetalhe();
+            return ReabreCompensadosDoDetalhe(nota);
         }
         const QVariant tributacao = titulos.FieldByName(u"SEQUENCIAL_TRIBUTACAO_ENTRADA").Value();
+        // A withheld tax's payable goes with the invoice's tax line, never alone.
+        if (!tributacao.isNull()) {
+            ui::MessageDlg(QStringLiteral("Título de imposto retido da nota: não pode ser excluído por aqui."),
+                           ui::mtInformation, ui::mbOK);
+            return;
+        }
         const double empresa = titulos.FieldByName(u"CODIGO_EMPRESA").AsFloat();
         if (ListaNoTitulo(QStringLiteral("Usuário não possui direitos para excluir este vencimento !")) &&
             ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) == ui::mrYes)
@@ -182,6 +231,17 @@ public:
         // Asked or not, the withheld taxes follow what payables the invoice has.
         AtualizaDataPagamentoImpostos(nota, tributacao, empresa);
         ReabreTitulosDoDetalhe();
+        ReabreCompensadosDoDetalhe(nota);
+    }
+};
+
+// The detail form shows the receivables offset against the invoice.
+class TitulosCompensados : public IAcaoFinanceiraNota {
+public:
+    void Executa(double nota) override
+    {
+        if (F_Nota_Entrada_Detalhe_Novo)
+            ReabreTitulosCompensados(*F_Nota_Entrada_Detalhe_Novo, nota);
     }
 };
 
@@ -191,6 +251,8 @@ const core::RoadRegistration<IAcaoFinanceiraNota> kModificaTitulos(std::make_sha
                                                                    QStringLiteral("ModificaTitulos"));
 const core::RoadRegistration<IAcaoFinanceiraNota> kExcluiTitulos(std::make_shared<ExcluiTitulos>(),
                                                                  QStringLiteral("ExcluiTitulos"));
+const core::RoadRegistration<IAcaoFinanceiraNota> kTitulosCompensados(std::make_shared<TitulosCompensados>(),
+                                                                      QStringLiteral("TitulosCompensados"));
 
 } // namespace
 } // namespace ne::payables

@@ -21,7 +21,6 @@ namespace {
 using entry_invoice::CampoRotulado;
 using entry_invoice::FonteDe;
 using entry_invoice::LigaF3;
-using entry_invoice::Literal;
 using entry_invoice::NovaConsulta;
 
 [[noreturn]] void Recusa(const QString& mensagem, ui::MsgDlgType tipo)
@@ -127,9 +126,13 @@ void FavorecidoTitulo::btnFavorecidoClick()
                        "CC.CONTA || '-' || CC.DIGITO_CONTA \"Conta\", CC.AGENCIA || '-' || CC.DIGITO_AGENCIA \"Agência\", "
                        "FV.CGC \"CNPJ\" FROM VORNA_FIN.CONTA_CORRENTE_ENTIDADE CC JOIN VORNA_MAT.FORNECEDOR FV "
                        "ON FV.ID_ENTIDADE = CC.ID_ENTIDADE_FAVORECIDO WHERE CC.ID_ENTIDADE = (SELECT F.ID_ENTIDADE FROM "
-                       "VORNA_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = %1)")
-            .arg(Literal(titulo.FieldByName(u"CODIGO_FORNECEDOR").AsFloat())),
-        1, 2, 3, forms::pgWordSearch, QString());
+                       "VORNA_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = :FORNECEDOR)"),
+        1, 2, 3, forms::pgWordSearch, QString(), [&titulo] {
+            data::Params p;
+            p.CreateParam(data::ftFloat, QStringLiteral("FORNECEDOR"))
+                .SetAsFloat(titulo.FieldByName(u"CODIGO_FORNECEDOR").AsFloat());
+            return p;
+        }());
     if (codigo.isNull())
         return;
     if (titulo.State() != data::dsEdit && titulo.State() != data::dsInsert)

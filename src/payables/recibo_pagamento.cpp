@@ -23,13 +23,88 @@ QString Cidade(const QVariant& cidade, const QVariant& uf)
     return nome.isEmpty() ? uf.toString() : nome + QStringLiteral(" - ") + uf.toString();
 }
 
+// What was received for the payables of the work list, from every place a
+// receipt of them is kept: payments, invoice settlements, the payments a
+// reversal undid (as they were) and the reversals themselves, and the
+// abatements recorded as occurrences. A reversal counts against the payment
+// it reverses, so a payment reversed whole leaves nothing received.
+const QString kEntradasRecebidas = QStringLiteral(
+    "SELECT X.SEQUENCIAL_TITULO_PAGAR, X.DATA, X.TIPO, X.DOCUMENTO, X.VALOR, X.SINAL, X.OCORRENCIA FROM ("
+    "SELECT P.SEQUENCIAL_TITULO_PAGAR, P.DATA, B.DESCRICAO TIPO, P.DOCUMENTO, P.VALOR_LIQUIDO VALOR, "
+    "CASE WHEN NVL(P.ESTORNO, 0) = 0 THEN 1 ELSE -1 END SINAL, 0 OCORRENCIA, 1 FONTE, P.ID_PAGAMENTO_TITULO ORDEM "
+    "FROM VORNA_FIN.PAGAMENTO_TITULO P LEFT JOIN VORNA_FIN.TIPO_BAIXA B ON B.CODIGO_TIPO_BAIXA = P.CODIGO_TIPO_BAIXA "
+    "WHERE P.SEQUENCIAL_TITULO_PAGAR IN (SELECT C.NUMERO FROM VORNA.CLAUSULA_IN C WHERE C.CHAVE = :LISTA) "
+    "UNION ALL "
+    "SELECT F.SEQUENCIAL_TITULO_PAGAR, F.DATA, B.DESCRICAO, '(' || E.CODIGO_ESPECIE || ') ' || T.NUMERO_TITULO, "
+    "F.VALOR_LIQUIDO, 1, 0, 2, F.ID_PAGAMENTO_FATURA "
+    "FROM VORNA_FIN.PAGAMENTO_FATURA F JOIN VORNA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = F.SEQUENCIAL_TITULO_PAGAR "
+    "LEFT JOIN VORNA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO "
+    "LEFT JOIN VORNA_FIN.TIPO_BAIXA B ON B.CODIGO_TIPO_BAIXA = F.CODIGO_TIPO_BAIXA "
+    "WHERE F.SEQUENCIAL_TITULO_PAGAR IN (SELECT C.NUMERO FROM VORNA.CLAUSULA_IN C WHERE C.CHAVE = :LISTA) "
+    "UNION ALL "
+    "SELECT R.SEQUENCIAL_TITULO_PAGAR, R.DATA_PAGAMENTO, B.DESCRICAO, R.DOCUMENTO, R.VALOR_LIQUIDO, 1, 0, 3, "
+    "R.ID_ESTORNO_PAGAMENTO "
+    "FROM VORNA_FIN.ESTORNO_PAGAMENTO_TITULO R LEFT JOIN VORNA_FIN.TIPO_BAIXA B ON B.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA "
+    "WHERE R.SEQUENCIAL_TITULO_PAGAR IN (SELECT C.NUMERO FROM VORNA.CLAUSULA_IN C WHERE C.CHAVE = :LISTA) "
+    "UNION ALL "
+    "SELECT R.SEQUENCIAL_TITULO_PAGAR, EP.DATA, B.DESCRICAO, R.DOCUMENTO, R.VALOR_LIQUIDO, -1, 0, 4, "
+    "R.ID_ESTORNO_PAGAMENTO "
+    "FROM VORNA_FIN.ESTORNO_PAGAMENTO_TITULO R "
+    "JOIN VORNA_FIN.ESTORNO_PAGAMENTO EP ON EP.ID_ESTORNO_PAGAMENTO = R.ID_ESTORNO_PAGAMENTO "
+    "LEFT JOIN VORNA_FIN.TIPO_BAIXA B ON B.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA "
+    "WHERE R.SEQUENCIAL_TITULO_PAGAR IN (SELECT C.NUMERO FROM VORNA.CLAUSULA_IN C WHERE C.CHAVE = :LISTA) "
+    "UNION ALL "
+    "SELECT H.SEQUENCIAL_TITULO_PAGAR, H.DATA, O.DESCRICAO, '(OCOR.)', NULL, 1, 1, 5, H.ID_HISTORICO_OCORRENCIA "
+    "FROM VORNA_FIN.HISTORICO_OCORRENCIA H JOIN VORNA_FIN.OCORRENCIA_PAGAR O "
+    "ON O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR "
+    "WHERE H.SEQUENCIAL_TITULO_PAGAR IN (SELECT C.NUMERO FROM VORNA.CLAUSULA_IN C WHERE C.CHAVE = :LISTA) "
+    "AND O.COMPLEMENTO = 1 AND O.TIPO_COMPLEMENTO = 'N' AND O.ATUALIZA_TITULO = 1 AND O.CAMPO_MODIFICACAO = 'A'"
+    ") X ORDER BY X.DATA, X.FONTE, X.ORDEM");
+
+// The occurrence's complement is kept as typed text.
+const QString kComplementosOcorrencias = QStringLiteral(
+    "SELECT H.COMPLEMENTO FROM VORNA_FIN.HISTORICO_OCORRENCIA H JOIN VORNA_FIN.OCORRENCIA_PAGAR O "
+    "ON O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR "
+    "WHERE H.SEQUENCIAL_TITULO_PAGAR IN (SELECT C.NUMERO FROM VORNA.CLAUSULA_IN C WHERE C.CHAVE = :LISTA) "
+    "AND O.COMPLEMENTO = 1 AND O.TIPO_COMPLEMENTO = 'N' AND O.ATUALIZA_TITULO = 1 AND O.CAMPO_MODIFICACAO = 'A' "
+    "ORDER BY H.DATA, H.ID_HISTORICO_OCORRENCIA");
+
+// Reads the entries of the payables already in the work list.
+std::vector<EntradaRecebida> LeEntradasDaLista()
+{
+    const std::vector<std::vector<QVariant>> complementos = Linhas(kComplementosOcorrencias, {{"LISTA", kListaRecibo}});
+    std::size_t ocorrencia = 0;
+    std::vector<EntradaRecebida> entradas;
+    for (const auto& l : Linhas(kEntradasRecebidas, {{"LISTA", kListaRecibo}})) {
+        EntradaRecebida e;
+        e.titulo = l[0].toDouble();
+        e.data = l[1].toDate();
+        e.tipo = l[2].toString();
+        e.documento = l[3].toString();
+        const Decimal valor = l[6].toInt() == 1 && ocorrencia < complementos.size()
+                                  ? ComplementoNumerico(complementos[ocorrencia++][0].toString())
+                                  : Valor(l[4]);
+        e.valor = l[5].toInt() < 0 ? Decimal() - valor : valor;
+        entradas.push_back(e);
+    }
+    return entradas;
+}
+
 } // namespace
+
+QString EntradaRecebida::Linha() const
+{
+    return QStringLiteral("Tipo: ") + tipo.leftJustified(30) + QStringLiteral(" Documento: ") + documento.leftJustified(35) +
+           QStringLiteral(" Data: ") + data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" Valor : ") +
+           FormatFloat(u"#,##0.00", valor.ToDouble());
+}
 
 std::vector<TituloRecibo> LeTitulosRecibo(const std::vector<double>& titulos)
 {
     if (titulos.empty())
         throw ERecusaTitulo(QStringLiteral("ATENÇÃO: É necessário selecionar o(s) Título(s) !"));
     std::vector<std::vector<QVariant>> linhas;
+    std::vector<EntradaRecebida> entradas;
     NumaTransacao([&] {
         core::LimpaClausulaIn(kListaRecibo);
         for (const double titulo : titulos)
@@ -55,6 +130,7 @@ std::vector<TituloRecibo> LeTitulosRecibo(const std::vector<double>& titulos)
             "AND T.CODIGO_EMPRESA IN (SELECT P.CODIGO_EMPRESA FROM VORNA.EMPRESAS_PERMITIDAS P) "
             "ORDER BY T.CODIGO_EMPRESA, T.CODIGO_CLIENTE, T.CODIGO_FORNECEDOR, T.SEQUENCIAL_TITULO_PAGAR"),
                         {{"LISTA", kListaRecibo}});
+        entradas = LeEntradasDaLista();
         core::LimpaClausulaIn(kListaRecibo);
     });
     std::vector<TituloRecibo> lidos;
@@ -80,7 +156,11 @@ std::vector<TituloRecibo> LeTitulosRecibo(const std::vector<double>& titulos)
         t.baixa = l[21].toDate();
         t.observacao = l[22].toString();
         t.valor = Valor(l[23]);
-        t.valorPago = Valor(l[24]);
+        for (const EntradaRecebida& e : entradas)
+            if (e.titulo == t.chave) {
+                t.entradas.push_back(e);
+                t.valorRecebido += e.valor;
+            }
         t.valorLiquido = Valor(l[25]);
         t.multa = Valor(l[26]);
         t.moraDiaria = Valor(l[27]);
@@ -123,8 +203,12 @@ std::vector<ReciboPagamento> AgrupaRecibos(const std::vector<TituloRecibo>& titu
             recibo.observacoes << t.observacao.trimmed();
         recibo.chaves.push_back(t.chave);
         recibo.valorTitulo += t.valor;
-        recibo.valorRecebido += t.valorPago;
+        recibo.valorRecebido += t.valorRecebido;
+        recibo.entradas.insert(recibo.entradas.end(), t.entradas.begin(), t.entradas.end());
     }
+    for (ReciboPagamento& recibo : recibos)
+        std::stable_sort(recibo.entradas.begin(), recibo.entradas.end(),
+                         [](const EntradaRecebida& a, const EntradaRecebida& b) { return a.data < b.data; });
     for (const ReciboPagamento& recibo : recibos)
         if (recibo.valorRecebido.Sign() <= 0)
             throw ERecusaTitulo(QStringLiteral("Não existe pagamento para o título ") + recibo.titulos.front() +

@@ -21,6 +21,19 @@ class MemoryRowSource;
 
 namespace ne::payables {
 
+// One entry of what was received for a payable: a payment, an invoice
+// settlement, a reversed payment and its reversal (which takes it back), or
+// an abatement recorded as an occurrence.
+struct EntradaRecebida {
+    double titulo = 0;
+    QDate data;
+    QString tipo;
+    QString documento;
+    Decimal valor;
+    // "Tipo: ... Documento: ... Data: ... Valor : ...", as the receipt lists it.
+    QString Linha() const;
+};
+
 // One chosen payable as the receipts show it, with its company and partner
 // (the client when the payable has one, else the supplier).
 struct TituloRecibo {
@@ -44,7 +57,8 @@ struct TituloRecibo {
     QDate baixa;
     QString observacao;
     Decimal valor;
-    Decimal valorPago;
+    Decimal valorRecebido;   // the sum of its entries
+    std::vector<EntradaRecebida> entradas;
     Decimal valorLiquido;    // what the server gives as the payable's net amount
     Decimal multa;
     Decimal moraDiaria;
@@ -55,7 +69,7 @@ struct TituloRecibo {
 };
 
 // The chosen payables of companies the user may use, in company, partner
-// and key order. The keys reach the database through the work list, never
+// and key order, each with what was received for it. The keys reach the database through the work list, never
 // in the SQL text. Refused (ERecusaTitulo): no payable chosen.
 std::vector<TituloRecibo> LeTitulosRecibo(const std::vector<double>& titulos);
 
@@ -72,6 +86,7 @@ struct ReciboPagamento {
     QStringList vencimentos;
     QStringList observacoes;
     std::vector<double> chaves;
+    std::vector<EntradaRecebida> entradas;  // of all its payables, in date order
     Decimal valorTitulo;     // the sum of the payables' amounts
     Decimal valorRecebido;   // what was paid of them
     bool liquidado = false;  // the payables of this receipt are settled

@@ -20,6 +20,24 @@ namespace {
 
 constexpr int kListaRecibo = 0;
 
+// The payments of payables that count on a receipt: by the bank, in cash or
+// otherwise (TIPO 'B', 'C', 'D'), whether of the payable itself or of an
+// invoice settlement that paid it. The document of a settlement is the
+// payable's species and number.
+const QString kBaixasPagar = QStringLiteral(
+    "SELECT PT.SEQUENCIAL_TITULO_PAGAR, PT.DATA, PT.VALOR_LIQUIDO, PT.CODIGO_TIPO_BAIXA, PT.DOCUMENTO, PT.CODIGO_BANCO, "
+    "PT.OBSERVACAO, 1 FONTE, PT.ID_PAGAMENTO_TITULO ORDEM FROM VORNA_FIN.PAGAMENTO_TITULO PT "
+    "JOIN VORNA_FIN.TIPO_BAIXA BT ON BT.CODIGO_TIPO_BAIXA = PT.CODIGO_TIPO_BAIXA "
+    "WHERE BT.PAGAR = 1 AND BT.TIPO IN ('B', 'C', 'D') "
+    "UNION ALL "
+    "SELECT PF.SEQUENCIAL_TITULO_PAGAR, PF.DATA, PF.VALOR_LIQUIDO, PF.CODIGO_TIPO_BAIXA, "
+    "'(' || EF.CODIGO_ESPECIE || ') ' || TF.NUMERO_TITULO, NULL, PF.OBSERVACAO, 2, PF.ID_PAGAMENTO_FATURA "
+    "FROM VORNA_FIN.PAGAMENTO_FATURA PF "
+    "JOIN VORNA_FIN.TIPO_BAIXA BF ON BF.CODIGO_TIPO_BAIXA = PF.CODIGO_TIPO_BAIXA "
+    "JOIN VORNA_FIN.TITULO_PAGAR TF ON TF.SEQUENCIAL_TITULO_PAGAR = PF.SEQUENCIAL_TITULO_PAGAR "
+    "LEFT JOIN VORNA_FIN.ESPECIE_TITULO EF ON EF.SEQUENCIAL_ESPECIE_TITULO = TF.SEQUENCIAL_ESPECIE_TITULO "
+    "WHERE BF.PAGAR = 1 AND BF.TIPO IN ('B', 'C', 'D')");
+
 QString Dinheiro(const Decimal& valor)
 {
     return FormatFloat(u"#,##0.00", valor.ToDouble());
@@ -253,8 +271,8 @@ RelatorioRecibos LayoutF(const std::vector<TituloRecibo>& titulos, const QDate& 
     const QString data = DataRecibo(pagamento, hoje);
     for (const ReciboPagamento& r : recibos) {
         QStringList formas;
-        for (const PagamentoRecibo& p : LePagamentos(r.chaves, QDate()))
-            formas << p.linha;
+        for (const EntradaRecebida& e : r.entradas)
+            formas << e.Linha();
         for (const char* via : {"1ª Via", "2ª Via"})
             montado.linhas->AddRow({QString::fromUtf8(via), r.empresa, r.inscricaoEmpresa, r.cnpjEmpresa,
                                     Dinheiro(r.valorRecebido), EmPalavras(r.valorRecebido),
@@ -317,11 +335,19 @@ LayoutRecibo LayoutReciboConfigurado()
 
 QDate UltimoPagamento(double sequencialTituloPagar)
 {
-    return Escalar(QStringLiteral("SELECT MAX(P.DATA) FROM VORNA_FIN.PAGAMENTO_TITULO P JOIN VORNA_FIN.TIPO_BAIXA B "
-                                  "ON B.CODIGO_TIPO_BAIXA = P.CODIGO_TIPO_BAIXA WHERE P.SEQUENCIAL_TITULO_PAGAR = :T "
-                                  "AND B.PAGAR = 1 AND B.TIPO IN ('B', 'C', 'D')"),
-                   {{"T", sequencialTituloPagar}})
-        .toDate();
+    QDate ultimo;
+    for (const char* tabela : {"PAGAMENTO_TITULO", "PAGAMENTO_FATURA"}) {
+        const QDate data = Escalar(QStringLiteral("SELECT MAX(P.DATA) FROM VORNA_FIN.%1 P JOIN VORNA_FIN.TIPO_BAIXA B "
+                                                  "ON B.CODIGO_TIPO_BAIXA = P.CODIGO_TIPO_BAIXA "
+                                                  "WHERE P.SEQUENCIAL_TITULO_PAGAR = :T AND B.PAGAR = 1 "
+                                                  "AND B.TIPO IN ('B', 'C', 'D')")
+                                       .arg(QString::fromLatin1(tabela)),
+                                   {{"T", sequencialTituloPagar}})
+                                .toDate();
+        if (data.isValid() && (!ultimo.isValid() || data > ultimo))
+            ultimo = data;
+    }
+    return ultimo;
 }
 
 bool PerguntaDataPagamento(QDate& data, QWidget* dono)
@@ -367,23 +393,22 @@ std::vector<PagamentoRecibo> LePagamentos(const std::vector<double>& titulos, co
         core::LimpaClausulaIn(kListaRecibo);
         for (const double titulo : titulos)
             core::InsereClausulaIn(kListaRecibo, titulo);
+        const QString baixas = u'(' + kBaixasPagar + u')';
         linhas = Linhas(
-            QStringLiteral(
-                "SELECT P.SEQUENCIAL_TITULO_PAGAR, T.NUMERO_TITULO, T.DATA_BAIXA, P.DATA, NVL(P.VALOR_LIQUIDO, 0), "
-                "(SELECT COUNT(*) FROM VORNA_FIN.PAGAMENTO_TITULO P2 JOIN VORNA_FIN.TIPO_BAIXA B2 "
-                " ON B2.CODIGO_TIPO_BAIXA = P2.CODIGO_TIPO_BAIXA WHERE P2.SEQUENCIAL_TITULO_PAGAR = "
-                " P.SEQUENCIAL_TITULO_PAGAR AND B2.PAGAR = 1 AND B2.TIPO IN ('B', 'C', 'D')), "
-                "B.CODIGO_TIPO_BAIXA, B.DESCRICAO, P.DOCUMENTO, P.CODIGO_BANCO, BC.NOME, P.OBSERVACAO, I.CIFRA, "
-                "(SELECT COUNT(*) FROM VORNA_FIN.PAGAMENTO_TITULO P3 WHERE P3.SEQUENCIAL_TITULO_PAGAR = "
-                " P.SEQUENCIAL_TITULO_PAGAR AND (:TODAS = 1 OR TRUNC(P3.DATA) = :DATA)) "
-                "FROM VORNA_FIN.PAGAMENTO_TITULO P "
-                "JOIN VORNA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR "
-                "JOIN VORNA_FIN.TIPO_BAIXA B ON B.CODIGO_TIPO_BAIXA = P.CODIGO_TIPO_BAIXA "
-                "LEFT JOIN VORNA_FIN.BANCO BC ON BC.CODIGO_BANCO = P.CODIGO_BANCO "
-                "LEFT JOIN VORNA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE "
-                "WHERE P.SEQUENCIAL_TITULO_PAGAR IN (SELECT C.NUMERO FROM VORNA.CLAUSULA_IN C WHERE C.CHAVE = :LISTA) "
-                "AND B.PAGAR = 1 AND B.TIPO IN ('B', 'C', 'D') AND (:TODAS = 1 OR TRUNC(P.DATA) = :DATA) "
-                "ORDER BY P.DATA, P.ID_PAGAMENTO_TITULO"),
+            QStringLiteral("SELECT P.SEQUENCIAL_TITULO_PAGAR, T.NUMERO_TITULO, T.DATA_BAIXA, P.DATA, NVL(P.VALOR_LIQUIDO, 0), "
+                           "(SELECT COUNT(*) FROM ") + baixas +
+                QStringLiteral(" P2 WHERE P2.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR), "
+                               "B.CODIGO_TIPO_BAIXA, B.DESCRICAO, P.DOCUMENTO, P.CODIGO_BANCO, BC.NOME, P.OBSERVACAO, "
+                               "I.CIFRA, (SELECT COUNT(*) FROM ") + baixas +
+                QStringLiteral(" P3 WHERE P3.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR "
+                               "AND (:TODAS = 1 OR TRUNC(P3.DATA) = :DATA)) FROM ") + baixas +
+                QStringLiteral(" P JOIN VORNA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR "
+                               "JOIN VORNA_FIN.TIPO_BAIXA B ON B.CODIGO_TIPO_BAIXA = P.CODIGO_TIPO_BAIXA "
+                               "LEFT JOIN VORNA_FIN.BANCO BC ON BC.CODIGO_BANCO = P.CODIGO_BANCO "
+                               "LEFT JOIN VORNA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE "
+                               "WHERE P.SEQUENCIAL_TITULO_PAGAR IN (SELECT C.NUMERO FROM VORNA.CLAUSULA_IN C "
+                               "WHERE C.CHAVE = :LISTA) AND (:TODAS = 1 OR TRUNC(P.DATA) = :DATA) "
+                               "ORDER BY P.DATA, P.FONTE, P.ORDEM"),
             {{"LISTA", kListaRecibo},
              {"TODAS", data.isValid() ? 0 : 1},
              {"DATA", QDateTime(data.isValid() ? data : QDate(1900, 1, 1), QTime(0, 0))}});
@@ -407,9 +432,6 @@ std::vector<PagamentoRecibo> LePagamentos(const std::vector<double>& titulos, co
         // A payable paid in parts says what each part was.
         if (l[13].toInt() > 1)
             p.descricao += QStringLiteral(" no valor de ") + l[12].toString() + Dinheiro(p.valor);
-        p.linha = QStringLiteral("Tipo: ") + l[7].toString().leftJustified(30) + QStringLiteral(" Documento: ") +
-                  documento.leftJustified(35) + QStringLiteral(" Data: ") + p.data.toString(QStringLiteral("dd/MM/yyyy")) +
-                  QStringLiteral(" Valor : ") + Dinheiro(p.valor);
         pagamentos.push_back(p);
     }
     return pagamentos;

@@ -22,7 +22,8 @@ LayoutRecibo LayoutDoRecibo(const QString& configuracao);
 LayoutRecibo LayoutReciboConfigurado();
 
 // The latest date the payable was paid on (a write-off of payables through
-// the bank, in cash or otherwise); invalid when it never was.
+// the bank, in cash or otherwise, of its own or of an invoice settlement);
+// invalid when it never was.
 QDate UltimoPagamento(double sequencialTituloPagar);
 
 // "Informe a data": the payment date of the receipts of layouts C and D,
@@ -43,7 +44,6 @@ struct PagamentoRecibo {
     Decimal valor;
     int quantidadeBaixas = 0;
     QString descricao;    // how it was paid
-    QString linha;        // the payment line of layout F
     QString observacao;
 };
 // The payments of the payables on `data` (every date when invalid), in

@@ -269,6 +269,43 @@ QString Inteiro(long long n)
 
 } // namespace
 
+QString NumeroTituloLimpo(const QString& texto)
+{
+    static const std::array<std::pair<const char16_t*, char16_t>, 11> trocas{{
+        {u"$@^`~ª´º", u'.'},
+        {u"ÀÁÂÃÄ", u'A'},
+        {u"ÈÉÊË", u'E'},
+        {u"ÌÍÎÏ", u'I'},
+        {u"ÒÓÔÕÖ", u'O'},
+        {u"ÙÚÛÜ", u'U'},
+        {u"àáâãä", u'a'},
+        {u"èéêë", u'e'},
+        {u"ìíîï", u'i'},
+        {u"òóôõö", u'o'},
+        {u"ùúûü", u'u'},
+    }};
+    QString limpo = texto;
+    for (QChar& c : limpo)
+        for (const auto& [de, para] : trocas)
+            if (QStringView(de).contains(c)) {
+                c = QChar(para);
+                break;
+            }
+    return limpo;
+}
+
+// The occurrence dialog stores a numeric complement as typed: "150",
+// "150,00" or "1.234,56".
+Decimal ComplementoNumerico(const QString& texto)
+{
+    QString limpo = texto.trimmed();
+    if (limpo.contains(u','))
+        limpo = limpo.remove(u'.').replace(u',', u'.');
+    bool ok = false;
+    limpo.toDouble(&ok);
+    return ok ? Decimal::Parse(limpo) : Decimal();
+}
+
 QString ValorPorExtenso(const Decimal& valor)
 {
     const Decimal arredondado = Centavos(valor.Abs());

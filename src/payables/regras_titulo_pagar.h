@@ -97,6 +97,14 @@ EncargosRecibo EncargosDoRecibo(const Decimal& multa, const Decimal& moraDiaria,
 
 // ------------------------------------------------------------------ receipts
 
+// A document number as it is stored: the symbols banks refuse become '.',
+// accented vowels lose their accent; 'ç' and everything else stay.
+QString NumeroTituloLimpo(const QString& texto);
+
+// A numeric complement of an occurrence; text that is no number counts as
+// nothing.
+Decimal ComplementoNumerico(const QString& texto);
+
 // An amount written out in Portuguese words, in reais and centavos:
 // 1234.56 = "mil, duzentos e trinta e quatro reais e cinquenta e seis centavos".
 QString ValorPorExtenso(const Decimal& valor);

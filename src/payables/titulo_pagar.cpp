@@ -2,6 +2,7 @@
 
 #include "payables/consulta_pagar.h"
 #include "payables/lista_titulos_pagar.h"
+#include "payables/regras_titulo_pagar.h"
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
@@ -25,7 +26,8 @@ const QStringList kColunas = {
     "TIPO_DESCONTO", "DESC_TIPO_DESCONTO", "DATA_DESCONTO", "DESCONTO_DIARIO", "ABATIMENTO", "DESPESAS",
     "TAXA_BOLETO", "VALOR_PAGO", "MODALIDADE_PAGAMENTO", "CODIGO_USUARIO", "USUARIO_CRIACAO", "OBSERVACAO",
     "CODIGO_FAVORECIDO", "ID_CONTA_CORRENTE_ENTIDADE", "VALOR_CAMBIO", "COTACAO_HOJE", "OBSERVACAO_PAGFOR", "ID_CONTRATO",
-    "CODIGO_BANCO", "DATA_FECHAMENTO_CAMBIO", "VALOR_FECHAMENTO_CAMBIO", "DOCUMENTO"};
+    "CODIGO_BANCO", "DATA_FECHAMENTO_CAMBIO", "VALOR_FECHAMENTO_CAMBIO", "DOCUMENTO",
+    "ID_ORDEM_VENDA"};
 
 QString InsertSql()
 {
@@ -49,18 +51,6 @@ QVariant NomeEmpresa(const QVariant& empresa)
 {
     return Escalar(QStringLiteral("SELECT RAZAO_SOCIAL FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E"),
                    {{"E", empresa}});
-}
-
-// A numeric complement as the occurrence dialog stores it ("150", "150,00"
-// or "1.234,56"); text that is no number counts as nothing.
-Decimal ComplementoNumerico(const QString& texto)
-{
-    QString limpo = texto.trimmed();
-    if (limpo.contains(u','))
-        limpo = limpo.remove(u'.').replace(u',', u'.');
-    bool ok = false;
-    limpo.toDouble(&ok);
-    return ok ? Decimal::Parse(limpo) : Decimal();
 }
 
 [[noreturn]] void Refusa(const QString& mensagem, ui::MsgDlgType tipo = ui::mtError)
@@ -358,13 +348,18 @@ void TituloPagar::VerificaContrato()
         return;
     if (t.FieldByName(u"ID_CONTRATO").AsFloat() == 0)
         Refusa(QStringLiteral("É necessário informar o contrato !"), ui::mtWarning);
-    if (Escalar(QStringLiteral("SELECT 1 FROM VORNA_FIN.CONTRATO C JOIN VORNA_FIN.TIPO_CONTRATO T "
-                               "ON T.ID_TIPO_CONTRATO = C.ID_TIPO_CONTRATO WHERE C.ID_CONTRATO = :CONTRATO "
-                               "AND T.TIPO IN ('FO', 'DP', 'CG') AND NVL(C.CODIGO_FORNECEDOR, :FORNECEDOR) = :FORNECEDOR"),
-                {{"CONTRATO", t.FieldByName(u"ID_CONTRATO").Value()},
-                 {"FORNECEDOR", t.FieldByName(u"CODIGO_FORNECEDOR").Value()}})
-            .isNull())
+    if (!ContratoDoFornecedor(t.FieldByName(u"ID_CONTRATO").Value(), t.FieldByName(u"CODIGO_FORNECEDOR").Value()))
         Refusa(QStringLiteral("Este contrato não pertence a este fornecedor !"), ui::mtWarning);
+}
+
+bool ContratoDoFornecedor(const QVariant& contrato, const QVariant& fornecedor)
+{
+    // Supply, expense and general contracts; one without a supplier serves any.
+    return !Escalar(QStringLiteral("SELECT 1 FROM VORNA_FIN.CONTRATO C JOIN VORNA_FIN.TIPO_CONTRATO T "
+                                   "ON T.ID_TIPO_CONTRATO = C.ID_TIPO_CONTRATO WHERE C.ID_CONTRATO = :CONTRATO "
+                                   "AND T.TIPO IN ('FO', 'DP', 'CG') AND NVL(C.CODIGO_FORNECEDOR, :FORNECEDOR) = :FORNECEDOR"),
+                    {{"CONTRATO", contrato}, {"FORNECEDOR", fornecedor}})
+                .isNull();
 }
 
 Decimal TituloPagar::AbatimentoDasOcorrencias() const

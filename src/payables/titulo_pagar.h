@@ -56,4 +56,7 @@ private:
     void AtualizaAprovacao();
 };
 
+// Whether the contract may be named by a payable of the supplier.
+bool ContratoDoFornecedor(const QVariant& contrato, const QVariant& fornecedor);
+
 } // namespace ne::payables

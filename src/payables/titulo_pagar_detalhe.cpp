@@ -17,6 +17,7 @@
 #include "payments/modalidade_titulo_pagar.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
+#include "platform/util/abort.h"
 #include "platform/util/format.h"
 
 namespace ne::payables {
@@ -158,6 +159,27 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     b_modalidade = new ui::Button(p, QStringLiteral("b_modalidade"), QStringLiteral("&Modalidades de Pagamento"),
                                   QStringLiteral("Formas de pagamento do título"));
     b_modalidade->SetBounds(146, 306, 180, 28);
+    DBEdit18 = Campo(p, QStringLiteral("DBEdit18"), ds, QStringLiteral("ID_CONTRATO"), QStringLiteral("Contrato"), 612,
+                     184, 80);
+    Label40 = ui::FindByName<ui::Label>(p, QStringLiteral("DBEdit18_Label"));
+    B_Contrato = busca(QStringLiteral("B_Contrato"), DBEdit18);
+    dbdtDocumento = Campo(p, QStringLiteral("dbdtDocumento"), ds, QStringLiteral("DOCUMENTO"), QStringLiteral("Matrícula"),
+                          612, 184, 80);
+    lblDocumento = ui::FindByName<ui::Label>(p, QStringLiteral("dbdtDocumento_Label"));
+    b_Matricula = busca(QStringLiteral("b_Matricula"), dbdtDocumento);
+    pnlOrdemVenda = new ui::Panel(p, QStringLiteral("pnlOrdemVenda"));
+    pnlOrdemVenda->SetBounds(640, 226, 250, 74);
+    (new ui::Label(pnlOrdemVenda, QStringLiteral("lbOrdemVenda"), QStringLiteral("Ordem de Venda")))
+        ->SetBounds(0, 4, 120, 16);
+    edtOrdemExp = new ui::DBEdit(pnlOrdemVenda, QStringLiteral("edtOrdemExp"), ds, QStringLiteral("ID_ORDEM_VENDA"));
+    edtOrdemExp->SetBounds(0, 22, 80, 22);
+    btnOrdemVenda = new ui::Button(pnlOrdemVenda, QStringLiteral("btnOrdemVenda"), QStringLiteral("..."),
+                                   QStringLiteral("Pesquisa (F3)"));
+    btnOrdemVenda->SetBounds(82, 22, 24, 22);
+    lblOrdemVenda = new ui::Label(pnlOrdemVenda, QStringLiteral("lblOrdemVenda"));
+    lblOrdemVenda->SetBounds(112, 20, 138, 54);
+    lblOrdemVenda->setWordWrap(true);
+    lblOrdemVenda->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     (new ui::Label(p, QStringLiteral("lbObservacao"), QStringLiteral("Observação")))->SetBounds(8, 340, 200, 16);
     edmObservacao = new ui::DBMemo(p, QStringLiteral("edmObservacao"), ds, QStringLiteral("OBSERVACAO"));
     edmObservacao->SetBounds(8, 356, 430, 66);
@@ -201,6 +223,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TituloPagar& ti
     b_parcela->OnClick = [this] { b_parcelaClick(); };
     RG_Origem->OnClick = [this] { RG_OrigemClick(); };
     b_modalidade->OnClick = [this] { b_modalidadeClick(); };
+    LigaCamposDocumento();
     MontaAbas();
 }
 
@@ -264,6 +287,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow()
     data::Query& t = *Titulo.Q_TituloPagar;
     TF_DetailGrid2::FormShow();
     plano_contas_unificado = core::LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
+    gerou_parcela = false;
     PageControl1->SetActivePage(TabSheet3);
     HistoricoPagamento->Abre();
     Ocorrencias->Abre();
@@ -272,6 +296,8 @@ void TF_Titulo_Pagar_Detalhe::FormShow()
     Consultas->Abre(t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat(), t.FieldByName(u"CODIGO_EMPRESA").AsFloat(),
                     t.FieldByName(u"ORIGEM").AsString());
     MostraAbas();
+    ExibeOrdemVenda();
+    MostraCamposOrigem();
     // A cheque was asked for already: the user is told, the window opens.
     if (Escalar(QStringLiteral("SELECT PEDIDO_CHEQUE FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
                 {{"T", t.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").Value()}})
@@ -295,9 +321,18 @@ void TF_Titulo_Pagar_Detalhe::FormShow()
 
 void TF_Titulo_Pagar_Detalhe::FormClose(ui::CloseAction& action)
 {
+    // Whether the save question will be asked: what is being typed counts.
+    if (auto* bound = dynamic_cast<ui::DataBound*>(ActiveControl()); bound && Editando())
+        bound->Link().UpdateRecord();
+    const bool pergunta = !NO_Update && TemAlteracoes();
+    gravou_ = false;
     TF_DetailGrid2::FormClose(action);
     if (action == ui::CloseAction::None)
         return;
+    if (pergunta && !gravou_)
+        nao_gravou = true;
+    if (AtivaOuDesativa && gerou_parcela && PesquisaAposParcelas)
+        PesquisaAposParcelas();
     VerificaRateioAoFechar(action);
     if (action == ui::CloseAction::None)
         return;
@@ -305,6 +340,44 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::CloseAction& action)
     RestauraControles();
     tela_aprovacao_titulo_chamou.clear();
     Anexos->Copias->Limpa();
+}
+
+void TF_Titulo_Pagar_Detalhe::B_GravaClick()
+{
+    ExecutaOnExit();
+    data::Query& t = *Titulo.Q_TituloPagar;
+    if (t.FieldByName(u"NUMERO_TITULO").AsString().trimmed().isEmpty()) {
+        ui::MessageDlg(QStringLiteral("Numero do Titulo Precisa Ser Preenchido !"), ui::mtError, ui::mbOK);
+        Abort();
+    }
+    if (t.FieldByName(u"CODIGO_ESPECIE").AsString().trimmed().isEmpty()) {
+        ui::MessageDlg(QStringLiteral("Espécie de Título não permitida para o usuário! Por favor, verifique!"),
+                       ui::mtError, ui::mbOK);
+        Abort();
+    }
+    if (!Editando())
+        t.Edit();
+    TF_DetailGrid2::B_GravaClick();
+}
+
+void TF_Titulo_Pagar_Detalhe::B_NovoClick()
+{
+    ExecutaOnExit();
+    Custo->GeraCustoTituloPagar();
+    Custo->Verifica_Rateio();
+    data::Query& t = *Titulo.Q_TituloPagar;
+    if (!Editando())
+        t.Edit();
+    TF_DetailGrid2::B_NovoClick();
+    // The next payable is entered whole: its instalments and company too.
+    b_parcela->SetEnabled(true);
+    if (B_Novo->Enabled() && ui::CanFocus(RG_Origem))
+        ui::FocusControl(RG_Origem);
+    core::HabilitaCampo(DBEdit20, 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{b_Empresa, AdrockDBCalcEdit4, DBDateEdit4})
+        w->setEnabled(true);
+    for (ui::DBMemo* memo : {edmObservacao, edmObservacaoPagEletronico})
+        memo->SetReadOnly(false);
 }
 
 void TF_Titulo_Pagar_Detalhe::b_parcelaClick()
@@ -325,6 +398,8 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick()
     parcelas_->Prepara(chave, FormatFloat(u"##,###,##0.00", t.FieldByName(u"VALOR").AsFloat()),
                        DataDe(t, "DATA_VENCIMENTO_ORIGINAL"));
     parcelas_->ShowModal();
+    if (parcelas_->v_new_sequencial > 0)
+        gerou_parcela = true;
     // The window goes on with the last instalment made.
     Titulo.Abre(parcelas_->v_new_sequencial > 0 ? parcelas_->v_new_sequencial : chave);
     t.Edit();

@@ -49,8 +49,15 @@ public:
     // Whether the payables list is on screen (its own Altera opened the
     // window) rather than working for an invoice's buttons.
     std::function<bool()> ListaNaTela;
+    // Instalments were made since the window was shown: the list looks for
+    // its payables again when the window closes.
+    bool gerou_parcela = false;
+    std::function<void()> PesquisaAposParcelas;
     // "SIM": the caller only looks at the payable's attachments.
     QString tela_aprovacao_titulo_chamou;
+    // The user closed the window answering No to saving its changes: the
+    // invoice road removes a payable it stored before the window opened.
+    bool nao_gravou = false;
 
     // What happened to the payable: its payments, occurrences and attachments.
     ui::PageControl* PageControl1;
@@ -99,6 +106,21 @@ public:
     ui::Label* lblValorLiquido;
     ui::Button* b_parcela;
     ui::Button* b_modalidade;
+    // The contract of a contract payable and the enrolment of an academic
+    // one, in the same place of the header, by the origin.
+    ui::Label* Label40;
+    ui::DBEdit* DBEdit18;        // ID_CONTRATO
+    ui::Button* B_Contrato;
+    ui::Label* lblDocumento;
+    ui::DBEdit* dbdtDocumento;   // DOCUMENTO
+    ui::Button* b_Matricula;
+    void MostraCamposOrigem();
+    // The sales order of a payable settled against the client's receivables.
+    ui::Panel* pnlOrdemVenda;
+    ui::DBEdit* edtOrdemExp;     // ID_ORDEM_VENDA
+    ui::Button* btnOrdemVenda;
+    ui::Label* lblOrdemVenda;
+    void ExibeOrdemVenda();
 
     // Fills a new payable after its defaults (the invoice road's data).
     std::function<void(data::Query&)> PreencheNovo;
@@ -123,6 +145,10 @@ public:
     // Receivables chosen to offset the invoice: stored with the payable.
     std::vector<double> compensacoes;
     void Grava() override;
+    // The number and the species are asked for before the save.
+    void B_GravaClick() override;
+    // Saves the payable, its cost split checked, and starts the next one.
+    void B_NovoClick() override;
     void PageControl1Change();
 
 protected:
@@ -158,6 +184,11 @@ protected:
     void MostraCotacaoDia(bool leCotacao);
 
 private:
+    // The document fields' exit handlers.
+    void LigaCamposDocumento();
+    void LigaPesquisas();
+    // "Empresa não permitida!" (an error) for a company the user may not use.
+    void VerificaEmpresaPermitida(QWidget* campo, const QVariant& empresa);
     bool Editando() const;
     bool SomenteConsulta() const;
     void AplicaPercentuais();
@@ -168,6 +199,7 @@ private:
     void DBEdit4Exit();
     void DBEdit15Exit();
     TF_GerarParcelasContasPagar* parcelas_ = nullptr;
+    bool gravou_ = false;
     QString origemAnterior_;
 };
 

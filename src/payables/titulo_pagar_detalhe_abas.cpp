@@ -124,8 +124,13 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change()
     desabilita_origem_avulso();
     if (PageControl1->ActivePage() == TabSheet2)
         Custo->GeraCustoTituloPagar();
-    else if (PageControl1->ActivePage() == TabSheet3)
+    else if (PageControl1->ActivePage() == TabSheet3) {
         HistoricoPagamento->MostraMoedaEstrangeira();
+        // Nothing left to pay: no quotation of the day applies.
+        data::Query& t = *Titulo.Q_TituloPagar;
+        if (Editando() && t.FieldByName(u"VALOR_ABERTO").AsFloat() == 0)
+            t.FieldByName(u"COTACAO_HOJE").SetValue(0.0);
+    }
     else if (PageControl1->ActivePage() == tbFavorecido)
         Favorecido->MostraDocumento(Titulo.Q_TituloPagar->FieldByName(u"TIPO_PESSOA_FAVORECIDO_CCE").AsString());
 }
@@ -133,6 +138,7 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change()
 void TF_Titulo_Pagar_Detalhe::Grava()
 {
     TF_DetailGrid2::Grava();
+    gravou_ = true;
     // Stored with this save: not again.
     compensacoes.clear();
     Custo->GeraCustoTituloPagar();

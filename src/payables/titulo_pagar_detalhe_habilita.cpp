@@ -361,6 +361,7 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemClick()
         t.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").Clear();
     }
     origemAnterior_ = nova;
+    MostraCamposOrigem();
 }
 
 void TF_Titulo_Pagar_Detalhe::AjustaOrigens()

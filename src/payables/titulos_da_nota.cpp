@@ -300,7 +300,7 @@ std::vector<double> GeraTitulosPlanoFrete(const SaldoNota& saldo, const PlanoFre
                         {{"TITULO", chave}});
             chaves.push_back(chave);
         }
-        GravaCompensacoes(saldo.nota, chaves.front(), compensacoes);
+        GravaCompensacoes(saldo.nota, chaves.back(), compensacoes);
     });
     return chaves;
 }

@@ -53,7 +53,7 @@ QStringList ImpostosRetidosSemConfiguracao(double sequencialNotaEntrada);
 
 // Writes the carrier plan's payables of the invoice, their cost rows, the
 // first instalment's approval and the offsets of the chosen receivables
-// (against the first instalment) in one transaction; their keys in plan order.
+// (against the last instalment) in one transaction; their keys in plan order.
 std::vector<double> GeraTitulosPlanoFrete(const SaldoNota& saldo, const PlanoFrete& plano,
                                           const std::vector<double>& compensacoes = {});
 

@@ -75,6 +75,21 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
     F_Titulo_Pagar_Detalhe = std::make_unique<TF_Titulo_Pagar_Detalhe>(nullptr, *Titulo);
     F_Titulo_Pagar_Detalhe->MainTable = Q_TituloPagar;
     F_Titulo_Pagar_Detalhe->ListaNaTela = [this] { return isVisible(); };
+    // After instalments the list shows the open payables of every company.
+    F_Titulo_Pagar_Detalhe->PesquisaAposParcelas = [this] {
+        if (!isVisible())
+            return;
+        Q_TituloPagar->Close();
+        Combo_Empresa->SetKeyValue(0);
+        Q_Empresa->Locate(QStringLiteral("CODIGO_EMPRESA"), 0.0);
+        CheckBox1->SetChecked(true);
+        CheckBox2->SetChecked(false);
+        CheckBox3->SetChecked(false);
+        ComboBox1->SetItemIndex(0);
+        ComboBox1Change();
+        Word_Search->SetText({});
+        B_PesquisaClick();
+    };
 
     B_Recibo = Botao(QStringLiteral("B_Recibo"), QStringLiteral("&Recibo"), QStringLiteral("Imprime o recibo de pagamento"));
     B_Recibo->OnClick = [this] { B_ReciboClick(); };
@@ -153,29 +168,31 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
         int largura;
     };
     static const Coluna colunas[] = {
-        {"CODIGO_EMPRESA", "Empresa", 55},
+        {"CODIGO_EMPRESA", "Empresa", 68},
         {"SEQUENCIAL_TITULO_PAGAR", "Chave", 70},
-        {"CODIGO_ESPECIE", "Espécie", 55},
+        {"CODIGO_ESPECIE", "Espécie", 66},
         {"NUMERO_TITULO", "Número", 90},
-        {"CODIGO_FORNECEDOR", "Fornecedor", 70},
+        {"CODIGO_FORNECEDOR", "Fornecedor", 88},
         {"RAZAO_SOCIAL_FORNECEDOR", "Favorecido", 220},
-        {"DATA_VENCIMENTO", "Vencimento", 80},
-        {"CIFRA", "Moeda", 45},
+        {"DATA_VENCIMENTO", "Vencimento", 92},
+        {"CIFRA", "Moeda", 56},
         {"VALOR", "Valor", 90},
-        {"SITUACAO", "Situação", 90},
-        {"RETORNO", "PagFor", 40},
-        {"VALOR_ATUALIZADO", "Valor Atualizado", 100},
+        {"SITUACAO", "Situação", 105},
+        {"RETORNO", "PagFor", 58},
+        {"VALOR_ATUALIZADO", "Valor Atualizado", 125},
         {"VALOR_PAGO", "Valor Pago", 90},
-        {"NUMERO_TITULO_BANCO", "Nº Título Banco", 100},
-        {"DATA_VENCIMENTO_ORIGINAL", "Vencto Original", 90},
-        {"DATA_BAIXA", "Liquidação", 80},
-        {"CODIGO_TIPO_BAIXA", "Tipo Baixa", 60},
-        {"DESCRICAO_MODALIDADE_PAGAMENTO", "Modalidade Pagamento", 150},
-        {"CODIGO_BANCO_PAGAMENTO", "Banco Pagamento", 90},
-        {"DOCUMENTO_PAGAMENTO", "Documento Pagamento", 120},
-        {"NUMERO_ORDEM_VENDA", "No. Ordem Venda", 90},
-        {"NUMERO_REFERENCIA_FRIGORIFICO", "No. Referência Frigorífico", 140},
-        {"NUMERO_REFERENCIA_CLIENTE", "No. Frigorífico Cliente", 130},
+        {"NUMERO_TITULO_BANCO", "Nº Título Banco", 120},
+        {"DATA_VENCIMENTO_ORIGINAL", "Vencto Original", 112},
+        {"DATA_BAIXA", "Liquidação", 90},
+        {"CODIGO_TIPO_BAIXA", "Tipo Baixa", 82},
+        {"DESCRICAO_MODALIDADE_PAGAMENTO", "Modalidade Pagamento", 165},
+        {"CODIGO_BANCO_PAGAMENTO", "Banco Pagamento", 122},
+        {"CODIGO_AGENCIA_PAGAMENTO", "Agência Pagamento", 125},
+        {"NUMERO_CONTA_PAGAMENTO", "Conta Corrente Pagamento", 175},
+        {"DOCUMENTO_PAGAMENTO", "Documento Pagamento", 155},
+        {"NUMERO_ORDEM_VENDA", "No. Ordem Venda", 122},
+        {"NUMERO_REFERENCIA_FRIGORIFICO", "No. Referência Frigorífico", 185},
+        {"NUMERO_REFERENCIA_CLIENTE", "No. Frigorífico Cliente", 165},
     };
     for (const Coluna& c : colunas)
         DBGrid1->AddColumn(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), c.largura);

@@ -1020,12 +1020,16 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaBloqueios()
     if (titulo_.notaFechada) {
         core::HabilitaComponentes(pnlBanco, false);
         core::HabilitaComponentes(pgFormaLancamento, false);
+        // Locked fields look locked and take no focus, the bank first of all.
+        for (ui::Edit* campo : findChildren<ui::Edit*>())
+            core::HabilitaCampo(campo, 0);
         cbFormaLancamento->SetEnabled(false);
         for (ui::Button* botao : {B_Novo, B_Grava})
             botao->SetEnabled(false);
         Novo1->SetEnabled(false);
         Grava1->SetEnabled(false);
     }
+    FirstTabField = titulo_.notaFechada ? nullptr : DBEdit2;
     B_AtualizaCadForn->SetEnabled(!titulo_.notaFechada && titulo_.favorecido.codigo <= 0);
     B_Leitor->SetEnabled(!titulo_.notaFechada);
 }

@@ -6,6 +6,7 @@
 // is stored.
 #include "pagar_fixture.h"
 
+#include "payables/compensados_nota.h"
 #include "payables/consulta_pagar.h"
 #include "payables/custo_titulo_pagar.h"
 #include "payables/favorecido_titulo.h"
@@ -388,6 +389,35 @@ TEST_F(CompensacaoNotaTest, OffsetsAreStoredWithThePayableAndNotWithoutIt)
             ui::testing::ClickButton(&janela, QStringLiteral("B_Grava"));
         });
         ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
+        // The invoice shows the receivable it offsets.
+        data::Query& compensados = TitulosCompensadosDaNota(f);
+        ASSERT_EQ(compensados.RecordCount(), 1);
+        EXPECT_EQ(compensados.FieldByName(u"SEQUENCIAL_TITULO_RECEBER").AsInteger(), 8801);
+        EXPECT_EQ(compensados.FieldByName(u"VALOR_ABERTO").DisplayText(), QStringLiteral("60,00"));
+        EXPECT_EQ(Valor(compensados.FieldByName(u"VALOR_COMPENSADO").Value()), Decimal());
+        f.PageControl1->SetActivePage(f.tbsTituloReceber);
+        ui::testing::Screenshot(&f, QStringLiteral("nota_titulos_compensados"));
+
+        // The offset is settled by two receipts of 25.00 and 5.00; a receipt
+        // of another settlement does not count.
+        Exec("INSERT INTO VORNA_FIN.TRANSACAO_RECEBER_PAGAR (ID_TRANSACAO_RECEBER_PAGAR, ID_TRANSACAO_LIQUIDACAO) "
+             "SELECT 1, 77 FROM DUAL UNION ALL SELECT 2, 78 FROM DUAL");
+        Exec("INSERT INTO VORNA_FIN.TRANSACAO_TITULO_RECEBER (ID_TRANSACAO_TITULO_RECEBER, ID_TRANSACAO_RECEBER_PAGAR, "
+             "SEQUENCIAL_TITULO_RECEBER) SELECT 1, 1, 8801 FROM DUAL UNION ALL SELECT 2, 2, 8801 FROM DUAL");
+        Exec("INSERT INTO VORNA_FIN.RECEBIMENTO_FATURA (ID_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, VALOR_LIQUIDO) "
+             "SELECT 1, 8801, 25.00 FROM DUAL UNION ALL SELECT 2, 8801, 5.00 FROM DUAL UNION ALL "
+             "SELECT 3, 8801, 9.00 FROM DUAL");
+        Exec("INSERT INTO VORNA_FIN.TRANSACAO_BAIXAS_EFETUADAS (ID_TRANSACAO_BAIXAS_EFETUADAS, "
+             "ID_TRANSACAO_TITULO_RECEBER, ID_RECEBIMENTO_FATURA) SELECT 1, 1, 1 FROM DUAL UNION ALL "
+             "SELECT 2, 1, 2 FROM DUAL UNION ALL SELECT 3, 1, 1 FROM DUAL UNION ALL SELECT 4, 2, 3 FROM DUAL");
+        Exec("UPDATE VORNA_MAT.NOTA_ENTRADA_COMPENSACAO SET ID_TRANSACAO_LIQUIDACAO = 77 "
+             "WHERE SEQUENCIAL_NOTA_ENTRADA = 8910");
+        // Removing a payable reads the offsets again.
+        const auto titulos = f.Q_Titulo_Pagar->RecordCount();
+        dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrNo);
+        ui::testing::ClickButton(&f, QStringLiteral("b_exclui_vencimento"));
+        EXPECT_EQ(f.Q_Titulo_Pagar->RecordCount(), titulos);
+        EXPECT_EQ(Valor(TitulosCompensadosDaNota(f).FieldByName(u"VALOR_COMPENSADO").Value()), Decimal(30));
         f.Close();
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();

@@ -14,10 +14,14 @@
 #include "payables/consulta_pagar.h"
 
 #include "core/data_module.h"
+#include "forms/pesquisa_global.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_controls.h"
+#include "platform/util/abort.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
+#include <QTest>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -221,6 +225,156 @@ TEST_F(DetalheTest, OlderBillingPayablesKeepTheirPlaceOpen)
             });
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Leaving the document fields: the number is cleaned, a blocked supplier and
+// a company the user may not use are refused, the due date is required and
+// bounds the discount date, and the two kinds of discount exclude each other.
+TEST_F(DetalheTest, TheDocumentFieldsCheckAndFillWhatTheyHold)
+{
+    Titulo(9630, "D", "N");
+    Exec("UPDATE VORNA_MAT.FORNECEDOR SET BLOQUEADO = 1 WHERE CODIGO_FORNECEDOR = 102");
+    dialogs.Expect(QStringLiteral("Não é possível realizar esta operação com um fornecedor bloqueado"))
+        .Expect(QStringLiteral("Atenção! Informe a data de vencimento!"))
+        .Expect(QStringLiteral("A Data Limite para o Desconto não pode ser maior"));
+    Altera(9630, [&](TF_Titulo_Pagar_Detalhe& janela) {
+        data::Query& t = *janela.Titulo.Q_TituloPagar;
+        const auto sai = [](ui::Control* campo) { campo->OnExit(); };
+        t.FieldByName(u"NUMERO_TITULO").SetValue(QStringLiteral("Açã$º1/É"));
+        sai(janela.DBEdit1);
+        EXPECT_EQ(t.FieldByName(u"NUMERO_TITULO").AsString(), QStringLiteral("Aça..1/E"));
+
+        t.FieldByName(u"CODIGO_FORNECEDOR").SetValue(102);
+        EXPECT_THROW(sai(janela.DBEdit2), EAbort) << "a blocked supplier";
+        t.FieldByName(u"CODIGO_FORNECEDOR").SetValue(99999);
+        sai(janela.DBEdit2);
+        EXPECT_TRUE(t.FieldByName(u"RAZAO_SOCIAL_FORNECEDOR").IsNull()) << "an unknown supplier has no name";
+        t.FieldByName(u"CODIGO_FORNECEDOR").SetValue(101);
+        sai(janela.DBEdit2);
+        EXPECT_EQ(t.FieldByName(u"RAZAO_SOCIAL_FORNECEDOR").AsString(), QStringLiteral("Agropecuária Campo Verde Ltda"));
+
+        t.FieldByName(u"CODIGO_EMPRESA_LOCAL").SetValue(77);
+        EXPECT_THROW(sai(janela.DBEdit13), ERecusaTitulo);
+        // A refused field keeps the focus: it is left with a sound value.
+        t.FieldByName(u"CODIGO_EMPRESA_LOCAL").SetValue(1);
+
+        const QVariant vencimento = t.FieldByName(u"DATA_VENCIMENTO").Value();
+        t.FieldByName(u"DATA_VENCIMENTO").Clear();
+        EXPECT_THROW(sai(janela.DBDateEdit3), EAbort);
+        t.FieldByName(u"DATA_VENCIMENTO").SetValue(vencimento);
+        t.FieldByName(u"DATA_DESCONTO").SetValue(QDateTime(QDate::currentDate().addDays(60), QTime(0, 0)));
+        sai(janela.DBDateEdit4);
+        EXPECT_TRUE(t.FieldByName(u"DATA_DESCONTO").IsNull()) << "no discount past the due date";
+
+        t.FieldByName(u"DESCONTO").SetValue(5.0);
+        t.FieldByName(u"DATA_DESCONTO").SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+        t.FieldByName(u"DESCONTO_DIARIO").SetValue(2.0);
+        sai(janela.DBEdit16);
+        EXPECT_EQ(t.FieldByName(u"DESCONTO").AsFloat(), 0.0) << "the daily discount typed last wins";
+        EXPECT_TRUE(t.FieldByName(u"DATA_DESCONTO").IsNull());
+        t.FieldByName(u"DESCONTO").SetValue(5.0);
+        sai(janela.AdrockDBCalcEdit4);
+        EXPECT_EQ(t.FieldByName(u"DESCONTO_DIARIO").AsFloat(), 0.0) << "the discount typed last wins";
+        EXPECT_TRUE(janela.DBDateEdit4->isEnabled());
+
+        // A code chosen in its lookup is filled in as if typed.
+        const auto escolhe = [&](const char* botao, const char* coluna, const QVariant& valor) {
+            ui::testing::WhileModal([&] {
+                auto* pesquisa = dynamic_cast<forms::TF_PesquisaGlobal5*>(QApplication::activeModalWidget());
+                ASSERT_NE(pesquisa, nullptr);
+                ASSERT_TRUE(pesquisa->Query->Locate(QString::fromUtf8(coluna), valor));
+                ui::testing::ClickButton(pesquisa, QStringLiteral("B_OK"));
+            });
+            ui::testing::ClickButton(&janela, QString::fromLatin1(botao));
+        };
+        t.FieldByName(u"CODIGO_ESPECIE").SetValue(QStringLiteral("TIT"));
+        escolhe("B_Especie", "Código", QStringLiteral("DUP"));
+        EXPECT_EQ(t.FieldByName(u"CODIGO_ESPECIE").AsString(), QStringLiteral("DUP"));
+        EXPECT_EQ(t.FieldByName(u"DESCRICAO_ESPECIE_TITULO").AsString(), QStringLiteral("DUPLICATA"));
+        escolhe("b_Fornecedor", "Código", 101);
+        EXPECT_EQ(t.FieldByName(u"CODIGO_FORNECEDOR").AsInteger(), 101);
+        EXPECT_FALSE(t.FieldByName(u"CGC_FORNECEDOR").AsString().isEmpty());
+        // F3 in the field opens its lookup; giving it up changes nothing.
+        bool abriu = false;
+        ui::testing::WhileModal([&] {
+            auto* pesquisa = dynamic_cast<forms::TF_PesquisaGlobal5*>(QApplication::activeModalWidget());
+            ASSERT_NE(pesquisa, nullptr);
+            abriu = true;
+            pesquisa->Close();
+        });
+        QTest::keyClick(janela.DBEdit10, Qt::Key_F3);
+        EXPECT_TRUE(abriu);
+        EXPECT_TRUE(t.FieldByName(u"CODIGO_BANCO").IsNull());
+        t.Cancel();
+    });
+    dialogs.VerifyDone();
+}
+
+// A contract payable names a contract of its supplier; an academic payable
+// shows its enrolment in the same place instead.
+TEST_F(DetalheTest, TheOriginShowsTheContractOrTheEnrolment)
+{
+    Titulo(9640, "T", "N");
+    Titulo(9641, "C", "N");
+    Exec("INSERT INTO VORNA_FIN.CONTRATO (ID_CONTRATO, CODIGO_EMPRESA, DESCRICAO, ID_TIPO_CONTRATO, CODIGO_FORNECEDOR) "
+         "VALUES (63, 1, 'Outro fornecedor', 1, 102)");
+    dialogs.Expect(QStringLiteral("Este contrato não pertence a este fornecedor !"));
+    Altera(9640, [&](TF_Titulo_Pagar_Detalhe& janela) {
+        EXPECT_FALSE(janela.DBEdit18->isHidden());
+        EXPECT_TRUE(janela.dbdtDocumento->isHidden());
+        data::Query& t = *janela.Titulo.Q_TituloPagar;
+        t.FieldByName(u"ID_CONTRATO").SetValue(63);
+        EXPECT_THROW(janela.DBEdit18->OnExit(), EAbort);
+        t.FieldByName(u"ID_CONTRATO").Clear();
+        ui::testing::WhileModal([&] {
+            auto* pesquisa = dynamic_cast<forms::TF_PesquisaGlobal5*>(QApplication::activeModalWidget());
+            ASSERT_NE(pesquisa, nullptr);
+            EXPECT_FALSE(pesquisa->Query->Locate(QStringLiteral("Contrato"), 63)) << "another supplier's contract";
+            ASSERT_TRUE(pesquisa->Query->Locate(QStringLiteral("Contrato"), 1));
+            ui::testing::ClickButton(pesquisa, QStringLiteral("B_OK"));
+        });
+        ui::testing::ClickButton(&janela, QStringLiteral("B_Contrato"));
+        EXPECT_EQ(t.FieldByName(u"ID_CONTRATO").AsInteger(), 1);
+        janela.DBEdit18->OnExit();
+        t.Cancel();
+    });
+    Altera(9641, [&](TF_Titulo_Pagar_Detalhe& janela) {
+        EXPECT_TRUE(janela.DBEdit18->isHidden());
+        EXPECT_FALSE(janela.dbdtDocumento->isHidden());
+        janela.Titulo.Q_TituloPagar->Cancel();
+    });
+    dialogs.VerifyDone();
+}
+
+// The sales order is asked for only on a payable the client's receivables
+// settled.
+TEST_F(DetalheTest, ASalesOrderBelongsToAPayableSettledByTheClientsReceivables)
+{
+    Titulo(9634, "D", "N");
+    Exec("UPDATE VORNA_FIN.TITULO_PAGAR SET ID_ORDEM_VENDA = 1 WHERE SEQUENCIAL_TITULO_PAGAR = 9634");
+    Exec("INSERT INTO VORNA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL) SELECT 101, 'Agropecuária Campo Verde Ltda' "
+         "FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM VORNA_FIN.CLIENTE WHERE CODIGO_CLIENTE = 101)");
+    Exec("INSERT INTO VORNA_FIN.TIPO_BAIXA (CODIGO_TIPO_BAIXA, DESCRICAO, PAGAR, TIPO) VALUES (31, 'COMPENSAÇÃO DE "
+         "DÉBITOS', 1, 'CD')");
+    for (const bool compensado : {false, true}) {
+        SCOPED_TRACE(compensado);
+        if (compensado) {
+            Exec("INSERT INTO VORNA_FIN.TRANSACAO_LIQUIDACAO (ID_TRANSACAO_LIQUIDACAO) VALUES (81)");
+            Exec("INSERT INTO VORNA_FIN.TRANSACAO_TIPO_BAIXA (ID_TRANSACAO_LIQUIDACAO, CODIGO_TIPO_BAIXA) VALUES (81, 31)");
+            Exec("INSERT INTO VORNA_FIN.TRANSACAO_TITULO_PAGAR (ID_TRANSACAO_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR) "
+                 "VALUES (82, 9634)");
+            Exec("INSERT INTO VORNA_FIN.RECEBIMENTO_FATURA (ID_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, "
+                 "VALOR_LIQUIDO) VALUES (83, 1, 500.00)");
+            Exec("INSERT INTO VORNA_FIN.TRANSACAO_RECEBER_PAGAR (ID_TRANSACAO_RECEBER_PAGAR, ID_TRANSACAO_LIQUIDACAO, "
+                 "SEQUENCIAL_RECEBIMENTO_FATURA, ID_TRANSACAO_PAGAMENTO) VALUES (84, 81, 83, 82)");
+        }
+        Altera(9634, [&](TF_Titulo_Pagar_Detalhe& janela) {
+            EXPECT_EQ(!janela.pnlOrdemVenda->isHidden(), compensado);
+            EXPECT_EQ(janela.lblOrdemVenda->Caption(), QStringLiteral("EXPORTAÇÃO CORTES BOVINOS - HONG KONG"));
+            if (compensado)
+                ui::testing::Screenshot(&janela, QStringLiteral("titulo_pagar_ordem_venda"));
+        });
+    }
 }
 
 // An editable forecast can only become an other-expenses payable.

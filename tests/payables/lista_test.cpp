@@ -220,6 +220,38 @@ TEST_F(ListaTest, TheBoxesAndTheSearchChooseThePayablesListed)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// "Novo" in the payable's window stores the payable and starts the next.
+TEST_F(ListaTest, NewInTheWindowStoresThePayableAndStartsTheNext)
+{
+    lista->Show();
+    const auto novos = [] {
+        return Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'N-1'")).toInt();
+    };
+    ui::testing::WhileModal([&] {
+        auto* janela = dynamic_cast<TF_Titulo_Pagar_Detalhe*>(QApplication::activeModalWidget());
+        ASSERT_NE(janela, nullptr);
+        data::Query& t = *janela->Titulo.Q_TituloPagar;
+        ASSERT_EQ(t.State(), data::dsInsert);
+        const QDateTime vencimento(QDate::currentDate().addDays(20), QTime(0, 0));
+        t.FieldByName(u"NUMERO_TITULO").SetValue(QStringLiteral("N-1"));
+        t.FieldByName(u"CODIGO_FORNECEDOR").SetValue(101);
+        t.FieldByName(u"RAZAO_SOCIAL_FORNECEDOR").SetValue(QStringLiteral("Agropecuária Campo Verde Ltda"));
+        t.FieldByName(u"VALOR").SetValue(75.0);
+        t.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").SetValue(vencimento);
+        t.FieldByName(u"DATA_VENCIMENTO").SetValue(vencimento);
+        ui::testing::ClickButton(janela, QStringLiteral("B_Novo"));
+        EXPECT_EQ(novos(), 1) << "stored";
+        EXPECT_EQ(t.State(), data::dsInsert) << "the next payable";
+        EXPECT_TRUE(t.FieldByName(u"NUMERO_TITULO").IsNull());
+        EXPECT_TRUE(janela->b_parcela->Enabled());
+        janela->Close();
+    });
+    dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+    ui::testing::ClickButton(lista.get(), QStringLiteral("B_Novo"));
+    EXPECT_EQ(novos(), 1) << "the next one was given up";
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(ListaTest, AnApprovedPayableChangesOnlyWhereTheCompanyAllows)
 {
     lista->Show();
@@ -297,6 +329,59 @@ TEST_F(ListaTest, ReceiptsInEachLayoutAndTheChequeRequest)
     dialogs.Expect(QStringLiteral("É necessário selecionar"));
     ui::testing::ClickButton(lista.get(), QStringLiteral("B_Recibo"));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(ListaTest, TheAmountReceivedCountsEveryPlaceAPaymentIsKept)
+{
+    // 7001-2: cash today, an invoice settlement two days ago, a cheque paid
+    // three days ago and reversed yesterday, and an abatement occurrence.
+    Exec("INSERT INTO VORNA_FIN.PAGAMENTO_TITULO (ID_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, VALOR_BRUTO, "
+         "VALOR_LIQUIDO, ESTORNO, DATA, CODIGO_TIPO_BAIXA, DOCUMENTO, USUARIO, CODIGO_AGENCIA, NUMERO_CONTA) VALUES "
+         "(9512, 9502, 100.00, 100.00, 0, TRUNC(SYSDATE), 2, 'CX-7', 'DEMO', 3344, '5501-2')");
+    Exec("INSERT INTO VORNA_FIN.PAGAMENTO_FATURA (ID_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, DATA, CODIGO_TIPO_BAIXA, "
+         "VALOR_BRUTO, VALOR_LIQUIDO) VALUES (1, 9502, TRUNC(SYSDATE) - 2, 29, 50.00, 50.00)");
+    Exec("INSERT INTO VORNA_FIN.ESTORNO_PAGAMENTO (ID_ESTORNO_PAGAMENTO, DATA, USUARIO) VALUES (1, TRUNC(SYSDATE) - 1, 'DEMO')");
+    Exec("INSERT INTO VORNA_FIN.ESTORNO_PAGAMENTO_TITULO (ID_ESTORNO_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, DATA_PAGAMENTO, "
+         "CODIGO_TIPO_BAIXA, DOCUMENTO, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (1, 9502, TRUNC(SYSDATE) - 3, 1, 'CHQ-9', 30.00, "
+         "30.00)");
+    Exec("INSERT INTO VORNA_FIN.HISTORICO_OCORRENCIA (ID_HISTORICO_OCORRENCIA, ID_OCORRENCIA_PAGAR, "
+         "SEQUENCIAL_TITULO_PAGAR, DATA, COMPLEMENTO) VALUES (1, 4, 9502, TRUNC(SYSDATE) - 4, '20,00')");
+    const QDate hoje = QDate::currentDate();
+    struct Caso {
+        LayoutRecibo layout;
+        QDate data;
+        std::vector<const char*> esperados;
+    };
+    // 100 + 50 + 30 - 30 + 20; the words say the same amount as the figures.
+    const Caso casos[] = {
+        {LayoutRecibo::B, {}, {"R$ 170,00", "(cento e setenta reais)"}},
+        {LayoutRecibo::F, {}, {"170,00", "(cento e setenta reais)", "(OCOR.)", "(DUP) 7001-2", "CHQ-9", "-30,00",
+                               "Tipo: ABATIMENTO", "Tipo: COMPENSAÇÃO"}},
+        // An invoice settlement is a payment of its date.
+        {LayoutRecibo::C, hoje.addDays(-2), {"COMPENSAÇÃO", "(cinquenta reais)"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(int(c.layout));
+        const QString pdf = report::test::OutputPath(QStringLiteral("recibo_fontes_%1.pdf").arg(int(c.layout)));
+        ImprimeRecibosPdf(c.layout, {9502}, c.data, pdf);
+        const QString texto = TextoPdf(pdf);
+        for (const char* esperado : c.esperados)
+            EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+    }
+    EXPECT_EQ(UltimoPagamento(9502), hoje);
+    EXPECT_EQ(UltimoPagamento(9501), QDate()) << "never paid";
+
+    // The list shows the paying account and who approved the payable.
+    lista->AbreTitulo(9502);
+    data::Query& t = *lista->Q_TituloPagar;
+    EXPECT_EQ(t.FieldByName(u"CODIGO_AGENCIA_PAGAMENTO").AsString(), QStringLiteral("3344"));
+    EXPECT_EQ(t.FieldByName(u"NUMERO_CONTA_PAGAMENTO").AsString(), QStringLiteral("5501-2"));
+    EXPECT_EQ(t.FieldByName(u"USUARIO_APROVACAO").AsString(), QStringLiteral("DEMO"));
+    EXPECT_TRUE(t.FieldByName(u"USUARIO_VISTO").IsNull());
+    Exec("INSERT INTO VORNA_FIN.PAGAMENTO_TITULO (ID_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO, DATA, "
+         "CODIGO_TIPO_BAIXA, CODIGO_AGENCIA, NUMERO_CONTA) VALUES (9513, 9502, 10.00, TRUNC(SYSDATE), 1, 7788, '9-9')");
+    lista->AbreTitulo(9502);
+    EXPECT_EQ(t.FieldByName(u"CODIGO_AGENCIA_PAGAMENTO").AsString(), QStringLiteral("DIVERSAS"));
 }
 
 TEST_F(ListaTest, OccurrencesAndAttachmentsOfAPayableInItsWindow)

@@ -280,6 +280,8 @@ TEST_F(TitulosTest, AReceiptPerSupplierSaysWhatWasPaidInFiguresAndWords)
 {
     // Two payables of supplier 101: one settled (310.00), one paid in part.
     Exec("UPDATE VORNA_FIN.TITULO_PAGAR SET VALOR_PAGO = 100.00 WHERE SEQUENCIAL_TITULO_PAGAR = 9502");
+    Exec("INSERT INTO VORNA_FIN.PAGAMENTO_TITULO (ID_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, VALOR_BRUTO, "
+         "VALOR_LIQUIDO, ESTORNO, DATA, CODIGO_TIPO_BAIXA) VALUES (9512, 9502, 100.00, 100.00, 0, TRUNC(SYSDATE), 2)");
     const QString pdf = report::test::OutputPath(QStringLiteral("recibo_pagamento.pdf"));
     ImprimeRecibosPdf(LayoutRecibo::B, {9504, 9502}, QDate(2026, 3, 5), pdf);
     report::test::SaveFirstPagePng(pdf);
@@ -489,6 +491,105 @@ TEST_F(TitulosDaNotaTest, APayableEnteredInItsWindowIsSplitIntoInstalments)
     EXPECT_EQ(titulos[2][1].toDate(), entrada.addDays(60));
 }
 
+// Where the configuration stores an invoice's payable before its window
+// opens, leaving the window without saving removes it again.
+TEST_F(TitulosDaNotaTest, AnAutomaticallyStoredPayableGoesWhenTheUserDoesNotSave)
+{
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
+         "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, ORIGEM, CONFERIDA, "
+         "SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, IMPORTADA, "
+         "TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, "
+         "VALOR_SERVICO, VALOR_FCP_ST) VALUES (8920, 101, 1, 8920, '1', 'NF', TRUNC(SYSDATE) - 2, "
+         "TRUNC(SYSDATE) - 1, 250, 250, 'M', 'N', 'A', 1, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, 0, 0, 0)");
+    Exec("INSERT INTO VORNA_MAT.VENCIMENTOS_NOTA (ID_VENCIMENTOS_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, "
+         "VALOR_PAGO) VALUES (8899, 1, 9505, 500.00)");
+    // A purchase order and a minimum term propose the due date.
+    Exec("INSERT INTO VORNA_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, DATA_EMISSAO, CODIGO_FORNECEDOR) "
+         "VALUES (2099, 8920, TRUNC(SYSDATE) - 9, 101)");
+    Exec("INSERT INTO VORNA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, "
+         "ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (89201, 8920, 2099, 8920)");
+    Exec("UPDATE VORNA_FIN.PARAMETROS SET DIAS_MINIMO_VENCIMENTO = 5 WHERE CODIGO_EMPRESA = 1");
+    Exec("UPDATE VORNA.CONFIG_VORNA SET INSERE_TITULO_AUTOMATICO_NF = 1");
+    const auto guardados = [] {
+        return Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 8920"))
+            .toInt();
+    };
+    dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo)
+        .Expect(QStringLiteral("Numero do Titulo Precisa Ser Preenchido !"));
+    bancada.Altera(8920, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+        for (const bool grava : {false, true}) {
+            SCOPED_TRACE(grava);
+            ui::testing::WhileModal([&] {
+                auto* janela = dynamic_cast<TF_Titulo_Pagar_Detalhe*>(QApplication::activeModalWidget());
+                ASSERT_NE(janela, nullptr);
+                data::Query& t = *janela->Titulo.Q_TituloPagar;
+                EXPECT_EQ(t.State(), data::dsEdit) << "stored before the window opened";
+                EXPECT_EQ(guardados(), 1);
+                t.FieldByName(u"VALOR").SetValue(200.0);
+                if (grava) {
+                    // The number is asked for before the save.
+                    const QString numero = t.FieldByName(u"NUMERO_TITULO").AsString();
+                    t.FieldByName(u"NUMERO_TITULO").Clear();
+                    ui::testing::ClickButton(janela, QStringLiteral("B_Grava"));
+                    EXPECT_TRUE(janela->isVisible());
+                    t.FieldByName(u"NUMERO_TITULO").SetValue(numero);
+                    ui::testing::ClickButton(janela, QStringLiteral("B_Grava"));
+                } else {
+                    janela->Close();
+                }
+            });
+            ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
+            EXPECT_EQ(guardados(), grava ? 1 : 0) << "the payable the user did not save is removed";
+        }
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT VALOR FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 8920"))
+                  .toDouble(),
+              200.0);
+    dialogs.VerifyDone();
+}
+
+// An advance that settles part of an invoice is detached from it, after the
+// question, and stays a payable of its own.
+TEST_F(TitulosDaNotaTest, ALinkedAdvanceIsDetachedNotDeleted)
+{
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
+         "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, ORIGEM, CONFERIDA, "
+         "SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, IMPORTADA, "
+         "TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, "
+         "VALOR_SERVICO, VALOR_FCP_ST) VALUES (8930, 101, 1, 8930, '1', 'NF', TRUNC(SYSDATE) - 2, "
+         "TRUNC(SYSDATE) - 1, 900, 900, 'M', 'N', 'A', 1, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, 0, 0, 0)");
+    // The settled advance ADT-15 covers 500.00 of the invoice.
+    Exec("UPDATE VORNA_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = 8930 WHERE SEQUENCIAL_TITULO_PAGAR = 9505");
+    Exec("INSERT INTO VORNA_MAT.VENCIMENTOS_NOTA (ID_VENCIMENTOS_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, "
+         "VALOR_PAGO) VALUES (8931, 8930, 9505, 500.00)");
+    const auto ligado = [] {
+        return Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = 8930"))
+                   .toInt() +
+               Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 8930"))
+                   .toInt();
+    };
+    const QString pergunta = QStringLiteral("Deseja DESVINCULAR o título de adiantamento da Nota?");
+    dialogs.Expect(pergunta, ui::mrNo).Expect(pergunta, ui::mrYes);
+    bancada.Altera(8930, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_TRUE(f.Q_Titulo_Pagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), 9505.0));
+        ui::testing::ClickButton(&f, QStringLiteral("b_exclui_vencimento"));
+        EXPECT_EQ(ligado(), 2) << "declined: the advance stays linked";
+        ASSERT_TRUE(f.Q_Titulo_Pagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), 9505.0));
+        ui::testing::ClickButton(&f, QStringLiteral("b_exclui_vencimento"));
+        EXPECT_EQ(ligado(), 0);
+        EXPECT_TRUE(f.Q_Titulo_Pagar->IsEmpty());
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT VALOR FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 9505"))
+                  .toDouble(),
+              500.0)
+        << "the advance itself stays";
+    dialogs.VerifyDone();
+}
+
 TEST_F(TitulosDaNotaTest, WithheldTaxesArePaidWithTheEarliestPayableLeftAfterADeletion)
 {
     Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
@@ -519,6 +620,11 @@ TEST_F(TitulosDaNotaTest, WithheldTaxesArePaidWithTheEarliestPayableLeftAfterADe
             dialogs.Expect(QStringLiteral("Deseja excluir registro?"), resposta);
             ui::testing::ClickButton(&f, QStringLiteral("b_exclui_vencimento"));
         };
+        // The withheld tax's payable is opened for a change, never removed alone.
+        ASSERT_TRUE(f.Q_Titulo_Pagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), 8913.0));
+        dialogs.Expect(QStringLiteral("Título de imposto retido da nota"));
+        ui::testing::ClickButton(&f, QStringLiteral("b_exclui_vencimento"));
+        EXPECT_EQ(f.Q_Titulo_Pagar->RecordCount(), 4);
         exclui(8911, ui::mrNo);
         EXPECT_EQ(pagamento(8911), hoje.addDays(10)) << "declined: the payable stays";
         EXPECT_EQ(pagamento(8913), hoje.addDays(10)) << "refreshed whatever the answer";

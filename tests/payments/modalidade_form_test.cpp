@@ -589,6 +589,8 @@ TEST_F(ModalidadeTest, AClosedInvoicesPaymentMethodsAreOnlyLookedAt)
                 auto* detalhe = dynamic_cast<TF_Titulo_Pagar_Detalhe_Modalidade*>(QApplication::activeModalWidget());
                 ASSERT_NE(detalhe, nullptr);
                 EXPECT_TRUE(detalhe->DBEdit2->ReadOnly());
+                EXPECT_FALSE(detalhe->DBEdit2->hasFocus()) << "the bank looks locked like the rest";
+                EXPECT_NE(detalhe->DBEdit2->palette().color(QPalette::Base), QColor(Qt::white));
                 EXPECT_TRUE(detalhe->DBEdit1->ReadOnly());
                 EXPECT_TRUE(detalhe->dbeCodBancoForn->ReadOnly());
                 for (const char* botao : {"B_Grava", "B_Novo", "SpeedButton6", "SpeedButton7", "B_AtualizaCadForn", "B_Leitor"})

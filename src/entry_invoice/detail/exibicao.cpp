@@ -16,6 +16,7 @@
 #include "entry_invoice/detail/observacoes_nota.h"
 #include "entry_invoice/detail/transporte_nota.h"
 #include "entry_invoice/detail/vinculos_nota.h"
+#include "entry_invoice/detail/vizinhos.h"
 
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
@@ -148,6 +149,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
                 .toInt() == 1 &&
         nota.FieldByName(u"DEVOLUCAO").AsInteger() == 0;
     tbsTituloReceber->SetTabVisible(compensacao);
+    if (compensacao && core::Road<IAcaoFinanceiraNota>::Available(QStringLiteral("TitulosCompensados")))
+        core::Road<IAcaoFinanceiraNota>::Get(QStringLiteral("TitulosCompensados")).Executa(Chave());
     GrTitulo->SetCaption(compensacao ? QString() : QStringLiteral(" Títulos a Pagar "));
 
     const QString situacao = Situacao();

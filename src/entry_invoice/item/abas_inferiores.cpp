@@ -101,11 +101,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(ui::CloseAction& action)
     // What the close writes waits for the answer: a cancelled close leaves
     // the database as it was.
     const double item = Valor(u"SEQUENCIAL_ITEM_ENTRADA");
+    // Read before the answer: a discarded new item leaves no row to read it from.
+    const bool lotes = LotesAtivos();
     if (!PerguntaAoFechar()) {
         action = ui::CloseAction::None;
         return;
     }
-    if (LotesAtivos())
+    if (lotes)
         Lotes->FinalizaAoFechar(item);
     if (TabSheet1->TabVisible() && Patrimonio->controle_patrimonial == 1)
         Patrimonio->AtribuiObjetosCusto(item);

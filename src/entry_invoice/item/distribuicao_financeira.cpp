@@ -21,6 +21,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/menu.h"
 #include "platform/util/abort.h"
 #include "platform/util/format.h"
 
@@ -168,6 +169,21 @@ DistribuicaoFinanceiraItem::DistribuicaoFinanceiraItem(ui::TabSheet* aba, ItemDa
     cxGridDistribuicao->Column(QStringLiteral("VALOR"))->SetSummary(ui::SummaryKind::Sum, QStringLiteral(",0.00"));
     cxGridDistribuicao->SetFooterVisible(true);
 
+    PopupMenu2 = new ui::PopupMenu(&item_.form, QStringLiteral("PopupMenu2"));
+    Adiciona1 = PopupMenu2->AddItem(QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"), QStringLiteral("Ins"),
+                                    [this] { b_add_obj_custo_empenhoClick(); });
+    Modifica1 = PopupMenu2->AddItem(QStringLiteral("Modifica1"), QStringLiteral("&Modifica"), QStringLiteral("Alt+Enter"),
+                                    [this] { b_modify_obj_custo_empenhoClick(); });
+    Exclui1 = PopupMenu2->AddItem(QStringLiteral("Exclui1"), QStringLiteral("&Exclui"), QStringLiteral("Ctrl+Del"),
+                                  [this] { b_exc_obj_custo_empenhoClick(); });
+    // Trip expenses are taken only where the button lets them be: the menu
+    // is no way round the user's rights or a closed invoice.
+    Despesa1 = PopupMenu2->AddItem(QStringLiteral("Despesa1"), QStringLiteral("Despesa"), {}, [this] {
+        if (btnDespesa->Enabled())
+            btnDespesaClick();
+    });
+    cxGridDistribuicao->SetPopupMenu(PopupMenu2);
+    cxGridDistribuicao->OnDblClick = [this] { b_modify_obj_custo_empenhoClick(); };
     b_add_obj_custo_empenho->OnClick = [this] { b_add_obj_custo_empenhoClick(); };
     b_modify_obj_custo_empenho->OnClick = [this] { b_modify_obj_custo_empenhoClick(); };
     b_exc_obj_custo_empenho->OnClick = [this] { b_exc_obj_custo_empenhoClick(); };

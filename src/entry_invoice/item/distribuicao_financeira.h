@@ -29,6 +29,8 @@ class Button;
 class DBGrid;
 class Edit;
 class Label;
+class MenuItem;
+class PopupMenu;
 class SpeedButton;
 class TabSheet;
 }
@@ -68,6 +70,9 @@ public:
     ui::Button* b_modify_obj_custo_empenho;
     ui::Button* b_exc_obj_custo_empenho;
     ui::Button* btnDespesa;
+    // The grid's menu: the buttons' actions, by key too.
+    ui::PopupMenu* PopupMenu2;
+    ui::MenuItem *Adiciona1, *Modifica1, *Exclui1, *Despesa1;
     ui::Edit* Edit2;            // apportionment table
     ui::SpeedButton* SpeedButton1;
     ui::Button* SpeedButton2;

@@ -13,6 +13,7 @@
 #include "entry_invoice/item/patrimonio_item.h"
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
+#include "entry_invoice/tax_rules/calculo_item.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/ui/db_grid.h"
@@ -209,6 +210,9 @@ void ExibicaoItem::GuardaValoresIniciais()
     f.valor_ipi_Old = f.Valor(u"VALOR_IPI");
     f.desconto_Old = f.Valor(u"PERCENTUAL_DESCONTO_ITEM");
     f.valorDescontoOld = f.Valor(u"VALOR_DESCONTO_ITEM");
+    f.qtde_caixas_Old = f.qtde_caixas_New = f.Valor(u"QUANTIDADE_CAIXA");
+    f.Qtde_Old = Redonda(f.Numero(u"QUANTIDADE_CONVERSAO"), 4).ToDouble();
+    f.UNIDADE_MEDIDA_OLD = f.Campo(u"CODIGO_UNIDADE_MEDIDA").AsString();
 }
 
 void ExibicaoItem::SaiDosCodigos()
@@ -354,6 +358,8 @@ void ExibicaoItem::AplicaQuantidadeEstoque()
     f.vCalculaQtdeEstoque = !digitada;
     if (digitada && f.Editando())
         f.Grava(u"QUANTIDADE_CAIXA", QVariant());
+    if (digitada)
+        f.qtde_caixas_Old = f.qtde_caixas_New = f.Valor(u"QUANTIDADE_CAIXA");
 }
 
 void ExibicaoItem::AplicaMaterialEFoco()

@@ -72,18 +72,7 @@ GrupoDesoneracao::GrupoDesoneracao(ImpostosDoItem& item) : item_(item)
         destacadoAntes_ = item_.Campo(u"VALOR_ICMS_DESTACADO_NFE").AsFloat();
     };
     Edt_ValorIcmsDestacadoNfe->OnExit = [this] { SaiDoDestacado(); };
-    chkLiberadaValorDesoneracao->OnClick = [this] {
-        if (!item_.Editando())
-            return;
-        item_.Grava(u"LIBERA_VALOR_DESONERACAO1", chkLiberadaValorDesoneracao->Checked() ? 1 : 0);
-        CampoEdit valor(*Edt_ValorDesoneracao, item_.Campo(u"VALOR_DESONERACAO"));
-        CaixaDe caixa(*chkLiberadaValorDesoneracao);
-        LiberaEdicaoCampo(valor, &caixa);
-        HabilitaCamposDesoneracao();
-        // Unticked, the value is computed again at once.
-        if (!chkLiberadaValorDesoneracao->Checked())
-            CalculaDesoneracaoIcms();
-    };
+    chkLiberadaValorDesoneracao->OnClick = [&f, this] { f.chkLiberadoClick(chkLiberadaValorDesoneracao); };
 
     tsObsLivros = m.Aba(f.PageControl4, "tsObsLivros", QStringLiteral("Obs. Livros"));
     dbCheckImprimeObsLivros =
@@ -192,9 +181,9 @@ void GrupoDesoneracao::SaiDaAliquota()
     if (!item_.Editando())
         return;
     const bool mudou = item_.Campo(u"ALIQUOTA_DESONERACAO").AsFloat() != aliquotaAntes_;
-    if (mudou && chkLiberadaValorDesoneracao->Checked())
-        chkLiberadaValorDesoneracao->SetChecked(false);  // its click handler runs
-    item_.Recalcula({});
+    if (mudou)
+        item_.LimpaLiberacao(chkLiberadaValorDesoneracao);
+    item_.Recalcula({.valorDesoneracao = !chkLiberadaValorDesoneracao->Checked()});
     if (mudou)
         CalculaDesoneracaoIcms();
 }

@@ -5,6 +5,7 @@
 #include "core/u_vorna_fiscal.h"
 #include "entry_invoice/item/controles_item.h"
 #include "entry_invoice/item/impostos_do_item.h"
+#include "entry_invoice/item/liberacoes_item.h"
 #include "entry_invoice/tax_rules/calculo_item.h"
 #include "entry_invoice/tax_rules/reforma_tributaria.h"
 #include "platform/data/field.h"
@@ -95,8 +96,8 @@ GrupoIbsCbs::GrupoIbsCbs(ImpostosDoItem& item) : item_(item)
                          devolvido = cbs ? QByteArray("VALOR_CBS_DEVOLVIDO") : "VALOR_" + s + "_DEVOLVIDO",
                          aliquotaGov = "ALIQUOTA_" + s + "_GOV", valorGov = "VALOR_" + s + "_GOV";
         ui::DBEdit* semNome = nullptr;
-        const auto edit = [&](const QByteArray& coluna, const char* legenda, int x, int y) {
-            m.Rotulados(pagina, {{&semNome, nullptr, coluna.constData(), legenda, x, y, 80, 100}});
+        const auto edit = [&](const QByteArray& coluna, const char* legenda, int x, int y, int larguraLegenda = 100) {
+            m.Rotulados(pagina, {{&semNome, nullptr, coluna.constData(), legenda, x, y, 80, larguraLegenda}});
             semNome->setObjectName(QStringLiteral("dbe") + QString::fromLatin1(coluna));
         };
         edit(aliquota, "Alíquota", 8, 4);
@@ -111,13 +112,13 @@ GrupoIbsCbs::GrupoIbsCbs(ImpostosDoItem& item) : item_(item)
         *p.caixaValor = m.Caixa(pagina, p.nomeCaixaValor, {}, ("LIBERADO_" + QByteArray(p.colunaValor)).constData(),
                                 662, 24, 20);
         edit(devolvido, "Valor Devolvido", 8, 52);
-        edit(aliquotaGov, "Alíq. Compra Gov.", 118, 52);
-        edit(valorGov, "Valor Compra Gov.", 228, 52);
+        edit(aliquotaGov, "Alíq. Compra Gov.", 118, 52, 120);
+        edit(valorGov, "Valor Compra Gov.", 248, 52, 120);
     }
     // The values the calculation gives are read-only; typed only when released.
     for (auto [caixa, edit] : Liberacoes()) {
         caixa->setToolTip(QStringLiteral("Informar o valor manualmente"));
-        caixa->OnClick = [this, caixa, edit] { Libera(caixa, edit, true); };
+        caixa->OnClick = [&f, caixa] { f.chkLiberadoClick(caixa); };
         edit->OnExit = [this] { CalculaIbsCbsItem(); };
     }
     // Their searches come with the code tables of the reform; until then the
@@ -148,7 +149,7 @@ bool GrupoIbsCbs::ReformaAtiva()
 void GrupoIbsCbs::AplicaLiberacoes()
 {
     for (auto [caixa, edit] : Liberacoes())
-        Libera(caixa, edit, false);
+        LiberaValorCalculado(item_.form, caixa, edit, false);
 }
 
 std::vector<std::pair<ui::DBCheckBox*, ui::DBEdit*>> GrupoIbsCbs::Liberacoes() const
@@ -159,40 +160,20 @@ std::vector<std::pair<ui::DBCheckBox*, ui::DBEdit*>> GrupoIbsCbs::Liberacoes() c
             {cbkCBSValorDiferimento, bdeCBSValorDiferimento}};
 }
 
+ui::DBEdit* GrupoIbsCbs::EditLiberado(const ui::DBCheckBox* caixa) const
+{
+    for (auto [liberacao, edit] : Liberacoes())
+        if (liberacao == caixa)
+            return edit;
+    return nullptr;
+}
+
 void GrupoIbsCbs::LimpaLiberacoes()
 {
     // The CBS value typed by hand stays the user's.
-    for (auto [caixa, edit] : Liberacoes()) {
-        if (caixa == cbkCBSValor)
-            continue;
-        if (caixa->Checked())
-            caixa->SetChecked(false);  // its click computes the value again
-        else
-            Libera(caixa, edit, false);
-    }
-}
-
-// A released value is the user's; unticked by the user it is computed again at once.
-void GrupoIbsCbs::Libera(ui::DBCheckBox* caixa, ui::DBEdit* edit, bool peloUsuario)
-{
-    if (peloUsuario && item_.Editando())
-        item_.Grava(caixa->DataField(), caixa->Checked() ? 1 : 0);
-    CampoEdit valor(*edit, *edit->Field());
-    if (item_.Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString().trimmed().isEmpty()) {
-        CaixaDe(*caixa).Desmarca();
-        valor.Trava();
-        edit->SetEnabled(false);
-        return;
-    }
-    CaixaDe c(*caixa);
-    LiberaEdicaoCampo(valor, &c);
-    edit->SetEnabled(caixa->Checked());
-    if (caixa->Checked()) {
-        if (peloUsuario && edit->CanFocus())
-            edit->SetFocus();
-    } else if (peloUsuario) {
-        CalculaIbsCbsItem(true);
-    }
+    for (auto [caixa, edit] : Liberacoes())
+        if (caixa != cbkCBSValor)
+            item_.LimpaLiberacao(caixa);
 }
 
 bool GrupoIbsCbs::ValoresIbsCbsAlterados() const

@@ -53,6 +53,8 @@ public:
     // Puts the released base, IBS values and deferrals and the CBS deferral
     // back under computation (the discount in the bases changed).
     void LimpaLiberacoes();
+    // The edit one of the seven release boxes frees; null for another box.
+    ui::DBEdit* EditLiberado(const ui::DBCheckBox* caixa) const;
 
 private:
     ImpostosDoItem& item_;
@@ -61,7 +63,6 @@ private:
     std::vector<std::pair<ui::DBCheckBox*, ui::DBEdit*>> Liberacoes() const;
     bool ValoresIbsCbsAlterados() const;
     void ZeraIbsCbs();
-    void Libera(ui::DBCheckBox* caixa, ui::DBEdit* edit, bool peloUsuario);
     QDateTime DataEmissao(bool devolucao) const;
 };
 

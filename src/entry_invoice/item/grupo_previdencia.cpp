@@ -124,7 +124,12 @@ void GrupoPrevidencia::Mostra()
     if (possui)
         totalizaPrevidencia();
     pgctrlPrevidRetencoes->SetActivePage(tbPrincipal);
-    habilitaCamposPrevidencia(possui && item_.CampoNota(u"SITUACAO").AsString() != u"F");
+    const QString situacao = item_.CampoNota(u"SITUACAO").AsString();
+    habilitaCamposPrevidencia(possui && situacao != u"F");
+    // A closed invoice, or one awaiting analysis, keeps its legal processes as they are.
+    if (situacao == u"F" || situacao == u"O")
+        for (ui::SpeedButton* processos : {lblPrevProcessoPrincipal, lblPrevProcessoAdicional})
+            processos->SetEnabled(false);
     for (ui::DBCheckBox* caixa : {chkLiberaRetencaoPrincipal, chkLiberaRetencaoAdicional})
         caixa->SetEnabled(possui);
     LiberaRetencao(chkLiberaRetencaoPrincipal, edtPrincipalRetApurada, false);

@@ -42,9 +42,16 @@ int ImpostosDoItem::CodigoPaisEmpresa() const
     return form.nota_.CodigoPaisEmpresa;
 }
 
-void ImpostosDoItem::AposRecalculo()
+void ImpostosDoItem::AposRecalculo(bool forcado)
 {
-    ibsCbs_->CalculaIbsCbsItem();
+    ibsCbs_->CalculaIbsCbsItem(forcado);
+}
+
+ui::DBEdit* ImpostosDoItem::EditDoValorLiberado(const ui::DBCheckBox* caixa) const
+{
+    if (caixa == desoneracao_->chkLiberadaValorDesoneracao)
+        return desoneracao_->Edt_ValorDesoneracao;
+    return ibsCbs_->EditLiberado(caixa);
 }
 
 void ImpostosDoItem::AntesDeGravar()

@@ -39,8 +39,13 @@ public:
     GrupoPrevidencia& Previdencia() { return *previdencia_; }
     AdicoesImportacao& Adicoes() { return *adicoes_; }
     GrupoIvaRemessa& IvaRemessa() { return *ivaRemessa_; }
-    // The last step of every recalculation by CST.
-    void AposRecalculo();
+    // The last step of every recalculation by CST; `forcado`: a value put
+    // back under computation is computed even when nothing that feeds it
+    // changed.
+    void AposRecalculo(bool forcado = false);
+    // The edit of a value computed last whose release box this is (the ICMS
+    // exemption, the IBS/CBS base, values and deferrals); null for any other box.
+    ui::DBEdit* EditDoValorLiberado(const ui::DBCheckBox* caixa) const;
     // The groups' checks before the item is saved; a refusal stops the save.
     void AntesDeGravar();
 

@@ -1,5 +1,6 @@
 #include "entry_invoice/item/liberacoes_item.h"
 
+#include "entry_invoice/item/controles_item.h"
 #include "entry_invoice/item/grupo_desoneracao.h"
 #include "entry_invoice/item/grupo_ibs_cbs.h"
 #include "entry_invoice/item/impostos_do_item.h"
@@ -42,6 +43,35 @@ void SaiDeValorEditado(TF_Nota_Entrada_Detalhe_Item_Novo& f, bool mudou, Varredu
         for (ui::DBCheckBox* caixa : CaixasDaVarredura(f, v))
             f.Impostos().LimpaLiberacao(caixa);
     f.Impostos().Recalcula(FlagsDaSaida(f, r, mudou));
+}
+
+bool LiberaValorCalculado(TF_Nota_Entrada_Detalhe_Item_Novo& f, ui::DBCheckBox* caixa, ui::DBEdit* edit,
+                          bool peloUsuario)
+{
+    ImpostosDoItem& impostos = f.Impostos();
+    CampoEdit valor(*edit, *edit->Field());
+    if (impostos.Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString().trimmed().isEmpty()) {
+        CaixaDe(*caixa).Desmarca();
+        valor.Trava();
+        edit->SetEnabled(false);
+        return false;
+    }
+    edit->SetEnabled(caixa->Checked());
+    if (caixa->Checked()) {
+        valor.Libera();
+        if (peloUsuario && edit->CanFocus())
+            edit->SetFocus();
+        return true;
+    }
+    valor.Trava();
+    if (peloUsuario) {
+        impostos.Recalcula({.valorDesoneracao = true});
+        // Outside the special regime the exemption comes from the system's
+        // calculation method, which the recalculation does not run.
+        if (caixa == impostos.Desoneracao().chkLiberadaValorDesoneracao)
+            impostos.Desoneracao().CalculaDesoneracaoIcms();
+    }
+    return true;
 }
 
 } // namespace ne::entry_invoice

@@ -21,4 +21,13 @@ enum class RecalculoSaida { F, I };
 // recalculated with the flags as the boxes now stand, changed or not.
 void SaiDeValorEditado(TF_Nota_Entrada_Detalhe_Item_Novo& form, bool mudou, VarreduraLiberacoes v, RecalculoSaida r);
 
+// The release box of a value the recalculation computes last (the ICMS
+// exemption, the IBS/CBS base, values and deferrals) as it now stands: the
+// value is typed only while the box is ticked, and only on an item with an
+// ICMS code; unticked by the user, the value is computed again at once.
+// False when the item has no ICMS code (the box is unticked and the value
+// locked).
+bool LiberaValorCalculado(TF_Nota_Entrada_Detalhe_Item_Novo& form, ui::DBCheckBox* caixa, ui::DBEdit* edit,
+                          bool peloUsuario);
+
 } // namespace ne::entry_invoice

@@ -15,8 +15,13 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/menu.h"
 #include "platform/util/abort.h"
 #include "platform/util/format.h"
+
+#include <QItemSelectionModel>
+
+#include <utility>
 
 namespace ne::entry_invoice {
 namespace {
@@ -114,12 +119,60 @@ LotesValidadeItem::LotesValidadeItem(ui::TabSheet* aba, forms::TF_DetailGrid2& f
           {"DESCRICAO", "Produto", 220, true}, {"DESCRICAO_UNIDADE_MEDIDA", "Unidade", 80, true},
           {"QUANTIDADE", "Qtde", 80, false}, {"DATA_VALIDADE", "Validade", 90, false},
           {"NUMERO_LOTE_FABRICA", "N° Lote Fábrica", 110, false}, {"DOCUMENTO", "At./Cert.", 80, false},
-          {"REFERENCIA", "Pureza", 70, false}, {"REFERENCIA2", "Germinação", 80, false}})
+          {"REFERENCIA", "Pureza", 70, false}, {"REFERENCIA2", "Germinação", 92, false}})
         DBGrid2->AddColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo), largura).SetReadOnly(leitura);
 
     b_AdicionaLote->OnClick = [this] { b_AdicionaLoteClick(); };
     b_ModificaLote->OnClick = [this] { b_ModificaLoteClick(); };
     b_ExcluiLote->OnClick = [this] { b_ExcluiLoteClick(); };
+    // The grid's menu and keys do what the buttons do, while they may.
+    PopupMenu3 = new ui::PopupMenu(&form_, QStringLiteral("PopupMenu3"));
+    Adiciona2 = PopupMenu3->AddItem(QStringLiteral("Adiciona2"), QStringLiteral("Adiciona"), QStringLiteral("Ins"), [this] {
+        if (b_AdicionaLote->Enabled())
+            b_AdicionaLoteClick();
+    });
+    Exclui2 = PopupMenu3->AddItem(QStringLiteral("Exclui2"), QStringLiteral("Exclui"), QStringLiteral("Ctrl+Del"), [this] {
+        if (b_ExcluiLote->Enabled())
+            b_ExcluiLoteClick();
+    });
+    DBGrid2->SetPopupMenu(PopupMenu3);
+    QObject::connect(DBGrid2->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                     [this](const QModelIndex& atual, const QModelIndex& anterior) {
+                         if (!anterior.isValid() || atual.column() == anterior.column())
+                             return;
+                         if (const ui::GridColumn* coluna = DBGrid2->Model()->ColumnAt(anterior.column()))
+                             ui::RunHandler(DBGrid2, [this, coluna] { DBGrid2ColExit(*coluna); });
+                     });
+}
+
+void LotesValidadeItem::DBGrid2ColExit(const ui::GridColumn& coluna)
+{
+    data::Query& lote = *Q_LoteValidade;
+    // A refusal that puts the grid back on its column is no new exit.
+    if (saindoDaColuna_ || !lote.Active() || lote.IsEmpty())
+        return;
+    saindoDaColuna_ = true;
+    struct Volta {
+        bool& saindo;
+        ~Volta() { saindo = false; }
+    } volta{saindoDaColuna_};
+    const QString campo = coluna.FieldName();
+    const bool editando = lote.State() == data::dsEdit || lote.State() == data::dsInsert;
+    if (campo == u"NUMERO_LOTE_FABRICA" || campo == u"REFERENCIA2") {
+        if (lote.FieldByName(u"CODIGO_PRODUTO").IsNull()) {
+            if (lote.State() == data::dsInsert)
+                lote.Cancel();
+            else
+                lote.Delete();
+            Abort();
+        }
+        if (editando)
+            lote.Post();
+    } else if ((campo == u"QUANTIDADE" || campo == u"DATA_VALIDADE") && lote.State() == data::dsEdit &&
+               !lote.FieldByName(u"DATA_VALIDADE").IsNull() && !lote.FieldByName(u"QUANTIDADE").IsNull() &&
+               !lote.FieldByName(u"NUMERO_LOTE_FABRICA").AsString().trimmed().isEmpty()) {
+        lote.Post();
+    }
 }
 
 data::Query& LotesValidadeItem::Item() const
@@ -207,6 +260,11 @@ void LotesValidadeItem::b_AdicionaLoteClick()
     const QVariant produto = pesquisa.Open();
     if (!produto.isNull())
         AdicionaProduto(produto);
+    // The quantity is what is typed next.
+    if (!Q_LoteValidade->IsEmpty() && DBGrid2->CanFocus()) {
+        DBGrid2->SetFocus();
+        DBGrid2->SetSelectedColumn(*DBGrid2->Column(QStringLiteral("QUANTIDADE")));
+    }
 }
 
 void LotesValidadeItem::AdicionaProduto(const QVariant& codigoProduto)
@@ -264,10 +322,13 @@ void LotesValidadeItem::BeforePostLote()
     if (!recusa)
         return;
     ui::MessageDlg(recusa->mensagem, ui::mtError, ui::mbOK);
+    // Going back to the column is no exit of the one the grid was on.
+    const bool saindo = std::exchange(saindoDaColuna_, true);
     if (!recusa->coluna.isEmpty())
         for (int i = 0; i < DBGrid2->ColumnCount(); ++i)
             if (DBGrid2->Columns(i).Caption() == recusa->coluna)
                 DBGrid2->SetSelectedColumn(DBGrid2->Columns(i));
+    saindoDaColuna_ = saindo;
     Abort();
 }
 

@@ -19,7 +19,10 @@ class UpdateSql;
 namespace ne::ui {
 class Button;
 class DBGrid;
+class GridColumn;
 class Label;
+class MenuItem;
+class PopupMenu;
 class TabSheet;
 }
 namespace ne::forms {
@@ -42,6 +45,9 @@ public:
     ui::Button* b_AdicionaLote;
     ui::Button* b_ModificaLote;
     ui::Button* b_ExcluiLote;
+    ui::PopupMenu* PopupMenu3;
+    ui::MenuItem* Adiciona2;
+    ui::MenuItem* Exclui2;
     // From "Adiciona" until "Modifica" (or the next show) rows are stored as
     // they come, without their field checks or the item's comparison.
     bool ClickAdiciona = false;
@@ -57,6 +63,9 @@ public:
     void AdicionaProduto(const QVariant& codigoProduto);
     void b_ModificaLoteClick();
     void b_ExcluiLoteClick();
+    // Leaving a column of the grid stores the row once it is complete; a
+    // row left without its product is dropped.
+    void DBGrid2ColExit(const ui::GridColumn& coluna);
     // The close's check: false after the message when the total differs.
     bool ConfereComItem();
     // After the close's answer: the row being typed is posted and the
@@ -67,6 +76,7 @@ private:
     forms::TF_DetailGrid2& form_;
     std::function<void()> gravaItem_;
     bool permiteInserir_ = false;
+    bool saindoDaColuna_ = false;
 
     data::Query& Item() const;
     void BeforePostLote();

@@ -759,8 +759,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     DBEdit12->SetEnabled(DBEdit12->Enabled() && descontoItem);
     DBEdit17->SetEnabled(DBEdit17->Enabled() && descontoItem);
 
-    for (ui::DBCheckBox* caixaLiberacao :
-         {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoPIS, chkLiberadoCOFINS, chkLiberadoISS})
+    for (ui::DBCheckBox* caixaLiberacao : {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoPIS,
+                                           chkLiberadoCOFINS, chkLiberadoISS,
+                                           impostos_->Desoneracao().chkLiberadaValorDesoneracao})
         chkLiberadoClick(caixaLiberacao);
 
     exibicao_->SaiDosCodigos();
@@ -1531,6 +1532,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoClick(ui::DBCheckBox* caixa)
         if (cstIcms.isEmpty()) {
             caixa->SetChecked(false);
             trava(DBEdit44);
+            return;  // a value without its code is never typed
         } else {
             CampoEdit aliquota(*DBEdit4, Campo(u"ICMS")), valor(*DBEdit44, Campo(u"VALOR_ICMS_NFE"));
             CaixaDe c(*caixa);
@@ -1544,6 +1546,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoClick(ui::DBCheckBox* caixa)
         if (cstIpi.isEmpty()) {
             caixa->SetChecked(false);
             trava(DBEdit48);
+            return;
         } else {
             CampoEdit aliquota(*DBEdit5, Campo(u"IPI")), valor(*DBEdit48, Campo(u"VALOR_IPI_NFE"));
             CaixaDe c(*caixa);
@@ -1569,6 +1572,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoClick(ui::DBCheckBox* caixa)
             chkLiberadoCOFINS->SetChecked(false);
             trava(DBEdit56);
             trava(DBEdit57);
+            return;
         } else {
             CampoEdit aliqPis(*DBEdit53, Campo(u"ALIQUOTA_PERCENTUAL_PIS")),
                 valorPis(*DBEdit56, Campo(u"VALOR_PIS_NFE"));
@@ -1580,6 +1584,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoClick(ui::DBCheckBox* caixa)
                 verifica_situacao(cstIcms, cstIpi, cstPis,
                                   {.valorPis = caixa == chkLiberadoPIS, .valorCofins = caixa == chkLiberadoCOFINS});
         }
+    } else if (ui::DBEdit* valor = impostos_->EditDoValorLiberado(caixa)) {
+        if (!LiberaValorCalculado(*this, caixa, valor, peloUsuario))
+            return;
     }
     // A value the user releases is typed at once.
     for (auto [liberacao, edit] : {std::pair{chkLiberadaBaseICMS, DBEdit43}, {chkLiberadoICMS, DBEdit44},
@@ -1744,7 +1751,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
             Grava(u"VALOR_DESONERACAO", 0);
         }
     }
-    impostos_->AposRecalculo();
+    // A value put back under computation by its release box is computed
+    // even when nothing that feeds it changed.
+    impostos_->AposRecalculo(a.valorDesoneracao);
 }
 
 // ------------------------------------------------------------------ values and unit cost

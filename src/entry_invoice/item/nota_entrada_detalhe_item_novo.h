@@ -6,10 +6,9 @@
 // apply or typed; every tax recomputed by its code's class; the unit cost of
 // the average cost over the invoice's complement chain.
 //
-// The tabs of later behaviours (monophasic fuel, ST, DIFAL, social security,
-// FCP, IBS/CBS, value-added tax, financial distribution, batches, assets,
-// import) are in place; each refuses with "... não disponível nesta versão"
-// when the item needs it.
+// The tabs of the other behaviours (monophasic fuel, ST, DIFAL, social
+// security, FCP, IBS/CBS, value-added tax, financial distribution, batches,
+// assets, import) plug into this frame through their own files.
 #include "entry_invoice/record/editor_item_nota.h"
 #include "entry_invoice/tax_rules/calculo_item.h"
 #include "entry_invoice/tax_rules/regras_imposto_entrada.h"
@@ -153,6 +152,9 @@ public:
     double valor_total_Old = 0, valor_ipi_Old = 0, valor_frete_Old = 0, aliq_Old = 0, aliq_New = 0;
     double aliq_IPI_Old = 0, base_ipi_old = 0;
     double Custo_medio_unit_old = 0, Custo_medio_unit_new = 0;
+    // The purchase quantity (to 4 decimals) and unit the item was opened with.
+    double Qtde_Old = 0;
+    QString UNIDADE_MEDIDA_OLD;
 
     // ---- routines the detail form and the other item behaviours call
     void verifica_situacao(const QString& situacaoIcms, const QString& situacaoIpi,
@@ -215,6 +217,7 @@ public:
     // keeps the form open.
     bool PerguntaAoFechar();
     double aliq_red_Old = 0, base_Old = 0, valor_icms_old = 0;
+    double qtde_caixas_Old = 0, qtde_caixas_New = 0;  // the box count as entered and as left
 
 private:
     void LigaSaidasIcms();

@@ -195,7 +195,14 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Viagem::btnViagemClick()
     Foca(dbeIdViagem);
     const QVariant viagem = forms::F_PesquisaGlobal5->Open(
         QStringLiteral("SELECT /*PRG #9143*/ V.ID_CTE_VIAGEM \"Código\", V.DATA_EMISSAO \"Data Emissão\", "
-                       "V.DATA_ENTREGA \"Data Entrega\", E.PLACA \"Veículo\" FROM VORNA_FIS.CTE_VIAGEM V "
+                       "V.DATA_ENTREGA \"Data Entrega\", EM.NOME \"Emitente\", E.PLACA \"Veículo\", "
+                       "(SELECT F.NOME FROM VORNA_FIS.CTE_VIAGEM_MOTORISTA M JOIN VORNA_RH.FUNCIONARIO F "
+                       "ON F.CODIGO_FUNCIONARIO = M.CODIGO_FUNCIONARIO WHERE M.ID_CTE_VIAGEM = V.ID_CTE_VIAGEM "
+                       "AND M.ID_CTE_VIAGEM_MOTORISTA = (SELECT MIN(M2.ID_CTE_VIAGEM_MOTORISTA) FROM "
+                       "VORNA_FIS.CTE_VIAGEM_MOTORISTA M2 WHERE M2.ID_CTE_VIAGEM = V.ID_CTE_VIAGEM)) \"Motorista\", "
+                       "V.SUBCONTRATADO \"Subcontratado\", (SELECT COUNT(*) FROM VORNA_FIS.CTE C "
+                       "WHERE C.ID_CTE_VIAGEM = V.ID_CTE_VIAGEM) \"Qtde CT-e\" FROM VORNA_FIS.CTE_VIAGEM V "
+                       "LEFT JOIN VORNA_VEN.ENTIDADE EM ON EM.ID_ENTIDADE = V.ID_ENTIDADE_EMITENTE "
                        "LEFT JOIN VORNA_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = V.CODIGO_VEICULO "
                        "WHERE V.SITUACAO = 'P' ORDER BY V.ID_CTE_VIAGEM DESC"),
         1, 2, 3, forms::pgWordSearch);

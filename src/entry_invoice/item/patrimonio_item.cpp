@@ -18,6 +18,7 @@
 #include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/menu.h"
 #include "platform/util/abort.h"
 #include "platform/util/format.h"
 
@@ -127,7 +128,7 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
     rotulo(PnlPatrimonioDepreciacao, QStringLiteral("Base Depreciação"), 160, 8, 104);
     DBEdit30 = edit(PnlPatrimonioDepreciacao, "DBEdit30", "VALOR_BASE_DEPRECIACAO_BEM", 160, 24, 96);
 
-    auto* pcLocalizacao = new ui::PageControl(tsLocalizacao, QStringLiteral("pcLocalizacao"));
+    pcLocalizacao = new ui::PageControl(tsLocalizacao, QStringLiteral("pcLocalizacao"));
     pcLocalizacao->SetBounds(0, 0, 486, 158);
     tsObjetoCusto = pagina(pcLocalizacao, "tsObjetoCusto", QStringLiteral("Objeto Custo"));
     tsLocalizacaoGeral = pagina(pcLocalizacao, "tsLocalizacaoGeral", QStringLiteral("Geral"));
@@ -251,6 +252,12 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
     CriaSeriePlaca();
     b_AdicionaHistorico->OnClick = [this] { b_AdicionaHistoricoClick(); };
     b_ExcluiHistorico->OnClick = [this] { b_ExcluiHistoricoClick(); };
+    PopupMenuLocalizacao = new ui::PopupMenu(&form_, QStringLiteral("PopupMenuLocalizacao"));
+    MenuItem1 = PopupMenuLocalizacao->AddItem(QStringLiteral("MenuItem1"), QStringLiteral("Adiciona"), QStringLiteral("Ins"),
+                                              [this] { b_AdicionaHistoricoClick(); });
+    MenuItem2 = PopupMenuLocalizacao->AddItem(QStringLiteral("MenuItem2"), QStringLiteral("Exclui"),
+                                              QStringLiteral("Ctrl+Del"), [this] { b_ExcluiHistoricoClick(); });
+    cxGrid1->SetPopupMenu(PopupMenuLocalizacao);
     CriaPesquisas();
 }
 
@@ -426,18 +433,16 @@ void PatrimonioItem::MostraPorOperacao()
     situacao.operacao = vOperacaoControlePatrimonial;
     situacao.codigoBemInicialVazio = item.FieldByName(u"CODIGO_BEM_INICIAL").AsString().trimmed().isEmpty();
     situacao.quantidadeCompra = item.FieldByName(u"QUANTIDADE_CONVERSAO").AsFloat();
-    // Until the asset's category is typed its depreciation stays open: the category's exit decides it.
-    situacao.calcularDepreciacao = 1;
-    if (!item.FieldByName(u"ID_CATEGORIA_BEM").IsNull()) {
-        const std::vector<QVariant> categoria = PrimeiraLinha(
-            QStringLiteral("SELECT NVL(CALCULAR_DEPRECIACAO, 0), NVL(TAXA_DEPRECIACAO, 0) FROM VORNA_FIS.CATEGORIA "
-                           "WHERE ID_CATEGORIA = :CATEGORIA"),
-            {{"CATEGORIA", item.FieldByName(u"ID_CATEGORIA_BEM").Value()}});
-        if (!categoria.empty()) {
-            situacao.calcularDepreciacao = categoria[0].toInt();
-            situacao.categoriaComTaxa = categoria[1].toDouble() != 0;
-        }
-    }
+    // The item depreciates as its category's exit last said; until a
+    // category is typed its depreciation stays open. The category's own rate
+    // locks rate and useful life.
+    situacao.calcularDepreciacao =
+        item.FieldByName(u"CALCULAR_DEPRECIACAO").IsNull() ? 1 : int(item.FieldByName(u"CALCULAR_DEPRECIACAO").AsInteger());
+    if (!item.FieldByName(u"ID_CATEGORIA_BEM").IsNull())
+        situacao.categoriaComTaxa =
+            Escalar(QStringLiteral("SELECT NVL(TAXA_DEPRECIACAO, 0) FROM VORNA_FIS.CATEGORIA WHERE ID_CATEGORIA = :CATEGORIA"),
+                    {{"CATEGORIA", item.FieldByName(u"ID_CATEGORIA_BEM").Value()}})
+                .toDouble() != 0;
     const LayoutPatrimonioItem l = PlanejaPatrimonioItem(situacao);
     const bool existente = vOperacaoControlePatrimonial == u"R";
     auto pinta = [](ui::DBEdit* edit, bool branco) {
@@ -462,6 +467,7 @@ void PatrimonioItem::MostraPorOperacao()
     DBEdit32->SetVisible(l.depreciacaoAcumuladaVisivel);
     // An existing asset keeps its own cost object; new ones take it from where they stand.
     tsObjetoCusto->SetTabVisible(l.localizacaoPorObjetoVisivel);
+    pcLocalizacao->SetActivePage(l.localizacaoPorObjetoVisivel ? tsObjetoCusto : tsLocalizacaoGeral);
     PnlLocalizacaoObjetoGeral->SetVisible(existente);
     DBEdit23->SetEnabled(existente);
     SpeedButton7->SetEnabled(existente);
@@ -699,6 +705,10 @@ void PatrimonioItem::DBEdit22Exit()
     DBText7->SetCaption(categoria.empty() ? QString() : categoria[2].toString());
     const bool deprecia = !categoria.empty() && categoria[0].toInt() == 1;
     const double taxa = categoria.empty() ? 0 : categoria[1].toDouble();
+    // The asset depreciates as its category does; one that does not has no depreciation to give.
+    Item().FieldByName(u"CALCULAR_DEPRECIACAO").SetValue(categoria.empty() ? QVariant() : categoria[0]);
+    TabSheet4->SetTabVisible(deprecia);
+    PnlPatrimonioDepreciacao->SetVisible(deprecia);
     if (deprecia && taxa != 0) {
         Item().FieldByName(u"TAXA_DEPRECIACAO_BEM").SetValue(taxa);
         Item().FieldByName(u"VIDA_UTIL_BEM").SetValue(100 / taxa);
@@ -1086,6 +1096,8 @@ void PatrimonioItem::b_AdicionaHistoricoClick()
 {
     if (Editando())
         gravaItem_();
+    if (cxGrid1->CanFocus())
+        cxGrid1->SetFocus();
     Q_Localizacao_Bem->Append();
 }
 

@@ -29,7 +29,9 @@ class DBGrid;
 class DBMemo;
 class Edit;
 class Label;
+class MenuItem;
 class PageControl;
+class PopupMenu;
 class Panel;
 class SpeedButton;
 class TabSheet;
@@ -64,6 +66,7 @@ public:
     ui::Panel* PnlPatrimonioDepreciacao;
     ui::TabSheet* tsCiap;
     ui::TabSheet* tsLocalizacao;          // "Localização": "Objeto Custo" and "Geral"
+    ui::PageControl* pcLocalizacao;
     ui::TabSheet* tsObjetoCusto;
     ui::TabSheet* tsLocalizacaoGeral;
     ui::Panel* PnlLocalizacaoObjetoGeral; // the existing asset's own cost object
@@ -107,6 +110,8 @@ public:
     ui::DBGrid* cxGrid1;
     ui::Button* b_AdicionaHistorico;
     ui::Button* b_ExcluiHistorico;
+    ui::PopupMenu* PopupMenuLocalizacao;
+    ui::MenuItem *MenuItem1, *MenuItem2;
 
     int controle_patrimonial = 0;
     QString vOperacaoControlePatrimonial;

@@ -48,6 +48,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaSaidasIcms()
         if (Valor(u"VALOR_ICMS_NFE") != valor_icms_old)
             ReaplicaSituacaoTributaria();
     };
+    DBEdit19->OnEnter = [this] { qtde_caixas_Old = Valor(u"QUANTIDADE_CAIXA"); };
+    DBEdit19->OnExit = [this] {
+        if (DBEdit19->Enabled() && !DBEdit19->ReadOnly())
+            qtde_caixas_New = Valor(u"QUANTIDADE_CAIXA");
+    };
     // While the user types the value; the form's own writes recalculate by
     // themselves.
     DBEdit44->OnChange = [this] {

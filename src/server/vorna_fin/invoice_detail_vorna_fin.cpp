@@ -131,14 +131,14 @@ const PackageRegistrar kPkgTituloPagarObservacao([](ne::data::ServerRegistry& re
                                      "WHERE VN.SEQUENCIAL_TITULO_PAGAR = ($1))"),
                       ne::data::ftFloat);
     registry.AddMacro(QStringLiteral("VORNA_FIN.PKG_ADIANTAMENTO_FORNECEDOR.VALOR_RESSARCIMENTO"),
-                      QStringLiteral("(SELECT NVL(SUM(TR.VALOR), 0) FROM VORNA_FIN.ADIANTAMENTO_RESARCIMENTO AR "
-                                     "JOIN VORNA_FIN.TITULO_RECEBER TR "
-                                     "ON TR.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER "
-                                     "WHERE AR.SEQUENCIAL_TITULO_PAGAR = ($1))"),
+                      QStringLiteral("(SELECT NVL(SUM(TRVR.VALOR), 0) FROM VORNA_FIN.ADIANTAMENTO_RESARCIMENTO ARVR "
+                                     "JOIN VORNA_FIN.TITULO_RECEBER TRVR "
+                                     "ON TRVR.SEQUENCIAL_TITULO_RECEBER = ARVR.SEQUENCIAL_TITULO_RECEBER "
+                                     "WHERE ARVR.SEQUENCIAL_TITULO_PAGAR = ($1))"),
                       ne::data::ftFloat);
     registry.AddMacro(QStringLiteral("VORNA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO"),
-                      QStringLiteral("(SELECT NVL(TR.VALOR_ABERTO, TR.VALOR) FROM VORNA_FIN.TITULO_RECEBER TR "
-                                     "WHERE TR.SEQUENCIAL_TITULO_RECEBER = ($1))"),
+                      QStringLiteral("(SELECT NVL(TRVA.VALOR_ABERTO, TRVA.VALOR) FROM VORNA_FIN.TITULO_RECEBER TRVA "
+                                     "WHERE TRVA.SEQUENCIAL_TITULO_RECEBER = ($1))"),
                       ne::data::ftFloat);
 });
 

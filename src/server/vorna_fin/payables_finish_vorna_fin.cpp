@@ -18,6 +18,9 @@ const SchemaRegistrar kPayablesFinishVornaFin({
         QStringLiteral("ALTER TABLE VORNA_FIN.TITULO_PAGAR ADD DOCUMENTO VARCHAR2(30)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.TITULO_PAGAR ADD NUMERO_RECNO_DATAFLEX VARCHAR2(20)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.PAGAMENTO_TITULO ADD MOEDA_PAGAMENTO NUMBER(4)"),
+        // The paying account of a payment (its bank movement's agency and account).
+        QStringLiteral("ALTER TABLE VORNA_FIN.PAGAMENTO_TITULO ADD CODIGO_AGENCIA NUMBER(6)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.PAGAMENTO_TITULO ADD NUMERO_CONTA VARCHAR2(20)"),
     },
     {},
     {},

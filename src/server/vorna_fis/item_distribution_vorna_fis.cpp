@@ -84,7 +84,17 @@ const SchemaRegistrar kItemDistributionVornaFis({
             CODIGO_VEICULO2 NUMBER(10),
             CODIGO_VEICULO3 NUMBER(10),
             CODIGO_VEICULO4 NUMBER(10),
+            ID_ENTIDADE_EMITENTE NUMBER(10),
+            SUBCONTRATADO VARCHAR2(100),
             PRIMARY KEY (ID_CTE_VIAGEM)))"),
+        // The drivers of a trip, the first one in key order leading.
+        QStringLiteral(R"(CREATE TABLE VORNA_FIS.CTE_VIAGEM_MOTORISTA (
+            ID_CTE_VIAGEM_MOTORISTA NUMBER(10) NOT NULL,
+            ID_CTE_VIAGEM NUMBER(10) NOT NULL,
+            CODIGO_FUNCIONARIO NUMBER(8),
+            PRIMARY KEY (ID_CTE_VIAGEM_MOTORISTA)))"),
+        // The CT-e documents a trip carries.
+        QStringLiteral("ALTER TABLE VORNA_FIS.CTE ADD ID_CTE_VIAGEM NUMBER(10)"),
         // A cost a supplier charged on a trip; taken over by at most one
         // distribution row of an incoming item.
         QStringLiteral(R"(CREATE TABLE VORNA_FIS.CTE_VIAGEM_DESPESA (
@@ -119,7 +129,10 @@ const SchemaRegistrar kItemDistributionVornaFis({
         QStringLiteral(R"(INSERT INTO VORNA_FIS.BEM (ID_BEM, CODIGO_BEM, CODIGO_EMPRESA, DESCRICAO, ID_CATEGORIA,
             CODIGO_OBJETO_CUSTO, DATA_BAIXA) VALUES (502, 502, 1, 'COMPRESSOR ANTIGO', 1, 50, TO_DATE('01/06/2025', 'DD/MM/YYYY')))"),
         QStringLiteral(R"(INSERT INTO VORNA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, SITUACAO, DATA_EMISSAO, DATA_ENTREGA,
-            CODIGO_VEICULO) VALUES (71, 'P', TO_DATE('02/12/2026', 'DD/MM/YYYY'), TO_DATE('05/12/2026', 'DD/MM/YYYY'), 501))"),
+            CODIGO_VEICULO, ID_ENTIDADE_EMITENTE) VALUES (71, 'P', TO_DATE('02/12/2026', 'DD/MM/YYYY'),
+            TO_DATE('05/12/2026', 'DD/MM/YYYY'), 501, 101))"),
+        QStringLiteral(R"(INSERT INTO VORNA_FIS.CTE_VIAGEM_MOTORISTA (ID_CTE_VIAGEM_MOTORISTA, ID_CTE_VIAGEM,
+            CODIGO_FUNCIONARIO) VALUES (711, 71, 1))"),
         QStringLiteral(R"(INSERT INTO VORNA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, SITUACAO, DATA_EMISSAO, DATA_ENTREGA,
             CODIGO_VEICULO) VALUES (72, 'F', TO_DATE('10/11/2026', 'DD/MM/YYYY'), TO_DATE('12/11/2026', 'DD/MM/YYYY'), 501))"),
         // Two expenses the supplier of invoice 1 charged on trip 71.

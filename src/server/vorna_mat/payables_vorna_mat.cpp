@@ -21,6 +21,8 @@ const SchemaRegistrar kPayablesVornaMat({
         QStringLiteral("ALTER TABLE VORNA_MAT.CATEGORIA_NOTA_ENTRADA ADD SEQUENCIAL_ESPECIE_TITULO NUMBER(6)"),
         // The commitment a supplier's payables are charged to by default.
         QStringLiteral("ALTER TABLE VORNA_MAT.FORNECEDOR ADD CODIGO_EMPENHO NUMBER(8)"),
+        // 1: purchasing blocked the supplier; nothing is paid to it.
+        QStringLiteral("ALTER TABLE VORNA_MAT.FORNECEDOR ADD BLOQUEADO NUMBER(1)"),
     },
     {},
     {
@@ -90,6 +92,15 @@ const PackageRegistrar kPkgNotaEntradaCusto([](ne::data::ServerRegistry& registr
                           GeraCustoTituloPagar,
                           {{QStringLiteral("P_SEQUENCIAL_NOTA_ENTRADA"), ne::data::ftFloat, ne::data::ptInput},
                            {QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR"), ne::data::ftFloat, ne::data::ptInput}});
+});
+
+// The supplier's situation as purchasing sees it: 'B' blocked, else its
+// register's own situation.
+const PackageRegistrar kSituacaoFornecedor([](ne::data::ServerRegistry& registry) {
+    registry.AddMacro(QStringLiteral("VORNA_MAT.SITUACAO_FORNECEDOR"),
+                      QStringLiteral("(SELECT CASE WHEN NVL(FSF.BLOQUEADO, 0) = 1 THEN 'B' ELSE FSF.SITUACAO END "
+                                     "FROM VORNA_MAT.FORNECEDOR FSF WHERE FSF.CODIGO_FORNECEDOR = ($1))"),
+                      ne::data::ftString);
 });
 
 } // namespace

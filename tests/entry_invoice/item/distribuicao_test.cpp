@@ -12,6 +12,7 @@
 #include "entry_invoice/item/patrimonio_item.h"
 #include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/record/nota_entrada.h"
+#include "forms/pesquisa_global.h"
 
 #include "platform/data/database.h"
 #include "platform/data/field.h"
@@ -25,6 +26,8 @@
 #include "item_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <QTimer>
 
 #include <functional>
 
@@ -280,6 +283,7 @@ TEST_F(ItemTabs, MarkedTripExpensesBecomeRowsOfTheItemWithTheAmountsTyped)
 TEST_F(ItemTabs, ATripRowTakesTheVehiclesCostObjectAndTheAccountsCommissionRule)
 {
     Categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1, UTILIZA_DESPESA_VIAGEM = 1");
+    Exec(QStringLiteral("INSERT INTO VORNA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_CTE, ID_CTE_VIAGEM) VALUES (9401, 1, 9401, 71)"));
     InsereItem(50, 1001, 1);
     NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
         NoDialogo<ViagemDialogo>("b_add_obj_custo_empenho", [&](auto* viagem) {
@@ -289,8 +293,24 @@ TEST_F(ItemTabs, ATripRowTakesTheVehiclesCostObjectAndTheAccountsCommissionRule)
             dialogs.Expect(QStringLiteral("Atenção! Viagem 72 está fechada,  por favor verifique!"));
             EXPECT_THROW(viagem->dbeIdViagemExit(), ne::EAbort) << "the exit is refused";
             EXPECT_TRUE(linha.FieldByName(u"ID_VIAGEM").IsNull());
-            linha.FieldByName(u"ID_VIAGEM").SetValue(71);
-            viagem->dbeIdViagemExit();
+            linha.FieldByName(u"ID_VIAGEM").Clear();
+            // The open trips, with who issued them, the truck, its driver and the CT-e they carry.
+            if (!forms::F_PesquisaGlobal5)
+                ui::Form::CreateForm(forms::F_PesquisaGlobal5, nullptr);
+            QTimer::singleShot(50, [] {
+                forms::TF_PesquisaGlobal5& lista = *forms::F_PesquisaGlobal5;
+                ASSERT_TRUE(lista.isVisible());
+                data::Query& viagens = *lista.Query;
+                EXPECT_FALSE(viagens.Locate(QStringLiteral("Código"), 72.0)) << "a closed trip is not offered";
+                ASSERT_TRUE(viagens.Locate(QStringLiteral("Código"), 71.0));
+                EXPECT_EQ(viagens.FieldByName(u"Emitente").AsString(), QStringLiteral("Agropecuária Campo Verde Ltda"));
+                EXPECT_EQ(viagens.FieldByName(u"Motorista").AsString(), QStringLiteral("USUÁRIO DE DEMONSTRAÇÃO"));
+                EXPECT_EQ(viagens.FieldByName(u"Qtde CT-e").AsInteger(), 1);
+                ui::testing::Screenshot(&lista, QStringLiteral("item_trip_search"));
+                ClickButton(&lista, QStringLiteral("B_OK"));
+            });
+            ClickButton(viagem, "btnViagem");
+            EXPECT_EQ(linha.FieldByName(u"ID_VIAGEM").AsInteger(), 71);
             EXPECT_TRUE(viagem->lblViagem->Caption().startsWith(QStringLiteral("Emissão: 02/12/2026")));
             linha.FieldByName(u"CODIGO_BEM").SetValue(501);
             viagem->DBEdit4Exit();
@@ -339,17 +359,28 @@ TEST_F(ItemTabs, BatchesThatDoNotAddUpToTheItemKeepTheFormOpen)
         data::Query& lote = *lotes.Q_LoteValidade;
         lote.FieldByName(u"QUANTIDADE").SetValue(6);
         lote.FieldByName(u"NUMERO_LOTE_FABRICA").SetValue(QStringLiteral("F-2291"));
+        // The refusal takes the grid to the validity column, once: going
+        // there is no exit of the factory number's column.
+        ui::DBGrid& grade = *lotes.DBGrid2;
+        grade.SetSelectedColumn(*grade.Column(QStringLiteral("NUMERO_LOTE_FABRICA")));
         dialogs.Expect(QStringLiteral("Data de Validade não pode ser nula!"));
         lote.Post();
         EXPECT_EQ(lote.State(), data::dsEdit);
+        EXPECT_EQ(grade.SelectedColumn()->FieldName(), QStringLiteral("DATA_VALIDADE"));
         lote.FieldByName(u"DATA_VALIDADE").SetValue(validade);
-        lote.Post();
+        // Leaving the validity column of the complete row stores it.
+        grade.SetSelectedColumn(*grade.Column(QStringLiteral("QUANTIDADE")));
+        EXPECT_EQ(lote.State(), data::dsBrowse);
+        EXPECT_DOUBLE_EQ(Scalar("SELECT QUANTIDADE FROM VORNA_MAT.LOTE_VALIDADE WHERE SEQUENCIAL_ITEM_ENTRADA = 51")
+                             .toDouble(),
+                         6);
         dialogs.Expect(QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"));
         EXPECT_FALSE(form->PodeFechar()) << "6 of 10 units in batches";
         lote.Edit();
         lote.FieldByName(u"QUANTIDADE").SetValue(10);
         lote.Post();
         EXPECT_EQ(lotes.Total(), Decimal(10));
+        ui::testing::Screenshot(form, QStringLiteral("item_batches"));
         dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
         form->Close();
     });
@@ -368,10 +399,19 @@ TEST_F(ItemTabs, AnAssetItemGetsItsFortyEightCiapParcelsAndKeepsItsAssetsOnTheNe
                         "VALOR_UNITARIO_ITEM = 1000, VALOR_UNITARIO = 900 "
                         "WHERE SEQUENCIAL_ITEM_ENTRADA = 52"));
     NaAba(52, &TF_Nota_Entrada_Detalhe_Item_Novo::TabSheet1, [&] {
+        PatrimonioItem& patrimonio = *form->Patrimonio;
+        EXPECT_EQ(patrimonio.pcLocalizacao->ActivePage(), patrimonio.tsObjetoCusto) << "where the new assets stand";
         TypeInto(form, "DBEdit21", "SERRA DE CARCAÇA");
-        TypeInto(form, "DBEdit22", "1");
-        TypeInto(form, "DBEdit30", "");
+        // Land does not depreciate; a machine does, at its category's rate.
+        TypeInto(form, "DBEdit22", "2");
+        TypeInto(form, "DBEdit25", "");
+        EXPECT_FALSE(patrimonio.TabSheet4->TabVisible());
+        ui::testing::ReplaceText(form, "DBEdit22", "1");
+        TypeInto(form, "DBEdit25", "");
+        EXPECT_TRUE(patrimonio.TabSheet4->TabVisible());
+        EXPECT_FALSE(patrimonio.DBEdit31->isEnabled());
         EXPECT_DOUBLE_EQ(form->MainTable->FieldByName(u"VIDA_UTIL_BEM").AsFloat(), 8) << "12.5 % a year";
+        patrimonio.pcLocalizacao->SetActivePage(patrimonio.tsLocalizacaoGeral);
         ClickButton(form, "cbGerarCIAP");
         TypeInto(form, "DBValorCredito", "100");
         TypeInto(form, "DBEdit28", "");
@@ -399,6 +439,8 @@ TEST_F(ItemTabs, AnAssetItemGetsItsFortyEightCiapParcelsAndKeepsItsAssetsOnTheNe
     NaAba(52, &TF_Nota_Entrada_Detalhe_Item_Novo::TabSheet1, [&] {
         PatrimonioItem& patrimonio = *form->Patrimonio;
         ASSERT_FALSE(patrimonio.DBEdit34->isEnabled()) << "the first code stays once given";
+        EXPECT_EQ(patrimonio.pcLocalizacao->ActivePage(), patrimonio.tsObjetoCusto) << "each show opens there again";
+        EXPECT_TRUE(patrimonio.TabSheet4->TabVisible()) << "the item depreciates as its category said";
         form->MainTable->FieldByName(u"DESCRICAO_BEM").SetValue(QStringLiteral("SERRA FITA"));
         TypeInto(form, "DBMemo2", "LINHA 2");
         patrimonio.pcPatrimonio->SetActivePage(patrimonio.tsCiap);
@@ -585,7 +627,18 @@ TEST_F(ItemTabs, AnAssetItemNamesItsBrandModelAggregateAndResponsible)
         ClickButton(form, "b_AdicionaHistorico");
         locais.FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(40);
         EXPECT_TRUE(locais.FieldByName(u"DESCRICAO").IsNull());
-        locais.FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(20);
+        // The search offers the active cost objects only.
+        if (!forms::F_PesquisaGlobal2)
+            ui::Form::CreateForm(forms::F_PesquisaGlobal2, nullptr);
+        QTimer::singleShot(50, [] {
+            forms::TF_PesquisaGlobal2& lista = *forms::F_PesquisaGlobal2;
+            ASSERT_TRUE(lista.isVisible());
+            EXPECT_FALSE(lista.Query->Locate(QStringLiteral("Código"), 40.0));
+            ASSERT_TRUE(lista.Query->Locate(QStringLiteral("Código"), 20.0));
+            ClickButton(&lista, QStringLiteral("B_OK"));
+        });
+        patrimonio.cxGrid1CODIGO_OBJETO_CUSTOButtonClick();
+        EXPECT_EQ(locais.FieldByName(u"CODIGO_OBJETO_CUSTO").AsInteger(), 20);
         EXPECT_EQ(locais.FieldByName(u"DESCRICAO").AsString(), QStringLiteral("MANUTENÇÃO"));
         locais.FieldByName(u"QUANTIDADE").SetValue(3);
         dialogs.Expect(QStringLiteral("A soma das quantidades não poderá ultrapassar a quantidade Compra do Item da Nota!"));
@@ -735,6 +788,8 @@ TEST_F(ItemTabs, AnItemReferringToAnExistingAssetTakesItsData)
         EXPECT_FALSE(patrimonio.tsSeriePlaca->TabVisible());
         EXPECT_FALSE(patrimonio.tsCiap->TabVisible());
         EXPECT_EQ(patrimonio.pcPatrimonio->ActivePage(), patrimonio.tsLocalizacao);
+        EXPECT_FALSE(patrimonio.tsObjetoCusto->TabVisible());
+        EXPECT_EQ(patrimonio.pcLocalizacao->ActivePage(), patrimonio.tsLocalizacaoGeral);
         EXPECT_TRUE(patrimonio.DBEdit23->isEnabled()) << "an existing asset keeps its own cost object";
         // An unknown code changes nothing; the saw brings its data.
         TypeInto(form, "DBEdit29", "777");
@@ -828,6 +883,95 @@ TEST_F(ItemTabs, ATransferChoosesItsCiapCountAndKeepsAnOriginalValueOfItsOwn)
                 120, 1e-9);
     EXPECT_DOUBLE_EQ(Scalar("SELECT VALOR_ORIGINAL_CIAP FROM VORNA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 52").toDouble(),
                      480);
+}
+
+TEST_F(ItemTabs, APickerSaveThatFailsHalfwayLeavesNoRowAndNoExpenseTaken)
+{
+    Categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1");
+    InsereItem(50, 1001, 1);
+    // Another invoice's row holds the key the second expense would take.
+    const int segunda = Scalar("SELECT VORNA_MAT.SQ_OBJETO_CUSTO_ITEM_ENTRADA.NEXTVAL FROM DUAL").toInt() + 2;
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, "
+                        "SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, "
+                        "CODIGO_EMPENHO, VALOR) VALUES (%1, 2, 2, 1001, 1, 1, 5)")
+             .arg(segunda));
+    NaAba(50, &TF_Nota_Entrada_Detalhe_Item_Novo::tsDistribuicao, [&] {
+        NoDialogo<DespesasDialogo>("btnDespesa", [&](auto* picker) {
+            ASSERT_EQ(picker->Q_ViagemDespesa->RecordCount(), 2);
+            ClickButton(picker, "btnMarcarTodosImportar");
+            ClickButton(picker, "btnGravar");
+        });
+        EXPECT_TRUE(form->Distribuicao->Vazia());
+        form->Close();
+    });
+    EXPECT_EQ(erros.size(), 1) << "the failure reaches the error dialog";
+    EXPECT_EQ(LinhasDaNota(), 0) << "the first expense's row went back with the second";
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_FIS.CTE_VIAGEM_DESPESA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA IS NOT NULL")
+                  .toInt(),
+              0);
+}
+
+TEST_F(ItemTabs, DeletingAnItemsCiapParcelsLeavesTheCommitToTheCallersTransaction)
+{
+    for (int parcela : {1, 2})
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA_BEM_CIAP (ID_ITEM_ENTRADA_BEM_CIAP, "
+                            "SEQUENCIAL_ITEM_ENTRADA, NUMERO_PARCELA, VALOR) VALUES (%1, 52, %1, 50)")
+                 .arg(parcela));
+    auto parcelas = [&] {
+        return Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 52").toInt();
+    };
+    // An item deletion that fails after the parcels went takes them back.
+    data::Database& db = standIn.Db();
+    db.StartTransaction();
+    excluirCiapItem(52);
+    EXPECT_EQ(parcelas(), 0);
+    db.Rollback();
+    EXPECT_EQ(parcelas(), 2);
+}
+
+TEST_F(ItemTabs, WhatTheCloseWritesWaitsForTheAnswerToTheSaveQuestion)
+{
+    // Two assets of a batch-managed item; their 10 units stand at shipping
+    // (none), maintenance (1) and the compressors (9); one batch is still empty.
+    Categoria("CONTROLE_PATRIMONIAL = 1, OPERACAO_CONTROLE_PATRIMONIAL = 'A'");
+    InsereItem(51, 3001, 1, "S");
+    for (int bem : {9101, 9102})
+        Exec(QStringLiteral("INSERT INTO VORNA_FIS.BEM (ID_BEM, CODIGO_BEM, CODIGO_EMPRESA, SEQUENCIAL_ITEM_ENTRADA, "
+                            "DESCRICAO) VALUES (%1, %1, 1, 51, 'BOMBA DOSADORA')")
+                 .arg(bem));
+    for (auto [local, objeto, quantidade] : {std::tuple{9201, 30, 0}, {9202, 20, 1}, {9203, 50, 9}})
+        Exec(QStringLiteral("INSERT INTO VORNA_FIS.LOCALIZACAO_BEM (ID_LOCALIZACAO_BEM, SEQUENCIAL_ITEM_ENTRADA, "
+                            "CODIGO_OBJETO_CUSTO, QUANTIDADE) VALUES (%1, 51, %2, %3)")
+                 .arg(local)
+                 .arg(objeto)
+                 .arg(quantidade));
+    for (auto [lote, quantidade] : {std::pair{9301, 10}, {9302, 0}})
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, SEQUENCIAL_ITEM_ENTRADA, "
+                            "SEQUENCIAL_PRODUTO, QUANTIDADE, DATA_VALIDADE, NUMERO_LOTE_FABRICA) VALUES (%1, 51, 511, "
+                            "%2, SYSDATE + 365, 'F-%1')")
+                 .arg(lote)
+                 .arg(quantidade));
+    auto objetos = [&] {
+        return Scalar("SELECT NVL(MIN(CODIGO_OBJETO_CUSTO), 0) * 1000 + NVL(MAX(CODIGO_OBJETO_CUSTO), 0) "
+                      "FROM VORNA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 51").toInt();
+    };
+    auto lotes = [&] { return Scalar("SELECT COUNT(*) FROM VORNA_MAT.LOTE_VALIDADE WHERE SEQUENCIAL_ITEM_ENTRADA = 51").toInt(); };
+    NaAba(51, &TF_Nota_Entrada_Detalhe_Item_Novo::TabSheet1, [&] {
+        form->MainTable->FieldByName(u"DESCRICAO_BEM").SetValue(QStringLiteral("BOMBA DOSADORA INOX"));
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrCancel);
+        ClickButton(form, "B_Sair");
+        QApplication::processEvents();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(objetos(), 0) << "a close given up writes no cost object";
+        EXPECT_EQ(lotes(), 2) << "nor drops the empty batch";
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        form->Close();
+    });
+    SemErros();
+    // Each location gives its cost object to its own units: none from shipping.
+    EXPECT_EQ(objetos(), 20050);
+    EXPECT_EQ(Scalar("SELECT CODIGO_OBJETO_CUSTO FROM VORNA_FIS.BEM WHERE ID_BEM = 9101").toInt(), 20);
+    EXPECT_EQ(lotes(), 1);
 }
 
 } // namespace

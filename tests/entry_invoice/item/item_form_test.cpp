@@ -7,6 +7,7 @@
 #include "entry_invoice/item/custo_importador.h"
 #include "entry_invoice/item/desconto_nota_itens.h"
 #include "entry_invoice/item/entrada_material.h"
+#include "entry_invoice/item/grupo_desoneracao.h"
 #include "entry_invoice/item/grupo_difal.h"
 #include "entry_invoice/item/grupo_ibs_cbs.h"
 #include "entry_invoice/item/grupo_importacao.h"
@@ -622,6 +623,84 @@ TEST_F(ItemTaxes, ASpecialRegimeExemptsTheShareOfItsRate)
         ClickButton(form, "cbNaoConsideraDesconto");
         EXPECT_DOUBLE_EQ(Item("VALOR_ICMS_NFE").AsFloat(), 108);
         EXPECT_DOUBLE_EQ(Item("VALOR_DESONERACAO").AsFloat(), 12);
+    });
+}
+
+// The exemption value and the IBS/CBS base, values and deferrals: typed only
+// on an item with an ICMS code and while their box is ticked; unticked by the
+// user they are computed again at once, unticked from code they wait for the
+// caller's recalculation.
+TEST_F(ItemTaxes, ComputedValuesAreReleasedOnlyWithAnIcmsCodeAndComputedAgainWhenUnticked)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET POSSUI_REGIME_ESPECIAL = 1"));
+    NovoItemSemRegras(nullptr, [&] {
+        DigitaItem("3001", "10", "100");
+        ASSERT_TRUE(Item("CODIGO_SITUACAO_TRIBUTARIA").AsString().isEmpty());
+        auto& ibs = form->Impostos().IbsCbs();
+        auto* desoneracao = form->Impostos().Desoneracao().chkLiberadaValorDesoneracao;
+        struct Liberacao {
+            ui::DBCheckBox* caixa;
+            ui::DBEdit* edit;
+            const char* pagina;  // of the IBS/CBS tab; empty: on the ICMS tab
+        };
+        const Liberacao liberacoes[] = {
+            {desoneracao, form->Impostos().Desoneracao().Edt_ValorDesoneracao, ""},
+            {ibs.cbkIBSBaseCalculo, ibs.bdeIBSBaseCalculo, "tbsIBSUF"},
+            {ibs.cbkIBSValorUF, ibs.dbeIBSValorUF, "tbsIBSUF"},
+            {ibs.cbkIBSValorDiferimento, ibs.dbeIBSValorDiferimento, "tbsIBSUF"},
+            {ibs.cbkIBSMunValor, ibs.bdeIBSMunValor, "tbsIBSMun"},
+            {ibs.cbkIBSMunValorDiferimento, ibs.bdeIBSMunValorDiferimento, "tbsIBSMun"},
+            {ibs.cbkCBSValor, ibs.bdeCBSValor, "tbsCBS"},
+            {ibs.cbkCBSValorDiferimento, ibs.bdeCBSValorDiferimento, "tbsCBS"}};
+        const auto clica = [&](const Liberacao& l) {
+            if (*l.pagina) {
+                form->PageControl4->SetActivePage(ibs.tsIBSCBS);
+                ibs.pgcIBS_CBS->SetActivePage(Controle<ui::TabSheet>(l.pagina));
+            } else {
+                form->PageControl4->SetActivePage(form->TabSheet10);
+            }
+            ClickButton(form, l.caixa->objectName());
+        };
+        const auto amarelo = [](ui::DBEdit* e) { return e->palette().color(QPalette::Base) == QColor(255, 255, 174); };
+        // Without an ICMS code nothing is typed.
+        for (const Liberacao& l : liberacoes) {
+            clica(l);
+            EXPECT_FALSE(l.caixa->Checked()) << l.caixa->objectName().toStdString();
+            EXPECT_EQ(Item(l.caixa->DataField().toLatin1().constData()).AsInteger(), 0);
+            EXPECT_FALSE(l.edit->isEnabled());
+        }
+
+        TypeInto(form, "DBEdit20", "000");
+        TypeInto(form, "DBEdit4", "12");
+        TypeInto(form, "DBEdit13", "");
+        // The exemption rate gives the split at once: 12 % of 1000 less its 10 %.
+        TypeInto(form, "Edt_AliquotaDesoneracao", "10");
+        TypeInto(form, "DBEdit13", "");
+        EXPECT_DOUBLE_EQ(Item("VALOR_ICMS_NFE").AsFloat(), 108);
+        EXPECT_DOUBLE_EQ(Item("VALOR_DESONERACAO").AsFloat(), 12);
+        for (const Liberacao& l : liberacoes) {
+            const QString coluna = l.edit->DataField();
+            const double calculado = Item(coluna.toLatin1().constData()).AsFloat();
+            clica(l);
+            ASSERT_TRUE(l.caixa->Checked()) << coluna.toStdString();
+            EXPECT_TRUE(l.edit->isEnabled() && !l.edit->ReadOnly() && amarelo(l.edit)) << coluna.toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), l.edit) << coluna.toStdString() << " is typed at once";
+            if (l.caixa == desoneracao || l.caixa == ibs.cbkIBSValorUF)
+                ui::testing::Screenshot(form, QStringLiteral("item_form_released_") + l.caixa->objectName());
+            Item(coluna.toLatin1().constData()).SetValue(calculado + 5);
+            clica(l);
+            EXPECT_FALSE(l.edit->isEnabled() || amarelo(l.edit)) << coluna.toStdString();
+            EXPECT_NEAR(Item(coluna.toLatin1().constData()).AsFloat(), calculado, 1e-9)
+                << coluna.toStdString() << " is computed again";
+        }
+        // Unticked from code while the user is elsewhere, the typed value waits.
+        clica(liberacoes[6]);
+        Item("VALOR_CBS").SetValue(5);
+        form->DBEdit13->SetFocus();
+        ibs.cbkCBSValor->SetChecked(false);
+        EXPECT_EQ(Item("LIBERADO_VALOR_CBS").AsInteger(), 0);
+        EXPECT_FALSE(ibs.bdeCBSValor->isEnabled());
+        EXPECT_DOUBLE_EQ(Item("VALOR_CBS").AsFloat(), 5);
     });
 }
 

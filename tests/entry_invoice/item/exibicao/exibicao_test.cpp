@@ -292,18 +292,26 @@ TEST_F(ItemShow, AClosedInvoiceOpensReadOnlyAndTheNextOpenOneIsTypedAgain)
 
 TEST_F(ItemShow, AnInvoiceAwaitingAnalysisHidesTheBatchesOfItsItems)
 {
-    Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET UTILIZA_LOTE_VALIDADE = 'S' WHERE SEQUENCIAL_ITEM_ENTRADA = 1"));
+    // An item under social-security retention, with a quantity beyond four decimals.
+    Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET UTILIZA_LOTE_VALIDADE = 'S', PREV_POSSUI_CONTRIBUICAO = 1, "
+                        "QUANTIDADE_CONVERSAO = 2.00006, CODIGO_UNIDADE_MEDIDA = 'UN' WHERE SEQUENCIAL_ITEM_ENTRADA = 1"));
     NaSituacao("O");
     AbreNota();
     AlteraItem1([&] {
         EXPECT_FALSE(form->tsLoteValidade->TabVisible());
         EXPECT_FALSE(Controle("B_Grava")->isEnabled());
+        EXPECT_FALSE(Controle("lblPrevProcessoPrincipal")->isEnabled());
+        EXPECT_FALSE(Controle("lblPrevProcessoAdicional")->isEnabled());
         ClickButton(form, "B_Sair");
     });
     NaSituacao("A");
     AlteraItem1([&] {
         EXPECT_TRUE(form->tsLoteValidade->TabVisible());
         EXPECT_EQ(form->height(), 742) << "room for the lower tabs";
+        EXPECT_TRUE(Controle("lblPrevProcessoPrincipal")->isEnabled());
+        // What the item opened with, the quantity to four decimals.
+        EXPECT_DOUBLE_EQ(form->Qtde_Old, 2.0001);
+        EXPECT_EQ(form->UNIDADE_MEDIDA_OLD, QStringLiteral("UN"));
         Descarta();
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
