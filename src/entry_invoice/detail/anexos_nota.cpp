@@ -90,8 +90,12 @@ AnexosNota::AnexosNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(form)
     cxGridAnexos->SetBounds(4, 30, 1160, 200);
     cxGridAnexos->SetReadOnly(true);
     cxGridAnexos->AddColumn(QStringLiteral("ORIGEM"), QStringLiteral("Origem"), 160);
+    cxGridAnexos->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 340);
     cxGridAnexos->AddColumn(QStringLiteral("NOME_ARQUIVO"), QStringLiteral("Arquivo"), 260);
-    cxGridAnexos->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 500);
+    MenuDaGrade(*cxGridAnexos, "PopupMenuAnexos",
+                {{"MenuItem18", "Adiciona", "Ins", [this] { B_AdicionaAnexosClick(); }},
+                 {"MenuItem19", "Modifica", "Alt+Enter", [this] { B_ModificaAnexosClick(); }},
+                 {"MenuItem20", "Exclui", "Ctrl+Del", [this] { B_ExcluiAnexosClick(); }}});
     cxGridAnexos->OnDblClick = [this] { B_ModificaAnexosClick(); };
     // A click on the file name opens the file.
     cxGridAnexos->OnCellClick = [this](ui::GridColumn& coluna) {

@@ -47,6 +47,9 @@ BoletimNota::BoletimNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form), f
     grd_BoletimOcorrencia->AddColumn(QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("Pedido"), 46);
     grd_BoletimOcorrencia->AddColumn(QStringLiteral("NF"), QStringLiteral("N.F."), 46);
     grd_BoletimOcorrencia->AddColumn(QStringLiteral("TIPO_DEVOLUCAO"), QStringLiteral("Tipo Devolução"), 80);
+    MenuDaGrade(*grd_BoletimOcorrencia, "PopupMenuBoletim",
+                {{"MenuItem9", "Adiciona", "Ins", [this] { SpeedButton8Click(); }},
+                 {"MenuItem11", "Exclui", "Ctrl+Del", [this] { SpeedButton9Click(); }}});
 
     f_.GRB_RegraFinanceira->SetBounds(4, 106, f_.GRB_RegraFinanceira->Width(), 52);
     cxDB_RegraFinanceira = new ui::DBRadioGroup(f_.GRB_RegraFinanceira, QStringLiteral("cxDB_RegraFinanceira"), QString(),
@@ -54,7 +57,8 @@ BoletimNota::BoletimNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form), f
                                                 {QStringLiteral("R"), QStringLiteral("C")}, f_.DS_Nota,
                                                 QStringLiteral("REGRA_FINANCEIRA_DEVOLUCAO"));
     cxDB_RegraFinanceira->SetColumns(2);
-    cxDB_RegraFinanceira->SetBounds(4, 12, f_.GRB_RegraFinanceira->Width() - 8, 38);
+    // The whole width of the group, so that "Compensação" is not cut.
+    cxDB_RegraFinanceira->SetBounds(1, 12, f_.GRB_RegraFinanceira->Width() - 2, 38);
 }
 
 void BoletimNota::FormShow()
@@ -127,14 +131,15 @@ void BoletimNota::SpeedButton8Click()
     if (!f_.SpeedButton8->Enabled())
         return;
     data::Query& nota = *f_.MainTable;
-    // The client's code and CNPJ go in as values.
+    // The client's own bulletins and those of its branches; the client's
+    // code and CNPJ go in as values.
     const QVariant boletim = PesquisaGlobal(
         {QStringLiteral("SELECT /*PRG #1754*/ B.ID_BOLETIM_OCORRENCIA_DEV \"Número\", B.DATA \"Data\", "
                         "B.SEQUENCIAL_PEDIDO \"Pedido\", DECODE(B.GERA_RECEPCAO_FISICA, 1, 'Sim', 'Não') "
                         "\"Efetuar Devolução Física\", C.CODIGO_CLIENTE \"Código\", C.RAZAO_SOCIAL \"Cliente\" "
                         "FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV B JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = B.CODIGO_CLIENTE "
                         "WHERE NVL(B.NOTA_ENTRADA, 0) = 0 AND NVL(B.OPERACAO, ' ') <> 'R' AND B.CODIGO_EMPRESA = :EMPRESA "
-                        "AND (B.CODIGO_CLIENTE = :CLIENTE OR C.CGC = :CGC)"),
+                        "AND (B.CODIGO_CLIENTE = :CLIENTE OR C.CGC_MATRIZ = :CGC)"),
          QStringLiteral("ORDER BY B.ID_BOLETIM_OCORRENCIA_DEV")},
         {{u"EMPRESA", nota.FieldByName(u"CODIGO_EMPRESA").Value()},
          {u"CLIENTE", nota.FieldByName(u"CODIGO_CLIENTE").Value()},

@@ -105,6 +105,11 @@ DocumentosReferenciadosNota::DocumentosReferenciadosNota(TF_Nota_Entrada_Detalhe
     b_addDocumentosRelacionados->OnClick = [this] { b_addDocumentosRelacionadosClick(); };
     B_modificaRef->OnClick = [this] { B_modificaRefClick(); };
     b_excluiRef->OnClick = [this] { b_excluiRefClick(); };
+    // "Modifica" of the grid's menu adds a line too, as it always has.
+    MenuDaGrade(*form.grdDocumentosRelacionados, "PopupMenu13",
+                {{"Adiciona3", "Adiciona", "Ins", [this] { b_addDocumentosRelacionadosClick(); }},
+                 {"Modifica3", "Modifica", "Alt+Enter", [this] { b_addDocumentosRelacionadosClick(); }},
+                 {"Exclui3", "Exclui", "Ctrl+Del", [this] { b_excluiRefClick(); }}});
 }
 
 void DocumentosReferenciadosNota::Reabre()

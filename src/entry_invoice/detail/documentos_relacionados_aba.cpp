@@ -20,11 +20,17 @@ const QString kDuasCasas = QStringLiteral("0.00");
 
 // The lines with the entry date of the document each names: an incoming
 // invoice's entry, an outgoing invoice's issue (joined columns, so that
-// each keeps its date type on every backend).
+// each keeps its date type on every backend); and the document's value as
+// the document states it: a related incoming invoice's total, a CT-e's
+// service value, else what the line carries (a producer note's value).
 const QString kSelectLinhas = QStringLiteral(
-    "SELECT D.*, R.DATA_ENTRADA, S.DATA_EMISSAO DATA_EMISSAO_SAIDA FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D "
+    "SELECT D.*, R.DATA_ENTRADA, S.DATA_EMISSAO DATA_EMISSAO_SAIDA, "
+    "CASE WHEN D.TIPO = 'I' THEN 0 WHEN D.TIPO = 'E' AND R.SEQUENCIAL_NOTA_ENTRADA IS NOT NULL THEN R.VALOR_TOTAL "
+    "WHEN D.TIPO = 'C' AND CT.ID_CTE IS NOT NULL THEN CT.VALOR_TOTAL_SERVICO ELSE D.VALOR_TOTAL END VALOR_DOCUMENTO "
+    "FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D "
     "LEFT JOIN VORNA_MAT.NOTA_ENTRADA R ON R.SEQUENCIAL_NOTA_ENTRADA = D.NOTA_ENTRADA_RELACIONADA "
     "LEFT JOIN VORNA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = D.NOTA_SAIDA_RELACIONADA "
+    "LEFT JOIN VORNA_FIS.CTE CT ON CT.ID_CTE = D.ID_CTE "
     "WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY D.ID_NOTA_ENTRADA_DOCUMENTOS");
 
 // The advance and contract payables of the supplier's group (its CNPJ, its
@@ -86,7 +92,7 @@ AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Nov
     data::Query& linhas = *form.q_DocumentosRelacionados;
     linhas.SQL().SetText(kSelectLinhas);
     linhas.AfterOpen = [](data::DataSet& q) {
-        for (const char16_t* coluna : {u"VALOR_TOTAL", u"VALOR_FRETE", u"VALOR_RATEIO"})
+        for (const char16_t* coluna : {u"VALOR_TOTAL", u"VALOR_DOCUMENTO", u"VALOR_FRETE", u"VALOR_RATEIO"})
             q.FieldByName(coluna).SetDisplayFormat(kDuasCasas);
         q.FieldByName(u"CHAVE_ACESSO").SetEditMask(QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_"));
         q.FieldByName(u"DATA_ENTRADA").OnGetText = [](data::Field& entrada, QString& texto, bool) {
@@ -102,14 +108,14 @@ AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Nov
                             {"DATA_ENTRADA", "Data Entrada", 96},
                             {"DATA_EMISSAO", "Data Emissão", 96},
                             {"CLIENTE_FORNECEDOR", "Cliente/Fornecedor", 300},
-                            {"VALOR_TOTAL", "Valor Documento", 124},
+                            {"VALOR_DOCUMENTO", "Valor Documento", 124},
                             {"VALOR_FRETE", "Valor Frete", 90},
                             {"SEQUENCIAL_ROMANEIO", "Romaneio", 80}});
     for (int i = 0; i < grade.ColumnCount(); ++i)
         grade.Columns(i).SetReadOnly(true);
     // The outgoing invoice's freight is the one value typed in the grid.
     grade.Column(QStringLiteral("VALOR_FRETE"))->SetReadOnly(false);
-    for (const char* coluna : {"VALOR_RATEIO", "VALOR_TOTAL", "VALOR_FRETE"})
+    for (const char* coluna : {"VALOR_RATEIO", "VALOR_DOCUMENTO", "VALOR_FRETE"})
         grade.Column(QString::fromLatin1(coluna))->SetSummary(ui::SummaryKind::Sum, kDuasCasas);
     grade.SetFooterVisible(true);
 

@@ -36,6 +36,9 @@ struct Linha {
 
 TransporteNota::TransporteNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form), f_(form)
 {
+    // The empty partner edits say in grey what each takes.
+    f_.DBEdit1->setPlaceholderText(QStringLiteral("Código"));
+    f_.DBEdtCNPJPessoa->setPlaceholderText(QStringLiteral("CNPJ"));
     QWidget* painel = f_.PnlTransporte;
     const Linha linhas[] = {
         {DBEdit17, b_modalidade, DBTextModalidade, "DBEdit17", "b_modalidade", "Modalidade",

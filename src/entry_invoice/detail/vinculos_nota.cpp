@@ -57,6 +57,9 @@ VinculosNota::VinculosNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form),
         .SetDisplayFormat(QStringLiteral("###,###,##0.00"));
     f_.btnAdicionaOc->OnClick = [this] { btnAdicionaOcClick(); };
     f_.btnExcluiOc->OnClick = [this] { btnExcluiOcClick(); };
+    MenuDaGrade(*grd_OrdCompAnimais, "PopupMenuOrdCompAnimais",
+                {{"MenuItem21", "Adiciona", "Ins", [this] { btnAdicionaOcClick(); }},
+                 {"MenuItem23", "Exclui", "Ctrl+Del", [this] { btnExcluiOcClick(); }}});
 
     // ---- fuel orders
     Q_OrdemAbastecimento = NovaConsulta(
@@ -79,6 +82,9 @@ VinculosNota::VinculosNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form),
     grd_OrdemAbastecimento->AddColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Data Emissão"), 80);
     btnAdicionaOrdemAbastecimento->OnClick = [this] { btnAdicionaOrdemAbastecimentoClick(); };
     btnExcluiOrdemAbastecimento->OnClick = [this] { btnExcluiOrdemAbastecimentoClick(); };
+    MenuDaGrade(*grd_OrdemAbastecimento, "PopupMenuOrdemAbastecimento",
+                {{"MenuItem13", "Adiciona", "Ins", [this] { btnAdicionaOrdemAbastecimentoClick(); }},
+                 {"MenuItem15", "Exclui", "Ctrl+Del", [this] { btnExcluiOrdemAbastecimento->Click(); }}});
 }
 
 void VinculosNota::FormShow()

@@ -1,7 +1,7 @@
 // The sales-commission closings of agents that an incoming invoice of a
 // commission category pays, the commission kinds of the entities' closings
 // (whether a closing makes a payable of its own), and the contract an
-// instalment payable belongs to.
+// instalment payable belongs to, and the head office of a branch client.
 #include "server/schema_script.h"
 
 namespace ne::server {
@@ -29,6 +29,9 @@ const SchemaRegistrar kDetailDocumentsVornaFin({
             GERAR_TITULO NUMBER(1),
             PRIMARY KEY (ID_ESPECIE_COMISSAO)))"),
         QStringLiteral("ALTER TABLE VORNA_FIN.TITULO_PAGAR ADD ID_CONTRATO NUMBER(10)"),
+        // A branch client names its head office's CNPJ; a return invoice of
+        // the head office takes in its branches' bulletins too.
+        QStringLiteral("ALTER TABLE VORNA_FIN.CLIENTE ADD CGC_MATRIZ VARCHAR2(18)"),
     },
     {},
     {

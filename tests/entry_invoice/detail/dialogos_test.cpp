@@ -496,6 +496,8 @@ TEST_F(DialogosTest, AnAttachmentIsStoredWithItsBytesAndReadBackTheSame)
             },
             [&] { ClickButton(&f, QStringLiteral("B_AdicionaAnexos")); });
         ASSERT_EQ(anexos.Q_NotaEntradaAnexos->RecordCount(), 1);
+        EXPECT_EQ(anexos.cxGridAnexos->CellText(0, QStringLiteral("DESCRICAO")), QStringLiteral("Laudo"));
+        ui::testing::Screenshot(&f, QStringLiteral("detalhe_anexos"));
         QFile copia(anexos.CopiaTemporaria());
         ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
         EXPECT_EQ(copia.readAll(), bytes) << "read back byte for byte";

@@ -31,6 +31,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
+#include "platform/ui/menu.h"
 #include "platform/util/abort.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
@@ -111,6 +112,15 @@ protected:
     {
         ui::FocusControl(f.DBEdit10);
         QApplication::processEvents();
+    }
+    // A new invoice of category 2: a CT-e, its model set by the category.
+    static data::Query& NovoCte(TF_Nota_Entrada_Detalhe_Novo& f)
+    {
+        ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("2"));
+        Sai(f);
+        data::Query& nota = *f.MainTable;
+        EXPECT_EQ(nota.FieldByName(u"CODIGO_MODELO_DOCUMENTO").AsString(), QStringLiteral("57"));
+        return nota;
     }
     // A new NF-e of category 1 from supplier 102, its key typed and left;
     // `depois` runs on the window, which it must close.
@@ -482,6 +492,48 @@ TEST_F(DocumentosTest, AContractInstalmentFillsItsValueAndDueDate)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+TEST_F(DocumentosTest, AContractInvoiceOnlyChangesTheInstalmentItPays)
+{
+    InsereNota(9641, 102);
+    struct Caso {
+        const char* nome;
+        int contrato, creditoAtivo, obrigatorioTitulo;
+        bool titulo;                        // the invoice has its payable
+        bool adiciona, modifica, exclui;  // the payables buttons
+    };
+    const Caso casos[] = {
+        {"the contract's instalment", 1, 0, 0, true, false, true, false},
+        {"a fixed-asset ICMS credit", 1, 1, 0, true, false, false, false},
+        {"no payable yet", 1, 0, 0, false, false, false, false},
+        {"payables forbidden by the category", 0, 0, 2, true, false, false, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTRATO_DESPESA = %1, "
+                            "CREDITO_ICMS_ATIVO_PERMANENTE = %2, OBRIGATORIO_TITULO_PAGAR = %3 "
+                            "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1")
+                 .arg(caso.contrato)
+                 .arg(caso.creditoAtivo)
+                 .arg(caso.obrigatorioTitulo));
+        Exec(QStringLiteral("DELETE FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 9641"));
+        if (caso.titulo)
+            Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, "
+                                "CODIGO_FORNECEDOR, SEQUENCIAL_NOTA_ENTRADA, ORIGEM, VALOR, NUMERO_TITULO, "
+                                "DATA_VENCIMENTO) VALUES (9641, 1, 102, 9641, 'N', 100, '9641-1', TRUNC(SYSDATE) + 30)"));
+        ListaNaNota(9641);
+        ui::testing::WhileModal([&] {
+            TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+            f.PageControl1->SetActivePage(f.tbsFinanceiro);
+            EXPECT_EQ(f.b_add_vencimento->Enabled(), caso.adiciona);
+            EXPECT_EQ(f.b_modifica_vencimento->Enabled(), caso.modifica);
+            EXPECT_EQ(f.b_exclui_vencimento->Enabled(), caso.exclui);
+            ClickButton(&f, QStringLiteral("B_Sair"));
+        });
+        ClickButton(bancada, QStringLiteral("B_Altera"));
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(DocumentosTest, AttachmentsOfOneNameAreCopiedApartAndRemovedAtTheEnd)
 {
     const double nota = Scalar(QStringLiteral("SELECT MIN(SEQUENCIAL_NOTA_ENTRADA) FROM VORNA_MAT.NOTA_ENTRADA")).toDouble();
@@ -591,6 +643,32 @@ TEST_F(DocumentosTest, BulletinsTakenInAndGivenBackMoveOnlyTheProductsTotal)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+TEST_F(DocumentosTest, ABulletinWhoseSaveIsRefusedStaysFreeAndTheTotalsAsTheyWere)
+{
+    InsereDevolucao(9541, 95411);
+    ListaNaNota(9541);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        data::Query& nota = *f.MainTable;
+        nota.Edit();
+        // The key was found cancelled: the save that would take the bulletin in is refused.
+        nota.FieldByName(u"CHAVE_ACESSO_NFE").SetValue(Chave(95411));
+        f.Estado.ErroChaveAcessoSefaz = QStringLiteral("CANCELADA");
+        dialogs.Expect(kNaoPermitida);
+        f.Boletim->AdicionaBoletim(3);
+        EXPECT_TRUE(f.Boletim->Q_BO->IsEmpty());
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT NVL(SEQUENCIAL_NOTA_ENTRADA, 0) FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV "
+                                        "WHERE ID_BOLETIM_OCORRENCIA_DEV = 3")).toInt(),
+                  0);
+        EXPECT_DOUBLE_EQ(nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat(), 0);
+        EXPECT_DOUBLE_EQ(nota.FieldByName(u"VALOR_TOTAL").AsFloat(), 20);
+        f.Cancela();
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Altera"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(DocumentosTest, ABulletinAnotherInvoiceHoldsIsRefusedAndACardPaidOneFixesTheReimbursement)
 {
     InsereDevolucao(9511, 95111);
@@ -622,6 +700,80 @@ TEST_F(DocumentosTest, ABulletinAnotherInvoiceHoldsIsRefusedAndACardPaidOneFixes
         << "the bulletin stays with its invoice";
 }
 
+TEST_F(DocumentosTest, TheBulletinSearchOffersTheClientsAndItsBranchesFreeBulletinsOfTheCompany)
+{
+    // A CNPJ with a quote in it: it reaches the search as a value.
+    const QString matriz = QStringLiteral("22.333'444/0001-90");
+    Exec(QStringLiteral("UPDATE VORNA_FIN.CLIENTE SET CGC = '22.333''444/0001-90' WHERE CODIGO_CLIENTE = 501"));
+    Exec(QStringLiteral("INSERT INTO VORNA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, CGC_MATRIZ, UF, ID_ENTIDADE) "
+                        "VALUES (502, 'Mercado Bom Preço Ltda - Filial Ponta Grossa', '22.333.444/0002-70', "
+                        "'22.333''444/0001-90', 'PR', 201)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, UF) VALUES "
+                        "(503, 'Açougue Central', '33.444.555/0001-10', 'PR')"));
+    struct Boletim {
+        int numero, cliente, empresa, notaEntrada;
+        const char* operacao;
+    };
+    // Only 13 (the branch's) of these is offered, with the client's own 3 and 4.
+    for (const Boletim& b : {Boletim{13, 502, 1, 0, "P"}, Boletim{14, 502, 2, 0, "P"}, Boletim{15, 503, 1, 0, "P"},
+                             Boletim{16, 502, 1, 1, "P"}, Boletim{17, 501, 1, 0, "R"}}) {
+        Exec(QStringLiteral("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO, "
+                            "OPERACAO, SITUACAO, DATA, CODIGO_CLIENTE, CODIGO_EMPRESA, GERA_RECEPCAO_FISICA, NOTA_ENTRADA) "
+                            "VALUES (%1, 9101, '%5', 'A', TRUNC(SYSDATE) - 1, %2, %3, 0, %4)")
+                 .arg(b.numero)
+                 .arg(b.cliente)
+                 .arg(b.empresa)
+                 .arg(b.notaEntrada)
+                 .arg(QString::fromLatin1(b.operacao)));
+        Exec(QStringLiteral("INSERT INTO VORNA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, "
+                            "SEQUENCIAL_PRODUTO, CODIGO_UNIDADE_MEDIDA, PESO, QUANTIDADE, VALOR_UNITARIO) "
+                            "VALUES (%1, 1, 'KG', 10, 1, 20)")
+                 .arg(b.numero));
+    }
+    InsereDevolucao(9531, 95311);
+    ListaNaNota(9531);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        ASSERT_EQ(f.MainTable->FieldByName(u"CGC_CLIENTE").AsString(), matriz);
+        QStringList oferecidos;
+        NoDialogo<forms::TF_PesquisaGlobal>([&](forms::TF_PesquisaGlobal& lista) {
+            for (lista.Query->First(); !lista.Query->Eof(); lista.Query->Next())
+                oferecidos << lista.Query->Fields(0).AsString();
+            ASSERT_TRUE(lista.Query->Locate(QStringLiteral("Número"), 13));
+            ClickButton(&lista, QStringLiteral("B_OK"));
+        });
+        ClickButton(&f, QStringLiteral("SpeedButton8"));
+        EXPECT_EQ(oferecidos, (QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("13")}));
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV "
+                                        "WHERE ID_BOLETIM_OCORRENCIA_DEV = 13")).toInt(),
+                  9531);
+        EXPECT_EQ(f.Boletim->Q_BO->RecordCount(), 1);
+        EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"TOTAL_PRODUTOS").AsFloat(), 200);
+        EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_CLIENTE").AsInteger(), 502) << "the first bulletin names the client";
+        // Given up, the search links nothing.
+        NoDialogo<forms::TF_PesquisaGlobal>([&](forms::TF_PesquisaGlobal& lista) {
+            ClickButton(&lista, QStringLiteral("B_Cancela"));
+        });
+        ClickButton(&f, QStringLiteral("SpeedButton8"));
+        EXPECT_EQ(f.Boletim->Q_BO->RecordCount(), 1);
+        // The grid's menu gives the bulletin back, as its button does.
+        auto* exclui = f.Boletim->grd_BoletimOcorrencia->findChild<ui::MenuItem*>(QStringLiteral("MenuItem11"));
+        ASSERT_NE(exclui, nullptr);
+        EXPECT_EQ(exclui->ShortCut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+        dialogs.Expect(QStringLiteral("Deseja excluir o registro selecionado?"), ui::mrYes);
+        exclui->Click();
+        EXPECT_TRUE(f.Boletim->Q_BO->IsEmpty());
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT NVL(SEQUENCIAL_NOTA_ENTRADA, 0) FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV "
+                                        "WHERE ID_BOLETIM_OCORRENCIA_DEV = 13")).toInt(),
+                  0);
+        EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"TOTAL_PRODUTOS").AsFloat(), 0);
+        f.Cancela();
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Altera"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // ------------------------------------------------------------ transport
 
 TEST_F(DocumentosTest, ACteTakesItsPartnersCarrierAndTheCategorysModality)
@@ -629,10 +781,7 @@ TEST_F(DocumentosTest, ACteTakesItsPartnersCarrierAndTheCategorysModality)
     dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
     ui::testing::WhileModal([&] {
         TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-        ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("2"));
-        Sai(f);
-        data::Query& nota = *f.MainTable;
-        ASSERT_EQ(nota.FieldByName(u"CODIGO_MODELO_DOCUMENTO").AsString(), QStringLiteral("57"));
+        data::Query& nota = NovoCte(f);
         EXPECT_TRUE(f.tbsTransporte->TabVisible());
         EXPECT_EQ(nota.FieldByName(u"TIPO_FRETE").AsString(), QStringLiteral("0"));
         EXPECT_EQ(nota.FieldByName(u"CODIGO_MODALIDADE_TRANSPORTE").AsString(), QStringLiteral("01"))
@@ -664,6 +813,68 @@ TEST_F(DocumentosTest, ACteTakesItsPartnersCarrierAndTheCategorysModality)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+TEST_F(DocumentosTest, EachModelShowsItsFields)
+{
+    // One window, the model changed from a CT-e through the others; each row
+    // is what the model leaves on screen and in the invoice.
+    struct Caso {
+        const char* modelo;
+        bool transporte, energia, chave;
+        const char* tipoFrete;  // what is left of the CT-e's freight mode
+        int ligacao, tensao;    // the energy bill's connection and voltage
+    };
+    const Caso casos[] = {
+        {"55", false, false, true, "", 0, 0},  // from 57: the transport data goes with the tab
+        {"57", true, false, true, "0", 0, 0},
+        {"06", false, true, false, "", 3, 1},  // the company's usual connection and voltage
+        {"01", false, false, false, "", 0, 0},
+    };
+    dialogs.Expect(QStringLiteral("Modelo do Documento inválido ou não cadastrado!"));
+    dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        data::Query& nota = NovoCte(f);
+        ASSERT_FALSE(nota.FieldByName(u"CODIGO_MODALIDADE_TRANSPORTE").IsNull());
+        // No partner yet: its edits say in grey what they take.
+        EXPECT_EQ(f.DBEdit1->placeholderText(), QStringLiteral("Código"));
+        EXPECT_EQ(f.DBEdtCNPJPessoa->placeholderText(), QStringLiteral("CNPJ"));
+        for (const Caso& caso : casos) {
+            SCOPED_TRACE(caso.modelo);
+            ReplaceText(&f, QStringLiteral("DBEdtModeloDocumento"), QString::fromLatin1(caso.modelo));
+            Sai(f);
+            EXPECT_EQ(f.tbsTransporte->TabVisible(), caso.transporte);
+            EXPECT_EQ(f.tbsEnergia->TabVisible(), caso.energia);
+            EXPECT_EQ(f.pnlPageControl2->Visible(),
+                      f.tbsTransporte->TabVisible() || f.tbsContabil->TabVisible() || f.tbsEnergia->TabVisible());
+            EXPECT_EQ(f.DBEdit_ChaveAcessoNFe->Enabled(), caso.chave) << "an electronic model has its key";
+            EXPECT_EQ(f.Documento->PnConsultaChaveAcesso->Visible(), QString::fromLatin1(caso.modelo) == u"55")
+                << "only an NF-e's key is checked at SEFAZ";
+            EXPECT_EQ(nota.FieldByName(u"TIPO_FRETE").AsString(), QString::fromLatin1(caso.tipoFrete));
+            EXPECT_EQ(nota.FieldByName(u"CODIGO_TIPO_LIGACAO").AsInteger(), caso.ligacao);
+            EXPECT_EQ(nota.FieldByName(u"CODIGO_GRUPO_TENSAO").AsInteger(), caso.tensao);
+            EXPECT_EQ(f.Estado.ErroChaveAcessoSefaz, QStringLiteral("N"));
+            if (caso.energia)
+                ui::testing::Screenshot(&f, QStringLiteral("detalhe_modelo_energia"));
+        }
+        // An unknown model is refused in its field and names nothing.
+        ReplaceText(&f, QStringLiteral("DBEdtModeloDocumento"), QStringLiteral("98"));
+        Sai(f);
+        EXPECT_TRUE(nota.FieldByName(u"ID_MODELO_DOCUMENTO_EFD").IsNull());
+        EXPECT_TRUE(nota.FieldByName(u"DESCRICAO_MODELO_DOCUMENTO").IsNull());
+        EXPECT_EQ(QApplication::focusWidget(), ui::testing::Find<QLineEdit>(&f, QStringLiteral("DBEdtModeloDocumento")));
+        // The producer note's series takes its model's format.
+        ReplaceText(&f, QStringLiteral("DBEdtModeloDocumento"), QStringLiteral("04"));
+        Sai(f);
+        ReplaceText(&f, QStringLiteral("DBEdtSerie"), QStringLiteral("7"));
+        Sai(f);
+        EXPECT_EQ(nota.FieldByName(u"SERIE").AsString(), QStringLiteral("007"));
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    dialogs.VerifyDone();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(DocumentosTest, AnUnknownModalityOrCarrierIsRefusedInItsField)
 {
     struct Caso {
@@ -681,8 +892,7 @@ TEST_F(DocumentosTest, AnUnknownModalityOrCarrierIsRefusedInItsField)
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         ui::testing::WhileModal([&] {
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-            ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("2"));
-            Sai(f);
+            NovoCte(f);
             f.PageControl2->SetActivePage(f.tbsTransporte);
             ReplaceText(&f, QString::fromLatin1(caso.campo), QString::fromLatin1(caso.valor));
             Sai(f);
@@ -888,7 +1098,12 @@ TEST_F(DocumentosTest, TheRelatedDocumentsTabLocksItsKindWhileLinesExistAndSumsT
         EXPECT_TRUE(grade.Column(QStringLiteral("VALOR_RATEIO"))->Visible());
         EXPECT_FALSE(grade.Column(QStringLiteral("VALOR_FRETE"))->Visible()) << "freight belongs to outgoing invoices";
         EXPECT_EQ(grade.FooterText(QStringLiteral("VALOR_RATEIO")), QStringLiteral("85,00"));
-        EXPECT_EQ(grade.FooterText(QStringLiteral("VALOR_TOTAL")), QStringLiteral("500,00"));
+        // Each related invoice counts with its own total, not what a line kept of it.
+        const double relacionadas = Scalar(QStringLiteral("SELECT SUM(VALOR_TOTAL) FROM VORNA_MAT.NOTA_ENTRADA "
+                                                          "WHERE SEQUENCIAL_NOTA_ENTRADA IN (1, 2)")).toDouble();
+        ASSERT_NE(relacionadas, 500.0);
+        EXPECT_EQ(grade.FooterText(QStringLiteral("VALOR_DOCUMENTO")),
+                  QString::number(relacionadas, 'f', 2).replace(u'.', u','));
         EXPECT_EQ(grade.CellText(0, QStringLiteral("DATA_ENTRADA")),
                   QDate::currentDate().addDays(-30).toString(QStringLiteral("dd/MM/yyyy")))
             << "the related invoice's entry";
@@ -914,7 +1129,10 @@ TEST_F(DocumentosTest, TheRelatedDocumentsTabLocksItsKindWhileLinesExistAndSumsT
         referencias.b_excluiRefClick();
         EXPECT_EQ(linhas(), 1);
         EXPECT_FALSE(aba.dbcomboTipo->Enabled());
-        referencias.b_excluiRefClick();
+        // The grid's menu deletes as the button does.
+        auto* exclui = grade.findChild<ui::MenuItem*>(QStringLiteral("Exclui3"));
+        ASSERT_NE(exclui, nullptr);
+        exclui->Click();
         EXPECT_EQ(linhas(), 0);
         EXPECT_TRUE(aba.dbcomboTipo->Enabled());
         EXPECT_TRUE(aba.checkRateioManual->Enabled());
