@@ -19,6 +19,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
+#include "platform/ui/menu.h"
 
 namespace ne::entry_invoice {
 
@@ -133,6 +134,15 @@ void AdicionaColunas(ui::DBGrid& grade, std::initializer_list<ColunaGrade> colun
 {
     for (const ColunaGrade& c : colunas)
         grade.AddColumn(QString::fromLatin1(c.coluna), QString::fromUtf8(c.titulo), c.largura);
+}
+
+void MenuDaGrade(ui::DBGrid& grade, const char* nome, std::initializer_list<ItemMenuGrade> itens)
+{
+    auto* menu = new ui::PopupMenu(&grade, QString::fromLatin1(nome));
+    for (const ItemMenuGrade& item : itens)
+        menu->AddItem(QString::fromLatin1(item.nome), QString::fromUtf8(item.titulo), QString::fromLatin1(item.atalho),
+                      item.acao);
+    grade.SetPopupMenu(menu);
 }
 
 QString Literal(double numero)

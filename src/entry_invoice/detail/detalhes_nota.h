@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -97,6 +98,15 @@ struct ColunaGrade {
     int largura;
 };
 void AdicionaColunas(ui::DBGrid& grade, std::initializer_list<ColunaGrade> colunas);
+// The grid's popup menu, named `nome`: each item (its name, caption and
+// shortcut) does what its button does.
+struct ItemMenuGrade {
+    const char* nome;
+    const char* titulo;
+    const char* atalho;
+    std::function<void()> acao;
+};
+void MenuDaGrade(ui::DBGrid& grade, const char* nome, std::initializer_list<ItemMenuGrade> itens);
 // A whole number from the database as a literal of a lookup's statement
 // (the lookup dialogs take a statement without parameters).
 QString Literal(double numero);
