@@ -200,7 +200,15 @@ void DistribuicaoCustoNota::AjustaAltura()
     altura = std::max(altura, kAlturaMinima);
     grupo.SetHeight(altura);
     grd_DistribuicaoCusto->SetHeight(altura - grd_DistribuicaoCusto->Top() - kMargem);
-    form_.GrTitulo->SetTop(grupo.Top() + altura + kMargem);
+    // The payables take the rest of the tab, their footer in view; without
+    // the cost system they start where the distribution would be.
+    const int topo = grupo.Visible() ? grupo.Top() + altura + kMargem : grupo.Top();
+    form_.GrTitulo->SetTop(topo);
+    const int resto = form_.tbsFinanceiro->Height() - topo - kMargem;
+    if (resto > form_.grdTitulos->Top() + kAlturaMinima) {
+        form_.GrTitulo->SetHeight(resto);
+        form_.grdTitulos->SetHeight(resto - form_.grdTitulos->Top() - kMargem);
+    }
 }
 
 bool DistribuicaoCustoNota::PodeAlterar(const char* acao) const
