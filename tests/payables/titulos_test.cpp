@@ -399,10 +399,23 @@ TEST_F(TitulosDaNotaTest, TheCarrierPlanGivesOnePayablePerInstalmentWithItsCostR
         ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
         EXPECT_EQ(TitulosDaNota(10501).size(), 3u);
 
-        // Removing one payable of the plan removes the plan, after the question.
+        // Removing one payable of the plan removes the plan, after the
+        // question; an advance linked meanwhile is only detached.
+        Exec("UPDATE VORNA_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = 10501 WHERE SEQUENCIAL_TITULO_PAGAR = 9505");
+        Exec("INSERT INTO VORNA_MAT.VENCIMENTOS_NOTA (ID_VENCIMENTOS_NOTA, SEQUENCIAL_NOTA_ENTRADA, "
+             "SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO) VALUES (10509, 10501, 9505, 100.00)");
+        f.Q_Titulo_Pagar->Close();
+        f.Q_Titulo_Pagar->Open();
+        EXPECT_EQ(f.Q_Titulo_Pagar->RecordCount(), 4);
         ui::testing::ClickButton(&f, QStringLiteral("b_exclui_vencimento"));
         EXPECT_TRUE(TitulosDaNota(10501).empty());
         EXPECT_TRUE(f.Q_Titulo_Pagar->IsEmpty());
+        EXPECT_EQ(Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR "
+                                         "= 9505 AND T.SEQUENCIAL_NOTA_ENTRADA IS NULL AND NOT EXISTS (SELECT 1 FROM "
+                                         "VORNA_MAT.VENCIMENTOS_NOTA V WHERE V.SEQUENCIAL_TITULO_PAGAR = 9505)"))
+                      .toInt(),
+                  1)
+            << "the advance stays, free";
         f.Close();
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
