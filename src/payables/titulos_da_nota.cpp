@@ -362,6 +362,19 @@ bool PreencheTituloDaNota(data::Query& titulo, const SaldoNota& saldo)
     return proposto.has_value();
 }
 
+namespace {
+
+// The payable and its cost rows, within the caller's transaction.
+void ApagaTitulo(const QVariant& sequencialTituloPagar)
+{
+    Executa(QStringLiteral("DELETE FROM VORNA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO"),
+            {{"TITULO", sequencialTituloPagar}});
+    Executa(QStringLiteral("DELETE FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO"),
+            {{"TITULO", sequencialTituloPagar}});
+}
+
+} // namespace
+
 void ExcluiTitulosDaNota(double sequencialNotaEntrada)
 {
     // Whatever the invoice's list shows goes: linked advances and titles
@@ -382,12 +395,8 @@ void ExcluiTitulosDaNota(double sequencialNotaEntrada)
                     {{"NOTA", sequencialNotaEntrada}, {"TITULO", chave}});
             // A title another invoice owns and this one only linked keeps
             // existing: the link is all this invoice had of it.
-            if (origem != u"A" && origem != u"T" && titulo[2].toDouble() == sequencialNotaEntrada) {
-                Executa(QStringLiteral("DELETE FROM VORNA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO"),
-                        {{"TITULO", chave}});
-                Executa(QStringLiteral("DELETE FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO"),
-                        {{"TITULO", chave}});
-            }
+            if (origem != u"A" && origem != u"T" && titulo[2].toDouble() == sequencialNotaEntrada)
+                ApagaTitulo(chave);
         }
     });
 }
@@ -406,12 +415,7 @@ void DesvinculaTitulo(double sequencialNotaEntrada, double sequencialTituloPagar
 
 void ExcluiTitulo(double sequencialTituloPagar)
 {
-    NumaTransacao([&] {
-        Executa(QStringLiteral("DELETE FROM VORNA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO"),
-                {{"TITULO", sequencialTituloPagar}});
-        Executa(QStringLiteral("DELETE FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO"),
-                {{"TITULO", sequencialTituloPagar}});
-    });
+    NumaTransacao([&] { ApagaTitulo(sequencialTituloPagar); });
 }
 
 void AtualizaDataPagamentoImpostos(double sequencialNotaEntrada, const QVariant& tributacao, double empresa)
