@@ -218,12 +218,10 @@ public:
             return ReabreCompensadosDoDetalhe(nota);
         }
         const QVariant tributacao = titulos.FieldByName(u"SEQUENCIAL_TRIBUTACAO_ENTRADA").Value();
-        // A withheld tax's payable goes with the invoice's tax line, never alone.
-        if (!tributacao.isNull()) {
-            ui::MessageDlg(QStringLiteral("Título de imposto retido da nota: não pode ser excluído por aqui."),
-                           ui::mtInformation, ui::mbOK);
+        // A withheld tax's payable goes with the invoice's tax line, never
+        // alone: its delete button is off, and a stale one does nothing.
+        if (!tributacao.isNull())
             return;
-        }
         const double empresa = titulos.FieldByName(u"CODIGO_EMPRESA").AsFloat();
         if (ListaNoTitulo(QStringLiteral("Usuário não possui direitos para excluir este vencimento !")) &&
             ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) == ui::mrYes)

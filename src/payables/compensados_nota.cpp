@@ -2,6 +2,7 @@
 
 #include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/detail/titulos_pagar_nota.h"
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
@@ -53,6 +54,8 @@ data::Query& TitulosCompensadosDaNota(entry_invoice::TF_Nota_Entrada_Detalhe_Nov
     grade->AddColumn(QStringLiteral("VALOR_COMPENSADO"), QStringLiteral("Valor Compensado"), 130);
     for (const char* soma : {"VALOR", "VALOR_ABERTO", "VALOR_COMPENSADO"})
         grade->Column(QString::fromLatin1(soma))->SetSummary(ui::SummaryKind::Sum, QStringLiteral("#,##0.00"));
+    // The same menu as the payables beside it.
+    entry_invoice::MenuTitulosPagar(form, *grade);
     return *q;
 }
 

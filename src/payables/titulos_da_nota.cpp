@@ -4,6 +4,7 @@
 #include "payables/regras_titulo_pagar.h"
 #include "payables/seletores_nota.h"
 
+#include "entry_invoice/detail/titulos_pagar_nota.h"
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
 #include "platform/data/query.h"
@@ -361,24 +362,42 @@ bool PreencheTituloDaNota(data::Query& titulo, const SaldoNota& saldo)
     return proposto.has_value();
 }
 
+namespace {
+
+// The payable and its cost rows, within the caller's transaction.
+void ApagaTitulo(const QVariant& sequencialTituloPagar)
+{
+    Executa(QStringLiteral("DELETE FROM VORNA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO"),
+            {{"TITULO", sequencialTituloPagar}});
+    Executa(QStringLiteral("DELETE FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO"),
+            {{"TITULO", sequencialTituloPagar}});
+}
+
+} // namespace
+
 void ExcluiTitulosDaNota(double sequencialNotaEntrada)
 {
+    // Whatever the invoice's list shows goes: linked advances and titles
+    // become free again, its own payables are deleted with their cost rows.
+    const auto titulos = Linhas(QStringLiteral("SELECT X.SEQUENCIAL_TITULO_PAGAR, X.ORIGEM, X.SEQUENCIAL_NOTA_ENTRADA FROM (") +
+                                    entry_invoice::SelectTitulosPagarNota() + QStringLiteral(") X"),
+                                {{"SEQUENCIAL_NOTA_ENTRADA", sequencialNotaEntrada}});
     NumaTransacao([&] {
-        // Linked titles (advances and the like) go back to being free.
-        Executa(QStringLiteral("UPDATE VORNA_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = NULL "
-                               "WHERE SEQUENCIAL_TITULO_PAGAR IN (SELECT V.SEQUENCIAL_TITULO_PAGAR FROM "
-                               "VORNA_MAT.VENCIMENTOS_NOTA V WHERE V.SEQUENCIAL_NOTA_ENTRADA = :NOTA) "
-                               "AND ORIGEM IN ('A', 'T')"),
-                {{"NOTA", sequencialNotaEntrada}});
-        Executa(QStringLiteral("DELETE FROM VORNA_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
-                {{"NOTA", sequencialNotaEntrada}});
-        Executa(QStringLiteral("DELETE FROM VORNA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR IN "
-                               "(SELECT T.SEQUENCIAL_TITULO_PAGAR FROM VORNA_FIN.TITULO_PAGAR T "
-                               "WHERE T.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND NVL(T.ORIGEM, ' ') NOT IN ('A', 'T'))"),
-                {{"NOTA", sequencialNotaEntrada}});
-        Executa(QStringLiteral("DELETE FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA "
-                               "AND NVL(ORIGEM, ' ') NOT IN ('A', 'T')"),
-                {{"NOTA", sequencialNotaEntrada}});
+        for (const std::vector<QVariant>& titulo : titulos) {
+            const QVariant chave = titulo[0];
+            const QString origem = titulo[1].toString();
+            if (origem == u"A" || origem == u"T")
+                Executa(QStringLiteral("UPDATE VORNA_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = NULL "
+                                       "WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO"),
+                        {{"TITULO", chave}});
+            Executa(QStringLiteral("DELETE FROM VORNA_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA "
+                                   "AND SEQUENCIAL_TITULO_PAGAR = :TITULO"),
+                    {{"NOTA", sequencialNotaEntrada}, {"TITULO", chave}});
+            // A title another invoice owns and this one only linked keeps
+            // existing: the link is all this invoice had of it.
+            if (origem != u"A" && origem != u"T" && titulo[2].toDouble() == sequencialNotaEntrada)
+                ApagaTitulo(chave);
+        }
     });
 }
 
@@ -396,12 +415,7 @@ void DesvinculaTitulo(double sequencialNotaEntrada, double sequencialTituloPagar
 
 void ExcluiTitulo(double sequencialTituloPagar)
 {
-    NumaTransacao([&] {
-        Executa(QStringLiteral("DELETE FROM VORNA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO"),
-                {{"TITULO", sequencialTituloPagar}});
-        Executa(QStringLiteral("DELETE FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO"),
-                {{"TITULO", sequencialTituloPagar}});
-    });
+    NumaTransacao([&] { ApagaTitulo(sequencialTituloPagar); });
 }
 
 void AtualizaDataPagamentoImpostos(double sequencialNotaEntrada, const QVariant& tributacao, double empresa)

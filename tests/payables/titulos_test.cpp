@@ -24,6 +24,8 @@
 #include "platform/data/params.h"
 #include "platform/data/query.h"
 #include "platform/ui/application.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/menu.h"
 #include "platform/util/abort.h"
 #include "support/report_pdf.h"
 #include "support/stand_in_db.h"
@@ -397,10 +399,23 @@ TEST_F(TitulosDaNotaTest, TheCarrierPlanGivesOnePayablePerInstalmentWithItsCostR
         ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
         EXPECT_EQ(TitulosDaNota(10501).size(), 3u);
 
-        // Removing one payable of the plan removes the plan, after the question.
+        // Removing one payable of the plan removes the plan, after the
+        // question; an advance linked meanwhile is only detached.
+        Exec("UPDATE VORNA_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = 10501 WHERE SEQUENCIAL_TITULO_PAGAR = 9505");
+        Exec("INSERT INTO VORNA_MAT.VENCIMENTOS_NOTA (ID_VENCIMENTOS_NOTA, SEQUENCIAL_NOTA_ENTRADA, "
+             "SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO) VALUES (10509, 10501, 9505, 100.00)");
+        f.Q_Titulo_Pagar->Close();
+        f.Q_Titulo_Pagar->Open();
+        EXPECT_EQ(f.Q_Titulo_Pagar->RecordCount(), 4);
         ui::testing::ClickButton(&f, QStringLiteral("b_exclui_vencimento"));
         EXPECT_TRUE(TitulosDaNota(10501).empty());
         EXPECT_TRUE(f.Q_Titulo_Pagar->IsEmpty());
+        EXPECT_EQ(Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR "
+                                         "= 9505 AND T.SEQUENCIAL_NOTA_ENTRADA IS NULL AND NOT EXISTS (SELECT 1 FROM "
+                                         "VORNA_MAT.VENCIMENTOS_NOTA V WHERE V.SEQUENCIAL_TITULO_PAGAR = 9505)"))
+                      .toInt(),
+                  1)
+            << "the advance stays, free";
         f.Close();
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
@@ -622,7 +637,8 @@ TEST_F(TitulosDaNotaTest, WithheldTaxesArePaidWithTheEarliestPayableLeftAfterADe
         };
         // The withheld tax's payable is opened for a change, never removed alone.
         ASSERT_TRUE(f.Q_Titulo_Pagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), 8913.0));
-        dialogs.Expect(QStringLiteral("Título de imposto retido da nota"));
+        EXPECT_TRUE(f.b_modifica_vencimento->Enabled());
+        EXPECT_FALSE(f.b_exclui_vencimento->Enabled());
         ui::testing::ClickButton(&f, QStringLiteral("b_exclui_vencimento"));
         EXPECT_EQ(f.Q_Titulo_Pagar->RecordCount(), 4);
         exclui(8911, ui::mrNo);
@@ -640,6 +656,101 @@ TEST_F(TitulosDaNotaTest, WithheldTaxesArePaidWithTheEarliestPayableLeftAfterADe
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     EXPECT_FALSE(standIn.Db().InTransaction());
+}
+
+// The invoice's list: its own payables at their amount, a linked advance at
+// what its link settles; the buttons follow the payable the user is on, and
+// the grid's menu and double click reach the change.
+TEST_F(TitulosDaNotaTest, TheListShowsWhatEachTitleSettlesAndItsButtonsFollowTheRow)
+{
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
+         "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, ORIGEM, CONFERIDA, "
+         "SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, IMPORTADA, "
+         "TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, "
+         "VALOR_SERVICO, VALOR_FCP_ST) VALUES (8940, 101, 1, 8940, '1', 'NF', TRUNC(SYSDATE) - 2, "
+         "TRUNC(SYSDATE) - 1, 1315, 1315, 'M', 'N', 'A', 1, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, 0, 0, 0)");
+    // The advance ADT-15 of 500.00 settles 200.00 of this invoice.
+    Exec("UPDATE VORNA_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = 8940 WHERE SEQUENCIAL_TITULO_PAGAR = 9505");
+    Exec("INSERT INTO VORNA_MAT.VENCIMENTOS_NOTA (ID_VENCIMENTOS_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, "
+         "VALOR_PAGO) VALUES (8941, 8940, 9505, 200.00)");
+    Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, VALOR, "
+         "DATA_VENCIMENTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, ORIGEM, SEQUENCIAL_ESPECIE_TITULO, "
+         "CODIGO_INDICE, CODIGO_EMPRESA_LOCAL, MULTA, MORA_DIARIA, SEQUENCIAL_TRIBUTACAO_ENTRADA) "
+         "SELECT 8942, 1, '8940/IR', 15, TRUNC(SYSDATE) + 40, 8940, 101, 'M', 3, 1, 1, 0, 0, 89401 FROM DUAL UNION ALL "
+         "SELECT 8943, 1, '8940/1', 1100, TRUNC(SYSDATE) + 10, 8940, 101, 'M', 3, 1, 1, 22, 1.5, NULL FROM DUAL");
+    bancada.Altera(8940, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.PageControl1->SetActivePage(f.tbsFinanceiro);
+        data::Query& lista = *f.Q_Titulo_Pagar;
+        ASSERT_EQ(lista.RecordCount(), 3);
+        struct Linha {
+            double titulo;
+            const char* valor;
+            const char* total;
+        };
+        const Linha esperadas[] = {{9505, "200,00", "200,00"}, {8943, "1.100,00", "1.115,00"},
+                                   {8942, "15,00", "1.115,00"}};
+        lista.First();
+        for (const Linha& l : esperadas) {
+            SCOPED_TRACE(l.titulo);
+            EXPECT_EQ(lista.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat(), l.titulo) << "by due date";
+            EXPECT_EQ(lista.FieldByName(u"VALOR_TITULO").DisplayText(), QString::fromUtf8(l.valor));
+            EXPECT_EQ(lista.FieldByName(u"VALOR_TOTAL").DisplayText(), QString::fromUtf8(l.total));
+            lista.Next();
+        }
+        EXPECT_EQ(f.grdTitulos->FooterText(QStringLiteral("VALOR_TITULO")), QStringLiteral("1.315,00"));
+        ui::testing::Screenshot(&f, QStringLiteral("titulos_da_nota_financeiro"));
+
+        const auto vai = [&lista](double titulo) {
+            ASSERT_TRUE(lista.Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), titulo));
+        };
+        struct Caso {
+            double titulo;
+            int creditoAtivo;
+            bool modifica, exclui;
+        };
+        for (const Caso& c : {Caso{8943, 0, true, true}, Caso{8942, 0, true, false}, Caso{9505, 0, true, true},
+                              Caso{8943, 1, false, false}, Caso{8942, 1, false, false}}) {
+            SCOPED_TRACE(QString::number(c.titulo).toStdString() + " credit " + std::to_string(c.creditoAtivo));
+            f.Estado.v_credito_icms_ativo_permanente = c.creditoAtivo;
+            vai(c.titulo == 8943 ? 8942 : 8943);
+            vai(c.titulo);
+            EXPECT_EQ(f.b_modifica_vencimento->Enabled(), c.modifica);
+            EXPECT_EQ(f.b_exclui_vencimento->Enabled(), c.exclui);
+        }
+
+        // With the change off neither the menu nor a double click opens anything.
+        auto* modifica = f.grdTitulos->findChild<ui::MenuItem*>(QStringLiteral("Modifica3"));
+        auto* exclui = f.grdTitulos->findChild<ui::MenuItem*>(QStringLiteral("Exclui3"));
+        ASSERT_NE(modifica, nullptr);
+        ASSERT_NE(exclui, nullptr);
+        EXPECT_EQ(exclui->ShortCut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+        modifica->Click();
+        f.grdTitulos->OnDblClick();
+        f.Estado.v_credito_icms_ativo_permanente = 0;
+        vai(8943);
+        vai(8942);
+        exclui->Click();
+        EXPECT_EQ(lista.RecordCount(), 3) << "the withheld tax's payable stays";
+
+        int abertas = 0;
+        const auto abreNoTitulo = [&abertas](double titulo) {
+            ui::testing::WhileModal([&abertas, titulo] {
+                auto* janela = dynamic_cast<TF_Titulo_Pagar_Detalhe*>(QApplication::activeModalWidget());
+                ASSERT_NE(janela, nullptr);
+                EXPECT_EQ(janela->Titulo.Q_TituloPagar->FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat(), titulo);
+                ++abertas;
+                janela->Close();
+            });
+        };
+        abreNoTitulo(8942);
+        modifica->Click();
+        vai(8943);
+        abreNoTitulo(8943);
+        f.grdTitulos->OnDblClick();
+        EXPECT_EQ(abertas, 2);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 } // namespace

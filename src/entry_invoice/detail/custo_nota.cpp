@@ -3,6 +3,7 @@
 #include "entry_invoice/detail/custo_dialogo.h"
 #include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/detail/titulos_pagar_nota.h"
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
 
@@ -169,15 +170,21 @@ bool DistribuicaoCustoNota::SobSistemaCusto() const
 void DistribuicaoCustoNota::AtualizaBotoesTitulos()
 {
     // A locked invoice's payables follow the lock alone.
-    if (!SobSistemaCusto() || !Q_Total_Custo->Active() || NotaBloqueada(form_))
+    if (NotaBloqueada(form_))
         return;
+    const BotoesTituloPagar linha = BotoesDoTituloAtual(form_);
+    if (!SobSistemaCusto() || !Q_Total_Custo->Active()) {
+        form_.b_modifica_vencimento->SetEnabled(linha.modifica);
+        form_.b_exclui_vencimento->SetEnabled(linha.exclui);
+        return;
+    }
     form_.grdTitulos->SetEnabled(true);
     const bool semCredito = form_.Estado.v_credito_icms_ativo_permanente == 0;
     const bool distribuida = ADistribuir() == 0;
     const bool livre = distribuida && form_.Estado.vObrigatorioTituloPagar != 2;
     form_.b_add_vencimento->SetEnabled(livre && semCredito);
-    form_.b_exclui_vencimento->SetEnabled(livre && semCredito);
-    form_.b_modifica_vencimento->SetEnabled(distribuida && semCredito);
+    form_.b_exclui_vencimento->SetEnabled(livre && linha.exclui);
+    form_.b_modifica_vencimento->SetEnabled(distribuida && linha.modifica);
 }
 
 void DistribuicaoCustoNota::AjustaAltura()
@@ -193,7 +200,15 @@ void DistribuicaoCustoNota::AjustaAltura()
     altura = std::max(altura, kAlturaMinima);
     grupo.SetHeight(altura);
     grd_DistribuicaoCusto->SetHeight(altura - grd_DistribuicaoCusto->Top() - kMargem);
-    form_.GrTitulo->SetTop(grupo.Top() + altura + kMargem);
+    // The payables take the rest of the tab, their footer in view; without
+    // the cost system they start where the distribution would be.
+    const int topo = grupo.Visible() ? grupo.Top() + altura + kMargem : grupo.Top();
+    form_.GrTitulo->SetTop(topo);
+    const int resto = form_.tbsFinanceiro->Height() - topo - kMargem;
+    if (resto > form_.grdTitulos->Top() + kAlturaMinima) {
+        form_.GrTitulo->SetHeight(resto);
+        form_.grdTitulos->SetHeight(resto - form_.grdTitulos->Top() - kMargem);
+    }
 }
 
 bool DistribuicaoCustoNota::PodeAlterar(const char* acao) const

@@ -43,7 +43,8 @@ public:
     bool SobSistemaCusto() const;
     // Under the cost system the payables wait for the whole invoice to be
     // distributed: until "A Distribuir" is 0 they cannot be added, changed or
-    // deleted; a category that sets its payables only changes them.
+    // deleted; a category that sets its payables only changes them. Within
+    // that, the current payable decides (a withheld tax's is never deleted).
     void AtualizaBotoesTitulos();
 
 private:

@@ -14,6 +14,7 @@
 #include "entry_invoice/detail/itens_aba.h"
 #include "entry_invoice/detail/numeracao_categoria.h"
 #include "entry_invoice/detail/observacoes_nota.h"
+#include "entry_invoice/detail/titulos_pagar_nota.h"
 #include "entry_invoice/detail/transporte_nota.h"
 #include "entry_invoice/detail/vinculos_nota.h"
 #include "entry_invoice/detail/vizinhos.h"
@@ -141,10 +142,7 @@ void TF_Nota_Entrada_Detalhe_Novo::CriaConsultas()
         QStringLiteral("SELECT O.* FROM VORNA_MAT.ORDEM_COMPRA_ENTREGUE O "
                        "WHERE O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
     DS_Ordem_Compra_Entregue = FonteDe(this, Q_Ordem_Compra_Entregue);
-    Q_Titulo_Pagar = NovaConsulta(
-        this, QStringLiteral("Q_Titulo_Pagar"),
-        QStringLiteral("SELECT T.* FROM VORNA_FIN.TITULO_PAGAR T "
-                       "WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
+    Q_Titulo_Pagar = NovaConsulta(this, QStringLiteral("Q_Titulo_Pagar"), SelectTitulosPagarNota());
     DS_Titulo_Pagar = FonteDe(this, Q_Titulo_Pagar);
     q_DocumentosRelacionados = NovaConsulta(
         this, QStringLiteral("q_DocumentosRelacionados"),
@@ -443,9 +441,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbaFinanceiro()
     b_exclui_vencimento = Botao(GrTitulo, QStringLiteral("b_exclui_vencimento"), QStringLiteral("Exclui"), 172, 18, 80);
     grdTitulos = new ui::DBGrid(GrTitulo, QStringLiteral("grdTitulos"), DS_Titulo_Pagar);
     grdTitulos->SetBounds(4, 44, 1150, 130);
-    grdTitulos->AddColumn(QStringLiteral("NUMERO_TITULO"), QStringLiteral("Título"), 120);
-    grdTitulos->AddColumn(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("Vencimento"), 100);
-    grdTitulos->AddColumn(QStringLiteral("VALOR_TITULO"), QStringLiteral("Valor"), 100);
+    MontaListaTitulosPagar(*this);
     LigaF3(Edit2, SpeedButton2);
 }
 

@@ -943,6 +943,9 @@ TEST_F(DialogosTest, TheCostGroupGrowsWithItsLinesAndThePayablesWaitForTheWholeD
 {
     Exec("UPDATE VORNA.CONFIG_VORNA SET DATA_SISTEMA_CUSTO_NE = TRUNC(SYSDATE) - 30");
     InsereNota(9585, 95851, "A", 1, 1000);
+    // One payable, for the change and delete buttons to have a row.
+    Exec("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, VALOR, "
+         "DATA_VENCIMENTO, SEQUENCIAL_NOTA_ENTRADA, ORIGEM) VALUES (95859, 1, '9585/1', 1000, TRUNC(SYSDATE) + 30, 9585, 'M')");
     const auto linhas = [this](int quantas, double valor) {
         Exec("DELETE FROM VORNA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 9585");
         for (int i = 0; i < quantas; ++i)
