@@ -1249,9 +1249,12 @@ TEST_F(DocumentosTest, EachRelatedIncomingInvoiceCarriesTheFreightOfItsOwnPurcha
             ASSERT_TRUE(q.Locate(QStringLiteral("ID_NOTA_ENTRADA_DOCUMENTOS"), double(relacionada)));
             EXPECT_DOUBLE_EQ(q.FieldByName(u"VALOR_FRETE_DOCUMENTO").AsFloat(), frete) << relacionada;
         }
+        // The column shows on freight invoices only; its sum is the grid's all the same.
+        f.grdDocumentosRelacionados->Column(QStringLiteral("VALOR_FRETE_DOCUMENTO"))->SetVisible(true);
         EXPECT_EQ(f.grdDocumentosRelacionados->FooterText(QStringLiteral("VALOR_FRETE_DOCUMENTO")), QStringLiteral("57,50"))
             << "each order's freight counted once";
         EXPECT_EQ(f.grdDocumentosRelacionados->FooterText(QStringLiteral("VALOR_DOCUMENTO")), QStringLiteral("220,00"));
+        ui::testing::Screenshot(&f, QStringLiteral("detalhe_documentos_relacionados_entrada"));
         ClickButton(&f, QStringLiteral("B_Sair"));
     });
     ClickButton(bancada, QStringLiteral("B_Altera"));
