@@ -143,7 +143,8 @@ bool DocumentosReferenciadosNota::SoFreteAlterado(const data::DataSet& linha)
         const data::Field& campo = linha.Fields(i);
         if (campo.Value() == campo.OldValue())
             continue;
-        if (campo.FieldName().compare(u"VALOR_FRETE", Qt::CaseInsensitive) != 0)
+        if (campo.FieldName().compare(u"VALOR_FRETE", Qt::CaseInsensitive) != 0 &&
+            campo.FieldName().compare(u"VALOR_FRETE_DOCUMENTO", Qt::CaseInsensitive) != 0)
             return false;
         frete = true;
     }

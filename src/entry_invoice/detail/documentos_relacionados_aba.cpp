@@ -21,15 +21,28 @@ const QString kDuasCasas = QStringLiteral("0.00");
 // The lines with the entry date of the document each names: an incoming
 // invoice's entry, an outgoing invoice's issue (joined columns, so that
 // each keeps its date type on every backend); and the document's value as
-// the document states it: a related incoming invoice's total, a CT-e's
-// service value, else what the line carries (a producer note's value).
+// the document states it: a related incoming or outgoing invoice's total, a
+// CT-e's service value, else what the line carries (a producer note's value).
+// The freight of a supplier's incoming invoice is what the purchase orders
+// it took in charge, each order once; a client's invoice carries none. An
+// outgoing invoice's freight is the one its sales order pays the carrier,
+// unless the user typed another on the freight invoice.
 const QString kSelectLinhas = QStringLiteral(
     "SELECT D.*, R.DATA_ENTRADA, S.DATA_EMISSAO DATA_EMISSAO_SAIDA, "
     "CASE WHEN D.TIPO = 'I' THEN 0 WHEN D.TIPO = 'E' AND R.SEQUENCIAL_NOTA_ENTRADA IS NOT NULL THEN R.VALOR_TOTAL "
-    "WHEN D.TIPO = 'C' AND CT.ID_CTE IS NOT NULL THEN CT.VALOR_TOTAL_SERVICO ELSE D.VALOR_TOTAL END VALOR_DOCUMENTO "
+    "WHEN D.TIPO = 'S' AND S.SEQUENCIAL_NOTA_SAIDA IS NOT NULL THEN S.VALOR_TOTAL "
+    "WHEN D.TIPO = 'C' AND CT.ID_CTE IS NOT NULL THEN CT.VALOR_TOTAL_SERVICO ELSE D.VALOR_TOTAL END VALOR_DOCUMENTO, "
+    "CASE WHEN D.TIPO = 'E' AND R.SEQUENCIAL_NOTA_ENTRADA IS NOT NULL THEN "
+    "CASE WHEN R.CODIGO_FORNECEDOR IS NULL THEN 0 ELSE NVL((SELECT SUM(O.FRETE) FROM VORNA_MAT.ORDEM_COMPRA O "
+    "WHERE EXISTS (SELECT 1 FROM VORNA_MAT.ORDEM_COMPRA_ENTREGUE OE "
+    "WHERE OE.SEQUENCIAL_NOTA_ENTRADA = R.SEQUENCIAL_NOTA_ENTRADA AND OE.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA "
+    "AND OE.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA)), 0) END "
+    "WHEN D.TIPO = 'S' AND S.SEQUENCIAL_NOTA_SAIDA IS NOT NULL THEN NVL(D.VALOR_FRETE, NVL(P.VALOR_FRETE_PAGAR, 0)) "
+    "ELSE D.VALOR_FRETE END VALOR_FRETE_DOCUMENTO "
     "FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D "
     "LEFT JOIN VORNA_MAT.NOTA_ENTRADA R ON R.SEQUENCIAL_NOTA_ENTRADA = D.NOTA_ENTRADA_RELACIONADA "
     "LEFT JOIN VORNA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = D.NOTA_SAIDA_RELACIONADA "
+    "LEFT JOIN VORNA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO "
     "LEFT JOIN VORNA_FIS.CTE CT ON CT.ID_CTE = D.ID_CTE "
     "WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY D.ID_NOTA_ENTRADA_DOCUMENTOS");
 
@@ -92,8 +105,13 @@ AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Nov
     data::Query& linhas = *form.q_DocumentosRelacionados;
     linhas.SQL().SetText(kSelectLinhas);
     linhas.AfterOpen = [](data::DataSet& q) {
-        for (const char16_t* coluna : {u"VALOR_TOTAL", u"VALOR_DOCUMENTO", u"VALOR_FRETE", u"VALOR_RATEIO"})
+        for (const char16_t* coluna : {u"VALOR_TOTAL", u"VALOR_DOCUMENTO", u"VALOR_FRETE", u"VALOR_FRETE_DOCUMENTO",
+                                       u"VALOR_RATEIO"})
             q.FieldByName(coluna).SetDisplayFormat(kDuasCasas);
+        // The freight typed in the grid is the one the line keeps.
+        q.FieldByName(u"VALOR_FRETE_DOCUMENTO").OnChange = [](data::Field& frete) {
+            frete.Owner().FieldByName(u"VALOR_FRETE").SetValue(frete.Value());
+        };
         q.FieldByName(u"CHAVE_ACESSO").SetEditMask(QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_"));
         q.FieldByName(u"DATA_ENTRADA").OnGetText = [](data::Field& entrada, QString& texto, bool) {
             if (entrada.IsNull())
@@ -109,13 +127,13 @@ AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Nov
                             {"DATA_EMISSAO", "Data Emissão", 96},
                             {"CLIENTE_FORNECEDOR", "Cliente/Fornecedor", 300},
                             {"VALOR_DOCUMENTO", "Valor Documento", 124},
-                            {"VALOR_FRETE", "Valor Frete", 90},
+                            {"VALOR_FRETE_DOCUMENTO", "Valor Frete", 90},
                             {"SEQUENCIAL_ROMANEIO", "Romaneio", 80}});
     for (int i = 0; i < grade.ColumnCount(); ++i)
         grade.Columns(i).SetReadOnly(true);
     // The outgoing invoice's freight is the one value typed in the grid.
-    grade.Column(QStringLiteral("VALOR_FRETE"))->SetReadOnly(false);
-    for (const char* coluna : {"VALOR_RATEIO", "VALOR_DOCUMENTO", "VALOR_FRETE"})
+    grade.Column(QStringLiteral("VALOR_FRETE_DOCUMENTO"))->SetReadOnly(false);
+    for (const char* coluna : {"VALOR_RATEIO", "VALOR_DOCUMENTO", "VALOR_FRETE_DOCUMENTO"})
         grade.Column(QString::fromLatin1(coluna))->SetSummary(ui::SummaryKind::Sum, kDuasCasas);
     grade.SetFooterVisible(true);
 
@@ -219,7 +237,7 @@ void AbaDocumentosRelacionados::MostraColunasDoTipo()
     const QString tipo = Tipo();
     const bool cte = tipo == u"CT";
     const std::pair<const char*, bool> colunas[] = {
-        {"VALOR_FRETE",
+        {"VALOR_FRETE_DOCUMENTO",
          tipo == u"NS" && form_.MainTable->FieldByName(u"EH_FRETE").AsInteger() == 1 && fechamentoPorFaturamento},
         {"DATA_EMISSAO", cte},
         {"DATA_ENTRADA", !cte}};

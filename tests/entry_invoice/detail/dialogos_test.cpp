@@ -934,7 +934,7 @@ TEST_F(DialogosTest, TheTabChangeShowsTheTransitGuideAndWhatTheRowsAndTheKindCal
             };
             EXPECT_EQ(visivel("DATA_EMISSAO"), caso.emissao);
             EXPECT_EQ(visivel("DATA_ENTRADA"), caso.entrada);
-            EXPECT_EQ(visivel("VALOR_FRETE"), caso.frete);
+            EXPECT_EQ(visivel("VALOR_FRETE_DOCUMENTO"), caso.frete);
         });
     }
 }

@@ -1096,7 +1096,7 @@ TEST_F(DocumentosTest, TheRelatedDocumentsTabLocksItsKindWhileLinesExistAndSumsT
         EXPECT_TRUE(aba.checkRateioManual->Visible());
         EXPECT_FALSE(aba.checkRateioManual->Enabled());
         EXPECT_TRUE(grade.Column(QStringLiteral("VALOR_RATEIO"))->Visible());
-        EXPECT_FALSE(grade.Column(QStringLiteral("VALOR_FRETE"))->Visible()) << "freight belongs to outgoing invoices";
+        EXPECT_FALSE(grade.Column(QStringLiteral("VALOR_FRETE_DOCUMENTO"))->Visible()) << "freight belongs to outgoing invoices";
         EXPECT_EQ(grade.FooterText(QStringLiteral("VALOR_RATEIO")), QStringLiteral("85,00"));
         // Each related invoice counts with its own total, not what a line kept of it.
         const double relacionadas = Scalar(QStringLiteral("SELECT SUM(VALOR_TOTAL) FROM VORNA_MAT.NOTA_ENTRADA "
@@ -1119,7 +1119,7 @@ TEST_F(DocumentosTest, TheRelatedDocumentsTabLocksItsKindWhileLinesExistAndSumsT
         data::Query& q = *f.q_DocumentosRelacionados;
         q.First();
         q.Edit();
-        q.FieldByName(u"VALOR_FRETE").SetValue(12.5);
+        q.FieldByName(u"VALOR_FRETE_DOCUMENTO").SetValue(12.5);
         q.Post();
         EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT VALOR_FRETE FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS "
                                                "WHERE ID_NOTA_ENTRADA_DOCUMENTOS = 9621")).toDouble(),
@@ -1142,6 +1142,119 @@ TEST_F(DocumentosTest, TheRelatedDocumentsTabLocksItsKindWhileLinesExistAndSumsT
         EXPECT_EQ(f.MainTable->FieldByName(u"RATEIO_MANUAL").AsInteger(), 0);
         EXPECT_FALSE(grade.Column(QStringLiteral("VALOR_RATEIO"))->Visible());
         f.MainTable->Cancel();
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Altera"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(DocumentosTest, AnOutgoingInvoiceLineShowsItsTotalAndTheFreightItsSalesOrderPays)
+{
+    // Freight invoice 9641 (its category closes freight) refers to outgoing
+    // invoice 9641 of 1500, sold by order 9641 paying its carrier 380, and to
+    // 9642 of 700, sold without an order.
+    InsereNota(9641, 102);
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NS' "
+                        "WHERE SEQUENCIAL_NOTA_ENTRADA = 9641"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    Exec(QStringLiteral("INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, VALOR_FRETE_PAGAR) "
+                        "VALUES (9641, 1, 501, 380)"));
+    for (const auto& [saida, valor, pedido] : {std::tuple{9641, 1500, QStringLiteral("9641")}, {9642, 700, QStringLiteral("NULL")}}) {
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, "
+                            "ESPECIE, CODIGO_CLIENTE, SITUACAO, DATA_EMISSAO, VALOR_TOTAL, SEQUENCIAL_PEDIDO) "
+                            "VALUES (%1, 1, %1, '1', 'NFE', 501, 'A', TRUNC(SYSDATE) - 4, %2, %3)")
+                 .arg(saida)
+                 .arg(valor)
+                 .arg(pedido));
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, "
+                            "SEQUENCIAL_NOTA_ENTRADA, NOTA_SAIDA_RELACIONADA, TIPO, ESPECIE, SERIE, NUMERO_DOCUMENTO) "
+                            "VALUES (%1, 9641, %1, 'S', 'NFE', '1', %1)")
+                 .arg(saida));
+    }
+    ListaNaNota(9641);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        ui::DBGrid& grade = *f.grdDocumentosRelacionados;
+        data::Query& q = *f.q_DocumentosRelacionados;
+        f.PageControl1->SetActivePage(f.tbsDocumentosRelacionados);
+        EXPECT_TRUE(grade.Column(QStringLiteral("VALOR_FRETE_DOCUMENTO"))->Visible())
+            << "an outgoing invoice's freight on a freight invoice of a company closing freight by billing";
+        const auto linha = [&q](int saida) {
+            EXPECT_TRUE(q.Locate(QStringLiteral("ID_NOTA_ENTRADA_DOCUMENTOS"), double(saida)));
+            return std::pair{q.FieldByName(u"VALOR_DOCUMENTO").AsFloat(), q.FieldByName(u"VALOR_FRETE_DOCUMENTO").AsFloat()};
+        };
+        EXPECT_EQ(linha(9641), (std::pair{1500.0, 380.0}));
+        EXPECT_EQ(linha(9642), (std::pair{700.0, 0.0})) << "no sales order, no freight";
+        EXPECT_EQ(grade.FooterText(QStringLiteral("VALOR_DOCUMENTO")), QStringLiteral("2200,00"));
+        EXPECT_EQ(grade.FooterText(QStringLiteral("VALOR_FRETE_DOCUMENTO")), QStringLiteral("380,00"));
+        ui::testing::Screenshot(&f, QStringLiteral("detalhe_documentos_relacionados_saida"));
+
+        // The freight the user types for the carrier is the one the line keeps.
+        linha(9641);
+        q.Edit();
+        q.FieldByName(u"VALOR_FRETE_DOCUMENTO").SetValue(345);
+        q.Post();
+        EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT VALOR_FRETE FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS "
+                                               "WHERE ID_NOTA_ENTRADA_DOCUMENTOS = 9641")).toDouble(),
+                         345);
+        f.Detalhes->Referencias->Reabre();
+        EXPECT_EQ(linha(9641), (std::pair{1500.0, 345.0}));
+
+        // Another kind of invoice shows no freight column.
+        f.MainTable->Edit();
+        f.MainTable->FieldByName(u"EH_FRETE").SetValue(0);
+        f.Detalhes->Referencias->Aba->MostraColunasDoTipo();
+        EXPECT_FALSE(grade.Column(QStringLiteral("VALOR_FRETE_DOCUMENTO"))->Visible());
+        f.MainTable->Cancel();
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Altera"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(DocumentosTest, EachRelatedIncomingInvoiceCarriesTheFreightOfItsOwnPurchaseOrders)
+{
+    // 9650 refers to 9651, which took in orders of 30 (delivered twice) and
+    // 20, to 9652, which took in one of 7.50, and to a client's return 9653,
+    // which carries no purchase freight.
+    for (int nota : {9650, 9651, 9652})
+        InsereNota(nota, 102);
+    InsereDevolucao(9653, 9653);
+    int entrega = 9650;
+    for (const auto& [nota, ordem, frete] :
+         {std::tuple{9651, 96511, QStringLiteral("30")}, {9651, 96511, QString()}, {9651, 96512, QStringLiteral("20")},
+          {9652, 96521, QStringLiteral("7.5")}, {9653, 96531, QStringLiteral("90")}}) {
+        if (!frete.isEmpty())
+            Exec(QStringLiteral("INSERT INTO VORNA_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_FORNECEDOR, "
+                                "FRETE) VALUES (2026, %1, 102, %2)")
+                     .arg(ordem)
+                     .arg(frete));
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, "
+                            "ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (%1, %2, 2026, %3)")
+                 .arg(entrega++)
+                 .arg(nota)
+                 .arg(ordem));
+    }
+    for (int relacionada : {9651, 9652, 9653})
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, "
+                            "SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA_RELACIONADA, TIPO, ESPECIE, SERIE, NUMERO_DOCUMENTO) "
+                            "VALUES (%1, 9650, %1, 'E', 'NF', '1', %1)")
+                 .arg(relacionada));
+    ListaNaNota(9650);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        data::Query& q = *f.q_DocumentosRelacionados;
+        f.PageControl1->SetActivePage(f.tbsDocumentosRelacionados);
+        for (const auto& [relacionada, frete] : {std::pair{9651, 50.0}, {9652, 7.5}, {9653, 0.0}}) {
+            ASSERT_TRUE(q.Locate(QStringLiteral("ID_NOTA_ENTRADA_DOCUMENTOS"), double(relacionada)));
+            EXPECT_DOUBLE_EQ(q.FieldByName(u"VALOR_FRETE_DOCUMENTO").AsFloat(), frete) << relacionada;
+        }
+        // The column shows on freight invoices only; its sum is the grid's all the same.
+        f.grdDocumentosRelacionados->Column(QStringLiteral("VALOR_FRETE_DOCUMENTO"))->SetVisible(true);
+        EXPECT_EQ(f.grdDocumentosRelacionados->FooterText(QStringLiteral("VALOR_FRETE_DOCUMENTO")), QStringLiteral("57,50"))
+            << "each order's freight counted once";
+        EXPECT_EQ(f.grdDocumentosRelacionados->FooterText(QStringLiteral("VALOR_DOCUMENTO")), QStringLiteral("220,00"));
+        ui::testing::Screenshot(&f, QStringLiteral("detalhe_documentos_relacionados_entrada"));
         ClickButton(&f, QStringLiteral("B_Sair"));
     });
     ClickButton(bancada, QStringLiteral("B_Altera"));
