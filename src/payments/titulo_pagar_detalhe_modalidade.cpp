@@ -1021,8 +1021,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaBloqueios()
         core::HabilitaComponentes(pnlBanco, false);
         core::HabilitaComponentes(pgFormaLancamento, false);
         // Locked fields look locked and take no focus, the bank first of all.
-        for (ui::Edit* campo : findChildren<ui::Edit*>())
-            core::HabilitaCampo(campo, 0);
+        // By the widget's own type: the line edits inside combos and date
+        // edits are no edits of ours.
+        for (QWidget* filho : findChildren<QWidget*>())
+            if (auto* campo = dynamic_cast<ui::Edit*>(filho))
+                core::HabilitaCampo(campo, 0);
         cbFormaLancamento->SetEnabled(false);
         for (ui::Button* botao : {B_Novo, B_Grava})
             botao->SetEnabled(false);
