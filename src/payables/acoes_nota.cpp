@@ -42,10 +42,11 @@ void ReabreTitulosDoDetalhe()
     titulos->Open();
 }
 
-// After a payable is removed, the receivables offset against the invoice's
-// payables are read again where the invoice shows them.
-void ReabreCompensadosDoDetalhe(double nota)
+// After payables are added or removed, the invoice's payables and, where the
+// invoice shows them, the receivables offset against them are read again.
+void ReabreTitulosECompensadosDoDetalhe(double nota)
 {
+    ReabreTitulosDoDetalhe();
     if (F_Nota_Entrada_Detalhe_Novo && F_Nota_Entrada_Detalhe_Novo->tbsTituloReceber->TabVisible())
         ReabreTitulosCompensados(*F_Nota_Entrada_Detalhe_Novo, nota);
 }
@@ -158,8 +159,7 @@ public:
                 GeraTitulosPlanoFrete(saldo, plano, compensacoes);
             else
                 AdicionaTituloAvulso(saldo, compensacoes);
-            ReabreTitulosDoDetalhe();
-            ReabreCompensadosDoDetalhe(nota);
+            ReabreTitulosECompensadosDoDetalhe(nota);
         } catch (const ERecusaTitulo& recusa) {
             Recusa(recusa);
         }
@@ -204,8 +204,7 @@ public:
                                ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
                 return;
             ExcluiTitulosDaNota(nota);
-            ReabreTitulosDoDetalhe();
-            return ReabreCompensadosDoDetalhe(nota);
+            return ReabreTitulosECompensadosDoDetalhe(nota);
         }
         const double titulo = titulos.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat();
         const QString origem = titulos.FieldByName(u"ORIGEM").AsString();
@@ -214,8 +213,7 @@ public:
                                                  ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
                 Abort();
             DesvinculaTitulo(nota, titulo);
-            ReabreTitulosDoDetalhe();
-            return ReabreCompensadosDoDetalhe(nota);
+            return ReabreTitulosECompensadosDoDetalhe(nota);
         }
         const QVariant tributacao = titulos.FieldByName(u"SEQUENCIAL_TRIBUTACAO_ENTRADA").Value();
         // A withheld tax's payable goes with the invoice's tax line, never
@@ -228,8 +226,7 @@ public:
             ExcluiTitulo(titulo);
         // Asked or not, the withheld taxes follow what payables the invoice has.
         AtualizaDataPagamentoImpostos(nota, tributacao, empresa);
-        ReabreTitulosDoDetalhe();
-        ReabreCompensadosDoDetalhe(nota);
+        ReabreTitulosECompensadosDoDetalhe(nota);
     }
 };
 
