@@ -18,11 +18,15 @@
 #include "support/test_output.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -156,6 +160,79 @@ inline void ClickButton(QWidget* form, const QString& name)
     auto* button = Find<QAbstractButton>(form, name);
     if (!button) return;
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Clicks the tab of `page` in its tab widget with the mouse, as a user
+// changing tabs does.
+inline void ClickTab(QTabWidget* tabs, QWidget* page)
+{
+    const int index = tabs->indexOf(page);
+    ASSERT_GE(index, 0) << "no tab of " << page->objectName().toStdString();
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+    QApplication::processEvents();
+}
+
+// Clicks (or double-clicks) the cell of a grid with the mouse.
+inline void ClickCell(QAbstractItemView* grid, int row, int column, bool doubleClick = false)
+{
+    const QModelIndex cell = grid->model()->index(row, column);
+    ASSERT_TRUE(cell.isValid()) << "no cell " << row << "," << column;
+    grid->scrollTo(cell);
+    const QPoint centre = grid->visualRect(cell).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    if (doubleClick)
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QApplication::processEvents();
+}
+
+// Chooses the item of a closed combo box with the arrow keys, as a user
+// without the mouse does: Home, then Down until the text matches (case
+// aside). Fails when no item matches.
+inline void ChooseWithKeys(QComboBox* combo, const QString& text)
+{
+    FocusControl(combo);
+    QApplication::processEvents();
+    QTest::keyClick(combo, Qt::Key_Home);
+    for (int step = 0; step < combo->count(); ++step) {
+        if (combo->currentText().compare(text, Qt::CaseInsensitive) == 0)
+            return;
+        QTest::keyClick(combo, Qt::Key_Down);
+    }
+    if (combo->currentText().compare(text, Qt::CaseInsensitive) != 0)
+        ADD_FAILURE() << "no item \"" << text.toStdString() << "\" in " << combo->objectName().toStdString();
+}
+
+namespace detail {
+
+inline void RunInNewWindow(const QWidgetList& open, std::shared_ptr<const std::function<void(QWidget*)>> steps,
+                           QDeadlineTimer deadline)
+{
+    QTimer::singleShot(10, [open, steps, deadline] {
+        QWidget* top = QApplication::activeModalWidget();
+        if (top && !open.contains(top) && top->isVisible()) {
+            Activate(top);
+            (*steps)(top);
+        } else if (deadline.hasExpired()) {
+            ADD_FAILURE() << "no new modal window opened";
+        } else {
+            RunInNewWindow(open, steps, deadline);
+        }
+    });
+}
+
+} // namespace detail
+
+// Runs `steps` in the next modal window that opens, one not on screen now:
+// the dialog that a click inside a modal form opens. Call it just before the
+// click; the steps get the window and must close it.
+inline void InNextModal(std::function<void(QWidget*)> steps)
+{
+    QWidgetList open;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible()) open << window;
+    detail::RunInNewWindow(open, std::make_shared<const std::function<void(QWidget*)>>(std::move(steps)),
+                           QDeadlineTimer(5000));
 }
 
 } // namespace ne::ui::testing

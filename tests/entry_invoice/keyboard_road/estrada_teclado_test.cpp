@@ -1,0 +1,514 @@
+// A clerk's day at the keyboard, through the real windows on the demo data:
+// every value typed key by key and every button clicked with the mouse, the
+// messages answered as the clerk answers them. From the workbench: a new
+// invoice with its header and dates typed, two items through the item form
+// with the automatic rules, the save, the close, the reopen, the payables in
+// instalments with a bank-slip payment method typed from its line, the close
+// again and the print to PDF; then the inbox's manual import and DANFE export.
+// After each step the rows are read back (what is shown is what is stored)
+// and, with NE_SCREENSHOTS=1, a picture is written as road-NN-<step>.png.
+// The last test types the bad inputs a clerk makes into the same fields.
+#include "../detail/bancada_teste.h"
+
+#include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/detail/observacoes_nota.h"
+#include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
+#include "entry_invoice/workbench/nota_entrada_novo.h"
+#include "payables/gerar_parcelas.h"
+#include "payables/titulo_pagar_detalhe.h"
+#include "payments/codigo_barras.h"
+#include "payments/titulo_pagar_detalhe_modalidade.h"
+
+#include "core/string_utils.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/report/text_print.h"
+#include "platform/ui/db_controls.h"
+#include "platform/ui/db_grid.h"
+#include "support/report_pdf.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+extern "C" void ex_imprime_nota_entrada_marqueb(QObject* owner, void* printEngine, double sequencialNotaEntrada);
+
+namespace ne::entry_invoice {
+namespace {
+
+using ui::testing::ClickButton;
+using ui::testing::Find;
+using ui::testing::InNextModal;
+
+const QString kFixtures = QStringLiteral(NE_SOURCE_DIR "/tests/entry_invoice/workbench/fixtures/");
+
+// The invoice the clerk types: number 46010, series 1, model 55, of supplier 102.
+constexpr int kNumero = 46010;
+constexpr int kFornecedor = 102;
+// The purchase category of the demo materials.
+constexpr int kCategoria = 1;
+
+// The NF-e access key of the document, its check digit as SEFAZ computes it.
+QString ChaveDeAcesso(int uf, const QDate& emissao, const QString& cnpj, int serie, int numero)
+{
+    const QString corpo = QString::number(uf) + emissao.toString(QStringLiteral("yyMM")) +
+                          QString(cnpj).remove(QRegularExpression(QStringLiteral("\\D"))) + QStringLiteral("55") +
+                          QStringLiteral("%1").arg(serie, 3, 10, QLatin1Char('0')) +
+                          QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QStringLiteral("1") +
+                          QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0'));
+    return corpo + core::Modulo11(corpo, 9, false);
+}
+
+// The typeable line of a Bradesco slip of `centavos` due on `vencimento`.
+QString LinhaDoBoleto(qint64 centavos, const QDate& vencimento)
+{
+    const QString livre = QStringLiteral("3381260007827139500006330");
+    const QString semDigito = QStringLiteral("2379") + QStringLiteral("%1").arg(payments::FatorVencimento(vencimento), 4, 10, QLatin1Char('0')) +
+                              QStringLiteral("%1").arg(centavos, 10, 10, QLatin1Char('0')) + livre;
+    int soma = 0, peso = 2;
+    for (int i = semDigito.size() - 1; i >= 0; --i) {
+        soma += semDigito[i].digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int resto = 11 - soma % 11;
+    const QString digito = QString::number(resto == 0 || resto > 9 ? 1 : resto);
+    return payments::CodigoBarraParaLinhaDigitavel(semDigito.left(4) + digito + semDigito.mid(4));
+}
+
+class EstradaTest : public ::testing::Test {
+protected:
+    EstradaTest()
+    {
+        standIn.Conn().Session().company = 1;
+        bancada = teste::AbreBancada(erros);
+        // Errors show as the clerk sees them, in a message box the script answers.
+        ui::App().OnException = nullptr;
+        relogio.start();
+    }
+    ~EstradaTest() override
+    {
+        std::printf("[ road ] %s on %s: %lld ms\n", ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                    standIn.IsPostgres() ? "postgres" : "sqlite", static_cast<long long>(relogio.elapsed()));
+        teste::FechaBancada(bancada);
+    }
+
+    TF_Nota_Entrada_Detalhe_Novo& Detalhe() { return *F_Nota_Entrada_Detalhe_Novo; }
+
+    QVariant Valor(const QString& sql, const std::vector<std::pair<const char*, QVariant>>& parametros = {})
+    {
+        data::Params p;
+        for (const auto& [nome, valor] : parametros)
+            p.CreateParam(valor.typeId() == QMetaType::QString ? data::ftString : data::ftFloat, QString::fromLatin1(nome))
+                .SetValue(valor);
+        const std::vector<QVariant> linha = standIn.Db().SelectRow(sql, p);
+        return linha.empty() ? QVariant() : linha.front();
+    }
+    QVariant DaNota(const char* coluna)
+    {
+        return Valor(QStringLiteral("SELECT %1 FROM VORNA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = :N AND "
+                                    "CODIGO_FORNECEDOR = :F")
+                         .arg(QLatin1String(coluna)),
+                     {{"N", double(kNumero)}, {"F", double(kFornecedor)}});
+    }
+    int Conta(const char* tabela, const QString& onde = QStringLiteral("1 = 1"))
+    {
+        return Valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QLatin1String(tabela), onde)).toInt();
+    }
+
+    // road-NN-<passo>.png of the window as it stands.
+    void Foto(QWidget* janela, const char* passo)
+    {
+        ui::testing::Screenshot(janela, QStringLiteral("road-%1-%2").arg(++passos, 2, 10, QLatin1Char('0')).arg(QLatin1String(passo)));
+    }
+
+    // Clicks the field, types the text key by key over what it held and
+    // leaves the field with Tab, as a clerk does.
+    static void Digita(QWidget* janela, const char* campo, const QString& texto)
+    {
+        QWidget* controle = Find(janela, QString::fromLatin1(campo));
+        if (!controle)
+            return;
+        ui::FocusControl(controle);
+        QApplication::processEvents();
+        QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : controle;
+        QTest::keyClick(alvo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(alvo, Qt::Key_Delete);
+        QTest::keyClicks(alvo, texto);
+        QTest::keyClick(alvo, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    static QString Mostrado(QWidget* janela, const char* campo)
+    {
+        QWidget* controle = Find(janela, QString::fromLatin1(campo));
+        if (auto* linha = qobject_cast<QLineEdit*>(controle))
+            return linha->text();
+        if (auto* linha = controle ? controle->findChild<QLineEdit*>() : nullptr)
+            return linha->text();
+        return {};
+    }
+
+    // The header of the clerk's invoice, typed field by field.
+    void DigitaCabecalho(TF_Nota_Entrada_Detalhe_Novo& f, const QDate& emissao, const QDate& entrada)
+    {
+        if (f.DBEdit5->isEnabled())
+            Digita(&f, "DBEdit5", QStringLiteral("1"));
+        Digita(&f, "DBEdit28", QString::number(kCategoria));
+        Digita(&f, "DBEdit1", QString::number(kFornecedor));
+        if (f.DBEdtModeloDocumento->isEnabled())
+            Digita(&f, "DBEdtModeloDocumento", QStringLiteral("55"));
+        Digita(&f, "DBEdtSerie", QStringLiteral("1"));
+        Digita(&f, "DBEdit4", QString::number(kNumero));
+        Digita(&f, "DBDateEdit1", emissao.toString(QStringLiteral("ddMMyyyy")));
+        Digita(&f, "DBDateEntrada", entrada.toString(QStringLiteral("dd/MM/yyyy")));
+    }
+
+    // Itens -> Adiciona, the product, quantity and unit value typed in the
+    // item form, Grava. `passos` runs in the form before the save.
+    void NovoItem(TF_Nota_Entrada_Detalhe_Novo& f, const QString& produto, const QString& quantidade,
+                  const QString& unitario, const char* foto)
+    {
+        ui::testing::ClickTab(f.PageControl1, f.TabSheetItens);
+        InNextModal([=](QWidget* janela) {
+            auto* item = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(janela);
+            ASSERT_NE(item, nullptr) << janela->objectName().toStdString();
+            Digita(item, "DBEdit1", produto);
+            Digita(item, "DBEdit13", quantidade);
+            Digita(item, "DBEdit3", unitario);
+            EXPECT_FALSE(item->MainTable->FieldByName(u"CODIGO_NATUREZA_OPERACAO").AsString().isEmpty())
+                << "the automatic rules give the CFOP of product " << produto.toStdString();
+            Foto(item, foto);
+            ClickButton(item, QStringLiteral("B_Grava"));
+            if (item->isVisible()) {
+                ADD_FAILURE() << "the item form refused the save of product " << produto.toStdString();
+                QTest::keyClick(item, Qt::Key_Escape);
+                if (item->isVisible())
+                    item->Close();
+            }
+        });
+        ClickButton(&f, QStringLiteral("b_add_item"));
+    }
+
+    test::StandInDb standIn;
+    ui::testing::ScriptedDialogs dialogs;
+    TF_Nota_Entrada_Novo* bancada = nullptr;
+    QStringList erros;
+    int passos = 0;
+    QElapsedTimer relogio;
+};
+
+TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPrinted)
+{
+    const QDate hoje = QDate::currentDate();
+    const QDate emissao = hoje.addDays(-3);
+    const QDate entrada = hoje.addDays(-1);
+    const QDate vencimento = entrada.addDays(30);
+    double sequencial = 0;
+    Foto(bancada, "bancada");
+
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        Foto(&f, "novo");
+        DigitaCabecalho(f, emissao, entrada);
+        EXPECT_EQ(Mostrado(&f, "DBDateEdit1"), emissao.toString(QStringLiteral("dd/MM/yyyy")))
+            << "typed as ddMMyyyy";
+        EXPECT_EQ(Mostrado(&f, "DBDateEntrada"), entrada.toString(QStringLiteral("dd/MM/yyyy")));
+        const QString chave = ChaveDeAcesso(41, emissao, f.DBEdtCNPJPessoa->text(), 1, kNumero);
+        Digita(&f, "DBEdit_ChaveAcessoNFe", chave);
+        EXPECT_EQ(f.DBEdtModeloDocumento->text(), QStringLiteral("55"));
+        Foto(&f, "cabecalho");
+
+        NovoItem(f, QStringLiteral("2001"), QStringLiteral("10"), QStringLiteral("25,00"), "item-1");
+        sequencial = DaNota("SEQUENCIAL_NOTA_ENTRADA").toDouble();
+        ASSERT_GT(sequencial, 0) << "the header is stored with the first item";
+        EXPECT_EQ(DaNota("DATA_EMISSAO").toDate(), emissao) << "what is shown is what is stored";
+        EXPECT_EQ(DaNota("DATA_ENTRADA").toDate(), entrada);
+        NovoItem(f, QStringLiteral("2002"), QStringLiteral("5"), QStringLiteral("20,00"), "item-2");
+        const QString daNota = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA = %1").arg(sequencial);
+        EXPECT_EQ(Conta("VORNA_MAT.ITEM_ENTRADA", daNota), 2);
+        EXPECT_EQ(f.grdItens->RowCount(), 2) << "the grid shows the stored items";
+        EXPECT_EQ(Conta("VORNA_MAT.ITEM_ENTRADA", daNota + QStringLiteral(" AND (QUANTIDADE IS NULL OR "
+                                                                          "VALOR_UNITARIO_ITEM IS NULL OR "
+                                                                          "CODIGO_NATUREZA_OPERACAO IS NULL)")),
+                  0);
+        Foto(&f, "itens");
+
+        // The products' total of the paper document, typed in the footer.
+        Digita(&f, "DBEdit7", QStringLiteral("350,00"));
+        ClickButton(&f, QStringLiteral("B_Grava"));
+        Foto(&f, "gravada");
+        EXPECT_EQ(DaNota("CHAVE_ACESSO_NFE").toString(), chave);
+        EXPECT_EQ(DaNota("TOTAL_PRODUTOS").toDouble(), 350.0);
+        if (f.b_conferir_nota->Caption() == u"&Fechar Nota")
+            ClickButton(&f, QStringLiteral("b_conferir_nota"));
+        EXPECT_EQ(DaNota("SITUACAO").toString(), QStringLiteral("F")) << "closed";
+        EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota"));
+        Foto(&f, "fechada");
+
+        ClickButton(&f, QStringLiteral("b_conferir_nota"));
+        EXPECT_EQ(DaNota("SITUACAO").toString(), QStringLiteral("A")) << "reopened";
+        EXPECT_EQ(f.DBEdit_ChaveAcessoNFe->text(), chave) << "the key stays on screen";
+        EXPECT_EQ(DaNota("CHAVE_ACESSO_NFE").toString(), chave);
+        EXPECT_EQ(f.grdItens->RowCount(), 2);
+        Foto(&f, "reaberta");
+
+        // Financeiro -> Adiciona: the payable of the invoice's total in three
+        // instalments, the last paid by a bank slip typed from its line.
+        ui::testing::ClickTab(f.PageControl1, f.tbsFinanceiro);
+        const double total = DaNota("VALOR_TOTAL").toDouble();
+        const qint64 parcela = qRound64(total * 100) / 3;
+        dialogs.Expect(QStringLiteral("Confirma a criação das parcelas?"), ui::mrYes)
+            .Expect(QStringLiteral("Parcelas geradas com sucesso"));
+        InNextModal([&](QWidget* w) {
+            auto* titulo = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe*>(w);
+            ASSERT_NE(titulo, nullptr) << w->objectName().toStdString();
+            Digita(titulo, "DBDateEdit2", vencimento.toString(QStringLiteral("ddMMyyyy")));
+            Digita(titulo, "DBEdit7", QLocale(QLocale::Portuguese, QLocale::Brazil).toString(parcela / 100.0, 'f', 2));
+            Foto(titulo, "titulo");
+            InNextModal([&](QWidget* g) {
+                Digita(g, "Edit1", QStringLiteral("2"));
+                Foto(g, "parcelas");
+                ClickButton(g, QStringLiteral("B_OK"));
+                if (g->isVisible())
+                    QTest::keyClick(g, Qt::Key_Escape);
+            });
+            ClickButton(titulo, QStringLiteral("b_parcela"));
+            EXPECT_EQ(Conta("VORNA_FIN.TITULO_PAGAR", daNota), 3) << "the payable and two more instalments";
+
+            // Modalidades de Pagamento -> Adiciona on the last instalment.
+            const qint64 ultima = qRound64(total * 100) - 2 * parcela;
+            const QDate vencimentoUltima = vencimento.addDays(60);
+            const QString linha = LinhaDoBoleto(ultima, vencimentoUltima);
+            InNextModal([&](QWidget* lista) {
+                InNextModal([&](QWidget* m) {
+                    auto* forma = dynamic_cast<payments::TF_Titulo_Pagar_Detalhe_Modalidade*>(m);
+                    ASSERT_NE(forma, nullptr) << m->objectName().toStdString();
+                    Digita(forma, "DBEdit2", QStringLiteral("1"));
+                    ui::testing::ChooseWithKeys(forma->cbFormaLancamento,
+                                                QStringLiteral("Pagamento de Títulos de Outros Bancos"));
+                    QApplication::processEvents();
+                    EXPECT_TRUE(forma->rgTipoPessoa->ItemButton(1)->isChecked())
+                        << "the supplier's CNPJ keeps the payee a company (Jurídica)";
+                    Digita(forma, "dbtCodBancoBoleto", QStringLiteral("237"));
+                    QTest::mouseClick(forma->rgTipoLayout->ItemButton(1), Qt::LeftButton);
+                    Digita(forma, "edtCodBar", linha);
+                    EXPECT_EQ(forma->MainTable->FieldByName(u"LINHA_DIGITAVEL_BOLETO").AsString(), linha);
+                    Digita(forma, "dbePagamentoBoleto", vencimentoUltima.toString(QStringLiteral("dd/MM/yyyy")));
+                    Foto(forma, "modalidade");
+                    ClickButton(forma, QStringLiteral("B_Grava"));
+                    if (forma->isVisible()) {
+                        ADD_FAILURE() << "the payment method was not saved";
+                        forma->MainTable->Cancel();
+                        forma->Close();
+                    }
+                });
+                ClickButton(lista, QStringLiteral("SpeedButton1"));
+                Foto(lista, "modalidades");
+                QTest::keyClick(lista, Qt::Key_Escape);
+                if (lista->isVisible())
+                    dynamic_cast<ui::Form*>(lista)->Close();
+            });
+            ClickButton(titulo, QStringLiteral("b_modalidade"));
+            EXPECT_EQ(Valor(QStringLiteral("SELECT M.LINHA_DIGITAVEL_BOLETO FROM VORNA_FIN.TITULO_PAGAR_MODALIDADE M "
+                                           "JOIN VORNA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = "
+                                           "M.SEQUENCIAL_TITULO_PAGAR WHERE T.") +
+                            daNota)
+                          .toString(),
+                      linha);
+            ClickButton(titulo, QStringLiteral("B_Grava"));
+            if (titulo->isVisible()) {
+                ADD_FAILURE() << "the payable window stayed open after Grava";
+                titulo->Close();
+            }
+        });
+        ClickButton(&f, QStringLiteral("b_add_vencimento"));
+        EXPECT_NEAR(Valor(QStringLiteral("SELECT SUM(VALOR) FROM VORNA_FIN.TITULO_PAGAR WHERE ") + daNota).toDouble(),
+                    total, 0.001)
+            << "the instalments add up to the invoice";
+        EXPECT_EQ(f.grdTitulos->RowCount(), 3);
+        Foto(&f, "financeiro");
+
+        ClickButton(&f, QStringLiteral("b_conferir_nota"));
+        EXPECT_EQ(DaNota("SITUACAO").toString(), QStringLiteral("F")) << "closed again";
+        Foto(&f, "fechada-de-novo");
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    dialogs.VerifyDone();
+    Foto(bancada, "lista");
+    ASSERT_GT(sequencial, 0);
+
+    // The print layout the host prints the invoice with, into a PDF.
+    report::TextPrintEngine motor;
+    motor.PrintToPrinter = false;
+    QStringList errosDoMotor;
+    motor.OnError = [&](const QString& mensagem) { errosDoMotor << mensagem; };
+    QObject dono;
+    dialogs.ExpectPrinterSetup();
+    ex_imprime_nota_entrada_marqueb(&dono, &motor, sequencial);
+    EXPECT_TRUE(errosDoMotor.isEmpty()) << errosDoMotor.join(u'\n').toStdString();
+    const QString pdf = QDir(ui::testing::OutputDir()).filePath(QStringLiteral("road-nota.pdf"));
+    QDir().mkpath(ui::testing::OutputDir());
+    motor.SavePdf(pdf);
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(report::test::PdfPageText(pdf, 1).contains(QString::number(kNumero))) << report::test::PdfPageText(pdf, 1).toStdString();
+    if (!qEnvironmentVariableIsEmpty("NE_SCREENSHOTS"))
+        report::test::SaveFirstPagePng(pdf);
+}
+
+TEST_F(EstradaTest, TheInboxImportsAFileByHandAndExportsItsDanfe)
+{
+    QFile xml(kFixtures + QStringLiteral("nfe-embalagens-46001.xml"));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    const QString chave =
+        QRegularExpression(QStringLiteral("<chNFe>(\\d{44})</chNFe>")).match(QString::fromUtf8(xml.readAll())).captured(1);
+    ASSERT_EQ(chave.size(), 44);
+
+    ui::testing::ClickTab(bancada->pgPrincipal, bancada->tsImportacaoXML);
+    Digita(bancada, "cxDataInicial", QDate::currentDate().addYears(-3).toString(QStringLiteral("dd/MM/yyyy")));
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    Foto(bancada, "caixa-entrada");
+
+    dialogs.ExpectFile(ui::DialogRequest::Kind::OpenFile, {xml.fileName()});
+    ClickButton(bancada, QStringLiteral("btnImportarManual"));
+    const QString log = bancada->redtResultado->Lines().join(u'\n');
+    EXPECT_TRUE(log.contains(u"sucesso")) << log.toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :C"), {{"C", chave}}).toInt(), 1)
+        << "the file is stored";
+    Foto(bancada, "importada");
+
+    // Tick the document's row with the mouse.
+    ui::DBGrid* grade = bancada->grd_ImportacaoXml;
+    int linha = -1;
+    for (int i = 0; i < grade->RowCount() && linha < 0; ++i)
+        if (grade->CellValue(i, QStringLiteral("CHAVE")).toString() == chave)
+            linha = i;
+    ASSERT_GE(linha, 0) << "the imported document is listed";
+    ui::testing::ClickCell(grade, linha, 0);
+    EXPECT_EQ(bancada->QtdeSelecionadas(), 1) << "the row is ticked";
+
+    QTemporaryDir pasta;
+    dialogs.ExpectFile(ui::DialogRequest::Kind::SelectFolder, {pasta.path()});
+    dialogs.Expect(QStringLiteral("exportado(s) com sucesso"));
+    ClickButton(bancada, QStringLiteral("btnArquivoRTM"));
+    Foto(bancada, "danfe");
+    const QString danfe = QDir(pasta.path()).filePath(chave + QStringLiteral("-NFE.pdf"));
+    EXPECT_TRUE(QFileInfo::exists(danfe)) << "no DANFE in " << pasta.path().toStdString() << ": "
+                                          << QDir(pasta.path()).entryList().join(u' ').toStdString();
+    EXPECT_GT(report::test::PdfPageCount(danfe), 0);
+}
+
+// The bad inputs a clerk types, each into its real field of a new invoice
+// (or of its item form): the message it gives, and nothing stored from it.
+// Where the wording of a message is still the mender's choice, the row holds
+// its essential words.
+TEST_F(EstradaTest, EachBadInputIsRefusedWithItsMessageAndNothingIsStored)
+{
+    enum class Janela { Cabecalho, Item };
+    // How the clerk goes on after typing: Tab to the next field, Esc, or
+    // Sair of the window with the changes.
+    enum class Depois { Tab, Esc, Sair };
+    struct Caso {
+        const char* nome;
+        Janela janela;
+        const char* campo;
+        QString texto;
+        Depois depois;
+        // The message's essential words; empty when the field itself keeps
+        // the text within the column (no message needed).
+        const char* mensagem;
+    };
+    const QDate emissao = QDate::currentDate().addDays(-3);
+    QString chaveErrada = ChaveDeAcesso(41, emissao, QStringLiteral("23.456.789/0001-06"), 1, kNumero);
+    chaveErrada[43] = QChar(u'0' + (chaveErrada[43].digitValue() + 1) % 10);
+    const Caso casos[] = {
+        {"letters in the number", Janela::Cabecalho, "DBEdit4", QStringLiteral("46002ABC"), Depois::Tab,
+         "'46002ABC' não é um valor numérico válido"},
+        {"invalid CNPJ", Janela::Cabecalho, "DBEdtCNPJPessoa", QStringLiteral("12.345.678/0001-00"), Depois::Tab, "CNPJ"},
+        {"wrong check digit of the key", Janela::Cabecalho, "DBEdit_ChaveAcessoNFe", chaveErrada, Depois::Tab,
+         "Chave"},
+        {"31/02/2026 as issue date", Janela::Cabecalho, "DBDateEdit1", QStringLiteral("31/02/2026"), Depois::Tab,
+         "31/02/2026"},
+        {"20-digit freight", Janela::Cabecalho, "DBEdit6", QStringLiteral("12345678901234567890"), Depois::Tab, "Frete"},
+        {"5 000 characters of remarks", Janela::Cabecalho, "DBMemoObservacoes", QString(5000, u'x'), Depois::Tab, ""},
+        {"leaving with changes", Janela::Cabecalho, "DBEdit4", QStringLiteral("46011"), Depois::Sair, ""},
+        {"letters in the quantity", Janela::Item, "DBEdit13", QStringLiteral("10A"), Depois::Tab,
+         "'10A' não é um valor numérico válido"},
+        {"negative quantity", Janela::Item, "DBEdit13", QStringLiteral("-5"), Depois::Tab, "Quantidade"},
+        {"Esc in the middle of an item", Janela::Item, "DBEdit13", QStringLiteral("7"), Depois::Esc, ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const int notas = Conta("VORNA_MAT.NOTA_ENTRADA");
+        const int itens = Conta("VORNA_MAT.ITEM_ENTRADA");
+        const QString mensagem = QString::fromUtf8(caso.mensagem);
+        // Types the case's text into its field of `janela` and goes on as the clerk does.
+        const auto digitaOCaso = [&](QWidget* janela) {
+            QWidget* campo = Find(janela, QString::fromLatin1(caso.campo));
+            ASSERT_NE(campo, nullptr);
+            if (auto* memo = qobject_cast<QPlainTextEdit*>(campo)) {
+                ui::FocusControl(memo);
+                QTest::keyClicks(memo, caso.texto);
+                if (auto* observacoes = dynamic_cast<ui::DBMemo*>(memo)) {
+                    const int coluna = observacoes->Field() ? observacoes->Field()->Size() : 0;
+                    EXPECT_TRUE(coluna <= 0 || memo->toPlainText().size() <= coluna)
+                        << "the remarks keep to the column's " << coluna << " characters";
+                }
+            } else {
+                ui::FocusControl(campo);
+                QApplication::processEvents();
+                QTest::keyClicks(QApplication::focusWidget(), caso.texto);
+            }
+            if (!mensagem.isEmpty() && caso.depois == Depois::Tab)
+                dialogs.Expect(mensagem);
+            if (caso.depois == Depois::Tab) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QApplication::processEvents();
+                if (!mensagem.isEmpty())
+                    EXPECT_TRUE(campo == QApplication::focusWidget() || campo->isAncestorOf(QApplication::focusWidget()))
+                        << "the focus stays on the refused field";
+            } else if (caso.depois == Depois::Esc) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                QApplication::processEvents();
+            }
+            Foto(janela, caso.campo);
+        };
+        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        ui::testing::WhileModal([&] {
+            TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+            if (caso.janela == Janela::Cabecalho) {
+                if (caso.campo == QLatin1String("DBMemoObservacoes"))
+                    ui::testing::ClickTab(f.PageControl1, f.Observacoes->tbsObservacoes);
+                digitaOCaso(&f);
+            } else {
+                DigitaCabecalho(f, emissao, QDate::currentDate());
+                InNextModal([&](QWidget* item) {
+                    Digita(item, "DBEdit1", QStringLiteral("2001"));
+                    digitaOCaso(item);
+                    if (item->isVisible()) {
+                        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+                        ClickButton(item, QStringLiteral("B_Sair"));
+                    }
+                });
+                ClickButton(&f, QStringLiteral("b_add_item"));
+            }
+            ClickButton(&f, QStringLiteral("B_Sair"));
+        });
+        ClickButton(bancada, QStringLiteral("B_Novo"));
+        dialogs.VerifyDone();
+        if (caso.janela == Janela::Cabecalho)
+            EXPECT_EQ(Conta("VORNA_MAT.NOTA_ENTRADA"), notas) << "no invoice stored";
+        EXPECT_EQ(Conta("VORNA_MAT.ITEM_ENTRADA"), itens) << "no item stored";
+    }
+}
+
+} // namespace
+} // namespace ne::entry_invoice
