@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -205,18 +206,28 @@ inline void ChooseWithKeys(QComboBox* combo, const QString& text)
 
 namespace detail {
 
-inline void RunInNewWindow(const QWidgetList& open, std::shared_ptr<const std::function<void(QWidget*)>> steps,
-                           QDeadlineTimer deadline)
+inline void RunInNewWindow(const QWidgetList& open, QPointer<QWidget> opener, bool hadOpener,
+                           std::shared_ptr<const std::function<void(QWidget*)>> steps, QDeadlineTimer deadline)
 {
-    QTimer::singleShot(10, [open, steps, deadline] {
+    QTimer::singleShot(10, [open, opener, hadOpener, steps, deadline] {
         QWidget* top = QApplication::activeModalWidget();
         if (top && !open.contains(top) && top->isVisible()) {
             Activate(top);
             (*steps)(top);
-        } else if (deadline.hasExpired()) {
+            QApplication::processEvents();
+            // A window the steps could not close is closed here, so that a
+            // refusal fails the test instead of hanging it.
+            auto* form = dynamic_cast<Form*>(top);
+            if (form && form->isVisible() && form->IsModal() && form->ModalResult() == mrNone) {
+                ADD_FAILURE() << "the modal form " << form->objectName().toStdString() << " was left open";
+                form->done(mrCancel);
+            }
+        } else if (deadline.hasExpired() || (hadOpener && (!opener || !opener->isVisible()))) {
+            // The click opened nothing (a message refused it, say), and the
+            // window it was made in has gone since.
             ADD_FAILURE() << "no new modal window opened";
         } else {
-            RunInNewWindow(open, steps, deadline);
+            RunInNewWindow(open, opener, hadOpener, steps, deadline);
         }
     });
 }
@@ -225,14 +236,40 @@ inline void RunInNewWindow(const QWidgetList& open, std::shared_ptr<const std::f
 
 // Runs `steps` in the next modal window that opens, one not on screen now:
 // the dialog that a click inside a modal form opens. Call it just before the
-// click; the steps get the window and must close it.
+// click; the steps get the window and must close it (a form left open is
+// closed with Cancel and the test fails).
 inline void InNextModal(std::function<void(QWidget*)> steps)
 {
     QWidgetList open;
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible()) open << window;
-    detail::RunInNewWindow(open, std::make_shared<const std::function<void(QWidget*)>>(std::move(steps)),
+    QWidget* opener = QApplication::activeModalWidget();
+    detail::RunInNewWindow(open, opener, opener != nullptr, std::make_shared<const std::function<void(QWidget*)>>(std::move(steps)),
                            QDeadlineTimer(5000));
 }
+
+// While it lives, fails the test for every modal form that opens over
+// `window` and closes it with Cancel: for steps after which no window of
+// the module may be left waiting (a lookup or notice the test does not
+// drive would otherwise hang it).
+class NoModalOver {
+public:
+    explicit NoModalOver(QWidget* window) : window_(window)
+    {
+        timer_.setInterval(50);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* top = dynamic_cast<Form*>(QApplication::activeModalWidget());
+            if (!top || top == window_ || !top->isVisible() || !top->IsModal() || top->ModalResult() != mrNone) return;
+            ADD_FAILURE() << "the window " << top->objectName().toStdString() << " (\"" << top->windowTitle().toStdString()
+                          << "\") opened over " << (window_ ? window_->objectName().toStdString() : std::string());
+            top->done(mrCancel);
+        });
+        timer_.start();
+    }
+
+private:
+    QPointer<QWidget> window_;
+    QTimer timer_;
+};
 
 } // namespace ne::ui::testing

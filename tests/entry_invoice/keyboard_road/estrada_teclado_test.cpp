@@ -15,6 +15,7 @@
 #include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 #include "payables/gerar_parcelas.h"
+#include "payables/titulo_pagar.h"
 #include "payables/titulo_pagar_detalhe.h"
 #include "payments/codigo_barras.h"
 #include "payments/titulo_pagar_detalhe_modalidade.h"
@@ -40,8 +41,6 @@
 
 #include <gtest/gtest.h>
 
-extern "C" void ex_imprime_nota_entrada_marqueb(QObject* owner, void* printEngine, double sequencialNotaEntrada);
-
 namespace ne::entry_invoice {
 namespace {
 
@@ -57,11 +56,16 @@ constexpr int kFornecedor = 102;
 // The purchase category of the demo materials.
 constexpr int kCategoria = 1;
 
+QString Digitos(QString texto)
+{
+    return texto.remove(QRegularExpression(QStringLiteral("\\D")));
+}
+
 // The NF-e access key of the document, its check digit as SEFAZ computes it.
 QString ChaveDeAcesso(int uf, const QDate& emissao, const QString& cnpj, int serie, int numero)
 {
-    const QString corpo = QString::number(uf) + emissao.toString(QStringLiteral("yyMM")) +
-                          QString(cnpj).remove(QRegularExpression(QStringLiteral("\\D"))) + QStringLiteral("55") +
+    const QString corpo = QString::number(uf) + emissao.toString(QStringLiteral("yyMM")) + Digitos(cnpj) +
+                          QStringLiteral("55") +
                           QStringLiteral("%1").arg(serie, 3, 10, QLatin1Char('0')) +
                           QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QStringLiteral("1") +
                           QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0'));
@@ -146,6 +150,11 @@ protected:
         QTest::keyClick(alvo, Qt::Key_Tab);
         QApplication::processEvents();
     }
+    // Where the keys go: the focused control, else the field itself.
+    static QWidget* Focado(QWidget* campo)
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : campo;
+    }
     static QString Mostrado(QWidget* janela, const char* campo)
     {
         QWidget* controle = Find(janela, QString::fromLatin1(campo));
@@ -169,6 +178,7 @@ protected:
         Digita(&f, "DBEdit4", QString::number(kNumero));
         Digita(&f, "DBDateEdit1", emissao.toString(QStringLiteral("ddMMyyyy")));
         Digita(&f, "DBDateEntrada", entrada.toString(QStringLiteral("dd/MM/yyyy")));
+        Digita(&f, "DBEdit_ChaveAcessoNFe", ChaveDeAcesso(41, emissao, f.DBEdtCNPJPessoa->text(), 1, kNumero));
     }
 
     // Itens -> Adiciona, the product, quantity and unit value typed in the
@@ -180,6 +190,8 @@ protected:
         InNextModal([=](QWidget* janela) {
             auto* item = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(janela);
             ASSERT_NE(item, nullptr) << janela->objectName().toStdString();
+            // The rules are found: no window asks for what is missing.
+            ui::testing::NoModalOver semJanelas(item);
             Digita(item, "DBEdit1", produto);
             Digita(item, "DBEdit13", quantidade);
             Digita(item, "DBEdit3", unitario);
@@ -187,12 +199,8 @@ protected:
                 << "the automatic rules give the CFOP of product " << produto.toStdString();
             Foto(item, foto);
             ClickButton(item, QStringLiteral("B_Grava"));
-            if (item->isVisible()) {
+            if (item->isVisible())
                 ADD_FAILURE() << "the item form refused the save of product " << produto.toStdString();
-                QTest::keyClick(item, Qt::Key_Escape);
-                if (item->isVisible())
-                    item->Close();
-            }
         });
         ClickButton(&f, QStringLiteral("b_add_item"));
     }
@@ -222,7 +230,7 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
             << "typed as ddMMyyyy";
         EXPECT_EQ(Mostrado(&f, "DBDateEntrada"), entrada.toString(QStringLiteral("dd/MM/yyyy")));
         const QString chave = ChaveDeAcesso(41, emissao, f.DBEdtCNPJPessoa->text(), 1, kNumero);
-        Digita(&f, "DBEdit_ChaveAcessoNFe", chave);
+        EXPECT_EQ(Digitos(f.DBEdit_ChaveAcessoNFe->text()), chave);
         EXPECT_EQ(f.DBEdtModeloDocumento->text(), QStringLiteral("55"));
         Foto(&f, "cabecalho");
 
@@ -231,7 +239,7 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
         ASSERT_GT(sequencial, 0) << "the header is stored with the first item";
         EXPECT_EQ(DaNota("DATA_EMISSAO").toDate(), emissao) << "what is shown is what is stored";
         EXPECT_EQ(DaNota("DATA_ENTRADA").toDate(), entrada);
-        NovoItem(f, QStringLiteral("2002"), QStringLiteral("5"), QStringLiteral("20,00"), "item-2");
+        NovoItem(f, QStringLiteral("3001"), QStringLiteral("5"), QStringLiteral("20,00"), "item-2");
         const QString daNota = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA = %1").arg(sequencial);
         EXPECT_EQ(Conta("VORNA_MAT.ITEM_ENTRADA", daNota), 2);
         EXPECT_EQ(f.grdItens->RowCount(), 2) << "the grid shows the stored items";
@@ -241,6 +249,10 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
                   0);
         Foto(&f, "itens");
 
+        {
+        // From the save to the reopen no window may stay waiting (the
+        // divergence list of a refused close, say).
+        ui::testing::NoModalOver semJanelas(&f);
         // The products' total of the paper document, typed in the footer.
         Digita(&f, "DBEdit7", QStringLiteral("350,00"));
         ClickButton(&f, QStringLiteral("B_Grava"));
@@ -255,10 +267,11 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
 
         ClickButton(&f, QStringLiteral("b_conferir_nota"));
         EXPECT_EQ(DaNota("SITUACAO").toString(), QStringLiteral("A")) << "reopened";
-        EXPECT_EQ(f.DBEdit_ChaveAcessoNFe->text(), chave) << "the key stays on screen";
+        EXPECT_EQ(Digitos(f.DBEdit_ChaveAcessoNFe->text()), chave) << "the key stays on screen";
         EXPECT_EQ(DaNota("CHAVE_ACESSO_NFE").toString(), chave);
         EXPECT_EQ(f.grdItens->RowCount(), 2);
         Foto(&f, "reaberta");
+        }
 
         // Financeiro -> Adiciona: the payable of the invoice's total in three
         // instalments, the last paid by a bank slip typed from its line.
@@ -291,6 +304,7 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
                 InNextModal([&](QWidget* m) {
                     auto* forma = dynamic_cast<payments::TF_Titulo_Pagar_Detalhe_Modalidade*>(m);
                     ASSERT_NE(forma, nullptr) << m->objectName().toStdString();
+                    ui::testing::NoModalOver semJanelas(forma);
                     Digita(forma, "DBEdit2", QStringLiteral("1"));
                     ui::testing::ChooseWithKeys(forma->cbFormaLancamento,
                                                 QStringLiteral("Pagamento de Títulos de Outros Bancos"));
@@ -304,17 +318,11 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
                     Digita(forma, "dbePagamentoBoleto", vencimentoUltima.toString(QStringLiteral("dd/MM/yyyy")));
                     Foto(forma, "modalidade");
                     ClickButton(forma, QStringLiteral("B_Grava"));
-                    if (forma->isVisible()) {
-                        ADD_FAILURE() << "the payment method was not saved";
-                        forma->MainTable->Cancel();
-                        forma->Close();
-                    }
+                    EXPECT_FALSE(forma->isVisible()) << "the payment method was not saved";
                 });
                 ClickButton(lista, QStringLiteral("SpeedButton1"));
                 Foto(lista, "modalidades");
                 QTest::keyClick(lista, Qt::Key_Escape);
-                if (lista->isVisible())
-                    dynamic_cast<ui::Form*>(lista)->Close();
             });
             ClickButton(titulo, QStringLiteral("b_modalidade"));
             EXPECT_EQ(Valor(QStringLiteral("SELECT M.LINHA_DIGITAVEL_BOLETO FROM VORNA_FIN.TITULO_PAGAR_MODALIDADE M "
@@ -324,10 +332,7 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
                           .toString(),
                       linha);
             ClickButton(titulo, QStringLiteral("B_Grava"));
-            if (titulo->isVisible()) {
-                ADD_FAILURE() << "the payable window stayed open after Grava";
-                titulo->Close();
-            }
+            EXPECT_FALSE(titulo->isVisible()) << "the payable window stayed open after Grava";
         });
         ClickButton(&f, QStringLiteral("b_add_vencimento"));
         EXPECT_NEAR(Valor(QStringLiteral("SELECT SUM(VALOR) FROM VORNA_FIN.TITULO_PAGAR WHERE ") + daNota).toDouble(),
@@ -336,6 +341,7 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
         EXPECT_EQ(f.grdTitulos->RowCount(), 3);
         Foto(&f, "financeiro");
 
+        ui::testing::NoModalOver semJanelas(&f);
         ClickButton(&f, QStringLiteral("b_conferir_nota"));
         EXPECT_EQ(DaNota("SITUACAO").toString(), QStringLiteral("F")) << "closed again";
         Foto(&f, "fechada-de-novo");
@@ -346,14 +352,15 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
     Foto(bancada, "lista");
     ASSERT_GT(sequencial, 0);
 
-    // The print layout the host prints the invoice with, into a PDF.
+    // The print layout the host's print command calls for the invoice (as
+    // its export ex_imprime_nota_entrada_marqueb does), into a PDF.
     report::TextPrintEngine motor;
     motor.PrintToPrinter = false;
     QStringList errosDoMotor;
     motor.OnError = [&](const QString& mensagem) { errosDoMotor << mensagem; };
     QObject dono;
     dialogs.ExpectPrinterSetup();
-    ex_imprime_nota_entrada_marqueb(&dono, &motor, sequencial);
+    core::Road<core::ILayoutImpressao>::Get(QStringLiteral("ImprimeNotaEntradaMarqueb")).Imprime(&dono, &motor, sequencial);
     EXPECT_TRUE(errosDoMotor.isEmpty()) << errosDoMotor.join(u'\n').toStdString();
     const QString pdf = QDir(ui::testing::OutputDir()).filePath(QStringLiteral("road-nota.pdf"));
     QDir().mkpath(ui::testing::OutputDir());
@@ -397,7 +404,6 @@ TEST_F(EstradaTest, TheInboxImportsAFileByHandAndExportsItsDanfe)
 
     QTemporaryDir pasta;
     dialogs.ExpectFile(ui::DialogRequest::Kind::SelectFolder, {pasta.path()});
-    dialogs.Expect(QStringLiteral("exportado(s) com sucesso"));
     ClickButton(bancada, QStringLiteral("btnArquivoRTM"));
     Foto(bancada, "danfe");
     const QString danfe = QDir(pasta.path()).filePath(chave + QStringLiteral("-NFE.pdf"));
@@ -465,22 +471,24 @@ TEST_F(EstradaTest, EachBadInputIsRefusedWithItsMessageAndNothingIsStored)
             } else {
                 ui::FocusControl(campo);
                 QApplication::processEvents();
-                QTest::keyClicks(QApplication::focusWidget(), caso.texto);
+                QTest::keyClicks(Focado(campo), caso.texto);
             }
-            if (!mensagem.isEmpty() && caso.depois == Depois::Tab)
-                dialogs.Expect(mensagem);
             if (caso.depois == Depois::Tab) {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QTest::keyClick(Focado(campo), Qt::Key_Tab);
                 QApplication::processEvents();
                 if (!mensagem.isEmpty())
                     EXPECT_TRUE(campo == QApplication::focusWidget() || campo->isAncestorOf(QApplication::focusWidget()))
                         << "the focus stays on the refused field";
             } else if (caso.depois == Depois::Esc) {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                QTest::keyClick(Focado(campo), Qt::Key_Escape);
                 QApplication::processEvents();
             }
             Foto(janela, caso.campo);
         };
+        if (!mensagem.isEmpty())
+            dialogs.Expect(mensagem);
+        if (caso.janela == Janela::Item && caso.depois != Depois::Esc)
+            dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         ui::testing::WhileModal([&] {
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
@@ -493,10 +501,10 @@ TEST_F(EstradaTest, EachBadInputIsRefusedWithItsMessageAndNothingIsStored)
                 InNextModal([&](QWidget* item) {
                     Digita(item, "DBEdit1", QStringLiteral("2001"));
                     digitaOCaso(item);
-                    if (item->isVisible()) {
-                        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+                    if (caso.depois == Depois::Esc)
+                        EXPECT_FALSE(item->isVisible()) << "Esc leaves the item form";
+                    else
                         ClickButton(item, QStringLiteral("B_Sair"));
-                    }
                 });
                 ClickButton(&f, QStringLiteral("b_add_item"));
             }
