@@ -153,6 +153,14 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     };
 
     DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    // A CNPJ typed in is a company's, a CPF a person's.
+    DBEditCnpjCpf->OnExit = [this] {
+        data::Field& tipo = MainTable->FieldByName(u"TIPO_PESSOA_FAVORECIDO");
+        const QString doDocumento =
+            TipoPessoaDoDocumento(MainTable->FieldByName(u"CNPJ_CPF_FAVORECIDO").AsString(), tipo.AsString());
+        if (EmEdicao(*MainTable) && !DBEditCnpjCpf->ReadOnly() && doDocumento != tipo.AsString())
+            tipo.SetAsString(doDocumento);
+    };
     SpeedButton7->OnClick = [this] { ui::MakeForm<TF_Banco>(this)->ShowModal(); };
     SpeedButton6->OnClick = [this] {
         DBEdit2->SetFocus();
@@ -556,7 +564,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaBoleto(ui::TabSheet* aba)
         (new ui::Label(aba, QString::fromLatin1(d.nome), QString::fromUtf8(d.legenda)))->SetBounds(d.esquerda, 170, 130, 18);
     dbeValorDocumento = new ui::DBEdit(aba, QStringLiteral("dbeValorDocumento"), DS_MainTable, QStringLiteral("VALOR_DOCUMENTO"));
     dbeValorDocumento->SetBounds(10, 190, 130, 24);
-    dbeValorDocumento->SetReadOnly(true);
     dbeVencimentoBoleto = new ui::DBDateEdit(aba, QStringLiteral("dbeVencimentoBoleto"), DS_MainTable,
                                              QStringLiteral("DATA_VENCIMENTO_BOLETO"));
     dbeVencimentoBoleto->SetBounds(150, 190, 130, 24);
@@ -573,6 +580,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaBoleto(ui::TabSheet* aba)
         AtualizaGridBoleto();
     };
 
+    // The slip's amount as the clerk corrects it; the field grid shows it
+    // too and is what the save copies into the row.
+    dbeValorDocumento->OnExit = [this] { AtualizaGridBoleto(); };
     dbtCodBancoBoleto->OnExit = [this] { BancoBoletoExit(); };
     dbtTipoCodBar->OnExit = [this] { TipoCodBarExit(); };
     edtCodBar->OnExit = [this] { CodBarExit(); };
@@ -901,6 +911,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaValores(const std::vector<Atribui
             continue;
         if (a.valor.isNull())
             field.Clear();
+        else if (a.coluna == u"TIPO_PESSOA_FAVORECIDO")
+            field.SetAsString(TipoPessoaDoDocumento(MainTable->FieldByName(u"CNPJ_CPF_FAVORECIDO").AsString(),
+                                                    a.valor.toString()));
         else
             field.SetValue(a.valor);
         bancoFavorecido |= a.coluna == u"CODIGO_BANCO_FORNECEDOR" && !a.valor.isNull();
@@ -971,8 +984,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
         if (nome.IsNull())
             nome.SetValue(Fornecedor(QStringLiteral("RAZAO_SOCIAL"), titulo_.codigoFornecedor));
         if (documento.IsNull()) {
-            MainTable->FieldByName(u"TIPO_PESSOA_FAVORECIDO").SetValue(Fornecedor(QStringLiteral("TIPO_PESSOA"), titulo_.codigoFornecedor));
             documento.SetValue(Fornecedor(QStringLiteral("CGC"), titulo_.codigoFornecedor));
+            MainTable->FieldByName(u"TIPO_PESSOA_FAVORECIDO")
+                .SetValue(TipoPessoaDoDocumento(
+                    documento.AsString(), Fornecedor(QStringLiteral("TIPO_PESSOA"), titulo_.codigoFornecedor).toString()));
         }
         if (titulo_.favorecido.codigo > 0)
             PreencheFavorecidoDoTitulo();
@@ -1261,6 +1276,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ChavePixExit()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::Grava()
 {
+    // A slip code still in its field is checked and cut before the row is
+    // stored, as leaving the field does: it is not bound to the row.
+    if (ActiveControl() == edtCodBar)
+        CodBarExit();
     if (MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString() == u"45")
         ChavePixExit();
     if (BancoModalidade() == 41) {

@@ -137,6 +137,18 @@ DBEdit::DBEdit(QWidget* parent, const QString& name, data::DataSource* source, c
 
 void DBEdit::ShowField()
 {
+    // A value selected whole (entering by Tab, or selected by the form) stays
+    // selected when it is shown again, as the edit text on entering too: what
+    // is typed then replaces it instead of running on from its end.
+    const bool wholeSelected = !text().isEmpty() && selectedText() == text();
+    struct KeepSelection {
+        DBEdit& edit;
+        bool whole;
+        ~KeepSelection()
+        {
+            if (whole) edit.selectAll();
+        }
+    } keep{*this, wholeSelected};
     const data::Field* field = link_.Field();
     const QString mask = field ? field->EditMask() : QString();
     if (mask != EditMask()) SetEditMask(mask);
