@@ -158,6 +158,8 @@ public:
     // values; and writes the grid's values back (the current line, or all).
     void AtualizaGridBoleto();
     void SetaValorCampoBoleto(bool todosCampos);
+    // The grid's current field into the row.
+    void CopiaCampoBoleto();
     // A code read by the serial reader, routed to the code field of the kind.
     void RecebeCodigoLido(const QString& codigo);
 
