@@ -158,8 +158,6 @@ public:
     // values; and writes the grid's values back (the current line, or all).
     void AtualizaGridBoleto();
     void SetaValorCampoBoleto(bool todosCampos);
-    // The grid's current field into the row.
-    void CopiaCampoBoleto();
     // A code read by the serial reader, routed to the code field of the kind.
     void RecebeCodigoLido(const QString& codigo);
 
@@ -202,6 +200,8 @@ private:
     void BancoBoletoExit();
     void TipoCodBarExit();
     void CodBarExit();
+    // The grid's current field into the row.
+    void CopiaCampoBoleto();
     void CodBarraTributoExit();
     void LinhaDigitavelTributoExit(int bloco);
     void ChavePixExit();
