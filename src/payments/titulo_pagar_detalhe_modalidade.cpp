@@ -253,6 +253,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaConsultas()
         if (!preenchendoGrade_)
             SetaValorCampoBoleto(false);
     };
+    // A value typed into the grid is the row's at once: the fields above it
+    // show the same.
+    Q_Grid->FieldByName(u"VALOR_CAMPO").OnChange = [this](data::Field&) {
+        if (!preenchendoGrade_ && EmEdicao(*MainTable))
+            CopiaCampoBoleto();
+    };
     DS_Grid = new data::DataSource(this);
     DS_Grid->SetDataSet(Q_Grid);
 
@@ -1181,32 +1187,33 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetaValorCampoBoleto(bool todosCampos)
 {
     if (!EmEdicao(*MainTable) || !Q_Grid->Active() || Q_Grid->IsEmpty())
         return;
-    auto copia = [this] {
-        const QString nome = Q_Grid->FieldByName(u"NOME_CAMPO").AsString();
-        if (nome.isEmpty())
-            return;
-        data::Field& coluna = MainTable->FieldByName(nome);
-        const QString texto = Q_Grid->FieldByName(u"VALOR_CAMPO").AsString();
-        const auto valor = ValorDoTexto(texto, data::IsNumericType(coluna.DataType()));
-        if (!valor)
-            Recusa(QStringLiteral("Valor inválido para o campo %1: %2")
-                       .arg(Q_Grid->FieldByName(u"DESCRICAO_CAMPO").AsString(), texto),
-                   DBGridBoleto, ui::mtError);
-        coluna.SetValue(*valor);
-    };
     if (Q_Grid->State() == data::dsEdit) {
         preenchendoGrade_ = true;
         Q_Grid->Post();
         preenchendoGrade_ = false;
     }
     if (!todosCampos) {
-        copia();
+        CopiaCampoBoleto();
         return;
     }
     const data::Bookmark atual = Q_Grid->GetBookmark();
     for (Q_Grid->First(); !Q_Grid->Eof(); Q_Grid->Next())
-        copia();
+        CopiaCampoBoleto();
     Q_Grid->GotoBookmark(atual);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CopiaCampoBoleto()
+{
+    const QString nome = Q_Grid->FieldByName(u"NOME_CAMPO").AsString();
+    if (nome.isEmpty())
+        return;
+    data::Field& coluna = MainTable->FieldByName(nome);
+    const QString texto = Q_Grid->FieldByName(u"VALOR_CAMPO").AsString();
+    const auto valor = ValorDoTexto(texto, data::IsNumericType(coluna.DataType()));
+    if (!valor)
+        Recusa(QStringLiteral("Valor inválido para o campo %1: %2").arg(Q_Grid->FieldByName(u"DESCRICAO_CAMPO").AsString(), texto),
+               DBGridBoleto, ui::mtError);
+    coluna.SetValue(*valor);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::RecebeCodigoLido(const QString& codigo)

@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDate>
+#include <QTableView>
 
 namespace ne::payables::test {
 namespace {
@@ -176,11 +177,18 @@ TEST_F(ModalidadeTecladoTest, TheSlipsAmountIsTypedLikeAnyAmountAndStoredAsTyped
         ClickButton(&f, QStringLiteral("B_Grava"));
         EXPECT_EQ(Gravados(), 0);
 
-        Digita(f.dbeValorDocumento, QStringLiteral("1.234,56"));
-        Tab();
-        EXPECT_DOUBLE_EQ(Valor(f.dbeValorDocumento), 1234.56);
+        // Corrected among the slip's fields, as typed there.
         ASSERT_TRUE(f.Q_Grid->Locate(QStringLiteral("NOME_CAMPO"), QStringLiteral("VALOR_DOCUMENTO")));
-        EXPECT_EQ(f.Q_Grid->FieldByName(u"VALOR_CAMPO").AsString(), u"1234,56") << "the slip's fields show it too";
+        EXPECT_EQ(f.Q_Grid->FieldByName(u"VALOR_CAMPO").AsString(), u"1234,5") << "the slip's fields show it too";
+        QTableView* grade = f.DBGridBoleto;
+        const QRect celula = grade->visualRect(grade->model()->index(f.Q_Grid->RecNo() - 1, 1));
+        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, celula.center());
+        for (const QChar tecla : QStringLiteral("1.234,56"))
+            QTest::keyClicks(QApplication::focusWidget(), QString(tecla));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"VALOR_DOCUMENTO").AsFloat(), 1234.56);
+        EXPECT_DOUBLE_EQ(Valor(f.dbeValorDocumento), 1234.56);
         ui::testing::Screenshot(&f, QStringLiteral("modalidade_teclado_valor_documento"));
         ClickButton(&f, QStringLiteral("B_Grava"));
     });
