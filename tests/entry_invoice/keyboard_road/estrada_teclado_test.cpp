@@ -92,7 +92,9 @@ class EstradaTest : public ::testing::Test {
 protected:
     EstradaTest()
     {
+        // The session the host opens on the demo database: company 1, user DEMO.
         standIn.Conn().Session().company = 1;
+        standIn.Conn().Session().userName = QStringLiteral("DEMO");
         bancada = teste::AbreBancada(erros);
         // Errors show as the clerk sees them, in a message box the script answers.
         ui::App().OnException = nullptr;
@@ -259,10 +261,13 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
         Foto(&f, "gravada");
         EXPECT_EQ(DaNota("CHAVE_ACESSO_NFE").toString(), chave);
         EXPECT_EQ(DaNota("TOTAL_PRODUTOS").toDouble(), 350.0);
-        if (f.b_conferir_nota->Caption() == u"&Fechar Nota")
+        // The save closes an invoice without divergences; else Fechar Nota does.
+        if (DaNota("SITUACAO").toString() != u"F") {
+            EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Fechar Nota"));
             ClickButton(&f, QStringLiteral("b_conferir_nota"));
+        }
         EXPECT_EQ(DaNota("SITUACAO").toString(), QStringLiteral("F")) << "closed";
-        EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota"));
+        EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota")) << "the window shows the stored state";
         Foto(&f, "fechada");
 
         ClickButton(&f, QStringLiteral("b_conferir_nota"));
@@ -349,18 +354,28 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
     });
     ClickButton(bancada, QStringLiteral("B_Novo"));
     dialogs.VerifyDone();
-    Foto(bancada, "lista");
     ASSERT_GT(sequencial, 0);
 
-    // The print layout the host's print command calls for the invoice (as
-    // its export ex_imprime_nota_entrada_marqueb does), into a PDF.
+    // Every state ticked with the mouse, the workbench lists the invoice.
+    for (const auto& situacao : bancada->CaixasSituacao())
+        if (!situacao.caixa->isChecked())
+            QTest::mouseClick(situacao.caixa, Qt::LeftButton);
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    bool listada = false;
+    for (int i = 0; i < bancada->grd_NotasEntrada->RowCount() && !listada; ++i)
+        listada = bancada->grd_NotasEntrada->CellValue(i, QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).toDouble() == sequencial;
+    EXPECT_TRUE(listada) << "the closed invoice is listed";
+    Foto(bancada, "lista");
+
+    // The supplier's invoice on a print layout of the supplier's side, as the
+    // host's print command calls it (export ex_imprime_nota_entrada_dulvano),
+    // into a PDF.
     report::TextPrintEngine motor;
     motor.PrintToPrinter = false;
     QStringList errosDoMotor;
     motor.OnError = [&](const QString& mensagem) { errosDoMotor << mensagem; };
-    QObject dono;
     dialogs.ExpectPrinterSetup();
-    core::Road<core::ILayoutImpressao>::Get(QStringLiteral("ImprimeNotaEntradaMarqueb")).Imprime(&dono, &motor, sequencial);
+    core::Road<core::ILayoutImpressao>::Get(QStringLiteral("ImprimeNotaEntradaDulvano")).Imprime(bancada, &motor, sequencial);
     EXPECT_TRUE(errosDoMotor.isEmpty()) << errosDoMotor.join(u'\n').toStdString();
     const QString pdf = QDir(ui::testing::OutputDir()).filePath(QStringLiteral("road-nota.pdf"));
     QDir().mkpath(ui::testing::OutputDir());
