@@ -102,6 +102,8 @@ protected:
     }
     ~EstradaTest() override
     {
+        // A wait for a window the road expected ends within this test.
+        QTest::qWait(50);
         std::printf("[ road ] %s on %s: %lld ms\n", ::testing::UnitTest::GetInstance()->current_test_info()->name(),
                     standIn.IsPostgres() ? "postgres" : "sqlite", static_cast<long long>(relogio.elapsed()));
         teste::FechaBancada(bancada);
