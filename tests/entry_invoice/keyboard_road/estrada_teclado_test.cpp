@@ -127,9 +127,13 @@ protected:
                          .arg(QLatin1String(coluna)),
                      {{"N", double(kNumero)}, {"F", double(kFornecedor)}});
     }
-    int Conta(const char* tabela, const QString& onde = QStringLiteral("1 = 1"))
+    // Rows of the table; `onde` binds :S to the invoice's key.
+    int Conta(const char* tabela, const QString& onde = QStringLiteral("1 = 1"), double sequencial = 0)
     {
-        return Valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QLatin1String(tabela), onde)).toInt();
+        return Valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QLatin1String(tabela), onde),
+                     onde.contains(u":S") ? std::vector<std::pair<const char*, QVariant>>{{"S", sequencial}}
+                                          : std::vector<std::pair<const char*, QVariant>>{})
+            .toInt();
     }
 
     // road-NN-<passo>.png of the window as it stands.
@@ -138,8 +142,8 @@ protected:
         ui::testing::Screenshot(janela, QStringLiteral("road-%1-%2").arg(++passos, 2, 10, QLatin1Char('0')).arg(QLatin1String(passo)));
     }
 
-    // Clicks the field, types the text key by key over what it held and
-    // leaves the field with Tab, as a clerk does.
+    // Focuses the field as a click does, types the text key by key over what
+    // it held and leaves the field with Tab, as a clerk does.
     static void Digita(QWidget* janela, const char* campo, const QString& texto)
     {
         QWidget* controle = Find(janela, QString::fromLatin1(campo));
@@ -147,7 +151,7 @@ protected:
             return;
         ui::FocusControl(controle);
         QApplication::processEvents();
-        QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : controle;
+        QWidget* alvo = Focado(controle);
         QTest::keyClick(alvo, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(alvo, Qt::Key_Delete);
         QTest::keyClicks(alvo, texto);
@@ -186,7 +190,7 @@ protected:
     }
 
     // Itens -> Adiciona, the product, quantity and unit value typed in the
-    // item form, Grava. `passos` runs in the form before the save.
+    // item form, Grava.
     void NovoItem(TF_Nota_Entrada_Detalhe_Novo& f, const QString& produto, const QString& quantidade,
                   const QString& unitario, const char* foto)
     {
@@ -244,12 +248,13 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
         EXPECT_EQ(DaNota("DATA_EMISSAO").toDate(), emissao) << "what is shown is what is stored";
         EXPECT_EQ(DaNota("DATA_ENTRADA").toDate(), entrada);
         NovoItem(f, QStringLiteral("3001"), QStringLiteral("5"), QStringLiteral("20,00"), "item-2");
-        const QString daNota = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA = %1").arg(sequencial);
-        EXPECT_EQ(Conta("VORNA_MAT.ITEM_ENTRADA", daNota), 2);
+        const QString daNota = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA = :S");
+        EXPECT_EQ(Conta("VORNA_MAT.ITEM_ENTRADA", daNota, sequencial), 2);
         EXPECT_EQ(f.grdItens->RowCount(), 2) << "the grid shows the stored items";
         EXPECT_EQ(Conta("VORNA_MAT.ITEM_ENTRADA", daNota + QStringLiteral(" AND (QUANTIDADE IS NULL OR "
                                                                           "VALOR_UNITARIO_ITEM IS NULL OR "
-                                                                          "CODIGO_NATUREZA_OPERACAO IS NULL)")),
+                                                                          "CODIGO_NATUREZA_OPERACAO IS NULL)"),
+                        sequencial),
                   0);
         Foto(&f, "itens");
 
@@ -301,7 +306,7 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
                     QTest::keyClick(g, Qt::Key_Escape);
             });
             ClickButton(titulo, QStringLiteral("b_parcela"));
-            EXPECT_EQ(Conta("VORNA_FIN.TITULO_PAGAR", daNota), 3) << "the payable and two more instalments";
+            EXPECT_EQ(Conta("VORNA_FIN.TITULO_PAGAR", daNota, sequencial), 3) << "the payable and two more instalments";
 
             // Modalidades de Pagamento -> Adiciona on the last instalment.
             const qint64 ultima = qRound64(total * 100) - 2 * parcela;
@@ -335,14 +340,16 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
             EXPECT_EQ(Valor(QStringLiteral("SELECT M.LINHA_DIGITAVEL_BOLETO FROM VORNA_FIN.TITULO_PAGAR_MODALIDADE M "
                                            "JOIN VORNA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = "
                                            "M.SEQUENCIAL_TITULO_PAGAR WHERE T.") +
-                            daNota)
+                                daNota,
+                            {{"S", sequencial}})
                           .toString(),
                       linha);
             ClickButton(titulo, QStringLiteral("B_Grava"));
             EXPECT_FALSE(titulo->isVisible()) << "the payable window stayed open after Grava";
         });
         ClickButton(&f, QStringLiteral("b_add_vencimento"));
-        EXPECT_NEAR(Valor(QStringLiteral("SELECT SUM(VALOR) FROM VORNA_FIN.TITULO_PAGAR WHERE ") + daNota).toDouble(),
+        EXPECT_NEAR(Valor(QStringLiteral("SELECT SUM(VALOR) FROM VORNA_FIN.TITULO_PAGAR WHERE ") + daNota, {{"S", sequencial}})
+                        .toDouble(),
                     total, 0.001)
             << "the instalments add up to the invoice";
         EXPECT_EQ(f.grdTitulos->RowCount(), 3);
