@@ -2,6 +2,7 @@
 // manifestation through its dialog, manual import through the file dialog,
 // the ignored view, and the colours the rows take.
 #include "../record/nota_fixture.h"
+#include "documentos_demo.h"
 
 #include "entry_invoice/workbench/historico_manifesto.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
@@ -24,8 +25,8 @@ namespace {
 
 using ui::testing::ClickButton;
 
-const QString kChave1 = QStringLiteral("42240512345678000195550010000031201000031205");
-const QString kChave2 = QStringLiteral("41240523456789000106550010000460011000460012");
+const QString kChave1 = ChaveDemo3120();
+const QString kChave2 = ChaveDemo46001();
 
 class AbaImportacaoXmlTest : public NotaTest {
 protected:
@@ -71,7 +72,7 @@ protected:
     // The fixture's document under another key, stored as downloaded.
     void Armazena(const QString& chave)
     {
-        QFile f(QStringLiteral(NE_SOURCE_DIR "/tests/entry_invoice/workbench/fixtures/nfe-embalagens-46001.xml"));
+        QFile f(Documento46001(QStringLiteral("nfe-embalagens-46001.xml")));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         data::Params p;
         p.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
@@ -123,10 +124,13 @@ TEST_F(AbaImportacaoXmlTest, ManifestingTwoKeysSendsSignedEventsAndTurnsTheRowsG
 // event; what is typed into its grid is never written.
 TEST_F(AbaImportacaoXmlTest, TheManifestationHistoryShowsTheRecordedEventsAndChangesNothing)
 {
+    data::Params chave;
+    chave.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(kChave1);
     db.ExecSQL(QStringLiteral(
-        "INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA, USUARIO, "
-        "WEBSERVICE_RETORNO) VALUES (100, '42240512345678000195550010000031201000031205', 'CX', SYSDATE, 'DEMO', "
-        "'<retEvento><cStat>135</cStat></retEvento>')"));
+                   "INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA, USUARIO, "
+                   "WEBSERVICE_RETORNO) VALUES (100, :CHAVE, 'CX', SYSDATE, 'DEMO', "
+                   "'<retEvento><cStat>135</cStat></retEvento>')"),
+               chave);
     ASSERT_TRUE(Q().Locate(QStringLiteral("CHAVE"), kChave1));
     bool mostrado = false;
     ui::testing::WhileModal([&] {
@@ -161,14 +165,16 @@ TEST_F(AbaImportacaoXmlTest, TheManifestationHistoryShowsTheRecordedEventsAndCha
 // Opened from the invoices tab, "Sincronizar" reads the history again.
 TEST_F(AbaImportacaoXmlTest, TheHistorySynchronisedFromTheInvoicesTabReadsItAgain)
 {
+    data::Params chave;
+    chave.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(kChave1);
     ui::testing::WhileModal([&] {
         auto* historico = dynamic_cast<TF_HistoricoManifesto*>(QApplication::activeModalWidget());
         ASSERT_NE(historico, nullptr);
         EXPECT_TRUE(historico->B_Grava->Visible());
         EXPECT_EQ(historico->Q_Historico->RecordCount(), 2);
         db.ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, "
-                                  "EVENTO, DATA, USUARIO) VALUES (101, '42240512345678000195550010000031201000031205', "
-                                  "'1', SYSDATE, 'DEMO')"));
+                                  "EVENTO, DATA, USUARIO) VALUES (101, :CHAVE, '1', SYSDATE, 'DEMO')"),
+                   chave);
         ClickButton(historico, QStringLiteral("B_Grava"));
         EXPECT_EQ(historico->Q_Historico->RecordCount(), 3);
         EXPECT_EQ(historico->Q_Historico->FieldByName(u"DESCR_EVENTO").AsString(),
@@ -201,7 +207,7 @@ TEST_F(AbaImportacaoXmlTest, TheSefazQueryListsTheDocumentsFound)
 TEST_F(AbaImportacaoXmlTest, ManualImportThroughTheFileDialogAndTheIgnoredView)
 {
     dialogs.ExpectFile(ui::DialogRequest::Kind::OpenFile,
-                       {QStringLiteral(NE_SOURCE_DIR "/tests/entry_invoice/workbench/fixtures/nfe-embalagens-46001.xml")});
+                       {Documento46001(QStringLiteral("nfe-embalagens-46001.xml"))});
     ClickButton(bancada, QStringLiteral("btnImportarManual"));
     EXPECT_TRUE(Log().contains(u" com retorno DFe com sucesso")) << Log().toStdString();
     EXPECT_EQ(CorDaLinha(kChave2), QColor(162, 48, 222)) << "a document imported by hand";
@@ -223,7 +229,7 @@ TEST_F(AbaImportacaoXmlTest, ManualImportThroughTheFileDialogAndTheIgnoredView)
 
 TEST_F(AbaImportacaoXmlTest, ForcedDownloadOfTheCurrentRow)
 {
-    QFile f(QStringLiteral(NE_SOURCE_DIR "/tests/entry_invoice/workbench/fixtures/nfe-embalagens-46001.xml"));
+    QFile f(Documento46001(QStringLiteral("nfe-embalagens-46001.xml")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     fake.Then(QStringLiteral("NFeDistribuicaoDFe"),
               {.body = test::SefazFake::Distribution(QStringLiteral("138"), QStringLiteral("Documento localizado"),

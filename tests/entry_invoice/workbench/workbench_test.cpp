@@ -6,6 +6,7 @@
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
 #include "core/module_roads.h"
+#include "server/demo_documents.h"
 #include "platform/data/datasource.h"
 #include "platform/ui/db_grid.h"
 #include "platform/util/abort.h"
@@ -202,8 +203,12 @@ TEST_F(WorkbenchTest, EverySearchFieldWithItsOperatorsBindsWhatWasTyped)
 TEST_F(WorkbenchTest, AKeySearchIgnoresThePeriodAndEveryStateBox)
 {
     // Four months old and open: outside the period; typed with separators.
+    const QString chave = server::ChaveAcessoDemo(42, QDate::currentDate().addDays(-121),
+                                                  QStringLiteral("12345678000195"), 55, 1, 2890);
     Pesquisa(CampoPesquisa::ChaveAcesso, QStringLiteral("="),
-             QStringLiteral("42-2405-12.345.678/0001-95-55-001-000002890-100002890-7"));
+             QStringList{chave.left(2), chave.mid(2, 4), QStringLiteral("12.345.678/0001-95"), chave.mid(20, 2),
+                         chave.mid(22, 3), chave.mid(25, 9), chave.mid(34, 9), chave.right(1)}
+                 .join(u'-'));
     EXPECT_EQ(Notas(), (QList<int>{11}));
     EXPECT_FALSE(bancada->DataInicialEd->Enabled());
     EXPECT_FALSE(bancada->CkbAbertas->Enabled());
