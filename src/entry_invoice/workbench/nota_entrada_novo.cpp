@@ -178,6 +178,7 @@ void TF_Nota_Entrada_Novo::MontaBarraDeBusca()
     Combo_Empresa->SetBounds(8, 22, 360, 24);
     Combo_Empresa->SetListSource(DS_Empresa, QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"));
     Combo_Empresa->OnCloseUp = [this] { Combo_EmpresaCloseUp(); };
+    Combo_Empresa->OnChange = [this] { Combo_EmpresaChange(); };
     lbCampo = new ui::Label(pnEmpresa, QStringLiteral("lbCampo"), QStringLiteral("&Campo"));
     lbCampo->SetBounds(380, 4, 140, 16);
     ComboCampo = new ui::ComboBox(pnEmpresa, QStringLiteral("ComboCampo"));
@@ -797,12 +798,18 @@ void TF_Nota_Entrada_Novo::btnPesquisaEmitenteClick()
     Word_SearchExit();
 }
 
+void TF_Nota_Entrada_Novo::Combo_EmpresaChange()
+{
+    // The company shown is the one every list and action uses, however it
+    // was chosen (the list, the arrow keys, a typed letter).
+    const QVariant escolhida = Combo_Empresa->KeyValue();
+    if (!escolhida.isNull() && Q_Empresa->Active())
+        Q_Empresa->Locate(QStringLiteral("CODIGO_EMPRESA"), escolhida.toDouble());
+}
+
 void TF_Nota_Entrada_Novo::Combo_EmpresaCloseUp()
 {
-    const QVariant escolhida = Combo_Empresa->KeyValue();
-    if (escolhida.isNull() || escolhida.toDouble() == EmpresaSelecionada())
-        return;
-    Q_Empresa->Locate(QStringLiteral("CODIGO_EMPRESA"), escolhida.toDouble());
+    Combo_EmpresaChange();
     btnLocalizaClick();
 }
 
