@@ -262,6 +262,8 @@ void TF_Nota_Entrada_Novo::MontaAbaNotas()
     btn_ExportaExcelNotaEntrada->OnClick = [this] {
         if (Q_Nota_Entrada->Active() && !Q_Nota_Entrada->IsEmpty())
             core::ExportaGridExcel(*grd_NotasEntrada);
+        else
+            ui::MessageDlg(QStringLiteral("Não há notas na lista para exportar."), ui::mtInformation, ui::mbOK);
     };
 
     grd_NotasEntrada = new ui::DBGrid(tsNotasEntrada, QStringLiteral("grd_NotasEntrada"), Nota->DS_Nota_Entrada);
@@ -342,6 +344,8 @@ void TF_Nota_Entrada_Novo::MontaAbaImportacaoXML()
     btnExportaExcel->OnClick = [this] {
         if (Q_ImportaXML->Active() && !Q_ImportaXML->IsEmpty())
             core::ExportaGridExcel(*grd_ImportacaoXml);
+        else
+            EscreveResultado(QStringLiteral("Não há documentos na lista para exportar."), CorResultado::Vermelho);
     };
     auto* pnAcoes = new ui::Panel(tsImportacaoXML, QStringLiteral("pnAcoesImportacaoXML"));
     pnAcoes->SetAlign(ui::Align::Right);

@@ -324,6 +324,12 @@ TEST_F(WorkbenchTest, TheListGoesToASpreadsheet)
     ClickButton(bancada, QStringLiteral("btn_ExportaExcelNotaEntrada"));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     EXPECT_GT(QFileInfo(arquivo).size(), 0);
+
+    // An empty list is not exported in silence.
+    Pesquisa(CampoPesquisa::Documento, QStringLiteral("="), QStringLiteral("99999"));
+    ASSERT_TRUE(Notas().isEmpty());
+    dialogs.Expect(QStringLiteral("Não há notas na lista para exportar."));
+    ClickButton(bancada, QStringLiteral("btn_ExportaExcelNotaEntrada"));
 }
 
 TEST_F(WorkbenchTest, NewAlterAndDeleteGoThroughTheDetailForm)
