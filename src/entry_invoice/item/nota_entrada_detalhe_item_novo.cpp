@@ -496,6 +496,29 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     material_ = std::make_unique<EntradaMaterialItem>(*this);
     LigaSaidasIcms();
     cfopCst_ = std::make_unique<CfopCstItem>(*this);
+    RecusaValoresNegativos();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::RecusaValoresNegativos()
+{
+    // An item's quantities and amounts are never negative: such a value is
+    // refused on leaving its edit, before anything is computed from it, and
+    // the focus stays there for it to be mended.
+    for (auto [edit, rotulo] :
+         {std::pair{DBEdit19, "Quantidade Caixas / Peças"}, {DBEdit13, "Quantidade Compra"}, {DBEdit3, "Valor Unitário"},
+          {DBEdit17, "Desconto"}, {DBEdit12, "% Desconto"}, {DBEdit14, "Valor Total"}, {DBEdit15, "Valor IPI"},
+          {DBEdit46, "Frete"}})
+        edit->OnExit = [this, edit, rotulo, saida = edit->OnExit] {
+            if (Editando() && edit->Field() && edit->Field()->AsFloat() < 0) {
+                ui::MessageDlg(QStringLiteral("O campo \"%1\" não aceita valor negativo!").arg(QString::fromUtf8(rotulo)),
+                               ui::mtError, ui::mbOK);
+                if (edit->CanFocus())
+                    edit->SetFocus();
+                Abort();
+            }
+            if (saida)
+                saida();
+        };
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::moveEvent(QMoveEvent* event)

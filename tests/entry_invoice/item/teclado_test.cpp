@@ -106,4 +106,36 @@ TEST_F(ItemKeyboard, ARuleValueItsCheckRefusesLeavesTheMaterialToChangeAndEscLea
     SemErros();
 }
 
+TEST_F(ItemKeyboard, NegativeQuantitiesAndPricesAreRefusedNamingTheField)
+{
+    struct Caso {
+        const char* campo;
+        const char* digitado;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"DBEdit13", "-5", "O campo \"Quantidade Compra\" não aceita valor negativo!"},
+        {"DBEdit3", "-12", "O campo \"Valor Unitário\" não aceita valor negativo!"},
+        {"DBEdit46", "-1", "O campo \"Frete\" não aceita valor negativo!"},
+    };
+    AbreNota(1);
+    const int antes = ItensGravados();
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.campo) + " " + caso.digitado);
+        WhileModal([&] {
+            TypeInto(form, "DBEdit1", "2001");
+            TypeInto(form, QString::fromLatin1(caso.campo), QString::fromUtf8(caso.digitado));
+            dialogs.Expect(QString::fromUtf8(caso.mensagem), ui::mrOk);
+            PressKey(form, Qt::Key_Tab);
+            ui::testing::Activate(form);
+            EXPECT_EQ(Foco(), QString::fromLatin1(caso.campo)) << "the focus stays in the refused field";
+            dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+            PressKey(form, Qt::Key_Escape);
+        });
+        form->NovoItem(*itens.Q_Item_Entrada);
+        EXPECT_EQ(ItensGravados(), antes);
+    }
+    SemErros();
+}
+
 } // namespace
