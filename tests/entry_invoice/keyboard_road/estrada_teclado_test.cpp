@@ -455,25 +455,31 @@ TEST_F(EstradaTest, EachBadInputIsRefusedWithItsMessageAndNothingIsStored)
         // The message's essential words; empty when the field itself keeps
         // the text within the column (no message needed).
         const char* mensagem;
+        // Something typed was taken, so Sair asks "Dados alterados"; a
+        // refused value alone leaves the new invoice untouched.
+        bool alterada;
     };
     const QDate emissao = QDate::currentDate().addDays(-3);
     QString chaveErrada = ChaveDeAcesso(41, emissao, QStringLiteral("23.456.789/0001-06"), 1, kNumero);
     chaveErrada[43] = QChar(u'0' + (chaveErrada[43].digitValue() + 1) % 10);
     const Caso casos[] = {
         {"letters in the number", Janela::Cabecalho, "DBEdit4", QStringLiteral("46002ABC"), Depois::Tab,
-         "'46002ABC' não é um valor numérico válido"},
-        {"invalid CNPJ", Janela::Cabecalho, "DBEdtCNPJPessoa", QStringLiteral("12.345.678/0001-00"), Depois::Tab, "CNPJ"},
-        {"wrong check digit of the key", Janela::Cabecalho, "DBEdit_ChaveAcessoNFe", chaveErrada, Depois::Tab,
-         "Chave"},
+         "O campo \"Número NF\" aceita somente números: \"46002ABC\" não é um número válido.", false},
+        {"invalid CNPJ", Janela::Cabecalho, "DBEdtCNPJPessoa", QStringLiteral("12.345.678/0001-00"), Depois::Tab, "CNPJ",
+         false},
+        {"wrong check digit of the key", Janela::Cabecalho, "DBEdit_ChaveAcessoNFe", chaveErrada, Depois::Tab, "Chave",
+         false},
         {"31/02/2026 as issue date", Janela::Cabecalho, "DBDateEdit1", QStringLiteral("31/02/2026"), Depois::Tab,
-         "31/02/2026"},
-        {"20-digit freight", Janela::Cabecalho, "DBEdit6", QStringLiteral("12345678901234567890"), Depois::Tab, "Frete"},
-        {"5 000 characters of remarks", Janela::Cabecalho, "DBMemoObservacoes", QString(5000, u'x'), Depois::Tab, ""},
-        {"leaving with changes", Janela::Cabecalho, "DBEdit4", QStringLiteral("46011"), Depois::Sair, ""},
+         "31/02/2026", false},
+        {"20-digit freight", Janela::Cabecalho, "DBEdit6", QStringLiteral("12345678901234567890"), Depois::Tab, "Frete",
+         false},
+        {"5 000 characters of remarks", Janela::Cabecalho, "DBMemoObservacoes", QString(5000, u'x'), Depois::Tab, "",
+         true},
+        {"leaving with changes", Janela::Cabecalho, "DBEdit4", QStringLiteral("46011"), Depois::Sair, "", true},
         {"letters in the quantity", Janela::Item, "DBEdit13", QStringLiteral("10A"), Depois::Tab,
-         "'10A' não é um valor numérico válido"},
-        {"negative quantity", Janela::Item, "DBEdit13", QStringLiteral("-5"), Depois::Tab, "Quantidade"},
-        {"Esc in the middle of an item", Janela::Item, "DBEdit13", QStringLiteral("7"), Depois::Esc, ""},
+         "\"10A\" não é um número válido", true},
+        {"negative quantity", Janela::Item, "DBEdit13", QStringLiteral("-5"), Depois::Tab, "Quantidade", true},
+        {"Esc in the middle of an item", Janela::Item, "DBEdit13", QStringLiteral("7"), Depois::Esc, "", true},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -513,7 +519,8 @@ TEST_F(EstradaTest, EachBadInputIsRefusedWithItsMessageAndNothingIsStored)
             dialogs.Expect(mensagem);
         if (caso.janela == Janela::Item && caso.depois != Depois::Esc)
             dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
-        dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+        if (caso.alterada)
+            dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         ui::testing::WhileModal([&] {
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
             if (caso.janela == Janela::Cabecalho) {
