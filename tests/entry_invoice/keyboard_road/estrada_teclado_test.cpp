@@ -206,9 +206,12 @@ protected:
             EXPECT_FALSE(item->MainTable->FieldByName(u"CODIGO_NATUREZA_OPERACAO").AsString().isEmpty())
                 << "the automatic rules give the CFOP of product " << produto.toStdString();
             Foto(item, foto);
+            const int itens = Conta("VORNA_MAT.ITEM_ENTRADA");
             ClickButton(item, QStringLiteral("B_Grava"));
+            EXPECT_EQ(Conta("VORNA_MAT.ITEM_ENTRADA"), itens + 1) << "product " << produto.toStdString() << " stored";
+            // The form goes on with a new item: the clerk leaves it.
             if (item->isVisible())
-                ADD_FAILURE() << "the item form refused the save of product " << produto.toStdString();
+                ClickButton(item, QStringLiteral("B_Sair"));
         });
         ClickButton(&f, QStringLiteral("b_add_item"));
     }
@@ -330,11 +333,14 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
                     Digita(forma, "dbePagamentoBoleto", vencimentoUltima.toString(QStringLiteral("dd/MM/yyyy")));
                     Foto(forma, "modalidade");
                     ClickButton(forma, QStringLiteral("B_Grava"));
-                    EXPECT_FALSE(forma->isVisible()) << "the payment method was not saved";
+                    // The form goes on with a new row: the clerk leaves it.
+                    if (forma->isVisible())
+                        ClickButton(forma, QStringLiteral("B_Sair"));
                 });
                 ClickButton(lista, QStringLiteral("SpeedButton1"));
                 Foto(lista, "modalidades");
-                QTest::keyClick(lista, Qt::Key_Escape);
+                // The list has no button to leave: its window's close box.
+                lista->close();
             });
             ClickButton(titulo, QStringLiteral("b_modalidade"));
             EXPECT_EQ(Valor(QStringLiteral("SELECT M.LINHA_DIGITAVEL_BOLETO FROM VORNA_FIN.TITULO_PAGAR_MODALIDADE M "
