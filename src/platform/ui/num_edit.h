@@ -35,7 +35,7 @@ public:
     double Value() const;
     void SetValue(double value);
     // The exact value (more decimals than Decimals rounded half-up). Only for
-    // a text that fits (CheckValue); a larger one throws.
+    // a text within Precision (CheckValue); a larger one throws.
     Decimal DecimalValue() const;
     void SetDecimalValue(const Decimal& value);
 
