@@ -450,8 +450,6 @@ TEST_F(DetalheTest, EachHeaderFieldRefusesWhatItMayNotTake)
         const char* campo;
         const char* valor;
         const char* mensagem;
-        // The value never reaches the invoice: the field itself refuses it.
-        bool peloCampo = false;
     };
     const Caso casos[] = {
         {"empresa não cadastrada", "DBEdit5", "99", "Empresa não permitida ou não cadastrada!"},
@@ -460,13 +458,12 @@ TEST_F(DetalheTest, EachHeaderFieldRefusesWhatItMayNotTake)
         {"CNPJ de fornecedor inativo", "DBEdtCNPJPessoa", "34.567.890/0001-17",
          "Esse Fornecedor encontra-se inativado no Sistema"},
         {"solicitante inativo", "DBEdit11", "45", "Esse Solicitante encontra-se inativado no Sistema"},
-        {"total com texto", "DBEdit7", "abc", "'abc' não é um valor", true},
+        {"total com texto", "DBEdit7", "abc", "O campo \"Produtos\" aceita somente números"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         const int antes = Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA")).toInt();
-        if (!caso.peloCampo)
-            dialogs.Expect(QString::fromUtf8(caso.mensagem));
+        dialogs.Expect(QString::fromUtf8(caso.mensagem));
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         ui::testing::WhileModal([&] {
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
@@ -483,13 +480,7 @@ TEST_F(DetalheTest, EachHeaderFieldRefusesWhatItMayNotTake)
         dialogs.VerifyDone();
         EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA")).toInt(), antes)
             << "nothing is written";
-        if (caso.peloCampo) {
-            ASSERT_EQ(erros.size(), 1);
-            EXPECT_TRUE(erros[0].contains(QString::fromUtf8(caso.mensagem))) << erros[0].toStdString();
-        } else {
-            EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
-        }
-        erros.clear();
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     }
 }
 
