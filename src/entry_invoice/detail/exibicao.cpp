@@ -258,7 +258,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
     Vinculos->FormShow();
     Detalhes->PageControl1Change();
 
-    // The fields' positions are final now (the configuration moves some).
+    // The groups shown and the fields' places are final now (the configuration moves some).
+    ArrumaColunaDireita(grpContratoDespesas->Visible() ? 240 : 220);
     OrdenaTabulacaoCabecalho();
     if (Inserindo()) {
         for (QWidget* campo : CamposCabecalhoEmOrdemDeLeitura())

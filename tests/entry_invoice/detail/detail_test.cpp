@@ -81,13 +81,7 @@ QString ChaveNFe(int uf, const QDate& emissao, const QString& cnpj, int serie, i
                     QStringLiteral("%1").arg(serie, 3, 10, QLatin1Char('0')) +
                     QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QStringLiteral("1") +
                     QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0'));
-    int soma = 0, peso = 2;
-    for (int i = chave.size() - 1; i >= 0; --i) {
-        soma += chave[i].digitValue() * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    const int resto = soma % 11;
-    return chave + QString::number(resto < 2 ? 0 : 11 - resto);
+    return teste::ComDigitoChave(chave);
 }
 
 using teste::QuandoAbrir;
