@@ -56,16 +56,17 @@ void AbaItensNota::AtualizaCustoMedioUnitario()
     form_.Estado.solicita_boletim_ocorrencia = 0;
     IEditorItemNota& editor = Editor();
     itens_.DescontoPelosItens = !form_.DBEdit8->Enabled();
-    itens.DisableControls();
-    struct Volta {
-        data::Query& itens;
-        ~Volta() { itens.EnableControls(); }
-    } volta{itens};
+    // The list follows the items as they are costed (its controls are not
+    // disabled): a check that refuses one shows its message over the list
+    // standing on that item, and the list stays there afterwards.
+    QVariant recusado;
     try {
         for (itens.First(); !itens.Eof(); itens.Next()) {
             itens.Edit();
             editor.CalculaCustoUnitario(itens);
+            recusado = itens.FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").Value();
             VerificaItem(itens);
+            recusado.clear();
             itens.Post();
         }
         form_.NumaTransacao([&itens] { itens.ApplyUpdates(); });
@@ -74,6 +75,8 @@ void AbaItensNota::AtualizaCustoMedioUnitario()
         if (itens.State() != data::dsBrowse)
             itens.Cancel();
         itens.CancelUpdates();
+        if (recusado.isValid())
+            itens.Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), recusado);
         throw;
     }
     TrazTotaisDaNota();

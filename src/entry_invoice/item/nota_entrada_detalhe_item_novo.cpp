@@ -37,6 +37,7 @@
 #include "platform/util/decimal.h"
 
 #include <QSet>
+#include <QTimer>
 
 namespace ne::entry_invoice {
 namespace {
@@ -495,6 +496,29 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     material_ = std::make_unique<EntradaMaterialItem>(*this);
     LigaSaidasIcms();
     cfopCst_ = std::make_unique<CfopCstItem>(*this);
+    RecusaValoresNegativos();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::RecusaValoresNegativos()
+{
+    // An item's quantities and amounts are never negative: such a value is
+    // refused on leaving its edit, before anything is computed from it, and
+    // the focus stays there for it to be mended.
+    for (auto [edit, rotulo] :
+         {std::pair{DBEdit19, "Quantidade Caixas / Peças"}, {DBEdit13, "Quantidade Compra"}, {DBEdit3, "Valor Unitário"},
+          {DBEdit17, "Desconto"}, {DBEdit12, "% Desconto"}, {DBEdit14, "Valor Total"}, {DBEdit15, "Valor IPI"},
+          {DBEdit46, "Frete"}})
+        edit->OnExit = [this, edit, rotulo, saida = edit->OnExit] {
+            if (Editando() && edit->Field() && edit->Field()->AsFloat() < 0) {
+                ui::MessageDlg(QStringLiteral("O campo \"%1\" não aceita valor negativo!").arg(QString::fromUtf8(rotulo)),
+                               ui::mtError, ui::mbOK);
+                if (edit->CanFocus())
+                    edit->SetFocus();
+                Abort();
+            }
+            if (saida)
+                saida();
+        };
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::moveEvent(QMoveEvent* event)
@@ -811,8 +835,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit()
         existe->ParamByName(u"P_CODIGO_MATERIAL").SetAsFloat(material.toDouble());
         if (core::PrimeiroValor(*existe).isNull()) {
             ui::MessageDlg(QStringLiteral("Código Informado não é um material cadastrado!"), ui::mtError, ui::mbOK);
-            if (DBEdit1->CanFocus())
-                DBEdit1->SetFocus();
+            VoltaAoMaterial();
             Abort();
         }
         auto dados = core::ConsultaDataBase(QStringLiteral(R"(SELECT M.DESCRICAO, M.UNIDADE, NVL(M.DESTACA_IPI_BASE_CALCULO_ICMS, 0),
@@ -900,8 +923,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::DefineAlmoxarifadoPadrao(double material
     const QVariant almoxarifado = core::PrimeiroValor(*query);
     if (Vazio(almoxarifado)) {
         ui::MessageDlg(QStringLiteral("Este material não possui almoxarifado !"), ui::mtError, ui::mbOK);
-        if (DBEdit1->CanFocus())
-            DBEdit1->SetFocus();
+        VoltaAoMaterial();
         return false;
     }
     Grava(u"CODIGO_ALMOXARIFADO", almoxarifado);
@@ -1133,24 +1155,36 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
     // as a missing rule.
     struct Busca {
         const char* erro;
+        const char* imposto;
         bool focaMaterial;
     };
     auto guarda = [this](const Busca& busca, const std::function<bool()>& passo) -> std::optional<bool> {
         try {
             return passo();
         } catch (const EAbort&) {
-            throw;
+            // A value of the rule that its own check refused (the check said
+            // why). The rule's fields are locked, so nothing on the form can
+            // mend it: the rule is dropped as a missing one is, and the clerk
+            // told the way on.
+            ui::MessageDlg(QStringLiteral("A Regra de Impostos de %1 deste produto traz um valor que não é aceito "
+                                          "para esta nota. Os campos das regras foram limpos: informe outro material "
+                                          "ou solicite ao setor fiscal a correção da regra.")
+                               .arg(QString::fromUtf8(busca.imposto)),
+                           ui::mtError, ui::mbOK);
+            LimpaCamposRegraImposto();
+            VoltaAoMaterial();
+            return std::nullopt;
         } catch (const std::exception& e) {
             ui::MessageDlg(QString::fromUtf8(busca.erro) + QStringLiteral("\r") + QString::fromUtf8(e.what()),
                            ui::mtError, ui::mbOK);
             LimpaCamposRegraImposto();
-            if (busca.focaMaterial && DBEdit1->CanFocus())
-                DBEdit1->SetFocus();
+            if (busca.focaMaterial)
+                VoltaAoMaterial();
             return std::nullopt;
         }
     };
     bool faltaIcms = false, faltaIpi = false, faltaPis = false;
-    auto icms = guarda({"Ocorreu um erro ao buscar as Regras de Impostos de ICMS para entrada desse produto: ", true},
+    auto icms = guarda({"Ocorreu um erro ao buscar as Regras de Impostos de ICMS para entrada desse produto: ", "ICMS", true},
                        [&] {
                            const TRetornaRegra r = RetornaRegraIcms(
                                Categoria(), CampoNota(u"UF_CLIENTE_FORNECEDOR").AsString(),
@@ -1164,7 +1198,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
     if (!icms)
         Abort();
     faltaIcms = !*icms;
-    auto ipi = guarda({"Ocorreu um erro ao buscar as Regras de impostos de IPI para entrada desse produto: ", false},
+    auto ipi = guarda({"Ocorreu um erro ao buscar as Regras de impostos de IPI para entrada desse produto: ", "IPI", false},
                       [&] {
                           const TRetornaRegra r = RetornaRegraIpi(Categoria(), classificacao, idEntidade, entrada);
                           if (!RegraEncontrada(r))
@@ -1176,7 +1210,8 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
         Abort();
     faltaIpi = !*ipi;
     auto pis = guarda(
-        {"Ocorreu um erro ao buscar as Regras de impostos de PIS/COFINS para entrada desse produto: ", true}, [&] {
+        {"Ocorreu um erro ao buscar as Regras de impostos de PIS/COFINS para entrada desse produto: ", "PIS/COFINS",
+         true}, [&] {
             const TRetornaRegra r = RetornaRegraPisCofins(Categoria(), classificacao, enquadramento, idEntidade, entrada);
             if (!RegraEncontrada(r))
                 return false;
@@ -1189,11 +1224,24 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
     if (faltaIcms || faltaIpi || faltaPis) {
         MostraRegrasNaoLocalizadas(faltaIcms, faltaIpi, faltaPis);
         LimpaCamposRegraImposto();
-        if (DBEdit1->CanFocus())
-            DBEdit1->SetFocus();
+        VoltaAoMaterial();
         return false;
     }
     return true;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::VoltaAoMaterial()
+{
+    if (!DBEdit1->CanFocus())
+        return;
+    DBEdit1->SetFocus();
+    // The code selected, once the exit that brought the focus back is over
+    // (leaving an edit clears its selection): what the clerk types next
+    // replaces it rather than running on from its last digit.
+    QTimer::singleShot(0, DBEdit1, [edit = DBEdit1] {
+        if (edit->window()->focusWidget() == edit)
+            edit->selectAll();
+    });
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::MostraRegrasNaoLocalizadas(bool icms, bool ipi, bool pisCofins)

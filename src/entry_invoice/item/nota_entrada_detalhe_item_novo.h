@@ -279,6 +279,9 @@ private:
     void AplicaRegraIpi(const TRetornaRegra& regra);
     void AplicaRegraPisCofins(const TRetornaRegra& regra);
     void MostraRegrasNaoLocalizadas(bool icms, bool ipi, bool pisCofins);
+    void RecusaValoresNegativos();
+    // Back to the material after a refusal, ready to be typed over.
+    void VoltaAoMaterial();
     // Sets an edit's field from a rule and locks it, or opens it for typing.
     // `comSaida`: the edit's entry and exit run around the value, as typed.
     void AplicaElemento(ui::DBEdit* edit, const QVariant& valor, bool texto, ui::Control* botao = nullptr,

@@ -162,8 +162,21 @@ TF_MsgRegraNaoLocalizada::TF_MsgRegraNaoLocalizada(QWidget* owner)
     gbIPI = caixa(QStringLiteral("gbIPI"), QStringLiteral(" Regra de IPI não localizada "), lblIPI);
     gbPISCOFINS =
         caixa(QStringLiteral("gbPISCOFINS"), QStringLiteral(" Regra de PIS/COFINS não localizada "), lblPISCOFINS);
+    // The way on: the rule-driven fields stay locked until the rule exists.
+    lblOrientacao = new ui::Label(this, QStringLiteral("lblOrientacao"),
+                                  QStringLiteral("Informe outro material ou solicite ao setor fiscal o cadastro da "
+                                                 "regra que falta."));
+    static_cast<QLabel*>(lblOrientacao)->setWordWrap(true);
     B_OK = new ui::Button(this, QStringLiteral("B_OK"), QStringLiteral("OK"));
     B_OK->OnClick = [this] { SetModalResult(ui::mrOk); };
+    // Read and dismissed at the keyboard: Enter or Esc answer the one button.
+    SetKeyPreview(true);
+    OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            key = 0;
+            SetModalResult(ui::mrOk);
+        }
+    };
 }
 
 void TF_MsgRegraNaoLocalizada::ChamaTela(bool faltaIcms, bool faltaIpi, bool faltaPisCofins, const ItemSemRegra& item)
@@ -189,6 +202,7 @@ void TF_MsgRegraNaoLocalizada::ChamaTela(bool faltaIcms, bool faltaIpi, bool fal
             topo += 90;
         }
     }
+    lblOrientacao->SetBounds(12, topo, 430, 36);
     B_OK->SetBounds(452, topo + 4, 80, 28);
     resize(544, topo + 42);
     ShowModal();

@@ -37,6 +37,7 @@ public:
     ui::Label* lblICMS;
     ui::Label* lblIPI;
     ui::Label* lblPISCOFINS;
+    ui::Label* lblOrientacao;
     ui::Button* B_OK;
 
     // Shows the boxes of the missing taxes, modally.

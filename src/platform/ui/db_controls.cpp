@@ -137,6 +137,18 @@ DBEdit::DBEdit(QWidget* parent, const QString& name, data::DataSource* source, c
 
 void DBEdit::ShowField()
 {
+    // A value selected whole (entering by Tab, or selected by the form) stays
+    // selected when it is shown again, as the edit text on entering too: what
+    // is typed then replaces it instead of running on from its end.
+    const bool wholeSelected = !text().isEmpty() && selectedText() == text();
+    struct KeepSelection {
+        DBEdit& edit;
+        bool whole;
+        ~KeepSelection()
+        {
+            if (whole) edit.selectAll();
+        }
+    } keep{*this, wholeSelected};
     const data::Field* field = link_.Field();
     const QString mask = field ? field->EditMask() : QString();
     if (mask != EditMask()) SetEditMask(mask);
@@ -261,6 +273,9 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent, const QString& name, data::D
       list_link_(std::make_unique<ListLink>(*this))
 {
     QObject::connect(this, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        // A box over a list only (a company chooser) has no field to write:
+        // the choice is the box's own.
+        if (!link_.DataSource() && link_.DataField().isEmpty()) return;
         bool editing = false;
         if (!Guarded(this, [&] { editing = link_.Edit(); }) || !editing) {
             Beep();

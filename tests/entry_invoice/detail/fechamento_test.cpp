@@ -648,6 +648,55 @@ TEST_F(FechamentoTest, AFailureInTheMiddleOfACloseLeavesTheInvoiceExactlyAsBefor
     EXPECT_EQ(Linhas(9170).join(u'\n').toStdString(), antes.join(u'\n').toStdString());
 }
 
+TEST_F(FechamentoTest, AnItemRefusedWhileTheCloseCostsTheItemsStaysInTheGridBehindItsMessage)
+{
+    // An imported invoice whose second item came without its stock quantity.
+    InsereNota(9175, "A", 200);
+    InsereItem(9175, 91751, 100);
+    InsereItem(9175, 91752, 100);
+    Exec("UPDATE VORNA_MAT.NOTA_ENTRADA SET IMPORTADA = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 9175");
+    Exec("UPDATE VORNA_MAT.ITEM_ENTRADA SET QUANTIDADE_CONVERSAO = 1, QUANTIDADE_UND = 1, UNIDADE_ENTRADA = 'UN', "
+         "QUANTIDADE_CAIXA = 1, CODIGO_SITUACAO_TRIBUTARIA = '000', SITUACAO_TRIBUTARIA_IPI = '03', "
+         "SITUACAO_TRIBUTARIA_PIS = '73', CODIGO_BASE_CREDITO = 1, CODIGO_TIPO_CREDITO = 101 "
+         "WHERE SEQUENCIAL_NOTA_ENTRADA = 9175");
+    Exec("UPDATE VORNA_MAT.ITEM_ENTRADA SET QUANTIDADE_UND = NULL WHERE SEQUENCIAL_ITEM_ENTRADA = 91752");
+    // What the grid shows while the message is on screen.
+    struct OlhaAGrade : ui::testing::ScriptedDialogs {
+        std::function<void()> aoMostrar;
+        ui::DialogAnswer Ask(const ui::DialogRequest& pedido) override
+        {
+            if (pedido.text.contains(QStringLiteral("Quantidade de estoque deve ser maior que ZERO!")) && aoMostrar)
+                aoMostrar();
+            return ScriptedDialogs::Ask(pedido);
+        }
+    } mensagens;
+    mensagens.Expect(QStringLiteral("Quantidade de estoque deve ser maior que ZERO!"));
+    Altera(9175, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::DBGrid& grade = *f.grdItens;
+        bool viu = false;
+        mensagens.aoMostrar = [&] {
+            viu = true;
+            ui::testing::Screenshot(&f, QStringLiteral("fechamento_item_recusado"));
+            // A list whose dataset has its controls disabled paints nothing behind the message.
+            EXPECT_FALSE(f.Q_Item_Entrada->ControlsDisabled());
+            ASSERT_EQ(grade.RowCount(), 2);
+            for (int linha = 0; linha < 2; ++linha)
+                EXPECT_EQ(grade.CellText(linha, QStringLiteral("VALOR_TOTAL")), QStringLiteral("100,00")) << linha;
+            EXPECT_EQ(f.Q_Item_Entrada->FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").AsInteger(), 91752)
+                << "the current row is the item at fault";
+            EXPECT_EQ(grade.currentIndex().row(), 1);
+        };
+        FechaListaDivergencias(f);
+        ClickButton(&f, QStringLiteral("b_conferir_nota"));
+        EXPECT_TRUE(viu);
+        ASSERT_EQ(grade.RowCount(), 2) << "the items are listed after the message too";
+        EXPECT_EQ(f.Q_Item_Entrada->FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").AsInteger(), 91752);
+        EXPECT_EQ(grade.currentIndex().row(), 1);
+        mensagens.aoMostrar = nullptr;
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(FechamentoTest, AnInvoiceDiscountIsSpreadOverTheItemsWithTheRoundingOnTheLargest)
 {
     InsereNota(9190, "A", 300);
