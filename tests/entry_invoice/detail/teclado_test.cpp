@@ -7,7 +7,6 @@
 // whose captions stand clear of each other on the first New.
 #include "bancada_teste.h"
 #include "entry_invoice/detail/divergencias_nota.h"
-#include "entry_invoice/detail/documento_fiscal.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
