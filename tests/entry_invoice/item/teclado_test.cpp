@@ -25,11 +25,6 @@ using ui::testing::WhileModal;
 
 class ItemKeyboard : public item_tests::ItemFormFixture {
 protected:
-    void AbreNota(double sequencial)
-    {
-        ASSERT_TRUE(ListaNota(sequencial));
-        form = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Novo>(nullptr, nota, detalhe);
-    }
     // Types into the field that has the focus, as a clerk goes on typing.
     static void Digita(const QString& texto) { QTest::keyClicks(QApplication::focusWidget(), texto); }
     QString Foco() const
