@@ -283,6 +283,18 @@ void ChoosePlatform(ne::host::ScreenUse use)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// Qt's offscreen platform answers every raise of a window with a warning of
+// its own; without a screen nothing is stacked anyway, so that warning is no
+// news for the user. Everything else Qt says goes on as before.
+QtMessageHandler g_qtMessages = nullptr;
+
+void QtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message == QLatin1String("This plugin does not support raise()"))
+        return;
+    g_qtMessages(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -302,6 +314,7 @@ int main(int argc, char** argv)
         return 0;
     }
     ChoosePlatform(ne::host::UsesScreen(line));
+    g_qtMessages = qInstallMessageHandler(QtMessage);
 
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("notaentrada-host"));

@@ -9,6 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git python3
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
+  qt6-translations-l10n  # Qt's own dialogs and calendars in the user's language
   qt6-httpserver-dev qt6-websockets-dev qt6-serialport-dev qt6-svg-dev libxkbcommon-dev
   libsqlite3-dev libpq-dev
   libpugixml-dev libxml2-dev libxmlsec1-dev libssl-dev

@@ -18,6 +18,7 @@
 #include "platform/util/strings.h"
 
 #include <QDateTime>
+#include <QPointer>
 
 #include <cstdio>
 
@@ -32,6 +33,13 @@ bool& Initialised()
 {
     static bool initialised = false;
     return initialised;
+}
+
+// The workbench the host opened without waiting for it; freed at shut-down.
+QPointer<ne::ui::Form>& NotaEntradaSemEspera()
+{
+    static QPointer<ne::ui::Form> form;
+    return form;
 }
 
 // Three hours: the most the server's clock may differ from the station's.
@@ -105,6 +113,7 @@ void MostraNotaEntrada(ne::ui::Form* form, bool modal)
     const QDateTime servidor = DataHoraServidor();
     const QDateTime local = QDateTime::currentDateTime();
     if (!modal) {
+        NotaEntradaSemEspera() = form;
         form->Show();
         return;
     }
@@ -120,6 +129,12 @@ void MostraNotaEntrada(ne::ui::Form* form, bool modal)
 
 void FinalizaModulo()
 {
+    // A workbench opened without waiting tells the server it is leaving as
+    // it goes, so it goes while the database is still there.
+    if (ne::ui::Form* aberta = NotaEntradaSemEspera().data()) {
+        NotaEntradaSemEspera().clear();
+        aberta->Free();
+    }
     // Audit rows held back while a transaction of the host was open go out
     // before the module lets the database go.
     GravaLogAuditoriaPendente();

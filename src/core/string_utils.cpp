@@ -275,6 +275,37 @@ QString DigitoVerificadorConta(QStringView numero)
     return QString::number(remainder <= 1 ? 0 : 11 - remainder);
 }
 
+namespace {
+
+// The document's digits when it has `tamanho` of them, not all the same.
+QString DigitosDoDocumento(QStringView documento, int tamanho)
+{
+    const QString digitos = SomenteNumeros(documento);
+    if (digitos.size() != tamanho || digitos.count(digitos[0]) == tamanho)
+        return {};
+    return digitos;
+}
+
+} // namespace
+
+bool ValidaCPF(QStringView documento)
+{
+    const QString digitos = DigitosDoDocumento(documento, 11);
+    if (digitos.isEmpty())
+        return false;
+    const QString primeiro = Modulo11(QStringView(digitos).left(9), 10, false);
+    return digitos.right(2) == primeiro + Modulo11(digitos.left(9) + primeiro, 11, false);
+}
+
+bool ValidaCNPJ(QStringView documento)
+{
+    const QString digitos = DigitosDoDocumento(documento, 14);
+    if (digitos.isEmpty())
+        return false;
+    const QString primeiro = Modulo11(QStringView(digitos).left(12), 9, false);
+    return digitos.right(2) == primeiro + Modulo11(digitos.left(12) + primeiro, 9, false);
+}
+
 // ===== digests and encodings =======================================================
 
 QByteArray GeraSHA1(QStringView text)

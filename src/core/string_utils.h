@@ -114,6 +114,13 @@ QString Modulo11(QStringView digitos, int pesoMaximo, bool resto);
 // text for an empty or longer number or one with a non-digit.
 QString DigitoVerificadorConta(QStringView numero);
 
+// The Receita Federal's check digits of a CPF (11 digits) and of a CNPJ (14
+// digits), formatted ("529.982.247-25", "11.222.333/0001-81") or bare: false
+// for another count of digits and for the repeated-digit numbers no one
+// holds. The one check of a person's document in the module.
+bool ValidaCPF(QStringView documento);
+bool ValidaCNPJ(QStringView documento);
+
 // --- digests and encodings -------------------------------------------------
 
 // The 20-byte SHA-1 digest of the text, each character taken as one byte

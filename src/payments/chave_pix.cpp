@@ -1,7 +1,5 @@
 #include "payments/chave_pix.h"
 
-#include "payments/codigo_barras.h"
-
 #include "core/string_utils.h"
 
 #include <QRegularExpression>
@@ -47,7 +45,7 @@ std::optional<QString> VerificaChavePix(const QString& tipoChave, const QString&
         const QString digitos = core::SomenteNumeros(texto);
         if (!formato.match(texto).hasMatch() || (digitos.size() != 11 && digitos.size() != 14))
             return QStringLiteral("Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\r\nFavor verificar.");
-        if (digitos.size() == 11 ? !CpfValido(digitos) : !CnpjValido(digitos))
+        if (digitos.size() == 11 ? !core::ValidaCPF(digitos) : !core::ValidaCNPJ(digitos))
             return QStringLiteral("Tipo Chave CPF/CNPJ com dígito verificador inválido!\r\nFavor verificar.");
     }
     if (tipoChave == kChaveTelefone) {

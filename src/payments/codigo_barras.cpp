@@ -174,26 +174,4 @@ QString LinhaArrecadacaoParaCodigoBarra(const QString& linha)
     return linha.mid(0, 11) + linha.mid(12, 11) + linha.mid(24, 11) + linha.mid(36, 11);
 }
 
-// -------------------------------------------------------------------- people
-
-bool CpfValido(const QString& cpf)
-{
-    const QString digitos = core::SomenteNumeros(cpf);
-    if (digitos.size() != 11 || digitos.count(digitos[0]) == 11)
-        return false;
-    const QString primeiro = core::Modulo11(digitos.left(9), 10, false);
-    const QString segundo = core::Modulo11(digitos.left(9) + primeiro, 11, false);
-    return digitos.right(2) == primeiro + segundo;
-}
-
-bool CnpjValido(const QString& cnpj)
-{
-    const QString digitos = core::SomenteNumeros(cnpj);
-    if (digitos.size() != 14 || digitos.count(digitos[0]) == 14)
-        return false;
-    const QString primeiro = core::Modulo11(digitos.left(12), 9, false);
-    const QString segundo = core::Modulo11(digitos.left(12) + primeiro, 9, false);
-    return digitos.right(2) == primeiro + segundo;
-}
-
 } // namespace ne::payments

@@ -2,8 +2,8 @@
 // The codes printed on what a payable is paid with, as plain functions: the
 // bank slip (44-digit bar code, 47-digit typeable line, due-date factor and
 // amount), the collection slip of utilities and taxes (44-digit bar code,
-// typeable line of four blocks of 12), CPF and CNPJ check digits. The check
-// digits themselves are the core's routines; this unit knows the layouts.
+// typeable line of four blocks of 12). The check digits themselves are the
+// core's routines; this unit knows the layouts.
 //
 // A refused code comes back as its message, the text the user sees; a code
 // is never padded or cut to make it fit.
@@ -82,12 +82,5 @@ std::optional<QString> VerificaBlocoArrecadacao(const QString& bloco, const QStr
 // The bar code of a complete 48-digit collection line (block digits dropped);
 // empty text for any other length.
 QString LinhaArrecadacaoParaCodigoBarra(const QString& linha);
-
-// --- people -------------------------------------------------------------
-
-// The Receita Federal's check digits, formatted or bare input; false for a
-// wrong count of digits and for the repeated-digit numbers no one holds.
-bool CpfValido(const QString& cpf);
-bool CnpjValido(const QString& cnpj);
 
 } // namespace ne::payments

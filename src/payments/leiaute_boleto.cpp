@@ -5,6 +5,7 @@
 #include "core/data_module.h"
 
 #include <QMap>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -14,6 +15,14 @@ namespace {
 bool SoDigitos(const QString& text)
 {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// An amount as clerks type it, "1.234,56": the thousands dots go, where
+// they stand between groups of three digits.
+QString SemSeparadorMilhares(const QString& texto)
+{
+    static const QRegularExpression milhares(QStringLiteral("^[-+]?\\d{1,3}(\\.\\d{3})+(,\\d*)?$"));
+    return milhares.match(texto).hasMatch() ? QString(texto).remove(u'.') : texto;
 }
 
 } // namespace
@@ -103,7 +112,7 @@ std::optional<QVariant> ValorDoTexto(const QString& texto, bool numerica)
         return QVariant();
     if (!numerica)
         return QVariant(texto);
-    const auto numero = Decimal::TryParse(limpo, u',');
+    const auto numero = Decimal::TryParse(SemSeparadorMilhares(limpo), u',');
     if (!numero)
         return std::nullopt;
     return QVariant(numero->ToDouble());

@@ -52,7 +52,8 @@ struct CampoGrade {
 // The distinct fields of a bar-code type and layout, in rule order.
 std::vector<CampoGrade> LeCamposGrade(double idTipoCodBar, TipoLeiaute tipo);
 // A column's value as the grid shows it (a number with the decimal comma)
-// and back; an empty text is an empty column, never a blank or a zero.
+// and back, also typed with thousands dots; an empty text is an empty
+// column, never a blank or a zero.
 // Nothing for a text that is no number of a numeric column.
 QString TextoDoValor(const QVariant& valor, bool numerica);
 std::optional<QVariant> ValorDoTexto(const QString& texto, bool numerica);

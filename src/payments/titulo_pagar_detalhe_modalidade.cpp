@@ -153,6 +153,14 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     };
 
     DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    // A CNPJ typed in is a company's, a CPF a person's.
+    DBEditCnpjCpf->OnExit = [this] {
+        data::Field& tipo = MainTable->FieldByName(u"TIPO_PESSOA_FAVORECIDO");
+        const QString doDocumento =
+            TipoPessoaDoDocumento(MainTable->FieldByName(u"CNPJ_CPF_FAVORECIDO").AsString(), tipo.AsString());
+        if (EmEdicao(*MainTable) && !DBEditCnpjCpf->ReadOnly() && doDocumento != tipo.AsString())
+            tipo.SetAsString(doDocumento);
+    };
     SpeedButton7->OnClick = [this] { ui::MakeForm<TF_Banco>(this)->ShowModal(); };
     SpeedButton6->OnClick = [this] {
         DBEdit2->SetFocus();
@@ -244,6 +252,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaConsultas()
     Q_Grid->AfterPost = [this](data::DataSet&) {
         if (!preenchendoGrade_)
             SetaValorCampoBoleto(false);
+    };
+    // A value typed into the grid is the row's at once: the fields above it
+    // show the same.
+    Q_Grid->FieldByName(u"VALOR_CAMPO").OnChange = [this](data::Field&) {
+        if (!preenchendoGrade_ && EmEdicao(*MainTable))
+            CopiaCampoBoleto();
     };
     DS_Grid = new data::DataSource(this);
     DS_Grid->SetDataSet(Q_Grid);
@@ -556,7 +570,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaBoleto(ui::TabSheet* aba)
         (new ui::Label(aba, QString::fromLatin1(d.nome), QString::fromUtf8(d.legenda)))->SetBounds(d.esquerda, 170, 130, 18);
     dbeValorDocumento = new ui::DBEdit(aba, QStringLiteral("dbeValorDocumento"), DS_MainTable, QStringLiteral("VALOR_DOCUMENTO"));
     dbeValorDocumento->SetBounds(10, 190, 130, 24);
-    dbeValorDocumento->SetReadOnly(true);
     dbeVencimentoBoleto = new ui::DBDateEdit(aba, QStringLiteral("dbeVencimentoBoleto"), DS_MainTable,
                                              QStringLiteral("DATA_VENCIMENTO_BOLETO"));
     dbeVencimentoBoleto->SetBounds(150, 190, 130, 24);
@@ -573,6 +586,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaBoleto(ui::TabSheet* aba)
         AtualizaGridBoleto();
     };
 
+    // The slip's amount as the clerk corrects it; the field grid shows it
+    // too and is what the save copies into the row.
+    dbeValorDocumento->OnExit = [this] { AtualizaGridBoleto(); };
     dbtCodBancoBoleto->OnExit = [this] { BancoBoletoExit(); };
     dbtTipoCodBar->OnExit = [this] { TipoCodBarExit(); };
     edtCodBar->OnExit = [this] { CodBarExit(); };
@@ -901,6 +917,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaValores(const std::vector<Atribui
             continue;
         if (a.valor.isNull())
             field.Clear();
+        else if (a.coluna == u"TIPO_PESSOA_FAVORECIDO")
+            field.SetAsString(TipoPessoaDoDocumento(MainTable->FieldByName(u"CNPJ_CPF_FAVORECIDO").AsString(),
+                                                    a.valor.toString()));
         else
             field.SetValue(a.valor);
         bancoFavorecido |= a.coluna == u"CODIGO_BANCO_FORNECEDOR" && !a.valor.isNull();
@@ -971,8 +990,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
         if (nome.IsNull())
             nome.SetValue(Fornecedor(QStringLiteral("RAZAO_SOCIAL"), titulo_.codigoFornecedor));
         if (documento.IsNull()) {
-            MainTable->FieldByName(u"TIPO_PESSOA_FAVORECIDO").SetValue(Fornecedor(QStringLiteral("TIPO_PESSOA"), titulo_.codigoFornecedor));
             documento.SetValue(Fornecedor(QStringLiteral("CGC"), titulo_.codigoFornecedor));
+            MainTable->FieldByName(u"TIPO_PESSOA_FAVORECIDO")
+                .SetValue(TipoPessoaDoDocumento(
+                    documento.AsString(), Fornecedor(QStringLiteral("TIPO_PESSOA"), titulo_.codigoFornecedor).toString()));
         }
         if (titulo_.favorecido.codigo > 0)
             PreencheFavorecidoDoTitulo();
@@ -1166,32 +1187,33 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetaValorCampoBoleto(bool todosCampos)
 {
     if (!EmEdicao(*MainTable) || !Q_Grid->Active() || Q_Grid->IsEmpty())
         return;
-    auto copia = [this] {
-        const QString nome = Q_Grid->FieldByName(u"NOME_CAMPO").AsString();
-        if (nome.isEmpty())
-            return;
-        data::Field& coluna = MainTable->FieldByName(nome);
-        const QString texto = Q_Grid->FieldByName(u"VALOR_CAMPO").AsString();
-        const auto valor = ValorDoTexto(texto, data::IsNumericType(coluna.DataType()));
-        if (!valor)
-            Recusa(QStringLiteral("Valor inválido para o campo %1: %2")
-                       .arg(Q_Grid->FieldByName(u"DESCRICAO_CAMPO").AsString(), texto),
-                   DBGridBoleto, ui::mtError);
-        coluna.SetValue(*valor);
-    };
     if (Q_Grid->State() == data::dsEdit) {
         preenchendoGrade_ = true;
         Q_Grid->Post();
         preenchendoGrade_ = false;
     }
     if (!todosCampos) {
-        copia();
+        CopiaCampoBoleto();
         return;
     }
     const data::Bookmark atual = Q_Grid->GetBookmark();
     for (Q_Grid->First(); !Q_Grid->Eof(); Q_Grid->Next())
-        copia();
+        CopiaCampoBoleto();
     Q_Grid->GotoBookmark(atual);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CopiaCampoBoleto()
+{
+    const QString nome = Q_Grid->FieldByName(u"NOME_CAMPO").AsString();
+    if (nome.isEmpty())
+        return;
+    data::Field& coluna = MainTable->FieldByName(nome);
+    const QString texto = Q_Grid->FieldByName(u"VALOR_CAMPO").AsString();
+    const auto valor = ValorDoTexto(texto, data::IsNumericType(coluna.DataType()));
+    if (!valor)
+        Recusa(QStringLiteral("Valor inválido para o campo %1: %2").arg(Q_Grid->FieldByName(u"DESCRICAO_CAMPO").AsString(), texto),
+               DBGridBoleto, ui::mtError);
+    coluna.SetValue(*valor);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::RecebeCodigoLido(const QString& codigo)
@@ -1261,6 +1283,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ChavePixExit()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::Grava()
 {
+    // A slip code still in its field is checked and cut before the row is
+    // stored, as leaving the field does: it is not bound to the row.
+    if (ActiveControl() == edtCodBar)
+        CodBarExit();
     if (MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString() == u"45")
         ChavePixExit();
     if (BancoModalidade() == 41) {

@@ -200,6 +200,8 @@ private:
     void BancoBoletoExit();
     void TipoCodBarExit();
     void CodBarExit();
+    // The grid's current field into the row.
+    void CopiaCampoBoleto();
     void CodBarraTributoExit();
     void LinhaDigitavelTributoExit(int bloco);
     void ChavePixExit();

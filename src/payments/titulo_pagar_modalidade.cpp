@@ -1,8 +1,7 @@
 #include "payments/titulo_pagar_modalidade.h"
 
-#include "payments/codigo_barras.h"
-
 #include "core/data_module.h"
+#include "core/string_utils.h"
 #include "core/u_vorna_db.h"
 
 #include "platform/data/database.h"
@@ -99,6 +98,15 @@ TituloPagar LeTituloPagar(double sequencial)
         f.digitoConta = q.FieldByName(u"DIGITO_CONTA").Value();
     }
     return titulo;
+}
+
+QString TipoPessoaDoDocumento(const QString& documento, const QString& proposto)
+{
+    switch (core::SomenteNumeros(documento).size()) {
+    case 14: return QStringLiteral("J");
+    case 11: return QStringLiteral("F");
+    default: return proposto;
+    }
 }
 
 void AtualizaFornecedorDaModalidade(const data::DataSet& row, double codigoFornecedor, bool pix)
@@ -238,9 +246,9 @@ void VerificaFavorecido(const data::DataSet& row)
         return;
     const QString coluna = QStringLiteral("CNPJ_CPF_FAVORECIDO");
     if (row.FieldByName(u"TIPO_PESSOA_FAVORECIDO").AsString() != u"J") {
-        if (!CpfValido(documento))
+        if (!core::ValidaCPF(documento))
             throw RecusaModalidade(QStringLiteral("CPF do Favorecido inválido !"), true, coluna);
-    } else if (!CnpjValido(documento)) {
+    } else if (!core::ValidaCNPJ(documento)) {
         throw RecusaModalidade(QStringLiteral("CNPJ do Favorecido inválido !"), true, coluna);
     }
 }

@@ -75,6 +75,11 @@ public:
 // amounts, the value still uncovered, the supplier's account type).
 void DefaultsNovaModalidade(data::DataSet& row, const TituloPagar& titulo);
 
+// The payee's person type as the document shown says it: 'J' for a CNPJ
+// (14 digits), 'F' for a CPF (11 digits), `proposto` for anything else. A
+// payment kind proposes a type; the payee's document decides it.
+QString TipoPessoaDoDocumento(const QString& documento, const QString& proposto);
+
 // Writes the row's PIX key (`pix`) or its payee account into the supplier's
 // register, in a transaction of its own: the supplier's next payables start
 // from it. Database errors reach the caller.

@@ -157,5 +157,24 @@ TEST(DigitoVerificadorConta, WeightsOnSevenDigits)
     }
 }
 
+TEST(DocumentoPessoa, CpfAndCnpjCheckDigits)
+{
+    struct Caso {
+        const char16_t* documento;
+        bool cpf;
+        bool valido;
+    } casos[] = {
+        {u"529.982.247-25", true, true},  {u"52998224725", true, true},      {u"52998224724", true, false},
+        {u"111.111.111-11", true, false}, {u"5299822472", true, false},      {u"11.222.333/0001-81", false, true},
+        {u"11222333000181", false, true}, {u"11222333000180", false, false}, {u"00000000000000", false, false},
+        {u"23.456.789/0001-95", false, true}, {u"23.456.789/0001-06", false, false},
+        {u"11.222.333/0001-81", true, false}, {u"529.982.247-25", false, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QString::fromUtf16(c.documento).toStdString());
+        EXPECT_EQ(c.cpf ? ValidaCPF(c.documento) : ValidaCNPJ(c.documento), c.valido);
+    }
+}
+
 } // namespace
 } // namespace ne::core

@@ -40,6 +40,11 @@ HostRun Host(const QStringList& args, Screen screen = Screen::Offscreen)
         environment.remove(name);
     if (screen == Screen::Offscreen)
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // A login session has its runtime folder; without one Qt says so on
+    // every start, which is the session's business and not the host's.
+    static const QTemporaryDir runtime;
+    if (!environment.contains("XDG_RUNTIME_DIR"))
+        environment.insert("XDG_RUNTIME_DIR", runtime.path());
     process.setProcessEnvironment(environment);
     process.start(NE_HOST_PATH, args);
     EXPECT_TRUE(process.waitForFinished(60000)) << args.join(' ').toStdString();
@@ -120,9 +125,14 @@ TEST(Host, InitDbCreatesTheDatabaseAndStatusShowsTheHandshakeWithoutAScreen)
     const QString picture = folder.filePath("bancada.png");
     const HostRun workbench = Host({"--db", db, "workbench", "--screenshot", picture}, Screen::NoScreen);
     EXPECT_EQ(workbench.exitCode, 0) << workbench.err.toStdString();
-    EXPECT_TRUE(workbench.err.contains("Não há tela (DISPLAY ou WAYLAND_DISPLAY)")) << workbench.err.toStdString();
-    EXPECT_TRUE(workbench.err.contains("xvfb-run"));
-    EXPECT_TRUE(workbench.out.contains("gravada em " + picture)) << workbench.out.toStdString();
+    // Only the host's own lines: no message of the module's answered
+    // unseen, no warning of Qt's offscreen platform.
+    const QStringList errLines = workbench.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(errLines.size(), 1) << workbench.err.toStdString();
+    EXPECT_TRUE(errLines[0].startsWith("Não há tela (DISPLAY ou WAYLAND_DISPLAY)")) << workbench.err.toStdString();
+    EXPECT_TRUE(errLines[0].contains("xvfb-run"));
+    EXPECT_TRUE(workbench.out.trimmed().endsWith("gravada em " + picture + ".")) << workbench.out.toStdString();
+    ExpectHandshake(workbench);
     const QImage image(picture);
     EXPECT_GE(image.width(), 800);
     EXPECT_GE(image.height(), 400);

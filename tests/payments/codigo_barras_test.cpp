@@ -166,23 +166,5 @@ TEST(Arrecadacao, RefusalsAndDueDateBeforeEmission)
               QStringLiteral("Atenção! Dígito Verificardo não confere!"));
 }
 
-TEST(Documentos, CpfAndCnpjCheckDigits)
-{
-    struct Caso {
-        const char* documento;
-        bool cpf;
-        bool valido;
-    } casos[] = {
-        {"529.982.247-25", true, true},  {"52998224725", true, true},   {"52998224724", true, false},
-        {"111.111.111-11", true, false}, {"5299822472", true, false},   {"11.222.333/0001-81", false, true},
-        {"11222333000181", false, true}, {"11222333000180", false, false}, {"00000000000000", false, false},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.documento);
-        EXPECT_EQ(c.cpf ? CpfValido(QString::fromLatin1(c.documento)) : CnpjValido(QString::fromLatin1(c.documento)),
-                  c.valido);
-    }
-}
-
 } // namespace
 } // namespace ne::payments

@@ -27,8 +27,7 @@ namespace {
 
 using ui::testing::ClickButton;
 
-// Payable 21 of the demo, of supplier 102, whose account is at 237 and whose
-// registered CNPJ has wrong check digits.
+// Payable 21 of the demo, of supplier 102, whose account is at 237.
 constexpr double kTitulo = 21;
 
 class ModalidadeTest : public ::testing::Test {
@@ -155,10 +154,8 @@ TEST_F(ModalidadeTest, BankSlipTypedAsLineIsCheckedCutAndSaved)
         }
         f.MainTable->FieldByName(u"DATA_PAGAMENTO_BOLETO").SetAsDateTime(QDateTime(QDate(2026, 12, 20), QTime()));
         ui::testing::Screenshot(&f, QStringLiteral("modalidade_boleto"));
-        // The kind proposes a person; the supplier's document is a company's.
-        dialogs.Expect(QStringLiteral("CPF do Favorecido inválido !"));
-        ClickButton(&f, QStringLiteral("B_Grava"));
-        EXPECT_EQ(f.MainTable->State(), data::dsInsert) << "the refused row stays in the form";
+        EXPECT_EQ(f.MainTable->FieldByName(u"TIPO_PESSOA_FAVORECIDO").AsString(), u"J")
+            << "the kind proposes a person; the supplier's CNPJ is a company's";
         FavorecidoValido(&f);
         ClickButton(&f, QStringLiteral("B_Grava"));
     });

@@ -85,7 +85,7 @@ void PrintingTest::SetUp()
         'CHAPECÓ', '4933331111', '2540002'))"));
     Executa(QStringLiteral(R"(INSERT INTO VORNA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, CGC, UF,
         INSCRICAO_ESTADUAL, ENDERECO, NUMERO, CIDADE, PLACA_VEICULO)
-        VALUES (801, 'Transportes Ágil Ltda', '55666777000110', 'SC', '2540003', 'Rua D', '30', 'XANXERÊ',
+        VALUES (801, 'Transportes Ágil Ltda', '55666777000181', 'SC', '2540003', 'Rua D', '30', 'XANXERÊ',
         'ABC1D23'))"));
     Executa(QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET ID_CLASSIFICACAO_FISCAL = 2 WHERE CODIGO_MATERIAL = 2001"));
     for (int empresa : {4, 5})

@@ -74,9 +74,8 @@ TEST_F(InvoiceDetailRoutines, ReferencedInvoiceRestrictsTheAccountsOfItsCostLine
     } casos[] = {
         {"refers to another incoming invoice", 3, 1},
         {"stock category with items", 1, 2},
-        {"stock category without items", 4, 0},
+        {"stock category without items", 11, 0},
     };
-    db.ExecSQL("UPDATE VORNA_MAT.NOTA_ENTRADA SET SEQUENCIAL_CATEGORIA_ENTRADA = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 4");
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         Params params;

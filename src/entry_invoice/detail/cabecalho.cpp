@@ -12,6 +12,7 @@
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
 
+#include "core/string_utils.h"
 #include "core/u_vorna_db.h"
 #include "forms/pesquisa_global.h"
 #include "forms/pesquisa_global_antiga.h"
@@ -132,22 +133,25 @@ void TF_Nota_Entrada_Detalhe_Novo::ValidaParceiro(bool cliente)
                             QStringLiteral(" P WHERE ");
     std::vector<QVariant> parceiro;
     if (parceiroPorCnpj_) {
-        const int quantos = Escalar(QStringLiteral("SELECT COUNT(*) FROM ") + tabela + QStringLiteral(" P WHERE P.CGC = :CGC"),
-                                    {{"CGC", cnpj}})
+        // Typed with or without the mask, the register's CNPJ with or without it.
+        const QString mesmoCnpj = QStringLiteral("REPLACE(REPLACE(REPLACE(P.CGC, '.', ''), '/', ''), '-', '') = :CGC");
+        const QString digitos = core::SomenteNumeros(cnpj);
+        const int quantos = Escalar(QStringLiteral("SELECT COUNT(*) FROM ") + tabela + QStringLiteral(" P WHERE ") + mesmoCnpj,
+                                    {{"CGC", digitos}})
                                 .toInt();
         QVariant escolhido;
         if (quantos > 1) {
             // Several partners share the CNPJ: the user picks one.
             escolhido = Pesquisa({QStringLiteral("SELECT P.RAZAO_SOCIAL \"Razão Social\", P.") + colunaCodigo +
                                       QStringLiteral(" \"Código\", P.CGC \"CGC\", P.UF \"UF\" FROM ") + tabela +
-                                      QStringLiteral(" P WHERE P.CGC = :CGC"),
+                                      QStringLiteral(" P WHERE ") + mesmoCnpj,
                                   QStringLiteral("ORDER BY P.") + colunaCodigo},
-                                 {{u"CGC", cnpj}}, 2, false);
+                                 {{u"CGC", digitos}}, 2, false);
             if (escolhido.isNull())
                 Recusa(QStringLiteral("Escolha um dos cadastros deste CNPJ!"), DBEdtCNPJPessoa);
         }
         parceiro = escolhido.isNull()
-                       ? PrimeiraLinha(selecao + QStringLiteral("P.CGC = :CGC"), {{"CGC", cnpj}})
+                       ? PrimeiraLinha(selecao + mesmoCnpj, {{"CGC", digitos}})
                        : PrimeiraLinha(selecao + QStringLiteral("P.") + colunaCodigo + QStringLiteral(" = :CODIGO"),
                                        {{"CODIGO", escolhido}});
     } else {
@@ -216,7 +220,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick()
         nota.FieldByName(u"NOTA_COMPLEMENTO").Clear();
         nota.FieldByName(u"SERIE_COMPLEMENTO").Clear();
     }
-    Panel1->SetHeight(grpContratoDespesas->Visible() ? 320 : 220);
+    ArrumaColunaDireita(grpContratoDespesas->Visible() ? 320 : 220);
 }
 
 // ------------------------------------------------------------ origin invoice and rural property

@@ -32,6 +32,10 @@
 #include "platform/ui/menu.h"
 #include "platform/util/abort.h"
 
+#include <QAbstractButton>
+
+#include <algorithm>
+
 namespace ne::entry_invoice {
 
 namespace {
@@ -181,16 +185,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
         HabilitaCampo(valor, true);
     DBEdit28Exit(false);
 
-    if (Inserindo()) {
-        for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit28, b_categoria, DBEdit31, b_moeda})
-            HabilitaCampo(c, true);
-        FocaPrimeiro({DBEdit28, DBEdtCNPJPessoa, DBEdit4, DBEdit25, DBEdit30, dbNFOrigem, dbSerieOrigem});
-    } else {
-        for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit28, b_categoria, DBEdit31, b_moeda})
-            HabilitaCampo(c, false);
-        if (DBEdit4->CanFocus())
-            DBEdit4->SetFocus();
-    }
+    for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit28, b_categoria, DBEdit31, b_moeda})
+        HabilitaCampo(c, Inserindo());
 
     if (nota.State() == data::dsEdit)
         Estado.numero_antigo = nota.FieldByName(u"NOTA_ENTRADA").AsFloat();
@@ -260,6 +256,19 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
     Boletim->FormShow();
     Vinculos->FormShow();
     Detalhes->PageControl1Change();
+
+    // The fields' positions are final now (the configuration moves some).
+    OrdenaTabulacaoCabecalho();
+    if (Inserindo()) {
+        for (QWidget* campo : CamposCabecalhoEmOrdemDeLeitura())
+            if (ui::CanFocus(campo)) {
+                ui::FocusControl(campo);
+                break;
+            }
+    } else if (DBEdit4->CanFocus()) {
+        DBEdit4->SetFocus();
+    }
+    GuardaValoresMostrados();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::ExibePlacaVeiculo(bool visivel)
@@ -280,8 +289,13 @@ void TF_Nota_Entrada_Detalhe_Novo::ExibeChaveAcesso()
     const QVariant eletronico = Escalar(QStringLiteral("SELECT M.ELETRONICO FROM VORNA_FIS.MODELO_DOCUMENTO_EFD M "
                                                        "WHERE M.ID_MODELO_DOCUMENTO_EFD = :ID"),
                                         {{"ID", MainTable->FieldByName(u"ID_MODELO_DOCUMENTO_EFD").Value()}});
-    HabilitaCampo(DBEdit_ChaveAcessoNFe,
-             MainTable->FieldByName(u"IMPRIME_NOTA").AsInteger() == 0 && eletronico.toInt() == 1);
+    chaveDoDocumento_ = MainTable->FieldByName(u"IMPRIME_NOTA").AsInteger() == 0 && eletronico.toInt() == 1;
+    HabilitaCampo(DBEdit_ChaveAcessoNFe, chaveDoDocumento_ && !ImportadaEmEdicao());
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::ImportadaEmEdicao() const
+{
+    return MainTable->FieldByName(u"IMPORTADA").AsInteger() == 1 && !Inserindo();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::LeFlagsCategoria()
@@ -396,8 +410,10 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
                                                               edtDataVencimento})
         c->SetEnabled(bloqueio.camposContrato);
 
-    const bool importadaEmEdicao = MainTable->FieldByName(u"IMPORTADA").AsInteger() == 1 && !Inserindo();
-    if (!importadaEmEdicao) {
+    // Unlocking the header opens the key only where the document takes one typed.
+    if (status)
+        HabilitaCampo(DBEdit_ChaveAcessoNFe, chaveDoDocumento_ && !ImportadaEmEdicao());
+    if (!ImportadaEmEdicao()) {
         if (bloqueio.habilitaOrdem)
             b_add_ordem->SetEnabled(true);
     } else {
@@ -443,7 +459,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_categoriaClick()
     DBEdit28Exit(true);
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(bool peloCampo)
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(bool foiEscolhida)
 {
     data::Query& nota = *MainTable;
     Reabre(*Q_Parametros, u"CODIGO_EMPRESA", nota.FieldByName(u"CODIGO_EMPRESA").AsFloat());
@@ -494,13 +510,16 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(bool peloCampo)
     if (!categoria.obrigatorioOrdemCompra.isNull())
         Estado.obriga_ordem_compra = categoria.obrigatorioOrdemCompra.toInt();
     AtualizaSolicitante();
-    Panel1->SetHeight(grpContratoDespesas->Visible() ? 240 : 220);
+    // Without a category none of its groups but the purchase orders is shown.
+    if (!categoria.encontrada)
+        MostraGruposCategoria(VisaoCategoria{});
+    ArrumaColunaDireita(grpContratoDespesas->Visible() ? 240 : 220);
     AplicaPainelComissao();
     for (ui::Control* c : std::initializer_list<ui::Control*>{SpeedButton8, SpeedButton9})
         c->SetEnabled(Estado.solicita_boletim_ocorrencia == 1);
     if (novo && nota.FieldByName(u"CODIGO_MODELO_DOCUMENTO").AsString() == u"55")
         nota.FieldByName(u"ESPECIE").SetValue(QStringLiteral("NFe"));
-    if (peloCampo)
+    if (foiEscolhida)
         FocaPrimeiro({DBEdtCNPJPessoa, DBEdit4, DBEdit25, DBEdit30, dbNFOrigem, dbSerieOrigem});
     AjustaAbaEnergia();
     pnlPageControl2->SetVisible(tbsTransporte->TabVisible() || tbsContabil->TabVisible() || tbsEnergia->TabVisible());
@@ -565,7 +584,6 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaCategoria(const CategoriaNota& c, const
     grdTitulos->SetEnabled(true);
 
     Observacoes->MostraInformacoesFisco(v.grupoInformacoesFisco);
-    PnRecepcao->SetVisible(v.painelRecepcao);
     Estado.Estoque = c.estoque;
     tbsRateioFrete->SetTabVisible(false);
     pnDistribuicaoFinanceiraTopo->SetVisible(v.ufDestino || pnDistribuicaoFinanceiraTopo->Visible());
@@ -580,14 +598,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaCategoria(const CategoriaNota& c, const
     tbsHistoricoBem->SetTabVisible(v.abaHistoricoBem);
     tbsInvoices->SetTabVisible(v.abaInvoices);
 
-    grpBoletim->SetVisible(v.grupoBoletim);
-    GroupBox1->SetVisible(v.grupoOrdemCompra);
-    grpOrdemAbastecimento->SetVisible(v.grupoOrdemAbastecimento);
-    grpContratoDespesas->SetVisible(v.grupoContratoDespesas);
-    GRB_RegraFinanceira->SetVisible(v.grupoRegraFinanceira);
-    if (v.grupoCartaFreteOculto)
-        grpCartaFrete->SetVisible(false);
-    groupOrdemCompraAnimais->SetVisible(v.grupoOrdemCompraAnimais);
+    MostraGruposCategoria(v);
     Estado.solicita_boletim_ocorrencia = v.solicita_boletim_ocorrencia;
     Estado.exige_ordem_abastecimento = v.exige_ordem_abastecimento;
     Estado.contrato_despesa = v.contrato_despesa;
@@ -615,6 +626,90 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaCategoria(const CategoriaNota& c, const
     Estado.v_nf_importacao_cat108 = v.importacaoCat108;
 }
 
+void TF_Nota_Entrada_Detalhe_Novo::MostraGruposCategoria(const VisaoCategoria& v)
+{
+    PnRecepcao->SetVisible(v.painelRecepcao);
+    grpBoletim->SetVisible(v.grupoBoletim);
+    GroupBox1->SetVisible(v.grupoOrdemCompra);
+    grpOrdemAbastecimento->SetVisible(v.grupoOrdemAbastecimento);
+    grpContratoDespesas->SetVisible(v.grupoContratoDespesas);
+    GRB_RegraFinanceira->SetVisible(v.grupoRegraFinanceira);
+    if (v.grupoCartaFreteOculto)
+        grpCartaFrete->SetVisible(false);
+    groupOrdemCompraAnimais->SetVisible(v.grupoOrdemCompraAnimais);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ArrumaColunaDireita(int alturaCampos)
+{
+    int y = 4;
+    for (ui::Control* grupo : std::initializer_list<ui::Control*>{
+             GroupBox1, grpBoletim, grpOrdemAbastecimento, groupOrdemCompraAnimais, GRB_RegraFinanceira,
+             panel_Solicitante, grpCartaFrete, Pnl_FechamentoComissaEntidade, PnRecepcao, PnlContaCorrente}) {
+        if (grupo->Widget()->isHidden())
+            continue;
+        grupo->SetTop(y);
+        y += grupo->Height() + 4;
+    }
+    Panel1->SetHeight(std::max(alturaCampos, y));
+}
+
+std::vector<QWidget*> TF_Nota_Entrada_Detalhe_Novo::CamposCabecalhoEmOrdemDeLeitura() const
+{
+    // Fields whose tops differ by less than half a field's height share a row.
+    constexpr int kMesmaLinha = 11;
+    std::vector<QWidget*> ordem;
+    for (QWidget* coluna : {static_cast<QWidget*>(pnTopoEsquerdo), static_cast<QWidget*>(pnDireito)}) {
+        std::vector<std::pair<QPoint, QWidget*>> campos;
+        for (QWidget* w : coluna->findChildren<QWidget*>()) {
+            // The lookup buttons answer F3; Tab goes from field to field.
+            if (dynamic_cast<ui::Control*>(w) && !qobject_cast<QAbstractButton*>(w) &&
+                (w->focusPolicy() & Qt::TabFocus))
+                campos.emplace_back(w->mapTo(coluna, QPoint(0, 0)), w);
+        }
+        std::sort(campos.begin(), campos.end(), [](const auto& a, const auto& b) { return a.first.y() < b.first.y(); });
+        for (size_t inicio = 0; inicio < campos.size();) {
+            size_t fim = inicio;
+            while (fim < campos.size() && campos[fim].first.y() < campos[inicio].first.y() + kMesmaLinha)
+                ++fim;
+            std::sort(campos.begin() + long(inicio), campos.begin() + long(fim),
+                      [](const auto& a, const auto& b) { return a.first.x() < b.first.x(); });
+            for (size_t i = inicio; i < fim; ++i)
+                ordem.push_back(campos[i].second);
+            inicio = fim;
+        }
+    }
+    return ordem;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::OrdenaTabulacaoCabecalho()
+{
+    QWidget* anterior = nullptr;
+    for (QWidget* campo : CamposCabecalhoEmOrdemDeLeitura()) {
+        if (anterior)
+            QWidget::setTabOrder(anterior, campo);
+        anterior = campo;
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::GuardaValoresMostrados()
+{
+    valoresMostrados_.clear();
+    for (int i = 0; i < MainTable->FieldCount(); ++i)
+        valoresMostrados_.push_back(MainTable->Fields(i).Value());
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::NadaDigitadoDesdeAExibicao() const
+{
+    if (int(valoresMostrados_.size()) != MainTable->FieldCount())
+        return false;
+    for (int i = 0; i < MainTable->FieldCount(); ++i) {
+        const data::Field& campo = MainTable->Fields(i);
+        if ((campo.IsBlob() && campo.Modified()) || campo.Value().toString() != valoresMostrados_[size_t(i)].toString())
+            return false;
+    }
+    return true;
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::AjustaCamposTransporte()
 {
     Transporte->AjustaCampos();
@@ -625,10 +720,18 @@ void TF_Nota_Entrada_Detalhe_Novo::AjustaCamposTransporte()
 void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& action)
 {
     // Approving payables from the workbench goes through invoices with divergences on purpose.
+    // Leaving the window leaves the field too: a value it refuses keeps the window open.
+    if (auto* campo = dynamic_cast<ui::Control*>(ActiveControl()); campo && Editando() && !campo->CanExit()) {
+        action = ui::CloseAction::None;
+        return;
+    }
+    if (Inserindo() && NadaDigitadoDesdeAExibicao())
+        MainTable->Cancel();
     const bool aprovacao = F_Nota_Entrada_Novo && F_Nota_Entrada_Novo->v_AprovacaoTituloPagar;
+    // "No" is the default: a reflexive Enter stays on the invoice.
     if (Situacao() == u"D" && !aprovacao &&
         ui::MessageDlg(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"),
-                       ui::mtConfirmation, ui::mbYesNo) != ui::mrYes) {
+                       ui::mtConfirmation, ui::mbYesNo, ui::mrNo) != ui::mrYes) {
         action = ui::CloseAction::None;
         GaranteEdicao();
         return;

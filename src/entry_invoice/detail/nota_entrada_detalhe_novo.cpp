@@ -1,6 +1,7 @@
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
 #include "entry_invoice/detail/boletim_nota.h"
+#include "entry_invoice/detail/campo_numerico.h"
 #include "entry_invoice/detail/comissao_nota.h"
 #include "entry_invoice/detail/contabil_nota.h"
 #include "entry_invoice/detail/copias_anexos.h"
@@ -170,7 +171,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     Panel1->SetBounds(0, 40, 1180, 220);
     Panel1->SetAlign(ui::Align::Top);
     // The right column holds the groups the category chooses; the fields fill the rest.
-    auto* pnDireito = new ui::Panel(Panel1, QStringLiteral("pnDireito"));
+    pnDireito = new ui::Panel(Panel1, QStringLiteral("pnDireito"));
     pnDireito->SetBounds(940, 0, 240, 220);
     pnDireito->SetAlign(ui::Align::Right);
     pnTopoEsquerdo = new ui::Panel(Panel1, QStringLiteral("pnTopoEsquerdo"));
@@ -210,7 +211,9 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     DBEdtSerie = Campo(p, QStringLiteral("DBEdtSerie"), DS_Nota, QStringLiteral("SERIE"), 118, 104, 40);
     lbNumero = Rotulo(p, QStringLiteral("lbNumero"), QStringLiteral("Número NF"), 162, 88);
     lbNumero->SetWidth(80);
-    DBEdit4 = Campo(p, QStringLiteral("DBEdit4"), DS_Nota, QStringLiteral("NOTA_ENTRADA"), 162, 104, 80);
+    DBEdit4 = new CampoNumerico(p, QStringLiteral("DBEdit4"), DS_Nota, QStringLiteral("NOTA_ENTRADA"),
+                                QStringLiteral("Número NF"), false);
+    DBEdit4->SetBounds(162, 104, 80, 22);
     DBEdit25 = Campo(p, QStringLiteral("DBEdit25"), DS_Nota, QStringLiteral("DOCUMENTO"), 246, 104, 60);
     lbA = Rotulo(p, QStringLiteral("lbA"), QStringLiteral("a"), 309, 108);
     lbA->SetWidth(10);
@@ -227,10 +230,11 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     b_NF_Origem = Botao(p, QStringLiteral("b_NF_Origem"), QStringLiteral("..."), 288, 146);
     lbSerieOrigem = Rotulo(p, QStringLiteral("lbSerieOrigem"), QStringLiteral("Série Origem"), 316, 130);
     dbSerieOrigem = Campo(p, QStringLiteral("dbSerieOrigem"), DS_Nota, QStringLiteral("SERIE_COMPLEMENTO"), 316, 146, 44);
-    lbPropriedade = Rotulo(p, QStringLiteral("lbPropriedade"), QStringLiteral("Propriedade Rural"), 366, 130);
-    DBEdit32 = Campo(p, QStringLiteral("DBEdit32"), DS_Nota, QStringLiteral("ID_PROPRIEDADE_RURAL"), 366, 146, 44);
-    b_propriedade = Botao(p, QStringLiteral("b_propriedade"), QStringLiteral("..."), 412, 146);
-    DBTextPropriedade = Texto(p, QStringLiteral("DBTextPropriedade"), DS_Nota, QStringLiteral("DESC_PROPRIEDADE_RURAL"), 440, 146, 112);
+    // Clear of the origin's series caption, which a complement shows.
+    lbPropriedade = Rotulo(p, QStringLiteral("lbPropriedade"), QStringLiteral("Propriedade Rural"), 396, 130);
+    DBEdit32 = Campo(p, QStringLiteral("DBEdit32"), DS_Nota, QStringLiteral("ID_PROPRIEDADE_RURAL"), 396, 146, 44);
+    b_propriedade = Botao(p, QStringLiteral("b_propriedade"), QStringLiteral("..."), 442, 146);
+    DBTextPropriedade = Texto(p, QStringLiteral("DBTextPropriedade"), DS_Nota, QStringLiteral("DESC_PROPRIEDADE_RURAL"), 470, 146, 82);
     lbSituacao = Rotulo(p, QStringLiteral("lbSituacao"), QStringLiteral("Situação"), 392, 88);
     DBTextSituacao = Texto(p, QStringLiteral("DBTextSituacao"), DS_Nota, QStringLiteral("DESCRICAO_SITUACAO"), 392, 104, 160);
     DBTextSituacao->SetFontBold(true);
@@ -280,9 +284,9 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     grpCartaFrete = new ui::GroupBox(d, QStringLiteral("grpCartaFrete"), QStringLiteral("Carta Frete"));
     grpCartaFrete->SetBounds(4, 112, largura, 44);
     PnRecepcao = new ui::Panel(d, QStringLiteral("PnRecepcao"), QStringLiteral("Recepção"));
-    PnRecepcao->SetBounds(4, 158, 114, 56);
+    PnRecepcao->SetBounds(4, 158, largura, 56);
     PnlContaCorrente = new ui::Panel(d, QStringLiteral("PnlContaCorrente"), QStringLiteral("Comissão Venda"));
-    PnlContaCorrente->SetBounds(122, 158, 114, 56);
+    PnlContaCorrente->SetBounds(4, 158, largura, 56);
     Pnl_FechamentoComissaEntidade = new ui::Panel(d, QStringLiteral("Pnl_FechamentoComissaEntidade"));
     Pnl_FechamentoComissaEntidade->SetBounds(4, 112, largura, 44);
     lblFechamentoComissao = Rotulo(Pnl_FechamentoComissaEntidade, QStringLiteral("lblFechamentoComissao"),
@@ -320,8 +324,11 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTotais()
     int x = 8;
     for (const Total& t : totais) {
         const QString nome = QString::fromLatin1(t.nome);
-        Rotulo(Panel3, QStringLiteral("lb") + nome, QString::fromUtf8(t.rotulo), x, 4);
-        *t.campo = Campo(Panel3, nome, DS_Nota, QString::fromLatin1(t.coluna), x, 22, 84);
+        const QString rotulo = QString::fromUtf8(t.rotulo);
+        Rotulo(Panel3, QStringLiteral("lb") + nome, rotulo, x, 4);
+        // No part of an invoice's total is negative.
+        *t.campo = new CampoNumerico(Panel3, nome, DS_Nota, QString::fromLatin1(t.coluna), rotulo, false);
+        (*t.campo)->SetBounds(x, 22, 84, 22);
         x += 88;
     }
 }
@@ -474,7 +481,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
 {
     DBEdit5->OnExit = [this] { DBEdit5Exit(); };
     b_empresa->OnClick = [this] { b_empresaClick(); };
-    DBEdit28->OnExit = [this] { DBEdit28Exit(true); };
+    DBEdit28->OnExit = [this] { DBEdit28Exit(false); };
     b_categoria->OnClick = [this] { b_categoriaClick(); };
     for (ui::DBEdit* parceiro : {DBEdit1, DBEdtCNPJPessoa})
         parceiro->OnEnter = [this] { Estado.vCGCFornecedorold = MainTable->FieldByName(u"CODIGO_FORNECEDOR").AsString(); };

@@ -24,6 +24,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace ne::data {
 class DataSource;
@@ -162,6 +163,8 @@ public:
     // ---- header
     ui::Panel* Panel1;
     ui::Panel* pnTopoEsquerdo;
+    // The groups the category chooses, one under the other.
+    ui::Panel* pnDireito;
     ui::Label* lbEmpresa;
     ui::DBEdit* DBEdit5;
     ui::SpeedButton* b_empresa;
@@ -331,6 +334,7 @@ public:
     // ---- IContextoEdicaoNota
     bool NaTela() const override { return isVisible(); }
     bool ChaveAcessoHabilitada() const override { return DBEdit_ChaveAcessoNFe->Enabled(); }
+    bool ChaveAcessoTravada() const override { return chaveDoDocumento_ && !ChaveAcessoHabilitada(); }
     bool FechamentoReabre() const override;
     QString ErroChaveAcessoSefaz() const override { return Estado.ErroChaveAcessoSefaz; }
     int NfeProdutorRural() const override { return Estado.vNFE_Produtor_Rural; }
@@ -355,7 +359,9 @@ public:
 
     // ---- screen lock, category, save
     void ativaDesativaTela(bool status);
-    void DBEdit28Exit(bool peloCampo = false);
+    // `foiEscolhida`: picked in the lookup, after which the partner's CNPJ
+    // takes the focus; leaving the field by Tab goes on in the Tab order.
+    void DBEdit28Exit(bool foiEscolhida = false);
     void b_categoriaClick();
     void AjustaCamposTransporte();
     void B_GravaClick() override;
@@ -471,6 +477,24 @@ private:
     bool gravaBloqueadaPelaAnalise_ = false;
     // The CNPJ field is the partner edit in use in the running exit.
     bool parceiroPorCnpj_ = false;
+    // The document is electronic and issued by the partner: it carries an access key.
+    bool chaveDoDocumento_ = false;
+    // An imported invoice keeps the key of its XML.
+    bool ImportadaEmEdicao() const;
+    // The header's fields as a clerk reads them: row by row, left to right,
+    // the fields' column before the groups' one. Tab follows this order and a
+    // new invoice starts in the first of them that takes the focus.
+    std::vector<QWidget*> CamposCabecalhoEmOrdemDeLeitura() const;
+    void OrdenaTabulacaoCabecalho();
+    // Which of the category's groups show, and where: one under the other,
+    // the header as tall as its taller column (`alturaCampos` for the fields').
+    void MostraGruposCategoria(const VisaoCategoria& visao);
+    void ArrumaColunaDireita(int alturaCampos);
+    // What the record held when the show ended: leaving a new invoice that
+    // still holds it asks nothing, as nothing was typed.
+    std::vector<QVariant> valoresMostrados_;
+    void GuardaValoresMostrados();
+    bool NadaDigitadoDesdeAExibicao() const;
 };
 
 // The one detail form, owned by the workbench.

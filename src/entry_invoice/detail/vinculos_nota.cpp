@@ -29,7 +29,7 @@ VinculosNota::VinculosNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form),
     // ---- reception
     f_.PnRecepcao->SetCaption(QString());
     lbRecepcao = new ui::Label(f_.PnRecepcao, QStringLiteral("lbRecepcao"), QStringLiteral("Recepção Produto"));
-    lbRecepcao->SetBounds(4, 4, 106, 16);
+    lbRecepcao->SetBounds(4, 4, 160, 16);
     DBEdit16 = new ui::DBEdit(f_.PnRecepcao, QStringLiteral("DBEdit16"), f_.DS_Nota, QStringLiteral("ID_RECEPCAO_PRODUTO"));
     DBEdit16->SetBounds(4, 22, 72, 22);
     SpeedButton7 = Botao(f_.PnRecepcao, "SpeedButton7", QStringLiteral("..."), 78, 22, 24);

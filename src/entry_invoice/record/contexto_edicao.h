@@ -40,6 +40,9 @@ public:
     virtual bool NaTela() const = 0;
     // The access-key field can be typed into.
     virtual bool ChaveAcessoHabilitada() const = 0;
+    // The document carries a key but its field is locked (a closed or an
+    // imported invoice): the key read from the invoice stays as it is.
+    virtual bool ChaveAcessoTravada() const { return false; }
     // The form's close action would reopen the invoice (it is closed).
     virtual bool FechamentoReabre() const = 0;
     // SEFAZ's state of the access key at its last check ("CANCELADA", ...).

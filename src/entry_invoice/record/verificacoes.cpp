@@ -258,7 +258,9 @@ void Verificacao::ChaveDeAcesso()
                                                  QStringLiteral("ELETRONICO"), QStringLiteral("ID_MODELO_DOCUMENTO_EFD"),
                                                  {}, Valor(u"ID_MODELO_DOCUMENTO_EFD"));
     if (eletronico.toInt() != 1 || !contexto_.ChaveAcessoHabilitada()) {
-        Campo(u"CHAVE_ACESSO_NFE").Clear();
+        // Nothing can have been typed into a locked key: the stored key is kept, not cleared.
+        if (eletronico.toInt() != 1 || !contexto_.ChaveAcessoTravada())
+            Campo(u"CHAVE_ACESSO_NFE").Clear();
         return;
     }
     const QString chave = Texto(u"CHAVE_ACESSO_NFE");

@@ -19,6 +19,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 
 namespace ne::entry_invoice {
 namespace {
@@ -290,10 +291,14 @@ void TF_Nota_Entrada_Novo::btnArquivoRTMClick()
         ui::WaitCursor espera;
         arquivo = CaixaDaEmpresa().ExportaDanfeDacte(chaves, autorizadas, *pasta);
     }
+    // Nothing written: the log says why.
+    if (arquivo.isEmpty())
+        return;
     if (autorizadas > 1)
         ui::MessageDlg(QStringLiteral("Danfe/Dactes(s) exportado(s) com sucesso!"), ui::mtInformation, ui::mbOK);
-    else if (!arquivo.isEmpty())
-        core::AbreArquivo(arquivo);
+    else if (!core::AbreArquivo(arquivo))
+        EscreveResultado(QStringLiteral("Não foi possível abrir o arquivo %1.").arg(QDir::toNativeSeparators(arquivo)),
+                         CorResultado::Vermelho);
 }
 
 void TF_Nota_Entrada_Novo::btnExportarXMLClick()

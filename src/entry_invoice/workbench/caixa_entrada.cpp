@@ -613,6 +613,14 @@ QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizad
         Escreve(QStringLiteral("Nenhuma nota foi selecionada para gerar a entrada!"), CorResultado::Vermelho);
         return {};
     }
+    const QFileInfo destino(pasta);
+    if (!destino.isDir() || !destino.isWritable()) {
+        Escreve(QStringLiteral("A pasta \"%1\" não existe ou não pode ser gravada: nenhuma DANFE/DACTE foi "
+                               "exportada.")
+                    .arg(QDir::toNativeSeparators(pasta)),
+                CorResultado::Vermelho);
+        return {};
+    }
     const bool compacta = autorizadas > 1;
     // The PDFs of an archive stay only until it is closed (declared before
     // it, so that they go after it).
@@ -635,6 +643,7 @@ QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizad
     }
     QStringList gerados;
     QString juntado;
+    int compactados = 0;
     for (const QString& chave : chaves) {
         // Keys come from the list; only access keys make file names.
         if (!ChaveDeAcesso().match(chave).hasMatch())
@@ -642,8 +651,13 @@ QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizad
         const std::vector<QVariant> linha = Banco().SelectRow(
             QStringLiteral("SELECT ARQUIVO_XML, TIPO_CONSULTA FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"),
             Parametros({{"CHAVE", chave}}));
-        if (linha.empty())
+        if (linha.empty()) {
+            Escreve(QStringLiteral("Chave %1: o XML completo do documento não está armazenado; faça o download do "
+                                   "XML antes de gerar a DANFE/DACTE.")
+                        .arg(chave),
+                    CorResultado::Vermelho);
             continue;
+        }
         const QString tipo = linha[1].toString().toUpper();
         const QString arquivo =
             QDir(compacta ? temporaria->path() : pasta).filePath(chave + u'-' + tipo + QStringLiteral(".pdf"));
@@ -664,6 +678,7 @@ QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizad
                     throw std::runtime_error(zip_strerror(zip.get()));
                 }
                 zip_set_file_compression(zip.get(), zip_uint64_t(indice), ZIP_CM_DEFLATE, 0);
+                ++compactados;
             } else {
                 gerados << arquivo;
                 // The joined copy is opened after the export: it lives in the
@@ -674,12 +689,21 @@ QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizad
                 const QString agora = QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmmss"));
                 juntado = QDir(sessao).filePath(QStringLiteral("Danfe") + agora + QStringLiteral(".pdf"));
                 report::MergePdfFiles(gerados, juntado);
+                Escreve(QStringLiteral("Arquivo gravado: %1").arg(QDir::toNativeSeparators(arquivo)),
+                        CorResultado::Verde);
             }
         } catch (const std::exception& e) {
             throw std::runtime_error(QStringLiteral(" Falha ao obter a DANFE/DACTE da NFe/CTe!\r%1")
                                          .arg(QString::fromUtf8(e.what()))
                                          .toStdString());
         }
+    }
+    if (gerados.isEmpty() && compactados == 0) {
+        // An archive of nothing is not written; one of an earlier export stays.
+        if (zip)
+            zip_discard(zip.release());
+        Escreve(QStringLiteral("Nenhuma DANFE/DACTE foi exportada."), CorResultado::Vermelho);
+        return {};
     }
     if (compacta) {
         zip_t* aberto = zip.release();
@@ -688,6 +712,10 @@ QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizad
             zip_discard(aberto);
             throw std::runtime_error(QStringLiteral(" Falha ao obter a DANFE/DACTE da NFe/CTe!\r%1").arg(motivo).toStdString());
         }
+        Escreve(QStringLiteral("Arquivo gravado: %1 (%2 DANFE/DACTE)")
+                    .arg(QDir::toNativeSeparators(caminhoZip))
+                    .arg(compactados),
+                CorResultado::Verde);
         return caminhoZip;
     }
     return juntado;

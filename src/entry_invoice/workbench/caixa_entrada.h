@@ -104,8 +104,10 @@ public:
     // the PDFs so far are joined into one in the temporary folder, whose path
     // is answered; with more, the PDFs go to the temporary folder and into the
     // archive "ArquivosCompactados - .zip" of `pasta`, whose path is answered.
-    // A key without stored XML is skipped. A document that cannot be printed
-    // stops the export with " Falha ao obter a DANFE/DACTE da NFe/CTe!".
+    // Each file written is named in the log; so is each key skipped for want
+    // of its stored XML, and a folder that cannot take the files. Answers ""
+    // when nothing was written. A document that cannot be printed stops the
+    // export with " Falha ao obter a DANFE/DACTE da NFe/CTe!".
     QString ExportaDanfeDacte(const QStringList& chaves, int autorizadas, const QString& pasta);
 
 private:

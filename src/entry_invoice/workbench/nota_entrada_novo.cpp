@@ -178,6 +178,7 @@ void TF_Nota_Entrada_Novo::MontaBarraDeBusca()
     Combo_Empresa->SetBounds(8, 22, 360, 24);
     Combo_Empresa->SetListSource(DS_Empresa, QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"));
     Combo_Empresa->OnCloseUp = [this] { Combo_EmpresaCloseUp(); };
+    Combo_Empresa->OnChange = [this] { Combo_EmpresaChange(); };
     lbCampo = new ui::Label(pnEmpresa, QStringLiteral("lbCampo"), QStringLiteral("&Campo"));
     lbCampo->SetBounds(380, 4, 140, 16);
     ComboCampo = new ui::ComboBox(pnEmpresa, QStringLiteral("ComboCampo"));
@@ -261,6 +262,8 @@ void TF_Nota_Entrada_Novo::MontaAbaNotas()
     btn_ExportaExcelNotaEntrada->OnClick = [this] {
         if (Q_Nota_Entrada->Active() && !Q_Nota_Entrada->IsEmpty())
             core::ExportaGridExcel(*grd_NotasEntrada);
+        else
+            ui::MessageDlg(QStringLiteral("Não há notas na lista para exportar."), ui::mtInformation, ui::mbOK);
     };
 
     grd_NotasEntrada = new ui::DBGrid(tsNotasEntrada, QStringLiteral("grd_NotasEntrada"), Nota->DS_Nota_Entrada);
@@ -341,6 +344,8 @@ void TF_Nota_Entrada_Novo::MontaAbaImportacaoXML()
     btnExportaExcel->OnClick = [this] {
         if (Q_ImportaXML->Active() && !Q_ImportaXML->IsEmpty())
             core::ExportaGridExcel(*grd_ImportacaoXml);
+        else
+            EscreveResultado(QStringLiteral("Não há documentos na lista para exportar."), CorResultado::Vermelho);
     };
     auto* pnAcoes = new ui::Panel(tsImportacaoXML, QStringLiteral("pnAcoesImportacaoXML"));
     pnAcoes->SetAlign(ui::Align::Right);
@@ -797,12 +802,18 @@ void TF_Nota_Entrada_Novo::btnPesquisaEmitenteClick()
     Word_SearchExit();
 }
 
+void TF_Nota_Entrada_Novo::Combo_EmpresaChange()
+{
+    // The company shown is the one every list and action uses, however it
+    // was chosen (the list, the arrow keys, a typed letter).
+    const QVariant escolhida = Combo_Empresa->KeyValue();
+    if (!escolhida.isNull() && Q_Empresa->Active())
+        Q_Empresa->Locate(QStringLiteral("CODIGO_EMPRESA"), escolhida.toDouble());
+}
+
 void TF_Nota_Entrada_Novo::Combo_EmpresaCloseUp()
 {
-    const QVariant escolhida = Combo_Empresa->KeyValue();
-    if (escolhida.isNull() || escolhida.toDouble() == EmpresaSelecionada())
-        return;
-    Q_Empresa->Locate(QStringLiteral("CODIGO_EMPRESA"), escolhida.toDouble());
+    Combo_EmpresaChange();
     btnLocalizaClick();
 }
 

@@ -169,6 +169,7 @@ public:
     void Word_SearchChange();
     void Word_SearchExit();
     void btnPesquisaEmitenteClick();
+    void Combo_EmpresaChange();
     void Combo_EmpresaCloseUp();
 
     // The inbox tab.

@@ -75,9 +75,10 @@ bool IsNullValue(const QVariant& value)
 
 namespace {
 
+// `what` is a UTF-8 literal ("numérico").
 [[noreturn]] void CannotConvert(const QVariant& value, const char* what)
 {
-    throw DataError(QStringLiteral("'%1' não é um valor %2 válido").arg(value.toString(), QString::fromLatin1(what)));
+    throw DataError(QStringLiteral("'%1' não é um valor %2 válido").arg(value.toString(), QString::fromUtf8(what)));
 }
 
 double ToDouble(const QVariant& value)

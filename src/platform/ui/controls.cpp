@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -769,6 +770,7 @@ ComboBox::ComboBox(QWidget* parent, const QString& name, Style style, ControlKin
     setEditable(style == Style::Editable);
     setInsertPolicy(QComboBox::NoInsert);
     QObject::connect(this, &QComboBox::currentIndexChanged, this, [this] { RunHandler(this, OnChange); });
+    QObject::connect(this, QOverload<int>::of(&QComboBox::activated), this, [this] { CloseUp(); });
     if (style == Style::Editable)
         QObject::connect(this, &QComboBox::editTextChanged, this, [this] { RunHandler(this, OnChange); });
 }
@@ -807,6 +809,17 @@ void ComboBox::hidePopup()
 {
     QComboBox::hidePopup();
     if (!std::exchange(popupOpen_, false))
+        return;
+    // Qt closes the list before it makes the picked item current: the
+    // close-up waits for the pick (activated), or for the events of this
+    // close to end when the list was left without one.
+    closeUpPending_ = true;
+    QTimer::singleShot(0, this, [this] { CloseUp(); });
+}
+
+void ComboBox::CloseUp()
+{
+    if (!std::exchange(closeUpPending_, false))
         return;
     RunHandler(this, OnCloseUp);
 }

@@ -416,14 +416,17 @@ public:
     // Pick-only: selects the item with that text (none when absent).
     void SetText(const QString& text);
     NotifyEvent OnChange;
-    // The user closed the open list (picked an item or left it); not when
-    // the box merely hides with its window.
+    // The user closed the open list (picked an item or left it), with the
+    // picked item already the box's; not when the box merely hides with its
+    // window.
     NotifyEvent OnCloseUp;
     void showPopup() override;
     void hidePopup() override;
 
 private:
+    void CloseUp();
     bool popupOpen_ = false;
+    bool closeUpPending_ = false;
 };
 
 // Date box that can be empty (Date() invalid). Shows dd/MM/yyyy.

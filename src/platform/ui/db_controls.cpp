@@ -273,6 +273,9 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent, const QString& name, data::D
       list_link_(std::make_unique<ListLink>(*this))
 {
     QObject::connect(this, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        // A box over a list only (a company chooser) has no field to write:
+        // the choice is the box's own.
+        if (!link_.DataSource() && link_.DataField().isEmpty()) return;
         bool editing = false;
         if (!Guarded(this, [&] { editing = link_.Edit(); }) || !editing) {
             Beep();

@@ -49,7 +49,7 @@ const SchemaRegistrar kVornaFin({
         QStringLiteral("INSERT INTO VORNA_FIN.CEP (CEP, CODIGO_CIDADE) VALUES ('80010-000', 4106902)"),
         QStringLiteral(R"(INSERT INTO VORNA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, UF, CEP, ID_ENTIDADE,
             ORGAO_PUBLICO, CONSUMIDOR_FINAL)
-            VALUES (501, 'Mercado Bom Preço Ltda', '22.333.444/0001-90', 'PR', '80010-000', 201, 0, 0))"),
+            VALUES (501, 'Mercado Bom Preço Ltda', '22.333.444/0001-81', 'PR', '80010-000', 201, 0, 0))"),
     },
 });
 

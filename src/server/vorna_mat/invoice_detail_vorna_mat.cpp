@@ -397,11 +397,11 @@ const SchemaRegistrar kInvoiceDetailVornaMat({
         // rural producer of the demo property.
         QStringLiteral(R"(INSERT INTO VORNA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, CGC_MATRIZ,
             INSCRICAO_ESTADUAL, UF, CEP, ID_ENTIDADE, FORMA_CALCULO_DIFAL, NATUREZA_ESTABELECIMENTO, SITUACAO)
-            VALUES (111, 'Embalagens Sul Ltda (serviços)', '23.456.789/0001-06', '23.456.789/0001-06',
+            VALUES (111, 'Embalagens Sul Ltda (serviços)', '23.456.789/0001-95', '23.456.789/0001-95',
             '9012345678', 'PR', '80010-000', 111, 'U', 0, 'A'))"),
         QStringLiteral(R"(INSERT INTO VORNA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, CGC_MATRIZ,
             INSCRICAO_ESTADUAL, UF, ID_ENTIDADE, FORMA_CALCULO_DIFAL, NATUREZA_ESTABELECIMENTO, SITUACAO)
-            VALUES (112, 'Transportes Rápido Oeste Ltda', '55.666.777/0001-10', '55.666.777/0001-10',
+            VALUES (112, 'Transportes Rápido Oeste Ltda', '55.666.777/0001-81', '55.666.777/0001-81',
             '254001122', 'SC', 301, 'U', 0, 'A'))"),
         QStringLiteral(R"(INSERT INTO VORNA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, CEP, ID_ENTIDADE,
             FORMA_CALCULO_DIFAL, NATUREZA_ESTABELECIMENTO, SITUACAO)
@@ -454,7 +454,7 @@ const SchemaRegistrar kInvoiceDetailVornaMat({
             PESO_LIQUIDO, ID_RECEPCAO_PRODUTO, CODIGO_FUNCIONARIO)
             VALUES (21, 102, 1, 46120, '1', 'NFE', TRUNC(SYSDATE) - 72, TRUNC(SYSDATE) - 70, 0, 2400.00, 0, 2400.00,
             21, 'M', 'N', 0, 0, 'A', 20, 0, 0, 1, '0', 55, 0, 'NE', 0, 0, 0, 0, 0,
-            '41260523456789000106550010000461201000461209', 'Embalagens do mês conforme OC-2026/016', 820, 800, 2, 11))"),
+            VORNA.PKG_DEMO.CHAVE_ACESSO(41, 72, '23456789000195', 55, 1, 46120), 'Embalagens do mês conforme OC-2026/016', 820, 800, 2, 11))"),
         QStringLiteral(R"(INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,
             CODIGO_MATERIAL, CODIGO_MATERIAL_FORNECEDOR, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, VALOR_DESCONTO,
             VALOR_IPI, ICMS, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, CODIGO_OBJETO_CUSTO,
@@ -493,7 +493,7 @@ const SchemaRegistrar kInvoiceDetailVornaMat({
             SEQUENCIAL_TRANSPORTADORA, PLACA_VEICULO, UF_PLACA)
             VALUES (22, 112, 1, 8812, '1', 'CTE', TRUNC(SYSDATE) - 72, TRUNC(SYSDATE) - 70, 0, 180.00, 0, 0,
             22, 'M', 'N', 0, 0, 'A', 2, 0, 180.00, 1, '0', 57, 0, 'NE', 0, 0, 0, 0, 0,
-            '42260555666777000110570010000088121000881205', 1, 1, 'MKL4B21', 'SC'))"),
+            VORNA.PKG_DEMO.CHAVE_ACESSO(42, 72, '55666777000181', 57, 1, 8812), 1, 1, 'MKL4B21', 'SC'))"),
         QStringLiteral(R"(INSERT INTO VORNA_MAT.FRETE_NOTA_ENTRADA (SEQUENCIAL_FRETE_NOTA_ENTRADA, SEQUENCIAL_NOTA_FRETE,
             SEQUENCIAL_NOTA_ENTRADA) VALUES (21, 22, 21))"),
         // A customer return with the occurrence bulletin of a card-paid sale.
@@ -512,6 +512,18 @@ const SchemaRegistrar kInvoiceDetailVornaMat({
             SEQUENCIAL_NOTA_ENTRADA, CODIGO_DIVERGENCIA, TIPO, SITUACAO, DESCRICAO, DATA, USUARIO)
             VALUES (1, 3, 'ESTOQUE_SEM_ITENS', 'O', 'A',
             'A categoria da nota movimenta estoque e a nota não possui itens.', TRUNC(SYSDATE) - 4, 'DEMO'))"),
+        // The purchases' items as the item form records them: the quantity
+        // bought in the material's unit, the stock quantity, the price and
+        // the material's warehouse.
+        QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET QUANTIDADE_CONVERSAO = QUANTIDADE, QUANTIDADE_UND = QUANTIDADE, "
+                       "VALOR_UNITARIO_ITEM = VALOR_UNITARIO, VALOR_MERCADORIA = VALOR_TOTAL "
+                       "WHERE SEQUENCIAL_NOTA_ENTRADA IN (1, 2, 21)"),
+        QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET UNIDADE_ENTRADA = 'UN', CODIGO_UNIDADE_MEDIDA = 'UN', "
+                       "CODIGO_ALMOXARIFADO = 2 WHERE SEQUENCIAL_ITEM_ENTRADA IN (1, 21)"),
+        QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET UNIDADE_ENTRADA = 'KG', CODIGO_UNIDADE_MEDIDA = 'KG', "
+                       "CODIGO_ALMOXARIFADO = 1 WHERE SEQUENCIAL_ITEM_ENTRADA IN (2, 22)"),
+        QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET UNIDADE_ENTRADA = 'CB', CODIGO_UNIDADE_MEDIDA = 'CB', "
+                       "CODIGO_ALMOXARIFADO = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = 3"),
     },
 });
 

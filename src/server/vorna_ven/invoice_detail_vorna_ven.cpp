@@ -59,12 +59,12 @@ const SchemaRegistrar kInvoiceDetailVornaVen({
             SERIE_NFE_ENT_PRODUTOR_RURAL = '3', ESPECIE_NFE_ENT_PRODUTOR_RURAL = 'NFE')"),
         QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET NOME_FANTASIA = 'Campo Verde' WHERE ID_ENTIDADE IN (101, 104)"),
         QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET NOME_FANTASIA = 'Embalagens Sul' WHERE ID_ENTIDADE = 102"),
-        QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET CPF_CNPJ = '23456789000106' WHERE ID_ENTIDADE = 102"),
+        QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET CPF_CNPJ = '23456789000195' WHERE ID_ENTIDADE = 102"),
         // The service register of Embalagens Sul shares its CNPJ; the
         // requester of purchases and a former employee whose entity is off.
         QStringLiteral(R"(INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, NOME_FANTASIA, TIPO_ENTIDADE,
             ATIVA, SIMPLES_NACIONAL, CPF_CNPJ) VALUES (111, 111, 'Embalagens Sul Ltda (serviços)', 'Embalagens Sul',
-            'J', 1, 1, '23456789000106'))"),
+            'J', 1, 1, '23456789000195'))"),
         QStringLiteral(R"(INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA,
             SIMPLES_NACIONAL, CPF_CNPJ) VALUES (411, 411, 'Maria Aparecida Souza', 'F', 1, 0, '987.654.321-00'))"),
         QStringLiteral(R"(INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA,

@@ -177,7 +177,7 @@ protected:
 TEST_F(DetalheTest, NewInvoiceTypedInTheWindowIsSavedWithTheStateTheServerGives)
 {
     const QDate emissao = QDate::currentDate().addDays(-1);
-    const QString chave = ChaveNFe(41, emissao, QStringLiteral("23.456.789/0001-06"), 1, 9101);
+    const QString chave = ChaveNFe(41, emissao, QStringLiteral("23.456.789/0001-95"), 1, 9101);
     bool novo = false;
     dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"), ui::mrYes);
     ui::testing::WhileModal([&] {
@@ -428,7 +428,7 @@ TEST_F(DetalheTest, APartnerTypedByASharedCnpjIsChosenFromTheList)
             lista.Query->Last();
             ClickButton(&lista, QStringLiteral("B_OK"));
         });
-        ReplaceText(&f, QStringLiteral("DBEdtCNPJPessoa"), QStringLiteral("23.456.789/0001-06"));
+        ReplaceText(&f, QStringLiteral("DBEdtCNPJPessoa"), QStringLiteral("23.456.789/0001-95"));
         Sai(f);
         EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_FORNECEDOR").AsInteger(), 111);
         EXPECT_EQ(f.MainTable->FieldByName(u"UF_CLIENTE_FORNECEDOR").AsString(), QStringLiteral("PR"));
@@ -457,7 +457,7 @@ TEST_F(DetalheTest, EachHeaderFieldRefusesWhatItMayNotTake)
         {"empresa não cadastrada", "DBEdit5", "99", "Empresa não permitida ou não cadastrada!"},
         {"fornecedor inexistente", "DBEdit1", "999", "Fornecedor não cadastrado!"},
         {"fornecedor inativo", "DBEdit1", "103", "Esse Fornecedor encontra-se inativado no Sistema"},
-        {"CNPJ de fornecedor inativo", "DBEdtCNPJPessoa", "34.567.890/0001-17",
+        {"CNPJ de fornecedor inativo", "DBEdtCNPJPessoa", "34.567.890/0001-30",
          "Esse Fornecedor encontra-se inativado no Sistema"},
         {"solicitante inativo", "DBEdit11", "45", "Esse Solicitante encontra-se inativado no Sistema"},
         {"total com texto", "DBEdit7", "abc", "'abc' não é um valor", true},

@@ -104,7 +104,7 @@ protected:
     static QString Chave(int numero)
     {
         const QString corpo = QStringLiteral("41") + QDate::currentDate().toString(QStringLiteral("yyMM")) +
-                              QStringLiteral("2345678900010655001") + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) +
+                              QStringLiteral("2345678900019555001") + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) +
                               QStringLiteral("1") + QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0'));
         return corpo + core::Modulo11(corpo, 9, false);
     }

@@ -158,6 +158,9 @@ TEST_F(ItemForm, AReturnedKitTakesItsBilledNameTheCompanysDiscountAndIsADirectAp
 
 TEST_F(ItemForm, MaterialWithoutRulesShowsTheDialogAndLocksTheRuleFields)
 {
+    // The detergent without the general IPI and PIS/COFINS rules.
+    Exec(QStringLiteral("DELETE FROM VORNA_FIS.PARAMETRO_IMP_ENT_IPI WHERE ID_CLASSIFICACAO_FISCAL IS NULL"));
+    Exec(QStringLiteral("DELETE FROM VORNA_FIS.PARAMETRO_IMP_ENT_PISCOFINS WHERE ID_CLASSIFICACAO_FISCAL IS NULL"));
     AbreNota(1);
     WhileModal([&] {
         TypeInto(form, "DBEdit1", "3001");
@@ -184,7 +187,8 @@ TEST_F(ItemForm, MaterialWithoutRulesShowsTheDialogAndLocksTheRuleFields)
         form->Close();
     });
     form->NovoItem(*itens.Q_Item_Entrada);
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE CODIGO_MATERIAL = 3001").toInt(), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 "
+                     "AND CODIGO_MATERIAL = 3001").toInt(), 0);
 }
 
 TEST_F(ItemForm, AFailingRuleQueryShowsItsErrorAndClearsTheRuleFields)

@@ -60,12 +60,12 @@ void Campo(data::Query& q, const char16_t* campo, const QVariant& valor)
     q.FieldByName(campo).SetValue(valor);
 }
 
-const QString kChaveDemo = QStringLiteral("41240523456789000106550010000458711000458712");
+const QString kChaveDemo = QStringLiteral("41240523456789000195550010000458711000458713");
 
 const Caso kRecusas[] = {
     {"importada pela API contábil", "foi importado pela API Contábil e não pode ser Reaberto",
      [](RecusaTest&, data::Query& q, DetalheDeTeste&) { Campo(q, u"IMPORTACAO_QUORVANE_API", 1); }},
-    {"chave cancelada na SEFAZ", "Chave de acesso 41240523456789000106550010000458711000458712 pois ela se encontra com "
+    {"chave cancelada na SEFAZ", "Chave de acesso 41240523456789000195550010000458711000458713 pois ela se encontra com "
                                  "a situação CANCELADA, na SEFAZ!",
      [](RecusaTest&, data::Query& q, DetalheDeTeste& d) {
          d.erroChaveSefaz = QStringLiteral("CANCELADA");
@@ -134,7 +134,7 @@ const Caso kRecusas[] = {
      [](RecusaTest&, data::Query& q, DetalheDeTeste& d) {
          d.naTela = true;
          Campo(q, u"ID_MODELO_DOCUMENTO_EFD", 55);
-         Campo(q, u"CHAVE_ACESSO_NFE", QStringLiteral("41240523456789000106550010000458711000458719"));
+         Campo(q, u"CHAVE_ACESSO_NFE", QStringLiteral("41240523456789000195550010000458711000458719"));
      }},
     {"complemento dela mesma", "O N° da NF(9001/1) não pode ser igual ao N° da NF Complementar(9001/1)",
      [](RecusaTest&, data::Query& q, DetalheDeTeste&) {

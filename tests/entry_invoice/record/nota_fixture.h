@@ -126,7 +126,7 @@ protected:
         const auto set = [&q](const char16_t* campo, const QVariant& valor) { q.FieldByName(campo).SetValue(valor); };
         set(u"CODIGO_FORNECEDOR", 102);
         set(u"RAZAO_SOCIAL_FORNECEDOR", QStringLiteral("Embalagens Sul Ltda"));
-        set(u"CGC_FORNECEDOR", QStringLiteral("23.456.789/0001-06"));
+        set(u"CGC_FORNECEDOR", QStringLiteral("23.456.789/0001-95"));
         set(u"UF_CLIENTE_FORNECEDOR", QStringLiteral("PR"));
         set(u"NOTA_ENTRADA", 9001);
         set(u"SERIE", QStringLiteral("1"));

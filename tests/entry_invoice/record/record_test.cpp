@@ -66,7 +66,7 @@ TEST_F(RecordTest, ACompanyOfCountry598StartsWithSeriesA)
     PreencheNotaValida(Q());
     Q().FieldByName(u"SERIE").SetValue(QStringLiteral("A"));
     Q().FieldByName(u"ID_MODELO_DOCUMENTO_EFD").SetValue(55);
-    Q().FieldByName(u"CHAVE_ACESSO_NFE").SetValue(QStringLiteral("41240523456789000106550010000458711000458712"));
+    Q().FieldByName(u"CHAVE_ACESSO_NFE").SetValue(QStringLiteral("41240523456789000195550010000458711000458713"));
     dialogs.Expect(QStringLiteral("Permitido Apenas Série Numérica"));
     Q().Post();
     EXPECT_EQ(Q().State(), data::dsInsert);
@@ -108,7 +108,7 @@ TEST_F(RecordTest, AKeyDivergenceOfAnUnattendedImportIsShownAndTheInvoiceKept)
 {
     InsereNotaValida();
     Q().FieldByName(u"ID_MODELO_DOCUMENTO_EFD").SetValue(55);
-    Q().FieldByName(u"CHAVE_ACESSO_NFE").SetValue(QStringLiteral("41240523456789000106550010000458711000458719"));
+    Q().FieldByName(u"CHAVE_ACESSO_NFE").SetValue(QStringLiteral("41240523456789000195550010000458711000458719"));
     dialogs.Expect(QString());
     Q().Post();
     EXPECT_EQ(Q().State(), data::dsBrowse);
@@ -119,14 +119,14 @@ TEST_F(RecordTest, AKeyDivergenceOfAnUnattendedImportIsShownAndTheInvoiceKept)
 TEST_F(RecordTest, APaperModelOrALockedKeyFieldClearsTheTypedKey)
 {
     InsereNotaValida();
-    Q().FieldByName(u"CHAVE_ACESSO_NFE").SetValue(QStringLiteral("41240523456789000106550010000458711000458712"));
+    Q().FieldByName(u"CHAVE_ACESSO_NFE").SetValue(QStringLiteral("41240523456789000195550010000458711000458713"));
     Q().Post();
     EXPECT_TRUE(Q().FieldByName(u"CHAVE_ACESSO_NFE").IsNull());
 
     detalhe.chaveHabilitada = false;
     Q().Edit();
     Q().FieldByName(u"ID_MODELO_DOCUMENTO_EFD").SetValue(55);
-    Q().FieldByName(u"CHAVE_ACESSO_NFE").SetValue(QStringLiteral("41240523456789000106550010000458711000458712"));
+    Q().FieldByName(u"CHAVE_ACESSO_NFE").SetValue(QStringLiteral("41240523456789000195550010000458711000458713"));
     Q().Post();
     EXPECT_TRUE(Q().FieldByName(u"CHAVE_ACESSO_NFE").IsNull());
 }

@@ -2,6 +2,8 @@
 // manifestation through its dialog, manual import through the file dialog,
 // the ignored view, and the colours the rows take.
 #include "../record/nota_fixture.h"
+#include "clerk_actions.h"
+#include "documentos_demo.h"
 
 #include "entry_invoice/workbench/historico_manifesto.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
@@ -24,8 +26,8 @@ namespace {
 
 using ui::testing::ClickButton;
 
-const QString kChave1 = QStringLiteral("42240512345678000195550010000031201000031205");
-const QString kChave2 = QStringLiteral("41240523456789000106550010000460011000460012");
+const QString kChave1 = ChaveDemo3120();
+const QString kChave2 = ChaveDemo46001();
 
 class AbaImportacaoXmlTest : public NotaTest {
 protected:
@@ -71,7 +73,7 @@ protected:
     // The fixture's document under another key, stored as downloaded.
     void Armazena(const QString& chave)
     {
-        QFile f(QStringLiteral(NE_SOURCE_DIR "/tests/entry_invoice/workbench/fixtures/nfe-embalagens-46001.xml"));
+        QFile f(Documento46001(QStringLiteral("nfe-embalagens-46001.xml")));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         data::Params p;
         p.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
@@ -123,10 +125,13 @@ TEST_F(AbaImportacaoXmlTest, ManifestingTwoKeysSendsSignedEventsAndTurnsTheRowsG
 // event; what is typed into its grid is never written.
 TEST_F(AbaImportacaoXmlTest, TheManifestationHistoryShowsTheRecordedEventsAndChangesNothing)
 {
+    data::Params chave;
+    chave.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(kChave1);
     db.ExecSQL(QStringLiteral(
-        "INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA, USUARIO, "
-        "WEBSERVICE_RETORNO) VALUES (100, '42240512345678000195550010000031201000031205', 'CX', SYSDATE, 'DEMO', "
-        "'<retEvento><cStat>135</cStat></retEvento>')"));
+                   "INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA, USUARIO, "
+                   "WEBSERVICE_RETORNO) VALUES (100, :CHAVE, 'CX', SYSDATE, 'DEMO', "
+                   "'<retEvento><cStat>135</cStat></retEvento>')"),
+               chave);
     ASSERT_TRUE(Q().Locate(QStringLiteral("CHAVE"), kChave1));
     bool mostrado = false;
     ui::testing::WhileModal([&] {
@@ -161,14 +166,16 @@ TEST_F(AbaImportacaoXmlTest, TheManifestationHistoryShowsTheRecordedEventsAndCha
 // Opened from the invoices tab, "Sincronizar" reads the history again.
 TEST_F(AbaImportacaoXmlTest, TheHistorySynchronisedFromTheInvoicesTabReadsItAgain)
 {
+    data::Params chave;
+    chave.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(kChave1);
     ui::testing::WhileModal([&] {
         auto* historico = dynamic_cast<TF_HistoricoManifesto*>(QApplication::activeModalWidget());
         ASSERT_NE(historico, nullptr);
         EXPECT_TRUE(historico->B_Grava->Visible());
         EXPECT_EQ(historico->Q_Historico->RecordCount(), 2);
         db.ExecSQL(QStringLiteral("INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, "
-                                  "EVENTO, DATA, USUARIO) VALUES (101, '42240512345678000195550010000031201000031205', "
-                                  "'1', SYSDATE, 'DEMO')"));
+                                  "EVENTO, DATA, USUARIO) VALUES (101, :CHAVE, '1', SYSDATE, 'DEMO')"),
+                   chave);
         ClickButton(historico, QStringLiteral("B_Grava"));
         EXPECT_EQ(historico->Q_Historico->RecordCount(), 3);
         EXPECT_EQ(historico->Q_Historico->FieldByName(u"DESCR_EVENTO").AsString(),
@@ -201,7 +208,7 @@ TEST_F(AbaImportacaoXmlTest, TheSefazQueryListsTheDocumentsFound)
 TEST_F(AbaImportacaoXmlTest, ManualImportThroughTheFileDialogAndTheIgnoredView)
 {
     dialogs.ExpectFile(ui::DialogRequest::Kind::OpenFile,
-                       {QStringLiteral(NE_SOURCE_DIR "/tests/entry_invoice/workbench/fixtures/nfe-embalagens-46001.xml")});
+                       {Documento46001(QStringLiteral("nfe-embalagens-46001.xml"))});
     ClickButton(bancada, QStringLiteral("btnImportarManual"));
     EXPECT_TRUE(Log().contains(u" com retorno DFe com sucesso")) << Log().toStdString();
     EXPECT_EQ(CorDaLinha(kChave2), QColor(162, 48, 222)) << "a document imported by hand";
@@ -223,7 +230,7 @@ TEST_F(AbaImportacaoXmlTest, ManualImportThroughTheFileDialogAndTheIgnoredView)
 
 TEST_F(AbaImportacaoXmlTest, ForcedDownloadOfTheCurrentRow)
 {
-    QFile f(QStringLiteral(NE_SOURCE_DIR "/tests/entry_invoice/workbench/fixtures/nfe-embalagens-46001.xml"));
+    QFile f(Documento46001(QStringLiteral("nfe-embalagens-46001.xml")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     fake.Then(QStringLiteral("NFeDistribuicaoDFe"),
               {.body = test::SefazFake::Distribution(QStringLiteral("138"), QStringLiteral("Documento localizado"),
@@ -253,6 +260,78 @@ TEST_F(AbaImportacaoXmlTest, DanfesOfTheTickedDocumentsGoIntoOneArchive)
     EXPECT_EQ(zip_get_num_entries(arquivo, 0), 2);
     zip_close(arquivo);
     EXPECT_EQ(bancada->QtdeSelecionadas(), 2) << "the ticks stay";
+}
+
+// One ticked document, ticked with the mouse: its DANFE goes into the chosen
+// folder and a joined copy is opened, or the log says why nothing was written.
+TEST_F(AbaImportacaoXmlTest, TheDanfeOfTheTickedDocumentIsWrittenOrTheLogSaysWhyNot)
+{
+    // The desktop's opener of the station, which writes down what it opened.
+    QTemporaryDir programas;
+    const QString abertos = programas.filePath(QStringLiteral("abertos.txt"));
+    {
+        QFile abridor(programas.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(abridor.open(QIODevice::WriteOnly));
+        abridor.write(("#!/bin/sh\necho \"$1\" >> '" + abertos + "'\n").toUtf8());
+        abridor.setPermissions(abridor.permissions() | QFileDevice::ExeOwner);
+    }
+    const QByteArray caminhoAntes = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(programas.path()) + ':' + caminhoAntes);
+
+    ui::DBGrid* grade = bancada->grd_ImportacaoXml;
+    int linha = 0;
+    while (linha < grade->RowCount() && grade->CellValue(linha, QStringLiteral("CHAVE")).toString() != kChave2)
+        ++linha;
+    ASSERT_LT(linha, grade->RowCount());
+    ClicaCelula(grade, linha, QStringLiteral("MARCADO"));
+    ASSERT_EQ(bancada->QtdeSelecionadas(), 1) << "the tick clicked";
+
+    QTemporaryDir pasta;
+    // A folder that went away meanwhile.
+    dialogs.ExpectFile(ui::DialogRequest::Kind::SelectFolder, {pasta.filePath(QStringLiteral("removida"))});
+    ClickButton(bancada, QStringLiteral("btnArquivoRTM"));
+    EXPECT_TRUE(Log().contains(QStringLiteral("removida\" não existe ou não pode ser gravada"))) << Log().toStdString();
+
+    // The demo's document was listed from its summary: no XML to print.
+    dialogs.ExpectFile(ui::DialogRequest::Kind::SelectFolder, {pasta.path()});
+    ClickButton(bancada, QStringLiteral("btnArquivoRTM"));
+    EXPECT_TRUE(Log().contains(QStringLiteral("Chave ") + kChave2 +
+                               QStringLiteral(": o XML completo do documento não está armazenado")))
+        << Log().toStdString();
+    EXPECT_TRUE(Log().endsWith(u"Nenhuma DANFE/DACTE foi exportada.")) << Log().toStdString();
+    EXPECT_TRUE(QDir(pasta.path()).isEmpty());
+
+    Armazena(kChave2);
+    dialogs.ExpectFile(ui::DialogRequest::Kind::SelectFolder, {pasta.path()});
+    ClickButton(bancada, QStringLiteral("btnArquivoRTM"));
+    const QString pdf = pasta.filePath(kChave2 + QStringLiteral("-NFE.pdf"));
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    EXPECT_TRUE(Log().endsWith(QStringLiteral("Arquivo gravado: ") + pdf)) << Log().toStdString();
+    ui::testing::Screenshot(bancada, "workbench_caixa_entrada_danfe");
+    QTest::qWait(200);  // the opener runs on its own
+    QFile lista(abertos);
+    ASSERT_TRUE(lista.open(QIODevice::ReadOnly)) << "the joined copy was not opened";
+    EXPECT_TRUE(QFileInfo(QString::fromUtf8(lista.readAll()).trimmed()).fileName().startsWith(u"Danfe"));
+    qputenv("PATH", caminhoAntes);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The inbox belongs to one company: "<Todas>" picked with the mouse is
+// refused and the box shows the company listed again; an empty list is not
+// exported in silence.
+TEST_F(AbaImportacaoXmlTest, TheInboxStaysOnOneCompanyAndSaysWhenThereIsNothingToExport)
+{
+    dialogs.Expect(QStringLiteral("Empresa não foi selecionada."));
+    EscolheNaLista(bancada->Combo_Empresa, QStringLiteral("<Todas>"));
+    EXPECT_EQ(bancada->Combo_Empresa->currentText(), QStringLiteral("(01) Frigorífico Serra Azul Ltda"));
+    EXPECT_EQ(Q().RecordCount(), 2) << "the list stays as it was";
+
+    ui::testing::TypeInto(bancada, QStringLiteral("Word_Search"), QStringLiteral("99999"));
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    ASSERT_EQ(Q().RecordCount(), 0);
+    ClickButton(bancada, QStringLiteral("btnExportaExcel"));
+    EXPECT_TRUE(Log().contains(u"Não há documentos na lista para exportar.")) << Log().toStdString();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 TEST_F(AbaImportacaoXmlTest, XmlExportWritesTheFolderTreeAndSaysWhatExisted)

@@ -2,6 +2,7 @@
 // manual import of files, forced download, recipient manifestation.
 #include "entry_invoice/workbench/caixa_entrada.h"
 #include "entry_invoice/workbench/documento_recebido.h"
+#include "documentos_demo.h"
 
 #include "fakes/sefaz_fake.h"
 #include "fakes/test_pki.h"
@@ -27,9 +28,8 @@ namespace {
 using test::SefazFake;
 using test::TestPki;
 
-const QString kChave1 = QStringLiteral("42240512345678000195550010000031201000031205");
-const QString kChave2 = QStringLiteral("41240523456789000106550010000460011000460012");
-const QString kFixtures = QStringLiteral(NE_SOURCE_DIR "/tests/entry_invoice/workbench/fixtures/");
+const QString kChave1 = testing::ChaveDemo3120();
+const QString kChave2 = testing::ChaveDemo46001();
 const QString kSamples = QStringLiteral(NE_SAMPLES_DIR "/");
 
 QByteArray Bytes(const QString& path)
@@ -122,7 +122,7 @@ TEST(DocumentoRecebido, ReadsProcessedDocumentsAndRefusesOtherEncodings)
     EXPECT_EQ(cte.cnpjTomador, QStringLiteral("85782878000855")) << "toma03 0: the sender";
     EXPECT_EQ(cte.emissao, QDateTime(QDate(2012, 12, 1), QTime(15, 1)));
 
-    const QByteArray comBom = Bytes(kFixtures + "nfe-embalagens-46001-bom.xml");
+    const QByteArray comBom = Bytes(testing::Documento46001(QStringLiteral("nfe-embalagens-46001-bom.xml")));
     const DocumentoRecebido bom = LeDocumentoRecebido(comBom);
     EXPECT_EQ(bom.chave, kChave2);
     EXPECT_EQ(bom.texto.toUtf8(), comBom) << "kept as received, BOM included";
@@ -134,7 +134,7 @@ TEST(DocumentoRecebido, ReadsProcessedDocumentsAndRefusesOtherEncodings)
         const char* mensagem;
     };
     for (const Caso& c : std::vector<Caso>{
-             {"ISO-8859-1", Bytes(kFixtures + "nfe-embalagens-46001-latin1.xml"), "codificação ISO-8859-1"},
+             {"ISO-8859-1", Bytes(testing::Documento46001(QStringLiteral("nfe-embalagens-46001-latin1.xml"))), "codificação ISO-8859-1"},
              {"undeclared Latin-1 bytes", QByteArray("<nfeProc><NFe><infNFe><emit><xNome>Jo\xe3o</xNome></emit>"),
               "não está em UTF-8"},
              {"not XML", "texto qualquer", "estrutura do XML"},
@@ -213,14 +213,14 @@ TEST_F(CaixaEntradaTest, ManualImportCompletesAKnownRowAndRefusesUsedOrForeignDo
 {
     CaixaEntrada caixa = Caixa();
     // Demo row 2 is known (downloaded automatically) without its XML.
-    EXPECT_EQ(caixa.ImportaArquivos({kFixtures + "nfe-embalagens-46001-latin1.xml", kFixtures + "nfe-embalagens-46001-bom.xml",
+    EXPECT_EQ(caixa.ImportaArquivos({testing::Documento46001(QStringLiteral("nfe-embalagens-46001-latin1.xml")), testing::Documento46001(QStringLiteral("nfe-embalagens-46001-bom.xml")),
                                      QStringLiteral("/nao/existe.xml")}),
               1);
     EXPECT_TRUE(Escreveu(QStringLiteral(" com retorno DFe com sucesso"), CorResultado::Verde)) << Log().toStdString();
     EXPECT_TRUE(Escreveu(QStringLiteral("codificação ISO-8859-1"), CorResultado::Vermelho));
     EXPECT_TRUE(Escreveu(QStringLiteral("Não foi possível ler o arquivo existe.xml"), CorResultado::Vermelho));
     EXPECT_EQ(Flags(kChave2), QStringLiteral("SSSM"));
-    EXPECT_EQ(Xml(kChave2).toUtf8(), Bytes(kFixtures + "nfe-embalagens-46001-bom.xml"));
+    EXPECT_EQ(Xml(kChave2).toUtf8(), Bytes(testing::Documento46001(QStringLiteral("nfe-embalagens-46001-bom.xml"))));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE"),
                      kChave2)
                   .toInt(),
@@ -230,18 +230,18 @@ TEST_F(CaixaEntradaTest, ManualImportCompletesAKnownRowAndRefusesUsedOrForeignDo
     log.clear();
     db().ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE"));
     CaixaEntrada outra = Caixa(QStringLiteral("11.222.333/0002-62"), 2);
-    EXPECT_EQ(outra.ImportaArquivos({kFixtures + "nfe-embalagens-46001.xml"}), 0);
+    EXPECT_EQ(outra.ImportaArquivos({testing::Documento46001(QStringLiteral("nfe-embalagens-46001.xml"))}), 0);
     EXPECT_TRUE(Escreveu(QStringLiteral("Tomador diferente da empresa selecionada"), CorResultado::Vermelho));
     db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = '") + kChave2 +
                  QStringLiteral("' WHERE SEQUENCIAL_NOTA_ENTRADA = 1"));
-    EXPECT_EQ(caixa.ImportaArquivos({kFixtures + "nfe-embalagens-46001.xml"}), 0);
+    EXPECT_EQ(caixa.ImportaArquivos({testing::Documento46001(QStringLiteral("nfe-embalagens-46001.xml"))}), 0);
     EXPECT_TRUE(Escreveu(QStringLiteral(", pois já possui uma nota de entrada"), CorResultado::Vermelho));
     EXPECT_TRUE(Xml(kChave2).isEmpty()) << "nothing stored for refused files";
 }
 
 TEST_F(CaixaEntradaTest, ForcedDownloadStoresTheCompleteDocumentAndNotASummary)
 {
-    const QByteArray nfe = Bytes(kFixtures + "nfe-embalagens-46001.xml");
+    const QByteArray nfe = Bytes(testing::Documento46001(QStringLiteral("nfe-embalagens-46001.xml")));
     const QString servico = QStringLiteral("NFeDistribuicaoDFe");
     // An answer whose first document is a summary and a document of another
     // key: only the complete one of this key counts.
@@ -627,7 +627,7 @@ TEST_F(ExportacaoTest, OneAuthorisedDocumentWritesItsPdfAndAJoinedCopy)
 TEST(ExportaXmls, WritesTheFolderTreeOnceAndCountsWhatExisted)
 {
     QTemporaryDir base;
-    const QString chave = QStringLiteral("42240512345678000195550010000031201000031205");
+    const QString chave = QStringLiteral("42240512345678000195550010000031201000031201");
     const QString xml = QStringLiteral("\uFEFF<nfeProc>ção</nfeProc>");
     const std::vector<XmlParaExportar> documentos{
         {QStringLiteral("11.222.333/0001-81"), QDate(2024, 1, 31), chave, xml},

@@ -2,10 +2,12 @@
 // periods, state boxes, every search field, title ordering, export, the tabs,
 // and New, Alter and Delete through a detail editor registered at load.
 #include "../record/nota_fixture.h"
+#include "clerk_actions.h"
 
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
 #include "core/module_roads.h"
+#include "server/demo_documents.h"
 #include "platform/data/datasource.h"
 #include "platform/ui/db_grid.h"
 #include "platform/util/abort.h"
@@ -147,6 +149,61 @@ TEST_F(WorkbenchTest, AllCompaniesAndTheStateBoxesFilterTheList)
     EXPECT_EQ(Notas(), (QList<int>{2, 3, 4})) << "only the companies the user may see";
 }
 
+// The company box at the mouse and the keyboard: what it shows is what the
+// list holds once it reloads.
+TEST_F(WorkbenchTest, TheCompanyChosenInTheBoxIsTheOneListed)
+{
+    EscolheNaLista(bancada->Combo_Empresa, QStringLiteral("<Todas>"));
+    EXPECT_EQ(bancada->Combo_Empresa->currentText(), QStringLiteral("<Todas>"));
+    EXPECT_EQ(Notas(), (QList<int>{1, 3, 4, 7, 8, 9})) << "every company the user may see";
+    ui::testing::Screenshot(bancada, "workbench_todas_empresas");
+
+    EscolheNaLista(bancada->Combo_Empresa, QStringLiteral("(02) Frigorífico Serra Azul Ltda - Filial Chapecó"));
+    EXPECT_EQ(bancada->Combo_Empresa->currentText(), QStringLiteral("(02) Frigorífico Serra Azul Ltda - Filial Chapecó"));
+    EXPECT_EQ(bancada->Q_Empresa->FieldByName(u"CODIGO_EMPRESA").AsInteger(), 2);
+    EXPECT_EQ(Notas(), (QList<int>{7, 8, 9}));
+
+    // An arrow key changes the box without opening it; Localiza lists it.
+    bancada->Combo_Empresa->setFocus();
+    QTest::keyClick(bancada->Combo_Empresa, Qt::Key_Up);
+    EXPECT_EQ(bancada->Combo_Empresa->currentText(), QStringLiteral("(01) Frigorífico Serra Azul Ltda"));
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    EXPECT_EQ(Notas(), (QList<int>{1, 3, 4}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The state boxes and the period are filters of the next Localiza: ticking
+// and typing change nothing until then.
+TEST_F(WorkbenchTest, TheStateBoxesAndThePeriodTakeEffectAtLocaliza)
+{
+    for (ui::CheckBox* caixa : {bancada->CkbCanceladas, bancada->CkbDenegadas, bancada->CkbFechadas})
+        ClicaCaixa(caixa);
+    ClicaCaixa(bancada->CkbAbertas);
+    EXPECT_TRUE(bancada->CkbFechadas->Checked());
+    EXPECT_FALSE(bancada->CkbAbertas->Checked());
+    EXPECT_EQ(Notas(), (QList<int>{1, 3, 4})) << "not before Localiza";
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    EXPECT_EQ(Notas(), (QList<int>{2, 3, 4})) << "the closed invoice, without the open one";
+
+    // Every box ticked: the closed and the written-off invoices too.
+    ClicaCaixa(bancada->CkbAbertas);
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    EXPECT_EQ(Notas(), (QList<int>{1, 2, 3, 4}));
+    ui::testing::Screenshot(bancada, "workbench_todas_situacoes");
+
+    // The period ends three days earlier (Down steps the day): the invoice
+    // entered two days ago goes, at Localiza only.
+    bancada->DataFinalEd->setFocus();
+    for (int dia = 0; dia < 3; ++dia)
+        QTest::keyClick(bancada->DataFinalEd, Qt::Key_Down);
+    QTest::keyClick(bancada->DataFinalEd, Qt::Key_Tab);
+    EXPECT_EQ(bancada->DataFinalEd->Date(), QDate::currentDate().addDays(-3));
+    EXPECT_EQ(Notas(), (QList<int>{1, 2, 3, 4}));
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    EXPECT_EQ(Notas(), (QList<int>{1, 2, 3}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(WorkbenchTest, ThePeriodIsCheckedBeforeTheListChanges)
 {
     bancada->DataInicialEd->SetDate(QDate::currentDate().addDays(-5));
@@ -202,8 +259,12 @@ TEST_F(WorkbenchTest, EverySearchFieldWithItsOperatorsBindsWhatWasTyped)
 TEST_F(WorkbenchTest, AKeySearchIgnoresThePeriodAndEveryStateBox)
 {
     // Four months old and open: outside the period; typed with separators.
+    const QString chave = server::ChaveAcessoDemo(42, QDate::currentDate().addDays(-121),
+                                                  QStringLiteral("12345678000195"), 55, 1, 2890);
     Pesquisa(CampoPesquisa::ChaveAcesso, QStringLiteral("="),
-             QStringLiteral("42-2405-12.345.678/0001-95-55-001-000002890-100002890-7"));
+             QStringList{chave.left(2), chave.mid(2, 4), QStringLiteral("12.345.678/0001-95"), chave.mid(20, 2),
+                         chave.mid(22, 3), chave.mid(25, 9), chave.mid(34, 9), chave.right(1)}
+                 .join(u'-'));
     EXPECT_EQ(Notas(), (QList<int>{11}));
     EXPECT_FALSE(bancada->DataInicialEd->Enabled());
     EXPECT_FALSE(bancada->CkbAbertas->Enabled());
@@ -268,6 +329,12 @@ TEST_F(WorkbenchTest, TheListGoesToASpreadsheet)
     ClickButton(bancada, QStringLiteral("btn_ExportaExcelNotaEntrada"));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     EXPECT_GT(QFileInfo(arquivo).size(), 0);
+
+    // An empty list is not exported in silence.
+    Pesquisa(CampoPesquisa::Documento, QStringLiteral("="), QStringLiteral("99999"));
+    ASSERT_TRUE(Notas().isEmpty());
+    dialogs.Expect(QStringLiteral("Não há notas na lista para exportar."));
+    ClickButton(bancada, QStringLiteral("btn_ExportaExcelNotaEntrada"));
 }
 
 TEST_F(WorkbenchTest, NewAlterAndDeleteGoThroughTheDetailForm)
@@ -343,6 +410,38 @@ TEST_F(WorkbenchTest, TheOtherTabsListTheirDocumentsForOneCompany)
     EXPECT_TRUE(bancada->B_Novo->Enabled());
     dialogs.Expect(QStringLiteral("Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!"));
     ClickButton(bancada, QStringLiteral("BtneDoc"));
+}
+
+// The tab of the carriers' CT-e shows only for a company with the multi CT-e
+// integration switched on, and lists that company's documents.
+TEST_F(WorkbenchTest, TheMultiCteTabFollowsTheIntegrationAndListsTheCompanysDocuments)
+{
+    const auto integracao = [this](int ativa) {
+        Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET ATIVAR_INTEGRACAO_MULTI_CTE = %1 "
+                            "WHERE CODIGO_EMPRESA = 1")
+                 .arg(ativa));
+        bancada->Hide();
+        bancada->Show();
+    };
+    integracao(0);
+    EXPECT_FALSE(bancada->tsMultiCte->TabVisible());
+
+    Exec(QStringLiteral("INSERT INTO VORNA_VEN.MULTICTE (ID_MULTICTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, "
+                        "CODIGO_FORNECEDOR, DATA_EMISSAO, VALOR_TOTAL, SITUACAO) "
+                        "VALUES (901, 1, 7702, '1', 102, TRUNC(SYSDATE), 512.40, 'P')"));
+    Exec(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_MULTICTE (ID_ITEM_MULTICTE, ID_MULTICTE, CTE_CHAVE_ACESSO) "
+                        "VALUES (901, 901, '41261223456789000106570010000077021000077020')"));
+    integracao(1);
+    ClicaAba(bancada->pgPrincipal, bancada->tsMultiCte);
+    EXPECT_EQ(bancada->pgPrincipal->ActivePage(), bancada->tsMultiCte);
+    ui::DBGrid* grade = bancada->grd_MultiCTE;
+    QStringList documentos;
+    for (int linha = 0; linha < grade->RowCount(); ++linha)
+        documentos << grade->CellText(linha, QStringLiteral("NUMERO_DOCUMENTO"));
+    EXPECT_TRUE(documentos.contains(QStringLiteral("7702"))) << documentos.join(u' ').toStdString();
+    EXPECT_FALSE(documentos.contains(QStringLiteral("9001"))) << "company 2's document";
+    ui::testing::Screenshot(bancada, "workbench_multi_cte");
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 TEST(WorkbenchConfiguration, AWorkbenchTheConfigurationSwitchedOffSaysSoAndCloses)

@@ -16,6 +16,20 @@ TEST(Values, ConversionsFollowTheFieldType)
     EXPECT_THROW(ConvertValue(QStringLiteral("abc"), ftFloat), DataError);
 }
 
+TEST(Values, RefusalNamesTheValueInReadablePortuguese)
+{
+    const std::pair<FieldType, const char*> cases[] = {{ftFloat, "'46002ABC' não é um valor numérico válido"},
+                                                       {ftDateTime, "'46002ABC' não é um valor de data válido"}};
+    for (const auto& [type, message] : cases) {
+        try {
+            ConvertValue(QStringLiteral("46002ABC"), type);
+            ADD_FAILURE() << "accepted";
+        } catch (const DataError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(message));
+        }
+    }
+}
+
 TEST(Values, IdentifierCheckRefusesAnythingButNames)
 {
     for (const char* good : {"CODIGO_EMPRESA", "VORNA.CONFIG_VORNA", "vorna_mat.sq_nota_entrada", "A$B#1"})

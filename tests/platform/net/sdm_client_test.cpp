@@ -16,7 +16,7 @@ namespace {
 
 using test::RespostaXmlDb;
 
-const QString kChave = QStringLiteral("41261223456789000106550010000091011000091019");
+const QString kChave = QStringLiteral("41261223456789000195550010000091011000091018");
 
 QCoreApplication& App()
 {
@@ -125,9 +125,9 @@ TEST_F(SdmTest, FaultsErrorsAndSilenceAreReportedWithoutTheCredentials)
 
 TEST_F(SdmTest, OnlyAKeyOfFortyFourDigitsReachesTheServicesQuery)
 {
-    for (const QString& chave : {QStringLiteral("4126122345678900010655001000009101100009101"),  // 43 digits
-                                 kChave + u'0', QStringLiteral("41261223456789000106550010000091011000091O19"),
-                                 QStringLiteral("4126122345678900010655001000009101100009101' OR '1'='1"),
+    for (const QString& chave : {QStringLiteral("4126122345678900019555001000009101100009101"),  // 43 digits
+                                 kChave + u'0', QStringLiteral("41261223456789000195550010000091011000091O18"),
+                                 QStringLiteral("4126122345678900019555001000009101100009101' OR '1'='1"),
                                  QStringLiteral("٤١٢٦١٢٢٣٤٥٦٧٨٩٠٠٠١٠٦٥٥٠٠١٠٠٠٠٠٩١٠١١٠٠٠٠٩١٠١٩")}) {
         SCOPED_TRACE(chave.toStdString());
         EXPECT_EQ(Falha([&] { CondicaoChaveAcesso(chave); }), QStringLiteral("Chave inválida"));

@@ -22,7 +22,7 @@ using test::SefazFake;
 using test::SefazReply;
 using test::TestPki;
 
-const QString kChave = QStringLiteral("42240512345678000195550010000031201000031205");
+const QString kChave = QStringLiteral("42240512345678000195550010000031201000031201");
 const QString kChaveCTe = QStringLiteral("42240512345678000195570010000001231000001236");
 
 QCoreApplication& App()

@@ -216,10 +216,22 @@ TEST_F(FormTest, ComboCloseUpIsTheUsersNotTheWindowsHiding)
     form->show();
     combo->showPopup();
     combo->hidePopup();
+    QApplication::processEvents();
     EXPECT_EQ(closeUps, 1);
     form->hide();
     combo->hidePopup(); // what Qt does as the box goes
+    QApplication::processEvents();
     EXPECT_EQ(closeUps, 1);
+
+    // Qt closes the list before it sets the item picked with Enter: the
+    // close-up sees the picked one.
+    form->show();
+    QString vista;
+    combo->OnCloseUp = [&] { vista = combo->Text(); };
+    combo->showPopup();
+    combo->view()->setCurrentIndex(combo->model()->index(1, 0));
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    EXPECT_EQ(vista, QStringLiteral("CNPJ"));
 }
 
 TEST_F(FormTest, MaskEditKeepsOrDropsLiterals)

@@ -206,6 +206,12 @@ protected:
         WhileModal(passos);
         form->NovoItem(*itens.Q_Item_Entrada);
     }
+    // Item 1 managed by batches: one batch of its 1000 boxes.
+    void LoteDoItem1()
+    {
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, SEQUENCIAL_ITEM_ENTRADA, QUANTIDADE, "
+                            "DATA_VALIDADE) VALUES (901, 1, 1000, TRUNC(SYSDATE) + 180)"));
+    }
     void Descarta()
     {
         form->Cancela();
@@ -295,6 +301,7 @@ TEST_F(ItemShow, AnInvoiceAwaitingAnalysisHidesTheBatchesOfItsItems)
     // An item under social-security retention, with a quantity beyond four decimals.
     Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET UTILIZA_LOTE_VALIDADE = 'S', PREV_POSSUI_CONTRIBUICAO = 1, "
                         "QUANTIDADE_CONVERSAO = 2.00006, CODIGO_UNIDADE_MEDIDA = 'UN' WHERE SEQUENCIAL_ITEM_ENTRADA = 1"));
+    LoteDoItem1();
     NaSituacao("O");
     AbreNota();
     AlteraItem1([&] {
@@ -436,6 +443,7 @@ TEST_F(ItemShow, TheNextItemFromAChangedOneTakesItsOwnMaterial)
 TEST_F(ItemShow, BatchesThatCameWithTheInvoiceTakeOnlyTheirValidityDate)
 {
     Exec(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET UTILIZA_LOTE_VALIDADE = 'S' WHERE SEQUENCIAL_ITEM_ENTRADA = 1"));
+    LoteDoItem1();
     Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ORIGEM = 'R' WHERE SEQUENCIAL_NOTA_ENTRADA = 1"));
     AbreNota();
     LotesValidadeItem& lotes = *form->Lotes;

@@ -86,6 +86,10 @@ protected:
 
 TEST_F(ItemPontaAPonta, AnItemWithRulesIsSavedIntoTheInvoiceAndOneWithoutIsReported)
 {
+    // The detergent without the general IPI and PIS/COFINS rules.
+    standIn.Db().ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.PARAMETRO_IMP_ENT_IPI WHERE ID_CLASSIFICACAO_FISCAL IS NULL"));
+    standIn.Db().ExecSQL(
+        QStringLiteral("DELETE FROM VORNA_FIS.PARAMETRO_IMP_ENT_PISCOFINS WHERE ID_CLASSIFICACAO_FISCAL IS NULL"));
     teste::ListaNaNota(*bancada, 9165);
     ui::testing::WhileModal([&] {
         TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();

@@ -1,0 +1,43 @@
+#include "entry_invoice/detail/campo_numerico.h"
+
+#include "platform/data/field.h"
+#include "platform/ui/dialogs.h"
+#include "platform/util/format.h"
+
+namespace ne::entry_invoice {
+
+QString RecusaNumeroDigitado(const QString& rotulo, const QString& texto, bool aceitaNegativo)
+{
+    const QString valor = texto.trimmed();
+    if (valor.isEmpty())
+        return {};
+    double numero = 0;
+    if (!TryStrToFloat(valor, numero))
+        return QStringLiteral("O campo \"%1\" aceita somente números: \"%2\" não é um número válido.").arg(rotulo, valor);
+    if (numero < 0 && !aceitaNegativo)
+        return QStringLiteral("O campo \"%1\" não aceita valor negativo.").arg(rotulo);
+    return {};
+}
+
+CampoNumerico::CampoNumerico(QWidget* parent, const QString& name, data::DataSource* source, const QString& field,
+                             QString rotulo, bool aceitaNegativo)
+    : DBEdit(parent, name, source, field), rotulo_(std::move(rotulo)), aceitaNegativo_(aceitaNegativo)
+{
+}
+
+bool CampoNumerico::CanExit()
+{
+    // Only what was typed is judged: the value the field already holds is the invoice's.
+    const data::Field* campo = Field();
+    if (campo && Text() != campo->Text()) {
+        const QString recusa = RecusaNumeroDigitado(rotulo_, Text(), aceitaNegativo_);
+        if (!recusa.isEmpty()) {
+            ui::MessageDlg(recusa, ui::mtError, ui::mbOK);
+            selectAll();
+            return false;
+        }
+    }
+    return DBEdit::CanExit();
+}
+
+} // namespace ne::entry_invoice
