@@ -41,6 +41,9 @@ protected:
 
 TEST_F(ItemKeyboard, AfterTheMissingRuleDialogWhatIsTypedReplacesTheMaterial)
 {
+    // The detergent without the general IPI and PIS/COFINS rules.
+    Exec(QStringLiteral("DELETE FROM VORNA_FIS.PARAMETRO_IMP_ENT_IPI WHERE ID_CLASSIFICACAO_FISCAL IS NULL"));
+    Exec(QStringLiteral("DELETE FROM VORNA_FIS.PARAMETRO_IMP_ENT_PISCOFINS WHERE ID_CLASSIFICACAO_FISCAL IS NULL"));
     AbreNota(1);
     const int antes = ItensGravados();
     WhileModal([&] {
