@@ -6,7 +6,6 @@
 // purchases close to the states they were made for.
 #include "core/string_utils.h"
 #include "core/u_vorna_fiscal.h"
-#include "payments/codigo_barras.h"
 #include "platform/data/query.h"
 #include "support/stand_in_db.h"
 
@@ -77,7 +76,7 @@ TEST_F(DemoDocuments, EveryCnpjAndCpfHasItsCheckDigits)
             ++lidos;
             const QString valor = q.Fields(1).AsString();
             const QString digitos = core::SomenteNumeros(valor);
-            const bool valido = digitos.size() == 14 ? payments::CnpjValido(valor) : payments::CpfValido(valor);
+            const bool valido = digitos.size() == 14 ? core::ValidaCNPJ(valor) : core::ValidaCPF(valor);
             EXPECT_TRUE(valido) << Onde(c.tabela, c.coluna, q.Fields(0).AsString()).toStdString() << ": "
                                 << valor.toStdString();
         });
@@ -178,7 +177,7 @@ TEST_F(DemoDocuments, EveryAccessKeyIsValidAndAgreesWithItsDocument)
                                 d.serie, d.numero, {}, mensagem);
         EXPECT_TRUE(mensagem.isEmpty()) << d.onde.toStdString() << ": " << d.chave.toStdString() << "\n"
                                         << mensagem.toStdString();
-        EXPECT_TRUE(payments::CnpjValido(d.chave.mid(6, 14)))
+        EXPECT_TRUE(core::ValidaCNPJ(d.chave.mid(6, 14)))
             << d.onde.toStdString() << ": the key's issuer " << d.chave.mid(6, 14).toStdString();
     }
     EXPECT_GT(documentos.size(), size_t(10)) << "the demo's documents were read";

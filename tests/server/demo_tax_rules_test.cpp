@@ -22,13 +22,14 @@ namespace {
 using namespace ne;
 using namespace ne::entry_invoice;
 
-// The tax-code fields of an item row, as the item save reads them.
-const char* const kCamposItem[] = {
-    "CODIGO_NATUREZA_OPERACAO", "CODIGO_BASE_CREDITO",  "CODIGO_TIPO_CREDITO", "CODIGO_SITUACAO_TRIBUTARIA",
-    "ICMS",                     "VALOR_ICMS_NFE",       "SITUACAO_TRIBUTARIA_IPI", "IPI",
-    "VALOR_IPI_NFE",            "SITUACAO_TRIBUTARIA_PIS", "ALIQUOTA_PERCENTUAL_PIS", "VALOR_PIS_NFE",
-    "ALIQUOTA_PERCENTUAL_COFINS", "VALOR_COFINS_NFE",
-};
+// The tax fields of an item row that the item save reads: codes, and the
+// credit codes, rates and values.
+const char* const kCodigosItem[] = {"CODIGO_NATUREZA_OPERACAO", "CODIGO_SITUACAO_TRIBUTARIA", "SITUACAO_TRIBUTARIA_IPI",
+                                    "SITUACAO_TRIBUTARIA_PIS"};
+const char* const kValoresItem[] = {"CODIGO_BASE_CREDITO",     "CODIGO_TIPO_CREDITO",        "ICMS",
+                                    "VALOR_ICMS_NFE",          "IPI",                        "VALOR_IPI_NFE",
+                                    "ALIQUOTA_PERCENTUAL_PIS", "VALOR_PIS_NFE",              "ALIQUOTA_PERCENTUAL_COFINS",
+                                    "VALOR_COFINS_NFE"};
 
 class DemoTaxRules : public ::testing::Test {
 protected:
@@ -97,13 +98,10 @@ TEST_F(DemoTaxRules, EveryDemoPurchaseGetsAnItemThatSaves)
 
                 // What the form fills from the rules, on goods worth 100,00.
                 data::MemTable item;
-                for (const char* campo : kCamposItem)
-                    item.AddFieldDef(QString::fromLatin1(campo),
-                                     QByteArrayView(campo).startsWith("CODIGO_NATUREZA") ||
-                                             QByteArrayView(campo).contains("SITUACAO")
-                                         ? data::ftString
-                                         : data::ftFloat,
-                                     20);
+                for (const char* campo : kCodigosItem)
+                    item.AddFieldDef(QString::fromLatin1(campo), data::ftString, 5);
+                for (const char* campo : kValoresItem)
+                    item.AddFieldDef(QString::fromLatin1(campo), data::ftFloat);
                 item.CreateDataSet();
                 item.Append();
                 auto grava = [&item](const char* campo, const QVariant& valor) {

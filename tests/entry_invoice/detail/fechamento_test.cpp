@@ -648,6 +648,22 @@ TEST_F(FechamentoTest, AFailureInTheMiddleOfACloseLeavesTheInvoiceExactlyAsBefor
     EXPECT_EQ(Linhas(9170).join(u'\n').toStdString(), antes.join(u'\n').toStdString());
 }
 
+TEST_F(FechamentoTest, TheDemoInvoicesItemsShowTheirWarehouseQuantityUnitAndPrice)
+{
+    Altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::DBGrid& grade = *f.grdItens;
+        ui::testing::Screenshot(&f, QStringLiteral("itens_nota_45871"));
+        ASSERT_EQ(grade.RowCount(), 2);
+        const std::pair<const char*, const char*> caixas[] = {{"NOME_ALMOXARIFADO", "EMBALAGENS"},
+                                                              {"QUANTIDADE_CONVERSAO", "1.000,0000"},
+                                                              {"UNIDADE_ENTRADA", "UN"},
+                                                              {"VALOR_UNITARIO_ITEM", "1,2300000"}};
+        for (const auto& [coluna, texto] : caixas)
+            EXPECT_EQ(grade.CellText(0, QString::fromLatin1(coluna)), QString::fromUtf8(texto)) << coluna;
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(FechamentoTest, AnItemRefusedWhileTheCloseCostsTheItemsStaysInTheGridBehindItsMessage)
 {
     // An imported invoice whose second item came without its stock quantity.

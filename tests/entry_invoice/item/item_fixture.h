@@ -57,6 +57,15 @@ protected:
         return true;
     }
 
+    // The item form over the invoice as the workbench lists it, standing on
+    // `sequencial`, with the detail form's side of it (the fixture's unless given).
+    void AbreNota(double sequencial, IDetalheDoItem* detalheDaNota = nullptr)
+    {
+        ASSERT_TRUE(ListaNota(sequencial));
+        form = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Novo>(nullptr, nota,
+                                                                   detalheDaNota ? *detalheDaNota : detalhe);
+    }
+
     QVariant Scalar(const QString& sql)
     {
         data::Params none;

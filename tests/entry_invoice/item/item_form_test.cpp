@@ -48,16 +48,7 @@ using ui::testing::ReplaceText;
 using ui::testing::TypeInto;
 using ui::testing::WhileModal;
 
-class ItemForm : public item_tests::ItemFormFixture {
-protected:
-    // The invoice as the workbench lists it, standing on `sequencial`.
-    void AbreNota(double sequencial, IDetalheDoItem* detalheDaNota = nullptr)
-    {
-        ASSERT_TRUE(ListaNota(sequencial));
-        form = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Novo>(nullptr, nota,
-                                                                   detalheDaNota ? *detalheDaNota : detalhe);
-    }
-};
+class ItemForm : public item_tests::ItemFormFixture {};
 
 TEST_F(ItemForm, MaterialWithRulesFillsCodesRatesAndCreditsAndSaves)
 {

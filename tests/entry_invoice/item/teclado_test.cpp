@@ -25,11 +25,6 @@ using ui::testing::WhileModal;
 
 class ItemKeyboard : public item_tests::ItemFormFixture {
 protected:
-    void AbreNota(double sequencial)
-    {
-        ASSERT_TRUE(ListaNota(sequencial));
-        form = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Novo>(nullptr, nota, detalhe);
-    }
     // Types into the field that has the focus, as a clerk goes on typing.
     static void Digita(const QString& texto) { QTest::keyClicks(QApplication::focusWidget(), texto); }
     QString Foco() const
@@ -46,6 +41,9 @@ protected:
 
 TEST_F(ItemKeyboard, AfterTheMissingRuleDialogWhatIsTypedReplacesTheMaterial)
 {
+    // The detergent without the general IPI and PIS/COFINS rules.
+    Exec(QStringLiteral("DELETE FROM VORNA_FIS.PARAMETRO_IMP_ENT_IPI WHERE ID_CLASSIFICACAO_FISCAL IS NULL"));
+    Exec(QStringLiteral("DELETE FROM VORNA_FIS.PARAMETRO_IMP_ENT_PISCOFINS WHERE ID_CLASSIFICACAO_FISCAL IS NULL"));
     AbreNota(1);
     const int antes = ItensGravados();
     WhileModal([&] {
