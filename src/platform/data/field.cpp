@@ -4,6 +4,8 @@
 #include "platform/util/format.h"
 #include "platform/util/tdatetime.h"
 
+#include <QRegularExpression>
+
 namespace ne::data {
 
 namespace {
@@ -203,6 +205,17 @@ bool Field::AsBoolean() const { return ConvertValue(Value(), ftBoolean).toBool()
 
 QByteArray Field::AsBytes() const { return ConvertValue(Value(), ftBlob).toByteArray(); }
 
+namespace {
+
+[[noreturn]] void RefuseTooLarge(const QString& shown, const Field& field)
+{
+    throw DataError(QStringLiteral("O valor %1 não cabe em '%2': são aceitos até %3 dígitos antes da vírgula.")
+                        .arg(shown, field.DisplayLabel())
+                        .arg(field.IntegerDigits()));
+}
+
+}  // namespace
+
 void Field::SetAsDecimal(const Decimal& value)
 {
     if (precision_ <= 0) {
@@ -212,12 +225,26 @@ void Field::SetAsDecimal(const Decimal& value)
     const int places = std::min(scale_, Decimal::Scale);
     const Decimal rounded = value.Round(places, RoundingMode::HalfUp);
     const Decimal::Digits digits = rounded.ToDigits();
-    const int integerDigits = int(digits.digits.size()) - digits.decimals;
-    if (integerDigits > IntegerDigits())
-        throw DataError(QStringLiteral("O valor %1 não cabe em '%2': são aceitos até %3 dígitos antes da vírgula.")
-                            .arg(rounded.ToString(places, u','), DisplayLabel())
-                            .arg(IntegerDigits()));
+    if (int(digits.digits.size()) - digits.decimals > IntegerDigits())
+        RefuseTooLarge(rounded.ToString(places, u','), *this);
     SetValue(rounded.ToDouble());
+}
+
+void Field::SetAmountText(const QString& text)
+{
+    const QString typed = text.trimmed();
+    // Brazilian notation (dots group thousands, the comma parts the
+    // decimals) or a plain "1234.56".
+    QString plain = typed;
+    if (plain.contains(u',')) plain.remove(u'.').replace(u',', u'.');
+    static const QRegularExpression number(QStringLiteral("^-?(?=\\.?\\d)0*(\\d*)(\\.\\d*)?$"));
+    const QRegularExpressionMatch parts = number.match(plain);
+    if (typed.isEmpty() || !parts.hasMatch() || precision_ <= 0) {
+        SetAsString(typed); // refuses a text that is no number by its own message
+        return;
+    }
+    if (parts.capturedLength(1) > IntegerDigits()) RefuseTooLarge(typed, *this);
+    SetAsDecimal(Decimal::Parse(plain));
 }
 
 void Field::SetAsString(const QString& text)

@@ -93,6 +93,9 @@ public:
     // column's scale; a value with more integer digits than the column holds
     // is refused (DataError naming the field).
     void SetAsDecimal(const Decimal& value);
+    // An amount as a clerk typed it ("1.234,56"), stored exactly by
+    // SetAsDecimal's rules; other texts as SetAsString takes them.
+    void SetAmountText(const QString& text);
 
     // The value with DisplayFormat applied (OnGetText decides when set).
     QString DisplayText() const;

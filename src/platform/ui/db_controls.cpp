@@ -130,7 +130,11 @@ bool AcceptEditKey(QObject* sender, FieldLink& link, const QKeyEvent* event)
 DBEdit::DBEdit(QWidget* parent, const QString& name, data::DataSource* source, const QString& field)
     : MaskEdit(parent, name, {}, ControlKind::DBEdit),
       DataBound([this] { ShowField(); },
-                [this] { link_.Field()->SetAsString(Text()); })
+                [this] {
+                    data::Field& field = *link_.Field();
+                    if (data::IsNumericType(field.DataType())) field.SetAmountText(Text());
+                    else field.SetAsString(Text());
+                })
 {
     QObject::connect(this, &QLineEdit::textEdited, this, [this] { link_.SetModified(); });
     link_.SetDataSource(source);

@@ -48,11 +48,15 @@ public:
         DBFrete->SetBounds(10, 10, 120, 22);
         DBQuantidade = new DBNumEdit(this, "DBQuantidade", DS_Totais, "QUANTIDADE");
         DBQuantidade->SetBounds(10, 40, 120, 22);
+        // Older windows edit amounts in a plain data-aware edit.
+        DBEditFrete = new DBEdit(this, "DBEditFrete", DS_Totais, "FRETE");
+        DBEditFrete->SetBounds(10, 70, 120, 22);
     }
     data::Query* Q_Totais;
     data::DataSource* DS_Totais;
     DBNumEdit* DBFrete;
     DBNumEdit* DBQuantidade;
+    DBEdit* DBEditFrete;
 };
 
 class NumEditOverColumn : public ::testing::Test {
@@ -109,6 +113,27 @@ TEST_F(NumEditOverColumn, WhatIsShownIsStoredAndWhatDoesNotFitIsRefusedByName)
     form->Q_Totais->Post();
     EXPECT_EQ(Reread("FRETE"), 9876543210123.45);
     EXPECT_EQ(Reread("QUANTIDADE"), 1.2345);
+}
+
+TEST_F(NumEditOverColumn, APlainEditOverTheColumnKeepsTheSameRules)
+{
+    const std::pair<const char*, const char*> refused[] = {
+        {"12345678901234567890", "O valor 12345678901234567890 não cabe em 'Frete'"},
+        {"46002ABC", "'46002ABC' não é um valor numérico válido"},
+    };
+    for (const auto& [typed, message] : refused) {
+        SCOPED_TRACE(typed);
+        dialogs.Expect(QString::fromUtf8(message));
+        testing::ReplaceText(form.get(), "DBEditFrete", QString::fromUtf8(typed));
+        testing::PressKey(form.get(), Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_TRUE(form->DBEditFrete->hasFocus());
+        dialogs.VerifyDone();
+    }
+    testing::ReplaceText(form.get(), "DBEditFrete", "1.234.567,891");
+    testing::PressKey(form.get(), Qt::Key_Tab);
+    form->Q_Totais->Post();
+    EXPECT_EQ(Reread("FRETE"), 1234567.89) << "rounded half-up to the column's scale";
 }
 
 } // namespace
