@@ -723,8 +723,15 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& action)
     if (auto* numero = dynamic_cast<CampoNumerico*>(ActiveControl()))
         numero->DescartaRecusado();
     // What is still being typed counts as typed.
-    if (auto* campo = dynamic_cast<ui::DataBound*>(ActiveControl()); campo && Editando())
-        campo->Link().UpdateRecord();
+    if (auto* campo = dynamic_cast<ui::DataBound*>(ActiveControl()); campo && Editando()) {
+        try {
+            campo->Link().UpdateRecord();
+        } catch (const data::DataError&) {
+            // A value the field refused (an impossible date, say) was never
+            // the invoice's: leaving drops it instead of keeping the clerk in.
+            campo->Link().RecordChanged(nullptr);
+        }
+    }
     if (Inserindo() && NadaDigitadoDesdeAExibicao())
         MainTable->Cancel();
     const bool aprovacao = F_Nota_Entrada_Novo && F_Nota_Entrada_Novo->v_AprovacaoTituloPagar;

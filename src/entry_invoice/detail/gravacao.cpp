@@ -63,7 +63,11 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick()
     }
     if (!fechou)
         MostraDivergencias(situacao);
-    TF_DetailGrid2::B_GravaClick();
+    Grava();
+    // The save may have closed the invoice: the buttons and the lock show
+    // the state the row now holds.
+    ativaDesativaTela(!SituacaoBloqueada(Situacao()));
+    Close();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia()

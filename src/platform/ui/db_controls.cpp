@@ -212,8 +212,13 @@ DBMemo::DBMemo(QWidget* parent, const QString& name, data::DataSource* source, c
     : Memo(parent, name, ControlKind::DBMemo),
       DataBound(
           [this] {
+              const data::Field* field = link_.Field();
+              // Typing stops at the column's size: nothing is cut by the
+              // database, nor refused by it at the save.
+              if (field && field->Size() > 0 && field->DataType() == data::FieldType::String)
+                  SetMaxLength(field->Size());
               const QSignalBlocker quiet(this);
-              setPlainText(link_.Field() ? link_.Field()->AsString() : QString());
+              setPlainText(field ? field->AsString() : QString());
           },
           [this] { link_.Field()->SetAsString(toPlainText()); })
 {

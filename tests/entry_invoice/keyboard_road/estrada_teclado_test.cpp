@@ -174,7 +174,8 @@ protected:
     }
 
     // The header of the clerk's invoice, typed field by field.
-    void DigitaCabecalho(TF_Nota_Entrada_Detalhe_Novo& f, const QDate& emissao, const QDate& entrada)
+    void DigitaCabecalho(TF_Nota_Entrada_Detalhe_Novo& f, const QDate& emissao, const QDate& entrada,
+                         int numero = kNumero)
     {
         if (f.DBEdit5->isEnabled())
             Digita(&f, "DBEdit5", QStringLiteral("1"));
@@ -183,10 +184,10 @@ protected:
         if (f.DBEdtModeloDocumento->isEnabled())
             Digita(&f, "DBEdtModeloDocumento", QStringLiteral("55"));
         Digita(&f, "DBEdtSerie", QStringLiteral("1"));
-        Digita(&f, "DBEdit4", QString::number(kNumero));
+        Digita(&f, "DBEdit4", QString::number(numero));
         Digita(&f, "DBDateEdit1", emissao.toString(QStringLiteral("ddMMyyyy")));
         Digita(&f, "DBDateEntrada", entrada.toString(QStringLiteral("dd/MM/yyyy")));
-        Digita(&f, "DBEdit_ChaveAcessoNFe", ChaveDeAcesso(41, emissao, f.DBEdtCNPJPessoa->text(), 1, kNumero));
+        Digita(&f, "DBEdit_ChaveAcessoNFe", ChaveDeAcesso(41, emissao, f.DBEdtCNPJPessoa->text(), 1, numero));
     }
 
     // Itens -> Adiciona, the product, quantity and unit value typed in the
@@ -451,9 +452,10 @@ TEST_F(EstradaTest, TheInboxImportsAFileByHandAndExportsItsDanfe)
 TEST_F(EstradaTest, EachBadInputIsRefusedWithItsMessageAndNothingIsStored)
 {
     enum class Janela { Cabecalho, Item };
-    // How the clerk goes on after typing: Tab to the next field, Esc, or
-    // Sair of the window with the changes.
-    enum class Depois { Tab, Esc, Sair };
+    // How the clerk goes on after typing: Tab to the next field, Esc, Sair
+    // of the window with the changes, or Tab and Grava (a value checked only
+    // when the invoice is saved, after the whole header was typed).
+    enum class Depois { Tab, Esc, Sair, Grava };
     struct Caso {
         const char* nome;
         Janela janela;
@@ -463,8 +465,9 @@ TEST_F(EstradaTest, EachBadInputIsRefusedWithItsMessageAndNothingIsStored)
         // The message's essential words; empty when the field itself keeps
         // the text within the column (no message needed).
         const char* mensagem;
-        // Something typed was taken, so Sair asks "Dados alterados"; a
-        // refused value alone leaves the new invoice untouched.
+        // Something typed was taken, so Sair of the invoice asks "Dados
+        // alterados"; a refused value alone leaves the new invoice (or the
+        // header the item form stored) untouched.
         bool alterada;
     };
     const QDate emissao = QDate::currentDate().addDays(-3);
@@ -473,24 +476,28 @@ TEST_F(EstradaTest, EachBadInputIsRefusedWithItsMessageAndNothingIsStored)
     const Caso casos[] = {
         {"letters in the number", Janela::Cabecalho, "DBEdit4", QStringLiteral("46002ABC"), Depois::Tab,
          "O campo \"Número NF\" aceita somente números: \"46002ABC\" não é um número válido.", false},
-        {"invalid CNPJ", Janela::Cabecalho, "DBEdtCNPJPessoa", QStringLiteral("12.345.678/0001-00"), Depois::Tab, "CNPJ",
-         false},
-        {"wrong check digit of the key", Janela::Cabecalho, "DBEdit_ChaveAcessoNFe", chaveErrada, Depois::Tab, "Chave",
-         false},
+        // A CNPJ of no supplier, whatever its digits: the supplier is what is looked for.
+        {"invalid CNPJ", Janela::Cabecalho, "DBEdtCNPJPessoa", QStringLiteral("12.345.678/0001-00"), Depois::Tab,
+         "Fornecedor não cadastrado!", true},
+        {"wrong check digit of the key", Janela::Cabecalho, "DBEdit_ChaveAcessoNFe", chaveErrada, Depois::Grava,
+         "Chave de Acesso Inválida!", true},
         {"31/02/2026 as issue date", Janela::Cabecalho, "DBDateEdit1", QStringLiteral("31/02/2026"), Depois::Tab,
          "31/02/2026", false},
-        {"20-digit freight", Janela::Cabecalho, "DBEdit6", QStringLiteral("12345678901234567890"), Depois::Tab, "Frete",
-         false},
+        {"20-digit freight", Janela::Cabecalho, "DBEdit6", QStringLiteral("12345678901234567890"), Depois::Tab,
+         "não cabe em 'FRETE'", false},
         {"5 000 characters of remarks", Janela::Cabecalho, "DBMemoObservacoes", QString(5000, u'x'), Depois::Tab, "",
          true},
         {"leaving with changes", Janela::Cabecalho, "DBEdit4", QStringLiteral("46011"), Depois::Sair, "", true},
         {"letters in the quantity", Janela::Item, "DBEdit13", QStringLiteral("10A"), Depois::Tab,
-         "\"10A\" não é um número válido", true},
-        {"negative quantity", Janela::Item, "DBEdit13", QStringLiteral("-5"), Depois::Tab, "Quantidade", true},
+         "10A' não é um valor numérico", false},
+        {"negative quantity", Janela::Item, "DBEdit13", QStringLiteral("-5"), Depois::Tab, "Quantidade", false},
         {"Esc in the middle of an item", Janela::Item, "DBEdit13", QStringLiteral("7"), Depois::Esc, "", true},
     };
+    // Each case's invoice has its own number: an item case stores its header.
+    int numero = kNumero;
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
+        ++numero;
         const int notas = Conta("VORNA_MAT.NOTA_ENTRADA");
         const int itens = Conta("VORNA_MAT.ITEM_ENTRADA");
         const QString mensagem = QString::fromUtf8(caso.mensagem);
@@ -509,9 +516,16 @@ TEST_F(EstradaTest, EachBadInputIsRefusedWithItsMessageAndNothingIsStored)
             } else {
                 ui::FocusControl(campo);
                 QApplication::processEvents();
+                QTest::keyClick(Focado(campo), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(Focado(campo), Qt::Key_Delete);
                 QTest::keyClicks(Focado(campo), caso.texto);
             }
-            if (caso.depois == Depois::Tab) {
+            if (caso.depois == Depois::Grava) {
+                QTest::keyClick(Focado(campo), Qt::Key_Tab);
+                ClickButton(janela, QStringLiteral("B_Grava"));
+                EXPECT_TRUE(campo == QApplication::focusWidget() || campo->isAncestorOf(QApplication::focusWidget()))
+                    << "the refused field gets the focus";
+            } else if (caso.depois == Depois::Tab) {
                 QTest::keyClick(Focado(campo), Qt::Key_Tab);
                 QApplication::processEvents();
                 if (!mensagem.isEmpty())
@@ -532,11 +546,13 @@ TEST_F(EstradaTest, EachBadInputIsRefusedWithItsMessageAndNothingIsStored)
         ui::testing::WhileModal([&] {
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
             if (caso.janela == Janela::Cabecalho) {
+                if (caso.depois == Depois::Grava)
+                    DigitaCabecalho(f, emissao, QDate::currentDate(), numero);
                 if (caso.campo == QLatin1String("DBMemoObservacoes"))
                     ui::testing::ClickTab(f.PageControl1, f.Observacoes->tbsObservacoes);
                 digitaOCaso(&f);
             } else {
-                DigitaCabecalho(f, emissao, QDate::currentDate());
+                DigitaCabecalho(f, emissao, QDate::currentDate(), numero);
                 InNextModal([&](QWidget* item) {
                     Digita(item, "DBEdit1", QStringLiteral("2001"));
                     digitaOCaso(item);
@@ -551,8 +567,9 @@ TEST_F(EstradaTest, EachBadInputIsRefusedWithItsMessageAndNothingIsStored)
         });
         ClickButton(bancada, QStringLiteral("B_Novo"));
         dialogs.VerifyDone();
-        if (caso.janela == Janela::Cabecalho)
+        if (caso.janela == Janela::Cabecalho) {
             EXPECT_EQ(Conta("VORNA_MAT.NOTA_ENTRADA"), notas) << "no invoice stored";
+        }
         EXPECT_EQ(Conta("VORNA_MAT.ITEM_ENTRADA"), itens) << "no item stored";
     }
 }
