@@ -99,7 +99,9 @@ void SincronizaBanco(ne::data::Connection* handle)
     database.AdoptHandle(handle);
 
     const long long idioma = ne::StrToIntDef(database.ParamValue(u"LANGUAGE"), 1);
-    DataModule_Library->siLangDispatcher_Main.SetActiveLanguage(ne::ui::LanguageFromCode(int(idioma)));
+    const ne::ui::Language language = ne::ui::LanguageFromCode(int(idioma));
+    DataModule_Library->siLangDispatcher_Main.SetActiveLanguage(language);
+    ne::ui::AdoptQtLanguage(language);
 }
 
 void AbreNotaEntrada(bool modal)

@@ -25,19 +25,30 @@ CampoNumerico::CampoNumerico(QWidget* parent, const QString& name, data::DataSou
 {
 }
 
-bool CampoNumerico::CanExit()
+QString CampoNumerico::Recusa() const
 {
     // Only what was typed is judged: the value the field already holds is the invoice's.
     const data::Field* campo = Field();
-    if (campo && Text() != campo->Text()) {
-        const QString recusa = RecusaNumeroDigitado(rotulo_, Text(), aceitaNegativo_);
-        if (!recusa.isEmpty()) {
-            ui::MessageDlg(recusa, ui::mtError, ui::mbOK);
-            selectAll();
-            return false;
-        }
+    if (!campo || Text() == campo->Text())
+        return {};
+    return RecusaNumeroDigitado(rotulo_, Text(), aceitaNegativo_);
+}
+
+bool CampoNumerico::CanExit()
+{
+    const QString recusa = Recusa();
+    if (!recusa.isEmpty()) {
+        ui::MessageDlg(recusa, ui::mtError, ui::mbOK);
+        selectAll();
+        return false;
     }
     return DBEdit::CanExit();
+}
+
+void CampoNumerico::DescartaRecusado()
+{
+    if (!Recusa().isEmpty())
+        Link().RecordChanged(nullptr);
 }
 
 } // namespace ne::entry_invoice

@@ -16,8 +16,13 @@ public:
     CampoNumerico(QWidget* parent, const QString& name, data::DataSource* source, const QString& field,
                   QString rotulo, bool aceitaNegativo);
     bool CanExit() override;
+    // Leaving the window with a refused value typed: the field's own value is
+    // shown again, so that the close goes on with what the invoice holds.
+    void DescartaRecusado();
 
 private:
+    // Why what was typed is refused; empty when it is accepted or nothing was typed.
+    QString Recusa() const;
     QString rotulo_;
     bool aceitaNegativo_;
 };

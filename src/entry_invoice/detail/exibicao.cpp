@@ -2,6 +2,7 @@
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
 #include "entry_invoice/detail/boletim_nota.h"
+#include "entry_invoice/detail/campo_numerico.h"
 #include "entry_invoice/detail/comissao_nota.h"
 #include "entry_invoice/detail/conferencia_nota.h"
 #include "entry_invoice/detail/copias_anexos.h"
@@ -257,7 +258,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
     Vinculos->FormShow();
     Detalhes->PageControl1Change();
 
-    // The fields' positions are final now (the configuration moves some).
+    // The groups shown and the fields' places are final now (the configuration moves some).
+    ArrumaColunaDireita(grpContratoDespesas->Visible() ? 240 : 220);
     OrdenaTabulacaoCabecalho();
     if (Inserindo()) {
         for (QWidget* campo : CamposCabecalhoEmOrdemDeLeitura())
@@ -410,9 +412,6 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
                                                               edtDataVencimento})
         c->SetEnabled(bloqueio.camposContrato);
 
-    // Unlocking the header opens the key only where the document takes one typed.
-    if (status)
-        HabilitaCampo(DBEdit_ChaveAcessoNFe, chaveDoDocumento_ && !ImportadaEmEdicao());
     if (!ImportadaEmEdicao()) {
         if (bloqueio.habilitaOrdem)
             b_add_ordem->SetEnabled(true);
@@ -720,11 +719,12 @@ void TF_Nota_Entrada_Detalhe_Novo::AjustaCamposTransporte()
 void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& action)
 {
     // Approving payables from the workbench goes through invoices with divergences on purpose.
-    // Leaving the window leaves the field too: a value it refuses keeps the window open.
-    if (auto* campo = dynamic_cast<ui::Control*>(ActiveControl()); campo && Editando() && !campo->CanExit()) {
-        action = ui::CloseAction::None;
-        return;
-    }
+    // A refused number was never the invoice's: it is not what the close saves or asks about.
+    if (auto* numero = dynamic_cast<CampoNumerico*>(ActiveControl()))
+        numero->DescartaRecusado();
+    // What is still being typed counts as typed.
+    if (auto* campo = dynamic_cast<ui::DataBound*>(ActiveControl()); campo && Editando())
+        campo->Link().UpdateRecord();
     if (Inserindo() && NadaDigitadoDesdeAExibicao())
         MainTable->Cancel();
     const bool aprovacao = F_Nota_Entrada_Novo && F_Nota_Entrada_Novo->v_AprovacaoTituloPagar;

@@ -203,6 +203,23 @@ bool Field::AsBoolean() const { return ConvertValue(Value(), ftBoolean).toBool()
 
 QByteArray Field::AsBytes() const { return ConvertValue(Value(), ftBlob).toByteArray(); }
 
+void Field::SetAsDecimal(const Decimal& value)
+{
+    if (precision_ <= 0) {
+        SetValue(value.ToDouble());
+        return;
+    }
+    const int places = std::min(scale_, Decimal::Scale);
+    const Decimal rounded = value.Round(places, RoundingMode::HalfUp);
+    const Decimal::Digits digits = rounded.ToDigits();
+    const int integerDigits = int(digits.digits.size()) - digits.decimals;
+    if (integerDigits > IntegerDigits())
+        throw DataError(QStringLiteral("O valor %1 não cabe em '%2': são aceitos até %3 dígitos antes da vírgula.")
+                            .arg(rounded.ToString(places, u','), DisplayLabel())
+                            .arg(IntegerDigits()));
+    SetValue(rounded.ToDouble());
+}
+
 void Field::SetAsString(const QString& text)
 {
     // Numbers and dates typed the way users type them (1.234,56 ; 05/03/2024).

@@ -5,6 +5,7 @@
 // ReadOnly ...). A field belongs to its dataset; Field pointers stay valid
 // across Close/Open as long as the column keeps its name.
 #include "platform/data/types.h"
+#include "platform/util/decimal.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -35,6 +36,9 @@ public:
     int Size() const { return size_; }
     int Precision() const { return precision_; }
     int Scale() const { return scale_; }
+    // Digits before the decimal separator the column holds (precision minus
+    // scale); -1 when the column does not say.
+    int IntegerDigits() const { return precision_ > 0 ? precision_ - scale_ : -1; }
     int Index() const { return index_; }
 
     // --- display ------------------------------------------------------------
@@ -85,6 +89,10 @@ public:
     void SetAsDateTime(const QDateTime& value) { SetValue(value); }
     void SetAsBoolean(bool value) { SetValue(value); }
     void SetAsBytes(const QByteArray& value) { SetValue(value); }
+    // Stores an exact decimal into a numeric field: rounded half-up to the
+    // column's scale; a value with more integer digits than the column holds
+    // is refused (DataError naming the field).
+    void SetAsDecimal(const Decimal& value);
 
     // The value with DisplayFormat applied (OnGetText decides when set).
     QString DisplayText() const;

@@ -4,6 +4,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/translation.h"
 #include "platform/util/abort.h"
 
 #include <QApplication>
@@ -249,6 +250,7 @@ void Application::Detach()
     for (const QPointer<Form>& form : open)
         if (form) form->Free(); // a form frees the forms it owns: those pointers are null by now
     main_window_.reset();
+    ReleaseQtLanguage();
     if (router_) qApp->removeEventFilter(router_.get());
     router_.reset();
     anchor_.reset(); // with it the timers and connections that had it as context

@@ -3,7 +3,12 @@
 #include <utility>
 
 #include "platform/ui/form.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/translation.h"
+#include "platform/util/format.h"
+#include "platform/util/tdatetime.h"
 
 #include <QBoxLayout>
 #include <QCalendarWidget>
@@ -14,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
@@ -824,39 +830,215 @@ void ComboBox::CloseUp()
     RunHandler(this, OnCloseUp);
 }
 
-DateEdit::DateEdit(QWidget* parent, const QString& name, ControlKind kind) : ControlOf(parent, name, kind)
+std::optional<QDate> ParseTypedDate(const QString& typed)
 {
-    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    setCalendarPopup(true);
-    // The minimum date stands for "no date" and shows as an empty box.
-    setMinimumDate(QDate(1752, 9, 14));
-    setSpecialValueText(QStringLiteral(" "));
-    setDate(minimumDate());
-    QObject::connect(this, &QDateEdit::dateChanged, this, [this] { RunHandler(this, OnChange); });
-    QObject::connect(this, &QDateEdit::editingFinished, this, [this] {
-        if (calendarWidget() && calendarWidget()->isVisible()) RunHandler(this, OnCloseUp);
-    });
+    QString text = typed.trimmed();
+    text.replace(u'.', u'/').replace(u'-', u'/');
+    if (!text.contains(u'/')) {
+        // Digits only: day and month of two digits each, then the year.
+        if (text.size() != 4 && text.size() != 6 && text.size() != 8) return std::nullopt;
+        text = text.left(2) + u'/' + text.mid(2, 2) + (text.size() > 4 ? u'/' + text.mid(4) : QString());
+    }
+    const QStringList parts = text.split(u'/');
+    if (parts.size() > 3 || (parts.size() == 3 && parts[2].size() != 2 && parts[2].size() != 4))
+        return std::nullopt;
+    TFormatSettings dayMonthYear = FormatSettings();
+    dayMonthYear.DateSeparator = u'/';
+    dayMonthYear.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    TDateTime date = 0;
+    if (!TryStrToDate(text, date, dayMonthYear)) return std::nullopt;
+    return ToQDate(date);
 }
 
-QDate DateEdit::Date() const
+namespace {
+
+const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+// No business document is dated before this; older dates are typing slips.
+const QDate kFirstBusinessDate(1900, 1, 1);
+
+// Watches the calendar pop-up: Esc closes it, and its closing (a pick, Esc
+// or a click outside) is reported.
+class PopupWatch : public QObject {
+public:
+    PopupWatch(QWidget* popup, std::function<void()> closed) : QObject(popup), closed_(std::move(closed))
+    {
+        popup->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            static_cast<QWidget*>(watched)->hide();
+            return true;
+        }
+        if (event->type() == QEvent::Hide) closed_();
+        return false;
+    }
+
+private:
+    std::function<void()> closed_;
+};
+
+} // namespace
+
+DateEdit::DateEdit(QWidget* parent, const QString& name, ControlKind kind)
+    : ControlOf(parent, name, kind), min_date_(kFirstBusinessDate), button_(new QToolButton(this))
 {
-    return date() == minimumDate() ? QDate() : date();
+    setMaxLength(10);
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9/.\\-]*")), this));
+    button_->setObjectName(name + QStringLiteral("_Calendario"));
+    button_->setArrowType(Qt::DownArrow);
+    button_->setFocusPolicy(Qt::NoFocus);
+    button_->setCursor(Qt::ArrowCursor);
+    button_->setToolTip(QStringLiteral("Calendário (Alt+Seta para baixo)"));
+    QObject::connect(button_, &QToolButton::clicked, this, [this] { DropDown(); });
+}
+
+void DateEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    const int side = std::max(0, height() - 4);
+    button_->setGeometry(width() - side - 2, 2, side, side);
+    setTextMargins(0, 0, side, 0);
+}
+
+void DateEdit::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) button_->setEnabled(isEnabled() && !isReadOnly());
+}
+
+void DateEdit::SetReadOnly(bool readOnly)
+{
+    setReadOnly(readOnly);
+    button_->setEnabled(isEnabled() && !readOnly);
 }
 
 void DateEdit::SetDate(const QDate& date)
 {
-    setDate(date.isValid() ? date : minimumDate());
+    Commit(date);
+}
+
+void DateEdit::Commit(const QDate& date)
+{
+    const QString shown = date.isValid() ? date.toString(kDateFormat) : QString();
+    if (text() != shown) setText(shown);
+    if (date == date_) return;
+    date_ = date;
+    if (!signalsBlocked()) DateChanged();
+}
+
+void DateEdit::DateChanged()
+{
+    RunHandler(this, OnChange);
+}
+
+bool DateEdit::ParseText(QDate& date, QString& refusal) const
+{
+    const QString typed = text().trimmed();
+    date = QDate();
+    if (typed.isEmpty()) return true;
+    const std::optional<QDate> read = ParseTypedDate(typed);
+    if (!read) {
+        refusal = QStringLiteral("'%1' não é uma data válida.").arg(typed);
+        return false;
+    }
+    if (min_date_.isValid() && *read < min_date_) {
+        refusal = QStringLiteral("A data %1 é anterior a %2: informe uma data a partir de %2.")
+                      .arg(read->toString(kDateFormat), min_date_.toString(kDateFormat));
+        return false;
+    }
+    date = *read;
+    return true;
+}
+
+bool DateEdit::AcceptText()
+{
+    QDate date;
+    QString refusal;
+    if (ParseText(date, refusal)) {
+        Commit(date);
+        return true;
+    }
+    MessageDlg(refusal, mtError, mbOK);
+    selectAll();
+    return false;
+}
+
+bool DateEdit::CanExit()
+{
+    return isReadOnly() || AcceptText();
+}
+
+void DateEdit::Step(int days)
+{
+    QDate date;
+    QString refusal;
+    if (!ParseText(date, refusal)) date = date_;
+    date = date.isValid() ? date.addDays(days) : QDate::currentDate();
+    if (min_date_.isValid() && date < min_date_) date = min_date_;
+    Commit(date);
+    selectAll();
 }
 
 void DateEdit::keyPressEvent(QKeyEvent* event)
 {
-    // Delete or Backspace over the whole text empties the date.
-    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && !isReadOnly() &&
-        (Date().isValid() == false || lineEdit()->selectedText() == lineEdit()->text())) {
-        Clear();
+    const int key = event->key();
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    if ((key == Qt::Key_Down && alt) || key == Qt::Key_F4) {
+        DropDown();
         return;
     }
-    QDateEdit::keyPressEvent(event);
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && !alt) {
+        if (BeginUserChange()) Step(key == Qt::Key_Up ? 1 : -1);
+        else Beep();
+        return;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !isReadOnly() && !AcceptText()) return;
+    QLineEdit::keyPressEvent(event);
+}
+
+void DateEdit::DropDown()
+{
+    if (isReadOnly() || !isEnabled()) return;
+    if (!popup_) {
+        popup_ = new QFrame(this, Qt::Popup);
+        popup_->setObjectName(objectName() + QStringLiteral("_Popup"));
+        popup_->setFrameShape(QFrame::Box);
+        calendar_ = new QCalendarWidget(popup_);
+        calendar_->setObjectName(objectName() + QStringLiteral("_Calendar"));
+        calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        calendar_->setGridVisible(true);
+        auto* layout = new QVBoxLayout(popup_);
+        layout->setContentsMargins(1, 1, 1, 1);
+        layout->addWidget(calendar_);
+        const auto pick = [this] {
+            picked_ = true;
+            popup_->hide();
+        };
+        QObject::connect(calendar_, &QCalendarWidget::clicked, this, pick);
+        QObject::connect(calendar_, &QCalendarWidget::activated, this, pick);
+        new PopupWatch(popup_, [this] { PopupClosed(); });
+    }
+    const QLocale locale = SessionLocale();
+    calendar_->setLocale(locale);
+    calendar_->setFirstDayOfWeek(Qt::Sunday);
+    calendar_->setMinimumDate(min_date_.isValid() ? min_date_ : kFirstBusinessDate);
+    QDate shown;
+    QString refusal;
+    if (!ParseText(shown, refusal) || !shown.isValid()) shown = date_.isValid() ? date_ : QDate::currentDate();
+    calendar_->setSelectedDate(shown);
+    popup_->adjustSize();
+    popup_->move(mapToGlobal(QPoint(0, height())));
+    popup_->show();
+    calendar_->setFocus(Qt::PopupFocusReason);
+}
+
+void DateEdit::PopupClosed()
+{
+    if (std::exchange(picked_, false) && BeginUserChange()) Commit(calendar_->selectedDate());
+    setFocus(Qt::PopupFocusReason);
+    selectAll();
+    RunHandler(this, OnCloseUp);
 }
 
 // ---------------------------------------------------------------- others

@@ -28,7 +28,8 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QCalendarWidget>
+#include <QDate>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -40,6 +41,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <optional>
@@ -429,22 +431,71 @@ private:
     bool closeUpPending_ = false;
 };
 
-// Date box that can be empty (Date() invalid). Shows dd/MM/yyyy.
-class DateEdit : public ControlOf<QDateEdit> {
+// Date box that can be empty (Date() invalid, the box blank). Shows
+// dd/MM/yyyy. The clerk types the date with or without separators
+// (14122026, 14/12/2026, 14/12/26: a two-digit year falls within the fifty
+// years around the current one) and it is read when the focus leaves the box
+// or Enter is pressed; a text that is no date, or a date before MinDate
+// (01/01/1900 unless set), is refused with a message and the focus stays.
+// Up/Down step a day (from today in an empty box); the button, Alt+Down or F4
+// open the calendar on the box's date, or today, in the session's language.
+class DateEdit : public ControlOf<QLineEdit> {
 public:
     DateEdit(QWidget* parent, const QString& name, ControlKind kind = ControlKind::DateEdit);
-    QDate Date() const;
+    QDate Date() const { return date_; }
+    // From code: shown at once, OnChange runs when the date changes.
     void SetDate(const QDate& date);
-    bool IsEmpty() const { return !Date().isValid(); }
+    bool IsEmpty() const { return !date_.isValid(); }
     void Clear() { SetDate({}); }
     bool ReadOnly() const { return isReadOnly(); }
-    void SetReadOnly(bool readOnly) { setReadOnly(readOnly); }
+    void SetReadOnly(bool readOnly);
+    QDate MinDate() const { return min_date_; }
+    void SetMinDate(const QDate& date) { min_date_ = date; }
+
+    // Opens the calendar pop-up; the calendar while it exists (tests).
+    void DropDown();
+    QCalendarWidget* Calendar() const { return calendar_; }
+
+    bool CanExit() override;
+
     NotifyEvent OnChange;
+    // The calendar closed (a day picked or not).
     NotifyEvent OnCloseUp;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+    // The date the box's text holds: false with the Portuguese reason when
+    // the text is no date or one before MinDate. An empty text is no date.
+    bool ParseText(QDate& date, QString& refusal) const;
+    // Reads the typed text into the date; a refused text shows its message
+    // and selects the text.
+    bool AcceptText();
+    // A change the user is about to make (a key, a day picked); false
+    // refuses it. The data-aware box puts its dataset in edit state here.
+    virtual bool BeginUserChange() { return !isReadOnly(); }
+    // The date changed (typed, picked or set from code).
+    virtual void DateChanged();
+
+private:
+    void Commit(const QDate& date);
+    void Step(int days);
+    void PopupClosed();
+
+    QDate date_;
+    QDate min_date_;
+    QToolButton* button_;
+    QFrame* popup_ = nullptr;
+    QCalendarWidget* calendar_ = nullptr;
+    bool picked_ = false;
 };
+
+// The date a clerk typed into a date box: ddMMyyyy, ddMMyy, ddMM, or day,
+// month and optional year separated by '/', '.' or '-'; nullopt when the
+// text is no date (31/02/2026 included). Empty text is not handled here.
+std::optional<QDate> ParseTypedDate(const QString& text);
 
 // ---------------------------------------------------------------- others
 

@@ -5,6 +5,8 @@
 
 #include <QKeyEvent>
 
+#include <cmath>
+
 namespace ne::ui {
 
 using data::DataSet;
@@ -437,24 +439,60 @@ DBDateEdit::DBDateEdit(QWidget* parent, const QString& name, data::DataSource* s
           [this] {
               const QSignalBlocker quiet(this);
               const data::Field* f = link_.Field();
-              SetDate(f && !f->IsNull() ? f->Value().toDate() : QDate());
+              SetDate(f && !f->IsNull() ? f->AsDateTime().date() : QDate());
           },
-          [this] {
-              if (IsEmpty()) link_.Field()->Clear();
-              else link_.Field()->SetValue(QDateTime(Date(), QTime(0, 0)));
-          })
+          [this] { StoreTypedDate(); })
 {
-    QObject::connect(this, &QDateEdit::dateChanged, this, [this] {
-        bool editing = false;
-        if (!Guarded(this, [&] { editing = link_.Edit(); }) || !editing) {
-            link_.DataSetChanged();
-            return;
-        }
-        link_.SetModified();
-        Guarded(this, [this] { link_.UpdateRecord(); });
-    });
+    QObject::connect(this, &QLineEdit::textEdited, this, [this] { link_.SetModified(); });
     link_.SetDataSource(source);
     link_.SetDataField(field);
+}
+
+void DBDateEdit::StoreTypedDate()
+{
+    // Also reached at Post, with a text typed but never left: it is read
+    // here, and a text that is no date fails the Post with its reason.
+    QDate date;
+    QString refusal;
+    if (!ParseText(date, refusal)) throw data::DataError(refusal);
+    {
+        const QSignalBlocker quiet(this);
+        SetDate(date);
+    }
+    if (date.isValid()) link_.Field()->SetValue(QDateTime(date, QTime(0, 0)));
+    else link_.Field()->Clear();
+}
+
+bool DBDateEdit::BeginUserChange()
+{
+    bool editing = false;
+    if (!Guarded(this, [&] { editing = link_.Edit(); }) || !editing) Beep();
+    return editing;
+}
+
+void DBDateEdit::DateChanged()
+{
+    // A date picked, stepped, read on leaving or set from code goes into the
+    // field at once, as the other data-aware controls do.
+    if (!BeginUserChange()) {
+        link_.DataSetChanged(); // back to the field's value
+        return;
+    }
+    link_.SetModified();
+    if (Guarded(this, [this] { link_.UpdateRecord(); })) DateEdit::DateChanged();
+}
+
+bool DBDateEdit::CanExit()
+{
+    if (!DateEdit::CanExit()) return false;
+    link_.UpdateRecord();
+    return true;
+}
+
+void DBDateEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (!AcceptEditKey(this, link_, event)) return;
+    DateEdit::keyPressEvent(event);
 }
 
 DBNumEdit::DBNumEdit(QWidget* parent, const QString& name, data::DataSource* source, const QString& field)
@@ -462,13 +500,34 @@ DBNumEdit::DBNumEdit(QWidget* parent, const QString& name, data::DataSource* sou
       DataBound(
           [this] {
               const QSignalBlocker quiet(this);
-              SetValue(link_.Field() ? link_.Field()->AsFloat() : 0.0);
+              const data::Field* f = link_.Field();
+              if (f && f->Precision() > 0) {
+                  SetPrecision(f->Precision());
+                  SetDecimals(f->Scale());
+              }
+              // A row written before amounts were checked may hold more than
+              // an exact decimal does: shown as it is.
+              const double value = f ? f->AsFloat() : 0.0;
+              if (std::abs(value) < 1e18) SetDecimalValue(Decimal::FromDouble(value));
+              else SetValue(value);
           },
-          [this] { link_.Field()->SetAsFloat(Value()); })
+          [this] {
+              QString refusal;
+              if (!CheckValue(refusal)) throw data::DataError(refusal);
+              link_.Field()->SetAsDecimal(DecimalValue());
+          })
 {
     QObject::connect(this, &QLineEdit::textChanged, this, [this] { link_.SetModified(); });
     link_.SetDataSource(source);
     link_.SetDataField(field);
+}
+
+QString DBNumEdit::DisplayLabel() const
+{
+    const QString own = TNumEdit::DisplayLabel();
+    if (!own.isEmpty()) return own;
+    const data::Field* f = link_.Field();
+    return f ? f->DisplayLabel() : QString();
 }
 
 bool DBNumEdit::CanExit()

@@ -168,16 +168,31 @@ private:
     QStringList values_;
 };
 
+// Date box over a date field: what the box shows is what the field holds
+// (00:00 of the day); an emptied box stores null.
 class DBDateEdit : public DateEdit, public DataBound {
 public:
     DBDateEdit(QWidget* parent, const QString& name, data::DataSource* source = nullptr, const QString& field = {});
+    bool CanExit() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool BeginUserChange() override;
+    void DateChanged() override;
+
+private:
+    void StoreTypedDate();
 };
 
-// Amount box over a numeric field (the numeric edit's typing rules).
+// Amount box over a numeric field (the numeric edit's typing rules). A
+// column that states its precision and scale (NUMBER(15,2)) gives the box
+// its digits and decimals; messages name the box by its own DisplayLabel,
+// else the field's. What the box shows is written into the field exactly.
 class DBNumEdit : public TNumEdit, public DataBound {
 public:
     DBNumEdit(QWidget* parent, const QString& name, data::DataSource* source = nullptr, const QString& field = {});
     bool CanExit() override;
+    QString DisplayLabel() const override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

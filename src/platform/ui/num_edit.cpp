@@ -1,6 +1,7 @@
 #include "platform/ui/num_edit.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
 #include "platform/util/format.h"
 
 #include <QKeyEvent>
@@ -22,6 +23,31 @@ bool IsEditingKey(QChar ch)
     return ch == QChar(8) || ch == QChar(3) || ch == QChar(22) || ch == QChar(24);
 }
 
+// What the database's floating columns keep exactly.
+constexpr int kDefaultPrecision = 15;
+
+// The digits of a typed number: those before the first decimal separator
+// (leading zeros dropped) and those after it; every other character skipped.
+struct TypedNumber {
+    QString integer;
+    QString fraction;
+    bool negative = false;
+};
+
+TypedNumber ReadTyped(const QString& text)
+{
+    const QChar separator = DecimalSeparator();
+    TypedNumber number;
+    bool separatorSeen = false;
+    for (const QChar c : text) {
+        if (c.isDigit()) (separatorSeen ? number.fraction : number.integer) += c;
+        else if (c == separator) separatorSeen = true;
+    }
+    while (number.integer.startsWith(QLatin1Char('0'))) number.integer.remove(0, 1);
+    number.negative = text.startsWith(QLatin1Char('-'));
+    return number;
+}
+
 QString NumberMask(int decimals, bool thousands)
 {
     QString mask = thousands ? QStringLiteral("#,##0") : QStringLiteral("0");
@@ -31,7 +57,8 @@ QString NumberMask(int decimals, bool thousands)
 
 } // namespace
 
-TNumEdit::TNumEdit(QWidget* parent, const QString& name, ControlKind kind) : Edit(parent, name, kind)
+TNumEdit::TNumEdit(QWidget* parent, const QString& name, ControlKind kind)
+    : Edit(parent, name, kind), precision_(kDefaultPrecision)
 {
     Edit::SetAlignment(alignment_);
     SetValue(0);
@@ -44,7 +71,68 @@ QString TNumEdit::FixedText(double value) const
 
 QString TNumEdit::DisplayText() const
 {
-    return FormatFloat(NumberMask(decimals_, show_separator_), Value());
+    if (!FitsPrecision()) return text();
+    return FormatFloat(NumberMask(decimals_, show_separator_), DecimalValue());
+}
+
+Decimal TNumEdit::DecimalValue() const
+{
+    const TypedNumber typed = ReadTyped(text());
+    const QString digits = (typed.integer.isEmpty() ? QStringLiteral("0") : typed.integer) + QLatin1Char('.') +
+                           (typed.fraction.isEmpty() ? QStringLiteral("0") : typed.fraction.left(Decimal::Scale));
+    const Decimal value = Decimal::Parse(digits).Round(decimals_, RoundingMode::HalfUp);
+    return typed.negative ? -value : value;
+}
+
+void TNumEdit::SetDecimalValue(const Decimal& value)
+{
+    setText(FormatFloat(NumberMask(decimals_, false), value));
+    if (hasFocus()) selectAll();
+    update();
+}
+
+void TNumEdit::SetPrecision(int precision)
+{
+    precision_ = precision > 0 ? precision : kDefaultPrecision;
+}
+
+QString TNumEdit::Named() const
+{
+    const QString label = DisplayLabel();
+    return label.isEmpty() ? QString() : QStringLiteral("'%1'").arg(label);
+}
+
+int TNumEdit::IntegerDigits() const
+{
+    return std::max(0, precision_ - decimals_);
+}
+
+bool TNumEdit::FitsPrecision() const
+{
+    return ReadTyped(text()).integer.size() <= IntegerDigits();
+}
+
+bool TNumEdit::CheckValue(QString& refusal) const
+{
+    if (!FitsPrecision()) {
+        const QString where = Named().isEmpty() ? QStringLiteral("é grande demais") : QStringLiteral("não cabe em ") + Named();
+        refusal = QStringLiteral("O valor %1 %2: são aceitos até %3 dígitos antes da vírgula e %4 depois.")
+                      .arg(text().trimmed(), where)
+                      .arg(IntegerDigits())
+                      .arg(decimals_);
+        return false;
+    }
+    if (!allow_negative_ && Value() < 0) {
+        refusal = NegativeRefusal();
+        return false;
+    }
+    return true;
+}
+
+QString TNumEdit::NegativeRefusal() const
+{
+    return Named().isEmpty() ? QStringLiteral("O valor não pode ser negativo.")
+                             : QStringLiteral("O valor de %1 não pode ser negativo.").arg(Named());
 }
 
 double TNumEdit::Value() const
@@ -77,9 +165,10 @@ void TNumEdit::SetValue(double value)
 
 void TNumEdit::SetDecimals(int decimals)
 {
-    const double value = Value();
-    decimals_ = std::clamp(decimals, 0, 15);
-    SetValue(value);
+    const bool fits = FitsPrecision();
+    const Decimal value = fits ? DecimalValue() : Decimal();
+    decimals_ = std::clamp(decimals, 0, Decimal::Scale);
+    if (fits) SetDecimalValue(value);
 }
 
 void TNumEdit::SetShowSeparator(bool show)
@@ -104,6 +193,15 @@ bool TNumEdit::InRange() const
 
 bool TNumEdit::CanExit()
 {
+    QString refusal;
+    if (!CheckValue(refusal)) {
+        MessageDlg(refusal, mtError, mbOK);
+        keeping_focus_ = true;
+        selectAll();
+        return false;
+    }
+    // A pasted text with more decimals than the box keeps: shown as held.
+    if (ReadTyped(text()).fraction.size() > decimals_) SetDecimalValue(DecimalValue());
     if (InRange()) {
         update();
         return true;
@@ -113,15 +211,6 @@ bool TNumEdit::CanExit()
     keeping_focus_ = true; // the focus comes straight back: not a new entry
     selectAll();
     return false;
-}
-
-bool TNumEdit::Fits(const QString& candidate) const
-{
-    // The box does not scroll: typing stops when it is full.
-    QStyleOptionFrame option;
-    initStyleOption(&option);
-    const QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
-    return fontMetrics().horizontalAdvance(candidate) <= area.width() - 4;
 }
 
 bool TNumEdit::Type(QChar ch)
@@ -179,10 +268,6 @@ bool TNumEdit::Type(QChar ch)
         return true;
     }
 
-    QString next = current;
-    const int from = hasSelectedText() ? selectionStart() : caret;
-    next.replace(from, hasSelectedText() ? selectedText().size() : 0, ch);
-    if (!Fits(next)) return false;
     insert(QString(ch));
     return true;
 }
@@ -195,6 +280,21 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     const QChar ch = typed.at(0);
+    const bool numberCharacter = ch.isDigit() || ch == QLatin1Char('-') || ch == QLatin1Char(',') ||
+                                 ch == QLatin1Char('.') || IsEditingKey(ch);
+    if (!numberCharacter && ch.isPrint()) {
+        MessageDlg(QStringLiteral("'%1' não é aceito %2: digite apenas números.")
+                       .arg(ch)
+                       .arg(Named().isEmpty() ? QStringLiteral("neste campo") : QStringLiteral("em ") + Named()),
+                   mtWarning, mbOK);
+        event->accept();
+        return;
+    }
+    if (ch == QLatin1Char('-') && !allow_negative_ && !(Value() < 0)) {
+        MessageDlg(NegativeRefusal(), mtWarning, mbOK);
+        event->accept();
+        return;
+    }
     if (!Type(ch)) {
         Beep();
         event->accept();
@@ -207,7 +307,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
 void TNumEdit::focusInEvent(QFocusEvent* event)
 {
     Edit::focusInEvent(event);
-    if (!keeping_focus_) setText(FixedText(Value()));
+    if (!keeping_focus_ && FitsPrecision()) SetDecimalValue(DecimalValue());
     keeping_focus_ = false;
     selectAll();
 }

@@ -11,10 +11,20 @@
 //
 // Typing: ',' and '.' both enter the decimal separator; '-' toggles the sign
 // wherever the caret is; only digits, '-', the separator, Backspace and the
-// clipboard keys get through, everything else beeps and is dropped; the
-// decimals never grow beyond Decimals.
+// clipboard keys get through: a letter or other character is refused with a
+// message, a separator or digit out of place with a beep; the decimals never
+// grow beyond Decimals.
+//
+// The value is an exact decimal: what the box shows is what it holds. It
+// holds at most Precision digits, Decimals of them after the separator
+// (15 unless set: what the database's floating columns keep exactly); leaving
+// it with more integer digits, or with a negative value where AllowNegative
+// is off, is refused with a message naming the box (DisplayLabel) and the
+// focus stays. More decimals than Decimals (a pasted text) are rounded
+// half-up on leaving.
 
 #include "platform/ui/controls.h"
+#include "platform/util/decimal.h"
 
 namespace ne::ui {
 
@@ -24,6 +34,23 @@ public:
 
     double Value() const;
     void SetValue(double value);
+    // The exact value (more decimals than Decimals rounded half-up). Only for
+    // a text within Precision (CheckValue); a larger one throws.
+    Decimal DecimalValue() const;
+    void SetDecimalValue(const Decimal& value);
+
+    // Total digits held (integer and decimals); 0 restores the default.
+    int Precision() const { return precision_; }
+    void SetPrecision(int precision);
+    // Off: a negative value is refused ("não pode ser negativo").
+    bool AllowNegative() const { return allow_negative_; }
+    void SetAllowNegative(bool allow) { allow_negative_ = allow; }
+    // The name of the box in messages ("Frete").
+    virtual QString DisplayLabel() const { return display_label_; }
+    void SetDisplayLabel(const QString& label) { display_label_ = label; }
+    // True when the text fits Precision and the sign rule; else false with
+    // the Portuguese reason.
+    bool CheckValue(QString& refusal) const;
 
     int Decimals() const { return decimals_; }
     void SetDecimals(int decimals);
@@ -54,9 +81,16 @@ private:
     QString FixedText(double value) const;
     // Handles one typed character; returns false when it was refused.
     bool Type(QChar ch);
-    bool Fits(const QString& text) const;
+    // "'Frete'" for messages, or "" without a label.
+    QString Named() const;
+    QString NegativeRefusal() const;
+    int IntegerDigits() const;
+    bool FitsPrecision() const;
 
     int decimals_ = 2;
+    int precision_;
+    bool allow_negative_ = true;
+    QString display_label_;
     double min_value_ = 0;
     double max_value_ = 0;
     bool show_separator_ = true;

@@ -2,7 +2,13 @@
 
 #include "platform/ui/form.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace ne::ui {
 
@@ -13,6 +19,63 @@ Language LanguageFromCode(int code)
     case 3: return Language::English;
     default: return Language::Portuguese;
     }
+}
+
+QLocale LanguageLocale(Language language)
+{
+    switch (language) {
+    case Language::Spanish: return QLocale(QLocale::Spanish, QLocale::Spain);
+    case Language::English: return QLocale(QLocale::English, QLocale::UnitedStates);
+    case Language::Portuguese: break;
+    }
+    return QLocale(QLocale::Portuguese, QLocale::Brazil);
+}
+
+QLocale SessionLocale()
+{
+    return LanguageLocale(LangDispatcher::Main().ActiveLanguage());
+}
+
+namespace {
+
+// What AdoptQtLanguage put into the host's application.
+struct QtLanguageState {
+    std::unique_ptr<QTranslator> translator;
+    std::optional<QLocale> hostLocale; // the default before the module's
+};
+
+QtLanguageState& QtLanguage()
+{
+    static QtLanguageState state;
+    return state;
+}
+
+} // namespace
+
+void AdoptQtLanguage(Language language)
+{
+    QtLanguageState& state = QtLanguage();
+    ReleaseQtLanguage();
+    const QLocale locale = LanguageLocale(language);
+    state.hostLocale = QLocale();
+    QLocale::setDefault(locale);
+    auto translator = std::make_unique<QTranslator>();
+    if (QCoreApplication::instance() &&
+        translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.get());
+        state.translator = std::move(translator);
+    }
+}
+
+void ReleaseQtLanguage()
+{
+    QtLanguageState& state = QtLanguage();
+    if (state.translator) {
+        if (QCoreApplication::instance()) QCoreApplication::removeTranslator(state.translator.get());
+        state.translator.reset();
+    }
+    if (state.hostLocale) QLocale::setDefault(*std::exchange(state.hostLocale, std::nullopt));
 }
 
 LangDispatcher& LangDispatcher::Main()

@@ -18,6 +18,7 @@
 #include "platform/ui/component.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QObject>
 #include <QString>
 
@@ -32,6 +33,20 @@ enum class Language : int { Portuguese = 1, Spanish = 2, English = 3 };
 // From the session parameter "LANGUAGE": 2 and 3 select Spanish and English,
 // anything else Portuguese.
 Language LanguageFromCode(int code);
+
+// The locale of a language (pt_BR, es_ES, en_US): month and day names,
+// Qt's own texts.
+QLocale LanguageLocale(Language language);
+// That of the session's active language.
+QLocale SessionLocale();
+
+// Qt's own texts (standard buttons, file dialogs, calendars) in the session
+// language: installs Qt's translation file for it and makes its locale the
+// default, replacing what an earlier call installed. A language without a
+// translation file keeps Qt's English texts.
+void AdoptQtLanguage(Language language);
+// Takes both out again (the module's exit), restoring the host's locale.
+void ReleaseQtLanguage();
 
 class LangDispatcher {
 public:

@@ -56,6 +56,18 @@ inline void ListaNaNota(TF_Nota_Entrada_Novo& bancada, int chave)
     ASSERT_TRUE(bancada.Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), double(chave)));
 }
 
+// The 43 digits of an access key with the check digit SEFAZ computes.
+inline QString ComDigitoChave(const QString& base)
+{
+    int soma = 0, peso = 2;
+    for (int i = base.size() - 1; i >= 0; --i) {
+        soma += base[i].digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    return base + QString::number(resto < 2 ? 0 : 11 - resto);
+}
+
 // Runs `passos` once `dialogo` is the modal window on top (a lookup opened
 // from a window that is itself modal).
 inline void QuandoAbrir(QWidget* dialogo, std::function<void()> passos, int tentativas = 500)

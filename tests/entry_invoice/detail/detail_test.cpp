@@ -81,13 +81,7 @@ QString ChaveNFe(int uf, const QDate& emissao, const QString& cnpj, int serie, i
                     QStringLiteral("%1").arg(serie, 3, 10, QLatin1Char('0')) +
                     QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QStringLiteral("1") +
                     QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0'));
-    int soma = 0, peso = 2;
-    for (int i = chave.size() - 1; i >= 0; --i) {
-        soma += chave[i].digitValue() * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    const int resto = soma % 11;
-    return chave + QString::number(resto < 2 ? 0 : 11 - resto);
+    return teste::ComDigitoChave(chave);
 }
 
 using teste::QuandoAbrir;
@@ -450,8 +444,6 @@ TEST_F(DetalheTest, EachHeaderFieldRefusesWhatItMayNotTake)
         const char* campo;
         const char* valor;
         const char* mensagem;
-        // The value never reaches the invoice: the field itself refuses it.
-        bool peloCampo = false;
     };
     const Caso casos[] = {
         {"empresa não cadastrada", "DBEdit5", "99", "Empresa não permitida ou não cadastrada!"},
@@ -460,13 +452,12 @@ TEST_F(DetalheTest, EachHeaderFieldRefusesWhatItMayNotTake)
         {"CNPJ de fornecedor inativo", "DBEdtCNPJPessoa", "34.567.890/0001-30",
          "Esse Fornecedor encontra-se inativado no Sistema"},
         {"solicitante inativo", "DBEdit11", "45", "Esse Solicitante encontra-se inativado no Sistema"},
-        {"total com texto", "DBEdit7", "abc", "'abc' não é um valor", true},
+        {"total com texto", "DBEdit7", "abc", "O campo \"Produtos\" aceita somente números"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         const int antes = Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA")).toInt();
-        if (!caso.peloCampo)
-            dialogs.Expect(QString::fromUtf8(caso.mensagem));
+        dialogs.Expect(QString::fromUtf8(caso.mensagem));
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         ui::testing::WhileModal([&] {
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
@@ -483,13 +474,7 @@ TEST_F(DetalheTest, EachHeaderFieldRefusesWhatItMayNotTake)
         dialogs.VerifyDone();
         EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA")).toInt(), antes)
             << "nothing is written";
-        if (caso.peloCampo) {
-            ASSERT_EQ(erros.size(), 1);
-            EXPECT_TRUE(erros[0].contains(QString::fromUtf8(caso.mensagem))) << erros[0].toStdString();
-        } else {
-            EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
-        }
-        erros.clear();
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     }
 }
 

@@ -7,7 +7,6 @@
 // whose captions stand clear of each other on the first New.
 #include "bancada_teste.h"
 #include "entry_invoice/detail/divergencias_nota.h"
-#include "entry_invoice/detail/documento_fiscal.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
@@ -35,18 +34,6 @@ using ui::testing::Screenshot;
 QString Digitos(const QString& texto)
 {
     return QString(texto).remove(QRegularExpression(QStringLiteral("\\D")));
-}
-
-// The 43 digits of `base` with the check digit SEFAZ computes.
-QString ComDigito(const QString& base)
-{
-    int soma = 0, peso = 2;
-    for (int i = base.size() - 1; i >= 0; --i) {
-        soma += base[i].digitValue() * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    const int resto = soma % 11;
-    return base + QString::number(resto < 2 ? 0 : 11 - resto);
 }
 
 class TecladoTest : public ::testing::Test {
@@ -276,7 +263,7 @@ protected:
     QString ChaveDa(int chave, const QString& codigo)
     {
         const QDate emissao = ColunaNota(chave, "DATA_EMISSAO").toDate();
-        return ComDigito(uf + emissao.toString(QStringLiteral("yyMM")) + cnpj + QStringLiteral("55001") +
+        return teste::ComDigitoChave(uf + emissao.toString(QStringLiteral("yyMM")) + cnpj + QStringLiteral("55001") +
                          QStringLiteral("%1").arg(chave, 9, 10, QLatin1Char('0')) + codigo);
     }
     QString uf, cnpj;

@@ -56,6 +56,7 @@ protected:
             }
         }
     }
+    testing::ScriptedDialogs dialogs;
     FormPtr<NumForm> form;
 };
 
@@ -73,7 +74,6 @@ TEST_F(NumEditTest, TypingFollowsTheNumberRules)
         {"12.34", 2, "12,34", 12.34},          // a dot enters the decimal separator
         {"1,234", 2, "1,23", 1.23},            // no third decimal at the end
         {"12,3", 0, "123", 123},               // no separator without decimals
-        {"a7b", 2, "7", 7},                    // letters refused
         {"5-", 2, "-5", -5},                   // minus toggles the sign
         {"5--", 2, "5", 5},
         {"-", 2, "-", 0},                      // all selected: the minus replaces it
@@ -153,6 +153,52 @@ TEST_F(NumEditTest, ZeroRangeAcceptsEveryValue)
     QApplication::processEvents();
     EXPECT_TRUE(form->Other->hasFocus());
     EXPECT_DOUBLE_EQ(form->Num->Value(), -99999);
+}
+
+TEST_F(NumEditTest, LettersAndNegativesAreRefusedWithAMessageNamingTheBox)
+{
+    form->Num->SetDisplayLabel("ICMS ST");
+    form->Num->SetAllowNegative(false);
+    dialogs.Expect("'A' não é aceito em 'ICMS ST': digite apenas números.")
+        .Expect("'B' não é aceito em 'ICMS ST'")
+        .Expect("O valor de 'ICMS ST' não pode ser negativo.");
+    Focus();
+    Type("46002AB-");
+    EXPECT_EQ(form->Num->text().toStdString(), "46002");
+    dialogs.VerifyDone();
+
+    form->Num->setText("-5"); // pasted
+    dialogs.Expect("O valor de 'ICMS ST' não pode ser negativo.");
+    QTest::keyClick(form->Num, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->Num->hasFocus());
+}
+
+TEST_F(NumEditTest, AValueBeyondThePrecisionIsRefusedAndTheFocusStays)
+{
+    form->Num->SetDisplayLabel("Frete");
+    form->Num->SetPrecision(15);
+    dialogs.Expect("O valor 12345678901234567890 não cabe em 'Frete': são aceitos até 13 dígitos antes da vírgula "
+                   "e 2 depois.");
+    Focus();
+    Type("12345678901234567890");
+    QTest::keyClick(form->Num, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->Num->hasFocus());
+    EXPECT_EQ(form->Num->text().toStdString(), "12345678901234567890") << "the typed text is kept to be mended";
+
+    Type("1234567890123,45"); // thirteen digits fit, exactly as typed
+    QTest::keyClick(form->Num, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->Other->hasFocus());
+    EXPECT_EQ(form->Num->DecimalValue(), Decimal::Parse(u"1234567890123.45"));
+    EXPECT_EQ(form->Num->DisplayText().toStdString(), "1.234.567.890.123,45");
+
+    form->Num->setText("2,345"); // pasted with a decimal too many: rounded half-up on leaving
+    Focus();
+    QTest::keyClick(form->Num, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(form->Num->text().toStdString(), "2,35");
 }
 
 } // namespace

@@ -1,0 +1,115 @@
+// An amount typed into a box over a NUMBER(15,2) column is stored exactly as
+// shown, and one that does not fit the column is refused by name. Runs on the
+// backend the environment names (SQLite, and PostgreSQL in CI).
+#include "platform/data/query.h"
+#include "platform/data/updatesql.h"
+#include "platform/ui/db_controls.h"
+#include "support/test_database.h"
+#include "support/ui_testing.h"
+#include "with_application.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace ne::ui {
+namespace {
+
+void CreateInvoiceTotals(test::TestDatabase& database)
+{
+    data::Connection& connection = database.Conn();
+    if (database.backend() == test::Backend::SQLite) {
+        connection.Execute("CREATE TABLE TOTAIS_NOTA (ID INTEGER, FRETE NUMBER(15,2), QUANTIDADE NUMERIC(12,4))", {});
+        connection.Execute("INSERT INTO TOTAIS_NOTA VALUES (1, 0, 0)", {});
+    } else {
+        // Unquoted house SQL names are upper case on PostgreSQL.
+        connection.Execute("CREATE TABLE public.\"TOTAIS_NOTA\" (\"ID\" integer, \"FRETE\" numeric(15,2), "
+                           "\"QUANTIDADE\" numeric(12,4))",
+                           {});
+        connection.Execute("INSERT INTO public.\"TOTAIS_NOTA\" VALUES (1, 0, 0)", {});
+    }
+}
+
+// The totals of one invoice, as the detail form edits them.
+class TF_Totais : public Form {
+public:
+    explicit TF_Totais(QWidget* owner) : Form(owner, "F_Totais")
+    {
+        resize(420, 110);
+        Q_Totais = new data::Query(this);
+        Q_Totais->SetDatabaseName(QStringLiteral("Data_Base"));
+        Q_Totais->SQL().SetText(QStringLiteral("SELECT ID, FRETE, QUANTIDADE FROM TOTAIS_NOTA"));
+        auto* update = new data::UpdateSql(this);
+        update->SetModifySQL({QStringLiteral("UPDATE TOTAIS_NOTA SET FRETE = :FRETE, QUANTIDADE = :QUANTIDADE "
+                                             "WHERE ID = :OLD_ID")});
+        Q_Totais->SetUpdateObject(update);
+        DS_Totais = new data::DataSource(this);
+        DS_Totais->SetDataSet(Q_Totais);
+        DBFrete = new DBNumEdit(this, "DBFrete", DS_Totais, "FRETE");
+        DBFrete->SetBounds(10, 10, 120, 22);
+        DBQuantidade = new DBNumEdit(this, "DBQuantidade", DS_Totais, "QUANTIDADE");
+        DBQuantidade->SetBounds(10, 40, 120, 22);
+    }
+    data::Query* Q_Totais;
+    data::DataSource* DS_Totais;
+    DBNumEdit* DBFrete;
+    DBNumEdit* DBQuantidade;
+};
+
+class NumEditOverColumn : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateInvoiceTotals(database);
+        form = MakeForm<TF_Totais>();
+        form->Q_Totais->Open();
+        form->Q_Totais->FieldByName(u"FRETE").SetDisplayLabel(QStringLiteral("Frete"));
+        testing::Activate(form.get());
+    }
+    double Reread(const char* column) const
+    {
+        data::Query again;
+        again.SetDatabaseName(QStringLiteral("Data_Base"));
+        again.SQL().SetText(QStringLiteral("SELECT %1 FROM TOTAIS_NOTA WHERE ID = 1").arg(QLatin1String(column)));
+        again.Open();
+        return again.Fields(0).AsFloat();
+    }
+
+    test::TestDatabase database;
+    testing::ScriptedDialogs dialogs;
+    FormPtr<TF_Totais> form;
+};
+
+TEST_F(NumEditOverColumn, TheColumnsPrecisionAndScaleReachTheBox)
+{
+    const data::Field& frete = form->Q_Totais->FieldByName(u"FRETE");
+    EXPECT_EQ(frete.Precision(), 15);
+    EXPECT_EQ(frete.Scale(), 2);
+    EXPECT_EQ(form->DBFrete->Precision(), 15);
+    EXPECT_EQ(form->DBFrete->Decimals(), 2);
+    EXPECT_EQ(form->DBQuantidade->Precision(), 12);
+    EXPECT_EQ(form->DBQuantidade->Decimals(), 4);
+}
+
+TEST_F(NumEditOverColumn, WhatIsShownIsStoredAndWhatDoesNotFitIsRefusedByName)
+{
+    dialogs.Expect("O valor 12345678901234567890 não cabe em 'Frete': são aceitos até 13 dígitos antes da vírgula");
+    testing::ReplaceText(form.get(), "DBFrete", "12345678901234567890");
+    testing::PressKey(form.get(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->DBFrete->hasFocus());
+    EXPECT_EQ(form->Q_Totais->FieldByName(u"FRETE").AsFloat(), 0.0) << "nothing written";
+    dialogs.VerifyDone();
+
+    testing::ReplaceText(form.get(), "DBFrete", "9876543210123,45");
+    testing::PressKey(form.get(), Qt::Key_Tab);
+    testing::ReplaceText(form.get(), "DBQuantidade", "1,2345");
+    testing::PressKey(form.get(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(form->DBFrete->DisplayText().toStdString(), "9.876.543.210.123,45");
+    form->Q_Totais->Post();
+    EXPECT_EQ(Reread("FRETE"), 9876543210123.45);
+    EXPECT_EQ(Reread("QUANTIDADE"), 1.2345);
+}
+
+} // namespace
+} // namespace ne::ui
