@@ -431,7 +431,7 @@ TEST_F(WorkbenchTest, TheOtherTabsListTheirDocumentsForOneCompany)
     EXPECT_FALSE(bancada->B_Novo->Enabled());
     bancada->cxDataInicial->SetDate(QDate::currentDate().addDays(-40));
     ClickButton(bancada, QStringLiteral("btnLocaliza"));
-    EXPECT_EQ(bancada->Q_ImportaXML->RecordCount(), 2);
+    EXPECT_EQ(bancada->Q_ImportaXML->RecordCount(), 1) << "the month-old document is used by invoice 3120";
     ui::testing::Screenshot(bancada, "workbench_importacao_xml");
     ClickButton(bancada, QStringLiteral("btnAcoesImportacaoXML"));
     ASSERT_EQ(erros.size(), 1) << erros.join(u'\n').toStdString();
