@@ -209,7 +209,7 @@ TEST_F(WorkbenchTest, TheStateBoxesAndThePeriodTakeEffectAtLocaliza)
 // on 04/03/2026; an impossible date is refused and the list kept.
 TEST_F(WorkbenchTest, ATypedPeriodWithEveryStateListsTheClosedDemoInvoice)
 {
-    const auto digitaPeriodo = [this](ui::DateEdit* campo, const QString& texto) {
+    const auto digitaPeriodo = [](ui::DateEdit* campo, const QString& texto) {
         QTest::mouseClick(campo, Qt::LeftButton);
         QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(campo, texto);
