@@ -1165,7 +1165,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
             // A value of the rule that its own check refused (the check said
             // why). The rule's fields are locked, so nothing on the form can
             // mend it: the rule is dropped as a missing one is, and the clerk
-            // told the way on.
+            // is told the way on.
             ui::MessageDlg(QStringLiteral("A Regra de Impostos de %1 deste produto traz um valor que não é aceito "
                                           "para esta nota. Os campos das regras foram limpos: informe outro material "
                                           "ou solicite ao setor fiscal a correção da regra.")
@@ -1184,7 +1184,8 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
         }
     };
     bool faltaIcms = false, faltaIpi = false, faltaPis = false;
-    auto icms = guarda({"Ocorreu um erro ao buscar as Regras de Impostos de ICMS para entrada desse produto: ", "ICMS", true},
+    auto icms = guarda({"Ocorreu um erro ao buscar as Regras de Impostos de ICMS para entrada desse produto: ", "ICMS",
+                        true},
                        [&] {
                            const TRetornaRegra r = RetornaRegraIcms(
                                Categoria(), CampoNota(u"UF_CLIENTE_FORNECEDOR").AsString(),
@@ -1198,7 +1199,8 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
     if (!icms)
         Abort();
     faltaIcms = !*icms;
-    auto ipi = guarda({"Ocorreu um erro ao buscar as Regras de impostos de IPI para entrada desse produto: ", "IPI", false},
+    auto ipi = guarda({"Ocorreu um erro ao buscar as Regras de impostos de IPI para entrada desse produto: ", "IPI",
+                       false},
                       [&] {
                           const TRetornaRegra r = RetornaRegraIpi(Categoria(), classificacao, idEntidade, entrada);
                           if (!RegraEncontrada(r))

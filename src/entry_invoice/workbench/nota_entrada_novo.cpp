@@ -38,12 +38,12 @@ const QString kSelectEmpresa = QStringLiteral(
 // The inbox joins the supplier whose CNPJ the document's issuer has; of two
 // registers of one CNPJ, the active one with the lowest code. Each document
 // carries its tick (kept in memory only), its download flags and its last
-// manifestation event, from which the rows are coloured.
+// manifestation event, from which the rows are coloured. A document an
+// invoice already uses is done with: it leaves the inbox, ignored or not.
 const QString kSelectImportaXML = QStringLiteral(
     "SELECT 0 MARCADO, MDE.ID_MDE_CONSULTARETORNO, MDE.CHAVE, MDE.NNF, MDE.SERIE, MDE.CNPJ_EMITENTE, "
     "MDE.NOME_EMITENTE, MDE.DATA_EMISSAO, MDE.VALOR_NF, MDE.SITUACAO_NFE, MDE.TIPO_CONSULTA, F.CODIGO_FORNECEDOR, "
-    "CASE WHEN EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA NI WHERE NI.CHAVE_ACESSO_NFE = MDE.CHAVE) "
-    "THEN 'Sim' ELSE 'Não' END IMPORTADA, MDE.NSU, MDE.ORIGEM_XML, MDE.CIENCIAOPERACAO_CONFIRMADA, "
+    "MDE.NSU, MDE.ORIGEM_XML, MDE.CIENCIAOPERACAO_CONFIRMADA, "
     "CASE WHEN MDE.XML_DOWNLOAD = 'S' THEN 'Sim' ELSE 'Não' END XML, HM.EVENTO, "
     "CASE WHEN HM.EVENTO IS NULL THEN 'Não' WHEN HM.EVENTO IN ('1', 'CO') THEN 'Sim/Confirmado' ELSE 'Sim' END "
     "SITUACAO_MDE, "
@@ -58,6 +58,7 @@ const QString kSelectImportaXML = QStringLiteral(
     "(SELECT MAX(H2.ID_HISTORICO_MANIFESTO) FROM VORNA_NFE.HISTORICO_MANIFESTO H2 WHERE H2.CHAVE_ACESSO = MDE.CHAVE) "
     "WHERE REPLACE(REPLACE(REPLACE(MDE.CNPJ_DESTINATARIO, '.', ''), '/', ''), '-', '') = "
     "REPLACE(REPLACE(REPLACE(:CNPJ, '.', ''), '/', ''), '-', '') AND NVL(MDE.IGNORADO, 0) = :IGNORADO "
+    "AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA NI WHERE NI.CHAVE_ACESSO_NFE = MDE.CHAVE) "
     "/*FILTRO*/ "
     "AND (TRUNC(MDE.DATA_EMISSAO) BETWEEN :DATA_INICIAL AND :DATA_FINAL OR :ELIMINAR_FILTRO_DATA = 1) "
     "ORDER BY MDE.ID_MDE_CONSULTARETORNO DESC");
@@ -362,7 +363,6 @@ void TF_Nota_Entrada_Novo::MontaAbaImportacaoXML()
     grd_ImportacaoXml->AddColumn(QStringLiteral("VALOR_NF"), QStringLiteral("Valor"), 90)
         .SetDisplayFormat(QStringLiteral("###,###,##0.00"));
     grd_ImportacaoXml->AddColumn(QStringLiteral("SITUACAO_NFE"), QStringLiteral("Situação"), 90);
-    grd_ImportacaoXml->AddColumn(QStringLiteral("IMPORTADA"), QStringLiteral("Importada"), 65);
     grd_ImportacaoXml->AddColumn(QStringLiteral("CHAVE"), QStringLiteral("Chave de Acesso"), 300);
     grd_ImportacaoXml->AddColumn(QStringLiteral("TIPO_CONSULTA"), QStringLiteral("Esp."), 45);
     grd_ImportacaoXml->AddColumn(QStringLiteral("MDE_DESCRICAO"), QStringLiteral("MDe"), 150);

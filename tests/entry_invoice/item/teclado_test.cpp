@@ -2,14 +2,11 @@
 // material without its rules, rules whose values their own checks refuse,
 // and quantities that cannot be taken. Only keys and clicks reach the form.
 #include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
-#include "entry_invoice/item/regras_imposto_dialogos.h"
 
 #include "item_fixture.h"
-#include "platform/ui/db_controls.h"
 #include "support/ui_testing.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>

@@ -40,6 +40,8 @@ protected:
         db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET AMBIENTE = 1, CERTIFICADO_ARQUIVO = :ARQUIVO, "
                                   "CERTIFICADO_SENHA = :SENHA"),
                    p);
+        // Two documents waiting: the one of demo invoice 3120 is freed from it.
+        VinculaChave3120(QString());
         bancada = dynamic_cast<TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
         bancada->Show();
         ui::testing::Activate(bancada);
@@ -68,6 +70,15 @@ protected:
             }
         ADD_FAILURE() << "no row of " << chave.toStdString();
         return {};
+    }
+    // Demo invoice 3120 with the given key (none: it uses no document).
+    void VinculaChave3120(const QString& chave)
+    {
+        data::Params p;
+        p.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = NULLIF(:CHAVE, '') "
+                                  "WHERE NOTA_ENTRADA = 3120 AND CODIGO_EMPRESA = 1"),
+                   p);
     }
     QString Log() const { return bancada->redtResultado->Lines().join(u'\n'); }
     // The fixture's document under another key, stored as downloaded.
@@ -334,6 +345,20 @@ TEST_F(AbaImportacaoXmlTest, TheInboxStaysOnOneCompanyAndSaysWhenThereIsNothingT
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// A document an invoice uses is done with: neither view lists it.
+TEST_F(AbaImportacaoXmlTest, ADocumentAnInvoiceUsesIsListedInNeitherView)
+{
+    VinculaChave3120(kChave1);
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    ASSERT_EQ(Q().RecordCount(), 1);
+    EXPECT_EQ(Q().FieldByName(u"CHAVE").AsString(), kChave2);
+
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET IGNORADO = 1"));
+    ClicaCaixa(bancada->cbExibiDocumentosImportacaoXmllgnorada);
+    ASSERT_EQ(Q().RecordCount(), 1) << "only the ignored one no invoice uses";
+    EXPECT_EQ(Q().FieldByName(u"CHAVE").AsString(), kChave2);
+}
+
 TEST_F(AbaImportacaoXmlTest, XmlExportWritesTheFolderTreeAndSaysWhatExisted)
 {
     QTemporaryDir base;
@@ -341,7 +366,8 @@ TEST_F(AbaImportacaoXmlTest, XmlExportWritesTheFolderTreeAndSaysWhatExisted)
     p.CreateParam(data::ftString, QStringLiteral("BASE")).SetAsString(base.path());
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.PARAMETRO_LIVROS (CODIGO_EMPRESA, CAMINHO_BASE) VALUES (1, :BASE)"),
                p);
-    Armazena(kChave1);  // the document of demo invoice 2, entered 30 days ago
+    VinculaChave3120(kChave1);
+    Armazena(kChave1);  // the document of demo invoice 3120, entered 30 days ago
     ui::testing::WhileModal([this, &base] {
         auto* dialogo = dynamic_cast<TF_Nota_Entrada_ExportarXml*>(QApplication::activeModalWidget());
         ASSERT_NE(dialogo, nullptr);

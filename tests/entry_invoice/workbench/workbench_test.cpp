@@ -204,6 +204,41 @@ TEST_F(WorkbenchTest, TheStateBoxesAndThePeriodTakeEffectAtLocaliza)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// The clerk types a past period over the one shown, with and without
+// separators, ticks every state and finds the closed demo purchase entered
+// on 04/03/2026; an impossible date is refused and the list kept.
+TEST_F(WorkbenchTest, ATypedPeriodWithEveryStateListsTheClosedDemoInvoice)
+{
+    const auto digitaPeriodo = [](ui::DateEdit* campo, const QString& texto) {
+        QTest::mouseClick(campo, Qt::LeftButton);
+        QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(campo, texto);
+        QTest::keyClick(campo, Qt::Key_Tab);
+        QApplication::processEvents();
+    };
+    digitaPeriodo(bancada->DataInicialEd, QStringLiteral("01032026"));
+    digitaPeriodo(bancada->DataFinalEd, QStringLiteral("31/03/2026"));
+    EXPECT_EQ(bancada->DataInicialEd->Date(), QDate(2026, 3, 1));
+    EXPECT_EQ(bancada->DataFinalEd->Date(), QDate(2026, 3, 31));
+    for (ui::CheckBox* caixa : {bancada->CkbAbertas, bancada->CkbAdvertencia, bancada->CkbDivergentes,
+                                bancada->CkbCanceladas, bancada->CkbDenegadas, bancada->CkbFechadas})
+        if (!caixa->Checked())
+            ClicaCaixa(caixa);
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    const QList<int> marco = Notas();
+    EXPECT_TRUE(marco.contains(9001)) << "the closed purchase entered on 04/03/2026";
+    ASSERT_FALSE(marco.contains(1)) << "today's invoices are outside March";
+    ui::testing::Screenshot(bancada, "workbench_periodo_digitado");
+
+    dialogs.Expect(QStringLiteral("'31/02/2026' não é uma data válida."));
+    digitaPeriodo(bancada->DataFinalEd, QStringLiteral("31/02/2026"));
+    dialogs.VerifyDone();
+    EXPECT_TRUE(bancada->DataFinalEd->hasFocus()) << "the date waits to be typed over";
+    EXPECT_EQ(bancada->DataFinalEd->Date(), QDate(2026, 3, 31));
+    EXPECT_EQ(Notas(), marco);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(WorkbenchTest, ThePeriodIsCheckedBeforeTheListChanges)
 {
     bancada->DataInicialEd->SetDate(QDate::currentDate().addDays(-5));
@@ -396,7 +431,7 @@ TEST_F(WorkbenchTest, TheOtherTabsListTheirDocumentsForOneCompany)
     EXPECT_FALSE(bancada->B_Novo->Enabled());
     bancada->cxDataInicial->SetDate(QDate::currentDate().addDays(-40));
     ClickButton(bancada, QStringLiteral("btnLocaliza"));
-    EXPECT_EQ(bancada->Q_ImportaXML->RecordCount(), 2);
+    EXPECT_EQ(bancada->Q_ImportaXML->RecordCount(), 1) << "the month-old document is used by invoice 3120";
     ui::testing::Screenshot(bancada, "workbench_importacao_xml");
     ClickButton(bancada, QStringLiteral("btnAcoesImportacaoXML"));
     ASSERT_EQ(erros.size(), 1) << erros.join(u'\n').toStdString();
