@@ -510,8 +510,8 @@ TEST_F(EstradaTest, EachBadInputIsRefusedWithItsMessageAndNothingIsStored)
                 QTest::keyClicks(memo, caso.texto);
                 if (auto* observacoes = dynamic_cast<ui::DBMemo*>(memo)) {
                     const int coluna = observacoes->Field() ? observacoes->Field()->Size() : 0;
-                    EXPECT_TRUE(coluna <= 0 || memo->toPlainText().size() <= coluna)
-                        << "the remarks keep to the column's " << coluna << " characters";
+                    EXPECT_GT(coluna, 0) << "the remarks' column has a size";
+                    EXPECT_LE(memo->toPlainText().size(), coluna) << "the remarks keep to the column's size";
                 }
             } else {
                 ui::FocusControl(campo);
