@@ -42,6 +42,9 @@ bool CampoNumerico::CanExit()
         selectAll();
         return false;
     }
+    // The column's own size check names the field as the clerk sees it.
+    if (data::Field* campo = Field())
+        campo->SetDisplayLabel(rotulo_);
     return DBEdit::CanExit();
 }
 

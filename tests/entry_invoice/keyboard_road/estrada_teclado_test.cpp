@@ -484,7 +484,7 @@ TEST_F(EstradaTest, EachBadInputIsRefusedWithItsMessageAndNothingIsStored)
         {"31/02/2026 as issue date", Janela::Cabecalho, "DBDateEdit1", QStringLiteral("31/02/2026"), Depois::Tab,
          "31/02/2026", false},
         {"20-digit freight", Janela::Cabecalho, "DBEdit6", QStringLiteral("12345678901234567890"), Depois::Tab,
-         "não cabe em 'FRETE'", false},
+         "não cabe em 'Frete'", false},
         {"5 000 characters of remarks", Janela::Cabecalho, "DBMemoObservacoes", QString(5000, u'x'), Depois::Tab, "",
          true},
         {"leaving with changes", Janela::Cabecalho, "DBEdit4", QStringLiteral("46011"), Depois::Sair, "", true},
