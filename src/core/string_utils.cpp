@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -14,6 +15,9 @@ namespace {
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 int DigitValue(QChar c) { return c.unicode() - u'0'; }
+
+// A position of a CNPJ before its check digits: a digit or an upper-case letter.
+bool IsCnpjCharacter(QChar c) { return IsDigit(c) || (c >= u'A' && c <= u'Z'); }
 
 bool AllDigits(QStringView text)
 {
@@ -133,8 +137,21 @@ QString RemoveAcentos(QStringView text)
     return result;
 }
 
+QString DocumentoSemMascara(QStringView text)
+{
+    QString bare;
+    for (QChar c : text)
+        if (c != u'.' && c != u'/' && c != u'-' && c != u' ')
+            bare += c.toUpper();
+    return bare;
+}
+
 QString CNPJCPF14Digitos(QStringView text)
 {
+    const QString bare = DocumentoSemMascara(text);
+    if (bare.size() == 14 && !AllDigits(bare) && AllDigits(QStringView(bare).right(2)) &&
+        std::all_of(bare.begin(), bare.begin() + 12, IsCnpjCharacter))
+        return bare;
     QString digits = SomenteNumeros(text);
     // Read as a number: leading zeros beyond the 14 positions go.
     while (digits.startsWith(u'0'))
@@ -198,19 +215,27 @@ int Modulo10(QStringView digits)
     return remainder == 0 ? 0 : 10 - remainder;
 }
 
-// Weighted sum from the right, weights 2 up to maxWeight and again from 2;
-// non-digits skipped.
-int WeightedSum(QStringView digits, int maxWeight)
+// Weighted sum from the right, weights 2 up to maxWeight and again from 2,
+// of the characters `weighed` accepts (each counted as its code minus 48);
+// the others skipped.
+int WeightedSum(QStringView characters, int maxWeight, bool (*weighed)(QChar) = IsDigit)
 {
     int sum = 0;
     int weight = 2;
-    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-        if (!IsDigit(digits[i]))
+    for (qsizetype i = characters.size() - 1; i >= 0; --i) {
+        if (!weighed(characters[i]))
             continue;
-        sum += DigitValue(digits[i]) * weight;
+        sum += DigitValue(characters[i]) * weight;
         weight = weight >= maxWeight ? 2 : weight + 1;
     }
     return sum;
+}
+
+// 11 minus the remainder of the weighted sum, or 0 for remainders 0 and 1.
+QString Modulo11Digit(int weightedSum)
+{
+    const int remainder = weightedSum % 11;
+    return QString::number(remainder > 1 ? 11 - remainder : 0);
 }
 
 } // namespace
@@ -256,10 +281,18 @@ QString Modulo11(QStringView digitos, int pesoMaximo, bool resto)
 {
     if (digitos.isEmpty() || !AllDigits(digitos))
         return {};
-    const int remainder = WeightedSum(digitos, pesoMaximo) % 11;
     if (resto)
-        return QString::number(remainder);
-    return QString::number(remainder > 1 ? 11 - remainder : 0);
+        return QString::number(WeightedSum(digitos, pesoMaximo) % 11);
+    return Modulo11Digit(WeightedSum(digitos, pesoMaximo));
+}
+
+QString DigitoChaveAcesso(QStringView primeiras43)
+{
+    // cUF, year-month (1-6), the issuer (7-20), then model to cNF (21-43).
+    if (primeiras43.size() != 43 || !AllDigits(primeiras43.left(6)) || !AllDigits(primeiras43.mid(20)) ||
+        !std::all_of(primeiras43.begin() + 6, primeiras43.begin() + 20, IsCnpjCharacter))
+        return {};
+    return Modulo11Digit(WeightedSum(primeiras43, 9, IsCnpjCharacter));
 }
 
 QString DigitoVerificadorConta(QStringView numero)
@@ -299,11 +332,12 @@ bool ValidaCPF(QStringView documento)
 
 bool ValidaCNPJ(QStringView documento)
 {
-    const QString digitos = DigitosDoDocumento(documento, 14);
-    if (digitos.isEmpty())
+    const QString cnpj = DocumentoSemMascara(documento);
+    if (cnpj.size() != 14 || cnpj.count(cnpj[0]) == 14 || !AllDigits(QStringView(cnpj).right(2)) ||
+        !std::all_of(cnpj.begin(), cnpj.begin() + 12, IsCnpjCharacter))
         return false;
-    const QString primeiro = Modulo11(QStringView(digitos).left(12), 9, false);
-    return digitos.right(2) == primeiro + Modulo11(digitos.left(12) + primeiro, 9, false);
+    const QString primeiro = Modulo11Digit(WeightedSum(QStringView(cnpj).left(12), 9, IsCnpjCharacter));
+    return cnpj.right(2) == primeiro + Modulo11Digit(WeightedSum(cnpj.left(12) + primeiro, 9, IsCnpjCharacter));
 }
 
 // ===== digests and encodings =======================================================

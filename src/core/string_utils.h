@@ -50,10 +50,17 @@ QString RemoveTrecho(QStringView text, int position, int count);
 // ü and Ü among them, so the texts fit the fiscal documents' character set.
 QString RemoveAcentos(QStringView text);
 
-// A CNPJ or CPF, formatted or not, as the 14 digits of the fiscal files: the
-// digits read as a number and zero-padded on the left to at least 14
-// ("00000000000000" without digits). "12.345.678/0001-95" -> "12345678000195";
-// "123.456.789-09" -> "00012345678909".
+// A CNPJ or CPF as typed or printed, without its mask: '.', '/', '-' and
+// spaces dropped, letters upper-cased (CNPJs issued since July 2026 carry
+// letters in their first twelve positions). Any other character is kept, so
+// the checks refuse it. "xt.9cd.vwj/0001-72" -> "XT9CDVWJ000172".
+QString DocumentoSemMascara(QStringView text);
+
+// A CNPJ or CPF, formatted or not, as the 14 positions of the fiscal files:
+// a numeric one's digits read as a number and zero-padded on the left to at
+// least 14 ("00000000000000" without digits); an alphanumeric CNPJ as its 14
+// characters without the mask. "12.345.678/0001-95" -> "12345678000195";
+// "123.456.789-09" -> "00012345678909"; "XT.9CD.VWJ/0001-72" -> "XT9CDVWJ000172".
 QString CNPJCPF14Digitos(QStringView text);
 
 // An amount written with the Brazilian separators ("1.234,56"), as written in
@@ -110,14 +117,25 @@ int CalculaDigitoModulo(QStringView digitos, int modulo);
 // digit.
 QString Modulo11(QStringView digitos, int pesoMaximo, bool resto);
 
+// The check digit of an NF-e / CT-e access key from its first 43 positions:
+// modulus 11, weights 2 to 9, each character counted as its code minus 48,
+// so the letters of an alphanumeric issuer CNPJ (positions 7 to 20) weigh in
+// and a numeric key keeps its digit. Empty text when a position outside the
+// issuer's holds anything but a digit, or the issuer's anything but a digit
+// or an upper-case letter.
+QString DigitoChaveAcesso(QStringView primeiras43);
+
 // Check digit of a bank agency or account number of 1 to 7 digits; empty
 // text for an empty or longer number or one with a non-digit.
 QString DigitoVerificadorConta(QStringView numero);
 
 // The Receita Federal's check digits of a CPF (11 digits) and of a CNPJ (14
-// digits), formatted ("529.982.247-25", "11.222.333/0001-81") or bare: false
-// for another count of digits and for the repeated-digit numbers no one
-// holds. The one check of a person's document in the module.
+// positions), formatted ("529.982.247-25", "11.222.333/0001-81") or bare:
+// false for another count and for the repeated-character numbers no one
+// holds. A CNPJ may carry letters (either case) in its first twelve
+// positions, each counted as its upper-case code minus 48 in the same
+// modulus-11 weights, so a numeric CNPJ keeps its digits; its two check
+// digits are numeric. The one check of a person's document in the module.
 bool ValidaCPF(QStringView documento);
 bool ValidaCNPJ(QStringView documento);
 

@@ -312,9 +312,10 @@ void ValidaChaveAcesso(const QString& chaveAcesso, int codigoUF, const QString& 
         mensagem = QStringLiteral("Chave de Acesso deve possuir 44 dígitos") + kFimLinha;
         return;
     }
-    // A key holding anything but digits has no valid check digit either, so
-    // past this point every position read is a digit.
-    const QString digito = Modulo11(QStringView(chaveAcesso).left(43), 9, false);
+    // A key holding anything but digits (letters in the issuer's CNPJ
+    // aside) has no valid check digit either, so past this point every
+    // position read as a number is a digit.
+    const QString digito = DigitoChaveAcesso(QStringView(chaveAcesso).left(43));
     if (digito.isEmpty() || digito != chaveAcesso.right(1)) {
         mensagem = QStringLiteral("Chave de Acesso Inválida!") + kFimLinha;
         return;
@@ -332,7 +333,7 @@ void ValidaChaveAcesso(const QString& chaveAcesso, int codigoUF, const QString& 
         falha("   Ano Inválido");
     const QString emitenteChave = chaveAcesso.mid(6, 14);
     const auto difere = [&](const QString& documento) {
-        return emitenteChave != ZerosEsquerda(SomenteNumeros(documento), 14);
+        return emitenteChave != CNPJCPF14Digitos(documento);
     };
     const long long serieChave = Parte(chaveAcesso, 23, 3);
     // Series 890 to 899 are the tax office's own issues (avulsa), made out

@@ -14,12 +14,13 @@ QString MensagemEmail()
 
 bool EmailValido(const QString& email)
 {
-    // One local part and a domain of at least two labels, as the key
-    // directory accepts them.
+    // The key directory's pattern, on the key as it is stored (lower case):
+    // its local-part characters (dots anywhere, no '%'), then a domain of
+    // one or more labels.
     static const QRegularExpression padrao(QStringLiteral(
-        R"(^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*)"
-        R"(@[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?(\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)+$)"));
-    return email.size() <= 77 && padrao.match(email).hasMatch();
+        R"(^[a-z0-9.!#$&'*+/=?^_`{|}~-]+)"
+        R"(@[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?(\.[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?)*$)"));
+    return email.size() <= 77 && padrao.match(email.toLower()).hasMatch();
 }
 
 } // namespace
@@ -41,11 +42,13 @@ std::optional<QString> VerificaChavePix(const QString& tipoChave, const QString&
     if (tipoChave == kChaveEmail && !EmailValido(texto))
         return MensagemEmail();
     if (tipoChave == kChaveCpfCnpj) {
-        static const QRegularExpression formato(QStringLiteral(R"(^[0-9./-]+$)"));
-        const QString digitos = core::SomenteNumeros(texto);
-        if (!formato.match(texto).hasMatch() || (digitos.size() != 11 && digitos.size() != 14))
+        // A CNPJ may carry letters; a CPF is digits only.
+        static const QRegularExpression formato(QStringLiteral(R"(^[0-9A-Za-z./-]+$)"));
+        const QString documento = core::DocumentoSemMascara(texto);
+        const bool cpf = documento.size() == 11 && documento == core::SomenteNumeros(documento);
+        if (!formato.match(texto).hasMatch() || (!cpf && documento.size() != 14))
             return QStringLiteral("Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\r\nFavor verificar.");
-        if (digitos.size() == 11 ? !core::ValidaCPF(digitos) : !core::ValidaCNPJ(digitos))
+        if (cpf ? !core::ValidaCPF(documento) : !core::ValidaCNPJ(documento))
             return QStringLiteral("Tipo Chave CPF/CNPJ com dígito verificador inválido!\r\nFavor verificar.");
     }
     if (tipoChave == kChaveTelefone) {
@@ -67,7 +70,7 @@ QString NormalizaChavePix(const QString& tipoChave, const QString& chave)
 {
     const QString texto = chave.trimmed();
     if (tipoChave == kChaveCpfCnpj)
-        return core::SomenteNumeros(texto);
+        return core::DocumentoSemMascara(texto);
     if (tipoChave == kChaveEmail || tipoChave == kChaveAleatoria)
         return texto.toLower();
     return texto;
@@ -75,9 +78,14 @@ QString NormalizaChavePix(const QString& tipoChave, const QString& chave)
 
 std::optional<QString> DigitaChavePix(const QString& tipoChave, const QString& texto, QChar tecla)
 {
-    const bool soDigitos = tipoChave == kChaveTelefone || tipoChave == kChaveCpfCnpj;
-    if (soDigitos && !tecla.isDigit())
+    if (tipoChave == kChaveTelefone && !tecla.isDigit())
         return std::nullopt;
+    // A CNPJ's first twelve positions may be letters, stored upper-cased.
+    if (tipoChave == kChaveCpfCnpj) {
+        if (!tecla.isDigit() && !(tecla.toUpper() >= u'A' && tecla.toUpper() <= u'Z'))
+            return std::nullopt;
+        return texto + tecla.toUpper();
+    }
     if (tipoChave == kChaveTelefone && texto.isEmpty())
         return QStringLiteral("+55") + tecla;
     return texto + tecla;

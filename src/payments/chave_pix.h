@@ -20,20 +20,22 @@ int TamanhoMaximoChavePix(const QString& tipoChave);
 
 // The message when `chave` is not a key of `tipoChave`; nothing for a right
 // key and for an empty one (whether a key is required is the caller's rule).
-// Telephone: +55, area code and number. E-mail: one address. CPF/CNPJ: 11 or
-// 14 digits (separators allowed) with right check digits. Random key: the
+// Telephone: +55, area code and number. E-mail: one address by the key
+// directory's pattern. CPF/CNPJ: 11 digits or 14 positions, letters allowed
+// in a CNPJ (separators allowed), with right check digits. Random key: the
 // 8-4-4-4-12 hexadecimal form.
 std::optional<QString> VerificaChavePix(const QString& tipoChave, const QString& chave);
 
-// The key as it is stored: trimmed; CPF/CNPJ as digits only; e-mail and
+// The key as it is stored: trimmed; CPF/CNPJ without its mask, letters
+// upper-cased; e-mail and
 // random keys in lower case (the key directory holds them so, and a random
 // key upper-cased is another key).
 QString NormalizaChavePix(const QString& tipoChave, const QString& chave);
 
 // The telephone aid while a key is typed: the key memo's text after `tecla`
 // is typed at its end (`texto` as it was), or nothing when the key is
-// discarded. Telephone and CPF/CNPJ keys take digits only; the first digit
-// of a telephone gets the country prefix +55.
+// discarded. Telephone keys take digits only, the first one getting the
+// country prefix +55; CPF/CNPJ keys take digits and letters, upper-cased.
 std::optional<QString> DigitaChavePix(const QString& tipoChave, const QString& texto, QChar tecla);
 
 } // namespace ne::payments

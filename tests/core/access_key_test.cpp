@@ -19,7 +19,7 @@ QString ChaveCom(int posicao, const QString& parte)
 {
     QString chave = kChave.left(43);
     chave.replace(posicao - 1, parte.size(), parte);
-    return chave + ne::core::Modulo11(chave, 9, false);
+    return chave + ne::core::DigitoChaveAcesso(chave);
 }
 
 QString Valida(const QString& chave, const QString& emitente = kEmitente, const QString& alternativo = {},
@@ -93,6 +93,22 @@ TEST(ValidaChaveAcesso, IssuerMayBeTheAlternativeDocumentOrATaxOfficeSeries)
         const bool avulsa = serie >= 890 && serie <= 899;
         EXPECT_EQ(Valida(chave, outro, {}, 35, serie), avulsa ? QString() : linhaCnpj) << serie;
     }
+}
+
+TEST(ValidaChaveAcesso, AnAlphanumericIssuerIsCheckedOverItsCharacterValues)
+{
+    // SP, January 2020, issuer XT.9CD.VWJ/0001-72, model 55, series 1, number 2.
+    const QString chave = QStringLiteral("352001XT9CDVWJ000172550010000000021062777167");
+    const QDateTime emissao(QDate(2020, 1, 10), QTime(9, 0));
+    for (QChar ultimo : QStringLiteral("0123456789")) {
+        QString mensagem;
+        ValidaChaveAcesso(chave.left(43) + ultimo, 35, QStringLiteral("xt.9cd.vwj/0001-72"), emissao, 55, 1, 2, {},
+                          mensagem);
+        EXPECT_EQ(mensagem, ultimo == u'7' ? QString() : QStringLiteral("Chave de Acesso Inválida!\r\n")) << ultimo.toLatin1();
+    }
+    QString mensagem;
+    ValidaChaveAcesso(chave, 35, QStringLiteral("XT9CDVWJ000253"), emissao, 55, 1, 2, {}, mensagem);
+    EXPECT_EQ(mensagem, kCabecalho + QStringLiteral("   CNPJ/CPF inválido\r\n") + kRodape);
 }
 
 } // namespace

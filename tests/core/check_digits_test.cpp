@@ -157,6 +157,18 @@ TEST(DigitoVerificadorConta, WeightsOnSevenDigits)
     }
 }
 
+TEST(DigitoChaveAcesso, NumericAndAlphanumericIssuers)
+{
+    // A numeric key keeps the digit its documents carry; an alphanumeric
+    // issuer weighs its letters; letters anywhere else have no digit.
+    EXPECT_EQ(DigitoChaveAcesso(u"3520011122233300018155001000000002106277716"), Modulo11(u"3520011122233300018155001000000002106277716", 9, false));
+    EXPECT_EQ(DigitoChaveAcesso(u"352001XT9CDVWJ00017255001000000002106277716"), u"7");
+    EXPECT_EQ(DigitoChaveAcesso(u"352001xt9cdvwj00017255001000000002106277716"), QString());
+    EXPECT_EQ(DigitoChaveAcesso(u"3A2001XT9CDVWJ00017255001000000002106277716"), QString());
+    EXPECT_EQ(DigitoChaveAcesso(u"352001XT9CDVWJ0001725500100000000210627771A"), QString());
+    EXPECT_EQ(DigitoChaveAcesso(u"352001XT9CDVWJ0001725500100000000210627771"), QString());
+}
+
 TEST(DocumentoPessoa, CpfAndCnpjCheckDigits)
 {
     struct Caso {
@@ -169,6 +181,14 @@ TEST(DocumentoPessoa, CpfAndCnpjCheckDigits)
         {u"11222333000181", false, true}, {u"11222333000180", false, false}, {u"00000000000000", false, false},
         {u"23.456.789/0001-95", false, true}, {u"23.456.789/0001-06", false, false},
         {u"11.222.333/0001-81", true, false}, {u"529.982.247-25", false, false},
+        // Alphanumeric CNPJs: letters in the first twelve positions, weighed
+        // as their code minus 48; the check digits stay numeric.
+        {u"XT9CDVWJ000172", false, true},    {u"XT.9CD.VWJ/0001-72", false, true},
+        {u"xt9cdvwj000172", false, true},    {u"12.ABC.345/01DE-35", false, true},
+        {u"12ABC34501DE35", false, true},    {u"XT9CDVWJ000173", false, false},
+        {u"12ABC34501DE36", false, false},   {u"XT9CDVWJ00017A", false, false},
+        {u"XT9CDVWJ0001-7", false, false},   {u"AAAAAAAAAAAAAA", false, false},
+        {u"XT9CDVWJ0001#72", false, false},  {u"XT9CDVWJ000172", true, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(QString::fromUtf16(c.documento).toStdString());

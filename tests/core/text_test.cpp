@@ -84,6 +84,10 @@ TEST(TextoUtils, CnpjCpfAsFourteenDigits)
     EXPECT_EQ(CNPJCPF14Digitos(u"01.234.567/0001-00"), u"01234567000100");
     EXPECT_EQ(CNPJCPF14Digitos(u"sem número"), u"00000000000000");
     EXPECT_EQ(CNPJCPF14Digitos(u"00012345678000195"), u"12345678000195");
+    EXPECT_EQ(CNPJCPF14Digitos(u"xt.9cd.vwj/0001-72"), u"XT9CDVWJ000172");
+    EXPECT_EQ(DocumentoSemMascara(u" 12.abc.345/01de-35 "), u"12ABC34501DE35");
+    EXPECT_EQ(DocumentoSemMascara(u"12.345.678/0001-95"), u"12345678000195");
+    EXPECT_EQ(DocumentoSemMascara(u"12#345"), u"12#345") << "what is not a mask stays, for the check to refuse";
 }
 
 TEST(TextoUtils, TextoParaValorReadsBrazilianAmounts)

@@ -23,9 +23,26 @@ TEST(ChavePix, KeysOfEachTypeAreCheckedAndStoredInTheDirectorysForm)
         {kChaveTelefone, QStringLiteral("11987654321"), telefone, {}},
         {kChaveEmail, QStringLiteral(" Financeiro@Fornecedor.com.br "), {}, QStringLiteral("financeiro@fornecedor.com.br")},
         {kChaveEmail, QStringLiteral("financeiro.fornecedor.com.br"), email, {}},
-        {kChaveEmail, QStringLiteral("financeiro@fornecedor"), email, {}},
+        // The key directory's pattern: no '%', dots anywhere in the local
+        // part, a domain of one label or more, its labels not starting or
+        // ending with '-', 77 characters at most.
+        {kChaveEmail, QStringLiteral("financeiro@fornecedor"), {}, QStringLiteral("financeiro@fornecedor")},
+        {kChaveEmail, QStringLiteral(".fin..anceiro.@fornecedor.com"), {}, QStringLiteral(".fin..anceiro.@fornecedor.com")},
+        {kChaveEmail, QStringLiteral("o'neil+nf{1}~x@forn-ecedor.com.br"), {}, QStringLiteral("o'neil+nf{1}~x@forn-ecedor.com.br")},
+        {kChaveEmail, QStringLiteral("fin%anceiro@fornecedor.com"), email, {}},
+        {kChaveEmail, QStringLiteral("financeiro@-fornecedor.com"), email, {}},
+        {kChaveEmail, QStringLiteral("financeiro@fornecedor-.com"), email, {}},
+        {kChaveEmail, QStringLiteral("financeiro@fornecedor..com"), email, {}},
+        {kChaveEmail, QStringLiteral("financeiro@fornecedor.com."), email, {}},
+        {kChaveEmail, QStringLiteral("@fornecedor.com"), email, {}},
         {kChaveEmail, QStringLiteral("a@b@fornecedor.com"), email, {}},
         {kChaveEmail, QStringLiteral("fin anceiro@fornecedor.com"), email, {}},
+        {kChaveEmail, QString(64, u'a') + QStringLiteral("@fornec.com.b"), {}, QString(64, u'a') + QStringLiteral("@fornec.com.b")},
+        {kChaveEmail, QString(64, u'a') + QStringLiteral("@fornec.com.br"), email, {}},
+        {kChaveCpfCnpj, QStringLiteral("XT.9CD.VWJ/0001-72"), {}, QStringLiteral("XT9CDVWJ000172")},
+        {kChaveCpfCnpj, QStringLiteral("xt9cdvwj000172"), {}, QStringLiteral("XT9CDVWJ000172")},
+        {kChaveCpfCnpj, QStringLiteral("XT9CDVWJ000173"), digito, {}},
+        {kChaveCpfCnpj, QStringLiteral("5299822472A"), tamanho, {}},
         {kChaveCpfCnpj, QStringLiteral("529.982.247-25"), {}, QStringLiteral("52998224725")},
         {kChaveCpfCnpj, QStringLiteral("11222333000181"), {}, QStringLiteral("11222333000181")},
         {kChaveCpfCnpj, QStringLiteral("529982247250"), tamanho, {}},
@@ -57,6 +74,7 @@ TEST(ChavePix, TelephoneAidAndLengths)
             texto = *novo;
     EXPECT_EQ(texto, u"+55119");
     EXPECT_FALSE(DigitaChavePix(kChaveCpfCnpj, QStringLiteral("123"), u'.'));
+    EXPECT_EQ(DigitaChavePix(kChaveCpfCnpj, QStringLiteral("XT9"), u'c'), QStringLiteral("XT9C"));
     EXPECT_EQ(DigitaChavePix(kChaveEmail, QStringLiteral("a"), u'@'), QStringLiteral("a@"));
     EXPECT_EQ(TamanhoMaximoChavePix(kChaveTelefone), 14);
     EXPECT_EQ(TamanhoMaximoChavePix(kChaveEmail), 77);
