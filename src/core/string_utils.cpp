@@ -146,6 +146,12 @@ QString DocumentoSemMascara(QStringView text)
     return bare;
 }
 
+QString DocumentoSemMascaraSql(const QString& expressao)
+{
+    return QStringLiteral("UPPER(REPLACE(REPLACE(REPLACE(REPLACE(%1, '.', ''), '/', ''), '-', ''), ' ', ''))")
+        .arg(expressao);
+}
+
 QString CNPJCPF14Digitos(QStringView text)
 {
     const QString bare = DocumentoSemMascara(text);

@@ -55,6 +55,10 @@ QString RemoveAcentos(QStringView text);
 // letters in their first twelve positions). Any other character is kept, so
 // the checks refuse it. "xt.9cd.vwj/0001-72" -> "XT9CDVWJ000172".
 QString DocumentoSemMascara(QStringView text);
+// The same cleaning as an SQL expression over `expressao`, a column of a
+// statement (never a typed value): registers store CNPJs with their mask, and
+// a typed CNPJ, cleaned by DocumentoSemMascara, is compared with it.
+QString DocumentoSemMascaraSql(const QString& expressao);
 
 // A CNPJ or CPF, formatted or not, as the 14 positions of the fiscal files:
 // a numeric one's digits read as a number and zero-padded on the left to at

@@ -102,7 +102,7 @@ TituloPagar LeTituloPagar(double sequencial)
 
 QString TipoPessoaDoDocumento(const QString& documento, const QString& proposto)
 {
-    switch (core::SomenteNumeros(documento).size()) {
+    switch (core::DocumentoSemMascara(documento).size()) {
     case 14: return QStringLiteral("J");
     case 11: return QStringLiteral("F");
     default: return proposto;

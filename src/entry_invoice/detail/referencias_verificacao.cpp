@@ -67,8 +67,8 @@ void VerificaChaveNotaProdutor(const data::DataSet& linha)
         documento = propriedade[2].toInt() == 0 ? propriedade[3].toString() : propriedade[4].toString();
     if (documento.trimmed().isEmpty())
         documento = propriedade[5].toString();
-    const QString cadastrado = core::ZerosEsquerda(core::SomenteNumeros(documento), 14);
-    const QString chave = core::SomenteNumeros(linha.FieldByName(u"CHAVE_ACESSO").AsString());
+    const QString cadastrado = core::CNPJCPF14Digitos(documento);
+    const QString chave = core::DocumentoSemMascara(linha.FieldByName(u"CHAVE_ACESSO").AsString());
     const QString naChave = core::ZerosEsquerda(chave.mid(6, 14), 14);
     if (naChave != cadastrado)
         Recusa(QStringLiteral("O CNPJ ") + naChave +

@@ -3,6 +3,7 @@
 #include "entry_invoice/workbench/documento_recebido.h"
 
 #include "core/data_module.h"
+#include "core/string_utils.h"
 #include "core/u_vorna_db.h"
 #include "edoc/componentes_fiscais.h"
 #include "edoc/danfe.h"
@@ -11,6 +12,7 @@
 #include "platform/net/net_error.h"
 #include "platform/net/sefaz_answers.h"
 #include "platform/report/pdf_merge.h"
+#include "platform/util/fiscal_patterns.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,11 +80,6 @@ void GravaXml(data::Database& db, const QString& chave, double idRetorno, const 
                               "TIPO_CONSULTA, ARQUIVO_XML) VALUES (VORNA_FIS.SQ_XMLNFE.NEXTVAL, :CHAVE, :ID, :TIPO, "
                               ":XML)"),
                params);
-}
-
-QString Normalizado(const QString& coluna)
-{
-    return QStringLiteral("REPLACE(REPLACE(REPLACE(%1, '.', ''), '/', ''), '-', '')").arg(coluna);
 }
 
 // Where an inbox row comes from: the NSU of the distribution (99999 for a
@@ -208,14 +205,14 @@ QString DescricaoEvento(EventoManifestacao evento)
 }
 
 CaixaEntrada::CaixaEntrada(double codigoEmpresa, QString cnpjEmpresa, EscritaResultado escreve)
-    : codigoEmpresa_(codigoEmpresa), cnpjEmpresa_(SoDigitos(cnpjEmpresa)), escreve_(std::move(escreve))
+    : codigoEmpresa_(codigoEmpresa), cnpjEmpresa_(core::DocumentoSemMascara(cnpjEmpresa)), escreve_(std::move(escreve))
 {
 }
 
 double CaixaEntrada::EmpresaMatriz() const
 {
     const QVariant codigo = Primeiro(QStringLiteral("SELECT MIN(CODIGO_EMPRESA) FROM VORNA_FIS.EMPRESA WHERE ") +
-                                         Normalizado(QStringLiteral("CGC")) + QStringLiteral(" = :CNPJ"),
+                                         core::DocumentoSemMascaraSql(QStringLiteral("CGC")) + QStringLiteral(" = :CNPJ"),
                                      Parametros({{"CNPJ", cnpjEmpresa_}}));
     return codigo.isNull() ? codigoEmpresa_ : codigo.toDouble();
 }
@@ -253,7 +250,7 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
         Escreve(recusa + QStringLiteral(", pois já possui uma nota de entrada"), CorResultado::Vermelho);
         return false;
     }
-    if (SoDigitos(doc.cnpjTomador) != cnpjEmpresa_ || cnpjEmpresa_.isEmpty()) {
+    if (core::DocumentoSemMascara(doc.cnpjTomador) != cnpjEmpresa_ || cnpjEmpresa_.isEmpty()) {
         Escreve(recusa + QStringLiteral(" Tomador diferente da empresa selecionada"), CorResultado::Vermelho);
         return false;
     }
@@ -595,12 +592,6 @@ int CaixaEntrada::Manifesta(const QStringList& linhas, const QString& especie, E
 
 namespace {
 
-const QRegularExpression& ChaveDeAcesso()
-{
-    static const QRegularExpression chave(QStringLiteral("^\\d{44}$"));
-    return chave;
-}
-
 struct ZipClose {
     void operator()(zip_t* arquivo) const { zip_close(arquivo); }
 };
@@ -646,7 +637,7 @@ QString CaixaEntrada::ExportaDanfeDacte(const QStringList& chaves, int autorizad
     int compactados = 0;
     for (const QString& chave : chaves) {
         // Keys come from the list; only access keys make file names.
-        if (!ChaveDeAcesso().match(chave).hasMatch())
+        if (!PadraoChaveAcesso().match(chave).hasMatch())
             continue;
         const std::vector<QVariant> linha = Banco().SelectRow(
             QStringLiteral("SELECT ARQUIVO_XML, TIPO_CONSULTA FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"),
@@ -725,10 +716,12 @@ ResultadoExportacaoXml ExportaXmls(const std::vector<XmlParaExportar>& documento
 {
     ResultadoExportacaoXml resultado;
     for (const XmlParaExportar& d : documentos) {
-        // Folder and file names are made of digits only: a CNPJ as stored
-        // ("11.222.333/0001-81") would otherwise open folders of its own.
-        const QString cnpj = SoDigitos(d.cnpjEmpresa);
-        if (!ChaveDeAcesso().match(d.chave).hasMatch() || cnpj.isEmpty() || !d.dataEntrada.isValid()) {
+        // Folder and file names are made of the CNPJ's digits and letters
+        // only: a CNPJ as stored ("11.222.333/0001-81") would otherwise open
+        // folders of its own.
+        const QString cnpj = core::DocumentoSemMascara(d.cnpjEmpresa);
+        if (!PadraoChaveAcesso().match(d.chave).hasMatch() || !PadraoCnpj().match(cnpj).hasMatch() ||
+            !d.dataEntrada.isValid()) {
             ++resultado.recusados;
             continue;
         }

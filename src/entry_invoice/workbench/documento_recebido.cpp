@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include "platform/net/xml_nodes.h"
+#include "platform/util/fiscal_patterns.h"
 
 
 namespace ne::entry_invoice {
@@ -28,20 +29,11 @@ bool Carrega(pugi::xml_document& doc, const QByteArray& bytes)
 
 bool EChave(const QString& texto)
 {
-    static const QRegularExpression chave(QStringLiteral("^\\d{44}$"));
-    return chave.match(texto).hasMatch();
+    return PadraoChaveAcesso().match(texto).hasMatch();
 }
 
 } // namespace
 
-QString SoDigitos(const QString& texto)
-{
-    QString digitos;
-    for (QChar c : texto)
-        if (c.isDigit())
-            digitos += c;
-    return digitos;
-}
 
 DocumentoRecebido LeDocumentoRecebido(const QByteArray& conteudo)
 {

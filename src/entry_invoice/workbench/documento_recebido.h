@@ -53,6 +53,5 @@ ResumoRecebido LeResumoNFe(const QByteArray& conteudo);
 QString CnpjTomador(const QByteArray& conteudo);
 
 // Digits only ("11.222.333/0001-81" -> "11222333000181").
-QString SoDigitos(const QString& texto);
 
 } // namespace ne::entry_invoice

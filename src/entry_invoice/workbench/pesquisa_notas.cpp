@@ -42,12 +42,6 @@ QString Expressao(AbaPesquisa aba, CampoPesquisa campo)
     return {};
 }
 
-// Registers store CNPJs with their punctuation; the search compares digits.
-QString SoDigitosSql(const QString& expressao)
-{
-    return QStringLiteral("REPLACE(REPLACE(REPLACE(") + expressao + QStringLiteral(", '.', ''), '/', ''), '-', '')");
-}
-
 
 QString EscapaLike(const QString& texto)
 {
@@ -107,12 +101,14 @@ std::optional<CondicaoPesquisa> MontaCondicaoPesquisa(AbaPesquisa aba, int campo
     }
     QString expressao = Expressao(aba, campo);
     if (campo == CampoPesquisa::ChaveAcesso || campo == CampoPesquisa::CpfCnpjEmitente) {
-        texto = core::SomenteNumeros(texto);
-        // Letters alone would search for nothing: say so.
-        if (texto.isEmpty())
+        // A CNPJ (and the key that carries it) may hold letters: only the
+        // mask goes, and the register's CNPJ is compared without its own.
+        // Neither is ever without a digit: letters alone are refused.
+        texto = core::DocumentoSemMascara(texto);
+        if (core::SomenteNumeros(texto).isEmpty())
             throw EConteudoInvalido(ConteudoInvalido(campoIndice).toStdString());
         if (campo == CampoPesquisa::CpfCnpjEmitente && aba != AbaPesquisa::ImportacaoXML)
-            expressao = SoDigitosSql(expressao);
+            expressao = core::DocumentoSemMascaraSql(expressao);
     }
     CondicaoPesquisa condicao;
     if (operador <= Finalizado) {

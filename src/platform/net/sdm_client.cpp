@@ -3,6 +3,7 @@
 #include "platform/net/http_post.h"
 #include "platform/net/net_error.h"
 #include "platform/net/xml_nodes.h"
+#include "platform/util/fiscal_patterns.h"
 
 #include <QRegularExpression>
 
@@ -89,7 +90,7 @@ public:
                                            const QString& customwhere) override
     {
         // The service splices this text into its own query: only a key condition goes.
-        static const QRegularExpression condicao(QStringLiteral("^ chave like '[0-9]{44}'$"));
+        static const QRegularExpression condicao(QStringLiteral("^ chave like '[0-9]{6}[0-9A-Z]{14}[0-9]{24}'$"));
         if (!condicao.match(customwhere).hasMatch())
             throw ENetError(ENetError::Kind::Answer, QStringLiteral("Chave inválida"));
         QByteArray parametros;
@@ -156,8 +157,7 @@ private:
 
 QString CondicaoChaveAcesso(const QString& chave)
 {
-    static const QRegularExpression digitos(QStringLiteral("^[0-9]{44}$"));
-    if (!digitos.match(chave).hasMatch())
+    if (!PadraoChaveAcesso().match(chave).hasMatch())
         throw ENetError(ENetError::Kind::Answer, QStringLiteral("Chave inválida"));
     return QStringLiteral(" chave like '") + chave + u'\'';
 }

@@ -4,6 +4,7 @@
 #include "platform/net/net_error.h"
 #include "platform/net/xml_nodes.h"
 #include "platform/net/xml_signature.h"
+#include "platform/util/fiscal_patterns.h"
 #include "platform/util/settings.h"
 
 #include <QDateTime>
@@ -75,12 +76,10 @@ const AutorizadorCTe* AutorizadorEventosCTe(const QString& codigoUf)
     return nullptr;
 }
 
-const QRegularExpression& Digitos(int n)
+const QRegularExpression& Nsu()
 {
-    static const QRegularExpression k44(QStringLiteral("^\\d{44}$"));
-    static const QRegularExpression k14(QStringLiteral("^\\d{14}$"));
-    static const QRegularExpression k15(QStringLiteral("^\\d{1,15}$"));
-    return n == 44 ? k44 : n == 14 ? k14 : k15;
+    static const QRegularExpression nsu(QStringLiteral("^\\d{1,15}$"));
+    return nsu;
 }
 
 void Exige(bool condicao, const QString& mensagem)
@@ -205,8 +204,8 @@ QByteArray SefazClient::ConsultarDistribuicaoDFeChave(const QString& codigoUf, c
 {
     Exige(config_.modelo == ModeloDocumento::NFe,
           QStringLiteral("A consulta por chave de acesso só existe para NF-e."));
-    Exige(Digitos(44).match(chave).hasMatch(), QStringLiteral("Chave de acesso inválida: %1").arg(chave));
-    Exige(Digitos(14).match(cnpj).hasMatch(), QStringLiteral("CNPJ do interessado inválido: %1").arg(cnpj));
+    Exige(PadraoChaveAcesso().match(chave).hasMatch(), QStringLiteral("Chave de acesso inválida: %1").arg(chave));
+    Exige(PadraoCnpj().match(cnpj).hasMatch(), QStringLiteral("CNPJ do interessado inválido: %1").arg(cnpj));
     const QByteArray msg = "<distDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><tpAmb>" +
                            QByteArray::number(int(config_.ambiente)) + "</tpAmb><cUFAutor>" + Texto(codigoUf) +
                            "</cUFAutor><CNPJ>" + cnpj.toLatin1() + "</CNPJ><consChNFe><chNFe>" + chave.toLatin1() +
@@ -219,8 +218,8 @@ QByteArray SefazClient::ConsultarDistribuicaoDFeChave(const QString& codigoUf, c
 QByteArray SefazClient::ConsultarDistribuicaoDFe(const QString& codigoUf, const QString& cnpj, const QString& nsu,
                                                  TipoNsu tipo)
 {
-    Exige(Digitos(15).match(nsu.trimmed()).hasMatch(), QStringLiteral("NSU inválido: %1").arg(nsu));
-    Exige(Digitos(14).match(cnpj).hasMatch(), QStringLiteral("CNPJ do interessado inválido: %1").arg(cnpj));
+    Exige(Nsu().match(nsu.trimmed()).hasMatch(), QStringLiteral("NSU inválido: %1").arg(nsu));
+    Exige(PadraoCnpj().match(cnpj).hasMatch(), QStringLiteral("CNPJ do interessado inválido: %1").arg(cnpj));
     const bool nfe = config_.modelo == ModeloDocumento::NFe;
     const QByteArray consulta = tipo == TipoNsu::Ultimo
                                     ? "<distNSU><ultNSU>" + Nsu15(nsu) + "</ultNSU></distNSU>"
@@ -253,8 +252,8 @@ QByteArray SefazClient::EnviarManifestacaoDestinatario(int tipo, const QString& 
                                       {"210240", "Operacao nao Realizada"}};
     Exige(tipo >= 1 && tipo <= 4, QStringLiteral("Evento de manifestação desconhecido: %1").arg(tipo));
     Exige(config_.modelo == ModeloDocumento::NFe, QStringLiteral("A manifestação do destinatário é de NF-e."));
-    Exige(Digitos(44).match(chave).hasMatch(), QStringLiteral("Chave de acesso inválida: %1").arg(chave));
-    Exige(Digitos(14).match(cnpj).hasMatch(), QStringLiteral("CNPJ do destinatário inválido: %1").arg(cnpj));
+    Exige(PadraoChaveAcesso().match(chave).hasMatch(), QStringLiteral("Chave de acesso inválida: %1").arg(chave));
+    Exige(PadraoCnpj().match(cnpj).hasMatch(), QStringLiteral("CNPJ do destinatário inválido: %1").arg(cnpj));
     Exige(sequencia >= 1 && sequencia <= 20, QStringLiteral("Sequência do evento inválida: %1").arg(sequencia));
     Exige(config_.certificado != nullptr, QStringLiteral("Certificado digital não configurado para a empresa."));
     const Evento& evento = kEventos[tipo - 1];
@@ -287,7 +286,7 @@ QByteArray SefazClient::EnviarDesacordo(const QString& chaveCTe, const QString& 
                                         const QString& observacao, int sequencia)
 {
     Exige(config_.modelo == ModeloDocumento::CTe, QStringLiteral("O desacordo do serviço é de CT-e."));
-    Exige(Digitos(44).match(chaveCTe).hasMatch(), QStringLiteral("Chave de acesso inválida: %1").arg(chaveCTe));
+    Exige(PadraoChaveAcesso().match(chaveCTe).hasMatch(), QStringLiteral("Chave de acesso inválida: %1").arg(chaveCTe));
     Exige(sequencia >= 1 && sequencia <= 99, QStringLiteral("Sequência do evento inválida: %1").arg(sequencia));
     Exige(config_.certificado != nullptr, QStringLiteral("Certificado digital não configurado para a empresa."));
     const QString obs = observacao.trimmed();

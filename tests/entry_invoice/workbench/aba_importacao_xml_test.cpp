@@ -216,6 +216,29 @@ TEST_F(AbaImportacaoXmlTest, TheSefazQueryListsTheDocumentsFound)
     EXPECT_EQ(fake.RequestsOf(QStringLiteral("CTeDistribuicaoDFe")).size(), 1);
 }
 
+// An issuer with an alphanumeric CNPJ: its document is stored and listed
+// under the supplier registered with that CNPJ, masked.
+TEST_F(AbaImportacaoXmlTest, ADocumentOfAnAlphanumericIssuerListsUnderItsSupplier)
+{
+    data::Params semParametros;
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET CGC = 'XT.9CD.VWJ/0001-72' WHERE CODIGO_FORNECEDOR = 103"),
+               semParametros);
+    const QString chave = QStringLiteral("352001XT9CDVWJ000172550010000000021062777167");
+    fake.Then(QStringLiteral("NFeDistribuicaoDFe"),
+              {.body = test::SefazFake::Distribution(
+                   QStringLiteral("138"), QStringLiteral("Documentos localizados"),
+                   {{"000000000000001", "resNFe_v1.01.xsd",
+                     "<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>" + chave.toLatin1() +
+                         "</chNFe><CNPJ>XT9CDVWJ000172</CNPJ><xNome>QUIMICA XT</xNome><dhEmi>" +
+                         QDate::currentDate().toString(Qt::ISODate).toLatin1() +
+                         "T10:00:00-03:00</dhEmi><vNF>80.00</vNF><cSitNFe>1</cSitNFe></resNFe>"}},
+                   false, 1, 1)});
+    ClickButton(bancada, QStringLiteral("btnConsultarSefaz"));
+    ASSERT_TRUE(Q().Locate(QStringLiteral("CHAVE"), chave)) << Log().toStdString();
+    EXPECT_EQ(Q().FieldByName(u"CNPJ_EMITENTE").AsString(), QStringLiteral("XT9CDVWJ000172"));
+    EXPECT_EQ(Q().FieldByName(u"CODIGO_FORNECEDOR").AsInteger(), 103);
+}
+
 TEST_F(AbaImportacaoXmlTest, ManualImportThroughTheFileDialogAndTheIgnoredView)
 {
     dialogs.ExpectFile(ui::DialogRequest::Kind::OpenFile,

@@ -291,6 +291,20 @@ TEST_F(WorkbenchTest, EverySearchFieldWithItsOperatorsBindsWhatWasTyped)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+TEST_F(WorkbenchTest, ASupplierWithAnAlphanumericCnpjIsFoundHoweverItIsTyped)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET CGC = 'XT.9CD.VWJ/0001-72' WHERE CODIGO_FORNECEDOR = 103"));
+    EscolheEmpresa(0);
+    for (const char* digitado : {"XT9CDVWJ000172", "XT.9CD.VWJ/0001-72", "xt.9cd.vwj/0001-72", "xt9cdvwj000172"}) {
+        SCOPED_TRACE(digitado);
+        Pesquisa(CampoPesquisa::CpfCnpjEmitente, QStringLiteral("="), QString::fromLatin1(digitado));
+        EXPECT_EQ(Notas(), (QList<int>{4}));
+    }
+    Pesquisa(CampoPesquisa::CpfCnpjEmitente, QStringLiteral("Iniciado"), QStringLiteral("xt.9cd"));
+    EXPECT_EQ(Notas(), (QList<int>{4}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(WorkbenchTest, AKeySearchIgnoresThePeriodAndEveryStateBox)
 {
     // Four months old and open: outside the period; typed with separators.
