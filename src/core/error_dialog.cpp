@@ -9,6 +9,7 @@
 #include "platform/report/dataset_rows.h"
 #include "platform/report/printing.h"
 #include "platform/ui/application.h"
+#include "platform/ui/prompts.h"
 #include "platform/util/abort.h"
 #include "platform/util/format.h"
 #include "platform/util/tdatetime.h"
@@ -42,19 +43,6 @@ QPixmap Fundo(int width, int height)
 }
 
 const GlobalFormRegistration kErroRegistrado(GlobalForm::F_Erro, F_Erro);
-
-// Errors go to the error dialog while it lives, to the plain message after.
-class TradutorDeErros final : public IErrorTranslator {
-public:
-    void Translate(QObject* sender, const std::exception& error) override
-    {
-        if (F_Erro)
-            F_Erro->Translate(sender, error);
-        else
-            ne::ui::App().ShowException(error);
-    }
-};
-const RoadRegistration<IErrorTranslator> kTradutorRegistrado(std::make_shared<TradutorDeErros>());
 
 // The inconsistencies this call records live in a transaction of their own
 // (or a savepoint of the caller's), so undoing it removes exactly the rows
@@ -102,6 +90,16 @@ private:
 } // namespace
 
 // ------------------------------------------------------------------ TF_Erro
+
+void TraduzErro(QObject* sender, const std::exception& error)
+{
+    // Without a watcher the dialog would wait for ever: the plain message goes
+    // to the road's report instead.
+    if (F_Erro && !ne::ui::DialogsUnattended())
+        F_Erro->Translate(sender, error);
+    else
+        ne::ui::App().ShowException(error);
+}
 
 TF_Erro::TF_Erro(QWidget* owner) : Form(owner, QStringLiteral("F_Erro"))
 {

@@ -47,6 +47,10 @@ private:
 
 extern TF_Erro* F_Erro;
 
+// The application's exception handler (DBSync installs it): the error dialog
+// while it lives, the plain error message after.
+void TraduzErro(QObject* sender, const std::exception& error);
+
 class TF_ProcessarContabilizacaoInconsistencia : public ne::ui::Form {
 public:
     explicit TF_ProcessarContabilizacaoInconsistencia(QWidget* owner = nullptr);
