@@ -9,7 +9,6 @@
 #include "platform/report/dataset_rows.h"
 #include "platform/report/printing.h"
 #include "platform/ui/application.h"
-#include "platform/ui/prompts.h"
 #include "platform/util/abort.h"
 #include "platform/util/format.h"
 #include "platform/util/tdatetime.h"
@@ -22,7 +21,6 @@
 
 namespace ne::core {
 
-TF_Erro* F_Erro = nullptr;
 TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia = nullptr;
 
 namespace {
@@ -90,16 +88,6 @@ private:
 } // namespace
 
 // ------------------------------------------------------------------ TF_Erro
-
-void TraduzErro(QObject* sender, const std::exception& error)
-{
-    // Without a watcher the dialog would wait for ever: the plain message goes
-    // to the road's report instead.
-    if (F_Erro && !ne::ui::DialogsUnattended())
-        F_Erro->Translate(sender, error);
-    else
-        ne::ui::App().ShowException(error);
-}
 
 TF_Erro::TF_Erro(QWidget* owner) : Form(owner, QStringLiteral("F_Erro"))
 {

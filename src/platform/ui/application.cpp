@@ -283,6 +283,8 @@ void Application::HandleException(QObject* sender, std::exception_ptr error)
         try {
             OnException(sender, e);
         } catch (const EAbort&) {
+        } catch (const PromptFailure&) {
+            // The handler's message met an unattended road: reported there.
         } catch (...) {
             // The handler failed (for example the server that translates the
             // message is down): the user still sees the original message.
