@@ -63,14 +63,14 @@ public:
             ~Done() { busy = false; }
         } done{busy_};
         if (r.kind == DialogRequest::Kind::Message) {
-            Prompt p;
-            p.text = r.text;
-            p.caption = r.caption;
-            p.icon = r.type;
-            p.buttons = r.buttons;
-            p.defaultButton = r.defaultButton;
-            p.stops = r.buttons == mbOK && (r.type == mtError || r.type == mtWarning);
-            return {prompts_.Ask(p)};
+            // The code after an OK-only error or warning aborts.
+            const bool stops = r.buttons == mbOK && (r.type == mtError || r.type == mtWarning);
+            return {prompts_.Ask({.text = r.text,
+                                  .caption = r.caption,
+                                  .icon = r.type,
+                                  .buttons = r.buttons,
+                                  .defaultButton = r.defaultButton,
+                                  .stops = stops})};
         }
         DialogAnswer shown{mrCancel};
         const int result = prompts_.ShowModal(
@@ -184,12 +184,7 @@ PromptScript& PromptScript::ExpectForm(const QString& whatPart, std::optional<in
 
 void Stop(PromptService& prompts, const QString& text, MsgDlgType icon, const QString& caption)
 {
-    Prompt prompt;
-    prompt.text = text;
-    prompt.caption = caption;
-    prompt.icon = icon;
-    prompt.stops = true;
-    prompts.Ask(prompt);
+    prompts.Ask({.text = text, .caption = caption, .icon = icon, .buttons = mbOK, .stops = true});
     if (prompts.Watched()) Abort();
     throw PromptFailure(text);
 }

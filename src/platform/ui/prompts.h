@@ -20,7 +20,8 @@
 //
 // While a ScopedPrompts lives, the dialog service is answered through the same
 // service, so a message raised by code below the road (a record check that
-// calls MessageDlg) obeys the road's mode too.
+// calls MessageDlg) obeys the road's mode too: a road that may run unattended
+// opens one over its prompts where it starts.
 #include "platform/ui/dialogs.h"
 
 #include <QString>
@@ -29,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace ne::ui {
 
