@@ -1,6 +1,7 @@
 #include "core/entry_points.h"
 
 #include "core/data_module.h"
+#include "core/error_dialog.h"
 #include "core/global_forms.h"
 #include "core/module_roads.h"
 #include "core/road_registry.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
+#include "platform/ui/prompts.h"
 #include "platform/ui/translation.h"
 #include "platform/util/abort.h"
 #include "platform/util/format.h"
@@ -22,6 +24,7 @@
 
 #include <cstdio>
 
+#include <optional>
 #include <string>
 
 #define NE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -84,10 +87,7 @@ void SincronizaBanco(ne::data::Connection* handle)
 {
     InicializaModulo();
     ne::ui::App().MainWindow();
-    if (Road<IErrorTranslator>::Available())
-        ne::ui::App().OnException = [](QObject* sender, const std::exception& error) {
-            Road<IErrorTranslator>::Get().Translate(sender, error);
-        };
+    ne::ui::App().OnException = TraduzErro;
 
     ne::data::Database& database = *DataModule_Library->Database1;
     database.CloseDataSets();
@@ -263,10 +263,14 @@ NE_EXPORT void NE_ErrosAoChamador(bool devolve)
 {
     // Nobody could answer the module's dialogs either: their texts go to the
     // caller's standard error and they are answered without waiting.
-    static ne::ui::UnattendedDialogs semTela(
-        [](const QString& linha) { std::fprintf(stderr, "%s\n", linha.toUtf8().constData()); });
+    static ne::ui::UnattendedPrompts semTela(
+        [](const QString& linha) { std::fprintf(stderr, "%s\n", linha.toUtf8().constData()); },
+        ne::ui::UnattendedPrompts::Undeclared::LeastChange);
+    static std::optional<ne::ui::ScopedPrompts> respondeSemTela;
     ne::core::ErrosAoChamador() = devolve;
-    ne::ui::SetDialogProvider(devolve ? &semTela : nullptr);
+    respondeSemTela.reset();
+    if (devolve)
+        respondeSemTela.emplace(semTela);
 }
 
 NE_EXPORT const char* NE_UltimoErro()

@@ -21,7 +21,6 @@
 
 namespace ne::core {
 
-TF_Erro* F_Erro = nullptr;
 TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia = nullptr;
 
 namespace {
@@ -42,19 +41,6 @@ QPixmap Fundo(int width, int height)
 }
 
 const GlobalFormRegistration kErroRegistrado(GlobalForm::F_Erro, F_Erro);
-
-// Errors go to the error dialog while it lives, to the plain message after.
-class TradutorDeErros final : public IErrorTranslator {
-public:
-    void Translate(QObject* sender, const std::exception& error) override
-    {
-        if (F_Erro)
-            F_Erro->Translate(sender, error);
-        else
-            ne::ui::App().ShowException(error);
-    }
-};
-const RoadRegistration<IErrorTranslator> kTradutorRegistrado(std::make_shared<TradutorDeErros>());
 
 // The inconsistencies this call records live in a transaction of their own
 // (or a savepoint of the caller's), so undoing it removes exactly the rows

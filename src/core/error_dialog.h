@@ -31,7 +31,9 @@ public:
     // The untranslated message of the error being shown.
     QString sMensagemTecnica;
 
-    void Translate(QObject* sender, const std::exception& error);
+    // Virtual: the application's handler (TraduzErro) calls it through the
+    // live instance only.
+    virtual void Translate(QObject* sender, const std::exception& error);
     void SpeedButton1Click();
     void Copiarinformaestcnicas1Click();
 
@@ -46,6 +48,11 @@ private:
 };
 
 extern TF_Erro* F_Erro;
+
+// The application's exception handler (DBSync installs it): the error dialog
+// while it lives, the plain error message after, and while an unattended road
+// answers the dialogs (nobody could close the dialog).
+void TraduzErro(QObject* sender, const std::exception& error);
 
 class TF_ProcessarContabilizacaoInconsistencia : public ne::ui::Form {
 public:

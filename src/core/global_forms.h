@@ -60,16 +60,6 @@ private:
     };
 };
 
-// The error dialog's Translate, which DBSync makes the application's
-// exception handler. Registered by the error dialog next to its form.
-class IErrorTranslator {
-public:
-    virtual ~IErrorTranslator() = default;
-    virtual void Translate(QObject* sender, const std::exception& error) = 0;
-
-    static QString RoadDescription(const QString&) { return QStringLiteral("o diálogo de erros"); }
-};
-
 // The live instance, or null (not registered, not created yet, or freed).
 ne::ui::Form* GlobalFormInstance(GlobalForm which);
 

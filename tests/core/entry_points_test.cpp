@@ -123,6 +123,19 @@ TEST_F(EntryPoints, WorkbenchExportSaysTheWindowIsNotAvailable)
                  "Função não disponível: a tela \"Notas Entrada\" não faz parte desta versão do módulo.");
 }
 
+TEST_F(EntryPoints, ForAHostWithoutADisplayDialogsAnswerWithoutWaitingUntilTurnedOff)
+{
+    ne::ui::testing::ScriptedDialogs dialogs;
+    NE_ErrosAoChamador(true);
+    EXPECT_EQ(ne::ui::MessageDlg(QStringLiteral("Deseja excluir?"), ne::ui::mtConfirmation, ne::ui::mbYesNo),
+              ne::ui::mrNo);
+    NE_ErrosAoChamador(true); // twice: still one answer, and off puts back what was there
+    EXPECT_EQ(ne::ui::MessageDlg(QStringLiteral("Nota gravada."), ne::ui::mtInformation, ne::ui::mbOK), ne::ui::mrOk);
+    NE_ErrosAoChamador(false);
+    EXPECT_EQ(&ne::ui::Dialogs(), &dialogs);
+    EXPECT_TRUE(dialogs.Seen().empty());
+}
+
 TEST_F(EntryPoints, PrintExportsHandTheirArgumentsToTheirLayout)
 {
     QObject owner;

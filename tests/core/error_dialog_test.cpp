@@ -9,6 +9,7 @@
 
 #include "platform/data/types.h"
 #include "platform/report/printing.h"
+#include "platform/ui/prompts.h"
 #include "platform/util/abort.h"
 
 #include <QClipboard>
@@ -109,6 +110,17 @@ TEST_F(ErrorDialog, AServerThatCannotTranslateStillLetsTheUserSeeTheError)
     EXPECT_TRUE(technical.startsWith(longa));
     EXPECT_TRUE(technical.contains(QStringLiteral("Mensagem não traduzida pelo servidor"))) << technical.toStdString();
     Module().AdoptHandle(&host.Conn());
+}
+
+TEST_F(ErrorDialog, AnUnattendedRoadGetsTheMessageInItsReportInsteadOfTheDialog)
+{
+    ASSERT_NE(F_Erro, nullptr);
+    QStringList reported;
+    UnattendedPrompts prompts([&](const QString& line) { reported << line; });
+    ScopedPrompts scope(prompts);
+    Fail(QStringLiteral("Falha ao gravar o item")); // no dialog opens
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].contains(QStringLiteral("Falha ao gravar o item"))) << reported[0].toStdString();
 }
 
 TEST_F(ErrorDialog, TheSilentAbortShowsNothing)

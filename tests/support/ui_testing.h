@@ -15,6 +15,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
+#include "platform/ui/prompts.h"
 #include "support/test_output.h"
 
 #include <QAbstractButton>
@@ -38,10 +39,21 @@
 
 namespace ne::ui::testing {
 
+inline void AddTestFailure(const QString& failure)
+{
+    ADD_FAILURE() << failure.toStdString();
+}
+
 // A dialog script whose failures are test failures.
 class ScriptedDialogs : public DialogScript {
 public:
-    ScriptedDialogs() : DialogScript([](const QString& failure) { ADD_FAILURE() << failure.toStdString(); }) {}
+    ScriptedDialogs() : DialogScript(AddTestFailure) {}
+};
+
+// A road's prompt script (prompts.h) whose failures are test failures.
+class ScriptedPrompts : public PromptScript {
+public:
+    ScriptedPrompts() : PromptScript(AddTestFailure) {}
 };
 
 // Folder of the test outputs (screenshots, PDFs).

@@ -4,6 +4,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/prompts.h"
 #include "platform/ui/translation.h"
 #include "platform/util/abort.h"
 
@@ -259,25 +260,38 @@ void Application::Detach()
 
 void Application::HandleException(QObject* sender, std::exception_ptr error)
 {
+    // Nothing may leave: the callers are Qt's event handlers. Showing fails
+    // only when nobody can answer (an unattended road's dialogs raise), and
+    // then the text has gone to that road's report already.
+    const auto show = [this](const std::exception& e) {
+        try {
+            ShowException(e);
+        } catch (...) {
+        }
+    };
     try {
         std::rethrow_exception(error);
     } catch (const EAbort&) {
         return;
+    } catch (const PromptFailure&) {
+        return; // an unattended road stopped; its report holds the message
     } catch (const std::exception& e) {
         if (!OnException) {
-            ShowException(e);
+            show(e);
             return;
         }
         try {
             OnException(sender, e);
         } catch (const EAbort&) {
+        } catch (const PromptFailure&) {
+            // The handler's message met an unattended road: reported there.
         } catch (...) {
             // The handler failed (for example the server that translates the
             // message is down): the user still sees the original message.
-            ShowException(e);
+            show(e);
         }
     } catch (...) {
-        ShowException(std::runtime_error("Erro desconhecido."));
+        show(std::runtime_error("Erro desconhecido."));
     }
 }
 

@@ -41,8 +41,9 @@ public:
     // in an error message box.
     ExceptionEvent OnException;
 
-    // Routes an error to OnException (or the default message). EAbort is
-    // ignored. When OnException itself fails, the original message is still
+    // Routes an error to OnException (or the default message); never raises.
+    // EAbort is ignored, and so is an unattended road's PromptFailure (its
+    // report holds the message). When OnException itself fails, the original message is still
     // shown through the default handler, so a broken handler (for example a
     // server that is down while translating) never hides the first error.
     void HandleException(QObject* sender, std::exception_ptr error);

@@ -49,6 +49,7 @@ public:
         case DialogRequest::Kind::SaveFile: return Save(r);
         case DialogRequest::Kind::SelectFolder: return Folder(r);
         case DialogRequest::Kind::PrinterSetup: return Printer();
+        case DialogRequest::Kind::Form: break; // the prompt service runs forms itself
         }
         return {};
     }
@@ -166,9 +167,11 @@ DialogProvider& Dialogs()
     return g_provider ? *g_provider : QtProvider();
 }
 
-void SetDialogProvider(DialogProvider* provider)
+DialogProvider* SetDialogProvider(DialogProvider* provider)
 {
+    DialogProvider* previous = g_provider;
     g_provider = provider;
+    return previous;
 }
 
 DialogAnswer AskUser(const DialogRequest& request)
@@ -177,8 +180,8 @@ DialogAnswer AskUser(const DialogRequest& request)
     return Dialogs().Ask(request);
 }
 
-int MessageDlgCaption(const QString& caption, const QString& text, MsgDlgType type, MsgDlgButtons buttons,
-                      int defaultButton)
+DialogRequest MessageRequest(const QString& caption, const QString& text, MsgDlgType type, MsgDlgButtons buttons,
+                             int defaultButton)
 {
     DialogRequest r;
     r.kind = DialogRequest::Kind::Message;
@@ -187,7 +190,13 @@ int MessageDlgCaption(const QString& caption, const QString& text, MsgDlgType ty
     r.type = type;
     r.buttons = buttons ? buttons : mbOK;
     r.defaultButton = defaultButton;
-    return AskUser(r).result;
+    return r;
+}
+
+int MessageDlgCaption(const QString& caption, const QString& text, MsgDlgType type, MsgDlgButtons buttons,
+                      int defaultButton)
+{
+    return AskUser(MessageRequest(caption, text, type, buttons, defaultButton)).result;
 }
 
 int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons, int defaultButton)
@@ -304,39 +313,12 @@ QString DescribeRequest(const DialogRequest& r)
     case DialogRequest::Kind::SaveFile: return QStringLiteral("salvar arquivo \"%1\" (%2)").arg(r.caption, r.filter);
     case DialogRequest::Kind::SelectFolder: return QStringLiteral("escolher pasta \"%1\"").arg(r.caption);
     case DialogRequest::Kind::PrinterSetup: return QStringLiteral("configurar impressora");
+    case DialogRequest::Kind::Form: return QStringLiteral("formulário: ") + r.text;
     }
     return {};
 }
 
-DialogAnswer UnattendedDialogs::Ask(const DialogRequest& request)
-{
-    struct Choice {
-        MsgDlgBtn button;
-        int result;
-        const char* caption;
-    };
-    // From the answer that changes least to the one that merely goes on.
-    static const Choice safest[] = {
-        {mbCancel, mrCancel, "Cancelar"}, {mbNo, mrNo, "Não"}, {mbAbort, mrAbort, "Abortar"}, {mbOK, mrOk, "OK"}};
-    DialogAnswer answer{mrCancel};
-    QString answered = QStringLiteral("cancelada");
-    if (request.kind == DialogRequest::Kind::Message) {
-        for (const Choice& choice : safest) {
-            if (request.buttons & choice.button) {
-                answer = {choice.result};
-                answered = QStringLiteral("respondida %1").arg(QString::fromUtf8(choice.caption));
-                break;
-            }
-        }
-    }
-    report_(QStringLiteral("Sem tela, %1 (%2).").arg(DescribeRequest(request), answered));
-    return answer;
-}
-
-DialogScript::DialogScript(Reporter reporter) : reporter_(std::move(reporter)), previous_(g_provider)
-{
-    SetDialogProvider(this);
-}
+DialogScript::DialogScript(Reporter reporter) : reporter_(std::move(reporter)), previous_(SetDialogProvider(this)) {}
 
 DialogScript::~DialogScript()
 {
@@ -344,29 +326,30 @@ DialogScript::~DialogScript()
     SetDialogProvider(previous_);
 }
 
+DialogScript& DialogScript::Queue(DialogRequest::Kind kind, const QString& textPart, DialogAnswer answer)
+{
+    entries_.push_back({kind, textPart, std::move(answer)});
+    return *this;
+}
+
 DialogScript& DialogScript::Expect(const QString& textPart, int result)
 {
-    entries_.push_back({DialogRequest::Kind::Message, textPart, {result}});
-    return *this;
+    return Queue(DialogRequest::Kind::Message, textPart, {result});
 }
 
 DialogScript& DialogScript::ExpectInput(const QString& textPart, const QString& value, int result)
 {
-    entries_.push_back({DialogRequest::Kind::Input, textPart, {result, value}});
-    return *this;
+    return Queue(DialogRequest::Kind::Input, textPart, {result, value});
 }
 
 DialogScript& DialogScript::ExpectFile(DialogRequest::Kind kind, const QStringList& files)
 {
-    DialogAnswer a{files.isEmpty() ? mrCancel : mrOk, files.value(0), files};
-    entries_.push_back({kind, {}, a});
-    return *this;
+    return Queue(kind, {}, {files.isEmpty() ? mrCancel : mrOk, files.value(0), files});
 }
 
 DialogScript& DialogScript::ExpectPrinterSetup(bool ok)
 {
-    entries_.push_back({DialogRequest::Kind::PrinterSetup, {}, {ok ? mrOk : mrCancel}});
-    return *this;
+    return Queue(DialogRequest::Kind::PrinterSetup, {}, {ok ? mrOk : mrCancel});
 }
 
 void DialogScript::VerifyDone()

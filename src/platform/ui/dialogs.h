@@ -45,7 +45,9 @@ inline constexpr MsgDlgButtons mbOKCancel = mbOK | mbCancel;
 
 // One request to the user.
 struct DialogRequest {
-    enum class Kind { Message, Input, OpenFile, SaveFile, SelectFolder, PrinterSetup };
+    // Form: a road's modal form, asked only of a test's script by the prompt
+    // service (prompts.h); the dialog service itself never shows one.
+    enum class Kind { Message, Input, OpenFile, SaveFile, SelectFolder, PrinterSetup, Form };
     Kind kind = Kind::Message;
     QString caption;          // window title ("" = the application's)
     QString text;             // message or prompt
@@ -78,11 +80,17 @@ public:
 
 // The provider in use; SetDialogProvider(nullptr) restores the Qt one.
 DialogProvider& Dialogs();
-void SetDialogProvider(DialogProvider* provider);
+// Returns the provider it replaces (nullptr: the Qt one), for the caller to
+// put back.
+DialogProvider* SetDialogProvider(DialogProvider* provider);
 // Sends a request to the current provider.
 DialogAnswer AskUser(const DialogRequest& request);
 
 // ---- the classic calls
+
+// The request MessageDlgCaption sends (no buttons: OK).
+DialogRequest MessageRequest(const QString& caption, const QString& text, MsgDlgType type, MsgDlgButtons buttons,
+                             int defaultButton = 0);
 int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons, int defaultButton = 0);
 // Same with a window caption of its own (".:: Advertência ::.").
 int MessageDlgCaption(const QString& caption, const QString& text, MsgDlgType type, MsgDlgButtons buttons,
@@ -113,20 +121,9 @@ std::optional<QString> SelectFolder(const QString& caption, const QString& root 
 bool PrinterSetup();
 
 // ---- no one to answer
-
-// Answers every request without showing it, for a caller without a display
-// where a dialog would wait for ever. Each request's text goes to `report`;
-// a message gets the answer that goes no further (Cancel, else No, else OK),
-// inputs, pickers and the printer set-up are cancelled.
-class UnattendedDialogs : public DialogProvider {
-public:
-    using Reporter = std::function<void(const QString& line)>;
-    explicit UnattendedDialogs(Reporter report) : report_(std::move(report)) {}
-    DialogAnswer Ask(const DialogRequest& request) override;
-
-private:
-    Reporter report_;
-};
+//
+// A caller without a display, where a dialog would wait for ever, answers
+// through the unattended prompt service (prompts.h) instead.
 
 // ---- scripted answers for tests
 
@@ -156,6 +153,10 @@ public:
     void VerifyDone();
 
     DialogAnswer Ask(const DialogRequest& request) override;
+
+protected:
+    // Queues the next expected request of that kind.
+    DialogScript& Queue(DialogRequest::Kind kind, const QString& textPart, DialogAnswer answer);
 
 private:
     struct Entry {

@@ -15,11 +15,13 @@
 // - unattended: a stopping message raises PromptFailure with its text, a
 //   question takes its declared answer (one without raises its text), a modal
 //   form is skipped with its declared outcome; nothing is shown;
-// - scripted: a test lists the prompts it expects and their answers.
+// - scripted: a test lists the prompts it expects and their answers
+//   (PromptScript).
 //
 // While a ScopedPrompts lives, the dialog service is answered through the same
 // service, so a message raised by code below the road (a record check that
-// calls MessageDlg) obeys the road's mode too.
+// calls MessageDlg) obeys the road's mode too: a road that may run unattended
+// opens one over its prompts where it starts.
 #include "platform/ui/dialogs.h"
 
 #include <QString>
@@ -28,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace ne::ui {
 
@@ -71,19 +74,62 @@ public:
 // The dialog service in front of the user (or of the test's DialogScript).
 PromptService& InteractivePrompts();
 
-// Nobody answers. Each prompt's text, and the answer taken, goes to `report`
-// when one is given.
+// Nobody answers; nothing is shown and no widget is created. Each prompt's
+// text, and the answer taken, goes to `report` when one is given.
+//
+// A declared answer is always taken, and a plain message (OK only, not
+// stopping) is answered OK. What the road did not declare depends on who runs
+// it:
+// - Undeclared::Fail (a road run without a watcher): a stopping message, a
+//   question and a modal form raise PromptFailure; so do the inputs, pickers
+//   and printer set-up that reach the dialog service under a ScopedPrompts;
+// - Undeclared::LeastChange (a host without a display, where the module's
+//   own code decides what follows): the answer that changes least (Cancel,
+//   else No, else Abort, else OK; a form or input is cancelled), never
+//   waiting. Stop still ends the road with PromptFailure.
 class UnattendedPrompts : public PromptService {
 public:
     using Reporter = std::function<void(const QString& line)>;
-    explicit UnattendedPrompts(Reporter report = {});
+    enum class Undeclared { Fail, LeastChange };
+    explicit UnattendedPrompts(Reporter report = {}, Undeclared undeclared = Undeclared::Fail);
     int Ask(const Prompt& prompt) override;
     int ShowModal(const QString& what, const std::function<int()>& show,
                   std::optional<int> unattendedOutcome) override;
     bool Watched() const override { return false; }
 
 private:
+    void Report(const QString& seen, const QString& taken) const;
     Reporter report_;
+    Undeclared undeclared_;
+};
+
+// Scripted answers for tests: the road's prompts, and the dialogs raised below
+// it, are answered in one ordered script (DialogScript's matching; this
+// installs itself as the dialog provider while it lives). An unexpected
+// prompt, form or dialog is reported as a failure and refused.
+//
+//   PromptScript script(reporter);
+//   script.Expect("Deseja continuar", mrYes);
+//   script.ExpectForm("pedido", mrOk);      // answered without showing it
+//   FechaNota(script);
+class PromptScript : public DialogScript, public PromptService {
+public:
+    explicit PromptScript(Reporter reporter = {});
+    using DialogScript::Ask;
+    int Ask(const Prompt& prompt) override;
+    int ShowModal(const QString& what, const std::function<int()>& show,
+                  std::optional<int> unattendedOutcome) override;
+    bool Watched() const override { return true; }
+
+    // The next request is the road's modal form whose `what` contains
+    // `whatPart`. With `result` the form is not shown and gives `result`;
+    // without, it runs (the test drives it, e.g. with WhileModal).
+    PromptScript& ExpectForm(const QString& whatPart, std::optional<int> result = std::nullopt);
+    // Every prompt the road asked through this service, with what it declared.
+    const std::vector<Prompt>& Prompts() const { return prompts_; }
+
+private:
+    std::vector<Prompt> prompts_;
 };
 
 // Shows `text` and ends the road: the silent abort after the dialog when
@@ -92,6 +138,12 @@ private:
                        const QString& caption = {});
 
 // The road's prompt service answers the dialog service too while this lives.
+// A message request becomes a prompt; an OK-only error or warning counts as
+// stopping, since the code after such a message aborts. Inputs, pickers and
+// printer set-up are the service's modal forms without a declared outcome.
+// A watched service leaves the dialog service as it is (it would only be
+// asked again); inside an unattended scope, a watched one therefore stays
+// unattended. Scopes nest; each puts back the provider it found.
 class ScopedPrompts {
 public:
     explicit ScopedPrompts(PromptService& prompts);
@@ -103,5 +155,9 @@ private:
     std::unique_ptr<DialogProvider> adapter_;
     DialogProvider* previous_;
 };
+
+// True while an unattended ScopedPrompts answers the dialog service: nobody
+// could answer a window of the module's either.
+bool DialogsUnattended();
 
 } // namespace ne::ui

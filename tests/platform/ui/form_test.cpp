@@ -364,32 +364,6 @@ TEST(DialogScriptTest, InputAndFilePickersAreScriptedToo)
     EXPECT_EQ(*saved, "/tmp/relatorio.xlsx");
 }
 
-TEST(UnattendedDialogsTest, AnswersWithoutWaitingWhatGoesNoFurtherAndReportsTheText)
-{
-    QStringList reported;
-    UnattendedDialogs unattended([&](const QString& line) { reported << line; });
-    SetDialogProvider(&unattended);
-    struct Case {
-        MsgDlgButtons buttons;
-        int answer;
-    };
-    const Case cases[] = {
-        {mbYesNoCancel, mrCancel}, {mbYesNo, mrNo}, {mbOK, mrOk}, {mbOKCancel, mrCancel}, {mbAbort | mbRetry, mrAbort},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(MessageDlg("A nota possui mais itens que o permitido!", mtWarning, c.buttons), c.answer) << c.buttons;
-    QString value = "1";
-    EXPECT_FALSE(InputQuery("Operador", "Código", value));
-    EXPECT_FALSE(OpenFile({.title = "Abrir XML"}));
-    EXPECT_FALSE(PrinterSetup());
-    SetDialogProvider(nullptr);
-
-    ASSERT_EQ(reported.size(), 8);
-    EXPECT_EQ(reported[0], "Sem tela, mensagem [Aviso]: A nota possui mais itens que o permitido! (respondida Cancelar).");
-    EXPECT_TRUE(reported[2].endsWith("(respondida OK).")) << reported[2].toStdString();
-    EXPECT_EQ(reported[5], "Sem tela, entrada \"Operador\": Código (cancelada).");
-}
-
 TEST(MenuTest, ShortcutTextsOfTheModule)
 {
     EXPECT_EQ(ParseShortCut("Ins"), QKeySequence(Qt::Key_Insert));
