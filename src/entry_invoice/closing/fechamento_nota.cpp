@@ -90,6 +90,13 @@ QVariant InventarioFinalizadoPosterior(double sequencialNotaEntrada, const QStri
         {{"SEQUENCIAL", sequencialNotaEntrada}});
 }
 
+QString TextoInventarioFinalizado(const QString& verbo, const QVariant& inventario)
+{
+    return QStringLiteral("Atenção! Não é possível ") + verbo + QStringLiteral(" a Nota pois existe o Inventário ") +
+           QString::number(inventario.toLongLong()) +
+           QStringLiteral(" finalizado com data posterior a data de Entrada da Nota.");
+}
+
 class EstradaFechamento {
 public:
     EstradaFechamento(double chave, ContextoFechamento& contexto)
@@ -213,6 +220,9 @@ ResultadoFechamento EstradaFechamento::Executa()
 
 void EstradaFechamento::GravaNota()
 {
+    // The closed invoice's total is its header's sum, whoever closes it: a
+    // field's exit alone would leave it stale.
+    RecalculaValorTotal(Nota());
     forms::GravaNaTransacao(Nota(), {});
     forms::ConfirmaCache(Nota());
 }
@@ -382,9 +392,7 @@ void EstradaFechamento::VerificaInventarioFinalizado(const QString& verbo)
 {
     const QVariant inventario = InventarioFinalizadoPosterior(chave_, verbo);
     if (!inventario.isNull())
-        Recusa(QStringLiteral("Atenção! Não é possível ") + verbo + QStringLiteral(" a Nota pois existe o Inventário ") +
-               QString::number(inventario.toLongLong()) +
-               QStringLiteral(" finalizado com data posterior a data de Entrada da Nota."));
+        Recusa(TextoInventarioFinalizado(verbo, inventario));
 }
 
 void EstradaFechamento::RecusasComuns()
@@ -540,6 +548,15 @@ Validacao ValidaNota(double sequencialNotaEntrada, bool importada, const Context
     if (v.estado.situacao != u"F" && contexto.importacao.importacaoXML)
         v.encontrouDivergencia = true;
     return v;
+}
+
+bool VerificaInventarioFinalizado(double sequencialNotaEntrada, const QString& verbo)
+{
+    const QVariant inventario = InventarioFinalizadoPosterior(sequencialNotaEntrada, verbo);
+    if (inventario.isNull())
+        return false;
+    ui::MessageDlg(TextoInventarioFinalizado(verbo, inventario), ui::mtError, ui::mbOK);
+    return true;
 }
 
 ResultadoFechamento FechaOuReabreNota(double sequencialNotaEntrada, ContextoFechamento& contexto)

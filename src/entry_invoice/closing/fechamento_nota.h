@@ -116,6 +116,10 @@ Validacao ValidaNota(double sequencialNotaEntrada, bool importada, const Context
 // commit; its failure is told and the invoice stays saved.
 ResultadoFechamento FechaOuReabreNota(double sequencialNotaEntrada, ContextoFechamento& contexto);
 
+// A finished production inventory whose date comes after the invoice's entry
+// bars moving it ("Fechar" or "Reabrir"): true after the error message.
+bool VerificaInventarioFinalizado(double sequencialNotaEntrada, const QString& verbo);
+
 // After the commit of a close or reopen: posts the reclassification webhook
 // when the integration is on and the invoice has composite items. `envia`
 // turns 'N' once posted; a failure is told (the invoice stays saved) and the

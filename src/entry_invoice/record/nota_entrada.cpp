@@ -45,12 +45,7 @@ NotaEntrada::NotaEntrada(QObject* owner) : QObject(owner)
     DS_Nota_Entrada->SetDataSet(Q_Nota_Entrada);
 
     Q_Nota_Entrada->AfterInsert = [this](data::DataSet&) { AfterInsert(); };
-    // The total is the header's sum whoever saves: a field's exit alone
-    // would leave it stale.
-    Q_Nota_Entrada->BeforePost = [this](data::DataSet&) {
-        RecalculaValorTotal(*Q_Nota_Entrada);
-        VerificaNotaAntesDeGravar(*this);
-    };
+    Q_Nota_Entrada->BeforePost = [this](data::DataSet&) { VerificaNotaAntesDeGravar(*this); };
     Q_Nota_Entrada->AfterPost = [this](data::DataSet&) { AfterPost(); };
     Q_Nota_Entrada->BeforeDelete = [this](data::DataSet&) { BeforeDelete(); };
     Q_Nota_Entrada->AfterScroll = [this](data::DataSet&) { AfterScroll(); };
