@@ -1,13 +1,15 @@
 // An invoice with 500 items in the detail window: one item added (the items'
 // save with the totals and tax lines that follow it), the header discount
 // changed (every item's share and ICMS again), the invoice closed (the
-// validation and the save). Each step is timed next to plain SQL doing the
-// same writes in one transaction, in the same run.
+// validation and the save), and the same close by the invoice's key with no
+// window and nobody watching (an import's). Each step is timed next to plain
+// SQL doing the same writes in one transaction, in the same run.
 //
 // On the backend NE_TEST_BACKEND names (sqlite by default; postgres with
 // NE_TEST_PG).
 #include "support/stand_in_db.h"
 
+#include "entry_invoice/closing/fechamento_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
@@ -18,6 +20,7 @@
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/ui/application.h"
+#include "platform/ui/prompts.h"
 #include "support/ui_testing.h"
 
 #include <QElapsedTimer>
@@ -230,6 +233,30 @@ void JanelaFecha(benchmark::State& state)
     });
 }
 
+void ChaveFecha(benchmark::State& state)
+{
+    data::Database& db = Banco().Db();
+    ui::UnattendedPrompts semNinguem;
+    data::Params nota;
+    nota.CreateParam(data::ftFloat, QStringLiteral("NOTA")).SetValue(double(kNota));
+    for (auto _ : state) {
+        // The items' total is the products total, so the close gives 'F'.
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = (SELECT SUM(VALOR_TOTAL) FROM "
+                                  "VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA) "
+                                  "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                   nota);
+        QElapsedTimer relogio;
+        relogio.start();
+        entry_invoice::ContextoFechamento contexto(semNinguem);
+        const entry_invoice::ResultadoFechamento resultado = entry_invoice::FechaOuReabreNota(kNota, contexto);
+        state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
+        if (resultado.situacao != u"F")
+            state.SkipWithError("the invoice did not close");
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SITUACAO = 'A' WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                   nota);
+    }
+}
+
 void SqlFecha(benchmark::State& state)
 {
     data::Database& db = Banco().Db();
@@ -271,6 +298,7 @@ int main(int argc, char** argv)
     Registra("DetailWindow/changeDiscount", JanelaMudaDesconto);
     Registra("PlainSql/close", SqlFecha);
     Registra("DetailWindow/close", JanelaFecha);
+    Registra("ByKey/close", ChaveFecha);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -360,11 +360,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Valor_Total()
 {
     if (!Editando())
         return;
-    data::Query& nota = *MainTable;
-    const auto v = [&nota](const char16_t* coluna) { return nota.FieldByName(coluna).AsFloat(); };
-    const double total = v(u"TOTAL_PRODUTOS") - v(u"DESCONTOS") + v(u"DESPESAS_ACESSORIAS") + v(u"FRETE") +
-                         v(u"SUBSTITUICAO_ICMS") + v(u"VALOR_IPI") + v(u"VALOR_SERVICO") + v(u"VALOR_FCP_ST");
-    nota.FieldByName(u"VALOR_TOTAL").SetValue(std::round(total * 100) / 100);
+    MainTable->FieldByName(u"VALOR_TOTAL").SetValue(ValorTotalPelasParcelas(*MainTable));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::TotaisExit(ui::DBEdit* campo)

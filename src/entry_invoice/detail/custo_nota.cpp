@@ -286,7 +286,7 @@ void DistribuicaoCustoNota::b_ModificaCustoClick()
                ui::mtInformation);
     if (!form_.b_ModificaCusto->Enabled())
         return;
-    vImportacaoXML = false;
+    form_.Importacao.importacaoXML = false;
     if (!PodeAlterar("alterar"))
         return;
     if (TituloAprovadoBloqueia(true))

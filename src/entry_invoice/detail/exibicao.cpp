@@ -126,8 +126,12 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
     // Nothing of the previous invoice survives its show.
     Estado = EstadoNota{};
     Estado.V_Carrega_CPF_CNPJ = false;
+    Estado.codigoPaisEmpresa = Nota.CodigoPaisEmpresa;
+    Estado.utilizaConsoleDivergencia = Nota.UtilizaConsoleDivergencia;
     SetWindowState(ui::FormWindowState::Maximized);
-    OnCommit = [this](short tipo) { EnviaWebhookReclassificacao(tipo); };
+    OnCommit = nullptr;
+    // Nothing of the previous import survives either.
+    Importacao = ModoImportacao{};
     FirstTabField = DBEdit1;
     Estado.vCGCFornecedorold = DBEdit1->Field() ? DBEdit1->Field()->AsString() : QString();
     pnlPageControl2->SetHeight(95);

@@ -1,6 +1,6 @@
 // The save road: the header is saved, the server validates the invoice, its
-// open divergences give its state, and the state is saved; the commit hook
-// posts the reclassification webhook of a closed or reopened invoice.
+// open divergences give its state, and the state is saved; after the commit
+// the reclassification webhook of a closed or reopened invoice is posted.
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
 #include "entry_invoice/detail/divergencias_nota.h"
@@ -15,8 +15,7 @@
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
-
-#include <stdexcept>
+#include "platform/ui/prompts.h"
 
 namespace ne::entry_invoice {
 
@@ -82,41 +81,15 @@ QString TF_Nota_Entrada_Detalhe_Novo::DefineSituacaoPelaValidacao()
         Grava();
         nota.Edit();
     }
-    const double chave = Chave();
-    // The validation and the remarks are one unit of work: either both are
-    // kept or, on an error, neither.
-    NumaTransacao([chave] {
-        Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA); END;"),
-                {{"SEQUENCIAL_NOTA", chave}});
-        Executa(QStringLiteral("BEGIN VORNA.PKG_RPL.ENABLE_REPLICATION_MODE; "
-                               "VORNA_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA); "
-                               "VORNA.PKG_RPL.DISABLE_REPLICATION_MODE; END;"),
-                {{"SEQUENCIAL_NOTA", chave}});
-    });
-    const int obrigatorias = DivergenciasAbertas(chave, QStringLiteral("O"));
-    bool advertencia = DivergenciasAbertas(chave, QStringLiteral("A")) > 0;
-    // An imported invoice's items take the form's unit cost; where that
-    // fails the invoice stays with a warning rather than closed.
-    if (nota.FieldByName(u"IMPORTADA").AsInteger() == 1) {
-        try {
-            abaItens_->AtualizaCustoMedioUnitario();
-        } catch (const std::exception&) {
-            encontrouDivergencia = true;
-            advertencia = true;
-        }
-    }
-
+    const Validacao v = ValidaNota(Chave(), nota.FieldByName(u"IMPORTADA").AsInteger() == 1, ContextoDaTela(*this));
+    if (v.encontrouDivergencia)
+        encontrouDivergencia = true;
     GaranteEdicao();
-    const SituacaoNota estado = SituacaoPorDivergencias(obrigatorias, advertencia);
-    nota.FieldByName(u"SITUACAO").SetValue(estado.situacao);
-    nota.FieldByName(u"DESCRICAO_SITUACAO").SetValue(estado.descricao);
-    if (estado.situacao != u"F") {
-        if (vImportacaoXML)
-            encontrouDivergencia = true;
-    } else {
+    nota.FieldByName(u"SITUACAO").SetValue(v.estado.situacao);
+    nota.FieldByName(u"DESCRICAO_SITUACAO").SetValue(v.estado.descricao);
+    if (v.estado.situacao == u"F")
         Estado.EnviaWebHooks = QStringLiteral("S");
-    }
-    return estado.situacao;
+    return v.estado.situacao;
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::MostraDivergencias(const QString& situacao)
@@ -125,41 +98,20 @@ void TF_Nota_Entrada_Detalhe_Novo::MostraDivergencias(const QString& situacao)
     Q_Compra->Close();
     Q_Compra->ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(chave);
     Q_Compra->Open();
-    if (situacao != u"F" && !vImportacaoXML && !Q_Compra->IsEmpty())
+    if (situacao != u"F" && !Importacao.importacaoXML && !Q_Compra->IsEmpty())
         F_Consulta_Divergencia_Detalhe_Novo->Mostra(chave);
     b_baixar->SetEnabled(situacao == u"V" && !b_reabrir->Enabled());
     BaixarDivergncias1->SetEnabled(situacao == u"V");
     ReabrirDivergncias1->SetEnabled(false);
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::EnviaWebhookReclassificacao(short tipoCommit)
+void TF_Nota_Entrada_Detalhe_Novo::Grava()
 {
-    if (tipoCommit != 0)
-        return;
-    if (!core::RecursoIntegracaoAtivo(QStringLiteral("QuorvaneWebhooks"), QStringLiteral("Reclassificacao")))
-        return;
-    if ((Estado.Tipo_Operacao != u"I" && Estado.Tipo_Operacao != u"D") || Estado.EnviaWebHooks != u"S")
-        return;
-    const QVariant composto = Escalar(
-        QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA_COMPOSTO C "
-                       "JOIN VORNA_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = C.SEQUENCIAL_ITEM_ENTRADA "
-                       "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
-        {{"SEQUENCIAL", Chave()}});
-    if (composto.toInt() == 0)
-        return;
-    try {
-        IReclassificacaoWebhook& cliente = core::Road<IReclassificacaoWebhook>::Get();
-        const QString resposta = cliente.Post_Reclassificacao(QString::number(Chave(), 'f', 0), Estado.Tipo_Operacao,
-                                                              QStringLiteral("NF"), QStringLiteral("N"),
-                                                              TempoLimiteWebhook);
-        if (resposta != u"OK")
-            throw std::runtime_error(resposta.toStdString());
-        Estado.EnviaWebHooks = QStringLiteral("N");
-    } catch (const std::exception& erro) {
-        // The save's transaction is rolled back; the next save tries again.
-        throw std::runtime_error((QStringLiteral("Erro ao comunicar com o WebHooks ") + QString::fromUtf8(erro.what()))
-                                     .toStdString());
-    }
+    TF_DetailGrid2::Grava();
+    // A webhook still to be posted waits for the commit, never inside it.
+    if (!MainTable->GetDatabase().InTransaction())
+        EnviaWebhookReclassificacao(Chave(), Estado.Tipo_Operacao, Estado.EnviaWebHooks, TempoLimiteWebhook,
+                                    ui::InteractivePrompts());
 }
 
 } // namespace ne::entry_invoice

@@ -96,7 +96,7 @@ void AbaItensNota::Altera()
     PreparaItens();
     if (itens_.Q_Item_Entrada->IsEmpty())
         return;
-    vImportacaoXML = false;
+    form_.Importacao.importacaoXML = false;
     NoEditor([this](IEditorItemNota& editor) { editor.AlteraItem(*itens_.Q_Item_Entrada); });
     form_.Detalhes->Gta->AtualizaAba();
 }

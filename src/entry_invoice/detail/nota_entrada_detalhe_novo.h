@@ -12,8 +12,10 @@
 // and the category's extra tabs. The window is locked in the states 'F',
 // 'C', 'R' and 'O'. Saving validates the invoice on the server and derives
 // its state from the open divergences.
+#include "entry_invoice/detail/fechamento.h"
 #include "entry_invoice/detail/regras_tela.h"
 #include "entry_invoice/record/contexto_edicao.h"
+#include "entry_invoice/record/estado_nota.h"
 
 #include "forms/detail_grid.h"
 
@@ -55,49 +57,25 @@ class ConferenciaNota;
 class WorkflowNota;
 class DetalhesNota;
 
-// What the form knows of the invoice it shows; every show starts afresh.
-struct EstadoNota {
-    int auxT = 0;
+// What the form knows of the invoice it shows; every show starts afresh. The
+// invoice's business state is the record's (estado_nota.h); what is here is
+// about showing and editing it.
+struct EstadoNota : EstadoNegocioNota {
     int GERAR_ITEM_ENTRADA = 0;
-    double numero_antigo = 0;
-    double v_codigo_cliente_old = 0;
-    double v_codigo_fornecedor_old = 0;
-    QString vCGCFornecedorold;
     double codigo_fornecedor_pesquisa_lupa = 0;
     QVariant vIDEntidade;
-    QString v_codigo_modelo_documento_old;
-    double v_sequencial_categoria_entrada_old = 0;
-    double new_despesas_acessorias = 0, old_despesas_acessorias = 0;
-    double new_total_produtos = 0, old_total_produtos = 0;
-    double new_descontos = 0, old_descontos = 0;
-    int obriga_ordem_compra = 1;
-    int contrato_despesa = 0, solicita_boletim_ocorrencia = 0, exige_ordem_abastecimento = 0;
-    int utiliza_registroc100 = 0, vObrigatorioTituloPagar = 0, vRealizaApontamentoRetornoNotaRemessa = 0;
-    bool valida_comissao = false, valida_comissao_compra = false, valida_fechamento_frete_compra = false;
     int utiliza_workflow = 0;
     int plano_contas_unificado = 0;
-    int v_credito_icms_ativo_permanente = 0;
-    bool valida_ordem_compra_animais = false;
-    int quebraPeso = 0, utilizaQuantidadeCaixa = 0, vNFE_Produtor_Rural = 0, vNF_Frete = 0;
     bool nao_gravou_detalhe = false;
     int v_larguracoluna = 193;
     bool vSelecao = false;
-    QString ErroChaveAcessoSefaz = QStringLiteral("N");
-    QString v_ChaveAcessoNfe;
     int SincronizaTecnoSpeed = 0;
     bool V_Carrega_CPF_CNPJ = false;
     QString V_Ressarcimento_Automatico = QStringLiteral("N");
     // Category values the other windows read.
     bool v_atualiza_boletim = false;
-    int NFE_transferenciaICMS = 0, NFeEstorno = 0, solicitarBoletimOcorrencia = 0;
-    int vInformarQtdeAuxMovEstoque = 0, Estoque = 0;
     // The company numbers the document: species, series and number are not typed.
     bool numeracaoPelaEmpresa = false;
-    bool v_nf_importacao_cat108 = false;
-    // Save road: post the webhook at the next commit ('S'), and what the
-    // close road did ('I' closed, 'D' reopened, 'N' nothing).
-    QString EnviaWebHooks = QStringLiteral("N");
-    QString Tipo_Operacao = QStringLiteral("N");
     double valor_total_invoice = 0;
 };
 
@@ -123,8 +101,9 @@ public:
     ConferenciaNota* Conferencia = nullptr;
     // The divergences' write-off panels and the approval workflow's lock.
     WorkflowNota* Workflow = nullptr;
-    // The invoice an XML importer is closing through the form.
-    double SequenceNotaEntradaImportacao = 0;
+    // Whether an importer drives the form, and the invoice it closes; set by
+    // the importer after the form exists, cleared at every show.
+    ModoImportacao Importacao;
     // Commission closings and the expense contract's instalment.
     ComissaoNota* Comissao = nullptr;
     // The occurrence bulletins of a return.
@@ -336,6 +315,7 @@ public:
     bool ChaveAcessoHabilitada() const override { return DBEdit_ChaveAcessoNFe->Enabled(); }
     bool ChaveAcessoTravada() const override { return chaveDoDocumento_ && !ChaveAcessoHabilitada(); }
     bool FechamentoReabre() const override;
+    bool ImportacaoXML() const override { return Importacao.importacaoXML; }
     QString ErroChaveAcessoSefaz() const override { return Estado.ErroChaveAcessoSefaz; }
     int NfeProdutorRural() const override { return Estado.vNFE_Produtor_Rural; }
     int PlanoContasUnificado() const override { return Estado.plano_contas_unificado; }
@@ -371,7 +351,9 @@ public:
     QString DefineSituacaoPelaValidacao();
     // The open divergences' list after a validation that did not close the invoice.
     void MostraDivergencias(const QString& situacao);
-    void EnviaWebhookReclassificacao(short tipoCommit);
+    // The save, then the reclassification webhook still to be posted once
+    // the save committed.
+    void Grava() override;
     // The close and reopen road (fechamento.h).
     void b_conferir_notaClick();
 
@@ -469,6 +451,7 @@ private:
     // ---- items, close and divergences (itens_aba.h, fechamento.h, divergencias_nota.h)
     friend class AbaItensNota;
     friend class FechamentoNota;
+    friend ContextoFechamento ContextoDaTela(TF_Nota_Entrada_Detalhe_Novo& form);
     friend class DivergenciasNota;
     ItensNotaEntrada* itensNota_;
     std::unique_ptr<AbaItensNota> abaItens_;

@@ -141,11 +141,6 @@ VisaoCategoria DecideVisao(const CategoriaNota& c, bool novaDevolucaoFinanceira,
     return v;
 }
 
-bool SituacaoBloqueada(const QString& situacao)
-{
-    return situacao == u"F" || situacao == u"C" || situacao == u"R" || situacao == u"O";
-}
-
 BloqueioSituacao DecideBloqueio(const QString& situacao)
 {
     BloqueioSituacao b;
@@ -158,15 +153,6 @@ BloqueioSituacao DecideBloqueio(const QString& situacao)
     b.camposContrato = situacao == u"A" || situacao == u"D";
     b.habilitaOrdem = b.camposContrato;
     return b;
-}
-
-SituacaoNota SituacaoPorDivergencias(int obrigatoriasAbertas, bool advertencia)
-{
-    if (obrigatoriasAbertas > 0)
-        return {QStringLiteral("D"), QStringLiteral("DIVERGÊNCIAS")};
-    if (advertencia)
-        return {QStringLiteral("V"), QStringLiteral("ADVERTÊNCIAS")};
-    return {QStringLiteral("F"), QStringLiteral("FECHADA")};
 }
 
 } // namespace ne::entry_invoice

@@ -2,6 +2,8 @@
 // The rules of the detail form that depend only on data: what an invoice's
 // category switches on, what its state locks, and the state its open
 // divergences give. The form applies them to its controls.
+#include "entry_invoice/closing/situacao_nota.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -77,14 +79,5 @@ struct BloqueioSituacao {
 
 // `situacao`: SITUACAO of the row being edited.
 BloqueioSituacao DecideBloqueio(const QString& situacao);
-// The states in which the invoice cannot be edited.
-bool SituacaoBloqueada(const QString& situacao);
-
-// The state and its description by the invoice's open divergences.
-struct SituacaoNota {
-    QString situacao;
-    QString descricao;
-};
-SituacaoNota SituacaoPorDivergencias(int obrigatoriasAbertas, bool advertencia);
 
 } // namespace ne::entry_invoice

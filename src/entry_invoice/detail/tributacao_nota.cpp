@@ -346,7 +346,7 @@ void TributacaoNota::b_modifica_tributacaoClick()
 {
     if (!form_.b_modifica_tributacao->Enabled() || Q_Outra_Tributacao->IsEmpty())
         return;
-    vImportacaoXML = false;
+    form_.Importacao.importacaoXML = false;
     F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo->AlteraRegistro(*Q_Outra_Tributacao);
     Reabre();
 }

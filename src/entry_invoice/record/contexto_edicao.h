@@ -60,6 +60,8 @@ public:
     // Sends the focus to the field when it can take it.
     virtual void Foca(CampoNota campo) = 0;
     virtual void MostraAbaItens() = 0;
+    // An import drives the post: the checks ask the user nothing.
+    virtual bool ImportacaoXML() const { return false; }
 };
 
 // The detail form as the workbench and the record use it.
@@ -107,6 +109,9 @@ public:
     ContaContabilEmpenho VerificaContaContabil(const QVariant&) override { return {}; }
     void Foca(CampoNota) override {}
     void MostraAbaItens() override {}
+    bool ImportacaoXML() const override { return importacaoXML; }
+    // Set by the import that posts without a form.
+    bool importacaoXML = false;
 };
 
 } // namespace ne::entry_invoice

@@ -12,11 +12,12 @@
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
 
+#include <QDateTime>
 #include <QSet>
 
-namespace ne::entry_invoice {
+#include <cmath>
 
-bool vImportacaoXML = false;
+namespace ne::entry_invoice {
 
 namespace {
 
@@ -52,9 +53,91 @@ NotaEntrada::NotaEntrada(QObject* owner) : QObject(owner)
 
 IContextoEdicaoNota& NotaEntrada::Contexto()
 {
+    if (contexto_)
+        return *contexto_;
     if (detalhe_)
         return *detalhe_;
     return semFormulario_;
+}
+
+void NotaEntrada::AbrePorChave(double sequencialNotaEntrada)
+{
+    data::Query& q = *Q_Nota_Entrada;
+    q.Close();
+    q.ParamByName(u"CODIGO_EMPRESA").SetAsFloat(0);
+    for (const char16_t* estado :
+         {u"ABERTA", u"DIVERGENTE", u"ADVERTENCIA", u"CANCELADA", u"DENEGADA", u"FECHADA", u"AG_ANALISE", u"ANALISADO"})
+        q.ParamByName(estado).SetAsString(QStringLiteral("S"));
+    q.ParamByName(u"CHAVE").SetAsFloat(sequencialNotaEntrada);
+    q.ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(sequencialNotaEntrada);
+    q.ParamByName(u"ELIMINAR_FILTRO_DATA").SetAsInteger(1);
+    const QDateTime qualquer(QDate(2000, 1, 1), QTime(0, 0));
+    q.ParamByName(u"DATA_INICIAL").SetAsDateTime(qualquer);
+    q.ParamByName(u"DATA_FINAL").SetAsDateTime(qualquer);
+    q.Open();
+}
+
+double ValorTotalPelasParcelas(const data::Query& nota)
+{
+    const auto v = [&nota](const char16_t* coluna) { return nota.FieldByName(coluna).AsFloat(); };
+    const double total = v(u"TOTAL_PRODUTOS") - v(u"DESCONTOS") + v(u"DESPESAS_ACESSORIAS") + v(u"FRETE") +
+                         v(u"SUBSTITUICAO_ICMS") + v(u"VALOR_IPI") + v(u"VALOR_SERVICO") + v(u"VALOR_FCP_ST");
+    return std::round(total * 100) / 100;
+}
+
+void RecalculaValorTotal(data::Query& nota)
+{
+    if (nota.State() != data::dsEdit && nota.State() != data::dsInsert)
+        return;
+    static const char16_t* const kParcelas[] = {u"TOTAL_PRODUTOS", u"DESCONTOS", u"DESPESAS_ACESSORIAS",
+                                                u"FRETE", u"SUBSTITUICAO_ICMS", u"VALOR_IPI",
+                                                u"VALOR_SERVICO", u"VALOR_FCP_ST"};
+    bool algumaInformada = false;
+    for (const char16_t* coluna : kParcelas)
+        algumaInformada = algumaInformada || !nota.FieldByName(coluna).IsNull();
+    if (!algumaInformada)
+        return;
+    const double arredondado = ValorTotalPelasParcelas(nota);
+    // Untouched when it already holds the sum: the row keeps no change of its own.
+    if (nota.FieldByName(u"VALOR_TOTAL").IsNull() || nota.FieldByName(u"VALOR_TOTAL").AsFloat() != arredondado)
+        nota.FieldByName(u"VALOR_TOTAL").SetValue(arredondado);
+}
+
+void CopiaValoresDaNota(const data::DataSet& origem, data::DataSet& destino)
+{
+    for (int i = 0; i < destino.FieldCount(); ++i) {
+        data::Field& campo = destino.Fields(i);
+        if (campo.Kind() != data::FieldKind::Data)
+            continue;
+        const data::Field* fonte = origem.FindField(campo.FieldName());
+        if (fonte && fonte->Value() != campo.Value())
+            campo.SetValue(fonte->Value());
+    }
+}
+
+void AssumeLinhaGravada(data::Query& destino, const data::DataSet& gravada)
+{
+    // The other copy ran the checks and the work after the post already.
+    struct SemEventos {
+        data::Query& q;
+        data::DataSet::Event antes = q.BeforePost, depois = q.AfterPost;
+        explicit SemEventos(data::Query& query) : q(query)
+        {
+            q.BeforePost = nullptr;
+            q.AfterPost = nullptr;
+        }
+        ~SemEventos()
+        {
+            q.BeforePost = antes;
+            q.AfterPost = depois;
+        }
+    } semEventos{destino};
+    if (destino.State() != data::dsEdit && destino.State() != data::dsInsert)
+        destino.Edit();
+    CopiaValoresDaNota(gravada, destino);
+    destino.Post();
+    if (destino.CachedUpdates())
+        destino.CommitUpdates();
 }
 
 // ------------------------------------------------------------ New, Alter, Delete
@@ -81,7 +164,6 @@ void NotaEntrada::Altera()
 {
     IDetalheNotaEntrada& detalhe = DetalheObrigatorio(detalhe_);
     detalhe.PreparaAlteracao(Q_Nota_Entrada->FieldByName(u"ID_ENTIDADE").Value());
-    vImportacaoXML = false;
     detalhe.HabilitaFornecedorOuCliente(int(Q_Nota_Entrada->FieldByName(u"DEVOLUCAO").AsInteger()));
     detalhe.AlteraRegistro(*Q_Nota_Entrada);
 }

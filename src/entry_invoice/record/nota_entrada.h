@@ -11,16 +11,13 @@
 #include <QVariant>
 
 namespace ne::data {
+class DataSet;
 class DataSource;
 class Query;
 class UpdateSql;
 }
 
 namespace ne::entry_invoice {
-
-// Set while an import form drives the workbench and the detail form: the
-// checks ask no question of the user.
-extern bool vImportacaoXML;
 
 // One invoice of a chain of complement invoices.
 struct TRetornoNFOrigem {
@@ -60,6 +57,15 @@ public:
     // The context the checks read: the detail form's, or that of a post
     // without a form.
     IContextoEdicaoNota& Contexto();
+    // A road on its own copy of the invoice gives the context its checks read
+    // (null: the detail form's, or none).
+    void SetContexto(IContextoEdicaoNota* contexto) { contexto_ = contexto; }
+    // The context of a post without a form (an import sets its mode here).
+    ContextoSemFormulario& SemFormulario() { return semFormulario_; }
+
+    // Opens the record on the one stored invoice of that key, whatever its
+    // state, date or company (empty when there is none).
+    void AbrePorChave(double sequencialNotaEntrada);
 
     // New (after the workbench made sure a company is chosen), Alter and
     // Delete of the current invoice.
@@ -81,8 +87,23 @@ private:
     void AfterScroll();
 
     IDetalheNotaEntrada* detalhe_ = nullptr;
+    IContextoEdicaoNota* contexto_ = nullptr;
     ContextoSemFormulario semFormulario_;
 };
+
+// The invoice's total from its header values (products less discounts plus
+// expenses, freight, ST, IPI, services and FCP-ST), rounded to cents.
+double ValorTotalPelasParcelas(const data::Query& nota);
+// Stores that total in a row being edited; kept as it is when none of the
+// values is given.
+void RecalculaValorTotal(data::Query& nota);
+
+// The fields of `destino` take the values of the same fields of `origem`
+// where they differ (two copies of the same invoice).
+void CopiaValoresDaNota(const data::DataSet& origem, data::DataSet& destino);
+// The row on screen takes the values another copy of the invoice saved, as
+// stored: no check runs again and no change is left pending.
+void AssumeLinhaGravada(data::Query& destino, const data::DataSet& gravada);
 
 // The checks before a post, in their order; a refusal shows its message and
 // raises the silent abort. Values some checks set go into the row.

@@ -147,7 +147,7 @@ void Verificacao::SerieProdutorRural()
 
 void Verificacao::ParceiroInformado()
 {
-    if (vImportacaoXML)
+    if (contexto_.ImportacaoXML())
         return;
     // The partner of a return is its client; the category says which.
     const bool devolucao = DaCategoria(QStringLiteral("DEVOLUCAO")).toInt() == 1;

@@ -52,6 +52,8 @@ public:
                                  std::chrono::milliseconds tempoLimite) override
     {
         tempoRecebido = tempoLimite;
+        if (duranteAEspera)
+            duranteAEspera();
         QNetworkAccessManager rede;
         QNetworkRequest pedido(url_.resolved(QUrl(QStringLiteral("/reclassificacao"))));
         pedido.setTransferTimeout(int(tempoLimite.count()));
@@ -68,6 +70,7 @@ public:
         return QString::fromUtf8(resposta->readAll());
     }
     std::chrono::milliseconds tempoRecebido{0};
+    std::function<void()> duranteAEspera;
 
 private:
     QUrl url_;
@@ -1022,16 +1025,22 @@ protected:
     }
 };
 
-TEST_F(WebhookTest, WithoutAClientTheSaveIsRolledBackAndSaysWhy)
+// The webhook waits for the commit: its failure holds no lock, is told as
+// such, and the closed invoice stays saved.
+TEST_F(WebhookTest, WithoutAClientTheInvoiceStaysClosedAndTheClerkIsTold)
 {
+    dialogs.Expect(QStringLiteral("Erro ao comunicar com o WebHooks Função não disponível:"));
     SalvaComObservacao(QStringLiteral("sem cliente"));
-    ASSERT_EQ(erros.size(), 1);
-    EXPECT_TRUE(erros[0].startsWith(QStringLiteral("Erro ao comunicar com o WebHooks Função não disponível:")))
-        << erros[0].toStdString();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    ASSERT_FALSE(dialogs.Seen().empty());
+    EXPECT_TRUE(dialogs.Seen().back().text.contains(QStringLiteral("A nota foi gravada")))
+        << dialogs.Seen().back().text.toStdString();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 8830"))
                   .toString(),
-              QStringLiteral("A"))
-        << "the close and its save were rolled back";
+              QStringLiteral("F"))
+        << "the close is committed before the webhook is called";
+    EXPECT_EQ(ObservacaoGravada(), QStringLiteral("sem cliente"));
 }
 
 TEST_F(WebhookTest, AServiceThatNeverAnswersIsGivenUpAfterTenSeconds)
@@ -1042,14 +1051,21 @@ TEST_F(WebhookTest, AServiceThatNeverAnswersIsGivenUpAfterTenSeconds)
     servico.On("POST", QStringLiteral("/reclassificacao"), silencio);
     auto cliente = std::make_shared<WebhookDeTeste>(servico.BaseUrl());
     core::Road<IReclassificacaoWebhook>::Register(cliente);
+    // The wait happens with the transaction over: another connection may
+    // change the invoice meanwhile.
+    cliente->duranteAEspera = [this] {
+        EXPECT_FALSE(standIn.Db().InTransaction()) << "the webhook is called inside the save's transaction";
+    };
+    dialogs.Expect(QStringLiteral("Erro ao comunicar com o WebHooks o serviço não respondeu em 10 s."));
     QElapsedTimer relogio;
     relogio.start();
     SalvaComObservacao(QStringLiteral("serviço mudo"));
     EXPECT_EQ(cliente->tempoRecebido, std::chrono::milliseconds(10000));
     EXPECT_LT(relogio.elapsed(), 20000) << "the form does not hang";
-    ASSERT_EQ(erros.size(), 1);
-    EXPECT_EQ(erros[0], QStringLiteral("Erro ao comunicar com o WebHooks o serviço não respondeu em 10 s."));
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     EXPECT_EQ(servico.Requests().size(), 1);
+    EXPECT_EQ(ObservacaoGravada(), QStringLiteral("serviço mudo"));
 }
 
 TEST_F(WebhookTest, AnAnswerOkLetsTheClosingSaveThrough)

@@ -1439,13 +1439,12 @@ TEST_F(FechamentoTest, AnImportClosesTheInvoiceItNames)
             TF_Nota_Entrada_Detalhe_Novo& f;
             Importando(TF_Nota_Entrada_Detalhe_Novo& form) : f(form)
             {
-                vImportacaoXML = true;
-                f.SequenceNotaEntradaImportacao = 9301;
+                f.Importacao.importacaoXML = true;
+                f.Importacao.sequenceNotaEntradaImportacao = 9301;
             }
             ~Importando()
             {
-                vImportacaoXML = false;
-                f.SequenceNotaEntradaImportacao = 0;
+                f.Importacao = ModoImportacao{};
             }
         } importando{f};
         ClickButton(&f, QStringLiteral("b_conferir_nota"));

@@ -97,7 +97,6 @@ protected:
     ~NotaTest() override
     {
         ui::App().OnException = nullptr;
-        vImportacaoXML = false;
     }
 
     data::Query& Q() { return *nota.Q_Nota_Entrada; }
