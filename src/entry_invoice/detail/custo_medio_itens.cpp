@@ -30,7 +30,14 @@ void AbaItensNota::AtualizaCustoMedioUnitario()
     // A check that refuses an item shows its message over the list standing
     // on that item, and the list stays there afterwards.
     QVariant emVerificacao;
-    entrada.aoVerificar = [&emVerificacao](double item) { emVerificacao = item; };
+    data::Query& lista = *itens_.Q_Item_Entrada;
+    const bool listaDaNota =
+        lista.Active() && lista.ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat() == form_.Chave();
+    entrada.aoVerificar = [&emVerificacao, &lista, listaDaNota](double item) {
+        emVerificacao = item;
+        if (listaDaNota)
+            lista.Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), item);
+    };
     try {
         ne::entry_invoice::AtualizaCustoMedioUnitario(form_.Chave(), ui::InteractivePrompts(), entrada);
     } catch (...) {
