@@ -5,8 +5,9 @@
 #include "entry_invoice/detail/grade_itens.h"
 #include "entry_invoice/detail/guia_transito_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
-#include "entry_invoice/detail/verificacoes_item.h"
+#include "entry_invoice/closing/itens_fechamento.h"
 #include "entry_invoice/item/desconto_nota_itens.h"
+#include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/record/nota_entrada.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/prompts.h"
 #include "platform/util/abort.h"
 #include "platform/util/decimal.h"
 #include "platform/util/format.h"
@@ -62,10 +64,10 @@ void AbaItensNota::LigaGrade(ui::DBGrid& grade)
     };
 }
 
-IEditorItemNota& AbaItensNota::Editor()
+TF_Nota_Entrada_Detalhe_Item_Novo& AbaItensNota::Editor()
 {
     if (!editor_)
-        editor_ = core::Road<IFabricaEditorItem>::Get().Cria(&form_, form_.Nota, *this);
+        editor_ = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Novo>(&form_, form_.Nota, *this);
     return *editor_;
 }
 
@@ -84,7 +86,7 @@ void AbaItensNota::Adiciona()
     if (!form_.b_add_item->Enabled())
         return;
     PreparaItens();
-    NoEditor([this](IEditorItemNota& editor) { editor.NovoItem(*itens_.Q_Item_Entrada); });
+    NoEditor([this](TF_Nota_Entrada_Detalhe_Item_Novo& editor) { editor.NovoItem(*itens_.Q_Item_Entrada); });
     form_.HabilitaDesabilitaCampos();
     form_.Detalhes->Gta->AtualizaAba();
 }
@@ -97,13 +99,13 @@ void AbaItensNota::Altera()
     if (itens_.Q_Item_Entrada->IsEmpty())
         return;
     form_.Importacao.importacaoXML = false;
-    NoEditor([this](IEditorItemNota& editor) { editor.AlteraItem(*itens_.Q_Item_Entrada); });
+    NoEditor([this](TF_Nota_Entrada_Detalhe_Item_Novo& editor) { editor.AlteraItem(*itens_.Q_Item_Entrada); });
     form_.Detalhes->Gta->AtualizaAba();
 }
 
-void AbaItensNota::NoEditor(const std::function<void(IEditorItemNota&)>& edicao)
+void AbaItensNota::NoEditor(const std::function<void(TF_Nota_Entrada_Detalhe_Item_Novo&)>& edicao)
 {
-    IEditorItemNota& editor = Editor();
+    TF_Nota_Entrada_Detalhe_Item_Novo& editor = Editor();
     // Whatever the item form saved (or nothing, or an error) is what the list and totals show.
     struct Atualiza {
         AbaItensNota& aba;
@@ -387,55 +389,8 @@ QString AbaItensNota::ValidaAlmoxarifado(double almoxarifado, double empresa, do
 
 bool AbaItensNota::VerificaRateioItem()
 {
-    data::Query& item = *itens_.Q_Item_Entrada;
-    data::Query& nota = *form_.MainTable;
-    const auto valor = [](data::Query& q, const char16_t* coluna) {
-        return Decimal::FromDouble(q.FieldByName(coluna).AsFloat());
-    };
-    const bool temMercadoria = !valor(item, u"VALOR_MERCADORIA").IsZero();
-    Decimal montante;
-    if (temMercadoria) {
-        montante = valor(item, u"VALOR_TOTAL") + valor(item, u"VALOR_FRETE") + valor(item, u"DESPESAS_ACESSORIAS");
-        if (valor(nota, u"DESCONTOS").Sign() > 0 &&
-            (valor(nota, u"TOTAL_PRODUTOS") + valor(nota, u"VALOR_SERVICO")).Sign() > 0)
-            montante -= valor(item, u"DESCONTO_NOTA");
-        if (valor(item, u"VALOR_ICMS_ST").Sign() <= 0)
-            montante += valor(item, u"VALOR_ICMS_ST_RETIDO");
-    }
-    const std::vector<QVariant> rateio =
-        PrimeiraLinha(QStringLiteral("SELECT NVL(SUM(VALOR), 0), COUNT(*), NVL(SUM(NVL(QUANTIDADE_OS_MANUTENCAO, 0)), 0) "
-                                     "FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
-                      {{"ITEM", item.FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").Value()}});
-    const Decimal distribuido = Decimal::FromDouble(rateio[0].toDouble()).Round(2);
-    // Amounts are compared as numbers to the cent; an item without goods
-    // value disagrees only with a split that distributes something.
-    const bool confere = temMercadoria ? distribuido == montante.Round(2)
-                                       : rateio[1].toInt() == 0 || distribuido.IsZero();
-    if (!confere) {
-        const auto texto = [](const Decimal& d) {
-            return FormatFloat(u"##,###,###,##0.00", d, TFormatSettings::Brazilian());
-        };
-        ui::MessageDlg(QStringLiteral("O total do rateio custo ( ") + texto(distribuido) +
-                           QStringLiteral(" ) não confere com o \r\nvalor da nota ( ") + texto(montante.Round(2)) +
-                           QStringLiteral(" ) !"),
-                       ui::mtWarning, ui::mbOK);
-        return true;
-    }
-    // Direct application on maintenance orders: the orders take the whole quantity.
-    const Decimal quantidadeOs = Decimal::FromDouble(rateio[2].toDouble());
-    if (temMercadoria && valor(item, u"QUANTIDADE_CONVERSAO") != quantidadeOs &&
-        nota.FieldByName(u"EXIGE_OS_MNT_APLICACAO_DIRETA").AsInteger() == 1 &&
-        nota.FieldByName(u"SITUACAO").AsString() != u"F") {
-        const auto quantidade = [](const Decimal& d) { return FormatFloat(u"0.####", d, TFormatSettings::Brazilian()); };
-        ui::MessageDlg(QStringLiteral("A quantidade ( ") + quantidade(quantidadeOs) +
-                           QStringLiteral(" ) da ordem de serviço na distribuição não confere com a \r\nquantidade do "
-                                          "item ( ") +
-                           quantidade(valor(item, u"QUANTIDADE_CONVERSAO")) +
-                           QStringLiteral(" ) ! Por Favor verifique!"),
-                       ui::mtError, ui::mbOK);
-        return false;
-    }
-    return true;
+    return entry_invoice::VerificaRateioItem(*itens_.Q_Item_Entrada, DadosItensFechamento::DaNota(*form_.MainTable),
+                                             ui::InteractivePrompts());
 }
 
 void AbaItensNota::VerificaDivergenciaRateioItens()
@@ -479,17 +434,17 @@ void AbaItensNota::VerificaDivergenciaRateioItens()
 
 void AbaItensNota::VerificaItem(data::DataSet& item)
 {
-    ContextoVerificacaoItem contexto{*this, [this](const QString& coluna) { FocaNoEditor(coluna); }};
-    contexto.informarQtdeAuxMovEstoque = form_.Estado.vInformarQtdeAuxMovEstoque == 1;
-    VerificaItemAntesDeGravar(item, *form_.MainTable, contexto);
+    DadosItensFechamento dados = DadosItensFechamento::DaNota(*form_.MainTable);
+    dados.foca = [this](const QString& coluna) { FocaNoEditor(coluna); };
+    dados.informarQtdeAuxMovEstoque = form_.Estado.vInformarQtdeAuxMovEstoque == 1;
+    VerificaItemAntesDeGravar(item, dados, ui::InteractivePrompts());
 }
 
 void AbaItensNota::FocaNoEditor(const QString& coluna)
 {
-    auto* tela = dynamic_cast<QWidget*>(editor_);
-    if (!tela)
+    if (!editor_)
         return;
-    for (QWidget* filho : tela->findChildren<QWidget*>()) {
+    for (QWidget* filho : editor_->findChildren<QWidget*>()) {
         auto* edit = dynamic_cast<ui::DBEdit*>(filho);
         if (edit && edit->DataField().compare(coluna, Qt::CaseInsensitive) == 0 && edit->isEnabled()) {
             core::FocaControle(edit);

@@ -6,7 +6,9 @@
 // items' dataset does that, see ItensNotaEntrada), and the invoice record on
 // screen then shows the totals the items gave it. It is also what the item
 // form asks of the detail form while it edits an item.
-#include "entry_invoice/record/editor_item_nota.h"
+#include "entry_invoice/item/detalhe_do_item.h"
+
+#include <QVariant>
 
 #include <functional>
 #include <vector>
@@ -21,6 +23,7 @@ class DBGrid;
 namespace ne::entry_invoice {
 
 class ItensNotaEntrada;
+class TF_Nota_Entrada_Detalhe_Item_Novo;
 class TF_Nota_Entrada_Detalhe_Novo;
 
 class AbaItensNota : public IDetalheDoItem {
@@ -45,7 +48,8 @@ public:
     void TrazTotaisDaNota();
     // After the server validation of an invoice imported from XML: every
     // item's unit cost again, when the first item's tax codes say its cost
-    // carries taxes (custo_medio_itens.cpp). One unit of work.
+    // carries taxes; the stored invoice's pass by its key, then the list and
+    // totals read again. One unit of work.
     void AtualizaCustoMedioUnitario();
     // Payables wait until every item the category (or its direct
     // application) distributes over cost objects is split to the cent:
@@ -74,12 +78,12 @@ public:
     void VerificaItem(data::DataSet& item) override;
 
 private:
-    IEditorItemNota& Editor();
+    TF_Nota_Entrada_Detalhe_Item_Novo& Editor();
     // Saves the header being edited (items hang on a stored invoice) and
     // opens the invoice's items.
     void PreparaItens();
     // Opens the item form through `edicao`, then refreshes the list and totals.
-    void NoEditor(const std::function<void(IEditorItemNota&)>& edicao);
+    void NoEditor(const std::function<void(TF_Nota_Entrada_Detalhe_Item_Novo&)>& edicao);
     struct ItemMarcado {
         double item, material;
     };
@@ -90,11 +94,16 @@ private:
     // rounding left of the discount and expenses.
     void CorrigeMaiorItem(double descontoNota, double despesasNota, double totalNota);
     void CorrigeCustoUnitario();
-    bool CustoMedioPrecisaAtualizar() const;
+    // The items as stored, the list standing on `item` when given; read
+    // again once the caller's transaction is over.
+    void ReleItensGravados(const QVariant& item);
+    void AguardaFimDaTransacao();
+    static constexpr int kEsperaTransacaoMs = 20;
+    bool releituraPendente_ = false;
 
     TF_Nota_Entrada_Detalhe_Novo& form_;
     ItensNotaEntrada& itens_;
-    IEditorItemNota* editor_ = nullptr;
+    TF_Nota_Entrada_Detalhe_Item_Novo* editor_ = nullptr;
     DetalheDoItemSemFormulario semFormulario_;
 };
 

@@ -1,7 +1,7 @@
 #include "entry_invoice/item/desconto_nota_itens.h"
 
 #include "entry_invoice/record/consulta.h"
-#include "entry_invoice/record/editor_item_nota.h"
+#include "entry_invoice/item/detalhe_do_item.h"
 
 namespace ne::entry_invoice {
 

@@ -10,7 +10,7 @@
 #include "entry_invoice/item/objeto_custo_detalhe.h"
 #include "entry_invoice/item/objeto_custo_viagem.h"
 #include "entry_invoice/record/consulta.h"
-#include "entry_invoice/record/editor_item_nota.h"
+#include "entry_invoice/item/detalhe_do_item.h"
 #include "forms/detail_grid.h"
 #include "forms/pesquisa_global.h"
 #include "platform/data/database.h"

@@ -4,7 +4,7 @@
 #include "core/u_vorna_db.h"
 #include "entry_invoice/item/controles_item.h"
 #include "entry_invoice/item/impostos_do_item.h"
-#include "entry_invoice/record/editor_item_nota.h"
+#include "entry_invoice/item/detalhe_do_item.h"
 #include "entry_invoice/tax_rules/calculo_item.h"
 #include "entry_invoice/tax_rules/desoneracao_icms.h"
 #include "forms/pesquisa_global.h"

@@ -5,7 +5,7 @@
 #include "entry_invoice/item/controles_item.h"
 #include "entry_invoice/item/grupo_pis_cofins_ipi.h"
 #include "entry_invoice/item/impostos_do_item.h"
-#include "entry_invoice/record/editor_item_nota.h"
+#include "entry_invoice/item/detalhe_do_item.h"
 #include "entry_invoice/tax_rules/calculo_item.h"
 #include "entry_invoice/tax_rules/codigos_imposto.h"
 #include "entry_invoice/tax_rules/difal_partilha.h"

@@ -1,13 +1,13 @@
 #include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
 
 #include "core/global_forms.h"
-#include "core/road_registry.h"
 #include "core/routine_query.h"
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_fiscal.h"
 #include "core/u_vorna_screen.h"
 #include "entry_invoice/item/cfop_cst_item.h"
 #include "entry_invoice/item/controles_item.h"
+#include "entry_invoice/item/custo_unitario_item.h"
 #include "entry_invoice/item/desconto_nota_itens.h"
 #include "entry_invoice/item/distribuicao_financeira.h"
 #include "entry_invoice/item/exibicao_item.h"
@@ -64,87 +64,6 @@ QString SoNumeros(const QString& texto)
         if (c.isDigit())
             digitos += c;
     return digitos;
-}
-
-// The columns of an item row that its cost reads, from any dataset on it.
-LinhaCusto LinhaDe(const data::DataSet& linha)
-{
-    auto d = [&](const char* nome) { return DecimalDe(linha.FieldByName(QString::fromLatin1(nome))); };
-    auto b = [&](const char* nome) { return linha.FieldByName(QString::fromLatin1(nome)).AsInteger() == 1; };
-    LinhaCusto l;
-    l.quantidadeUnd = d("QUANTIDADE_UND");
-    l.valorMercadoria = d("VALOR_MERCADORIA");
-    l.valorDesconto = d("VALOR_DESCONTO_ITEM");
-    l.totalProdutosNota = d("TOTAL_PRODUTOS_NOTA");
-    l.descontosNota = d("DESCONTOS_NOTA");
-    l.despesasNota = d("DESPESAS_ACESSORIAS_NOTA");
-    l.frete = d("VALOR_FRETE");
-    l.valorIpi = d("VALOR_IPI");
-    l.aliquotaIpi = d("IPI");
-    l.aliquotaIcms = d("ICMS");
-    l.reducaoIcms = d("REDUCAO_ICMS");
-    l.valorPis = d("VALOR_PIS_NFE");
-    l.valorCofins = d("VALOR_COFINS_NFE");
-    l.valorIcmsSt = d("VALOR_ICMS_ST");
-    l.valorIcmsStRetido = d("VALOR_ICMS_ST_RETIDO");
-    l.valorDifal = d("VALOR_DIFERENCIAL_ALIQUOTA");
-    l.creditaIpi = b("CREDITA_IPI");
-    l.creditaIcms = b("CREDITA_ICMS");
-    l.creditaPis = b("CREDITA_PIS");
-    l.creditaCofins = b("CREDITA_COFINS");
-    l.creditaIcmsSt = b("CREDITA_ICMS_ST");
-    l.creditaDifal = b("CREDITA_DIFERENCIAL_ALIQUOTA");
-    return l;
-}
-
-// The invoices of a complement chain: the one that complements the given
-// invoice, or the one it complements, of the same partner.
-std::optional<NotaCadeia> NotaDaCadeia(const NotaCadeia& nota, bool complemento)
-{
-    const QString sql = complemento ? QStringLiteral(R"(SELECT /*PRG #1757*/ NE2.SEQUENCIAL_NOTA_ENTRADA, NE2.CODIGO_EMPRESA,
-  CASE WHEN NVL(C.DEVOLUCAO, 0) = 0 THEN NE2.CODIGO_FORNECEDOR ELSE NE2.CODIGO_CLIENTE END COD_CLI_FOR,
-  NVL(C.DEVOLUCAO, 0) DEVOLUCAO
-  FROM VORNA_MAT.NOTA_ENTRADA NE
-  JOIN VORNA_MAT.NOTA_ENTRADA NE2 ON NE2.NOTA_COMPLEMENTO = NE.NOTA_ENTRADA AND NE2.SERIE_COMPLEMENTO = NE.SERIE
-  LEFT JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = NE2.SEQUENCIAL_CATEGORIA_ENTRADA
- WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada AND NE.CODIGO_EMPRESA = :empresa
-   AND CASE WHEN :devolucao = 0 THEN NE2.CODIGO_FORNECEDOR ELSE NE2.CODIGO_CLIENTE END = :cli_for
- ORDER BY NE2.SEQUENCIAL_NOTA_ENTRADA)")
-                                    : QStringLiteral(R"(SELECT /*PRG #1757*/ NE.SEQUENCIAL_NOTA_ENTRADA, NE.CODIGO_EMPRESA,
-  CASE WHEN NVL(C.DEVOLUCAO, 0) = 0 THEN NE.CODIGO_FORNECEDOR ELSE NE.CODIGO_CLIENTE END COD_CLI_FOR,
-  NVL(C.DEVOLUCAO, 0) DEVOLUCAO
-  FROM VORNA_MAT.NOTA_ENTRADA NE2
-  JOIN VORNA_MAT.NOTA_ENTRADA NE ON NE.NOTA_ENTRADA = NE2.NOTA_COMPLEMENTO AND NE.SERIE = NE2.SERIE_COMPLEMENTO
-  LEFT JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = NE.SEQUENCIAL_CATEGORIA_ENTRADA
- WHERE NE2.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada AND NE2.CODIGO_EMPRESA = :empresa
-   AND CASE WHEN :devolucao = 0 THEN NE.CODIGO_FORNECEDOR ELSE NE.CODIGO_CLIENTE END = :cli_for
- ORDER BY NE.SEQUENCIAL_NOTA_ENTRADA)");
-    auto query = core::ConsultaDataBase(sql);
-    query->ParamByName(u"sequencial_nota_entrada").SetAsFloat(nota.sequencial);
-    query->ParamByName(u"empresa").SetAsFloat(nota.empresa);
-    query->ParamByName(u"devolucao").SetAsInteger(nota.devolucao);
-    query->ParamByName(u"cli_for").SetAsFloat(nota.parceiro);
-    query->Open();
-    if (query->IsEmpty())
-        return std::nullopt;
-    return NotaCadeia{query->Fields(0).AsFloat(), query->Fields(1).AsFloat(), query->Fields(2).AsFloat(),
-                      int(query->Fields(3).AsInteger())};
-}
-
-std::optional<LinhaCusto> LinhaDaNota(double sequencialNota, double material)
-{
-    auto query = core::ConsultaDataBase(QStringLiteral(R"(SELECT /*PRG #1757*/ I.*,
-  N.CODIGO_INDICE, N.DATA_EMISSAO, N.TOTAL_PRODUTOS TOTAL_PRODUTOS_NOTA, N.DESCONTOS DESCONTOS_NOTA,
-  N.DESPESAS_ACESSORIAS DESPESAS_ACESSORIAS_NOTA, N.FRETE FRETE_NOTA
-  FROM VORNA_MAT.ITEM_ENTRADA I JOIN VORNA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA
- WHERE I.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada AND I.CODIGO_MATERIAL = :codigo_material
- ORDER BY I.SEQUENCIAL_ITEM_ENTRADA)"));
-    query->ParamByName(u"sequencial_nota_entrada").SetAsFloat(sequencialNota);
-    query->ParamByName(u"codigo_material").SetAsFloat(material);
-    query->Open();
-    if (query->IsEmpty())
-        return std::nullopt;
-    return LinhaDe(*query);
 }
 
 } // namespace
@@ -564,15 +483,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_STributariaClick()
     DBEdit20Exit();
 }
 
-IEditorItemNota* FabricaEditorItem::Cria(QWidget* owner, NotaEntrada& nota, IDetalheDoItem& detalhe)
-{
-    return ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Novo>(owner, nota, detalhe);
-}
-
-namespace {
-const core::RoadRegistration<IFabricaEditorItem> kFabricaEditorItem(std::make_shared<FabricaEditorItem>());
-}
-
 void TF_Nota_Entrada_Detalhe_Item_Novo::NovoItem(data::Query& itens)
 {
     DS_Item->SetDataSet(&itens);
@@ -589,15 +499,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::NovoItemPreenchido(bool cfopCopiado)
         DBEdit18Exit();
     } catch (const EAbort&) {
     }
-}
-
-void TF_Nota_Entrada_Detalhe_Item_Novo::CalculaCustoUnitario(data::Query& itens)
-{
-    // The form is not on screen: it works on the detail form's current item.
-    MainTable = &itens;
-    DS_Item->SetDataSet(&itens);
-    ReabreCategoria();
-    Valor_Unitario();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::AlteraItem(data::Query& itens)
@@ -1855,38 +1756,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario(RegraCusto regra)
 {
     if (!Editando())
         return;
-    // The item's copies of the header values its cost shares.
-    Grava(u"CODIGO_EMPRESA", CampoNota(u"CODIGO_EMPRESA").Value());
-    Grava(u"TOTAL_PRODUTOS_NOTA", CampoNota(u"TOTAL_PRODUTOS").Value());
-    Grava(u"DESCONTOS_NOTA", CampoNota(u"DESCONTOS").Value());
-    Grava(u"DESPESAS_ACESSORIAS_NOTA", CampoNota(u"DESPESAS_ACESSORIAS").Value());
-    Grava(u"FRETE_NOTA", CampoNota(u"FRETE").Value());
-
-    const double sequencial = CampoNota(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat();
-    const int devolucao =
-        sequencial == 0 ? 0
-                        : core::BuscaCampo(QStringLiteral("VORNA_MAT.CATEGORIA_NOTA_ENTRADA"),
-                                           QStringLiteral("NVL(DEVOLUCAO, 0)"),
-                                           QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), {}, Categoria())
-                              .toInt();
-    const NotaCadeia nota{sequencial, CampoNota(u"CODIGO_EMPRESA").AsFloat(),
-                          CampoNota(devolucao != 0 ? u"CODIGO_CLIENTE" : u"CODIGO_FORNECEDOR").AsFloat(), devolucao};
-    const double material = Valor(u"CODIGO_MATERIAL");
-    FontesCusto fontes{
-        [](const NotaCadeia& n) { return NotaDaCadeia(n, true); },
-        [](const NotaCadeia& n) { return NotaDaCadeia(n, false); },
-        [this, sequencial, material](const NotaCadeia& n) -> std::optional<LinhaCusto> {
-            // The invoice being edited counts with the row on screen.
-            if (n.sequencial == sequencial)
-                return LinhaDe(*MainTable);
-            return LinhaDaNota(n.sequencial, material);
-        },
-    };
-    Custo_medio_unit_old = Valor(u"VALOR_UNITARIO");
-    GravaNumero(u"VALOR_UNITARIO", CustoUnitarioCadeia(nota, fontes, regra));
-    Custo_medio_unit_new = Valor(u"VALOR_UNITARIO");
-    // An asset depreciates from its cost: a base given by hand stays while
-    // the price, the quantity and the cost it came from are as stored.
+    const CustoUnitarioCalculado custo = CalculaCustoUnitarioItem(*MainTable, *nota_.Q_Nota_Entrada, regra);
+    Custo_medio_unit_old = custo.anterior;
+    Custo_medio_unit_new = custo.novo;
+    // A base given by hand stays while the price, the quantity and the cost
+    // it came from are as stored.
     if (Custo_medio_unit_new > 0) {
         const auto comoGravado = [this](const char16_t* coluna) {
             const data::Field& campo = Campo(coluna);

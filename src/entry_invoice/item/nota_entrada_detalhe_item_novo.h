@@ -9,7 +9,7 @@
 // The tabs of the other behaviours (monophasic fuel, ST, DIFAL, social
 // security, FCP, IBS/CBS, value-added tax, financial distribution, batches,
 // assets, import) plug into this frame through their own files.
-#include "entry_invoice/record/editor_item_nota.h"
+#include "entry_invoice/item/detalhe_do_item.h"
 #include "entry_invoice/tax_rules/calculo_item.h"
 #include "entry_invoice/tax_rules/regras_imposto_entrada.h"
 #include "forms/detail_grid.h"
@@ -30,6 +30,9 @@ class Decimal;
 }
 
 namespace ne::entry_invoice {
+
+class NotaEntrada;
+
 
 class CfopCstItem;
 enum class VarreduraLiberacoes;
@@ -53,15 +56,21 @@ struct AtualizaItem {
     bool valorDesoneracao = false;  // the special regime's exemption split
 };
 
-class TF_Nota_Entrada_Detalhe_Item_Novo : public forms::TF_DetailGrid2, public IEditorItemNota {
+// The detail form creates it, owned by itself, for its invoice, and opens
+// it on the current row of the invoice's item dataset (Q_Item_Entrada, see
+// ItensNotaEntrada).
+class TF_Nota_Entrada_Detalhe_Item_Novo : public forms::TF_DetailGrid2 {
 public:
     TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* owner, NotaEntrada& nota, IDetalheDoItem& detalhe);
     ~TF_Nota_Entrada_Detalhe_Item_Novo() override;
 
-    void NovoItem(data::Query& itens) override;
-    void AlteraItem(data::Query& itens) override;
-    void NovoItemPreenchido(bool cfopCopiado) override;
-    void CalculaCustoUnitario(data::Query& itens) override;
+    // A new item; the caller has saved the invoice header first.
+    void NovoItem(data::Query& itens);
+    // The current item; its material stays as it is.
+    void AlteraItem(data::Query& itens);
+    // The new item took its defaults; a CFOP copied from the invoice's last
+    // item is checked as if it had been typed.
+    void NovoItemPreenchido(bool cfopCopiado);
 
     data::DataSource* DS_Item;
     // The controls, named as the item's other forms and tests know them; the
@@ -295,12 +304,6 @@ private:
     // (the totals it feeds), then the taxes.
     void LigaEditValor(ui::DBEdit* edit, double& antes, std::function<void()> recalcula,
                        VarreduraLiberacoes varredura = {}, RecalculoSaida recalculo = {});  // {}: every box, every tax
-};
-
-// The item form for the detail form, registered on the road registry.
-class FabricaEditorItem : public IFabricaEditorItem {
-public:
-    IEditorItemNota* Cria(QWidget* owner, NotaEntrada& nota, IDetalheDoItem& detalhe) override;
 };
 
 } // namespace ne::entry_invoice

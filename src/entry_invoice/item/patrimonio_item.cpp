@@ -3,6 +3,7 @@
 #include "core/routine_query.h"
 #include "core/u_vorna_db.h"
 #include "entry_invoice/item/consultas_abas.h"
+#include "entry_invoice/item/custo_unitario_item.h"
 #include "entry_invoice/item/distribuicao_regras.h"
 #include "entry_invoice/item/exibicao_item.h"
 #include "entry_invoice/item/pesquisas_item.h"
@@ -588,10 +589,7 @@ void PatrimonioItem::Base_Depreciacao_Bem(bool valoresDoItemInalterados)
 {
     if (controle_patrimonial != 1 || !Editando())
         return;
-    data::Field& base = Item().FieldByName(u"VALOR_BASE_DEPRECIACAO_BEM");
-    if (!base.IsNull() && base.AsFloat() != 0 && valoresDoItemInalterados && valorBaseCiapOld == valorBaseCiapNew)
-        return;
-    base.SetValue(Item().FieldByName(u"VALOR_UNITARIO").AsFloat() - Item().FieldByName(u"VALOR_BASE_CIAP_BEM").AsFloat());
+    AtualizaBaseDepreciacaoBem(Item(), valoresDoItemInalterados && valorBaseCiapOld == valorBaseCiapNew);
 }
 
 void PatrimonioItem::cbNumeroParcelaChange()

@@ -1,7 +1,6 @@
 #include "entry_invoice/record/itens_nota.h"
 
 #include "entry_invoice/record/colunas_impostos_item.h"
-#include "entry_invoice/record/editor_item_nota.h"
 #include "entry_invoice/record/padroes_item_novo.h"
 
 #include "entry_invoice/record/consulta.h"
@@ -222,13 +221,6 @@ void ItensNotaEntrada::RegeneraTributacao(double sequencialNotaEntrada)
             nota);
     Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM(:SEQUENCIAL_NOTA_ENTRADA); END;"),
             nota);
-}
-
-QString DetalheDoItemSemFormulario::ValidaAlmoxarifado(double almoxarifado, double, double)
-{
-    return core::BuscaCampo(QStringLiteral("VORNA_MAT.ALMOXARIFADO"), QStringLiteral("NOME"),
-                            QStringLiteral("CODIGO_ALMOXARIFADO"), {}, almoxarifado)
-        .toString();
 }
 
 ItensNotaEntrada::ItensNotaEntrada(QObject* owner) : QObject(owner)

@@ -16,7 +16,8 @@
 #include "entry_invoice/detail/itens_aba.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/transporte_nota.h"
-#include "entry_invoice/detail/verificacoes_item.h"
+#include "entry_invoice/closing/itens_fechamento.h"
+#include "platform/ui/prompts.h"
 #include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
@@ -1039,13 +1040,14 @@ TEST_F(DocumentosTest, AnImportItemIsRefusedAtItsPostUntilItsImportDataIsWhole)
             for (const auto& [coluna, valor] : caso.item)
                 item.FieldByName(coluna).SetValue(valor);
             QString focada;
-            const ContextoVerificacaoItem contexto{aba, [&focada](const QString& coluna) { focada = coluna; }};
+            DadosItensFechamento dados = DadosItensFechamento::DaNota(*f.MainTable);
+            dados.foca = [&focada](const QString& coluna) { focada = coluna; };
             if (caso.mensagem) {
                 dialogs.Expect(QString::fromUtf8(caso.mensagem));
-                EXPECT_THROW(VerificaItemAntesDeGravar(item, *f.MainTable, contexto), EAbort);
+                EXPECT_THROW(VerificaItemAntesDeGravar(item, dados, ui::InteractivePrompts()), EAbort);
                 EXPECT_EQ(focada, QString::fromLatin1(caso.coluna)) << "the item form's field to mend";
             } else {
-                EXPECT_NO_THROW(VerificaItemAntesDeGravar(item, *f.MainTable, contexto));
+                EXPECT_NO_THROW(VerificaItemAntesDeGravar(item, dados, ui::InteractivePrompts()));
             }
             EXPECT_EQ(dialogs.Pending(), 0);
             item.Cancel();

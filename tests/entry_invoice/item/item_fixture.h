@@ -3,7 +3,7 @@
 // the session's, the workbench's list standing on one invoice, the detail
 // form's item list of it, and the errors the application reported.
 #include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
-#include "entry_invoice/record/editor_item_nota.h"
+#include "entry_invoice/item/detalhe_do_item.h"
 #include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/record/nota_entrada.h"
 #include "platform/data/database.h"

@@ -53,7 +53,6 @@ class ItemForm : public item_tests::ItemFormFixture {};
 TEST_F(ItemForm, MaterialWithRulesFillsCodesRatesAndCreditsAndSaves)
 {
     AbreNota(1);
-    EXPECT_TRUE(core::Road<IFabricaEditorItem>::Available()) << "the detail form finds the item form";
     WhileModal([&] {
         EXPECT_TRUE(Controle<ui::Button>("btnVisualizaRegrasImpostos")->isVisible());
         TypeInto(form, "DBEdit1", "2001");

@@ -1,26 +1,16 @@
 #pragma once
-// What the detail form asks of the item form TF_Nota_Entrada_Detalhe_Item_Novo
-// and what the item form asks back. The detail form includes only this
-// header: the item folder registers IFabricaEditorItem on the road registry
-// when the library loads, and until it does, adding or changing an item
-// answers "Função não disponível: ...".
-#include "core/road_registry.h"
-
+// What the item form TF_Nota_Entrada_Detalhe_Item_Novo asks of the invoice
+// it edits an item of: the detail form answers on screen; without one (an
+// importer, a test) DetalheDoItemSemFormulario does.
 #include <QString>
-#include <QVariant>
 
 #include <optional>
 
-class QWidget;
-
 namespace ne::data {
 class DataSet;
-class Query;
 }
 
 namespace ne::entry_invoice {
-
-class NotaEntrada;
 
 // The detail form's state that the item form reads while it edits an item.
 class IDetalheDoItem {
@@ -69,35 +59,6 @@ public:
     bool DescontoNotaHabilitado() const override { return true; }
     double DescontoNota() const override { return 0; }
     bool VerificaRateioItem() override { return true; }
-};
-
-// The item form as the detail form opens it, on the current row of the
-// invoice's item dataset (Q_Item_Entrada, see ItensNotaEntrada).
-class IEditorItemNota {
-public:
-    virtual ~IEditorItemNota() = default;
-    // A new item; the caller has saved the invoice header first.
-    virtual void NovoItem(data::Query& itens) = 0;
-    // The current item; its material stays as it is.
-    virtual void AlteraItem(data::Query& itens) = 0;
-    // The new item took its defaults; a CFOP copied from the invoice's last
-    // item is checked as if it had been typed.
-    virtual void NovoItemPreenchido(bool cfopCopiado) { (void)cfopCopiado; }
-    // The unit cost (VALOR_UNITARIO) of the current item, in edit, as the
-    // item form computes it.
-    virtual void CalculaCustoUnitario(data::Query& itens) = 0;
-};
-
-// Creates the item form, owned by the detail form, for its invoice.
-class IFabricaEditorItem {
-public:
-    virtual ~IFabricaEditorItem() = default;
-    virtual IEditorItemNota* Cria(QWidget* owner, NotaEntrada& nota, IDetalheDoItem& detalhe) = 0;
-
-    static QString RoadDescription(const QString&)
-    {
-        return QStringLiteral("a tela de itens da nota de entrada não faz parte desta versão do módulo.");
-    }
 };
 
 } // namespace ne::entry_invoice

@@ -1,17 +1,16 @@
-#include "entry_invoice/detail/verificacoes_item.h"
+#include "entry_invoice/closing/itens_fechamento.h"
 
-#include "entry_invoice/detail/dados_importacao.h"
 #include "entry_invoice/record/consulta.h"
-#include "entry_invoice/record/editor_item_nota.h"
 #include "entry_invoice/tax_rules/codigos_imposto.h"
 
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_fiscal.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
-#include "platform/ui/dialogs.h"
+#include "platform/ui/prompts.h"
 #include "platform/util/abort.h"
 #include "platform/util/decimal.h"
+#include "platform/util/format.h"
 
 #include <iterator>
 #include <stdexcept>
@@ -21,6 +20,84 @@ namespace ne::entry_invoice {
 const char* const kMultiCteInconsistente = "Multi CTe importado com inconsistências.";
 
 namespace {
+
+// A refusal of the item: its message ends the post.
+ui::Prompt Refusal(const char* texto, ui::MsgDlgType icone)
+{
+    return {.text = QString::fromUtf8(texto), .icon = icone, .stops = true};
+}
+
+const ui::Prompt kUfDesembaracoEx = Refusal("UF do desembaraço deve ser diferente de EX!", ui::mtWarning);
+const ui::Prompt kCustoNegativo =
+    Refusal("O Custo Médio Unitário não pode ficar negativo!  Por favor, verifique se o o valor de desconto do item "
+            "não está maior que o Total de Produtos/Serviços!",
+            ui::mtWarning);
+const ui::Prompt kQuantidadeZero =
+    Refusal("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator de "
+            "conversão(Cadastro do Material) da unidade de medida informada!",
+            ui::mtError);
+// %1: "maior 100%" or "Menor que 0(zero)%".
+const ui::Prompt kDiferido =
+    Refusal("Atenção! O Porcentagem de ICMS Diferido não pode ser %1. Por favor verifique!", ui::mtError);
+const ui::Prompt kBaseIcmsSt = Refusal("Informe Base Calculo ICMS ST ", ui::mtError);
+const ui::Prompt kAliquotaIcmsSt = Refusal("Informe Aliquota ICMS ST ", ui::mtError);
+const ui::Prompt kValorIcmsSt = Refusal("Informe Valor ICMS ST ", ui::mtError);
+const ui::Prompt kStSemFormato =
+    Refusal("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o valor de ICMS ST, é Obrigatório Informar "
+            "o Formato!",
+            ui::mtError);
+const ui::Prompt kStApuradoSemBase =
+    Refusal("Quando ICMS ST Sem Aproveitamento de Crédito e Formato ICMS/ST Apurado no Momento da Entrada no "
+            "Estabecimento, é Obrigatório Informar Base de Calculo, Aliquota e Valor!",
+            ui::mtError);
+const ui::Prompt kStFormatoSemValor =
+    Refusal("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o Formato, é Obrigatório Informar o valor "
+            "de ICMS ST!",
+            ui::mtError);
+const ui::Prompt kForaDoBoletim =
+    Refusal("O Material deverá pertencer ao Boletim de Ocorrência selecionado! ", ui::mtError);
+const ui::Prompt kCiapSemOriginal = Refusal("Por Favor Informe o Valor Original do CIAP!", ui::mtError);
+const ui::Prompt kCiapOriginalMenor =
+    Refusal("O Valor Original do CIAP tem que ser maior que o Valor Base do Ciap, pois a Quantidade de Parcelas é "
+            "menor que 48. Por Favor Verifique!",
+            ui::mtError);
+const ui::Prompt kObservacaoLivros =
+    Refusal("Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os campos referente ao ICMS "
+            "da nota do fornecedor!",
+            ui::mtError);
+const ui::Prompt kCaixasBoletim =
+    Refusal("Não é permitido informar \"Quantidade Caixas / Peças\" igual a zero se o Motivo da Devolução informado "
+            "neste Item do B.O. não estiver configurado como Quebra de Peso! ",
+            ui::mtError);
+const ui::Prompt kCaixasZero =
+    Refusal("A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!", ui::mtError);
+const ui::Prompt kSemIntermediador =
+    Refusal("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!",
+            ui::mtWarning);
+const ui::Prompt kSemNotaRemessa =
+    Refusal("Operação não permitida! A Categoria Nota Entrada está configurada para Realizar apontamento de Retorno "
+            "por Nota de Remessa, portanto, torna-se obrigatório o preenchimento da Nota Remessa!",
+            ui::mtError);
+const ui::Prompt kCstIcmsInvalido = Refusal("Código Situação Tributária ICMS inválido!", ui::mtError);
+const ui::Prompt kReducaoSemAliquota =
+    Refusal("Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar a Aliquota de "
+            "Redução.",
+            ui::mtError);
+const ui::Prompt kDifalSemAliquotaInterna =
+    Refusal("Atenção! Para Forma de Base Calculo Dupla é necessário Informar a Aliquota Interna referente ao "
+            "Diferencial de Alíquota.",
+            ui::mtError);
+// The cost split of an item that does not add up: a warning, the post goes on.
+// %1: the split, %2: the item's amount.
+const ui::Prompt kRateioNaoConfere{.text = QStringLiteral("O total do rateio custo ( %1 ) não confere com o \r\nvalor "
+                                                          "da nota ( %2 ) !"),
+                                   .icon = ui::mtWarning,
+                                   .unattended = ui::mrOk};
+// %1: the orders' quantity, %2: the item's.
+const ui::Prompt kQuantidadeOs =
+    Refusal("A quantidade ( %1 ) da ordem de serviço na distribuição não confere com a \r\nquantidade do item ( %2 ) "
+            "! Por Favor verifique!",
+            ui::mtError);
 
 // The flags of the invoice's category that the item checks read (null as 0,
 // a purchase order required when the category leaves it open).
@@ -58,9 +135,8 @@ struct CategoriaDoItem {
 
 class VerificacaoItem {
 public:
-    VerificacaoItem(data::DataSet& item, data::DataSet& nota, const ContextoVerificacaoItem& contexto)
-        : item_(item), nota_(nota), contexto_(contexto),
-          categoria_(CategoriaDoItem::Le(nota.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").Value()))
+    VerificacaoItem(data::DataSet& item, const DadosItensFechamento& dados, ui::PromptService& prompts)
+        : item_(item), dados_(dados), prompts_(prompts), categoria_(CategoriaDoItem::Le(dados.categoria))
     {
     }
 
@@ -75,14 +151,13 @@ private:
 
     // A refusal: its message, the focus on the column's edit, the silent
     // abort; a raising one ends the multi CT-e import's post instead.
-    [[noreturn]] void Recusa(const QString& mensagem, ui::MsgDlgType tipo, const QString& coluna = {},
-                             bool levanta = false) const
+    [[noreturn]] void Recusa(const ui::Prompt& aviso, const QString& coluna = {}, bool levanta = false) const
     {
-        if (levanta && contexto_.importacaoMultiCte)
+        if (levanta && dados_.importacaoMultiCte)
             throw std::runtime_error(kMultiCteInconsistente);
-        ui::MessageDlg(mensagem, tipo, ui::mbOK);
-        if (!coluna.isEmpty() && contexto_.foca)
-            contexto_.foca(coluna);
+        prompts_.Ask(aviso);
+        if (!coluna.isEmpty() && dados_.foca)
+            dados_.foca(coluna);
         ne::Abort();
     }
     static void Para(bool aceito)
@@ -111,8 +186,8 @@ private:
     void Difal();
 
     data::DataSet& item_;
-    data::DataSet& nota_;
-    const ContextoVerificacaoItem& contexto_;
+    const DadosItensFechamento& dados_;
+    ui::PromptService& prompts_;
     const CategoriaDoItem categoria_;
     // The return reason of the item's bulletin line breaks weight (1).
     int quebraPeso_ = 0;
@@ -131,17 +206,14 @@ void VerificacaoItem::Executa()
     Quantidade();
     CodigosFiscais();
     if (Campo(u"UF_DESEMBARACO").AsString().trimmed() == u"EX")
-        Recusa(QStringLiteral("UF do desembaraço deve ser diferente de EX!"), ui::mtWarning,
-               QStringLiteral("UF_DESEMBARACO"), true);
+        Recusa(kUfDesembaracoEx, QStringLiteral("UF_DESEMBARACO"), true);
     RateioDeCusto();
     Agregado();
     if (categoria_.importacao == 1)
         if (const std::optional<FaltaImportacao> falta = FaltaDadoImportacao(item_))
-            Recusa(falta->mensagem, ui::mtWarning, falta->coluna);
+            Recusa({.text = falta->mensagem, .icon = ui::mtWarning, .stops = true}, falta->coluna);
     if (Valor(u"VALOR_UNITARIO") < 0)
-        Recusa(QStringLiteral("O Custo Médio Unitário não pode ficar negativo!  Por favor, verifique se o o valor de "
-                              "desconto do item não está maior que o Total de Produtos/Serviços!"),
-               ui::mtWarning, {}, true);
+        Recusa(kCustoNegativo, {}, true);
     ConversaoEIcmsSt();
     BoletimDeDevolucao();
     Ciap();
@@ -161,29 +233,31 @@ void VerificacaoItem::Quantidade()
         categoria_.estoque != 0 || categoria_.obrigaOrdemCompra != 0 || categoria_.contratoDespesa != 0;
     if (Valor(u"QUANTIDADE_UND") <= 0 && exigeQuantidade && categoria_.notaComplemento == 0 &&
         categoria_.transferenciaIcms == 0)
-        Recusa(QStringLiteral("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o "
-                              "fator de conversão(Cadastro do Material) da unidade de medida informada!"),
-               ui::mtError, QStringLiteral("QUANTIDADE_CONVERSAO"), true);
+        Recusa(kQuantidadeZero, QStringLiteral("QUANTIDADE_CONVERSAO"), true);
 }
 
 void VerificacaoItem::CodigosFiscais()
 {
     // The Brazilian fiscal codes belong to a Brazilian company's invoice.
-    if (nota_.FieldByName(u"CODIGO_PAIS").AsInteger() != 55)
+    if (dados_.codigoPais != 55)
         return;
     const double cfop = Valor(u"CODIGO_NATUREZA_OPERACAO");
-    if (!contexto_.importacaoMultiCte)
+    if (!dados_.importacaoMultiCte)
         Para(ValidaCfopEntrada(cfop));
-    const QString diferido = QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser %1. Por favor verifique!");
+    const auto diferido = [](const char* limite) {
+        ui::Prompt aviso = kDiferido;
+        aviso.text = aviso.text.arg(QString::fromUtf8(limite));
+        return aviso;
+    };
     if (Valor(u"ICMS_DIFERIDO") > 100)
-        Recusa(diferido.arg(QStringLiteral("maior 100%")), ui::mtError, {}, true);
+        Recusa(diferido("maior 100%"), {}, true);
     if (Valor(u"ICMS_DIFERIDO") < 0)
-        Recusa(diferido.arg(QStringLiteral("Menor que 0(zero)%")), ui::mtError, {}, true);
+        Recusa(diferido("Menor que 0(zero)%"), {}, true);
     Para(ValidaBaseCreditoCfop(item_.FindField(u"DESCRICAO_BASE_CREDITO"), cfop, Valor(u"CODIGO_BASE_CREDITO")));
     Para(ValidaTipoCreditoCfop(item_.FindField(u"DESCRICAO_TIPO_CREDITO"), cfop, Valor(u"CODIGO_TIPO_CREDITO")));
     CampoDeValor icms(Campo(u"ICMS")), valorIcms(Campo(u"VALOR_ICMS_NFE"));
     Para(ValidaCstIcms(Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString(), true, icms, categoria_.transferenciaIcms,
-                       valorIcms, nullptr, nota_.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsString(),
+                       valorIcms, nullptr, dados_.categoria.toString(),
                        categoria_.regimeEspecial));
     CampoDeValor ipi(Campo(u"IPI")), valorIpi(Campo(u"VALOR_IPI_NFE"));
     Para(ValidaCstIpi(Campo(u"SITUACAO_TRIBUTARIA_IPI").AsString(), true, ipi, valorIpi, nullptr));
@@ -191,13 +265,13 @@ void VerificacaoItem::CodigosFiscais()
     CampoDeValor cofins(Campo(u"ALIQUOTA_PERCENTUAL_COFINS")), valorCofins(Campo(u"VALOR_COFINS_NFE"));
     const QString cstPis = Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString();
     Para(ValidaCstPisCofins(cstPis, true, pis, valorPis, cofins, valorCofins, nullptr, nullptr));
-    Para(ValidaCstPisCofinsPessoaFisica(cstPis, nota_.FieldByName(u"CODIGO_FORNECEDOR").AsFloat()));
+    Para(ValidaCstPisCofinsPessoaFisica(cstPis, dados_.fornecedor));
 }
 
 void VerificacaoItem::RateioDeCusto()
 {
     if (categoria_.objetoCustoItem == 1 || Campo(u"APLICACAO_DIRETA").AsInteger() == 1)
-        Para(contexto_.detalhe.VerificaRateioItem());
+        Para(VerificaRateioItem(item_, dados_, prompts_));
 }
 
 void VerificacaoItem::Agregado()
@@ -251,13 +325,12 @@ void VerificacaoItem::IcmsSt()
                          QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), {}, Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString())
             .toInt() == 1;
     if (substituicao) {
-        const std::pair<const char16_t*, const char*> exigidos[] = {
-            {u"BASE_CALCULO_ICMS_ST", "Informe Base Calculo ICMS ST "},
-            {u"ALIQUOTA_ICMS_ST", "Informe Aliquota ICMS ST "},
-            {u"VALOR_ICMS_ST", "Informe Valor ICMS ST "}};
-        for (const auto& [coluna, mensagem] : exigidos)
+        const std::pair<const char16_t*, const ui::Prompt*> exigidos[] = {
+            {u"BASE_CALCULO_ICMS_ST", &kBaseIcmsSt}, {u"ALIQUOTA_ICMS_ST", &kAliquotaIcmsSt},
+            {u"VALOR_ICMS_ST", &kValorIcmsSt}};
+        for (const auto& [coluna, aviso] : exigidos)
             if (SemValor(coluna))
-                Recusa(QString::fromUtf8(mensagem), ui::mtError, QString::fromUtf16(coluna));
+                Recusa(*aviso, QString::fromUtf16(coluna));
         // With the substitution charged here, nothing was retained before.
         Campo(u"FORMATO_ICMS_ST_RETIDO").Clear();
         for (const char16_t* coluna : {u"BASE_CALCULO_ICMS_ST_RETIDO", u"ALIQUOTA_ICMS_ST_RETIDO", u"ALIQUOTA_RED_ICMS_ST_RETIDO"})
@@ -271,17 +344,11 @@ void VerificacaoItem::IcmsSt()
         Campo(u"VALOR_ICMS_ST").SetValue(0);
     const QString formatoLista = QStringLiteral("FORMATO_ICMS_ST_RETIDO");
     if (Valor(u"VALOR_ICMS_ST") > 0 && formato != 1 && formato != 2)
-        Recusa(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o valor de ICMS ST, é "
-                              "Obrigatório Informar o Formato!"),
-               ui::mtError, formatoLista);
+        Recusa(kStSemFormato, formatoLista);
     if (formato == 2 && (SemValor(u"BASE_CALCULO_ICMS_ST_RETIDO") || SemValor(u"ALIQUOTA_ICMS_ST_RETIDO")))
-        Recusa(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e Formato ICMS/ST Apurado no Momento da "
-                              "Entrada no Estabecimento, é Obrigatório Informar Base de Calculo, Aliquota e Valor!"),
-               ui::mtError, formatoLista);
+        Recusa(kStApuradoSemBase, formatoLista);
     if ((formato == 1 || formato == 2) && SemValor(u"VALOR_ICMS_ST_RETIDO"))
-        Recusa(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o Formato, é Obrigatório "
-                              "Informar o valor de ICMS ST!"),
-               ui::mtError, formatoLista);
+        Recusa(kStFormatoSemValor, formatoLista);
 }
 
 void VerificacaoItem::BoletimDeDevolucao()
@@ -300,8 +367,7 @@ void VerificacaoItem::BoletimDeDevolucao()
                                      "ORDER BY I.ID_BOLETIM_OCORRENCIA_DEV, I.SEQUENCIAL_PRODUTO"),
                       {{"MATERIAL", Valor(u"CODIGO_MATERIAL")}, {"NOTA", Valor(u"SEQUENCIAL_NOTA_ENTRADA")}});
     if (motivo.empty())
-        Recusa(QStringLiteral("O Material deverá pertencer ao Boletim de Ocorrência selecionado! "), ui::mtError, {},
-               true);
+        Recusa(kForaDoBoletim, {}, true);
     quebraPeso_ = motivo[0].toInt();
 }
 
@@ -320,14 +386,12 @@ void VerificacaoItem::Ciap()
     if (categoria_.operacaoPatrimonial != u"T")
         return;
     if (Valor(u"VALOR_ORIGINAL_CIAP_BEM") == 0)
-        Recusa(QStringLiteral("Por Favor Informe o Valor Original do CIAP!"), ui::mtError, {}, true);
+        Recusa(kCiapSemOriginal, {}, true);
     // Fewer than the 48 monthly parcels: only part of the original credit is taken.
     if (Valor(u"NUMERO_PARCELA_CIAP_BEM") < 48 &&
         Decimal::FromDouble(Valor(u"VALOR_BASE_CIAP_BEM")) >= Decimal::FromDouble(Valor(u"VALOR_ORIGINAL_CIAP_BEM"))) {
         Campo(u"VALOR_ORIGINAL_CIAP_BEM").SetValue(0);
-        Recusa(QStringLiteral("O Valor Original do CIAP tem que ser maior que o Valor Base do Ciap, pois a Quantidade "
-                              "de Parcelas é menor que 48. Por Favor Verifique!"),
-               ui::mtError, {}, true);
+        Recusa(kCiapOriginalMenor, {}, true);
     }
 }
 
@@ -338,9 +402,7 @@ void VerificacaoItem::ObservacaoDosLivros()
     for (const char16_t* coluna : {u"IMPRIME_OBS_CST_ICMS_NOTA", u"IMPRIME_OBS_ALIQUOTA_ICMS", u"IMPRIME_OBS_ALIQUOTA_REDUCAO",
                                    u"IMPRIME_OBS_BASE_CALCULO_ICMS", u"IMPRIME_OBS_VALOR_ICMS"})
         if (Campo(coluna).IsNull())
-            Recusa(QStringLiteral("Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os "
-                                  "campos referente ao ICMS da nota do fornecedor!"),
-                   ui::mtError);
+            Recusa(kObservacaoLivros);
 }
 
 bool VerificacaoItem::DevolucaoEmbarcadaPorLeitura() const
@@ -351,7 +413,7 @@ bool VerificacaoItem::DevolucaoEmbarcadaPorLeitura() const
                                    "JOIN VORNA_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO "
                                    "AND IP.SEQUENCIAL_PRODUTO = BI.SEQUENCIAL_PRODUTO "
                                    "WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL AND IP.MODO_EMBARQUE = 'L'"),
-                    {{"SEQUENCIAL", nota_.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").Value()}})
+                    {{"SEQUENCIAL", dados_.sequencialNota}})
                 .isNull();
 }
 
@@ -361,19 +423,17 @@ void VerificacaoItem::Caixas()
         return;
     // A stock quantity typed by hand spares the boxes, unless the goods
     // come back from an order shipped box by box (mode L), whose boxes count.
-    if (contexto_.informarQtdeAuxMovEstoque && !DevolucaoEmbarcadaPorLeitura())
+    if (dados_.informarQtdeAuxMovEstoque && !DevolucaoEmbarcadaPorLeitura())
         return;
-    Recusa(categoria_.solicitaBoletim == 1
-               ? QStringLiteral("Não é permitido informar \"Quantidade Caixas / Peças\" igual a zero se o Motivo da "
-                                "Devolução informado neste Item do B.O. não estiver configurado como Quebra de Peso! ")
-               : QStringLiteral("A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!"),
-           ui::mtError);
+    Recusa(categoria_.solicitaBoletim == 1 ? kCaixasBoletim : kCaixasZero);
 }
 
 void VerificacaoItem::Almoxarifado()
 {
-    const QString nome = contexto_.detalhe.ValidaAlmoxarifado(
-        Valor(u"CODIGO_ALMOXARIFADO"), nota_.FieldByName(u"CODIGO_EMPRESA").AsFloat(), Valor(u"CODIGO_MATERIAL"));
+    // The warehouse is known by its name; an unknown one stops the post.
+    const QString nome = core::BuscaCampo(QStringLiteral("VORNA_MAT.ALMOXARIFADO"), QStringLiteral("NOME"),
+                                          QStringLiteral("CODIGO_ALMOXARIFADO"), {}, Valor(u"CODIGO_ALMOXARIFADO"))
+                             .toString();
     Campo(u"NOME_ALMOXARIFADO").SetValue(nome.isEmpty() ? QVariant() : QVariant(nome));
     if (nome.isEmpty())
         ne::Abort();
@@ -385,8 +445,7 @@ void VerificacaoItem::Intermediador()
     // company's own import, which has no intermediary.
     const int tipo = Campo(u"IMPORT_TIPO_INTERMEDIADOR").AsInteger();
     if ((tipo == 2 || tipo == 3) && Campo(u"IMPORT_ID_ENTIDADE_INTER").IsNull())
-        Recusa(QStringLiteral("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!"),
-               ui::mtWarning, QStringLiteral("IMPORT_ID_ENTIDADE_INTER"));
+        Recusa(kSemIntermediador, QStringLiteral("IMPORT_ID_ENTIDADE_INTER"));
 }
 
 void VerificacaoItem::NotaRemessa()
@@ -396,10 +455,7 @@ void VerificacaoItem::NotaRemessa()
         return;
     }
     if (SemValor(u"SEQUENCIAL_NOTA_SAIDA"))
-        Recusa(QStringLiteral("Operação não permitida! A Categoria Nota Entrada está configurada para Realizar "
-                              "apontamento de Retorno por Nota de Remessa, portanto, torna-se obrigatório o "
-                              "preenchimento da Nota Remessa!"),
-               ui::mtError, QStringLiteral("SEQUENCIAL_NOTA_SAIDA"));
+        Recusa(kSemNotaRemessa, QStringLiteral("SEQUENCIAL_NOTA_SAIDA"));
 }
 
 void VerificacaoItem::OperacaoStDief()
@@ -423,28 +479,131 @@ void VerificacaoItem::CstIcms()
                                      "WHERE CODIGO_SITUACAO_TRIBUTARIA = :CST"),
                       {{"CST", cst}});
     if (situacao.empty())
-        Recusa(QStringLiteral("Código Situação Tributária ICMS inválido!"), ui::mtError, {}, true);
+        Recusa(kCstIcmsInvalido, {}, true);
     if (situacao[0].toInt() > 0 && Valor(u"REDUCAO_ICMS") == 0)
-        Recusa(QStringLiteral("Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar "
-                              "a Aliquota de Redução."),
-               ui::mtError, QStringLiteral("REDUCAO_ICMS"), true);
+        Recusa(kReducaoSemAliquota, QStringLiteral("REDUCAO_ICMS"), true);
 }
 
 void VerificacaoItem::Difal()
 {
     // The double base needs the destination state's internal rate.
-    if (nota_.FieldByName(u"FORMA_CALCULO_DIFAL").AsString() == u"D" && Valor(u"DIFERENCIAL_ALIQUOTA") > 0 &&
-        Valor(u"ALIQUOTA_ICMS_INTERNO") <= 0)
-        Recusa(QStringLiteral("Atenção! Para Forma de Base Calculo Dupla é necessário Informar a Aliquota Interna "
-                              "referente ao Diferencial de Alíquota."),
-               ui::mtError, QStringLiteral("ALIQUOTA_ICMS_INTERNO"), true);
+    if (dados_.formaCalculoDifal == u"D" && Valor(u"DIFERENCIAL_ALIQUOTA") > 0 && Valor(u"ALIQUOTA_ICMS_INTERNO") <= 0)
+        Recusa(kDifalSemAliquotaInterna, QStringLiteral("ALIQUOTA_ICMS_INTERNO"), true);
 }
 
 } // namespace
 
-void VerificaItemAntesDeGravar(data::DataSet& item, data::DataSet& nota, const ContextoVerificacaoItem& contexto)
+DadosItensFechamento DadosItensFechamento::DaNota(const data::DataSet& nota)
 {
-    VerificacaoItem(item, nota, contexto).Executa();
+    const auto campo = [&nota](const char16_t* coluna) -> const data::Field& { return nota.FieldByName(coluna); };
+    DadosItensFechamento d;
+    d.sequencialNota = campo(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    d.empresa = campo(u"CODIGO_EMPRESA").AsFloat();
+    d.fornecedor = campo(u"CODIGO_FORNECEDOR").AsFloat();
+    d.categoria = campo(u"SEQUENCIAL_CATEGORIA_ENTRADA").Value();
+    d.codigoPais = int(campo(u"CODIGO_PAIS").AsInteger());
+    d.formaCalculoDifal = campo(u"FORMA_CALCULO_DIFAL").AsString();
+    d.descontos = campo(u"DESCONTOS").AsFloat();
+    d.totalProdutos = campo(u"TOTAL_PRODUTOS").AsFloat();
+    d.valorServico = campo(u"VALOR_SERVICO").AsFloat();
+    d.exigeOsMntAplicacaoDireta = int(campo(u"EXIGE_OS_MNT_APLICACAO_DIRETA").AsInteger());
+    d.situacao = campo(u"SITUACAO").AsString();
+    return d;
+}
+
+void VerificaItemAntesDeGravar(data::DataSet& item, const DadosItensFechamento& dados, ui::PromptService& prompts)
+{
+    VerificacaoItem(item, dados, prompts).Executa();
+}
+
+bool VerificaRateioItem(const data::DataSet& item, const DadosItensFechamento& dados, ui::PromptService& prompts)
+{
+    const auto valor = [&item](const char16_t* coluna) { return Decimal::FromDouble(item.FieldByName(coluna).AsFloat()); };
+    const bool temMercadoria = !valor(u"VALOR_MERCADORIA").IsZero();
+    Decimal montante;
+    if (temMercadoria) {
+        montante = valor(u"VALOR_TOTAL") + valor(u"VALOR_FRETE") + valor(u"DESPESAS_ACESSORIAS");
+        if (Decimal::FromDouble(dados.descontos).Sign() > 0 &&
+            (Decimal::FromDouble(dados.totalProdutos) + Decimal::FromDouble(dados.valorServico)).Sign() > 0)
+            montante -= valor(u"DESCONTO_NOTA");
+        if (valor(u"VALOR_ICMS_ST").Sign() <= 0)
+            montante += valor(u"VALOR_ICMS_ST_RETIDO");
+    }
+    const std::vector<QVariant> rateio =
+        PrimeiraLinha(QStringLiteral("SELECT NVL(SUM(VALOR), 0), COUNT(*), NVL(SUM(NVL(QUANTIDADE_OS_MANUTENCAO, 0)), 0) "
+                                     "FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
+                      {{"ITEM", item.FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").Value()}});
+    const Decimal distribuido = Decimal::FromDouble(rateio[0].toDouble()).Round(2);
+    // Amounts are compared as numbers to the cent; an item without goods
+    // value disagrees only with a split that distributes something.
+    const bool confere = temMercadoria ? distribuido == montante.Round(2)
+                                       : rateio[1].toInt() == 0 || distribuido.IsZero();
+    if (!confere) {
+        const auto texto = [](const Decimal& d) {
+            return FormatFloat(u"##,###,###,##0.00", d, TFormatSettings::Brazilian());
+        };
+        ui::Prompt aviso = kRateioNaoConfere;
+        aviso.text = aviso.text.arg(texto(distribuido), texto(montante.Round(2)));
+        prompts.Ask(aviso);
+        return true;
+    }
+    // Direct application on maintenance orders: the orders take the whole quantity.
+    const Decimal quantidadeOs = Decimal::FromDouble(rateio[2].toDouble());
+    if (temMercadoria && valor(u"QUANTIDADE_CONVERSAO") != quantidadeOs && dados.exigeOsMntAplicacaoDireta == 1 &&
+        dados.situacao != u"F") {
+        const auto quantidade = [](const Decimal& d) { return FormatFloat(u"0.####", d, TFormatSettings::Brazilian()); };
+        ui::Prompt aviso = kQuantidadeOs;
+        aviso.text = aviso.text.arg(quantidade(quantidadeOs), quantidade(valor(u"QUANTIDADE_CONVERSAO")));
+        prompts.Ask(aviso);
+        return false;
+    }
+    return true;
+}
+
+std::optional<FaltaImportacao> FaltaDadoImportacao(const data::DataSet& item)
+{
+    enum class Exige { Valor, Texto, DiferenteDeZero };
+    struct Dado {
+        const char16_t* coluna;
+        Exige exige;
+        const char* mensagem;
+        const char* pagina;
+        const char* campo;
+    };
+    static const Dado dados[] = {
+        {u"TIPO_DI", Exige::Valor, "Para nota de importação é necessário informar o Tipo DI!", "TabSheet3",
+         "cxDBRadioGroup2"},
+        {u"NUMERO_DI", Exige::Texto, "Para nota de importação é necessário informar o Número DI!", "TabSheet3",
+         "DBEdit62"},
+        {u"DATA_REGISTRO_DI", Exige::Texto, "Para nota de importação é necessário informar a Data Registro DI!",
+         "TabSheet3", "cxDBDateEdit1"},
+        {u"ID_ENTIDADE_EXPORTADOR", Exige::Texto, "Código do exportador incorreto ou não informado!", "TabSheet3",
+         "DBEdtExportador"},
+        {u"UF_DESEMBARACO", Exige::Texto, "Para nota de importação é necessário informar a UF Desembaraço!",
+         "TabSheet3", "DBEdit66"},
+        {u"LOCAL_DESEMBARACO", Exige::Texto, "Para nota de importação é necessário informar o Local Desembaraço!",
+         "TabSheet3", "DBEdit67"},
+        {u"DATA_DESEMBARACO", Exige::Texto, "Para nota de importação é necessário informar a Data Desembaraco!",
+         "TabSheet3", "cxDBDateEdit2"},
+        {u"BASE_CALCULO_IMPORTACAO", Exige::DiferenteDeZero,
+         "Para nota de importação é necessário informar a base de Cálculo do Imposto de Importação!", "TabSheet11",
+         "DBEdit26"},
+        {u"DESPESAS_ADUANEIRAS", Exige::Valor,
+         "Para nota de importação é necessário informar o valor de despesas aduaneiras!", "TabSheet11", "DBEdit36"},
+        {u"IOF", Exige::Valor,
+         "Para nota de importação é necessário informar o imposto sobre operações financeiras (IOF)!", "TabSheet11",
+         "DBEdit64"},
+    };
+    for (const Dado& d : dados) {
+        const data::Field* campo = item.FindField(d.coluna);
+        const bool falta = !campo || campo->IsNull() ||
+                           (d.exige == Exige::Texto && campo->AsString().trimmed().isEmpty()) ||
+                           (d.exige == Exige::DiferenteDeZero && campo->AsFloat() == 0);
+        if (falta)
+            return FaltaImportacao{QString::fromUtf8(d.mensagem), QString::fromUtf16(d.coluna),
+                                   QString::fromLatin1(d.pagina), QString::fromLatin1(d.campo)};
+    }
+    return std::nullopt;
 }
 
 } // namespace ne::entry_invoice
