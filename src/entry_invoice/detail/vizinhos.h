@@ -1,8 +1,8 @@
 #pragma once
-// What the detail form asks of later folders: the payables of the invoice
-// and the reclassification webhook client. Each is reached through the road
-// registry; until its folder registers it, the road refuses with
-// "Função não disponível: ..." and nothing is done.
+// What the detail form asks of the host's services: the reclassification
+// webhook client, reached through the road registry; until one is
+// registered, the road refuses with "Função não disponível: ..." and
+// nothing is done. The payables' road is entry_invoice/record/titulos_roads.h.
 #include "core/road_registry.h"
 
 #include <QString>
@@ -10,20 +10,6 @@
 #include <chrono>
 
 namespace ne::entry_invoice {
-
-// The payables road of the invoice (add, close and reopen of the invoice's
-// payables), keyed by the action's name ("AdicionaTitulos", "FechaNota").
-class IAcaoFinanceiraNota {
-public:
-    virtual ~IAcaoFinanceiraNota() = default;
-    virtual void Executa(double sequencialNotaEntrada) = 0;
-
-    static QString RoadDescription(const QString& acao)
-    {
-        return QStringLiteral("a ação \"") + acao + QStringLiteral("\" da nota de entrada não faz parte desta "
-                                                                   "versão do módulo.");
-    }
-};
 
 // The reclassification webhook client: posts that an invoice was closed
 // ('I') or reopened ('D'). Answers "OK" or the error text; it must give up

@@ -1202,7 +1202,7 @@ TEST_F(FechamentoTest, ThePaymentProtocolPrintsEachPayableOfTheInvoice)
     InsereNota(9250, "F", 300);
     InsereItem(9250, 92501, 300);
     dialogs.Expect(QStringLiteral("Não existe Protocolo a ser impresso!"));
-    core::Road<IAcaoFinanceiraNota>::Get(QStringLiteral("Protocolo")).Executa(9250);
+    ImprimeProtocoloPagamento(9250);
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_EQ(MontaProtocoloPagamento(9250, 1058).relatorio, nullptr);
 
