@@ -1,6 +1,7 @@
-// The detail form's due-date buttons, registered on its payables road when
-// the library loads: adding the invoice's payables and removing them.
-#include "payables/compensados_nota.h"
+// The detail form's due-date buttons, registered on the invoice's payables
+// road when the library loads: adding the invoice's payables, changing and
+// removing them, and the statement of the receivables offset against them.
+// Each answers what it changed and tells whoever shows the invoice.
 #include "payables/consulta_pagar.h"
 #include "payables/seletores_nota.h"
 #include "payables/titulo_pagar.h"
@@ -8,8 +9,8 @@
 #include "payables/titulos_da_nota.h"
 #include "payables/titulos_pagar.h"
 
-#include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
-#include "entry_invoice/detail/vizinhos.h"
+#include "entry_invoice/record/avisos_titulos.h"
+#include "entry_invoice/record/titulos_roads.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
 #include "core/u_vorna_db.h"
@@ -18,8 +19,15 @@
 namespace ne::payables {
 namespace {
 
-using entry_invoice::F_Nota_Entrada_Detalhe_Novo;
-using entry_invoice::IAcaoFinanceiraNota;
+using entry_invoice::ITitulosPagarNota;
+using entry_invoice::TitulosAlterados;
+using entry_invoice::TitulosDaNota;
+
+constexpr TitulosAlterados kNada{};
+constexpr TitulosAlterados kTitulos{true, false};
+// After payables are added or removed, the receivables offset against them
+// change with them.
+constexpr TitulosAlterados kTitulosECompensados{true, true};
 
 [[noreturn]] void Recusa(const ERecusaTitulo& recusa)
 {
@@ -30,25 +38,6 @@ using entry_invoice::IAcaoFinanceiraNota;
 void AvisoERetorna(const QString& mensagem)
 {
     ui::MessageDlg(mensagem, ui::mtWarning, ui::mbOK);
-}
-
-// The detail form shows the invoice's payables again.
-void ReabreTitulosDoDetalhe()
-{
-    if (!F_Nota_Entrada_Detalhe_Novo)
-        return;
-    data::Query* titulos = F_Nota_Entrada_Detalhe_Novo->Q_Titulo_Pagar;
-    titulos->Close();
-    titulos->Open();
-}
-
-// After payables are added or removed, the invoice's payables and, where the
-// invoice shows them, the receivables offset against them are read again.
-void ReabreTitulosECompensadosDoDetalhe(double nota)
-{
-    ReabreTitulosDoDetalhe();
-    if (F_Nota_Entrada_Detalhe_Novo && F_Nota_Entrada_Detalhe_Novo->tbsTituloReceber->TabVisible())
-        ReabreTitulosCompensados(*F_Nota_Entrada_Detalhe_Novo, nota);
 }
 
 // The payables list of one operation of the invoice, not shown: its edit
@@ -114,10 +103,10 @@ void AdicionaTituloAvulso(const SaldoNota& saldo, const std::vector<double>& com
 
 // The list on the invoice's current payable; null after telling the user
 // when the user's filters hide it.
-std::unique_ptr<TF_Titulo_Pagar> ListaNoTitulo(const QString& semDireito)
+std::unique_ptr<TF_Titulo_Pagar> ListaNoTitulo(double titulo, const QString& semDireito)
 {
     auto lista = ListaDaNota();
-    lista->AbreTitulo(F_Nota_Entrada_Detalhe_Novo->Q_Titulo_Pagar->FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat());
+    lista->AbreTitulo(titulo);
     if (lista->Q_TituloPagar->IsEmpty()) {
         ui::MessageDlg(semDireito, ui::mtInformation, ui::mbOK);
         return nullptr;
@@ -125,129 +114,146 @@ std::unique_ptr<TF_Titulo_Pagar> ListaNoTitulo(const QString& semDireito)
     return lista;
 }
 
-class AdicionaTitulos : public IAcaoFinanceiraNota {
-public:
-    void Executa(double nota) override
-    {
-        try {
-            const QStringList impostos = ImpostosRetidosSemConfiguracao(nota);
-            if (!impostos.isEmpty()) {
-                ui::MessageDlgCaption(QStringLiteral("Atenção"),
-                                      QStringLiteral("Configure os parâmetros para Geração do Título a Pagar Em "
-                                                     "Detalhes do Cadastro Tipo Imposto!\rTipo Imposto: \r") +
-                                          impostos.join(u'\r'),
-                                      ui::mtWarning, ui::mbOK);
-                return;
-            }
-            SaldoNota saldo = LeSaldoNota(nota);
-            if (saldo.coberto.IsZero() && saldo.total.IsZero())
-                return AvisoERetorna(QStringLiteral("Atenção! Não é possível adicionar título, pois o valor total da "
-                                                    "nota é igual a zero!"));
-            if (saldo.coberto > saldo.total)
-                return AvisoERetorna(QStringLiteral("Atenção! Não é possível adicionar título, pois a somatória dos "
-                                                    "títulos é superior ao valor total da nota!"));
-            // Nothing left once the withheld taxes are taken off.
-            if (saldo.Aberto().Round(2) - saldo.retido.Round(2) <= Decimal())
-                return ReabreTitulosDoDetalhe();
-            // The supplier's advances may cover the invoice before any new payable.
-            const std::vector<double> compensacoes = OfereceAdiantamentosECompensacao(nota);
-            saldo = LeSaldoNota(nota);
-            if (saldo.Aberto().Round(2) - saldo.retido.Round(2) <= Decimal())
-                return ReabreTitulosDoDetalhe();
-            const PlanoFrete plano = LePlanoFrete(nota);
-            if (plano.automatico)
-                GeraTitulosPlanoFrete(saldo, plano, compensacoes);
-            else
-                AdicionaTituloAvulso(saldo, compensacoes);
-            ReabreTitulosECompensadosDoDetalhe(nota);
-        } catch (const ERecusaTitulo& recusa) {
-            Recusa(recusa);
+TitulosAlterados AdicionaTitulosDaNota(double nota)
+{
+    try {
+        const QStringList impostos = ImpostosRetidosSemConfiguracao(nota);
+        if (!impostos.isEmpty()) {
+            ui::MessageDlgCaption(QStringLiteral("Atenção"),
+                                  QStringLiteral("Configure os parâmetros para Geração do Título a Pagar Em "
+                                                 "Detalhes do Cadastro Tipo Imposto!\rTipo Imposto: \r") +
+                                      impostos.join(u'\r'),
+                                  ui::mtWarning, ui::mbOK);
+            return kNada;
         }
-    }
-};
-
-class ModificaTitulos : public IAcaoFinanceiraNota {
-public:
-    void Executa(double nota) override
-    {
-        if (!F_Nota_Entrada_Detalhe_Novo || F_Nota_Entrada_Detalhe_Novo->Q_Titulo_Pagar->IsEmpty())
-            return;
-        auto lista = ListaNoTitulo(QStringLiteral("Usuário não possui direitos para alterar este vencimento !"));
-        if (!lista)
-            return;
-        TF_Titulo_Pagar_Detalhe& janela = *lista->F_Titulo_Pagar_Detalhe;
-        janela.flag = QStringLiteral("Modifica");
-        // The payables of a closed invoice, or of one the carrier's plan
-        // settles, are only looked at.
-        const QString situacao =
-            Escalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :N"),
-                    {{"N", nota}})
-                .toString();
-        janela.v_nota_entrada_fechado =
-            situacao == u"C" || situacao == u"F" || situacao == u"R" || LePlanoFrete(nota).automatico;
-        lista->B_Altera->Click();
-        ReabreTitulosDoDetalhe();
-    }
-};
-
-class ExcluiTitulos : public IAcaoFinanceiraNota {
-public:
-    void Executa(double nota) override
-    {
-        if (!F_Nota_Entrada_Detalhe_Novo || F_Nota_Entrada_Detalhe_Novo->Q_Titulo_Pagar->IsEmpty())
-            return;
-        data::Query& titulos = *F_Nota_Entrada_Detalhe_Novo->Q_Titulo_Pagar;
-        if (LePlanoFrete(nota).automatico) {
-            // The carrier's plan goes as a whole: the user is told so first.
-            if (ui::MessageDlg(QStringLiteral("Os títulos desta nota seguem o plano de parcelas da transportadora: "
-                                              "todos serão excluídos. Deseja continuar?"),
-                               ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
-                return;
-            ExcluiTitulosDaNota(nota);
-            return ReabreTitulosECompensadosDoDetalhe(nota);
+        SaldoNota saldo = LeSaldoNota(nota);
+        if (saldo.coberto.IsZero() && saldo.total.IsZero()) {
+            AvisoERetorna(QStringLiteral("Atenção! Não é possível adicionar título, pois o valor total da "
+                                         "nota é igual a zero!"));
+            return kNada;
         }
-        const double titulo = titulos.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat();
-        const QString origem = titulos.FieldByName(u"ORIGEM").AsString();
-        if (origem == u"A" || origem == u"T") {
-            if (origem == u"A" && ui::MessageDlg(QStringLiteral("Deseja DESVINCULAR o título de adiantamento da Nota?"),
-                                                 ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
-                Abort();
-            DesvinculaTitulo(nota, titulo);
-            return ReabreTitulosECompensadosDoDetalhe(nota);
+        if (saldo.coberto > saldo.total) {
+            AvisoERetorna(QStringLiteral("Atenção! Não é possível adicionar título, pois a somatória dos "
+                                         "títulos é superior ao valor total da nota!"));
+            return kNada;
         }
-        const QVariant tributacao = titulos.FieldByName(u"SEQUENCIAL_TRIBUTACAO_ENTRADA").Value();
-        // A withheld tax's payable goes with the invoice's tax line, never
-        // alone: its delete button is off, and a stale one does nothing.
-        if (!tributacao.isNull())
-            return;
-        const double empresa = titulos.FieldByName(u"CODIGO_EMPRESA").AsFloat();
-        if (ListaNoTitulo(QStringLiteral("Usuário não possui direitos para excluir este vencimento !")) &&
-            ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) == ui::mrYes)
-            ExcluiTitulo(titulo);
-        // Asked or not, the withheld taxes follow what payables the invoice has.
-        AtualizaDataPagamentoImpostos(nota, tributacao, empresa);
-        ReabreTitulosECompensadosDoDetalhe(nota);
+        // Nothing left once the withheld taxes are taken off.
+        if (saldo.Aberto().Round(2) - saldo.retido.Round(2) <= Decimal())
+            return kTitulos;
+        // The supplier's advances may cover the invoice before any new payable.
+        const std::vector<double> compensacoes = OfereceAdiantamentosECompensacao(nota);
+        saldo = LeSaldoNota(nota);
+        if (saldo.Aberto().Round(2) - saldo.retido.Round(2) <= Decimal())
+            return kTitulos;
+        const PlanoFrete plano = LePlanoFrete(nota);
+        if (plano.automatico)
+            GeraTitulosPlanoFrete(saldo, plano, compensacoes);
+        else
+            AdicionaTituloAvulso(saldo, compensacoes);
+        return kTitulosECompensados;
+    } catch (const ERecusaTitulo& recusa) {
+        Recusa(recusa);
     }
-};
+}
 
-// The detail form shows the receivables offset against the invoice.
-class TitulosCompensados : public IAcaoFinanceiraNota {
+TitulosAlterados ModificaTituloDaNota(const TitulosDaNota& nota)
+{
+    if (nota.titulo <= 0)
+        return kNada;
+    auto lista = ListaNoTitulo(nota.titulo, QStringLiteral("Usuário não possui direitos para alterar este vencimento !"));
+    if (!lista)
+        return kNada;
+    TF_Titulo_Pagar_Detalhe& janela = *lista->F_Titulo_Pagar_Detalhe;
+    janela.flag = QStringLiteral("Modifica");
+    // The payables of a closed invoice, or of one the carrier's plan
+    // settles, are only looked at.
+    const QString situacao =
+        Escalar(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :N"),
+                {{"N", nota.nota}})
+            .toString();
+    janela.v_nota_entrada_fechado =
+        situacao == u"C" || situacao == u"F" || situacao == u"R" || LePlanoFrete(nota.nota).automatico;
+    lista->B_Altera->Click();
+    return kTitulos;
+}
+
+TitulosAlterados ExcluiTituloDaNota(const TitulosDaNota& nota)
+{
+    if (nota.titulo <= 0)
+        return kNada;
+    if (LePlanoFrete(nota.nota).automatico) {
+        // The carrier's plan goes as a whole: the user is told so first.
+        if (ui::MessageDlg(QStringLiteral("Os títulos desta nota seguem o plano de parcelas da transportadora: "
+                                          "todos serão excluídos. Deseja continuar?"),
+                           ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+            return kNada;
+        ExcluiTitulosDaNota(nota.nota);
+        return kTitulosECompensados;
+    }
+    // The payable as the invoice lists it; gone meanwhile, there is nothing to remove.
+    const std::vector<QVariant> titulo =
+        PrimeiraLinha(QStringLiteral("SELECT T.ORIGEM, T.SEQUENCIAL_TRIBUTACAO_ENTRADA FROM VORNA_FIN.TITULO_PAGAR T "
+                                     "WHERE T.SEQUENCIAL_TITULO_PAGAR = :TITULO"),
+                      {{"TITULO", nota.titulo}});
+    if (titulo.empty())
+        return kTitulos;
+    const QString origem = titulo[0].toString();
+    if (origem == u"A" || origem == u"T") {
+        if (origem == u"A" && ui::MessageDlg(QStringLiteral("Deseja DESVINCULAR o título de adiantamento da Nota?"),
+                                             ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+            Abort();
+        DesvinculaTitulo(nota.nota, nota.titulo);
+        return kTitulosECompensados;
+    }
+    const QVariant tributacao = titulo[1];
+    // A withheld tax's payable goes with the invoice's tax line, never
+    // alone: its delete button is off, and a stale one does nothing.
+    if (!tributacao.isNull())
+        return kNada;
+    if (ListaNoTitulo(nota.titulo, QStringLiteral("Usuário não possui direitos para excluir este vencimento !")) &&
+        ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) == ui::mrYes)
+        ExcluiTitulo(nota.titulo);
+    // Asked or not, the withheld taxes follow what payables the invoice has.
+    AtualizaDataPagamentoImpostos(nota.nota, tributacao, nota.empresa);
+    return kTitulosECompensados;
+}
+
+// A receivable offset against the invoice more than once under one
+// settlement shows once; what its offset compensated is what the invoice
+// settlement received for it within that settlement, each receipt once.
+const QString kTitulosCompensados = QStringLiteral(
+    "SELECT DISTINCT RC.SEQUENCIAL_TITULO_RECEBER, RC.NUMERO_TITULO, RC.DATA_EMISSAO, RC.DATA_VENCIMENTO, RC.VALOR, "
+    "RC.MORA_DIARIA, RC.MULTA, I.CIFRA, VORNA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(RC.SEQUENCIAL_TITULO_RECEBER) VALOR_ABERTO, "
+    "NVL((SELECT SUM(RF.VALOR_LIQUIDO) FROM VORNA_FIN.RECEBIMENTO_FATURA RF WHERE RF.ID_RECEBIMENTO_FATURA IN ("
+    "SELECT BE.ID_RECEBIMENTO_FATURA FROM VORNA_FIN.TRANSACAO_BAIXAS_EFETUADAS BE "
+    "JOIN VORNA_FIN.TRANSACAO_TITULO_RECEBER TT ON TT.ID_TRANSACAO_TITULO_RECEBER = BE.ID_TRANSACAO_TITULO_RECEBER "
+    "JOIN VORNA_FIN.TRANSACAO_RECEBER_PAGAR RP ON RP.ID_TRANSACAO_RECEBER_PAGAR = TT.ID_TRANSACAO_RECEBER_PAGAR "
+    "WHERE TT.SEQUENCIAL_TITULO_RECEBER = RC.SEQUENCIAL_TITULO_RECEBER "
+    "AND RP.ID_TRANSACAO_LIQUIDACAO = C.ID_TRANSACAO_LIQUIDACAO)), 0) VALOR_COMPENSADO "
+    "FROM VORNA_MAT.NOTA_ENTRADA_COMPENSACAO C "
+    "JOIN VORNA_FIN.TITULO_RECEBER RC ON RC.SEQUENCIAL_TITULO_RECEBER = C.SEQUENCIAL_TITULO_RECEBER "
+    "LEFT JOIN VORNA_FIN.INDICE I ON I.CODIGO_INDICE = RC.CODIGO_INDICE "
+    "WHERE C.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY RC.DATA_VENCIMENTO");
+
+class TitulosPagarNota : public ITitulosPagarNota {
 public:
-    void Executa(double nota) override
+    TitulosAlterados Adiciona(const TitulosDaNota& nota) override
     {
-        if (F_Nota_Entrada_Detalhe_Novo)
-            ReabreTitulosCompensados(*F_Nota_Entrada_Detalhe_Novo, nota);
+        return Avisa(nota, AdicionaTitulosDaNota(nota.nota));
+    }
+    TitulosAlterados Modifica(const TitulosDaNota& nota) override { return Avisa(nota, ModificaTituloDaNota(nota)); }
+    TitulosAlterados Exclui(const TitulosDaNota& nota) override { return Avisa(nota, ExcluiTituloDaNota(nota)); }
+    QString SelectTitulosCompensados() override { return kTitulosCompensados; }
+
+private:
+    static TitulosAlterados Avisa(const TitulosDaNota& nota, const TitulosAlterados& alterados)
+    {
+        entry_invoice::AvisosTitulosNota::Instancia().Avisa(nota.nota, alterados);
+        return alterados;
     }
 };
 
-const core::RoadRegistration<IAcaoFinanceiraNota> kAdicionaTitulos(std::make_shared<AdicionaTitulos>(),
-                                                                   QStringLiteral("AdicionaTitulos"));
-const core::RoadRegistration<IAcaoFinanceiraNota> kModificaTitulos(std::make_shared<ModificaTitulos>(),
-                                                                   QStringLiteral("ModificaTitulos"));
-const core::RoadRegistration<IAcaoFinanceiraNota> kExcluiTitulos(std::make_shared<ExcluiTitulos>(),
-                                                                 QStringLiteral("ExcluiTitulos"));
-const core::RoadRegistration<IAcaoFinanceiraNota> kTitulosCompensados(std::make_shared<TitulosCompensados>(),
-                                                                      QStringLiteral("TitulosCompensados"));
+const core::RoadRegistration<ITitulosPagarNota> kTitulosPagarNota(std::make_shared<TitulosPagarNota>());
 
 } // namespace
 } // namespace ne::payables

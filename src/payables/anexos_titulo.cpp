@@ -8,7 +8,7 @@
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_desktop.h"
-#include "entry_invoice/detail/copias_anexos.h"
+#include "entry_invoice/record/copias_anexos.h"
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
 #include "platform/data/updatesql.h"

@@ -7,7 +7,7 @@
 #include "payables/titulo_pagar_detalhe_custo.h"
 
 #include "core/u_vorna_db.h"
-#include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "forms/pesquisa_global.h"
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
@@ -19,10 +19,10 @@
 namespace ne::payables {
 namespace {
 
-using entry_invoice::Atualizacao;
-using entry_invoice::FonteDe;
-using entry_invoice::LigaF3;
-using entry_invoice::NovaConsulta;
+using forms::Atualizacao;
+using forms::FonteDe;
+using forms::LigaF3;
+using forms::NovaConsulta;
 
 const QString kSelectCusto = QStringLiteral(R"(SELECT C.ID_CUSTO_TITULO_PAGAR, C.SEQUENCIAL_TITULO_PAGAR,
   C.CODIGO_EMPENHO, C.CODIGO_OBJETO_CUSTO, C.VALOR, C.ORIGEM, C.OBSERVACAO, C.ID_HISTORICO,

@@ -6,7 +6,7 @@
 #include "payables/titulo_pagar_detalhe.h"
 
 #include "core/u_vorna_db.h"
-#include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "forms/pesquisa_global.h"
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
@@ -18,10 +18,10 @@
 namespace ne::payables {
 namespace {
 
-using entry_invoice::CampoRotulado;
-using entry_invoice::FonteDe;
-using entry_invoice::LigaF3;
-using entry_invoice::NovaConsulta;
+using forms::CampoRotulado;
+using forms::FonteDe;
+using forms::LigaF3;
+using forms::NovaConsulta;
 
 [[noreturn]] void Recusa(const QString& mensagem, ui::MsgDlgType tipo)
 {

@@ -5,8 +5,8 @@
 
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_screen.h"
-#include "entry_invoice/detail/detalhes_nota.h"
-#include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/record/avisos_titulos.h"
+#include "forms/form_building.h"
 #include "forms/entry_grid.h"
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
@@ -19,8 +19,8 @@
 namespace ne::payables {
 namespace {
 
-using entry_invoice::FonteDe;
-using entry_invoice::NovaConsulta;
+using forms::FonteDe;
+using forms::NovaConsulta;
 
 // The advance and contract payables of the supplier's group (same tax
 // number, same head office) with something still open, in the company's
@@ -229,11 +229,7 @@ void TF_Nota_Entrada_Detalhe_Titulo_Adiantamento::SpeedButton1Click()
         NumaTransacao([&] { Vincula(titulo); });
     }
     Abre(cgc_, empresa_);
-    if (entry_invoice::F_Nota_Entrada_Detalhe_Novo) {
-        data::Query* titulos = entry_invoice::F_Nota_Entrada_Detalhe_Novo->Q_Titulo_Pagar;
-        titulos->Close();
-        titulos->Open();
-    }
+    entry_invoice::AvisosTitulosNota::Instancia().Avisa(vSequencialNotaEntrada, {.titulos = true});
 }
 
 // ------------------------------------------------------------- receivables

@@ -13,7 +13,7 @@
 
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_screen.h"
-#include "entry_invoice/detail/copias_anexos.h"
+#include "entry_invoice/record/copias_anexos.h"
 #include "payments/modalidade_titulo_pagar.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"

@@ -8,7 +8,7 @@
 #include "payables/titulo_pagar.h"
 
 #include "core/u_vorna_db.h"
-#include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "forms/pesquisa_global.h"
 #include "platform/data/query.h"
 #include "platform/ui/component.h"
@@ -343,7 +343,7 @@ void TF_Titulo_Pagar_Detalhe::LigaPesquisas()
              {DBEdit20, b_Empresa}, {DBEdit13, B_Local}, {DBEdit15, B_Especie}, {DBEdit2, b_Fornecedor},
              {DBEdit4, b_indice}, {DBEdit10, b_Banco}, {DBEdit18, B_Contrato}, {dbdtDocumento, b_Matricula},
              {edtOrdemExp, btnOrdemVenda}})
-        entry_invoice::LigaF3(campo, botao);
+        forms::LigaF3(campo, botao);
     for (const Pesquisa& p : pesquisas)
         p.botao->OnClick = [this, p] {
             if (!Editando())

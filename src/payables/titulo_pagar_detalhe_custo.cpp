@@ -9,7 +9,7 @@
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_fiscal.h"
 #include "core/u_vorna_screen.h"
-#include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "forms/pesquisa_global.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
@@ -19,8 +19,8 @@
 namespace ne::payables {
 namespace {
 
-using entry_invoice::CampoRotulado;
-using entry_invoice::LigaF3;
+using forms::CampoRotulado;
+using forms::LigaF3;
 
 // The cost objects the session's user may charge: active and linked to the
 // user's employee row.

@@ -4,7 +4,7 @@
 #include "payables/regras_titulo_pagar.h"
 #include "payables/seletores_nota.h"
 
-#include "entry_invoice/detail/titulos_pagar_nota.h"
+#include "entry_invoice/record/titulos_pagar_sql.h"
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
 #include "platform/data/query.h"

@@ -1,6 +1,7 @@
 #pragma once
 // Holds every quoted include of the module's folders to the targets its
-// folder declared in CMake (USES), so the folder order cannot erode silently.
+// folder declared in CMake (USES), and keeps each folder's windows its own,
+// so the folder order cannot erode silently.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ std::vector<Layer> ReadLayers(const std::filesystem::path& layersFile);
 // including folder did not declare, or a file outside the module's folders.
 // A file belongs to the layer with the longest folder that holds it; an
 // include resolves first beside the including file, then below src/.
+// An include of another folder's header that declares a window (a class
+// derived from ui::Form or a forms::TF_* base, directly or through another
+// window) is refused too, unless it is a road-interface header ("*_roads.h");
+// the platform's folders (src/platform, src/forms) hold the bases and count
+// as no window's.
 std::vector<LayerViolation> CheckLayers(const std::filesystem::path& sourceRoot, const std::vector<Layer>& layers);
 
 } // namespace ne::test

@@ -67,4 +67,44 @@ TEST_F(PlantedTree, AnIncludeAgainstTheOrderIsNamedWithFileAndLine)
         << "order of the report follows the layers, then the files";
 }
 
+// Windows of a folder are reached by the folders after it through roads,
+// never through the window's header; the platform's forms are the bases
+// every window includes.
+class PlantedWindows : public PlantedTree {
+protected:
+    void SetUp() override
+    {
+        PlantedTree::SetUp();
+        Write("src/forms/base.h", "#pragma once\nnamespace ne::forms {\nclass TF_Base : public ui::Form {};\n}\n");
+        Write("src/low/window.h", "#pragma once\n#include \"forms/base.h\"\n"
+                                  "class TF_Janela : public ne::forms::TF_Base, public IOutra {\n};\n");
+        Write("src/low/derived.h", "#pragma once\n#include \"low/window.h\"\n"
+                                   "class JanelaFilha final\n    : public TF_Janela {};\n");
+        // Named in comments and strings and as a pointer only: no window here.
+        Write("src/low/low_roads.h", "#pragma once\n// class Falsa : public ui::Form {\n"
+                                     "class IAbreJanela {\npublic:\n    virtual ui::Form* Abre() = 0;\n"
+                                     "    const char* texto = \"struct X : ui::Form {\";\n};\n");
+        Write("src/low/low.cpp", "#include \"low/window.h\"\n#include \"low/derived.h\"\n");
+        layers = {{"ne_forms", "src/forms", {}},
+                  {"ne_low", "src/low", {"ne_forms"}},
+                  {"ne_high", "src/high", {"ne_low", "ne_forms"}}};
+    }
+};
+
+TEST_F(PlantedWindows, RoadHeadersAndThePlatformsFormsPass)
+{
+    Write("src/high/uses_roads.cpp", "#include \"low/low_roads.h\"\n#include \"forms/base.h\"\n#include \"low/low.h\"\n");
+    EXPECT_EQ(Describe(ne::test::CheckLayers(root, layers)), "");
+}
+
+TEST_F(PlantedWindows, AWindowOfAnotherFolderFailsDirectlyOrThroughItsBase)
+{
+    Write("src/high/reaches.cpp", "#include \"low/window.h\"\n#include \"low/derived.h\"\n");
+    EXPECT_EQ(Describe(ne::test::CheckLayers(root, layers)),
+              "src/high/reaches.cpp:1: includes \"low/window.h\" of ne_low, which declares the window TF_Janela: "
+              "reach it through a road\n"
+              "src/high/reaches.cpp:2: includes \"low/derived.h\" of ne_low, which declares the window JanelaFilha: "
+              "reach it through a road\n");
+}
+
 } // namespace

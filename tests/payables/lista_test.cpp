@@ -14,7 +14,7 @@
 #include "payables/titulo_pagar_detalhe.h"
 #include "payables/titulos_pagar.h"
 
-#include "entry_invoice/detail/copias_anexos.h"
+#include "entry_invoice/record/copias_anexos.h"
 #include "forms/pesquisa_global_antiga.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"

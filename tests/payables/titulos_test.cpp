@@ -15,7 +15,7 @@
 #include "payables/titulos_da_nota.h"
 
 #include "core/module_roads.h"
-#include "entry_invoice/detail/copias_anexos.h"
+#include "entry_invoice/record/copias_anexos.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 #include "forms/pesquisa_global.h"

@@ -5,7 +5,7 @@
 #include "entry_invoice/detail/invoices_exportacao_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
-#include "entry_invoice/detail/vizinhos.h"
+#include "entry_invoice/closing/fechamento_nota.h"
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
 

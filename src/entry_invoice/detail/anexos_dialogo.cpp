@@ -1,6 +1,7 @@
 #include "entry_invoice/detail/anexos_dialogo.h"
 
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
 #include "core/data_module.h"
@@ -20,7 +21,7 @@ TF_Nota_Entrada_Detalhe_Anexos_Novo::TF_Nota_Entrada_Detalhe_Anexos_Novo(TF_Nota
     resize(520, 220);
     auto* p = new ui::Panel(this, QStringLiteral("Panel1"));
     p->SetBounds(0, 40, 520, 180);
-    edtArquivo = CampoRotulado(p, "edtArquivo", "Arquivo", linhas, "NOME_ARQUIVO", 8, 4, 440);
+    edtArquivo = forms::CampoRotulado(p, "edtArquivo", "Arquivo", linhas, "NOME_ARQUIVO", 8, 4, 440);
     // Only the file dialog names the file.
     edtArquivo->SetReadOnly(true);
     edtArquivo->SetFontBold(true);
@@ -32,7 +33,7 @@ TF_Nota_Entrada_Detalhe_Anexos_Novo::TF_Nota_Entrada_Detalhe_Anexos_Novo(TF_Nota
     edtDescricao = new ui::DBMemo(p, QStringLiteral("edtDescricao"), linhas, QStringLiteral("DESCRICAO"));
     edtDescricao->SetBounds(8, 64, 466, 100);
     B_Anexo->OnClick = [this] { B_AnexoClick(); };
-    LigaF3(edtArquivo, B_Anexo);
+    forms::LigaF3(edtArquivo, B_Anexo);
 }
 
 void TF_Nota_Entrada_Detalhe_Anexos_Novo::FormShow()

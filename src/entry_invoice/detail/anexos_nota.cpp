@@ -1,8 +1,9 @@
 #include "entry_invoice/detail/anexos_nota.h"
 
 #include "entry_invoice/detail/anexos_dialogo.h"
-#include "entry_invoice/detail/copias_anexos.h"
+#include "entry_invoice/record/copias_anexos.h"
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/record/consulta.h"
 
@@ -40,9 +41,9 @@ SELECT 'T' TIPO, 'Título - ' || T.NUMERO_TITULO ORIGEM, X.DESCRICAO, X.NOME_ARQ
 
 AnexosNota::AnexosNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(form)
 {
-    Q_NotaEntradaAnexos = NovaConsulta(&form, QStringLiteral("Q_NotaEntradaAnexos"), kSelectAnexos);
+    Q_NotaEntradaAnexos = forms::NovaConsulta(&form, QStringLiteral("Q_NotaEntradaAnexos"), kSelectAnexos);
     Q_NotaEntradaAnexos->SetCachedUpdates(true);
-    Atualizacao(*Q_NotaEntradaAnexos,
+    forms::Atualizacao(*Q_NotaEntradaAnexos,
                 QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_ANEXOS (ID_NOTA_ENTRADA_ANEXOS, SEQUENCIAL_NOTA_ENTRADA, "
                                "ID_ANEXO, TIPO, ORIGEM, DESCRICAO, NOME_ARQUIVO) VALUES (:ID_NOTA_ENTRADA_ANEXOS, "
                                ":SEQUENCIAL_NOTA_ENTRADA, :ID_ANEXO, 'N', 'Nota Entrada', :DESCRICAO, :NOME_ARQUIVO)"),
@@ -50,7 +51,7 @@ AnexosNota::AnexosNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(form)
                                ":NOME_ARQUIVO WHERE ID_NOTA_ENTRADA_ANEXOS = :OLD_ID_NOTA_ENTRADA_ANEXOS"),
                 QStringLiteral("DELETE FROM VORNA_MAT.NOTA_ENTRADA_ANEXOS WHERE ID_NOTA_ENTRADA_ANEXOS = "
                                ":OLD_ID_NOTA_ENTRADA_ANEXOS"));
-    DS_NotaEntradaAnexos = FonteDe(&form, Q_NotaEntradaAnexos);
+    DS_NotaEntradaAnexos = forms::FonteDe(&form, Q_NotaEntradaAnexos);
     Q_NotaEntradaAnexos->AfterInsert = [this](data::DataSet& q) {
         const double chave = core::ProximoSequencial(QStringLiteral("VORNA_MAT.SQ_NOTA_ENTRADA_ANEXOS"));
         q.FieldByName(u"ID_NOTA_ENTRADA_ANEXOS").SetValue(chave);
@@ -92,7 +93,7 @@ AnexosNota::AnexosNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(form)
     cxGridAnexos->AddColumn(QStringLiteral("ORIGEM"), QStringLiteral("Origem"), 160);
     cxGridAnexos->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 340);
     cxGridAnexos->AddColumn(QStringLiteral("NOME_ARQUIVO"), QStringLiteral("Arquivo"), 260);
-    MenuDaGrade(*cxGridAnexos, "PopupMenuAnexos",
+    forms::MenuDaGrade(*cxGridAnexos, "PopupMenuAnexos",
                 {{"MenuItem18", "Adiciona", "Ins", [this] { B_AdicionaAnexosClick(); }},
                  {"MenuItem19", "Modifica", "Alt+Enter", [this] { B_ModificaAnexosClick(); }},
                  {"MenuItem20", "Exclui", "Ctrl+Del", [this] { B_ExcluiAnexosClick(); }}});
@@ -110,7 +111,7 @@ AnexosNota::AnexosNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(form)
 
 void AnexosNota::Reabre()
 {
-    ReabrePorNota(*Q_NotaEntradaAnexos, form_.Chave());
+    forms::ReabrePorNota(*Q_NotaEntradaAnexos, form_.Chave());
     AtualizaBotoes();
 }
 

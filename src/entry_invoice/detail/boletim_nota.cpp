@@ -1,6 +1,6 @@
 #include "entry_invoice/detail/boletim_nota.h"
 
-#include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/peso_nota.h"
 #include "entry_invoice/detail/pesquisa_nota.h"
@@ -40,14 +40,14 @@ BoletimNota::BoletimNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form), f
     f_.SpeedButton9->OnClick = [this] { SpeedButton9Click(); };
 
     f_.grpBoletim->SetHeight(104);
-    grd_BoletimOcorrencia = new ui::DBGrid(f_.grpBoletim, QStringLiteral("grd_BoletimOcorrencia"), FonteDe(this, Q_BO));
+    grd_BoletimOcorrencia = new ui::DBGrid(f_.grpBoletim, QStringLiteral("grd_BoletimOcorrencia"), forms::FonteDe(this, Q_BO));
     grd_BoletimOcorrencia->SetBounds(4, 48, 224, 52);
     grd_BoletimOcorrencia->AddColumn(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV"), QStringLiteral("B.O."), 32);
     grd_BoletimOcorrencia->AddColumn(QStringLiteral("DATA"), QStringLiteral("Data"), 80);
     grd_BoletimOcorrencia->AddColumn(QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("Pedido"), 46);
     grd_BoletimOcorrencia->AddColumn(QStringLiteral("NF"), QStringLiteral("N.F."), 46);
     grd_BoletimOcorrencia->AddColumn(QStringLiteral("TIPO_DEVOLUCAO"), QStringLiteral("Tipo Devolução"), 80);
-    MenuDaGrade(*grd_BoletimOcorrencia, "PopupMenuBoletim",
+    forms::MenuDaGrade(*grd_BoletimOcorrencia, "PopupMenuBoletim",
                 {{"MenuItem9", "Adiciona", "Ins", [this] { SpeedButton8Click(); }},
                  {"MenuItem11", "Exclui", "Ctrl+Del", [this] { SpeedButton9Click(); }}});
 
@@ -91,7 +91,7 @@ void BoletimNota::AtualizaAposBoletim()
             EstadoNota& estado;
             ~FimSelecao() { estado.vSelecao = false; }
         } fim{f_.Estado};
-        ReabrePorNota(*f_.Q_Item_Entrada, f_.Chave());
+        forms::ReabrePorNota(*f_.Q_Item_Entrada, f_.Chave());
     }
     if (!f_.GRB_RegraFinanceira->Visible())
         return;

@@ -1,7 +1,7 @@
 #include "entry_invoice/detail/conferencia_nota.h"
 
 #include "entry_invoice/detail/componentes_recepcao.h"
-#include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/record/consulta.h"
@@ -70,7 +70,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
         form_.Q_Compra->ParamByName(u"CONSOLE").SetAsInteger(UsaConsole() ? 1 : 0);
     };
 
-    Q_DivergenciaCompra = NovaConsulta(
+    Q_DivergenciaCompra = forms::NovaConsulta(
         this, QStringLiteral("Q_DivergenciaCompra"),
         QStringLiteral("SELECT D.DESCRICAO OCORRENCIA, D.VALOR_A, D.VALOR_B, D.TIPO, D.ID_NOTA_ENTRADA_DIVERGENCIA, "
                        "O.ID_NOTA_ENTRADA_OCORRENCIA, CASE O.SITUACAO WHEN 'A' THEN 'Aguardando Aprovação' "
@@ -82,7 +82,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
                        "JOIN VORNA_MAT.NOTA_ENTRADA_OCORRENCIA O ON O.ID_NOTA_ENTRADA_OCORRENCIA = I.ID_NOTA_ENTRADA_OCORRENCIA "
                        "WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND NVL(O.SITUACAO, 'P') <> 'R' "
                        "ORDER BY D.ID_NOTA_ENTRADA_DIVERGENCIA"));
-    DS_DivergenciaCompra = FonteDe(this, Q_DivergenciaCompra);
+    DS_DivergenciaCompra = forms::FonteDe(this, Q_DivergenciaCompra);
     // The console's case of the divergence the user is on.
     const auto legenda = [this](const QString& rotulo, const QString& coluna, int x, int largura) {
         auto* l = new ui::Label(tbsDivergenciaCompra, QStringLiteral("lb") + coluna, rotulo);
@@ -96,7 +96,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     cxGrid1->SetBounds(4, 30, 1160, 98);
     ColunasDivergencia(*cxGrid1);
 
-    Q_ItensOcorencias = NovaConsulta(
+    Q_ItensOcorencias = forms::NovaConsulta(
         this, QStringLiteral("Q_ItensOcorencias"),
         QStringLiteral("SELECT I.ID_NOTA_ENTRADA_OCORR_ITEM, I.ID_OCORRENCIAS_COMPRAS, C.DESCRICAO, I.JUSTIFICATIVA, "
                        "O.USUARIO USUARIO_CRIACAO, O.DATA DATA_CRIACAO, I.USUARIO_APROVACAO, I.DATA_APROVACAO, "
@@ -111,7 +111,7 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
                        "LEFT JOIN VORNA_MAT.OCORRENCIAS_COMPRAS C ON C.ID_OCORRENCIAS_COMPRAS = I.ID_OCORRENCIAS_COMPRAS "
                        "WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND O.SITUACAO = 'R' "
                        "ORDER BY I.ID_OCORRENCIAS_COMPRAS, I.ID_NOTA_ENTRADA_OCORR_ITEM"));
-    DS_ItensOcorencias = FonteDe(this, Q_ItensOcorencias);
+    DS_ItensOcorencias = forms::FonteDe(this, Q_ItensOcorencias);
     grd_ItensOcorrencias =
         new ui::BandedDBGrid(tbsDivergenciaResolvida, QStringLiteral("grd_ItensOcorrencias"), DS_ItensOcorencias);
     grd_ItensOcorrencias->SetAlign(ui::Align::Client);
@@ -141,11 +141,11 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     // The reception, with the components of composite products under it.
     form.grpRecepcaoFisica->SetParent(tbsDivergenciaNota);
     form.grpRecepcaoFisica->SetBounds(4, 132, 1160, 166);
-    Q_DivergenciaRecepcaoFisica = NovaConsulta(
+    Q_DivergenciaRecepcaoFisica = forms::NovaConsulta(
         this, QStringLiteral("Q_DivergenciaRecepcaoFisica"),
         QStringLiteral("SELECT D.* FROM TABLE(VORNA_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(:P_SEQUENCIAL_NOTA_ENTRADA)) D "
                        "ORDER BY D.CODIGO_MATERIAL"));
-    ds_DivergenciaRecepcaoFisica = FonteDe(this, Q_DivergenciaRecepcaoFisica);
+    ds_DivergenciaRecepcaoFisica = forms::FonteDe(this, Q_DivergenciaRecepcaoFisica);
 
     grd_RecepcaoFisica = new ui::DBGrid(form.grpRecepcaoFisica, QStringLiteral("grd_RecepcaoFisica"),
                                         ds_DivergenciaRecepcaoFisica);
@@ -198,8 +198,8 @@ ConferenciaNota::ConferenciaNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&
     };
 
     Q_DivergenciaRecepcaoFisicaDet =
-        NovaConsulta(this, QStringLiteral("Q_DivergenciaRecepcaoFisicaDet"), SqlComponentesRecepcao());
-    ds_DivergenciaRecepcaoFisicaDet = FonteDe(this, Q_DivergenciaRecepcaoFisicaDet);
+        forms::NovaConsulta(this, QStringLiteral("Q_DivergenciaRecepcaoFisicaDet"), SqlComponentesRecepcao());
+    ds_DivergenciaRecepcaoFisicaDet = forms::FonteDe(this, Q_DivergenciaRecepcaoFisicaDet);
     grd_RecepcaoFisicaDet = new ui::DBGrid(form.grpRecepcaoFisica, QStringLiteral("grd_RecepcaoFisicaDet"),
                                            ds_DivergenciaRecepcaoFisicaDet);
     grd_RecepcaoFisicaDet->SetBounds(24, 106, 1130, 56);
@@ -289,11 +289,11 @@ void ConferenciaNota::Reabre()
     const bool console = UsaConsole();
     tbsDivergenciaCompra->SetTabVisible(console);
     tbsDivergenciaResolvida->SetTabVisible(console);
-    ReabrePorNota(*form_.Q_Compra, chave);
+    forms::ReabrePorNota(*form_.Q_Compra, chave);
     const bool compostos = ExistemItensCompostos();
     grd_RecepcaoFisicaDet->SetVisible(compostos);
     if (compostos)
-        ReabrePorNota(*Q_DivergenciaRecepcaoFisicaDet, chave);
+        forms::ReabrePorNota(*Q_DivergenciaRecepcaoFisicaDet, chave);
     else
         Q_DivergenciaRecepcaoFisicaDet->Close();
     Q_DivergenciaRecepcaoFisica->Close();
@@ -312,13 +312,13 @@ void ConferenciaNota::pgcConferenciaChange()
     const double chave = form_.Chave();
     ui::TabSheet* folha = pgcConferencia->ActivePage();
     if (folha == tbsDivergenciaNota) {
-        ReabrePorNota(*form_.Q_Compra, chave);
+        forms::ReabrePorNota(*form_.Q_Compra, chave);
     } else if (folha == tbsDivergenciaCompra) {
-        ReabrePorNota(*Q_DivergenciaCompra, chave);
+        forms::ReabrePorNota(*Q_DivergenciaCompra, chave);
         form_.b_EnviarAnalise->SetEnabled(!Q_DivergenciaCompra->IsEmpty());
         form_.b_EnviarAnalise->SetCaption(LegendaEnvioAnalise(form_.Situacao()));
     } else if (folha == tbsDivergenciaResolvida) {
-        ReabrePorNota(*Q_ItensOcorencias, chave);
+        forms::ReabrePorNota(*Q_ItensOcorencias, chave);
         grd_ItensOcorrencias->ExpandAll();
     }
 }

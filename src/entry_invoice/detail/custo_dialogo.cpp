@@ -1,6 +1,7 @@
 #include "entry_invoice/detail/custo_dialogo.h"
 
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/record/consulta.h"
 
@@ -18,12 +19,12 @@ namespace {
 ui::DBEdit* CampoCodigo(QWidget* pai, const char* nome, const char* rotulo, data::DataSource* fonte, const char* coluna,
                         const char* descricao, int y, ui::SpeedButton*& botao, const char* nomeBotao)
 {
-    ui::DBEdit* e = CampoRotulado(pai, nome, rotulo, fonte, coluna, 8, y, 80);
+    ui::DBEdit* e = forms::CampoRotulado(pai, nome, rotulo, fonte, coluna, 8, y, 80);
     botao = new ui::SpeedButton(pai, QString::fromLatin1(nomeBotao), QStringLiteral("..."));
     botao->SetBounds(90, y + 16, 24, 22);
     auto* t = new ui::DBText(pai, QStringLiteral("txt") + QString::fromLatin1(nome), fonte, QString::fromLatin1(descricao));
     t->SetBounds(118, y + 16, 300, 22);
-    LigaF3(e, botao);
+    forms::LigaF3(e, botao);
     return e;
 }
 
@@ -85,7 +86,7 @@ TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(TF_Nota_E
     resize(460, 300);
     pnValor = new ui::Panel(this, QStringLiteral("pnValor"));
     pnValor->SetBounds(0, 40, 460, 50);
-    DBEdit4 = CampoRotulado(pnValor, "DBEdit4", "Valor", linhas, "VALOR", 8, 4, 100);
+    DBEdit4 = forms::CampoRotulado(pnValor, "DBEdit4", "Valor", linhas, "VALOR", 8, 4, 100);
     auto* lbDistribuido = new ui::Label(pnValor, QStringLiteral("lbDistribuido"), QStringLiteral("Distribuído R$ "));
     lbDistribuido->SetBounds(120, 4, 100, 16);
     DBText5 = new ui::DBText(pnValor, QStringLiteral("DBText5"), totais, QStringLiteral("VALOR_DISTRIBUIDO"));
@@ -117,7 +118,7 @@ TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(TF_Nota_E
 
 QString TF_Nota_Entrada_Detalhe_Custo_Novo::EmpresaOuMatriz(const QString& coluna) const
 {
-    const QString empresa = Literal(nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat());
+    const QString empresa = forms::Literal(nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat());
     return QStringLiteral("(%1 = %2 OR %1 IN (SELECT F.CODIGO_EMPRESA FROM VORNA_FIS.FILIAL F "
                           "WHERE F.CODIGO_EMPRESA_FILIAL = %2))")
         .arg(coluna, empresa);
@@ -136,13 +137,13 @@ QString TF_Nota_Entrada_Detalhe_Custo_Novo::EmpenhosPermitidos() const
         return comum + QStringLiteral(" AND EXISTS (SELECT 1 FROM VORNA_FIS.CONTA_CONTABIL C WHERE C.CONTA = E.CODIGO_EMPENHO "
                                       "AND VORNA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CONTA) = 0 AND ") +
                        EscopoEmpresa(QStringLiteral("C")) +
-                       ContaDaReferencia(NotaReferenciada(nota_.Chave()), QStringLiteral("C"), Literal(nota_.Chave()),
+                       ContaDaReferencia(NotaReferenciada(nota_.Chave()), QStringLiteral("C"), forms::Literal(nota_.Chave()),
                                          QStringLiteral("G.CODIGO_EMPRESA = ") +
-                                             Literal(nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat())) +
+                                             forms::Literal(nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat())) +
                        QStringLiteral(")");
     return comum + QStringLiteral(" AND EXISTS (SELECT 1 FROM VORNA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_EMPENHO = "
                                   "E.CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = %1 AND ")
-                       .arg(Literal(nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat())) +
+                       .arg(forms::Literal(nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat())) +
                    ObjetoDoUsuario(QStringLiteral("EC.CODIGO_OBJETO_CUSTO")) + QStringLiteral(")");
 }
 
@@ -160,13 +161,13 @@ QString TF_Nota_Entrada_Detalhe_Custo_Novo::ObjetosPermitidos() const
         if (!conta.empty() && conta[1].toInt() > 1)
             condicao += QStringLiteral(" AND EXISTS (SELECT 1 FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO L "
                                        "WHERE L.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO AND L.CODIGO_CONTA_CONTABIL = %1)")
-                            .arg(Literal(conta[0].toDouble()));
+                            .arg(forms::Literal(conta[0].toDouble()));
     }
     if (plano_contas_unificado != 1)
         condicao += QStringLiteral(" AND EXISTS (SELECT 1 FROM VORNA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_OBJETO_CUSTO = "
                                    "O.CODIGO_OBJETO_CUSTO AND EC.CODIGO_EMPENHO = %1 AND EC.CODIGO_EMPRESA = %2)")
-                        .arg(Literal(MainTable->FieldByName(u"CODIGO_EMPENHO").AsFloat()),
-                             Literal(nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat()));
+                        .arg(forms::Literal(MainTable->FieldByName(u"CODIGO_EMPENHO").AsFloat()),
+                             forms::Literal(nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat()));
     return condicao;
 }
 
@@ -299,7 +300,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::PropoeConta()
         QStringLiteral(" ORDER BY CASE WHEN CC.CODIGO_CONTA_CONTABIL = E.CODIGO_CONTA_CONTABIL THEN 0 "
                        "WHEN CC.CONTA = :EMPENHO THEN 2 ELSE 1 END, CC.CONTA");
     const std::vector<QVariant> conta =
-        PrimeiraLinhaDosNomeados(sql, {{"EMPENHO", MainTable->FieldByName(u"CODIGO_EMPENHO").AsFloat()},
+        forms::PrimeiraLinhaDosNomeados(sql, {{"EMPENHO", MainTable->FieldByName(u"CODIGO_EMPENHO").AsFloat()},
                                        {"EMPRESA", nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat()},
                                        {"OBJETO", MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").Value()},
                                        {"NOTA", chave}});
@@ -351,7 +352,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick()
                        "FROM VORNA_FIS.CONTA_CONTABIL C WHERE C.ATIVA = 1 AND ") +
             EscopoEmpresa(QStringLiteral("C")) +
             QStringLiteral(" AND VORNA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CONTA) = 0") +
-            ContaDaReferencia(NotaReferenciada(nota_.Chave()), QStringLiteral("C"), Literal(nota_.Chave()),
+            ContaDaReferencia(NotaReferenciada(nota_.Chave()), QStringLiteral("C"), forms::Literal(nota_.Chave()),
                               EmpresaOuMatriz(QStringLiteral("G.CODIGO_EMPRESA"))) +
             QStringLiteral(" ORDER BY C.CLASSIFICACAO"),
         1, 3, 1, forms::pgWordSearch);

@@ -2,6 +2,7 @@
 
 #include "entry_invoice/detail/custo_dialogo.h"
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/titulos_pagar_nota.h"
 #include "entry_invoice/record/consulta.h"
@@ -74,9 +75,9 @@ QString ContaDoEmpenho(int referenciada)
 
 DistribuicaoCustoNota::DistribuicaoCustoNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(form)
 {
-    Q_DistribuicaoCusto = NovaConsulta(&form, QStringLiteral("Q_DistribuicaoCusto"), kSelectCusto);
+    Q_DistribuicaoCusto = forms::NovaConsulta(&form, QStringLiteral("Q_DistribuicaoCusto"), kSelectCusto);
     Q_DistribuicaoCusto->SetCachedUpdates(true);
-    Atualizacao(*Q_DistribuicaoCusto,
+    forms::Atualizacao(*Q_DistribuicaoCusto,
                 QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, "
                                "CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, CODIGO_CONTA_CONTABIL, CONTA, VALOR, ORIGEM) VALUES "
                                "(:ID_NOTA_ENTRADA_CUSTO, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_OBJETO_CUSTO, :CODIGO_EMPENHO, "
@@ -86,9 +87,9 @@ DistribuicaoCustoNota::DistribuicaoCustoNota(TF_Nota_Entrada_Detalhe_Novo& form)
                                "CONTA = :CONTA, VALOR = :VALOR WHERE ID_NOTA_ENTRADA_CUSTO = :OLD_ID_NOTA_ENTRADA_CUSTO"),
                 QStringLiteral("DELETE FROM VORNA_MAT.NOTA_ENTRADA_CUSTO WHERE ID_NOTA_ENTRADA_CUSTO = "
                                ":OLD_ID_NOTA_ENTRADA_CUSTO"));
-    DS_DistribuicaoCusto = FonteDe(&form, Q_DistribuicaoCusto);
-    Q_Total_Custo = NovaConsulta(&form, QStringLiteral("Q_Total_Custo"), kSelectTotal);
-    DS_Total_Custo = FonteDe(&form, Q_Total_Custo);
+    DS_DistribuicaoCusto = forms::FonteDe(&form, Q_DistribuicaoCusto);
+    Q_Total_Custo = forms::NovaConsulta(&form, QStringLiteral("Q_Total_Custo"), kSelectTotal);
+    DS_Total_Custo = forms::FonteDe(&form, Q_Total_Custo);
     Q_Total_Custo->AfterOpen = [this](data::DataSet& q) {
         for (const char16_t* total : {u"VALOR_DISTRIBUIDO", u"A_DISTRIBUIR"})
             q.FieldByName(total).SetDisplayFormat(QStringLiteral(",0.00"));
@@ -146,13 +147,13 @@ DistribuicaoCustoNota::DistribuicaoCustoNota(TF_Nota_Entrada_Detalhe_Novo& form)
 
 void DistribuicaoCustoNota::Reabre()
 {
-    ReabrePorNota(*Q_DistribuicaoCusto, form_.Chave());
+    forms::ReabrePorNota(*Q_DistribuicaoCusto, form_.Chave());
     ReabreTotais();
 }
 
 void DistribuicaoCustoNota::ReabreTotais()
 {
-    ReabrePorNota(*Q_Total_Custo, form_.Chave());
+    forms::ReabrePorNota(*Q_Total_Custo, form_.Chave());
 }
 
 double DistribuicaoCustoNota::ADistribuir() const
@@ -261,7 +262,7 @@ void DistribuicaoCustoNota::b_AdicionaCustoClick()
     ReabreTotais();
     if (ADistribuir() == 0 && Q_Total_Custo->FieldByName(u"VALOR_DISTRIBUIDO").AsFloat() > 0)
         Recusa(QStringLiteral("Não há mais Saldo a ser Distribuído!!!"), ui::mtWarning);
-    ReabrePorNota(*Q_DistribuicaoCusto, form_.Chave());
+    forms::ReabrePorNota(*Q_DistribuicaoCusto, form_.Chave());
     F_Nota_Entrada_Detalhe_Custo_Novo->NovoRegistro(*Q_DistribuicaoCusto);
     Reabre();
 }
@@ -307,7 +308,7 @@ void DistribuicaoCustoNota::b_ModificaCustoClick()
         }
     }
     const QVariant atual = linha.FieldByName(u"ID_NOTA_ENTRADA_CUSTO").Value();
-    ReabrePorNota(linha, form_.Chave());
+    forms::ReabrePorNota(linha, form_.Chave());
     linha.Locate(QStringLiteral("ID_NOTA_ENTRADA_CUSTO"), atual);
     F_Nota_Entrada_Detalhe_Custo_Novo->vchecaFormShow = false;
     F_Nota_Entrada_Detalhe_Custo_Novo->AlteraRegistro(linha);
@@ -349,7 +350,7 @@ void DistribuicaoCustoNota::ChecaLinha()
                       : QStringLiteral("SELECT 1 FROM VORNA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_EMPENHO = :EMPENHO "
                                        "AND EC.CODIGO_EMPRESA = :EMPRESA AND EC.CODIGO_OBJETO_CUSTO = :OBJETO AND ") +
                             ObjetoDoUsuario(QStringLiteral(":OBJETO"));
-        if (PrimeiraLinhaDosNomeados(permitido, destino).empty()) {
+        if (forms::PrimeiraLinhaDosNomeados(permitido, destino).empty()) {
             if (!unificado)
                 Recusa(QStringLiteral("Objeto Custo e Empenho não cadastrados ou não permitido para o usuário!"),
                        ui::mtWarning, dialogo.DBEdit1);
@@ -393,7 +394,7 @@ void DistribuicaoCustoNota::ChecaLinha()
                               "Cadastro de Plano de Contas !")
                    .arg(linha.FieldByName(u"CODIGO_EMPENHO").AsString()),
                ui::mtError, dialogo.DBEdit1);
-    if (PrimeiraLinhaDosNomeados(QStringLiteral("SELECT 1 FROM VORNA_GER.EMPENHO E WHERE E.CODIGO_EMPENHO = :EMPENHO "
+    if (forms::PrimeiraLinhaDosNomeados(QStringLiteral("SELECT 1 FROM VORNA_GER.EMPENHO E WHERE E.CODIGO_EMPENHO = :EMPENHO "
                                                 "AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND ") +
                                      ContaDoEmpenho(referenciada),
                                  destino)

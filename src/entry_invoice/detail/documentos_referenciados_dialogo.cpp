@@ -1,6 +1,7 @@
 #include "entry_invoice/detail/documentos_referenciados_dialogo.h"
 
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/record/consulta.h"
 
@@ -34,7 +35,7 @@ ui::SpeedButton* BotaoPesquisa(QWidget* pai, const char* nome, ui::Control* camp
 {
     auto* b = new ui::SpeedButton(pai, QString::fromLatin1(nome), QStringLiteral("..."));
     b->SetBounds(campo->Left() + campo->Width() + 2, campo->Top(), 24, 22);
-    LigaF3(campo, b);
+    forms::LigaF3(campo, b);
     return b;
 }
 
@@ -72,37 +73,37 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
     edt_fornecedor_cliente_ne->SetBounds(8, 20, 140, 22);
     b_fornecedor_cliente_ne = BotaoPesquisa(ts_nota_entrada, "b_fornecedor_cliente_ne", edt_fornecedor_cliente_ne);
     Mostra(ts_nota_entrada, "txtClienteFornecedorNE", linhas, "CLIENTE_FORNECEDOR", 180, 20);
-    edt_numero_nota_ne = CampoRotulado(ts_nota_entrada, "edt_numero_nota_ne", "Número", linhas, "NUMERO_DOCUMENTO", 8, 46);
+    edt_numero_nota_ne = forms::CampoRotulado(ts_nota_entrada, "edt_numero_nota_ne", "Número", linhas, "NUMERO_DOCUMENTO", 8, 46);
     b_numero_nota_ne = BotaoPesquisa(ts_nota_entrada, "b_numero_nota_ne", edt_numero_nota_ne);
-    edt_serie_ne = CampoRotulado(ts_nota_entrada, "edt_serie_ne", "Série", linhas, "SERIE", 160, 46, 50);
-    DBEditValorRateio = CampoRotulado(ts_nota_entrada, "DBEditValorRateio", "Valor Rateio", linhas, "VALOR_RATEIO", 220, 46);
+    edt_serie_ne = forms::CampoRotulado(ts_nota_entrada, "edt_serie_ne", "Série", linhas, "SERIE", 160, 46, 50);
+    DBEditValorRateio = forms::CampoRotulado(ts_nota_entrada, "DBEditValorRateio", "Valor Rateio", linhas, "VALOR_RATEIO", 220, 46);
 
     ts_nota_saida = new ui::TabSheet(pc_Notas, QStringLiteral("ts_nota_saida"), QStringLiteral("Nota Saída"));
-    edt_romaneio_ns = CampoRotulado(ts_nota_saida, "edt_romaneio_ns", "Romaneio", linhas, "SEQUENCIAL_ROMANEIO", 8, 4);
+    edt_romaneio_ns = forms::CampoRotulado(ts_nota_saida, "edt_romaneio_ns", "Romaneio", linhas, "SEQUENCIAL_ROMANEIO", 8, 4);
     b_romaneio_ns = BotaoPesquisa(ts_nota_saida, "b_romaneio_ns", edt_romaneio_ns);
-    edt_numero_nota_ns = CampoRotulado(ts_nota_saida, "edt_numero_nota_ns", "Número", linhas, "NUMERO_DOCUMENTO", 8, 46);
+    edt_numero_nota_ns = forms::CampoRotulado(ts_nota_saida, "edt_numero_nota_ns", "Número", linhas, "NUMERO_DOCUMENTO", 8, 46);
     b_numero_nota_ns = BotaoPesquisa(ts_nota_saida, "b_numero_nota_ns", edt_numero_nota_ns);
-    edt_serie_ns = CampoRotulado(ts_nota_saida, "edt_serie_ns", "Série", linhas, "SERIE", 160, 46, 50);
+    edt_serie_ns = forms::CampoRotulado(ts_nota_saida, "edt_serie_ns", "Série", linhas, "SERIE", 160, 46, 50);
     Mostra(ts_nota_saida, "txtClienteNS", linhas, "CLIENTE_FORNECEDOR", 220, 62);
 
     TabNFP = new ui::TabSheet(pc_Notas, QStringLiteral("TabNFP"), QStringLiteral("Recebimento de Gado"));
-    edtforn = CampoRotulado(TabNFP, "edtforn", "Fornecedor", linhas, "CODIGO_FORNECEDOR", 8, 4, 80);
+    edtforn = forms::CampoRotulado(TabNFP, "edtforn", "Fornecedor", linhas, "CODIGO_FORNECEDOR", 8, 4, 80);
     B_FORN = BotaoPesquisa(TabNFP, "B_FORN", edtforn);
     Mostra(TabNFP, "txtFornecedorNFP", linhas, "DESCRICAO_FORNECEDOR", 120, 20);
-    EDTnfp = CampoRotulado(TabNFP, "EDTnfp", "NF Produtor", linhas, "ID_NOTA_FISCAL_PRODUTOR", 8, 46, 80);
+    EDTnfp = forms::CampoRotulado(TabNFP, "EDTnfp", "NF Produtor", linhas, "ID_NOTA_FISCAL_PRODUTOR", 8, 46, 80);
     BT_NFP = BotaoPesquisa(TabNFP, "BT_NFP", EDTnfp);
     Mostra(TabNFP, "txtNotaNFP", linhas, "DESCRICAO_NOTA", 120, 62);
-    edtSerieNFP = CampoRotulado(TabNFP, "edtSerieNFP", "Série", linhas, "SERIE", 8, 88, 50);
-    edtValorNFP = CampoRotulado(TabNFP, "edtValorNFP", "Valor", linhas, "VALOR_TOTAL", 66, 88, 100);
-    edtRecebimento = CampoRotulado(TabNFP, "edtRecebimento", "Recebimento", linhas, "ID_RECEBIMENTO_GADO", 8, 130, 80);
+    edtSerieNFP = forms::CampoRotulado(TabNFP, "edtSerieNFP", "Série", linhas, "SERIE", 8, 88, 50);
+    edtValorNFP = forms::CampoRotulado(TabNFP, "edtValorNFP", "Valor", linhas, "VALOR_TOTAL", 66, 88, 100);
+    edtRecebimento = forms::CampoRotulado(TabNFP, "edtRecebimento", "Recebimento", linhas, "ID_RECEBIMENTO_GADO", 8, 130, 80);
     b_recebimento = BotaoPesquisa(TabNFP, "b_recebimento", edtRecebimento);
-    edtFreteNFP = CampoRotulado(TabNFP, "edtFreteNFP", "Valor Frete", linhas, "VALOR_FRETE", 120, 130, 100);
+    edtFreteNFP = forms::CampoRotulado(TabNFP, "edtFreteNFP", "Valor Frete", linhas, "VALOR_FRETE", 120, 130, 100);
 
     TabNP = new ui::TabSheet(pc_Notas, QStringLiteral("TabNP"), QStringLiteral("Nota Fiscal Produtor"));
     MontaPaginaNotaProdutor(linhas);
 
     TabCTe = new ui::TabSheet(pc_Notas, QStringLiteral("TabCTe"), QStringLiteral("CT-e"));
-    edtNumeroCTe = CampoRotulado(TabCTe, "edtNumeroCTe", "CT-e", linhas, "ID_CTE", 8, 4);
+    edtNumeroCTe = forms::CampoRotulado(TabCTe, "edtNumeroCTe", "CT-e", linhas, "ID_CTE", 8, 4);
     spbBuscaCTe = BotaoPesquisa(TabCTe, "spbBuscaCTe", edtNumeroCTe);
     Mostra(TabCTe, "txtClienteFornecedorCTe", linhas, "CLIENTE_FORNECEDOR", 160, 20);
 
@@ -152,7 +153,7 @@ double TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FornecedorNota() co
 
 QString TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::LiteralDaLinha(const char16_t* coluna) const
 {
-    return Literal(MainTable->FieldByName(coluna).AsFloat());
+    return forms::Literal(MainTable->FieldByName(coluna).AsFloat());
 }
 
 ui::TabSheet* TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::PaginaDoTipo(const QString& tipo) const
@@ -217,10 +218,10 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow()
     B_Grava->SetEnabled(!saidaGravada);
     B_Novo->SetEnabled(linha.State() == data::dsInsert);
     for (ui::Control* c : std::initializer_list<ui::Control*>{edt_romaneio_ns, b_romaneio_ns, edt_numero_nota_ns, b_numero_nota_ns})
-        Habilita(c, !saidaGravada);
+        forms::Habilita(c, !saidaGravada);
     for (ui::Control* c : std::initializer_list<ui::Control*>{edt_fornecedor_cliente_ne, b_fornecedor_cliente_ne,
                                                                edt_numero_nota_ne, b_numero_nota_ne})
-        Habilita(c, !entradaGravada);
+        forms::Habilita(c, !entradaGravada);
     if (entradaGravada)
         nota_entrada_relacionada = linha.FieldByName(u"NOTA_ENTRADA_RELACIONADA").Value();
     if (saidaGravada)
@@ -240,7 +241,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow()
         } else if (linha.State() != data::dsEdit) {
             linha.Edit();
         }
-        Habilita(DBEditChaveNP, linha.State() == data::dsEdit && linha.FieldByName(u"ESPECIE").AsString() == u"NFe");
+        forms::Habilita(DBEditChaveNP, linha.State() == data::dsEdit && linha.FieldByName(u"ESPECIE").AsString() == u"NFe");
     }
     for (ui::Control* primeiro : std::initializer_list<ui::Control*>{edt_fornecedor_cliente_ne, edt_romaneio_ns, edtforn})
         if (primeiro->Widget()->parentWidget() == pagina && primeiro->CanFocus()) {
@@ -310,7 +311,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_numero_nota_neClick
                       "WHERE N.SITUACAO NOT IN ('R', 'C') AND N.CODIGO_EMPRESA = %1 AND N.SEQUENCIAL_NOTA_ENTRADA <> %2 "
                       "AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D WHERE D.SEQUENCIAL_NOTA_ENTRADA = %2 "
                       "AND D.NOTA_ENTRADA_RELACIONADA = N.SEQUENCIAL_NOTA_ENTRADA)")
-                      .arg(Literal(Empresa()), Literal(Chave()));
+                      .arg(forms::Literal(Empresa()), forms::Literal(Chave()));
     const QString cnpj = edt_fornecedor_cliente_ne->Text().trimmed();
     if (!cnpj.isEmpty()) {
         // The CNPJ is typed: the lookup's statement takes the partners' codes.
@@ -322,7 +323,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_numero_nota_neClick
                                                "WHERE F.CGC = :CNPJ"));
         parceiros.ParamByName(u"CNPJ").SetValue(cnpj);
         for (parceiros.Open(); !parceiros.Eof(); parceiros.Next())
-            (parceiros.Fields(0).AsString() == u"C" ? clientes : fornecedores) << Literal(parceiros.Fields(1).AsFloat());
+            (parceiros.Fields(0).AsString() == u"C" ? clientes : fornecedores) << forms::Literal(parceiros.Fields(1).AsFloat());
         sql += QStringLiteral(" AND (N.CODIGO_CLIENTE IN (%1) OR N.CODIGO_FORNECEDOR IN (%2))")
                    .arg(clientes.join(u','), fornecedores.join(u','));
     }
@@ -347,7 +348,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neExi
         return;
     }
     const QString cnpj = edt_fornecedor_cliente_ne->Text().trimmed();
-    const std::vector<QVariant> achada = PrimeiraLinhaDosNomeados(
+    const std::vector<QVariant> achada = forms::PrimeiraLinhaDosNomeados(
         QStringLiteral("SELECT MIN(N.SEQUENCIAL_NOTA_ENTRADA) FROM VORNA_MAT.NOTA_ENTRADA N "
                        "LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE "
                        "LEFT JOIN VORNA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR "
@@ -394,7 +395,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_romaneio_nsClick()
     if (Escolhe(edt_romaneio_ns,
                 QStringLiteral("SELECT R.SEQUENCIAL_ROMANEIO \"Romaneio\", TRUNC(R.DATA) \"Data\", "
                                "R.PLACA_VEICULO || ' / ' || R.UF_PLACA \"Placa / U.F.\" FROM VORNA_VEN.ROMANEIO R WHERE ") +
-                    RomaneioDoFornecedor(Literal(FornecedorNota())) + QStringLiteral(" ORDER BY R.DATA DESC"),
+                    RomaneioDoFornecedor(forms::Literal(FornecedorNota())) + QStringLiteral(" ORDER BY R.DATA DESC"),
                 1))
         edt_romaneio_nsExit();
 }
@@ -431,14 +432,14 @@ QString TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::CondicaoNotaSaida(
                              "JOIN VORNA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA "
                              "JOIN VORNA_MAT.FORNECEDOR FT ON FT.ID_ENTIDADE = T.ID_ENTIDADE WHERE FT.CODIGO_FORNECEDOR = %1) "
                              "OR NVL(S.CODIGO_FORNECEDOR, S.CODIGO_CLIENTE) = %1)")
-                  .arg(Literal(FornecedorNota()))
+                  .arg(forms::Literal(FornecedorNota()))
             : QStringLiteral("S.SEQUENCIAL_ROMANEIO IN (SELECT R.SEQUENCIAL_ROMANEIO FROM VORNA_VEN.ROMANEIO R "
                              "WHERE R.SEQUENCIAL_ROMANEIO = %1 OR R.SEQUENCIAL_ROMANEIO_MESTRE = %1)")
-                  .arg(Literal(romaneio.toDouble()));
+                  .arg(forms::Literal(romaneio.toDouble()));
     return deRomaneio + QStringLiteral(" AND S.SITUACAO NOT IN ('R', 'C') AND NOT EXISTS (SELECT 1 FROM "
                                        "VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D WHERE D.SEQUENCIAL_NOTA_ENTRADA = %1 "
                                        "AND D.NOTA_SAIDA_RELACIONADA = S.SEQUENCIAL_NOTA_SAIDA)")
-                            .arg(Literal(Chave()));
+                            .arg(forms::Literal(Chave()));
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_numero_nota_nsClick()
@@ -539,7 +540,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::BT_NFPClick()
                       .arg(MainTable->FieldByName(u"ID_RECEBIMENTO_GADO").AsFloat() > 0
                                ? QStringLiteral(" AND R.ID_RECEBIMENTO_GADO = ") + LiteralDaLinha(u"ID_RECEBIMENTO_GADO")
                                : QString(),
-                           Literal(Chave()));
+                           forms::Literal(Chave()));
     // Supplier 0 is every supplier.
     if (MainTable->FieldByName(u"CODIGO_FORNECEDOR").AsFloat() > 0)
         sql += QStringLiteral(" AND P.ID_ENTIDADE = (SELECT F.ID_ENTIDADE FROM VORNA_MAT.FORNECEDOR F "
@@ -581,7 +582,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::HabilitaNotaProdutor(
 {
     // The producer invoice brings its series, value and reception.
     for (ui::Control* c : std::initializer_list<ui::Control*>{edtSerieNFP, edtValorNFP, b_recebimento})
-        Habilita(c, !escolhida);
+        forms::Habilita(c, !escolhida);
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_recebimentoClick()
@@ -622,7 +623,7 @@ QString TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::CondicaoCte() cons
                           "C.REMETENTE_ID_ENTIDADE, C.DESTINATARIO_ID_ENTIDADE, C.TOMADOR_ID_ENTIDADE, "
                           "C.EXPEDIDOR_ID_ENTIDADE) AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D "
                           "WHERE D.ID_CTE = C.ID_CTE AND D.SEQUENCIAL_NOTA_ENTRADA <> %3)")
-        .arg(Literal(Empresa()), Literal(EntidadeDaNota()), Literal(Chave()));
+        .arg(forms::Literal(Empresa()), forms::Literal(EntidadeDaNota()), forms::Literal(Chave()));
 }
 
 double TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::EntidadeDaNota() const
@@ -646,7 +647,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::spbBuscaCTeClick()
                                "C.ESPECIE \"Espécie\", E.NOME \"Fornecedor/Cliente\", C.DATA_EMISSAO \"Data Emissão\", "
                                "C.CHAVE_ACESSO \"Chave Acesso\" FROM VORNA_FIS.CTE C "
                                "LEFT JOIN VORNA_VEN.ENTIDADE E ON E.ID_ENTIDADE = %1 WHERE ")
-                        .arg(Literal(EntidadeDaNota())) +
+                        .arg(forms::Literal(EntidadeDaNota())) +
                     CondicaoCte() + QStringLiteral(" ORDER BY C.DATA_EMISSAO DESC"),
                 1))
         edtNumeroCTeExit();

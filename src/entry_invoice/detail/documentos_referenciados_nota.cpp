@@ -1,6 +1,7 @@
 #include "entry_invoice/detail/documentos_referenciados_nota.h"
 
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/documentos_referenciados_dialogo.h"
 #include "entry_invoice/detail/documentos_relacionados.h"
 #include "entry_invoice/detail/documentos_relacionados_aba.h"
@@ -59,7 +60,7 @@ DocumentosReferenciadosNota::DocumentosReferenciadosNota(TF_Nota_Entrada_Detalhe
     data::Query& q = *form.q_DocumentosRelacionados;
     q.SetCachedUpdates(true);
     // An invoice referred to by 0 is none at all.
-    Atualizacao(q,
+    forms::Atualizacao(q,
                 QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, "
                                "SEQUENCIAL_NOTA_ENTRADA, %1) VALUES (:ID_NOTA_ENTRADA_DOCUMENTOS, :SEQUENCIAL_NOTA_ENTRADA, %2)")
                     .arg(kColunas, Parametros(kColunas))
@@ -106,7 +107,7 @@ DocumentosReferenciadosNota::DocumentosReferenciadosNota(TF_Nota_Entrada_Detalhe
     B_modificaRef->OnClick = [this] { B_modificaRefClick(); };
     b_excluiRef->OnClick = [this] { b_excluiRefClick(); };
     // "Modifica" of the grid's menu adds a line too, as it always has.
-    MenuDaGrade(*form.grdDocumentosRelacionados, "PopupMenu13",
+    forms::MenuDaGrade(*form.grdDocumentosRelacionados, "PopupMenu13",
                 {{"Adiciona3", "Adiciona", "Ins", [this] { b_addDocumentosRelacionadosClick(); }},
                  {"Modifica3", "Modifica", "Alt+Enter", [this] { b_addDocumentosRelacionadosClick(); }},
                  {"Exclui3", "Exclui", "Ctrl+Del", [this] { b_excluiRefClick(); }}});
@@ -114,7 +115,7 @@ DocumentosReferenciadosNota::DocumentosReferenciadosNota(TF_Nota_Entrada_Detalhe
 
 void DocumentosReferenciadosNota::Reabre()
 {
-    ReabrePorNota(*form_.q_DocumentosRelacionados, form_.Chave());
+    forms::ReabrePorNota(*form_.q_DocumentosRelacionados, form_.Chave());
     Aba->AjustaControles(b_addDocumentosRelacionados->Enabled());
 }
 
@@ -219,7 +220,7 @@ double DocumentosReferenciadosNota::ResolveNota(bool entrada)
     const QVariant romaneio = linha.FieldByName(u"SEQUENCIAL_ROMANEIO").Value();
     const double empresa = form_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat();
     const auto consulta = [&](const QString& colunas) {
-        return PrimeiraLinhaDosNomeados(colunas + onde, {{"NUMERO", numero},
+        return forms::PrimeiraLinhaDosNomeados(colunas + onde, {{"NUMERO", numero},
                                                          {"SERIE", serie},
                                                          {"EMPRESA", empresa},
                                                          {"ROMANEIO", romaneio}});

@@ -1,7 +1,7 @@
 // The producer-invoice page of the referenced documents: a producer invoice
 // typed by hand, of a rancher and one of the rancher's rural properties; and
 // what a page change forgets.
-#include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/documentos_referenciados_dialogo.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/record/consulta.h"
@@ -39,7 +39,7 @@ bool EmEdicao(const data::DataSet& linha)
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::MontaPaginaNotaProdutor(data::DataSource* linhas)
 {
-    Q_modeloDocumentoFiscal = NovaConsulta(
+    Q_modeloDocumentoFiscal = forms::NovaConsulta(
         this, QStringLiteral("Q_modeloDocumentoFiscal"),
         QStringLiteral("SELECT 1 CODIGO, '1B - Nota Fiscal Avulsa' DESCRICAO FROM DUAL UNION ALL "
                        "SELECT 4, '04 - Nota Fiscal de Produtor' FROM DUAL UNION ALL "
@@ -51,26 +51,26 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::MontaPaginaNotaProdut
     DBLookupComboBox1 = new ui::DBLookupComboBox(TabNP, QStringLiteral("DBLookupComboBox1"), linhas,
                                                  QStringLiteral("NP_MODELO_DOCUMENTO_FISCAL"));
     DBLookupComboBox1->SetBounds(8, 20, 220, 22);
-    DBLookupComboBox1->SetListSource(FonteDe(this, Q_modeloDocumentoFiscal), QStringLiteral("CODIGO"),
+    DBLookupComboBox1->SetListSource(forms::FonteDe(this, Q_modeloDocumentoFiscal), QStringLiteral("CODIGO"),
                                      QStringLiteral("DESCRICAO"));
     auto* lbEspecie = new ui::Label(TabNP, QStringLiteral("lbDBComboBox1"), QStringLiteral("Espécie"));
     lbEspecie->SetBounds(236, 4, 60, 16);
     DBComboBox1 = new ui::DBComboBox(TabNP, QStringLiteral("DBComboBox1"), linhas, QStringLiteral("ESPECIE"),
                                      {QStringLiteral("NF"), QStringLiteral("NFe"), QStringLiteral("NFP")});
     DBComboBox1->SetBounds(236, 20, 70, 22);
-    Habilita(DBComboBox1, false);
-    DBEditNumeroNP = CampoRotulado(TabNP, "DBEditNumeroNP", "Número", linhas, "NUMERO_DOCUMENTO", 314, 4, 90);
+    forms::Habilita(DBComboBox1, false);
+    DBEditNumeroNP = forms::CampoRotulado(TabNP, "DBEditNumeroNP", "Número", linhas, "NUMERO_DOCUMENTO", 314, 4, 90);
     DBEditNumeroNP->SetMaxLength(9);
-    DBEditSerieNP = CampoRotulado(TabNP, "DBEditSerieNP", "Série", linhas, "SERIE", 412, 4, 50);
+    DBEditSerieNP = forms::CampoRotulado(TabNP, "DBEditSerieNP", "Série", linhas, "SERIE", 412, 4, 50);
     DBEditSerieNP->SetCharCase(ui::CharCase::Upper);
-    DBEditPecuarista = CampoRotulado(TabNP, "DBEditPecuarista", "Pecuarista", linhas, "CODIGO_ENTIDADE", 8, 46, 80);
+    DBEditPecuarista = forms::CampoRotulado(TabNP, "DBEditPecuarista", "Pecuarista", linhas, "CODIGO_ENTIDADE", 8, 46, 80);
     SpeedButton3 = new ui::SpeedButton(TabNP, QStringLiteral("SpeedButton3"), QStringLiteral("..."),
                                        QStringLiteral("Pesquisa Proprietários"));
     SpeedButton3->SetBounds(90, 62, 24, 22);
     auto* pecuarista = new ui::DBText(TabNP, QStringLiteral("txtPecuaristaNP"), linhas, QStringLiteral("CLIENTE_FORNECEDOR"));
     pecuarista->SetBounds(118, 64, 330, 18);
     DBEditPropriedade =
-        CampoRotulado(TabNP, "DBEditPropriedade", "Propriedade Rural", linhas, "NP_ID_PROPRIEDADE_RURAL", 8, 88, 120);
+        forms::CampoRotulado(TabNP, "DBEditPropriedade", "Propriedade Rural", linhas, "NP_ID_PROPRIEDADE_RURAL", 8, 88, 120);
     SpeedButton12 = new ui::SpeedButton(TabNP, QStringLiteral("SpeedButton12"), QStringLiteral("..."),
                                         QStringLiteral("Pesquisa Propriedades Rurais"));
     SpeedButton12->SetBounds(130, 104, 24, 22);
@@ -81,10 +81,10 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::MontaPaginaNotaProdut
     lbEmissao->SetBounds(8, 130, 100, 16);
     DBDateEmissaoNP = new ui::DBDateEdit(TabNP, QStringLiteral("DBDateEmissaoNP"), linhas, QStringLiteral("DATA_EMISSAO"));
     DBDateEmissaoNP->SetBounds(8, 146, 100, 22);
-    DBEditChaveNP = CampoRotulado(TabNP, "DBEditChaveNP", "Chave de Acesso", linhas, "CHAVE_ACESSO", 116, 130, 340);
+    DBEditChaveNP = forms::CampoRotulado(TabNP, "DBEditChaveNP", "Chave de Acesso", linhas, "CHAVE_ACESSO", 116, 130, 340);
 
-    LigaF3(DBEditPecuarista, SpeedButton3);
-    LigaF3(DBEditPropriedade, SpeedButton12);
+    forms::LigaF3(DBEditPecuarista, SpeedButton3);
+    forms::LigaF3(DBEditPropriedade, SpeedButton12);
     DBLookupComboBox1->OnCloseUp = [this] { DBLookupComboBox1CloseUp(); };
     DBLookupComboBox1->OnExit = [this] { DBLookupComboBox1CloseUp(); };
     SpeedButton3->OnClick = [this] { SpeedButton3Click(); };
@@ -103,7 +103,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBLookupComboBox1Clos
     const bool eletronica = modelo == kModeloNFe;
     if (!eletronica)
         linha.FieldByName(u"CHAVE_ACESSO").Clear();
-    Habilita(DBEditChaveNP, eletronica);
+    forms::Habilita(DBEditChaveNP, eletronica);
     linha.FieldByName(u"ESPECIE").SetValue(eletronica            ? QStringLiteral("NFe")
                                            : modelo == kModeloNF  ? QStringLiteral("NF")
                                            : modelo == kModeloGTA ? QStringLiteral("GTA")
@@ -187,7 +187,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::SpeedButton12Click()
         QStringLiteral("SELECT P.ID_PROPRIEDADE_RURAL \"Propriedade Rural\", P.INSCRICAO_PRODUTOR \"Inscrição Produtor\", "
                        "P.CEP \"Cep\", P.CNPJ_PROPRIEDADE \"CNPJ\", P.ENDERECO || ' ' || P.NUMERO \"Endereço\", "
                        "P.TELEFONE \"Telefone\" FROM VORNA_PEC.PROPRIEDADE_RURAL P WHERE P.ID_ENTIDADE = %1")
-            .arg(Literal(entidade.toDouble())),
+            .arg(forms::Literal(entidade.toDouble())),
         1, 2, 3, forms::pgWordSearch);
     if (propriedade.isNull())
         return;

@@ -1,6 +1,6 @@
 #include "entry_invoice/detail/documentos_relacionados_aba.h"
 
-#include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/record/consulta.h"
 
@@ -82,7 +82,7 @@ const QString kSelectRessarcimento = QStringLiteral(R"(SELECT X.*, SUM(X.SALDO_C
 
 AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form), form_(form)
 {
-    Q_TipoDocRelacionados = NovaConsulta(
+    Q_TipoDocRelacionados = forms::NovaConsulta(
         this, QStringLiteral("Q_TipoDocRelacionados"),
         QStringLiteral("SELECT 'NE' CODIGO, 'Nota Entrada' DESCRICAO, 1 ORDEM FROM DUAL UNION ALL "
                        "SELECT 'NS', 'Nota Saída', 2 FROM DUAL UNION ALL "
@@ -94,7 +94,7 @@ AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Nov
     dbcomboTipo = new ui::DBLookupComboBox(form.Panel22, QStringLiteral("dbcomboTipo"), form.DS_Nota,
                                            QStringLiteral("TIPO_DOCUMENTOS_RELACIONADOS"));
     dbcomboTipo->SetBounds(296, 6, 180, 22);
-    dbcomboTipo->SetListSource(FonteDe(this, Q_TipoDocRelacionados), QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
+    dbcomboTipo->SetListSource(forms::FonteDe(this, Q_TipoDocRelacionados), QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
     lbTipo->SetFocusControl(dbcomboTipo);
     dbcomboTipo->OnCloseUp = [this] { dbcomboTipoCloseUp(); };
     checkRateioManual = new ui::DBCheckBox(form.Panel22, QStringLiteral("checkRateioManual"), QStringLiteral("Rateio Manual"),
@@ -119,7 +119,7 @@ AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Nov
         };
     };
     ui::DBGrid& grade = *form.grdDocumentosRelacionados;
-    AdicionaColunas(grade, {{"VALOR_RATEIO", "Rateio", 90},
+    forms::AdicionaColunas(grade, {{"VALOR_RATEIO", "Rateio", 90},
                             {"ESPECIE", "Espécie", 60},
                             {"SERIE", "Série", 50},
                             {"NUMERO_DOCUMENTO", "Documento", 90},
@@ -137,7 +137,7 @@ AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Nov
         grade.Column(QString::fromLatin1(coluna))->SetSummary(ui::SummaryKind::Sum, kDuasCasas);
     grade.SetFooterVisible(true);
 
-    Q_CartaFrete = NovaConsulta(
+    Q_CartaFrete = forms::NovaConsulta(
         this, QStringLiteral("Q_CartaFrete"),
         QStringLiteral("SELECT C.ID_CTE CHAVE_CTE, C.NUMERO_CTE, C.VALOR_TOTAL_SERVICO VALOR_CTE, "
                        "CF.SEQUENCIAL_CARTA_FRETE CHAVE_CARTA_FRETE, "
@@ -152,7 +152,7 @@ AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Nov
         // The group's texts were drawn before the values had their format.
         q.NotifyDataSetChanged();
     };
-    data::DataSource* carta = FonteDe(this, Q_CartaFrete);
+    data::DataSource* carta = forms::FonteDe(this, Q_CartaFrete);
     for (const auto& [nome, rotulo, coluna, x, y] :
          std::initializer_list<std::tuple<const char*, const char*, const char*, int, int>>{
              {"DBTextNumeroCte", "CT-e", "NUMERO_CTE", 6, 16},
@@ -165,7 +165,7 @@ AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Nov
         t->SetBounds(x + 36, y, 72, 14);
     }
 
-    Qr_Ressarcimento = NovaConsulta(this, QStringLiteral("Qr_Ressarcimento"), kSelectRessarcimento);
+    Qr_Ressarcimento = forms::NovaConsulta(this, QStringLiteral("Qr_Ressarcimento"), kSelectRessarcimento);
     Qr_Ressarcimento->BeforeOpen = [this](data::DataSet&) {
         data::Query& nota = *form_.MainTable;
         Qr_Ressarcimento->ParamByName(u"CGC_FORNECEDOR").SetAsString(nota.FieldByName(u"CGC_FORNECEDOR").AsString());

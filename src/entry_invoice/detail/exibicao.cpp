@@ -5,7 +5,7 @@
 #include "entry_invoice/detail/campo_numerico.h"
 #include "entry_invoice/detail/comissao_nota.h"
 #include "entry_invoice/detail/conferencia_nota.h"
-#include "entry_invoice/detail/copias_anexos.h"
+#include "entry_invoice/record/copias_anexos.h"
 #include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/documento_fiscal.h"
@@ -17,7 +17,6 @@
 #include "entry_invoice/detail/observacoes_nota.h"
 #include "entry_invoice/detail/transporte_nota.h"
 #include "entry_invoice/detail/vinculos_nota.h"
-#include "entry_invoice/detail/vizinhos.h"
 
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
@@ -158,8 +157,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
                 .toInt() == 1 &&
         nota.FieldByName(u"DEVOLUCAO").AsInteger() == 0;
     tbsTituloReceber->SetTabVisible(compensacao);
-    if (compensacao && core::Road<IAcaoFinanceiraNota>::Available(QStringLiteral("TitulosCompensados")))
-        core::Road<IAcaoFinanceiraNota>::Get(QStringLiteral("TitulosCompensados")).Executa(Chave());
+    ReabreFinanceiro({.compensados = true});
     GrTitulo->SetCaption(compensacao ? QString() : QStringLiteral(" Títulos a Pagar "));
 
     const QString situacao = Situacao();

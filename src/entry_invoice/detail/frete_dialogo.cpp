@@ -1,6 +1,6 @@
 #include "entry_invoice/detail/frete_dialogo.h"
 
-#include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/record/consulta.h"
 
@@ -19,18 +19,18 @@ TF_Nota_Entrada_Frete_Novo::TF_Nota_Entrada_Frete_Novo(TF_Nota_Entrada_Detalhe_N
     resize(460, 170);
     auto* p = new ui::Panel(this, QStringLiteral("Panel1"));
     p->SetBounds(0, 40, 460, 130);
-    DBEdit1 = CampoRotulado(p, "DBEdit1", "Fornecedor", linhas, "CODIGO_FORNECEDOR", 8, 4, 70);
+    DBEdit1 = forms::CampoRotulado(p, "DBEdit1", "Fornecedor", linhas, "CODIGO_FORNECEDOR", 8, 4, 70);
     b_fornecedor = new ui::SpeedButton(p, QStringLiteral("b_fornecedor"), QStringLiteral("..."));
     b_fornecedor->SetBounds(80, 20, 24, 22);
     DBText1 = new ui::DBText(p, QStringLiteral("DBText1"), linhas, QStringLiteral("RAZAO_SOCIAL"));
     DBText1->SetBounds(108, 20, 340, 22);
-    DBEdit2 = CampoRotulado(p, "DBEdit2", "Nota Entrada", linhas, "NOTA_ENTRADA", 8, 48, 90);
+    DBEdit2 = forms::CampoRotulado(p, "DBEdit2", "Nota Entrada", linhas, "NOTA_ENTRADA", 8, 48, 90);
     b_Nota = new ui::SpeedButton(p, QStringLiteral("b_Nota"), QStringLiteral("..."));
     b_Nota->SetBounds(100, 64, 24, 22);
     DBEdit1->OnExit = [this] { DBEdit1Exit(); };
     b_fornecedor->OnClick = [this] { b_fornecedorClick(); };
     b_Nota->OnClick = [this] { b_NotaClick(); };
-    LigaF3(DBEdit1, b_fornecedor);
+    forms::LigaF3(DBEdit1, b_fornecedor);
 }
 
 void TF_Nota_Entrada_Frete_Novo::FormShow()
@@ -72,8 +72,8 @@ void TF_Nota_Entrada_Frete_Novo::b_NotaClick()
     const QVariant numero = forms::F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT NOTA_ENTRADA \"Nota Entrada\", SERIE \"Série\", ESPECIE \"Espécie\", "
                        "DATA_ENTRADA \"Data Entrada\" FROM VORNA_MAT.NOTA_ENTRADA WHERE CODIGO_FORNECEDOR = ") +
-            Literal(MainTable->FieldByName(u"CODIGO_FORNECEDOR").AsFloat()) + QStringLiteral(" AND CODIGO_EMPRESA = ") +
-            Literal(nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat()) +
+            forms::Literal(MainTable->FieldByName(u"CODIGO_FORNECEDOR").AsFloat()) + QStringLiteral(" AND CODIGO_EMPRESA = ") +
+            forms::Literal(nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat()) +
             QStringLiteral(" ORDER BY DATA_EMISSAO DESC"),
         1, 2, 1, forms::pgWordSearch);
     if (numero.isNull())
@@ -108,8 +108,8 @@ bool TF_Nota_Entrada_Frete_Novo::ObtemSequencialNota()
             QStringLiteral("SELECT NOTA_ENTRADA \"Nota Entrada\", SERIE \"Série\", ESPECIE \"Espécie\", DATA_ENTRADA "
                            "\"Data Entrada\", DATA_EMISSAO \"Data Emissão\", SEQUENCIAL_NOTA_ENTRADA \"Sequencial\" "
                            "FROM VORNA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = ") +
-                Literal(double(numero)) + QStringLiteral(" AND CODIGO_FORNECEDOR = ") + Literal(fornecedor) +
-                QStringLiteral(" AND CODIGO_EMPRESA = ") + Literal(empresa) + QStringLiteral(" ORDER BY DATA_EMISSAO DESC"),
+                forms::Literal(double(numero)) + QStringLiteral(" AND CODIGO_FORNECEDOR = ") + forms::Literal(fornecedor) +
+                QStringLiteral(" AND CODIGO_EMPRESA = ") + forms::Literal(empresa) + QStringLiteral(" ORDER BY DATA_EMISSAO DESC"),
             6, 2, 1, forms::pgWordSearch);
         if (chave.isNull())
             return false;

@@ -1,6 +1,7 @@
 #include "entry_invoice/detail/frete_nota.h"
 
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/frete_dialogo.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/record/consulta.h"
@@ -28,9 +29,9 @@ const QString kSelectFrete = QStringLiteral(R"(SELECT F.*, N.NOTA_ENTRADA, N.SER
 
 FreteNota::FreteNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(form)
 {
-    Q_Frete_Nota = NovaConsulta(&form, QStringLiteral("Q_Frete_Nota"), kSelectFrete);
+    Q_Frete_Nota = forms::NovaConsulta(&form, QStringLiteral("Q_Frete_Nota"), kSelectFrete);
     Q_Frete_Nota->SetCachedUpdates(true);
-    Atualizacao(*Q_Frete_Nota,
+    forms::Atualizacao(*Q_Frete_Nota,
                 QStringLiteral("INSERT INTO VORNA_MAT.FRETE_NOTA_ENTRADA (SEQUENCIAL_FRETE_NOTA_ENTRADA, "
                                "SEQUENCIAL_NOTA_FRETE, SEQUENCIAL_NOTA_ENTRADA) VALUES (:SEQUENCIAL_FRETE_NOTA_ENTRADA, "
                                ":SEQUENCIAL_NOTA_FRETE, :SEQUENCIAL_NOTA_ENTRADA)"),
@@ -38,7 +39,7 @@ FreteNota::FreteNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(form)
                                "WHERE SEQUENCIAL_FRETE_NOTA_ENTRADA = :OLD_SEQUENCIAL_FRETE_NOTA_ENTRADA"),
                 QStringLiteral("DELETE FROM VORNA_MAT.FRETE_NOTA_ENTRADA WHERE SEQUENCIAL_FRETE_NOTA_ENTRADA = "
                                ":OLD_SEQUENCIAL_FRETE_NOTA_ENTRADA"));
-    DS_Frete_Nota = FonteDe(&form, Q_Frete_Nota);
+    DS_Frete_Nota = forms::FonteDe(&form, Q_Frete_Nota);
     Q_Frete_Nota->AfterInsert = [this](data::DataSet& q) {
         q.FieldByName(u"SEQUENCIAL_FRETE_NOTA_ENTRADA")
             .SetValue(core::ProximoSequencial(QStringLiteral("VORNA_MAT.SQ_FRETE_NOTA_ENTRADA")));
@@ -70,7 +71,7 @@ FreteNota::FreteNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(form)
 
 void FreteNota::Reabre()
 {
-    ReabrePorNota(*Q_Frete_Nota, form_.Chave());
+    forms::ReabrePorNota(*Q_Frete_Nota, form_.Chave());
 }
 
 void FreteNota::B_Adiciona_NotaClick()

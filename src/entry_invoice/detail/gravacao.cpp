@@ -6,7 +6,7 @@
 #include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/fechamento.h"
 #include "entry_invoice/detail/itens_aba.h"
-#include "entry_invoice/detail/vizinhos.h"
+#include "entry_invoice/closing/fechamento_nota.h"
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
 

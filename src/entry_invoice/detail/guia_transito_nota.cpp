@@ -1,6 +1,6 @@
 #include "entry_invoice/detail/guia_transito_nota.h"
 
-#include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/record/consulta.h"
 
@@ -12,14 +12,14 @@ namespace ne::entry_invoice {
 GuiaTransitoNota::GuiaTransitoNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(form)
 {
     QWidget* aba = form.tbsGTA;
-    edtNumeroGTA = CampoRotulado(aba, "edtNumeroGTA", "Número GTA", form.DS_Nota, "GTA_NUMERO", 8, 8, 140);
-    edtSerieGTA = CampoRotulado(aba, "edtSerieGTA", "Série GTA", form.DS_Nota, "GTA_SERIE", 156, 8, 60);
-    edtUFGTA = CampoRotulado(aba, "edtUFGTA", "U.F. GTA", form.DS_Nota, "GTA_UF", 224, 8, 56);
+    edtNumeroGTA = forms::CampoRotulado(aba, "edtNumeroGTA", "Número GTA", form.DS_Nota, "GTA_NUMERO", 8, 8, 140);
+    edtSerieGTA = forms::CampoRotulado(aba, "edtSerieGTA", "Série GTA", form.DS_Nota, "GTA_SERIE", 156, 8, 60);
+    edtUFGTA = forms::CampoRotulado(aba, "edtUFGTA", "U.F. GTA", form.DS_Nota, "GTA_UF", 224, 8, 56);
     b_UFGTa = new ui::SpeedButton(aba, QStringLiteral("b_UFGTa"), QStringLiteral("..."));
     b_UFGTa->SetBounds(282, 24, 24, 22);
     auto* estado = new ui::DBText(aba, QStringLiteral("txtDescGTAUF"), form.DS_Nota, QStringLiteral("DESC_GTA_UF"));
     estado->SetBounds(312, 26, 240, 18);
-    LigaF3(edtUFGTA, b_UFGTa);
+    forms::LigaF3(edtUFGTA, b_UFGTa);
     b_UFGTa->OnClick = [this] { b_UFGTaClick(); };
     edtUFGTA->OnExit = [this] { edtUFGTAExit(); };
 }

@@ -1,6 +1,7 @@
 #include "entry_invoice/detail/historico_equipamento_dialogo.h"
 
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/record/consulta.h"
 
@@ -19,7 +20,7 @@ TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::TF_Nota_Entrada_Detalhe_Hist
     resize(520, 260);
     auto* p = new ui::Panel(this, QStringLiteral("Panel1"));
     p->SetBounds(0, 40, 520, 220);
-    DBEdit4 = CampoRotulado(p, "DBEdit4", "Bem", linhas, "CODIGO_BEM", 8, 4, 100);
+    DBEdit4 = forms::CampoRotulado(p, "DBEdit4", "Bem", linhas, "CODIGO_BEM", 8, 4, 100);
     b_equipamento = new ui::SpeedButton(p, QStringLiteral("b_equipamento"), QStringLiteral("..."));
     b_equipamento->SetBounds(110, 20, 24, 22);
     DBText5 = new ui::DBText(p, QStringLiteral("DBText5"), linhas, QStringLiteral("DESCRICAO"));
@@ -30,7 +31,7 @@ TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::TF_Nota_Entrada_Detalhe_Hist
     DBMemo1->SetBounds(8, 64, 500, 140);
     DBEdit4->OnExit = [this] { DBEdit4Exit(); };
     b_equipamento->OnClick = [this] { b_equipamentoClick(); };
-    LigaF3(DBEdit4, b_equipamento);
+    forms::LigaF3(DBEdit4, b_equipamento);
 }
 
 void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::FormShow()
@@ -47,7 +48,7 @@ void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::b_equipamentoClick()
         QStringLiteral("SELECT DISTINCT B.CODIGO_BEM \"Código\", B.DESCRICAO \"Descrição\", B.ID_BEM \"Código Identificador\" "
                        "FROM VORNA_FIS.BEM B JOIN VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O ON O.ID_BEM = B.ID_BEM "
                        "WHERE O.SEQUENCIAL_NOTA_ENTRADA = ") +
-        Literal(nota_.Chave()) + QStringLiteral(" AND UPPER(B.DESCRICAO) LIKE UPPER(:WordSearch)"));
+        forms::Literal(nota_.Chave()) + QStringLiteral(" AND UPPER(B.DESCRICAO) LIKE UPPER(:WordSearch)"));
     forms::F_PesquisaGlobal->ResultField = 1;
     forms::F_PesquisaGlobal->WordSearch = true;
     const QVariant codigo = forms::F_PesquisaGlobal->Open();

@@ -1,6 +1,7 @@
 #include "entry_invoice/detail/historico_equipamento_nota.h"
 
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/historico_equipamento_dialogo.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/record/consulta.h"
@@ -15,14 +16,14 @@ namespace ne::entry_invoice {
 
 HistoricoEquipamentoNota::HistoricoEquipamentoNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(form)
 {
-    Q_HistoricoEquip = NovaConsulta(&form, QStringLiteral("Q_HistoricoEquip"),
+    Q_HistoricoEquip = forms::NovaConsulta(&form, QStringLiteral("Q_HistoricoEquip"),
                                     QStringLiteral("SELECT H.*, B.CODIGO_BEM, B.DESCRICAO, SUBSTR(H.OBSERVACOES, 1, 50) "
                                                    "OBSERVACAO FROM VORNA_MAT.HISTORICO_NOTA_EQUIPAMENTO H "
                                                    "LEFT JOIN VORNA_FIS.BEM B ON B.ID_BEM = H.ID_BEM "
                                                    "WHERE H.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA "
                                                    "ORDER BY H.ID_HISTORICO_NOTA_EQUIPAMENTO"));
     Q_HistoricoEquip->SetCachedUpdates(true);
-    Atualizacao(*Q_HistoricoEquip,
+    forms::Atualizacao(*Q_HistoricoEquip,
                 QStringLiteral("INSERT INTO VORNA_MAT.HISTORICO_NOTA_EQUIPAMENTO (ID_HISTORICO_NOTA_EQUIPAMENTO, "
                                "SEQUENCIAL_NOTA_ENTRADA, ID_BEM, OBSERVACOES) VALUES (:ID_HISTORICO_NOTA_EQUIPAMENTO, "
                                ":SEQUENCIAL_NOTA_ENTRADA, :ID_BEM, :OBSERVACOES)"),
@@ -30,7 +31,7 @@ HistoricoEquipamentoNota::HistoricoEquipamentoNota(TF_Nota_Entrada_Detalhe_Novo&
                                ":OBSERVACOES WHERE ID_HISTORICO_NOTA_EQUIPAMENTO = :OLD_ID_HISTORICO_NOTA_EQUIPAMENTO"),
                 QStringLiteral("DELETE FROM VORNA_MAT.HISTORICO_NOTA_EQUIPAMENTO WHERE ID_HISTORICO_NOTA_EQUIPAMENTO = "
                                ":OLD_ID_HISTORICO_NOTA_EQUIPAMENTO"));
-    DS_HistoricoEquip = FonteDe(&form, Q_HistoricoEquip);
+    DS_HistoricoEquip = forms::FonteDe(&form, Q_HistoricoEquip);
     Q_HistoricoEquip->AfterInsert = [this](data::DataSet& q) {
         q.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").SetValue(form_.Chave());
         q.FieldByName(u"ID_HISTORICO_NOTA_EQUIPAMENTO")
@@ -95,7 +96,7 @@ HistoricoEquipamentoNota::HistoricoEquipamentoNota(TF_Nota_Entrada_Detalhe_Novo&
 
 void HistoricoEquipamentoNota::Reabre()
 {
-    ReabrePorNota(*Q_HistoricoEquip, form_.Chave());
+    forms::ReabrePorNota(*Q_HistoricoEquip, form_.Chave());
 }
 
 } // namespace ne::entry_invoice

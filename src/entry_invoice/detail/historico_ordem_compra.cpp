@@ -1,6 +1,6 @@
 #include "entry_invoice/detail/historico_ordem_compra.h"
 
-#include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
 #include "platform/data/datasource.h"
@@ -41,7 +41,7 @@ TF_Nota_Entrada_Detalhe_OC_Novo::TF_Nota_Entrada_Detalhe_OC_Novo(QWidget* owner,
     grdItensOrdemCompra = new ui::DBGrid(this, QStringLiteral("grdItensOrdemCompra"), itensOrdemCompra);
     grdItensOrdemCompra->SetBounds(4, 32, 992, 150);
     grdItensOrdemCompra->SetReadOnly(true);
-    AdicionaColunas(*grdItensOrdemCompra, {{"ORDEM_COMPRA", "Ordem Compra", 110},
+    forms::AdicionaColunas(*grdItensOrdemCompra, {{"ORDEM_COMPRA", "Ordem Compra", 110},
                                            {"QUANTIDADE", "Quantidade", 110},
                                            {"QUANTIDADE_RECEBIDA", "Recebida", 110},
                                            {"QUANTIDADE_SALDO", "Saldo", 110},
@@ -52,7 +52,7 @@ TF_Nota_Entrada_Detalhe_OC_Novo::TF_Nota_Entrada_Detalhe_OC_Novo(QWidget* owner,
                                            {"ACRESCIMO_VALOR", "Acréscimo", 80},
                                            {"VALOR_TOTAL", "Valor Total", 90}});
 
-    Q_Notas = NovaConsulta(
+    Q_Notas = forms::NovaConsulta(
         this, QStringLiteral("Q_Notas"),
         QStringLiteral("SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.NOTA_ENTRADA, N.SERIE, N.ESPECIE, N.DATA_EMISSAO, "
                        "N.DATA_ENTRADA, NVL(F.RAZAO_SOCIAL, C.RAZAO_SOCIAL) PARCEIRO, I.QUANTIDADE, I.VALOR_UNITARIO, "
@@ -67,10 +67,10 @@ TF_Nota_Entrada_Detalhe_OC_Novo::TF_Nota_Entrada_Detalhe_OC_Novo(QWidget* owner,
                        "LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE "
                        "WHERE E.ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA AND E.NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA "
                        "ORDER BY N.DATA_ENTRADA, N.NOTA_ENTRADA, I.SEQUENCIAL_ITEM_ENTRADA"));
-    grdNotas = new ui::DBGrid(this, QStringLiteral("grdNotas"), FonteDe(this, Q_Notas));
+    grdNotas = new ui::DBGrid(this, QStringLiteral("grdNotas"), forms::FonteDe(this, Q_Notas));
     grdNotas->SetBounds(4, 188, 992, 248);
     grdNotas->SetReadOnly(true);
-    AdicionaColunas(*grdNotas, {{"NOTA_ENTRADA", "Nota", 80},
+    forms::AdicionaColunas(*grdNotas, {{"NOTA_ENTRADA", "Nota", 80},
                                 {"SERIE", "Série", 44},
                                 {"ESPECIE", "Espécie", 60},
                                 {"DATA_EMISSAO", "Emissão", 84},
@@ -102,7 +102,7 @@ void TF_Nota_Entrada_Detalhe_OC_Novo::AbreNotas(const QVariant& anoOrdemCompra, 
 
 HistoricoOrdemCompraNota::HistoricoOrdemCompraNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form), form_(form)
 {
-    Q_ItensOrdemCompra = NovaConsulta(
+    Q_ItensOrdemCompra = forms::NovaConsulta(
         this, QStringLiteral("Q_ItensOrdemCompra"),
         QStringLiteral("SELECT IC.ANO_ORDEM_COMPRA, IC.NUMERO_ORDEM_COMPRA, IC.ID_ITEM_COMPRA, IC.CODIGO_MATERIAL, "
                        "M.DESCRICAO NOME_MATERIAL, IC.QUANTIDADE, IC.QUANTIDADE_RECEBIDA, IC.UNIDADE, IC.VALOR_UNITARIO, "
@@ -117,7 +117,7 @@ HistoricoOrdemCompraNota::HistoricoOrdemCompraNota(TF_Nota_Entrada_Detalhe_Novo&
                        "JOIN VORNA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = IC.CODIGO_MATERIAL "
                        "WHERE E.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND IC.CODIGO_MATERIAL = :CODIGO_MATERIAL "
                        "ORDER BY IC.ANO_ORDEM_COMPRA, IC.NUMERO_ORDEM_COMPRA, IC.ID_ITEM_COMPRA"));
-    DS_ItensOrdemCompra = FonteDe(this, Q_ItensOrdemCompra);
+    DS_ItensOrdemCompra = forms::FonteDe(this, Q_ItensOrdemCompra);
     form.b_Historico_OC->OnClick = [this] { b_Historico_OCClick(); };
 }
 

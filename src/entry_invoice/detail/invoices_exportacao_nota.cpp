@@ -1,7 +1,7 @@
 #include "entry_invoice/detail/invoices_exportacao_nota.h"
 
 #include "entry_invoice/detail/dados_importacao.h"
-#include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
 #include "core/u_vorna_db.h"
@@ -34,9 +34,9 @@ const QString kPesquisaInvoices = QStringLiteral(
 
 InvoicesExportacaoNota::InvoicesExportacaoNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(form)
 {
-    Q_NotaEntradaInvoice = NovaConsulta(&form, QStringLiteral("Q_NotaEntradaInvoice"), kSelectLinhas);
+    Q_NotaEntradaInvoice = forms::NovaConsulta(&form, QStringLiteral("Q_NotaEntradaInvoice"), kSelectLinhas);
     Q_NotaEntradaInvoice->SetCachedUpdates(true);
-    Atualizacao(*Q_NotaEntradaInvoice,
+    forms::Atualizacao(*Q_NotaEntradaInvoice,
                 QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, "
                                "ID_INVOICE, VALOR) VALUES (:ID_NOTA_ENTRADA_INVOICE, :SEQUENCIAL_NOTA_ENTRADA, :ID_INVOICE, "
                                ":VALOR)"),
@@ -44,7 +44,7 @@ InvoicesExportacaoNota::InvoicesExportacaoNota(TF_Nota_Entrada_Detalhe_Novo& for
                                "WHERE ID_NOTA_ENTRADA_INVOICE = :OLD_ID_NOTA_ENTRADA_INVOICE"),
                 QStringLiteral("DELETE FROM VORNA_MAT.NOTA_ENTRADA_INVOICE WHERE ID_NOTA_ENTRADA_INVOICE = "
                                ":OLD_ID_NOTA_ENTRADA_INVOICE"));
-    DS_NotaEntradaInvoice = FonteDe(&form, Q_NotaEntradaInvoice);
+    DS_NotaEntradaInvoice = forms::FonteDe(&form, Q_NotaEntradaInvoice);
     Q_NotaEntradaInvoice->AfterOpen = [](data::DataSet& q) {
         q.FieldByName(u"VALOR").SetDisplayFormat(QStringLiteral("###,###,##0.00"));
     };
@@ -56,7 +56,7 @@ InvoicesExportacaoNota::InvoicesExportacaoNota(TF_Nota_Entrada_Detalhe_Novo& for
     Q_NotaEntradaInvoice->BeforePost = [this](data::DataSet&) { ChecaLinha(); };
     Q_NotaEntradaInvoice->AfterPost = [this](data::DataSet&) { Grava(); };
     Q_NotaEntradaInvoice->AfterDelete = [this](data::DataSet&) { Grava(); };
-    Q_Invoice = NovaConsulta(&form, QStringLiteral("Q_Invoice"),
+    Q_Invoice = forms::NovaConsulta(&form, QStringLiteral("Q_Invoice"),
                              QStringLiteral("SELECT I.ID_INVOICE, I.NUMERO_INVOICE, O.ID_ORDEM_VENDA, O.DESCRICAO, "
                                             "O.CODIGO_EMPRESA FROM VORNA_VEN.INVOICE I "
                                             "LEFT JOIN VORNA_VEN.ORDEM_VENDA O ON O.ID_ORDEM_VENDA = I.ID_ORDEM_VENDA "
@@ -79,12 +79,12 @@ InvoicesExportacaoNota::InvoicesExportacaoNota(TF_Nota_Entrada_Detalhe_Novo& for
     grd_NotaEntradaInvoice->Column(QStringLiteral("VALOR"))->SetSummary(ui::SummaryKind::Sum, QStringLiteral("0.00"));
     grd_NotaEntradaInvoice->SetFooterVisible(true);
     b_PesquisaInvoice->OnClick = [this] { NUMERO_INVOICEButtonClick(); };
-    LigaF3(grd_NotaEntradaInvoice, b_PesquisaInvoice);
+    forms::LigaF3(grd_NotaEntradaInvoice, b_PesquisaInvoice);
 }
 
 void InvoicesExportacaoNota::Reabre()
 {
-    ReabrePorNota(*Q_NotaEntradaInvoice, form_.Chave());
+    forms::ReabrePorNota(*Q_NotaEntradaInvoice, form_.Chave());
 }
 
 void InvoicesExportacaoNota::Adiciona()

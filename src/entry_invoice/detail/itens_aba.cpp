@@ -2,6 +2,7 @@
 
 #include "entry_invoice/detail/dependentes_item.h"
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/grade_itens.h"
 #include "entry_invoice/detail/guia_transito_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
@@ -47,11 +48,11 @@ AbaItensNota::AbaItensNota(TF_Nota_Entrada_Detalhe_Novo& form, ItensNotaEntrada&
 
 void AbaItensNota::LigaGrade(ui::DBGrid& grade)
 {
-    Q_ItensOrdemCompraNota = NovaConsulta(&form_, QStringLiteral("Q_ItensOrdemCompraNota"), SqlItensOrdemCompraNota());
-    MontaNivelOrdensCompra(grade, FonteDe(&form_, Q_ItensOrdemCompraNota));
+    Q_ItensOrdemCompraNota = forms::NovaConsulta(&form_, QStringLiteral("Q_ItensOrdemCompraNota"), SqlItensOrdemCompraNota());
+    MontaNivelOrdensCompra(grade, forms::FonteDe(&form_, Q_ItensOrdemCompraNota));
     data::Query& itens = *itens_.Q_Item_Entrada;
     itens.AfterOpen = [this](data::DataSet&) {
-        ReabrePorNota(*Q_ItensOrdemCompraNota, itens_.Q_Item_Entrada->ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat());
+        forms::ReabrePorNota(*Q_ItensOrdemCompraNota, itens_.Q_Item_Entrada->ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat());
     };
     // The grid may go before the items while the window closes.
     itens.BeforeScroll = [grade = QPointer<ui::DBGrid>(&grade)](data::DataSet&) {

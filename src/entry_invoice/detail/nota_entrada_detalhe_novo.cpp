@@ -4,8 +4,9 @@
 #include "entry_invoice/detail/campo_numerico.h"
 #include "entry_invoice/detail/comissao_nota.h"
 #include "entry_invoice/detail/contabil_nota.h"
-#include "entry_invoice/detail/copias_anexos.h"
+#include "entry_invoice/record/copias_anexos.h"
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/conferencia_nota.h"
 #include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/documento_fiscal.h"
@@ -18,7 +19,8 @@
 #include "entry_invoice/detail/titulos_pagar_nota.h"
 #include "entry_invoice/detail/transporte_nota.h"
 #include "entry_invoice/detail/vinculos_nota.h"
-#include "entry_invoice/detail/vizinhos.h"
+#include "entry_invoice/detail/protocolo_pagamento.h"
+#include "entry_invoice/record/avisos_titulos.h"
 #include "entry_invoice/detail/workflow_nota.h"
 #include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/record/consulta.h"
@@ -33,6 +35,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/menu.h"
 #include "platform/util/abort.h"
+
+#include <QScopedValueRollback>
 
 namespace ne::entry_invoice {
 
@@ -94,7 +98,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, NotaE
     F_Nota_Entrada_Detalhe_Novo = this;
     SetCaption(QStringLiteral("Detalhes Nota Entrada"));
     resize(1180, 760);
-    DS_Nota = FonteDe(this, nota.Q_Nota_Entrada);
+    DS_Nota = forms::FonteDe(this, nota.Q_Nota_Entrada);
     DS_Nota->setObjectName(QStringLiteral("DS_MainTable"));
     CriaConsultas();
     MontaCabecalho();
@@ -125,10 +129,10 @@ TF_Nota_Entrada_Detalhe_Novo::~TF_Nota_Entrada_Detalhe_Novo()
 
 void TF_Nota_Entrada_Detalhe_Novo::CriaConsultas()
 {
-    Q_Parametros = NovaConsulta(this, QStringLiteral("Q_Parametros"),
+    Q_Parametros = forms::NovaConsulta(this, QStringLiteral("Q_Parametros"),
                                 QStringLiteral("SELECT P.* FROM VORNA_VEN.PARAMETROS P "
                                                "WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"));
-    Q_Categoria = NovaConsulta(this, QStringLiteral("Q_Categoria"),
+    Q_Categoria = forms::NovaConsulta(this, QStringLiteral("Q_Categoria"),
                                QStringLiteral("SELECT C.* FROM VORNA_MAT.CATEGORIA_NOTA_ENTRADA C "
                                               "WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"));
     // The items the item form edits, with what their writes bring about.
@@ -138,21 +142,21 @@ void TF_Nota_Entrada_Detalhe_Novo::CriaConsultas()
     abaItens_ = std::make_unique<AbaItensNota>(*this, *itensNota_);
     divergencias_ = std::make_unique<DivergenciasNota>(*this);
     F_Consulta_Divergencia_Detalhe_Novo = ui::Form::Create<TF_Consulta_Divergencia_Detalhe_Novo>(nullptr);
-    Q_Ordem_Compra_Entregue = NovaConsulta(
+    Q_Ordem_Compra_Entregue = forms::NovaConsulta(
         this, QStringLiteral("Q_Ordem_Compra_Entregue"),
         QStringLiteral("SELECT O.* FROM VORNA_MAT.ORDEM_COMPRA_ENTREGUE O "
                        "WHERE O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
-    DS_Ordem_Compra_Entregue = FonteDe(this, Q_Ordem_Compra_Entregue);
-    Q_Titulo_Pagar = NovaConsulta(this, QStringLiteral("Q_Titulo_Pagar"), SelectTitulosPagarNota());
-    DS_Titulo_Pagar = FonteDe(this, Q_Titulo_Pagar);
-    q_DocumentosRelacionados = NovaConsulta(
+    DS_Ordem_Compra_Entregue = forms::FonteDe(this, Q_Ordem_Compra_Entregue);
+    Q_Titulo_Pagar = forms::NovaConsulta(this, QStringLiteral("Q_Titulo_Pagar"), SelectTitulosPagarNota());
+    DS_Titulo_Pagar = forms::FonteDe(this, Q_Titulo_Pagar);
+    q_DocumentosRelacionados = forms::NovaConsulta(
         this, QStringLiteral("q_DocumentosRelacionados"),
         QStringLiteral("SELECT D.* FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D "
                        "WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
-    DS_DocumentosRelacionados = FonteDe(this, q_DocumentosRelacionados);
+    DS_DocumentosRelacionados = forms::FonteDe(this, q_DocumentosRelacionados);
     // The divergences of the checking tab; under the console (CONSOLE 1)
     // those it took up are listed on its own sheets instead.
-    Q_Compra = NovaConsulta(
+    Q_Compra = forms::NovaConsulta(
         this, QStringLiteral("Q_Compra"),
         QStringLiteral("SELECT D.DESCRICAO OCORRENCIA, D.VALOR_A, D.VALOR_B, D.TIPO, D.ID_NOTA_ENTRADA_DIVERGENCIA, "
                        "CASE WHEN N.SITUACAO IN ('F', 'C', 'R') THEN 'R' ELSE 'P' END SITUACAO, N.SITUACAO SITUACAO_NOTA "
@@ -162,7 +166,7 @@ void TF_Nota_Entrada_Detalhe_Novo::CriaConsultas()
                        "(SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_OCORR_ITEM I "
                        "WHERE I.ID_NOTA_ENTRADA_DIVERGENCIA = D.ID_NOTA_ENTRADA_DIVERGENCIA)) "
                        "ORDER BY D.ID_NOTA_ENTRADA_DIVERGENCIA"));
-    DS_Compra = FonteDe(this, Q_Compra);
+    DS_Compra = forms::FonteDe(this, Q_Compra);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
@@ -296,7 +300,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     for (auto [campo, botao] : std::initializer_list<std::pair<ui::Control*, ui::Button*>>{
              {DBEdit5, b_empresa}, {DBEdit28, b_categoria}, {DBEdit1, b_fornecedor}, {DBEdtCNPJPessoa, b_fornecedor},
              {DBEdit31, b_moeda}, {dbNFOrigem, b_NF_Origem}, {DBEdit11, b_solicitante}, {DBEdit32, b_propriedade}})
-        LigaF3(campo, botao);
+        forms::LigaF3(campo, botao);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::MontaTotais()
@@ -422,7 +426,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbaImpostos()
     GrOutrosImpostos->SetBounds(590, 40, 570, 250);
     b_modifica_tributacao = Botao(GrOutrosImpostos, QStringLiteral("b_modifica_tributacao"), QStringLiteral("Modifica"), 8, 20, 80);
     b_del_tributacao = Botao(GrOutrosImpostos, QStringLiteral("b_del_tributacao"), QStringLiteral("Exclui"), 92, 20, 80);
-    LigaF3(Edit1, SpeedButton1);
+    forms::LigaF3(Edit1, SpeedButton1);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::MontaAbaFinanceiro()
@@ -449,7 +453,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbaFinanceiro()
     grdTitulos = new ui::DBGrid(GrTitulo, QStringLiteral("grdTitulos"), DS_Titulo_Pagar);
     grdTitulos->SetBounds(4, 44, 1150, 130);
     MontaListaTitulosPagar(*this);
-    LigaF3(Edit2, SpeedButton2);
+    forms::LigaF3(Edit2, SpeedButton2);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::MontaAbasMenores()
@@ -520,15 +524,64 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     b_baixar->OnClick = [this] { divergencias_->Baixa(); };
     b_EnviarAnalise->OnClick = [this] { divergencias_->EnviaAnalise(); };
     b_reabrir->OnClick = [this] { Workflow->b_reabrirClick(); };
-    for (auto [botao, acao] : std::initializer_list<std::pair<ui::Button*, const char*>>{
-             {b_add_vencimento, "AdicionaTitulos"}, {b_modifica_vencimento, "ModificaTitulos"},
-             {b_exclui_vencimento, "ExcluiTitulos"}, {btnProtocolo, "Protocolo"}})
-        botao->OnClick = [this, botao, acao] {
-            if (botao == b_add_vencimento)
-                abaItens_->VerificaDivergenciaRateioItens();
-            GravaCabecalhoSeEditando();
-            core::Road<IAcaoFinanceiraNota>::Get(QString::fromLatin1(acao)).Executa(Chave());
-        };
+    b_add_vencimento->OnClick = [this] {
+        abaItens_->VerificaDivergenciaRateioItens();
+        GravaCabecalhoSeEditando();
+        AcaoTitulos(&ITitulosPagarNota::Adiciona);
+    };
+    b_modifica_vencimento->OnClick = [this] {
+        GravaCabecalhoSeEditando();
+        AcaoTitulos(&ITitulosPagarNota::Modifica);
+    };
+    b_exclui_vencimento->OnClick = [this] {
+        GravaCabecalhoSeEditando();
+        AcaoTitulos(&ITitulosPagarNota::Exclui);
+    };
+    btnProtocolo->OnClick = [this] {
+        GravaCabecalhoSeEditando();
+        ImprimeProtocoloPagamento(Chave());
+    };
+    // Payables changed elsewhere (their own window, another road) show here
+    // when they are this invoice's.
+    AvisosTitulosNota& avisos = AvisosTitulosNota::Instancia();
+    connect(&avisos, &AvisosTitulosNota::TitulosPagarAlterados, this,
+            [this](double nota) { AvisoFinanceiro(nota, {.titulos = true}); });
+    connect(&avisos, &AvisosTitulosNota::TitulosCompensadosAlterados, this,
+            [this](double nota) { AvisoFinanceiro(nota, {.compensados = true}); });
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::AcaoTitulos(TitulosAlterados (ITitulosPagarNota::*acao)(const TitulosDaNota&))
+{
+    ITitulosPagarNota& titulos = core::Road<ITitulosPagarNota>::Get();
+    const TitulosDaNota nota{.nota = Chave(),
+                             .empresa = MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat(),
+                             .titulo = Q_Titulo_Pagar->IsEmpty()
+                                           ? 0.0
+                                           : Q_Titulo_Pagar->FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsFloat()};
+    TitulosAlterados alterados;
+    {
+        // The answer says what to read again; its own notice would read it twice.
+        const QScopedValueRollback chamando(chamandoTitulos_, true);
+        alterados = (titulos.*acao)(nota);
+    }
+    ReabreFinanceiro(alterados);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::AvisoFinanceiro(double nota, const TitulosAlterados& alterados)
+{
+    if (chamandoTitulos_ || !Nota.Q_Nota_Entrada->Active() || !Q_Titulo_Pagar->Active() || nota != Chave())
+        return;
+    ReabreFinanceiro(alterados);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ReabreFinanceiro(const TitulosAlterados& alterados)
+{
+    if (alterados.titulos) {
+        Q_Titulo_Pagar->Close();
+        Q_Titulo_Pagar->Open();
+    }
+    if (alterados.compensados && tbsTituloReceber->TabVisible() && core::Road<ITitulosPagarNota>::Available())
+        ReabreTitulosCompensados(*this);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::GravaCabecalhoSeEditando()

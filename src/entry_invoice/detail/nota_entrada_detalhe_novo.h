@@ -16,6 +16,7 @@
 #include "entry_invoice/detail/regras_tela.h"
 #include "entry_invoice/record/contexto_edicao.h"
 #include "entry_invoice/record/estado_nota.h"
+#include "entry_invoice/record/titulos_roads.h"
 
 #include "forms/detail_grid.h"
 
@@ -395,6 +396,14 @@ public:
     QString Situacao() const;
     double Chave() const;
 
+    // ---- the invoice's payables and the receivables offset against them
+    // Reads again the lists `alterados` names: the payables, and the offset
+    // receivables where the invoice shows them.
+    void ReabreFinanceiro(const TitulosAlterados& alterados);
+    // The offset receivables, laid out on the sheet tbsTituloReceber on
+    // first use (titulos_pagar_nota.h); null until then.
+    data::Query* Q_Titulo_Compensacao = nullptr;
+
 protected:
     void FormCreate() override;
     void FormShow() override;
@@ -447,6 +456,12 @@ private:
     // The electricity tab belongs to the energy bill models.
     void AjustaAbaEnergia();
     void GravaCabecalhoSeEditando();
+    // A due-date button: the action on the payables road, then the lists it changed.
+    void AcaoTitulos(TitulosAlterados (ITitulosPagarNota::*acao)(const TitulosDaNota&));
+    // A notice that invoice `nota`'s lists changed elsewhere.
+    void AvisoFinanceiro(double nota, const TitulosAlterados& alterados);
+    // Set while a due-date button runs its road: the road's notice is not read.
+    bool chamandoTitulos_ = false;
 
     // ---- items, close and divergences (itens_aba.h, fechamento.h, divergencias_nota.h)
     friend class AbaItensNota;

@@ -1,6 +1,6 @@
 #include "entry_invoice/detail/numeracao_categoria.h"
 
-#include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/regras_categoria.h"
 
@@ -63,7 +63,7 @@ void NumeracaoCategoria::Aplica(const CategoriaNota& categoria)
     f_.Estado.numeracaoPelaEmpresa = !n.camposHabilitados;
     for (ui::Control* campo : std::initializer_list<ui::Control*>{f_.DBEdtEspecie, f_.DBEdtSerie, f_.DBEdit4, f_.DBEdit25,
                                                                   f_.DBEdit30})
-        Habilita(campo, n.camposHabilitados);
+        forms::Habilita(campo, n.camposHabilitados);
 }
 
 double NumeracaoCategoria::ProximoNumeroEmitido(const QString& especie, const QString& serie) const

@@ -1,6 +1,7 @@
 #include "entry_invoice/detail/ordem_compra_dialogo.h"
 
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/ordens_compra_nota.h"
 #include "entry_invoice/record/consulta.h"
@@ -30,7 +31,7 @@ TF_Nota_Entrada_Detalhe_Ordem_Novo::TF_Nota_Entrada_Detalhe_Ordem_Novo(TF_Nota_E
     resize(460, 170);
     auto* p = new ui::Panel(this, QStringLiteral("Panel1"));
     p->SetBounds(0, 40, 460, 130);
-    DBEdit1 = CampoRotulado(p, "DBEdit1", "Ordem Compra", linhas, "NUMERO_ORDEM", 8, 4, 140);
+    DBEdit1 = forms::CampoRotulado(p, "DBEdit1", "Ordem Compra", linhas, "NUMERO_ORDEM", 8, 4, 140);
     b_pesquisa = new ui::SpeedButton(p, QStringLiteral("b_pesquisa"), QStringLiteral("..."));
     b_pesquisa->SetBounds(150, 20, 24, 22);
     Edit1 = new ui::Label(p, QStringLiteral("Edit1"), QString());
@@ -42,7 +43,7 @@ TF_Nota_Entrada_Detalhe_Ordem_Novo::TF_Nota_Entrada_Detalhe_Ordem_Novo(TF_Nota_E
     Edit4->SetAlignment(ui::TextAlignment::Right);
     DBEdit1->OnExit = [this] { DBEdit1Exit(); };
     b_pesquisa->OnClick = [this] { b_pesquisaClick(); };
-    LigaF3(DBEdit1, b_pesquisa);
+    forms::LigaF3(DBEdit1, b_pesquisa);
 }
 
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::LimpaRotulos()
@@ -77,8 +78,8 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::b_pesquisaClick()
                        "SUBSTR(VORNA_MAT.PKG_ORDEM_COMPRA.CONCATENA_FORMA_PAGAMENTO(O.NUMERO_ORDEM_COMPRA, "
                        "O.ANO_ORDEM_COMPRA), 1, 40) \"Prazo Pagamento\" FROM VORNA_MAT.ORDEM_COMPRA O WHERE ")
             .arg(emissao) +
-        CondicoesOrdemDaNota(QStringLiteral("O"), Literal(nota.FieldByName(u"CODIGO_EMPRESA").AsFloat()),
-                             Literal(nota.FieldByName(u"CODIGO_FORNECEDOR").AsFloat())) +
+        CondicoesOrdemDaNota(QStringLiteral("O"), forms::Literal(nota.FieldByName(u"CODIGO_EMPRESA").AsFloat()),
+                             forms::Literal(nota.FieldByName(u"CODIGO_FORNECEDOR").AsFloat())) +
         QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.ORDEM_COMPRA_ENTREGUE E, VORNA_MAT.NOTA_ENTRADA N "
                        "WHERE E.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA AND E.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA "
                        "AND N.SEQUENCIAL_NOTA_ENTRADA = E.SEQUENCIAL_NOTA_ENTRADA AND N.SITUACAO <> 'F') "
@@ -169,14 +170,14 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::GeraItemEntrada()
     } catch (...) {
         // The link went back with the items: the user's number is offered again.
         if (gravou) {
-            ReabrePorNota(link, nota_.Chave());
+            forms::ReabrePorNota(link, nota_.Chave());
             link.Insert();
             link.FieldByName(u"NUMERO_ORDEM").SetValue(numero);
         }
         throw;
     }
-    ReabrePorNota(link, nota_.Chave());
-    ReabrePorNota(*nota_.Q_Item_Entrada, nota_.Chave());
+    forms::ReabrePorNota(link, nota_.Chave());
+    forms::ReabrePorNota(*nota_.Q_Item_Entrada, nota_.Chave());
     atualizaDados();
 }
 

@@ -1,6 +1,7 @@
 #include "entry_invoice/detail/ordens_compra_nota.h"
 
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/ordem_compra_dialogo.h"
 #include "entry_invoice/detail/peso_nota.h"
@@ -51,7 +52,7 @@ OrdensCompraNota::OrdensCompraNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(f
     data::Query& ordens = *form.Q_Ordem_Compra_Entregue;
     ordens.SQL().SetText(kSelectOrdens);
     ordens.SetCachedUpdates(true);
-    Atualizacao(ordens,
+    forms::Atualizacao(ordens,
                 QStringLiteral("INSERT INTO VORNA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, "
                                "SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES "
                                "(VORNA_MAT.SQ_ORDEM_COMPRA_ENTREGUE.NEXTVAL, :SEQUENCIAL_NOTA_ENTRADA, :ANO_ORDEM_COMPRA, "
@@ -95,7 +96,7 @@ void OrdensCompraNota::b_add_ordemClick()
         ui::MessageDlg(kMensagemVariasOrdens, ui::mtError, ui::mbOK);
         ne::Abort();
     }
-    ReabrePorNota(ordens, form_.Chave());
+    forms::ReabrePorNota(ordens, form_.Chave());
     F_Nota_Entrada_Detalhe_Ordem_Novo->NovoRegistro(ordens);
     form_.TotaisExit(form_.DBEdit7);
     // The items the order brought weigh in the invoice's weights, saved with its totals.
@@ -112,7 +113,7 @@ void OrdensCompraNota::b_exclui_ordemClick()
     if (!form_.b_exclui_ordem->Enabled() || !ordens.Active() || ordens.IsEmpty())
         return;
     F_Nota_Entrada_Detalhe_Ordem_Novo->ExcluiRegistro(ordens);
-    ReabrePorNota(ordens, form_.Chave());
+    forms::ReabrePorNota(ordens, form_.Chave());
 }
 
 void OrdensCompraNota::ChecaVinculo()

@@ -1,6 +1,5 @@
 #include "entry_invoice/detail/protocolo_pagamento.h"
 
-#include "entry_invoice/detail/vizinhos.h"
 
 #include "core/routine_query.h"
 #include "core/u_vorna_db.h"
@@ -119,24 +118,6 @@ void MontaRelatorio(report::Report& r, int codigoPaisEmpresa)
     };
 }
 
-// The tool bar's "Protocolo": the preview of the invoice's protocol.
-class ImprimeProtocolo : public IAcaoFinanceiraNota {
-public:
-    void Executa(double sequencialNotaEntrada) override
-    {
-        ProtocoloPagamento protocolo =
-            MontaProtocoloPagamento(sequencialNotaEntrada, core::LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt());
-        if (!protocolo.relatorio) {
-            ui::MessageDlg(QStringLiteral("Não existe Protocolo a ser impresso!"), ui::mtWarning, ui::mbOK);
-            return;
-        }
-        report::Preview(*protocolo.relatorio);
-    }
-};
-
-const core::RoadRegistration<IAcaoFinanceiraNota> kImprimeProtocolo(std::make_shared<ImprimeProtocolo>(),
-                                                                    QStringLiteral("Protocolo"));
-
 } // namespace
 
 ProtocoloPagamento::ProtocoloPagamento() = default;
@@ -156,6 +137,17 @@ ProtocoloPagamento MontaProtocoloPagamento(double sequencialNotaEntrada, int cod
     MontaRelatorio(*p.relatorio, codigoPaisEmpresa);
     p.relatorio->SetDataSource(p.linhas.get());
     return p;
+}
+
+void ImprimeProtocoloPagamento(double sequencialNotaEntrada)
+{
+    ProtocoloPagamento protocolo =
+        MontaProtocoloPagamento(sequencialNotaEntrada, core::LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt());
+    if (!protocolo.relatorio) {
+        ui::MessageDlg(QStringLiteral("Não existe Protocolo a ser impresso!"), ui::mtWarning, ui::mbOK);
+        return;
+    }
+    report::Preview(*protocolo.relatorio);
 }
 
 } // namespace ne::entry_invoice

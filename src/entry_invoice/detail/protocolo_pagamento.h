@@ -29,5 +29,8 @@ struct ProtocoloPagamento {
 };
 // `codigoPaisEmpresa`: 5860 prints the numbers in that country's pattern.
 ProtocoloPagamento MontaProtocoloPagamento(double sequencialNotaEntrada, int codigoPaisEmpresa);
+// The tool bar's "Protocolo": the preview of the invoice's protocol, or the
+// warning that it has no payable to print.
+void ImprimeProtocoloPagamento(double sequencialNotaEntrada);
 
 } // namespace ne::entry_invoice

@@ -3,35 +3,15 @@
 #include "entry_invoice/detail/comissao_nota.h"
 #include "entry_invoice/detail/custo_nota.h"
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "core/road_registry.h"
+#include "entry_invoice/record/titulos_roads.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_grid.h"
 
 namespace ne::entry_invoice {
-
-QString SelectTitulosPagarNota()
-{
-    // A title with a due-date link of the invoice settles it by the link's
-    // amount; the invoice's own payables by their whole amount.
-    return QStringLiteral(
-        "SELECT V.*, V.VALOR VALOR_TITULO, "
-        "(SELECT SUM(P.VALOR) FROM VORNA_FIN.TITULO_PAGAR P WHERE P.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA "
-        "AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.VENCIMENTOS_NOTA L WHERE L.SEQUENCIAL_NOTA_ENTRADA = "
-        "P.SEQUENCIAL_NOTA_ENTRADA AND L.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR)) VALOR_TOTAL "
-        "FROM VORNA_FIN.V_TITULO_PAGAR V WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA "
-        "AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.VENCIMENTOS_NOTA L WHERE L.SEQUENCIAL_NOTA_ENTRADA = "
-        "V.SEQUENCIAL_NOTA_ENTRADA AND L.SEQUENCIAL_TITULO_PAGAR = V.SEQUENCIAL_TITULO_PAGAR) "
-        "UNION ALL "
-        "SELECT V.*, VN.VALOR_PAGO VALOR_TITULO, "
-        "(SELECT SUM(L.VALOR_PAGO) FROM VORNA_MAT.VENCIMENTOS_NOTA L JOIN VORNA_FIN.TITULO_PAGAR P "
-        "ON P.SEQUENCIAL_TITULO_PAGAR = L.SEQUENCIAL_TITULO_PAGAR "
-        "WHERE L.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) VALOR_TOTAL "
-        "FROM VORNA_MAT.VENCIMENTOS_NOTA VN "
-        "JOIN VORNA_FIN.V_TITULO_PAGAR V ON V.SEQUENCIAL_TITULO_PAGAR = VN.SEQUENCIAL_TITULO_PAGAR "
-        "WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA "
-        "ORDER BY DATA_VENCIMENTO, SEQUENCIAL_TITULO_PAGAR");
-}
 
 BotoesTituloPagar RegraBotoesTituloPagar(bool listaVazia, bool impostoRetido, bool creditoIcmsAtivoPermanente)
 {
@@ -94,10 +74,46 @@ void MenuTitulosPagar(TF_Nota_Entrada_Detalhe_Novo& f, ui::DBGrid& grade)
                 botao->Click();
         };
     };
-    MenuDaGrade(grade, "PopupMenu3",
+    forms::MenuDaGrade(grade, "PopupMenu3",
                 {{"Adiciona3", "Adiciona", "Ins", clicaSeHabilitado(f.b_add_vencimento)},
                  {"Modifica3", "Modifica", "Enter", clicaSeHabilitado(f.b_modifica_vencimento)},
                  {"Exclui3", "Exclui", "Ctrl+Del", clicaSeHabilitado(f.b_exclui_vencimento)}});
+}
+
+data::Query& TitulosCompensadosDaNota(TF_Nota_Entrada_Detalhe_Novo& form)
+{
+    if (form.Q_Titulo_Compensacao)
+        return *form.Q_Titulo_Compensacao;
+    data::Query* q = forms::NovaConsulta(&form, QStringLiteral("Q_Titulo_Compensacao"),
+                                         core::Road<ITitulosPagarNota>::Get().SelectTitulosCompensados());
+    q->AfterOpen = [](data::DataSet& d) {
+        for (const char16_t* c : {u"VALOR", u"VALOR_ABERTO", u"MULTA", u"MORA_DIARIA", u"VALOR_COMPENSADO"})
+            d.FieldByName(c).SetDisplayFormat(QStringLiteral(",0.00"));
+    };
+    auto* grade =
+        new ui::DBGrid(form.tbsTituloReceber, QStringLiteral("view_TitulosCompensados"), forms::FonteDe(q, q));
+    grade->SetAlign(ui::Align::Client);
+    grade->SetReadOnly(true);
+    forms::AdicionaColunas(*grade, {{"DATA_VENCIMENTO", "Vencimento", 90},
+                                    {"SEQUENCIAL_TITULO_RECEBER", "Chave", 70},
+                                    {"NUMERO_TITULO", "Título", 110},
+                                    {"CIFRA", "Moeda", 60},
+                                    {"MORA_DIARIA", "Mora Diária", 90},
+                                    {"MULTA", "Multa", 80},
+                                    {"VALOR", "Valor", 100},
+                                    {"VALOR_ABERTO", "Valor Aberto", 110},
+                                    {"VALOR_COMPENSADO", "Valor Compensado", 130}});
+    for (const char* soma : {"VALOR", "VALOR_ABERTO", "VALOR_COMPENSADO"})
+        grade->Column(QString::fromLatin1(soma))->SetSummary(ui::SummaryKind::Sum, QStringLiteral("#,##0.00"));
+    // The same menu as the payables beside it.
+    MenuTitulosPagar(form, *grade);
+    form.Q_Titulo_Compensacao = q;
+    return *q;
+}
+
+void ReabreTitulosCompensados(TF_Nota_Entrada_Detalhe_Novo& form)
+{
+    forms::ReabrePorNota(TitulosCompensadosDaNota(form), form.Chave());
 }
 
 } // namespace ne::entry_invoice

@@ -3,8 +3,13 @@
 // at their amount and the titles linked to it (advances and the like) at the
 // amount each settles of it, and which of the change and delete buttons the
 // current one allows.
+#include "entry_invoice/record/titulos_pagar_sql.h"
+
 #include <QString>
 
+namespace ne::data {
+class Query;
+}
 namespace ne::ui {
 class DBGrid;
 }
@@ -12,12 +17,6 @@ class DBGrid;
 namespace ne::entry_invoice {
 
 class TF_Nota_Entrada_Detalhe_Novo;
-
-// The invoice's payables (parameter SEQUENCIAL_NOTA_ENTRADA), by due date:
-// every column of VORNA_FIN.V_TITULO_PAGAR, VALOR_TITULO (what settles the
-// invoice) and VALOR_TOTAL (the sum of VALOR_TITULO over the payables of the
-// same kind: own or linked).
-QString SelectTitulosPagarNota();
 
 struct BotoesTituloPagar {
     bool modifica = false;
@@ -36,5 +35,13 @@ void MontaListaTitulosPagar(TF_Nota_Entrada_Detalhe_Novo& form);
 // The menu of the invoice's payables grids: "Adiciona", "Modifica" and
 // "Exclui" click the due-date buttons when they are on.
 void MenuTitulosPagar(TF_Nota_Entrada_Detalhe_Novo& form, ui::DBGrid& grade);
+
+// The customer receivables offset against the invoice's payables, on the
+// sheet "Título a Receber Compensados": each with what is still open of it
+// and what the settlement of the offset compensated. The statement is the
+// payables road's; the list and its grid are laid out on first use.
+data::Query& TitulosCompensadosDaNota(TF_Nota_Entrada_Detalhe_Novo& form);
+// Reads the invoice's offset receivables again.
+void ReabreTitulosCompensados(TF_Nota_Entrada_Detalhe_Novo& form);
 
 } // namespace ne::entry_invoice

@@ -1,6 +1,6 @@
 #include "entry_invoice/detail/transporte_nota.h"
 
-#include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/regras_categoria.h"
 #include "entry_invoice/detail/pesquisa_nota.h"
@@ -82,20 +82,20 @@ TransporteNota::TransporteNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&fo
     DBLookupModalidadeFrete =
         new ui::DBLookupComboBox(pnModalidadeFrete, QStringLiteral("DBLookupModalidadeFrete"), f_.DS_Nota, QStringLiteral("TIPO_FRETE"));
     DBLookupModalidadeFrete->SetBounds(4, 22, 200, 22);
-    Q_ModalidadeFrete = NovaConsulta(this, QStringLiteral("Q_ModalidadeFrete"),
+    Q_ModalidadeFrete = forms::NovaConsulta(this, QStringLiteral("Q_ModalidadeFrete"),
                                      QStringLiteral("SELECT M.CODIGO, M.CODIGO || ' - ' || M.DESCRICAO DESCRICAO "
                                                     "FROM VORNA_FIS.MODALIDADE_FRETE_NFE M "
                                                     "WHERE M.CODIGO IN ('0', '1', '2', '3', '4', '9') "
                                                     "OR SUBSTR(:VERSAO_XML_NFE, 1, 1) > '3' ORDER BY M.CODIGO"));
-    DBLookupModalidadeFrete->SetListSource(FonteDe(this, Q_ModalidadeFrete), QStringLiteral("CODIGO"),
+    DBLookupModalidadeFrete->SetListSource(forms::FonteDe(this, Q_ModalidadeFrete), QStringLiteral("CODIGO"),
                                            QStringLiteral("DESCRICAO"));
     lbModalidadeFrete->SetFocusControl(DBLookupModalidadeFrete);
 
     f_.PnlQuantVol->SetBounds(918, 0, 250, 60);
     DBEditQuantidadeVolumes =
-        CampoRotulado(f_.PnlQuantVol, "DBEditQuantidadeVolumes", "Qtde. Volumes", f_.DS_Nota, "QUANTIDADE_VOLUMES", 4, 4, 90);
+        forms::CampoRotulado(f_.PnlQuantVol, "DBEditQuantidadeVolumes", "Qtde. Volumes", f_.DS_Nota, "QUANTIDADE_VOLUMES", 4, 4, 90);
     DBEditEspecieVolumes =
-        CampoRotulado(f_.PnlQuantVol, "DBEditEspecieVolumes", "Espécie Volumes", f_.DS_Nota, "ESPECIE_VOLUMES", 100, 4, 140);
+        forms::CampoRotulado(f_.PnlQuantVol, "DBEditEspecieVolumes", "Espécie Volumes", f_.DS_Nota, "ESPECIE_VOLUMES", 100, 4, 140);
 }
 
 // ------------------------------------------------------------ the tab and its fields
@@ -131,14 +131,14 @@ void TransporteNota::HabilitaCampos(bool habilitados)
     core::HabilitaComponentes(f_.PnlQuantVol, habilitados);
     for (ui::Control* campo : std::initializer_list<ui::Control*>{DBEdit13, DBEdit19, DBEdit22, f_.DBEdit14, f_.DBEdit15,
                                                                   DBEditQuantidadeVolumes, DBEditEspecieVolumes})
-        Habilita(campo, habilitados);
+        forms::Habilita(campo, habilitados);
     HabilitaModalidade(habilitados);
-    Habilita(DBLookupModalidadeFrete, habilitados);
+    forms::Habilita(DBLookupModalidadeFrete, habilitados);
 }
 
 void TransporteNota::HabilitaModalidade(bool habilitada)
 {
-    Habilita(DBEdit17, habilitada);
+    forms::Habilita(DBEdit17, habilitada);
     DBEdit17->SetReadOnly(!habilitada);
     b_modalidade->SetEnabled(habilitada);
 }
@@ -147,7 +147,7 @@ void TransporteNota::HabilitaModoFrete(bool habilitado)
 {
     pnModalidadeFrete->SetEnabled(habilitado);
     lbModalidadeFrete->SetEnabled(habilitado);
-    Habilita(DBLookupModalidadeFrete, habilitado);
+    forms::Habilita(DBLookupModalidadeFrete, habilitado);
 }
 
 void TransporteNota::AjustaCampos()

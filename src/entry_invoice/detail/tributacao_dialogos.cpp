@@ -1,6 +1,7 @@
 #include "entry_invoice/detail/tributacao_dialogos.h"
 
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/record/consulta.h"
 
@@ -44,11 +45,11 @@ TF_Nota_Entrada_Detalhe_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Tributacao_Novo
                                QStringLiteral("5")},
                               linhas, QStringLiteral("CODIGO_TIPO_TRIBUTACAO"));
     cx->SetBounds(136, 4, 200, 130);
-    DBEdit1 = CampoRotulado(PnlTributacao, "DBEdit1", "Base Cálculo", linhas, "BASE_CALCULO", 344, 4);
-    DBEdit2 = CampoRotulado(PnlTributacao, "DBEdit2", "Alíquota (%)", linhas, "ALIQUOTA", 344, 46);
-    DBEdit3 = CampoRotulado(PnlTributacao, "DBEdit3", "Valor Imposto", linhas, "IMPOSTO_CREDITADO", 344, 88);
-    DBEdit4 = CampoRotulado(PnlTributacao, "DBEdit4", "Alíquota Correspondente (%)", linhas, "ALIQUOTA_ICMS_CORRESP", 8, 140, 160);
-    DBEdit5 = CampoRotulado(PnlTributacao, "DBEdit5", "Observações", linhas, "OBSERVACOES", 8, 182, 500);
+    DBEdit1 = forms::CampoRotulado(PnlTributacao, "DBEdit1", "Base Cálculo", linhas, "BASE_CALCULO", 344, 4);
+    DBEdit2 = forms::CampoRotulado(PnlTributacao, "DBEdit2", "Alíquota (%)", linhas, "ALIQUOTA", 344, 46);
+    DBEdit3 = forms::CampoRotulado(PnlTributacao, "DBEdit3", "Valor Imposto", linhas, "IMPOSTO_CREDITADO", 344, 88);
+    DBEdit4 = forms::CampoRotulado(PnlTributacao, "DBEdit4", "Alíquota Correspondente (%)", linhas, "ALIQUOTA_ICMS_CORRESP", 8, 140, 160);
+    DBEdit5 = forms::CampoRotulado(PnlTributacao, "DBEdit5", "Observações", linhas, "OBSERVACOES", 8, 182, 500);
     rtipoimposto->OnClick = [this] { HabilitaDesabilita(); };
     cx->OnExit = [this] { cxExit(); };
 }
@@ -72,12 +73,12 @@ void TF_Nota_Entrada_Detalhe_Tributacao_Novo::HabilitaDesabilita()
     const bool editavel = !frete && (linha.State() == data::dsInsert ||
                                      (linha.State() == data::dsEdit && linha.FieldByName(u"ORIGEM").AsString() == u"M"));
     for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit1, rtipoimposto, cx, DBEdit4})
-        Habilita(c, editavel);
-    Habilita(DBEdit2, false);
-    Habilita(DBEdit3, false);
+        forms::Habilita(c, editavel);
+    forms::Habilita(DBEdit2, false);
+    forms::Habilita(DBEdit3, false);
     if (!editavel)
         return;
-    Habilita(DBEdit5, true);
+    forms::Habilita(DBEdit5, true);
     // Only exempt and other amounts are typed; taxed ones come from the items.
     if (linha.State() == data::dsInsert)
         linha.FieldByName(u"CODIGO_TIPO_TRIBUTACAO").SetValue(2);
@@ -112,22 +113,22 @@ TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Outra_Tri
     resize(520, 260);
     auto* p = new ui::Panel(this, QStringLiteral("Panel1"));
     p->SetBounds(0, 40, 520, 220);
-    DBEdit4 = CampoRotulado(p, "DBEdit4", "Imposto", linhas, "CODIGO_TIPO_IMPOSTO", 8, 4, 60);
+    DBEdit4 = forms::CampoRotulado(p, "DBEdit4", "Imposto", linhas, "CODIGO_TIPO_IMPOSTO", 8, 4, 60);
     b_imposto = new ui::SpeedButton(p, QStringLiteral("b_imposto"), QStringLiteral("..."));
     b_imposto->SetBounds(70, 20, 24, 22);
     DBText3 = new ui::DBText(p, QStringLiteral("DBText3"), linhas, QStringLiteral("NOME_IMPOSTO"));
     DBText3->SetBounds(98, 20, 300, 22);
     PanelCodigoRetencao = new ui::Panel(p, QStringLiteral("PanelCodigoRetencao"));
     PanelCodigoRetencao->SetBounds(0, 46, 520, 44);
-    DBEdit5 = CampoRotulado(PanelCodigoRetencao, "DBEdit5", "Código Retenção", linhas, "CODIGO_RETENCAO", 8, 0, 60);
+    DBEdit5 = forms::CampoRotulado(PanelCodigoRetencao, "DBEdit5", "Código Retenção", linhas, "CODIGO_RETENCAO", 8, 0, 60);
     b_CodigoRetencao = new ui::SpeedButton(PanelCodigoRetencao, QStringLiteral("b_CodigoRetencao"), QStringLiteral("..."));
     b_CodigoRetencao->SetBounds(70, 16, 24, 22);
     DBText1 = new ui::DBText(PanelCodigoRetencao, QStringLiteral("DBText1"), linhas,
                              QStringLiteral("DESCRICAO_CODIGO_RETENCAO"));
     DBText1->SetBounds(98, 16, 400, 22);
-    DBEdit1 = CampoRotulado(p, "DBEdit1", "Base Cálculo", linhas, "BASE_CALCULO", 8, 94);
-    DBEdit2 = CampoRotulado(p, "DBEdit2", "Alíquota (%)", linhas, "ALIQUOTA", 136, 94, 80);
-    DBEdit3 = CampoRotulado(p, "DBEdit3", "Valor", linhas, "IMPOSTO_CREDITADO", 224, 94);
+    DBEdit1 = forms::CampoRotulado(p, "DBEdit1", "Base Cálculo", linhas, "BASE_CALCULO", 8, 94);
+    DBEdit2 = forms::CampoRotulado(p, "DBEdit2", "Alíquota (%)", linhas, "ALIQUOTA", 136, 94, 80);
+    DBEdit3 = forms::CampoRotulado(p, "DBEdit3", "Valor", linhas, "IMPOSTO_CREDITADO", 224, 94);
     chkLiberadoImposto = new ui::DBCheckBox(p, QStringLiteral("chkLiberadoImposto"), QString(), linhas,
                                             QStringLiteral("LIBERADO_IMPOSTO_CREDITADO"));
     chkLiberadoImposto->SetBounds(350, 110, 24, 22);
@@ -139,8 +140,8 @@ TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Outra_Tri
     DBEdit1->OnExit = [this] { ValorExit(baseCalculo_Old, DBEdit1); };
     DBEdit2->OnExit = [this] { ValorExit(aliquota_Old, DBEdit2); };
     chkLiberadoImposto->OnClick = [this] { chkLiberadoImpostoClick(); };
-    LigaF3(DBEdit4, b_imposto);
-    LigaF3(DBEdit5, b_CodigoRetencao);
+    forms::LigaF3(DBEdit4, b_imposto);
+    forms::LigaF3(DBEdit5, b_CodigoRetencao);
 }
 
 QString TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::TiposExcluidos() const
@@ -163,12 +164,12 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::FormShow()
     Novo1->SetEnabled(aberta);
     Grava1->SetEnabled(aberta);
     for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit1, DBEdit2, DBEdit3, chkLiberadoImposto})
-        Habilita(c, aberta);
+        forms::Habilita(c, aberta);
     const bool novo = linha.State() == data::dsInsert;
     for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit4, DBEdit5, b_imposto, b_CodigoRetencao})
-        Habilita(c, aberta && novo);
+        forms::Habilita(c, aberta && novo);
     if (aberta && !novo && linha.FieldByName(u"TIPO_ALIQUOTA_IMP_RETENCAO").AsString() == u"F")
-        Habilita(DBEdit2, false);
+        forms::Habilita(DBEdit2, false);
     if (DBEdit4->CanFocus())
         DBEdit4->SetFocus();
     else if (DBEdit1->CanFocus())
@@ -190,9 +191,9 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::b_impostoClick()
                        "AND (NVL(T.PERMITIR_TODAS_CATEGORIAS, 1) = 1 OR EXISTS (SELECT 1 "
                        "FROM VORNA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA C WHERE C.CODIGO_TIPO_IMPOSTO = "
                        "T.CODIGO_TIPO_IMPOSTO AND C.SEQUENCIAL_CATEGORIA_ENTRADA = ") +
-            Literal(nota.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat()) +
+            forms::Literal(nota.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat()) +
             QStringLiteral(")) AND T.CODIGO_TIPO_IMPOSTO NOT IN ") + TiposExcluidos() +
-            QStringLiteral(" AND PA.CODIGO_PAIS = ") + Literal(nota.FieldByName(u"CODIGO_PAIS").AsFloat()),
+            QStringLiteral(" AND PA.CODIGO_PAIS = ") + forms::Literal(nota.FieldByName(u"CODIGO_PAIS").AsFloat()),
         1, 2, 1, forms::pgSingle);
     if (codigo.isNull())
         return;
@@ -225,7 +226,7 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit4Exit()
         }
         const bool fixa = tipo[2].toString() == u"F";
         const QString situacao = nota_.Situacao();
-        Habilita(DBEdit2, !fixa && situacao != u"F" && situacao != u"C");
+        forms::Habilita(DBEdit2, !fixa && situacao != u"F" && situacao != u"C");
         if (fixa && Editando(&linha))
             linha.FieldByName(u"ALIQUOTA").SetValue(tipo[3]);
         incluirDirf = tipo[1].toInt();
@@ -250,7 +251,7 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::b_CodigoRetencaoClick()
         QStringLiteral("SELECT R.CODIGO_RETENCAO \"Código Retenção\", R.DESCRICAO \"Descrição\" "
                        "FROM VORNA_FIS.TIPO_RETENCAO_IRRF R JOIN VORNA_FIS.TIPO_IMPOSTO_RET_PERMITIDO P "
                        "ON P.ID_TIPO_RETENCAO_IRRF = R.ID_TIPO_RETENCAO_IRRF WHERE P.CODIGO_TIPO_IMPOSTO = ") +
-            Literal(MainTable->FieldByName(u"CODIGO_TIPO_IMPOSTO").AsFloat()) +
+            forms::Literal(MainTable->FieldByName(u"CODIGO_TIPO_IMPOSTO").AsFloat()) +
             QStringLiteral(" ORDER BY R.CODIGO_RETENCAO"),
         1, 2, 1, forms::pgSingle);
     if (codigo.isNull())

@@ -1,6 +1,7 @@
 #include "entry_invoice/detail/tributacao_nota.h"
 
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/tributacao_dialogos.h"
 #include "entry_invoice/record/consulta.h"
@@ -101,9 +102,9 @@ TributacaoNota::TributacaoNota(TF_Nota_Entrada_Detalhe_Novo& form) : form_(form)
 
 void TributacaoNota::CriaConsultas()
 {
-    Q_Grid_Tributacao = NovaConsulta(&form_, QStringLiteral("Q_Grid_Tributacao"), kSelectTributacao);
+    Q_Grid_Tributacao = forms::NovaConsulta(&form_, QStringLiteral("Q_Grid_Tributacao"), kSelectTributacao);
     Q_Grid_Tributacao->SetCachedUpdates(true);
-    Atualizacao(*Q_Grid_Tributacao,
+    forms::Atualizacao(*Q_Grid_Tributacao,
                 QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, "
                                "SEQUENCIAL_NOTA_ENTRADA, %1, ORIGEM) VALUES (:SEQUENCIAL_TRIBUTACAO_ENTRADA, "
                                ":SEQUENCIAL_NOTA_ENTRADA, :CODIGO_TIPO_IMPOSTO, :CODIGO_TIPO_TRIBUTACAO, "
@@ -119,7 +120,7 @@ void TributacaoNota::CriaConsultas()
                                "WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA"),
                 QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA "
                                "WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA"));
-    ds_grid_tributacao = FonteDe(&form_, Q_Grid_Tributacao);
+    ds_grid_tributacao = forms::FonteDe(&form_, Q_Grid_Tributacao);
     Q_Grid_Tributacao->AfterInsert = [this](data::DataSet& q) {
         q.FieldByName(u"SEQUENCIAL_TRIBUTACAO_ENTRADA")
             .SetValue(core::ProximoSequencial(QStringLiteral("VORNA_MAT.SQ_TRIBUTACAO_ENTRADA")));
@@ -143,11 +144,11 @@ void TributacaoNota::CriaConsultas()
                                                    form_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat()));
     };
 
-    Q_Outra_Tributacao = NovaConsulta(&form_, QStringLiteral("Q_Outra_Tributacao"), kSelectOutraTributacao);
+    Q_Outra_Tributacao = forms::NovaConsulta(&form_, QStringLiteral("Q_Outra_Tributacao"), kSelectOutraTributacao);
     Q_Outra_Tributacao->SetCachedUpdates(true);
     // A line typed here is the user's ('M'): "Processar" replaces only the
     // server's lines.
-    Atualizacao(*Q_Outra_Tributacao,
+    forms::Atualizacao(*Q_Outra_Tributacao,
                 QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, "
                                "SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, "
                                "ALIQUOTA, IMPOSTO_CREDITADO, CODIGO_NATUREZA_OPERACAO, DESTACADO, ID_TIPO_RETENCAO_IRRF, "
@@ -162,7 +163,7 @@ void TributacaoNota::CriaConsultas()
                                "WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA"),
                 QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA "
                                "WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA"));
-    DS_Outra_Tributacao = FonteDe(&form_, Q_Outra_Tributacao);
+    DS_Outra_Tributacao = forms::FonteDe(&form_, Q_Outra_Tributacao);
     Q_Outra_Tributacao->AfterInsert = [this](data::DataSet& q) {
         q.FieldByName(u"SEQUENCIAL_TRIBUTACAO_ENTRADA")
             .SetValue(core::ProximoSequencial(QStringLiteral("VORNA_MAT.SQ_TRIBUTACAO_ENTRADA")));

@@ -8,6 +8,7 @@
 #include "entry_invoice/detail/conferencia_nota.h"
 #include "entry_invoice/detail/custo_nota.h"
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/documentos_referenciados_nota.h"
 #include "entry_invoice/detail/frete_nota.h"
 #include "entry_invoice/detail/guia_transito_nota.h"
@@ -59,9 +60,9 @@ void DetalhesNota::PageControl1Change()
         });
         // Hook: the item totals follow the generated items where the items
         // tab recomputes them.
-        ReabrePorNota(*f.Q_Item_Entrada, chave);
+        forms::ReabrePorNota(*f.Q_Item_Entrada, chave);
     } else if (aba == f.TabSheetItens) {
-        ReabrePorNota(*f.Q_Item_Entrada, chave);
+        forms::ReabrePorNota(*f.Q_Item_Entrada, chave);
     }
     if (aba == f.TabSheetItens) {
         // A fresh search over the items the tab now lists.
@@ -101,7 +102,7 @@ void DetalhesNota::PageControl1Change()
                             {{"SEQUENCIAL_NOTA", chave}});
             });
         Custo->Reabre();
-        ReabrePorNota(*f.Q_Titulo_Pagar, chave);
+        forms::ReabrePorNota(*f.Q_Titulo_Pagar, chave);
     }
     f.Conferencia->AjustaBandasRecepcao(f.Estado.solicita_boletim_ocorrencia == 1 && aba == f.TabSheetConferencia,
                                         f.Estado.v_larguracoluna);

@@ -1,6 +1,7 @@
 #include "entry_invoice/detail/vinculos_nota.h"
 
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "forms/form_building.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/record/consulta.h"
 
@@ -35,10 +36,10 @@ VinculosNota::VinculosNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form),
     SpeedButton7 = Botao(f_.PnRecepcao, "SpeedButton7", QStringLiteral("..."), 78, 22, 24);
     DBEdit16->OnExit = [this] { DBEdit16Exit(); };
     SpeedButton7->OnClick = [this] { SpeedButton7Click(); };
-    LigaF3(DBEdit16, SpeedButton7);
+    forms::LigaF3(DBEdit16, SpeedButton7);
 
     // ---- cattle orders
-    qryOrdCompAnimais = NovaConsulta(
+    qryOrdCompAnimais = forms::NovaConsulta(
         this, QStringLiteral("qryOrdCompAnimais"),
         QStringLiteral("SELECT G.ID_NOTA_ENTRADA_OC_GADO, G.SEQUENCIAL_NOTA_ENTRADA, G.ID_ORDEM_COMPRA_ANIMAL, "
                        "E.NOME PECUARISTA, P.DESCRICAO PROPRIEDADE, O.VALOR_TOTAL "
@@ -49,7 +50,7 @@ VinculosNota::VinculosNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form),
                        "WHERE G.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY G.ID_NOTA_ENTRADA_OC_GADO"));
     ui::GroupBox* animais = f_.groupOrdemCompraAnimais;
     animais->SetHeight(104);
-    grd_OrdCompAnimais = new ui::DBGrid(animais, QStringLiteral("grd_OrdCompAnimais"), FonteDe(this, qryOrdCompAnimais));
+    grd_OrdCompAnimais = new ui::DBGrid(animais, QStringLiteral("grd_OrdCompAnimais"), forms::FonteDe(this, qryOrdCompAnimais));
     grd_OrdCompAnimais->SetBounds(4, 44, 224, 56);
     grd_OrdCompAnimais->AddColumn(QStringLiteral("ID_ORDEM_COMPRA_ANIMAL"), QStringLiteral("Ordem"), 48);
     grd_OrdCompAnimais->AddColumn(QStringLiteral("PECUARISTA"), QStringLiteral("Pecuarista"), 90);
@@ -57,12 +58,12 @@ VinculosNota::VinculosNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form),
         .SetDisplayFormat(QStringLiteral("###,###,##0.00"));
     f_.btnAdicionaOc->OnClick = [this] { btnAdicionaOcClick(); };
     f_.btnExcluiOc->OnClick = [this] { btnExcluiOcClick(); };
-    MenuDaGrade(*grd_OrdCompAnimais, "PopupMenuOrdCompAnimais",
+    forms::MenuDaGrade(*grd_OrdCompAnimais, "PopupMenuOrdCompAnimais",
                 {{"MenuItem21", "Adiciona", "Ins", [this] { btnAdicionaOcClick(); }},
                  {"MenuItem23", "Exclui", "Ctrl+Del", [this] { btnExcluiOcClick(); }}});
 
     // ---- fuel orders
-    Q_OrdemAbastecimento = NovaConsulta(
+    Q_OrdemAbastecimento = forms::NovaConsulta(
         this, QStringLiteral("Q_OrdemAbastecimento"),
         QStringLiteral("SELECT A.ID_CTE_VIAGEM_ABASTECIMENTO, A.CODIGO_ORDEM_ABASTECIMENTO, A.ID_CTE_VIAGEM, V.DATA_EMISSAO "
                        "FROM VORNA_FIS.CTE_VIAGEM_ABASTECIMENTO A "
@@ -74,7 +75,7 @@ VinculosNota::VinculosNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form),
         Botao(abastecimento, "btnAdicionaOrdemAbastecimento", QStringLiteral("Adiciona"), 8, 18, 80);
     btnExcluiOrdemAbastecimento = Botao(abastecimento, "btnExcluiOrdemAbastecimento", QStringLiteral("Exclui"), 92, 18, 80);
     grd_OrdemAbastecimento =
-        new ui::DBGrid(abastecimento, QStringLiteral("grd_OrdemAbastecimento"), FonteDe(this, Q_OrdemAbastecimento));
+        new ui::DBGrid(abastecimento, QStringLiteral("grd_OrdemAbastecimento"), forms::FonteDe(this, Q_OrdemAbastecimento));
     grd_OrdemAbastecimento->SetBounds(4, 44, 224, 56);
     grd_OrdemAbastecimento->AddColumn(QStringLiteral("CODIGO_ORDEM_ABASTECIMENTO"), QStringLiteral("Abastecimento"), 86)
         .SetDisplayFormat(QStringLiteral("#00000"));
@@ -82,15 +83,15 @@ VinculosNota::VinculosNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form),
     grd_OrdemAbastecimento->AddColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Data Emissão"), 80);
     btnAdicionaOrdemAbastecimento->OnClick = [this] { btnAdicionaOrdemAbastecimentoClick(); };
     btnExcluiOrdemAbastecimento->OnClick = [this] { btnExcluiOrdemAbastecimentoClick(); };
-    MenuDaGrade(*grd_OrdemAbastecimento, "PopupMenuOrdemAbastecimento",
+    forms::MenuDaGrade(*grd_OrdemAbastecimento, "PopupMenuOrdemAbastecimento",
                 {{"MenuItem13", "Adiciona", "Ins", [this] { btnAdicionaOrdemAbastecimentoClick(); }},
                  {"MenuItem15", "Exclui", "Ctrl+Del", [this] { btnExcluiOrdemAbastecimento->Click(); }}});
 }
 
 void VinculosNota::FormShow()
 {
-    ReabrePorNota(*qryOrdCompAnimais, f_.Chave());
-    ReabrePorNota(*Q_OrdemAbastecimento, f_.Chave());
+    forms::ReabrePorNota(*qryOrdCompAnimais, f_.Chave());
+    forms::ReabrePorNota(*Q_OrdemAbastecimento, f_.Chave());
 }
 
 QVariant VinculosNota::EntidadeFornecedor() const
@@ -193,7 +194,7 @@ void VinculosNota::btnAdicionaOcClick()
                      {"NOTA", f_.Chave()},
                      {"ORDEM", ordem}});
         });
-    ReabrePorNota(*qryOrdCompAnimais, f_.Chave());
+    forms::ReabrePorNota(*qryOrdCompAnimais, f_.Chave());
 }
 
 void VinculosNota::btnExcluiOcClick()
@@ -207,7 +208,7 @@ void VinculosNota::btnExcluiOcClick()
         Executa(QStringLiteral("DELETE FROM VORNA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE ID_NOTA_ENTRADA_OC_GADO = :ID"),
                 {{"ID", vinculo}});
     });
-    ReabrePorNota(*qryOrdCompAnimais, f_.Chave());
+    forms::ReabrePorNota(*qryOrdCompAnimais, f_.Chave());
 }
 
 // ------------------------------------------------------------ fuel orders
@@ -253,7 +254,7 @@ void VinculosNota::AtualizaOrdemAbastecimento(const QString& sql, const QVariant
 {
     struct Reabre {
         VinculosNota& v;
-        ~Reabre() { ReabrePorNota(*v.Q_OrdemAbastecimento, v.f_.Chave()); }
+        ~Reabre() { forms::ReabrePorNota(*v.Q_OrdemAbastecimento, v.f_.Chave()); }
     } reabre{*this};
     f_.NumaTransacao([&] { Executa(sql, {{"NOTA", f_.Chave()}, {"ORDEM", ordem}}); });
 }

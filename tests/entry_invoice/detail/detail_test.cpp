@@ -11,7 +11,7 @@
 #include "entry_invoice/detail/observacoes_nota.h"
 #include "entry_invoice/detail/transporte_nota.h"
 #include "entry_invoice/detail/vinculos_nota.h"
-#include "entry_invoice/detail/vizinhos.h"
+#include "entry_invoice/closing/fechamento_nota.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
 #include "core/module_roads.h"

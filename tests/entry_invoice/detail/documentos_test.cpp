@@ -2,7 +2,7 @@
 // typed by hand, checked against the loopback XML database and manager
 // server (what each answer does to the key's state, to the SEFAZ panel and
 // to the save), and the transport tab of a CT-e.
-#include "entry_invoice/detail/copias_anexos.h"
+#include "entry_invoice/record/copias_anexos.h"
 #include "entry_invoice/detail/boletim_nota.h"
 #include "entry_invoice/detail/comissao_nota.h"
 #include "entry_invoice/detail/contabil_nota.h"

@@ -12,7 +12,7 @@
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/fechamento.h"
 #include "entry_invoice/detail/protocolo_pagamento.h"
-#include "entry_invoice/detail/vizinhos.h"
+#include "entry_invoice/closing/fechamento_nota.h"
 #include "entry_invoice/detail/workflow_nota.h"
 #include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
 #include "entry_invoice/record/itens_nota.h"
@@ -1202,7 +1202,7 @@ TEST_F(FechamentoTest, ThePaymentProtocolPrintsEachPayableOfTheInvoice)
     InsereNota(9250, "F", 300);
     InsereItem(9250, 92501, 300);
     dialogs.Expect(QStringLiteral("Não existe Protocolo a ser impresso!"));
-    core::Road<IAcaoFinanceiraNota>::Get(QStringLiteral("Protocolo")).Executa(9250);
+    ImprimeProtocoloPagamento(9250);
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_EQ(MontaProtocoloPagamento(9250, 1058).relatorio, nullptr);
 

@@ -1,4 +1,4 @@
-#include "entry_invoice/detail/copias_anexos.h"
+#include "entry_invoice/record/copias_anexos.h"
 
 #include "entry_invoice/record/consulta.h"
 
