@@ -134,8 +134,8 @@ void TF_Nota_Entrada_Detalhe_Novo::ValidaParceiro(bool cliente)
     std::vector<QVariant> parceiro;
     if (parceiroPorCnpj_) {
         // Typed with or without the mask, the register's CNPJ with or without it.
-        const QString mesmoCnpj = QStringLiteral("REPLACE(REPLACE(REPLACE(P.CGC, '.', ''), '/', ''), '-', '') = :CGC");
-        const QString digitos = core::SomenteNumeros(cnpj);
+        const QString mesmoCnpj = core::DocumentoSemMascaraSql(QStringLiteral("P.CGC")) + QStringLiteral(" = :CGC");
+        const QString digitos = core::DocumentoSemMascara(cnpj);
         const int quantos = Escalar(QStringLiteral("SELECT COUNT(*) FROM ") + tabela + QStringLiteral(" P WHERE ") + mesmoCnpj,
                                     {{"CGC", digitos}})
                                 .toInt();

@@ -288,7 +288,7 @@ void Verificacao::ChaveDeAcesso()
 
     QString emitente;
     if (!Campo(u"ID_PROPRIEDADE_RURAL").IsNull()) {
-        emitente = core::SomenteNumeros(
+        emitente = core::DocumentoSemMascara(
             Escalar(QStringLiteral(
                         "SELECT NVL(PR.CNPJ_PROPRIEDADE, NVL(DECODE(PC.POSSUI_CNPJ, 0, PC.CPF_CNPJ, PC.CNPJ), EN.CPF_CNPJ)) "
                         "FROM VORNA_PEC.PROPRIEDADE_RURAL PR "
@@ -304,7 +304,7 @@ void Verificacao::ChaveDeAcesso()
     QString mensagem;
     core::ValidaChaveAcesso(chave, orgaoSefaz, emitente, Campo(u"DATA_EMISSAO").AsDateTime(),
                             Texto(u"CODIGO_MODELO_DOCUMENTO").toInt(), serie, Campo(u"NOTA_ENTRADA").AsFloat(),
-                            core::SomenteNumeros(nota_.CnpjEmpresaLista), mensagem);
+                            core::DocumentoSemMascara(nota_.CnpjEmpresaLista), mensagem);
     if (mensagem.isEmpty())
         return;
     ui::MessageDlg(mensagem, ui::mtWarning, ui::mbOK);
