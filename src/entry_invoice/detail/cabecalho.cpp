@@ -135,9 +135,9 @@ void TF_Nota_Entrada_Detalhe_Novo::ValidaParceiro(bool cliente)
     if (parceiroPorCnpj_) {
         // Typed with or without the mask, the register's CNPJ with or without it.
         const QString mesmoCnpj = core::DocumentoSemMascaraSql(QStringLiteral("P.CGC")) + QStringLiteral(" = :CGC");
-        const QString digitos = core::DocumentoSemMascara(cnpj);
+        const QString cnpjSemMascara = core::DocumentoSemMascara(cnpj);
         const int quantos = Escalar(QStringLiteral("SELECT COUNT(*) FROM ") + tabela + QStringLiteral(" P WHERE ") + mesmoCnpj,
-                                    {{"CGC", digitos}})
+                                    {{"CGC", cnpjSemMascara}})
                                 .toInt();
         QVariant escolhido;
         if (quantos > 1) {
@@ -146,12 +146,12 @@ void TF_Nota_Entrada_Detalhe_Novo::ValidaParceiro(bool cliente)
                                       QStringLiteral(" \"Código\", P.CGC \"CGC\", P.UF \"UF\" FROM ") + tabela +
                                       QStringLiteral(" P WHERE ") + mesmoCnpj,
                                   QStringLiteral("ORDER BY P.") + colunaCodigo},
-                                 {{u"CGC", digitos}}, 2, false);
+                                 {{u"CGC", cnpjSemMascara}}, 2, false);
             if (escolhido.isNull())
                 Recusa(QStringLiteral("Escolha um dos cadastros deste CNPJ!"), DBEdtCNPJPessoa);
         }
         parceiro = escolhido.isNull()
-                       ? PrimeiraLinha(selecao + mesmoCnpj, {{"CGC", digitos}})
+                       ? PrimeiraLinha(selecao + mesmoCnpj, {{"CGC", cnpjSemMascara}})
                        : PrimeiraLinha(selecao + QStringLiteral("P.") + colunaCodigo + QStringLiteral(" = :CODIGO"),
                                        {{"CODIGO", escolhido}});
     } else {
