@@ -13,6 +13,7 @@
 #include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/record/nota_entrada.h"
 
+#include "core/data_module.h"
 #include "core/routine_query.h"
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_fiscal.h"
@@ -29,6 +30,7 @@
 #include "platform/util/format.h"
 
 #include <QPointer>
+#include <QSet>
 
 namespace ne::entry_invoice {
 
@@ -245,6 +247,43 @@ void AbaItensNota::RecalculaImpostoItens()
     e.old_despesas_acessorias = e.new_despesas_acessorias;
 }
 
+namespace {
+
+// Each item's new share of the invoice's discount and expenses and its ICMS,
+// the manual tax changes and releases undone.
+const QString kGravaParteDoItem = QStringLiteral(
+    "UPDATE VORNA_MAT.ITEM_ENTRADA SET DESPESAS_ACESSORIAS = :DESPESAS, ACRESCIMO_NOTA = :DESPESAS, "
+    "ICMS = :ALIQUOTA, REDUCAO_ICMS = :REDUCAO, BASE_CALCULO_ICMS = :BASE, VALOR_ICMS_NFE = :VALOR, "
+    "DESCONTO_NOTA = :DESCONTO, TRIBUTACAO_ALTERADA_MANUAL = 0, LIBERADO_VALOR_ICMS_NFE1 = 0, "
+    "LIBERADO_VALOR_IPI_NFE1 = 0, LIBERADO_VALOR_PIS_NFE1 = 0, LIBERADO_VALOR_COFINS_NFE1 = 0, "
+    "LIBERADO_VALOR_ISS1 = 0 WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM");
+// The cost distribution of an item follows its new share.
+const QString kAtualizaDistribuicao = QStringLiteral(
+    "BEGIN VORNA_MAT.PKG_ITEM_ENTRADA.ATUALIZAR_DISTRIBUICAO_FINANC(:ITEM, :OLD_DESCONTO_NOTA, "
+    ":OLD_DESPESAS_ACESSORIAS, :NEW_DESCONTO_NOTA, :NEW_DESPESAS_ACESSORIAS); END;");
+
+// One statement run again and again with new values: its text is set (and
+// prepared by the connection) once.
+class Repetida {
+public:
+    explicit Repetida(const QString& sql)
+    {
+        query_.SetDatabaseName(core::AliasBanco());
+        query_.SQL().SetText(sql);
+    }
+    void Executa(Valores valores)
+    {
+        for (const auto& [nome, valor] : valores)
+            query_.ParamByName(QString::fromLatin1(nome)).SetValue(valor);
+        query_.ExecSQL();
+    }
+
+private:
+    data::Query query_;
+};
+
+} // namespace
+
 void AbaItensNota::RecalculaItens()
 {
     data::Query& nota = *form_.MainTable;
@@ -258,42 +297,57 @@ void AbaItensNota::RecalculaItens()
                 {{"SEQUENCIAL", chave}})
             .toDouble() != 0;
     const double descontoNota = descontoNosItens ? 0 : nota.FieldByName(u"DESCONTOS").AsFloat();
-    itens_.Abre(chave);
-    data::Query& itens = *itens_.Q_Item_Entrada;
-    for (itens.First(); !itens.Eof(); itens.Next()) {
-        const auto v = [&itens](const char16_t* coluna) { return itens.FieldByName(coluna).AsFloat(); };
-        double aliquota = v(u"ICMS"), reducao = v(u"REDUCAO_ICMS"), base = v(u"BASE_CALCULO_ICMS");
+    // The stored items as the shares read them (the list on screen is read
+    // again afterwards), and those with a cost distribution to follow.
+    auto itens = core::ConsultaDataBase(QStringLiteral(
+        "SELECT SEQUENCIAL_ITEM_ENTRADA, ICMS, REDUCAO_ICMS, BASE_CALCULO_ICMS, VALOR_MERCADORIA, VALOR_FRETE, "
+        "DESTACA_IPI_BASE_CALCULO_ICMS, VALOR_IPI, CODIGO_TIPO_TRIBUTACAO, NAO_CONSIDERA_DESCONTO, DESCONTO_NOTA, "
+        "DESPESAS_ACESSORIAS FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL "
+        "ORDER BY SEQUENCIAL_ITEM_ENTRADA"));
+    itens->ParamByName(u"SEQUENCIAL").SetAsFloat(chave);
+    itens->Open();
+    auto distribuidos = core::ConsultaDataBase(QStringLiteral(
+        "SELECT DISTINCT O.SEQUENCIAL_ITEM_ENTRADA FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O "
+        "JOIN VORNA_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = O.SEQUENCIAL_ITEM_ENTRADA "
+        "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"));
+    distribuidos->ParamByName(u"SEQUENCIAL").SetAsFloat(chave);
+    distribuidos->Open();
+    QSet<double> comDistribuicao;
+    for (; !distribuidos->Eof(); distribuidos->Next())
+        comDistribuicao.insert(distribuidos->Fields(0).AsFloat());
+    enum Coluna { Item, Aliquota, Reducao, Base, Mercadoria, Frete, IpiNaBase, Ipi, Tipo, SemDesconto, Desconto, Despesas };
+    Repetida gravaParte(kGravaParteDoItem);
+    Repetida atualizaDistribuicao(kAtualizaDistribuicao);
+    for (itens->First(); !itens->Eof(); itens->Next()) {
+        const auto v = [&itens](Coluna coluna) { return itens->Fields(coluna).AsFloat(); };
+        double aliquota = v(Aliquota), reducao = v(Reducao), base = v(Base);
         double valorIcms = 0, despesas = 0, desconto = 0;
         core::TDadosICMSItem dados;
         dados.DescontoNota = descontoNota;
-        dados.ValorMercadoria = v(u"VALOR_MERCADORIA");
+        dados.ValorMercadoria = v(Mercadoria);
         dados.TotalNota = totalNota;
         dados.DespesasNota = despesasNota;
-        dados.ValorFrete = v(u"VALOR_FRETE");
-        dados.ValorIPIBase = itens.FieldByName(u"DESTACA_IPI_BASE_CALCULO_ICMS").AsInteger() == 1 ? v(u"VALOR_IPI") : 0;
-        dados.TipoTributacao = v(u"CODIGO_TIPO_TRIBUTACAO");
+        dados.ValorFrete = v(Frete);
+        dados.ValorIPIBase = itens->Fields(IpiNaBase).AsInteger() == 1 ? v(Ipi) : 0;
+        dados.TipoTributacao = v(Tipo);
         dados.DescontoItem = &desconto;
         dados.DespesasItem = &despesas;
         dados.ValorICMS = &valorIcms;
         dados.CalculaValor = 1;
         dados.AtualizaBase = 1;
         dados.SequencialNota = chave;
-        dados.SequencialItem = v(u"SEQUENCIAL_ITEM_ENTRADA");
-        dados.NaoConsideraDesconto = v(u"NAO_CONSIDERA_DESCONTO");
+        dados.SequencialItem = v(Item);
+        dados.NaoConsideraDesconto = v(SemDesconto);
         core::CalculaICMSItem(aliquota, reducao, base, dados);
-        Executa(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET DESPESAS_ACESSORIAS = :DESPESAS, ACRESCIMO_NOTA = :DESPESAS, "
-                               "ICMS = :ALIQUOTA, REDUCAO_ICMS = :REDUCAO, BASE_CALCULO_ICMS = :BASE, VALOR_ICMS_NFE = :VALOR, "
-                               "DESCONTO_NOTA = :DESCONTO, TRIBUTACAO_ALTERADA_MANUAL = 0, LIBERADO_VALOR_ICMS_NFE1 = 0, "
-                               "LIBERADO_VALOR_IPI_NFE1 = 0, LIBERADO_VALOR_PIS_NFE1 = 0, LIBERADO_VALOR_COFINS_NFE1 = 0, "
-                               "LIBERADO_VALOR_ISS1 = 0 WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
-                {{"DESPESAS", despesas}, {"ALIQUOTA", aliquota}, {"REDUCAO", reducao}, {"BASE", base},
-                 {"VALOR", valorIcms}, {"DESCONTO", desconto}, {"ITEM", dados.SequencialItem}});
-        // The item's cost distribution follows its new share.
-        Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_ITEM_ENTRADA.ATUALIZAR_DISTRIBUICAO_FINANC(:ITEM, :OLD_DESCONTO_NOTA, "
-                               ":OLD_DESPESAS_ACESSORIAS, :NEW_DESCONTO_NOTA, :NEW_DESPESAS_ACESSORIAS); END;"),
-                {{"ITEM", dados.SequencialItem}, {"OLD_DESCONTO_NOTA", v(u"DESCONTO_NOTA")},
-                 {"OLD_DESPESAS_ACESSORIAS", v(u"DESPESAS_ACESSORIAS")}, {"NEW_DESCONTO_NOTA", desconto},
-                 {"NEW_DESPESAS_ACESSORIAS", despesas}});
+        gravaParte.Executa({{"DESPESAS", despesas}, {"ALIQUOTA", aliquota}, {"REDUCAO", reducao}, {"BASE", base},
+                            {"VALOR", valorIcms}, {"DESCONTO", desconto}, {"ITEM", dados.SequencialItem}});
+        // An item without a distribution has none to follow.
+        if (comDistribuicao.contains(dados.SequencialItem))
+            atualizaDistribuicao.Executa({{"ITEM", dados.SequencialItem},
+                                          {"OLD_DESCONTO_NOTA", v(Desconto)},
+                                          {"OLD_DESPESAS_ACESSORIAS", v(Despesas)},
+                                          {"NEW_DESCONTO_NOTA", desconto},
+                                          {"NEW_DESPESAS_ACESSORIAS", despesas}});
     }
     CorrigeMaiorItem(descontoNota, despesasNota, totalNota);
     if (nota.FieldByName(u"DESCONTOS").AsFloat() > 0)
@@ -303,18 +357,14 @@ void AbaItensNota::RecalculaItens()
 void AbaItensNota::CorrigeCustoUnitario()
 {
     data::Query& nota = *form_.MainTable;
-    // Each item's unit cost with the invoice discount shared by value.
-    auto custos = core::ConsultaDataBase(QStringLiteral(
-        "SELECT X.SEQUENCIAL_ITEM_ENTRADA, VORNA_MAT.CALCULA_VALOR_UNITARIO(X.SEQUENCIAL_NOTA_ENTRADA, X.CODIGO_MATERIAL, "
-        ":DESCONTO, :TOTAL) / (CASE WHEN NVL(X.QUANTIDADE_UND, 0) = 0 THEN 1 ELSE X.QUANTIDADE_UND END) "
-        "FROM VORNA_MAT.ITEM_ENTRADA X WHERE X.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"));
-    custos->ParamByName(u"DESCONTO").SetAsFloat(nota.FieldByName(u"DESCONTOS").AsFloat());
-    custos->ParamByName(u"TOTAL").SetAsFloat(nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat());
-    custos->ParamByName(u"SEQUENCIAL").SetAsFloat(form_.Chave());
-    custos->Open();
-    for (; !custos->Eof(); custos->Next())
-        Executa(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET VALOR_UNITARIO = :CUSTO WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
-                {{"CUSTO", custos->Fields(1).Value()}, {"ITEM", custos->Fields(0).Value()}});
+    // Each item's unit cost with the invoice discount shared by value, in one statement.
+    Executa(QStringLiteral(
+                "UPDATE VORNA_MAT.ITEM_ENTRADA X SET VALOR_UNITARIO = VORNA_MAT.CALCULA_VALOR_UNITARIO("
+                "X.SEQUENCIAL_NOTA_ENTRADA, X.CODIGO_MATERIAL, :DESCONTO, :TOTAL) / (CASE WHEN NVL(X.QUANTIDADE_UND, 0) = 0 "
+                "THEN 1 ELSE X.QUANTIDADE_UND END) WHERE X.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
+            {{"DESCONTO", nota.FieldByName(u"DESCONTOS").AsFloat()},
+             {"TOTAL", nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat()},
+             {"SEQUENCIAL", form_.Chave()}});
 }
 
 void AbaItensNota::CorrigeMaiorItem(double descontoNota, double despesasNota, double totalNota)
