@@ -427,8 +427,7 @@ TEST_F(TitulosDaNotaTest, TheCarrierPlanGivesOnePayablePerInstalmentWithItsCostR
 // invoice through the notice; a notice of another invoice leaves it alone.
 TEST_F(TitulosDaNotaTest, PayablesChangedOutsideTheWindowShowInItThroughTheNotice)
 {
-    dialogs.Expect(QStringLiteral("plano de parcelas da transportadora"), ui::mrYes)
-        .Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
+    dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
     bancada.Altera(10501, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
         ASSERT_TRUE(f.Q_Titulo_Pagar->IsEmpty());
         const entry_invoice::TitulosAlterados alterados =
