@@ -1,4 +1,5 @@
 #include "core/reauth.h"
+#include "core/confirmacao_login.h"
 
 #include "core/data_module.h"
 
@@ -238,6 +239,15 @@ bool TF_Login_Confirmacao::permiteClienteDevRomaneio()
     query.ParamByName(u"USUARIO").SetAsString((F_Login_Confirmacao ? F_Login_Confirmacao : this)->Usuario->Text());
     query.Open();
     return !query.IsEmpty() && query.Fields(0).AsInteger() == 1;
+}
+
+std::optional<QString> ConfirmaLogin(QWidget* owner)
+{
+    const ui::FormPtr<TF_Login_Confirmacao> login = ui::MakeForm<TF_Login_Confirmacao>(owner);
+    login->ShowModal();
+    if (!login->conectou)
+        return std::nullopt;
+    return login->Usuario->Text();
 }
 
 } // namespace ne::core

@@ -6,7 +6,6 @@
 // is stored.
 #include "pagar_fixture.h"
 
-#include "payables/compensados_nota.h"
 #include "payables/consulta_pagar.h"
 #include "payables/custo_titulo_pagar.h"
 #include "payables/favorecido_titulo.h"
@@ -17,6 +16,7 @@
 
 #include "core/module_roads.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/detail/titulos_pagar_nota.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 #include "forms/pesquisa_global.h"
 #include "forms/pesquisa_global_antiga.h"

@@ -15,6 +15,8 @@
 #include "payables/titulos_da_nota.h"
 
 #include "core/module_roads.h"
+#include "entry_invoice/record/avisos_titulos.h"
+#include "entry_invoice/record/titulos_roads.h"
 #include "entry_invoice/record/copias_anexos.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
@@ -419,6 +421,34 @@ TEST_F(TitulosDaNotaTest, TheCarrierPlanGivesOnePayablePerInstalmentWithItsCostR
         f.Close();
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Payables added or removed without the window's buttons show in the open
+// invoice through the notice; a notice of another invoice leaves it alone.
+TEST_F(TitulosDaNotaTest, PayablesChangedOutsideTheWindowShowInItThroughTheNotice)
+{
+    dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes);
+    bancada.Altera(10501, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_TRUE(f.Q_Titulo_Pagar->IsEmpty());
+        const entry_invoice::TitulosAlterados alterados =
+            core::Road<entry_invoice::ITitulosPagarNota>::Get().Adiciona({.nota = 10501, .empresa = 1});
+        EXPECT_TRUE(alterados.titulos && alterados.compensados);
+        EXPECT_EQ(f.Q_Titulo_Pagar->RecordCount(), 3);
+
+        Exec("DELETE FROM VORNA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR IN (SELECT "
+             "SEQUENCIAL_TITULO_PAGAR FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 10501)");
+        Exec("DELETE FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 10501");
+        entry_invoice::AvisosTitulosNota& avisos = entry_invoice::AvisosTitulosNota::Instancia();
+        avisos.Avisa(10502, {.titulos = true, .compensados = true});
+        EXPECT_EQ(f.Q_Titulo_Pagar->RecordCount(), 3) << "another invoice's notice";
+        avisos.Avisa(10501, {.compensados = true});
+        EXPECT_EQ(f.Q_Titulo_Pagar->RecordCount(), 3) << "only the offsets changed";
+        avisos.Avisa(10501, {.titulos = true});
+        EXPECT_TRUE(f.Q_Titulo_Pagar->IsEmpty());
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    dialogs.VerifyDone();
 }
 
 TEST_F(TitulosDaNotaTest, WithheldTaxesAreBorneOnceAndAFailureLeavesNoPayable)

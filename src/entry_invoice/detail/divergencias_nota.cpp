@@ -7,7 +7,7 @@
 #include "entry_invoice/record/nota_entrada.h"
 
 #include "core/data_module.h"
-#include "core/reauth.h"
+#include "core/confirmacao_login.h"
 #include "core/u_vorna_db.h"
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
@@ -140,11 +140,10 @@ QString DivergenciasNota::ConfirmaUsuario()
                 {{"EMPRESA", empresa}})
             .toInt() != 1)
         return {};
-    const ui::FormPtr<core::TF_Login_Confirmacao> login = ui::MakeForm<core::TF_Login_Confirmacao>(&form_);
-    login->ShowModal();
-    if (!login->conectou)
+    const std::optional<QString> confirmado = core::ConfirmaLogin(&form_);
+    if (!confirmado)
         ne::Abort();
-    const QString usuario = login->Usuario->Text().trimmed().toUpper();
+    const QString usuario = confirmado->trimmed().toUpper();
     if (Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.PARAMETRO_MATERIAIS_USUARIO_CP U "
                                "WHERE U.CODIGO_EMPRESA = :EMPRESA AND U.USUARIO = :USUARIO"),
                 {{"EMPRESA", empresa}, {"USUARIO", usuario}})

@@ -20,7 +20,6 @@
 
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
-#include "entry_invoice/workbench/nota_entrada_novo.h"
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
@@ -496,7 +495,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(bool foiEscolhida)
                                DBDateEdit1->Field()->AsDateTime().date() >= inicioNovaDevolucao.date();
     // Stock moved in an auxiliary quantity is asked for only where billing goes by method M.
     Estado.vInformarQtdeAuxMovEstoque =
-        F_Nota_Entrada_Novo && F_Nota_Entrada_Novo->vCalculoFaturamento == u"METODO_M" ? categoria.informarQtdeAuxMovEstoque : 0;
+        Nota.CalculoFaturamento == u"METODO_M" ? categoria.informarQtdeAuxMovEstoque : 0;
     // A new invoice takes the category's model (below), whose transport rules apply now.
     const QString modelo = novo ? Escalar(QStringLiteral("SELECT M.CODIGO FROM VORNA_FIS.MODELO_DOCUMENTO_EFD M "
                                                          "JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA C "
@@ -736,7 +735,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& action)
     }
     if (Inserindo() && NadaDigitadoDesdeAExibicao())
         MainTable->Cancel();
-    const bool aprovacao = F_Nota_Entrada_Novo && F_Nota_Entrada_Novo->v_AprovacaoTituloPagar;
+    const bool aprovacao = Nota.AprovacaoTituloPagar;
     // "No" is the default: a reflexive Enter stays on the invoice.
     if (Situacao() == u"D" && !aprovacao &&
         ui::MessageDlg(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"),

@@ -50,6 +50,11 @@ public:
     int tipo_ambiente = 0;
     int UtilizaConsoleDivergencia = 0;
     int CodigoPaisEmpresa = 0;
+    // How billing is calculated (CALCULO_FATURAMENTO: "METODO_M", ...) and
+    // whether the payables' approval lets the user leave an invoice with
+    // divergences without the question.
+    QString CalculoFaturamento;
+    bool AprovacaoTituloPagar = false;
 
     // The detail form (null while none is part of the module).
     void SetDetalhe(IDetalheNotaEntrada* detalhe) { detalhe_ = detalhe; }

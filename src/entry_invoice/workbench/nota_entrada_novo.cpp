@@ -503,6 +503,7 @@ void TF_Nota_Entrada_Novo::FormShow()
     Q_ConfigVorna->Close();
     Q_ConfigVorna->Open();
     vCalculoFaturamento = Q_ConfigVorna->FieldByName(u"CALCULO_FATURAMENTO").AsString();
+    Nota->CalculoFaturamento = vCalculoFaturamento;
     AplicaSituacoesDaTela();
 
     Q_Empresa->Close();
@@ -535,6 +536,7 @@ void TF_Nota_Entrada_Novo::FormShow()
         Nota->vFluxoEntrada = qryFluxoEntrada->FieldByName(u"FLUXO_ENTRADA").AsString();
     }
     v_AprovacaoTituloPagar = false;
+    Nota->AprovacaoTituloPagar = v_AprovacaoTituloPagar;
     const std::vector<QVariant> vendas = PrimeiraLinha(
         QStringLiteral("SELECT UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR, "
                        "NVL(ATIVAR_INTEGRACAO_MULTI_CTE, 0) FROM VORNA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"),
