@@ -1,5 +1,7 @@
 #include "entry_invoice/closing/fechamento_nota.h"
 
+#include "entry_invoice/closing/custo_medio_itens.h"
+
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/record/nota_entrada.h"
@@ -536,9 +538,13 @@ Validacao ValidaNota(double sequencialNotaEntrada, bool importada, const Context
     v.advertencia = DivergenciasAbertas(chave, QStringLiteral("A")) > 0;
     // An imported invoice's items take their unit cost; where that fails
     // the invoice stays with a warning rather than closed.
-    if (importada && contexto.custoMedioUnitario) {
+    if (importada) {
         try {
-            contexto.custoMedioUnitario();
+            if (contexto.custoMedioUnitario)
+                contexto.custoMedioUnitario();
+            else
+                AtualizaCustoMedioUnitario(chave, contexto.prompts,
+                                           {.importacaoMultiCte = contexto.importacao.importacaoMultiCTe});
         } catch (const std::exception&) {
             v.encontrouDivergencia = true;
             v.advertencia = true;

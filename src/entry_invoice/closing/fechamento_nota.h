@@ -67,8 +67,8 @@ struct ContextoFechamento {
     // Set by an importer: divergences are recorded, not shown, and the
     // checks ask nothing.
     ModoImportacao importacao;
-    // The unit-cost pass of an imported invoice's items after the validation;
-    // empty: skipped.
+    // The unit-cost pass of an imported invoice's items after the validation,
+    // when a window does it with its lists; empty: the pass by the key.
     std::function<void()> custoMedioUnitario;
     // The edit context the record's checks read (the detail form's); null:
     // a post without a form.
