@@ -14,7 +14,6 @@
 #include "platform/ui/prompts.h"
 
 #include <QPointer>
-#include <QTimer>
 
 namespace ne::entry_invoice {
 
@@ -60,16 +59,9 @@ void AbaItensNota::ReleItensGravados(const QVariant& item)
     if (!banco.InTransaction() || releituraPendente_)
         return;
     releituraPendente_ = true;
-    AguardaFimDaTransacao();
-}
-
-void AbaItensNota::AguardaFimDaTransacao()
-{
-    QTimer::singleShot(kEsperaTransacaoMs, &form_, [this] {
-        if (form_.MainTable && form_.MainTable->GetDatabase().InTransaction()) {
-            AguardaFimDaTransacao();
+    banco.AfterTransaction([this, janela = QPointer<QWidget>(&form_)] {
+        if (!janela)
             return;
-        }
         releituraPendente_ = false;
         data::Query& itens = *itens_.Q_Item_Entrada;
         if (!itens.Active() || itens.State() != data::dsBrowse || itens.UpdatesPending())

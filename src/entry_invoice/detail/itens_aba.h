@@ -97,8 +97,6 @@ private:
     // The items as stored, the list standing on `item` when given; read
     // again once the caller's transaction is over.
     void ReleItensGravados(const QVariant& item);
-    void AguardaFimDaTransacao();
-    static constexpr int kEsperaTransacaoMs = 20;
     bool releituraPendente_ = false;
 
     TF_Nota_Entrada_Detalhe_Novo& form_;

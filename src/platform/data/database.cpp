@@ -261,6 +261,7 @@ void Database::Commit()
         throw DataError(QStringLiteral("Nenhuma transação aberta para confirmar"));
     }
     connection_->Commit();
+    RunAfterTransaction();
 }
 
 void Database::Rollback()
@@ -271,9 +272,28 @@ void Database::Rollback()
         throw DataError(QStringLiteral("Nenhuma transação aberta para desfazer"));
     }
     connection_->Rollback();
+    RunAfterTransaction();
 }
 
 bool Database::InTransaction() const { return connection_ && connection_->InTransaction(); }
+
+void Database::AfterTransaction(std::function<void()> work)
+{
+    if (!InTransaction()) {
+        work();
+        return;
+    }
+    afterTransaction_.push_back(std::move(work));
+}
+
+void Database::RunAfterTransaction()
+{
+    // Taken first: the work may open a transaction of its own and queue more.
+    std::vector<std::function<void()>> pending;
+    pending.swap(afterTransaction_);
+    for (const auto& work : pending)
+        work();
+}
 
 void Database::InOneTransaction(const std::function<void()>& work)
 {

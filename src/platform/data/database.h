@@ -85,6 +85,10 @@ public:
     // one is open (its commit stays with the caller), else in one of its own
     // that it commits, or rolls back when `work` throws.
     void InOneTransaction(const std::function<void()>& work);
+    // Runs `work` once the open transaction has ended through Commit or
+    // Rollback, whichever (at once when none is open): a screen that read
+    // rows inside someone else's unit of work reads them again then.
+    void AfterTransaction(std::function<void()> work);
 
     // Runs after the database connected by itself (never for an adopted one).
     std::function<void(Database&)> AfterConnect;
@@ -130,6 +134,8 @@ private:
     QString databaseName_;
     QStringList params_;
     Connection* connection_ = nullptr;
+    std::vector<std::function<void()>> afterTransaction_;
+    void RunAfterTransaction();
     std::unique_ptr<Connection> owned_;
     ServerRegistry* registry_ = nullptr;
     std::unique_ptr<RegistryCatalog> catalog_;
