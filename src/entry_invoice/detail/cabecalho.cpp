@@ -367,7 +367,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Valor_Total()
     nota.FieldByName(u"VALOR_TOTAL").SetValue(std::round(total * 100) / 100);
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::TotaisExit(ui::DBEdit* campo)
+void TF_Nota_Entrada_Detalhe_Novo::TotaisExit(ui::DBNumEdit* campo)
 {
     if (!Editando())
         return;
