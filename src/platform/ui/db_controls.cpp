@@ -1,6 +1,7 @@
 #include "platform/ui/db_controls.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
 #include "platform/util/format.h"
 
@@ -185,9 +186,12 @@ bool DBEdit::CanExit()
         const data::Field* field = link_.Field();
         double number = 0;
         if (field && data::IsNumericType(field->DataType()) && field->DisplayLabel() != field->FieldName() &&
-            !Text().trimmed().isEmpty() && !TryStrToFloat(Text().trimmed(), number))
-            throw data::DataError(QStringLiteral("O campo \"%1\" aceita somente números: %2")
-                                      .arg(field->DisplayLabel(), QString::fromUtf8(e.what())));
+            !Text().trimmed().isEmpty() && !TryStrToFloat(Text().trimmed(), number)) {
+            MessageDlg(QStringLiteral("O campo \"%1\" aceita somente números: %2")
+                           .arg(field->DisplayLabel(), QString::fromUtf8(e.what())),
+                       mtError, mbOK);
+            return false; // the focus stays
+        }
         throw; // the focus stays, the error is shown
     } catch (...) {
         selectAll();
