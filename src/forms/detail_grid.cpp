@@ -258,7 +258,8 @@ void TF_DetailGrid2::ExecutaOnExit()
 {
     QWidget* active = ActiveControl();
     auto* edit = dynamic_cast<ui::Control*>(active);
-    if (edit && edit->IsA(ui::ControlKind::DBEdit))
+    // A data-aware edit or amount box: the exit handlers that work out the totals run first.
+    if (edit && (edit->IsA(ui::ControlKind::DBEdit) || edit->IsA(ui::ControlKind::CurrencyEdit)))
         ExecutaOnExitDoEdit(*edit);
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/report/report.h"
 #include "platform/util/abort.h"
 #include "platform/util/format.h"
 
@@ -175,6 +176,37 @@ std::unique_ptr<Query> AbreNotaDoLayout(const LayoutNota& layout, QObject* owner
     query->Open();
     return query;
 }
+
+namespace {
+
+// An invoice the layout finds nothing of: a key of no invoice prints
+// nothing, as before; a stored invoice without the counterpart the form
+// prints is refused with the reason, before any page or file is begun.
+void RecusaNotaSemContraparte(const LayoutNota& layout, double chave)
+{
+    auto existe = AbreComChave(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA "
+                                              "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
+                               chave);
+    if (core::PrimeiroValor(*existe).toInt() == 0)
+        ne::Abort();
+    QString falta;
+    switch (layout.contraparte) {
+    case Contraparte::ClienteDaNota:
+        falta = QStringLiteral("não tem cliente com cadastro de entidade, e este layout imprime o formulário de uma "
+                               "nota de cliente (devolução)");
+        break;
+    case Contraparte::FornecedorDaNota:
+        falta = QStringLiteral("não tem fornecedor com cadastro de entidade");
+        break;
+    case Contraparte::ClienteDoDono:
+        falta = QStringLiteral("não tem o cliente ou a transportadora da nota posicionada com cadastro");
+        break;
+    }
+    throw report::EReportError(
+        QStringLiteral("A nota de entrada %1 %2: nada foi impresso.").arg(QString::number(chave, 'f', 0), falta));
+}
+
+} // namespace
 
 Fonte::Fonte(const data::DataSet& linha, QVariantMap proprios) : linha_(linha), proprios_(std::move(proprios)) {}
 
@@ -493,6 +525,8 @@ void ImprimeLayout(const LayoutNota& layout, QObject* owner, void* printEngine, 
     if (!layout.rotas.empty())
         RoteiaPorEmpresa(layout.rotas, owner, printEngine, sequencialNotaEntrada);
     std::unique_ptr<Query> nota = AbreNotaDoLayout(layout, owner, sequencialNotaEntrada);
+    if (nota->Eof())
+        RecusaNotaSemContraparte(layout, sequencialNotaEntrada);
     ImprimeSemDeixarTrabalhoAberto(motor, [&] {
         ConfiguraEAbre(motor, layout.motor);
         if (layout.setupAposAbrir && !motor.Setup())

@@ -186,6 +186,23 @@ TEST_F(PrintingTest, AKeyWithoutInvoicePrintsNothingAndLeavesNoJobOpen)
     EXPECT_FALSE(motor.TrabalhoAberto());
 }
 
+// A supplier's invoice has no client for a client's form: the export says
+// why, and no page, job or printed mark is left.
+TEST_F(PrintingTest, AClientFormForAnInvoiceWithoutClientSaysWhyAndPrintsNothing)
+{
+    motor.SetTag(1);
+    NotaDeTeste nota;
+    CriaNota(nota);
+    Executa(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET CODIGO_CLIENTE = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 7001"));
+    const QString erro = Imprime(QStringLiteral("ex_imprime_nota_entrada_marqueb"), nota.chave);
+    EXPECT_TRUE(erro.contains(QStringLiteral("A nota de entrada 7001 não tem cliente"))) << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral("nada foi impresso"))) << erro.toStdString();
+    EXPECT_EQ(motor.ClosedJobs(), 0);
+    EXPECT_FALSE(motor.TrabalhoAberto());
+    EXPECT_TRUE(motor.Journal().empty());
+    EXPECT_EQ(UsoInterno(nota.chave), QString()) << "not marked as printed";
+}
+
 TEST_F(PrintingTest, TevrinCancelledAtTheFirstSetupPrintsNothing)
 {
     NotaDeTeste nota;

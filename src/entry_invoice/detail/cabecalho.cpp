@@ -363,7 +363,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Valor_Total()
     MainTable->FieldByName(u"VALOR_TOTAL").SetValue(ValorTotalPelasParcelas(*MainTable));
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::TotaisExit(ui::DBEdit* campo)
+void TF_Nota_Entrada_Detalhe_Novo::TotaisExit(ui::DBNumEdit* campo)
 {
     if (!Editando())
         return;

@@ -100,6 +100,13 @@ TF_Consulta_Divergencia_Baixar::TF_Consulta_Divergencia_Baixar(QWidget* owner)
     Memo1 = new ui::Memo(this, QStringLiteral("Memo1"));
     Memo1->SetBounds(8, 8, 404, 140);
     Memo1->SetMaxLength(250);
+    // Esc while typing the reason gives the write-off up, as Cancela does.
+    Memo1->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Escape) {
+            key = 0;
+            SetModalResult(ui::mrCancel);
+        }
+    };
     B_OK = new ui::Button(this, QStringLiteral("B_OK"), QStringLiteral("&OK"));
     B_OK->SetBounds(230, 160, 88, 28);
     B_OK->OnClick = [this] { B_OKClick(); };

@@ -2,7 +2,6 @@
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
 #include "entry_invoice/detail/boletim_nota.h"
-#include "entry_invoice/detail/campo_numerico.h"
 #include "entry_invoice/detail/comissao_nota.h"
 #include "entry_invoice/detail/conferencia_nota.h"
 #include "entry_invoice/record/copias_anexos.h"
@@ -183,7 +182,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow()
     grdTitulos->SetEnabled(true);
 
     // The values a previous invoice's category locked are open again until this one's says otherwise.
-    for (ui::DBEdit* valor : {DBEdit7, DBEdit8, DBEdit9, DBEdit29, DBEdit10})
+    for (ui::DBNumEdit* valor : {DBEdit7, DBEdit8, DBEdit9, DBEdit29, DBEdit10})
         HabilitaCampo(valor, true);
     DBEdit28Exit(false);
 
@@ -353,7 +352,7 @@ void TF_Nota_Entrada_Detalhe_Novo::HabilitaDesabilitaCampos()
     for (ui::DBEdit* campo : {DBEdit1, DBEdtCNPJPessoa, DBEdit31})
         HabilitaCampo(campo, livre);
     // The company's own numbering is never typed.
-    for (ui::DBEdit* campo : {DBEdit4, DBEdit25, DBEdit30, DBEdtEspecie, DBEdtSerie})
+    for (ui::Control* campo : std::initializer_list<ui::Control*>{DBEdit4, DBEdit25, DBEdit30, DBEdtEspecie, DBEdtSerie})
         HabilitaCampo(campo, livre && !Estado.numeracaoPelaEmpresa);
     DBDateEntrada->SetEnabled(livre && DBDateEntrada->Enabled());
     DBDateEdit1->SetEnabled(livre);
@@ -368,6 +367,13 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
     const bool legendaFechar = status || situacao == u"O";
     b_conferir_nota->SetCaption(legendaFechar ? QStringLiteral("&Fechar Nota") : QStringLiteral("&Reabrir Nota"));
     FecharNota1->SetCaption(legendaFechar ? QStringLiteral("Fechar Nota") : QStringLiteral("Reabrir Nota"));
+
+    // The numbers lock read-only, as the other fields do; whether each one is
+    // open at all stays the category's, the items' and the numbering's call.
+    std::vector<std::pair<ui::DBNumEdit*, bool>> numeros;
+    for (ui::DBNumEdit* n : {DBEdit4, DBEdit7, DBEdit8, DBEdit9, DBEdit6, DBEdit26, DBEdit27, DBEdit29, Edt_VAlorFCPST,
+                             DBEdit10})
+        numeros.emplace_back(n, !n->testAttribute(Qt::WA_ForceDisabled));
 
     for (QWidget* w : std::initializer_list<QWidget*>{Panel1, Panel7, GroupBox2, grdItens, Panel8, GrIcmsIpi,
                                                       GrOutrosImpostos, pnDistribuicaoFinanceiraTopo, GrCusto,
@@ -394,6 +400,10 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
     }
     pnTopoEsquerdo->SetEnabled(status);
     core::HabilitaComponentes(Panel22, status);
+    for (auto [numero, aberto] : numeros) {
+        numero->SetEnabled(aberto);
+        numero->SetReadOnly(!status);
+    }
     if (Detalhes)
         Detalhes->Referencias->HabilitaTipo();
     if (!status) {
@@ -563,9 +573,9 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaCategoria(const CategoriaNota& c, const
     ExibeChaveAcesso();
     Estado.v_credito_icms_ativo_permanente = c.creditoIcmsAtivoPermanente;
 
-    const QList<ui::DBEdit*> valores{DBEdit7, DBEdit8, DBEdit9, DBEdit29, DBEdit10};
+    const QList<ui::DBNumEdit*> valores{DBEdit7, DBEdit8, DBEdit9, DBEdit29, DBEdit10};
     if (!v.valoresBloqueados) {
-        for (ui::DBEdit* campo : valores)
+        for (ui::DBNumEdit* campo : valores)
             HabilitaCampo(campo, true);
         for (ui::Control* b : std::initializer_list<ui::Control*>{b_add_vencimento, b_modifica_vencimento,
                                                                   b_exclui_vencimento})
@@ -575,7 +585,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaCategoria(const CategoriaNota& c, const
         for (const char16_t* coluna : {u"TOTAL_PRODUTOS", u"DESCONTOS", u"DESPESAS_ACESSORIAS", u"VALOR_SERVICO",
                                        u"VALOR_TOTAL"})
             set(coluna, 0);
-        for (ui::DBEdit* campo : valores)
+        for (ui::DBNumEdit* campo : valores)
             HabilitaCampo(campo, false);
         for (ui::Control* b : std::initializer_list<ui::Control*>{b_add_vencimento, b_modifica_vencimento,
                                                                   b_exclui_vencimento})
@@ -720,9 +730,6 @@ void TF_Nota_Entrada_Detalhe_Novo::AjustaCamposTransporte()
 void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& action)
 {
     // Approving payables from the workbench goes through invoices with divergences on purpose.
-    // A refused number was never the invoice's: it is not what the close saves or asks about.
-    if (auto* numero = dynamic_cast<CampoNumerico*>(ActiveControl()))
-        numero->DescartaRecusado();
     // What is still being typed counts as typed.
     if (auto* campo = dynamic_cast<ui::DataBound*>(ActiveControl()); campo && Editando()) {
         try {

@@ -1,7 +1,6 @@
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 
 #include "entry_invoice/detail/boletim_nota.h"
-#include "entry_invoice/detail/campo_numerico.h"
 #include "entry_invoice/detail/comissao_nota.h"
 #include "entry_invoice/detail/contabil_nota.h"
 #include "entry_invoice/record/copias_anexos.h"
@@ -67,6 +66,19 @@ ui::DBEdit* Campo(QWidget* pai, const QString& nome, data::DataSource* fonte, co
                   int largura)
 {
     auto* e = new ui::DBEdit(pai, nome, fonte, coluna);
+    e->SetBounds(x, y, largura, 22);
+    return e;
+}
+
+// A number of the invoice: what is typed is judged on leaving, and a text
+// that is no number, too large or negative is refused under the field's caption.
+ui::DBNumEdit* Numero(QWidget* pai, const QString& nome, data::DataSource* fonte, const QString& coluna,
+                      const QString& rotulo, int x, int y, int largura)
+{
+    auto* e = new ui::DBNumEdit(pai, nome, fonte, coluna);
+    e->SetDisplayLabel(rotulo);
+    e->SetCheckedOnExit(true);
+    e->SetAllowNegative(false);
     e->SetBounds(x, y, largura, 22);
     return e;
 }
@@ -215,9 +227,12 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     DBEdtSerie = Campo(p, QStringLiteral("DBEdtSerie"), DS_Nota, QStringLiteral("SERIE"), 118, 104, 40);
     lbNumero = Rotulo(p, QStringLiteral("lbNumero"), QStringLiteral("Número NF"), 162, 88);
     lbNumero->SetWidth(80);
-    DBEdit4 = new CampoNumerico(p, QStringLiteral("DBEdit4"), DS_Nota, QStringLiteral("NOTA_ENTRADA"),
-                                QStringLiteral("Número NF"), false);
-    DBEdit4->SetBounds(162, 104, 80, 22);
+    DBEdit4 = Numero(p, QStringLiteral("DBEdit4"), DS_Nota, QStringLiteral("NOTA_ENTRADA"), QStringLiteral("Número NF"),
+                     162, 104, 80);
+    // A document number, not an amount.
+    DBEdit4->SetDecimals(0);
+    DBEdit4->SetShowSeparator(false);
+    DBEdit4->SetAlignment(ui::TextAlignment::Left);
     DBEdit25 = Campo(p, QStringLiteral("DBEdit25"), DS_Nota, QStringLiteral("DOCUMENTO"), 246, 104, 60);
     lbA = Rotulo(p, QStringLiteral("lbA"), QStringLiteral("a"), 309, 108);
     lbA->SetWidth(10);
@@ -309,7 +324,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTotais()
     Panel3->SetBounds(0, 700, 1180, 52);
     Panel3->SetAlign(ui::Align::Bottom);
     struct Total {
-        ui::DBEdit** campo;
+        ui::DBNumEdit** campo;
         const char* nome;
         const char* coluna;
         const char* rotulo;
@@ -331,8 +346,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTotais()
         const QString rotulo = QString::fromUtf8(t.rotulo);
         Rotulo(Panel3, QStringLiteral("lb") + nome, rotulo, x, 4);
         // No part of an invoice's total is negative.
-        *t.campo = new CampoNumerico(Panel3, nome, DS_Nota, QString::fromLatin1(t.coluna), rotulo, false);
-        (*t.campo)->SetBounds(x, 22, 84, 22);
+        *t.campo = Numero(Panel3, nome, DS_Nota, QString::fromLatin1(t.coluna), rotulo, x, 22, 84);
         x += 88;
     }
 }
@@ -499,7 +513,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     DBEdit11->OnExit = [this] { DBEdit11Exit(); };
     DBEdit31->OnExit = [this] { DBEdit31Exit(); };
     b_moeda->OnClick = [this] { b_moedaClick(); };
-    for (ui::DBEdit* total : {DBEdit6, DBEdit26, DBEdit27, DBEdit29, Edt_VAlorFCPST, DBEdit7, DBEdit8, DBEdit9})
+    for (ui::DBNumEdit* total : {DBEdit6, DBEdit26, DBEdit27, DBEdit29, Edt_VAlorFCPST, DBEdit7, DBEdit8, DBEdit9})
         total->OnExit = [this, total] { TotaisExit(total); };
     DBEdit10->OnEnter = [this] { Valor_Total(); };
     b_conferir_nota->OnClick = [this] { b_conferir_notaClick(); };

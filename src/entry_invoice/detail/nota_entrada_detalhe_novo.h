@@ -165,7 +165,7 @@ public:
     ui::Label* lbSerie;
     ui::DBEdit* DBEdtSerie;
     ui::Label* lbNumero;
-    ui::DBEdit* DBEdit4;
+    ui::DBNumEdit* DBEdit4;
     ui::DBEdit* DBEdit25;
     ui::Label* lbA;
     ui::DBEdit* DBEdit30;
@@ -221,15 +221,15 @@ public:
 
     // ---- totals
     ui::Panel* Panel3;
-    ui::DBEdit* DBEdit7;   // products
-    ui::DBEdit* DBEdit8;   // discounts
-    ui::DBEdit* DBEdit9;   // accessory expenses
-    ui::DBEdit* DBEdit6;   // freight
-    ui::DBEdit* DBEdit26;  // ICMS substitution
-    ui::DBEdit* DBEdit27;  // IPI
-    ui::DBEdit* DBEdit29;  // services
-    ui::DBEdit* Edt_VAlorFCPST;
-    ui::DBEdit* DBEdit10;  // invoice total
+    ui::DBNumEdit* DBEdit7;   // products
+    ui::DBNumEdit* DBEdit8;   // discounts
+    ui::DBNumEdit* DBEdit9;   // accessory expenses
+    ui::DBNumEdit* DBEdit6;   // freight
+    ui::DBNumEdit* DBEdit26;  // ICMS substitution
+    ui::DBNumEdit* DBEdit27;  // IPI
+    ui::DBNumEdit* DBEdit29;  // services
+    ui::DBNumEdit* Edt_VAlorFCPST;
+    ui::DBNumEdit* DBEdit10;  // invoice total
 
     // ---- action buttons
     ui::SpeedButton* b_conferir_nota;
@@ -371,7 +371,7 @@ public:
     void DBEdit11Exit();
     void DBEdit31Exit();
     void b_moedaClick();
-    void TotaisExit(ui::DBEdit* campo);
+    void TotaisExit(ui::DBNumEdit* campo);
     void Valor_Total();
 
     // ---- tab helpers and shared lookups

@@ -422,11 +422,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::RecusaValoresNegativos()
 {
     // An item's quantities and amounts are never negative: such a value is
     // refused on leaving its edit, before anything is computed from it, and
-    // the focus stays there for it to be mended.
+    // the focus stays there for it to be mended. Letters typed into one are
+    // refused under the same caption.
     for (auto [edit, rotulo] :
          {std::pair{DBEdit19, "Quantidade Caixas / Peças"}, {DBEdit13, "Quantidade Compra"}, {DBEdit3, "Valor Unitário"},
           {DBEdit17, "Desconto"}, {DBEdit12, "% Desconto"}, {DBEdit14, "Valor Total"}, {DBEdit15, "Valor IPI"},
-          {DBEdit46, "Frete"}})
+          {DBEdit46, "Frete"}}) {
+        edit->OnEnter = [edit, rotulo, entrada = edit->OnEnter] {
+            if (data::Field* campo = edit->Field())
+                campo->SetDisplayLabel(QString::fromUtf8(rotulo));
+            if (entrada)
+                entrada();
+        };
         edit->OnExit = [this, edit, rotulo, saida = edit->OnExit] {
             if (Editando() && edit->Field() && edit->Field()->AsFloat() < 0) {
                 ui::MessageDlg(QStringLiteral("O campo \"%1\" não aceita valor negativo!").arg(QString::fromUtf8(rotulo)),
@@ -438,6 +445,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::RecusaValoresNegativos()
             if (saida)
                 saida();
         };
+    }
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::moveEvent(QMoveEvent* event)

@@ -1,7 +1,9 @@
 #include "platform/ui/db_controls.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
+#include "platform/util/format.h"
 
 #include <QKeyEvent>
 
@@ -177,9 +179,23 @@ bool DBEdit::CanExit()
 {
     try {
         link_.UpdateRecord();
+    } catch (const data::DataError& e) {
+        selectAll();
+        // A text that is no number, typed into a number the form captions:
+        // the message says which field and what it takes.
+        const data::Field* field = link_.Field();
+        double number = 0;
+        if (field && data::IsNumericType(field->DataType()) && field->DisplayLabel() != field->FieldName() &&
+            !Text().trimmed().isEmpty() && !TryStrToFloat(Text().trimmed(), number)) {
+            MessageDlg(QStringLiteral("O campo \"%1\" aceita somente números: %2")
+                           .arg(field->DisplayLabel(), QString::fromUtf8(e.what())),
+                       mtError, mbOK);
+            return false; // the focus stays
+        }
+        throw; // the focus stays, the error is shown
     } catch (...) {
         selectAll();
-        throw; // the focus stays, the error is shown
+        throw;
     }
     return true;
 }
@@ -514,18 +530,25 @@ DBNumEdit::DBNumEdit(QWidget* parent, const QString& name, data::DataSource* sou
                   SetPrecision(f->Precision());
                   SetDecimals(f->Scale());
               }
+              if (!f || f->IsNull()) {
+                  setText(QString());
+                  update();
+                  return;
+              }
               // A row written before amounts were checked may hold more than
               // an exact decimal does: shown as it is.
-              const double value = f ? f->AsFloat() : 0.0;
+              const double value = f->AsFloat();
               if (std::abs(value) < 1e18) SetDecimalValue(Decimal::FromDouble(value));
               else SetValue(value);
           },
           [this] {
               QString refusal;
               if (!CheckValue(refusal)) throw data::DataError(refusal);
-              link_.Field()->SetAsDecimal(DecimalValue());
+              if (Empty()) link_.Field()->Clear();
+              else link_.Field()->SetAsDecimal(DecimalValue());
           })
 {
+    SetEmptyIsNoValue(true);
     QObject::connect(this, &QLineEdit::textChanged, this, [this] { link_.SetModified(); });
     link_.SetDataSource(source);
     link_.SetDataField(field);
@@ -548,7 +571,8 @@ bool DBNumEdit::CanExit()
 
 void DBNumEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (!AcceptEditKey(this, link_, event)) return;
+    // A locked box is not a change begun.
+    if (!isReadOnly() && !AcceptEditKey(this, link_, event)) return;
     TNumEdit::keyPressEvent(event);
 }
 

@@ -187,7 +187,8 @@ private:
 // Amount box over a numeric field (the numeric edit's typing rules). A
 // column that states its precision and scale (NUMBER(15,2)) gives the box
 // its digits and decimals; messages name the box by its own DisplayLabel,
-// else the field's. What the box shows is written into the field exactly.
+// else the field's. What the box shows is written into the field exactly;
+// a null field shows empty, and an emptied box stores null.
 class DBNumEdit : public TNumEdit, public DataBound {
 public:
     DBNumEdit(QWidget* parent, const QString& name, data::DataSource* source = nullptr, const QString& field = {});

@@ -6,7 +6,10 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyleOptionFrame>
+
+#include <optional>
 
 namespace ne::ui {
 
@@ -48,6 +51,22 @@ TypedNumber ReadTyped(const QString& text)
     return number;
 }
 
+// A number typed freely, written the way the box writes it: "1.234,50" (dots
+// group thousands when a comma parts the decimals) and "1234.50" both give
+// "1234,50". Nothing when the text is no number.
+std::optional<QString> PlainNumber(const QString& typed)
+{
+    QString body = typed.trimmed();
+    const bool negative = body.startsWith(QLatin1Char('-'));
+    if (negative) body.remove(0, 1);
+    if (body.contains(QLatin1Char(','))) body.remove(QLatin1Char('.'));
+    else body.replace(QLatin1Char('.'), QLatin1Char(','));
+    static const QRegularExpression number(QStringLiteral("^(\\d+(,\\d*)?|,\\d+)$"));
+    if (!number.match(body).hasMatch()) return std::nullopt;
+    body.replace(QLatin1Char(','), DecimalSeparator());
+    return negative ? QLatin1Char('-') + body : body;
+}
+
 QString NumberMask(int decimals, bool thousands)
 {
     QString mask = thousands ? QStringLiteral("#,##0") : QStringLiteral("0");
@@ -69,15 +88,22 @@ QString TNumEdit::FixedText(double value) const
     return FormatFloat(NumberMask(decimals_, false), value);
 }
 
+QString TNumEdit::Typed() const
+{
+    if (!checked_on_exit_) return text();
+    return PlainNumber(text()).value_or(text());
+}
+
 QString TNumEdit::DisplayText() const
 {
-    if (!FitsPrecision()) return text();
+    if (Empty()) return {};
+    if (!FitsPrecision() || (checked_on_exit_ && !PlainNumber(text()))) return text();
     return FormatFloat(NumberMask(decimals_, show_separator_), DecimalValue());
 }
 
 Decimal TNumEdit::DecimalValue() const
 {
-    const TypedNumber typed = ReadTyped(text());
+    const TypedNumber typed = ReadTyped(Typed());
     const QString digits = (typed.integer.isEmpty() ? QStringLiteral("0") : typed.integer) + QLatin1Char('.') +
                            (typed.fraction.isEmpty() ? QStringLiteral("0") : typed.fraction.left(Decimal::Scale));
     const Decimal value = Decimal::Parse(digits).Round(decimals_, RoundingMode::HalfUp);
@@ -109,11 +135,22 @@ int TNumEdit::IntegerDigits() const
 
 bool TNumEdit::FitsPrecision() const
 {
-    return ReadTyped(text()).integer.size() <= IntegerDigits();
+    return ReadTyped(Typed()).integer.size() <= IntegerDigits();
+}
+
+QString TNumEdit::Caption() const
+{
+    const QString label = DisplayLabel();
+    return label.isEmpty() ? QStringLiteral("Este campo") : QStringLiteral("O campo \"%1\"").arg(label);
 }
 
 bool TNumEdit::CheckValue(QString& refusal) const
 {
+    if (checked_on_exit_ && !text().trimmed().isEmpty() && !PlainNumber(text())) {
+        refusal = QStringLiteral("%1 aceita somente números: \"%2\" não é um número válido.")
+                      .arg(Caption(), text().trimmed());
+        return false;
+    }
     if (!FitsPrecision()) {
         const QString where = Named().isEmpty() ? QStringLiteral("é grande demais") : QStringLiteral("não cabe em ") + Named();
         refusal = QStringLiteral("O valor %1 %2: são aceitos até %3 dígitos antes da vírgula e %4 depois.")
@@ -123,7 +160,7 @@ bool TNumEdit::CheckValue(QString& refusal) const
         return false;
     }
     if (!allow_negative_ && Value() < 0) {
-        refusal = NegativeRefusal();
+        refusal = checked_on_exit_ ? Caption() + QStringLiteral(" não aceita valor negativo.") : NegativeRefusal();
         return false;
     }
     return true;
@@ -139,7 +176,7 @@ double TNumEdit::Value() const
 {
     // "0" + every digit + the first decimal separator; everything else (the
     // thousands dots of a pasted "1.234,5", letters) is skipped.
-    const QString current = text();
+    const QString current = Typed();
     const QChar separator = DecimalSeparator();
     QString number = QStringLiteral("0");
     bool separatorSeen = false;
@@ -200,8 +237,10 @@ bool TNumEdit::CanExit()
         selectAll();
         return false;
     }
-    // A pasted text with more decimals than the box keeps: shown as held.
-    if (ReadTyped(text()).fraction.size() > decimals_) SetDecimalValue(DecimalValue());
+    // A pasted text with more decimals than the box keeps, or one typed
+    // freely: shown as held.
+    if (!Empty() && (checked_on_exit_ || ReadTyped(text()).fraction.size() > decimals_))
+        SetDecimalValue(DecimalValue());
     if (InRange()) {
         update();
         return true;
@@ -275,7 +314,7 @@ bool TNumEdit::Type(QChar ch)
 void TNumEdit::keyPressEvent(QKeyEvent* event)
 {
     const QString typed = event->text();
-    if (typed.isEmpty() || isReadOnly()) {
+    if (typed.isEmpty() || isReadOnly() || checked_on_exit_) {
         Edit::keyPressEvent(event); // navigation, Delete, ...
         return;
     }
@@ -307,7 +346,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
 void TNumEdit::focusInEvent(QFocusEvent* event)
 {
     Edit::focusInEvent(event);
-    if (!keeping_focus_ && FitsPrecision()) SetDecimalValue(DecimalValue());
+    if (!keeping_focus_ && !Empty() && FitsPrecision()) SetDecimalValue(DecimalValue());
     keeping_focus_ = false;
     selectAll();
 }

@@ -22,6 +22,11 @@
 // is off, is refused with a message naming the box (DisplayLabel) and the
 // focus stays. More decimals than Decimals (a pasted text) are rounded
 // half-up on leaving.
+//
+// CheckedOnExit: the box takes the typing as a plain edit does and judges the
+// whole text when it is left, refusing by name (DisplayLabel) a text that is
+// no number ("1.234,50" and "1234.50" are numbers), one that does not fit or
+// a negative one where AllowNegative is off; the focus stays.
 
 #include "platform/ui/controls.h"
 #include "platform/util/decimal.h"
@@ -51,6 +56,8 @@ public:
     // True when the text fits Precision and the sign rule; else false with
     // the Portuguese reason.
     bool CheckValue(QString& refusal) const;
+    bool CheckedOnExit() const { return checked_on_exit_; }
+    void SetCheckedOnExit(bool checked) { checked_on_exit_ = checked; }
 
     int Decimals() const { return decimals_; }
     void SetDecimals(int decimals);
@@ -72,6 +79,10 @@ public:
     bool CanExit() override;
 
 protected:
+    // An empty box holds no value (a null column): it shows empty and stays
+    // so when it takes the focus.
+    void SetEmptyIsNoValue(bool noValue) { empty_is_no_value_ = noValue; }
+    bool Empty() const { return empty_is_no_value_ && text().trimmed().isEmpty(); }
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -79,6 +90,11 @@ protected:
 
 private:
     QString FixedText(double value) const;
+    // The text as the value is read from it (a freely typed number written
+    // the box's way).
+    QString Typed() const;
+    // "O campo \"Frete\"" for the messages of a box checked on exit.
+    QString Caption() const;
     // Handles one typed character; returns false when it was refused.
     bool Type(QChar ch);
     // "'Frete'" for messages, or "" without a label.
@@ -96,6 +112,8 @@ private:
     bool show_separator_ = true;
     TextAlignment alignment_ = TextAlignment::Right;
     bool keeping_focus_ = false;
+    bool checked_on_exit_ = false;
+    bool empty_is_no_value_ = false;
 };
 
 } // namespace ne::ui

@@ -7,6 +7,8 @@
 #include "core/module_roads.h"
 #include "forms/pesquisa_global.h"
 #include "forms/pesquisa_global_antiga.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
 #include "platform/data/query.h"
 #include "platform/ui/application.h"
 #include "platform/util/abort.h"
@@ -56,16 +58,43 @@ inline void ListaNaNota(TF_Nota_Entrada_Novo& bancada, int chave)
     ASSERT_TRUE(bancada.Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), double(chave)));
 }
 
-// The 43 digits of an access key with the check digit SEFAZ computes.
-inline QString ComDigitoChave(const QString& base)
+// A stored invoice of company 1 for the window's tests: issued two days ago,
+// entered yesterday, its number and password its key unless told, no
+// freight, taxes or discounts.
+struct NotaInserida {
+    int chave = 0;
+    int numero = 0;  // 0: the key
+    int fornecedor = 102;
+    const char* especie = "NF";
+    double total = 250;
+    const char* situacao = "A";
+    int modelo = 1;  // ID_MODELO_DOCUMENTO_EFD: 1 paper, 55 NF-e
+    int importada = 0;
+};
+
+inline void InsereNota(data::Database& banco, const NotaInserida& nota)
 {
-    int soma = 0, peso = 2;
-    for (int i = base.size() - 1; i >= 0; --i) {
-        soma += base[i].digitValue() * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    const int resto = soma % 11;
-    return base + QString::number(resto < 2 ? 0 : 11 - resto);
+    data::Params p;
+    p.CreateParam(data::ftFloat, QStringLiteral("CHAVE")).SetAsFloat(nota.chave);
+    p.CreateParam(data::ftFloat, QStringLiteral("NUMERO")).SetAsFloat(nota.numero ? nota.numero : nota.chave);
+    p.CreateParam(data::ftFloat, QStringLiteral("FORNECEDOR")).SetAsFloat(nota.fornecedor);
+    p.CreateParam(data::ftString, QStringLiteral("ESPECIE")).SetAsString(QString::fromLatin1(nota.especie));
+    p.CreateParam(data::ftFloat, QStringLiteral("TOTAL")).SetAsFloat(nota.total);
+    p.CreateParam(data::ftFloat, QStringLiteral("PRODUTOS")).SetAsFloat(nota.total);
+    p.CreateParam(data::ftFloat, QStringLiteral("SENHA")).SetAsFloat(nota.chave);
+    p.CreateParam(data::ftString, QStringLiteral("SITUACAO")).SetAsString(QString::fromLatin1(nota.situacao));
+    p.CreateParam(data::ftFloat, QStringLiteral("MODELO")).SetAsFloat(nota.modelo);
+    p.CreateParam(data::ftFloat, QStringLiteral("IMPORTADA")).SetAsFloat(nota.importada);
+    banco.ExecSQL(QStringLiteral(
+                      "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
+                      "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, "
+                      "ORIGEM, CONFERIDA, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, "
+                      "ID_MODELO_DOCUMENTO_EFD, IMPORTADA, TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, "
+                      "DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) "
+                      "VALUES (:CHAVE, :FORNECEDOR, 1, :NUMERO, '1', :ESPECIE, TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) - 1, "
+                      ":TOTAL, :PRODUTOS, :SENHA, 'M', 'N', :SITUACAO, 1, 1, 'C', :MODELO, :IMPORTADA, 'NE', 0, 0, 0, 0, "
+                      "0, 0, 0)"),
+                  p);
 }
 
 // Runs `passos` once `dialogo` is the modal window on top (a lookup opened

@@ -24,6 +24,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/db_grid.h"
 #include "platform/util/abort.h"
+#include "server/demo_documents.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
@@ -79,12 +80,7 @@ private:
 // The access key of an NF-e, its check digit computed as SEFAZ does.
 QString ChaveNFe(int uf, const QDate& emissao, const QString& cnpj, int serie, int numero)
 {
-    QString chave = QString::number(uf) + emissao.toString(QStringLiteral("yyMM")) +
-                    QString(cnpj).remove(QRegularExpression(QStringLiteral("\\D"))) + QStringLiteral("55") +
-                    QStringLiteral("%1").arg(serie, 3, 10, QLatin1Char('0')) +
-                    QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QStringLiteral("1") +
-                    QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0'));
-    return teste::ComDigitoChave(chave);
+    return server::ChaveAcessoDemo(uf, emissao, cnpj, 55, serie, numero);
 }
 
 using teste::QuandoAbrir;
@@ -132,17 +128,7 @@ protected:
     // 111 shares) on a paper model.
     void InsereNota(int chave, int numero, const char* situacao)
     {
-        standIn.Db().ExecSQL(
-            QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
-                           "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, "
-                           "ORIGEM, CONFERIDA, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, "
-                           "ID_MODELO_DOCUMENTO_EFD, IMPORTADA, TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, "
-                           "DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) "
-                           "VALUES (%1, 102, 1, %2, '1', 'NF', TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) - 1, 250, 250, %1, "
-                           "'M', 'N', '%3', 1, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, 0, 0, 0)")
-                .arg(chave)
-                .arg(numero)
-                .arg(QString::fromLatin1(situacao)));
+        teste::InsereNota(standIn.Db(), {.chave = chave, .numero = numero, .situacao = situacao});
     }
     void ListaNaNota(int chave) { teste::ListaNaNota(*bancada, chave); }
     // Opens the invoice from the workbench's Alter and runs `passos` on the window.
@@ -579,8 +565,8 @@ TEST_F(DetalheTest, TheCategoryNumbersWhatTheCompanyIssuesAndLeavesTheSuppliersD
             EXPECT_EQ(nota.FieldByName(u"SERIE").AsString(), QString::fromLatin1(caso.serie));
             EXPECT_EQ(nota.FieldByName(u"NOTA_ENTRADA").Value(), caso.numero) << "a number is drawn only by the save";
             EXPECT_EQ(nota.FieldByName(u"ORIGEM").AsString(), QString::fromLatin1(caso.origem));
-            for (ui::DBEdit* campo : {f.DBEdtEspecie, f.DBEdtSerie, f.DBEdit4})
-                EXPECT_EQ(campo->Enabled(), caso.digitavel) << campo->objectName().toStdString();
+            for (ui::Control* campo : std::initializer_list<ui::Control*>{f.DBEdtEspecie, f.DBEdtSerie, f.DBEdit4})
+                EXPECT_EQ(campo->Enabled(), caso.digitavel) << campo->Name().toStdString();
             ClickButton(&f, QStringLiteral("B_Sair"));
         });
         ClickButton(bancada, QStringLiteral("B_Novo"));
@@ -853,6 +839,34 @@ TEST_F(DetalheTest, TheItemsGridKeepsTheProductInViewOverTheTaxBands)
         EXPECT_EQ(produto->columnViewportPosition(0), 0);
         EXPECT_FALSE(produto->isColumnHidden(grade.Model()->SectionOf(*grade.Column(QStringLiteral("SELECIONADO")))));
         ui::testing::Screenshot(&f, QStringLiteral("detalhe_itens_bandas"));
+        f.Cancela();
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// While an item's row is being changed, its amounts keep the column's
+// format, as the rows around it do.
+TEST_F(DetalheTest, AnItemBeingChangedKeepsItsAmountsFormatted)
+{
+    InsereNota(8885, 88851, "A");
+    Exec("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+         "QUANTIDADE, QUANTIDADE_CONVERSAO, VALOR_TOTAL, CODIGO_SITUACAO_TRIBUTARIA, ICMS) VALUES (88851, 8885, 2001, "
+         "1500, 1500, 12345.6, '000', 12)");
+    Altera(8885, [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.PageControl1->SetActivePage(f.TabSheetItens);
+        ui::DBGrid& grade = *f.grdItens;
+        ASSERT_EQ(grade.RowCount(), 1);
+        const auto mostrado = [&grade](const char* coluna) {
+            const int secao = grade.Model()->SectionOf(*grade.Column(QString::fromLatin1(coluna)));
+            return grade.Model()->data(grade.Model()->index(0, secao), Qt::DisplayRole).toString();
+        };
+        EXPECT_EQ(mostrado("VALOR_TOTAL"), QStringLiteral("12.345,60"));
+        f.Q_Item_Entrada->Edit();
+        f.Q_Item_Entrada->FieldByName(u"VALOR_TOTAL").SetValue(23456.5);
+        EXPECT_EQ(mostrado("VALOR_TOTAL"), QStringLiteral("23.456,50"));
+        EXPECT_EQ(mostrado("QUANTIDADE_CONVERSAO"), QStringLiteral("1.500,0000"));
+        f.Q_Item_Entrada->Cancel();
         f.Cancela();
         ClickButton(&f, QStringLiteral("B_Sair"));
     });

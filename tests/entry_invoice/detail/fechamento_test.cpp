@@ -464,6 +464,59 @@ TEST_F(FechamentoTest, UnderTheWorkflowTheWriteOffFilesARequestAndLocksTheWindow
               QStringLiteral("Pedido ao gerente"));
 }
 
+// Esc in the justification, with a reason half typed, writes nothing off,
+// files no request and leaves the invoice as the clerk had it, directly and
+// under the workflow.
+TEST_F(FechamentoTest, EscInTheJustificationLeavesTheWarningsAsTheyWere)
+{
+    int chave = 9150;
+    for (const int forma : {0, 1}) {
+        SCOPED_TRACE(forma ? "workflow" : "direct");
+        ++chave;
+        Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA_PARAMETROS SET FORMA_BAIXAR_DIVERGENCIA = %1 "
+                            "WHERE CODIGO_EMPRESA = 1")
+                 .arg(forma));
+        InsereNota(chave, "A", 100);
+        InsereItem(chave, chave * 10 + 1, 100);
+        ComDiferencaDePeso(chave);
+        QStringList antes;
+        Altera(chave, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            FechaListaDivergencias(f);
+            ClickButton(&f, QStringLiteral("b_conferir_nota"));
+            ASSERT_EQ(f.Situacao(), QStringLiteral("V"));
+            // The write-off validates the invoice again first: its warnings are
+            // written anew, the invoice and its items stay.
+            antes = Linhas(chave, {"NOTA_ENTRADA", "ITEM_ENTRADA"});
+            bool abriu = false;
+            NoProximoModal([&abriu] {
+                auto* dialogo = dynamic_cast<TF_Consulta_Divergencia_Baixar*>(QApplication::activeModalWidget());
+                ASSERT_NE(dialogo, nullptr);
+                abriu = true;
+                ui::FocusControl(dialogo->Memo1);
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Diferen"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                QApplication::processEvents();
+                EXPECT_FALSE(dialogo->isVisible()) << "Esc closes the justification";
+            });
+            ClickButton(&f, QStringLiteral("b_baixar"));
+            EXPECT_TRUE(abriu);
+            EXPECT_EQ(f.Situacao(), QStringLiteral("V"));
+            EXPECT_TRUE(f.MainTable->FieldByName(u"JUSTIFICATIVA_BAIXA_DIVERGEN").IsNull());
+            EXPECT_TRUE(f.MainTable->FieldByName(u"USUARIO_BAIXA_DIVERGENCIA").IsNull());
+            EXPECT_TRUE(f.b_baixar->Enabled()) << "the write-off can be asked again";
+            EXPECT_TRUE(f.b_conferir_nota->Enabled());
+        });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+        EXPECT_EQ(Linhas(chave, {"NOTA_ENTRADA", "ITEM_ENTRADA"}), antes) << "nothing of the invoice changed";
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW "
+                                        "WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                             .arg(chave))
+                      .toInt(),
+                  0)
+            << "no request is filed";
+    }
+}
+
 // Under the workflow the approvers' latest answer decides: pending or seen
 // locks the open invoice but for New, Save, Exit and "Reabrir
 // Divergências"; refused or no request frees it; approved leaves it as it

@@ -10,15 +10,16 @@
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
+#include "core/string_utils.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
+#include "server/demo_documents.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -30,11 +31,6 @@ using ui::testing::ClickButton;
 using ui::testing::PressKey;
 using ui::testing::ReplaceText;
 using ui::testing::Screenshot;
-
-QString Digitos(const QString& texto)
-{
-    return QString(texto).remove(QRegularExpression(QStringLiteral("\\D")));
-}
 
 class TecladoTest : public ::testing::Test {
 protected:
@@ -165,7 +161,7 @@ TEST_F(TecladoTest, ASupplierIsFoundByItsCnpjTypedWithOrWithoutTheMask)
 {
     const QString cnpj = Scalar(QStringLiteral("SELECT CGC FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 101")).toString();
     ASSERT_FALSE(cnpj.isEmpty());
-    for (const QString& digitado : {cnpj, Digitos(cnpj)}) {
+    for (const QString& digitado : {cnpj, core::SomenteNumeros(cnpj)}) {
         SCOPED_TRACE(digitado.toStdString());
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         Novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
@@ -211,7 +207,7 @@ TEST_F(TecladoTest, LettersInTheNumberAndNegativeTotalsAreRefusedNamingTheField)
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         Novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
             const QString campo = QString::fromLatin1(caso.campo);
-            const data::Field* coluna = ui::testing::Find<ui::DBEdit>(&f, campo)->Field();
+            const data::Field* coluna = ui::testing::Find<ui::DataBound>(&f, campo)->Field();
             ReplaceText(&f, campo, QString::fromUtf8(caso.digitado));
             PressKey(&f, Qt::Key_Tab);
             QApplication::processEvents();
@@ -238,20 +234,17 @@ protected:
         uf = Scalar(QStringLiteral("SELECT E.CODIGO_ORGAO_SEFAZ FROM VORNA_MAT.ESTADO E JOIN VORNA_MAT.FORNECEDOR F "
                                    "ON F.UF = E.UF WHERE F.CODIGO_FORNECEDOR = 101"))
                  .toString();
-        cnpj = Digitos(Scalar(QStringLiteral("SELECT CGC FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 101")).toString());
+        cnpj = core::SomenteNumeros(Scalar(QStringLiteral("SELECT CGC FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 101")).toString());
     }
     QString InsereNotaFechada(int chave, int importada)
     {
-        standIn.Db().ExecSQL(
-            QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
-                           "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, "
-                           "ORIGEM, CONFERIDA, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, "
-                           "ID_MODELO_DOCUMENTO_EFD, IMPORTADA, TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, "
-                           "DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) "
-                           "VALUES (%1, 101, 1, %1, '1', 'NFe', TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) - 1, 100, 100, %1, "
-                           "'M', 'N', 'F', 1, 1, 'C', 55, %2, 'NE', 0, 0, 0, 0, 0, 0, 0)")
-                .arg(chave)
-                .arg(importada));
+        teste::InsereNota(standIn.Db(), {.chave = chave,
+                                         .fornecedor = 101,
+                                         .especie = "NFe",
+                                         .total = 100,
+                                         .situacao = "F",
+                                         .modelo = 55,
+                                         .importada = importada});
         const QString guardada = ChaveDa(chave, QStringLiteral("10000%1").arg(chave, 4, 10, QLatin1Char('0')));
         standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = '%1' "
                                             "WHERE SEQUENCIAL_NOTA_ENTRADA = %2")
@@ -263,8 +256,9 @@ protected:
     QString ChaveDa(int chave, const QString& codigo)
     {
         const QDate emissao = ColunaNota(chave, "DATA_EMISSAO").toDate();
-        return teste::ComDigitoChave(uf + emissao.toString(QStringLiteral("yyMM")) + cnpj + QStringLiteral("55001") +
-                         QStringLiteral("%1").arg(chave, 9, 10, QLatin1Char('0')) + codigo);
+        const QString base = uf + emissao.toString(QStringLiteral("yyMM")) + cnpj + QStringLiteral("55001") +
+                             QStringLiteral("%1").arg(chave, 9, 10, QLatin1Char('0')) + codigo;
+        return base + QString::number(server::DigitoChaveAcesso(base));
     }
     QString uf, cnpj;
 };
@@ -280,7 +274,7 @@ TEST_F(ChaveAcessoTest, AnImportedInvoiceShowsItsStoredKeyThroughAReopenAndAClos
         ClickButton(&f, QStringLiteral("b_conferir_nota"));
         ASSERT_EQ(f.Situacao(), QStringLiteral("A"));
         Screenshot(&f, QStringLiteral("teclado_reaberta_3120"));
-        EXPECT_EQ(Digitos(f.DBEdit_ChaveAcessoNFe->text()), demo) << "the reopened invoice shows its key";
+        EXPECT_EQ(core::SomenteNumeros(f.DBEdit_ChaveAcessoNFe->text()), demo) << "the reopened invoice shows its key";
         EXPECT_FALSE(f.DBEdit_ChaveAcessoNFe->isEnabled()) << "the XML's key is not typed over";
         ClickButton(&f, QStringLiteral("B_Sair"));
     });
@@ -290,11 +284,11 @@ TEST_F(ChaveAcessoTest, AnImportedInvoiceShowsItsStoredKeyThroughAReopenAndAClos
     Altera(8951, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ClickButton(&f, QStringLiteral("b_conferir_nota"));
         ASSERT_EQ(f.Situacao(), QStringLiteral("A"));
-        EXPECT_EQ(Digitos(f.DBEdit_ChaveAcessoNFe->text()), guardada);
+        EXPECT_EQ(core::SomenteNumeros(f.DBEdit_ChaveAcessoNFe->text()), guardada);
         EXPECT_FALSE(f.DBEdit_ChaveAcessoNFe->isEnabled());
         ClickButton(&f, QStringLiteral("b_conferir_nota"));
         EXPECT_EQ(f.Situacao(), QStringLiteral("F")) << "closed without asking for a key";
-        EXPECT_EQ(Digitos(f.DBEdit_ChaveAcessoNFe->text()), guardada);
+        EXPECT_EQ(core::SomenteNumeros(f.DBEdit_ChaveAcessoNFe->text()), guardada);
         ClickButton(&f, QStringLiteral("B_Sair"));
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
@@ -316,20 +310,20 @@ TEST_F(ChaveAcessoTest, AReopenedInvoiceShowsItsKeyAndTheCloseStoresTheOneTyped)
     Altera(chave, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ClickButton(&f, QStringLiteral("b_conferir_nota"));
         ASSERT_EQ(f.Situacao(), QStringLiteral("A"));
-        EXPECT_EQ(Digitos(f.DBEdit_ChaveAcessoNFe->text()), guardada) << "the reopened invoice shows its key";
+        EXPECT_EQ(core::SomenteNumeros(f.DBEdit_ChaveAcessoNFe->text()), guardada) << "the reopened invoice shows its key";
         ASSERT_TRUE(f.DBEdit_ChaveAcessoNFe->isEnabled());
 
         ReplaceText(&f, QStringLiteral("DBEdit_ChaveAcessoNFe"), digitoErrado);
         ClickButton(&f, QStringLiteral("b_conferir_nota"));
         EXPECT_EQ(f.Situacao(), QStringLiteral("A")) << "the refused close changed nothing";
-        EXPECT_EQ(Digitos(f.DBEdit_ChaveAcessoNFe->text()), digitoErrado) << "what was typed stays to be mended";
+        EXPECT_EQ(core::SomenteNumeros(f.DBEdit_ChaveAcessoNFe->text()), digitoErrado) << "what was typed stays to be mended";
         EXPECT_EQ(ColunaNota(chave, "CHAVE_ACESSO_NFE").toString(), guardada);
         EXPECT_EQ(ColunaNota(chave, "SITUACAO").toString(), QStringLiteral("A"));
 
         ReplaceText(&f, QStringLiteral("DBEdit_ChaveAcessoNFe"), nova);
         ClickButton(&f, QStringLiteral("b_conferir_nota"));
         EXPECT_EQ(f.Situacao(), QStringLiteral("F"));
-        EXPECT_EQ(Digitos(f.DBEdit_ChaveAcessoNFe->text()), nova);
+        EXPECT_EQ(core::SomenteNumeros(f.DBEdit_ChaveAcessoNFe->text()), nova);
         ClickButton(&f, QStringLiteral("B_Sair"));
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
@@ -342,12 +336,7 @@ TEST_F(ChaveAcessoTest, AReopenedInvoiceShowsItsKeyAndTheCloseStoresTheOneTyped)
 TEST_F(TecladoTest, EscClosesTheDivergenceListAndTheLeavingQuestionDefaultsToNo)
 {
     // An open stock purchase without items: its save leaves a mandatory divergence.
-    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, NOTA_ENTRADA, "
-         "SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, CONFERIDA, SITUACAO, "
-         "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, IMPORTADA, "
-         "TIPO_DOCUMENTOS_RELACIONADOS, DESCONTOS, DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, "
-         "VALOR_SERVICO, VALOR_FCP_ST) VALUES (8900, 102, 1, 8900, '1', 'NF', TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) - 1, "
-         "100, 100, 8900, 'M', 'N', 'A', 1, 1, 'C', 1, 0, 'NE', 0, 0, 0, 0, 0, 0, 0)");
+    teste::InsereNota(standIn.Db(), {.chave = 8900, .total = 100});
     dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"), ui::mrNo);
     dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"), ui::mrYes);
     Altera(8900, [&](TF_Nota_Entrada_Detalhe_Novo& f) {

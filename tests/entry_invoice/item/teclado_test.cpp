@@ -112,6 +112,8 @@ TEST_F(ItemKeyboard, NegativeQuantitiesAndPricesAreRefusedNamingTheField)
         {"DBEdit13", "-5", "O campo \"Quantidade Compra\" não aceita valor negativo!"},
         {"DBEdit3", "-12", "O campo \"Valor Unitário\" não aceita valor negativo!"},
         {"DBEdit46", "-1", "O campo \"Frete\" não aceita valor negativo!"},
+        // Letters are refused under the same caption.
+        {"DBEdit13", "10A", "O campo \"Quantidade Compra\" aceita somente números: '10A' não é um valor numérico"},
     };
     AbreNota(1);
     const int antes = ItensGravados();

@@ -26,6 +26,7 @@
 #include "platform/report/text_print.h"
 #include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
+#include "server/demo_documents.h"
 #include "support/report_pdf.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
@@ -56,20 +57,10 @@ constexpr int kFornecedor = 102;
 // The purchase category of the demo materials.
 constexpr int kCategoria = 1;
 
-QString Digitos(QString texto)
-{
-    return texto.remove(QRegularExpression(QStringLiteral("\\D")));
-}
-
 // The NF-e access key of the document, its check digit as SEFAZ computes it.
 QString ChaveDeAcesso(int uf, const QDate& emissao, const QString& cnpj, int serie, int numero)
 {
-    const QString corpo = QString::number(uf) + emissao.toString(QStringLiteral("yyMM")) + Digitos(cnpj) +
-                          QStringLiteral("55") +
-                          QStringLiteral("%1").arg(serie, 3, 10, QLatin1Char('0')) +
-                          QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QStringLiteral("1") +
-                          QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0'));
-    return corpo + core::Modulo11(corpo, 9, false);
+    return server::ChaveAcessoDemo(uf, emissao, cnpj, 55, serie, numero);
 }
 
 // The typeable line of a Bradesco slip of `centavos` due on `vencimento`.
@@ -242,7 +233,7 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
             << "typed as ddMMyyyy";
         EXPECT_EQ(Mostrado(&f, "DBDateEntrada"), entrada.toString(QStringLiteral("dd/MM/yyyy")));
         const QString chave = ChaveDeAcesso(41, emissao, f.DBEdtCNPJPessoa->text(), 1, kNumero);
-        EXPECT_EQ(Digitos(f.DBEdit_ChaveAcessoNFe->text()), chave);
+        EXPECT_EQ(core::SomenteNumeros(f.DBEdit_ChaveAcessoNFe->text()), chave);
         EXPECT_EQ(f.DBEdtModeloDocumento->text(), QStringLiteral("55"));
         Foto(&f, "cabecalho");
 
@@ -283,7 +274,7 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
 
         ClickButton(&f, QStringLiteral("b_conferir_nota"));
         EXPECT_EQ(DaNota("SITUACAO").toString(), QStringLiteral("A")) << "reopened";
-        EXPECT_EQ(Digitos(f.DBEdit_ChaveAcessoNFe->text()), chave) << "the key stays on screen";
+        EXPECT_EQ(core::SomenteNumeros(f.DBEdit_ChaveAcessoNFe->text()), chave) << "the key stays on screen";
         EXPECT_EQ(DaNota("CHAVE_ACESSO_NFE").toString(), chave);
         EXPECT_EQ(f.grdItens->RowCount(), 2);
         Foto(&f, "reaberta");

@@ -115,6 +115,53 @@ TEST_F(NumEditOverColumn, WhatIsShownIsStoredAndWhatDoesNotFitIsRefusedByName)
     EXPECT_EQ(Reread("QUANTIDADE"), 1.2345);
 }
 
+// A null amount shows empty and stays null through a visit; a box checked on
+// leaving takes what is typed and refuses by its caption what is no number,
+// or is negative where that is refused; an emptied box stores null.
+TEST_F(NumEditOverColumn, ANullAmountShowsEmptyAndABoxCheckedOnLeavingRefusesByCaption)
+{
+    data::Query& totais = *form->Q_Totais;
+    totais.Edit();
+    totais.FieldByName(u"FRETE").Clear();
+    EXPECT_EQ(form->DBFrete->text(), QString());
+    EXPECT_EQ(form->DBFrete->DisplayText(), QString());
+    ui::FocusControl(form->DBFrete);
+    QApplication::processEvents();
+    EXPECT_EQ(form->DBFrete->text(), QString()) << "the focus does not make it 0";
+    testing::PressKey(form.get(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(totais.FieldByName(u"FRETE").IsNull());
+
+    form->DBFrete->SetCheckedOnExit(true);
+    form->DBFrete->SetAllowNegative(false);
+    const struct {
+        const char* digitado;
+        const char* mensagem;  // empty: taken
+        double guardado;
+    } casos[] = {
+        {"12a", "O campo \"Frete\" aceita somente números: \"12a\" não é um número válido.", 0},
+        {"-3", "O campo \"Frete\" não aceita valor negativo.", 0},
+        {"1.234,5", "", 1234.5},
+        {"99.5", "", 99.5},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.digitado);
+        if (*caso.mensagem)
+            dialogs.Expect(QString::fromUtf8(caso.mensagem));
+        testing::ReplaceText(form.get(), "DBFrete", QString::fromUtf8(caso.digitado));
+        testing::PressKey(form.get(), Qt::Key_Tab);
+        QApplication::processEvents();
+        dialogs.VerifyDone();
+        EXPECT_EQ(form->DBFrete->hasFocus(), *caso.mensagem != 0);
+        if (!*caso.mensagem)
+            EXPECT_EQ(totais.FieldByName(u"FRETE").AsFloat(), caso.guardado);
+    }
+    testing::ReplaceText(form.get(), "DBFrete", QString());
+    testing::PressKey(form.get(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(totais.FieldByName(u"FRETE").IsNull()) << "an emptied box stores null";
+}
+
 TEST_F(NumEditOverColumn, APlainEditOverTheColumnKeepsTheSameRules)
 {
     const std::pair<const char*, const char*> refused[] = {
