@@ -8,7 +8,7 @@
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/closing/itens_fechamento.h"
 #include "entry_invoice/item/desconto_nota_itens.h"
-#include "entry_invoice/item/nota_entrada_detalhe_item_novo.h"
+#include "entry_invoice/item/editor_item.h"
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/itens_nota.h"
 #include "entry_invoice/record/nota_entrada.h"
@@ -67,10 +67,10 @@ void AbaItensNota::LigaGrade(ui::DBGrid& grade)
     };
 }
 
-TF_Nota_Entrada_Detalhe_Item_Novo& AbaItensNota::Editor()
+EditorItemNota& AbaItensNota::Editor()
 {
     if (!editor_)
-        editor_ = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Novo>(&form_, form_.Nota, *this);
+        editor_ = &CriaEditorItem(&form_, form_.Nota, *this);
     return *editor_;
 }
 
@@ -89,7 +89,7 @@ void AbaItensNota::Adiciona()
     if (!form_.b_add_item->Enabled())
         return;
     PreparaItens();
-    NoEditor([this](TF_Nota_Entrada_Detalhe_Item_Novo& editor) { editor.NovoItem(*itens_.Q_Item_Entrada); });
+    NoEditor([this](EditorItemNota& editor) { editor.NovoItem(*itens_.Q_Item_Entrada); });
     form_.HabilitaDesabilitaCampos();
     form_.Detalhes->Gta->AtualizaAba();
 }
@@ -102,13 +102,13 @@ void AbaItensNota::Altera()
     if (itens_.Q_Item_Entrada->IsEmpty())
         return;
     form_.Importacao.importacaoXML = false;
-    NoEditor([this](TF_Nota_Entrada_Detalhe_Item_Novo& editor) { editor.AlteraItem(*itens_.Q_Item_Entrada); });
+    NoEditor([this](EditorItemNota& editor) { editor.AlteraItem(*itens_.Q_Item_Entrada); });
     form_.Detalhes->Gta->AtualizaAba();
 }
 
-void AbaItensNota::NoEditor(const std::function<void(TF_Nota_Entrada_Detalhe_Item_Novo&)>& edicao)
+void AbaItensNota::NoEditor(const std::function<void(EditorItemNota&)>& edicao)
 {
-    TF_Nota_Entrada_Detalhe_Item_Novo& editor = Editor();
+    EditorItemNota& editor = Editor();
     // Whatever the item form saved (or nothing, or an error) is what the list and totals show.
     struct Atualiza {
         AbaItensNota& aba;
@@ -493,15 +493,8 @@ void AbaItensNota::VerificaItem(data::DataSet& item)
 
 void AbaItensNota::FocaNoEditor(const QString& coluna)
 {
-    if (!editor_)
-        return;
-    for (QWidget* filho : editor_->findChildren<QWidget*>()) {
-        auto* edit = dynamic_cast<ui::DBEdit*>(filho);
-        if (edit && edit->DataField().compare(coluna, Qt::CaseInsensitive) == 0 && edit->isEnabled()) {
-            core::FocaControle(edit);
-            return;
-        }
-    }
+    if (editor_)
+        editor_->FocaColuna(coluna);
 }
 
 bool AbaItensNota::DescontoNotaHabilitado() const

@@ -23,7 +23,7 @@ class DBGrid;
 namespace ne::entry_invoice {
 
 class ItensNotaEntrada;
-class TF_Nota_Entrada_Detalhe_Item_Novo;
+class EditorItemNota;
 class TF_Nota_Entrada_Detalhe_Novo;
 
 class AbaItensNota : public IDetalheDoItem {
@@ -78,12 +78,12 @@ public:
     void VerificaItem(data::DataSet& item) override;
 
 private:
-    TF_Nota_Entrada_Detalhe_Item_Novo& Editor();
+    EditorItemNota& Editor();
     // Saves the header being edited (items hang on a stored invoice) and
     // opens the invoice's items.
     void PreparaItens();
     // Opens the item form through `edicao`, then refreshes the list and totals.
-    void NoEditor(const std::function<void(TF_Nota_Entrada_Detalhe_Item_Novo&)>& edicao);
+    void NoEditor(const std::function<void(EditorItemNota&)>& edicao);
     struct ItemMarcado {
         double item, material;
     };
@@ -101,7 +101,7 @@ private:
 
     TF_Nota_Entrada_Detalhe_Novo& form_;
     ItensNotaEntrada& itens_;
-    TF_Nota_Entrada_Detalhe_Item_Novo* editor_ = nullptr;
+    EditorItemNota* editor_ = nullptr;
     DetalheDoItemSemFormulario semFormulario_;
 };
 

@@ -509,6 +509,22 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::NovoItemPreenchido(bool cfopCopiado)
     }
 }
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::FocaColuna(const QString& coluna)
+{
+    for (QWidget* filho : findChildren<QWidget*>()) {
+        auto* edit = dynamic_cast<ui::DBEdit*>(filho);
+        if (edit && edit->DataField().compare(coluna, Qt::CaseInsensitive) == 0 && edit->isEnabled()) {
+            core::FocaControle(edit);
+            return;
+        }
+    }
+}
+
+EditorItemNota& CriaEditorItem(QWidget* owner, NotaEntrada& nota, IDetalheDoItem& detalhe)
+{
+    return *ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Novo>(owner, nota, detalhe);
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::AlteraItem(data::Query& itens)
 {
     DS_Item->SetDataSet(&itens);

@@ -10,6 +10,7 @@
 // security, FCP, IBS/CBS, value-added tax, financial distribution, batches,
 // assets, import) plug into this frame through their own files.
 #include "entry_invoice/item/detalhe_do_item.h"
+#include "entry_invoice/item/editor_item.h"
 #include "entry_invoice/tax_rules/calculo_item.h"
 #include "entry_invoice/tax_rules/regras_imposto_entrada.h"
 #include "forms/detail_grid.h"
@@ -59,18 +60,16 @@ struct AtualizaItem {
 // The detail form creates it, owned by itself, for its invoice, and opens
 // it on the current row of the invoice's item dataset (Q_Item_Entrada, see
 // ItensNotaEntrada).
-class TF_Nota_Entrada_Detalhe_Item_Novo : public forms::TF_DetailGrid2 {
+class TF_Nota_Entrada_Detalhe_Item_Novo : public forms::TF_DetailGrid2, public EditorItemNota {
 public:
     TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* owner, NotaEntrada& nota, IDetalheDoItem& detalhe);
     ~TF_Nota_Entrada_Detalhe_Item_Novo() override;
 
-    // A new item; the caller has saved the invoice header first.
-    void NovoItem(data::Query& itens);
-    // The current item; its material stays as it is.
-    void AlteraItem(data::Query& itens);
-    // The new item took its defaults; a CFOP copied from the invoice's last
-    // item is checked as if it had been typed.
-    void NovoItemPreenchido(bool cfopCopiado);
+    // ---- EditorItemNota
+    void NovoItem(data::Query& itens) override;
+    void AlteraItem(data::Query& itens) override;
+    void NovoItemPreenchido(bool cfopCopiado) override;
+    void FocaColuna(const QString& coluna) override;
 
     data::DataSource* DS_Item;
     // The controls, named as the item's other forms and tests know them; the

@@ -10,6 +10,7 @@
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_export.h"
 #include "core/u_vorna_screen.h"
+#include "forms/form_building.h"
 #include "forms/pesquisa_multipla.h"
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
@@ -74,21 +75,8 @@ const QString kSelectMultiCTE = QStringLiteral(
     "WHERE N.CODIGO_EMPRESA = :CODIGO_EMPRESA /*FILTRO*/ "
     "AND (N.DATA_EMISSAO BETWEEN :DATA_INICIAL AND :DATA_FINAL OR :ELIMINAR_FILTRO_DATA = 1)");
 
-data::Query* NovaConsulta(QObject* owner, const QString& nome, const QString& sql)
-{
-    auto* query = new data::Query(owner);
-    query->setObjectName(nome);
-    query->SetDatabaseName(core::AliasBanco());
-    query->SQL().SetText(sql);
-    return query;
-}
-
-data::DataSource* FonteDe(QObject* owner, data::Query* query)
-{
-    auto* fonte = new data::DataSource(owner);
-    fonte->SetDataSet(query);
-    return fonte;
-}
+using forms::FonteDe;
+using forms::NovaConsulta;
 
 QDateTime InicioDoDia(const QDate& dia)
 {

@@ -156,29 +156,43 @@ TEST_F(TecladoTest, LeavingAnUntouchedNewInvoiceAsksNothingAndAChangedOneAsks)
 // ------------------------------------------------------------ partner by CNPJ
 
 // Supplier 101 shares its CNPJ with its old register 104: either way of
-// typing it lists both.
+// typing it lists both. Supplier 102, given an alphanumeric CNPJ, is found
+// bare, masked and in lower case.
 TEST_F(TecladoTest, ASupplierIsFoundByItsCnpjTypedWithOrWithoutTheMask)
 {
+    Exec("UPDATE VORNA_MAT.FORNECEDOR SET CGC = 'XT.9CD.VWJ/0001-72' WHERE CODIGO_FORNECEDOR = 102");
     const QString cnpj = Scalar(QStringLiteral("SELECT CGC FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 101")).toString();
     ASSERT_FALSE(cnpj.isEmpty());
-    for (const QString& digitado : {cnpj, core::SomenteNumeros(cnpj)}) {
-        SCOPED_TRACE(digitado.toStdString());
+    struct Caso {
+        QString digitado;
+        int fornecedor;
+        QString cadastrado;
+        int listados;
+    };
+    const QString alfanumerico = QStringLiteral("XT.9CD.VWJ/0001-72");
+    for (const Caso& caso : {Caso{cnpj, 101, cnpj, 2}, Caso{core::SomenteNumeros(cnpj), 101, cnpj, 2},
+                             Caso{QStringLiteral("XT9CDVWJ000172"), 102, alfanumerico, 0},
+                             Caso{alfanumerico, 102, alfanumerico, 0},
+                             Caso{QStringLiteral("xt.9cd.vwj/0001-72"), 102, alfanumerico, 0}}) {
+        SCOPED_TRACE(caso.digitado.toStdString());
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         Novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
             ReplaceText(&f, QStringLiteral("DBEdit28"), QStringLiteral("1"));
             int listados = 0;
-            teste::QuandoAbrir(forms::F_PesquisaGlobal, [&listados] {
-                forms::TF_PesquisaGlobal& lista = *forms::F_PesquisaGlobal;
-                listados = lista.Query->RecordCount();
-                lista.Query->First();
-                ClickButton(&lista, QStringLiteral("B_OK"));
-            });
-            ReplaceText(&f, QStringLiteral("DBEdtCNPJPessoa"), digitado);
+            if (caso.listados > 0)
+                teste::QuandoAbrir(forms::F_PesquisaGlobal, [&listados] {
+                    forms::TF_PesquisaGlobal& lista = *forms::F_PesquisaGlobal;
+                    listados = lista.Query->RecordCount();
+                    lista.Query->First();
+                    ClickButton(&lista, QStringLiteral("B_OK"));
+                });
+            ReplaceText(&f, QStringLiteral("DBEdtCNPJPessoa"), caso.digitado);
             PressKey(&f, Qt::Key_Tab);
             QApplication::processEvents();
-            EXPECT_EQ(listados, 2);
-            EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_FORNECEDOR").AsInteger(), 101);
-            EXPECT_EQ(f.MainTable->FieldByName(u"CGC_FORNECEDOR").AsString(), cnpj) << "the register's own CNPJ";
+            EXPECT_EQ(listados, caso.listados);
+            EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_FORNECEDOR").AsInteger(), caso.fornecedor);
+            EXPECT_EQ(f.MainTable->FieldByName(u"CGC_FORNECEDOR").AsString(), caso.cadastrado)
+                << "the register's own CNPJ";
             ClickButton(&f, QStringLiteral("B_Sair"));
         });
         dialogs.VerifyDone();
