@@ -4,7 +4,6 @@
 #include "entry_invoice/detail/boletim_nota.h"
 #include "entry_invoice/detail/comissao_nota.h"
 #include "entry_invoice/detail/conferencia_nota.h"
-#include "entry_invoice/record/copias_anexos.h"
 #include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/documento_fiscal.h"
@@ -18,6 +17,7 @@
 #include "entry_invoice/detail/vinculos_nota.h"
 
 #include "entry_invoice/record/consulta.h"
+#include "entry_invoice/record/copias_anexos.h"
 #include "entry_invoice/record/nota_entrada.h"
 
 #include "core/data_module.h"
@@ -31,6 +31,8 @@
 #include "platform/util/abort.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPalette>
 
 #include <algorithm>
 
@@ -403,6 +405,13 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
     for (auto [numero, aberto] : numeros) {
         numero->SetEnabled(aberto);
         numero->SetReadOnly(!status);
+        // A locked number looks like the locked fields beside it, not like one to type into.
+        QPalette cores = QApplication::palette(numero);
+        if (!status)
+            for (QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
+                for (QPalette::ColorRole papel : {QPalette::Base, QPalette::Text})
+                    cores.setColor(grupo, papel, cores.color(QPalette::Disabled, papel));
+        numero->setPalette(cores);
     }
     if (Detalhes)
         Detalhes->Referencias->HabilitaTipo();
