@@ -41,6 +41,10 @@ QPixmap Fundo(int width, int height)
 }
 
 const GlobalFormRegistration kErroRegistrado(GlobalForm::F_Erro, F_Erro);
+const bool kTradutorLigado = (TraduzNoDialogo = [](QObject* sender, const std::exception& error) {
+                                  F_Erro->Translate(sender, error);
+                              },
+                              true);
 
 // The inconsistencies this call records live in a transaction of their own
 // (or a savepoint of the caller's), so undoing it removes exactly the rows

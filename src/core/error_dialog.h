@@ -31,9 +31,8 @@ public:
     // The untranslated message of the error being shown.
     QString sMensagemTecnica;
 
-    // Virtual: the application's handler (TraduzErro) calls it through the
-    // live instance only.
-    virtual void Translate(QObject* sender, const std::exception& error);
+    // The application's handler (TraduzErro) calls it on the live instance.
+    void Translate(QObject* sender, const std::exception& error);
     void SpeedButton1Click();
     void Copiarinformaestcnicas1Click();
 
@@ -48,6 +47,9 @@ private:
 };
 
 extern TF_Erro* F_Erro;
+// How the live dialog translates an error; set when the dialog's file is part
+// of the program, null otherwise.
+extern void (*TraduzNoDialogo)(QObject* sender, const std::exception& error);
 
 // The application's exception handler (DBSync installs it): the error dialog
 // while it lives, the plain error message after, and while an unattended road
