@@ -4,7 +4,10 @@
 #include "payables/lista_titulos_pagar.h"
 #include "payables/regras_titulo_pagar.h"
 
+#include "entry_invoice/record/avisos_titulos.h"
+
 #include "core/data_module.h"
+#include "core/routine_query.h"
 #include "core/u_vorna_db.h"
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
@@ -13,6 +16,8 @@
 #include "platform/util/abort.h"
 
 #include <QStringList>
+
+#include <set>
 
 namespace ne::payables {
 namespace {
@@ -78,8 +83,31 @@ TituloPagar::TituloPagar(QObject* owner) : QObject(owner)
     DS_TituloPagar->SetDataSet(Q_TituloPagar);
     Q_TituloPagar->AfterInsert = [this](data::DataSet&) { Padroes(); };
     Q_TituloPagar->BeforePost = [this](data::DataSet&) { VerificaAntesDeGravar(); };
-    Q_TituloPagar->BeforeDelete = [this](data::DataSet&) { VerificaAntesDeExcluir(); };
+    Q_TituloPagar->AfterPost = [this](data::DataSet&) { AvisaNotasDoTitulo(); };
+    Q_TituloPagar->BeforeDelete = [this](data::DataSet&) {
+        VerificaAntesDeExcluir();
+        AvisaNotasDoTitulo();
+    };
     Q_TituloPagar->AfterEdit = [this](data::DataSet&) { AtualizaAprovacao(); };
+}
+
+void TituloPagar::AvisaNotasDoTitulo()
+{
+    const data::Field& nota = Q_TituloPagar->FieldByName(u"SEQUENCIAL_NOTA_ENTRADA");
+    std::set<double> notas{nota.AsFloat(), nota.OldValue().toDouble()};
+    // The invoices it pays through due-date links, read before the save may undo them.
+    auto vinculadas = core::ConsultaDataBase(QStringLiteral(
+        "SELECT SEQUENCIAL_NOTA_ENTRADA FROM VORNA_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO"));
+    vinculadas->ParamByName(u"TITULO").SetAsFloat(
+        Q_TituloPagar->FieldByName(u"SEQUENCIAL_TITULO_PAGAR").OldValue().toDouble());
+    vinculadas->Open();
+    for (; !vinculadas->Eof(); vinculadas->Next())
+        notas.insert(vinculadas->Fields(0).AsFloat());
+    notas.erase(0);
+    Q_TituloPagar->GetDatabase().AfterTransaction([notas] {
+        for (const double chave : notas)
+            entry_invoice::AvisosTitulosNota::Instancia().Avisa(chave, {.titulos = true});
+    });
 }
 
 int TituloPagar::DiasEmissaoTituloAvulso()

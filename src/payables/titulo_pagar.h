@@ -54,6 +54,9 @@ private:
     void ValidaDataEmissao();
     void VerificaAntesDeExcluir();
     void AtualizaAprovacao();
+    // An invoice shown elsewhere lists its payables again once this change
+    // is committed: the one the payable belongs to and the one it left.
+    void AvisaNotasDoTitulo();
 };
 
 // Whether the contract may be named by a payable of the supplier.

@@ -13,6 +13,8 @@
 
 #include "payables/consulta_pagar.h"
 
+#include "entry_invoice/record/avisos_titulos.h"
+
 #include "core/data_module.h"
 #include "forms/pesquisa_global.h"
 #include "platform/ui/controls.h"
@@ -402,6 +404,14 @@ TEST_F(DetalheTest, AnotherOriginUnlinksTheInvoicesAtTheSaveOnly)
             .toInt();
     };
     const QString pergunta = QStringLiteral("As notas relacionadas ao título serão excluidas!");
+    // An invoice on screen elsewhere is told once the payable left it, after the commit.
+    QStringList avisos;
+    QObject ouvinte;
+    QObject::connect(&entry_invoice::AvisosTitulosNota::Instancia(),
+                     &entry_invoice::AvisosTitulosNota::TitulosPagarAlterados, &ouvinte, [&](double nota) {
+                         avisos << QStringLiteral("%1%2").arg(nota).arg(
+                                       standIn.Db().InTransaction() ? QStringLiteral(" antes do commit") : QString());
+                     });
     for (const bool grava : {false, true}) {
         SCOPED_TRACE(grava);
         dialogs.Expect(pergunta, ui::mrYes);
@@ -416,6 +426,7 @@ TEST_F(DetalheTest, AnotherOriginUnlinksTheInvoicesAtTheSaveOnly)
                 ui::testing::ClickButton(&janela, QStringLiteral("B_Grava"));
         });
         EXPECT_EQ(links(), grava ? 0 : 1);
+        EXPECT_EQ(avisos, grava ? QStringList{QStringLiteral("9625")} : QStringList());
     }
     EXPECT_TRUE(Escalar(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM VORNA_FIN.TITULO_PAGAR "
                                        "WHERE SEQUENCIAL_TITULO_PAGAR = 9625"))

@@ -222,9 +222,6 @@ ResultadoFechamento EstradaFechamento::Executa()
 
 void EstradaFechamento::GravaNota()
 {
-    // The closed invoice's total is its header's sum, whoever closes it: a
-    // field's exit alone would leave it stale.
-    RecalculaValorTotal(Nota());
     forms::GravaNaTransacao(Nota(), {});
     forms::ConfirmaCache(Nota());
 }

@@ -64,16 +64,8 @@ void NotaEntrada::AbrePorChave(double sequencialNotaEntrada)
 {
     data::Query& q = *Q_Nota_Entrada;
     q.Close();
-    q.ParamByName(u"CODIGO_EMPRESA").SetAsFloat(0);
-    for (const char16_t* estado :
-         {u"ABERTA", u"DIVERGENTE", u"ADVERTENCIA", u"CANCELADA", u"DENEGADA", u"FECHADA", u"AG_ANALISE", u"ANALISADO"})
-        q.ParamByName(estado).SetAsString(QStringLiteral("S"));
-    q.ParamByName(u"CHAVE").SetAsFloat(sequencialNotaEntrada);
+    q.SQL().SetText(kSelectNotaEntradaPorChave);
     q.ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(sequencialNotaEntrada);
-    q.ParamByName(u"ELIMINAR_FILTRO_DATA").SetAsInteger(1);
-    const QDateTime qualquer(QDate(2000, 1, 1), QTime(0, 0));
-    q.ParamByName(u"DATA_INICIAL").SetAsDateTime(qualquer);
-    q.ParamByName(u"DATA_FINAL").SetAsDateTime(qualquer);
     q.Open();
 }
 
@@ -85,22 +77,27 @@ double ValorTotalPelasParcelas(const data::Query& nota)
     return std::round(total * 100) / 100;
 }
 
+std::optional<double> TotalPelasParcelasInformadas(const data::Query& nota)
+{
+    static const char16_t* const kParcelas[] = {u"TOTAL_PRODUTOS", u"DESCONTOS", u"DESPESAS_ACESSORIAS",
+                                                u"FRETE", u"SUBSTITUICAO_ICMS", u"VALOR_IPI",
+                                                u"VALOR_SERVICO", u"VALOR_FCP_ST"};
+    for (const char16_t* coluna : kParcelas)
+        if (!nota.FieldByName(coluna).IsNull())
+            return ValorTotalPelasParcelas(nota);
+    return std::nullopt;
+}
+
 void RecalculaValorTotal(data::Query& nota)
 {
     if (nota.State() != data::dsEdit && nota.State() != data::dsInsert)
         return;
-    static const char16_t* const kParcelas[] = {u"TOTAL_PRODUTOS", u"DESCONTOS", u"DESPESAS_ACESSORIAS",
-                                                u"FRETE", u"SUBSTITUICAO_ICMS", u"VALOR_IPI",
-                                                u"VALOR_SERVICO", u"VALOR_FCP_ST"};
-    bool algumaInformada = false;
-    for (const char16_t* coluna : kParcelas)
-        algumaInformada = algumaInformada || !nota.FieldByName(coluna).IsNull();
-    if (!algumaInformada)
+    const std::optional<double> total = TotalPelasParcelasInformadas(nota);
+    if (!total)
         return;
-    const double arredondado = ValorTotalPelasParcelas(nota);
     // Untouched when it already holds the sum: the row keeps no change of its own.
-    if (nota.FieldByName(u"VALOR_TOTAL").IsNull() || nota.FieldByName(u"VALOR_TOTAL").AsFloat() != arredondado)
-        nota.FieldByName(u"VALOR_TOTAL").SetValue(arredondado);
+    if (nota.FieldByName(u"VALOR_TOTAL").IsNull() || nota.FieldByName(u"VALOR_TOTAL").AsFloat() != *total)
+        nota.FieldByName(u"VALOR_TOTAL").SetValue(*total);
 }
 
 void CopiaValoresDaNota(const data::DataSet& origem, data::DataSet& destino)

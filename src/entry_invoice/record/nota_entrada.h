@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace ne::data {
 class DataSet;
 class DataSource;
@@ -69,7 +71,7 @@ public:
     ContextoSemFormulario& SemFormulario() { return semFormulario_; }
 
     // Opens the record on the one stored invoice of that key, whatever its
-    // state, date or company (empty when there is none).
+    // state or date, among those the user may see (empty when none).
     void AbrePorChave(double sequencialNotaEntrada);
 
     // New (after the workbench made sure a company is chosen), Alter and
@@ -99,6 +101,8 @@ private:
 // The invoice's total from its header values (products less discounts plus
 // expenses, freight, ST, IPI, services and FCP-ST), rounded to cents.
 double ValorTotalPelasParcelas(const data::Query& nota);
+// That total, or none when no header value is given (a total typed alone).
+std::optional<double> TotalPelasParcelasInformadas(const data::Query& nota);
 // Stores that total in a row being edited; kept as it is when none of the
 // values is given.
 void RecalculaValorTotal(data::Query& nota);

@@ -2,9 +2,11 @@
 
 namespace ne::entry_invoice {
 
+namespace {
+
 // The company, its country, the category and the index are inner joins: an
 // invoice without one of them is not listed. Every other join is outer.
-const QString kSelectNotaEntrada = QStringLiteral(R"(SELECT N.*,
+const QString kColunasEJuncoes = QStringLiteral(R"(SELECT N.*,
   F.RAZAO_SOCIAL RAZAO_SOCIAL_FORNECEDOR, F.CGC CGC_FORNECEDOR, F.CGC_MATRIZ, F.UF UF_FORNECEDOR,
   NVL(F.FORMA_CALCULO_DIFAL, 'U') FORMA_CALCULO_DIFAL,
   NVL(F.NATUREZA_ESTABELECIMENTO, 0) NATUREZA_ESTABELECIMENTO,
@@ -95,24 +97,38 @@ FROM VORNA_MAT.NOTA_ENTRADA N
   LEFT JOIN VORNA_FIN.CIDADE CIDO ON CIDO.CODIGO_CIDADE = N.ORIGEM_FRETE
   LEFT JOIN VORNA_FIN.CIDADE CIDD ON CIDD.CODIGO_CIDADE = N.DESTINO_FRETE
   LEFT JOIN VORNA_MAT.ESTADO ESG ON ESG.UF = N.GTA_UF
-WHERE N.SEQUENCIAL_NOTA_ENTRADA > 0
+)");
+
+// The invoices this module keeps, that the user may see: of a permitted
+// company and, for a category with user permissions, one granted to them.
+const QString kNotasDoUsuario = QStringLiteral(R"(
   AND N.ORIGEM IN ('M', 'D', 'R', 'A')
-  AND (N.CODIGO_EMPRESA = :CODIGO_EMPRESA OR :CODIGO_EMPRESA = 0)
   AND N.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM VORNA.EMPRESAS_PERMITIDAS EP)
   AND NOT EXISTS (SELECT 1 FROM VORNA_VEN.DEVOLUCAO_CLIENTE DC
                    WHERE DC.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)
+  AND (NVL(T.UTILIZA_PERMISSAO_USUARIO, 0) = 0
+    OR EXISTS (SELECT 1 FROM VORNA_MAT.CATEGORIA_ENTRADA_USUARIO CEU
+                WHERE CEU.SEQUENCIAL_CATEGORIA_ENTRADA = T.SEQUENCIAL_CATEGORIA_ENTRADA
+                  AND CEU.USERNAME = USER)))");
+
+} // namespace
+
+const QString kSelectNotaEntrada = kColunasEJuncoes + QStringLiteral(R"(
+WHERE N.SEQUENCIAL_NOTA_ENTRADA > 0)") + kNotasDoUsuario + QStringLiteral(R"(
+  AND (N.CODIGO_EMPRESA = :CODIGO_EMPRESA OR :CODIGO_EMPRESA = 0)
   AND ((:ABERTA = 'S' AND N.SITUACAO = 'A') OR (:DIVERGENTE = 'S' AND N.SITUACAO = 'D')
     OR (:ADVERTENCIA = 'S' AND N.SITUACAO = 'V') OR (:CANCELADA = 'S' AND N.SITUACAO = 'C')
     OR (:DENEGADA = 'S' AND N.SITUACAO = 'R') OR (:AG_ANALISE = 'S' AND N.SITUACAO = 'O')
     OR (:ANALISADO = 'S' AND N.SITUACAO = 'L')
     OR (:FECHADA = 'S' AND (N.SITUACAO = 'F' OR N.DATA_BAIXA_DIVERGENCIA IS NOT NULL)))
-  AND (NVL(T.UTILIZA_PERMISSAO_USUARIO, 0) = 0
-    OR EXISTS (SELECT 1 FROM VORNA_MAT.CATEGORIA_ENTRADA_USUARIO CEU
-                WHERE CEU.SEQUENCIAL_CATEGORIA_ENTRADA = T.SEQUENCIAL_CATEGORIA_ENTRADA
-                  AND CEU.USERNAME = USER))
   AND N.SEQUENCIAL_NOTA_ENTRADA = NVL(:SEQUENCIAL_NOTA_ENTRADA, N.SEQUENCIAL_NOTA_ENTRADA)
   /*FILTRO*/
   /*CHAVE(I)*/ AND N.SEQUENCIAL_NOTA_ENTRADA = DECODE(:CHAVE, 0, N.SEQUENCIAL_NOTA_ENTRADA, :CHAVE) /*CHAVE(F)*/
   /*DATA(I)*/ AND (N.DATA_ENTRADA BETWEEN :DATA_INICIAL AND :DATA_FINAL OR :ELIMINAR_FILTRO_DATA = 1) /*DATA(F)*/)");
+
+// One invoice by its key, whatever its state or date: the key compared
+// plainly, so the server goes straight to its row.
+const QString kSelectNotaEntradaPorChave = kColunasEJuncoes + QStringLiteral(R"(
+WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)") + kNotasDoUsuario;
 
 } // namespace ne::entry_invoice

@@ -11,6 +11,8 @@
 namespace ne::entry_invoice {
 
 extern const QString kSelectNotaEntrada;
+// The same columns for one invoice by its key (:SEQUENCIAL_NOTA_ENTRADA).
+extern const QString kSelectNotaEntradaPorChave;
 extern const QString kInsertNotaEntrada;
 extern const QString kUpdateNotaEntrada;
 extern const QString kDeleteNotaEntrada;

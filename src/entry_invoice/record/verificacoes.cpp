@@ -114,6 +114,10 @@ void Verificacao::Executa()
     RecepcaoFisicaEFrete();
     EquipamentosDaDistribuicao();
     NumeroDaNotaImpressa();
+    // The stored total is the header's sum whoever saves, so a discount or
+    // an amount changed without its field's exit cannot leave it stale.
+    if (!contexto_.ImportacaoXML())
+        RecalculaValorTotal(q_);
 }
 
 void Verificacao::ApiContabil()
@@ -458,7 +462,10 @@ void Verificacao::OrdensCompraAnimais()
 
 void Verificacao::ValorTotal()
 {
-    if (Campo(u"VALOR_TOTAL").AsFloat() < 0)
+    // An imported invoice keeps its document's own total.
+    const std::optional<double> pelasParcelas =
+        contexto_.ImportacaoXML() ? std::nullopt : TotalPelasParcelasInformadas(q_);
+    if (pelasParcelas.value_or(Campo(u"VALOR_TOTAL").AsFloat()) < 0)
         Recusa(QStringLiteral("O valor total não pode ser negativo! Por favor, verifique se já foi informado o valor total "
                               "dos Produtos ou dos Serviços ou se o valor do desconto não está deixando o total da nota "
                               "com valor Negativo!"),

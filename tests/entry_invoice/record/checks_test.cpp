@@ -202,7 +202,7 @@ const Caso kRecusas[] = {
          t.Categoria1(QStringLiteral("EXIGE_ORDEM_COMPRA_ANIMAIS = 1"));
      }},
     {"valor total negativo", "O valor total não pode ser negativo!",
-     [](RecusaTest&, data::Query& q, DetalheDeTeste&) { Campo(q, u"VALOR_TOTAL", -0.01); }},
+     [](RecusaTest&, data::Query& q, DetalheDeTeste&) { Campo(q, u"DESCONTOS", 100.01); }},
     {"timbrado desconhecido", "Número Timbrado inválido ou não cadastrado!",
      [](RecusaTest& t, data::Query& q, DetalheDeTeste&) {
          t.nota.CodigoPaisEmpresa = 5860;

@@ -154,14 +154,42 @@ TEST_F(RecordTest, ANewPrintedReturnIsNumberedFromTheCounterAfterEveryQuestion)
     Q().FieldByName(u"CODIGO_FORNECEDOR").SetValue(QVariant());
     Q().FieldByName(u"RAZAO_SOCIAL_FORNECEDOR").SetValue(QVariant());
     Q().FieldByName(u"CODIGO_CLIENTE").SetValue(501);
-    Q().FieldByName(u"VALOR_TOTAL").SetValue(-1);
+    // A discount above the products leaves the total negative.
+    Q().FieldByName(u"DESCONTOS").SetValue(101);
     // A refusal after the questions draws no number.
     dialogs.Expect(QStringLiteral("não pode ser negativo"));
     Q().Post();
-    Q().FieldByName(u"VALOR_TOTAL").SetValue(10);
+    Q().FieldByName(u"DESCONTOS").SetValue(0);
     Grava();
     EXPECT_EQ(Q().FieldByName(u"ORIGEM").AsString(), QStringLiteral("D"));
     EXPECT_EQ(Q().FieldByName(u"NOTA_ENTRADA").AsInteger(), 701) << "the next number of the company's returns";
+}
+
+TEST_F(RecordTest, TheStoredTotalIsTheHeadersSumUnlessTheInvoiceWasImported)
+{
+    const auto totalGravado = [this] {
+        data::Params chave;
+        chave.CreateParam(data::ftFloat, QStringLiteral("CHAVE"))
+            .SetValue(Q().FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat());
+        return db.SelectRow(QStringLiteral("SELECT VALOR_TOTAL FROM VORNA_MAT.NOTA_ENTRADA "
+                                           "WHERE SEQUENCIAL_NOTA_ENTRADA = :CHAVE"),
+                            chave)[0]
+            .toDouble();
+    };
+    InsereNotaValida();
+    // Amounts changed without leaving their fields: the typed total is stale.
+    Q().FieldByName(u"DESCONTOS").SetValue(7.5);
+    Q().FieldByName(u"FRETE").SetValue(2.25);
+    Grava();
+    EXPECT_DOUBLE_EQ(totalGravado(), 94.75);
+
+    // An imported invoice keeps its document's own total.
+    nota.SetDetalhe(nullptr);
+    nota.SemFormulario().importacaoXML = true;
+    Q().Edit();
+    Q().FieldByName(u"VALOR_TOTAL").SetValue(95.1);
+    Grava();
+    EXPECT_DOUBLE_EQ(totalGravado(), 95.1);
 }
 
 TEST_F(RecordTest, ADifferentReceptionDateIsAskedAndTakenOnYes)
