@@ -84,6 +84,12 @@ public:
         }
     }
     QString ServerName() const { return TestServer() + QStringLiteral(" dbname=") + name_; }
+    // Every later session on it logs each statement with its values.
+    void LogEveryStatement() const
+    {
+        ne::data::Connection::Connect(TestServer(), {}, {})
+            ->Execute(("ALTER DATABASE " + name_ + " SET log_statement = 'all'").toStdString(), {});
+    }
 
 private:
     static QString TestServer() { return QString::fromLocal8Bit(qgetenv("NE_TEST_PG")); }
@@ -106,17 +112,39 @@ TEST(Host, InitDbCreatesTheDatabaseAndStatusShowsTheHandshakeWithoutAScreen)
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.err.contains("já está criado"));
 
+    // With every statement logged, the handshake's passwords stay out of the
+    // server's log all the same.
+    QFile serverLog(qEnvironmentVariable("NE_PG_DIR", QStringLiteral("/tmp/notaentrada-pg")) +
+                    QStringLiteral("/server.log"));
+    qint64 logStart = -1;
+    if (OnPostgres()) {
+        server->LogEveryStatement();
+        if (serverLog.open(QIODevice::ReadOnly))
+            logStart = serverLog.size();
+    }
+
     const HostRun status = Host({"--db", db, "status"}, Screen::NoScreen);
     EXPECT_EQ(status.exitCode, 0) << status.err.toStdString();
     ExpectHandshake(status);
+    EXPECT_FALSE(status.err.contains("Aviso")) << status.err.toStdString();
 
     if (OnPostgres()) {
         // The server trusts the test user and ignores the password; the
-        // status must not show it, nor the connection string's own.
+        // status must not show it, nor the connection string's own, and it
+        // warns that a password on the command line is seen by others.
         const HostRun withPassword = Host({"--db", db + " password='segredo na conexao'", "status"});
         EXPECT_EQ(withPassword.exitCode, 0) << withPassword.err.toStdString();
         EXPECT_FALSE((withPassword.out + withPassword.err).contains("segredo")) << withPassword.out.toStdString();
         EXPECT_TRUE(withPassword.out.contains("password=***")) << withPassword.out.toStdString();
+        EXPECT_TRUE(withPassword.err.contains("Aviso: a senha dada em --db")) << withPassword.err.toStdString();
+        EXPECT_TRUE(withPassword.err.contains("NE_PASSWORD")) << withPassword.err.toStdString();
+        if (logStart >= 0) {
+            serverLog.seek(logStart);
+            const QString logged = QString::fromUtf8(serverLog.readAll());
+            EXPECT_TRUE(logged.contains("VORNA_SESSION")) << "the statements are logged";
+            EXPECT_FALSE(logged.contains("senha-da-sessao-42"));
+            EXPECT_FALSE(logged.contains("segredo na conexao"));
+        }
     }
 
     // Without a screen the workbench says so and leaves a picture of its
