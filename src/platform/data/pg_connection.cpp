@@ -551,7 +551,7 @@ PgConnection::PgConnection(const QString& serverName, const QString& user, const
     values.push_back(nullptr);
     // One time-out for the whole attempt: libpq's own applies to each address
     // it tries, and the ping below would wait as long again.
-    const QDeadlineTimer deadline(std::chrono::seconds(timeout));
+    const QDeadlineTimer deadline{std::chrono::seconds(timeout)};
     bool timedOut = false;
     conn_ = ConnectBefore(keys.data(), values.data(), deadline, timedOut);
     if (PQstatus(conn_) != CONNECTION_OK) {
