@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <libpq-fe.h>
+
+#include <memory>
+
 namespace ne::host {
 
 const char* const kUsage =
@@ -200,6 +204,25 @@ QString OutputFileProblem(const QString& path)
     if (!existed)
         probe.remove();
     return {};
+}
+
+QString DbPasswordWarning(const CommandLine& line)
+{
+    if (line.serverName.isEmpty() || ne::data::IsSqliteName(line.serverName))
+        return {};
+    const QByteArray text = line.serverName.toUtf8();
+    const std::unique_ptr<PQconninfoOption, void (*)(PQconninfoOption*)> options(
+        PQconninfoParse(text.constData(), nullptr), PQconninfoFree);
+    bool password = false;
+    for (const PQconninfoOption* option = options.get(); option && option->keyword; ++option)
+        if (option->val && *option->val && qstrcmp(option->dispchar, "*") == 0)
+            password = true;
+    if (!password)
+        return {};
+    return QStringLiteral(
+        "Aviso: a senha dada em --db fica visível a qualquer usuário desta máquina na lista de processos. "
+        "Prefira a variável de ambiente NE_PASSWORD, a chave session/password do notaentrada.ini ou o arquivo "
+        "de senhas do libpq (~/.pgpass ou PGPASSFILE).");
 }
 
 } // namespace ne::host

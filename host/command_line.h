@@ -41,6 +41,11 @@ struct CommandLine {
 // `args` without the program's name.
 CommandLine ParseCommandLine(const QStringList& args);
 
+// What the host says when --db carries a password (any local user reads a
+// program's command line): the ways that keep it out of sight. Empty when
+// there is none.
+QString DbPasswordWarning(const CommandLine& line);
+
 // The print exports of the module, one per customer layout.
 const QStringList& PrintLayouts();
 

@@ -111,12 +111,33 @@ void CreateServerDatabaseIfMissing(const QString& connectionString, const QStrin
                  .arg(QString::fromUtf8(database), QString::fromUtf8(PQresultErrorMessage(created.get())).trimmed()));
 }
 
+// Inside the open transaction: the server logs none of its statements nor
+// their values. Changing these settings is the server's to allow (a
+// superuser, or a right granted on them); refused, they stay as they are.
+bool KeepOutOfStatementLog(ne::data::Connection& connection)
+{
+    if (connection.dialect() != ne::data::Dialect::PostgreSQL)
+        return true;
+    bool all = true;
+    for (const char* setting : {"SET LOCAL log_statement = 'none'", "SET LOCAL log_min_duration_statement = -1"}) {
+        try {
+            connection.Execute(setting, {});
+        } catch (const ne::data::DatabaseError&) {
+            all = false;
+        }
+    }
+    return all;
+}
+
 } // namespace
 
 HostSettings HostSettings::Load()
 {
     HostSettings settings;
-    settings.userName = ne::InstallationSetting("NE_USER", QStringLiteral("session/user"), QStringLiteral("DEMO"));
+    settings.userName = ne::InstallationSetting("NE_USER", QStringLiteral("session/user"));
+    settings.userGiven = !settings.userName.isEmpty();
+    if (!settings.userGiven)
+        settings.userName = QStringLiteral("DEMO");
     settings.password = ne::InstallationSetting("NE_PASSWORD", QStringLiteral("session/password"), QString());
     settings.defaultCompany = ne::InstallationSetting("NE_COMPANY", QStringLiteral("session/company"), QStringLiteral("1"));
     settings.language = ne::InstallationSetting("NE_LANGUAGE", QStringLiteral("session/language"), QStringLiteral("1"));
@@ -135,9 +156,8 @@ HostDatabase::HostDatabase(const QString& serverName, const HostSettings& settin
     : serverName_(serverName)
 {
     const bool sqlite = ne::data::IsSqliteName(serverName);
-    const bool userFromSettings = sqlite || !qgetenv("NE_USER").isEmpty();
-    const QString user = userFromSettings ? settings.userName : QString();
-    const QString password = userFromSettings ? settings.password : QString();
+    const QString user = sqlite || settings.userGiven ? settings.userName : QString();
+    const QString password = settings.password;
     if (sqlite)
         CheckSqliteFile(ne::data::SqlitePath(serverName), whenMissing);
     else if (whenMissing == WhenMissing::Create)
@@ -168,7 +188,7 @@ void HostDatabase::PrepareSession(const HostSettings& settings)
     db_.ExecSQL(QStringLiteral("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;"), params);
 }
 
-void HostDatabase::WriteSessionRows(const HostSettings& settings)
+bool HostDatabase::WriteSessionRows(const HostSettings& settings)
 {
     const std::pair<QString, QString> rows[] = {
         {QStringLiteral("SERVER NAME"), serverName_},
@@ -180,6 +200,7 @@ void HostDatabase::WriteSessionRows(const HostSettings& settings)
     ne::server::OpenSessionTable(*connection_);
     db_.StartTransaction();
     try {
+        const bool unlogged = KeepOutOfStatementLog(*connection_);
         db_.ExecSQL(QStringLiteral("DELETE FROM VORNA.VORNA_SESSION WHERE NAME LIKE '*BDE*%'"));
         int order = 0;
         for (const auto& [name, value] : rows) {
@@ -192,6 +213,7 @@ void HostDatabase::WriteSessionRows(const HostSettings& settings)
                         params);
         }
         db_.Commit();
+        return unlogged;
     } catch (...) {
         db_.Rollback();
         throw;

@@ -21,6 +21,7 @@ struct HostSettings {
     QString password;
     QString defaultCompany;
     QString language;
+    bool userGiven = false;  // the user is set (not the default DEMO)
 
     static HostSettings Load();
 };
@@ -38,8 +39,9 @@ public:
 
     // Connects to `serverName`; the user and password are those of the
     // settings on SQLite (where they only name the session) and, on
-    // PostgreSQL, only when set (else the connection string's). A SQLite
-    // name that is a folder or a file of another kind is refused naming it.
+    // PostgreSQL, each only when set (else the connection string's, else
+    // libpq's password file). A SQLite name that is a folder or a file of
+    // another kind is refused naming it.
     HostDatabase(const QString& serverName, const HostSettings& settings, WhenMissing whenMissing);
 
     ne::data::Connection& Connection() { return *connection_; }
@@ -56,8 +58,11 @@ public:
 
     // Replaces the module's rows of vorna.vorna_session ("*BDE*" + name) by
     // SERVER NAME, USER NAME, PASSWORD, DEFAULT COMPANY and LANGUAGE, and
-    // commits them. The rows are this connection's alone and go with it.
-    void WriteSessionRows(const HostSettings& settings);
+    // commits them. The rows are this connection's alone and go with it. On
+    // a server that lets this user, the statements that write them are kept
+    // out of its statement log (they hold the passwords); returns whether
+    // they were (always true on SQLite, which keeps no such log).
+    bool WriteSessionRows(const HostSettings& settings);
 
     // Whether incoming invoice `key` (SEQUENCIAL_NOTA_ENTRADA) exists.
     bool InvoiceExists(qlonglong key);

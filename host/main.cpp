@@ -313,6 +313,8 @@ int main(int argc, char** argv)
         std::fputs(ne::host::kHelp, stdout);
         return 0;
     }
+    if (const QString warning = ne::host::DbPasswordWarning(line); !warning.isEmpty())
+        std::fprintf(stderr, "%s\n", warning.toUtf8().constData());
     ChoosePlatform(ne::host::UsesScreen(line));
     g_qtMessages = qInstallMessageHandler(QtMessage);
 

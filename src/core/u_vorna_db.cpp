@@ -159,6 +159,22 @@ BlockMarkers MarkersFor(const QString& name, bool ativar)
             name + QStringLiteral("(R)*/")};
 }
 
+// A lookup's rows. A key the key column cannot hold (letters typed for a
+// numeric code, a day that does not exist) matches no row, as on the
+// embedded database, instead of raising the server's words about it.
+bool OpenLookup(Query& query)
+{
+    try {
+        query.Open();
+    } catch (const ne::data::DatabaseError& error) {
+        if (!error.SqlState().startsWith(u"22"))
+            throw;
+        query.Close();
+        return false;
+    }
+    return !query.IsEmpty();
+}
+
 } // namespace
 
 QVariant BuscaCampo(const QString& tabela, const QString& campo, const QString& campoChave,
@@ -166,7 +182,7 @@ QVariant BuscaCampo(const QString& tabela, const QString& campo, const QString& 
 {
     auto query = LookupQuery(tabela, campo, campoChave, condicao);
     query->ParamByName(u"1").SetAsString(chave.isNull() ? QString() : chave.toString());
-    return FirstValue(*query);
+    return OpenLookup(*query) ? query->Fields(0).Value() : QVariant();
 }
 
 std::unique_ptr<ne::data::Params> BuscaRegistro(const QString& tabela, const QString& campos,
@@ -175,8 +191,7 @@ std::unique_ptr<ne::data::Params> BuscaRegistro(const QString& tabela, const QSt
 {
     auto query = LookupQuery(tabela, campos, campoChave, condicao);
     query->ParamByName(u"1").SetValue(chave);
-    query->Open();
-    if (query->IsEmpty())
+    if (!OpenLookup(*query))
         return nullptr;
     auto result = std::make_unique<ne::data::Params>();
     for (int i = 0; i < query->FieldCount(); ++i) {

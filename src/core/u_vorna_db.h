@@ -43,7 +43,8 @@ namespace ne::core {
 // B ...) and `condicao` one expression, both over the columns of `tabela`
 // (unqualified, or qualified by a table or alias of the list), the house
 // functions and operators; their literals are bound. Sub-selects, parameters,
-// comments, ";" and a condition that is not one expression are refused.
+// comments, ";" and a condition that is not one expression are refused. A
+// key the key column cannot hold ("abc" for a numeric code) matches nothing.
 QVariant BuscaCampo(const QString& tabela, const QString& campo, const QString& campoChave,
                     const QString& condicao, const QVariant& chave);
 

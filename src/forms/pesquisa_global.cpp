@@ -7,8 +7,11 @@
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/db_grid.h"
+#include "platform/util/format.h"
 
 #include <QLineEdit>
+
+#include <optional>
 
 namespace ne::forms {
 
@@ -18,6 +21,34 @@ TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
 namespace {
 
 const QString kParametroPalavra = QStringLiteral("NE_PALAVRA_PESQUISA");
+
+bool EhPadrao(const QString& operador)
+{
+    return operador == u"Contendo" || operador == u"Iniciado" || operador == u"Finalizado";
+}
+
+// A number as the user types it: with the decimal comma of the settings, or
+// a point when there is no comma.
+std::optional<double> NumeroDigitado(const QString& texto)
+{
+    double numero = 0;
+    if (TryStrToFloat(texto, numero))
+        return numero;
+    TFormatSettings ponto = FormatSettings();
+    ponto.DecimalSeparator = u'.';
+    if (!texto.contains(u',') && TryStrToFloat(texto, numero, ponto))
+        return numero;
+    return std::nullopt;
+}
+
+// The field behind a name CampoVerificado gave.
+const data::Field& CampoDaPesquisa(const data::DataSet& dataSet, const QString& campo)
+{
+    for (int i = 0; i < dataSet.FieldCount(); ++i)
+        if (CampoVerificado(dataSet, dataSet.Fields(i).FieldName()) == campo)
+            return dataSet.Fields(i);
+    throw CriterioInvalido(QStringLiteral("O campo %1 não existe na consulta.").arg(campo));
+}
 
 const core::GlobalFormRegistration kPesquisa2(core::GlobalForm::F_PesquisaGlobal2, F_PesquisaGlobal2);
 const core::GlobalFormRegistration kPesquisa5(core::GlobalForm::F_PesquisaGlobal5, F_PesquisaGlobal5);
@@ -126,39 +157,94 @@ QVariant TF_PesquisaGlobalBase::Abre(const QString& SQL, int ResultField, int De
 void TF_PesquisaGlobalBase::Pesquisa()
 {
     ui::WaitCursor wait;
-    QStringList linhas = Query->SQL().Lines();
-    const int where = UltimaLinhaCom(linhas, kMarcadorWhere);
-    const int orderBy = UltimaLinhaCom(linhas, kMarcadorOrderBy);
+    const QStringList anteriores = Query->SQL().Lines();
+    const int where = UltimaLinhaCom(anteriores, kMarcadorWhere);
+    const int orderBy = UltimaLinhaCom(anteriores, kMarcadorOrderBy);
     if (where < 0 || orderBy < where)
         return;
-    // The field is one of the statement's own; the word is a parameter.
+    // The field is one of the statement's own; the word is a parameter, of
+    // the column's kind: a word the column cannot hold stops here, before the
+    // rows shown are touched.
     const QString campo = CampoVerificado(*Query, ComboBox1->Text());
-    QString palavra = Word_Search->Text();
-    QString coluna = campo;
-    if (RadioMaiuscula->Checked()) {
-        palavra = palavra.toUpper();
-        coluna = QStringLiteral("Upper(") + campo + u')';
-    } else if (RadioMinuscula->Checked()) {
-        palavra = palavra.toLower();
-        coluna = QStringLiteral("Lower(") + campo + u')';
-    }
-    const QString predicado = Predicado(ComboBox2->Text(), palavra);
-    QStringList condicao = {kMarcadorWhere, QStringLiteral("WHERE ") + coluna + u' ' + predicado};
+    const data::Field& field = CampoDaPesquisa(*Query, campo);
+    const QVariant palavraAnterior = palavra_;
+    const QString comparacao = Comparacao(field, campo, ComboBox2->Text(), Word_Search->Text());
+    QStringList condicao = {kMarcadorWhere, QStringLiteral("WHERE ") + comparacao};
     if (const QString adicional = CondicaoAdicional(); !adicional.isEmpty())
         condicao << adicional;
-    linhas = linhas.mid(0, where) + condicao + linhas.mid(orderBy);
+    const QStringList linhas = anteriores.mid(0, where) + condicao + anteriores.mid(orderBy);
     Query->Close();
     Query->SQL().Assign(linhas);
-    Query->ParamByName(kParametroPalavra).SetAsString(PalavraPesquisada());
-    Query->Open();
+    Query->ParamByName(kParametroPalavra).SetValue(palavra_);
+    try {
+        Query->Open();
+    } catch (const data::DatabaseError&) {
+        // The server's own words mean nothing to the user: the rows shown
+        // before come back and the message names the field.
+        palavra_ = palavraAnterior;
+        Query->Close();
+        Query->SQL().Assign(anteriores);
+        if (data::Param* param = Query->GetParams().FindParam(kParametroPalavra))
+            param->SetValue(palavra_);
+        try {
+            Query->Open();
+        } catch (const data::DatabaseError&) {
+            Query->Close();
+        }
+        throw CriterioInvalido(
+            QStringLiteral("Não foi possível pesquisar pelo campo %1 com o valor informado.").arg(field.DisplayLabel()));
+    }
+}
+
+QString TF_PesquisaGlobalBase::Comparacao(const data::Field& field, const QString& campo, const QString& operador,
+                                          const QString& texto)
+{
+    const bool padrao = EhPadrao(operador);
+    const auto invalido = [&field] {
+        return CriterioInvalido(QStringLiteral("Valor inválido para o campo %1.").arg(field.DisplayLabel()));
+    };
+    if (data::IsTextType(field.DataType())) {
+        // The case chosen applies to the column and to the word alike.
+        if (RadioMaiuscula->Checked())
+            return QStringLiteral("Upper(") + campo + QStringLiteral(") ") + Predicado(operador, texto.toUpper());
+        if (RadioMinuscula->Checked())
+            return QStringLiteral("Lower(") + campo + QStringLiteral(") ") + Predicado(operador, texto.toLower());
+        return campo + u' ' + Predicado(operador, texto);
+    }
+    if (data::IsNumericType(field.DataType())) {
+        // Matched as the text it reads as; else compared as a number.
+        if (padrao && texto.trimmed().isEmpty())
+            return QStringLiteral("TO_CHAR(") + campo + QStringLiteral(") ") + Predicado(operador, QString());
+        const std::optional<double> numero = NumeroDigitado(texto);
+        if (!numero)
+            throw invalido();
+        if (padrao)
+            return QStringLiteral("TO_CHAR(") + campo + QStringLiteral(") ") +
+                   Predicado(operador, QString::number(*numero, 'g', 15));
+        const QString predicado = Predicado(operador, texto);
+        palavra_ = *numero;
+        return campo + u' ' + predicado;
+    }
+    if (data::IsDateType(field.DataType())) {
+        // A day is matched as it is written, or compared with the day alone.
+        if (padrao)
+            return QStringLiteral("TO_CHAR(") + campo + QStringLiteral(", 'DD/MM/YYYY') ") + Predicado(operador, texto);
+        const QDate dia = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+        if (!dia.isValid())
+            throw invalido();
+        const QString predicado = Predicado(operador, texto);
+        palavra_ = QDateTime(dia, QTime(0, 0));
+        return QStringLiteral("TRUNC(") + campo + QStringLiteral(") ") + predicado;
+    }
+    return campo + u' ' + Predicado(operador, texto);
 }
 
 void TF_PesquisaGlobalBase::CliqueTitulo(ui::GridColumn& Column)
 {
-    const QString palavra = PalavraPesquisada();
+    const QVariant palavra = palavra_;
     OrdenaPorLinhas(*Query, Column.FieldName(), MarcadorWhere::SeAusente);
     if (data::Param* param = Query->GetParams().FindParam(kParametroPalavra))
-        param->SetAsString(palavra);
+        param->SetValue(palavra);
 }
 
 // ------------------------------------------------------------ TF_PesquisaGlobal2

@@ -9,7 +9,9 @@
 // The dialog wraps the statement between its WHERE and ORDER BY markers. The
 // word the user types is bound as a parameter; in the LIKE operators the
 // dialog adds the wildcards itself, so a "%" or "_" typed by the user is
-// looked for literally. The searched column is one of the statement's own.
+// looked for literally. A number or date column is compared with the word
+// read as a number or a date (one it cannot be read as is refused before
+// anything runs); the case options touch text columns only. The searched column is one of the statement's own.
 // Values the statement compares with (a record's codes) go in as bound
 // parameters, never into its text:
 //
@@ -67,7 +69,7 @@ public:
     // parameter (with ESCAPE for the LIKE operators). The word's value is
     // left in PalavraPesquisada.
     QString Predicado(const QString& operador, const QString& valor);
-    QString PalavraPesquisada() const { return palavra_; }
+    QString PalavraPesquisada() const { return palavra_.toString(); }
 
     // Runs the search with the word, the field and the operator chosen.
     virtual void Pesquisa();
@@ -87,7 +89,14 @@ protected:
     virtual QString CondicaoAdicional() const { return {}; }
 
 private:
-    QString palavra_;
+    // The condition on the chosen column, by its kind: a text with the case
+    // chosen; a number compared as a number (matched as its text by the LIKE
+    // operators); a date compared by its day (matched as dd/mm/yyyy). A word
+    // the column cannot hold raises "Valor inválido para o campo ...".
+    QString Comparacao(const data::Field& field, const QString& campo, const QString& operador,
+                       const QString& texto);
+
+    QVariant palavra_;  // the bound value of the word, of the column's kind
 };
 
 class TF_PesquisaGlobal2 : public TF_PesquisaGlobalBase {

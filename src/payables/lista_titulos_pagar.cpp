@@ -3,6 +3,7 @@
 #include "payables/consulta_pagar.h"
 
 #include "core/u_vorna_db.h"
+#include "forms/criterio_sql.h"
 #include "platform/data/query.h"
 
 #include <QDate>
@@ -163,8 +164,8 @@ QVariant ValorPesquisa(int campo, const QString& texto)
     return texto;
 }
 
-// The comparison of the field's line: '=' becomes LIKE for the searches
-// inside a text, else the chosen operator.
+// The comparison of the field's line: '=' becomes LIKE (its pattern escaped
+// by "\") for the searches inside a text, else the chosen operator.
 void AplicaOperadorPesquisa(data::Query& query, const QString& bloco, const QString& operador)
 {
     const bool like = operador == u"Contendo" || operador == u"Iniciado" || operador == u"Finalizado";
@@ -172,8 +173,12 @@ void AplicaOperadorPesquisa(data::Query& query, const QString& bloco, const QStr
     const QString sql = like ? QStringLiteral("LIKE") : (validos.contains(operador) ? operador : QStringLiteral("="));
     QStringList linhas = query.SQL().Lines();
     for (QString& linha : linhas)
-        if (linha.contains(bloco))
+        if (linha.contains(bloco)) {
             linha.replace(QStringLiteral(" = :"), u' ' + sql + QStringLiteral(" :"));
+            if (like)
+                linha.replace(QStringLiteral(" /*") + bloco + QStringLiteral("(F)*/"),
+                              QStringLiteral(" ESCAPE '\\' /*") + bloco + QStringLiteral("(F)*/"));
+        }
     query.SQL().Assign(linhas);
 }
 
@@ -236,12 +241,14 @@ void PreparaListaTitulos(data::Query& query, const FiltroTitulos& filtro)
     // The value first: a text the field cannot hold changes nothing.
     QVariant valor = pesquisa ? ValorPesquisa(filtro.campo, texto) : QVariant();
     if (pesquisa && !Comparativo(filtro.campo)) {
+        // A "%" or "_" typed is looked for as itself, not as a wildcard.
+        const QString padrao = forms::EscapaLike(texto);
         if (filtro.operador == u"Contendo")
-            valor = u'%' + texto + u'%';
+            valor = u'%' + padrao + u'%';
         else if (filtro.operador == u"Iniciado")
-            valor = texto + u'%';
+            valor = padrao + u'%';
         else if (filtro.operador == u"Finalizado")
-            valor = u'%' + texto;
+            valor = u'%' + padrao;
     }
 
     query.Close();

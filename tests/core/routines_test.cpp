@@ -60,6 +60,19 @@ TEST_F(Routines, BuscaCampoReadsTheFirstColumnOfTheFirstMatch)
     EXPECT_TRUE(BuscaCampo("VORNA_MAT.FORNECEDOR", "RAZAO_SOCIAL", "CODIGO_FORNECEDOR", "UF = 'RS'", 102.0).isNull());
     EXPECT_TRUE(BuscaCampo("VORNA_MAT.FORNECEDOR", "RAZAO_SOCIAL", "CODIGO_FORNECEDOR", "", 999.0).isNull());
     EXPECT_TRUE(BuscaCampo("VORNA_MAT.FORNECEDOR", "RAZAO_SOCIAL", "CODIGO_FORNECEDOR", "", QVariant()).isNull());
+    // A key a numeric code cannot hold matches nothing, on either database,
+    // inside a transaction too, which goes on.
+    db.StartTransaction();
+    for (const char* chave : {"abc", "10x", "1e999999"}) {
+        SCOPED_TRACE(chave);
+        EXPECT_TRUE(BuscaCampo("VORNA_MAT.FORNECEDOR", "RAZAO_SOCIAL", "CODIGO_FORNECEDOR", "", QString::fromLatin1(chave))
+                        .isNull());
+        EXPECT_FALSE(BuscaRegistro("VORNA_MAT.FORNECEDOR", "RAZAO_SOCIAL", "CODIGO_FORNECEDOR", "",
+                                   QString::fromLatin1(chave)));
+    }
+    EXPECT_EQ(BuscaCampo("VORNA_MAT.FORNECEDOR", "RAZAO_SOCIAL", "CODIGO_FORNECEDOR", "", QStringLiteral("102")).toString(),
+              QStringLiteral("Embalagens Sul Ltda"));
+    db.Rollback();
     // Several matches: one of them (the statement has no order).
     const QString uf = BuscaCampo("VORNA_MAT.ESTADO", "UF", "FUSO_HORARIO", "", QStringLiteral("-03:00")).toString();
     EXPECT_EQ(BuscaCampo("VORNA_MAT.ESTADO", "FUSO_HORARIO", "UF", "", uf).toString(), QStringLiteral("-03:00"))

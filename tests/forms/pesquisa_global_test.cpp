@@ -168,5 +168,90 @@ TEST_F(PesquisaGlobalTest, LookupDialogsAreCreatedAtTheLibrarysLoad)
     EXPECT_EQ(core::GlobalFormInstance(core::GlobalForm::F_PesquisaGlobal5), nullptr);
 }
 
+// Every kind of column a lookup offers, searched with every kind of
+// operator: numbers compared as numbers (matched as their text by the LIKE
+// operators), the case options on texts only, dates by their day; a word the
+// column cannot hold is refused naming the column, and the rows shown stay.
+TEST_F(PesquisaGlobalTest, EachKindOfColumnIsComparedAsItsKind)
+{
+    Exec(QStringLiteral("CREATE TABLE VORNA.DEMO_TIPOS (CODIGO NUMBER(6) NOT NULL, VALOR NUMBER(12,2), "
+                        "NOME VARCHAR2(40), DIA DATE, PRIMARY KEY (CODIGO))"));
+    for (auto [codigo, valor, nome, dia] :
+         {std::tuple{1, 10.5, "Alfa", QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+          std::tuple{10, 100.0, "beta", QDateTime(QDate(2024, 3, 15), QTime(14, 30))},
+          std::tuple{25, 2.25, "Gama_1", QDateTime(QDate(2025, 1, 1), QTime(0, 0))}}) {
+        data::Params params;
+        params.CreateParam(data::ftFloat, QStringLiteral("C")).SetAsFloat(codigo);
+        params.CreateParam(data::ftFloat, QStringLiteral("V")).SetAsFloat(valor);
+        params.CreateParam(data::ftString, QStringLiteral("N")).SetAsString(QString::fromLatin1(nome));
+        params.CreateParam(data::ftDateTime, QStringLiteral("D")).SetAsDateTime(dia);
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA.DEMO_TIPOS (CODIGO, VALOR, NOME, DIA) VALUES (:C, :V, :N, :D)"),
+                   params);
+    }
+    enum Caixa { Maiusculas, Minusculas, Identico };
+    struct Caso {
+        const char* campo;
+        const char* operador;
+        Caixa caixa;
+        const char* palavra;
+        QList<int> codigos;  // empty with `recusa`: the three rows stay
+        bool recusa = false;
+    };
+    const Caso casos[] = {
+        {"CODIGO", "=", Maiusculas, "10", {10}},
+        {"CODIGO", ">=", Minusculas, " 10 ", {10, 25}},
+        {"CODIGO", "<>", Identico, "1", {10, 25}},
+        {"CODIGO", "Iniciado", Maiusculas, "1", {1, 10}},
+        {"CODIGO", "Contendo", Identico, "5", {25}},
+        {"CODIGO", "Contendo", Maiusculas, "", {1, 10, 25}},
+        {"CODIGO", "=", Maiusculas, "abc", {}, true},
+        {"CODIGO", "Iniciado", Identico, "1%", {}, true},
+        {"CODIGO", "=", Maiusculas, "1; DELETE FROM VORNA.DEMO_TIPOS", {}, true},
+        {"VALOR", "=", Maiusculas, "10,5", {1}},
+        {"VALOR", "<", Identico, "3.5", {25}},
+        {"VALOR", ">", Minusculas, "1,2,3", {}, true},
+        {"NOME", "Contendo", Maiusculas, "alf", {1}},
+        {"NOME", "Iniciado", Minusculas, "BE", {10}},
+        {"NOME", "=", Identico, "beta", {10}},
+        {"NOME", "=", Identico, "Beta", {}},
+        {"NOME", "Finalizado", Identico, "a_1", {25}},
+        {"NOME", "Contendo", Maiusculas, "_", {25}},
+        {"DIA", "=", Maiusculas, "15/03/2024", {10}},
+        {"DIA", ">=", Identico, "01/01/2025", {25}},
+        {"DIA", "Finalizado", Maiusculas, "/2024", {1, 10}},
+        {"DIA", "=", Maiusculas, "31/02/2024", {}, true},
+        {"DIA", "<", Minusculas, "ontem", {}, true},
+    };
+    auto dialogo = ui::MakeForm<TF_PesquisaGlobal2>();
+    const QString operadores = QStringLiteral("Contendo,Iniciado,Finalizado,=,<,<=,>,>=,<>");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.campo) + " " + caso.operador + " [" + caso.palavra + "]");
+        errors.clear();
+        QList<int> vistos;
+        WhileModal([&] {
+            dialogo->ComboBox1->SetText(QString::fromLatin1(caso.campo));
+            dialogo->ComboBox2->SetItemIndex(int(operadores.split(u',').indexOf(QString::fromLatin1(caso.operador))));
+            ui::RadioButton* caixas[] = {dialogo->RadioMaiuscula, dialogo->RadioMinuscula, dialogo->RadioIdentico};
+            caixas[caso.caixa]->SetChecked(true);
+            TypeInto(dialogo.get(), "Word_Search", QString::fromLatin1(caso.palavra));
+            ClickButton(dialogo.get(), "B_Pesquisa");
+            for (dialogo->Query->First(); !dialogo->Query->Eof(); dialogo->Query->Next())
+                vistos << dialogo->Query->FieldByName(u"CODIGO").AsInteger();
+            ClickButton(dialogo.get(), "B_Cancela");
+        });
+        dialogo->Open(QStringLiteral("SELECT CODIGO, VALOR, NOME, DIA FROM VORNA.DEMO_TIPOS"), 1, 3, 1, pgWordSearch);
+        std::sort(vistos.begin(), vistos.end());
+        if (caso.recusa) {
+            EXPECT_EQ(errors, QStringList{QStringLiteral("Valor inválido para o campo %1.").arg(caso.campo)});
+            EXPECT_EQ(vistos, (QList<int>{1, 10, 25}));
+        } else {
+            EXPECT_EQ(errors, QStringList());
+            EXPECT_EQ(vistos, caso.codigos);
+        }
+        dialogo->Word_Search->clear();
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA.DEMO_TIPOS")).toInt(), 3);
+}
+
 } // namespace
 } // namespace ne::forms::demo

@@ -6,6 +6,7 @@
 
 #include "platform/data/connection.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <unistd.h>
 
@@ -30,11 +33,15 @@ struct HostRun {
 // a display, as on a server.
 enum class Screen { Offscreen, NoScreen };
 
-HostRun Host(const QStringList& args, Screen screen = Screen::Offscreen)
+// `environmentChanges`: variables set for this run, or left out when empty.
+HostRun Host(const QStringList& args, Screen screen = Screen::Offscreen,
+             const std::map<QString, QString>& environmentChanges = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("NE_PASSWORD", "senha-da-sessao-42");
+    for (const auto& [name, value] : environmentChanges)
+        value.isEmpty() ? environment.remove(name) : environment.insert(name, value);
     environment.insert("NE_MODULE", NE_MODULE_PATH);
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         environment.remove(name);
@@ -84,6 +91,12 @@ public:
         }
     }
     QString ServerName() const { return TestServer() + QStringLiteral(" dbname=") + name_; }
+    // Every later session on it logs each statement with its values.
+    void LogEveryStatement() const
+    {
+        ne::data::Connection::Connect(TestServer(), {}, {})
+            ->Execute(("ALTER DATABASE " + name_ + " SET log_statement = 'all'").toStdString(), {});
+    }
 
 private:
     static QString TestServer() { return QString::fromLocal8Bit(qgetenv("NE_TEST_PG")); }
@@ -106,17 +119,39 @@ TEST(Host, InitDbCreatesTheDatabaseAndStatusShowsTheHandshakeWithoutAScreen)
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.err.contains("já está criado"));
 
+    // With every statement logged, the handshake's passwords stay out of the
+    // server's log all the same.
+    QFile serverLog(qEnvironmentVariable("NE_PG_DIR", QStringLiteral("/tmp/notaentrada-pg")) +
+                    QStringLiteral("/server.log"));
+    qint64 logStart = -1;
+    if (OnPostgres()) {
+        server->LogEveryStatement();
+        if (serverLog.open(QIODevice::ReadOnly))
+            logStart = serverLog.size();
+    }
+
     const HostRun status = Host({"--db", db, "status"}, Screen::NoScreen);
     EXPECT_EQ(status.exitCode, 0) << status.err.toStdString();
     ExpectHandshake(status);
+    EXPECT_FALSE(status.err.contains("Aviso")) << status.err.toStdString();
 
     if (OnPostgres()) {
         // The server trusts the test user and ignores the password; the
-        // status must not show it, nor the connection string's own.
+        // status must not show it, nor the connection string's own, and it
+        // warns that a password on the command line is seen by others.
         const HostRun withPassword = Host({"--db", db + " password='segredo na conexao'", "status"});
         EXPECT_EQ(withPassword.exitCode, 0) << withPassword.err.toStdString();
         EXPECT_FALSE((withPassword.out + withPassword.err).contains("segredo")) << withPassword.out.toStdString();
         EXPECT_TRUE(withPassword.out.contains("password=***")) << withPassword.out.toStdString();
+        EXPECT_TRUE(withPassword.err.contains("Aviso: a senha dada em --db")) << withPassword.err.toStdString();
+        EXPECT_TRUE(withPassword.err.contains("NE_PASSWORD")) << withPassword.err.toStdString();
+        if (logStart >= 0) {
+            serverLog.seek(logStart);
+            const QString logged = QString::fromUtf8(serverLog.readAll());
+            EXPECT_TRUE(logged.contains("VORNA_SESSION")) << "the statements are logged";
+            EXPECT_FALSE(logged.contains("senha-da-sessao-42"));
+            EXPECT_FALSE(logged.contains("segredo na conexao"));
+        }
     }
 
     // Without a screen the workbench says so and leaves a picture of its
@@ -145,6 +180,65 @@ TEST(Host, InitDbCreatesTheDatabaseAndStatusShowsTheHandshakeWithoutAScreen)
                                Screen::NoScreen);
     EXPECT_EQ(print.exitCode, 0) << print.err.toStdString();
     EXPECT_TRUE(QFileInfo(folder.filePath("n.pdf")).size() > 0);
+}
+
+// On a server that asks for the password, each place the host takes it from
+// other than the command line works: the environment, the ini file and
+// libpq's password file.
+TEST(Host, OnAServerThePasswordComesFromTheSettingsOrLibpqsFile)
+{
+    if (!OnPostgres())
+        GTEST_SKIP() << "servers only";
+    NewServerDatabase server;
+    ASSERT_EQ(Host({"--db", server.ServerName(), "init-db"}).exitCode, 0);
+    const QString role = QStringLiteral("ne_h40_%1").arg(::getpid());
+    const QString password = QStringLiteral("pw-%1-sessao").arg(QRandomGenerator::global()->generate());
+    {
+        auto admin = ne::data::Connection::Connect(QString::fromLocal8Bit(qgetenv("NE_TEST_PG")), {}, {});
+        admin->Execute("DO $$ BEGIN CREATE ROLE ne_senha_obrigatoria NOLOGIN; "
+                       "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$",
+                       {});
+        admin->Execute(QStringLiteral("CREATE ROLE %1 LOGIN SUPERUSER PASSWORD '%2' IN ROLE ne_senha_obrigatoria")
+                           .arg(role, password)
+                           .toStdString(),
+                       {});
+    }
+    QTemporaryDir folder;
+    QDir(folder.path()).mkpath("config/notaentrada");
+    QFile ini(folder.filePath("config/notaentrada/notaentrada.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[session]\nuser=%1\npassword=%2\n").arg(role, password).toUtf8());
+    ini.close();
+    QFile pgpass(folder.filePath("pgpass"));
+    ASSERT_TRUE(pgpass.open(QIODevice::WriteOnly));
+    pgpass.write(QStringLiteral("*:*:*:%1:%2\n").arg(role, password).toUtf8());
+    pgpass.close();
+    pgpass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    const QString emptyConfig = folder.filePath("nothing");
+    const QString asRole = server.ServerName() + " user=" + role;
+    const struct {
+        const char* name;
+        QString db;
+        std::map<QString, QString> environment;
+        int exitCode;
+    } cases[] = {
+        {"environment", server.ServerName(), {{"NE_USER", role}, {"NE_PASSWORD", password}, {"XDG_CONFIG_HOME", emptyConfig}}, 0},
+        {"ini file", server.ServerName(), {{"NE_USER", ""}, {"NE_PASSWORD", ""}, {"XDG_CONFIG_HOME", folder.filePath("config")}}, 0},
+        {"password file", asRole, {{"NE_USER", ""}, {"NE_PASSWORD", ""}, {"XDG_CONFIG_HOME", emptyConfig}, {"PGPASSFILE", pgpass.fileName()}}, 0},
+        {"none", asRole, {{"NE_USER", ""}, {"NE_PASSWORD", ""}, {"XDG_CONFIG_HOME", emptyConfig}, {"PGPASSFILE", folder.filePath("none")}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun run = Host({"--db", c.db, "status"}, Screen::NoScreen, c.environment);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        if (c.exitCode == 0)
+            EXPECT_TRUE(run.out.contains("USER NAME=" + role.toUpper())) << run.out.toStdString();
+        EXPECT_FALSE((run.out + run.err).contains(password));
+        EXPECT_FALSE(run.err.contains("Aviso")) << run.err.toStdString();
+    }
+    ne::data::Connection::Connect(QString::fromLocal8Bit(qgetenv("NE_TEST_PG")), {}, {})
+        ->Execute(("DROP ROLE IF EXISTS " + role).toStdString(), {});
 }
 
 TEST(Host, PrintsAnInvoiceThroughItsExportIntoTheFilesAskedFor)

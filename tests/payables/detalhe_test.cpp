@@ -830,5 +830,41 @@ TEST_F(DetalheTest, PayablesAreFoundByTheSalesOrdersReferences)
     }
 }
 
+// A "%" or "_" typed in a search is a character of the number, not a wildcard.
+TEST_F(DetalheTest, PayablesSearchTakesWildcardsLiterally)
+{
+    Titulo(9670, "M", "N");
+    Titulo(9671, "M", "N");
+    Exec("UPDATE VORNA_FIN.TITULO_PAGAR SET NUMERO_TITULO = '50%_A' WHERE SEQUENCIAL_TITULO_PAGAR = 9670");
+    Exec("UPDATE VORNA_FIN.TITULO_PAGAR SET NUMERO_TITULO = '5012A' WHERE SEQUENCIAL_TITULO_PAGAR = 9671");
+    const struct {
+        const char* operador;
+        const char* texto;
+        bool literal;  // 9670 found
+        bool outro;    // 9671 found
+    } casos[] = {
+        {"Contendo", "%", true, false},
+        {"Contendo", "_", true, false},
+        {"Iniciado", "50%", true, false},
+        {"Finalizado", "_A", true, false},
+        {"Iniciado", "50", true, true},
+        {"Contendo", "\\", false, false},
+    };
+    data::Query lista;
+    lista.SetDatabaseName(core::AliasBanco());
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.operador) + " " + caso.texto);
+        FiltroTitulos filtro;
+        filtro.campo = int(CampoPesquisaTitulo::NumeroTitulo);
+        filtro.operador = QString::fromLatin1(caso.operador);
+        filtro.texto = QString::fromLatin1(caso.texto);
+        PreparaListaTitulos(lista, filtro);
+        lista.Open();
+        EXPECT_EQ(lista.Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), 9670.0), caso.literal);
+        EXPECT_EQ(lista.Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), 9671.0), caso.outro);
+        lista.Close();
+    }
+}
+
 } // namespace
 } // namespace ne::payables

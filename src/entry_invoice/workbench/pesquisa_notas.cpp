@@ -1,6 +1,7 @@
 #include "entry_invoice/workbench/pesquisa_notas.h"
 
 #include "core/string_utils.h"
+#include "forms/criterio_sql.h"
 #include "platform/util/format.h"
 
 #include <QStringList>
@@ -40,18 +41,6 @@ QString Expressao(AbaPesquisa aba, CampoPesquisa campo)
                    : QStringLiteral("UPPER(DECODE(F.CGC, NULL, C.RAZAO_SOCIAL, F.RAZAO_SOCIAL))");
     }
     return {};
-}
-
-
-QString EscapaLike(const QString& texto)
-{
-    QString escapado;
-    for (const QChar c : texto) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            escapado += u'\\';
-        escapado += c;
-    }
-    return escapado;
 }
 
 QString ConteudoInvalido(int campo)
@@ -112,7 +101,7 @@ std::optional<CondicaoPesquisa> MontaCondicaoPesquisa(AbaPesquisa aba, int campo
     }
     CondicaoPesquisa condicao;
     if (operador <= Finalizado) {
-        const QString padrao = EscapaLike(texto);
+        const QString padrao = forms::EscapaLike(texto);
         condicao.valor = operador == Contendo  ? u'%' + padrao + u'%'
                          : operador == Iniciado ? padrao + u'%'
                                                 : u'%' + padrao;

@@ -12,11 +12,16 @@
 #include "platform/util/tdatetime.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QLocale>
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <charconv>
 #include <deque>
 #include <memory>
@@ -36,6 +41,51 @@ struct ResultDeleter {
     void operator()(PGresult* result) const { PQclear(result); }
 };
 using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
+
+// The connection string's own time-out in seconds; 10 when it gives none
+// (or 0, which would mean waiting for ever).
+int ConnectTimeoutSeconds(const QByteArray& conninfo)
+{
+    std::unique_ptr<PQconninfoOption, void (*)(PQconninfoOption*)> options(
+        PQconninfoParse(conninfo.constData(), nullptr), PQconninfoFree);
+    for (const PQconninfoOption* option = options.get(); option && option->keyword; ++option)
+        if (qstrcmp(option->keyword, "connect_timeout") == 0 && option->val) {
+            bool ok = false;
+            const int seconds = QByteArray(option->val).trimmed().toInt(&ok);
+            if (ok && seconds > 0)
+                return seconds;
+        }
+    return 10;
+}
+
+// Starts the connection and drives it until it is made, fails or the
+// deadline passes (then `timedOut`).
+PGconn* ConnectBefore(const char* const* keys, const char* const* values, const QDeadlineTimer& deadline,
+                      bool& timedOut)
+{
+    PGconn* conn = PQconnectStartParams(keys, values, 1);
+    if (!conn || PQstatus(conn) == CONNECTION_BAD)
+        return conn;
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state == PGRES_POLLING_READING || state == PGRES_POLLING_WRITING) {
+        const qint64 left = deadline.remainingTime();
+        if (left == 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd socket{PQsocket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = poll(&socket, 1, int(std::min<qint64>(left < 0 ? 1000 : left, 60000)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0 && deadline.hasExpired()) {
+            timedOut = true;
+            break;
+        }
+        if (ready != 0)
+            state = PQconnectPoll(conn);
+    }
+    return conn;
+}
 
 QString PgMessage(PGconn* conn, PGresult* result)
 {
@@ -485,8 +535,10 @@ PgConnection::PgConnection(const QString& serverName, const QString& user, const
     const QByteArray dbname = serverName.toUtf8();
     const QByteArray userBytes = user.toUtf8();
     const QByteArray passwordBytes = password.toUtf8();
+    const int timeout = ConnectTimeoutSeconds(dbname);
+    QByteArray timeoutText = QByteArray::number(timeout);
     std::vector<const char*> keys{"dbname", "connect_timeout", "client_encoding", "application_name"};
-    std::vector<const char*> values{dbname.constData(), "10", "UTF8", "notaentrada"};
+    std::vector<const char*> values{dbname.constData(), timeoutText.constData(), "UTF8", "notaentrada"};
     if (!user.isEmpty()) {
         keys.push_back("user");
         values.push_back(userBytes.constData());
@@ -497,14 +549,24 @@ PgConnection::PgConnection(const QString& serverName, const QString& user, const
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    conn_ = PQconnectdbParams(keys.data(), values.data(), 1);
+    // One time-out for the whole attempt: libpq's own applies to each address
+    // it tries, and the ping below would wait as long again.
+    const QDeadlineTimer deadline{std::chrono::seconds(timeout)};
+    bool timedOut = false;
+    conn_ = ConnectBefore(keys.data(), values.data(), deadline, timedOut);
     if (PQstatus(conn_) != CONNECTION_OK) {
-        const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        const QString message = timedOut ? QStringLiteral("o servidor não respondeu em %1 s").arg(timeout)
+                                         : QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
         PQfinish(conn_);
         conn_ = nullptr;
         // libpq gives no SQLSTATE for a failed start-up: a server that answers
-        // a ping is up, so it was the login it refused.
-        const bool serverUp = PQpingParams(keys.data(), values.data(), 1) == PQPING_OK;
+        // a ping in the time left is up, so it was the login it refused.
+        bool serverUp = false;
+        if (const qint64 left = deadline.remainingTime(); !timedOut && left >= 1000) {
+            timeoutText = QByteArray::number(left / 1000);
+            values[1] = timeoutText.constData();
+            serverUp = PQpingParams(keys.data(), values.data(), 1) == PQPING_OK;
+        }
         throw DatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados '%1': %2")
                                 .arg(MaskConnectionString(serverName), message),
                             {}, serverUp ? QStringLiteral("28000") : QStringLiteral("08001"));

@@ -7,7 +7,13 @@
 #include "platform/data/query.h"
 #include "platform/util/tdatetime.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <sqlite3.h>
 
 #include <ctime>
@@ -77,6 +83,38 @@ TEST_F(ConnectionTest, PasswordInConnectionStringIsMaskedInErrors)
             EXPECT_FALSE(text.contains(QStringLiteral("segredo"))) << text.toStdString();
         }
     }
+}
+
+// A server that takes the connection and never answers is given up after
+// the connection string's time-out, once: no second wait to tell why.
+TEST_F(ConnectionTest, ASilentServerIsGivenUpWithinOneTimeOut)
+{
+    if (ne::test::TestBackend() != ne::test::Backend::PostgreSQL)
+        GTEST_SKIP() << "servers only";
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(listen(silent, 4), 0);  // the kernel takes the connection; nobody reads it
+    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const QString server =
+        QStringLiteral("host=127.0.0.1 port=%1 dbname=x connect_timeout=2").arg(ntohs(address.sin_port));
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        Connection::Connect(server, QStringLiteral("vorna"), QStringLiteral("segredo-123"));
+        ADD_FAILURE() << "connected";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.SqlState(), QStringLiteral("08001"));
+        EXPECT_FALSE(QString::fromUtf8(error.what()).contains(QStringLiteral("segredo-123")));
+    }
+    const qint64 waited = clock.elapsed();
+    close(silent);
+    EXPECT_GE(waited, 1900);
+    EXPECT_LT(waited, 3500) << "more than one time-out";
 }
 
 TEST_F(ConnectionTest, RefusedStatementReachesCallerWithTheStatement)
