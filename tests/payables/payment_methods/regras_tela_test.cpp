@@ -1,4 +1,4 @@
-#include "payments/regras_tela.h"
+#include "payables/payment_methods/regras_tela.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 // the screen rules of the bank say. The rules, codes and checks live in
 // plain functions (regras_tela, formas_lancamento, codigo_barras,
 // chave_pix, leiaute_boleto); the handlers here only apply them.
-#include "payments/regras_tela.h"
-#include "payments/titulo_pagar_modalidade.h"
+#include "payables/payment_methods/regras_tela.h"
+#include "payables/payment_methods/titulo_pagar_modalidade.h"
 
-#include "payments/detalhe_cadastro.h"
+#include "payables/payment_methods/detalhe_cadastro.h"
 
 #include "forms/detail_grid.h"
 #include "platform/data/memtable.h"

@@ -1,8 +1,8 @@
-#include "payments/modalidade_titulo_pagar.h"
+#include "payables/payment_methods/modalidade_titulo_pagar.h"
 
-#include "payments/campos_rotulados.h"
-#include "payments/titulo_pagar_detalhe_modalidade.h"
-#include "payments/titulo_pagar_modalidade.h"
+#include "payables/payment_methods/campos_rotulados.h"
+#include "payables/payment_methods/titulo_pagar_detalhe_modalidade.h"
+#include "payables/payment_methods/titulo_pagar_modalidade.h"
 
 #include "platform/ui/application.h"
 #include "platform/ui/db_grid.h"

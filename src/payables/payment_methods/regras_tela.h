@@ -5,7 +5,7 @@
 // whether the payee panels show, whether the slip field grid or the tax slip
 // layout is needed, which PIX fields can be edited, the caption of the tax
 // period, and which columns the rules write. The form only applies it.
-#include "payments/formas_lancamento.h"
+#include "payables/payment_methods/formas_lancamento.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "payments/configura_leitor.h"
-#include "payments/leitor_codigo_barras.h"
-#include "payments/modalidade_titulo_pagar.h"
-#include "payments/titulo_pagar_detalhe_modalidade.h"
+#include "payables/payment_methods/configura_leitor.h"
+#include "payables/payment_methods/leitor_codigo_barras.h"
+#include "payables/payment_methods/modalidade_titulo_pagar.h"
+#include "payables/payment_methods/titulo_pagar_detalhe_modalidade.h"
 
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_desktop.h"

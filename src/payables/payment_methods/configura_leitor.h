@@ -2,7 +2,7 @@
 // The "Leitor" button's dialog: the serial port settings of the bar-code
 // reader for this showing of the payment-method form only (nothing is
 // stored; the workstation's row stays as it is).
-#include "payments/leitor_codigo_barras.h"
+#include "payables/payment_methods/leitor_codigo_barras.h"
 
 #include "forms/single_forms.h"
 #include "platform/ui/controls.h"

@@ -3,9 +3,9 @@
 // bank's number and name and its electronic-payment file settings, and the
 // bar-code types of the bank's slips with the rules that cut them. Opened
 // from the "Cadastrar Bancos" buttons of the payment-method form.
-#include "payments/leiaute_boleto.h"
+#include "payables/payment_methods/leiaute_boleto.h"
 
-#include "payments/detalhe_cadastro.h"
+#include "payables/payment_methods/detalhe_cadastro.h"
 
 #include "forms/detail_grid.h"
 #include "forms/single_forms.h"

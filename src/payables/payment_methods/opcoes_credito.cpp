@@ -1,6 +1,6 @@
-#include "payments/opcoes_credito.h"
+#include "payables/payment_methods/opcoes_credito.h"
 
-#include "payments/formas_lancamento.h"
+#include "payables/payment_methods/formas_lancamento.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "payments/leitor_codigo_barras.h"
+#include "payables/payment_methods/leitor_codigo_barras.h"
 
-#include "payments/formas_lancamento.h"
+#include "payables/payment_methods/formas_lancamento.h"
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"

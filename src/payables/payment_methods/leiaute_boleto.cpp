@@ -1,6 +1,6 @@
-#include "payments/leiaute_boleto.h"
+#include "payables/payment_methods/leiaute_boleto.h"
 
-#include "payments/titulo_pagar_modalidade.h"
+#include "payables/payment_methods/titulo_pagar_modalidade.h"
 
 #include "core/data_module.h"
 

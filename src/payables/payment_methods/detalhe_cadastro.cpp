@@ -1,4 +1,4 @@
-#include "payments/detalhe_cadastro.h"
+#include "payables/payment_methods/detalhe_cadastro.h"
 
 namespace ne::payments {
 

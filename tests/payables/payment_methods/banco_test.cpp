@@ -1,5 +1,5 @@
-#include "payments/banco.h"
-#include "payments/config_boleto.h"
+#include "payables/payment_methods/banco.h"
+#include "payables/payment_methods/config_boleto.h"
 
 #include "forms/pesquisa_global_antiga.h"
 

@@ -1,4 +1,4 @@
-#include "payments/titulo_pagar_modalidade.h"
+#include "payables/payment_methods/titulo_pagar_modalidade.h"
 
 #include "core/data_module.h"
 #include "core/string_utils.h"

@@ -1,4 +1,4 @@
-#include "payments/configura_leitor.h"
+#include "payables/payment_methods/configura_leitor.h"
 
 #include <QSerialPortInfo>
 

@@ -1,4 +1,4 @@
-#include "payments/chave_pix.h"
+#include "payables/payment_methods/chave_pix.h"
 
 #include <gtest/gtest.h>
 

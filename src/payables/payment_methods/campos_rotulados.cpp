@@ -1,4 +1,4 @@
-#include "payments/campos_rotulados.h"
+#include "payables/payment_methods/campos_rotulados.h"
 
 #include "core/data_module.h"
 #include "forms/pesquisa_global_antiga.h"

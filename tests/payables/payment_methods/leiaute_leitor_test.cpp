@@ -1,5 +1,5 @@
-#include "payments/leiaute_boleto.h"
-#include "payments/leitor_codigo_barras.h"
+#include "payables/payment_methods/leiaute_boleto.h"
+#include "payables/payment_methods/leitor_codigo_barras.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "payments/formas_lancamento.h"
+#include "payables/payment_methods/formas_lancamento.h"
 
 #include <QMap>
 

@@ -1,8 +1,8 @@
-#include "payments/banco.h"
+#include "payables/payment_methods/banco.h"
 
-#include "payments/campos_rotulados.h"
-#include "payments/config_boleto.h"
-#include "payments/titulo_pagar_modalidade.h"
+#include "payables/payment_methods/campos_rotulados.h"
+#include "payables/payment_methods/config_boleto.h"
+#include "payables/payment_methods/titulo_pagar_modalidade.h"
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"

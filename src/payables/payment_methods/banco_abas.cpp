@@ -2,9 +2,9 @@
 // slip layouts: where a cheque of the bank is printed, which bank history a
 // text of the bank's statement is posted with, and the bank's financial
 // products.
-#include "payments/banco.h"
+#include "payables/payment_methods/banco.h"
 
-#include "payments/campos_rotulados.h"
+#include "payables/payment_methods/campos_rotulados.h"
 
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"

@@ -3,7 +3,7 @@
 // of the payment-method row takes which digits of the bar code or of the
 // typeable line), and the copy of a whole type with its rules to another
 // bank.
-#include "payments/detalhe_cadastro.h"
+#include "payables/payment_methods/detalhe_cadastro.h"
 
 #include "forms/detail_grid.h"
 #include "forms/single_forms.h"
