@@ -27,6 +27,7 @@
 #include "entry_invoice/item/regras_imposto_dialogos.h"
 #include "entry_invoice/record/nota_entrada.h"
 #include "entry_invoice/tax_rules/calculo_item.h"
+#include "entry_invoice/tax_rules/cfop_estado.h"
 #include "entry_invoice/tax_rules/codigos_imposto.h"
 #include "forms/pesquisa_global.h"
 #include "platform/data/datasource.h"
@@ -1268,18 +1269,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit()
         volta();
     }
     if (CampoNota(u"EH_FRETE").AsInteger() == 0) {
-        const QString tipo = natureza->Fields(0).AsString();
-        const QString ufEmpresa = CampoNota(u"UF_EMPRESA").AsString();
-        const QString ufParceiro = CampoNota(u"UF_CLIENTE_FORNECEDOR").AsString();
-        QString recusa;
-        if (ufEmpresa == ufParceiro && tipo != u"DE")
-            recusa = QStringLiteral("Não pode utilizar este CFOP, pois não é de Dentro do Estado!");
-        else if (ufParceiro == u"EX" && tipo != u"EI")
-            recusa = QStringLiteral("Não pode utilizar esta CFOP, pois não é Exportação/Importação !");
-        else if (ufEmpresa != ufParceiro && tipo != u"FE" && ufParceiro != u"EX")
-            recusa = QStringLiteral("Não pode utilizar este CFOP, pois não é Fora do Estado!");
-        if (!recusa.isEmpty() && !iva) {
-            ui::MessageDlg(recusa, ui::mtError, ui::mbOK);
+        if (const std::optional<QString> exigido =
+                TipoNaturezaRecusado(natureza->Fields(0).AsString(), CampoNota(u"UF_EMPRESA").AsString(),
+                                     CampoNota(u"UF_CLIENTE_FORNECEDOR").AsString(), nota_.CodigoPaisEmpresa)) {
+            ui::MessageDlg(MensagemTipoNatureza(*exigido, u"este CFOP"), ui::mtError, ui::mbOK);
             volta();
         }
         Grava(u"DESCRICAO_NATUREZA_OPERACAO", natureza->Fields(1).Value());

@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace ne::payments {
 namespace {
 
@@ -446,6 +449,48 @@ QString AbaDoBanco(int banco, const QString& leiautePagfor)
     case 756: return QStringLiteral("TbSSicoob");
     default: return {};
     }
+}
+
+RegrasBanco RegrasDoBanco(int banco, const QString& leiautePagfor, const QString& modalidade)
+{
+    const auto um = [banco](std::initializer_list<int> bancos) { return std::find(bancos.begin(), bancos.end(), banco) != bancos.end(); };
+    const bool bradescoCnab240 = banco == 237 && leiautePagfor == kLeiauteCnab240;
+    const bool pix = CodigoNaLista(modalidade, QStringLiteral("45, 47"));
+
+    // The kinds whose slip code is checked as soon as it is typed.
+    QString verificados;
+    switch (banco) {
+    case 237: verificados = bradescoCnab240 ? QStringLiteral("19, 30, 31") : QStringLiteral("31"); break;
+    case 399: verificados = QStringLiteral("31"); break;
+    case 341: verificados = QStringLiteral("13, 19, 28, 30, 31"); break;
+    case 33: verificados = QStringLiteral("11, 30, 31"); break;
+    case 422: verificados = QStringLiteral("CAB, COB"); break;
+    default: verificados = QStringLiteral("30, 31"); break;
+    }
+
+    RegrasBanco r;
+    r.bancoAntesDoCodigo = um({41, 422, 637, 748, 756});
+    r.codigoVerificadoAoSair = CodigoNaLista(modalidade, verificados);
+    r.finalidadeDocPeloTipoConta = banco == 399;
+    r.painelCitibank = banco == 745;
+    r.camaraDefinePix = um({41, 422});
+    // Santander takes the new registry number and no instalment; Real, Itaú
+    // and Bradesco choose the instalment, Itaú and Bradesco DPVAT too.
+    r.ipvaDpvat = um({341, 237});
+    r.ipvaParcelas = um({341, 237, 356});
+    r.ipvaNovoRenavam = banco == 33;
+    r.pixNoCadastroFornecedor = um({341, 237, 41, 637}) && pix;
+    // Santander's transfer is between its own accounts only.
+    if (banco == 33 && modalidade == u"01")
+        r.bancoDoFornecedor = 33;
+    r.chavePixDoFornecedor = modalidade == u"45" && (banco == 341 || bradescoCnab240);
+    r.valorDocumentoDoCodigo = banco == 33;
+    r.pixSomenteTransferencia = banco == 41;
+    r.verificaPix = um({237, 341}) && pix;
+    r.pixExigeTipoConta = banco == 237;
+    r.codigoBarraSomenteBoleto = banco == 33 && !CodigoNaLista(modalidade, QStringLiteral("11, 30, 31"));
+    r.tributoExigeCodigo = bradescoCnab240 || banco == 756;
+    return r;
 }
 
 Tela RegrasTela(const EntradaTela& entrada)

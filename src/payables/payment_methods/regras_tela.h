@@ -82,6 +82,30 @@ QString AbaDoBanco(int banco, const QString& leiautePagfor);
 
 Tela RegrasTela(const EntradaTela& entrada);
 
+// What the form's handlers ask of the paying bank besides its tab, for one
+// bank, layout and payment kind.
+struct RegrasBanco {
+    bool bancoAntesDoCodigo = false;       // the slip's issuing bank is typed before its code
+    bool codigoVerificadoAoSair = false;   // a slip code is checked when its field is left
+    bool finalidadeDocPeloTipoConta = false;  // choosing an account type fills an empty DOC purpose ("20")
+    bool painelCitibank = false;           // the branch of the Citibank layout
+    bool camaraDefinePix = false;          // clearing chamber 009 means a PIX payment
+    bool ipvaDpvat = false;                // the vehicle-tax instalments offer DPVAT
+    bool ipvaParcelas = false;             // ... and the single or numbered instalments
+    bool ipvaNovoRenavam = false;          // the vehicle tax takes the new registry number
+    bool pixNoCadastroFornecedor = false;  // updating the supplier takes the PIX key as well
+    std::optional<int> bancoDoFornecedor;  // the only bank the supplier's account may be in
+    bool chavePixDoFornecedor = false;     // a PIX transfer starts from the supplier's key
+    bool valorDocumentoDoCodigo = false;   // a collection code's value is the document's too
+    bool pixSomenteTransferencia = false;  // chamber 009 only for PIX transfers, with type and key
+    bool verificaPix = false;              // a PIX row's fields are checked on save
+    bool pixExigeTipoConta = false;        // ... the account type among them
+    bool codigoBarraSomenteBoleto = false; // kinds other than slips keep no bar code
+    bool tributoExigeCodigo = false;       // taxes by collection code demand code and dates
+};
+
+RegrasBanco RegrasDoBanco(int banco, const QString& leiautePagfor, const QString& modalidade);
+
 // Whether `codigo` is one of the comma-separated codes of `lista`: whole
 // codes, so "1" is not in "10, 11".
 bool CodigoNaLista(const QString& codigo, const QString& lista);

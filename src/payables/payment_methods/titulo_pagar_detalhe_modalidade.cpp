@@ -48,29 +48,6 @@ QString NomeBanco(const QVariant& codigo)
         .toString();
 }
 
-// The kinds under which a slip code is checked when its field is left, per
-// paying bank.
-bool CodigoVerificadoAoSair(int banco, const QString& leiaute, const QString& modalidade)
-{
-    QString lista;
-    switch (banco) {
-    case 237: lista = leiaute == kLeiauteCnab240 ? QStringLiteral("19, 30, 31") : QStringLiteral("31"); break;
-    case 399: lista = QStringLiteral("31"); break;
-    case 745: lista = QStringLiteral("081"); break;
-    case 341: lista = QStringLiteral("13, 19, 28, 30, 31"); break;
-    case 33: lista = QStringLiteral("11, 30, 31"); break;
-    case 422: lista = QStringLiteral("CAB, COB"); break;
-    default: lista = QStringLiteral("30, 31"); break;
-    }
-    return CodigoNaLista(modalidade, lista);
-}
-
-// The banks whose slip tab wants the issuing bank before the code.
-bool BancoAntesDoCodigo(int banco)
-{
-    return banco == 41 || banco == 422 || banco == 637 || banco == 748 || banco == 756;
-}
-
 // The purpose lists some banks keep as data, each from its own view.
 struct ListaComoDado {
     TF_Titulo_Pagar_Detalhe_Modalidade::ListaDoBanco TF_Titulo_Pagar_Detalhe_Modalidade::*lista;
@@ -351,7 +328,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
             conta.SetAsString(QStringLiteral("01"));
     };
     rgTipoConta->OnClick = [this] {
-        if (EmEdicao(*MainTable) && BancoModalidade() == 399 && MainTable->FieldByName(u"FINALIDADE_DOC").AsString().isEmpty())
+        if (EmEdicao(*MainTable) && RegrasDoBancoDaLinha().finalidadeDocPeloTipoConta
+            && MainTable->FieldByName(u"FINALIDADE_DOC").AsString().isEmpty())
             MainTable->FieldByName(u"FINALIDADE_DOC").SetAsString(QStringLiteral("20"));
     };
 
@@ -418,8 +396,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposCredito()
     rgTipoDocTed->SetVisible(tela_.painelDocTed);
     MostraFinalidadeTitulo();
     DispoeListasCredito(listasDoBanco);
-    pnlCitibank->SetVisible(banco == 745);
-    if (banco == 745)
+    const bool citibank = RegrasDoBancoDaLinha().painelCitibank;
+    pnlCitibank->SetVisible(citibank);
+    if (citibank)
         FilialCitiBankExit();
     pnlInss->SetVisible(tela_.painelInss);
 }
@@ -513,8 +492,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FilialCitiBankExit()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CamaraCompensacaoClick()
 {
-    const int banco = BancoModalidade();
-    if (banco != 41 && banco != 422)
+    if (!RegrasDoBancoDaLinha().camaraDefinePix)
         return;
     const bool pix = rgCamaraCompensacao->ValueOf(rgCamaraCompensacao->ItemIndex()) == u"009";
     const bool transferenciaPix = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString() == u"45";
@@ -641,15 +619,13 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaIpva(ui::TabSheet* aba)
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposIpva()
 {
-    // Santander takes the new registry number and no instalment; Real,
-    // Itaú and Bradesco choose the instalment, Itaú and Bradesco DPVAT too.
-    const int banco = BancoModalidade();
+    const RegrasBanco regras = RegrasDoBancoDaLinha();
     QStringList legendas, valores;
-    if (banco == 341 || banco == 237) {
+    if (regras.ipvaDpvat) {
         legendas << QStringLiteral("Pagamento de DPVAT");
         valores << QStringLiteral("0");
     }
-    if (banco == 341 || banco == 237 || banco == 356) {
+    if (regras.ipvaParcelas) {
         legendas << QStringLiteral("Parcela Única com Desconto") << QStringLiteral("Parcela Única sem Desconto");
         valores << QStringLiteral("1") << QStringLiteral("2");
         for (int parcela = 1; parcela <= 6; ++parcela) {
@@ -661,8 +637,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposIpva()
         rgParcelaIpva->SetItems(legendas, valores);
     rgParcelaIpva->SetVisible(!legendas.isEmpty());
     rgParcelaIpva->resize(rgParcelaIpva->width(), rgParcelaIpva->sizeHint().height());
-    dbeNovoRenavam->SetVisible(banco == 33);
-    ui::FindByName<ui::Label>(this, QStringLiteral("lb_dbeNovoRenavam"))->SetVisible(banco == 33);
+    dbeNovoRenavam->SetVisible(regras.ipvaNovoRenavam);
+    ui::FindByName<ui::Label>(this, QStringLiteral("lb_dbeNovoRenavam"))->SetVisible(regras.ipvaNovoRenavam);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaContas(ui::TabSheet* aba)
@@ -753,6 +729,11 @@ int TF_Titulo_Pagar_Detalhe_Modalidade::BancoModalidade() const
     return int(MainTable->FieldByName(u"CODIGO_BANCO_MODALIDADE").AsFloat());
 }
 
+RegrasBanco TF_Titulo_Pagar_Detalhe_Modalidade::RegrasDoBancoDaLinha() const
+{
+    return RegrasDoBanco(BancoModalidade(), leiaute_pagfor, MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString());
+}
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::LigaEventos()
 {
     MainTable->AfterInsert = [this](data::DataSet& row) { DefaultsNovaModalidade(row, titulo_); };
@@ -815,9 +796,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::B_AtualizaCadFornClick()
                        ui::mtInformation, ui::mbYesNo)
         != ui::mrYes)
         return;
-    const int banco = BancoModalidade();
-    const bool pix = (banco == 341 || banco == 237 || banco == 41 || banco == 637)
-                     && CodigoNaLista(MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString(), QStringLiteral("45, 47"));
+    const bool pix = RegrasDoBancoDaLinha().pixNoCadastroFornecedor;
     if (pix)
         ChavePixExit();
     try {
@@ -889,16 +868,17 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormaLancamentoChange()
     } else {
         AplicaValores(AtribuicoesFormaLancamento(banco, leiaute_pagfor, indice, inserindo));
     }
-    const QString codigo = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
-    if (banco == 33 && codigo == u"01" && MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat() != 33) {
+    const RegrasBanco regras = RegrasDoBancoDaLinha();
+    if (regras.bancoDoFornecedor
+        && MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat() != *regras.bancoDoFornecedor) {
         ui::MessageDlgCaption(QStringLiteral(".:: Somente Transferência Bancária ::."),
                               QStringLiteral("Atenção !\r\n\r\nÉ necessário que o fornecedor, possua uma conta no "
                                              "Banco Santander para efetuar o pagamento!!"),
                               ui::mtInformation, ui::mbOK);
-        MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").SetAsInteger(33);
+        MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").SetAsInteger(*regras.bancoDoFornecedor);
     }
     // A PIX transfer starts from the supplier's registered key.
-    if (codigo == u"45" && (banco == 341 || (banco == 237 && leiaute_pagfor == kLeiauteCnab240))) {
+    if (regras.chavePixDoFornecedor) {
         for (const auto* coluna : {u"CHAVE_PIX", u"TIPO_CHAVE"}) {
             data::Field& field = MainTable->FieldByName(coluna);
             if (field.AsString().isEmpty())
@@ -1119,13 +1099,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::TipoCodBarExit()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarExit()
 {
-    const int banco = BancoModalidade();
+    const RegrasBanco regras = RegrasDoBancoDaLinha();
     const QString codigo = edtCodBar->Text();
-    if (BancoAntesDoCodigo(banco) && dbtCodBancoBoleto->Text().trimmed().isEmpty() && !codigo.trimmed().isEmpty())
+    if (regras.bancoAntesDoCodigo && dbtCodBancoBoleto->Text().trimmed().isEmpty() && !codigo.trimmed().isEmpty())
         Recusa(kAvisoBancoFornecedor, dbtCodBancoBoleto, ui::mtWarning);
     const bool linha = rgTipoLayout->ItemIndex() == int(TipoLeiaute::LinhaDigitavel);
-    if (!codigo.isEmpty()
-        && CodigoVerificadoAoSair(banco, leiaute_pagfor, MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString())) {
+    if (!codigo.isEmpty() && regras.codigoVerificadoAoSair) {
         if (const auto recusa = linha ? VerificaLinhaDigitavel(codigo) : VerificaCodigoBarra(codigo))
             Recusa(*recusa, edtCodBar, ui::mtError);
     }
@@ -1248,7 +1227,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarraTributoExit()
         edtLinDig[i]->SetText(blocos[i]);
     MainTable->FieldByName(u"LINHA_DIGITAVEL_BOLETO").SetAsString(d.codigo->LinhaDigitavel());
     MainTable->FieldByName(u"VALOR").SetAsFloat(d.codigo->valor.ToDouble());
-    if (BancoModalidade() == 33)
+    if (RegrasDoBancoDaLinha().valorDocumentoDoCodigo)
         MainTable->FieldByName(u"VALOR_DOCUMENTO").SetAsFloat(d.codigo->valor.ToDouble());
     edtDataVencimentoTributo->SetReadOnly(d.codigo->dataVencimento.isValid());
 }
@@ -1289,7 +1268,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::Grava()
         CodBarExit();
     if (MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString() == u"45")
         ChavePixExit();
-    if (BancoModalidade() == 41) {
+    if (RegrasDoBancoDaLinha().pixSomenteTransferencia) {
         const QString modalidade = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
         const QString tipoChave = MainTable->FieldByName(u"TIPO_CHAVE").AsString();
         auto indisponivel = [this](const QString& texto) {
@@ -1311,15 +1290,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::Grava()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::VerificaPix()
 {
-    const int banco = BancoModalidade();
-    const QString modalidade = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
-    if ((banco != 237 && banco != 341) || (modalidade != u"45" && modalidade != u"47"))
+    const RegrasBanco regras = RegrasDoBancoDaLinha();
+    if (!regras.verificaPix)
         return;
+    const QString modalidade = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
     data::Field& tipoConta = MainTable->FieldByName(u"TIPO_CONTA");
     if (tipoConta.AsString() == u"1" || tipoConta.AsString() == u"2")
         tipoConta.SetAsString(u'0' + tipoConta.AsString());
     auto vazio = [this](const char16_t* coluna) { return MainTable->FieldByName(coluna).AsString().trimmed().isEmpty(); };
-    const bool quatroCampos = banco == 237;
+    const bool quatroCampos = regras.pixExigeTipoConta;
     if (modalidade == u"45") {
         if (!vazio(u"TIPO_CHAVE") && vazio(u"CHAVE_PIX"))
             Recusa(QStringLiteral("O tipo de chave está marcado, necessário informar a chave pix."), memoChave, ui::mtWarning);
@@ -1352,9 +1331,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MainTableBeforePost()
         Recusa(*recusa, memoChave, ui::mtError);
     const int banco = BancoModalidade();
     const QString modalidade = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
-    if (banco == 33 && !CodigoNaLista(modalidade, QStringLiteral("11, 30, 31")))
+    const RegrasBanco regras = RegrasDoBancoDaLinha();
+    if (regras.codigoBarraSomenteBoleto)
         MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").Clear();
-    if ((banco == 237 && leiaute_pagfor == kLeiauteCnab240) || banco == 756) {
+    if (regras.tributoExigeCodigo) {
         if (MainTable->FieldByName(u"CODIGO_BANCO").IsNull())
             MainTable->FieldByName(u"CODIGO_BANCO").SetAsInteger(banco);
         if (modalidade == u"11") {

@@ -194,6 +194,8 @@ private:
     void ConfiguraLeitorCodBar();
 
     int BancoModalidade() const;
+    // The paying bank's rules for the row's bank and payment kind.
+    RegrasBanco RegrasDoBancoDaLinha() const;
     void PreencheFormasLancamento();
     void FormaLancamentoChange();
     void DBEdit2Exit();

@@ -1,5 +1,7 @@
 #include "payables/payment_methods/regras_tela.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace ne::payments {
@@ -247,6 +249,76 @@ TEST(RegrasTela, PagforAndHsbcCreditFields)
     EXPECT_TRUE(tributos.painelInss);
     EXPECT_FALSE(tributos.finalidadeEditavel);
     EXPECT_EQ(tributos.legendaSubAba, u"Arrecadação de Tributos Federeais");
+}
+
+// The rules a bank sets, by name, in the order of the record.
+QString Ligadas(const RegrasBanco& r)
+{
+    const std::pair<const char*, bool> regras[] = {
+        {"antesDoCodigo", r.bancoAntesDoCodigo},
+        {"verificaAoSair", r.codigoVerificadoAoSair},
+        {"finalidadeDoc", r.finalidadeDocPeloTipoConta},
+        {"citibank", r.painelCitibank},
+        {"camaraPix", r.camaraDefinePix},
+        {"dpvat", r.ipvaDpvat},
+        {"parcelas", r.ipvaParcelas},
+        {"renavam", r.ipvaNovoRenavam},
+        {"pixCadastro", r.pixNoCadastroFornecedor},
+        {"chaveFornecedor", r.chavePixDoFornecedor},
+        {"valorDocumento", r.valorDocumentoDoCodigo},
+        {"pixTransferencia", r.pixSomenteTransferencia},
+        {"verificaPix", r.verificaPix},
+        {"tipoConta", r.pixExigeTipoConta},
+        {"semCodigoBarra", r.codigoBarraSomenteBoleto},
+        {"tributoCodigo", r.tributoExigeCodigo},
+    };
+    QStringList nomes;
+    for (const auto& [nome, ligada] : regras)
+        if (ligada)
+            nomes << QString::fromLatin1(nome);
+    if (r.bancoDoFornecedor)
+        nomes << QStringLiteral("fornecedor=%1").arg(*r.bancoDoFornecedor);
+    return nomes.join(u' ');
+}
+
+TEST(RegrasTela, HandlerRulesPerBankLayoutAndKind)
+{
+    struct Caso {
+        int banco;
+        const char* leiaute;
+        const char* modalidade;
+        const char* regras;
+    } casos[] = {
+        {1, "", "31", "verificaAoSair"},
+        {1, "", "01", ""},
+        {33, "", "01", "renavam valorDocumento semCodigoBarra fornecedor=33"},
+        {33, "", "11", "verificaAoSair renavam valorDocumento"},
+        {33, "", "25", "renavam valorDocumento semCodigoBarra"},
+        {41, "", "45", "antesDoCodigo camaraPix pixCadastro pixTransferencia"},
+        {41, "", "20", "antesDoCodigo camaraPix pixTransferencia"},
+        {237, "CNAB 240", "45", "dpvat parcelas pixCadastro chaveFornecedor verificaPix tipoConta tributoCodigo"},
+        {237, "CNAB 240", "19", "verificaAoSair dpvat parcelas tipoConta tributoCodigo"},
+        {237, "CNAB 400", "45", "dpvat parcelas pixCadastro verificaPix tipoConta"},
+        {237, "CNAB 400", "19", "dpvat parcelas tipoConta"},
+        {237, "PAGFOR", "31", "verificaAoSair dpvat parcelas tipoConta"},
+        {341, "", "45", "dpvat parcelas pixCadastro chaveFornecedor verificaPix"},
+        {341, "", "47", "dpvat parcelas pixCadastro verificaPix"},
+        {341, "", "28", "verificaAoSair dpvat parcelas"},
+        {356, "", "26", "parcelas"},
+        {399, "", "31", "verificaAoSair finalidadeDoc"},
+        {399, "", "30", "finalidadeDoc"},
+        {422, "", "COB", "antesDoCodigo verificaAoSair camaraPix"},
+        {637, "", "47", "antesDoCodigo pixCadastro"},
+        {745, "", "30", "verificaAoSair citibank"},
+        {748, "", "31", "antesDoCodigo verificaAoSair"},
+        {756, "", "11", "antesDoCodigo tributoCodigo"},
+        // Kinds are whole codes: "4" is not "45".
+        {341, "", "4", "dpvat parcelas"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(Ligadas(RegrasDoBanco(c.banco, QString::fromLatin1(c.leiaute), QString::fromLatin1(c.modalidade))),
+                  QString::fromLatin1(c.regras))
+            << c.banco << " " << c.leiaute << " " << c.modalidade;
 }
 
 } // namespace
