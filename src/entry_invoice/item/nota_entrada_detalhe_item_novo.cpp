@@ -1612,10 +1612,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
 
     Decimal despesas, descontoNota;
     if (CampoNota(u"CREDITO_CIAP").AsInteger() == 0) {
-        double aliquota = Valor(u"ICMS"), reducao = Valor(u"REDUCAO_ICMS"), base = Valor(u"BASE_CALCULO_ICMS");
-        double valorIcms = Valor(u"VALOR_ICMS_NFE"), despesasItem = Valor(u"DESPESAS_ACESSORIAS"),
-               descontoItem = Valor(u"DESCONTO_NOTA");
         core::TDadosICMSItem dados;
+        dados.Aliquota = Valor(u"ICMS");
+        dados.Reducao = Valor(u"REDUCAO_ICMS");
+        dados.BaseICMS = Valor(u"BASE_CALCULO_ICMS");
         dados.ValorDescontoItem = Valor(u"VALOR_DESCONTO_ITEM");
         // A base fixed by the state's list price per unit.
         dados.ModalidadeBase = Valor(u"MODALIDADE_ICMS");
@@ -1628,9 +1628,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
         dados.SequencialNota = CampoNota(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat();
         dados.CalculaValor = 1;
         dados.AtualizaBase = a.base ? 1 : 0;
-        dados.ValorICMS = &valorIcms;
-        dados.DespesasItem = &despesasItem;
-        dados.DescontoItem = &descontoItem;
         dados.AjustaRateio = 1;
         dados.TipoTributacao = classes.tipoIcms;
         dados.ValorIPIBase = Campo(u"DESTACA_IPI_BASE_CALCULO_ICMS").AsInteger() == 1 ? Valor(u"VALOR_IPI") : 0;
@@ -1640,23 +1637,23 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
         dados.ValorMercadoria = Valor(u"VALOR_MERCADORIA");
         dados.DescontoNota =
             detalhe_.DescontoNotaHabilitado() && detalhe_.DescontoNota() != 0 ? CampoNota(u"DESCONTOS").AsFloat() : 0;
-        core::CalculaICMSItem(aliquota, reducao, base, dados);
+        const core::TResultadoICMSItem icms = core::CalculaICMSItem(dados);
         if (!V_TributacaoMonofasica) {
-            Grava(u"ICMS", aliquota);
-            Grava(u"REDUCAO_ICMS", reducao);
+            GravaNumero(u"ICMS", icms.Aliquota);
+            GravaNumero(u"REDUCAO_ICMS", icms.Reducao);
             // An import or a complement keeps the base it came with, once it has one.
             const bool baseDoDocumento = Q_Categoria->FieldByName(u"IMPORTACAO").AsInteger() == 1 ||
                                          Q_Categoria->FieldByName(u"NOTA_COMPLEMENTO").AsInteger() == 1;
             if (!baseDoDocumento || Campo(u"BASE_CALCULO_ICMS").AsFloat() == 0)
-                Grava(u"BASE_CALCULO_ICMS", base);
-            if (a.valorIcms)
-                Grava(u"VALOR_ICMS_NFE", valorIcms);
+                GravaNumero(u"BASE_CALCULO_ICMS", icms.BaseICMS);
+            if (a.valorIcms && icms.ValorICMS)
+                GravaNumero(u"VALOR_ICMS_NFE", *icms.ValorICMS);
         }
-        Grava(u"DESPESAS_ACESSORIAS", despesasItem);
-        Grava(u"DESCONTO_NOTA", descontoItem);
+        GravaNumero(u"DESPESAS_ACESSORIAS", icms.DespesasItem);
+        GravaNumero(u"DESCONTO_NOTA", icms.DescontoItem);
         Grava(u"CODIGO_TIPO_TRIBUTACAO", classes.tipoIcms);
-        despesas = Decimal::FromDouble(despesasItem);
-        descontoNota = Decimal::FromDouble(descontoItem);
+        despesas = icms.DespesasItem;
+        descontoNota = icms.DescontoItem;
     }
     impostos_->Difal().AposRecalculo(difal);
     impostos_->Monofasico().CalculaIcmsMonofasico();
