@@ -214,7 +214,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton3Click()
     // The distribution is kept whole or not at all.
     const double tabela = Edit2->Text().trimmed().toDouble();
     const double chave = Chave();
-    NumaTransacao([tabela, chave] {
+    MainTable->GetDatabase().InOneTransaction([tabela, chave] {
         Executa(QStringLiteral("BEGIN VORNA_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_NOTA_ENTRADA_CUSTO(:P_ID_TABELA_RATEIO, "
                                ":P_SEQUENCIAL_NOTA_ENTRADA); END;"),
                 {{"P_ID_TABELA_RATEIO", tabela}, {"P_SEQUENCIAL_NOTA_ENTRADA", chave}});

@@ -172,7 +172,7 @@ void AbaItensNota::Exclui()
     // on an error none does and the list shows the items as they were.
     itens.DisableControls();
     try {
-        form_.NumaTransacao([&] {
+        form_.MainTable->GetDatabase().InOneTransaction([&] {
             for (const ItemMarcado& m : marcados)
                 ExcluiDependentesItem(m.item, m.material, chave);
             // Before the items' writes regenerate the tax lines the payables point to.
@@ -233,7 +233,7 @@ void AbaItensNota::RecalculaImpostoItens()
     }
     // The header's new amounts, every item's share and the tax lines are
     // kept together or, on an error, none of them.
-    form_.NumaTransacao([&] {
+    form_.MainTable->GetDatabase().InOneTransaction([&] {
         form_.GaranteEdicao();
         form_.Grava();
         nota.Edit();

@@ -39,6 +39,7 @@
 
 #include <QSet>
 #include <QTimer>
+#include <QScopeGuard>
 
 namespace ne::entry_invoice {
 namespace {
@@ -636,10 +637,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::SaiDeValor(double antes, double agora, V
 void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
 {
     mostrando_ = true;
-    struct FimDaAbertura {
-        bool& mostrando;
-        ~FimDaAbertura() { mostrando = false; }
-    } fim{mostrando_};
+    const auto fim = qScopeGuard([this] { mostrando_ = false; });
     const bool novo = MainTable->State() == data::dsInsert;
     executaVerificaSituacao = false;
     vCalculaQtdeEstoque = true;
@@ -1210,10 +1208,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit()
     if (!Editando())
         return;
     // Whatever the exit decides, the DIFAL tab follows the CFOP left.
-    struct DifalNoFim {
-        CfopCstItem& cfopCst;
-        ~DifalNoFim() { cfopCst.HabilitaAbaDifal(); }
-    } difal{*cfopCst_};
+    const auto difal = qScopeGuard([&cfopCst = *cfopCst_] { cfopCst.HabilitaAbaDifal(); });
     CFOP_new = Valor(u"CODIGO_NATUREZA_OPERACAO");
     const QString cfop = Campo(u"CODIGO_NATUREZA_OPERACAO").AsString().trimmed();
     auto volta = [this] {

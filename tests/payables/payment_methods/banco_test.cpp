@@ -26,14 +26,12 @@ protected:
     BancoTest()
     {
         ui::App();
-        ui::App().OnException = [this](QObject*, const std::exception& error) { erros << QString::fromUtf8(error.what()); };
         browse = ui::Form::Create<TF_Banco>(nullptr);
         browse->Q_Banco->Open();
     }
     ~BancoTest() override
     {
         browse->Free();
-        ui::App().OnException = nullptr;
     }
     QVariant Scalar(const QString& sql)
     {
@@ -76,6 +74,7 @@ protected:
     test::StandInDb standIn;
     ui::testing::ScriptedDialogs dialogs;
     QStringList erros;
+    ui::testing::ErrorCollector coletor{erros, ui::testing::Aborts::Collect};
     TF_Banco* browse;
 };
 

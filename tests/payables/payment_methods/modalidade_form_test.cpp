@@ -35,9 +35,6 @@ protected:
     ModalidadeTest()
     {
         ui::App();
-        ui::App().OnException = [this](QObject*, const std::exception& error) {
-            erros << QString::fromUtf8(error.what());
-        };
         // The payable as the slips of these tests ask for it.
         standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_PAGAR SET VALOR = 3700, "
                                             "DATA_EMISSAO = TO_DATE('01/12/2025', 'DD/MM/YYYY') WHERE SEQUENCIAL_TITULO_PAGAR = 21"));
@@ -49,7 +46,6 @@ protected:
     {
         form->Free();
         delete rows;
-        ui::App().OnException = nullptr;
     }
 
     // Types into a field as a user does: click it, select what is there, type.
@@ -103,6 +99,7 @@ protected:
     test::StandInDb standIn;
     ui::testing::ScriptedDialogs dialogs;
     QStringList erros;
+    ui::testing::ErrorCollector coletor{erros, ui::testing::Aborts::Collect};
     TQ_Titulo_Modalidade* rows;
     TF_Titulo_Pagar_Detalhe_Modalidade* form;
 };
