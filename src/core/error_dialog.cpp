@@ -18,6 +18,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QStyle>
+#include <QScopeGuard>
 
 namespace ne::core {
 
@@ -180,10 +181,7 @@ void TF_Erro::MostraErro(const QString& mensagem)
 QString TF_Erro::Traduz(const QString& mensagem)
 {
     traduzindo_ = true;
-    struct Fim {
-        bool& traduzindo;
-        ~Fim() { traduzindo = false; }
-    } fim{traduzindo_};
+    const auto fim = qScopeGuard([this] { traduzindo_ = false; });
     try {
         ne::data::Query query(this);
         query.SetDatabaseName(AliasBanco());

@@ -86,7 +86,7 @@ int CasasMoedaNota(double sequencialNota)
     return MesmoValor(PrimeiroValor(*nota), LeConfiguracao(QStringLiteral("moeda_nacional"))) ? 0 : 2;
 }
 
-constexpr double kPaisICMSIncluso = 5860;
+constexpr int kPaisICMSIncluso = 5860;
 
 // A digit substring of the access key as a number (the key's digits are
 // checked before any part is read).
@@ -108,72 +108,63 @@ void ConfereListaTipos(const QString& lista)
 
 } // namespace
 
-void CalculaICMSItem(double& aliquota, double& reducao, double& baseICMS, const TDadosICMSItem& dados)
+TResultadoICMSItem CalculaICMSItem(const TDadosICMSItem& dados)
 {
-    Decimal descontoItem = 0;
-    Decimal despesasItem = 0;
-    if (dados.DescontoItem)
-        *dados.DescontoItem = 0;
-    if (dados.DespesasItem)
-        *dados.DespesasItem = 0;
+    TResultadoICMSItem r{.Aliquota = Dec(dados.Aliquota), .Reducao = Dec(dados.Reducao), .BaseICMS = Dec(dados.BaseICMS)};
 
     const Decimal valor = Dec(dados.ValorMercadoria) + Dec(dados.ValorDescontoItem);
     const Decimal totalNota = Dec(dados.TotalNota);
     if (dados.DescontoNota > 0)
-        descontoItem = Rateio(valor, totalNota, Dec(dados.DescontoNota));
+        r.DescontoItem = Rateio(valor, totalNota, Dec(dados.DescontoNota));
     if (dados.DespesasNota > 0)
-        despesasItem = Rateio(valor, totalNota, Dec(dados.DespesasNota));
+        r.DespesasItem = Rateio(valor, totalNota, Dec(dados.DespesasNota));
     if (dados.AjustaRateio == 1 && (dados.DescontoNota > 0 || dados.DespesasNota > 0))
-        AjustaRestoRateio(dados, descontoItem, despesasItem);
-    if (dados.DescontoItem)
-        *dados.DescontoItem = descontoItem.ToDouble();
-    if (dados.DespesasItem)
-        *dados.DespesasItem = despesasItem.ToDouble();
+        AjustaRestoRateio(dados, r.DescontoItem, r.DespesasItem);
 
     const auto calculaBase = [&](const Decimal& percentualReducao) {
         const Decimal valorBase = dados.ModalidadeBase == 1 && dados.ValorPauta > 0 ? Dec(dados.ValorPauta) : valor;
-        Decimal bruto = valorBase + Dec(dados.ValorIPIBase) + despesasItem + Dec(dados.ValorFrete);
+        Decimal bruto = valorBase + Dec(dados.ValorIPIBase) + r.DespesasItem + Dec(dados.ValorFrete);
         if (dados.NaoConsideraDesconto != 1)
-            bruto -= descontoItem;
+            bruto -= r.DescontoItem;
         return Centavos(bruto - Centavos(bruto * percentualReducao / 100));
     };
-    const auto defineICMS = [&](const Decimal& icms) {
-        if (dados.ValorICMS)
-            *dados.ValorICMS = icms.ToDouble();
-    };
     const Decimal fatorDiferimento = Decimal(1) - Dec(dados.PercentualDiferimento) / 100;
-    const bool baseVazia = baseICMS == 0 || dados.AtualizaBase == 1;
+    const bool baseVazia = dados.BaseICMS == 0 || dados.AtualizaBase == 1;
 
     if (dados.TipoTributacao != 1 && dados.ICMSBaseInformada == 0) {
-        aliquota = 0;
-        reducao = 0;
+        r.Aliquota = 0;
+        r.Reducao = 0;
         if (baseVazia)
-            baseICMS = calculaBase(0).ToDouble();
+            r.BaseICMS = calculaBase(0);
         if (dados.CalculaValor == 1)
-            defineICMS(0);
-        return;
+            r.ValorICMS = Decimal(0);
+        return r;
     }
     if (dados.TipoTributacao != 1) {  // ICMS on the base as given
-        defineICMS(Centavos(Dec(baseICMS) * Dec(aliquota) / 100) * fatorDiferimento);
-        return;
+        r.ValorICMS = Centavos(r.BaseICMS * r.Aliquota / 100) * fatorDiferimento;
+        return r;
     }
 
     if (baseVazia && valor > 0)
-        baseICMS = calculaBase(Dec(reducao)).ToDouble();
+        r.BaseICMS = calculaBase(r.Reducao);
     if (dados.CalculaValor != 1)
-        return;
-    const Decimal taxa = Dec(aliquota);
+        return r;
+    const Decimal& taxa = r.Aliquota;
+    const int pais = dados.CodigoPaisEmpresa
+                         ? *dados.CodigoPaisEmpresa
+                         : LeConfiguracao(QStringLiteral("codigo_pais_empresa")).toInt();
     Decimal icms;
-    if (MesmoValor(LeConfiguracao(QStringLiteral("codigo_pais_empresa")), kPaisICMSIncluso)) {
+    if (pais == kPaisICMSIncluso) {
         const int casas = CasasMoedaNota(dados.SequencialNota);
-        Decimal base = Dec(baseICMS).Round(casas, ne::RoundingMode::HalfEven);
+        Decimal base = r.BaseICMS.Round(casas, ne::RoundingMode::HalfEven);
         icms = taxa.IsZero() ? Decimal(0) : (base / ((taxa + 100) / taxa)).Round(casas, ne::RoundingMode::HalfEven);
         base -= icms;
-        baseICMS = base.ToDouble();
+        r.BaseICMS = base;
     } else {
-        icms = Centavos(Dec(baseICMS) * taxa / 100);
+        icms = Centavos(r.BaseICMS * taxa / 100);
     }
-    defineICMS(icms * fatorDiferimento);
+    r.ValorICMS = icms * fatorDiferimento;
+    return r;
 }
 
 void HabilitaDiferimento(const QString& cst, ne::ui::Edit& edit, int modo)

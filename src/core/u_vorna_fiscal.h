@@ -9,12 +9,15 @@
 //
 // The database routines run on the alias "Data_Base" inside whatever
 // transaction the caller has open and commit nothing.
+#include "platform/util/decimal.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ne::ui {
@@ -24,9 +27,10 @@ class Edit;
 namespace ne::core {
 
 // What CalculaICMSItem needs of an item and its invoice. Flags are 1 = yes.
-// The three pointers name the caller's variables that receive the results
-// (a null pointer: that result is not wanted).
 struct TDadosICMSItem {
+    double Aliquota = 0;               // the item's ICMS rate
+    double Reducao = 0;                // the item's base reduction %
+    double BaseICMS = 0;               // the item's ICMS base as it stands
     double ValorPauta = 0;             // the item's base by list price, 0 when none
     double ModalidadeBase = 0;         // 1 = base by list price
     double ValorDescontoItem = 0;      // the item's own discount
@@ -37,9 +41,6 @@ struct TDadosICMSItem {
     double SequencialNota = 0;         // SEQUENCIAL_NOTA_ENTRADA
     double CalculaValor = 0;           // 1 = compute the ICMS value
     double AtualizaBase = 0;           // 1 = recompute a base that already holds a value
-    double* ValorICMS = nullptr;
-    double* DespesasItem = nullptr;    // the item's share of the invoice's accessory expenses
-    double* DescontoItem = nullptr;    // the item's share of the invoice discount
     double AjustaRateio = 0;           // 1 = the largest item takes the rounding remainder
     double TipoTributacao = 0;         // 1 = taxed
     double ValorIPIBase = 0;           // IPI that enters the ICMS base
@@ -48,6 +49,19 @@ struct TDadosICMSItem {
     double TotalNota = 0;              // the invoice's products plus services
     double ValorMercadoria = 0;        // the item's merchandise value
     double DescontoNota = 0;           // the invoice discount to distribute
+    // The company's country (CODIGO_PAIS_EMPRESA) as the caller read it once
+    // for all its items; nothing: read from the configuration for this item.
+    std::optional<int> CodigoPaisEmpresa;
+};
+
+// What CalculaICMSItem gives back of an item.
+struct TResultadoICMSItem {
+    Decimal Aliquota;
+    Decimal Reducao;
+    Decimal BaseICMS;
+    std::optional<Decimal> ValorICMS;  // nothing when the value was not asked for
+    Decimal DespesasItem;              // the item's share of the invoice's accessory expenses
+    Decimal DescontoItem;              // the item's share of the invoice discount
 };
 
 // The answer about one electronic document, from the e-document manager
@@ -100,7 +114,7 @@ struct TRetornoRecibo {
 // for, and computes the ICMS value. `aliquota` and `reducao` become 0 for an
 // untaxed item. Money is computed in exact decimals and rounded to cents with
 // ties to even.
-void CalculaICMSItem(double& aliquota, double& reducao, double& baseICMS, const TDadosICMSItem& dados);
+TResultadoICMSItem CalculaICMSItem(const TDadosICMSItem& dados);
 
 // Deferral percentage edit: mode -1 with a CST reads the CST's DIFERIMENTO;
 // mode 1 enables the edit (white); any other mode disables it, zeroes its

@@ -5,6 +5,7 @@
 #include "core/u_vorna_log.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include <QScopeGuard>
 
 
 namespace ne::forms {
@@ -40,10 +41,7 @@ void TF_Print_FormBase::Guarded(const ui::NotifyEvent& handler)
     if (BotaoClicado)
         return;
     BotaoClicado = true;
-    struct Clear {
-        bool& flag;
-        ~Clear() { flag = false; }
-    } clear{BotaoClicado};
+    const auto clear = qScopeGuard([this] { BotaoClicado = false; });
     if (handler)
         handler();
 }

@@ -59,7 +59,7 @@ double GravaTituloNovo(TF_Titulo_Pagar& lista, data::Query& novo)
 {
     try {
         novo.Post();
-        NumaTransacao([&novo] {
+        Banco().InOneTransaction([&novo] {
             novo.ApplyUpdates();
         });
         novo.CommitUpdates();

@@ -57,7 +57,7 @@ double AnexaArquivo(double sequencialTituloPagar, const QString& arquivo, const 
         throw ERecusaTitulo(kSemDescricao);
     const QByteArray conteudo = LeArquivoAnexo(arquivo);
     const double id = core::ProximoSequencial(QStringLiteral("VORNA_FIN.SQ_TITULO_PAGAR_ANEXOS"));
-    NumaTransacao([&] {
+    Banco().InOneTransaction([&] {
         Executa(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR_ANEXOS (ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, "
                                "NOME_ARQUIVO, DESCRICAO, ARQUIVO) VALUES (:ID, :TITULO, :NOME, :DESCRICAO, :ARQUIVO)"),
                 {{"ID", id},

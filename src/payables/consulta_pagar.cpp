@@ -11,11 +11,6 @@ data::Database& Banco()
     return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("contas a pagar"));
 }
 
-void NumaTransacao(const std::function<void()>& trabalho)
-{
-    Banco().InOneTransaction(trabalho);
-}
-
 Decimal Valor(const QVariant& valor)
 {
     if (valor.isNull() || !valor.isValid())

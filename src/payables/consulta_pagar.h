@@ -44,10 +44,6 @@ std::vector<std::vector<QVariant>> Linhas(const QString& sql, Valores valores = 
 // The module's connection ("Data_Base").
 data::Database& Banco();
 
-// Runs `trabalho` in one transaction: its own, committed at the end, or the
-// caller's when one is open. Any error rolls its own transaction back whole.
-void NumaTransacao(const std::function<void()>& trabalho);
-
 // A number column as an exact amount (null as 0).
 Decimal Valor(const QVariant& valor);
 QVariant ParaBanco(const Decimal& valor);

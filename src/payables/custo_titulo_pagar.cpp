@@ -15,6 +15,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
 #include "platform/util/format.h"
+#include <QScopeGuard>
 
 namespace ne::payables {
 namespace {
@@ -280,15 +281,13 @@ void DistribuicaoCustoTitulo::GeraCustoTituloPagar()
     const QDate emissao = titulo.FieldByName(u"DATA_EMISSAO").AsDateTime().date();
     if (!inicio.isValid() || !emissao.isValid() || inicio > emissao)
         return;
-    struct Gerando {
-        bool& flag;
-        ~Gerando() { flag = false; }
-    } gerando{gerando_ = true};
+    gerando_ = true;
+    const auto gerando = qScopeGuard([this] { gerando_ = false; });
     // The server reads the stored payable: what is on screen is saved first.
     if (titulo.State() == data::dsEdit || titulo.State() == data::dsInsert)
         Gravar();
     try {
-        NumaTransacao([&] {
+        Banco().InOneTransaction([&] {
             Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQUENCIAL_NOTA_ENTRADA, "
                                    ":SEQUENCIAL_TITULO_PAGAR); END;"),
                     {{"SEQUENCIAL_NOTA_ENTRADA", titulo.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat()},
@@ -416,7 +415,7 @@ void DistribuicaoCustoTitulo::SpeedButton5Click()
                                   .arg(lblTabela->Caption()),
                               ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
-    NumaTransacao([&] {
+    Banco().InOneTransaction([&] {
         Executa(QStringLiteral("BEGIN VORNA_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_CUSTO_TITULO_PAGAR(:p_id_tabela_rateio, "
                                ":p_sequencial_titulo_pagar); END;"),
                 {{"p_id_tabela_rateio", tabela}, {"p_sequencial_titulo_pagar", Chave()}});

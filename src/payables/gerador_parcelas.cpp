@@ -3,6 +3,7 @@
 #include "payables/consulta_pagar.h"
 
 #include "core/u_vorna_db.h"
+#include "platform/data/database.h"
 
 namespace ne::payables {
 namespace {
@@ -88,7 +89,7 @@ std::vector<double> GeraParcelas(double sequencialTituloPagar, const PedidoParce
     const int codigoUsuario = core::CodigoUsuarioAtual();
 
     std::vector<double> chaves;
-    NumaTransacao([&] {
+    Banco().InOneTransaction([&] {
         for (int i = 0; i < pedido.quantidade; ++i) {
             const QString& numero = numeros[std::size_t(i)];
             if (NumeroJaUsado(origem, numero))

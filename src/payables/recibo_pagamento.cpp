@@ -4,6 +4,7 @@
 #include "payables/regras_titulo_pagar.h"
 
 #include "core/u_vorna_db.h"
+#include "platform/data/database.h"
 #include "platform/report/report.h"
 #include "platform/report/row_source.h"
 #include "platform/util/format.h"
@@ -105,7 +106,7 @@ std::vector<TituloRecibo> LeTitulosRecibo(const std::vector<double>& titulos)
         throw ERecusaTitulo(QStringLiteral("ATENÇÃO: É necessário selecionar o(s) Título(s) !"));
     std::vector<std::vector<QVariant>> linhas;
     std::vector<EntradaRecebida> entradas;
-    NumaTransacao([&] {
+    Banco().InOneTransaction([&] {
         core::LimpaClausulaIn(kListaRecibo);
         for (const double titulo : titulos)
             core::InsereClausulaIn(kListaRecibo, titulo);

@@ -4,6 +4,7 @@
 #include "payables/regras_titulo_pagar.h"
 
 #include "core/u_vorna_db.h"
+#include "platform/data/database.h"
 #include "forms/single_forms.h"
 #include "platform/report/exports.h"
 #include "platform/report/report.h"
@@ -389,7 +390,7 @@ QString TextoReferenciaPagamento(int quantidadeBaixas, const QDate& baixa, const
 std::vector<PagamentoRecibo> LePagamentos(const std::vector<double>& titulos, const QDate& data)
 {
     std::vector<std::vector<QVariant>> linhas;
-    NumaTransacao([&] {
+    Banco().InOneTransaction([&] {
         core::LimpaClausulaIn(kListaRecibo);
         for (const double titulo : titulos)
             core::InsereClausulaIn(kListaRecibo, titulo);

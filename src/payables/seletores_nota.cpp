@@ -188,7 +188,7 @@ void TF_Nota_Entrada_Detalhe_Titulo_Adiantamento::VinculaAdiantamentosDasOrdens(
     }
     if (liquidados.empty())
         return;
-    NumaTransacao([&] {
+    Banco().InOneTransaction([&] {
         for (double titulo : liquidados)
             Vincula(titulo);
     });
@@ -226,7 +226,7 @@ void TF_Nota_Entrada_Detalhe_Titulo_Adiantamento::SpeedButton1Click()
                            ui::mtError, ui::mbOK);
             Abort();
         }
-        NumaTransacao([&] { Vincula(titulo); });
+        Banco().InOneTransaction([&] { Vincula(titulo); });
     }
     Abre(cgc_, empresa_);
     entry_invoice::AvisosTitulosNota::Instancia().Avisa(vSequencialNotaEntrada, {.titulos = true});

@@ -3,6 +3,7 @@
 #include "payables/consulta_pagar.h"
 
 #include "core/u_vorna_db.h"
+#include "platform/data/database.h"
 #include "platform/report/report.h"
 #include "platform/report/row_source.h"
 #include "platform/util/format.h"
@@ -18,7 +19,7 @@ constexpr int kListaTitulos = 0;
 template <class Trabalho>
 void ComListaDeTitulos(const std::vector<double>& titulos, Trabalho trabalho)
 {
-    NumaTransacao([&] {
+    Banco().InOneTransaction([&] {
         core::LimpaClausulaIn(kListaTitulos);
         for (const double titulo : titulos)
             core::InsereClausulaIn(kListaTitulos, titulo);

@@ -14,7 +14,7 @@
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_screen.h"
 #include "entry_invoice/record/copias_anexos.h"
-#include "payments/modalidade_titulo_pagar.h"
+#include "payables/payment_methods/modalidade_titulo_pagar.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"

@@ -267,7 +267,7 @@ std::vector<double> GeraTitulosPlanoFrete(const SaldoNota& saldo, const PlanoFre
     const std::vector<Decimal> valores = ValoresPlanoFrete(saldo.Aberto(), saldo.retido, percentuais);
 
     std::vector<double> chaves;
-    NumaTransacao([&] {
+    Banco().InOneTransaction([&] {
         for (std::size_t i = 0; i < plano.parcelas.size(); ++i) {
             const ParcelaPlano& parcela = plano.parcelas[i];
             const double chave = core::ProximoSequencial(QStringLiteral("VORNA_FIN.SQ_TITULO_PAGAR"));
@@ -382,7 +382,7 @@ void ExcluiTitulosDaNota(double sequencialNotaEntrada)
     const auto titulos = Linhas(QStringLiteral("SELECT X.SEQUENCIAL_TITULO_PAGAR, X.ORIGEM, X.SEQUENCIAL_NOTA_ENTRADA FROM (") +
                                     entry_invoice::SelectTitulosPagarNota() + QStringLiteral(") X"),
                                 {{"SEQUENCIAL_NOTA_ENTRADA", sequencialNotaEntrada}});
-    NumaTransacao([&] {
+    Banco().InOneTransaction([&] {
         for (const std::vector<QVariant>& titulo : titulos) {
             const QVariant chave = titulo[0];
             const QString origem = titulo[1].toString();
@@ -403,7 +403,7 @@ void ExcluiTitulosDaNota(double sequencialNotaEntrada)
 
 void DesvinculaTitulo(double sequencialNotaEntrada, double sequencialTituloPagar)
 {
-    NumaTransacao([&] {
+    Banco().InOneTransaction([&] {
         Executa(QStringLiteral("UPDATE VORNA_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = NULL "
                                "WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO"),
                 {{"TITULO", sequencialTituloPagar}});
@@ -415,12 +415,12 @@ void DesvinculaTitulo(double sequencialNotaEntrada, double sequencialTituloPagar
 
 void ExcluiTitulo(double sequencialTituloPagar)
 {
-    NumaTransacao([&] { ApagaTitulo(sequencialTituloPagar); });
+    Banco().InOneTransaction([&] { ApagaTitulo(sequencialTituloPagar); });
 }
 
 void AtualizaDataPagamentoImpostos(double sequencialNotaEntrada, const QVariant& tributacao, double empresa)
 {
-    NumaTransacao([&] {
+    Banco().InOneTransaction([&] {
         Executa(QStringLiteral("BEGIN VORNA_FIN.PKG_TITULO_PAGAR.ATUALIZAIMPOSTOTITULODATAPGTO(:NOTA, :TRIBUTACAO, "
                                ":EMPRESA); END;"),
                 {{"NOTA", sequencialNotaEntrada}, {"TRIBUTACAO", tributacao}, {"EMPRESA", empresa}});

@@ -26,6 +26,7 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include <QScopeGuard>
 
 namespace ne::payables {
 namespace {
@@ -374,10 +375,7 @@ void TF_Titulo_Pagar::B_PrintClick()
                                 : QString();
     ListagemTitulos listagem = MontaListagemTitulos(*Q_TituloPagar, situacoes, empresa);
     setEnabled(false);
-    struct Reabilita {
-        QWidget* w;
-        ~Reabilita() { w->setEnabled(true); }
-    } reabilita{this};
+    const auto reabilita = qScopeGuard([this] { setEnabled(true); });
     Mostra(*listagem.relatorio, ArquivoPdf, this);
 }
 
@@ -436,10 +434,7 @@ void TF_Titulo_Pagar::b_solicitacaoClick()
     if (chaves.empty())
         return;
     setEnabled(false);
-    struct Reabilita {
-        QWidget* w;
-        ~Reabilita() { w->setEnabled(true); }
-    } reabilita{this};
+    const auto reabilita = qScopeGuard([this] { setEnabled(true); });
     // The payables are marked even when the print fails: the cheque was asked for.
     try {
         SolicitacaoCheque solicitacao = MontaSolicitacaoCheque(chaves);

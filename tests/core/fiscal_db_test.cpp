@@ -55,12 +55,13 @@ struct Resultado {
 
 Resultado Calcula(TDadosICMSItem dados, double aliquota, double reducao, double base)
 {
-    Resultado r{aliquota, reducao, base, -1, -1, -1};
-    dados.ValorICMS = &r.icms;
-    dados.DescontoItem = &r.desconto;
-    dados.DespesasItem = &r.despesas;
-    CalculaICMSItem(r.aliquota, r.reducao, r.base, dados);
-    return r;
+    dados.Aliquota = aliquota;
+    dados.Reducao = reducao;
+    dados.BaseICMS = base;
+    const ne::core::TResultadoICMSItem r = CalculaICMSItem(dados);
+    // -1: no value computed.
+    return {r.Aliquota.ToDouble(), r.Reducao.ToDouble(), r.BaseICMS.ToDouble(),
+            r.ValorICMS ? r.ValorICMS->ToDouble() : -1, r.DescontoItem.ToDouble(), r.DespesasItem.ToDouble()};
 }
 
 TDadosICMSItem Item(double sequencialNota, double sequencialItem, double valor, double totalNota)
@@ -201,6 +202,24 @@ TEST_F(FiscalDb, TaxIncludedInThePriceForCompaniesOfCountry5860)
     EXPECT_DOUBLE_EQ(r.base, 909.09);
     r = Calcula(Item(906, 9061, 1000, 1000), 0, 0, 0);
     EXPECT_EQ(r.icms, 0);
+    EXPECT_DOUBLE_EQ(r.base, 1000);
+}
+
+TEST_F(FiscalDb, CountryGivenByTheCallerWinsOverTheConfiguration)
+{
+    // A road over many items reads the country once and passes it along.
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CODIGO_PAIS_EMPRESA = 1058, MOEDA_NACIONAL = 1"));
+    Nota(908, 1, {});
+    TDadosICMSItem dados = Item(908, 9081, 1000, 1000);
+    dados.CodigoPaisEmpresa = 5860;
+    Resultado r = Calcula(dados, 10, 0, 0);
+    EXPECT_DOUBLE_EQ(r.icms, 91);
+    EXPECT_DOUBLE_EQ(r.base, 909);
+
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CODIGO_PAIS_EMPRESA = 5860"));
+    dados.CodigoPaisEmpresa = 1058;
+    r = Calcula(dados, 10, 0, 0);
+    EXPECT_DOUBLE_EQ(r.icms, 100);
     EXPECT_DOUBLE_EQ(r.base, 1000);
 }
 

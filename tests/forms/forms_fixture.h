@@ -22,11 +22,7 @@ protected:
             Exec(QStringLiteral("INSERT INTO VORNA.DEMO_BANCO (CODIGO_BANCO, NOME) VALUES (%1, '%2')")
                      .arg(codigo)
                      .arg(QString::fromUtf8(nome)));
-        ui::App().OnException = [this](QObject*, const std::exception& error) {
-            errors << QString::fromUtf8(error.what());
-        };
     }
-    ~FormsTest() override { ui::App().OnException = nullptr; }
 
     void Exec(const QString& sql) { db.ExecSQL(sql); }
     QVariant Scalar(const QString& sql)
@@ -46,6 +42,7 @@ protected:
     data::Database& db = standIn.Db();
     ui::testing::ScriptedDialogs dialogs;
     QStringList errors;
+    ui::testing::ErrorCollector coletor{errors, ui::testing::Aborts::Collect};
 };
 
 } // namespace ne::forms::demo

@@ -4,7 +4,7 @@
 // its line.
 #include "pagar_fixture.h"
 
-#include "payments/titulo_pagar_detalhe_modalidade.h"
+#include "payables/payment_methods/titulo_pagar_detalhe_modalidade.h"
 
 #include "core/string_utils.h"
 

@@ -34,10 +34,6 @@ protected:
     PagarTest()
     {
         ui::App();
-        ui::App().OnException = [this](QObject*, const std::exception& error) {
-            if (!dynamic_cast<const ne::EAbort*>(&error))
-                erros << QString::fromUtf8(error.what());
-        };
         standIn.Conn().Session().company = 1;
         standIn.Conn().Session().userName = QStringLiteral("DEMO");
         if (!forms::F_PesquisaGlobal)
@@ -45,7 +41,6 @@ protected:
         if (!forms::F_PesquisaGlobal5)
             ui::Form::CreateForm(forms::F_PesquisaGlobal5, nullptr);
     }
-    ~PagarTest() override { ui::App().OnException = nullptr; }
 
     void Exec(const char* sql) { standIn.Db().ExecSQL(QString::fromUtf8(sql)); }
 
@@ -72,6 +67,7 @@ protected:
     ne::test::StandInDb standIn;
     ui::testing::ScriptedDialogs dialogs;
     QStringList erros;
+    ui::testing::ErrorCollector coletor{erros};
 };
 
 // The invoices' workbench, shown the first time an invoice is opened from

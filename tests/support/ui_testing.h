@@ -16,6 +16,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "platform/ui/prompts.h"
+#include "platform/util/abort.h"
 #include "support/test_output.h"
 
 #include <QAbstractButton>
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -54,6 +56,34 @@ public:
 class ScriptedPrompts : public PromptScript {
 public:
     ScriptedPrompts() : PromptScript(AddTestFailure) {}
+};
+
+// Whether the collected errors include EAbort, the silent cancel a handler
+// uses after it told the user.
+enum class Aborts { Skip, Collect };
+
+// Sends the errors the application's handler receives to `erros`, by their
+// message, until the handler is set again.
+inline void CollectErrors(QStringList& erros, Aborts aborts = Aborts::Skip)
+{
+    App().OnException = [&erros, aborts](QObject*, const std::exception& error) {
+        if (aborts == Aborts::Collect || !dynamic_cast<const ne::EAbort*>(&error))
+            erros << QString::fromUtf8(error.what());
+    };
+}
+
+// A fixture's collector of the application's errors: collects while it
+// lives and leaves the application without a handler afterwards.
+class ErrorCollector {
+public:
+    explicit ErrorCollector(QStringList& erros, Aborts aborts = Aborts::Skip)
+    {
+        App();
+        CollectErrors(erros, aborts);
+    }
+    ~ErrorCollector() { App().OnException = nullptr; }
+    ErrorCollector(const ErrorCollector&) = delete;
+    ErrorCollector& operator=(const ErrorCollector&) = delete;
 };
 
 // Folder of the test outputs (screenshots, PDFs).

@@ -8,6 +8,7 @@
 #include "entry_invoice/closing/fechamento_nota.h"
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada.h"
+#include "entry_invoice/tax_rules/cfop_estado.h"
 
 #include "core/u_vorna_db.h"
 #include "forms/pesquisa_global.h"
@@ -18,29 +19,6 @@
 #include <cmath>
 
 namespace ne::entry_invoice {
-
-namespace {
-
-// The operation kind an entry from that partner's state must have.
-QString TipoEsperado(const QString& ufEmpresa, const QString& ufParceiro)
-{
-    if (ufEmpresa == ufParceiro)
-        return QStringLiteral("DE");
-    if (ufParceiro == u"EX")
-        return QStringLiteral("EI");
-    return QStringLiteral("FE");
-}
-
-QString MensagemTipo(const QString& tipo)
-{
-    if (tipo == u"DE")
-        return QStringLiteral("Não pode utilizar esta CFOP, pois não é de Dentro do Estado!");
-    if (tipo == u"EI")
-        return QStringLiteral("Não pode utilizar esta CFOP, pois não é Exportação/Importação !");
-    return QStringLiteral("Não pode utilizar esta CFOP, pois não é Fora do Estado!");
-}
-
-} // namespace
 
 // ------------------------------------------------------------ tax operation
 
@@ -69,14 +47,15 @@ void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit()
         return;
     }
     if (nota.FieldByName(u"EH_FRETE").AsInteger() == 0) {
-        const QString esperado = TipoEsperado(nota.FieldByName(u"UF_EMPRESA").AsString(),
-                                              nota.FieldByName(u"UF_CLIENTE_FORNECEDOR").AsString());
-        const bool paisSemRegra = core::LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860;
-        if (!paisSemRegra && operacao[0].toString() != esperado) {
+        const std::optional<QString> esperado = TipoNaturezaRecusado(
+            operacao[0].toString(), nota.FieldByName(u"UF_EMPRESA").AsString(),
+            nota.FieldByName(u"UF_CLIENTE_FORNECEDOR").AsString(),
+            core::LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt());
+        if (esperado) {
             encontrouDivergencia = true;
-            ui::MessageDlg(MensagemTipo(esperado), ui::mtError, ui::mbOK);
+            ui::MessageDlg(MensagemTipoNatureza(*esperado, u"esta CFOP"), ui::mtError, ui::mbOK);
             if (Edit1->CanFocus()) {
-                if (esperado == u"FE")
+                if (*esperado == u"FE")
                     PageControl1->SetActivePage(TabSheetImpostos);
                 Edit1->SetFocus();
                 ne::Abort();
@@ -96,8 +75,8 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton1Click()
     if (nota.FieldByName(u"EH_FRETE").AsInteger() != 1)
         // The kind is one of three fixed codes, never a typed value.
         sql += QStringLiteral(" AND N.TIPO_NATUREZA = '") +
-               TipoEsperado(nota.FieldByName(u"UF_EMPRESA").AsString(),
-                            nota.FieldByName(u"UF_CLIENTE_FORNECEDOR").AsString()) +
+               TipoNaturezaExigido(nota.FieldByName(u"UF_EMPRESA").AsString(),
+                                   nota.FieldByName(u"UF_CLIENTE_FORNECEDOR").AsString()) +
                u'\'';
     const QVariant codigo = forms::F_PesquisaGlobal5->Open(sql, 2, 1, 1, forms::pgWordSearch);
     if (codigo.isNull())
@@ -235,7 +214,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton3Click()
     // The distribution is kept whole or not at all.
     const double tabela = Edit2->Text().trimmed().toDouble();
     const double chave = Chave();
-    NumaTransacao([tabela, chave] {
+    MainTable->GetDatabase().InOneTransaction([tabela, chave] {
         Executa(QStringLiteral("BEGIN VORNA_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_NOTA_ENTRADA_CUSTO(:P_ID_TABELA_RATEIO, "
                                ":P_SEQUENCIAL_NOTA_ENTRADA); END;"),
                 {{"P_ID_TABELA_RATEIO", tabela}, {"P_SEQUENCIAL_NOTA_ENTRADA", chave}});

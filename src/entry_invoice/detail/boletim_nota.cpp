@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <QScopeGuard>
 
 namespace ne::entry_invoice {
 
@@ -87,10 +88,7 @@ void BoletimNota::AtualizaAposBoletim()
     ReabreBoletins();
     {
         f_.Estado.vSelecao = true;
-        struct FimSelecao {
-            EstadoNota& estado;
-            ~FimSelecao() { estado.vSelecao = false; }
-        } fim{f_.Estado};
+        const auto fim = qScopeGuard([this] { f_.Estado.vSelecao = false; });
         forms::ReabrePorNota(*f_.Q_Item_Entrada, f_.Chave());
     }
     if (!f_.GRB_RegraFinanceira->Visible())
@@ -232,11 +230,7 @@ void BoletimNota::GravaCom(const QString& vinculo, const QVariant& boletim, cons
         if (gancho)
             gancho(tipo);
     };
-    struct Restaura {
-        TF_Nota_Entrada_Detalhe_Novo& f;
-        std::function<void(short)> gancho;
-        ~Restaura() { f.OnCommit = gancho; }
-    } restaura{f_, gancho};
+    const auto restaura = qScopeGuard([this, gancho] { f_.OnCommit = gancho; });
     try {
         // The weights go with the totals the bulletin changed, in the same save.
         PesoNota(*f_.MainTable);

@@ -185,7 +185,7 @@ void DivergenciasNota::Baixa()
                 {{"EMPRESA", nota.FieldByName(u"CODIGO_EMPRESA").Value()}})
             .toInt() != 0;
     f.GravaCabecalhoSeEditando();
-    f.NumaTransacao([chave] {
+    f.MainTable->GetDatabase().InOneTransaction([chave] {
         Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA); END;"),
                 {{"SEQUENCIAL_NOTA", chave}});
     });
@@ -237,7 +237,7 @@ void DivergenciasNota::BaixaPeloWorkflow()
     const std::optional<QString> justificativa =
         DivergenciasAbertas(chave, QStringLiteral("A")) > 0 ? PedeJustificativa() : std::nullopt;
     if (justificativa) {
-        f.NumaTransacao([&] {
+        f.MainTable->GetDatabase().InOneTransaction([&] {
             f.GaranteEdicao();
             nota.FieldByName(u"JUSTIFICATIVA_BAIXA_DIVERGEN").SetValue(*justificativa);
             Executa(QStringLiteral("INSERT INTO VORNA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW (ID_APROVACAO_DIVERG_WORKFLOW, "
@@ -290,7 +290,7 @@ void DivergenciasNota::EnviaAnalise()
                                               {{"SEQUENCIAL", chave}})
                                            .toString()
                                      : f.Situacao();
-    f.NumaTransacao([&] {
+    f.MainTable->GetDatabase().InOneTransaction([&] {
         if (desfaz)
             Executa(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SITUACAO = SITUACAO_ANTERIOR, "
                                    "SITUACAO_ANTERIOR = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <stdexcept>
+#include <QScopeGuard>
 
 namespace ne::entry_invoice {
 
@@ -299,10 +300,7 @@ DocumentoFiscalNota::ParametrosEDoc DocumentoFiscalNota::PreparaConexaoManager()
 void DocumentoFiscalNota::ConsultaSituacaoSefaz()
 {
     TimerSefaz->SetEnabled(false);
-    struct Restaura {
-        ui::Timer* timer;
-        ~Restaura() { timer->SetEnabled(true); }
-    } restaura{TimerSefaz};
+    const auto restaura = qScopeGuard([timer = TimerSefaz] { timer->SetEnabled(true); });
     const ui::WaitCursor espera;
     data::Query& nota = *f_.MainTable;
     const QString chave = nota.FieldByName(u"CHAVE_ACESSO_NFE").AsString().trimmed();
@@ -364,10 +362,7 @@ void DocumentoFiscalNota::SincronizaDocumentosSefaz()
     SBResultadoSefazErro->SetVisible(false);
     TimerSefaz->SetEnabled(false);
     LblResultadoSefaz->SetVisible(true);
-    struct Reinicia {
-        ui::Timer* timer;
-        ~Reinicia() { timer->SetEnabled(true); }
-    } reinicia{TimerSefaz};
+    const auto reinicia = qScopeGuard([timer = TimerSefaz] { timer->SetEnabled(true); });
     const ParametrosEDoc p = PreparaConexaoManager();
     f_.Estado.ErroChaveAcessoSefaz = QStringLiteral("NÃO LOCALIZADA");
     MostraResultado(QStringLiteral("Enviando solicitação a Sefaz...(esse processo demora um pouco)"), kTextoJanela);

@@ -11,6 +11,7 @@
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
+#include <QScopeGuard>
 
 namespace ne::entry_invoice {
 
@@ -180,10 +181,7 @@ QString TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TipoDaPagina() con
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow()
 {
     mostrando_ = true;
-    struct FimDaExibicao {
-        bool& mostrando;
-        ~FimDaExibicao() { mostrando = false; }
-    } fim{mostrando_};
+    const auto fim = qScopeGuard([this] { mostrando_ = false; });
     TF_DetailGrid5::FormShow();
     nota_entrada_relacionada = QVariant();
     nota_saida_relacionada = QVariant();

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <tuple>
+#include <QScopeGuard>
 
 namespace ne::entry_invoice {
 
@@ -90,7 +91,7 @@ DocumentosReferenciadosNota::DocumentosReferenciadosNota(TF_Nota_Entrada_Detalhe
     q.AfterPost = [this, &q](data::DataSet&) {
         if (F_Nota_entrada_Detalhe_Documento_Referenciados_Novo)
             return;
-        form_.NumaTransacao([&q] { q.ApplyUpdates(); });
+        form_.MainTable->GetDatabase().InOneTransaction([&q] { q.ApplyUpdates(); });
         q.CommitUpdates();
     };
 
@@ -159,10 +160,7 @@ void DocumentosReferenciadosNota::AbreDialogo(bool novo)
     Reabre();
     auto dialogo = std::make_unique<TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo>(form_, form_.DS_DocumentosRelacionados);
     F_Nota_entrada_Detalhe_Documento_Referenciados_Novo = dialogo.get();
-    struct Esquece {
-        DocumentosReferenciadosNota& tab;
-        ~Esquece() { tab.F_Nota_entrada_Detalhe_Documento_Referenciados_Novo = nullptr; }
-    } esquece{*this};
+    const auto esquece = qScopeGuard([this] { F_Nota_entrada_Detalhe_Documento_Referenciados_Novo = nullptr; });
     if (novo)
         dialogo->NovoRegistro(*form_.q_DocumentosRelacionados);
     else
@@ -195,7 +193,7 @@ void DocumentosReferenciadosNota::b_excluiRefClick()
         return;
     if (ui::MessageDlg(QStringLiteral("Confirma exclusão do registro?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
-    form_.NumaTransacao([&q] {
+    form_.MainTable->GetDatabase().InOneTransaction([&q] {
         q.Delete();
         q.ApplyUpdates();
     });

@@ -35,6 +35,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <QScopeGuard>
 
 namespace ne::entry_invoice {
 
@@ -109,10 +110,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ReabreDetalhes()
     Reabre(*Q_Titulo_Pagar, u"SEQUENCIAL_NOTA_ENTRADA", chave);
     // The item checks skip their work while the items are read again.
     Estado.vSelecao = true;
-    struct FimSelecao {
-        EstadoNota& estado;
-        ~FimSelecao() { estado.vSelecao = false; }
-    } fim{Estado};
+    const auto fim = qScopeGuard([this] { Estado.vSelecao = false; });
     Reabre(*Q_Item_Entrada, u"SEQUENCIAL_NOTA_ENTRADA", chave);
     Reabre(*q_DocumentosRelacionados, u"SEQUENCIAL_NOTA_ENTRADA", chave);
     Reabre(*Q_Compra, u"SEQUENCIAL_NOTA_ENTRADA", chave);

@@ -19,11 +19,6 @@
 
 namespace ne::entry_invoice {
 
-void TF_Nota_Entrada_Detalhe_Novo::NumaTransacao(const std::function<void()>& trabalho)
-{
-    MainTable->GetDatabase().InOneTransaction(trabalho);
-}
-
 void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick()
 {
     FechamentoNota(*this).Executa();

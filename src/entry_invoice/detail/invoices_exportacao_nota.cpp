@@ -140,7 +140,7 @@ void InvoicesExportacaoNota::ChecaLinha()
 void InvoicesExportacaoNota::Grava()
 {
     data::Query& linhas = *Q_NotaEntradaInvoice;
-    form_.NumaTransacao([&linhas] { linhas.ApplyUpdates(); });
+    form_.MainTable->GetDatabase().InOneTransaction([&linhas] { linhas.ApplyUpdates(); });
     linhas.CommitUpdates();
 }
 

@@ -172,7 +172,7 @@ void AbaItensNota::Exclui()
     // on an error none does and the list shows the items as they were.
     itens.DisableControls();
     try {
-        form_.NumaTransacao([&] {
+        form_.MainTable->GetDatabase().InOneTransaction([&] {
             for (const ItemMarcado& m : marcados)
                 ExcluiDependentesItem(m.item, m.material, chave);
             // Before the items' writes regenerate the tax lines the payables point to.
@@ -233,7 +233,7 @@ void AbaItensNota::RecalculaImpostoItens()
     }
     // The header's new amounts, every item's share and the tax lines are
     // kept together or, on an error, none of them.
-    form_.NumaTransacao([&] {
+    form_.MainTable->GetDatabase().InOneTransaction([&] {
         form_.GaranteEdicao();
         form_.Grava();
         nota.Edit();
@@ -318,11 +318,15 @@ void AbaItensNota::RecalculaItens()
     enum Coluna { Item, Aliquota, Reducao, Base, Mercadoria, Frete, IpiNaBase, Ipi, Tipo, SemDesconto, Desconto, Despesas };
     Repetida gravaParte(kGravaParteDoItem);
     Repetida atualizaDistribuicao(kAtualizaDistribuicao);
+    // The company's country is the same for every item: read once.
+    const int paisEmpresa = core::LeConfiguracao(QStringLiteral("codigo_pais_empresa")).toInt();
     for (itens->First(); !itens->Eof(); itens->Next()) {
         const auto v = [&itens](Coluna coluna) { return itens->Fields(coluna).AsFloat(); };
-        double aliquota = v(Aliquota), reducao = v(Reducao), base = v(Base);
-        double valorIcms = 0, despesas = 0, desconto = 0;
         core::TDadosICMSItem dados;
+        dados.Aliquota = v(Aliquota);
+        dados.Reducao = v(Reducao);
+        dados.BaseICMS = v(Base);
+        dados.CodigoPaisEmpresa = paisEmpresa;
         dados.DescontoNota = descontoNota;
         dados.ValorMercadoria = v(Mercadoria);
         dados.TotalNota = totalNota;
@@ -330,17 +334,20 @@ void AbaItensNota::RecalculaItens()
         dados.ValorFrete = v(Frete);
         dados.ValorIPIBase = itens->Fields(IpiNaBase).AsInteger() == 1 ? v(Ipi) : 0;
         dados.TipoTributacao = v(Tipo);
-        dados.DescontoItem = &desconto;
-        dados.DespesasItem = &despesas;
-        dados.ValorICMS = &valorIcms;
         dados.CalculaValor = 1;
         dados.AtualizaBase = 1;
         dados.SequencialNota = chave;
         dados.SequencialItem = v(Item);
         dados.NaoConsideraDesconto = v(SemDesconto);
-        core::CalculaICMSItem(aliquota, reducao, base, dados);
-        gravaParte.Executa({{"DESPESAS", despesas}, {"ALIQUOTA", aliquota}, {"REDUCAO", reducao}, {"BASE", base},
-                            {"VALOR", valorIcms}, {"DESCONTO", desconto}, {"ITEM", dados.SequencialItem}});
+        const core::TResultadoICMSItem icms = core::CalculaICMSItem(dados);
+        const double despesas = icms.DespesasItem.ToDouble(), desconto = icms.DescontoItem.ToDouble();
+        gravaParte.Executa({{"DESPESAS", despesas},
+                            {"ALIQUOTA", icms.Aliquota.ToDouble()},
+                            {"REDUCAO", icms.Reducao.ToDouble()},
+                            {"BASE", icms.BaseICMS.ToDouble()},
+                            {"VALOR", icms.ValorICMS.value_or(Decimal(0)).ToDouble()},
+                            {"DESCONTO", desconto},
+                            {"ITEM", dados.SequencialItem}});
         // An item without a distribution has none to follow.
         if (comDistribuicao.contains(dados.SequencialItem))
             atualizaDistribuicao.Executa({{"ITEM", dados.SequencialItem},

@@ -121,9 +121,6 @@ public:
     CopiasAnexos* CopiasDosAnexos = nullptr;
     // The lists of detail rows in the tabs, with their dialogs and the tab change.
     std::unique_ptr<DetalhesNota> Detalhes;
-    // `trabalho` kept whole or, on an error, not at all: in the caller's
-    // transaction when one is open, else in one of its own.
-    void NumaTransacao(const std::function<void()>& trabalho);
 
     // ---- datasets
     data::DataSource* DS_Nota;

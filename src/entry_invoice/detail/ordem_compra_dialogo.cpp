@@ -158,7 +158,7 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::GeraItemEntrada()
     const QVariant numero = link.FieldByName(u"NUMERO_ORDEM").Value();
     bool gravou = false;
     try {
-        nota_.NumaTransacao([&] {
+        nota_.MainTable->GetDatabase().InOneTransaction([&] {
             if (Editando(link))
                 Grava();
             gravou = true;

@@ -292,7 +292,7 @@ void TributacaoNota::b_gera_tributacaoClick()
     if (!form_.b_gera_tributacao->Enabled())
         return;
     const double chave = form_.Chave();
-    form_.NumaTransacao([this, chave] {
+    form_.MainTable->GetDatabase().InOneTransaction([this, chave] {
         Executa(QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = "
                                ":SEQUENCIAL_NOTA_ENTRADA AND NVL(ORIGEM, 'A') = 'A'"),
                 {{"SEQUENCIAL_NOTA_ENTRADA", chave}});

@@ -53,7 +53,7 @@ void DetalhesNota::PageControl1Change()
                                      chave) &&
                            (aba == f.TabSheetItens || !f.TabSheetItens->TabVisible());
     if (geraItens) {
-        f.NumaTransacao([&f, chave] {
+        f.MainTable->GetDatabase().InOneTransaction([&f, chave] {
             GravaCabecalho(f);
             Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA(:SEQUENCIAL_NOTA); END;"),
                     {{"SEQUENCIAL_NOTA", chave}});
@@ -79,7 +79,7 @@ void DetalhesNota::PageControl1Change()
             !TemLinhas(QStringLiteral("SELECT 1 FROM VORNA_MAT.TRIBUTACAO_ENTRADA "
                                       "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
                        chave))
-            f.NumaTransacao([this] { Tributacao->GeraTributacao(); });
+            f.MainTable->GetDatabase().InOneTransaction([this] { Tributacao->GeraTributacao(); });
         const QVariant cfop = Escalar(QStringLiteral("SELECT MIN(CODIGO_NATUREZA_OPERACAO) FROM VORNA_MAT.TRIBUTACAO_ENTRADA "
                                                      "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
                                       {{"NOTA", chave}});
@@ -95,7 +95,7 @@ void DetalhesNota::PageControl1Change()
         const bool custo = Custo->SobSistemaCusto();
         f.GrCusto->SetVisible(custo);
         if (escreve)
-            f.NumaTransacao([&f, custo, chave] {
+            f.MainTable->GetDatabase().InOneTransaction([&f, custo, chave] {
                 GravaCabecalho(f);
                 if (custo)
                     Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_NOTA_FRETE(:SEQUENCIAL_NOTA); END;"),

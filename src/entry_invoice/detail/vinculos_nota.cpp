@@ -11,6 +11,7 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
+#include <QScopeGuard>
 
 namespace ne::entry_invoice {
 
@@ -168,10 +169,7 @@ void VinculosNota::btnAdicionaOcClick()
     // The header is stored first; the cattle-order check of its save waits
     // for the order being added.
     f_.Estado.valida_ordem_compra_animais = false;
-    struct Valida {
-        EstadoNota& estado;
-        ~Valida() { estado.valida_ordem_compra_animais = true; }
-    } valida{f_.Estado};
+    const auto valida = qScopeGuard([this] { f_.Estado.valida_ordem_compra_animais = true; });
     GravaCabecalho(f_);
     if (grd_OrdCompAnimais->CanFocus())
         grd_OrdCompAnimais->SetFocus();
@@ -187,7 +185,7 @@ void VinculosNota::btnAdicionaOcClick()
          QStringLiteral("ORDER BY O.DATA_EMISSAO DESC")},
         {{u"NOTA", f_.Chave()}}, 1, false);
     if (!ordem.isNull())
-        f_.NumaTransacao([&] {
+        f_.MainTable->GetDatabase().InOneTransaction([&] {
             Executa(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO (ID_NOTA_ENTRADA_OC_GADO, "
                                    "SEQUENCIAL_NOTA_ENTRADA, ID_ORDEM_COMPRA_ANIMAL) VALUES (:ID, :NOTA, :ORDEM)"),
                     {{"ID", core::ProximoSequencial(QStringLiteral("VORNA_MAT.SQ_NOTA_ENTRADA_OC_GADO"))},
@@ -204,7 +202,7 @@ void VinculosNota::btnExcluiOcClick()
     if (ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
     const QVariant vinculo = qryOrdCompAnimais->FieldByName(u"ID_NOTA_ENTRADA_OC_GADO").Value();
-    f_.NumaTransacao([&] {
+    f_.MainTable->GetDatabase().InOneTransaction([&] {
         Executa(QStringLiteral("DELETE FROM VORNA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE ID_NOTA_ENTRADA_OC_GADO = :ID"),
                 {{"ID", vinculo}});
     });
@@ -252,11 +250,8 @@ void VinculosNota::btnExcluiOrdemAbastecimentoClick()
 
 void VinculosNota::AtualizaOrdemAbastecimento(const QString& sql, const QVariant& ordem)
 {
-    struct Reabre {
-        VinculosNota& v;
-        ~Reabre() { forms::ReabrePorNota(*v.Q_OrdemAbastecimento, v.f_.Chave()); }
-    } reabre{*this};
-    f_.NumaTransacao([&] { Executa(sql, {{"NOTA", f_.Chave()}, {"ORDEM", ordem}}); });
+    const auto reabre = qScopeGuard([this] { forms::ReabrePorNota(*Q_OrdemAbastecimento, f_.Chave()); });
+    f_.MainTable->GetDatabase().InOneTransaction([&] { Executa(sql, {{"NOTA", f_.Chave()}, {"ORDEM", ordem}}); });
 }
 
 } // namespace ne::entry_invoice

@@ -140,7 +140,7 @@ void WorkflowNota::verificaWorkflow()
 void WorkflowNota::b_reabrirClick()
 {
     const double chave = form_.Chave();
-    form_.NumaTransacao([chave] {
+    form_.MainTable->GetDatabase().InOneTransaction([chave] {
         Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA); END;"),
                 {{"SEQUENCIAL_NOTA", chave}});
     });

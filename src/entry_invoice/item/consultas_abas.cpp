@@ -14,9 +14,5 @@ data::Query* ConsultaDaAba(QObject* owner, const QString& nome, const QString& s
     return query;
 }
 
-void NumaTransacao(data::Database& db, const std::function<void()>& trabalho)
-{
-    db.InOneTransaction(trabalho);
-}
 
 } // namespace ne::entry_invoice

@@ -14,6 +14,7 @@
 #include "platform/util/abort.h"
 #include "platform/util/decimal.h"
 #include "platform/util/format.h"
+#include <QScopeGuard>
 
 namespace ne::entry_invoice {
 
@@ -233,17 +234,11 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnGravarClick()
     data::Query& despesas = *Q_ViagemDespesa;
     if (despesas.State() == data::dsEdit)
         despesas.Post();
-    struct Fecha {
-        Form& form;
-        ~Fecha() { form.Close(); }
-    } fecha{*this};
+    const auto fecha = qScopeGuard([this] { Close(); });
     // The rows and the links of one save go together or not at all.
     despesas.DisableControls();
-    struct Libera {
-        data::Query& despesas;
-        ~Libera() { despesas.EnableControls(); }
-    } libera{despesas};
-    NumaTransacao(despesas.GetDatabase(), [&] {
+    const auto libera = qScopeGuard([&despesas] { despesas.EnableControls(); });
+    despesas.GetDatabase().InOneTransaction([&] {
         for (despesas.First(); !despesas.Eof(); despesas.Next()) {
             if (despesas.FieldByName(u"SELECIONADO").AsInteger() != 1)
                 continue;

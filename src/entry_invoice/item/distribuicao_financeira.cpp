@@ -26,6 +26,7 @@
 #include "platform/util/format.h"
 
 #include <algorithm>
+#include <QScopeGuard>
 
 namespace ne::entry_invoice {
 namespace {
@@ -393,11 +394,7 @@ void DistribuicaoFinanceiraItem::b_exc_obj_custo_empenhoClick()
         if (operacao == 1)
             LiberaDespesasViagem(linha);
     };
-    struct Devolve {
-        forms::CommitHook& hook;
-        forms::CommitHook antes;
-        ~Devolve() { hook = antes; }
-    } devolve{F_Detalhe->OnCommit, antes};
+    const auto devolve = qScopeGuard([&hook = F_Detalhe->OnCommit, antes] { hook = antes; });
     F_Detalhe->ExcluiRegistro(*Q_Objeto_Custo_Empenho);
     Atualiza_Valores();
     item_.liberaMaterial(Vazia());
@@ -432,7 +429,7 @@ void DistribuicaoFinanceiraItem::ExcluiDistribuicao()
     const QVariant material = item.FieldByName(u"CODIGO_MATERIAL").Value();
     const QVariant almoxarifado = item.FieldByName(u"CODIGO_ALMOXARIFADO").Value();
     const QVariant nota = Nota().FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").Value();
-    NumaTransacao(Q_Objeto_Custo_Empenho->GetDatabase(), [&] {
+    Q_Objeto_Custo_Empenho->GetDatabase().InOneTransaction([&] {
         Executa(QStringLiteral("UPDATE VORNA_FIS.CTE_VIAGEM_DESPESA SET ID_OBJETO_CUSTO_ITEM_ENTRADA = NULL "
                                "WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA IN (SELECT O.ID_OBJETO_CUSTO_ITEM_ENTRADA "
                                "FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O WHERE O.SEQUENCIAL_NOTA_ENTRADA = :NOTA "
@@ -489,7 +486,7 @@ void DistribuicaoFinanceiraItem::SpeedButton2Click()
                        ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
     data::Query& item = Item();
-    NumaTransacao(Q_Objeto_Custo_Empenho->GetDatabase(), [&] {
+    Q_Objeto_Custo_Empenho->GetDatabase().InOneTransaction([&] {
         Executa(QStringLiteral("BEGIN VORNA_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_DISTRIBUICAO_ENTRADA(:P_ID_TABELA_RATEIO, "
                                ":P_CODIGO_ALMOXARIFADO, :P_CODIGO_MATERIAL, :P_SEQUENCIAL_NOTA_ENTRADA); END;"),
                 {{"P_ID_TABELA_RATEIO", tabela},

@@ -12,6 +12,7 @@
 #include "platform/data/storedproc.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
+#include <QScopeGuard>
 
 namespace ne::entry_invoice {
 namespace {
@@ -342,10 +343,7 @@ void GrupoPrevidencia::abreProcessosPrevidencia(int tipo)
     auto* dialogo = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_Processos>(
         nullptr, item_.Campo(u"SEQUENCIAL_ITEM_ENTRADA").AsFloat(), TipoProcessoPrevidencia(tipo),
         item_.CampoNota(u"CODIGO_EMPRESA").AsFloat());
-    struct Libera {
-        TF_Nota_Entrada_Detalhe_Item_Processos* d;
-        ~Libera() { d->Free(); }
-    } libera{dialogo};
+    const auto libera = qScopeGuard([dialogo] { dialogo->Free(); });
     dialogo->ShowModal();
     item_.Grava(QString::fromLatin1(coluna), dialogo->valorTotalDosProcessos());
     calculaImpostosPrevidencia();

@@ -22,6 +22,7 @@
 #include <QItemSelectionModel>
 
 #include <utility>
+#include <QScopeGuard>
 
 namespace ne::entry_invoice {
 namespace {
@@ -152,10 +153,7 @@ void LotesValidadeItem::DBGrid2ColExit(const ui::GridColumn& coluna)
     if (saindoDaColuna_ || !lote.Active() || lote.IsEmpty())
         return;
     saindoDaColuna_ = true;
-    struct Volta {
-        bool& saindo;
-        ~Volta() { saindo = false; }
-    } volta{saindoDaColuna_};
+    const auto volta = qScopeGuard([this] { saindoDaColuna_ = false; });
     const QString campo = coluna.FieldName();
     const bool editando = lote.State() == data::dsEdit || lote.State() == data::dsInsert;
     if (campo == u"NUMERO_LOTE_FABRICA" || campo == u"REFERENCIA2") {
@@ -191,7 +189,7 @@ void LotesValidadeItem::Abre(bool geraSeVazio)
                                      {{"ITEM", item}})
                                  .isNull();
     if (geraSeVazio && armazenado && Q_LoteValidade->IsEmpty()) {
-        NumaTransacao(Q_LoteValidade->GetDatabase(), [&] {
+        Q_LoteValidade->GetDatabase().InOneTransaction([&] {
             Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_LOTE_VALIDADE.GERA_LOTE_VALIDADE(:ITEM, :MATERIAL); END;"),
                     {{"ITEM", item}, {"MATERIAL", Item().FieldByName(u"CODIGO_MATERIAL").Value()}});
         });
@@ -334,7 +332,7 @@ void LotesValidadeItem::BeforePostLote()
 
 void LotesValidadeItem::GravaLote()
 {
-    NumaTransacao(Q_LoteValidade->GetDatabase(), [this] { Q_LoteValidade->ApplyUpdates(); });
+    Q_LoteValidade->GetDatabase().InOneTransaction([this] { Q_LoteValidade->ApplyUpdates(); });
     Q_LoteValidade->CommitUpdates();
 }
 
@@ -364,7 +362,7 @@ void LotesValidadeItem::FinalizaAoFechar(double item)
 {
     if (Q_LoteValidade->State() == data::dsEdit || Q_LoteValidade->State() == data::dsInsert)
         Q_LoteValidade->Post();
-    NumaTransacao(Q_LoteValidade->GetDatabase(), [item] {
+    Q_LoteValidade->GetDatabase().InOneTransaction([item] {
         Executa(QStringLiteral("DELETE FROM VORNA_MAT.LOTE_VALIDADE WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM "
                                "AND QUANTIDADE = 0"),
                 {{"ITEM", item}});

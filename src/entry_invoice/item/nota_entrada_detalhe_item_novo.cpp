@@ -27,6 +27,7 @@
 #include "entry_invoice/item/regras_imposto_dialogos.h"
 #include "entry_invoice/record/nota_entrada.h"
 #include "entry_invoice/tax_rules/calculo_item.h"
+#include "entry_invoice/tax_rules/cfop_estado.h"
 #include "entry_invoice/tax_rules/codigos_imposto.h"
 #include "forms/pesquisa_global.h"
 #include "platform/data/datasource.h"
@@ -38,6 +39,7 @@
 
 #include <QSet>
 #include <QTimer>
+#include <QScopeGuard>
 
 namespace ne::entry_invoice {
 namespace {
@@ -635,10 +637,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::SaiDeValor(double antes, double agora, V
 void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
 {
     mostrando_ = true;
-    struct FimDaAbertura {
-        bool& mostrando;
-        ~FimDaAbertura() { mostrando = false; }
-    } fim{mostrando_};
+    const auto fim = qScopeGuard([this] { mostrando_ = false; });
     const bool novo = MainTable->State() == data::dsInsert;
     executaVerificaSituacao = false;
     vCalculaQtdeEstoque = true;
@@ -1209,10 +1208,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit()
     if (!Editando())
         return;
     // Whatever the exit decides, the DIFAL tab follows the CFOP left.
-    struct DifalNoFim {
-        CfopCstItem& cfopCst;
-        ~DifalNoFim() { cfopCst.HabilitaAbaDifal(); }
-    } difal{*cfopCst_};
+    const auto difal = qScopeGuard([&cfopCst = *cfopCst_] { cfopCst.HabilitaAbaDifal(); });
     CFOP_new = Valor(u"CODIGO_NATUREZA_OPERACAO");
     const QString cfop = Campo(u"CODIGO_NATUREZA_OPERACAO").AsString().trimmed();
     auto volta = [this] {
@@ -1268,18 +1264,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit()
         volta();
     }
     if (CampoNota(u"EH_FRETE").AsInteger() == 0) {
-        const QString tipo = natureza->Fields(0).AsString();
-        const QString ufEmpresa = CampoNota(u"UF_EMPRESA").AsString();
-        const QString ufParceiro = CampoNota(u"UF_CLIENTE_FORNECEDOR").AsString();
-        QString recusa;
-        if (ufEmpresa == ufParceiro && tipo != u"DE")
-            recusa = QStringLiteral("Não pode utilizar este CFOP, pois não é de Dentro do Estado!");
-        else if (ufParceiro == u"EX" && tipo != u"EI")
-            recusa = QStringLiteral("Não pode utilizar esta CFOP, pois não é Exportação/Importação !");
-        else if (ufEmpresa != ufParceiro && tipo != u"FE" && ufParceiro != u"EX")
-            recusa = QStringLiteral("Não pode utilizar este CFOP, pois não é Fora do Estado!");
-        if (!recusa.isEmpty() && !iva) {
-            ui::MessageDlg(recusa, ui::mtError, ui::mbOK);
+        if (const std::optional<QString> exigido =
+                TipoNaturezaRecusado(natureza->Fields(0).AsString(), CampoNota(u"UF_EMPRESA").AsString(),
+                                     CampoNota(u"UF_CLIENTE_FORNECEDOR").AsString(), nota_.CodigoPaisEmpresa)) {
+            ui::MessageDlg(MensagemTipoNatureza(*exigido, u"este CFOP"), ui::mtError, ui::mbOK);
             volta();
         }
         Grava(u"DESCRICAO_NATUREZA_OPERACAO", natureza->Fields(1).Value());
@@ -1619,10 +1607,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
 
     Decimal despesas, descontoNota;
     if (CampoNota(u"CREDITO_CIAP").AsInteger() == 0) {
-        double aliquota = Valor(u"ICMS"), reducao = Valor(u"REDUCAO_ICMS"), base = Valor(u"BASE_CALCULO_ICMS");
-        double valorIcms = Valor(u"VALOR_ICMS_NFE"), despesasItem = Valor(u"DESPESAS_ACESSORIAS"),
-               descontoItem = Valor(u"DESCONTO_NOTA");
         core::TDadosICMSItem dados;
+        dados.Aliquota = Valor(u"ICMS");
+        dados.Reducao = Valor(u"REDUCAO_ICMS");
+        dados.BaseICMS = Valor(u"BASE_CALCULO_ICMS");
         dados.ValorDescontoItem = Valor(u"VALOR_DESCONTO_ITEM");
         // A base fixed by the state's list price per unit.
         dados.ModalidadeBase = Valor(u"MODALIDADE_ICMS");
@@ -1635,9 +1623,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
         dados.SequencialNota = CampoNota(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat();
         dados.CalculaValor = 1;
         dados.AtualizaBase = a.base ? 1 : 0;
-        dados.ValorICMS = &valorIcms;
-        dados.DespesasItem = &despesasItem;
-        dados.DescontoItem = &descontoItem;
         dados.AjustaRateio = 1;
         dados.TipoTributacao = classes.tipoIcms;
         dados.ValorIPIBase = Campo(u"DESTACA_IPI_BASE_CALCULO_ICMS").AsInteger() == 1 ? Valor(u"VALOR_IPI") : 0;
@@ -1647,23 +1632,23 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
         dados.ValorMercadoria = Valor(u"VALOR_MERCADORIA");
         dados.DescontoNota =
             detalhe_.DescontoNotaHabilitado() && detalhe_.DescontoNota() != 0 ? CampoNota(u"DESCONTOS").AsFloat() : 0;
-        core::CalculaICMSItem(aliquota, reducao, base, dados);
+        const core::TResultadoICMSItem icms = core::CalculaICMSItem(dados);
         if (!V_TributacaoMonofasica) {
-            Grava(u"ICMS", aliquota);
-            Grava(u"REDUCAO_ICMS", reducao);
+            GravaNumero(u"ICMS", icms.Aliquota);
+            GravaNumero(u"REDUCAO_ICMS", icms.Reducao);
             // An import or a complement keeps the base it came with, once it has one.
             const bool baseDoDocumento = Q_Categoria->FieldByName(u"IMPORTACAO").AsInteger() == 1 ||
                                          Q_Categoria->FieldByName(u"NOTA_COMPLEMENTO").AsInteger() == 1;
             if (!baseDoDocumento || Campo(u"BASE_CALCULO_ICMS").AsFloat() == 0)
-                Grava(u"BASE_CALCULO_ICMS", base);
-            if (a.valorIcms)
-                Grava(u"VALOR_ICMS_NFE", valorIcms);
+                GravaNumero(u"BASE_CALCULO_ICMS", icms.BaseICMS);
+            if (a.valorIcms && icms.ValorICMS)
+                GravaNumero(u"VALOR_ICMS_NFE", *icms.ValorICMS);
         }
-        Grava(u"DESPESAS_ACESSORIAS", despesasItem);
-        Grava(u"DESCONTO_NOTA", descontoItem);
+        GravaNumero(u"DESPESAS_ACESSORIAS", icms.DespesasItem);
+        GravaNumero(u"DESCONTO_NOTA", icms.DescontoItem);
         Grava(u"CODIGO_TIPO_TRIBUTACAO", classes.tipoIcms);
-        despesas = Decimal::FromDouble(despesasItem);
-        descontoNota = Decimal::FromDouble(descontoItem);
+        despesas = icms.DespesasItem;
+        descontoNota = icms.DescontoItem;
     }
     impostos_->Difal().AposRecalculo(difal);
     impostos_->Monofasico().CalculaIcmsMonofasico();

@@ -25,6 +25,7 @@
 
 #include <iterator>
 #include <utility>
+#include <QScopeGuard>
 
 namespace ne::entry_invoice {
 namespace {
@@ -165,7 +166,7 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
                                               "WHERE ID_ITEM_ENTRADA_BEM_CIAP = :OLD_ID_ITEM_ENTRADA_BEM_CIAP")});
     Q_CiapBem->SetUpdateObject(upd_CiapBem);
     Q_CiapBem->AfterPost = [this](data::DataSet&) {
-        NumaTransacao(Q_CiapBem->GetDatabase(), [this] { Q_CiapBem->ApplyUpdates(); });
+        Q_CiapBem->GetDatabase().InOneTransaction([this] { Q_CiapBem->ApplyUpdates(); });
         Q_CiapBem->CommitUpdates();
     };
     auto* dsCiap = new data::DataSource(this);
@@ -197,7 +198,7 @@ PatrimonioItem::PatrimonioItem(ui::TabSheet* aba, forms::TF_DetailGrid2& form, d
         {QStringLiteral("DELETE FROM VORNA_FIS.LOCALIZACAO_BEM WHERE ID_LOCALIZACAO_BEM = :OLD_ID_LOCALIZACAO_BEM")});
     Q_Localizacao_Bem->SetUpdateObject(Upd_Localizacao_Bem);
     auto gravaLocal = [this](data::DataSet&) {
-        NumaTransacao(Q_Localizacao_Bem->GetDatabase(), [this] { Q_Localizacao_Bem->ApplyUpdates(); });
+        Q_Localizacao_Bem->GetDatabase().InOneTransaction([this] { Q_Localizacao_Bem->ApplyUpdates(); });
         Q_Localizacao_Bem->CommitUpdates();
         ConfereQuantidadeLocalizada();
     };
@@ -549,7 +550,7 @@ void PatrimonioItem::cbGerarCIAPClick(bool peloUsuario)
                 Item().FieldByName(QString::fromLatin1(coluna)).SetValue(0);
             const double item = Item().FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").AsFloat();
             validaCiapEGravaItem();
-            NumaTransacao(Item().GetDatabase(), [&] { excluirCiapItem(item); });
+            Item().GetDatabase().InOneTransaction([&] { excluirCiapItem(item); });
         }
         Q_CiapBem->Close();
     }
@@ -644,7 +645,7 @@ void PatrimonioItem::bGerarParcelasClick()
     const double item = Item().FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").AsFloat();
     // The item is stored first, for the parcels to refer to it.
     validaCiapEGravaItem();
-    NumaTransacao(Item().GetDatabase(), [&] {
+    Item().GetDatabase().InOneTransaction([&] {
         Executa(QStringLiteral("BEGIN VORNA_MAT.PKG_ITEM_ENTRADA_BEM_CIAP.GERAR_PARCELA_ITEM_ENTRADA("
                                ":SEQUENCIAL_ITEM_ENTRADA, :NUMERO_PARCELAS, :VALOR_CREDITO, :VALOR_PARCELA); END;"),
                 {{"SEQUENCIAL_ITEM_ENTRADA", item},
@@ -657,10 +658,7 @@ void PatrimonioItem::bGerarParcelasClick()
 
 bool PatrimonioItem::validaSomaParcelaCIAPBem()
 {
-    struct Volta {
-        bool& valida;
-        ~Volta() { valida = true; }
-    } volta{validaBaseCiap};
+    const auto volta = qScopeGuard([this] { validaBaseCiap = true; });
     if (!GeraBens() || !validaBaseCiap || Item().FieldByName(u"GERAR_CIAP_BEM").AsInteger() != 1)
         return true;
     ReabreParcelas();
@@ -895,7 +893,7 @@ void PatrimonioItem::CriaSeriePlaca()
         unidade.FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").SetValue(Item().FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").Value());
     };
     Q_SeriePlaca->AfterPost = [this](data::DataSet&) {
-        NumaTransacao(Q_SeriePlaca->GetDatabase(), [this] { Q_SeriePlaca->ApplyUpdates(); });
+        Q_SeriePlaca->GetDatabase().InOneTransaction([this] { Q_SeriePlaca->ApplyUpdates(); });
         Q_SeriePlaca->CommitUpdates();
     };
     auto* dsSerie = new data::DataSource(this);
@@ -1047,7 +1045,7 @@ void PatrimonioItem::AtribuiObjetosCusto(double item)
     for (; !bens->Eof(); bens->Next())
         ids.push_back(bens->Fields(0).Value());
     const auto objetos = ObjetosCustoDosBens(locais, int(ids.size()));
-    NumaTransacao(Item().GetDatabase(), [&] {
+    Item().GetDatabase().InOneTransaction([&] {
         for (size_t i = 0; i < ids.size(); ++i)
             if (objetos[i])
                 Executa(QStringLiteral("UPDATE VORNA_FIS.BEM SET CODIGO_OBJETO_CUSTO = :OBJETO WHERE ID_BEM = :BEM"),

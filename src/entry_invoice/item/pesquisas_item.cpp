@@ -5,6 +5,7 @@
 #include "platform/data/params.h"
 #include "platform/data/query.h"
 #include "platform/ui/db_grid.h"
+#include <QScopeGuard>
 
 namespace ne::entry_invoice {
 
@@ -33,11 +34,9 @@ QVariant PesquisaMaterial(const FiltroPesquisaMaterial& filtro)
         parametros.CreateParam(data::ftFloat, QStringLiteral("FORNECEDOR")).SetAsFloat(filtro.fornecedor);
     forms::TF_PesquisaGlobal2& pesquisa = *forms::F_PesquisaGlobal2;
     // The colouring is the material search's only, not the dialog's.
-    struct CorDaPesquisa {
-        ui::DBGrid& grade;
-        decltype(ui::DBGrid::OnDrawColumnCell) antes;
-        ~CorDaPesquisa() { grade.OnDrawColumnCell = std::move(antes); }
-    } cor{*pesquisa.DBGrid1, pesquisa.DBGrid1->OnDrawColumnCell};
+    auto cor = qScopeGuard([&grade = *pesquisa.DBGrid1, antes = pesquisa.DBGrid1->OnDrawColumnCell]() mutable {
+        grade.OnDrawColumnCell = std::move(antes);
+    });
     pesquisa.DBGrid1->OnDrawColumnCell = [&pesquisa](int linha, const ui::GridColumn&, bool selecionada,
                                                      ui::GridCellStyle& estilo) {
         CorGridPesquisa(*pesquisa.DBGrid1, linha, selecionada, estilo);

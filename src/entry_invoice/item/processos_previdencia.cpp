@@ -85,7 +85,7 @@ TF_Nota_Entrada_Detalhe_Item_Processos::TF_Nota_Entrada_Detalhe_Item_Processos(Q
         }
     };
     const auto grava = [this](data::DataSet&) {
-        NumaTransacao(qryItemProcesso->GetDatabase(), [this] { qryItemProcesso->ApplyUpdates(); });
+        qryItemProcesso->GetDatabase().InOneTransaction([this] { qryItemProcesso->ApplyUpdates(); });
         qryItemProcesso->CommitUpdates();
     };
     qryItemProcesso->AfterPost = grava;

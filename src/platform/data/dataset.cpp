@@ -6,6 +6,7 @@
 #include "platform/util/strings.h"
 
 #include <algorithm>
+#include <QScopeGuard>
 
 namespace ne::data {
 
@@ -306,11 +307,7 @@ bool DataSet::RecordAccepted(int index)
 void DataSet::WithRecord(const Record& record, const std::function<void()>& read) const
 {
     auto* self = const_cast<DataSet*>(this);
-    struct Restore {
-        DataSet* dataSet;
-        const Record* saved;
-        ~Restore() { dataSet->probe_ = saved; }
-    } restore{self, probe_};
+    const auto restore = qScopeGuard([self, saved = probe_] { self->probe_ = saved; });
     self->probe_ = &record;
     read();
 }

@@ -1030,7 +1030,7 @@ private:
 // ------------------------------------------------------------------ DBGrid
 
 DBGrid::DBGrid(QWidget* parent, const QString& name, data::DataSource* source, ControlKind kind)
-    : ControlOf<QTableView>(parent, name, kind)
+    : GridControl<QTableView>(parent, name, kind)
 {
     setItemDelegate(TableCellDelegate(this, *this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -1183,30 +1183,10 @@ void DBGrid::SetFitCaptions(bool fit)
     data_.OnReset();
 }
 
-void DBGrid::SetFooterVisible(bool visible)
-{
-    footer_visible_ = visible;
-    footer_->setVisible(visible);
-    updateGeometries();
-    RefreshFooter();
-}
-
 QString DBGrid::FooterText(const QString& fieldName)
 {
     const GridColumn* column = Column(fieldName);
     return column && footer_visible_ ? footer_->TextOf(model_->SectionOf(*column)) : QString();
-}
-
-QString DBGrid::CellText(int row, const QString& fieldName) const
-{
-    const GridColumn* column = Column(fieldName);
-    return column ? data_.CellText(row, column->Index()) : QString();
-}
-
-QVariant DBGrid::CellValue(int row, const QString& fieldName) const
-{
-    const data::DataSet* dataSet = data_.DataSet();
-    return data_.FieldValue(row, dataSet && dataSet->Active() ? dataSet->FindField(fieldName) : nullptr);
 }
 
 void DBGrid::RefreshFooter()
@@ -1405,20 +1385,8 @@ void DBGrid::CommitOpenEditor()
 
 void DBGrid::updateGeometries()
 {
-    QTableView::updateGeometries();
-    const int footer = footer_visible_ ? FooterHeight(*this) : 0;
-    const QMargins margins = viewportMargins();
-    if (margins.bottom() != footer)
-        setViewportMargins(margins.left(), margins.top(), margins.right(), footer);
-    const QRect rows = viewport()->geometry();
-    footer_->setGeometry(rows.left(), rows.bottom() + 1, rows.width(), footer);
+    GridControl::updateGeometries();
     PlaceFixedColumns();
-}
-
-void DBGrid::paintEvent(QPaintEvent* event)
-{
-    if (!PaintSuspended(data_))
-        QTableView::paintEvent(event);
 }
 
 // ------------------------------------------------------------------ GridLevel
@@ -1652,7 +1620,7 @@ private:
 // ------------------------------------------------------------------ BandedDBGrid
 
 BandedDBGrid::BandedDBGrid(QWidget* parent, const QString& name, data::DataSource* source)
-    : ControlOf<QTreeView>(parent, name, ControlKind::BandedGrid)
+    : GridControl<QTreeView>(parent, name, ControlKind::BandedGrid)
 {
     header_ = new GridHeader(data_, this);
     header_->setSectionsMovable(true);
@@ -1798,14 +1766,6 @@ QString BandedDBGrid::DetailText(int row, int detailRow, const QString& fieldNam
                ? level_->Data().CellText(rows[size_t(detailRow)], column->Index()) : QString();
 }
 
-void BandedDBGrid::SetFooterVisible(bool visible)
-{
-    footer_visible_ = visible;
-    footer_->setVisible(visible);
-    updateGeometries();
-    RefreshFooter();
-}
-
 QString BandedDBGrid::FooterText(const QString& fieldName)
 {
     const GridColumn* column = Column(fieldName);
@@ -1814,18 +1774,6 @@ QString BandedDBGrid::FooterText(const QString& fieldName)
     const std::vector<int>& columns = model_->Columns();
     const auto found = std::find(columns.begin(), columns.end(), column->Index());
     return found == columns.end() ? QString() : footer_->TextOf(int(found - columns.begin()));
-}
-
-QString BandedDBGrid::CellText(int row, const QString& fieldName) const
-{
-    const GridColumn* column = Column(fieldName);
-    return column ? data_.CellText(row, column->Index()) : QString();
-}
-
-QVariant BandedDBGrid::CellValue(int row, const QString& fieldName) const
-{
-    const data::DataSet* dataSet = data_.DataSet();
-    return data_.FieldValue(row, dataSet && dataSet->Active() ? dataSet->FindField(fieldName) : nullptr);
 }
 
 void BandedDBGrid::RefreshFooter()
@@ -1840,21 +1788,51 @@ void BandedDBGrid::RefreshFooter()
     footer_->SetTexts(std::move(texts));
 }
 
-void BandedDBGrid::updateGeometries()
+// ---------------------------------------------------------------- GridControl
+
+template <class QtView>
+void GridControl<QtView>::SetFooterVisible(bool visible)
 {
-    QTreeView::updateGeometries();
+    footer_visible_ = visible;
+    footer_->setVisible(visible);
+    this->updateGeometries();
+    RefreshFooter();
+}
+
+template <class QtView>
+QString GridControl<QtView>::CellText(int row, const QString& fieldName) const
+{
+    const GridColumn* column = Column(fieldName);
+    return column ? data_.CellText(row, column->Index()) : QString();
+}
+
+template <class QtView>
+QVariant GridControl<QtView>::CellValue(int row, const QString& fieldName) const
+{
+    const data::DataSet* dataSet = data_.DataSet();
+    return data_.FieldValue(row, dataSet && dataSet->Active() ? dataSet->FindField(fieldName) : nullptr);
+}
+
+template <class QtView>
+void GridControl<QtView>::updateGeometries()
+{
+    QtView::updateGeometries();
     const int footer = footer_visible_ ? FooterHeight(*this) : 0;
-    const QMargins margins = viewportMargins();
+    const QMargins margins = this->viewportMargins();
     if (margins.bottom() != footer)
-        setViewportMargins(margins.left(), margins.top(), margins.right(), footer);
-    const QRect rows = viewport()->geometry();
+        this->setViewportMargins(margins.left(), margins.top(), margins.right(), footer);
+    const QRect rows = this->viewport()->geometry();
     footer_->setGeometry(rows.left(), rows.bottom() + 1, rows.width(), footer);
 }
 
-void BandedDBGrid::paintEvent(QPaintEvent* event)
+template <class QtView>
+void GridControl<QtView>::paintEvent(QPaintEvent* event)
 {
     if (!PaintSuspended(data_))
-        QTreeView::paintEvent(event);
+        QtView::paintEvent(event);
 }
+
+template class GridControl<QTableView>;
+template class GridControl<QTreeView>;
 
 } // namespace ne::ui

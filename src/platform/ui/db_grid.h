@@ -348,43 +348,87 @@ using DrawColumnCellHandler =
 
 class FixedColumnsView;
 
+// What the plain and the banded grid share: the rows and columns shown
+// (GridData), the column header, and the line of summaries under the rows.
+// `QtView` is the Qt view the grid is.
+template <class QtView>
+class GridControl : public ControlOf<QtView> {
+public:
+    GridControl(QWidget* parent, const QString& name, ControlKind kind) : ControlOf<QtView>(parent, name, kind) {}
+
+    data::DataSource* DataSource() const { return data_.DataSource(); }
+    void SetDataSource(data::DataSource* source) { data_.SetDataSource(source); }
+    int ColumnCount() const { return data_.ColumnCount(); }
+    GridColumn* Column(const QString& fieldName) const { return data_.Column(fieldName); }
+
+    // Bands: captions over groups of columns (GridColumn::SetBand).
+    void AddBand(const QString& name, const QString& caption) { data_.AddBand(name, caption); }
+    void SetBandCaption(const QString& name, const QString& caption) { data_.SetBandCaption(name, caption); }
+    void SetBandVisible(const QString& name, bool visible) { data_.SetBandVisible(name, visible); }
+
+    void SetFooterVisible(bool visible);
+    bool FooterVisible() const { return footer_visible_; }
+
+    // Rows the grid holds (those the dataset has read).
+    int RowCount() const { return data_.RowCount(); }
+    QString CellText(int row, const QString& fieldName) const;
+    // Value of a field in a grid row, whether or not a column shows it.
+    QVariant CellValue(int row, const QString& fieldName) const;
+
+    std::function<void(GridColumn& column)> OnTitleClick;
+    // Called for every cell painted, with the colours the grid would use
+    // (`selected`: the row the grid marks as the user's); it may also make
+    // the cell's text bold or struck out.
+    DrawColumnCellHandler OnDrawColumnCell;
+
+    GridHeader* Header() const { return header_; }
+    GridData& Data() { return data_; }
+    // The Qt view: the grid itself.
+    QtView* View() { return this; }
+
+protected:
+    // Makes room for the footer under the rows.
+    void updateGeometries() override;
+    // The dataset's controls are disabled: the grid keeps its last picture.
+    void paintEvent(QPaintEvent* event) override;
+    // The footer's texts, section by section.
+    virtual void RefreshFooter() {}
+
+    GridData data_;
+    GridHeader* header_ = nullptr;
+    GridFooter* footer_ = nullptr;
+    bool footer_visible_ = false;
+};
+
+extern template class GridControl<QTableView>;
+extern template class GridControl<QTreeView>;
+
 // The plain data grid. The grid is the table view itself, so the focused
 // widget is the grid control (forms ask whether the active control is a grid).
-class DBGrid : public ControlOf<QTableView> {
+class DBGrid : public GridControl<QTableView> {
 public:
     DBGrid(QWidget* parent, const QString& name, data::DataSource* source = nullptr,
            ControlKind kind = ControlKind::Grid);
     ~DBGrid() override;
 
-    data::DataSource* DataSource() const { return data_.DataSource(); }
-    void SetDataSource(data::DataSource* source) { data_.SetDataSource(source); }
     GridColumn& AddColumn(const QString& fieldName, const QString& caption = {}, int width = 64)
     {
         return data_.AddColumn(fieldName, caption, width);
     }
-    int ColumnCount() const { return data_.ColumnCount(); }
     GridColumn& Columns(int index) const { return data_.Columns(index); }
-    GridColumn* Column(const QString& fieldName) const { return data_.Column(fieldName); }
     // The column the user is on; null when none.
     GridColumn* SelectedColumn() const;
     void SetSelectedColumn(const GridColumn& column);
     bool ReadOnly() const { return data_.read_only; }
     void SetReadOnly(bool readOnly) { data_.read_only = readOnly; }
-    void SetFooterVisible(bool visible);
-    bool FooterVisible() const { return footer_visible_; }
     // No column is drawn narrower than its caption (columns made from the
     // fields always fit theirs).
     void SetFitCaptions(bool fit);
     // Footer text of a column, as shown.
     QString FooterText(const QString& fieldName);
 
-    // Bands: captions over groups of columns (GridColumn::SetBand).
-    void AddBand(const QString& name, const QString& caption) { data_.AddBand(name, caption); }
-    void SetBandCaption(const QString& name, const QString& caption) { data_.SetBandCaption(name, caption); }
-    void SetBandVisible(const QString& name, bool visible) { data_.SetBandVisible(name, visible); }
     // A fixed band stays on the left while the other columns scroll.
     void SetBandFixed(const QString& name, bool fixed) { data_.SetBandFixed(name, fixed); }
-    GridHeader* Header() const { return header_; }
     // The fixed bands' columns drawn over the left of the rows; null while
     // no fixed band shows a column.
     QTableView* FixedColumns() const;
@@ -402,34 +446,19 @@ public:
     std::function<void(int row)> OnRowExpanded;
     std::function<void(int row)> OnRowCollapsed;
 
-    // Rows the grid holds (those the dataset has read).
-    int RowCount() const { return data_.RowCount(); }
     // A cell editor is open.
     bool EditorMode() const { return state() == EditingState; }
-    QString CellText(int row, const QString& fieldName) const;
-    // Value of a field in a grid row, whether or not a column shows it.
-    QVariant CellValue(int row, const QString& fieldName) const;
 
-    std::function<void(GridColumn& column)> OnTitleClick;
     std::function<void(GridColumn& column)> OnCellClick;
-    // Called for every cell painted, with the colours the grid would use
-    // (`selected`: the row the grid marks as the user's); it may also make
-    // the cell's text bold or struck out.
-    DrawColumnCellHandler OnDrawColumnCell;
 
     DataSetTableModel* Model() const { return model_; }
-    GridData& Data() { return data_; }
-    // The table view: the grid itself.
-    QTableView* View() { return this; }
 
 protected:
     // Opening a cell editor puts the record in edit, as typing into any
     // data-aware control does.
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
-    // Makes room for the footer under the rows.
+    // The fixed columns follow the footer's room.
     void updateGeometries() override;
-    // The dataset's controls are disabled: the grid keeps its last picture.
-    void paintEvent(QPaintEvent* event) override;
     // A column of a fixed band scrolled under the fixed columns is brought
     // into view beside them.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -442,7 +471,7 @@ private:
     // Detail rows span the grid's width; the row headers show "+" and "−".
     void ApplySpans();
     void ToggleRow(int modelRow);
-    void RefreshFooter();
+    void RefreshFooter() override;
     void FollowCurrent();
     // Text still in an open cell editor goes into the record before a post,
     // whatever button started it.
@@ -451,15 +480,11 @@ private:
     void PlaceFixedColumns();
     int FixedWidth() const;
 
-    GridData data_;
     std::unique_ptr<GridLevel> level_;
     DataSetTableModel* model_;
-    GridHeader* header_;
     FixedColumnsView* fixed_ = nullptr;
     bool fixed_editing_ = false; // a fixed column's cell editor is open
     bool going_ = false;         // the grid is being destroyed
-    GridFooter* footer_;
-    bool footer_visible_ = false;
     bool following_ = false;
     bool fit_captions_ = false;
 };
@@ -497,23 +522,16 @@ class GridTreeModel;
 
 // The banded grid: bands over the columns, grouping by a column, detail
 // levels. Like DBGrid, the grid is its (tree) view.
-class BandedDBGrid : public ControlOf<QTreeView> {
+class BandedDBGrid : public GridControl<QTreeView> {
 public:
     BandedDBGrid(QWidget* parent, const QString& name, data::DataSource* source = nullptr);
     ~BandedDBGrid() override;
 
-    data::DataSource* DataSource() const { return data_.DataSource(); }
-    void SetDataSource(data::DataSource* source) { data_.SetDataSource(source); }
     GridColumn& AddColumn(const QString& fieldName, const QString& caption = {}, int width = 64,
                           const QString& band = {});
-    GridColumn* Column(const QString& fieldName) const { return data_.Column(fieldName); }
-    int ColumnCount() const { return data_.ColumnCount(); }
 
-    // Bands in display order: name and caption.
-    void AddBand(const QString& name, const QString& caption) { data_.AddBand(name, caption); }
-    void SetBandCaption(const QString& name, const QString& caption) { data_.SetBandCaption(name, caption); }
+    // Bands are in display order.
     QString BandCaption(const QString& name) const;
-    void SetBandVisible(const QString& name, bool visible) { data_.SetBandVisible(name, visible); }
 
     // Groups the rows by the column's display text (in order of the texts);
     // "" removes the grouping.
@@ -532,39 +550,17 @@ public:
     int DetailCount(int row);
     QString DetailText(int row, int detailRow, const QString& fieldName);
 
-    void SetFooterVisible(bool visible);
     QString FooterText(const QString& fieldName);
-    int RowCount() const { return data_.RowCount(); }
-    QString CellText(int row, const QString& fieldName) const;
-    // Value of a field in a master row, whether or not a column shows it.
-    QVariant CellValue(int row, const QString& fieldName) const;
-
-    std::function<void(GridColumn& column)> OnTitleClick;
-    // Called for every master-row cell painted, as DBGrid's.
-    DrawColumnCellHandler OnDrawColumnCell;
-
-    GridHeader* Header() const { return header_; }
-    GridData& Data() { return data_; }
-    // The tree view: the grid itself.
-    QTreeView* View() { return this; }
-
-protected:
-    // Makes room for the footer under the rows.
-    void updateGeometries() override;
-    void paintEvent(QPaintEvent* event) override;
+    // Rows and cells are the master rows' (OnDrawColumnCell too).
 
 private:
     friend class GridTreeModel;
     void ApplyColumns();
-    void RefreshFooter();
+    void RefreshFooter() override;
 
-    GridData data_;
     std::unique_ptr<GridLevel> level_;
     QString group_by_;
-    GridHeader* header_;
     GridTreeModel* model_;
-    GridFooter* footer_;
-    bool footer_visible_ = false;
 };
 
 } // namespace ne::ui

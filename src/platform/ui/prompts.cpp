@@ -1,6 +1,7 @@
 #include "platform/ui/prompts.h"
 
 #include "platform/util/abort.h"
+#include <QScopeGuard>
 
 namespace ne::ui {
 
@@ -58,10 +59,7 @@ public:
         // The service itself asking the dialog service goes to the one below.
         if (busy_) return Below(r);
         busy_ = true;
-        struct Done {
-            bool& busy;
-            ~Done() { busy = false; }
-        } done{busy_};
+        const auto done = qScopeGuard([this] { busy_ = false; });
         if (r.kind == DialogRequest::Kind::Message) {
             // The code after an OK-only error or warning aborts.
             const bool stops = r.buttons == mbOK && (r.type == mtError || r.type == mtWarning);
@@ -87,10 +85,7 @@ private:
     DialogAnswer Below(const DialogRequest& r)
     {
         DialogProvider* self = SetDialogProvider(below);
-        struct Back {
-            DialogProvider* self;
-            ~Back() { SetDialogProvider(self); }
-        } back{self};
+        const auto back = qScopeGuard([self] { SetDialogProvider(self); });
         return Dialogs().Ask(r);
     }
 

@@ -31,10 +31,6 @@ protected:
     FechamentoPorChaveTest()
     {
         ui::App();
-        ui::App().OnException = [this](QObject*, const std::exception& error) {
-            if (!dynamic_cast<const ne::EAbort*>(&error))
-                erros << QString::fromUtf8(error.what());
-        };
         standIn.Conn().Session().company = 1;
         // A stock purchase that needs no order.
         Exec("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1, OBRIGATORIO_ORDEM_COMPRA = 0 "
@@ -43,7 +39,6 @@ protected:
     ~FechamentoPorChaveTest() override
     {
         teste::FechaBancada(bancada);
-        ui::App().OnException = nullptr;
     }
 
     void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
@@ -171,6 +166,7 @@ protected:
     ui::testing::ScriptedDialogs dialogs;
     TF_Nota_Entrada_Novo* bancada = nullptr;
     QStringList erros;
+    ui::testing::ErrorCollector coletor{erros};
     QStringList relato;
 };
 

@@ -27,10 +27,7 @@ namespace ne::entry_invoice::teste {
 inline TF_Nota_Entrada_Novo* AbreBancada(QStringList& erros)
 {
     ui::App();
-    ui::App().OnException = [&erros](QObject*, const std::exception& error) {
-        if (!dynamic_cast<const ne::EAbort*>(&error))
-            erros << QString::fromUtf8(error.what());
-    };
+    ui::testing::CollectErrors(erros);
     if (!forms::F_PesquisaGlobal)
         ui::Form::CreateForm(forms::F_PesquisaGlobal, nullptr);
     if (!forms::F_PesquisaGlobal5)

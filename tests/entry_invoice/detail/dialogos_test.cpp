@@ -57,10 +57,6 @@ protected:
     DialogosTest()
     {
         ui::App();
-        ui::App().OnException = [this](QObject*, const std::exception& error) {
-            if (!dynamic_cast<const ne::EAbort*>(&error))
-                erros << QString::fromUtf8(error.what());
-        };
         standIn.Conn().Session().company = 1;
         // The demo user, whose cost objects the cost lines may charge.
         standIn.Conn().Session().userName = QStringLiteral("DEMO");
@@ -81,7 +77,6 @@ protected:
     {
         if (bancada)
             bancada->Free();
-        ui::App().OnException = nullptr;
     }
 
     void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
@@ -144,6 +139,7 @@ protected:
     ui::testing::ScriptedDialogs dialogs;
     TF_Nota_Entrada_Novo* bancada = nullptr;
     QStringList erros;
+    ui::testing::ErrorCollector coletor{erros};
 };
 
 TEST_F(DialogosTest, LinkingAnOrderGeneratesItsItemsOnceAndTheInvoiceTakesTheOrdersAmounts)

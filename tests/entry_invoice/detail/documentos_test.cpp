@@ -60,10 +60,6 @@ protected:
     DocumentosTest()
     {
         ui::App();
-        ui::App().OnException = [this](QObject*, const std::exception& error) {
-            if (!dynamic_cast<const ne::EAbort*>(&error))
-                erros << QString::fromUtf8(error.what());
-        };
         standIn.Conn().Session().company = 1;
         if (!forms::F_PesquisaGlobal)
             ui::Form::CreateForm(forms::F_PesquisaGlobal, nullptr);
@@ -90,7 +86,6 @@ protected:
     {
         if (bancada)
             bancada->Free();
-        ui::App().OnException = nullptr;
     }
 
     TF_Nota_Entrada_Detalhe_Novo& Detalhe() { return *F_Nota_Entrada_Detalhe_Novo; }
@@ -216,6 +211,7 @@ protected:
     QString cnpjEmpresa;
     TF_Nota_Entrada_Novo* bancada = nullptr;
     QStringList erros;
+    ui::testing::ErrorCollector coletor{erros};
 };
 
 TEST_F(DocumentosTest, AnAuthorisedKeyIsSavedAfterOneQueryOfTheInvoicesCompany)

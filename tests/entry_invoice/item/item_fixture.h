@@ -22,9 +22,6 @@ protected:
     ItemFormFixture()
     {
         ui::App();
-        ui::App().OnException = [this](QObject*, const std::exception& error) {
-            erros << QString::fromUtf8(error.what());
-        };
         standIn.Conn().Session().company = 1;
         nota.EmpresaLista = 1;
     }
@@ -32,7 +29,6 @@ protected:
     {
         if (form)
             form->Free();
-        ui::App().OnException = nullptr;
     }
 
     // The invoice as the workbench lists it (every state, any date), read
@@ -88,6 +84,7 @@ protected:
     DetalheDoItemSemFormulario detalhe;
     TF_Nota_Entrada_Detalhe_Item_Novo* form = nullptr;
     QStringList erros;
+    ui::testing::ErrorCollector coletor{erros, ui::testing::Aborts::Collect};
 };
 
 } // namespace ne::entry_invoice::item_tests

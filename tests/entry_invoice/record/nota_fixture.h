@@ -86,9 +86,6 @@ protected:
     NotaTest()
     {
         ui::App();
-        ui::App().OnException = [this](QObject*, const std::exception& error) {
-            erros << QString::fromUtf8(error.what());
-        };
         standIn.Conn().Session().company = 1;
         nota.EmpresaLista = 1;
         nota.CnpjEmpresaLista = QStringLiteral("11.222.333/0001-81");
@@ -96,7 +93,6 @@ protected:
     }
     ~NotaTest() override
     {
-        ui::App().OnException = nullptr;
     }
 
     data::Query& Q() { return *nota.Q_Nota_Entrada; }
@@ -162,6 +158,7 @@ protected:
     DetalheDeTeste detalhe;
     NotaEntrada nota;
     QStringList erros;
+    ui::testing::ErrorCollector coletor{erros, ui::testing::Aborts::Collect};
 };
 
 } // namespace ne::entry_invoice::testing

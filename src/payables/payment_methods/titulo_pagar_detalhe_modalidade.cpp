@@ -1,0 +1,1377 @@
+#include "payables/payment_methods/titulo_pagar_detalhe_modalidade.h"
+
+#include "payables/payment_methods/banco.h"
+#include "payables/payment_methods/campos_rotulados.h"
+#include "payables/payment_methods/chave_pix.h"
+#include "payables/payment_methods/codigo_barras.h"
+#include "payables/payment_methods/configura_leitor.h"
+#include "payables/payment_methods/leiaute_boleto.h"
+#include "payables/payment_methods/leitor_codigo_barras.h"
+#include "payables/payment_methods/opcoes_credito.h"
+
+#include "core/data_module.h"
+#include "core/u_vorna_db.h"
+#include "core/u_vorna_screen.h"
+
+#include "platform/data/types.h"
+#include "platform/ui/dialogs.h"
+#include "platform/util/abort.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
+#include <utility>
+
+namespace ne::payments {
+namespace {
+
+// The purposes of a DOC/TED between accounts of the same holder.
+const QString kFinalidadesMesmaTitularidade[] = {QStringLiteral("1"), QStringLiteral("12")};
+
+bool EmEdicao(const data::DataSet& row)
+{
+    return row.State() == data::dsEdit || row.State() == data::dsInsert;
+}
+
+QVariant Fornecedor(const QString& coluna, double codigoFornecedor)
+{
+    return core::BuscaCampo(QStringLiteral("VORNA_MAT.FORNECEDOR"), coluna, QStringLiteral("CODIGO_FORNECEDOR"), {},
+                            codigoFornecedor);
+}
+
+QString NomeBanco(const QVariant& codigo)
+{
+    if (codigo.isNull())
+        return {};
+    return core::BuscaCampo(QStringLiteral("VORNA_FIN.BANCO"), QStringLiteral("NOME"), QStringLiteral("CODIGO_BANCO"),
+                            {}, codigo)
+        .toString();
+}
+
+// The purpose lists some banks keep as data, each from its own view.
+struct ListaComoDado {
+    TF_Titulo_Pagar_Detalhe_Modalidade::ListaDoBanco TF_Titulo_Pagar_Detalhe_Modalidade::*lista;
+    const char *visao, *codigo, *descricao, *nome, *legenda;
+};
+const ListaComoDado kListasComoDado[] = {
+    {&TF_Titulo_Pagar_Detalhe_Modalidade::finalidadeDoc, "V_FINALIDADE_DOC_PAGTO", "FINALIDADE_DOC",
+     "DESCRICAO_FINALIDADE_DOC", "cbFinalidadeDoc", "Finalidade DOC"},
+    {&TF_Titulo_Pagar_Detalhe_Modalidade::compTipoServico, "V_COMP_TIPO_SERVICO_PAGTO", "COMP_TIPO_SERVICO",
+     "DESCRICAO_COMP_TIPO_SERVICO", "cbCompTipoServico", "Complemento Tipo Serviço"},
+    {&TF_Titulo_Pagar_Detalhe_Modalidade::finalidadeTed, "V_FINALIDADE_TED_PAGTO", "FINALIDADE_TED",
+     "DESCRICAO_FINALIDADE_TED", "cbFinalidadeTed", "Finalidade TED"},
+};
+
+const QString kAvisoBancoFornecedor = QStringLiteral("Informe o banco do fornecedor/pagamento para continuar!");
+
+} // namespace
+
+TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* owner, const TituloPagar& titulo)
+    : TF_Detalhe_Cadastro(owner, QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade")), titulo_(titulo)
+{
+    SetCaption(QStringLiteral("Modalidade de Pagamento"));
+    resize(820, 760);
+
+    pnlBanco = new ui::Panel(this, QStringLiteral("pnlBanco"));
+    pnlBanco->SetBounds(0, 44, 820, 100);
+    (new ui::Label(pnlBanco, QStringLiteral("lbBanco"), QStringLiteral("Banco")))->SetBounds(10, 4, 60, 18);
+    DBEdit2 = new ui::DBEdit(pnlBanco, QStringLiteral("DBEdit2"), DS_MainTable, QStringLiteral("CODIGO_BANCO_MODALIDADE"));
+    DBEdit2->SetBounds(10, 24, 60, 24);
+    SpeedButton6 = new ui::SpeedButton(pnlBanco, QStringLiteral("SpeedButton6"), QStringLiteral("..."),
+                                       QStringLiteral("Pesquisa Banco"));
+    SpeedButton6->SetBounds(72, 24, 24, 24);
+    SpeedButton7 = new ui::SpeedButton(pnlBanco, QStringLiteral("SpeedButton7"), QStringLiteral("+"),
+                                       QStringLiteral("Cadastrar Bancos"));
+    SpeedButton7->SetBounds(98, 24, 24, 24);
+    DBTextBanco = new ui::DBText(pnlBanco, QStringLiteral("DBTextBanco"), DS_MainTable, QStringLiteral("BANCO_MODALIDADE"));
+    DBTextBanco->SetBounds(126, 26, 200, 20);
+    (new ui::Label(pnlBanco, QStringLiteral("lbFormaLancamento"), QStringLiteral("Forma de Lançamento")))
+        ->SetBounds(330, 4, 200, 18);
+    cbFormaLancamento = new ui::ComboBox(pnlBanco, QStringLiteral("cbFormaLancamento"));
+    cbFormaLancamento->SetBounds(330, 24, 340, 24);
+    (new ui::Label(pnlBanco, QStringLiteral("lbValor"), QStringLiteral("Valor")))->SetBounds(680, 4, 120, 18);
+    DBEdit1 = new ui::DBEdit(pnlBanco, QStringLiteral("DBEdit1"), DS_MainTable, QStringLiteral("VALOR"));
+    DBEdit1->SetBounds(680, 24, 120, 24);
+
+    pnlFavorecido = new ui::Panel(pnlBanco, QStringLiteral("pnlFavorecido"));
+    pnlFavorecido->SetBounds(4, 52, 370, 44);
+    (new ui::Label(pnlFavorecido, QStringLiteral("lbFavorecido"), QStringLiteral("Favorecido")))->SetBounds(6, 8, 70, 18);
+    DBEditFavorecido = new ui::DBEdit(pnlFavorecido, QStringLiteral("DBEditFavorecido"), DS_MainTable,
+                                      QStringLiteral("RAZAO_SOCIAL_FAVORECIDO"));
+    DBEditFavorecido->SetBounds(80, 5, 284, 24);
+    pnlDadosFavorecido = new ui::Panel(pnlBanco, QStringLiteral("pnlDadosFavorecido"));
+    pnlDadosFavorecido->SetBounds(380, 52, 430, 44);
+    rgTipoPessoa = new ui::DBRadioGroup(pnlDadosFavorecido, QStringLiteral("rgTipoPessoa"), {},
+                                        {QStringLiteral("Física"), QStringLiteral("Jurídica")},
+                                        {QStringLiteral("F"), QStringLiteral("J")}, DS_MainTable,
+                                        QStringLiteral("TIPO_PESSOA_FAVORECIDO"));
+    rgTipoPessoa->SetColumns(2);
+    rgTipoPessoa->SetBounds(4, 0, 180, 42);
+    DBEditCnpjCpf = new ui::DBEdit(pnlDadosFavorecido, QStringLiteral("DBEditCnpjCpf"), DS_MainTable,
+                                   QStringLiteral("CNPJ_CPF_FAVORECIDO"));
+    DBEditCnpjCpf->SetBounds(190, 5, 230, 24);
+
+    CriaConsultas();
+    CriaAbas();
+
+    B_AtualizaCadForn = new ui::SpeedButton(ToolBar1, QStringLiteral("B_AtualizaCadForn"), QStringLiteral("&Fornecedor"),
+                                            QStringLiteral("Atualizar Fornecedor: banco, agência e conta-corrente no cadastro"));
+    B_AtualizaCadForn->OnClick = [this] { B_AtualizaCadFornClick(); };
+    B_Leitor = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Leitor"), QStringLiteral("&Leitor"),
+                                   QStringLiteral("Possibilita configurar o Dispositivo Óptico (Leitor CodBar)"));
+    lblLeitor = new ui::Label(this, QStringLiteral("lblLeitor"), QStringLiteral("Leitor CodBar desativado"));
+    lblLeitor->SetBounds(620, 732, 190, 18);
+    leitor_ = std::make_unique<LeitorCodigoBarras>();
+    B_Leitor->OnClick = [this] { B_LeitorClick(); };
+    leitor_->OnLeitura = [this](const QString& codigo) { RecebeCodigoLido(codigo); };
+    leitor_->OnConexao = [this](bool conectado) {
+        lblLeitor->SetCaption(conectado ? QStringLiteral("Leitor CodBar ativado")
+                                        : QStringLiteral("Leitor CodBar desativado"));
+    };
+
+    DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    // A CNPJ typed in is a company's, a CPF a person's.
+    DBEditCnpjCpf->OnExit = [this] {
+        data::Field& tipo = MainTable->FieldByName(u"TIPO_PESSOA_FAVORECIDO");
+        const QString doDocumento =
+            TipoPessoaDoDocumento(MainTable->FieldByName(u"CNPJ_CPF_FAVORECIDO").AsString(), tipo.AsString());
+        if (EmEdicao(*MainTable) && !DBEditCnpjCpf->ReadOnly() && doDocumento != tipo.AsString())
+            tipo.SetAsString(doDocumento);
+    };
+    SpeedButton7->OnClick = [this] { ui::MakeForm<TF_Banco>(this)->ShowModal(); };
+    SpeedButton6->OnClick = [this] {
+        DBEdit2->SetFocus();
+        const QVariant codigo = PesquisaSimples(
+            this,
+            {QStringLiteral("SELECT /*PRG #6018 */ Nome \"Nome\", Codigo_Banco \"Código\""), QStringLiteral("  FROM Vorna_Fin.Banco"),
+             QStringLiteral(" WHERE REMESSA_PAGAMENTO_ELETRONICO is not null and Nome like :wordsearch")},
+            2, true);
+        if (!codigo.isNull() && EmEdicao(*MainTable)) {
+            MainTable->FieldByName(u"CODIGO_BANCO_MODALIDADE").SetValue(codigo);
+            DBEdit2Exit();
+        }
+    };
+    PesquisaNoF3(DBEdit2, SpeedButton6);
+    cbFormaLancamento->OnChange = [this] {
+        if (!preenchendoFormas_)
+            FormaLancamentoChange();
+    };
+}
+
+TF_Titulo_Pagar_Detalhe_Modalidade::~TF_Titulo_Pagar_Detalhe_Modalidade() = default;
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
+{
+    pgFormaLancamento = new ui::PageControl(this, QStringLiteral("pgFormaLancamento"));
+    pgFormaLancamento->SetBounds(4, 150, 812, 576);
+    const std::pair<SubAba, const char*> nomes[] = {
+        {SubAba::Credito, "TabCredito"}, {SubAba::Boleto, "TabDupBancaria"}, {SubAba::Tributo, "TabTributo"},
+        {SubAba::Ipva, "TabIpva"}, {SubAba::ContasCodigoBarras, "TabContasTributosComCodigoBarras"},
+        {SubAba::Pix, "TabPix"}, {SubAba::DDA, "TabDDA"}, {SubAba::ChequeOp, "TabSheet_ChequeOp"},
+    };
+    const QString legendas[] = {
+        QStringLiteral("Crédito em Conta Corrente"), QStringLiteral("Liquidação de Títulos em Carteira de Cobrança"),
+        QStringLiteral("Tributo"), QStringLiteral("Ipva"), QStringLiteral("Contas e Tributos com Código de Barras"),
+        QStringLiteral("Pix"), QStringLiteral("Rastreamento de Titulos (DDA)"), QStringLiteral("Cheque OP"),
+    };
+    int i = 0;
+    for (const auto& [aba, nome] : nomes)
+        abas[aba] = new ui::TabSheet(pgFormaLancamento, QString::fromLatin1(nome), legendas[i++]);
+    CriaAbaCredito(abas[SubAba::Credito]);
+    CriaAbaBoleto(abas[SubAba::Boleto]);
+    CriaAbaTributo(abas[SubAba::Tributo]);
+    CriaAbaContas(abas[SubAba::ContasCodigoBarras]);
+    CriaAbaPix(abas[SubAba::Pix]);
+
+    CriaAbaIpva(abas[SubAba::Ipva]);
+
+    ui::TabSheet* dda = abas[SubAba::DDA];
+    CriaCamposRotulados(dda, DS_MainTable, {{&dbeRastreamento, "dbeRastreamento", "CODIGO_RASTREAMENTO", "Código Rastreamento", 10, 10, 260}});
+    Panel14 = new ui::Panel(dda, QStringLiteral("Panel14"));
+    Panel14->SetBounds(10, 60, 400, 60);
+    for (const auto& [nome, campo, esquerda] : {std::tuple{"dbeMoedaDDA", "MOEDA", 4}, {"dbeCampoLivreDDA", "CAMPO_LIVRE", 50},
+                                                 {"dbeDigitoDDA", "DIGITO_CODIGO_BARRA", 260}})
+        (new ui::DBEdit(Panel14, QString::fromLatin1(nome), DS_MainTable, QString::fromLatin1(campo)))
+            ->SetBounds(esquerda, 20, esquerda == 50 ? 200 : 40, 24);
+
+    CriaCamposRotulados(abas[SubAba::ChequeOp], DS_MainTable, {{&dbeInstrucao, "dbeInstrucao", "INSTRUCAO", "Instrução", 10, 10, 400}});
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaCredito(ui::TabSheet* aba)
+{
+    CriaCamposRotulados(aba, DS_MainTable, {
+        {&dbeCodBancoForn, "dbeCodBancoForn", "CODIGO_BANCO_FORNECEDOR", "Banco", 10, 10, 60},
+        {&dbAgForn, "dbAgForn", "CODIGO_AGENCIA_FORNECEDOR", "Agência", 240, 10, 70},
+        {&dbDigAgForn, "dbDigAgForn", "DIGITO_AGENCIA_FORNECEDOR", "Dígito", 314, 10, 40},
+        {&dbCcForn, "dbCcForn", "CONTA_CORRENTE_FORNECEDOR", "Conta Corrente", 360, 10, 120},
+        {&dbDigCcForn, "dbDigCcForn", "DIGITO_CONTA_FORNECEDOR", "Dígito", 484, 10, 40},
+        {&dbeCamaraCompensacao, "dbeCamaraCompensacao", "CODIGO_COMPENSACAO", "Câmara Compensação", 530, 10, 120},
+        {&dbeFinalidade, "dbeFinalidade", "FINALIDADE_DOC", "Finalidade", 660, 10, 100},
+    });
+    lblBancoCredito = new ui::DBText(aba, QStringLiteral("lblBancoCredito"), DS_MainTable, QStringLiteral("BANCO_CREDITO"));
+    lblBancoCredito->SetBounds(74, 32, 160, 20);
+    dbeCodBancoForn->OnExit = [this] { BancoFavorecidoExit(); };
+    CriaListasCredito(aba);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaConsultas()
+{
+    Q_Grid = new data::MemTable(this);
+    Q_Grid->AddFieldDef(QStringLiteral("DESCRICAO_CAMPO"), data::ftString, 60);
+    Q_Grid->AddFieldDef(QStringLiteral("VALOR_CAMPO"), data::ftString, 100);
+    Q_Grid->AddFieldDef(QStringLiteral("NOME_CAMPO"), data::ftString, 30);
+    Q_Grid->CreateDataSet();
+    // The grid shows the layout's fields; nobody adds one here.
+    Q_Grid->BeforeInsert = [this](data::DataSet&) {
+        if (!preenchendoGrade_)
+            Abort();
+    };
+    Q_Grid->AfterPost = [this](data::DataSet&) {
+        if (!preenchendoGrade_)
+            SetaValorCampoBoleto(false);
+    };
+    // A value typed into the grid is the row's at once: the fields above it
+    // show the same.
+    Q_Grid->FieldByName(u"VALOR_CAMPO").OnChange = [this](data::Field&) {
+        if (!preenchendoGrade_ && EmEdicao(*MainTable))
+            CopiaCampoBoleto();
+    };
+    DS_Grid = new data::DataSource(this);
+    DS_Grid->SetDataSet(Q_Grid);
+
+    for (const ListaComoDado& l : kListasComoDado) {
+        ListaDoBanco& lista = this->*l.lista;
+        lista.consulta = new data::Query(this);
+        lista.consulta->SetDatabaseName(core::AliasBanco());
+        lista.consulta->SQL().SetText(QStringLiteral("SELECT /*PRG #6018 */ %1, %2, CODIGO_BANCO FROM VORNA_FIN.%3 "
+                                                     "WHERE CODIGO_BANCO = :CODIGO_BANCO ORDER BY %1")
+                                          .arg(QLatin1String(l.codigo), QLatin1String(l.descricao), QLatin1String(l.visao)));
+        lista.fonte = new data::DataSource(this);
+        lista.fonte->SetDataSet(lista.consulta);
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
+{
+    rgCamaraCompensacao = new ui::DBRadioGroup(aba, QStringLiteral("rgCamaraCompensacao"), QStringLiteral("Câmara de Compensação"),
+                                               {}, {}, DS_MainTable, QStringLiteral("CODIGO_COMPENSACAO"));
+    rgCamaraCompensacao->SetColumns(4);
+    rgCamaraCompensacao->SetBounds(10, 58, 330, 58);
+    rgCamaraCompensacao->OnClick = [this] { CamaraCompensacaoClick(); };
+    rgTipoConta = new ui::DBRadioGroup(aba, QStringLiteral("rgTipoConta"), QStringLiteral("Tipo da Conta"), {}, {},
+                                       DS_MainTable, QStringLiteral("TIPO_CONTA"));
+    rgTipoConta->SetColumns(2);
+    rgTipoConta->SetBounds(350, 58, 450, 84);
+    rgFinalidade = new ui::DBRadioGroup(aba, QStringLiteral("rgFinalidade"), QStringLiteral("Finalidade"), {}, {},
+                                        DS_MainTable, QStringLiteral("FINALIDADE_DOC"));
+    rgFinalidade->SetColumns(2);
+    rgFinalidade->SetBounds(10, 146, 790, 132);
+    // A DOC/TED to the same holder has two purposes, kept on the payable.
+    rgFinalidadeTitulo = new ui::RadioGroup(aba, QStringLiteral("rgFinalidadeTitulo"), QStringLiteral("Finalidade"),
+                                            {QStringLiteral("Crédito em Conta Corrente"), QStringLiteral("DOC para Depósito Judicial")});
+    rgFinalidadeTitulo->SetColumns(2);
+    rgFinalidadeTitulo->SetBounds(10, 146, 790, 58);
+    rgFinalidadeTitulo->OnClick = [this] {
+        data::Field* finalidade = titulo_.finalidadeTitulo;
+        const int item = rgFinalidadeTitulo->ItemIndex();
+        if (finalidade && item >= 0 && EmEdicao(*MainTable) && EmEdicao(finalidade->Owner()))
+            finalidade->SetAsString(kFinalidadesMesmaTitularidade[item]);
+    };
+
+    // The three lists of the banks that keep them as data, in the same place.
+    int topo = 146;
+    for (const ListaComoDado& l : kListasComoDado) {
+        ListaDoBanco& lista = this->*l.lista;
+        (new ui::Label(aba, QStringLiteral("lb_") + QLatin1String(l.nome), QString::fromUtf8(l.legenda)))
+            ->SetBounds(10, topo, 200, 18);
+        lista.combo = new ui::DBLookupComboBox(aba, QString::fromLatin1(l.nome), DS_MainTable, QString::fromLatin1(l.codigo));
+        lista.combo->SetListSource(lista.fonte, QString::fromLatin1(l.codigo), QString::fromLatin1(l.descricao));
+        lista.combo->SetBounds(10, topo + 18, 400, 24);
+        topo += 44;
+    }
+
+    pnlPagfor = new ui::Panel(aba, QStringLiteral("pnlPagfor"));
+    pnlPagfor->SetBounds(10, 282, 790, 84);
+    CriaCamposRotulados(pnlPagfor, DS_MainTable, {{&dbeHoraConsulta, "dbeHoraConsulta", "HORA_CONSULTA_SALDO", "Hora Consulta", 4, 4, 80}});
+    rgTipoDocTed = new ui::DBRadioGroup(pnlPagfor, QStringLiteral("rgTipoDocTed"), QStringLiteral("Tipo DOC/TED"),
+                                        {QStringLiteral("C (Outra Titularidade)"), QStringLiteral("D (Mesma Titularidade)")},
+                                        {QStringLiteral("C"), QStringLiteral("D")}, DS_MainTable, QStringLiteral("CAMPO_LIVRE"));
+    rgTipoDocTed->SetColumns(2);
+    rgTipoDocTed->SetBounds(130, 2, 650, 58);
+    rgTipoDocumento = new ui::DBRadioGroup(
+        pnlPagfor, QStringLiteral("rgTipoDocumento"), QStringLiteral("Tipo de Documento"),
+        {QStringLiteral("01- Nota Fiscal / Fatura"), QStringLiteral("02 - Fatura"), QStringLiteral("03 - Nota Fiscal"),
+         QStringLiteral("04 - Duplicata"), QStringLiteral("05 - Outros")},
+        {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"), QStringLiteral("05")},
+        DS_MainTable, QStringLiteral("TIPO_DOCUMENTO"));
+    rgTipoDocumento->SetColumns(3);
+    // A credit shows the document kind where a DOC or TED shows its type.
+    rgTipoDocumento->SetBounds(130, 2, 650, 80);
+    // A DOC or TED is to another holder unless the user says otherwise, and
+    // the bank's file wants a purpose and an account type with it.
+    dbeHoraConsulta->OnExit = [this] {
+        data::Field& tipo = MainTable->FieldByName(u"CAMPO_LIVRE");
+        if (EmEdicao(*MainTable) && tela_.painelDocTed && tipo.AsString() != u"C" && tipo.AsString() != u"D")
+            tipo.SetAsString(QStringLiteral("C"));
+    };
+    // Radio groups take no focus of their own: their choice is their exit.
+    rgTipoDocTed->OnClick = [this] {
+        if (EmEdicao(*MainTable) && MainTable->FieldByName(u"FINALIDADE_DOC").AsString().isEmpty())
+            MainTable->FieldByName(u"FINALIDADE_DOC").SetAsString(QStringLiteral("1"));
+        MostraCamposCredito();
+    };
+    rgFinalidade->OnClick = [this] {
+        if (!EmEdicao(*MainTable) || !tela_.painelDocTed)
+            return;
+        data::Field& conta = MainTable->FieldByName(u"TIPO_CONTA");
+        if (conta.AsString().isEmpty() || conta.AsString() == u"1" || conta.AsString() == u"2")
+            conta.SetAsString(QStringLiteral("01"));
+    };
+    rgTipoConta->OnClick = [this] {
+        if (EmEdicao(*MainTable) && RegrasDoBancoDaLinha().finalidadeDocPeloTipoConta
+            && MainTable->FieldByName(u"FINALIDADE_DOC").AsString().isEmpty())
+            MainTable->FieldByName(u"FINALIDADE_DOC").SetAsString(QStringLiteral("20"));
+    };
+
+    pnlCitibank = new ui::Panel(aba, QStringLiteral("pnlCitibank"));
+    pnlCitibank->SetBounds(10, 282, 500, 58);
+    CriaCamposRotulados(pnlCitibank, DS_MainTable, {{&dbeFilialCitiBank, "dbeFilialCitiBank", "CODIGO_FILIAL", "Código Filial", 4, 4, 60}});
+    psqFilialCitiBank = new ui::SpeedButton(pnlCitibank, QStringLiteral("psqFilialCitiBank"), QStringLiteral("..."),
+                                            QStringLiteral("Pesquisa Filial"));
+    psqFilialCitiBank->SetBounds(66, 24, 24, 24);
+    lblFilialCitiBank = new ui::Label(pnlCitibank, QStringLiteral("lblFilialCitiBank"));
+    lblFilialCitiBank->SetBounds(96, 26, 300, 20);
+    dbeFilialCitiBank->OnExit = [this] { FilialCitiBankExit(); };
+    PesquisaNoF3(dbeFilialCitiBank, psqFilialCitiBank);
+    psqFilialCitiBank->OnClick = [this] {
+        dbeFilialCitiBank->SetFocus();
+        const QVariant codigo = PesquisaSimples(this, {SqlFiliaisCitibank()}, 1, false);
+        if (!codigo.isNull() && EmEdicao(*MainTable))
+            MainTable->FieldByName(u"CODIGO_FILIAL").SetAsString(codigo.toString());
+    };
+
+    pnlInss = new ui::Panel(aba, QStringLiteral("pnlInss"));
+    pnlInss->SetBounds(520, 282, 280, 58);
+    CriaCamposRotulados(pnlInss, DS_MainTable, {{&dbeInss, "dbeInss", "ID_PARAMETRO_PAGAMENTO_INSS", "Código Pagamento INSS", 4, 4, 120}});
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposCredito()
+{
+    const int banco = BancoModalidade();
+    auto mostraLista = [](ui::DBRadioGroup* grupo, const std::vector<Opcao>& opcoes) {
+        QStringList legendas, valores;
+        for (const Opcao& o : opcoes) {
+            legendas << o.legenda;
+            valores << o.valor;
+        }
+        if (grupo->Items() != legendas)
+            grupo->SetItems(legendas, valores);
+        grupo->SetVisible(!opcoes.empty());
+    };
+    mostraLista(rgCamaraCompensacao, CamarasCompensacao(banco));
+    mostraLista(rgTipoConta, TiposContaCredito(banco, leiaute_pagfor, tela_.painelDocTed));
+    mostraLista(rgFinalidade, FinalidadesCredito(banco, leiaute_pagfor));
+    rgCamaraCompensacao->SetEnabled(tela_.camaraCompensacaoEditavel);
+    rgFinalidade->SetEnabled(tela_.finalidadeEditavel);
+    dbeCamaraCompensacao->SetVisible(rgCamaraCompensacao->isHidden());
+    ui::FindByName<ui::Label>(this, QStringLiteral("lb_dbeCamaraCompensacao"))->SetVisible(dbeCamaraCompensacao->Visible());
+    const bool listasDoBanco = FinalidadesDoBanco(banco);
+    dbeFinalidade->SetVisible(rgFinalidade->isHidden() && !listasDoBanco);
+    ui::FindByName<ui::Label>(this, QStringLiteral("lb_dbeFinalidade"))->SetVisible(dbeFinalidade->Visible());
+    for (const ListaComoDado& l : kListasComoDado) {
+        const ListaDoBanco& lista = this->*l.lista;
+        lista.combo->SetVisible(listasDoBanco);
+        ui::FindByName<ui::Label>(this, QStringLiteral("lb_") + lista.combo->objectName())->SetVisible(listasDoBanco);
+        if (listasDoBanco && (!lista.consulta->Active() || lista.consulta->ParamByName(u"CODIGO_BANCO").AsInteger() != banco)) {
+            lista.consulta->Close();
+            lista.consulta->ParamByName(u"CODIGO_BANCO").SetAsInteger(banco);
+            lista.consulta->Open();
+            lista.combo->ReloadList();
+        }
+    }
+    pnlPagfor->SetVisible(tela_.horaConsultaVisivel || tela_.tipoDocumentoVisivel || tela_.painelDocTed);
+    dbeHoraConsulta->SetVisible(tela_.horaConsultaVisivel);
+    ui::FindByName<ui::Label>(pnlPagfor, QStringLiteral("lb_dbeHoraConsulta"))->SetVisible(tela_.horaConsultaVisivel);
+    rgTipoDocumento->SetVisible(tela_.tipoDocumentoVisivel);
+    rgTipoDocTed->SetVisible(tela_.painelDocTed);
+    MostraFinalidadeTitulo();
+    DispoeListasCredito(listasDoBanco);
+    const bool citibank = RegrasDoBancoDaLinha().painelCitibank;
+    pnlCitibank->SetVisible(citibank);
+    if (citibank)
+        FilialCitiBankExit();
+    pnlInss->SetVisible(tela_.painelInss);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::DispoeListasCredito(bool listasDoBanco)
+{
+    // Account types that fit half the chamber's row go beside it.
+    constexpr int kItemCurto = 180;
+    int topoListas = rgCamaraCompensacao->isHidden() ? rgCamaraCompensacao->y()
+                                                     : rgCamaraCompensacao->y() + rgCamaraCompensacao->height() + 4;
+    int itemMaisLargo = 0;
+    for (const QString& item : rgTipoConta->Items())
+        itemMaisLargo = std::max(itemMaisLargo, rgTipoConta->fontMetrics().horizontalAdvance(item));
+    if (itemMaisLargo < kItemCurto) {
+        rgTipoConta->setGeometry(350, rgCamaraCompensacao->y(), 450, rgTipoConta->sizeHint().height());
+        if (!rgTipoConta->isHidden())
+            topoListas = std::max(topoListas, rgTipoConta->y() + rgTipoConta->height() + 4);
+    } else {
+        rgTipoConta->setGeometry(10, topoListas, 790, rgTipoConta->sizeHint().height());
+        if (!rgTipoConta->isHidden())
+            topoListas += rgTipoConta->height() + 4;
+    }
+    topoListas = std::max(topoListas, 146);
+    rgFinalidade->setGeometry(10, topoListas, 790, rgFinalidade->sizeHint().height());
+    rgFinalidadeTitulo->move(10, topoListas);
+    int fimListas = listasDoBanco ? finalidadeTed.combo->y() + finalidadeTed.combo->height() : topoListas;
+    for (QWidget* lista : std::initializer_list<QWidget*>{rgFinalidade, rgFinalidadeTitulo})
+        if (!lista->isHidden())
+            fimListas = std::max(fimListas, lista->y() + lista->height());
+    for (QWidget* painel : std::initializer_list<QWidget*>{pnlPagfor, pnlCitibank, pnlInss})
+        painel->move(painel->x(), fimListas + 4);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFinalidadeTitulo()
+{
+    // The group's own choice: its click comes before the row takes it.
+    const bool mesmaTitularidade = tela_.painelDocTed && rgTipoDocTed->ItemIndex() == 1;
+    rgFinalidadeTitulo->SetVisible(mesmaTitularidade);
+    if (mesmaTitularidade)
+        rgFinalidade->SetVisible(false);
+    const QString atual = titulo_.finalidadeTitulo ? titulo_.finalidadeTitulo->AsString() : QString();
+    int item = -1;
+    for (int i = 0; i < int(std::size(kFinalidadesMesmaTitularidade)); ++i)
+        if (atual == kFinalidadesMesmaTitularidade[i])
+            item = i;
+    if (rgFinalidadeTitulo->ItemIndex() != item) {
+        // Showing the payable's purpose is no choice of the user.
+        auto clique = std::exchange(rgFinalidadeTitulo->OnClick, nullptr);
+        rgFinalidadeTitulo->SetItemIndex(item);
+        rgFinalidadeTitulo->OnClick = std::move(clique);
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::BancoFavorecidoExit()
+{
+    data::Field& codigo = MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR");
+    data::Field& nome = MainTable->FieldByName(u"BANCO_CREDITO");
+    const RegraSaidaBanco regra = RegraSaidaBancoFavorecido(BancoModalidade(), leiaute_pagfor);
+    const bool vazio = regra.saida == SaidaBancoFavorecido::Recusa ? dbeCodBancoForn->Text().trimmed().isEmpty()
+                                                                   : codigo.IsNull();
+    if (vazio) {
+        if ((regra.saida == SaidaBancoFavorecido::Limpa || regra.saida == SaidaBancoFavorecido::Avisa) && EmEdicao(*MainTable))
+            nome.Clear();
+        return;
+    }
+    const QString encontrado = NomeBanco(codigo.Value());
+    const bool editando = EmEdicao(*MainTable);
+    if (!encontrado.isEmpty()) {
+        if (editando)
+            nome.SetAsString(encontrado);
+    } else if (regra.saida != SaidaBancoFavorecido::Ignora && editando) {
+        nome.Clear();
+    }
+    // Paid to an account at the paying bank itself: no clearing chamber.
+    if (regra.saida == SaidaBancoFavorecido::LimpaSemCamara && codigo.AsFloat() == BancoModalidade() && editando)
+        MainTable->FieldByName(u"CODIGO_COMPENSACAO").Clear();
+    if (!encontrado.isEmpty())
+        return;
+    if (regra.saida == SaidaBancoFavorecido::Recusa)
+        Recusa(regra.mensagem, dbeCodBancoForn, ui::mtError);
+    if (regra.saida == SaidaBancoFavorecido::Avisa) {
+        ui::MessageDlg(regra.mensagem, ui::mtError, ui::mbOK);
+        ui::FocusControl(dbeCodBancoForn);
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::FilialCitiBankExit()
+{
+    lblFilialCitiBank->SetCaption(MainTable ? FilialCitibank(MainTable->FieldByName(u"CODIGO_FILIAL").AsString()) : QString());
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CamaraCompensacaoClick()
+{
+    if (!RegrasDoBancoDaLinha().camaraDefinePix)
+        return;
+    const bool pix = rgCamaraCompensacao->ValueOf(rgCamaraCompensacao->ItemIndex()) == u"009";
+    const bool transferenciaPix = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString() == u"45";
+    if (rgCamaraCompensacao->isEnabled()) {
+        rgTipoChave->SetEnabled(pix);
+        memoChave->SetEnabled(pix);
+    }
+    // A key belongs only to a PIX transfer.
+    if (!transferenciaPix && EmEdicao(*MainTable)) {
+        MainTable->FieldByName(u"CHAVE_PIX").Clear();
+        MainTable->FieldByName(u"TIPO_CHAVE").Clear();
+    }
+    if (pix && !transferenciaPix) {
+        ui::MessageDlgCaption(QStringLiteral(".:: Opção Não Disponível ::."),
+                              QStringLiteral("Atenção: Somente é permitido PIX para Forma de Lançamento = \"Transferências via PIX\""),
+                              ui::mtInformation, ui::mbOK);
+        Abort();
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaBoleto(ui::TabSheet* aba)
+{
+    (new ui::Label(aba, QStringLiteral("lbBancoBoleto"), QStringLiteral("Banco")))->SetBounds(10, 10, 60, 18);
+    dbtCodBancoBoleto = new ui::DBEdit(aba, QStringLiteral("dbtCodBancoBoleto"), DS_MainTable,
+                                       QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
+    dbtCodBancoBoleto->SetBounds(10, 30, 60, 24);
+    lblBancoBoleto = new ui::Label(aba, QStringLiteral("lblBancoBoleto"));
+    lblBancoBoleto->SetBounds(74, 32, 200, 20);
+    (new ui::Label(aba, QStringLiteral("lbTipoCodBar"), QStringLiteral("Tipo Código de Barra")))->SetBounds(290, 10, 160, 18);
+    dbtTipoCodBar = new ui::DBEdit(aba, QStringLiteral("dbtTipoCodBar"), DS_MainTable, QStringLiteral("ID_TIPO_CODBAR"));
+    dbtTipoCodBar->SetBounds(290, 30, 60, 24);
+    lblTipoCodBar = new ui::Label(aba, QStringLiteral("lblTipoCodBar"));
+    lblTipoCodBar->SetBounds(354, 32, 220, 20);
+    rgTipoLayout = new ui::RadioGroup(aba, QStringLiteral("rgTipoLayout"), QStringLiteral(" Tipo Lay-Out "),
+                                      {QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
+    rgTipoLayout->SetBounds(10, 60, 300, 58);
+    rgTipoLayout->SetColumns(2);
+    lblCodBar = new ui::Label(aba, QStringLiteral("lblCodBar"), QStringLiteral("Código de Barra"));
+    lblCodBar->SetBounds(10, 122, 200, 18);
+    edtCodBar = new ui::Edit(aba, QStringLiteral("edtCodBar"));
+    edtCodBar->SetMaxLength(47);
+    edtCodBar->SetBounds(10, 140, 420, 24);
+    btnApagaCodBar = new ui::SpeedButton(aba, QStringLiteral("btnApagaCodBar"), QStringLiteral("X"),
+                                         QStringLiteral("Limpa o código"));
+    btnApagaCodBar->SetBounds(434, 140, 24, 24);
+    const struct {
+        const char* nome;
+        const char* legenda;
+        int esquerda;
+    } datas[] = {{"lbValorDocumento", "Valor Documento", 10}, {"lbVencimentoBoleto", "Data Vencimento", 150},
+                 {"lbPagamentoBoleto", "Data Pagamento", 290}};
+    for (const auto& d : datas)
+        (new ui::Label(aba, QString::fromLatin1(d.nome), QString::fromUtf8(d.legenda)))->SetBounds(d.esquerda, 170, 130, 18);
+    dbeValorDocumento = new ui::DBEdit(aba, QStringLiteral("dbeValorDocumento"), DS_MainTable, QStringLiteral("VALOR_DOCUMENTO"));
+    dbeValorDocumento->SetBounds(10, 190, 130, 24);
+    dbeVencimentoBoleto = new ui::DBDateEdit(aba, QStringLiteral("dbeVencimentoBoleto"), DS_MainTable,
+                                             QStringLiteral("DATA_VENCIMENTO_BOLETO"));
+    dbeVencimentoBoleto->SetBounds(150, 190, 130, 24);
+    dbePagamentoBoleto = new ui::DBDateEdit(aba, QStringLiteral("dbePagamentoBoleto"), DS_MainTable,
+                                            QStringLiteral("DATA_PAGAMENTO_BOLETO"));
+    dbePagamentoBoleto->SetBounds(290, 190, 130, 24);
+
+    DBGridBoleto = new ui::DBGrid(aba, QStringLiteral("DBGridBoleto"), DS_Grid);
+    DBGridBoleto->SetBounds(464, 60, 342, 200);
+    DBGridBoleto->AddColumn(QStringLiteral("DESCRICAO_CAMPO"), QStringLiteral("Campo"), 124).SetReadOnly(true);
+    DBGridBoleto->AddColumn(QStringLiteral("VALOR_CAMPO"), QStringLiteral("Valor"), 198);
+    rgTipoLayout->OnClick = [this] {
+        lblCodBar->SetCaption(rgTipoLayout->Items().value(rgTipoLayout->ItemIndex()));
+        AtualizaGridBoleto();
+    };
+
+    // The slip's amount as the clerk corrects it; the field grid shows it
+    // too and is what the save copies into the row.
+    dbeValorDocumento->OnExit = [this] { AtualizaGridBoleto(); };
+    dbtCodBancoBoleto->OnExit = [this] { BancoBoletoExit(); };
+    dbtTipoCodBar->OnExit = [this] { TipoCodBarExit(); };
+    edtCodBar->OnExit = [this] { CodBarExit(); };
+    edtCodBar->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            SetarCodBarraBoleto();
+    };
+    btnApagaCodBar->OnClick = [this] {
+        edtCodBar->SetText({});
+        edtCodBar->SetFocus();
+    };
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaTributo(ui::TabSheet* aba)
+{
+    CriaCamposRotulados(aba, DS_MainTable, {
+        {&dbeTipoContribuinte, "dbeTipoContribuinte", "TIPO_CONTRIBUINTE", "Tipo Contribuinte", 10, 10, 60},
+        {&dbeIdContribuinte, "dbeIdContribuinte", "ID_CONTRIBUINTE", "Identificação Contribuinte", 180, 10, 160},
+        {&dbeNomeContribuinte, "dbeNomeContribuinte", "NOME_CONTRIBUINTE", "Nome Contribuinte", 360, 10, 300},
+        {&dbeCodReceita, "dbeCodReceita", "CODIGO_RECEITA_TRIBUTO", "Código Receita (Tributo)", 10, 60, 150},
+        {&dbeReferencia, "dbeReferencia", "NUMERO_REFERENCIA_TRIBUTO", "Nº Referência (Tributo)", 180, 60, 160},
+        {&dbeExercicio, "dbeExercicio", "EXERCICIO", "Exercício", 360, 60, 120},
+    });
+    lblExercicio = ui::FindByName<ui::Label>(aba, QStringLiteral("lb_dbeExercicio"));
+    pnlFGTS = new ui::Panel(aba, QStringLiteral("pnlFGTS"));
+    pnlFGTS->SetBounds(10, 110, 400, 50);
+    CriaCamposRotulados(pnlFGTS, DS_MainTable, {{&dbeIdFgts, "dbeIdFgts", "ID_FGTS", "Identificação do FGTS", 4, 2, 200}});
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaIpva(ui::TabSheet* aba)
+{
+    CriaCamposRotulados(aba, DS_MainTable, {
+        {&dbeTipoContribuinteIpva, "dbeTipoContribuinteIpva", "TIPO_CONTRIBUINTE", "Tipo Contribuinte", 10, 10, 60},
+        {&dbeIdContribuinteIpva, "dbeIdContribuinteIpva", "ID_CONTRIBUINTE", "Identificação Contribuinte", 180, 10, 160},
+        {&dbeNomeContribuinteIpva, "dbeNomeContribuinteIpva", "NOME_CONTRIBUINTE", "Nome Contribuinte", 360, 10, 300},
+        {&dbeCodReceitaIpva, "dbeCodReceitaIpva", "CODIGO_RECEITA_TRIBUTO", "Código Receita (Tributo)", 10, 60, 150},
+        {&dbeExercicioIpva, "dbeExercicioIpva", "EXERCICIO", "Exercício/Ano Base (AAAA)", 180, 60, 160},
+        {&dbeRenavam, "dbeRenavam", "RENAVAM", "Renavam", 360, 60, 140},
+        {&dbeNovoRenavam, "dbeNovoRenavam", "NOVO_RENAVAM", "Novo Renavam", 520, 60, 140},
+        {&dbeUf, "dbeUf", "UNIDADE_FEDERATIVA", "Unidade Federativa", 10, 110, 50},
+        {&dbeMunicipio, "dbeMunicipio", "CODIGO_MUNICIPIO", "Código Município", 180, 110, 100},
+        {&dbePlaca, "dbePlaca", "PLACA", "Placa", 360, 110, 100},
+    });
+    dbeExercicioIpva->SetMaxLength(4);
+    rgParcelaIpva = new ui::DBRadioGroup(aba, QStringLiteral("rgParcelaIpva"), QStringLiteral("Parcela"), {}, {}, DS_MainTable,
+                                         QStringLiteral("NUMERO_PARCELA_NOTIFICACAO"));
+    rgParcelaIpva->SetColumns(3);
+    rgParcelaIpva->SetBounds(10, 160, 790, 100);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposIpva()
+{
+    const RegrasBanco regras = RegrasDoBancoDaLinha();
+    QStringList legendas, valores;
+    if (regras.ipvaDpvat) {
+        legendas << QStringLiteral("Pagamento de DPVAT");
+        valores << QStringLiteral("0");
+    }
+    if (regras.ipvaParcelas) {
+        legendas << QStringLiteral("Parcela Única com Desconto") << QStringLiteral("Parcela Única sem Desconto");
+        valores << QStringLiteral("1") << QStringLiteral("2");
+        for (int parcela = 1; parcela <= 6; ++parcela) {
+            legendas << QStringLiteral("Parcela Nº %1").arg(parcela);
+            valores << QString::number(parcela + 2);
+        }
+    }
+    if (rgParcelaIpva->Items() != legendas)
+        rgParcelaIpva->SetItems(legendas, valores);
+    rgParcelaIpva->SetVisible(!legendas.isEmpty());
+    rgParcelaIpva->resize(rgParcelaIpva->width(), rgParcelaIpva->sizeHint().height());
+    dbeNovoRenavam->SetVisible(regras.ipvaNovoRenavam);
+    ui::FindByName<ui::Label>(this, QStringLiteral("lb_dbeNovoRenavam"))->SetVisible(regras.ipvaNovoRenavam);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaContas(ui::TabSheet* aba)
+{
+    rgTipoLayoutTributos = new ui::RadioGroup(aba, QStringLiteral("rgTipoLayoutTributos"), QStringLiteral(" Tipo Lay-Out "),
+                                              {QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
+    rgTipoLayoutTributos->SetColumns(2);
+    rgTipoLayoutTributos->SetBounds(10, 6, 300, 58);
+    (new ui::Label(aba, QStringLiteral("lbCodBarraTributo"), QStringLiteral("Código de Barra")))->SetBounds(10, 66, 200, 18);
+    edtCodBarraTributo = new ui::DBEdit(aba, QStringLiteral("edtCodBarraTributo"), DS_MainTable,
+                                        QStringLiteral("CODIGO_BARRA_BOLETO"));
+    edtCodBarraTributo->SetBounds(10, 86, 420, 24);
+    (new ui::Label(aba, QStringLiteral("lbLinDig"), QStringLiteral("Linha Digitável")))->SetBounds(10, 116, 200, 18);
+    for (int i = 0; i < 4; ++i) {
+        edtLinDig[i] = new ui::Edit(aba, QStringLiteral("edtLinDig%1").arg(i + 1));
+        edtLinDig[i]->SetMaxLength(12);
+        edtLinDig[i]->SetBounds(10 + i * 130, 136, 124, 24);
+        edtLinDig[i]->OnExit = [this, i] { LinhaDigitavelTributoExit(i); };
+    }
+    (new ui::Label(aba, QStringLiteral("lbVencimentoTributo"), QStringLiteral("Data Vencimento")))->SetBounds(10, 166, 130, 18);
+    edtDataVencimentoTributo = new ui::DBDateEdit(aba, QStringLiteral("edtDataVencimentoTributo"), DS_MainTable,
+                                                  QStringLiteral("DATA_VENCIMENTO_BOLETO"));
+    edtDataVencimentoTributo->SetBounds(10, 186, 130, 24);
+    (new ui::Label(aba, QStringLiteral("lbValorTributo"), QStringLiteral("Valor")))->SetBounds(150, 166, 130, 18);
+    edtValorTributo = new ui::DBEdit(aba, QStringLiteral("edtValorTributo"), DS_MainTable, QStringLiteral("VALOR"));
+    edtValorTributo->SetBounds(150, 186, 130, 24);
+    edtValorTributo->SetReadOnly(true);
+    (new ui::Label(aba, QStringLiteral("lbPagamentoTributo"), QStringLiteral("Data Pagamento")))->SetBounds(290, 166, 130, 18);
+    edtDataPagamentoTributo = new ui::DBDateEdit(aba, QStringLiteral("edtDataPagamentoTributo"), DS_MainTable,
+                                                 QStringLiteral("DATA_PAGAMENTO_BOLETO"));
+    edtDataPagamentoTributo->SetBounds(290, 186, 130, 24);
+
+    auto aplicaLeiaute = [this] {
+        const bool codigo = rgTipoLayoutTributos->ItemIndex() <= 0;
+        edtCodBarraTributo->SetReadOnly(!codigo);
+        for (ui::Edit* bloco : edtLinDig)
+            bloco->SetReadOnly(codigo);
+    };
+    rgTipoLayoutTributos->OnClick = aplicaLeiaute;
+    edtCodBarraTributo->OnExit = [this] { CodBarraTributoExit(); };
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaPix(ui::TabSheet* aba)
+{
+    rgTipoChave = new ui::DBRadioGroup(aba, QStringLiteral("rgTipoChave"), QStringLiteral("Tipo Chave"),
+                                       {QStringLiteral("Telefone"), QStringLiteral("E-mail"), QStringLiteral("CPF/CNPJ"),
+                                        QStringLiteral("Chave Aleatória")},
+                                       {kChaveTelefone, kChaveEmail, kChaveCpfCnpj, kChaveAleatoria}, DS_MainTable,
+                                       QStringLiteral("TIPO_CHAVE"));
+    rgTipoChave->SetColumns(4);
+    rgTipoChave->SetBounds(10, 6, 520, 58);
+    (new ui::Label(aba, QStringLiteral("lbChave"), QStringLiteral("Chave PIX")))->SetBounds(10, 66, 100, 18);
+    memoChave = new ui::DBEdit(aba, QStringLiteral("memoChave"), DS_MainTable, QStringLiteral("CHAVE_PIX"));
+    memoChave->SetBounds(10, 86, 520, 24);
+    rgTipoContaPix = new ui::DBRadioGroup(aba, QStringLiteral("rgTipoContaPix"), QStringLiteral("Tipo Conta"),
+                                          {QStringLiteral("Conta Corrente"), QStringLiteral("Conta Pagamento"),
+                                           QStringLiteral("Conta Poupança")},
+                                          {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")},
+                                          DS_MainTable, QStringLiteral("TIPO_CONTA"));
+    rgTipoContaPix->SetColumns(3);
+    rgTipoContaPix->SetBounds(10, 116, 520, 58);
+    (new ui::Label(aba, QStringLiteral("lbQRCode"), QStringLiteral("Pix QR-CODE")))->SetBounds(10, 180, 100, 18);
+    memoQRCode = new ui::DBMemo(aba, QStringLiteral("memoQRCode"), DS_MainTable, QStringLiteral("PIX_QRCODE"));
+    memoQRCode->SetBounds(10, 200, 520, 80);
+
+    rgTipoChave->OnClick = [this] { memoChave->SetMaxLength(TamanhoMaximoChavePix(rgTipoChave->ValueOf(rgTipoChave->ItemIndex()))); };
+    memoChave->OnKeyPress = [this](QChar& key) {
+        if (key == u'\b')
+            return;
+        const QString tipo = MainTable->FieldByName(u"TIPO_CHAVE").AsString();
+        const std::optional<QString> texto = DigitaChavePix(tipo, memoChave->Text(), key);
+        if (!texto)
+            key = QChar();
+        else if (texto->size() > memoChave->Text().size() + 1)
+            memoChave->SetText(texto->chopped(1));
+    };
+    memoChave->OnExit = [this] { ChavePixExit(); };
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::FormCreate()
+{
+    TF_Detalhe_Cadastro::FormCreate();
+    FirstTabField = DBEdit2;
+}
+
+int TF_Titulo_Pagar_Detalhe_Modalidade::BancoModalidade() const
+{
+    return int(MainTable->FieldByName(u"CODIGO_BANCO_MODALIDADE").AsFloat());
+}
+
+RegrasBanco TF_Titulo_Pagar_Detalhe_Modalidade::RegrasDoBancoDaLinha() const
+{
+    return RegrasDoBanco(BancoModalidade(), leiaute_pagfor, MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString());
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::LigaEventos()
+{
+    MainTable->AfterInsert = [this](data::DataSet& row) { DefaultsNovaModalidade(row, titulo_); };
+    MainTable->BeforePost = [this](data::DataSet&) { MainTableBeforePost(); };
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::MostraRegistro()
+{
+    leiaute_pagfor = MainTable->FieldByName(u"LEIAUTE_PAGFOR").AsString();
+    const bool inserindo = MainTable->State() == data::dsInsert;
+    modalidadeAplicada_ = inserindo ? QString() : MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
+    edtCodBar->SetText({});
+    rgTipoLayout->SetItemIndex(0);
+    Q_Grid->EmptyTable();
+    rgTipoLayoutTributos->SetItemIndex(0);
+    for (ui::Edit* bloco : edtLinDig)
+        bloco->SetText({});
+    const QString linha = MainTable->FieldByName(u"LINHA_DIGITAVEL_BOLETO").AsString();
+    if (linha.size() == 48)
+        for (int i = 0; i < 4; ++i)
+            edtLinDig[i]->SetText(linha.mid(i * 12, 12));
+    // A new row starts from the supplier's account; a stored row shows what
+    // it stored.
+    if (inserindo) {
+        const struct {
+            const char16_t* coluna;
+            const char* doFornecedor;
+        } conta[] = {{u"CODIGO_BANCO_FORNECEDOR", "CODIGO_BANCO"}, {u"CONTA_CORRENTE_FORNECEDOR", "CONTA_CORRENTE_FORNECEDOR"},
+                     {u"DIGITO_CONTA_FORNECEDOR", "DIGITO_CONTA_CORRENTE"}, {u"CODIGO_AGENCIA_FORNECEDOR", "CODIGO_AGENCIA"},
+                     {u"DIGITO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA"}};
+        for (const auto& c : conta) {
+            data::Field& field = MainTable->FieldByName(c.coluna);
+            if (field.IsNull()) {
+                const QVariant valor = Fornecedor(QString::fromLatin1(c.doFornecedor), titulo_.codigoFornecedor);
+                if (!valor.isNull())
+                    field.SetValue(valor);
+            }
+        }
+    }
+    PreencheFormasLancamento();
+    MostraFormaLancamento();
+    novoCodBanco_ = MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat();
+    ConfiguraLeitorCodBar();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::ConfiguraLeitorCodBar()
+{
+    leitor_->Fecha();
+    const auto parametro = LeParametroLeitor();
+    if (parametro && !leitor_->Abre(AplicaParametroLeitor(leitor_->Configuracao(), *parametro)))
+        ui::MessageDlg(QStringLiteral("Problemas ao abrir conexão com o leitor de CodBar!\nVerifique as suas "
+                                      "configurações no cadastro de parâmetros ou no botão \"Leitor\" desta Tela!"),
+                       ui::mtError, ui::mbOK);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::B_AtualizaCadFornClick()
+{
+    if (ui::MessageDlg(QStringLiteral("Confirma a atualização dos dados referente \r a banco, agência e conta-corrente no "
+                                      "cadastro do fornecedor?"),
+                       ui::mtInformation, ui::mbYesNo)
+        != ui::mrYes)
+        return;
+    const bool pix = RegrasDoBancoDaLinha().pixNoCadastroFornecedor;
+    if (pix)
+        ChavePixExit();
+    try {
+        AtualizaFornecedorDaModalidade(*MainTable, titulo_.codigoFornecedor, pix);
+    } catch (const data::DataError& erro) {
+        ui::MessageDlg(QStringLiteral("Erro ao atualizar os dados do fornecedor. (%1)").arg(QString::fromUtf8(erro.what())),
+                       ui::mtError, ui::mbOK);
+        return;
+    } catch (const std::exception& erro) {
+        ui::MessageDlg(QStringLiteral("Não foi possível atualizar os dados no cad. do fornecedor! (%1)").arg(QString::fromUtf8(erro.what())),
+                       ui::mtWarning, ui::mbOK);
+        Abort();
+    }
+    if (!pix)
+        ui::MessageDlg(QStringLiteral("Dados atualizados!"), ui::mtWarning, ui::mbOK);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::B_LeitorClick()
+{
+    const ConfiguracaoLeitor atual = leitor_->Configuracao();
+    leitor_->Fecha();
+    auto dialogo = ui::MakeForm<TF_Configura_Leitor>(this, atual);
+    const ConfiguracaoLeitor escolhida = dialogo->ShowModal() == ui::mrOk ? dialogo->Configuracao() : atual;
+    // A port that does not open shows as the reader's light turned off.
+    leitor_->Abre(escolhida);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::PreencheFormasLancamento()
+{
+    const int banco = BancoModalidade();
+    preenchendoFormas_ = true;
+    cbFormaLancamento->Clear();
+    codigosForma_.clear();
+    if (FormasLancamentoDoBanco(banco)) {
+        data::Query q;
+        q.SetDatabaseName(core::AliasBanco());
+        q.SQL().SetText(QStringLiteral("SELECT MODALIDADE_PAGAMENTO, DESCRICAO FROM VORNA_FIN.V_DESCRICAO_MODALIDADE_PAGTO "
+                                       "WHERE CODIGO_BANCO = :CODIGO_BANCO ORDER BY DESCRICAO"));
+        q.ParamByName(u"CODIGO_BANCO").SetAsInteger(banco);
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            codigosForma_.push_back(q.FieldByName(u"MODALIDADE_PAGAMENTO").AsString());
+            cbFormaLancamento->AddItem(q.FieldByName(u"DESCRICAO").AsString());
+        }
+    } else {
+        for (const FormaLancamento& forma : FormasLancamento(banco, leiaute_pagfor)) {
+            codigosForma_.push_back(forma.codigo);
+            cbFormaLancamento->AddItem(forma.descricao);
+        }
+    }
+    const QString codigo = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
+    const auto it = std::find(codigosForma_.begin(), codigosForma_.end(), codigo);
+    cbFormaLancamento->SetItemIndex(it == codigosForma_.end() ? -1 : int(it - codigosForma_.begin()));
+    preenchendoFormas_ = false;
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::FormaLancamentoChange()
+{
+    if (!EmEdicao(*MainTable))
+        return;
+    const int banco = BancoModalidade();
+    const int indice = cbFormaLancamento->ItemIndex();
+    if (indice < 0)
+        return;
+    const bool inserindo = MainTable->State() == data::dsInsert;
+    if (FormasLancamentoDoBanco(banco)) {
+        MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").SetAsString(codigosForma_[indice]);
+        MainTable->FieldByName(u"DESCRICAO_MODALIDADE").SetAsString(cbFormaLancamento->Text());
+    } else {
+        AplicaValores(AtribuicoesFormaLancamento(banco, leiaute_pagfor, indice, inserindo));
+    }
+    const RegrasBanco regras = RegrasDoBancoDaLinha();
+    if (regras.bancoDoFornecedor
+        && MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat() != *regras.bancoDoFornecedor) {
+        ui::MessageDlgCaption(QStringLiteral(".:: Somente Transferência Bancária ::."),
+                              QStringLiteral("Atenção !\r\n\r\nÉ necessário que o fornecedor, possua uma conta no "
+                                             "Banco Santander para efetuar o pagamento!!"),
+                              ui::mtInformation, ui::mbOK);
+        MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").SetAsInteger(*regras.bancoDoFornecedor);
+    }
+    // A PIX transfer starts from the supplier's registered key.
+    if (regras.chavePixDoFornecedor) {
+        for (const auto* coluna : {u"CHAVE_PIX", u"TIPO_CHAVE"}) {
+            data::Field& field = MainTable->FieldByName(coluna);
+            if (field.AsString().isEmpty())
+                field.SetAsString(Fornecedor(QString::fromUtf16(coluna), titulo_.codigoFornecedor).toString());
+        }
+    }
+    MostraFormaLancamento();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaValores(const std::vector<Atribuicao>& valores)
+{
+    bool bancoFavorecido = false;
+    for (const Atribuicao& a : valores) {
+        data::Field& field = MainTable->FieldByName(a.coluna);
+        if (!AtribuicaoAplicavel(a, field.Value()))
+            continue;
+        if (a.valor.isNull())
+            field.Clear();
+        else if (a.coluna == u"TIPO_PESSOA_FAVORECIDO")
+            field.SetAsString(TipoPessoaDoDocumento(MainTable->FieldByName(u"CNPJ_CPF_FAVORECIDO").AsString(),
+                                                    a.valor.toString()));
+        else
+            field.SetValue(a.valor);
+        bancoFavorecido |= a.coluna == u"CODIGO_BANCO_FORNECEDOR" && !a.valor.isNull();
+    }
+    // A kind that names the payee's bank shows its name too.
+    if (bancoFavorecido)
+        MainTable->FieldByName(u"BANCO_CREDITO").SetAsString(NomeBanco(MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").Value()));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
+{
+    if (!MainTable || !MainTable->Active())
+        return;
+    EntradaTela entrada;
+    entrada.banco = BancoModalidade();
+    entrada.leiautePagfor = leiaute_pagfor;
+    entrada.modalidade = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
+    entrada.pagamentoFgts = MainTable->FieldByName(u"PAGAMENTO_FGTS").AsFloat() == 1;
+    entrada.inserindo = MainTable->State() == data::dsInsert;
+    entrada.bancoFornecedor = MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat();
+    entrada.modalidadeAnterior = modalidadeAplicada_;
+    tela_ = RegrasTela(entrada);
+    modalidadeAplicada_ = tela_.modalidadeAplicada;
+
+    pgFormaLancamento->SetVisible(!tela_.abaBanco.isEmpty());
+    if (tela_.subAba) {
+        for (auto& [familia, aba] : abas)
+            aba->SetTabVisible(tela_.subAbasVisiveis.contains(familia));
+        pgFormaLancamento->SetActivePage(abas[*tela_.subAba]);
+        if (!tela_.legendaSubAba.isEmpty())
+            abas[*tela_.subAba]->SetCaption(tela_.legendaSubAba);
+    }
+    pnlFavorecido->SetVisible(tela_.favorecidoVisivel);
+    pnlDadosFavorecido->SetVisible(tela_.dadosFavorecidoVisiveis);
+    pnlFGTS->SetVisible(tela_.painelFgts);
+    Panel14->SetVisible(tela_.painelDDA);
+    rgTipoChave->SetEnabled(tela_.chavePixEditavel);
+    memoChave->SetEnabled(tela_.chavePixEditavel);
+    memoQRCode->SetEnabled(tela_.qrCodePixEditavel);
+    dbeCamaraCompensacao->SetReadOnly(!tela_.camaraCompensacaoEditavel);
+    dbeCodBancoForn->SetReadOnly(!tela_.bancoFornecedorEditavel);
+    for (ui::DBEdit* agencia : {dbAgForn, dbDigAgForn})
+        agencia->SetReadOnly(!tela_.agenciaFornecedorEditavel);
+    for (ui::DBEdit* conta : {dbCcForn, dbDigCcForn})
+        conta->SetReadOnly(!tela_.contaFornecedorEditavel);
+    DBEdit1->SetReadOnly(!tela_.valorEditavel);
+    MostraCamposCredito();
+    MostraCamposIpva();
+    if (!tela_.legendaExercicio.isEmpty()) {
+        lblExercicio->SetCaption(tela_.legendaExercicio);
+        dbeExercicio->SetMaxLength(tela_.tamanhoExercicio);
+    }
+    if (tela_.leiauteCodigoBarras)
+        rgTipoLayoutTributos->SetItemIndex(0);
+    if (tela_.gradeBoleto)
+        AtualizaGridBoleto();
+    AplicaBloqueios();
+    // A closed invoice's row is shown as stored: the rules write nothing.
+    if (!EmEdicao(*MainTable) || titulo_.notaFechada)
+        return;
+    AplicaValores(tela_.valores);
+
+    // A new row proposes the supplier as payee, and takes it out again where
+    // the kind shows no payee.
+    if (entrada.inserindo) {
+        data::Field& nome = MainTable->FieldByName(u"RAZAO_SOCIAL_FAVORECIDO");
+        data::Field& documento = MainTable->FieldByName(u"CNPJ_CPF_FAVORECIDO");
+        if (nome.IsNull())
+            nome.SetValue(Fornecedor(QStringLiteral("RAZAO_SOCIAL"), titulo_.codigoFornecedor));
+        if (documento.IsNull()) {
+            documento.SetValue(Fornecedor(QStringLiteral("CGC"), titulo_.codigoFornecedor));
+            MainTable->FieldByName(u"TIPO_PESSOA_FAVORECIDO")
+                .SetValue(TipoPessoaDoDocumento(
+                    documento.AsString(), Fornecedor(QStringLiteral("TIPO_PESSOA"), titulo_.codigoFornecedor).toString()));
+        }
+        if (titulo_.favorecido.codigo > 0)
+            PreencheFavorecidoDoTitulo();
+        if (!tela_.abaBanco.isEmpty() && !tela_.favorecidoVisivel)
+            nome.Clear();
+        if (!tela_.abaBanco.isEmpty() && !tela_.dadosFavorecidoVisiveis) {
+            MainTable->FieldByName(u"TIPO_PESSOA_FAVORECIDO").Clear();
+            documento.Clear();
+        }
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::PreencheFavorecidoDoTitulo()
+{
+    const TituloPagar::Favorecido& f = titulo_.favorecido;
+    const std::pair<const char16_t*, QVariant> valores[] = {
+        {u"RAZAO_SOCIAL_FAVORECIDO", f.razaoSocial}, {u"TIPO_PESSOA_FAVORECIDO", f.tipoPessoa},
+        {u"CNPJ_CPF_FAVORECIDO", f.cnpjCpf},         {u"CODIGO_BANCO_FORNECEDOR", f.banco},
+        {u"CODIGO_AGENCIA_FORNECEDOR", f.agencia},   {u"DIGITO_AGENCIA_FORNECEDOR", f.digitoAgencia},
+        {u"CONTA_CORRENTE_FORNECEDOR", f.conta},     {u"DIGITO_CONTA_FORNECEDOR", f.digitoConta},
+    };
+    for (const auto& [coluna, valor] : valores) {
+        data::Field& field = MainTable->FieldByName(coluna);
+        if (valor.isNull() || valor.toString().isEmpty())
+            field.Clear();
+        else
+            field.SetValue(valor);
+    }
+    MainTable->FieldByName(u"BANCO_CREDITO").SetAsString(NomeBanco(f.banco));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaBloqueios()
+{
+    // The payee's account is the one the payable names for its payee.
+    if (titulo_.favorecido.codigo > 0) {
+        for (ui::DBEdit* campo : {DBEditFavorecido, DBEditCnpjCpf, dbeCodBancoForn, dbAgForn, dbDigAgForn, dbCcForn,
+                                  dbDigCcForn, dbtCodBancoBoleto}) {
+            campo->SetReadOnly(true);
+            campo->SetColor(ui::ColorFromName(QStringLiteral("clBtnFace")));
+        }
+        rgTipoPessoa->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        rgTipoPessoa->setFocusPolicy(Qt::NoFocus);
+    }
+    // A closed invoice's payment methods are only looked at.
+    if (titulo_.notaFechada) {
+        core::HabilitaComponentes(pnlBanco, false);
+        core::HabilitaComponentes(pgFormaLancamento, false);
+        // Locked fields look locked and take no focus, the bank first of all.
+        // By the widget's own type: the line edits inside combos and date
+        // edits are no edits of ours.
+        for (QWidget* filho : findChildren<QWidget*>())
+            if (auto* campo = dynamic_cast<ui::Edit*>(filho))
+                core::HabilitaCampo(campo, 0);
+        cbFormaLancamento->SetEnabled(false);
+        for (ui::Button* botao : {B_Novo, B_Grava})
+            botao->SetEnabled(false);
+        Novo1->SetEnabled(false);
+        Grava1->SetEnabled(false);
+    }
+    FirstTabField = titulo_.notaFechada ? nullptr : DBEdit2;
+    B_AtualizaCadForn->SetEnabled(!titulo_.notaFechada && titulo_.favorecido.codigo <= 0);
+    B_Leitor->SetEnabled(!titulo_.notaFechada);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit()
+{
+    data::Field& banco = MainTable->FieldByName(u"CODIGO_BANCO_MODALIDADE");
+    if (banco.IsNull() || banco.AsFloat() == 0)
+        return;
+    const QString condicao = QStringLiteral("REMESSA_PAGAMENTO_ELETRONICO IS NOT NULL");
+    const QVariant nome = core::BuscaCampo(QStringLiteral("VORNA_FIN.BANCO"), QStringLiteral("NOME"),
+                                           QStringLiteral("CODIGO_BANCO"), condicao, banco.AsFloat());
+    leiaute_pagfor = core::BuscaCampo(QStringLiteral("VORNA_FIN.BANCO"), QStringLiteral("LEIAUTE_PAGFOR"),
+                                      QStringLiteral("CODIGO_BANCO"), condicao, banco.AsFloat())
+                         .toString();
+    if (leiaute_pagfor.trimmed().isEmpty()) {
+        pgFormaLancamento->SetVisible(false);
+        Recusa(QStringLiteral("Banco não Localizado! Por favor, verifique!"), DBEdit2, ui::mtError);
+    }
+    if (EmEdicao(*MainTable)) {
+        MainTable->FieldByName(u"BANCO_MODALIDADE").SetAsString(nome.toString());
+        MainTable->FieldByName(u"LEIAUTE_PAGFOR").SetAsString(leiaute_pagfor);
+    }
+    modalidadeAplicada_.clear();
+    PreencheFormasLancamento();
+    MostraFormaLancamento();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::BancoBoletoExit()
+{
+    const QVariant banco = MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").Value();
+    lblBancoBoleto->SetCaption(NomeBanco(banco));
+    const bool bancoNovo = !dbtCodBancoBoleto->Text().trimmed().isEmpty() && banco.toDouble() != novoCodBanco_;
+    if (bancoNovo || MainTable->FieldByName(u"ID_TIPO_CODBAR").IsNull()) {
+        novoCodBanco_ = banco.toDouble();
+        if (const double tipo = TipoCodBarPadraoBanco(banco.toDouble()); tipo > 0 && EmEdicao(*MainTable))
+            MainTable->FieldByName(u"ID_TIPO_CODBAR").SetAsFloat(tipo);
+    }
+    TipoCodBarExit();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::TipoCodBarExit()
+{
+    const QVariant banco = MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").Value();
+    if (banco.isNull())
+        Recusa(kAvisoBancoFornecedor, dbtCodBancoBoleto, ui::mtWarning);
+    const QVariant tipo = MainTable->FieldByName(u"ID_TIPO_CODBAR").Value();
+    QString descricao;
+    if (!tipo.isNull()) {
+        data::Query q;
+        q.SetDatabaseName(core::AliasBanco());
+        q.SQL().SetText(QStringLiteral("SELECT DESCRICAO FROM VORNA_FIN.TIPO_CODBAR "
+                                       "WHERE ID_TIPO_CODBAR = :TIPO AND CODIGO_BANCO = :BANCO"));
+        q.ParamByName(u"TIPO").SetAsFloat(tipo.toDouble());
+        q.ParamByName(u"BANCO").SetAsFloat(banco.toDouble());
+        q.Open();
+        if (!q.IsEmpty())
+            descricao = q.FieldByName(u"DESCRICAO").AsString();
+    }
+    lblTipoCodBar->SetCaption(descricao);
+    AtualizaGridBoleto();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarExit()
+{
+    const RegrasBanco regras = RegrasDoBancoDaLinha();
+    const QString codigo = edtCodBar->Text();
+    if (regras.bancoAntesDoCodigo && dbtCodBancoBoleto->Text().trimmed().isEmpty() && !codigo.trimmed().isEmpty())
+        Recusa(kAvisoBancoFornecedor, dbtCodBancoBoleto, ui::mtWarning);
+    const bool linha = rgTipoLayout->ItemIndex() == int(TipoLeiaute::LinhaDigitavel);
+    if (!codigo.isEmpty() && regras.codigoVerificadoAoSair) {
+        if (const auto recusa = linha ? VerificaLinhaDigitavel(codigo) : VerificaCodigoBarra(codigo))
+            Recusa(*recusa, edtCodBar, ui::mtError);
+    }
+    if (linha)
+        SetarCodBarraBoleto();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::SetarCodBarraBoleto()
+{
+    const QString codigo = edtCodBar->Text();
+    if (codigo.isEmpty() || codigo.trimmed() == u"!" || !EmEdicao(*MainTable))
+        return;
+    const auto tipo = TipoLeiaute(std::max(0, rgTipoLayout->ItemIndex()));
+    const std::vector<RegraBoleto> regras = LeRegrasBoleto(MainTable->FieldByName(u"ID_TIPO_CODBAR").AsFloat(), tipo);
+    const CorteBoleto corte = CortaCodigo(codigo, regras, [this](const QString& coluna) {
+        return data::IsNumericType(MainTable->FieldByName(coluna).DataType());
+    });
+    if (!corte.recusa.isEmpty()) {
+        AtualizaGridBoleto();
+        Recusa(corte.recusa, edtCodBar, ui::mtError);
+    }
+    for (const CampoBoleto& campo : corte.campos)
+        MainTable->FieldByName(campo.nomeCampo).SetValue(campo.valor);
+    // The whole code is kept beside its parts: the bank file and the
+    // slip checks before saving read it.
+    const QString codigoBarra = tipo == TipoLeiaute::LinhaDigitavel ? LinhaDigitavelParaCodigoBarra(codigo) : codigo;
+    if (codigoBarra.size() == 44) {
+        MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").SetAsString(codigoBarra);
+        MainTable->FieldByName(u"LINHA_DIGITAVEL_BOLETO").SetAsString(CodigoBarraParaLinhaDigitavel(codigoBarra));
+        if (const auto partes = PartesDoBoleto(codigoBarra)) {
+            const QDate vencimento = DataDoFatorVencimento(partes->fatorVencimento.toInt(), core::DataHoraServidor().date());
+            if (vencimento.isValid())
+                MainTable->FieldByName(u"DATA_VENCIMENTO_BOLETO").SetAsDateTime(vencimento.startOfDay());
+        }
+    }
+    AtualizaGridBoleto();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::AtualizaGridBoleto()
+{
+    if (!MainTable || !MainTable->Active() || MainTable->FieldByName(u"ID_TIPO_CODBAR").IsNull())
+        return;
+    const auto tipo = TipoLeiaute(std::max(0, rgTipoLayout->ItemIndex()));
+    preenchendoGrade_ = true;
+    Q_Grid->EmptyTable();
+    for (const CampoGrade& campo : LeCamposGrade(MainTable->FieldByName(u"ID_TIPO_CODBAR").AsFloat(), tipo)) {
+        const data::Field& coluna = MainTable->FieldByName(campo.nomeCampo);
+        Q_Grid->Append();
+        Q_Grid->FieldByName(u"DESCRICAO_CAMPO").SetAsString(campo.descricao);
+        Q_Grid->FieldByName(u"VALOR_CAMPO").SetAsString(TextoDoValor(coluna.Value(), data::IsNumericType(coluna.DataType())));
+        Q_Grid->FieldByName(u"NOME_CAMPO").SetAsString(campo.nomeCampo);
+        Q_Grid->Post();
+    }
+    Q_Grid->First();
+    preenchendoGrade_ = false;
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::SetaValorCampoBoleto(bool todosCampos)
+{
+    if (!EmEdicao(*MainTable) || !Q_Grid->Active() || Q_Grid->IsEmpty())
+        return;
+    if (Q_Grid->State() == data::dsEdit) {
+        preenchendoGrade_ = true;
+        Q_Grid->Post();
+        preenchendoGrade_ = false;
+    }
+    if (!todosCampos) {
+        CopiaCampoBoleto();
+        return;
+    }
+    const data::Bookmark atual = Q_Grid->GetBookmark();
+    for (Q_Grid->First(); !Q_Grid->Eof(); Q_Grid->Next())
+        CopiaCampoBoleto();
+    Q_Grid->GotoBookmark(atual);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CopiaCampoBoleto()
+{
+    const QString nome = Q_Grid->FieldByName(u"NOME_CAMPO").AsString();
+    if (nome.isEmpty())
+        return;
+    data::Field& coluna = MainTable->FieldByName(nome);
+    const QString texto = Q_Grid->FieldByName(u"VALOR_CAMPO").AsString();
+    const auto valor = ValorDoTexto(texto, data::IsNumericType(coluna.DataType()));
+    if (!valor)
+        Recusa(QStringLiteral("Valor inválido para o campo %1: %2").arg(Q_Grid->FieldByName(u"DESCRICAO_CAMPO").AsString(), texto),
+               DBGridBoleto, ui::mtError);
+    coluna.SetValue(*valor);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::RecebeCodigoLido(const QString& codigo)
+{
+    if (!MainTable || !MainTable->Active() || (MainTable->IsEmpty() && !EmEdicao(*MainTable)))
+        return;
+    switch (DestinoDaLeitura(BancoModalidade(), leiaute_pagfor, MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString())) {
+    case DestinoLeitura::CodigoBoleto: edtCodBar->SetText(codigo); break;
+    case DestinoLeitura::CodigoArrecadacao:
+        if (EmEdicao(*MainTable))
+            MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").SetAsString(codigo);
+        break;
+    case DestinoLeitura::Nenhum:
+        ui::MessageDlg(QStringLiteral("Atenção!\nInforme o Banco da Modalidade para Ler o Codbar!"), ui::mtError, ui::mbOK);
+        break;
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarraTributoExit()
+{
+    const QString codigo = MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").AsString();
+    if (codigo.isEmpty())
+        return;
+    const DecomposicaoFEBRABAN d = DecompoeCodBarFEBRABAN(codigo, titulo_.emissao);
+    if (!d.codigo)
+        Recusa(d.recusa, edtCodBarraTributo, ui::mtError);
+    if (d.codigo->dataVencimento.isValid())
+        MainTable->FieldByName(u"DATA_VENCIMENTO_BOLETO").SetAsDateTime(d.codigo->dataVencimento.startOfDay());
+    const QString blocos[] = {d.codigo->linhaDigitavelBloco1, d.codigo->linhaDigitavelBloco2,
+                              d.codigo->linhaDigitavelBloco3, d.codigo->linhaDigitavelBloco4};
+    for (int i = 0; i < 4; ++i)
+        edtLinDig[i]->SetText(blocos[i]);
+    MainTable->FieldByName(u"LINHA_DIGITAVEL_BOLETO").SetAsString(d.codigo->LinhaDigitavel());
+    MainTable->FieldByName(u"VALOR").SetAsFloat(d.codigo->valor.ToDouble());
+    if (RegrasDoBancoDaLinha().valorDocumentoDoCodigo)
+        MainTable->FieldByName(u"VALOR_DOCUMENTO").SetAsFloat(d.codigo->valor.ToDouble());
+    edtDataVencimentoTributo->SetReadOnly(d.codigo->dataVencimento.isValid());
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::LinhaDigitavelTributoExit(int bloco)
+{
+    if (rgTipoLayoutTributos->ItemIndex() != int(TipoLeiaute::LinhaDigitavel))
+        return;
+    const QString texto = edtLinDig[bloco]->Text();
+    if (texto.isEmpty())
+        return;
+    if (const auto recusa = VerificaBlocoArrecadacao(texto, edtLinDig[0]->Text()))
+        Recusa(*recusa, edtLinDig[bloco], texto.size() == 12 && edtLinDig[0]->Text().size() == 12 ? ui::mtError : ui::mtWarning);
+    QString linha;
+    for (ui::Edit* b : edtLinDig)
+        linha += b->Text();
+    if (linha.size() != 48)
+        return;
+    MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").SetAsString(LinhaArrecadacaoParaCodigoBarra(linha));
+    CodBarraTributoExit();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::ChavePixExit()
+{
+    const QString tipo = MainTable->FieldByName(u"TIPO_CHAVE").AsString();
+    data::Field& chave = MainTable->FieldByName(u"CHAVE_PIX");
+    if (const auto recusa = VerificaChavePix(tipo, chave.AsString()))
+        Recusa(*recusa, memoChave, ui::mtError);
+    if (EmEdicao(*MainTable) && !chave.IsNull())
+        chave.SetAsString(NormalizaChavePix(tipo, chave.AsString()));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::Grava()
+{
+    // A slip code still in its field is checked and cut before the row is
+    // stored, as leaving the field does: it is not bound to the row.
+    if (ActiveControl() == edtCodBar)
+        CodBarExit();
+    if (MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString() == u"45")
+        ChavePixExit();
+    if (RegrasDoBancoDaLinha().pixSomenteTransferencia) {
+        const QString modalidade = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
+        const QString tipoChave = MainTable->FieldByName(u"TIPO_CHAVE").AsString();
+        auto indisponivel = [this](const QString& texto) {
+            ui::MessageDlgCaption(QStringLiteral(".:: Opção Não Disponível ::."), texto, ui::mtInformation, ui::mbOK);
+            Abort();
+        };
+        if (MainTable->FieldByName(u"CODIGO_COMPENSACAO").AsString() == u"009" && modalidade != u"45")
+            indisponivel(QStringLiteral("Atenção: Somente é permitido PIX para Forma de Lançamento = \"Transferências via PIX\""));
+        if (modalidade == u"45" && tipoChave.isEmpty())
+            indisponivel(QStringLiteral("Atenção: para Forma de Lançamento = \"Transferências via PIX\" é obrigatório o "
+                                        "campo \"Tipo PIX\" prenchido! Por favor verifique"));
+        if (modalidade == u"45" && tipoChave != kChaveDadosBancarios
+            && MainTable->FieldByName(u"CHAVE_PIX").AsString().trimmed().isEmpty())
+            indisponivel(QStringLiteral("Atenção: para Forma de Lançamento = \"Transferências via PIX\" é obrigatório o "
+                                        "campo \"CHAVE PIX\" prenchido! Por favor verifique"));
+    }
+    TF_DetailGrid2::Grava();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::VerificaPix()
+{
+    const RegrasBanco regras = RegrasDoBancoDaLinha();
+    if (!regras.verificaPix)
+        return;
+    const QString modalidade = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
+    data::Field& tipoConta = MainTable->FieldByName(u"TIPO_CONTA");
+    if (tipoConta.AsString() == u"1" || tipoConta.AsString() == u"2")
+        tipoConta.SetAsString(u'0' + tipoConta.AsString());
+    auto vazio = [this](const char16_t* coluna) { return MainTable->FieldByName(coluna).AsString().trimmed().isEmpty(); };
+    const bool quatroCampos = regras.pixExigeTipoConta;
+    if (modalidade == u"45") {
+        if (!vazio(u"TIPO_CHAVE") && vazio(u"CHAVE_PIX"))
+            Recusa(QStringLiteral("O tipo de chave está marcado, necessário informar a chave pix."), memoChave, ui::mtWarning);
+        if (const auto recusa = VerificaChavePix(MainTable->FieldByName(u"TIPO_CHAVE").AsString(),
+                                                 MainTable->FieldByName(u"CHAVE_PIX").AsString()))
+            Recusa(*recusa, memoChave, ui::mtError);
+        if (vazio(u"TIPO_CHAVE") || vazio(u"CHAVE_PIX") || vazio(u"FINALIDADE_DOC") || (quatroCampos && vazio(u"TIPO_CONTA")))
+            Recusa(quatroCampos ? QStringLiteral("Os Campos: Tipo de Chave, Chave Pix, Tipo de Conta e Tipo de serviço são "
+                                                 "obrigatórios para a modalidade 45.\r\nFavor Verificar!")
+                                : QStringLiteral("Os Campos: Tipo de Chave, Chave Pix e Tipo de serviço são obrigatórios "
+                                                 "para a modalidade 45.\r\nFavor Verificar!"),
+                   memoChave, ui::mtWarning);
+    } else if (vazio(u"PIX_QRCODE") || vazio(u"FINALIDADE_DOC") || (quatroCampos && vazio(u"TIPO_CONTA"))) {
+        Recusa(quatroCampos ? QStringLiteral("Os Campos: Pix QR-CODE, Tipo de Conta e Tipo de serviço são obrigatórios "
+                                             "para a modalidade 47.\r\nFavor Verificar!")
+                            : QStringLiteral("Os Campos: Pix QR-CODE e Tipo de serviço são obrigatórios para a "
+                                             "modalidade 47.\r\nFavor Verificar!"),
+               memoQRCode, ui::mtWarning);
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::MainTableBeforePost()
+{
+    // What the user corrected in the slip's fields is what is stored.
+    SetaValorCampoBoleto(true);
+    VerificaPix();
+    // Other banks take a PIX key too: it must be one.
+    if (const auto recusa = VerificaChavePix(MainTable->FieldByName(u"TIPO_CHAVE").AsString(),
+                                             MainTable->FieldByName(u"CHAVE_PIX").AsString()))
+        Recusa(*recusa, memoChave, ui::mtError);
+    const int banco = BancoModalidade();
+    const QString modalidade = MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString();
+    const RegrasBanco regras = RegrasDoBancoDaLinha();
+    if (regras.codigoBarraSomenteBoleto)
+        MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").Clear();
+    if (regras.tributoExigeCodigo) {
+        if (MainTable->FieldByName(u"CODIGO_BANCO").IsNull())
+            MainTable->FieldByName(u"CODIGO_BANCO").SetAsInteger(banco);
+        if (modalidade == u"11") {
+            if (MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").AsString().isEmpty())
+                Recusa(QStringLiteral("Atenção! É obrigatório o preenchimento do código de barras. Por favor verique."),
+                       edtCodBarraTributo, ui::mtError);
+            if (MainTable->FieldByName(u"DATA_VENCIMENTO_BOLETO").IsNull())
+                Recusa(QStringLiteral("Atenção! É obrigatório o preenchimento da data vencimento Por favor verique."),
+                       edtDataVencimentoTributo, ui::mtError);
+            if (MainTable->FieldByName(u"DATA_PAGAMENTO_BOLETO").IsNull())
+                Recusa(QStringLiteral("Atenção! É obrigatório o preenchimento da data pagamento Por favor verique."),
+                       edtDataPagamentoTributo, ui::mtError);
+        }
+    }
+    const Decimal valorAnterior = MainTable->State() == data::dsInsert
+                                      ? Decimal()
+                                      : Decimal::FromDouble(MainTable->FieldByName(u"VALOR").OldValue().toDouble());
+    try {
+        VerificaModalidade(*MainTable, titulo_, valorAnterior);
+    } catch (const RecusaModalidade& recusa) {
+        const std::pair<const char16_t*, QWidget*> focos[] = {
+            {u"VALOR", DBEdit1}, {u"CNPJ_CPF_FAVORECIDO", DBEditCnpjCpf},
+            {u"MODALIDADE_PAGAMENTO", cbFormaLancamento}, {u"CODIGO_BANCO_FORNECEDOR", dbeCodBancoForn}};
+        QWidget* foco = DBEdit2;
+        for (const auto& [coluna, controle] : focos)
+            if (recusa.coluna == coluna)
+                foco = controle;
+        Recusa(QString::fromUtf8(recusa.what()), foco, recusa.erro ? ui::mtError : ui::mtWarning);
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::Recusa(const QString& mensagem, QWidget* foco, ui::MsgDlgType tipo)
+{
+    ui::MessageDlg(mensagem, tipo, ui::mbOK);
+    if (foco && ui::CanFocus(foco))
+        ui::FocusControl(foco);
+    Abort();
+}
+
+} // namespace ne::payments
