@@ -199,6 +199,14 @@ double Field::AsFloat() const
     return value.isValid() ? value.toDouble() : 0.0;
 }
 
+Decimal Field::AsDecimal() const
+{
+    const Decimal value = DecimalOfValue(Value());
+    if (precision_ > 0 && scale_ >= 0 && scale_ < Decimal::Scale)
+        return value.Round(scale_, RoundingMode::HalfUp);
+    return value;
+}
+
 QDateTime Field::AsDateTime() const { return ConvertValue(Value(), ftDateTime).toDateTime(); }
 
 bool Field::AsBoolean() const { return ConvertValue(Value(), ftBoolean).toBool(); }
