@@ -346,7 +346,7 @@ void TF_FiltroGlobal::Acrescenta(const QString& texto)
     MemoWhere->SetText(MemoWhere->Text() + texto);
 }
 
-QString TF_FiltroGlobal::Literal(const QString& campo, const QString& valor) const
+QString TF_FiltroGlobal::TextoNoCriterio(const QString& campo, const QString& valor) const
 {
     const data::Field* field = MTable ? MTable->FindField(campo) : nullptr;
     const QString classe = field ? field->ClassName() : QString();
@@ -374,7 +374,7 @@ void TF_FiltroGlobal::Expressao(const QString& titulo, const QString& operador)
     }
     if (valor.isEmpty())
         return;
-    Acrescenta(u' ' + CampoEntreAspas(campo) + u' ' + operador + u' ' + Literal(campo, valor));
+    Acrescenta(u' ' + CampoEntreAspas(campo) + u' ' + operador + u' ' + TextoNoCriterio(campo, valor));
 }
 
 void TF_FiltroGlobal::ExpressaoLike(int opcao)

@@ -139,7 +139,7 @@ void TF_PesquisaGlobal::CliqueTitulo(ui::GridColumn& Column)
     const QStringList anterior = Query->SQL().Lines();
     const data::Params parametros = Query->GetParams();
     Query->Close();
-    Query->SQL().Assign(OrdenacaoAntiga(anterior.join(u'\n'), CampoEntreAspas(Column.FieldName())).split(u'\n'));
+    Query->SQL().Assign(OrdenacaoAntiga(anterior.join(u'\n'), ColunaDaConsulta(*Query, Column.FieldName())).split(u'\n'));
     Query->GetParams().AssignValues(parametros);
     try {
         Query->Open();
