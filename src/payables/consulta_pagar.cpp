@@ -16,15 +16,6 @@ void NumaTransacao(const std::function<void()>& trabalho)
     Banco().InOneTransaction(trabalho);
 }
 
-Decimal Valor(const QVariant& valor)
-{
-    if (valor.isNull() || !valor.isValid())
-        return Decimal();
-    if (valor.typeId() == QMetaType::QString)
-        return Decimal::Parse(valor.toString());
-    return Decimal::FromDouble(valor.toDouble());
-}
-
 std::vector<std::vector<QVariant>> Linhas(const QString& sql, Valores valores)
 {
     data::Query query;
@@ -45,7 +36,7 @@ std::vector<std::vector<QVariant>> Linhas(const QString& sql, Valores valores)
 
 QVariant ParaBanco(const Decimal& valor)
 {
-    return valor.ToDouble();
+    return QVariant::fromValue(valor);
 }
 
 } // namespace ne::payables

@@ -3,6 +3,7 @@
 // refusals their rules give the user.
 #include "entry_invoice/record/consulta.h"
 
+#include "platform/data/types.h"
 #include "platform/util/decimal.h"
 
 #include <QString>
@@ -48,8 +49,6 @@ data::Database& Banco();
 // caller's when one is open. Any error rolls its own transaction back whole.
 void NumaTransacao(const std::function<void()>& trabalho);
 
-// A number column as an exact amount (null as 0).
-Decimal Valor(const QVariant& valor);
 QVariant ParaBanco(const Decimal& valor);
 
 } // namespace ne::payables

@@ -101,7 +101,7 @@ QString TextoDoValor(const QVariant& valor, bool numerica)
         return {};
     if (!numerica)
         return valor.toString();
-    QString texto = Decimal::FromDouble(valor.toDouble()).ToString();
+    QString texto = data::DecimalOfValue(valor).ToString();
     return texto.replace(u'.', u',');
 }
 

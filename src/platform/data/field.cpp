@@ -199,13 +199,7 @@ double Field::AsFloat() const
     return value.isValid() ? value.toDouble() : 0.0;
 }
 
-Decimal Field::AsDecimal() const
-{
-    const Decimal value = DecimalOfValue(Value());
-    if (precision_ > 0 && scale_ >= 0 && scale_ < Decimal::Scale)
-        return value.Round(scale_, RoundingMode::HalfUp);
-    return value;
-}
+Decimal Field::AsDecimal() const { return DecimalOfValue(Value()); }
 
 QDateTime Field::AsDateTime() const { return ConvertValue(Value(), ftDateTime).toDateTime(); }
 
