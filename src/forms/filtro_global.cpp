@@ -401,8 +401,8 @@ void TF_FiltroGlobal::Periodo()
         ui::MessageDlg(QStringLiteral("Selecione um campo disponível!"), ui::mtError, ui::mbOK);
         return;
     }
-    const QString inicial = Literal(campo, ui::InputBox(QStringLiteral("Valor Inicial"), QString(), QString()));
-    const QString final_ = Literal(campo, ui::InputBox(QStringLiteral("Valor Final"), QString(), QString()));
+    const QString inicial = TextoNoCriterio(campo, ui::InputBox(QStringLiteral("Valor Inicial"), QString(), QString()));
+    const QString final_ = TextoNoCriterio(campo, ui::InputBox(QStringLiteral("Valor Final"), QString(), QString()));
     Acrescenta(u' ' + CampoEntreAspas(campo) + QStringLiteral(" BETWEEN ") + inicial + QStringLiteral(" AND ") +
                final_);
 }

@@ -218,8 +218,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::FormShow()
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::verifica_conta_contabil(const QVariant& codigoEmpenho)
 {
-    data::Params valores;
-    forms::DefineValor(valores, "EMPENHO", codigoEmpenho);
+    data::Params valores = forms::Nomeados({{"EMPENHO", codigoEmpenho}});
     const std::vector<QVariant> conta = forms::PrimeiraLinhaDosNomeados(
         QStringLiteral("SELECT NVL(C.POSSUI_CENTRO_CUSTO, 0), (SELECT COUNT(*) FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO L "
                        "WHERE L.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL), (SELECT MIN(L.CODIGO_OBJETO_CUSTO) FROM "
@@ -270,8 +269,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit()
 {
     if (!vchecaFormShow || DBEdit2->Text().trimmed().isEmpty())
         return;
-    data::Params valores;
-    forms::DefineValor(valores, "CODIGO", MainTable->FieldByName(u"CODIGO_EMPENHO").AsFloat());
+    data::Params valores = forms::Nomeados({{"CODIGO", MainTable->FieldByName(u"CODIGO_EMPENHO").AsFloat()}});
     const std::vector<QVariant> empenho = forms::PrimeiraLinhaDosNomeados(
         QStringLiteral("SELECT E.DESCRICAO FROM VORNA_GER.EMPENHO E WHERE E.CODIGO_EMPENHO = :CODIGO AND ") +
             EmpenhosPermitidos(valores),
@@ -349,8 +347,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit()
 {
     if (!vchecaFormShow || DBEdit1->Text().trimmed().isEmpty())
         return;
-    data::Params valores;
-    forms::DefineValor(valores, "CODIGO", MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").AsFloat());
+    data::Params valores = forms::Nomeados({{"CODIGO", MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").AsFloat()}});
     const std::vector<QVariant> objeto = forms::PrimeiraLinhaDosNomeados(
         QStringLiteral("SELECT O.DESCRICAO, O.ATIVO FROM VORNA_GER.OBJETO_CUSTO O WHERE O.CODIGO_OBJETO_CUSTO = :CODIGO AND ") +
             ObjetosPermitidos(valores),
@@ -387,8 +384,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit3Exit()
 {
     if (!vchecaFormShow || DBEdit3->Text().trimmed().isEmpty())
         return;
-    data::Params valores;
-    forms::DefineValor(valores, "CONTA", MainTable->FieldByName(u"CONTA").AsFloat());
+    data::Params valores = forms::Nomeados({{"CONTA", MainTable->FieldByName(u"CONTA").AsFloat()}});
     const std::vector<QVariant> conta = forms::PrimeiraLinhaDosNomeados(
         QStringLiteral("SELECT C.CODIGO_CONTA_CONTABIL, C.DESCRICAO FROM VORNA_FIS.CONTA_CONTABIL C "
                        "WHERE C.CONTA = :CONTA AND C.ATIVA = 1 AND VORNA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CONTA) = 0 "

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <utility>
 
 namespace ne::data {
@@ -220,6 +221,14 @@ Decimal DecimalOfValue(const QVariant& input)
     if (HoldsDecimal(value))
         return value.value<Decimal>();
     switch (value.typeId()) {
+    case QMetaType::Double:
+        if (!std::isfinite(value.toDouble()))
+            CannotConvert(value, "numérico");
+        try {
+            return Decimal::FromDouble(value.toDouble());
+        } catch (const std::overflow_error&) {
+            CannotConvert(value, "numérico");
+        }
     case QMetaType::LongLong:
     case QMetaType::Int:
     case QMetaType::Long:
