@@ -3,6 +3,7 @@
 #include "payments/titulo_pagar_modalidade.h"
 
 #include "core/data_module.h"
+#include "platform/data/types.h"
 
 #include <QMap>
 #include <QRegularExpression>

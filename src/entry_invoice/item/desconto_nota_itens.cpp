@@ -3,6 +3,8 @@
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/item/detalhe_do_item.h"
 
+#include "platform/data/types.h"
+
 namespace ne::entry_invoice {
 
 Decimal SomaDescontosItens(double sequencialNota, double excetoItem)

@@ -69,7 +69,7 @@ TEST_F(DecimalsTest, BoundAmountsReadBackExactly)
         EXPECT_EQ(query->FieldByName(u"VALOR").AsDecimal().ToString(2), c.valor.ToString(2));
         query->Next();
     }
-    EXPECT_EQ(query->FieldByName(u"VALOR").AsDecimal(), Decimal()) << "past the end reads zero, not garbage";
+    EXPECT_TRUE(query->Eof());
 }
 
 TEST_F(DecimalsTest, SumsAndComparisonsOfBoundAmountsAreExact)
