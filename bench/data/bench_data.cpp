@@ -3,7 +3,9 @@
 // Before measuring, it checks that opening reads only the first page.
 // Then 100 000 rows of four dates (seven years of entry times) beside the same
 // rows of four integers: the closing lines give the ratio of the two, what
-// reading a date costs beyond reading a number.
+// reading a date costs beyond reading a number. Last, 100 000 rows of four
+// numeric(15,2) amounts read field by field as exact decimals beside the same
+// read as doubles: what exact money costs beyond binary floating point.
 #include "support/test_database.h"
 
 #include "platform/data/query.h"
@@ -26,15 +28,21 @@ struct Invoices {
     std::unique_ptr<ne::test::TestDatabase> db;
 };
 
-// BENCH_DATES or BENCH_INTEGERS: 100 000 rows of a key and four columns of
-// dates or of integers.
-void CreateColumnTable(Connection& conn, bool lite, bool dates)
+enum class Columns { Dates, Integers, Amounts };
+
+// BENCH_DATES, BENCH_INTEGERS or BENCH_AMOUNTS: 100 000 rows of a key and
+// four columns of dates, of integers or of amounts in cents.
+void CreateColumnTable(Connection& conn, bool lite, Columns kind)
 {
-    const QString name = dates ? QStringLiteral("BENCH_DATES") : QStringLiteral("BENCH_INTEGERS");
+    const bool dates = kind == Columns::Dates;
+    const QString name = dates                       ? QStringLiteral("BENCH_DATES")
+                         : kind == Columns::Integers ? QStringLiteral("BENCH_INTEGERS")
+                                                     : QStringLiteral("BENCH_AMOUNTS");
     const QString table = lite ? QStringLiteral("\"VORNA_MAT__%1\"").arg(name)
                                : QStringLiteral("\"VORNA_MAT\".\"%1\"").arg(name);
     const QString type = dates ? (lite ? QStringLiteral("DATE") : QStringLiteral("timestamp(0)"))
-                               : (lite ? QStringLiteral("INTEGER") : QStringLiteral("bigint"));
+                         : kind == Columns::Integers ? (lite ? QStringLiteral("INTEGER") : QStringLiteral("bigint"))
+                                                     : QStringLiteral("NUMERIC(15,2)");
     QStringList columns;
     for (const char* name : {"A", "B", "C", "D"})
         columns << QStringLiteral("\"%1\" %2").arg(QString::fromLatin1(name), type);
@@ -45,7 +53,8 @@ void CreateColumnTable(Connection& conn, bool lite, bool dates)
     // Seven years of entry times, 37 minutes apart, and the same pattern of numbers.
     const QString value = dates ? (lite ? QStringLiteral("42005.0 + (i * 37 + %1) / 1440.0")
                                         : QStringLiteral("timestamp '2015-01-01' + (i * 37 + %1) * interval '1 minute'"))
-                                : QStringLiteral("i * 37 + %1");
+                          : kind == Columns::Integers ? QStringLiteral("i * 37 + %1")
+                                                      : QStringLiteral("(i * 37 + %1) / 100.0");
     QStringList values;
     for (int shift : {0, 11, 23, 31})
         values << value.arg(shift);
@@ -89,8 +98,8 @@ Invoices& InvoicesOn(ne::test::Backend backend)
                      "FROM generate_series(1, 100000) i",
                      {});
     }
-    CreateColumnTable(conn, lite, true);
-    CreateColumnTable(conn, lite, false);
+    for (Columns kind : {Columns::Dates, Columns::Integers, Columns::Amounts})
+        CreateColumnTable(conn, lite, kind);
     conn.Commit();
     return *slot;
 }
@@ -154,8 +163,35 @@ void AllColumnRows(benchmark::State& state, ne::test::Backend backend, const cha
     state.SetItemsProcessed(state.iterations() * InvoiceRows);
 }
 
+// Every row of BENCH_AMOUNTS, its four amounts read as the money code reads
+// them: exact decimals, or doubles for the comparison.
+void AllAmounts(benchmark::State& state, ne::test::Backend backend, bool decimals)
+{
+    Invoices& invoices = InvoicesOn(backend);
+    for (auto _ : state) {
+        Query query;
+        query.SetDatabase(&invoices.db->Db());
+        query.SQL().SetText(QStringLiteral("SELECT K, A, B, C, D FROM VORNA_MAT.BENCH_AMOUNTS ORDER BY K"));
+        query.Open();
+        int rows = 0;
+        for (; !query.Eof(); query.Next(), ++rows)
+            for (int column = 1; column <= 4; ++column) {
+                if (decimals)
+                    benchmark::DoNotOptimize(query.Fields(column).AsDecimal());
+                else
+                    benchmark::DoNotOptimize(query.Fields(column).AsFloat());
+            }
+        if (rows != InvoiceRows) {
+            state.SkipWithError("wrong row count");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * InvoiceRows);
+}
+
 // Prints the usual table, then for each backend the time of the rows of
-// dates over the time of the rows of integers.
+// dates over the time of the rows of integers, and of the amounts read as
+// decimals over the same read as doubles.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -169,15 +205,21 @@ public:
     {
         ConsoleReporter::Finalize();
         for (const char* backend : {"sqlite", "postgres"}) {
-            const auto dates = times_.find(std::string("FetchDates100k/") + backend);
-            const auto integers = times_.find(std::string("FetchIntegers100k/") + backend);
-            if (dates != times_.end() && integers != times_.end())
-                std::printf("%s: 100 000 rows of dates / of integers (CPU time): %.2f\n", backend,
-                            dates->second / integers->second);
+            Ratio(backend, "FetchDates100k/", "FetchIntegers100k/", "rows of dates / of integers");
+            Ratio(backend, "ReadAmountsAsDecimals100k/", "ReadAmountsAsDoubles100k/",
+                  "rows of four amounts read as decimals / as doubles");
         }
     }
 
 private:
+    void Ratio(const char* backend, const char* over, const char* under, const char* what) const
+    {
+        const auto a = times_.find(over + std::string(backend));
+        const auto b = times_.find(under + std::string(backend));
+        if (a != times_.end() && b != times_.end())
+            std::printf("%s: 100 000 %s (CPU time): %.2f\n", backend, what, a->second / b->second);
+    }
+
     std::map<std::string, double> times_;
 };
 
@@ -190,6 +232,11 @@ void RegisterBackend(ne::test::Backend backend)
         ->Iterations(3);
     for (const auto& [title, table] : {std::pair{"FetchDates100k/", "DATES"}, std::pair{"FetchIntegers100k/", "INTEGERS"}})
         benchmark::RegisterBenchmark((title + name).c_str(), AllColumnRows, backend, table)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+    for (const auto& [title, decimals] :
+         {std::pair{"ReadAmountsAsDecimals100k/", true}, std::pair{"ReadAmountsAsDoubles100k/", false}})
+        benchmark::RegisterBenchmark((title + name).c_str(), AllAmounts, backend, decimals)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
 }

@@ -346,7 +346,7 @@ void TF_FiltroGlobal::Acrescenta(const QString& texto)
     MemoWhere->SetText(MemoWhere->Text() + texto);
 }
 
-QString TF_FiltroGlobal::Literal(const QString& campo, const QString& valor) const
+QString TF_FiltroGlobal::TextoNoCriterio(const QString& campo, const QString& valor) const
 {
     const data::Field* field = MTable ? MTable->FindField(campo) : nullptr;
     const QString classe = field ? field->ClassName() : QString();
@@ -374,7 +374,7 @@ void TF_FiltroGlobal::Expressao(const QString& titulo, const QString& operador)
     }
     if (valor.isEmpty())
         return;
-    Acrescenta(u' ' + CampoEntreAspas(campo) + u' ' + operador + u' ' + Literal(campo, valor));
+    Acrescenta(u' ' + CampoEntreAspas(campo) + u' ' + operador + u' ' + TextoNoCriterio(campo, valor));
 }
 
 void TF_FiltroGlobal::ExpressaoLike(int opcao)
@@ -401,8 +401,8 @@ void TF_FiltroGlobal::Periodo()
         ui::MessageDlg(QStringLiteral("Selecione um campo disponível!"), ui::mtError, ui::mbOK);
         return;
     }
-    const QString inicial = Literal(campo, ui::InputBox(QStringLiteral("Valor Inicial"), QString(), QString()));
-    const QString final_ = Literal(campo, ui::InputBox(QStringLiteral("Valor Final"), QString(), QString()));
+    const QString inicial = TextoNoCriterio(campo, ui::InputBox(QStringLiteral("Valor Inicial"), QString(), QString()));
+    const QString final_ = TextoNoCriterio(campo, ui::InputBox(QStringLiteral("Valor Final"), QString(), QString()));
     Acrescenta(u' ' + CampoEntreAspas(campo) + QStringLiteral(" BETWEEN ") + inicial + QStringLiteral(" AND ") +
                final_);
 }

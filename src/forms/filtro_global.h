@@ -84,7 +84,7 @@ public:
 private:
     QString CampoSelecionado() const;
     // The value as the criterion shows it, by the field's class.
-    QString Literal(const QString& campo, const QString& valor) const;
+    QString TextoNoCriterio(const QString& campo, const QString& valor) const;
     void Acrescenta(const QString& texto);
     ValoresCriterio valores_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/data_module.h"
 #include "platform/data/datasource.h"
+#include "platform/data/params.h"
 #include "platform/data/query.h"
 #include "platform/data/updatesql.h"
 #include "platform/ui/controls.h"
@@ -41,18 +42,38 @@ data::UpdateSql* Atualizacao(data::Query& q, const QString& insercao, const QStr
 std::vector<QVariant> PrimeiraLinhaDosNomeados(const QString& sql,
                                                std::initializer_list<std::pair<const char*, QVariant>> valores)
 {
+    return PrimeiraLinhaDosNomeados(sql, Nomeados(valores));
+}
+
+data::Params Nomeados(std::initializer_list<std::pair<const char*, QVariant>> valores)
+{
+    data::Params nomeados;
+    for (const auto& [nome, valor] : valores)
+        DefineValor(nomeados, nome, valor);
+    return nomeados;
+}
+
+std::vector<QVariant> PrimeiraLinhaDosNomeados(const QString& sql, const data::Params& valores)
+{
     data::Query query;
     query.SetDatabaseName(core::AliasBanco());
     query.SQL().SetText(sql);
-    for (const auto& [nome, valor] : valores)
-        if (data::Param* parametro = query.GetParams().FindParam(QString::fromLatin1(nome)))
-            parametro->SetValue(valor);
+    query.GetParams().AssignValues(valores);
     query.Open();
     std::vector<QVariant> linha;
     if (!query.IsEmpty())
         for (int i = 0; i < query.FieldCount(); ++i)
             linha.push_back(query.Fields(i).Value());
     return linha;
+}
+
+void DefineValor(data::Params& valores, const char* nome, const QVariant& valor)
+{
+    const QString name = QString::fromLatin1(nome);
+    data::Param* parametro = valores.FindParam(name);
+    if (!parametro)
+        parametro = &valores.CreateParam(data::ftUnknown, name);
+    parametro->SetValue(valor);
 }
 
 void ReabrePorNota(data::Query& q, double chave)
@@ -100,11 +121,6 @@ void MenuDaGrade(ui::DBGrid& grade, const char* nome, std::initializer_list<Item
         menu->AddItem(QString::fromLatin1(item.nome), QString::fromUtf8(item.titulo), QString::fromLatin1(item.atalho),
                       item.acao);
     grade.SetPopupMenu(menu);
-}
-
-QString Literal(double numero)
-{
-    return QString::number(qint64(numero));
 }
 
 } // namespace ne::forms

@@ -16,6 +16,7 @@ class QWidget;
 
 namespace ne::data {
 class DataSource;
+class Params;
 class Query;
 class UpdateSql;
 }
@@ -38,6 +39,13 @@ data::UpdateSql* Atualizacao(data::Query& q, const QString& insercao, const QStr
 // values of those of its parameters it names (empty when there is none).
 std::vector<QVariant> PrimeiraLinhaDosNomeados(const QString& sql,
                                                std::initializer_list<std::pair<const char*, QVariant>> valores);
+std::vector<QVariant> PrimeiraLinhaDosNomeados(const QString& sql, const data::Params& valores);
+// Named values as the parameters of a statement (a lookup's, say).
+data::Params Nomeados(std::initializer_list<std::pair<const char*, QVariant>> valores);
+// Gives the parameter `nome` of a condition being assembled its value,
+// creating it the first time, so that a condition built from parts carries
+// the values of the parameters those parts name.
+void DefineValor(data::Params& valores, const char* nome, const QVariant& valor);
 // Closes and opens the query again for that invoice key.
 void ReabrePorNota(data::Query& q, double chave);
 // F3 in the field presses the button while it is enabled.
@@ -64,8 +72,5 @@ struct ItemMenuGrade {
     std::function<void()> acao;
 };
 void MenuDaGrade(ui::DBGrid& grade, const char* nome, std::initializer_list<ItemMenuGrade> itens);
-// A whole number from the database as a literal of a lookup's statement
-// (the lookup dialogs take a statement without parameters).
-QString Literal(double numero);
 
 } // namespace ne::forms

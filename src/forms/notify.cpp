@@ -5,6 +5,7 @@
 #include "core/global_forms.h"
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_desktop.h"
+#include "forms/form_building.h"
 #include "forms/pesquisa_global.h"
 #include "platform/data/field.h"
 #include "platform/data/database.h"
@@ -405,12 +406,14 @@ void TF_Notify::btnEmailDestinatarioClick()
         "              'EX', 'Exportação', 'PE', 'Pessoal', 'CP', 'Compras',\n"
         "              'Transferencia de Arquivos') \"Tipo de Email\"\n"
         "  from vorna_ven.entidade_email em, vorna_ven.entidade e\n"
-        " where em.tipo_mail <> '%1'\n"
+        " where em.tipo_mail <> :TIPO\n"
         "   and em.id_entidade = e.id_entidade\n"
-        "   and e.codigo_entidade = %2")
-        .arg(tipo.isEmpty() ? QStringLiteral("TODOS") : tipo, *codigo);
+        "   and e.codigo_entidade = :ENTIDADE");
     qryDestinatario->Edit();
-    const QVariant escolhido = F_PesquisaGlobal2->Open(sql, 1, 2, 3, pgWordSearch);
+    const QVariant escolhido =
+        F_PesquisaGlobal2->Open(sql, 1, 2, 3, pgWordSearch,
+                                Nomeados({{"TIPO", tipo.isEmpty() ? QStringLiteral("TODOS") : tipo},
+                                          {"ENTIDADE", codigo->toLongLong()}}));
     if (escolhido.isNull()) {
         qryDestinatario->Cancel();
         return;
@@ -423,21 +426,22 @@ void TF_Notify::btnEmailDestinatarioClick()
 
 void TF_Notify::btnLocalizarAssuntoClick()
 {
-    const QString processo = QString::number(qint64(idProcesso));
+    const data::Params processo = Nomeados({{"PROCESSO", qint64(idProcesso)}});
     const QString sql = QStringLiteral(
         "select a.id_auto_texto \"Código\", a.assunto \"Assunto\", a.mensagem \"Mensagem\"\n"
         "  from vorna.auto_texto a\n"
-        " where a.id_processo_notificacao = %1").arg(processo);
-    const QVariant escolhido = F_PesquisaGlobal2->Open(sql, 1, 2, 3, pgWordSearch);
+        " where a.id_processo_notificacao = :PROCESSO");
+    const QVariant escolhido = F_PesquisaGlobal2->Open(sql, 1, 2, 3, pgWordSearch, processo);
     if (escolhido.isNull())
         return;
-    const QString condicao = QStringLiteral("id_processo_notificacao = ") + processo;
-    edtAssunto->SetText(core::BuscaCampo(QStringLiteral("vorna.auto_texto"), QStringLiteral("assunto"),
-                                         QStringLiteral("id_auto_texto"), condicao, escolhido)
-                            .toString());
-    meMensagens->Add(core::BuscaCampo(QStringLiteral("vorna.auto_texto"), QStringLiteral("mensagem"),
-                                      QStringLiteral("id_auto_texto"), condicao, escolhido)
-                         .toString());
+    data::Params texto = processo;
+    DefineValor(texto, "TEXTO", escolhido);
+    const std::vector<QVariant> escolha = PrimeiraLinhaDosNomeados(
+        QStringLiteral("SELECT ASSUNTO, MENSAGEM FROM VORNA.AUTO_TEXTO WHERE ID_AUTO_TEXTO = :TEXTO "
+                       "AND ID_PROCESSO_NOTIFICACAO = :PROCESSO"),
+        texto);
+    edtAssunto->SetText(escolha.empty() ? QString() : escolha[0].toString());
+    meMensagens->Add(escolha.empty() ? QString() : escolha[1].toString());
 }
 
 void TF_Notify::btnEnviarClick()

@@ -136,10 +136,18 @@ void TF_PesquisaGlobal::B_PesquisaClick()
 void TF_PesquisaGlobal::CliqueTitulo(ui::GridColumn& Column)
 {
     ui::WaitCursor wait;
+    // A column the statement does not have orders nothing; the list stays as it is.
+    QString coluna;
+    try {
+        coluna = ColunaDaConsulta(*Query, Column.FieldName());
+    } catch (const data::DataError&) {
+        ui::MessageDlg(QStringLiteral("Erro no filtro!"), ui::mtError, ui::mbOK);
+        return;
+    }
     const QStringList anterior = Query->SQL().Lines();
     const data::Params parametros = Query->GetParams();
     Query->Close();
-    Query->SQL().Assign(OrdenacaoAntiga(anterior.join(u'\n'), CampoEntreAspas(Column.FieldName())).split(u'\n'));
+    Query->SQL().Assign(OrdenacaoAntiga(anterior.join(u'\n'), coluna).split(u'\n'));
     Query->GetParams().AssignValues(parametros);
     try {
         Query->Open();

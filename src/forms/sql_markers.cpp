@@ -13,6 +13,13 @@ QString CampoEntreAspas(const QString& fieldName)
     return u'"' + quoted + u'"';
 }
 
+QString ColunaDaConsulta(const data::Query& query, const QString& fieldName)
+{
+    if (!query.FindField(fieldName))
+        throw data::DataError(QStringLiteral("A consulta não tem a coluna '%1' para ordenar.").arg(fieldName));
+    return CampoEntreAspas(fieldName);
+}
+
 int UltimaLinhaCom(const QStringList& lines, const QString& marker)
 {
     for (int i = int(lines.size()) - 1; i >= 0; --i)
@@ -32,7 +39,7 @@ void OrdenaPorLinhas(data::Query& query, const QString& fieldName, MarcadorWhere
     const bool addWhere = quando == MarcadorWhere::SeAusente ? UltimaLinhaCom(lines, kMarcadorWhere) < 0 : !cortou;
     if (addWhere)
         lines << kMarcadorWhere;
-    QString orderBy = QStringLiteral("ORDER BY ") + CampoEntreAspas(fieldName);
+    QString orderBy = QStringLiteral("ORDER BY ") + ColunaDaConsulta(query, fieldName);
     if (!direcao.isEmpty())
         orderBy += u' ' + direcao;
     lines << kMarcadorOrderBy << orderBy;
@@ -44,7 +51,7 @@ void OrdenaPorLinhas(data::Query& query, const QString& fieldName, MarcadorWhere
 QString OrdenaPorMarcador(data::Query& query, const QString& fieldName, bool alternaDirecao)
 {
     ui::WaitCursor wait;
-    const QString quoted = CampoEntreAspas(fieldName);
+    const QString quoted = ColunaDaConsulta(query, fieldName);
     QString text = query.SQL().Text();
     QString direcao;
     if (alternaDirecao) {

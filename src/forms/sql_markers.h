@@ -19,6 +19,10 @@ inline const QString kMarcadorOrderBy = QStringLiteral("/* Clausula ORDER BY */"
 // "NAME" for NAME, a double quote inside doubled.
 QString CampoEntreAspas(const QString& fieldName);
 
+// The quoted name of one of the query's own columns, the only names an
+// ordering puts into its text; any other name is refused (DataError).
+QString ColunaDaConsulta(const data::Query& query, const QString& fieldName);
+
 // Index of the last line containing `marker`, -1 when none.
 int UltimaLinhaCom(const QStringList& lines, const QString& marker);
 

@@ -92,7 +92,7 @@ void AdicionaTituloAvulso(const SaldoNota& saldo, const std::vector<double>& com
     double gravado = 0;
     janela.PreencheNovo = [&saldo, &janela, &lista, &gravado, automatico](data::Query& novo) {
         janela.InsereDataVencimentoTitulo = PreencheTituloDaNota(novo, saldo) ? QStringLiteral("S") : QString();
-        if (automatico && Valor(novo.FieldByName(u"VALOR").Value()).Sign() > 0)
+        if (automatico && novo.FieldByName(u"VALOR").AsDecimal().Sign() > 0)
             gravado = GravaTituloNovo(*lista, novo);
     };
     janela.NovoRegistro(*lista->Q_TituloPagar);

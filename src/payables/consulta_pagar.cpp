@@ -11,15 +11,6 @@ data::Database& Banco()
     return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("contas a pagar"));
 }
 
-Decimal Valor(const QVariant& valor)
-{
-    if (valor.isNull() || !valor.isValid())
-        return Decimal();
-    if (valor.typeId() == QMetaType::QString)
-        return Decimal::Parse(valor.toString());
-    return Decimal::FromDouble(valor.toDouble());
-}
-
 std::vector<std::vector<QVariant>> Linhas(const QString& sql, Valores valores)
 {
     data::Query query;
@@ -40,7 +31,7 @@ std::vector<std::vector<QVariant>> Linhas(const QString& sql, Valores valores)
 
 QVariant ParaBanco(const Decimal& valor)
 {
-    return valor.ToDouble();
+    return QVariant::fromValue(valor);
 }
 
 } // namespace ne::payables

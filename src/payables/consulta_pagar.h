@@ -3,6 +3,7 @@
 // refusals their rules give the user.
 #include "entry_invoice/record/consulta.h"
 
+#include "platform/data/types.h"
 #include "platform/util/decimal.h"
 
 #include <QString>
@@ -44,8 +45,6 @@ std::vector<std::vector<QVariant>> Linhas(const QString& sql, Valores valores = 
 // The module's connection ("Data_Base").
 data::Database& Banco();
 
-// A number column as an exact amount (null as 0).
-Decimal Valor(const QVariant& valor);
 QVariant ParaBanco(const Decimal& valor);
 
 } // namespace ne::payables

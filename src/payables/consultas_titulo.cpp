@@ -254,12 +254,12 @@ void AbasConsultaTitulo::AbreTotalAdiantamento(double chave)
         {{"CHAVE", chave}});
     if (adiantamento.empty())
         return;
-    const Decimal valor = Valor(adiantamento[0]);
-    Decimal compensado = Valor(adiantamento[1]) + Valor(adiantamento[2]);
+    const Decimal valor = data::DecimalOfValue(adiantamento[0]);
+    Decimal compensado = data::DecimalOfValue(adiantamento[1]) + data::DecimalOfValue(adiantamento[2]);
     // An advance of one invoice without due-date links compensated that invoice.
     if (adiantamento[3].toInt() == 0 && !adiantamento[4].isNull())
-        compensado += std::min(Valor(adiantamento[4]), valor);
-    const Decimal ressarcido = Valor(adiantamento[5]);
+        compensado += std::min(data::DecimalOfValue(adiantamento[4]), valor);
+    const Decimal ressarcido = data::DecimalOfValue(adiantamento[5]);
     lbValorTitulo->SetCaption(QStringLiteral("Valor Título: ") + Dinheiro(valor));
     lbCompensado->SetCaption(QStringLiteral("Compensado: ") + Dinheiro(compensado));
     lbRessarcido->SetCaption(QStringLiteral("Ressarcido: ") + Dinheiro(ressarcido));

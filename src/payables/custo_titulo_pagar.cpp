@@ -179,7 +179,7 @@ void DistribuicaoCustoTitulo::ReabreTotais()
     Q_Total_Custo->Close();
     Q_Total_Custo->ParamByName(u"SEQUENCIAL_TITULO_PAGAR").SetValue(Chave());
     Q_Total_Custo->Open();
-    const Decimal valor = Valor(form_.Titulo.Q_TituloPagar->FieldByName(u"VALOR").Value());
+    const Decimal valor = form_.Titulo.Q_TituloPagar->FieldByName(u"VALOR").AsDecimal();
     lblValorTitulo->SetCaption(Moeda(valor));
     lblDistribuido->SetCaption(Moeda(Distribuido()));
     lblADistribuir->SetCaption(Moeda(ADistribuir()));
@@ -189,14 +189,14 @@ void DistribuicaoCustoTitulo::ReabreTotais()
 Decimal DistribuicaoCustoTitulo::ADistribuir() const
 {
     if (Q_Total_Custo->Active() && !Q_Total_Custo->IsEmpty())
-        return Valor(Q_Total_Custo->FieldByName(u"A_DISTRIBUIR").Value());
-    return Valor(form_.Titulo.Q_TituloPagar->FieldByName(u"VALOR").Value());
+        return Q_Total_Custo->FieldByName(u"A_DISTRIBUIR").AsDecimal();
+    return form_.Titulo.Q_TituloPagar->FieldByName(u"VALOR").AsDecimal();
 }
 
 Decimal DistribuicaoCustoTitulo::Distribuido() const
 {
     if (Q_Total_Custo->Active() && !Q_Total_Custo->IsEmpty())
-        return Valor(Q_Total_Custo->FieldByName(u"VALOR_DISTRIBUIDO").Value());
+        return Q_Total_Custo->FieldByName(u"VALOR_DISTRIBUIDO").AsDecimal();
     return Decimal();
 }
 
@@ -205,7 +205,7 @@ bool DistribuicaoCustoTitulo::ValorMudou() const
     const QVariant gravado = Escalar(QStringLiteral("SELECT VALOR FROM VORNA_FIN.TITULO_PAGAR WHERE "
                                                     "SEQUENCIAL_TITULO_PAGAR = :T"),
                                      {{"T", Chave()}});
-    return Valor(gravado) != Valor(form_.Titulo.Q_TituloPagar->FieldByName(u"VALOR").Value());
+    return data::DecimalOfValue(gravado) != form_.Titulo.Q_TituloPagar->FieldByName(u"VALOR").AsDecimal();
 }
 
 void DistribuicaoCustoTitulo::Gravar()
@@ -307,7 +307,7 @@ void DistribuicaoCustoTitulo::Verifica_Rateio()
     if (!form_.AtivaOuDesativa)
         return;
     data::Query& titulo = *form_.Titulo.Q_TituloPagar;
-    const Decimal valor = Valor(titulo.FieldByName(u"VALOR").Value());
+    const Decimal valor = titulo.FieldByName(u"VALOR").AsDecimal();
     if (valor.IsZero())
         return;
     if (Escalar(QStringLiteral("SELECT OBRIGATORIO_RATEIO_CUSTO_PAGAR FROM VORNA_FIN.ESPECIE_TITULO "
@@ -316,7 +316,7 @@ void DistribuicaoCustoTitulo::Verifica_Rateio()
             .toInt() != 1)
         return;
     // Only stored rows count.
-    const Decimal soma = Valor(Escalar(QStringLiteral("SELECT NVL(SUM(VALOR), 0) FROM VORNA_FIN.CUSTO_TITULO_PAGAR "
+    const Decimal soma = data::DecimalOfValue(Escalar(QStringLiteral("SELECT NVL(SUM(VALOR), 0) FROM VORNA_FIN.CUSTO_TITULO_PAGAR "
                                                       "WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
                                        {{"T", Chave()}}));
     if (RateioConfere(soma, valor))
@@ -367,7 +367,7 @@ void DistribuicaoCustoTitulo::b_modificaClick()
 
 void DistribuicaoCustoTitulo::AvisaFaltaDistribuir()
 {
-    const Decimal falta = Q_Total_Custo->IsEmpty() ? Valor(form_.Titulo.Q_TituloPagar->FieldByName(u"VALOR").Value())
+    const Decimal falta = Q_Total_Custo->IsEmpty() ? form_.Titulo.Q_TituloPagar->FieldByName(u"VALOR").AsDecimal()
                                                    : ADistribuir();
     if (falta.Sign() > 0)
         ui::MessageDlg(QStringLiteral("Atenção! Faltam %1 a serem distribuídos na apuração dos custos!!!")

@@ -202,7 +202,7 @@ void FavorecidoTitulo::AtualizaCotacao()
     const QVariant cotacao = Escalar(QStringLiteral("SELECT VORNA_FIN.VALOR_INDICE(:CODIGO_INDICE, :HOJE) FROM DUAL"),
                                      {{"CODIGO_INDICE", titulo.FieldByName(u"CODIGO_INDICE").Value()},
                                       {"HOJE", titulo.FieldByName(u"DATA_EMISSAO").Value()}});
-    const auto decimal = [](const QVariant& v) { return v.isNull() ? std::nullopt : std::optional<Decimal>(Valor(v)); };
+    const auto decimal = [](const QVariant& v) { return v.isNull() ? std::nullopt : std::optional<Decimal>(data::DecimalOfValue(v)); };
     const std::optional<Decimal> cambio =
         CambioDoTitulo(titulo.FieldByName(u"ORIGEM").AsString(), decimal(titulo.FieldByName(u"VALOR_CAMBIO").Value()),
                        decimal(cotacao));

@@ -38,7 +38,7 @@ Origem LeOrigem(double chave)
         {{"CHAVE", chave}});
     if (linha.empty())
         throw ERecusaTitulo(QStringLiteral("Título a pagar não encontrado: grave o título antes de gerar as parcelas."));
-    return {linha[0].toString(), Valor(linha[1]),    linha[2].toString(), linha[3],
+    return {linha[0].toString(), data::DecimalOfValue(linha[1]),    linha[2].toString(), linha[3],
             linha[4],            linha[5],           linha[6],            linha[7].toDate()};
 }
 
@@ -64,7 +64,7 @@ std::pair<Decimal, Decimal> TotaisDaNota(const QVariant& nota)
         {{"NOTA", nota}});
     if (linha.empty())
         return {};
-    return {Valor(linha[0]), Valor(linha[1])};
+    return {data::DecimalOfValue(linha[0]), data::DecimalOfValue(linha[1])};
 }
 
 } // namespace
@@ -145,7 +145,7 @@ void CopiaCustoParcela(const Decimal& valor, double destino, double origem)
     std::vector<Decimal> partes;
     Decimal soma;
     for (const auto& linha : linhas) {
-        partes.push_back(Valor(linha[4]));
+        partes.push_back(data::DecimalOfValue(linha[4]));
         soma += partes.back();
     }
     // The last row takes the difference; when that would charge a cost
@@ -154,7 +154,7 @@ void CopiaCustoParcela(const Decimal& valor, double destino, double origem)
     if (partes.back().Sign() < 0 && soma.Sign() > 0) {
         std::vector<Decimal> pesos;
         for (const auto& linha : linhas)
-            pesos.push_back(Valor(linha[4]));
+            pesos.push_back(data::DecimalOfValue(linha[4]));
         partes = Distribute(valor, pesos, 2, RemainderTo::Last);
     }
     for (std::size_t i = 0; i < linhas.size(); ++i) {

@@ -208,7 +208,7 @@ Decimal AbaHistoricoPagamento::MostraLiquidadoEstrangeiro()
                                "WHERE P.SEQUENCIAL_TITULO_PAGAR = :T ORDER BY P.ID_PAGAMENTO_TITULO"),
                 {{"T", chave}})) {
         const int m = p[0].isNull() ? nacional : p[0].toInt();
-        porMoeda[m] += p[2].toInt() == 1 ? -Valor(p[1]) : Valor(p[1]);
+        porMoeda[m] += p[2].toInt() == 1 ? -data::DecimalOfValue(p[1]) : data::DecimalOfValue(p[1]);
         if (m != nacional && std::find(moedasPagamento.begin(), moedasPagamento.end(), m) == moedasPagamento.end())
             moedasPagamento.push_back(m);
     }
@@ -218,7 +218,7 @@ Decimal AbaHistoricoPagamento::MostraLiquidadoEstrangeiro()
     for (const std::vector<QVariant>& f :
          Linhas(QStringLiteral("SELECT F.VALOR_LIQUIDO FROM VORNA_FIN.PAGAMENTO_FATURA F WHERE F.SEQUENCIAL_TITULO_PAGAR = :T"),
                 {{"T", chave}}))
-        porMoeda[moedaFatura] += Valor(f[0]);
+        porMoeda[moedaFatura] += data::DecimalOfValue(f[0]);
 
     const auto total = [&porMoeda](int m) {
         const auto it = porMoeda.find(m);
@@ -299,7 +299,7 @@ double AbaHistoricoPagamento::SomaPagamentosTitulo()
     Q_Baixa->Open();
     Decimal soma;
     for (Q_Baixa->First(); !Q_Baixa->Eof(); Q_Baixa->Next()) {
-        const Decimal bruto = Valor(Q_Baixa->FieldByName(u"VALOR_BRUTO").Value());
+        const Decimal bruto = Q_Baixa->FieldByName(u"VALOR_BRUTO").AsDecimal();
         if (Q_Baixa->FieldByName(u"ESTORNO").AsInteger() != 0)
             soma -= bruto;
         else

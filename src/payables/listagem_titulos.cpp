@@ -102,7 +102,7 @@ ListagemTitulos MontaListagemTitulos(data::Query& lista, const SituacoesListagem
         for (const ColunaRelatorio& c : kColunas) {
             const data::Field& campo = lista.FieldByName(QString::fromLatin1(c.campo));
             if (c.valor) {
-                totais[total++] += Valor(campo.Value());
+                totais[total++] += data::DecimalOfValue(campo.Value());
                 linha.push_back(FormatFloat(u"##,##0.00", campo.AsFloat()));
             } else if (campo.Value().typeId() == QMetaType::QDateTime || campo.Value().typeId() == QMetaType::QDate)
                 linha.push_back(campo.AsDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));

@@ -84,7 +84,7 @@ std::vector<EntradaRecebida> LeEntradasDaLista()
         e.documento = l[3].toString();
         const Decimal valor = l[6].toInt() == 1 && ocorrencia < complementos.size()
                                   ? ComplementoNumerico(complementos[ocorrencia++][0].toString())
-                                  : Valor(l[4]);
+                                  : data::DecimalOfValue(l[4]);
         e.valor = l[5].toInt() < 0 ? Decimal() - valor : valor;
         entradas.push_back(e);
     }
@@ -156,19 +156,19 @@ std::vector<TituloRecibo> LeTitulosRecibo(const std::vector<double>& titulos)
         t.vencimento = l[20].toDate();
         t.baixa = l[21].toDate();
         t.observacao = l[22].toString();
-        t.valor = Valor(l[23]);
+        t.valor = data::DecimalOfValue(l[23]);
         for (const EntradaRecebida& e : entradas)
             if (e.titulo == t.chave) {
                 t.entradas.push_back(e);
                 t.valorRecebido += e.valor;
             }
-        t.valorLiquido = Valor(l[25]);
-        t.multa = Valor(l[26]);
-        t.moraDiaria = Valor(l[27]);
-        t.valorJuros = Valor(l[28]);
-        t.desconto = Valor(l[29]);
-        t.abatimento = Valor(l[30]);
-        t.descontoDiario = Valor(l[31]);
+        t.valorLiquido = data::DecimalOfValue(l[25]);
+        t.multa = data::DecimalOfValue(l[26]);
+        t.moraDiaria = data::DecimalOfValue(l[27]);
+        t.valorJuros = data::DecimalOfValue(l[28]);
+        t.desconto = data::DecimalOfValue(l[29]);
+        t.abatimento = data::DecimalOfValue(l[30]);
+        t.descontoDiario = data::DecimalOfValue(l[31]);
         lidos.push_back(t);
     }
     return lidos;

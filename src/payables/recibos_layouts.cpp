@@ -422,7 +422,7 @@ std::vector<PagamentoRecibo> LePagamentos(const std::vector<double>& titulos, co
         p.numero = l[1].toString();
         p.baixa = l[2].toDate();
         p.data = l[3].toDate();
-        p.valor = Valor(l[4]);
+        p.valor = data::DecimalOfValue(l[4]);
         p.quantidadeBaixas = l[5].toInt();
         p.observacao = l[11].toString();
         const QString documento = l[8].toString();

@@ -416,20 +416,20 @@ std::vector<double> OfereceAdiantamentosECompensacao(double sequencialNotaEntrad
         {{"NOTA", sequencialNotaEntrada}});
     if (nota.empty())
         return {};
-    if (Valor(nota[3]) < Valor(nota[2])) {
+    if (data::DecimalOfValue(nota[3]) < data::DecimalOfValue(nota[2])) {
         TF_Nota_Entrada_Detalhe_Titulo_Adiantamento adiantamentos;
         adiantamentos.vSequencialNotaEntrada = sequencialNotaEntrada;
         adiantamentos.Abre(nota[0].toString(), nota[1].toInt());
         adiantamentos.VinculaAdiantamentosDasOrdens();
-        const Decimal pago = Valor(Escalar(QStringLiteral("SELECT NVL(SUM(V.VALOR_PAGO), 0) FROM VORNA_MAT.VENCIMENTOS_NOTA V "
+        const Decimal pago = data::DecimalOfValue(Escalar(QStringLiteral("SELECT NVL(SUM(V.VALOR_PAGO), 0) FROM VORNA_MAT.VENCIMENTOS_NOTA V "
                                                           "WHERE V.SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
                                            {{"NOTA", sequencialNotaEntrada}}));
-        if (pago < Valor(nota[2]) && !adiantamentos.Q_Titulo_Adiantamento->IsEmpty())
+        if (pago < data::DecimalOfValue(nota[2]) && !adiantamentos.Q_Titulo_Adiantamento->IsEmpty())
             adiantamentos.ShowModal();
     }
     if (nota[7].toInt() != 1 || nota[6].toInt() == 1)
         return {};
-    const Decimal abertos = Valor(Escalar(
+    const Decimal abertos = data::DecimalOfValue(Escalar(
         QStringLiteral("SELECT NVL(SUM(VORNA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(R.SEQUENCIAL_TITULO_RECEBER)), 0) "
                        "FROM VORNA_FIN.TITULO_RECEBER R WHERE R.CODIGO_CLIENTE = :CLIENTE AND R.DATA_BAIXA IS NULL"),
         {{"CLIENTE", nota[4]}}));

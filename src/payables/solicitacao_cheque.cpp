@@ -53,11 +53,11 @@ SolicitacaoCheque MontaSolicitacaoCheque(const std::vector<double>& titulos)
         "CHAVE", "NUMERO", "FAVORECIDO", "VENCIMENTO", "VALOR", "MORA", "DESCONTO", "LIQUIDO", "OBSERVACAO"});
     Decimal total[4];
     for (const auto& l : linhas) {
-        const Decimal valor = Valor(l[4]);
+        const Decimal valor = data::DecimalOfValue(l[4]);
         // Late interest only for the days past due; a payable not yet due owes none.
         const int atraso = std::max(0, l[6].toInt());
-        const Decimal mora = (Valor(l[5]) * Decimal(atraso)).Round(2);
-        const Decimal desconto = (valor * Valor(l[7]) / Decimal(100)).Round(2);
+        const Decimal mora = (data::DecimalOfValue(l[5]) * Decimal(atraso)).Round(2);
+        const Decimal desconto = (valor * data::DecimalOfValue(l[7]) / Decimal(100)).Round(2);
         const Decimal liquido = valor + mora - desconto;
         const Decimal partes[] = {valor, mora, desconto, liquido};
         for (int i = 0; i < 4; ++i)

@@ -315,7 +315,7 @@ void TituloPagar::VerificaAntesDeGravar()
     VerificaMatricula();
     VerificaContrato();
     campo("ABATIMENTO").SetValue(ParaBanco(AbatimentoDasOcorrencias()));
-    if (Valor(campo("VALOR").Value()).Sign() <= 0)
+    if (data::DecimalOfValue(campo("VALOR").Value()).Sign() <= 0)
         Refusa(QStringLiteral("Valor deve ser digitado !"));
     const QDate emissao = campo("DATA_EMISSAO").AsDateTime().date();
     const QDate vencimento = campo("DATA_VENCIMENTO_ORIGINAL").AsDateTime().date();

@@ -48,7 +48,7 @@ QDate DataDe(data::Query& t, const char* coluna)
 
 Decimal ValorDe(data::Query& t, const char* coluna)
 {
-    return Valor(t.FieldByName(QString::fromLatin1(coluna)).Value());
+    return t.FieldByName(QString::fromLatin1(coluna)).AsDecimal();
 }
 
 } // namespace

@@ -120,9 +120,9 @@ std::optional<Decimal> DescontoContratual(const SaldoNota& saldo)
                                                  "WHERE I.SEQUENCIAL_PEDIDO IN (") +
                                       kPedidosDosBoletins + QStringLiteral(")"),
                                   {{"NOTA", saldo.nota}});
-    if (taxa.isNull() || (Valor(taxa) * saldo.total / Decimal(100)).Round(2) <= Decimal())
+    if (taxa.isNull() || (data::DecimalOfValue(taxa) * saldo.total / Decimal(100)).Round(2) <= Decimal())
         return std::nullopt;
-    return Valor(taxa);
+    return data::DecimalOfValue(taxa);
 }
 
 std::optional<QDate> VencimentoDasOrdensCompra(const SaldoNota& saldo, int diasMinimos)
@@ -177,12 +177,12 @@ SaldoNota LeSaldoNota(double sequencialNotaEntrada)
     saldo.fornecedor = linha[1];
     saldo.cliente = linha[2];
     saldo.entrada = linha[3].toDate();
-    saldo.total = Valor(linha[4]);
+    saldo.total = data::DecimalOfValue(linha[4]);
     saldo.indice = linha[5];
     saldo.numeroComplemento = linha[6];
     saldo.categoria = linha[7];
-    saldo.coberto = Valor(Escalar(kCobertoPelaNota, {{"NOTA", sequencialNotaEntrada}}));
-    saldo.retido = Valor(Escalar(kRetidoDaNota, {{"NOTA", sequencialNotaEntrada}}));
+    saldo.coberto = data::DecimalOfValue(Escalar(kCobertoPelaNota, {{"NOTA", sequencialNotaEntrada}}));
+    saldo.retido = data::DecimalOfValue(Escalar(kRetidoDaNota, {{"NOTA", sequencialNotaEntrada}}));
     return saldo;
 }
 
@@ -208,7 +208,7 @@ PlanoFrete LePlanoFrete(double sequencialNotaEntrada)
     plano.aprovaPrimeira = linhas.front()[4].toString() == u"S";
     for (const auto& linha : linhas)
         if (!linha[1].isNull())
-            plano.parcelas.push_back({linha[1].toInt(), Valor(linha[2]), linha[3].toInt()});
+            plano.parcelas.push_back({linha[1].toInt(), data::DecimalOfValue(linha[2]), linha[3].toInt()});
     // A rule without instalments: one payable of the whole, due on entry.
     if (plano.parcelas.empty())
         plano.parcelas.push_back({1, Decimal(100), 0});

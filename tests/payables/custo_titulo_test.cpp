@@ -113,9 +113,9 @@ TEST_F(CustoTituloTest, APayableIsSplitOverTwoCommitmentsTheSecondRowProposingTh
         ui::testing::Screenshot(&janela, QStringLiteral("titulo_pagar_distribuicao"));
         const auto custos = Custos(9502);
         ASSERT_EQ(custos.size(), 2u);
-        EXPECT_EQ(Valor(custos[0][0]), D("300"));
+        EXPECT_EQ(data::DecimalOfValue(custos[0][0]), D("300"));
         EXPECT_EQ(custos[0][2].toInt(), 10);
-        EXPECT_EQ(Valor(custos[1][0]), D("150"));
+        EXPECT_EQ(data::DecimalOfValue(custos[1][0]), D("150"));
         EXPECT_TRUE(custos[1][2].isNull());
 
         // Deleting a row tells what is left to distribute.
@@ -182,16 +182,16 @@ TEST_F(CustoTituloTest, AnInvoicePayableTakesItsRowsFromTheInvoiceOnly)
         janela.PageControl1->SetActivePage(janela.TabSheet2);
         auto custos = Custos(7711);
         ASSERT_EQ(custos.size(), 2u);
-        EXPECT_EQ(Valor(custos[0][0]), D("700"));
-        EXPECT_EQ(Valor(custos[1][0]), D("300"));
+        EXPECT_EQ(data::DecimalOfValue(custos[0][0]), D("700"));
+        EXPECT_EQ(data::DecimalOfValue(custos[1][0]), D("300"));
 
         // A new amount regenerates them on the value's exit.
         janela.Titulo.Q_TituloPagar->FieldByName(u"VALOR").SetValue(500.0);
         janela.DBEdit7->OnExit();
         custos = Custos(7711);
         ASSERT_EQ(custos.size(), 2u);
-        EXPECT_EQ(Valor(custos[0][0]), D("350"));
-        EXPECT_EQ(Valor(custos[1][0]), D("150"));
+        EXPECT_EQ(data::DecimalOfValue(custos[0][0]), D("350"));
+        EXPECT_EQ(data::DecimalOfValue(custos[1][0]), D("150"));
 
         // No row added or deleted by hand.
         LinhaDeCusto(nullptr, 1, 10);
@@ -394,7 +394,7 @@ TEST_F(CompensacaoNotaTest, OffsetsAreStoredWithThePayableAndNotWithoutIt)
         ASSERT_EQ(compensados.RecordCount(), 1);
         EXPECT_EQ(compensados.FieldByName(u"SEQUENCIAL_TITULO_RECEBER").AsInteger(), 8801);
         EXPECT_EQ(compensados.FieldByName(u"VALOR_ABERTO").DisplayText(), QStringLiteral("60,00"));
-        EXPECT_EQ(Valor(compensados.FieldByName(u"VALOR_COMPENSADO").Value()), Decimal());
+        EXPECT_EQ(data::DecimalOfValue(compensados.FieldByName(u"VALOR_COMPENSADO").Value()), Decimal());
         f.PageControl1->SetActivePage(f.tbsTituloReceber);
         ui::testing::Screenshot(&f, QStringLiteral("nota_titulos_compensados"));
 
@@ -417,7 +417,7 @@ TEST_F(CompensacaoNotaTest, OffsetsAreStoredWithThePayableAndNotWithoutIt)
         dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrNo);
         ui::testing::ClickButton(&f, QStringLiteral("b_exclui_vencimento"));
         EXPECT_EQ(f.Q_Titulo_Pagar->RecordCount(), titulos);
-        EXPECT_EQ(Valor(TitulosCompensadosDaNota(f).FieldByName(u"VALOR_COMPENSADO").Value()), Decimal(30));
+        EXPECT_EQ(data::DecimalOfValue(TitulosCompensadosDaNota(f).FieldByName(u"VALOR_COMPENSADO").Value()), Decimal(30));
         f.Close();
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();

@@ -110,15 +110,15 @@ TEST_F(TitulosTest, InstalmentsCopyThePayableAndItsCostsTheLastTakingTheRemainde
     ASSERT_EQ(parcelas.size(), 2u);
     EXPECT_EQ(parcelas[0][0].toString(), QStringLiteral("7700-2"));
     EXPECT_EQ(parcelas[1][0].toString(), QStringLiteral("7700-3"));
-    EXPECT_EQ(Valor(parcelas[0][1]), D("333.33"));
-    EXPECT_EQ(Valor(parcelas[1][1]), D("333.34"));
+    EXPECT_EQ(data::DecimalOfValue(parcelas[0][1]), D("333.33"));
+    EXPECT_EQ(data::DecimalOfValue(parcelas[1][1]), D("333.34"));
     EXPECT_EQ(parcelas[0][2].toDate(), QDate(2024, 2, 14));
     EXPECT_EQ(parcelas[1][2].toDate(), QDate(2024, 3, 15));
     EXPECT_EQ(parcelas[1][6].toDate(), QDate(2024, 3, 15));
     for (const auto& p : parcelas) {
         EXPECT_EQ(p[3].toString(), QStringLiteral("M"));
-        EXPECT_EQ(Valor(p[5]), D("6.5"));
-        EXPECT_EQ(Valor(p[4]), Valor(p[1])) << "cost rows add up to the instalment";
+        EXPECT_EQ(data::DecimalOfValue(p[5]), D("6.5"));
+        EXPECT_EQ(data::DecimalOfValue(p[4]), data::DecimalOfValue(p[1])) << "cost rows add up to the instalment";
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(TitulosTest, ForecastInstalmentsOfFixedDayTakeTheirOwnCompanyAndEmission)
     EXPECT_EQ(parcelas[1][2].toDate(), QDate(2024, 3, 31));
     for (const auto& p : parcelas) {
         EXPECT_EQ(p[3].toString(), QStringLiteral("P"));
-        EXPECT_EQ(Valor(p[1]), D("333.33")) << "no remainder rule for a forecast";
+        EXPECT_EQ(data::DecimalOfValue(p[1]), D("333.33")) << "no remainder rule for a forecast";
         EXPECT_EQ(p[7].toInt(), 2);
         EXPECT_EQ(p[8].toDate(), QDate(2024, 1, 20));
     }
@@ -178,10 +178,10 @@ TEST_F(TitulosTest, CostRowsNeverGoNegativeForASmallInstalment)
                                               "VORNA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR IN (7798, 7799) "
                                               "ORDER BY SEQUENCIAL_TITULO_PAGAR DESC, CODIGO_OBJETO_CUSTO"));
     ASSERT_EQ(custos.size(), 4u);
-    EXPECT_EQ(Valor(custos[0][2]), D("200"));
-    EXPECT_EQ(Valor(custos[1][2]), D("700"));
-    EXPECT_EQ(Valor(custos[2][2]), D("60"));
-    EXPECT_EQ(Valor(custos[3][2]), D("40"));
+    EXPECT_EQ(data::DecimalOfValue(custos[0][2]), D("200"));
+    EXPECT_EQ(data::DecimalOfValue(custos[1][2]), D("700"));
+    EXPECT_EQ(data::DecimalOfValue(custos[2][2]), D("60"));
+    EXPECT_EQ(data::DecimalOfValue(custos[3][2]), D("40"));
 }
 
 // The invoice road's due date: the entry date and the company's minimum
@@ -270,7 +270,7 @@ TEST_F(TitulosTest, AReturnedSaleIsPaidOnItsOrdersTermsWithTheAgreementsDiscount
         novo.Insert();
         EXPECT_EQ(PreencheTituloDaNota(novo, LeSaldoNota(7760)), caso.proposto);
         EXPECT_EQ(novo.FieldByName(u"DATA_VENCIMENTO_ORIGINAL").AsDateTime().date(), caso.vencimento);
-        EXPECT_EQ(Valor(novo.FieldByName(u"DESCONTO").Value()), D(caso.desconto)) << "a rate, not an amount";
+        EXPECT_EQ(data::DecimalOfValue(novo.FieldByName(u"DESCONTO").Value()), D(caso.desconto)) << "a rate, not an amount";
         if (D(caso.desconto) > Decimal()) {
             EXPECT_EQ(novo.FieldByName(u"DESC_TIPO_DESCONTO").AsString(), QStringLiteral("%"));
             EXPECT_EQ(novo.FieldByName(u"DATA_DESCONTO").AsDateTime().date(), QDate::currentDate())
@@ -376,11 +376,11 @@ TEST_F(TitulosDaNotaTest, TheCarrierPlanGivesOnePayablePerInstalmentWithItsCostR
         const char* valores[] = {"300", "300", "400"};
         for (std::size_t i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
-            EXPECT_EQ(Valor(titulos[i][0]), D(valores[i]));
+            EXPECT_EQ(data::DecimalOfValue(titulos[i][0]), D(valores[i]));
             EXPECT_EQ(titulos[i][1].toDate(), entrada.addDays(30 * int(i + 1)));
             EXPECT_EQ(titulos[i][2].toString(), i == 0 ? QStringLiteral("A") : QStringLiteral("N"))
                 << "only the first instalment is approved at once";
-            EXPECT_EQ(Valor(titulos[i][3]), D(valores[i])) << "the server's cost rows";
+            EXPECT_EQ(data::DecimalOfValue(titulos[i][3]), D(valores[i])) << "the server's cost rows";
             EXPECT_EQ(titulos[i][5].toInt(), 2);
             EXPECT_EQ(titulos[i][4].toString(), QStringLiteral("M"));
         }
@@ -470,9 +470,9 @@ TEST_F(TitulosDaNotaTest, WithheldTaxesAreBorneOnceAndAFailureLeavesNoPayable)
         ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
         const auto titulos = TitulosDaNota(10501);
         ASSERT_EQ(titulos.size(), 3u);
-        EXPECT_EQ(Valor(titulos[0][0]), D("295.5"));
-        EXPECT_EQ(Valor(titulos[1][0]), D("295.5"));
-        EXPECT_EQ(Valor(titulos[2][0]), D("394"));
+        EXPECT_EQ(data::DecimalOfValue(titulos[0][0]), D("295.5"));
+        EXPECT_EQ(data::DecimalOfValue(titulos[1][0]), D("295.5"));
+        EXPECT_EQ(data::DecimalOfValue(titulos[2][0]), D("394"));
         f.Close();
     });
 }
@@ -529,9 +529,9 @@ TEST_F(TitulosDaNotaTest, APayableEnteredInItsWindowIsSplitIntoInstalments)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     const auto titulos = TitulosDaNota(8900);
     ASSERT_EQ(titulos.size(), 3u);
-    EXPECT_EQ(Valor(titulos[0][0]), D("83.33"));
-    EXPECT_EQ(Valor(titulos[1][0]), D("83.33"));
-    EXPECT_EQ(Valor(titulos[2][0]), D("83.34")) << "the last takes what the invoice still lacks";
+    EXPECT_EQ(data::DecimalOfValue(titulos[0][0]), D("83.33"));
+    EXPECT_EQ(data::DecimalOfValue(titulos[1][0]), D("83.33"));
+    EXPECT_EQ(data::DecimalOfValue(titulos[2][0]), D("83.34")) << "the last takes what the invoice still lacks";
     EXPECT_EQ(titulos[1][1].toDate(), entrada.addDays(30));
     EXPECT_EQ(titulos[2][1].toDate(), entrada.addDays(60));
 }

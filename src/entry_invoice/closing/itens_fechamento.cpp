@@ -389,7 +389,7 @@ void VerificacaoItem::Ciap()
         Recusa(kCiapSemOriginal, {}, true);
     // Fewer than the 48 monthly parcels: only part of the original credit is taken.
     if (Valor(u"NUMERO_PARCELA_CIAP_BEM") < 48 &&
-        Decimal::FromDouble(Valor(u"VALOR_BASE_CIAP_BEM")) >= Decimal::FromDouble(Valor(u"VALOR_ORIGINAL_CIAP_BEM"))) {
+        Campo(u"VALOR_BASE_CIAP_BEM").AsDecimal() >= Campo(u"VALOR_ORIGINAL_CIAP_BEM").AsDecimal()) {
         Campo(u"VALOR_ORIGINAL_CIAP_BEM").SetValue(0);
         Recusa(kCiapOriginalMenor, {}, true);
     }
@@ -518,7 +518,7 @@ void VerificaItemAntesDeGravar(data::DataSet& item, const DadosItensFechamento& 
 
 bool VerificaRateioItem(const data::DataSet& item, const DadosItensFechamento& dados, ui::PromptService& prompts)
 {
-    const auto valor = [&item](const char16_t* coluna) { return Decimal::FromDouble(item.FieldByName(coluna).AsFloat()); };
+    const auto valor = [&item](const char16_t* coluna) { return item.FieldByName(coluna).AsDecimal(); };
     const bool temMercadoria = !valor(u"VALOR_MERCADORIA").IsZero();
     Decimal montante;
     if (temMercadoria) {
@@ -533,7 +533,7 @@ bool VerificaRateioItem(const data::DataSet& item, const DadosItensFechamento& d
         PrimeiraLinha(QStringLiteral("SELECT NVL(SUM(VALOR), 0), COUNT(*), NVL(SUM(NVL(QUANTIDADE_OS_MANUTENCAO, 0)), 0) "
                                      "FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
                       {{"ITEM", item.FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").Value()}});
-    const Decimal distribuido = Decimal::FromDouble(rateio[0].toDouble()).Round(2);
+    const Decimal distribuido = data::DecimalOfValue(rateio[0]).Round(2);
     // Amounts are compared as numbers to the cent; an item without goods
     // value disagrees only with a split that distributes something.
     const bool confere = temMercadoria ? distribuido == montante.Round(2)
@@ -548,7 +548,7 @@ bool VerificaRateioItem(const data::DataSet& item, const DadosItensFechamento& d
         return true;
     }
     // Direct application on maintenance orders: the orders take the whole quantity.
-    const Decimal quantidadeOs = Decimal::FromDouble(rateio[2].toDouble());
+    const Decimal quantidadeOs = data::DecimalOfValue(rateio[2]);
     if (temMercadoria && valor(u"QUANTIDADE_CONVERSAO") != quantidadeOs && dados.exigeOsMntAplicacaoDireta == 1 &&
         dados.situacao != u"F") {
         const auto quantidade = [](const Decimal& d) { return FormatFloat(u"0.####", d, TFormatSettings::Brazilian()); };

@@ -11,6 +11,7 @@
 #include "entry_invoice/tax_rules/cfop_estado.h"
 
 #include "core/u_vorna_db.h"
+#include "forms/form_building.h"
 #include "forms/pesquisa_global.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
@@ -73,12 +74,11 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton1Click()
     QString sql = QStringLiteral("SELECT N.NOME \"Descrição\", N.CODIGO_NATUREZA_OPERACAO \"Código\" "
                                  "FROM VORNA_MAT.NATUREZA_OPERACAO N WHERE N.OPERACAO = 'E'");
     if (nota.FieldByName(u"EH_FRETE").AsInteger() != 1)
-        // The kind is one of three fixed codes, never a typed value.
-        sql += QStringLiteral(" AND N.TIPO_NATUREZA = '") +
-               TipoNaturezaExigido(nota.FieldByName(u"UF_EMPRESA").AsString(),
-                                   nota.FieldByName(u"UF_CLIENTE_FORNECEDOR").AsString()) +
-               u'\'';
-    const QVariant codigo = forms::F_PesquisaGlobal5->Open(sql, 2, 1, 1, forms::pgWordSearch);
+        sql += QStringLiteral(" AND N.TIPO_NATUREZA = :TIPO_NATUREZA");
+    const QVariant codigo = forms::F_PesquisaGlobal5->Open(
+        sql, 2, 1, 1, forms::pgWordSearch, QString(),
+        forms::Nomeados({{"TIPO_NATUREZA", TipoNaturezaExigido(nota.FieldByName(u"UF_EMPRESA").AsString(),
+                                                               nota.FieldByName(u"UF_CLIENTE_FORNECEDOR").AsString())}}));
     if (codigo.isNull())
         return;
     Edit1->SetText(codigo.toString());

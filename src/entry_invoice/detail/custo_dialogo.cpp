@@ -8,6 +8,7 @@
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_screen.h"
 #include "forms/pesquisa_global.h"
+#include "platform/data/params.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
@@ -116,58 +117,70 @@ TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(TF_Nota_E
     b_ContaContabil->OnClick = [this] { b_ContaContabilClick(); };
 }
 
-QString TF_Nota_Entrada_Detalhe_Custo_Novo::EmpresaOuMatriz(const QString& coluna) const
+QString TF_Nota_Entrada_Detalhe_Custo_Novo::EmpresaOuMatriz(const QString& coluna, data::Params& valores) const
 {
-    const QString empresa = forms::Literal(nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat());
-    return QStringLiteral("(%1 = %2 OR %1 IN (SELECT F.CODIGO_EMPRESA FROM VORNA_FIS.FILIAL F "
-                          "WHERE F.CODIGO_EMPRESA_FILIAL = %2))")
-        .arg(coluna, empresa);
+    forms::DefineValor(valores, "EMPRESA_NOTA", nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat());
+    return QStringLiteral("(%1 = :EMPRESA_NOTA OR %1 IN (SELECT F.CODIGO_EMPRESA FROM VORNA_FIS.FILIAL F "
+                          "WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA_NOTA))")
+        .arg(coluna);
 }
 
-QString TF_Nota_Entrada_Detalhe_Custo_Novo::EscopoEmpresa(const QString& c) const
+QString TF_Nota_Entrada_Detalhe_Custo_Novo::ContaDaNotaReferenciada(const QString& empresaDoGrupo,
+                                                                    data::Params& valores) const
 {
-    return EmpresaOuMatriz(c + QStringLiteral(".CODIGO_EMPRESA"));
+    forms::DefineValor(valores, "NOTA_CUSTO", nota_.Chave());
+    return ContaDaReferencia(NotaReferenciada(nota_.Chave()), QStringLiteral("C"), QStringLiteral(":NOTA_CUSTO"),
+                             empresaDoGrupo);
 }
 
-QString TF_Nota_Entrada_Detalhe_Custo_Novo::EmpenhosPermitidos() const
+QString TF_Nota_Entrada_Detalhe_Custo_Novo::EscopoEmpresa(const QString& c, data::Params& valores) const
+{
+    return EmpresaOuMatriz(c + QStringLiteral(".CODIGO_EMPRESA"), valores);
+}
+
+QString TF_Nota_Entrada_Detalhe_Custo_Novo::EmpenhosPermitidos(data::Params& valores) const
 {
     const QString comum = QStringLiteral("E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND ") +
                           EmpenhoDeDespesa(QStringLiteral("E.CODIGO_EMPENHO"));
     if (plano_contas_unificado == 1)
         return comum + QStringLiteral(" AND EXISTS (SELECT 1 FROM VORNA_FIS.CONTA_CONTABIL C WHERE C.CONTA = E.CODIGO_EMPENHO "
                                       "AND VORNA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CONTA) = 0 AND ") +
-                       EscopoEmpresa(QStringLiteral("C")) +
-                       ContaDaReferencia(NotaReferenciada(nota_.Chave()), QStringLiteral("C"), forms::Literal(nota_.Chave()),
-                                         QStringLiteral("G.CODIGO_EMPRESA = ") +
-                                             forms::Literal(nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat())) +
+                       EscopoEmpresa(QStringLiteral("C"), valores) +
+                       ContaDaNotaReferenciada(QStringLiteral("G.CODIGO_EMPRESA = :EMPRESA_NOTA"), valores) +
                        QStringLiteral(")");
+    forms::DefineValor(valores, "EMPRESA_NOTA", nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat());
     return comum + QStringLiteral(" AND EXISTS (SELECT 1 FROM VORNA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_EMPENHO = "
-                                  "E.CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = %1 AND ")
-                       .arg(forms::Literal(nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat())) +
+                                  "E.CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = :EMPRESA_NOTA AND ") +
                    ObjetoDoUsuario(QStringLiteral("EC.CODIGO_OBJETO_CUSTO")) + QStringLiteral(")");
 }
 
-QString TF_Nota_Entrada_Detalhe_Custo_Novo::ObjetosPermitidos() const
+QString TF_Nota_Entrada_Detalhe_Custo_Novo::ObjetosPermitidos(data::Params& valores) const
 {
     QString condicao = ObjetoDoUsuario(QStringLiteral("O.CODIGO_OBJETO_CUSTO"));
     if (plano_contas_unificado == 1) {
         // An account with several cost objects takes one of them.
-        const std::vector<QVariant> conta = PrimeiraLinha(
+        data::Params daConta;
+        forms::DefineValor(daConta, "EMPENHO", MainTable->FieldByName(u"CODIGO_EMPENHO").AsFloat());
+        const std::vector<QVariant> conta = forms::PrimeiraLinhaDosNomeados(
             QStringLiteral("SELECT C.CODIGO_CONTA_CONTABIL, (SELECT COUNT(*) FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO L "
                            "WHERE L.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL) FROM VORNA_FIS.CONTA_CONTABIL C "
                            "WHERE C.CONTA = :EMPENHO AND ") +
-                EscopoEmpresa(QStringLiteral("C")),
-            {{"EMPENHO", MainTable->FieldByName(u"CODIGO_EMPENHO").AsFloat()}});
-        if (!conta.empty() && conta[1].toInt() > 1)
-            condicao += QStringLiteral(" AND EXISTS (SELECT 1 FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO L "
-                                       "WHERE L.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO AND L.CODIGO_CONTA_CONTABIL = %1)")
-                            .arg(forms::Literal(conta[0].toDouble()));
+                EscopoEmpresa(QStringLiteral("C"), daConta),
+            daConta);
+        if (!conta.empty() && conta[1].toInt() > 1) {
+            forms::DefineValor(valores, "CONTA_DOS_OBJETOS", conta[0].toDouble());
+            condicao += QStringLiteral(" AND EXISTS (SELECT 1 FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO L WHERE "
+                                       "L.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO AND L.CODIGO_CONTA_CONTABIL = "
+                                       ":CONTA_DOS_OBJETOS)");
+        }
     }
-    if (plano_contas_unificado != 1)
+    if (plano_contas_unificado != 1) {
+        forms::DefineValor(valores, "EMPENHO_LINHA", MainTable->FieldByName(u"CODIGO_EMPENHO").AsFloat());
+        forms::DefineValor(valores, "EMPRESA_NOTA", nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat());
         condicao += QStringLiteral(" AND EXISTS (SELECT 1 FROM VORNA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_OBJETO_CUSTO = "
-                                   "O.CODIGO_OBJETO_CUSTO AND EC.CODIGO_EMPENHO = %1 AND EC.CODIGO_EMPRESA = %2)")
-                        .arg(forms::Literal(MainTable->FieldByName(u"CODIGO_EMPENHO").AsFloat()),
-                             forms::Literal(nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat()));
+                                   "O.CODIGO_OBJETO_CUSTO AND EC.CODIGO_EMPENHO = :EMPENHO_LINHA AND "
+                                   "EC.CODIGO_EMPRESA = :EMPRESA_NOTA)");
+    }
     return condicao;
 }
 
@@ -205,13 +218,14 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::FormShow()
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::verifica_conta_contabil(const QVariant& codigoEmpenho)
 {
-    const std::vector<QVariant> conta = PrimeiraLinha(
+    data::Params valores = forms::Nomeados({{"EMPENHO", codigoEmpenho}});
+    const std::vector<QVariant> conta = forms::PrimeiraLinhaDosNomeados(
         QStringLiteral("SELECT NVL(C.POSSUI_CENTRO_CUSTO, 0), (SELECT COUNT(*) FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO L "
                        "WHERE L.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL), (SELECT MIN(L.CODIGO_OBJETO_CUSTO) FROM "
                        "VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO L WHERE L.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL) "
                        "FROM VORNA_FIS.CONTA_CONTABIL C WHERE C.CONTA = :EMPENHO AND ") +
-            EscopoEmpresa(QStringLiteral("C")),
-        {{"EMPENHO", codigoEmpenho}});
+            EscopoEmpresa(QStringLiteral("C"), valores),
+        valores);
     const QString situacao = nota_.Situacao();
     if (situacao == u"C" || situacao == u"F" || situacao == u"R")
         return;
@@ -239,11 +253,12 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_empenhoClick()
 {
     if (DBEdit2->CanFocus())
         DBEdit2->SetFocus();
+    data::Params valores;
     const QVariant codigo = forms::F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT DISTINCT E.DESCRICAO \"Descrição\", E.CODIGO_EMPENHO \"%1\" FROM VORNA_GER.EMPENHO E WHERE ")
                 .arg(plano_contas_unificado == 1 ? QStringLiteral("Conta Contábil") : QStringLiteral("Código Empenho")) +
-            EmpenhosPermitidos(),
-        2, 1, 1, forms::pgWordSearch);
+            EmpenhosPermitidos(valores),
+        2, 1, 1, forms::pgWordSearch, valores);
     if (codigo.isNull())
         return;
     MainTable->FieldByName(u"CODIGO_EMPENHO").SetValue(codigo);
@@ -254,10 +269,12 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit()
 {
     if (!vchecaFormShow || DBEdit2->Text().trimmed().isEmpty())
         return;
-    const QVariant descricao =
-        Escalar(QStringLiteral("SELECT E.DESCRICAO FROM VORNA_GER.EMPENHO E WHERE E.CODIGO_EMPENHO = :CODIGO AND ") +
-                    EmpenhosPermitidos(),
-                {{"CODIGO", MainTable->FieldByName(u"CODIGO_EMPENHO").AsFloat()}});
+    data::Params valores = forms::Nomeados({{"CODIGO", MainTable->FieldByName(u"CODIGO_EMPENHO").AsFloat()}});
+    const std::vector<QVariant> empenho = forms::PrimeiraLinhaDosNomeados(
+        QStringLiteral("SELECT E.DESCRICAO FROM VORNA_GER.EMPENHO E WHERE E.CODIGO_EMPENHO = :CODIGO AND ") +
+            EmpenhosPermitidos(valores),
+        valores);
+    const QVariant descricao = empenho.empty() ? QVariant() : empenho.front();
     if (descricao.isNull())
         Recusa(plano_contas_unificado == 1
                    ? QStringLiteral("Esta conta contábil pode não estar cadastrada, pode não estar ativa ou não estar "
@@ -314,11 +331,12 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick()
 {
     if (DBEdit1->CanFocus())
         DBEdit1->SetFocus();
+    data::Params valores;
     const QVariant codigo = forms::F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT O.DESCRICAO \"Descrição\", O.CODIGO_OBJETO_CUSTO \"Código\" FROM VORNA_GER.OBJETO_CUSTO O "
                        "WHERE O.ATIVO = 1 AND ") +
-            ObjetosPermitidos(),
-        2, 1, 1, forms::pgWordSearch);
+            ObjetosPermitidos(valores),
+        2, 1, 1, forms::pgWordSearch, valores);
     if (codigo.isNull())
         return;
     MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(codigo);
@@ -329,11 +347,11 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit()
 {
     if (!vchecaFormShow || DBEdit1->Text().trimmed().isEmpty())
         return;
-    const std::vector<QVariant> objeto =
-        PrimeiraLinha(QStringLiteral("SELECT O.DESCRICAO, O.ATIVO FROM VORNA_GER.OBJETO_CUSTO O "
-                                     "WHERE O.CODIGO_OBJETO_CUSTO = :CODIGO AND ") +
-                          ObjetosPermitidos(),
-                      {{"CODIGO", MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").AsFloat()}});
+    data::Params valores = forms::Nomeados({{"CODIGO", MainTable->FieldByName(u"CODIGO_OBJETO_CUSTO").AsFloat()}});
+    const std::vector<QVariant> objeto = forms::PrimeiraLinhaDosNomeados(
+        QStringLiteral("SELECT O.DESCRICAO, O.ATIVO FROM VORNA_GER.OBJETO_CUSTO O WHERE O.CODIGO_OBJETO_CUSTO = :CODIGO AND ") +
+            ObjetosPermitidos(valores),
+        valores);
     if (objeto.empty())
         Recusa(QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário!"), DBEdit1);
     if (objeto[1].toInt() == 0)
@@ -347,15 +365,15 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick()
 {
     if (DBEdit3->CanFocus())
         DBEdit3->SetFocus();
+    data::Params valores;
     const QVariant conta = forms::F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT C.CONTA \"Conta\", C.CLASSIFICACAO \"Classificação\", C.DESCRICAO \"Descrição\" "
                        "FROM VORNA_FIS.CONTA_CONTABIL C WHERE C.ATIVA = 1 AND ") +
-            EscopoEmpresa(QStringLiteral("C")) +
+            EscopoEmpresa(QStringLiteral("C"), valores) +
             QStringLiteral(" AND VORNA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CONTA) = 0") +
-            ContaDaReferencia(NotaReferenciada(nota_.Chave()), QStringLiteral("C"), forms::Literal(nota_.Chave()),
-                              EmpresaOuMatriz(QStringLiteral("G.CODIGO_EMPRESA"))) +
+            ContaDaNotaReferenciada(EmpresaOuMatriz(QStringLiteral("G.CODIGO_EMPRESA"), valores), valores) +
             QStringLiteral(" ORDER BY C.CLASSIFICACAO"),
-        1, 3, 1, forms::pgWordSearch);
+        1, 3, 1, forms::pgWordSearch, valores);
     if (conta.isNull())
         return;
     MainTable->FieldByName(u"CONTA").SetValue(conta);
@@ -366,12 +384,13 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit3Exit()
 {
     if (!vchecaFormShow || DBEdit3->Text().trimmed().isEmpty())
         return;
-    const std::vector<QVariant> conta = PrimeiraLinha(
+    data::Params valores = forms::Nomeados({{"CONTA", MainTable->FieldByName(u"CONTA").AsFloat()}});
+    const std::vector<QVariant> conta = forms::PrimeiraLinhaDosNomeados(
         QStringLiteral("SELECT C.CODIGO_CONTA_CONTABIL, C.DESCRICAO FROM VORNA_FIS.CONTA_CONTABIL C "
                        "WHERE C.CONTA = :CONTA AND C.ATIVA = 1 AND VORNA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CONTA) = 0 "
                        "AND ") +
-            EscopoEmpresa(QStringLiteral("C")),
-        {{"CONTA", MainTable->FieldByName(u"CONTA").AsFloat()}});
+            EscopoEmpresa(QStringLiteral("C"), valores),
+        valores);
     if (conta.empty())
         Recusa(QStringLiteral("Conta contábil não cadastrada ou inativa!"), DBEdit3);
     MainTable->FieldByName(u"CODIGO_CONTA_CONTABIL").SetValue(conta[0]);

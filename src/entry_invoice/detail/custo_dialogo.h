@@ -10,6 +10,7 @@
 
 namespace ne::data {
 class DataSource;
+class Params;
 }
 
 namespace ne::entry_invoice {
@@ -27,7 +28,7 @@ QString EmpenhoDeDespesa(const QString& empenho);
 // accounts of its items; any other: nothing).
 int NotaReferenciada(double chave);
 // The condition that restriction puts on the account (alias `conta`), for
-// the invoice `nota` (a parameter or a literal); `empresaDoGrupo` is the
+// the invoice `nota` (a parameter); `empresaDoGrupo` is the
 // condition on the company (alias G) of the material groups' accounts.
 QString ContaDaReferencia(int referenciada, const QString& conta, const QString& nota, const QString& empresaDoGrupo);
 
@@ -70,22 +71,26 @@ protected:
     void FormShow() override;
 
 private:
+    // Each condition below adds to `valores` the values of the parameters
+    // it names.
     // The accounts of the invoice's company or of a company it is a branch of.
-    QString EscopoEmpresa(const QString& c) const;
+    QString EscopoEmpresa(const QString& c, data::Params& valores) const;
     // The active financial expense commitments (alias E) the line may take:
     // under the unified chart, the numbers of the company's last-level
     // accounts; otherwise those the company charges to a cost object of the user.
-    QString EmpenhosPermitidos() const;
+    QString EmpenhosPermitidos(data::Params& valores) const;
     // The cost objects (alias O) of the user the line may take; without the
     // unified chart, those the company charges the line's commitment to.
-    QString ObjetosPermitidos() const;
+    QString ObjetosPermitidos(data::Params& valores) const;
     // The ledger account the commitment and cost object propose, limited,
     // on an invoice that refers to documents, to the accounts its references
     // allow; the account check follows. Not under the unified chart, where
     // the commitment is the account.
     void PropoeConta();
     // The invoice's company or a company it is a branch of, as a condition on `coluna`.
-    QString EmpresaOuMatriz(const QString& coluna) const;
+    QString EmpresaOuMatriz(const QString& coluna, data::Params& valores) const;
+    // What the invoice's references restrict the account (alias C) to.
+    QString ContaDaNotaReferenciada(const QString& empresaDoGrupo, data::Params& valores) const;
     TF_Nota_Entrada_Detalhe_Novo& nota_;
     // The commitment when the line was shown or its field entered.
     QVariant empenhoAnterior_;

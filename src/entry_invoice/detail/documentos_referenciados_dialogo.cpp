@@ -8,6 +8,7 @@
 #include "core/data_module.h"
 #include "core/u_vorna_db.h"
 #include "forms/pesquisa_global.h"
+#include "platform/data/params.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
@@ -152,9 +153,15 @@ double TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FornecedorNota() co
     return nota_.MainTable->FieldByName(u"CODIGO_FORNECEDOR").AsFloat();
 }
 
-QString TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::LiteralDaLinha(const char16_t* coluna) const
+data::Params TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::ValoresDasCondicoes(Valores outros) const
 {
-    return forms::Literal(MainTable->FieldByName(coluna).AsFloat());
+    data::Params valores;
+    forms::DefineValor(valores, "EMPRESA_NOTA", Empresa());
+    forms::DefineValor(valores, "NOTA_DOC", Chave());
+    forms::DefineValor(valores, "FORNECEDOR_NOTA", FornecedorNota());
+    for (const auto& [nome, valor] : outros)
+        forms::DefineValor(valores, nome, valor);
+    return valores;
 }
 
 ui::TabSheet* TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::PaginaDoTipo(const QString& tipo) const
@@ -249,11 +256,12 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow()
 }
 
 bool TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::Escolhe(ui::DBEdit* campo, const QString& sql, int coluna,
-                                                                   int campoPadrao)
+                                                                   int campoPadrao, Valores outros)
 {
     if (campo->CanFocus())
         campo->SetFocus();
-    const QVariant escolha = forms::F_PesquisaGlobal2->Open(sql, coluna, campoPadrao, 1, forms::pgWordSearch);
+    const QVariant escolha =
+        forms::F_PesquisaGlobal2->Open(sql, coluna, campoPadrao, 1, forms::pgWordSearch, ValoresDasCondicoes(outros));
     data::Query& linha = *MainTable;
     if (linha.State() != data::dsEdit && linha.State() != data::dsInsert)
         linha.Edit();
@@ -306,27 +314,18 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_numero_nota_neClick
                       "N.DATA_ENTRADA \"Data\" FROM VORNA_MAT.NOTA_ENTRADA N "
                       "LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE "
                       "LEFT JOIN VORNA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR "
-                      "WHERE N.SITUACAO NOT IN ('R', 'C') AND N.CODIGO_EMPRESA = %1 AND N.SEQUENCIAL_NOTA_ENTRADA <> %2 "
-                      "AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D WHERE D.SEQUENCIAL_NOTA_ENTRADA = %2 "
-                      "AND D.NOTA_ENTRADA_RELACIONADA = N.SEQUENCIAL_NOTA_ENTRADA)")
-                      .arg(forms::Literal(Empresa()), forms::Literal(Chave()));
+                      "WHERE N.SITUACAO NOT IN ('R', 'C') AND N.CODIGO_EMPRESA = :EMPRESA_NOTA "
+                      "AND N.SEQUENCIAL_NOTA_ENTRADA <> :NOTA_DOC AND NOT EXISTS (SELECT 1 FROM "
+                      "VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D WHERE D.SEQUENCIAL_NOTA_ENTRADA = :NOTA_DOC "
+                      "AND D.NOTA_ENTRADA_RELACIONADA = N.SEQUENCIAL_NOTA_ENTRADA)");
     const QString cnpj = edt_fornecedor_cliente_ne->Text().trimmed();
-    if (!cnpj.isEmpty()) {
-        // The CNPJ is typed: the lookup's statement takes the partners' codes.
-        QStringList clientes{QStringLiteral("-1")}, fornecedores{QStringLiteral("-1")};
-        data::Query parceiros;
-        parceiros.SetDatabaseName(core::AliasBanco());
-        parceiros.SQL().SetText(QStringLiteral("SELECT 'C' TIPO, C.CODIGO_CLIENTE CODIGO FROM VORNA_FIN.CLIENTE C WHERE C.CGC = :CNPJ "
-                                               "UNION ALL SELECT 'F', F.CODIGO_FORNECEDOR FROM VORNA_MAT.FORNECEDOR F "
-                                               "WHERE F.CGC = :CNPJ"));
-        parceiros.ParamByName(u"CNPJ").SetValue(cnpj);
-        for (parceiros.Open(); !parceiros.Eof(); parceiros.Next())
-            (parceiros.Fields(0).AsString() == u"C" ? clientes : fornecedores) << forms::Literal(parceiros.Fields(1).AsFloat());
-        sql += QStringLiteral(" AND (N.CODIGO_CLIENTE IN (%1) OR N.CODIGO_FORNECEDOR IN (%2))")
-                   .arg(clientes.join(u','), fornecedores.join(u','));
-    }
+    // The CNPJ is typed: the invoices of the partners that hold it.
+    if (!cnpj.isEmpty())
+        sql += QStringLiteral(" AND (N.CODIGO_CLIENTE IN (SELECT C.CODIGO_CLIENTE FROM VORNA_FIN.CLIENTE C WHERE C.CGC = :CNPJ) "
+                              "OR N.CODIGO_FORNECEDOR IN (SELECT F.CODIGO_FORNECEDOR FROM VORNA_MAT.FORNECEDOR F "
+                              "WHERE F.CGC = :CNPJ))");
     numeroNeAoEntrar_.clear();
-    if (!Escolhe(edt_numero_nota_ne, sql, 5)) {
+    if (!Escolhe(edt_numero_nota_ne, sql, 5, 1, {{"CNPJ", cnpj}})) {
         MainTable->FieldByName(u"NUMERO_DOCUMENTO").Clear();
         return;
     }
@@ -393,7 +392,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_romaneio_nsClick()
     if (Escolhe(edt_romaneio_ns,
                 QStringLiteral("SELECT R.SEQUENCIAL_ROMANEIO \"Romaneio\", TRUNC(R.DATA) \"Data\", "
                                "R.PLACA_VEICULO || ' / ' || R.UF_PLACA \"Placa / U.F.\" FROM VORNA_VEN.ROMANEIO R WHERE ") +
-                    RomaneioDoFornecedor(forms::Literal(FornecedorNota())) + QStringLiteral(" ORDER BY R.DATA DESC"),
+                    RomaneioDoFornecedor(QStringLiteral(":FORNECEDOR_NOTA")) + QStringLiteral(" ORDER BY R.DATA DESC"),
                 1))
         edt_romaneio_nsExit();
 }
@@ -428,16 +427,14 @@ QString TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::CondicaoNotaSaida(
         romaneio.isNull()
             ? QStringLiteral("(S.SEQUENCIAL_ROMANEIO IN (SELECT R.SEQUENCIAL_ROMANEIO FROM VORNA_VEN.ROMANEIO R "
                              "JOIN VORNA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA "
-                             "JOIN VORNA_MAT.FORNECEDOR FT ON FT.ID_ENTIDADE = T.ID_ENTIDADE WHERE FT.CODIGO_FORNECEDOR = %1) "
-                             "OR NVL(S.CODIGO_FORNECEDOR, S.CODIGO_CLIENTE) = %1)")
-                  .arg(forms::Literal(FornecedorNota()))
+                             "JOIN VORNA_MAT.FORNECEDOR FT ON FT.ID_ENTIDADE = T.ID_ENTIDADE WHERE "
+                             "FT.CODIGO_FORNECEDOR = :FORNECEDOR_NOTA) "
+                             "OR NVL(S.CODIGO_FORNECEDOR, S.CODIGO_CLIENTE) = :FORNECEDOR_NOTA)")
             : QStringLiteral("S.SEQUENCIAL_ROMANEIO IN (SELECT R.SEQUENCIAL_ROMANEIO FROM VORNA_VEN.ROMANEIO R "
-                             "WHERE R.SEQUENCIAL_ROMANEIO = %1 OR R.SEQUENCIAL_ROMANEIO_MESTRE = %1)")
-                  .arg(forms::Literal(romaneio.toDouble()));
+                             "WHERE R.SEQUENCIAL_ROMANEIO = :ROMANEIO_NS OR R.SEQUENCIAL_ROMANEIO_MESTRE = :ROMANEIO_NS)");
     return deRomaneio + QStringLiteral(" AND S.SITUACAO NOT IN ('R', 'C') AND NOT EXISTS (SELECT 1 FROM "
-                                       "VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D WHERE D.SEQUENCIAL_NOTA_ENTRADA = %1 "
-                                       "AND D.NOTA_SAIDA_RELACIONADA = S.SEQUENCIAL_NOTA_SAIDA)")
-                            .arg(forms::Literal(Chave()));
+                                       "VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D WHERE D.SEQUENCIAL_NOTA_ENTRADA = :NOTA_DOC "
+                                       "AND D.NOTA_SAIDA_RELACIONADA = S.SEQUENCIAL_NOTA_SAIDA)");
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_numero_nota_nsClick()
@@ -452,7 +449,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_numero_nota_nsClick
                        "LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE "
                        "LEFT JOIN VORNA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = S.CODIGO_FORNECEDOR WHERE ") +
             CondicaoNotaSaida(romaneio.toDouble() > 0 ? romaneio : QVariant()),
-        6, 1, 1, forms::pgWordSearch);
+        6, 1, 1, forms::pgWordSearch, ValoresDasCondicoes({{"ROMANEIO_NS", romaneio.toDouble()}}));
     if (chave.isNull()) {
         MainTable->FieldByName(u"NUMERO_DOCUMENTO").Clear();
         return;
@@ -475,7 +472,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_nsExi
     const QVariant romaneio = linha.FieldByName(u"SEQUENCIAL_ROMANEIO").AsFloat() > 0
                                   ? linha.FieldByName(u"SEQUENCIAL_ROMANEIO").Value()
                                   : QVariant();
-    const std::vector<QVariant> saida = PrimeiraLinha(
+    const std::vector<QVariant> saida = forms::PrimeiraLinhaDosNomeados(
         QStringLiteral("SELECT S.SEQUENCIAL_NOTA_SAIDA, S.SEQUENCIAL_ROMANEIO, S.NOTA_SAIDA, S.SERIE, S.ESPECIE, "
                        "NVL(E.CHAVE_ACESSO, S.CHAVE_ACESSO), NVL(F.RAZAO_SOCIAL, C.RAZAO_SOCIAL) FROM VORNA_MAT.NOTA_SAIDA S "
                        "LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE "
@@ -484,7 +481,9 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_nsExi
             (chave.isNull() ? QStringLiteral("S.NOTA_SAIDA = :VALOR") : QStringLiteral("S.SEQUENCIAL_NOTA_SAIDA = :VALOR")) +
             QStringLiteral(" AND S.CODIGO_EMPRESA = :EMPRESA AND ") + CondicaoNotaSaida(romaneio) +
             QStringLiteral(" ORDER BY S.SEQUENCIAL_NOTA_SAIDA"),
-        {{"VALOR", chave.isNull() ? QVariant(numero.toDouble()) : chave}, {"EMPRESA", Empresa()}});
+        ValoresDasCondicoes({{"VALOR", chave.isNull() ? QVariant(numero.toDouble()) : chave},
+                             {"EMPRESA", Empresa()},
+                             {"ROMANEIO_NS", romaneio.toDouble()}}));
     if (saida.empty())
         return;
     nota_saida_relacionada = saida[0];
@@ -533,18 +532,18 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::BT_NFPClick()
                       "JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = P.ID_ORDEM_COMPRA_GADO "
                       "WHERE O.TIPO_FRETE = 'C' AND EXISTS (SELECT 1 FROM VORNA_PEC.RECEBIMENTO_GADO R "
                       "WHERE R.ID_ORDEM_COMPRA_GADO = O.ID_ORDEM_COMPRA_GADO%1) AND NOT EXISTS (SELECT 1 FROM "
-                      "VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D WHERE D.SEQUENCIAL_NOTA_ENTRADA = %2 "
+                      "VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D WHERE D.SEQUENCIAL_NOTA_ENTRADA = :NOTA_DOC "
                       "AND D.ID_NOTA_FISCAL_PRODUTOR = P.ID_NOTA_FISCAL_PRODUTOR)")
                       .arg(MainTable->FieldByName(u"ID_RECEBIMENTO_GADO").AsFloat() > 0
-                               ? QStringLiteral(" AND R.ID_RECEBIMENTO_GADO = ") + LiteralDaLinha(u"ID_RECEBIMENTO_GADO")
-                               : QString(),
-                           forms::Literal(Chave()));
+                               ? QStringLiteral(" AND R.ID_RECEBIMENTO_GADO = :RECEBIMENTO_LINHA")
+                               : QString());
     // Supplier 0 is every supplier.
     if (MainTable->FieldByName(u"CODIGO_FORNECEDOR").AsFloat() > 0)
         sql += QStringLiteral(" AND P.ID_ENTIDADE = (SELECT F.ID_ENTIDADE FROM VORNA_MAT.FORNECEDOR F "
-                              "WHERE F.CODIGO_FORNECEDOR = %1)")
-                   .arg(LiteralDaLinha(u"CODIGO_FORNECEDOR"));
-    if (Escolhe(EDTnfp, sql + QStringLiteral(" ORDER BY P.DATA_EMISSAO DESC"), 1))
+                              "WHERE F.CODIGO_FORNECEDOR = :FORNECEDOR_LINHA)");
+    if (Escolhe(EDTnfp, sql + QStringLiteral(" ORDER BY P.DATA_EMISSAO DESC"), 1, 1,
+                {{"RECEBIMENTO_LINHA", MainTable->FieldByName(u"ID_RECEBIMENTO_GADO").AsFloat()},
+                 {"FORNECEDOR_LINHA", MainTable->FieldByName(u"CODIGO_FORNECEDOR").AsFloat()}}))
         EDTnfpExit();
 }
 
@@ -588,8 +587,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_recebimentoClick()
     const QString ordens =
         MainTable->FieldByName(u"ID_NOTA_FISCAL_PRODUTOR").AsFloat() > 0
             ? QStringLiteral("SELECT P.ID_ORDEM_COMPRA_GADO FROM VORNA_PEC.NOTA_FISCAL_PRODUTOR P "
-                             "WHERE P.ID_NOTA_FISCAL_PRODUTOR = ") +
-                  LiteralDaLinha(u"ID_NOTA_FISCAL_PRODUTOR")
+                             "WHERE P.ID_NOTA_FISCAL_PRODUTOR = :NFP_LINHA")
             : QStringLiteral("SELECT O.ID_ORDEM_COMPRA_GADO FROM VORNA_PEC.ORDEM_COMPRA_GADO O WHERE O.TIPO_FRETE = 'C' "
                              "AND EXISTS (SELECT 1 FROM VORNA_PEC.NOTA_FISCAL_PRODUTOR P "
                              "WHERE P.ID_ORDEM_COMPRA_GADO = O.ID_ORDEM_COMPRA_GADO)");
@@ -597,7 +595,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_recebimentoClick()
                 QStringLiteral("SELECT R.ID_RECEBIMENTO_GADO \"Código\", R.DATA_EMISSAO \"Data Emissão\", "
                                "R.VALOR_FRETE \"Valor\" FROM VORNA_PEC.RECEBIMENTO_GADO R WHERE R.ID_ORDEM_COMPRA_GADO IN (") +
                     ordens + QStringLiteral(") ORDER BY R.ID_RECEBIMENTO_GADO DESC"),
-                1))
+                1, 1, {{"NFP_LINHA", MainTable->FieldByName(u"ID_NOTA_FISCAL_PRODUTOR").AsFloat()}}))
         edtRecebimentoExit();
 }
 
@@ -617,11 +615,10 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edtRecebimentoExit()
 
 QString TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::CondicaoCte() const
 {
-    return QStringLiteral("C.SITUACAO = 'A' AND C.CODIGO_EMPRESA = %1 AND %2 IN (C.EMITENTE_ID_ENTIDADE, "
+    return QStringLiteral("C.SITUACAO = 'A' AND C.CODIGO_EMPRESA = :EMPRESA_NOTA AND :ENTIDADE IN (C.EMITENTE_ID_ENTIDADE, "
                           "C.REMETENTE_ID_ENTIDADE, C.DESTINATARIO_ID_ENTIDADE, C.TOMADOR_ID_ENTIDADE, "
                           "C.EXPEDIDOR_ID_ENTIDADE) AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D "
-                          "WHERE D.ID_CTE = C.ID_CTE AND D.SEQUENCIAL_NOTA_ENTRADA <> %3)")
-        .arg(forms::Literal(Empresa()), forms::Literal(EntidadeDaNota()), forms::Literal(Chave()));
+                          "WHERE D.ID_CTE = C.ID_CTE AND D.SEQUENCIAL_NOTA_ENTRADA <> :NOTA_DOC)");
 }
 
 double TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::EntidadeDaNota() const
@@ -644,10 +641,9 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::spbBuscaCTeClick()
                 QStringLiteral("SELECT C.ID_CTE \"CTE\", C.NUMERO_CTE \"Número Documento\", C.SERIE \"Série\", "
                                "C.ESPECIE \"Espécie\", E.NOME \"Fornecedor/Cliente\", C.DATA_EMISSAO \"Data Emissão\", "
                                "C.CHAVE_ACESSO \"Chave Acesso\" FROM VORNA_FIS.CTE C "
-                               "LEFT JOIN VORNA_VEN.ENTIDADE E ON E.ID_ENTIDADE = %1 WHERE ")
-                        .arg(forms::Literal(EntidadeDaNota())) +
+                               "LEFT JOIN VORNA_VEN.ENTIDADE E ON E.ID_ENTIDADE = :ENTIDADE WHERE ") +
                     CondicaoCte() + QStringLiteral(" ORDER BY C.DATA_EMISSAO DESC"),
-                1))
+                1, 1, {{"ENTIDADE", EntidadeDaNota()}}))
         edtNumeroCTeExit();
 }
 
@@ -662,12 +658,12 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edtNumeroCTeExit()
         return;
     }
     // An authorised CT-e of the invoice's partner that no other invoice refers to.
-    const std::vector<QVariant> cte = PrimeiraLinha(
+    const std::vector<QVariant> cte = forms::PrimeiraLinhaDosNomeados(
         QStringLiteral("SELECT C.NUMERO_CTE, C.SERIE, NVL(C.ESPECIE, 'CTe'), C.CHAVE_ACESSO, C.DATA_EMISSAO, E.NOME "
                        "FROM VORNA_FIS.CTE C LEFT JOIN VORNA_VEN.ENTIDADE E ON E.ID_ENTIDADE = :ENTIDADE "
                        "WHERE C.ID_CTE = :ID_CTE AND ") +
             CondicaoCte(),
-        {{"ID_CTE", edtNumeroCTe->Text().trimmed().toDouble()}, {"ENTIDADE", EntidadeDaNota()}});
+        ValoresDasCondicoes({{"ID_CTE", edtNumeroCTe->Text().trimmed().toDouble()}, {"ENTIDADE", EntidadeDaNota()}}));
     if (cte.empty())
         return;
     linha.FieldByName(u"NUMERO_DOCUMENTO").SetValue(cte[0]);

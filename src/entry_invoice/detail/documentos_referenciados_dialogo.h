@@ -5,7 +5,9 @@
 // ('RG'), a producer invoice typed by hand ('NP') or a CT-e ('CT'). The
 // lookups offer only the company's documents the invoice may still refer to;
 // the chosen entry or exit invoice is remembered for the row's post check.
+#include "entry_invoice/record/consulta.h"
 #include "forms/detail_grid.h"
+#include "platform/data/params.h"
 
 #include "platform/ui/controls.h"
 #include "platform/ui/db_controls.h"
@@ -120,13 +122,14 @@ private:
     double Chave() const;
     double Empresa() const;
     double FornecedorNota() const;
-    // The row's value of `coluna` as the lookup's statement takes it.
-    QString LiteralDaLinha(const char16_t* coluna) const;
+    // The values of the parameters the page's conditions name (the
+    // invoice's company, key and supplier), with `outros` beside them.
+    data::Params ValoresDasCondicoes(Valores outros = {}) const;
     // The exit invoices the page offers: of the load list, or else of the
     // invoice's supplier (as carrier or as partner), not yet referenced.
     QString CondicaoNotaSaida(const QVariant& romaneio) const;
     // A lookup's choice into the field; a cancelled lookup empties it.
-    bool Escolhe(ui::DBEdit* campo, const QString& sql, int coluna, int campoPadrao = 1);
+    bool Escolhe(ui::DBEdit* campo, const QString& sql, int coluna, int campoPadrao = 1, Valores outros = {});
     void PreencheNotaEntrada(const QVariant& chave);
     void HabilitaNotaProdutor(bool escolhida);
     void MontaPaginaNotaProdutor(data::DataSource* linhas);

@@ -120,9 +120,8 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::SpeedButton3Click()
         QStringLiteral("SELECT E.CODIGO_ENTIDADE \"Entidade\", E.NOME \"Nome\", E.CPF_CNPJ \"CPF/CNPJ\" "
                        "FROM VORNA_VEN.ENTIDADE E JOIN VORNA_VEN.RELACIONAMENTO_ENTIDADE R ON R.ID_ENTIDADE = E.ID_ENTIDADE "
                        "JOIN VORNA_VEN.TIPO_ENTIDADE T ON T.ID_TIPO_ENTIDADE = R.ID_TIPO_ENTIDADE "
-                       "WHERE T.CODIGO_TIPO_ENTIDADE = %1 ORDER BY E.NOME")
-            .arg(kTipoEntidadePecuarista),
-        1, 2, 3, forms::pgWordSearch);
+                       "WHERE T.CODIGO_TIPO_ENTIDADE = :TIPO_ENTIDADE ORDER BY E.NOME"),
+        1, 2, 3, forms::pgWordSearch, forms::Nomeados({{"TIPO_ENTIDADE", kTipoEntidadePecuarista}}));
     // A cancelled lookup keeps the rancher typed.
     if (codigo.isNull())
         return;
@@ -186,9 +185,8 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::SpeedButton12Click()
     const QVariant propriedade = forms::F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT P.ID_PROPRIEDADE_RURAL \"Propriedade Rural\", P.INSCRICAO_PRODUTOR \"Inscrição Produtor\", "
                        "P.CEP \"Cep\", P.CNPJ_PROPRIEDADE \"CNPJ\", P.ENDERECO || ' ' || P.NUMERO \"Endereço\", "
-                       "P.TELEFONE \"Telefone\" FROM VORNA_PEC.PROPRIEDADE_RURAL P WHERE P.ID_ENTIDADE = %1")
-            .arg(forms::Literal(entidade.toDouble())),
-        1, 2, 3, forms::pgWordSearch);
+                       "P.TELEFONE \"Telefone\" FROM VORNA_PEC.PROPRIEDADE_RURAL P WHERE P.ID_ENTIDADE = :ENTIDADE"),
+        1, 2, 3, forms::pgWordSearch, ValoresDasCondicoes({{"ENTIDADE", entidade.toDouble()}}));
     if (propriedade.isNull())
         return;
     data::Query& linha = *MainTable;

@@ -71,11 +71,11 @@ void TF_Nota_Entrada_Frete_Novo::b_NotaClick()
         DBEdit2->SetFocus();
     const QVariant numero = forms::F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT NOTA_ENTRADA \"Nota Entrada\", SERIE \"Série\", ESPECIE \"Espécie\", "
-                       "DATA_ENTRADA \"Data Entrada\" FROM VORNA_MAT.NOTA_ENTRADA WHERE CODIGO_FORNECEDOR = ") +
-            forms::Literal(MainTable->FieldByName(u"CODIGO_FORNECEDOR").AsFloat()) + QStringLiteral(" AND CODIGO_EMPRESA = ") +
-            forms::Literal(nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat()) +
-            QStringLiteral(" ORDER BY DATA_EMISSAO DESC"),
-        1, 2, 1, forms::pgWordSearch);
+                       "DATA_ENTRADA \"Data Entrada\" FROM VORNA_MAT.NOTA_ENTRADA WHERE CODIGO_FORNECEDOR = :FORNECEDOR "
+                       "AND CODIGO_EMPRESA = :EMPRESA ORDER BY DATA_EMISSAO DESC"),
+        1, 2, 1, forms::pgWordSearch,
+        forms::Nomeados({{"FORNECEDOR", MainTable->FieldByName(u"CODIGO_FORNECEDOR").AsFloat()},
+                  {"EMPRESA", nota_.MainTable->FieldByName(u"CODIGO_EMPRESA").AsFloat()}}));
     if (numero.isNull())
         return;
     MainTable->FieldByName(u"NOTA_ENTRADA").SetValue(numero.toString());
@@ -107,10 +107,9 @@ bool TF_Nota_Entrada_Frete_Novo::ObtemSequencialNota()
         chave = forms::F_PesquisaGlobal2->Open(
             QStringLiteral("SELECT NOTA_ENTRADA \"Nota Entrada\", SERIE \"Série\", ESPECIE \"Espécie\", DATA_ENTRADA "
                            "\"Data Entrada\", DATA_EMISSAO \"Data Emissão\", SEQUENCIAL_NOTA_ENTRADA \"Sequencial\" "
-                           "FROM VORNA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = ") +
-                forms::Literal(double(numero)) + QStringLiteral(" AND CODIGO_FORNECEDOR = ") + forms::Literal(fornecedor) +
-                QStringLiteral(" AND CODIGO_EMPRESA = ") + forms::Literal(empresa) + QStringLiteral(" ORDER BY DATA_EMISSAO DESC"),
-            6, 2, 1, forms::pgWordSearch);
+                           "FROM VORNA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = :NUMERO AND CODIGO_FORNECEDOR = :FORNECEDOR "
+                           "AND CODIGO_EMPRESA = :EMPRESA ORDER BY DATA_EMISSAO DESC"),
+            6, 2, 1, forms::pgWordSearch, forms::Nomeados(filtro));
         if (chave.isNull())
             return false;
     } else if (quantas == 1) {

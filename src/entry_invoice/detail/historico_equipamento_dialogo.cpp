@@ -47,8 +47,8 @@ void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::b_equipamentoClick()
     forms::F_PesquisaGlobal->Query->SQL().SetText(
         QStringLiteral("SELECT DISTINCT B.CODIGO_BEM \"Código\", B.DESCRICAO \"Descrição\", B.ID_BEM \"Código Identificador\" "
                        "FROM VORNA_FIS.BEM B JOIN VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O ON O.ID_BEM = B.ID_BEM "
-                       "WHERE O.SEQUENCIAL_NOTA_ENTRADA = ") +
-        forms::Literal(nota_.Chave()) + QStringLiteral(" AND UPPER(B.DESCRICAO) LIKE UPPER(:WordSearch)"));
+                       "WHERE O.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND UPPER(B.DESCRICAO) LIKE UPPER(:WordSearch)"));
+    forms::F_PesquisaGlobal->Query->ParamByName(u"NOTA").SetAsFloat(nota_.Chave());
     forms::F_PesquisaGlobal->ResultField = 1;
     forms::F_PesquisaGlobal->WordSearch = true;
     const QVariant codigo = forms::F_PesquisaGlobal->Open();

@@ -384,10 +384,10 @@ void AbaItensNota::CorrigeMaiorItem(double descontoNota, double despesasNota, do
                        "FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL) T "
                        "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL ORDER BY I.VALOR_TOTAL DESC, I.SEQUENCIAL_ITEM_ENTRADA"),
         {{"DESCONTO", descontoNota}, {"DESPESAS", despesasNota}, {"SEQUENCIAL", chave}});
-    if (maior.empty() || Decimal::FromDouble(maior[3].toDouble()).Round(2) != Decimal::FromDouble(totalNota).Round(2))
+    if (maior.empty() || data::DecimalOfValue(maior[3]).Round(2) != Decimal::FromDouble(totalNota).Round(2))
         return;
-    const Decimal difDesconto = Decimal::FromDouble(maior[1].toDouble()).Round(2);
-    const Decimal difDespesas = Decimal::FromDouble(maior[2].toDouble()).Round(2);
+    const Decimal difDesconto = data::DecimalOfValue(maior[1]).Round(2);
+    const Decimal difDespesas = data::DecimalOfValue(maior[2]).Round(2);
     if ((descontoNota > 0 || despesasNota > 0) && (!difDesconto.IsZero() || !difDespesas.IsZero()))
         Executa(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET DESCONTO_NOTA = NVL(DESCONTO_NOTA, 0) + :DESCONTO, "
                                "ACRESCIMO_NOTA = NVL(ACRESCIMO_NOTA, 0) + :DESPESAS, "
@@ -459,7 +459,7 @@ void AbaItensNota::VerificaDivergenciaRateioItens()
                          QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), {},
                          nota.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").Value())
             .toInt() == 1;
-    const auto valorNota = [&](const char16_t* coluna) { return Decimal::FromDouble(nota.FieldByName(coluna).AsFloat()); };
+    const auto valorNota = [&](const char16_t* coluna) { return nota.FieldByName(coluna).AsDecimal(); };
     const bool descontoRateado =
         valorNota(u"DESCONTOS").Sign() > 0 && (valorNota(u"TOTAL_PRODUTOS") + valorNota(u"VALOR_SERVICO")).Sign() > 0;
     auto itens = core::ConsultaDataBase(QStringLiteral(
@@ -471,7 +471,7 @@ void AbaItensNota::VerificaDivergenciaRateioItens()
     itens->Open();
     QStringList divergentes;
     for (itens->First(); !itens->Eof(); itens->Next()) {
-        const auto valor = [&](int coluna) { return Decimal::FromDouble(itens->Fields(coluna).AsFloat()); };
+        const auto valor = [&](int coluna) { return itens->Fields(coluna).AsDecimal(); };
         if (!todosDistribuidos && itens->Fields(5).AsInteger() != 1)
             continue;
         Decimal montante = valor(1) + valor(3) + valor(4);

@@ -64,8 +64,6 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::b_pesquisaClick()
     if (DBEdit1->CanFocus())
         DBEdit1->SetFocus();
     data::Query& nota = *nota_.MainTable;
-    const QString emissao = QStringLiteral("TO_DATE('%1', 'DD/MM/YYYY')")
-                                .arg(nota.FieldByName(u"DATA_EMISSAO").AsDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
     // An order already delivered against an invoice still open is not offered again.
     forms::F_PesquisaGlobal->Query->SQL().SetText(
         QStringLiteral("SELECT SUBSTR(O.ANO_ORDEM_COMPRA || '/' || O.NUMERO_ORDEM_COMPRA, 1, 12) \"Ordem Compra\", "
@@ -73,17 +71,20 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::b_pesquisaClick()
                        "CASE WHEN O.ANO_PROCESSO IS NOT NULL THEN SUBSTR(O.ANO_PROCESSO || '/' || O.NUMERO_PROCESSO, 1, 12) END "
                        "\"Processo Compra\", "
                        "O.PREVISAO_ENTREGA \"Previsão Entrega\", "
-                       "O.VALOR_TOTAL * DECODE(NVL(VORNA_FIN.VALOR_INDICE(O.CODIGO_INDICE, %1), 0), 0, 1, "
-                       "VORNA_FIN.VALOR_INDICE(O.CODIGO_INDICE, %1)) \"Valor\", "
+                       "O.VALOR_TOTAL * DECODE(NVL(VORNA_FIN.VALOR_INDICE(O.CODIGO_INDICE, :EMISSAO), 0), 0, 1, "
+                       "VORNA_FIN.VALOR_INDICE(O.CODIGO_INDICE, :EMISSAO)) \"Valor\", "
                        "SUBSTR(VORNA_MAT.PKG_ORDEM_COMPRA.CONCATENA_FORMA_PAGAMENTO(O.NUMERO_ORDEM_COMPRA, "
-                       "O.ANO_ORDEM_COMPRA), 1, 40) \"Prazo Pagamento\" FROM VORNA_MAT.ORDEM_COMPRA O WHERE ")
-            .arg(emissao) +
-        CondicoesOrdemDaNota(QStringLiteral("O"), forms::Literal(nota.FieldByName(u"CODIGO_EMPRESA").AsFloat()),
-                             forms::Literal(nota.FieldByName(u"CODIGO_FORNECEDOR").AsFloat())) +
+                       "O.ANO_ORDEM_COMPRA), 1, 40) \"Prazo Pagamento\" FROM VORNA_MAT.ORDEM_COMPRA O WHERE ") +
+        CondicoesOrdemDaNota(QStringLiteral("O"), QStringLiteral(":CODIGO_EMPRESA"), QStringLiteral(":FORNECEDOR")) +
         QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.ORDEM_COMPRA_ENTREGUE E, VORNA_MAT.NOTA_ENTRADA N "
                        "WHERE E.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA AND E.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA "
                        "AND N.SEQUENCIAL_NOTA_ENTRADA = E.SEQUENCIAL_NOTA_ENTRADA AND N.SITUACAO <> 'F') "
                        "ORDER BY O.ANO_ORDEM_COMPRA, O.NUMERO_ORDEM_COMPRA"));
+    // The day of issue, as the order's index is valued on it.
+    forms::F_PesquisaGlobal->Query->ParamByName(u"EMISSAO")
+        .SetAsDateTime(nota.FieldByName(u"DATA_EMISSAO").AsDateTime().date().startOfDay());
+    forms::F_PesquisaGlobal->Query->ParamByName(u"CODIGO_EMPRESA").SetAsFloat(nota.FieldByName(u"CODIGO_EMPRESA").AsFloat());
+    forms::F_PesquisaGlobal->Query->ParamByName(u"FORNECEDOR").SetAsFloat(nota.FieldByName(u"CODIGO_FORNECEDOR").AsFloat());
     forms::F_PesquisaGlobal->ResultField = 2;
     forms::F_PesquisaGlobal->WordSearch = false;
     forms::F_PesquisaGlobal->resize(750, forms::F_PesquisaGlobal->height());

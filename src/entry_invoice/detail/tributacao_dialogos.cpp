@@ -190,11 +190,12 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::b_impostoClick()
                        "JOIN VORNA_FIS.PAIS PA ON PA.ID_PAIS = PT.ID_PAIS WHERE T.ENTRADA = 1 "
                        "AND (NVL(T.PERMITIR_TODAS_CATEGORIAS, 1) = 1 OR EXISTS (SELECT 1 "
                        "FROM VORNA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA C WHERE C.CODIGO_TIPO_IMPOSTO = "
-                       "T.CODIGO_TIPO_IMPOSTO AND C.SEQUENCIAL_CATEGORIA_ENTRADA = ") +
-            forms::Literal(nota.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat()) +
-            QStringLiteral(")) AND T.CODIGO_TIPO_IMPOSTO NOT IN ") + TiposExcluidos() +
-            QStringLiteral(" AND PA.CODIGO_PAIS = ") + forms::Literal(nota.FieldByName(u"CODIGO_PAIS").AsFloat()),
-        1, 2, 1, forms::pgSingle);
+                       "T.CODIGO_TIPO_IMPOSTO AND C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA)) "
+                       "AND T.CODIGO_TIPO_IMPOSTO NOT IN ") +
+            TiposExcluidos() + QStringLiteral(" AND PA.CODIGO_PAIS = :PAIS"),
+        1, 2, 1, forms::pgSingle,
+        forms::Nomeados({{"CATEGORIA", nota.FieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat()},
+                         {"PAIS", nota.FieldByName(u"CODIGO_PAIS").AsFloat()}}));
     if (codigo.isNull())
         return;
     MainTable->FieldByName(u"CODIGO_TIPO_IMPOSTO").SetValue(codigo);
@@ -250,10 +251,9 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::b_CodigoRetencaoClick()
     const QVariant codigo = forms::F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT R.CODIGO_RETENCAO \"Código Retenção\", R.DESCRICAO \"Descrição\" "
                        "FROM VORNA_FIS.TIPO_RETENCAO_IRRF R JOIN VORNA_FIS.TIPO_IMPOSTO_RET_PERMITIDO P "
-                       "ON P.ID_TIPO_RETENCAO_IRRF = R.ID_TIPO_RETENCAO_IRRF WHERE P.CODIGO_TIPO_IMPOSTO = ") +
-            forms::Literal(MainTable->FieldByName(u"CODIGO_TIPO_IMPOSTO").AsFloat()) +
-            QStringLiteral(" ORDER BY R.CODIGO_RETENCAO"),
-        1, 2, 1, forms::pgSingle);
+                       "ON P.ID_TIPO_RETENCAO_IRRF = R.ID_TIPO_RETENCAO_IRRF WHERE P.CODIGO_TIPO_IMPOSTO = :TIPO "
+                       "ORDER BY R.CODIGO_RETENCAO"),
+        1, 2, 1, forms::pgSingle, forms::Nomeados({{"TIPO", MainTable->FieldByName(u"CODIGO_TIPO_IMPOSTO").AsFloat()}}));
     if (codigo.isNull())
         return;
     MainTable->FieldByName(u"CODIGO_RETENCAO").SetValue(codigo);

@@ -78,7 +78,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::PodeFechar()
     // Where the assets stand is asked only once some location is given.
     const Decimal localizada = Patrimonio->QuantidadeLocalizada();
     if (TabSheet1->TabVisible() && Patrimonio->controle_patrimonial == 1 && localizada.Sign() > 0 &&
-        !Campo(u"QUANTIDADE_CONVERSAO").IsNull() && localizada != Decimal::FromDouble(Valor(u"QUANTIDADE_CONVERSAO")) &&
+        !Campo(u"QUANTIDADE_CONVERSAO").IsNull() && localizada != Campo(u"QUANTIDADE_CONVERSAO").AsDecimal() &&
         ui::MessageDlg(QStringLiteral("A soma das quantidades informada na aba Patrimônio->Localização->Objeto Custo "
                                       "deverá ser igual a quantidade Compra do Item da Nota! Deseja continuar?"),
                        ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)

@@ -12,15 +12,10 @@
 namespace ne::entry_invoice {
 namespace {
 
-Decimal DecimalDe(const data::Field& campo)
-{
-    return Decimal::FromDouble(campo.AsFloat());
-}
-
 // The columns of an item row that its cost reads, from any dataset on it.
 LinhaCusto LinhaDe(const data::DataSet& linha)
 {
-    auto d = [&](const char* nome) { return DecimalDe(linha.FieldByName(QString::fromLatin1(nome))); };
+    auto d = [&](const char* nome) { return linha.FieldByName(QString::fromLatin1(nome)).AsDecimal(); };
     auto b = [&](const char* nome) { return linha.FieldByName(QString::fromLatin1(nome)).AsInteger() == 1; };
     LinhaCusto l;
     l.quantidadeUnd = d("QUANTIDADE_UND");
@@ -135,7 +130,7 @@ CustoUnitarioCalculado CalculaCustoUnitarioItem(data::DataSet& item, const data:
     data::Field& custo = item.FieldByName(u"VALOR_UNITARIO");
     CustoUnitarioCalculado r;
     r.anterior = custo.AsFloat();
-    custo.SetValue(CustoUnitarioCadeia(cadeia, fontes, regra).ToDouble());
+    custo.SetAsDecimal(CustoUnitarioCadeia(cadeia, fontes, regra));
     r.novo = custo.AsFloat();
     return r;
 }

@@ -224,7 +224,7 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::AtualizaTotal()
                 valor = despesas.FieldByName(u"DESPESA_VALOR").Value();
             });
             if (marcada)
-                total += Decimal::FromDouble(valor.toDouble());
+                total += data::DecimalOfValue(valor);
         }
     lblTotal->SetCaption(FormatFloat(u",00000000.00", total.ToDouble()));
 }

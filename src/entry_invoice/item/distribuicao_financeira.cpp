@@ -31,11 +31,6 @@
 namespace ne::entry_invoice {
 namespace {
 
-Decimal DecimalDe(const data::Field& campo)
-{
-    return Decimal::FromDouble(campo.AsFloat());
-}
-
 const QString kSelectLinhas = QStringLiteral(R"(SELECT /*PRG #1757*/ O.ID_OBJETO_CUSTO_ITEM_ENTRADA, O.SEQUENCIAL_ITEM_ENTRADA,
   O.CODIGO_MATERIAL, O.CODIGO_ALMOXARIFADO, O.SEQUENCIAL_NOTA_ENTRADA, O.CODIGO_EMPENHO, O.CODIGO_OBJETO_CUSTO,
   O.VALOR, O.ID_BEM, O.QUANTIDADE_COMBUSTIVEL, O.KM_ATUAL, O.NUM_OS_MANUTENCAO_INDUSTRIAL,
@@ -260,9 +255,9 @@ void DistribuicaoFinanceiraItem::Atualiza_Valores()
     // Two items of the material share the rows; the first one's figures serve.
     BaseDistribuicao base;
     if (!Q_Total_Custo->IsEmpty()) {
-        auto d = [&](const char* coluna) { return DecimalDe(Q_Total_Custo->FieldByName(QString::fromLatin1(coluna))); };
+        auto d = [&](const char* coluna) { return Q_Total_Custo->FieldByName(QString::fromLatin1(coluna)).AsDecimal(); };
         base = {d("VALOR_TOTAL"), d("DESPESAS_ACESSORIAS"), d("VALOR_FRETE"), d("VALOR_MERCADORIA"), d("DESCONTOS"),
-                d("TOTAL_NOTA"), d("DESCONTOS_OUTROS") + DecimalDe(item.FieldByName(u"VALOR_DESCONTO_ITEM"))};
+                d("TOTAL_NOTA"), d("DESCONTOS_OUTROS") + item.FieldByName(u"VALOR_DESCONTO_ITEM").AsDecimal()};
         distribuido_ = d("VALOR_DISTRIBUIDO");
     } else {
         distribuido_ = Decimal();
@@ -507,7 +502,7 @@ void DistribuicaoFinanceiraItem::AfterInsertLinha()
     linha.FieldByName(u"ID_OBJETO_CUSTO_ITEM_ENTRADA")
         .SetValue(core::ProximoSequencial(QStringLiteral("vorna_mat.sq_objeto_custo_item_entrada")));
     // The new row proposes the whole remainder.
-    linha.FieldByName(u"VALOR").SetValue(aDistribuir_.ToDouble());
+    linha.FieldByName(u"VALOR").SetAsDecimal(aDistribuir_);
     for (const char* coluna : {"CODIGO_MATERIAL", "CODIGO_ALMOXARIFADO", "SEQUENCIAL_ITEM_ENTRADA"})
         linha.FieldByName(QString::fromLatin1(coluna)).SetValue(item.FieldByName(QString::fromLatin1(coluna)).Value());
     linha.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").SetValue(Nota().FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").Value());
@@ -524,20 +519,19 @@ void DistribuicaoFinanceiraItem::BeforePostLinha()
         Abort();
     };
     // 1. The row may not take more than the item has left.
-    const Decimal outras = Decimal::FromDouble(
-        Escalar(QStringLiteral("SELECT NVL(SUM(VALOR), 0) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA "
+    const Decimal outras = data::DecimalOfValue(Escalar(QStringLiteral("SELECT NVL(SUM(VALOR), 0) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA "
                                "WHERE CODIGO_MATERIAL = :MATERIAL AND CODIGO_ALMOXARIFADO = :ALMOXARIFADO "
                                "AND SEQUENCIAL_NOTA_ENTRADA = :NOTA AND ID_OBJETO_CUSTO_ITEM_ENTRADA <> :LINHA"),
                 {{"MATERIAL", item.FieldByName(u"CODIGO_MATERIAL").Value()},
                  {"ALMOXARIFADO", item.FieldByName(u"CODIGO_ALMOXARIFADO").Value()},
                  {"NOTA", Nota().FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").Value()},
                  {"LINHA", linha.FieldByName(u"ID_OBJETO_CUSTO_ITEM_ENTRADA").Value()}})
-            .toDouble());
-    auto d = [&](const char* coluna) { return DecimalDe(item.FieldByName(QString::fromLatin1(coluna))); };
+            );
+    auto d = [&](const char* coluna) { return item.FieldByName(QString::fromLatin1(coluna)).AsDecimal(); };
     const Decimal saldo =
         SaldoDaLinha({d("VALOR_MERCADORIA"), d("DESPESAS_ACESSORIAS"), d("VALOR_IPI"), d("VALOR_FRETE"), d("VALOR_ICMS_ST")},
                      outras);
-    if (!LinhaCabeNoSaldo(saldo, DecimalDe(linha.FieldByName(u"VALOR"))))
+    if (!LinhaCabeNoSaldo(saldo, linha.FieldByName(u"VALOR").AsDecimal()))
         recusa(kValorMaiorQueSaldo, ui::mtWarning);
     // 2. A trip cost needs its ledger account.
     if (UtilizaDespesaViagem && linha.FieldByName(u"CODIGO_EMPENHO").IsNull()) {

@@ -19,7 +19,7 @@ std::optional<Decimal> Opcional(const data::Field& campo)
 {
     if (campo.IsNull())
         return std::nullopt;
-    return Decimal::FromDouble(campo.AsFloat());
+    return campo.AsDecimal();
 }
 
 } // namespace

@@ -211,7 +211,7 @@ Decimal LotesValidadeItem::Total()
     Q_TotalLote->ParamByName(u"SEQUENCIAL_ITEM_ENTRADA")
         .SetAsFloat(Item().FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").AsFloat());
     Q_TotalLote->Open();
-    return Decimal::FromDouble(Q_TotalLote->FieldByName(u"QUANTIDADE").AsFloat());
+    return Q_TotalLote->FieldByName(u"QUANTIDADE").AsDecimal();
 }
 
 void LotesValidadeItem::MostraTotal()
@@ -311,7 +311,7 @@ void LotesValidadeItem::b_ExcluiLoteClick()
 void LotesValidadeItem::BeforePostLote()
 {
     data::Query& lote = *Q_LoteValidade;
-    LinhaLote linha{Decimal::FromDouble(lote.FieldByName(u"QUANTIDADE").AsFloat()),
+    LinhaLote linha{lote.FieldByName(u"QUANTIDADE").AsDecimal(),
                     lote.FieldByName(u"DATA_VALIDADE").IsNull() ? QDateTime()
                                                                  : lote.FieldByName(u"DATA_VALIDADE").AsDateTime(),
                     lote.FieldByName(u"NUMERO_LOTE_FABRICA").AsString(),
@@ -344,7 +344,7 @@ void LotesValidadeItem::AfterPostLote()
     }
     GravaLote();
     MostraTotal();
-    if (Total() > Decimal::FromDouble(Item().FieldByName(u"QUANTIDADE_UND").AsFloat())) {
+    if (Total() > Item().FieldByName(u"QUANTIDADE_UND").AsDecimal()) {
         ui::MessageDlg(kLoteMaiorQueNota, ui::mtError, ui::mbOK);
         Abort();
     }
@@ -352,7 +352,7 @@ void LotesValidadeItem::AfterPostLote()
 
 bool LotesValidadeItem::ConfereComItem()
 {
-    if (Total() == Decimal::FromDouble(Item().FieldByName(u"QUANTIDADE_UND").AsFloat()))
+    if (Total() == Item().FieldByName(u"QUANTIDADE_UND").AsDecimal())
         return true;
     ui::MessageDlg(kLoteDivergente, ui::mtError, ui::mbOK);
     return false;

@@ -54,11 +54,6 @@ bool Vazio(const QVariant& v)
     return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty();
 }
 
-Decimal DecimalDe(const data::Field& campo)
-{
-    return Decimal::FromDouble(campo.AsFloat());
-}
-
 QString SoNumeros(const QString& texto)
 {
     QString digitos;
@@ -557,7 +552,7 @@ double TF_Nota_Entrada_Detalhe_Item_Novo::Valor(QStringView nome) const
 
 Decimal TF_Nota_Entrada_Detalhe_Item_Novo::Numero(QStringView nome) const
 {
-    return DecimalDe(Campo(nome));
+    return Campo(nome).AsDecimal();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Grava(QStringView nome, const QVariant& valor)
@@ -567,7 +562,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Grava(QStringView nome, const QVariant& 
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::GravaNumero(QStringView nome, const Decimal& valor)
 {
-    Campo(nome).SetValue(valor.ToDouble());
+    Campo(nome).SetAsDecimal(valor);
 }
 
 bool TF_Nota_Entrada_Detalhe_Item_Novo::Editando() const
@@ -1793,7 +1788,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::CalculaQuantidadeEstoque()
         "SELECT /*PRG #1757*/ vorna_mat.f_fator_conversao_compra(:cod_material,:unidade) FATOR_CONVERSAO FROM Dual"));
     fator->ParamByName(u"cod_material").SetAsInteger(Campo(u"CODIGO_MATERIAL").AsInteger());
     fator->ParamByName(u"unidade").SetAsString(Campo(u"CODIGO_UNIDADE_MEDIDA").AsString());
-    const Decimal fatorConversao = Decimal::FromDouble(core::PrimeiroValor(*fator).toDouble());
+    const Decimal fatorConversao = data::DecimalOfValue(core::PrimeiroValor(*fator));
     GravaNumero(u"QUANTIDADE_UND", Numero(u"QUANTIDADE_CONVERSAO") * fatorConversao);
 }
 

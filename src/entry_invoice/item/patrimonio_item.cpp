@@ -662,9 +662,9 @@ bool PatrimonioItem::validaSomaParcelaCIAPBem()
     if (!GeraBens() || !validaBaseCiap || Item().FieldByName(u"GERAR_CIAP_BEM").AsInteger() != 1)
         return true;
     ReabreParcelas();
-    const Decimal credito = Decimal::FromDouble(Item().FieldByName(u"VALOR_BASE_CIAP_BEM").AsFloat());
+    const Decimal credito = Item().FieldByName(u"VALOR_BASE_CIAP_BEM").AsDecimal();
     const Decimal soma =
-        Q_CiapBem->IsEmpty() ? Decimal() : Decimal::FromDouble(Q_CiapBem->FieldByName(u"TOTAL_PARCELAS").AsFloat());
+        Q_CiapBem->IsEmpty() ? Decimal() : Q_CiapBem->FieldByName(u"TOTAL_PARCELAS").AsDecimal();
     QString mensagem;
     switch (ConfereParcelasCiap(credito, int(Item().FieldByName(u"NUMERO_PARCELA_CIAP_BEM").AsInteger()),
                                 Q_CiapBem->RecordCount(), soma)) {
@@ -1020,10 +1020,10 @@ void PatrimonioItem::GeraOuAtualizaBens()
 
 Decimal PatrimonioItem::QuantidadeLocalizada()
 {
-    return Decimal::FromDouble(Escalar(QStringLiteral("SELECT NVL(SUM(QUANTIDADE), 0) FROM VORNA_FIS.LOCALIZACAO_BEM "
+    return data::DecimalOfValue(Escalar(QStringLiteral("SELECT NVL(SUM(QUANTIDADE), 0) FROM VORNA_FIS.LOCALIZACAO_BEM "
                                                       "WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
                                        {{"ITEM", Item().FieldByName(u"SEQUENCIAL_ITEM_ENTRADA").AsFloat()}})
-                                   .toDouble());
+                                   );
 }
 
 void PatrimonioItem::AtribuiObjetosCusto(double item)
@@ -1056,7 +1056,7 @@ void PatrimonioItem::AtribuiObjetosCusto(double item)
 void PatrimonioItem::ConfereQuantidadeLocalizada()
 {
     qtde_objeto = QuantidadeLocalizada();
-    const Decimal doItem = Decimal::FromDouble(Item().FieldByName(u"QUANTIDADE_CONVERSAO").AsFloat());
+    const Decimal doItem = Item().FieldByName(u"QUANTIDADE_CONVERSAO").AsDecimal();
     if (qtde_objeto.Sign() > 0 && qtde_objeto > doItem) {
         ui::MessageDlg(QStringLiteral("A soma das quantidades não poderá ultrapassar a quantidade Compra do Item da Nota! "),
                        ui::mtError, ui::mbOK);

@@ -138,7 +138,7 @@ double TF_Nota_Entrada_Detalhe_Item_Processos::valorTotalDosProcessos()
     Decimal total;
     qryItemProcesso->First();
     while (!qryItemProcesso->Eof()) {
-        total = total + Decimal::FromDouble(qryItemProcesso->FieldByName(u"VALOR").AsFloat());
+        total = total + qryItemProcesso->FieldByName(u"VALOR").AsDecimal();
         qryItemProcesso->Next();
     }
     return total.ToDouble();

@@ -18,7 +18,7 @@ Decimal LeituraOuZero(const QString& sql, const std::function<void(data::Query&)
         auto query = core::ConsultaDataBase(sql);
         parametros(*query);
         const QVariant valor = core::PrimeiroValor(*query);
-        return valor.isNull() ? Decimal() : Decimal::FromDouble(valor.toDouble());
+        return valor.isNull() ? Decimal() : data::DecimalOfValue(valor);
     } catch (const std::exception&) {
         return {};
     }

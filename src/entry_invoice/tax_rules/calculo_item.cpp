@@ -32,9 +32,9 @@ Decimal Redonda(const Decimal& valor, int casas)
 {
     auto query = core::ConsultaDataBase(
         QStringLiteral("select /*PRG #1757*/ round(:valor,:casas_decimais) valor from dual "));
-    query->ParamByName(u"valor").SetAsFloat(valor.ToDouble());
+    query->ParamByName(u"valor").SetAsDecimal(valor);
     query->ParamByName(u"casas_decimais").SetAsInteger(casas);
-    return Decimal::FromDouble(core::PrimeiroValor(*query).toDouble());
+    return data::DecimalOfValue(core::PrimeiroValor(*query));
 }
 
 TotalItem CalculaTotalItem(const ValoresItem& valores, const std::function<Decimal(const Decimal&, int)>& redonda)

@@ -454,13 +454,13 @@ Decimal CalculaBaseDifal(const ValoresDifal& v)
         "  :P_DIFERENCIAL_ALIQUOTA, :P_ALIQUOTA_ESTADO_ORIGEM, :P_ALIQUOTA_ICMS_INTERNO, :P_LIBERA_BASE_DIF_ALIQUOTA,\n"
         "  :P_BASE_DIFERENCIAL_ALIQUOTA) BASE_DIFERENCIAL_ALIQUOTA FROM VORNA.DUAL"));
     query->ParamByName(u"P_FORMA_CALCULO_DIFAL").SetAsString(v.forma);
-    query->ParamByName(u"P_VALOR_MERCADORIA").SetAsFloat(v.mercadoria.ToDouble());
-    query->ParamByName(u"P_DIFERENCIAL_ALIQUOTA").SetAsFloat(v.diferencial.ToDouble());
-    query->ParamByName(u"P_ALIQUOTA_ESTADO_ORIGEM").SetAsFloat(v.aliquotaOrigem.ToDouble());
-    query->ParamByName(u"P_ALIQUOTA_ICMS_INTERNO").SetAsFloat(v.aliquotaInterno.ToDouble());
+    query->ParamByName(u"P_VALOR_MERCADORIA").SetAsDecimal(v.mercadoria);
+    query->ParamByName(u"P_DIFERENCIAL_ALIQUOTA").SetAsDecimal(v.diferencial);
+    query->ParamByName(u"P_ALIQUOTA_ESTADO_ORIGEM").SetAsDecimal(v.aliquotaOrigem);
+    query->ParamByName(u"P_ALIQUOTA_ICMS_INTERNO").SetAsDecimal(v.aliquotaInterno);
     query->ParamByName(u"P_LIBERA_BASE_DIF_ALIQUOTA").SetAsFloat(v.baseLiberada ? 1 : 0);
-    query->ParamByName(u"P_BASE_DIFERENCIAL_ALIQUOTA").SetAsFloat(v.baseDigitada.ToDouble());
-    return Decimal::FromDouble(core::PrimeiroValor(*query).toDouble());
+    query->ParamByName(u"P_BASE_DIFERENCIAL_ALIQUOTA").SetAsDecimal(v.baseDigitada);
+    return data::DecimalOfValue(core::PrimeiroValor(*query));
 }
 
 Decimal CalculaValorDifal(const ValoresDifal& v, const Decimal& base)
@@ -470,12 +470,12 @@ Decimal CalculaValorDifal(const ValoresDifal& v, const Decimal& base)
         "  :P_BASE_DIFERENCIAL_ALIQUOTA, :P_DIFERENCIAL_ALIQUOTA, :P_ALIQUOTA_ICMS_INTERNO,\n"
         "  :P_ALIQUOTA_ESTADO_ORIGEM) VALOR_DIFERENCIAL_ALIQUOTA FROM VORNA.DUAL"));
     query->ParamByName(u"P_FORMA_CALCULO_DIFAL").SetAsString(v.forma);
-    query->ParamByName(u"P_VALOR_MERCADORIA").SetAsFloat(v.mercadoria.ToDouble());
-    query->ParamByName(u"P_BASE_DIFERENCIAL_ALIQUOTA").SetAsFloat(base.ToDouble());
-    query->ParamByName(u"P_DIFERENCIAL_ALIQUOTA").SetAsFloat(v.diferencial.ToDouble());
-    query->ParamByName(u"P_ALIQUOTA_ICMS_INTERNO").SetAsFloat(v.aliquotaInterno.ToDouble());
-    query->ParamByName(u"P_ALIQUOTA_ESTADO_ORIGEM").SetAsFloat(v.aliquotaOrigem.ToDouble());
-    return Decimal::FromDouble(core::PrimeiroValor(*query).toDouble());
+    query->ParamByName(u"P_VALOR_MERCADORIA").SetAsDecimal(v.mercadoria);
+    query->ParamByName(u"P_BASE_DIFERENCIAL_ALIQUOTA").SetAsDecimal(base);
+    query->ParamByName(u"P_DIFERENCIAL_ALIQUOTA").SetAsDecimal(v.diferencial);
+    query->ParamByName(u"P_ALIQUOTA_ICMS_INTERNO").SetAsDecimal(v.aliquotaInterno);
+    query->ParamByName(u"P_ALIQUOTA_ESTADO_ORIGEM").SetAsDecimal(v.aliquotaOrigem);
+    return data::DecimalOfValue(core::PrimeiroValor(*query));
 }
 
 Difal CalculaDifal(const ValoresDifal& v)

@@ -66,8 +66,12 @@ data::Query* TabelaEditavel(QObject* owner, const QString& nome, const QString& 
     q->SQL().SetText(select);
     q->SetCachedUpdates(true);
     auto* upd = new data::UpdateSql(q);
+    // The names go into the statements' text: plain names only.
+    data::CheckIdentifier(tabela);
+    data::CheckIdentifier(chave);
     QStringList parametros, atribuicoes;
     for (const QString& coluna : colunas) {
+        data::CheckIdentifier(coluna);
         parametros << u':' + coluna;
         if (!(chaveFixa && coluna == chave))
             atribuicoes << coluna + QStringLiteral(" = :") + coluna;

@@ -3,6 +3,7 @@
 #include "payables/payment_methods/titulo_pagar_modalidade.h"
 
 #include "core/data_module.h"
+#include "platform/data/types.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -101,7 +102,7 @@ QString TextoDoValor(const QVariant& valor, bool numerica)
         return {};
     if (!numerica)
         return valor.toString();
-    QString texto = Decimal::FromDouble(valor.toDouble()).ToString();
+    QString texto = data::DecimalOfValue(valor).ToString();
     return texto.replace(u'.', u',');
 }
 

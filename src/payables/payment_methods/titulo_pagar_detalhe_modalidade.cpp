@@ -1226,9 +1226,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarraTributoExit()
     for (int i = 0; i < 4; ++i)
         edtLinDig[i]->SetText(blocos[i]);
     MainTable->FieldByName(u"LINHA_DIGITAVEL_BOLETO").SetAsString(d.codigo->LinhaDigitavel());
-    MainTable->FieldByName(u"VALOR").SetAsFloat(d.codigo->valor.ToDouble());
+    MainTable->FieldByName(u"VALOR").SetAsDecimal(d.codigo->valor);
     if (RegrasDoBancoDaLinha().valorDocumentoDoCodigo)
-        MainTable->FieldByName(u"VALOR_DOCUMENTO").SetAsFloat(d.codigo->valor.ToDouble());
+        MainTable->FieldByName(u"VALOR_DOCUMENTO").SetAsDecimal(d.codigo->valor);
     edtDataVencimentoTributo->SetReadOnly(d.codigo->dataVencimento.isValid());
 }
 
@@ -1351,7 +1351,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MainTableBeforePost()
     }
     const Decimal valorAnterior = MainTable->State() == data::dsInsert
                                       ? Decimal()
-                                      : Decimal::FromDouble(MainTable->FieldByName(u"VALOR").OldValue().toDouble());
+                                      : data::DecimalOfValue(MainTable->FieldByName(u"VALOR").OldValue());
     try {
         VerificaModalidade(*MainTable, titulo_, valorAnterior);
     } catch (const RecusaModalidade& recusa) {

@@ -13,7 +13,7 @@ namespace {
 
 Decimal ValorDe(const data::Field& field)
 {
-    return field.IsNull() ? Decimal() : Decimal::FromDouble(field.AsFloat()).Round(2);
+    return field.IsNull() ? Decimal() : field.AsDecimal().Round(2);
 }
 
 // A one-off read on the module's connection.
@@ -212,7 +212,7 @@ void DefaultsNovaModalidade(data::DataSet& row, const TituloPagar& titulo)
     row.FieldByName(u"VALOR_OUTRAS_ENTIDADES").SetAsFloat(0);
     row.FieldByName(u"CODIGO_INDICE").SetAsInteger(1);
     const TotaisModalidade totais = LeTotaisModalidade(titulo.sequencial);
-    row.FieldByName(u"VALOR").SetAsFloat((titulo.valor - totais.Comprometido()).ToDouble());
+    row.FieldByName(u"VALOR").SetAsDecimal(titulo.valor - totais.Comprometido());
     const QVariant tipoConta = core::BuscaCampo(QStringLiteral("VORNA_MAT.FORNECEDOR"), QStringLiteral("TIPO_CONTA"),
                                                 QStringLiteral("CODIGO_FORNECEDOR"), {}, titulo.codigoFornecedor);
     row.FieldByName(u"TIPO_CONTA").SetAsString(tipoConta.toString() == u"2" ? QStringLiteral("2") : QStringLiteral("1"));

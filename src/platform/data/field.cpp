@@ -199,6 +199,8 @@ double Field::AsFloat() const
     return value.isValid() ? value.toDouble() : 0.0;
 }
 
+Decimal Field::AsDecimal() const { return DecimalOfValue(Value()); }
+
 QDateTime Field::AsDateTime() const { return ConvertValue(Value(), ftDateTime).toDateTime(); }
 
 bool Field::AsBoolean() const { return ConvertValue(Value(), ftBoolean).toBool(); }

@@ -80,6 +80,10 @@ public:
     QString AsString() const;      // null -> ""; numbers in plain form, dates "dd/mm/yyyy hh:nn:ss"
     qlonglong AsInteger() const;   // null -> 0
     double AsFloat() const;        // null -> 0
+    // The value as an exact amount: a numeric column reads back exactly the
+    // digits stored (a numeric(15,2) column its cents), a value set in this
+    // edit the digits it was given (up to 10 decimals); null -> 0.
+    Decimal AsDecimal() const;
     QDateTime AsDateTime() const;  // null -> invalid
     bool AsBoolean() const;
     QByteArray AsBytes() const;

@@ -26,6 +26,7 @@ void Param::Clear()
 }
 
 void Param::SetAsFloat(double value) { type_ = ftFloat; SetValue(value); }
+void Param::SetAsDecimal(const Decimal& value) { type_ = ftBCD; SetValue(QVariant::fromValue(value)); }
 void Param::SetAsInteger(qlonglong value) { type_ = ftInteger; SetValue(value); }
 void Param::SetAsString(const QString& value) { type_ = ftString; SetValue(value); }
 void Param::SetAsDateTime(const QDateTime& value) { type_ = ftDateTime; SetValue(value); }
@@ -38,6 +39,8 @@ double Param::AsFloat() const
     const QVariant v = ConvertValue(value_, ftFloat);
     return v.isValid() ? v.toDouble() : 0.0;
 }
+
+Decimal Param::AsDecimal() const { return DecimalOfValue(value_); }
 
 qlonglong Param::AsInteger() const
 {

@@ -42,6 +42,8 @@ public:
 
     // The typed setters set the data type as well.
     void SetAsFloat(double value);
+    // An exact amount (ftBCD): PostgreSQL receives its digits as numeric.
+    void SetAsDecimal(const Decimal& value);
     void SetAsInteger(qlonglong value);
     void SetAsString(const QString& value);
     void SetAsDateTime(const QDateTime& value);
@@ -50,6 +52,7 @@ public:
     void SetAsBoolean(bool value);
 
     double AsFloat() const;       // null -> 0
+    Decimal AsDecimal() const;    // null -> 0
     qlonglong AsInteger() const;  // null -> 0
     QString AsString() const;     // null -> ""
     QDateTime AsDateTime() const; // null -> invalid

@@ -139,7 +139,10 @@ struct BoundParams {
             QByteArray bytes;
             int format = 0;
             const bool isNull = IsNullValue(value);
-            if (!isNull) {
+            if (!isNull && HoldsDecimal(value)) {
+                type = NumericOid;
+                bytes = value.value<Decimal>().ToString().toLatin1();
+            } else if (!isNull) {
                 switch (value.typeId()) {
                 case QMetaType::Double:
                 case QMetaType::Float:

@@ -61,6 +61,10 @@ void Bind(sqlite3* db, sqlite3_stmt* statement, const std::string& sql, const st
         int rc = SQLITE_OK;
         if (IsNullValue(value)) {
             rc = sqlite3_bind_null(statement, index);
+        } else if (HoldsDecimal(value)) {
+            // Numeric columns keep REAL here; a value of up to 15 significant
+            // digits reads back as the same decimal.
+            rc = sqlite3_bind_double(statement, index, value.value<Decimal>().ToDouble());
         } else {
             switch (value.typeId()) {
             case QMetaType::Double:

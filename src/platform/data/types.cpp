@@ -6,9 +6,24 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <utility>
 
 namespace ne::data {
+
+namespace {
+
+// QVariant's own toDouble()/toString() then work on decimals wherever a
+// value is shown or logged without the data layer's conversions.
+[[maybe_unused]] const bool decimalConverters = [] {
+    QMetaType::registerConverter<Decimal, double>([](const Decimal& d) { return d.ToDouble(); });
+    QMetaType::registerConverter<Decimal, QString>([](const Decimal& d) { return d.ToString(); });
+    return true;
+}();
+
+}  // namespace
+
+bool HoldsDecimal(const QVariant& value) { return value.metaType() == QMetaType::fromType<Decimal>(); }
 
 bool IsNumericType(FieldType type)
 {
@@ -30,6 +45,8 @@ bool IsTextType(FieldType type) { return type == FieldType::String || type == Fi
 
 FieldType TypeOfValue(const QVariant& value)
 {
+    if (HoldsDecimal(value))
+        return FieldType::BCD;
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -83,6 +100,8 @@ namespace {
 
 double ToDouble(const QVariant& value)
 {
+    if (HoldsDecimal(value))
+        return value.value<Decimal>().ToDouble();
     if (value.typeId() == QMetaType::QDateTime)
         return DateTimeFromQDateTime(value.toDateTime());
     if (value.typeId() == QMetaType::QDate)
@@ -158,6 +177,8 @@ QVariant ConvertValue(const QVariant& input, FieldType type)
             return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
         if (value.typeId() == QMetaType::Double)
             return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        if (HoldsDecimal(value))
+            return value.value<Decimal>().ToString();
         if (value.typeId() == QMetaType::QByteArray)
             return QString::fromUtf8(value.toByteArray());
         return NullIfEmpty(value.toString());
@@ -168,8 +189,11 @@ QVariant ConvertValue(const QVariant& input, FieldType type)
         const double number = ToDouble(value);
         return qlonglong(number < 0 ? number - 0.5 : number + 0.5);
     }
-    case FieldType::Float:
     case FieldType::BCD:
+        if (HoldsDecimal(value))
+            return value;
+        return ToDouble(value);
+    case FieldType::Float:
     case FieldType::Currency:
         return ToDouble(value);
     case FieldType::DateTime:
@@ -187,6 +211,51 @@ QVariant ConvertValue(const QVariant& input, FieldType type)
         return value.toByteArray();
     }
     return value;
+}
+
+Decimal DecimalOfValue(const QVariant& input)
+{
+    const QVariant value = NullIfEmpty(input);
+    if (IsNullValue(value))
+        return {};
+    if (HoldsDecimal(value))
+        return value.value<Decimal>();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        if (!std::isfinite(value.toDouble()))
+            CannotConvert(value, "numérico");
+        try {
+            return Decimal::FromDouble(value.toDouble());
+        } catch (const std::overflow_error&) {
+            CannotConvert(value, "numérico");
+        }
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return Decimal(value.toLongLong());
+    case QMetaType::Bool:
+        return Decimal(value.toBool() ? 1 : 0);
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed();
+        if (auto plain = Decimal::TryParse(text))
+            return *plain;
+        // Brazilian notation: dots group thousands, the comma parts the decimals.
+        QString brazilian = text;
+        brazilian.remove(u'.');
+        if (auto typed = Decimal::TryParse(brazilian, u','))
+            return *typed;
+        CannotConvert(value, "numérico");
+    }
+    default:
+        break;
+    }
+    const double number = ToDouble(value);
+    try {
+        return Decimal::FromDouble(number);
+    } catch (const std::exception&) {
+        CannotConvert(value, "numérico");
+    }
 }
 
 DataError::DataError(const QString& message) : std::runtime_error(message.toStdString()) {}

@@ -4,8 +4,12 @@
 //
 // Values are QVariant: null = QVariant() ; text = QString ; floats, keys and
 // codes = double ; integers = qlonglong ; dates = QDateTime ; blobs =
-// QByteArray ; booleans = bool. An empty string is NULL, as on the shared
+// QByteArray ; booleans = bool ; exact amounts bound as parameters =
+// ne::Decimal (ftBCD), which PostgreSQL receives as numeric text and SQLite
+// stores as the REAL its numeric columns keep. An empty string is NULL, as on the shared
 // database: a bound '' reaches the database as NULL and a '' read back is NULL.
+#include "platform/util/decimal.h"
+
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -55,6 +59,13 @@ FieldType TypeOfValue(const QVariant& value);
 // to QString ('' -> null), dates to QDateTime, blobs to QByteArray. Throws
 // DataError when the value does not convert ("abc" as a Float).
 QVariant ConvertValue(const QVariant& value, FieldType type);
+
+// The value as an exact decimal: a Decimal as it is, integers exactly, a
+// double by its shortest text (exact for any value of up to 15 significant
+// digits, which every numeric column of the schema is), a text in either
+// notation. Null -> 0. Throws DataError when the value is no number.
+Decimal DecimalOfValue(const QVariant& value);
+bool HoldsDecimal(const QVariant& value);
 
 // '' -> null; every other value unchanged.
 QVariant NullIfEmpty(const QVariant& value);

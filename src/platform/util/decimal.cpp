@@ -103,6 +103,58 @@ std::string ToDigitString(U128 magnitude)
     return digits;
 }
 
+// The units of "-1234.5678" in `text` (characters read through `at`, of
+// which there are `size`, surrounding blanks already removed); empty when the
+// text is not such a number. Shared by the parse of a user's text and of a
+// double's shortest digits, which must not pay for a QString.
+template <typename At>
+std::optional<Units> ParseUnits(qsizetype size, At at, char16_t decimalSeparator)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < size && (at(i) == u'-' || at(i) == u'+'))
+        negative = at(i++) == u'-';
+    auto isDigit = [&](qsizetype pos) { return pos < size && at(pos) >= u'0' && at(pos) <= u'9'; };
+
+    Units whole = 0;
+    int digitCount = 0;
+    for (; isDigit(i); ++i, ++digitCount) {
+        whole = whole * 10 + (at(i) - u'0');
+        if (whole >= Pow10(18))
+            return std::nullopt;
+    }
+    Units fraction = 0;
+    int fractionDigits = 0;
+    // Digits past the tenth decimal decide the rounding only: the first of
+    // them, and whether any later one is not zero.
+    int firstDropped = 0;
+    bool restNonZero = false;
+    if (i < size && at(i) == decimalSeparator) {
+        for (++i; isDigit(i); ++i, ++digitCount) {
+            const int digit = at(i) - u'0';
+            if (fractionDigits < Decimal::Scale) {
+                fraction = fraction * 10 + digit;
+                ++fractionDigits;
+            } else if (fractionDigits == Decimal::Scale) {
+                firstDropped = digit;
+                ++fractionDigits;
+            } else if (digit != 0) {
+                restNonZero = true;
+            }
+        }
+    }
+    if (digitCount == 0 || i != size)
+        return std::nullopt;
+
+    Units units = whole * One + fraction * Pow10(Decimal::Scale - std::min(fractionDigits, Decimal::Scale));
+    const bool roundUp = firstDropped > 5 || (firstDropped == 5 && (restNonZero || units % 2 != 0));
+    if (roundUp)
+        ++units;
+    if (units >= Limit)
+        return std::nullopt;
+    return negative ? -units : units;
+}
+
 } // namespace
 
 Decimal Decimal::FromUnits(Units units)
@@ -135,7 +187,11 @@ Decimal Decimal::FromDouble(double value)
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     if (error != std::errc())
         ThrowOverflow();
-    return Parse(QString::fromLatin1(buffer, static_cast<qsizetype>(end - buffer)));
+    const auto units = ParseUnits(
+        static_cast<qsizetype>(end - buffer), [&buffer](qsizetype i) { return char16_t(buffer[i]); }, u'.');
+    if (!units)
+        ThrowOverflow();
+    return FromUnits(*units);
 }
 
 double Decimal::ToDouble() const
@@ -149,49 +205,11 @@ double Decimal::ToDouble() const
 std::optional<Decimal> Decimal::TryParse(QStringView text, QChar decimalSeparator)
 {
     text = text.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    auto isDigit = [&](qsizetype at) { return at < text.size() && text[at] >= u'0' && text[at] <= u'9'; };
-
-    Units whole = 0;
-    int digitCount = 0;
-    for (; isDigit(i); ++i, ++digitCount) {
-        whole = whole * 10 + (text[i].unicode() - u'0');
-        if (whole >= Pow10(18))
-            return std::nullopt;
-    }
-    Units fraction = 0;
-    int fractionDigits = 0;
-    // Digits past the tenth decimal decide the rounding only: the first of
-    // them, and whether any later one is not zero.
-    int firstDropped = 0;
-    bool restNonZero = false;
-    if (i < text.size() && text[i] == decimalSeparator) {
-        for (++i; isDigit(i); ++i, ++digitCount) {
-            const int digit = text[i].unicode() - u'0';
-            if (fractionDigits < Scale) {
-                fraction = fraction * 10 + digit;
-                ++fractionDigits;
-            } else if (fractionDigits == Scale) {
-                firstDropped = digit;
-                ++fractionDigits;
-            } else if (digit != 0) {
-                restNonZero = true;
-            }
-        }
-    }
-    if (digitCount == 0 || i != text.size())
+    const auto units =
+        ParseUnits(text.size(), [text](qsizetype i) { return text[i].unicode(); }, decimalSeparator.unicode());
+    if (!units)
         return std::nullopt;
-
-    Units units = whole * One + fraction * Pow10(Scale - std::min(fractionDigits, Scale));
-    const bool roundUp = firstDropped > 5 || (firstDropped == 5 && (restNonZero || units % 2 != 0));
-    if (roundUp)
-        ++units;
-    if (units >= Limit)
-        return std::nullopt;
-    return FromUnits(negative ? -units : units);
+    return FromUnits(*units);
 }
 
 Decimal Decimal::Parse(QStringView text, QChar decimalSeparator)

@@ -848,6 +848,36 @@ TEST_F(DialogosTest, TheEquipmentHistoryNamesOnlyAssetsTheItemsWereChargedTo)
               2);
 }
 
+TEST_F(DialogosTest, TheEquipmentLookupTakesTheInvoiceAsAParameterNotAsText)
+{
+    InsereNota(9581, 95811);
+    Exec("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_ITEM_ENTRADA, "
+         "SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR, ID_BEM) VALUES (9581, 9581, 9581, 20, 1000, 2)");
+    Altera(9581, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        HistoricoEquipamentoNota& historico = *f.Detalhes->Equipamentos;
+        auto* dialogo = historico.F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo;
+        NoDialogo(
+            [&] {
+                QuandoAbrir(forms::F_PesquisaGlobal, [] {
+                    forms::TF_PesquisaGlobal& lista = *forms::F_PesquisaGlobal;
+                    const QString sql = lista.Query->SQL().Text();
+                    EXPECT_TRUE(sql.contains(QStringLiteral("= :NOTA"))) << sql.toStdString();
+                    EXPECT_FALSE(sql.contains(QStringLiteral("9581"))) << sql.toStdString();
+                    EXPECT_EQ(lista.Query->ParamByName(u"NOTA").AsInteger(), 9581);
+                    EXPECT_EQ(lista.Query->RecordCount(), 1) << "the asset the invoice's item was charged to";
+                    ClickButton(&lista, QStringLiteral("B_OK"));
+                });
+                ClickButton(dialogo, QStringLiteral("b_equipamento"));
+                dialogo->MainTable->FieldByName(u"OBSERVACOES").SetValue(QStringLiteral("Revisão"));
+                ClickButton(dialogo, QStringLiteral("B_Grava"));
+            },
+            [&] { historico.b_AdicionaHistorico->Click(); });
+    });
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT ID_BEM FROM VORNA_MAT.HISTORICO_NOTA_EQUIPAMENTO WHERE "
+                                    "SEQUENCIAL_NOTA_ENTRADA = 9581")).toInt(),
+              2);
+}
+
 TEST_F(DialogosTest, TheTabChangesOfAClosedInvoiceWriteNothing)
 {
     Exec("UPDATE VORNA.CONFIG_VORNA SET DATA_SISTEMA_CUSTO_NE = TRUNC(SYSDATE) - 30");

@@ -54,3 +54,33 @@ TEST(Values, ParamsByNameCaseInsensitiveAndCopied)
     EXPECT_EQ(other[0].DataType(), ftFloat);
     EXPECT_EQ(other[0].AsFloat(), 7.0);
 }
+
+TEST(Values, DecimalsFromEveryKindOfValue)
+{
+    const auto d = [](const char* text) { return ne::Decimal::Parse(QString::fromLatin1(text)); };
+    const std::pair<QVariant, ne::Decimal> cases[] = {
+        {QVariant(), d("0")},
+        {QString(), d("0")},
+        {0.1 + 0.2, d("0.3")},  // the double's noise past the tenth place is gone
+        {12345678901.23, d("12345678901.23")},
+        {QVariant(qlonglong(123456789012345678)), d("123456789012345678")},
+        {QStringLiteral("1.234,56"), d("1234.56")},
+        {QStringLiteral(" -0.05 "), d("-0.05")},
+        {QVariant::fromValue(d("0.3")), d("0.3")},
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(DecimalOfValue(value), expected) << value.toString().toStdString();
+    EXPECT_THROW(DecimalOfValue(QStringLiteral("12abc")), DataError);
+}
+
+TEST(Values, ADecimalParameterKeepsItsDigitsUntilBound)
+{
+    Params params;
+    params.CreateParam(ftUnknown, QStringLiteral("V")).SetAsDecimal(ne::Decimal::Parse(u"12345678901.23"));
+    const Param& param = params.ParamByName(u"V");
+    EXPECT_EQ(param.DataType(), ftBCD);
+    EXPECT_EQ(param.BoundValue().value<ne::Decimal>(), ne::Decimal::Parse(u"12345678901.23"));
+    EXPECT_EQ(param.AsString(), QStringLiteral("12345678901.23"));
+    EXPECT_EQ(param.AsFloat(), 12345678901.23);
+    EXPECT_EQ(ConvertValue(param.Value(), ftString).toString(), QStringLiteral("12345678901.23"));
+}
