@@ -38,8 +38,9 @@ inline QByteArray AssinadoPeloEmitente(QByteArray xml)
     if (inicio >= 0 && fim > inicio)
         xml.remove(inicio, fim + qsizetype(qstrlen("</Signature>")) - inicio);
     const qsizetype raiz = xml.indexOf(xml.contains("<cteProc") ? "<cteProc" : "<nfeProc");
-    static const net::ClientCertificate emitente =
-        net::ClientCertificate::Load(test::TestPki::Get().clientPfx, test::TestPki::Get().password);
+    // The certificates first: the validity is checked at the time of loading.
+    static const test::TestPki& pki = test::TestPki::Get();
+    static const net::ClientCertificate emitente = net::ClientCertificate::Load(pki.clientPfx, pki.password);
     return xml.left(raiz) +
            net::SignEnveloped(xml.mid(raiz), xml.contains("<cteProc") ? "infCte" : "infNFe", emitente);
 }
