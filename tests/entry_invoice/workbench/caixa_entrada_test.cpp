@@ -256,9 +256,7 @@ TEST_F(CaixaEntradaTest, ManualImportStoresAsNotAuthorisedWhatItsSignatureOrProt
         EXPECT_TRUE(xml.contains(de)) << de.toStdString();
         return xml.replace(de, para);
     };
-    QByteArray semAssinatura = original;
-    if (const qsizetype i = semAssinatura.indexOf("<Signature"); i >= 0)
-        semAssinatura.remove(i, semAssinatura.indexOf("</Signature>") + 12 - i);
+    const QByteArray semAssinatura = testing::SemAssinatura(original);
     // A forged NFe ahead of the signed one: the reader takes the first.
     const qsizetype nfe = assinado.indexOf("<NFe");
     const QByteArray embrulhado = assinado.left(nfe) +
@@ -501,6 +499,30 @@ TEST_F(CaixaEntradaTest, TheBatchDownloadStoresWholeLotsAndContinuesAfterTheLast
     EXPECT_EQ(terceiro.lotes, 0);
     EXPECT_TRUE(terceiro.emDia);
     EXPECT_EQ(nsuGuardado(), 50);
+}
+
+// A document that unpacks past the limit is set aside with its NSU in the
+// log; the rest of its lot is stored and the NSU moves on past it.
+TEST_F(CaixaEntradaTest, ADocumentOverTheUnpackLimitIsSetAsideAndItsLotStored)
+{
+    qputenv("NE_SEFAZ_LIMITE_DOCUMENTO_MB", "1");
+    const QString chave = QStringLiteral("42240599888777000166550010000123451000123456");
+    fake.Then(QStringLiteral("NFeDistribuicaoDFe"),
+              {.body = SefazFake::Distribution(QStringLiteral("138"), QStringLiteral("Documentos localizados"),
+                                               {{"000000000000001", "resNFe_v1.01.xsd", Resumo(chave)},
+                                                {"000000000000002", "procNFe_v4.00.xsd", QByteArray(2 << 20, ' ')}},
+                                               false, 2, 2)});
+    const CaixaEntrada::Lotes r = Caixa().BaixaLotesPorNsu(QStringLiteral("NFE"));
+    qunsetenv("NE_SEFAZ_LIMITE_DOCUMENTO_MB");
+    EXPECT_EQ(r.lotes, 1);
+    EXPECT_EQ(r.documentos, 1);
+    EXPECT_EQ(r.ultimoNsu, QStringLiteral("2"));
+    EXPECT_TRUE(Escreveu(QStringLiteral("(NSU 000000000000002) recusado: descompactado passa do limite de 1 MB"),
+                         CorResultado::Vermelho))
+        << Log().toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE"), chave)
+                  .toInt(),
+              1);
 }
 
 // A lot that fails, or an answer that is no lot, stops the run and keeps

@@ -28,15 +28,22 @@ inline QString ChaveDemo46001()
     return server::ChaveAcessoDemo(41, QDate::currentDate(), QStringLiteral("23456789000195"), 55, 1, 46001);
 }
 
-// `xml` (a processed NF-e or CT-e in UTF-8) with its infNFe/infCte signed by
-// the test company's certificate, any earlier signature taken out; what
-// stands before the root (byte-order mark, declaration) stays as it was.
-inline QByteArray AssinadoPeloEmitente(QByteArray xml)
+// `xml` without its (first) signature.
+inline QByteArray SemAssinatura(QByteArray xml)
 {
     const qsizetype inicio = xml.indexOf("<Signature");
     const qsizetype fim = xml.indexOf("</Signature>");
     if (inicio >= 0 && fim > inicio)
         xml.remove(inicio, fim + qsizetype(qstrlen("</Signature>")) - inicio);
+    return xml;
+}
+
+// `xml` (a processed NF-e or CT-e in UTF-8) with its infNFe/infCte signed by
+// the test company's certificate, any earlier signature taken out; what
+// stands before the root (byte-order mark, declaration) stays as it was.
+inline QByteArray AssinadoPeloEmitente(QByteArray xml)
+{
+    xml = SemAssinatura(xml);
     const qsizetype raiz = xml.indexOf(xml.contains("<cteProc") ? "<cteProc" : "<nfeProc");
     // The certificates first: the validity is checked at the time of loading.
     static const test::TestPki& pki = test::TestPki::Get();
