@@ -270,9 +270,6 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
         Escreve(nome + QStringLiteral(": ") + e.Message(), CorResultado::Vermelho);
         return false;
     }
-    // A file from outside counts as authorised only when its signature and
-    // its protocol hold; otherwise it is kept, marked as not authorised.
-    const QString naoAutorizado = MotivoNaoAutorizado(conteudo, doc);
     const QString recusa = QStringLiteral("Não é permitido importar a chave ") + doc.chave;
     data::Params porChave = Parametros({{"CHAVE", doc.chave}});
     if (!Primeiro(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA "
@@ -286,6 +283,9 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
         Escreve(recusa + QStringLiteral(" Tomador diferente da empresa selecionada"), CorResultado::Vermelho);
         return false;
     }
+    // A file from outside counts as authorised only when its signature and
+    // its protocol hold; otherwise it is kept, marked as not authorised.
+    const QString naoAutorizado = MotivoNaoAutorizado(conteudo, doc);
     const double empresa = EmpresaMatriz();
     bool armazenado = false;
     // One file, one transaction: its inbox row and its XML are stored

@@ -141,7 +141,7 @@ QByteArray SignEnveloped(const QByteArray& xml, const QByteArray& element, const
 
 namespace {
 
-// Children of `node` that are elements named `name`.
+// The first child element of `node` named `name`; null when none.
 xmlNode* ChildElement(xmlNode* node, const QByteArray& name)
 {
     for (xmlNode* child = node ? node->children : nullptr; child; child = child->next)
