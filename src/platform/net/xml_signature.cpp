@@ -239,12 +239,19 @@ SignatureCheck VerifyNode(xmlDoc* doc, xmlNode* signedNode, const QByteArray& el
 // Parses `xml` for a check: a text that is no XML is a reason, not a throw.
 Doc ParseForCheck(const QByteArray& xml, SignatureCheck& check)
 {
+    Doc doc;
     try {
-        return Parse(xml);
+        doc = Parse(xml);
     } catch (const ENetError& e) {
         check.reason = e.Message();
         return {};
     }
+    // Entities of a DTD would let what is signed differ from what is read.
+    if (xmlGetIntSubset(doc.get())) {
+        check.reason = QStringLiteral("documento com declaração DOCTYPE");
+        return {};
+    }
+    return doc;
 }
 
 } // namespace

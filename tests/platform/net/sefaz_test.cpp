@@ -164,6 +164,30 @@ TEST(XmlSignature, SignsTheEventAndDetectsTamperingAndForeignReferences)
     QByteArray outroId = assinado;
     outroId.replace("Id=\"ID1\"", "Id=\"ID2\"");
     EXPECT_FALSE(VerifyEnveloped(outroId, "infEvento").valid);
+    // Ways to have a valid signature vouch for what a reader takes: each is
+    // refused with its reason.
+    const auto troca = [&assinado](const QByteArray& de, const QByteArray& para) {
+        return QByteArray(assinado).replace(de, para);
+    };
+    const struct {
+        const char* nome;
+        QByteArray xml;
+        QList<QByteArray> caminho;
+        const char* motivo;
+    } ataques[] = {
+        {"a DTD", "<!DOCTYPE envEvento [<!ENTITY j \"b\">]>" + assinado, {"evento", "infEvento"}, "DOCTYPE"},
+        {"an xml:id of the same value ahead",
+         troca("<evento>", "<x xml:id=\"ID1\"><chNFe>1</chNFe></x><evento>"), {"evento", "infEvento"}, "repetido"},
+        {"a forged element ahead of the signed one", troca("<evento>", "<evento><infEvento Id=\"ID9\"/></evento><evento>"),
+         {"evento", "infEvento"}, "sem assinatura"},
+        {"a path to no element", assinado, {"evento", "outro"}, "sem assinatura"},
+    };
+    for (const auto& a : ataques) {
+        const SignatureCheck c = VerifyEnvelopedAt(a.xml, a.caminho);
+        EXPECT_FALSE(c.valid) << a.nome;
+        EXPECT_TRUE(c.reason.contains(QString::fromUtf8(a.motivo))) << a.nome << ": " << c.reason.toStdString();
+    }
+    EXPECT_TRUE(VerifyEnvelopedAt(assinado, {"evento", "infEvento"}).valid);
     EXPECT_THROW(SignEnveloped("<a><infEvento/></a>", "infEvento", *cert), ENetError) << "no Id to sign";
     EXPECT_THROW(SignEnveloped("não é xml", "infEvento", *cert), ENetError);
 }
