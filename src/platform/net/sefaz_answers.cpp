@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace ne::net {
@@ -147,6 +148,13 @@ QByteArray Descompacta(const QByteArray& base64Gzip, const QString& identificaca
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
     stream.avail_in = uInt(packed.size());
     QByteArray out;
+    // The gzip trailer tells the unpacked size (modulo 4 GiB): taken only as
+    // a hint, never past the limit, so that the text grows in one piece.
+    if (packed.size() >= 4) {
+        const auto* fim = reinterpret_cast<const unsigned char*>(packed.constData() + packed.size() - 4);
+        const qint64 anunciado = qint64(fim[0]) | qint64(fim[1]) << 8 | qint64(fim[2]) << 16 | qint64(fim[3]) << 24;
+        out.reserve(qsizetype(std::min(anunciado, limite)));
+    }
     char chunk[16384];
     int status = Z_OK;
     bool excedeu = false;
@@ -179,6 +187,9 @@ QByteArray Descompacta(const QByteArray& base64Gzip, const QString& identificaca
     }
     if (status != Z_STREAM_END)
         throw ENetError(ENetError::Kind::Answer, QStringLiteral("Documento compactado da SEFAZ%1 corrompido.").arg(qual));
+    // A trailer that promised more than came keeps no room it does not use.
+    if (out.capacity() - out.size() > 65536)
+        out.squeeze();
     return out;
 }
 
