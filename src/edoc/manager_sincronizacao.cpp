@@ -7,10 +7,7 @@ namespace ne::edoc {
 
 QUrl EnderecoManager(const QString& host, const QString& porta)
 {
-    QString endereco = host.trimmed();
-    if (!endereco.startsWith(u"http://", Qt::CaseInsensitive) && !endereco.startsWith(u"https://", Qt::CaseInsensitive))
-        endereco = QStringLiteral("http://") + endereco;
-    QUrl url(endereco);
+    QUrl url = net::EnderecoDeServico(host);
     if (!porta.trimmed().isEmpty())
         url.setPort(porta.trimmed().toInt());
     url.setPath(QString());

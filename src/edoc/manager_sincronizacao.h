@@ -5,8 +5,9 @@
 // answers a text with SEFAZ's status codes; reading it is the caller's.
 //
 // The manager takes the company's credentials in a cookie. They travel over
-// HTTPS when the configured host names that scheme, and never reach a log
-// or an error text.
+// HTTPS (a host without a scheme means https://); over an address that says
+// http:// only when the installation allows it. They never reach a log or an
+// error text.
 #include <QString>
 #include <QUrl>
 
@@ -14,8 +15,8 @@ namespace ne::edoc {
 
 struct AcessoManager {
     // The server as configured: a host name ("manager.local"), which is
-    // reached over plain HTTP, or an address with its scheme
-    // ("https://manager.local").
+    // reached over HTTPS, or an address with its scheme
+    // ("http://manager.local").
     QString host;
     QString porta;
     QString cnpj;  // digits only
@@ -25,7 +26,7 @@ struct AcessoManager {
     int tempoLimiteMs = 20000;
 };
 
-// "http://host:port", or the configured address with its own scheme.
+// "https://host:port", or the configured address with its own scheme.
 QUrl EnderecoManager(const QString& host, const QString& porta);
 
 // POSTs "Documento=dfe" to /ManagerAPIWeb/nfe/envia and answers the body.

@@ -77,13 +77,58 @@ TEST_F(ManagerTest, AnHttpErrorOrNoServerFailsWithoutTheCredentials)
     }
 }
 
-TEST(EnderecoManager, PlainHttpUnlessTheAddressNamesHttps)
+TEST(EnderecoManager, HttpsUnlessTheAddressNamesHttp)
 {
     EXPECT_EQ(EnderecoManager(QStringLiteral("manager.local"), QStringLiteral("8080")).toString(),
+              QStringLiteral("https://manager.local:8080"));
+    EXPECT_EQ(EnderecoManager(QStringLiteral("http://manager.local"), QStringLiteral("8080")).toString(),
               QStringLiteral("http://manager.local:8080"));
-    EXPECT_EQ(EnderecoManager(QStringLiteral("https://manager.local"), QStringLiteral("8443")).toString(),
-              QStringLiteral("https://manager.local:8443"));
     EXPECT_EQ(EnderecoManager(QStringLiteral("HTTPS://manager.local"), QString()).scheme(), QStringLiteral("https"));
+}
+
+// What crosses the wire to a plain-HTTP server that records every request:
+// the cookie with the password only when the address says http:// and the
+// installation allows it, and then a log line that says so without it.
+TEST_F(ManagerTest, TheCookieNeverCrossesPlainHttpUnlessTheInstallationAllowsIt)
+{
+    static QStringList linhas;
+    linhas.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& ctx,
+                                                                const QString& msg) {
+        if (QByteArray(ctx.category) == "ne.http")
+            linhas << msg;
+    });
+    struct Caso {
+        const char* nome;
+        QString host;
+        QByteArray permite;
+        bool enviado;
+    };
+    const QString semEsquema = fake.Host().mid(int(qstrlen("http://")));
+    for (const Caso& c : {Caso{"http:// not allowed", fake.Host(), "0", false},
+                          Caso{"no scheme: https", semEsquema, "1", false},
+                          Caso{"http:// allowed", fake.Host(), "sim", true}}) {
+        SCOPED_TRACE(c.nome);
+        qputenv("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", c.permite);
+        const qsizetype antes = fake.Requests().size();
+        AcessoManager acesso = Acesso();
+        acesso.host = c.host;
+        acesso.tempoLimiteMs = 5000;
+        QString erro;
+        try {
+            SincronizaDocumentosDestinados(acesso);
+        } catch (const net::ENetError& e) {
+            erro = e.Message();
+        }
+        EXPECT_EQ(erro.isEmpty(), c.enviado) << erro.toStdString();
+        EXPECT_EQ(fake.Requests().size(), antes + (c.enviado ? 1 : 0));
+        EXPECT_FALSE(erro.contains(u"s3nh"));
+    }
+    qInstallMessageHandler(anterior);
+    qputenv("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1");
+    ASSERT_EQ(linhas.size(), 1) << linhas.join(u'\n').toStdString();
+    EXPECT_TRUE(linhas[0].contains(u"não criptografada")) << linhas[0].toStdString();
+    EXPECT_FALSE(linhas[0].contains(u"s3nh") || linhas[0].contains(u"integra")) << linhas[0].toStdString();
 }
 
 } // namespace

@@ -6,6 +6,7 @@ ManagerFake::ManagerFake(QString cnpj, QString grupo, QString usuario, QString s
     : cookie_(("ManagerAPIWeb=cnpj=" + cnpj + "&grupo=" + grupo + "&usuario=" + usuario + "&senha=" + senha + ";")
                   .toUtf8())
 {
+    qputenv("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1");
     service_.On("POST", QStringLiteral("/ManagerAPIWeb/nfe/envia"),
                 [this](const ReceivedRequest& request) { return Answer(request); });
 }

@@ -5,6 +5,10 @@
 // as the manager answers a failed authentication. Every request is
 // recorded; `AoSincronizar` runs when a synchronisation is accepted (the
 // XML database then holds what SEFAZ sent).
+//
+// Being plain HTTP, it allows the test's installation to send credentials
+// without encryption (NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA=1) from its
+// construction on; a test of that refusal sets it back.
 #include "loopback_service.h"
 
 #include <functional>
@@ -22,8 +26,9 @@ class ManagerFake {
 public:
     // The cookie values the server accepts.
     ManagerFake(QString cnpj, QString grupo, QString usuario, QString senha);
-    // host and port as the e-document parameters name them.
-    QString Host() const { return service_.BaseUrl().host(); }
+    // host and port as the e-document parameters name them; the server
+    // speaks plain HTTP, which its address says.
+    QString Host() const { return QStringLiteral("http://") + service_.BaseUrl().host(); }
     QString Porta() const { return QString::number(service_.BaseUrl().port()); }
     void Responde(RespostaManager resposta) { resposta_ = resposta; }
     const QList<ReceivedRequest>& Requests() const { return service_.Requests(); }

@@ -40,6 +40,7 @@ QByteArray Documentos(const QList<QPair<QByteArray, QByteArray>>& documentos)
 
 XmlDatabaseFake::XmlDatabaseFake()
 {
+    qputenv("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1");
     service_.On("POST", QStringLiteral("/XmlDbWS.dll/soap/ISDM"),
                 [this](const ReceivedRequest& request) { return Answer(request); });
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A loopback XML-database service (the SOAP interface ISDM) on 127.0.0.1:
 // ConsultaNotasDestinadas answers as the test chose, for the key the
-// request's condition names. Every request is recorded.
+// request's condition names. Every request is recorded. Being plain HTTP, it
+// allows the test's installation to send credentials without encryption
+// (NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA=1) from its construction on.
 #include "loopback_service.h"
 
 namespace ne::test {

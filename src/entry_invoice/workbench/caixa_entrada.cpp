@@ -13,10 +13,12 @@
 #include "platform/net/sefaz_answers.h"
 #include "platform/report/pdf_merge.h"
 #include "platform/util/fiscal_patterns.h"
+#include "platform/util/settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -33,6 +35,19 @@ namespace {
 const QString kIndisponivel =
     QStringLiteral("Indisponibilidade na consulta com a Sefaz, aguarde e tente novamente mais tarde.");
 const QString kNaoConfirmada = QStringLiteral("Não foi possível confirmar a situação na SEFAZ");
+// The state of a document imported by hand whose signature or protocol does
+// not hold.
+const QString kNaoAutorizada = QStringLiteral("NÃO AUTORIZADA");
+
+// The largest file the manual import reads (NE_IMPORTACAO_LIMITE_MB or
+// importacao/limite_arquivo_mb; 50 MB when unset).
+qint64 LimiteArquivoImportacao()
+{
+    bool ok = false;
+    const qint64 mb = InstallationSetting("NE_IMPORTACAO_LIMITE_MB", QStringLiteral("importacao/limite_arquivo_mb"))
+                          .toLongLong(&ok);
+    return (ok && mb > 0 ? mb : 50) * 1024 * 1024;
+}
 
 data::Database& Banco()
 {
@@ -227,16 +242,30 @@ int CaixaEntrada::ImportaArquivos(const QStringList& arquivos)
 
 bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
 {
-    const QString nome = QFileInfo(arquivo).fileName();
+    const QFileInfo info(arquivo);
+    const QString nome = info.fileName();
+    // Measured before reading: a file far larger than any fiscal document
+    // would only hold the window while it is read and parsed.
+    const qint64 limite = LimiteArquivoImportacao();
+    if (info.exists() && info.size() > limite) {
+        const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+        Escreve(QStringLiteral("O arquivo %1 tem %2 MB, acima do limite de %3 MB da importação: não foi lido.")
+                    .arg(nome, brasil.toString(double(info.size()) / (1024 * 1024), 'f', 1))
+                    .arg(limite / (1024 * 1024)),
+                CorResultado::Vermelho);
+        return false;
+    }
     QFile file(arquivo);
     if (!file.open(QIODevice::ReadOnly)) {
         Escreve(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(nome, file.errorString()),
                 CorResultado::Vermelho);
         return false;
     }
+    const QByteArray conteudo = file.readAll();
+    file.close();
     DocumentoRecebido doc;
     try {
-        doc = LeDocumentoRecebido(file.readAll());
+        doc = LeDocumentoRecebido(conteudo);
     } catch (const EDocumentoRecebido& e) {
         Escreve(nome + QStringLiteral(": ") + e.Message(), CorResultado::Vermelho);
         return false;
@@ -254,6 +283,9 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
         Escreve(recusa + QStringLiteral(" Tomador diferente da empresa selecionada"), CorResultado::Vermelho);
         return false;
     }
+    // A file from outside counts as authorised only when its signature and
+    // its protocol hold; otherwise it is kept, marked as not authorised.
+    const QString naoAutorizado = MotivoNaoAutorizado(conteudo, doc);
     const double empresa = EmpresaMatriz();
     bool armazenado = false;
     // One file, one transaction: its inbox row and its XML are stored
@@ -269,8 +301,8 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
         if (novo) {
             id = core::ProximoSequencial(QStringLiteral("VORNA_FIS.SQ_MDECONSULTARETORNO"));
             InsereLinhaCaixa(db, id.toDouble(), empresa, cnpjEmpresa_, doc,
-                             {99999, QStringLiteral("AUTORIZADA"), QStringLiteral("Importaçao Manual"),
-                              QStringLiteral("M")});
+                             {99999, naoAutorizado.isEmpty() ? QStringLiteral("AUTORIZADA") : kNaoAutorizada,
+                              QStringLiteral("Importaçao Manual"), QStringLiteral("M")});
         }
         GravaXml(db, doc.chave, id.toDouble(), doc.tipo, doc.texto);
         data::Params flags = Parametros({{"ID", id.toDouble()}});
@@ -278,10 +310,21 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
                                   "XML_DOWNLOAD = 'S', XML_EXPORTADO = 'S', ARQUIVO_XML_INVALIDO = 0, "
                                   "ORIGEM_XML = 'M', IGNORADO = 0 WHERE ID_MDE_CONSULTARETORNO = :ID"),
                    flags);
+        // The row now stands for this file: a row known before counts as
+        // authorised no longer when the file does not hold.
+        if (!naoAutorizado.isEmpty()) {
+            data::Params marca = Parametros({{"ID", id.toDouble()}, {"SITUACAO", kNaoAutorizada}});
+            db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = :SITUACAO, "
+                                      "ARQUIVO_XML_INVALIDO = 1 WHERE ID_MDE_CONSULTARETORNO = :ID"),
+                       marca);
+        }
         Escreve(novo ? QStringLiteral("Importada a chave ") + doc.chave + QStringLiteral(" com sucesso")
                      : QStringLiteral("Importada a chave ") + doc.chave +
                            QStringLiteral(" com retorno DFe com sucesso"),
                 CorResultado::Verde);
+        if (!naoAutorizado.isEmpty())
+            Escreve(QStringLiteral("A chave %1 foi armazenada como %2: %3.").arg(doc.chave, kNaoAutorizada, naoAutorizado),
+                    CorResultado::Vermelho);
         armazenado = true;
     });
     if (!armazenado)
@@ -321,6 +364,10 @@ CaixaEntrada::Download CaixaEntrada::ForcaDownload(double idRetorno, const QStri
     bool soResumo = false;
     if (resposta.situacao == u"138")
         for (const net::DocumentoDistribuido& d : resposta.documentos) {
+            if (!d.recusa.isEmpty()) {
+                Escreve(d.recusa, CorResultado::Vermelho);
+                continue;
+            }
             if (d.schema.startsWith(completo) && d.xml.contains(chave.toLatin1()))
                 documento = &d;
             soResumo = soResumo || d.schema.startsWith(resumo);
@@ -449,6 +496,10 @@ CaixaEntrada::Lotes CaixaEntrada::BaixaLotesPorNsu(const QString& especie, int m
 
 bool CaixaEntrada::ArmazenaDistribuido(data::Database& db, const net::DocumentoDistribuido& distribuido, bool nfe)
 {
+    if (!distribuido.recusa.isEmpty()) {
+        Escreve(distribuido.recusa, CorResultado::Vermelho);
+        return false;
+    }
     // Events of the documents come in the same lots; the inbox lists documents.
     const bool completo = distribuido.schema.startsWith(nfe ? u"procNFe" : u"procCTe");
     const bool resumo = nfe && distribuido.schema.startsWith(u"resNFe");

@@ -69,8 +69,11 @@ public:
     CaixaEntrada(double codigoEmpresa, QString cnpjEmpresa, EscritaResultado escreve);
 
     // Stores each processed file with origin 'M', one transaction per file;
-    // refuses a file already used by an invoice, addressed to another company,
-    // already downloaded or not readable. Answers how many were stored.
+    // refuses a file larger than the installation's limit (before reading
+    // it), already used by an invoice, addressed to another company, already
+    // downloaded or not readable. A file whose signature or protocol does
+    // not hold (MotivoNaoAutorizado) is stored as "NÃO AUTORIZADA" with its
+    // reason in the log. Answers how many were stored.
     int ImportaArquivos(const QStringList& arquivos);
 
     enum class Download { Armazenado, SoResumo, NadaArmazenado };

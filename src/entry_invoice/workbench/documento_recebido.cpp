@@ -4,7 +4,9 @@
 #include <QStringDecoder>
 
 #include "platform/net/xml_nodes.h"
+#include "platform/net/xml_signature.h"
 #include "platform/util/fiscal_patterns.h"
+#include "platform/util/settings.h"
 
 
 namespace ne::entry_invoice {
@@ -20,11 +22,41 @@ QByteArray SemBom(const QByteArray& conteudo)
     return conteudo.startsWith("\xEF\xBB\xBF") ? conteudo.mid(3) : conteudo;
 }
 
+const QString kComDoctype =
+    QStringLiteral("O arquivo XML traz uma declaração DOCTYPE, que não é aceita em documentos fiscais.");
+
 // The document's root (nfeProc, cteProc), also when the file holds it alone.
+// The DOCTYPE is kept as a node so that it can be refused; no DTD is read
+// and no entity expanded.
 bool Carrega(pugi::xml_document& doc, const QByteArray& bytes)
 {
-    return doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_utf8) &&
+    return doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default | pugi::parse_doctype,
+                           pugi::encoding_utf8) &&
            doc.document_element();
+}
+
+bool TemDoctype(const pugi::xml_document& doc)
+{
+    for (pugi::xml_node node : doc.children())
+        if (node.type() == pugi::node_doctype)
+            return true;
+    return false;
+}
+
+QString CnpjTomadorDe(const pugi::xml_node& raiz)
+{
+    if (std::strcmp(LocalName(raiz), "cteProc") != 0)
+        return Text(Path(raiz, {"NFe", "infNFe", "dest", "CNPJ"}));
+    const pugi::xml_node info = Path(raiz, {"CTe", "infCte"});
+    const pugi::xml_node ide = Child(info, "ide");
+    if (const pugi::xml_node toma4 = Child(ide, "toma4"))
+        return Text(Child(toma4, "CNPJ"));
+    const pugi::xml_node toma3 = Child(ide, "toma3");
+    // Layouts 2.00 call the element toma03.
+    const QString toma = Text(Child(toma3 ? toma3 : Child(ide, "toma03"), "toma"));
+    static const char* const kPartes[] = {"rem", "exped", "receb", "dest"};
+    const int parte = toma.isEmpty() ? 0 : toma.toInt();
+    return parte >= 0 && parte <= 3 ? Text(Path(info, {kPartes[parte], "CNPJ"})) : QString();
 }
 
 bool EChave(const QString& texto)
@@ -52,6 +84,8 @@ DocumentoRecebido LeDocumentoRecebido(const QByteArray& conteudo)
     pugi::xml_document doc;
     if (!Carrega(doc, bytes))
         throw EDocumentoRecebido(QStringLiteral("Erro ao encontrar a estrutura do XML."));
+    if (TemDoctype(doc))
+        throw EDocumentoRecebido(kComDoctype);
     const pugi::xml_node raiz = doc.document_element();
     DocumentoRecebido d;
     const bool cte = std::strcmp(LocalName(raiz), "cteProc") == 0;
@@ -60,7 +94,11 @@ DocumentoRecebido LeDocumentoRecebido(const QByteArray& conteudo)
     if (!info)
         throw EDocumentoRecebido(QStringLiteral("Erro ao encontrar a estrutura do XML."));
     const pugi::xml_node ide = Child(info, "ide");
-    d.chave = Text(cte ? Path(raiz, {"protCTe", "infProt", "chCTe"}) : Path(raiz, {"protNFe", "infProt", "chNFe"}));
+    const pugi::xml_node protocolo = cte ? Path(raiz, {"protCTe", "infProt"}) : Path(raiz, {"protNFe", "infProt"});
+    d.chave = Text(Child(protocolo, cte ? "chCTe" : "chNFe"));
+    d.situacaoProtocolo = Text(Child(protocolo, "cStat"));
+    d.motivoProtocolo = Text(Child(protocolo, "xMotivo"));
+    d.idDocumento = QString::fromUtf8(info.attribute("Id").value());
     const QString emissao = Text(Child(ide, "dhEmi")).isEmpty() ? Text(Child(ide, "dEmi")) : Text(Child(ide, "dhEmi"));
     d.serie = Text(Child(ide, "serie"));
     d.numero = Text(Child(ide, cte ? "nCT" : "nNF"));
@@ -77,7 +115,7 @@ DocumentoRecebido LeDocumentoRecebido(const QByteArray& conteudo)
                                                       "Aprovação <protNFe>"));
     d.cnpjEmitente = Text(Path(info, {"emit", "CNPJ"}));
     d.nomeEmitente = Text(Path(info, {"emit", "xNome"}));
-    d.cnpjTomador = CnpjTomador(conteudo);
+    d.cnpjTomador = CnpjTomadorDe(raiz);
     d.texto = texto;
     return d;
 }
@@ -87,6 +125,8 @@ ResumoRecebido LeResumoNFe(const QByteArray& conteudo)
     pugi::xml_document doc;
     if (!Carrega(doc, SemBom(conteudo)) || std::strcmp(LocalName(doc.document_element()), "resNFe") != 0)
         throw EDocumentoRecebido(QStringLiteral("Resumo de NF-e ilegível."));
+    if (TemDoctype(doc))
+        throw EDocumentoRecebido(kComDoctype);
     const pugi::xml_node raiz = doc.document_element();
     ResumoRecebido r;
     DocumentoRecebido& d = r.documento;
@@ -113,21 +153,32 @@ ResumoRecebido LeResumoNFe(const QByteArray& conteudo)
 QString CnpjTomador(const QByteArray& conteudo)
 {
     pugi::xml_document doc;
-    if (!Carrega(doc, SemBom(conteudo)))
+    if (!Carrega(doc, SemBom(conteudo)) || TemDoctype(doc))
         return {};
-    const pugi::xml_node raiz = doc.document_element();
-    if (std::strcmp(LocalName(raiz), "cteProc") != 0)
-        return Text(Path(raiz, {"NFe", "infNFe", "dest", "CNPJ"}));
-    const pugi::xml_node info = Path(raiz, {"CTe", "infCte"});
-    const pugi::xml_node ide = Child(info, "ide");
-    if (const pugi::xml_node toma4 = Child(ide, "toma4"))
-        return Text(Child(toma4, "CNPJ"));
-    const pugi::xml_node toma3 = Child(ide, "toma3");
-    // Layouts 2.00 call the element toma03.
-    const QString toma = Text(Child(toma3 ? toma3 : Child(ide, "toma03"), "toma"));
-    static const char* const kPartes[] = {"rem", "exped", "receb", "dest"};
-    const int parte = toma.isEmpty() ? 0 : toma.toInt();
-    return parte >= 0 && parte <= 3 ? Text(Path(info, {kPartes[parte], "CNPJ"})) : QString();
+    return CnpjTomadorDe(doc.document_element());
+}
+
+QString MotivoNaoAutorizado(const QByteArray& conteudo, const DocumentoRecebido& d)
+{
+    const bool cte = d.tipo == u"CTe";
+    // The protocol must be this document's: SEFAZ authorises a key, and the
+    // key is the signed element's Id.
+    if (d.idDocumento != d.tipo + d.chave)
+        return QStringLiteral("o protocolo é da chave %1, e o documento é %2").arg(d.chave, d.idDocumento);
+    if (d.situacaoProtocolo != u"100" && d.situacaoProtocolo != u"150")
+        return QStringLiteral("o protocolo não autoriza o uso (situação %1 - %2)")
+            .arg(d.situacaoProtocolo, d.motivoProtocolo);
+    const net::SignatureCheck assinatura =
+        net::VerifyEnvelopedAt(SemBom(conteudo), cte ? QList<QByteArray>{"CTe", "infCte"} : QList<QByteArray>{"NFe", "infNFe"});
+    if (!assinatura.valid)
+        return QStringLiteral("assinatura digital inválida: ") + assinatura.reason;
+    const QString cadeia = InstallationSetting("NE_CADEIA_ICP_BRASIL", QStringLiteral("assinatura/cadeia_icp_brasil"));
+    if (!cadeia.isEmpty()) {
+        const QString problema = net::ChainProblem(assinatura, cadeia, d.emissao);
+        if (!problema.isEmpty())
+            return QStringLiteral("assinatura digital inválida: ") + problema;
+    }
+    return {};
 }
 
 } // namespace ne::entry_invoice

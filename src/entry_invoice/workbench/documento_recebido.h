@@ -30,10 +30,16 @@ struct DocumentoRecebido {
     QString nomeEmitente;
     QString cnpjTomador;  // the party it is addressed to; empty when none
     QString texto;        // the whole file as text, unchanged
+    // What the file says of its own authorisation: the Id of infNFe/infCte
+    // ("NFe" + key) and the protocol's status and its description.
+    QString idDocumento;
+    QString situacaoProtocolo;
+    QString motivoProtocolo;
 };
 
 // Throws EDocumentoRecebido for a file that is not a processed NF-e or CT-e
-// (no protocol, no document node) or not in UTF-8.
+// (no protocol, no document node), not in UTF-8, or with a DOCTYPE. The file
+// is decoded once and parsed once.
 DocumentoRecebido LeDocumentoRecebido(const QByteArray& conteudo);
 
 // The summary of an NF-e the distribution service gives before the
@@ -52,6 +58,12 @@ ResumoRecebido LeResumoNFe(const QByteArray& conteudo);
 // 3 recipient, 4 the one in toma4); empty when missing.
 QString CnpjTomador(const QByteArray& conteudo);
 
-// Digits only ("11.222.333/0001-81" -> "11222333000181").
+// Why a document read by LeDocumentoRecebido cannot count as authorised;
+// empty when it can: its protocol names its own key with an authorising
+// status (100, 150), and the XML signature of infNFe/infCte holds against the
+// certificate it carries, which, when the installation names a bundle of
+// the ICP-Brasil authorities (NE_CADEIA_ICP_BRASIL or
+// assinatura/cadeia_icp_brasil), must chain to one of them.
+QString MotivoNaoAutorizado(const QByteArray& conteudo, const DocumentoRecebido& documento);
 
 } // namespace ne::entry_invoice

@@ -1,8 +1,10 @@
 #include "platform/net/http_post.h"
 
 #include "platform/net/net_error.h"
+#include "platform/util/settings.h"
 
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -11,6 +13,38 @@
 #include <memory>
 
 namespace ne::net {
+namespace {
+
+Q_LOGGING_CATEGORY(lcHttp, "ne.http")
+
+bool LevaCredenciais(const QList<QPair<QByteArray, QByteArray>>& headers)
+{
+    for (const auto& header : headers) {
+        const QByteArray nome = header.first.toLower();
+        if (nome == "authorization" || nome == "proxy-authorization" || nome == "cookie")
+            return true;
+    }
+    return false;
+}
+
+bool PermiteCredenciaisSemCriptografia()
+{
+    const QString valor = InstallationSetting("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA",
+                                              QStringLiteral("rede/credenciais_sem_criptografia"))
+                              .trimmed()
+                              .toLower();
+    return valor == u"1" || valor == u"s" || valor == u"sim" || valor == u"true";
+}
+
+} // namespace
+
+QUrl EnderecoDeServico(const QString& endereco)
+{
+    QString texto = endereco.trimmed();
+    if (!texto.startsWith(u"http://", Qt::CaseInsensitive) && !texto.startsWith(u"https://", Qt::CaseInsensitive))
+        texto = QStringLiteral("https://") + texto;
+    return QUrl(texto);
+}
 
 HttpAnswer HttpPost(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& body,
                     int timeoutMs)
@@ -26,6 +60,16 @@ HttpAnswer HttpPost(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>&
     if (url.scheme() != u"http" || url.host().isEmpty())
         throw ENetError(Kind::Connection, QStringLiteral("Endereço de serviço inválido: %1")
                                               .arg(url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+    if (LevaCredenciais(headers) || !url.password().isEmpty()) {
+        if (!PermiteCredenciaisSemCriptografia())
+            throw ENetError(Kind::Connection,
+                            QStringLiteral("As credenciais não são enviadas a %1 por HTTP sem criptografia: use um "
+                                           "endereço https:// ou permita HTTP sem criptografia na configuração da "
+                                           "instalação.")
+                                .arg(host));
+        qCWarning(lcHttp, "Conexão com %s não criptografada (http://): as credenciais seguem sem criptografia.",
+                  qPrintable(host));
+    }
     QNetworkAccessManager manager;
     manager.setAutoDeleteReplies(false);
     QNetworkRequest request(url);

@@ -172,7 +172,7 @@ QUrl EnderecoSoapSdm(const QString& enderecoBase)
     QString base = enderecoBase.trimmed();
     while (base.endsWith(u'/'))
         base.chop(1);
-    return QUrl(base + QStringLiteral("/XmlDbWS.dll/soap/ISDM"));
+    return EnderecoDeServico(base + QStringLiteral("/XmlDbWS.dll/soap/ISDM"));
 }
 
 } // namespace ne::net

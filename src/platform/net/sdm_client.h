@@ -74,7 +74,8 @@ QString CondicaoChaveAcesso(const QString& chave);
 struct ConexaoSdm {
     // The SOAP address of the service (".../XmlDbWS.dll/soap/ISDM").
     QUrl endereco;
-    // Sent as HTTP basic authentication when set.
+    // Sent as HTTP basic authentication when set: over HTTPS, or over an
+    // http:// address only when the installation allows it.
     QString usuario;
     QString senha;
     int tempoLimiteMs = 20000;
@@ -83,7 +84,8 @@ struct ConexaoSdm {
 // A ready interface; every query holds its own, nothing is shared.
 std::shared_ptr<ISDM> GetISDM(const ConexaoSdm& conexao);
 
-// The SOAP address below the XML-database server's base address.
+// The SOAP address below the XML-database server's base address (https://
+// when the base names no scheme).
 QUrl EnderecoSoapSdm(const QString& enderecoBase);
 
 } // namespace ne::net

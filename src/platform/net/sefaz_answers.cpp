@@ -2,10 +2,12 @@
 
 #include "platform/net/net_error.h"
 #include "platform/net/xml_nodes.h"
+#include "platform/util/settings.h"
 
 #include <pugixml.hpp>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace ne::net {
@@ -119,34 +121,83 @@ RetornoManager LerRetornoEventoCTe(const QByteArray& answer)
     return result;
 }
 
-QByteArray DescompactarXMLZip(const QByteArray& base64Gzip)
+namespace {
+
+qint64 LimiteDocumentoDescompactado()
 {
+    bool ok = false;
+    const qint64 mb = InstallationSetting("NE_SEFAZ_LIMITE_DOCUMENTO_MB", QStringLiteral("sefaz/limite_documento_mb"))
+                          .toLongLong(&ok);
+    return (ok && mb > 0 ? mb : 64) * 1024 * 1024;
+}
+
+// Unpacks one docZip. A document over the limit throws, or, when `recusa`
+// is given, leaves its reason there and answers nothing.
+QByteArray Descompacta(const QByteArray& base64Gzip, const QString& identificacao, QString* recusa)
+{
+    const QString qual = identificacao.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(identificacao);
     const auto decoded = QByteArray::fromBase64Encoding(base64Gzip.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
-        throw ENetError(ENetError::Kind::Answer, QStringLiteral("Documento compactado da SEFAZ em base64 inválido."));
+        throw ENetError(ENetError::Kind::Answer, QStringLiteral("Documento compactado da SEFAZ%1 em base64 inválido.").arg(qual));
     const QByteArray& packed = *decoded;
+    const qint64 limite = LimiteDocumentoDescompactado();
     z_stream stream{};
     // 16 + MAX_WBITS: a gzip stream.
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
-        throw ENetError(ENetError::Kind::Answer, QStringLiteral("Falha ao descompactar o documento da SEFAZ."));
+        throw ENetError(ENetError::Kind::Answer, QStringLiteral("Falha ao descompactar o documento da SEFAZ%1.").arg(qual));
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
     stream.avail_in = uInt(packed.size());
     QByteArray out;
+    // The gzip trailer tells the unpacked size (modulo 4 GiB): taken only as
+    // a hint, never past the limit, so that the text grows in one piece.
+    if (packed.size() >= 4) {
+        const auto* fim = reinterpret_cast<const unsigned char*>(packed.constData() + packed.size() - 4);
+        const qint64 anunciado = qint64(fim[0]) | qint64(fim[1]) << 8 | qint64(fim[2]) << 16 | qint64(fim[3]) << 24;
+        out.reserve(qsizetype(std::min(anunciado, limite)));
+    }
     char chunk[16384];
     int status = Z_OK;
+    bool excedeu = false;
+    // Chunk by chunk, so that a document that unpacks to far more than any
+    // fiscal document is stopped at the limit instead of filling the memory.
     while (status == Z_OK) {
         stream.next_out = reinterpret_cast<Bytef*>(chunk);
         stream.avail_out = sizeof chunk;
         status = inflate(&stream, Z_NO_FLUSH);
-        if (status == Z_OK || status == Z_STREAM_END)
-            out.append(chunk, qsizetype(sizeof chunk - stream.avail_out));
+        const qsizetype produzidos = qsizetype(sizeof chunk - stream.avail_out);
+        if (status == Z_OK || status == Z_STREAM_END) {
+            if (out.size() + produzidos > limite) {
+                excedeu = true;
+                break;
+            }
+            out.append(chunk, produzidos);
+        }
         if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0)
             status = Z_DATA_ERROR;  // the stream ends before its end mark
     }
     inflateEnd(&stream);
+    if (excedeu) {
+        const QString motivo = QStringLiteral("Documento da SEFAZ%1 recusado: descompactado passa do limite de %2 MB.")
+                                   .arg(qual)
+                                   .arg(limite / (1024 * 1024));
+        if (!recusa)
+            throw ENetError(ENetError::Kind::Answer, motivo);
+        *recusa = motivo;
+        return {};
+    }
     if (status != Z_STREAM_END)
-        throw ENetError(ENetError::Kind::Answer, QStringLiteral("Documento compactado da SEFAZ corrompido."));
+        throw ENetError(ENetError::Kind::Answer, QStringLiteral("Documento compactado da SEFAZ%1 corrompido.").arg(qual));
+    // A trailer that promised more than came keeps no room it does not use.
+    if (out.capacity() - out.size() > 65536)
+        out.squeeze();
     return out;
+}
+
+} // namespace
+
+QByteArray DescompactarXMLZip(const QByteArray& base64Gzip, const QString& identificacao)
+{
+    return Descompacta(base64Gzip, identificacao, nullptr);
 }
 
 RetornoDistribuicao LerRetornoDistribuicao(const QByteArray& answer)
@@ -163,9 +214,12 @@ RetornoDistribuicao LerRetornoDistribuicao(const QByteArray& answer)
     for (pugi::xml_node zip : Child(root, "loteDistDFeInt").children()) {
         if (!Named(zip, "docZip"))
             continue;
-        result.documentos.push_back({QString::fromUtf8(zip.attribute("NSU").value()),
-                                     QString::fromUtf8(zip.attribute("schema").value()),
-                                     DescompactarXMLZip(zip.child_value())});
+        DocumentoDistribuido documento{QString::fromUtf8(zip.attribute("NSU").value()),
+                                       QString::fromUtf8(zip.attribute("schema").value()), {}, {}};
+        // An oversized document is set aside with its reason, so that the
+        // rest of its lot is still stored and the NSU moves on.
+        documento.xml = Descompacta(zip.child_value(), QStringLiteral("NSU ") + documento.nsu, &documento.recusa);
+        result.documentos.push_back(std::move(documento));
     }
     return result;
 }

@@ -33,6 +33,9 @@ struct DocumentoDistribuido {
     QString nsu;
     QString schema;  // "procNFe_v4.00.xsd", "resNFe_v1.01.xsd" ...
     QByteArray xml;  // unpacked, byte for byte
+    // Why the document was set aside (it unpacks to more than the limit);
+    // empty for a document that was read, whose `xml` is then set.
+    QString recusa;
 };
 
 struct RetornoDistribuicao {
@@ -44,9 +47,13 @@ struct RetornoDistribuicao {
 };
 
 // Every docZip of a distribution answer, unpacked. Throws ENetError when a
-// docZip is not valid base64 gzip.
+// docZip is not valid base64 gzip; one that unpacks to more than the limit
+// comes back with its `recusa` instead.
 RetornoDistribuicao LerRetornoDistribuicao(const QByteArray& answer);
-// One docZip's text (base64 of gzip) unpacked. Throws ENetError.
-QByteArray DescompactarXMLZip(const QByteArray& base64Gzip);
+// One docZip's text (base64 of gzip) unpacked, never to more than the
+// installation's limit per document (NE_SEFAZ_LIMITE_DOCUMENTO_MB or
+// sefaz/limite_documento_mb, 64 MB when unset). Throws ENetError, whose
+// message names `identificacao` ("NSU 000000000000050", "chave ...").
+QByteArray DescompactarXMLZip(const QByteArray& base64Gzip, const QString& identificacao = QString());
 
 } // namespace ne::net

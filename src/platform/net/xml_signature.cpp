@@ -12,6 +12,11 @@
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
 
+#include <QFile>
+
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+
 #include <memory>
 #include <mutex>
 
@@ -134,46 +139,89 @@ QByteArray SignEnveloped(const QByteArray& xml, const QByteArray& element, const
     return Serialise(doc.get());
 }
 
-SignatureCheck VerifyEnveloped(const QByteArray& xml, const QByteArray& element)
+namespace {
+
+// The first child element of `node` named `name`; null when none.
+xmlNode* ChildElement(xmlNode* node, const QByteArray& name)
 {
-    InitialiseXmlSec();
+    for (xmlNode* child = node ? node->children : nullptr; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE && name == reinterpret_cast<const char*>(child->name))
+            return child;
+    return nullptr;
+}
+
+int CountChildren(xmlNode* node, const xmlChar* name, const xmlChar* ns)
+{
+    int count = 0;
+    for (xmlNode* child = node ? node->children : nullptr; child; child = child->next)
+        count += child->type == XML_ELEMENT_NODE && xmlSecCheckNodeName(child, name, ns) ? 1 : 0;
+    return count;
+}
+
+QList<QSslCertificate> CarriedCertificates(xmlNode* signature)
+{
+    QList<QSslCertificate> certs;
+    xmlNode* data = xmlSecFindNode(signature, xmlSecNodeX509Data, xmlSecDSigNs);
+    for (xmlNode* child = data ? data->children : nullptr; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE && xmlSecCheckNodeName(child, xmlSecNodeX509Certificate, xmlSecDSigNs))
+            certs += QSslCertificate::fromData(QByteArray::fromBase64(TextOf(child).simplified().replace(' ', "")),
+                                               QSsl::Der);
+    return certs;
+}
+
+// Checks the signature that sits beside `signedNode` and refers to it.
+SignatureCheck VerifyNode(xmlDoc* doc, xmlNode* signedNode, const QByteArray& element)
+{
     SignatureCheck check;
-    Doc doc;
-    try {
-        doc = Parse(xml);
-    } catch (const ENetError& e) {
-        check.reason = e.Message();
-        return check;
-    }
-    xmlNode* root = xmlDocGetRootElement(doc.get());
-    xmlNode* signedNode = FindElement(root, element);
-    xmlNode* signature = xmlSecFindNode(root, xmlSecNodeSignature, xmlSecDSigNs);
+    xmlNode* signature = nullptr;
+    for (xmlNode* n = signedNode && signedNode->parent ? signedNode->parent->children : nullptr; n && !signature;
+         n = n->next)
+        if (n->type == XML_ELEMENT_NODE && xmlSecCheckNodeName(n, xmlSecNodeSignature, xmlSecDSigNs))
+            signature = n;
     if (!signedNode || !signature) {
         check.reason = QStringLiteral("documento sem assinatura");
         return check;
     }
-    const QByteArray id = RegisterId(doc.get(), signedNode);
-    xmlNode* reference = xmlSecFindNode(signature, xmlSecNodeReference, xmlSecDSigNs);
+    // The attribute must name this element alone: an Id (or xml:id) met
+    // elsewhere first would let the signature cover another element.
+    xmlAttr* attr = xmlHasProp(signedNode, BAD_CAST "Id");
+    QByteArray id;
+    if (attr) {
+        xmlChar* value = xmlNodeListGetString(doc, attr->children, 1);
+        id = QByteArray(reinterpret_cast<const char*>(value));
+        xmlFree(value);
+    }
+    if (id.isEmpty() || (xmlGetID(doc, BAD_CAST id.constData()) == nullptr &&
+                         xmlAddID(nullptr, doc, BAD_CAST id.constData(), attr) == nullptr) ||
+        xmlGetID(doc, BAD_CAST id.constData()) != attr) {
+        check.reason = QStringLiteral("o identificador do elemento %1 está ausente ou repetido")
+                           .arg(QString::fromLatin1(element));
+        return check;
+    }
+    xmlNode* signedInfo = xmlSecFindChild(signature, xmlSecNodeSignedInfo, xmlSecDSigNs);
+    xmlNode* reference = xmlSecFindChild(signedInfo, xmlSecNodeReference, xmlSecDSigNs);
     xmlChar* uri = reference ? xmlGetProp(reference, BAD_CAST "URI") : nullptr;
     const QByteArray referenced(uri ? reinterpret_cast<const char*>(uri) : "");
     xmlFree(uri);
-    if (id.isEmpty() || referenced != "#" + id) {
+    if (CountChildren(signedInfo, xmlSecNodeReference, xmlSecDSigNs) != 1 || referenced != "#" + id) {
         check.reason = QStringLiteral("a assinatura não se refere ao elemento %1").arg(QString::fromLatin1(element));
         return check;
     }
-    xmlNode* certNode = xmlSecFindNode(signature, xmlSecNodeX509Certificate, xmlSecDSigNs);
-    const QList<QSslCertificate> certs =
-        certNode ? QSslCertificate::fromData(QByteArray::fromBase64(TextOf(certNode).simplified().replace(' ', "")),
-                                             QSsl::Der)
-                 : QList<QSslCertificate>{};
-    if (certs.isEmpty()) {
+    check.carried = CarriedCertificates(signature);
+    if (check.carried.isEmpty()) {
         check.reason = QStringLiteral("assinatura sem o certificado do signatário");
         return check;
     }
-    check.signer = certs.first();
+    check.signer = check.carried.first();
     Ctx ctx(xmlSecDSigCtxCreate(nullptr));
-    // Only references inside the document: nothing is fetched.
+    // Only references inside the document, and no transform that could
+    // choose what is signed: nothing is fetched, nothing is left out.
     ctx->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
+    for (xmlSecTransformId allowed : {xmlSecTransformEnvelopedId, xmlSecTransformInclC14NId,
+                                      xmlSecTransformInclC14NWithCommentsId, xmlSecTransformExclC14NId,
+                                      xmlSecTransformExclC14NWithCommentsId, xmlSecTransformSha1Id,
+                                      xmlSecTransformSha256Id})
+        xmlSecDSigCtxEnableReferenceTransform(ctx.get(), allowed);
     const QByteArray der = check.signer.toDer();
     ctx->signKey = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(der.constData()),
                                                 static_cast<xmlSecSize>(der.size()), xmlSecKeyDataFormatCertDer, nullptr, nullptr,
@@ -186,6 +234,80 @@ SignatureCheck VerifyEnveloped(const QByteArray& xml, const QByteArray& element)
     if (!check.valid)
         check.reason = QStringLiteral("assinatura difere do calculado");
     return check;
+}
+
+// Parses `xml` for a check: a text that is no XML is a reason, not a throw.
+Doc ParseForCheck(const QByteArray& xml, SignatureCheck& check)
+{
+    Doc doc;
+    try {
+        doc = Parse(xml);
+    } catch (const ENetError& e) {
+        check.reason = e.Message();
+        return {};
+    }
+    // Entities of a DTD would let what is signed differ from what is read.
+    if (xmlGetIntSubset(doc.get())) {
+        check.reason = QStringLiteral("documento com declaração DOCTYPE");
+        return {};
+    }
+    return doc;
+}
+
+} // namespace
+
+SignatureCheck VerifyEnveloped(const QByteArray& xml, const QByteArray& element)
+{
+    InitialiseXmlSec();
+    SignatureCheck check;
+    Doc doc = ParseForCheck(xml, check);
+    if (!doc)
+        return check;
+    return VerifyNode(doc.get(), FindElement(xmlDocGetRootElement(doc.get()), element), element);
+}
+
+SignatureCheck VerifyEnvelopedAt(const QByteArray& xml, const QList<QByteArray>& path)
+{
+    InitialiseXmlSec();
+    SignatureCheck check;
+    Doc doc = ParseForCheck(xml, check);
+    if (!doc)
+        return check;
+    xmlNode* node = xmlDocGetRootElement(doc.get());
+    for (const QByteArray& step : path)
+        node = ChildElement(node, step);
+    return VerifyNode(doc.get(), node, path.isEmpty() ? QByteArray() : path.last());
+}
+
+QString ChainProblem(const SignatureCheck& check, const QString& authorities, const QDateTime& when)
+{
+    using Store = std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)>;
+    using StoreCtx = std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)>;
+    using Stack = std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)>;
+    const auto toX509 = [](const QSslCertificate& cert) {
+        const QByteArray der = cert.toDer();
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(der.constData());
+        return d2i_X509(nullptr, &p, long(der.size()));
+    };
+    Store store(X509_STORE_new(), X509_STORE_free);
+    if (!store || X509_STORE_load_locations(store.get(), QFile::encodeName(authorities).constData(), nullptr) != 1)
+        return QStringLiteral("a cadeia de certificação configurada (%1) não pôde ser lida").arg(authorities);
+    std::unique_ptr<X509, decltype(&X509_free)> leaf(toX509(check.signer), X509_free);
+    Stack intermediates(sk_X509_new_null(), [](STACK_OF(X509)* s) { sk_X509_pop_free(s, X509_free); });
+    for (qsizetype i = 1; i < check.carried.size(); ++i)
+        if (X509* cert = toX509(check.carried[i]))
+            sk_X509_push(intermediates.get(), cert);
+    StoreCtx ctx(X509_STORE_CTX_new(), X509_STORE_CTX_free);
+    if (!leaf || !ctx || X509_STORE_CTX_init(ctx.get(), store.get(), leaf.get(), intermediates.get()) != 1)
+        return QStringLiteral("o certificado do signatário é ilegível");
+    // At the time the document was signed: an A1 certificate expires within
+    // a year, the document stays valid.
+    if (when.isValid())
+        X509_STORE_CTX_set_time(ctx.get(), 0, time_t(when.toSecsSinceEpoch()));
+    if (X509_verify_cert(ctx.get()) == 1)
+        return {};
+    return QStringLiteral("o certificado do signatário não pertence à cadeia de certificação configurada (%1)")
+        .arg(QString::fromUtf8(X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()))));
 }
 
 } // namespace ne::net

@@ -11,6 +11,7 @@
 #include "platform/data/params.h"
 #include "platform/net/net_error.h"
 #include "platform/ui/application.h"
+#include "support/peak_memory.h"
 #include "support/stand_in_db.h"
 
 #include <QDir>
@@ -239,6 +240,131 @@ TEST_F(CaixaEntradaTest, ManualImportCompletesAKnownRowAndRefusesUsedOrForeignDo
     EXPECT_TRUE(Xml(kChave2).isEmpty()) << "nothing stored for refused files";
 }
 
+// A file counts as authorised only when its signature holds against the
+// certificate it carries and its protocol authorises its own key; otherwise
+// it is stored as not authorised, the reason in the log.
+TEST_F(CaixaEntradaTest, ManualImportStoresAsNotAuthorisedWhatItsSignatureOrProtocolDoesNotHold)
+{
+    // Issued now, while the test authority's certificate is valid.
+    const QByteArray original =
+        Bytes(QStringLiteral(NE_SOURCE_DIR "/tests/entry_invoice/workbench/fixtures/nfe-embalagens-46001.xml"))
+            .replace("2024-05-02T08:15:00",
+                     QDateTime::currentDateTime().addSecs(60).toString(Qt::ISODate).left(19).toLatin1());
+    const QString chave = QStringLiteral("41240523456789000195550010000460011000460013");
+    const QByteArray assinado = testing::AssinadoPeloEmitente(original);
+    const auto troca = [](QByteArray xml, const QByteArray& de, const QByteArray& para) {
+        EXPECT_TRUE(xml.contains(de)) << de.toStdString();
+        return xml.replace(de, para);
+    };
+    const QByteArray semAssinatura = testing::SemAssinatura(original);
+    // A forged NFe ahead of the signed one: the reader takes the first.
+    const qsizetype nfe = assinado.indexOf("<NFe");
+    const QByteArray embrulhado = assinado.left(nfe) +
+                                  troca(semAssinatura.mid(semAssinatura.indexOf("<NFe"),
+                                                          semAssinatura.indexOf("</NFe>") + 6 -
+                                                              semAssinatura.indexOf("<NFe")),
+                                        "<vNF>2140.00</vNF>", "<vNF>9140.00</vNF>") +
+                                  assinado.mid(nfe);
+    QTemporaryDir pasta;
+    struct Caso {
+        const char* nome;
+        QByteArray xml;
+        QString cadeia;  // the ICP-Brasil bundle the installation names
+        const char* motivo;  // empty: authorised
+    };
+    const Caso casos[] = {
+        {"signed", assinado, {}, ""},
+        {"signed, chain configured", assinado, TestPki::Get().caPem, ""},
+        {"one character changed in the signed part",
+         troca(assinado, "EMBALAGENS SUL LTDA</xNome>", "EMBALAGENS SUL LTDB</xNome>"), {}, "assinatura digital inválida"},
+        {"unsigned", semAssinatura, {}, "documento sem assinatura"},
+        {"forged document ahead of the signed one", embrulhado, {}, "documento sem assinatura"},
+        {"denied protocol", troca(assinado, "<cStat>100</cStat>", "<cStat>110</cStat>"), {}, "situação 110"},
+        {"protocol of another key",
+         troca(assinado, "<chNFe>" + chave.toLatin1(), "<chNFe>41240523456789000195550010000460021000460024"), {},
+         "o protocolo é da chave"},
+        {"signer outside the configured chain", assinado, TestPki::Get().serverPem, "cadeia de certificação"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        log.clear();
+        db().ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE"));
+        db().ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE NSU = 99999"));
+        qputenv("NE_CADEIA_ICP_BRASIL", c.cadeia.toUtf8());
+        const QString arquivo = pasta.filePath(QStringLiteral("nfe.xml"));
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.xml);
+        f.close();
+        const QString lida = LeDocumentoRecebido(c.xml).chave;
+        EXPECT_EQ(Caixa().ImportaArquivos({arquivo}), 1) << Log().toStdString();
+        const bool autorizado = std::string_view(c.motivo).empty();
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT SITUACAO_NFE || ' ' || ARQUIVO_XML_INVALIDO FROM "
+                                        "VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE"),
+                         lida)
+                      .toString(),
+                  autorizado ? QStringLiteral("AUTORIZADA 0") : QStringLiteral("NÃO AUTORIZADA 1"));
+        if (!autorizado)
+            EXPECT_TRUE(Escreveu(QString::fromUtf8(c.motivo), CorResultado::Vermelho)) << Log().toStdString();
+        EXPECT_EQ(Xml(lida).toUtf8(), c.xml) << "stored byte for byte either way";
+    }
+    qunsetenv("NE_CADEIA_ICP_BRASIL");
+
+    // A row known from the distribution counts as authorised no longer once
+    // a file that does not hold is attached to it.
+    log.clear();
+    QByteArray alterado = Bytes(testing::Documento46001(QStringLiteral("nfe-embalagens-46001.xml")));
+    alterado.replace("<vNF>2140.00</vNF>", "<vNF>2149.00</vNF>");
+    const QString arquivo = pasta.filePath(QStringLiteral("46001.xml"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(alterado);
+    f.close();
+    EXPECT_EQ(Caixa().ImportaArquivos({arquivo}), 1);
+    EXPECT_TRUE(Escreveu(QStringLiteral(" com retorno DFe com sucesso"), CorResultado::Verde)) << Log().toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT SITUACAO_NFE FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE"),
+                     kChave2)
+                  .toString(),
+              QStringLiteral("NÃO AUTORIZADA"));
+
+    // A DOCTYPE is refused outright: nothing is stored.
+    log.clear();
+    db().ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE"));
+    QFile d(arquivo);
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    d.write(troca(assinado, "<nfeProc", "<!DOCTYPE nfeProc [<!ENTITY x \"y\">]><nfeProc"));
+    d.close();
+    EXPECT_EQ(Caixa().ImportaArquivos({arquivo}), 0);
+    EXPECT_TRUE(Escreveu(QStringLiteral("DOCTYPE"), CorResultado::Vermelho)) << Log().toStdString();
+    EXPECT_TRUE(Xml(chave).isEmpty());
+}
+
+// A file over the limit is refused by its size, before a byte of it is read.
+TEST_F(CaixaEntradaTest, ManualImportRefusesAFileOverTheLimitBeforeReadingIt)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("enorme.xml"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(qint64(60) << 20));  // sparse: nothing of it is in memory or on disk
+    f.close();
+    ne::testing::ReiniciaPicoMemoria();
+    const qint64 antes = ne::testing::MemoriaAtual();
+    EXPECT_EQ(Caixa().ImportaArquivos({arquivo}), 0);
+    EXPECT_LT(ne::testing::PicoMemoria() - antes, qint64(20) << 20) << "the file was read";
+    EXPECT_TRUE(Escreveu(QStringLiteral("O arquivo enorme.xml tem 60,0 MB, acima do limite de 50 MB"),
+                         CorResultado::Vermelho))
+        << Log().toStdString();
+
+    // The installation's own limit.
+    qputenv("NE_IMPORTACAO_LIMITE_MB", "100");
+    log.clear();
+    EXPECT_EQ(Caixa().ImportaArquivos({arquivo}), 0);
+    EXPECT_TRUE(Escreveu(QStringLiteral("enorme.xml: Erro ao encontrar a estrutura do XML."), CorResultado::Vermelho))
+        << Log().toStdString();
+    qunsetenv("NE_IMPORTACAO_LIMITE_MB");
+}
+
 TEST_F(CaixaEntradaTest, ForcedDownloadStoresTheCompleteDocumentAndNotASummary)
 {
     const QByteArray nfe = Bytes(testing::Documento46001(QStringLiteral("nfe-embalagens-46001.xml")));
@@ -373,6 +499,30 @@ TEST_F(CaixaEntradaTest, TheBatchDownloadStoresWholeLotsAndContinuesAfterTheLast
     EXPECT_EQ(terceiro.lotes, 0);
     EXPECT_TRUE(terceiro.emDia);
     EXPECT_EQ(nsuGuardado(), 50);
+}
+
+// A document that unpacks past the limit is set aside with its NSU in the
+// log; the rest of its lot is stored and the NSU moves on past it.
+TEST_F(CaixaEntradaTest, ADocumentOverTheUnpackLimitIsSetAsideAndItsLotStored)
+{
+    qputenv("NE_SEFAZ_LIMITE_DOCUMENTO_MB", "1");
+    const QString chave = QStringLiteral("42240599888777000166550010000123451000123456");
+    fake.Then(QStringLiteral("NFeDistribuicaoDFe"),
+              {.body = SefazFake::Distribution(QStringLiteral("138"), QStringLiteral("Documentos localizados"),
+                                               {{"000000000000001", "resNFe_v1.01.xsd", Resumo(chave)},
+                                                {"000000000000002", "procNFe_v4.00.xsd", QByteArray(2 << 20, ' ')}},
+                                               false, 2, 2)});
+    const CaixaEntrada::Lotes r = Caixa().BaixaLotesPorNsu(QStringLiteral("NFE"));
+    qunsetenv("NE_SEFAZ_LIMITE_DOCUMENTO_MB");
+    EXPECT_EQ(r.lotes, 1);
+    EXPECT_EQ(r.documentos, 1);
+    EXPECT_EQ(r.ultimoNsu, QStringLiteral("2"));
+    EXPECT_TRUE(Escreveu(QStringLiteral("(NSU 000000000000002) recusado: descompactado passa do limite de 1 MB"),
+                         CorResultado::Vermelho))
+        << Log().toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE"), chave)
+                  .toInt(),
+              1);
 }
 
 // A lot that fails, or an answer that is no lot, stops the run and keeps

@@ -123,6 +123,34 @@ TEST_F(SdmTest, FaultsErrorsAndSilenceAreReportedWithoutTheCredentials)
         EXPECT_FALSE(texto.contains(QStringLiteral("s3nh@")));
 }
 
+// Basic credentials reach a plain-HTTP server only when the installation
+// allows it; a base address without a scheme is reached over HTTPS.
+TEST_F(SdmTest, BasicCredentialsNeverCrossPlainHttpUnlessTheInstallationAllowsIt)
+{
+    fake.Responde(RespostaXmlDb::Vazia);
+    qputenv("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "0");
+    const QString recusa = Falha([this] { Consulta(); });
+    EXPECT_TRUE(recusa.contains(u"sem criptografia")) << recusa.toStdString();
+    EXPECT_FALSE(recusa.contains(u"s3nh@"));
+    EXPECT_TRUE(fake.Requests().isEmpty()) << "refused before anything is sent";
+    qputenv("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1");
+    EXPECT_TRUE(Consulta().empty());
+    EXPECT_EQ(fake.Requests().size(), 1);
+
+    const QString base = fake.BaseUrl().toString().mid(int(qstrlen("http://")));
+    EXPECT_EQ(EnderecoSoapSdm(base).scheme(), QStringLiteral("https"));
+    ConexaoSdm conexao;
+    conexao.endereco = EnderecoSoapSdm(base);
+    conexao.usuario = QStringLiteral("integra");
+    conexao.senha = QStringLiteral("s3nh@");
+    conexao.tempoLimiteMs = 5000;
+    EXPECT_FALSE(Falha([&] {
+                     GetISDM(conexao)->ConsultaNotasDestinadas(QStringLiteral("G"), QStringLiteral("1"), QString(),
+                                                               QString(), 50, CondicaoChaveAcesso(kChave));
+                 }).isEmpty());
+    EXPECT_EQ(fake.Requests().size(), 1) << "the TLS greeting is no request the plain server could read";
+}
+
 TEST_F(SdmTest, OnlyAKeyOfFortyFourDigitsReachesTheServicesQuery)
 {
     for (const QString& chave : {QStringLiteral("4126122345678900019555001000009101100009101"),  // 43 digits

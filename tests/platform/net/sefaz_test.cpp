@@ -7,10 +7,13 @@
 #include "platform/net/sefaz_answers.h"
 #include "platform/net/sefaz_client.h"
 #include "platform/net/xml_signature.h"
+#include "support/peak_memory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +164,30 @@ TEST(XmlSignature, SignsTheEventAndDetectsTamperingAndForeignReferences)
     QByteArray outroId = assinado;
     outroId.replace("Id=\"ID1\"", "Id=\"ID2\"");
     EXPECT_FALSE(VerifyEnveloped(outroId, "infEvento").valid);
+    // Ways to have a valid signature vouch for what a reader takes: each is
+    // refused with its reason.
+    const auto troca = [&assinado](const QByteArray& de, const QByteArray& para) {
+        return QByteArray(assinado).replace(de, para);
+    };
+    const struct {
+        const char* nome;
+        QByteArray xml;
+        QList<QByteArray> caminho;
+        const char* motivo;
+    } ataques[] = {
+        {"a DTD", "<!DOCTYPE envEvento [<!ENTITY j \"b\">]>" + assinado, {"evento", "infEvento"}, "DOCTYPE"},
+        {"an xml:id of the same value ahead",
+         troca("<evento>", "<x xml:id=\"ID1\"><chNFe>1</chNFe></x><evento>"), {"evento", "infEvento"}, "repetido"},
+        {"a forged element ahead of the signed one", troca("<evento>", "<evento><infEvento Id=\"ID9\"/></evento><evento>"),
+         {"evento", "infEvento"}, "sem assinatura"},
+        {"a path to no element", assinado, {"evento", "outro"}, "sem assinatura"},
+    };
+    for (const auto& a : ataques) {
+        const SignatureCheck c = VerifyEnvelopedAt(a.xml, a.caminho);
+        EXPECT_FALSE(c.valid) << a.nome;
+        EXPECT_TRUE(c.reason.contains(QString::fromUtf8(a.motivo))) << a.nome << ": " << c.reason.toStdString();
+    }
+    EXPECT_TRUE(VerifyEnvelopedAt(assinado, {"evento", "infEvento"}).valid);
     EXPECT_THROW(SignEnveloped("<a><infEvento/></a>", "infEvento", *cert), ENetError) << "no Id to sign";
     EXPECT_THROW(SignEnveloped("não é xml", "infEvento", *cert), ENetError);
 }
@@ -216,6 +243,73 @@ TEST(SefazAnswers, ReadTheStatusThatCountsAndNothingFromWhatCannotBeRead)
     EXPECT_THROW(DescompactarXMLZip(QByteArray("gzip cortado").toBase64()), ENetError);
     const QByteArray inteiro = SefazFake::GzipBase64(nfe);
     EXPECT_THROW(DescompactarXMLZip(QByteArray::fromBase64(inteiro).left(100).toBase64()), ENetError) << "truncated";
+}
+
+// `tamanho` bytes of zeros as the base64 of a gzip stream, made piece by
+// piece: the bomb never exists unpacked in the test either.
+QByteArray ZerosCompactados(qint64 tamanho)
+{
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray packed;
+    char out[1 << 16];
+    for (qint64 restante = tamanho; restante >= 0;) {
+        const qint64 parte = std::min<qint64>(restante, zeros.size());
+        restante -= parte;
+        const int flush = restante == 0 ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        z.avail_in = uInt(parte);
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = sizeof out;
+            deflate(&z, flush);
+            packed.append(out, qsizetype(sizeof out - z.avail_out));
+        } while (z.avail_out == 0);
+        if (flush == Z_FINISH)
+            break;
+    }
+    deflateEnd(&z);
+    return packed.toBase64();
+}
+
+// A docZip of 1 MB that unpacks to 1 GiB is refused at the limit, naming its
+// NSU, and the memory never grows past a few times the limit on the way; the
+// other documents of its lot are still read.
+TEST(SefazAnswers, ADocZipBombIsRefusedAtTheLimitWithoutFillingTheMemory)
+{
+    const QByteArray bomba = ZerosCompactados(qint64(1) << 30);
+    ASSERT_LT(bomba.size(), 2 << 20);
+    const qint64 limite = qint64(64) << 20;
+    ne::testing::ReiniciaPicoMemoria();
+    const qint64 antes = ne::testing::MemoriaAtual();
+    try {
+        DescompactarXMLZip(bomba, QStringLiteral("NSU 000000000000007"));
+        ADD_FAILURE() << "the bomb was unpacked";
+    } catch (const ENetError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Documento da SEFAZ (NSU 000000000000007) recusado: descompactado passa "
+                                              "do limite de 64 MB."));
+    }
+    const qint64 pico = ne::testing::PicoMemoria();
+    ASSERT_GT(pico, 0);
+    EXPECT_LT(pico - antes, 3 * limite) << "peak rose by " << (pico - antes) / (1 << 20) << " MB";
+
+    const QByteArray resposta = "<retDistDFeInt><cStat>138</cStat><ultNSU>8</ultNSU><maxNSU>8</maxNSU>"
+                                "<loteDistDFeInt><docZip NSU=\"000000000000007\" schema=\"procNFe_v4.00.xsd\">" +
+                                bomba + "</docZip><docZip NSU=\"000000000000008\" schema=\"resNFe_v1.01.xsd\">" +
+                                SefazFake::GzipBase64("<resNFe/>") + "</docZip></loteDistDFeInt></retDistDFeInt>";
+    const RetornoDistribuicao lido = LerRetornoDistribuicao(resposta);
+    ASSERT_EQ(lido.documentos.size(), 2u);
+    EXPECT_TRUE(lido.documentos[0].recusa.contains(u"NSU 000000000000007")) << lido.documentos[0].recusa.toStdString();
+    EXPECT_TRUE(lido.documentos[0].xml.isEmpty());
+    EXPECT_TRUE(lido.documentos[1].recusa.isEmpty());
+    EXPECT_EQ(lido.documentos[1].xml, "<resNFe/>");
+
+    // The installation's own limit, in MB; what fits it is unpacked whole.
+    qputenv("NE_SEFAZ_LIMITE_DOCUMENTO_MB", "1");
+    EXPECT_EQ(DescompactarXMLZip(ZerosCompactados(1 << 20)).size(), 1 << 20);
+    EXPECT_THROW(DescompactarXMLZip(ZerosCompactados((1 << 20) + 1)), ENetError);
+    qunsetenv("NE_SEFAZ_LIMITE_DOCUMENTO_MB");
 }
 
 TEST_F(SefazTest, DownloadsByKeyOverMutualTls)
