@@ -2,6 +2,7 @@
 
 #include "xml_import/grava_xml.h"
 #include "xml_import/ibs_cbs.h"
+#include "xml_import/titulo_adiantamento_v3.h"
 #include "xml_import/titulos_importacao.h"
 
 #include "core/data_module.h"
@@ -137,8 +138,9 @@ QString SelectFornecedor(bool porCodigo)
 // The company's entry invoice of a referenced key.
 const QString kSelectNotaReferenciada = QStringLiteral(
     "SELECT TO_CHAR(N.DATA_EMISSAO, 'DD/MM/YYYY') DATA_EMISSAO, N.SERIE, N.NOTA_ENTRADA DOCUMENTO, "
-    "N.CODIGO_MODELO_DOCUMENTO, N.VALOR_TOTAL, N.ESPECIE, N.SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA, "
+    "M.CODIGO CODIGO_MODELO_DOCUMENTO, N.VALOR_TOTAL, N.ESPECIE, N.SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA, "
     "'Entrada' TIPO_DOC, N.SITUACAO FROM VORNA_MAT.NOTA_ENTRADA N "
+    "LEFT JOIN VORNA_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = N.ID_MODELO_DOCUMENTO_EFD "
     "WHERE N.CHAVE_ACESSO_NFE = :CHAVE_ACESSO AND N.CODIGO_EMPRESA = :CODIGO_EMPRESA "
     "ORDER BY N.SEQUENCIAL_NOTA_ENTRADA");
 
@@ -565,11 +567,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormShow()
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormClose(ui::CloseAction& action)
 {
     TF_DetailGrid5::FormClose(action);
-    for (data::DataSet* tabela : std::initializer_list<data::DataSet*>{
-             RxMDistribuicaoCusto, RxMDistribuicaoCustoAux, RxMemoryBO, RxMemoryData, RxMemoryDataAux,
-             RxMemoryDocRelacionados, RxMemoryOrdemCompra, RxMemoryOcAnimais, RxMTitulos, Q_Titulo_Adiantamento})
-        if (tabela->Active() && tabela != Q_Titulo_Adiantamento)
-            static_cast<data::MemTable*>(tabela)->EmptyTable();
+    // Whatever was loaded goes with the form.
+    for (data::MemTable* tabela : {RxMDistribuicaoCusto, RxMDistribuicaoCustoAux, RxMemoryBO, RxMemoryData,
+                                   RxMemoryDataAux, RxMemoryDocRelacionados, RxMemoryOrdemCompra, RxMemoryOcAnimais,
+                                   RxMTitulos})
+        if (tabela->Active())
+            tabela->EmptyTable();
     Q_Titulo_Adiantamento->Close();
 }
 
@@ -685,12 +688,22 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::OfereceAdiantamentos()
     if (encontrados == 0)
         return;
     if (encontrados > 1) {
-        // The picker of several advances comes with the save.
-        prompts_->Ask({.text = QStringLiteral("Foram localizados adiantamentos lançados para esse fornecedor. Deseja "
-                                              "selecionar os títulos para adicionar na Nota Entrada?"),
-                       .icon = ui::mtConfirmation,
-                       .buttons = ui::mbYesNo,
-                       .unattended = ui::mrNo});
+        if (prompts_->Ask({.text = QStringLiteral("Foram localizados adiantamentos lançados para esse fornecedor. "
+                                                  "Deseja selecionar os títulos para adicionar na Nota Entrada?"),
+                           .icon = ui::mtConfirmation,
+                           .buttons = ui::mbYesNo,
+                           .unattended = ui::mrNo}) != ui::mrYes)
+            return;
+        prompts_->ShowModal(
+            QStringLiteral("Titulo Adiantamento"),
+            [this] {
+                ui::FormPtr<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3> seletor(
+                    ui::Form::Create<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3>(this, *Q_Titulo_Adiantamento,
+                                                                                     *RxMTitulos, *prompts_));
+                seletor->rVALOR_TOTAL = nValotTotalNF;
+                return seletor->ShowModal();
+            },
+            ui::mrCancel);
         return;
     }
     if (prompts_->Ask({.text = QStringLiteral("Foi localizado um título de adiantamento lançado para esse fornecedor. "

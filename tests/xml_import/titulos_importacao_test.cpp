@@ -103,9 +103,9 @@ TEST(TitulosImportacao, FreightPlanShares)
               (std::vector<QString>{"27.00", "27.00", "36.01"}));
 
     // Percentages over 100: the last instalment's negative remainder is left out.
-    const std::vector<ParcelaPlano> excesso{{1, D("60"), 0, 2, "S"}, {2, D("60"), 30, 2, "S"}};
+    const std::vector<ParcelaPlano> excesso{{1, D("60"), 0, 3, "S"}, {2, D("60"), 30, 3, "S"}, {3, D("10"), 60, 3, "S"}};
     EXPECT_EQ(Valores(ParcelasDoPlano(excesso, D("100"), D("0"), emissao, "1", RegraPlano::Sempre)),
-              std::vector<QString>{"60.00"});
+              (std::vector<QString>{"60.00", "60.00"}));
     // A single instalment: the whole total, not approved.
     linhas = ParcelasDoPlano({{1, D("100"), 0, 1, "S"}}, D("100.01"), D("0"), emissao, "1", RegraPlano::Sempre);
     EXPECT_EQ(Valores(linhas), std::vector<QString>{"100.01"});

@@ -13,6 +13,7 @@
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 #include "platform/data/query.h"
+#include "platform/ui/application.h"
 #include "platform/ui/prompts.h"
 #include "platform/util/abort.h"
 
@@ -97,7 +98,7 @@ QString TF_Nota_Entrada_Novo::VersaoLayoutXml(const QByteArray& xml, const QStri
                          CorResultado::Preto);
         throw Recusa{QStringLiteral("Erro ao importar XML - Tipo GTVe!")};
     }
-    return leitor.attributes().value(u"versao").toString();
+    return leitor.attributes().value(QStringLiteral("versao")).toString();
 }
 
 bool TF_Nota_Entrada_Novo::GeraNotaEntradaXml(double empresa, const QString& chave, const QString& documento,
