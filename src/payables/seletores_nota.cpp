@@ -1,5 +1,6 @@
 #include "payables/seletores_nota.h"
 
+#include "payables/adiantamentos_abertos.h"
 #include "payables/consulta_pagar.h"
 #include "payables/regras_custo_titulo.h"
 

@@ -20,11 +20,6 @@ class DBGrid;
 
 namespace ne::payables {
 
-// The supplier group's advance and contract payables still open (parameters
-// CGC_FORNECEDOR and CODIGO_EMPRESA), with a SELECIONADO mark of 0, ordered
-// by their purchase order.
-const QString& SelectAdiantamentosAbertos();
-
 // "Titulo Adiantamento": the supplier group's advance and contract payables
 // with an open amount; the marked ones become the invoice's due dates.
 class TF_Nota_Entrada_Detalhe_Titulo_Adiantamento : public forms::TF_Single_Form {

@@ -9,7 +9,7 @@
 #include "core/road_registry.h"
 #include "core/u_vorna_db.h"
 #include "forms/form_building.h"
-#include "payables/seletores_nota.h"
+#include "payables/adiantamentos_abertos.h"
 #include "platform/data/database.h"
 #include "platform/data/datasource.h"
 #include "platform/data/memtable.h"
@@ -219,6 +219,13 @@ QString DescricaoEnquadramento(int codigo, const QString& atual)
     }
 }
 
+ui::Button* Botao(QWidget* pai, const char* nome, const QString& texto, int x, int y, int largura)
+{
+    auto* botao = new ui::Button(pai, QString::fromLatin1(nome), texto);
+    botao->SetBounds(x, y, largura, 26);
+    return botao;
+}
+
 ui::Label* Rotulo(QWidget* pai, const char* nome, const QString& texto, int x, int y, int largura = 110)
 {
     auto* rotulo = new ui::Label(pai, QString::fromLatin1(nome), texto);
@@ -235,10 +242,6 @@ ui::Label* Destaque(QWidget* pai, const char* nome, int x, int y, int largura)
 }
 
 } // namespace
-
-struct TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LinhaAdiantamento {
-    QVariant fornecedor, razaoSocial, numero, valor, sequencial, vencimento, aprovado, sequencialTitulo;
-};
 
 TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(QWidget* owner,
                                                                                    ui::PromptService* prompts)
@@ -367,8 +370,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
     Rotulo(Panel_Dados, "lbCategoria", QStringLiteral("Categoria de Entrada"), 244, 32, 160);
     edt_CategoriaEntrada = new ui::Edit(Panel_Dados, QStringLiteral("edt_CategoriaEntrada"));
     edt_CategoriaEntrada->SetBounds(244, 50, 70, 24);
-    b_Pesquisa = new ui::Button(Panel_Dados, QStringLiteral("b_Pesquisa"), QStringLiteral("..."));
-    b_Pesquisa->SetBounds(316, 50, 26, 24);
+    b_Pesquisa = Botao(Panel_Dados, "b_Pesquisa", QStringLiteral("..."), 316, 50, 26);
     lblCategoria = Rotulo(Panel_Dados, "lblCategoria", {}, 348, 54, 260);
     Rotulo(Panel_Dados, "lbAgrupar", QStringLiteral("*Agrupar Qtde: Não somar a quantidade ao fazer a importação"), 8,
            76, 420);
@@ -377,8 +379,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
                              430, 76, 460);
     lbPreenchimento->SetFontColor(Qt::red);
     lbPreenchimento->SetVisible(false);
-    btnPreview = new ui::Button(Panel_Dados, QStringLiteral("btnPreview"), QStringLiteral("&DANFE"));
-    btnPreview->SetBounds(620, 50, 80, 26);
+    btnPreview = Botao(Panel_Dados, "btnPreview", QStringLiteral("&DANFE"), 620, 50, 80);
     pnTopoDireito = new ui::Panel(Panel_Dados, QStringLiteral("pnTopoDireito"));
     pnTopoDireito->SetAlign(ui::Align::Right);
     pnTopoDireito->SetWidth(360);
@@ -421,21 +422,17 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
     pTituloPagar = new ui::Panel(pnFinanceiro, QStringLiteral("pTituloPagar"));
     pTituloPagar->SetAlign(ui::Align::Top);
     pTituloPagar->SetHeight(30);
-    sbInserirTitulo = new ui::Button(pTituloPagar, QStringLiteral("sbInserirTitulo"), QStringLiteral("Inclui Titulo"));
-    sbInserirTitulo->SetBounds(4, 2, 110, 26);
+    sbInserirTitulo = Botao(pTituloPagar, "sbInserirTitulo", QStringLiteral("Inclui Titulo"), 4, 2, 110);
     sbInserirTitulo->OnClick = [this] { sbInserirTituloClick(); };
-    sbExcluirTitulo = new ui::Button(pTituloPagar, QStringLiteral("sbExcluirTitulo"), QStringLiteral("Exclui Titulo"));
-    sbExcluirTitulo->SetBounds(118, 2, 110, 26);
+    sbExcluirTitulo = Botao(pTituloPagar, "sbExcluirTitulo", QStringLiteral("Exclui Titulo"), 118, 2, 110);
     sbExcluirTitulo->OnClick = [this] { sbExcluirTituloClick(); };
     auto* pnDistribuicao = new ui::Panel(pnFinanceiro, QStringLiteral("pnDistribuicao"));
     pnDistribuicao->SetAlign(ui::Align::Bottom);
     pnDistribuicao->SetHeight(110);
-    BIncluirDistribuicao = new ui::Button(pnDistribuicao, QStringLiteral("BIncluirDistribuicao"),
-                                          QStringLiteral("Inclui Distribuição Financeira"));
-    BIncluirDistribuicao->SetBounds(4, 2, 190, 26);
-    BExcluirDistribuicao = new ui::Button(pnDistribuicao, QStringLiteral("BExcluirDistribuicao"),
-                                          QStringLiteral("Exclui Distribuição Financeira"));
-    BExcluirDistribuicao->SetBounds(198, 2, 190, 26);
+    BIncluirDistribuicao =
+        Botao(pnDistribuicao, "BIncluirDistribuicao", QStringLiteral("Inclui Distribuição Financeira"), 4, 2, 190);
+    BExcluirDistribuicao =
+        Botao(pnDistribuicao, "BExcluirDistribuicao", QStringLiteral("Exclui Distribuição Financeira"), 198, 2, 190);
     cxGridDBDistribuicaoFinanceira =
         new ui::DBGrid(pnDistribuicao, QStringLiteral("cxGridDBDistribuicaoFinanceira"), DS_DistribuicaoCusto);
     cxGridDBDistribuicaoFinanceira->SetBounds(4, 30, 600, 78);
@@ -470,12 +467,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
     auto* pnBotoesItens = new ui::Panel(pnItens, QStringLiteral("pnBotoesItens"));
     pnBotoesItens->SetAlign(ui::Align::Right);
     pnBotoesItens->SetWidth(150);
-    btn_ExportaExcelNotaEntrada = new ui::Button(pnBotoesItens, QStringLiteral("btn_ExportaExcelNotaEntrada"),
-                                                 QStringLiteral("Exportar para Excel"));
-    btn_ExportaExcelNotaEntrada->SetBounds(4, 4, 140, 26);
-    btnVisualizaRegrasImpostos = new ui::Button(pnBotoesItens, QStringLiteral("btnVisualizaRegrasImpostos"),
-                                                QStringLiteral("Visualizar Regras de Impostos"));
-    btnVisualizaRegrasImpostos->SetBounds(4, 34, 140, 26);
+    btn_ExportaExcelNotaEntrada =
+        Botao(pnBotoesItens, "btn_ExportaExcelNotaEntrada", QStringLiteral("Exportar para Excel"), 4, 4, 140);
+    btnVisualizaRegrasImpostos =
+        Botao(pnBotoesItens, "btnVisualizaRegrasImpostos", QStringLiteral("Visualizar Regras de Impostos"), 4, 34, 140);
     cxGrid1DBBandedTableView1 = new ui::DBGrid(pnItens, QStringLiteral("cxGrid1DBBandedTableView1"), DataSource);
     cxGrid1DBBandedTableView1->SetAlign(ui::Align::Client);
     ui::DBGrid& itens = *cxGrid1DBBandedTableView1;
@@ -715,19 +710,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::OfereceAdiantamentos()
     data::Query& q = *Q_Titulo_Adiantamento;
     q.First();
     const double aberto = q.FieldByName(u"VALOR_ABERTO").AsFloat();
-    RxMTitulos->Append();
-    RxMTitulos->FieldByName(u"Valor").SetAsFloat(aberto > nValotTotalNF ? nValotTotalNF : aberto);
-    RxMTitulos->FieldByName(u"NumeroDuplicata").SetValue(q.FieldByName(u"NUMERO_TITULO").AsVariant());
-    RxMTitulos->FieldByName(u"DataVencimento").SetValue(q.FieldByName(u"DATA_VENCIMENTO").AsVariant());
-    RxMTitulos->FieldByName(u"Fornecedor").SetAsFloat(codFornec);
-    RxMTitulos->FieldByName(u"RazaoSocial").SetAsString(NomeRemetente);
-    RxMTitulos->FieldByName(u"Sequencial").SetValue(q.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsVariant());
-    RxMTitulos->FieldByName(u"Aprovado").SetValue(
-        q.FindField(u"SITUACAO_APROVACAO") ? q.FieldByName(u"SITUACAO_APROVACAO").AsVariant() : QVariant(0));
-    RxMTitulos->FieldByName(u"SequencialTitulo").SetValue(q.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsVariant());
-    RxMTitulos->FieldByName(u"Adiantamento").SetAsInteger(1);
-    RxMTitulos->FieldByName(u"AdiantamentoDescricao").SetAsString(QStringLiteral("Adiantamento"));
-    RxMTitulos->Post();
+    const QVariant titulo = q.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsVariant();
+    InsereAdiantamento(*RxMTitulos,
+                       {codFornec, NomeRemetente, q.FieldByName(u"NUMERO_TITULO").AsVariant(),
+                        aberto > nValotTotalNF ? nValotTotalNF : aberto, titulo,
+                        q.FieldByName(u"DATA_VENCIMENTO").AsVariant(),
+                        q.FindField(u"SITUACAO_APROVACAO") ? q.FieldByName(u"SITUACAO_APROVACAO").AsVariant() : QVariant(0),
+                        titulo});
 }
 
 double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::totalAdiantamentos() const
@@ -738,8 +727,7 @@ double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::totalAdiantamentos() const
     return total.ToDouble();
 }
 
-std::vector<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LinhaAdiantamento>
-TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::Adiantamentos() const
+std::vector<LinhaAdiantamento> TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::Adiantamentos() const
 {
     std::vector<LinhaAdiantamento> linhas;
     data::MemTable& t = *RxMTitulos;
@@ -754,24 +742,6 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::Adiantamentos() const
                                   t.FieldByName(u"Aprovado").AsVariant(), t.FieldByName(u"SequencialTitulo").AsVariant()});
             });
     return linhas;
-}
-
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ReporAdiantamentos(const std::vector<LinhaAdiantamento>& linhas)
-{
-    for (const LinhaAdiantamento& linha : linhas) {
-        RxMTitulos->Append();
-        RxMTitulos->FieldByName(u"Fornecedor").SetValue(linha.fornecedor);
-        RxMTitulos->FieldByName(u"RazaoSocial").SetValue(linha.razaoSocial);
-        RxMTitulos->FieldByName(u"NumeroDuplicata").SetValue(linha.numero);
-        RxMTitulos->FieldByName(u"Valor").SetValue(linha.valor);
-        RxMTitulos->FieldByName(u"Sequencial").SetValue(linha.sequencial);
-        RxMTitulos->FieldByName(u"DataVencimento").SetValue(linha.vencimento);
-        RxMTitulos->FieldByName(u"Aprovado").SetValue(linha.aprovado);
-        RxMTitulos->FieldByName(u"SequencialTitulo").SetValue(linha.sequencialTitulo);
-        RxMTitulos->FieldByName(u"Adiantamento").SetAsInteger(1);
-        RxMTitulos->FieldByName(u"AdiantamentoDescricao").SetAsString(QStringLiteral("Adiantamento"));
-        RxMTitulos->Post();
-    }
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraTitulosAutomaticos()
@@ -791,7 +761,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraTitulosAutomaticos()
     const std::vector<LinhaAdiantamento> adiantamentos = Adiantamentos();
     const Decimal totalAdiantado = Decimal::FromDouble(totalAdiantamentos());
     RxMTitulos->EmptyTable();
-    ReporAdiantamentos(adiantamentos);
+    for (const LinhaAdiantamento& linha : adiantamentos)
+        InsereAdiantamento(*RxMTitulos, linha);
     int contador = 0;
     const auto insere = [&](const LinhaTitulo& linha) {
         InsereTitulo(linha.numeroDuplicata, linha.vencimento, linha.valor ? QVariant(linha.valor->ToDouble()) : QVariant(),

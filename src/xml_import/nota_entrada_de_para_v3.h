@@ -7,6 +7,7 @@
 // question and modal form goes through the form's prompt service, so the
 // unattended import runs the same road without a watcher.
 #include "xml_import/documento_importado.h"
+#include "xml_import/titulo_adiantamento_v3.h"
 
 #include "forms/detail_grid.h"
 #include "platform/ui/controls.h"
@@ -177,9 +178,7 @@ private:
                       int sequencial);
     void CarregaReferencias();
     // The advance rows, kept aside while the payables are rebuilt.
-    struct LinhaAdiantamento;
     std::vector<LinhaAdiantamento> Adiantamentos() const;
-    void ReporAdiantamentos(const std::vector<LinhaAdiantamento>& linhas);
 
     ui::PromptService* prompts_;
     std::unique_ptr<xml::Document> documento_;

@@ -11,6 +11,22 @@
 
 namespace ne::xml_import {
 
+void InsereAdiantamento(data::MemTable& titulos, const LinhaAdiantamento& linha)
+{
+    titulos.Append();
+    titulos.FieldByName(u"Fornecedor").SetValue(linha.fornecedor);
+    titulos.FieldByName(u"RazaoSocial").SetValue(linha.razaoSocial);
+    titulos.FieldByName(u"NumeroDuplicata").SetValue(linha.numero);
+    titulos.FieldByName(u"Valor").SetValue(linha.valor);
+    titulos.FieldByName(u"Sequencial").SetValue(linha.sequencial);
+    titulos.FieldByName(u"DataVencimento").SetValue(linha.vencimento);
+    titulos.FieldByName(u"Aprovado").SetValue(linha.aprovado);
+    titulos.FieldByName(u"SequencialTitulo").SetValue(linha.sequencialTitulo);
+    titulos.FieldByName(u"Adiantamento").SetAsInteger(1);
+    titulos.FieldByName(u"AdiantamentoDescricao").SetAsString(QStringLiteral("Adiantamento"));
+    titulos.Post();
+}
+
 TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3::TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3(
     QWidget* owner, data::Query& lista, data::MemTable& titulos, ui::PromptService& prompts)
     : TF_Single_Form(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3")),
@@ -138,18 +154,9 @@ void TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3::btnAdicionaVencimentoClick(
                           .stops = true});
             return;
         }
-        titulos_.Append();
-        titulos_.FieldByName(u"Valor").SetAsFloat(titulo.aberto > rVALOR_TOTAL ? rVALOR_TOTAL : titulo.aberto);
-        titulos_.FieldByName(u"NumeroDuplicata").SetValue(titulo.numero);
-        titulos_.FieldByName(u"DataVencimento").SetValue(titulo.vencimento);
-        titulos_.FieldByName(u"Fornecedor").SetValue(titulo.fornecedor);
-        titulos_.FieldByName(u"RazaoSocial").SetValue(titulo.razao);
-        titulos_.FieldByName(u"Sequencial").SetValue(titulo.sequencial);
-        titulos_.FieldByName(u"Aprovado").SetValue(titulo.aprovado);
-        titulos_.FieldByName(u"SequencialTitulo").SetValue(titulo.sequencial);
-        titulos_.FieldByName(u"Adiantamento").SetAsInteger(1);
-        titulos_.FieldByName(u"AdiantamentoDescricao").SetAsString(QStringLiteral("Adiantamento"));
-        titulos_.Post();
+        InsereAdiantamento(titulos_, {titulo.fornecedor, titulo.razao, titulo.numero,
+                                      titulo.aberto > rVALOR_TOTAL ? rVALOR_TOTAL : titulo.aberto, titulo.sequencial,
+                                      titulo.vencimento, titulo.aprovado, titulo.sequencial});
     }
     // The titles just taken leave the list.
     lista_.SetFiltered(false);

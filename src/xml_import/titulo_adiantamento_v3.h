@@ -8,6 +8,8 @@
 
 #include "platform/ui/controls.h"
 
+#include <QVariant>
+
 namespace ne::data {
 class MemTable;
 class Query;
@@ -18,6 +20,13 @@ class PromptService;
 }
 
 namespace ne::xml_import {
+
+// An advance offset against the imported document, as a row of its payables.
+struct LinhaAdiantamento {
+    QVariant fornecedor, razaoSocial, numero, valor, sequencial, vencimento, aprovado, sequencialTitulo;
+};
+// Appends the advance row (remark "Adiantamento") to the import's payables.
+void InsereAdiantamento(data::MemTable& titulos, const LinhaAdiantamento& linha);
 
 class TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3 : public forms::TF_Single_Form {
 public:
