@@ -466,11 +466,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
     pnItens->SetAlign(ui::Align::Client);
     auto* pnBotoesItens = new ui::Panel(pnItens, QStringLiteral("pnBotoesItens"));
     pnBotoesItens->SetAlign(ui::Align::Right);
-    pnBotoesItens->SetWidth(150);
+    pnBotoesItens->SetWidth(200);
     btn_ExportaExcelNotaEntrada =
-        Botao(pnBotoesItens, "btn_ExportaExcelNotaEntrada", QStringLiteral("Exportar para Excel"), 4, 4, 140);
+        Botao(pnBotoesItens, "btn_ExportaExcelNotaEntrada", QStringLiteral("Exportar para Excel"), 4, 4, 190);
     btnVisualizaRegrasImpostos =
-        Botao(pnBotoesItens, "btnVisualizaRegrasImpostos", QStringLiteral("Visualizar Regras de Impostos"), 4, 34, 140);
+        Botao(pnBotoesItens, "btnVisualizaRegrasImpostos", QStringLiteral("Visualizar Regras de Impostos"), 4, 34, 190);
     cxGrid1DBBandedTableView1 = new ui::DBGrid(pnItens, QStringLiteral("cxGrid1DBBandedTableView1"), DataSource);
     cxGrid1DBBandedTableView1->SetAlign(ui::Align::Client);
     ui::DBGrid& itens = *cxGrid1DBBandedTableView1;

@@ -180,6 +180,7 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick()
         ui::InteractivePrompts().Ask({.text = varias, .icon = ui::mtWarning, .buttons = ui::mbOK});
         return;
     }
+    ExigeEmpresaSelecionada();
     redtResultado->Clear();
     QString chave;
     for (const Marcado& m : Marcados())
