@@ -471,5 +471,36 @@ TEST_F(GerarNotaEntradaTest, TheItemStepTakesEachItemsOwnReformGroup)
     form.RxMemoryData->Post();
 }
 
+// The category's rebuild of a CT-e's payables keeps the advance offset and
+// nets the carrier's plan of it.
+TEST_F(GerarNotaEntradaTest, TheCarriersPlanIsRebuiltNetOfTheAdvanceKept)
+{
+    Exec(QStringLiteral("INSERT INTO VORNA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, CGC, UF, "
+                        "ID_ENTIDADE, ID_TRANSP_PARAMETROS_REGRAS, CRITERIO_APROVACAO_PARCELAS) VALUES (9103, "
+                        "'Transportes Rodovia Ltda', '92382301841312', 'SC', 9103, 1, 'T')"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET UTILIZA_FECHAMENTO_FIN_FRETE = 1"));
+    ui::UnattendedPrompts semNinguem;
+    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &semNinguem);
+    form.CodigoEmpresa = 1;
+    form.nEspecie = QStringLiteral("CTE");
+    form.DefineXML(testing::Amostra("cte-4.00.xml"));
+    form.ExecutaWS(QStringLiteral("CTE"));
+    form.CarregaDadosNotaFiscal();
+    InsereAdiantamento(*form.RxMTitulos, {9103, QStringLiteral("Transportes Rodovia Ltda"), QStringLiteral("AD-9"),
+                                          10.0, 98009, QDate(2024, 3, 20), 0, 98009});
+    form.SeqCategoriaEntrada = 1;
+    form.geraTitulosAutomaticos();
+    EXPECT_EQ(Titulos(*form.RxMTitulos),
+              (QStringList{"10.00|20/03/2024|AD-9|98009|0|1", "63.36|26/04/2024|99203223|0|1|0",
+                           "63.36|26/05/2024|99203223|1|0|0", "84.47|25/06/2024|99203223|2|0|0"}))
+        << Titulos(*form.RxMTitulos).join(u'\n').toStdString();
+    EXPECT_FALSE(form.sbInserirTitulo->Enabled()) << "a plan's payables are the carrier's";
+
+    // Confirmed again: the same rows, the advance still there.
+    form.geraTitulosAutomaticos();
+    EXPECT_EQ(Titulos(*form.RxMTitulos).size(), 4);
+}
+
 } // namespace
 } // namespace ne::xml_import
