@@ -219,6 +219,12 @@ QString DescricaoEnquadramento(int codigo, const QString& atual)
     }
 }
 
+// The column's sum in the grid's footer, as money.
+void SomaNoRodape(ui::DBGrid& grade, const char* campo)
+{
+    grade.Column(QString::fromLatin1(campo))->SetSummary(ui::SummaryKind::Sum, QStringLiteral("###,###,###,##0.00"));
+}
+
 ui::Button* Botao(QWidget* pai, const char* nome, const QString& texto, int x, int y, int largura)
 {
     auto* botao = new ui::Button(pai, QString::fromLatin1(nome), texto);
@@ -441,8 +447,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
                                                              {"CodigoObjetoCusto", "Código", 70},
                                                              {"ObjetoCusto", "Objeto Custo", 150},
                                                              {"Valor", "Valor", 90}});
-    cxGridDBDistribuicaoFinanceira->Column(QStringLiteral("Valor"))->SetSummary(ui::SummaryKind::Sum,
-                                                                                 QStringLiteral("###,###,###,##0.00"));
+    SomaNoRodape(*cxGridDBDistribuicaoFinanceira, "Valor");
     cxGrid2DBTableView1 = new ui::DBGrid(pnFinanceiro, QStringLiteral("cxGrid2DBTableView1"), Ds_Titulos);
     cxGrid2DBTableView1->SetAlign(ui::Align::Client);
     forms::AdicionaColunas(*cxGrid2DBTableView1, {{"Fornecedor", "Fornecedor", 70},
@@ -454,8 +459,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
     cxGrid2DBTableView1->Column(QStringLiteral("AdiantamentoDescricao"))->SetReadOnly(true);
     cxGrid2DBTableView1->Column(QStringLiteral("DataVencimento"))->SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
     cxGrid2DBTableView1->Column(QStringLiteral("Valor"))->SetDisplayFormat(QStringLiteral("###,###,###,##0.00"));
-    cxGrid2DBTableView1->Column(QStringLiteral("Valor"))->SetSummary(ui::SummaryKind::Sum,
-                                                                     QStringLiteral("###,###,###,##0.00"));
+    SomaNoRodape(*cxGrid2DBTableView1, "Valor");
     cxGrid2DBTableView1->OnDrawColumnCell = [this](int row, const ui::GridColumn&, bool, ui::GridCellStyle& style) {
         if (cxGrid2DBTableView1->CellValue(row, QStringLiteral("Adiantamento")).toInt() == 1)
             style.text = Qt::blue;
@@ -523,8 +527,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
             itens.AddColumn(QString::fromLatin1(coluna.coluna), QString::fromUtf8(coluna.titulo), coluna.largura)
                 .SetBand(nome);
     }
-    itens.Column(QStringLiteral("ProdutoValorLiquido"))->SetSummary(ui::SummaryKind::Sum,
-                                                                   QStringLiteral("###,###,###,##0.00"));
+    SomaNoRodape(itens, "ProdutoValorLiquido");
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DefineXML(std::string recebido)

@@ -172,6 +172,16 @@ protected:
         return linhas;
     }
 
+    // The inbox's state of the document.
+    QString SituacaoNaCaixa(const QString& chave)
+    {
+        data::Params p;
+        p.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
+        return db.SelectRow(QStringLiteral("SELECT SITUACAO_NFE FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE"), p)
+            .front()
+            .toString();
+    }
+
     int Contagem(const QString& sql)
     {
         data::Params nenhum;
@@ -344,12 +354,7 @@ TEST_F(GerarNotaEntradaTest, ARefusingEventAndACancelledAnswerStopTheImport)
     ClickButton(bancada, QStringLiteral("b_importa_nota"));
     EXPECT_TRUE(Log().contains(QStringLiteral("Essa NFe foi cancelada na SEFAZ! Chave de acesso: ") + kChave3Itens))
         << Log().toStdString();
-    data::Params p;
-    p.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(kChave3Itens);
-    EXPECT_EQ(db.SelectRow(QStringLiteral("SELECT SITUACAO_NFE FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE"), p)
-                  .front()
-                  .toString(),
-              QStringLiteral("CANCELADA"));
+    EXPECT_EQ(SituacaoNaCaixa(kChave3Itens), QStringLiteral("CANCELADA"));
     EXPECT_FALSE(db.InTransaction());
 }
 
@@ -362,12 +367,7 @@ TEST_F(GerarNotaEntradaTest, AnUnreadableAnswerConfirmsNothing)
     ClickButton(bancada, QStringLiteral("b_importa_nota"));
     EXPECT_TRUE(Log().contains(u"Não foi possível confirmar a situação na SEFAZ")) << Log().toStdString();
     EXPECT_EQ(F_Nota_Entrada_DE_PARA_Produtos_V3_Novo, nullptr);
-    data::Params p;
-    p.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(kChaveCte400);
-    EXPECT_EQ(db.SelectRow(QStringLiteral("SELECT SITUACAO_NFE FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE"), p)
-                  .front()
-                  .toString(),
-              QStringLiteral("AUTORIZADA"));
+    EXPECT_EQ(SituacaoNaCaixa(kChaveCte400), QStringLiteral("AUTORIZADA"));
 }
 
 // A work left open by someone else is neither committed nor rolled back by the action.
