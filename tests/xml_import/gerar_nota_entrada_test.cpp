@@ -172,6 +172,15 @@ protected:
         return linhas;
     }
 
+    // The form of company 1 bound to `xml` as the inbox hands it over.
+    static void Vincula(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form, const QString& especie, std::string xml)
+    {
+        form.CodigoEmpresa = 1;
+        form.nEspecie = especie;
+        form.DefineXML(std::move(xml));
+        form.ExecutaWS(especie);
+    }
+
     // The inbox's state of the document.
     QString SituacaoNaCaixa(const QString& chave)
     {
@@ -396,14 +405,11 @@ TEST_F(GerarNotaEntradaTest, UnattendedTheLoadRaisesTheMissingSupplierAndAnswers
     ui::UnattendedPrompts semNinguem([&](const QString& linha) { vistos << linha; });
     {
         TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &semNinguem);
-        form.CodigoEmpresa = 1;
-        form.nEspecie = QStringLiteral("NFE");
         std::string xml = testing::Amostra("nfe-4.00-3-items.xml");
         const std::string cnpj = "75277525000178";
         for (std::size_t at = xml.find(cnpj); at != std::string::npos; at = xml.find(cnpj, at + 1))
             xml.replace(at, cnpj.size(), "99999999000191");
-        form.DefineXML(xml);
-        form.ExecutaWS(QStringLiteral("NFE"));
+        Vincula(form, QStringLiteral("NFE"), xml);
         try {
             form.CarregaDadosNotaFiscal();
             ADD_FAILURE() << "the load went on without a supplier";
@@ -416,10 +422,7 @@ TEST_F(GerarNotaEntradaTest, UnattendedTheLoadRaisesTheMissingSupplierAndAnswers
                         "VALOR_TITULO, VALOR, DATA_VENCIMENTO, CODIGO_FORNECEDOR, ORIGEM) VALUES "
                         "(98002, 1, 'AD-2', 10, 10, SYSDATE, 9101, 'A')"));
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &semNinguem);
-    form.CodigoEmpresa = 1;
-    form.nEspecie = QStringLiteral("NFE");
-    form.DefineXML(testing::Amostra("nfe-4.00-3-items.xml"));
-    form.ExecutaWS(QStringLiteral("NFE"));
+    Vincula(form, QStringLiteral("NFE"), testing::Amostra("nfe-4.00-3-items.xml"));
     form.CarregaDadosNotaFiscal();
     EXPECT_TRUE(form.RxMTitulos->IsEmpty()) << "the advance was not taken";
     EXPECT_TRUE(vistos.join(u'\n').contains(u"Deseja adicionar esse título")) << vistos.join(u'\n').toStdString();
@@ -440,10 +443,7 @@ TEST_F(GerarNotaEntradaTest, TheItemStepTakesEachItemsOwnReformGroup)
 
     ui::UnattendedPrompts semNinguem;
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &semNinguem);
-    form.CodigoEmpresa = 1;
-    form.nEspecie = QStringLiteral("NFE");
-    form.DefineXML(xml);
-    form.ExecutaWS(QStringLiteral("NFE"));
+    Vincula(form, QStringLiteral("NFE"), xml);
     form.CarregaDadosNotaFiscal();
     form.SeqCategoriaEntrada = 1;
     ASSERT_GE(form.Documento().itens.size(), 2u);
@@ -482,10 +482,7 @@ TEST_F(GerarNotaEntradaTest, TheCarriersPlanIsRebuiltNetOfTheAdvanceKept)
     Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET UTILIZA_FECHAMENTO_FIN_FRETE = 1"));
     ui::UnattendedPrompts semNinguem;
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &semNinguem);
-    form.CodigoEmpresa = 1;
-    form.nEspecie = QStringLiteral("CTE");
-    form.DefineXML(testing::Amostra("cte-4.00.xml"));
-    form.ExecutaWS(QStringLiteral("CTE"));
+    Vincula(form, QStringLiteral("CTE"), testing::Amostra("cte-4.00.xml"));
     form.CarregaDadosNotaFiscal();
     InsereAdiantamento(*form.RxMTitulos, {9103, QStringLiteral("Transportes Rodovia Ltda"), QStringLiteral("AD-9"),
                                           10.0, 98009, QDate(2024, 3, 20), 0, 98009});
