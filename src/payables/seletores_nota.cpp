@@ -1,5 +1,6 @@
 #include "payables/seletores_nota.h"
 
+#include "payables/adiantamentos_abertos.h"
 #include "payables/consulta_pagar.h"
 #include "payables/regras_custo_titulo.h"
 
@@ -58,6 +59,12 @@ const QString kSelectAdiantamentos = QStringLiteral(R"(SELECT * FROM (SELECT /*P
                                       WHERE FJ.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA)))) X
  WHERE X.VALOR_ABERTO > 0
  ORDER BY X.ANO_ORDEM_COMPRA, X.NUMERO_ORDEM_COMPRA, X.SEQUENCIAL_TITULO_PAGAR)");
+
+} // namespace
+
+const QString& SelectAdiantamentosAbertos() { return kSelectAdiantamentos; }
+
+namespace {
 
 const QString kSelectCompensacao = QStringLiteral(R"(SELECT 0 SELECIONADO, R.CODIGO_ESPECIE, R.SEQUENCIAL_TITULO_RECEBER,
   R.NUMERO_TITULO, R.DATA_EMISSAO, R.DATA_VENCIMENTO, SUBSTR(C.RAZAO_SOCIAL, 1, 40) FAVORECIDO,

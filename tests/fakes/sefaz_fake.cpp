@@ -21,7 +21,8 @@ namespace ne::test {
 namespace {
 
 const QStringList kServices = {QStringLiteral("NFeDistribuicaoDFe"), QStringLiteral("NFeRecepcaoEvento"),
-                               QStringLiteral("CTeDistribuicaoDFe"), QStringLiteral("CTeRecepcaoEvento")};
+                               QStringLiteral("CTeDistribuicaoDFe"), QStringLiteral("CTeRecepcaoEvento"),
+                               QStringLiteral("CTeConsulta")};
 
 QString Between(const QByteArray& text, const QString& element)
 {
@@ -147,6 +148,8 @@ void SefazFake::Serve(Connection& connection)
         scripted->pop_front();
     } else if (request.service.endsWith(u"RecepcaoEvento")) {
         reply = AnswerEvent(request);
+    } else if (request.service == u"CTeConsulta") {
+        reply.body = SituacaoCTe(QStringLiteral("100"), QStringLiteral("Autorizado o uso do CT-e"));
     } else if (kServices.contains(request.service)) {
         reply.body = Distribution(QStringLiteral("137"), QStringLiteral("Nenhum documento localizado"), {},
                                   request.service.startsWith(u"CTe"));
@@ -158,6 +161,14 @@ void SefazFake::Serve(Connection& connection)
     const QByteArray status = reply.status == 200 ? "200 OK" : QByteArray::number(reply.status) + " Erro";
     connection.socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
                              "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body);
+}
+
+QByteArray SefazFake::SituacaoCTe(const QString& cStat, const QString& xMotivo, const QByteArray& eventos)
+{
+    return Envelope("<cteConsultaCTResult xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/CTeConsultaV4\">"
+                    "<retConsSitCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><tpAmb>1</tpAmb>"
+                    "<verAplic>RS20240101</verAplic><cStat>" + cStat.toUtf8() + "</cStat><xMotivo>" +
+                    xMotivo.toUtf8() + "</xMotivo><cUF>42</cUF>" + eventos + "</retConsSitCTe></cteConsultaCTResult>");
 }
 
 SefazReply SefazFake::AnswerEvent(const SefazRequest& request)

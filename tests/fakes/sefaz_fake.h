@@ -1,8 +1,9 @@
 #pragma once
 // A loopback SEFAZ: HTTPS on 127.0.0.1 at a free port with the test
 // authority's server certificate, refusing any handshake without a client
-// certificate of that authority. It serves the four services the module
-// uses (NF-e and CT-e distribution, NF-e and CT-e events) on paths of their
+// certificate of that authority. It serves the five services the module
+// uses (NF-e and CT-e distribution, NF-e and CT-e events, the CT-e's
+// situation, answered authorised unless scripted) on paths of their
 // names, records every request, and answers from the script a test set per
 // service; an event without a script is checked as SEFAZ checks it (its
 // signature, and that the signer is the client of the connection) and
@@ -50,7 +51,7 @@ public:
 
     quint16 Port() const { return port_; }
     QUrl Url(const QString& service) const;
-    // Points the installation settings of the four services (production) and
+    // Points the installation settings of the services (production) and
     // the CA bundle at this fake, for this process.
     void UseForThisProcess() const;
 
@@ -71,6 +72,8 @@ public:
                                    const std::vector<PackedDocument>& documents = {}, bool cte = false,
                                    int ultNsu = 50, int maxNsu = 50);
     static QByteArray GzipBase64(const QByteArray& xml);
+    // A CT-e situation answer (retConsSitCTe) with `eventos` (procEventoCTe ...) inside.
+    static QByteArray SituacaoCTe(const QString& cStat, const QString& xMotivo, const QByteArray& eventos = {});
 
 private:
     struct Connection;

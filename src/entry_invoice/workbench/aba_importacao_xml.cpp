@@ -61,6 +61,9 @@ void TF_Nota_Entrada_Novo::MontaAcoesImportacaoXML(ui::Panel* filtro, ui::Panel*
     btnConsultarSefaz = BotaoLateral(lateral, "btnConsultarSefaz", QStringLiteral("Consultar documentos na Sefaz"),
                                      QStringLiteral("Baixar da SEFAZ os documentos destinados à empresa"), 6);
     btnConsultarSefaz->OnClick = [this] { btnConsultarSefazClick(); };
+    b_importa_nota = BotaoLateral(lateral, "b_importa_nota", QStringLiteral("Gerar Nota Entrada"),
+                                  QStringLiteral("Importar XML e Gerar Documento de Entrada"), 7);
+    b_importa_nota->OnClick = [this] { b_importa_notaClick(); };
     cbExibiDocumentosImportacaoXmllgnorada =
         new ui::CheckBox(filtro, QStringLiteral("cbExibiDocumentosImportacaoXmllgnorada"),
                          QStringLiteral("Exibir documentos com importação de XML ignorada"));

@@ -126,6 +126,7 @@ public:
     // The inbox's actions, ticks, ignored view and result log.
     ui::Button* b_mde;
     ui::Button* btnImportarManual;
+    ui::Button* b_importa_nota;  // "Gerar Nota Entrada"
     ui::Button* btnArquivoRTM;
     ui::Button* btnExportarXML;
     ui::Button* btnIgnorarImportacao;
@@ -176,6 +177,16 @@ public:
     void EscreveResultado(const QString& texto, CorResultado cor);
     int QtdeSelecionadas();
     int QtdeSelecionadasAutorizadas();
+    // "Gerar Nota Entrada": the one authorised document ticked in the inbox,
+    // checked at SEFAZ, becomes a new incoming invoice in the import form.
+    void b_importa_notaClick();
+    // Hands one document to the import form; false when it was refused
+    // (the log says why).
+    bool GeraNotaEntradaXml(double empresa, const QString& chave, const QString& documento, const QString& especie);
+    // The layout version of a stored document ("4.00"); a CT-e's root
+    // versao. Stops with its own line for a GTV-e.
+    QString VersaoLayoutXml(const QByteArray& xml, const QString& especie);
+    static QString ValidaSituacaoCancelada(const QString& situacao);
     void MarcarTodos(int valor);
     void InverterSelecao();
     void b_mdeClick();

@@ -43,6 +43,9 @@ const Servico& Descricao(ServicoSefaz servico)
         {"CTeRecepcaoEvento", "https://cte.svrs.rs.gov.br/ws/CTeRecepcaoEventoV4/CTeRecepcaoEventoV4.asmx",
          "https://cte-homologacao.svrs.rs.gov.br/ws/CTeRecepcaoEventoV4/CTeRecepcaoEventoV4.asmx",
          "http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoEventoV4"},
+        {"CTeConsulta", "https://cte.svrs.rs.gov.br/ws/CTeConsultaV4/CTeConsultaV4.asmx",
+         "https://cte-homologacao.svrs.rs.gov.br/ws/CTeConsultaV4/CTeConsultaV4.asmx",
+         "http://www.portalfiscal.inf.br/cte/wsdl/CTeConsultaV4"},
     };
     return kServicos[int(servico)];
 }
@@ -307,6 +310,20 @@ QByteArray SefazClient::EnviarDesacordo(const QString& chaveCTe, const QString& 
     const QByteArray assinado = SignEnveloped(evento, "infEvento", *config_.certificado);
     return Chama(ServicoSefaz::CTeRecepcaoEvento, codigoUfChave, "cteRecepcaoEvento",
                  "<cteDadosMsg xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoEventoV4\">" + assinado +
+                     "</cteDadosMsg>");
+}
+
+QByteArray SefazClient::ConsultarSituacaoCTe(const QString& chave)
+{
+    Exige(config_.modelo == ModeloDocumento::CTe, QStringLiteral("A consulta da situação do CT-e pede o componente de "
+                                                                 "CT-e."));
+    Exige(PadraoChaveAcesso().match(chave).hasMatch(), QStringLiteral("Chave de acesso inválida: %1").arg(chave));
+    const QByteArray consulta = "<consSitCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><tpAmb>" +
+                                QByteArray::number(int(config_.ambiente)) +
+                                "</tpAmb><xServ>CONSULTAR</xServ><chCTe>" + chave.toLatin1() +
+                                "</chCTe></consSitCTe>";
+    return Chama(ServicoSefaz::CTeConsulta, chave.left(2), "cteConsultaCT",
+                 "<cteDadosMsg xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/CTeConsultaV4\">" + consulta +
                      "</cteDadosMsg>");
 }
 

@@ -30,7 +30,7 @@ class ClientCertificate;
 
 enum class AmbienteSefaz { Producao = 1, Homologacao = 2 };
 enum class ModeloDocumento { NFe, CTe };
-enum class ServicoSefaz { NFeDistribuicaoDFe, NFeRecepcaoEvento, CTeDistribuicaoDFe, CTeRecepcaoEvento };
+enum class ServicoSefaz { NFeDistribuicaoDFe, NFeRecepcaoEvento, CTeDistribuicaoDFe, CTeRecepcaoEvento, CTeConsulta };
 
 // The address of a service: the installation setting
 // sefaz/<service>_<authoriser>_<env> or sefaz/<service>_<env> (env "producao" or
@@ -77,6 +77,9 @@ public:
     QByteArray EnviarManifestacaoDestinatario(int tipo, const QString& chave, const QString& cnpj,
                                               const QString& justificativa, const QString& dataHoraEvento,
                                               int sequencia, const QString& fuso, const QString& codigoOrgao);
+    // CT-e only: the situation of one CT-e (retConsSitCTe, with its
+    // protocol and events), asked of the authoriser of the state in its key.
+    QByteArray ConsultarSituacaoCTe(const QString& chave);
     // CT-e service-disagreement event (610110); `dataHoraEvento` with zone.
     QByteArray EnviarDesacordo(const QString& chaveCTe, const QString& dataHoraEvento, const QString& observacao,
                                int sequencia);

@@ -1,0 +1,880 @@
+#include "xml_import/nota_entrada_de_para_v3.h"
+
+#include "xml_import/grava_xml.h"
+#include "xml_import/ibs_cbs.h"
+#include "xml_import/titulo_adiantamento_v3.h"
+#include "xml_import/titulos_importacao.h"
+
+#include "core/data_module.h"
+#include "core/road_registry.h"
+#include "core/u_vorna_db.h"
+#include "forms/form_building.h"
+#include "payables/adiantamentos_abertos.h"
+#include "platform/data/database.h"
+#include "platform/data/datasource.h"
+#include "platform/data/memtable.h"
+#include "platform/data/params.h"
+#include "platform/data/query.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/prompts.h"
+#include "platform/util/abort.h"
+
+namespace ne::xml_import {
+
+TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* F_Nota_Entrada_DE_PARA_Produtos_V3_Novo = nullptr;
+bool vImportacaoMultiCTe = false;
+QString vTipoDocumentoXML;
+
+namespace {
+
+using data::ftDate;
+using data::ftDateTime;
+using data::ftFloat;
+using data::ftInteger;
+using data::ftString;
+
+const QString kCaptionImportacao = QStringLiteral("Importação XML");
+
+struct Campo {
+    const char* nome;
+    data::FieldType tipo;
+    int tamanho = 0;
+};
+
+void Define(data::MemTable& tabela, std::initializer_list<std::vector<Campo>> partes)
+{
+    for (const auto& parte : partes)
+        for (const Campo& campo : parte)
+            tabela.AddFieldDef(QString::fromLatin1(campo.nome), campo.tipo, campo.tamanho);
+    tabela.CreateDataSet();
+}
+
+std::vector<Campo> Floats(std::initializer_list<const char*> nomes)
+{
+    std::vector<Campo> campos;
+    for (const char* nome : nomes)
+        campos.push_back({nome, ftFloat});
+    return campos;
+}
+
+// The items' fields up to the description of the mapped material, less the
+// ones only the grid's table has (AgruparMaterial).
+std::vector<Campo> CamposItem(bool grade)
+{
+    std::vector<Campo> campos{{"ProdutoDe", ftString, 20}, {"ProdutoPara", ftString, 20},
+                              {"ProdutoDescricao", ftString, 40}};
+    for (const Campo& c : Floats({"ProdutoQtde", "ProdutoUnitario", "ProdutoValor"}))
+        campos.push_back(c);
+    campos.push_back({"CfopDe", ftString, 20});
+    if (grade)
+        campos.push_back({"AgruparMaterial", ftString, 20});
+    for (const char* nome : {"CfopPara", "IcmsDe", "IcmsPara", "IpiDe", "IpiPara", "CofinsDe", "CofinsPara"})
+        campos.push_back({nome, ftString, 20});
+    for (const Campo& c : Floats({"AliquotaIPI", "AliquotaIcms", "ReducaoIcms", "AliquotaPis", "AliquotaCofins",
+                                  "BaseCalculoIcms", "BaseCalculoIcmsST", "AliquotaIcmsST", "ValorIcmsST",
+                                  "BaseCalculoIPI", "ValorIPI", "BaseCalculoPIS", "BaseCalculoCofins", "ValorPIS",
+                                  "ValorCofins", "DescontoItem", "ValorFrete", "DespesasAcessorias", "ValorIcms"}))
+        campos.push_back(c);
+    campos.push_back({"UnidadeMedida", ftString, 20});
+    campos.push_back({"DescricaoProdutoPara", ftString, grade ? 60 : 40});
+    campos.push_back({"UnidadeMaterial", ftString, 20});
+    for (const Campo& c : Floats({"FatorConversao", "QuantidadeConvertida", "CodigoAlmoxarifado"}))
+        campos.push_back(c);
+    campos.push_back({"AplicacaoDireta", ftInteger});
+    campos.push_back({"id_item", ftInteger});
+    for (const Campo& c : Floats({"ProdutoValorLiquido", "QuantidadeCompra"}))
+        campos.push_back(c);
+    campos.push_back({"UnidadeEstoque", ftString, 20});
+    if (grade)
+        campos.push_back({"NotaRemessa", ftInteger});
+    for (const char* nome : {"SequencialNotaSaida", "QtdeCxPc", "PctReducaoAliq"})
+        campos.push_back({nome, ftInteger});
+    for (const Campo& c :
+         Floats({"id_parametro_imp_ent_ICMS", "id_parametro_imp_ent_IPI", "id_parametro_imp_ent_PISCOFINS",
+                 "FORMATO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "BASE_CALCULO_ICMS_ST_RETIDO",
+                 "ALIQUOTA_RED_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO", "BASE_CALCULO_FCP_ST",
+                 "ALIQUOTA_CALCULO_FCP_ST", "VALOR_FCP_ST", "BASE_CALCULO_FCP_ST_RET", "ALIQUOTA_CALCULO_FCP_ST_RET",
+                 "VALOR_FCP_ST_RET"}))
+        campos.push_back(c);
+    campos.push_back({"CST_IBS_CBS", ftString, 3});
+    for (const Campo& c : Floats(
+             {"ID_CCLASSTRIB_IBS_CBS", "BASE_CALCULO_IBS_CBS", "ALIQUOTA_IBS_UF", "PERC_DIFERIMENTO_IBS_UF",
+              "VALOR_DIFERIMENTO_IBS_UF", "VALOR_IBS_UF_DEVOLVIDO", "ALIQUOTA_REDUCAO_IBS_UF", "ALIQUOTA_EFETIVA_IBS_UF",
+              "VALOR_IBS_UF", "ALIQUOTA_IBS_MUN", "PERC_DIFERIMENTO_IBS_MUN", "VALOR_DIFERIMENTO_IBS_MUN",
+              "VALOR_IBS_MUN_DEVOLVIDO", "ALIQUOTA_REDUCAO_IBS_MUN", "ALIQUOTA_EFETIVA_IBS_MUN", "VALOR_IBS_MUN",
+              "VALOR_IBS", "ALIQUOTA_CBS", "PERC_DIFERIMENTO_CBS", "VALOR_DIFERIMENTO_CBS", "VALOR_CBS_DEVOLVIDO",
+              "ALIQUOTA_REDUCAO_CBS", "ALIQUOTA_EFETIVA_CBS", "VALOR_CBS", "ALIQUOTA_IBS_UF_GOV", "VALOR_IBS_UF_GOV",
+              "ALIQUOTA_IBS_MUN_GOV", "VALOR_IBS_MUN_GOV", "ALIQUOTA_CBS_GOV", "VALOR_CBS_GOV"}))
+        campos.push_back(c);
+    campos.push_back({"CCLASS_TRIB", ftString, 10});
+    return campos;
+}
+
+const std::vector<Campo> kCustoBase{{"CodigoContaContabil", ftFloat},  {"ContaContabil", ftString, 100},
+                                    {"CodigoObjetoCusto", ftString, 7}, {"ObjetoCusto", ftString, 19},
+                                    {"Valor", ftFloat},                 {"ProdutoPara", ftString, 20},
+                                    {"CodigoAlmoxarifado", ftFloat},    {"id_item", ftInteger}};
+
+// The supplier of the document, by the creator's code or the emitter's tax
+// number: the entity is enough (an entity that is no supplier has code 0).
+QString SelectFornecedor(bool porCodigo)
+{
+    return QStringLiteral(
+               "SELECT E.ID_ENTIDADE, E.NOME, E.UF, E.CODIGO_ENTIDADE, F.CODIGO_FORNECEDOR, "
+               "NVL(F.NATUREZA_ESTABELECIMENTO,0) NATUREZA_ESTABELECIMENTO, CEP.CODIGO_CIDADE, "
+               "CASE WHEN NVL(E.SIMPLES_NACIONAL,0) = 1 THEN 2 ELSE "
+               "CASE WHEN NVL(C.CONSUMIDOR_FINAL,0) = 1 THEN 1 ELSE 0 END "
+               "END ENQUADRAMENTO_CLIENTE, "
+               "CASE WHEN NVL(E.SIMPLES_NACIONAL,0) = 1 THEN 2 ELSE 0 END ENQUADRAMENTO_FORNECEDOR "
+               "FROM VORNA_VEN.ENTIDADE E "
+               "LEFT JOIN VORNA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = E.ID_ENTIDADE "
+               "LEFT JOIN VORNA_FIN.CLIENTE C ON C.ID_ENTIDADE = E.ID_ENTIDADE "
+               "LEFT JOIN VORNA_FIN.CEP CEP ON CEP.CEP = E.CEP WHERE ") +
+           (porCodigo ? QStringLiteral("F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR")
+                      : QStringLiteral("E.CPF_CNPJ = :CNPJ")) +
+           QStringLiteral(" ORDER BY F.CODIGO_FORNECEDOR, C.CODIGO_CLIENTE");
+}
+
+// The company's entry invoice of a referenced key.
+const QString kSelectNotaReferenciada = QStringLiteral(
+    "SELECT TO_CHAR(N.DATA_EMISSAO, 'DD/MM/YYYY') DATA_EMISSAO, N.SERIE, N.NOTA_ENTRADA DOCUMENTO, "
+    "M.CODIGO CODIGO_MODELO_DOCUMENTO, N.VALOR_TOTAL, N.ESPECIE, N.SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA, "
+    "'Entrada' TIPO_DOC, N.SITUACAO FROM VORNA_MAT.NOTA_ENTRADA N "
+    "LEFT JOIN VORNA_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = N.ID_MODELO_DOCUMENTO_EFD "
+    "WHERE N.CHAVE_ACESSO_NFE = :CHAVE_ACESSO AND N.CODIGO_EMPRESA = :CODIGO_EMPRESA "
+    "ORDER BY N.SEQUENCIAL_NOTA_ENTRADA");
+
+// The carrier's freight plan for the supplier and the category.
+const QString kSelectPlanoTransportadora = QStringLiteral(
+    "SELECT CASE WHEN NVL(C.FRETE, 0) = 1 AND NVL(T.ID_TRANSP_PARAMETROS_REGRAS, 0) > 0 "
+    "AND NVL((SELECT MAX(CS.UTILIZA_FECHAMENTO_FIN_FRETE) FROM VORNA.CONFIG_VORNA CS), 0) = 1 "
+    "THEN 1 ELSE 0 END GERA_TITULO_FRETE_AUTO, P.NUMERO, P.PERCENTUAL, P.DIAS_VENCIMENTO, T.RAZAO_SOCIAL, "
+    "NVL(T.CRITERIO_APROVACAO_PARCELAS, 'T') CRITERIO_APROVACAO_PARCELAS, "
+    "(SELECT MAX(P2.NUMERO) FROM VORNA_VEN.TRANSP_PARAMETROS_PARCELAS P2 "
+    "WHERE P2.ID_TRANSP_PARAMETROS_REGRAS = T.ID_TRANSP_PARAMETROS_REGRAS) ULTIMA_PARCELA "
+    "FROM VORNA_MAT.FORNECEDOR F "
+    "JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA "
+    "LEFT JOIN VORNA_VEN.TRANSPORTADORA T ON T.ID_ENTIDADE = F.ID_ENTIDADE "
+    "LEFT JOIN VORNA_VEN.TRANSP_PARAMETROS_PARCELAS P ON P.ID_TRANSP_PARAMETROS_REGRAS = T.ID_TRANSP_PARAMETROS_REGRAS "
+    "WHERE F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR ORDER BY P.NUMERO");
+
+data::Database& Banco() { return data::Database::ByAlias(core::AliasBanco(), kCaptionImportacao); }
+
+std::vector<std::vector<QVariant>> Linhas(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> valores)
+{
+    data::Query q;
+    q.SetDatabase(&Banco());
+    q.SQL().SetText(sql);
+    for (const auto& [nome, valor] : valores)
+        q.ParamByName(QString::fromLatin1(nome)).SetValue(valor);
+    q.Open();
+    std::vector<std::vector<QVariant>> linhas;
+    for (q.First(); !q.Eof(); q.Next()) {
+        std::vector<QVariant> linha;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            linha.push_back(q.Fields(i).AsVariant());
+        linhas.push_back(std::move(linha));
+    }
+    return linhas;
+}
+
+QString Q(const std::string& texto) { return QString::fromStdString(texto); }
+
+QDate DataTexto(const std::string& ddmmyyyy)
+{
+    return QDate::fromString(Q(ddmmyyyy), QStringLiteral("dd/MM/yyyy"));
+}
+
+// "95700.68" -> 95700.68 as the load reads a total written with two decimals;
+// 0 when it is not a number.
+double TotalDoDocumento(const std::string& texto)
+{
+    QString digitos = Q(texto).remove(u',').remove(u'.');
+    if (digitos.size() < 2)
+        return 0;
+    digitos.insert(digitos.size() - 2, u',');
+    const std::optional<Decimal> valor = Decimal::TryParse(digitos, u',');
+    return valor ? valor->ToDouble() : 0;
+}
+
+QString DescricaoNatureza(int codigo)
+{
+    switch (codigo) {
+    case 0: return QStringLiteral("Nulo");
+    case 1: return QStringLiteral("Distribuidor");
+    case 2: return QStringLiteral("Fabricante");
+    case 3: return QStringLiteral("Operador Logístico");
+    case 4: return QStringLiteral("Importador");
+    default: return {};
+    }
+}
+
+QString DescricaoEnquadramento(int codigo, const QString& atual)
+{
+    switch (codigo) {
+    case 0: return QStringLiteral("Nulo");
+    case 1: return QStringLiteral("Consumidor");
+    case 2: return QStringLiteral("Simples Nacional");
+    default: return atual;
+    }
+}
+
+// The column's sum in the grid's footer, as money.
+void SomaNoRodape(ui::DBGrid& grade, const char* campo)
+{
+    grade.Column(QString::fromLatin1(campo))->SetSummary(ui::SummaryKind::Sum, QStringLiteral("###,###,###,##0.00"));
+}
+
+ui::Button* Botao(QWidget* pai, const char* nome, const QString& texto, int x, int y, int largura)
+{
+    auto* botao = new ui::Button(pai, QString::fromLatin1(nome), texto);
+    botao->SetBounds(x, y, largura, 26);
+    return botao;
+}
+
+ui::Label* Rotulo(QWidget* pai, const char* nome, const QString& texto, int x, int y, int largura = 110)
+{
+    auto* rotulo = new ui::Label(pai, QString::fromLatin1(nome), texto);
+    rotulo->SetBounds(x, y, largura, 18);
+    return rotulo;
+}
+
+ui::Label* Destaque(QWidget* pai, const char* nome, int x, int y, int largura)
+{
+    ui::Label* rotulo = Rotulo(pai, nome, {}, x, y, largura);
+    rotulo->SetFontBold(true);
+    rotulo->SetFontColor(QColor(0, 0, 128));
+    return rotulo;
+}
+
+} // namespace
+
+TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(QWidget* owner,
+                                                                                   ui::PromptService* prompts)
+    : TF_DetailGrid5(owner, QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo")),
+      prompts_(prompts ? prompts : &ui::InteractivePrompts())
+{
+    SetCaption(QStringLiteral("Importação de XML CTe 3.00 e NFe 4.00"));
+    resize(1280, 760);
+    vImportacaoMultiCTe = false;
+    B_Novo->SetCaption(QStringLiteral("&Imprimir Divergencias"));
+    B_Novo->SetVisible(false);
+    B_Grava->SetCaption(QStringLiteral("&Importar"));
+    CriaTabelas();
+    MontaTela();
+}
+
+TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::~TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo()
+{
+    if (F_Nota_Entrada_DE_PARA_Produtos_V3_Novo == this)
+        F_Nota_Entrada_DE_PARA_Produtos_V3_Novo = nullptr;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaTabelas()
+{
+    const auto tabela = [this](const char* nome, data::DataSource** fonte = nullptr, const char* nomeFonte = nullptr) {
+        auto* t = new data::MemTable(this);
+        t->setObjectName(QString::fromLatin1(nome));
+        if (fonte) {
+            *fonte = new data::DataSource(this);
+            (*fonte)->setObjectName(QString::fromLatin1(nomeFonte));
+            (*fonte)->SetDataSet(t);
+        }
+        return t;
+    };
+    RxMemoryData = tabela("RxMemoryData", &DataSource, "DataSource");
+    Define(*RxMemoryData, {CamposItem(true)});
+    RxMemoryDataAux = tabela("RxMemoryDataAux");
+    Define(*RxMemoryDataAux, {CamposItem(false)});
+    RxMTitulos = tabela("RxMTitulos", &Ds_Titulos, "Ds_Titulos");
+    Define(*RxMTitulos, {{{"Fornecedor", ftFloat},
+                          {"RazaoSocial", ftString, 100},
+                          {"NumeroDuplicata", ftString, 7},
+                          {"Valor", ftFloat},
+                          {"Sequencial", ftInteger},
+                          {"DataVencimento", ftDate},
+                          {"Aprovado", ftInteger},
+                          {"Adiantamento", ftInteger},
+                          {"SequencialTitulo", ftFloat},
+                          {"AdiantamentoDescricao", ftString, 40}}});
+    RxMTitulos->OnNewRecord = [](data::DataSet& t) {
+        t.FieldByName(u"Adiantamento").SetAsInteger(0);
+        t.FieldByName(u"Sequencial").SetAsInteger(0);
+    };
+    RxMemoryDocRelacionados = tabela("RxMemoryDocRelacionados", &DS_DocRelacionados, "DS_DocRelacionados");
+    Define(*RxMemoryDocRelacionados, {{{"Nota", ftFloat},
+                                       {"DataEmissao", ftString, 100},
+                                       {"especie", ftString, 7},
+                                       {"serie", ftString, 19},
+                                       {"chaveacesso", ftString, 44},
+                                       {"Mod", ftString, 20},
+                                       {"Valor", ftString, 20},
+                                       {"NotaNaoEncontrada", ftInteger},
+                                       {"sequencial_nota", ftFloat},
+                                       {"tipo_doc", ftString, 10},
+                                       {"situacao", ftString, 30}}});
+    RxMDistribuicaoCusto = tabela("RxMDistribuicaoCusto", &DS_DistribuicaoCusto, "DS_DistribuicaoCusto");
+    Define(*RxMDistribuicaoCusto,
+           {kCustoBase,
+            Floats({"VALOR_DISTRIBUIDO", "A_DISTRIBUIR", "ID_OBJETO_CUSTO_ITEM_ENTRADA", "CODIGO_MATERIAL",
+                    "CODIGO_ALMOXARIFADO", "SEQUENCIAL_NOTA_ENTRADA", "CODIGO_OBJETO_CUSTO", "CODIGO_EMPENHO",
+                    "VALOR_DESPESA", "ID_BEM", "QUANTIDADE_COMBUSTIVEL", "KM_ATUAL"}),
+            {{"DESCRICAO_BEM", ftString, 60},
+             {"CODIGO_BEM", ftFloat},
+             {"DESCRICAO_EMPENHO", ftString, 50},
+             {"DESCRICAO_OBJETO_CUSTO", ftString, 40},
+             {"DESC_ORDEM_SERVICO", ftString, 255}},
+            Floats({"NUM_OS_SERVICO", "NUM_OS_MANUTENCAO_INDUSTRIAL", "NUM_OS_FROTAS", "QUANTIDADE_OS_MANUTENCAO",
+                    "ID_VIAGEM", "VIAGEM_DESCONTAR_ADIANTAMENTO", "VIAGEM_DESCONTAR_COMISSAO", "CodigoCC"})});
+    RxMDistribuicaoCustoAux = tabela("RxMDistribuicaoCustoAux");
+    Define(*RxMDistribuicaoCustoAux, {kCustoBase});
+    RxMemoryOrdemCompra = tabela("RxMemoryOrdemCompra", &DS_OrdemCompra, "DS_OrdemCompra");
+    Define(*RxMemoryOrdemCompra, {{{"NUMERO_ORDEM_COMPRA", ftString, 15},
+                                   {"ANO_ORDEM_COMPRA", ftFloat},
+                                   {"CODIGO_EMPENHO", ftFloat},
+                                   {"PRAZO_PAGAMENTO", ftString, 40}}});
+    RxMemoryBO = tabela("RxMemoryBO", &DS_BO, "DS_BO");
+    Define(*RxMemoryBO, {{{"ID_BOLETIM_OCORRENCIA_DEV", ftFloat},
+                          {"DATA", ftDateTime},
+                          {"SEQUENCIAL_PEDIDO", ftFloat},
+                          {"DESC_RECEPCAO_FISICA", ftString, 3},
+                          {"NF", ftFloat},
+                          {"TIPO_DEVOLUCAO", ftString, 8}}});
+    RxMemoryOcAnimais = tabela("RxMemoryOcAnimais", &DS_OcAnimais, "DS_OcAnimais");
+    Define(*RxMemoryOcAnimais, {Floats({"ID_NOTA_ENTRADA_ORD_COMP_GADO", "SEQUENCIAL_NOTA_ENTRADA", "ID_ORDEM_COMPRA_GADO"}),
+                                {{"PECUARISTA", ftString, 100}, {"PROPRIEDADE", ftString, 40}, {"VALOR_TOTAL", ftFloat}}});
+    // Defined from the document when they are filled.
+    MemIBSCBS = tabela("MemIBSCBS");
+    memIBSTotal = tabela("memIBSTotal");
+    MemIBSCBS_Cte = tabela("MemIBSCBS_Cte", &DS_memIBSTotal, "DS_memIBSTotal");
+    Q_FormatoST = tabela("Q_FormatoST", &DS_FormatoST, "DS_FormatoST");
+    Define(*Q_FormatoST, {{{"CODIGO", ftInteger}, {"DESCRICAO", ftString, 60}, {"ORDEM", ftInteger}}});
+
+    Q_Titulo_Adiantamento =
+        forms::NovaConsulta(this, QStringLiteral("Q_Titulo_Adiantamento"), payables::SelectAdiantamentosAbertos());
+    Q_Titulo_Adiantamento->SetCachedUpdates(true);
+    DS_Titulo_Adiantamento = forms::FonteDe(this, Q_Titulo_Adiantamento);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
+{
+    Panel_Dados = new ui::Panel(this, QStringLiteral("Panel_Dados"));
+    Panel_Dados->SetAlign(ui::Align::Top);
+    Panel_Dados->SetHeight(96);
+    Rotulo(Panel_Dados, "lbNotaEntrada", QStringLiteral("Nota Entrada"), 8, 8, 90);
+    L_Documento = Destaque(Panel_Dados, "L_Documento", 100, 8, 120);
+    Rotulo(Panel_Dados, "lbRemetente", QStringLiteral("Remetente"), 230, 8, 80);
+    L_Remetente = Destaque(Panel_Dados, "L_Remetente", 310, 8, 360);
+    Rotulo(Panel_Dados, "lbValor", QStringLiteral("Valor"), 680, 8, 50);
+    L_Valor = Destaque(Panel_Dados, "L_Valor", 730, 8, 140);
+    Rotulo(Panel_Dados, "lbDataEmissao", QStringLiteral("Data Emissão"), 8, 32);
+    edt_DataEmi = new ui::DateEdit(Panel_Dados, QStringLiteral("edt_DataEmi"));
+    edt_DataEmi->SetBounds(8, 50, 110, 24);
+    Rotulo(Panel_Dados, "lbDataEntrada", QStringLiteral("Data Entrada"), 126, 32);
+    edt_Data = new ui::DateEdit(Panel_Dados, QStringLiteral("edt_Data"));
+    edt_Data->SetBounds(126, 50, 110, 24);
+    Rotulo(Panel_Dados, "lbCategoria", QStringLiteral("Categoria de Entrada"), 244, 32, 160);
+    edt_CategoriaEntrada = new ui::Edit(Panel_Dados, QStringLiteral("edt_CategoriaEntrada"));
+    edt_CategoriaEntrada->SetBounds(244, 50, 70, 24);
+    b_Pesquisa = Botao(Panel_Dados, "b_Pesquisa", QStringLiteral("..."), 316, 50, 26);
+    lblCategoria = Rotulo(Panel_Dados, "lblCategoria", {}, 348, 54, 260);
+    Rotulo(Panel_Dados, "lbAgrupar", QStringLiteral("*Agrupar Qtde: Não somar a quantidade ao fazer a importação"), 8,
+           76, 420);
+    lbPreenchimento = Rotulo(Panel_Dados, "lbPreenchimento",
+                             QStringLiteral("* Preencher a Data de Entrada e Categoria para os ítens serem exibidos"),
+                             430, 76, 460);
+    lbPreenchimento->SetFontColor(Qt::red);
+    lbPreenchimento->SetVisible(false);
+    btnPreview = Botao(Panel_Dados, "btnPreview", QStringLiteral("&DANFE"), 620, 50, 80);
+    pnTopoDireito = new ui::Panel(Panel_Dados, QStringLiteral("pnTopoDireito"));
+    pnTopoDireito->SetAlign(ui::Align::Right);
+    pnTopoDireito->SetWidth(360);
+    pnTopoDireito->SetVisible(false);
+
+    pnlGerandoNota = new ui::Panel(this, QStringLiteral("pnlGerandoNota"));
+    pnlGerandoNota->SetCaption(QStringLiteral("Aguarde, criando nota!"));
+    pnlGerandoNota->SetVisible(false);
+
+    // Bottom: payables and cost lines at the left, referenced documents at the right.
+    auto* pnInferior = new ui::Panel(this, QStringLiteral("pnInferior"));
+    pnInferior->SetAlign(ui::Align::Bottom);
+    pnInferior->SetHeight(260);
+    grpDocReferenciados = new ui::GroupBox(pnInferior, QStringLiteral("grpDocReferenciados"));
+    grpDocReferenciados->SetCaption(QStringLiteral("Documentos Referenciados"));
+    grpDocReferenciados->SetAlign(ui::Align::Right);
+    grpDocReferenciados->SetWidth(560);
+    pnlDocRefNaoEncontrado = new ui::Panel(grpDocReferenciados, QStringLiteral("pnlDocRefNaoEncontrado"));
+    pnlDocRefNaoEncontrado->SetCaption(
+        QStringLiteral("Documento referenciado não encontrado em Notas Entrada ou a Nota de Entrada não está fechada"));
+    pnlDocRefNaoEncontrado->SetAlign(ui::Align::Bottom);
+    pnlDocRefNaoEncontrado->SetHeight(20);
+    pnlDocRefNaoEncontradoSaida = new ui::Panel(grpDocReferenciados, QStringLiteral("pnlDocRefNaoEncontradoSaida"));
+    pnlDocRefNaoEncontradoSaida->SetCaption(QStringLiteral("Documento referenciado como Nota de Saída não autorizado."));
+    pnlDocRefNaoEncontradoSaida->SetAlign(ui::Align::Bottom);
+    pnlDocRefNaoEncontradoSaida->SetHeight(20);
+    cxGridDBTableView1 = new ui::DBGrid(grpDocReferenciados, QStringLiteral("cxGridDBTableView1"), DS_DocRelacionados);
+    cxGridDBTableView1->SetAlign(ui::Align::Client);
+    cxGridDBTableView1->SetReadOnly(true);
+    forms::AdicionaColunas(*cxGridDBTableView1, {{"Mod", "Modelo", 50},
+                                                 {"Nota", "Nota", 80},
+                                                 {"DataEmissao", "Data Emissão", 80},
+                                                 {"especie", "Espécie", 50},
+                                                 {"serie", "Série", 45},
+                                                 {"chaveacesso", "Chave Acesso", 300},
+                                                 {"tipo_doc", "Tipo Doc.", 80}});
+
+    auto* pnFinanceiro = new ui::Panel(pnInferior, QStringLiteral("pnFinanceiro"));
+    pnFinanceiro->SetAlign(ui::Align::Client);
+    pTituloPagar = new ui::Panel(pnFinanceiro, QStringLiteral("pTituloPagar"));
+    pTituloPagar->SetAlign(ui::Align::Top);
+    pTituloPagar->SetHeight(30);
+    sbInserirTitulo = Botao(pTituloPagar, "sbInserirTitulo", QStringLiteral("Inclui Titulo"), 4, 2, 110);
+    sbInserirTitulo->OnClick = [this] { sbInserirTituloClick(); };
+    sbExcluirTitulo = Botao(pTituloPagar, "sbExcluirTitulo", QStringLiteral("Exclui Titulo"), 118, 2, 110);
+    sbExcluirTitulo->OnClick = [this] { sbExcluirTituloClick(); };
+    auto* pnDistribuicao = new ui::Panel(pnFinanceiro, QStringLiteral("pnDistribuicao"));
+    pnDistribuicao->SetAlign(ui::Align::Bottom);
+    pnDistribuicao->SetHeight(110);
+    BIncluirDistribuicao =
+        Botao(pnDistribuicao, "BIncluirDistribuicao", QStringLiteral("Inclui Distribuição Financeira"), 4, 2, 190);
+    BExcluirDistribuicao =
+        Botao(pnDistribuicao, "BExcluirDistribuicao", QStringLiteral("Exclui Distribuição Financeira"), 198, 2, 190);
+    cxGridDBDistribuicaoFinanceira =
+        new ui::DBGrid(pnDistribuicao, QStringLiteral("cxGridDBDistribuicaoFinanceira"), DS_DistribuicaoCusto);
+    cxGridDBDistribuicaoFinanceira->SetBounds(4, 30, 600, 78);
+    forms::AdicionaColunas(*cxGridDBDistribuicaoFinanceira, {{"CodigoContaContabil", "Código", 70},
+                                                             {"ContaContabil", "Conta Contábil", 200},
+                                                             {"CodigoObjetoCusto", "Código", 70},
+                                                             {"ObjetoCusto", "Objeto Custo", 150},
+                                                             {"Valor", "Valor", 90}});
+    SomaNoRodape(*cxGridDBDistribuicaoFinanceira, "Valor");
+    cxGrid2DBTableView1 = new ui::DBGrid(pnFinanceiro, QStringLiteral("cxGrid2DBTableView1"), Ds_Titulos);
+    cxGrid2DBTableView1->SetAlign(ui::Align::Client);
+    forms::AdicionaColunas(*cxGrid2DBTableView1, {{"Fornecedor", "Fornecedor", 70},
+                                                  {"RazaoSocial", "Razão Social", 200},
+                                                  {"DataVencimento", "Data Vencimento", 100},
+                                                  {"Valor", "Valor", 100},
+                                                  {"AdiantamentoDescricao", "Observação", 100}});
+    cxGrid2DBTableView1->Column(QStringLiteral("RazaoSocial"))->SetReadOnly(true);
+    cxGrid2DBTableView1->Column(QStringLiteral("AdiantamentoDescricao"))->SetReadOnly(true);
+    cxGrid2DBTableView1->Column(QStringLiteral("DataVencimento"))->SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+    cxGrid2DBTableView1->Column(QStringLiteral("Valor"))->SetDisplayFormat(QStringLiteral("###,###,###,##0.00"));
+    SomaNoRodape(*cxGrid2DBTableView1, "Valor");
+    cxGrid2DBTableView1->OnDrawColumnCell = [this](int row, const ui::GridColumn&, bool, ui::GridCellStyle& style) {
+        if (cxGrid2DBTableView1->CellValue(row, QStringLiteral("Adiantamento")).toInt() == 1)
+            style.text = Qt::blue;
+    };
+
+    // The item grid and its bands; the rows come with the entry date and category.
+    auto* pnItens = new ui::Panel(this, QStringLiteral("pnItens"));
+    pnItens->SetAlign(ui::Align::Client);
+    auto* pnBotoesItens = new ui::Panel(pnItens, QStringLiteral("pnBotoesItens"));
+    pnBotoesItens->SetAlign(ui::Align::Right);
+    pnBotoesItens->SetWidth(200);
+    btn_ExportaExcelNotaEntrada =
+        Botao(pnBotoesItens, "btn_ExportaExcelNotaEntrada", QStringLiteral("Exportar para Excel"), 4, 4, 190);
+    btnVisualizaRegrasImpostos =
+        Botao(pnBotoesItens, "btnVisualizaRegrasImpostos", QStringLiteral("Visualizar Regras de Impostos"), 4, 34, 190);
+    cxGrid1DBBandedTableView1 = new ui::DBGrid(pnItens, QStringLiteral("cxGrid1DBBandedTableView1"), DataSource);
+    cxGrid1DBBandedTableView1->SetAlign(ui::Align::Client);
+    ui::DBGrid& itens = *cxGrid1DBBandedTableView1;
+    struct Banda {
+        const char* nome;
+        const char* titulo;
+        std::vector<forms::ColunaDaGrade> colunas;
+    };
+    const std::vector<Banda> bandas{
+        {"Itens", "Itens", {{"ProdutoDe", "Código", 70}, {"ProdutoDescricao", "Descrição", 200}, {"ProdutoQtde", "Qtde", 70},
+                            {"ProdutoUnitario", "Unitário", 80}, {"ProdutoValor", "Valor Bruto", 90},
+                            {"ProdutoValorLiquido", "Valor Líquido", 90}, {"UnidadeMedida", "Und", 40}}},
+        {"Material", "Material", {{"ProdutoPara", "Código", 70}, {"DescricaoProdutoPara", "Descrição", 200},
+                                  {"NotaRemessa", "Nota Remessa", 80}, {"UnidadeMaterial", "Und", 40},
+                                  {"QtdeCxPc", "Qtde Cx/Pç", 70}, {"QuantidadeCompra", "Qtde Compra", 80},
+                                  {"FatorConversao", "Fator", 60}, {"UnidadeEstoque", "Und Estoque", 60},
+                                  {"QuantidadeConvertida", "Qtde Estoque", 80}, {"AplicacaoDireta", "Aplicação Direta", 60},
+                                  {"CodigoAlmoxarifado", "Almox", 60}, {"AgruparMaterial", "Agrupar Qtde*", 60}}},
+        {"CFOP", "CFOP", {{"CfopDe", "DE", 50}, {"CfopPara", "PARA", 50}}},
+        {"ICMS", "ICMS", {{"IcmsDe", "DE", 50}, {"IcmsPara", "PARA", 50}, {"AliquotaIcms", "Alíq.", 50},
+                          {"ReducaoIcms", "% Redução", 60}}},
+        {"ICMSST", "ICMS ST", {{"FORMATO_ICMS_ST_RETIDO", "Formato", 80}, {"BASE_CALCULO_ICMS_ST_RETIDO", "Base Cálculo", 80},
+                               {"ALIQUOTA_ICMS_ST_RETIDO", "Alíq.", 50}, {"VALOR_ICMS_ST_RETIDO", "Valor", 70},
+                               {"ALIQUOTA_RED_ICMS_ST_RETIDO", "Alíq Red.", 60}}},
+        {"IPI", "IPI", {{"IpiDe", "DE", 50}, {"IpiPara", "PARA", 50}, {"AliquotaIPI", "Alíq.", 50}}},
+        {"PISCOFINS", "PIS/COFINS", {{"CofinsDe", "DE", 50}, {"CofinsPara", "PARA", 50}, {"AliquotaPis", "Alíq.PIS", 60},
+                                     {"AliquotaCofins", "Alíq.COF", 60}}},
+        {"FCP", "FCP - Fundo de Combate a Pobreza",
+         {{"BASE_CALCULO_FCP_ST", "Base Cálculo FCP ST", 90}, {"ALIQUOTA_CALCULO_FCP_ST", "Alíq. FCP ST", 70},
+          {"VALOR_FCP_ST", "Valor FCP ST", 80}, {"BASE_CALCULO_FCP_ST_RET", "Base Cálculo FCP ST Ret", 100},
+          {"ALIQUOTA_CALCULO_FCP_ST_RET", "Alíq. FCP ST Ret", 80}, {"VALOR_FCP_ST_RET", "Valor FCP ST Ret", 90}}},
+        {"IBSCBS", "IBS e CBS", {{"CST_IBS_CBS", "CST", 50}, {"BASE_CALCULO_IBS_CBS", "Base Cálculo", 80},
+                                 {"CCLASS_TRIB", "cClassTrib", 70}}},
+        {"IBSUF", "IBS para a UF", {{"ALIQUOTA_IBS_UF", "Alíq. IBS UF", 70}, {"PERC_DIFERIMENTO_IBS_UF", "Diferimento", 70},
+                                    {"VALOR_DIFERIMENTO_IBS_UF", "Vlr Diferimento", 80},
+                                    {"ALIQUOTA_REDUCAO_IBS_UF", " Redução", 60},
+                                    {"ALIQUOTA_EFETIVA_IBS_UF", "Alíq. Efetiva", 70}, {"VALOR_IBS_UF", "Vlr IBS UF", 70}}},
+        {"IBSMun", "IBS para o Município",
+         {{"ALIQUOTA_IBS_MUN", "Alíq. IBS Mun", 70}, {"PERC_DIFERIMENTO_IBS_MUN", "Diferimento", 70},
+          {"VALOR_DIFERIMENTO_IBS_MUN", "Vlr Diferimento", 80}, {"ALIQUOTA_REDUCAO_IBS_MUN", "Redução", 60},
+          {"ALIQUOTA_EFETIVA_IBS_MUN", "Alíq. Efetiva", 70}, {"VALOR_IBS_MUN", "Vlr IBS Mun", 70}}},
+        {"CBS", "CBS", {{"ALIQUOTA_CBS", "Alíq. CBS", 70}, {"PERC_DIFERIMENTO_CBS", "Diferimento", 70},
+                        {"VALOR_DIFERIMENTO_CBS", "Vlr Diferimento", 80}, {"ALIQUOTA_REDUCAO_CBS", "Redução", 60},
+                        {"ALIQUOTA_EFETIVA_CBS", "Alíq. Efetiva", 70}, {"VALOR_CBS", "Vlr CBS", 70}}},
+    };
+    for (const Banda& banda : bandas) {
+        const QString nome = QString::fromLatin1(banda.nome);
+        itens.AddBand(nome, QString::fromUtf8(banda.titulo));
+        for (const forms::ColunaDaGrade& coluna : banda.colunas)
+            itens.AddColumn(QString::fromLatin1(coluna.coluna), QString::fromUtf8(coluna.titulo), coluna.largura)
+                .SetBand(nome);
+    }
+    SomaNoRodape(itens, "ProdutoValorLiquido");
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DefineXML(std::string recebido)
+{
+    documento_ = std::make_unique<xml::Document>(std::move(recebido));
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ExecutaWS(const QString& sEspecie)
+{
+    if (!documento_)
+        DefineXML({});
+    documento_->Activate();
+    lido_ = LeDocumento(*documento_, sEspecie == u"NFE" ? TipoDocumento::NFe : TipoDocumento::CTe);
+    CNPJEmitente = Q(lido_.CNPJEmitente);
+    CNPJDestinatario = Q(lido_.CNPJDestinatario);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormShow()
+{
+    TF_DetailGrid5::FormShow();
+    for (const char* banda : {"IBSCBS", "IBSUF", "IBSMun", "CBS"})
+        cxGrid1DBBandedTableView1->SetBandVisible(QString::fromLatin1(banda), false);
+    try {
+        CarregaDadosNotaFiscal();
+    } catch (const EAbort&) {
+        // The supplier is not registered: a half-loaded form is of no use.
+        PostClose();
+        return;
+    }
+    pnlDocRefNaoEncontrado->SetVisible(false);
+    pnlDocRefNaoEncontradoSaida->SetVisible(false);
+    vCategoriaServico = 0;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormClose(ui::CloseAction& action)
+{
+    TF_DetailGrid5::FormClose(action);
+    // Whatever was loaded goes with the form.
+    for (data::MemTable* tabela : {RxMDistribuicaoCusto, RxMDistribuicaoCustoAux, RxMemoryBO, RxMemoryData,
+                                   RxMemoryDataAux, RxMemoryDocRelacionados, RxMemoryOrdemCompra, RxMemoryOcAnimais,
+                                   RxMTitulos})
+        if (tabela->Active())
+            tabela->EmptyTable();
+    Q_Titulo_Adiantamento->Close();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
+{
+    Q_FormatoST->EmptyTable();
+    const std::vector<std::pair<QVariant, QString>> formatos{{QVariant(), QString()},
+                                                             {1, QStringLiteral("ICMS Retido por ST")},
+                                                             {2, QStringLiteral("ICMS/ST Apurado no Momento da Entrada "
+                                                                                "no Estabelecimento")}};
+    int ordem = 0;
+    for (const auto& [codigo, descricao] : formatos) {
+        Q_FormatoST->Append();
+        Q_FormatoST->FieldByName(u"CODIGO").SetValue(codigo);
+        Q_FormatoST->FieldByName(u"DESCRICAO").SetAsString(descricao);
+        Q_FormatoST->FieldByName(u"ORDEM").SetAsInteger(ordem++);
+        Q_FormatoST->Post();
+    }
+    contadorTitulos_ = 1;
+    edt_CategoriaEntrada->SetText({});
+    edt_DataEmi->SetEnabled(true);
+    edt_DataEmi->Clear();
+
+    const bool cte = nEspecie != u"NFE";
+    vTipoDocumentoXML = cte ? QStringLiteral("CTe") : QStringLiteral("NFe");
+    pTituloPagar->SetVisible(cte);
+    for (data::MemTable* tabela : {RxMemoryData, RxMDistribuicaoCusto, RxMemoryOrdemCompra, RxMemoryBO,
+                                   RxMemoryOcAnimais, RxMTitulos, RxMemoryDocRelacionados})
+        tabela->EmptyTable();
+    btnPreview->SetVisible(!cte);
+    grpDocReferenciados->SetVisible(cte);
+
+    LeFornecedor();
+
+    const QDate emissao = DataTexto(lido_.DataEmissao);
+    if (lido_.DataEmissao != "//" && emissao.isValid()) {
+        edt_DataEmi->SetDate(emissao);
+        edt_DataEmi->SetEnabled(false);
+    }
+    const auto empresa = Linhas(QStringLiteral("SELECT UF FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+                                {{"CODIGO_EMPRESA", CodigoEmpresa}});
+    UfDestinatario = empresa.empty() ? QString() : empresa.front()[0].toString();
+    L_Documento->SetCaption(Q(lido_.NumeroNota));
+    L_Valor->SetCaption(Q(lido_.ValorTotal));
+
+    nValotTotalNF = TotalDoDocumento(lido_.ValorTotal);
+    OfereceAdiantamentos();
+
+    const Decimal adiantamentos = Decimal::FromDouble(totalAdiantamentos());
+    if (nValotTotalNF == 0 || adiantamentos < Decimal::FromDouble(nValotTotalNF)) {
+        if (!cte) {
+            for (const LinhaTitulo& linha : Compensa(TitulosDoDocumento(lido_), adiantamentos))
+                InsereTitulo(linha.numeroDuplicata, linha.vencimento, linha.valor ? QVariant(linha.valor->ToDouble()) : QVariant(),
+                             linha.aprovado, contadorTitulos_++);
+        } else {
+            geraTitulosAutomaticos();
+        }
+    }
+    if (cte)
+        CarregaReferencias();
+    Confere = true;
+    bool categoria = false;
+    const int codigoCategoria = edt_CategoriaEntrada->Text().toInt(&categoria);
+    lbPreenchimento->SetVisible(edt_Data->IsEmpty() || !categoria || codigoCategoria == 0);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LeFornecedor()
+{
+    const bool porCodigo = codigo_fornecedor != 0;
+    const auto linhas = porCodigo ? Linhas(SelectFornecedor(true), {{"CODIGO_FORNECEDOR", codigo_fornecedor}})
+                                  : Linhas(SelectFornecedor(false), {{"CNPJ", CNPJEmitente}});
+    if (linhas.empty())
+        ui::Stop(*prompts_, QStringLiteral("Entidade não cadastrada"), ui::mtInformation, kCaptionImportacao);
+    const std::vector<QVariant>& linha = linhas.front();
+    IdEntidade = linha[0].toDouble();
+    NomeRemetente = linha[1].toString();
+    UF = linha[2].toString();
+    codFornec = linha[4].isNull() ? 0 : linha[4].toDouble();
+    codigo_fornecedor = codFornec;
+    codFornecNf = codFornec;
+    NaturezaEstabelecimento = linha[5].toInt();
+    IdCidadeEntidade = linha[6].toDouble();
+    EnquadramentoCliente = linha[7].toInt();
+    EnquadramentoFornecedor = linha[8].toInt();
+    NaturezaEstabelecimentoDescricao = DescricaoNatureza(NaturezaEstabelecimento);
+    EnquadramentoClienteDescricao = DescricaoEnquadramento(EnquadramentoCliente, EnquadramentoClienteDescricao);
+    EnquadramentoFornecedorDescricao = DescricaoEnquadramento(EnquadramentoFornecedor, EnquadramentoFornecedorDescricao);
+    L_Remetente->SetCaption(NomeRemetente);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::InsereTitulo(const QString& numero, const QDate& vencimento,
+                                                             const QVariant& valor, int aprovado, int sequencial)
+{
+    RxMTitulos->Append();
+    RxMTitulos->FieldByName(u"Fornecedor").SetAsFloat(codFornec);
+    RxMTitulos->FieldByName(u"RazaoSocial").SetAsString(NomeRemetente);
+    RxMTitulos->FieldByName(u"NumeroDuplicata").SetAsString(numero);
+    RxMTitulos->FieldByName(u"Valor").SetValue(valor);
+    RxMTitulos->FieldByName(u"Sequencial").SetAsInteger(sequencial);
+    RxMTitulos->FieldByName(u"DataVencimento").SetValue(vencimento.isValid() ? QVariant(vencimento) : QVariant());
+    RxMTitulos->FieldByName(u"Aprovado").SetAsInteger(aprovado);
+    RxMTitulos->Post();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::OfereceAdiantamentos()
+{
+    Q_Titulo_Adiantamento->Close();
+    Q_Titulo_Adiantamento->ParamByName(u"CGC_FORNECEDOR").SetAsString(CNPJEmitente);
+    Q_Titulo_Adiantamento->ParamByName(u"CODIGO_EMPRESA").SetAsFloat(CodigoEmpresa);
+    Q_Titulo_Adiantamento->Open();
+    Q_Titulo_Adiantamento->FetchAll();
+    const int encontrados = Q_Titulo_Adiantamento->RecordCount();
+    if (encontrados == 0)
+        return;
+    if (encontrados > 1) {
+        if (prompts_->Ask({.text = QStringLiteral("Foram localizados adiantamentos lançados para esse fornecedor. "
+                                                  "Deseja selecionar os títulos para adicionar na Nota Entrada?"),
+                           .icon = ui::mtConfirmation,
+                           .buttons = ui::mbYesNo,
+                           .unattended = ui::mrNo}) != ui::mrYes)
+            return;
+        prompts_->ShowModal(
+            QStringLiteral("Titulo Adiantamento"),
+            [this] {
+                ui::FormPtr<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3> seletor(
+                    ui::Form::Create<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3>(this, *Q_Titulo_Adiantamento,
+                                                                                     *RxMTitulos, *prompts_));
+                seletor->rVALOR_TOTAL = nValotTotalNF;
+                return seletor->ShowModal();
+            },
+            ui::mrCancel);
+        return;
+    }
+    if (prompts_->Ask({.text = QStringLiteral("Foi localizado um título de adiantamento lançado para esse fornecedor. "
+                                              "Deseja adicionar esse título na Nota Entrada?"),
+                       .icon = ui::mtConfirmation,
+                       .buttons = ui::mbYesNo,
+                       .unattended = ui::mrNo}) != ui::mrYes)
+        return;
+    data::Query& q = *Q_Titulo_Adiantamento;
+    q.First();
+    const double aberto = q.FieldByName(u"VALOR_ABERTO").AsFloat();
+    const QVariant titulo = q.FieldByName(u"SEQUENCIAL_TITULO_PAGAR").AsVariant();
+    InsereAdiantamento(*RxMTitulos,
+                       {codFornec, NomeRemetente, q.FieldByName(u"NUMERO_TITULO").AsVariant(),
+                        aberto > nValotTotalNF ? nValotTotalNF : aberto, titulo,
+                        q.FieldByName(u"DATA_VENCIMENTO").AsVariant(),
+                        q.FindField(u"SITUACAO_APROVACAO") ? q.FieldByName(u"SITUACAO_APROVACAO").AsVariant() : QVariant(0),
+                        titulo});
+}
+
+double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::totalAdiantamentos() const
+{
+    Decimal total = 0;
+    for (const LinhaAdiantamento& linha : Adiantamentos())
+        total += Decimal::FromDouble(linha.valor.toDouble());
+    return total.ToDouble();
+}
+
+std::vector<LinhaAdiantamento> TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::Adiantamentos() const
+{
+    std::vector<LinhaAdiantamento> linhas;
+    data::MemTable& t = *RxMTitulos;
+    for (int i = 0; i < t.FetchedCount(); ++i)
+        if (const data::Record* r = t.RecordAt(i))
+            t.WithRecord(*r, [&] {
+                if (t.FieldByName(u"Adiantamento").AsInteger() != 1)
+                    return;
+                linhas.push_back({t.FieldByName(u"Fornecedor").AsVariant(), t.FieldByName(u"RazaoSocial").AsVariant(),
+                                  t.FieldByName(u"NumeroDuplicata").AsVariant(), t.FieldByName(u"Valor").AsVariant(),
+                                  t.FieldByName(u"Sequencial").AsVariant(), t.FieldByName(u"DataVencimento").AsVariant(),
+                                  t.FieldByName(u"Aprovado").AsVariant(), t.FieldByName(u"SequencialTitulo").AsVariant()});
+            });
+    return linhas;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraTitulosAutomaticos()
+{
+    if (lido_.tipo != TipoDocumento::CTe)
+        return;
+    bool numero = false;
+    const int categoria = SeqCategoriaEntrada.isValid() && !SeqCategoriaEntrada.isNull()
+                              ? SeqCategoriaEntrada.toInt(&numero)
+                              : edt_CategoriaEntrada->Text().toInt(&numero);
+    const auto plano = Linhas(kSelectPlanoTransportadora,
+                              {{"CODIGO_FORNECEDOR", codFornec}, {"SEQUENCIAL_CATEGORIA_ENTRADA", numero ? categoria : 0}});
+    sbInserirTitulo->SetEnabled(true);
+    sbExcluirTitulo->SetEnabled(true);
+    cxGrid2DBTableView1->SetReadOnly(false);
+    // The advances the user chose stay, and the rebuilt rows are netted of them.
+    const std::vector<LinhaAdiantamento> adiantamentos = Adiantamentos();
+    const Decimal totalAdiantado = Decimal::FromDouble(totalAdiantamentos());
+    RxMTitulos->EmptyTable();
+    for (const LinhaAdiantamento& linha : adiantamentos)
+        InsereAdiantamento(*RxMTitulos, linha);
+    int contador = 0;
+    const auto insere = [&](const LinhaTitulo& linha) {
+        InsereTitulo(linha.numeroDuplicata, linha.vencimento, linha.valor ? QVariant(linha.valor->ToDouble()) : QVariant(),
+                     linha.aprovado, contador++);
+    };
+    if (plano.empty() || plano.front()[0].toInt() != 1) {
+        for (const LinhaTitulo& linha : Compensa(TitulosDoDocumento(lido_), totalAdiantado))
+            insere(linha);
+        return;
+    }
+    sbInserirTitulo->SetEnabled(false);
+    sbExcluirTitulo->SetEnabled(false);
+    cxGrid2DBTableView1->SetReadOnly(true);
+    std::vector<ParcelaPlano> parcelas;
+    for (const auto& linha : plano)
+        parcelas.push_back({linha[1].isNull() ? 1 : linha[1].toInt(),
+                            linha[2].isNull() ? Decimal(100) : Decimal::FromDouble(linha[2].toDouble()),
+                            linha[3].toInt(), linha[6].isNull() ? 1 : linha[6].toInt(), linha[5].toString()});
+    const std::optional<Decimal> total = ValorDocumento(lido_.ValorTotal);
+    for (const LinhaTitulo& linha : ParcelasDoPlano(parcelas, total.value_or(Decimal(0)), totalAdiantado,
+                                                    DataTexto(lido_.DataEmissao), Q(lido_.NumeroNota),
+                                                    RegraPlano::Sempre))
+        insere(linha);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbInserirTituloClick()
+{
+    if (vTipoDocumentoXML != u"CTe")
+        return;
+    InsereTitulo(QStringLiteral("0"), DataTexto(lido_.DataEmissao), 0.0, 0, 0);
+    cxGrid2DBTableView1->SetFocus();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbExcluirTituloClick()
+{
+    if (vTipoDocumentoXML != u"CTe" || RxMTitulos->IsEmpty())
+        return;
+    RxMTitulos->Delete();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaReferencias()
+{
+    RxMemoryDocRelacionados->EmptyTable();
+    for (const ReferenciaDocumento& referencia : lido_.referencias) {
+        const QString chave = Q(referencia.chave);
+        const auto nota =
+            Linhas(kSelectNotaReferenciada, {{"CHAVE_ACESSO", chave}, {"CODIGO_EMPRESA", CodigoEmpresa}});
+        data::MemTable& t = *RxMemoryDocRelacionados;
+        t.Append();
+        t.FieldByName(u"chaveacesso").SetAsString(chave);
+        if (!nota.empty()) {
+            const std::vector<QVariant>& n = nota.front();
+            t.FieldByName(u"DataEmissao").SetAsString(n[0].toString());
+            t.FieldByName(u"serie").SetValue(n[1]);
+            t.FieldByName(u"Nota").SetValue(n[2]);
+            t.FieldByName(u"Mod").SetValue(n[3]);
+            t.FieldByName(u"Valor").SetAsString(n[4].toString());
+            t.FieldByName(u"especie").SetValue(n[5]);
+            t.FieldByName(u"sequencial_nota").SetValue(n[6]);
+            t.FieldByName(u"NotaNaoEncontrada").SetAsInteger(0);
+            t.FieldByName(u"tipo_doc").SetValue(n[7]);
+            t.FieldByName(u"situacao").SetValue(n[8]);
+        } else {
+            t.FieldByName(u"serie").SetAsString(chave.mid(22, 3));
+            t.FieldByName(u"Nota").SetAsFloat(chave.mid(25, 9).toDouble());
+            t.FieldByName(u"Mod").SetAsString(chave.mid(20, 2));
+            t.FieldByName(u"especie").SetAsString(Q(referencia.especie));
+            t.FieldByName(u"sequencial_nota").SetAsFloat(0);
+            t.FieldByName(u"NotaNaoEncontrada").SetAsInteger(1);
+            t.FieldByName(u"tipo_doc").SetAsString(QStringLiteral("Não Encon."));
+        }
+        t.Post();
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::carregaIBSCBSItem(int item)
+{
+    const QVariant devolucao =
+        core::BuscaCampo(QStringLiteral("VORNA_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("DEVOLUCAO"),
+                         QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), {}, SeqCategoriaEntrada);
+    vTributacaoIBSCBS = TributacaoIbsCbs(edt_DataEmi->Date(), core::LeConfiguracao(QStringLiteral("INICIO_REFORMA_TRIBUTARIA")),
+                                         devolucao.toInt(),
+                                         core::LeConfiguracao(QStringLiteral("INICIO_VIGOR_REF_TRIBUTARIA")));
+    if (vTributacaoIBSCBS) {
+        if (lido_.tipo == TipoDocumento::NFe && !MemIBSCBS->Active())
+            PreencheIbsCbsItens(*MemIBSCBS, lido_.ibsCbsItens);
+        if (lido_.tipo == TipoDocumento::CTe)
+            AcrescentaIbsCbs(*MemIBSCBS_Cte, lido_.ibsCbsCTe);
+    }
+    CarregaIbsCbsItem(*RxMemoryData, lido_.tipo, vTributacaoIBSCBS, *MemIBSCBS, item, *MemIBSCBS_Cte,
+                      [](const QString& classificacao) {
+                          return core::BuscaCampo(QStringLiteral("VORNA_FIS.CCLASSTRIB"),
+                                                  QStringLiteral("ID_CCLASSTRIB"), QStringLiteral("CCLASS_TRIB"), {},
+                                                  classificacao);
+                      });
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::carregaIBSCBSTotal() { AcrescentaIbsCbs(*memIBSTotal, lido_.ibsCbsTotal); }
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaXMLNotaEntrada(double sequencialNotaEntrada)
+{
+    if (documento_)
+        GravaXMLNotaEntrada(Banco(), sequencialNotaEntrada, *documento_);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick()
+{
+    throw core::EFuncaoIndisponivel(QStringLiteral("a gravação da nota importada do XML não faz parte desta versão do "
+                                                   "módulo."));
+}
+
+} // namespace ne::xml_import

@@ -1,0 +1,189 @@
+#pragma once
+// "Importação de XML CTe 3.00 e NFe 4.00": the import form that turns one
+// received NF-e 4.00 or CT-e 3.00/4.00 into a new incoming invoice. It reads
+// the document once (ExecutaWS binds it, CarregaDadosNotaFiscal loads the
+// header, supplier, payables, advances and references into memory tables)
+// and writes nothing to the database before "&Importar". Every message,
+// question and modal form goes through the form's prompt service, so the
+// unattended import runs the same road without a watcher.
+#include "xml_import/documento_importado.h"
+#include "xml_import/titulo_adiantamento_v3.h"
+
+#include "forms/detail_grid.h"
+#include "platform/ui/controls.h"
+
+#include <QVariant>
+
+#include <memory>
+#include <string>
+
+namespace ne::data {
+class DataSource;
+class MemTable;
+class Query;
+}
+namespace ne::ui {
+class DBGrid;
+class DateEdit;
+class PromptService;
+}
+
+namespace ne::xml_import {
+
+class TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
+// The form while it exists, written by whoever creates it.
+extern TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* F_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
+// True only while the unattended multi CT-e import drives the form.
+extern bool vImportacaoMultiCTe;
+// "NFe" or "CTe": the kind of the document being imported.
+extern QString vTipoDocumentoXML;
+
+class TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo : public forms::TF_DetailGrid5 {
+public:
+    // `prompts`: who answers the form's messages; none: the dialog service.
+    explicit TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(QWidget* owner = nullptr, ui::PromptService* prompts = nullptr);
+    ~TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo() override;
+
+    // ---- inputs, set by the creator
+    double CodigoEmpresa = 0;
+    QString UfEmpresa;
+    QString nEspecie;  // "NFE", otherwise a CT-e
+    QString nChaveAcesso;
+    double codigo_fornecedor = 0;
+    double MultiCte_CONTA = 0;
+    double MultiCte_OBJETO_CUSTO = 0;
+    QString MultiCte_DESCR_CONTA_CONTABIL_MC;
+    QString MultiCte_DESCR_OBJETO_CUSTO_MC;
+    QVariant SeqCategoriaEntrada;
+
+    // XMLDocument1: the document's text as received.
+    void DefineXML(std::string recebido);
+    const xml::Document* XMLDocument1() const { return documento_.get(); }
+
+    // Parses and binds the document ("NFE" or a CT-e) and reads it once;
+    // sets CNPJEmitente and CNPJDestinatario. The parser's error reaches the caller.
+    void ExecutaWS(const QString& sEspecie);
+    // Loads the bound document into the form (header, supplier, payables,
+    // advances, references). "Entidade não cadastrada" stops it.
+    void CarregaDadosNotaFiscal();
+    // Keeps the received document with the invoice, inside the save's work.
+    void gravaXMLNotaEntrada(double sequencialNotaEntrada);
+
+    const DocumentoImportado& Documento() const { return lido_; }
+    QString CNPJEmitente;
+    QString CNPJDestinatario;
+
+    // ---- state of the load
+    bool Confere = false;
+    double codFornec = 0;
+    double codFornecNf = 0;
+    double IdEntidade = 0;
+    double IdCidadeEntidade = 0;
+    QString UF;
+    QString UfDestinatario;
+    QString NomeRemetente;
+    int NaturezaEstabelecimento = 0;
+    QString NaturezaEstabelecimentoDescricao;
+    int EnquadramentoCliente = 0;
+    QString EnquadramentoClienteDescricao;
+    int EnquadramentoFornecedor = 0;
+    QString EnquadramentoFornecedorDescricao;
+    double nValotTotalNF = 0;
+    int vCategoriaServico = 0;
+    bool vTributacaoIBSCBS = false;
+
+    // ---- memory tables
+    data::MemTable* RxMemoryData;
+    data::MemTable* RxMemoryDataAux;
+    data::MemTable* RxMTitulos;
+    data::MemTable* RxMemoryDocRelacionados;
+    data::MemTable* RxMDistribuicaoCusto;
+    data::MemTable* RxMDistribuicaoCustoAux;
+    data::MemTable* RxMemoryOrdemCompra;
+    data::MemTable* RxMemoryBO;
+    data::MemTable* RxMemoryOcAnimais;
+    data::MemTable* MemIBSCBS;
+    data::MemTable* memIBSTotal;
+    data::MemTable* MemIBSCBS_Cte;
+    data::MemTable* Q_FormatoST;
+    data::DataSource* DataSource;
+    data::DataSource* Ds_Titulos;
+    data::DataSource* DS_DocRelacionados;
+    data::DataSource* DS_DistribuicaoCusto;
+    data::DataSource* DS_OrdemCompra;
+    data::DataSource* DS_BO;
+    data::DataSource* DS_OcAnimais;
+    data::DataSource* DS_memIBSTotal;
+    data::DataSource* DS_FormatoST;
+    data::Query* Q_Titulo_Adiantamento;
+    data::DataSource* DS_Titulo_Adiantamento;
+
+    // ---- controls
+    ui::Panel* Panel_Dados;
+    ui::Label* L_Documento;
+    ui::Label* L_Remetente;
+    ui::Label* L_Valor;
+    ui::DateEdit* edt_DataEmi;
+    ui::DateEdit* edt_Data;
+    ui::Edit* edt_CategoriaEntrada;
+    ui::Button* b_Pesquisa;
+    ui::Label* lblCategoria;
+    ui::Label* lbPreenchimento;
+    ui::Button* btnPreview;
+    ui::Panel* pnTopoDireito;
+    ui::DBGrid* cxGrid1DBBandedTableView1;
+    ui::Button* btn_ExportaExcelNotaEntrada;
+    ui::Button* btnVisualizaRegrasImpostos;
+    ui::Panel* pTituloPagar;
+    ui::DBGrid* cxGrid2DBTableView1;
+    ui::Button* sbInserirTitulo;
+    ui::Button* sbExcluirTitulo;
+    ui::DBGrid* cxGridDBDistribuicaoFinanceira;
+    ui::Button* BIncluirDistribuicao;
+    ui::Button* BExcluirDistribuicao;
+    ui::GroupBox* grpDocReferenciados;
+    ui::DBGrid* cxGridDBTableView1;
+    ui::Panel* pnlDocRefNaoEncontrado;
+    ui::Panel* pnlDocRefNaoEncontradoSaida;
+    ui::Panel* pnlGerandoNota;
+
+    // ---- payables
+    // The CT-e's payables rebuilt at each confirmation of the category: the
+    // bill or the carrier's plan, after the advance rows kept.
+    void geraTitulosAutomaticos();
+    double totalAdiantamentos() const;
+    void sbInserirTituloClick();
+    void sbExcluirTituloClick();
+
+    // ---- IBS/CBS
+    // The reform's fields of the item row being edited, from det `item` (0-based).
+    void carregaIBSCBSItem(int item);
+    void carregaIBSCBSTotal();
+
+    // The save is not part of this version: it refuses with "Função não disponível".
+    void B_GravaClick() override;
+
+    ui::PromptService& Prompts() const { return *prompts_; }
+
+protected:
+    void FormShow() override;
+    void FormClose(ui::CloseAction& action) override;
+
+private:
+    void CriaTabelas();
+    void MontaTela();
+    void LeFornecedor();
+    void OfereceAdiantamentos();
+    void InsereTitulo(const QString& numero, const QDate& vencimento, const QVariant& valor, int aprovado,
+                      int sequencial);
+    void CarregaReferencias();
+    // The advance rows, kept aside while the payables are rebuilt.
+    std::vector<LinhaAdiantamento> Adiantamentos() const;
+
+    ui::PromptService* prompts_;
+    std::unique_ptr<xml::Document> documento_;
+    DocumentoImportado lido_;
+    int contadorTitulos_ = 1;
+};
+
+} // namespace ne::xml_import
