@@ -317,14 +317,6 @@ void TF_Nota_Entrada_Novo::MontaAbaImportacaoXML()
     cxDataInicial->SetBounds(8, 24, 110, 24);
     cxDataFinal = new ui::DateEdit(pnFiltro, QStringLiteral("cxDataFinal"));
     cxDataFinal->SetBounds(124, 24, 110, 24);
-    btnAcoesImportacaoXML = new ui::Button(pnFiltro, QStringLiteral("btnAcoesImportacaoXML"),
-                                           QStringLiteral("Importar XML"),
-                                           QStringLiteral("Importar, baixar e manifestar os documentos"));
-    btnAcoesImportacaoXML->SetBounds(250, 22, 120, 26);
-    btnAcoesImportacaoXML->OnClick = [] {
-        const QString acao = QStringLiteral("Importar XML");
-        core::Road<IAcoesDocumentosRecebidos>::Get(acao).Executa(acao);
-    };
     auto* pnRodape = new ui::Panel(tsImportacaoXML, QStringLiteral("pnRodapeImportacaoXML"));
     pnRodape->SetAlign(ui::Align::Bottom);
     pnRodape->SetHeight(34);

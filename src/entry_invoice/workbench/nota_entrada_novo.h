@@ -122,7 +122,6 @@ public:
     ui::DateEdit* cxDataFinal;
     ui::DBGrid* grd_ImportacaoXml;
     ui::Button* btnExportaExcel;
-    ui::Button* btnAcoesImportacaoXML;
     // The inbox's actions, ticks, ignored view and result log.
     ui::Button* b_mde;
     ui::Button* btnImportarManual;

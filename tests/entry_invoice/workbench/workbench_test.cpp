@@ -447,9 +447,10 @@ TEST_F(WorkbenchTest, TheOtherTabsListTheirDocumentsForOneCompany)
     ClickButton(bancada, QStringLiteral("btnLocaliza"));
     EXPECT_EQ(bancada->Q_ImportaXML->RecordCount(), 1) << "the month-old document is used by invoice 3120";
     ui::testing::Screenshot(bancada, "workbench_importacao_xml");
-    ClickButton(bancada, QStringLiteral("btnAcoesImportacaoXML"));
-    ASSERT_EQ(erros.size(), 1) << erros.join(u'\n').toStdString();
-    EXPECT_TRUE(erros.front().startsWith(QStringLiteral("Função não disponível: a ação \"Importar XML\"")));
+    ClickButton(bancada, QStringLiteral("b_importa_nota"));
+    EXPECT_TRUE(bancada->redtResultado->Lines().contains(
+        QStringLiteral("Nenhuma nota foi selecionada para gerar a entrada!")));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 
     dialogs.Expect(QStringLiteral("Empresa não foi selecionada."));
     EXPECT_THROW(EscolheEmpresa(0), ne::EAbort);
