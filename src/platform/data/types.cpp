@@ -15,9 +15,13 @@ namespace {
 
 // QVariant's own toDouble()/toString() then work on decimals wherever a
 // value is shown or logged without the data layer's conversions.
+// A host that links the data layer beside the module's library runs this
+// twice: the second time finds the converters there.
 [[maybe_unused]] const bool decimalConverters = [] {
-    QMetaType::registerConverter<Decimal, double>([](const Decimal& d) { return d.ToDouble(); });
-    QMetaType::registerConverter<Decimal, QString>([](const Decimal& d) { return d.ToString(); });
+    if (!QMetaType::hasRegisteredConverterFunction<Decimal, double>())
+        QMetaType::registerConverter<Decimal, double>([](const Decimal& d) { return d.ToDouble(); });
+    if (!QMetaType::hasRegisteredConverterFunction<Decimal, QString>())
+        QMetaType::registerConverter<Decimal, QString>([](const Decimal& d) { return d.ToString(); });
     return true;
 }();
 
