@@ -10,6 +10,7 @@
 #include "xml_import/nota_entrada_de_para_v3.h"
 
 #include "fakes/sefaz_fake.h"
+#include "fakes/certificado_empresa.h"
 #include "fakes/test_pki.h"
 
 #include "core/module_roads.h"
@@ -51,12 +52,7 @@ protected:
     GerarNotaEntradaTest()
     {
         fake.UseForThisProcess();
-        data::Params p;
-        p.CreateParam(data::ftString, QStringLiteral("ARQUIVO")).SetAsString(test::TestPki::Get().clientPfx);
-        p.CreateParam(data::ftString, QStringLiteral("SENHA")).SetAsString(test::TestPki::Get().password);
-        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET AMBIENTE = 1, CERTIFICADO_ARQUIVO = :ARQUIVO, "
-                                  "CERTIFICADO_SENHA = :SENHA"),
-                   p);
+        test::UsaCertificadoDeTeste(db);
         for (const Emitente& e : kEmitentes) {
             Exec(QStringLiteral("INSERT INTO VORNA_FIN.CIDADE (CODIGO_CIDADE, NOME, UF) SELECT %1, 'Cidade %1', '%2' "
                                 "FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM VORNA_FIN.CIDADE WHERE CODIGO_CIDADE = %1)")

@@ -11,6 +11,7 @@
 #include "entry_invoice/workbench/notas_destinadas_mde.h"
 
 #include "fakes/sefaz_fake.h"
+#include "fakes/certificado_empresa.h"
 #include "fakes/test_pki.h"
 
 #include "core/module_roads.h"
@@ -34,12 +35,7 @@ protected:
     AbaImportacaoXmlTest()
     {
         fake.UseForThisProcess();
-        data::Params p;
-        p.CreateParam(data::ftString, QStringLiteral("ARQUIVO")).SetAsString(test::TestPki::Get().clientPfx);
-        p.CreateParam(data::ftString, QStringLiteral("SENHA")).SetAsString(test::TestPki::Get().password);
-        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET AMBIENTE = 1, CERTIFICADO_ARQUIVO = :ARQUIVO, "
-                                  "CERTIFICADO_SENHA = :SENHA"),
-                   p);
+        test::UsaCertificadoDeTeste(db);
         // Two documents waiting: the one of demo invoice 3120 is freed from it.
         VinculaChave3120(QString());
         bancada = dynamic_cast<TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());

@@ -5,6 +5,7 @@
 #include "documentos_demo.h"
 
 #include "fakes/sefaz_fake.h"
+#include "fakes/certificado_empresa.h"
 #include "fakes/test_pki.h"
 
 #include "platform/data/database.h"
@@ -53,12 +54,7 @@ protected:
         // Generous on a busy machine; the silence cases ask for a short one.
         qputenv("NE_SEFAZ_TIMEOUT_TOTAL_MS", "20000");
         qputenv("NE_SEFAZ_TIMEOUT_CONEXAO_MS", "15000");
-        data::Params p;
-        p.CreateParam(data::ftString, QStringLiteral("ARQUIVO")).SetAsString(TestPki::Get().clientPfx);
-        p.CreateParam(data::ftString, QStringLiteral("SENHA")).SetAsString(TestPki::Get().password);
-        db().ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET AMBIENTE = 1, CERTIFICADO_ARQUIVO = :ARQUIVO, "
-                                    "CERTIFICADO_SENHA = :SENHA"),
-                     p);
+        test::UsaCertificadoDeTeste(db());
     }
 
     data::Database& db() { return standIn.Db(); }
