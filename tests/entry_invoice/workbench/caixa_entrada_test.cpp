@@ -3,6 +3,7 @@
 #include "entry_invoice/workbench/caixa_entrada.h"
 #include "entry_invoice/workbench/documento_recebido.h"
 #include "documentos_demo.h"
+#include "edoc/componentes_fiscais.h"
 
 #include "fakes/sefaz_fake.h"
 #include "fakes/certificado_empresa.h"
@@ -300,8 +301,9 @@ TEST_F(CaixaEntradaTest, ManualImportStoresAsNotAuthorisedWhatItsSignatureOrProt
                          lida)
                       .toString(),
                   autorizado ? QStringLiteral("AUTORIZADA 0") : QStringLiteral("NÃO AUTORIZADA 1"));
-        if (!autorizado)
+        if (!autorizado) {
             EXPECT_TRUE(Escreveu(QString::fromUtf8(c.motivo), CorResultado::Vermelho)) << Log().toStdString();
+        }
         EXPECT_EQ(Xml(lida).toUtf8(), c.xml) << "stored byte for byte either way";
     }
     qunsetenv("NE_CADEIA_ICP_BRASIL");
@@ -749,8 +751,9 @@ TEST_F(ExportacaoTest, OneAuthorisedDocumentWritesItsPdfAndAJoinedCopy)
     EXPECT_TRUE(QFileInfo::exists(pdf));
     EXPECT_TRUE(QFileInfo(juntado).fileName().startsWith(u"Danfe")) << juntado.toStdString();
     EXPECT_TRUE(QFileInfo::exists(juntado));
-    EXPECT_TRUE(juntado.startsWith(temporaria.path() + u'/')) << juntado.toStdString();
-    EXPECT_NE(QFileInfo(juntado).absolutePath(), temporaria.path())
+    // The session's folder is made once per process, so it is asked for, not
+    // assumed to be under this test's TMPDIR.
+    EXPECT_EQ(QFileInfo(juntado).absolutePath(), edoc::PastaTemporariaDaSessao())
         << "the joined copy lives in the session's own folder, which goes with it";
     QProcess qpdf;
     qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
