@@ -51,9 +51,8 @@ RelatorioDivergencias::RelatorioDivergencias(report::RowSource* linhas)
     titulo.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cabecalho.Add<Label>(QStringLiteral("ppLabelEmpresa"), QRectF(45, 9, 16, 5), QStringLiteral("Empresa:"))
         .SetFont(negrito8);
-    cabecalho.Add<DataField>(QStringLiteral("ppDBTextEmpresa"), QRectF(61, 9, largura - 61, 5),
-                             QStringLiteral("RAZAO_SOCIAL"))
-        .SetFont(report::ReportFont(8));
+    empresa_ = &cabecalho.Add<Label>(QStringLiteral("ppDBTextEmpresa"), QRectF(61, 9, largura - 61, 5));
+    empresa_->SetFont(report::ReportFont(8));
     cabecalho.Add<Shape>(QStringLiteral("ppLine1"), QRectF(0, 22, largura, 1), Shape::Kind::HorizontalLine);
     for (const Coluna& c : kColunas)
         cabecalho.Add<Label>(QStringLiteral("ppTitulo_") + QString::fromLatin1(c.campo),
@@ -109,6 +108,15 @@ void RelatorioDivergencias::BeforePrint()
         }
     }
     usuario_->SetCaption(QStringLiteral("Usuário: ") + (Usuario ? Usuario() : QString()));
+    // The header names the company of the rows (every row is of the same one).
+    report::RowSource* linhas = DataSource();
+    QString empresa;
+    if (linhas) {
+        linhas->First();
+        if (!linhas->Eof())
+            empresa = linhas->Value(QStringLiteral("RAZAO_SOCIAL")).toString();
+    }
+    empresa_->SetCaption(empresa);
 }
 
 } // namespace ne::xml_import

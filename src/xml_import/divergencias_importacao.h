@@ -35,6 +35,7 @@ public:
 private:
     report::ImageItem* logo_ = nullptr;
     report::Label* usuario_ = nullptr;
+    report::Label* empresa_ = nullptr;
     int logoTag_ = 0;  // 1 once the logo was asked for
 };
 

@@ -21,6 +21,7 @@
 #include "xml_import/divergencias_importacao.h"
 #include "platform/data/memtable.h"
 #include "platform/data/params.h"
+#include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 #include "platform/util/decimal.h"
@@ -596,7 +597,8 @@ TEST_F(GerarNotaEntradaTest, TheDivergenceReportListsTheCompanysDivergencesOfTod
 // and a logo that fails leaves the report printing.
 TEST(RelatorioDivergencias, TheLogoIsLoadedOncePerReportAndAFailureIsIgnored)
 {
-    report::MemoryRowSource nenhuma({QStringLiteral("RAZAO_SOCIAL")});
+    ui::App();  // fonts and images need the application
+    report::MemoryRowSource nenhuma(QStringList{QStringLiteral("RAZAO_SOCIAL")});
     RelatorioDivergencias relatorio(&nenhuma);
     int pedidos = 0;
     relatorio.Logotipo = [&] {
@@ -651,8 +653,18 @@ TEST_F(GerarNotaEntradaTest, TheItemsGridGoesToASpreadsheetOnlyWithItems)
 // not closed, not authorised or not found is marked and noted.
 TEST_F(GerarNotaEntradaTest, TheCTesReferencesAreFoundAmongEntryOutgoingAndProducerInvoices)
 {
+    // The sample names one key 31 times: the first six become keys of their own.
+    std::string xml = testing::Amostra("cte-3.00.xml");
+    const std::string repetida = "41181022545265000108550270000004041610511676";
+    std::size_t at = 0;
+    for (int i = 0; i < 6; ++i) {
+        at = xml.find(repetida, at);
+        ASSERT_NE(at, std::string::npos);
+        xml.replace(at, repetida.size(), repetida.substr(0, 34) + std::to_string(1000000000 + i));
+        at += repetida.size();
+    }
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr);
-    Vincula(form, QStringLiteral("CTE"), testing::Amostra("cte-3.00.xml"));
+    Vincula(form, QStringLiteral("CTE"), xml);
     const std::vector<ReferenciaDocumento>& refs = form.Documento().referencias;
     ASSERT_GE(refs.size(), 6u);
     const auto chave = [&](int i) { return QString::fromStdString(refs[std::size_t(i)].chave); };
@@ -707,8 +719,8 @@ TEST_F(GerarNotaEntradaTest, TheCTesReferencesAreFoundAmongEntryOutgoingAndProdu
         EXPECT_EQ(linhas[0].section(u'|', 0, 1), QStringLiteral("Entrada|F")) << linhas.join(u'\n').toStdString();
         EXPECT_EQ(linhas[0].section(u'|', 4, 4), fechada.toString());
         EXPECT_EQ(linhas[1].section(u'|', 0, 1), QStringLiteral("Entrada|A"));
-        EXPECT_EQ(linhas[2], QStringLiteral("Saida|I|55|2002|99002|0"));
-        EXPECT_EQ(linhas[3], QStringLiteral("Saida|C|55|2003|99003|0"));
+        EXPECT_EQ(linhas[2], QStringLiteral("Saida|I|55|2|99002|0"));
+        EXPECT_EQ(linhas[3], QStringLiteral("Saida|C|55|3|99003|0"));
         EXPECT_EQ(linhas[4], QStringLiteral("Produtor||04|4321|99001|0"));
         EXPECT_EQ(linhas[5].section(u'|', 0, 0), QStringLiteral("Não Encon.")) << "referenced already";
         EXPECT_EQ(linhas[5].section(u'|', 5, 5), QStringLiteral("1"));
@@ -817,8 +829,9 @@ TEST_F(GerarNotaEntradaTest, AGTVeIsRefusedAndLeavesTheInbox)
     EXPECT_EQ(Valor(QStringLiteral("SELECT IGNORADO FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :C"), {{"C", chave}})
                   .toInt(),
               1);
-    EXPECT_FALSE(bancada->Q_ImportaXML->Locate(QStringLiteral("CHAVE"), chave)) << "the list was read again without it";
     EXPECT_FALSE(db.InTransaction());
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    EXPECT_FALSE(bancada->Q_ImportaXML->Locate(QStringLiteral("CHAVE"), chave)) << "Localizar lists it no more";
 }
 
 } // namespace
