@@ -458,8 +458,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
     cxGridDBTableView1->SetReadOnly(true);
     forms::AdicionaColunas(*cxGridDBTableView1, {{"Mod", "Modelo", 50},
                                                  {"Nota", "Nota", 80},
-                                                 {"DataEmissao", "Data Emissão", 80},
-                                                 {"especie", "Espécie", 50},
+                                                 {"DataEmissao", "Data Emissão", 90},
+                                                 {"especie", "Espécie", 60},
                                                  {"serie", "Série", 45},
                                                  {"chaveacesso", "Chave Acesso", 300},
                                                  {"tipo_doc", "Tipo Doc.", 80}});

@@ -553,7 +553,7 @@ TEST_F(GerarNotaEntradaTest, TheDivergenceReportListsTheCompanysDivergencesOfTod
 
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr);
     form.CodigoEmpresa = 1;
-    const auto imprime = [&] {
+    const auto imprime = [&](const char* foto) {
         QStringList textos;
         int paginas = 0;
         ui::testing::WhileModal([&] {
@@ -562,14 +562,14 @@ TEST_F(GerarNotaEntradaTest, TheDivergenceReportListsTheCompanysDivergencesOfTod
             paginas = previa->ppViewer1->PageCount();
             ASSERT_NE(previa->ppViewer1->CurrentPage(), nullptr);
             textos = previa->ppViewer1->CurrentPage()->Texts();
-            ui::testing::Screenshot(previa, paginas ? "importacao_xml_divergencias" : "importacao_xml_sem_divergencias");
+            ui::testing::Screenshot(previa, QString::fromLatin1(foto));
             ClickButton(previa, QStringLiteral("B_Sair"));
         });
         form.B_NovoClick();
         EXPECT_EQ(paginas, 1);
         return textos;
     };
-    const QStringList textos = imprime();
+    const QStringList textos = imprime("importacao_xml_divergencias");
     const QString todos = textos.join(u'|');
     EXPECT_TRUE(textos.contains(QStringLiteral("RELATÓRIO DE DIVERGENCIAS DA IMPORTAÇÃO DO XML DA NFe - ENTRADA")))
         << todos.toStdString();
@@ -587,7 +587,7 @@ TEST_F(GerarNotaEntradaTest, TheDivergenceReportListsTheCompanysDivergencesOfTod
 
     // A day without divergences still prints its frame.
     Exec(QStringLiteral("DELETE FROM VORNA_MAT.DIVERGENCIA_XML"));
-    const QStringList vazio = imprime();
+    const QStringList vazio = imprime("importacao_xml_sem_divergencias");
     EXPECT_TRUE(vazio.contains(QStringLiteral("RELATÓRIO DE DIVERGENCIAS DA IMPORTAÇÃO DO XML DA NFe - ENTRADA")));
     EXPECT_TRUE(vazio.contains(QStringLiteral("Página 1 de 1"))) << vazio.join(u'|').toStdString();
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
