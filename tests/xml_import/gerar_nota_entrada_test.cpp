@@ -692,15 +692,15 @@ TEST_F(GerarNotaEntradaTest, TheCTesReferencesAreFoundAmongEntryOutgoingAndProdu
     saida(99003, chave(3), "C");
     Exec(QStringLiteral("INSERT INTO VORNA_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, ID_ENTIDADE, TIPO_FRETE) "
                         "VALUES (99001, 9104, 'C')"));
-    Exec(QStringLiteral("INSERT INTO VORNA_PEC.NOTA_FISCAL_PRODUTOR (ID_NOTA_FISCAL_PRODUTOR, ID_ORDEM_COMPRA_GADO, "
-                        "ID_ENTIDADE, NUMERO_NOTA_FISCAL_PRODUTOR, SERIE, ESPECIE, DATA_EMISSAO, VALOR_TOTAL, "
-                        "CHAVE_ACESSO) VALUES (99001, 99001, 9104, 4321, '1', 'NFP', :D, 88, :C)"),
-         {{"D", QDateTime(QDate(2018, 9, 30), QTime(0, 0))}, {"C", chave(4)}});
+    const auto produtor = [&](int id, int numero, const QString& c) {
+        Exec(QStringLiteral("INSERT INTO VORNA_PEC.NOTA_FISCAL_PRODUTOR (ID_NOTA_FISCAL_PRODUTOR, ID_ORDEM_COMPRA_GADO, "
+                            "ID_ENTIDADE, NUMERO_NOTA_FISCAL_PRODUTOR, SERIE, ESPECIE, DATA_EMISSAO, VALOR_TOTAL, "
+                            "CHAVE_ACESSO) VALUES (:ID, 99001, 9104, :N, '1', 'NFP', :D, 88, :C)"),
+             {{"ID", id}, {"N", numero}, {"D", QDateTime(QDate(2018, 9, 30), QTime(0, 0))}, {"C", c}});
+    };
+    produtor(99001, 4321, chave(4));
     // A producer invoice another entry invoice references already is not offered again.
-    Exec(QStringLiteral("INSERT INTO VORNA_PEC.NOTA_FISCAL_PRODUTOR (ID_NOTA_FISCAL_PRODUTOR, ID_ORDEM_COMPRA_GADO, "
-                        "ID_ENTIDADE, NUMERO_NOTA_FISCAL_PRODUTOR, SERIE, ESPECIE, DATA_EMISSAO, VALOR_TOTAL, "
-                        "CHAVE_ACESSO) VALUES (99002, 99001, 9104, 4322, '1', 'NFP', :D, 77, :C)"),
-         {{"D", QDateTime(QDate(2018, 9, 30), QTime(0, 0))}, {"C", chave(5)}});
+    produtor(99002, 4322, chave(5));
     Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, "
                         "SEQUENCIAL_NOTA_ENTRADA, TIPO, ID_NOTA_FISCAL_PRODUTOR) VALUES (99001, :S, 'R', 99002)"),
          {{"S", fechada}});
