@@ -392,6 +392,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaTabelas()
     Q_Titulo_Adiantamento =
         forms::NovaConsulta(this, QStringLiteral("Q_Titulo_Adiantamento"), payables::SelectAdiantamentosAbertos());
     Q_Titulo_Adiantamento->SetCachedUpdates(true);
+    Q_Titulo_Adiantamento->AfterOpen = [](data::DataSet& lista) {
+        for (const char16_t* campo : {u"VALOR", u"VALOR_ABERTO", u"RESSARCIMENTO_ABERTO"})
+            lista.FieldByName(campo).SetDisplayFormat(QStringLiteral(",0.00"));
+    };
     DS_Titulo_Adiantamento = forms::FonteDe(this, Q_Titulo_Adiantamento);
     Q_Divergencia = forms::NovaConsulta(this, QStringLiteral("Q_Divergencia"), kSelectDivergencias);
     ds_Divergencia = forms::FonteDe(this, Q_Divergencia);
@@ -458,7 +462,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
     cxGridDBTableView1->SetReadOnly(true);
     forms::AdicionaColunas(*cxGridDBTableView1, {{"Mod", "Modelo", 50},
                                                  {"Nota", "Nota", 80},
-                                                 {"DataEmissao", "Data Emissão", 90},
+                                                 {"DataEmissao", "Data Emissão", 100},
                                                  {"especie", "Espécie", 60},
                                                  {"serie", "Série", 45},
                                                  {"chaveacesso", "Chave Acesso", 300},

@@ -21,6 +21,7 @@
 #include "xml_import/divergencias_importacao.h"
 #include "platform/data/memtable.h"
 #include "platform/data/params.h"
+#include "platform/data/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
@@ -774,6 +775,9 @@ TEST_F(GerarNotaEntradaTest, ThePickerAddsTheTickedSettledAdvancesCappedAndRefus
             return -1;
         };
         ASSERT_EQ(grade.RowCount(), 3);
+        data::Query& lista = *form.Q_Titulo_Adiantamento;
+        ASSERT_TRUE(lista.Locate(QStringLiteral("NUMERO_TITULO"), QStringLiteral("AD-11")));
+        EXPECT_EQ(lista.FieldByName(u"VALOR_ABERTO").DisplayText(), QStringLiteral("150.000,00"));
         ui::testing::Screenshot(seletor, "importacao_xml_adiantamentos");
 
         dialogs.Expect(QStringLiteral("ATENÇÃO: É necessário selecionar o(s) Titulo(s) !"));
