@@ -323,6 +323,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaTabelas()
     };
     RxMemoryData = tabela("RxMemoryData", &DataSource, "DataSource");
     Define(*RxMemoryData, {CamposItem(true)});
+    for (const auto& [campo, mascara] : {std::pair{u"ProdutoQtde", "#,###,##0.00"},
+                                         std::pair{u"ProdutoValor", "###,###,###,##0.00"},
+                                         std::pair{u"ProdutoValorLiquido", "###,###,###,##0.00"},
+                                         std::pair{u"QuantidadeConvertida", "#,0.000"},
+                                         std::pair{u"QuantidadeCompra", "#,0.000"}})
+        RxMemoryData->FieldByName(campo).SetDisplayFormat(QString::fromLatin1(mascara));
     RxMemoryDataAux = tabela("RxMemoryDataAux");
     Define(*RxMemoryDataAux, {CamposItem(false)});
     RxMTitulos = tabela("RxMTitulos", &Ds_Titulos, "Ds_Titulos");
@@ -506,7 +512,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
     SomaNoRodape(*cxGridDBDistribuicaoFinanceira, "Valor");
     cxGrid2DBTableView1 = new ui::DBGrid(pnFinanceiro, QStringLiteral("cxGrid2DBTableView1"), Ds_Titulos);
     cxGrid2DBTableView1->SetAlign(ui::Align::Client);
-    forms::AdicionaColunas(*cxGrid2DBTableView1, {{"Fornecedor", "Fornecedor", 70},
+    forms::AdicionaColunas(*cxGrid2DBTableView1, {{"Fornecedor", "Fornecedor", 90},
                                                   {"RazaoSocial", "Razão Social", 200},
                                                   {"DataVencimento", "Data Vencimento", 120},
                                                   {"Valor", "Valor", 100},
@@ -544,9 +550,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
     const std::vector<Banda> bandas{
         {"Itens", "Itens", {{"ProdutoDe", "Código", 70}, {"ProdutoDescricao", "Descrição", 200}, {"ProdutoQtde", "Qtde", 70},
                             {"ProdutoUnitario", "Unitário", 80}, {"ProdutoValor", "Valor Bruto", 90},
-                            {"ProdutoValorLiquido", "Valor Líquido", 90}, {"UnidadeMedida", "Und", 40}}},
+                            {"ProdutoValorLiquido", "Valor Líquido", 100}, {"UnidadeMedida", "Und", 40}}},
         {"Material", "Material", {{"ProdutoPara", "Código", 70}, {"DescricaoProdutoPara", "Descrição", 200},
-                                  {"NotaRemessa", "Nota Remessa", 100}, {"UnidadeMaterial", "Und", 40},
+                                  {"NotaRemessa", "Nota Remessa", 110}, {"UnidadeMaterial", "Und", 40},
                                   {"QtdeCxPc", "Qtde Cx/Pç", 70}, {"QuantidadeCompra", "Qtde Compra", 80},
                                   {"FatorConversao", "Fator", 60}, {"UnidadeEstoque", "Und Estoque", 60},
                                   {"QuantidadeConvertida", "Qtde Estoque", 80}, {"AplicacaoDireta", "Aplicação Direta", 60},

@@ -285,6 +285,7 @@ TEST_F(GerarNotaEntradaTest, TheReformNFeBringsItsDuplicatesNettedOfTheAcceptedA
         for (const QString& linha : titulos)
             soma += Decimal::Parse(linha.section(u'|', 0, 0));
         EXPECT_EQ(soma.ToString(2), QStringLiteral("164746.81")) << "the document's total";
+        ui::testing::Screenshot(&form, "importacao_xml_nfe_ibs_cbs");
         form.carregaIBSCBSTotal();
         EXPECT_EQ(form.memIBSTotal->FieldByName(u"IBSCBSTot_gCBS_vCBS").AsString(), QStringLiteral("87.29"));
         EXPECT_EQ(form.memIBSTotal->FieldByName(u"IBSCBSTot_gIBS_vIBS").AsString(), QStringLiteral("50"));
@@ -647,6 +648,7 @@ TEST_F(GerarNotaEntradaTest, TheItemsGridGoesToASpreadsheetOnlyWithItems)
     dialogs.VerifyDone();
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     EXPECT_GT(QFileInfo(arquivo).size(), 0);
+    ui::testing::Screenshot(&form, "importacao_xml_nfe_com_item");
 }
 
 // The references of a CT-e are looked up among the company's entry and
