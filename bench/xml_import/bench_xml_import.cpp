@@ -4,6 +4,10 @@
 // the same bytes and beside the rebuild the reform groups would cost if they
 // were parsed and flattened again for every item. The closing lines give each
 // as a multiple of the plain parse.
+//
+// Then the import form's load of the same document on the stand-in database
+// (NE_TEST_BACKEND): bound, header, supplier and payables loaded, and every
+// item's reform fields taken from the groups flattened once.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +17,18 @@
 #include <pugixml.hpp>
 
 #include "xml_import/documento_importado.h"
+#include "xml_import/nota_entrada_de_para_v3.h"
+
+#include "platform/data/database.h"
+#include "platform/data/memtable.h"
+#include "platform/data/params.h"
+#include "platform/ui/application.h"
+#include "platform/ui/prompts.h"
+#include "support/stand_in_db.h"
+
+#include <QDate>
+
+#include <memory>
 
 namespace {
 
@@ -93,6 +109,53 @@ void BM_RefeitoPorItem(benchmark::State& state)
 }
 BENCHMARK(BM_RefeitoPorItem)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The stand-in with the document's emitter as a supplier and the reform in force.
+ne::test::StandInDb& Banco()
+{
+    static std::unique_ptr<ne::test::StandInDb> slot;
+    if (slot)
+        return *slot;
+    slot = std::make_unique<ne::test::StandInDb>();
+    slot->Conn().Session().company = 1;
+    ne::data::Database& db = slot->Db();
+    ne::data::Params p;
+    p.CreateParam(ne::data::ftDateTime, QStringLiteral("INICIO")).SetAsDateTime(QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_REFORMA_TRIBUTARIA = :INICIO, "
+                              "INICIO_VIGOR_REF_TRIBUTARIA = :INICIO"),
+               p);
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA, "
+                              "SIMPLES_NACIONAL, CPF_CNPJ, UF) VALUES (9901, 9901, 'Frigorífico de Ensaio', 'J', 1, 0, "
+                              "'12345678000195', 'SC')"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE, "
+                              "SITUACAO) VALUES (9901, 'Frigorífico de Ensaio', '12345678000195', 'SC', 9901, 'A')"));
+    return *slot;
+}
+
+void BM_CargaDoFormulario(benchmark::State& state)
+{
+    Banco();
+    const std::string& texto = Documento990();
+    ne::ui::UnattendedPrompts semNinguem;
+    for (auto _ : state) {
+        ne::xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &semNinguem);
+        form.CodigoEmpresa = 1;
+        form.nEspecie = QStringLiteral("NFE");
+        form.DefineXML(texto);
+        form.ExecutaWS(QStringLiteral("NFE"));
+        form.CarregaDadosNotaFiscal();
+        form.SeqCategoriaEntrada = 1;
+        ne::data::MemTable& itens = *form.RxMemoryData;
+        for (int item = 0; item < 990; ++item) {
+            itens.Append();
+            form.carregaIBSCBSItem(item);
+            itens.Post();
+        }
+        benchmark::DoNotOptimize(itens.RecordCount());
+    }
+    Anota(state);
+}
+BENCHMARK(BM_CargaDoFormulario)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 class Relatorio : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -119,6 +182,9 @@ private:
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ne::ui::App();
     benchmark::Initialize(&argc, argv);
     Relatorio relatorio;
     benchmark::RunSpecifiedBenchmarks(&relatorio);

@@ -1,5 +1,6 @@
 #include "xml_import/nota_entrada_de_para_v3.h"
 
+#include "xml_import/divergencias_importacao.h"
 #include "xml_import/grava_xml.h"
 #include "xml_import/ibs_cbs.h"
 #include "xml_import/titulo_adiantamento_v3.h"
@@ -8,6 +9,7 @@
 #include "core/data_module.h"
 #include "core/road_registry.h"
 #include "core/u_vorna_db.h"
+#include "core/u_vorna_export.h"
 #include "forms/form_building.h"
 #include "payables/adiantamentos_abertos.h"
 #include "platform/data/database.h"
@@ -15,6 +17,8 @@
 #include "platform/data/memtable.h"
 #include "platform/data/params.h"
 #include "platform/data/query.h"
+#include "platform/report/dataset_rows.h"
+#include "platform/report/preview.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/prompts.h"
 #include "platform/util/abort.h"
@@ -135,14 +139,49 @@ QString SelectFornecedor(bool porCodigo)
            QStringLiteral(" ORDER BY F.CODIGO_FORNECEDOR, C.CODIGO_CLIENTE");
 }
 
-// The company's entry invoice of a referenced key.
+// What a referenced key names, first match first: the company's entry
+// invoice, its outgoing invoice, or the producer invoice of a cattle purchase
+// whose freight the buyer pays and that no entry invoice references yet.
 const QString kSelectNotaReferenciada = QStringLiteral(
     "SELECT TO_CHAR(N.DATA_EMISSAO, 'DD/MM/YYYY') DATA_EMISSAO, N.SERIE, N.NOTA_ENTRADA DOCUMENTO, "
     "M.CODIGO CODIGO_MODELO_DOCUMENTO, N.VALOR_TOTAL, N.ESPECIE, N.SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA, "
-    "'Entrada' TIPO_DOC, N.SITUACAO FROM VORNA_MAT.NOTA_ENTRADA N "
+    "'Entrada' TIPO_DOC, N.SITUACAO, 1 ORDEM FROM VORNA_MAT.NOTA_ENTRADA N "
     "LEFT JOIN VORNA_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = N.ID_MODELO_DOCUMENTO_EFD "
     "WHERE N.CHAVE_ACESSO_NFE = :CHAVE_ACESSO AND N.CODIGO_EMPRESA = :CODIGO_EMPRESA "
-    "ORDER BY N.SEQUENCIAL_NOTA_ENTRADA");
+    "UNION ALL "
+    "SELECT TO_CHAR(S.DATA_EMISSAO, 'DD/MM/YYYY'), S.SERIE, S.NOTA_SAIDA, '55', S.VALOR_TOTAL, S.ESPECIE, "
+    "S.SEQUENCIAL_NOTA_SAIDA, 'Saida', S.SITUACAO, 2 FROM VORNA_MAT.NOTA_SAIDA S "
+    "WHERE S.CHAVE_ACESSO = :CHAVE_ACESSO AND S.CODIGO_EMPRESA = :CODIGO_EMPRESA "
+    "UNION ALL "
+    "SELECT TO_CHAR(P.DATA_EMISSAO, 'DD/MM/YYYY'), P.SERIE, P.NUMERO_NOTA_FISCAL_PRODUTOR, '04', P.VALOR_TOTAL, "
+    "P.ESPECIE, P.ID_NOTA_FISCAL_PRODUTOR, 'Produtor', NULL, 3 FROM VORNA_PEC.NOTA_FISCAL_PRODUTOR P "
+    "JOIN VORNA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = P.ID_ORDEM_COMPRA_GADO "
+    "WHERE P.CHAVE_ACESSO = :CHAVE_ACESSO AND O.TIPO_FRETE = 'C' AND NOT EXISTS (SELECT 1 FROM "
+    "VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS D WHERE D.ID_NOTA_FISCAL_PRODUTOR = P.ID_NOTA_FISCAL_PRODUTOR) "
+    "ORDER BY 10, 7");
+
+const QString kRefNaoEncontrada =
+    QStringLiteral("Documento referenciado não encontrado em Notas Entrada ou a Nota de Entrada não está fechada");
+const QString kRefSemDocumento = QStringLiteral("Documento Referenciado não encontrado");
+const QString kRefSaidaNaoAutorizada = QStringLiteral("Documento referenciado como Nota de Saída não autorizado.");
+
+// How a referenced document is shown: its colour and the note it raises.
+struct AvisoReferencia {
+    QColor cor;
+    enum class Nota { Nenhuma, Entrada, Saida } nota = Nota::Nenhuma;
+    QString texto;
+};
+AvisoReferencia AvisoDe(int naoEncontrada, const QString& tipoDoc, const QString& situacao)
+{
+    if (naoEncontrada == 1)
+        return {Qt::red, AvisoReferencia::Nota::Entrada,
+                tipoDoc != u"Não Encon." ? kRefNaoEncontrada : kRefSemDocumento};
+    if (tipoDoc.startsWith(u'E') && situacao != u"F")
+        return {Qt::red, AvisoReferencia::Nota::Entrada, kRefNaoEncontrada};
+    if (tipoDoc.startsWith(u'S') && situacao != u"I")
+        return {Qt::blue, AvisoReferencia::Nota::Saida, kRefSaidaNaoAutorizada};
+    return {};
+}
 
 // The carrier's freight plan for the supplier and the category.
 const QString kSelectPlanoTransportadora = QStringLiteral(
@@ -284,6 +323,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaTabelas()
     };
     RxMemoryData = tabela("RxMemoryData", &DataSource, "DataSource");
     Define(*RxMemoryData, {CamposItem(true)});
+    for (const auto& [campo, mascara] : {std::pair{u"ProdutoQtde", "#,###,##0.00"},
+                                         std::pair{u"ProdutoValor", "###,###,###,##0.00"},
+                                         std::pair{u"ProdutoValorLiquido", "###,###,###,##0.00"},
+                                         std::pair{u"QuantidadeConvertida", "#,0.000"},
+                                         std::pair{u"QuantidadeCompra", "#,0.000"}})
+        RxMemoryData->FieldByName(campo).SetDisplayFormat(QString::fromLatin1(mascara));
     RxMemoryDataAux = tabela("RxMemoryDataAux");
     Define(*RxMemoryDataAux, {CamposItem(false)});
     RxMTitulos = tabela("RxMTitulos", &Ds_Titulos, "Ds_Titulos");
@@ -353,7 +398,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaTabelas()
     Q_Titulo_Adiantamento =
         forms::NovaConsulta(this, QStringLiteral("Q_Titulo_Adiantamento"), payables::SelectAdiantamentosAbertos());
     Q_Titulo_Adiantamento->SetCachedUpdates(true);
+    Q_Titulo_Adiantamento->AfterOpen = [](data::DataSet& lista) {
+        for (const char16_t* campo : {u"VALOR", u"VALOR_ABERTO", u"RESSARCIMENTO_ABERTO"})
+            lista.FieldByName(campo).SetDisplayFormat(QStringLiteral(",0.00"));
+    };
     DS_Titulo_Adiantamento = forms::FonteDe(this, Q_Titulo_Adiantamento);
+    Q_Divergencia = forms::NovaConsulta(this, QStringLiteral("Q_Divergencia"), kSelectDivergencias);
+    ds_Divergencia = forms::FonteDe(this, Q_Divergencia);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
@@ -417,11 +468,22 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
     cxGridDBTableView1->SetReadOnly(true);
     forms::AdicionaColunas(*cxGridDBTableView1, {{"Mod", "Modelo", 50},
                                                  {"Nota", "Nota", 80},
-                                                 {"DataEmissao", "Data Emissão", 80},
-                                                 {"especie", "Espécie", 50},
+                                                 {"DataEmissao", "Data Emissão", 100},
+                                                 {"especie", "Espécie", 60},
                                                  {"serie", "Série", 45},
                                                  {"chaveacesso", "Chave Acesso", 300},
                                                  {"tipo_doc", "Tipo Doc.", 80}});
+    cxGridDBTableView1->OnDrawColumnCell = [this](int row, const ui::GridColumn&, bool, ui::GridCellStyle& style) {
+        if (vTipoDocumentoXML != u"CTe")
+            return;
+        const ui::DBGrid& g = *cxGridDBTableView1;
+        const AvisoReferencia aviso =
+            AvisoDe(g.CellValue(row, QStringLiteral("NotaNaoEncontrada")).toInt(),
+                    g.CellValue(row, QStringLiteral("tipo_doc")).toString(),
+                    g.CellValue(row, QStringLiteral("situacao")).toString());
+        if (aviso.cor.isValid())
+            style.text = aviso.cor;
+    };
 
     auto* pnFinanceiro = new ui::Panel(pnInferior, QStringLiteral("pnFinanceiro"));
     pnFinanceiro->SetAlign(ui::Align::Client);
@@ -450,9 +512,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
     SomaNoRodape(*cxGridDBDistribuicaoFinanceira, "Valor");
     cxGrid2DBTableView1 = new ui::DBGrid(pnFinanceiro, QStringLiteral("cxGrid2DBTableView1"), Ds_Titulos);
     cxGrid2DBTableView1->SetAlign(ui::Align::Client);
-    forms::AdicionaColunas(*cxGrid2DBTableView1, {{"Fornecedor", "Fornecedor", 70},
+    forms::AdicionaColunas(*cxGrid2DBTableView1, {{"Fornecedor", "Fornecedor", 90},
                                                   {"RazaoSocial", "Razão Social", 200},
-                                                  {"DataVencimento", "Data Vencimento", 100},
+                                                  {"DataVencimento", "Data Vencimento", 120},
                                                   {"Valor", "Valor", 100},
                                                   {"AdiantamentoDescricao", "Observação", 100}});
     cxGrid2DBTableView1->Column(QStringLiteral("RazaoSocial"))->SetReadOnly(true);
@@ -473,6 +535,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
     pnBotoesItens->SetWidth(200);
     btn_ExportaExcelNotaEntrada =
         Botao(pnBotoesItens, "btn_ExportaExcelNotaEntrada", QStringLiteral("Exportar para Excel"), 4, 4, 190);
+    btn_ExportaExcelNotaEntrada->SetHint(QStringLiteral("Exportar para Excel"));
+    btn_ExportaExcelNotaEntrada->OnClick = [this] { btn_ExportaExcelNotaEntradaClick(); };
     btnVisualizaRegrasImpostos =
         Botao(pnBotoesItens, "btnVisualizaRegrasImpostos", QStringLiteral("Visualizar Regras de Impostos"), 4, 34, 190);
     cxGrid1DBBandedTableView1 = new ui::DBGrid(pnItens, QStringLiteral("cxGrid1DBBandedTableView1"), DataSource);
@@ -486,9 +550,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
     const std::vector<Banda> bandas{
         {"Itens", "Itens", {{"ProdutoDe", "Código", 70}, {"ProdutoDescricao", "Descrição", 200}, {"ProdutoQtde", "Qtde", 70},
                             {"ProdutoUnitario", "Unitário", 80}, {"ProdutoValor", "Valor Bruto", 90},
-                            {"ProdutoValorLiquido", "Valor Líquido", 90}, {"UnidadeMedida", "Und", 40}}},
+                            {"ProdutoValorLiquido", "Valor Líquido", 100}, {"UnidadeMedida", "Und", 40}}},
         {"Material", "Material", {{"ProdutoPara", "Código", 70}, {"DescricaoProdutoPara", "Descrição", 200},
-                                  {"NotaRemessa", "Nota Remessa", 80}, {"UnidadeMaterial", "Und", 40},
+                                  {"NotaRemessa", "Nota Remessa", 110}, {"UnidadeMaterial", "Und", 40},
                                   {"QtdeCxPc", "Qtde Cx/Pç", 70}, {"QuantidadeCompra", "Qtde Compra", 80},
                                   {"FatorConversao", "Fator", 60}, {"UnidadeEstoque", "Und Estoque", 60},
                                   {"QuantidadeConvertida", "Qtde Estoque", 80}, {"AplicacaoDireta", "Aplicação Direta", 60},
@@ -559,7 +623,29 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormShow()
     }
     pnlDocRefNaoEncontrado->SetVisible(false);
     pnlDocRefNaoEncontradoSaida->SetVisible(false);
+    AtualizaAvisosReferencias();
     vCategoriaServico = 0;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaAvisosReferencias()
+{
+    if (vTipoDocumentoXML != u"CTe")
+        return;
+    // What drawing every row of the grid would raise, decided once from the rows.
+    data::MemTable& t = *RxMemoryDocRelacionados;
+    for (int i = 0; i < t.FetchedCount(); ++i)
+        if (const data::Record* r = t.RecordAt(i))
+            t.WithRecord(*r, [&] {
+                const AvisoReferencia aviso = AvisoDe(t.FieldByName(u"NotaNaoEncontrada").AsInteger(),
+                                                      t.FieldByName(u"tipo_doc").AsString(),
+                                                      t.FieldByName(u"situacao").AsString());
+                if (aviso.nota == AvisoReferencia::Nota::Entrada) {
+                    pnlDocRefNaoEncontrado->SetCaption(aviso.texto);
+                    pnlDocRefNaoEncontrado->SetVisible(true);
+                } else if (aviso.nota == AvisoReferencia::Nota::Saida) {
+                    pnlDocRefNaoEncontradoSaida->SetVisible(true);
+                }
+            });
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormClose(ui::CloseAction& action)
@@ -869,6 +955,27 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaXMLNotaEntrada(double sequen
 {
     if (documento_)
         GravaXMLNotaEntrada(Banco(), sequencialNotaEntrada, *documento_);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_NovoClick()
+{
+    Q_Divergencia->Close();
+    Q_Divergencia->ParamByName(u"CODIGO_EMPRESA").SetAsFloat(CodigoEmpresa);
+    Q_Divergencia->ParamByName(u"DATA_IMPORTACAO").SetAsDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    Q_Divergencia->Open();
+    report::DataSetRows linhas(*Q_Divergencia);
+    RelatorioDivergencias ppRDivergencia(&linhas);
+    ppRDivergencia.Logotipo = [] { return core::LogotipoEmpresa().value_or(QImage()); };
+    ppRDivergencia.Usuario = [] { return core::UsuarioAtual(); };
+    // The preview goes with the report, also when it fails.
+    ui::FormPtr<report::TF_Preview> previa(ui::Form::Create<report::TF_Preview>(this));
+    previa->Execute(ppRDivergencia);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btn_ExportaExcelNotaEntradaClick()
+{
+    if (RxMemoryData->Active() && !RxMemoryData->IsEmpty())
+        core::ExportaGridExcel(*cxGrid1DBBandedTableView1);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick()

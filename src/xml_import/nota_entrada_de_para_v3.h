@@ -117,6 +117,8 @@ public:
     data::DataSource* DS_FormatoST;
     data::Query* Q_Titulo_Adiantamento;
     data::DataSource* DS_Titulo_Adiantamento;
+    data::Query* Q_Divergencia;
+    data::DataSource* ds_Divergencia;
 
     // ---- controls
     ui::Panel* Panel_Dados;
@@ -159,6 +161,18 @@ public:
     // The reform's fields of the item row being edited, from det `item` (0-based).
     void carregaIBSCBSItem(int item);
     void carregaIBSCBSTotal();
+
+    // ---- divergences and export
+    // The company's import divergences of today, in the preview window.
+    void B_NovoClick() override;
+    // The items grid to a spreadsheet file; nothing without items.
+    void btn_ExportaExcelNotaEntradaClick();
+
+    // ---- referenced documents
+    // Red for a reference not found or an entry invoice not closed, blue for
+    // an outgoing invoice not authorised; and the note under the grid that
+    // says which (a CT-e only).
+    void AtualizaAvisosReferencias();
 
     // The save is not part of this version: it refuses with "Função não disponível".
     void B_GravaClick() override;

@@ -38,6 +38,8 @@ TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3::TF_Nota_Entrada_Detalhe_Titulo_A
     SetClientSize(900, 360);
     btnAdicionaVencimento = new ui::Button(ToolBar1, QStringLiteral("btnAdicionaVencimento"),
                                            QStringLiteral("Adiciona no Vencimento"));
+    // Wider than the tool bar's buttons: its caption is the longest.
+    btnAdicionaVencimento->setFixedWidth(160);
     btnAdicionaVencimento->SetTag(1);
     btnAdicionaVencimento->OnClick = [this] { btnAdicionaVencimentoClick(); };
     B_Sair->SetTag(2);
@@ -46,17 +48,17 @@ TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3::TF_Nota_Entrada_Detalhe_Titulo_A
     DBGrid1 = new ui::DBGrid(painel, QStringLiteral("DBGrid1"), forms::FonteDe(this, &lista_));
     DBGrid1->SetAlign(ui::Align::Client);
     DBGrid1->AddColumn(QStringLiteral("SELECIONADO"), QStringLiteral(" "), 28).SetCheckBox(1, 0);
-    forms::AdicionaColunas(*DBGrid1, {{"CODIGO_EMPRESA", "Empresa", 60},
-                                      {"DATA_EMISSAO", "Data Emissão", 80},
-                                      {"NUMERO_TITULO", "Número Título", 90},
+    forms::AdicionaColunas(*DBGrid1, {{"CODIGO_EMPRESA", "Empresa", 70},
+                                      {"DATA_EMISSAO", "Data Emissão", 100},
+                                      {"NUMERO_TITULO", "Número Título", 105},
                                       {"OC", "Ordem Compra", 90},
-                                      {"DESCRICAO_ORIGEM", "Origem", 90},
-                                      {"DATA_VENCIMENTO", "Vencimento", 80},
+                                      {"DESCRICAO_ORIGEM", "Origem", 100},
+                                      {"DATA_VENCIMENTO", "Vencimento", 95},
                                       {"VALOR", "Valor Título", 90},
                                       {"VALOR_ABERTO", "Valor Aberto", 90},
-                                      {"RESSARCIMENTO_ABERTO", "Ressarcimento em Aberto", 110},
-                                      {"DATA_BAIXA", "Data Liquidação", 90},
-                                      {"CODIGO_FORNECEDOR", "Fornecedor", 70},
+                                      {"RESSARCIMENTO_ABERTO", "Ressarcimento em Aberto", 190},
+                                      {"DATA_BAIXA", "Data Liquidação", 115},
+                                      {"CODIGO_FORNECEDOR", "Fornecedor", 85},
                                       {"RAZAO_SOCIAL_FORNECEDOR", "Razão Social", 200}});
     for (int i = 1; i < DBGrid1->ColumnCount(); ++i)
         DBGrid1->Columns(i).SetReadOnly(true);

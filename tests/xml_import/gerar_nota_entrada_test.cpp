@@ -14,8 +14,15 @@
 #include "fakes/test_pki.h"
 
 #include "core/module_roads.h"
+#include "core/u_vorna_db.h"
+#include "platform/report/page_sink.h"
+#include "platform/report/preview.h"
+#include "platform/report/row_source.h"
+#include "xml_import/divergencias_importacao.h"
 #include "platform/data/memtable.h"
 #include "platform/data/params.h"
+#include "platform/data/query.h"
+#include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 #include "platform/util/decimal.h"
@@ -82,10 +89,43 @@ protected:
     }
 
     void Exec(const QString& sql) { db.ExecSQL(sql); }
+    void Exec(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> valores)
+    {
+        data::Params p;
+        for (const auto& [nome, valor] : valores)
+            p.CreateParam(data::ftUnknown, QString::fromLatin1(nome)).SetValue(valor);
+        db.ExecSQL(sql, p);
+    }
+    QVariant Valor(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> valores = {})
+    {
+        data::Params p;
+        for (const auto& [nome, valor] : valores)
+            p.CreateParam(data::ftUnknown, QString::fromLatin1(nome)).SetValue(valor);
+        const std::vector<QVariant> linha = db.SelectRow(sql, p);
+        return linha.empty() ? QVariant() : linha.front();
+    }
+    // An open advance of `fornecedor` in company 1; settled when `baixa` is valid.
+    void Adiantamento(int titulo, const char* numero, double valor, int fornecedor, const QDate& baixa)
+    {
+        Exec(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, "
+                            "VALOR_TITULO, VALOR, DATA_VENCIMENTO, CODIGO_FORNECEDOR, ORIGEM, DATA_BAIXA) VALUES "
+                            "(:T, 1, :N, :V, :V, :VENC, :F, 'A', :BAIXA)"),
+             {{"T", titulo},
+              {"N", QString::fromLatin1(numero)},
+              {"V", valor},
+              {"VENC", QDateTime(QDate(2023, 12, 15), QTime(0, 0))},
+              {"F", fornecedor},
+              {"BAIXA", baixa.isValid() ? QVariant(QDateTime(baixa, QTime(0, 0))) : QVariant()}});
+    }
 
     // An inbox row of company 1 for the sample, its XML stored.
     void Recebe(const char* amostra, const QString& chave, const QString& especie, const QString& situacao = "AUTORIZADA",
                 const QString& evento = {})
+    {
+        RecebeTexto(testing::Amostra(amostra), chave, especie, situacao, evento);
+    }
+    void RecebeTexto(const std::string& xml, const QString& chave, const QString& especie,
+                     const QString& situacao = "AUTORIZADA", const QString& evento = {})
     {
         static int id = 9500;
         ++id;
@@ -103,8 +143,7 @@ protected:
         data::Params x;
         x.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(chave);
         x.CreateParam(data::ftString, QStringLiteral("TIPO")).SetAsString(especie);
-        x.CreateParam(data::ftMemo, QStringLiteral("XML"))
-            .SetAsMemo(QString::fromStdString(testing::Amostra(amostra)));
+        x.CreateParam(data::ftMemo, QStringLiteral("XML")).SetAsMemo(QString::fromStdString(xml));
         db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, TIPO_CONSULTA, ARQUIVO_XML) "
                                   "VALUES (VORNA_FIS.SQ_XMLNFE.NEXTVAL, :CHAVE, :TIPO, :XML)"),
                    x);
@@ -246,6 +285,7 @@ TEST_F(GerarNotaEntradaTest, TheReformNFeBringsItsDuplicatesNettedOfTheAcceptedA
         for (const QString& linha : titulos)
             soma += Decimal::Parse(linha.section(u'|', 0, 0));
         EXPECT_EQ(soma.ToString(2), QStringLiteral("164746.81")) << "the document's total";
+        ui::testing::Screenshot(&form, "importacao_xml_nfe_ibs_cbs");
         form.carregaIBSCBSTotal();
         EXPECT_EQ(form.memIBSTotal->FieldByName(u"IBSCBSTot_gCBS_vCBS").AsString(), QStringLiteral("87.29"));
         EXPECT_EQ(form.memIBSTotal->FieldByName(u"IBSCBSTot_gIBS_vIBS").AsString(), QStringLiteral("50"));
@@ -493,6 +533,311 @@ TEST_F(GerarNotaEntradaTest, TheCarriersPlanIsRebuiltNetOfTheAdvanceKept)
     // Confirmed again: the same rows, the advance still there.
     form.geraTitulosAutomaticos();
     EXPECT_EQ(Titulos(*form.RxMTitulos).size(), 4);
+}
+
+// The day's divergences of the company, and only those, in the preview.
+TEST_F(GerarNotaEntradaTest, TheDivergenceReportListsTheCompanysDivergencesOfToday)
+{
+    const QDate hoje = QDate::currentDate();
+    const auto divergencia = [&](int id, int empresa, const QString& chave, int codigo, const QDateTime& quando) {
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.DIVERGENCIA_XML (ID_DIVERGENCIA_XML, CODIGO_EMPRESA, CHAVE_NFE, "
+                            "CODIGO_RETORNO_SEFAZ, DATA_IMPORTACAO, USUARIO_IMPORTACAO) VALUES (:ID, :EMPRESA, :CHAVE, "
+                            ":CODIGO, :DATA, 'CONFERENTE')"),
+             {{"ID", id}, {"EMPRESA", empresa}, {"CHAVE", chave}, {"CODIGO", codigo}, {"DATA", quando}});
+    };
+    divergencia(1, 1, kChave3Itens, 539, QDateTime(hoje, QTime(0, 0)));
+    divergencia(2, 1, kChaveIbsCbs, 217, QDateTime(hoje, QTime(0, 0)));
+    divergencia(3, 1, kChaveCte400, 217, QDateTime(hoje, QTime(10, 30)));  // a time of day: not the day's
+    divergencia(4, 1, kChaveCte300, 217, QDateTime(hoje.addDays(-1), QTime(0, 0)));
+    divergencia(5, 2, QStringLiteral("42000000000000000000550010000000011000000010"), 217, QDateTime(hoje, QTime(0, 0)));
+    const QString empresa = Valor(QStringLiteral("SELECT RAZAO_SOCIAL FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1"))
+                                .toString();
+
+    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr);
+    form.CodigoEmpresa = 1;
+    const auto imprime = [&](const char* foto) {
+        QStringList textos;
+        int paginas = 0;
+        ui::testing::WhileModal([&] {
+            auto* previa = dynamic_cast<report::TF_Preview*>(QApplication::activeModalWidget());
+            ASSERT_NE(previa, nullptr);
+            paginas = previa->ppViewer1->PageCount();
+            ASSERT_NE(previa->ppViewer1->CurrentPage(), nullptr);
+            textos = previa->ppViewer1->CurrentPage()->Texts();
+            ui::testing::Screenshot(previa, QString::fromLatin1(foto));
+            ClickButton(previa, QStringLiteral("B_Sair"));
+        });
+        form.B_NovoClick();
+        EXPECT_EQ(paginas, 1);
+        return textos;
+    };
+    const QStringList textos = imprime("importacao_xml_divergencias");
+    const QString todos = textos.join(u'|');
+    EXPECT_TRUE(textos.contains(QStringLiteral("RELATÓRIO DE DIVERGENCIAS DA IMPORTAÇÃO DO XML DA NFe - ENTRADA")))
+        << todos.toStdString();
+    EXPECT_TRUE(textos.contains(empresa)) << todos.toStdString();
+    for (const char* titulo : {"Data Importação", "Usuário", "Cód. Divergencia", "Descrição Divergencia", "Chave NFe"})
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(titulo))) << titulo;
+    EXPECT_TRUE(textos.contains(hoje.toString(QStringLiteral("dd/MM/yyyy"))));
+    EXPECT_TRUE(textos.contains(QStringLiteral("539")));
+    EXPECT_TRUE(todos.contains(u"Duplicidade de NF-e")) << "SEFAZ's description of the code";
+    EXPECT_TRUE(textos.contains(QStringLiteral("Usuário: ") + core::UsuarioAtual())) << todos.toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("Sistemas Corporativos - VORNA")));
+    EXPECT_LT(textos.indexOf(kChave3Itens), textos.indexOf(kChaveIbsCbs)) << "both of today, in their order";
+    for (const QString& fora : {kChaveCte400, kChaveCte300, QStringLiteral("42000000000000000000550010000000011000000010")})
+        EXPECT_FALSE(todos.contains(fora)) << fora.toStdString();
+
+    // A day without divergences still prints its frame.
+    Exec(QStringLiteral("DELETE FROM VORNA_MAT.DIVERGENCIA_XML"));
+    const QStringList vazio = imprime("importacao_xml_sem_divergencias");
+    EXPECT_TRUE(vazio.contains(QStringLiteral("RELATÓRIO DE DIVERGENCIAS DA IMPORTAÇÃO DO XML DA NFe - ENTRADA")));
+    EXPECT_TRUE(vazio.contains(QStringLiteral("Página 1 de 1"))) << vazio.join(u'|').toStdString();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The logo is asked for once per report, whatever the passes and prints,
+// and a logo that fails leaves the report printing.
+TEST(RelatorioDivergencias, TheLogoIsLoadedOncePerReportAndAFailureIsIgnored)
+{
+    ui::App();  // fonts and images need the application
+    report::MemoryRowSource nenhuma(QStringList{QStringLiteral("RAZAO_SOCIAL")});
+    RelatorioDivergencias relatorio(&nenhuma);
+    int pedidos = 0;
+    relatorio.Logotipo = [&] {
+        ++pedidos;
+        QImage logo(40, 14, QImage::Format_RGB32);
+        logo.fill(Qt::darkBlue);
+        return logo;
+    };
+    relatorio.Usuario = [] { return QStringLiteral("CONFERENTE"); };
+    for (int vez = 0; vez < 2; ++vez) {
+        report::PageCollector paginas;
+        EXPECT_EQ(relatorio.Render(paginas), 1);
+        ASSERT_EQ(paginas.Pages().size(), 1u);
+        EXPECT_TRUE(paginas.Pages()[0].Texts().contains(QStringLiteral("Usuário: CONFERENTE")));
+        EXPECT_NE(paginas.Pages()[0].FindByName(QStringLiteral("ppImage1")), nullptr);
+    }
+    EXPECT_EQ(pedidos, 1);
+
+    RelatorioDivergencias semLogo(&nenhuma);
+    semLogo.Logotipo = []() -> QImage { throw std::runtime_error("logotipo ilegível"); };
+    report::PageCollector paginas;
+    EXPECT_EQ(semLogo.Render(paginas), 1);
+}
+
+TEST_F(GerarNotaEntradaTest, TheItemsGridGoesToASpreadsheetOnlyWithItems)
+{
+    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr);
+    Vincula(form, QStringLiteral("NFE"), testing::Amostra("nfe-4.00-3-items.xml"));
+    form.CarregaDadosNotaFiscal();
+    form.show();
+    ClickButton(&form, QStringLiteral("btn_ExportaExcelNotaEntrada"));
+    dialogs.VerifyDone();  // no item: no file asked for
+
+    data::MemTable& itens = *form.RxMemoryData;
+    itens.Append();
+    itens.FieldByName(u"ProdutoDe").SetAsString(QStringLiteral("98007"));
+    itens.FieldByName(u"ProdutoDescricao").SetAsString(QStringLiteral("Motor trifásico"));
+    itens.FieldByName(u"ProdutoValorLiquido").SetAsFloat(95700.68);
+    itens.Post();
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("itens.xlsx"));
+    dialogs.ExpectFile(ui::DialogRequest::Kind::SaveFile, {arquivo});
+    dialogs.Expect(QStringLiteral("Exportação do grid concluída."));
+    ClickButton(&form, QStringLiteral("btn_ExportaExcelNotaEntrada"));
+    dialogs.VerifyDone();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_GT(QFileInfo(arquivo).size(), 0);
+    ui::testing::Screenshot(&form, "importacao_xml_nfe_com_item");
+}
+
+// The references of a CT-e are looked up among the company's entry and
+// outgoing invoices and the producer invoices of cattle purchases; what is
+// not closed, not authorised or not found is marked and noted.
+TEST_F(GerarNotaEntradaTest, TheCTesReferencesAreFoundAmongEntryOutgoingAndProducerInvoices)
+{
+    // The sample names one key 31 times: the first six become keys of their own.
+    std::string xml = testing::Amostra("cte-3.00.xml");
+    const std::string repetida = "41181022545265000108550270000004041610511676";
+    std::size_t at = 0;
+    for (int i = 0; i < 6; ++i) {
+        at = xml.find(repetida, at);
+        ASSERT_NE(at, std::string::npos);
+        xml.replace(at, repetida.size(), repetida.substr(0, 34) + std::to_string(1000000000 + i));
+        at += repetida.size();
+    }
+    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr);
+    Vincula(form, QStringLiteral("CTE"), xml);
+    const std::vector<ReferenciaDocumento>& refs = form.Documento().referencias;
+    ASSERT_GE(refs.size(), 6u);
+    const auto chave = [&](int i) { return QString::fromStdString(refs[std::size_t(i)].chave); };
+
+    const QVariant fechada = Valor(QStringLiteral("SELECT MIN(SEQUENCIAL_NOTA_ENTRADA) FROM VORNA_MAT.NOTA_ENTRADA "
+                                                  "WHERE CODIGO_EMPRESA = 1"));
+    const QVariant aberta = Valor(QStringLiteral("SELECT MAX(SEQUENCIAL_NOTA_ENTRADA) FROM VORNA_MAT.NOTA_ENTRADA "
+                                                 "WHERE CODIGO_EMPRESA = 1"));
+    ASSERT_NE(fechada, aberta) << "the demo has two invoices of company 1";
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = :C, SITUACAO = 'F' "
+                        "WHERE SEQUENCIAL_NOTA_ENTRADA = :S"),
+         {{"C", chave(0)}, {"S", fechada}});
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = :C, SITUACAO = 'A' "
+                        "WHERE SEQUENCIAL_NOTA_ENTRADA = :S"),
+         {{"C", chave(1)}, {"S", aberta}});
+    const auto saida = [&](int sequencial, const QString& c, const char* situacao) {
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, "
+                            "ESPECIE, SITUACAO, DATA_EMISSAO, CHAVE_ACESSO, VALOR_TOTAL) VALUES (:S, 1, :N, '2', 'NFe', "
+                            ":SIT, :D, :C, 10.5)"),
+             {{"S", sequencial}, {"N", sequencial - 99000}, {"SIT", QString::fromLatin1(situacao)},
+              {"D", QDateTime(QDate(2018, 10, 1), QTime(0, 0))}, {"C", c}});
+    };
+    saida(99001, chave(0), "I");  // the entry invoice of the key comes first
+    saida(99002, chave(2), "I");
+    saida(99003, chave(3), "C");
+    Exec(QStringLiteral("INSERT INTO VORNA_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, ID_ENTIDADE, TIPO_FRETE) "
+                        "VALUES (99001, 9104, 'C')"));
+    const auto produtor = [&](int id, int numero, const QString& c) {
+        Exec(QStringLiteral("INSERT INTO VORNA_PEC.NOTA_FISCAL_PRODUTOR (ID_NOTA_FISCAL_PRODUTOR, ID_ORDEM_COMPRA_GADO, "
+                            "ID_ENTIDADE, NUMERO_NOTA_FISCAL_PRODUTOR, SERIE, ESPECIE, DATA_EMISSAO, VALOR_TOTAL, "
+                            "CHAVE_ACESSO) VALUES (:ID, 99001, 9104, :N, '1', 'NFP', :D, 88, :C)"),
+             {{"ID", id}, {"N", numero}, {"D", QDateTime(QDate(2018, 9, 30), QTime(0, 0))}, {"C", c}});
+    };
+    produtor(99001, 4321, chave(4));
+    // A producer invoice another entry invoice references already is not offered again.
+    produtor(99002, 4322, chave(5));
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, "
+                        "SEQUENCIAL_NOTA_ENTRADA, TIPO, ID_NOTA_FISCAL_PRODUTOR) VALUES (99001, :S, 'R', 99002)"),
+         {{"S", fechada}});
+
+    ui::testing::WhileModal([&] {
+        data::MemTable& t = *form.RxMemoryDocRelacionados;
+        ASSERT_EQ(t.RecordCount(), int(refs.size()));
+        QStringList linhas;
+        for (t.First(); !t.Eof() && linhas.size() < 6; t.Next())
+            linhas << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                          .arg(t.FieldByName(u"tipo_doc").AsString(), t.FieldByName(u"situacao").AsString(),
+                               t.FieldByName(u"Mod").AsString())
+                          .arg(t.FieldByName(u"Nota").AsFloat())
+                          .arg(t.FieldByName(u"sequencial_nota").AsFloat())
+                          .arg(t.FieldByName(u"NotaNaoEncontrada").AsInteger());
+        EXPECT_EQ(linhas[0].section(u'|', 0, 1), QStringLiteral("Entrada|F")) << linhas.join(u'\n').toStdString();
+        EXPECT_EQ(linhas[0].section(u'|', 4, 4), fechada.toString());
+        EXPECT_EQ(linhas[1].section(u'|', 0, 1), QStringLiteral("Entrada|A"));
+        EXPECT_EQ(linhas[2], QStringLiteral("Saida|I|55|2|99002|0"));
+        EXPECT_EQ(linhas[3], QStringLiteral("Saida|C|55|3|99003|0"));
+        EXPECT_EQ(linhas[4], QStringLiteral("Produtor||04|4321|99001|0"));
+        EXPECT_EQ(linhas[5].section(u'|', 0, 0), QStringLiteral("Não Encon.")) << "referenced already";
+        EXPECT_EQ(linhas[5].section(u'|', 5, 5), QStringLiteral("1"));
+
+        // Red for what is not closed or not found, blue for what is not authorised.
+        ui::DBGrid& grade = *form.cxGridDBTableView1;
+        const auto cor = [&](int linha) {
+            ui::GridCellStyle estilo;
+            grade.OnDrawColumnCell(linha, grade.Columns(0), false, estilo);
+            return estilo.text;
+        };
+        EXPECT_FALSE(cor(0).isValid());
+        EXPECT_EQ(cor(1), QColor(Qt::red));
+        EXPECT_FALSE(cor(2).isValid());
+        EXPECT_EQ(cor(3), QColor(Qt::blue));
+        EXPECT_FALSE(cor(4).isValid());
+        EXPECT_EQ(cor(5), QColor(Qt::red));
+        EXPECT_TRUE(form.pnlDocRefNaoEncontrado->Visible());
+        EXPECT_EQ(form.pnlDocRefNaoEncontrado->Caption(), QStringLiteral("Documento Referenciado não encontrado"))
+            << "the last row drawn says it";
+        EXPECT_TRUE(form.pnlDocRefNaoEncontradoSaida->Visible());
+        ui::testing::Screenshot(&form, "importacao_xml_cte_referencias");
+        ClickButton(&form, QStringLiteral("B_Sair"));
+    });
+    form.ShowModal();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The picker of the supplier's advances, as a clerk ticks and adds them.
+TEST_F(GerarNotaEntradaTest, ThePickerAddsTheTickedSettledAdvancesCappedAndRefusesTheRest)
+{
+    Adiantamento(98011, "AD-11", 150000, 9102, QDate(2023, 12, 1));
+    Adiantamento(98012, "AD-12", 20000, 9102, QDate(2023, 12, 1));
+    Adiantamento(98013, "AD-13", 80, 9102, QDate());
+    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr);
+    Vincula(form, QStringLiteral("NFE"), testing::Amostra("nfe-4.00-ibs-cbs.xml"));
+    dialogs.Expect(QStringLiteral("Foram localizados adiantamentos lançados para esse fornecedor. Deseja selecionar os "
+                                  "títulos para adicionar na Nota Entrada?"),
+                   ui::mrYes);
+    ui::testing::WhileModal([&] {
+        auto* seletor = dynamic_cast<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3*>(QApplication::activeModalWidget());
+        ASSERT_NE(seletor, nullptr);
+        EXPECT_EQ(seletor->Caption(), QStringLiteral("Titulo Adiantamento"));
+        EXPECT_DOUBLE_EQ(seletor->rVALOR_TOTAL, 164746.81);
+        ui::DBGrid& grade = *seletor->DBGrid1;
+        EXPECT_FALSE(grade.Column(QStringLiteral("OC"))->Visible()) << "no advance has a purchase order";
+        const auto linha = [&](const char* numero) {
+            for (int i = 0; i < grade.RowCount(); ++i)
+                if (grade.CellValue(i, QStringLiteral("NUMERO_TITULO")).toString() == QLatin1String(numero))
+                    return i;
+            return -1;
+        };
+        ASSERT_EQ(grade.RowCount(), 3);
+        data::Query& lista = *form.Q_Titulo_Adiantamento;
+        ASSERT_TRUE(lista.Locate(QStringLiteral("NUMERO_TITULO"), QStringLiteral("AD-11")));
+        EXPECT_EQ(lista.FieldByName(u"VALOR_ABERTO").DisplayText(), QStringLiteral("150.000,00"));
+        ui::testing::Screenshot(seletor, "importacao_xml_adiantamentos");
+
+        dialogs.Expect(QStringLiteral("ATENÇÃO: É necessário selecionar o(s) Titulo(s) !"));
+        ClickButton(seletor, QStringLiteral("btnAdicionaVencimento"));
+
+        // Together above the invoice's total: refused, nothing added.
+        ui::testing::ClickCell(&grade, linha("AD-11"), 0);
+        ui::testing::ClickCell(&grade, linha("AD-12"), 0);
+        dialogs.Expect(QStringLiteral("a somatória dos títulos é superior ao valor total da nota!"));
+        ClickButton(seletor, QStringLiteral("btnAdicionaVencimento"));
+        EXPECT_TRUE(form.RxMTitulos->IsEmpty());
+
+        // One of them alone goes in and leaves the list.
+        ui::testing::ClickCell(&grade, linha("AD-12"), 0);
+        ClickButton(seletor, QStringLiteral("btnAdicionaVencimento"));
+        EXPECT_EQ(form.RxMTitulos->RecordCount(), 1);
+        EXPECT_EQ(grade.RowCount(), 2);
+        EXPECT_EQ(linha("AD-11"), -1);
+
+        // An advance not settled cannot be offset.
+        ui::testing::ClickCell(&grade, linha("AD-13"), 0);
+        dialogs.Expect(QStringLiteral("O adiantamento não está liquidado! Efetue a liquidação deste título (AD-13) para "
+                                      "poder inclui-lo nos Vencimentos desta Nota!"));
+        ClickButton(seletor, QStringLiteral("btnAdicionaVencimento"));
+        EXPECT_EQ(form.RxMTitulos->RecordCount(), 1);
+        ClickButton(seletor, QStringLiteral("B_Sair"));
+    });
+    form.CarregaDadosNotaFiscal();
+    dialogs.VerifyDone();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    // The advance nets the duplicates once, in due-date order.
+    EXPECT_EQ(Titulos(*form.RxMTitulos), (QStringList{"150000.00|15/12/2023|AD-11|98011|0|1", "14746.81|20/01/2024|003|1|0|0"}))
+        << Titulos(*form.RxMTitulos).join(u'\n').toStdString();
+}
+
+// A GTV-e in the CT-e inbox is no transport document: it leaves the list.
+TEST_F(GerarNotaEntradaTest, AGTVeIsRefusedAndLeavesTheInbox)
+{
+    const QString chave = QStringLiteral("42240302484555000343640020003396861082134650");
+    RecebeTexto(R"(<?xml version="1.0" encoding="UTF-8"?><GTVeProc versao="4.00" )"
+                R"(xmlns="http://www.portalfiscal.inf.br/cte"><GTVe versao="4.00"><infCte versao="4.00" )"
+                R"(Id="CTe42240302484555000343640020003396861082134650"/></GTVe></GTVeProc>)",
+                chave, QStringLiteral("CTE"));
+    AbreCaixa();
+    Marca(chave);
+    ClickButton(bancada, QStringLiteral("b_importa_nota"));
+    const QString log = Log();
+    EXPECT_TRUE(log.contains(QStringLiteral("Erro ao importar XML: Erro ao importar XML - Tipo GTVe! - Chave de Acesso: ") +
+                             chave))
+        << log.toStdString();
+    EXPECT_EQ(F_Nota_Entrada_DE_PARA_Produtos_V3_Novo, nullptr);
+    EXPECT_EQ(SituacaoNaCaixa(chave), QStringLiteral("GTVe"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT IGNORADO FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :C"), {{"C", chave}})
+                  .toInt(),
+              1);
+    EXPECT_FALSE(db.InTransaction());
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    EXPECT_FALSE(bancada->Q_ImportaXML->Locate(QStringLiteral("CHAVE"), chave)) << "Localizar lists it no more";
 }
 
 } // namespace
