@@ -7,8 +7,6 @@ namespace ne::xml::detail {
 
 namespace {
 
-constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
-
 // The namespace bound to `prefix` at `element`, looking up the ancestors.
 std::string_view ResolvePrefix(pugi::xml_node element, std::string_view prefix)
 {

@@ -6,6 +6,9 @@
 
 namespace ne::xml::detail {
 
+// The namespace the "xml" prefix is bound to by definition.
+inline constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+
 inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())

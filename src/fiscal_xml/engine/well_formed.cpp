@@ -9,6 +9,7 @@
 
 #include "fiscal_xml/engine/encoding.h"
 #include "fiscal_xml/engine/errors.h"
+#include "fiscal_xml/engine/names.h"
 
 namespace ne::xml::detail {
 
@@ -132,7 +133,6 @@ bool IsBlank(Byte c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
 
 class Checker {
