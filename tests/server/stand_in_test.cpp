@@ -10,12 +10,7 @@
 
 namespace {
 
-QVariant Scalar(ne::data::Database& db, const QString& sql)
-{
-    ne::data::Params none;
-    const std::vector<QVariant> row = db.SelectRow(sql, none);
-    return row.empty() ? QVariant() : row.front();
-}
+using ne::test::Scalar;
 
 TEST(StandIn, EverySchemaRegistersItselfInDependencyOrder)
 {

@@ -11,12 +11,7 @@ namespace {
 
 using ne::data::Params;
 
-QVariant Scalar(ne::data::Database& db, const QString& sql)
-{
-    Params none;
-    const std::vector<QVariant> row = db.SelectRow(sql, none);
-    return row.empty() ? QVariant() : row.front();
-}
+using ne::test::Scalar;
 
 double NextNumber(ne::data::Database& db)
 {

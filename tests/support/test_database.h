@@ -17,6 +17,7 @@
 #include "platform/data/server_registry.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -73,5 +74,14 @@ private:
     std::unique_ptr<data::Connection> connection_;
     std::unique_ptr<data::Database> database_;
 };
+
+// The first column of the first row of `sql`, or an invalid value when it
+// returns no row.
+inline QVariant Scalar(data::Database& db, const QString& sql)
+{
+    const data::Params none;
+    const std::vector<QVariant> row = db.SelectRow(sql, none);
+    return row.empty() ? QVariant() : row.front();
+}
 
 }  // namespace ne::test
