@@ -32,31 +32,47 @@ struct Entrada {
     int categoria;
     const char* nome;
     int fornecedor;
+    int numero;
+    int serie;
     const char* modelo;
     const char* produto;
     const char* quantidade;
     const char* unitario;
     double total;
     Campo campos[2] = {};
+    // A warning the item's save gives the clerk, who reads it and goes on.
+    const char* aviso = nullptr;
 };
 
+// The pallet service is applied directly to a cost object; the walk leaves
+// its cost split to the cost office, and the save says so.
+const char* const kSemRateio = "O total do rateio custo ( 0,00 ) não confere";
+
 const Entrada kEntradas[] = {
-    {1, "compra-materiais", 101, "55", "3001", "4", "12,50", 50},
+    {1, "compra-materiais", 101, 47001, 1, "55", "3001", "4", "12,50", 50},
     // The carrier's CT-e from Chapecó to Blumenau.
-    {2, "frete", 112, "57", "2101", "1", "180,00", 180, {{"DBEdit19", "4204202"}, {"DBEdit22", "4202404"}}},
-    {4, "complemento-preco", 102, "55", "2001", "1", "40,00", 40},
-    {5, "gado", 101, "01", "1001", "2", "3.200,00", 6400},
-    {22, "contrato-despesas", 111, "01", "2101", "1", "900,00", 900},
-    {24, "ativo-permanente", 102, "01", "2002", "3", "100,00", 300},
-    {25, "despesas-exportacao", 111, "01", "2101", "2", "150,00", 300},
-    {27, "produtor-rural", 113, "55", "1001", "1", "2.800,00", 2800},
+    {2, "frete", 112, 47002, 1, "57", "2101", "1", "180,00", 180, {{"DBEdit19", "4204202"}, {"DBEdit22", "4202404"}},
+     kSemRateio},
+    {4, "complemento-preco", 102, 47003, 1, "55", "2001", "1", "40,00", 40},
+    // Two head weighed in at the gate yesterday: reception 50.
+    {5, "gado", 101, 47004, 1, "01", "1001", "2", "3.200,00", 6400, {{"DBEdit16", "50"}}},
+    {22, "contrato-despesas", 111, 47022, 1, "01", "2101", "1", "900,00", 900, {}, kSemRateio},
+    {24, "ativo-permanente", 102, 47024, 1, "01", "3001", "3", "100,00", 300},
+    {25, "despesas-exportacao", 111, 47025, 1, "01", "2101", "2", "150,00", 300, {}, kSemRateio},
+    // The company issues the producer's invoice in its own series.
+    {27, "produtor-rural", 113, 47027, 920, "55", "1001", "1", "2.800,00", 2800},
 };
+
+// An amount as the clerk types it: 6400,00.
+QString Reais(double valor)
+{
+    return QString::number(valor, 'f', 2).replace(u'.', u',');
+}
 
 TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
 {
     const QDate hoje = QDate::currentDate();
     std::vector<double> fechadas;
-    int numero = 47000;
     for (const Entrada& e : kEntradas) {
         SCOPED_TRACE(QStringLiteral("categoria %1 (%2), fornecedor %3, produto %4")
                          .arg(e.categoria)
@@ -64,7 +80,7 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
                          .arg(e.fornecedor)
                          .arg(QString::fromLatin1(e.produto))
                          .toStdString());
-        const teste::Cabecalho cabecalho{e.categoria, e.fornecedor, QString::fromLatin1(e.modelo), 1, ++numero,
+        const teste::Cabecalho cabecalho{e.categoria, e.fornecedor, QString::fromLatin1(e.modelo), e.serie, e.numero,
                                          hoje.addDays(-3), hoje.addDays(-1)};
         const QString foto = QString::fromLatin1(e.nome);
         double sequencial = 0;
@@ -76,20 +92,26 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
                     DigitaNaAba(&f, campo.nome, QString::fromLatin1(campo.texto));
             Foto(&f, foto + QStringLiteral("-cabecalho"));
             NovoItem(f, QString::fromLatin1(e.produto), QString::fromLatin1(e.quantidade),
-                     QString::fromLatin1(e.unitario), foto + QStringLiteral("-item"));
-            sequencial = DaNota("SEQUENCIAL_NOTA_ENTRADA", cabecalho.numero, e.fornecedor).toDouble();
+                     QString::fromLatin1(e.unitario), foto + QStringLiteral("-item"), Reais(e.total),
+                     e.aviso ? QString::fromUtf8(e.aviso) : QString());
+            sequencial = f.Chave();
             EXPECT_GT(sequencial, 0) << "the header is stored with the item";
             EXPECT_EQ(f.grdItens->RowCount(), 1) << "the grid shows the stored item";
             {
                 // From the save to the close no window may stay waiting.
                 ui::testing::NoModalOver semJanelas(&f);
                 // The products' total of the paper document, typed in the footer.
-                Digita(&f, "DBEdit7", QString::number(e.total, 'f', 2).replace(u'.', u','));
+                Digita(&f, "DBEdit7", Reais(e.total));
                 ClickButton(&f, QStringLiteral("B_Grava"));
-                if (DaNota("SITUACAO", cabecalho.numero, e.fornecedor).toString() != u"F")
+                const auto situacao = [&] {
+                    return Valor(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE "
+                                                "SEQUENCIAL_NOTA_ENTRADA = :S"),
+                                 {{"S", sequencial}})
+                        .toString();
+                };
+                if (situacao() != u"F")
                     ClickButton(&f, QStringLiteral("b_conferir_nota"));
-                EXPECT_EQ(DaNota("SITUACAO", cabecalho.numero, e.fornecedor).toString(), QStringLiteral("F"))
-                    << "closed";
+                EXPECT_EQ(situacao(), QStringLiteral("F")) << "closed";
                 EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota"));
                 Foto(&f, foto + QStringLiteral("-fechada"));
             }

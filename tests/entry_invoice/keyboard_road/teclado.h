@@ -161,30 +161,35 @@ protected:
             .toInt();
     }
 
-    // The header of a new invoice, typed field by field; the access key only
-    // where the category's document has one.
+    // The header of a new invoice, typed field by field; what the window
+    // fills itself (the number of the company's own issue, the access key of
+    // a paper document) is left to it.
     void DigitaCabecalho(TF_Nota_Entrada_Detalhe_Novo& f, const Cabecalho& c)
     {
-        if (f.DBEdit5->isEnabled())
-            Digita(&f, "DBEdit5", QStringLiteral("1"));
-        Digita(&f, "DBEdit28", QString::number(c.categoria));
-        Digita(&f, "DBEdit1", QString::number(c.fornecedor));
-        if (f.DBEdtModeloDocumento->isEnabled())
-            Digita(&f, "DBEdtModeloDocumento", c.modelo);
-        Digita(&f, "DBEdtSerie", QString::number(c.serie));
-        Digita(&f, "DBEdit4", QString::number(c.numero));
-        Digita(&f, "DBDateEdit1", c.emissao.toString(QStringLiteral("ddMMyyyy")));
-        Digita(&f, "DBDateEntrada", c.entrada.toString(QStringLiteral("dd/MM/yyyy")));
-        if (f.DBEdit_ChaveAcessoNFe->isVisibleTo(&f) && f.DBEdit_ChaveAcessoNFe->isEnabled())
-            Digita(&f, "DBEdit_ChaveAcessoNFe", ChaveDoCabecalho(UfDoFornecedor(c.fornecedor), c, f.DBEdtCNPJPessoa->text()));
+        const auto digita = [&f](const char* campo, const QString& texto) {
+            QWidget* controle = ui::testing::Find(&f, QString::fromLatin1(campo));
+            if (controle && controle->isVisibleTo(&f) && controle->isEnabled())
+                Digita(&f, campo, texto);
+        };
+        digita("DBEdit5", QStringLiteral("1"));
+        digita("DBEdit28", QString::number(c.categoria));
+        digita("DBEdit1", QString::number(c.fornecedor));
+        digita("DBEdtModeloDocumento", c.modelo);
+        digita("DBEdtSerie", QString::number(c.serie));
+        digita("DBEdit4", QString::number(c.numero));
+        digita("DBDateEdit1", c.emissao.toString(QStringLiteral("ddMMyyyy")));
+        digita("DBDateEntrada", c.entrada.toString(QStringLiteral("dd/MM/yyyy")));
+        digita("DBEdit_ChaveAcessoNFe", ChaveDoCabecalho(UfDoFornecedor(c.fornecedor), c, f.DBEdtCNPJPessoa->text()));
     }
 
     // Itens -> Adiciona, the product, quantity and unit value typed in the
-    // item form, Grava. `antes` runs in the form once the product is typed
-    // (a field the category asks for).
+    // item form, Grava. Where the item has no quantity to type (a service, a
+    // price complement), the clerk types its total, `total`, instead.
+    // `aviso`: a warning the item's save gives, which the clerk reads and
+    // goes on.
     void NovoItem(TF_Nota_Entrada_Detalhe_Novo& f, const QString& produto, const QString& quantidade,
-                  const QString& unitario, const QString& foto,
-                  const std::function<void(TF_Nota_Entrada_Detalhe_Item_Novo&)>& antes = {})
+                  const QString& unitario, const QString& foto, const QString& total = {},
+                  const QString& aviso = {})
     {
         ui::testing::ClickTab(f.PageControl1, f.TabSheetItens);
         ui::testing::InNextModal([=, this](QWidget* janela) {
@@ -193,14 +198,18 @@ protected:
             // The rules are found: no window asks for what is missing.
             ui::testing::NoModalOver semJanelas(item);
             Digita(item, "DBEdit1", produto);
-            if (antes)
-                antes(*item);
-            Digita(item, "DBEdit13", quantidade);
-            Digita(item, "DBEdit3", unitario);
+            if (total.isEmpty() || item->DBEdit13->isEnabled()) {
+                Digita(item, "DBEdit13", quantidade);
+                Digita(item, "DBEdit3", unitario);
+            } else {
+                Digita(item, "DBEdit14", total);
+            }
             EXPECT_FALSE(item->MainTable->FieldByName(u"CODIGO_NATUREZA_OPERACAO").AsString().isEmpty())
                 << "the automatic rules give the CFOP of product " << produto.toStdString();
             Foto(item, foto);
             const int itens = Conta("VORNA_MAT.ITEM_ENTRADA");
+            if (!aviso.isEmpty())
+                dialogs.Expect(aviso);
             ui::testing::ClickButton(item, QStringLiteral("B_Grava"));
             EXPECT_EQ(Conta("VORNA_MAT.ITEM_ENTRADA"), itens + 1) << "product " << produto.toStdString() << " stored";
             // The form goes on with a new item: the clerk leaves it.
