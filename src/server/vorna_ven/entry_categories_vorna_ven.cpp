@@ -1,6 +1,6 @@
 // What the demo's cattle purchase needs before its invoice is typed: the
-// truck of Agropecuária Campo Verde weighed in at the gate yesterday, its
-// reception waiting for invoice 47004.
+// cattle truck of the rural producer João da Silva Pereira weighed in at the
+// gate yesterday, its reception waiting for his invoice 47004.
 #include "server/schema_script.h"
 
 namespace ne::server {
@@ -14,7 +14,7 @@ const SchemaRegistrar kEntryCategoriesVornaVen({
     {
         QStringLiteral(R"(INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_DOCUMENTO,
             NUMERO_NOTA_ENTRADA, SERIE, ID_ENTIDADE, DATA_RECEPCAO, NUMERO_ROMANEIO)
-            VALUES (50, 1, 'N', 47004, '1', 101, TRUNC(SYSDATE) - 1, 5004))"),
+            VALUES (50, 1, 'N', 47004, '1', 601, TRUNC(SYSDATE) - 1, 5004))"),
     },
 });
 

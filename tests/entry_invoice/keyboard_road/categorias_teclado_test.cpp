@@ -42,6 +42,9 @@ struct Entrada {
     Campo campos[2] = {};
     // A warning the item's save gives the clerk, who reads it and goes on.
     const char* aviso = nullptr;
+    // A button of the header that links a document from a list (before the
+    // item, whose save the link is checked by); the clerk takes the first.
+    const char* vinculo = nullptr;
 };
 
 // The pallet service is applied directly to a cost object; the walk leaves
@@ -54,8 +57,9 @@ const Entrada kEntradas[] = {
     {2, "frete", 112, 47002, 1, "57", "2101", "1", "180,00", 180, {{"DBEdit19", "4204202"}, {"DBEdit22", "4202404"}},
      kSemRateio},
     {4, "complemento-preco", 102, 47003, 1, "55", "2001", "1", "40,00", 40},
-    // Two head weighed in at the gate yesterday: reception 50.
-    {5, "gado", 101, 47004, 1, "01", "1001", "2", "3.200,00", 6400, {{"DBEdit16", "50"}}},
+    // The producer's two head weighed in at the gate yesterday (reception
+    // 50), bought on his cattle order.
+    {5, "gado", 113, 47004, 1, "01", "1001", "2", "3.200,00", 6400, {{"DBEdit16", "50"}}, nullptr, "btnAdicionaOc"},
     {22, "contrato-despesas", 111, 47022, 1, "01", "2101", "1", "900,00", 900, {}, kSemRateio},
     {24, "ativo-permanente", 102, 47024, 1, "01", "3001", "3", "100,00", 300},
     {25, "despesas-exportacao", 111, 47025, 1, "01", "2101", "2", "150,00", 300, {}, kSemRateio},
@@ -90,6 +94,14 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
             for (const Campo& campo : e.campos)
                 if (campo.nome)
                     DigitaNaAba(&f, campo.nome, QString::fromLatin1(campo.texto));
+            if (e.vinculo) {
+                teste::QuandoAbrir(forms::F_PesquisaGlobal, [] {
+                    forms::TF_PesquisaGlobal& lista = *forms::F_PesquisaGlobal;
+                    EXPECT_GT(lista.Query->RecordCount(), 0) << "documents to link";
+                    ClickButton(&lista, QStringLiteral("B_OK"));
+                });
+                ClicaNaAba(&f, e.vinculo);
+            }
             Foto(&f, foto + QStringLiteral("-cabecalho"));
             NovoItem(f, QString::fromLatin1(e.produto), QString::fromLatin1(e.quantidade),
                      QString::fromLatin1(e.unitario), foto + QStringLiteral("-item"), Reais(e.total),

@@ -121,12 +121,10 @@ protected:
     {
         return QApplication::focusWidget() ? QApplication::focusWidget() : campo;
     }
-    // Digita into a field on a tab page: the clerk first clicks its tab (and
-    // the tabs around it).
-    static void DigitaNaAba(QWidget* janela, const char* campo, const QString& texto)
+    // The tab pages around `controle` brought to the front, as the clerk
+    // clicks the tabs (the outer first) to reach a field.
+    static void MostraAbas(QWidget* janela, QWidget* controle)
     {
-        QWidget* controle = ui::testing::Find(janela, QString::fromLatin1(campo));
-        ASSERT_NE(controle, nullptr) << campo;
         std::vector<std::pair<QTabWidget*, QWidget*>> abas;
         for (QWidget* w = controle; w && w != janela; w = w->parentWidget())
             if (auto* pilha = qobject_cast<QStackedWidget*>(w->parentWidget()))
@@ -134,7 +132,22 @@ protected:
                     abas.emplace_back(abasDoPai, w);
         for (auto a = abas.rbegin(); a != abas.rend(); ++a)
             ui::testing::ClickTab(a->first, a->second);
+    }
+    // Digita into a field on a tab page.
+    static void DigitaNaAba(QWidget* janela, const char* campo, const QString& texto)
+    {
+        QWidget* controle = ui::testing::Find(janela, QString::fromLatin1(campo));
+        ASSERT_NE(controle, nullptr) << campo;
+        MostraAbas(janela, controle);
         Digita(janela, campo, texto);
+    }
+    // Clicks a button on a tab page.
+    static void ClicaNaAba(QWidget* janela, const char* botao)
+    {
+        QWidget* controle = ui::testing::Find(janela, QString::fromLatin1(botao));
+        ASSERT_NE(controle, nullptr) << botao;
+        MostraAbas(janela, controle);
+        ui::testing::ClickButton(janela, QString::fromLatin1(botao));
     }
     static QString Mostrado(QWidget* janela, const char* campo)
     {
