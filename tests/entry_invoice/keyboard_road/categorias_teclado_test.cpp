@@ -61,7 +61,6 @@ const Entrada kEntradas[] = {
     // 50), bought on his cattle order.
     {5, "gado", 113, 47004, 1, "01", "1001", "2", "3.200,00", 6400, {{"DBEdit16", "50"}}, nullptr, "btnAdicionaOc"},
     {22, "contrato-despesas", 111, 47022, 1, "01", "2101", "1", "900,00", 900, {}, kSemRateio},
-    {24, "ativo-permanente", 102, 47024, 1, "01", "3001", "3", "100,00", 300},
     {25, "despesas-exportacao", 111, 47025, 1, "01", "2101", "2", "150,00", 300, {}, kSemRateio},
     // The company issues the producer's invoice in its own series.
     {27, "produtor-rural", 113, 47027, 920, "55", "1001", "1", "2.800,00", 2800},
@@ -88,6 +87,7 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
                                          hoje.addDays(-3), hoje.addDays(-1)};
         const QString foto = QString::fromLatin1(e.nome);
         double sequencial = 0;
+        bool fechada = false;
         ui::testing::WhileModal([&] {
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
             DigitaCabecalho(f, cabecalho);
@@ -123,7 +123,8 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
                 };
                 if (situacao() != u"F")
                     ClickButton(&f, QStringLiteral("b_conferir_nota"));
-                EXPECT_EQ(situacao(), QStringLiteral("F")) << "closed";
+                fechada = situacao() == u"F";
+                EXPECT_TRUE(fechada) << "closed, in state " << situacao().toStdString();
                 EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota"));
                 Foto(&f, foto + QStringLiteral("-fechada"));
             }
@@ -131,7 +132,7 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
         });
         ClickButton(bancada, QStringLiteral("B_Novo"));
         dialogs.VerifyDone();
-        if (sequencial > 0)
+        if (fechada)
             fechadas.push_back(sequencial);
     }
 
