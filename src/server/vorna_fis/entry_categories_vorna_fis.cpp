@@ -2,8 +2,10 @@
 // takes the automatic rules (a customer return does not) gets the rules of
 // the purchase of materials, so every demo material from every demo supplier
 // finds its ICMS, IPI and PIS/COFINS there too; freight takes the transport
-// CFOPs, with the PIS/COFINS credit base and type those CFOPs allow.
+// CFOPs, with the PIS/COFINS credit bases and types those CFOPs allow.
 #include "server/schema_script.h"
+
+#include <utility>
 
 namespace ne::server {
 namespace {
@@ -49,14 +51,18 @@ std::vector<QString> Regras()
     // Freight bought inside the state and from outside it.
     regras.push_back(QStringLiteral("UPDATE VORNA_FIS.PARAMETRO_IMP_ENT_ICMS SET CODIGO_NATUREZA_OPERACAO = "
                                     "DECODE(UF_ORIGEM, UF_DESTINO, '1352', '2352') WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2"));
-    for (const char* cfop : {"1352", "2352"}) {
-        regras.push_back(QStringLiteral("INSERT INTO VORNA_FIS.BASE_CREDITO_CFOP (CODIGO_BASE_CREDITO, "
-                                        "CODIGO_NATUREZA_OPERACAO) VALUES (2, '%1')")
-                             .arg(QLatin1String(cfop)));
-        regras.push_back(QStringLiteral("INSERT INTO VORNA_FIS.TIPO_CREDITO_CFOP (CODIGO_TIPO_CREDITO, "
-                                        "CODIGO_NATUREZA_OPERACAO) VALUES (106, '%1')")
-                             .arg(QLatin1String(cfop)));
-    }
+    // The freight of a purchase takes the credit of the goods it carries.
+    for (const char* cfop : {"1352", "2352"})
+        for (const auto [base, tipo] : {std::pair{1, 101}, std::pair{2, 106}}) {
+            regras.push_back(QStringLiteral("INSERT INTO VORNA_FIS.BASE_CREDITO_CFOP (CODIGO_BASE_CREDITO, "
+                                            "CODIGO_NATUREZA_OPERACAO) VALUES (%1, '%2')")
+                                 .arg(base)
+                                 .arg(QLatin1String(cfop)));
+            regras.push_back(QStringLiteral("INSERT INTO VORNA_FIS.TIPO_CREDITO_CFOP (CODIGO_TIPO_CREDITO, "
+                                            "CODIGO_NATUREZA_OPERACAO) VALUES (%1, '%2')")
+                                 .arg(tipo)
+                                 .arg(QLatin1String(cfop)));
+        }
     return regras;
 }
 
