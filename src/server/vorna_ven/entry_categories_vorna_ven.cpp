@@ -14,7 +14,7 @@ const SchemaRegistrar kEntryCategoriesVornaVen({
     {
         QStringLiteral(R"(INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_DOCUMENTO,
             NUMERO_NOTA_ENTRADA, SERIE, ID_ENTIDADE, DATA_RECEPCAO, NUMERO_ROMANEIO)
-            VALUES (50, 1, 'N', 47004, '1', 601, TRUNC(SYSDATE) - 1, 5004))"),
+            VALUES (4704, 1, 'N', 47004, '1', 601, TRUNC(SYSDATE) - 1, 5004))"),
     },
 });
 

@@ -58,8 +58,8 @@ const Entrada kEntradas[] = {
      kSemRateio},
     {4, "complemento-preco", 102, 47003, 1, "55", "2001", "1", "40,00", 40},
     // The producer's two head weighed in at the gate yesterday (reception
-    // 50), bought on his cattle order.
-    {5, "gado", 113, 47004, 1, "01", "1001", "2", "3.200,00", 6400, {{"DBEdit16", "50"}}, nullptr, "btnAdicionaOc"},
+    // 4704), bought on his cattle order.
+    {5, "gado", 113, 47004, 1, "01", "1001", "2", "3.200,00", 6400, {{"DBEdit16", "4704"}}, nullptr, "btnAdicionaOc"},
     {22, "contrato-despesas", 111, 47022, 1, "01", "2101", "1", "900,00", 900, {}, kSemRateio},
     {25, "despesas-exportacao", 111, 47025, 1, "01", "2101", "2", "150,00", 300, {}, kSemRateio},
     // The company issues the producer's invoice in its own series.
