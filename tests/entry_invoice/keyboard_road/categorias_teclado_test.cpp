@@ -6,8 +6,6 @@
 // pictured as categorias-NN-<step>.png.
 #include "teclado.h"
 
-#include "core/string_utils.h"
-
 #include <gtest/gtest.h>
 
 namespace ne::entry_invoice {
