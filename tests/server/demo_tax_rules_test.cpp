@@ -43,13 +43,22 @@ protected:
         return row.empty() ? QVariant() : row.front();
     }
 
+    void EveryDemoPurchaseOfTheCategoryGetsAnItemThatSaves(int categoria);
+
     test::StandInDb standIn;
     ui::testing::ScriptedDialogs dialogs;
 };
 
 TEST_F(DemoTaxRules, EveryDemoPurchaseGetsAnItemThatSaves)
 {
-    const int categoria = 1;  // purchase of materials
+    // The purchase of materials and every other kind of entry that takes the
+    // automatic rules (a customer return types its own).
+    for (const int categoria : {1, 2, 4, 5, 20, 22, 23, 24, 25, 27})
+        EveryDemoPurchaseOfTheCategoryGetsAnItemThatSaves(categoria);
+}
+
+void DemoTaxRules::EveryDemoPurchaseOfTheCategoryGetsAnItemThatSaves(int categoria)
+{
     // 104 is inactive and 105's state has no SEFAZ code: both are refused
     // before any item. 4001 has no warehouse of the company.
     const double fornecedores[] = {101, 102, 103, 111, 113};
@@ -81,11 +90,12 @@ TEST_F(DemoTaxRules, EveryDemoPurchaseGetsAnItemThatSaves)
                        material)
                     .toInt();
             for (const int enquadramento : {enquadramentoDoFornecedor, 0}) {
-                const std::string caso = QStringLiteral("fornecedor %1 (%2), material %3, enquadramento %4")
+                const std::string caso = QStringLiteral("categoria %5, fornecedor %1 (%2), material %3, enquadramento %4")
                                              .arg(fornecedor)
                                              .arg(uf)
                                              .arg(material)
                                              .arg(enquadramento)
+                                             .arg(categoria)
                                              .toStdString();
                 const TRetornaRegra icms =
                     RetornaRegraIcms(categoria, uf, ufEmpresa, natureza, enquadramento, classificacao, entrada);

@@ -250,7 +250,8 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
         "  NVL(NOTA_TRANSFERENCIA_ICMS, 0) NOTA_TRANSFERENCIA_ICMS, NVL(POSSUI_REGIME_ESPECIAL, 0) POSSUI_REGIME_ESPECIAL,\n"
         "  NVL(DEVOLUCAO, 0) DEVOLUCAO, NVL(CREDITA_ICMS, 0) CREDITA_ICMS, NVL(CREDITA_IPI, 0) CREDITA_IPI,\n"
         "  NVL(OBJETO_CUSTO_ITEM_NOTA_ENTRADA, 0) OBJETO_CUSTO_ITEM_NOTA_ENTRADA,\n"
-        "  NVL(SOLICITAR_BOLETIM_OCORRENCIA, 0) SOLICITAR_BOLETIM_OCORRENCIA, NVL(UTILIZA_QUANTIDADE_CAIXA, 0) UTILIZA_QUANTIDADE_CAIXA\n"
+        "  NVL(SOLICITAR_BOLETIM_OCORRENCIA, 0) SOLICITAR_BOLETIM_OCORRENCIA, NVL(UTILIZA_QUANTIDADE_CAIXA, 0) UTILIZA_QUANTIDADE_CAIXA,\n"
+        "  NVL(CONTRATO_DESPESA, 0) CONTRATO_DESPESA, NVL(OBRIGATORIO_ORDEM_COMPRA, 1) OBRIGATORIO_ORDEM_COMPRA\n"
         "  FROM VORNA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :sequencial_categoria_entrada"));
 
     F_RegrasImposto = ui::Form::Create<TF_Nota_Entrada_Detalhe_Item_RegrasImposto>(this);
@@ -676,9 +677,17 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
 
     // Without stock, purchase orders or return bulletins the quantities and
     // prices are not typed; a new item starts them at zero, an existing one
-    // keeps what it has.
-    const bool semQuantidades =
-        detalhe_.Estoque() == 0 && !detalhe_.PossuiOrdemCompraEntregue() && !detalhe_.PossuiBoletimOcorrencia();
+    // keeps what it has. A category whose item save demands a quantity (one
+    // that requires purchase orders, an expense contract) has it typed, or
+    // no item of it could be saved; a complement or an ICMS transfer
+    // demands none.
+    const auto categoria = [this](const char16_t* coluna) {
+        return Q_Categoria->FieldByName(QStringView(coluna)).AsInteger() != 0;
+    };
+    const bool exigeQuantidade = (categoria(u"OBRIGATORIO_ORDEM_COMPRA") || categoria(u"CONTRATO_DESPESA")) &&
+                                 !categoria(u"NOTA_COMPLEMENTO") && !categoria(u"NOTA_TRANSFERENCIA_ICMS");
+    const bool semQuantidades = detalhe_.Estoque() == 0 && !exigeQuantidade && !detalhe_.PossuiOrdemCompraEntregue() &&
+                                !detalhe_.PossuiBoletimOcorrencia();
     for (ui::DBEdit* e : {DBEdit19, DBEdit13, DBEdit3, DBEdit12, DBEdit17}) {
         e->SetEnabled(!semQuantidades);
         e->SetColor(Cor(semQuantidades ? "clMenu" : "clWindow"));

@@ -8,7 +8,7 @@
 // After each step the rows are read back (what is shown is what is stored)
 // and, with NE_SCREENSHOTS=1, a picture is written as road-NN-<step>.png.
 // The last test types the bad inputs a clerk makes into the same fields.
-#include "../detail/bancada_teste.h"
+#include "teclado.h"
 
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/observacoes_nota.h"
@@ -79,141 +79,17 @@ QString LinhaDoBoleto(qint64 centavos, const QDate& vencimento)
     return payments::CodigoBarraParaLinhaDigitavel(semDigito.left(4) + digito + semDigito.mid(4));
 }
 
-class EstradaTest : public ::testing::Test {
+class EstradaTest : public teste::Teclado {
 protected:
-    EstradaTest()
-    {
-        // The session the host opens on the demo database: company 1, user DEMO.
-        standIn.Conn().Session().company = 1;
-        standIn.Conn().Session().userName = QStringLiteral("DEMO");
-        bancada = teste::AbreBancada(erros);
-        // Errors show as the clerk sees them, in a message box the script answers.
-        ui::App().OnException = nullptr;
-        relogio.start();
-    }
-    ~EstradaTest() override
-    {
-        // A wait for a window the road expected ends within this test.
-        QTest::qWait(50);
-        std::printf("[ road ] %s on %s: %lld ms\n", ::testing::UnitTest::GetInstance()->current_test_info()->name(),
-                    standIn.IsPostgres() ? "postgres" : "sqlite", static_cast<long long>(relogio.elapsed()));
-        teste::FechaBancada(bancada);
-    }
+    EstradaTest() : Teclado("road") {}
 
-    TF_Nota_Entrada_Detalhe_Novo& Detalhe() { return *F_Nota_Entrada_Detalhe_Novo; }
-
-    QVariant Valor(const QString& sql, const std::vector<std::pair<const char*, QVariant>>& parametros = {})
-    {
-        data::Params p;
-        for (const auto& [nome, valor] : parametros)
-            p.CreateParam(valor.typeId() == QMetaType::QString ? data::ftString : data::ftFloat, QString::fromLatin1(nome))
-                .SetValue(valor);
-        const std::vector<QVariant> linha = standIn.Db().SelectRow(sql, p);
-        return linha.empty() ? QVariant() : linha.front();
-    }
-    QVariant DaNota(const char* coluna)
-    {
-        return Valor(QStringLiteral("SELECT %1 FROM VORNA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = :N AND "
-                                    "CODIGO_FORNECEDOR = :F")
-                         .arg(QLatin1String(coluna)),
-                     {{"N", double(kNumero)}, {"F", double(kFornecedor)}});
-    }
-    // Rows of the table; `onde` binds :S to the invoice's key.
-    int Conta(const char* tabela, const QString& onde = QStringLiteral("1 = 1"), double sequencial = 0)
-    {
-        return Valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QLatin1String(tabela), onde),
-                     onde.contains(u":S") ? std::vector<std::pair<const char*, QVariant>>{{"S", sequencial}}
-                                          : std::vector<std::pair<const char*, QVariant>>{})
-            .toInt();
-    }
-
-    // road-NN-<passo>.png of the window as it stands.
-    void Foto(QWidget* janela, const char* passo)
-    {
-        ui::testing::Screenshot(janela, QStringLiteral("road-%1-%2").arg(++passos, 2, 10, QLatin1Char('0')).arg(QLatin1String(passo)));
-    }
-
-    // Focuses the field as a click does, types the text key by key over what
-    // it held and leaves the field with Tab, as a clerk does.
-    static void Digita(QWidget* janela, const char* campo, const QString& texto)
-    {
-        QWidget* controle = Find(janela, QString::fromLatin1(campo));
-        if (!controle)
-            return;
-        ui::FocusControl(controle);
-        QApplication::processEvents();
-        QWidget* alvo = Focado(controle);
-        QTest::keyClick(alvo, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(alvo, Qt::Key_Delete);
-        QTest::keyClicks(alvo, texto);
-        QTest::keyClick(alvo, Qt::Key_Tab);
-        QApplication::processEvents();
-    }
-    // Where the keys go: the focused control, else the field itself.
-    static QWidget* Focado(QWidget* campo)
-    {
-        return QApplication::focusWidget() ? QApplication::focusWidget() : campo;
-    }
-    static QString Mostrado(QWidget* janela, const char* campo)
-    {
-        QWidget* controle = Find(janela, QString::fromLatin1(campo));
-        if (auto* linha = qobject_cast<QLineEdit*>(controle))
-            return linha->text();
-        if (auto* linha = controle ? controle->findChild<QLineEdit*>() : nullptr)
-            return linha->text();
-        return {};
-    }
-
+    QVariant DaNota(const char* coluna) { return Teclado::DaNota(coluna, kNumero, kFornecedor); }
     // The header of the clerk's invoice, typed field by field.
     void DigitaCabecalho(TF_Nota_Entrada_Detalhe_Novo& f, const QDate& emissao, const QDate& entrada,
                          int numero = kNumero)
     {
-        if (f.DBEdit5->isEnabled())
-            Digita(&f, "DBEdit5", QStringLiteral("1"));
-        Digita(&f, "DBEdit28", QString::number(kCategoria));
-        Digita(&f, "DBEdit1", QString::number(kFornecedor));
-        if (f.DBEdtModeloDocumento->isEnabled())
-            Digita(&f, "DBEdtModeloDocumento", QStringLiteral("55"));
-        Digita(&f, "DBEdtSerie", QStringLiteral("1"));
-        Digita(&f, "DBEdit4", QString::number(numero));
-        Digita(&f, "DBDateEdit1", emissao.toString(QStringLiteral("ddMMyyyy")));
-        Digita(&f, "DBDateEntrada", entrada.toString(QStringLiteral("dd/MM/yyyy")));
-        Digita(&f, "DBEdit_ChaveAcessoNFe", ChaveDeAcesso(41, emissao, f.DBEdtCNPJPessoa->text(), 1, numero));
+        Teclado::DigitaCabecalho(f, {kCategoria, kFornecedor, QStringLiteral("55"), 1, numero, emissao, entrada});
     }
-
-    // Itens -> Adiciona, the product, quantity and unit value typed in the
-    // item form, Grava.
-    void NovoItem(TF_Nota_Entrada_Detalhe_Novo& f, const QString& produto, const QString& quantidade,
-                  const QString& unitario, const char* foto)
-    {
-        ui::testing::ClickTab(f.PageControl1, f.TabSheetItens);
-        InNextModal([=](QWidget* janela) {
-            auto* item = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(janela);
-            ASSERT_NE(item, nullptr) << janela->objectName().toStdString();
-            // The rules are found: no window asks for what is missing.
-            ui::testing::NoModalOver semJanelas(item);
-            Digita(item, "DBEdit1", produto);
-            Digita(item, "DBEdit13", quantidade);
-            Digita(item, "DBEdit3", unitario);
-            EXPECT_FALSE(item->MainTable->FieldByName(u"CODIGO_NATUREZA_OPERACAO").AsString().isEmpty())
-                << "the automatic rules give the CFOP of product " << produto.toStdString();
-            Foto(item, foto);
-            const int itens = Conta("VORNA_MAT.ITEM_ENTRADA");
-            ClickButton(item, QStringLiteral("B_Grava"));
-            EXPECT_EQ(Conta("VORNA_MAT.ITEM_ENTRADA"), itens + 1) << "product " << produto.toStdString() << " stored";
-            // The form goes on with a new item: the clerk leaves it.
-            if (item->isVisible())
-                ClickButton(item, QStringLiteral("B_Sair"));
-        });
-        ClickButton(&f, QStringLiteral("b_add_item"));
-    }
-
-    test::StandInDb standIn;
-    ui::testing::ScriptedDialogs dialogs;
-    TF_Nota_Entrada_Novo* bancada = nullptr;
-    QStringList erros;
-    int passos = 0;
-    QElapsedTimer relogio;
 };
 
 TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPrinted)

@@ -56,8 +56,9 @@ TEST_F(RegrasDb, IcmsTheMostSpecificValidRuleWins)
 
     // Another NCM falls back to the rule with empty match columns.
     EXPECT_EQ(RetornaRegraIcms(1, "PR", "SC", 0, 2, 4, QDate(2025, 3, 10))[pos_icms::Id].toInt(), 1);
-    // Another category or another state: no rule, one element 0.
-    const TRetornaRegra nenhuma = RetornaRegraIcms(2, "PR", "SC", 0, 2, 3, QDate(2025, 3, 10));
+    // Another category (the customer return types its own taxes) or another
+    // state: no rule, one element 0.
+    const TRetornaRegra nenhuma = RetornaRegraIcms(3, "PR", "SC", 0, 2, 3, QDate(2025, 3, 10));
     ASSERT_EQ(nenhuma.size(), 1);
     EXPECT_EQ(nenhuma[0].toInt(), 0);
     EXPECT_FALSE(RegraEncontrada(RetornaRegraIcms(1, "RS", "SC", 0, 2, 3, QDate(2025, 3, 10))));
@@ -88,7 +89,7 @@ TEST_F(RegrasDb, IpiAndPisCofinsLevels)
     EXPECT_EQ(ipi[pos_ipi::CreditaIpi].toInt(), 1);
     EXPECT_EQ(RetornaRegraIpi(1, 3, 999, dia)[pos_ipi::Id].toInt(), 1) << "the NCM's rule for anyone else";
     EXPECT_EQ(RetornaRegraIpi(1, 4, 102, dia)[pos_ipi::Id].toInt(), 3) << "another NCM: the general rule";
-    EXPECT_FALSE(RegraEncontrada(RetornaRegraIpi(2, 4, 102, dia))) << "another category";
+    EXPECT_FALSE(RegraEncontrada(RetornaRegraIpi(3, 4, 102, dia))) << "another category";
 
     TRetornaRegra pis = RetornaRegraPisCofins(1, 3, 2, 102, dia);
     ASSERT_EQ(pis.size(), pos_pis_cofins::Count);
@@ -97,7 +98,7 @@ TEST_F(RegrasDb, IpiAndPisCofinsLevels)
     EXPECT_DOUBLE_EQ(pis[pos_pis_cofins::AliquotaCofins].toDouble(), 7.6);
     EXPECT_EQ(pis[pos_pis_cofins::TipoCredito].toInt(), 101);
     EXPECT_EQ(RetornaRegraPisCofins(1, 4, 2, 102, dia)[pos_pis_cofins::Id].toInt(), 3) << "another NCM: the general rule";
-    EXPECT_FALSE(RegraEncontrada(RetornaRegraPisCofins(2, 4, 2, 102, dia))) << "another category";
+    EXPECT_FALSE(RegraEncontrada(RetornaRegraPisCofins(3, 4, 2, 102, dia))) << "another category";
 }
 
 TEST_F(RegrasDb, AFailingLookupRaisesInsteadOfMeaningNoRule)

@@ -1,0 +1,153 @@
+// Every kind of entry the demo offers, walked at the keyboard from the
+// workbench: a new invoice of the category with one of its suppliers, the
+// header typed, one product it takes added through the item form with the
+// automatic rules, the save and the close to 'F'. Then the workbench, every
+// state ticked, lists each of them. With NE_SCREENSHOTS=1 the steps are
+// pictured as categorias-NN-<step>.png.
+#include "teclado.h"
+
+#include <gtest/gtest.h>
+
+namespace ne::entry_invoice {
+namespace {
+
+using ui::testing::ClickButton;
+
+class CategoriasTest : public teste::Teclado {
+protected:
+    CategoriasTest() : Teclado("categorias") {}
+};
+
+// A field of the header the category asks for, and what the clerk types.
+struct Campo {
+    const char* nome = nullptr;
+    const char* texto = nullptr;
+};
+
+// One invoice of each category: who sends it, on which document (model
+// code), the product it brings, and the header fields the category asks for.
+struct Entrada {
+    int categoria;
+    const char* nome;
+    int fornecedor;
+    int numero;
+    int serie;
+    const char* modelo;
+    const char* produto;
+    const char* quantidade;
+    const char* unitario;
+    double total;
+    Campo campos[2] = {};
+    // A warning the item's save gives the clerk, who reads it and goes on.
+    const char* aviso = nullptr;
+    // A button of the header that links a document from a list (before the
+    // item, whose save the link is checked by); the clerk takes the first.
+    const char* vinculo = nullptr;
+};
+
+// The pallet service is applied directly to a cost object; the walk leaves
+// its cost split to the cost office, and the save says so.
+const char* const kSemRateio = "O total do rateio custo ( 0,00 ) não confere";
+
+const Entrada kEntradas[] = {
+    {1, "compra-materiais", 101, 47001, 1, "55", "3001", "4", "12,50", 50},
+    // The carrier's CT-e from Chapecó to Blumenau.
+    {2, "frete", 112, 47002, 1, "57", "2101", "1", "180,00", 180, {{"DBEdit19", "4204202"}, {"DBEdit22", "4202404"}},
+     kSemRateio},
+    {4, "complemento-preco", 102, 47003, 1, "55", "2001", "1", "40,00", 40},
+    // The producer's two head weighed in at the gate yesterday (reception
+    // 4704), bought on his cattle order.
+    {5, "gado", 113, 47004, 1, "01", "1001", "2", "3.200,00", 6400, {{"DBEdit16", "4704"}}, nullptr, "btnAdicionaOc"},
+    {22, "contrato-despesas", 111, 47022, 1, "01", "2101", "1", "900,00", 900, {}, kSemRateio},
+    {25, "despesas-exportacao", 111, 47025, 1, "01", "2101", "2", "150,00", 300, {}, kSemRateio},
+    // The company issues the producer's invoice in its own series.
+    {27, "produtor-rural", 113, 47027, 920, "55", "1001", "1", "2.800,00", 2800},
+};
+
+// An amount as the clerk types it: 6400,00.
+QString Reais(double valor)
+{
+    return QString::number(valor, 'f', 2).replace(u'.', u',');
+}
+
+TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
+{
+    const QDate hoje = QDate::currentDate();
+    std::vector<double> fechadas;
+    for (const Entrada& e : kEntradas) {
+        SCOPED_TRACE(QStringLiteral("categoria %1 (%2), fornecedor %3, produto %4")
+                         .arg(e.categoria)
+                         .arg(QString::fromLatin1(e.nome))
+                         .arg(e.fornecedor)
+                         .arg(QString::fromLatin1(e.produto))
+                         .toStdString());
+        const teste::Cabecalho cabecalho{e.categoria, e.fornecedor, QString::fromLatin1(e.modelo), e.serie, e.numero,
+                                         hoje.addDays(-3), hoje.addDays(-1)};
+        const QString foto = QString::fromLatin1(e.nome);
+        double sequencial = 0;
+        bool fechada = false;
+        ui::testing::WhileModal([&] {
+            TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+            DigitaCabecalho(f, cabecalho);
+            for (const Campo& campo : e.campos)
+                if (campo.nome)
+                    DigitaNaAba(&f, campo.nome, QString::fromLatin1(campo.texto));
+            if (e.vinculo) {
+                teste::QuandoAbrir(forms::F_PesquisaGlobal, [] {
+                    forms::TF_PesquisaGlobal& lista = *forms::F_PesquisaGlobal;
+                    EXPECT_GT(lista.Query->RecordCount(), 0) << "documents to link";
+                    ClickButton(&lista, QStringLiteral("B_OK"));
+                });
+                ClicaNaAba(&f, e.vinculo);
+            }
+            Foto(&f, foto + QStringLiteral("-cabecalho"));
+            NovoItem(f, QString::fromLatin1(e.produto), QString::fromLatin1(e.quantidade),
+                     QString::fromLatin1(e.unitario), foto + QStringLiteral("-item"), Reais(e.total),
+                     e.aviso ? QString::fromUtf8(e.aviso) : QString());
+            sequencial = f.Chave();
+            EXPECT_GT(sequencial, 0) << "the header is stored with the item";
+            EXPECT_EQ(f.grdItens->RowCount(), 1) << "the grid shows the stored item";
+            {
+                // From the save to the close no window may stay waiting.
+                ui::testing::NoModalOver semJanelas(&f);
+                // The products' total of the paper document, typed in the footer.
+                Digita(&f, "DBEdit7", Reais(e.total));
+                ClickButton(&f, QStringLiteral("B_Grava"));
+                const auto situacao = [&] {
+                    return Valor(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE "
+                                                "SEQUENCIAL_NOTA_ENTRADA = :S"),
+                                 {{"S", sequencial}})
+                        .toString();
+                };
+                if (situacao() != u"F")
+                    ClickButton(&f, QStringLiteral("b_conferir_nota"));
+                fechada = situacao() == u"F";
+                EXPECT_TRUE(fechada) << "closed, in state " << situacao().toStdString();
+                EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota"));
+                Foto(&f, foto + QStringLiteral("-fechada"));
+            }
+            ClickButton(&f, QStringLiteral("B_Sair"));
+        });
+        ClickButton(bancada, QStringLiteral("B_Novo"));
+        dialogs.VerifyDone();
+        if (fechada)
+            fechadas.push_back(sequencial);
+    }
+
+    // Every state ticked with the mouse, the workbench lists each of them.
+    for (const auto& situacao : bancada->CaixasSituacao())
+        if (!situacao.caixa->isChecked())
+            QTest::mouseClick(situacao.caixa, Qt::LeftButton);
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    for (const double sequencial : fechadas) {
+        bool listada = false;
+        for (int i = 0; i < bancada->grd_NotasEntrada->RowCount() && !listada; ++i)
+            listada = bancada->grd_NotasEntrada->CellValue(i, QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).toDouble() ==
+                      sequencial;
+        EXPECT_TRUE(listada) << "invoice " << sequencial << " is listed";
+    }
+    Foto(bancada, "lista");
+}
+
+} // namespace
+} // namespace ne::entry_invoice
