@@ -197,18 +197,28 @@ void CustomItem::Emit(const PrintContext& context, const QRectF& bandBox, std::v
     out.push_back(std::move(drawn));
 }
 
-CheckBox::CheckBox(QString name, const QRectF& rectMm, QString field)
+FieldItem::FieldItem(QString name, const QRectF& rectMm, QString field)
     : ReportItem(std::move(name), rectMm), field_(std::move(field))
+{
+}
+
+QVariant FieldItem::FieldValue(const PrintContext& context) const
+{
+    if (field_.isEmpty() || !context.row || context.row->Eof())
+        return {};
+    return context.row->Value(field_);
+}
+
+CheckBox::CheckBox(QString name, const QRectF& rectMm, QString field)
+    : FieldItem(std::move(name), rectMm, std::move(field))
 {
 }
 
 bool CheckBox::Checked(const PrintContext& context) const
 {
-    if (field_.isEmpty())
+    if (Field().isEmpty())
         return checked_;
-    if (!context.row || context.row->Eof())
-        return false;
-    const QVariant value = context.row->Value(field_);
+    const QVariant value = FieldValue(context);
     if (!value.isValid() || value.isNull())
         return false;
     if (value.typeId() == QMetaType::QString) {
@@ -273,17 +283,13 @@ CustomDraw Code128Drawing(const QString& data)
 }
 
 Code128Item::Code128Item(QString name, const QRectF& rectMm, QString field)
-    : ReportItem(std::move(name), rectMm), field_(std::move(field))
+    : FieldItem(std::move(name), rectMm, std::move(field))
 {
 }
 
 QString Code128Item::Data(const PrintContext& context) const
 {
-    if (field_.isEmpty())
-        return data_;
-    if (!context.row || context.row->Eof())
-        return {};
-    return context.row->Value(field_).toString().trimmed();
+    return Field().isEmpty() ? data_ : FieldValue(context).toString().trimmed();
 }
 
 void Code128Item::Emit(const PrintContext& context, const QRectF& bandBox, std::vector<DrawnItem>& out) const
@@ -814,14 +820,27 @@ ReportItem* Report::FindItem(const QString& name) const
     return nullptr;
 }
 
+namespace {
+
+bool ShowsPageCount(const std::vector<std::unique_ptr<ReportItem>>& items)
+{
+    for (const auto& item : items) {
+        const auto* system = dynamic_cast<const SystemData*>(item.get());
+        if (system && item->Enabled() && system->NeedsPageCount())
+            return true;
+        if (item->Children() && ShowsPageCount(*item->Children()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool Report::NeedsPageCount() const
 {
     for (Band* band : AllBands())
-        for (const auto& item : band->Items()) {
-            const auto* system = dynamic_cast<const SystemData*>(item.get());
-            if (system && item->Enabled() && system->NeedsPageCount())
-                return true;
-        }
+        if (ShowsPageCount(band->Items()))
+            return true;
     return false;
 }
 

@@ -252,35 +252,47 @@ private:
     std::function<CustomDraw(const PrintContext&)> make_;
 };
 
+// An item that shows one field of the current record (none: a value of its
+// own, set by the report).
+class FieldItem : public ReportItem {
+public:
+    FieldItem(QString name, const QRectF& rectMm, QString field);
+    const QString& Field() const { return field_; }
+    QStringList Fields() const override { return field_.isEmpty() ? QStringList{} : QStringList{field_}; }
+
+protected:
+    // The field's value; invalid outside the data.
+    QVariant FieldValue(const PrintContext& context) const;
+
+private:
+    QString field_;
+};
+
 // A tick box: checked when its field holds a true value (1, "S", "T",
 // true), or by SetChecked without a field.
-class CheckBox : public ReportItem {
+class CheckBox : public FieldItem {
 public:
     CheckBox(QString name, const QRectF& rectMm, QString field = {});
     void SetChecked(bool checked) { checked_ = checked; }
     bool Checked(const PrintContext& context) const;
-    QStringList Fields() const override { return field_.isEmpty() ? QStringList{} : QStringList{field_}; }
     void Emit(const PrintContext& context, const QRectF& bandBox,
               std::vector<DrawnItem>& out) const override;
 
 private:
-    QString field_;
     bool checked_ = false;
 };
 
 // Code 128 bar code of a field's text (or a fixed text), bars stretched to
 // the box, no text under them.
-class Code128Item : public ReportItem {
+class Code128Item : public FieldItem {
 public:
     Code128Item(QString name, const QRectF& rectMm, QString field = {});
     void SetData(const QString& data) { data_ = data; }
     QString Data(const PrintContext& context) const;
-    QStringList Fields() const override { return field_.isEmpty() ? QStringList{} : QStringList{field_}; }
     void Emit(const PrintContext& context, const QRectF& bandBox,
               std::vector<DrawnItem>& out) const override;
 
 private:
-    QString field_;
     QString data_;
 };
 

@@ -328,12 +328,7 @@ TEST(BandFeatures, PrinterDialogGivesThePrinterAndTheCopies)
 {
     const QString printed = OutputPath(QStringLiteral("copies.pdf"));
     QFile::remove(printed);
-    SetPrinterFactory([&] {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(printed);
-        return printer;
-    });
+    PrintIntoPdfFile(printed);
     MemoryRowSource rows = NumberedRows(60);
     Report report;
     report.SetDataSource(&rows);
