@@ -541,9 +541,12 @@ void Layout::RunRows(Report& body, RowSource& source)
     const std::deque<Group>& groups = body.Groups();
     const size_t groupCount = groups.size();
     std::vector<QVariant> keys(groupCount);
-    // Group footers and the summary see every field of the last record.
-    RowSnapshot lastRow(source.FieldNames());
+    // Group footers, the summary and the last page footer see every field of
+    // the last record; a body without them keeps none.
     Band* detail = BandOf(body, BandKind::Detail);
+    const bool keepLast = groupCount > 0 || BandOf(body, BandKind::Summary) ||
+                          (&body == &report_ && PageBand(BandKind::PageFooter));
+    RowSnapshot lastRow(keepLast ? source.FieldNames() : QStringList{});
     const size_t keptBase = kept_.size();
 
     auto closeGroup = [&](size_t g) {
@@ -572,7 +575,8 @@ void Layout::RunRows(Report& body, RowSource& source)
         keys = std::move(newKeys);
 
         PrintBand(detail, &source);
-        lastRow.Take(source);
+        if (keepLast)
+            lastRow.Take(source);
         anyRow = true;
         source.Next();
     }
