@@ -18,6 +18,16 @@ ReportItem::ReportItem(QString name, const QRectF& rectMm) : name_(std::move(nam
 
 ReportItem::~ReportItem() = default;
 
+DrawnItem ReportItem::Drawn(DrawnItem::Kind kind, const QRectF& bandBox) const
+{
+    DrawnItem drawn;
+    drawn.kind = kind;
+    drawn.name = name_;
+    drawn.rect = PageRect(bandBox);
+    drawn.clip = bandBox;
+    return drawn;
+}
+
 void TextItem::SetStretch(bool stretch)
 {
     stretch_ = stretch;
@@ -230,11 +240,7 @@ bool CheckBox::Checked(const PrintContext& context) const
 
 void CheckBox::Emit(const PrintContext& context, const QRectF& bandBox, std::vector<DrawnItem>& out) const
 {
-    DrawnItem box;
-    box.kind = DrawnItem::Kind::Rectangle;
-    box.name = Name();
-    box.rect = PageRect(bandBox);
-    box.clip = bandBox;
+    DrawnItem box = Drawn(DrawnItem::Kind::Rectangle, bandBox);
     box.penWidthMm = 0.2;
     out.push_back(box);
     if (!Checked(context))
@@ -297,12 +303,8 @@ void Code128Item::Emit(const PrintContext& context, const QRectF& bandBox, std::
     const QString data = Data(context);
     if (data.isEmpty())
         return;  // nothing to encode on this record
-    DrawnItem drawn;
-    drawn.kind = DrawnItem::Kind::Custom;
-    drawn.name = Name();
+    DrawnItem drawn = Drawn(DrawnItem::Kind::Custom, bandBox);
     drawn.text = data;
-    drawn.rect = PageRect(bandBox);
-    drawn.clip = bandBox;
     drawn.custom = Code128Drawing(data);
     out.push_back(std::move(drawn));
 }

@@ -97,6 +97,8 @@ public:
 
 protected:
     QRectF PageRect(const QRectF& bandBox) const { return rect_.translated(bandBox.topLeft()); }
+    // What the item draws, of that kind, in its box on the page, kept to the band.
+    DrawnItem Drawn(DrawnItem::Kind kind, const QRectF& bandBox) const;
 
 private:
     QString name_;
@@ -300,6 +302,16 @@ private:
 // text cannot be encoded.
 CustomDraw Code128Drawing(const QString& data);
 
+// Makes an item of type T and appends it to `items` (a band's or a region's).
+template <class T, class... Args>
+T& AddItem(std::vector<std::unique_ptr<ReportItem>>& items, Args&&... args)
+{
+    auto item = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *item;
+    items.push_back(std::move(item));
+    return ref;
+}
+
 // Items kept together: shown, hidden and moved as one. Children are placed
 // from the region's top-left corner.
 class Region : public ReportItem {
@@ -309,10 +321,7 @@ public:
     template <class T, class... Args>
     T& Add(Args&&... args)
     {
-        auto item = std::make_unique<T>(std::forward<Args>(args)...);
-        T& ref = *item;
-        items_.push_back(std::move(item));
-        return ref;
+        return AddItem<T>(items_, std::forward<Args>(args)...);
     }
     const std::vector<std::unique_ptr<ReportItem>>* Children() const override { return &items_; }
     double NeededBottom(const PrintContext& context) const override;
@@ -376,10 +385,7 @@ public:
     template <class T, class... Args>
     T& Add(Args&&... args)
     {
-        auto item = std::make_unique<T>(std::forward<Args>(args)...);
-        T& ref = *item;
-        items_.push_back(std::move(item));
-        return ref;
+        return AddItem<T>(items_, std::forward<Args>(args)...);
     }
     // Removes the item (columns that do not fit a listing).
     void Remove(const ReportItem& item);
