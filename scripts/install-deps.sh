@@ -17,6 +17,7 @@ PACKAGES=(
   libzint-dev libqrencode-dev
   nlohmann-json3-dev
   poppler-utils qpdf unzip xdg-utils
+  zbar-tools  # tests read the printed bar codes back with zbarimg
   fonts-liberation2  # the reports print in Liberation Sans (Arial's widths)
   clang-14 libclang-rt-14-dev
   postgresql-15 postgresql-client-15

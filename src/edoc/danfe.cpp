@@ -10,7 +10,6 @@
 #include "platform/net/xml_nodes.h"
 
 #include <pugixml.hpp>
-#include <zint.h>
 
 #include <cstring>
 #include <memory>
@@ -74,32 +73,11 @@ QString DataHora(const QString& iso)
 // The Code 128 bar code of the key, drawn in the item's box.
 report::CustomDraw CodigoDeBarras(const QString& chave)
 {
-    auto barras = std::make_shared<std::vector<QRectF>>();
-    auto largura = std::make_shared<double>(1);
-    zint_symbol* simbolo = ZBarcode_Create();
-    simbolo->symbology = BARCODE_CODE128;
-    simbolo->show_hrt = 0;
-    const QByteArray dados = chave.toLatin1();
-    if (ZBarcode_Encode(simbolo, reinterpret_cast<const unsigned char*>(dados.constData()), int(dados.size())) < 5 &&
-        ZBarcode_Buffer_Vector(simbolo, 0) < 5 && simbolo->vector) {
-        *largura = simbolo->vector->width;
-        const double altura = simbolo->vector->height;
-        for (zint_vector_rect* r = simbolo->vector->rectangles; r; r = r->next)
-            barras->emplace_back(r->x, r->y / altura, r->width, r->height / altura);
-    }
-    ZBarcode_Delete(simbolo);
-    if (barras->empty())
+    try {
+        return report::Code128Drawing(chave);
+    } catch (const report::EReportError&) {
         throw EImpressaoDocumento("Não foi possível gerar o código de barras da chave de acesso.");
-    return [barras, largura](QPainter& painter, const QRectF& caixa) {
-        const double escala = caixa.width() / *largura;
-        painter.save();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::black);
-        for (const QRectF& b : *barras)
-            painter.drawRect(QRectF(caixa.left() + b.x() * escala, caixa.top() + b.y() * caixa.height(),
-                                    b.width() * escala, b.height() * caixa.height()));
-        painter.restore();
-    };
+    }
 }
 
 // Drawing helpers: a framed field with its small caption and its value.

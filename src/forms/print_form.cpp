@@ -48,7 +48,7 @@ void TF_Print_FormBase::Guarded(const ui::NotifyEvent& handler)
 
 void TF_Print_FormBase::B_ConfiguraClick()
 {
-    ui::PrinterSetup();
+    PrintDialog1.Execute();
 }
 
 void TF_Print_FormBase::B_SairClick()

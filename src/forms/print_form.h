@@ -8,6 +8,7 @@
 // TF_Print_Form is the older generation (fixed Portuguese texts, buttons
 // enabled by the print permission); TF_Print_Form5, the newer one, adds the
 // preview and the exports (forms/print_form5.h).
+#include "platform/report/printing.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menu.h"
@@ -23,6 +24,10 @@ public:
     bool BotaoClicado = false;
     ui::NotifyEvent EventoVisualizaFilho;
     ui::NotifyEvent EventoImprimeFilho;
+
+    // The printer dialog: the printer and copies it chose serve the print
+    // that follows (ShowModal-style Execute; false when cancelled).
+    report::PrintDialog PrintDialog1;
 
     // Printer dialog, for a configure button of a derived form.
     void B_ConfiguraClick();

@@ -36,10 +36,12 @@ enum class Contents { SchemaAndSeed, WithDemo };
 void CreateStandInDatabase(ne::data::Database& db, Contents contents = Contents::WithDemo);
 
 // Gives `connection` its own rows of the session hand-over table
-// VORNA.VORNA_SESSION, as the shared database's temporary table does: rows
+// VORNA.VORNA_SESSION and of the IN-list table VORNA.CLAUSULA_IN, as the
+// shared database's temporary tables do: rows
 // only this connection sees, gone when it closes. A host opens it before
-// writing its session rows; on SQLite, rows written without it are refused
-// (PostgreSQL makes the table at the first row written). Idempotent.
+// writing its session rows; on SQLite, session rows written without it are
+// refused and IN-lists go to the file's table, which every connection shares
+// (PostgreSQL makes the tables at the first row written). Idempotent.
 void OpenSessionTable(ne::data::Connection& connection);
 
 // Whether the stand-in's schemas are already there (its configuration table

@@ -8,6 +8,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/memtable.h"
 #include "platform/ui/db_grid.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/translation.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,20 @@ TYPED_TEST(PrintForms, EnterInAGridMovesToItsNextColumnFromTheLastBackToTheFirst
         ASSERT_NE(form->DBGrid1->SelectedColumn(), nullptr);
         EXPECT_EQ(form->DBGrid1->SelectedColumn()->FieldName(), QString::fromLatin1(esperada));
     }
+    form->Free();
+}
+
+// The printer dialog of both generations keeps the printer and copies it was
+// given for the print that follows; a cancelled dialog keeps the last ones.
+TYPED_TEST(PrintForms, PrintDialogKeepsThePrinterAndTheCopiesChosen)
+{
+    auto* form = ui::Form::Create<TF_Relatorio_Teste<TypeParam>>(nullptr);
+    ui::DialogScript dialogs([](const QString& failure) { ADD_FAILURE() << failure.toStdString(); });
+    dialogs.ExpectPrinterSetup(true, QStringLiteral("Expedicao"), 2).ExpectPrinterSetup(false);
+    EXPECT_TRUE(form->PrintDialog1.Execute());
+    form->B_ConfiguraClick();  // cancelled
+    EXPECT_EQ(form->PrintDialog1.Printer(), QStringLiteral("Expedicao"));
+    EXPECT_EQ(form->PrintDialog1.Copies(), 2);
     form->Free();
 }
 

@@ -6,6 +6,8 @@
 #include "server/schema_script.h"
 #include "server/stand_in.h"
 
+#include "platform/data/database.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +83,56 @@ TEST(StandIn, SequencesAreRealAndStartAboveTheDemoKeys)
     EXPECT_EQ(first, 1000);
     EXPECT_EQ(second, 1001);
     EXPECT_EQ(Scalar(db, "SELECT VORNA_MAT.SQ_SENHA_NOTA.NEXTVAL FROM DUAL").toDouble(), 1);
+}
+
+// Two users printing at once each fill the IN-list of key 0 with their own
+// load lists: each connection reads, empties and refills only its own rows.
+TEST(StandIn, InListsAreEachConnectionsOwn)
+{
+    ne::test::StandInDb standIn;
+    struct User {
+        explicit User(const ne::test::StandInDb& db) : connection(db.Reconnect())
+        {
+            database.SetDatabaseName(QStringLiteral("Usuario_Base"));
+            database.AdoptHandle(connection.get());
+            ne::server::OpenSessionTable(*connection);
+        }
+        ~User() { database.ReleaseHandle(); }
+        void Insert(int numero)
+        {
+            ne::data::Params params;
+            params.CreateParam(ne::data::ftInteger, "NUMERO").SetAsInteger(numero);
+            database.ExecSQL("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, :NUMERO)", params);
+        }
+        QStringList List()
+        {
+            ne::data::Params none;
+            auto cursor = database.OpenQuery(
+                "SELECT NUMERO FROM VORNA.CLAUSULA_IN WHERE CHAVE = 0 ORDER BY NUMERO", none);
+            QStringList numbers;
+            std::vector<QVariant> row;
+            while (cursor->Fetch(row))
+                numbers << QString::number(row[0].toInt());
+            return numbers;
+        }
+        std::unique_ptr<ne::data::Connection> connection;
+        ne::data::Database database;
+    };
+    User first(standIn), second(standIn);
+    first.Insert(7101);
+    first.Insert(7102);
+    second.Insert(7103);
+    EXPECT_EQ(first.List(), (QStringList{"7101", "7102"}));
+    EXPECT_EQ(second.List(), QStringList{"7103"});
+
+    ne::data::Params none;
+    second.database.ExecSQL("DELETE VORNA.CLAUSULA_IN WHERE CHAVE = 0", none);
+    second.Insert(7102);
+    EXPECT_EQ(first.List(), (QStringList{"7101", "7102"}));
+    EXPECT_EQ(second.List(), QStringList{"7102"});
+    first.database.ExecSQL("DELETE VORNA.CLAUSULA_IN WHERE CHAVE = 0", none);
+    EXPECT_TRUE(first.List().isEmpty());
+    EXPECT_EQ(second.List(), QStringList{"7102"});
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/report_pdf.h"
 
+#include "platform/report/printing.h"
+
 #include "support/test_output.h"
 
 #include "platform/ui/application.h"
@@ -106,6 +108,16 @@ MemoryRowSource NumberedRows(int rows)
     for (int i = 1; i <= rows; ++i)
         source.AddRow({i, QStringLiteral("Item %1").arg(i, 3, 10, QChar(u'0')), i * 10.5});
     return source;
+}
+
+void PrintIntoPdfFile(const QString& path)
+{
+    SetPrinterFactory([path] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        return printer;
+    });
 }
 
 } // namespace ne::report::test

@@ -35,6 +35,10 @@ QSizeF PdfPageSizePoints(const QString& path);
 // First page as PNG next to the PDF (for looking at the layout).
 void SaveFirstPagePng(const QString& pdfPath);
 
+// Printers made from now on print into the PDF file `path` (until the
+// factory is reset).
+void PrintIntoPdfFile(const QString& path);
+
 // A source of `rows` records with the fields CODIGO (int), NOME (text) and
 // VALOR (double), values derived from the row number (1-based).
 MemoryRowSource NumberedRows(int rows);

@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <utility>
+
 namespace ne::report {
 
 TF_Preview* F_Preview = nullptr;
@@ -242,8 +244,27 @@ void TF_Preview::B_SairClick()
     Close();
 }
 
+namespace {
+
+ScreenDevice& Screen()
+{
+    static ScreenDevice device;
+    return device;
+}
+
+} // namespace
+
+ScreenDevice SetScreenDevice(ScreenDevice device)
+{
+    return std::exchange(Screen(), std::move(device));
+}
+
 void Preview(Report& report)
 {
+    if (Screen()) {
+        Screen()(report);
+        return;
+    }
     ui::Form::CreateForm(F_Preview, ui::App().MainWindow());
     struct Release {
         ~Release()

@@ -9,6 +9,8 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/num_edit.h"
 
+#include <functional>
+
 namespace ne::report {
 
 class Report;
@@ -60,7 +62,13 @@ private:
 extern TF_Preview* F_Preview;
 
 // Creates F_Preview, runs Execute with the report and releases the window,
-// also when the report fails.
+// also when the report fails; with a screen device set, the report goes to it
+// instead (headless runs: the host without a display, tests).
 void Preview(Report& report);
+
+// What "show on the screen" does in place of the preview window.
+using ScreenDevice = std::function<void(Report& report)>;
+// Returns the device it replaces; an empty one restores the window.
+ScreenDevice SetScreenDevice(ScreenDevice device);
 
 } // namespace ne::report

@@ -3,6 +3,10 @@
 #include "platform/report/page_sink.h"
 #include "platform/util/format.h"
 
+#include <QPainter>
+
+#include <zint.h>
+
 #include <algorithm>
 #include <map>
 
@@ -13,6 +17,16 @@ namespace ne::report {
 ReportItem::ReportItem(QString name, const QRectF& rectMm) : name_(std::move(name)), rect_(rectMm) {}
 
 ReportItem::~ReportItem() = default;
+
+DrawnItem ReportItem::Drawn(DrawnItem::Kind kind, const QRectF& bandBox) const
+{
+    DrawnItem drawn;
+    drawn.kind = kind;
+    drawn.name = name_;
+    drawn.rect = PageRect(bandBox);
+    drawn.clip = bandBox;
+    return drawn;
+}
 
 void TextItem::SetStretch(bool stretch)
 {
@@ -193,10 +207,151 @@ void CustomItem::Emit(const PrintContext& context, const QRectF& bandBox, std::v
     out.push_back(std::move(drawn));
 }
 
+FieldItem::FieldItem(QString name, const QRectF& rectMm, QString field)
+    : ReportItem(std::move(name), rectMm), field_(std::move(field))
+{
+}
+
+QVariant FieldItem::FieldValue(const PrintContext& context) const
+{
+    if (field_.isEmpty() || !context.row || context.row->Eof())
+        return {};
+    return context.row->Value(field_);
+}
+
+CheckBox::CheckBox(QString name, const QRectF& rectMm, QString field)
+    : FieldItem(std::move(name), rectMm, std::move(field))
+{
+}
+
+bool CheckBox::Checked(const PrintContext& context) const
+{
+    if (Field().isEmpty())
+        return checked_;
+    const QVariant value = FieldValue(context);
+    if (!value.isValid() || value.isNull())
+        return false;
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed().toUpper();
+        return text == u"S" || text == u"T" || text == u"1" || text == u"TRUE" || text == u"Y";
+    }
+    return value.toDouble() != 0;
+}
+
+void CheckBox::Emit(const PrintContext& context, const QRectF& bandBox, std::vector<DrawnItem>& out) const
+{
+    DrawnItem box = Drawn(DrawnItem::Kind::Rectangle, bandBox);
+    box.penWidthMm = 0.2;
+    out.push_back(box);
+    if (!Checked(context))
+        return;
+    // The tick: an X across the box, a little inside it.
+    const QRectF inner = box.rect.adjusted(box.rect.width() * 0.2, box.rect.height() * 0.2,
+                                           -box.rect.width() * 0.2, -box.rect.height() * 0.2);
+    DrawnItem line = box;
+    line.kind = DrawnItem::Kind::Line;
+    line.penWidthMm = 0.3;
+    line.rect = QRectF(inner.topLeft(), inner.bottomRight());
+    out.push_back(line);
+    line.rect = QRectF(inner.bottomLeft(), inner.topRight());
+    out.push_back(line);
+}
+
+CustomDraw Code128Drawing(const QString& data)
+{
+    auto bars = std::make_shared<std::vector<QRectF>>();
+    auto width = std::make_shared<double>(1);
+    zint_symbol* symbol = ZBarcode_Create();
+    symbol->symbology = BARCODE_CODE128;
+    symbol->show_hrt = 0;
+    const QByteArray bytes = data.toLatin1();
+    if (!bytes.isEmpty() &&
+        ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size())) < 5 &&
+        ZBarcode_Buffer_Vector(symbol, 0) < 5 && symbol->vector) {
+        *width = symbol->vector->width;
+        const double height = symbol->vector->height;
+        for (zint_vector_rect* r = symbol->vector->rectangles; r; r = r->next)
+            bars->emplace_back(r->x, r->y / height, r->width, r->height / height);
+    }
+    ZBarcode_Delete(symbol);
+    if (bars->empty())
+        throw EReportError(QStringLiteral("Não foi possível gerar o código de barras de '%1'.").arg(data));
+    return [bars, width](QPainter& painter, const QRectF& box) {
+        const double scale = box.width() / *width;
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        for (const QRectF& b : *bars)
+            painter.drawRect(QRectF(box.left() + b.x() * scale, box.top() + b.y() * box.height(),
+                                    b.width() * scale, b.height() * box.height()));
+        painter.restore();
+    };
+}
+
+Code128Item::Code128Item(QString name, const QRectF& rectMm, QString field)
+    : FieldItem(std::move(name), rectMm, std::move(field))
+{
+}
+
+QString Code128Item::Data(const PrintContext& context) const
+{
+    return Field().isEmpty() ? data_ : FieldValue(context).toString().trimmed();
+}
+
+void Code128Item::Emit(const PrintContext& context, const QRectF& bandBox, std::vector<DrawnItem>& out) const
+{
+    const QString data = Data(context);
+    if (data.isEmpty())
+        return;  // nothing to encode on this record
+    DrawnItem drawn = Drawn(DrawnItem::Kind::Custom, bandBox);
+    drawn.text = data;
+    drawn.custom = Code128Drawing(data);
+    out.push_back(std::move(drawn));
+}
+
+double Region::NeededBottom(const PrintContext& context) const
+{
+    double bottom = Rect().bottom();
+    for (const auto& item : items_)
+        if (item->Enabled())
+            bottom = std::max(bottom, Rect().top() + item->NeededBottom(context));
+    return bottom;
+}
+
+QStringList Region::Fields() const
+{
+    QStringList fields;
+    for (const auto& item : items_)
+        fields << item->Fields();
+    return fields;
+}
+
+void Region::Emit(const PrintContext& context, const QRectF& bandBox, std::vector<DrawnItem>& out) const
+{
+    // Children see the region as their band: placed from its corner, kept
+    // within the band that holds it.
+    const QRectF origin(bandBox.topLeft() + Rect().topLeft(), bandBox.size());
+    const size_t first = out.size();
+    for (const auto& item : items_)
+        if (item->Enabled())
+            item->Emit(context, origin, out);
+    for (size_t i = first; i < out.size(); ++i)
+        if (!out[i].clip.isNull())
+            out[i].clip = bandBox;
+}
+
 // ---- bands -----------------------------------------------------------------
 
 Band::Band(BandKind kind, QString name, double heightMm) : kind_(kind), name_(std::move(name)), heightMm_(heightMm)
 {
+}
+
+Band::~Band() = default;
+
+SubReport& Band::AddSubReport(const QString& name)
+{
+    subReports_.push_back(std::make_unique<SubReport>(name));
+    return *subReports_.back();
 }
 
 void Band::Remove(const ReportItem& item)
@@ -204,12 +359,35 @@ void Band::Remove(const ReportItem& item)
     std::erase_if(items_, [&](const std::unique_ptr<ReportItem>& candidate) { return candidate.get() == &item; });
 }
 
-ReportItem* Band::Find(const QString& name) const
+namespace {
+
+ReportItem* FindIn(const std::vector<std::unique_ptr<ReportItem>>& items, const QString& name)
 {
-    for (const auto& item : items_)
+    for (const auto& item : items) {
         if (item->Name().compare(name, Qt::CaseInsensitive) == 0)
             return item.get();
+        if (const auto* children = item->Children())
+            if (ReportItem* found = FindIn(*children, name))
+                return found;
+    }
     return nullptr;
+}
+
+void RunPrintEvents(const std::vector<std::unique_ptr<ReportItem>>& items, const PrintContext& context)
+{
+    for (const auto& item : items) {
+        if (item->OnPrint)
+            item->OnPrint(*item, context);
+        if (const auto* children = item->Children())
+            RunPrintEvents(*children, context);
+    }
+}
+
+} // namespace
+
+ReportItem* Band::Find(const QString& name) const
+{
+    return FindIn(items_, name);
 }
 
 // ---- layout ----------------------------------------------------------------
@@ -252,6 +430,16 @@ private:
     bool taken_ = false;
 };
 
+// Moves what a band drew down the page by `dy` mm.
+void Shift(DrawnItem& item, double dy)
+{
+    item.rect.translate(0, dy);
+    if (!item.clip.isNull())
+        item.clip.translate(0, dy);
+    for (TextLine& line : item.lines)
+        line.origin.ry() += dy;
+}
+
 class Layout {
 public:
     Layout(Report& report, PageSink& sink, int pageCount, TDateTime printedAt)
@@ -259,40 +447,58 @@ public:
     {
         context_.pageCount = pageCount;
         context_.printedAt = printedAt;
-        for (BandKind kind : {BandKind::Title, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::Detail,
-                              BandKind::Summary, BandKind::PageFooter}) {
-            Band* band = report.FindBand(kind);
-            bands_[kind] = band && band->Enabled() ? band : nullptr;
-        }
+        for (BandKind kind : {BandKind::Title, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::PageFooter})
+            pageBands_[kind] = BandOf(report, kind);
+        for (Band* band : report.AllBands())
+            if (band->Kind() == BandKind::Child)
+                children_.push_back(band);
     }
 
     int Run();
 
 private:
-    Band* BandOf(BandKind kind) const { return bands_.at(kind); }
-    QStringList FieldsAfterTheRow() const;
-    void RunRows(RowSource& source);
+    static Band* BandOf(const Report& report, BandKind kind)
+    {
+        Band* band = report.FindBand(kind);
+        return band && band->Enabled() ? band : nullptr;
+    }
+    Band* PageBand(BandKind kind) const { return pageBands_.at(kind); }
+    // The detail, groups and summary of the report (or subreport) `body`.
+    void RunBody(Report& body, const RowSource* outerRow);
+    void RunRows(Report& body, RowSource& source);
     void OpenPage();
     void ClosePage(bool last);
-    // A band of the page body: moves to a new page when it does not fit.
+    // A band of the page body: moves to a new page when it does not fit;
+    // then its child bands and subreports.
     void PrintBand(Band* band, const RowSource* row);
-    // Runs the band's handler; false when it skips the band.
+    // Runs the band's handlers; false when it skips the band.
     bool Prepare(Band& band, const RowSource* row);
     double BandHeight(const Band& band) const;
     // Draws the band at `top`, `height` high.
     void Emit(const Band& band, double top, double height);
+    void NewPage();
 
     Report& report_;
     PageSink& sink_;
-    std::map<BandKind, Band*> bands_;
+    std::map<BandKind, Band*> pageBands_;
+    std::vector<Band*> children_;
     PrintContext context_;
     PageModel page_;
-    std::unique_ptr<RowSnapshot> lastRow_;
     const RowSource* currentRow_ = nullptr;
     bool breakPending_ = false;
     double y_ = 0;
     double bodyTop_ = 0;
     double bodyBottom_ = 0;
+    // A group kept together: where it began on this page; moved once.
+    struct KeptGroup {
+        size_t firstItem = 0;
+        double top = 0;
+        int page = 0;
+        bool moved = false;
+    };
+    std::vector<KeptGroup> kept_;
+    // The main report's last record: the last page footer prints with it.
+    std::unique_ptr<RowSnapshot> lastPageRow_;
 };
 
 int Layout::Run()
@@ -301,41 +507,55 @@ int Layout::Run()
     if (report_.OnBeforePrint)
         report_.OnBeforePrint(report_);
     OpenPage();
-    if (RowSource* source = report_.DataSource()) {
-        RunRows(*source);
-    } else {
-        PrintBand(BandOf(BandKind::Detail), nullptr);
-        PrintBand(BandOf(BandKind::Summary), nullptr);
-    }
+    RunBody(report_, nullptr);
     ClosePage(true);
+    if (report_.OnAfterPrint)
+        report_.OnAfterPrint(report_);
     return page_.number;
 }
 
-QStringList Layout::FieldsAfterTheRow() const
+void Layout::RunBody(Report& body, const RowSource* outerRow)
 {
-    QStringList fields;
-    auto collect = [&](const Band* band) {
-        if (!band)
-            return;
-        for (const auto& item : band->Items())
-            for (const QString& field : item->Fields())
-                if (!fields.contains(field, Qt::CaseInsensitive))
-                    fields << field;
-    };
-    for (const Group& group : report_.Groups())
-        collect(group.footer);
-    collect(BandOf(BandKind::Summary));
-    collect(BandOf(BandKind::PageFooter));
-    return fields;
+    const bool sub = &body != &report_;
+    const RowSource* const outerCurrent = currentRow_;
+    if (sub) {
+        body.BeforePrint();
+        if (body.OnBeforePrint)
+            body.OnBeforePrint(body);
+        // A subreport's title is its header.
+        PrintBand(BandOf(body, BandKind::Title), outerRow);
+    }
+    if (RowSource* source = body.DataSource()) {
+        RunRows(body, *source);
+    } else {
+        PrintBand(BandOf(body, BandKind::Detail), outerRow);
+        PrintBand(BandOf(body, BandKind::Summary), outerRow);
+    }
+    if (sub) {
+        currentRow_ = outerCurrent;
+        if (body.OnAfterPrint)
+            body.OnAfterPrint(body);
+    }
 }
 
-void Layout::RunRows(RowSource& source)
+void Layout::RunRows(Report& body, RowSource& source)
 {
-    const std::deque<Group>& groups = report_.Groups();
+    const std::deque<Group>& groups = body.Groups();
     const size_t groupCount = groups.size();
     std::vector<QVariant> keys(groupCount);
-    lastRow_ = std::make_unique<RowSnapshot>(FieldsAfterTheRow());
-    const bool keepLast = !lastRow_->FieldNames().isEmpty();
+    // Group footers, the summary and the last page footer see every field of
+    // the last record; a body without them keeps none.
+    Band* detail = BandOf(body, BandKind::Detail);
+    const bool keepLast = groupCount > 0 || BandOf(body, BandKind::Summary) ||
+                          (&body == &report_ && PageBand(BandKind::PageFooter));
+    RowSnapshot lastRow(keepLast ? source.FieldNames() : QStringList{});
+    const size_t keptBase = kept_.size();
+
+    auto closeGroup = [&](size_t g) {
+        PrintBand(groups[g].footer, &lastRow);
+        if (groups[g].keepTogether)
+            kept_.pop_back();
+    };
 
     source.First();
     bool anyRow = false;
@@ -348,28 +568,40 @@ void Layout::RunRows(RowSource& source)
                 firstChanged = g;
         }
         for (size_t g = groupCount; anyRow && g-- > firstChanged;)
-            PrintBand(groups[g].footer, lastRow_.get());
-        for (size_t g = firstChanged; g < groupCount; ++g)
+            closeGroup(g);
+        for (size_t g = firstChanged; g < groupCount; ++g) {
+            if (groups[g].keepTogether)
+                kept_.push_back({page_.items.size(), y_, page_.number, false});
             PrintBand(groups[g].header, &source);
+        }
         keys = std::move(newKeys);
 
-        PrintBand(BandOf(BandKind::Detail), &source);
+        PrintBand(detail, &source);
         if (keepLast)
-            lastRow_->Take(source);
+            lastRow.Take(source);
         anyRow = true;
         source.Next();
     }
     for (size_t g = groupCount; anyRow && g-- > 0;)
-        PrintBand(groups[g].footer, lastRow_.get());
+        closeGroup(g);
+    kept_.resize(std::min(kept_.size(), keptBase));
     // The summary and the last page footer see the last record.
-    PrintBand(BandOf(BandKind::Summary), lastRow_->Empty() ? nullptr : lastRow_.get());
+    currentRow_ = lastRow.Empty() ? nullptr : &lastRow;
+    PrintBand(BandOf(body, BandKind::Summary), currentRow_);
+    if (&body == &report_) {
+        lastPageRow_ = lastRow.Empty() ? nullptr : std::make_unique<RowSnapshot>(lastRow);
+        currentRow_ = lastPageRow_.get();
+    }
 }
 
 bool Layout::Prepare(Band& band, const RowSource* row)
 {
     currentRow_ = row;
     context_.row = row;
-    return !band.OnBeforePrint || band.OnBeforePrint(band, context_);
+    if (band.OnBeforePrint && !band.OnBeforePrint(band, context_))
+        return false;
+    RunPrintEvents(band.Items(), context_);
+    return true;
 }
 
 double Layout::BandHeight(const Band& band) const
@@ -410,32 +642,78 @@ void Layout::OpenPage()
     context_.page = page_.number;
     y_ = setup.margins.top;
 
-    const Band* footer = BandOf(BandKind::PageFooter);
+    const Band* footer = PageBand(BandKind::PageFooter);
     bodyBottom_ = setup.SizeMm().height() - setup.margins.bottom - (footer ? footer->Height() : 0);
 
     // Headers of the page: fixed bands, clipped to the room there is.
+    const RowSource* row = currentRow_;
     auto printHeader = [&](Band* band) {
-        if (!band || !Prepare(*band, currentRow_))
+        if (!band || !Prepare(*band, row))
             return;
         const double height = std::min(BandHeight(*band), std::max(0.0, bodyBottom_ - y_));
         Emit(*band, y_, height);
         y_ += height;
     };
-    Band* pageHeader = BandOf(BandKind::PageHeader);
+    Band* pageHeader = PageBand(BandKind::PageHeader);
     if (pageHeader && (page_.number > 1 || pageHeader->PrintOnFirstPage()))
         printHeader(pageHeader);
     if (page_.number == 1)
-        printHeader(BandOf(BandKind::Title));
-    printHeader(BandOf(BandKind::ColumnHeader));
+        printHeader(PageBand(BandKind::Title));
+    printHeader(PageBand(BandKind::ColumnHeader));
     bodyTop_ = y_;
+    currentRow_ = row;
 }
 
 void Layout::ClosePage(bool last)
 {
-    Band* footer = BandOf(BandKind::PageFooter);
-    if (footer && (!last || footer->PrintOnLastPage()) && Prepare(*footer, currentRow_))
+    Band* footer = PageBand(BandKind::PageFooter);
+    const RowSource* row = currentRow_;
+    if (footer && (!last || footer->PrintOnLastPage()) && Prepare(*footer, row))
         Emit(*footer, bodyBottom_, footer->Height());
+    currentRow_ = row;
     sink_.AddPage(page_);
+}
+
+void Layout::NewPage()
+{
+    // The outermost kept-together group that began on this page below other
+    // bands moves whole to the new page, the groups inside it with it; a
+    // group moves once (longer than a page, it flows on).
+    const KeptGroup* mover = nullptr;
+    for (const KeptGroup& group : kept_)
+        if (!group.moved && group.page == page_.number && group.top > bodyTop_ &&
+            group.firstItem < page_.items.size()) {
+            mover = &group;
+            break;
+        }
+    if (!mover) {
+        ClosePage(false);
+        OpenPage();
+        return;
+    }
+    const size_t firstItem = mover->firstItem;
+    const double top = mover->top;
+    std::vector<DrawnItem> moving(std::make_move_iterator(page_.items.begin() + std::ptrdiff_t(firstItem)),
+                                  std::make_move_iterator(page_.items.end()));
+    page_.items.resize(firstItem);
+    const double height = y_ - top;
+    const int oldPage = page_.number;
+    ClosePage(false);
+    OpenPage();
+    const double dy = y_ - top;
+    const size_t base = page_.items.size();
+    for (DrawnItem& item : moving) {
+        Shift(item, dy);
+        page_.items.push_back(std::move(item));
+    }
+    for (KeptGroup& group : kept_)
+        if (group.page == oldPage && group.firstItem >= firstItem) {
+            group.page = page_.number;
+            group.firstItem = base + (group.firstItem - firstItem);
+            group.top += dy;
+            group.moved = true;
+        }
+    y_ += height;
 }
 
 void Layout::PrintBand(Band* band, const RowSource* row)
@@ -445,9 +723,9 @@ void Layout::PrintBand(Band* band, const RowSource* row)
     const bool pageHasBody = y_ > bodyTop_;
     double height = BandHeight(*band);
     if (pageHasBody && (breakPending_ || band->ForceNewPage() || y_ + height > bodyBottom_)) {
-        ClosePage(false);
-        OpenPage();
+        NewPage();
         context_.row = row;
+        currentRow_ = row;
         height = BandHeight(*band);
     }
     breakPending_ = false;
@@ -456,8 +734,18 @@ void Layout::PrintBand(Band* band, const RowSource* row)
     Emit(*band, y_, height);
     y_ += height;
     breakPending_ = band->PageBreakAfter();
-}
 
+    for (Band* child : children_)
+        if (child->ParentBand() == band && child != band)
+            PrintBand(child, row);
+    for (const auto& sub : band->SubReports())
+        if (sub->Visible())
+            RunBody(*sub, row);
+    if (band->OnAfterPrint) {
+        context_.row = row;
+        band->OnAfterPrint(*band, context_);
+    }
+}
 } // namespace
 
 // ---- report ----------------------------------------------------------------
@@ -468,7 +756,8 @@ Report::~Report() = default;
 Band& Report::AddBand(BandKind kind, const QString& name, double heightMm)
 {
     std::erase_if(bands_, [&](const std::unique_ptr<Band>& band) {
-        return band->Kind() == kind && kind != BandKind::GroupHeader && kind != BandKind::GroupFooter;
+        return band->Kind() == kind && kind != BandKind::GroupHeader && kind != BandKind::GroupFooter &&
+               kind != BandKind::Child;
     });
     bands_.push_back(std::make_unique<Band>(kind, name, heightMm));
     return *bands_.back();
@@ -493,22 +782,71 @@ Group& Report::AddGroup(const QString& name, std::function<QVariant(const RowSou
     return groups_.back();
 }
 
+Band& Report::AddChildBand(const QString& name, double heightMm, Band* parent)
+{
+    Band& band = AddBand(BandKind::Child, name, heightMm);
+    band.SetParentBand(parent);
+    return band;
+}
+
+std::vector<Band*> Report::ChildBands() const
+{
+    std::vector<Band*> children;
+    for (const auto& band : bands_)
+        if (band->Kind() == BandKind::Child)
+            children.push_back(band.get());
+    return children;
+}
+
+std::vector<Band*> Report::AllBands() const
+{
+    std::vector<Band*> all;
+    for (const auto& band : bands_)
+        all.push_back(band.get());
+    for (const auto& band : bands_)
+        for (const auto& sub : band->SubReports())
+            for (Band* inner : sub->AllBands())
+                all.push_back(inner);
+    return all;
+}
+
+Band* Report::FindBandByName(const QString& name) const
+{
+    for (Band* band : AllBands())
+        if (band->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return band;
+    return nullptr;
+}
+
 ReportItem* Report::FindItem(const QString& name) const
 {
-    for (const auto& band : bands_)
+    for (Band* band : AllBands())
         if (ReportItem* item = band->Find(name))
             return item;
     return nullptr;
 }
 
+namespace {
+
+bool ShowsPageCount(const std::vector<std::unique_ptr<ReportItem>>& items)
+{
+    for (const auto& item : items) {
+        const auto* system = dynamic_cast<const SystemData*>(item.get());
+        if (system && item->Enabled() && system->NeedsPageCount())
+            return true;
+        if (item->Children() && ShowsPageCount(*item->Children()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool Report::NeedsPageCount() const
 {
-    for (const auto& band : bands_)
-        for (const auto& item : band->Items()) {
-            const auto* system = dynamic_cast<const SystemData*>(item.get());
-            if (system && item->Enabled() && system->NeedsPageCount())
-                return true;
-        }
+    for (Band* band : AllBands())
+        if (ShowsPageCount(band->Items()))
+            return true;
     return false;
 }
 

@@ -12,6 +12,12 @@
 //   summary      (once, after the last row)
 //   page footer  (bottom of every page; optionally not on the last)
 //
+// After a band prints, its child bands follow (a child's parent may be
+// changed by a handler while the report runs), then the subreports of the
+// band: each runs its own rows, groups and summary on the same pages as the
+// band that holds it (its title is its header, its summary its footer), so a
+// sub-detail list flows over pages like the main detail does.
+//
 //   Report report;
 //   report.Page().paper = PaperSize::A4();
 //   Band& detail = report.AddBand(BandKind::Detail, "DetailBand1", 5);
@@ -73,6 +79,12 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled) { enabled_ = enabled; }
 
+    // Runs each time the item is about to print (after its band's
+    // BeforePrint); handlers may change its text, box or visibility.
+    std::function<void(ReportItem& item, const PrintContext& context)> OnPrint;
+    // Items inside this one (a region's); none by default.
+    virtual const std::vector<std::unique_ptr<ReportItem>>* Children() const { return nullptr; }
+
     // Height the item needs from the band's top (more than its box when it
     // stretches).
     virtual double NeededBottom(const PrintContext& context) const { return rect_.bottom(); }
@@ -85,6 +97,8 @@ public:
 
 protected:
     QRectF PageRect(const QRectF& bandBox) const { return rect_.translated(bandBox.topLeft()); }
+    // What the item draws, of that kind, in its box on the page, kept to the band.
+    DrawnItem Drawn(DrawnItem::Kind kind, const QRectF& bandBox) const;
 
 private:
     QString name_;
@@ -240,11 +254,95 @@ private:
     std::function<CustomDraw(const PrintContext&)> make_;
 };
 
-enum class BandKind { Title, PageHeader, ColumnHeader, Detail, GroupHeader, GroupFooter, Summary, PageFooter };
+// An item that shows one field of the current record (none: a value of its
+// own, set by the report).
+class FieldItem : public ReportItem {
+public:
+    FieldItem(QString name, const QRectF& rectMm, QString field);
+    const QString& Field() const { return field_; }
+    QStringList Fields() const override { return field_.isEmpty() ? QStringList{} : QStringList{field_}; }
+
+protected:
+    // The field's value; invalid outside the data.
+    QVariant FieldValue(const PrintContext& context) const;
+
+private:
+    QString field_;
+};
+
+// A tick box: checked when its field holds a true value (1, "S", "T",
+// true), or by SetChecked without a field.
+class CheckBox : public FieldItem {
+public:
+    CheckBox(QString name, const QRectF& rectMm, QString field = {});
+    void SetChecked(bool checked) { checked_ = checked; }
+    bool Checked(const PrintContext& context) const;
+    void Emit(const PrintContext& context, const QRectF& bandBox,
+              std::vector<DrawnItem>& out) const override;
+
+private:
+    bool checked_ = false;
+};
+
+// Code 128 bar code of a field's text (or a fixed text), bars stretched to
+// the box, no text under them.
+class Code128Item : public FieldItem {
+public:
+    Code128Item(QString name, const QRectF& rectMm, QString field = {});
+    void SetData(const QString& data) { data_ = data; }
+    QString Data(const PrintContext& context) const;
+    void Emit(const PrintContext& context, const QRectF& bandBox,
+              std::vector<DrawnItem>& out) const override;
+
+private:
+    QString data_;
+};
+
+// The drawing of a Code 128 bar code of `data`; throws EReportError when the
+// text cannot be encoded.
+CustomDraw Code128Drawing(const QString& data);
+
+// Makes an item of type T and appends it to `items` (a band's or a region's).
+template <class T, class... Args>
+T& AddItem(std::vector<std::unique_ptr<ReportItem>>& items, Args&&... args)
+{
+    auto item = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *item;
+    items.push_back(std::move(item));
+    return ref;
+}
+
+// Items kept together: shown, hidden and moved as one. Children are placed
+// from the region's top-left corner.
+class Region : public ReportItem {
+public:
+    using ReportItem::ReportItem;
+
+    template <class T, class... Args>
+    T& Add(Args&&... args)
+    {
+        return AddItem<T>(items_, std::forward<Args>(args)...);
+    }
+    const std::vector<std::unique_ptr<ReportItem>>* Children() const override { return &items_; }
+    double NeededBottom(const PrintContext& context) const override;
+    QStringList Fields() const override;
+    void Emit(const PrintContext& context, const QRectF& bandBox,
+              std::vector<DrawnItem>& out) const override;
+
+private:
+    std::vector<std::unique_ptr<ReportItem>> items_;
+};
+
+// Child: printed right after its parent band, each time the parent prints.
+enum class BandKind { Title, PageHeader, ColumnHeader, Detail, GroupHeader, GroupFooter, Summary, PageFooter, Child };
+
+class Report;
+class SubReport;
 
 class Band {
 public:
     Band(BandKind kind, QString name, double heightMm);
+    ~Band();
     Band(const Band&) = delete;
     Band& operator=(const Band&) = delete;
 
@@ -272,21 +370,32 @@ public:
     // Runs before the band prints; false skips it this time. Handlers may
     // change the band's items (texts, visibility).
     std::function<bool(Band& band, const PrintContext& context)> OnBeforePrint;
+    // Runs after the band (and its child bands and subreports) printed.
+    std::function<void(Band& band, const PrintContext& context)> OnAfterPrint;
+
+    // Child bands: the band they follow; may be changed while printing.
+    Band* ParentBand() const { return parent_; }
+    void SetParentBand(Band* parent) { parent_ = parent; }
+
+    // A subreport printed after the band's items; it takes the main report's
+    // page setup and draws on its pages.
+    SubReport& AddSubReport(const QString& name);
+    const std::vector<std::unique_ptr<SubReport>>& SubReports() const { return subReports_; }
 
     template <class T, class... Args>
     T& Add(Args&&... args)
     {
-        auto item = std::make_unique<T>(std::forward<Args>(args)...);
-        T& ref = *item;
-        items_.push_back(std::move(item));
-        return ref;
+        return AddItem<T>(items_, std::forward<Args>(args)...);
     }
     // Removes the item (columns that do not fit a listing).
     void Remove(const ReportItem& item);
     const std::vector<std::unique_ptr<ReportItem>>& Items() const { return items_; }
+    // Also inside regions.
     ReportItem* Find(const QString& name) const;
 
 private:
+    Band* parent_ = nullptr;
+    std::vector<std::unique_ptr<SubReport>> subReports_;
     BandKind kind_;
     QString name_;
     double heightMm_;
@@ -306,6 +415,9 @@ struct Group {
     std::function<QVariant(const RowSource& row)> expression;
     Band* header = nullptr;
     Band* footer = nullptr;
+    // The whole group on one page: when it does not fit what is left of the
+    // page, it starts on the next one (a group longer than a page flows on).
+    bool keepTogether = false;
 };
 
 class Report {
@@ -320,9 +432,14 @@ public:
     const QString& Title() const { return title_; }
     void SetTitle(const QString& title) { title_ = title; }
 
-    // One band per kind except group bands; adding a kind again replaces it.
+    // One band per kind except group and child bands; adding a kind again
+    // replaces it.
     Band& AddBand(BandKind kind, const QString& name, double heightMm);
     Band* FindBand(BandKind kind) const;
+    // A band printed after `parent` (a band of this report or of a subreport).
+    Band& AddChildBand(const QString& name, double heightMm, Band* parent);
+    std::vector<Band*> ChildBands() const;
+    Band* FindBandByName(const QString& name) const;
     // Groups nest in the order they are added (the first is the outermost).
     Group& AddGroup(const QString& name, std::function<QVariant(const RowSource&)> expression,
                     double headerHeightMm, double footerHeightMm);
@@ -345,11 +462,16 @@ public:
 
     // Runs at the start of every layout pass.
     std::function<void(Report&)> OnBeforePrint;
+    // Runs at the end of every layout pass.
+    std::function<void(Report&)> OnAfterPrint;
     // The same moment for reports that derive from this one (before OnBeforePrint).
     virtual void BeforePrint() {}
 
     // Lays the report out page by page into the sink; returns the page count.
     int Render(PageSink& sink);
+
+    // Every band of the report and of its subreports, outer ones first.
+    std::vector<Band*> AllBands() const;
 
 private:
     bool NeedsPageCount() const;
@@ -360,6 +482,19 @@ private:
     std::deque<Group> groups_;  // stable addresses: AddGroup hands out references
     RowSource* source_ = nullptr;
     std::optional<TDateTime> printedAt_;
+};
+
+// A report inside a band. Visible: printed when its band prints.
+class SubReport : public Report {
+public:
+    explicit SubReport(QString name) : name_(std::move(name)) {}
+    const QString& Name() const { return name_; }
+    bool Visible() const { return visible_; }
+    void SetVisible(bool visible) { visible_ = visible; }
+
+private:
+    QString name_;
+    bool visible_ = true;
 };
 
 } // namespace ne::report

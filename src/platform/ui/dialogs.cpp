@@ -9,8 +9,10 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -146,9 +148,18 @@ private:
 
     static DialogAnswer Printer()
     {
+        if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+            QMessageBox::warning(DialogParent(), QStringLiteral("Impressora"),
+                                 QStringLiteral("Nenhuma impressora instalada. Instale uma impressora para imprimir."));
+            return {mrCancel};
+        }
         QPrinter printer;
         QPrintDialog dialog(&printer, DialogParent());
-        return {dialog.exec() == QDialog::Accepted ? mrOk : mrCancel};
+        if (dialog.exec() != QDialog::Accepted)
+            return {mrCancel};
+        DialogAnswer answer(mrOk, printer.printerName());
+        answer.copies = std::max(1, printer.copyCount());
+        return answer;
     }
 };
 
@@ -292,9 +303,17 @@ std::optional<QString> SelectFolder(const QString& caption, const QString& root)
 
 bool PrinterSetup()
 {
+    return ChoosePrinter().has_value();
+}
+
+std::optional<PrinterChoice> ChoosePrinter()
+{
     DialogRequest r;
     r.kind = DialogRequest::Kind::PrinterSetup;
-    return AskUser(r).result == mrOk;
+    const DialogAnswer a = AskUser(r);
+    if (a.result != mrOk)
+        return std::nullopt;
+    return PrinterChoice{a.value, std::max(1, a.copies)};
 }
 
 // ---------------------------------------------------------------- script
@@ -347,9 +366,11 @@ DialogScript& DialogScript::ExpectFile(DialogRequest::Kind kind, const QStringLi
     return Queue(kind, {}, {files.isEmpty() ? mrCancel : mrOk, files.value(0), files});
 }
 
-DialogScript& DialogScript::ExpectPrinterSetup(bool ok)
+DialogScript& DialogScript::ExpectPrinterSetup(bool ok, const QString& printer, int copies)
 {
-    return Queue(DialogRequest::Kind::PrinterSetup, {}, {ok ? mrOk : mrCancel});
+    DialogAnswer answer(ok ? mrOk : mrCancel, printer);
+    answer.copies = copies;
+    return Queue(DialogRequest::Kind::PrinterSetup, {}, answer);
 }
 
 void DialogScript::VerifyDone()

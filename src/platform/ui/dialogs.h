@@ -69,6 +69,7 @@ struct DialogAnswer {
     int result;               // ModalResult: mrOk, mrYes, mrNo, mrCancel...
     QString value;            // input text, chosen file or folder
     QStringList files;        // open with multiSelect
+    int copies = 1;           // printer set-up: the copies asked for
 };
 
 // Shows (or answers) dialogs. The Qt provider is the default.
@@ -119,6 +120,14 @@ std::optional<QString> SaveFile(const FileDialogOptions& options);
 std::optional<QString> SelectFolder(const QString& caption, const QString& root = {});
 // Printer set-up; false when cancelled.
 bool PrinterSetup();
+// The printer dialog: the printer chosen (its name; empty: the default one)
+// and the copies; nullopt when cancelled or when no printer is installed
+// (the dialog says so).
+struct PrinterChoice {
+    QString printer;
+    int copies = 1;
+};
+std::optional<PrinterChoice> ChoosePrinter();
 
 // ---- no one to answer
 //
@@ -144,7 +153,7 @@ public:
     DialogScript& ExpectInput(const QString& textPart, const QString& value, int result = mrOk);
     // File/folder picker of that kind; empty `files` cancels it.
     DialogScript& ExpectFile(DialogRequest::Kind kind, const QStringList& files);
-    DialogScript& ExpectPrinterSetup(bool ok = true);
+    DialogScript& ExpectPrinterSetup(bool ok = true, const QString& printer = {}, int copies = 1);
 
     // Every request seen, answered or not (tests read captions, types, buttons).
     const std::vector<DialogRequest>& Seen() const { return seen_; }

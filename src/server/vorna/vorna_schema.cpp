@@ -31,13 +31,8 @@ const SchemaRegistrar kVorna({
         QStringLiteral(R"(CREATE TABLE VORNA.EMPRESAS_PERMITIDAS (
             CODIGO_EMPRESA NUMBER(4) NOT NULL,
             PRIMARY KEY (CODIGO_EMPRESA)))"),
-        // Long IN-lists: one row per value under the caller's key.
-        QStringLiteral(R"(CREATE TABLE VORNA.CLAUSULA_IN (
-            CHAVE NUMBER(10) NOT NULL,
-            NUMERO NUMBER,
-            DATA DATE,
-            CARACTER VARCHAR2(4000)))"),
-        QStringLiteral("CREATE INDEX VORNA.IX_CLAUSULA_IN_CHAVE ON VORNA.CLAUSULA_IN (CHAVE)"),
+        // VORNA.CLAUSULA_IN, the long IN-lists, is each connection's own:
+        // vorna_session.cpp.
         QStringLiteral(R"(CREATE TABLE VORNA.PARAMETERS (
             NAME VARCHAR2(100) NOT NULL,
             VALUE VARCHAR2(4000)))"),
