@@ -103,6 +103,15 @@ void NaJanela(const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& passos)
     bancada->Free();
 }
 
+// The invoice's computed tax lines, which the plain SQL writes again.
+void ApagaTributacaoCalculada(data::Database& db)
+{
+    Executa(db,
+            QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA "
+                           "AND NVL(ORIGEM, 'A') = 'A'"),
+            {{"NOTA", kNota}});
+}
+
 int proximoItem = 960000;
 
 void JanelaAdicionaItem(benchmark::State& state)
@@ -150,10 +159,7 @@ void SqlAdicionaItem(benchmark::State& state)
                                "NVL(SUM(VALOR_FRETE), 0) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA) "
                                "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
                 {{"NOTA", kNota}});
-        Executa(db,
-                QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA "
-                               "AND NVL(ORIGEM, 'A') = 'A'"),
-                {{"NOTA", kNota}});
+        ApagaTributacaoCalculada(db);
         Executa(db,
                 QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, "
                                "SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, "
@@ -216,10 +222,7 @@ void SqlMudaDesconto(benchmark::State& state)
                      {"ICMS", std::round(base * 10) / 100},
                      {"ITEM", itens.Fields(0).AsFloat()}});
         }
-        Executa(db,
-                QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA "
-                               "AND NVL(ORIGEM, 'A') = 'A'"),
-                {{"NOTA", kNota}});
+        ApagaTributacaoCalculada(db);
         Executa(db,
                 QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = TOTAL_PRODUTOS - DESCONTOS "
                                "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),

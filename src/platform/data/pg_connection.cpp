@@ -405,6 +405,14 @@ QVariant ValueOf(PGresult* result, int row, int column, FieldType type)
     }
 }
 
+// Row `row` of `result` into `values`, each column as its type reads.
+void RowOf(PGresult* result, int row, const std::vector<ColumnInfo>& columns, std::vector<QVariant>& values)
+{
+    values.resize(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i)
+        values[i] = ValueOf(result, row, int(i), columns[i].type);
+}
+
 }  // namespace
 
 // The rows of a statement read whole: one result, already on the client.
@@ -424,9 +432,7 @@ public:
             Close();
             return false;
         }
-        row.resize(columns_.size());
-        for (size_t i = 0; i < columns_.size(); ++i)
-            row[i] = ValueOf(result_.get(), next_, int(i), columns_[i].type);
+        RowOf(result_.get(), next_, columns_, row);
         ++next_;
         return true;
     }
@@ -478,9 +484,7 @@ public:
         while (!page_ || pageRow_ >= PQntuples(page_.get()))
             if (!FetchPage())
                 return false;
-        row.resize(columns_.size());
-        for (size_t i = 0; i < columns_.size(); ++i)
-            row[i] = ValueOf(page_.get(), pageRow_, int(i), columns_[i].type);
+        RowOf(page_.get(), pageRow_, columns_, row);
         ++pageRow_;
         return true;
     }

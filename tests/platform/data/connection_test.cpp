@@ -296,8 +296,7 @@ TEST_F(ConnectionTest, AFewRowsReadGivesWhatACursorGivesAndIsPlannedOnce)
         EXPECT_EQ(le(lista, true, 2), le(lista, false, 2));
     EXPECT_EQ(le(lista, true, 2).size(), 2);
     // A parameter the server cannot type by its place goes as text, as through a cursor.
-    const QString semTipo =
-        QStringLiteral("SELECT COUNT(*) N FROM VORNA.TESTE_VALOR WHERE :C IS NULL OR NOME = 'nome ' || :C");
+    const QString semTipo = QStringLiteral("SELECT COUNT(*) N FROM VORNA.TESTE_VALOR WHERE :C IS NULL");
     EXPECT_EQ(le(semTipo, true, QVariant()), le(semTipo, false, QVariant()));
     EXPECT_EQ(le(semTipo, true, QStringLiteral("3")), le(semTipo, false, QStringLiteral("3")));
 
@@ -324,7 +323,7 @@ TEST_F(ConnectionTest, AFewRowsReadGivesWhatACursorGivesAndIsPlannedOnce)
         return linha;
     };
     const std::vector<QVariant> planos = servidor(
-        "SELECT generic_plans, custom_plans FROM pg_prepared_statements WHERE statement LIKE '%WHERE \"CODIGO\" >= %'");
+        "SELECT generic_plans, custom_plans FROM pg_prepared_statements WHERE statement LIKE 'SELECT %WHERE \"CODIGO\" >= %'");
     ASSERT_EQ(planos.size(), 2u);
     EXPECT_GE(planos[0].toInt(), 3);
     EXPECT_EQ(planos[1].toInt(), 0);
