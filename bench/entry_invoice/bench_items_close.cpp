@@ -37,6 +37,16 @@ namespace {
 constexpr int kItens = 500;
 constexpr int kNota = 9500;
 
+// A statement with its values bound by name, as the road binds its own.
+long long Executa(data::Database& db, const QString& sql,
+                  std::initializer_list<std::pair<const char*, QVariant>> valores = {})
+{
+    data::Params params;
+    for (const auto& [nome, valor] : valores)
+        params.CreateParam(data::ftFloat, QString::fromLatin1(nome)).SetValue(valor);
+    return db.ExecSQL(sql, params);
+}
+
 test::StandInDb& Banco()
 {
     static std::unique_ptr<test::StandInDb> slot;
@@ -48,22 +58,22 @@ test::StandInDb& Banco()
     db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1, OBRIGATORIO_ORDEM_COMPRA = 0 "
                               "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
     db.StartTransaction();
-    db.ExecSQL(QStringLiteral(
+    Executa(db, QStringLiteral(
         "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, NOTA_ENTRADA, "
         "SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, CONFERIDA, SITUACAO, "
         "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, IMPORTADA, DESCONTOS, "
-        "DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) VALUES (%1, 102, 1, %1, "
-        "'1', 'NF', TRUNC(SYSDATE) - 3, TRUNC(SYSDATE) - 2, %2, %2, %1, 'M', 'N', 'A', 1, 1, 'C', 1, 0, 0, 0, 0, 0, 0, 0, 0)")
-                   .arg(kNota)
-                   .arg(kItens * 100));
+        "DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) VALUES (:NOTA, 102, 1, "
+        ":NOTA, '1', 'NF', TRUNC(SYSDATE) - 3, TRUNC(SYSDATE) - 2, :TOTAL, :TOTAL, :NOTA, 'M', 'N', 'A', 1, 1, 'C', 1, 0, "
+        "0, 0, 0, 0, 0, 0, 0)"),
+            {{"NOTA", kNota}, {"TOTAL", kItens * 100}});
     for (int i = 1; i <= kItens; ++i)
-        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
-                                  "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, "
-                                  "VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, "
-                                  "CREDITA_ICMS, TRIBUTACAO_ALTERADA_MANUAL, CODIGO_TIPO_TRIBUTACAO) VALUES "
-                                  "(%1, %2, 2001, 2, 1, 100, 100, 100, '2102', 100, 10, 10, 1, 0, 1)")
-                       .arg(950000 + i)
-                       .arg(kNota));
+        Executa(db,
+                QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                               "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, "
+                               "VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, "
+                               "CREDITA_ICMS, TRIBUTACAO_ALTERADA_MANUAL, CODIGO_TIPO_TRIBUTACAO) VALUES "
+                               "(:ITEM, :NOTA, 2001, 2, 1, 100, 100, 100, '2102', 100, 10, 10, 1, 0, 1)"),
+                {{"ITEM", 950000 + i}, {"NOTA", kNota}});
     db.Commit();
     return *slot;
 }
@@ -91,6 +101,15 @@ void NaJanela(const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& passos)
     });
     ui::testing::ClickButton(bancada, QStringLiteral("B_Altera"));
     bancada->Free();
+}
+
+// The invoice's computed tax lines, which the plain SQL writes again.
+void ApagaTributacaoCalculada(data::Database& db)
+{
+    Executa(db,
+            QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA "
+                           "AND NVL(ORIGEM, 'A') = 'A'"),
+            {{"NOTA", kNota}});
 }
 
 int proximoItem = 960000;
@@ -128,28 +147,28 @@ void SqlAdicionaItem(benchmark::State& state)
         QElapsedTimer relogio;
         relogio.start();
         db.StartTransaction();
-        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
-                                  "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, "
-                                  "VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, "
-                                  "CREDITA_ICMS) VALUES (%1, %2, 2001, 2, 1, 100, 100, 100, '2102', 100, 10, 10, 1)")
-                       .arg(++proximoItem)
-                       .arg(kNota));
-        db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SUBSTITUICAO_ICMS = (SELECT NVL(SUM(VALOR_ICMS_ST), 0) "
-                                  "FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1), FRETE = (SELECT "
-                                  "NVL(SUM(VALOR_FRETE), 0) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1) "
-                                  "WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                       .arg(kNota));
-        db.ExecSQL(QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1 "
-                                  "AND NVL(ORIGEM, 'A') = 'A'")
-                       .arg(kNota));
-        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, "
-                                  "SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, "
-                                  "CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CALCULADO, ORIGEM) "
-                                  "VALUES (VORNA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL, %1, 1, 1, '2102', "
-                                  "(SELECT SUM(BASE_CALCULO_ICMS) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA "
-                                  "= %1), 10, (SELECT SUM(VALOR_ICMS_NFE) FROM VORNA_MAT.ITEM_ENTRADA WHERE "
-                                  "SEQUENCIAL_NOTA_ENTRADA = %1), 'A')")
-                       .arg(kNota));
+        Executa(db,
+                QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                               "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, "
+                               "VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, "
+                               "CREDITA_ICMS) VALUES (:ITEM, :NOTA, 2001, 2, 1, 100, 100, 100, '2102', 100, 10, 10, 1)"),
+                {{"ITEM", ++proximoItem}, {"NOTA", kNota}});
+        Executa(db,
+                QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SUBSTITUICAO_ICMS = (SELECT NVL(SUM(VALOR_ICMS_ST), 0) "
+                               "FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA), FRETE = (SELECT "
+                               "NVL(SUM(VALOR_FRETE), 0) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA) "
+                               "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                {{"NOTA", kNota}});
+        ApagaTributacaoCalculada(db);
+        Executa(db,
+                QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, "
+                               "SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, "
+                               "CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CALCULADO, ORIGEM) "
+                               "VALUES (VORNA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL, :NOTA, 1, 1, '2102', "
+                               "(SELECT SUM(BASE_CALCULO_ICMS) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA "
+                               "= :NOTA), 10, (SELECT SUM(VALOR_ICMS_NFE) FROM VORNA_MAT.ITEM_ENTRADA WHERE "
+                               "SEQUENCIAL_NOTA_ENTRADA = :NOTA), 'A')"),
+                {{"NOTA", kNota}});
         db.Commit();
         state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
     }
@@ -177,36 +196,37 @@ void SqlMudaDesconto(benchmark::State& state)
     data::Query itens;
     itens.SetDatabase(&db);
     itens.SQL().SetText(QStringLiteral("SELECT SEQUENCIAL_ITEM_ENTRADA, VALOR_MERCADORIA FROM VORNA_MAT.ITEM_ENTRADA "
-                                       "WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                            .arg(kNota));
+                                       "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"));
+    itens.ParamByName(u"NOTA").SetAsFloat(kNota);
     int vez = 0;
     for (auto _ : state) {
         QElapsedTimer relogio;
         relogio.start();
         const double desconto = ++vez % 2 ? 37.0 : 11.0;
         db.StartTransaction();
-        db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET DESCONTOS = %1 WHERE SEQUENCIAL_NOTA_ENTRADA = %2")
-                       .arg(desconto)
-                       .arg(kNota));
+        Executa(db,
+                QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET DESCONTOS = :DESCONTO WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                {{"DESCONTO", desconto}, {"NOTA", kNota}});
         itens.Close();
         itens.Open();
         const double total = kItens * 100.0;
         for (itens.First(); !itens.Eof(); itens.Next()) {
             const double parte = std::round(desconto * itens.Fields(1).AsFloat() / total * 100) / 100;
             const double base = itens.Fields(1).AsFloat() - parte;
-            db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET DESCONTO_NOTA = %1, BASE_CALCULO_ICMS = %2, "
-                                      "VALOR_ICMS_NFE = %3, TRIBUTACAO_ALTERADA_MANUAL = 0 WHERE SEQUENCIAL_ITEM_ENTRADA = %4")
-                           .arg(parte)
-                           .arg(base)
-                           .arg(std::round(base * 10) / 100)
-                           .arg(itens.Fields(0).AsFloat(), 0, 'f', 0));
+            Executa(db,
+                    QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET DESCONTO_NOTA = :PARTE, BASE_CALCULO_ICMS = :BASE, "
+                                   "VALOR_ICMS_NFE = :ICMS, TRIBUTACAO_ALTERADA_MANUAL = 0 "
+                                   "WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
+                    {{"PARTE", parte},
+                     {"BASE", base},
+                     {"ICMS", std::round(base * 10) / 100},
+                     {"ITEM", itens.Fields(0).AsFloat()}});
         }
-        db.ExecSQL(QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1 "
-                                  "AND NVL(ORIGEM, 'A') = 'A'")
-                       .arg(kNota));
-        db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = TOTAL_PRODUTOS - DESCONTOS "
-                                  "WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                       .arg(kNota));
+        ApagaTributacaoCalculada(db);
+        Executa(db,
+                QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = TOTAL_PRODUTOS - DESCONTOS "
+                               "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                {{"NOTA", kNota}});
         db.Commit();
         state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
     }
@@ -215,13 +235,15 @@ void SqlMudaDesconto(benchmark::State& state)
 void JanelaFecha(benchmark::State& state)
 {
     Banco();
+    data::Params nota;
+    nota.CreateParam(data::ftFloat, QStringLiteral("NOTA")).SetValue(double(kNota));
     NaJanela([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         for (auto _ : state) {
             // The items' total is the products total, so the close gives 'F'.
             f.MainTable->FieldByName(u"TOTAL_PRODUTOS")
-                .SetValue(Banco().Db().SelectRow(
-                    QStringLiteral("SELECT SUM(VALOR_TOTAL) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                        .arg(kNota), {})[0]);
+                .SetValue(Banco().Db().SelectRow(QStringLiteral("SELECT SUM(VALOR_TOTAL) FROM VORNA_MAT.ITEM_ENTRADA "
+                                                                "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                                                 nota)[0]);
             QElapsedTimer relogio;
             relogio.start();
             f.b_conferir_notaClick();
@@ -264,15 +286,15 @@ void SqlFecha(benchmark::State& state)
         QElapsedTimer relogio;
         relogio.start();
         db.StartTransaction();
-        db.ExecSQL(QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(%1); END;").arg(kNota));
-        db.ExecSQL(QStringLiteral("BEGIN VORNA_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO(%1); END;").arg(kNota));
-        db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SITUACAO = 'F' "
-                                  "WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                       .arg(kNota));
+        Executa(db, QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:NOTA); END;"), {{"NOTA", kNota}});
+        Executa(db, QStringLiteral("BEGIN VORNA_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO(:NOTA); END;"),
+                {{"NOTA", kNota}});
+        Executa(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                {{"NOTA", kNota}});
         db.Commit();
         state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
-        db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SITUACAO = 'A' WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
-                       .arg(kNota));
+        Executa(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SITUACAO = 'A' WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                {{"NOTA", kNota}});
     }
 }
 

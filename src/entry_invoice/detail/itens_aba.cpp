@@ -364,10 +364,17 @@ void AbaItensNota::RecalculaItens()
 void AbaItensNota::CorrigeCustoUnitario()
 {
     data::Query& nota = *form_.MainTable;
-    // Each item's unit cost with the invoice discount shared by value, in one statement.
+    // Each item's unit cost with the invoice discount shared by value, in one
+    // statement. The cost is the same for every item of a material: it is
+    // asked once per material of the invoice (an item without a material
+    // asks for itself), not once per item.
     Executa(QStringLiteral(
-                "UPDATE VORNA_MAT.ITEM_ENTRADA X SET VALOR_UNITARIO = VORNA_MAT.CALCULA_VALOR_UNITARIO("
-                "X.SEQUENCIAL_NOTA_ENTRADA, X.CODIGO_MATERIAL, :DESCONTO, :TOTAL) / (CASE WHEN NVL(X.QUANTIDADE_UND, 0) = 0 "
+                "UPDATE VORNA_MAT.ITEM_ENTRADA X SET VALOR_UNITARIO = NVL((SELECT C.CUSTO FROM "
+                "(SELECT M.CODIGO_MATERIAL, MAX(VORNA_MAT.CALCULA_VALOR_UNITARIO(:SEQUENCIAL, M.CODIGO_MATERIAL, "
+                ":DESCONTO, :TOTAL)) CUSTO FROM (SELECT DISTINCT CODIGO_MATERIAL FROM VORNA_MAT.ITEM_ENTRADA "
+                "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL) M GROUP BY M.CODIGO_MATERIAL) C "
+                "WHERE C.CODIGO_MATERIAL = X.CODIGO_MATERIAL), VORNA_MAT.CALCULA_VALOR_UNITARIO("
+                "X.SEQUENCIAL_NOTA_ENTRADA, X.CODIGO_MATERIAL, :DESCONTO, :TOTAL)) / (CASE WHEN NVL(X.QUANTIDADE_UND, 0) = 0 "
                 "THEN 1 ELSE X.QUANTIDADE_UND END) WHERE X.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
             {{"DESCONTO", nota.FieldByName(u"DESCONTOS").AsFloat()},
              {"TOTAL", nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat()},

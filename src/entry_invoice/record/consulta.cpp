@@ -14,12 +14,11 @@ void Prepara(data::Query& query, const QString& sql, Valores valores)
         query.ParamByName(QString::fromLatin1(nome)).SetValue(valor);
 }
 
-} // namespace
-
-std::vector<QVariant> PrimeiraLinha(const QString& sql, Valores valores)
+std::vector<QVariant> LinhaDe(const QString& sql, Valores valores, bool poucasLinhas)
 {
     data::Query query;
     Prepara(query, sql, valores);
+    query.SetFewRows(poucasLinhas);
     query.Open();
     std::vector<QVariant> linha;
     if (!query.IsEmpty())
@@ -28,9 +27,18 @@ std::vector<QVariant> PrimeiraLinha(const QString& sql, Valores valores)
     return linha;
 }
 
+} // namespace
+
+std::vector<QVariant> PrimeiraLinha(const QString& sql, Valores valores)
+{
+    return LinhaDe(sql, valores, false);
+}
+
+// A single value is a total, a count or a column by a key: the server plans
+// it once and it comes back in one round trip.
 QVariant Escalar(const QString& sql, Valores valores)
 {
-    const std::vector<QVariant> linha = PrimeiraLinha(sql, valores);
+    const std::vector<QVariant> linha = LinhaDe(sql, valores, true);
     return linha.empty() ? QVariant() : linha.front();
 }
 

@@ -65,6 +65,8 @@ void NotaEntrada::AbrePorChave(double sequencialNotaEntrada)
     data::Query& q = *Q_Nota_Entrada;
     q.Close();
     q.SQL().SetText(kSelectNotaEntradaPorChave);
+    // One row by its key: its long statement is planned once per connection.
+    q.SetFewRows(true);
     q.ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(sequencialNotaEntrada);
     q.Open();
 }

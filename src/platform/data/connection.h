@@ -70,6 +70,13 @@ public:
 
     virtual std::unique_ptr<Cursor> Open(const std::string& backendSql,
                                          const std::vector<QVariant>& params) = 0;
+    // Rows of a statement known to give few (one row by its key, a total over
+    // a key) whose plan does not depend on the values bound: read whole at
+    // once, prepared once per connection and planned once. Open by default.
+    virtual std::unique_ptr<Cursor> OpenFew(const std::string& backendSql, const std::vector<QVariant>& params)
+    {
+        return Open(backendSql, params);
+    }
     // Rows affected (0 for statements that affect none).
     virtual long long Execute(const std::string& backendSql, const std::vector<QVariant>& params) = 0;
 

@@ -587,7 +587,7 @@ long long Database::ExecSQL(const QString& houseSql)
     return ExecSQL(houseSql, none);
 }
 
-std::unique_ptr<Cursor> Database::OpenQuery(const QString& houseSql, const ne::data::Params& params)
+std::unique_ptr<Cursor> Database::OpenQuery(const QString& houseSql, const ne::data::Params& params, bool fewRows)
 {
     Connection& connection = Conn();
     const auto statement = Translate(houseSql);
@@ -596,8 +596,10 @@ std::unique_ptr<Cursor> Database::OpenQuery(const QString& houseSql, const ne::d
     try {
         Binding binding(*this, *statement, params);
         Runner{*this, connection}.FillTableCalls(*statement, binding);
-        return std::make_unique<ResultCursor>(connection, connection.Open(statement->sql, binding.PlaceholderValues()),
-                                              statement->columns, statement->shownSql);
+        const std::vector<QVariant> values = binding.PlaceholderValues();
+        return std::make_unique<ResultCursor>(
+            connection, fewRows ? connection.OpenFew(statement->sql, values) : connection.Open(statement->sql, values),
+            statement->columns, statement->shownSql);
     } catch (const DatabaseError& error) {
         RethrowWithHouseSql(error, *statement);
     }

@@ -112,7 +112,9 @@ public:
     // Opens a SELECT: the cursor's columns carry the names business code sees
     // (unquoted names in upper case) and their types (expression dates read as
     // QDateTime on SQLite too).
-    std::unique_ptr<Cursor> OpenQuery(const QString& houseSql, const ne::data::Params& params);
+    // `fewRows`: the statement gives few rows and its plan does not depend on
+    // the values (see Connection::OpenFew).
+    std::unique_ptr<Cursor> OpenQuery(const QString& houseSql, const ne::data::Params& params, bool fewRows = false);
 
     // The first row of a SELECT (empty when none), for small reads.
     std::vector<QVariant> SelectRow(const QString& houseSql, const ne::data::Params& params);

@@ -210,8 +210,7 @@ public:
     // returned as that result, and nothing is kept of it.
     ResultPtr Execute(PGconn* conn, const std::string& sql, const BoundParams& bound)
     {
-        std::string key = sql;
-        key.append(reinterpret_cast<const char*>(bound.types.data()), bound.types.size() * sizeof(Oid));
+        std::string key = Key(sql, bound);
         auto found = statements_.find(key);
         if (found == statements_.end()) {
             MakeRoom(conn);
@@ -226,8 +225,33 @@ public:
                                         bound.values.data(), bound.lengths.data(), bound.formats.data(), 0));
     }
 
+    // The name `sql` with the types of `bound` is kept under, and whether it
+    // is still to be prepared by the caller (then Forget it if that fails).
+    std::pair<std::string, bool> NameFor(PGconn* conn, const std::string& sql, const BoundParams& bound)
+    {
+        std::string key = Key(sql, bound);
+        auto found = statements_.find(key);
+        const bool toPrepare = found == statements_.end();
+        if (toPrepare) {
+            MakeRoom(conn);
+            found = statements_.emplace(std::move(key), Statement{"ne_statement_" + std::to_string(++counter_), 0})
+                        .first;
+        }
+        found->second.lastUse = ++clock_;
+        return {found->second.name, toPrepare};
+    }
+
+    void Forget(const std::string& sql, const BoundParams& bound) { statements_.erase(Key(sql, bound)); }
+
 private:
     static constexpr std::size_t Capacity = 128;
+
+    static std::string Key(const std::string& sql, const BoundParams& bound)
+    {
+        std::string key = sql;
+        key.append(reinterpret_cast<const char*>(bound.types.data()), bound.types.size() * sizeof(Oid));
+        return key;
+    }
 
     struct Statement {
         std::string name;
@@ -381,7 +405,45 @@ QVariant ValueOf(PGresult* result, int row, int column, FieldType type)
     }
 }
 
+// Row `row` of `result` into `values`, each column as its type reads.
+void RowOf(PGresult* result, int row, const std::vector<ColumnInfo>& columns, std::vector<QVariant>& values)
+{
+    values.resize(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i)
+        values[i] = ValueOf(result, row, int(i), columns[i].type);
+}
+
 }  // namespace
+
+// The rows of a statement read whole: one result, already on the client.
+class PgWholeResult final : public Cursor {
+public:
+    explicit PgWholeResult(ResultPtr result) : result_(std::move(result))
+    {
+        for (int i = 0; i < PQnfields(result_.get()); ++i)
+            columns_.push_back(ColumnOf(result_.get(), i));
+    }
+
+    const std::vector<ColumnInfo>& Columns() const override { return columns_; }
+
+    bool Fetch(std::vector<QVariant>& row) override
+    {
+        if (!result_ || next_ >= PQntuples(result_.get())) {
+            Close();
+            return false;
+        }
+        RowOf(result_.get(), next_, columns_, row);
+        ++next_;
+        return true;
+    }
+
+    void Close() override { result_.reset(); }
+
+private:
+    ResultPtr result_;
+    std::vector<ColumnInfo> columns_;
+    int next_ = 0;
+};
 
 struct PgConnection::Result {
     ResultPtr result;
@@ -422,9 +484,7 @@ public:
         while (!page_ || pageRow_ >= PQntuples(page_.get()))
             if (!FetchPage())
                 return false;
-        row.resize(columns_.size());
-        for (size_t i = 0; i < columns_.size(); ++i)
-            row[i] = ValueOf(page_.get(), pageRow_, int(i), columns_[i].type);
+        RowOf(page_.get(), pageRow_, columns_, row);
         ++pageRow_;
         return true;
     }
@@ -677,6 +737,83 @@ std::unique_ptr<Cursor> PgConnection::Open(const std::string& backendSql, const 
         EndReadingWhenIdle();
         throw;
     }
+}
+
+// The server plans the first executions of a prepared statement again for
+// their values; a statement whose plan does not depend on them is told to
+// keep its plan for any values, for this execution only. The savepoint that
+// keeps a failure from spoiling the transaction around, the preparation the
+// first time, the setting and the execution go to the server together, in
+// one round trip.
+std::unique_ptr<Cursor> PgConnection::OpenFew(const std::string& backendSql, const std::vector<QVariant>& params)
+{
+    const BoundParams bound(params, false, backendSql);
+    const auto [name, toPrepare] = prepared_->NameFor(conn_, backendSql, bound);
+    if (PQenterPipelineMode(conn_) != 1) {
+        if (toPrepare)
+            prepared_->Forget(backendSql, bound);
+        return Open(backendSql, params);
+    }
+    const bool savepoint = ServerInTransaction();
+    int commands = 0;
+    const auto send = [&](const char* command) {
+        PQsendQueryParams(conn_, command, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        ++commands;
+    };
+    if (savepoint)
+        send("SAVEPOINT ne_statement");
+    const int prepareAt = commands;
+    if (toPrepare) {
+        PQsendPrepare(conn_, name.c_str(), backendSql.c_str(), int(bound.types.size()), bound.types.data());
+        ++commands;
+    }
+    send("SET plan_cache_mode = force_generic_plan");
+    const int executeAt = commands;
+    PQsendQueryPrepared(conn_, name.c_str(), int(bound.values.size()), bound.values.data(), bound.lengths.data(),
+                        bound.formats.data(), 0);
+    ++commands;
+    send("RESET plan_cache_mode");
+    if (savepoint)
+        send("RELEASE SAVEPOINT ne_statement");
+    PQpipelineSync(conn_);
+    // Each command's first result, then the end of the pipeline; a command
+    // after a failure is skipped by the server (PGRES_PIPELINE_ABORTED).
+    std::vector<ResultPtr> results;
+    ResultPtr current;
+    for (int ends = 0; ends <= commands && PQstatus(conn_) == CONNECTION_OK;) {
+        PGresult* next = PQgetResult(conn_);
+        if (!next) {
+            results.push_back(std::move(current));
+            ++ends;
+            continue;
+        }
+        if (PQresultStatus(next) == PGRES_PIPELINE_SYNC) {
+            PQclear(next);
+            break;
+        }
+        if (current)
+            PQclear(next);
+        else
+            current.reset(next);
+    }
+    PQexitPipelineMode(conn_);
+    results.resize(size_t(commands));
+    const auto failed = std::find_if(results.begin(), results.end(), [](const ResultPtr& result) {
+        return !result || PQresultStatus(result.get()) == PGRES_FATAL_ERROR;
+    });
+    if (failed == results.end())
+        return std::make_unique<PgWholeResult>(std::move(results[size_t(executeAt)]));
+    const DatabaseError error = Failure(conn_, failed->get(), QString::fromStdString(backendSql));
+    if (savepoint && PQstatus(conn_) == CONNECTION_OK)
+        Command("ROLLBACK TO SAVEPOINT ne_statement");
+    // A text the server cannot prepare as it is (a parameter it cannot type)
+    // goes the usual way, which knows how to retry it.
+    if (toPrepare && failed - results.begin() == prepareAt) {
+        prepared_->Forget(backendSql, bound);
+        if (PQstatus(conn_) == CONNECTION_OK)
+            return Open(backendSql, params);
+    }
+    throw error;
 }
 
 bool PgConnection::CloseCursor(const std::string& name)

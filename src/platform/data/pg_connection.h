@@ -20,6 +20,7 @@ public:
 
     Dialect dialect() const override { return Dialect::PostgreSQL; }
     std::unique_ptr<Cursor> Open(const std::string& backendSql, const std::vector<QVariant>& params) override;
+    std::unique_ptr<Cursor> OpenFew(const std::string& backendSql, const std::vector<QVariant>& params) override;
     long long Execute(const std::string& backendSql, const std::vector<QVariant>& params) override;
     void Begin() override;
     void Commit() override;

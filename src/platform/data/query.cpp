@@ -175,7 +175,7 @@ std::vector<ColumnInfo> Query::OpenSource()
 {
     Database& database = GetDatabase();
     TakeMasterValues();
-    cursor_ = database.OpenQuery(sql_.Text(), params_);
+    cursor_ = database.OpenQuery(sql_.Text(), params_, fewRows_);
     database.RegisterDataSet(this);
     openOn_ = &database;
     return cursor_->Columns();

@@ -83,6 +83,12 @@ public:
     void ExecSQL();
     long long RowsAffected() const { return rowsAffected_; }
 
+    // The statement gives few rows and its plan does not depend on the values
+    // bound (one row by its key, a total over a key): it is read whole when
+    // opened and the server plans it once per connection.
+    bool FewRows() const { return fewRows_; }
+    void SetFewRows(bool fewRows) { fewRows_ = fewRows; }
+
     // Master-detail: the master's data source (null for none).
     DataSource* GetDataSource() const { return master_; }
     void SetDataSource(DataSource* master);
@@ -111,6 +117,7 @@ private:
     Params params_;
     std::unique_ptr<Cursor> cursor_;
     long long rowsAffected_ = -1;
+    bool fewRows_ = false;
     QPointer<DataSource> master_;
     std::unique_ptr<DataLink> masterLink_;
     QPointer<UpdateSql> updateObject_;

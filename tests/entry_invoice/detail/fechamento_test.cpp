@@ -1543,5 +1543,32 @@ TEST_F(FechamentoTest, ADiscountReachesTheItemsDistributionAndUnitCost)
                      18);
 }
 
+// The unit cost is what all the invoice's items of the material cost
+// together, over each item's own quantity.
+TEST_F(FechamentoTest, ItemsOfOneMaterialShareTheirCostOverTheirOwnQuantity)
+{
+    InsereNota(9280, "A", 600);
+    InsereItem(9280, 92801, 100);
+    InsereItem(9280, 92802, 200);
+    InsereItem(9280, 92803, 300);
+    Exec("UPDATE VORNA_MAT.ITEM_ENTRADA SET TRIBUTACAO_ALTERADA_MANUAL = 0, CODIGO_TIPO_TRIBUTACAO = 1, QUANTIDADE_UND = 10 "
+         "WHERE SEQUENCIAL_NOTA_ENTRADA = 9280");
+    Exec("UPDATE VORNA_MAT.ITEM_ENTRADA SET QUANTIDADE_UND = 5 WHERE SEQUENCIAL_ITEM_ENTRADA = 92801");
+    Exec("UPDATE VORNA_MAT.ITEM_ENTRADA SET CODIGO_MATERIAL = 2002 WHERE SEQUENCIAL_ITEM_ENTRADA = 92803");
+    Altera(9280, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.MainTable->FieldByName(u"DESCONTOS").SetValue(60);
+        f.TotaisExit(f.DBEdit8);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    // 2001: 100 + 200 less their share of the discount (30) is 270; 2002: 300 less 30.
+    for (const auto& [item, custo] : {std::pair{"92801", 54.0}, {"92802", 27.0}, {"92803", 27.0}})
+        EXPECT_DOUBLE_EQ(
+            Scalar(QStringLiteral("SELECT VALOR_UNITARIO FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = ") +
+                   QLatin1String(item))
+                .toDouble(),
+            custo)
+            << item;
+}
+
 } // namespace
 } // namespace ne::entry_invoice

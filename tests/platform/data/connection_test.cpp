@@ -259,6 +259,77 @@ TEST_F(ConnectionTest, ValuesRoundTripWithTheirTypes)
     EXPECT_EQ(query.FieldByName(u"ARQUIVO").ClassName(), QStringLiteral("TBlobField"));
 }
 
+// A read of few rows comes back as the same rows, types and errors as one
+// read through a cursor; the server keeps one plan for it, without leaving
+// the session's planning changed; a failure of it inside a transaction
+// leaves the transaction usable.
+TEST_F(ConnectionTest, AFewRowsReadGivesWhatACursorGivesAndIsPlannedOnce)
+{
+    for (int codigo : {1, 2, 3}) {
+        Params linha;
+        linha.CreateParam(ftFloat, QStringLiteral("CODIGO")).SetValue(codigo);
+        linha.CreateParam(ftFloat, QStringLiteral("VALOR")).SetValue(codigo * 1.25);
+        linha.CreateParam(ftDateTime, QStringLiteral("DATA")).SetValue(QDateTime(QDate(2024, 3, codigo), QTime(8, 0)));
+        Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO, NOME, VALOR, DATA) "
+                                    "VALUES (:CODIGO, 'nome ' || :CODIGO, :VALOR, :DATA)"),
+                     linha);
+    }
+    const auto le = [&](const QString& sql, bool poucas, const QVariant& valor) {
+        Query query;
+        query.SetDatabaseName(QStringLiteral("data_base"));
+        query.SQL().SetText(sql);
+        query.SetFewRows(poucas);
+        query.ParamByName(u"C").SetValue(valor);
+        query.Open();
+        QStringList linhas;
+        for (; !query.Eof(); query.Next()) {
+            QStringList campos;
+            for (int i = 0; i < query.FieldCount(); ++i)
+                campos << QStringLiteral("%1:%2").arg(int(query.Fields(i).DataType())).arg(query.Fields(i).AsString());
+            linhas << campos.join(u'|');
+        }
+        return linhas;
+    };
+    const QString lista = QStringLiteral("SELECT CODIGO, NOME, VALOR, DATA FROM VORNA.TESTE_VALOR WHERE CODIGO >= :C "
+                                         "ORDER BY CODIGO");
+    for (int vez = 0; vez < 3; ++vez)
+        EXPECT_EQ(le(lista, true, 2), le(lista, false, 2));
+    EXPECT_EQ(le(lista, true, 2).size(), 2);
+    // A parameter the server cannot type by its place goes as text, as through a cursor.
+    const QString semTipo = QStringLiteral("SELECT COUNT(*) N FROM VORNA.TESTE_VALOR WHERE :C IS NULL");
+    EXPECT_EQ(le(semTipo, true, QVariant()), le(semTipo, false, QVariant()));
+    EXPECT_EQ(le(semTipo, true, QStringLiteral("3")), le(semTipo, false, QStringLiteral("3")));
+
+    Db().StartTransaction();
+    Db().ExecSQL(QStringLiteral("UPDATE VORNA.TESTE_VALOR SET NOME = 'mudado' WHERE CODIGO = 1"));
+    const QString falha = QStringLiteral("SELECT CAST(NOME AS NUMBER) FROM VORNA.TESTE_VALOR WHERE CODIGO = :C");
+    if (ne::test::TestBackend() == ne::test::Backend::PostgreSQL)
+        EXPECT_THROW(le(falha, true, 1), DatabaseError);
+    const QString nome = QStringLiteral("SELECT NOME FROM VORNA.TESTE_VALOR WHERE CODIGO = :C");
+    EXPECT_EQ(le(nome, true, 1), le(nome, false, 1));
+    EXPECT_TRUE(le(nome, true, 1).value(0).endsWith(QStringLiteral(":mudado")));
+    Db().Commit();
+    Params none;
+    EXPECT_EQ(Db().SelectRow(QStringLiteral("SELECT NOME FROM VORNA.TESTE_VALOR WHERE CODIGO = 1"), none)[0].toString(),
+              QStringLiteral("mudado"));
+
+    if (ne::test::TestBackend() != ne::test::Backend::PostgreSQL)
+        return;
+    const auto servidor = [&](const char* sql) {
+        auto cursor = db_->Conn().Open(sql, {});
+        std::vector<QVariant> linha;
+        cursor->Fetch(linha);
+        cursor->Close();
+        return linha;
+    };
+    const std::vector<QVariant> planos = servidor(
+        "SELECT generic_plans, custom_plans FROM pg_prepared_statements WHERE statement LIKE 'SELECT %WHERE \"CODIGO\" >= %'");
+    ASSERT_EQ(planos.size(), 2u);
+    EXPECT_GE(planos[0].toInt(), 3);
+    EXPECT_EQ(planos[1].toInt(), 0);
+    EXPECT_EQ(servidor("SELECT current_setting('plan_cache_mode')")[0].toString(), QStringLiteral("auto"));
+}
+
 // The station's time zone for one test.
 class StationZone {
 public:
