@@ -420,6 +420,7 @@ QStringList FillCopies(const QByteArray& model, ModelFormat format, const QStrin
                        const QList<FillRow>& rows, const QString& folder, const QString& suffix) {
     if (format != ModelFormat::Docx && format != ModelFormat::Odt)
         throw EOfficeError(QStringLiteral("Formato de modelo não suportado para preenchimento."));
+    QDir().mkpath(folder);
     const QString name = SanitizedFileName(modelName);
     const int count = rows.isEmpty() ? 1 : static_cast<int>(rows.size());
     QStringList paths;
