@@ -69,6 +69,16 @@ QByteArray ReadFileBytes(const QString& path) {
     return file.readAll();
 }
 
+QString WriteExecutable(const QString& folder, const QString& name, const QByteArray& body) {
+    const QString path = folder + QStringLiteral("/") + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n" + body);
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
 namespace {
 const char* const kW = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
                        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";

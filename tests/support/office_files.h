@@ -14,6 +14,8 @@ QByteArray MakeZip(const ZipEntries& entries);
 // The bytes of one entry of a zip held in memory; empty when missing.
 QByteArray ZipEntry(const QByteArray& zip, const QString& name);
 QByteArray ReadFileBytes(const QString& path);
+// A shell script in folder, executable by its owner; returns its path.
+QString WriteExecutable(const QString& folder, const QString& name, const QByteArray& body);
 
 // A .docx whose body holds bodyXml (w:p and w:tbl elements) and, when given,
 // a header and a footer with their own paragraphs.

@@ -3,6 +3,8 @@
 #include "platform/office/print_spool.h"
 
 #include "support/office_files.h"
+#include "support/scoped_env.h"
+#include "support/spool_double.h"
 #include "support/report_pdf.h"
 
 #include <QDir>
@@ -19,44 +21,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <map>
 #include <unistd.h>
 
 using namespace ne::office;
 using namespace ne::testing;
+namespace of = ne::testing;
 using ne::report::test::PdfPageCount;
 using ne::report::test::PdfPageText;
 
 namespace {
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
-
-QString WriteScript(const QString& folder, const QString& name, const QByteArray& body) {
-    const QString path = QDir(folder).filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\n" + body);
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
 
 bool HaveRealSoffice() { return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty(); }
 
@@ -79,7 +52,7 @@ TEST(OfficeSuite, WithoutSofficeFillingStillWorksButConversionSaysNoSoftware) {
 
 TEST(OfficeSuite, TheSettingNamesTheProgramAndOnlyAnExecutableCounts) {
     QTemporaryDir folder;
-    const QString fake = WriteScript(folder.path(), "meu-soffice", "exit 0\n");
+    const QString fake = of::WriteExecutable(folder.path(), "meu-soffice", "exit 0\n");
     {
         ScopedEnv setting("NE_SOFFICE", fake.toLocal8Bit());
         EXPECT_EQ(SofficeProgram(), fake);
@@ -95,7 +68,7 @@ TEST(OfficeSuite, AConversionThatHangsIsKilledAtTheTimeoutWithItsChildren) {
     QTemporaryDir folder;
     const QString pidFile = folder.filePath("filho.pid");
     // Like soffice, the script starts the real program as a child.
-    const QString fake = WriteScript(folder.path(), "soffice",
+    const QString fake = of::WriteExecutable(folder.path(), "soffice",
                                      "sleep 60 &\necho $! > '" + pidFile.toLocal8Bit() + "'\nwait\n");
     ScopedEnv setting("NE_SOFFICE", fake.toLocal8Bit());
     QElapsedTimer clock;
@@ -174,24 +147,7 @@ TEST(OfficeSuite, TheOpenerCanBeReplaced) {
     EXPECT_EQ(opened, QStringList{"/tmp/x.odt"});
 }
 
-// A spool whose jobs finish when the test says so.
-class SpoolDouble : public PrintSpool {
-public:
-    QStringList Printers() override { return {"fila"}; }
-    QString DefaultPrinter() override { return "fila"; }
-    int Submit(const QString&, const QString&, int, const QString&) override { return ++lastId; }
-    JobState State(const QString&, int jobId) override {
-        ++checks;
-        auto it = states.find(jobId);
-        return it == states.end() ? JobState::Completed : it->second;
-    }
-    void Cancel(const QString&, int jobId) override { cancelled << jobId; }
-
-    int lastId = 0;
-    int checks = 0;
-    std::map<int, JobState> states;
-    QList<int> cancelled;
-};
+using ne::testing::SpoolDouble;
 
 TEST(PrintSpoolWait, OnlyOurJobCountsNotOthersInTheQueue) {
     SpoolDouble spool;
