@@ -69,13 +69,16 @@ QByteArray ReadFileBytes(const QString& path) {
     return file.readAll();
 }
 
-QString WriteExecutable(const QString& folder, const QString& name, const QByteArray& body) {
-    const QString path = folder + QStringLiteral("/") + name;
+QString WriteFileBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\n" + body);
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    EXPECT_EQ(file.write(bytes), bytes.size());
+    return path;
+}
+
+QString WriteExecutable(const QString& folder, const QString& name, const QByteArray& body) {
+    const QString path = WriteFileBytes(folder + QStringLiteral("/") + name, "#!/bin/sh\n" + body);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
 }
 

@@ -14,6 +14,8 @@ QByteArray MakeZip(const ZipEntries& entries);
 // The bytes of one entry of a zip held in memory; empty when missing.
 QByteArray ZipEntry(const QByteArray& zip, const QString& name);
 QByteArray ReadFileBytes(const QString& path);
+// Writes bytes to path (a test failure when it cannot); returns the path.
+QString WriteFileBytes(const QString& path, const QByteArray& bytes);
 // A shell script in folder, executable by its owner; returns its path.
 QString WriteExecutable(const QString& folder, const QString& name, const QByteArray& body);
 

@@ -12,4 +12,9 @@ public:
     QString Message() const { return QString::fromStdString(what()); }
 };
 
+// A duration setting in whole seconds (environment variable, else the ini
+// key), in milliseconds; the default when unset, not a number or not
+// positive.
+int SecondsSettingMs(const char* environmentVariable, const QString& iniKey, int defaultSeconds);
+
 } // namespace ne::office

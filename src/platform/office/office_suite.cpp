@@ -38,13 +38,13 @@ QString DetectaSoftware() {
     return SofficeProgram().isEmpty() ? QStringLiteral("NENHUM") : QStringLiteral("OPENOFFICE");
 }
 
-int ConversionTimeoutMs() {
+int SecondsSettingMs(const char* environmentVariable, const QString& iniKey, int defaultSeconds) {
     bool ok = false;
-    const int seconds = ne::InstallationSetting("NE_OFFICE_TIMEOUT", QStringLiteral("office/timeout"), QStringLiteral("60"))
-                            .trimmed()
-                            .toInt(&ok);
-    return ok && seconds > 0 ? seconds * 1000 : 60000;
+    const int seconds = ne::InstallationSetting(environmentVariable, iniKey).trimmed().toInt(&ok);
+    return (ok && seconds > 0 ? seconds : defaultSeconds) * 1000;
 }
+
+int ConversionTimeoutMs() { return SecondsSettingMs("NE_OFFICE_TIMEOUT", QStringLiteral("office/timeout"), 60); }
 
 QString ConvertDocument(const QString& input, const QString& format, const QString& outputFolder,
                         const QString& profileFolder, int timeoutMs) {

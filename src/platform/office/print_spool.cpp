@@ -1,7 +1,5 @@
 #include "platform/office/print_spool.h"
 
-#include "platform/util/settings.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -80,13 +78,7 @@ PrintSpool& CupsSpool() {
     return spool;
 }
 
-int PrintWaitMs() {
-    bool ok = false;
-    const int seconds = ne::InstallationSetting("NE_PRINT_WAIT", QStringLiteral("office/print_wait"), QStringLiteral("120"))
-                            .trimmed()
-                            .toInt(&ok);
-    return ok && seconds > 0 ? seconds * 1000 : 120000;
-}
+int PrintWaitMs() { return SecondsSettingMs("NE_PRINT_WAIT", QStringLiteral("office/print_wait"), 120); }
 
 WaitResult WaitForJob(PrintSpool& spool, const QString& printer, int jobId, int boundMs,
                       const std::function<bool()>& cancelled, int stepMs) {

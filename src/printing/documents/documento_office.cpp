@@ -3,6 +3,7 @@
 #include "platform/office/office_suite.h"
 #include "platform/ui/application.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -12,6 +13,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
+
+#include <memory>
 
 namespace ne::printing {
 
@@ -140,12 +143,17 @@ bool ExecucaoOffice::Imprime(const ModeloDocumento& modelo, const ValoresParamet
         try {
             const QString pdf = ConvertDocument(copia, QStringLiteral("pdf"), pastaPdf, perfil);
             const int trabalho = spool.Submit(escolha->impressora, pdf, copiasPorDocumento, nome);
-            QProgressDialog espera(QStringLiteral("Imprimindo %1...").arg(nome), QStringLiteral("Cancelar"), 0, 0);
-            espera.setWindowTitle(kAviso);
-            espera.setMinimumDuration(500);
+            // "Cancelar" where there is a screen to show it on.
+            std::unique_ptr<QProgressDialog> espera;
+            if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+                espera = std::make_unique<QProgressDialog>(QStringLiteral("Imprimindo %1...").arg(nome),
+                                                           QStringLiteral("Cancelar"), 0, 0);
+                espera->setWindowTitle(kAviso);
+                espera->setMinimumDuration(500);
+            }
             const int limite = PrintWaitMs();
-            const WaitResult resultado =
-                WaitForJob(spool, escolha->impressora, trabalho, limite, [&espera] { return espera.wasCanceled(); });
+            const WaitResult resultado = WaitForJob(spool, escolha->impressora, trabalho, limite,
+                                                    [&espera] { return espera && espera->wasCanceled(); });
             if (resultado == WaitResult::Cancelled)
                 return false;
             if (resultado == WaitResult::TimedOut) {

@@ -124,11 +124,8 @@ TEST(OfficeSuite, TheRealSuiteTurnsALegacyModelIntoDocx) {
     if (!HaveRealSoffice())
         GTEST_SKIP() << "soffice is not installed (scripts/install-deps.sh installs it)";
     QTemporaryDir folder;
-    const QString rtf = folder.filePath("termo.rtf");
-    QFile file(rtf);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0 Termo de <<NOME>>.\\par}");
-    file.close();
+    const QString rtf = of::WriteFileBytes(folder.filePath("termo.rtf"),
+                                           "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0 Termo de <<NOME>>.\\par}");
     const QString docx = ConvertDocument(rtf, "docx", folder.filePath("docx"), folder.filePath("perfil"));
     const QByteArray bytes = ReadFileBytes(docx);
     ASSERT_EQ(DetectModelFormat(bytes), ModelFormat::Docx);
@@ -277,11 +274,7 @@ TEST_F(PrivateCups, AConvertedCopyIsPrintedAndWeWaitForOurJobId) {
 
 TEST_F(PrivateCups, AnUnknownPrinterIsAnErrorShown) {
     QTemporaryDir folder;
-    const QString pdf = folder.filePath("x.pdf");
-    QFile file(pdf);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("%PDF-1.4\n");
-    file.close();
+    const QString pdf = of::WriteFileBytes(folder.filePath("x.pdf"), "%PDF-1.4\n");
     EXPECT_THROW(CupsSpool().Submit("nao-existe", pdf, 1, "x"), EOfficeError);
 }
 

@@ -8,6 +8,7 @@
 #include "support/office_files.h"
 #include "support/spool_double.h"
 #include "support/stand_in_db.h"
+#include "modelos_teste.h"
 #include "support/ui_testing.h"
 
 #include <QFileInfo>
@@ -53,28 +54,11 @@ protected:
         office::SetDocumentOpener({});
     }
 
-    void Executa(const QString& sql) { core::ConsultaDataBase(sql)->ExecSQL(); }
-    void CriaModelo(int id, int pasta, const QString& tipo, const QByteArray& arquivo) {
-        auto q = core::ConsultaDataBase(
-            "INSERT INTO VORNA.MODELO_DOCUMENTO (ID_MODELO_DOCUMENTO, DESCRICAO, TIPO, NOME_ARQUIVO, MODELO, "
-            "ID_GRUPO_DOCUMENTO_PASTA) VALUES (:ID, :DESCRICAO, :TIPO, :NOME, :MODELO, :PASTA)");
-        q->ParamByName(u"ID").SetAsInteger(id);
-        q->ParamByName(u"DESCRICAO").SetAsString(QStringLiteral("Modelo %1").arg(id));
-        q->ParamByName(u"TIPO").SetAsString(tipo);
-        q->ParamByName(u"NOME").SetAsString(tipo == "R" ? QString() : QStringLiteral("termo.docx"));
-        q->ParamByName(u"MODELO").SetAsBlob(arquivo);
-        q->ParamByName(u"PASTA").SetAsInteger(pasta);
-        q->ExecSQL();
+    static void Executa(const QString& sql) { test::Executa(sql); }
+    static void CriaModelo(int id, int pasta, const QString& tipo, const QByteArray& arquivo) {
+        test::CriaModeloDocumento(id, pasta, tipo, tipo == "R" ? QString() : QStringLiteral("termo.docx"), arquivo);
     }
-    QStringList ClausulaIn(int chave) {
-        auto q = core::ConsultaDataBase("SELECT CARACTER FROM VORNA.CLAUSULA_IN WHERE CHAVE = :C ORDER BY CARACTER");
-        q->ParamByName(u"C").SetAsInteger(chave);
-        q->Open();
-        QStringList linhas;
-        for (; !q->Eof(); q->Next())
-            linhas << q->Fields(0).AsString();
-        return linhas;
-    }
+    static QStringList ClausulaIn(int chave) { return test::LinhasClausulaIn(chave); }
 
     test::StandInDb db_;
     ui::testing::ScriptedDialogs dialogs_;

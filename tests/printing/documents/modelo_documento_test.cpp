@@ -4,6 +4,7 @@
 #include "platform/data/query.h"
 #include "support/office_files.h"
 #include "support/stand_in_db.h"
+#include "modelos_teste.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -25,18 +26,9 @@ protected:
         Executa("INSERT INTO VORNA.GRUPO_DOCUMENTO (ID_GRUPO_DOCUMENTO, DESCRICAO) VALUES (9, 'D''Ávila')");
     }
 
-    void Executa(const QString& sql) { core::ConsultaDataBase(sql)->ExecSQL(); }
-
-    void CriaModelo(int id, int pasta, const QString& nomeArquivo, const QByteArray& arquivo) {
-        auto q = core::ConsultaDataBase(
-            "INSERT INTO VORNA.MODELO_DOCUMENTO (ID_MODELO_DOCUMENTO, DESCRICAO, TIPO, NOME_ARQUIVO, MODELO, "
-            "ID_GRUPO_DOCUMENTO_PASTA) VALUES (:ID, :DESCRICAO, 'D', :NOME, :MODELO, :PASTA)");
-        q->ParamByName(u"ID").SetAsInteger(id);
-        q->ParamByName(u"DESCRICAO").SetAsString(QStringLiteral("Modelo %1").arg(id));
-        q->ParamByName(u"NOME").SetAsString(nomeArquivo);
-        q->ParamByName(u"MODELO").SetAsBlob(arquivo);
-        q->ParamByName(u"PASTA").SetAsInteger(pasta);
-        q->ExecSQL();
+    static void Executa(const QString& sql) { test::Executa(sql); }
+    static void CriaModelo(int id, int pasta, const QString& nomeArquivo, const QByteArray& arquivo) {
+        test::CriaModeloDocumento(id, pasta, "D", nomeArquivo, arquivo);
     }
 
     void CriaConsulta(int id, int modelo, const QString& nome, const QString& sql, int pesquisa = 0) {
@@ -51,12 +43,7 @@ protected:
         q->ExecSQL();
     }
 
-    int ContaClausulaIn(int chave) {
-        auto q = core::ConsultaDataBase("SELECT COUNT(*) FROM VORNA.CLAUSULA_IN WHERE CHAVE = :C");
-        q->ParamByName(u"C").SetAsInteger(chave);
-        q->Open();
-        return static_cast<int>(q->Fields(0).AsInteger());
-    }
+    static int ContaClausulaIn(int chave) { return static_cast<int>(test::LinhasClausulaIn(chave).size()); }
 
     test::StandInDb db_;
 };
