@@ -1,5 +1,6 @@
 #include "printing/documents/imprime_documento.h"
 
+#include "core/module_roads.h"
 #include "core/routine_query.h"
 #include "forms/pesquisa_global.h"
 #include "platform/data/query.h"
@@ -174,17 +175,17 @@ QStringList TF_ImprimeDocumento::CopiasDaUltimaExecucao() const {
 
 void TF_ImprimeDocumento::TerminaExecucao() { execucao_.reset(); }
 
-void TF_ImprimeDocumento::Executa(bool visualiza) {
+std::optional<ModeloDocumento> TF_ImprimeDocumento::PreparaSaida() {
     if (edtDocumento->Text().trimmed().isEmpty()) {
         ui::App().MessageBox(QStringLiteral("Informe um modelo antes !!!"), kAdvertencia, ui::MB_OK | ui::MB_ICONWARNING);
-        return;
+        return std::nullopt;
     }
     ModeloDocumento modelo;
     try {
         modelo = LeModelo(NumeroDoModelo(edtDocumento->Text()));
     } catch (const EModeloDocumento& erro) {
         ui::App().MessageBox(erro.Message(), kAdvertencia, ui::MB_OK | ui::MB_ICONERROR);
-        return;
+        return std::nullopt;
     }
     // The lines of each list go to the IN-list table under the parameter's order.
     QMap<int, QStringList> listas;
@@ -195,8 +196,16 @@ void TF_ImprimeDocumento::Executa(bool visualiza) {
     if (modelo.tipo.trimmed().compare(QLatin1String("R"), Qt::CaseInsensitive) == 0) {
         ui::App().MessageBox(QStringLiteral("Os modelos de relatório (tipo R) ainda não podem ser impressos por esta tela."),
                              kAdvertencia, ui::MB_OK | ui::MB_ICONWARNING);
-        return;
+        return std::nullopt;
     }
+    return modelo;
+}
+
+void TF_ImprimeDocumento::Executa(bool visualiza) {
+    const std::optional<ModeloDocumento> preparado = PreparaSaida();
+    if (!preparado)
+        return;
+    const ModeloDocumento& modelo = *preparado;
     // A new run replaces the copies of the previous one.
     TerminaExecucao();
     execucao_ = std::make_unique<ExecucaoOffice>();
@@ -229,13 +238,25 @@ void TF_ImprimeDocumento::AtribuiValorControle(const QString& nome, const QVaria
     }
 }
 
-void TF_ImprimeDocumento::SemTela(const ParametrosDocumento& params, double id, bool visualiza) {
+void TF_ImprimeDocumento::PreparaSemTela(const ParametrosDocumento& params, double id) {
     edtDocumento->SetText(QString::number(static_cast<qlonglong>(id)));
     NovoDocumento = edtDocumento->Text();
     edtDocumentoExit();  // a model the user may not use stops the caller too
     for (const auto& [nome, valor] : params)
         AtribuiValorControle(nome, valor);
+}
+
+void TF_ImprimeDocumento::SemTela(const ParametrosDocumento& params, double id, bool visualiza) {
+    PreparaSemTela(params, id);
     Executa(visualiza);
+}
+
+int TF_ImprimeDocumento::GravaDocumentosSemTela(const ParametrosDocumento& params, double id, const QString& pasta) {
+    PreparaSemTela(params, id);
+    const std::optional<ModeloDocumento> modelo = PreparaSaida();
+    if (!modelo)
+        return 0;
+    return static_cast<int>(PreencheModeloOffice(*modelo, Valores(), pasta).size());
 }
 
 void TF_ImprimeDocumento::ImprimeDocumentoSemTela(const ParametrosDocumento& params, QObject*, double id) {
@@ -245,6 +266,24 @@ void TF_ImprimeDocumento::ImprimeDocumentoSemTela(const ParametrosDocumento& par
 void TF_ImprimeDocumento::VisualizaDocumentoSemTela(const ParametrosDocumento& params, QObject*, double id) {
     SemTela(params, id, true);
 }
+
+namespace {
+
+// The host's "report documento", on a form of its own for the call.
+class DocumentoModeloSemTela final : public ne::core::IDocumentoModelo {
+public:
+    int GravaDocumentos(double modelo, const QList<QPair<QString, QString>>& parametros, const QString& pasta) override {
+        auto form = ui::MakeForm<TF_ImprimeDocumento>();
+        ParametrosDocumento valores;
+        for (const auto& [nome, valor] : parametros)
+            valores.append({nome, valor});
+        return form->GravaDocumentosSemTela(valores, modelo, pasta);
+    }
+};
+
+const ne::core::RoadRegistration<ne::core::IDocumentoModelo> kDocumentoModelo(std::make_shared<DocumentoModeloSemTela>());
+
+} // namespace
 
 void TF_ImprimeDocumento::FormClose(ui::CloseAction& action) {
     TerminaExecucao();

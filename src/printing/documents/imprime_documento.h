@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ne::ui {
@@ -45,6 +46,9 @@ public:
     PerguntaImpressao Pergunta = DialogoImpressao;
 
     void ImprimeDocumentoSemTela(const ParametrosDocumento& params, QObject* sender, double id);
+    // The filled copies of an office model written into pasta, as the
+    // headless runs fill them; returns how many (0 after a message).
+    int GravaDocumentosSemTela(const ParametrosDocumento& params, double id, const QString& pasta);
     void VisualizaDocumentoSemTela(const ParametrosDocumento& params, QObject* sender, double id);
 
     void edtDocumentoExit();
@@ -69,6 +73,9 @@ private:
     void LimpaParametros();
     void CriaParametros(int modelo);
     void Executa(bool visualiza);
+    // The checks and set-up every output makes first; nullopt after a message.
+    std::optional<ModeloDocumento> PreparaSaida();
+    void PreparaSemTela(const ParametrosDocumento& params, double id);
     void AtribuiValorControle(const QString& nome, const QVariant& valor);
     void SemTela(const ParametrosDocumento& params, double id, bool visualiza);
     void TerminaExecucao();
