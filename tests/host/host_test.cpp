@@ -242,18 +242,34 @@ TEST(Host, OnAServerThePasswordComesFromTheSettingsOrLibpqsFile)
         ->Execute(("DROP ROLE IF EXISTS " + role).toStdString(), {});
 }
 
+// The database a host test runs on: the test server's on PostgreSQL, else a
+// new SQLite file that init-db fills; db stays empty when that fails.
+struct HostDatabase {
+    QTemporaryDir folder;
+    std::unique_ptr<ne::test::StandInDb> postgres;
+    QString db;
+
+    HostDatabase()
+    {
+        if (qgetenv("NE_TEST_BACKEND") == "postgres") {
+            postgres = std::make_unique<ne::test::StandInDb>();
+            db = postgres->ServerName();
+            return;
+        }
+        const QString file = "sqlite:" + folder.filePath("host.db");
+        const int exitCode = Host({"--db", file, "init-db"}).exitCode;
+        EXPECT_EQ(exitCode, 0);
+        if (exitCode == 0)
+            db = file;
+    }
+};
+
 TEST(Host, PrintsAnInvoiceThroughItsExportIntoTheFilesAskedFor)
 {
-    QString db;
-    std::unique_ptr<ne::test::StandInDb> postgres;
-    QTemporaryDir folder;
-    if (qgetenv("NE_TEST_BACKEND") == "postgres") {
-        postgres = std::make_unique<ne::test::StandInDb>();
-        db = postgres->ServerName();
-    } else {
-        db = "sqlite:" + folder.filePath("host.db");
-        ASSERT_EQ(Host({"--db", db, "init-db"}).exitCode, 0);
-    }
+    HostDatabase base;
+    ASSERT_FALSE(base.db.isEmpty());
+    const QString& db = base.db;
+    QTemporaryDir& folder = base.folder;
     const QString pdf = folder.filePath("nota.pdf");
     const QString text = folder.filePath("nota.txt");
     const QString journal = folder.filePath("nota.journal");
@@ -297,16 +313,10 @@ void RunOn(const QString& db, const QString& sql, const std::map<QString, QVaria
 
 TEST(Host, ReportDocumentoWritesTheFilledCopiesOfAModelIntoTheFolder)
 {
-    QString db;
-    std::unique_ptr<ne::test::StandInDb> postgres;
-    QTemporaryDir folder;
-    if (qgetenv("NE_TEST_BACKEND") == "postgres") {
-        postgres = std::make_unique<ne::test::StandInDb>();
-        db = postgres->ServerName();
-    } else {
-        db = "sqlite:" + folder.filePath("host.db");
-        ASSERT_EQ(Host({"--db", db, "init-db"}).exitCode, 0);
-    }
+    HostDatabase base;
+    ASSERT_FALSE(base.db.isEmpty());
+    const QString& db = base.db;
+    QTemporaryDir& folder = base.folder;
     // The session user the host hands over belongs to the model's document group.
     const HostRun status = Host({"--db", db, "status"});
     const QString user = QRegularExpression("USER NAME=(\\S+)").match(status.out).captured(1).toUpper();
