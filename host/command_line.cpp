@@ -13,8 +13,8 @@
 namespace ne::host {
 
 const char* const kUsage =
-    "uso: notaentrada-host [--db CONEXAO] [--module ARQUIVO] [workbench | print LAYOUT CHAVE SAÍDAS | init-db | "
-    "status]   (--help explica)\n";
+    "uso: notaentrada-host [--db CONEXAO] [--module ARQUIVO] [workbench | print LAYOUT CHAVE SAÍDAS | "
+    "report documento MODELO --saida PASTA | init-db | status]   (--help explica)\n";
 
 const char* const kHelp =
     "uso: notaentrada-host [--db CONEXAO] [--module ARQUIVO] COMANDO\n"
@@ -22,6 +22,9 @@ const char* const kHelp =
     "                      grava a imagem da janela: --screenshot ARQUIVO, padrão notas-entrada.png)\n"
     "  print LAYOUT CHAVE  uma nota de entrada (SEQUENCIAL_NOTA_ENTRADA) num layout de impressão, para ao menos\n"
     "                      uma saída: --pdf ARQUIVO, --text ARQUIVO, --journal ARQUIVO, --printer IMPRESSORA\n"
+    "  report documento MODELO [--param NOME=VALOR]... --saida PASTA\n"
+    "                      as cópias preenchidas de um modelo de documento (.docx/.odt) gravadas na PASTA;\n"
+    "                      um parâmetro repetido soma uma linha à lista\n"
     "  init-db             cria o banco de dados com os dados de demonstração\n"
     "  status              o que o módulo adotou na sincronização com a sessão\n"
     "CONEXAO: sqlite:ARQUIVO ou uma cadeia de conexão do PostgreSQL (chave=valor ou postgresql://...);\n"
@@ -64,6 +67,8 @@ Command CommandNamed(const QString& name)
         return Command::Print;
     if (name == u"init-db")
         return Command::InitDb;
+    if (name == u"report")
+        return Command::ReportDocument;
     if (name == u"status")
         return Command::Status;
     throw UsageError(QStringLiteral("comando desconhecido: %1").arg(name));
@@ -121,7 +126,7 @@ CommandLine ParseCommandLine(const QStringList& args)
         {QLatin1String("--db"), &line.serverName},   {QLatin1String("--module"), &line.modulePath},
         {QLatin1String("--pdf"), &line.pdf},         {QLatin1String("--text"), &line.text},
         {QLatin1String("--journal"), &line.journal}, {QLatin1String("--printer"), &line.printer},
-        {QLatin1String("--screenshot"), &line.screenshot},
+        {QLatin1String("--screenshot"), &line.screenshot}, {QLatin1String("--saida"), &line.outputFolder},
     };
     const QLatin1String printOutputs[] = {QLatin1String("--pdf"), QLatin1String("--text"), QLatin1String("--journal"),
                                           QLatin1String("--printer")};
@@ -135,6 +140,13 @@ CommandLine ParseCommandLine(const QStringList& args)
         }
         if (!arg.startsWith(u"--")) {
             positional << arg;
+            continue;
+        }
+        if (arg == u"--param") {
+            if (i + 1 >= args.size() || args[i + 1].indexOf(u'=') <= 0)
+                throw UsageError(QStringLiteral("--param pede NOME=VALOR"));
+            line.params << args[++i];
+            given << arg;
             continue;
         }
         QString* target = nullptr;
@@ -175,6 +187,21 @@ CommandLine ParseCommandLine(const QStringList& args)
         line.layout = positional.takeFirst();
         CheckLayout(line.layout);
         line.key = InvoiceKey(positional.takeFirst());
+    }
+    const bool report = line.command == Command::ReportDocument;
+    if (!report && (given.contains(QStringLiteral("--param")) || given.contains(QStringLiteral("--saida"))))
+        throw UsageError(QStringLiteral("--param e --saida só valem para o comando report documento"));
+    if (report) {
+        if (positional.size() < 2 || positional[0] != u"documento" || line.outputFolder.isEmpty())
+            throw UsageError(QStringLiteral("report pede documento MODELO e --saida PASTA"));
+        positional.takeFirst();
+        bool number = false;
+        line.model = positional.first().toLongLong(&number);
+        if (!number || line.model <= 0)
+            throw UsageError(QStringLiteral("MODELO deve ser o número do modelo de documento, não \"%1\"").arg(positional.first()));
+        positional.takeFirst();
+        if (!QFileInfo(line.outputFolder).isDir())
+            throw UsageError(QStringLiteral("a pasta %1 não existe").arg(line.outputFolder));
     }
     if (!positional.isEmpty())
         throw UsageError(QStringLiteral("argumentos a mais: %1").arg(positional.join(u' ')));

@@ -19,7 +19,7 @@ public:
 extern const char* const kUsage;
 extern const char* const kHelp;
 
-enum class Command { Workbench, Print, InitDb, Status, Help };
+enum class Command { Workbench, Print, InitDb, Status, ReportDocument, Help };
 
 struct CommandLine {
     Command command = Command::Workbench;
@@ -33,6 +33,12 @@ struct CommandLine {
     QString text;
     QString journal;
     QString printer;
+    // report documento: the model's number, its parameters ("NAME=VALUE",
+    // in order; a name given again adds a line to a list) and the folder the
+    // filled copies go to.
+    qlonglong model = 0;
+    QStringList params;
+    QString outputFolder;
     // workbench without a display: where the picture of the window goes
     // (--screenshot; empty: notas-entrada.png in the current folder).
     QString screenshot;

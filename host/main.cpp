@@ -221,6 +221,16 @@ int Run(const ne::host::CommandLine& line)
     case Command::Status:
         PrintSessionReport(module);
         return 0;
+    case Command::ReportDocument: {
+        using DocumentExport = int (*)(double, const char*, const char*);
+        const QByteArray params = line.params.join(u'\n').toUtf8();
+        const QByteArray folder = line.outputFolder.toUtf8();
+        const int written = module.Call<DocumentExport>("NE_GravaDocumentoModelo", double(line.model),
+                                                        params.constData(), folder.constData());
+        Out() << written << " documento(s) do modelo " << line.model << " gravado(s) em " << line.outputFolder << "."
+              << Qt::endl;
+        return written > 0 ? 0 : 1;
+    }
     case Command::Workbench:
         PrintSessionReport(module);
         if (WithoutDisplay())

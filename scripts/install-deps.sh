@@ -21,6 +21,8 @@ PACKAGES=(
   fonts-liberation2  # the reports print in Liberation Sans (Arial's widths)
   clang-14 libclang-rt-14-dev
   postgresql-15 postgresql-client-15
+  libreoffice-writer-nogui  # converts filled office copies to PDF for printing, legacy .doc/.rtf models to .docx
+  libcups2-dev cups cups-bsd  # office models print through CUPS; the tests run a private queue that writes files
 )
 
 missing=()

@@ -19,6 +19,7 @@
 #include "platform/util/format.h"
 #include "platform/util/strings.h"
 
+#include <algorithm>
 #include <QDateTime>
 #include <QPointer>
 
@@ -278,6 +279,33 @@ NE_EXPORT const char* NE_UltimoErro()
     static std::string texto;
     texto = ne::core::UltimoErro().toStdString();
     return texto.c_str();
+}
+
+// The stand-in host's "report documento": the filled copies of a document
+// model, its parameters given one "NAME=VALUE" a line, written into a
+// folder. Returns how many; the error, if any, through NE_UltimoErro.
+NE_EXPORT int NE_GravaDocumentoModelo(double modelo, const char* parametros, const char* pasta)
+{
+    int gravados = 0;
+    ne::core::NaFronteira([&] {
+        ne::core::InicializaModulo();
+        QList<QPair<QString, QString>> valores;
+        for (const QString& linha : QString::fromUtf8(parametros ? parametros : "").split(u'\n', Qt::SkipEmptyParts)) {
+            const qsizetype igual = linha.indexOf(u'=');
+            if (igual <= 0)
+                continue;
+            // A name given again adds a line to its value (a list parameter).
+            const QString nome = linha.left(igual);
+            auto mesmo = std::find_if(valores.begin(), valores.end(), [&](const auto& v) { return v.first == nome; });
+            if (mesmo != valores.end())
+                mesmo->second += u'\n' + linha.mid(igual + 1);
+            else
+                valores.append({nome, linha.mid(igual + 1)});
+        }
+        gravados = ne::core::Road<ne::core::IDocumentoModelo>::Get().GravaDocumentos(
+            modelo, valores, QString::fromUtf8(pasta ? pasta : ""));
+    });
+    return gravados;
 }
 
 // Each print export hands its arguments unchanged to its customer layout.

@@ -4,7 +4,9 @@
 // folder that builds it.
 #include "core/road_registry.h"
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 namespace ne::ui {
@@ -41,6 +43,17 @@ public:
     {
         return QStringLiteral("layout de impressão ") + routine;
     }
+};
+
+// A document model of the database filled without a window: the filled
+// copies of model `modelo`, with the parameter values given (name, text),
+// are written into `pasta`; returns how many.
+class IDocumentoModelo {
+public:
+    virtual ~IDocumentoModelo() = default;
+    virtual int GravaDocumentos(double modelo, const QList<QPair<QString, QString>>& parametros, const QString& pasta) = 0;
+
+    static QString RoadDescription(const QString&) { return QStringLiteral("impressão de documentos"); }
 };
 
 } // namespace ne::core

@@ -2,6 +2,7 @@
 // to the module it loads and prints the handshake; it refuses whatever it
 // cannot use with a clear message and a non-zero status; and the module
 // shows the host every export it is called through.
+#include "support/office_files.h"
 #include "support/stand_in_db.h"
 
 #include "platform/data/connection.h"
@@ -241,18 +242,34 @@ TEST(Host, OnAServerThePasswordComesFromTheSettingsOrLibpqsFile)
         ->Execute(("DROP ROLE IF EXISTS " + role).toStdString(), {});
 }
 
+// The database a host test runs on: the test server's on PostgreSQL, else a
+// new SQLite file that init-db fills; db stays empty when that fails.
+struct HostDatabase {
+    QTemporaryDir folder;
+    std::unique_ptr<ne::test::StandInDb> postgres;
+    QString db;
+
+    HostDatabase()
+    {
+        if (qgetenv("NE_TEST_BACKEND") == "postgres") {
+            postgres = std::make_unique<ne::test::StandInDb>();
+            db = postgres->ServerName();
+            return;
+        }
+        const QString file = "sqlite:" + folder.filePath("host.db");
+        const int exitCode = Host({"--db", file, "init-db"}).exitCode;
+        EXPECT_EQ(exitCode, 0);
+        if (exitCode == 0)
+            db = file;
+    }
+};
+
 TEST(Host, PrintsAnInvoiceThroughItsExportIntoTheFilesAskedFor)
 {
-    QString db;
-    std::unique_ptr<ne::test::StandInDb> postgres;
-    QTemporaryDir folder;
-    if (qgetenv("NE_TEST_BACKEND") == "postgres") {
-        postgres = std::make_unique<ne::test::StandInDb>();
-        db = postgres->ServerName();
-    } else {
-        db = "sqlite:" + folder.filePath("host.db");
-        ASSERT_EQ(Host({"--db", db, "init-db"}).exitCode, 0);
-    }
+    HostDatabase base;
+    ASSERT_FALSE(base.db.isEmpty());
+    const QString& db = base.db;
+    QTemporaryDir& folder = base.folder;
     const QString pdf = folder.filePath("nota.pdf");
     const QString text = folder.filePath("nota.txt");
     const QString journal = folder.filePath("nota.journal");
@@ -276,6 +293,58 @@ TEST(Host, PrintsAnInvoiceThroughItsExportIntoTheFilesAskedFor)
     const HostRun hastmer = Host({"--db", db, "print", "ex_imprime_nota_entrada_hastmerCP", "9001", "--journal", journal});
     ASSERT_EQ(hastmer.exitCode, 0) << hastmer.err.toStdString();
     EXPECT_TRUE(QString::fromUtf8(read(journal)).contains("1:4:144 comp12 |004521|\n"));
+}
+
+// Runs statements on the database the host uses, with the given parameters.
+void RunOn(const QString& db, const QString& sql, const std::map<QString, QVariant>& values = {})
+{
+    auto connection = ne::data::Connection::Connect(db, {}, {});
+    ne::data::Database database;
+    database.SetDatabaseName("Checker_Base");
+    database.AdoptHandle(connection.get());
+    ne::data::Params params;
+    for (const auto& [name, value] : values) {
+        params.CreateParam(value.typeId() == QMetaType::QByteArray ? ne::data::ftBlob : ne::data::ftString, name)
+            .SetValue(value);
+    }
+    database.ExecSQL(sql, params);
+    database.ReleaseHandle();
+}
+
+TEST(Host, ReportDocumentoWritesTheFilledCopiesOfAModelIntoTheFolder)
+{
+    HostDatabase base;
+    ASSERT_FALSE(base.db.isEmpty());
+    const QString& db = base.db;
+    QTemporaryDir& folder = base.folder;
+    // The session user the host hands over belongs to the model's document group.
+    const HostRun status = Host({"--db", db, "status"});
+    const QString user = QRegularExpression("USER NAME=(\\S+)").match(status.out).captured(1).toUpper();
+    ASSERT_FALSE(user.isEmpty()) << status.out.toStdString();
+    RunOn(db, "INSERT INTO VORNA.GRUPO_DOCUMENTO_USUARIO (ID_GRUPO_DOCUMENTO, USUARIO) VALUES (1, :USUARIO)",
+          {{"USUARIO", user}});
+    RunOn(db, "INSERT INTO VORNA.MODELO_DOCUMENTO (ID_MODELO_DOCUMENTO, DESCRICAO, TIPO, NOME_ARQUIVO, MODELO, "
+              "ID_GRUPO_DOCUMENTO_PASTA) VALUES (7301, 'Declaração', 'D', 'declaracao.odt', :MODELO, 10)",
+          {{"MODELO", ne::testing::MakeOdt(ne::testing::OdtParagraph({"Romaneio <<ROMANEIO>>"}))}});
+    RunOn(db, "INSERT INTO VORNA.MODELO_DOCUMENTO_PARAMETRO (ID_MODELO_DOCUMENTO, NOME, LABEL, TIPO, TAMANHO, ORDEM) "
+              "VALUES (7301, 'ROMANEIOS', 'Romaneios', 'LISTA DE VALORES', 100, 51)");
+    RunOn(db, "INSERT INTO VORNA.MODELO_DOCUMENTO_QUERY (ID_MODELO_DOCUMENTO_QUERY, ID_MODELO_DOCUMENTO, NOME, COMANDO_SQL) "
+              "VALUES (1, 7301, 'DADOS', 'SELECT CARACTER AS ROMANEIO FROM VORNA.CLAUSULA_IN WHERE CHAVE = 51 ORDER BY 1')");
+    const QString out = folder.filePath("saida");
+    QDir().mkpath(out);
+    const HostRun run = Host({"--db", db, "report", "documento", "7301", "--param", "ROMANEIOS=88", "--param",
+                              "ROMANEIOS=99", "--saida", out});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("2 documento(s) do modelo 7301 gravado(s)")) << run.out.toStdString();
+    EXPECT_TRUE(ne::testing::ZipEntry(ne::testing::ReadFileBytes(QDir(out).filePath("declaracao0.odt")), "content.xml")
+                    .contains("Romaneio 88"));
+    EXPECT_TRUE(ne::testing::ZipEntry(ne::testing::ReadFileBytes(QDir(out).filePath("declaracao.odt")), "content.xml")
+                    .contains("Romaneio 99"));
+
+    // A model of another group is not found, and nothing is written.
+    const HostRun refused = Host({"--db", db, "report", "documento", "7399", "--saida", out});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_TRUE(refused.err.contains("Atenção! Documento não localizado.")) << refused.err.toStdString();
 }
 
 int SessionRowsLeft(const QString& db)
@@ -393,8 +462,8 @@ TEST(Module, ExportsEveryEntryPointOfTheHost)
     for (const QString& name : expected)
         EXPECT_TRUE(exported.contains(name)) << name.toStdString();
     // Nothing else of the module's C++ is visible to the host, but the
-    // stand-in host's own status and error hand-over.
-    const QStringList standInHost{"NE_EstadoSessao", "NE_ErrosAoChamador", "NE_UltimoErro"};
+    // stand-in host's own status, error hand-over and document filling.
+    const QStringList standInHost{"NE_EstadoSessao", "NE_ErrosAoChamador", "NE_UltimoErro", "NE_GravaDocumentoModelo"};
     for (const QString& name : exported)
         EXPECT_TRUE(expected.contains(name) || standInHost.contains(name)) << name.toStdString();
 }
