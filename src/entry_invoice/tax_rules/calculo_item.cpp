@@ -9,8 +9,6 @@
 namespace ne::entry_invoice {
 namespace {
 
-const Decimal kCem = 100;
-
 Decimal Se(bool condicao, const Decimal& valor)
 {
     return condicao ? valor : Decimal();

@@ -19,6 +19,9 @@
 
 namespace ne::entry_invoice {
 
+// Rates are percentages.
+inline const Decimal kCem = 100;
+
 // Two decimals, halves away from zero (a value formatted as "0.00").
 Decimal Arredonda2(const Decimal& valor);
 // Halves to the even neighbour, in the program.

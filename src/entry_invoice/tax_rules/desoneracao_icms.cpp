@@ -5,8 +5,6 @@
 namespace ne::entry_invoice {
 namespace {
 
-const Decimal kCem = 100;
-
 Decimal Fracao(const Decimal& aliquota)
 {
     if (aliquota >= kCem)

@@ -5,8 +5,6 @@
 namespace ne::entry_invoice {
 namespace {
 
-const Decimal kCem = 100;
-
 // Halves to even in the program.
 Decimal Par(const Decimal& valor)
 {

@@ -5,8 +5,6 @@
 namespace ne::entry_invoice {
 namespace {
 
-const Decimal kCem = 100;
-
 Decimal R(const Decimal& valor, int casas)
 {
     return valor.Round(casas, RoundingMode::HalfUp);

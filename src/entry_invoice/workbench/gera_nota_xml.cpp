@@ -9,6 +9,7 @@
 #include "entry_invoice/workbench/situacao_sefaz.h"
 
 #include "core/data_module.h"
+#include "entry_invoice/record/consulta.h"
 #include "edoc/componentes_fiscais.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
@@ -22,36 +23,12 @@
 namespace ne::entry_invoice {
 namespace {
 
-data::Database& Banco() { return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("Gerar Nota Entrada")); }
-
-std::vector<QVariant> PrimeiraLinha(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> valores)
+// The inbox's own mark is committed by itself, but never commits work
+// someone else left open.
+void Marca(const QString& sql, Valores valores)
 {
-    data::Params params;
-    for (const auto& [nome, valor] : valores)
-        params.CreateParam(data::ftUnknown, QString::fromLatin1(nome)).SetValue(valor);
-    return Banco().SelectRow(sql, params);
-}
-
-void Executa(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> valores)
-{
-    data::Params params;
-    for (const auto& [nome, valor] : valores)
-        params.CreateParam(data::ftUnknown, QString::fromLatin1(nome)).SetValue(valor);
-    data::Database& db = Banco();
-    // The mark is the inbox's own: it is committed by itself, but never
-    // commits work someone else left open.
-    if (db.InTransaction()) {
-        db.ExecSQL(sql, params);
-        return;
-    }
-    db.StartTransaction();
-    try {
-        db.ExecSQL(sql, params);
-        db.Commit();
-    } catch (...) {
-        db.Rollback();
-        throw;
-    }
+    data::Database& db = data::Database::ByAlias(core::AliasBanco(), QStringLiteral("Gerar Nota Entrada"));
+    db.InOneTransaction([&] { Executa(sql, valores); });
 }
 
 // A refusal of the hand-over: its line is written already.
@@ -90,7 +67,7 @@ QString TF_Nota_Entrada_Novo::VersaoLayoutXml(const QByteArray& xml, const QStri
         throw std::runtime_error(leitor.errorString().toStdString());
     if (leitor.name() == u"GTVeProc") {
         EscreveResultado(QStringLiteral("Erro ao importar XML - Tipo GTVe!"), CorResultado::Vermelho);
-        Executa(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = 'GTVe', "
+        Marca(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = 'GTVe', "
                                "ARQUIVO_XML_INVALIDO = 1, IGNORADO = 1 WHERE ID_MDE_CONSULTARETORNO = :ID"),
                 {{"ID", Q_ImportaXML->FieldByName(u"ID_MDE_CONSULTARETORNO").AsFloat()}});
         EscreveResultado(QStringLiteral("Chave de Acesso Removida da Listagem, Clique no botão Localizar para "
@@ -216,7 +193,7 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick()
                          CorResultado::Vermelho);
         vAborta = true;
     } else if (situacao == SituacaoNaSefaz::Cancelada) {
-        Executa(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = 'CANCELADA' "
+        Marca(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = 'CANCELADA' "
                                "WHERE ID_MDE_CONSULTARETORNO = :ID"),
                 {{"ID", idRetorno}});
         EscreveResultado((especie == u"CTE" ? QStringLiteral("Esse CTe foi cancelado na SEFAZ! Chave de acesso: ")

@@ -79,12 +79,12 @@ void Reabre(data::Query& q, const QString& chave, const std::function<void()>& a
         q.Locate(chave, atual);
 }
 
+} // namespace
+
 bool EmEdicao(const data::DataSet& row)
 {
     return row.State() == data::dsEdit || row.State() == data::dsInsert;
 }
-
-} // namespace
 
 void ExcluiTipoCodBar(double idTipoCodBar)
 {

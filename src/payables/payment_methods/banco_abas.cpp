@@ -38,11 +38,6 @@ const QStringList kColunasExtrato = {
 const QStringList kColunasProduto = {QStringLiteral("ID_BANCO_PRODUTO_FINANCEIRO"), QStringLiteral("ID_PRODUTO_FINANCEIRO"),
                                      QStringLiteral("CODIGO_BANCO")};
 
-bool EmEdicao(const data::DataSet& row)
-{
-    return row.State() == data::dsEdit || row.State() == data::dsInsert;
-}
-
 // A product is linked or unlinked on its own, at once.
 void GravaJa(data::Query& q)
 {

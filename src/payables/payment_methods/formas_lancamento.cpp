@@ -33,12 +33,12 @@ Efeitos Finalidade(const char* valor, bool soInsercao = true)
                        : Define("FINALIDADE_DOC", QString::fromLatin1(valor))};
 }
 
-struct Banco {
+struct FormasDoBanco {
     Efeitos comuns;
     std::vector<FormaLancamento> formas;
 };
 
-Banco BancoDoBrasil()
+FormasDoBanco BancoDoBrasil()
 {
     return {Junta({kInssLimpo, {NaInsercao("TIPO_PESSOA_FAVORECIDO", "F"), NaInsercao("FINALIDADE_DOC", "20")}}),
             {
@@ -65,7 +65,7 @@ Banco BancoDoBrasil()
             }};
 }
 
-Banco Itau()
+FormasDoBanco Itau()
 {
     const Efeitos pix = Junta({kPixSemConta, Finalidade("20", false)});
     return {{NaInsercao("TIPO_PESSOA_FAVORECIDO", "F"), NaInsercao("TIPO_CONTRIBUINTE", 2),
@@ -97,7 +97,7 @@ Banco Itau()
             }};
 }
 
-Banco Santander()
+FormasDoBanco Santander()
 {
     return {Junta({kInssLimpo, {NaInsercao("FINALIDADE_DOC", "20")}}),
             {
@@ -122,7 +122,7 @@ Banco Santander()
             }};
 }
 
-Banco BradescoCnab240()
+FormasDoBanco BradescoCnab240()
 {
     const QString t = QStringLiteral("\t");
     auto item = [&t](const char* texto, bool tabulacao) { return QString::fromUtf8(texto) + (tabulacao ? t : QString()); };
@@ -165,7 +165,7 @@ Banco BradescoCnab240()
             }};
 }
 
-Banco BradescoPagfor()
+FormasDoBanco BradescoPagfor()
 {
     return {{},
             {
@@ -180,7 +180,7 @@ Banco BradescoPagfor()
             }};
 }
 
-Banco Hsbc()
+FormasDoBanco Hsbc()
 {
     // The payee's account is at HSBC itself unless the user named another bank.
     const Efeitos noHsbc = {SeVazia("CODIGO_BANCO_FORNECEDOR", 399)};
@@ -201,7 +201,7 @@ Banco Hsbc()
             }};
 }
 
-Banco Real()
+FormasDoBanco Real()
 {
     // Taxes are paid for the company itself: no payee.
     const Efeitos semFavorecido = {Limpa("RAZAO_SOCIAL_FAVORECIDO"), Limpa("TIPO_PESSOA_FAVORECIDO")};
@@ -238,7 +238,7 @@ Banco Real()
             }};
 }
 
-Banco Citibank()
+FormasDoBanco Citibank()
 {
     const Efeitos semFilial = {Limpa("CODIGO_FILIAL")};
     return {Junta({kInssLimpo, {Limpa("FINALIDADE_DOC"), Limpa("CODIGO_COMPENSACAO"),
@@ -252,7 +252,7 @@ Banco Citibank()
             }};
 }
 
-Banco Unibanco()
+FormasDoBanco Unibanco()
 {
     const Efeitos tributo = {Define("TIPO_CONTRIBUINTE", 1), Define("FINALIDADE_DOC", "6")};
     return {Junta({kInssLimpo, {NaInsercao("TIPO_PESSOA_FAVORECIDO", "F"), NaInsercao("CODIGO_COMPENSACAO", "5")}}),
@@ -273,9 +273,9 @@ Banco Unibanco()
             }};
 }
 
-const QMap<QString, Banco>& Bancos()
+const QMap<QString, FormasDoBanco>& Bancos()
 {
-    static const QMap<QString, Banco> bancos = {
+    static const QMap<QString, FormasDoBanco> bancos = {
         {QStringLiteral("1"), BancoDoBrasil()},
         {QStringLiteral("33"), Santander()},
         {QStringLiteral("341"), Itau()},
@@ -288,11 +288,11 @@ const QMap<QString, Banco>& Bancos()
     return bancos;
 }
 
-const Banco* BancoDe(int banco, const QString& leiautePagfor)
+const FormasDoBanco* BancoDe(int banco, const QString& leiautePagfor)
 {
     // Bradesco's other layouts are all its PAGFOR file.
     if (banco == 237 && leiautePagfor != kLeiauteCnab240) {
-        static const Banco pagfor = BradescoPagfor();
+        static const FormasDoBanco pagfor = BradescoPagfor();
         return &pagfor;
     }
     const QString chave = banco == 237 ? QStringLiteral("237/") + leiautePagfor : QString::number(banco);
@@ -305,14 +305,14 @@ const Banco* BancoDe(int banco, const QString& leiautePagfor)
 const std::vector<FormaLancamento>& FormasLancamento(int banco, const QString& leiautePagfor)
 {
     static const std::vector<FormaLancamento> nenhuma;
-    const Banco* b = BancoDe(banco, leiautePagfor);
+    const FormasDoBanco* b = BancoDe(banco, leiautePagfor);
     return b ? b->formas : nenhuma;
 }
 
 const std::vector<Atribuicao>& EfeitosComunsFormaLancamento(int banco, const QString& leiautePagfor)
 {
     static const Efeitos nenhum;
-    const Banco* b = BancoDe(banco, leiautePagfor);
+    const FormasDoBanco* b = BancoDe(banco, leiautePagfor);
     return b ? b->comuns : nenhum;
 }
 
