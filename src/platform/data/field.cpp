@@ -173,6 +173,10 @@ QString Field::AsString() const
     const QVariant value = Value();
     if (IsNullValue(value))
         return {};
+    // Every digit of an amount wider than a double, in the notation of the
+    // doubles beside it.
+    if (HoldsDecimal(value))
+        return value.value<Decimal>().ToString().replace(u'.', FormatSettings().DecimalSeparator);
     switch (value.typeId()) {
     case QMetaType::Double:
         return FloatToStr(value.toDouble());

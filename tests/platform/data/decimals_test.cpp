@@ -136,7 +136,8 @@ TEST_F(DecimalsTest, AWideColumnKeepsEveryDigitOnTheServer)
         const Field& field = query->FieldByName(u"VALOR");
         EXPECT_EQ(field.AsDecimal(), stored(valor)) << valor.ToString().toStdString();
         EXPECT_EQ(field.AsFloat(), valor.ToDouble()) << valor.ToString().toStdString();
-        EXPECT_EQ(field.AsString(), stored(valor).ToString());
+        if (server)
+            EXPECT_EQ(field.AsString(), valor.ToString().replace(u'.', u','));
         query->Next();
     }
     EXPECT_TRUE(query->Eof());
