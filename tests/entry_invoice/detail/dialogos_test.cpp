@@ -906,9 +906,12 @@ TEST_F(DialogosTest, TheServerLogShowsTheEquipmentLookupsInvoiceAsAParameter)
         GTEST_SKIP() << log.WhyNot().toStdString();
     HistoricoPelaBuscaDoBem([](forms::TF_PesquisaGlobal&) {});
     const QString written = QString::fromUtf8(log.WrittenSince("OBJETO_CUSTO_ITEM_ENTRADA"));
-    // The statement's entry and the parameters the server logs beside it.
-    static const QRegularExpression lookup(QStringLiteral("LOG:  (?:execute|statement)[^\\n]*?: ([^\\n]*OBJETO_CUSTO_ITEM_ENTRADA[^\\n]*)"
-                                                          "\\n[^\\n]*DETAIL:  parameters: ([^\\n]*)"));
+    // The lookup's entry (assets joined to the cost lines) and the
+    // parameters the server logs beside it.
+    static const QRegularExpression lookup(
+        QStringLiteral("LOG:  (?:execute|statement)[^\\n]*?: ([^\\n]*VORNA_FIS\"?\\.\"?BEM\\b[^\\n]*OBJETO_CUSTO_ITEM_ENTRADA[^\\n]*)"
+                       "\\n[^\\n]*DETAIL:  parameters: ([^\\n]*)"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch entry = lookup.match(written);
     ASSERT_TRUE(entry.hasMatch()) << written.toStdString();
     const QString statement = entry.captured(1), parameters = entry.captured(2);
