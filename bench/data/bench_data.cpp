@@ -165,23 +165,31 @@ void AllColumnRows(benchmark::State& state, ne::test::Backend backend, const cha
 
 // Every row of BENCH_AMOUNTS, its four amounts read as the money code reads
 // them: exact decimals, or doubles for the comparison.
+int ReadAmounts(ne::test::TestDatabase& db, bool decimals)
+{
+    Query query;
+    query.SetDatabase(&db.Db());
+    query.SQL().SetText(QStringLiteral("SELECT K, A, B, C, D FROM VORNA_MAT.BENCH_AMOUNTS ORDER BY K"));
+    query.Open();
+    int rows = 0;
+    for (; !query.Eof(); query.Next(), ++rows)
+        for (int column = 1; column <= 4; ++column) {
+            if (decimals)
+                benchmark::DoNotOptimize(query.Fields(column).AsDecimal());
+            else
+                benchmark::DoNotOptimize(query.Fields(column).AsFloat());
+        }
+    return rows;
+}
+
 void AllAmounts(benchmark::State& state, ne::test::Backend backend, bool decimals)
 {
     Invoices& invoices = InvoicesOn(backend);
+    // Read once untimed, so that the first of the pair does not pay alone
+    // for reading the table the first time.
+    ReadAmounts(*invoices.db, decimals);
     for (auto _ : state) {
-        Query query;
-        query.SetDatabase(&invoices.db->Db());
-        query.SQL().SetText(QStringLiteral("SELECT K, A, B, C, D FROM VORNA_MAT.BENCH_AMOUNTS ORDER BY K"));
-        query.Open();
-        int rows = 0;
-        for (; !query.Eof(); query.Next(), ++rows)
-            for (int column = 1; column <= 4; ++column) {
-                if (decimals)
-                    benchmark::DoNotOptimize(query.Fields(column).AsDecimal());
-                else
-                    benchmark::DoNotOptimize(query.Fields(column).AsFloat());
-            }
-        if (rows != InvoiceRows) {
+        if (ReadAmounts(*invoices.db, decimals) != InvoiceRows) {
             state.SkipWithError("wrong row count");
             return;
         }

@@ -21,13 +21,6 @@ data::Database& Banco()
     return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("Banco"));
 }
 
-// Runs `trabalho` in a transaction of its own, or inside the caller's.
-void NaTransacao(const std::function<void(data::Database&)>& trabalho)
-{
-    data::Database& db = Banco();
-    db.InOneTransaction([&] { trabalho(db); });
-}
-
 data::Params Parametro(const QString& nome, double valor)
 {
     data::Params params;
@@ -88,7 +81,8 @@ bool EmEdicao(const data::DataSet& row)
 
 void ExcluiTipoCodBar(double idTipoCodBar)
 {
-    NaTransacao([idTipoCodBar](data::Database& db) {
+    data::Database& db = Banco();
+    db.InOneTransaction([&db, idTipoCodBar] {
         data::Params params = Parametro(QStringLiteral("ID"), idTipoCodBar);
         db.ExecSQL(QStringLiteral("DELETE FROM VORNA_FIN.CONFIG_BOLETO WHERE ID_TIPO_CODBAR = :ID"), params);
         db.ExecSQL(QStringLiteral("DELETE FROM VORNA_FIN.TIPO_CODBAR WHERE ID_TIPO_CODBAR = :ID"), params);
@@ -98,7 +92,8 @@ void ExcluiTipoCodBar(double idTipoCodBar)
 double CopiaTipoCodBar(double idTipoCodBarOrigem, double codigoBancoDestino)
 {
     double novo = 0;
-    NaTransacao([&](data::Database& db) {
+    data::Database& db = Banco();
+    db.InOneTransaction([&] {
         data::Params params = Parametro(QStringLiteral("ORIGEM"), idTipoCodBarOrigem);
         if (db.SelectRow(QStringLiteral("SELECT ID_TIPO_CODBAR FROM VORNA_FIN.TIPO_CODBAR WHERE ID_TIPO_CODBAR = :ORIGEM"),
                          params)

@@ -173,6 +173,10 @@ QString Field::AsString() const
     const QVariant value = Value();
     if (IsNullValue(value))
         return {};
+    // Every digit of an amount wider than a double, in the notation of the
+    // doubles beside it.
+    if (HoldsDecimal(value))
+        return value.value<Decimal>().ToString().replace(u'.', FormatSettings().DecimalSeparator);
     switch (value.typeId()) {
     case QMetaType::Double:
         return FloatToStr(value.toDouble());
@@ -193,11 +197,7 @@ qlonglong Field::AsInteger() const
     return value.isValid() ? value.toLongLong() : 0;
 }
 
-double Field::AsFloat() const
-{
-    const QVariant value = ConvertValue(Value(), ftFloat);
-    return value.isValid() ? value.toDouble() : 0.0;
-}
+double Field::AsFloat() const { return DoubleOfValue(Value()); }
 
 Decimal Field::AsDecimal() const { return DecimalOfValue(Value()); }
 
@@ -221,7 +221,7 @@ namespace {
 void Field::SetAsDecimal(const Decimal& value)
 {
     if (precision_ <= 0) {
-        SetValue(value.ToDouble());
+        SetValue(NumberOfDecimal(value));
         return;
     }
     const int places = std::min(scale_, Decimal::Scale);
@@ -229,7 +229,7 @@ void Field::SetAsDecimal(const Decimal& value)
     const Decimal::Digits digits = rounded.ToDigits();
     if (int(digits.digits.size()) - digits.decimals > IntegerDigits())
         RefuseTooLarge(rounded.ToString(places, u','), *this);
-    SetValue(rounded.ToDouble());
+    SetValue(NumberOfDecimal(rounded));
 }
 
 void Field::SetAmountText(const QString& text)

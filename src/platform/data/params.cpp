@@ -34,11 +34,7 @@ void Param::SetAsMemo(const QString& value) { type_ = ftMemo; SetValue(value); }
 void Param::SetAsBlob(const QByteArray& value) { type_ = ftBlob; SetValue(value); }
 void Param::SetAsBoolean(bool value) { type_ = ftBoolean; SetValue(value); }
 
-double Param::AsFloat() const
-{
-    const QVariant v = ConvertValue(value_, ftFloat);
-    return v.isValid() ? v.toDouble() : 0.0;
-}
+double Param::AsFloat() const { return DoubleOfValue(value_); }
 
 Decimal Param::AsDecimal() const { return DecimalOfValue(value_); }
 

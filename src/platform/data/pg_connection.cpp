@@ -370,6 +370,42 @@ QDateTime TimestampValue(const char* text, int length)
     return WallClockDateTime(QDate(year, month, day), time);
 }
 
+QVariant DoubleValue(const char* text, int length)
+{
+    double number = 0;
+    if (std::from_chars(text, text + length, number).ec != std::errc())
+        return QByteArray(text, length).toDouble();  // NaN, Infinity
+    return number;
+}
+
+// A numeric value as the server writes it ("-1234.5600"): the double of the
+// text when that holds every digit (up to 15 significant ones, as every
+// amount of the schema), else the exact decimal of the text, so that a wider
+// column loses no digit. A text of more decimals than a decimal keeps, or
+// beyond its range, and NaN or Infinity stay doubles.
+QVariant NumericValue(const char* text, int length)
+{
+    int digits = 0, wholeDigits = -1, first = -1, last = -1;
+    for (int i = 0; i < length; ++i) {
+        if (text[i] == '.') {
+            wholeDigits = digits;
+        } else if (text[i] >= '0' && text[i] <= '9') {
+            if (text[i] != '0') {
+                if (first < 0)
+                    first = digits;
+                last = digits;
+            }
+            ++digits;
+        }
+    }
+    if (wholeDigits < 0)
+        wholeDigits = digits;
+    if (first >= 0 && last - first + 1 > 15 && last + 1 - wholeDigits <= Decimal::Scale)
+        if (const auto exact = Decimal::TryParse(QString::fromLatin1(text, length)))
+            return QVariant::fromValue(*exact);
+    return DoubleValue(text, length);
+}
+
 QVariant ValueOf(PGresult* result, int row, int column, FieldType type)
 {
     if (PQgetisnull(result, row, column))
@@ -385,12 +421,8 @@ QVariant ValueOf(PGresult* result, int row, int column, FieldType type)
         std::from_chars(text, text + length, number);
         return number;
     }
-    case FieldType::Float: {
-        double number = 0;
-        if (std::from_chars(text, text + length, number).ec != std::errc())
-            return QByteArray(text, length).toDouble();  // NaN, Infinity
-        return number;
-    }
+    case FieldType::Float:
+        return PQftype(result, column) == NumericOid ? NumericValue(text, length) : DoubleValue(text, length);
     case FieldType::DateTime:
         return TimestampValue(text, length);
     case FieldType::Blob: {

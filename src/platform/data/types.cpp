@@ -199,6 +199,8 @@ QVariant ConvertValue(const QVariant& input, FieldType type)
         return ToDouble(value);
     case FieldType::Float:
     case FieldType::Currency:
+        if (HoldsDecimal(value))
+            return NumberOfDecimal(value.value<Decimal>());
         return ToDouble(value);
     case FieldType::DateTime:
     case FieldType::Date:
@@ -217,8 +219,31 @@ QVariant ConvertValue(const QVariant& input, FieldType type)
     return value;
 }
 
+QVariant NumberOfDecimal(const Decimal& value)
+{
+    // Up to 15 significant digits a double gives back exactly the digits it
+    // was made of.
+    if (value.ToDigits().digits.size() <= 15)
+        return value.ToDouble();
+    return QVariant::fromValue(value);
+}
+
+double DoubleOfValue(const QVariant& value)
+{
+    if (HoldsDecimal(value))
+        return value.value<Decimal>().ToDouble();
+    const QVariant number = ConvertValue(value, FieldType::Float);
+    return number.isValid() ? number.toDouble() : 0.0;
+}
+
 Decimal DecimalOfValue(const QVariant& input)
 {
+    // The common case first: an amount a numeric column was read into.
+    if (input.typeId() == QMetaType::Double) {
+        const double number = *static_cast<const double*>(input.constData());
+        if (std::isfinite(number) && std::fabs(number) < 1e18)
+            return Decimal::FromDouble(number);
+    }
     const QVariant value = NullIfEmpty(input);
     if (IsNullValue(value))
         return {};

@@ -6,7 +6,9 @@
 // codes = double ; integers = qlonglong ; dates = QDateTime ; blobs =
 // QByteArray ; booleans = bool ; exact amounts bound as parameters =
 // ne::Decimal (ftBCD), which PostgreSQL receives as numeric text and SQLite
-// stores as the REAL its numeric columns keep. An empty string is NULL, as on the shared
+// stores as the REAL its numeric columns keep. A numeric value of more
+// significant digits than a double holds (over 15) is a Decimal in a Float
+// field too: read so from PostgreSQL, and kept so when set. An empty string is NULL, as on the shared
 // database: a bound '' reaches the database as NULL and a '' read back is NULL.
 #include "platform/util/decimal.h"
 
@@ -55,7 +57,8 @@ bool IsTextType(FieldType type);   // String or Memo
 // The natural type of a value (double -> Float, QString -> String, ...).
 FieldType TypeOfValue(const QVariant& value);
 
-// The value as the given type holds it: numbers to double or qlonglong, text
+// The value as the given type holds it: numbers to double or qlonglong (a
+// decimal by NumberOfDecimal for Float, kept for BCD), text
 // to QString ('' -> null), dates to QDateTime, blobs to QByteArray. Throws
 // DataError when the value does not convert ("abc" as a Float).
 QVariant ConvertValue(const QVariant& value, FieldType type);
@@ -66,6 +69,13 @@ QVariant ConvertValue(const QVariant& value, FieldType type);
 // notation. Null -> 0. Throws DataError when the value is no number.
 Decimal DecimalOfValue(const QVariant& value);
 bool HoldsDecimal(const QVariant& value);
+// The value as a double: a decimal by its nearest double, anything else as
+// ConvertValue makes it a Float; null -> 0.
+double DoubleOfValue(const QVariant& value);
+// A number for a numeric field: the double when it holds every digit (up to
+// 15 significant ones, every amount of the schema), else the decimal itself,
+// so that a wider column's value keeps its digits.
+QVariant NumberOfDecimal(const Decimal& value);
 
 // '' -> null; every other value unchanged.
 QVariant NullIfEmpty(const QVariant& value);

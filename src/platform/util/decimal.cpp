@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -155,6 +156,32 @@ std::optional<Units> ParseUnits(qsizetype size, At at, char16_t decimalSeparator
     return negative ? -units : units;
 }
 
+constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+constexpr long long IntegerPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                            1000000000, 10000000000};
+static_assert(std::size(PowersOfTen) == Decimal::Scale + 1 && std::size(IntegerPowersOfTen) == Decimal::Scale + 1);
+// Integers of smaller magnitude than 2^53 are exact doubles.
+constexpr Units ExactInDouble = Units(1) << 53;
+
+// Amounts read from the database are cents and rates of a few decimals: the
+// double of one is m / 10^k for the fewest decimals k whose quotient is the
+// double itself, and that m x 10^-k is then its shortest text, found without
+// writing it. Up to 2^50 the product value x 10^k is near enough its integer
+// for rounding to find it and to leave no second candidate. Empty when no
+// k up to 10 gives the double back (0.1 + 0.2) or the digits are too many.
+std::optional<Units> FewDecimalsUnits(double value)
+{
+    for (int k = 0; k <= Decimal::Scale; ++k) {
+        const double scaled = value * PowersOfTen[k];
+        if (std::fabs(scaled) >= 0x1p50)
+            return std::nullopt;
+        const double digits = std::nearbyint(scaled);
+        if (digits / PowersOfTen[k] == value)
+            return static_cast<Units>(static_cast<long long>(digits)) * IntegerPowersOfTen[Decimal::Scale - k];
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Decimal Decimal::FromUnits(Units units)
@@ -182,6 +209,8 @@ Decimal Decimal::FromDouble(double value)
         throw std::invalid_argument("Valor decimal de um número não finito");
     if (std::fabs(value) >= 1e18)
         ThrowOverflow();
+    if (const auto units = FewDecimalsUnits(value))
+        return FromUnits(*units);
     // The shortest fixed-point text that reads back as the same double: 0.1 is "0.1", not 0.1000000000000000055.
     char buffer[512];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
@@ -196,6 +225,28 @@ Decimal Decimal::FromDouble(double value)
 
 double Decimal::ToDouble() const
 {
+    // An amount of a few decimals: its digits and the power of ten that
+    // scales them are both exact doubles, so their quotient is the nearest
+    // double to the amount, as reading its text would give. Amounts under
+    // 10^8 are counted in 64 bits, the rest split at the decimal point.
+    long long digits = 0;
+    int decimals = Scale;
+    if (units_ > -ExactInDouble * 1024 && units_ < ExactInDouble * 1024) {
+        digits = static_cast<long long>(units_);
+        for (; decimals > 0 && digits % 10 == 0; --decimals)
+            digits /= 10;
+    } else {
+        const Units whole = units_ / One;
+        long long fraction = static_cast<long long>(units_ - whole * One);
+        for (; decimals > 0 && fraction % 10 == 0; --decimals)
+            fraction /= 10;
+        if (whole <= -ExactInDouble || whole >= ExactInDouble)
+            decimals = -1;
+        else
+            digits = static_cast<long long>(whole) * IntegerPowersOfTen[decimals] + fraction;
+    }
+    if (decimals >= 0 && digits > -ExactInDouble && digits < ExactInDouble)
+        return static_cast<double>(digits) / PowersOfTen[decimals];
     const std::string text = ToString().toStdString();
     double result = 0;
     std::from_chars(text.data(), text.data() + text.size(), result);

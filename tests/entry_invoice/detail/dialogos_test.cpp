@@ -32,11 +32,13 @@
 #include "platform/data/query.h"
 #include "platform/ui/application.h"
 #include "platform/util/abort.h"
+#include "support/server_log.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -111,6 +113,14 @@ protected:
                  .arg(diasEntrada)
                  .arg(categoria));
     }
+    // Invoice 9581 and its item's cost line charged to asset 2.
+    void InsereNotaComBem()
+    {
+        InsereNota(9581, 95811);
+        Exec("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_ITEM_ENTRADA, "
+             "SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR, ID_BEM) VALUES (9581, 9581, 9581, 20, 1000, 2)");
+    }
+    void HistoricoPelaBuscaDoBem(const std::function<void(forms::TF_PesquisaGlobal&)>& naLista);
     // Opens the invoice from the workbench's Alter and runs `passos` on the window.
     void Altera(int chave, std::function<void(TF_Nota_Entrada_Detalhe_Novo&)> passos)
     {
@@ -848,23 +858,19 @@ TEST_F(DialogosTest, TheEquipmentHistoryNamesOnlyAssetsTheItemsWereChargedTo)
               2);
 }
 
-TEST_F(DialogosTest, TheEquipmentLookupTakesTheInvoiceAsAParameterNotAsText)
+// Invoice 9581, whose item was charged to asset 2, gets a line of equipment
+// history through the asset lookup; `naLista` sees the lookup's list before
+// its OK.
+void DialogosTest::HistoricoPelaBuscaDoBem(const std::function<void(forms::TF_PesquisaGlobal&)>& naLista)
 {
-    InsereNota(9581, 95811);
-    Exec("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_ITEM_ENTRADA, "
-         "SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR, ID_BEM) VALUES (9581, 9581, 9581, 20, 1000, 2)");
     Altera(9581, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         HistoricoEquipamentoNota& historico = *f.Detalhes->Equipamentos;
         auto* dialogo = historico.F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo;
         NoDialogo(
             [&] {
-                QuandoAbrir(forms::F_PesquisaGlobal, [] {
+                QuandoAbrir(forms::F_PesquisaGlobal, [&] {
                     forms::TF_PesquisaGlobal& lista = *forms::F_PesquisaGlobal;
-                    const QString sql = lista.Query->SQL().Text();
-                    EXPECT_TRUE(sql.contains(QStringLiteral("= :NOTA"))) << sql.toStdString();
-                    EXPECT_FALSE(sql.contains(QStringLiteral("9581"))) << sql.toStdString();
-                    EXPECT_EQ(lista.Query->ParamByName(u"NOTA").AsInteger(), 9581);
-                    EXPECT_EQ(lista.Query->RecordCount(), 1) << "the asset the invoice's item was charged to";
+                    naLista(lista);
                     ClickButton(&lista, QStringLiteral("B_OK"));
                 });
                 ClickButton(dialogo, QStringLiteral("b_equipamento"));
@@ -876,6 +882,44 @@ TEST_F(DialogosTest, TheEquipmentLookupTakesTheInvoiceAsAParameterNotAsText)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT ID_BEM FROM VORNA_MAT.HISTORICO_NOTA_EQUIPAMENTO WHERE "
                                     "SEQUENCIAL_NOTA_ENTRADA = 9581")).toInt(),
               2);
+}
+
+TEST_F(DialogosTest, TheEquipmentLookupTakesTheInvoiceAsAParameterNotAsText)
+{
+    InsereNotaComBem();
+    HistoricoPelaBuscaDoBem([](forms::TF_PesquisaGlobal& lista) {
+        const QString sql = lista.Query->SQL().Text();
+        EXPECT_TRUE(sql.contains(QStringLiteral("= :NOTA"))) << sql.toStdString();
+        EXPECT_FALSE(sql.contains(QStringLiteral("9581"))) << sql.toStdString();
+        EXPECT_EQ(lista.Query->ParamByName(u"NOTA").AsInteger(), 9581);
+        EXPECT_EQ(lista.Query->RecordCount(), 1) << "the asset the invoice's item was charged to";
+    });
+}
+
+// The server itself receives the invoice of the lookup as the value of a
+// placeholder, not written into the statement.
+TEST_F(DialogosTest, TheServerLogShowsTheEquipmentLookupsInvoiceAsAParameter)
+{
+    InsereNotaComBem();
+    const test::ServerStatementLog log(standIn.Conn());
+    if (!log.Available())
+        GTEST_SKIP() << log.WhyNot().toStdString();
+    HistoricoPelaBuscaDoBem([](forms::TF_PesquisaGlobal&) {});
+    const QString written = QString::fromUtf8(log.WrittenSince("OBJETO_CUSTO_ITEM_ENTRADA"));
+    // The lookup's entry (assets joined to the cost lines) and the
+    // parameters the server logs beside it.
+    static const QRegularExpression lookup(
+        QStringLiteral("LOG:  (?:execute|statement)[^\\n]*?: ([^\\n]*VORNA_FIS\"?\\.\"?BEM\\b[^\\n]*OBJETO_CUSTO_ITEM_ENTRADA[^\\n]*)"
+                       "\\n[^\\n]*DETAIL:  parameters: ([^\\n]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch entry = lookup.match(written);
+    ASSERT_TRUE(entry.hasMatch()) << written.toStdString();
+    const QString statement = entry.captured(1), parameters = entry.captured(2);
+    static const QRegularExpression byPlaceholder(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA\"? = (\\$\\d+)"));
+    const QRegularExpressionMatch placeholder = byPlaceholder.match(statement);
+    ASSERT_TRUE(placeholder.hasMatch()) << statement.toStdString();
+    EXPECT_FALSE(statement.contains(QStringLiteral("9581"))) << statement.toStdString();
+    EXPECT_TRUE(parameters.contains(placeholder.captured(1) + QStringLiteral(" = '9581'"))) << parameters.toStdString();
 }
 
 TEST_F(DialogosTest, TheTabChangesOfAClosedInvoiceWriteNothing)

@@ -109,4 +109,61 @@ TEST_F(DecimalsTest, AFieldSetAsDecimalIsWrittenAtTheColumnScale)
     query->Cancel();
 }
 
+// A numeric(30,10) column holds more digits than a double: PostgreSQL gives
+// them back exactly, through a bound parameter and through an edited field;
+// SQLite keeps the REAL its numeric columns store, the nearest double.
+TEST_F(DecimalsTest, AWideColumnKeepsEveryDigitOnTheServer)
+{
+    ne::test::CreateTestTable(*db_, QStringLiteral("VORNA_MAT"), QStringLiteral("VALOR_LARGO"),
+                              {{QStringLiteral("ID"), QStringLiteral("NUMBER(10)")},
+                               {QStringLiteral("VALOR"), QStringLiteral("NUMBER(30,10)")}},
+                              QStringLiteral("ID"));
+    const bool server = db_->backend() == ne::test::Backend::PostgreSQL;
+    const auto stored = [server](const Decimal& value) { return server ? value : Decimal::FromDouble(value.ToDouble()); };
+    const Decimal cases[] = {D("123456789012345.1234567891"), D("-98765432109876.5432109876"),
+                             D("100000000000000000.0000000001"), D("1234.5")};
+    int id = 0;
+    for (const Decimal& valor : cases) {
+        Params p;
+        p.CreateParam(ftInteger, QStringLiteral("ID")).SetAsInteger(++id);
+        p.CreateParam(ftUnknown, QStringLiteral("VALOR")).SetAsDecimal(valor);
+        Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.VALOR_LARGO (ID, VALOR) VALUES (:ID, :VALOR)"), p);
+    }
+    auto query = Select(QStringLiteral("SELECT ID, VALOR FROM VORNA_MAT.VALOR_LARGO ORDER BY ID"));
+    query->Open();
+    for (const Decimal& valor : cases) {
+        ASSERT_FALSE(query->Eof());
+        const Field& field = query->FieldByName(u"VALOR");
+        EXPECT_EQ(field.AsDecimal(), stored(valor)) << valor.ToString().toStdString();
+        EXPECT_EQ(field.AsFloat(), valor.ToDouble()) << valor.ToString().toStdString();
+        if (server)
+            EXPECT_EQ(field.AsString(), valor.ToString().replace(u'.', u','));
+        query->Next();
+    }
+    EXPECT_TRUE(query->Eof());
+
+    // Written back through the field of an edited row, and compared on the
+    // server as the exact amount.
+    UpdateSql update;
+    update.SetModifySQL({QStringLiteral("UPDATE VORNA_MAT.VALOR_LARGO SET VALOR = :VALOR"), QStringLiteral("WHERE ID = :OLD_ID")});
+    auto edited = Select(QStringLiteral("SELECT ID, VALOR FROM VORNA_MAT.VALOR_LARGO WHERE ID = 4"));
+    edited->SetUpdateObject(&update);
+    edited->Open();
+    edited->Edit();
+    const Decimal novo = D("555555555555555.5555555555");
+    edited->FieldByName(u"VALOR").SetAsDecimal(novo);
+    EXPECT_EQ(edited->FieldByName(u"VALOR").AsDecimal(), novo);
+    edited->Post();
+    auto check = Select(QStringLiteral("SELECT ID FROM VORNA_MAT.VALOR_LARGO WHERE VALOR = :VALOR"));
+    check->ParamByName(u"VALOR").SetAsDecimal(stored(novo));
+    check->Open();
+    ASSERT_FALSE(check->Eof());
+    EXPECT_EQ(check->Fields(0).AsInteger(), 4);
+    if (server) {
+        auto exact = Select(QStringLiteral("SELECT VALOR FROM VORNA_MAT.VALOR_LARGO WHERE ID = 4"));
+        exact->Open();
+        EXPECT_EQ(exact->Fields(0).AsDecimal(), novo);
+    }
+}
+
 }  // namespace

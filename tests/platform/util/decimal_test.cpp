@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <iomanip>
 #include <random>
 #include <stdexcept>
 #include <type_traits>
@@ -146,6 +148,34 @@ TEST(Decimal, DoublesConvertThroughTheirShortestText)
     EXPECT_THROW(Decimal::FromDouble(1e18), std::overflow_error);
     EXPECT_EQ(D(u"1234.56").ToDouble(), 1234.56);
     EXPECT_EQ(D(u"-0.1").ToDouble(), -0.1);
+}
+
+// Amounts of few decimals convert without writing their text: the result
+// must be the text's all the same, for the amounts themselves, for the
+// doubles next to them (whose shortest text is long) and for the largest
+// amounts, which convert through the text.
+TEST(Decimal, DoublesOfEveryMagnitudeConvertAsTheirText)
+{
+    const auto text = [](double value) {
+        char buffer[512];
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+        return Decimal::Parse(QString::fromLatin1(buffer, written.ptr - buffer));
+    };
+    std::mt19937_64 random(20240305);
+    for (int i = 0; i < 200000; ++i) {
+        const long long digits = static_cast<long long>(random() >> (4 + random() % 60));
+        const double value = (i % 2 ? -1.0 : 1.0) * double(digits) / std::pow(10.0, double(random() % 12));
+        if (std::fabs(value) >= 1e17)
+            continue;
+        for (const double candidate : {value, std::nextafter(value, 1e18), std::nextafter(value, -1e18)}) {
+            const Decimal converted = Decimal::FromDouble(candidate);
+            ASSERT_EQ(converted, text(candidate)) << std::setprecision(17) << candidate;
+            const std::string shown = converted.ToString().toStdString();
+            double read = 0;
+            std::from_chars(shown.data(), shown.data() + shown.size(), read);
+            ASSERT_EQ(converted.ToDouble(), read) << shown;
+        }
+    }
 }
 
 // A binary fraction never becomes a decimal by accident (1.5 would turn into 1).
