@@ -68,7 +68,7 @@ std::vector<QString> DdlTituloPagar()
     return ddl;
 }
 
-std::vector<QString> Ddl()
+std::vector<QString> DdlContasPagar()
 {
     std::vector<QString> ddl = DdlTituloPagar();
     const std::vector<QString> resto = {
@@ -112,7 +112,7 @@ std::vector<QString> Ddl()
 const SchemaRegistrar kPayablesVornaFin({
     QStringLiteral("VORNA_FIN"),
     105,
-    Ddl(),
+    DdlContasPagar(),
     {
         QStringLiteral("INSERT INTO VORNA_FIN.ESPECIE_TITULO (SEQUENCIAL_ESPECIE_TITULO, CODIGO_ESPECIE, DESCRICAO) "
                        "VALUES (3, 'DUP', 'DUPLICATA')"),

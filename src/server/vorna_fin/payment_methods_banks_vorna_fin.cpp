@@ -17,7 +17,7 @@ const QString kChequeColunas[] = {
     QStringLiteral("COLUNA_ANO"), QStringLiteral("LINHA_VENCIMENTO"), QStringLiteral("COLUNA_VENCIMENTO"),
 };
 
-std::vector<QString> Ddl()
+std::vector<QString> DdlConfiguracaoBancos()
 {
     std::vector<QString> ddl;
     for (const QString& coluna : kChequeColunas)
@@ -115,7 +115,7 @@ std::vector<QString> Seed()
 const SchemaRegistrar kPaymentMethodsBanksVornaFin({
     QStringLiteral("VORNA_FIN"),
     155,
-    Ddl(),
+    DdlConfiguracaoBancos(),
     Seed(),
     {
         QStringLiteral("INSERT INTO VORNA_FIN.BANCO (CODIGO_BANCO, NOME, REMESSA_PAGAMENTO_ELETRONICO, LEIAUTE_PAGFOR) VALUES (356, 'BANCO REAL', '/remessa/356', 'CNAB 240')"),
