@@ -40,6 +40,11 @@ QString SomenteNumeros(QStringView text)
     return digits;
 }
 
+bool SoDigitos(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), IsDigit);
+}
+
 QString RemoveEspacosDireita(QStringView text)
 {
     qsizetype end = text.size();

@@ -21,6 +21,8 @@ namespace ne::core {
 
 // The text's digits 0 to 9, in order; everything else dropped.
 QString SomenteNumeros(QStringView text);
+// True when the text is not empty and holds the digits 0 to 9 only.
+bool SoDigitos(QStringView text);
 
 // Without trailing / leading / both kinds of space characters (code 32 only;
 // tabs and line breaks stay).

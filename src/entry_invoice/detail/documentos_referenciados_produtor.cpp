@@ -22,11 +22,6 @@ constexpr int kTipoEntidadePecuarista = 5;
 // Model codes of the producer invoices and the species each is typed as.
 constexpr int kModeloNFe = 5, kModeloNF = 6, kModeloGTA = 7;
 
-bool EmEdicao(const data::DataSet& linha)
-{
-    return linha.State() == data::dsEdit || linha.State() == data::dsInsert;
-}
-
 [[noreturn]] void Informa(const QString& mensagem, ui::Control* campo)
 {
     ui::MessageDlg(mensagem, ui::mtInformation, ui::mbOK);
@@ -97,7 +92,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::MontaPaginaNotaProdut
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBLookupComboBox1CloseUp()
 {
     data::Query& linha = *MainTable;
-    if (!EmEdicao(linha))
+    if (!linha.Editing())
         return;
     const int modelo = linha.FieldByName(u"NP_MODELO_DOCUMENTO_FISCAL").AsInteger();
     const bool eletronica = modelo == kModeloNFe;
@@ -126,7 +121,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::SpeedButton3Click()
     if (codigo.isNull())
         return;
     data::Query& linha = *MainTable;
-    if (!EmEdicao(linha))
+    if (!linha.Editing())
         linha.Edit();
     linha.FieldByName(u"CODIGO_ENTIDADE").SetValue(codigo);
     DBEditPecuaristaExit();
@@ -146,7 +141,7 @@ QVariant TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::EntidadePecuarist
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBEditPecuaristaExit()
 {
     data::Query& linha = *MainTable;
-    if (!EmEdicao(linha))
+    if (!linha.Editing())
         return;
     if (linha.FieldByName(u"CODIGO_ENTIDADE").AsFloat() == 0) {
         linha.FieldByName(u"CLIENTE_FORNECEDOR").Clear();
@@ -190,7 +185,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::SpeedButton12Click()
     if (propriedade.isNull())
         return;
     data::Query& linha = *MainTable;
-    if (!EmEdicao(linha))
+    if (!linha.Editing())
         linha.Edit();
     linha.FieldByName(u"NP_ID_PROPRIEDADE_RURAL").SetValue(propriedade);
     DBEditPropriedadeExit();
@@ -199,7 +194,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::SpeedButton12Click()
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBEditPropriedadeExit()
 {
     data::Query& linha = *MainTable;
-    if (!EmEdicao(linha) || linha.FieldByName(u"NP_ID_PROPRIEDADE_RURAL").IsNull())
+    if (!linha.Editing() || linha.FieldByName(u"NP_ID_PROPRIEDADE_RURAL").IsNull())
         return;
     // Only a property of the row's rancher is named; the post check refuses the others.
     linha.FieldByName(u"DESC_PROPRIEDADE_RURAL")
@@ -212,7 +207,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBEditPropriedadeExit
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::limparCampos()
 {
     data::Query& linha = *MainTable;
-    if (mostrando_ || !EmEdicao(linha))
+    if (mostrando_ || !linha.Editing())
         return;
     for (const char16_t* c : {u"ID_NOTA_FISCAL_PRODUTOR", u"NUMERO_DOCUMENTO", u"SEQUENCIAL_ROMANEIO", u"CODIGO_FORNECEDOR",
                               u"SERIE", u"CHAVE_ACESSO", u"ESPECIE", u"ID_RECEBIMENTO_GADO", u"DESCRICAO_FORNECEDOR",

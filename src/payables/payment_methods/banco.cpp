@@ -74,11 +74,6 @@ void Reabre(data::Query& q, const QString& chave, const std::function<void()>& a
 
 } // namespace
 
-bool EmEdicao(const data::DataSet& row)
-{
-    return row.State() == data::dsEdit || row.State() == data::dsInsert;
-}
-
 void ExcluiTipoCodBar(double idTipoCodBar)
 {
     data::Database& db = Banco();
@@ -358,7 +353,7 @@ void TF_Banco_Detalhe::AbreTipos()
 
 void TF_Banco_Detalhe::GravaBancoAntes()
 {
-    if (EmEdicao(*MainTable)) {
+    if (MainTable->Editing()) {
         Grava();
         DBEdit1->SetReadOnly(true);
     }
@@ -493,7 +488,7 @@ void TF_TipoCodBar::ChamaCadastroConfigBoleto(ui::Button* botao)
         return;
     }
     // A type being entered is stored first: its rules refer to it.
-    if (EmEdicao(*MainTable))
+    if (MainTable->Editing())
         Grava();
     if (MainTable->State() == data::dsBrowse)
         MainTable->Edit();

@@ -19,8 +19,6 @@ namespace ne::payments {
 // accounts and slip layouts refer to: once stored it does not change.
 // Deleting a bar-code type takes its rules with it, in one transaction,
 // only after the user said yes.
-// True while the row is being typed into (edited or new).
-bool EmEdicao(const data::DataSet& row);
 void ExcluiTipoCodBar(double idTipoCodBar);
 // Copies a bar-code type with its rules to another bank in one transaction;
 // the copy is not the destination's default. The new type's key.

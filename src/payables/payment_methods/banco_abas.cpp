@@ -216,7 +216,7 @@ void TF_Banco_Detalhe_Extrato_Bancario::FormCreate()
 void TF_Banco_Detalhe_Extrato_Bancario::HistoricoExit(ui::DBEdit* edit, const char16_t* coluna, const char16_t* descricao,
                                                      const QString& tipo)
 {
-    if (!EmEdicao(*MainTable))
+    if (!MainTable->Editing())
         return;
     data::Field& codigo = MainTable->FieldByName(coluna);
     if (edit->Text().trimmed().isEmpty()) {
@@ -252,7 +252,7 @@ void TF_Banco_Detalhe_Extrato_Bancario::PesquisaHistorico(ui::DBEdit* edit, cons
          QStringLiteral("  JOIN VORNA_FIN.ESPECIE_MOVIMENTO E ON E.CODIGO_ESPECIE_MOVIMENTO = H.CODIGO_ESPECIE_MOVIMENTO"),
          QStringLiteral(" WHERE E.TIPO = :TIPO AND H.DESCRICAO LIKE :wordsearch")},
         2, true, [&tipo](data::Query& q) { q.ParamByName(u"TIPO").SetAsString(tipo); });
-    if (codigo.isNull() || !EmEdicao(*MainTable))
+    if (codigo.isNull() || !MainTable->Editing())
         return;
     MainTable->FieldByName(coluna).SetValue(codigo);
     ui::FocusControl(edit);

@@ -13,15 +13,6 @@ const QDate kBaseFator(1997, 10, 7);
 const QDate kReinicioFator(2025, 2, 22);
 constexpr int kCicloFator = 9000;
 
-bool SoDigitos(const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
 
 QString Trecho(const QString& text, int posicao, int tamanho)
 {
@@ -52,7 +43,7 @@ QString LinhaDigitavelParaCodigoBarra(const QString& linha)
 
 QString CodigoBarraParaLinhaDigitavel(const QString& codigoBarra)
 {
-    if (codigoBarra.size() != 44 || !SoDigitos(codigoBarra))
+    if (codigoBarra.size() != 44 || !core::SoDigitos(codigoBarra))
         return {};
     const QString campo1 = Trecho(codigoBarra, 1, 4) + Trecho(codigoBarra, 20, 5);
     const QString campo2 = Trecho(codigoBarra, 25, 10);
@@ -106,7 +97,7 @@ QDate DataDoFatorVencimento(int fator, const QDate& referencia)
 
 std::optional<PartesBoleto> PartesDoBoleto(const QString& codigoBarra)
 {
-    if (codigoBarra.size() != 44 || !SoDigitos(codigoBarra))
+    if (codigoBarra.size() != 44 || !core::SoDigitos(codigoBarra))
         return std::nullopt;
     PartesBoleto partes;
     partes.banco = Trecho(codigoBarra, 1, 3).toInt();
@@ -131,7 +122,7 @@ DecomposicaoFEBRABAN DecompoeCodBarFEBRABAN(const QString& codigoBarra, const QD
     if (codigoBarra.size() != 44)
         return {std::nullopt, MensagemQuantidadeCodigoBarra()};
     const QString recusaDigito = QStringLiteral("Atenção! Dígito Verificador não confere!");
-    if (!SoDigitos(codigoBarra))
+    if (!core::SoDigitos(codigoBarra))
         return {std::nullopt, recusaDigito};
     const int modulo = ModuloArrecadacao(codigoBarra);
     if (core::CalculaDigitoModulo(Trecho(codigoBarra, 1, 3) + Trecho(codigoBarra, 5, 40), modulo)
@@ -161,7 +152,7 @@ std::optional<QString> VerificaBlocoArrecadacao(const QString& bloco, const QStr
     if (bloco1.size() < 12)
         return QStringLiteral(
             "Atenção! O Bloco 1 deve ser preenchido antes de preencher os demais blocos. Por favor verifique.");
-    if (!SoDigitos(bloco)
+    if (!core::SoDigitos(bloco)
         || core::CalculaDigitoModulo(bloco.left(11), ModuloArrecadacao(bloco1)) != Digito(bloco[11]))
         return QStringLiteral("Atenção! Dígito Verificardo não confere!");
     return std::nullopt;

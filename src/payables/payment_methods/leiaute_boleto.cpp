@@ -3,6 +3,7 @@
 #include "payables/payment_methods/titulo_pagar_modalidade.h"
 
 #include "core/data_module.h"
+#include "core/string_utils.h"
 #include "platform/data/types.h"
 
 #include <QMap>
@@ -12,11 +13,6 @@
 
 namespace ne::payments {
 namespace {
-
-bool SoDigitos(const QString& text)
-{
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
 
 // An amount as clerks type it, "1.234,56": the thousands dots go, where
 // they stand between groups of three digits.
@@ -57,7 +53,7 @@ CorteBoleto CortaCodigo(const QString& codigo, const std::vector<RegraBoleto>& r
             corte.campos.push_back({coluna, texto});
             continue;
         }
-        if (!SoDigitos(texto))
+        if (!core::SoDigitos(texto))
             return {{}, QStringLiteral("\"%1\" não é um número válido para o campo %2.").arg(texto, coluna)};
         Decimal valor = Decimal::Parse(texto);
         if (coluna == u"VALOR_DOCUMENTO")

@@ -28,11 +28,6 @@ namespace {
 // The purposes of a DOC/TED between accounts of the same holder.
 const QString kFinalidadesMesmaTitularidade[] = {QStringLiteral("1"), QStringLiteral("12")};
 
-bool EmEdicao(const data::DataSet& row)
-{
-    return row.State() == data::dsEdit || row.State() == data::dsInsert;
-}
-
 QVariant Fornecedor(const QString& coluna, double codigoFornecedor)
 {
     return core::BuscaCampo(QStringLiteral("VORNA_MAT.FORNECEDOR"), coluna, QStringLiteral("CODIGO_FORNECEDOR"), {},
@@ -135,7 +130,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
         data::Field& tipo = MainTable->FieldByName(u"TIPO_PESSOA_FAVORECIDO");
         const QString doDocumento =
             TipoPessoaDoDocumento(MainTable->FieldByName(u"CNPJ_CPF_FAVORECIDO").AsString(), tipo.AsString());
-        if (EmEdicao(*MainTable) && !DBEditCnpjCpf->ReadOnly() && doDocumento != tipo.AsString())
+        if (MainTable->Editing() && !DBEditCnpjCpf->ReadOnly() && doDocumento != tipo.AsString())
             tipo.SetAsString(doDocumento);
     };
     SpeedButton7->OnClick = [this] { ui::MakeForm<TF_Banco>(this)->ShowModal(); };
@@ -146,7 +141,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
             {QStringLiteral("SELECT /*PRG #6018 */ Nome \"Nome\", Codigo_Banco \"Código\""), QStringLiteral("  FROM Vorna_Fin.Banco"),
              QStringLiteral(" WHERE REMESSA_PAGAMENTO_ELETRONICO is not null and Nome like :wordsearch")},
             2, true);
-        if (!codigo.isNull() && EmEdicao(*MainTable)) {
+        if (!codigo.isNull() && MainTable->Editing()) {
             MainTable->FieldByName(u"CODIGO_BANCO_MODALIDADE").SetValue(codigo);
             DBEdit2Exit();
         }
@@ -233,7 +228,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaConsultas()
     // A value typed into the grid is the row's at once: the fields above it
     // show the same.
     Q_Grid->FieldByName(u"VALOR_CAMPO").OnChange = [this](data::Field&) {
-        if (!preenchendoGrade_ && EmEdicao(*MainTable))
+        if (!preenchendoGrade_ && MainTable->Editing())
             CopiaCampoBoleto();
     };
     DS_Grid = new data::DataSource(this);
@@ -274,7 +269,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
     rgFinalidadeTitulo->OnClick = [this] {
         data::Field* finalidade = titulo_.finalidadeTitulo;
         const int item = rgFinalidadeTitulo->ItemIndex();
-        if (finalidade && item >= 0 && EmEdicao(*MainTable) && EmEdicao(finalidade->Owner()))
+        if (finalidade && item >= 0 && MainTable->Editing() && finalidade->Owner().Editing())
             finalidade->SetAsString(kFinalidadesMesmaTitularidade[item]);
     };
 
@@ -311,24 +306,24 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
     // the bank's file wants a purpose and an account type with it.
     dbeHoraConsulta->OnExit = [this] {
         data::Field& tipo = MainTable->FieldByName(u"CAMPO_LIVRE");
-        if (EmEdicao(*MainTable) && tela_.painelDocTed && tipo.AsString() != u"C" && tipo.AsString() != u"D")
+        if (MainTable->Editing() && tela_.painelDocTed && tipo.AsString() != u"C" && tipo.AsString() != u"D")
             tipo.SetAsString(QStringLiteral("C"));
     };
     // Radio groups take no focus of their own: their choice is their exit.
     rgTipoDocTed->OnClick = [this] {
-        if (EmEdicao(*MainTable) && MainTable->FieldByName(u"FINALIDADE_DOC").AsString().isEmpty())
+        if (MainTable->Editing() && MainTable->FieldByName(u"FINALIDADE_DOC").AsString().isEmpty())
             MainTable->FieldByName(u"FINALIDADE_DOC").SetAsString(QStringLiteral("1"));
         MostraCamposCredito();
     };
     rgFinalidade->OnClick = [this] {
-        if (!EmEdicao(*MainTable) || !tela_.painelDocTed)
+        if (!MainTable->Editing() || !tela_.painelDocTed)
             return;
         data::Field& conta = MainTable->FieldByName(u"TIPO_CONTA");
         if (conta.AsString().isEmpty() || conta.AsString() == u"1" || conta.AsString() == u"2")
             conta.SetAsString(QStringLiteral("01"));
     };
     rgTipoConta->OnClick = [this] {
-        if (EmEdicao(*MainTable) && RegrasDoBancoDaLinha().finalidadeDocPeloTipoConta
+        if (MainTable->Editing() && RegrasDoBancoDaLinha().finalidadeDocPeloTipoConta
             && MainTable->FieldByName(u"FINALIDADE_DOC").AsString().isEmpty())
             MainTable->FieldByName(u"FINALIDADE_DOC").SetAsString(QStringLiteral("20"));
     };
@@ -346,7 +341,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaListasCredito(ui::TabSheet* aba)
     psqFilialCitiBank->OnClick = [this] {
         dbeFilialCitiBank->SetFocus();
         const QVariant codigo = PesquisaSimples(this, {SqlFiliaisCitibank()}, 1, false);
-        if (!codigo.isNull() && EmEdicao(*MainTable))
+        if (!codigo.isNull() && MainTable->Editing())
             MainTable->FieldByName(u"CODIGO_FILIAL").SetAsString(codigo.toString());
     };
 
@@ -460,12 +455,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::BancoFavorecidoExit()
     const bool vazio = regra.saida == SaidaBancoFavorecido::Recusa ? dbeCodBancoForn->Text().trimmed().isEmpty()
                                                                    : codigo.IsNull();
     if (vazio) {
-        if ((regra.saida == SaidaBancoFavorecido::Limpa || regra.saida == SaidaBancoFavorecido::Avisa) && EmEdicao(*MainTable))
+        if ((regra.saida == SaidaBancoFavorecido::Limpa || regra.saida == SaidaBancoFavorecido::Avisa) && MainTable->Editing())
             nome.Clear();
         return;
     }
     const QString encontrado = NomeBanco(codigo.Value());
-    const bool editando = EmEdicao(*MainTable);
+    const bool editando = MainTable->Editing();
     if (!encontrado.isEmpty()) {
         if (editando)
             nome.SetAsString(encontrado);
@@ -501,7 +496,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CamaraCompensacaoClick()
         memoChave->SetEnabled(pix);
     }
     // A key belongs only to a PIX transfer.
-    if (!transferenciaPix && EmEdicao(*MainTable)) {
+    if (!transferenciaPix && MainTable->Editing()) {
         MainTable->FieldByName(u"CHAVE_PIX").Clear();
         MainTable->FieldByName(u"TIPO_CHAVE").Clear();
     }
@@ -855,7 +850,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::PreencheFormasLancamento()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::FormaLancamentoChange()
 {
-    if (!EmEdicao(*MainTable))
+    if (!MainTable->Editing())
         return;
     const int banco = BancoModalidade();
     const int indice = cbFormaLancamento->ItemIndex();
@@ -958,7 +953,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
         AtualizaGridBoleto();
     AplicaBloqueios();
     // A closed invoice's row is shown as stored: the rules write nothing.
-    if (!EmEdicao(*MainTable) || titulo_.notaFechada)
+    if (!MainTable->Editing() || titulo_.notaFechada)
         return;
     AplicaValores(tela_.valores);
 
@@ -1053,7 +1048,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit()
         pgFormaLancamento->SetVisible(false);
         Recusa(QStringLiteral("Banco não Localizado! Por favor, verifique!"), DBEdit2, ui::mtError);
     }
-    if (EmEdicao(*MainTable)) {
+    if (MainTable->Editing()) {
         MainTable->FieldByName(u"BANCO_MODALIDADE").SetAsString(nome.toString());
         MainTable->FieldByName(u"LEIAUTE_PAGFOR").SetAsString(leiaute_pagfor);
     }
@@ -1069,7 +1064,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::BancoBoletoExit()
     const bool bancoNovo = !dbtCodBancoBoleto->Text().trimmed().isEmpty() && banco.toDouble() != novoCodBanco_;
     if (bancoNovo || MainTable->FieldByName(u"ID_TIPO_CODBAR").IsNull()) {
         novoCodBanco_ = banco.toDouble();
-        if (const double tipo = TipoCodBarPadraoBanco(banco.toDouble()); tipo > 0 && EmEdicao(*MainTable))
+        if (const double tipo = TipoCodBarPadraoBanco(banco.toDouble()); tipo > 0 && MainTable->Editing())
             MainTable->FieldByName(u"ID_TIPO_CODBAR").SetAsFloat(tipo);
     }
     TipoCodBarExit();
@@ -1115,7 +1110,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CodBarExit()
 void TF_Titulo_Pagar_Detalhe_Modalidade::SetarCodBarraBoleto()
 {
     const QString codigo = edtCodBar->Text();
-    if (codigo.isEmpty() || codigo.trimmed() == u"!" || !EmEdicao(*MainTable))
+    if (codigo.isEmpty() || codigo.trimmed() == u"!" || !MainTable->Editing())
         return;
     const auto tipo = TipoLeiaute(std::max(0, rgTipoLayout->ItemIndex()));
     const std::vector<RegraBoleto> regras = LeRegrasBoleto(MainTable->FieldByName(u"ID_TIPO_CODBAR").AsFloat(), tipo);
@@ -1164,7 +1159,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AtualizaGridBoleto()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::SetaValorCampoBoleto(bool todosCampos)
 {
-    if (!EmEdicao(*MainTable) || !Q_Grid->Active() || Q_Grid->IsEmpty())
+    if (!MainTable->Editing() || !Q_Grid->Active() || Q_Grid->IsEmpty())
         return;
     if (Q_Grid->State() == data::dsEdit) {
         preenchendoGrade_ = true;
@@ -1197,12 +1192,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CopiaCampoBoleto()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::RecebeCodigoLido(const QString& codigo)
 {
-    if (!MainTable || !MainTable->Active() || (MainTable->IsEmpty() && !EmEdicao(*MainTable)))
+    if (!MainTable || !MainTable->Active() || (MainTable->IsEmpty() && !MainTable->Editing()))
         return;
     switch (DestinoDaLeitura(BancoModalidade(), leiaute_pagfor, MainTable->FieldByName(u"MODALIDADE_PAGAMENTO").AsString())) {
     case DestinoLeitura::CodigoBoleto: edtCodBar->SetText(codigo); break;
     case DestinoLeitura::CodigoArrecadacao:
-        if (EmEdicao(*MainTable))
+        if (MainTable->Editing())
             MainTable->FieldByName(u"CODIGO_BARRA_BOLETO").SetAsString(codigo);
         break;
     case DestinoLeitura::Nenhum:
@@ -1256,7 +1251,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ChavePixExit()
     data::Field& chave = MainTable->FieldByName(u"CHAVE_PIX");
     if (const auto recusa = VerificaChavePix(tipo, chave.AsString()))
         Recusa(*recusa, memoChave, ui::mtError);
-    if (EmEdicao(*MainTable) && !chave.IsNull())
+    if (MainTable->Editing() && !chave.IsNull())
         chave.SetAsString(NormalizaChavePix(tipo, chave.AsString()));
 }
 

@@ -64,6 +64,8 @@ public:
 
     // --- state ---------------------------------------------------------------
     DataSetState State() const { return state_; }
+    // True while the current row is being typed into (edited or new).
+    bool Editing() const { return state_ == dsEdit || state_ == dsInsert; }
     bool Active() const { return state_ != dsInactive; }
     void SetActive(bool active);
     void Open();

@@ -20,7 +20,6 @@ namespace ne::printing {
 
 namespace {
 
-const QString kAdvertencia = QStringLiteral(".:: Advertência ::.");
 const QString kAviso = QStringLiteral(".:: Aviso ::.");
 
 void Mensagem(const QString& texto, const QString& titulo, unsigned icone) {

@@ -16,8 +16,6 @@ namespace ne::printing {
 
 namespace {
 
-const QString kAdvertencia = QStringLiteral(".:: Advertência ::.");
-
 int NumeroDoModelo(const QString& texto) {
     bool ok = false;
     const double numero = texto.trimmed().toDouble(&ok);

@@ -19,6 +19,9 @@ class Query;
 
 namespace ne::printing {
 
+// The caption of the document printing's warnings and errors.
+inline const QString kAdvertencia = QStringLiteral(".:: Advertência ::.");
+
 // A refusal with the text the user is shown.
 class EModeloDocumento : public std::runtime_error {
 public:
