@@ -19,11 +19,6 @@
 namespace ne::entry_invoice {
 namespace {
 
-QColor Cor(const char* nome)
-{
-    return ui::ColorFromName(QString::fromLatin1(nome));
-}
-
 // The caption the form lays above an edit.
 ui::Label* RotuloDe(ui::DBEdit* edit, const char* nome)
 {
@@ -42,13 +37,13 @@ void Pinta(ui::Control* controle, const EstadoControle& estado, bool marcada)
         return;
     switch (estado.pintura) {
     case PinturaControle::Padrao:
-        controle->SetColor(Cor(estado.habilitado ? "clWindow" : "clMenu"));
+        controle->SetColor(ui::ColorFromName(estado.habilitado ? "clWindow" : "clMenu"));
         break;
     case PinturaControle::FaceBotao:
-        controle->SetColor(Cor(estado.habilitado ? "clWindow" : "clBtnFace"));
+        controle->SetColor(ui::ColorFromName(estado.habilitado ? "clWindow" : "clBtnFace"));
         break;
     case PinturaControle::Amarelo:
-        controle->SetColor(marcada ? ui::RGB(255, 255, 174) : Cor("clMenu"));
+        controle->SetColor(marcada ? ui::RGB(255, 255, 174) : ui::ColorFromName("clMenu"));
         controle->SetFontColor(marcada ? QColor(Qt::black) : ui::RGB(128, 128, 128));
         break;
     }
@@ -175,8 +170,8 @@ void CfopCstItem::HabilitaIcmsDestacadoNfe(int tipoTributacao)
         if (estado->alteraLeitura)
             destacado->SetReadOnly(estado->somenteLeitura);
     }
-    destacado->SetColor(Cor(destacado->Enabled() ? "clWindow" : "clMenu"));
-    destacado->SetFontColor(destacado->Enabled() ? QColor(Qt::black) : Cor("clWindowText"));
+    destacado->SetColor(ui::ColorFromName(destacado->Enabled() ? "clWindow" : "clMenu"));
+    destacado->SetFontColor(destacado->Enabled() ? QColor(Qt::black) : ui::ColorFromName("clWindowText"));
 }
 
 void CfopCstItem::AjustaObsLivros(bool mudou)

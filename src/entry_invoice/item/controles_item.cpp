@@ -6,14 +6,6 @@
 #include <algorithm>
 
 namespace ne::entry_invoice {
-namespace {
-
-QColor Cor(const char* nome)
-{
-    return ui::ColorFromName(QString::fromLatin1(nome));
-}
-
-} // namespace
 
 ui::Label* ControlesItem::Rotulo(QWidget* pai, const QString& texto, int x, int y, int largura) const
 {
@@ -78,13 +70,13 @@ void CampoEdit::Zera()
 void CampoEdit::Disponibiliza()
 {
     edit_.SetEnabled(true);
-    edit_.SetColor(Cor("clWindow"));
+    edit_.SetColor(ui::ColorFromName("clWindow"));
 }
 
 void CampoEdit::Fecha()
 {
     edit_.SetEnabled(false);
-    edit_.SetColor(Cor("clMenu"));
+    edit_.SetColor(ui::ColorFromName("clMenu"));
 }
 
 void CampoEdit::Libera()
@@ -97,7 +89,7 @@ void CampoEdit::Libera()
 void CampoEdit::Trava()
 {
     edit_.SetReadOnly(true);
-    edit_.SetColor(Cor("clBtnFace"));
+    edit_.SetColor(ui::ColorFromName("clBtnFace"));
     edit_.SetFontColor(ui::RGB(128, 128, 128));
 }
 

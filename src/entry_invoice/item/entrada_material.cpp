@@ -1,5 +1,7 @@
 #include "entry_invoice/item/entrada_material.h"
 
+#include "entry_invoice/record/padroes_item_novo.h"
+
 #include "core/routine_query.h"
 #include "core/u_vorna_db.h"
 #include "entry_invoice/item/controles_item.h"
@@ -21,8 +23,6 @@
 
 namespace ne::entry_invoice {
 namespace {
-
-constexpr int kPaisIva = 5860;
 
 void Foca(ui::Control* controle)
 {
@@ -147,7 +147,7 @@ void EntradaMaterialItem::b_fornecedorClick()
 void EntradaMaterialItem::AplicaParametrosIva()
 {
     auto& f = form_;
-    if (f.nota_.CodigoPaisEmpresa != kPaisIva)
+    if (f.nota_.CodigoPaisEmpresa != kPaisEmpresaIva)
         return;
     const std::vector<QVariant> iva =
         PrimeiraLinha(QStringLiteral("SELECT IVA_CODIGO_CFOP, IVA_RUBRO, IVA_INCISO, IVA_CAIXA, IVA_ALIQUOTA "

@@ -1,5 +1,7 @@
 #include "entry_invoice/item/exibicao_item.h"
 
+#include "entry_invoice/record/padroes_item_novo.h"
+
 #include "core/routine_query.h"
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_screen.h"
@@ -26,16 +28,9 @@
 namespace ne::entry_invoice {
 namespace {
 
-constexpr int kPaisIva = 5860;
-
-QColor Cor(const char* nome)
-{
-    return ui::ColorFromName(QString::fromLatin1(nome));
-}
-
 void Colore(ui::Control* controle, bool habilitado)
 {
-    controle->SetColor(Cor(habilitado ? "clWindow" : "clMenu"));
+    controle->SetColor(ui::ColorFromName(habilitado ? "clWindow" : "clMenu"));
 }
 
 } // namespace
@@ -50,7 +45,7 @@ PlanoExibicaoItem PlanejaExibicaoItem(const SituacaoExibicaoItem& s)
     p.codigoEValoresSomenteLeitura = s.notaImportada || p.notaTravada;
     p.fcpStHabilitado = !p.notaTravada;
     p.somenteConsulta = estado == u"F" || estado == u"O";
-    p.layoutIva = s.paisEmpresa == kPaisIva;
+    p.layoutIva = s.paisEmpresa == kPaisEmpresaIva;
     p.caixasPautaVisiveis = s.solicitarBoletimOcorrencia == 1;
     p.abaLoteVisivel = s.utilizaLoteValidade == u"S" && s.transferencia == 0 &&
                        !QStringList({"C", "R", "O"}).contains(estado);
@@ -350,10 +345,10 @@ void ExibicaoItem::AplicaQuantidadeEstoque()
     // Typed by hand it is an edit like the others; computed, it reads as a figure.
     estoque.SetReadOnly(!digitada);
     estoque.SetTabStop(digitada);
-    estoque.SetColor(Cor(digitada ? "clWindow" : "clBtnFace"));
+    estoque.SetColor(ui::ColorFromName(digitada ? "clWindow" : "clBtnFace"));
     estoque.setFrame(digitada);
     estoque.SetFontBold(!digitada);
-    estoque.SetFontColor(Cor(digitada ? "clBlack" : "clNavy"));
+    estoque.SetFontColor(ui::ColorFromName(digitada ? "clBlack" : "clNavy"));
     estoque.SetBounds(estoque.x(), digitada ? 20 : 22, estoque.width(), digitada ? 21 : 18);
     f.vCalculaQtdeEstoque = !digitada;
     if (digitada && f.Editando())

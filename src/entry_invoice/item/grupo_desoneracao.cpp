@@ -16,11 +16,6 @@
 namespace ne::entry_invoice {
 namespace {
 
-QColor Cor(const char* nome)
-{
-    return ui::ColorFromName(QString::fromLatin1(nome));
-}
-
 int ExigeBeneficioFiscalIcms(double empresa)
 {
     return core::BuscaCampo(QStringLiteral("VORNA_FIS.EMPRESA"), QStringLiteral("NVL(EXIGE_BENEFICIO_FISCAL_ICMS, 0)"),
@@ -169,7 +164,7 @@ void GrupoDesoneracao::HabilitaCamposDesoneracao()
     Edt_AliquotaDesoneracao->SetEnabled(aliquota);
     Edt_ValorDesoneracao->SetEnabled(chkLiberadaValorDesoneracao->Checked());
     for (ui::DBEdit* e : {Edt_AliquotaDesoneracao, Edt_ValorDesoneracao})
-        e->SetColor(Cor(e->Enabled() ? "clWindow" : "clMenu"));
+        e->SetColor(ui::ColorFromName(e->Enabled() ? "clWindow" : "clMenu"));
     chkLiberadaValorDesoneracao->SetEnabled(aliquota);
     if (!devolucao && !temMotivo && !regimeEspecial && item_.Editando())
         for (const char* coluna : {"VALOR_DESONERACAO", "ALIQUOTA_DESONERACAO", "LIBERA_VALOR_DESONERACAO1"})
@@ -204,7 +199,7 @@ void GrupoDesoneracao::HabilitaObsLivros(bool imprime)
                                                               DBEditObsBase, DBEditObsValor, b_cst_obsicms})
         c->SetEnabled(imprime);
     for (ui::DBEdit* e : {DBEditObsAliq, DBEditCSTOBS, DBEditObsAliqRed, DBEditObsBase, DBEditObsValor})
-        e->SetColor(Cor(imprime ? "clWindow" : "clMenu"));
+        e->SetColor(ui::ColorFromName(imprime ? "clWindow" : "clMenu"));
     if (imprime)
         return;
     DBText20ObsCst->SetCaption(QString());

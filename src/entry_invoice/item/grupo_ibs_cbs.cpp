@@ -16,11 +16,6 @@
 namespace ne::entry_invoice {
 namespace {
 
-QColor Cor(const char* nome)
-{
-    return ui::ColorFromName(QString::fromLatin1(nome));
-}
-
 // The numeric columns the calculation writes, zeroed outside the reform.
 const char* const kColunasNumericas[] = {
     "BASE_CALCULO_IBS_CBS", "ALIQUOTA_IBS_UF", "PERC_DIFERIMENTO_IBS_UF", "VALOR_DIFERIMENTO_IBS_UF",
@@ -58,7 +53,7 @@ GrupoIbsCbs::GrupoIbsCbs(ImpostosDoItem& item) : item_(item)
     dbeValorIBS->SetReadOnly(true);
     for (ui::DBEdit* e : {edtIBSSitTributaria, edtIBSClassifTributaria, dbeValorIBS}) {
         e->SetReadOnly(true);
-        e->SetColor(Cor("clBtnFace"));
+        e->SetColor(ui::ColorFromName("clBtnFace"));
     }
 
     pgcIBS_CBS = new ui::PageControl(aba, QStringLiteral("pgcIBS_CBS"));

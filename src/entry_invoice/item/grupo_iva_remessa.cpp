@@ -1,5 +1,7 @@
 #include "entry_invoice/item/grupo_iva_remessa.h"
 
+#include "entry_invoice/record/padroes_item_novo.h"
+
 #include "core/routine_query.h"
 #include "core/u_vorna_db.h"
 #include "entry_invoice/item/controles_item.h"
@@ -14,8 +16,6 @@
 
 namespace ne::entry_invoice {
 namespace {
-
-constexpr int kPaisIva = 5860;
 
 // The storage remittances of the invoice's supplier with a line of the
 // item's material, still issued.
@@ -74,7 +74,7 @@ void GrupoIvaRemessa::Mostra()
 {
     auto& f = item_.form;
     // A company abroad enters its value-added tax instead of the Brazilian taxes.
-    const bool iva = item_.CodigoPaisEmpresa() == kPaisIva;
+    const bool iva = item_.CodigoPaisEmpresa() == kPaisEmpresaIva;
     for (ui::TabSheet* t : {f.TabSheet10, f.TabSheetST, f.TabSheetIPI, f.TabSheetPisCofins, f.TabSheetIss})
         t->SetTabVisible(!iva);
     f.TabSheetIVA->SetTabVisible(iva);

@@ -17,11 +17,6 @@
 namespace ne::entry_invoice {
 namespace {
 
-QColor Cor(const char* nome)
-{
-    return ui::ColorFromName(QString::fromLatin1(nome));
-}
-
 // The retention types an entry of the invoice's category may use.
 QString SqlTiposImposto(const QString& filtro)
 {
@@ -94,7 +89,7 @@ GrupoPrevidencia::GrupoPrevidencia(ImpostosDoItem& item) : item_(item)
     for (ui::DBEdit* e : {edtPrincipalTotal, edtAdicionalTotal, edtTotalGeralPrevidencia, edtPrincipalRetido,
                           edtValorProcessoAdicional}) {
         e->SetReadOnly(true);
-        e->SetColor(Cor("clBtnFace"));
+        e->SetColor(ui::ColorFromName("clBtnFace"));
     }
 
     chkPossuiContribuicao->OnClick = [this] { chkPossuiContribuicaoClick(); };
@@ -184,7 +179,7 @@ void GrupoPrevidencia::habilitaCamposPrevidencia(bool habilita)
     for (QWidget* w : comTag) {
         auto* e = static_cast<ui::DBEdit*>(w);
         e->SetReadOnly(!habilita);
-        e->SetColor(Cor(habilita ? "clWindow" : "clBtnFace"));
+        e->SetColor(ui::ColorFromName(habilita ? "clWindow" : "clBtnFace"));
     }
 }
 
@@ -192,7 +187,7 @@ void GrupoPrevidencia::AplicaAliquotasDiversas(bool permite)
 {
     for (ui::DBEdit* e : {edtPrincipalAliq, edtAliq15Anos, edtAliq20Anos, edtAliq25Anos}) {
         e->SetReadOnly(!permite);
-        e->SetColor(Cor(permite ? "clWindow" : "clBtnFace"));
+        e->SetColor(ui::ColorFromName(permite ? "clWindow" : "clBtnFace"));
     }
 }
 
@@ -329,7 +324,7 @@ void GrupoPrevidencia::LiberaRetencao(ui::DBCheckBox* caixa, ui::DBEdit* edit, b
         item_.Grava(caixa->DataField(), liberada ? 1 : 0);
     edit->SetEnabled(liberada);
     edit->SetReadOnly(!liberada);
-    edit->SetColor(liberada ? ui::RGB(255, 255, 174) : Cor("clBtnFace"));
+    edit->SetColor(liberada ? ui::RGB(255, 255, 174) : ui::ColorFromName("clBtnFace"));
     edit->SetFontColor(liberada ? QColor(Qt::black) : ui::RGB(128, 128, 128));
     if (!liberada && peloUsuario)
         calculaImpostosPrevidencia();

@@ -44,11 +44,6 @@
 namespace ne::entry_invoice {
 namespace {
 
-QColor Cor(const char* nome)
-{
-    return ui::ColorFromName(QString::fromLatin1(nome));
-}
-
 bool Vazio(const QVariant& v)
 {
     return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty();
@@ -672,7 +667,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     if (detalhe_.SolicitaBoletimOcorrencia() == 0) {
         DBEdit11->SetEnabled(novo);
         b_almoxarifado->SetEnabled(novo);
-        DBEdit11->SetColor(Cor(novo ? "clWindow" : "clMenu"));
+        DBEdit11->SetColor(ui::ColorFromName(novo ? "clWindow" : "clMenu"));
     }
 
     // Without stock, purchase orders or return bulletins the quantities and
@@ -690,7 +685,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
                                 !detalhe_.PossuiBoletimOcorrencia();
     for (ui::DBEdit* e : {DBEdit19, DBEdit13, DBEdit3, DBEdit12, DBEdit17}) {
         e->SetEnabled(!semQuantidades);
-        e->SetColor(Cor(semQuantidades ? "clMenu" : "clWindow"));
+        e->SetColor(ui::ColorFromName(semQuantidades ? "clMenu" : "clWindow"));
     }
     if (semQuantidades && novo)
         for (const char* coluna : {"QUANTIDADE_CAIXA", "QUANTIDADE_CONVERSAO", "QUANTIDADE_UND", "VALOR_UNITARIO_ITEM",
@@ -903,14 +898,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::BloqueiaCamposRegraImposto()
              CBICMSST, cbxDifAliquota, impostos_->StFcp().DBLCBFormatoICMSST}) {
         c->SetEnabled(false);
         if (dynamic_cast<ui::DBEdit*>(c))
-            c->SetColor(Cor("clBtnFace"));
+            c->SetColor(ui::ColorFromName("clBtnFace"));
     }
     // The FCP-ST values stay typeable, in the rules' colour.
     const GrupoStFcp& fcp = impostos_->StFcp();
     for (ui::Control* c : std::initializer_list<ui::Control*>{DBText13, fcp.Edt_BaseFCPST, fcp.Edt_AliquotaFCPST,
                                                               fcp.Edt_ValorFCPST, fcp.Edt_BaseFCPSTRet,
                                                               fcp.Edt_AliquotaFCPSTRet, fcp.Edt_ValorFCPSTRet})
-        c->SetColor(Cor("clBtnFace"));
+        c->SetColor(ui::ColorFromName("clBtnFace"));
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::LimpaCamposRegraImposto()
@@ -948,7 +943,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaElemento(ui::DBEdit* edit, const Q
     if (aplica && comSaida && edit->OnExit)
         edit->OnExit();
     edit->SetEnabled(!aplica);
-    edit->SetColor(Cor(aplica ? "clBtnFace" : "clWindow"));
+    edit->SetColor(ui::ColorFromName(aplica ? "clBtnFace" : "clWindow"));
     if (botao)
         botao->SetEnabled(!aplica);
 }
@@ -1317,7 +1312,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit()
             vHabilitaCheck = true;
             for (ui::DBEdit* e : {DBEdit4, DBEdit43}) {
                 e->SetEnabled(true);
-                e->SetColor(Cor("clWindow"));
+                e->SetColor(ui::ColorFromName("clWindow"));
             }
         }
     } else {
@@ -1443,10 +1438,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit4Exit()
     if (CategoriaManual() && Campo(u"CODIGO_SITUACAO_TRIBUTARIA").AsString() == u"090") {
         if (!vImpostoEntradaAutomatico) {
             DBEdit4->SetEnabled(true);
-            DBEdit4->SetColor(Cor("clWindow"));
+            DBEdit4->SetColor(ui::ColorFromName("clWindow"));
         }
         DBEdit43->SetEnabled(true);
-        DBEdit43->SetColor(Cor("clWindow"));
+        DBEdit43->SetColor(ui::ColorFromName("clWindow"));
         chkLiberadoICMS->SetEnabled(true);
     }
     impostos_->Desoneracao().HabilitaCamposDesoneracao();
@@ -1482,7 +1477,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoClick(ui::DBCheckBox* caixa)
     const QString cstPis = Campo(u"SITUACAO_TRIBUTARIA_PIS").AsString();
     auto trava = [](ui::DBEdit* edit) {
         edit->SetReadOnly(true);
-        edit->SetColor(Cor("clBtnFace"));
+        edit->SetColor(ui::ColorFromName("clBtnFace"));
     };
     if (caixa == chkLiberadaBaseICMS) {
         CampoEdit base(*DBEdit43, Campo(u"BASE_CALCULO_ICMS"));

@@ -155,6 +155,11 @@ void RealignChildren(QWidget* container)
     }
 }
 
+QColor ColorFromName(const char* name)
+{
+    return ColorFromName(QString::fromLatin1(name));
+}
+
 QColor ColorFromName(const QString& name)
 {
     static const QHash<QString, QColor> named = {

@@ -137,6 +137,7 @@ void LineUp(std::initializer_list<Control*> controls, int left, int gap = 4);
 // "clBtnFace", "clNavy"), "$00BBGGRR" hex or a decimal BGR number. Invalid
 // QColor for a text that is none of these.
 QColor ColorFromName(const QString& name);
+QColor ColorFromName(const char* name);
 // The classic RGB(r, g, b) value as a colour.
 inline QColor RGB(int red, int green, int blue) { return QColor(red, green, blue); }
 
