@@ -15,8 +15,8 @@ TF_Nota_Entrada_Detalhe_OC_Novo* F_Nota_Entrada_Detalhe_OC_Novo = nullptr;
 
 namespace {
 
-const QString kValor = QStringLiteral("#,###,###,##0.00");
-const QString kQuantidade = QStringLiteral("#,###,###,##0.0000 UN");
+const QString kMascaraValor = QStringLiteral("#,###,###,##0.00");
+const QString kMascaraQuantidade = QStringLiteral("#,###,###,##0.0000 UN");
 
 void Formata(data::Query& q, std::initializer_list<const char16_t*> colunas, const QString& mascara)
 {
@@ -80,7 +80,7 @@ TF_Nota_Entrada_Detalhe_OC_Novo::TF_Nota_Entrada_Detalhe_OC_Novo(QWidget* owner,
                                 {"VALOR_UNITARIO", "Valor Unitário", 100},
                                 {"VALOR_TOTAL", "Valor Total", 90},
                                 {"SITUACAO", "Situação", 90}});
-    grdNotas->Column(QStringLiteral("VALOR_TOTAL"))->SetSummary(ui::SummaryKind::Sum, kValor);
+    grdNotas->Column(QStringLiteral("VALOR_TOTAL"))->SetSummary(ui::SummaryKind::Sum, kMascaraValor);
     grdNotas->SetFooterVisible(true);
 
     B_Sair = new ui::Button(this, QStringLiteral("B_Sair"), QStringLiteral("&Sair"));
@@ -96,8 +96,8 @@ void TF_Nota_Entrada_Detalhe_OC_Novo::AbreNotas(const QVariant& anoOrdemCompra, 
     Q_Notas->ParamByName(u"NUMERO_ORDEM_COMPRA").SetValue(numeroOrdemCompra);
     Q_Notas->ParamByName(u"CODIGO_MATERIAL").SetValue(codigoMaterial);
     Q_Notas->Open();
-    Formata(*Q_Notas, {u"VALOR_UNITARIO", u"VALOR_TOTAL"}, kValor);
-    Formata(*Q_Notas, {u"QUANTIDADE"}, kQuantidade);
+    Formata(*Q_Notas, {u"VALOR_UNITARIO", u"VALOR_TOTAL"}, kMascaraValor);
+    Formata(*Q_Notas, {u"QUANTIDADE"}, kMascaraQuantidade);
 }
 
 HistoricoOrdemCompraNota::HistoricoOrdemCompraNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form), form_(form)
@@ -132,8 +132,8 @@ void HistoricoOrdemCompraNota::b_Historico_OCClick()
     q.ParamByName(u"CODIGO_MATERIAL").SetValue(itens.FieldByName(u"CODIGO_MATERIAL").Value());
     q.Open();
     Formata(q, {u"VALOR_UNITARIO", u"FRETE", u"VALOR_IMPOSTOS", u"ACRESCIMO_VALOR", u"DESCONTO_VALOR", u"VALOR_TOTAL"},
-            kValor);
-    Formata(q, {u"QUANTIDADE", u"QUANTIDADE_RECEBIDA", u"QUANTIDADE_SALDO"}, kQuantidade);
+            kMascaraValor);
+    Formata(q, {u"QUANTIDADE", u"QUANTIDADE_RECEBIDA", u"QUANTIDADE_SALDO"}, kMascaraQuantidade);
     auto* dialogo = ui::Form::CreateForm(F_Nota_Entrada_Detalhe_OC_Novo, &form_, DS_ItensOrdemCompra);
     struct Libera {
         ~Libera()
