@@ -171,7 +171,9 @@ TEST_F(EntryPoints, LibExitFreesTheGlobalsButTheMultiSelectDialog)
     QPointer<ne::ui::Form> report = GlobalFormInstance(GlobalForm::F_PesquisaGlobal5Report);
     ASSERT_FALSE(lookup.isNull());
     ASSERT_FALSE(report.isNull());
-    EXPECT_FALSE(GlobalFormInstance(GlobalForm::F_Erro));  // none registered: nothing made
+    // Made only when a file linked into the program registers it.
+    EXPECT_EQ(GlobalFormInstance(GlobalForm::F_Erro) != nullptr,
+              Road<IGlobalForm>::Available(GlobalFormKey(GlobalForm::F_Erro)));
 
     FinalizaModulo();
     EXPECT_TRUE(lookup.isNull());

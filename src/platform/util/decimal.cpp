@@ -240,7 +240,10 @@ double Decimal::ToDouble() const
         long long fraction = static_cast<long long>(units_ - whole * One);
         for (; decimals > 0 && fraction % 10 == 0; --decimals)
             fraction /= 10;
-        if (whole <= -ExactInDouble || whole >= ExactInDouble)
+        // Only where the digits stay exact in a double; the product is not
+        // formed otherwise, since it could pass 64 bits.
+        const long long limite = ExactInDouble / IntegerPowersOfTen[decimals];
+        if (whole <= -limite || whole >= limite)
             decimals = -1;
         else
             digits = static_cast<long long>(whole) * IntegerPowersOfTen[decimals] + fraction;

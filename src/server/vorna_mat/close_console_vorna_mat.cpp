@@ -154,8 +154,10 @@ void VincularOcorrencia(ne::data::ServerCall& call)
                       params);
 }
 
+// Also noted in the session, as the workbench's other console calls are.
 void DesvincularOcorrencia(ne::data::ServerCall& call)
 {
+    call.Session().values[QStringLiteral("OCORRENCIA_DESVINCULADA")] = call.ArgFloat(0);
     ne::data::Params params = NotaParams(call.Arg(0));
     call.Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA_OCORR_ITEM SET SEQUENCIAL_NOTA_VINCULADA = NULL "
                                      "WHERE SEQUENCIAL_NOTA_VINCULADA = :NOTA"),

@@ -280,13 +280,6 @@ const PackageRegistrar kPkgNotaEntrada([](ne::data::ServerRegistry& registry) {
         QStringLiteral("VORNA_MAT.PKG_NOTA_ENTRADA.SET_NOTA_SUPRIMENTO"),
         [](ServerCall& call) { call.Session().values[QStringLiteral("NOTA_SUPRIMENTO")] = call.ArgFloat(0); },
         {{QStringLiteral("P_VALOR"), ne::data::ftFloat, ne::data::ptInput}});
-    // Frees the divergence occurrences of the invoice for the console.
-    registry.AddProcedure(
-        QStringLiteral("VORNA_MAT.PKG_NOTA_ENTRADA.DESVINCULAR_OCORRENCIA"),
-        [](ServerCall& call) {
-            call.Session().values[QStringLiteral("OCORRENCIA_DESVINCULADA")] = call.ArgFloat(0);
-        },
-        {{QStringLiteral("P_SEQUENCIAL_NOTA_ENTRADA"), ne::data::ftFloat, ne::data::ptInput}});
 });
 
 } // namespace
