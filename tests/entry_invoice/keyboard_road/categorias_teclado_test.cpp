@@ -14,6 +14,22 @@ namespace {
 using ui::testing::ClickButton;
 
 class CategoriasTest : public teste::Teclado {
+public:
+    // The fixed asset's ICMS comes typed from the document: the base and the
+    // value released and typed; the asset described and its CIAP credit per
+    // unit (the ICMS of one unit) split into its 48 parcels.
+    static void ItemCiap(TF_Nota_Entrada_Detalhe_Item_Novo& item)
+    {
+        ClicaNaAba(&item, "chkLiberadaBaseICMS");
+        DigitaNaAba(&item, "DBEdit43", QStringLiteral("3000"));
+        ClicaNaAba(&item, "chkLiberadoICMS");
+        DigitaNaAba(&item, "DBEdit44", QStringLiteral("360"));
+        DigitaNaAba(&item, "DBEdit21", QStringLiteral("SERRA FITA PARA CARCAÇA"));
+        ClicaNaAba(&item, "cbGerarCIAP");
+        DigitaNaAba(&item, "DBValorCredito", QStringLiteral("180"));
+        ClicaNaAba(&item, "bGerarParcelas");
+    }
+
 protected:
     CategoriasTest() : Teclado("categorias") {}
 };
@@ -43,6 +59,8 @@ struct Entrada {
     // A button of the header that links a document from a list (before the
     // item, whose save the link is checked by); the clerk takes the first.
     const char* vinculo = nullptr;
+    // What else the clerk types in the item form before its save.
+    void (*noItem)(TF_Nota_Entrada_Detalhe_Item_Novo&) = nullptr;
 };
 
 // The pallet service is applied directly to a cost object; the walk leaves
@@ -62,6 +80,11 @@ const Entrada kEntradas[] = {
     {25, "despesas-exportacao", 111, 47025, 1, "01", "2101", "2", "150,00", 300, {}, kSemRateio},
     // The company issues the producer's invoice in its own series.
     {27, "produtor-rural", 113, 47027, 920, "55", "1001", "1", "2.800,00", 2800},
+    // Two saws for the boning room, each an asset with its CIAP credit.
+    {24, "credito-ciap", 101, 47024, 1, "01", "3001", "2", "1.500,00", 3000, {}, nullptr, nullptr,
+     &CategoriasTest::ItemCiap},
+    // A purchase only the users granted the category may record.
+    {26, "compra-restrita", 101, 47026, 1, "55", "3001", "4", "12,50", 50},
 };
 
 // An amount as the clerk types it: 6400,00.
@@ -103,7 +126,7 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
             Foto(&f, foto + QStringLiteral("-cabecalho"));
             NovoItem(f, QString::fromLatin1(e.produto), QString::fromLatin1(e.quantidade),
                      QString::fromLatin1(e.unitario), foto + QStringLiteral("-item"), Reais(e.total),
-                     e.aviso ? QString::fromUtf8(e.aviso) : QString());
+                     e.aviso ? QString::fromUtf8(e.aviso) : QString(), e.noItem);
             sequencial = f.Chave();
             EXPECT_GT(sequencial, 0) << "the header is stored with the item";
             EXPECT_EQ(f.grdItens->RowCount(), 1) << "the grid shows the stored item";
