@@ -6,6 +6,12 @@
 // pictured as categorias-NN-<step>.png.
 #include "teclado.h"
 
+#include "entry_invoice/detail/transporte_nota.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QRadioButton>
+
 #include <gtest/gtest.h>
 
 namespace ne::entry_invoice {
@@ -87,6 +93,37 @@ const Entrada kEntradas[] = {
     {26, "compra-restrita", 101, 47026, 1, "55", "3001", "4", "12,50", 50},
 };
 
+// Nothing of a closed invoice's header takes typing or a click, nor looks as
+// if it did: each field the lock leaves enabled is read-only and drawn as
+// the locked ones, each button is off.
+void CabecalhoTravado(TF_Nota_Entrada_Detalhe_Novo& f)
+{
+    for (QLineEdit* campo : f.Panel1->findChildren<QLineEdit*>())
+        if (campo->isVisibleTo(&f) && campo->isEnabled()) {
+            EXPECT_TRUE(campo->isReadOnly()) << campo->objectName().toStdString() << " takes typing";
+            EXPECT_EQ(campo->palette().color(QPalette::Active, QPalette::Base),
+                      campo->palette().color(QPalette::Disabled, QPalette::Base))
+                << campo->objectName().toStdString() << " looks open";
+        }
+    for (QAbstractButton* botao : f.Panel1->findChildren<QAbstractButton*>())
+        if (botao->isVisibleTo(&f) && !qobject_cast<QCheckBox*>(botao) && !qobject_cast<QRadioButton*>(botao))
+            EXPECT_FALSE(botao->isEnabled()) << botao->objectName().toStdString() << " takes a click";
+}
+
+// The transport tab shows each of its panels whole, however narrow the window.
+void TransporteInteiro(TF_Nota_Entrada_Detalhe_Novo& f)
+{
+    if (!f.tbsTransporte->TabVisible())
+        return;
+    ui::testing::ClickTab(f.PageControl2, f.tbsTransporte);
+    for (QWidget* painel : {static_cast<QWidget*>(f.PnlTransporte), static_cast<QWidget*>(f.PnlQuantVol),
+                            static_cast<QWidget*>(f.Transporte->pnModalidadeFrete)})
+        if (painel->isVisibleTo(f.tbsTransporte))
+            EXPECT_TRUE(f.tbsTransporte->rect().contains(painel->geometry()))
+                << painel->objectName().toStdString() << " is cut on a tab " << f.tbsTransporte->width() << " x "
+                << f.tbsTransporte->height() << " wide";
+}
+
 // An amount as the clerk types it: 6400,00.
 QString Reais(double valor)
 {
@@ -123,6 +160,7 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
                 });
                 ClicaNaAba(&f, e.vinculo);
             }
+            TransporteInteiro(f);
             Foto(&f, foto + QStringLiteral("-cabecalho"));
             NovoItem(f, QString::fromLatin1(e.produto), QString::fromLatin1(e.quantidade),
                      QString::fromLatin1(e.unitario), foto + QStringLiteral("-item"), Reais(e.total),
@@ -147,6 +185,7 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
                 fechada = situacao() == u"F";
                 EXPECT_TRUE(fechada) << "closed, in state " << situacao().toStdString();
                 EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota"));
+                CabecalhoTravado(f);
                 Foto(&f, foto + QStringLiteral("-fechada"));
             }
             ClickButton(&f, QStringLiteral("B_Sair"));
