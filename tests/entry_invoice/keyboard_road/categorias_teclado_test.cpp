@@ -29,10 +29,10 @@ public:
         ClicaNaAba(&item, "chkLiberadaBaseICMS");
         DigitaNaAba(&item, "DBEdit43", QStringLiteral("3000"));
         ClicaNaAba(&item, "chkLiberadoICMS");
-        DigitaNaAba(&item, "DBEdit44", QStringLiteral("360"));
+        DigitaNaAba(&item, "DBEdit44", QStringLiteral("510"));
         DigitaNaAba(&item, "DBEdit21", QStringLiteral("SERRA FITA PARA CARCAÇA"));
         ClicaNaAba(&item, "cbGerarCIAP");
-        DigitaNaAba(&item, "DBValorCredito", QStringLiteral("180"));
+        DigitaNaAba(&item, "DBValorCredito", QStringLiteral("255"));
         ClicaNaAba(&item, "bGerarParcelas");
     }
 
@@ -106,8 +106,9 @@ void CabecalhoTravado(TF_Nota_Entrada_Detalhe_Novo& f)
                 << campo->objectName().toStdString() << " looks open";
         }
     for (QAbstractButton* botao : f.Panel1->findChildren<QAbstractButton*>())
-        if (botao->isVisibleTo(&f) && !qobject_cast<QCheckBox*>(botao) && !qobject_cast<QRadioButton*>(botao))
+        if (botao->isVisibleTo(&f) && !qobject_cast<QCheckBox*>(botao) && !qobject_cast<QRadioButton*>(botao)) {
             EXPECT_FALSE(botao->isEnabled()) << botao->objectName().toStdString() << " takes a click";
+        }
 }
 
 // The transport tab shows each of its panels whole, however narrow the window.
@@ -118,10 +119,11 @@ void TransporteInteiro(TF_Nota_Entrada_Detalhe_Novo& f)
     ui::testing::ClickTab(f.PageControl2, f.tbsTransporte);
     for (QWidget* painel : {static_cast<QWidget*>(f.PnlTransporte), static_cast<QWidget*>(f.PnlQuantVol),
                             static_cast<QWidget*>(f.Transporte->pnModalidadeFrete)})
-        if (painel->isVisibleTo(f.tbsTransporte))
+        if (painel->isVisibleTo(f.tbsTransporte)) {
             EXPECT_TRUE(f.tbsTransporte->rect().contains(painel->geometry()))
                 << painel->objectName().toStdString() << " is cut on a tab " << f.tbsTransporte->width() << " x "
-                << f.tbsTransporte->height() << " wide";
+                << f.tbsTransporte->height();
+        }
 }
 
 // An amount as the clerk types it: 6400,00.
@@ -195,6 +197,16 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
         if (fechada)
             fechadas.push_back(sequencial);
     }
+
+    // The two saws of the CIAP credit are two assets, their credit in 48 parcels.
+    const QString doItemCiap = QStringLiteral(
+        "JOIN VORNA_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = X.SEQUENCIAL_ITEM_ENTRADA "
+        "JOIN VORNA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA "
+        "WHERE N.NOTA_ENTRADA = 47024 AND N.CODIGO_FORNECEDOR = 101");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIS.BEM X ") + doItemCiap).toInt(), 2);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP X ") + doItemCiap).toInt(), 48);
+    EXPECT_NEAR(Valor(QStringLiteral("SELECT SUM(X.VALOR) FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP X ") + doItemCiap).toDouble(),
+                255, 1e-6);
 
     // Every state ticked with the mouse, the workbench lists each of them.
     for (const auto& situacao : bancada->CaixasSituacao())

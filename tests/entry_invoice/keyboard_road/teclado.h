@@ -222,10 +222,12 @@ protected:
             }
             EXPECT_FALSE(item->MainTable->FieldByName(u"CODIGO_NATUREZA_OPERACAO").AsString().isEmpty())
                 << "the automatic rules give the CFOP of product " << produto.toStdString();
+            // What else the clerk does may store the item already (the CIAP
+            // parcels are generated for a stored item).
+            const int itens = Conta("VORNA_MAT.ITEM_ENTRADA");
             if (antesDeGravar)
                 antesDeGravar(*item);
             Foto(item, foto);
-            const int itens = Conta("VORNA_MAT.ITEM_ENTRADA");
             if (!aviso.isEmpty())
                 dialogs.Expect(aviso);
             ui::testing::ClickButton(item, QStringLiteral("B_Grava"));
