@@ -173,8 +173,10 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
             {
                 // From the save to the close no window may stay waiting.
                 ui::testing::NoModalOver semJanelas(&f);
-                // The products' total of the paper document, typed in the footer.
-                Digita(&f, "DBEdit7", Reais(e.total));
+                // The products' total of the paper document, typed in the
+                // footer (a fixed asset's ICMS credit note has none).
+                if (f.DBEdit7->isEnabled())
+                    Digita(&f, "DBEdit7", Reais(e.total));
                 ClickButton(&f, QStringLiteral("B_Grava"));
                 const auto situacao = [&] {
                     return Valor(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE "
