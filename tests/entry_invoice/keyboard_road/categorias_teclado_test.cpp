@@ -86,7 +86,9 @@ const Entrada kEntradas[] = {
     {25, "despesas-exportacao", 111, 47025, 1, "01", "2101", "2", "150,00", 300, {}, kSemRateio},
     // The company issues the producer's invoice in its own series.
     {27, "produtor-rural", 113, 47027, 920, "55", "1001", "1", "2.800,00", 2800},
-    // Two saws for the boning room, each an asset with its CIAP credit.
+    // Two saws for the boning room, each an asset with its CIAP credit; the
+    // demo has no material of its own for them, so they come in on 3001
+    // with the assets' description.
     {24, "credito-ciap", 101, 47024, 1, "01", "3001", "2", "1.500,00", 3000, {}, nullptr, nullptr,
      &CategoriasTest::ItemCiap},
     // A purchase only the users granted the category may record.
