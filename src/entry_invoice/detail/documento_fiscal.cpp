@@ -149,6 +149,7 @@ void DocumentoFiscalNota::DBEdtModeloDocumentoExit()
                 f_.tbsTransporte->SetTabVisible(true);
                 f_.AjustaCamposTransporte();
             }
+            f_.Transporte->ArrumaPaineis();
             f_.pnlPageControl2->SetVisible(f_.tbsTransporte->TabVisible() || f_.tbsContabil->TabVisible() ||
                                            f_.tbsEnergia->TabVisible());
         }

@@ -400,17 +400,24 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
     }
     pnTopoEsquerdo->SetEnabled(status);
     core::HabilitaComponentes(Panel22, status);
-    for (auto [numero, aberto] : numeros) {
-        numero->SetEnabled(aberto);
-        numero->SetReadOnly(!status);
-        // A locked number looks like the locked fields beside it, not like one to type into.
-        QPalette cores = QApplication::palette(numero);
+    // A locked field looks like the locked fields beside it, not like one to
+    // type into: the numbers, and the fields of the header's right column
+    // (the reception, the requester), which the lock leaves read-only.
+    const auto pinta = [status](QWidget* campo) {
+        QPalette cores = QApplication::palette(campo);
         if (!status)
             for (QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
                 for (QPalette::ColorRole papel : {QPalette::Base, QPalette::Text})
                     cores.setColor(grupo, papel, cores.color(QPalette::Disabled, papel));
-        numero->setPalette(cores);
+        campo->setPalette(cores);
+    };
+    for (auto [numero, aberto] : numeros) {
+        numero->SetEnabled(aberto);
+        numero->SetReadOnly(!status);
+        pinta(numero);
     }
+    for (ui::DBEdit* campo : pnDireito->findChildren<ui::DBEdit*>())
+        pinta(campo);
     if (Detalhes)
         Detalhes->Referencias->HabilitaTipo();
     if (!status) {
@@ -445,8 +452,9 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
         b_add_ordem->SetEnabled(false);
         groupOrdemCompraAnimais->SetEnabled(true);
     }
-    btnAdicionaOc->SetEnabled(groupOrdemCompraAnimais->Enabled());
-    btnExcluiOc->SetEnabled(groupOrdemCompraAnimais->Enabled());
+    // A locked invoice takes no cattle order and gives none back.
+    btnAdicionaOc->SetEnabled(status && groupOrdemCompraAnimais->Enabled());
+    btnExcluiOc->SetEnabled(status && groupOrdemCompraAnimais->Enabled());
 }
 
 // ------------------------------------------------------------ category

@@ -17,8 +17,13 @@ namespace ne::entry_invoice {
 
 namespace {
 
-// Beside the carrier and plate fields.
+// Beside the carrier and plate fields, then the volumes; where the window is
+// narrower than that row, both go to a second row of a taller tab area.
 constexpr int kEsquerdaModalidadeFrete = 704;
+constexpr int kEsquerdaVolumes = 918;
+constexpr int kLarguraLinha = 1172;
+constexpr int kAlturaPaineis = 60;
+constexpr int kAlturaAbas = 95;
 
 struct Linha {
     ui::DBEdit*& campo;
@@ -91,11 +96,34 @@ TransporteNota::TransporteNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&fo
                                            QStringLiteral("DESCRICAO"));
     lbModalidadeFrete->SetFocusControl(DBLookupModalidadeFrete);
 
-    f_.PnlQuantVol->SetBounds(918, 0, 250, 60);
+    f_.PnlQuantVol->SetBounds(kEsquerdaVolumes, 0, 250, kAlturaPaineis);
     DBEditQuantidadeVolumes =
         forms::CampoRotulado(f_.PnlQuantVol, "DBEditQuantidadeVolumes", "Qtde. Volumes", f_.DS_Nota, "QUANTIDADE_VOLUMES", 4, 4, 90);
     DBEditEspecieVolumes =
         forms::CampoRotulado(f_.PnlQuantVol, "DBEditEspecieVolumes", "Espécie Volumes", f_.DS_Nota, "ESPECIE_VOLUMES", 100, 4, 140);
+    f_.pnlPageControl2->installEventFilter(this);
+}
+
+bool TransporteNota::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::Resize)
+        ArrumaPaineis();
+    return QObject::eventFilter(objeto, evento);
+}
+
+void TransporteNota::ArrumaPaineis()
+{
+    const bool umaLinha = somenteModoFrete_ || !f_.tbsTransporte->TabVisible() ||
+                          f_.pnlPageControl2->Width() >= kLarguraLinha;
+    const int topo = umaLinha ? 0 : kAlturaPaineis + 2;
+    // Alone on the tab, the freight mode stands first.
+    pnModalidadeFrete->SetBounds(umaLinha && !somenteModoFrete_ ? kEsquerdaModalidadeFrete : 0, topo,
+                                 pnModalidadeFrete->Width(), kAlturaPaineis);
+    f_.PnlQuantVol->SetBounds(umaLinha ? kEsquerdaVolumes : pnModalidadeFrete->Width() + 4, topo,
+                              f_.PnlQuantVol->Width(), kAlturaPaineis);
+    const int altura = umaLinha ? kAlturaAbas : kAlturaAbas + topo;
+    if (f_.pnlPageControl2->Height() != altura)
+        f_.pnlPageControl2->SetHeight(altura);
 }
 
 // ------------------------------------------------------------ the tab and its fields
@@ -115,14 +143,15 @@ void TransporteNota::MostraAba(bool abaTransporte, bool frete)
 {
     somenteModoFrete_ = !abaTransporte && frete;
     f_.tbsTransporte->SetTabVisible(abaTransporte || somenteModoFrete_);
-    if (!f_.tbsTransporte->TabVisible())
+    if (!f_.tbsTransporte->TabVisible()) {
+        ArrumaPaineis();
         return;
+    }
     ReabreModalidadesFrete();
     f_.PnlTransporte->SetVisible(!somenteModoFrete_);
-    // Alone on the tab, the freight mode stands first.
-    pnModalidadeFrete->SetLeft(somenteModoFrete_ ? 0 : kEsquerdaModalidadeFrete);
     if (somenteModoFrete_)
         f_.PnlQuantVol->SetVisible(false);
+    ArrumaPaineis();
 }
 
 void TransporteNota::HabilitaCampos(bool habilitados)

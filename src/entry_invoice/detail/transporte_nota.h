@@ -3,6 +3,7 @@
 // with its vehicle plate, and the freight's origin and destination cities,
 // each with its search. A CT-e takes the carrier of its partner's entity
 // and the modality its category proposes.
+#include <QEvent>
 #include <QObject>
 #include <QVariant>
 
@@ -66,6 +67,14 @@ public:
     void atualizaTransportadoraCTe();
     // The category's transport modality, with what the modality's exit brings.
     void ModalidadeDaCategoria(const QVariant& idModalidade);
+
+    // The freight mode and the volumes beside the carrier, or below it where
+    // the window is too narrow for one row; again whenever the tab shows or
+    // hides.
+    void ArrumaPaineis();
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void ReabreModalidadesFrete();

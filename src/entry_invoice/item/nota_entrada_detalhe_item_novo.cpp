@@ -675,11 +675,16 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     // keeps what it has. A category whose item save demands a quantity (one
     // that requires purchase orders, an expense contract) has it typed, or
     // no item of it could be saved; a complement or an ICMS transfer
-    // demands none.
+    // demands none. A category that makes assets of its items makes one a
+    // unit, and their CIAP credit must stay below the unit price: both are
+    // typed there too.
     const auto categoria = [this](const char16_t* coluna) {
         return Q_Categoria->FieldByName(QStringView(coluna)).AsInteger() != 0;
     };
-    const bool exigeQuantidade = (categoria(u"OBRIGATORIO_ORDEM_COMPRA") || categoria(u"CONTRATO_DESPESA")) &&
+    const QString operacaoPatrimonial = Q_Categoria->FieldByName(u"OPERACAO_CONTROLE_PATRIMONIAL").AsString().left(1);
+    const bool geraBens = Q_Categoria->FieldByName(u"CONTROLE_PATRIMONIAL").AsInteger() == 1 &&
+                          (operacaoPatrimonial == u"A" || operacaoPatrimonial == u"T");
+    const bool exigeQuantidade = (categoria(u"OBRIGATORIO_ORDEM_COMPRA") || categoria(u"CONTRATO_DESPESA") || geraBens) &&
                                  !categoria(u"NOTA_COMPLEMENTO") && !categoria(u"NOTA_TRANSFERENCIA_ICMS");
     const bool semQuantidades = detalhe_.Estoque() == 0 && !exigeQuantidade && !detalhe_.PossuiOrdemCompraEntregue() &&
                                 !detalhe_.PossuiBoletimOcorrencia();

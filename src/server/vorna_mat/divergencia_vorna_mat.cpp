@@ -10,7 +10,9 @@
 //   SOMA_ITENS              'O'  an invoice with items whose item values
 //                                (VALOR_TOTAL, to the cent) do not add up to
 //                                the products total; A = products total,
-//                                B = sum of the items.
+//                                B = sum of the items. Not for a fixed
+//                                asset's ICMS credit note, whose values are
+//                                locked at zero.
 //   ESTOQUE_SEM_ITENS       'O'  a category that moves stock (ESTOQUE = 1)
 //                                on an invoice without items.
 //   ORDEM_COMPRA_AUSENTE    'O'  a category that requires a purchase order
@@ -97,7 +99,7 @@ public:
     {
         const std::vector<QVariant> nota = db_.SelectRow(
             QStringLiteral("SELECT N.TOTAL_PRODUTOS, N.PESO_LIQUIDO, N.ID_RECEPCAO_PRODUTO, NVL(T.ESTOQUE, 0), "
-                           "NVL(T.OBRIGATORIO_ORDEM_COMPRA, 1) "
+                           "NVL(T.OBRIGATORIO_ORDEM_COMPRA, 1), NVL(T.CREDITO_ICMS_ATIVO_PERMANENTE, 0) "
                            "FROM VORNA_MAT.NOTA_ENTRADA N "
                            "LEFT JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA T "
                            "ON T.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA "
@@ -114,7 +116,10 @@ public:
             params_);
         const bool temItens = itens[0].toLongLong() > 0;
 
-        SomaDosItens(temItens, DecimalOf(nota[0]), DecimalOf(itens[1]));
+        // A fixed asset's ICMS credit note carries no values of its own: its
+        // items are the assets credited, not a sum to meet.
+        if (nota[5].toInt() != 1)
+            SomaDosItens(temItens, DecimalOf(nota[0]), DecimalOf(itens[1]));
         if (nota[3].toInt() == 1 && !temItens) {
             Registra({QStringLiteral("ESTOQUE_SEM_ITENS"), QStringLiteral("O"), {},
                       QStringLiteral("A categoria da nota movimenta estoque e a nota não possui itens."), {}, {}});

@@ -385,7 +385,7 @@ const SchemaRegistrar kInvoiceDetailVornaMat({
         QStringLiteral(R"(UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ID_MODELO_DOCUMENTO_EFD = 1, UTILIZA_INVOICE = 1,
             CONTA_DEBITO = 1, LIVRO_FISCAL = 0, OBRIGATORIO_TITULO_PAGAR = 1, ATUALIZA_ESTOQUE_ENTRADA = 'N'
             WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 25)"),
-        // Only the users listed for it may use this one (none are).
+        // Only the users listed for it may use this one.
         QStringLiteral(R"(UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_PERMISSAO_USUARIO = 1, ESTOQUE = 1
             WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 26)"),
         QStringLiteral(R"(UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET NFE_PRODUTOR_RURAL = 1, IMPRIME_NOTA_DEVOLUCAO = 1,

@@ -6,6 +6,12 @@
 // pictured as categorias-NN-<step>.png.
 #include "teclado.h"
 
+#include "entry_invoice/detail/transporte_nota.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QRadioButton>
+
 #include <gtest/gtest.h>
 
 namespace ne::entry_invoice {
@@ -14,6 +20,22 @@ namespace {
 using ui::testing::ClickButton;
 
 class CategoriasTest : public teste::Teclado {
+public:
+    // The fixed asset's ICMS comes typed from the document: the base and the
+    // value released and typed; the asset described and its CIAP credit per
+    // unit (the ICMS of one unit) split into its 48 parcels.
+    static void ItemCiap(TF_Nota_Entrada_Detalhe_Item_Novo& item)
+    {
+        ClicaNaAba(&item, "chkLiberadaBaseICMS");
+        DigitaNaAba(&item, "DBEdit43", QStringLiteral("3000"));
+        ClicaNaAba(&item, "chkLiberadoICMS");
+        DigitaNaAba(&item, "DBEdit44", QStringLiteral("510"));
+        DigitaNaAba(&item, "DBEdit21", QStringLiteral("SERRA FITA PARA CARCAÇA"));
+        ClicaNaAba(&item, "cbGerarCIAP");
+        DigitaNaAba(&item, "DBValorCredito", QStringLiteral("255"));
+        ClicaNaAba(&item, "bGerarParcelas");
+    }
+
 protected:
     CategoriasTest() : Teclado("categorias") {}
 };
@@ -43,6 +65,8 @@ struct Entrada {
     // A button of the header that links a document from a list (before the
     // item, whose save the link is checked by); the clerk takes the first.
     const char* vinculo = nullptr;
+    // What else the clerk types in the item form before its save.
+    void (*noItem)(TF_Nota_Entrada_Detalhe_Item_Novo&) = nullptr;
 };
 
 // The pallet service is applied directly to a cost object; the walk leaves
@@ -62,7 +86,47 @@ const Entrada kEntradas[] = {
     {25, "despesas-exportacao", 111, 47025, 1, "01", "2101", "2", "150,00", 300, {}, kSemRateio},
     // The company issues the producer's invoice in its own series.
     {27, "produtor-rural", 113, 47027, 920, "55", "1001", "1", "2.800,00", 2800},
+    // Two saws for the boning room, each an asset with its CIAP credit; the
+    // demo has no material of its own for them, so they come in on 3001
+    // with the assets' description.
+    {24, "credito-ciap", 101, 47024, 1, "01", "3001", "2", "1.500,00", 3000, {}, nullptr, nullptr,
+     &CategoriasTest::ItemCiap},
+    // A purchase only the users granted the category may record.
+    {26, "compra-restrita", 101, 47026, 1, "55", "3001", "4", "12,50", 50},
 };
+
+// Nothing of a closed invoice's header takes typing or a click, nor looks as
+// if it did: each field the lock leaves enabled is read-only and drawn as
+// the locked ones, each button is off.
+void CabecalhoTravado(TF_Nota_Entrada_Detalhe_Novo& f)
+{
+    for (QLineEdit* campo : f.Panel1->findChildren<QLineEdit*>())
+        if (campo->isVisibleTo(&f) && campo->isEnabled()) {
+            EXPECT_TRUE(campo->isReadOnly()) << campo->objectName().toStdString() << " takes typing";
+            EXPECT_EQ(campo->palette().color(QPalette::Active, QPalette::Base),
+                      campo->palette().color(QPalette::Disabled, QPalette::Base))
+                << campo->objectName().toStdString() << " looks open";
+        }
+    for (QAbstractButton* botao : f.Panel1->findChildren<QAbstractButton*>())
+        if (botao->isVisibleTo(&f) && !qobject_cast<QCheckBox*>(botao) && !qobject_cast<QRadioButton*>(botao)) {
+            EXPECT_FALSE(botao->isEnabled()) << botao->objectName().toStdString() << " takes a click";
+        }
+}
+
+// The transport tab shows each of its panels whole, however narrow the window.
+void TransporteInteiro(TF_Nota_Entrada_Detalhe_Novo& f)
+{
+    if (!f.tbsTransporte->TabVisible())
+        return;
+    ui::testing::ClickTab(f.PageControl2, f.tbsTransporte);
+    for (QWidget* painel : {static_cast<QWidget*>(f.PnlTransporte), static_cast<QWidget*>(f.PnlQuantVol),
+                            static_cast<QWidget*>(f.Transporte->pnModalidadeFrete)})
+        if (painel->isVisibleTo(f.tbsTransporte)) {
+            EXPECT_TRUE(f.tbsTransporte->rect().contains(painel->geometry()))
+                << painel->objectName().toStdString() << " is cut on a tab " << f.tbsTransporte->width() << " x "
+                << f.tbsTransporte->height();
+        }
+}
 
 // An amount as the clerk types it: 6400,00.
 QString Reais(double valor)
@@ -100,18 +164,21 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
                 });
                 ClicaNaAba(&f, e.vinculo);
             }
+            TransporteInteiro(f);
             Foto(&f, foto + QStringLiteral("-cabecalho"));
             NovoItem(f, QString::fromLatin1(e.produto), QString::fromLatin1(e.quantidade),
                      QString::fromLatin1(e.unitario), foto + QStringLiteral("-item"), Reais(e.total),
-                     e.aviso ? QString::fromUtf8(e.aviso) : QString());
+                     e.aviso ? QString::fromUtf8(e.aviso) : QString(), e.noItem);
             sequencial = f.Chave();
             EXPECT_GT(sequencial, 0) << "the header is stored with the item";
             EXPECT_EQ(f.grdItens->RowCount(), 1) << "the grid shows the stored item";
             {
                 // From the save to the close no window may stay waiting.
                 ui::testing::NoModalOver semJanelas(&f);
-                // The products' total of the paper document, typed in the footer.
-                Digita(&f, "DBEdit7", Reais(e.total));
+                // The products' total of the paper document, typed in the
+                // footer (a fixed asset's ICMS credit note has none).
+                if (f.DBEdit7->isEnabled())
+                    Digita(&f, "DBEdit7", Reais(e.total));
                 ClickButton(&f, QStringLiteral("B_Grava"));
                 const auto situacao = [&] {
                     return Valor(QStringLiteral("SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE "
@@ -124,6 +191,7 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
                 fechada = situacao() == u"F";
                 EXPECT_TRUE(fechada) << "closed, in state " << situacao().toStdString();
                 EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota"));
+                CabecalhoTravado(f);
                 Foto(&f, foto + QStringLiteral("-fechada"));
             }
             ClickButton(&f, QStringLiteral("B_Sair"));
@@ -133,6 +201,16 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
         if (fechada)
             fechadas.push_back(sequencial);
     }
+
+    // The two saws of the CIAP credit are two assets, their credit in 48 parcels.
+    const QString doItemCiap = QStringLiteral(
+        "JOIN VORNA_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = X.SEQUENCIAL_ITEM_ENTRADA "
+        "JOIN VORNA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA "
+        "WHERE N.NOTA_ENTRADA = 47024 AND N.CODIGO_FORNECEDOR = 101");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIS.BEM X ") + doItemCiap).toInt(), 2);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP X ") + doItemCiap).toInt(), 48);
+    EXPECT_NEAR(Valor(QStringLiteral("SELECT SUM(X.VALOR) FROM VORNA_MAT.ITEM_ENTRADA_BEM_CIAP X ") + doItemCiap).toDouble(),
+                255, 1e-6);
 
     // Every state ticked with the mouse, the workbench lists each of them.
     for (const auto& situacao : bancada->CaixasSituacao())

@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -199,10 +200,12 @@ protected:
     // item form, Grava. Where the item has no quantity to type (a service, a
     // price complement), the clerk types its total, `total`, instead.
     // `aviso`: a warning the item's save gives, which the clerk reads and
-    // goes on.
+    // goes on. `antesDeGravar`: what else the clerk types in the item form
+    // before Grava.
     void NovoItem(TF_Nota_Entrada_Detalhe_Novo& f, const QString& produto, const QString& quantidade,
                   const QString& unitario, const QString& foto, const QString& total = {},
-                  const QString& aviso = {})
+                  const QString& aviso = {},
+                  const std::function<void(TF_Nota_Entrada_Detalhe_Item_Novo&)>& antesDeGravar = {})
     {
         ui::testing::ClickTab(f.PageControl1, f.TabSheetItens);
         ui::testing::InNextModal([=, this](QWidget* janela) {
@@ -219,8 +222,12 @@ protected:
             }
             EXPECT_FALSE(item->MainTable->FieldByName(u"CODIGO_NATUREZA_OPERACAO").AsString().isEmpty())
                 << "the automatic rules give the CFOP of product " << produto.toStdString();
-            Foto(item, foto);
+            // What else the clerk does may store the item already (the CIAP
+            // parcels are generated for a stored item).
             const int itens = Conta("VORNA_MAT.ITEM_ENTRADA");
+            if (antesDeGravar)
+                antesDeGravar(*item);
+            Foto(item, foto);
             if (!aviso.isEmpty())
                 dialogs.Expect(aviso);
             ui::testing::ClickButton(item, QStringLiteral("B_Grava"));
