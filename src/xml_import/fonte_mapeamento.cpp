@@ -423,7 +423,9 @@ void FonteMapeamento::LeTabelasDeCodigos()
         situacoesIcms_.insert(Texto(l[0]), CodigoTributario{{}, int(Numero(l[1])), int(Numero(l[2])), {}, {}, {}, {}});
     for (const LinhaBanco& l : Todas(QStringLiteral("SELECT CODIGO_SITUACAO_IPI, OPERACAO, NVL(CODIGO_TIPO_TRIBUTACAO, 0) "
                                                      "FROM VORNA_FIS.SITUACAO_TRIBUTARIA_IPI")))
-        situacoesIpi_.insert(Texto(l[0]), CodigoTributario{Texto(l[1]), int(Numero(l[2])), 0, {}, {}, {}, {}});
+        // Kept with two or three characters; looked up with three.
+        situacoesIpi_.insert(Texto(l[0]).rightJustified(3, u'0'),
+                             CodigoTributario{Texto(l[1]), int(Numero(l[2])), 0, {}, {}, {}, {}});
     for (const LinhaBanco& l :
          Todas(QStringLiteral("SELECT CODIGO_SITUACAO_PIS_COFINS, OPERACAO, NVL(CODIGO_TIPO_TRIBUTACAO, 0), "
                               "ALIQ_PIS_NAO_CUMULATIVO, ALIQ_PIS_CUMULATIVO, ALIQ_COFINS_NAO_CUMULATIVO, "
