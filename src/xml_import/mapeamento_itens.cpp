@@ -104,7 +104,7 @@ void ComRegras(const QString& imposto, F&& passo)
 
 FonteMapeamento& TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::Fonte()
 {
-    const int categoria = int(TextoParaValor(edt_CategoriaEntrada->Text(), 0));
+    const int categoria = int(core::TextoParaValor(edt_CategoriaEntrada->Text(), 0));
     if (!fonte_ || fonte_->Contexto().categoria != categoria || fonte_->Contexto().cnpjEmitente != CNPJEmitente) {
         const ContextoMapeamento contexto{CNPJEmitente, CodigoEmpresa, categoria};
         data::Database& banco = data::Database::ByAlias(core::AliasBanco(), QStringLiteral("Importação XML"));
@@ -160,7 +160,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
         StrToFloat(codigo); // a code that is not a number fails here
         const std::optional<MaterialCadastro> material = Fonte().Material(codigo);
         const int aplicacao = material ? material->aplicacaoDireta : 0;
-        f.DataSet().FieldByName(u"AplicacaoDireta").SetAsInteger(aplicacao);
+        f.Owner().FieldByName(u"AplicacaoDireta").SetAsInteger(aplicacao);
         somenteLeitura("AplicacaoDireta", aplicacao != 0);
     };
     t.FieldByName(u"ProdutoPara").OnChange = [this](data::Field&) { rxmDataProdutoChange(); };
@@ -169,14 +169,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
         const QString unidade = novo.toString();
         if (unidade.isEmpty())
             return;
-        if (!Fonte().TemConversao(f.DataSet().FieldByName(u"ProdutoPara").AsString(), unidade))
+        if (!Fonte().TemConversao(f.Owner().FieldByName(u"ProdutoPara").AsString(), unidade))
             recusa(QStringLiteral("Unidade de Medida não cadastrada para este material!"), QStringLiteral("Atenção"));
     };
 
     t.FieldByName(u"FatorConversao").OnChange = [](data::Field& f) {
         if (f.IsNull())
             return;
-        data::DataSet& d = f.DataSet();
+        data::DataSet& d = f.Owner();
         const Decimal qtde = d.FieldByName(u"ProdutoQtde").AsDecimal();
         d.FieldByName(u"QuantidadeCompra").SetAsDecimal(qtde);
         d.FieldByName(u"QuantidadeConvertida")
@@ -187,7 +187,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
         if (!Confere)
             return;
         const QString cfop = novo.toString();
-        const QString cfopDe = f.DataSet().FieldByName(u"CfopDe").AsString();
+        const QString cfopDe = f.Owner().FieldByName(u"CfopDe").AsString();
         if (cfop.isEmpty() || CfopPermitido(cfop, cfopDe))
             return;
         validaCfopDePara(cfopDe, cfop);
@@ -208,7 +208,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
         const auto codigo = Fonte().SituacaoIcms(f.AsString());
         const bool tributado = codigo && codigo->tipoTributacao == 1;
         if (!tributado)
-            f.DataSet().FieldByName(u"AliquotaIcms").SetAsFloat(0);
+            f.Owner().FieldByName(u"AliquotaIcms").SetAsFloat(0);
         somenteLeitura("AliquotaIcms", !tributado);
     };
 
@@ -228,7 +228,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
         const auto codigo = Fonte().SituacaoIpi(TresCaracteres(f.AsString()));
         const bool tributado = codigo && codigo->tipoTributacao == 1;
         if (!tributado)
-            f.DataSet().FieldByName(u"AliquotaIPI").SetAsFloat(0);
+            f.Owner().FieldByName(u"AliquotaIPI").SetAsFloat(0);
         somenteLeitura("AliquotaIPI", !tributado);
     };
 
@@ -251,7 +251,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
                 return 0.0;
             return std::nullopt;
         };
-        data::DataSet& d = f.DataSet();
+        data::DataSet& d = f.Owner();
         const double liquido = d.FieldByName(u"ProdutoValorLiquido").AsFloat();
         const auto aplica = [&](const std::optional<double>& taxa, const char16_t* aliquota, const char16_t* base) {
             if (!taxa)
@@ -270,8 +270,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
             const auto codigo = Fonte().SituacaoPisCofins(f.AsString());
             leitura = !(codigo && codigo->tipoTributacao == 1);
             if (leitura) {
-                f.DataSet().FieldByName(u"AliquotaCofins").SetAsFloat(0);
-                f.DataSet().FieldByName(u"AliquotaPis").SetAsFloat(0);
+                f.Owner().FieldByName(u"AliquotaCofins").SetAsFloat(0);
+                f.Owner().FieldByName(u"AliquotaPis").SetAsFloat(0);
             }
         }
         if (permiteAlterarAliqPISCOFINS)
@@ -284,7 +284,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
     t.FieldByName(u"ReducaoIcms").OnValidate = [this](data::Field& f, const QVariant& novo) {
         if (!Confere || mapeando_ || novo.isNull() || novo.toString().isEmpty())
             return;
-        const QString icms = f.DataSet().FieldByName(u"IcmsPara").AsString();
+        const QString icms = f.Owner().FieldByName(u"IcmsPara").AsString();
         QString texto;
         if (icms.isEmpty())
             texto = QStringLiteral("Para informar uma % Redução é necessário informar o ICMS. Por Favor, Verifique!");
@@ -563,7 +563,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
 {
-    const double categoria = TextoParaValor(edt_CategoriaEntrada->Text(), 0);
+    const double categoria = core::TextoParaValor(edt_CategoriaEntrada->Text(), 0);
     linhaInterrompida_ = 0;
     if (!(categoria > 0))
         return;
@@ -639,7 +639,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicaRegraIcms(bool copiaRetidos
                   QStringLiteral(" UF Origem: ") + UF + CR + QStringLiteral(" UF Destino: ") + UfEmpresa + CR +
                   QStringLiteral(" Natureza: ") + QString::number(NaturezaEstabelecimento) + CR +
                   QStringLiteral(" Enquadramento: ") + EnquadramentoDescricao() + CR + QStringLiteral(" Data Entrada: ") +
-                  edt_Data->Text());
+                  edt_Data->Date().toString(QStringLiteral("dd/MM/yyyy")));
         t.FieldByName(u"id_parametro_imp_ent_ICMS").SetAsFloat(NumeroRegra(regra, pos_icms::Id));
         t.FieldByName(u"CfopPara").SetAsString(TextoRegra(regra, pos_icms::Cfop));
         t.FieldByName(u"IcmsPara").SetAsString(TextoRegra(regra, pos_icms::Cst));
@@ -674,7 +674,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicaRegraIpi()
                   t.FieldByName(u"ProdutoDescricao").AsString() + CR + QStringLiteral(" Categoria: ") +
                   edt_CategoriaEntrada->Text() + QStringLiteral(" - ") + descricaoCategoria_ + CR +
                   QStringLiteral(" Fornecedor: ") + QString::number(IdEntidade, 'g', 15) + QStringLiteral(" - ") +
-                  L_Remetente->Caption() + CR + QStringLiteral(" Data Entrada: ") + edt_Data->Text() + CR +
+                  L_Remetente->Caption() + CR + QStringLiteral(" Data Entrada: ") + edt_Data->Date().toString(QStringLiteral("dd/MM/yyyy")) + CR +
                   QStringLiteral("Classificação Fiscal: ") + QString::number(IdClassificacaoFiscal));
         t.FieldByName(u"id_parametro_imp_ent_IPI").SetAsFloat(NumeroRegra(regra, pos_ipi::Id));
         t.FieldByName(u"IpiPara").SetAsString(TextoRegra(regra, pos_ipi::Cst));
