@@ -58,6 +58,22 @@ void CopiaSePresente(data::DataSet& t, const char16_t* campo, const std::string&
         t.FieldByName(campo).SetAsFloat(NumeroDocumento(texto).ToDouble());
 }
 
+// The ICMS withheld by substitution and the poverty fund's values, each
+// when the document has it.
+void CopiaRetidos(data::DataSet& t, const SaidaIcms& icms)
+{
+    CopiaSePresente(t, u"ALIQUOTA_ICMS_ST_RETIDO", icms.AliquotaICMSST);
+    CopiaSePresente(t, u"BASE_CALCULO_ICMS_ST_RETIDO", icms.BaseICMSST);
+    CopiaSePresente(t, u"ALIQUOTA_RED_ICMS_ST_RETIDO", icms.AliquotaICMSReducaoST);
+    CopiaSePresente(t, u"VALOR_ICMS_ST_RETIDO", icms.ValorICMSST);
+    CopiaSePresente(t, u"BASE_CALCULO_FCP_ST", icms.BaseCalculoFCPST);
+    CopiaSePresente(t, u"ALIQUOTA_CALCULO_FCP_ST", icms.AliquotaCalculoFCPST);
+    CopiaSePresente(t, u"VALOR_FCP_ST", icms.ValorFCPST);
+    CopiaSePresente(t, u"BASE_CALCULO_FCP_ST_RET", icms.BaseCalculoFCPSTRet);
+    CopiaSePresente(t, u"ALIQUOTA_CALCULO_FCP_ST_RET", icms.AliquotaCalculooFCPSTRet);
+    CopiaSePresente(t, u"VALOR_FCP_ST_RET", icms.ValoroFCPSTRet);
+}
+
 QString SemMenosUm(const QString& cst) { return QString(cst).remove(QStringLiteral("-1")); }
 
 // IPI situations are kept with three characters.
@@ -650,17 +666,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicaRegraIcms(bool copiaRetidos
     });
     if (!copiaRetidos)
         return;
-    const ItemDocumento& item = itemAtual_;
-    CopiaSePresente(t, u"ALIQUOTA_ICMS_ST_RETIDO", item.icms.AliquotaICMSST);
-    CopiaSePresente(t, u"BASE_CALCULO_ICMS_ST_RETIDO", item.icms.BaseICMSST);
-    CopiaSePresente(t, u"ALIQUOTA_RED_ICMS_ST_RETIDO", item.icms.AliquotaICMSReducaoST);
-    CopiaSePresente(t, u"VALOR_ICMS_ST_RETIDO", item.icms.ValorICMSST);
-    CopiaSePresente(t, u"BASE_CALCULO_FCP_ST", item.icms.BaseCalculoFCPST);
-    CopiaSePresente(t, u"ALIQUOTA_CALCULO_FCP_ST", item.icms.AliquotaCalculoFCPST);
-    CopiaSePresente(t, u"VALOR_FCP_ST", item.icms.ValorFCPST);
-    CopiaSePresente(t, u"BASE_CALCULO_FCP_ST_RET", item.icms.BaseCalculoFCPSTRet);
-    CopiaSePresente(t, u"ALIQUOTA_CALCULO_FCP_ST_RET", item.icms.AliquotaCalculooFCPSTRet);
-    CopiaSePresente(t, u"VALOR_FCP_ST_RET", item.icms.ValoroFCPSTRet);
+    CopiaRetidos(t, itemAtual_.icms);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicaRegraIpi()
@@ -818,16 +824,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaItemNFe(std::size_t indice)
         CopiaSePresente(t, u"BaseCalculoIPI", item.ipi.Base);
         CopiaSePresente(t, u"ValorIcms", item.icms.ValorICMS);
         CopiaSePresente(t, u"ValorIcmsST", item.icms.ValorICMSST);
-        CopiaSePresente(t, u"VALOR_ICMS_ST_RETIDO", item.icms.ValorICMSST);
-        CopiaSePresente(t, u"ALIQUOTA_ICMS_ST_RETIDO", item.icms.AliquotaICMSST);
-        CopiaSePresente(t, u"ALIQUOTA_RED_ICMS_ST_RETIDO", item.icms.AliquotaICMSReducaoST);
-        CopiaSePresente(t, u"BASE_CALCULO_ICMS_ST_RETIDO", item.icms.BaseICMSST);
-        CopiaSePresente(t, u"BASE_CALCULO_FCP_ST", item.icms.BaseCalculoFCPST);
-        CopiaSePresente(t, u"ALIQUOTA_CALCULO_FCP_ST", item.icms.AliquotaCalculoFCPST);
-        CopiaSePresente(t, u"VALOR_FCP_ST", item.icms.ValorFCPST);
-        CopiaSePresente(t, u"BASE_CALCULO_FCP_ST_RET", item.icms.BaseCalculoFCPSTRet);
-        CopiaSePresente(t, u"ALIQUOTA_CALCULO_FCP_ST_RET", item.icms.AliquotaCalculooFCPSTRet);
-        CopiaSePresente(t, u"VALOR_FCP_ST_RET", item.icms.ValoroFCPSTRet);
+        CopiaRetidos(t, item.icms);
         if (!item.icms.ValorICMSST.empty() && item.icms.ValorICMSST != "0")
             t.FieldByName(u"FORMATO_ICMS_ST_RETIDO").SetAsFloat(1);
         else
