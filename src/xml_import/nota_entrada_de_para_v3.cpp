@@ -643,6 +643,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormShow()
     pnlDocRefNaoEncontradoSaida->SetVisible(false);
     AtualizaAvisosReferencias();
     vCategoriaServico = 0;
+    HabilitaDesabilitaImpostoEntradaAutomatico();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaAvisosReferencias()

@@ -36,8 +36,8 @@ protected:
         form->nEspecie = especie;
         form->DefineXML(testing::Amostra(amostra));
         form->ExecutaWS(especie);
-        form->CarregaDadosNotaFiscal();
-        form->Show();
+        form->Show(); // its show loads the document
+
         ui::testing::Activate(form.get());
         return form;
     }
@@ -171,9 +171,9 @@ TEST_F(MapeamentoCategoriaTest, TheCategoryBuildsTheRowsOnceAndAnUnknownOneIsRef
     EXPECT_EQ(form->old_Categoria, kCategoriaTeste);
     EXPECT_FALSE(form->permiteAlterarAliqPISCOFINS);
 
-    dialogs.Expect(QStringLiteral("Categoria de entrada não cadastrada"));
     DaCategoria(*form, kEntrada3Itens, QStringLiteral("4321"));
-    dialogs.VerifyDone();
+    EXPECT_EQ(erros, QStringList{QStringLiteral("Categoria de entrada não cadastrada")});
+    erros.clear();
 }
 
 TEST_F(MapeamentoCategoriaTest, TheRulesFollowTheEntryDateWhateverTheCategory)
@@ -206,7 +206,7 @@ TEST_F(MapeamentoCategoriaTest, TheCodeChecksOfTheGrid)
         {u"IpiPara", "3", nullptr, "3"},
         {u"IpiPara", "77", "IPI inválido.", "3"},
         {u"IcmsPara", "999", "ICMS inválido.", "000"},
-        {u"CofinsPara", "99", "PIS/Cofins inválido.", "50"},
+        {u"CofinsPara", "01", "PIS/Cofins inválido.", "50"}, // an exit situation
         {u"IcmsPara", "060", nullptr, "060"},
         {u"ReducaoIcms", "10", "Não é possível informar o % Redução para o ICMS Informado. Por Favor, Verifique!", ""},
         {u"UnidadeMaterial", "KG", "Unidade de Medida não cadastrada para este material!", "PC"},

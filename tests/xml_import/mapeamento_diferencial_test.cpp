@@ -160,10 +160,13 @@ TEST_F(MapeamentoDiferencialTest, ReadingAheadMapsAsOneStatementPerLookupDoes)
             "VALUES (9101, :P0, TO_DATE('01/01/2021', 'DD/MM/YYYY'), '50', 1.65, 7.6)",
             {kCategoriaTeste});
 
+    // Each document maps four times (two sources, two modes) on a fresh form:
+    // twenty keep the program within its time on both databases.
+    constexpr int kDocumentos = 20;
     std::mt19937 sorteio(44);
     const auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(sorteio); };
     int interrompidos = 0;
-    for (int documento = 0; documento < 50; ++documento) {
+    for (int documento = 0; documento < kDocumentos; ++documento) {
         const int quantos = entre(1, 200);
         // One document in three carries a refusal somewhere: an item from
         // abroad whose learned CFOP does not serve the state, or a product of
