@@ -161,13 +161,14 @@ TEST_F(MapeamentoDiferencialTest, ReadingAheadMapsAsOneStatementPerLookupDoes)
             {kCategoriaTeste});
 
     // Each document maps four times (two sources, two modes) on a fresh form:
-    // twenty keep the program within its time on both databases.
-    constexpr int kDocumentos = 20;
+    // ten of up to 150 items keep the program within its time on both
+    // databases (one statement per lookup is slow on the server).
+    constexpr int kDocumentos = 10;
     std::mt19937 sorteio(44);
     const auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(sorteio); };
     int interrompidos = 0;
     for (int documento = 0; documento < kDocumentos; ++documento) {
-        const int quantos = entre(1, 200);
+        const int quantos = entre(1, 150);
         // One document in three carries a refusal somewhere: an item from
         // abroad whose learned CFOP does not serve the state, or a product of
         // classification 73.

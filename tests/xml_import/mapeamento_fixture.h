@@ -12,6 +12,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace ne::xml_import::testing {
 
@@ -24,6 +25,16 @@ inline void Executa(data::Database& db, const char* sql, std::initializer_list<Q
     for (const QVariant& v : valores)
         p.CreateParam(data::ftUnknown, QStringLiteral("P%1").arg(i++)).SetValue(v);
     db.ExecSQL(QString::fromUtf8(sql), p);
+}
+
+// The first row of a SELECT with its values bound (empty when none).
+inline std::vector<QVariant> Linha(data::Database& db, const char* sql, std::initializer_list<QVariant> valores = {})
+{
+    data::Params p;
+    int i = 0;
+    for (const QVariant& v : valores)
+        p.CreateParam(data::ftUnknown, QStringLiteral("P%1").arg(i++)).SetValue(v);
+    return db.SelectRow(QString::fromUtf8(sql), p);
 }
 
 // The emitters of the samples (suppliers 9101 to 9104).
@@ -45,14 +56,11 @@ inline void RegistraEmitentes(data::Database& db)
     };
     for (const Emitente& e : emitentes) {
         const QString uf = QString::fromLatin1(e.uf), cep = QString::fromLatin1(e.cep);
-        Executa(db,
-                "INSERT INTO VORNA_FIN.CIDADE (CODIGO_CIDADE, NOME, UF) SELECT :P0, 'Cidade', :P1 FROM DUAL "
-                "WHERE NOT EXISTS (SELECT 1 FROM VORNA_FIN.CIDADE WHERE CODIGO_CIDADE = :P0)",
-                {e.cidade, uf});
-        Executa(db,
-                "INSERT INTO VORNA_FIN.CEP (CEP, CODIGO_CIDADE) SELECT :P0, :P1 FROM DUAL "
-                "WHERE NOT EXISTS (SELECT 1 FROM VORNA_FIN.CEP WHERE CEP = :P0)",
-                {cep, e.cidade});
+        if (Linha(db, "SELECT 1 FROM VORNA_FIN.CIDADE WHERE CODIGO_CIDADE = :P0", {e.cidade}).empty())
+            Executa(db, "INSERT INTO VORNA_FIN.CIDADE (CODIGO_CIDADE, NOME, UF) VALUES (:P0, 'Cidade', :P1)",
+                    {e.cidade, uf});
+        if (Linha(db, "SELECT 1 FROM VORNA_FIN.CEP WHERE CEP = :P0", {cep}).empty())
+            Executa(db, "INSERT INTO VORNA_FIN.CEP (CEP, CODIGO_CIDADE) VALUES (:P0, :P1)", {cep, e.cidade});
         Executa(db,
                 "INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA, "
                 "SIMPLES_NACIONAL, CPF_CNPJ, CEP, UF) VALUES (:P0, :P0, :P1, 'J', 1, 0, :P2, :P3, :P4)",
