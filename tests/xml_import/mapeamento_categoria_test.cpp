@@ -13,6 +13,10 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/db_grid.h"
 
+#include <QDateTime>
+
+#include <tuple>
+
 namespace ne::xml_import {
 namespace {
 
@@ -265,6 +269,7 @@ TEST_F(MapeamentoCategoriaTest, AnEntryCfopMustAgreeWithTheDocumentsDirection)
     EXPECT_EQ(t.FieldByName(u"CfopPara").AsString(), QStringLiteral("1403"));
     EXPECT_DOUBLE_EQ(t.FieldByName(u"ProdutoValorLiquido").AsFloat(), 13.48);
     EXPECT_EQ(t.FieldByName(u"FORMATO_ICMS_ST_RETIDO").AsInteger(), 1);
+    EXPECT_DOUBLE_EQ(t.FieldByName(u"VALOR_ICMS_ST_RETIDO").AsFloat(), 2384.28);
     t.Edit();
     try {
         t.FieldByName(u"CfopPara").SetAsString(QStringLiteral("2403"));
@@ -277,6 +282,23 @@ TEST_F(MapeamentoCategoriaTest, AnEntryCfopMustAgreeWithTheDocumentsDirection)
     }
     EXPECT_EQ(t.FieldByName(u"CfopPara").AsString(), QStringLiteral("1403"));
     t.Cancel();
+}
+
+// The reform's values follow its start against the emission (1 July 2025).
+TEST_F(MapeamentoCategoriaTest, TheReformsValuesFollowItsStart)
+{
+    for (const auto& [inicio, ibs, cbs] : {std::tuple{QDate(2025, 1, 1), 41.0, 101.0},
+                                           std::tuple{QDate(2025, 7, 2), 0.0, 0.0}}) {
+        SCOPED_TRACE(inicio.toString(Qt::ISODate).toStdString());
+        Executa(db, "UPDATE VORNA.CONFIG_VORNA SET INICIO_REFORMA_TRIBUTARIA = :P0", {QDateTime(inicio, QTime(0, 0))});
+        auto form = Abre("nfe-4.00-ibs-cbs.xml", QStringLiteral("NFE"));
+        DaCategoria(*form, QDate(2025, 7, 2), QString::number(kCategoriaTeste));
+        data::MemTable& t = *form->RxMemoryData;
+        ASSERT_FALSE(t.IsEmpty()) << erros.join(u'\n').toStdString();
+        t.First();
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"VALOR_IBS").AsFloat(), ibs);
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"VALOR_CBS").AsFloat(), cbs);
+    }
 }
 
 TEST_F(MapeamentoCategoriaTest, ACteGivesOneFreightRow)

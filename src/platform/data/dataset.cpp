@@ -835,7 +835,8 @@ int CompareForSort(const QVariant& a, const QVariant& b)
 void DataSet::SortRows(const QString& names)
 {
     CheckActive();
-    CheckBrowseMode();
+    if (state_ == dsEdit || state_ == dsInsert)
+        throw DataError(QStringLiteral("Não é possível ordenar %1 com um registro em edição").arg(objectName()));
     const std::vector<Field*> keys = FieldList(names);
     while (FetchOne()) {
     }
