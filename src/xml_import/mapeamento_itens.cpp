@@ -10,7 +10,7 @@
 #include "core/data_module.h"
 #include "core/string_utils.h"
 #include "core/u_vorna_db.h"
-#include "entry_invoice/item/regras_imposto_dialogos.h"
+#include "entry_invoice/item/regras_imposto_roads.h"
 #include "entry_invoice/tax_rules/regras_imposto_entrada.h"
 #include "platform/data/database.h"
 #include "platform/data/memtable.h"
@@ -488,10 +488,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnVisualizaRegrasImpostosClick()
     data::MemTable& t = *RxMemoryData;
     if (t.IsEmpty())
         return;
-    entry_invoice::TF_Nota_Entrada_Detalhe_Item_RegrasImposto regras;
-    regras.ChamaTela(t.FieldByName(u"id_parametro_imp_ent_ICMS").AsFloat(),
-                     t.FieldByName(u"id_parametro_imp_ent_IPI").AsFloat(),
-                     t.FieldByName(u"id_parametro_imp_ent_PISCOFINS").AsFloat());
+    core::Road<entry_invoice::IRegrasImpostoItem>::Get().Mostra(
+        t.FieldByName(u"id_parametro_imp_ent_ICMS").AsFloat(), t.FieldByName(u"id_parametro_imp_ent_IPI").AsFloat(),
+        t.FieldByName(u"id_parametro_imp_ent_PISCOFINS").AsFloat());
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
