@@ -60,8 +60,8 @@ const std::string& Documento990()
     static const std::string texto = [] {
         std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
                           "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe><infNFe versao=\"4.00\" "
-                          "Id=\"NFe42240112345678000195550010000012341000012345\"><ide><mod>55</mod><serie>1</serie>"
-                          "<nNF>1234</nNF><dhEmi>2026-01-10T10:00:00-03:00</dhEmi></ide><emit><CNPJ>12345678000195"
+                          "Id=\"NFe42240147960950000121550010000012341000012345\"><ide><mod>55</mod><serie>1</serie>"
+                          "<nNF>1234</nNF><dhEmi>2026-01-10T10:00:00-03:00</dhEmi></ide><emit><CNPJ>47960950000121"
                           "</CNPJ></emit><dest><CNPJ>11222333000181</CNPJ></dest>";
         for (int i = 1; i <= 990; ++i)
             xml += Item(i);
@@ -132,9 +132,9 @@ ne::test::StandInDb& Banco()
                p);
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA, "
                               "SIMPLES_NACIONAL, CPF_CNPJ, UF) VALUES (9901, 9901, 'Frigorífico de Ensaio', 'J', 1, 0, "
-                              "'12345678000195', 'SC')"));
+                              "'47960950000121', 'SC')"));
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE, "
-                              "SITUACAO) VALUES (9901, 'Frigorífico de Ensaio', '12345678000195', 'SC', 9901, 'A')"));
+                              "SITUACAO) VALUES (9901, 'Frigorífico de Ensaio', '47960950000121', 'SC', 9901, 'A')"));
     return *slot;
 }
 
@@ -224,8 +224,9 @@ void PreparaMapeamento()
     aprende("DEPARA_ST_PIS_COFINS", "ID_DEPARA_ST_PIS_COFINS, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_PIS_COFINS_DE, "
             "CODIGO_ST_PIS_COFINS_PARA", "SQ_DEPARA_ST_PIS_COFINS", "01", "50");
     Executa(db, QStringLiteral("INSERT INTO VORNA_FIS.PARAMETRO_IMP_ENT_ICMS (ID_PARAMETRO_IMP_ENT_ICMS, "
-                               "SEQUENCIAL_CATEGORIA_ENTRADA, UF_ORIGEM, UF_DESTINO, CODIGO_NATUREZA_OPERACAO, "
-                               "CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA) VALUES (9501, :P0, 'SC', 'SC', '1101', '000', 17)"),
+                               "SEQUENCIAL_CATEGORIA_ENTRADA, UF_ORIGEM, UF_DESTINO, DATA_INICIAL, CODIGO_NATUREZA_OPERACAO, "
+                               "CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA) VALUES (9501, :P0, 'SC', 'SC', "
+                               "TO_DATE('01/01/2021', 'DD/MM/YYYY'), '1101', '000', 17)"),
             {kCategoriaBench});
     Executa(db, QStringLiteral("INSERT INTO VORNA_FIS.PARAMETRO_IMP_ENT_IPI (ID_PARAMETRO_IMP_ENT_IPI, "
                                "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA) VALUES (9501, :P0, '49', 0)"),
@@ -246,7 +247,8 @@ void BM_SaidaCategoria(benchmark::State& state)
                                           : ne::xml_import::FonteMapeamento::Modo::Antecipado;
     Executa(db, QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = :P0"),
             {automatico ? QVariant(QDateTime(QDate(2026, 1, 1), QTime(0, 0))) : QVariant()});
-    ne::ui::UnattendedPrompts semNinguem;
+    QString visto;
+    ne::ui::UnattendedPrompts semNinguem([&](const QString& linha) { visto = linha; });
     long long comandos = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -258,12 +260,17 @@ void BM_SaidaCategoria(benchmark::State& state)
         form->nEspecie = QStringLiteral("NFE");
         form->DefineXML(Documento990());
         form->ExecutaWS(QStringLiteral("NFE"));
-        form->CarregaDadosNotaFiscal();
+        form->Show(); // its show loads the document and finds the parties
         form->edt_Data->SetDate(QDate(2026, 1, 12));
         form->edt_CategoriaEntrada->SetText(QString::number(kCategoriaBench));
         const long long antes = db.StatementCount();
         state.ResumeTiming();
-        form->edt_CategoriaEntradaExit();
+        try {
+            form->edt_CategoriaEntradaExit();
+        } catch (const std::exception& e) {
+            state.SkipWithError((QString::fromUtf8(e.what()) + u' ' + visto).toStdString().c_str());
+            break;
+        }
         state.PauseTiming();
         comandos = db.StatementCount() - antes;
         if (form->RxMemoryData->RecordCount() != 990)
@@ -315,7 +322,7 @@ void BM_SaidaCategoriaSqlPuro(benchmark::State& state)
                         p.CreateParam(ne::data::ftFloat, QStringLiteral("K%1").arg(i)).SetAsFloat(60000 + i);
                 }
                 if (sql.contains(u":CNPJ"))
-                    p.CreateParam(ne::data::ftString, QStringLiteral("CNPJ")).SetAsString(QStringLiteral("12345678000195"));
+                    p.CreateParam(ne::data::ftString, QStringLiteral("CNPJ")).SetAsString(QStringLiteral("47960950000121"));
                 const QString texto = QString(sql).replace(sql.contains(u"%1") ? QStringLiteral("%1") : QStringLiteral("%2"),
                                                            nomes.join(QStringLiteral(", ")));
                 auto cursor = db.OpenQuery(texto, p);
