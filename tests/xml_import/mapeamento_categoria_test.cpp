@@ -8,6 +8,9 @@
 
 #include "xml_import/nota_entrada_de_para_v3.h"
 
+#include "entry_invoice/item/regras_imposto_dialogos.h"
+#include "entry_invoice/item/regras_imposto_roads.h"
+
 #include "platform/data/memtable.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
@@ -155,6 +158,10 @@ TEST_F(MapeamentoCategoriaTest, AutomaticRulesGiveCodesAndRatesAndAMissingRuleSt
     EXPECT_EQ(Coluna(t, u"AliquotaCofins"), QStringList({"7,6", "7,6", "7,6"}));
     EXPECT_EQ(Coluna(t, u"ValorIPI"), QStringList({"", "", ""})) << "the rules take no value of the document";
     EXPECT_TRUE(form->btnVisualizaRegrasImpostos->isVisibleTo(form.get()));
+    // The module links every archive whole; the call takes the item's rules
+    // dialogs into this program, with the road they register, as it does.
+    EXPECT_TRUE(entry_invoice::DescricaoNatureza(0).isEmpty());
+    EXPECT_TRUE(core::Road<entry_invoice::IRegrasImpostoItem>::Available()) << "the button would open nothing";
     dialogs.VerifyDone();
 }
 
