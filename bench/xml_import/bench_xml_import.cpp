@@ -8,6 +8,11 @@
 // Then the import form's load of the same document on the stand-in database
 // (NE_TEST_BACKEND): bound, header, supplier and payables loaded, and every
 // item's reform fields taken from the groups flattened once.
+//
+// And the entry category's exit on that form (the rows mapped and the grid
+// filled), with learned codes and with the automatic rules, through the
+// source that reads ahead and through one statement per lookup, beside the
+// same reads ahead as plain statements; each with its statement count.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,11 +28,13 @@
 #include "platform/data/memtable.h"
 #include "platform/data/params.h"
 #include "platform/ui/application.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 #include "support/stand_in_db.h"
 
 #include <QDate>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -53,8 +60,8 @@ const std::string& Documento990()
     static const std::string texto = [] {
         std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
                           "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe><infNFe versao=\"4.00\" "
-                          "Id=\"NFe42240112345678000195550010000012341000012345\"><ide><mod>55</mod><serie>1</serie>"
-                          "<nNF>1234</nNF><dhEmi>2026-01-10T10:00:00-03:00</dhEmi></ide><emit><CNPJ>12345678000195"
+                          "Id=\"NFe42240147960950000121550010000012341000012345\"><ide><mod>55</mod><serie>1</serie>"
+                          "<nNF>1234</nNF><dhEmi>2026-01-10T10:00:00-03:00</dhEmi></ide><emit><CNPJ>47960950000121"
                           "</CNPJ></emit><dest><CNPJ>11222333000181</CNPJ></dest>";
         for (int i = 1; i <= 990; ++i)
             xml += Item(i);
@@ -125,9 +132,9 @@ ne::test::StandInDb& Banco()
                p);
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA, "
                               "SIMPLES_NACIONAL, CPF_CNPJ, UF) VALUES (9901, 9901, 'Frigorífico de Ensaio', 'J', 1, 0, "
-                              "'12345678000195', 'SC')"));
+                              "'47960950000121', 'SC')"));
     db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE, "
-                              "SITUACAO) VALUES (9901, 'Frigorífico de Ensaio', '12345678000195', 'SC', 9901, 'A')"));
+                              "SITUACAO) VALUES (9901, 'Frigorífico de Ensaio', '47960950000121', 'SC', 9901, 'A')"));
     return *slot;
 }
 
@@ -155,6 +162,179 @@ void BM_CargaDoFormulario(benchmark::State& state)
     Anota(state);
 }
 BENCHMARK(BM_CargaDoFormulario)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+
+// ---- the entry category's mapping ------------------------------------------------
+
+constexpr int kCategoriaBench = 95;
+
+void Executa(ne::data::Database& db, const QString& sql, std::initializer_list<QVariant> valores = {})
+{
+    ne::data::Params p;
+    int i = 0;
+    for (const QVariant& v : valores)
+        p.CreateParam(ne::data::ftUnknown, QStringLiteral("P%1").arg(i++)).SetValue(v);
+    db.ExecSQL(sql, p);
+}
+
+// The document's 990 products mapped, the codes learned and the rules set for
+// a category of the benchmark's own.
+void PreparaMapeamento()
+{
+    static bool pronto = false;
+    if (pronto)
+        return;
+    pronto = true;
+    ne::data::Database& db = Banco().Db();
+    db.ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_REFORMA_TRIBUTARIA = NULL"));
+    Executa(db, QStringLiteral("INSERT INTO VORNA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, "
+                               "DEVOLUCAO, ATIVA) VALUES (:P0, 'ENSAIO', 0, 1)"),
+            {kCategoriaBench});
+    db.InOneTransaction([&] {
+        for (int i = 1; i <= 990; ++i) {
+            const int material = 60000 + i;
+            Executa(db, QStringLiteral("INSERT INTO VORNA_MAT.MATERIAL (CODIGO_MATERIAL, DESCRICAO, UNIDADE, ATIVO, "
+                                       "SITUACAO, APLICACAO_DIRETA, CODIGO_ALMOXARIFADO, ID_CLASSIFICACAO_FISCAL) "
+                                       "VALUES (:P0, 'CORTE', 'KG', 1, 'D', 0, 1, 3)"),
+                    {material});
+            Executa(db, QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, "
+                                       "UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO, UNIDADE_DEFAULT) VALUES (:P0, 'KG', 1, 0)"),
+                    {material});
+            Executa(db, QStringLiteral("INSERT INTO VORNA_MAT.ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, ATIVO) "
+                                       "VALUES (:P0, 1, '1')"),
+                    {material});
+            Executa(db, QStringLiteral("INSERT INTO VORNA_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, "
+                                       "CODIGO_FORNECEDOR, CODIGO_MATERIAL_FORNECEDOR, CODIGO_MATERIAL) VALUES "
+                                       "(VORNA_MAT.SQ_MATERIAL_FORNECEDOR.NEXTVAL, 9901, :P0, :P1)"),
+                    {QStringLiteral("MAT-%1").arg(i), material});
+        }
+    });
+    const auto aprende = [&](const char* tabela, const char* colunas, const char* sequencia, const char* de,
+                             const char* para) {
+        Executa(db, QStringLiteral("INSERT INTO VORNA_MAT.%1 (%2) VALUES (VORNA_MAT.%3.NEXTVAL, :P0, :P1, :P2)")
+                        .arg(QString::fromLatin1(tabela), QString::fromLatin1(colunas), QString::fromLatin1(sequencia)),
+                {kCategoriaBench, QString::fromLatin1(de), QString::fromLatin1(para)});
+    };
+    aprende("DEPARA_NATUREZA_OPERACAO", "ID_DEPARA_NATUREZA_OPERACAO, SEQUENCIAL_CATEGORIA_ENTRADA, "
+            "CODIGO_NATUREZA_OPERACAO_DE, CODIGO_NATUREZA_OPERACAO_PARA", "SQ_DEPARA_NATUREZA_OPERACAO", "5101", "1101");
+    aprende("DEPARA_SITUACAO_TRIBUTARIA", "ID_DEPARA_ST, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_DE, CODIGO_ST_PARA",
+            "SQ_DEPARA_SITUACAO_TRIBUTARIA", "010", "000");
+    aprende("DEPARA_SITUACAO_TRIBUTARIA_IPI", "ID_DEPARA_ST_IPI, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_SITUACAO_IPI_DE, "
+            "CODIGO_SITUACAO_IPI_PARA", "SQ_DEPARA_ST_IPI", "051", "49");
+    aprende("DEPARA_ST_PIS_COFINS", "ID_DEPARA_ST_PIS_COFINS, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_PIS_COFINS_DE, "
+            "CODIGO_ST_PIS_COFINS_PARA", "SQ_DEPARA_ST_PIS_COFINS", "01", "50");
+    Executa(db, QStringLiteral("INSERT INTO VORNA_FIS.PARAMETRO_IMP_ENT_ICMS (ID_PARAMETRO_IMP_ENT_ICMS, "
+                               "SEQUENCIAL_CATEGORIA_ENTRADA, UF_ORIGEM, UF_DESTINO, DATA_INICIAL, CODIGO_NATUREZA_OPERACAO, "
+                               "CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA) VALUES (9501, :P0, 'SC', 'SC', "
+                               "TO_DATE('01/01/2021', 'DD/MM/YYYY'), '1101', '000', 17)"),
+            {kCategoriaBench});
+    Executa(db, QStringLiteral("INSERT INTO VORNA_FIS.PARAMETRO_IMP_ENT_IPI (ID_PARAMETRO_IMP_ENT_IPI, "
+                               "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA) VALUES (9501, :P0, '49', 0)"),
+            {kCategoriaBench});
+    Executa(db, QStringLiteral("INSERT INTO VORNA_FIS.PARAMETRO_IMP_ENT_PISCOFINS (ID_PARAMETRO_IMP_ENT_PISCOFINS, "
+                               "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA_PIS, ALIQUOTA_COFINS) "
+                               "VALUES (9501, :P0, '50', 1.65, 7.6)"),
+            {kCategoriaBench});
+}
+
+// state.range(0): 1 the automatic rules; state.range(1): 1 one statement per lookup.
+void BM_SaidaCategoria(benchmark::State& state)
+{
+    PreparaMapeamento();
+    ne::data::Database& db = Banco().Db();
+    const bool automatico = state.range(0) == 1;
+    const auto modo = state.range(1) == 1 ? ne::xml_import::FonteMapeamento::Modo::UmaPorConsulta
+                                          : ne::xml_import::FonteMapeamento::Modo::Antecipado;
+    Executa(db, QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = :P0"),
+            {automatico ? QVariant(QDateTime(QDate(2026, 1, 1), QTime(0, 0))) : QVariant()});
+    QString visto;
+    ne::ui::UnattendedPrompts semNinguem([&](const QString& linha) { visto = linha; });
+    long long comandos = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<ne::xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(nullptr, &semNinguem);
+        form->CriaFonte = [modo](ne::data::Database& banco, const ne::xml_import::ContextoMapeamento& contexto) {
+            return std::make_unique<ne::xml_import::FonteMapeamento>(banco, contexto, modo);
+        };
+        form->CodigoEmpresa = 1;
+        form->nEspecie = QStringLiteral("NFE");
+        form->DefineXML(Documento990());
+        form->ExecutaWS(QStringLiteral("NFE"));
+        form->Show(); // its show loads the document and finds the parties
+        form->edt_Data->SetDate(QDate(2026, 1, 12));
+        form->edt_CategoriaEntrada->SetText(QString::number(kCategoriaBench));
+        const long long antes = db.StatementCount();
+        state.ResumeTiming();
+        try {
+            form->edt_CategoriaEntradaExit();
+        } catch (const std::exception& e) {
+            state.SkipWithError((QString::fromUtf8(e.what()) + u' ' + visto).toStdString().c_str());
+            break;
+        }
+        state.PauseTiming();
+        comandos = db.StatementCount() - antes;
+        if (form->RxMemoryData->RecordCount() != 990)
+            state.SkipWithError("the mapping stopped");
+        form.reset();
+        state.ResumeTiming();
+    }
+    state.counters["comandos"] = double(comandos);
+    Anota(state);
+}
+BENCHMARK(BM_SaidaCategoria)
+    ->ArgNames({"automatico", "por_linha"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The reads ahead of a mapping as plain statements: the supplier's products,
+// then their materials, conversions, stock and last entries, in lists of 500.
+void BM_SaidaCategoriaSqlPuro(benchmark::State& state)
+{
+    PreparaMapeamento();
+    ne::data::Database& db = Banco().Db();
+    for (auto _ : state) {
+        for (const QString& sql :
+             {QStringLiteral("SELECT MF.CODIGO_MATERIAL, M.DESCRICAO, MF.CODIGO_FORNECEDOR, M.ID_CLASSIFICACAO_FISCAL, "
+                             "MF.CODIGO_MATERIAL_FORNECEDOR FROM VORNA_MAT.MATERIAL_FORNECEDOR MF JOIN VORNA_MAT.MATERIAL M "
+                             "ON M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL WHERE MF.CODIGO_FORNECEDOR IN (SELECT "
+                             "CODIGO_FORNECEDOR FROM VORNA_MAT.FORNECEDOR WHERE CGC = :CNPJ) AND "
+                             "MF.CODIGO_MATERIAL_FORNECEDOR IN (%1)"),
+              QStringLiteral("SELECT CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO FROM VORNA_MAT.V_MATERIAL "
+                             "WHERE CODIGO_MATERIAL IN (%2)"),
+              QStringLiteral("SELECT CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO FROM "
+                             "VORNA_MAT.V_CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL IN (%2)"),
+              QStringLiteral("SELECT E.CODIGO_MATERIAL, E.CODIGO_ALMOXARIFADO, A.CODIGO_EMPRESA FROM VORNA_MAT.ESTOQUE E "
+                             "JOIN VORNA_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO "
+                             "WHERE E.CODIGO_MATERIAL IN (%2)")}) {
+            for (int inicio = 1; inicio <= 990; inicio += 500) {
+                const int fim = std::min(990, inicio + 499);
+                ne::data::Params p;
+                QStringList nomes;
+                for (int i = inicio; i <= fim; ++i) {
+                    nomes << QStringLiteral(":K%1").arg(i);
+                    if (sql.contains(u"%1"))
+                        p.CreateParam(ne::data::ftString, QStringLiteral("K%1").arg(i)).SetAsString(QStringLiteral("MAT-%1").arg(i));
+                    else
+                        p.CreateParam(ne::data::ftFloat, QStringLiteral("K%1").arg(i)).SetAsFloat(60000 + i);
+                }
+                if (sql.contains(u":CNPJ"))
+                    p.CreateParam(ne::data::ftString, QStringLiteral("CNPJ")).SetAsString(QStringLiteral("47960950000121"));
+                const QString texto = QString(sql).replace(sql.contains(u"%1") ? QStringLiteral("%1") : QStringLiteral("%2"),
+                                                           nomes.join(QStringLiteral(", ")));
+                auto cursor = db.OpenQuery(texto, p);
+                std::vector<QVariant> linha;
+                while (cursor->Fetch(linha))
+                    benchmark::DoNotOptimize(linha);
+            }
+        }
+    }
+    Anota(state);
+}
+BENCHMARK(BM_SaidaCategoriaSqlPuro)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 class Relatorio : public benchmark::ConsoleReporter {
 public:

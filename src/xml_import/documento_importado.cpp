@@ -248,6 +248,7 @@ void LeCTe(xml::Document& documento, DocumentoImportado& lido)
     lido.ChaveAcessoNFe = id.size() == 47 ? id.substr(3, 44) : id;
     lido.DataEmissao = DataDocumento(TextoFilho(ide, "dhEmi"));
     lido.NumeroNota = TextoFilho(ide, "nCT");
+    lido.cfopCTe = TextoFilho(ide, "CFOP");
     lido.Serie = TextoFilho(ide, "serie");
     lido.Especie = "57";
     lido.ValorTotal = TextoFilho(vPrest, "vTPrest");

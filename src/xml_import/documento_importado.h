@@ -76,6 +76,7 @@ struct DocumentoImportado {
 
     std::vector<ItemDocumento> itens;  // NF-e only
     SaidaIcms icmsCTe;                 // CT-e only
+    std::string cfopCTe;               // CT-e only: ide/CFOP
 
     // NF-e duplicates, in document order.
     std::vector<DuplicataDocumento> duplicatas;

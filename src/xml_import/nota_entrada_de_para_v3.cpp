@@ -301,6 +301,24 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     B_Grava->SetCaption(QStringLiteral("&Importar"));
     CriaTabelas();
     MontaTela();
+    // The category row the form follows; an empty flag counts as 0.
+    q_CategoriaEntrada = forms::NovaConsulta(
+        this, QStringLiteral("q_CategoriaEntrada"),
+        QStringLiteral("SELECT SEQUENCIAL_CATEGORIA_ENTRADA \"Código\", DESCRICAO, "
+                       "NVL(RELACIONAR_DOCUMENTOS, 0) RELACIONAR_DOCUMENTOS, NVL(DEVOLUCAO, 0) DEVOLUCAO, "
+                       "NVL(REALIZAR_APONTAMENTO_RET_REM, 0) REALIZAR_APONTAMENTO_RET_REM, "
+                       "NVL(UTILIZA_QUANTIDADE_CAIXA, 0) UTILIZA_QUANTIDADE_CAIXA, NVL(NOTA_COMPLEMENTO, 0) NOTA_COMPLEMENTO, "
+                       "NVL(SERVICOS, 0) SERVICOS, NVL(ID_MODALIDADE_TRANSPORTE, 0) ID_MODALIDADE_TRANSPORTE, "
+                       "NVL(SOLICITAR_BOLETIM_OCORRENCIA, 0) SOLICITAR_BOLETIM_OCORRENCIA, "
+                       "NVL(CONTRATO_DESPESA, 0) CONTRATO_DESPESA, NVL(EXIGE_ORDEM_COMPRA_ANIMAIS, 0) EXIGE_ORDEM_COMPRA_ANIMAIS, "
+                       "NVL(IMPRIME_NOTA_DEVOLUCAO, 0) IMPRIME_NOTA_DEVOLUCAO, NVL(FRETE, 0) FRETE, "
+                       "NVL(EMPENHO_FRETE, 0) EMPENHO_FRETE, NVL(OBJETO_CUSTO_FRETE, 0) OBJETO_CUSTO_FRETE, "
+                       "NVL(PERMITIR_TRANSP_INTERESTADUAL, 0) PERMITIR_TRANSP_INTERESTADUAL, "
+                       "NVL(OBTER_CONTA_DOC_REFERENCIADO, 0) OBTER_CONTA_DOC_REFERENCIADO, "
+                       "NVL(UTILIZA_DESPESA_VIAGEM, 0) UTILIZA_DESPESA_VIAGEM, NVL(CREDITA_ICMS, 0) CREDITA_ICMS, "
+                       "NVL(CREDITA_IPI, 0) CREDITA_IPI FROM VORNA_MAT.CATEGORIA_NOTA_ENTRADA "
+                       "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"));
+    LigaVerificacoes();
 }
 
 TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::~TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo()
@@ -625,6 +643,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormShow()
     pnlDocRefNaoEncontradoSaida->SetVisible(false);
     AtualizaAvisosReferencias();
     vCategoriaServico = 0;
+    HabilitaDesabilitaImpostoEntradaAutomatico();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaAvisosReferencias()

@@ -7,6 +7,7 @@
 // question and modal form goes through the form's prompt service, so the
 // unattended import runs the same road without a watcher.
 #include "xml_import/documento_importado.h"
+#include "xml_import/fonte_mapeamento.h"
 #include "xml_import/titulo_adiantamento_v3.h"
 
 #include "forms/detail_grid.h"
@@ -14,12 +15,15 @@
 
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace ne::data {
 class DataSource;
+class Database;
 class MemTable;
+class Params;
 class Query;
 }
 namespace ne::ui {
@@ -149,6 +153,52 @@ public:
     ui::Panel* pnlDocRefNaoEncontradoSaida;
     ui::Panel* pnlGerandoNota;
 
+    // ---- entry category and item mapping
+    double old_Categoria = 0;                // the category the rows were built for
+    bool vImpostoEntradaAutomatico = false;
+    QVariant vDataImpostoEntradaAutomatico;
+    int vPermiteTrasporteInterestadual = 0;
+    int vRealizaApontamentoRetornoNotaRemessa = 0;
+    int vIdModalidadeTransporte = 0;
+    int V_Categoria_CreditaICMS = 0;
+    int V_Categoria_CreditaIPI = 0;
+    bool permiteAlterarAliqPISCOFINS = false;
+    int IdClassificacaoFiscal = 0;
+    // The CFOP rule of an NF-e row: its entry CFOPs begin with this digit.
+    bool ExisteRegraNFE = false;
+    QString SQLRegraCFOPNFE;
+    QChar PrimeiroDigitoRegraCFOP;
+    data::Query* q_CategoriaEntrada;
+
+    // Applies the category given; the first valid one builds the rows.
+    void edt_CategoriaEntradaExit();
+    void edt_CategoriaEntradaChange();
+    // Whether the automatic entry-tax rules map this invoice: by the entry
+    // date against the configured start, whatever the category.
+    void HabilitaDesabilitaImpostoEntradaAutomatico();
+    void HabilitaDesabilitaColunasImpostoAuto();
+    // Builds one row per item (an NF-e) or the freight row (a CT-e) in
+    // document order through the grid's field checks. A failure leaves the
+    // rows as far as they were built for its message; the caller clears them.
+    void buscaDeParaCategoria();
+    // The 1-based row the last mapping stopped at; 0 when it ran through.
+    int LinhaInterrompida() const { return linhaInterrompida_; }
+    void btnVisualizaRegrasImpostosClick();
+    // The entry CFOP against the document's ("5..." takes "1..." and so on);
+    // raises the document's message when they disagree.
+    void validaCfopDePara();
+    void validaCfopDePara(const QString& cfopDe, const QString& cfopPara);
+    void montaRegraCfop();
+    // The code chosen in the search of `tipo` (0 to 10); empty when cancelled.
+    QString abrePesquisa(int tipo);
+    void rxmDataProdutoChange();
+    void AtualizaFatorConversao(const QString& codigoMaterial, const QString& unidadeDanfe);
+    void validaUnidadeMedida(const QString& unidadeMedida);
+    bool validaAlmoxarifadoMaterial(double almoxarifado, double material);
+    // Who answers the mapping's lookups; tests give a source of their own.
+    std::function<std::unique_ptr<FonteMapeamento>(data::Database&, const ContextoMapeamento&)> CriaFonte;
+    FonteMapeamento& Fonte();
+
     // ---- payables
     // The CT-e's payables rebuilt at each confirmation of the category: the
     // bill or the carrier's plan, after the advance rows kept.
@@ -194,7 +244,28 @@ private:
     // The advance rows, kept aside while the payables are rebuilt.
     std::vector<LinhaAdiantamento> Adiantamentos() const;
 
+    void LigaVerificacoes();
+    void MapeiaItemNFe(std::size_t indice);
+    void MapeiaFreteCTe();
+    void AplicaRegraIcms(bool copiaRetidos);
+    void AplicaRegraIpi();
+    void AplicaRegraPisCofins();
+    bool CfopPermitido(const QString& cfop, const QString& cfopDe);
+    QDate DataEntrada() const;
+    int Enquadramento() const;
+    QString EnquadramentoDescricao() const;
+    QString UfDestinoRegra() const;
+    void CarregaIbsCbsDaLinha(int item);
+    QString executaPesquisa(const QString& sql, int colunaPesquisa, const data::Params& parametros);
+
     ui::PromptService* prompts_;
+    std::unique_ptr<FonteMapeamento> fonte_;
+    bool mapeando_ = false;
+    ItemDocumento itemAtual_;
+    int linhaInterrompida_ = 0;
+    bool tributacaoMapeamento_ = false;
+    int devolucaoCategoria_ = 0;
+    QString descricaoCategoria_;
     std::unique_ptr<xml::Document> documento_;
     DocumentoImportado lido_;
     int contadorTitulos_ = 1;

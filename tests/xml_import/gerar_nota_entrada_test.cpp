@@ -5,6 +5,7 @@
 // inbox's own marks.
 #include "../entry_invoice/record/nota_fixture.h"
 #include "amostras.h"
+#include "mapeamento_fixture.h"
 
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 #include "xml_import/nota_entrada_de_para_v3.h"
@@ -38,49 +39,13 @@ const QString kChaveIbsCbs = QStringLiteral("15231207933914000154550010006643501
 const QString kChaveCte400 = QStringLiteral("42240302484555000343570020003396861082134657");
 const QString kChaveCte300 = QStringLiteral("41181028796029000140570260000000081486169211");
 
-// Each sample's emitter, registered as a supplier with its postal code and city.
-struct Emitente {
-    int id;
-    const char* cnpj;
-    const char* nome;
-    const char* cep;
-    int cidade;
-    const char* uf;
-};
-const Emitente kEmitentes[] = {
-    {9101, "75277525000178", "Eletro Componentes Sul Ltda", "89120-000", 4202404, "SC"},
-    {9102, "00127786000102", "Contribuinte A", "68501-535", 1504208, "PA"},
-    {9103, "92382301841312", "Transportes Rodovia Ltda", "88010-000", 4205407, "SC"},
-    {9104, "28796029000140", "Transportadora Homologação", "80010-001", 4106902, "PR"},
-};
-
 class GerarNotaEntradaTest : public entry_invoice::testing::NotaTest {
 protected:
     GerarNotaEntradaTest()
     {
         fake.UseForThisProcess();
         test::UsaCertificadoDeTeste(db);
-        for (const Emitente& e : kEmitentes) {
-            Exec(QStringLiteral("INSERT INTO VORNA_FIN.CIDADE (CODIGO_CIDADE, NOME, UF) SELECT %1, 'Cidade %1', '%2' "
-                                "FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM VORNA_FIN.CIDADE WHERE CODIGO_CIDADE = %1)")
-                     .arg(e.cidade)
-                     .arg(QString::fromLatin1(e.uf)));
-            Exec(QStringLiteral("INSERT INTO VORNA_FIN.CEP (CEP, CODIGO_CIDADE) SELECT '%1', %2 FROM DUAL "
-                                "WHERE NOT EXISTS (SELECT 1 FROM VORNA_FIN.CEP WHERE CEP = '%1')")
-                     .arg(QString::fromLatin1(e.cep))
-                     .arg(e.cidade));
-            Exec(QStringLiteral("INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, "
-                                "ATIVA, SIMPLES_NACIONAL, CPF_CNPJ, CEP, UF) VALUES (%1, %1, '%2', 'J', 1, 0, '%3', '%4', "
-                                "'%5')")
-                     .arg(e.id)
-                     .arg(QString::fromUtf8(e.nome), QString::fromLatin1(e.cnpj), QString::fromLatin1(e.cep),
-                          QString::fromLatin1(e.uf)));
-            Exec(QStringLiteral("INSERT INTO VORNA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, CEP, "
-                                "ID_ENTIDADE, SITUACAO) VALUES (%1, '%2', '%3', '%4', '%5', %1, 'A')")
-                     .arg(e.id)
-                     .arg(QString::fromUtf8(e.nome), QString::fromLatin1(e.cnpj), QString::fromLatin1(e.uf),
-                          QString::fromLatin1(e.cep)));
-        }
+        testing::RegistraEmitentes(db);
     }
     ~GerarNotaEntradaTest() override
     {

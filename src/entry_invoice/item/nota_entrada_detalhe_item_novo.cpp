@@ -76,7 +76,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     Q_Unidade->SQL().SetText(QStringLiteral(
         "SELECT U.CODIGO_UNIDADE_MEDIDA, U.CODIGO_UNIDADE_MEDIDA || ' - ' || U.DESCRICAO DESCRICAO\n"
         "  FROM VORNA_MAT.UNIDADE_MEDIDA U\n"
-        "  JOIN VORNA_MAT.CONVERSAO_UNIDADE C ON C.CODIGO_UNIDADE_CONVERSAO = U.CODIGO_UNIDADE_MEDIDA\n"
+        "  JOIN VORNA_MAT.CONVERSAO_UNIDADE C ON C.UNIDADE_MEDIDA_CONVERSAO = U.CODIGO_UNIDADE_MEDIDA\n"
         " WHERE C.CODIGO_MATERIAL = :material ORDER BY U.CODIGO_UNIDADE_MEDIDA"));
     DS_Unidade = new data::DataSource(this);
     DS_Unidade->SetDataSet(Q_Unidade);

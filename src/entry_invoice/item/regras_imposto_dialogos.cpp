@@ -1,10 +1,12 @@
 #include "entry_invoice/item/regras_imposto_dialogos.h"
 
 #include "core/routine_query.h"
+#include "entry_invoice/item/regras_imposto_roads.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/util/format.h"
 
+#include <memory>
 #include <vector>
 
 namespace ne::entry_invoice {
@@ -240,5 +242,20 @@ void TF_Nota_Entrada_Detalhe_Item_RegrasImposto::FormShow()
     PreencheGrade(*grdIPI, kSelectIpi, vID_ParametroIPI, kLinhasIpi);
     PreencheGrade(*grdPISCOFINS, kSelectPisCofins, vID_ParametroPISCOFINS, kLinhasPisCofins);
 }
+
+namespace {
+
+class RegrasImpostoItem : public IRegrasImpostoItem {
+public:
+    void Mostra(double idIcms, double idIpi, double idPisCofins) override
+    {
+        TF_Nota_Entrada_Detalhe_Item_RegrasImposto regras;
+        regras.ChamaTela(idIcms, idIpi, idPisCofins);
+    }
+};
+
+const core::RoadRegistration<IRegrasImpostoItem> kRegrasImpostoItem(std::make_shared<RegrasImpostoItem>());
+
+} // namespace
 
 } // namespace ne::entry_invoice

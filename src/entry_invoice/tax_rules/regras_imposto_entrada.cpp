@@ -43,29 +43,40 @@ TRetornaRegra SemRegra()
     return {QVariant(0)};
 }
 
-// Reads the category's rules (already restricted by the query), scores each
-// row with `nivel` and returns the winning row's columns.
-TRetornaRegra EscolheDaConsulta(data::Query& query, const QDate& entrada, int posInicial, int posFinal,
-                                const std::function<int(data::Query&)>& nivel)
+RegrasCategoria LeRegras(data::Query& query)
 {
     query.Open();
-    std::vector<CandidataRegra> candidatas;
-    std::vector<TRetornaRegra> linhas;
+    RegrasCategoria linhas;
     for (query.First(); !query.Eof(); query.Next()) {
         TRetornaRegra linha;
         for (int i = 0; i < query.FieldCount(); ++i)
             linha << query.Fields(i).Value();
-        candidatas.push_back({nivel(query), {query.Fields(posInicial).AsDateTime().date(),
-                                             query.Fields(posFinal).AsDateTime().date()}});
         linhas.push_back(std::move(linha));
     }
-    const int escolhida = EscolheRegra(candidatas, entrada);
-    return escolhida < 0 ? SemRegra() : linhas[escolhida];
+    return linhas;
 }
 
-CriterioRegra Coluna(data::Query& query, int posicao)
+QDate DataDe(const TRetornaRegra& linha, int posicao)
 {
-    return CriterioDe(query.Fields(posicao).Value());
+    const QVariant v = ElementoRegra(linha, posicao);
+    return v.isNull() || !v.isValid() ? QDate() : v.toDateTime().date();
+}
+
+CriterioRegra Coluna(const TRetornaRegra& linha, int posicao)
+{
+    return CriterioDe(ElementoRegra(linha, posicao));
+}
+
+// Scores each row with `nivel` and returns the winning row's columns.
+TRetornaRegra Escolhe(const RegrasCategoria& regras, const QDate& entrada, int posInicial, int posFinal,
+                      const std::function<int(const TRetornaRegra&)>& nivel)
+{
+    std::vector<CandidataRegra> candidatas;
+    candidatas.reserve(regras.size());
+    for (const TRetornaRegra& linha : regras)
+        candidatas.push_back({nivel(linha), {DataDe(linha, posInicial), DataDe(linha, posFinal)}});
+    const int escolhida = EscolheRegra(candidatas, entrada);
+    return escolhida < 0 ? SemRegra() : regras[escolhida];
 }
 
 } // namespace
@@ -174,8 +185,7 @@ bool AplicaImpostoEntradaAutomatico(bool devolucao, const QVariant& inicio, cons
     return entrada >= inicio.toDateTime().date();
 }
 
-TRetornaRegra RetornaRegraIcms(int categoria, const QString& ufOrigem, const QString& ufDestino, int natureza,
-                               int enquadramento, int classificacao, const QDate& dataEntrada)
+RegrasCategoria CarregaRegrasIcms(int categoria, const QString& ufOrigem, const QString& ufDestino)
 {
     auto query = core::ConsultaDataBase(QStringLiteral("SELECT ") + kColunasIcms +
                                         QStringLiteral("\n  FROM VORNA_FIS.PARAMETRO_IMP_ENT_ICMS\n"
@@ -185,35 +195,69 @@ TRetornaRegra RetornaRegraIcms(int categoria, const QString& ufOrigem, const QSt
     query->ParamByName(u"sequencial_categoria_entrada").SetAsInteger(categoria);
     query->ParamByName(u"uf_origem").SetAsString(ufOrigem);
     query->ParamByName(u"uf_destino").SetAsString(ufDestino);
-    return EscolheDaConsulta(*query, dataEntrada, 6, 7, [&](data::Query& q) {
-        return NivelRegraIcms({Coluna(q, 4), Coluna(q, 5), Coluna(q, 20)}, natureza, enquadramento, classificacao);
-    });
+    return LeRegras(*query);
 }
 
-TRetornaRegra RetornaRegraIpi(int categoria, int classificacao, int entidade, const QDate& dataEntrada)
+RegrasCategoria CarregaRegrasIpi(int categoria)
 {
     auto query = core::ConsultaDataBase(QStringLiteral("SELECT ") + kColunasIpi +
                                         QStringLiteral("\n  FROM VORNA_FIS.PARAMETRO_IMP_ENT_IPI\n"
                                                        " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :sequencial_categoria_entrada\n"
                                                        " ORDER BY ID_PARAMETRO_IMP_ENT_IPI"));
     query->ParamByName(u"sequencial_categoria_entrada").SetAsInteger(categoria);
-    return EscolheDaConsulta(*query, dataEntrada, 3, 4, [&](data::Query& q) {
-        return NivelRegraIpi({Coluna(q, 11), Coluna(q, 2)}, classificacao, entidade);
-    });
+    return LeRegras(*query);
 }
 
-TRetornaRegra RetornaRegraPisCofins(int categoria, int classificacao, int enquadramento, int entidade,
-                                    const QDate& dataEntrada)
+RegrasCategoria CarregaRegrasPisCofins(int categoria)
 {
     auto query = core::ConsultaDataBase(QStringLiteral("SELECT ") + kColunasPisCofins +
                                         QStringLiteral("\n  FROM VORNA_FIS.PARAMETRO_IMP_ENT_PISCOFINS\n"
                                                        " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :sequencial_categoria_entrada\n"
                                                        " ORDER BY ID_PARAMETRO_IMP_ENT_PISCOFINS"));
     query->ParamByName(u"sequencial_categoria_entrada").SetAsInteger(categoria);
-    return EscolheDaConsulta(*query, dataEntrada, 4, 5, [&](data::Query& q) {
-        return NivelRegraPisCofins({Coluna(q, 16), Coluna(q, 2), Coluna(q, 3)}, classificacao, enquadramento,
-                                   entidade);
+    return LeRegras(*query);
+}
+
+TRetornaRegra EscolheRegraIcms(const RegrasCategoria& regras, int natureza, int enquadramento, int classificacao,
+                               const QDate& dataEntrada)
+{
+    return Escolhe(regras, dataEntrada, 6, 7, [&](const TRetornaRegra& r) {
+        return NivelRegraIcms({Coluna(r, 4), Coluna(r, 5), Coluna(r, 20)}, natureza, enquadramento, classificacao);
     });
+}
+
+TRetornaRegra EscolheRegraIpi(const RegrasCategoria& regras, int classificacao, int entidade, const QDate& dataEntrada)
+{
+    return Escolhe(regras, dataEntrada, 3, 4, [&](const TRetornaRegra& r) {
+        return NivelRegraIpi({Coluna(r, 11), Coluna(r, 2)}, classificacao, entidade);
+    });
+}
+
+TRetornaRegra EscolheRegraPisCofins(const RegrasCategoria& regras, int classificacao, int enquadramento, int entidade,
+                                    const QDate& dataEntrada)
+{
+    return Escolhe(regras, dataEntrada, 4, 5, [&](const TRetornaRegra& r) {
+        return NivelRegraPisCofins({Coluna(r, 16), Coluna(r, 2), Coluna(r, 3)}, classificacao, enquadramento, entidade);
+    });
+}
+
+TRetornaRegra RetornaRegraIcms(int categoria, const QString& ufOrigem, const QString& ufDestino, int natureza,
+                               int enquadramento, int classificacao, const QDate& dataEntrada)
+{
+    return EscolheRegraIcms(CarregaRegrasIcms(categoria, ufOrigem, ufDestino), natureza, enquadramento, classificacao,
+                            dataEntrada);
+}
+
+TRetornaRegra RetornaRegraIpi(int categoria, int classificacao, int entidade, const QDate& dataEntrada)
+{
+    return EscolheRegraIpi(CarregaRegrasIpi(categoria), classificacao, entidade, dataEntrada);
+}
+
+TRetornaRegra RetornaRegraPisCofins(int categoria, int classificacao, int enquadramento, int entidade,
+                                    const QDate& dataEntrada)
+{
+    return EscolheRegraPisCofins(CarregaRegrasPisCofins(categoria), classificacao, enquadramento, entidade,
+                                 dataEntrada);
 }
 
 } // namespace ne::entry_invoice

@@ -95,8 +95,26 @@ QVariant InicioImpostoEntradaAuto();
 // the entry date on or after it.
 bool AplicaImpostoEntradaAutomatico(bool devolucao, const QVariant& inicio, const QDate& entrada);
 
-// The rule lookups. A failing query raises its error, so that the caller can
-// tell it from a missing rule.
+// The category's rules of one tax, read once (ICMS: of one pair of states),
+// each row's columns in the lookup's order, by ascending key. Whoever maps
+// many items reads them once and chooses per item below; a failing query
+// raises its error.
+using RegrasCategoria = std::vector<TRetornaRegra>;
+RegrasCategoria CarregaRegrasIcms(int categoria, const QString& ufOrigem, const QString& ufDestino);
+RegrasCategoria CarregaRegrasIpi(int categoria);
+RegrasCategoria CarregaRegrasPisCofins(int categoria);
+
+// The rule those rows give an item, as the lookups below choose it.
+TRetornaRegra EscolheRegraIcms(const RegrasCategoria& regras, int natureza, int enquadramento, int classificacao,
+                               const QDate& dataEntrada);
+TRetornaRegra EscolheRegraIpi(const RegrasCategoria& regras, int classificacao, int entidade,
+                              const QDate& dataEntrada);
+TRetornaRegra EscolheRegraPisCofins(const RegrasCategoria& regras, int classificacao, int enquadramento, int entidade,
+                                    const QDate& dataEntrada);
+
+// The rule lookups: the category's rules read and chosen from at once. A
+// failing query raises its error, so that the caller can tell it from a
+// missing rule.
 TRetornaRegra RetornaRegraIcms(int categoria, const QString& ufOrigem, const QString& ufDestino, int natureza,
                                int enquadramento, int classificacao, const QDate& dataEntrada);
 TRetornaRegra RetornaRegraIpi(int categoria, int classificacao, int entidade, const QDate& dataEntrada);

@@ -572,6 +572,7 @@ struct Runner {
 long long Database::ExecSQL(const QString& houseSql, ne::data::Params& params)
 {
     Connection& connection = Conn();
+    ++statementCount_;
     const auto statement = Translate(houseSql);
     Runner runner{*this, connection};
     try {
@@ -590,6 +591,7 @@ long long Database::ExecSQL(const QString& houseSql)
 std::unique_ptr<Cursor> Database::OpenQuery(const QString& houseSql, const ne::data::Params& params, bool fewRows)
 {
     Connection& connection = Conn();
+    ++statementCount_;
     const auto statement = Translate(houseSql);
     if (statement->kind != StatementKind::Select)
         throw DatabaseError(QStringLiteral("A instrução não devolve linhas (use ExecSQL)"), statement->shownSql);

@@ -125,6 +125,11 @@ public:
     // A server procedure, out values written back into `args`.
     void CallProcedure(const QString& qualifiedName, std::vector<QVariant>& args);
 
+    // How many statements this database has sent (ExecSQL and OpenQuery,
+    // including the datasets' and update objects' own): tests compare two
+    // readings to bound the round trips of a piece of work.
+    long long StatementCount() const { return statementCount_; }
+
     // Datasets announce themselves while they are open (CloseDataSets).
     void RegisterDataSet(DataSet* dataSet);
     void UnregisterDataSet(DataSet* dataSet);
@@ -143,6 +148,7 @@ private:
     std::unique_ptr<RegistryCatalog> catalog_;
     std::unique_ptr<sql::Translator> translator_;
     std::vector<QPointer<DataSet>> dataSets_;
+    long long statementCount_ = 0;
 };
 
 }  // namespace ne::data

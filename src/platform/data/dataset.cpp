@@ -801,6 +801,62 @@ void DataSet::ClearRows()
         Notify(Event_::DataSet);
 }
 
+namespace {
+
+// Empty first, numbers by value, dates by time, text as text.
+int CompareForSort(const QVariant& a, const QVariant& b)
+{
+    const bool aNull = a.isNull() || !a.isValid() || (a.typeId() == QMetaType::QString && a.toString().isEmpty());
+    const bool bNull = b.isNull() || !b.isValid() || (b.typeId() == QMetaType::QString && b.toString().isEmpty());
+    if (aNull || bNull)
+        return aNull == bNull ? 0 : (aNull ? -1 : 1);
+    const auto isNumber = [](const QVariant& v) {
+        switch (v.typeId()) {
+        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+        case QMetaType::Double: case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (isNumber(a) && isNumber(b)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime)
+        return a.toDateTime() < b.toDateTime() ? -1 : (b.toDateTime() < a.toDateTime() ? 1 : 0);
+    if (a.typeId() == QMetaType::QDate && b.typeId() == QMetaType::QDate)
+        return a.toDate() < b.toDate() ? -1 : (b.toDate() < a.toDate() ? 1 : 0);
+    return a.toString().compare(b.toString());
+}
+
+}  // namespace
+
+void DataSet::SortRows(const QString& names)
+{
+    CheckActive();
+    if (state_ == dsEdit || state_ == dsInsert)
+        throw DataError(QStringLiteral("Não é possível ordenar %1 com um registro em edição").arg(objectName()));
+    const std::vector<Field*> keys = FieldList(names);
+    while (FetchOne()) {
+    }
+    std::stable_sort(rows_.begin(), rows_.end(), [&](const Record& a, const Record& b) {
+        for (const Field* field : keys) {
+            const int i = field->Index();
+            const QVariant none;
+            const int c = CompareForSort(i < int(a.values.size()) ? a.values[i] : none,
+                                         i < int(b.values.size()) ? b.values[i] : none);
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    });
+    const int first = StepFrom(-1, 1);
+    bof_ = true;
+    eof_ = first < 0;
+    Scroll(first);
+}
+
 // --- cached updates -------------------------------------------------------------------
 
 void DataSet::SetCachedUpdates(bool cached)

@@ -221,6 +221,11 @@ protected:
     void CheckActive() const;
     // Removes every record (memory tables).
     void ClearRows();
+    // Puts the records in ascending order of the fields named in `names`
+    // (";"-separated), empty values first, ties kept in their order; then
+    // goes to the first record. Every row is read first; refused while a
+    // record is being edited.
+    void SortRows(const QString& names);
 
 private:
     friend class Field;

@@ -23,6 +23,10 @@ public:
     void CreateDataSet();
     // Removes every row.
     void EmptyTable();
+    // Orders the rows by the fields of `names` ("ProdutoPara;AgruparMaterial"),
+    // ascending, empty values first, equal rows in their order; the first row
+    // becomes current.
+    void SortOnFields(const QString& names) { SortRows(names); }
 
 protected:
     std::vector<ColumnInfo> OpenSource() override;

@@ -119,7 +119,7 @@ const PackageRegistrar kPkgItensDaNota([](ne::data::ServerRegistry& registry) {
                       QStringLiteral("(ROUND($2 * (CASE WHEN $3 = (SELECT M.UNIDADE FROM VORNA_MAT.MATERIAL M "
                                      "WHERE M.CODIGO_MATERIAL = $1) THEN 1 ELSE (SELECT NVL(MAX(C.FATOR_CONVERSAO), 0) "
                                      "FROM VORNA_MAT.CONVERSAO_UNIDADE C WHERE C.CODIGO_MATERIAL = $1 "
-                                     "AND C.CODIGO_UNIDADE_CONVERSAO = $3) END), 4))"),
+                                     "AND C.UNIDADE_MEDIDA_CONVERSAO = $3) END), 4))"),
                       ne::data::ftFloat);
     // What the invoice's items of the material cost together once the
     // invoice discount ($3 over the products total $4) is shared by value:

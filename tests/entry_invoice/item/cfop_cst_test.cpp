@@ -122,7 +122,7 @@ TEST_F(CfopCst, AFuelCodeTakesTheAdRemCaptionsAndItsGroupsFields)
 {
     // The demo's diesel, bought by the litre into the central warehouse.
     Exec(QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 1 WHERE CODIGO_MATERIAL = 4001"));
-    Exec(QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_CONVERSAO, "
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, "
                         "FATOR_CONVERSAO) VALUES (4001, 'L', 1)"));
     NoItem(true, [&] {
         TypeInto(form, "DBEdit1", "4001");

@@ -716,7 +716,7 @@ TEST_F(ItemTaxes, MonophasicFuelRatesQuantitiesAndABlendIndexOfAHundred)
 {
     // The demo's diesel, bought by the litre into the central warehouse.
     Exec(QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 1 WHERE CODIGO_MATERIAL = 4001"));
-    Exec(QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_CONVERSAO, "
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, "
                         "FATOR_CONVERSAO) VALUES (4001, 'L', 1)"));
     NovoItemSemRegras(nullptr, [&] {
         DigitaItem("4001", "1000", "6");
@@ -1359,7 +1359,7 @@ TEST_F(ItemTaxes, ImportersComputeAFuelsDifalAndCostItOnlyUnderDifPlus)
 {
     Exec(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET FORMA_CALCULO_DIFAL = 'U'"));
     Exec(QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 1 WHERE CODIGO_MATERIAL = 4001"));
-    Exec(QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_CONVERSAO, "
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, "
                         "FATOR_CONVERSAO) VALUES (4001, 'L', 1)"));
     NovoItemSemRegras(nullptr, [&] {
         DigitaItem("4001", "1000", "6");

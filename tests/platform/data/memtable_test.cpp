@@ -156,4 +156,41 @@ TEST_F(MemTableTest, RecordsReadByPositionWithoutMoving)
     EXPECT_TRUE(table_.RecordAccepted(1));
 }
 
+// The import grid groups rows of one material: sorted by material, then by
+// the grouping flag, empty first, rows of equal keys in their order.
+TEST(MemTableSortTest, SortsByAFieldListKeepingTiesInOrder)
+{
+    MemTable t;
+    t.AddFieldDef(QStringLiteral("ProdutoPara"), ftString, 20);
+    t.AddFieldDef(QStringLiteral("AgruparMaterial"), ftString, 20);
+    t.AddFieldDef(QStringLiteral("Qtde"), ftFloat);
+    t.CreateDataSet();
+    const struct {
+        const char* produto;
+        const char* agrupar;
+        double qtde;
+    } linhas[] = {{"2001", "S", 1}, {"", "", 2}, {"1001", "S", 3}, {"2001", "", 4}, {"1001", "S", 5}, {"2001", "S", 6}};
+    for (const auto& l : linhas) {
+        t.Append();
+        t.FieldByName(u"ProdutoPara").SetAsString(QString::fromLatin1(l.produto));
+        t.FieldByName(u"AgruparMaterial").SetAsString(QString::fromLatin1(l.agrupar));
+        t.FieldByName(u"Qtde").SetAsFloat(l.qtde);
+        t.Post();
+    }
+    t.SortOnFields(QStringLiteral("ProdutoPara;AgruparMaterial"));
+    EXPECT_EQ(t.RecNo(), 1);
+    QStringList ordem;
+    for (t.First(); !t.Eof(); t.Next())
+        ordem << t.FieldByName(u"Qtde").AsString();
+    EXPECT_EQ(ordem.join(u','), QStringLiteral("2,3,5,4,1,6"));
+
+    t.SortOnFields(QStringLiteral("Qtde"));
+    t.Last();
+    EXPECT_EQ(t.FieldByName(u"Qtde").AsFloat(), 6);
+    t.Edit();
+    EXPECT_ANY_THROW(t.SortOnFields(QStringLiteral("Qtde")));
+    t.Cancel();
+    EXPECT_ANY_THROW(t.SortOnFields(QStringLiteral("Inexistente")));
+}
+
 }  // namespace

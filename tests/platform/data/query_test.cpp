@@ -86,6 +86,22 @@ TEST_F(QueryTest, OpeningReadsOnlyTheFirstPage)
     EXPECT_EQ(query->RecNo(), 250);
 }
 
+// Opening, executing, a dataset's post and an update object's statement each
+// count one; reading rows of an open cursor counts nothing.
+TEST_F(QueryTest, TheDatabaseCountsTheStatementsItSends)
+{
+    const long long antes = Db().StatementCount();
+    auto query = Notas();
+    query->Open();
+    query->Last();
+    EXPECT_EQ(Db().StatementCount(), antes + 1);
+    Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_TESTE SET SERIE = '2' WHERE SEQUENCIAL = 1"));
+    ne::data::Params p;
+    p.CreateParam(ne::data::ftInteger, QStringLiteral("S")).SetAsInteger(2);
+    EXPECT_FALSE(Db().SelectRow(QStringLiteral("SELECT SERIE FROM VORNA_MAT.NOTA_TESTE WHERE SEQUENCIAL = :S"), p).empty());
+    EXPECT_EQ(Db().StatementCount(), antes + 3);
+}
+
 TEST_F(QueryTest, ParametersParsedAndKeptWhenSqlChanges)
 {
     auto query = Notas(QStringLiteral("WHERE SEQUENCIAL = :SEQ AND SERIE <> '::x' -- :COMENTARIO"));

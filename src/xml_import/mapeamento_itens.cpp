@@ -1,0 +1,933 @@
+// The entry category of the import form and the item mapping it starts: one
+// row per item of an NF-e (the freight row of a CT-e), whose "De" side is the
+// document's and whose "Para" side the learned mappings or the automatic
+// entry-tax rules propose, written through the same field checks a clerk's
+// edit runs. The lookups come from one source that reads ahead.
+#include "xml_import/nota_entrada_de_para_v3.h"
+
+#include "xml_import/ibs_cbs.h"
+
+#include "core/data_module.h"
+#include "core/string_utils.h"
+#include "core/u_vorna_db.h"
+#include "entry_invoice/item/regras_imposto_roads.h"
+#include "entry_invoice/tax_rules/regras_imposto_entrada.h"
+#include "platform/data/database.h"
+#include "platform/data/memtable.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/prompts.h"
+#include "platform/util/abort.h"
+#include "platform/util/decimal.h"
+#include "platform/util/format.h"
+
+#include <QScopeGuard>
+
+namespace ne::xml_import {
+
+namespace {
+
+using entry_invoice::ElementoRegra;
+using entry_invoice::RegraEncontrada;
+using entry_invoice::TRetornaRegra;
+namespace pos_icms = entry_invoice::pos_icms;
+namespace pos_ipi = entry_invoice::pos_ipi;
+namespace pos_pis_cofins = entry_invoice::pos_pis_cofins;
+
+const QChar CR = u'\r';
+
+QString Q(const std::string& texto) { return QString::fromStdString(texto); }
+
+// A number of the document (decimal point); a text that is not one raises
+// the conversion error, which stops the mapping.
+Decimal NumeroDocumento(const std::string& texto)
+{
+    const QString t = Q(texto).trimmed();
+    const std::optional<Decimal> valor = Decimal::TryParse(t, u'.');
+    if (!valor)
+        throw EConvertError(QStringLiteral("'%1' não é um valor numérico válido").arg(QString(t).replace(u'.', u',')));
+    return *valor;
+}
+
+// A document value copied only when the document has it.
+void CopiaSePresente(data::DataSet& t, const char16_t* campo, const std::string& texto)
+{
+    if (!texto.empty())
+        t.FieldByName(campo).SetAsFloat(NumeroDocumento(texto).ToDouble());
+}
+
+// The ICMS withheld by substitution and the poverty fund's values, each
+// when the document has it.
+void CopiaRetidos(data::DataSet& t, const SaidaIcms& icms)
+{
+    CopiaSePresente(t, u"ALIQUOTA_ICMS_ST_RETIDO", icms.AliquotaICMSST);
+    CopiaSePresente(t, u"BASE_CALCULO_ICMS_ST_RETIDO", icms.BaseICMSST);
+    CopiaSePresente(t, u"ALIQUOTA_RED_ICMS_ST_RETIDO", icms.AliquotaICMSReducaoST);
+    CopiaSePresente(t, u"VALOR_ICMS_ST_RETIDO", icms.ValorICMSST);
+    CopiaSePresente(t, u"BASE_CALCULO_FCP_ST", icms.BaseCalculoFCPST);
+    CopiaSePresente(t, u"ALIQUOTA_CALCULO_FCP_ST", icms.AliquotaCalculoFCPST);
+    CopiaSePresente(t, u"VALOR_FCP_ST", icms.ValorFCPST);
+    CopiaSePresente(t, u"BASE_CALCULO_FCP_ST_RET", icms.BaseCalculoFCPSTRet);
+    CopiaSePresente(t, u"ALIQUOTA_CALCULO_FCP_ST_RET", icms.AliquotaCalculooFCPSTRet);
+    CopiaSePresente(t, u"VALOR_FCP_ST_RET", icms.ValoroFCPSTRet);
+}
+
+QString SemMenosUm(const QString& cst) { return QString(cst).remove(QStringLiteral("-1")); }
+
+// IPI situations are kept with three characters.
+QString TresCaracteres(const QString& codigo) { return codigo.isEmpty() ? codigo : codigo.rightJustified(3, u'0'); }
+
+int PrimeiroDigito(const QString& cfop)
+{
+    bool ok = false;
+    const qlonglong numero = cfop.trimmed().toLongLong(&ok);
+    const QString texto = QString::number(ok ? numero : 0);
+    return texto.front().digitValue();
+}
+
+QString TextoRegra(const TRetornaRegra& regra, int posicao)
+{
+    const QVariant v = ElementoRegra(regra, posicao);
+    return v.isNull() ? QString() : v.toString();
+}
+
+double NumeroRegra(const TRetornaRegra& regra, int posicao)
+{
+    const QVariant v = ElementoRegra(regra, posicao);
+    return v.isNull() ? 0 : v.toDouble();
+}
+
+// A rule step's failures reach the caller with the tax named in front.
+template <typename F>
+void ComRegras(const QString& imposto, F&& passo)
+{
+    try {
+        passo();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw std::runtime_error((QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ") + imposto +
+                                  QStringLiteral(": ") + CR + QString::fromUtf8(e.what()))
+                                     .toStdString());
+    }
+}
+
+[[noreturn]] void Falha(const QString& texto) { throw std::runtime_error(texto.toStdString()); }
+
+} // namespace
+
+FonteMapeamento& TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::Fonte()
+{
+    const int categoria = int(core::TextoParaValor(edt_CategoriaEntrada->Text(), 0));
+    if (!fonte_ || fonte_->Contexto().categoria != categoria || fonte_->Contexto().cnpjEmitente != CNPJEmitente) {
+        const ContextoMapeamento contexto{CNPJEmitente, CodigoEmpresa, categoria};
+        data::Database& banco = data::Database::ByAlias(core::AliasBanco(), QStringLiteral("Importação XML"));
+        fonte_ = CriaFonte ? CriaFonte(banco, contexto) : std::make_unique<FonteMapeamento>(banco, contexto);
+    }
+    return *fonte_;
+}
+
+QDate TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DataEntrada() const { return edt_Data->Date(); }
+
+int TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::Enquadramento() const
+{
+    return devolucaoCategoria_ == 1 ? EnquadramentoCliente : EnquadramentoFornecedor;
+}
+
+QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::EnquadramentoDescricao() const
+{
+    return devolucaoCategoria_ == 1 ? EnquadramentoClienteDescricao : EnquadramentoFornecedorDescricao;
+}
+
+QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::UfDestinoRegra() const
+{
+    return UfEmpresa.isEmpty() ? UfDestinatario : UfEmpresa;
+}
+
+// ---- field checks of the item grid -----------------------------------------------
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
+{
+    data::MemTable& t = *RxMemoryData;
+    ui::DBGrid& grade = *cxGrid1DBBandedTableView1;
+    const auto somenteLeitura = [&grade](const char* coluna, bool leitura) {
+        if (ui::GridColumn* c = grade.Column(QString::fromLatin1(coluna)))
+            c->SetReadOnly(leitura);
+    };
+    const auto recusa = [this](const QString& texto, const QString& titulo) {
+        prompts_->Ask({.text = texto, .caption = titulo, .icon = ui::mtWarning});
+        Abort();
+    };
+
+    t.OnNewRecord = [](data::DataSet& d) {
+        for (const char16_t* campo : {u"AliquotaIPI", u"AliquotaPis", u"AliquotaCofins", u"AliquotaIcms",
+                                      u"AliquotaIcmsST", u"BASE_CALCULO_FCP_ST", u"ALIQUOTA_CALCULO_FCP_ST",
+                                      u"VALOR_FCP_ST", u"BASE_CALCULO_FCP_ST_RET", u"ALIQUOTA_CALCULO_FCP_ST_RET",
+                                      u"VALOR_FCP_ST_RET"})
+            d.FieldByName(campo).SetAsFloat(0);
+    };
+
+    t.FieldByName(u"ProdutoPara").OnValidate = [this, somenteLeitura](data::Field& f, const QVariant& novo) {
+        const QString codigo = novo.toString().trimmed();
+        if (codigo.isEmpty())
+            return;
+        StrToFloat(codigo); // a code that is not a number fails here
+        const std::optional<MaterialCadastro> material = Fonte().Material(codigo);
+        const int aplicacao = material ? material->aplicacaoDireta : 0;
+        f.Owner().FieldByName(u"AplicacaoDireta").SetAsInteger(aplicacao);
+        somenteLeitura("AplicacaoDireta", aplicacao != 0);
+    };
+    t.FieldByName(u"ProdutoPara").OnChange = [this](data::Field&) { rxmDataProdutoChange(); };
+
+    t.FieldByName(u"UnidadeMaterial").OnValidate = [this, recusa](data::Field& f, const QVariant& novo) {
+        const QString unidade = novo.toString();
+        if (unidade.isEmpty())
+            return;
+        if (!Fonte().TemConversao(f.Owner().FieldByName(u"ProdutoPara").AsString(), unidade))
+            recusa(QStringLiteral("Unidade de Medida não cadastrada para este material!"), QStringLiteral("Atenção"));
+    };
+
+    t.FieldByName(u"FatorConversao").OnChange = [](data::Field& f) {
+        if (f.IsNull())
+            return;
+        data::DataSet& d = f.Owner();
+        const Decimal qtde = d.FieldByName(u"ProdutoQtde").AsDecimal();
+        d.FieldByName(u"QuantidadeCompra").SetAsDecimal(qtde);
+        d.FieldByName(u"QuantidadeConvertida")
+            .SetAsDecimal((f.AsDecimal() * qtde).Round(3, RoundingMode::HalfEven));
+    };
+
+    t.FieldByName(u"CfopPara").OnValidate = [this](data::Field& f, const QVariant& novo) {
+        if (!Confere)
+            return;
+        const QString cfop = novo.toString();
+        const QString cfopDe = f.Owner().FieldByName(u"CfopDe").AsString();
+        if (cfop.isEmpty() || CfopPermitido(cfop, cfopDe))
+            return;
+        validaCfopDePara(cfopDe, cfop);
+        prompts_->Ask({.text = QStringLiteral("CFOP Inválido, ou não cadastrado!"), .icon = ui::mtWarning});
+        Abort();
+    };
+
+    t.FieldByName(u"IcmsPara").OnValidate = [this, recusa](data::Field&, const QVariant& novo) {
+        const QString codigo = novo.toString();
+        if (Confere && !codigo.isEmpty() && !Fonte().SituacaoIcms(codigo))
+            recusa(QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"));
+    };
+    t.FieldByName(u"IcmsPara").OnChange = [this, somenteLeitura](data::Field& f) {
+        if (vTipoDocumentoXML == u"NFe") {
+            somenteLeitura("AliquotaIcms", true);
+            return;
+        }
+        const auto codigo = Fonte().SituacaoIcms(f.AsString());
+        const bool tributado = codigo && codigo->tipoTributacao == 1;
+        if (!tributado)
+            f.Owner().FieldByName(u"AliquotaIcms").SetAsFloat(0);
+        somenteLeitura("AliquotaIcms", !tributado);
+    };
+
+    const auto entrada = [](const std::optional<CodigoTributario>& c) { return c && c->operacao == u"E"; };
+    t.FieldByName(u"IpiPara").OnValidate = [this, recusa, entrada](data::Field&, const QVariant& novo) {
+        const QString codigo = TresCaracteres(novo.toString());
+        if (Confere && !codigo.isEmpty() && !entrada(Fonte().SituacaoIpi(codigo)))
+            recusa(QStringLiteral("IPI inválido."), QStringLiteral("IPI"));
+    };
+    t.FieldByName(u"IpiPara").OnChange = [this, somenteLeitura](data::Field& f) {
+        if (!Confere)
+            return;
+        if (vTipoDocumentoXML == u"NFe") {
+            somenteLeitura("AliquotaIPI", true);
+            return;
+        }
+        const auto codigo = Fonte().SituacaoIpi(TresCaracteres(f.AsString()));
+        const bool tributado = codigo && codigo->tipoTributacao == 1;
+        if (!tributado)
+            f.Owner().FieldByName(u"AliquotaIPI").SetAsFloat(0);
+        somenteLeitura("AliquotaIPI", !tributado);
+    };
+
+    t.FieldByName(u"CofinsPara").OnValidate = [this, recusa, entrada](data::Field& f, const QVariant& novo) {
+        const QString codigo = novo.toString();
+        if (!Confere || codigo.isEmpty())
+            return;
+        const std::optional<CodigoTributario> situacao = Fonte().SituacaoPisCofins(codigo);
+        if (!entrada(situacao))
+            recusa(QStringLiteral("PIS/Cofins inválido."), QStringLiteral("PIS/Cofins"));
+        // The code's own default: non-cumulative before cumulative; a code
+        // that is not taxed defaults to 0, a taxed one without rates to nothing.
+        const auto padrao = [&](const std::optional<double>& naoCumulativo,
+                                const std::optional<double>& cumulativo) -> std::optional<double> {
+            if (naoCumulativo)
+                return naoCumulativo;
+            if (cumulativo)
+                return cumulativo;
+            if (situacao->tipoTributacao != 1)
+                return 0.0;
+            return std::nullopt;
+        };
+        data::DataSet& d = f.Owner();
+        const double liquido = d.FieldByName(u"ProdutoValorLiquido").AsFloat();
+        const auto aplica = [&](const std::optional<double>& taxa, const char16_t* aliquota, const char16_t* base) {
+            if (!taxa)
+                return;
+            d.FieldByName(aliquota).SetAsFloat(*taxa);
+            if (d.FieldByName(base).AsFloat() == 0 && *taxa > 0)
+                d.FieldByName(base).SetAsFloat(liquido);
+        };
+        aplica(padrao(situacao->pisNaoCumulativo, situacao->pisCumulativo), u"AliquotaPis", u"BaseCalculoPIS");
+        aplica(padrao(situacao->cofinsNaoCumulativo, situacao->cofinsCumulativo), u"AliquotaCofins",
+               u"BaseCalculoCofins");
+    };
+    t.FieldByName(u"CofinsPara").OnChange = [this, somenteLeitura](data::Field& f) {
+        bool leitura = true;
+        if (vTipoDocumentoXML != u"NFe") {
+            const auto codigo = Fonte().SituacaoPisCofins(f.AsString());
+            leitura = !(codigo && codigo->tipoTributacao == 1);
+            if (leitura) {
+                f.Owner().FieldByName(u"AliquotaCofins").SetAsFloat(0);
+                f.Owner().FieldByName(u"AliquotaPis").SetAsFloat(0);
+            }
+        }
+        if (permiteAlterarAliqPISCOFINS)
+            leitura = false;
+        somenteLeitura("AliquotaPis", leitura);
+        somenteLeitura("AliquotaCofins", leitura);
+    };
+
+    // The reduction a clerk types needs an ICMS situation that reduces the base.
+    t.FieldByName(u"ReducaoIcms").OnValidate = [this](data::Field& f, const QVariant& novo) {
+        if (!Confere || mapeando_ || novo.isNull() || novo.toString().isEmpty())
+            return;
+        const QString icms = f.Owner().FieldByName(u"IcmsPara").AsString();
+        QString texto;
+        if (icms.isEmpty())
+            texto = QStringLiteral("Para informar uma % Redução é necessário informar o ICMS. Por Favor, Verifique!");
+        else if (icms != u"020" && icms != u"070")
+            texto = QStringLiteral("Não é possível informar o % Redução para o ICMS Informado. Por Favor, Verifique!");
+        if (texto.isEmpty())
+            return;
+        if (vImportacaoMultiCTe)
+            Falha(texto);
+        prompts_->Ask({.text = texto, .icon = ui::mtError});
+        Abort();
+    };
+
+    btnVisualizaRegrasImpostos->OnClick = [this] { btnVisualizaRegrasImpostosClick(); };
+    edt_CategoriaEntrada->OnExit = [this] { edt_CategoriaEntradaExit(); };
+    edt_CategoriaEntrada->OnChange = [this] { edt_CategoriaEntradaChange(); };
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::rxmDataProdutoChange()
+{
+    data::MemTable& t = *RxMemoryData;
+    const QString codigo = t.FieldByName(u"ProdutoPara").AsString().trimmed();
+    if (codigo.isEmpty())
+        return;
+    FonteMapeamento& fonte = Fonte();
+    const std::optional<MaterialCadastro> material = fonte.Material(codigo);
+    if (!material || material->situacao != u"D") {
+        t.FieldByName(u"ProdutoPara").Clear();
+        t.FieldByName(u"DescricaoProdutoPara").Clear();
+        return;
+    }
+    if (!t.Editing())
+        t.Edit();
+    t.FieldByName(u"DescricaoProdutoPara").SetAsString(material->nome);
+    t.FieldByName(u"UnidadeEstoque").SetAsString(material->unidadeEstoque);
+    const QString unidadeDocumento = t.FieldByName(u"UnidadeMedida").AsString().toUpper();
+    const bool unidadeDoMaterial = fonte.UnidadeExiste(unidadeDocumento) && fonte.TemConversao(codigo, unidadeDocumento);
+    t.FieldByName(u"UnidadeMaterial").SetAsString(unidadeDoMaterial ? unidadeDocumento : material->unidadeEstoque);
+    const QString unidade = t.FieldByName(u"UnidadeMaterial").AsString();
+    if (!unidade.isEmpty())
+        AtualizaFatorConversao(codigo, unidade);
+
+    // Without purchase orders: the material's own warehouse when it is the
+    // company's, else the smallest of the company's (or no company's)
+    // warehouses that stock it, else the material's own.
+    double almoxarifado = material->almoxarifado;
+    const std::optional<double> empresa = almoxarifado != 0 ? fonte.EmpresaDoAlmoxarifado(almoxarifado) : std::nullopt;
+    if (!empresa || *empresa != CodigoEmpresa) {
+        for (const auto& [codigoAlmox, empresaAlmox] : fonte.AlmoxarifadosDoMaterial(codigo))
+            if (empresaAlmox == CodigoEmpresa || empresaAlmox == 0) {
+                almoxarifado = codigoAlmox;
+                break;
+            }
+    }
+    t.FieldByName(u"CodigoAlmoxarifado").SetAsFloat(almoxarifado);
+    t.FieldByName(u"AplicacaoDireta").SetAsInteger(material->aplicacaoDireta);
+    if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QStringLiteral("AplicacaoDireta")))
+        c->SetReadOnly(material->aplicacaoDireta != 0);
+    // A factor for the document's own unit, when the material has one, wins.
+    AtualizaFatorConversao(codigo, t.FieldByName(u"UnidadeMedida").AsString());
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaFatorConversao(const QString& codigoMaterial,
+                                                                      const QString& unidadeDanfe)
+{
+    const std::optional<double> fator = Fonte().FatorConversao(codigoMaterial, unidadeDanfe.toUpper());
+    if (!fator)
+        return;
+    data::MemTable& t = *RxMemoryData;
+    if (!t.Editing())
+        t.Edit();
+    t.FieldByName(u"FatorConversao").SetAsFloat(*fator);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaUnidadeMedida(const QString& unidadeMedida)
+{
+    if (!Fonte().UnidadeExiste(unidadeMedida))
+        Falha(QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!"));
+}
+
+bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaAlmoxarifadoMaterial(double almoxarifado, double material)
+{
+    for (const auto& [codigo, empresa] : Fonte().AlmoxarifadosDoMaterial(QString::number(material, 'g', 15)))
+        if (codigo == almoxarifado)
+            return true;
+    const QString texto = QStringLiteral("ATENÇÃO: O almoxarifado %1 não está permitido para o material/produto %2!")
+                              .arg(QString::number(almoxarifado, 'g', 15), QString::number(material, 'g', 15)) +
+                          QStringLiteral("\r\nVerifique no Cadastro de Materiais, aba Estoque, os almoxarifados "
+                                         "permitidos.");
+    if (vImportacaoMultiCTe)
+        Falha(texto);
+    prompts_->Ask({.text = texto, .icon = ui::mtInformation});
+    return false;
+}
+
+// ---- CFOP ----------------------------------------------------------------------------
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::montaRegraCfop()
+{
+    if (vTipoDocumentoXML != u"NFe")
+        return;
+    const int digito = PrimeiroDigito(RxMemoryData->FieldByName(u"CfopDe").AsString());
+    ExisteRegraNFE = digito >= 5 && digito <= 7;
+    if (!ExisteRegraNFE)
+        return;
+    PrimeiroDigitoRegraCFOP = QChar(u'0' + (digito - 4));
+    SQLRegraCFOPNFE = QStringLiteral("SELECT CODIGO_NATUREZA_OPERACAO \"Código\", NOME \"Descrição\" "
+                                     "FROM VORNA_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'E' "
+                                     "AND SUBSTR(CODIGO_NATUREZA_OPERACAO, 1, 1) = :PRIMEIRO_DIGITO");
+}
+
+bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CfopPermitido(const QString& cfop, const QString& cfopDe)
+{
+    FonteMapeamento& fonte = Fonte();
+    const auto& naturezas = fonte.NaturezasEntrada();
+    const auto natureza = naturezas.constFind(cfop);
+    if (natureza == naturezas.cend())
+        return false;
+    if (vTipoDocumentoXML == u"NFe") {
+        const int digito = PrimeiroDigito(cfopDe);
+        ExisteRegraNFE = digito >= 5 && digito <= 7;
+        if (ExisteRegraNFE)
+            return cfop.startsWith(QChar(u'0' + (digito - 4)));
+    }
+    if (vPermiteTrasporteInterestadual == 1 && fonte.ExcecaoUf(UfDestinatario))
+        return true;
+    const QString tipo = fonte.UfFornecedor() == fonte.UfEmpresa() ? QStringLiteral("DE") : QStringLiteral("FE");
+    return *natureza == tipo;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaCfopDePara()
+{
+    validaCfopDePara(RxMemoryData->FieldByName(u"CfopDe").AsString(), RxMemoryData->FieldByName(u"CfopPara").AsString());
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaCfopDePara(const QString& cfopDe, const QString& cfopPara)
+{
+    int exigido = 0;
+    if (vTipoDocumentoXML == u"NFe") {
+        const int de = PrimeiroDigito(cfopDe);
+        if (de >= 5 && de <= 7)
+            exigido = de - 4;
+    } else if (!(vPermiteTrasporteInterestadual == 1 && Fonte().ExcecaoUf(UfDestinatario))) {
+        exigido = UF == UfDestinatario ? 1 : 2;
+    }
+    if (exigido == 0 || PrimeiroDigito(cfopPara) == exigido)
+        return;
+    static const char* const kUtilizacao[] = {"", "Dentro do Estado", "Fora do Estado", "em Exportação"};
+    const QString utilizacao = QString::fromUtf8(kUtilizacao[exigido]);
+    Falha(Q(lido_.NumeroNota) + QStringLiteral(" - O CFOP informado ") + cfopPara +
+          QStringLiteral(" está inválido para esta operação! Somente é permitido gravar CFOP de Entrada para utilização ") +
+          utilizacao + QStringLiteral("! Por favor, verifique!"));
+}
+
+// ---- entry category and automatic taxes ----------------------------------------------
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaChange()
+{
+    bool numero = false;
+    const int categoria = edt_CategoriaEntrada->Text().toInt(&numero);
+    lbPreenchimento->SetVisible(edt_Data->IsEmpty() || !numero || categoria == 0);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::HabilitaDesabilitaImpostoEntradaAutomatico()
+{
+    if (!entry_invoice::ImpostoEntradaAutomatico()) {
+        vImpostoEntradaAutomatico = false;
+    } else {
+        vDataImpostoEntradaAutomatico = entry_invoice::InicioImpostoEntradaAuto();
+        const QDate inicio = vDataImpostoEntradaAutomatico.toDateTime().date();
+        vImpostoEntradaAutomatico = !(DataEntrada().isValid() && DataEntrada() < inicio) && DataEntrada().isValid();
+    }
+    btnVisualizaRegrasImpostos->SetVisible(vImpostoEntradaAutomatico);
+    HabilitaDesabilitaColunasImpostoAuto();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::HabilitaDesabilitaColunasImpostoAuto()
+{
+    // The automatic mode blocks the "PARA" lookups and F3 (they check the
+    // mode); the cells themselves stay as they are.
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnVisualizaRegrasImpostosClick()
+{
+    data::MemTable& t = *RxMemoryData;
+    if (t.IsEmpty())
+        return;
+    core::Road<entry_invoice::IRegrasImpostoItem>::Get().Mostra(
+        t.FieldByName(u"id_parametro_imp_ent_ICMS").AsFloat(), t.FieldByName(u"id_parametro_imp_ent_IPI").AsFloat(),
+        t.FieldByName(u"id_parametro_imp_ent_PISCOFINS").AsFloat());
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
+{
+    vRealizaApontamentoRetornoNotaRemessa = 0;
+    vIdModalidadeTransporte = 0;
+    const QString texto = edt_CategoriaEntrada->Text().trimmed();
+    bool numero = false;
+    const int categoria = texto.toInt(&numero);
+    const QVariant descricao = numero ? core::BuscaCampo(QStringLiteral("VORNA_MAT.CATEGORIA_NOTA_ENTRADA"),
+                                                         QStringLiteral("DESCRICAO"),
+                                                         QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), {}, categoria)
+                                      : QVariant();
+    lblCategoria->SetCaption(descricao.isNull() ? QString() : descricao.toString());
+    bool aberta = q_CategoriaEntrada->Active();
+    if (numero && categoria > 0) {
+        if (categoria != old_Categoria)
+            permiteAlterarAliqPISCOFINS = false;
+        q_CategoriaEntrada->Close();
+        q_CategoriaEntrada->ParamByName(u"SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(categoria);
+        q_CategoriaEntrada->Open();
+        aberta = true;
+        const auto flag = [this](const char16_t* campo) { return q_CategoriaEntrada->FieldByName(campo).AsInteger(); };
+        if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QStringLiteral("QtdeCxPc")))
+            c->SetVisible(!q_CategoriaEntrada->IsEmpty() && flag(u"UTILIZA_QUANTIDADE_CAIXA") == 1);
+        if (q_CategoriaEntrada->IsEmpty()) {
+            edt_CategoriaEntrada->SetFocus();
+            Falha(QStringLiteral("Categoria de entrada não cadastrada"));
+        }
+        SeqCategoriaEntrada = categoria;
+        vPermiteTrasporteInterestadual = flag(u"PERMITIR_TRANSP_INTERESTADUAL");
+        devolucaoCategoria_ = flag(u"DEVOLUCAO");
+        descricaoCategoria_ = q_CategoriaEntrada->FieldByName(u"DESCRICAO").AsString();
+        // The mode in force when the rows are built decides how they are mapped.
+        HabilitaDesabilitaImpostoEntradaAutomatico();
+        if (old_Categoria == 0) {
+            try {
+                buscaDeParaCategoria();
+            } catch (const EAbort&) {
+                // The field check that stopped it has spoken; nothing half built is kept.
+                RxMemoryData->EmptyTable();
+                old_Categoria = 0;
+                throw;
+            } catch (const std::exception& e) {
+                prompts_->Ask({.text = QString::fromUtf8(e.what()), .icon = ui::mtError});
+                RxMemoryData->EmptyTable();
+                old_Categoria = 0;
+                Abort();
+            }
+        }
+        vRealizaApontamentoRetornoNotaRemessa = flag(u"REALIZAR_APONTAMENTO_RET_REM");
+        vCategoriaServico = flag(u"SERVICOS");
+        vIdModalidadeTransporte = flag(u"ID_MODALIDADE_TRANSPORTE");
+        const bool estoqueEditavel = flag(u"DEVOLUCAO") == 1 || flag(u"NOTA_COMPLEMENTO") == 1;
+        for (const char* coluna : {"QuantidadeConvertida", "QuantidadeCompra"})
+            if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QString::fromLatin1(coluna)))
+                c->SetReadOnly(!estoqueEditavel);
+        V_Categoria_CreditaICMS = flag(u"CREDITA_ICMS");
+        V_Categoria_CreditaIPI = flag(u"CREDITA_IPI");
+        geraTitulosAutomaticos();
+    }
+    if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QStringLiteral("NotaRemessa")))
+        c->SetVisible(vRealizaApontamentoRetornoNotaRemessa == 1);
+    if (!RxMemoryData->IsEmpty()) {
+        const auto situacao = Fonte().SituacaoIcms(RxMemoryData->FieldByName(u"IcmsDe").AsString());
+        const bool reduz = situacao && situacao->tipoTributacao == 1 && situacao->tipoReducao != 0;
+        if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QStringLiteral("ReducaoIcms")))
+            c->SetVisible(reduz);
+    }
+    edt_CategoriaEntradaChange();
+    HabilitaDesabilitaImpostoEntradaAutomatico();
+    if (aberta && !q_CategoriaEntrada->IsEmpty()) {
+        const bool reforma = [&] {
+            const QVariant inicio = core::LeConfiguracao(QStringLiteral("INICIO_REFORMA_TRIBUTARIA"));
+            return !inicio.isNull() && edt_DataEmi->Date().isValid() &&
+                   edt_DataEmi->Date() >= inicio.toDateTime().date();
+        }();
+        const bool mostra = reforma && q_CategoriaEntrada->FieldByName(u"DEVOLUCAO").AsInteger() == 0;
+        for (const char* banda : {"IBSCBS", "IBSUF", "IBSMun", "CBS"})
+            cxGrid1DBBandedTableView1->SetBandVisible(QString::fromLatin1(banda), mostra);
+    }
+}
+
+// ---- the mapping -----------------------------------------------------------------------
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
+{
+    const double categoria = core::TextoParaValor(edt_CategoriaEntrada->Text(), 0);
+    linhaInterrompida_ = 0;
+    if (!(categoria > 0))
+        return;
+    old_Categoria = categoria;
+    // Every mapping reads what the database holds now.
+    fonte_.reset();
+
+    ChavesDocumento chaves;
+    const auto acrescenta = [](QStringList& lista, const std::string& valor) {
+        if (!valor.empty())
+            lista << Q(valor);
+    };
+    for (const ItemDocumento& item : lido_.itens) {
+        acrescenta(chaves.produtos, item.cProd);
+        acrescenta(chaves.cfops, item.CFOP);
+        acrescenta(chaves.cstsIcms, item.icms.codigo);
+        chaves.cstsIpi << TresCaracteres(Q(item.ipi.codigo).remove(u'.')).rightJustified(3, u'0');
+        acrescenta(chaves.cstsPisCofins, item.cofins.codigo);
+    }
+    for (const char* coluna : {"cClassTrib", "IBSCBS_cClassTrib"})
+        if (lido_.ibsCbsItens.Coluna(coluna) >= 0)
+            for (std::size_t i = 0; i < lido_.ibsCbsItens.linhas.size(); ++i)
+                acrescenta(chaves.classificacoes, lido_.ibsCbsItens.Valor(i, coluna));
+    FonteMapeamento& fonte = Fonte();
+    fonte.Prepara(chaves, UF, UfDestinoRegra());
+
+    // The reform's switches, read once for every row of this mapping.
+    tributacaoMapeamento_ =
+        TributacaoIbsCbs(edt_DataEmi->Date(), core::LeConfiguracao(QStringLiteral("INICIO_REFORMA_TRIBUTARIA")),
+                         devolucaoCategoria_, core::LeConfiguracao(QStringLiteral("INICIO_VIGOR_REF_TRIBUTARIA")));
+    vTributacaoIBSCBS = tributacaoMapeamento_;
+    if (tributacaoMapeamento_) {
+        if (lido_.tipo == TipoDocumento::NFe && !MemIBSCBS->Active())
+            PreencheIbsCbsItens(*MemIBSCBS, lido_.ibsCbsItens);
+        if (lido_.tipo == TipoDocumento::CTe)
+            AcrescentaIbsCbs(*MemIBSCBS_Cte, lido_.ibsCbsCTe);
+    }
+
+    mapeando_ = true;
+    const auto fim = qScopeGuard([this] { mapeando_ = false; });
+    RxMemoryData->DisableControls();
+    const auto reativa = qScopeGuard([this] { RxMemoryData->EnableControls(); });
+    if (vTipoDocumentoXML == u"NFe") {
+        for (std::size_t i = 0; i < lido_.itens.size(); ++i) {
+            linhaInterrompida_ = int(i) + 1;
+            MapeiaItemNFe(i);
+        }
+    } else {
+        linhaInterrompida_ = 1;
+        MapeiaFreteCTe();
+    }
+    linhaInterrompida_ = 0;
+    RxMemoryData->First();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaIbsCbsDaLinha(int item)
+{
+    CarregaIbsCbsItem(*RxMemoryData, lido_.tipo, tributacaoMapeamento_, *MemIBSCBS, item, *MemIBSCBS_Cte,
+                      [this](const QString& classificacao) { return Fonte().IdClassificacaoTributaria(classificacao); });
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicaRegraIcms(bool copiaRetidos)
+{
+    data::MemTable& t = *RxMemoryData;
+    ComRegras(QStringLiteral("ICMS"), [&] {
+        const TRetornaRegra regra = Fonte().RegraIcms(UF, UfDestinoRegra(), NaturezaEstabelecimento, Enquadramento(),
+                                                      IdClassificacaoFiscal, DataEntrada());
+        if (!RegraEncontrada(regra))
+            Falha(QStringLiteral("Não foi encontrado uma Regra de impostos de ICMS para entrada desse produto: ") + CR +
+                  QStringLiteral(" Produto: ") + t.FieldByName(u"ProdutoPara").AsString() + QStringLiteral(" - ") +
+                  t.FieldByName(u"ProdutoDescricao").AsString() + CR + QStringLiteral(" Categoria: ") +
+                  edt_CategoriaEntrada->Text() + QStringLiteral(" - ") + descricaoCategoria_ + CR +
+                  QStringLiteral(" UF Origem: ") + UF + CR + QStringLiteral(" UF Destino: ") + UfEmpresa + CR +
+                  QStringLiteral(" Natureza: ") + QString::number(NaturezaEstabelecimento) + CR +
+                  QStringLiteral(" Enquadramento: ") + EnquadramentoDescricao() + CR + QStringLiteral(" Data Entrada: ") +
+                  edt_Data->Date().toString(QStringLiteral("dd/MM/yyyy")));
+        t.FieldByName(u"id_parametro_imp_ent_ICMS").SetAsFloat(NumeroRegra(regra, pos_icms::Id));
+        t.FieldByName(u"CfopPara").SetAsString(TextoRegra(regra, pos_icms::Cfop));
+        t.FieldByName(u"IcmsPara").SetAsString(TextoRegra(regra, pos_icms::Cst));
+        t.FieldByName(u"AliquotaIcms").SetAsFloat(NumeroRegra(regra, pos_icms::Aliquota));
+        t.FieldByName(u"ReducaoIcms").SetAsFloat(NumeroRegra(regra, pos_icms::Reducao));
+        const QVariant formato = ElementoRegra(regra, pos_icms::FormatoStRetido);
+        t.FieldByName(u"FORMATO_ICMS_ST_RETIDO").SetValue(formato.isNull() ? QVariant() : QVariant(formato.toDouble()));
+    });
+    if (!copiaRetidos)
+        return;
+    CopiaRetidos(t, itemAtual_.icms);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicaRegraIpi()
+{
+    data::MemTable& t = *RxMemoryData;
+    ComRegras(QStringLiteral("IPI"), [&] {
+        const TRetornaRegra regra = Fonte().RegraIpi(IdClassificacaoFiscal, int(IdEntidade), DataEntrada());
+        if (!RegraEncontrada(regra))
+            Falha(QStringLiteral("Não foi encontrado uma Regra de impostos de IPI para entrada desse produto: ") + CR +
+                  QStringLiteral(" Produto: ") + t.FieldByName(u"ProdutoPara").AsString() + QStringLiteral(" - ") +
+                  t.FieldByName(u"ProdutoDescricao").AsString() + CR + QStringLiteral(" Categoria: ") +
+                  edt_CategoriaEntrada->Text() + QStringLiteral(" - ") + descricaoCategoria_ + CR +
+                  QStringLiteral(" Fornecedor: ") + QString::number(IdEntidade, 'g', 15) + QStringLiteral(" - ") +
+                  L_Remetente->Caption() + CR + QStringLiteral(" Data Entrada: ") + edt_Data->Date().toString(QStringLiteral("dd/MM/yyyy")) + CR +
+                  QStringLiteral("Classificação Fiscal: ") + QString::number(IdClassificacaoFiscal));
+        t.FieldByName(u"id_parametro_imp_ent_IPI").SetAsFloat(NumeroRegra(regra, pos_ipi::Id));
+        t.FieldByName(u"IpiPara").SetAsString(TextoRegra(regra, pos_ipi::Cst));
+        t.FieldByName(u"AliquotaIPI").SetAsFloat(NumeroRegra(regra, pos_ipi::Aliquota));
+    });
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicaRegraPisCofins()
+{
+    data::MemTable& t = *RxMemoryData;
+    ComRegras(QStringLiteral("PISCOFINS"), [&] {
+        const TRetornaRegra regra =
+            Fonte().RegraPisCofins(IdClassificacaoFiscal, Enquadramento(), int(IdEntidade), DataEntrada());
+        if (!RegraEncontrada(regra))
+            Falha(QStringLiteral("Não foi encontrado uma Regra de impostos de PISCOFINS para entrada desse produto: ") +
+                  CR + QStringLiteral(" Produto: ") + t.FieldByName(u"ProdutoPara").AsString() + QStringLiteral(" - ") +
+                  t.FieldByName(u"ProdutoDescricao").AsString() + CR + QStringLiteral(" Categoria: ") +
+                  edt_CategoriaEntrada->Text() + QStringLiteral(" - ") + descricaoCategoria_ + CR +
+                  QStringLiteral(" UF Origem: ") + UF + CR + QStringLiteral(" UF Destino: ") + UfEmpresa + CR +
+                  QStringLiteral(" Natureza: ") + QString::number(NaturezaEstabelecimento) + CR +
+                  QStringLiteral(" Enquadramento: ") + EnquadramentoDescricao());
+        t.FieldByName(u"id_parametro_imp_ent_PISCOFINS").SetAsFloat(NumeroRegra(regra, pos_pis_cofins::Id));
+        t.FieldByName(u"CofinsPara").SetAsString(TextoRegra(regra, pos_pis_cofins::Cst));
+        t.FieldByName(u"AliquotaPis").SetAsFloat(NumeroRegra(regra, pos_pis_cofins::AliquotaPis));
+        t.FieldByName(u"AliquotaCofins").SetAsFloat(NumeroRegra(regra, pos_pis_cofins::AliquotaCofins));
+    });
+    btnVisualizaRegrasImpostos->SetVisible(true);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaItemNFe(std::size_t indice)
+{
+    const ItemDocumento& item = lido_.itens[indice];
+    itemAtual_ = item;
+    data::MemTable& t = *RxMemoryData;
+    FonteMapeamento& fonte = Fonte();
+    const bool automatico = vImpostoEntradaAutomatico;
+
+    t.Append();
+    t.FieldByName(u"ProdutoDe").SetAsString(Q(item.cProd));
+    t.FieldByName(u"ProdutoDescricao").SetAsString(Q(item.xProd));
+    bool temNumero = false;
+    const int nItem = Q(item.nItem).toInt(&temNumero);
+    t.FieldByName(u"id_item").SetAsInteger(!item.nItem.empty() && temNumero ? nItem : int(indice) + 1);
+    CopiaSePresente(t, u"ProdutoQtde", item.qCom);
+    t.FieldByName(u"UnidadeMedida").SetAsString(Q(item.uCom));
+    CopiaSePresente(t, u"ProdutoUnitario", item.vUnCom);
+    const Decimal valor = item.vProd.empty() ? Decimal() : NumeroDocumento(item.vProd);
+    t.FieldByName(u"ProdutoValor").SetAsFloat(valor.ToDouble());
+    CopiaSePresente(t, u"ValorFrete", item.vFrete);
+    CopiaSePresente(t, u"DescontoItem", item.vDesc);
+    CopiaSePresente(t, u"DespesasAcessorias", item.vOutro);
+    Decimal liquido = valor;
+    if (!item.vDesc.empty() && NumeroDocumento(item.vDesc) > Decimal())
+        liquido = liquido - NumeroDocumento(item.vDesc);
+    if (!item.vOutro.empty() && NumeroDocumento(item.vOutro) > Decimal())
+        liquido = liquido + NumeroDocumento(item.vOutro);
+    t.FieldByName(u"ProdutoValorLiquido").SetAsFloat(liquido.ToDouble());
+    const QString cfopDe = Q(item.CFOP);
+    t.FieldByName(u"CfopDe").SetAsString(cfopDe);
+
+    // The supplier's product.
+    const std::optional<MaterialFornecedor> produto = fonte.MaterialDoFornecedor(Q(item.cProd));
+    if (produto) {
+        IdClassificacaoFiscal = produto->idClassificacaoFiscal;
+        t.FieldByName(u"ProdutoPara").SetAsString(produto->codigoMaterial);
+        if (!t.Editing())
+            t.Edit();
+    } else {
+        IdClassificacaoFiscal = 0;
+        for (const char16_t* campo : {u"ProdutoPara", u"DescricaoProdutoPara", u"CodigoAlmoxarifado", u"AplicacaoDireta"})
+            t.FieldByName(campo).Clear();
+    }
+    const std::optional<QString> cfopAprendido = fonte.CfopAprendido(cfopDe);
+
+    // ICMS
+    const QString cstIcms = Q(item.icms.codigo);
+    t.FieldByName(u"IcmsDe").SetAsString(SemMenosUm(cstIcms));
+    if (automatico) {
+        AplicaRegraIcms(true);
+    } else {
+        t.FieldByName(u"CfopPara").SetAsString(cfopAprendido.value_or(QString()));
+        t.FieldByName(u"IcmsPara").SetAsString(fonte.IcmsAprendido(cstIcms).value_or(QString()));
+    }
+
+    // IPI
+    const QString cstIpi = Q(item.ipi.codigo);
+    t.FieldByName(u"IpiDe").SetAsString(SemMenosUm(cstIpi));
+    if (automatico) {
+        AplicaRegraIpi();
+    } else {
+        QString ipiPara = fonte.IpiAprendido(TresCaracteres(QString(cstIpi).remove(u'.')).rightJustified(3, u'0'))
+                              .value_or(QString());
+        if (cstIpi.isEmpty() && produto) {
+            if (const std::optional<QString> anterior =
+                    fonte.UltimoIpi(produto->codigoFornecedor, produto->codigoMaterial, cfopAprendido.value_or(QStringLiteral("0"))))
+                ipiPara = *anterior;
+        }
+        t.FieldByName(u"IpiPara").SetAsString(ipiPara);
+    }
+
+    // COFINS, then PIS: the row shows the PIS situation as its "De" code.
+    const QString cstCofins = Q(item.cofins.codigo);
+    t.FieldByName(u"CofinsDe").SetAsString(SemMenosUm(cstCofins));
+    t.FieldByName(u"CofinsDe").SetAsString(SemMenosUm(Q(item.pis.codigo)));
+    if (automatico) {
+        AplicaRegraPisCofins();
+    } else {
+        CopiaSePresente(t, u"AliquotaCofins", item.cofins.Aliquota);
+        CopiaSePresente(t, u"BaseCalculoCofins", item.cofins.Base);
+        CopiaSePresente(t, u"ValorCofins", item.cofins.Valor);
+        CopiaSePresente(t, u"AliquotaPis", item.pis.Aliquota);
+        CopiaSePresente(t, u"BaseCalculoPIS", item.pis.Base);
+        CopiaSePresente(t, u"ValorPIS", item.pis.Valor);
+        if (const std::optional<PisCofinsAprendido> aprendido = fonte.PisCofinsDoCst(cstCofins)) {
+            const auto padrao = [&](double aliquota, const char16_t* campoAliquota, const char16_t* campoBase,
+                                    const char16_t* campoValor) {
+                if (!(aliquota > 0))
+                    return;
+                t.FieldByName(campoAliquota).SetAsFloat(aliquota);
+                if (t.FieldByName(campoBase).AsFloat() == 0)
+                    t.FieldByName(campoBase).SetAsFloat(t.FieldByName(u"ProdutoValorLiquido").AsFloat());
+                t.FieldByName(campoValor)
+                    .SetAsDecimal((t.FieldByName(campoBase).AsDecimal() * Decimal::FromDouble(aliquota) / Decimal(100))
+                                      .Round(2, RoundingMode::HalfEven));
+                permiteAlterarAliqPISCOFINS = true;
+            };
+            padrao(aprendido->aliquotaPis, u"AliquotaPis", u"BaseCalculoPIS", u"ValorPIS");
+            padrao(aprendido->aliquotaCofins, u"AliquotaCofins", u"BaseCalculoCofins", u"ValorCofins");
+            t.FieldByName(u"CofinsPara").SetAsString(aprendido->para);
+        } else {
+            t.FieldByName(u"CofinsPara").SetAsString(QString());
+        }
+
+        // The document's own values.
+        CopiaSePresente(t, u"AliquotaIcms", item.icms.AliquotaICMS);
+        CopiaSePresente(t, u"AliquotaIcmsST", item.icms.AliquotaICMSST);
+        CopiaSePresente(t, u"AliquotaIPI", item.ipi.Aliquota);
+        CopiaSePresente(t, u"ReducaoIcms", item.icms.AliquotaICMSReducao);
+        CopiaSePresente(t, u"BaseCalculoIcms", item.icms.BaseICMS);
+        CopiaSePresente(t, u"BaseCalculoIcmsST", item.icms.BaseICMSST);
+        CopiaSePresente(t, u"BaseCalculoIPI", item.ipi.Base);
+        CopiaSePresente(t, u"ValorIcms", item.icms.ValorICMS);
+        CopiaSePresente(t, u"ValorIcmsST", item.icms.ValorICMSST);
+        CopiaRetidos(t, item.icms);
+        if (!item.icms.ValorICMSST.empty() && item.icms.ValorICMSST != "0")
+            t.FieldByName(u"FORMATO_ICMS_ST_RETIDO").SetAsFloat(1);
+        else
+            t.FieldByName(u"FORMATO_ICMS_ST_RETIDO").Clear();
+        if (!item.ipi.Valor.empty()) {
+            const Decimal ipi = NumeroDocumento(item.ipi.Valor);
+            t.FieldByName(u"ValorIPI").SetAsDecimal(ipi);
+            t.FieldByName(u"ProdutoValorLiquido").SetAsDecimal(t.FieldByName(u"ProdutoValorLiquido").AsDecimal() + ipi);
+            if (t.FieldByName(u"BaseCalculoPIS").AsFloat() != 0)
+                t.FieldByName(u"BaseCalculoPIS").SetAsDecimal(t.FieldByName(u"BaseCalculoPIS").AsDecimal() + ipi);
+        }
+        btnVisualizaRegrasImpostos->SetVisible(false);
+    }
+
+    CarregaIbsCbsDaLinha(int(indice));
+    t.Post();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaFreteCTe()
+{
+    data::MemTable& t = *RxMemoryData;
+    FonteMapeamento& fonte = Fonte();
+    const bool automatico = vImpostoEntradaAutomatico;
+    itemAtual_ = ItemDocumento{};
+    itemAtual_.icms = lido_.icmsCTe;
+
+    t.Append();
+    t.FieldByName(u"ProdutoDe").Clear();
+    t.FieldByName(u"id_item").SetAsInteger(0);
+    t.FieldByName(u"ProdutoDescricao").SetAsString(QStringLiteral("FRETE"));
+    const Decimal prestacao = NumeroDocumento(lido_.valorServico);
+    t.FieldByName(u"ProdutoUnitario").SetAsDecimal(prestacao);
+    t.FieldByName(u"ProdutoValor").SetAsDecimal(prestacao);
+    t.FieldByName(u"ProdutoValorLiquido").SetAsDecimal(prestacao);
+    const std::optional<ParametroCte> parametro = fonte.ParametroDaLinha(QStringLiteral("FRETE"));
+    t.FieldByName(u"ProdutoQtde").SetAsFloat(1);
+    if (parametro) {
+        IdClassificacaoFiscal = parametro->idClassificacaoFiscal;
+        t.FieldByName(u"UnidadeMedida").SetAsString(parametro->unidade);
+        t.FieldByName(u"ProdutoPara").SetAsString(parametro->codigoMaterial);
+        if (!t.Editing())
+            t.Edit();
+        t.FieldByName(u"DescricaoProdutoPara").SetAsString(parametro->descricao);
+    } else {
+        IdClassificacaoFiscal = 0;
+        for (const char16_t* campo : {u"UnidadeMedida", u"ProdutoPara", u"DescricaoProdutoPara", u"AplicacaoDireta"})
+            t.FieldByName(campo).Clear();
+    }
+    const QString cfopDe = Q(lido_.cfopCTe);
+    t.FieldByName(u"CfopDe").SetAsString(cfopDe);
+    const std::optional<QString> cfopAprendido = fonte.CfopAprendido(cfopDe);
+    const QString cstIcms = Q(lido_.icmsCTe.codigo);
+    t.FieldByName(u"IcmsDe").SetAsString(SemMenosUm(cstIcms));
+    const std::optional<QString> icmsAprendido = fonte.IcmsAprendido(cstIcms);
+    std::optional<QString> ipiAprendido;
+    if (!parametro) {
+        t.FieldByName(u"IpiDe").SetAsString(QString());
+        ipiAprendido = fonte.IpiAprendido(QStringLiteral("000"));
+    }
+
+    if (automatico) {
+        AplicaRegraIcms(false);
+        AplicaRegraIpi();
+        AplicaRegraPisCofins();
+        if (!parametro)
+            for (const char16_t* campo : {u"BaseCalculoCofins", u"ValorCofins", u"BaseCalculoPIS", u"ValorPIS"})
+                t.FieldByName(campo).SetAsFloat(0);
+    } else if (parametro) {
+        t.FieldByName(u"IcmsPara").SetAsString(parametro->cstIcms);
+        t.FieldByName(u"IpiPara").SetAsString(parametro->cstIpi);
+        t.FieldByName(u"CofinsPara").SetAsString(parametro->cstPisCofins);
+        t.FieldByName(u"AliquotaIPI").SetAsFloat(parametro->aliquotaIpi);
+        t.FieldByName(u"AliquotaPis").SetAsFloat(parametro->aliquotaPis);
+        t.FieldByName(u"AliquotaCofins").SetAsFloat(parametro->aliquotaCofins);
+        t.FieldByName(u"AliquotaIcms").SetAsFloat(parametro->aliquotaIcms);
+        t.FieldByName(u"CfopPara").SetAsString(cfopAprendido.value_or(QString()));
+        if (icmsAprendido)
+            t.FieldByName(u"IcmsPara").SetAsString(*icmsAprendido);
+        btnVisualizaRegrasImpostos->SetVisible(false);
+    } else {
+        t.FieldByName(u"CfopPara").SetAsString(cfopAprendido.value_or(QString()));
+        t.FieldByName(u"IcmsPara").SetAsString(icmsAprendido.value_or(QString()));
+        if (ipiAprendido)
+            t.FieldByName(u"IpiPara").SetAsString(*ipiAprendido);
+        t.FieldByName(u"CofinsDe").SetAsString(QString());
+        t.FieldByName(u"CofinsPara").SetAsString(QString());
+        for (const char16_t* campo : {u"AliquotaPis", u"AliquotaCofins", u"BaseCalculoPIS", u"BaseCalculoCofins",
+                                      u"ValorPIS", u"ValorCofins", u"AliquotaIPI", u"BaseCalculoIPI", u"ValorIPI"})
+            t.FieldByName(campo).SetAsFloat(0);
+        CopiaSePresente(t, u"AliquotaIcms", lido_.icmsCTe.AliquotaICMS);
+        CopiaSePresente(t, u"AliquotaIcmsST", lido_.icmsCTe.AliquotaICMSST);
+        CopiaSePresente(t, u"BaseCalculoIcms", lido_.icmsCTe.BaseICMS);
+        CopiaSePresente(t, u"BaseCalculoIcmsST", lido_.icmsCTe.BaseICMSST);
+        CopiaSePresente(t, u"ValorIcms", lido_.icmsCTe.ValorICMS);
+        CopiaSePresente(t, u"ValorIcmsST", lido_.icmsCTe.ValorICMSST);
+        btnVisualizaRegrasImpostos->SetVisible(false);
+    }
+    if (!parametro) {
+        for (const char16_t* campo : {u"ValorFrete", u"DescontoItem", u"DespesasAcessorias"})
+            t.FieldByName(campo).SetAsFloat(0);
+        t.FieldByName(u"UnidadeMedida").Clear();
+    }
+    CarregaIbsCbsDaLinha(0);
+    t.Post();
+}
+
+} // namespace ne::xml_import

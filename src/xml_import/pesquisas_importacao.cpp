@@ -1,0 +1,187 @@
+// The searches of the import form's grids: one routine builds the list of
+// each kind of code and runs the shared search dialog. Every value taken from
+// the grids or the form goes in as a bound parameter.
+#include "xml_import/nota_entrada_de_para_v3.h"
+
+#include "forms/pesquisa_global.h"
+#include "platform/data/memtable.h"
+#include "platform/data/params.h"
+#include "platform/data/query.h"
+
+namespace ne::xml_import {
+
+namespace {
+
+void Parametro(data::Params& p, const char* nome, const QVariant& valor)
+{
+    p.CreateParam(data::ftUnknown, QString::fromLatin1(nome)).SetValue(valor);
+}
+
+// The active materials, with the products of the first listed bulletin only
+// when the category asks for one.
+const QString kMateriaisAtivos = QStringLiteral(
+    "SELECT M.CODIGO_MATERIAL \"Código Material\", M.CODIGO_PRODUTO_IMPORTACAO \"Código Produto\", "
+    "M.NOME \"Descrição\" FROM VORNA_MAT.V_MATERIAL M WHERE M.SITUACAO = 'D'");
+
+} // namespace
+
+QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::executaPesquisa(const QString& sql, int colunaPesquisa,
+                                                                   const data::Params& parametros)
+{
+    forms::TF_PesquisaGlobal5 pesquisa(this);
+    const QVariant escolhido =
+        pesquisa.Open(sql, 1, colunaPesquisa, 3, forms::pgWordSearch, QString(), parametros);
+    return escolhido.isNull() ? QString() : escolhido.toString();
+}
+
+QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::abrePesquisa(int tipo)
+{
+    data::Params p;
+    const QString material = RxMemoryData->Active() ? RxMemoryData->FieldByName(u"ProdutoPara").AsString() : QString();
+    const QVariant codigoMaterial = material.isEmpty() ? QVariant() : QVariant(material.toDouble());
+    switch (tipo) {
+    case 0: {
+        if (RxMemoryOrdemCompra->Active() && !RxMemoryOrdemCompra->IsEmpty()) {
+            // The materials of the listed orders, then every active material.
+            QStringList chaves;
+            int n = 0;
+            for (RxMemoryOrdemCompra->First(); !RxMemoryOrdemCompra->Eof(); RxMemoryOrdemCompra->Next()) {
+                const QString nome = QStringLiteral("ORDEM%1").arg(n++);
+                chaves << u':' + nome;
+                Parametro(p, nome.toLatin1().constData(),
+                          RxMemoryOrdemCompra->FieldByName(u"ano_ordem_compra").AsString() + u'/' +
+                              RxMemoryOrdemCompra->FieldByName(u"numero_ordem_compra").AsString());
+            }
+            return executaPesquisa(
+                QStringLiteral("SELECT * FROM (SELECT DISTINCT M.CODIGO_MATERIAL \"Código\", "
+                               "SUBSTR(I.ANO_ORDEM_COMPRA || '/' || I.NUMERO_ORDEM_COMPRA, 1, 15) \"Ordem Compra\", "
+                               "M.NOME \"Descrição\" FROM VORNA_MAT.ITEM_COMPRA I "
+                               "JOIN VORNA_MAT.V_MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL "
+                               "WHERE M.SITUACAO = 'D' AND I.ANO_ORDEM_COMPRA || '/' || I.NUMERO_ORDEM_COMPRA IN (") +
+                    chaves.join(u',') +
+                    QStringLiteral(") UNION ALL SELECT M.CODIGO_MATERIAL, NULL, M.NOME FROM VORNA_MAT.V_MATERIAL M "
+                                   "WHERE M.SITUACAO = 'D') ORDER BY 2, 1"),
+                2, p);
+        }
+        const bool boletim = RxMemoryBO->Active() && !RxMemoryBO->IsEmpty() && RxMemoryBO->FindField(u"ID_BOLETIM_OCORRENCIA_DEV") &&
+                             RxMemoryBO->FieldByName(u"ID_BOLETIM_OCORRENCIA_DEV").AsFloat() > 0 &&
+                             q_CategoriaEntrada->Active() && !q_CategoriaEntrada->IsEmpty() &&
+                             q_CategoriaEntrada->FieldByName(u"SOLICITAR_BOLETIM_OCORRENCIA").AsInteger() == 1;
+        QString sql = kMateriaisAtivos;
+        if (boletim) {
+            sql += QStringLiteral(" AND M.CODIGO_MATERIAL IN (SELECT P.CODIGO_MATERIAL FROM "
+                                  "VORNA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM B JOIN VORNA_VEN.PRODUTO P "
+                                  "ON P.SEQUENCIAL_PRODUTO = B.SEQUENCIAL_PRODUTO "
+                                  "WHERE B.ID_BOLETIM_OCORRENCIA_DEV = :BOLETIM)");
+            Parametro(p, "BOLETIM", RxMemoryBO->FieldByName(u"ID_BOLETIM_OCORRENCIA_DEV").AsFloat());
+        }
+        return executaPesquisa(sql + QStringLiteral(" ORDER BY 1"), 3, p);
+    }
+    case 1: {
+        montaRegraCfop();
+        if (ExisteRegraNFE) {
+            Parametro(p, "PRIMEIRO_DIGITO", QString(PrimeiroDigitoRegraCFOP));
+            return executaPesquisa(SQLRegraCFOPNFE, 2, p);
+        }
+        QString sql = QStringLiteral("SELECT N.CODIGO_NATUREZA_OPERACAO \"Código\", N.NOME \"Descrição\" "
+                                     "FROM VORNA_MAT.NATUREZA_OPERACAO N WHERE N.OPERACAO = 'E'");
+        if (!(vPermiteTrasporteInterestadual == 1 && Fonte().ExcecaoUf(UfDestinatario))) {
+            sql += QStringLiteral(" AND N.TIPO_NATUREZA = :TIPO");
+            Parametro(p, "TIPO", Fonte().UfFornecedor() == Fonte().UfEmpresa() ? QStringLiteral("DE")
+                                                                               : QStringLiteral("FE"));
+        }
+        return executaPesquisa(sql, 2, p);
+    }
+    case 2:
+        return executaPesquisa(QStringLiteral("SELECT CODIGO_SITUACAO_TRIBUTARIA \"Código\", DESCRICAO \"Descrição\" "
+                                              "FROM VORNA_FIS.SITUACAO_TRIBUTARIA ORDER BY 1"),
+                               2, p);
+    case 3:
+        return executaPesquisa(QStringLiteral("SELECT CODIGO_SITUACAO_IPI \"Código\", DESCRICAO \"Descrição\" "
+                                              "FROM VORNA_FIS.SITUACAO_TRIBUTARIA_IPI WHERE OPERACAO = 'E' ORDER BY 1"),
+                               2, p);
+    case 4:
+        return executaPesquisa(QStringLiteral("SELECT CODIGO_SITUACAO_PIS_COFINS \"Código\", DESCRICAO \"Descrição\" "
+                                              "FROM VORNA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE OPERACAO = 'E' "
+                                              "ORDER BY 1"),
+                               2, p);
+    case 5:
+        Parametro(p, "MATERIAL", codigoMaterial);
+        Parametro(p, "EMPRESA", CodigoEmpresa);
+        return executaPesquisa(QStringLiteral("SELECT A.CODIGO_ALMOXARIFADO \"Código\", A.NOME \"Descrição\" "
+                                              "FROM VORNA_MAT.V_ALMOXARIFADO A WHERE A.CODIGO_EMPRESA = :EMPRESA "
+                                              "AND EXISTS (SELECT 1 FROM VORNA_MAT.ESTOQUE E WHERE "
+                                              "E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO AND "
+                                              "E.CODIGO_MATERIAL = :MATERIAL) ORDER BY 1"),
+                               2, p);
+    case 6:
+        return executaPesquisa(QStringLiteral("SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Razão Social\" "
+                                              "FROM VORNA_MAT.FORNECEDOR ORDER BY 1"),
+                               2, p);
+    case 7:
+        Parametro(p, "MATERIAL", codigoMaterial);
+        return executaPesquisa(QStringLiteral("SELECT U.CODIGO_UNIDADE_MEDIDA \"Código\", U.DESCRICAO \"Descrição\" "
+                                              "FROM VORNA_MAT.UNIDADE_MEDIDA U WHERE EXISTS (SELECT 1 FROM "
+                                              "VORNA_MAT.CONVERSAO_UNIDADE C WHERE C.CODIGO_MATERIAL = :MATERIAL "
+                                              "AND C.UNIDADE_MEDIDA_CONVERSAO = U.CODIGO_UNIDADE_MEDIDA) ORDER BY 1"),
+                               2, p);
+    case 8:
+        // The active expense accounts of the material's family and group: the
+        // group's own, those listed for it, or every one when it allows all.
+        Parametro(p, "MATERIAL", codigoMaterial);
+        return executaPesquisa(
+            QStringLiteral("SELECT DISTINCT E.CODIGO_EMPENHO \"Conta Contábil\", E.DESCRICAO \"Descrição\" "
+                           "FROM VORNA_GER.EMPENHO E "
+                           "JOIN VORNA_GER.GRUPO_EMPENHO GE ON GE.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO "
+                           "JOIN VORNA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = :MATERIAL "
+                           "JOIN VORNA_MAT.GRUPO G ON G.CODIGO_FAMILIA = M.CODIGO_FAMILIA AND G.CODIGO_GRUPO = M.CODIGO_GRUPO "
+                           "WHERE E.ATIVO = 1 AND GE.TIPO IN ('D', 'I') AND ("
+                           "(NVL(G.PERMITE_TODAS_CONTAS_CONSUMO, 0) = 0 AND G.CODIGO_EMPENHO IS NOT NULL "
+                           "AND E.CODIGO_EMPENHO = G.CODIGO_EMPENHO) OR "
+                           "(NVL(G.PERMITE_TODAS_CONTAS_CONSUMO, 0) = 0 AND G.CODIGO_EMPENHO IS NULL AND EXISTS "
+                           "(SELECT 1 FROM VORNA_MAT.GRUPO_OBJETO_EMPENHO O WHERE O.CODIGO_FAMILIA = G.CODIGO_FAMILIA "
+                           "AND O.CODIGO_GRUPO = G.CODIGO_GRUPO AND O.CODIGO_EMPENHO = E.CODIGO_EMPENHO)) OR "
+                           "G.PERMITE_TODAS_CONTAS_CONSUMO = 1) ORDER BY 1"),
+            2, p);
+    case 9: {
+        // The user's active cost objects; only the account's own when it has several.
+        const QVariant conta = RxMDistribuicaoCusto->Active() && !RxMDistribuicaoCusto->IsEmpty()
+                                   ? RxMDistribuicaoCusto->FieldByName(u"CodigoContaContabil").AsVariant()
+                                   : QVariant();
+        Parametro(p, "CONTA", conta);
+        Parametro(p, "EMPRESA", CodigoEmpresa);
+        return executaPesquisa(
+            QStringLiteral("SELECT O.CODIGO_OBJETO_CUSTO \"Código\", O.DESCRICAO \"Descrição\" "
+                           "FROM VORNA_GER.OBJETO_CUSTO O "
+                           "JOIN VORNA_GER.OBJETO_CUSTO_FUNCIONARIO OF_ ON OF_.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO "
+                           "JOIN VORNA_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = OF_.CODIGO_FUNCIONARIO "
+                           "WHERE O.ATIVO = 1 AND UPPER(F.USERNAME) = UPPER(USER) AND ("
+                           "(SELECT COUNT(*) FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO X "
+                           "JOIN VORNA_FIS.CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = X.CODIGO_CONTA_CONTABIL "
+                           "WHERE C.CONTA = :CONTA AND C.CODIGO_EMPRESA = :EMPRESA) <= 1 OR EXISTS "
+                           "(SELECT 1 FROM VORNA_FIS.CONTA_CONTABIL_OBJETO_CUSTO X "
+                           "JOIN VORNA_FIS.CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = X.CODIGO_CONTA_CONTABIL "
+                           "WHERE C.CONTA = :CONTA AND C.CODIGO_EMPRESA = :EMPRESA "
+                           "AND X.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO)) ORDER BY 1"),
+            2, p);
+    }
+    case 10:
+        Parametro(p, "MATERIAL", codigoMaterial);
+        Parametro(p, "FORNECEDOR", codigo_fornecedor);
+        return executaPesquisa(
+            QStringLiteral("SELECT DISTINCT S.NOTA_SAIDA \"Nota Saída\", S.DATA_SAIDA \"Data Saída\" "
+                           "FROM VORNA_MAT.NOTA_SAIDA S "
+                           "JOIN VORNA_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = S.SEQUENCIAL_CATEGORIA_PEDIDO "
+                           "JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE "
+                           "JOIN VORNA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = C.ID_ENTIDADE "
+                           "WHERE S.SITUACAO = 'I' AND CP.REMESSA_ARMAZENAGEM = 1 AND F.CODIGO_FORNECEDOR = :FORNECEDOR "
+                           "AND EXISTS (SELECT 1 FROM VORNA_VEN.ITEM_SAIDA_PRODUTO I JOIN VORNA_VEN.PRODUTO P "
+                           "ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO WHERE I.SEQUENCIAL_NOTA_SAIDA = "
+                           "S.SEQUENCIAL_NOTA_SAIDA AND P.CODIGO_MATERIAL = :MATERIAL) ORDER BY 2"),
+            2, p);
+    default:
+        return {};
+    }
+}
+
+} // namespace ne::xml_import
