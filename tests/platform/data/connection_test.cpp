@@ -330,6 +330,52 @@ TEST_F(ConnectionTest, AFewRowsReadGivesWhatACursorGivesAndIsPlannedOnce)
     EXPECT_EQ(servidor("SELECT current_setting('plan_cache_mode')")[0].toString(), QStringLiteral("auto"));
 }
 
+// A parameter that one place leaves untyped (":C IS NULL") and another types
+// as text ("'nome ' || :C") runs as text in a list, in a read of few rows and
+// in a write, also inside a transaction, which stays usable; with NULL it
+// matches every row.
+TEST_F(ConnectionTest, AParameterTypedInOnePlaceOnlyRunsAsText)
+{
+    for (int codigo : {1, 2, 3}) {
+        Params linha;
+        linha.CreateParam(ftFloat, QStringLiteral("CODIGO")).SetValue(codigo);
+        Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO, NOME) VALUES (:CODIGO, 'nome ' || :CODIGO)"),
+                     linha);
+    }
+    const QString filtro = QStringLiteral(" FROM VORNA.TESTE_VALOR WHERE :C IS NULL OR NOME = 'nome ' || :C");
+    const auto conta = [&](bool poucas, const QVariant& valor) {
+        Query query;
+        query.SetDatabaseName(QStringLiteral("data_base"));
+        query.SQL().SetText(QStringLiteral("SELECT COUNT(*) N") + filtro);
+        query.SetFewRows(poucas);
+        query.ParamByName(u"C").SetValue(valor);
+        query.Open();
+        return query.Fields(0).AsInteger();
+    };
+    const auto muda = [&](const QVariant& valor) {
+        Params params;
+        params.CreateParam(ftString, QStringLiteral("C")).SetValue(valor);
+        return Db().ExecSQL(QStringLiteral("UPDATE VORNA.TESTE_VALOR SET VALOR = 7") + filtro, params);
+    };
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez == 0 ? "outside a transaction" : "inside a transaction");
+        if (vez == 1)
+            Db().StartTransaction();
+        for (bool poucas : {false, true}) {
+            EXPECT_EQ(conta(poucas, QVariant()), 3);
+            EXPECT_EQ(conta(poucas, QStringLiteral("2")), 1);
+            EXPECT_EQ(conta(poucas, QStringLiteral("9")), 0);
+        }
+        EXPECT_EQ(muda(QStringLiteral("3")), 1);
+        EXPECT_EQ(muda(QVariant()), 3);
+        if (vez == 1)
+            Db().Commit();
+    }
+    Params none;
+    EXPECT_EQ(Db().SelectRow(QStringLiteral("SELECT COUNT(*) FROM VORNA.TESTE_VALOR WHERE VALOR = 7"), none)[0].toInt(),
+              3);
+}
+
 // The station's time zone for one test.
 class StationZone {
 public:
