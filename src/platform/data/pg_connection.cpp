@@ -371,15 +371,18 @@ private:
 };
 
 // Whether `failure` of `sql` means a parameter the server could not type
-// (then `asText` keeps it: it is sent as text from now on): it says so when the statement is
-// prepared (`preparing`), or, for one typed in one place and left untyped in
-// another (":x IS NULL OR 'a' || :x"), only when it runs (`running`).
+// (then `asText` keeps it: it is sent as text from now on): it says so when
+// the statement is prepared (`preparing`) or, for one typed in one place and
+// left untyped in another (":x IS NULL OR 'a' || :x"), it may only when it
+// runs (`running`).
 bool TypedAsTextAfter(std::unordered_set<std::string>& asText, const std::string& sql, const BoundParams& bound,
                       PGresult* failure, bool preparing, bool running)
 {
     const QString state = SqlState(failure);
     const bool untyped = std::find(bound.types.begin(), bound.types.end(), Oid(0)) != bound.types.end();
-    if (!untyped || !((preparing && state == u"42P18") || (running && state == u"42804")))
+    // 42P18: no place types it; 42P08: places that type it differently
+    // from another that leaves it untyped; 42804: the same, found running.
+    if (!untyped || !((preparing && (state == u"42P18" || state == u"42P08")) || (running && state == u"42804")))
         return false;
     asText.insert(sql);
     return true;
@@ -886,8 +889,9 @@ std::optional<PgConnection::Result> PgConnection::RunPipelined(const std::string
     }
     // A parameter the server cannot type from its context (":x IS NULL"):
     // the shared database would take it as text, so do we.
-    if (!textForUnknown && TypedAsTextAfter(untypedAsText_, sql, bound, failure, failed == (toPrepare ? prepareAt : executeAt),
-                                            failed == executeAt || failed == thenAt))
+    const bool preparing = failed == (toPrepare ? prepareAt : executeAt);
+    if (!textForUnknown &&
+        TypedAsTextAfter(untypedAsText_, sql, bound, failure, preparing, failed == executeAt || failed == thenAt))
         if (std::optional<Result> retried = RunPipelined(sql, params, how, true))
             return retried;
     throw Failure(conn_, failure, QString::fromStdString(sql));

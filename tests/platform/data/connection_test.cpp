@@ -167,11 +167,20 @@ TEST_F(ConnectionTest, AfterALostConnectionErrorsNameTheStatementAsWritten)
     const QString select = QStringLiteral("SELECT CODIGO FROM VORNA.TESTE_VALOR");
     const QString insert = QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (2)");
     Params none;
+    // A list longer than what comes with its opening, read up to the rows
+    // still on the server.
+    for (int codigo = 10; codigo < 1010; ++codigo) {
+        Params linha;
+        linha.CreateParam(ftFloat, QStringLiteral("CODIGO")).SetValue(codigo);
+        Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (:CODIGO)"), linha);
+    }
     auto open = Db().OpenQuery(select, none);
+    std::vector<QVariant> row;
+    for (int lidas = 0; lidas < 100; ++lidas)
+        ASSERT_TRUE(open->Fetch(row));
     Db().StartTransaction();
     if (!db_->BreakConnection())
         GTEST_SKIP() << "an embedded database has no connection to lose";
-    std::vector<QVariant> row;
     const std::pair<QString, std::function<void()>> failures[] = {
         {select, [&] { open->Fetch(row); }},                   // the rows of a list opened before
         {insert, [&] { Db().ExecSQL(insert); }},               // a statement inside the transaction
@@ -342,11 +351,11 @@ TEST_F(ConnectionTest, AParameterTypedInOnePlaceOnlyRunsAsText)
         Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO, NOME) VALUES (:CODIGO, 'nome ' || :CODIGO)"),
                      linha);
     }
-    const QString filtro = QStringLiteral(" FROM VORNA.TESTE_VALOR WHERE :C IS NULL OR NOME = 'nome ' || :C");
+    const QString filtro = QStringLiteral(" WHERE :C IS NULL OR NOME = 'nome ' || :C");
     const auto conta = [&](bool poucas, const QVariant& valor) {
         Query query;
         query.SetDatabaseName(QStringLiteral("data_base"));
-        query.SQL().SetText(QStringLiteral("SELECT COUNT(*) N") + filtro);
+        query.SQL().SetText(QStringLiteral("SELECT COUNT(*) N FROM VORNA.TESTE_VALOR") + filtro);
         query.SetFewRows(poucas);
         query.ParamByName(u"C").SetValue(valor);
         query.Open();
