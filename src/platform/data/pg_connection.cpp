@@ -299,7 +299,10 @@ public:
     bool Open() const { return open_; }
 
     // Each returns the command's index among the results.
-    int Command(const char* sql) { return Sent(PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0)); }
+    int Command(const char* sql)
+    {
+        return Sent(PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0));
+    }
     int Prepare(const std::string& name, const std::string& sql, const BoundParams& bound)
     {
         return Sent(PQsendPrepare(conn_, name.c_str(), sql.c_str(), int(bound.types.size()), bound.types.data()));
@@ -845,7 +848,8 @@ PgConnection::Result PgConnection::RunAsIs(const std::string& sql, const std::ve
     // creates its schema first), which only the simple protocol runs.
     const bool severalStatements = params.empty() && sql.find(';') != std::string::npos;
     if (!severalStatements)
-        if (std::optional<Result> result = RunPipelined(sql, params, {.savepoint = savepoint, .prepareOnce = prepareOnce}))
+        if (std::optional<Result> result =
+                RunPipelined(sql, params, {.savepoint = savepoint, .prepareOnce = prepareOnce}))
             return std::move(*result);
     return RunStepByStep(sql, params, savepoint, prepareOnce);
 }
