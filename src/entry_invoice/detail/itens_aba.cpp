@@ -364,21 +364,36 @@ void AbaItensNota::RecalculaItens()
 void AbaItensNota::CorrigeCustoUnitario()
 {
     data::Query& nota = *form_.MainTable;
-    // Each item's unit cost with the invoice discount shared by value, in one
-    // statement. The cost is the same for every item of a material: it is
-    // asked once per material of the invoice (an item without a material
-    // asks for itself), not once per item.
-    Executa(QStringLiteral(
-                "UPDATE VORNA_MAT.ITEM_ENTRADA X SET VALOR_UNITARIO = NVL((SELECT C.CUSTO FROM "
-                "(SELECT M.CODIGO_MATERIAL, MAX(VORNA_MAT.CALCULA_VALOR_UNITARIO(:SEQUENCIAL, M.CODIGO_MATERIAL, "
-                ":DESCONTO, :TOTAL)) CUSTO FROM (SELECT DISTINCT CODIGO_MATERIAL FROM VORNA_MAT.ITEM_ENTRADA "
-                "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL) M GROUP BY M.CODIGO_MATERIAL) C "
-                "WHERE C.CODIGO_MATERIAL = X.CODIGO_MATERIAL), VORNA_MAT.CALCULA_VALOR_UNITARIO("
-                "X.SEQUENCIAL_NOTA_ENTRADA, X.CODIGO_MATERIAL, :DESCONTO, :TOTAL)) / (CASE WHEN NVL(X.QUANTIDADE_UND, 0) = 0 "
-                "THEN 1 ELSE X.QUANTIDADE_UND END) WHERE X.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
-            {{"DESCONTO", nota.FieldByName(u"DESCONTOS").AsFloat()},
-             {"TOTAL", nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat()},
-             {"SEQUENCIAL", form_.Chave()}});
+    const double chave = form_.Chave();
+    const double desconto = nota.FieldByName(u"DESCONTOS").AsFloat();
+    const double total = nota.FieldByName(u"TOTAL_PRODUTOS").AsFloat();
+    // Each item's unit cost with the invoice discount shared by value. The
+    // cost is the same for every item of a material: it is asked once per
+    // material of the invoice (once for the items without one), then written
+    // to that material's items by one statement.
+    auto custos = core::ConsultaDataBase(QStringLiteral(
+        "SELECT M.CODIGO_MATERIAL, VORNA_MAT.CALCULA_VALOR_UNITARIO(:SEQUENCIAL, M.CODIGO_MATERIAL, :DESCONTO, :TOTAL) "
+        "CUSTO FROM (SELECT DISTINCT CODIGO_MATERIAL FROM VORNA_MAT.ITEM_ENTRADA "
+        "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL) M"));
+    custos->ParamByName(u"SEQUENCIAL").SetAsFloat(chave);
+    custos->ParamByName(u"DESCONTO").SetAsFloat(desconto);
+    custos->ParamByName(u"TOTAL").SetAsFloat(total);
+    custos->Open();
+    const QString porUnidade = QStringLiteral(
+        " / (CASE WHEN NVL(QUANTIDADE_UND, 0) = 0 THEN 1 ELSE QUANTIDADE_UND END) "
+        "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL AND CODIGO_MATERIAL");
+    Repetida doMaterial(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET VALOR_UNITARIO = :CUSTO") + porUnidade +
+                        QStringLiteral(" = :MATERIAL"));
+    Repetida semMaterial(QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET VALOR_UNITARIO = :CUSTO") + porUnidade +
+                         QStringLiteral(" IS NULL"));
+    for (; !custos->Eof(); custos->Next()) {
+        const QVariant material = custos->Fields(0).Value();
+        const QVariant custo = custos->Fields(1).Value();
+        if (material.isNull())
+            semMaterial.Executa({{"CUSTO", custo}, {"SEQUENCIAL", chave}});
+        else
+            doMaterial.Executa({{"CUSTO", custo}, {"SEQUENCIAL", chave}, {"MATERIAL", material}});
+    }
 }
 
 void AbaItensNota::CorrigeMaiorItem(double descontoNota, double despesasNota, double totalNota)

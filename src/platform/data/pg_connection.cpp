@@ -26,7 +26,9 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace ne::data {
 
@@ -278,6 +280,117 @@ private:
 
 namespace {
 
+// Commands sent to the server together and answered in one round trip: the
+// savepoint around a statement, its preparation, the statement and the
+// release go as one exchange instead of four. A command after a failed one
+// is skipped by the server (its result says PGRES_PIPELINE_ABORTED).
+class Pipeline {
+public:
+    explicit Pipeline(PGconn* conn) : conn_(conn), open_(PQenterPipelineMode(conn) == 1) {}
+    ~Pipeline()
+    {
+        if (open_)
+            PQexitPipelineMode(conn_);
+    }
+    Pipeline(const Pipeline&) = delete;
+    Pipeline& operator=(const Pipeline&) = delete;
+
+    // False when the connection cannot pipeline now: send nothing then.
+    bool Open() const { return open_; }
+
+    // Each returns the command's index among the results.
+    int Command(const char* sql)
+    {
+        return Sent(PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0));
+    }
+    int Prepare(const std::string& name, const std::string& sql, const BoundParams& bound)
+    {
+        return Sent(PQsendPrepare(conn_, name.c_str(), sql.c_str(), int(bound.types.size()), bound.types.data()));
+    }
+    int ExecutePrepared(const std::string& name, const BoundParams& bound)
+    {
+        return Sent(PQsendQueryPrepared(conn_, name.c_str(), int(bound.values.size()), bound.values.data(),
+                                        bound.lengths.data(), bound.formats.data(), 0));
+    }
+    int Execute(const std::string& sql, const BoundParams& bound)
+    {
+        return Sent(PQsendQueryParams(conn_, sql.c_str(), int(bound.values.size()), bound.types.data(),
+                                      bound.values.data(), bound.lengths.data(), bound.formats.data(), 0));
+    }
+    int DescribePortal(const std::string& name) { return Sent(PQsendDescribePortal(conn_, name.c_str())); }
+
+    // Sends the commands and waits for them: each one's first result, null
+    // for one the server did not answer (the connection broke).
+    std::vector<ResultPtr> Results()
+    {
+        std::vector<ResultPtr> results;
+        if (!failedToSend_ && PQpipelineSync(conn_) == 1) {
+            ResultPtr current;
+            for (int ends = 0; ends <= commands_ && PQstatus(conn_) == CONNECTION_OK;) {
+                PGresult* next = PQgetResult(conn_);
+                if (!next) {
+                    results.push_back(std::move(current));
+                    ++ends;
+                    continue;
+                }
+                if (PQresultStatus(next) == PGRES_PIPELINE_SYNC) {
+                    PQclear(next);
+                    break;
+                }
+                if (current)
+                    PQclear(next);
+                else
+                    current.reset(next);
+            }
+        }
+        PQexitPipelineMode(conn_);
+        open_ = false;
+        results.resize(size_t(commands_));
+        return results;
+    }
+
+    // The first command that did not succeed; results.size() when all did.
+    static size_t FirstFailure(const std::vector<ResultPtr>& results)
+    {
+        const auto failed = std::find_if(results.begin(), results.end(), [](const ResultPtr& result) {
+            return !result || PQresultStatus(result.get()) == PGRES_FATAL_ERROR ||
+                   PQresultStatus(result.get()) == PGRES_PIPELINE_ABORTED;
+        });
+        return size_t(failed - results.begin());
+    }
+
+private:
+    int Sent(int ok)
+    {
+        if (ok != 1)
+            failedToSend_ = true;
+        return commands_++;
+    }
+
+    PGconn* conn_;
+    bool open_;
+    bool failedToSend_ = false;
+    int commands_ = 0;
+};
+
+// Whether `failure` of `sql` means a parameter the server could not type
+// (then `asText` keeps it: it is sent as text from now on): it says so when
+// the statement is prepared (`preparing`) or, for one typed in one place and
+// left untyped in another (":x IS NULL OR 'a' || :x"), it may only when it
+// runs (`running`).
+bool TypedAsTextAfter(std::unordered_set<std::string>& asText, const std::string& sql, const BoundParams& bound,
+                      PGresult* failure, bool preparing, bool running)
+{
+    const QString state = SqlState(failure);
+    const bool untyped = std::find(bound.types.begin(), bound.types.end(), Oid(0)) != bound.types.end();
+    // 42P18: no place types it; 42P08: places that type it differently
+    // from another that leaves it untyped; 42804: the same, found running.
+    if (!untyped || !((preparing && (state == u"42P18" || state == u"42P08")) || (running && state == u"42804")))
+        return false;
+    asText.insert(sql);
+    return true;
+}
+
 ColumnInfo ColumnOf(PGresult* result, int index)
 {
     ColumnInfo column;
@@ -484,17 +597,33 @@ struct PgConnection::Result {
 // Rows of a server-side cursor, fetched in growing pages.
 class PgCursor final : public Cursor {
 public:
-    PgCursor(PgConnection& connection, PgConnection::CursorNames& names, int slot, std::string sql)
+    // `firstPage`: the first rows, fetched with the declaration.
+    PgCursor(PgConnection& connection, PgConnection::CursorNames& names, int slot, std::string sql,
+             ResultPtr firstPage)
         : connection_(&connection), names_(&names), slot_(slot),
-          name_(names.Name(slot)), sql_(std::move(sql))
+          name_(names.Name(slot)), sql_(std::move(sql)), page_(std::move(firstPage))
     {
         reading_ = connection.Reading();
         createdInTransaction_ = connection.InTransaction() && !reading_;
-        ResultPtr described(PQdescribePortal(connection.PgHandle(), name_.c_str()));
-        if (!Succeeded(described.get()))
-            throw Failure(connection.PgHandle(), described.get(), QString::fromStdString(sql_));
-        for (int i = 0; i < PQnfields(described.get()); ++i)
-            columns_.push_back(ColumnOf(described.get(), i));
+        for (int i = 0; i < PQnfields(page_.get()); ++i)
+            columns_.push_back(ColumnOf(page_.get(), i));
+        last_ = PQntuples(page_.get()) < FirstPage;
+        pageSize_ = std::min(FirstPage * 4, 4000);
+    }
+
+    // Rows fetched with the declaration.
+    static constexpr int FirstPage = 100;
+    static std::string FetchFirstPage(const std::string& name)
+    {
+        return "FETCH FORWARD " + std::to_string(FirstPage) + " FROM " + name;
+    }
+
+    // The whole list came with the first page: the server's cursor (and the
+    // reading transaction it may keep open) can go now.
+    void CloseIfRead()
+    {
+        if (last_)
+            CloseOnServer();
     }
 
     ~PgCursor() override
@@ -565,8 +694,11 @@ private:
     bool FetchPage()
     {
         page_.reset();
-        if (done_)
+        if (done_ || last_) {
+            CloseOnServer();
+            done_ = true;
             return false;
+        }
         // Ending the list here would show it shorter than it is.
         if (!connection_)
             throw DatabaseError(QStringLiteral("A conexão em que esta lista foi aberta foi fechada antes de a lista "
@@ -579,6 +711,7 @@ private:
         // transaction with it.
         page_ = connection_->Run(fetch, {}, reading_, false, sql_).result;
         pageRow_ = 0;
+        last_ = PQntuples(page_.get()) < pageSize_;
         pageSize_ = std::min(pageSize_ * 4, 4000);
         if (PQntuples(page_.get()) == 0) {
             page_.reset();
@@ -591,15 +724,17 @@ private:
 
     void CloseOnServer()
     {
-        if (open_ && connection_ && PQstatus(connection_->PgHandle()) == CONNECTION_OK)
-            if (connection_->CloseCursor(name_) && names_)
-                names_->busy[size_t(slot_)] = false;
-        open_ = false;
-        if (reading_) {
-            reading_ = false;
-            if (connection_)
-                connection_->EndReadingWhenIdle();
+        const bool wasReading = reading_;
+        reading_ = false;
+        if (open_ && connection_ && PQstatus(connection_->PgHandle()) == CONNECTION_OK) {
+            // The last list of the reading transaction is closed with its end.
+            if (wasReading ? connection_->CloseReadingCursor(name_) : connection_->CloseCursor(name_))
+                if (names_)
+                    names_->busy[size_t(slot_)] = false;
+        } else if (wasReading && connection_) {
+            connection_->EndReadingWhenIdle();
         }
+        open_ = false;
     }
 
     PgConnection* connection_;
@@ -610,8 +745,10 @@ private:
     std::vector<ColumnInfo> columns_;
     ResultPtr page_;
     int pageRow_ = 0;
-    int pageSize_ = 100;
+    int pageSize_ = FirstPage;
     bool open_ = true;
+    // The page read last was the list's end.
+    bool last_ = false;
     bool done_ = false;
     bool createdInTransaction_ = false;
     bool reading_ = false;
@@ -707,11 +844,69 @@ PgConnection::Result PgConnection::RunAsIs(const std::string& sql, const std::ve
                                            bool statementAtomic, bool prepareOnce)
 {
     const bool savepoint = statementAtomic && ServerInTransaction();
+    // A text without parameters may hold several statements (DDL that
+    // creates its schema first), which only the simple protocol runs.
+    const bool severalStatements = params.empty() && sql.find(';') != std::string::npos;
+    if (!severalStatements)
+        if (std::optional<Result> result =
+                RunPipelined(sql, params, {.savepoint = savepoint, .prepareOnce = prepareOnce}))
+            return std::move(*result);
+    return RunStepByStep(sql, params, savepoint, prepareOnce);
+}
+
+std::optional<PgConnection::Result> PgConnection::RunPipelined(const std::string& sql,
+                                                               const std::vector<QVariant>& params,
+                                                               const Pipelined& how, bool textForUnknown)
+{
+    const BoundParams bound(params, textForUnknown || untypedAsText_.contains(sql), sql);
+    std::string name;
+    bool toPrepare = false;
+    if (how.prepareOnce && !params.empty())
+        std::tie(name, toPrepare) = prepared_->NameFor(conn_, sql, bound);
+    Pipeline pipeline(conn_);
+    if (!pipeline.Open()) {
+        if (toPrepare)
+            prepared_->Forget(sql, bound);
+        return std::nullopt;
+    }
+    const int begunAt = how.begin ? pipeline.Command("BEGIN") : -1;
+    const int savepointAt = how.savepoint ? pipeline.Command("SAVEPOINT ne_statement") : -1;
+    const int prepareAt = toPrepare ? pipeline.Prepare(name, sql, bound) : -1;
+    const int executeAt = name.empty() ? pipeline.Execute(sql, bound) : pipeline.ExecutePrepared(name, bound);
+    const int thenAt = how.then.empty() ? executeAt : pipeline.Command(how.then.c_str());
+    if (how.savepoint)
+        pipeline.Command("RELEASE SAVEPOINT ne_statement");
+    std::vector<ResultPtr> results = pipeline.Results();
+    const int failed = int(Pipeline::FirstFailure(results));
+    if (failed == int(results.size()))
+        return Result{std::move(results[size_t(thenAt)])};
+    PGresult* failure = results[size_t(failed)].get();
+    // A statement the server did not prepare is not kept.
+    if (toPrepare && failed < executeAt)
+        prepared_->Forget(sql, bound);
+    // What failed is undone; a broken connection has nothing left to undo.
+    if (PQstatus(conn_) == CONNECTION_OK) {
+        if (how.savepoint && failed > savepointAt)
+            Command("ROLLBACK TO SAVEPOINT ne_statement");
+        else if (how.begin && failed > begunAt)
+            Command("ROLLBACK");
+    }
+    // A parameter the server cannot type from its context (":x IS NULL"):
+    // the shared database would take it as text, so do we.
+    const bool preparing = failed == (toPrepare ? prepareAt : executeAt);
+    if (!textForUnknown &&
+        TypedAsTextAfter(untypedAsText_, sql, bound, failure, preparing, failed == executeAt || failed == thenAt))
+        if (std::optional<Result> retried = RunPipelined(sql, params, how, true))
+            return retried;
+    throw Failure(conn_, failure, QString::fromStdString(sql));
+}
+
+PgConnection::Result PgConnection::RunStepByStep(const std::string& sql, const std::vector<QVariant>& params,
+                                                 bool savepoint, bool prepareOnce)
+{
     if (savepoint)
         Command("SAVEPOINT ne_statement");
     auto execute = [&](bool textForUnknown) {
-        // Without parameters the text may hold several statements (DDL that
-        // creates its schema first), which only the simple protocol runs.
         if (params.empty())
             return ResultPtr(PQexec(conn_, sql.c_str()));
         BoundParams bound(params, textForUnknown, sql);
@@ -721,8 +916,6 @@ PgConnection::Result PgConnection::RunAsIs(const std::string& sql, const std::ve
                                       bound.values.data(), bound.lengths.data(), bound.formats.data(), 0));
     };
     ResultPtr result = execute(false);
-    // A parameter the server cannot type from its context (":x IS NULL"):
-    // the shared database would take it as text, so do we.
     if (!Succeeded(result.get()) && SqlState(result.get()) == u"42P18" && !params.empty()) {
         if (savepoint)
             Command("ROLLBACK TO SAVEPOINT ne_statement");
@@ -730,7 +923,6 @@ PgConnection::Result PgConnection::RunAsIs(const std::string& sql, const std::ve
     }
     if (!Succeeded(result.get())) {
         const DatabaseError error = Failure(conn_, result.get(), QString::fromStdString(sql));
-        // A broken connection has no savepoint left to return to.
         if (savepoint && PQstatus(conn_) == CONNECTION_OK)
             Command("ROLLBACK TO SAVEPOINT ne_statement");
         throw error;
@@ -751,7 +943,34 @@ std::unique_ptr<Cursor> PgConnection::Open(const std::string& backendSql, const 
         *free = true;
     const std::string name = names.Name(slot);
     // WITH HOLD: the rows stay readable after the transaction that opened
-    // them commits, as a grid opened before a save keeps its list.
+    // them commits, as a grid opened before a save keeps its list. The
+    // transaction's start, the declaration and the first page go to the
+    // server in one round trip.
+    try {
+        const bool begin = !ServerInTransaction();
+        std::optional<Result> declared =
+            RunPipelined("DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + backendSql, params,
+                         {.begin = begin, .savepoint = !begin, .prepareOnce = true,
+                          .then = PgCursor::FetchFirstPage(name)});
+        if (!declared)
+            return OpenStepByStep(backendSql, params, names, slot);
+        if (begin)
+            reading_ = true;
+        auto cursor = std::make_unique<PgCursor>(*this, names, slot, backendSql, std::move(declared->result));
+        cursors_.insert(cursor.get());
+        cursor->CloseIfRead();
+        return cursor;
+    } catch (const DatabaseError& error) {
+        // Nothing of it is left on the server.
+        names.busy[size_t(slot)] = false;
+        throw DatabaseError(error.DatabaseMessage(), QString::fromStdString(backendSql), error.SqlState());
+    }
+}
+
+std::unique_ptr<Cursor> PgConnection::OpenStepByStep(const std::string& backendSql, const std::vector<QVariant>& params,
+                                                     CursorNames& names, int slot)
+{
+    const std::string name = names.Name(slot);
     bool declared = false;
     try {
         if (!ServerInTransaction()) {
@@ -760,8 +979,10 @@ std::unique_ptr<Cursor> PgConnection::Open(const std::string& backendSql, const 
         }
         Run("DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + backendSql, params, true, true, backendSql);
         declared = true;
-        auto cursor = std::make_unique<PgCursor>(*this, names, slot, backendSql);
+        ResultPtr firstPage = Run(PgCursor::FetchFirstPage(name), {}, true, false, backendSql).result;
+        auto cursor = std::make_unique<PgCursor>(*this, names, slot, backendSql, std::move(firstPage));
         cursors_.insert(cursor.get());
+        cursor->CloseIfRead();
         return cursor;
     } catch (...) {
         if (!declared || CloseCursor(name))
@@ -779,72 +1000,37 @@ std::unique_ptr<Cursor> PgConnection::Open(const std::string& backendSql, const 
 // one round trip.
 std::unique_ptr<Cursor> PgConnection::OpenFew(const std::string& backendSql, const std::vector<QVariant>& params)
 {
-    const BoundParams bound(params, false, backendSql);
+    const BoundParams bound(params, untypedAsText_.contains(backendSql), backendSql);
     const auto [name, toPrepare] = prepared_->NameFor(conn_, backendSql, bound);
-    if (PQenterPipelineMode(conn_) != 1) {
+    Pipeline pipeline(conn_);
+    if (!pipeline.Open()) {
         if (toPrepare)
             prepared_->Forget(backendSql, bound);
         return Open(backendSql, params);
     }
     const bool savepoint = ServerInTransaction();
-    int commands = 0;
-    const auto send = [&](const char* command) {
-        PQsendQueryParams(conn_, command, 0, nullptr, nullptr, nullptr, nullptr, 0);
-        ++commands;
-    };
     if (savepoint)
-        send("SAVEPOINT ne_statement");
-    const int prepareAt = commands;
-    if (toPrepare) {
-        PQsendPrepare(conn_, name.c_str(), backendSql.c_str(), int(bound.types.size()), bound.types.data());
-        ++commands;
-    }
-    send("SET plan_cache_mode = force_generic_plan");
-    const int executeAt = commands;
-    PQsendQueryPrepared(conn_, name.c_str(), int(bound.values.size()), bound.values.data(), bound.lengths.data(),
-                        bound.formats.data(), 0);
-    ++commands;
-    send("RESET plan_cache_mode");
+        pipeline.Command("SAVEPOINT ne_statement");
+    const int prepareAt = toPrepare ? pipeline.Prepare(name, backendSql, bound) : -1;
+    pipeline.Command("SET plan_cache_mode = force_generic_plan");
+    const int executeAt = pipeline.ExecutePrepared(name, bound);
+    pipeline.Command("RESET plan_cache_mode");
     if (savepoint)
-        send("RELEASE SAVEPOINT ne_statement");
-    PQpipelineSync(conn_);
-    // Each command's first result, then the end of the pipeline; a command
-    // after a failure is skipped by the server (PGRES_PIPELINE_ABORTED).
-    std::vector<ResultPtr> results;
-    ResultPtr current;
-    for (int ends = 0; ends <= commands && PQstatus(conn_) == CONNECTION_OK;) {
-        PGresult* next = PQgetResult(conn_);
-        if (!next) {
-            results.push_back(std::move(current));
-            ++ends;
-            continue;
-        }
-        if (PQresultStatus(next) == PGRES_PIPELINE_SYNC) {
-            PQclear(next);
-            break;
-        }
-        if (current)
-            PQclear(next);
-        else
-            current.reset(next);
-    }
-    PQexitPipelineMode(conn_);
-    results.resize(size_t(commands));
-    const auto failed = std::find_if(results.begin(), results.end(), [](const ResultPtr& result) {
-        return !result || PQresultStatus(result.get()) == PGRES_FATAL_ERROR;
-    });
-    if (failed == results.end())
+        pipeline.Command("RELEASE SAVEPOINT ne_statement");
+    std::vector<ResultPtr> results = pipeline.Results();
+    const size_t failed = Pipeline::FirstFailure(results);
+    if (failed == results.size())
         return std::make_unique<PgWholeResult>(std::move(results[size_t(executeAt)]));
-    const DatabaseError error = Failure(conn_, failed->get(), QString::fromStdString(backendSql));
+    const DatabaseError error = Failure(conn_, results[failed].get(), QString::fromStdString(backendSql));
     if (savepoint && PQstatus(conn_) == CONNECTION_OK)
         Command("ROLLBACK TO SAVEPOINT ne_statement");
-    // A text the server cannot prepare as it is (a parameter it cannot type)
-    // goes the usual way, which knows how to retry it.
-    if (toPrepare && failed - results.begin() == prepareAt) {
+    if (toPrepare && int(failed) == prepareAt)
         prepared_->Forget(backendSql, bound);
-        if (PQstatus(conn_) == CONNECTION_OK)
-            return Open(backendSql, params);
-    }
+    // A parameter the server cannot type: read again with it as text.
+    if (PQstatus(conn_) == CONNECTION_OK && !untypedAsText_.contains(backendSql) &&
+        TypedAsTextAfter(untypedAsText_, backendSql, bound, results[failed].get(), int(failed) == prepareAt,
+                         int(failed) == executeAt))
+        return OpenFew(backendSql, params);
     throw error;
 }
 
@@ -864,23 +1050,56 @@ bool PgConnection::CloseCursor(const std::string& name)
 // Nothing was written in the reading transaction: whatever its end meets
 // belongs to the lists still being read, never to the caller's next
 // statement. A connection that broke meanwhile is reported by that statement.
-void PgConnection::EndReading()
+void PgConnection::EndReading() { EndReading({}); }
+
+void PgConnection::EndReading(const std::string& closing)
 {
     if (!reading_)
         return;
     reading_ = false;
-    ResultPtr ended(PQexec(conn_, "COMMIT"));
+    // The close of the last list, the end and the caller's transaction's
+    // start go to the server together.
+    std::vector<ResultPtr> results;
+    int endAt = 0;
+    if (Pipeline pipeline(conn_); pipeline.Open()) {
+        if (!closing.empty())
+            pipeline.Command(("CLOSE " + closing).c_str());
+        endAt = pipeline.Command("COMMIT");
+        if (pendingBegin_)
+            pipeline.Command("BEGIN");
+        results = pipeline.Results();
+    } else {
+        if (!closing.empty())
+            results.emplace_back(PQexec(conn_, ("CLOSE " + closing).c_str()));
+        endAt = int(results.size());
+        results.emplace_back(PQexec(conn_, "COMMIT"));
+    }
+    // A close that failed spoiled the reading transaction, which wrote
+    // nothing: it ends all the same, and the list it was declared in with it.
+    if (PQtransactionStatus(conn_) == PQTRANS_INERROR)
+        ResultPtr(PQexec(conn_, "ROLLBACK"));
+    PGresult* ended = results[size_t(endAt)].get();
     std::optional<DatabaseError> failure;
-    if (!Succeeded(ended.get()) && PQstatus(conn_) == CONNECTION_OK)
-        failure = Failure(conn_, ended.get(), {});
+    if (ended && PQresultStatus(ended) == PGRES_FATAL_ERROR && PQstatus(conn_) == CONNECTION_OK)
+        failure = Failure(conn_, ended, {});
     for (PgCursor* cursor : cursors_)
         if (cursor->InReadingTransaction())
             cursor->KeptByServer(failure);
     if (pendingBegin_) {
         pendingBegin_ = false;
         // One that does not start is reported by the caller's commit.
-        ResultPtr begun(PQexec(conn_, "BEGIN"));
+        if (!ServerInTransaction())
+            ResultPtr(PQexec(conn_, "BEGIN"));
     }
+}
+
+bool PgConnection::CloseReadingCursor(const std::string& name)
+{
+    if (!reading_ || std::any_of(cursors_.begin(), cursors_.end(),
+                    [](const PgCursor* cursor) { return cursor->InReadingTransaction(); }))
+        return CloseCursor(name);
+    EndReading(name);
+    return true;
 }
 
 void PgConnection::EndReadingWhenIdle()

@@ -3,9 +3,11 @@
 #include "platform/data/connection.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ne::data {
@@ -59,6 +61,9 @@ public:
     // Closes a cursor without spoiling the transaction around it; false when
     // the server may still hold it.
     bool CloseCursor(const std::string& name);
+    // The same for a list of the reading transaction, which ends with the
+    // last one (true: its name is free again).
+    bool CloseReadingCursor(const std::string& name);
 
     // The cursor names of one query text. A name is given again once its
     // cursor is closed, so that the text's DECLARE, which names the cursor,
@@ -72,6 +77,22 @@ public:
 private:
     Result RunAsIs(const std::string& sql, const std::vector<QVariant>& params, bool statementAtomic,
                    bool prepareOnce);
+    // What goes to the server with a statement, in the same round trip: the
+    // transaction's start, a savepoint around it (released after), its
+    // preparation the first time, and a command after it whose result is
+    // the one returned (`then`, empty: the statement's).
+    struct Pipelined {
+        bool begin = false;
+        bool savepoint = false;
+        bool prepareOnce = false;
+        std::string then;
+    };
+    // None when the connection cannot pipeline now.
+    std::optional<Result> RunPipelined(const std::string& sql, const std::vector<QVariant>& params,
+                                       const Pipelined& how, bool textForUnknown = false);
+    // The same, one command at a time (a text of several statements).
+    Result RunStepByStep(const std::string& sql, const std::vector<QVariant>& params, bool savepoint,
+                         bool prepareOnce);
 
     QString serverName_;
     PGconn* conn_ = nullptr;
@@ -79,12 +100,18 @@ private:
     SessionState session_;
     CursorNames& CursorNamesOf(const std::string& sql);
     bool ServerInTransaction() const;
+    std::unique_ptr<Cursor> OpenStepByStep(const std::string& backendSql, const std::vector<QVariant>& params,
+                                           CursorNames& names, int slot);
     void EndReading();
+    // Closes the cursor `closing` first (none: empty), in the same round trip.
+    void EndReading(const std::string& closing);
 
     std::unique_ptr<PgPreparedStatements> prepared_;
     std::unordered_map<std::string, CursorNames> cursorNames_;
     long long queryCounter_ = 0;
     std::set<PgCursor*> cursors_;
+    // Texts whose untyped parameters go as text (see TypedAsTextAfter).
+    std::unordered_set<std::string> untypedAsText_;
     bool reading_ = false;
     // The caller's transaction, begun while lists were being read, not yet
     // started on the server.

@@ -167,11 +167,20 @@ TEST_F(ConnectionTest, AfterALostConnectionErrorsNameTheStatementAsWritten)
     const QString select = QStringLiteral("SELECT CODIGO FROM VORNA.TESTE_VALOR");
     const QString insert = QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (2)");
     Params none;
+    // A list longer than what comes with its opening, read up to the rows
+    // still on the server.
+    for (int codigo = 10; codigo < 1010; ++codigo) {
+        Params linha;
+        linha.CreateParam(ftFloat, QStringLiteral("CODIGO")).SetValue(codigo);
+        Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (:CODIGO)"), linha);
+    }
     auto open = Db().OpenQuery(select, none);
+    std::vector<QVariant> row;
+    for (int lidas = 0; lidas < 100; ++lidas)
+        ASSERT_TRUE(open->Fetch(row));
     Db().StartTransaction();
     if (!db_->BreakConnection())
         GTEST_SKIP() << "an embedded database has no connection to lose";
-    std::vector<QVariant> row;
     const std::pair<QString, std::function<void()>> failures[] = {
         {select, [&] { open->Fetch(row); }},                   // the rows of a list opened before
         {insert, [&] { Db().ExecSQL(insert); }},               // a statement inside the transaction
@@ -328,6 +337,52 @@ TEST_F(ConnectionTest, AFewRowsReadGivesWhatACursorGivesAndIsPlannedOnce)
     EXPECT_GE(planos[0].toInt(), 3);
     EXPECT_EQ(planos[1].toInt(), 0);
     EXPECT_EQ(servidor("SELECT current_setting('plan_cache_mode')")[0].toString(), QStringLiteral("auto"));
+}
+
+// A parameter that one place leaves untyped (":C IS NULL") and another types
+// as text ("'nome ' || :C") runs as text in a list, in a read of few rows and
+// in a write, also inside a transaction, which stays usable; with NULL it
+// matches every row.
+TEST_F(ConnectionTest, AParameterTypedInOnePlaceOnlyRunsAsText)
+{
+    for (int codigo : {1, 2, 3}) {
+        Params linha;
+        linha.CreateParam(ftFloat, QStringLiteral("CODIGO")).SetValue(codigo);
+        Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO, NOME) VALUES (:CODIGO, 'nome ' || :CODIGO)"),
+                     linha);
+    }
+    const QString filtro = QStringLiteral(" WHERE :C IS NULL OR NOME = 'nome ' || :C");
+    const auto conta = [&](bool poucas, const QVariant& valor) {
+        Query query;
+        query.SetDatabaseName(QStringLiteral("data_base"));
+        query.SQL().SetText(QStringLiteral("SELECT COUNT(*) N FROM VORNA.TESTE_VALOR") + filtro);
+        query.SetFewRows(poucas);
+        query.ParamByName(u"C").SetValue(valor);
+        query.Open();
+        return query.Fields(0).AsInteger();
+    };
+    const auto muda = [&](const QVariant& valor) {
+        Params params;
+        params.CreateParam(ftString, QStringLiteral("C")).SetValue(valor);
+        return Db().ExecSQL(QStringLiteral("UPDATE VORNA.TESTE_VALOR SET VALOR = 7") + filtro, params);
+    };
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez == 0 ? "outside a transaction" : "inside a transaction");
+        if (vez == 1)
+            Db().StartTransaction();
+        for (bool poucas : {false, true}) {
+            EXPECT_EQ(conta(poucas, QVariant()), 3);
+            EXPECT_EQ(conta(poucas, QStringLiteral("2")), 1);
+            EXPECT_EQ(conta(poucas, QStringLiteral("9")), 0);
+        }
+        EXPECT_EQ(muda(QStringLiteral("3")), 1);
+        EXPECT_EQ(muda(QVariant()), 3);
+        if (vez == 1)
+            Db().Commit();
+    }
+    Params none;
+    EXPECT_EQ(Db().SelectRow(QStringLiteral("SELECT COUNT(*) FROM VORNA.TESTE_VALOR WHERE VALOR = 7"), none)[0].toInt(),
+              3);
 }
 
 // The station's time zone for one test.
