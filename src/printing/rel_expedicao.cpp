@@ -34,6 +34,9 @@ const QString kEmpresas = QStringLiteral(
     "/*PRG #325*/ SELECT E.CODIGO_EMPRESA, '(' || TRIM(TO_CHAR(E.CODIGO_EMPRESA, '09')) || ') ' || E.RAZAO_SOCIAL "
     "RAZAO_SOCIAL FROM VORNA_FIS.EMPRESA E WHERE VORNA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1 ORDER BY 2");
 
+// The grid's column of the load-list number.
+constexpr int kColunaRomaneio = 1;
+
 data::Query* NovaConsulta(QObject* dono, const QString& nome, const QString& sql)
 {
     auto* q = new data::Query(dono);
@@ -221,20 +224,21 @@ std::vector<int> TF_Rel_Expedicao::Selecionados() const
     std::vector<int> numeros;
     if (!Q_Romaneio->Active() || !DBGrid1->selectionModel())
         return numeros;
-    QModelIndexList linhas = DBGrid1->selectionModel()->selectedRows();
+    // Read from the grid's rows: moving the dataset would move the grid's
+    // current row, and with it the selection.
+    QModelIndexList linhas = DBGrid1->selectionModel()->selectedRows(kColunaRomaneio);
     std::sort(linhas.begin(), linhas.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    const data::Bookmark marca = Q_Romaneio->GetBookmark();
-    for (const QModelIndex& linha : linhas) {
-        Q_Romaneio->SetRecNo(linha.row() + 1);
-        numeros.push_back(int(Q_Romaneio->FieldByName(u"SEQUENCIAL_ROMANEIO").AsInteger()));
-    }
-    Q_Romaneio->GotoBookmark(marca);
+    for (const QModelIndex& linha : linhas)
+        numeros.push_back(linha.data().toInt());
     return numeros;
 }
 
 void TF_Rel_Expedicao::ColetaSelecionados()
 {
-    for (const int numero : Selecionados()) {
+    // In number order, as the summary's title lists them.
+    std::vector<int> numeros = Selecionados();
+    std::sort(numeros.begin(), numeros.end());
+    for (const int numero : numeros) {
         if (!clausula_in.isEmpty())
             clausula_in += u',';
         clausula_in += QString::number(numero);

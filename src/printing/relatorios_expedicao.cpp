@@ -1,15 +1,19 @@
 #include "printing/relatorios_expedicao.h"
 
+#include "printing/rel_expedicao.h"
 #include "printing/relacao_canhotos.h"
 
 #include "core/module_roads.h"
 #include "core/road_registry.h"
+#include "core/u_vorna_db.h"
 
 #include "platform/report/output_file.h"
 #include "platform/report/page_sink.h"
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/util/abort.h"
 
 #include <QTextStream>
 
@@ -134,6 +138,33 @@ int ImprimeRelacaoCanhotos(const ExecucaoCanhotos& execucao)
         (*form).carregaFShow();
         (*form).VisualizaImprimeCanhoto(1, nullptr, execucao.empresa, execucao.romaneio, execucao.dataEmissao,
                                         execucao.dataEmissao);
+    }
+    saida.Conclui();
+    return saida.Paginas();
+}
+
+int ImprimeRomaneioCarregamento(const ExecucaoRomaneio& execucao)
+{
+    core::LimpaClausulaIn(12);
+    for (const int romaneio : execucao.romaneios)
+        core::InsereClausulaIn(12, romaneio);
+    SaidaDaExecucao saida(execucao.saida);
+    {
+        FormDaChamada<TF_Rel_Expedicao> form(F_Rel_Expedicao);
+        (*form).carregaFShow(nullptr);
+        const OpcoesRomaneio& o = execucao.opcoes;
+        (*form).cbxResumoLinha->SetChecked(o.resumoPorLinha);
+        (*form).chkOrdenarResumo->SetChecked(o.ordenarPorCodigo);
+        (*form).chkPreferenciasLinha->SetChecked(o.preferenciasDaLinha);
+        (*form).CHK_ImprimirPorPedido->SetChecked(o.observacoesPorPedido);
+        (*form).executaPesquisa(nullptr, execucao.empresa, execucao.dataEmissao, execucao.dataEmissao);
+        (*form).b_selecionaClick();
+        try {
+            (*form).B_Visualiza->Click();
+        } catch (const EAbort&) {
+            // The form told the user why nothing printed.
+            return 0;
+        }
     }
     saida.Conclui();
     return saida.Paginas();

@@ -35,4 +35,24 @@ struct ExecucaoCanhotos {
 // The pages produced (0 when the list was empty and nothing was shown).
 int ImprimeRelacaoCanhotos(const ExecucaoCanhotos& execucao);
 
+// The options of the loading report's form.
+struct OpcoesRomaneio {
+    bool resumoPorLinha = false;
+    bool ordenarPorCodigo = false;
+    bool preferenciasDaLinha = false;
+    bool observacoesPorPedido = false;
+};
+
+// The loading report of the load lists of the NF-e selected (IN list with
+// key 12, filled here), of the company and emission date (dd/mm/yyyy): all
+// selected and previewed, the product summary after it when more than one.
+struct ExecucaoRomaneio {
+    int empresa = 0;
+    QString dataEmissao;
+    std::vector<int> romaneios;
+    OpcoesRomaneio opcoes;
+    SaidaRelatorio saida;
+};
+int ImprimeRomaneioCarregamento(const ExecucaoRomaneio& execucao);
+
 } // namespace ne::printing

@@ -28,7 +28,8 @@ QString ListaLimitada(const QString& valores)
     const QString primeiro = n.arg(QStringLiteral("MIN(L.V)"));
     const QString segundo = QStringLiteral("(SELECT MIN(L2.V) FROM (%1) L2 WHERE L2.V > %2)").arg(valores, primeiro);
     const QString terceiro = QStringLiteral("(SELECT MIN(L3.V) FROM (%1) L3 WHERE L3.V > %2)").arg(valores, segundo);
-    return QStringLiteral("(%1 || CASE WHEN %2 IS NULL THEN NULL ELSE ', ' || %2 END"
+    // NVL keeps the expression from opening with a sub-query in parentheses.
+    return QStringLiteral("(NVL(%1, NULL) || CASE WHEN %2 IS NULL THEN NULL ELSE ', ' || %2 END"
                           " || CASE WHEN %3 IS NULL THEN NULL ELSE ', ' || %3 END)")
         .arg(primeiro, segundo, terceiro);
 }
