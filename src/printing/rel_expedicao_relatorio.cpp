@@ -154,7 +154,14 @@ void TF_Rel_Expedicao::MontaRelatorio()
         QStringLiteral("ppGroup4"), [](const report::RowSource& l) { return l.Value(QStringLiteral("SEQUENCIAL_PEDIDO")); },
         11, 0);
     gLocal.header->SetForceNewPage(true);
-    gEmbalagem.header->SetForceNewPage(true);
+    // Each packing type after the first of a loading place starts a page of
+    // its own; the first one follows the loading place's header.
+    auto primeiroTipo = std::make_shared<bool>(true);
+    gEmbalagem.header->OnBeforePrint = [primeiroTipo](Band& banda, const PrintContext&) {
+        banda.SetForceNewPage(!*primeiroTipo);
+        *primeiroTipo = false;
+        return true;
+    };
 
     // Loading-place header: the load list, its invoice data, the headings.
     Pincel h(*gLocal.header);
@@ -169,7 +176,7 @@ void TF_Rel_Expedicao::MontaRelatorio()
     h.Rotulo(QStringLiteral("Agente:"), 42, 8, 13);
     h.Campo("AGENTE", 56, 8, 141);
     h.Rotulo(QStringLiteral("Data:"), 0, 13, 17);
-    h.Campo("DATA", 18, 13, 22, kDataMascara);
+    h.Campo("DATA", 18, 13, 22);
     h.Rotulo(QStringLiteral("Pedidos:"), 42, 13, 15);
     h.Campo("PEDIDO", 58, 13, 12);
     h.Rotulo(QStringLiteral("Cidade:"), 72, 13, 13);
@@ -201,7 +208,9 @@ void TF_Rel_Expedicao::MontaRelatorio()
     Label& hSif = h.Rotulo(QStringLiteral("SIF ñ Permitidos"), 0, 35, 35);
     h.Add<report::Shape>(QStringLiteral("ppLine2"), QRectF(0, 40, kLargura, 0.5), report::Shape::Kind::HorizontalLine);
 
-    gLocal.header->OnBeforePrint = [&invoice, &rotuloObservacao, &observacao](Band&, const PrintContext& ctx) {
+    gLocal.header->OnBeforePrint = [&invoice, &rotuloObservacao, &observacao, primeiroTipo](Band&,
+                                                                                          const PrintContext& ctx) {
+        *primeiroTipo = true;
         const bool comInvoice = !ctx.row->Value(QStringLiteral("NUMERO_INVOICE")).isNull();
         invoice.SetEnabled(comInvoice);
         const double topo = comInvoice ? 23.5 : 18;
@@ -373,7 +382,13 @@ void TF_Rel_Expedicao::MontaRelatorio()
     };
     // The summary band of either product summary: its totals, the invoice
     // data of the current item row and the load list's observation.
-    const auto sumario = [this](report::SubReport& sub, std::shared_ptr<Soma> soma, double xQtde, double xPeso) {
+    // The invoice data of the packing type's last item row, for the summaries.
+    struct Invoice {
+        QString numero, ordem, container;
+    };
+    auto invoiceAtual = std::make_shared<Invoice>();
+    const auto sumario = [this, invoiceAtual](report::SubReport& sub, std::shared_ptr<Soma> soma, double xQtde,
+                                              double xPeso) {
         auto rodape = std::make_shared<Rodape>();
         Band& banda = sub.AddBand(BandKind::Summary, sub.Name() + QStringLiteral("Summary"), 20);
         Pincel s(banda);
@@ -391,14 +406,14 @@ void TF_Rel_Expedicao::MontaRelatorio()
         rodape->regiao = &regiao;
         rodape->observacao = &s.Campo("OBSERVACAO", 0, 12, kLargura);
         rodape->observacao->SetStretch(true);
-        banda.OnBeforePrint = [this, soma, &q, &w, rodape](Band&, const PrintContext&) {
+        banda.OnBeforePrint = [this, soma, &q, &w, rodape, invoiceAtual](Band&, const PrintContext&) {
             q.SetCaption(Numero(soma->quantidade, kQuantidade));
             w.SetCaption(Numero(soma->peso, kPeso));
-            const bool comInvoice = !Q_Relatorio->FieldByName(u"NUMERO_INVOICE").IsNull();
+            const bool comInvoice = !invoiceAtual->numero.isEmpty();
             rodape->regiao->SetEnabled(comInvoice);
-            rodape->invoice->SetCaption(Q_Relatorio->FieldByName(u"NUMERO_INVOICE").AsString());
-            rodape->ordem->SetCaption(Q_Relatorio->FieldByName(u"ID_ORDEM_VENDA").AsString());
-            rodape->container->SetCaption(Q_Relatorio->FieldByName(u"NUMERO_CONTAINER").AsString());
+            rodape->invoice->SetCaption(invoiceAtual->numero);
+            rodape->ordem->SetCaption(invoiceAtual->ordem);
+            rodape->container->SetCaption(invoiceAtual->container);
             rodape->observacao->SetRect(QRectF(0, comInvoice ? 12 : 6.5, kLargura, 4.5));
             rodape->observacao->SetEnabled(!CHK_ImprimirPorPedido->Checked());
             return true;
@@ -510,8 +525,11 @@ void TF_Rel_Expedicao::MontaRelatorio()
         sumario(resumoData, somaData, 96, 128);
     }
 
-    gEmbalagem.footer->OnBeforePrint = [this, &resumoLocal, &resumoData, tituloData, campoProducao,
-                                        campoValidade](Band&, const PrintContext& ctx) {
+    gEmbalagem.footer->OnBeforePrint = [this, &resumoLocal, &resumoData, tituloData, campoProducao, campoValidade,
+                                        invoiceAtual](Band&, const PrintContext& ctx) {
+        *invoiceAtual = {ctx.row->DisplayText(QStringLiteral("NUMERO_INVOICE")),
+                         ctx.row->DisplayText(QStringLiteral("ID_ORDEM_VENDA")),
+                         ctx.row->DisplayText(QStringLiteral("NUMERO_CONTAINER"))};
         // Lines dispatched first-expiring-first show the validity date.
         const bool validade = ctx.row->Value(QStringLiteral("HABILITA_PEPS")).toInt() == 2;
         tituloData->SetCaption(validade ? QStringLiteral("Data Validade") : QStringLiteral("Data Produção"));

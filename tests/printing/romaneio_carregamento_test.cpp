@@ -93,6 +93,10 @@ TEST_F(RomaneioCarregamento, ManagersRunPrintsEachLoadListThenTheSummaryOfBoth)
     for (const char* texto : {"Resumo por Produto", "Romaneio (s)", "7101, 7102", "Total Caixas:", "Total Peças:",
                               "Total:", "Quorvane - Sistemas Corporativos"})
         EXPECT_TRUE(diario.contains(QString::fromUtf8(texto))) << texto;
+
+    const QString pdf = OutputPath(QStringLiteral("romaneio_gerenciador.pdf"));
+    ImprimeRomaneioCarregamento({1, Hoje(), {7101, 7102}, {}, {SaidaRelatorio::Tipo::Pdf, pdf, {}}});
+    EXPECT_EQ(report::test::PdfPageCount(pdf), paginas);
 }
 
 // One load list prints no summary; the slaughter batches only for the
