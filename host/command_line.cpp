@@ -209,7 +209,7 @@ CommandLine ParseCommandLine(const QStringList& args)
         if (!given.contains(output))
             continue;
         if (line.command != Command::Print && line.command != Command::ReportDocument)
-            throw UsageError(QStringLiteral("%1 só vale para os comandos print e report canhotos").arg(output));
+            throw UsageError(QStringLiteral("%1 só vale para o comando print (e para report canhotos)").arg(output));
         anyOutput = true;
     }
     if (given.contains(QStringLiteral("--screenshot")) && line.command != Command::Workbench)
