@@ -152,14 +152,12 @@ TF_RRelacaoCanhotoMotorista::TF_RRelacaoCanhotoMotorista(QWidget* owner)
     btnEspecie->OnClick = [this] { btnEspecieClick(); };
     edtRomaneio->OnExit = [this] { edtRomaneioExit(); };
     edtEspecie->OnExit = [this] { edtEspecieExit(); };
-    edtRomaneio->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
-        if (key == Qt::Key_F3)
-            btnRomaneioClick();
-    };
-    edtEspecie->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
-        if (key == Qt::Key_F3)
-            btnEspecieClick();
-    };
+    // F3 in a code opens its search.
+    for (auto [edit, busca] : {std::pair{edtRomaneio, btnRomaneio}, std::pair{edtEspecie, btnEspecie}})
+        edit->OnKeyDown = [busca](int& key, Qt::KeyboardModifiers) {
+            if (key == Qt::Key_F3)
+                busca->OnClick();
+        };
     B_Visualiza->OnClick = [this] { B_VisualizaClick(B_Visualiza); };
     B_Imprime->OnClick = [this] { B_VisualizaClick(B_Imprime); };
 
