@@ -2,6 +2,7 @@
 
 #include "platform/data/connection_string.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -14,7 +15,8 @@ namespace ne::host {
 
 const char* const kUsage =
     "uso: notaentrada-host [--db CONEXAO] [--module ARQUIVO] [workbench | print LAYOUT CHAVE SAÍDAS | "
-    "report documento MODELO --saida PASTA | init-db | status]   (--help explica)\n";
+    "report documento MODELO --saida PASTA | report canhotos EMPRESA ROMANEIO DATA SAÍDA | init-db | status]   "
+    "(--help explica)\n";
 
 const char* const kHelp =
     "uso: notaentrada-host [--db CONEXAO] [--module ARQUIVO] COMANDO\n"
@@ -25,6 +27,10 @@ const char* const kHelp =
     "  report documento MODELO [--param NOME=VALOR]... --saida PASTA\n"
     "                      as cópias preenchidas de um modelo de documento (.docx/.odt) gravadas na PASTA;\n"
     "                      um parâmetro repetido soma uma linha à lista\n"
+    "  report canhotos EMPRESA ROMANEIO DATA\n"
+    "                      a relação de canhotos do motorista do romaneio (notas da EMPRESA emitidas na DATA,\n"
+    "                      dd/mm/aaaa, com canhoto pendente), para uma saída: --pdf ARQUIVO, --journal ARQUIVO\n"
+    "                      ou --printer IMPRESSORA\n"
     "  init-db             cria o banco de dados com os dados de demonstração\n"
     "  status              o que o módulo adotou na sincronização com a sessão\n"
     "CONEXAO: sqlite:ARQUIVO ou uma cadeia de conexão do PostgreSQL (chave=valor ou postgresql://...);\n"
@@ -90,6 +96,34 @@ qlonglong InvoiceKey(const QString& text)
                                         "positivo), não \"%1\"")
                              .arg(text));
     return key;
+}
+
+// report canhotos EMPRESA ROMANEIO DATA and exactly one of --pdf, --journal
+// and --printer (--text is for the print layouts).
+void ParseStubList(CommandLine& line, QStringList& positional, const QStringList& given, bool anyOutput)
+{
+    positional.takeFirst();
+    if (positional.size() < 3)
+        throw UsageError(QStringLiteral("report canhotos pede EMPRESA ROMANEIO DATA e uma saída: --pdf, --journal ou --printer"));
+    bool number = false;
+    line.company = positional[0].toInt(&number);
+    if (!number || line.company <= 0)
+        throw UsageError(QStringLiteral("EMPRESA deve ser o código da empresa, não \"%1\"").arg(positional[0]));
+    line.loadList = positional[1].toLongLong(&number);
+    if (!number || line.loadList <= 0)
+        throw UsageError(QStringLiteral("ROMANEIO deve ser o número do romaneio, não \"%1\"").arg(positional[1]));
+    if (!QDate::fromString(positional[2], QStringLiteral("dd/MM/yyyy")).isValid())
+        throw UsageError(QStringLiteral("DATA deve ser uma data dd/mm/aaaa, não \"%1\"").arg(positional[2]));
+    line.date = positional[2];
+    positional.remove(0, 3);
+    int outputs = 0;
+    for (const char* output : {"--pdf", "--journal", "--printer"})
+        outputs += given.contains(QLatin1String(output));
+    if (given.contains(QStringLiteral("--text")))
+        throw UsageError(QStringLiteral("--text não vale para report canhotos: use --pdf, --journal ou --printer"));
+    if (!anyOutput || outputs != 1)
+        throw UsageError(QStringLiteral("report canhotos pede uma saída só: --pdf, --journal ou --printer"));
+    line.command = Command::ReportStubs;
 }
 
 } // namespace
@@ -174,8 +208,8 @@ CommandLine ParseCommandLine(const QStringList& args)
     for (const QLatin1String& output : printOutputs) {
         if (!given.contains(output))
             continue;
-        if (line.command != Command::Print)
-            throw UsageError(QStringLiteral("%1 só vale para o comando print").arg(output));
+        if (line.command != Command::Print && line.command != Command::ReportDocument)
+            throw UsageError(QStringLiteral("%1 só vale para o comando print (e para report canhotos)").arg(output));
         anyOutput = true;
     }
     if (given.contains(QStringLiteral("--screenshot")) && line.command != Command::Workbench)
@@ -188,6 +222,10 @@ CommandLine ParseCommandLine(const QStringList& args)
         CheckLayout(line.layout);
         line.key = InvoiceKey(positional.takeFirst());
     }
+    if (line.command == Command::ReportDocument && !positional.isEmpty() && positional[0] == u"canhotos")
+        ParseStubList(line, positional, given, anyOutput);
+    else if (anyOutput && line.command == Command::ReportDocument)
+        throw UsageError(QStringLiteral("--pdf, --journal e --printer não valem para report documento"));
     const bool report = line.command == Command::ReportDocument;
     if (!report && (given.contains(QStringLiteral("--param")) || given.contains(QStringLiteral("--saida"))))
         throw UsageError(QStringLiteral("--param e --saida só valem para o comando report documento"));
@@ -210,7 +248,8 @@ CommandLine ParseCommandLine(const QStringList& args)
 
 ScreenUse UsesScreen(const CommandLine& line)
 {
-    if (line.command == Command::Workbench || (line.command == Command::Print && !line.printer.isEmpty()))
+    if (line.command == Command::Workbench ||
+        ((line.command == Command::Print || line.command == Command::ReportStubs) && !line.printer.isEmpty()))
         return ScreenUse::WhenThere;
     return ScreenUse::None;
 }

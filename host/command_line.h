@@ -19,7 +19,7 @@ public:
 extern const char* const kUsage;
 extern const char* const kHelp;
 
-enum class Command { Workbench, Print, InitDb, Status, ReportDocument, Help };
+enum class Command { Workbench, Print, InitDb, Status, ReportDocument, ReportStubs, Help };
 
 struct CommandLine {
     Command command = Command::Workbench;
@@ -39,6 +39,11 @@ struct CommandLine {
     qlonglong model = 0;
     QStringList params;
     QString outputFolder;
+    // report canhotos: the company, the load list and the notes' emission
+    // date (dd/mm/yyyy); the list goes to --pdf, --journal or --printer.
+    int company = 0;
+    qlonglong loadList = 0;
+    QString date;
     // workbench without a display: where the picture of the window goes
     // (--screenshot; empty: notas-entrada.png in the current folder).
     QString screenshot;

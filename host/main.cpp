@@ -231,6 +231,16 @@ int Run(const ne::host::CommandLine& line)
               << Qt::endl;
         return written > 0 ? 0 : 1;
     }
+    case Command::ReportStubs: {
+        using StubListExport = int (*)(int, int, const char*, int, const char*);
+        const int output = !line.pdf.isEmpty() ? 1 : !line.journal.isEmpty() ? 2 : 3;
+        const QByteArray date = line.date.toUtf8();
+        const QByteArray target = (output == 1 ? line.pdf : output == 2 ? line.journal : line.printer).toUtf8();
+        const int pages = module.Call<StubListExport>("NE_RelacaoCanhotos", line.company, int(line.loadList),
+                                                      date.constData(), output, target.constData());
+        Out() << "Relação de canhotos do romaneio " << line.loadList << ": " << pages << " página(s)." << Qt::endl;
+        return pages > 0 ? 0 : 1;
+    }
     case Command::Workbench:
         PrintSessionReport(module);
         if (WithoutDisplay())

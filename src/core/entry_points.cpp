@@ -308,6 +308,20 @@ NE_EXPORT int NE_GravaDocumentoModelo(double modelo, const char* parametros, con
     return gravados;
 }
 
+// The host's "report canhotos": the stub list of a load list into a PDF
+// (saida 1), a journal (2) or a printer (3). Returns the pages; the error,
+// if any, through NE_UltimoErro.
+NE_EXPORT int NE_RelacaoCanhotos(int empresa, int romaneio, const char* data, int saida, const char* destino)
+{
+    int paginas = 0;
+    ne::core::NaFronteira([&] {
+        ne::core::InicializaModulo();
+        paginas = ne::core::Road<ne::core::IRelatoriosExpedicao>::Get().RelacaoCanhotos(
+            empresa, romaneio, QString::fromUtf8(data ? data : ""), saida, QString::fromUtf8(destino ? destino : ""));
+    });
+    return paginas;
+}
+
 // Each print export hands its arguments unchanged to its customer layout.
 #define NE_PRINT_EXPORT(exportName, routine)                                                               \
     NE_EXPORT void exportName(QObject* owner, void* printEngine, double sequencialNotaEntrada)           \

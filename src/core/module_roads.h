@@ -56,4 +56,16 @@ public:
     static QString RoadDescription(const QString&) { return QStringLiteral("impressão de documentos"); }
 };
 
+// The dispatch reports the e-document managers print, run without a window
+// for the host: `saida` 1 a PDF file, 2 a journal of the pages' texts, 3 a
+// printer (`destino` its name, empty: the default one); returns the pages.
+class IRelatoriosExpedicao {
+public:
+    virtual ~IRelatoriosExpedicao() = default;
+    // The drivers' stub list of a load list for the company and the date.
+    virtual int RelacaoCanhotos(int empresa, int romaneio, const QString& data, int saida, const QString& destino) = 0;
+
+    static QString RoadDescription(const QString&) { return QStringLiteral("relatórios de expedição"); }
+};
+
 } // namespace ne::core

@@ -462,8 +462,10 @@ TEST(Module, ExportsEveryEntryPointOfTheHost)
     for (const QString& name : expected)
         EXPECT_TRUE(exported.contains(name)) << name.toStdString();
     // Nothing else of the module's C++ is visible to the host, but the
-    // stand-in host's own status, error hand-over and document filling.
-    const QStringList standInHost{"NE_EstadoSessao", "NE_ErrosAoChamador", "NE_UltimoErro", "NE_GravaDocumentoModelo"};
+    // stand-in host's own status, error hand-over, document filling and
+    // dispatch reports.
+    const QStringList standInHost{"NE_EstadoSessao", "NE_ErrosAoChamador", "NE_UltimoErro", "NE_GravaDocumentoModelo",
+                                  "NE_RelacaoCanhotos"};
     for (const QString& name : exported)
         EXPECT_TRUE(expected.contains(name) || standInHost.contains(name)) << name.toStdString();
 }

@@ -1,0 +1,483 @@
+#include "printing/relacao_canhotos.h"
+
+#include "core/data_module.h"
+#include "core/u_vorna_db.h"
+#include "forms/pesquisa_global.h"
+#include "platform/data/datasource.h"
+#include "platform/data/query.h"
+#include "platform/report/dataset_rows.h"
+#include "platform/report/preview.h"
+#include "platform/report/printing.h"
+#include "platform/report/report.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/db_controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/num_edit.h"
+#include "platform/util/abort.h"
+#include "platform/util/format.h"
+#include "platform/util/tdatetime.h"
+
+namespace ne::printing {
+namespace {
+
+using report::BandKind;
+using report::DataField;
+using report::Label;
+
+const QString kEmpresas = QStringLiteral(
+    "SELECT 0 CODIGO_EMPRESA, '(00) < Todas >' RAZAO_SOCIAL FROM DUAL "
+    "UNION ALL SELECT E.CODIGO_EMPRESA, '(' || TRIM(TO_CHAR(E.CODIGO_EMPRESA, '09')) || ') ' || E.RAZAO_SOCIAL "
+    "FROM VORNA_FIS.EMPRESA E WHERE VORNA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1 ORDER BY 1");
+
+// The notes of the orders of the load lists, and the notes keyed by hand
+// ("Notas Avulsas") with their own load list and plate. With pending stubs
+// only, a note whose stub came back or that was cancelled is left out;
+// otherwise every note of the filters is listed, cancelled ones marked.
+const QString kRelatorio = QStringLiteral(R"(SELECT C.CGC CNPJ_CLIENTE, C.RAZAO_SOCIAL RAZAO_SOCIAL_CLIENTE, C.CODIGO_CLIENTE,
+  N.NOTA_SAIDA, N.SERIE, N.DATA_EMISSAO, N.VALOR_TOTAL, N.SITUACAO, RO.PLACA_VEICULO, RO.SEQUENCIAL_ROMANEIO,
+  NFE.CHAVE_ACESSO CODBARRA, E.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA, R.CODIGO_REPRESENTANTE, R.NOME_FANTASIA RAZAO_SOCIAL,
+  M.NOME NOME_MOTORISTA, EC.DESCRICAO DESCRICAO_ESPECIE_COBRANCA,
+  CASE WHEN LE.ID_LOCAL_ENTREGA IS NULL
+       THEN C.ENDERECO || ', ' || C.NUMERO || ' - ' || C.BAIRRO || ' - ' || C.CIDADE || ' - ' || C.UF
+       ELSE LE.ENDERECO || ', ' || LE.NUMERO || ' - ' || LE.BAIRRO || ' - ' || LE.CIDADE || ' - ' || LE.UF END
+    DESCRICAO_LOCAL_ENTREGA,
+  P.OBSERVACAO
+  FROM VORNA_MAT.NOTA_SAIDA N
+  JOIN VORNA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO
+  JOIN VORNA_VEN.ROMANEIO RO ON RO.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO
+  JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE
+  JOIN VORNA_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = P.SEQUENCIAL_CATEGORIA_PEDIDO
+  JOIN VORNA_FIN.REPRESENTANTE R ON R.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE
+  JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+  JOIN VORNA_NFE.NOTA_FISCAL NFE ON NFE.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
+  LEFT JOIN VORNA_MAT.NOTA_SAIDA_CANHOTO NC ON NC.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA
+  LEFT JOIN VORNA_RH.FUNCIONARIO M ON M.CODIGO_FUNCIONARIO = RO.CODIGO_MOTORISTA
+  LEFT JOIN VORNA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = P.ID_ESPECIE_COBRANCA
+  LEFT JOIN VORNA_FIN.LOCAL_ENTREGA LE ON LE.ID_LOCAL_ENTREGA = P.ID_LOCAL_ENTREGA
+ WHERE N.ESPECIE = 'NFe'
+   AND P.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM VORNA.EMPRESAS_PERMITIDAS EP)
+   AND TRUNC(N.DATA_EMISSAO) BETWEEN :DATA_INICIAL AND :DATA_FINAL
+   AND (:EMPRESA = 0 OR P.CODIGO_EMPRESA = :EMPRESA)
+   AND (:SEQUENCIAL_ROMANEIO = 0 OR P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO)
+   AND (:ID_ESPECIE_COBRANCA = 0 OR NVL(P.ID_ESPECIE_COBRANCA, 0) = :ID_ESPECIE_COBRANCA)
+   AND (:CANHOTO_PENDENTE = 0 OR (NVL(NC.NUMERO_CANHOTO, 0) = 0 AND N.SITUACAO <> 'C'))
+UNION
+SELECT C.CGC, C.RAZAO_SOCIAL, C.CODIGO_CLIENTE,
+  N.NOTA_SAIDA, N.SERIE, N.DATA_EMISSAO, N.VALOR_TOTAL, N.SITUACAO, N.PLACA_VEICULO, N.SEQUENCIAL_ROMANEIO,
+  NFE.CHAVE_ACESSO, E.RAZAO_SOCIAL, NULL, NULL, NULL, EC.DESCRICAO,
+  C.ENDERECO || ', ' || C.NUMERO || ' - ' || C.BAIRRO || ' - ' || C.CIDADE || ' - ' || C.UF,
+  N.OBSERVACOES
+  FROM VORNA_MAT.NOTA_SAIDA N
+  JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE
+  JOIN VORNA_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = N.SEQUENCIAL_CATEGORIA_PEDIDO
+  JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+  JOIN VORNA_NFE.NOTA_FISCAL NFE ON NFE.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
+  LEFT JOIN VORNA_MAT.NOTA_SAIDA_CANHOTO NC ON NC.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA
+  LEFT JOIN VORNA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = N.ID_ESPECIE_COBRANCA
+ WHERE N.ORIGEM <> 'A' AND N.ESPECIE = 'NFe'
+   AND N.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM VORNA.EMPRESAS_PERMITIDAS EP)
+   AND TRUNC(N.DATA_EMISSAO) BETWEEN :DATA_INICIAL AND :DATA_FINAL
+   AND (:EMPRESA = 0 OR N.CODIGO_EMPRESA = :EMPRESA)
+   AND (:SEQUENCIAL_ROMANEIO = 0 OR N.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO)
+   AND (:ID_ESPECIE_COBRANCA = 0 OR NVL(N.ID_ESPECIE_COBRANCA, 0) = :ID_ESPECIE_COBRANCA)
+   AND (:CANHOTO_PENDENTE = 0 OR (NVL(NC.NUMERO_CANHOTO, 0) = 0 AND N.SITUACAO <> 'C'))
+ ORDER BY 10, 6, 4)");
+
+QDate DataDoTexto(const QString& texto)
+{
+    return ToQDate(StrToDate(texto));
+}
+
+} // namespace
+
+TF_RRelacaoCanhotoMotorista::TF_RRelacaoCanhotoMotorista(QWidget* owner)
+    : TF_Print_Form5(owner, QStringLiteral("F_RRelacaoCanhotoMotorista"))
+{
+    SetCaption(QStringLiteral("Relação de Canhotos Motorista"));
+    SetClientSize(560, 260);
+
+    Q_Empresa = new data::Query(this);
+    Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));
+    Q_Empresa->SetDatabaseName(core::AliasBanco());
+    Q_Empresa->SQL().SetText(kEmpresas);
+    DS_Empresa = new data::DataSource(this);
+    DS_Empresa->SetDataSet(Q_Empresa);
+    Q_Relatorio = new data::Query(this);
+    Q_Relatorio->setObjectName(QStringLiteral("Q_Relatorio"));
+    Q_Relatorio->SetDatabaseName(core::AliasBanco());
+    Q_Relatorio->SQL().SetText(kRelatorio);
+    MainTable = Q_Relatorio;
+
+    auto* painel = new ui::Panel(this, QStringLiteral("Panel1"));
+    painel->SetAlign(ui::Align::Client);
+    const auto rotulo = [painel](const QString& nome, const QString& texto, int x, int y, int largura) {
+        (new ui::Label(painel, nome, texto))->SetBounds(x, y, largura, 18);
+    };
+    rotulo(QStringLiteral("Label1"), QStringLiteral("Empresa"), 12, 10, 200);
+    cmbEmpresa = new ui::DBLookupComboBox(painel, QStringLiteral("cmbEmpresa"));
+    cmbEmpresa->SetBounds(12, 28, 420, 24);
+    cmbEmpresa->SetListSource(DS_Empresa, QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"));
+
+    rotulo(QStringLiteral("Label2"), QStringLiteral("Romaneio"), 12, 60, 120);
+    edtRomaneio = new ui::TNumEdit(painel, QStringLiteral("edtRomaneio"));
+    edtRomaneio->SetBounds(12, 78, 100, 24);
+    btnRomaneio = new ui::Button(painel, QStringLiteral("btnRomaneio"), QStringLiteral("..."),
+                                 QStringLiteral("Pesquisa os romaneios (F3)"));
+    btnRomaneio->SetBounds(116, 78, 28, 24);
+    txtRomaneio = new ui::Label(painel, QStringLiteral("txtRomaneio"), QStringLiteral("<Todos>"));
+    txtRomaneio->SetBounds(150, 81, 280, 18);
+
+    rotulo(QStringLiteral("Label3"), QStringLiteral("Espécie Cobrança"), 12, 108, 160);
+    edtEspecie = new ui::TNumEdit(painel, QStringLiteral("edtEspecie"));
+    edtEspecie->SetBounds(12, 126, 100, 24);
+    btnEspecie = new ui::Button(painel, QStringLiteral("btnEspecie"), QStringLiteral("..."),
+                                QStringLiteral("Pesquisa as espécies de cobrança (F3)"));
+    btnEspecie->SetBounds(116, 126, 28, 24);
+    txtExpecie = new ui::Label(painel, QStringLiteral("txtExpecie"), QStringLiteral("<Todas>"));
+    txtExpecie->SetBounds(150, 129, 280, 18);
+
+    rotulo(QStringLiteral("Label4"), QStringLiteral("Data Inicial"), 12, 156, 120);
+    edtDataInicial = new ui::DateEdit(painel, QStringLiteral("edtDataInicial"));
+    edtDataInicial->SetBounds(12, 174, 120, 24);
+    rotulo(QStringLiteral("Label5"), QStringLiteral("Data Final"), 150, 156, 120);
+    edtDataFinal = new ui::DateEdit(painel, QStringLiteral("edtDataFinal"));
+    edtDataFinal->SetBounds(150, 174, 120, 24);
+
+    ckbCanhosPendentes = new ui::CheckBox(
+        painel, QStringLiteral("ckbCanhosPendentes"),
+        QStringLiteral("Imprimir somente relação de Notas com entrega de Canhoto Pendente"));
+    ckbCanhosPendentes->SetBounds(12, 210, 530, 22);
+
+    btnRomaneio->OnClick = [this] { btnRomaneioClick(); };
+    btnEspecie->OnClick = [this] { btnEspecieClick(); };
+    edtRomaneio->OnExit = [this] { edtRomaneioExit(); };
+    edtEspecie->OnExit = [this] { edtEspecieExit(); };
+    // F3 in a code opens its search.
+    for (auto [edit, busca] : {std::pair{edtRomaneio, btnRomaneio}, std::pair{edtEspecie, btnEspecie}})
+        edit->OnKeyDown = [busca](int& key, Qt::KeyboardModifiers) {
+            if (key == Qt::Key_F3)
+                busca->OnClick();
+        };
+    B_Visualiza->OnClick = [this] { B_VisualizaClick(B_Visualiza); };
+    B_Imprime->OnClick = [this] { B_VisualizaClick(B_Imprime); };
+
+    MontaRelatorio();
+}
+
+TF_RRelacaoCanhotoMotorista::~TF_RRelacaoCanhotoMotorista() = default;
+
+void TF_RRelacaoCanhotoMotorista::FormShow()
+{
+    TF_Print_Form5::FormShow();
+    carregaFShow();
+}
+
+void TF_RRelacaoCanhotoMotorista::carregaFShow()
+{
+    Q_Empresa->Close();
+    Q_Empresa->Open();
+    cmbEmpresa->ReloadList();
+    cmbEmpresa->SetKeyValue(core::EmpresaAtual());
+    const QDate hoje = core::DataHoraServidor().date();
+    edtDataInicial->SetDate(hoje);
+    edtDataFinal->SetDate(hoje);
+}
+
+void TF_RRelacaoCanhotoMotorista::B_VisualizaClick(QObject* sender)
+{
+    VisualizaImprimeCanhoto(0, sender, 0, 0, {}, {});
+}
+
+void TF_RRelacaoCanhotoMotorista::AbreRelatorio(int empresa, int romaneio, int especie, bool pendentes,
+                                                const QDate& inicial, const QDate& final)
+{
+    Q_Relatorio->Close();
+    Q_Relatorio->ParamByName(u"EMPRESA").SetAsInteger(empresa);
+    Q_Relatorio->ParamByName(u"SEQUENCIAL_ROMANEIO").SetAsInteger(romaneio);
+    Q_Relatorio->ParamByName(u"ID_ESPECIE_COBRANCA").SetAsInteger(especie);
+    Q_Relatorio->ParamByName(u"CANHOTO_PENDENTE").SetAsInteger(pendentes ? 1 : 0);
+    Q_Relatorio->ParamByName(u"DATA_INICIAL").SetAsDateTime(inicial.startOfDay());
+    Q_Relatorio->ParamByName(u"DATA_FINAL").SetAsDateTime(final.startOfDay());
+    Q_Relatorio->Open();
+    pendentes_ = pendentes;
+
+    const auto define = [this](const char* nome, const QString& texto) {
+        relatorio_->Find<Label>(QString::fromLatin1(nome))->SetCaption(texto);
+    };
+    define("ppLblPEmpresa",
+           empresa == 0 ? QStringLiteral("< Todas >")
+                        : core::BuscaCampo(QStringLiteral("VORNA_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
+                                           QStringLiteral("CODIGO_EMPRESA"), {}, empresa)
+                              .toString());
+    define("ppLblPRomaneio", romaneio == 0 ? QStringLiteral("< Todos >") : QString::number(romaneio));
+    define("ppLblPPeriodo", inicial.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" à ") +
+                                final.toString(QStringLiteral("dd/MM/yyyy")));
+    define("ppLblPEspecie",
+           especie == 0 ? QStringLiteral("<Todas>")
+                        : QString::number(especie) + QStringLiteral(" - ") +
+                              core::BuscaCampo(QStringLiteral("VORNA_FIN.ESPECIE_COBRANCA"), QStringLiteral("DESCRICAO"),
+                                               QStringLiteral("ID_ESPECIE_COBRANCA"), {}, especie)
+                                  .toString());
+    define("ppLblUsuario", core::UsuarioAtual());
+}
+
+void TF_RRelacaoCanhotoMotorista::VisualizaImprimeCanhoto(int tela, QObject* sender, int empresa, int romaneio,
+                                                          const QString& dataInicial, const QString& dataFinal)
+{
+    if (tela == 1) {
+        AbreRelatorio(empresa, romaneio, 0, true, DataDoTexto(dataInicial), DataDoTexto(dataFinal));
+        Preview(*relatorio_);
+        return;
+    }
+    if (edtDataFinal->Date() < edtDataInicial->Date()) {
+        ui::MessageDlg(QStringLiteral("ATENÇÃO! A Data Final deve ser maior ou igual a Data Inicial"), ui::mtWarning,
+                       ui::mbOK);
+        edtDataFinal->SetFocus();
+        throw EAbort();
+    }
+    AbreRelatorio(cmbEmpresa->KeyValue().toInt(), static_cast<int>(edtRomaneio->Value()),
+                  static_cast<int>(edtEspecie->Value()), ckbCanhosPendentes->Checked(), edtDataInicial->Date(),
+                  edtDataFinal->Date());
+    if (sender == B_Imprime)
+        report::PrintReport(*relatorio_);
+    else
+        Preview(*relatorio_);
+}
+
+void TF_RRelacaoCanhotoMotorista::btnRomaneioClick()
+{
+    edtRomaneio->SetFocus();
+    // The company goes in as a bound number, never into the statement's text.
+    QString sql = QStringLiteral(
+        "SELECT SEQUENCIAL_ROMANEIO \"Código\", TRUNC(DATA) \"Data\", PLACA_VEICULO \"Placa Veículo\" "
+        "FROM VORNA_VEN.ROMANEIO");
+    data::Params parametros;
+    const int empresa = cmbEmpresa->KeyValue().toInt();
+    if (empresa != 0) {
+        sql += QStringLiteral(" WHERE CODIGO_EMPRESA = :EMPRESA");
+        parametros.CreateParam(data::ftInteger, QStringLiteral("EMPRESA")).SetAsInteger(empresa);
+    }
+    const QVariant escolhido = forms::F_PesquisaGlobal5->Open(sql, 1, 2, 1, forms::pgWordSearch,
+                                                              QStringLiteral("\"Data\" DESC"), parametros);
+    if (escolhido.isNull())
+        return;
+    edtRomaneio->SetValue(escolhido.toDouble());
+    edtRomaneioExit();
+}
+
+void TF_RRelacaoCanhotoMotorista::btnEspecieClick()
+{
+    edtEspecie->SetFocus();
+    const QVariant escolhido = forms::F_PesquisaGlobal5->Open(
+        QStringLiteral("/*PRG#270*/ SELECT DISTINCT ID_ESPECIE_COBRANCA \"Código\", DESCRICAO \"Descrição\", "
+                       "DECODE(TIPO, 'CO', 'Cobrança', 'CA', 'Carteira', 'CH', 'Cheque-Pré', 'AV', 'À Vista', "
+                       "'CT', 'Cartão de Crédito', TIPO) \"Tipo\" FROM VORNA_FIN.ESPECIE_COBRANCA"),
+        1, 2, 1, forms::pgWordSearch);
+    if (escolhido.isNull())
+        return;
+    edtEspecie->SetValue(escolhido.toDouble());
+    edtEspecieExit();
+}
+
+void TF_RRelacaoCanhotoMotorista::edtRomaneioExit()
+{
+    const int romaneio = static_cast<int>(edtRomaneio->Value());
+    if (romaneio == 0) {
+        txtRomaneio->SetCaption(QStringLiteral("<Todos>"));
+        return;
+    }
+    const int empresa = cmbEmpresa->KeyValue().toInt();
+    const QString condicao =
+        empresa == 0 ? QString() : QStringLiteral("CODIGO_EMPRESA = %1").arg(empresa);
+    txtRomaneio->SetCaption(core::BuscaCampo(QStringLiteral("VORNA_VEN.ROMANEIO"),
+                                             QStringLiteral("TO_CHAR(DATA, 'DD/MM/YYYY') || ' - ' || PLACA_VEICULO"),
+                                             QStringLiteral("SEQUENCIAL_ROMANEIO"), condicao, romaneio)
+                                .toString());
+}
+
+void TF_RRelacaoCanhotoMotorista::edtEspecieExit()
+{
+    const int especie = static_cast<int>(edtEspecie->Value());
+    if (especie == 0) {
+        txtExpecie->SetCaption(QStringLiteral("<Todas>"));
+        return;
+    }
+    txtExpecie->SetCaption(core::BuscaCampo(QStringLiteral("VORNA_FIN.ESPECIE_COBRANCA"), QStringLiteral("DESCRICAO"),
+                                            QStringLiteral("ID_ESPECIE_COBRANCA"), {}, especie)
+                               .toString());
+}
+
+void TF_RRelacaoCanhotoMotorista::MontaRelatorio()
+{
+    relatorio_ = std::make_unique<report::Report>();
+    report::Report& r = *relatorio_;
+    r.SetTitle(QStringLiteral("Relação de Canhotos"));
+    r.Page().paper = report::PaperSize::A4();
+    linhas_ = std::make_unique<report::DataSetRows>(*Q_Relatorio);
+    r.SetDataSource(linhas_.get());
+    ppRelatorio = &r;
+
+    const auto rotulo = [](report::Band& banda, const QString& nome, const QString& texto, const QRectF& caixa,
+                           bool negrito = true) -> Label& {
+        auto& l = banda.Add<Label>(nome, caixa, texto);
+        l.SetBold(negrito);
+        return l;
+    };
+    const auto campo = [](auto& dono, const char* coluna, const QRectF& caixa, const QString& formato = {}) -> DataField& {
+        return dono.template Add<DataField>(QStringLiteral("ppDB") + QString::fromLatin1(coluna), caixa,
+                                            QString::fromLatin1(coluna), formato);
+    };
+
+    report::Band& cabecalho = r.AddBand(BandKind::PageHeader, QStringLiteral("ppHeaderBand1"), 40);
+    auto& logo = cabecalho.Add<report::ImageItem>(QStringLiteral("ppImageLogo"), QRectF(0, 0, 32, 16));
+    logo.SetKeepAspect(true);
+    auto& titulo = rotulo(cabecalho, QStringLiteral("ppLblTitulo"), QStringLiteral("Relação de Canhotos"),
+                          QRectF(40, 2, 110, 9));
+    titulo.SetFont([] {
+        QFont f = report::ReportFont();
+        f.setPointSizeF(14);
+        f.setBold(true);
+        return f;
+    }());
+    titulo.SetAlignment(Qt::AlignCenter);
+    struct Filtro {
+        const char* rotulo;
+        const char* valor;
+        double y;
+    };
+    for (const Filtro& f : {Filtro{"Empresa:", "ppLblPEmpresa", 18}, Filtro{"Romaneio:", "ppLblPRomaneio", 23},
+                            Filtro{"Período:", "ppLblPPeriodo", 28}, Filtro{"Espécie Cobrança:", "ppLblPEspecie", 33}}) {
+        rotulo(cabecalho, QStringLiteral("ppLbl%1").arg(f.y), QString::fromUtf8(f.rotulo), QRectF(0, f.y, 34, 5));
+        rotulo(cabecalho, QString::fromLatin1(f.valor), {}, QRectF(35, f.y, 100, 5), false);
+    }
+    auto& pendentes = cabecalho.Add<report::CheckBox>(QStringLiteral("ppCheckBoxPendentes"), QRectF(138, 23, 4, 4));
+    auto& legenda = rotulo(cabecalho, QStringLiteral("ppLblPendentes"),
+                           QStringLiteral("Imprimir somente relação de Notas com Entrega de Canhoto Pendente"),
+                           QRectF(143, 20, 47, 10), false);
+    legenda.SetWordWrap(true);
+    legenda.SetFont([] {
+        QFont f = report::ReportFont();
+        f.setPointSizeF(7);
+        return f;
+    }());
+    cabecalho.Add<report::Shape>(QStringLiteral("ppLine1"), QRectF(0, 39, 190, 0.5), report::Shape::Kind::HorizontalLine);
+
+    report::Group& grupo = r.AddGroup(
+        QStringLiteral("ppGroupRomaneio"),
+        [](const report::RowSource& row) { return row.Value(QStringLiteral("SEQUENCIAL_ROMANEIO")); }, 8, 0);
+    rotulo(*grupo.header, QStringLiteral("ppLblGRomaneio"), QStringLiteral("Romaneio:"), QRectF(0, 1.5, 20, 5));
+    campo(*grupo.header, "SEQUENCIAL_ROMANEIO", QRectF(21, 1.5, 25, 5)).SetBold(true);
+    rotulo(*grupo.header, QStringLiteral("ppLblGPlaca"), QStringLiteral("Placa"), QRectF(50, 1.5, 12, 5));
+    campo(*grupo.header, "PLACA_VEICULO", QRectF(63, 1.5, 25, 5));
+    rotulo(*grupo.header, QStringLiteral("ppLblGMotorista"), QStringLiteral("Motorista"), QRectF(92, 1.5, 20, 5));
+    campo(*grupo.header, "NOME_MOTORISTA", QRectF(113, 1.5, 77, 5));
+
+    report::Band& detalhe = r.AddBand(BandKind::Detail, QStringLiteral("ppDetailBand1"), 88);
+    rotulo(detalhe, QStringLiteral("ppLblNota"), QStringLiteral("Nota Saída:"), QRectF(0, 1, 22, 5));
+    campo(detalhe, "NOTA_SAIDA", QRectF(23, 1, 25, 5));
+    rotulo(detalhe, QStringLiteral("ppLblEmissao"), QStringLiteral("Emissão:"), QRectF(52, 1, 17, 5));
+    campo(detalhe, "DATA_EMISSAO", QRectF(70, 1, 25, 5), QStringLiteral("dd/mm/yyyy"));
+    rotulo(detalhe, QStringLiteral("ppLblValor"), QStringLiteral("Valor Total:"), QRectF(130, 1, 24, 5));
+    campo(detalhe, "VALOR_TOTAL", QRectF(155, 1, 35, 5), QStringLiteral("#,0.00;-#,0.00"))
+        .SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rotulo(detalhe, QStringLiteral("ppLblCliente"), QStringLiteral("Cliente:"), QRectF(0, 7, 22, 5));
+    campo(detalhe, "CODIGO_CLIENTE", QRectF(23, 7, 15, 5));
+    campo(detalhe, "RAZAO_SOCIAL_CLIENTE", QRectF(39, 7, 90, 5));
+    rotulo(detalhe, QStringLiteral("ppLblCnpj"), QStringLiteral("CNPJ:"), QRectF(130, 7, 12, 5));
+    campo(detalhe, "CNPJ_CLIENTE", QRectF(143, 7, 47, 5));
+    rotulo(detalhe, QStringLiteral("ppLblEntrega"), QStringLiteral("End. Entrega:"), QRectF(0, 13, 26, 5));
+    campo(detalhe, "DESCRICAO_LOCAL_ENTREGA", QRectF(27, 13, 163, 5));
+    rotulo(detalhe, QStringLiteral("ppLblAgente"), QStringLiteral("Agente:"), QRectF(0, 19, 22, 5));
+    campo(detalhe, "CODIGO_REPRESENTANTE", QRectF(23, 19, 15, 5));
+    campo(detalhe, "RAZAO_SOCIAL", QRectF(39, 19, 90, 5));
+    campo(detalhe, "DESCRICAO_ESPECIE_COBRANCA", QRectF(130, 19, 60, 5));
+    rotulo(detalhe, QStringLiteral("ppLblObservacao"), QStringLiteral("Observação:"), QRectF(0, 25, 22, 5))
+        .SetAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto& observacao = campo(detalhe, "OBSERVACAO", QRectF(23, 25, 167, 10));
+    observacao.SetWordWrap(true);
+    observacao.SetAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto& colar = rotulo(detalhe, QStringLiteral("ppLblColarCanhoto"), {}, QRectF(0, 37, 190, 6));
+    colar.SetAlignment(Qt::AlignCenter);
+
+    // The stub, as printed on the NF-e's DANFE: cut along its frame.
+    auto& canhoto = detalhe.Add<report::Region>(QStringLiteral("ppRegionCanhoto"), QRectF(0, 44, 190, 40));
+    canhoto.Add<report::Shape>(QStringLiteral("ppShapeCanhoto"), QRectF(0, 0, 190, 40));
+    canhoto.Add<report::Shape>(QStringLiteral("ppShapeDivisao"), QRectF(0, 16, 150, 0.5),
+                               report::Shape::Kind::HorizontalLine);
+    canhoto.Add<report::Shape>(QStringLiteral("ppShapeNota"), QRectF(150, 0, 0.5, 40),
+                               report::Shape::Kind::VerticalLine);
+    auto& recebemos = canhoto.Add<Label>(QStringLiteral("ppLblRecebemos"), QRectF(2, 1, 146, 5),
+                                         QStringLiteral("RECEBEMOS DE"));
+    recebemos.SetFont([] {
+        QFont f = report::ReportFont();
+        f.setPointSizeF(7);
+        return f;
+    }());
+    campo(canhoto, "RAZAO_SOCIAL_EMPRESA", QRectF(25, 1, 123, 5)).SetBold(true);
+    campo(canhoto, "RAZAO_SOCIAL_CLIENTE", QRectF(2, 7, 146, 5));
+    auto& recebimento = canhoto.Add<Label>(QStringLiteral("ppLblDataRecebimento"), QRectF(2, 17, 40, 4),
+                                           QStringLiteral("DATA DE RECEBIMENTO"));
+    auto& assinatura = canhoto.Add<Label>(QStringLiteral("ppLblAssinatura"), QRectF(46, 17, 102, 4),
+                                          QStringLiteral("IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR"));
+    for (Label* l : {&recebimento, &assinatura}) {
+        QFont f = report::ReportFont();
+        f.setPointSizeF(7);
+        l->SetFont(f);
+    }
+    canhoto.Add<report::Shape>(QStringLiteral("ppShapeAssinatura"), QRectF(44, 16, 0.5, 10),
+                               report::Shape::Kind::VerticalLine);
+    canhoto.Add<report::Shape>(QStringLiteral("ppShapeBaixo"), QRectF(0, 26, 150, 0.5),
+                               report::Shape::Kind::HorizontalLine);
+    canhoto.Add<report::Code128Item>(QStringLiteral("ppBarCodeChave"), QRectF(10, 28, 130, 10), QStringLiteral("CODBARRA"));
+    auto& nfe = canhoto.Add<Label>(QStringLiteral("ppLblNFe"), QRectF(151, 2, 38, 7), QStringLiteral("NF-e"));
+    nfe.SetBold(true);
+    nfe.SetAlignment(Qt::AlignCenter);
+    canhoto.Add<Label>(QStringLiteral("ppLblNumero"), QRectF(153, 12, 8, 5), QStringLiteral("Nº"));
+    campo(canhoto, "NOTA_SAIDA", QRectF(162, 12, 27, 5)).SetBold(true);
+    canhoto.Add<Label>(QStringLiteral("ppLblSerie"), QRectF(153, 19, 16, 5), QStringLiteral("SÉRIE :"));
+    campo(canhoto, "SERIE", QRectF(170, 19, 19, 5));
+    auto& cancelada = canhoto.Add<Label>(QStringLiteral("ppLblNotaCancelada"), QRectF(20, 16, 110, 10),
+                                         QStringLiteral("Nota Cancelada"));
+    cancelada.SetFont([] {
+        QFont f = report::ReportFont();
+        f.setPointSizeF(20);
+        f.setBold(true);
+        return f;
+    }());
+    cancelada.SetColor(Qt::red);
+    cancelada.SetAlignment(Qt::AlignCenter);
+
+    detalhe.OnBeforePrint = [this, &canhoto, &cancelada, &colar](report::Band&, const report::PrintContext& contexto) {
+        const bool cancelado = contexto.row->Value(QStringLiteral("SITUACAO")).toString() == QLatin1String("C");
+        canhoto.SetEnabled(cancelado || pendentes_);
+        cancelada.SetEnabled(cancelado);
+        colar.SetCaption(QStringLiteral("Colar Canhoto - ") + contexto.row->DisplayText(QStringLiteral("NOTA_SAIDA")));
+        return true;
+    };
+    detalhe.Add<report::Shape>(QStringLiteral("ppLineDetalhe"), QRectF(0, 86, 190, 0.5),
+                               report::Shape::Kind::HorizontalLine);
+
+    report::Band& rodape = r.AddBand(BandKind::PageFooter, QStringLiteral("ppFooterBand1"), 8);
+    rodape.Add<report::Shape>(QStringLiteral("ppLineRodape"), QRectF(0, 0, 190, 0.5), report::Shape::Kind::HorizontalLine);
+    rotulo(rodape, QStringLiteral("ppLblQuorvane"), QStringLiteral("QUORVANE Software"), QRectF(0, 2, 45, 5));
+    rodape.Add<report::SystemData>(QStringLiteral("ppSystemDataImpressao"), QRectF(48, 2, 40, 5),
+                                   report::SystemData::Kind::DateTime, QStringLiteral("dd/mm/yyyy hh:nn"));
+    rodape.Add<report::SystemData>(QStringLiteral("ppSystemDataPagina"), QRectF(92, 2, 40, 5),
+                                   report::SystemData::Kind::PageNOfM, QStringLiteral("Página %1 de %2"));
+    auto& usuario = rotulo(rodape, QStringLiteral("ppLblUsuario"), {}, QRectF(135, 2, 55, 5), false);
+    usuario.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    r.OnBeforePrint = [this, &pendentes, &logo](report::Report&) {
+        pendentes.SetChecked(pendentes_);
+        if (logo.Enabled() && !logo.HasImage()) {
+            try {
+                if (const auto imagem = core::LogotipoEmpresa())
+                    logo.SetImage(*imagem);
+            } catch (const std::exception&) {
+                // A logo that cannot be read leaves the header without it.
+            }
+        }
+    };
+}
+
+} // namespace ne::printing

@@ -1,0 +1,177 @@
+// The loading report of the demo load lists as the e-document manager runs
+// it (IN list 12) and as a clerk drives its window.
+#include "printing/rel_expedicao.h"
+#include "printing/relatorios_expedicao.h"
+
+#include "core/u_vorna_db.h"
+#include "platform/data/query.h"
+#include "platform/report/page_sink.h"
+#include "platform/report/preview.h"
+#include "platform/report/report.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/db_controls.h"
+#include "support/report_pdf.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <QDate>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace ne::printing {
+namespace {
+
+using ne::report::test::OutputPath;
+
+QString Hoje()
+{
+    return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString Le(const QString& caminho)
+{
+    QFile arquivo(caminho);
+    EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly)) << caminho.toStdString();
+    return QString::fromUtf8(arquivo.readAll());
+}
+
+// The journal split at the pages that start a load list.
+QStringList PorRomaneio(const QString& diario)
+{
+    QStringList partes = diario.split(QStringLiteral("Expedição - Romaneio:"));
+    partes.removeFirst();
+    return partes;
+}
+
+class RomaneioCarregamento : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db_.Conn().Session().userName = QStringLiteral("DEMO");
+        ui::App();
+    }
+
+    QString Diario(const QString& nome, std::vector<int> romaneios, OpcoesRomaneio opcoes = {}, int* paginas = nullptr)
+    {
+        const QString caminho = OutputPath(nome + QStringLiteral(".txt"));
+        const int n = ImprimeRomaneioCarregamento(
+            {1, Hoje(), std::move(romaneios), opcoes, {SaidaRelatorio::Tipo::Diario, caminho, {}}});
+        if (paginas)
+            *paginas = n;
+        return Le(caminho);
+    }
+
+    test::StandInDb db_;
+    ui::testing::ScriptedDialogs dialogos_;  // a message nobody expected fails the test
+};
+
+TEST_F(RomaneioCarregamento, ManagersRunPrintsEachLoadListThenTheSummaryOfBoth)
+{
+    int paginas = 0;
+    const QString diario = Diario(QStringLiteral("romaneio_gerenciador"), {7101, 7102}, {}, &paginas);
+    ASSERT_GT(paginas, 2);
+    const QStringList listas = PorRomaneio(diario);
+    ASSERT_GE(listas.size(), 2) << diario.toStdString();
+    EXPECT_TRUE(listas.first().startsWith(QStringLiteral("\n7101"))) << listas.first().left(40).toStdString();
+    EXPECT_TRUE(listas.first().contains(QStringLiteral("Local de Embarque Único")));
+    // The loading orders of each load list: the first at the back, the last at the door.
+    for (const char* numero : {"7101", "7102"}) {
+        QString texto;
+        for (const QString& parte : listas)
+            if (parte.startsWith(QStringLiteral("\n") + QLatin1String(numero)))
+                texto += parte;
+        SCOPED_TRACE(numero);
+        EXPECT_TRUE(texto.contains(QStringLiteral("1 - FUNDO")));
+        EXPECT_TRUE(texto.contains(QStringLiteral(" - PORTA")));
+    }
+    EXPECT_TRUE(diario.contains(QStringLiteral("3 - PORTA")));
+    EXPECT_TRUE(diario.contains(QStringLiteral("Resumo por Produto - Tipo Embalagem")));
+    EXPECT_TRUE(diario.contains(QStringLiteral("Invoice:")));
+    EXPECT_FALSE(diario.contains(QStringLiteral("7103")));
+    EXPECT_FALSE(diario.contains(QStringLiteral("Fecha vencimiento desde:.")));
+    for (const char* texto : {"Resumo por Produto", "Romaneio (s)", "7101, 7102", "Total Caixas:", "Total Peças:",
+                              "Total:", "Quorvane - Sistemas Corporativos"})
+        EXPECT_TRUE(diario.contains(QString::fromUtf8(texto))) << texto;
+
+    const QString pdf = OutputPath(QStringLiteral("romaneio_gerenciador.pdf"));
+    ImprimeRomaneioCarregamento({1, Hoje(), {7101, 7102}, {}, {SaidaRelatorio::Tipo::Pdf, pdf, {}}});
+    EXPECT_EQ(report::test::PdfPageCount(pdf), paginas);
+}
+
+// One load list prints no summary; the slaughter batches only for the
+// company of the country that asks for them.
+TEST_F(RomaneioCarregamento, SlaughterBatchesOnlyForTheCountryThatAsksForThem)
+{
+    const QString sem = Diario(QStringLiteral("romaneio_7102"), {7102});
+    EXPECT_FALSE(sem.contains(QStringLiteral("Romaneio (s)")));
+    EXPECT_FALSE(sem.contains(QStringLiteral("Fecha vencimiento desde:.")));
+    data::Query update;
+    update.SetDatabase(&db_.Db());
+    update.SQL().SetText(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CODIGO_PAIS_EMPRESA = 5860"));
+    update.ExecSQL();
+    const QString com = Diario(QStringLiteral("romaneio_7102_5860"), {7102});
+    for (const char* texto : {"Fecha vencimiento desde:.", "hasta:", "Fecha Faena", "L2612-01", "Fazenda Santa Rita"})
+        EXPECT_TRUE(com.contains(QString::fromUtf8(texto))) << texto;
+}
+
+TEST_F(RomaneioCarregamento, LinePreferencesNarrowTheDescriptionAndShowTheirColumns)
+{
+    for (const bool preferencias : {false, true}) {
+        SCOPED_TRACE(preferencias);
+        OpcoesRomaneio opcoes;
+        opcoes.preferenciasDaLinha = preferencias;
+        const QString diario = Diario(QStringLiteral("romaneio_pref_%1").arg(preferencias), {7101}, opcoes);
+        for (const char* texto : {"*Dias Máximo Produção", "Dias*", "SIF ñ Permitidos", "4321, 5555"})
+            EXPECT_EQ(diario.contains(QString::fromUtf8(texto)), preferencias) << texto;
+    }
+    // The description's width in screen pixels.
+    auto form = ui::MakeForm<TF_Rel_Expedicao>();
+    const report::DataField* descricao = nullptr;
+    for (const auto& item : form->Relatorio().FindBandByName(QStringLiteral("ppDetailBand1"))->Items())
+        if (const auto* campo = dynamic_cast<const report::DataField*>(item.get()); campo && campo->Field() == u"DESCRICAO_PRODUTO")
+            descricao = campo;
+    ASSERT_NE(descricao, nullptr);
+    form->chkPreferenciasLinha->SetChecked(true);
+    if (form->Relatorio().OnBeforePrint)
+        form->Relatorio().OnBeforePrint(form->Relatorio());
+    EXPECT_NEAR(descricao->Rect().width(), 172 * 25.4 / 96, 0.01);
+    form->chkPreferenciasLinha->SetChecked(false);
+    form->Relatorio().OnBeforePrint(form->Relatorio());
+    EXPECT_NEAR(descricao->Rect().width(), 264 * 25.4 / 96, 0.01);
+}
+
+// The window: nothing selected, then the search by each box state.
+TEST_F(RomaneioCarregamento, WindowAsksForASelectionAndListsByTheBoxes)
+{
+    auto form = ui::MakeForm<TF_Rel_Expedicao>();
+    form->show();
+    ui::testing::Activate(form.get());
+    dialogos_.Expect("ATENÇÃO: É necessário selecionar o(s) romaneio(s) !");
+    ui::testing::ClickButton(form.get(), QStringLiteral("B_Visualiza"));
+    form->combo_empresas->SetKeyValue(1);
+
+    struct Caso {
+        bool naoExpedidos, expedidos;
+        std::vector<int> listados;
+    };
+    for (const Caso& c : {Caso{true, false, {7101}}, Caso{false, true, {7103}}, Caso{true, true, {7103, 7102, 7101}},
+                          Caso{false, false, {}}}) {
+        SCOPED_TRACE(QStringLiteral("%1/%2").arg(c.naoExpedidos).arg(c.expedidos).toStdString());
+        form->CheckBox1->SetChecked(c.naoExpedidos);
+        form->CheckBox2->SetChecked(c.expedidos);
+        ui::testing::ClickButton(form.get(), QStringLiteral("b_executa"));
+        std::vector<int> listados;
+        if (form->Q_Romaneio->Active())
+            for (form->Q_Romaneio->First(); !form->Q_Romaneio->Eof(); form->Q_Romaneio->Next())
+                listados.push_back(int(form->Q_Romaneio->FieldByName(u"SEQUENCIAL_ROMANEIO").AsInteger()));
+        std::vector<int> demo;
+        for (int n : listados)
+            if (n >= 7101 && n <= 7103)
+                demo.push_back(n);
+        EXPECT_EQ(demo, c.listados);
+    }
+}
+
+} // namespace
+} // namespace ne::printing
