@@ -6,6 +6,8 @@
 // pictured as categorias-NN-<step>.png.
 #include "teclado.h"
 
+#include "entry_invoice/detail/ordem_compra_dialogo.h"
+
 #include <gtest/gtest.h>
 
 namespace ne::entry_invoice {
@@ -16,6 +18,96 @@ using ui::testing::ClickButton;
 class CategoriasTest : public teste::Teclado {
 protected:
     CategoriasTest() : Teclado("categorias") {}
+
+    // The next lookup list: the row whose `coluna` reads `valor` clicked, OK.
+    static void EscolheNaLista(const QString& coluna, const QString& valor)
+    {
+        teste::QuandoAbrir(forms::F_PesquisaGlobal, [=] {
+            forms::TF_PesquisaGlobal& lista = *forms::F_PesquisaGlobal;
+            int linha = -1;
+            for (int i = 0; i < lista.DBGrid1->RowCount() && linha < 0; ++i)
+                if (lista.DBGrid1->CellValue(i, coluna).toString().trimmed() == valor)
+                    linha = i;
+            EXPECT_GE(linha, 0) << valor.toStdString() << " is offered";
+            if (linha >= 0)
+                ui::testing::ClickCell(lista.DBGrid1, linha, 0);
+            ClickButton(&lista, QStringLiteral("B_OK"));
+        });
+    }
+
+    // "Ordem Compra" -> Adiciona, F3 in the order field, the order's row
+    // picked in the list, Grava: the link is stored with the order's items.
+    void LigaOrdem(TF_Nota_Entrada_Detalhe_Novo& f, const QString& documento)
+    {
+        const double chave = f.Chave();
+        ui::testing::InNextModal([=, this](QWidget* janela) {
+            auto* dialogo = dynamic_cast<TF_Nota_Entrada_Detalhe_Ordem_Novo*>(janela);
+            ASSERT_NE(dialogo, nullptr) << janela->objectName().toStdString();
+            EscolheNaLista(QStringLiteral("Documento"), documento);
+            ui::FocusControl(dialogo->DBEdit1);
+            QTest::keyClick(Focado(dialogo->DBEdit1), Qt::Key_F3);
+            EXPECT_EQ(Mostrado(dialogo, "DBEdit1").trimmed(), documento);
+            Foto(dialogo, "ordem");
+            ClickButton(dialogo, QStringLiteral("B_Grava"));
+        });
+        ClicaNaAba(&f, "b_add_ordem");
+        EXPECT_EQ(Conta("VORNA_MAT.ORDEM_COMPRA_ENTREGUE", QStringLiteral("SEQUENCIAL_NOTA_ENTRADA = :S"), chave), 1)
+            << "the order is linked";
+    }
+
+    // The item the order brought, opened with "Modifica": leaving the
+    // product field applies the automatic rules; the clerk checks the
+    // quantity and price against the paper and saves.
+    void ModificaItem(TF_Nota_Entrada_Detalhe_Novo& f, const QString& quantidade, const QString& unitario,
+                      const QString& foto)
+    {
+        ui::testing::ClickTab(f.PageControl1, f.TabSheetItens);
+        ASSERT_EQ(f.grdItens->RowCount(), 1) << "the order brought its item";
+        ui::testing::ClickCell(f.grdItens, 0, 0);
+        ui::testing::InNextModal([=, this](QWidget* janela) {
+            auto* item = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(janela);
+            ASSERT_NE(item, nullptr) << janela->objectName().toStdString();
+            ui::testing::NoModalOver semJanelas(item);
+            ui::FocusControl(item->DBEdit1);
+            Digita(item, "DBEdit13", quantidade);
+            Digita(item, "DBEdit3", unitario);
+            EXPECT_FALSE(item->MainTable->FieldByName(u"CODIGO_NATUREZA_OPERACAO").AsString().isEmpty())
+                << "the automatic rules give the CFOP of the order's item";
+            Foto(item, foto);
+            const int itens = Conta("VORNA_MAT.ITEM_ENTRADA");
+            ui::testing::ClickButton(item, QStringLiteral("B_Grava"));
+            EXPECT_EQ(Conta("VORNA_MAT.ITEM_ENTRADA"), itens) << "the order's item is saved, not doubled";
+            if (item->isVisible())
+                ui::testing::ClickButton(item, QStringLiteral("B_Sair"));
+        });
+        ui::testing::ClickButton(&f, QStringLiteral("b_modifica_item"));
+    }
+
+    // Itens -> Adiciona where no automatic rule applies: the product, its
+    // quantity and price, then the CFOP and the ICMS CST typed, Grava.
+    void NovoItemSemRegras(TF_Nota_Entrada_Detalhe_Novo& f, const char* produto, const char* quantidade,
+                           const char* unitario, const char* cfop, const char* cst, const QString& foto)
+    {
+        ui::testing::ClickTab(f.PageControl1, f.TabSheetItens);
+        ui::testing::InNextModal([=, this](QWidget* janela) {
+            auto* item = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(janela);
+            ASSERT_NE(item, nullptr) << janela->objectName().toStdString();
+            ui::testing::NoModalOver semJanelas(item);
+            Digita(item, "DBEdit1", QString::fromLatin1(produto));
+            Digita(item, "DBEdit13", QString::fromLatin1(quantidade));
+            Digita(item, "DBEdit3", QString::fromLatin1(unitario));
+            DigitaNaAba(item, "DBEdit18", QString::fromLatin1(cfop));
+            DigitaNaAba(item, "DBEdit20", QString::fromLatin1(cst));
+            EXPECT_EQ(item->MainTable->FieldByName(u"CODIGO_NATUREZA_OPERACAO").AsString(), QString::fromLatin1(cfop));
+            Foto(item, foto);
+            const int itens = Conta("VORNA_MAT.ITEM_ENTRADA");
+            ui::testing::ClickButton(item, QStringLiteral("B_Grava"));
+            EXPECT_EQ(Conta("VORNA_MAT.ITEM_ENTRADA"), itens + 1) << "product " << produto << " stored";
+            if (item->isVisible())
+                ui::testing::ClickButton(item, QStringLiteral("B_Sair"));
+        });
+        ui::testing::ClickButton(&f, QStringLiteral("b_add_item"));
+    }
 };
 
 // A field of the header the category asks for, and what the clerk types.
@@ -43,6 +135,17 @@ struct Entrada {
     // A button of the header that links a document from a list (before the
     // item, whose save the link is checked by); the clerk takes the first.
     const char* vinculo = nullptr;
+    // A purchase order the header's "Ordem Compra" group links, picked by
+    // its document number from the list; the order brings its items, which
+    // the clerk opens with "Modifica" for the automatic rules and saves.
+    const char* ordem = nullptr;
+    // Where no automatic rule applies (a return), the CFOP and ICMS CST the
+    // clerk types in the item form.
+    const char* cfop = nullptr;
+    const char* cst = nullptr;
+    // The occurrence bulletin of the returned delivery the header's
+    // "Boletim Ocorrência" group links, picked by its number.
+    const char* boletim = nullptr;
 };
 
 // The pallet service is applied directly to a cost object; the walk leaves
@@ -62,6 +165,17 @@ const Entrada kEntradas[] = {
     {25, "despesas-exportacao", 111, 47025, 1, "01", "2101", "2", "150,00", 300, {}, kSemRateio},
     // The company issues the producer's invoice in its own series.
     {27, "produtor-rural", 113, 47027, 920, "55", "1001", "1", "2.800,00", 2800},
+
+    // Goods bought on a purchase order: Campo Verde's detergent on
+    // OC-2026/020, weighed in at the gate yesterday (reception 4720).
+    {20, "ordem-compra", 101, 47020, 1, "55", "3001", "4", "12,50", 50, {{"DBEdit16", "4720"}}, nullptr, nullptr,
+     "OC-2026/020"},
+    // Mercado Bom Preço returns ten litres of detergent from Paraná: the
+    // company issues the return invoice itself, and the clerk types the
+    // return's CFOP and CST. The second comes with its occurrence bulletin.
+    {3, "devolucao-cliente", 501, 47030, 1, "55", "3001", "10", "4,00", 40, {}, nullptr, nullptr, nullptr, "2201", "000"},
+    {21, "devolucao-boletim", 501, 47021, 1, "55", "3001", "10", "4,00", 40, {}, nullptr, nullptr, nullptr, "2201", "000",
+     "21"},
 };
 
 // An amount as the clerk types it: 6400,00.
@@ -100,10 +214,22 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
                 });
                 ClicaNaAba(&f, e.vinculo);
             }
+            if (e.ordem)
+                LigaOrdem(f, QString::fromLatin1(e.ordem));
+            if (e.boletim) {
+                EscolheNaLista(QStringLiteral("Número"), QString::fromLatin1(e.boletim));
+                ClicaNaAba(&f, "SpeedButton8");
+            }
             Foto(&f, foto + QStringLiteral("-cabecalho"));
-            NovoItem(f, QString::fromLatin1(e.produto), QString::fromLatin1(e.quantidade),
-                     QString::fromLatin1(e.unitario), foto + QStringLiteral("-item"), Reais(e.total),
-                     e.aviso ? QString::fromUtf8(e.aviso) : QString());
+            if (e.ordem)
+                ModificaItem(f, QString::fromLatin1(e.quantidade), QString::fromLatin1(e.unitario),
+                             foto + QStringLiteral("-item"));
+            else if (e.cfop)
+                NovoItemSemRegras(f, e.produto, e.quantidade, e.unitario, e.cfop, e.cst, foto + QStringLiteral("-item"));
+            else
+                NovoItem(f, QString::fromLatin1(e.produto), QString::fromLatin1(e.quantidade),
+                         QString::fromLatin1(e.unitario), foto + QStringLiteral("-item"), Reais(e.total),
+                         e.aviso ? QString::fromUtf8(e.aviso) : QString());
             sequencial = f.Chave();
             EXPECT_GT(sequencial, 0) << "the header is stored with the item";
             EXPECT_EQ(f.grdItens->RowCount(), 1) << "the grid shows the stored item";
