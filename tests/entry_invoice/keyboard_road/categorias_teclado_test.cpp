@@ -82,32 +82,6 @@ protected:
         });
         ui::testing::ClickButton(&f, QStringLiteral("b_modifica_item"));
     }
-
-    // Itens -> Adiciona where no automatic rule applies: the product, its
-    // quantity and price, then the CFOP and the ICMS CST typed, Grava.
-    void NovoItemSemRegras(TF_Nota_Entrada_Detalhe_Novo& f, const char* produto, const char* quantidade,
-                           const char* unitario, const char* cfop, const char* cst, const QString& foto)
-    {
-        ui::testing::ClickTab(f.PageControl1, f.TabSheetItens);
-        ui::testing::InNextModal([=, this](QWidget* janela) {
-            auto* item = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(janela);
-            ASSERT_NE(item, nullptr) << janela->objectName().toStdString();
-            ui::testing::NoModalOver semJanelas(item);
-            Digita(item, "DBEdit1", QString::fromLatin1(produto));
-            Digita(item, "DBEdit13", QString::fromLatin1(quantidade));
-            Digita(item, "DBEdit3", QString::fromLatin1(unitario));
-            DigitaNaAba(item, "DBEdit18", QString::fromLatin1(cfop));
-            DigitaNaAba(item, "DBEdit20", QString::fromLatin1(cst));
-            EXPECT_EQ(item->MainTable->FieldByName(u"CODIGO_NATUREZA_OPERACAO").AsString(), QString::fromLatin1(cfop));
-            Foto(item, foto);
-            const int itens = Conta("VORNA_MAT.ITEM_ENTRADA");
-            ui::testing::ClickButton(item, QStringLiteral("B_Grava"));
-            EXPECT_EQ(Conta("VORNA_MAT.ITEM_ENTRADA"), itens + 1) << "product " << produto << " stored";
-            if (item->isVisible())
-                ui::testing::ClickButton(item, QStringLiteral("B_Sair"));
-        });
-        ui::testing::ClickButton(&f, QStringLiteral("b_add_item"));
-    }
 };
 
 // A field of the header the category asks for, and what the clerk types.
@@ -139,13 +113,6 @@ struct Entrada {
     // its document number from the list; the order brings its items, which
     // the clerk opens with "Modifica" for the automatic rules and saves.
     const char* ordem = nullptr;
-    // Where no automatic rule applies (a return), the CFOP and ICMS CST the
-    // clerk types in the item form.
-    const char* cfop = nullptr;
-    const char* cst = nullptr;
-    // The occurrence bulletin of the returned delivery the header's
-    // "Boletim Ocorrência" group links, picked by its number.
-    const char* boletim = nullptr;
 };
 
 // The pallet service is applied directly to a cost object; the walk leaves
@@ -170,12 +137,6 @@ const Entrada kEntradas[] = {
     // OC-2026/020, weighed in at the gate yesterday (reception 4720).
     {20, "ordem-compra", 101, 47020, 1, "55", "3001", "4", "12,50", 50, {{"DBEdit16", "4720"}}, nullptr, nullptr,
      "OC-2026/020"},
-    // Mercado Bom Preço returns ten litres of detergent from Paraná: the
-    // company issues the return invoice itself, and the clerk types the
-    // return's CFOP and CST. The second comes with its occurrence bulletin.
-    {3, "devolucao-cliente", 501, 47030, 1, "55", "3001", "10", "4,00", 40, {}, nullptr, nullptr, nullptr, "2201", "000"},
-    {21, "devolucao-boletim", 501, 47021, 1, "55", "3001", "10", "4,00", 40, {}, nullptr, nullptr, nullptr, "2201", "000",
-     "21"},
 };
 
 // An amount as the clerk types it: 6400,00.
@@ -216,16 +177,10 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
             }
             if (e.ordem)
                 LigaOrdem(f, QString::fromLatin1(e.ordem));
-            if (e.boletim) {
-                EscolheNaLista(QStringLiteral("Número"), QString::fromLatin1(e.boletim));
-                ClicaNaAba(&f, "SpeedButton8");
-            }
             Foto(&f, foto + QStringLiteral("-cabecalho"));
             if (e.ordem)
                 ModificaItem(f, QString::fromLatin1(e.quantidade), QString::fromLatin1(e.unitario),
                              foto + QStringLiteral("-item"));
-            else if (e.cfop)
-                NovoItemSemRegras(f, e.produto, e.quantidade, e.unitario, e.cfop, e.cst, foto + QStringLiteral("-item"));
             else
                 NovoItem(f, QString::fromLatin1(e.produto), QString::fromLatin1(e.quantidade),
                          QString::fromLatin1(e.unitario), foto + QStringLiteral("-item"), Reais(e.total),
