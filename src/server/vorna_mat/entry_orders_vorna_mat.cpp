@@ -1,6 +1,7 @@
-// What the demo's purchase on a purchase order needs before its invoice is
-// typed: the order the supplier delivers against and the reception of the
-// goods at the gate.
+// What the demo's purchase on a purchase order and its customer returns need
+// before their invoices are typed: the order the supplier delivers against,
+// the reception of the goods at the gate, the clerk's leave to take in
+// returns and the PIS/COFINS credit the return CFOPs allow.
 #include "server/schema_script.h"
 
 namespace ne::server {
@@ -25,6 +26,18 @@ const SchemaRegistrar kEntryOrdersVornaMat({
         QStringLiteral(R"(INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_DOCUMENTO,
             NUMERO_NOTA_ENTRADA, SERIE, ID_ENTIDADE, DATA_RECEPCAO, NUMERO_ROMANEIO)
             VALUES (4720, 1, 'N', 47020, '1', 101, TRUNC(SYSDATE) - 1, 5020))"),
+
+        // The demo clerk may take in customer returns, a category open to
+        // the users listed for it only.
+        QStringLiteral("INSERT INTO VORNA_MAT.CATEGORIA_ENTRADA_USUARIO (SEQUENCIAL_CATEGORIA_ENTRADA, USERNAME) "
+                       "VALUES (3, 'DEMO')"),
+        // Returned sales take back the PIS/COFINS credit of the sale.
+        QStringLiteral("INSERT INTO VORNA_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) "
+                       "VALUES (12, 'DEVOLUÇÃO DE VENDAS SUJEITAS À INCIDÊNCIA NÃO-CUMULATIVA')"),
+        QStringLiteral("INSERT INTO VORNA_FIS.BASE_CREDITO_CFOP (CODIGO_BASE_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES (12, '1201')"),
+        QStringLiteral("INSERT INTO VORNA_FIS.BASE_CREDITO_CFOP (CODIGO_BASE_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES (12, '2201')"),
+        QStringLiteral("INSERT INTO VORNA_FIS.TIPO_CREDITO_CFOP (CODIGO_TIPO_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES (101, '1201')"),
+        QStringLiteral("INSERT INTO VORNA_FIS.TIPO_CREDITO_CFOP (CODIGO_TIPO_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES (101, '2201')"),
     },
 });
 

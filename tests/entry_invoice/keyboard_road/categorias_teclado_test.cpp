@@ -230,5 +230,41 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
     Foto(bancada, "lista");
 }
 
+// The item form outlives the invoice: after a purchase whose item the
+// automatic rules filled (and locked), a customer return, which takes no
+// rules, has its CFOP typed by the clerk.
+TEST_F(CategoriasTest, AReturnAfterARulesPurchaseTakesTheTypedCfop)
+{
+    const QDate hoje = QDate::currentDate();
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        DigitaCabecalho(f, {1, 101, QStringLiteral("55"), 1, 47101, hoje.addDays(-3), hoje.addDays(-1)});
+        NovoItem(f, QStringLiteral("3001"), QStringLiteral("4"), QStringLiteral("12,50"), "compra-item");
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        DigitaCabecalho(f, {3, 501, QStringLiteral("55"), 1, 47103, hoje.addDays(-3), hoje.addDays(-1)});
+        ui::testing::ClickTab(f.PageControl1, f.TabSheetItens);
+        ui::testing::InNextModal([this](QWidget* janela) {
+            auto* item = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(janela);
+            ASSERT_NE(item, nullptr) << janela->objectName().toStdString();
+            Digita(item, "DBEdit1", QStringLiteral("3001"));
+            EXPECT_TRUE(item->DBEdit18->isEnabled()) << "no rule locks the return's CFOP";
+            DigitaNaAba(item, "DBEdit18", QStringLiteral("2201"));
+            EXPECT_EQ(item->MainTable->FieldByName(u"CODIGO_NATUREZA_OPERACAO").AsString(), QStringLiteral("2201"));
+            Foto(item, "devolucao-cfop");
+            dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+            ClickButton(item, QStringLiteral("B_Sair"));
+        });
+        ClickButton(&f, QStringLiteral("b_add_item"));
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    dialogs.VerifyDone();
+}
+
 } // namespace
 } // namespace ne::entry_invoice
