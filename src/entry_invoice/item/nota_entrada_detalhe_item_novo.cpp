@@ -630,6 +630,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     mostrando_ = true;
     const auto fim = qScopeGuard([this] { mostrando_ = false; });
     const bool novo = MainTable->State() == data::dsInsert;
+    // Each item starts from the fields as a fresh form has them; the rules
+    // lock them again below where they apply.
+    DestravaCamposRegraImposto();
     executaVerificaSituacao = false;
     vCalculaQtdeEstoque = true;
     V_CodigoTipoTributacao = V_Diferimento = V_CodigoTipoReducao = 0;
@@ -893,14 +896,19 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ConfiguraImpostoEntradaAutomatico()
         BloqueiaCamposRegraImposto();
 }
 
+std::vector<ui::Control*> TF_Nota_Entrada_Detalhe_Item_Novo::CamposDaRegra() const
+{
+    return {DBEdit18, DBEdit20, DBEdit4, DBEdit16, edtIcmsDiferido, DBEdit45, DBEdit37,
+            DbEdtAliquotaAproveitamentoICMSST, DbEdtAliquotaRedAproveitamentoICMSST, Edt_AliquotaEstadoOrigem,
+            DBEdit38, DBEdit5, DBEdit49, DBEdit50, DBEdit51, DBEdit53, DBEdit54, DBEdit55, b_cfop, b_STributaria,
+            SpeedButton11, b_base_credito, b_tipo_credito, b_sit_pis_cofins, cbIcms, cbIpi, cbPis, cbCofins,
+            CBICMSST, cbxDifAliquota, impostos_->StFcp().DBLCBFormatoICMSST};
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::BloqueiaCamposRegraImposto()
 {
-    for (ui::Control* c : std::initializer_list<ui::Control*>{
-             DBEdit18, DBEdit20, DBEdit4, DBEdit16, edtIcmsDiferido, DBEdit45, DBEdit37,
-             DbEdtAliquotaAproveitamentoICMSST, DbEdtAliquotaRedAproveitamentoICMSST, Edt_AliquotaEstadoOrigem,
-             DBEdit38, DBEdit5, DBEdit49, DBEdit50, DBEdit51, DBEdit53, DBEdit54, DBEdit55, b_cfop, b_STributaria,
-             SpeedButton11, b_base_credito, b_tipo_credito, b_sit_pis_cofins, cbIcms, cbIpi, cbPis, cbCofins,
-             CBICMSST, cbxDifAliquota, impostos_->StFcp().DBLCBFormatoICMSST}) {
+    travadosPelaRegra_ = true;
+    for (ui::Control* c : CamposDaRegra()) {
         c->SetEnabled(false);
         if (dynamic_cast<ui::DBEdit*>(c))
             c->SetColor(ui::ColorFromName("clBtnFace"));
@@ -911,6 +919,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::BloqueiaCamposRegraImposto()
                                                               fcp.Edt_ValorFCPST, fcp.Edt_BaseFCPSTRet,
                                                               fcp.Edt_AliquotaFCPSTRet, fcp.Edt_ValorFCPSTRet})
         c->SetColor(ui::ColorFromName("clBtnFace"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DestravaCamposRegraImposto()
+{
+    if (!travadosPelaRegra_)
+        return;
+    travadosPelaRegra_ = false;
+    for (ui::Control* c : CamposDaRegra()) {
+        c->SetEnabled(true);
+        if (dynamic_cast<ui::DBEdit*>(c))
+            c->SetColor(ui::ColorFromName("clWindow"));
+    }
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::LimpaCamposRegraImposto()

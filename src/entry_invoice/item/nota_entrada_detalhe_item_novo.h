@@ -19,6 +19,7 @@
 #include <QDate>
 
 #include <memory>
+#include <vector>
 
 namespace ne::data {
 class DataSource;
@@ -175,6 +176,8 @@ public:
     void ConfiguraImpostoEntradaAutomatico();
     void LimpaCamposRegraImposto();
     void BloqueiaCamposRegraImposto();
+    // The fields the rules locked, typeable again as on a fresh form.
+    void DestravaCamposRegraImposto();
     // The material's direct-application rule (a product never is one).
     void VerificaAplicacaoDireta();
     // A returned product's quantity, price and value are the bulletin's.
@@ -245,6 +248,10 @@ private:
     NotaEntrada& nota_;
     IDetalheDoItem& detalhe_;
     bool mostrando_ = false;
+    // The form outlives the item: the rules' lock of one item must not
+    // reach the next, whose category may take no rules (a return).
+    bool travadosPelaRegra_ = false;
+    std::vector<ui::Control*> CamposDaRegra() const;
     // The tax groups (exemption, fuels, ST and FCP, DIFAL, IBS/CBS,
     // PIS/COFINS and IPI fields, retention, import): their own files.
     friend class ImpostosDoItem;

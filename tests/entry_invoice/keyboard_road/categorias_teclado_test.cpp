@@ -6,6 +6,7 @@
 // pictured as categorias-NN-<step>.png.
 #include "teclado.h"
 
+#include "entry_invoice/detail/ordem_compra_dialogo.h"
 #include "entry_invoice/detail/transporte_nota.h"
 
 #include <QAbstractButton>
@@ -38,6 +39,70 @@ public:
 
 protected:
     CategoriasTest() : Teclado("categorias") {}
+
+    // The next lookup list: the row whose `coluna` reads `valor` clicked, OK.
+    static void EscolheNaLista(const QString& coluna, const QString& valor)
+    {
+        teste::QuandoAbrir(forms::F_PesquisaGlobal, [=] {
+            forms::TF_PesquisaGlobal& lista = *forms::F_PesquisaGlobal;
+            int linha = -1;
+            for (int i = 0; i < lista.DBGrid1->RowCount() && linha < 0; ++i)
+                if (lista.DBGrid1->CellValue(i, coluna).toString().trimmed() == valor)
+                    linha = i;
+            EXPECT_GE(linha, 0) << valor.toStdString() << " is offered";
+            if (linha >= 0)
+                ui::testing::ClickCell(lista.DBGrid1, linha, 0);
+            ClickButton(&lista, QStringLiteral("B_OK"));
+        });
+    }
+
+    // "Ordem Compra" -> Adiciona, F3 in the order field, the order's row
+    // picked in the list, Grava: the link is stored with the order's items.
+    void LigaOrdem(TF_Nota_Entrada_Detalhe_Novo& f, const QString& documento)
+    {
+        const double chave = f.Chave();
+        ui::testing::InNextModal([=, this](QWidget* janela) {
+            auto* dialogo = dynamic_cast<TF_Nota_Entrada_Detalhe_Ordem_Novo*>(janela);
+            ASSERT_NE(dialogo, nullptr) << janela->objectName().toStdString();
+            EscolheNaLista(QStringLiteral("Documento"), documento);
+            ui::FocusControl(dialogo->DBEdit1);
+            QTest::keyClick(Focado(dialogo->DBEdit1), Qt::Key_F3);
+            EXPECT_EQ(Mostrado(dialogo, "DBEdit1").trimmed(), documento);
+            Foto(dialogo, "ordem");
+            ClickButton(dialogo, QStringLiteral("B_Grava"));
+        });
+        ClicaNaAba(&f, "b_add_ordem");
+        EXPECT_EQ(Conta("VORNA_MAT.ORDEM_COMPRA_ENTREGUE", QStringLiteral("SEQUENCIAL_NOTA_ENTRADA = :S"), chave), 1)
+            << "the order is linked";
+    }
+
+    // The item the order brought, opened with "Modifica": leaving the
+    // product field applies the automatic rules; the clerk checks the
+    // quantity and price against the paper and saves.
+    void ModificaItem(TF_Nota_Entrada_Detalhe_Novo& f, const QString& quantidade, const QString& unitario,
+                      const QString& foto)
+    {
+        ui::testing::ClickTab(f.PageControl1, f.TabSheetItens);
+        ASSERT_EQ(f.grdItens->RowCount(), 1) << "the order brought its item";
+        ui::testing::ClickCell(f.grdItens, 0, 0);
+        ui::testing::InNextModal([=, this](QWidget* janela) {
+            auto* item = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(janela);
+            ASSERT_NE(item, nullptr) << janela->objectName().toStdString();
+            ui::testing::NoModalOver semJanelas(item);
+            ui::FocusControl(item->DBEdit1);
+            Digita(item, "DBEdit13", quantidade);
+            Digita(item, "DBEdit3", unitario);
+            EXPECT_FALSE(item->MainTable->FieldByName(u"CODIGO_NATUREZA_OPERACAO").AsString().isEmpty())
+                << "the automatic rules give the CFOP of the order's item";
+            Foto(item, foto);
+            const int itens = Conta("VORNA_MAT.ITEM_ENTRADA");
+            ui::testing::ClickButton(item, QStringLiteral("B_Grava"));
+            EXPECT_EQ(Conta("VORNA_MAT.ITEM_ENTRADA"), itens) << "the order's item is saved, not doubled";
+            if (item->isVisible())
+                ui::testing::ClickButton(item, QStringLiteral("B_Sair"));
+        });
+        ui::testing::ClickButton(&f, QStringLiteral("b_modifica_item"));
+    }
 };
 
 // A field of the header the category asks for, and what the clerk types.
@@ -67,6 +132,10 @@ struct Entrada {
     const char* vinculo = nullptr;
     // What else the clerk types in the item form before its save.
     void (*noItem)(TF_Nota_Entrada_Detalhe_Item_Novo&) = nullptr;
+    // A purchase order the header's "Ordem Compra" group links, picked by
+    // its document number from the list; the order brings its items, which
+    // the clerk opens with "Modifica" for the automatic rules and saves.
+    const char* ordem = nullptr;
 };
 
 // The pallet service is applied directly to a cost object; the walk leaves
@@ -93,6 +162,10 @@ const Entrada kEntradas[] = {
      &CategoriasTest::ItemCiap},
     // A purchase only the users granted the category may record.
     {26, "compra-restrita", 101, 47026, 1, "55", "3001", "4", "12,50", 50},
+    // Goods bought on a purchase order: Campo Verde's detergent on
+    // OC-2026/020, weighed in at the gate yesterday (reception 4720).
+    {20, "ordem-compra", 101, 47020, 1, "55", "3001", "4", "12,50", 50, {{"DBEdit16", "4720"}}, nullptr, nullptr,
+     nullptr, "OC-2026/020"},
 };
 
 // Nothing of a closed invoice's header takes typing or a click, nor looks as
@@ -164,11 +237,17 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
                 });
                 ClicaNaAba(&f, e.vinculo);
             }
+            if (e.ordem)
+                LigaOrdem(f, QString::fromLatin1(e.ordem));
             TransporteInteiro(f);
             Foto(&f, foto + QStringLiteral("-cabecalho"));
-            NovoItem(f, QString::fromLatin1(e.produto), QString::fromLatin1(e.quantidade),
-                     QString::fromLatin1(e.unitario), foto + QStringLiteral("-item"), Reais(e.total),
-                     e.aviso ? QString::fromUtf8(e.aviso) : QString(), e.noItem);
+            if (e.ordem)
+                ModificaItem(f, QString::fromLatin1(e.quantidade), QString::fromLatin1(e.unitario),
+                             foto + QStringLiteral("-item"));
+            else
+                NovoItem(f, QString::fromLatin1(e.produto), QString::fromLatin1(e.quantidade),
+                         QString::fromLatin1(e.unitario), foto + QStringLiteral("-item"), Reais(e.total),
+                         e.aviso ? QString::fromUtf8(e.aviso) : QString(), e.noItem);
             sequencial = f.Chave();
             EXPECT_GT(sequencial, 0) << "the header is stored with the item";
             EXPECT_EQ(f.grdItens->RowCount(), 1) << "the grid shows the stored item";
@@ -225,6 +304,42 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
         EXPECT_TRUE(listada) << "invoice " << sequencial << " is listed";
     }
     Foto(bancada, "lista");
+}
+
+// The item form outlives the invoice: after a purchase whose item the
+// automatic rules filled (and locked), a customer return, which takes no
+// rules, has its CFOP typed by the clerk.
+TEST_F(CategoriasTest, AReturnAfterARulesPurchaseTakesTheTypedCfop)
+{
+    const QDate hoje = QDate::currentDate();
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        DigitaCabecalho(f, {1, 101, QStringLiteral("55"), 1, 47101, hoje.addDays(-3), hoje.addDays(-1)});
+        NovoItem(f, QStringLiteral("3001"), QStringLiteral("4"), QStringLiteral("12,50"), "compra-item");
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        DigitaCabecalho(f, {3, 501, QStringLiteral("55"), 1, 47103, hoje.addDays(-3), hoje.addDays(-1)});
+        ui::testing::ClickTab(f.PageControl1, f.TabSheetItens);
+        ui::testing::InNextModal([this](QWidget* janela) {
+            auto* item = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(janela);
+            ASSERT_NE(item, nullptr) << janela->objectName().toStdString();
+            Digita(item, "DBEdit1", QStringLiteral("3001"));
+            EXPECT_TRUE(item->DBEdit18->isEnabled()) << "no rule locks the return's CFOP";
+            DigitaNaAba(item, "DBEdit18", QStringLiteral("2201"));
+            EXPECT_EQ(item->MainTable->FieldByName(u"CODIGO_NATUREZA_OPERACAO").AsString(), QStringLiteral("2201"));
+            Foto(item, "devolucao-cfop");
+            dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+            ClickButton(item, QStringLiteral("B_Sair"));
+        });
+        ClickButton(&f, QStringLiteral("b_add_item"));
+        ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    dialogs.VerifyDone();
 }
 
 } // namespace
