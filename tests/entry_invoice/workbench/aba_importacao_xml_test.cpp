@@ -339,7 +339,7 @@ TEST_F(AbaImportacaoXmlTest, TheDanfeOfTheTickedDocumentIsWrittenOrTheLogSaysWhy
     EXPECT_TRUE(Log().endsWith(QStringLiteral("Arquivo gravado: ") + pdf)) << Log().toStdString();
     ui::testing::Screenshot(bancada, "workbench_caixa_entrada_danfe");
     // The opener runs on its own: wait for the line it writes.
-    QTest::qWaitFor([&] { return QFileInfo(abertos).size() > 0; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(abertos).size() > 0; }, 5000)) << "the opener did not run";
     QFile lista(abertos);
     ASSERT_TRUE(lista.open(QIODevice::ReadOnly)) << "the joined copy was not opened";
     EXPECT_TRUE(QFileInfo(QString::fromUtf8(lista.readAll()).trimmed()).fileName().startsWith(u"Danfe"));
