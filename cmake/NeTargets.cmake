@@ -87,9 +87,10 @@ function(ne_add_gtest)
     set(ARG_TIMEOUT 300)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  # Test files name their case tables and fixtures alike (Caso, Fixture), so
-  # they are compiled one by one even where the build batches the module's.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  # Where the build batches sources (preset asan) a program's files are
+  # batched too, so a file's own helpers need names the program's other files
+  # do not use; helpers several files share live in tests/support.
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
       NE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

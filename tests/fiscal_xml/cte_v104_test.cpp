@@ -6,14 +6,14 @@
 #include "fiscal_xml/procCTe_v104_paths.h"
 #include "member_table.h"
 
-namespace cte = ne::xml::procCTe_v104;
+namespace cte104 = ne::xml::procCTe_v104;
 using ne::xml::Document;
 using ne::xml::test::ExpectMembers;
 using ne::xml::test::Fixture;
 
 TEST(CTe104Binding, NormalCTeFixtureMembers)
 {
-    ExpectMembers(Fixture("cte-1.04.xml"), &cte::GetcteProc, &cte::paths::Read, {
+    ExpectMembers(Fixture("cte-1.04.xml"), &cte104::GetcteProc, &cte104::paths::Read, {
         {"versao", "1.04"},
         {"CTe/infCte/versao", "1.04"},
         {"CTe/infCte/Id", "CTe43110712345678000195570010000003211000003218"},
@@ -116,7 +116,7 @@ TEST(CTe104Binding, NormalCTeFixtureMembers)
 
 TEST(CTe104Binding, ComplementAndAnnulment)
 {
-    ExpectMembers(Fixture("cte-1.04-complement.xml"), &cte::GetcteProc, &cte::paths::Read, {
+    ExpectMembers(Fixture("cte-1.04-complement.xml"), &cte104::GetcteProc, &cte104::paths::Read, {
         {"CTe/infCte/ide/toma03/toma", "0"},
         {"CTe/infCte/imp/ICMS/ICMS45/CST", "40"},
         {"CTe/infCte/infCteComp/chave", "43110712345678000195570010000003211000003218"},
@@ -135,7 +135,7 @@ TEST(CTe104Binding, ComplementAndAnnulment)
 
     // No infCTeNorm in a complement: an empty node, left last in infCte.
     Document doc(Fixture("cte-1.04-complement.xml"));
-    const cte::IXMLInfCte inf = cte::GetcteProc(doc).CTe().infCte();
+    const cte104::IXMLInfCte inf = cte104::GetcteProc(doc).CTe().infCte();
     EXPECT_EQ(inf.infCTeNorm().docAnt().Count(), 0);
     EXPECT_EQ(inf.infCTeNorm().contQt().Count(), 0);
     EXPECT_EQ(inf.ChildElements().back().NodeName(), "infCTeNorm");
@@ -143,14 +143,14 @@ TEST(CTe104Binding, ComplementAndAnnulment)
     Document annulment("<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"1.04\"><CTe><infCte>"
                        "<infCteAnu><chCte>43110712345678000195570010000003211000003218</chCte>"
                        "<dEmi>2011-07-20</dEmi></infCteAnu></infCte></CTe></cteProc>");
-    const cte::IXMLInfCteAnu anu = cte::GetcteProc(annulment).CTe().infCte().infCteAnu();
+    const cte104::IXMLInfCteAnu anu = cte104::GetcteProc(annulment).CTe().infCte().infCteAnu();
     EXPECT_EQ(anu.chCte(), "43110712345678000195570010000003211000003218");
     EXPECT_EQ(anu.dEmi(), "2011-07-20");
 }
 
 TEST(CTe104Binding, RealDocument)
 {
-    ExpectMembers(ne::xml::test::Sample("cte-1.04.xml"), &cte::GetcteProc, &cte::paths::Read, {
+    ExpectMembers(ne::xml::test::Sample("cte-1.04.xml"), &cte104::GetcteProc, &cte104::paths::Read, {
         {"versao", "1.04"},
         {"CTe/infCte/Id", "CTe35121268252816000146570010000016161002008470"},
         {"CTe/infCte/ide/CFOP", "5353"},
@@ -186,7 +186,7 @@ TEST(CTe104Binding, RealDocument)
 TEST(CTe104Binding, WhatTheImporterReadsThroughTheDom)
 {
     Document doc(Fixture("cte-1.04.xml"));
-    const cte::IXMLInfCte inf = cte::GetcteProc(doc).CTe().infCte();
+    const cte104::IXMLInfCte inf = cte104::GetcteProc(doc).CTe().infCte();
     // Carried notes: the first infNF of rem and its siblings of that name.
     std::vector<std::string> notes;
     for (std::optional<ne::xml::Node> n = inf.rem().FindChild("infNF"); n && n->NodeName() == "infNF";
@@ -203,30 +203,30 @@ TEST(CTe104Binding, WhatTheImporterReadsThroughTheDom)
 TEST(CTe104Binding, TakerWrittenIntoAnAbsentToma03IsReadBack)
 {
     Document doc(Fixture("cte-1.04.xml"));
-    const cte::IXMLIde ide = cte::GetcteProc(doc).CTe().infCte().ide();
+    const cte104::IXMLIde ide = cte104::GetcteProc(doc).CTe().infCte().ide();
     ide.toma03().Set_toma("4");
     EXPECT_EQ(ide.toma03().toma(), "4");
     EXPECT_EQ(ide.toma4().toma(), "4");
 
     Document reread(doc.SerializeDOM());
-    EXPECT_EQ(cte::paths::Read(cte::GetcteProc(reread), "CTe/infCte/ide/toma03/toma"), "4");
-    EXPECT_EQ(cte::GetcteProc(reread).CTe().infCte().ide().ChildElements().back().NodeName(), "toma03");
+    EXPECT_EQ(cte104::paths::Read(cte104::GetcteProc(reread), "CTe/infCte/ide/toma03/toma"), "4");
+    EXPECT_EQ(cte104::GetcteProc(reread).CTe().infCte().ide().ChildElements().back().NodeName(), "toma03");
 }
 
 TEST(CTe104Binding, DocAntIsTheListOfItsEmitters)
 {
     Document doc(Fixture("cte-1.04.xml"));
-    const cte::IXMLDocAnt docAnt = cte::GetcteProc(doc).CTe().infCte().infCTeNorm().docAnt();
+    const cte104::IXMLDocAnt docAnt = cte104::GetcteProc(doc).CTe().infCte().infCTeNorm().docAnt();
     docAnt.Insert(0).Set_xNome("Antes de todos");
     docAnt.Add().idDocAnt().Add().idDocAntPap().Add().Set_nDoc("99");
     docAnt.Delete(1);
     EXPECT_THROW(docAnt.Items(3), ne::xml::ListIndexError);
 
     Document reread(doc.SerializeDOM());
-    const cte::IXMLCteProc back = cte::GetcteProc(reread);
+    const cte104::IXMLCteProc back = cte104::GetcteProc(reread);
     const std::string emitters = "CTe/infCte/infCTeNorm/docAnt/emiDocAnt";
-    EXPECT_EQ(cte::paths::Read(back, emitters + "#"), "3");
-    EXPECT_EQ(cte::paths::Read(back, emitters + "[0]/xNome"), "Antes de todos");
-    EXPECT_EQ(cte::paths::Read(back, emitters + "[1]/xNome"), "Segundo Transportador");
-    EXPECT_EQ(cte::paths::Read(back, emitters + "[2]/idDocAnt[0]/idDocAntPap[0]/nDoc"), "99");
+    EXPECT_EQ(cte104::paths::Read(back, emitters + "#"), "3");
+    EXPECT_EQ(cte104::paths::Read(back, emitters + "[0]/xNome"), "Antes de todos");
+    EXPECT_EQ(cte104::paths::Read(back, emitters + "[1]/xNome"), "Segundo Transportador");
+    EXPECT_EQ(cte104::paths::Read(back, emitters + "[2]/idDocAnt[0]/idDocAntPap[0]/nDoc"), "99");
 }

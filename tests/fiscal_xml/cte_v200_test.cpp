@@ -13,7 +13,7 @@ using ne::xml::test::MemberText;
 
 namespace {
 
-void ExpectMembers(const std::string& xml, std::initializer_list<MemberText> members)
+void ExpectCTe200Members(const std::string& xml, std::initializer_list<MemberText> members)
 {
     ne::xml::test::ExpectMembers(xml, &cte::GetcteProc, &cte::paths::Read, members);
 }
@@ -22,7 +22,7 @@ void ExpectMembers(const std::string& xml, std::initializer_list<MemberText> mem
 
 TEST(CTe200Binding, NormalCTeFixtureMembers)
 {
-    ExpectMembers(ne::xml::test::Fixture("cte-2.00.xml"), {
+    ExpectCTe200Members(ne::xml::test::Fixture("cte-2.00.xml"), {
         {"versao", "2.00"},
         {"CTe/infCte/Id", "CTe35130512345678000195570010000004561000004567"},
         {"CTe/infCte/ide/CFOP", "5353"},
@@ -100,7 +100,7 @@ TEST(CTe200Binding, NormalCTeFixtureMembers)
 
 TEST(CTe200Binding, LaterLayoutsReadThroughTheSameModel)
 {
-    ExpectMembers(ne::xml::test::Fixture("cte-3.00-complement.xml"), {
+    ExpectCTe200Members(ne::xml::test::Fixture("cte-3.00-complement.xml"), {
         {"versao", "3.00"},
         {"CTe/infCte/versao", "3.00"},
         {"CTe/infCte/ide/nCT", "9"},
@@ -113,7 +113,7 @@ TEST(CTe200Binding, LaterLayoutsReadThroughTheSameModel)
         {"CTe/infCte/infCTeNorm/cobr/dup#", "0"},
         {"protCTe/infProt/nProt", "141190000009999"},
     });
-    ExpectMembers(ne::xml::test::Fixture("cte-4.00.xml"), {
+    ExpectCTe200Members(ne::xml::test::Fixture("cte-4.00.xml"), {
         {"versao", "4.00"},
         {"CTe/infCte/Id", "CTe42240302484555000343570020003396861082134657"},
         {"CTe/infCte/ide/dhEmi", "2024-03-27T00:00:00-03:00"},
@@ -129,7 +129,7 @@ TEST(CTe200Binding, LaterLayoutsReadThroughTheSameModel)
 
 TEST(CTe200Binding, RealDocuments)
 {
-    ExpectMembers(ne::xml::test::Sample("cte-3.00.xml"), {
+    ExpectCTe200Members(ne::xml::test::Sample("cte-3.00.xml"), {
         {"versao", "3.00"},
         {"CTe/infCte/Id", "CTe41181028796029000140570260000000081486169211"},
         {"CTe/infCte/ide/dhEmi", "2018-10-31T17:47:16-03:00"},
@@ -149,7 +149,7 @@ TEST(CTe200Binding, RealDocuments)
         {"CTe/Signature/SignedInfo/Reference/DigestValue", "WUFDQNSWpMA6818TEQ7YX1z93n8="},
         {"protCTe/infProt/nProt", "141180000090673"},
     });
-    ExpectMembers(ne::xml::test::Sample("cte-4.00.xml"), {
+    ExpectCTe200Members(ne::xml::test::Sample("cte-4.00.xml"), {
         {"versao", "4.00"},
         {"CTe/infCte/Id", "CTe42240302484555000343570020003396861082134657"},
         {"CTe/infCte/compl/Entrega/semData/tpPer", "0"},

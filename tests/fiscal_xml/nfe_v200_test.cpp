@@ -6,14 +6,14 @@
 #include "fiscal_xml/procNFe_v200_paths.h"
 #include "member_table.h"
 
-namespace nfe = ne::xml::procNFe_v200;
+namespace nfe200 = ne::xml::procNFe_v200;
 using ne::xml::Document;
 using ne::xml::test::ExpectMembers;
 using ne::xml::test::Fixture;
 
 TEST(NFe200Binding, FixtureMembers)
 {
-    ExpectMembers(Fixture("nfe-2.00-three-items.xml"), &nfe::GetnfeProc, &nfe::paths::Read, {
+    ExpectMembers(Fixture("nfe-2.00-three-items.xml"), &nfe200::GetnfeProc, &nfe200::paths::Read, {
         {"versao", "2.00"},
         {"NFe/infNFe/Id", "NFe41121112345678000195550010000007891000007895"},
         {"NFe/infNFe/ide/indPag", "0"},
@@ -144,7 +144,7 @@ TEST(NFe200Binding, FixtureMembers)
 
 TEST(NFe200Binding, RealDocument)
 {
-    ExpectMembers(ne::xml::test::Sample("nfe-2.00.xml"), &nfe::GetnfeProc, &nfe::paths::Read, {
+    ExpectMembers(ne::xml::test::Sample("nfe-2.00.xml"), &nfe200::GetnfeProc, &nfe200::paths::Read, {
         {"versao", "2.00"},
         {"NFe/infNFe/Id", "NFe43141084564563456345645610008660511960855863"},
         {"NFe/infNFe/ide/natOp", "Venda producao do estabelecimento / Vnd prod.est.opr.c/pr.s"},
@@ -183,16 +183,16 @@ TEST(NFe200Binding, EmissionDateIsBoundAsDhEmi)
     // A 2.00 document carries dEmi, which the binding does not read: the
     // importer finds dhEmi empty and leaves the date to the user.
     Document doc(ne::xml::test::Sample("nfe-2.00.xml"));
-    const nfe::IXMLIde ide = nfe::GetnfeProc(doc).NFe().infNFe().ide();
+    const nfe200::IXMLIde ide = nfe200::GetnfeProc(doc).NFe().infNFe().ide();
     EXPECT_EQ(ide.dhEmi(), "");
     EXPECT_EQ(ide.ChildElements().back().NodeName(), "dhEmi");
     EXPECT_EQ(ide.FindChild("dEmi")->Text(), "2014-10-01");
-    EXPECT_THROW(nfe::paths::Read(nfe::GetnfeProc(doc), "NFe/infNFe/ide/dEmi"), ne::xml::MemberPathError);
+    EXPECT_THROW(nfe200::paths::Read(nfe200::GetnfeProc(doc), "NFe/infNFe/ide/dEmi"), ne::xml::MemberPathError);
 
     Document withDhEmi("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"2.00\"><NFe><infNFe>"
                        "<ide><dhEmi>2014-10-01T08:00:00</dhEmi></ide><avulsa><dhEmi>2014-09-30</dhEmi></avulsa>"
                        "</infNFe></NFe></nfeProc>");
-    const nfe::IXMLInfNFe inf = nfe::GetnfeProc(withDhEmi).NFe().infNFe();
+    const nfe200::IXMLInfNFe inf = nfe200::GetnfeProc(withDhEmi).NFe().infNFe();
     EXPECT_EQ(inf.ide().dhEmi(), "2014-10-01T08:00:00");
     EXPECT_EQ(inf.avulsa().dhEmi(), "2014-09-30");
 }
@@ -202,7 +202,7 @@ TEST(NFe200Binding, SignatureIsReadInItsOwnNamespace)
     // The signed document's Signature is in the XML Signature namespace; the
     // member reads it there instead of adding an empty one beside it.
     Document doc(ne::xml::test::Sample("nfe-2.00.xml"));
-    const nfe::IXMLTNFe invoice = nfe::GetnfeProc(doc).NFe();
+    const nfe200::IXMLTNFe invoice = nfe200::GetnfeProc(doc).NFe();
     EXPECT_EQ(invoice.Signature().SignedInfo().Reference().DigestValue(), "U8La/8yim1+f/ilVHIx0TuhyCY0=");
     EXPECT_EQ(invoice.Signature().NamespaceURI(), "http://www.w3.org/2000/09/xmldsig#");
     EXPECT_EQ(invoice.ChildElements().size(), 2u);
@@ -212,8 +212,8 @@ TEST(NFe200Binding, SignatureIsReadInItsOwnNamespace)
 TEST(NFe200Binding, AbsentAttributeIsLeftBehindEmpty)
 {
     Document doc(Fixture("nfe-2.00-three-items.xml"));
-    const nfe::IXMLReferenceType reference =
-        nfe::GetnfeProc(doc).NFe().Signature().SignedInfo().Reference();
+    const nfe200::IXMLReferenceType reference =
+        nfe200::GetnfeProc(doc).NFe().Signature().SignedInfo().Reference();
     EXPECT_EQ(reference.Type(), "");
     EXPECT_TRUE(reference.HasAttribute("Type"));
     EXPECT_TRUE(doc.DOMChanged());
@@ -222,18 +222,18 @@ TEST(NFe200Binding, AbsentAttributeIsLeftBehindEmpty)
 TEST(NFe200Binding, ListsWriteTheDocument)
 {
     Document doc(Fixture("nfe-2.00-three-items.xml"));
-    const nfe::IXMLInfNFe inf = nfe::GetnfeProc(doc).NFe().infNFe();
+    const nfe200::IXMLInfNFe inf = nfe200::GetnfeProc(doc).NFe().infNFe();
     inf.infAdic().procRef().Insert(0).Set_nProc("PRIMEIRO");
     inf.det().Items(1).prod().med().Clear();
     inf.transp().vol().Items(1).lacres().Add().Set_nLacre("PR-09");
     inf.ide().Set_dhEmi("2012-11-05T00:00:00");
 
     Document reread(doc.SerializeDOM());
-    const nfe::IXMLTNfeProc back = nfe::GetnfeProc(reread);
-    EXPECT_EQ(nfe::paths::Read(back, "NFe/infNFe/infAdic/procRef#"), "3");
-    EXPECT_EQ(nfe::paths::Read(back, "NFe/infNFe/infAdic/procRef[0]/nProc"), "PRIMEIRO");
-    EXPECT_EQ(nfe::paths::Read(back, "NFe/infNFe/det[1]/prod/med#"), "0");
-    EXPECT_EQ(nfe::paths::Read(back, "NFe/infNFe/transp/vol[1]/lacres[0]/nLacre"), "PR-09");
-    EXPECT_EQ(nfe::paths::Read(back, "NFe/infNFe/ide/dhEmi"), "2012-11-05T00:00:00");
-    EXPECT_THROW(nfe::paths::Read(back, "NFe/infNFe/det[1]/prod/med[0]/nLote"), ne::xml::ListIndexError);
+    const nfe200::IXMLTNfeProc back = nfe200::GetnfeProc(reread);
+    EXPECT_EQ(nfe200::paths::Read(back, "NFe/infNFe/infAdic/procRef#"), "3");
+    EXPECT_EQ(nfe200::paths::Read(back, "NFe/infNFe/infAdic/procRef[0]/nProc"), "PRIMEIRO");
+    EXPECT_EQ(nfe200::paths::Read(back, "NFe/infNFe/det[1]/prod/med#"), "0");
+    EXPECT_EQ(nfe200::paths::Read(back, "NFe/infNFe/transp/vol[1]/lacres[0]/nLacre"), "PR-09");
+    EXPECT_EQ(nfe200::paths::Read(back, "NFe/infNFe/ide/dhEmi"), "2012-11-05T00:00:00");
+    EXPECT_THROW(nfe200::paths::Read(back, "NFe/infNFe/det[1]/prod/med[0]/nLote"), ne::xml::ListIndexError);
 }

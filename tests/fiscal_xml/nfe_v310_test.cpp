@@ -5,14 +5,14 @@
 #include "fiscal_xml/procNFe_v310_paths.h"
 #include "member_table.h"
 
-namespace nfe = ne::xml::procNFe_v310;
+namespace nfe310 = ne::xml::procNFe_v310;
 using ne::xml::Document;
 using ne::xml::test::ExpectMembers;
 using ne::xml::test::Fixture;
 
 TEST(NFe310Binding, FixtureMembers)
 {
-    ExpectMembers(Fixture("nfe-3.10-three-items.xml"), &nfe::GetnfeProc, &nfe::paths::Read, {
+    ExpectMembers(Fixture("nfe-3.10-three-items.xml"), &nfe310::GetnfeProc, &nfe310::paths::Read, {
         {"versao", "3.10"},
         {"NFe/infNFe/versao", "3.10"},
         {"NFe/infNFe/Id", "NFe35160612345678000195550010000045671000045678"},
@@ -152,7 +152,7 @@ TEST(NFe310Binding, FixtureMembers)
 
 TEST(NFe310Binding, RealDocument)
 {
-    ExpectMembers(ne::xml::test::Sample("nfe-3.10.xml"), &nfe::GetnfeProc, &nfe::paths::Read, {
+    ExpectMembers(ne::xml::test::Sample("nfe-3.10.xml"), &nfe310::GetnfeProc, &nfe310::paths::Read, {
         {"versao", "3.10"},
         {"NFe/infNFe/Id", "NFe35170358716523000119550010000000301000000300"},
         {"NFe/infNFe/ide/mod", "55"},
@@ -195,7 +195,7 @@ TEST(NFe310Binding, InstalmentsAreWalkedFromTheFirstDupThroughTheDom)
     // The importer reads the duplicatas without the single dup member: the
     // first "dup" child of cobr, then its siblings until there are none.
     const auto instalments = [](Document& doc) {
-        const nfe::IXMLCobr cobr = nfe::GetnfeProc(doc).NFe().infNFe().cobr();
+        const nfe310::IXMLCobr cobr = nfe310::GetnfeProc(doc).NFe().infNFe().cobr();
         std::vector<std::string> read;
         for (std::optional<ne::xml::Node> n = cobr.FindChild("dup"); n; n = n->NextSibling())
             read.push_back(n->ChildValue("nDup") + " " + n->ChildValue("dVenc") + " " + n->ChildValue("vDup"));
@@ -216,21 +216,21 @@ TEST(NFe310Binding, InstalmentsAreWalkedFromTheFirstDupThroughTheDom)
     EXPECT_TRUE(instalments(invoiceOnly).empty());
     Document bare(document(""));
     EXPECT_TRUE(instalments(bare).empty());
-    EXPECT_EQ(nfe::GetnfeProc(bare).NFe().infNFe().ChildElements().back().NodeName(), "cobr");
+    EXPECT_EQ(nfe310::GetnfeProc(bare).NFe().infNFe().ChildElements().back().NodeName(), "cobr");
 }
 
 TEST(NFe310Binding, ElementsWithoutMemberAreReachedThroughTheDomOnly)
 {
     Document doc(Fixture("nfe-3.10-three-items.xml"));
-    const nfe::IXMLTNfeProc root = nfe::GetnfeProc(doc);
+    const nfe310::IXMLTNfeProc root = nfe310::GetnfeProc(doc);
     // What the 3.10 revision for interstate sales added (the totals, the
     // ICMSUFDest group) and what 4.00 brought has no member; a document's
     // elements of that kind stay in it, reachable through the DOM.
     for (const char* path : {"NFe/infNFe/total/ICMSTot/vFCPUFDest", "NFe/infNFe/total/ICMSTot/vFCP",
                              "NFe/infNFe/det[0]/imposto/ICMSUFDest/vICMSUFDest", "NFe/infNFe/det[0]/prod/CEST",
                              "NFe/infNFe/pag/detPag/tPag", "NFe/infNFeSupl/qrCode"})
-        EXPECT_THROW(nfe::paths::Read(root, path), ne::xml::MemberPathError) << path;
-    const nfe::IXMLInfNFe inf = root.NFe().infNFe();
+        EXPECT_THROW(nfe310::paths::Read(root, path), ne::xml::MemberPathError) << path;
+    const nfe310::IXMLInfNFe inf = root.NFe().infNFe();
     EXPECT_EQ(inf.total().ICMSTot().FindChild("vICMSUFRemet")->Text(), "0.64");
     EXPECT_EQ(inf.det().Items(0).imposto().FindChild("ICMSUFDest")->ChildValue("pICMSInter"), "12.00");
     // The second occurrences of the single members, likewise.
@@ -244,8 +244,8 @@ TEST(NFe310Binding, ElementsWithoutMemberAreReachedThroughTheDomOnly)
 TEST(NFe310Binding, AbsentAttributeReadsEmptyAndLeavesTheDocument)
 {
     Document doc(Fixture("nfe-3.10-three-items.xml"));
-    const nfe::IXMLTNfeProc root = nfe::GetnfeProc(doc);
-    const nfe::IXMLReferenceType reference = root.NFe().Signature().SignedInfo().Reference();
+    const nfe310::IXMLTNfeProc root = nfe310::GetnfeProc(doc);
+    const nfe310::IXMLReferenceType reference = root.NFe().Signature().SignedInfo().Reference();
     EXPECT_EQ(reference.Id(), "");
     EXPECT_EQ(reference.Type(), "");
     EXPECT_EQ(root.NFe().infNFe().cana().forDia().Items(0).dia(), "1");
@@ -259,27 +259,27 @@ TEST(NFe310Binding, AbsentAttributeReadsEmptyAndLeavesTheDocument)
 TEST(NFe310Binding, ListsAndTextListsWriteTheDocument)
 {
     Document doc(Fixture("nfe-3.10-three-items.xml"));
-    const nfe::IXMLTNFe invoice = nfe::GetnfeProc(doc).NFe();
-    const nfe::IXMLProd prod = invoice.infNFe().det().Items(0).prod();
+    const nfe310::IXMLTNFe invoice = nfe310::GetnfeProc(doc).NFe();
+    const nfe310::IXMLProd prod = invoice.infNFe().det().Items(0).prod();
     EXPECT_EQ(prod.NVE().Add("AA0103").Text(), "AA0103");
     prod.NVE().Insert(0, "AA0100");
-    const nfe::IXMLDet added = invoice.infNFe().det().Add();
+    const nfe310::IXMLDet added = invoice.infNFe().det().Add();
     added.Set_nItem("4");
     added.prod().Set_cProd("NOVO");
-    const nfe::IXMLTransformType transform = invoice.Signature().SignedInfo().Reference().Transforms().Items(0);
+    const nfe310::IXMLTransformType transform = invoice.Signature().SignedInfo().Reference().Transforms().Items(0);
     transform.Add("not(ancestor::c)");
     invoice.infNFe().transp().reboque().Delete(0);
 
     Document reread(doc.SerializeDOM());
-    const nfe::IXMLTNfeProc back = nfe::GetnfeProc(reread);
-    EXPECT_EQ(nfe::paths::Read(back, "NFe/infNFe/det[0]/prod/NVE#"), "4");
-    EXPECT_EQ(nfe::paths::Read(back, "NFe/infNFe/det[0]/prod/NVE[0]"), "AA0100");
-    EXPECT_EQ(nfe::paths::Read(back, "NFe/infNFe/det[0]/prod/NVE[3]"), "AA0103");
-    EXPECT_EQ(nfe::paths::Read(back, "NFe/infNFe/det#"), "4");
-    EXPECT_EQ(nfe::paths::Read(back, "NFe/infNFe/det[3]/nItem"), "4");
-    EXPECT_EQ(nfe::paths::Read(back, "NFe/infNFe/det[3]/prod/cProd"), "NOVO");
-    EXPECT_EQ(nfe::paths::Read(back, "NFe/Signature/SignedInfo/Reference/Transforms/Transform[0]/XPath[0]"),
+    const nfe310::IXMLTNfeProc back = nfe310::GetnfeProc(reread);
+    EXPECT_EQ(nfe310::paths::Read(back, "NFe/infNFe/det[0]/prod/NVE#"), "4");
+    EXPECT_EQ(nfe310::paths::Read(back, "NFe/infNFe/det[0]/prod/NVE[0]"), "AA0100");
+    EXPECT_EQ(nfe310::paths::Read(back, "NFe/infNFe/det[0]/prod/NVE[3]"), "AA0103");
+    EXPECT_EQ(nfe310::paths::Read(back, "NFe/infNFe/det#"), "4");
+    EXPECT_EQ(nfe310::paths::Read(back, "NFe/infNFe/det[3]/nItem"), "4");
+    EXPECT_EQ(nfe310::paths::Read(back, "NFe/infNFe/det[3]/prod/cProd"), "NOVO");
+    EXPECT_EQ(nfe310::paths::Read(back, "NFe/Signature/SignedInfo/Reference/Transforms/Transform[0]/XPath[0]"),
               "not(ancestor::c)");
-    EXPECT_EQ(nfe::paths::Read(back, "NFe/infNFe/transp/reboque#"), "1");
-    EXPECT_EQ(nfe::paths::Read(back, "NFe/infNFe/transp/reboque[0]/placa"), "REB0002");
+    EXPECT_EQ(nfe310::paths::Read(back, "NFe/infNFe/transp/reboque#"), "1");
+    EXPECT_EQ(nfe310::paths::Read(back, "NFe/infNFe/transp/reboque[0]/placa"), "REB0002");
 }

@@ -12,7 +12,7 @@ using ne::xml::test::MemberText;
 
 namespace {
 
-void ExpectMembers(const std::string& xml, std::initializer_list<MemberText> members)
+void ExpectNFe400Members(const std::string& xml, std::initializer_list<MemberText> members)
 {
     ne::xml::test::ExpectMembers(xml, &nfe::GetnfeProc, &nfe::paths::Read, members);
 }
@@ -21,7 +21,7 @@ void ExpectMembers(const std::string& xml, std::initializer_list<MemberText> mem
 
 TEST(NFe400Binding, FixtureMembers)
 {
-    ExpectMembers(ne::xml::test::Fixture("nfe-4.00-two-items.xml"), {
+    ExpectNFe400Members(ne::xml::test::Fixture("nfe-4.00-two-items.xml"), {
         {"versao", "4.00"},
         {"NFe/infNFe/versao", "4.00"},
         {"NFe/infNFe/Id", "NFe35240112345678000195550010000012341000012345"},
@@ -110,7 +110,7 @@ TEST(NFe400Binding, FixtureMembers)
 
 TEST(NFe400Binding, RealDocuments)
 {
-    ExpectMembers(ne::xml::test::Sample("nfe-4.00-3-items.xml"), {
+    ExpectNFe400Members(ne::xml::test::Sample("nfe-4.00-3-items.xml"), {
         {"NFe/infNFe/Id", "NFe42210775277525000178550030000266631762885493"},
         {"NFe/infNFe/ide/nNF", "26663"},
         {"NFe/infNFe/ide/dhSaiEnt", "2021-07-22T15:41:30-03:00"},
@@ -133,7 +133,7 @@ TEST(NFe400Binding, RealDocuments)
         {"protNFe/infProt/chNFe", "42210775277525000178550030000266631762885493"},
         {"protNFe/infProt/dhRecbto", "2021-07-22T15:55:43-03:00"},
     });
-    ExpectMembers(ne::xml::test::Sample("nfe-4.00-ibs-cbs.xml"), {
+    ExpectNFe400Members(ne::xml::test::Sample("nfe-4.00-ibs-cbs.xml"), {
         {"NFe/infNFe/ide/NFref#", "2"},
         {"NFe/infNFe/ide/NFref[1]/refNFe", "21323412888283895737729149494949494171688099"},
         {"NFe/infNFe/emit/IEST", "0043763020020"},

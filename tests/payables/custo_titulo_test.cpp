@@ -27,6 +27,7 @@
 #include "platform/util/abort.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
+#include "support/decimal_text.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -37,10 +38,7 @@
 namespace ne::payables {
 namespace {
 
-Decimal D(const char* texto)
-{
-    return Decimal::Parse(QString::fromLatin1(texto));
-}
+using ne::testing::D;
 
 class CustoTituloTest : public test::PagarTest {
 protected:

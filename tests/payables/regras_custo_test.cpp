@@ -2,16 +2,14 @@
 // may change a distribution, an invoice's payable whose rows come from the
 // invoice, the shortest due term of a cost line, and the payee's texts.
 #include "payables/regras_custo_titulo.h"
+#include "support/decimal_text.h"
 
 #include <gtest/gtest.h>
 
 namespace ne::payables {
 namespace {
 
-Decimal D(const char* texto)
-{
-    return Decimal::Parse(QString::fromLatin1(texto));
-}
+using ne::testing::D;
 
 TEST(RateioConfere, ComparesInCents)
 {

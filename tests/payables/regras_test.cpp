@@ -2,16 +2,14 @@
 // last instalment's remainder, the carrier plan's split, the net amount of a
 // day, the receipt's charges and texts, the name of an opened attachment.
 #include "payables/regras_titulo_pagar.h"
+#include "support/decimal_text.h"
 
 #include <gtest/gtest.h>
 
 namespace ne::payables {
 namespace {
 
-Decimal D(const char* texto)
-{
-    return Decimal::Parse(QString::fromLatin1(texto));
-}
+using ne::testing::D;
 
 QStringList Textos(const std::vector<QString>& v)
 {

@@ -32,6 +32,7 @@
 #include "support/report_pdf.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
+#include "support/decimal_text.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,10 +44,7 @@
 namespace ne::payables {
 namespace {
 
-Decimal D(const char* texto)
-{
-    return Decimal::Parse(QString::fromLatin1(texto));
-}
+using ne::testing::D;
 
 class TitulosTest : public test::PagarTest {
 protected:

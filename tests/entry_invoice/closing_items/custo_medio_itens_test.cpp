@@ -226,7 +226,8 @@ TEST_F(CustoMedioItensTest, AfterTheCallersRollbackTheWindowShowsTheStoredRows)
         aba.AtualizaCustoMedioUnitario();
         EXPECT_NE(lista.FieldByName(u"VALOR_UNITARIO").AsFloat(), 999) << "the costed rows of the open transaction";
         standIn.Db().Rollback();
-        QTest::qWait(200);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return lista.FieldByName(u"VALOR_UNITARIO").AsFloat() == 999; }, 5000))
+            << "the stored rows shown again";
         ASSERT_EQ(lista.RecordCount(), 2);
         for (lista.First(); !lista.Eof(); lista.Next())
             EXPECT_EQ(lista.FieldByName(u"VALOR_UNITARIO").AsFloat(), 999) << "as stored";

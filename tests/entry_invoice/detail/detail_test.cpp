@@ -57,7 +57,10 @@ public:
             duranteAEspera();
         QNetworkAccessManager rede;
         QNetworkRequest pedido(url_.resolved(QUrl(QStringLiteral("/reclassificacao"))));
-        pedido.setTransferTimeout(int(tempoLimite.count()));
+        // The service's silence is given up after the time the module hands
+        // over, or sooner when the test says so: the module's part is the
+        // same either way.
+        pedido.setTransferTimeout(int(std::min(tempoLimite, esperaReal).count()));
         pedido.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         QNetworkReply* resposta = rede.post(pedido, (chave + u';' + operacao).toUtf8());
         QEventLoop espera;
@@ -71,6 +74,7 @@ public:
         return QString::fromUtf8(resposta->readAll());
     }
     std::chrono::milliseconds tempoRecebido{0};
+    std::chrono::milliseconds esperaReal = std::chrono::milliseconds::max();
     std::function<void()> duranteAEspera;
 
 private:
@@ -1064,6 +1068,7 @@ TEST_F(WebhookTest, AServiceThatNeverAnswersIsGivenUpAfterTenSeconds)
     silencio.hang = true;
     servico.On("POST", QStringLiteral("/reclassificacao"), silencio);
     auto cliente = std::make_shared<WebhookDeTeste>(servico.BaseUrl());
+    cliente->esperaReal = std::chrono::milliseconds(500);
     core::Road<IReclassificacaoWebhook>::Register(cliente);
     // The wait happens with the transaction over: another connection may
     // change the invoice meanwhile.

@@ -1,6 +1,7 @@
 // The arithmetic of the item's distribution, batches, asset locations and
 // CIAP parcels, as tables of cases.
 #include "entry_invoice/item/distribuicao_regras.h"
+#include "support/decimal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,7 @@ namespace {
 using namespace ne;
 using namespace ne::entry_invoice;
 
-Decimal D(const char* texto)
-{
-    return Decimal::Parse(QString::fromLatin1(texto));
-}
+using ne::testing::D;
 
 struct CasoSaldo {
     const char* nome;

@@ -2,6 +2,7 @@
 // price, the taxes by class, the special-regime exemption, the cost of one
 // row and the unit cost over a chain of complement invoices.
 #include "entry_invoice/tax_rules/calculo_item.h"
+#include "support/decimal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,7 @@ namespace {
 using namespace ne::entry_invoice;
 using ne::Decimal;
 
-Decimal D(const char* texto)
-{
-    return Decimal::Parse(QString::fromLatin1(texto));
-}
+using ne::testing::D;
 
 TEST(Arredondamentos, HalvesAwayFromZeroOrToEven)
 {

@@ -11,7 +11,7 @@ using namespace ne::entry_invoice;
 using ne::entry_invoice::testing::CaixaGravada;
 using ne::entry_invoice::testing::CampoGravado;
 
-struct CasoIcms {
+struct CasoCstIcms {
     const char* nome;
     QString cst;
     std::optional<ClasseCstIcms> classe;
@@ -24,7 +24,7 @@ struct CasoIcms {
 TEST(CstIcms, Decisions)
 {
     const ClasseCstIcms tributado{1, 0}, diferido{1, 1}, isento{2, 0};
-    const CasoIcms casos[] = {
+    const CasoCstIcms casos[] = {
         {"not registered", "999", std::nullopt, {}, false, "não cadastrado", false, false},
         {"taxed, the form only adjusts", "000", tributado, {}, true, "", false, true},
         {"taxed, save demands a rate", "000", tributado, {.exigeValores = true, .aliquota = 0, .valor = 10}, false,

@@ -8,6 +8,7 @@
 #include "entry_invoice/tax_rules/difal_partilha.h"
 #include "entry_invoice/tax_rules/icms_monofasico.h"
 #include "entry_invoice/tax_rules/retencoes_item.h"
+#include "support/decimal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,7 @@ using namespace ne::entry_invoice;
 using ne::Decimal;
 using Acao = Desoneracao::Acao;
 
-Decimal D(const char* texto)
-{
-    return Decimal::Parse(QString::fromLatin1(texto));
-}
+using ne::testing::D;
 
 TEST(Desoneracao, GrossUpOfTheGoodsValue)
 {

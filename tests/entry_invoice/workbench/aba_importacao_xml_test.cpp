@@ -338,7 +338,8 @@ TEST_F(AbaImportacaoXmlTest, TheDanfeOfTheTickedDocumentIsWrittenOrTheLogSaysWhy
     EXPECT_GT(QFileInfo(pdf).size(), 0);
     EXPECT_TRUE(Log().endsWith(QStringLiteral("Arquivo gravado: ") + pdf)) << Log().toStdString();
     ui::testing::Screenshot(bancada, "workbench_caixa_entrada_danfe");
-    QTest::qWait(200);  // the opener runs on its own
+    // The opener runs on its own: wait for the line it writes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(abertos).size() > 0; }, 5000)) << "the opener did not run";
     QFile lista(abertos);
     ASSERT_TRUE(lista.open(QIODevice::ReadOnly)) << "the joined copy was not opened";
     EXPECT_TRUE(QFileInfo(QString::fromUtf8(lista.readAll()).trimmed()).fileName().startsWith(u"Danfe"));

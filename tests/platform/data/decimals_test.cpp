@@ -6,6 +6,7 @@
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/data/updatesql.h"
+#include "support/decimal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ using ne::Decimal;
 
 namespace {
 
-Decimal D(const char* text) { return Decimal::Parse(QString::fromLatin1(text)); }
+using ne::testing::D;
 
 class DecimalsTest : public ::testing::Test {
 protected:
