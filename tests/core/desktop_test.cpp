@@ -107,7 +107,10 @@ protected:
             const QString script = dir.filePath(QString::fromLatin1(program));
             QFile file(script);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray("#!/bin/sh\necho \"$@\" > \"") + dir.filePath(program).toUtf8() + ".called\"\n");
+            // Written aside and renamed, so a reader never sees the file half-written.
+            const QByteArray called = dir.filePath(program).toUtf8() + ".called";
+            file.write("#!/bin/sh\necho \"$@\" > \"" + called + ".tmp\" && mv \"" + called + ".tmp\" \"" + called +
+                       "\"\n");
             file.close();
             file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
@@ -118,7 +121,8 @@ protected:
     QString Called(const char* program)
     {
         QFile file(dir.filePath(program) + QStringLiteral(".called"));
-        for (int i = 0; i < 100 && !file.exists(); ++i)
+        // A loaded machine may take seconds to start the detached program.
+        for (int i = 0; i < 500 && !file.exists(); ++i)
             QThread::msleep(20);
         if (!file.open(QIODevice::ReadOnly))
             return {};

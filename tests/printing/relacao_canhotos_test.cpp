@@ -3,6 +3,7 @@
 // the window driven by a clerk.
 #include "printing/relacao_canhotos.h"
 #include "printing/relatorios_expedicao.h"
+#include "hoje.h"
 
 #include "core/u_vorna_db.h"
 #include "platform/report/page_sink.h"
@@ -27,10 +28,7 @@ namespace {
 using ne::report::test::OutputPath;
 using ne::report::test::PdfPageCount;
 
-QString Hoje()
-{
-    return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-}
+using teste::Hoje;
 
 // The texts of every page, one a line.
 QString TextosDe(const std::vector<report::PageModel>& paginas)

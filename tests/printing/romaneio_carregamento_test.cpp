@@ -2,6 +2,7 @@
 // it (IN list 12) and as a clerk drives its window.
 #include "printing/rel_expedicao.h"
 #include "printing/relatorios_expedicao.h"
+#include "hoje.h"
 
 #include "core/u_vorna_db.h"
 #include "platform/data/query.h"
@@ -24,10 +25,7 @@ namespace {
 
 using ne::report::test::OutputPath;
 
-QString Hoje()
-{
-    return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-}
+using teste::Hoje;
 
 QString Le(const QString& caminho)
 {
