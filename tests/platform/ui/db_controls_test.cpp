@@ -138,6 +138,16 @@ TEST_F(DBControlsTest, AFieldTakingOnlyDigitsIsEmptiedWithDeleteAndLeftWithTab)
     QTest::keyClick(form->Outro, Qt::Key_Backtab);
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), form->DBEdit1);
+    // Ctrl+A comes as its control character, whatever text the key carries:
+    // a filter letting it through selects the field to type it over.
+    form->DBEdit1->OnKeyPress = [](QChar& key) {
+        if (key.isPrint() && !key.isDigit())
+            key = QChar();
+    };
+    form->DBEdit1->end(false);
+    QTest::keyClick(form->DBEdit1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form->DBEdit1, "7");
+    EXPECT_EQ(form->DBEdit1->text().toStdString(), "7");
 }
 
 TEST_F(DBControlsTest, AMaskedFieldShowsEachTypedCharacterOnceInItsPlace)
