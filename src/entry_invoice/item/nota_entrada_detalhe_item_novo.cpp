@@ -266,8 +266,9 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     DBEdit20->OnEnter = [this] { DBEdit20Enter(); };
     DBEdit20->OnExit = [this] { DBEdit20Exit(); };
     DBEdit20->OnKeyPress = [](QChar& key) {
-        // Only digits and backspace make a situation code.
-        if (!key.isDigit() && key != QChar(8))
+        // Only digits make a situation code; the editing keys (Backspace,
+        // Ctrl+A to type it over) still work in the field.
+        if (key.isPrint() && !key.isDigit())
             key = QChar();
     };
     DBEdit38->OnExit = [this] { DBEdit38Exit(); };

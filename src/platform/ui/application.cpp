@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QList>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -96,9 +98,16 @@ private:
             if (swallowed || key == 0) return true;
         }
 
+        // Tab and Shift+Tab move to the next field, and Delete edits in place:
+        // none is a character typed, so a control's filter of the characters
+        // it takes (digits only, say) cannot hold the clerk in the field.
         const QString text = event->text();
-        if (text.isEmpty()) return false;
+        if (text.isEmpty() || MovesFocus(widget, event) || event->key() == Qt::Key_Delete) return false;
         QChar ch = text.at(0);
+        // Ctrl+letter is its control character (Ctrl+A is 1), however the
+        // window system spells its text: a filter of letters leaves it alone.
+        if ((modifiers & Qt::ControlModifier) && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
+            ch = QChar(event->key() - Qt::Key_A + 1);
         const QChar typed = ch;
         if (form && form->KeyPreview())
             guarded([&] { swallowed = swallowed || form->PreviewKeyPress(ch, receiver); });
@@ -116,6 +125,15 @@ private:
             return true;
         }
         return false;
+    }
+
+    // A Tab the widget does not take as text (only an editor that wants tabs does).
+    static bool MovesFocus(const QWidget* widget, const QKeyEvent* event)
+    {
+        if (event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) return false;
+        if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return plain->tabChangesFocus();
+        if (const auto* rich = qobject_cast<const QTextEdit*>(widget)) return rich->tabChangesFocus();
+        return true;
     }
 
     bool OnFocus(QObject* receiver, QFocusEvent* event)

@@ -331,6 +331,18 @@ TEST_F(CategoriasTest, AReturnAfterARulesPurchaseTakesTheTypedCfop)
             EXPECT_TRUE(item->DBEdit18->isEnabled()) << "no rule locks the return's CFOP";
             DigitaNaAba(item, "DBEdit18", QStringLiteral("2201"));
             EXPECT_EQ(item->MainTable->FieldByName(u"CODIGO_NATUREZA_OPERACAO").AsString(), QStringLiteral("2201"));
+            // The situation codes typed by the clerk too: Tab leaves each
+            // field with its code stored.
+            for (const auto& [campo, coluna, cst] :
+                 {std::tuple{"DBEdit20", u"CODIGO_SITUACAO_TRIBUTARIA", "000"},
+                  std::tuple{"DBEdit20", u"CODIGO_SITUACAO_TRIBUTARIA", "040"},
+                  std::tuple{"DBEdit38", u"SITUACAO_TRIBUTARIA_IPI", "49"}}) {
+                SCOPED_TRACE(campo);
+                DigitaNaAba(item, campo, QString::fromLatin1(cst));
+                EXPECT_NE(QApplication::focusWidget(), ui::testing::Find(item, QString::fromLatin1(campo)))
+                    << "Tab leaves the field";
+                EXPECT_EQ(item->MainTable->FieldByName(coluna).AsString(), QString::fromLatin1(cst));
+            }
             Foto(item, "devolucao-cfop");
             dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
             ClickButton(item, QStringLiteral("B_Sair"));

@@ -117,6 +117,39 @@ TEST_F(DBControlsTest, TypingEditsTheRecordAndLeavingWritesTheField)
     EXPECT_EQ(form->Q_Nota->FieldByName(u"NUMERO_NOTA").AsString().toStdString(), "1239");
 }
 
+TEST_F(DBControlsTest, AFieldTakingOnlyDigitsIsEmptiedWithDeleteAndLeftWithTab)
+{
+    form->DBEdit1->OnKeyPress = [](QChar& key) {
+        if (!key.isDigit() && key != QChar(8))
+            key = QChar();
+    };
+    int exits = 0;
+    form->DBEdit1->OnExit = [&] { ++exits; };
+    form->DBEdit1->SetFocus();
+    QApplication::processEvents();
+    form->DBEdit1->selectAll();
+    QTest::keyClick(form->DBEdit1, Qt::Key_Delete);
+    QTest::keyClicks(form->DBEdit1, "0a40");
+    QTest::keyClick(form->DBEdit1, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), form->Outro);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(form->Q_Nota->FieldByName(u"NUMERO_NOTA").AsString().toStdString(), "040");
+    QTest::keyClick(form->Outro, Qt::Key_Backtab);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), form->DBEdit1);
+    // Ctrl+A comes as its control character, whatever text the key carries:
+    // a filter letting it through selects the field to type it over.
+    form->DBEdit1->OnKeyPress = [](QChar& key) {
+        if (key.isPrint() && !key.isDigit())
+            key = QChar();
+    };
+    form->DBEdit1->end(false);
+    QTest::keyClick(form->DBEdit1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form->DBEdit1, "7");
+    EXPECT_EQ(form->DBEdit1->text().toStdString(), "7");
+}
+
 TEST_F(DBControlsTest, AMaskedFieldShowsEachTypedCharacterOnceInItsPlace)
 {
     // Stored without the literals, shown with them, while the record is edited and after.
