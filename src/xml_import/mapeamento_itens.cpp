@@ -6,6 +6,7 @@
 #include "xml_import/nota_entrada_de_para_v3.h"
 
 #include "xml_import/ibs_cbs.h"
+#include "xml_import/texto_documento.h"
 
 #include "core/data_module.h"
 #include "core/string_utils.h"
@@ -37,8 +38,6 @@ namespace pos_ipi = entry_invoice::pos_ipi;
 namespace pos_pis_cofins = entry_invoice::pos_pis_cofins;
 
 const QChar CR = u'\r';
-
-QString Q(const std::string& texto) { return QString::fromStdString(texto); }
 
 // A number of the document (decimal point); a text that is not one raises
 // the conversion error, which stops the mapping.

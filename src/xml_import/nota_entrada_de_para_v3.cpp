@@ -3,6 +3,7 @@
 #include "xml_import/divergencias_importacao.h"
 #include "xml_import/grava_xml.h"
 #include "xml_import/ibs_cbs.h"
+#include "xml_import/texto_documento.h"
 #include "xml_import/titulo_adiantamento_v3.h"
 #include "xml_import/titulos_importacao.h"
 
@@ -216,8 +217,6 @@ std::vector<std::vector<QVariant>> Linhas(const QString& sql, std::initializer_l
     }
     return linhas;
 }
-
-QString Q(const std::string& texto) { return QString::fromStdString(texto); }
 
 QDate DataTexto(const std::string& ddmmyyyy)
 {
