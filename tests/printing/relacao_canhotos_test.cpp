@@ -70,13 +70,10 @@ TEST_F(RelacaoCanhotos, ManagersRunListsThePendingStubsWithReadableKeys)
         int romaneio;
         std::vector<const char*> notas;
         std::vector<const char*> ausentes;
-        std::vector<const char*> chaves;
+        std::vector<int> notasDosCodigos;  // the notes whose stub bar codes are read
     };
-    for (const Caso& c : {Caso{7101, {"71011"}, {"71012", "71022"},
-                               {"42261211222333000181550010000710111000710118"}},
-                          Caso{7102, {"71021", "71090"}, {"71022", "71011"},
-                               {"42261211222333000181550010000710211000710210",
-                                "42261211222333000181550010000710901000710907"}}}) {
+    for (const Caso& c : {Caso{7101, {"71011"}, {"71012", "71022"}, {71011}},
+                          Caso{7102, {"71021", "71090"}, {"71022", "71011"}, {71021, 71090}}}) {
         SCOPED_TRACE(c.romaneio);
         const QString diario = OutputPath(QStringLiteral("canhotos_%1.txt").arg(c.romaneio));
         ExecucaoCanhotos execucao{1, c.romaneio, Hoje(), {SaidaRelatorio::Tipo::Diario, diario, {}}};
@@ -111,8 +108,10 @@ TEST_F(RelacaoCanhotos, ManagersRunListsThePendingStubsWithReadableKeys)
         QStringList lidas = QString::fromLatin1(leitor.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         lidas.sort();
         QStringList esperadas;
-        for (const char* chave : c.chaves)
-            esperadas << QLatin1String(chave);
+        for (int nota : c.notasDosCodigos)
+            esperadas << core::BuscaCampo(QStringLiteral("VORNA_MAT.NOTA_SAIDA"), QStringLiteral("CHAVE_ACESSO"),
+                                          QStringLiteral("NOTA_SAIDA"), QString(), nota)
+                             .toString();
         EXPECT_EQ(lidas, esperadas);
     }
 }
