@@ -15,7 +15,8 @@ namespace ne::host {
 
 const char* const kUsage =
     "uso: notaentrada-host [--db CONEXAO] [--module ARQUIVO] [workbench | print LAYOUT CHAVE SAÍDAS | "
-    "report documento MODELO --saida PASTA | report canhotos EMPRESA ROMANEIO DATA SAÍDA | init-db | status]   "
+    "report documento MODELO --saida PASTA | report canhotos EMPRESA ROMANEIO DATA SAÍDA | "
+    "report romaneio[-matricial] EMPRESA DATA ROMANEIO... SAÍDA | init-db | status]   "
     "(--help explica)\n";
 
 const char* const kHelp =
@@ -31,6 +32,12 @@ const char* const kHelp =
     "                      a relação de canhotos do motorista do romaneio (notas da EMPRESA emitidas na DATA,\n"
     "                      dd/mm/aaaa, com canhoto pendente), para uma saída: --pdf ARQUIVO, --journal ARQUIVO\n"
     "                      ou --printer IMPRESSORA\n"
+    "  report romaneio EMPRESA DATA ROMANEIO [ROMANEIO...]\n"
+    "                      o romaneio para carregamento dos romaneios da EMPRESA com data DATA (dd/mm/aaaa),\n"
+    "                      com o resumo por produto quando há mais de um; report romaneio-matricial os\n"
+    "                      imprime na impressora matricial; para uma saída: --pdf ARQUIVO, --journal ARQUIVO\n"
+    "                      ou --printer IMPRESSORA; --opcoes resumo-linha,ordenar-codigo,preferencias,obs-pedido\n"
+    "                      marca as opções do formulário\n"
     "  init-db             cria o banco de dados com os dados de demonstração\n"
     "  status              o que o módulo adotou na sincronização com a sessão\n"
     "CONEXAO: sqlite:ARQUIVO ou uma cadeia de conexão do PostgreSQL (chave=valor ou postgresql://...);\n"
@@ -126,6 +133,60 @@ void ParseStubList(CommandLine& line, QStringList& positional, const QStringList
     line.command = Command::ReportStubs;
 }
 
+// The boxes of the loading report's form, by name.
+int ReportOptions(const QString& text)
+{
+    static const std::pair<const char*, int> names[] = {
+        {"resumo-linha", 1}, {"ordenar-codigo", 2}, {"preferencias", 4}, {"obs-pedido", 8}};
+    int options = 0;
+    for (const QString& name : text.split(u',', Qt::SkipEmptyParts)) {
+        int bit = 0;
+        for (const auto& [known, value] : names)
+            if (name.trimmed() == QLatin1String(known))
+                bit = value;
+        if (!bit)
+            throw UsageError(QStringLiteral("--opcoes: opção desconhecida \"%1\" (as opções são resumo-linha, "
+                                            "ordenar-codigo, preferencias e obs-pedido)")
+                                 .arg(name.trimmed()));
+        options |= bit;
+    }
+    return options;
+}
+
+// report romaneio[-matricial] EMPRESA DATA ROMANEIO... and exactly one of
+// --pdf, --journal and --printer.
+void ParseLoadLists(CommandLine& line, QStringList& positional, const QStringList& given, bool anyOutput)
+{
+    const QString name = positional.takeFirst();
+    line.dotMatrix = name == u"romaneio-matricial";
+    if (positional.size() < 3)
+        throw UsageError(QStringLiteral("report %1 pede EMPRESA DATA ROMANEIO... e uma saída: --pdf, --journal ou "
+                                        "--printer")
+                             .arg(name));
+    bool number = false;
+    line.company = positional[0].toInt(&number);
+    if (!number || line.company <= 0)
+        throw UsageError(QStringLiteral("EMPRESA deve ser o código da empresa, não \"%1\"").arg(positional[0]));
+    if (!QDate::fromString(positional[1], QStringLiteral("dd/MM/yyyy")).isValid())
+        throw UsageError(QStringLiteral("DATA deve ser uma data dd/mm/aaaa, não \"%1\"").arg(positional[1]));
+    line.date = positional[1];
+    for (const QString& text : positional.mid(2)) {
+        const qlonglong loadList = text.toLongLong(&number);
+        if (!number || loadList <= 0)
+            throw UsageError(QStringLiteral("ROMANEIO deve ser o número do romaneio, não \"%1\"").arg(text));
+        line.loadLists << loadList;
+    }
+    positional.clear();
+    int outputs = 0;
+    for (const char* output : {"--pdf", "--journal", "--printer"})
+        outputs += given.contains(QLatin1String(output));
+    if (given.contains(QStringLiteral("--text")))
+        throw UsageError(QStringLiteral("--text não vale para report %1: use --pdf, --journal ou --printer").arg(name));
+    if (!anyOutput || outputs != 1)
+        throw UsageError(QStringLiteral("report %1 pede uma saída só: --pdf, --journal ou --printer").arg(name));
+    line.command = Command::ReportLoadLists;
+}
+
 } // namespace
 
 const QStringList& PrintLayouts()
@@ -156,11 +217,13 @@ const QStringList& PrintLayouts()
 CommandLine ParseCommandLine(const QStringList& args)
 {
     CommandLine line;
-    const std::pair<QLatin1String, QString*> options[] = {
+    QString options;
+    const std::pair<QLatin1String, QString*> named[] = {
         {QLatin1String("--db"), &line.serverName},   {QLatin1String("--module"), &line.modulePath},
         {QLatin1String("--pdf"), &line.pdf},         {QLatin1String("--text"), &line.text},
         {QLatin1String("--journal"), &line.journal}, {QLatin1String("--printer"), &line.printer},
         {QLatin1String("--screenshot"), &line.screenshot}, {QLatin1String("--saida"), &line.outputFolder},
+        {QLatin1String("--opcoes"), &options},
     };
     const QLatin1String printOutputs[] = {QLatin1String("--pdf"), QLatin1String("--text"), QLatin1String("--journal"),
                                           QLatin1String("--printer")};
@@ -184,7 +247,7 @@ CommandLine ParseCommandLine(const QStringList& args)
             continue;
         }
         QString* target = nullptr;
-        for (const auto& [name, value] : options)
+        for (const auto& [name, value] : named)
             if (arg == name)
                 target = value;
         if (!target)
@@ -209,7 +272,8 @@ CommandLine ParseCommandLine(const QStringList& args)
         if (!given.contains(output))
             continue;
         if (line.command != Command::Print && line.command != Command::ReportDocument)
-            throw UsageError(QStringLiteral("%1 só vale para o comando print (e para report canhotos)").arg(output));
+            throw UsageError(
+                QStringLiteral("%1 só vale para o comando print (e para report canhotos e romaneio)").arg(output));
         anyOutput = true;
     }
     if (given.contains(QStringLiteral("--screenshot")) && line.command != Command::Workbench)
@@ -222,8 +286,17 @@ CommandLine ParseCommandLine(const QStringList& args)
         CheckLayout(line.layout);
         line.key = InvoiceKey(positional.takeFirst());
     }
+    const bool loadLists = line.command == Command::ReportDocument && !positional.isEmpty() &&
+                           (positional[0] == u"romaneio" || positional[0] == u"romaneio-matricial");
+    if (given.contains(QStringLiteral("--opcoes"))) {
+        if (!loadLists)
+            throw UsageError(QStringLiteral("--opcoes só vale para report romaneio e report romaneio-matricial"));
+        line.reportOptions = ReportOptions(options);
+    }
     if (line.command == Command::ReportDocument && !positional.isEmpty() && positional[0] == u"canhotos")
         ParseStubList(line, positional, given, anyOutput);
+    else if (loadLists)
+        ParseLoadLists(line, positional, given, anyOutput);
     else if (anyOutput && line.command == Command::ReportDocument)
         throw UsageError(QStringLiteral("--pdf, --journal e --printer não valem para report documento"));
     const bool report = line.command == Command::ReportDocument;
@@ -249,7 +322,9 @@ CommandLine ParseCommandLine(const QStringList& args)
 ScreenUse UsesScreen(const CommandLine& line)
 {
     if (line.command == Command::Workbench ||
-        ((line.command == Command::Print || line.command == Command::ReportStubs) && !line.printer.isEmpty()))
+        ((line.command == Command::Print || line.command == Command::ReportStubs ||
+          line.command == Command::ReportLoadLists) &&
+         !line.printer.isEmpty()))
         return ScreenUse::WhenThere;
     return ScreenUse::None;
 }

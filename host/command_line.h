@@ -4,6 +4,7 @@
 // Every refusal is a UsageError whose text says, in Portuguese, what is
 // wrong with what the user typed.
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <stdexcept>
@@ -19,7 +20,7 @@ public:
 extern const char* const kUsage;
 extern const char* const kHelp;
 
-enum class Command { Workbench, Print, InitDb, Status, ReportDocument, ReportStubs, Help };
+enum class Command { Workbench, Print, InitDb, Status, ReportDocument, ReportStubs, ReportLoadLists, Help };
 
 struct CommandLine {
     Command command = Command::Workbench;
@@ -44,6 +45,12 @@ struct CommandLine {
     int company = 0;
     qlonglong loadList = 0;
     QString date;
+    // report romaneio | romaneio-matricial: the company, the date (dd/mm/yyyy)
+    // and the load lists, on the band report or the dot-matrix engine, with
+    // the form's boxes asked for (--opcoes) as the export's option bits.
+    QList<qlonglong> loadLists;
+    bool dotMatrix = false;
+    int reportOptions = 0;
     // workbench without a display: where the picture of the window goes
     // (--screenshot; empty: notas-entrada.png in the current folder).
     QString screenshot;

@@ -241,6 +241,22 @@ int Run(const ne::host::CommandLine& line)
         Out() << "Relação de canhotos do romaneio " << line.loadList << ": " << pages << " página(s)." << Qt::endl;
         return pages > 0 ? 0 : 1;
     }
+    case Command::ReportLoadLists: {
+        using LoadListExport = int (*)(int, const char*, const char*, int, int, const char*);
+        const int output = !line.pdf.isEmpty() ? 1 : !line.journal.isEmpty() ? 2 : 3;
+        const QByteArray date = line.date.toUtf8();
+        QStringList numbers;
+        for (const qlonglong loadList : line.loadLists)
+            numbers << QString::number(loadList);
+        const QByteArray loadLists = numbers.join(u',').toUtf8();
+        const QByteArray target = (output == 1 ? line.pdf : output == 2 ? line.journal : line.printer).toUtf8();
+        const int pages = module.Call<LoadListExport>(line.dotMatrix ? "NE_RomaneioMatricial" : "NE_RomaneioCarregamento",
+                                                      line.company, date.constData(), loadLists.constData(),
+                                                      line.reportOptions, output, target.constData());
+        Out() << (line.dotMatrix ? "Romaneio matricial" : "Romaneio para carregamento") << " de "
+              << numbers.join(QStringLiteral(", ")) << ": " << pages << " página(s)." << Qt::endl;
+        return pages > 0 ? 0 : 1;
+    }
     case Command::Workbench:
         PrintSessionReport(module);
         if (WithoutDisplay())

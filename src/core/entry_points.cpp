@@ -322,6 +322,43 @@ NE_EXPORT int NE_RelacaoCanhotos(int empresa, int romaneio, const char* data, in
     return paginas;
 }
 
+// The host's "report romaneio" and "report romaneio-matricial": the loading
+// report of the load lists ("7101,7102") of the company and the date
+// (dd/mm/yyyy) into a PDF (saida 1), a journal (2) or a printer (3); opcoes
+// as IRelatoriosExpedicao says. Returns the pages; the error, if any,
+// through NE_UltimoErro.
+namespace {
+
+int RomaneioDoHost(int empresa, const char* data, const char* romaneios, int opcoes, bool matricial, int saida,
+                   const char* destino)
+{
+    int paginas = 0;
+    ne::core::NaFronteira([&] {
+        ne::core::InicializaModulo();
+        QList<int> numeros;
+        for (const QString& numero : QString::fromUtf8(romaneios ? romaneios : "").split(u',', Qt::SkipEmptyParts))
+            numeros.append(numero.trimmed().toInt());
+        paginas = ne::core::Road<ne::core::IRelatoriosExpedicao>::Get().RomaneioCarregamento(
+            empresa, QString::fromUtf8(data ? data : ""), numeros, opcoes, matricial, saida,
+            QString::fromUtf8(destino ? destino : ""));
+    });
+    return paginas;
+}
+
+} // namespace
+
+NE_EXPORT int NE_RomaneioCarregamento(int empresa, const char* data, const char* romaneios, int opcoes, int saida,
+                                      const char* destino)
+{
+    return RomaneioDoHost(empresa, data, romaneios, opcoes, false, saida, destino);
+}
+
+NE_EXPORT int NE_RomaneioMatricial(int empresa, const char* data, const char* romaneios, int opcoes, int saida,
+                                   const char* destino)
+{
+    return RomaneioDoHost(empresa, data, romaneios, opcoes, true, saida, destino);
+}
+
 // Each print export hands its arguments unchanged to its customer layout.
 #define NE_PRINT_EXPORT(exportName, routine)                                                               \
     NE_EXPORT void exportName(QObject* owner, void* printEngine, double sequencialNotaEntrada)           \

@@ -64,6 +64,13 @@ public:
     virtual ~IRelatoriosExpedicao() = default;
     // The drivers' stub list of a load list for the company and the date.
     virtual int RelacaoCanhotos(int empresa, int romaneio, const QString& data, int saida, const QString& destino) = 0;
+    // The loading report of the load lists of the company and the date, on
+    // the band report (with its product summary) or on the dot-matrix
+    // engine; `opcoes` the form's boxes, bit 1 the summary per product
+    // line, 2 ordered by product code, 4 the line preferences, 8 the
+    // observations per order.
+    virtual int RomaneioCarregamento(int empresa, const QString& data, const QList<int>& romaneios, int opcoes,
+                                     bool matricial, int saida, const QString& destino) = 0;
 
     static QString RoadDescription(const QString&) { return QStringLiteral("relatórios de expedição"); }
 };

@@ -134,6 +134,9 @@ TF_Rel_Expedicao::TF_Rel_Expedicao(QWidget* owner)
     b_seleciona->OnClick = [this] { b_selecionaClick(); };
     B_Visualiza->OnClick = [this] { B_ImprimeClick(B_Visualiza); };
     B_Imprime->OnClick = [this] { B_ImprimeClick(B_Imprime); };
+    SpeedButton1->OnClick = [this] { SpeedButton1Click(); };
+    RDprint1.SetUsaGerenciadorImpr(true);
+    RDprint1.SetOpcoesPreviewPreview(false);
 
     MontaRelatorio();
 }

@@ -8,6 +8,7 @@
 // summary of them all. The e-document manager drives the same form without
 // showing it for the load lists of the NF-e the user selected.
 #include "forms/print_form.h"
+#include "platform/report/text_print.h"
 
 #include <QDate>
 #include <QString>
@@ -66,6 +67,8 @@ public:
     ui::CheckBox* CHK_ImprimirPorPedido;
     ui::Button* b_seleciona;
     ui::SpeedButton* SpeedButton1;  // &Matricial
+    // The form's own dot-matrix engine: the print manager on, no preview.
+    report::TextPrintEngine RDprint1;
 
     report::Report& Relatorio() { return *relatorio_; }
 
@@ -77,6 +80,8 @@ public:
     void combo_empresasClick();
     void b_selecionaClick();
     void B_ImprimeClick(QObject* sender);
+    // The selected load lists on the dot-matrix printer.
+    void SpeedButton1Click();
     // The load-list numbers selected in the grid, in grid order.
     std::vector<int> Selecionados() const;
 

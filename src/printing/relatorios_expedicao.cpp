@@ -143,22 +143,39 @@ int ImprimeRelacaoCanhotos(const ExecucaoCanhotos& execucao)
     return saida.Paginas();
 }
 
-int ImprimeRomaneioCarregamento(const ExecucaoRomaneio& execucao)
+namespace {
+
+// The manager's preparation of the form: its IN list with key 12, the
+// form's show without a sender, the options, the search of the NF-e's
+// company and day, everything selected.
+void PreparaRomaneios(TF_Rel_Expedicao& form, const ExecucaoRomaneio& execucao)
+{
+    form.carregaFShow(nullptr);
+    const OpcoesRomaneio& o = execucao.opcoes;
+    form.cbxResumoLinha->SetChecked(o.resumoPorLinha);
+    form.chkOrdenarResumo->SetChecked(o.ordenarPorCodigo);
+    form.chkPreferenciasLinha->SetChecked(o.preferenciasDaLinha);
+    form.CHK_ImprimirPorPedido->SetChecked(o.observacoesPorPedido);
+    form.executaPesquisa(nullptr, execucao.empresa, execucao.dataEmissao, execucao.dataEmissao);
+    form.b_selecionaClick();
+}
+
+void PreencheLista12(const std::vector<int>& romaneios)
 {
     core::LimpaClausulaIn(12);
-    for (const int romaneio : execucao.romaneios)
+    for (const int romaneio : romaneios)
         core::InsereClausulaIn(12, romaneio);
+}
+
+} // namespace
+
+int ImprimeRomaneioCarregamento(const ExecucaoRomaneio& execucao)
+{
+    PreencheLista12(execucao.romaneios);
     SaidaDaExecucao saida(execucao.saida);
     {
         FormDaChamada<TF_Rel_Expedicao> form(F_Rel_Expedicao);
-        (*form).carregaFShow(nullptr);
-        const OpcoesRomaneio& o = execucao.opcoes;
-        (*form).cbxResumoLinha->SetChecked(o.resumoPorLinha);
-        (*form).chkOrdenarResumo->SetChecked(o.ordenarPorCodigo);
-        (*form).chkPreferenciasLinha->SetChecked(o.preferenciasDaLinha);
-        (*form).CHK_ImprimirPorPedido->SetChecked(o.observacoesPorPedido);
-        (*form).executaPesquisa(nullptr, execucao.empresa, execucao.dataEmissao, execucao.dataEmissao);
-        (*form).b_selecionaClick();
+        PreparaRomaneios(*form, execucao);
         try {
             (*form).B_Visualiza->Click();
         } catch (const EAbort&) {
@@ -168,6 +185,28 @@ int ImprimeRomaneioCarregamento(const ExecucaoRomaneio& execucao)
     }
     saida.Conclui();
     return saida.Paginas();
+}
+
+int ImprimeRomaneioMatricial(const ExecucaoRomaneio& execucao)
+{
+    PreencheLista12(execucao.romaneios);
+    FormDaChamada<TF_Rel_Expedicao> form(F_Rel_Expedicao);
+    PreparaRomaneios(*form, execucao);
+    report::TextPrintEngine& motor = (*form).RDprint1;
+    const SaidaRelatorio& s = execucao.saida;
+    motor.SetOpcoesPreviewPreview(s.tipo == SaidaRelatorio::Tipo::Tela);
+    motor.PrintToPrinter = s.tipo == SaidaRelatorio::Tipo::Impressora;
+    motor.PrinterName = s.impressora.printer;
+    try {
+        (*form).SpeedButton1->Click();
+    } catch (const EAbort&) {
+        return 0;
+    }
+    if (s.tipo == SaidaRelatorio::Tipo::Pdf)
+        motor.SavePdf(s.arquivo);
+    else if (s.tipo == SaidaRelatorio::Tipo::Diario)
+        motor.SaveJournal(s.arquivo);
+    return motor.PageCount();
 }
 
 namespace {
@@ -191,6 +230,16 @@ public:
     int RelacaoCanhotos(int empresa, int romaneio, const QString& data, int saida, const QString& destino) override
     {
         return ImprimeRelacaoCanhotos({empresa, romaneio, data, SaidaDoHost(saida, destino)});
+    }
+    int RomaneioCarregamento(int empresa, const QString& data, const QList<int>& romaneios, int opcoes,
+                             bool matricial, int saida, const QString& destino) override
+    {
+        ExecucaoRomaneio execucao{empresa, data, {romaneios.begin(), romaneios.end()}, {}, SaidaDoHost(saida, destino)};
+        execucao.opcoes.resumoPorLinha = opcoes & 1;
+        execucao.opcoes.ordenarPorCodigo = opcoes & 2;
+        execucao.opcoes.preferenciasDaLinha = opcoes & 4;
+        execucao.opcoes.observacoesPorPedido = opcoes & 8;
+        return matricial ? ImprimeRomaneioMatricial(execucao) : ImprimeRomaneioCarregamento(execucao);
     }
 };
 

@@ -55,4 +55,10 @@ struct ExecucaoRomaneio {
 };
 int ImprimeRomaneioCarregamento(const ExecucaoRomaneio& execucao);
 
+// The same load lists, chosen the same way, on the form's dot-matrix engine
+// ("&Matricial"): the screen is the engine's preview, the journal is the
+// engine's record of each text's page, line, column and style, the PDF
+// draws the form's cells. The pages of the job (0 when nothing printed).
+int ImprimeRomaneioMatricial(const ExecucaoRomaneio& execucao);
+
 } // namespace ne::printing

@@ -465,7 +465,7 @@ TEST(Module, ExportsEveryEntryPointOfTheHost)
     // stand-in host's own status, error hand-over, document filling and
     // dispatch reports.
     const QStringList standInHost{"NE_EstadoSessao", "NE_ErrosAoChamador", "NE_UltimoErro", "NE_GravaDocumentoModelo",
-                                  "NE_RelacaoCanhotos"};
+                                  "NE_RelacaoCanhotos", "NE_RomaneioCarregamento", "NE_RomaneioMatricial"};
     for (const QString& name : exported)
         EXPECT_TRUE(expected.contains(name) || standInHost.contains(name)) << name.toStdString();
 }

@@ -2,7 +2,8 @@
 // loading place and first-in-first-out mode, the order items with what was
 // dispatched and the batches that left, the customers' line restrictions,
 // the load lists as the dispatch floor sees them (V_ROMANEIO) and the
-// regions a user may see.
+// regions a user may see, and the cold store's boxes per entry batch that
+// the stock procedure sets aside for the orders still to load.
 //
 // Demo (company 1, today): 7101 has three orders in loading order 1 to 3,
 // no invoice, products of one line without loading place; 7102 ships an
@@ -93,7 +94,20 @@ const SchemaRegistrar kLoadingVornaVen({
             CODIGO_LINHA NUMBER(6) NOT NULL,
             CODIGO_SIF NUMBER(6) NOT NULL,
             PRIMARY KEY (CODIGO_CLIENTE, CODIGO_LINHA, CODIGO_SIF)))"),
-        // The stock allocation the stock procedure prepares for the summary.
+        // The boxes of each product and entry batch in the cold store.
+        QStringLiteral(R"(CREATE TABLE VORNA_PCP.ESTOQUE_CAMARA (
+            ID_ESTOQUE NUMBER(10) NOT NULL,
+            SEQUENCIAL_PRODUTO NUMBER(10) NOT NULL,
+            ID_LOTE_ENTRADA NUMBER(10) NOT NULL,
+            QUANTIDADE NUMBER(15,4),
+            PESO NUMBER(15,4),
+            PRIMARY KEY (ID_ESTOQUE)))"),
+        // The stock allocation the stock procedure prepares before the
+        // loading report: each part of the cold store set aside for an
+        // order's product (ESTOQUE_PRODUTO_PEDIDO_TMP, with its batch), how
+        // much of it (ESTOQUE_ALOCADO_EMBARQUE_TMP), and which of those parts
+        // go to customers who restrict the product's line
+        // (EMBARQUE_PEDIDOS_RESTRICAO_TMP).
         QStringLiteral(R"(CREATE TABLE VORNA_VEN.EMBARQUE_PEDIDOS_RESTRICAO_TMP (
             SEQUENCIAL_PEDIDO NUMBER(10) NOT NULL,
             SEQUENCIAL_PRODUTO NUMBER(10) NOT NULL,
@@ -104,7 +118,10 @@ const SchemaRegistrar kLoadingVornaVen({
         QStringLiteral(R"(CREATE TABLE VORNA_VEN.ESTOQUE_PRODUTO_PEDIDO_TMP (
             ID_ESTOQUE NUMBER(10) NOT NULL,
             SEQUENCIAL_PRODUTO NUMBER(10),
-            QUANTIDADE NUMBER(15,4)))"),
+            QUANTIDADE NUMBER(15,4),
+            SEQUENCIAL_PEDIDO NUMBER(10),
+            ID_LOTE_ENTRADA NUMBER(10),
+            PESO NUMBER(15,4)))"),
         QStringLiteral(R"(CREATE VIEW VORNA_VEN.V_ROMANEIO AS
             SELECT R.SEQUENCIAL_ROMANEIO, R.CODIGO_EMPRESA, R.DATA, R.PLACA_VEICULO, R.UF_PLACA, R.NUMERO_LACRE,
                    R.OBSERVACOES, R.ID_REGIAO_VENDA, RV.NOME REGIAO_NOME
@@ -184,6 +201,23 @@ const SchemaRegistrar kLoadingVornaVen({
         QStringLiteral(R"(INSERT INTO VORNA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_LOTE, DATA_PRODUCAO, DATA_VALIDADE,
             DATA_ABATE, CODIGO_SIF, ORIGEM) VALUES (7102, 'L2612-02', TRUNC(SYSDATE) - 8, TRUNC(SYSDATE) + 82,
             TRUNC(SYSDATE) - 9, 4321, 'Fazenda Santa Rita'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_LOTE, DATA_PRODUCAO, DATA_VALIDADE,
+            DATA_ABATE, CODIGO_SIF, ORIGEM) VALUES (7103, 'L2612-03', TRUNC(SYSDATE) - 5, TRUNC(SYSDATE) + 85,
+            TRUNC(SYSDATE) - 6, 1234, 'Fazenda Boa Vista'))"),
+        // The cold store: the older batches run short, so an order takes
+        // the oldest boxes first and the rest from the newer batch.
+        QStringLiteral(R"(INSERT INTO VORNA_PCP.ESTOQUE_CAMARA (ID_ESTOQUE, SEQUENCIAL_PRODUTO, ID_LOTE_ENTRADA, QUANTIDADE,
+            PESO) VALUES (71011, 71, 7101, 30, 541.8))"),
+        QStringLiteral(R"(INSERT INTO VORNA_PCP.ESTOQUE_CAMARA (ID_ESTOQUE, SEQUENCIAL_PRODUTO, ID_LOTE_ENTRADA, QUANTIDADE,
+            PESO) VALUES (71031, 71, 7103, 100, 1806))"),
+        QStringLiteral(R"(INSERT INTO VORNA_PCP.ESTOQUE_CAMARA (ID_ESTOQUE, SEQUENCIAL_PRODUTO, ID_LOTE_ENTRADA, QUANTIDADE,
+            PESO) VALUES (72021, 72, 7102, 40, 800))"),
+        QStringLiteral(R"(INSERT INTO VORNA_PCP.ESTOQUE_CAMARA (ID_ESTOQUE, SEQUENCIAL_PRODUTO, ID_LOTE_ENTRADA, QUANTIDADE,
+            PESO) VALUES (72031, 72, 7103, 60, 1200))"),
+        QStringLiteral(R"(INSERT INTO VORNA_PCP.ESTOQUE_CAMARA (ID_ESTOQUE, SEQUENCIAL_PRODUTO, ID_LOTE_ENTRADA, QUANTIDADE,
+            PESO) VALUES (73031, 73, 7103, 40, 480))"),
+        QStringLiteral(R"(INSERT INTO VORNA_PCP.ESTOQUE_CAMARA (ID_ESTOQUE, SEQUENCIAL_PRODUTO, ID_LOTE_ENTRADA, QUANTIDADE,
+            PESO) VALUES (74031, 74, 7103, 100, 500))"),
         QStringLiteral(R"(INSERT INTO VORNA_VEN.ITEM_PEDIDO_LOTE (SEQUENCIAL_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO,
             ID_LOTE_ENTRADA, QUANTIDADE, PESO) VALUES (7101, 710211, 7101, 30, 543.3))"),
         QStringLiteral(R"(INSERT INTO VORNA_VEN.ITEM_PEDIDO_LOTE (SEQUENCIAL_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO,
