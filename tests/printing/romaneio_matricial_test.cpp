@@ -9,6 +9,7 @@
 #include "platform/data/query.h"
 #include "platform/report/text_print.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/db_controls.h"
 #include "support/report_pdf.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
@@ -176,6 +177,19 @@ TEST_F(RomaneioMatricial, AFullPageAndASecondLoadingPageKeepOneFooterAPageAndOne
     // one of product 7, then their total.
     EXPECT_EQ(segunda.filter(QRegularExpression(QStringLiteral(":63 comp17 \\|1\\.274,00\\|$"))).size(), 1);
     EXPECT_EQ(segunda.filter(QRegularExpression(QStringLiteral(":63 comp17 \\|1\\.275,00\\|$"))).size(), 1);
+
+    // After 7102, which ends at place 2, 7150 starts at place 0: the change
+    // of load list closes 7102's last page once and 7150 starts a page of
+    // its own; the pages go on numbered, four places, four summaries.
+    const QString dois = Diario(QStringLiteral("romaneio_matricial_7102_7150"), {7102, 7150}, &paginas);
+    ASSERT_EQ(paginas, 5);
+    for (int pagina = 1; pagina <= 5; ++pagina) {
+        SCOPED_TRACE(pagina);
+        const QStringList linhas = DaPagina(dois, pagina);
+        EXPECT_EQ(linhas.filter(QStringLiteral("|Pag: ")), QStringList{QStringLiteral("%1:63:74 comp12 |Pag: %1|").arg(pagina)});
+    }
+    EXPECT_EQ(dois.count(QStringLiteral("|Resumo por Produto - Local Embarque ")), 4);
+    EXPECT_TRUE(DaPagina(dois, 3).contains(QStringLiteral("3:3:25 expandido |Expedição - Romaneio: 7150|")));
 }
 
 // Nothing selected asks for a selection; an error half-way drops the job:
@@ -186,6 +200,7 @@ TEST_F(RomaneioMatricial, WithoutSelectionOrOnAnErrorNoJobIsClosed)
     form->RDprint1.PrintToPrinter = false;
     form->show();
     ui::testing::Activate(form.get());
+    form->combo_empresas->SetKeyValue(1);
     form->CheckBox1->SetChecked(false);
     form->CheckBox2->SetChecked(false);
     ui::testing::ClickButton(form.get(), QStringLiteral("b_executa"));
