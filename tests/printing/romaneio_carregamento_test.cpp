@@ -84,6 +84,15 @@ TEST_F(RomaneioCarregamento, ManagersRunPrintsEachLoadListThenTheSummaryOfBoth)
         EXPECT_TRUE(texto.contains(QStringLiteral(" - PORTA")));
     }
     EXPECT_TRUE(diario.contains(QStringLiteral("3 - PORTA")));
+    // 7101 is still to load and lines dispatch first-in-first-out: its
+    // packing type's summary gives the boxes the stock procedure set aside
+    // for it, by production date, as many as its four item lines.
+    const QString& lista7101 = listas.first();
+    const qsizetype total = lista7101.indexOf(QStringLiteral("Total - Tipo Embalagem:\n"));
+    ASSERT_GE(total, 0);
+    EXPECT_TRUE(lista7101.mid(total).startsWith(QStringLiteral("Total - Tipo Embalagem:\n105\n")))
+        << lista7101.mid(total, 60).toStdString();
+    EXPECT_TRUE(lista7101.contains(QStringLiteral("Data Produção\n72\nALCATRA BOVINA CONGELADA CX 20KG\n40\n800,000\n")));
     EXPECT_TRUE(diario.contains(QStringLiteral("Resumo por Produto - Tipo Embalagem")));
     EXPECT_TRUE(diario.contains(QStringLiteral("Invoice:")));
     EXPECT_FALSE(diario.contains(QStringLiteral("7103")));
