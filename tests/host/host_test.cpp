@@ -7,6 +7,7 @@
 
 #include "platform/data/connection.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -295,6 +296,44 @@ TEST(Host, PrintsAnInvoiceThroughItsExportIntoTheFilesAskedFor)
     EXPECT_TRUE(QString::fromUtf8(read(journal)).contains("1:4:144 comp12 |004521|\n"));
 }
 
+// The demo's two open load lists of today, as the e-document manager prints
+// them: the loading report with its summary, then on the dot-matrix engine.
+TEST(Host, ReportRomaneioPrintsTheLoadListsOnTheBandReportAndTheDotMatrixEngine)
+{
+    HostDatabase base;
+    ASSERT_FALSE(base.db.isEmpty());
+    const QString today = QDate::currentDate().toString("dd/MM/yyyy");
+    auto read = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        return QString::fromUtf8(file.readAll());
+    };
+    const QString pages = base.folder.filePath("romaneio.txt");
+    const HostRun report = Host({"--db", base.db, "report", "romaneio", "1", today, "7101", "7102", "--journal", pages,
+                                 "--opcoes", "preferencias"});
+    ASSERT_EQ(report.exitCode, 0) << report.err.toStdString();
+    EXPECT_TRUE(report.out.contains(QRegularExpression("Romaneio para carregamento de 7101, 7102: \\d+ página\\(s\\).")))
+        << report.out.toStdString();
+    for (const char* text : {"Expedição - Romaneio:", "SIF ñ Permitidos", "Romaneio (s)\n7101, 7102\n"})
+        EXPECT_TRUE(read(pages).contains(QString::fromUtf8(text))) << text;
+
+    const QString journal = base.folder.filePath("romaneio.journal");
+    const HostRun dotMatrix =
+        Host({"--db", base.db, "report", "romaneio-matricial", "1", today, "7101", "7102", "--journal", journal});
+    ASSERT_EQ(dotMatrix.exitCode, 0) << dotMatrix.err.toStdString();
+    EXPECT_TRUE(dotMatrix.out.contains("Romaneio matricial de 7101, 7102: 3 página(s).")) << dotMatrix.out.toStdString();
+    EXPECT_TRUE(read(journal).contains("1:3:25 expandido |Expedição - Romaneio: 7101|\n"));
+    const QString pdf = base.folder.filePath("romaneio.pdf");
+    ASSERT_EQ(Host({"--db", base.db, "report", "romaneio-matricial", "1", today, "7102", "--pdf", pdf}).exitCode, 0);
+    EXPECT_TRUE(read(pdf).startsWith("%PDF"));
+
+    // A day without those load lists prints nothing and says why.
+    const HostRun none = Host({"--db", base.db, "report", "romaneio", "1", "01/01/2020", "7101", "--pdf", pdf + "2"});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_TRUE(none.err.contains("É necessário selecionar o(s) romaneio(s)")) << none.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf + "2"));
+}
+
 // Runs statements on the database the host uses, with the given parameters.
 void RunOn(const QString& db, const QString& sql, const std::map<QString, QVariant>& values = {})
 {
@@ -398,6 +437,15 @@ TEST(Host, RefusesWhatItCannotUseSayingWhy)
         {{"--db", db, "print", solbrek, "um", "--pdf", pdf}, 2, "CHAVE deve ser o SEQUENCIAL_NOTA_ENTRADA"},
         {{"--db", db, "print", solbrek, "-1", "--pdf", pdf}, 2, "CHAVE deve ser o SEQUENCIAL_NOTA_ENTRADA"},
         {{"--db", db, "print", solbrek, "1", "--pdf", ""}, 2, "--pdf vazio"},
+        {{"--db", db, "report", "romaneio", "1", "31/02/2026", "7101", "--pdf", pdf}, 2, "DATA deve ser uma data"},
+        {{"--db", db, "report", "romaneio-matricial", "1", "01/02/2026", "--pdf", pdf}, 2,
+         "report romaneio-matricial pede EMPRESA DATA ROMANEIO..."},
+        {{"--db", db, "report", "romaneio", "1", "01/02/2026", "71x", "--pdf", pdf}, 2, "ROMANEIO deve ser o número"},
+        {{"--db", db, "report", "romaneio", "1", "01/02/2026", "7101"}, 2, "report romaneio pede uma saída só"},
+        {{"--db", db, "report", "romaneio", "1", "01/02/2026", "7101", "--pdf", pdf, "--opcoes", "tudo"}, 2,
+         "--opcoes: opção desconhecida \"tudo\""},
+        {{"--db", db, "print", solbrek, "1", "--pdf", pdf, "--opcoes", "preferencias"}, 2,
+         "--opcoes só vale para report romaneio"},
         // The connection the user named.
         {{"--db", "", "status"}, 2, "--db vazio"},
         {{"--db", "sqlite:", "status"}, 2, "--db sqlite: sem o caminho do arquivo"},
