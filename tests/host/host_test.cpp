@@ -296,6 +296,22 @@ TEST(Host, PrintsAnInvoiceThroughItsExportIntoTheFilesAskedFor)
     EXPECT_TRUE(QString::fromUtf8(read(journal)).contains("1:4:144 comp12 |004521|\n"));
 }
 
+// Runs statements on the database the host uses, with the given parameters.
+void RunOn(const QString& db, const QString& sql, const std::map<QString, QVariant>& values = {})
+{
+    auto connection = ne::data::Connection::Connect(db, {}, {});
+    ne::data::Database database;
+    database.SetDatabaseName("Checker_Base");
+    database.AdoptHandle(connection.get());
+    ne::data::Params params;
+    for (const auto& [name, value] : values) {
+        params.CreateParam(value.typeId() == QMetaType::QByteArray ? ne::data::ftBlob : ne::data::ftString, name)
+            .SetValue(value);
+    }
+    database.ExecSQL(sql, params);
+    database.ReleaseHandle();
+}
+
 // The demo's two open load lists of today, as the e-document manager prints
 // them: the loading report with its summary, then on the dot-matrix engine.
 TEST(Host, ReportRomaneioPrintsTheLoadListsOnTheBandReportAndTheDotMatrixEngine)
@@ -303,6 +319,16 @@ TEST(Host, ReportRomaneioPrintsTheLoadListsOnTheBandReportAndTheDotMatrixEngine)
     HostDatabase base;
     ASSERT_FALSE(base.db.isEmpty());
     const QString today = QDate::currentDate().toString("dd/MM/yyyy");
+    if (OnPostgres()) {
+        // On a server the session user is the login's: the dispatch floor's
+        // employee record of that user sees every region.
+        const HostRun status = Host({"--db", base.db, "status"});
+        const QString user = QRegularExpression("USER NAME=(\\S+)").match(status.out).captured(1).toUpper();
+        ASSERT_FALSE(user.isEmpty()) << status.out.toStdString();
+        RunOn(base.db, "INSERT INTO VORNA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME, VISUALIZAR_REGIOES) "
+                       "VALUES (99, 'EXPEDIÇÃO', :USUARIO, 1)",
+              {{"USUARIO", user}});
+    }
     auto read = [](const QString& path) {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
@@ -332,22 +358,6 @@ TEST(Host, ReportRomaneioPrintsTheLoadListsOnTheBandReportAndTheDotMatrixEngine)
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_TRUE(none.err.contains("É necessário selecionar o(s) romaneio(s)")) << none.err.toStdString();
     EXPECT_FALSE(QFile::exists(pdf + "2"));
-}
-
-// Runs statements on the database the host uses, with the given parameters.
-void RunOn(const QString& db, const QString& sql, const std::map<QString, QVariant>& values = {})
-{
-    auto connection = ne::data::Connection::Connect(db, {}, {});
-    ne::data::Database database;
-    database.SetDatabaseName("Checker_Base");
-    database.AdoptHandle(connection.get());
-    ne::data::Params params;
-    for (const auto& [name, value] : values) {
-        params.CreateParam(value.typeId() == QMetaType::QByteArray ? ne::data::ftBlob : ne::data::ftString, name)
-            .SetValue(value);
-    }
-    database.ExecSQL(sql, params);
-    database.ReleaseHandle();
 }
 
 TEST(Host, ReportDocumentoWritesTheFilledCopiesOfAModelIntoTheFolder)
