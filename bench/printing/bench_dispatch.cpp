@@ -68,7 +68,7 @@ test::StandInDb& Banco()
     if (slot)
         return *slot;
     ui::App();
-    slot = std::make_unique<test::StandInDb>(QStringLiteral("Host_Base"));
+    slot = std::make_unique<test::StandInDb>();
     slot->Conn().Session().userName = QStringLiteral("DEMO");
     data::Database& db = slot->Db();
     db.StartTransaction();
@@ -143,12 +143,15 @@ const std::vector<report::PageModel>& PaginasDoRelatorio()
     static std::vector<report::PageModel> paginas;
     if (!paginas.empty())
         return paginas;
-    report::PageCollector coletor;
-    const report::ScreenDevice anterior =
-        report::SetScreenDevice([&coletor](report::Report& r) { r.Render(coletor); });
+    // The loading report and its summary, each shown once.
+    const report::ScreenDevice anterior = report::SetScreenDevice([](report::Report& r) {
+        report::PageCollector coletor;
+        r.Render(coletor);
+        for (report::PageModel& pagina : coletor.TakePages())
+            paginas.push_back(std::move(pagina));
+    });
     ImprimeRomaneioCarregamento({1, Hoje(), Romaneios(), {}, {}});
     report::SetScreenDevice(anterior);
-    paginas = coletor.TakePages();
     return paginas;
 }
 

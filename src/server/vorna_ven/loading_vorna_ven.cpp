@@ -122,6 +122,13 @@ const SchemaRegistrar kLoadingVornaVen({
             SEQUENCIAL_PEDIDO NUMBER(10),
             ID_LOTE_ENTRADA NUMBER(10),
             PESO NUMBER(15,4)))"),
+        // The loading report reads orders by load list, items by order,
+        // batches by item and notes by order, for every item row it prints.
+        QStringLiteral("CREATE INDEX VORNA_VEN.IX_PEDIDO_ROMANEIO ON VORNA_VEN.PEDIDO (SEQUENCIAL_ROMANEIO)"),
+        QStringLiteral("CREATE INDEX VORNA_VEN.IX_ITEM_PEDIDO_PEDIDO ON VORNA_VEN.ITEM_PEDIDO (SEQUENCIAL_PEDIDO)"),
+        QStringLiteral("CREATE INDEX VORNA_VEN.IX_ITEM_PEDIDO_LOTE_ITEM ON VORNA_VEN.ITEM_PEDIDO_LOTE "
+                       "(SEQUENCIAL_ITEM_PEDIDO)"),
+        QStringLiteral("CREATE INDEX VORNA_MAT.IX_NOTA_SAIDA_PEDIDO ON VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_PEDIDO)"),
         QStringLiteral(R"(CREATE VIEW VORNA_VEN.V_ROMANEIO AS
             SELECT R.SEQUENCIAL_ROMANEIO, R.CODIGO_EMPRESA, R.DATA, R.PLACA_VEICULO, R.UF_PLACA, R.NUMERO_LACRE,
                    R.OBSERVACOES, R.ID_REGIAO_VENDA, RV.NOME REGIAO_NOME
