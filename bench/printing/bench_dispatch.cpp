@@ -4,13 +4,12 @@
 // same texts at the same places; the same load lists on the dot-matrix
 // engine into a PDF; and their product summary alone. Pages per second and
 // the process's peak memory. On the backend NE_TEST_BACKEND names.
-#include "printing/rel_expedicao_sql.h"
+#include "printing/rel_expedicao.h"
 #include "printing/relatorios_expedicao.h"
 #include "printing/resumo_expedicao.h"
 #include "support/stand_in_db.h"
 
 #include "core/data_module.h"
-#include "core/routine_query.h"
 #include "core/u_vorna_db.h"
 #include "platform/report/exports.h"
 #include "platform/report/page_sink.h"
@@ -213,13 +212,7 @@ void BM_ProductSummaryToPdf(benchmark::State& state)
         core::InsereClausulaIn(0, romaneio);
         numeros << QString::number(romaneio);
     }
-    auto estoque = core::ConsultaDataBase(printing::expedicao::kCalculaEstoque);
-    estoque->ParamByName(u"P_CODIGO_EMPRESA").SetAsInteger(1);
-    estoque->ParamByName(u"P_DATA_INICIAL").SetAsDateTime(QDate::currentDate().startOfDay());
-    estoque->ParamByName(u"P_DATA_FINAL").SetAsDateTime(QDate::currentDate().startOfDay());
-    estoque->ParamByName(u"P_SEQUENCIAL_PEDIDO").SetAsInteger(0);
-    estoque->ParamByName(u"P_SEQUENCIAL_PRODUTO").SetAsInteger(0);
-    estoque->ExecSQL();
+    CalculaEstoqueEmbarque(1, QDate::currentDate(), QDate::currentDate());
     const QString pdf = QDir::tempPath() + QStringLiteral("/ne_bench_resumo.pdf");
     int paginas = 0;
     for (auto _ : state) {

@@ -249,33 +249,39 @@ void TF_Rel_Expedicao::ColetaSelecionados()
     }
 }
 
-void TF_Rel_Expedicao::B_ImprimeClick(QObject* sender)
+void CalculaEstoqueEmbarque(int empresa, const QDate& inicial, const QDate& final)
+{
+    auto estoque = core::ConsultaDataBase(expedicao::kCalculaEstoque);
+    estoque->ParamByName(u"P_CODIGO_EMPRESA").SetAsInteger(empresa);
+    estoque->ParamByName(u"P_DATA_INICIAL").SetAsDateTime(inicial.startOfDay());
+    estoque->ParamByName(u"P_DATA_FINAL").SetAsDateTime(final.startOfDay());
+    estoque->ParamByName(u"P_SEQUENCIAL_PEDIDO").SetAsInteger(0);
+    estoque->ParamByName(u"P_SEQUENCIAL_PRODUTO").SetAsInteger(0);
+    estoque->ExecSQL();
+}
+
+std::vector<int> TF_Rel_Expedicao::ExigeSelecao()
 {
     clausula_in.clear();
     core::LimpaClausulaIn(0);
-    const std::vector<int> selecionados = Selecionados();
+    std::vector<int> selecionados = Selecionados();
     if (selecionados.empty()) {
         ui::MessageDlg(QStringLiteral("ATENÇÃO: É necessário selecionar o(s) romaneio(s) !"), ui::mtInformation,
                        ui::mbOK);
         DBGrid1->SetFocus();
         throw EAbort();
     }
-    const bool visualiza = sender == B_Visualiza;
-    if (!visualiza && !PrintDialog1.Execute())
-        return;
-    ColetaSelecionados();
+    return selecionados;
+}
 
+void TF_Rel_Expedicao::PreparaItens()
+{
     Q_Relatorio->Close();
     Q_Relatorio->SQL().SetText(TextoSQL + expedicao::kOrdemItens);
-    {
-        auto estoque = core::ConsultaDataBase(expedicao::kCalculaEstoque);
-        estoque->ParamByName(u"P_CODIGO_EMPRESA").SetAsInteger(combo_empresas->KeyValue().toInt());
-        estoque->ParamByName(u"P_DATA_INICIAL").SetAsDateTime(AdrockDateTimeEdit1->Date().startOfDay());
-        estoque->ParamByName(u"P_DATA_FINAL").SetAsDateTime(AdrockDateTimeEdit2->Date().startOfDay());
-        estoque->ParamByName(u"P_SEQUENCIAL_PEDIDO").SetAsInteger(0);
-        estoque->ParamByName(u"P_SEQUENCIAL_PRODUTO").SetAsInteger(0);
-        estoque->ExecSQL();
-    }
+}
+
+void TF_Rel_Expedicao::AbreItens()
+{
     Q_Relatorio->Open();
     if (Q_Relatorio->IsEmpty()) {
         ui::MessageDlg(QStringLiteral("Não há pedidos a serem impressos para o(s) romaneio(s) selecionado(s) ou os "
@@ -284,6 +290,18 @@ void TF_Rel_Expedicao::B_ImprimeClick(QObject* sender)
         Q_Relatorio->Close();
         throw EAbort();
     }
+}
+
+void TF_Rel_Expedicao::B_ImprimeClick(QObject* sender)
+{
+    const std::vector<int> selecionados = ExigeSelecao();
+    const bool visualiza = sender == B_Visualiza;
+    if (!visualiza && !PrintDialog1.Execute())
+        return;
+    ColetaSelecionados();
+    PreparaItens();
+    CalculaEstoqueEmbarque(combo_empresas->KeyValue().toInt(), AdrockDateTimeEdit1->Date(), AdrockDateTimeEdit2->Date());
+    AbreItens();
     if (Q_Relatorio->FieldByName(u"TIPO_UNIDADE_MEDIDA").AsString() == u"P" &&
         Q_Relatorio->FieldByName(u"PESO_LIQUIDO").AsFloat() == 0 && Q_Relatorio->FieldByName(u"QUANTIDADE").AsFloat() == 0) {
         ui::MessageDlg(QStringLiteral("O Peso Líquido do Produto \"") +

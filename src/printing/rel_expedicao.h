@@ -89,6 +89,13 @@ protected:
     void FormShow() override;
 
 private:
+    // The selection (in grid order), else the message and the silent stop;
+    // the IN list with key 0 and clausula_in emptied.
+    std::vector<int> ExigeSelecao();
+    // The item query with the report's order; opened, else the message and
+    // the silent stop.
+    void PreparaItens();
+    void AbreItens();
     void MontaRelatorio();
     // Fills clausula_in and the IN list with key 0 from the selection.
     void ColetaSelecionados();
@@ -102,5 +109,9 @@ private:
 };
 
 extern TF_Rel_Expedicao* F_Rel_Expedicao;
+
+// The stock procedure that sets the cold store aside for the company's load
+// lists of the period, before the loading report and its summaries read it.
+void CalculaEstoqueEmbarque(int empresa, const QDate& inicial, const QDate& final);
 
 } // namespace ne::printing

@@ -7,16 +7,10 @@
 // what it loaded, and a page footer counts the pages of the job.
 #include "printing/rel_expedicao.h"
 
-#include "printing/rel_expedicao_sql.h"
-
 #include "core/string_utils.h"
-#include "core/u_vorna_db.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_controls.h"
-#include "platform/ui/db_grid.h"
-#include "platform/ui/dialogs.h"
-#include "platform/util/abort.h"
 #include "platform/util/format.h"
 
 namespace ne::printing {
@@ -265,26 +259,11 @@ private:
 
 void TF_Rel_Expedicao::SpeedButton1Click()
 {
-    clausula_in.clear();
-    core::LimpaClausulaIn(0);
-    if (Selecionados().empty()) {
-        ui::MessageDlg(QStringLiteral("ATENÇÃO: É necessário selecionar o(s) romaneio(s) !"), ui::mtInformation,
-                       ui::mbOK);
-        DBGrid1->SetFocus();
-        throw EAbort();
-    }
+    ExigeSelecao();
     ColetaSelecionados();
-    Q_Relatorio->Close();
-    Q_Relatorio->SQL().SetText(TextoSQL + expedicao::kOrdemItens);
-    Q_Relatorio->Open();
-    if (Q_Relatorio->IsEmpty()) {
-        // Nothing to load: no blank pages of headers go to the printer.
-        ui::MessageDlg(QStringLiteral("Não há pedidos a serem impressos para o(s) romaneio(s) selecionado(s) ou os "
-                                      "mesmos não estão aprovados."),
-                       ui::mtInformation, ui::mbOK);
-        Q_Relatorio->Close();
-        throw EAbort();
-    }
+    PreparaItens();
+    // Nothing to load: no blank pages of headers go to the printer.
+    AbreItens();
     RDprint1.SetFonteTamanhoPadrao(report::FonteTamanho::S10cpp);
     RDprint1.SetTamanhoQteLPP(report::TamanhoLPP::Seis);
     RDprint1.SetTamanhoQteLinhas(66);

@@ -3,11 +3,10 @@
 // products shrinks to a thin header, the line sections only when asked, and
 // the units set aside for restricting customers.
 #include "printing/resumo_expedicao.h"
-#include "printing/rel_expedicao_sql.h"
+#include "printing/rel_expedicao.h"
 #include "printing/relatorios_expedicao.h"
 #include "hoje.h"
 
-#include "core/routine_query.h"
 #include "core/u_vorna_db.h"
 #include "platform/data/query.h"
 #include "platform/report/page_sink.h"
@@ -42,13 +41,7 @@ protected:
         core::LimpaClausulaIn(0);
         for (const int numero : romaneios)
             core::InsereClausulaIn(0, numero);
-        auto estoque = core::ConsultaDataBase(expedicao::kCalculaEstoque);
-        estoque->ParamByName(u"P_CODIGO_EMPRESA").SetAsInteger(1);
-        estoque->ParamByName(u"P_DATA_INICIAL").SetAsDateTime(QDate::currentDate().startOfDay());
-        estoque->ParamByName(u"P_DATA_FINAL").SetAsDateTime(QDate::currentDate().startOfDay());
-        estoque->ParamByName(u"P_SEQUENCIAL_PEDIDO").SetAsInteger(0);
-        estoque->ParamByName(u"P_SEQUENCIAL_PRODUTO").SetAsInteger(0);
-        estoque->ExecSQL();
+        CalculaEstoqueEmbarque(1, QDate::currentDate(), QDate::currentDate());
     }
 
     static QStringList Textos(report::Report& resumo)
