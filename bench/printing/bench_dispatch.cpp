@@ -133,7 +133,7 @@ void BM_LoadingReportToPdf(benchmark::State& state)
     Conta(state, paginas);
     QFile::remove(pdf);
 }
-BENCHMARK(BM_LoadingReportToPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadingReportToPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // The pages the loading report drew, kept once; the plain loop draws their
 // texts with their fonts in their boxes, page by page, and nothing else.
@@ -187,7 +187,7 @@ void BM_PlainPdfWriterSameTexts(benchmark::State& state)
     Conta(state, int(paginas.size()));
     QFile::remove(pdf);
 }
-BENCHMARK(BM_PlainPdfWriterSameTexts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlainPdfWriterSameTexts)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_DotMatrixToPdf(benchmark::State& state)
 {
@@ -199,7 +199,7 @@ void BM_DotMatrixToPdf(benchmark::State& state)
     Conta(state, paginas);
     QFile::remove(pdf);
 }
-BENCHMARK(BM_DotMatrixToPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DotMatrixToPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // The product summary of the 50 load lists alone, after the stock
 // allocation the loading report runs first.
@@ -227,7 +227,7 @@ void BM_ProductSummaryToPdf(benchmark::State& state)
     Conta(state, paginas);
     QFile::remove(pdf);
 }
-BENCHMARK(BM_ProductSummaryToPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ProductSummaryToPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace
 
