@@ -131,11 +131,15 @@ private:
         motor_.ImpF(linha_, 10, Texto(u"NOME_FANTASIA_CLIENTE"), comp17);
     }
 
+    // The quantity in the unit printed beside it: kilos for a product sold
+    // by weight, as the loading report shows it (its box count read "KG"
+    // would send a fraction of the order).
     void Item()
     {
         motor_.ImpF(linha_, 32, Texto(u"DESCRICAO_PRODUTO"), comp12);
         motor_.ImpF(linha_, 64,
-                    core::EspacosEsquerda(FormatFloat(kMascaraQuantidadeMatricial, q_.FieldByName(u"QUANTIDADE").AsFloat()), 8),
+                    core::EspacosEsquerda(
+                        FormatFloat(kMascaraQuantidadeMatricial, q_.FieldByName(u"QUANTIDADE_EXIBIR").AsFloat()), 8),
                     comp17);
         motor_.ImpF(linha_, 72, Texto(u"CODIGO_UNIDADE_MEDIDA"), comp17);
         motor_.ImpF(linha_, 74, Texto(u"TIPO_EMBARQUE"), comp17);
