@@ -23,7 +23,8 @@ int InteiroDaInstalacao(const char* variavel, const QString& chave, int padrao)
 
 int RetornaTipoOperacao(const QString& operacao)
 {
-    switch (operacao.isEmpty() ? QChar() : operacao.at(0).toUpper()).unicode()) {
+    const char16_t letra = operacao.isEmpty() ? u' ' : operacao.at(0).toUpper().unicode();
+    switch (letra) {
     case 'I': return 0;
     case 'U': return 1;
     case 'G': return 2;

@@ -161,14 +161,14 @@ TEST_F(HttpRequestTest, ThePostWrappersKeepTheirAnswers)
     fake.On("POST", QStringLiteral("/soap"), CannedReply{.contentType = "text/xml", .body = "<ok/>"});
     HttpsOptions tls;
     tls.caBundle = TestPki::Get().caPem;
-    const HttpAnswer a = HttpsPost(QUrl(fake.BaseUrl().toString() + u"/soap"), {}, "<pedido/>", tls);
+    const HttpAnswer a = HttpsPost(QUrl(fake.BaseUrl().toString() + QStringLiteral("/soap")), {}, "<pedido/>", tls);
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(a.body, "<ok/>");
     EXPECT_EQ(fake.Requests().last().body, "<pedido/>");
 
     LoopbackService plain(LoopbackService::Transport::Http);
     plain.On("POST", QStringLiteral("/form"), CannedReply{.contentType = "text/plain", .body = "feito"});
-    const HttpAnswer b = HttpPost(QUrl(plain.BaseUrl().toString() + u"/form"), {}, "a=1", 5000);
+    const HttpAnswer b = HttpPost(QUrl(plain.BaseUrl().toString() + QStringLiteral("/form")), {}, "a=1", 5000);
     EXPECT_EQ(b.body, "feito");
     EXPECT_EQ(plain.Requests().last().method, "POST");
 }
