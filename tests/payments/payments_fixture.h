@@ -15,6 +15,12 @@
 
 #include <gtest/gtest.h>
 
+// Texts in failures as the clerk would read them.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace ne::payments::testing {
 
 inline QCoreApplication& PaymentsApp()
