@@ -129,7 +129,41 @@ const SchemaRegistrar kIntegracaoVen({
         QStringLiteral("CREATE INDEX VORNA_VEN.IX_HISTORICO_CARTAO_PEDIDO ON VORNA_VEN.HISTORICO_TRANSACAO_CARTAO (SEQUENCIAL_PEDIDO)"),
     },
     {},
-    {},
+    {
+        // The card acquirer's checkout: the service with its nine resources
+        // (the token renewed at the first operation), a species paid by link
+        // and one order whose link was created and is waiting for payment.
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA)
+            VALUES (70, 'Checkout Cielo', 'https://checkout.example.invalid/', NULL, NULL))"),
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE)
+            VALUES (71, 70, 'CriarLinkPagamento', 'api/public/v1/products'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE)
+            VALUES (72, 70, 'AtualizarLinkPagamento', 'api/public/v1/products'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE)
+            VALUES (73, 70, 'ConsultarLinkPagamento', 'api/public/v1/products'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE)
+            VALUES (74, 70, 'ExcluirLinkPagamento', 'api/public/v1/products'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE)
+            VALUES (75, 70, 'ConsultarPagamentoIDLink', 'api/public/v1/products'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE)
+            VALUES (76, 70, 'ConsultarPagamentoCheckoutOrderNumber', 'api/public/v2/orders'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE)
+            VALUES (77, 70, 'CapturarTransacao', 'api/public/v2/orders'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE)
+            VALUES (78, 70, 'CancelarTransacao', 'api/public/v2/orders'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE)
+            VALUES (79, 70, 'Token', 'api/public/v2/token'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO, TIPO_INTEGRACAO_API, ID_INTEGRACAO_API)
+            VALUES (70, 'CARTÃO DE CRÉDITO (LINK)', 'CT', 1, 70))"),
+        QStringLiteral(R"(INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, NUMERO_PEDIDO, DATA_PEDIDO, DATA_EMISSAO,
+            ID_ESPECIE_COBRANCA, SITUACAO, ID_LINK, URL_LINK, CARTAO_SITUACAO, PERCENTUAL_PRE_AUTORIZACAO, VALOR_PRE_AUTORIZACAO)
+            VALUES (7001, 1, 7001, TRUNC(SYSDATE) - 1, TRUNC(SYSDATE) - 1, 70, 'E', 'b6a3c1d2-demo', 'https://pagamento.example.invalid/demo7001',
+            'P', 100, 1234.50))"),
+        QStringLiteral(R"(INSERT INTO VORNA_VEN.HISTORICO_TRANSACAO_CARTAO (ID_HISTORICO_TRANSACAO_CARTAO, SEQUENCIAL_PEDIDO, OPERACAO,
+            DATA, DATA_EVENTO, VIGENCIA_AUTORIZACAO, VALOR, STATUS, LINK_PREAUTORIZACAO)
+            VALUES (VORNA_VEN.SQ_HISTORICO_TRANSACAO_CARTAO.NEXTVAL, 7001, 'A', SYSDATE - 1, SYSDATE - 1, SYSDATE + 14, 1234.50, 1,
+            'https://pagamento.example.invalid/demo7001'))"),
+    },
 });
 
 // VORNA_VEN.PKG_PEDIDO, the part the card checkout calls: the share of the
