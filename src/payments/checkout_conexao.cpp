@@ -36,25 +36,12 @@ void TQuorvaneCheckoutConn::Fecha()
 
 bool TQuorvaneCheckoutConn::RecursoHabilitado(const QString& AIdAPI, const QString& ANomeRecurso)
 {
-    return !Linha(Conexao(),
-                  QStringLiteral("SELECT 1 FROM VORNA_MAT.INTEGRACAO_RECURSO IR, VORNA_MAT.INTEGRACAO_API IA "
-                                 "WHERE UPPER(IR.NOME_RECURSO) = UPPER(:recurso) "
-                                 "AND IA.ID_INTEGRACAO_API = IR.ID_INTEGRACAO_API "
-                                 "AND IA.ID_INTEGRACAO_API = :api AND IA.URL IS NOT NULL"),
-                  {{QStringLiteral("recurso"), ANomeRecurso}, {QStringLiteral("api"), StrToFloatDef(AIdAPI, 0)}})
-                .empty();
+    return ServicoDoRecurso(Conexao(), EscolhaServico::PorChave, AIdAPI, ANomeRecurso).has_value();
 }
 
 QString TQuorvaneCheckoutConn::RetornaNomeServico(const QString& AIdAPI, const QString& ANomeRecurso)
 {
-    const std::vector<QVariant> linha =
-        Linha(Conexao(),
-              QStringLiteral("SELECT IR.STORED_PROCEDURE FROM VORNA_MAT.INTEGRACAO_RECURSO IR, VORNA_MAT.INTEGRACAO_API IA "
-                             "WHERE UPPER(IR.NOME_RECURSO) = UPPER(:recurso) "
-                             "AND IA.ID_INTEGRACAO_API = IR.ID_INTEGRACAO_API "
-                             "AND IA.ID_INTEGRACAO_API = :api AND IA.URL IS NOT NULL ORDER BY IR.ID_INTEGRACAO_RECURSO"),
-              {{QStringLiteral("recurso"), ANomeRecurso}, {QStringLiteral("api"), qlonglong(StrToFloatDef(AIdAPI, 0))}});
-    return linha.empty() ? ANomeRecurso : linha.front().toString();
+    return ServicoDoRecurso(Conexao(), EscolhaServico::PorChave, AIdAPI, ANomeRecurso).value_or(ANomeRecurso);
 }
 
 QString TQuorvaneCheckoutConn::RetornaJsonExpirado()

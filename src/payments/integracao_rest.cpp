@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/util/format.h"
 #include "platform/util/settings.h"
 
 #include <QRegularExpression>
@@ -137,6 +138,25 @@ data::Database& BancoHost()
     if (core::DataModule_Library && core::DataModule_Library->Database1)
         return *core::DataModule_Library->Database1;
     throw std::runtime_error("Não foi possível conectar ao banco de dados.");
+}
+
+std::optional<QString> ServicoDoRecurso(data::Database& db, EscolhaServico escolha, const QString& api,
+                                        const QString& recurso)
+{
+    const QString filtro = escolha == EscolhaServico::PorNome
+                               ? QStringLiteral("UPPER(IA.NOME) LIKE '%' || UPPER(:api) || '%'")
+                               : QStringLiteral("IA.ID_INTEGRACAO_API = :api");
+    const QVariant chave = escolha == EscolhaServico::PorNome ? QVariant(api) : QVariant(qlonglong(StrToFloatDef(api, 0)));
+    const std::vector<QVariant> linha =
+        Linha(db,
+              QStringLiteral("SELECT IR.STORED_PROCEDURE FROM VORNA_MAT.INTEGRACAO_RECURSO IR, VORNA_MAT.INTEGRACAO_API IA "
+                             "WHERE UPPER(IR.NOME_RECURSO) = UPPER(:recurso) "
+                             "AND IA.ID_INTEGRACAO_API = IR.ID_INTEGRACAO_API AND IA.URL IS NOT NULL AND ") +
+                  filtro + QStringLiteral(" ORDER BY IR.ID_INTEGRACAO_RECURSO"),
+              {{QStringLiteral("recurso"), recurso}, {QStringLiteral("api"), chave}});
+    if (linha.empty())
+        return std::nullopt;
+    return linha.front().toString();
 }
 
 QString ParaAscii7(const QString& texto)

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace ne::payments {
 
@@ -71,6 +72,14 @@ std::unique_ptr<data::Database> ConexaoPropria(data::Database& host, bool nls);
 // named "Data_Base". Raises "Não foi possível conectar ao banco de dados."
 // when there is none.
 data::Database& BancoHost();
+
+// The service text (STORED_PROCEDURE) of the first resource `recurso` (any
+// case) of a service whose address is set, the service chosen by its name
+// (`api` contained in it, any case) or by its key; none when there is no
+// such resource.
+enum class EscolhaServico { PorNome, PorChave };
+std::optional<QString> ServicoDoRecurso(data::Database& db, EscolhaServico escolha, const QString& api,
+                                        const QString& recurso);
 
 // A text whose characters outside ASCII are '?' (answers read as 7-bit).
 QString ParaAscii7(const QString& texto);

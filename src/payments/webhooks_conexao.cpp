@@ -34,26 +34,12 @@ TConexao::~TConexao() = default;
 
 bool TConexao::RecursoHabilitado(const QString& ANomeApi, const QString& ANomeRecurso)
 {
-    return !Linha(host_,
-                  QStringLiteral("SELECT 1 FROM VORNA_MAT.INTEGRACAO_RECURSO IR, VORNA_MAT.INTEGRACAO_API IA "
-                                 "WHERE UPPER(IR.NOME_RECURSO) = UPPER(:recurso) "
-                                 "AND IA.ID_INTEGRACAO_API = IR.ID_INTEGRACAO_API "
-                                 "AND UPPER(IA.NOME) LIKE '%' || UPPER(:api) || '%' AND IA.URL IS NOT NULL"),
-                  {{QStringLiteral("recurso"), ANomeRecurso}, {QStringLiteral("api"), ANomeApi}})
-                .empty();
+    return ServicoDoRecurso(host_, EscolhaServico::PorNome, ANomeApi, ANomeRecurso).has_value();
 }
 
 QString TConexao::RetornaNomeServico(const QString& ANomeApi, const QString& ANomeRecurso)
 {
-    const std::vector<QVariant> linha =
-        Linha(host_,
-              QStringLiteral("SELECT IR.STORED_PROCEDURE FROM VORNA_MAT.INTEGRACAO_RECURSO IR, VORNA_MAT.INTEGRACAO_API IA "
-                             "WHERE UPPER(IR.NOME_RECURSO) = UPPER(:recurso) "
-                             "AND IA.ID_INTEGRACAO_API = IR.ID_INTEGRACAO_API "
-                             "AND UPPER(IA.NOME) LIKE '%' || UPPER(:api) || '%' AND IA.URL IS NOT NULL "
-                             "ORDER BY IR.ID_INTEGRACAO_RECURSO"),
-              {{QStringLiteral("recurso"), ANomeRecurso}, {QStringLiteral("api"), ANomeApi}});
-    return linha.empty() ? ANomeRecurso : linha.front().toString();
+    return ServicoDoRecurso(host_, EscolhaServico::PorNome, ANomeApi, ANomeRecurso).value_or(ANomeRecurso);
 }
 
 QString TConexao::RetornaNomeRecurso(const QString& nomeApi, const QString& servico)

@@ -105,7 +105,7 @@ TEST_F(CheckoutTest, ALinkIsCreatedForThePreAuthorisedAmountAndRecorded)
     EXPECT_EQ(Pedido("SITUACAO") + Pedido("CARTAO_SITUACAO"), QStringLiteral("EP"));
     EXPECT_EQ(Historico(), QStringList{QStringLiteral("A|1|1234.5")});
     // The answer's 12:00 at -03:00 is kept in the server's own zone.
-    const QDateTime vigencia = Scalar(QStringLiteral("SELECT VIGENCIA_AUTORIZACAO FROM VORNA_VEN.HISTORICO_TRANSACAO_CARTAO")).toDateTime();
+    const QDateTime vigencia = Scalar(QStringLiteral("SELECT VIGENCIA_AUTORIZACAO FROM VORNA_VEN.HISTORICO_TRANSACAO_CARTAO WHERE SEQUENCIAL_PEDIDO = 6001")).toDateTime();
     EXPECT_EQ(vigencia, QDateTime(QDate(2025, 3, 1), QTime(15, 0), Qt::UTC).toLocalTime());
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA.NOTIFICACAO WHERE TABELA = 'VORNA_VEN.PEDIDO' AND CHAVE = '6001'")).toInt(), 1);
     // One log row for the link, none for the token, and no secret anywhere.
@@ -184,9 +184,9 @@ TEST_F(CheckoutTest, APaymentFoundByItsOrderNumberIsRecorded)
     QString resposta;
     ASSERT_EQ(checkout.ConsultarPagamentoCheckoutOrderNumber(QStringLiteral("6001"), resposta), QStringLiteral("OK"));
     EXPECT_EQ(Historico(), QStringList{QStringLiteral("F|2|150")});
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT VIGENCIA_AUTORIZACAO FROM VORNA_VEN.HISTORICO_TRANSACAO_CARTAO")).toDateTime(),
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT VIGENCIA_AUTORIZACAO FROM VORNA_VEN.HISTORICO_TRANSACAO_CARTAO WHERE SEQUENCIAL_PEDIDO = 6001")).toDateTime(),
               QDateTime(QDate(2025, 1, 16), QTime(10, 0), Qt::UTC).toLocalTime());
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT BANDEIRA || '/' || CODIGO_AUTORIZACAO FROM VORNA_VEN.HISTORICO_TRANSACAO_CARTAO")).toString(),
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT BANDEIRA || '/' || CODIGO_AUTORIZACAO FROM VORNA_VEN.HISTORICO_TRANSACAO_CARTAO WHERE SEQUENCIAL_PEDIDO = 6001")).toString(),
               QStringLiteral("Visa/A1B2"));
     // An approval in words the table does not know records nothing.
     fake.Pedido(QStringLiteral("ord-9"), QStringLiteral("approved"), 15000);

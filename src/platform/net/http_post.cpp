@@ -64,16 +64,10 @@ HttpAnswer HttpPost(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>&
         qCWarning(lcHttp, "Conexão com %s não criptografada (http://): as credenciais seguem sem criptografia.",
                   qPrintable(host));
     }
-    HttpRequestOptions request;
-    request.method = "POST";
-    request.url = url;
-    request.headers = headers;
-    request.body = body;
-    request.hasBody = true;
-    request.connectTimeoutMs = timeoutMs;
-    request.totalTimeoutMs = timeoutMs;
-    const HttpResponse response = HttpRequest(request);
-    return HttpAnswer{response.status, response.contentType, response.body};
+    HttpsOptions limites;
+    limites.connectTimeoutMs = timeoutMs;
+    limites.totalTimeoutMs = timeoutMs;
+    return PostRequest(url, headers, body, limites);
 }
 
 } // namespace ne::net

@@ -50,6 +50,22 @@ QByteArray HttpResponse::Header(const QByteArray& name) const
     return {};
 }
 
+HttpAnswer PostRequest(const QUrl& url, const HeaderList& headers, const QByteArray& body, const HttpsOptions& options)
+{
+    HttpRequestOptions request;
+    request.method = "POST";
+    request.url = url;
+    request.headers = headers;
+    request.body = body;
+    request.hasBody = true;
+    request.connectTimeoutMs = options.connectTimeoutMs;
+    request.totalTimeoutMs = options.totalTimeoutMs;
+    request.caBundle = options.caBundle;
+    request.certificate = options.certificate;
+    const HttpResponse response = HttpRequest(request);
+    return HttpAnswer{response.status, response.contentType, response.body};
+}
+
 QByteArray BasicAuthorization(const QString& user, const QString& password)
 {
     return "Basic " + (user + u':' + password).toUtf8().toBase64();

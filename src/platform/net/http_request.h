@@ -49,6 +49,10 @@ struct HttpResponse {
 // passed. Error texts name the host only, never a header or the query.
 HttpResponse HttpRequest(const HttpRequestOptions& options);
 
+// A POST of `body` with the time-outs, authorities and certificate of
+// `options`, answered as the POST clients read it.
+HttpAnswer PostRequest(const QUrl& url, const HeaderList& headers, const QByteArray& body, const HttpsOptions& options);
+
 // The basic Authorization value ("Basic " + base64 of user:password).
 QByteArray BasicAuthorization(const QString& user, const QString& password);
 // The bearer Authorization value ("Bearer " + token).

@@ -11,18 +11,7 @@ HttpAnswer HttpsPost(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>
     if (url.scheme() != u"https")
         throw ENetError(ENetError::Kind::Connection,
                         QStringLiteral("Endereço do serviço sem HTTPS: %1").arg(url.toString()));
-    HttpRequestOptions request;
-    request.method = "POST";
-    request.url = url;
-    request.headers = headers;
-    request.body = body;
-    request.hasBody = true;
-    request.connectTimeoutMs = options.connectTimeoutMs;
-    request.totalTimeoutMs = options.totalTimeoutMs;
-    request.caBundle = options.caBundle;
-    request.certificate = options.certificate;
-    const HttpResponse response = HttpRequest(request);
-    return HttpAnswer{response.status, response.contentType, response.body};
+    return PostRequest(url, headers, body, options);
 }
 
 } // namespace ne::net
