@@ -22,9 +22,10 @@ TQuorvaneCheckoutConn::~TQuorvaneCheckoutConn() = default;
 
 data::Database& TQuorvaneCheckoutConn::Conexao()
 {
-    if (!conexao_)
+    // A closed connection is made again: its password left it at the login.
+    if (!conexao_ || !conexao_->Connected())
         conexao_ = ConexaoPropria(BancoHost(), true);
-    conexao_->Open();
+    AbreConexaoPropria(*conexao_);
     return *conexao_;
 }
 

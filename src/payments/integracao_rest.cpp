@@ -131,6 +131,18 @@ std::unique_ptr<data::Database> ConexaoPropria(data::Database& host, bool nls)
     return conexao;
 }
 
+void AbreConexaoPropria(data::Database& conexao)
+{
+    if (conexao.Connected())
+        return;
+    conexao.Open();
+    QStringList semSenha;
+    for (const QString& linha : conexao.Params())
+        if (!linha.startsWith(QStringLiteral("PASSWORD="), Qt::CaseInsensitive))
+            semSenha << linha;
+    conexao.SetParams(semSenha);
+}
+
 data::Database& BancoHost()
 {
     if (data::Database* database = data::Database::FindByAlias(core::AliasBanco()))

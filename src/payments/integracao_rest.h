@@ -68,6 +68,10 @@ RedeIntegracao RedeIntegracaoInstalacao();
 // with `nls`, the session's national-language settings. Not connected yet.
 std::unique_ptr<data::Database> ConexaoPropria(data::Database& host, bool nls);
 
+// Connects `conexao` (made by ConexaoPropria) when it is not connected; the
+// password leaves its parameter list once the login is done.
+void AbreConexaoPropria(data::Database& conexao);
+
 // The host's database: the module's data module's, else the component
 // named "Data_Base". Raises "Não foi possível conectar ao banco de dados."
 // when there is none.

@@ -27,7 +27,7 @@ QString TextoJson(const ordered_json& valor)
 
 TConexao::TConexao() : host_(BancoHost()), conexao_(ConexaoPropria(host_, false))
 {
-    conexao_->Open();
+    AbreConexaoPropria(*conexao_);
 }
 
 TConexao::~TConexao() = default;
