@@ -1,12 +1,14 @@
 #pragma once
 // TReclassificacao: tells the enterprise application's webhooks API which
 // product codes, warehouses, quantities and weights moved from one code to
-// another when stock changed its code without a sale or purchase: an
-// incoming invoice of reclassified products ("NF") or the shipped products
-// of a load list that left under another code ("FAT"). It reads the
-// reclassification on the host connection, builds one document and posts
-// it as the resource "Reclassificacao" of the API "QuorvaneWebhooks",
-// only when that resource is configured.
+// another when stock changed its code without a sale or purchase: a
+// production order of reclassification ("OP"), an incoming invoice of
+// reclassified products ("NF"), the shipped products of a load list that
+// left under another code ("FAT") or a production order whose product has a
+// composition ("EP"). It reads the reclassification on the host
+// connection, builds one document and posts it as the resource
+// "Reclassificacao" of the API "QuorvaneWebhooks", only when that resource
+// is configured.
 #include "payments/integracao_rest.h"
 
 #include <chrono>
@@ -24,8 +26,9 @@ public:
     // A caller's own limit for the whole answer (the detail form's 10 s).
     void LimitaTempo(std::chrono::milliseconds limite) { limite_ = limite; }
 
-    // The document that would be posted (empty object when nothing would);
-    // `houveItens` false when the header was found without items.
+    // The document that would be posted (an empty object when nothing
+    // would): `temCabecalho` false when the kind and id have no header row,
+    // `temItens` false when the header has no item that changed its code.
     static ordered_json Documento(data::Database& host, double id, const QString& tipo, const QString& operacao,
                                   const QString& idTexto, bool& temCabecalho, bool& temItens);
 

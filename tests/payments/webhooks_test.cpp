@@ -302,6 +302,56 @@ TEST_F(ReclassificacaoTest, ALoadListCarriesItsFirstOrderAndTheItemsOfBoth)
     EXPECT_EQ(d["dados"]["itens"][1]["codigo_produto_origem"], "9103");
 }
 
+TEST_F(ReclassificacaoTest, ProductionTablesOfReclassificationAndOfBoning)
+{
+    Exec("UPDATE VORNA_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 5 WHERE CODIGO_MATERIAL = 9101");
+    // A reclassification table: the order's carcass became batches of picanha.
+    Exec("INSERT INTO VORNA_PCP.TABELA_PCP (ID_TABELA_PCP, CODIGO_EMPRESA, DATA_CRIACAO, OPERACAO) "
+         "VALUES (500, 1, TO_DATE('2026-12-11 07:00:00', 'YYYY-MM-DD HH24:MI:SS'), 'C')");
+    Exec("INSERT INTO VORNA_PCP.ORDEM_PRODUCAO (ID_ORDEM_PRODUCAO, ID_TABELA_PCP, SEQUENCIAL_PRODUTO) VALUES (501, 500, 9101)");
+    Exec("INSERT INTO VORNA_PCP.ITEM_TABELA_PCP (ID_ITEM_TABELA_PCP, ID_TABELA_PCP, SEQUENCIAL_PRODUTO) VALUES (502, 500, 9102)");
+    for (const char* lote : {"(503, 500, 9102, 4, 30)", "(504, 500, 9102, 4, 12.5)"})
+        Exec(QStringLiteral("INSERT INTO VORNA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_TABELA_PCP, SEQUENCIAL_PRODUTO, "
+                            "CODIGO_ALMOXARIFADO, PESO) VALUES %1").arg(QLatin1String(lote)));
+    // A boning table: the alcatra weighed out of the carcass's order.
+    Exec("INSERT INTO VORNA_PCP.TABELA_PCP (ID_TABELA_PCP, CODIGO_EMPRESA, DATA_CRIACAO, OPERACAO) "
+         "VALUES (600, 2, TO_DATE('2026-12-12 07:00:00', 'YYYY-MM-DD HH24:MI:SS'), 'D')");
+    Exec("INSERT INTO VORNA_PCP.ORDEM_PRODUCAO (ID_ORDEM_PRODUCAO, ID_TABELA_PCP, SEQUENCIAL_PRODUTO) VALUES (601, 600, 9101)");
+    Exec("INSERT INTO VORNA_PEC.PESAGEM_DESOSSA (ID_PESAGEM_DESOSSA, ID_ORDEM_PRODUCAO, PESO) VALUES (602, 601, 8)");
+    Exec("INSERT INTO VORNA_MAT.TIPO_MOVIMENTACAO (ID_TIPO_MOVIMENTACAO, DESCRICAO, CLASSIFICACAO) VALUES (9900, 'RECLASSIFICACAO', 'R')");
+    Exec("INSERT INTO VORNA_VEN.CONTA_CORRENTE_PRODUTO (SEQ_CONTA_CORRENTE, SEQUENCIAL_PRODUTO, DOCUMENTO, OPERACAO, "
+         "QUANTIDADE, QUANTIDADE2, ID_TIPO_MOVIMENTACAO, ID_PESAGEM_DESOSSA) VALUES (603, 9103, 600, 'S', 1, 1, 9900, 602)");
+    struct Case {
+        const char* tipo;
+        double id;
+        const char* documento;
+        const char* item;  // the one item, as posted
+    };
+    const Case cases[] = {
+        {"OP", 500, "OP500",
+         R"({"codigo_produto_origem":"9101","codigo_almoxarifado_origem":4,"id_endereco_origem":" ","codigo_produto_destino":"9102","codigo_almoxarifado_destino":4,"id_endereco_destino":" ","quantidade":2,"peso":42.5})"},
+        {"EP", 600, "EP600",
+         R"({"codigo_produto_origem":"9103","codigo_almoxarifado_origem":5,"id_endereco_origem":" ","codigo_produto_destino":"9101","codigo_almoxarifado_destino":5,"id_endereco_destino":" ","quantidade":1,"peso":8})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tipo);
+        bool cabecalho = false;
+        bool itens = false;
+        const ordered_json d = TReclassificacao::Documento(standIn.Db(), c.id, QString::fromLatin1(c.tipo),
+                                                           QStringLiteral("insert"), QString::number(c.id), cabecalho, itens);
+        ASSERT_TRUE(itens);
+        EXPECT_EQ(d["dados"]["documento"], c.documento);
+        ASSERT_EQ(d["dados"]["itens"].size(), 1u);
+        EXPECT_EQ(d["dados"]["itens"][0].dump(), c.item);
+    }
+    // The boning table is no reclassification table.
+    bool cabecalho = true;
+    bool itens = true;
+    TReclassificacao::Documento(standIn.Db(), 600, QStringLiteral("OP"), QStringLiteral("insert"), QStringLiteral("600"),
+                                cabecalho, itens);
+    EXPECT_FALSE(cabecalho);
+}
+
 // The closing road's client: posts after the commit, within its limit, and
 // what it logged stays when the host's later work is rolled back.
 TEST_F(ReclassificacaoTest, TheClosingRoadPostsThroughTheClientAndTheLogSurvivesARollback)

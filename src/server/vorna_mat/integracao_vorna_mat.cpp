@@ -38,6 +38,8 @@ const SchemaRegistrar kIntegracao({
             PRIMARY KEY (ID_INTEGRACAO_LOG)))"),
         QStringLiteral("CREATE SEQUENCE VORNA_MAT.SQ_INTEGRACAO_LOG START WITH 1"),
         QStringLiteral("CREATE INDEX VORNA_MAT.IX_INTEGRACAO_LOG_RECURSO ON VORNA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_RECURSO, CHAVE)"),
+        // Movement types by their classification ('R' a reclassification).
+        QStringLiteral("ALTER TABLE VORNA_MAT.TIPO_MOVIMENTACAO ADD CLASSIFICACAO VARCHAR2(1)"),
         // Materials by their EFD item type (the stock items of the SPED).
         QStringLiteral("ALTER TABLE VORNA_MAT.MATERIAL ADD ID_TIPO_ITEM_EFD NUMBER(4)"),
     },
@@ -111,6 +113,8 @@ const SchemaRegistrar kIntegracaoVen({
             OPERACAO VARCHAR2(1),
             QUANTIDADE NUMBER(15,4),
             QUANTIDADE2 NUMBER(15,4),
+            ID_TIPO_MOVIMENTACAO NUMBER(10),
+            ID_PESAGEM_DESOSSA NUMBER(12),
             PRIMARY KEY (SEQ_CONTA_CORRENTE)))"),
         QStringLiteral(R"(CREATE TABLE VORNA_VEN.HISTORICO_TRANSACAO_CARTAO (
             ID_HISTORICO_TRANSACAO_CARTAO NUMBER(12) NOT NULL,
@@ -164,6 +168,53 @@ const SchemaRegistrar kIntegracaoVen({
             VALUES (VORNA_VEN.SQ_HISTORICO_TRANSACAO_CARTAO.NEXTVAL, 7001, 'A', SYSDATE - 1, SYSDATE - 1, SYSDATE + 14, 1234.50, 1,
             'https://pagamento.example.invalid/demo7001'))"),
     },
+});
+
+// Production tables the reclassification webhook reads: a production table
+// (TABELA_PCP, operation 'C' a reclassification), its production orders and
+// items, the entry batches it made, the boning weighings of an order, and the
+// stock movements a table posted (CONTA_CORRENTE_PRODUTO by DOCUMENTO).
+const SchemaRegistrar kIntegracaoPcp({
+    QStringLiteral("VORNA_PCP"),
+    900,
+    {
+        QStringLiteral(R"(CREATE TABLE VORNA_PCP.TABELA_PCP (
+            ID_TABELA_PCP NUMBER(10) NOT NULL,
+            CODIGO_EMPRESA NUMBER(4),
+            DATA_CRIACAO DATE,
+            OPERACAO VARCHAR2(1),
+            PRIMARY KEY (ID_TABELA_PCP)))"),
+        QStringLiteral(R"(CREATE TABLE VORNA_PCP.ORDEM_PRODUCAO (
+            ID_ORDEM_PRODUCAO NUMBER(10) NOT NULL,
+            ID_TABELA_PCP NUMBER(10) NOT NULL,
+            SEQUENCIAL_PRODUTO NUMBER(10),
+            PRIMARY KEY (ID_ORDEM_PRODUCAO)))"),
+        QStringLiteral(R"(CREATE TABLE VORNA_PCP.ITEM_TABELA_PCP (
+            ID_ITEM_TABELA_PCP NUMBER(10) NOT NULL,
+            ID_TABELA_PCP NUMBER(10) NOT NULL,
+            SEQUENCIAL_PRODUTO NUMBER(10),
+            PRIMARY KEY (ID_ITEM_TABELA_PCP)))"),
+        QStringLiteral("ALTER TABLE VORNA_PCP.LOTE_ENTRADA ADD ID_TABELA_PCP NUMBER(10)"),
+        QStringLiteral("ALTER TABLE VORNA_PCP.LOTE_ENTRADA ADD SEQUENCIAL_PRODUTO NUMBER(10)"),
+        QStringLiteral("ALTER TABLE VORNA_PCP.LOTE_ENTRADA ADD CODIGO_ALMOXARIFADO NUMBER(6)"),
+        QStringLiteral("ALTER TABLE VORNA_PCP.LOTE_ENTRADA ADD PESO NUMBER(15,4)"),
+    },
+    {},
+    {},
+});
+
+const SchemaRegistrar kIntegracaoPec({
+    QStringLiteral("VORNA_PEC"),
+    900,
+    {
+        QStringLiteral(R"(CREATE TABLE VORNA_PEC.PESAGEM_DESOSSA (
+            ID_PESAGEM_DESOSSA NUMBER(12) NOT NULL,
+            ID_ORDEM_PRODUCAO NUMBER(10),
+            PESO NUMBER(15,4),
+            PRIMARY KEY (ID_PESAGEM_DESOSSA)))"),
+    },
+    {},
+    {},
 });
 
 // VORNA_VEN.PKG_PEDIDO, the part the card checkout calls: the share of the
