@@ -94,7 +94,7 @@ TEST_F(CheckoutTest, ALinkIsCreatedForThePreAuthorisedAmountAndRecorded)
     QString resposta;
     ASSERT_EQ(checkout.CriarLinkPagamento(QStringLiteral("6001"), resposta), QStringLiteral("OK")) << resposta.toStdString();
     ASSERT_EQ(Pedidos("POST").size(), 1);
-    const test::ReceivedRequest& pedido = Pedidos("POST").first();
+    const test::ReceivedRequest pedido = Pedidos("POST").first();
     EXPECT_EQ(pedido.headers.value("authorization"), "Bearer tok-1");
     EXPECT_EQ(QString::fromUtf8(pedido.body),
               QStringLiteral(R"j({"Type":"Asset","name":"Pedido (123)","description":"PICANHA BOVINA RESFR - 12,345(KG) - R$1.234,50|",)j"
@@ -154,7 +154,7 @@ TEST_F(CheckoutTest, TheCaptureAsksForTheInvoicedAmountOnlyWhenItDiffers)
             continue;
         }
         ASSERT_EQ(r, QStringLiteral("OK")) << resposta.toStdString();
-        const test::ReceivedRequest& put = Pedidos("PUT").last();
+        const test::ReceivedRequest put = Pedidos("PUT").last();
         EXPECT_EQ(put.query.isEmpty() ? put.path : put.path + u'?' + put.query, c.caminho);
         EXPECT_EQ(Pedido("CARTAO_SITUACAO"), QStringLiteral("A"));
         EXPECT_EQ(Historico().last().left(4), QStringLiteral("V|2|"));
