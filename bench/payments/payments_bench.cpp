@@ -1,8 +1,9 @@
 // Webhook posts through the integration REST layer (the request over TLS
 // plus its log statements on the module's own connection) beside a bare
 // QNetworkAccessManager loop posting the same body to the same loopback
-// service, on the backend NE_TEST_BACKEND names. The ratio of the two
-// items-per-second figures is the layer's cost.
+// service, on the backend NE_TEST_BACKEND names, and beside the same loop
+// with a new manager (a new TLS handshake) for every post, as the layer
+// makes. The ratios of the items-per-second figures are the layer's cost.
 #include "fakes/loopback_service.h"
 #include "fakes/test_pki.h"
 #include "payments/webhooks_conexao.h"
@@ -71,18 +72,22 @@ void BM_WebhookPeloServico(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_QNetworkAccessManagerSozinho(benchmark::State& state)
+// `novoACadaPost`: a manager (and so a TLS handshake) per post, as the
+// layer makes; otherwise one manager whose connection stays open.
+void PostsSozinhos(benchmark::State& state, bool novoACadaPost)
 {
     Mundo& mundo = TheWorld();
-    QNetworkAccessManager manager;
+    auto manager = std::make_unique<QNetworkAccessManager>();
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setCaCertificates(QSslCertificate::fromPath(test::TestPki::Get().caPem));
     const QByteArray corpo = QByteArray::fromStdString(Documento().dump());
     for (auto _ : state) {
+        if (novoACadaPost)
+            manager = std::make_unique<QNetworkAccessManager>();
         QNetworkRequest request(QUrl(mundo.fake.BaseUrl().toString() + QStringLiteral("/webhooks/reclassificacao")));
         request.setSslConfiguration(tls);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-        std::unique_ptr<QNetworkReply> reply(manager.post(request, corpo));
+        std::unique_ptr<QNetworkReply> reply(manager->post(request, corpo));
         QEventLoop loop;
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         if (!reply->isFinished())
@@ -93,8 +98,19 @@ void BM_QNetworkAccessManagerSozinho(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_WebhookPeloServico)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_QNetworkAccessManagerSozinho)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_QNetworkAccessManagerSozinho(benchmark::State& state)
+{
+    PostsSozinhos(state, false);
+}
+
+void BM_QNetworkAccessManagerNovoACadaPost(benchmark::State& state)
+{
+    PostsSozinhos(state, true);
+}
+
+BENCHMARK(BM_WebhookPeloServico)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_QNetworkAccessManagerSozinho)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_QNetworkAccessManagerNovoACadaPost)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace
 
