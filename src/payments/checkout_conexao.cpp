@@ -146,19 +146,23 @@ QString TQuorvaneCheckoutConn::RequestJson(const QString& AIdAPI, const QString&
         pedido.connectTimeoutMs = rede.connectTimeoutMs;
         pedido.totalTimeoutMs = rede.totalTimeoutMs;
         pedido.caBundle = rede.caBundle;
+        pedido.headers = {{"Content-Type", "application/json"},
+                          {"Accept", "application/json"},
+                          {"Authorization", autorizacao}};
         const QUrl origem = pedido.url;
         net::HttpResponse r;
         try {
+            // A redirect is followed only within the service's own host: the
+            // credentials and the order's data go nowhere else.
             for (int salto = 0;; ++salto) {
-                pedido.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
-                // Credentials only to the service's own host.
-                if (MesmaOrigem(pedido.url, origem))
-                    pedido.headers.append({"Authorization", autorizacao});
                 r = net::HttpRequest(pedido);
                 const QByteArray destino = r.Header("Location");
                 if (r.status < 300 || r.status > 399 || destino.isEmpty() || salto >= 5)
                     break;
-                pedido.url = pedido.url.resolved(QUrl::fromEncoded(destino));
+                const QUrl proximo = pedido.url.resolved(QUrl::fromEncoded(destino));
+                if (!MesmaOrigem(proximo, origem))
+                    break;
+                pedido.url = proximo;
             }
         } catch (const net::ENetError& e) {
             throw std::runtime_error(("Erro ao executar " + e.Message()).toStdString());

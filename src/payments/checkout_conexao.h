@@ -3,9 +3,9 @@
 // configured as an integration service by its key. It sends with basic
 // authentication or a bearer token, counts every status below 300 as
 // success and logs each call on the module's own connection (opened with
-// the first statement); a failure of the log itself is ignored. Redirects
-// are followed only as far as the caller's address: the credentials never
-// go to another host.
+// the first statement); a failure of the log itself is ignored. A redirect
+// is followed only within the service's own host: neither the credentials
+// nor the order's data go to another.
 #include "payments/integracao_rest.h"
 
 #include <memory>

@@ -146,9 +146,12 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
                 AStatusCode = r.status;
                 resposta = QString::fromUtf8(r.body);
                 if (r.status < 200 || r.status > 299) {
-                    const QString devolvido = r.status == 403 && resposta.trimmed().isEmpty()
-                                                  ? RetornaJsonErro(QStringLiteral("403 : Permissão negada"))
-                                                  : resposta;
+                    // An empty answer still tells the caller what happened.
+                    QString devolvido = resposta;
+                    if (resposta.trimmed().isEmpty())
+                        devolvido = RetornaJsonErro(r.status == 403 ? QStringLiteral("403 : Permissão negada")
+                                                                    : QStringLiteral("%1 : Resposta vazia do servidor")
+                                                                          .arg(r.status));
                     GravaLogIntegracao(AServico, codigoLog, r.status, Aid_integracao, envio, devolvido, devolvido,
                                        ANomeApi);
                     return devolvido;

@@ -255,6 +255,26 @@ TEST_F(CheckoutTest, PreconditionsEndTheOperationWithTheirMessage)
     EXPECT_TRUE(fake.Requests().isEmpty());
 }
 
+TEST_F(CheckoutTest, ARedirectToAnotherHostIsAnErrorAndTakesNothingThere)
+{
+    PedidoPago(150, 0);
+    test::LoopbackService outro(test::LoopbackService::Transport::Https);
+    test::LoopbackService desvio(test::LoopbackService::Transport::Https);
+    const QByteArray destino = QStringLiteral("https://localhost:%1/api/public/v2/orders/ord-9").arg(outro.BaseUrl().port()).toUtf8();
+    desvio.On("GET", QStringLiteral("/api/public/v2/orders/ord-9"),
+              test::CannedReply{.status = 302, .body = {}, .headers = {{"Location", destino}}});
+    data::Params p;
+    p.CreateParam(data::ftString, QStringLiteral("url")).SetAsString(desvio.BaseUrl().toString());
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.INTEGRACAO_API SET URL = :url, TOKEN = 'tok-x', "
+                                        "VALIDADE_TOKEN = SYSDATE + 1 WHERE ID_INTEGRACAO_API = 60"),
+                         p);
+    QString resposta;
+    EXPECT_EQ(checkout.ConsultarPagamentoCheckoutOrderNumber(QStringLiteral("6001"), resposta),
+              RetornaJsonErro(QStringLiteral("Erro ao executar ")));
+    EXPECT_EQ(desvio.Requests().size(), 1);
+    EXPECT_TRUE(outro.Requests().isEmpty());
+}
+
 TEST(CheckoutTexts, StatusCodesMemberSearchAndAmountTexts)
 {
     EXPECT_EQ(TCieloCheckout::RetornaStatusTransacao(QStringLiteral("Pago")), 2);

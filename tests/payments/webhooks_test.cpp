@@ -186,7 +186,7 @@ TEST_F(WebhooksTest, ARedirectIsNotFollowed)
             CannedReply{.status = 302,
                         .body = "",
                         .headers = {{"Location", QStringLiteral("https://localhost:%1/x/y").arg(outro.BaseUrl().port()).toUtf8()}}});
-    EXPECT_EQ(Posta(), QStringLiteral("="));
+    EXPECT_EQ(Posta(), u'=' + RetornaJsonErro(QStringLiteral("302 : Resposta vazia do servidor")));
     EXPECT_TRUE(outro.Requests().isEmpty());
 }
 
