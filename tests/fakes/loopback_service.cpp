@@ -1,9 +1,16 @@
 #include "loopback_service.h"
 
+#include "test_pki.h"
+
+#include <QFile>
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QTcpServer>
 
 #include <stdexcept>
 
@@ -31,8 +38,24 @@ QByteArray MethodName(QHttpServerRequest::Method method)
 
 } // namespace
 
-LoopbackService::LoopbackService() : server_(std::make_unique<QHttpServer>())
+LoopbackService::LoopbackService(Transport transport)
+    : server_(std::make_unique<QHttpServer>()), transport_(transport)
 {
+    if (transport == Transport::Https) {
+        const TestPki& pki = TestPki::Get();
+        QFile keyFile(pki.serverKey);
+        if (!keyFile.open(QIODevice::ReadOnly))
+            throw std::runtime_error("no server key for the loopback service");
+        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(pki.serverPem);
+        if (certificates.isEmpty())
+            throw std::runtime_error("no server certificate for the loopback service");
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(certificates.first());
+        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls.setProtocol(QSsl::TlsV1_2OrLater);
+        server_->sslSetup(tls);
+    }
     server_->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         ReceivedRequest received{MethodName(request.method()), request.url().path(), request.url().query(), {},
                                  request.body()};
@@ -50,7 +73,16 @@ LoopbackService::LoopbackService() : server_(std::make_unique<QHttpServer>())
         const CannedReply reply = answer != answers_.constEnd() ? (*answer)(received) : *canned;
         if (reply.hang)
             return;  // the responder goes without a word; the connection stays open
-        responder.write(reply.body, reply.contentType, QHttpServerResponder::StatusCode(reply.status));
+        if (reply.headers.isEmpty()) {
+            responder.write(reply.body, reply.contentType, QHttpServerResponder::StatusCode(reply.status));
+            return;
+        }
+        responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
+        responder.writeHeader("Content-Type", reply.contentType);
+        for (const auto& [name, value] : reply.headers)
+            responder.writeHeader(name, value);
+        responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+        responder.writeBody(reply.body);
     });
     port_ = server_->listen(QHostAddress::LocalHost, 0);
     if (port_ == 0)
@@ -61,7 +93,19 @@ LoopbackService::~LoopbackService() = default;
 
 QUrl LoopbackService::BaseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2")
+                    .arg(transport_ == Transport::Https ? QStringLiteral("https") : QStringLiteral("http"))
+                    .arg(port_));
+}
+
+quint16 LoopbackService::ClosedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        throw std::runtime_error("no free port on 127.0.0.1");
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
 }
 
 void LoopbackService::On(const QByteArray& method, const QString& path, CannedReply reply)

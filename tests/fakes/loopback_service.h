@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QUrl>
 
@@ -30,18 +31,24 @@ struct CannedReply {
     int status = 200;
     QByteArray contentType = "application/json";
     QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;  // besides the content type (a Location ...)
     bool hang = false;  // never answer: the client must give up by itself
 };
 
 class LoopbackService {
 public:
-    LoopbackService();
+    // Https: TLS with the test authority's certificate for 127.0.0.1 (and
+    // localhost); no client certificate is asked for.
+    enum class Transport { Http, Https };
+    explicit LoopbackService(Transport transport = Transport::Http);
     ~LoopbackService();
     LoopbackService(const LoopbackService&) = delete;
     LoopbackService& operator=(const LoopbackService&) = delete;
 
-    // http://127.0.0.1:<port>
+    // http://127.0.0.1:<port> (https:// for Https)
     QUrl BaseUrl() const;
+    // A port of 127.0.0.1 where nobody listens: a connection is refused.
+    static quint16 ClosedPort();
     // Answers `method` on `path`; a path nobody set answers 404.
     void On(const QByteArray& method, const QString& path, CannedReply reply);
     // Answers what `answer` makes of each request (a reply that reads it).
@@ -53,6 +60,7 @@ public:
 private:
     std::unique_ptr<QHttpServer> server_;
     quint16 port_ = 0;
+    Transport transport_;
     QHash<QString, CannedReply> replies_;
     QHash<QString, Answer> answers_;
     QList<ReceivedRequest> requests_;

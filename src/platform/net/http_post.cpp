@@ -1,16 +1,10 @@
 #include "platform/net/http_post.h"
 
+#include "platform/net/http_request.h"
 #include "platform/net/net_error.h"
 #include "platform/util/settings.h"
 
-#include <QEventLoop>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
-
-#include <memory>
 
 namespace ne::net {
 namespace {
@@ -70,35 +64,10 @@ HttpAnswer HttpPost(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>&
         qCWarning(lcHttp, "Conexão com %s não criptografada (http://): as credenciais seguem sem criptografia.",
                   qPrintable(host));
     }
-    QNetworkAccessManager manager;
-    manager.setAutoDeleteReplies(false);
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    for (const auto& [name, value] : headers)
-        request.setRawHeader(name, value);
-    std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
-    QEventLoop loop;
-    bool expired = false;
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
-        expired = true;
-        reply->abort();
-    });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    limit.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (expired)
-        throw ENetError(Kind::Timeout, QStringLiteral("O serviço %1 não respondeu no tempo limite (%2 s).")
-                                           .arg(host).arg(timeoutMs / 1000.0));
-    HttpAnswer answer;
-    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    answer.body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError && answer.status == 0)
-        throw ENetError(Kind::Connection, QStringLiteral("Falha na conexão com %1: %2").arg(host, reply->errorString()));
-    return answer;
+    HttpsOptions limites;
+    limites.connectTimeoutMs = timeoutMs;
+    limites.totalTimeoutMs = timeoutMs;
+    return PostRequest(url, headers, body, limites);
 }
 
 } // namespace ne::net

@@ -414,7 +414,7 @@ const SchemaRegistrar kInvoiceDetailVornaMat({
         // address here, so the resource is not active and saves post nothing.
         QStringLiteral("INSERT INTO VORNA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL) VALUES (50, 'QuorvaneWebhooks', NULL)"),
         QStringLiteral(R"(INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO,
-            CAMINHO) VALUES (50, 50, 'Reclassificacao', '/webhooks/reclassificacao'))"),
+            STORED_PROCEDURE) VALUES (50, 50, 'Reclassificacao', '/webhooks/reclassificacao'))"),
 
         // The cattle order of invoice 2, paid in two instalments.
         QStringLiteral(R"(UPDATE VORNA_MAT.ORDEM_COMPRA SET CODIGO_EMPRESA = 1, NUMERO_ORDEM = 'OC-2026/015',

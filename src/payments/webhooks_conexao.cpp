@@ -1,0 +1,198 @@
+#include "payments/webhooks_conexao.h"
+
+#include "platform/net/http_request.h"
+#include "platform/net/net_error.h"
+
+#include <stdexcept>
+
+namespace ne::payments {
+namespace {
+
+const QString kFormatoInvalido = QStringLiteral(
+    "Atenção Json fora do padrão esperado pelo Quorvane ERP! Campos esperados: status e message, por favor verifique!");
+
+// A failure of the call after it was prepared: logged, then raised.
+struct FalhaChamada {
+    QString mensagem;
+    int status = 404;
+    bool formato = false;  // the answer lacked status and message
+};
+
+QString TextoJson(const ordered_json& valor)
+{
+    return valor.is_string() ? QString::fromStdString(valor.get<std::string>()) : QString::fromStdString(valor.dump());
+}
+
+} // namespace
+
+TConexao::TConexao() : host_(BancoHost()), conexao_(ConexaoPropria(host_, false))
+{
+    AbreConexaoPropria(*conexao_);
+}
+
+TConexao::~TConexao() = default;
+
+bool TConexao::RecursoHabilitado(const QString& ANomeApi, const QString& ANomeRecurso)
+{
+    return ServicoDoRecurso(host_, EscolhaServico::PorNome, ANomeApi, ANomeRecurso).has_value();
+}
+
+QString TConexao::RetornaNomeServico(const QString& ANomeApi, const QString& ANomeRecurso)
+{
+    return ServicoDoRecurso(host_, EscolhaServico::PorNome, ANomeApi, ANomeRecurso).value_or(ANomeRecurso);
+}
+
+QString TConexao::RetornaNomeRecurso(const QString& nomeApi, const QString& servico)
+{
+    const std::vector<QVariant> linha =
+        Linha(host_,
+              QStringLiteral("SELECT IR.NOME_RECURSO FROM VORNA_MAT.INTEGRACAO_RECURSO IR, VORNA_MAT.INTEGRACAO_API IA "
+                             "WHERE UPPER(IR.STORED_PROCEDURE) = UPPER(:servico) "
+                             "AND IA.ID_INTEGRACAO_API = IR.ID_INTEGRACAO_API "
+                             "AND UPPER(IA.NOME) LIKE '%' || UPPER(:api) || '%' AND IA.URL IS NOT NULL "
+                             "ORDER BY IR.ID_INTEGRACAO_RECURSO"),
+              {{QStringLiteral("servico"), servico}, {QStringLiteral("api"), nomeApi}});
+    return linha.empty() ? servico : linha.front().toString();
+}
+
+void TConexao::GravaLogIntegracao(const QString& servico, int codigoOperacao, int status, const QString& chave,
+                                  const QString& jsonEnvio, const QString& jsonRetorno, const QString& mensagem,
+                                  const QString& nomeApi)
+{
+    const EstadoIntegracao estado = EstadoPorStatus(status);
+    const QString texto = mensagem.isEmpty() ? jsonRetorno : mensagem;
+    const QString palavra = PalavraOperacaoLog(codigoOperacao);
+    const std::vector<QVariant> recurso =
+        Linha(*conexao_,
+              QStringLiteral("SELECT ID_INTEGRACAO_RECURSO FROM VORNA_MAT.INTEGRACAO_RECURSO "
+                             "WHERE UPPER(NOME_RECURSO) = UPPER(:recurso) "
+                             "AND UPPER(STORED_PROCEDURE) LIKE '%' || UPPER(:servico) || '%' "
+                             "ORDER BY ID_INTEGRACAO_RECURSO"),
+              {{QStringLiteral("recurso"), RetornaNomeRecurso(nomeApi, servico)}, {QStringLiteral("servico"), servico}});
+    if (recurso.empty())
+        return;
+    const double idRecurso = recurso.front().toDouble();
+    // The key comes from the module's own connection: taken on the host's,
+    // a rollback there would hand the same key out again.
+    const double idLog = RetornaSequencial(*conexao_, QStringLiteral("vorna_mat.sq_integracao_log"));
+    const long long resolvidas =
+        Executa(*conexao_,
+                QStringLiteral("UPDATE VORNA_MAT.INTEGRACAO_LOG SET ID_RESOLVE_INTEGRACAO = :novo, RESOLVE_INTEGRACAO = 0 "
+                               "WHERE ID_INTEGRACAO_RECURSO = :recurso AND ID_INTEGRACAO_LOG < :novo "
+                               "AND RESOLVE_INTEGRACAO = 1 AND IDENTIFICADOR = :identificador AND CHAVE = :chave"),
+                {{QStringLiteral("novo"), idLog}, {QStringLiteral("recurso"), idRecurso},
+                 {QStringLiteral("identificador"), palavra}, {QStringLiteral("chave"), chave}});
+    Executa(*conexao_,
+            QStringLiteral("INSERT INTO VORNA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, "
+                           "IDENTIFICADOR, CHAVE, SITUACAO, RESOLVE_INTEGRACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO) "
+                           "VALUES (:id, :recurso, SYSDATE, :identificador, :chave, :situacao, :resolve, :envio, "
+                           ":retorno, :mensagem)"),
+            {{QStringLiteral("id"), idLog}, {QStringLiteral("recurso"), idRecurso},
+             {QStringLiteral("identificador"), palavra}, {QStringLiteral("chave"), chave},
+             {QStringLiteral("situacao"), estado.situacao}, {QStringLiteral("resolve"), estado.resolve},
+             {QStringLiteral("envio"), jsonEnvio, true}, {QStringLiteral("retorno"), jsonRetorno, true},
+             {QStringLiteral("mensagem"), texto, true}});
+    if (resolvidas == 0)
+        Executa(*conexao_,
+                QStringLiteral("UPDATE VORNA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = SYSDATE, "
+                               "ULTIMA_MENSAGEM = :mensagem WHERE ID_INTEGRACAO_RECURSO = :recurso"),
+                {{QStringLiteral("mensagem"), estado.ultimaMensagem}, {QStringLiteral("recurso"), idRecurso}});
+}
+
+QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao, const QString& AServico,
+                              const QString& Aid_integracao, const ordered_json& AJson, int& AStatusCode,
+                              const QString& AMetodoLog, const QString& AJsonRetorno)
+{
+    const QString envio = QString::fromStdString(AJson.dump());
+    const int codigo = RetornaTipoOperacao(AOperacao);
+    const int codigoLog = RetornaTipoOperacao(AMetodoLog);
+
+    const std::vector<QVariant> api =
+        Linha(*conexao_,
+              QStringLiteral("SELECT URL, TRIM(USUARIO), TRIM(SENHA) FROM VORNA_MAT.INTEGRACAO_API "
+                             "WHERE UPPER(NOME) = UPPER(:nome)"),
+              {{QStringLiteral("nome"), ANomeApi}});
+    if (api.empty() || api[0].isNull() || api[0].toString().isEmpty())
+        return RetornaJsonErro(QStringLiteral("URL API não informado."));
+
+    QString resposta;
+    try {
+        try {
+            if (codigo == 0 || codigo == 1 || codigo == 3) {
+                // Credentials are read for this call only and never kept.
+                const RedeIntegracao rede = RedeIntegracaoInstalacao();
+                net::HttpRequestOptions pedido;
+                pedido.method = codigo == 0 ? "POST" : codigo == 1 ? "PUT" : "DELETE";
+                QString servico = AServico;
+                while (servico.startsWith(u'/'))
+                    servico.remove(0, 1);
+                pedido.url = QUrl(UrlSemBarraFinal(api[0].toString()) + u'/' + servico);
+                pedido.headers = {
+                    {"Content-Type", "application/json; charset=UTF-8"},
+                    {"Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"},
+                    {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"},
+                    {"Authorization", net::BasicAuthorization(api[1].toString(), api[2].toString())},
+                };
+                pedido.body = envio.toUtf8();
+                pedido.hasBody = true;
+                pedido.connectTimeoutMs = rede.connectTimeoutMs;
+                pedido.totalTimeoutMs = rede.totalTimeoutMs;
+                if (limite_ && limite_->count() < pedido.totalTimeoutMs) {
+                    pedido.totalTimeoutMs = int(std::max<long long>(1, limite_->count()));
+                    pedido.connectTimeoutMs = std::min(pedido.connectTimeoutMs, pedido.totalTimeoutMs);
+                }
+                pedido.caBundle = rede.caBundle;
+                const net::HttpResponse r = net::HttpRequest(pedido);
+                AStatusCode = r.status;
+                resposta = QString::fromUtf8(r.body);
+                if (r.status < 200 || r.status > 299) {
+                    // An empty answer still tells the caller what happened.
+                    QString devolvido = resposta;
+                    if (resposta.trimmed().isEmpty())
+                        devolvido = RetornaJsonErro(r.status == 403 ? QStringLiteral("403 : Permissão negada")
+                                                                    : QStringLiteral("%1 : Resposta vazia do servidor")
+                                                                          .arg(r.status));
+                    GravaLogIntegracao(AServico, codigoLog, r.status, Aid_integracao, envio, devolvido, devolvido,
+                                       ANomeApi);
+                    return devolvido;
+                }
+            }
+        } catch (const net::ENetError& e) {
+            // A server that is not there and one whose certificate fails the
+            // check are both logged as a call that did not happen.
+            throw FalhaChamada{e.Message(), e.Refused() || e.TlsFailed() ? kStatusConexaoRecusada : 404};
+        }
+
+        const qsizetype mensagem = resposta.indexOf(QStringLiteral("\"mensagem\""));
+        if (mensagem >= 0)
+            resposta.replace(mensagem, 10, QStringLiteral("\"message\""));
+        if (!resposta.contains(QStringLiteral("status")) || !resposta.contains(QStringLiteral("message")))
+            throw FalhaChamada{kFormatoInvalido, 404, true};
+
+        GravaLogIntegracao(AServico, codigoLog, AStatusCode, Aid_integracao, envio, resposta, QString(), ANomeApi);
+
+        if (AJsonRetorno != u"N")
+            return resposta;
+        const ordered_json documento = ordered_json::parse(resposta.toStdString(), nullptr, false);
+        if (!documento.is_object())
+            throw FalhaChamada{QStringLiteral("A resposta do serviço não é um objeto JSON.")};
+        if (!documento.contains("status"))
+            return resposta;
+        if (TextoJson(documento["status"]) != u"OK")
+            throw FalhaChamada{documento.contains("message") ? TextoJson(documento["message"]) : QString()};
+        return QStringLiteral("OK");
+    } catch (const FalhaChamada& falha) {
+        const QString resultado = falha.formato ? resposta : RetornaJsonErro(falha.mensagem);
+        GravaLogIntegracao(AServico, codigoLog, falha.status, Aid_integracao, envio, resultado,
+                           falha.formato ? falha.mensagem : QString(), ANomeApi);
+        throw std::runtime_error(falha.mensagem.toStdString());
+    } catch (const std::exception& e) {
+        // A database error on the way is logged like any other failure.
+        const QString texto = QString::fromUtf8(e.what());
+        GravaLogIntegracao(AServico, codigoLog, 404, Aid_integracao, envio, RetornaJsonErro(texto), QString(),
+                           ANomeApi);
+        throw;
+    }
+}
+
+} // namespace ne::payments

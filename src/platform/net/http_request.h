@@ -1,0 +1,61 @@
+#pragma once
+// One synchronous HTTP or HTTPS request of any method, for the REST clients
+// of outside services: the caller's headers (its Authorization among them),
+// a body or none, two time-outs (to have the connection, and for the whole
+// answer), the server checked against the system's authorities or a
+// configured bundle, an optional client certificate. It tries once and never
+// follows a redirect by itself: a 3xx comes back as the answer, so a
+// credential never travels to an address the caller did not choose.
+#include "platform/net/https_client.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+namespace ne::net {
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+struct HttpRequestOptions {
+    QByteArray method = "GET";  // any verb: GET, POST, PUT, DELETE, PATCH ...
+    QUrl url;
+    HeaderList headers;
+    // Sent only when `hasBody`; a DELETE or GET may carry one too.
+    QByteArray body;
+    bool hasBody = false;
+    int connectTimeoutMs = 10000;
+    int totalTimeoutMs = 30000;
+    // PEM file of the authorities the server's certificate must chain to;
+    // empty: the system's authorities.
+    QString caBundle;
+    // Null: no client certificate is presented.
+    const ClientCertificate* certificate = nullptr;
+};
+
+struct HttpResponse {
+    int status = 0;
+    QByteArray contentType;
+    HeaderList headers;  // as the server sent them
+    QByteArray body;
+    // The first header of that name (case-insensitive); empty when none.
+    QByteArray Header(const QByteArray& name) const;
+};
+
+// Answers whatever the server answered (any HTTP status, 3xx included).
+// Throws ENetError: Connection for a refused connection (Refused() true),
+// a failed TLS check or any other transport failure; Timeout when a limit
+// passed. Error texts name the host only, never a header or the query.
+HttpResponse HttpRequest(const HttpRequestOptions& options);
+
+// A POST of `body` with the time-outs, authorities and certificate of
+// `options`, answered as the POST clients read it.
+HttpAnswer PostRequest(const QUrl& url, const HeaderList& headers, const QByteArray& body, const HttpsOptions& options);
+
+// The basic Authorization value ("Basic " + base64 of user:password).
+QByteArray BasicAuthorization(const QString& user, const QString& password);
+// The bearer Authorization value ("Bearer " + token).
+QByteArray BearerAuthorization(const QString& token);
+
+} // namespace ne::net

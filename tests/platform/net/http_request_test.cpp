@@ -1,0 +1,177 @@
+// The platform's one HTTP request against the loopback service over TLS
+// with the test authority: methods and bodies, headers both ways, the
+// server's certificate checked, time-outs, a refused connection and a
+// redirect that is never followed.
+#include "fakes/loopback_service.h"
+#include "fakes/test_pki.h"
+
+#include "platform/net/http_post.h"
+#include "platform/net/http_request.h"
+#include "platform/net/net_error.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace ne::net {
+namespace {
+
+using test::CannedReply;
+using test::LoopbackService;
+using test::TestPki;
+
+QCoreApplication& HttpApp()
+{
+    static int argc = 1;
+    static char name[] = "http_request_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+class HttpRequestTest : public ::testing::Test {
+protected:
+    HttpRequestTest() { HttpApp(); }
+    HttpRequestOptions Options(const QByteArray& method, const QString& path)
+    {
+        HttpRequestOptions o;
+        o.method = method;
+        o.url = QUrl(fake.BaseUrl().toString() + path);
+        o.caBundle = TestPki::Get().caPem;
+        o.connectTimeoutMs = 5000;
+        o.totalTimeoutMs = 5000;
+        return o;
+    }
+    LoopbackService fake{(HttpApp(), LoopbackService::Transport::Https)};
+};
+
+TEST_F(HttpRequestTest, EveryMethodReachesTheServerWithItsHeadersAndBody)
+{
+    struct Case {
+        QByteArray method;
+        bool hasBody;
+    };
+    const Case cases[] = {{"GET", false}, {"POST", true}, {"PUT", true}, {"DELETE", true}, {"PATCH", true},
+                          {"DELETE", false}};
+    for (const Case& c : cases) {
+        fake.On(c.method, QStringLiteral("/api/recurso"),
+                CannedReply{.status = 201, .body = "{\"status\":\"OK\"}", .headers = {{"X-Trace", "abc"}}});
+        HttpRequestOptions o = Options(c.method, QStringLiteral("/api/recurso?amount=12000"));
+        o.headers = {{"Authorization", BearerAuthorization(QStringLiteral("tok3n"))},
+                     {"Content-Type", "application/json"}};
+        o.hasBody = c.hasBody;
+        o.body = c.hasBody ? QByteArray("{\"a\":1}") : QByteArray();
+        const HttpResponse r = HttpRequest(o);
+        SCOPED_TRACE(c.method.toStdString());
+        EXPECT_EQ(r.status, 201);
+        EXPECT_EQ(r.body, "{\"status\":\"OK\"}");
+        EXPECT_EQ(r.Header("x-trace"), "abc");
+        EXPECT_EQ(r.contentType, "application/json");
+        const test::ReceivedRequest& got = fake.Requests().last();
+        EXPECT_EQ(got.method, c.method);
+        EXPECT_EQ(got.path, QStringLiteral("/api/recurso"));
+        EXPECT_EQ(got.query, QStringLiteral("amount=12000"));
+        EXPECT_EQ(got.headers.value("authorization"), "Bearer tok3n");
+        EXPECT_EQ(got.body, c.hasBody ? QByteArray("{\"a\":1}") : QByteArray());
+    }
+    EXPECT_EQ(BasicAuthorization(QStringLiteral("usuario"), QStringLiteral("s3nh@")),
+              "Basic " + QByteArray("usuario:s3nh@").toBase64());
+}
+
+TEST_F(HttpRequestTest, AnErrorStatusIsAnAnswerNotAFailure)
+{
+    fake.On("POST", QStringLiteral("/x"), CannedReply{.status = 403, .contentType = "text/plain", .body = {}});
+    HttpRequestOptions o = Options("POST", QStringLiteral("/x"));
+    o.hasBody = true;
+    const HttpResponse r = HttpRequest(o);
+    EXPECT_EQ(r.status, 403);
+    EXPECT_TRUE(r.body.isEmpty());
+}
+
+TEST_F(HttpRequestTest, AServerTheAuthoritiesDoNotKnowIsRefusedBeforeAnythingIsSent)
+{
+    fake.On("POST", QStringLiteral("/x"), CannedReply{});
+    HttpRequestOptions o = Options("POST", QStringLiteral("/x"));
+    o.caBundle = QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
+    o.headers = {{"Authorization", BasicAuthorization(QStringLiteral("u"), QStringLiteral("segredo"))}};
+    o.hasBody = true;
+    for (const QString& bundle : {QStringLiteral("/etc/ssl/certs/ca-certificates.crt"), QString()}) {
+        o.caBundle = bundle;
+        try {
+            HttpRequest(o);
+            ADD_FAILURE() << "an unknown server was trusted";
+        } catch (const ENetError& e) {
+            EXPECT_EQ(e.kind(), ENetError::Kind::Connection);
+            EXPECT_TRUE(e.TlsFailed()) << e.what();
+            EXPECT_FALSE(e.Refused());
+            EXPECT_FALSE(e.Message().contains(u"segredo"));
+        }
+    }
+    EXPECT_TRUE(fake.Requests().isEmpty());
+}
+
+TEST_F(HttpRequestTest, AClosedPortIsToldApartAsRefused)
+{
+    HttpRequestOptions o = Options("GET", {});
+    o.url = QUrl(QStringLiteral("https://127.0.0.1:%1/x").arg(LoopbackService::ClosedPort()));
+    try {
+        HttpRequest(o);
+        ADD_FAILURE() << "a closed port answered";
+    } catch (const ENetError& e) {
+        EXPECT_EQ(e.kind(), ENetError::Kind::Connection);
+        EXPECT_TRUE(e.Refused()) << e.what();
+    }
+}
+
+TEST_F(HttpRequestTest, ASilentServerEndsAtTheTotalLimit)
+{
+    fake.On("GET", QStringLiteral("/lento"), CannedReply{.hang = true});
+    HttpRequestOptions o = Options("GET", QStringLiteral("/lento"));
+    o.totalTimeoutMs = 300;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        HttpRequest(o);
+        ADD_FAILURE() << "a silent server answered";
+    } catch (const ENetError& e) {
+        EXPECT_EQ(e.kind(), ENetError::Kind::Timeout);
+        EXPECT_TRUE(e.Message().contains(u"não respondeu no tempo limite")) << e.what();
+    }
+    EXPECT_LT(clock.elapsed(), 3000);
+}
+
+TEST_F(HttpRequestTest, ARedirectIsReturnedAndNeverFollowedWithTheCredentials)
+{
+    LoopbackService elsewhere(LoopbackService::Transport::Https);
+    elsewhere.On("POST", QStringLiteral("/roubo"), CannedReply{});
+    const QByteArray location = QStringLiteral("https://localhost:%1/roubo").arg(elsewhere.BaseUrl().port()).toUtf8();
+    fake.On("POST", QStringLiteral("/x"), CannedReply{.status = 302, .headers = {{"Location", location}}});
+    HttpRequestOptions o = Options("POST", QStringLiteral("/x"));
+    o.headers = {{"Authorization", BasicAuthorization(QStringLiteral("u"), QStringLiteral("segredo"))}};
+    o.hasBody = true;
+    const HttpResponse r = HttpRequest(o);
+    EXPECT_EQ(r.status, 302);
+    EXPECT_EQ(r.Header("Location"), location);
+    EXPECT_TRUE(elsewhere.Requests().isEmpty());
+}
+
+TEST_F(HttpRequestTest, ThePostWrappersKeepTheirAnswers)
+{
+    fake.On("POST", QStringLiteral("/soap"), CannedReply{.contentType = "text/xml", .body = "<ok/>"});
+    HttpsOptions tls;
+    tls.caBundle = TestPki::Get().caPem;
+    const HttpAnswer a = HttpsPost(QUrl(fake.BaseUrl().toString() + QStringLiteral("/soap")), {}, "<pedido/>", tls);
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.body, "<ok/>");
+    EXPECT_EQ(fake.Requests().last().body, "<pedido/>");
+
+    LoopbackService plain(LoopbackService::Transport::Http);
+    plain.On("POST", QStringLiteral("/form"), CannedReply{.contentType = "text/plain", .body = "feito"});
+    const HttpAnswer b = HttpPost(QUrl(plain.BaseUrl().toString() + QStringLiteral("/form")), {}, "a=1", 5000);
+    EXPECT_EQ(b.body, "feito");
+    EXPECT_EQ(plain.Requests().last().method, "POST");
+}
+
+} // namespace
+} // namespace ne::net
