@@ -177,6 +177,18 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
         const int aplicacao = material ? material->aplicacaoDireta : 0;
         f.Owner().FieldByName(u"AplicacaoDireta").SetAsInteger(aplicacao);
         somenteLeitura("AplicacaoDireta", aplicacao != 0);
+        // An expense item shows the cost lines of its material.
+        if (aplicacao == 1) {
+            const qlonglong codigoMaterial = codigo.toLongLong();
+            RxMDistribuicaoCusto->OnFilterRecord = [codigoMaterial](data::DataSet& linha, bool& aceita) {
+                bool ok = false;
+                const qlonglong v = linha.FieldByName(u"ProdutoPara").AsString().trimmed().toLongLong(&ok);
+                aceita = (ok ? v : 0) == codigoMaterial;
+            };
+            RxMDistribuicaoCusto->SetFiltered(false);
+            RxMDistribuicaoCusto->SetFiltered(true);
+        }
+        GBDistribuicao->SetVisible(aplicacao == 1);
     };
     t.FieldByName(u"ProdutoPara").OnChange = [this](data::Field&) { rxmDataProdutoChange(); };
 
@@ -316,6 +328,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
     btnVisualizaRegrasImpostos->OnClick = [this] { btnVisualizaRegrasImpostosClick(); };
     edt_CategoriaEntrada->OnExit = [this] { edt_CategoriaEntradaExit(); };
     edt_CategoriaEntrada->OnChange = [this] { edt_CategoriaEntradaChange(); };
+    LigaOrdensEPaineis();
+    LigaDistribuicao();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::rxmDataProdutoChange()
@@ -342,6 +356,21 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::rxmDataProdutoChange()
     if (!unidade.isEmpty())
         AtualizaFatorConversao(codigo, unidade);
 
+    // With purchase orders listed the orders give warehouse and direct
+    // application (nothing when the rule has no row).
+    if (!Memo_OrdemCompra->Lines().isEmpty()) {
+        verificaOrdemCompraDireta();
+        int aplicacao = 0;
+        double almoxarifadoOrdem = 0;
+        if (!AplicacaoPelasOrdens(codigo, aplicacao, almoxarifadoOrdem))
+            almoxarifadoOrdem = 0;
+        t.FieldByName(u"CodigoAlmoxarifado").SetAsFloat(almoxarifadoOrdem < 0 ? 0 : almoxarifadoOrdem);
+        t.FieldByName(u"AplicacaoDireta").SetAsInteger(aplicacao);
+        if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QStringLiteral("AplicacaoDireta")))
+            c->SetReadOnly(aplicacao != 0);
+        AtualizaFatorConversao(codigo, t.FieldByName(u"UnidadeMedida").AsString());
+        return;
+    }
     // Without purchase orders: the material's own warehouse when it is the
     // company's, else the smallest of the company's (or no company's)
     // warehouses that stock it, else the material's own.
@@ -540,6 +569,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
                 Abort();
             }
         }
+        if (old_Categoria != 0)
+            consolidaOrdensCompra();
         vRealizaApontamentoRetornoNotaRemessa = flag(u"REALIZAR_APONTAMENTO_RET_REM");
         vCategoriaServico = flag(u"SERVICOS");
         vIdModalidadeTransporte = flag(u"ID_MODALIDADE_TRANSPORTE");
@@ -558,6 +589,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
         const bool reduz = situacao && situacao->tipoTributacao == 1 && situacao->tipoReducao != 0;
         if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QStringLiteral("ReducaoIcms")))
             c->SetVisible(reduz);
+        if (aberta && !q_CategoriaEntrada->IsEmpty()) {
+            limpaDadosCategoria();
+            aplicaOpcoesCategoria();
+        }
     }
     edt_CategoriaEntradaChange();
     HabilitaDesabilitaImpostoEntradaAutomatico();
@@ -570,6 +605,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
         const bool mostra = reforma && q_CategoriaEntrada->FieldByName(u"DEVOLUCAO").AsInteger() == 0;
         for (const char* banda : {"IBSCBS", "IBSUF", "IBSMun", "CBS"})
             cxGrid1DBBandedTableView1->SetBandVisible(QString::fromLatin1(banda), mostra);
+        // A trip-expense line is completed in its editor, not in the grid.
+        const bool viagem = q_CategoriaEntrada->FieldByName(u"UTILIZA_DESPESA_VIAGEM").AsInteger() == 1;
+        for (const char* coluna : {"CodigoContaContabil", "CodigoObjetoCusto", "Valor"})
+            if (ui::GridColumn* c = cxGridDBDistribuicaoFinanceira->Column(QString::fromLatin1(coluna)))
+                c->SetReadOnly(viagem);
     }
 }
 

@@ -428,7 +428,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
 {
     Panel_Dados = new ui::Panel(this, QStringLiteral("Panel_Dados"));
     Panel_Dados->SetAlign(ui::Align::Top);
-    Panel_Dados->SetHeight(96);
+    Panel_Dados->SetHeight(110);
     Rotulo(Panel_Dados, "lbNotaEntrada", QStringLiteral("Nota Entrada"), 8, 8, 90);
     L_Documento = Destaque(Panel_Dados, "L_Documento", 100, 8, 120);
     Rotulo(Panel_Dados, "lbRemetente", QStringLiteral("Remetente"), 230, 8, 80);
@@ -458,6 +458,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
     pnTopoDireito->SetAlign(ui::Align::Right);
     pnTopoDireito->SetWidth(360);
     pnTopoDireito->SetVisible(false);
+    MontaPaineis(pnTopoDireito);
 
     pnlGerandoNota = new ui::Panel(this, QStringLiteral("pnlGerandoNota"));
     pnlGerandoNota->SetCaption(QStringLiteral("Aguarde, criando nota!"));
@@ -511,16 +512,19 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
     sbInserirTitulo->OnClick = [this] { sbInserirTituloClick(); };
     sbExcluirTitulo = Botao(pTituloPagar, "sbExcluirTitulo", QStringLiteral("Exclui Titulo"), 118, 2, 110);
     sbExcluirTitulo->OnClick = [this] { sbExcluirTituloClick(); };
-    auto* pnDistribuicao = new ui::Panel(pnFinanceiro, QStringLiteral("pnDistribuicao"));
-    pnDistribuicao->SetAlign(ui::Align::Bottom);
-    pnDistribuicao->SetHeight(110);
+    GBDistribuicao = new ui::GroupBox(pnFinanceiro, QStringLiteral("GBDistribuicao"),
+                                      QStringLiteral("Distribuição Financeira"));
+    GBDistribuicao->SetAlign(ui::Align::Bottom);
+    GBDistribuicao->SetHeight(126);
+    GBDistribuicao->SetVisible(false);
+    auto* pnDistribuicao = GBDistribuicao;
     BIncluirDistribuicao =
-        Botao(pnDistribuicao, "BIncluirDistribuicao", QStringLiteral("Inclui Distribuição Financeira"), 4, 2, 190);
+        Botao(pnDistribuicao, "BIncluirDistribuicao", QStringLiteral("Inclui Distribuição Financeira"), 4, 18, 190);
     BExcluirDistribuicao =
-        Botao(pnDistribuicao, "BExcluirDistribuicao", QStringLiteral("Exclui Distribuição Financeira"), 198, 2, 190);
+        Botao(pnDistribuicao, "BExcluirDistribuicao", QStringLiteral("Exclui Distribuição Financeira"), 198, 18, 190);
     cxGridDBDistribuicaoFinanceira =
         new ui::DBGrid(pnDistribuicao, QStringLiteral("cxGridDBDistribuicaoFinanceira"), DS_DistribuicaoCusto);
-    cxGridDBDistribuicaoFinanceira->SetBounds(4, 30, 600, 78);
+    cxGridDBDistribuicaoFinanceira->SetBounds(4, 46, 600, 78);
     forms::AdicionaColunas(*cxGridDBDistribuicaoFinanceira, {{"CodigoContaContabil", "Código", 70},
                                                              {"ContaContabil", "Conta Contábil", 200},
                                                              {"CodigoObjetoCusto", "Código", 70},

@@ -144,6 +144,7 @@ public:
     ui::DBGrid* cxGrid2DBTableView1;
     ui::Button* sbInserirTitulo;
     ui::Button* sbExcluirTitulo;
+    ui::GroupBox* GBDistribuicao;
     ui::DBGrid* cxGridDBDistribuicaoFinanceira;
     ui::Button* BIncluirDistribuicao;
     ui::Button* BExcluirDistribuicao;
@@ -198,6 +199,84 @@ public:
     // Who answers the mapping's lookups; tests give a source of their own.
     std::function<std::unique_ptr<FonteMapeamento>(data::Database&, const ContextoMapeamento&)> CriaFonte;
     FonteMapeamento& Fonte();
+
+    // ---- purchase orders of the supplier tied to the invoice
+    ui::GroupBox* gbOrdemCompra;
+    ui::DBGrid* view_OC;
+    ui::Button* b_add_ordem;
+    ui::Button* b_exclui_ordem;
+    // The order keys (year "/" number), one a line: the list every statement binds.
+    ui::Memo* Memo_OrdemCompra;
+    int ordemCompraDireta = 0;
+    void b_add_ordemClick();
+    void b_exclui_ordemClick();
+    void atualizaListaOrdensCompra();
+    void verificaOrdemCompraDireta();
+    bool categoriaExigeOrdemCompra(double categoria);
+    QString retornaNumeroOrdem(const QString& chave);
+    void consolidaOrdensCompra();
+    // Every mapped item checked again against its material, the bulletin and
+    // the orders: name, units, warehouse, direct application, cost lines.
+    void revalidaProdutosMapeados();
+    // Cost lines of the current item proposed from the orders' split.
+    void geraDistribuicaoOrdemCompra(double material);
+
+    // ---- the category's panels: occurrence bulletins, expense contract, cattle orders
+    ui::GroupBox* gbBoletimOcorrencia;
+    ui::DBGrid* view_BoletimOcorrencia;
+    ui::Button* btnAdicionaBO;
+    ui::Button* btnExcluiBO;
+    ui::GroupBox* GRB_RegraFinanceira;
+    ui::RadioGroup* cxDB_RegraFinanceira;  // "Reembolso" R, "Compensação" C
+    ui::GroupBox* gbContratoDespesas;
+    ui::Edit* edtContrato;
+    ui::Button* btnContrato;
+    ui::Label* txtContrato;
+    ui::Edit* edtParcela;
+    ui::Button* btnParcela;
+    ui::Label* txtValor;
+    ui::DateEdit* edtDataVencimento;
+    ui::GroupBox* gbOrdemCompraAnimais;
+    ui::DBGrid* view_OrdCompAnimais;
+    ui::Button* btnAdicionaOcAnimais;
+    ui::Button* btnExcluiOcAnimais;
+    int solicita_boletim_ocorrencia = 0;
+    int contrato_despesa = 0;
+    int ordem_compra_animais = 0;
+    double ClienteBOCodigo = 0;
+    QString ClienteBOCnpj;
+    QString NumeroTitulo;
+    double SeqTituloPagar = 0;
+    // The workbench's chosen instalment number.
+    QString v_numero_titulo;
+    void limpaDadosCategoria();
+    void aplicaOpcoesCategoria();
+    bool usaNovaDevolucaoFinanceira();
+    bool boletimVendaCartao(double sequencialNotaEntrada);
+    void btnAdicionaBOClick();
+    void btnExcluiBOClick();
+    void btnAdicionaOcAnimaisClick();
+    void btnExcluiOcAnimaisClick();
+    void btnContratoClick();
+    void edtContratoExit();
+    void btnParcelaClick();
+    void edtParcelaExit();
+    void edtDataVencimentoExit();
+    void b_PesquisaClick();
+
+    // ---- cost lines of direct-application items
+    void BIncluirDistribuicaoClick();
+    void BExcluirDistribuicaoClick();
+    void cxGrid5DBCodigoContaContabilPropertiesButtonClick();
+    void cxGrid5DBCodObjetoCustoPropertiesButtonClick();
+    double ValorTotalDistribuicaoDespesa();
+    void RateiaCustoOrdemCompra();
+    void RateiaCustoMultiCte();
+    void RateiaCustoFrete();
+    // The cost lines follow the current item: shown and filtered to its
+    // material when it is of direct application, hidden otherwise.
+    void MostraDistribuicaoDoItem();
+    double CodigoProdutoAux = 0;
 
     // ---- payables
     // The CT-e's payables rebuilt at each confirmation of the category: the
@@ -256,6 +335,19 @@ private:
     QString EnquadramentoDescricao() const;
     QString UfDestinoRegra() const;
     void CarregaIbsCbsDaLinha(int item);
+    void MontaPaineis(ui::Panel* topo);
+    void LigaOrdensEPaineis();
+    void LigaDistribuicao();
+    // Direct application and warehouse of a material by the orders listed
+    // (or, without orders, the company's warehouses): false when no rule gives a row.
+    bool AplicacaoPelasOrdens(const QString& material, int& aplicacao, double& almoxarifado);
+    // The order keys bound as :OC0, :OC1 ... into `p`: "(...)" for an IN; "(NULL)" when none.
+    QString ListaOrdens(data::Params& p) const;
+    // Posts a new line of the current item with the values given.
+    void InsereLinhaCusto(const QVariant& conta, const QString& descricaoConta, const QVariant& objeto,
+                          const QString& descricaoObjeto, double valor, int idItem, const QString& material,
+                          double almoxarifado);
+    QString PesquisaSimples(const QString& sql, int resultado, int coluna, const data::Params& p);
     QString executaPesquisa(const QString& sql, int colunaPesquisa, const data::Params& parametros);
 
     ui::PromptService* prompts_;
