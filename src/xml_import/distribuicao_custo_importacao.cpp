@@ -146,6 +146,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MostraDistribuicaoDoItem()
     data::MemTable& linhas = *RxMDistribuicaoCusto;
     const bool direta = itens.Active() && !itens.IsEmpty() && itens.FieldByName(u"AplicacaoDireta").AsInteger() == 1;
     GBDistribuicao->SetVisible(direta);
+    if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QStringLiteral("AplicacaoDireta")))
+        c->SetReadOnly(direta);
     if (!direta)
         return;
     const qlonglong material = CodigoInteiro(itens.FieldByName(u"ProdutoPara").AsString());

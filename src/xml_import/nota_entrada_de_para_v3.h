@@ -8,6 +8,7 @@
 // unattended import runs the same road without a watcher.
 #include "xml_import/documento_importado.h"
 #include "xml_import/fonte_mapeamento.h"
+#include "xml_import/ibs_cbs.h"
 #include "xml_import/titulo_adiantamento_v3.h"
 
 #include "forms/detail_grid.h"
@@ -18,9 +19,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace ne::data {
+class DataSet;
 class DataSource;
+class Field;
 class Database;
 class MemTable;
 class Params;
@@ -277,6 +281,9 @@ public:
     // material when it is of direct application, hidden otherwise.
     void MostraDistribuicaoDoItem();
     double CodigoProdutoAux = 0;
+    // The search of an item-grid column (its button, F3): the code chosen
+    // goes into the current row through the column's checks.
+    void PesquisaDaColuna(const QString& campo);
 
     // ---- payables
     // The CT-e's payables rebuilt at each confirmation of the category: the
@@ -338,6 +345,7 @@ private:
     void MontaPaineis(ui::Panel* topo);
     void LigaOrdensEPaineis();
     void LigaDistribuicao();
+    void LigaBotoesDaGrade();
     // Direct application and warehouse of a material by the orders listed
     // (or, without orders, the company's warehouses): false when no rule gives a row.
     bool AplicacaoPelasOrdens(const QString& material, int& aplicacao, double& almoxarifado);
@@ -352,6 +360,10 @@ private:
 
     ui::PromptService* prompts_;
     std::unique_ptr<FonteMapeamento> fonte_;
+    // The item row's fields by name, found once: the mapping writes them for every item.
+    std::unordered_map<const char16_t*, data::Field*> camposItem_;
+    data::Field& CampoItem(data::DataSet& linha, const char16_t* nome);
+    CamposIbsCbsLigados camposIbsCbs_;
     bool mapeando_ = false;
     ItemDocumento itemAtual_;
     int linhaInterrompida_ = 0;
