@@ -155,8 +155,11 @@ TEST_F(OrdensPaineisCustoTest, AnOrderPickedMakesTheRequisitionedItemAnExpenseSp
     linhas.First();
     EXPECT_EQ(linhas.FieldByName(u"ContaContabil").AsString(), QStringLiteral("DESPESA 9401"));
     EXPECT_EQ(linhas.FieldByName(u"id_item").AsInteger(), t.FieldByName(u"id_item").AsInteger());
+    EXPECT_TRUE(form->GBDistribuicao->isVisibleTo(form.get()));
+    ui::testing::Screenshot(form.get(), QStringLiteral("import_orders_cost_lines"));
     t.Next();
     EXPECT_EQ(t.FieldByName(u"AplicacaoDireta").AsInteger(), 0) << "a material outside the orders keeps its own";
+    EXPECT_FALSE(form->GBDistribuicao->isVisibleTo(form.get())) << "the lines follow the current item";
 
     // A second pick of the same material adds no lines: it has them already.
     form->geraDistribuicaoOrdemCompra(7101);
@@ -364,6 +367,43 @@ TEST_F(OrdensPaineisCustoTest, TheTripExpenseEditorFillsTheLine)
     EXPECT_EQ(linhas.FieldByName(u"CodigoCC").AsInteger(), 9403);
     EXPECT_EQ(linhas.FieldByName(u"VIAGEM_DESCONTAR_COMISSAO").AsInteger(), 0);
     dialogs.VerifyDone();
+}
+
+// F3 in the CFOP "PARA" column of an NF-e sold inside the state ("5405")
+// offers the entry CFOPs beginning with 1, and the one chosen is checked and posted.
+TEST_F(OrdensPaineisCustoTest, F3InTheCfopColumnOffersTheEntryCfopsOfTheDocumentsDirection)
+{
+    auto form = Abre("nfe-4.00-ibs-cbs.xml");
+    form->edt_Data->SetDate(QDate(2025, 7, 2));
+    ui::testing::ReplaceText(form.get(), QStringLiteral("edt_CategoriaEntrada"), QString::number(kCategoriaTeste));
+    ui::testing::PressKey(form.get(), Qt::Key_Tab);
+    QApplication::processEvents();
+    data::MemTable& t = *form->RxMemoryData;
+    ASSERT_FALSE(t.IsEmpty()) << erros.join(u'\n').toStdString();
+    t.First();
+    t.Edit();
+    t.FieldByName(u"CfopPara").Clear();
+    t.Post();
+    ui::DBGrid& grade = *form->cxGrid1DBBandedTableView1;
+    grade.SetSelectedColumn(*grade.Column(QStringLiteral("CfopPara")));
+    grade.setFocus();
+    QStringList oferecidos;
+    ui::testing::WhileModal([&oferecidos] {
+        auto* lista = dynamic_cast<forms::TF_PesquisaGlobalBase*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(lista);
+        data::Query& q = *lista->Query;
+        for (q.First(); !q.Eof(); q.Next())
+            oferecidos << q.FieldByName(u"Código").AsString();
+        ASSERT_TRUE(q.Locate(QStringLiteral("Código"), QStringLiteral("1403")));
+        ui::testing::ClickButton(lista, QStringLiteral("B_OK"));
+    });
+    ui::testing::PressKey(form.get(), Qt::Key_F3);
+    QApplication::processEvents();
+    ASSERT_TRUE(oferecidos.contains(QStringLiteral("1403")));
+    for (const QString& cfop : oferecidos)
+        EXPECT_TRUE(cfop.startsWith(u'1')) << cfop.toStdString() << " is no entry inside the state";
+    EXPECT_EQ(t.FieldByName(u"CfopPara").AsString(), QStringLiteral("1403"));
+    EXPECT_FALSE(t.Editing());
 }
 
 } // namespace
