@@ -5,7 +5,9 @@
 // account and the category's freight accounts. An item's automatic lines add
 // up to its value: the last line takes what rounding left.
 #include "xml_import/nota_entrada_de_para_v3.h"
+#include "xml_import/consultas_importacao.h"
 #include "xml_import/objeto_custo_detalhe_v3.h"
+#include "xml_import/rateio_custo.h"
 
 #include "core/data_module.h"
 #include "core/string_utils.h"
@@ -25,34 +27,6 @@ namespace ne::xml_import {
 
 namespace {
 
-data::Database& BancoCusto() { return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("Importação XML")); }
-
-std::vector<std::vector<QVariant>> LinhasCusto(const QString& sql, const data::Params& p)
-{
-    data::Query q;
-    q.SetDatabase(&BancoCusto());
-    q.SQL().SetText(sql);
-    for (int i = 0; i < p.Count(); ++i)
-        q.ParamByName(p[i].Name()).SetValue(p[i].Value());
-    q.Open();
-    std::vector<std::vector<QVariant>> linhas;
-    for (q.First(); !q.Eof(); q.Next()) {
-        std::vector<QVariant> linha;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            linha.push_back(q.Fields(i).AsVariant());
-        linhas.push_back(std::move(linha));
-    }
-    return linhas;
-}
-
-data::Params ParametrosCusto(std::initializer_list<std::pair<const char*, QVariant>> valores)
-{
-    data::Params p;
-    for (const auto& [nome, valor] : valores)
-        p.CreateParam(data::ftUnknown, QString::fromLatin1(nome)).SetValue(valor);
-    return p;
-}
-
 Decimal Centavo(const Decimal& valor) { return valor.Round(2, RoundingMode::HalfEven); }
 
 double NumeroCusto(const QVariant& v) { return v.isNull() ? 0 : v.toDouble(); }
@@ -66,6 +40,13 @@ qlonglong CodigoInteiro(const QString& texto)
 }
 
 } // namespace
+
+ValoresDoItem ValoresDe(data::DataSet& item)
+{
+    const auto campo = [&item](const char16_t* nome) { return item.FieldByName(nome).AsDecimal(); };
+    return {campo(u"ProdutoValor"), campo(u"DescontoItem"), campo(u"DespesasAcessorias"),
+            campo(u"ValorFrete"),   campo(u"ValorIPI"),     campo(u"VALOR_ICMS_ST_RETIDO")};
+}
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaDistribuicao()
 {
@@ -83,12 +64,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaDistribuicao()
         const QString texto = f.AsString();
         if (texto.isEmpty() || texto == u"0")
             return;
-        const auto conta = LinhasCusto(
+        const auto conta = LinhasDe(
             QStringLiteral("SELECT C.DESCRICAO FROM VORNA_FIS.CONTA_CONTABIL C WHERE C.CONTA = :CONTA AND "
                            "(C.CODIGO_EMPRESA = :EMPRESA OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM "
                            "VORNA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA)) "
                            "ORDER BY CASE WHEN C.CODIGO_EMPRESA = :EMPRESA THEN 0 ELSE 1 END, C.CODIGO_CONTA_CONTABIL"),
-            ParametrosCusto({{"CONTA", f.AsFloat()}, {"EMPRESA", CodigoEmpresa}}));
+            ParametrosDe({{"CONTA", f.AsFloat()}, {"EMPRESA", CodigoEmpresa}}));
         if (conta.empty()) {
             const QString mensagem = QStringLiteral("Conta Contábil não existe!");
             if (vImportacaoMultiCTe)
@@ -105,9 +86,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaDistribuicao()
         const QString texto = f.AsString();
         if (texto.isEmpty())
             return;
-        const auto objeto = LinhasCusto(QStringLiteral("SELECT DESCRICAO FROM VORNA_GER.OBJETO_CUSTO "
+        const auto objeto = LinhasDe(QStringLiteral("SELECT DESCRICAO FROM VORNA_GER.OBJETO_CUSTO "
                                                        "WHERE CODIGO_OBJETO_CUSTO = :OBJETO"),
-                                        ParametrosCusto({{"OBJETO", core::TextoParaValor(texto, -1)}}));
+                                        ParametrosDe({{"OBJETO", core::TextoParaValor(texto, -1)}}));
         if (objeto.empty())
             throw std::runtime_error("Objeto de Custo não existe!");
         data::MemTable& linha = *RxMDistribuicaoCusto;
@@ -220,26 +201,22 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::BExcluirDistribuicaoClick()
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid5DBCodigoContaContabilPropertiesButtonClick()
 {
-    const QString codigo = abrePesquisa(8);
-    if (codigo.isEmpty())
-        return;
-    if (RxMDistribuicaoCusto->IsEmpty())
-        return;
-    if (!RxMDistribuicaoCusto->Editing())
-        RxMDistribuicaoCusto->Edit();
-    RxMDistribuicaoCusto->FieldByName(u"CodigoContaContabil").SetAsFloat(core::TextoParaValor(codigo, 0));
+    EscreveNaLinhaDeCusto(u"CodigoContaContabil", abrePesquisa(8));
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid5DBCodObjetoCustoPropertiesButtonClick()
 {
-    const QString codigo = abrePesquisa(9);
-    if (codigo.isEmpty())
-        return;
-    if (RxMDistribuicaoCusto->IsEmpty())
+    EscreveNaLinhaDeCusto(u"CodigoObjetoCusto", abrePesquisa(9));
+}
+
+// A code chosen in a search goes into the current line (its check runs).
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::EscreveNaLinhaDeCusto(const char16_t* campo, const QString& codigo)
+{
+    if (codigo.isEmpty() || RxMDistribuicaoCusto->IsEmpty())
         return;
     if (!RxMDistribuicaoCusto->Editing())
         RxMDistribuicaoCusto->Edit();
-    RxMDistribuicaoCusto->FieldByName(u"CodigoObjetoCusto").SetAsString(codigo);
+    RxMDistribuicaoCusto->FieldByName(campo).SetAsString(codigo);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::InsereLinhaCusto(const QVariant& conta, const QString& descricaoConta,
@@ -298,26 +275,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RateiaCustoOrdemCompra()
                       ordens +
                       QStringLiteral(" GROUP BY S.CODIGO_EMPENHO, E.DESCRICAO, S.CODIGO_OBJETO_CUSTO, OC.DESCRICAO "
                                      "ORDER BY S.CODIGO_EMPENHO, S.CODIGO_OBJETO_CUSTO");
-        const auto grupos = LinhasCusto(sql, p);
-        Decimal total;
+        const auto grupos = LinhasDe(sql, p);
+        std::vector<Decimal> pesos;
         for (const auto& g : grupos)
-            total = total + Decimal::FromDouble(NumeroCusto(g[4]));
-        const auto campo = [&itens](const char16_t* nome) { return itens.FieldByName(nome).AsDecimal(); };
-        const Decimal valorItem = campo(u"ProdutoValor") - campo(u"DescontoItem") + campo(u"DespesasAcessorias") +
-                                  campo(u"ValorFrete") + campo(u"ValorIPI") + campo(u"VALOR_ICMS_ST_RETIDO");
-        Decimal distribuido;
+            pesos.push_back(Decimal::FromDouble(NumeroCusto(g[4])));
+        const std::vector<Decimal> valores = RateiaPorPesos(ValoresDe(itens), pesos);
         for (std::size_t i = 0; i < grupos.size(); ++i) {
             const auto& g = grupos[i];
-            const Decimal s = total.IsZero() ? Decimal() : Decimal::FromDouble(NumeroCusto(g[4])) / total;
-            Decimal valor = Centavo(s * campo(u"ProdutoValor")) - Centavo(s * campo(u"DescontoItem")) +
-                            Centavo(s * campo(u"DespesasAcessorias")) + Centavo(s * campo(u"ValorFrete")) +
-                            Centavo(s * campo(u"ValorIPI")) + Centavo(s * campo(u"VALOR_ICMS_ST_RETIDO"));
-            // The item's last line takes the remainder: the lines add up to its value.
-            if (i + 1 == grupos.size() && !total.IsZero())
-                valor = valorItem - distribuido;
-            distribuido = distribuido + valor;
             InsereLinhaCusto(g[0], g[1].isNull() ? QString() : g[1].toString(), g[2],
-                             g[3].isNull() ? QString() : g[3].toString(), valor.ToDouble(),
+                             g[3].isNull() ? QString() : g[3].toString(), valores[i].ToDouble(),
                              itens.FieldByName(u"id_item").AsInteger(), material,
                              itens.FieldByName(u"CodigoAlmoxarifado").AsFloat());
         }
@@ -363,7 +329,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RateiaCustoFrete()
     if (q_CategoriaEntrada->FieldByName(u"OBTER_CONTA_DOC_REFERENCIADO").AsInteger() != 0) {
         if (refs.Active() && !refs.IsEmpty() && refs.FieldByName(u"tipo_doc").AsString().startsWith(u'E')) {
             // The stock account of each item's group, by its share of the referenced invoice.
-            const auto partes = LinhasCusto(
+            const auto partes = LinhasDe(
                 QStringLiteral("SELECT CC.CONTA, I.VALOR_TOTAL / N.VALOR_TOTAL * 100 FROM VORNA_MAT.ITEM_ENTRADA I "
                                "JOIN VORNA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA "
                                "JOIN VORNA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL "
@@ -372,7 +338,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RateiaCustoFrete()
                                "JOIN VORNA_FIS.CONTA_CONTABIL CC ON CC.CODIGO_CONTA_CONTABIL = G.CONTA_ESTOQUE "
                                "WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND N.CODIGO_EMPRESA = :EMPRESA "
                                "ORDER BY I.SEQUENCIAL_ITEM_ENTRADA"),
-                ParametrosCusto({{"NOTA", refs.FieldByName(u"sequencial_nota").AsFloat()}, {"EMPRESA", CodigoEmpresa}}));
+                ParametrosDe({{"NOTA", refs.FieldByName(u"sequencial_nota").AsFloat()}, {"EMPRESA", CodigoEmpresa}}));
             // The lines add up to the freight's share of the items that have an
             // account: the last one takes what rounding left.
             Decimal percentual;

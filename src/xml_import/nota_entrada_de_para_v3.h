@@ -39,6 +39,10 @@ class PromptService;
 namespace ne::xml_import {
 
 class TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
+struct ValoresDoItem;
+// The values of an item row that its cost lines split.
+ValoresDoItem ValoresDe(data::DataSet& item);
+
 // The form while it exists, written by whoever creates it.
 extern TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* F_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
 // True only while the unattended multi CT-e import drives the form.
@@ -355,6 +359,7 @@ private:
     void InsereLinhaCusto(const QVariant& conta, const QString& descricaoConta, const QVariant& objeto,
                           const QString& descricaoObjeto, double valor, int idItem, const QString& material,
                           double almoxarifado);
+    void EscreveNaLinhaDeCusto(const char16_t* campo, const QString& codigo);
     QString PesquisaSimples(const QString& sql, int resultado, int coluna, const data::Params& p);
     QString executaPesquisa(const QString& sql, int colunaPesquisa, const data::Params& parametros);
 

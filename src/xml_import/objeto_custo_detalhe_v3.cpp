@@ -1,5 +1,6 @@
 #include "xml_import/objeto_custo_detalhe_v3.h"
 
+#include "xml_import/consultas_importacao.h"
 #include "xml_import/nota_entrada_de_para_v3.h"
 
 #include "core/data_module.h"
@@ -16,29 +17,13 @@
 namespace ne::xml_import {
 namespace {
 
-std::vector<QVariant> PrimeiraLinhaDespesa(const QString& sql,
-                                           std::initializer_list<std::pair<const char*, QVariant>> valores)
+// The first row of the statement; empty when there is none.
+std::vector<QVariant> PrimeiraLinhaDespesa(const QString& sql, ValoresConsulta valores)
 {
-    data::Query q;
-    q.SetDatabase(&data::Database::ByAlias(core::AliasBanco(), QStringLiteral("Importação XML")));
-    q.SQL().SetText(sql);
-    for (const auto& [nome, valor] : valores)
-        q.ParamByName(QString::fromLatin1(nome)).SetValue(valor);
-    q.Open();
-    std::vector<QVariant> linha;
-    if (!q.Eof())
-        for (int i = 0; i < q.FieldCount(); ++i)
-            linha.push_back(q.Fields(i).AsVariant());
-    return linha;
+    auto linhas = LinhasDe(sql, valores);
+    return linhas.empty() ? std::vector<QVariant>{} : std::move(linhas.front());
 }
 
-data::Params ParametrosDespesa(std::initializer_list<std::pair<const char*, QVariant>> valores)
-{
-    data::Params p;
-    for (const auto& [nome, valor] : valores)
-        p.CreateParam(data::ftUnknown, QString::fromLatin1(nome)).SetValue(valor);
-    return p;
-}
 
 // An active financial commitment of an expense group whose ledger account
 // (the commitment's code) is the company's or its head company's and has no
@@ -274,7 +259,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_V3::b_equipamentoClick()
     if (!b_equipamento->Enabled())
         return;
     // The vehicles of the trip typed; without a trip there are none to offer.
-    data::Params p = ParametrosDespesa({{"VIAGEM", linha_.FieldByName(u"ID_VIAGEM").Value()}});
+    data::Params p = ParametrosDe({{"VIAGEM", linha_.FieldByName(u"ID_VIAGEM").Value()}});
     forms::TF_PesquisaGlobal5 pesquisa(this);
     const QVariant bem = pesquisa.Open(
         QStringLiteral("SELECT /*PRG#9134*/ E.CODIGO_EQUIPAMENTO \"Código\", B.DESCRICAO \"Descricao\", E.PLACA \"Placa\" "
@@ -371,7 +356,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_V3::b_empenhoClick()
     const QVariant conta = pesquisa.Open(
         QStringLiteral("SELECT E.CODIGO_EMPENHO \"Código\", E.DESCRICAO \"Descrição\" ") + CompromissoDaEmpresa(true) +
             QStringLiteral(" GROUP BY E.CODIGO_EMPENHO, E.DESCRICAO ORDER BY E.CODIGO_EMPENHO"),
-        1, 2, 3, forms::pgWordSearch, QString(), ParametrosDespesa({{"EMPRESA", Empresa()}}));
+        1, 2, 3, forms::pgWordSearch, QString(), ParametrosDe({{"EMPRESA", Empresa()}}));
     Foca(DBEdit2);
     if (!Editando())
         linha_.Edit();

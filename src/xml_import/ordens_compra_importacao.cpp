@@ -5,6 +5,9 @@
 // into a statement.
 #include "xml_import/nota_entrada_de_para_v3.h"
 
+#include "xml_import/consultas_importacao.h"
+#include "xml_import/rateio_custo.h"
+
 #include "core/data_module.h"
 #include "core/string_utils.h"
 #include "core/u_vorna_db.h"
@@ -24,27 +27,6 @@
 namespace ne::xml_import {
 
 namespace {
-
-data::Database& BancoOrdens() { return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("Importação XML")); }
-
-// The rows of a statement whose values are in `p`.
-std::vector<std::vector<QVariant>> LinhasOrdens(const QString& sql, const data::Params& p)
-{
-    data::Query q;
-    q.SetDatabase(&BancoOrdens());
-    q.SQL().SetText(sql);
-    for (int i = 0; i < p.Count(); ++i)
-        q.ParamByName(p[i].Name()).SetValue(p[i].Value());
-    q.Open();
-    std::vector<std::vector<QVariant>> linhas;
-    for (q.First(); !q.Eof(); q.Next()) {
-        std::vector<QVariant> linha;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            linha.push_back(q.Fields(i).AsVariant());
-        linhas.push_back(std::move(linha));
-    }
-    return linhas;
-}
 
 void Valor(data::Params& p, const QString& nome, const QVariant& valor)
 {
@@ -150,7 +132,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::b_add_ordemClick()
         data::Params chave;
         Valor(chave, QStringLiteral("ANO"), ano);
         Valor(chave, QStringLiteral("NUMERO"), numero);
-        const auto ordem = LinhasOrdens(
+        const auto ordem = LinhasDe(
             QStringLiteral("SELECT O.ANO_ORDEM_COMPRA, O.NUMERO_ORDEM_COMPRA, O.CODIGO_EMPENHO, "
                            "SUBSTR(NVL((SELECT MIN(C.DESCRICAO) FROM VORNA_MAT.COTACAO_COMPRA C "
                            "WHERE C.ANO_PROCESSO = O.ANO_PROCESSO AND C.NUMERO_PROCESSO = O.NUMERO_PROCESSO), "
@@ -188,7 +170,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaOrdemCompraDireta()
     data::Params p;
     const QString condicao = CondicaoOrdensDe(Memo_OrdemCompra->Lines(), p, QStringLiteral("OC"),
                                               QStringLiteral("O.ANO_ORDEM_COMPRA"), QStringLiteral("O.NUMERO_ORDEM_COMPRA"));
-    const auto linhas = LinhasOrdens(QStringLiteral("SELECT NVL(O.DIRETA, 0) FROM VORNA_MAT.ORDEM_COMPRA O WHERE ") +
+    const auto linhas = LinhasDe(QStringLiteral("SELECT NVL(O.DIRETA, 0) FROM VORNA_MAT.ORDEM_COMPRA O WHERE ") +
                                          condicao + QStringLiteral(" ORDER BY O.ANO_ORDEM_COMPRA, O.NUMERO_ORDEM_COMPRA"),
                                      p);
     ordemCompraDireta = !linhas.empty() && Numero(linhas[0][0]) == 1 ? 1 : 0;
@@ -198,7 +180,7 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::categoriaExigeOrdemCompra(double 
 {
     data::Params p;
     Valor(p, QStringLiteral("CATEGORIA_ENTRADA"), categoria);
-    const auto linhas = LinhasOrdens(QStringLiteral("SELECT NVL(OBRIGATORIO_ORDEM_COMPRA, 0) FROM "
+    const auto linhas = LinhasDe(QStringLiteral("SELECT NVL(OBRIGATORIO_ORDEM_COMPRA, 0) FROM "
                                                     "VORNA_MAT.CATEGORIA_NOTA_ENTRADA WHERE "
                                                     "SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA_ENTRADA"),
                                      p);
@@ -210,7 +192,7 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaNumeroOrdem(const QStri
     data::Params p;
     Valor(p, QStringLiteral("ANO"), core::TextoParaValor(chave.mid(0, 4), 0));
     Valor(p, QStringLiteral("NUMERO"), core::TextoParaValor(chave.mid(5), 0));
-    const auto linhas = LinhasOrdens(QStringLiteral("SELECT NUMERO_ORDEM FROM VORNA_MAT.ORDEM_COMPRA "
+    const auto linhas = LinhasDe(QStringLiteral("SELECT NUMERO_ORDEM FROM VORNA_MAT.ORDEM_COMPRA "
                                                     "WHERE ANO_ORDEM_COMPRA = :ANO AND NUMERO_ORDEM_COMPRA = :NUMERO"),
                                      p);
     return linhas.empty() ? QString() : Texto(linhas[0][0]);
@@ -233,7 +215,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::consolidaOrdensCompra()
             core::InsereClausulaIn(99, numero);
     }
     QStringList linhas;
-    for (const auto& linha : LinhasOrdens(QStringLiteral("SELECT CARACTER FROM VORNA.CLAUSULA_IN WHERE CHAVE IN (98, 99) "
+    for (const auto& linha : LinhasDe(QStringLiteral("SELECT CARACTER FROM VORNA.CLAUSULA_IN WHERE CHAVE IN (98, 99) "
                                                          "GROUP BY CARACTER ORDER BY MIN(CHAVE), CARACTER"),
                                           {}))
         linhas << Texto(linha[0]);
@@ -250,7 +232,7 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicacaoPelasOrdens(const QStrin
     std::vector<std::vector<QVariant>> linhas;
     if (ordemCompraDireta == 1) {
         Valor(p, QStringLiteral("EMPRESA"), CodigoEmpresa);
-        linhas = LinhasOrdens(
+        linhas = LinhasDe(
             QStringLiteral("SELECT CASE I.TIPO_APLICACAO WHEN 'A' THEN 1 WHEN 'E' THEN 0 "
                            "ELSE NVL(M.APLICACAO_DIRETA, 0) END, NVL(I.CODIGO_ALMOXARIFADO, M.CODIGO_ALMOXARIFADO), "
                            "A.CODIGO_EMPRESA FROM VORNA_MAT.ITEM_COMPRA I "
@@ -263,7 +245,7 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicacaoPelasOrdens(const QStrin
                 ordens + QStringLiteral(" ORDER BY I.ANO_ORDEM_COMPRA, I.NUMERO_ORDEM_COMPRA, I.ID_ITEM_COMPRA"),
             p);
     } else {
-        linhas = LinhasOrdens(
+        linhas = LinhasDe(
             QStringLiteral("SELECT CASE WHEN I.ID_ITEM_COMPRA IS NULL THEN NVL(M.APLICACAO_DIRETA, 0) "
                            "WHEN S.TIPO = 2 THEN 1 ELSE 0 END, NVL(S.CODIGO_ALMOXARIFADO, M.CODIGO_ALMOXARIFADO), "
                            "A.CODIGO_EMPRESA FROM VORNA_MAT.MATERIAL M "
@@ -317,7 +299,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::revalidaProdutosMapeados()
                                   "WHERE B.ID_BOLETIM_OCORRENCIA_DEV = :BOLETIM)");
             Valor(p, QStringLiteral("BOLETIM"), RxMemoryBO->FieldByName(u"ID_BOLETIM_OCORRENCIA_DEV").AsFloat());
         }
-        const auto linhas = LinhasOrdens(sql, p);
+        const auto linhas = LinhasDe(sql, p);
         if (linhas.empty()) {
             const QString texto = QStringLiteral("Material não existe ou está bloqueado!");
             if (vImportacaoMultiCTe)
@@ -385,7 +367,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraDistribuicaoOrdemCompra(doubl
     const QString processo = CondicaoOrdensDe(ordens, pr, QStringLiteral("PR"), QStringLiteral("S.ANO_PROCESSO"),
                                               QStringLiteral("S.NUMERO_PROCESSO"));
     const bool porRequisicao =
-        !LinhasOrdens(QStringLiteral("SELECT 1 FROM VORNA_MAT.SOLICITACAO_COMPRA S WHERE ") + processo +
+        !LinhasDe(QStringLiteral("SELECT 1 FROM VORNA_MAT.SOLICITACAO_COMPRA S WHERE ") + processo +
                           QStringLiteral(" FETCH FIRST 1 ROWS ONLY"),
                       pr)
              .empty();
@@ -401,7 +383,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraDistribuicaoOrdemCompra(doubl
     // account, description, cost object, description, total
     std::vector<std::vector<QVariant>> grupos;
     if (porRequisicao) {
-        grupos = LinhasOrdens(
+        grupos = LinhasDe(
             QStringLiteral("SELECT G.CODIGO_EMPENHO, E.DESCRICAO, G.CODIGO_OBJETO_CUSTO, OC.DESCRICAO, SUM(G.VALOR) "
                            "FROM (SELECT C.CODIGO_EMPENHO, C.CODIGO_OBJETO_CUSTO, C.VALOR FROM VORNA_MAT.ITEM_COMPRA I "
                            "JOIN VORNA_MAT.ITEM_COMPRA_CUSTO C ON C.ID_ITEM_COMPRA = I.ID_ITEM_COMPRA "
@@ -418,7 +400,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraDistribuicaoOrdemCompra(doubl
                                "ORDER BY G.CODIGO_EMPENHO, G.CODIGO_OBJETO_CUSTO"),
             p);
     } else {
-        grupos = LinhasOrdens(
+        grupos = LinhasDe(
             QStringLiteral("SELECT C.CODIGO_EMPENHO, E.DESCRICAO, C.CODIGO_OBJETO_CUSTO, OC.DESCRICAO, C.VALOR "
                            "FROM VORNA_MAT.ITEM_COMPRA I "
                            "JOIN VORNA_MAT.ITEM_COMPRA_CUSTO C ON C.ID_ITEM_COMPRA = I.ID_ITEM_COMPRA "
@@ -430,34 +412,24 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraDistribuicaoOrdemCompra(doubl
     }
     if (grupos.empty())
         return;
-    Decimal total;
-    for (const auto& g : grupos)
-        total = total + Decimal::FromDouble(Numero(g[4]));
-    const auto campo = [&itens](const char16_t* nome) { return itens.FieldByName(nome).AsDecimal(); };
-    const Decimal valorItem = campo(u"ProdutoValor") - campo(u"DescontoItem") + campo(u"DespesasAcessorias") +
-                              campo(u"ValorFrete") + campo(u"ValorIPI") + campo(u"VALOR_ICMS_ST_RETIDO");
-    Decimal distribuido;
+    const ValoresDoItem valores = ValoresDe(itens);
+    std::vector<Decimal> montantes;
+    if (porRequisicao) {
+        std::vector<Decimal> pesos;
+        for (const auto& g : grupos)
+            pesos.push_back(Decimal::FromDouble(Numero(g[4])));
+        montantes = RateiaPorPesos(valores, pesos);
+    } else {
+        // Each cost row of the orders is a line of its own value, with the
+        // item's other terms whole.
+        for (const auto& g : grupos)
+            montantes.push_back(Centavos(Decimal::FromDouble(Numero(g[4]))) - Centavos(valores.desconto) +
+                                Centavos(valores.despesas) + Centavos(valores.frete) + Centavos(valores.ipi) +
+                                Centavos(valores.stRetido));
+    }
     for (std::size_t i = 0; i < grupos.size(); ++i) {
         const auto& g = grupos[i];
-        Decimal valor;
-        if (porRequisicao) {
-            const Decimal rateio = total.IsZero() ? Decimal() : Decimal::FromDouble(Numero(g[4])) / total;
-            // The last group takes what the others left, so the lines add up
-            // to the item's value to the cent.
-            if (i + 1 == grupos.size() && !total.IsZero()) {
-                valor = valorItem - distribuido;
-            } else {
-                valor = Centavos(campo(u"ProdutoValor") * rateio) - Centavos(campo(u"DescontoItem") * rateio) +
-                        Centavos(campo(u"DespesasAcessorias") * rateio) + Centavos(campo(u"ValorFrete") * rateio) +
-                        Centavos(campo(u"ValorIPI") * rateio) + Centavos(campo(u"VALOR_ICMS_ST_RETIDO") * rateio);
-            }
-        } else {
-            valor = Centavos(Decimal::FromDouble(Numero(g[4]))) - Centavos(campo(u"DescontoItem")) +
-                    Centavos(campo(u"DespesasAcessorias")) + Centavos(campo(u"ValorFrete")) +
-                    Centavos(campo(u"ValorIPI")) + Centavos(campo(u"VALOR_ICMS_ST_RETIDO"));
-        }
-        distribuido = distribuido + valor;
-        InsereLinhaCusto(g[0], Texto(g[1]), Numero(g[2]) > 0 ? g[2] : QVariant(), Texto(g[3]), valor.ToDouble(),
+        InsereLinhaCusto(g[0], Texto(g[1]), Numero(g[2]) > 0 ? g[2] : QVariant(), Texto(g[3]), montantes[i].ToDouble(),
                          itens.FieldByName(u"id_item").AsInteger(), QString::number(material, 'f', 0),
                          itens.FieldByName(u"CodigoAlmoxarifado").AsFloat());
     }

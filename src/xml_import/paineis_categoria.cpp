@@ -5,6 +5,8 @@
 // bind every value they compare with.
 #include "xml_import/nota_entrada_de_para_v3.h"
 
+#include "xml_import/consultas_importacao.h"
+
 #include "core/data_module.h"
 #include "core/string_utils.h"
 #include "core/u_vorna_db.h"
@@ -24,35 +26,6 @@
 namespace ne::xml_import {
 
 namespace {
-
-data::Database& BancoPaineis() { return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("Importação XML")); }
-
-std::vector<std::vector<QVariant>> LinhasPaineis(const QString& sql,
-                                                 std::initializer_list<std::pair<const char*, QVariant>> valores)
-{
-    data::Query q;
-    q.SetDatabase(&BancoPaineis());
-    q.SQL().SetText(sql);
-    for (const auto& [nome, valor] : valores)
-        q.ParamByName(QString::fromLatin1(nome)).SetValue(valor);
-    q.Open();
-    std::vector<std::vector<QVariant>> linhas;
-    for (q.First(); !q.Eof(); q.Next()) {
-        std::vector<QVariant> linha;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            linha.push_back(q.Fields(i).AsVariant());
-        linhas.push_back(std::move(linha));
-    }
-    return linhas;
-}
-
-data::Params ParametrosPaineis(std::initializer_list<std::pair<const char*, QVariant>> valores)
-{
-    data::Params p;
-    for (const auto& [nome, valor] : valores)
-        p.CreateParam(data::ftUnknown, QString::fromLatin1(nome)).SetValue(valor);
-    return p;
-}
 
 ui::Button* BotaoPainel(QWidget* pai, const char* nome, const QString& texto, int x, int y, int largura)
 {
@@ -258,7 +231,7 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::usaNovaDevolucaoFinanceira()
 
 bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::boletimVendaCartao(double sequencialNotaEntrada)
 {
-    return !LinhasPaineis(QStringLiteral("SELECT 1 FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV B "
+    return !LinhasDe(QStringLiteral("SELECT 1 FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV B "
                                          "JOIN VORNA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO "
                                          "JOIN VORNA_FIN.ESPECIE_COBRANCA E ON E.ID_ESPECIE_COBRANCA = P.ID_ESPECIE_COBRANCA "
                                          "WHERE B.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND E.TIPO = 'CT'"),
@@ -268,7 +241,7 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::boletimVendaCartao(double sequenc
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnAdicionaBOClick()
 {
-    const auto cliente = LinhasPaineis(QStringLiteral("SELECT CODIGO_CLIENTE, CGC FROM VORNA_FIN.CLIENTE "
+    const auto cliente = LinhasDe(QStringLiteral("SELECT CODIGO_CLIENTE, CGC FROM VORNA_FIN.CLIENTE "
                                                       "WHERE ID_ENTIDADE = :ENTIDADE ORDER BY CODIGO_CLIENTE"),
                                        {{"ENTIDADE", IdEntidade}});
     if (cliente.empty()) {
@@ -289,10 +262,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnAdicionaBOClick()
                        "WHERE B.CODIGO_EMPRESA = :EMPRESA AND NVL(B.NOTA_ENTRADA, 0) = 0 "
                        "AND NVL(B.OPERACAO, ' ') <> 'R' AND (B.CODIGO_CLIENTE = :CLIENTE "
                        "OR SUBSTR(C.CGC, 1, 10) = SUBSTR(:CNPJ, 1, 10))) X ORDER BY 1"),
-        1, 2, ParametrosPaineis({{"EMPRESA", CodigoEmpresa}, {"CLIENTE", ClienteBOCodigo}, {"CNPJ", ClienteBOCnpj}}));
+        1, 2, ParametrosDe({{"EMPRESA", CodigoEmpresa}, {"CLIENTE", ClienteBOCodigo}, {"CNPJ", ClienteBOCnpj}}));
     if (escolhido.isEmpty())
         return;
-    const auto boletim = LinhasPaineis(
+    const auto boletim = LinhasDe(
         QStringLiteral("SELECT B.ID_BOLETIM_OCORRENCIA_DEV, B.DATA, B.SEQUENCIAL_PEDIDO, "
                        "CASE WHEN NVL(B.GERA_RECEPCAO_FISICA, 0) = 1 THEN 'Sim' ELSE 'Não' END, S.NOTA_SAIDA, "
                        "CASE B.OPERACAO WHEN 'I' THEN 'Integral' WHEN 'P' THEN 'Parcial' END "
@@ -342,7 +315,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnAdicionaOcAnimaisClick()
                                              forms::pgWordSearch, QString(), {});
     if (escolhido.isNull())
         return;
-    const auto ordem = LinhasPaineis(sql + QStringLiteral(" AND O.ID_ORDEM_COMPRA_GADO = :ORDEM"),
+    const auto ordem = LinhasDe(sql + QStringLiteral(" AND O.ID_ORDEM_COMPRA_GADO = :ORDEM"),
                                      {{"ORDEM", escolhido.toDouble()}});
     if (ordem.empty())
         return;
@@ -378,7 +351,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnContratoClick()
     }
     const QString escolhido = PesquisaSimples(QStringLiteral("SELECT * FROM (") + kContratosPendentes +
                                                   QStringLiteral(") X ORDER BY 1"),
-                                              1, 2, ParametrosPaineis({{"FORNECEDOR", codFornec}}));
+                                              1, 2, ParametrosDe({{"FORNECEDOR", codFornec}}));
     if (escolhido.isEmpty())
         return;
     edtContrato->SetText(escolhido);
@@ -403,7 +376,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edtContratoExit()
         prompts_->Ask({.text = QStringLiteral("É necessário informar o fornecedor!"), .icon = ui::mtWarning});
         return;
     }
-    const auto linhas = LinhasPaineis(QStringLiteral("SELECT \"Descrição\" FROM (") + kContratosPendentes +
+    const auto linhas = LinhasDe(QStringLiteral("SELECT \"Descrição\" FROM (") + kContratosPendentes +
                                           QStringLiteral(") X WHERE \"Contrato\" = :CONTRATO"),
                                       {{"FORNECEDOR", codFornec}, {"CONTRATO", contrato}});
     txtContrato->SetCaption(linhas.empty() || linhas[0][0].isNull() ? QString() : linhas[0][0].toString());
@@ -425,11 +398,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnParcelaClick()
                        "TP.DATA_VENCIMENTO \"Data Vencimento\", TP.VALOR \"Valor\" FROM VORNA_FIN.TITULO_PAGAR TP "
                        "WHERE TP.ID_CONTRATO = :CONTRATO AND ") +
             kParcelasAbertas + QStringLiteral(") X ORDER BY 3 DESC"),
-        1, 2, ParametrosPaineis({{"CONTRATO", contrato}}));
+        1, 2, ParametrosDe({{"CONTRATO", contrato}}));
     if (escolhido.isEmpty())
         return;
     SeqTituloPagar = core::TextoParaValor(escolhido, 0);
-    const auto titulo = LinhasPaineis(QStringLiteral("SELECT NUMERO_TITULO FROM VORNA_FIN.TITULO_PAGAR "
+    const auto titulo = LinhasDe(QStringLiteral("SELECT NUMERO_TITULO FROM VORNA_FIN.TITULO_PAGAR "
                                                      "WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO"),
                                       {{"TITULO", SeqTituloPagar}});
     NumeroTitulo = titulo.empty() || titulo[0][0].isNull() ? QString() : titulo[0][0].toString();
@@ -451,7 +424,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edtParcelaExit()
         prompts_->Ask({.text = QStringLiteral("É necessário informar o contrato!"), .icon = ui::mtWarning});
         return;
     }
-    const auto titulo = LinhasPaineis(
+    const auto titulo = LinhasDe(
         QStringLiteral("SELECT TP.DATA_VENCIMENTO, TP.NUMERO_TITULO, TP.VALOR FROM VORNA_FIN.TITULO_PAGAR TP "
                        "WHERE TP.ID_CONTRATO = :CONTRATO AND TP.NUMERO_TITULO = :NUMERO AND ") +
             kParcelasAbertas + QStringLiteral(" ORDER BY TP.DATA_VENCIMENTO, TP.NUMERO_TITULO DESC"),
