@@ -24,4 +24,9 @@ data::Params ParametrosDe(ValoresConsulta valores);
 std::vector<std::vector<QVariant>> LinhasDe(const QString& sql, const data::Params& parametros);
 std::vector<std::vector<QVariant>> LinhasDe(const QString& sql, ValoresConsulta valores);
 
+// A column value read as the Delphi form read it: a null number is 0, a null
+// text is empty.
+inline double NumeroDe(const QVariant& v) { return v.isNull() ? 0 : v.toDouble(); }
+inline QString TextoDe(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
 } // namespace ne::xml_import

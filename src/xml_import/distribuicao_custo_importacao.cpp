@@ -29,8 +29,6 @@ namespace {
 
 Decimal Centavo(const Decimal& valor) { return valor.Round(2, RoundingMode::HalfEven); }
 
-double NumeroCusto(const QVariant& v) { return v.isNull() ? 0 : v.toDouble(); }
-
 // An item code read as an integer; a code that is not a number counts as 0.
 qlonglong CodigoInteiro(const QString& texto)
 {
@@ -232,8 +230,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::InsereLinhaCusto(const QVariant& 
     linhas.FieldByName(u"CodigoContaContabil").SetValue(conta);
     if (!descricaoConta.isNull())
         linhas.FieldByName(u"ContaContabil").SetAsString(descricaoConta);
-    if (!objeto.isNull() && NumeroCusto(objeto) > 0)
-        linhas.FieldByName(u"CodigoObjetoCusto").SetAsString(QString::number(NumeroCusto(objeto), 'f', 0));
+    if (!objeto.isNull() && NumeroDe(objeto) > 0)
+        linhas.FieldByName(u"CodigoObjetoCusto").SetAsString(QString::number(NumeroDe(objeto), 'f', 0));
     if (!descricaoObjeto.isNull())
         linhas.FieldByName(u"ObjetoCusto").SetAsString(descricaoObjeto);
     linhas.FieldByName(u"Valor").SetAsFloat(valor);
@@ -278,7 +276,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RateiaCustoOrdemCompra()
         const auto grupos = LinhasDe(sql, p);
         std::vector<Decimal> pesos;
         for (const auto& g : grupos)
-            pesos.push_back(Decimal::FromDouble(NumeroCusto(g[4])));
+            pesos.push_back(Decimal::FromDouble(NumeroDe(g[4])));
         const std::vector<Decimal> valores = RateiaPorPesos(ValoresDe(itens), pesos);
         for (std::size_t i = 0; i < grupos.size(); ++i) {
             const auto& g = grupos[i];
@@ -343,12 +341,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RateiaCustoFrete()
             // account: the last one takes what rounding left.
             Decimal percentual;
             for (const auto& parte : partes)
-                percentual = percentual + Decimal::FromDouble(NumeroCusto(parte[1]));
+                percentual = percentual + Decimal::FromDouble(NumeroDe(parte[1]));
             const Decimal cem = Decimal::FromDouble(100);
             const Decimal alvo = Centavo(percentual * frete / cem);
             Decimal distribuido;
             for (std::size_t i = 0; i < partes.size(); ++i) {
-                Decimal valor = Centavo(Decimal::FromDouble(NumeroCusto(partes[i][1])) * frete / cem);
+                Decimal valor = Centavo(Decimal::FromDouble(NumeroDe(partes[i][1])) * frete / cem);
                 if (i + 1 == partes.size())
                     valor = alvo - distribuido;
                 distribuido = distribuido + valor;

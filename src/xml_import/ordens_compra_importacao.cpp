@@ -33,10 +33,6 @@ void Valor(data::Params& p, const QString& nome, const QVariant& valor)
     p.CreateParam(data::ftUnknown, nome).SetValue(valor);
 }
 
-double Numero(const QVariant& v) { return v.isNull() ? 0 : v.toDouble(); }
-
-QString Texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
-
 // "2024/15" -> year 2024, number 15; false when it is no such key.
 bool LeChave(const QString& chave, double& ano, double& numero)
 {
@@ -145,9 +141,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::b_add_ordemClick()
             data::MemTable& t = *RxMemoryOrdemCompra;
             t.Append();
             t.FieldByName(u"ANO_ORDEM_COMPRA").SetValue(ordem[0][0]);
-            t.FieldByName(u"NUMERO_ORDEM_COMPRA").SetAsString(QString::number(Numero(ordem[0][1]), 'f', 0));
+            t.FieldByName(u"NUMERO_ORDEM_COMPRA").SetAsString(QString::number(NumeroDe(ordem[0][1]), 'f', 0));
             t.FieldByName(u"CODIGO_EMPENHO").SetValue(ordem[0][2]);
-            t.FieldByName(u"PRAZO_PAGAMENTO").SetAsString(Texto(ordem[0][3]));
+            t.FieldByName(u"PRAZO_PAGAMENTO").SetAsString(TextoDe(ordem[0][3]));
             t.Post();
         }
     }
@@ -173,7 +169,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaOrdemCompraDireta()
     const auto linhas = LinhasDe(QStringLiteral("SELECT NVL(O.DIRETA, 0) FROM VORNA_MAT.ORDEM_COMPRA O WHERE ") +
                                          condicao + QStringLiteral(" ORDER BY O.ANO_ORDEM_COMPRA, O.NUMERO_ORDEM_COMPRA"),
                                      p);
-    ordemCompraDireta = !linhas.empty() && Numero(linhas[0][0]) == 1 ? 1 : 0;
+    ordemCompraDireta = !linhas.empty() && NumeroDe(linhas[0][0]) == 1 ? 1 : 0;
 }
 
 bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::categoriaExigeOrdemCompra(double categoria)
@@ -184,7 +180,7 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::categoriaExigeOrdemCompra(double 
                                                     "VORNA_MAT.CATEGORIA_NOTA_ENTRADA WHERE "
                                                     "SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA_ENTRADA"),
                                      p);
-    return !linhas.empty() && Numero(linhas[0][0]) == 1;
+    return !linhas.empty() && NumeroDe(linhas[0][0]) == 1;
 }
 
 QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaNumeroOrdem(const QString& chave)
@@ -195,7 +191,7 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaNumeroOrdem(const QStri
     const auto linhas = LinhasDe(QStringLiteral("SELECT NUMERO_ORDEM FROM VORNA_MAT.ORDEM_COMPRA "
                                                     "WHERE ANO_ORDEM_COMPRA = :ANO AND NUMERO_ORDEM_COMPRA = :NUMERO"),
                                      p);
-    return linhas.empty() ? QString() : Texto(linhas[0][0]);
+    return linhas.empty() ? QString() : TextoDe(linhas[0][0]);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::consolidaOrdensCompra()
@@ -218,7 +214,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::consolidaOrdensCompra()
     for (const auto& linha : LinhasDe(QStringLiteral("SELECT CARACTER FROM VORNA.CLAUSULA_IN WHERE CHAVE IN (98, 99) "
                                                          "GROUP BY CARACTER ORDER BY MIN(CHAVE), CARACTER"),
                                           {}))
-        linhas << Texto(linha[0]);
+        linhas << TextoDe(linha[0]);
     Memo_OrdemCompra->SetLines(linhas);
     revalidaProdutosMapeados();
 }
@@ -261,10 +257,10 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicacaoPelasOrdens(const QStrin
     }
     if (linhas.empty())
         return false;
-    aplicacao = int(Numero(linhas[0][0]));
-    almoxarifado = Numero(linhas[0][1]);
+    aplicacao = int(NumeroDe(linhas[0][0]));
+    almoxarifado = NumeroDe(linhas[0][1]);
     // Only a warehouse of the import's company replaces the item's.
-    if (!linhas[0][2].isNull() && Numero(linhas[0][2]) != CodigoEmpresa)
+    if (!linhas[0][2].isNull() && NumeroDe(linhas[0][2]) != CodigoEmpresa)
         almoxarifado = -1;
     return true;
 }
@@ -314,9 +310,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::revalidaProdutosMapeados()
         }
         if (!t.Editing())
             t.Edit();
-        t.FieldByName(u"DescricaoProdutoPara").SetAsString(Texto(linhas[0][0]));
-        t.FieldByName(u"UnidadeEstoque").SetAsString(Texto(linhas[0][1]));
-        t.FieldByName(u"UnidadeMaterial").SetAsString(Texto(linhas[0][2]));
+        t.FieldByName(u"DescricaoProdutoPara").SetAsString(TextoDe(linhas[0][0]));
+        t.FieldByName(u"UnidadeEstoque").SetAsString(TextoDe(linhas[0][1]));
+        t.FieldByName(u"UnidadeMaterial").SetAsString(TextoDe(linhas[0][2]));
         if (!t.FieldByName(u"UnidadeMaterial").AsString().isEmpty())
             AtualizaFatorConversao(material, t.FieldByName(u"UnidadeMaterial").AsString());
         verificaOrdemCompraDireta();
@@ -417,19 +413,19 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraDistribuicaoOrdemCompra(doubl
     if (porRequisicao) {
         std::vector<Decimal> pesos;
         for (const auto& g : grupos)
-            pesos.push_back(Decimal::FromDouble(Numero(g[4])));
+            pesos.push_back(Decimal::FromDouble(NumeroDe(g[4])));
         montantes = RateiaPorPesos(valores, pesos);
     } else {
         // Each cost row of the orders is a line of its own value, with the
         // item's other terms whole.
         for (const auto& g : grupos)
-            montantes.push_back(Centavos(Decimal::FromDouble(Numero(g[4]))) - Centavos(valores.desconto) +
+            montantes.push_back(Centavos(Decimal::FromDouble(NumeroDe(g[4]))) - Centavos(valores.desconto) +
                                 Centavos(valores.despesas) + Centavos(valores.frete) + Centavos(valores.ipi) +
                                 Centavos(valores.stRetido));
     }
     for (std::size_t i = 0; i < grupos.size(); ++i) {
         const auto& g = grupos[i];
-        InsereLinhaCusto(g[0], Texto(g[1]), Numero(g[2]) > 0 ? g[2] : QVariant(), Texto(g[3]), montantes[i].ToDouble(),
+        InsereLinhaCusto(g[0], TextoDe(g[1]), NumeroDe(g[2]) > 0 ? g[2] : QVariant(), TextoDe(g[3]), montantes[i].ToDouble(),
                          itens.FieldByName(u"id_item").AsInteger(), QString::number(material, 'f', 0),
                          itens.FieldByName(u"CodigoAlmoxarifado").AsFloat());
     }
