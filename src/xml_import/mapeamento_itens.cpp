@@ -204,6 +204,22 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
         GBDistribuicao->SetVisible(aplicacao == 1);
     };
     CampoItem(t, u"ProdutoPara").OnChange = [this](data::Field&) { rxmDataProdutoChange(); };
+    // The "Código" cell the user leaves with a code: every mapped material of
+    // the grid is checked again before the code is stored (Part 9.108). The
+    // program's own writes do not come this way.
+    CampoItem(t, u"ProdutoPara").OnSetText = [this](data::Field& f, const QString& texto) {
+        data::DataSet& itens = f.Owner();
+        if (!texto.trimmed().isEmpty()) {
+            // The grid does not follow the rows the check walks: its open
+            // editor is the one storing this code.
+            itens.DisableControls();
+            const auto religa = qScopeGuard([&itens] { itens.EnableControls(); });
+            revalidaProdutosMapeados();
+            if (!itens.Editing())
+                itens.Edit();
+        }
+        f.SetAsString(texto);
+    };
 
     CampoItem(t, u"UnidadeMaterial").OnValidate = [this, recusa](data::Field& f, const QVariant& novo) {
         const QString unidade = novo.toString();

@@ -18,6 +18,8 @@
 #include "platform/util/abort.h"
 
 #include <QDateTime>
+#include <QLineEdit>
+#include <QTest>
 
 namespace ne::xml_import {
 namespace {
@@ -244,6 +246,46 @@ TEST_F(OrdensPaineisCustoTest, TheBulletinAcceptsOnlyItsOwnProducts)
     for (t.First(); !t.Eof(); t.Next())
         materiais << t.FieldByName(u"ProdutoPara").AsString();
     EXPECT_EQ(materiais, QStringList({"7101", "", ""}));
+}
+
+// Leaving the "Código" cell with a code checks every mapped material of the
+// grid again before the code is stored: one blocked since the mapping leaves
+// its row, and the typed code is kept.
+TEST_F(OrdensPaineisCustoTest, TypingAMaterialChecksTheGridsMaterialsAgain)
+{
+    auto form = Abre();
+    Categoria(*form);
+    data::MemTable& t = *form->RxMemoryData;
+    ASSERT_EQ(t.RecordCount(), 3) << erros.join(u'\n').toStdString();
+    QStringList antes;
+    for (t.First(); !t.Eof(); t.Next())
+        antes << t.FieldByName(u"ProdutoPara").AsString();
+    ASSERT_EQ(antes, QStringList({"7101", "7102", "7103"}));
+    Executa(db, "UPDATE VORNA_MAT.MATERIAL SET SITUACAO = 'B' WHERE CODIGO_MATERIAL = 7103");
+
+    dialogs.Expect(QStringLiteral("Material não existe ou está bloqueado!"));
+    t.First();
+    ui::DBGrid& grade = *form->cxGrid1DBBandedTableView1;
+    grade.SetSelectedColumn(*grade.Column(QStringLiteral("ProdutoPara")));
+    grade.setFocus();
+    QTest::keyClick(&grade, '7');
+    auto* editor = grade.viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, QStringLiteral("102"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    dialogs.VerifyDone();
+    if (t.Editing())
+        t.Post();
+
+    EXPECT_EQ(t.RecNo(), 1) << "the typed row stays the current one";
+    EXPECT_EQ(t.FieldByName(u"ProdutoPara").AsString(), QStringLiteral("7102"));
+    EXPECT_EQ(t.FieldByName(u"DescricaoProdutoPara").AsString(), QStringLiteral("RESISTÊNCIA 1200 W"));
+    QStringList depois;
+    for (t.First(); !t.Eof(); t.Next())
+        depois << t.FieldByName(u"ProdutoPara").AsString();
+    EXPECT_EQ(depois, QStringList({"7102", "7102", ""}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 // A category with the contract and the cattle switches shows the cattle
