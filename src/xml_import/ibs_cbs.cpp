@@ -152,16 +152,31 @@ bool TributacaoIbsCbs(const QDate& emissao, const QVariant& inicioReforma, int d
 }
 
 void CarregaIbsCbsItem(data::DataSet& itens, TipoDocumento tipo, bool tributacao, data::DataSet& ibsItens,
-                       int item, data::DataSet& ibsCte, const std::function<QVariant(const QString&)>& idClassTrib)
+                       int item, data::DataSet& ibsCte, const std::function<QVariant(const QString&)>& idClassTrib,
+                       CamposIbsCbsLigados* ligados)
 {
-    for (const CampoIbsCbs& campo : Campos()) {
-        data::Field& destino = itens.FieldByName(QString::fromLatin1(campo.item));
-        if (campo.conversao == Conversao::Texto)
-            destino.Clear();
-        else
-            destino.SetAsFloat(0);
+    CamposIbsCbsLigados local;
+    CamposIbsCbsLigados& campos = ligados ? *ligados : local;
+    const std::vector<CampoIbsCbs>& lista = Campos();
+    if (campos.itens != &itens) {
+        campos.itens = &itens;
+        campos.destinos.clear();
+        for (const CampoIbsCbs& campo : lista)
+            campos.destinos.push_back(&itens.FieldByName(QString::fromLatin1(campo.item)));
+        campos.classificacao = &itens.FieldByName(u"ID_CCLASSTRIB_IBS_CBS");
+        campos.valorIbs = &itens.FieldByName(u"VALOR_IBS");
+        campos.valorIbsUf = &itens.FieldByName(u"VALOR_IBS_UF");
+        campos.valorIbsMun = &itens.FieldByName(u"VALOR_IBS_MUN");
+        campos.cClassTrib = &itens.FieldByName(u"CCLASS_TRIB");
+        campos.origem = nullptr;
     }
-    itens.FieldByName(u"ID_CCLASSTRIB_IBS_CBS").Clear();
+    for (std::size_t i = 0; i < lista.size(); ++i) {
+        if (lista[i].conversao == Conversao::Texto)
+            campos.destinos[i]->Clear();
+        else
+            campos.destinos[i]->SetAsFloat(0);
+    }
+    campos.classificacao->Clear();
     if (!tributacao)
         return;
 
@@ -177,31 +192,39 @@ void CarregaIbsCbsItem(data::DataSet& itens, TipoDocumento tipo, bool tributacao
             return;
         origem = &ibsCte;
     }
-    for (const CampoIbsCbs& campo : Campos()) {
-        const char* caminho = tipo == TipoDocumento::NFe ? campo.nfe : campo.cte;
-        if (!caminho)
-            continue;
-        const QString coluna = QString::fromLatin1(caminho);
-        data::Field& destino = itens.FieldByName(QString::fromLatin1(campo.item));
-        switch (campo.conversao) {
+    if (campos.origem != origem) {
+        campos.origem = origem;
+        campos.origens.clear();
+        for (const CampoIbsCbs& campo : lista) {
+            const char* caminho = tipo == TipoDocumento::NFe ? campo.nfe : campo.cte;
+            campos.origens.push_back(caminho ? origem->FindField(QString::fromLatin1(caminho)) : nullptr);
+        }
+    }
+    for (std::size_t i = 0; i < lista.size(); ++i) {
+        const data::Field* valor = campos.origens[i];
+        data::Field& destino = *campos.destinos[i];
+        switch (lista[i].conversao) {
         case Conversao::Texto:
-            if (const data::Field* valor = origem->FindField(coluna); valor && !valor->IsNull())
+            if (valor && !valor->IsNull())
                 destino.SetAsString(valor->AsString());
             break;
         case Conversao::Numero:
-            if (const data::Field* valor = origem->FindField(coluna))
+            if (valor)
                 destino.SetAsFloat(Numero(valor->AsString()));
             break;
         case Conversao::Local:
-            destino.SetAsFloat(Numero(GetFieldFloat(*origem, coluna)));
+            // A missing or empty value counts as 0.
+            if (valor && !valor->IsNull() && !valor->AsString().trimmed().isEmpty())
+                destino.SetAsFloat(Numero(Decimal::Parse(valor->AsString().trimmed()).ToString().replace(u'.', u',')));
+            else
+                destino.SetAsFloat(Numero(QStringLiteral("0,00")));
             break;
         }
     }
-    itens.FieldByName(u"VALOR_IBS")
-        .SetAsFloat(itens.FieldByName(u"VALOR_IBS_UF").AsFloat() + itens.FieldByName(u"VALOR_IBS_MUN").AsFloat());
-    const QString classificacao = itens.FieldByName(u"CCLASS_TRIB").AsString();
+    campos.valorIbs->SetAsFloat(campos.valorIbsUf->AsFloat() + campos.valorIbsMun->AsFloat());
+    const QString classificacao = campos.cClassTrib->AsString();
     if (!classificacao.isEmpty() && idClassTrib)
-        itens.FieldByName(u"ID_CCLASSTRIB_IBS_CBS").SetValue(idClassTrib(classificacao));
+        campos.classificacao->SetValue(idClassTrib(classificacao));
 }
 
 } // namespace ne::xml_import

@@ -10,9 +10,11 @@
 #include <QVariant>
 
 #include <functional>
+#include <vector>
 
 namespace ne::data {
 class DataSet;
+class Field;
 class MemTable;
 class Param;
 }
@@ -45,7 +47,21 @@ bool TributacaoIbsCbs(const QDate& emissao, const QVariant& inicioReforma, int d
 // item's own group: the NF-e's row `item` of `ibsItens` (MemIBSCBS), or the
 // current row of `ibsCte` (MemIBSCBS_Cte). `idClassTrib` looks up the
 // classification's key of a cClassTrib.
+// The fields a run over many items writes and reads, found once: valid while
+// both datasets keep their fields (one mapping of one document).
+struct CamposIbsCbsLigados {
+    const data::DataSet* itens = nullptr;
+    const data::DataSet* origem = nullptr;
+    std::vector<data::Field*> destinos;
+    std::vector<const data::Field*> origens;
+    data::Field* classificacao = nullptr;
+    data::Field* valorIbs = nullptr;
+    data::Field* valorIbsUf = nullptr;
+    data::Field* valorIbsMun = nullptr;
+    data::Field* cClassTrib = nullptr;
+};
 void CarregaIbsCbsItem(data::DataSet& itens, TipoDocumento tipo, bool tributacao, data::DataSet& ibsItens,
-                       int item, data::DataSet& ibsCte, const std::function<QVariant(const QString&)>& idClassTrib);
+                       int item, data::DataSet& ibsCte, const std::function<QVariant(const QString&)>& idClassTrib,
+                       CamposIbsCbsLigados* ligados = nullptr);
 
 } // namespace ne::xml_import

@@ -51,26 +51,27 @@ Decimal NumeroDocumento(const std::string& texto)
 }
 
 // A document value copied only when the document has it.
-void CopiaSePresente(data::DataSet& t, const char16_t* campo, const std::string& texto)
+void CopiaSePresente(data::Field& campo, const std::string& texto)
 {
     if (!texto.empty())
-        t.FieldByName(campo).SetAsFloat(NumeroDocumento(texto).ToDouble());
+        campo.SetAsFloat(NumeroDocumento(texto).ToDouble());
 }
 
 // The ICMS withheld by substitution and the poverty fund's values, each
 // when the document has it.
-void CopiaRetidos(data::DataSet& t, const SaidaIcms& icms)
+template <typename Campo>
+void CopiaRetidos(Campo&& campo, const SaidaIcms& icms)
 {
-    CopiaSePresente(t, u"ALIQUOTA_ICMS_ST_RETIDO", icms.AliquotaICMSST);
-    CopiaSePresente(t, u"BASE_CALCULO_ICMS_ST_RETIDO", icms.BaseICMSST);
-    CopiaSePresente(t, u"ALIQUOTA_RED_ICMS_ST_RETIDO", icms.AliquotaICMSReducaoST);
-    CopiaSePresente(t, u"VALOR_ICMS_ST_RETIDO", icms.ValorICMSST);
-    CopiaSePresente(t, u"BASE_CALCULO_FCP_ST", icms.BaseCalculoFCPST);
-    CopiaSePresente(t, u"ALIQUOTA_CALCULO_FCP_ST", icms.AliquotaCalculoFCPST);
-    CopiaSePresente(t, u"VALOR_FCP_ST", icms.ValorFCPST);
-    CopiaSePresente(t, u"BASE_CALCULO_FCP_ST_RET", icms.BaseCalculoFCPSTRet);
-    CopiaSePresente(t, u"ALIQUOTA_CALCULO_FCP_ST_RET", icms.AliquotaCalculooFCPSTRet);
-    CopiaSePresente(t, u"VALOR_FCP_ST_RET", icms.ValoroFCPSTRet);
+    CopiaSePresente(campo(u"ALIQUOTA_ICMS_ST_RETIDO"), icms.AliquotaICMSST);
+    CopiaSePresente(campo(u"BASE_CALCULO_ICMS_ST_RETIDO"), icms.BaseICMSST);
+    CopiaSePresente(campo(u"ALIQUOTA_RED_ICMS_ST_RETIDO"), icms.AliquotaICMSReducaoST);
+    CopiaSePresente(campo(u"VALOR_ICMS_ST_RETIDO"), icms.ValorICMSST);
+    CopiaSePresente(campo(u"BASE_CALCULO_FCP_ST"), icms.BaseCalculoFCPST);
+    CopiaSePresente(campo(u"ALIQUOTA_CALCULO_FCP_ST"), icms.AliquotaCalculoFCPST);
+    CopiaSePresente(campo(u"VALOR_FCP_ST"), icms.ValorFCPST);
+    CopiaSePresente(campo(u"BASE_CALCULO_FCP_ST_RET"), icms.BaseCalculoFCPSTRet);
+    CopiaSePresente(campo(u"ALIQUOTA_CALCULO_FCP_ST_RET"), icms.AliquotaCalculooFCPSTRet);
+    CopiaSePresente(campo(u"VALOR_FCP_ST_RET"), icms.ValoroFCPSTRet);
 }
 
 QString SemMenosUm(const QString& cst) { return QString(cst).remove(QStringLiteral("-1")); }
@@ -128,6 +129,18 @@ FonteMapeamento& TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::Fonte()
     return *fonte_;
 }
 
+data::Field& TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CampoItem(data::DataSet& linha, const char16_t* nome)
+{
+    if (&linha != RxMemoryData)
+        return linha.FieldByName(nome);
+    const auto achado = camposItem_.find(nome);
+    if (achado != camposItem_.end())
+        return *achado->second;
+    data::Field& campo = linha.FieldByName(nome);
+    camposItem_.emplace(nome, &campo);
+    return campo;
+}
+
 QDate TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DataEntrada() const { return edt_Data->Date(); }
 
 int TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::Enquadramento() const
@@ -160,7 +173,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
         Abort();
     };
 
-    t.OnNewRecord = [](data::DataSet& d) {
+    t.OnNewRecord = [this](data::DataSet& d) {
         for (const char16_t* campo : {u"AliquotaIPI", u"AliquotaPis", u"AliquotaCofins", u"AliquotaIcms",
                                       u"AliquotaIcmsST", u"BASE_CALCULO_FCP_ST", u"ALIQUOTA_CALCULO_FCP_ST",
                                       u"VALOR_FCP_ST", u"BASE_CALCULO_FCP_ST_RET", u"ALIQUOTA_CALCULO_FCP_ST_RET",
@@ -168,41 +181,69 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
             d.FieldByName(campo).SetAsFloat(0);
     };
 
-    t.FieldByName(u"ProdutoPara").OnValidate = [this, somenteLeitura](data::Field& f, const QVariant& novo) {
+    CampoItem(t, u"ProdutoPara").OnValidate = [this, somenteLeitura](data::Field& f, const QVariant& novo) {
         const QString codigo = novo.toString().trimmed();
         if (codigo.isEmpty())
             return;
         StrToFloat(codigo); // a code that is not a number fails here
         const std::optional<MaterialCadastro> material = Fonte().Material(codigo);
         const int aplicacao = material ? material->aplicacaoDireta : 0;
-        f.Owner().FieldByName(u"AplicacaoDireta").SetAsInteger(aplicacao);
+        CampoItem(f.Owner(), u"AplicacaoDireta").SetAsInteger(aplicacao);
         somenteLeitura("AplicacaoDireta", aplicacao != 0);
+        // An expense item shows the cost lines of its material.
+        if (aplicacao == 1) {
+            const qlonglong codigoMaterial = codigo.toLongLong();
+            RxMDistribuicaoCusto->OnFilterRecord = [codigoMaterial](data::DataSet& linha, bool& aceita) {
+                bool ok = false;
+                const qlonglong v = linha.FieldByName(u"ProdutoPara").AsString().trimmed().toLongLong(&ok);
+                aceita = (ok ? v : 0) == codigoMaterial;
+            };
+            RxMDistribuicaoCusto->SetFiltered(false);
+            RxMDistribuicaoCusto->SetFiltered(true);
+        }
+        GBDistribuicao->SetVisible(aplicacao == 1);
     };
-    t.FieldByName(u"ProdutoPara").OnChange = [this](data::Field&) { rxmDataProdutoChange(); };
+    CampoItem(t, u"ProdutoPara").OnChange = [this](data::Field&) { rxmDataProdutoChange(); };
+    // The "Código" cell the user leaves with a code: every mapped material of
+    // the grid is checked again before the code is stored (Part 9.108). The
+    // program's own writes do not come this way.
+    CampoItem(t, u"ProdutoPara").OnSetText = [this](data::Field& f, const QString& texto) {
+        data::DataSet& itens = f.Owner();
+        if (!texto.trimmed().isEmpty()) {
+            // The grid does not follow the rows the check walks: its open
+            // editor is the one storing this code.
+            itens.DisableControls();
+            const auto religa = qScopeGuard([&itens] { itens.EnableControls(); });
+            revalidaProdutosMapeados();
+            if (!itens.Editing())
+                itens.Edit();
+        }
+        f.SetAsString(texto);
+    };
 
-    t.FieldByName(u"UnidadeMaterial").OnValidate = [this, recusa](data::Field& f, const QVariant& novo) {
+    CampoItem(t, u"UnidadeMaterial").OnValidate = [this, recusa](data::Field& f, const QVariant& novo) {
         const QString unidade = novo.toString();
         if (unidade.isEmpty())
             return;
-        if (!Fonte().TemConversao(f.Owner().FieldByName(u"ProdutoPara").AsString(), unidade))
+        if (!Fonte().TemConversao(CampoItem(f.Owner(), u"ProdutoPara").AsString(), unidade))
             recusa(QStringLiteral("Unidade de Medida não cadastrada para este material!"), QStringLiteral("Atenção"));
     };
 
-    t.FieldByName(u"FatorConversao").OnChange = [](data::Field& f) {
+    CampoItem(t, u"FatorConversao").OnChange = [this](data::Field& f) {
         if (f.IsNull())
             return;
         data::DataSet& d = f.Owner();
-        const Decimal qtde = d.FieldByName(u"ProdutoQtde").AsDecimal();
-        d.FieldByName(u"QuantidadeCompra").SetAsDecimal(qtde);
-        d.FieldByName(u"QuantidadeConvertida")
+        const Decimal qtde = CampoItem(d, u"ProdutoQtde").AsDecimal();
+        CampoItem(d, u"QuantidadeCompra").SetAsDecimal(qtde);
+        CampoItem(d, u"QuantidadeConvertida")
             .SetAsDecimal((f.AsDecimal() * qtde).Round(3, RoundingMode::HalfEven));
     };
 
-    t.FieldByName(u"CfopPara").OnValidate = [this](data::Field& f, const QVariant& novo) {
+    CampoItem(t, u"CfopPara").OnValidate = [this](data::Field& f, const QVariant& novo) {
         if (!Confere)
             return;
         const QString cfop = novo.toString();
-        const QString cfopDe = f.Owner().FieldByName(u"CfopDe").AsString();
+        const QString cfopDe = CampoItem(f.Owner(), u"CfopDe").AsString();
         if (cfop.isEmpty() || CfopPermitido(cfop, cfopDe))
             return;
         validaCfopDePara(cfopDe, cfop);
@@ -210,12 +251,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
         Abort();
     };
 
-    t.FieldByName(u"IcmsPara").OnValidate = [this, recusa](data::Field&, const QVariant& novo) {
+    CampoItem(t, u"IcmsPara").OnValidate = [this, recusa](data::Field&, const QVariant& novo) {
         const QString codigo = novo.toString();
         if (Confere && !codigo.isEmpty() && !Fonte().SituacaoIcms(codigo))
             recusa(QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"));
     };
-    t.FieldByName(u"IcmsPara").OnChange = [this, somenteLeitura](data::Field& f) {
+    CampoItem(t, u"IcmsPara").OnChange = [this, somenteLeitura](data::Field& f) {
         if (vTipoDocumentoXML == u"NFe") {
             somenteLeitura("AliquotaIcms", true);
             return;
@@ -223,17 +264,17 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
         const auto codigo = Fonte().SituacaoIcms(f.AsString());
         const bool tributado = codigo && codigo->tipoTributacao == 1;
         if (!tributado)
-            f.Owner().FieldByName(u"AliquotaIcms").SetAsFloat(0);
+            CampoItem(f.Owner(), u"AliquotaIcms").SetAsFloat(0);
         somenteLeitura("AliquotaIcms", !tributado);
     };
 
     const auto entrada = [](const std::optional<CodigoTributario>& c) { return c && c->operacao == u"E"; };
-    t.FieldByName(u"IpiPara").OnValidate = [this, recusa, entrada](data::Field&, const QVariant& novo) {
+    CampoItem(t, u"IpiPara").OnValidate = [this, recusa, entrada](data::Field&, const QVariant& novo) {
         const QString codigo = TresCaracteres(novo.toString());
         if (Confere && !codigo.isEmpty() && !entrada(Fonte().SituacaoIpi(codigo)))
             recusa(QStringLiteral("IPI inválido."), QStringLiteral("IPI"));
     };
-    t.FieldByName(u"IpiPara").OnChange = [this, somenteLeitura](data::Field& f) {
+    CampoItem(t, u"IpiPara").OnChange = [this, somenteLeitura](data::Field& f) {
         if (!Confere)
             return;
         if (vTipoDocumentoXML == u"NFe") {
@@ -243,11 +284,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
         const auto codigo = Fonte().SituacaoIpi(TresCaracteres(f.AsString()));
         const bool tributado = codigo && codigo->tipoTributacao == 1;
         if (!tributado)
-            f.Owner().FieldByName(u"AliquotaIPI").SetAsFloat(0);
+            CampoItem(f.Owner(), u"AliquotaIPI").SetAsFloat(0);
         somenteLeitura("AliquotaIPI", !tributado);
     };
 
-    t.FieldByName(u"CofinsPara").OnValidate = [this, recusa, entrada](data::Field& f, const QVariant& novo) {
+    CampoItem(t, u"CofinsPara").OnValidate = [this, recusa, entrada](data::Field& f, const QVariant& novo) {
         const QString codigo = novo.toString();
         if (!Confere || codigo.isEmpty())
             return;
@@ -267,7 +308,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
             return std::nullopt;
         };
         data::DataSet& d = f.Owner();
-        const double liquido = d.FieldByName(u"ProdutoValorLiquido").AsFloat();
+        const double liquido = CampoItem(d, u"ProdutoValorLiquido").AsFloat();
         const auto aplica = [&](const std::optional<double>& taxa, const char16_t* aliquota, const char16_t* base) {
             if (!taxa)
                 return;
@@ -279,14 +320,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
         aplica(padrao(situacao->cofinsNaoCumulativo, situacao->cofinsCumulativo), u"AliquotaCofins",
                u"BaseCalculoCofins");
     };
-    t.FieldByName(u"CofinsPara").OnChange = [this, somenteLeitura](data::Field& f) {
+    CampoItem(t, u"CofinsPara").OnChange = [this, somenteLeitura](data::Field& f) {
         bool leitura = true;
         if (vTipoDocumentoXML != u"NFe") {
             const auto codigo = Fonte().SituacaoPisCofins(f.AsString());
             leitura = !(codigo && codigo->tipoTributacao == 1);
             if (leitura) {
-                f.Owner().FieldByName(u"AliquotaCofins").SetAsFloat(0);
-                f.Owner().FieldByName(u"AliquotaPis").SetAsFloat(0);
+                CampoItem(f.Owner(), u"AliquotaCofins").SetAsFloat(0);
+                CampoItem(f.Owner(), u"AliquotaPis").SetAsFloat(0);
             }
         }
         if (permiteAlterarAliqPISCOFINS)
@@ -296,10 +337,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
     };
 
     // The reduction a clerk types needs an ICMS situation that reduces the base.
-    t.FieldByName(u"ReducaoIcms").OnValidate = [this](data::Field& f, const QVariant& novo) {
+    CampoItem(t, u"ReducaoIcms").OnValidate = [this](data::Field& f, const QVariant& novo) {
         if (!Confere || mapeando_ || novo.isNull() || novo.toString().isEmpty())
             return;
-        const QString icms = f.Owner().FieldByName(u"IcmsPara").AsString();
+        const QString icms = CampoItem(f.Owner(), u"IcmsPara").AsString();
         QString texto;
         if (icms.isEmpty())
             texto = QStringLiteral("Para informar uma % Redução é necessário informar o ICMS. Por Favor, Verifique!");
@@ -316,32 +357,50 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
     btnVisualizaRegrasImpostos->OnClick = [this] { btnVisualizaRegrasImpostosClick(); };
     edt_CategoriaEntrada->OnExit = [this] { edt_CategoriaEntradaExit(); };
     edt_CategoriaEntrada->OnChange = [this] { edt_CategoriaEntradaChange(); };
+    LigaOrdensEPaineis();
+    LigaDistribuicao();
+    LigaBotoesDaGrade();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::rxmDataProdutoChange()
 {
     data::MemTable& t = *RxMemoryData;
-    const QString codigo = t.FieldByName(u"ProdutoPara").AsString().trimmed();
+    const QString codigo = CampoItem(t, u"ProdutoPara").AsString().trimmed();
     if (codigo.isEmpty())
         return;
     FonteMapeamento& fonte = Fonte();
     const std::optional<MaterialCadastro> material = fonte.Material(codigo);
     if (!material || material->situacao != u"D") {
-        t.FieldByName(u"ProdutoPara").Clear();
-        t.FieldByName(u"DescricaoProdutoPara").Clear();
+        CampoItem(t, u"ProdutoPara").Clear();
+        CampoItem(t, u"DescricaoProdutoPara").Clear();
         return;
     }
     if (!t.Editing())
         t.Edit();
-    t.FieldByName(u"DescricaoProdutoPara").SetAsString(material->nome);
-    t.FieldByName(u"UnidadeEstoque").SetAsString(material->unidadeEstoque);
-    const QString unidadeDocumento = t.FieldByName(u"UnidadeMedida").AsString().toUpper();
+    CampoItem(t, u"DescricaoProdutoPara").SetAsString(material->nome);
+    CampoItem(t, u"UnidadeEstoque").SetAsString(material->unidadeEstoque);
+    const QString unidadeDocumento = CampoItem(t, u"UnidadeMedida").AsString().toUpper();
     const bool unidadeDoMaterial = fonte.UnidadeExiste(unidadeDocumento) && fonte.TemConversao(codigo, unidadeDocumento);
-    t.FieldByName(u"UnidadeMaterial").SetAsString(unidadeDoMaterial ? unidadeDocumento : material->unidadeEstoque);
-    const QString unidade = t.FieldByName(u"UnidadeMaterial").AsString();
+    CampoItem(t, u"UnidadeMaterial").SetAsString(unidadeDoMaterial ? unidadeDocumento : material->unidadeEstoque);
+    const QString unidade = CampoItem(t, u"UnidadeMaterial").AsString();
     if (!unidade.isEmpty())
         AtualizaFatorConversao(codigo, unidade);
 
+    // With purchase orders listed the orders give warehouse and direct
+    // application (nothing when the rule has no row).
+    if (!Memo_OrdemCompra->Lines().isEmpty()) {
+        verificaOrdemCompraDireta();
+        int aplicacao = 0;
+        double almoxarifadoOrdem = 0;
+        if (!AplicacaoPelasOrdens(codigo, aplicacao, almoxarifadoOrdem))
+            almoxarifadoOrdem = 0;
+        CampoItem(t, u"CodigoAlmoxarifado").SetAsFloat(almoxarifadoOrdem < 0 ? 0 : almoxarifadoOrdem);
+        CampoItem(t, u"AplicacaoDireta").SetAsInteger(aplicacao);
+        if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QStringLiteral("AplicacaoDireta")))
+            c->SetReadOnly(aplicacao != 0);
+        AtualizaFatorConversao(codigo, CampoItem(t, u"UnidadeMedida").AsString());
+        return;
+    }
     // Without purchase orders: the material's own warehouse when it is the
     // company's, else the smallest of the company's (or no company's)
     // warehouses that stock it, else the material's own.
@@ -354,12 +413,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::rxmDataProdutoChange()
                 break;
             }
     }
-    t.FieldByName(u"CodigoAlmoxarifado").SetAsFloat(almoxarifado);
-    t.FieldByName(u"AplicacaoDireta").SetAsInteger(material->aplicacaoDireta);
+    CampoItem(t, u"CodigoAlmoxarifado").SetAsFloat(almoxarifado);
+    CampoItem(t, u"AplicacaoDireta").SetAsInteger(material->aplicacaoDireta);
     if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QStringLiteral("AplicacaoDireta")))
         c->SetReadOnly(material->aplicacaoDireta != 0);
     // A factor for the document's own unit, when the material has one, wins.
-    AtualizaFatorConversao(codigo, t.FieldByName(u"UnidadeMedida").AsString());
+    AtualizaFatorConversao(codigo, CampoItem(t, u"UnidadeMedida").AsString());
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaFatorConversao(const QString& codigoMaterial,
@@ -371,7 +430,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaFatorConversao(const QStr
     data::MemTable& t = *RxMemoryData;
     if (!t.Editing())
         t.Edit();
-    t.FieldByName(u"FatorConversao").SetAsFloat(*fator);
+    CampoItem(t, u"FatorConversao").SetAsFloat(*fator);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaUnidadeMedida(const QString& unidadeMedida)
@@ -488,8 +547,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnVisualizaRegrasImpostosClick()
     if (t.IsEmpty())
         return;
     core::Road<entry_invoice::IRegrasImpostoItem>::Get().Mostra(
-        t.FieldByName(u"id_parametro_imp_ent_ICMS").AsFloat(), t.FieldByName(u"id_parametro_imp_ent_IPI").AsFloat(),
-        t.FieldByName(u"id_parametro_imp_ent_PISCOFINS").AsFloat());
+        CampoItem(t, u"id_parametro_imp_ent_ICMS").AsFloat(), CampoItem(t, u"id_parametro_imp_ent_IPI").AsFloat(),
+        CampoItem(t, u"id_parametro_imp_ent_PISCOFINS").AsFloat());
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
@@ -540,6 +599,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
                 Abort();
             }
         }
+        if (old_Categoria != 0)
+            consolidaOrdensCompra();
         vRealizaApontamentoRetornoNotaRemessa = flag(u"REALIZAR_APONTAMENTO_RET_REM");
         vCategoriaServico = flag(u"SERVICOS");
         vIdModalidadeTransporte = flag(u"ID_MODALIDADE_TRANSPORTE");
@@ -558,6 +619,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
         const bool reduz = situacao && situacao->tipoTributacao == 1 && situacao->tipoReducao != 0;
         if (ui::GridColumn* c = cxGrid1DBBandedTableView1->Column(QStringLiteral("ReducaoIcms")))
             c->SetVisible(reduz);
+        if (aberta && !q_CategoriaEntrada->IsEmpty()) {
+            limpaDadosCategoria();
+            aplicaOpcoesCategoria();
+        }
     }
     edt_CategoriaEntradaChange();
     HabilitaDesabilitaImpostoEntradaAutomatico();
@@ -570,6 +635,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
         const bool mostra = reforma && q_CategoriaEntrada->FieldByName(u"DEVOLUCAO").AsInteger() == 0;
         for (const char* banda : {"IBSCBS", "IBSUF", "IBSMun", "CBS"})
             cxGrid1DBBandedTableView1->SetBandVisible(QString::fromLatin1(banda), mostra);
+        // A trip-expense line is completed in its editor, not in the grid.
+        const bool viagem = q_CategoriaEntrada->FieldByName(u"UTILIZA_DESPESA_VIAGEM").AsInteger() == 1;
+        for (const char* coluna : {"CodigoContaContabil", "CodigoObjetoCusto", "Valor"})
+            if (ui::GridColumn* c = cxGridDBDistribuicaoFinanceira->Column(QString::fromLatin1(coluna)))
+                c->SetReadOnly(viagem);
     }
 }
 
@@ -584,6 +654,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
     old_Categoria = categoria;
     // Every mapping reads what the database holds now.
     fonte_.reset();
+    camposIbsCbs_ = {};
 
     ChavesDocumento chaves;
     const auto acrescenta = [](QStringList& lista, const std::string& valor) {
@@ -636,7 +707,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaIbsCbsDaLinha(int item)
 {
     CarregaIbsCbsItem(*RxMemoryData, lido_.tipo, tributacaoMapeamento_, *MemIBSCBS, item, *MemIBSCBS_Cte,
-                      [this](const QString& classificacao) { return Fonte().IdClassificacaoTributaria(classificacao); });
+                      [this](const QString& classificacao) { return Fonte().IdClassificacaoTributaria(classificacao); },
+                      &camposIbsCbs_);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicaRegraIcms(bool copiaRetidos)
@@ -647,24 +719,24 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicaRegraIcms(bool copiaRetidos
                                                       IdClassificacaoFiscal, DataEntrada());
         if (!RegraEncontrada(regra))
             Falha(QStringLiteral("Não foi encontrado uma Regra de impostos de ICMS para entrada desse produto: ") + CR +
-                  QStringLiteral(" Produto: ") + t.FieldByName(u"ProdutoPara").AsString() + QStringLiteral(" - ") +
-                  t.FieldByName(u"ProdutoDescricao").AsString() + CR + QStringLiteral(" Categoria: ") +
+                  QStringLiteral(" Produto: ") + CampoItem(t, u"ProdutoPara").AsString() + QStringLiteral(" - ") +
+                  CampoItem(t, u"ProdutoDescricao").AsString() + CR + QStringLiteral(" Categoria: ") +
                   edt_CategoriaEntrada->Text() + QStringLiteral(" - ") + descricaoCategoria_ + CR +
                   QStringLiteral(" UF Origem: ") + UF + CR + QStringLiteral(" UF Destino: ") + UfEmpresa + CR +
                   QStringLiteral(" Natureza: ") + QString::number(NaturezaEstabelecimento) + CR +
                   QStringLiteral(" Enquadramento: ") + EnquadramentoDescricao() + CR + QStringLiteral(" Data Entrada: ") +
                   edt_Data->Date().toString(QStringLiteral("dd/MM/yyyy")));
-        t.FieldByName(u"id_parametro_imp_ent_ICMS").SetAsFloat(NumeroRegra(regra, pos_icms::Id));
-        t.FieldByName(u"CfopPara").SetAsString(TextoRegra(regra, pos_icms::Cfop));
-        t.FieldByName(u"IcmsPara").SetAsString(TextoRegra(regra, pos_icms::Cst));
-        t.FieldByName(u"AliquotaIcms").SetAsFloat(NumeroRegra(regra, pos_icms::Aliquota));
-        t.FieldByName(u"ReducaoIcms").SetAsFloat(NumeroRegra(regra, pos_icms::Reducao));
+        CampoItem(t, u"id_parametro_imp_ent_ICMS").SetAsFloat(NumeroRegra(regra, pos_icms::Id));
+        CampoItem(t, u"CfopPara").SetAsString(TextoRegra(regra, pos_icms::Cfop));
+        CampoItem(t, u"IcmsPara").SetAsString(TextoRegra(regra, pos_icms::Cst));
+        CampoItem(t, u"AliquotaIcms").SetAsFloat(NumeroRegra(regra, pos_icms::Aliquota));
+        CampoItem(t, u"ReducaoIcms").SetAsFloat(NumeroRegra(regra, pos_icms::Reducao));
         const QVariant formato = ElementoRegra(regra, pos_icms::FormatoStRetido);
-        t.FieldByName(u"FORMATO_ICMS_ST_RETIDO").SetValue(formato.isNull() ? QVariant() : QVariant(formato.toDouble()));
+        CampoItem(t, u"FORMATO_ICMS_ST_RETIDO").SetValue(formato.isNull() ? QVariant() : QVariant(formato.toDouble()));
     });
     if (!copiaRetidos)
         return;
-    CopiaRetidos(t, itemAtual_.icms);
+    CopiaRetidos([&](const char16_t* nome) -> data::Field& { return CampoItem(t, nome); }, itemAtual_.icms);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicaRegraIpi()
@@ -674,15 +746,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicaRegraIpi()
         const TRetornaRegra regra = Fonte().RegraIpi(IdClassificacaoFiscal, int(IdEntidade), DataEntrada());
         if (!RegraEncontrada(regra))
             Falha(QStringLiteral("Não foi encontrado uma Regra de impostos de IPI para entrada desse produto: ") + CR +
-                  QStringLiteral(" Produto: ") + t.FieldByName(u"ProdutoPara").AsString() + QStringLiteral(" - ") +
-                  t.FieldByName(u"ProdutoDescricao").AsString() + CR + QStringLiteral(" Categoria: ") +
+                  QStringLiteral(" Produto: ") + CampoItem(t, u"ProdutoPara").AsString() + QStringLiteral(" - ") +
+                  CampoItem(t, u"ProdutoDescricao").AsString() + CR + QStringLiteral(" Categoria: ") +
                   edt_CategoriaEntrada->Text() + QStringLiteral(" - ") + descricaoCategoria_ + CR +
                   QStringLiteral(" Fornecedor: ") + QString::number(IdEntidade, 'g', 15) + QStringLiteral(" - ") +
                   L_Remetente->Caption() + CR + QStringLiteral(" Data Entrada: ") + edt_Data->Date().toString(QStringLiteral("dd/MM/yyyy")) + CR +
                   QStringLiteral("Classificação Fiscal: ") + QString::number(IdClassificacaoFiscal));
-        t.FieldByName(u"id_parametro_imp_ent_IPI").SetAsFloat(NumeroRegra(regra, pos_ipi::Id));
-        t.FieldByName(u"IpiPara").SetAsString(TextoRegra(regra, pos_ipi::Cst));
-        t.FieldByName(u"AliquotaIPI").SetAsFloat(NumeroRegra(regra, pos_ipi::Aliquota));
+        CampoItem(t, u"id_parametro_imp_ent_IPI").SetAsFloat(NumeroRegra(regra, pos_ipi::Id));
+        CampoItem(t, u"IpiPara").SetAsString(TextoRegra(regra, pos_ipi::Cst));
+        CampoItem(t, u"AliquotaIPI").SetAsFloat(NumeroRegra(regra, pos_ipi::Aliquota));
     });
 }
 
@@ -694,16 +766,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AplicaRegraPisCofins()
             Fonte().RegraPisCofins(IdClassificacaoFiscal, Enquadramento(), int(IdEntidade), DataEntrada());
         if (!RegraEncontrada(regra))
             Falha(QStringLiteral("Não foi encontrado uma Regra de impostos de PISCOFINS para entrada desse produto: ") +
-                  CR + QStringLiteral(" Produto: ") + t.FieldByName(u"ProdutoPara").AsString() + QStringLiteral(" - ") +
-                  t.FieldByName(u"ProdutoDescricao").AsString() + CR + QStringLiteral(" Categoria: ") +
+                  CR + QStringLiteral(" Produto: ") + CampoItem(t, u"ProdutoPara").AsString() + QStringLiteral(" - ") +
+                  CampoItem(t, u"ProdutoDescricao").AsString() + CR + QStringLiteral(" Categoria: ") +
                   edt_CategoriaEntrada->Text() + QStringLiteral(" - ") + descricaoCategoria_ + CR +
                   QStringLiteral(" UF Origem: ") + UF + CR + QStringLiteral(" UF Destino: ") + UfEmpresa + CR +
                   QStringLiteral(" Natureza: ") + QString::number(NaturezaEstabelecimento) + CR +
                   QStringLiteral(" Enquadramento: ") + EnquadramentoDescricao());
-        t.FieldByName(u"id_parametro_imp_ent_PISCOFINS").SetAsFloat(NumeroRegra(regra, pos_pis_cofins::Id));
-        t.FieldByName(u"CofinsPara").SetAsString(TextoRegra(regra, pos_pis_cofins::Cst));
-        t.FieldByName(u"AliquotaPis").SetAsFloat(NumeroRegra(regra, pos_pis_cofins::AliquotaPis));
-        t.FieldByName(u"AliquotaCofins").SetAsFloat(NumeroRegra(regra, pos_pis_cofins::AliquotaCofins));
+        CampoItem(t, u"id_parametro_imp_ent_PISCOFINS").SetAsFloat(NumeroRegra(regra, pos_pis_cofins::Id));
+        CampoItem(t, u"CofinsPara").SetAsString(TextoRegra(regra, pos_pis_cofins::Cst));
+        CampoItem(t, u"AliquotaPis").SetAsFloat(NumeroRegra(regra, pos_pis_cofins::AliquotaPis));
+        CampoItem(t, u"AliquotaCofins").SetAsFloat(NumeroRegra(regra, pos_pis_cofins::AliquotaCofins));
     });
     btnVisualizaRegrasImpostos->SetVisible(true);
 }
@@ -715,35 +787,36 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaItemNFe(std::size_t indice)
     data::MemTable& t = *RxMemoryData;
     FonteMapeamento& fonte = Fonte();
     const bool automatico = vImpostoEntradaAutomatico;
+    const auto campo = [&](const char16_t* nome) -> data::Field& { return CampoItem(t, nome); };
 
     t.Append();
-    t.FieldByName(u"ProdutoDe").SetAsString(Q(item.cProd));
-    t.FieldByName(u"ProdutoDescricao").SetAsString(Q(item.xProd));
+    CampoItem(t, u"ProdutoDe").SetAsString(Q(item.cProd));
+    CampoItem(t, u"ProdutoDescricao").SetAsString(Q(item.xProd));
     bool temNumero = false;
     const int nItem = Q(item.nItem).toInt(&temNumero);
-    t.FieldByName(u"id_item").SetAsInteger(!item.nItem.empty() && temNumero ? nItem : int(indice) + 1);
-    CopiaSePresente(t, u"ProdutoQtde", item.qCom);
-    t.FieldByName(u"UnidadeMedida").SetAsString(Q(item.uCom));
-    CopiaSePresente(t, u"ProdutoUnitario", item.vUnCom);
+    CampoItem(t, u"id_item").SetAsInteger(!item.nItem.empty() && temNumero ? nItem : int(indice) + 1);
+    CopiaSePresente(campo(u"ProdutoQtde"), item.qCom);
+    CampoItem(t, u"UnidadeMedida").SetAsString(Q(item.uCom));
+    CopiaSePresente(campo(u"ProdutoUnitario"), item.vUnCom);
     const Decimal valor = item.vProd.empty() ? Decimal() : NumeroDocumento(item.vProd);
-    t.FieldByName(u"ProdutoValor").SetAsFloat(valor.ToDouble());
-    CopiaSePresente(t, u"ValorFrete", item.vFrete);
-    CopiaSePresente(t, u"DescontoItem", item.vDesc);
-    CopiaSePresente(t, u"DespesasAcessorias", item.vOutro);
+    CampoItem(t, u"ProdutoValor").SetAsFloat(valor.ToDouble());
+    CopiaSePresente(campo(u"ValorFrete"), item.vFrete);
+    CopiaSePresente(campo(u"DescontoItem"), item.vDesc);
+    CopiaSePresente(campo(u"DespesasAcessorias"), item.vOutro);
     Decimal liquido = valor;
     if (!item.vDesc.empty() && NumeroDocumento(item.vDesc) > Decimal())
         liquido = liquido - NumeroDocumento(item.vDesc);
     if (!item.vOutro.empty() && NumeroDocumento(item.vOutro) > Decimal())
         liquido = liquido + NumeroDocumento(item.vOutro);
-    t.FieldByName(u"ProdutoValorLiquido").SetAsFloat(liquido.ToDouble());
+    CampoItem(t, u"ProdutoValorLiquido").SetAsFloat(liquido.ToDouble());
     const QString cfopDe = Q(item.CFOP);
-    t.FieldByName(u"CfopDe").SetAsString(cfopDe);
+    CampoItem(t, u"CfopDe").SetAsString(cfopDe);
 
     // The supplier's product.
     const std::optional<MaterialFornecedor> produto = fonte.MaterialDoFornecedor(Q(item.cProd));
     if (produto) {
         IdClassificacaoFiscal = produto->idClassificacaoFiscal;
-        t.FieldByName(u"ProdutoPara").SetAsString(produto->codigoMaterial);
+        CampoItem(t, u"ProdutoPara").SetAsString(produto->codigoMaterial);
         if (!t.Editing())
             t.Edit();
     } else {
@@ -755,17 +828,17 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaItemNFe(std::size_t indice)
 
     // ICMS
     const QString cstIcms = Q(item.icms.codigo);
-    t.FieldByName(u"IcmsDe").SetAsString(SemMenosUm(cstIcms));
+    CampoItem(t, u"IcmsDe").SetAsString(SemMenosUm(cstIcms));
     if (automatico) {
         AplicaRegraIcms(true);
     } else {
-        t.FieldByName(u"CfopPara").SetAsString(cfopAprendido.value_or(QString()));
-        t.FieldByName(u"IcmsPara").SetAsString(fonte.IcmsAprendido(cstIcms).value_or(QString()));
+        CampoItem(t, u"CfopPara").SetAsString(cfopAprendido.value_or(QString()));
+        CampoItem(t, u"IcmsPara").SetAsString(fonte.IcmsAprendido(cstIcms).value_or(QString()));
     }
 
     // IPI
     const QString cstIpi = Q(item.ipi.codigo);
-    t.FieldByName(u"IpiDe").SetAsString(SemMenosUm(cstIpi));
+    CampoItem(t, u"IpiDe").SetAsString(SemMenosUm(cstIpi));
     if (automatico) {
         AplicaRegraIpi();
     } else {
@@ -776,22 +849,22 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaItemNFe(std::size_t indice)
                     fonte.UltimoIpi(produto->codigoFornecedor, produto->codigoMaterial, cfopAprendido.value_or(QStringLiteral("0"))))
                 ipiPara = *anterior;
         }
-        t.FieldByName(u"IpiPara").SetAsString(ipiPara);
+        CampoItem(t, u"IpiPara").SetAsString(ipiPara);
     }
 
     // COFINS, then PIS: the row shows the PIS situation as its "De" code.
     const QString cstCofins = Q(item.cofins.codigo);
-    t.FieldByName(u"CofinsDe").SetAsString(SemMenosUm(cstCofins));
-    t.FieldByName(u"CofinsDe").SetAsString(SemMenosUm(Q(item.pis.codigo)));
+    CampoItem(t, u"CofinsDe").SetAsString(SemMenosUm(cstCofins));
+    CampoItem(t, u"CofinsDe").SetAsString(SemMenosUm(Q(item.pis.codigo)));
     if (automatico) {
         AplicaRegraPisCofins();
     } else {
-        CopiaSePresente(t, u"AliquotaCofins", item.cofins.Aliquota);
-        CopiaSePresente(t, u"BaseCalculoCofins", item.cofins.Base);
-        CopiaSePresente(t, u"ValorCofins", item.cofins.Valor);
-        CopiaSePresente(t, u"AliquotaPis", item.pis.Aliquota);
-        CopiaSePresente(t, u"BaseCalculoPIS", item.pis.Base);
-        CopiaSePresente(t, u"ValorPIS", item.pis.Valor);
+        CopiaSePresente(campo(u"AliquotaCofins"), item.cofins.Aliquota);
+        CopiaSePresente(campo(u"BaseCalculoCofins"), item.cofins.Base);
+        CopiaSePresente(campo(u"ValorCofins"), item.cofins.Valor);
+        CopiaSePresente(campo(u"AliquotaPis"), item.pis.Aliquota);
+        CopiaSePresente(campo(u"BaseCalculoPIS"), item.pis.Base);
+        CopiaSePresente(campo(u"ValorPIS"), item.pis.Valor);
         if (const std::optional<PisCofinsAprendido> aprendido = fonte.PisCofinsDoCst(cstCofins)) {
             const auto padrao = [&](double aliquota, const char16_t* campoAliquota, const char16_t* campoBase,
                                     const char16_t* campoValor) {
@@ -799,7 +872,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaItemNFe(std::size_t indice)
                     return;
                 t.FieldByName(campoAliquota).SetAsFloat(aliquota);
                 if (t.FieldByName(campoBase).AsFloat() == 0)
-                    t.FieldByName(campoBase).SetAsFloat(t.FieldByName(u"ProdutoValorLiquido").AsFloat());
+                    t.FieldByName(campoBase).SetAsFloat(CampoItem(t, u"ProdutoValorLiquido").AsFloat());
                 t.FieldByName(campoValor)
                     .SetAsDecimal((t.FieldByName(campoBase).AsDecimal() * Decimal::FromDouble(aliquota) / Decimal(100))
                                       .Round(2, RoundingMode::HalfEven));
@@ -807,32 +880,32 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaItemNFe(std::size_t indice)
             };
             padrao(aprendido->aliquotaPis, u"AliquotaPis", u"BaseCalculoPIS", u"ValorPIS");
             padrao(aprendido->aliquotaCofins, u"AliquotaCofins", u"BaseCalculoCofins", u"ValorCofins");
-            t.FieldByName(u"CofinsPara").SetAsString(aprendido->para);
+            CampoItem(t, u"CofinsPara").SetAsString(aprendido->para);
         } else {
-            t.FieldByName(u"CofinsPara").SetAsString(QString());
+            CampoItem(t, u"CofinsPara").SetAsString(QString());
         }
 
         // The document's own values.
-        CopiaSePresente(t, u"AliquotaIcms", item.icms.AliquotaICMS);
-        CopiaSePresente(t, u"AliquotaIcmsST", item.icms.AliquotaICMSST);
-        CopiaSePresente(t, u"AliquotaIPI", item.ipi.Aliquota);
-        CopiaSePresente(t, u"ReducaoIcms", item.icms.AliquotaICMSReducao);
-        CopiaSePresente(t, u"BaseCalculoIcms", item.icms.BaseICMS);
-        CopiaSePresente(t, u"BaseCalculoIcmsST", item.icms.BaseICMSST);
-        CopiaSePresente(t, u"BaseCalculoIPI", item.ipi.Base);
-        CopiaSePresente(t, u"ValorIcms", item.icms.ValorICMS);
-        CopiaSePresente(t, u"ValorIcmsST", item.icms.ValorICMSST);
-        CopiaRetidos(t, item.icms);
+        CopiaSePresente(campo(u"AliquotaIcms"), item.icms.AliquotaICMS);
+        CopiaSePresente(campo(u"AliquotaIcmsST"), item.icms.AliquotaICMSST);
+        CopiaSePresente(campo(u"AliquotaIPI"), item.ipi.Aliquota);
+        CopiaSePresente(campo(u"ReducaoIcms"), item.icms.AliquotaICMSReducao);
+        CopiaSePresente(campo(u"BaseCalculoIcms"), item.icms.BaseICMS);
+        CopiaSePresente(campo(u"BaseCalculoIcmsST"), item.icms.BaseICMSST);
+        CopiaSePresente(campo(u"BaseCalculoIPI"), item.ipi.Base);
+        CopiaSePresente(campo(u"ValorIcms"), item.icms.ValorICMS);
+        CopiaSePresente(campo(u"ValorIcmsST"), item.icms.ValorICMSST);
+        CopiaRetidos(campo, item.icms);
         if (!item.icms.ValorICMSST.empty() && item.icms.ValorICMSST != "0")
-            t.FieldByName(u"FORMATO_ICMS_ST_RETIDO").SetAsFloat(1);
+            CampoItem(t, u"FORMATO_ICMS_ST_RETIDO").SetAsFloat(1);
         else
-            t.FieldByName(u"FORMATO_ICMS_ST_RETIDO").Clear();
+            CampoItem(t, u"FORMATO_ICMS_ST_RETIDO").Clear();
         if (!item.ipi.Valor.empty()) {
             const Decimal ipi = NumeroDocumento(item.ipi.Valor);
-            t.FieldByName(u"ValorIPI").SetAsDecimal(ipi);
-            t.FieldByName(u"ProdutoValorLiquido").SetAsDecimal(t.FieldByName(u"ProdutoValorLiquido").AsDecimal() + ipi);
-            if (t.FieldByName(u"BaseCalculoPIS").AsFloat() != 0)
-                t.FieldByName(u"BaseCalculoPIS").SetAsDecimal(t.FieldByName(u"BaseCalculoPIS").AsDecimal() + ipi);
+            CampoItem(t, u"ValorIPI").SetAsDecimal(ipi);
+            CampoItem(t, u"ProdutoValorLiquido").SetAsDecimal(CampoItem(t, u"ProdutoValorLiquido").AsDecimal() + ipi);
+            if (CampoItem(t, u"BaseCalculoPIS").AsFloat() != 0)
+                CampoItem(t, u"BaseCalculoPIS").SetAsDecimal(CampoItem(t, u"BaseCalculoPIS").AsDecimal() + ipi);
         }
         btnVisualizaRegrasImpostos->SetVisible(false);
     }
@@ -846,40 +919,41 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaFreteCTe()
     data::MemTable& t = *RxMemoryData;
     FonteMapeamento& fonte = Fonte();
     const bool automatico = vImpostoEntradaAutomatico;
+    const auto campo = [&](const char16_t* nome) -> data::Field& { return CampoItem(t, nome); };
     itemAtual_ = ItemDocumento{};
     itemAtual_.icms = lido_.icmsCTe;
 
     t.Append();
-    t.FieldByName(u"ProdutoDe").Clear();
-    t.FieldByName(u"id_item").SetAsInteger(0);
-    t.FieldByName(u"ProdutoDescricao").SetAsString(QStringLiteral("FRETE"));
+    CampoItem(t, u"ProdutoDe").Clear();
+    CampoItem(t, u"id_item").SetAsInteger(0);
+    CampoItem(t, u"ProdutoDescricao").SetAsString(QStringLiteral("FRETE"));
     const Decimal prestacao = NumeroDocumento(lido_.valorServico);
-    t.FieldByName(u"ProdutoUnitario").SetAsDecimal(prestacao);
-    t.FieldByName(u"ProdutoValor").SetAsDecimal(prestacao);
-    t.FieldByName(u"ProdutoValorLiquido").SetAsDecimal(prestacao);
+    CampoItem(t, u"ProdutoUnitario").SetAsDecimal(prestacao);
+    CampoItem(t, u"ProdutoValor").SetAsDecimal(prestacao);
+    CampoItem(t, u"ProdutoValorLiquido").SetAsDecimal(prestacao);
     const std::optional<ParametroCte> parametro = fonte.ParametroDaLinha(QStringLiteral("FRETE"));
-    t.FieldByName(u"ProdutoQtde").SetAsFloat(1);
+    CampoItem(t, u"ProdutoQtde").SetAsFloat(1);
     if (parametro) {
         IdClassificacaoFiscal = parametro->idClassificacaoFiscal;
-        t.FieldByName(u"UnidadeMedida").SetAsString(parametro->unidade);
-        t.FieldByName(u"ProdutoPara").SetAsString(parametro->codigoMaterial);
+        CampoItem(t, u"UnidadeMedida").SetAsString(parametro->unidade);
+        CampoItem(t, u"ProdutoPara").SetAsString(parametro->codigoMaterial);
         if (!t.Editing())
             t.Edit();
-        t.FieldByName(u"DescricaoProdutoPara").SetAsString(parametro->descricao);
+        CampoItem(t, u"DescricaoProdutoPara").SetAsString(parametro->descricao);
     } else {
         IdClassificacaoFiscal = 0;
         for (const char16_t* campo : {u"UnidadeMedida", u"ProdutoPara", u"DescricaoProdutoPara", u"AplicacaoDireta"})
             t.FieldByName(campo).Clear();
     }
     const QString cfopDe = Q(lido_.cfopCTe);
-    t.FieldByName(u"CfopDe").SetAsString(cfopDe);
+    CampoItem(t, u"CfopDe").SetAsString(cfopDe);
     const std::optional<QString> cfopAprendido = fonte.CfopAprendido(cfopDe);
     const QString cstIcms = Q(lido_.icmsCTe.codigo);
-    t.FieldByName(u"IcmsDe").SetAsString(SemMenosUm(cstIcms));
+    CampoItem(t, u"IcmsDe").SetAsString(SemMenosUm(cstIcms));
     const std::optional<QString> icmsAprendido = fonte.IcmsAprendido(cstIcms);
     std::optional<QString> ipiAprendido;
     if (!parametro) {
-        t.FieldByName(u"IpiDe").SetAsString(QString());
+        CampoItem(t, u"IpiDe").SetAsString(QString());
         ipiAprendido = fonte.IpiAprendido(QStringLiteral("000"));
     }
 
@@ -891,39 +965,39 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaFreteCTe()
             for (const char16_t* campo : {u"BaseCalculoCofins", u"ValorCofins", u"BaseCalculoPIS", u"ValorPIS"})
                 t.FieldByName(campo).SetAsFloat(0);
     } else if (parametro) {
-        t.FieldByName(u"IcmsPara").SetAsString(parametro->cstIcms);
-        t.FieldByName(u"IpiPara").SetAsString(parametro->cstIpi);
-        t.FieldByName(u"CofinsPara").SetAsString(parametro->cstPisCofins);
-        t.FieldByName(u"AliquotaIPI").SetAsFloat(parametro->aliquotaIpi);
-        t.FieldByName(u"AliquotaPis").SetAsFloat(parametro->aliquotaPis);
-        t.FieldByName(u"AliquotaCofins").SetAsFloat(parametro->aliquotaCofins);
-        t.FieldByName(u"AliquotaIcms").SetAsFloat(parametro->aliquotaIcms);
-        t.FieldByName(u"CfopPara").SetAsString(cfopAprendido.value_or(QString()));
+        CampoItem(t, u"IcmsPara").SetAsString(parametro->cstIcms);
+        CampoItem(t, u"IpiPara").SetAsString(parametro->cstIpi);
+        CampoItem(t, u"CofinsPara").SetAsString(parametro->cstPisCofins);
+        CampoItem(t, u"AliquotaIPI").SetAsFloat(parametro->aliquotaIpi);
+        CampoItem(t, u"AliquotaPis").SetAsFloat(parametro->aliquotaPis);
+        CampoItem(t, u"AliquotaCofins").SetAsFloat(parametro->aliquotaCofins);
+        CampoItem(t, u"AliquotaIcms").SetAsFloat(parametro->aliquotaIcms);
+        CampoItem(t, u"CfopPara").SetAsString(cfopAprendido.value_or(QString()));
         if (icmsAprendido)
-            t.FieldByName(u"IcmsPara").SetAsString(*icmsAprendido);
+            CampoItem(t, u"IcmsPara").SetAsString(*icmsAprendido);
         btnVisualizaRegrasImpostos->SetVisible(false);
     } else {
-        t.FieldByName(u"CfopPara").SetAsString(cfopAprendido.value_or(QString()));
-        t.FieldByName(u"IcmsPara").SetAsString(icmsAprendido.value_or(QString()));
+        CampoItem(t, u"CfopPara").SetAsString(cfopAprendido.value_or(QString()));
+        CampoItem(t, u"IcmsPara").SetAsString(icmsAprendido.value_or(QString()));
         if (ipiAprendido)
-            t.FieldByName(u"IpiPara").SetAsString(*ipiAprendido);
-        t.FieldByName(u"CofinsDe").SetAsString(QString());
-        t.FieldByName(u"CofinsPara").SetAsString(QString());
+            CampoItem(t, u"IpiPara").SetAsString(*ipiAprendido);
+        CampoItem(t, u"CofinsDe").SetAsString(QString());
+        CampoItem(t, u"CofinsPara").SetAsString(QString());
         for (const char16_t* campo : {u"AliquotaPis", u"AliquotaCofins", u"BaseCalculoPIS", u"BaseCalculoCofins",
                                       u"ValorPIS", u"ValorCofins", u"AliquotaIPI", u"BaseCalculoIPI", u"ValorIPI"})
             t.FieldByName(campo).SetAsFloat(0);
-        CopiaSePresente(t, u"AliquotaIcms", lido_.icmsCTe.AliquotaICMS);
-        CopiaSePresente(t, u"AliquotaIcmsST", lido_.icmsCTe.AliquotaICMSST);
-        CopiaSePresente(t, u"BaseCalculoIcms", lido_.icmsCTe.BaseICMS);
-        CopiaSePresente(t, u"BaseCalculoIcmsST", lido_.icmsCTe.BaseICMSST);
-        CopiaSePresente(t, u"ValorIcms", lido_.icmsCTe.ValorICMS);
-        CopiaSePresente(t, u"ValorIcmsST", lido_.icmsCTe.ValorICMSST);
+        CopiaSePresente(campo(u"AliquotaIcms"), lido_.icmsCTe.AliquotaICMS);
+        CopiaSePresente(campo(u"AliquotaIcmsST"), lido_.icmsCTe.AliquotaICMSST);
+        CopiaSePresente(campo(u"BaseCalculoIcms"), lido_.icmsCTe.BaseICMS);
+        CopiaSePresente(campo(u"BaseCalculoIcmsST"), lido_.icmsCTe.BaseICMSST);
+        CopiaSePresente(campo(u"ValorIcms"), lido_.icmsCTe.ValorICMS);
+        CopiaSePresente(campo(u"ValorIcmsST"), lido_.icmsCTe.ValorICMSST);
         btnVisualizaRegrasImpostos->SetVisible(false);
     }
     if (!parametro) {
         for (const char16_t* campo : {u"ValorFrete", u"DescontoItem", u"DespesasAcessorias"})
             t.FieldByName(campo).SetAsFloat(0);
-        t.FieldByName(u"UnidadeMedida").Clear();
+        CampoItem(t, u"UnidadeMedida").Clear();
     }
     CarregaIbsCbsDaLinha(0);
     t.Post();

@@ -1,5 +1,6 @@
 #include "xml_import/nota_entrada_de_para_v3.h"
 
+#include "xml_import/consultas_importacao.h"
 #include "xml_import/divergencias_importacao.h"
 #include "xml_import/grava_xml.h"
 #include "xml_import/ibs_cbs.h"
@@ -197,26 +198,6 @@ const QString kSelectPlanoTransportadora = QStringLiteral(
     "LEFT JOIN VORNA_VEN.TRANSPORTADORA T ON T.ID_ENTIDADE = F.ID_ENTIDADE "
     "LEFT JOIN VORNA_VEN.TRANSP_PARAMETROS_PARCELAS P ON P.ID_TRANSP_PARAMETROS_REGRAS = T.ID_TRANSP_PARAMETROS_REGRAS "
     "WHERE F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR ORDER BY P.NUMERO");
-
-data::Database& Banco() { return data::Database::ByAlias(core::AliasBanco(), kCaptionImportacao); }
-
-std::vector<std::vector<QVariant>> Linhas(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> valores)
-{
-    data::Query q;
-    q.SetDatabase(&Banco());
-    q.SQL().SetText(sql);
-    for (const auto& [nome, valor] : valores)
-        q.ParamByName(QString::fromLatin1(nome)).SetValue(valor);
-    q.Open();
-    std::vector<std::vector<QVariant>> linhas;
-    for (q.First(); !q.Eof(); q.Next()) {
-        std::vector<QVariant> linha;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            linha.push_back(q.Fields(i).AsVariant());
-        linhas.push_back(std::move(linha));
-    }
-    return linhas;
-}
 
 QDate DataTexto(const std::string& ddmmyyyy)
 {
@@ -428,7 +409,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
 {
     Panel_Dados = new ui::Panel(this, QStringLiteral("Panel_Dados"));
     Panel_Dados->SetAlign(ui::Align::Top);
-    Panel_Dados->SetHeight(96);
+    Panel_Dados->SetHeight(110);
     Rotulo(Panel_Dados, "lbNotaEntrada", QStringLiteral("Nota Entrada"), 8, 8, 90);
     L_Documento = Destaque(Panel_Dados, "L_Documento", 100, 8, 120);
     Rotulo(Panel_Dados, "lbRemetente", QStringLiteral("Remetente"), 230, 8, 80);
@@ -458,6 +439,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
     pnTopoDireito->SetAlign(ui::Align::Right);
     pnTopoDireito->SetWidth(360);
     pnTopoDireito->SetVisible(false);
+    MontaPaineis(pnTopoDireito);
 
     pnlGerandoNota = new ui::Panel(this, QStringLiteral("pnlGerandoNota"));
     pnlGerandoNota->SetCaption(QStringLiteral("Aguarde, criando nota!"));
@@ -511,16 +493,19 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
     sbInserirTitulo->OnClick = [this] { sbInserirTituloClick(); };
     sbExcluirTitulo = Botao(pTituloPagar, "sbExcluirTitulo", QStringLiteral("Exclui Titulo"), 118, 2, 110);
     sbExcluirTitulo->OnClick = [this] { sbExcluirTituloClick(); };
-    auto* pnDistribuicao = new ui::Panel(pnFinanceiro, QStringLiteral("pnDistribuicao"));
-    pnDistribuicao->SetAlign(ui::Align::Bottom);
-    pnDistribuicao->SetHeight(110);
+    GBDistribuicao = new ui::GroupBox(pnFinanceiro, QStringLiteral("GBDistribuicao"),
+                                      QStringLiteral("Distribuição Financeira"));
+    GBDistribuicao->SetAlign(ui::Align::Bottom);
+    GBDistribuicao->SetHeight(126);
+    GBDistribuicao->SetVisible(false);
+    auto* pnDistribuicao = GBDistribuicao;
     BIncluirDistribuicao =
-        Botao(pnDistribuicao, "BIncluirDistribuicao", QStringLiteral("Inclui Distribuição Financeira"), 4, 2, 190);
+        Botao(pnDistribuicao, "BIncluirDistribuicao", QStringLiteral("Inclui Distribuição Financeira"), 4, 18, 190);
     BExcluirDistribuicao =
-        Botao(pnDistribuicao, "BExcluirDistribuicao", QStringLiteral("Exclui Distribuição Financeira"), 198, 2, 190);
+        Botao(pnDistribuicao, "BExcluirDistribuicao", QStringLiteral("Exclui Distribuição Financeira"), 198, 18, 190);
     cxGridDBDistribuicaoFinanceira =
         new ui::DBGrid(pnDistribuicao, QStringLiteral("cxGridDBDistribuicaoFinanceira"), DS_DistribuicaoCusto);
-    cxGridDBDistribuicaoFinanceira->SetBounds(4, 30, 600, 78);
+    cxGridDBDistribuicaoFinanceira->SetBounds(4, 46, 600, 78);
     forms::AdicionaColunas(*cxGridDBDistribuicaoFinanceira, {{"CodigoContaContabil", "Código", 70},
                                                              {"ContaContabil", "Conta Contábil", 200},
                                                              {"CodigoObjetoCusto", "Código", 70},
@@ -714,7 +699,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
         edt_DataEmi->SetDate(emissao);
         edt_DataEmi->SetEnabled(false);
     }
-    const auto empresa = Linhas(QStringLiteral("SELECT UF FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+    const auto empresa = LinhasDe(QStringLiteral("SELECT UF FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"),
                                 {{"CODIGO_EMPRESA", CodigoEmpresa}});
     UfDestinatario = empresa.empty() ? QString() : empresa.front()[0].toString();
     L_Documento->SetCaption(Q(lido_.NumeroNota));
@@ -744,8 +729,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LeFornecedor()
 {
     const bool porCodigo = codigo_fornecedor != 0;
-    const auto linhas = porCodigo ? Linhas(SelectFornecedor(true), {{"CODIGO_FORNECEDOR", codigo_fornecedor}})
-                                  : Linhas(SelectFornecedor(false), {{"CNPJ", CNPJEmitente}});
+    const auto linhas = porCodigo ? LinhasDe(SelectFornecedor(true), {{"CODIGO_FORNECEDOR", codigo_fornecedor}})
+                                  : LinhasDe(SelectFornecedor(false), {{"CNPJ", CNPJEmitente}});
     if (linhas.empty())
         ui::Stop(*prompts_, QStringLiteral("Entidade não cadastrada"), ui::mtInformation, kCaptionImportacao);
     const std::vector<QVariant>& linha = linhas.front();
@@ -859,7 +844,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraTitulosAutomaticos()
     const int categoria = SeqCategoriaEntrada.isValid() && !SeqCategoriaEntrada.isNull()
                               ? SeqCategoriaEntrada.toInt(&numero)
                               : edt_CategoriaEntrada->Text().toInt(&numero);
-    const auto plano = Linhas(kSelectPlanoTransportadora,
+    const auto plano = LinhasDe(kSelectPlanoTransportadora,
                               {{"CODIGO_FORNECEDOR", codFornec}, {"SEQUENCIAL_CATEGORIA_ENTRADA", numero ? categoria : 0}});
     sbInserirTitulo->SetEnabled(true);
     sbExcluirTitulo->SetEnabled(true);
@@ -916,7 +901,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaReferencias()
     for (const ReferenciaDocumento& referencia : lido_.referencias) {
         const QString chave = Q(referencia.chave);
         const auto nota =
-            Linhas(kSelectNotaReferenciada, {{"CHAVE_ACESSO", chave}, {"CODIGO_EMPRESA", CodigoEmpresa}});
+            LinhasDe(kSelectNotaReferenciada, {{"CHAVE_ACESSO", chave}, {"CODIGO_EMPRESA", CodigoEmpresa}});
         data::MemTable& t = *RxMemoryDocRelacionados;
         t.Append();
         t.FieldByName(u"chaveacesso").SetAsString(chave);
@@ -972,7 +957,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::carregaIBSCBSTotal() { Acrescenta
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaXMLNotaEntrada(double sequencialNotaEntrada)
 {
     if (documento_)
-        GravaXMLNotaEntrada(Banco(), sequencialNotaEntrada, *documento_);
+        GravaXMLNotaEntrada(BancoImportacao(), sequencialNotaEntrada, *documento_);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_NovoClick()

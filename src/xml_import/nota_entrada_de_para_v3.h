@@ -8,6 +8,7 @@
 // unattended import runs the same road without a watcher.
 #include "xml_import/documento_importado.h"
 #include "xml_import/fonte_mapeamento.h"
+#include "xml_import/ibs_cbs.h"
 #include "xml_import/titulo_adiantamento_v3.h"
 
 #include "forms/detail_grid.h"
@@ -18,9 +19,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace ne::data {
+class DataSet;
 class DataSource;
+class Field;
 class Database;
 class MemTable;
 class Params;
@@ -35,6 +39,10 @@ class PromptService;
 namespace ne::xml_import {
 
 class TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
+struct ValoresDoItem;
+// The values of an item row that its cost lines split.
+ValoresDoItem ValoresDe(data::DataSet& item);
+
 // The form while it exists, written by whoever creates it.
 extern TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* F_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
 // True only while the unattended multi CT-e import drives the form.
@@ -144,6 +152,7 @@ public:
     ui::DBGrid* cxGrid2DBTableView1;
     ui::Button* sbInserirTitulo;
     ui::Button* sbExcluirTitulo;
+    ui::GroupBox* GBDistribuicao;
     ui::DBGrid* cxGridDBDistribuicaoFinanceira;
     ui::Button* BIncluirDistribuicao;
     ui::Button* BExcluirDistribuicao;
@@ -198,6 +207,87 @@ public:
     // Who answers the mapping's lookups; tests give a source of their own.
     std::function<std::unique_ptr<FonteMapeamento>(data::Database&, const ContextoMapeamento&)> CriaFonte;
     FonteMapeamento& Fonte();
+
+    // ---- purchase orders of the supplier tied to the invoice
+    ui::GroupBox* gbOrdemCompra;
+    ui::DBGrid* view_OC;
+    ui::Button* b_add_ordem;
+    ui::Button* b_exclui_ordem;
+    // The order keys (year "/" number), one a line: the list every statement binds.
+    ui::Memo* Memo_OrdemCompra;
+    int ordemCompraDireta = 0;
+    void b_add_ordemClick();
+    void b_exclui_ordemClick();
+    void atualizaListaOrdensCompra();
+    void verificaOrdemCompraDireta();
+    bool categoriaExigeOrdemCompra(double categoria);
+    QString retornaNumeroOrdem(const QString& chave);
+    void consolidaOrdensCompra();
+    // Every mapped item checked again against its material, the bulletin and
+    // the orders: name, units, warehouse, direct application, cost lines.
+    void revalidaProdutosMapeados();
+    // Cost lines of the current item proposed from the orders' split.
+    void geraDistribuicaoOrdemCompra(double material);
+
+    // ---- the category's panels: occurrence bulletins, expense contract, cattle orders
+    ui::GroupBox* gbBoletimOcorrencia;
+    ui::DBGrid* view_BoletimOcorrencia;
+    ui::Button* btnAdicionaBO;
+    ui::Button* btnExcluiBO;
+    ui::GroupBox* GRB_RegraFinanceira;
+    ui::RadioGroup* cxDB_RegraFinanceira;  // "Reembolso" R, "Compensação" C
+    ui::GroupBox* gbContratoDespesas;
+    ui::Edit* edtContrato;
+    ui::Button* btnContrato;
+    ui::Label* txtContrato;
+    ui::Edit* edtParcela;
+    ui::Button* btnParcela;
+    ui::Label* txtValor;
+    ui::DateEdit* edtDataVencimento;
+    ui::GroupBox* gbOrdemCompraAnimais;
+    ui::DBGrid* view_OrdCompAnimais;
+    ui::Button* btnAdicionaOcAnimais;
+    ui::Button* btnExcluiOcAnimais;
+    int solicita_boletim_ocorrencia = 0;
+    int contrato_despesa = 0;
+    int ordem_compra_animais = 0;
+    double ClienteBOCodigo = 0;
+    QString ClienteBOCnpj;
+    QString NumeroTitulo;
+    double SeqTituloPagar = 0;
+    // The workbench's chosen instalment number.
+    QString v_numero_titulo;
+    void limpaDadosCategoria();
+    void aplicaOpcoesCategoria();
+    bool usaNovaDevolucaoFinanceira();
+    bool boletimVendaCartao(double sequencialNotaEntrada);
+    void btnAdicionaBOClick();
+    void btnExcluiBOClick();
+    void btnAdicionaOcAnimaisClick();
+    void btnExcluiOcAnimaisClick();
+    void btnContratoClick();
+    void edtContratoExit();
+    void btnParcelaClick();
+    void edtParcelaExit();
+    void edtDataVencimentoExit();
+    void b_PesquisaClick();
+
+    // ---- cost lines of direct-application items
+    void BIncluirDistribuicaoClick();
+    void BExcluirDistribuicaoClick();
+    void cxGrid5DBCodigoContaContabilPropertiesButtonClick();
+    void cxGrid5DBCodObjetoCustoPropertiesButtonClick();
+    double ValorTotalDistribuicaoDespesa();
+    void RateiaCustoOrdemCompra();
+    void RateiaCustoMultiCte();
+    void RateiaCustoFrete();
+    // The cost lines follow the current item: shown and filtered to its
+    // material when it is of direct application, hidden otherwise.
+    void MostraDistribuicaoDoItem();
+    double CodigoProdutoAux = 0;
+    // The search of an item-grid column (its button, F3): the code chosen
+    // goes into the current row through the column's checks.
+    void PesquisaDaColuna(const QString& campo);
 
     // ---- payables
     // The CT-e's payables rebuilt at each confirmation of the category: the
@@ -256,10 +346,29 @@ private:
     QString EnquadramentoDescricao() const;
     QString UfDestinoRegra() const;
     void CarregaIbsCbsDaLinha(int item);
+    void MontaPaineis(ui::Panel* topo);
+    void LigaOrdensEPaineis();
+    void LigaDistribuicao();
+    void LigaBotoesDaGrade();
+    // Direct application and warehouse of a material by the orders listed
+    // (or, without orders, the company's warehouses): false when no rule gives a row.
+    bool AplicacaoPelasOrdens(const QString& material, int& aplicacao, double& almoxarifado);
+    // The order keys bound as :OC0, :OC1 ... into `p`: "(...)" for an IN; "(NULL)" when none.
+    QString ListaOrdens(data::Params& p) const;
+    // Posts a new line of the current item with the values given.
+    void InsereLinhaCusto(const QVariant& conta, const QString& descricaoConta, const QVariant& objeto,
+                          const QString& descricaoObjeto, double valor, int idItem, const QString& material,
+                          double almoxarifado);
+    void EscreveNaLinhaDeCusto(const char16_t* campo, const QString& codigo);
+    QString PesquisaSimples(const QString& sql, int resultado, int coluna, const data::Params& p);
     QString executaPesquisa(const QString& sql, int colunaPesquisa, const data::Params& parametros);
 
     ui::PromptService* prompts_;
     std::unique_ptr<FonteMapeamento> fonte_;
+    // The item row's fields by name, found once: the mapping writes them for every item.
+    std::unordered_map<const char16_t*, data::Field*> camposItem_;
+    data::Field& CampoItem(data::DataSet& linha, const char16_t* nome);
+    CamposIbsCbsLigados camposIbsCbs_;
     bool mapeando_ = false;
     ItemDocumento itemAtual_;
     int linhaInterrompida_ = 0;
