@@ -133,7 +133,11 @@ protected:
     }
 };
 
-TEST_F(MapeamentoDiferencialTest, ReadingAheadMapsAsOneStatementPerLookupDoes)
+// Fifty documents in five shards of ten, each shard its own test with its own
+// seed, so the slow one-statement-per-lookup side runs in parallel.
+class MapeamentoDiferencialLoteTest : public MapeamentoDiferencialTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MapeamentoDiferencialLoteTest, ReadingAheadMapsAsOneStatementPerLookupDoes)
 {
     // Rules of category 90 for classifications 71 and 72 only: an item of 73
     // stops the automatic mapping.
@@ -160,15 +164,13 @@ TEST_F(MapeamentoDiferencialTest, ReadingAheadMapsAsOneStatementPerLookupDoes)
             "VALUES (9101, :P0, TO_DATE('01/01/2021', 'DD/MM/YYYY'), '50', 1.65, 7.6)",
             {kCategoriaTeste});
 
-    // Each document maps four times (two sources, two modes) on a fresh form:
-    // ten of up to 150 items keep the program within its time on both
-    // databases (one statement per lookup is slow on the server).
+    // Each document maps four times (two sources, two modes) on a fresh form.
     constexpr int kDocumentos = 10;
-    std::mt19937 sorteio(44);
+    std::mt19937 sorteio(44 + GetParam());
     const auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(sorteio); };
     int interrompidos = 0;
     for (int documento = 0; documento < kDocumentos; ++documento) {
-        const int quantos = entre(1, 150);
+        const int quantos = entre(1, 200);
         // One document in three carries a refusal somewhere: an item from
         // abroad whose learned CFOP does not serve the state, or a product of
         // classification 73.
@@ -208,6 +210,8 @@ TEST_F(MapeamentoDiferencialTest, ReadingAheadMapsAsOneStatementPerLookupDoes)
     }
     EXPECT_GT(interrompidos, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lotes, MapeamentoDiferencialLoteTest, ::testing::Range(0, 5));
 
 TEST_F(MapeamentoDiferencialTest, ADocumentOf990ItemsMapsInAtMost60Statements)
 {
