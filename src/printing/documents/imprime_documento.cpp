@@ -137,6 +137,9 @@ void TF_ImprimeDocumento::CriaParametros(int modelo) {
             CriaPesquisa(parametro, modelo, 104 + largura, y);
         parametros_.push_back(parametro);
     }
+    // Controls made after the window showed stay hidden unless shown.
+    for (QWidget* filho : gbParametros->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        filho->show();
 }
 
 void TF_ImprimeDocumento::CriaPesquisa(Parametro& parametro, int modelo, int x, int y) {
@@ -222,7 +225,7 @@ void TF_ImprimeDocumento::Escolhido(Parametro& parametro, int modelo, const QVar
         ParametroExit(modelo, parametro.nome);
     }
     if (parametro.controle)
-        parametro.controle->setFocus();
+        ui::FocusControl(parametro.controle);
 }
 
 void TF_ImprimeDocumento::PesquisaParametroClick(int modelo, const QString& nome) {
