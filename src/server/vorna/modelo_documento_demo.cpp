@@ -2,6 +2,7 @@
 // the load lists, a service contract (.docx) and a declaration (.odt) of the
 // CT-e being printed. Their files are binary, which the SQL of the demo
 // scripts cannot carry, so a demo procedure writes them.
+#include "server/schema_script.h"
 #include "server/stand_in.h"
 
 #include "platform/data/database.h"
@@ -11,6 +12,7 @@
 #include <zip.h>
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QList>
 #include <QPair>
 
@@ -57,20 +59,28 @@ QByteArray Pacote(const Entradas& entradas) {
     return bytes;
 }
 
-QByteArray ParagrafoDocx(const QByteArray& texto, bool negrito = false) {
-    return "<w:p><w:r>" + QByteArray(negrito ? "<w:rPr><w:b/></w:rPr>" : "") + "<w:t xml:space=\"preserve\">" + texto +
-           "</w:t></w:r></w:p>";
+// Text as XML character data: the placeholders' angle brackets escaped, as
+// a word processor writes them.
+QByteArray Escapa(QByteArray texto) {
+    return texto.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;");
 }
 
-QByteArray ContratoDocx() {
+QByteArray ParagrafoDocx(const QByteArray& texto, bool negrito = false) {
+    return "<w:p><w:r>" + QByteArray(negrito ? "<w:rPr><w:b/></w:rPr>" : "") + "<w:t xml:space=\"preserve\">" +
+           Escapa(texto) + "</w:t></w:r></w:p>";
+}
+
+QByteArray ParagrafoOdt(const QByteArray& texto) { return "<text:p>" + Escapa(texto) + "</text:p>"; }
+
+Entradas ContratoDocx() {
     const QByteArray corpo =
         ParagrafoDocx("CONTRATO DE PRESTAÇÃO DE SERVIÇO DE TRANSPORTE", true) +
         ParagrafoDocx("Contratante: <<EMPRESA>>, CNPJ <<CNPJ_EMPRESA>>.") +
         ParagrafoDocx("Contratado: <<SUBCONTRATADO>>.") +
         ParagrafoDocx("Objeto: o transporte da carga do CT-e <<NUMERO_CTE>> série <<SERIE>>, chave <<CHAVE_ACESSO>>, "
                       "emitido em <<DATA_EMISSAO>>.") +
-        ParagrafoDocx("Valor do frete: R$ <<VALOR_FRETE>>.") + ParagrafoDocx("<<CIDADE>>, <<DATA_EMISSAO>>.");
-    return Pacote({
+        ParagrafoDocx("Valor do frete: R$ <<VALOR_FRETE>>.") + ParagrafoDocx("Data: <<DATA_EMISSAO>>.");
+    return Entradas{
         {"[Content_Types].xml",
          R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)"},
@@ -81,19 +91,19 @@ QByteArray ContratoDocx() {
          R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)" +
              corpo + "</w:body></w:document>"},
-    });
+    };
 }
 
-QByteArray DeclaracaoOdt() {
+Entradas DeclaracaoOdt() {
     const QByteArray ns = R"(xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
                           R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" )"
                           R"(xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" office:version="1.2")";
-    const QByteArray corpo = "<text:p>DECLARAÇÃO</text:p>"
-                             "<text:p>Declaramos, para os devidos fins, que <<TOMADOR>> é o tomador do serviço de "
-                             "transporte do CT-e <<NUMERO_CTE>> série <<SERIE>>, emitido por <<EMPRESA>> em "
-                             "<<DATA_EMISSAO>>.</text:p>"
-                             "<text:p><<CIDADE>>, <<DATA_EMISSAO>>.</text:p>";
-    return Pacote({
+    const QByteArray corpo = ParagrafoOdt("DECLARAÇÃO") +
+                             ParagrafoOdt("Declaramos, para os devidos fins, que <<TOMADOR>> é o tomador do serviço de "
+                                          "transporte do CT-e <<NUMERO_CTE>> série <<SERIE>>, emitido por <<EMPRESA>> em "
+                                          "<<DATA_EMISSAO>>.") +
+                             ParagrafoOdt("Data: <<DATA_EMISSAO>>.");
+    return Entradas{
         {"mimetype", "application/vnd.oasis.opendocument.text"},
         {"META-INF/manifest.xml",
          R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -103,7 +113,7 @@ QByteArray DeclaracaoOdt() {
                             "</office:text></office:body></office:document-content>"},
         {"styles.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles " + ns +
                            "><office:master-styles/></office:document-styles>"},
-    });
+    };
 }
 
 // The commitment term: each load list given, with its vehicle, and the
@@ -160,17 +170,42 @@ void GravaModelo(ne::data::Database& db, int id, const QString& descricao, const
                params);
 }
 
-// VORNA.PKG_DEMO.GRAVA_MODELOS_DOCUMENTO: the files of the demo's models.
+// A fingerprint of what the files hold: the demo script passes it, so a
+// demo database made from older files is not taken for a current one.
+QString Versao() {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArrayView(kTermoCompromisso));
+    for (const Entradas& entradas : {ContratoDocx(), DeclaracaoOdt()})
+        for (const auto& [nome, dados] : entradas) {
+            hash.addData(QByteArrayView(nome));
+            hash.addData(dados);
+        }
+    return QString::fromLatin1(hash.result().toHex().left(12));
+}
+
+// VORNA.PKG_DEMO.GRAVA_MODELOS_DOCUMENTO(version): the files of the demo's models.
 const PackageRegistrar kModelosDemo([](ne::data::ServerRegistry& registry) {
-    registry.AddProcedure(QStringLiteral("VORNA.PKG_DEMO.GRAVA_MODELOS_DOCUMENTO"), [](ne::data::ServerCall& call) {
+    registry.AddProcedure(
+        QStringLiteral("VORNA.PKG_DEMO.GRAVA_MODELOS_DOCUMENTO"),
+        [](ne::data::ServerCall& call) {
         ne::data::Database& db = call.Db();
         GravaModelo(db, 9001, QStringLiteral("Termo de Compromisso"), QStringLiteral("R"), QStringLiteral("termo_compromisso.pdf"),
                     QByteArray(kTermoCompromisso));
         GravaModelo(db, 9002, QStringLiteral("Contrato Prestação Serviço"), QStringLiteral("D"),
-                    QStringLiteral("contrato.docx"), ContratoDocx());
+                    QStringLiteral("contrato.docx"), Pacote(ContratoDocx()));
         GravaModelo(db, 9003, QStringLiteral("Declaração do Tomador"), QStringLiteral("D"), QStringLiteral("declaracao.odt"),
-                    DeclaracaoOdt());
-    });
+                    Pacote(DeclaracaoOdt()));
+        },
+        {{QStringLiteral("P_VERSAO"), ne::data::ftString, ne::data::ptInput}});
+});
+
+// After the models' tables and groups (modelo_documento_vorna.cpp, order 5).
+const SchemaRegistrar kArquivosModelosDemo({
+    QStringLiteral("VORNA"),
+    6,
+    {},
+    {},
+    {QStringLiteral("BEGIN VORNA.PKG_DEMO.GRAVA_MODELOS_DOCUMENTO('%1'); END;").arg(Versao())},
 });
 
 } // namespace
