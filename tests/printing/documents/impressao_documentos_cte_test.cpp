@@ -75,27 +75,27 @@ protected:
 
 TEST_F(ImpressaoDocumentosCteTest, EachDocumentFollowsItsCteAndTheRulesOfItsKind) {
     // 1001 authorised, 1002 contingency, 1003 substituted, 1005 carried by an own branch.
-    Abre({9101, 9102, 9103, 9105});
+    Abre({64101, 64102, 64103, 64105});
     QStringList linhas;
     for (const DocumentoCte& d : DocumentosDosCteSelecionados())
         linhas << QStringLiteral("%1 %2").arg(d.idCte).arg(d.tipo);
-    EXPECT_EQ(linhas, (QStringList{"9101 AB", "9101 AB", "9101 CA", "9101 CO", "9101 DE",  //
-                                   "9102 AB", "9102 AB", "9102 CO", "9102 DE",             //
-                                   "9103 AB", "9103 AB", "9103 CO",                        //
-                                   "9105 AB", "9105 AB", "9105 DE"}));
+    EXPECT_EQ(linhas, (QStringList{"64101 AB", "64101 AB", "64101 CA", "64101 CO", "64101 DE",  //
+                                   "64102 AB", "64102 AB", "64102 CO", "64102 DE",             //
+                                   "64103 AB", "64103 AB", "64103 CO",                        //
+                                   "64105 AB", "64105 AB", "64105 DE"}));
     for (ui::CheckBox* caixa : {form_->chkContrato, form_->chkDeclaracao, form_->chkCartaFrete, form_->chkAbastecimento})
         EXPECT_TRUE(caixa->Enabled() && caixa->Checked()) << caixa->objectName().toStdString();
 }
 
 TEST_F(ImpressaoDocumentosCteTest, ThreeContractsEachFilledWithItsOwnCteAndNamedByIt) {
-    Abre({9101, 9102, 9103});
+    Abre({64101, 64102, 64103});
     Marca(true, false, false, false);
     dialogs_.Expect("Processo Concluído!");
     form_->B_VisualizaClick(form_->B_Visualiza);
     ASSERT_EQ(abertos_.size(), 3);
-    const QList<QPair<QString, QString>> esperados{{"contrato-9101.docx", "1001"},
-                                                   {"contrato-9102.docx", "1002"},
-                                                   {"contrato-9103.docx", "1003"}};
+    const QList<QPair<QString, QString>> esperados{{"contrato-64101.docx", "1001"},
+                                                   {"contrato-64102.docx", "1002"},
+                                                   {"contrato-64103.docx", "1003"}};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(QFileInfo(abertos_[i]).fileName(), esperados[i].first);
         const QString corpo = Corpo(abertos_[i]);
@@ -112,8 +112,8 @@ TEST_F(ImpressaoDocumentosCteTest, ThreeContractsEachFilledWithItsOwnCteAndNamed
 }
 
 TEST_F(ImpressaoDocumentosCteTest, AnUnauthorisedNormalCteStopsTheRunBeforeAnyDocument) {
-    test::Executa("UPDATE VORNA_FIS.CTE SET FORMA_EMISSAO = 1 WHERE ID_CTE = 9102");
-    Abre({9101, 9102});
+    test::Executa("UPDATE VORNA_FIS.CTE SET FORMA_EMISSAO = 1 WHERE ID_CTE = 64102");
+    Abre({64101, 64102});
     dialogs_.Expect("O CT-e 1002 Não esta com situação Autorizada! Por favor Verifique.");
     form_->B_VisualizaClick(form_->B_Imprime);
     EXPECT_EQ(dialogs_.Seen().back().type, ui::mtWarning);
@@ -125,7 +125,7 @@ TEST_F(ImpressaoDocumentosCteTest, OnlyFreightLettersGoToTheManagerWithoutTheOff
     QTemporaryDir vazia;
     of::ScopedEnv semPath("PATH", vazia.path().toUtf8());
     of::ScopedEnv semSoffice("NE_SOFFICE", "");
-    Abre({9101});
+    Abre({64101});
     EXPECT_EQ(form_->Software, "NENHUM");
     Marca(false, false, true, false);
     dialogs_.Expect("Processo Concluído!");
@@ -143,13 +143,13 @@ TEST_F(ImpressaoDocumentosCteTest, OnlyFreightLettersGoToTheManagerWithoutTheOff
 }
 
 TEST_F(ImpressaoDocumentosCteTest, TheDeclarationNamesThePayerAndSkipsTheSubstitutedCte) {
-    Abre({9103, 9104, 9105});
+    Abre({64103, 64104, 64105});
     Marca(false, true, false, true);
     dialogs_.Expect("Processo Concluído!");
     form_->B_VisualizaClick(form_->B_Visualiza);
     // 1003 was substituted by 1004: only 1004 and 1005 get one.
     ASSERT_EQ(abertos_.size(), 2);
-    EXPECT_EQ(QFileInfo(abertos_[0]).fileName(), "declaracao-9104.odt");
+    EXPECT_EQ(QFileInfo(abertos_[0]).fileName(), "declaracao-64104.odt");
     const QString conteudo = QString::fromUtf8(of::ZipEntry(of::ReadFileBytes(abertos_[1]), "content.xml"));
     EXPECT_TRUE(conteudo.contains("Cooperativa Agroindustrial Vale do Itajaí é o tomador")) << conteudo.toStdString();
     EXPECT_TRUE(conteudo.contains("CT-e 1005")) << conteudo.toStdString();
