@@ -263,7 +263,7 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::FormShow() {
     TF_Print_Form::FormShow();
     Q_Verifica_Imprime_Dados();
     auto parametros = ne::core::ConsultaDataBase(QStringLiteral(
-        "SELECT /*PRG 6005*/ NVL(SERIE_CERTIFICADO, 1) SERIE, NVL(GRAUS_CERTIFICADO, 0) GRAUS, "
+        "SELECT /*PRG 6005*/ NVL(SERIE_CERTIFICADO, '1') SERIE, NVL(GRAUS_CERTIFICADO, '0') GRAUS, "
         "NVL(VIAS_CERTIFICADO, 3) VIAS, INFORMAR_NUMERO_SIF FROM VORNA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
     parametros->ParamByName(u"CODIGO_EMPRESA").SetAsInteger(nota_.codigoEmpresa);
     parametros->Open();
