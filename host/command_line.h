@@ -19,7 +19,7 @@ public:
 extern const char* const kUsage;
 extern const char* const kHelp;
 
-enum class Command { Workbench, Print, InitDb, Status, ReportDocument, ReportStubs, Help };
+enum class Command { Workbench, Print, InitDb, Status, ReportDocument, ReportStubs, ReportCertificate, Help };
 
 struct CommandLine {
     Command command = Command::Workbench;
@@ -44,6 +44,11 @@ struct CommandLine {
     int company = 0;
     qlonglong loadList = 0;
     QString date;
+    // report certificado: the outgoing note (SEQUENCIAL_NOTA_SAIDA) and the
+    // document, 0 the transit guide, 1 the sanitary certificate; the page
+    // goes to --journal.
+    qlonglong certificateNote = 0;
+    int certificateType = 0;
     // workbench without a display: where the picture of the window goes
     // (--screenshot; empty: notas-entrada.png in the current folder).
     QString screenshot;

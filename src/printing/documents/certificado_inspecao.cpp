@@ -1,5 +1,6 @@
 #include "printing/documents/certificado_inspecao.h"
 
+#include "core/module_roads.h"
 #include "core/routine_query.h"
 #include "core/u_vorna_db.h"
 #include "platform/data/query.h"
@@ -416,4 +417,35 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotais(BlocoFechamento bloc
     ImprimeFechamento(bloco, d, engine_);
 }
 
+} // namespace ne::printing
+
+namespace ne::printing {
+namespace {
+
+// The host's "report certificado": the form without a window, its engine
+// keeping the page for the journal.
+class CertificadoSemTela final : public ne::core::ICertificadoSanitario {
+public:
+    int Imprime(double sequencialNotaSaida, int tipo, const QString& diario) override {
+        const std::optional<NotaCertificado> nota = NotaParaCertificado(static_cast<qint64>(sequencialNotaSaida));
+        if (!nota)
+            throw std::runtime_error(
+                QStringLiteral("Nota de saída %1 não encontrada.").arg(qint64(sequencialNotaSaida)).toStdString());
+        ne::report::TextPrintEngine motor;
+        motor.PrintToPrinter = false;
+        auto form = ui::MakeForm<TF_Rel_Nota_Avulsa_Certificado_Inspecao>(nullptr, *nota, motor);
+        form->FormShow();
+        form->rgTipoDocumento->SetItemIndex(tipo == 0 ? 0 : 1);
+        form->B_VisualizaClick(form->B_Imprime);
+        if (motor.ClosedJobs() == 0 || motor.Journal().empty())
+            return 0;
+        motor.SaveJournal(diario);
+        return motor.PageCount();
+    }
+};
+
+const ne::core::RoadRegistration<ne::core::ICertificadoSanitario> kCertificadoSemTela(
+    std::make_shared<CertificadoSemTela>());
+
+} // namespace
 } // namespace ne::printing
