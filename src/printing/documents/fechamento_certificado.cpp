@@ -126,7 +126,7 @@ const Tabela kHalvenor = {
     {I::Local, 35, 28}, {I::Dia, 35, 73}, {I::Mes, 35, 96}, {I::Ano, 35, 121},
 };
 
-bool Imprime(QuandoImprime quando, const DadosFechamento& dados) {
+bool DeveImprimir(QuandoImprime quando, const DadosFechamento& dados) {
     switch (quando) {
     case Q::Sempre: return true;
     case Q::DadosLigados: return dados.dadosLigados;
@@ -230,7 +230,7 @@ QString TextoItem(ItemFechamento item, BlocoFechamento bloco, const DadosFechame
 
 void ImprimeFechamento(BlocoFechamento bloco, const DadosFechamento& dados, ne::report::ITextPrintEngine& engine) {
     for (const PosicaoFechamento& posicao : TabelaFechamento(bloco, dados.metodoC)) {
-        if (!Imprime(posicao.quando, dados))
+        if (!DeveImprimir(posicao.quando, dados))
             continue;
         engine.ImpF(posicao.linha, dados.col + posicao.coluna, TextoItem(posicao.item, bloco, dados),
                     LinhaDaData(posicao.item) ? ne::report::normal : ne::report::comp17);

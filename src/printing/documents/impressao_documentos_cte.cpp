@@ -64,7 +64,7 @@ QString ConsultaDocumentos() {
            selecionados + QStringLiteral(" ORDER BY 5, 2");
 }
 
-void Mensagem(const QString& texto, const QString& titulo, unsigned icone) {
+void AvisoDocumentos(const QString& texto, const QString& titulo, unsigned icone) {
     ui::App().MessageBox(texto, titulo, ui::MB_OK | icone);
 }
 
@@ -181,7 +181,7 @@ void TF_eDocImpressaoDocumentos::B_VisualizaClick(QObject* sender) {
                 ne::core::InsereClausulaIn(17, documento.idCte);
             } catch (const std::exception&) {
                 // Key 17 would still name the previous CT-e: this one is skipped.
-                Mensagem(QStringLiteral("Problemas ao buscar o modelo. Verifique o cadastro de modelos!"), kAdvertencia,
+                AvisoDocumentos(QStringLiteral("Problemas ao buscar o modelo. Verifique o cadastro de modelos!"), kAdvertencia,
                          ui::MB_ICONERROR);
                 continue;
             }
@@ -189,9 +189,9 @@ void TF_eDocImpressaoDocumentos::B_VisualizaClick(QObject* sender) {
             try {
                 ProduzDocumento(documento, visualiza);
             } catch (const EModeloDocumento& erro) {
-                Mensagem(erro.Message(), kAdvertencia, ui::MB_ICONERROR);
+                AvisoDocumentos(erro.Message(), kAdvertencia, ui::MB_ICONERROR);
             } catch (const ne::report::EReportError& erro) {
-                Mensagem(erro.Message(), kAdvertencia, ui::MB_ICONERROR);
+                AvisoDocumentos(erro.Message(), kAdvertencia, ui::MB_ICONERROR);
             }
         }
         if (!visualiza)
@@ -201,7 +201,7 @@ void TF_eDocImpressaoDocumentos::B_VisualizaClick(QObject* sender) {
         gerenciador_.imprimeCartaFrete(sender == B_Imprime);
     if (chkAbastecimento->Checked())
         gerenciador_.previewAbastecimentoViagem(sender == B_Imprime);
-    Mensagem(QStringLiteral("Processo Concluído!"), QStringLiteral(".:: Aviso ::."), ui::MB_ICONINFORMATION);
+    AvisoDocumentos(QStringLiteral("Processo Concluído!"), QStringLiteral(".:: Aviso ::."), ui::MB_ICONINFORMATION);
 }
 
 void TF_eDocImpressaoDocumentos::FormClose(ui::CloseAction& action) {
