@@ -101,9 +101,11 @@ TEST_F(ImpressaoDocumentosCteTest, ThreeContractsEachFilledWithItsOwnCteAndNamed
         const QString corpo = Corpo(abertos_[i]);
         EXPECT_TRUE(corpo.contains("CT-e " + esperados[i].second + " série 1")) << corpo.toStdString();
         EXPECT_TRUE(corpo.contains("Transportes Rota Sul Ltda")) << corpo.toStdString();
-        for (int j = 0; j < 3; ++j)
-            if (j != i)
+        for (int j = 0; j < 3; ++j) {
+            if (j != i) {
                 EXPECT_FALSE(corpo.contains("CT-e " + esperados[j].second)) << corpo.toStdString();
+            }
+        }
     }
     EXPECT_TRUE(gerenciador_.chamadas.isEmpty());
     // The copies stay for the user until the form closes.
