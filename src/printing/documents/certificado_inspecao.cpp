@@ -195,13 +195,13 @@ TF_Rel_Nota_Avulsa_Certificado_Inspecao::TF_Rel_Nota_Avulsa_Certificado_Inspecao
     int y = 48;
     const auto rotulo = [&](const QString& nome, const QString& texto, int x, int top) {
         auto* r = new ui::Label(this, nome, texto);
-        r->SetBounds(x, top + 3, 120, 17);
+        r->SetBounds(x, top + 3, 172, 17);
         return r;
     };
     const auto campo = [&](const QString& nome, const QString& texto, int largura) {
         rotulo(QStringLiteral("lbl") + nome, texto, 8, y);
         auto* e = new ui::Edit(this, nome);
-        e->SetBounds(140, y, largura, 21);
+        e->SetBounds(182, y, largura, 21);
         y += 26;
         return e;
     };
@@ -210,11 +210,11 @@ TF_Rel_Nota_Avulsa_Certificado_Inspecao::TF_Rel_Nota_Avulsa_Certificado_Inspecao
     edGrau1 = campo(QStringLiteral("edGrau1"), QStringLiteral("Graus"), 50);
     edGrau1->SetText(QStringLiteral("0"));
     edGrau2 = new ui::Edit(this, QStringLiteral("edGrau2"));
-    edGrau2->SetBounds(196, y - 26, 100, 21);
+    edGrau2->SetBounds(238, y - 26, 100, 21);
     edGrau2->SetText(QStringLiteral("GRAUS"));
     rotulo(QStringLiteral("lblVias"), QStringLiteral("Vias"), 8, y);
     edVias = new ui::TNumEdit(this, QStringLiteral("edVias"));
-    edVias->SetBounds(140, y, 50, 21);
+    edVias->SetBounds(182, y, 50, 21);
     y += 26;
     AdrockDateTimeEdit3 = campo(QStringLiteral("AdrockDateTimeEdit3"), QStringLiteral("Hora Lacre"), 60);
     AdrockDateTimeEdit3->SetText(QTime::currentTime().toString(QStringLiteral("HH:mm")));
@@ -223,20 +223,20 @@ TF_Rel_Nota_Avulsa_Certificado_Inspecao::TF_Rel_Nota_Avulsa_Certificado_Inspecao
     edPlaca = campo(QStringLiteral("edPlaca"), QStringLiteral("Placa"), 90);
     LblSIF = rotulo(QStringLiteral("LblSIF"), QStringLiteral("SIF"), 8, y);
     EdtSif = new ui::Edit(this, QStringLiteral("EdtSif"));
-    EdtSif->SetBounds(140, y, 90, 21);
+    EdtSif->SetBounds(182, y, 90, 21);
     y += 26;
     edtEstabelecimentoOrigem =
         campo(QStringLiteral("edtEstabelecimentoOrigem"), QStringLiteral("Estabelecimento de Origem"), 250);
     rotulo(QStringLiteral("lblObservacoes"), QStringLiteral("Observações"), 8, y);
     Memo1 = new ui::Memo(this, QStringLiteral("Memo1"));
-    Memo1->SetBounds(140, y, 250, 50);
+    Memo1->SetBounds(182, y, 250, 50);
     y += 56;
     rgTipoDocumento = new ui::RadioGroup(this, QStringLiteral("rgTipoDocumento"), QStringLiteral("Tipo Documento"),
                                          {QStringLiteral("Guia Trânsito"), QStringLiteral("Certificado Sanitário")});
-    rgTipoDocumento->SetBounds(8, y, 382, 48);
+    rgTipoDocumento->SetBounds(8, y, 424, 58);
     rgTipoDocumento->SetColumns(2);
     rgTipoDocumento->SetItemIndex(-1);
-    resize(400, y + 58);
+    resize(442, y + 68);
     B_Visualiza->OnClick = [this] { B_VisualizaClick(B_Visualiza); };
     B_Imprime->OnClick = [this] { B_VisualizaClick(B_Imprime); };
 }

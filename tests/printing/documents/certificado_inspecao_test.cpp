@@ -66,6 +66,7 @@ TEST_F(CertificadoTest, TheFormAsksForTheTypeAndSaysWhenNoRoutinePrintsIt) {
     EXPECT_EQ(form->edGrau1->Text(), "4");
     EXPECT_TRUE(form->EdtSif->Visible());
     EXPECT_EQ(form->EdtSif->Text(), "1542");
+    ui::testing::Screenshot(form.get(), "certificado_inspecao");
 
     dialogs_.Expect("Informe o tipo de Documento para imprimir!");
     form->B_VisualizaClick(form->B_Imprime);

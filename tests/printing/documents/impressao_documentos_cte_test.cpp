@@ -85,6 +85,7 @@ TEST_F(ImpressaoDocumentosCteTest, EachDocumentFollowsItsCteAndTheRulesOfItsKind
                                    "64105 AB", "64105 AB", "64105 DE"}));
     for (ui::CheckBox* caixa : {form_->chkContrato, form_->chkDeclaracao, form_->chkCartaFrete, form_->chkAbastecimento})
         EXPECT_TRUE(caixa->Enabled() && caixa->Checked()) << caixa->objectName().toStdString();
+    ui::testing::Screenshot(form_.get(), "impressao_documentos_cte");
 }
 
 TEST_F(ImpressaoDocumentosCteTest, ThreeContractsEachFilledWithItsOwnCteAndNamedByIt) {
