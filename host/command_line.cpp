@@ -15,8 +15,9 @@ namespace ne::host {
 
 const char* const kUsage =
     "uso: notaentrada-host [--db CONEXAO] [--module ARQUIVO] [workbench | print LAYOUT CHAVE SAÍDAS | "
-    "report documento MODELO --saida PASTA | report canhotos EMPRESA ROMANEIO DATA SAÍDA | "
-    "report romaneio[-matricial] EMPRESA DATA ROMANEIO... SAÍDA | init-db | status]   "
+    "report documento MODELO --saida PASTA | report certificado NOTA TIPO --journal F |\n"
+    "   report canhotos EMPRESA ROMANEIO DATA SAÍDA | report romaneio[-matricial] EMPRESA DATA ROMANEIO... SAÍDA |\n"
+    "   init-db | status]   "
     "(--help explica)\n";
 
 const char* const kHelp =
@@ -26,8 +27,12 @@ const char* const kHelp =
     "  print LAYOUT CHAVE  uma nota de entrada (SEQUENCIAL_NOTA_ENTRADA) num layout de impressão, para ao menos\n"
     "                      uma saída: --pdf ARQUIVO, --text ARQUIVO, --journal ARQUIVO, --printer IMPRESSORA\n"
     "  report documento MODELO [--param NOME=VALOR]... --saida PASTA\n"
-    "                      as cópias preenchidas de um modelo de documento (.docx/.odt) gravadas na PASTA;\n"
+    "                      as cópias preenchidas de um modelo de documento (.docx/.odt), ou o PDF de um\n"
+    "                      modelo de relatório, gravados na PASTA;\n"
     "                      um parâmetro repetido soma uma linha à lista\n"
+    "  report certificado NOTA guia|certificado --journal ARQUIVO\n"
+    "                      a guia de trânsito ou o certificado sanitário da nota de saída (SEQUENCIAL_NOTA_SAIDA)\n"
+    "                      pela rotina do cliente configurada, com o diário da página em ARQUIVO\n"
     "  report canhotos EMPRESA ROMANEIO DATA\n"
     "                      a relação de canhotos do motorista do romaneio (notas da EMPRESA emitidas na DATA,\n"
     "                      dd/mm/aaaa, com canhoto pendente), para uma saída: --pdf ARQUIVO, --journal ARQUIVO\n"
@@ -187,6 +192,29 @@ void ParseLoadLists(CommandLine& line, QStringList& positional, const QStringLis
     line.command = Command::ReportLoadLists;
 }
 
+void ParseCertificate(CommandLine& line, QStringList& positional, const QStringList& given)
+{
+    positional.takeFirst();
+    if (positional.size() < 2 || !given.contains(QStringLiteral("--journal")))
+        throw UsageError(QStringLiteral("report certificado pede NOTA guia|certificado e --journal ARQUIVO"));
+    bool number = false;
+    line.certificateNote = positional[0].toLongLong(&number);
+    if (!number || line.certificateNote <= 0)
+        throw UsageError(QStringLiteral("NOTA deve ser a chave da nota de saída (SEQUENCIAL_NOTA_SAIDA), não \"%1\"")
+                             .arg(positional[0]));
+    if (positional[1] == u"guia")
+        line.certificateType = 0;
+    else if (positional[1] == u"certificado")
+        line.certificateType = 1;
+    else
+        throw UsageError(QStringLiteral("o documento deve ser guia ou certificado, não \"%1\"").arg(positional[1]));
+    positional.remove(0, 2);
+    for (const char* output : {"--pdf", "--text", "--printer"})
+        if (given.contains(QLatin1String(output)))
+            throw UsageError(QStringLiteral("report certificado grava só o diário: --journal ARQUIVO"));
+    line.command = Command::ReportCertificate;
+}
+
 } // namespace
 
 const QStringList& PrintLayouts()
@@ -297,6 +325,8 @@ CommandLine ParseCommandLine(const QStringList& args)
         ParseStubList(line, positional, given, anyOutput);
     else if (loadLists)
         ParseLoadLists(line, positional, given, anyOutput);
+    else if (line.command == Command::ReportDocument && !positional.isEmpty() && positional[0] == u"certificado")
+        ParseCertificate(line, positional, given);
     else if (anyOutput && line.command == Command::ReportDocument)
         throw UsageError(QStringLiteral("--pdf, --journal e --printer não valem para report documento"));
     const bool report = line.command == Command::ReportDocument;

@@ -20,7 +20,7 @@ public:
 extern const char* const kUsage;
 extern const char* const kHelp;
 
-enum class Command { Workbench, Print, InitDb, Status, ReportDocument, ReportStubs, ReportLoadLists, Help };
+enum class Command { Workbench, Print, InitDb, Status, ReportDocument, ReportStubs, ReportLoadLists, ReportCertificate, Help };
 
 struct CommandLine {
     Command command = Command::Workbench;
@@ -51,6 +51,11 @@ struct CommandLine {
     QList<qlonglong> loadLists;
     bool dotMatrix = false;
     int reportOptions = 0;
+    // report certificado: the outgoing note (SEQUENCIAL_NOTA_SAIDA) and the
+    // document, 0 the transit guide, 1 the sanitary certificate; the page
+    // goes to --journal.
+    qlonglong certificateNote = 0;
+    int certificateType = 0;
     // workbench without a display: where the picture of the window goes
     // (--screenshot; empty: notas-entrada.png in the current folder).
     QString screenshot;

@@ -257,6 +257,15 @@ int Run(const ne::host::CommandLine& line)
               << numbers.join(QStringLiteral(", ")) << ": " << pages << " página(s)." << Qt::endl;
         return pages > 0 ? 0 : 1;
     }
+    case Command::ReportCertificate: {
+        using CertificateExport = int (*)(double, int, const char*);
+        const QByteArray journal = line.journal.toUtf8();
+        const int pages = module.Call<CertificateExport>("NE_ImprimeCertificado", double(line.certificateNote),
+                                                         line.certificateType, journal.constData());
+        Out() << (line.certificateType == 0 ? "Guia de trânsito" : "Certificado sanitário") << " da nota "
+              << line.certificateNote << ": " << pages << " página(s)." << Qt::endl;
+        return pages > 0 ? 0 : 1;
+    }
     case Command::Workbench:
         PrintSessionReport(module);
         if (WithoutDisplay())

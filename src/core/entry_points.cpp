@@ -308,6 +308,20 @@ NE_EXPORT int NE_GravaDocumentoModelo(double modelo, const char* parametros, con
     return gravados;
 }
 
+// The host's "report certificado": the certificate (tipo 1) or guide (0)
+// of an outgoing note through the configured routine, its journal written to
+// `diario`. Returns the pages; the error, if any, through NE_UltimoErro.
+NE_EXPORT int NE_ImprimeCertificado(double sequencialNotaSaida, int tipo, const char* diario)
+{
+    int paginas = 0;
+    ne::core::NaFronteira([&] {
+        ne::core::InicializaModulo();
+        paginas = ne::core::Road<ne::core::ICertificadoSanitario>::Get().Imprime(
+            sequencialNotaSaida, tipo, QString::fromUtf8(diario ? diario : ""));
+    });
+    return paginas;
+}
+
 // The host's "report canhotos": the stub list of a load list into a PDF
 // (saida 1), a journal (2) or a printer (3). Returns the pages; the error,
 // if any, through NE_UltimoErro.

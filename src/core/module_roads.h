@@ -56,6 +56,17 @@ public:
     static QString RoadDescription(const QString&) { return QStringLiteral("impressão de documentos"); }
 };
 
+// The sanitary certificate (tipo 1) or transit guide (tipo 0) of an
+// outgoing note, printed by the configured customer routine without a
+// window; the page's journal goes to `diario`. Returns the pages.
+class ICertificadoSanitario {
+public:
+    virtual ~ICertificadoSanitario() = default;
+    virtual int Imprime(double sequencialNotaSaida, int tipo, const QString& diario) = 0;
+
+    static QString RoadDescription(const QString&) { return QStringLiteral("impressão de certificados e guias"); }
+};
+
 // The dispatch reports the e-document managers print, run without a window
 // for the host: `saida` 1 a PDF file, 2 a journal of the pages' texts, 3 a
 // printer (`destino` its name, empty: the default one); returns the pages.

@@ -396,6 +396,36 @@ TEST(Host, ReportDocumentoWritesTheFilledCopiesOfAModelIntoTheFolder)
     EXPECT_TRUE(refused.err.contains("Atenção! Documento não localizado.")) << refused.err.toStdString();
 }
 
+TEST(Host, ReportTemplatesGiveAPdfAndCertificatesNeedTheirRoutine)
+{
+    HostDatabase base;
+    ASSERT_FALSE(base.db.isEmpty());
+    const QString& db = base.db;
+    const HostRun status = Host({"--db", db, "status"});
+    const QString user = QRegularExpression("USER NAME=(\\S+)").match(status.out).captured(1).toUpper();
+    ASSERT_FALSE(user.isEmpty()) << status.out.toStdString();
+    // The demo's commitment term, for the session user's group.
+    RunOn(db, "INSERT INTO VORNA.GRUPO_DOCUMENTO_USUARIO (ID_GRUPO_DOCUMENTO, USUARIO) SELECT 3, :USUARIO FROM DUAL "
+              "WHERE NOT EXISTS (SELECT 1 FROM VORNA.GRUPO_DOCUMENTO_USUARIO WHERE ID_GRUPO_DOCUMENTO = 3 AND USUARIO = :USUARIO)",
+          {{"USUARIO", user}});
+    const QString out = base.folder.filePath("termo");
+    QDir().mkpath(out);
+    const HostRun run = Host({"--db", db, "report", "documento", "9001", "--param", "SEQUENCIAL_ROMANEIO=7102", "--saida", out});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("1 documento(s) do modelo 9001 gravado(s)")) << run.out.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(out).filePath("termo_compromisso.pdf")));
+
+    // No customer routine is compiled in: the certificate says so and fails.
+    const QString journal = base.folder.filePath("certificado.journal");
+    const HostRun certificate = Host({"--db", db, "report", "certificado", "64211", "certificado", "--journal", journal});
+    EXPECT_NE(certificate.exitCode, 0);
+    EXPECT_TRUE(certificate.err.contains("Não foi possível executar a impressão do(s) certificado(s) sanitário!"))
+        << certificate.err.toStdString();
+    const HostRun unknown = Host({"--db", db, "report", "certificado", "99", "guia", "--journal", journal});
+    EXPECT_NE(unknown.exitCode, 0);
+    EXPECT_TRUE(unknown.err.contains("Nota de saída 99 não encontrada.")) << unknown.err.toStdString();
+}
+
 int SessionRowsLeft(const QString& db)
 {
     auto connection = ne::data::Connection::Connect(db, {}, {});
@@ -523,7 +553,8 @@ TEST(Module, ExportsEveryEntryPointOfTheHost)
     // stand-in host's own status, error hand-over, document filling and
     // dispatch reports.
     const QStringList standInHost{"NE_EstadoSessao", "NE_ErrosAoChamador", "NE_UltimoErro", "NE_GravaDocumentoModelo",
-                                  "NE_RelacaoCanhotos", "NE_RomaneioCarregamento", "NE_RomaneioMatricial"};
+                                  "NE_RelacaoCanhotos", "NE_RomaneioCarregamento", "NE_RomaneioMatricial",
+                                  "NE_ImprimeCertificado"};
     for (const QString& name : exported)
         EXPECT_TRUE(expected.contains(name) || standInHost.contains(name)) << name.toStdString();
 }

@@ -107,7 +107,8 @@ bool ExecucaoOffice::Visualiza(const ModeloDocumento& modelo, const ValoresParam
         if (!ne::office::OpenDocument(copia))
             Mensagem(QStringLiteral("Não foi possível abrir o documento %1.").arg(QFileInfo(copia).fileName()), kAdvertencia,
                      ne::ui::MB_ICONWARNING);
-    Concluido();
+    if (AvisaConclusao)
+        Concluido();
     return true;
 }
 
@@ -166,7 +167,8 @@ bool ExecucaoOffice::Imprime(const ModeloDocumento& modelo, const ValoresParamet
                      ne::ui::MB_ICONERROR);
         }
     }
-    Concluido();
+    if (AvisaConclusao)
+        Concluido();
     return true;
 }
 

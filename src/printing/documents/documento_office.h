@@ -47,6 +47,10 @@ public:
     bool Imprime(const ModeloDocumento& modelo, const ValoresParametros& valores, const PerguntaImpressao& pergunta,
                  ne::office::PrintSpool& spool, const QString& sufixo = {});
 
+    // "Processo Concluído!" at the end of Visualiza and Imprime; a caller
+    // that runs several models in one go says it once itself.
+    bool AvisaConclusao = true;
+
     // Fills only (the caller prints or previews the copies itself).
     QStringList Preenche(const ModeloDocumento& modelo, const ValoresParametros& valores, const QString& sufixo = {});
 

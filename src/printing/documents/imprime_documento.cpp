@@ -4,6 +4,10 @@
 #include "core/routine_query.h"
 #include "forms/pesquisa_global.h"
 #include "platform/data/query.h"
+#include "platform/data/sql/translator.h"
+#include "platform/report/preview.h"
+#include "platform/report/printing.h"
+#include "printing/documents/execucao_relatorio.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -87,7 +91,7 @@ void TF_ImprimeDocumento::LimpaParametros() {
 
 void TF_ImprimeDocumento::CriaParametros(int modelo) {
     auto query = ne::core::ConsultaDataBase(QStringLiteral(
-        "SELECT NOME, LABEL, TIPO, VALOR_DEFAULT, TAMANHO, ORDEM FROM VORNA.MODELO_DOCUMENTO_PARAMETRO "
+        "SELECT NOME, LABEL, TIPO, VALOR_DEFAULT, TAMANHO, ORDEM, PESQUISA_DESCRICAO FROM VORNA.MODELO_DOCUMENTO_PARAMETRO "
         "WHERE ID_MODELO_DOCUMENTO = :ID_MODELO_DOCUMENTO AND NVL(PARAMETRO_INTERNO, 0) = 0 ORDER BY ORDEM"));
     query->ParamByName(u"ID_MODELO_DOCUMENTO").SetAsInteger(modelo);
     query->Open();
@@ -129,8 +133,147 @@ void TF_ImprimeDocumento::CriaParametros(int modelo) {
         }
         if (parametro.controle)
             parametro.controle->setProperty("Tag", parametro.ordem);
+        if (query->FieldByName(u"PESQUISA_DESCRICAO").AsInteger() == 1)
+            CriaPesquisa(parametro, modelo, 104 + largura, y);
         parametros_.push_back(parametro);
     }
+    // Controls made after the window showed stay hidden unless shown.
+    for (QWidget* filho : gbParametros->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        filho->show();
+}
+
+void TF_ImprimeDocumento::CriaPesquisa(Parametro& parametro, int modelo, int x, int y) {
+    const bool lista = parametro.tipo == QLatin1String("LISTA DE VALORES");
+    auto* botao = new ui::SpeedButton(gbParametros, QStringLiteral("psq") + parametro.nome, QStringLiteral("..."),
+                                      QStringLiteral("Pesquisar (F3)"));
+    botao->SetBounds(x + 2, y, 23, 21);
+    botao->setProperty("Tag", parametro.ordem);
+    const QString nome = parametro.nome;
+    if (lista) {
+        botao->OnClick = [this, modelo, nome] { PesquisaListaClick(modelo, nome); };
+    } else {
+        auto* descricao = new ui::Label(gbParametros, QStringLiteral("lblPsq") + parametro.nome);
+        descricao->SetBounds(x + 27, y + 3, 250, 17);
+        descricao->setProperty("Tag", parametro.ordem);
+        QFont fonte = descricao->font();
+        fonte.setBold(true);
+        descricao->setFont(fonte);
+        descricao->setStyleSheet(QStringLiteral("color: navy"));
+        botao->OnClick = [this, modelo, nome] { PesquisaParametroClick(modelo, nome); };
+        // A date's search has nowhere to write its choice; text edits show
+        // the description of what was typed.
+        if (auto* edit = dynamic_cast<ui::Edit*>(parametro.controle)) {
+            edit->OnExit = [this, modelo, nome] { ParametroExit(modelo, nome); };
+        }
+    }
+    if (auto* controle = dynamic_cast<ui::Control*>(parametro.controle)) {
+        controle->OnKeyDown = [botao](int& key, Qt::KeyboardModifiers) {
+            if (key == Qt::Key_F3)
+                botao->FireClick();
+        };
+    }
+}
+
+QString TF_ImprimeDocumento::ComandoPesquisaParametro(int modelo, const QString& nome) const {
+    auto query = ne::core::ConsultaDataBase(QStringLiteral(
+        "SELECT Q.COMANDO_SQL FROM VORNA.MODELO_DOCUMENTO_QUERY Q, VORNA.MODELO_DOCUMENTO_PARAMETRO P "
+        "WHERE Q.ID_MODELO_DOCUMENTO_QUERY = P.ID_MODELO_DOCUMENTO_QUERY AND UPPER(P.NOME) = UPPER(:NOME) "
+        "AND P.ID_MODELO_DOCUMENTO = :ID_MODELO_DOCUMENTO"));
+    query->ParamByName(u"NOME").SetAsString(nome);
+    query->ParamByName(u"ID_MODELO_DOCUMENTO").SetAsInteger(modelo);
+    query->Open();
+    return query->Eof() ? QString() : query->Fields(0).AsString();
+}
+
+TF_ImprimeDocumento::Parametro* TF_ImprimeDocumento::ParametroDeNome(const QString& nome) {
+    for (Parametro& parametro : parametros_)
+        if (parametro.nome.compare(nome, Qt::CaseInsensitive) == 0)
+            return &parametro;
+    return nullptr;
+}
+
+ne::data::Params TF_ImprimeDocumento::ParametrosDaPesquisa(const QString& sql) const {
+    // The search may name other parameters: their values are bound, never
+    // written into its text. A list gives its first line.
+    const ValoresParametros valores = Valores();
+    ne::data::Params params;
+    for (const QString& nome : ne::data::sql::ParamNames(sql)) {
+        if (params.FindParam(nome))
+            continue;
+        ne::data::Param& param = params.CreateParam(ne::data::ftUnknown, nome);
+        for (const Parametro& parametro : parametros_) {
+            if (parametro.nome.compare(nome, Qt::CaseInsensitive) != 0)
+                continue;
+            QVariant valor = valores.value(parametro.nome);
+            if (dynamic_cast<ui::Memo*>(parametro.controle))
+                valor = valor.toString().split(QChar('\n')).value(0);
+            param.SetValue(valor);
+        }
+    }
+    return params;
+}
+
+void TF_ImprimeDocumento::Escolhido(Parametro& parametro, int modelo, const QVariant& escolha) {
+    if (auto* memo = dynamic_cast<ui::Memo*>(parametro.controle)) {
+        QStringList linhas = memo->Lines();
+        while (!linhas.isEmpty() && linhas.last().trimmed().isEmpty())
+            linhas.removeLast();
+        linhas << escolha.toString();
+        memo->SetLines(linhas);
+    } else if (auto* edit = dynamic_cast<ui::Edit*>(parametro.controle)) {
+        edit->SetText(escolha.toString());
+        ParametroExit(modelo, parametro.nome);
+    }
+    if (parametro.controle)
+        ui::FocusControl(parametro.controle);
+}
+
+void TF_ImprimeDocumento::PesquisaParametroClick(int modelo, const QString& nome) {
+    Parametro* parametro = ParametroDeNome(nome);
+    const QString sql = ComandoPesquisaParametro(modelo, nome);
+    if (!parametro || sql.trimmed().isEmpty() || !ne::forms::F_PesquisaGlobal5)
+        return;
+    ValidaComandoConsulta(lblDocumento->Caption(), nome, sql);
+    const QVariant escolha =
+        ne::forms::F_PesquisaGlobal5->Open(sql, 1, 1, 2, ne::forms::pgWordSearch, QString(), ParametrosDaPesquisa(sql));
+    if (!escolha.isNull())
+        Escolhido(*parametro, modelo, escolha);
+}
+
+void TF_ImprimeDocumento::PesquisaListaClick(int modelo, const QString& nome) {
+    Parametro* parametro = ParametroDeNome(nome);
+    const QString sql = ComandoPesquisaParametro(modelo, nome);
+    if (!parametro || sql.trimmed().isEmpty() || !ne::forms::F_PesquisaGlobal5)
+        return;
+    ValidaComandoConsulta(lblDocumento->Caption(), nome, sql);
+    const ne::data::Params params = ParametrosDaPesquisa(sql);
+    // The search may read the lists already typed from the IN-list table.
+    GravaListasDosControles();
+    const QVariant escolha = ne::forms::F_PesquisaGlobal5->Open(sql, 1, 2, 3, ne::forms::pgWordSearch, QString(), params);
+    if (!escolha.isNull())
+        Escolhido(*parametro, modelo, escolha);
+}
+
+void TF_ImprimeDocumento::ParametroExit(int modelo, const QString& nome) {
+    auto* descricao = gbParametros->findChild<ui::Label*>(QStringLiteral("lblPsq") + nome);
+    Parametro* parametro = ParametroDeNome(nome);
+    auto* edit = parametro ? dynamic_cast<ui::Edit*>(parametro->controle) : nullptr;
+    if (!descricao || !edit)
+        return;
+    if (edit->Text().isEmpty()) {
+        descricao->SetCaption(QString());
+        return;
+    }
+    const QString sql = ComandoPesquisaParametro(modelo, nome);
+    descricao->SetCaption(sql.trimmed().isEmpty() ? QString() : DescricaoParametro(sql, edit->Text(), Valores()));
+}
+
+void TF_ImprimeDocumento::GravaListasDosControles() {
+    QMap<int, QStringList> listas;
+    for (const Parametro& parametro : parametros_)
+        if (auto* memo = dynamic_cast<ui::Memo*>(parametro.controle))
+            listas.insert(parametro.ordem, memo->Lines());
+    GravaListas(listas);
 }
 
 void TF_ImprimeDocumento::edtDocumentoExit() {
@@ -186,16 +329,7 @@ std::optional<ModeloDocumento> TF_ImprimeDocumento::PreparaSaida() {
         return std::nullopt;
     }
     // The lines of each list go to the IN-list table under the parameter's order.
-    QMap<int, QStringList> listas;
-    for (const Parametro& parametro : parametros_)
-        if (auto* memo = dynamic_cast<ui::Memo*>(parametro.controle))
-            listas.insert(parametro.ordem, memo->Lines());
-    GravaListas(listas);
-    if (modelo.tipo.trimmed().compare(QLatin1String("R"), Qt::CaseInsensitive) == 0) {
-        ui::App().MessageBox(QStringLiteral("Os modelos de relatório (tipo R) ainda não podem ser impressos por esta tela."),
-                             kAdvertencia, ui::MB_OK | ui::MB_ICONWARNING);
-        return std::nullopt;
-    }
+    GravaListasDosControles();
     return modelo;
 }
 
@@ -206,6 +340,10 @@ void TF_ImprimeDocumento::Executa(bool visualiza) {
     const ModeloDocumento& modelo = *preparado;
     // A new run replaces the copies of the previous one.
     TerminaExecucao();
+    if (EhRelatorio(modelo)) {
+        ExecutaRelatorio(modelo, visualiza);
+        return;
+    }
     execucao_ = std::make_unique<ExecucaoOffice>();
     try {
         if (visualiza) {
@@ -217,6 +355,20 @@ void TF_ImprimeDocumento::Executa(bool visualiza) {
         }
     } catch (const EModeloDocumento& erro) {
         TerminaExecucao();
+        ui::App().MessageBox(erro.Message(), kAdvertencia, ui::MB_OK | ui::MB_ICONERROR);
+    }
+}
+
+void TF_ImprimeDocumento::ExecutaRelatorio(const ModeloDocumento& modelo, bool visualiza) {
+    try {
+        ExecucaoRelatorio execucao(modelo, Valores());
+        if (visualiza)
+            ne::report::Preview(execucao.Relatorio());
+        else if (PrintDialog1.Execute())
+            ne::report::PrintReportOn(execucao.Relatorio(), PrintDialog1.Target());
+    } catch (const EModeloDocumento& erro) {
+        ui::App().MessageBox(erro.Message(), kAdvertencia, ui::MB_OK | ui::MB_ICONERROR);
+    } catch (const ne::report::EReportError& erro) {
         ui::App().MessageBox(erro.Message(), kAdvertencia, ui::MB_OK | ui::MB_ICONERROR);
     }
 }
@@ -254,6 +406,12 @@ int TF_ImprimeDocumento::GravaDocumentosSemTela(const ParametrosDocumento& param
     const std::optional<ModeloDocumento> modelo = PreparaSaida();
     if (!modelo)
         return 0;
+    if (EhRelatorio(*modelo)) {
+        // A report model gives one PDF of the whole report.
+        ExecucaoRelatorio execucao(*modelo, Valores());
+        execucao.GravaPdf(pasta);
+        return 1;
+    }
     return static_cast<int>(PreencheModeloOffice(*modelo, Valores(), pasta).size());
 }
 

@@ -4,6 +4,7 @@
 // parameters; headless, ImprimeDocumentoSemTela / VisualizaDocumentoSemTela
 // take the number and the values and run the same flow without showing it.
 #include "forms/print_form5.h"
+#include "platform/data/params.h"
 #include "platform/office/print_spool.h"
 #include "printing/documents/documento_office.h"
 
@@ -53,6 +54,11 @@ public:
 
     void edtDocumentoExit();
     void B_VisualizaClick(QObject* sender);
+    // The search buttons of the parameters that have one (psq + name) and
+    // the description shown beside a searched text (lblPsq + name).
+    void PesquisaParametroClick(int modelo, const QString& nome);
+    void PesquisaListaClick(int modelo, const QString& nome);
+    void ParametroExit(int modelo, const QString& nome);
 
     // The current values of the parameter controls, by parameter name.
     ValoresParametros Valores() const;
@@ -70,9 +76,16 @@ private:
         QWidget* controle = nullptr;
     };
 
+    void CriaPesquisa(Parametro& parametro, int modelo, int x, int y);
+    QString ComandoPesquisaParametro(int modelo, const QString& nome) const;
+    Parametro* ParametroDeNome(const QString& nome);
+    ne::data::Params ParametrosDaPesquisa(const QString& sql) const;
+    void Escolhido(Parametro& parametro, int modelo, const QVariant& escolha);
+    void GravaListasDosControles();
     void LimpaParametros();
     void CriaParametros(int modelo);
     void Executa(bool visualiza);
+    void ExecutaRelatorio(const ModeloDocumento& modelo, bool visualiza);
     // The checks and set-up every output makes first; nullopt after a message.
     std::optional<ModeloDocumento> PreparaSaida();
     void PreparaSemTela(const ParametrosDocumento& params, double id);

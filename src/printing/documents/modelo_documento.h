@@ -48,6 +48,11 @@ struct ConsultaModelo {
 // parameter gives its lines joined by '\n'.
 using ValoresParametros = QMap<QString, QVariant>;
 
+// Kind R: a report template; any other kind is an office document.
+inline bool EhRelatorio(const ModeloDocumento& modelo) {
+    return modelo.tipo.trimmed().compare(QLatin1String("R"), Qt::CaseInsensitive) == 0;
+}
+
 // The tables and the condition that limit the models to those of a document
 // group the session user belongs to, for the search dialog and the lookup.
 QString TabelasAcessoModelo();

@@ -40,7 +40,6 @@ protected:
                 "COMANDO_SQL) VALUES (1, 7101, 'ROMANEIOS', "
                 "'SELECT CARACTER AS ROMANEIO FROM VORNA.CLAUSULA_IN WHERE CHAVE = 41 ORDER BY CARACTER')");
         CriaModelo(7102, 20, "D", of::MakeDocx(of::DocxParagraph({"reservado"})));
-        CriaModelo(7103, 10, "R", "<relatorio/>");
         CriaModelo(7104, 10, "D", of::MakeOdt(of::OdtParagraph({"sem parâmetros"})));
         office::SetDocumentOpener([this](const QString& path) {
             abertos_ << path;
@@ -118,12 +117,6 @@ TEST_F(ImprimeDocumentoTest, ParameterControlsFollowTheirTypeAndInternalOnesHave
     form_->edtDocumentoExit();
     EXPECT_EQ(form_->gbParametros->Height(), 25);
     EXPECT_EQ(form_->height(), 145);
-}
-
-TEST_F(ImprimeDocumentoTest, ReportTemplatesAreRefusedWithAMessageForNow) {
-    dialogs_.Expect("tipo R");
-    form_->VisualizaDocumentoSemTela({}, form_->B_Visualiza, 7103);
-    EXPECT_TRUE(abertos_.isEmpty());
 }
 
 TEST_F(ImprimeDocumentoTest, AMissingModelFileAtOutputTimeIsReported) {
