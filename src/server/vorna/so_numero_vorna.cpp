@@ -1,5 +1,6 @@
-// VORNA.SO_NUMERO(text): the digits of a text ("11.222.333/0001-81" ->
-// "11222333000181"); null for null.
+// VORNA.SO_NUMERO(text): the digits of a document number as the registers
+// write it ("11.222.333/0001-81" -> "11222333000181"); null for null. The
+// stand-in drops the separators those numbers use.
 #include "server/stand_in.h"
 
 #include "platform/data/server_registry.h"
@@ -8,18 +9,10 @@ namespace ne::server {
 namespace {
 
 const PackageRegistrar kSoNumero([](ne::data::ServerRegistry& registry) {
-    registry.AddFunction(
-        QStringLiteral("VORNA.SO_NUMERO"),
-        [](ne::data::ServerCall& call) -> QVariant {
-            if (call.Arg(0).isNull())
-                return {};
-            QString digitos;
-            for (const QChar c : call.ArgString(0))
-                if (c >= u'0' && c <= u'9')
-                    digitos += c;
-            return digitos.isEmpty() ? QVariant() : QVariant(digitos);
-        },
-        ne::data::ftString, {{QStringLiteral("P_TEXTO"), ne::data::ftString, ne::data::ptInput}});
+    registry.AddMacro(QStringLiteral("VORNA.SO_NUMERO"),
+                      QStringLiteral("REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(($1), '.', ''), '/', ''), "
+                                     "'-', ''), ' ', ''), '(', ''), ')', ''), ',', '')"),
+                      ne::data::ftString);
 });
 
 } // namespace

@@ -1,0 +1,215 @@
+// The manager factory by the company's MENSAGEIRO, the company's settings as
+// a value, and the fiscal components' set-up from their ini files and from a
+// carrier's registration.
+#include "edoc/gerenciador_edoc.h"
+
+#include "support/stand_in_db.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ne::edoc {
+namespace {
+
+// A manager that only says which road built it.
+class GerenciadorDeTeste final : public IImplementsEdoc {
+public:
+    explicit GerenciadorDeTeste(QString road) : road(std::move(road)) {}
+    void parametroControleDataFaturamento(int, const QString&, int) override {}
+    void gerenciarRomaneio() override {}
+    void gerenciarCTe() override {}
+    void gerenciarMDFe() override {}
+    void gerenciarViagem() override {}
+    void gerenciarNFSe(int) override {}
+    void gerenciarOrdemCompra(int) override {}
+    TNFe gerenciarNFe(int id) override
+    {
+        TNFe nota;
+        nota.id_nota = id;
+        return nota;
+    }
+    void fncSetIdentificador(const QString&) override {}
+    void fncSetEmitenteCTe(double) override {}
+    data::Query* selecionarNFe() override { return nullptr; }
+    data::Query* selecionarCTe() override { return nullptr; }
+    QString road;
+};
+
+class FabricaDeTeste final : public IFabricaGerenciadorEdoc {
+public:
+    explicit FabricaDeTeste(QString road) : road_(std::move(road)) {}
+    std::unique_ptr<IImplementsEdoc> Cria(const ParametrosEdoc& parametros, int) override
+    {
+        recebidos = parametros;
+        return std::make_unique<GerenciadorDeTeste>(road_);
+    }
+    ParametrosEdoc recebidos;
+
+private:
+    QString road_;
+};
+
+// What the set-up set, in order.
+class ComponenteGravado final : public IComponenteFiscal {
+public:
+    void SetAtualizarArquivoServidores(bool a) override { passos << QStringLiteral("atualizar=%1").arg(a); }
+    void LoadConfig(const QString& ini) override { passos << QStringLiteral("ini=") + QFileInfo(ini).fileName(); }
+    void SetCNPJ(const QString& v) override { passos << QStringLiteral("cnpj=") + v; }
+    void SetUF(const QString& v) override { passos << QStringLiteral("uf=") + v; }
+    void SetCaminhoCertificado(const QString& v) override { passos << QStringLiteral("certificado=") + v; }
+    void SetSenhaCertificado(const QString& v) override { passos << QStringLiteral("senha=") + v; }
+    void SetLogotipoEmitente(const QString& v) override { passos << QStringLiteral("logo=") + v; }
+    QStringList passos;
+};
+
+class GerenciadorEdocTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        core::Road<IFabricaGerenciadorEdoc>::Unregister(kGerenciadorServidor);
+        core::Road<IFabricaGerenciadorEdoc>::Unregister(kGerenciadorComponentes);
+    }
+    void Mensageiro(const QString& valor)
+    {
+        data::Params params;
+        params.CreateParam(data::ftString, QStringLiteral("M")).SetAsString(valor);
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = :M WHERE CODIGO_EMPRESA = 1"), params);
+    }
+    static QString Arquivo(const QDir& pasta, const QString& nome)
+    {
+        QFile f(pasta.filePath(nome));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Geral]\n");
+        return f.fileName();
+    }
+
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+};
+
+TEST_F(GerenciadorEdocTest, OnlyAnExactMTakesTheManagerServer)
+{
+    EXPECT_THROW(
+        {
+            try {
+                CriaGerenciadorEdoc(0, 1);
+            } catch (const core::EFuncaoIndisponivel& e) {
+                EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Função não disponível: ")));
+                throw;
+            }
+        },
+        core::EFuncaoIndisponivel)
+        << "no manager registered yet";
+
+    auto servidor = std::make_shared<FabricaDeTeste>(kGerenciadorServidor);
+    auto componentes = std::make_shared<FabricaDeTeste>(kGerenciadorComponentes);
+    core::Road<IFabricaGerenciadorEdoc>::Register(servidor, kGerenciadorServidor);
+    core::Road<IFabricaGerenciadorEdoc>::Register(componentes, kGerenciadorComponentes);
+    const std::vector<std::pair<QString, QString>> casos{
+        {QStringLiteral("M"), kGerenciadorServidor},
+        {QStringLiteral("m"), kGerenciadorComponentes},
+        {QStringLiteral(" M"), kGerenciadorComponentes},
+        {QStringLiteral("N"), kGerenciadorComponentes},
+        {QString(), kGerenciadorComponentes},
+    };
+    for (const auto& [valor, road] : casos) {
+        Mensageiro(valor);
+        const auto gerenciador = CriaGerenciadorEdoc(0, 1);
+        EXPECT_EQ(static_cast<GerenciadorDeTeste&>(*gerenciador).road, road) << valor.toStdString();
+    }
+    EXPECT_EQ(servidor->recebidos.cnpj, QStringLiteral("11222333000181"));
+    EXPECT_EQ(servidor->recebidos.uf, QStringLiteral("SC"));
+    EXPECT_EQ(servidor->recebidos.fusoHorario, QStringLiteral("-03:00"));
+    EXPECT_EQ(RetornaMensageiro(1), QString()) << "the last case stored none";
+
+    // A company without e-document settings takes the components with
+    // empty settings.
+    const auto semParametros = CriaGerenciadorEdoc(0, 77);
+    EXPECT_EQ(static_cast<GerenciadorDeTeste&>(*semParametros).road, kGerenciadorComponentes);
+    EXPECT_FALSE(componentes->recebidos.cadastrado);
+    EXPECT_TRUE(componentes->recebidos.cnpj.isEmpty());
+    EXPECT_TRUE(RetornaMensageiro(77).isEmpty());
+}
+
+TEST_F(GerenciadorEdocTest, TheCompanysComponentsComeFromTheIniBesideTheHost)
+{
+    QTemporaryDir pasta;
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET CERTIFICADO_ARQUIVO = '/cert/empresa.pfx', "
+                              "CERTIFICADO_SENHA = 'segredo', ARQUIVO_LOGO = '/img/logo.png' WHERE CODIGO_EMPRESA = 1"));
+    const ParametrosEdoc parametros = CarregaParametrosEdoc(1);
+    EXPECT_EQ(parametros.caminhoCertificado, QStringLiteral("/cert/empresa.pfx"));
+
+    ComponenteGravado semIni;
+    EXPECT_FALSE(ConfiguraComponente(semIni, TipoComponente::CTe, parametros, 0, pasta.path()));
+    EXPECT_TRUE(semIni.passos.isEmpty()) << "no cteConfig.ini: the component stays as created";
+
+    Arquivo(QDir(pasta.path()), QStringLiteral("nfeConfig.ini"));
+    ComponenteGravado nfe;
+    EXPECT_TRUE(ConfiguraComponente(nfe, TipoComponente::NFe, parametros, 0, pasta.path()));
+    EXPECT_EQ(nfe.passos, (QStringList{QStringLiteral("atualizar=0"), QStringLiteral("ini=nfeConfig.ini"),
+                                       QStringLiteral("cnpj=11222333000181"), QStringLiteral("uf=SC"),
+                                       QStringLiteral("certificado=/cert/empresa.pfx"),
+                                       QStringLiteral("senha=segredo"), QStringLiteral("logo=/img/logo.png")}));
+}
+
+TEST_F(GerenciadorEdocTest, ACarrierNeedsItsCertificateAndBothIniPaths)
+{
+    QTemporaryDir pasta;
+    const QDir dir(pasta.path());
+    const QString iniCTe = Arquivo(dir, QStringLiteral("transp_cte.ini"));
+    const QString iniMDFe = Arquivo(dir, QStringLiteral("transp_mdfe.ini"));
+    const ParametrosEdoc parametros = CarregaParametrosEdoc(1);
+    const auto registro = [&](const QString& certificado, const QString& senha, const QString& cte,
+                              const QString& mdfe) {
+        data::Params params;
+        params.CreateParam(data::ftString, QStringLiteral("C")).SetAsString(certificado);
+        params.CreateParam(data::ftString, QStringLiteral("S")).SetAsString(senha);
+        params.CreateParam(data::ftString, QStringLiteral("I")).SetAsString(cte);
+        params.CreateParam(data::ftString, QStringLiteral("M")).SetAsString(mdfe);
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_VEN.TRANSPORTADORA SET CAMINHO_CERTIFICADO = :C, "
+                                  "SENHA_CERTIFICADO = :S, CAMINHO_INI_CTE = :I, CAMINHO_INI_MDFE = :M "
+                                  "WHERE SEQUENCIAL_TRANSPORTADORA = 1"),
+                   params);
+    };
+    const QString cadastro =
+        QStringLiteral(" no Cadastro de Entidades - Transportadora - Aba Documentos Eletrônicos - Configurações");
+    const auto falha = [&](TipoComponente tipo, int transportadora) {
+        ComponenteGravado c;
+        try {
+            ConfiguraComponente(c, tipo, parametros, transportadora, pasta.path());
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(c.passos.isEmpty());
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    registro(QStringLiteral("/c.pfx"), QStringLiteral("x"), QStringLiteral("  "), iniMDFe);
+    EXPECT_EQ(falha(TipoComponente::MDFe, 1), QStringLiteral("Atenção! Caminho INI CT-e  não Informado") + cadastro)
+        << "the MDF-e checks the CT-e path too";
+    registro(QStringLiteral(" "), QStringLiteral(""), iniCTe, iniMDFe);
+    EXPECT_EQ(falha(TipoComponente::CTe, 1), QStringLiteral("Atenção! Caminho do Certificado não Informado") + cadastro);
+    registro(QStringLiteral("/c.pfx"), QString(), iniCTe, iniMDFe);
+    EXPECT_EQ(falha(TipoComponente::CTe, 1), QStringLiteral("Atenção! Senha do Certificado não Informada") + cadastro);
+    registro(QStringLiteral("/c.pfx"), QStringLiteral("x"), iniCTe, QString());
+    EXPECT_EQ(falha(TipoComponente::CTe, 1), QStringLiteral("Atenção! Caminho INI MDF-e  não Informado") + cadastro);
+    EXPECT_EQ(falha(TipoComponente::CTe, 999), QStringLiteral("Atenção! Caminho do Certificado não Informado") + cadastro)
+        << "a carrier without a row";
+
+    registro(QStringLiteral("/c.pfx"), QStringLiteral("x"), iniCTe, iniMDFe);
+    ComponenteGravado mdfe;
+    EXPECT_TRUE(ConfiguraComponente(mdfe, TipoComponente::MDFe, parametros, 1, pasta.path()));
+    EXPECT_EQ(mdfe.passos, (QStringList{QStringLiteral("atualizar=0"), QStringLiteral("ini=transp_mdfe.ini"),
+                                        QStringLiteral("cnpj=55666777000181"), QStringLiteral("uf=SC"),
+                                        QStringLiteral("certificado=/c.pfx"), QStringLiteral("senha=x")}))
+        << "the carrier's own data, and no logo";
+    registro(QStringLiteral("/c.pfx"), QStringLiteral("x"), dir.filePath(QStringLiteral("falta.ini")), iniMDFe);
+    ComponenteGravado cte;
+    EXPECT_FALSE(ConfiguraComponente(cte, TipoComponente::CTe, parametros, 1, pasta.path()));
+    EXPECT_TRUE(cte.passos.isEmpty()) << "a missing ini file is no error";
+}
+
+} // namespace
+} // namespace ne::edoc
