@@ -2,6 +2,7 @@
 // a value, and the fiscal components' set-up from their ini files and from a
 // carrier's registration.
 #include "edoc/gerenciador_edoc.h"
+#include "edoc/manager_cliente.h"
 
 #include "support/stand_in_db.h"
 
@@ -209,6 +210,35 @@ TEST_F(GerenciadorEdocTest, ACarrierNeedsItsCertificateAndBothIniPaths)
     ComponenteGravado cte;
     EXPECT_FALSE(ConfiguraComponente(cte, TipoComponente::CTe, parametros, 1, pasta.path()));
     EXPECT_TRUE(cte.passos.isEmpty()) << "a missing ini file is no error";
+}
+
+TEST_F(GerenciadorEdocTest, TheManagerServerSettingsAreCheckedInOrder)
+{
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET EDOC_DELIMITADOR = NULL WHERE CODIGO_EMPRESA = 1"));
+    const std::vector<std::pair<const char*, const char*>> passos{
+        {"EDOC_HOST = 'manager.local'", "Atenção! Host não configurado!"},
+        {"EDOC_PORTA = '8080'", "Atenção! Porta não configurada!"},
+        {"EDOC_GRUPO = 'SERRA_AZUL'", "Atenção! Grupo não configurado!"},
+        {"EDOC_USUARIO = 'integra'", "Atenção! Usuario não configurado!"},
+        {"EDOC_SENHA = 's3nh@'", "Atenção! Senha não configurada!"},
+        {"EDOC_DELIMITADOR = '|'", "Atenção! Delimitador não configurado!"},
+    };
+    for (const auto& [coluna, mensagem] : passos) {
+        try {
+            LeConfiguracaoManager(1);
+            ADD_FAILURE() << "accepted without " << coluna;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), mensagem);
+        }
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET %1 WHERE CODIGO_EMPRESA = 1")
+                       .arg(QString::fromLatin1(coluna)));
+    }
+    const ConfiguracaoManager c = LeConfiguracaoManager(1);
+    EXPECT_EQ(c.cnpj, QStringLiteral("11222333000181"));
+    EXPECT_EQ(c.delimitador, QStringLiteral("|"));
+    EXPECT_EQ(LeConfiguracaoManager(1, QStringLiteral("55666777000181")).cnpj, QStringLiteral("55666777000181"))
+        << "the issuer's CNPJ of a CT-e";
+    EXPECT_THROW(LeConfiguracaoManager(77), std::runtime_error) << "a company without settings";
 }
 
 } // namespace

@@ -1,0 +1,78 @@
+#pragma once
+// The client side of the e-document manager server: the company's
+// connection settings, the cookie the server takes the credentials in, how
+// form values and consultation filters are encoded, the answer line of a
+// consultation read into a return record, and the contingency rules that
+// keep a document sent in contingency in processing.
+//
+// The settings are a value the caller keeps for its requests; nothing of a
+// company outlives the caller. The password is read with the settings and
+// never reaches a log or an error text.
+#include "core/u_vorna_fiscal.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace ne::edoc {
+
+struct ConfiguracaoManager {
+    QString host;
+    QString porta;
+    QString grupo;
+    QString usuario;
+    QString senha;
+    QString delimitador;
+    QString cnpj;  // digits only
+    double codigoEmpresa = 0;
+};
+
+// The company's settings from VORNA_NFE.PARAMETROS, checked in order ("Atenção!
+// Host não configurado!", "... Porta não configurada!", "... Grupo não
+// configurado!", "... Usuario não configurado!", "... Senha não
+// configurada!", "... Delimitador não configurado!"). `cnpj` empty: the
+// company's own; the CT-e, trip and MDF-e roads pass their issuer's.
+ConfiguracaoManager LeConfiguracaoManager(double codigoEmpresa, const QString& cnpj = {});
+
+// The server's base address: a host without a scheme is reached over
+// HTTPS; "http://" only where the host says so.
+QUrl EnderecoServidorManager(const ConfiguracaoManager& configuracao);
+// "ManagerAPIWeb=cnpj=...&grupo=...&usuario=...&senha=...;", each value
+// encoded so that none can end the cookie or add a field to it.
+QByteArray CookieManager(const ConfiguracaoManager& configuracao);
+
+// A form value as the manager server reads it: UTF-8 percent-encoded, a
+// blank as "+", letters, digits and ! $ ' ( ) * - . _ @ kept.
+QByteArray CodificaValorFormulario(const QString& valor);
+// A form of name and value lines: "name=encoded&name=encoded".
+QByteArray FormularioManager(const std::vector<std::pair<QString, QString>>& campos);
+// A consultation's filter: "chave=<encoded>+and+situacao=<encoded>".
+QString FiltroConsulta(const std::vector<std::pair<QString, QString>>& condicoes);
+
+// Which tab reads the answer: the MDF-e's have closing fields, the CT-e's
+// XML ends in cteProc, the NFS-e's keep the server's situation word.
+enum class AbaManager { NFe, CTe, MDFe, NFSe, NFCe };
+
+// One answer line into a fresh record (`id_documento` = id). The fields are
+// cut at the delimiter in the consultation's order; the last present takes
+// the rest; missing ones stay empty. `descricaoSituacao` comes from
+// `descricao` (the server's description of a letter) except on the NFS-e
+// tab. Raises "Atenção! O Manager eDoc encontrou problemas com este
+// documento! Verifique! " and the failure on a line it cannot read.
+core::TRetornoManager LerRetornoConsulta(const QString& linha, double id, const QString& delimitador,
+                                         AbaManager aba = AbaManager::NFe,
+                                         const std::function<QString(const QString&)>& descricao = {});
+
+// Whether a document sent in `modo` ("FS-DA", "CONTINGENCIA", "DPEC",
+// "EPEC") is in contingency by its answer line.
+bool EmContingencia(const QString& modo, const QString& linha);
+// What a result becomes after it was read: the EPEC rejection 468 asks to
+// wait for the national environment; a document in contingency stays in
+// processing with the mode's code and reason.
+void AplicaRegrasContingencia(core::TRetornoManager& retorno, const QString& modo, bool contingencia);
+
+} // namespace ne::edoc
