@@ -14,7 +14,7 @@
 namespace ne::edoc {
 namespace {
 
-data::Database& Banco()
+data::Database& BancoGerenciador()
 {
     return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("gerenciador e-Doc"));
 }
@@ -39,7 +39,7 @@ Transportadora LeTransportadora(int idTransportadora)
 {
     data::Params params;
     params.CreateParam(data::ftInteger, QStringLiteral("ID")).SetAsInteger(idTransportadora);
-    const std::vector<QVariant> linha = Banco().SelectRow(
+    const std::vector<QVariant> linha = BancoGerenciador().SelectRow(
         QStringLiteral("SELECT VORNA.SO_NUMERO(CGC) CNPJ, UF, CAMINHO_CERTIFICADO, SENHA_CERTIFICADO, "
                        "CAMINHO_INI_CTE, CAMINHO_INI_MDFE FROM VORNA_VEN.TRANSPORTADORA "
                        "WHERE SEQUENCIAL_TRANSPORTADORA = :ID"),
@@ -72,7 +72,7 @@ Transportadora LeTransportadora(int idTransportadora)
 
 ParametrosEdoc CarregaParametrosEdoc(double codigoEmpresa)
 {
-    const std::vector<QVariant> linha = Banco().SelectRow(
+    const std::vector<QVariant> linha = BancoGerenciador().SelectRow(
         QStringLiteral("SELECT E.UF, VORNA.SO_NUMERO(E.CGC) CNPJ, P.CERTIFICADO_ARQUIVO CAMINHOCERTIFICADO, "
                        "P.IDENTIFICACAO_AMBIENTE_NFE AMBIENTE, P.MENSAGEIRO, ES.FUSO_HORARIO, P.ARQUIVO_LOGO "
                        "FROM VORNA_NFE.PARAMETROS P "
@@ -98,7 +98,7 @@ ParametrosEdoc CarregaParametrosEdoc(double codigoEmpresa)
 QString RetornaMensageiro(int codigoEmpresa)
 {
     const std::vector<QVariant> linha =
-        Banco().SelectRow(QStringLiteral("SELECT P.MENSAGEIRO FROM VORNA_NFE.PARAMETROS P "
+        BancoGerenciador().SelectRow(QStringLiteral("SELECT P.MENSAGEIRO FROM VORNA_NFE.PARAMETROS P "
                                          "JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA "
                                          "WHERE P.CODIGO_EMPRESA = :P_CODIGO_EMPRESA"),
                           ParametroEmpresa(codigoEmpresa));
@@ -107,7 +107,7 @@ QString RetornaMensageiro(int codigoEmpresa)
 
 QString SenhaCertificadoEmpresa(double codigoEmpresa)
 {
-    const std::vector<QVariant> linha = Banco().SelectRow(
+    const std::vector<QVariant> linha = BancoGerenciador().SelectRow(
         QStringLiteral("SELECT CERTIFICADO_SENHA FROM VORNA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = :P_CODIGO_EMPRESA"),
         ParametroEmpresa(codigoEmpresa));
     return linha.empty() ? QString() : linha.front().toString();

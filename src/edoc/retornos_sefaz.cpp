@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 
 namespace ne::edoc {
 namespace {
@@ -89,9 +90,50 @@ TRetornoManager Novo(const QString& resposta)
     return r;
 }
 
-// A status query's cancellation events: for each `retEvento` (CT-e:
-// `retEventoCTe`, MDF-e: `retEventoMDFe`) whose infEvento holds the event
-// type, the key, protocol and date of that infEvento.
+// Which element goes into which field; SEFAZ's date-times are stored
+// converted.
+struct Campo {
+    const char* elemento;
+    QString TRetornoManager::*campo;
+};
+
+void Copia(const pugi::xml_node& n, const Campo& c, TRetornoManager& r)
+{
+    const bool dataHora = Named(n, "dhRecbto") || Named(n, "dhRegEvento");
+    r.*c.campo = dataHora ? DataHora(n) : Valor(n);
+}
+
+// The element into its field when `campos` names it.
+void CopiaSeNomeado(const pugi::xml_node& n, std::initializer_list<Campo> campos, TRetornoManager& r)
+{
+    for (const Campo& c : campos)
+        if (Named(n, c.elemento)) {
+            Copia(n, c, r);
+            return;
+        }
+}
+
+// The children of `pai` named in `campos`, each into its field.
+void LeCampos(const pugi::xml_node& pai, std::initializer_list<Campo> campos, TRetornoManager& r)
+{
+    ParaCadaFilho(pai, [&](const pugi::xml_node& n) { CopiaSeNomeado(n, campos, r); });
+}
+
+// The same over the first child of each child of `pai` named `filho`
+// (protNFe/infProt, retEvento/infEvento ...).
+void LeCamposDe(const pugi::xml_node& pai, const char* filho, std::initializer_list<Campo> campos, TRetornoManager& r)
+{
+    ParaCadaFilho(pai, [&](const pugi::xml_node& n) {
+        if (Named(n, filho))
+            LeCampos(PrimeiroFilho(n), campos, r);
+    });
+}
+
+using R = TRetornoManager;
+
+// A status query's cancellation events: for each `retorno` (NF-e
+// `retEvento`, CT-e `retEventoCTe`, MDF-e `retEventoMDFe`) whose infEvento
+// holds the event type, the key, protocol and date of that infEvento.
 void LeEventoProcessado(const pugi::xml_node& proc, const char* retorno, const char* chave, TRetornoManager& r)
 {
     ParaCadaFilho(proc, [&](const pugi::xml_node& ret) {
@@ -99,18 +141,10 @@ void LeEventoProcessado(const pugi::xml_node& proc, const char* retorno, const c
             return;
         const pugi::xml_node info = PrimeiroFilho(ret);
         const QString tipo = Valor(Child(info, "tpEvento"));
-        const bool cancelamento = tipo == u"110111";
-        const bool encerramento = tipo == u"110112" && std::strcmp(retorno, "retEventoMDFe") == 0;
-        if (!cancelamento && !encerramento)
-            return;
-        ParaCadaFilho(info, [&](const pugi::xml_node& n) {
-            if (Named(n, chave))
-                r.chaveAcesso = Valor(n);
-            else if (Named(n, "nProt"))
-                (cancelamento ? r.protocoloCancelamento : r.protocoloEncerramento) = Valor(n);
-            else if (Named(n, "dhRegEvento"))
-                (cancelamento ? r.dataCancelamento : r.dataEncerramento) = DataHora(n);
-        });
+        if (tipo == u"110111")
+            LeCampos(info, {{chave, &R::chaveAcesso}, {"nProt", &R::protocoloCancelamento}, {"dhRegEvento", &R::dataCancelamento}}, r);
+        else if (tipo == u"110112" && std::strcmp(retorno, "retEventoMDFe") == 0)
+            LeCampos(info, {{chave, &R::chaveAcesso}, {"nProt", &R::protocoloEncerramento}, {"dhRegEvento", &R::dataEncerramento}}, r);
     });
 }
 
@@ -120,12 +154,7 @@ TRetornoManager LerRetornoStatusServico(const QString& resposta)
 {
     const Resposta xml(resposta);
     TRetornoManager r = Novo(resposta);
-    ParaCadaFilho(xml.Root(), [&](const pugi::xml_node& n) {
-        if (Named(n, "xMotivo"))
-            r.descricaoRetorno = Valor(n);
-        else if (Named(n, "cStat"))
-            r.situacao = Valor(n);
-    });
+    LeCampos(xml.Root(), {{"xMotivo", &R::descricaoRetorno}, {"cStat", &R::situacao}}, r);
     return r;
 }
 
@@ -148,29 +177,15 @@ TRetornoManager LerRetornoEnvioLote(const QString& resposta)
         if (Named(filho, "infRec")) {
             r.recibo = Valor(Child(filho, "nRec"));
         } else if (Named(filho, "protMDFe") || Named(filho, "protCTe")) {
-            ParaCadaFilho(PrimeiroFilho(filho), [&](const pugi::xml_node& n) {
-                if (Named(n, "chMDFe") || Named(n, "chCTe"))
-                    r.chaveAcesso = Valor(n);
-                else if (Named(n, "nProt"))
-                    r.protocolo = Valor(n);
-                else if (Named(n, "dhRecbto"))
-                    r.dataAutorizacao = DataHora(n);
-            });
+            LeCampos(PrimeiroFilho(filho),
+                     {{"chMDFe", &R::chaveAcesso}, {"chCTe", &R::chaveAcesso}, {"nProt", &R::protocolo},
+                      {"dhRecbto", &R::dataAutorizacao}},
+                     r);
         } else if (Named(filho, "protNFe")) {
-            ParaCadaFilho(PrimeiroFilho(filho), [&](const pugi::xml_node& n) {
-                if (Named(n, "chNFe"))
-                    r.chaveAcesso = Valor(n);
-                else if (Named(n, "nProt"))
-                    r.protocolo = Valor(n);
-                else if (Named(n, "dhRecbto"))
-                    r.dataAutorizacao = DataHora(n);
-                else if (Named(n, "nRec"))
-                    r.recibo = Valor(n);
-                else if (Named(n, "xMotivo"))
-                    r.descricaoSituacao = Valor(n);
-                else if (Named(n, "cStat"))
-                    r.situacao = Valor(n);
-            });
+            LeCampos(PrimeiroFilho(filho),
+                     {{"chNFe", &R::chaveAcesso}, {"nProt", &R::protocolo}, {"dhRecbto", &R::dataAutorizacao},
+                      {"nRec", &R::recibo}, {"xMotivo", &R::descricaoSituacao}, {"cStat", &R::situacao}},
+                     r);
             // A synchronous send has no receipt: its protocol stands for it.
             if (!r.protocolo.isEmpty() && !r.dataAutorizacao.isEmpty() && r.recibo.isEmpty())
                 r.recibo = r.protocolo;
@@ -187,35 +202,20 @@ TRetornoManager LerRetornoEventoCTe(const QString& resposta)
     const bool doCTe = Named(root, "retEventoCTe");
     ParaCadaFilho(root, [&](const pugi::xml_node& filho) {
         if (doCTe && Named(filho, "infEvento")) {
-            ParaCadaFilho(filho, [&](const pugi::xml_node& n) {
-                if (Named(n, "chCTe"))
-                    r.chaveAcesso = Valor(n);
-                else if (Named(n, "nProt"))
-                    r.protocolo = Valor(n);
-                else if (Named(n, "dhRegEvento"))
-                    r.dataAutorizacao = DataHora(n);
-                else if (Named(n, "cStat"))
-                    r.situacao = Valor(n);
-                else if (Named(n, "xMotivo"))
-                    r.descricaoSituacao = Valor(n);
-            });
+            LeCampos(filho,
+                     {{"chCTe", &R::chaveAcesso}, {"nProt", &R::protocolo}, {"dhRegEvento", &R::dataAutorizacao},
+                      {"cStat", &R::situacao}, {"xMotivo", &R::descricaoSituacao}},
+                     r);
         } else if (Named(filho, "retEnvEvento")) {
             ParaCadaFilho(filho, [&](const pugi::xml_node& ret) {
                 if (!Named(ret, "retEvento"))
                     return;
                 ParaCadaFilho(ret, [&](const pugi::xml_node& info) {
-                    if (!Named(info, "infEvento"))
-                        return;
-                    ParaCadaFilho(info, [&](const pugi::xml_node& n) {
-                        if (Named(n, "xMotivo"))
-                            r.descricaoRetorno = Valor(n);
-                        else if (Named(n, "cStat"))
-                            r.situacao = Valor(n);
-                        else if (Named(n, "dhRegEvento"))
-                            r.dataAutorizacao = DataHora(n);
-                        else if (Named(n, "nProt"))
-                            r.protocolo = Valor(n);
-                    });
+                    if (Named(info, "infEvento"))
+                        LeCampos(info,
+                                 {{"xMotivo", &R::descricaoRetorno}, {"cStat", &R::situacao},
+                                  {"dhRegEvento", &R::dataAutorizacao}, {"nProt", &R::protocolo}},
+                                 r);
                 });
             });
         }
@@ -231,49 +231,25 @@ TRetornoManager LerRetornoConsultaSituacao(const QString& resposta)
     ParaCadaFilho(xml.Root(), [&](const pugi::xml_node& filho) {
         if (Named(filho, "cStat")) {
             r.situacao = status = Valor(filho);
-        } else if (Named(filho, "xMotivo")) {
-            r.descricaoSituacao = Valor(filho);
-        } else if (Named(filho, "chNFe")) {
-            r.chaveAcesso = Valor(filho);
-        } else if (Named(filho, "nProt")) {
-            r.protocolo = Valor(filho);
-        } else if (Named(filho, "dhRecbto")) {
-            r.dataAutorizacao = DataHora(filho);
         } else if (Named(filho, "protNFe")) {
             // A cancelled note's authorisation is not its state any more.
             if (status == u"101" || status == u"151" || status == u"155")
                 return;
-            ParaCadaFilho(PrimeiroFilho(filho), [&](const pugi::xml_node& n) {
-                if (Named(n, "chNFe"))
-                    r.chaveAcesso = Valor(n);
-                else if (Named(n, "nProt"))
-                    r.protocolo = Valor(n);
-                else if (Named(n, "dhRecbto"))
-                    r.dataAutorizacao = DataHora(n);
-                else if (Named(n, "cStat"))
-                    r.situacao = Valor(n);
-                else if (Named(n, "xMotivo"))
-                    r.descricaoSituacao = Valor(n);
-            });
+            LeCampos(PrimeiroFilho(filho),
+                     {{"chNFe", &R::chaveAcesso}, {"nProt", &R::protocolo}, {"dhRecbto", &R::dataAutorizacao},
+                      {"cStat", &R::situacao}, {"xMotivo", &R::descricaoSituacao}},
+                     r);
         } else if (Named(filho, "retCancNFe")) {
-            ParaCadaFilho(PrimeiroFilho(filho), [&](const pugi::xml_node& n) {
-                if (Named(n, "chNFe"))
-                    r.chaveAcesso = Valor(n);
-                else if (Named(n, "nProt"))
-                    r.protocoloCancelamento = Valor(n);
-                else if (Named(n, "dhRecbto"))
-                    r.dataCancelamento = DataHora(n);
-            });
-        } else if (Named(filho, "protMDFe") || Named(filho, "protCTe")) {
-            const char* chave = Named(filho, "protMDFe") ? "chMDFe" : "chCTe";
-            ParaCadaFilho(PrimeiroFilho(filho), [&](const pugi::xml_node& n) {
-                if (Named(n, chave))
-                    r.chaveAcesso = Valor(n);
-                else if (Named(n, "nProt"))
-                    r.protocolo = Valor(n);
-                else if (Named(n, "dhRecbto"))
-                    r.dataAutorizacao = DataHora(n);
-            });
+            LeCampos(PrimeiroFilho(filho),
+                     {{"chNFe", &R::chaveAcesso}, {"nProt", &R::protocoloCancelamento},
+                      {"dhRecbto", &R::dataCancelamento}},
+                     r);
+        } else if (Named(filho, "protMDFe")) {
+            LeCampos(PrimeiroFilho(filho),
+                     {{"chMDFe", &R::chaveAcesso}, {"nProt", &R::protocolo}, {"dhRecbto", &R::dataAutorizacao}}, r);
+        } else if (Named(filho, "protCTe")) {
+            LeCampos(PrimeiroFilho(filho),
+                     {{"chCTe", &R::chaveAcesso}, {"nProt", &R::protocolo}, {"dhRecbto", &R::dataAutorizacao}}, r);
         } else if (Named(filho, "procEventoNFe")) {
             LeEventoProcessado(filho, "retEvento", "chNFe", r);
         } else if (Named(filho, "procEventoCTe")) {
@@ -281,22 +257,15 @@ TRetornoManager LerRetornoConsultaSituacao(const QString& resposta)
         } else if (Named(filho, "procEventoMDFe")) {
             LeEventoProcessado(filho, "retEventoMDFe", "chMDFe", r);
         } else if (Named(filho, "retEnvEvento")) {
-            ParaCadaFilho(filho, [&](const pugi::xml_node& ret) {
-                if (!Named(ret, "retEvento"))
-                    return;
-                ParaCadaFilho(PrimeiroFilho(ret), [&](const pugi::xml_node& n) {
-                    if (Named(n, "cStat"))
-                        r.situacao = Valor(n);
-                    else if (Named(n, "xMotivo"))
-                        r.descricaoSituacao = Valor(n);
-                    else if (Named(n, "chNFe"))
-                        r.chaveAcesso = Valor(n);
-                    else if (Named(n, "nProt"))
-                        r.protocoloCancelamento = Valor(n);
-                    else if (Named(n, "dhRegEvento"))
-                        r.dataCancelamento = DataHora(n);
-                });
-            });
+            LeCamposDe(filho, "retEvento",
+                       {{"cStat", &R::situacao}, {"xMotivo", &R::descricaoSituacao}, {"chNFe", &R::chaveAcesso},
+                        {"nProt", &R::protocoloCancelamento}, {"dhRegEvento", &R::dataCancelamento}},
+                       r);
+        } else {
+            CopiaSeNomeado(filho,
+                           {{"xMotivo", &R::descricaoSituacao}, {"chNFe", &R::chaveAcesso}, {"nProt", &R::protocolo},
+                            {"dhRecbto", &R::dataAutorizacao}},
+                           r);
         }
     });
     return r;
@@ -323,18 +292,10 @@ core::TRetornoRecibo LerRetornoConsultaRecibo(const QString& resposta, int quant
             if (proxima >= recibo.protNFe.size())
                 return;
             TRetornoManager& nota = recibo.protNFe[proxima++];
-            ParaCadaFilho(PrimeiroFilho(filho), [&](const pugi::xml_node& n) {
-                if (Named(n, "chNFe"))
-                    nota.chaveAcesso = Valor(n);
-                else if (Named(n, "cStat"))
-                    nota.situacao = Valor(n);
-                else if (Named(n, "nProt"))
-                    nota.protocolo = Valor(n);
-                else if (Named(n, "dhRecbto"))
-                    nota.dataAutorizacao = DataHora(n);
-                else if (Named(n, "xMotivo"))
-                    nota.descricaoSituacao = Valor(n);
-            });
+            LeCampos(PrimeiroFilho(filho),
+                     {{"chNFe", &R::chaveAcesso}, {"cStat", &R::situacao}, {"nProt", &R::protocolo},
+                      {"dhRecbto", &R::dataAutorizacao}, {"xMotivo", &R::descricaoSituacao}},
+                     nota);
             nota.XML = linhas;
         }
     });
@@ -351,47 +312,32 @@ TRetornoManager LerRetornoEvento(const QString& resposta)
                 if (!Named(ret, "retEvento"))
                     return;
                 ParaCadaFilho(PrimeiroFilho(ret), [&](const pugi::xml_node& n) {
-                    if (Named(n, "chNFe"))
-                        r.chaveAcesso = Valor(n);
-                    else if (Named(n, "cStat"))
-                        r.codigoRetorno = Valor(n);
-                    else if (Named(n, "nProt"))
-                        r.protocoloCancelamento = Valor(n);
-                    else if (Named(n, "dhRegEvento"))
-                        r.dataCancelamento = DataHora(n);
-                    else if (Named(n, "xMotivo"))
-                        r.descricaoRetorno = Valor(n);
-                    else if (Named(n, "xEvento"))
+                    if (Named(n, "xEvento"))
                         r.descricaoRetorno += QStringLiteral(". ") + Valor(n);
+                    else
+                        CopiaSeNomeado(n,
+                                       {{"chNFe", &R::chaveAcesso}, {"cStat", &R::codigoRetorno},
+                                        {"nProt", &R::protocoloCancelamento}, {"dhRegEvento", &R::dataCancelamento},
+                                        {"xMotivo", &R::descricaoRetorno}},
+                                       r);
                 });
             });
         } else if (Named(filho, "infEvento")) {
-            ParaCadaFilho(filho, [&](const pugi::xml_node& n) {
-                if (Named(n, "chCTe") || Named(n, "chMDFe"))
-                    r.chaveAcesso = Valor(n);
-                else if (Named(n, "nProt"))
-                    r.protocoloCancelamento = Valor(n);
-                else if (Named(n, "cStat"))
-                    r.situacao = Valor(n);
-                else if (Named(n, "dhRegEvento"))
-                    r.dataCancelamento = DataHora(n);
-                else if (Named(n, "xMotivo"))
-                    r.descricaoSituacao = Valor(n);
-            });
+            LeCampos(filho,
+                     {{"chCTe", &R::chaveAcesso}, {"chMDFe", &R::chaveAcesso}, {"nProt", &R::protocoloCancelamento},
+                      {"cStat", &R::situacao}, {"dhRegEvento", &R::dataCancelamento},
+                      {"xMotivo", &R::descricaoSituacao}},
+                     r);
         } else if (Named(filho, "retEvento")) {
             ParaCadaFilho(PrimeiroFilho(filho), [&](const pugi::xml_node& n) {
-                if (Named(n, "chNFe"))
-                    r.chaveAcesso = Valor(n);
-                else if (Named(n, "cStat"))
-                    r.situacao = Valor(n);
-                else if (Named(n, "nProt"))
-                    r.protocoloCancelamento = Valor(n);
-                else if (Named(n, "dhRegEvento"))
-                    r.dataCancelamento = DataHora(n);
-                else if (Named(n, "xMotivo"))
-                    r.descricaoSituacao = Valor(n);
-                else if (Named(n, "xEvento"))
+                if (Named(n, "xEvento"))
                     r.descricaoRetorno = r.descricaoSituacao + QStringLiteral(". ") + Valor(n);
+                else
+                    CopiaSeNomeado(n,
+                                   {{"chNFe", &R::chaveAcesso}, {"cStat", &R::situacao},
+                                    {"nProt", &R::protocoloCancelamento}, {"dhRegEvento", &R::dataCancelamento},
+                                    {"xMotivo", &R::descricaoSituacao}},
+                                   r);
             });
             if (!r.descricaoSituacao.trimmed().isEmpty() && r.descricaoRetorno.trimmed().isEmpty())
                 r.descricaoRetorno = r.descricaoSituacao;
@@ -405,18 +351,11 @@ TRetornoManager LerRetornoInutilizacao(const QString& resposta)
     const Resposta xml(resposta);
     TRetornoManager r = Novo(resposta);
     ParaCadaFilho(xml.Root(), [&](const pugi::xml_node& filho) {
-        if (!Named(filho, "infInut"))
-            return;
-        ParaCadaFilho(filho, [&](const pugi::xml_node& n) {
-            if (Named(n, "cStat"))
-                r.codigoRetorno = Valor(n);
-            else if (Named(n, "dhRecbto"))
-                r.dataAutorizacao = DataHora(n);
-            else if (Named(n, "xMotivo"))
-                r.descricaoRetorno = Valor(n);
-            else if (Named(n, "nProt"))
-                r.protocolo = Valor(n);
-        });
+        if (Named(filho, "infInut"))
+            LeCampos(filho,
+                     {{"cStat", &R::codigoRetorno}, {"dhRecbto", &R::dataAutorizacao},
+                      {"xMotivo", &R::descricaoRetorno}, {"nProt", &R::protocolo}},
+                     r);
     });
     return r;
 }
@@ -440,35 +379,20 @@ TRetornoManager LerRetornoResumoNFe(const QString& resposta)
     const Resposta xml(resposta);
     TRetornoManager r = Novo(resposta);
     ParaCadaFilho(xml.Root(), [&](const pugi::xml_node& filho) {
-        if (Named(filho, "cStat") || Named(filho, "cSitNFe")) {
-            r.situacao = Valor(filho);
-        } else if (Named(filho, "xMotivo")) {
-            r.descricaoSituacao = Valor(filho);
-        } else if (Named(filho, "protNFe")) {
-            ParaCadaFilho(PrimeiroFilho(filho), [&](const pugi::xml_node& n) {
-                if (Named(n, "cStat"))
-                    r.situacao = Valor(n);
-                else if (Named(n, "xMotivo"))
-                    r.descricaoSituacao = Valor(n);
-                else if (Named(n, "chNFe"))
-                    r.chaveAcesso = Valor(n);
-                else if (Named(n, "nProt"))
-                    r.protocolo = Valor(n);
-                else if (Named(n, "dhRecbto"))
-                    r.dataAutorizacao = DataHora(n);
-            });
-        } else if (Named(filho, "resNFe")) {
-            ParaCadaFilho(filho, [&](const pugi::xml_node& n) {
-                if (Named(n, "cSitNFe"))
-                    r.situacao = Valor(n);
-                else if (Named(n, "chNFe"))
-                    r.chaveAcesso = Valor(n);
-                else if (Named(n, "nProt"))
-                    r.protocolo = Valor(n);
-                else if (Named(n, "dhRecbto"))
-                    r.dataAutorizacao = DataHora(n);
-            });
-        }
+        if (Named(filho, "protNFe"))
+            LeCampos(PrimeiroFilho(filho),
+                     {{"cStat", &R::situacao}, {"xMotivo", &R::descricaoSituacao}, {"chNFe", &R::chaveAcesso},
+                      {"nProt", &R::protocolo}, {"dhRecbto", &R::dataAutorizacao}},
+                     r);
+        else if (Named(filho, "resNFe"))
+            LeCampos(filho,
+                     {{"cSitNFe", &R::situacao}, {"chNFe", &R::chaveAcesso}, {"nProt", &R::protocolo},
+                      {"dhRecbto", &R::dataAutorizacao}},
+                     r);
+        else
+            CopiaSeNomeado(filho,
+                           {{"cStat", &R::situacao}, {"xMotivo", &R::descricaoSituacao}, {"cSitNFe", &R::situacao}},
+                           r);
     });
     return r;
 }
