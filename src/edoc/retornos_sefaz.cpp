@@ -19,14 +19,14 @@ using net::xml::Child;
 using net::xml::LocalName;
 using net::xml::Named;
 
-QString Valor(const pugi::xml_node& node)
+QString ValorSefaz(const pugi::xml_node& node)
 {
     return net::xml::Text(node);
 }
 
-QString DataHora(const pugi::xml_node& node)
+QString DataHoraSefaz(const pugi::xml_node& node)
 {
-    return ConverteDataHoraSefaz(Valor(node));
+    return ConverteDataHoraSefaz(ValorSefaz(node));
 }
 
 pugi::xml_node PrimeiroFilho(const pugi::xml_node& node)
@@ -100,7 +100,7 @@ struct Campo {
 void Copia(const pugi::xml_node& n, const Campo& c, TRetornoManager& r)
 {
     const bool dataHora = Named(n, "dhRecbto") || Named(n, "dhRegEvento");
-    r.*c.campo = dataHora ? DataHora(n) : Valor(n);
+    r.*c.campo = dataHora ? DataHoraSefaz(n) : ValorSefaz(n);
 }
 
 // The element into its field when `campos` names it.
@@ -140,7 +140,7 @@ void LeEventoProcessado(const pugi::xml_node& proc, const char* retorno, const c
         if (!Named(ret, retorno))
             return;
         const pugi::xml_node info = PrimeiroFilho(ret);
-        const QString tipo = Valor(Child(info, "tpEvento"));
+        const QString tipo = ValorSefaz(Child(info, "tpEvento"));
         if (tipo == u"110111")
             LeCampos(info, {{chave, &R::chaveAcesso}, {"nProt", &R::protocoloCancelamento}, {"dhRegEvento", &R::dataCancelamento}}, r);
         else if (tipo == u"110112" && std::strcmp(retorno, "retEventoMDFe") == 0)
@@ -172,10 +172,10 @@ TRetornoManager LerRetornoEnvioLote(const QString& resposta)
                              QStringLiteral("A resposta do envio do lote não traz cStat e xMotivo."));
     ParaCadaFilho(root, [&](const pugi::xml_node& filho) {
         // The batch's own status first; a protocol read below overwrites it.
-        r.situacao = Valor(cStat);
-        r.descricaoSituacao = Valor(xMotivo);
+        r.situacao = ValorSefaz(cStat);
+        r.descricaoSituacao = ValorSefaz(xMotivo);
         if (Named(filho, "infRec")) {
-            r.recibo = Valor(Child(filho, "nRec"));
+            r.recibo = ValorSefaz(Child(filho, "nRec"));
         } else if (Named(filho, "protMDFe") || Named(filho, "protCTe")) {
             LeCampos(PrimeiroFilho(filho),
                      {{"chMDFe", &R::chaveAcesso}, {"chCTe", &R::chaveAcesso}, {"nProt", &R::protocolo},
@@ -230,7 +230,7 @@ TRetornoManager LerRetornoConsultaSituacao(const QString& resposta)
     QString status;
     ParaCadaFilho(xml.Root(), [&](const pugi::xml_node& filho) {
         if (Named(filho, "cStat")) {
-            r.situacao = status = Valor(filho);
+            r.situacao = status = ValorSefaz(filho);
         } else if (Named(filho, "protNFe")) {
             // A cancelled note's authorisation is not its state any more.
             if (status == u"101" || status == u"151" || status == u"155")
@@ -280,13 +280,13 @@ core::TRetornoRecibo LerRetornoConsultaRecibo(const QString& resposta, int quant
     size_t proxima = 0;
     ParaCadaFilho(xml.Root(), [&](const pugi::xml_node& filho) {
         if (Named(filho, "nRec")) {
-            recibo.nRec = Valor(filho);
+            recibo.nRec = ValorSefaz(filho);
         } else if (Named(filho, "cStat")) {
-            recibo.cStat = Valor(filho);
+            recibo.cStat = ValorSefaz(filho);
         } else if (Named(filho, "dhRecbto")) {
-            recibo.dhRecbto = DataHora(filho);
+            recibo.dhRecbto = DataHoraSefaz(filho);
         } else if (Named(filho, "xMotivo")) {
-            recibo.xMotivo = Valor(filho);
+            recibo.xMotivo = ValorSefaz(filho);
         } else if (Named(filho, "protNFe")) {
             // More protocols than notes sent: the extra ones are no note's.
             if (proxima >= recibo.protNFe.size())
@@ -313,7 +313,7 @@ TRetornoManager LerRetornoEvento(const QString& resposta)
                     return;
                 ParaCadaFilho(PrimeiroFilho(ret), [&](const pugi::xml_node& n) {
                     if (Named(n, "xEvento"))
-                        r.descricaoRetorno += QStringLiteral(". ") + Valor(n);
+                        r.descricaoRetorno += QStringLiteral(". ") + ValorSefaz(n);
                     else
                         CopiaSeNomeado(n,
                                        {{"chNFe", &R::chaveAcesso}, {"cStat", &R::codigoRetorno},
@@ -331,7 +331,7 @@ TRetornoManager LerRetornoEvento(const QString& resposta)
         } else if (Named(filho, "retEvento")) {
             ParaCadaFilho(PrimeiroFilho(filho), [&](const pugi::xml_node& n) {
                 if (Named(n, "xEvento"))
-                    r.descricaoRetorno = r.descricaoSituacao + QStringLiteral(". ") + Valor(n);
+                    r.descricaoRetorno = r.descricaoSituacao + QStringLiteral(". ") + ValorSefaz(n);
                 else
                     CopiaSeNomeado(n,
                                    {{"chNFe", &R::chaveAcesso}, {"cStat", &R::situacao},
@@ -369,7 +369,7 @@ QString LerDocZipDistribuicao(const QString& resposta)
             return;
         const pugi::xml_node primeiro = PrimeiroFilho(filho);
         if (primeiro && Named(primeiro, "docZip"))
-            doc = Valor(primeiro);
+            doc = ValorSefaz(primeiro);
     });
     return doc;
 }
