@@ -1,6 +1,7 @@
 // The manager factory by the company's MENSAGEIRO, the company's settings as
 // a value, and the fiscal components' set-up from their ini files and from a
 // carrier's registration.
+#include "edoc/componentes_fiscais.h"
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/manager_cliente.h"
 
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "platform/net/net_error.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +242,28 @@ TEST_F(GerenciadorEdocTest, TheManagerServerSettingsAreCheckedInOrder)
     EXPECT_EQ(LeConfiguracaoManager(1, QStringLiteral("55666777000181")).cnpj, QStringLiteral("55666777000181"))
         << "the issuer's CNPJ of a CT-e";
     EXPECT_THROW(LeConfiguracaoManager(77), std::runtime_error) << "a company without settings";
+}
+
+TEST_F(GerenciadorEdocTest, TheSefazClientIsSetUpAsAComponent)
+{
+    QTemporaryDir pasta;
+    QFile ini(QDir(pasta.path()).filePath(QStringLiteral("nfeConfig.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Sefaz]\nAmbiente=1\nTimeoutTotalMs=5000\n");
+    ini.close();
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET CERTIFICADO_ARQUIVO = '/cert/empresa.pfx' "
+                              "WHERE CODIGO_EMPRESA = 1"));
+    ComponenteSefaz componente(net::ModeloDocumento::NFe);
+    ASSERT_TRUE(ConfiguraComponente(componente, TipoComponente::NFe, CarregaParametrosEdoc(1), 0, pasta.path()));
+    const net::ConfiguracaoSefaz& c = componente.Configuracao();
+    EXPECT_EQ(c.ambiente, net::AmbienteSefaz::Producao);
+    EXPECT_EQ(c.https.totalTimeoutMs, 5000);
+    EXPECT_EQ(c.https.connectTimeoutMs, 10000);
+    EXPECT_EQ(c.cnpj, QStringLiteral("11222333000181"));
+    EXPECT_EQ(c.uf, QStringLiteral("SC"));
+    EXPECT_EQ(c.codigoUf, RetornaCodigoOrgaoSefaz(QStringLiteral("SC")));
+    EXPECT_EQ(componente.CaminhoCertificado(), QStringLiteral("/cert/empresa.pfx"));
+    EXPECT_THROW(componente.Cria(), net::ENetError) << "no certificate at that path";
 }
 
 } // namespace
