@@ -5,6 +5,7 @@
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/manager_cliente.h"
 
+#include "gerenciador_gravado.h"
 #include "support/stand_in_db.h"
 
 #include <QDir>
@@ -17,44 +18,6 @@
 
 namespace ne::edoc {
 namespace {
-
-// A manager that only says which road built it.
-class GerenciadorDeTeste final : public IImplementsEdoc {
-public:
-    explicit GerenciadorDeTeste(QString road) : road(std::move(road)) {}
-    void parametroControleDataFaturamento(int, const QString&, int) override {}
-    void gerenciarRomaneio() override {}
-    void gerenciarCTe() override {}
-    void gerenciarMDFe() override {}
-    void gerenciarViagem() override {}
-    void gerenciarNFSe(int) override {}
-    void gerenciarOrdemCompra(int) override {}
-    TNFe gerenciarNFe(int id) override
-    {
-        TNFe nota;
-        nota.id_nota = id;
-        return nota;
-    }
-    void fncSetIdentificador(const QString&) override {}
-    void fncSetEmitenteCTe(double) override {}
-    data::Query* selecionarNFe() override { return nullptr; }
-    data::Query* selecionarCTe() override { return nullptr; }
-    QString road;
-};
-
-class FabricaDeTeste final : public IFabricaGerenciadorEdoc {
-public:
-    explicit FabricaDeTeste(QString road) : road_(std::move(road)) {}
-    std::unique_ptr<IImplementsEdoc> Cria(const ParametrosEdoc& parametros, int) override
-    {
-        recebidos = parametros;
-        return std::make_unique<GerenciadorDeTeste>(road_);
-    }
-    ParametrosEdoc recebidos;
-
-private:
-    QString road_;
-};
 
 // What the set-up set, in order.
 class ComponenteGravado final : public IComponenteFiscal {
@@ -71,11 +34,6 @@ public:
 
 class GerenciadorEdocTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        core::Road<IFabricaGerenciadorEdoc>::Unregister(kGerenciadorServidor);
-        core::Road<IFabricaGerenciadorEdoc>::Unregister(kGerenciadorComponentes);
-    }
     void Mensageiro(const QString& valor)
     {
         data::Params params;
@@ -108,10 +66,8 @@ TEST_F(GerenciadorEdocTest, OnlyAnExactMTakesTheManagerServer)
         core::EFuncaoIndisponivel)
         << "no manager registered yet";
 
-    auto servidor = std::make_shared<FabricaDeTeste>(kGerenciadorServidor);
-    auto componentes = std::make_shared<FabricaDeTeste>(kGerenciadorComponentes);
-    core::Road<IFabricaGerenciadorEdoc>::Register(servidor, kGerenciadorServidor);
-    core::Road<IFabricaGerenciadorEdoc>::Register(componentes, kGerenciadorComponentes);
+    const testing::RegistroFabricaGravada servidor(kGerenciadorServidor);
+    const testing::RegistroFabricaGravada componentes(kGerenciadorComponentes);
     const std::vector<std::pair<QString, QString>> casos{
         {QStringLiteral("M"), kGerenciadorServidor},
         {QStringLiteral("m"), kGerenciadorComponentes},
@@ -121,20 +77,25 @@ TEST_F(GerenciadorEdocTest, OnlyAnExactMTakesTheManagerServer)
     };
     for (const auto& [valor, road] : casos) {
         Mensageiro(valor);
-        const auto gerenciador = CriaGerenciadorEdoc(0, 1);
-        EXPECT_EQ(static_cast<GerenciadorDeTeste&>(*gerenciador).road, road) << valor.toStdString();
+        servidor.fabrica->visto.road.clear();
+        componentes.fabrica->visto.road.clear();
+        EXPECT_EQ(CriaGerenciadorEdoc(0, 1)->gerenciarNFe(5).id_nota, 5);
+        EXPECT_EQ((road == kGerenciadorServidor ? servidor : componentes).fabrica->visto.road, road)
+            << valor.toStdString();
+        EXPECT_TRUE((road == kGerenciadorServidor ? componentes : servidor).fabrica->visto.road.isEmpty());
     }
-    EXPECT_EQ(servidor->recebidos.cnpj, QStringLiteral("11222333000181"));
-    EXPECT_EQ(servidor->recebidos.uf, QStringLiteral("SC"));
-    EXPECT_EQ(servidor->recebidos.fusoHorario, QStringLiteral("-03:00"));
+    EXPECT_EQ(servidor.fabrica->visto.parametros.cnpj, QStringLiteral("11222333000181"));
+    EXPECT_EQ(servidor.fabrica->visto.parametros.uf, QStringLiteral("SC"));
+    EXPECT_EQ(servidor.fabrica->visto.parametros.fusoHorario, QStringLiteral("-03:00"));
     EXPECT_EQ(RetornaMensageiro(1), QString()) << "the last case stored none";
 
     // A company without e-document settings takes the components with
     // empty settings.
-    const auto semParametros = CriaGerenciadorEdoc(0, 77);
-    EXPECT_EQ(static_cast<GerenciadorDeTeste&>(*semParametros).road, kGerenciadorComponentes);
-    EXPECT_FALSE(componentes->recebidos.cadastrado);
-    EXPECT_TRUE(componentes->recebidos.cnpj.isEmpty());
+    componentes.fabrica->visto.road.clear();
+    CriaGerenciadorEdoc(0, 77);
+    EXPECT_EQ(componentes.fabrica->visto.road, kGerenciadorComponentes);
+    EXPECT_FALSE(componentes.fabrica->visto.parametros.cadastrado);
+    EXPECT_TRUE(componentes.fabrica->visto.parametros.cnpj.isEmpty());
     EXPECT_TRUE(RetornaMensageiro(77).isEmpty());
 }
 

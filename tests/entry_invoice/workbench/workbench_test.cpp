@@ -3,11 +3,11 @@
 // and New, Alter and Delete through a detail editor registered at load.
 #include "../record/nota_fixture.h"
 #include "clerk_actions.h"
+#include "../../edoc/gerenciador_gravado.h"
 
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
 #include "core/module_roads.h"
-#include "edoc/gerenciador_edoc.h"
 #include "server/demo_documents.h"
 #include "platform/data/datasource.h"
 #include "platform/ui/db_grid.h"
@@ -465,62 +465,19 @@ TEST_F(WorkbenchTest, TheOtherTabsListTheirDocumentsForOneCompany)
 
 // The e-Doc button hands the invoice's NF-e to the manager the company's
 // settings choose, named as the workbench.
-struct VistoPeloGerenciador {
-    double empresa = 0;
-    int transportadora = -1;
-    int idNota = 0;
-    QString identificador;
-};
-
-class GerenciadorGravado final : public edoc::IImplementsEdoc {
-public:
-    explicit GerenciadorGravado(VistoPeloGerenciador& visto) : visto_(visto) {}
-    void parametroControleDataFaturamento(int, const QString&, int) override {}
-    void gerenciarRomaneio() override {}
-    void gerenciarCTe() override {}
-    void gerenciarMDFe() override {}
-    void gerenciarViagem() override {}
-    void gerenciarNFSe(int) override {}
-    void gerenciarOrdemCompra(int) override {}
-    edoc::TNFe gerenciarNFe(int id) override
-    {
-        visto_.idNota = id;
-        return {};
-    }
-    void fncSetIdentificador(const QString& i) override { visto_.identificador = i; }
-    void fncSetEmitenteCTe(double) override {}
-    data::Query* selecionarNFe() override { return nullptr; }
-    data::Query* selecionarCTe() override { return nullptr; }
-
-private:
-    VistoPeloGerenciador& visto_;
-};
-
-class FabricaDaBancada final : public edoc::IFabricaGerenciadorEdoc {
-public:
-    std::unique_ptr<edoc::IImplementsEdoc> Cria(const edoc::ParametrosEdoc& parametros, int transportadora) override
-    {
-        visto.empresa = parametros.codigoEmpresa;
-        visto.transportadora = transportadora;
-        return std::make_unique<GerenciadorGravado>(visto);
-    }
-    VistoPeloGerenciador visto;
-};
-
 TEST_F(WorkbenchTest, TheEdocButtonOpensTheCompanysManagerOnTheInvoicesNfe)
 {
     Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_NOTA_FISCAL = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1"));
-    auto fabrica = std::make_shared<FabricaDaBancada>();
-    core::Road<edoc::IFabricaGerenciadorEdoc>::Register(fabrica, edoc::kGerenciadorComponentes);
+    const edoc::testing::RegistroFabricaGravada registro(edoc::kGerenciadorComponentes);
     bancada->Q_Nota_Entrada->Close();
     bancada->Q_Nota_Entrada->Open();
     ASSERT_TRUE(bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), 1));
     ClickButton(bancada, QStringLiteral("BtneDoc"));
-    core::Road<edoc::IFabricaGerenciadorEdoc>::Unregister(edoc::kGerenciadorComponentes);
-    EXPECT_EQ(fabrica->visto.empresa, 1);
-    EXPECT_EQ(fabrica->visto.transportadora, 0);
-    EXPECT_EQ(fabrica->visto.identificador, QStringLiteral("Ex_F_Nota_Entrada_Novo"));
-    EXPECT_EQ(fabrica->visto.idNota, 1);
+    const edoc::testing::VistoPeloGerenciador& visto = registro.fabrica->visto;
+    EXPECT_EQ(visto.parametros.codigoEmpresa, 1);
+    EXPECT_EQ(visto.transportadora, 0);
+    EXPECT_EQ(visto.identificador, QStringLiteral("Ex_F_Nota_Entrada_Novo"));
+    EXPECT_EQ(visto.idNota, 1);
 }
 
 // The tab of the carriers' CT-e shows only for a company with the multi CT-e
