@@ -1,9 +1,13 @@
 #include "edoc/manager_cliente.h"
 
 #include "core/data_module.h"
+#include "edoc/log_edoc.h"
 #include "edoc/manager_sincronizacao.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
+#include "platform/net/http_post.h"
+#include "platform/net/net_error.h"
+#include "platform/util/settings.h"
 
 #include <stdexcept>
 
@@ -206,6 +210,70 @@ void AplicaRegrasContingencia(core::TRetornoManager& r, const QString& modo, boo
     r.descricaoRetorno = modo == u"CONTINGENCIA" ? QStringLiteral("MDFe emitido em Contingência")
                                                  : QStringLiteral("NFe emitida em Contingência ") + modo;
     r.descricaoFormaEmissao = modo;
+}
+
+void ClienteManager::Configura(double codigoEmpresa, const QString& cnpj)
+{
+    configuracao_.reset();
+    configuracao_ = LeConfiguracaoManager(codigoEmpresa, cnpj);
+}
+
+void ClienteManager::Configura(ConfiguracaoManager configuracao)
+{
+    configuracao_ = std::move(configuracao);
+}
+
+QString ClienteManager::Delimitador() const
+{
+    return Exige().delimitador;
+}
+
+const ConfiguracaoManager& ClienteManager::Exige() const
+{
+    if (!configuracao_)
+        throw std::runtime_error("Atenção! O Manager eDoc não está configurado.");
+    return *configuracao_;
+}
+
+QString ClienteManager::Post(const QString& caminho, const std::vector<std::pair<QString, QString>>& campos) const
+{
+    const ConfiguracaoManager& c = Exige();
+    QUrl url = EnderecoServidorManager(c);
+    url.setPath(caminho);
+    bool ok = false;
+    const int limite =
+        InstallationSetting("NE_MANAGER_TEMPO_LIMITE_MS", QStringLiteral("manager/tempo_limite_ms")).toInt(&ok);
+    const net::HttpAnswer resposta =
+        net::HttpPost(url, {{"Cookie", CookieManager(c)}, {"Content-Type", "application/x-www-form-urlencoded"}},
+                      FormularioManager(campos), ok && limite > 0 ? limite : 60000);
+    if (resposta.status < 200 || resposta.status > 299)
+        throw net::ENetError(net::ENetError::Kind::Http,
+                             QStringLiteral("O Manager eDoc respondeu HTTP %1.").arg(resposta.status));
+    return QString::fromUtf8(resposta.body);
+}
+
+QString ClienteManager::Envia(const QString& tipo, const QString& tx2) const
+{
+    const QString resposta = Post(QStringLiteral("/ManagerAPIWeb/%1/envia").arg(tipo), {{QStringLiteral("arquivo"), tx2}});
+    validaException(resposta, Delimitador());
+    return resposta;
+}
+
+void ClienteManager::Resolve(const QString& tipo, const QString& chave) const
+{
+    validaException(Post(QStringLiteral("/ManagerAPIWeb/%1/resolve").arg(tipo), {{QStringLiteral("chaveNota"), chave}}),
+                    Delimitador());
+}
+
+void ClienteManager::Descarta(const QString& tipo, const QString& chave) const
+{
+    try {
+        validaException(
+            Post(QStringLiteral("/ManagerAPIWeb/%1/descarta").arg(tipo), {{QStringLiteral("chaveNota"), chave}}),
+            Delimitador());
+    } catch (const std::exception& e) {
+        throw std::runtime_error("Problemas ao descartar NFe do Manager e-Doc!" + std::string(e.what()));
+    }
 }
 
 } // namespace ne::edoc

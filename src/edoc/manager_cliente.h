@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -74,5 +75,36 @@ bool EmContingencia(const QString& modo, const QString& linha);
 // wait for the national environment; a document in contingency stays in
 // processing with the mode's code and reason.
 void AplicaRegrasContingencia(core::TRetornoManager& retorno, const QString& modo, bool contingencia);
+
+// The requests of one caller to the company's manager server. Configuring
+// forgets the previous company first, so a failed configuration leaves the
+// client refusing every request ("Atenção! O Manager eDoc não está
+// configurado.") instead of sending to the previous company's server. Each
+// request is given up after the installation's limit (NE_MANAGER_TEMPO_LIMITE_MS
+// or manager/tempo_limite_ms, 60 s when unset).
+class ClienteManager {
+public:
+    // Raises what LeConfiguracaoManager raises.
+    void Configura(double codigoEmpresa, const QString& cnpj = {});
+    void Configura(ConfiguracaoManager configuracao);
+    bool Configurado() const { return configuracao_.has_value(); }
+    // The delimiter of the server's answer lines.
+    QString Delimitador() const;
+
+    // POSTs the form to the path ("/ManagerAPIWeb/nfe/resolve") and answers
+    // the body. Throws net::ENetError when the server cannot be reached, does
+    // not answer in time or answers an HTTP error.
+    QString Post(const QString& caminho, const std::vector<std::pair<QString, QString>>& campos) const;
+    // The document kind's send of a TX2 text ("nfe", "nfse" ...); an answer
+    // with EXCEPTION raises EManagerException.
+    QString Envia(const QString& tipo, const QString& tx2) const;
+    void Resolve(const QString& tipo, const QString& chave) const;
+    // Raises "Problemas ao descartar NFe do Manager e-Doc!" and the failure.
+    void Descarta(const QString& tipo, const QString& chave) const;
+
+private:
+    const ConfiguracaoManager& Exige() const;
+    std::optional<ConfiguracaoManager> configuracao_;
+};
 
 } // namespace ne::edoc
