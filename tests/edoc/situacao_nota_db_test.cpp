@@ -56,7 +56,10 @@ TEST_F(SituacaoNotaTest, EachWriterCommitsTheNotesNewSituation)
     EXPECT_EQ(Nota()[0].toString(), QStringLiteral("D"));
     SetarNotaImpressa(1);
     EXPECT_EQ(Nota()[0].toString(), QStringLiteral("A"));
+}
 
+TEST_F(SituacaoNotaTest, AFailedWriterSaysWhichSituationItCouldNotSet)
+{
     if (!standIn.BreakConnection())
         GTEST_SKIP() << "the embedded database has no connection to lose";
     try {
