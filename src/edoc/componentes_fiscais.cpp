@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -84,6 +85,50 @@ std::unique_ptr<net::SefazClient> CriaComponenteCTe(double codigoEmpresa, int id
     if (idTransportadora != 0)
         throw std::runtime_error("O certificado de transportadora não faz parte desta versão do módulo.");
     return Cria(codigoEmpresa, net::ModeloDocumento::CTe);
+}
+
+ComponenteSefaz::ComponenteSefaz(net::ModeloDocumento modelo)
+{
+    config_.modelo = modelo;
+}
+
+void ComponenteSefaz::LoadConfig(const QString& arquivoIni)
+{
+    QSettings ini(arquivoIni, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        throw std::runtime_error(
+            QStringLiteral("Arquivo de configuração %1 ilegível.").arg(QFileInfo(arquivoIni).fileName()).toStdString());
+    ini.beginGroup(QStringLiteral("Sefaz"));
+    config_.ambiente = ini.value(QStringLiteral("Ambiente"), 2).toInt() == 1 ? net::AmbienteSefaz::Producao
+                                                                               : net::AmbienteSefaz::Homologacao;
+    config_.https.caBundle = ini.value(QStringLiteral("CaBundle"), QStringLiteral("/etc/ssl/certs/ca-certificates.crt"))
+                                 .toString();
+    const auto tempo = [&](const char* chave, int padrao) {
+        bool ok = false;
+        const int ms = ini.value(QString::fromLatin1(chave)).toInt(&ok);
+        return ok && ms > 0 ? ms : padrao;
+    };
+    config_.https.connectTimeoutMs = tempo("TimeoutConexaoMs", 10000);
+    config_.https.totalTimeoutMs = tempo("TimeoutTotalMs", 30000);
+}
+
+void ComponenteSefaz::SetCNPJ(const QString& cnpj)
+{
+    config_.cnpj = QString(cnpj).remove(QRegularExpression(QStringLiteral("\\D")));
+}
+
+void ComponenteSefaz::SetUF(const QString& uf)
+{
+    config_.uf = uf;
+    config_.codigoUf = RetornaCodigoOrgaoSefaz(uf);
+}
+
+std::unique_ptr<net::SefazClient> ComponenteSefaz::Cria()
+{
+    net::ConfiguracaoSefaz c = config_;
+    c.certificado = std::make_shared<const net::ClientCertificate>(net::ClientCertificate::Load(caminhoCertificado_, senha_));
+    senha_.clear();
+    return std::make_unique<net::SefazClient>(std::move(c));
 }
 
 QString RetornaFusoHorario(const QString& uf)

@@ -4,6 +4,7 @@
 // environment, A1 certificate file and password) and the installation's
 // settings (CA bundle, time-outs, service addresses), and the state data
 // the events need.
+#include "edoc/gerenciador_edoc.h"
 #include "platform/net/sefaz_client.h"
 
 #include <QString>
@@ -17,6 +18,34 @@ namespace ne::edoc {
 std::unique_ptr<net::SefazClient> CriaComponenteNFe(double codigoEmpresa);
 // `idTransportadora` 0: the company's own certificate.
 std::unique_ptr<net::SefazClient> CriaComponenteCTe(double codigoEmpresa, int idTransportadora);
+
+// The SEFAZ client as a fiscal component set up from an ini file (section
+// [Sefaz]: Ambiente 1 production / 2 homologation, CaBundle,
+// TimeoutConexaoMs, TimeoutTotalMs) and the company's or the carrier's
+// certificate. The password stays only until Cria().
+class ComponenteSefaz final : public IComponenteFiscal {
+public:
+    explicit ComponenteSefaz(net::ModeloDocumento modelo);
+    void SetAtualizarArquivoServidores(bool) override {}
+    // Throws std::runtime_error for an ini file that cannot be read.
+    void LoadConfig(const QString& arquivoIni) override;
+    void SetCNPJ(const QString& cnpj) override;
+    void SetUF(const QString& uf) override;
+    void SetCaminhoCertificado(const QString& caminho) override { caminhoCertificado_ = caminho; }
+    void SetSenhaCertificado(const QString& senha) override { senha_ = senha; }
+    void SetLogotipoEmitente(const QString&) override {}  // the DANFE takes the company's logo itself
+
+    const net::ConfiguracaoSefaz& Configuracao() const { return config_; }
+    const QString& CaminhoCertificado() const { return caminhoCertificado_; }
+    // The client of what was set, its certificate loaded now; throws
+    // net::ENetError for a certificate that cannot be used.
+    std::unique_ptr<net::SefazClient> Cria();
+
+private:
+    net::ConfiguracaoSefaz config_;
+    QString caminhoCertificado_;
+    QString senha_;
+};
 
 // The state's time zone ("-03:00"); "-03:00" when the state has none.
 QString RetornaFusoHorario(const QString& uf);

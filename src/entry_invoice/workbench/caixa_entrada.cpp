@@ -7,6 +7,7 @@
 #include "core/u_vorna_db.h"
 #include "edoc/componentes_fiscais.h"
 #include "edoc/danfe.h"
+#include "edoc/retornos_sefaz.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 #include "platform/net/net_error.h"
@@ -588,16 +589,20 @@ int CaixaEntrada::Manifesta(const QStringList& linhas, const QString& especie, E
         Escreve(QStringLiteral("Chave: ") + chave, CorResultado::Preto);
         Escreve(QStringLiteral("Enviando MDe a Sefaz..."), CorResultado::Azul);
         QByteArray resposta;
-        net::RetornoManager retorno;
+        core::TRetornoManager retorno;
         try {
             if (nfe) {
                 resposta = componente->EnviarManifestacaoDestinatario(kTipoComponente[int(evento)], chave,
                                                                       componente->CNPJ(), just, dataHora, 1, fuso,
                                                                       QStringLiteral("91"));
-                retorno = net::LerRetornoConsultaSituacao(resposta);
+                retorno = edoc::LerRetornoEvento(QString::fromUtf8(resposta));
+                // A lot refused as a whole carries no event result: its own
+                // status says why.
+                if (retorno.situacao.isEmpty())
+                    retorno = edoc::LerRetornoConsultaSituacao(QString::fromUtf8(resposta));
             } else {
                 resposta = componente->EnviarDesacordo(chave, dataHora + fuso, just, 1);
-                retorno = net::LerRetornoEventoCTe(resposta);
+                retorno = edoc::LerRetornoEventoCTe(QString::fromUtf8(resposta));
             }
         } catch (const net::ENetError& e) {
             Escreve(QStringLiteral("Manifesto da Chave ") + chave + QStringLiteral(" - ") + e.Message() + u'!',

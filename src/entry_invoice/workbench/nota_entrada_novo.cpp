@@ -10,6 +10,7 @@
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_export.h"
 #include "core/u_vorna_screen.h"
+#include "edoc/gerenciador_edoc.h"
 #include "forms/form_building.h"
 #include "forms/pesquisa_multipla.h"
 #include "platform/data/datasource.h"
@@ -28,7 +29,6 @@ TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo = nullptr;
 
 namespace {
 
-const QString kIdentificadorTela = QStringLiteral("Ex_F_Nota_Entrada_Novo");
 const QString kEmpresaNaoSelecionada = QStringLiteral("Empresa não foi selecionada.");
 
 const QString kSelectEmpresa = QStringLiteral(
@@ -851,9 +851,12 @@ void TF_Nota_Entrada_Novo::BtneDocClick()
                        ui::mtInformation, ui::mbOK);
         return;
     }
-    core::Road<IGerenciadorEdoc>::Get().GerenciarNFe(Q_Nota_Entrada->FieldByName(u"CODIGO_EMPRESA").AsFloat(),
-                                                     kIdentificadorTela,
-                                                     int(Q_Nota_Entrada->FieldByName(u"ID_NOTA_FISCAL").AsInteger()));
+    // The company's settings choose the manager; it goes when the user
+    // closes it.
+    const std::unique_ptr<edoc::IImplementsEdoc> gerenciador =
+        edoc::CriaGerenciadorEdoc(0, Q_Nota_Entrada->FieldByName(u"CODIGO_EMPRESA").AsFloat());
+    gerenciador->fncSetIdentificador(edoc::IdentificadorNotaEntrada());
+    gerenciador->gerenciarNFe(int(Q_Nota_Entrada->FieldByName(u"ID_NOTA_FISCAL").AsInteger()));
     Q_Nota_Entrada->Close();
     Q_Nota_Entrada->Open();
 }

@@ -30,20 +30,6 @@ class DBGrid;
 
 namespace ne::entry_invoice {
 
-// The e-document manager the e-Doc button opens on the invoice's own NF-e.
-class IGerenciadorEdoc {
-public:
-    virtual ~IGerenciadorEdoc() = default;
-    // Shows the manager modally on the VORNA_NFE.NOTA_FISCAL row of the
-    // company, identifying the calling screen.
-    virtual void GerenciarNFe(double codigoEmpresa, const QString& identificador, int idNotaFiscal) = 0;
-
-    static QString RoadDescription(const QString&)
-    {
-        return QStringLiteral("o gerenciador eDoc não faz parte desta versão do módulo.");
-    }
-};
-
 // The inbox and multi CT-e actions (download, import, manifestation ...).
 class IAcoesDocumentosRecebidos {
 public:

@@ -45,40 +45,7 @@ pugi::xml_node AnswerRoot(pugi::xml_document& doc, const QByteArray& answer, con
     return root;
 }
 
-void ReadCommon(const pugi::xml_node& node, RetornoManager& into)
-{
-    if (Named(node, "cStat") || Named(node, "cSitNFe"))
-        into.situacao = Text(node);
-    else if (Named(node, "xMotivo"))
-        into.descricaoSituacao = Text(node);
-    else if (Named(node, "chNFe") || Named(node, "chCTe"))
-        into.chave = Text(node);
-    else if (Named(node, "nProt"))
-        into.protocolo = Text(node);
-    else if (Named(node, "dhRecbto") || Named(node, "dhRegEvento"))
-        into.dataRecebimento = Text(node);
-}
-
 } // namespace
-
-RetornoManager LerRetornoResumoNFe(const QByteArray& answer)
-{
-    RetornoManager result;
-    pugi::xml_document doc;
-    pugi::xml_node root = AnswerRoot(doc, answer, nullptr);
-    for (pugi::xml_node child : root.children()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (Named(child, "protNFe") || Named(child, "resNFe")) {
-            pugi::xml_node inner = Named(child, "protNFe") ? child.first_child() : child;
-            for (pugi::xml_node n : inner.children())
-                ReadCommon(n, result);
-            continue;
-        }
-        ReadCommon(child, result);
-    }
-    return result;
-}
 
 QByteArray LerDocZipDistribuicao(const QByteArray& answer)
 {
@@ -86,39 +53,6 @@ QByteArray LerDocZipDistribuicao(const QByteArray& answer)
     pugi::xml_node lote = Descendant(AnswerRoot(doc, answer, "retDistDFeInt"), "loteDistDFeInt");
     pugi::xml_node first = lote.first_child();
     return first && Named(first, "docZip") ? QByteArray(first.child_value()).trimmed() : QByteArray();
-}
-
-RetornoManager LerRetornoConsultaSituacao(const QByteArray& answer)
-{
-    RetornoManager result;
-    pugi::xml_document doc;
-    pugi::xml_node root = AnswerRoot(doc, answer, nullptr);
-    for (pugi::xml_node child : root.children())
-        ReadCommon(child, result);
-    // An event answer: what counts is the result of the event itself.
-    if (pugi::xml_node event = Descendant(root, "retEvento")) {
-        pugi::xml_node info = Child(event, "infEvento");
-        RetornoManager ofEvent;
-        for (pugi::xml_node n : info.children())
-            ReadCommon(n, ofEvent);
-        result.situacao = ofEvent.situacao;
-        result.descricaoSituacao = ofEvent.descricaoSituacao;
-        if (!ofEvent.chave.isEmpty())
-            result.chave = ofEvent.chave;
-        result.protocolo = ofEvent.protocolo;
-        result.dataRecebimento = ofEvent.dataRecebimento;
-    }
-    return result;
-}
-
-RetornoManager LerRetornoEventoCTe(const QByteArray& answer)
-{
-    RetornoManager result;
-    pugi::xml_document doc;
-    pugi::xml_node info = Child(AnswerRoot(doc, answer, "retEventoCTe"), "infEvento");
-    for (pugi::xml_node n : info.children())
-        ReadCommon(n, result);
-    return result;
 }
 
 namespace {

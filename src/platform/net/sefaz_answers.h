@@ -1,8 +1,8 @@
 #pragma once
-// Readers of the SEFAZ answers: status and description, key, protocol and
-// the documents of a distribution answer (each docZip unpacked: base64, then
-// gzip). An answer that cannot be read gives an empty status, which no
-// caller takes as authorised, cancelled or registered.
+// Reader of SEFAZ's distribution answers: status and the documents (each
+// docZip unpacked: base64, then gzip). An answer that cannot be read gives an
+// empty status, which no caller takes as authorised, cancelled or
+// registered. The other answers are read by the e-document readers.
 #include <QByteArray>
 #include <QString>
 
@@ -10,24 +10,8 @@
 
 namespace ne::net {
 
-struct RetornoManager {
-    QString situacao;           // status code as text ("138", "135" ...)
-    QString descricaoSituacao;  // its description
-    QString chave;
-    QString protocolo;
-    QString dataRecebimento;
-};
-
-// Query or summary answer: cStat/cSitNFe of the root's children in document
-// order, the last met winning, also inside protNFe's and resNFe's first child.
-RetornoManager LerRetornoResumoNFe(const QByteArray& answer);
 // The first docZip of loteDistDFeInt (its base64 text); empty when none.
 QByteArray LerDocZipDistribuicao(const QByteArray& answer);
-// Status or event answer: the event result's cStat/xMotivo when there is one,
-// else the answer's own.
-RetornoManager LerRetornoConsultaSituacao(const QByteArray& answer);
-// CT-e event answer: chCTe, nProt, dhRegEvento, cStat, xMotivo.
-RetornoManager LerRetornoEventoCTe(const QByteArray& answer);
 
 struct DocumentoDistribuido {
     QString nsu;

@@ -1,6 +1,9 @@
 #include "platform/ui/prompts.h"
 
+#include "platform/ui/controls.h"
 #include "platform/util/abort.h"
+
+#include <QCoreApplication>
 #include <QScopeGuard>
 
 namespace ne::ui {
@@ -200,6 +203,71 @@ ScopedPrompts::~ScopedPrompts()
 bool DialogsUnattended()
 {
     return dynamic_cast<PromptDialogs*>(&Dialogs()) != nullptr;
+}
+
+// ---------------------------------------------------------------- road log
+
+QColor ColorOf(LogColor color)
+{
+    switch (color) {
+    case LogColor::Green:
+        return QColor(Qt::darkGreen);
+    case LogColor::Red:
+        return QColor(Qt::red);
+    case LogColor::Black:
+        break;
+    }
+    return QColor(Qt::black);
+}
+
+RoadLog::RoadLog(PromptService& prompts, Sink sink) : prompts_(prompts), sink_(std::move(sink)) {}
+
+void RoadLog::Write(const QString& text, LogColor color)
+{
+    lines_.push_back({text, color});
+    if (sink_) sink_(lines_.back());
+    if (warnEveryLine_ && !text.isEmpty() && prompts_.Watched())
+        prompts_.Ask({.text = warnIntro_ + u'\n' + text, .icon = mtWarning, .buttons = mbOK});
+}
+
+void RoadLog::SetWarnEveryLine(bool on, const QString& intro)
+{
+    warnEveryLine_ = on;
+    warnIntro_ = intro;
+}
+
+QStringList RoadLog::Texts() const
+{
+    QStringList texts;
+    for (const LogLine& line : lines_) texts << line.text;
+    return texts;
+}
+
+int RoadLog::Ask(const Prompt& prompt)
+{
+    if (!prompts_.Watched())
+        Write(prompt.text,
+              prompt.stops || prompt.icon == mtError || prompt.icon == mtWarning ? LogColor::Red : LogColor::Black);
+    return prompts_.Ask(prompt);
+}
+
+int RoadLog::ShowModal(const QString& what, const std::function<int()>& show, std::optional<int> unattendedOutcome)
+{
+    if (!prompts_.Watched() && !unattendedOutcome) {
+        Write(QStringLiteral("Sem usuário para responder: %1 não foi exibida.").arg(what), LogColor::Red);
+        return mrCancel;
+    }
+    return prompts_.ShowModal(what, show, unattendedOutcome);
+}
+
+RoadLog::Sink RoadLog::ToRichMemo(RichMemo& memo)
+{
+    return [&memo](const LogLine& line) {
+        memo.AddLine(line.text, ColorOf(line.color), LineStyle{.bold = line.Bold()});
+        if (memo.isEnabled() && memo.isVisible()) memo.setFocus();
+        // Painted during long operations.
+        QCoreApplication::processEvents();
+    };
 }
 
 } // namespace ne::ui

@@ -24,6 +24,7 @@
 // opens one over its prompts where it starts.
 #include "platform/ui/dialogs.h"
 
+#include <QColor>
 #include <QString>
 
 #include <functional>
@@ -159,5 +160,63 @@ private:
 // True while an unattended ScopedPrompts answers the dialog service: nobody
 // could answer a window of the module's either.
 bool DialogsUnattended();
+
+// ---------------------------------------------------------------- road log
+
+class RichMemo;
+
+// The progress log of a road that talks to outside services (the e-document
+// managers): black for progress, green for success, red for errors and
+// rejections; coloured lines are bold.
+enum class LogColor { Black, Green, Red };
+
+struct LogLine {
+    QString text;
+    LogColor color = LogColor::Black;
+    bool Bold() const { return color != LogColor::Black; }
+};
+
+QColor ColorOf(LogColor color);
+
+// The road's log and, wrapped around its prompt service, how the road's
+// messages and dialogs reach whoever runs it:
+// - watched (interactive or scripted): messages and dialogs go to the
+//   wrapped service as they are;
+// - unattended: a message's text goes to the log (red for an error or a
+//   warning) before the wrapped service takes its declared answer or stops
+//   the road; a dialog without a declared outcome is not shown: a red line
+//   says so and the dialog answers Cancel, so the road goes on without it.
+// Each line reaches `sink` (the window's log, when there is one) as it is
+// written, and stays in Lines().
+class RoadLog : public PromptService {
+public:
+    using Sink = std::function<void(const LogLine& line)>;
+    explicit RoadLog(PromptService& prompts, Sink sink = {});
+
+    // An empty text writes an empty line (callers separate documents so).
+    void Write(const QString& text, LogColor color = LogColor::Black);
+    // Every non-empty line also shows a warning with `intro`, a line break
+    // and the line, while someone watches (an installation's choice).
+    void SetWarnEveryLine(bool on, const QString& intro = {});
+
+    const std::vector<LogLine>& Lines() const { return lines_; }
+    // The lines' texts, one per line.
+    QStringList Texts() const;
+
+    int Ask(const Prompt& prompt) override;
+    int ShowModal(const QString& what, const std::function<int()>& show,
+                  std::optional<int> unattendedOutcome) override;
+    bool Watched() const override { return prompts_.Watched(); }
+
+    // A sink that appends to a log memo and paints it at once.
+    static Sink ToRichMemo(RichMemo& memo);
+
+private:
+    PromptService& prompts_;
+    Sink sink_;
+    std::vector<LogLine> lines_;
+    bool warnEveryLine_ = false;
+    QString warnIntro_;
+};
 
 } // namespace ne::ui

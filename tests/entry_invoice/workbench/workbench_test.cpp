@@ -3,6 +3,7 @@
 // and New, Alter and Delete through a detail editor registered at load.
 #include "../record/nota_fixture.h"
 #include "clerk_actions.h"
+#include "../../edoc/gerenciador_gravado.h"
 
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
@@ -460,6 +461,23 @@ TEST_F(WorkbenchTest, TheOtherTabsListTheirDocumentsForOneCompany)
     EXPECT_TRUE(bancada->B_Novo->Enabled());
     dialogs.Expect(QStringLiteral("Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!"));
     ClickButton(bancada, QStringLiteral("BtneDoc"));
+}
+
+// The e-Doc button hands the invoice's NF-e to the manager the company's
+// settings choose, named as the workbench.
+TEST_F(WorkbenchTest, TheEdocButtonOpensTheCompanysManagerOnTheInvoicesNfe)
+{
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_NOTA_FISCAL = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1"));
+    const edoc::testing::RegistroFabricaGravada registro(edoc::kGerenciadorComponentes);
+    bancada->Q_Nota_Entrada->Close();
+    bancada->Q_Nota_Entrada->Open();
+    ASSERT_TRUE(bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), 1));
+    ClickButton(bancada, QStringLiteral("BtneDoc"));
+    const edoc::testing::VistoPeloGerenciador& visto = registro.fabrica->visto;
+    EXPECT_EQ(visto.parametros.codigoEmpresa, 1);
+    EXPECT_EQ(visto.transportadora, 0);
+    EXPECT_EQ(visto.identificador, QStringLiteral("Ex_F_Nota_Entrada_Novo"));
+    EXPECT_EQ(visto.idNota, 1);
 }
 
 // The tab of the carriers' CT-e shows only for a company with the multi CT-e

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <pugixml.hpp>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,20 @@ using test::PackedDocument;
 using test::SefazFake;
 using test::SefazReply;
 using test::TestPki;
+
+// The result of the event an answer carries (the lot's own status when it
+// carries none), read straight from the XML: the clients are checked here,
+// not the e-document readers.
+QString StatusDoEventoSefaz(const QByteArray& resposta)
+{
+    pugi::xml_document doc;
+    if (!doc.load_buffer(resposta.constData(), size_t(resposta.size())))
+        return {};
+    pugi::xpath_node cStat = doc.select_node("//*[local-name()='infEvento']/*[local-name()='cStat']");
+    if (!cStat)
+        cStat = doc.select_node("//*[local-name()='cStat']");
+    return cStat ? QString::fromUtf8(cStat.node().child_value()) : QString();
+}
 
 const QString kChave = QStringLiteral("42240512345678000195550010000031201000031201");
 const QString kChaveCTe = QStringLiteral("42240512345678000195570010000001231000001236");
@@ -192,42 +207,8 @@ TEST(XmlSignature, SignsTheEventAndDetectsTamperingAndForeignReferences)
     EXPECT_THROW(SignEnveloped("não é xml", "infEvento", *cert), ENetError);
 }
 
-TEST(SefazAnswers, ReadTheStatusThatCountsAndNothingFromWhatCannotBeRead)
+TEST(SefazAnswers, ReadTheDistributionsDocumentsByteForByte)
 {
-    struct Caso {
-        const char* nome;
-        QByteArray resposta;
-        const char* situacao;
-        const char* descricao;
-    };
-    const std::vector<Caso> casos{
-        {"event result wins over the lot's 128",
-         SefazFake::Envelope("<r><retEnvEvento><cStat>128</cStat><xMotivo>Lote processado</xMotivo><retEvento>"
-                             "<infEvento><cStat>135</cStat><xMotivo>Evento registrado</xMotivo><chNFe>1</chNFe>"
-                             "<nProt>9</nProt></infEvento></retEvento></retEnvEvento></r>"),
-         "135", "Evento registrado"},
-        {"lot refused without event", "<retEnvEvento><cStat>215</cStat><xMotivo>Falha schema</xMotivo></retEnvEvento>",
-         "215", "Falha schema"},
-        {"not XML", "<html>Service Unavailable", "", ""},
-        {"empty", "", "", ""},
-    };
-    for (const Caso& c : casos) {
-        const RetornoManager r = LerRetornoConsultaSituacao(c.resposta);
-        EXPECT_EQ(r.situacao, QString::fromLatin1(c.situacao)) << c.nome;
-        EXPECT_EQ(r.descricaoSituacao, QString::fromLatin1(c.descricao)) << c.nome;
-    }
-    const RetornoManager resumo = LerRetornoResumoNFe(
-        "<retConsSitNFe><cStat>100</cStat><xMotivo>Autorizado</xMotivo><protNFe><infProt><chNFe>" +
-        kChave.toLatin1() + "</chNFe><nProt>342</nProt><cStat>101</cStat></infProt></protNFe></retConsSitNFe>");
-    EXPECT_EQ(resumo.situacao, QStringLiteral("101")) << "the protocol's status is met last";
-    EXPECT_EQ(resumo.chave, kChave);
-    EXPECT_EQ(resumo.protocolo, QStringLiteral("342"));
-    const RetornoManager cte = LerRetornoEventoCTe(
-        "<retEventoCTe><infEvento><cStat>631</cStat><xMotivo>Duplicidade</xMotivo><chCTe>" + kChaveCTe.toLatin1() +
-        "</chCTe><dhRegEvento>2024-05-02T10:00:00-03:00</dhRegEvento></infEvento></retEventoCTe>");
-    EXPECT_EQ(cte.situacao, QStringLiteral("631"));
-    EXPECT_EQ(cte.chave, kChaveCTe);
-
     const QByteArray nfe = Sample("nfe-4.00-3-items.xml");
     const QByteArray distribuicao = SefazFake::Distribution(
         QStringLiteral("138"), QStringLiteral("Documento localizado"),
@@ -321,7 +302,7 @@ TEST_F(SefazTest, DownloadsByKeyOverMutualTls)
     SefazClient cliente = Cliente();
     const QByteArray resposta = cliente.ConsultarDistribuicaoDFeChave(QStringLiteral("42"), cliente.CNPJ(), kChave);
     EXPECT_TRUE(resposta.startsWith("<retDistDFeInt")) << resposta.left(80).toStdString();
-    EXPECT_EQ(LerRetornoResumoNFe(resposta).situacao, QStringLiteral("138"));
+    EXPECT_EQ(LerRetornoDistribuicao(resposta).situacao, QStringLiteral("138"));
     EXPECT_EQ(DescompactarXMLZip(LerDocZipDistribuicao(resposta)), nfe);
 
     ASSERT_EQ(fake.Requests().size(), 1);
@@ -345,15 +326,15 @@ TEST_F(SefazTest, SendsSignedEventsThatTheServiceVerifies)
     const QByteArray primeira = cliente.EnviarManifestacaoDestinatario(
         1, kChave, cliente.CNPJ(), QStringLiteral("ignorada na confirmação"), QStringLiteral("2024-05-02T09:58:00"),
         1, QStringLiteral("-03:00"), QStringLiteral("91"));
-    EXPECT_EQ(LerRetornoConsultaSituacao(primeira).situacao, QStringLiteral("135"));
+    EXPECT_EQ(StatusDoEventoSefaz(primeira), QStringLiteral("135"));
     const QByteArray repetida = cliente.EnviarManifestacaoDestinatario(
         1, kChave, cliente.CNPJ(), {}, QStringLiteral("2024-05-02T09:59:00"), 1, QStringLiteral("-03:00"),
         QStringLiteral("91"));
-    EXPECT_EQ(LerRetornoConsultaSituacao(repetida).situacao, QStringLiteral("573"));
+    EXPECT_EQ(StatusDoEventoSefaz(repetida), QStringLiteral("573"));
     const QByteArray desconhecimento = cliente.EnviarManifestacaoDestinatario(
         3, kChave, cliente.CNPJ(), QStringLiteral("Mercadoria nunca pedida"), QStringLiteral("2024-05-02T10:00:00"),
         1, QStringLiteral("-03:00"), QStringLiteral("91"));
-    EXPECT_EQ(LerRetornoConsultaSituacao(desconhecimento).situacao, QStringLiteral("135"));
+    EXPECT_EQ(StatusDoEventoSefaz(desconhecimento), QStringLiteral("135"));
     EXPECT_TRUE(fake.SignatureRefusals().isEmpty()) << fake.SignatureRefusals().join(u';').toStdString();
 
     const QList<test::SefazRequest> eventos = fake.RequestsOf(QStringLiteral("NFeRecepcaoEvento"));
@@ -369,7 +350,7 @@ TEST_F(SefazTest, SendsSignedEventsThatTheServiceVerifies)
     SefazClient cte = Cliente(ModeloDocumento::CTe);
     const QByteArray desacordo = cte.EnviarDesacordo(kChaveCTe, QStringLiteral("2024-05-02T10:00:00-03:00"),
                                                      QStringLiteral("Carga não foi transportada"), 1);
-    EXPECT_EQ(LerRetornoEventoCTe(desacordo).situacao, QStringLiteral("135"));
+    EXPECT_EQ(StatusDoEventoSefaz(desacordo), QStringLiteral("135"));
     const QByteArray cteCorpo = fake.RequestsOf(QStringLiteral("CTeRecepcaoEvento")).value(0).body;
     EXPECT_TRUE(cteCorpo.contains("<infEvento Id=\"ID610110" + kChaveCTe.toLatin1() + "001\">"))
         << "the CT-e event numbers its sequence with three digits";
@@ -486,7 +467,7 @@ TEST_F(SefazTest, TheServiceRefusesEventsNotSignedByTheConnectingCompany)
         const HttpAnswer resposta = HttpsPost(fake.Url(QStringLiteral("NFeRecepcaoEvento")),
                                               {{"Content-Type", "application/soap+xml"}},
                                               SefazFake::Envelope("<nfeDadosMsg>" + corpo + "</nfeDadosMsg>"), tls);
-        EXPECT_EQ(LerRetornoConsultaSituacao(resposta.body).situacao, QStringLiteral("297"));
+        EXPECT_EQ(StatusDoEventoSefaz(resposta.body), QStringLiteral("297"));
     }
     EXPECT_EQ(fake.SignatureRefusals().size(), 2);
 }

@@ -306,5 +306,56 @@ TEST(PromptScriptTest, OneOrderedScriptForTheRoadAndTheDialogsBelowIt)
     EXPECT_TRUE(failures[1].contains("nunca aparece")) << failures[1].toStdString();
 }
 
+// The road log: coloured lines, bold unless black; unattended, the road's
+// messages land in it and its dialogs are refused in red; watched, the
+// installation may have every line warned too.
+TEST(RoadLogTest, LinesMessagesAndDialogsByWhoRunsTheRoad)
+{
+    std::vector<LogLine> sunk;
+    UnattendedPrompts ninguem;
+    RoadLog log(ninguem, [&](const LogLine& line) { sunk.push_back(line); });
+    log.Write("Enviando NFe...");
+    log.Write("NFe 1234 autorizada", LogColor::Green);
+    log.Write({});
+    log.Write("Rejeição 539", LogColor::Red);
+    ASSERT_EQ(sunk.size(), 4u);
+    EXPECT_FALSE(sunk[0].Bold());
+    EXPECT_TRUE(sunk[1].Bold());
+    EXPECT_TRUE(sunk[2].text.isEmpty()) << "an empty line separates documents";
+    EXPECT_EQ(ColorOf(sunk[3].color), QColor(Qt::red));
+
+    EXPECT_EQ(log.Ask({.text = "Nota enviada.", .buttons = mbOK}), mrOk);
+    EXPECT_EQ(log.Ask({.text = "Reenviar?", .buttons = mbYesNo, .unattended = mrNo}), mrNo);
+    EXPECT_THROW(log.Ask({.text = "Chave inválida!", .icon = mtError, .stops = true}), PromptFailure);
+    int shown = 0;
+    EXPECT_EQ(log.ShowModal("a tela de chave da NFS-e", [&] { return ++shown, mrOk; }, std::nullopt), mrCancel);
+    EXPECT_EQ(log.ShowModal("a prévia", [&] { return ++shown, mrOk; }, mrIgnore), mrIgnore);
+    EXPECT_EQ(shown, 0);
+    const std::vector<LogLine>& lines = log.Lines();
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[4].text, QStringLiteral("Nota enviada."));
+    EXPECT_EQ(lines[4].color, LogColor::Black);
+    EXPECT_EQ(lines[6].color, LogColor::Red);
+    EXPECT_EQ(lines[7].text, QStringLiteral("Sem usuário para responder: a tela de chave da NFS-e não foi exibida."));
+    EXPECT_EQ(lines[7].color, LogColor::Red);
+
+    QStringList failures;
+    {
+        PromptScript script([&](const QString& failure) { failures << failure; });
+        script.Expect("Segue abaixo o erro retornado.\nFalha de comunicação", mrOk);
+        script.ExpectForm("tela de chave", mrOk);
+        RoadLog watched(script);
+        watched.SetWarnEveryLine(true, "Segue abaixo o erro retornado.");
+        watched.Write("Falha de comunicação", LogColor::Red);
+        watched.Write({});
+        EXPECT_EQ(watched.ShowModal("a tela de chave da NFS-e", [] { return mrCancel; }, std::nullopt), mrOk);
+        EXPECT_EQ(watched.Texts(), (QStringList{"Falha de comunicação", ""})) << "a watched dialog writes nothing";
+        RoadLog alone(ninguem);
+        alone.SetWarnEveryLine(true, "intro");
+        alone.Write("sem tela, sem aviso");
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+}
+
 } // namespace
 } // namespace ne::ui

@@ -1,0 +1,38 @@
+#pragma once
+// The e-document managers' log and their check of the manager server's
+// answers. The manager server reports a failure inside an ordinary answer
+// that contains the word EXCEPTION, followed by the failure's kind and text,
+// each after the company's delimiter.
+#include "platform/ui/prompts.h"
+
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+namespace ne::edoc {
+
+// A failure the manager server answered: "EErroTeste Nota não encontrada".
+class EManagerException : public std::runtime_error {
+public:
+    EManagerException(const QString& tipo, const QString& texto);
+    const QString& Tipo() const { return tipo_; }
+    const QString& Texto() const { return texto_; }
+
+private:
+    QString tipo_;
+    QString texto_;
+};
+
+// True when the answer, in any case, contains EXCEPTION.
+bool validaExceptionSemRetornarExcecao(const QString& retorno);
+// Raises EManagerException (the kind, a blank and the text) for such an
+// answer; returns for any other.
+void validaException(const QString& retorno, const QString& delimitador);
+
+// The road log of a manager over the road's prompts; in an installation of
+// country 5860 (VORNA.CONFIG_VORNA) every line also shows as a warning to
+// whoever watches.
+std::unique_ptr<ui::RoadLog> CriaLogEdoc(ui::PromptService& prompts, ui::RoadLog::Sink sink = {});
+
+} // namespace ne::edoc

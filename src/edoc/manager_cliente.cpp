@@ -1,0 +1,279 @@
+#include "edoc/manager_cliente.h"
+
+#include "core/data_module.h"
+#include "edoc/log_edoc.h"
+#include "edoc/manager_sincronizacao.h"
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/net/http_post.h"
+#include "platform/net/net_error.h"
+#include "platform/util/settings.h"
+
+#include <stdexcept>
+
+namespace ne::edoc {
+
+ConfiguracaoManager LeConfiguracaoManager(double codigoEmpresa, const QString& cnpj)
+{
+    data::Params params;
+    params.CreateParam(data::ftFloat, QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(codigoEmpresa);
+    const std::vector<QVariant> linha =
+        data::Database::ByAlias(core::AliasBanco(), QStringLiteral("gerenciador e-Doc"))
+            .SelectRow(QStringLiteral("SELECT P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_USUARIO, P.EDOC_SENHA, "
+                                      "P.EDOC_DELIMITADOR, VORNA.SO_NUMERO(E.CGC) CNPJ "
+                                      "FROM VORNA_NFE.PARAMETROS P "
+                                      "JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA "
+                                      "WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+                       params);
+    const auto valor = [&](int i) { return linha.empty() ? QVariant() : linha[size_t(i)]; };
+    const std::pair<int, const char*> exigidos[] = {
+        {0, "Atenção! Host não configurado!"},    {1, "Atenção! Porta não configurada!"},
+        {2, "Atenção! Grupo não configurado!"},   {3, "Atenção! Usuario não configurado!"},
+        {4, "Atenção! Senha não configurada!"},   {5, "Atenção! Delimitador não configurado!"},
+    };
+    for (const auto& [coluna, mensagem] : exigidos)
+        if (valor(coluna).isNull())
+            throw std::runtime_error(mensagem);
+    ConfiguracaoManager c;
+    c.host = valor(0).toString().trimmed();
+    c.porta = valor(1).toString().trimmed();
+    c.grupo = valor(2).toString();
+    c.usuario = valor(3).toString();
+    c.senha = valor(4).toString();
+    c.delimitador = valor(5).toString();
+    c.cnpj = cnpj.isEmpty() ? valor(6).toString() : cnpj;
+    c.codigoEmpresa = codigoEmpresa;
+    return c;
+}
+
+QUrl EnderecoServidorManager(const ConfiguracaoManager& configuracao)
+{
+    return EnderecoManager(configuracao.host, configuracao.porta);
+}
+
+QByteArray CookieManager(const ConfiguracaoManager& c)
+{
+    const auto v = [](const QString& texto) { return QUrl::toPercentEncoding(texto); };
+    return "ManagerAPIWeb=cnpj=" + v(c.cnpj) + "&grupo=" + v(c.grupo) + "&usuario=" + v(c.usuario) +
+           "&senha=" + v(c.senha) + ";";
+}
+
+QByteArray CodificaValorFormulario(const QString& valor)
+{
+    // Kept as they are besides letters and digits; the blank becomes "+".
+    QByteArray codificado = QUrl::toPercentEncoding(valor, "!$'()*-._@ ");
+    codificado.replace(' ', '+');
+    return codificado;
+}
+
+QByteArray FormularioManager(const std::vector<std::pair<QString, QString>>& campos)
+{
+    QByteArray corpo;
+    for (const auto& [nome, valor] : campos) {
+        if (!corpo.isEmpty())
+            corpo += '&';
+        corpo += nome.toUtf8() + '=' + CodificaValorFormulario(valor);
+    }
+    return corpo;
+}
+
+QString FiltroConsulta(const std::vector<std::pair<QString, QString>>& condicoes)
+{
+    QStringList partes;
+    for (const auto& [nome, valor] : condicoes)
+        partes << nome + u'=' + QString::fromLatin1(CodificaValorFormulario(valor));
+    return partes.join(QStringLiteral("+and+"));
+}
+
+namespace {
+
+QString LetraDaSituacao(const QString& palavra, const QString& descricaoRetorno, bool epec)
+{
+    const QString p = palavra.toUpper();
+    const bool autorizado = descricaoRetorno.toUpper().contains(QStringLiteral("AUTORIZADO"));
+    if (p == u"ENCERRADA")
+        return QStringLiteral("E");
+    if (p == u"AUTORIZADA")
+        return QStringLiteral("A");
+    if (p == u"CANCELADA")
+        return QStringLiteral("C");
+    if (p == u"DENEGADA")
+        return QStringLiteral("G");
+    if ((p == u"REJEITADA" || p == u"RECEBIDA") && (autorizado || epec))
+        return QStringLiteral("P");
+    if (p == u"REJEITADA" || p == u"INUTILIZADA")
+        return QStringLiteral("D");
+    return palavra;
+}
+
+} // namespace
+
+core::TRetornoManager LerRetornoConsulta(const QString& linha, double id, const QString& delimitador, AbaManager aba,
+                                         const std::function<QString(const QString&)>& descricao)
+{
+    core::TRetornoManager r;
+    r.id_documento = id;
+    try {
+        if (delimitador.isEmpty())
+            throw std::runtime_error("o delimitador das respostas não está configurado.");
+        const bool candidatoEpec = linha.contains(QStringLiteral(" EPEC "));
+        const int quantos = aba == AbaManager::MDFe ? 14 : 12;
+        std::vector<QString> campos;
+        QString resto = linha;
+        bool sobra = false;  // a delimiter ends the last field read
+        while (int(campos.size()) < quantos && !(resto.isEmpty() && (campos.empty() || !sobra))) {
+            const qsizetype fim = resto.indexOf(delimitador);
+            if (fim < 0) {
+                campos.push_back(resto);
+                resto.clear();
+                sobra = false;
+                break;
+            }
+            campos.push_back(resto.left(fim));
+            resto = resto.mid(fim + delimitador.size());
+            sobra = true;
+        }
+        campos.resize(size_t(quantos));
+        r.protocolo = campos[0];
+        r.chaveAcesso = campos[1];
+        r.codigoRetorno = campos[2];
+        r.descricaoRetorno = campos[3];
+        r.situacao = campos[4];
+        r.eMailEnviado = campos[5];
+        r.destinatariosEmail = campos[6];
+        r.dataCancelamento = campos[7];
+        r.dataAutorizacao = campos[8];
+        r.numero_documento = campos[9];
+        r.serie_documento = campos[10];
+        r.protocoloCancelamento = campos[11];
+        if (aba == AbaManager::MDFe) {
+            r.dataEncerramento = campos[12];
+            r.protocoloEncerramento = campos[13];
+        }
+
+        r.digitoChaveAcesso = r.chaveAcesso.right(1);
+        r.formaEmissao = r.chaveAcesso.mid(34, 1);
+        r.modeloDocumento = r.chaveAcesso.mid(20, 2);
+        r.EPEC = r.modeloDocumento == u"55" && (candidatoEpec || r.formaEmissao == u"4");
+
+        if (aba != AbaManager::MDFe && sobra && !resto.trimmed().isEmpty()) {
+            // The server puts nine characters of its own before the XML.
+            QString xml = resto.mid(9);
+            const QString fecho = aba == AbaManager::CTe ? QStringLiteral("</cteProc>") : QStringLiteral("</nfeProc>");
+            const qsizetype fim = xml.indexOf(fecho);
+            r.xmlDestinatario = fim < 0 ? resto.left(9) : xml.left(fim + fecho.size());
+        }
+
+        r.situacao = LetraDaSituacao(r.situacao, r.descricaoRetorno, r.EPEC);
+        const QString motivo = r.descricaoRetorno.toUpper();
+        if (motivo.contains(QStringLiteral("INDEVIDO")) || motivo.contains(QStringLiteral("EXISTE CT-E JA AUTORIZADO")) ||
+            motivo.contains(QStringLiteral("LOTE EM PROCESSAMENTO")) || motivo.contains(QStringLiteral("DUPLICIDADE")) ||
+            (aba == AbaManager::MDFe && motivo.contains(QStringLiteral("POSTERIOR A DATA/HORA"))))
+            r.situacao = QStringLiteral("P");
+        if (!r.situacao.isEmpty())
+            r.descricaoSituacao = aba == AbaManager::NFSe || !descricao ? r.situacao : descricao(r.situacao);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(
+            (QStringLiteral("Atenção! O Manager eDoc encontrou problemas com este documento! Verifique! \n") +
+             QString::fromUtf8(e.what()))
+                .toStdString());
+    }
+    return r;
+}
+
+bool EmContingencia(const QString& modo, const QString& linha)
+{
+    const QString l = linha.toUpper();
+    if (modo == u"FS-DA")
+        return l.contains(QStringLiteral("REGISTRADA")) && l.contains(QStringLiteral("999"));
+    if (modo == u"CONTINGENCIA")
+        return l.contains(QStringLiteral("REGISTRADA"));
+    if (modo == u"DPEC")
+        return l.contains(QStringLiteral("DPEC")) && l.contains(QStringLiteral("124")) &&
+               l.contains(QStringLiteral("RECEBIDO"));
+    if (modo == u"EPEC")
+        return l.contains(QStringLiteral("EPEC")) && l.contains(QStringLiteral("124")) &&
+               (l.contains(QStringLiteral("RECEBIDO")) || l.contains(QStringLiteral("ENVIAD")));
+    return false;
+}
+
+void AplicaRegrasContingencia(core::TRetornoManager& r, const QString& modo, bool contingencia)
+{
+    if (r.EPEC && r.codigoRetorno == u"468")
+        r.descricaoRetorno += QStringLiteral("\nPor Favor Aguarde o Compartilhamento do Evento EPEC pela Sefaz Nacional "
+                                             "e Realize a Trasmissão da NFe Novamente.");
+    if (!contingencia)
+        return;
+    r.codigoRetorno = modo == u"FS-DA" || modo == u"CONTINGENCIA" ? QStringLiteral("999") : QStringLiteral("124");
+    r.situacao = QStringLiteral("P");
+    r.descricaoSituacao = QStringLiteral("Processamento");
+    r.descricaoRetorno = modo == u"CONTINGENCIA" ? QStringLiteral("MDFe emitido em Contingência")
+                                                 : QStringLiteral("NFe emitida em Contingência ") + modo;
+    r.descricaoFormaEmissao = modo;
+}
+
+void ClienteManager::Configura(double codigoEmpresa, const QString& cnpj)
+{
+    configuracao_.reset();
+    configuracao_ = LeConfiguracaoManager(codigoEmpresa, cnpj);
+}
+
+void ClienteManager::Configura(ConfiguracaoManager configuracao)
+{
+    configuracao_ = std::move(configuracao);
+}
+
+QString ClienteManager::Delimitador() const
+{
+    return Exige().delimitador;
+}
+
+const ConfiguracaoManager& ClienteManager::Exige() const
+{
+    if (!configuracao_)
+        throw std::runtime_error("Atenção! O Manager eDoc não está configurado.");
+    return *configuracao_;
+}
+
+QString ClienteManager::Post(const QString& caminho, const std::vector<std::pair<QString, QString>>& campos) const
+{
+    const ConfiguracaoManager& c = Exige();
+    QUrl url = EnderecoServidorManager(c);
+    url.setPath(caminho);
+    bool ok = false;
+    const int limite =
+        InstallationSetting("NE_MANAGER_TEMPO_LIMITE_MS", QStringLiteral("manager/tempo_limite_ms")).toInt(&ok);
+    const net::HttpAnswer resposta =
+        net::HttpPost(url, {{"Cookie", CookieManager(c)}, {"Content-Type", "application/x-www-form-urlencoded"}},
+                      FormularioManager(campos), ok && limite > 0 ? limite : 60000);
+    if (resposta.status < 200 || resposta.status > 299)
+        throw net::ENetError(net::ENetError::Kind::Http,
+                             QStringLiteral("O Manager eDoc respondeu HTTP %1.").arg(resposta.status));
+    return QString::fromUtf8(resposta.body);
+}
+
+QString ClienteManager::Envia(const QString& tipo, const QString& tx2) const
+{
+    const QString resposta = Post(QStringLiteral("/ManagerAPIWeb/%1/envia").arg(tipo), {{QStringLiteral("arquivo"), tx2}});
+    validaException(resposta, Delimitador());
+    return resposta;
+}
+
+void ClienteManager::Resolve(const QString& tipo, const QString& chave) const
+{
+    validaException(Post(QStringLiteral("/ManagerAPIWeb/%1/resolve").arg(tipo), {{QStringLiteral("chaveNota"), chave}}),
+                    Delimitador());
+}
+
+void ClienteManager::Descarta(const QString& tipo, const QString& chave) const
+{
+    try {
+        validaException(
+            Post(QStringLiteral("/ManagerAPIWeb/%1/descarta").arg(tipo), {{QStringLiteral("chaveNota"), chave}}),
+            Delimitador());
+    } catch (const std::exception& e) {
+        throw std::runtime_error("Problemas ao descartar NFe do Manager e-Doc!" + std::string(e.what()));
+    }
+}
+
+} // namespace ne::edoc

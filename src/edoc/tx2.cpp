@@ -1,0 +1,71 @@
+#include "edoc/tx2.h"
+
+#include "core/u_vorna_desktop.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+
+namespace ne::edoc::tx2 {
+
+QString LinhaNumeroLote(double numeroLote)
+{
+    return QStringLiteral("NumLote=") + QString::number(qint64(numeroLote));
+}
+
+QString IncluirParte(const QString& grupo)
+{
+    return QStringLiteral("INCLUIRPARTE=") + grupo;
+}
+
+QString SalvarParte(const QString& grupo)
+{
+    return QStringLiteral("SALVARPARTE=") + grupo;
+}
+
+QString Texto(const QStringList& linhas)
+{
+    return linhas.join(QStringLiteral("\r\n"));
+}
+
+void EscreveCampos(QStringList& linhas, const LinhaTX2& linha, const OpcoesCampos& opcoes)
+{
+    if (linha.size() < 2)
+        return;
+    // The last column is the row's key.
+    for (size_t i = 0; i + 1 < linha.size(); ++i) {
+        const auto& [nome, valor] = linha[i];
+        if (!opcoes.colunaParada.isEmpty() && nome.compare(opcoes.colunaParada, Qt::CaseInsensitive) == 0)
+            break;
+        if (valor.isNull())
+            continue;
+        QString texto = core::TextoEmUmaLinha(valor.toString()).trimmed();
+        if (opcoes.semAcentos)
+            texto = TrocaAcentos(texto);
+        linhas << nome + u'=' + texto;
+    }
+}
+
+void EscreveCampos(QStringList& linhas, const data::DataSet& dados, const OpcoesCampos& opcoes)
+{
+    LinhaTX2 linha;
+    linha.reserve(size_t(dados.FieldCount()));
+    for (int i = 0; i < dados.FieldCount(); ++i) {
+        const data::Field& campo = dados.Fields(i);
+        linha.emplace_back(campo.FieldName(), campo.IsNull() ? QVariant() : QVariant(campo.AsString()));
+    }
+    EscreveCampos(linhas, linha, opcoes);
+}
+
+QString TrocaAcentos(const QString& texto)
+{
+    static const QString de = QStringLiteral("áçéíóúàèìòùâêîôûãõËÜÁÇÉÍÓÚÀÈÌÒÙÂÊÎÔÛÃÕËÜºª");
+    static const QString para = QStringLiteral("aceiouaeiouaeiouaoeuACEIOUAEIOUAEIOUAOEU..");
+    QString resultado = texto;
+    for (QChar& c : resultado) {
+        const qsizetype i = de.indexOf(c);
+        if (i >= 0)
+            c = para[i];
+    }
+    return resultado;
+}
+
+} // namespace ne::edoc::tx2
