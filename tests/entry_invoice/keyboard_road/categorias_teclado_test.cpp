@@ -37,6 +37,16 @@ public:
         ClicaNaAba(&item, "bGerarParcelas");
     }
 
+    // A customer return takes no automatic rules: the clerk types the
+    // return's CFOP from Paraná and its tax codes from the document.
+    static void ItemDevolucao(TF_Nota_Entrada_Detalhe_Item_Novo& item)
+    {
+        DigitaNaAba(&item, "DBEdit18", QStringLiteral("2201"));
+        DigitaNaAba(&item, "DBEdit20", QStringLiteral("040"));
+        DigitaNaAba(&item, "DBEdit38", QStringLiteral("49"));
+        DigitaNaAba(&item, "DBEdit51", QStringLiteral("70"));
+    }
+
 protected:
     CategoriasTest() : Teclado("categorias") {}
 
@@ -162,6 +172,10 @@ const Entrada kEntradas[] = {
      &CategoriasTest::ItemCiap},
     // A purchase only the users granted the category may record.
     {26, "compra-restrita", 101, 47026, 1, "55", "3001", "4", "12,50", 50},
+    // Client 501 of Curitiba gives back four litres of detergent; the
+    // company issues the return's invoice in its own series.
+    {3, "devolucao", 501, 47003, 1, "55", "3001", "4", "12,50", 50, {}, nullptr, nullptr,
+     &CategoriasTest::ItemDevolucao},
     // Goods bought on a purchase order: Campo Verde's detergent on
     // OC-2026/020, weighed in at the gate yesterday (reception 4720).
     {20, "ordem-compra", 101, 47020, 1, "55", "3001", "4", "12,50", 50, {{"DBEdit16", "4720"}}, nullptr, nullptr,
