@@ -86,24 +86,50 @@ protected:
             << "the order is linked";
     }
 
-    // The item the order brought, opened with "Modifica": leaving the
-    // product field applies the automatic rules; the clerk checks the
-    // quantity and price against the paper and saves.
-    void ModificaItem(TF_Nota_Entrada_Detalhe_Novo& f, const QString& quantidade, const QString& unitario,
-                      const QString& foto)
+    // "Boletim Ocorrência" -> Adiciona, the bulletin's row picked in the
+    // list: the bulletin is linked and its value is the invoice's products.
+    void LigaBoletim(TF_Nota_Entrada_Detalhe_Novo& f, const QString& boletim, double total)
     {
+        EscolheNaLista(QStringLiteral("Número"), boletim);
+        ClicaNaAba(&f, "SpeedButton8");
+        const double chave = f.Chave();
+        EXPECT_EQ(Conta("VORNA_VEN.BOLETIM_OCORRENCIA_DEV", QStringLiteral("SEQUENCIAL_NOTA_ENTRADA = :S"), chave), 1)
+            << "the bulletin is linked";
+        EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"TOTAL_PRODUTOS").AsFloat(), total);
+    }
+
+    // The item the order (or the bulletin) brought, opened with "Modifica":
+    // leaving the product field applies the automatic rules; the clerk checks
+    // the quantity and price against the paper and saves. A bulletin's item
+    // keeps the quantity and price it came back with (`quantidade` empty):
+    // the form says so as it opens on them, and locks them. `noItem` is what
+    // else the clerk types.
+    void ModificaItem(TF_Nota_Entrada_Detalhe_Novo& f, const QString& quantidade, const QString& unitario,
+                      const QString& foto, void (*noItem)(TF_Nota_Entrada_Detalhe_Item_Novo&) = nullptr)
+    {
+        if (quantidade.isEmpty())
+            dialogs.Expect(QStringLiteral("Não é possível alterar o \"Valor Produtos\", pois existe Boletim de "
+                                          "Ocorrencia vinculado na Nota de Entrada "));
         ui::testing::ClickTab(f.PageControl1, f.TabSheetItens);
-        ASSERT_EQ(f.grdItens->RowCount(), 1) << "the order brought its item";
+        ASSERT_EQ(f.grdItens->RowCount(), 1) << "the order or bulletin brought its item";
         ui::testing::ClickCell(f.grdItens, 0, 0);
         ui::testing::InNextModal([=, this](QWidget* janela) {
             auto* item = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(janela);
             ASSERT_NE(item, nullptr) << janela->objectName().toStdString();
             ui::testing::NoModalOver semJanelas(item);
             ui::FocusControl(item->DBEdit1);
-            Digita(item, "DBEdit13", quantidade);
-            Digita(item, "DBEdit3", unitario);
+            if (!quantidade.isEmpty()) {
+                Digita(item, "DBEdit13", quantidade);
+                Digita(item, "DBEdit3", unitario);
+            } else {
+                for (QWidget* travado : {item->DBEdit13, item->DBEdit3, item->DBEdit14})
+                    EXPECT_FALSE(travado->isEnabled()) << travado->objectName().toStdString() << " takes typing";
+            }
+            if (noItem)
+                noItem(*item);
             EXPECT_FALSE(item->MainTable->FieldByName(u"CODIGO_NATUREZA_OPERACAO").AsString().isEmpty())
-                << "the automatic rules give the CFOP of the order's item";
+                << "the automatic rules (or the clerk) give the CFOP of the item";
+            EXPECT_GT(item->MainTable->FieldByName(u"CODIGO_ALMOXARIFADO").AsFloat(), 0) << "the item has its warehouse";
             Foto(item, foto);
             const int itens = Conta("VORNA_MAT.ITEM_ENTRADA");
             ui::testing::ClickButton(item, QStringLiteral("B_Grava"));
@@ -146,6 +172,10 @@ struct Entrada {
     // its document number from the list; the order brings its items, which
     // the clerk opens with "Modifica" for the automatic rules and saves.
     const char* ordem = nullptr;
+    // An occurrence bulletin the header's "Boletim Ocorrência" group links,
+    // picked by its number; its lines are the items, which the clerk opens
+    // with "Modifica" for the tax codes and saves.
+    const char* boletim = nullptr;
 };
 
 // The pallet service is applied directly to a cost object; the walk leaves
@@ -180,6 +210,10 @@ const Entrada kEntradas[] = {
     // OC-2026/020, weighed in at the gate yesterday (reception 4720).
     {20, "ordem-compra", 101, 47020, 1, "55", "3001", "4", "12,50", 50, {{"DBEdit16", "4720"}}, nullptr, nullptr,
      nullptr, "OC-2026/020"},
+    // The cuts Mercado Bom Preço gave back on bulletin 3, 12,5 kg at 30,10:
+    // the bulletin's lines are the items, their quantity and price locked.
+    {21, "devolucao-boletim", 501, 47021, 1, "55", "5001", "", "", 376.25, {}, nullptr, nullptr,
+     &CategoriasTest::ItemDevolucao, nullptr, "3"},
 };
 
 // Nothing of a closed invoice's header takes typing or a click, nor looks as
@@ -253,11 +287,13 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
             }
             if (e.ordem)
                 LigaOrdem(f, QString::fromLatin1(e.ordem));
+            if (e.boletim)
+                LigaBoletim(f, QString::fromLatin1(e.boletim), e.total);
             TransporteInteiro(f);
             Foto(&f, foto + QStringLiteral("-cabecalho"));
-            if (e.ordem)
+            if (e.ordem || e.boletim)
                 ModificaItem(f, QString::fromLatin1(e.quantidade), QString::fromLatin1(e.unitario),
-                             foto + QStringLiteral("-item"));
+                             foto + QStringLiteral("-item"), e.noItem);
             else
                 NovoItem(f, QString::fromLatin1(e.produto), QString::fromLatin1(e.quantidade),
                          QString::fromLatin1(e.unitario), foto + QStringLiteral("-item"), Reais(e.total),
@@ -269,8 +305,9 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
                 // From the save to the close no window may stay waiting.
                 ui::testing::NoModalOver semJanelas(&f);
                 // The products' total of the paper document, typed in the
-                // footer (a fixed asset's ICMS credit note has none).
-                if (f.DBEdit7->isEnabled())
+                // footer (a fixed asset's ICMS credit note has none; a
+                // bulletin's value is the return's).
+                if (f.DBEdit7->isEnabled() && !e.boletim)
                     Digita(&f, "DBEdit7", Reais(e.total));
                 ClickButton(&f, QStringLiteral("B_Grava"));
                 const auto situacao = [&] {
@@ -283,6 +320,11 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
                     ClickButton(&f, QStringLiteral("b_conferir_nota"));
                 fechada = situacao() == u"F";
                 EXPECT_TRUE(fechada) << "closed, in state " << situacao().toStdString();
+                EXPECT_EQ(Conta("VORNA_MAT.ITEM_ENTRADA",
+                                QStringLiteral("SEQUENCIAL_NOTA_ENTRADA = :S AND NVL(CODIGO_ALMOXARIFADO, 0) > 0"),
+                                sequencial),
+                          1)
+                    << "the item is stored with its warehouse";
                 EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota"));
                 CabecalhoTravado(f);
                 Foto(&f, foto + QStringLiteral("-fechada"));
