@@ -47,6 +47,30 @@ public:
         DigitaNaAba(&item, "DBEdit51", QStringLiteral("70"));
     }
 
+    // The import declaration of the item, typed from the customs papers:
+    // its kind and number, the clearance at Itajaí, the exporter, and the
+    // import tax's base with the customs expenses and IOF.
+    static void ItemImportacao(TF_Nota_Entrada_Detalhe_Item_Novo& item)
+    {
+        const QDate registro = QDate::currentDate().addDays(-10);
+        QWidget* tipo = ui::testing::Find(&item, QStringLiteral("cxDBRadioGroup2"));
+        ASSERT_NE(tipo, nullptr);
+        MostraAbas(&item, tipo);
+        const QList<QRadioButton*> tipos = tipo->findChildren<QRadioButton*>();
+        ASSERT_FALSE(tipos.isEmpty());
+        QTest::mouseClick(tipos.front(), Qt::LeftButton);
+        DigitaNaAba(&item, "DBEdit62", QStringLiteral("2612345678"));
+        DigitaNaAba(&item, "cxDBDateEdit1", registro.toString(QStringLiteral("ddMMyyyy")));
+        DigitaNaAba(&item, "DBEdit66", QStringLiteral("SC"));
+        DigitaNaAba(&item, "DBEdit67", QStringLiteral("PORTO DE ITAJAÍ"));
+        DigitaNaAba(&item, "cxDBDateEdit2", registro.addDays(2).toString(QStringLiteral("dd/MM/yyyy")));
+        DigitaNaAba(&item, "DBEdtExportador", QStringLiteral("121"));
+        DigitaNaAba(&item, "DBEditBaseImportacao", QStringLiteral("50"));
+        DigitaNaAba(&item, "DBEditDespesasAduaneiras", QStringLiteral("0"));
+        DigitaNaAba(&item, "DBEditIof", QStringLiteral("0"));
+        EXPECT_EQ(item.MainTable->FieldByName(u"ID_ENTIDADE_EXPORTADOR").AsInteger(), 121) << "the exporter is known";
+    }
+
 protected:
     CategoriasTest() : Teclado("categorias") {}
 
@@ -210,6 +234,10 @@ const Entrada kEntradas[] = {
     // OC-2026/020, weighed in at the gate yesterday (reception 4720).
     {20, "ordem-compra", 101, 47020, 1, "55", "3001", "4", "12,50", 50, {{"DBEdit16", "4720"}}, nullptr, nullptr,
      nullptr, "OC-2026/020"},
+    // Detergent bought from Buenos Aires on OC-2026/023: the company issues
+    // the import's invoice; the automatic rules give the import CFOP.
+    {23, "importacao", 121, 47023, 1, "55", "3001", "4", "12,50", 50, {}, nullptr, nullptr,
+     &CategoriasTest::ItemImportacao, "OC-2026/023"},
     // The cuts Mercado Bom Preço gave back on bulletin 3, 12,5 kg at 30,10:
     // the bulletin's lines are the items, their quantity and price locked.
     {21, "devolucao-boletim", 501, 47021, 1, "55", "5001", "", "", 376.25, {}, nullptr, nullptr,
