@@ -11,6 +11,8 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -73,6 +75,32 @@ public:
 
 protected:
     CategoriasTest() : Teclado("categorias") {}
+
+    // The invoice's row clicked in the workbench's list (every state
+    // ticked), "Altera": `olha` looks at the window, which the clerk leaves.
+    void AbreDaLista(double sequencial, const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& olha)
+    {
+        for (const auto& situacao : bancada->CaixasSituacao())
+            if (!situacao.caixa->isChecked())
+                QTest::mouseClick(situacao.caixa, Qt::LeftButton);
+        ClickButton(bancada, QStringLiteral("btnLocaliza"));
+        int linha = -1;
+        for (int i = 0; i < bancada->grd_NotasEntrada->RowCount() && linha < 0; ++i)
+            if (bancada->grd_NotasEntrada->CellValue(i, QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).toDouble() == sequencial)
+                linha = i;
+        ASSERT_GE(linha, 0) << "invoice " << sequencial << " is listed";
+        ui::testing::ClickCell(bancada->grd_NotasEntrada, linha, 0);
+        ui::testing::WhileModal([&] {
+            TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+            {
+                ui::testing::NoModalOver semJanelas(&f);
+                olha(f);
+            }
+            ClickButton(&f, QStringLiteral("B_Sair"));
+        });
+        ClickButton(bancada, QStringLiteral("B_Altera"));
+        dialogs.VerifyDone();
+    }
 
     // The next lookup list: the row whose `coluna` reads `valor` clicked, OK.
     static void EscolheNaLista(const QString& coluna, const QString& valor)
@@ -249,13 +277,15 @@ const Entrada kEntradas[] = {
 // the locked ones, each button is off.
 void CabecalhoTravado(TF_Nota_Entrada_Detalhe_Novo& f)
 {
-    for (QLineEdit* campo : f.Panel1->findChildren<QLineEdit*>())
-        if (campo->isVisibleTo(&f) && campo->isEnabled()) {
-            EXPECT_TRUE(campo->isReadOnly()) << campo->objectName().toStdString() << " takes typing";
-            EXPECT_EQ(campo->palette().color(QPalette::Active, QPalette::Base),
-                      campo->palette().color(QPalette::Disabled, QPalette::Base))
-                << campo->objectName().toStdString() << " looks open";
-        }
+    // The header, and the transport, volume and accounting fields below the items.
+    for (QWidget* painel : std::initializer_list<QWidget*>{f.Panel1, f.PnlTransporte, f.PnlQuantVol, f.tbsContabil})
+        for (QLineEdit* campo : painel->findChildren<QLineEdit*>())
+            if (campo->isVisibleTo(painel) && campo->isEnabled()) {
+                EXPECT_TRUE(campo->isReadOnly()) << campo->objectName().toStdString() << " takes typing";
+                EXPECT_EQ(campo->palette().color(QPalette::Active, QPalette::Base),
+                          campo->palette().color(QPalette::Disabled, QPalette::Base))
+                    << campo->objectName().toStdString() << " looks open";
+            }
     for (QAbstractButton* botao : f.Panel1->findChildren<QAbstractButton*>())
         if (botao->isVisibleTo(&f) && !qobject_cast<QCheckBox*>(botao) && !qobject_cast<QRadioButton*>(botao)) {
             EXPECT_FALSE(botao->isEnabled()) << botao->objectName().toStdString() << " takes a click";
@@ -275,6 +305,15 @@ void TransporteInteiro(TF_Nota_Entrada_Detalhe_Novo& f)
                 << painel->objectName().toStdString() << " is cut on a tab " << f.tbsTransporte->width() << " x "
                 << f.tbsTransporte->height();
         }
+    // The freight mode and the carrier's name are read whole.
+    QComboBox* modalidade = f.Transporte->DBLookupModalidadeFrete;
+    for (int i = 0; i < modalidade->count(); ++i)
+        EXPECT_LE(modalidade->fontMetrics().horizontalAdvance(modalidade->itemText(i)) + 24, modalidade->width())
+            << modalidade->itemText(i).toStdString() << " is cut";
+    QLabel* transportadora = f.Transporte->DBTextTransportadora;
+    if (transportadora->isVisibleTo(&f))
+        EXPECT_LE(transportadora->fontMetrics().horizontalAdvance(transportadora->text()), transportadora->width())
+            << transportadora->text().toStdString() << " is cut";
 }
 
 // An amount as the clerk types it: 6400,00.
@@ -344,8 +383,7 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
                                  {{"S", sequencial}})
                         .toString();
                 };
-                if (situacao() != u"F")
-                    ClickButton(&f, QStringLiteral("b_conferir_nota"));
+                // The save closes an invoice without divergences, and the window.
                 fechada = situacao() == u"F";
                 EXPECT_TRUE(fechada) << "closed, in state " << situacao().toStdString();
                 EXPECT_EQ(Conta("VORNA_MAT.ITEM_ENTRADA",
@@ -353,13 +391,28 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
                                 sequencial),
                           1)
                     << "the item is stored with its warehouse";
-                EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota"));
-                CabecalhoTravado(f);
-                Foto(&f, foto + QStringLiteral("-fechada"));
+                QTest::qWait(20);
+                EXPECT_FALSE(f.isVisible()) << "Grava leaves the window";
             }
-            ClickButton(&f, QStringLiteral("B_Sair"));
+            if (f.isVisible())
+                ClickButton(&f, QStringLiteral("B_Sair"));
         });
         ClickButton(bancada, QStringLiteral("B_Novo"));
+        dialogs.VerifyDone();
+        // The clerk finds the invoice in the list and opens it again: it is
+        // closed, and nothing of it takes typing.
+        AbreDaLista(sequencial, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            QTest::qWait(20);
+            EXPECT_EQ(f.Chave(), sequencial) << "the window shows the invoice picked";
+            EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota"));
+            CabecalhoTravado(f);
+            TransporteInteiro(f);
+            Foto(&f, foto + QStringLiteral("-fechada"));
+            if (e.categoria == 1 && f.tbsContabil->TabVisible()) {
+                ui::testing::ClickTab(f.PageControl2, f.tbsContabil);
+                Foto(&f, foto + QStringLiteral("-fechada-contabil"));
+            }
+        });
         dialogs.VerifyDone();
         if (fechada)
             fechadas.push_back(sequencial);
