@@ -78,7 +78,7 @@ protected:
 
     // The invoice's row clicked in the workbench's list (every state
     // ticked), "Altera": `olha` looks at the window, which the clerk leaves.
-    void AbreDaLista(double sequencial, const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& olha)
+    void AbreDaLista(double sequencial, int parceiro, const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& olha)
     {
         for (const auto& situacao : bancada->CaixasSituacao())
             if (!situacao.caixa->isChecked())
@@ -89,6 +89,9 @@ protected:
             if (bancada->grd_NotasEntrada->CellValue(i, QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).toDouble() == sequencial)
                 linha = i;
         ASSERT_GE(linha, 0) << "invoice " << sequencial << " is listed";
+        EXPECT_EQ(bancada->grd_NotasEntrada->CellValue(linha, QStringLiteral("CODIGO_CLIENTE_FORNECEDOR")).toInt(), parceiro)
+            << "the list names who sent it";
+        EXPECT_FALSE(bancada->grd_NotasEntrada->CellValue(linha, QStringLiteral("NOME_CLIENTE_FORNECEDOR")).isNull());
         ui::testing::ClickCell(bancada->grd_NotasEntrada, linha, 0);
         ui::testing::WhileModal([&] {
             TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
@@ -401,7 +404,7 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
         dialogs.VerifyDone();
         // The clerk finds the invoice in the list and opens it again: it is
         // closed, and nothing of it takes typing.
-        AbreDaLista(sequencial, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        AbreDaLista(sequencial, e.fornecedor, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
             QTest::qWait(20);
             EXPECT_EQ(f.Chave(), sequencial) << "the window shows the invoice picked";
             EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota"));
