@@ -2,7 +2,8 @@
 // takes the automatic rules (a customer return does not) gets the rules of
 // the purchase of materials, so every demo material from every demo supplier
 // finds its ICMS, IPI and PIS/COFINS there too; freight takes the transport
-// CFOPs, with the PIS/COFINS credit bases and types those CFOPs allow.
+// CFOPs and an import from abroad the import CFOP, with the PIS/COFINS credit
+// bases and types those CFOPs allow.
 #include "server/schema_script.h"
 
 #include <utility>
@@ -61,19 +62,9 @@ std::vector<QString> Regras()
         "CREDITA_DIFERENCIAL_ALIQUOTA, MOTIVO_REDUCAO_AD_REM, USUARIO_CRIACAO, DATA_CRIACAO) "
         "VALUES (2390, 23, 'EX', 'SC', NULL, TO_DATE('01/01/2024', 'DD/MM/YYYY'), '3101', '000', 17, 0, 1, 0, 0, 9, "
         "'FISCAL', TO_DATE('02/01/2024', 'DD/MM/YYYY'))"));
-    for (const char* cfop : {"3101", "3102"})
-        for (const auto [base, tipo] : {std::pair{1, 101}, std::pair{2, 106}}) {
-            regras.push_back(QStringLiteral("INSERT INTO VORNA_FIS.BASE_CREDITO_CFOP (CODIGO_BASE_CREDITO, "
-                                            "CODIGO_NATUREZA_OPERACAO) VALUES (%1, '%2')")
-                                 .arg(base)
-                                 .arg(QLatin1String(cfop)));
-            regras.push_back(QStringLiteral("INSERT INTO VORNA_FIS.TIPO_CREDITO_CFOP (CODIGO_TIPO_CREDITO, "
-                                            "CODIGO_NATUREZA_OPERACAO) VALUES (%1, '%2')")
-                                 .arg(tipo)
-                                 .arg(QLatin1String(cfop)));
-        }
-    // The freight of a purchase takes the credit of the goods it carries.
-    for (const char* cfop : {"1352", "2352"})
+    // The import and the freight of a purchase take the PIS/COFINS credit of
+    // the goods bought: bases 1 and 2 with their credit types.
+    for (const char* cfop : {"3101", "3102", "1352", "2352"})
         for (const auto [base, tipo] : {std::pair{1, 101}, std::pair{2, 106}}) {
             regras.push_back(QStringLiteral("INSERT INTO VORNA_FIS.BASE_CREDITO_CFOP (CODIGO_BASE_CREDITO, "
                                             "CODIGO_NATUREZA_OPERACAO) VALUES (%1, '%2')")
