@@ -60,8 +60,11 @@ TEST_F(DemoTaxRules, EveryDemoPurchaseGetsAnItemThatSaves)
 void DemoTaxRules::EveryDemoPurchaseOfTheCategoryGetsAnItemThatSaves(int categoria)
 {
     // 104 is inactive and 105's state has no SEFAZ code: both are refused
-    // before any item. 4001 has no warehouse of the company.
-    const double fornecedores[] = {101, 102, 103, 111, 113};
+    // before any item. 4001 has no warehouse of the company. The foreign
+    // maker 121 sells only through an import.
+    std::vector<double> fornecedores = {101, 102, 103, 111, 113};
+    if (categoria == 23)
+        fornecedores.push_back(121);
     const double materiais[] = {1001, 2001, 2002, 2101, 3001};
     const QString ufEmpresa = Scalar(QStringLiteral("SELECT UF FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CHAVE"), 1)
                                   .toString();

@@ -430,13 +430,21 @@ void VerificacaoItem::Caixas()
 
 void VerificacaoItem::Almoxarifado()
 {
-    // The warehouse is known by its name; an unknown one stops the post.
+    // The warehouse is known by its name; an unknown or missing one stops
+    // the post, and the clerk is told which.
     const QString nome = core::BuscaCampo(QStringLiteral("VORNA_MAT.ALMOXARIFADO"), QStringLiteral("NOME"),
                                           QStringLiteral("CODIGO_ALMOXARIFADO"), {}, Valor(u"CODIGO_ALMOXARIFADO"))
                              .toString();
     Campo(u"NOME_ALMOXARIFADO").SetValue(nome.isEmpty() ? QVariant() : QVariant(nome));
     if (nome.isEmpty())
-        ne::Abort();
+        Recusa({.text = QStringLiteral("ATENÇÃO: O almoxarifado %1 não pertence a empresa %2, ou não pertence ao "
+                                       "material %3! Por favor, verifique! ")
+                            .arg(Valor(u"CODIGO_ALMOXARIFADO"))
+                            .arg(Valor(u"CODIGO_EMPRESA"))
+                            .arg(Valor(u"CODIGO_MATERIAL")),
+                .icon = ui::mtError,
+                .stops = true},
+               QStringLiteral("CODIGO_ALMOXARIFADO"));
 }
 
 void VerificacaoItem::Intermediador()

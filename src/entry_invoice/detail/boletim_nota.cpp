@@ -1,6 +1,7 @@
 #include "entry_invoice/detail/boletim_nota.h"
 
 #include "forms/form_building.h"
+#include "entry_invoice/detail/detalhes_nota.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/peso_nota.h"
 #include "entry_invoice/detail/pesquisa_nota.h"
@@ -94,7 +95,9 @@ void BoletimNota::AtualizaAposBoletim()
     if (!f_.GRB_RegraFinanceira->Visible())
         return;
     const bool cartao = f_.BoletimPedidoCartao(f_.Chave());
-    if (cartao && f_.Editando() && f_.MainTable->FieldByName(u"REGRA_FINANCEIRA_DEVOLUCAO").AsString() != u"R")
+    // A closed invoice shown for reading is not changed by showing it.
+    if (cartao && f_.Editando() && !NotaBloqueada(f_) &&
+        f_.MainTable->FieldByName(u"REGRA_FINANCEIRA_DEVOLUCAO").AsString() != u"R")
         f_.MainTable->FieldByName(u"REGRA_FINANCEIRA_DEVOLUCAO").SetValue(QStringLiteral("R"));
     cxDB_RegraFinanceira->SetEnabled(!cartao);
 }
@@ -192,6 +195,13 @@ void BoletimNota::AdicionaBoletim(const QVariant& boletim)
                             "WHERE ID_BOLETIM_OCORRENCIA_DEV = :BOLETIM AND NVL(OPERACAO, ' ') <> 'R'")
                  .arg(f_.Estado.v_atualiza_boletim ? QStringLiteral(", NOTA_ENTRADA = 1") : QString()),
              boletim, {produtosAntes, totalAntes}, QStringLiteral("Problemas ao adicionar o B.O.! "));
+    // The goods that came back are the items of an invoice that has none:
+    // the items tab in front lists them at once, as when the clerk opens it.
+    if (!Q_BO->IsEmpty() && f_.PageControl1->ActivePage() == f_.TabSheetItens) {
+        f_.Detalhes->PageControl1Change();
+        // The tab's refresh leaves the financial rule as the bulletins decide it.
+        AtualizaAposBoletim();
+    }
 }
 
 void BoletimNota::SpeedButton9Click()

@@ -377,8 +377,8 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
 
     for (QWidget* w : std::initializer_list<QWidget*>{Panel1, Panel7, GroupBox2, grdItens, Panel8, GrIcmsIpi,
                                                       GrOutrosImpostos, pnDistribuicaoFinanceiraTopo, GrCusto,
-                                                      grdTitulos, GrTitulo, Panel3, PnlTransporte,
-                                                      Observacoes->tbsObservacoes})
+                                                      grdTitulos, GrTitulo, Panel3, PnlTransporte, PnlQuantVol,
+                                                      tbsContabil, Observacoes->tbsObservacoes})
         core::HabilitaComponentes(w, status);
     cbCampoPesq->SetEnabled(status);
     b_del_tributacao->SetEnabled(status);
@@ -416,8 +416,10 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
         numero->SetReadOnly(!status);
         pinta(numero);
     }
-    for (ui::DBEdit* campo : pnDireito->findChildren<ui::DBEdit*>())
-        pinta(campo);
+    // So do the transport, volume and accounting fields of the lower tabs.
+    for (QWidget* painel : std::initializer_list<QWidget*>{pnDireito, PnlTransporte, PnlQuantVol, tbsContabil})
+        for (ui::DBEdit* campo : painel->findChildren<ui::DBEdit*>())
+            pinta(campo);
     if (Detalhes)
         Detalhes->Referencias->HabilitaTipo();
     if (!status) {

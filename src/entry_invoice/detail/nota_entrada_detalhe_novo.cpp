@@ -378,7 +378,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbas()
     tbsContabil = new ui::TabSheet(PageControl2, QStringLiteral("tbsContabil"), QStringLiteral("Contábil"));
     tbsEnergia = new ui::TabSheet(PageControl2, QStringLiteral("tbsEnergia"), QStringLiteral("Energia Elétrica"));
     PnlTransporte = new ui::Panel(tbsTransporte, QStringLiteral("PnlTransporte"));
-    PnlTransporte->SetBounds(0, 0, 700, 60);
+    PnlTransporte->SetBounds(0, 0, 790, 60);
     Rotulo(PnlTransporte, QStringLiteral("Label18"), QStringLiteral("Placa Veículo / UF"), 8, 4);
     DBEdit14 = Campo(PnlTransporte, QStringLiteral("DBEdit14"), DS_Nota, QStringLiteral("PLACA_VEICULO"), 8, 22, 90);
     DBEdit15 = Campo(PnlTransporte, QStringLiteral("DBEdit15"), DS_Nota, QStringLiteral("UF_PLACA"), 100, 22, 40);

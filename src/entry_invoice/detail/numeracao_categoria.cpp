@@ -51,7 +51,8 @@ void NumeracaoCategoria::Aplica(const CategoriaNota& categoria)
     situacao.semSerie = nota.FieldByName(u"SERIE").AsString().trimmed().isEmpty();
 
     const NumeracaoProposta n = DecideNumeracao(categoria, p, m, situacao);
-    if (n.especie)
+    // "NFe" and "NFE" are one species: the stored spelling stays.
+    if (n.especie && nota.FieldByName(u"ESPECIE").AsString().compare(*n.especie, Qt::CaseInsensitive) != 0)
         nota.FieldByName(u"ESPECIE").SetValue(*n.especie);
     if (n.serie)
         nota.FieldByName(u"SERIE").SetValue(*n.serie);

@@ -36,13 +36,16 @@ const QString kSelectOrdens = QStringLiteral(R"(SELECT V.*,
 
 QString CondicoesOrdemDaNota(const QString& o, const QString& empresa, const QString& fornecedor)
 {
+    // The supplier's own orders and those of the registers sharing its CNPJ
+    // or its head office's; a supplier abroad has no CNPJ, only its code.
     return QStringLiteral("NVL(%1.ENVIADA, 0) = 1 AND %1.DATA_BAIXA IS NULL AND %1.APROVADO = 'S' "
                           "AND %1.CODIGO_EMPRESA = %2 "
                           "AND EXISTS (SELECT 1 FROM VORNA_MAT.ITEM_COMPRA IC WHERE IC.ANO_ORDEM_COMPRA = "
                           "%1.ANO_ORDEM_COMPRA AND IC.NUMERO_ORDEM_COMPRA = %1.NUMERO_ORDEM_COMPRA "
                           "AND NVL(IC.APROVADO, 1) = 1 AND NVL(IC.QUANTIDADE_RECEBIDA, 0) < IC.QUANTIDADE) "
                           "AND %1.CODIGO_FORNECEDOR IN (SELECT F.CODIGO_FORNECEDOR FROM VORNA_MAT.FORNECEDOR F, "
-                          "VORNA_MAT.FORNECEDOR N WHERE N.CODIGO_FORNECEDOR = %3 AND (F.CGC = N.CGC "
+                          "VORNA_MAT.FORNECEDOR N WHERE N.CODIGO_FORNECEDOR = %3 AND (F.CODIGO_FORNECEDOR = "
+                          "N.CODIGO_FORNECEDOR OR F.CGC = N.CGC "
                           "OR F.CGC_MATRIZ = N.CGC_MATRIZ OR F.CGC = N.CGC_MATRIZ OR F.CGC_MATRIZ = N.CGC))")
         .arg(o, empresa, fornecedor);
 }

@@ -19,9 +19,15 @@ namespace {
 
 // Beside the carrier and plate fields, then the volumes; where the window is
 // narrower than that row, both go to a second row of a taller tab area.
-constexpr int kEsquerdaModalidadeFrete = 704;
-constexpr int kEsquerdaVolumes = 918;
-constexpr int kLarguraLinha = 1172;
+constexpr int kLarguraTransporte = 790;
+constexpr int kEsquerdaModalidadeFrete = kLarguraTransporte + 4;
+// Wide enough for the longest mode, "4 - Transporte próprio do destinatário".
+constexpr int kLarguraModalidadeFrete = 280;
+constexpr int kEsquerdaVolumes = kEsquerdaModalidadeFrete + kLarguraModalidadeFrete + 4;
+constexpr int kLarguraLinha = kEsquerdaVolumes + 254;
+// The names beside the codes run to the next field, or to the panel's edge:
+// a carrier's or a city's name is read whole.
+constexpr int kSegundaColuna = 430;
 constexpr int kAlturaPaineis = 60;
 constexpr int kAlturaAbas = 95;
 
@@ -49,11 +55,11 @@ TransporteNota::TransporteNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&fo
         {DBEdit17, b_modalidade, DBTextModalidade, "DBEdit17", "b_modalidade", "Modalidade",
          "CODIGO_MODALIDADE_TRANSPORTE", "DESCRICAO_MODALIDADE_TRANSP", 150, 4, 30},
         {DBEdit13, b_transportadora, DBTextTransportadora, "DBEdit13", "b_transportadora", "Transportadora",
-         "SEQUENCIAL_TRANSPORTADORA", "RAZAO_SOCIAL", 430, 4, 50},
+         "SEQUENCIAL_TRANSPORTADORA", "RAZAO_SOCIAL", kSegundaColuna, 4, 50},
         {DBEdit19, btnCidadeOrigem, DBTextCidadeOrigem, "DBEdit19", "btnCidadeOrigem", "Origem", "ORIGEM_FRETE",
          "CID_ORIG_DESC", 150, 32, 60},
         {DBEdit22, btnCidadeDestino, DBTextCidadeDestino, "DBEdit22", "btnCidadeDestino", "Destino", "DESTINO_FRETE",
-         "CID_DEST_DESC", 430, 32, 60},
+         "CID_DEST_DESC", kSegundaColuna, 32, 60},
     };
     for (const Linha& l : linhas) {
         const QString nome = QString::fromLatin1(l.nome);
@@ -64,7 +70,8 @@ TransporteNota::TransporteNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&fo
         l.botao = new ui::SpeedButton(painel, QString::fromLatin1(l.nomeBotao), QStringLiteral("..."));
         l.botao->SetBounds(l.x + 94 + l.largura, l.y, 22, 22);
         l.texto = new ui::DBText(painel, QStringLiteral("DBText") + nome, f_.DS_Nota, QString::fromLatin1(l.colunaTexto));
-        l.texto->SetBounds(l.x + 118 + l.largura, l.y + 3, 150 - l.largura, 16);
+        const int fimTexto = l.x < kSegundaColuna ? kSegundaColuna - 4 : kLarguraTransporte - 4;
+        l.texto->SetBounds(l.x + 118 + l.largura, l.y + 3, fimTexto - (l.x + 118 + l.largura), 16);
         ui::SpeedButton* botao = l.botao;
         l.campo->OnKeyDown = [botao](int& key, Qt::KeyboardModifiers) {
             if (key == Qt::Key_F3 && botao->Enabled())
@@ -81,12 +88,12 @@ TransporteNota::TransporteNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&fo
     btnCidadeDestino->OnClick = [this] { btnCidadeClick(false); };
 
     pnModalidadeFrete = new ui::Panel(f_.tbsTransporte, QStringLiteral("pnModalidadeFrete"));
-    pnModalidadeFrete->SetBounds(kEsquerdaModalidadeFrete, 0, 210, 60);
+    pnModalidadeFrete->SetBounds(kEsquerdaModalidadeFrete, 0, kLarguraModalidadeFrete, 60);
     lbModalidadeFrete = new ui::Label(pnModalidadeFrete, QStringLiteral("lbModalidadeFrete"), QStringLiteral("Modalidade Frete"));
-    lbModalidadeFrete->SetBounds(4, 4, 200, 16);
+    lbModalidadeFrete->SetBounds(4, 4, kLarguraModalidadeFrete - 10, 16);
     DBLookupModalidadeFrete =
         new ui::DBLookupComboBox(pnModalidadeFrete, QStringLiteral("DBLookupModalidadeFrete"), f_.DS_Nota, QStringLiteral("TIPO_FRETE"));
-    DBLookupModalidadeFrete->SetBounds(4, 22, 200, 22);
+    DBLookupModalidadeFrete->SetBounds(4, 22, kLarguraModalidadeFrete - 10, 22);
     Q_ModalidadeFrete = forms::NovaConsulta(this, QStringLiteral("Q_ModalidadeFrete"),
                                      QStringLiteral("SELECT M.CODIGO, M.CODIGO || ' - ' || M.DESCRICAO DESCRICAO "
                                                     "FROM VORNA_FIS.MODALIDADE_FRETE_NFE M "

@@ -46,10 +46,14 @@ void DetalhesNota::PageControl1Change()
                                                     "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
                                      chave);
     // The server creates the items of an invoice that has none, from its
-    // orders; it never creates an order's items twice.
+    // orders or, for a return, from the lines of its occurrence bulletins;
+    // it never creates an order's items twice.
     const bool geraItens = escreve && f.Estado.GERAR_ITEM_ENTRADA == 1 && semItens &&
                            TemLinhas(QStringLiteral("SELECT 1 FROM VORNA_MAT.ORDEM_COMPRA_ENTREGUE "
-                                                    "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
+                                                    "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA "
+                                                    "UNION ALL SELECT 1 FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV "
+                                                    "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA "
+                                                    "AND NVL(OPERACAO, ' ') <> 'R'"),
                                      chave) &&
                            (aba == f.TabSheetItens || !f.TabSheetItens->TabVisible());
     if (geraItens) {

@@ -29,7 +29,7 @@ QString Expressao(AbaPesquisa aba, CampoPesquisa campo)
     case CampoPesquisa::CodigoEmitente:
         return aba == AbaPesquisa::ImportacaoXML
                    ? QStringLiteral("F.CODIGO_FORNECEDOR")
-                   : QStringLiteral("DECODE(F.CGC, NULL, N.CODIGO_CLIENTE, N.CODIGO_FORNECEDOR)");
+                   : QStringLiteral("DECODE(F.CODIGO_FORNECEDOR, NULL, N.CODIGO_CLIENTE, N.CODIGO_FORNECEDOR)");
     case CampoPesquisa::CpfCnpjEmitente:
         return aba == AbaPesquisa::NotasEntrada    ? QStringLiteral("NVL(F.CGC, C.CGC)")
                : aba == AbaPesquisa::ImportacaoXML ? QStringLiteral("MDE.CNPJ_EMITENTE")
@@ -38,7 +38,7 @@ QString Expressao(AbaPesquisa aba, CampoPesquisa campo)
         // Names are stored in mixed case; the typed content is upper case.
         return aba == AbaPesquisa::ImportacaoXML
                    ? QStringLiteral("UPPER(MDE.NOME_EMITENTE)")
-                   : QStringLiteral("UPPER(DECODE(F.CGC, NULL, C.RAZAO_SOCIAL, F.RAZAO_SOCIAL))");
+                   : QStringLiteral("UPPER(DECODE(F.CODIGO_FORNECEDOR, NULL, C.RAZAO_SOCIAL, F.RAZAO_SOCIAL))");
     }
     return {};
 }

@@ -2,7 +2,8 @@
 // takes the automatic rules (a customer return does not) gets the rules of
 // the purchase of materials, so every demo material from every demo supplier
 // finds its ICMS, IPI and PIS/COFINS there too; freight takes the transport
-// CFOPs, with the PIS/COFINS credit bases and types those CFOPs allow.
+// CFOPs and an import from abroad the import CFOP, with the PIS/COFINS credit
+// bases and types those CFOPs allow.
 #include "server/schema_script.h"
 
 #include <utility>
@@ -51,8 +52,19 @@ std::vector<QString> Regras()
     // Freight bought inside the state and from outside it.
     regras.push_back(QStringLiteral("UPDATE VORNA_FIS.PARAMETRO_IMP_ENT_ICMS SET CODIGO_NATUREZA_OPERACAO = "
                                     "DECODE(UF_ORIGEM, UF_DESTINO, '1352', '2352') WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2"));
-    // The freight of a purchase takes the credit of the goods it carries.
-    for (const char* cfop : {"1352", "2352"})
+    // Goods imported into Santa Catarina: the ICMS of the clearance is
+    // credited; what is bought for the industry (packaging, cleaning of the
+    // plant) enters on 3101, goods for resale on 3102.
+    regras.push_back(QStringLiteral(
+        "INSERT INTO VORNA_FIS.PARAMETRO_IMP_ENT_ICMS (ID_PARAMETRO_IMP_ENT_ICMS, SEQUENCIAL_CATEGORIA_ENTRADA, "
+        "UF_ORIGEM, UF_DESTINO, ID_CLASSIFICACAO_FISCAL, DATA_INICIAL, CODIGO_NATUREZA_OPERACAO, "
+        "CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA, ALIQUOTA_REDUCAO, CREDITA_ICMS, CREDITA_ICMS_ST, "
+        "CREDITA_DIFERENCIAL_ALIQUOTA, MOTIVO_REDUCAO_AD_REM, USUARIO_CRIACAO, DATA_CRIACAO) "
+        "VALUES (2390, 23, 'EX', 'SC', NULL, TO_DATE('01/01/2024', 'DD/MM/YYYY'), '3101', '000', 17, 0, 1, 0, 0, 9, "
+        "'FISCAL', TO_DATE('02/01/2024', 'DD/MM/YYYY'))"));
+    // The import and the freight of a purchase take the PIS/COFINS credit of
+    // the goods bought: bases 1 and 2 with their credit types.
+    for (const char* cfop : {"3101", "3102", "1352", "2352"})
         for (const auto [base, tipo] : {std::pair{1, 101}, std::pair{2, 106}}) {
             regras.push_back(QStringLiteral("INSERT INTO VORNA_FIS.BASE_CREDITO_CFOP (CODIGO_BASE_CREDITO, "
                                             "CODIGO_NATUREZA_OPERACAO) VALUES (%1, '%2')")

@@ -115,11 +115,29 @@ ne::data::Params Parametros(std::initializer_list<std::pair<const char*, QVarian
     return params;
 }
 
+// The warehouse a new item of the material takes in the company, as the
+// item form chooses it: the material's own warehouse when it is the
+// company's, else the first of the company's warehouses that stocks it,
+// else the material's own.
+const QString kAlmoxarifadoPadrao = QStringLiteral(
+    "NVL((SELECT M.CODIGO_ALMOXARIFADO FROM VORNA_MAT.MATERIAL M "
+    "JOIN VORNA_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO "
+    "WHERE M.CODIGO_MATERIAL = :MATERIAL AND A.CODIGO_EMPRESA = :EMPRESA), "
+    "NVL((SELECT MIN(E.CODIGO_ALMOXARIFADO) FROM VORNA_MAT.ESTOQUE E "
+    "JOIN VORNA_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO "
+    "WHERE E.CODIGO_MATERIAL = :MATERIAL AND E.ATIVO = '1' AND NVL(A.CODIGO_EMPRESA, :EMPRESA) = :EMPRESA), "
+    "(SELECT M.CODIGO_ALMOXARIFADO FROM VORNA_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = :MATERIAL)))");
+
 // GERA_ITEM_ENTRADA(invoice [, order year, order number]): creates the
 // invoice's items from the open quantities of the approved items of its
 // linked orders (or of the one order named), at the order's unit value, with
 // the order item's IPI and discount. An order item already on the invoice is
-// skipped, so running it again creates nothing twice. Commits nothing.
+// skipped, so running it again creates nothing twice. A return invoice's
+// items come from the lines of its occurrence bulletins instead: the
+// material of the product sold, the weight of weighed goods (else the
+// quantity) at the price sold, when the invoice has no item of that material
+// yet. Each item goes to the material's warehouse of the company. Commits
+// nothing.
 void GeraItemEntrada(ne::data::ServerCall& call)
 {
     ne::data::Database& db = call.Db();
@@ -157,9 +175,46 @@ void GeraItemEntrada(ne::data::ServerCall& call)
         linha.CreateParam(ne::data::ftString, QStringLiteral("UNIDADE")).SetValue(item[6]);
         db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
                                   "CODIGO_MATERIAL, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, VALOR_IPI, VALOR_DESCONTO, "
-                                  "UNIDADE_ENTRADA, CODIGO_EMPRESA, ID_ITEM_COMPRA) VALUES "
+                                  "UNIDADE_ENTRADA, CODIGO_EMPRESA, ID_ITEM_COMPRA, CODIGO_ALMOXARIFADO) VALUES "
                                   "(VORNA_MAT.SQ_ITEM_ENTRADA.NEXTVAL, :NOTA, :MATERIAL, :QUANTIDADE, :UNITARIO, :TOTAL, "
-                                  ":IPI, :DESCONTO, :UNIDADE, :EMPRESA, :ITEM_COMPRA)"),
+                                  ":IPI, :DESCONTO, :UNIDADE, :EMPRESA, :ITEM_COMPRA, ") +
+                       kAlmoxarifadoPadrao + QStringLiteral(")"),
+                   linha);
+    }
+    if (umaOrdem)
+        return;
+    // One item per material and price, whatever bulletins it came back on.
+    const auto devolvidos = SelectRows(
+        db,
+        QStringLiteral("SELECT P.CODIGO_MATERIAL, NVL(BI.CODIGO_UNIDADE_MEDIDA, 'KG'), BI.VALOR_UNITARIO, "
+                       "SUM(DECODE(NVL(BI.CODIGO_UNIDADE_MEDIDA, 'KG'), 'KG', BI.PESO, BI.QUANTIDADE)) "
+                       "FROM VORNA_VEN.BOLETIM_OCORRENCIA_DEV B "
+                       "JOIN VORNA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI "
+                       "ON BI.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV "
+                       "JOIN VORNA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = BI.SEQUENCIAL_PRODUTO "
+                       "JOIN VORNA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL "
+                       "WHERE B.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND NVL(B.OPERACAO, ' ') <> 'R' "
+                       "AND NOT EXISTS (SELECT 1 FROM VORNA_MAT.ITEM_ENTRADA I "
+                       "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND I.CODIGO_MATERIAL = P.CODIGO_MATERIAL) "
+                       "GROUP BY P.CODIGO_MATERIAL, NVL(BI.CODIGO_UNIDADE_MEDIDA, 'KG'), BI.VALOR_UNITARIO "
+                       "ORDER BY 1, 3"),
+        Parametros({{"NOTA", nota}}));
+    for (const auto& item : devolvidos) {
+        const Decimal quantidade = DecimalOf(item[3]);
+        const Decimal unitario = DecimalOf(item[2]);
+        const double total = (quantidade * unitario).Round(2).ToDouble();
+        ne::data::Params linha = Parametros({{"NOTA", nota}, {"MATERIAL", item[0]}, {"QUANTIDADE", quantidade.ToDouble()},
+                                             {"UNITARIO", unitario.ToDouble()}, {"TOTAL", total}, {"EMPRESA", empresa[0]}});
+        linha.CreateParam(ne::data::ftString, QStringLiteral("UNIDADE")).SetValue(item[1]);
+        // The purchase and stock quantities are the same: the goods come
+        // back in the unit they were sold in.
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                                  "CODIGO_MATERIAL, QUANTIDADE, QUANTIDADE_CONVERSAO, QUANTIDADE_UND, VALOR_UNITARIO, "
+                                  "VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, VALOR_TOTAL, VALOR_IPI, VALOR_DESCONTO, "
+                                  "UNIDADE_ENTRADA, CODIGO_UNIDADE_MEDIDA, CODIGO_EMPRESA, CODIGO_ALMOXARIFADO) VALUES "
+                                  "(VORNA_MAT.SQ_ITEM_ENTRADA.NEXTVAL, :NOTA, :MATERIAL, :QUANTIDADE, :QUANTIDADE, "
+                                  ":QUANTIDADE, :UNITARIO, :UNITARIO, :TOTAL, :TOTAL, 0, 0, :UNIDADE, :UNIDADE, :EMPRESA, ") +
+                       kAlmoxarifadoPadrao + QStringLiteral(")"),
                    linha);
     }
 }

@@ -26,6 +26,16 @@ const SchemaRegistrar kEntryOrdersVornaMat({
         QStringLiteral(R"(INSERT INTO VORNA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_DOCUMENTO,
             NUMERO_NOTA_ENTRADA, SERIE, ID_ENTIDADE, DATA_RECEPCAO, NUMERO_ROMANEIO)
             VALUES (4720, 1, 'N', 47020, '1', 101, TRUNC(SYSDATE) - 1, 5020))"),
+        // The detergent ordered from Buenos Aires a month ago, cleared at
+        // Itajaí: an import goes through a purchase order too.
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, DATA_EMISSAO,
+            CODIGO_FORNECEDOR, CODIGO_EMPRESA, NUMERO_ORDEM, CODIGO_EMPENHO, VALOR_TOTAL, ENVIADA, APROVADO,
+            PREVISAO_ENTREGA, CODIGO_INDICE, VALOR_DESCONTOS, IPI, VALOR_ACRESCIMOS, FRETE)
+            VALUES (2026, 23, TRUNC(SYSDATE) - 30, 121, 1, 'OC-2026/023', 1, 50.00, 1, 'S',
+            TRUNC(SYSDATE) - 1, 1, 0, 0, 0, 0))"),
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.ITEM_COMPRA (ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA,
+            CODIGO_MATERIAL, QUANTIDADE, QUANTIDADE_RECEBIDA, UNIDADE, VALOR_UNITARIO, VALOR_IPI, VALOR_DESCONTO,
+            VALOR_TOTAL, APROVADO) VALUES (23, 2026, 23, 3001, 4, 0, 'L', 12.50, 0, 0, 50.00, 1))"),
 
         // The demo clerk may take in customer returns, a category open to
         // the users listed for it only.

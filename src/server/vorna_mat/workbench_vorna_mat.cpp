@@ -87,6 +87,8 @@ const SchemaRegistrar kWorkbenchVornaMat({
         QStringLiteral("UPDATE VORNA_MAT.ESTADO SET CODIGO_ORGAO_SEFAZ = 41 WHERE UF = 'PR'"),
         QStringLiteral("UPDATE VORNA_MAT.ESTADO SET CODIGO_ORGAO_SEFAZ = 43 WHERE UF = 'RS'"),
         QStringLiteral("UPDATE VORNA_MAT.ESTADO SET CODIGO_ORGAO_SEFAZ = 35 WHERE UF = 'SP'"),
+        // Foreign partners' "state", with the code the national documents give it.
+        QStringLiteral("INSERT INTO VORNA_MAT.ESTADO (UF, NOME, FUSO_HORARIO, CODIGO_ORGAO_SEFAZ) VALUES ('EX', 'EXTERIOR', '-03:00', 99)"),
         // A state the register knows without its SEFAZ code.
         QStringLiteral("UPDATE VORNA_MAT.ESTADO SET CODIGO_ORGAO_SEFAZ = NULL WHERE UF = 'MT'"),
         QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ATIVA = 1, ATUALIZA_ESTOQUE_ENTRADA = 'S', "

@@ -666,6 +666,40 @@ TEST_F(DocumentosTest, ABulletinWhoseSaveIsRefusedStaysFreeAndTheTotalsAsTheyWer
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// The server makes a return's items from its bulletins' lines: the material
+// of each product sold, weighed goods by their weight, at the price sold, in
+// the material's warehouse; once.
+TEST_F(DocumentosTest, TheItemsOfAReturnComeFromItsBulletinsLinesOnce)
+{
+    InsereDevolucao(9521, 95211);
+    Exec(QStringLiteral("UPDATE VORNA_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = 9521 "
+                        "WHERE ID_BOLETIM_OCORRENCIA_DEV IN (3, 4)"));
+    for (int vez = 0; vez < 2; ++vez) {
+        Exec("BEGIN VORNA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA(9521); END;");
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9521"))
+                      .toInt(),
+                  2)
+            << "run " << vez;
+    }
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT SUM(VALOR_TOTAL) FROM VORNA_MAT.ITEM_ENTRADA "
+                                           "WHERE SEQUENCIAL_NOTA_ENTRADA = 9521")).toDouble(),
+                     596.25)
+        << "the bulletins' value";
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT QUANTIDADE_UND FROM VORNA_MAT.ITEM_ENTRADA "
+                                           "WHERE SEQUENCIAL_NOTA_ENTRADA = 9521 AND CODIGO_MATERIAL = 5001")).toDouble(),
+                     12.5)
+        << "the cuts by their weight";
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT QUANTIDADE_UND FROM VORNA_MAT.ITEM_ENTRADA "
+                                           "WHERE SEQUENCIAL_NOTA_ENTRADA = 9521 AND CODIGO_MATERIAL = 5002")).toDouble(),
+                     4)
+        << "the boxes by their count";
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9521 "
+                                    "AND CODIGO_ALMOXARIFADO = 1 AND UNIDADE_ENTRADA IN ('KG', 'CX')"))
+                  .toInt(),
+              2)
+        << "each in its material's warehouse, in the unit sold";
+}
+
 TEST_F(DocumentosTest, ABulletinAnotherInvoiceHoldsIsRefusedAndACardPaidOneFixesTheReimbursement)
 {
     InsereDevolucao(9511, 95111);

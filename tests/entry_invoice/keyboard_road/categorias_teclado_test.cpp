@@ -11,6 +11,8 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -37,8 +39,71 @@ public:
         ClicaNaAba(&item, "bGerarParcelas");
     }
 
+    // A customer return takes no automatic rules: the clerk types the
+    // return's CFOP from Paraná and its tax codes from the document.
+    static void ItemDevolucao(TF_Nota_Entrada_Detalhe_Item_Novo& item)
+    {
+        DigitaNaAba(&item, "DBEdit18", QStringLiteral("2201"));
+        DigitaNaAba(&item, "DBEdit20", QStringLiteral("040"));
+        DigitaNaAba(&item, "DBEdit38", QStringLiteral("49"));
+        DigitaNaAba(&item, "DBEdit51", QStringLiteral("70"));
+    }
+
+    // The import declaration of the item, typed from the customs papers:
+    // its kind and number, the clearance at Itajaí, the exporter, and the
+    // import tax's base with the customs expenses and IOF.
+    static void ItemImportacao(TF_Nota_Entrada_Detalhe_Item_Novo& item)
+    {
+        const QDate registro = QDate::currentDate().addDays(-10);
+        QWidget* tipo = ui::testing::Find(&item, QStringLiteral("cxDBRadioGroup2"));
+        ASSERT_NE(tipo, nullptr);
+        MostraAbas(&item, tipo);
+        const QList<QRadioButton*> tipos = tipo->findChildren<QRadioButton*>();
+        ASSERT_FALSE(tipos.isEmpty());
+        QTest::mouseClick(tipos.front(), Qt::LeftButton);
+        DigitaNaAba(&item, "DBEdit62", QStringLiteral("2612345678"));
+        DigitaNaAba(&item, "cxDBDateEdit1", registro.toString(QStringLiteral("ddMMyyyy")));
+        DigitaNaAba(&item, "DBEdit66", QStringLiteral("SC"));
+        DigitaNaAba(&item, "DBEdit67", QStringLiteral("PORTO DE ITAJAÍ"));
+        DigitaNaAba(&item, "cxDBDateEdit2", registro.addDays(2).toString(QStringLiteral("dd/MM/yyyy")));
+        DigitaNaAba(&item, "DBEdtExportador", QStringLiteral("121"));
+        DigitaNaAba(&item, "DBEditBaseImportacao", QStringLiteral("50"));
+        DigitaNaAba(&item, "DBEditDespesasAduaneiras", QStringLiteral("0"));
+        DigitaNaAba(&item, "DBEditIof", QStringLiteral("0"));
+        EXPECT_EQ(item.MainTable->FieldByName(u"ID_ENTIDADE_EXPORTADOR").AsInteger(), 121) << "the exporter is known";
+    }
+
 protected:
     CategoriasTest() : Teclado("categorias") {}
+
+    // The invoice's row clicked in the workbench's list (every state
+    // ticked), "Altera": `olha` looks at the window, which the clerk leaves.
+    void AbreDaLista(double sequencial, int parceiro, const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& olha)
+    {
+        for (const auto& situacao : bancada->CaixasSituacao())
+            if (!situacao.caixa->isChecked())
+                QTest::mouseClick(situacao.caixa, Qt::LeftButton);
+        ClickButton(bancada, QStringLiteral("btnLocaliza"));
+        int linha = -1;
+        for (int i = 0; i < bancada->grd_NotasEntrada->RowCount() && linha < 0; ++i)
+            if (bancada->grd_NotasEntrada->CellValue(i, QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).toDouble() == sequencial)
+                linha = i;
+        ASSERT_GE(linha, 0) << "invoice " << sequencial << " is listed";
+        EXPECT_EQ(bancada->grd_NotasEntrada->CellValue(linha, QStringLiteral("CODIGO_CLIENTE_FORNECEDOR")).toInt(), parceiro)
+            << "the list names who sent it";
+        EXPECT_FALSE(bancada->grd_NotasEntrada->CellValue(linha, QStringLiteral("NOME_CLIENTE_FORNECEDOR")).isNull());
+        ui::testing::ClickCell(bancada->grd_NotasEntrada, linha, 0);
+        ui::testing::WhileModal([&] {
+            TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+            {
+                ui::testing::NoModalOver semJanelas(&f);
+                olha(f);
+            }
+            ClickButton(&f, QStringLiteral("B_Sair"));
+        });
+        ClickButton(bancada, QStringLiteral("B_Altera"));
+        dialogs.VerifyDone();
+    }
 
     // The next lookup list: the row whose `coluna` reads `valor` clicked, OK.
     static void EscolheNaLista(const QString& coluna, const QString& valor)
@@ -76,24 +141,50 @@ protected:
             << "the order is linked";
     }
 
-    // The item the order brought, opened with "Modifica": leaving the
-    // product field applies the automatic rules; the clerk checks the
-    // quantity and price against the paper and saves.
-    void ModificaItem(TF_Nota_Entrada_Detalhe_Novo& f, const QString& quantidade, const QString& unitario,
-                      const QString& foto)
+    // "Boletim Ocorrência" -> Adiciona, the bulletin's row picked in the
+    // list: the bulletin is linked and its value is the invoice's products.
+    void LigaBoletim(TF_Nota_Entrada_Detalhe_Novo& f, const QString& boletim, double total)
     {
+        EscolheNaLista(QStringLiteral("Número"), boletim);
+        ClicaNaAba(&f, "SpeedButton8");
+        const double chave = f.Chave();
+        EXPECT_EQ(Conta("VORNA_VEN.BOLETIM_OCORRENCIA_DEV", QStringLiteral("SEQUENCIAL_NOTA_ENTRADA = :S"), chave), 1)
+            << "the bulletin is linked";
+        EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"TOTAL_PRODUTOS").AsFloat(), total);
+    }
+
+    // The item the order (or the bulletin) brought, opened with "Modifica":
+    // leaving the product field applies the automatic rules; the clerk checks
+    // the quantity and price against the paper and saves. A bulletin's item
+    // keeps the quantity and price it came back with (`quantidade` empty):
+    // the form says so as it opens on them, and locks them. `noItem` is what
+    // else the clerk types.
+    void ModificaItem(TF_Nota_Entrada_Detalhe_Novo& f, const QString& quantidade, const QString& unitario,
+                      const QString& foto, void (*noItem)(TF_Nota_Entrada_Detalhe_Item_Novo&) = nullptr)
+    {
+        if (quantidade.isEmpty())
+            dialogs.Expect(QStringLiteral("Não é possível alterar o \"Valor Produtos\", pois existe Boletim de "
+                                          "Ocorrencia vinculado na Nota de Entrada "));
         ui::testing::ClickTab(f.PageControl1, f.TabSheetItens);
-        ASSERT_EQ(f.grdItens->RowCount(), 1) << "the order brought its item";
+        ASSERT_EQ(f.grdItens->RowCount(), 1) << "the order or bulletin brought its item";
         ui::testing::ClickCell(f.grdItens, 0, 0);
         ui::testing::InNextModal([=, this](QWidget* janela) {
             auto* item = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(janela);
             ASSERT_NE(item, nullptr) << janela->objectName().toStdString();
             ui::testing::NoModalOver semJanelas(item);
             ui::FocusControl(item->DBEdit1);
-            Digita(item, "DBEdit13", quantidade);
-            Digita(item, "DBEdit3", unitario);
+            if (!quantidade.isEmpty()) {
+                Digita(item, "DBEdit13", quantidade);
+                Digita(item, "DBEdit3", unitario);
+            } else {
+                for (QWidget* travado : {item->DBEdit13, item->DBEdit3, item->DBEdit14})
+                    EXPECT_FALSE(travado->isEnabled()) << travado->objectName().toStdString() << " takes typing";
+            }
+            if (noItem)
+                noItem(*item);
             EXPECT_FALSE(item->MainTable->FieldByName(u"CODIGO_NATUREZA_OPERACAO").AsString().isEmpty())
-                << "the automatic rules give the CFOP of the order's item";
+                << "the automatic rules (or the clerk) give the CFOP of the item";
+            EXPECT_GT(item->MainTable->FieldByName(u"CODIGO_ALMOXARIFADO").AsFloat(), 0) << "the item has its warehouse";
             Foto(item, foto);
             const int itens = Conta("VORNA_MAT.ITEM_ENTRADA");
             ui::testing::ClickButton(item, QStringLiteral("B_Grava"));
@@ -136,6 +227,10 @@ struct Entrada {
     // its document number from the list; the order brings its items, which
     // the clerk opens with "Modifica" for the automatic rules and saves.
     const char* ordem = nullptr;
+    // An occurrence bulletin the header's "Boletim Ocorrência" group links,
+    // picked by its number; its lines are the items, which the clerk opens
+    // with "Modifica" for the tax codes and saves.
+    const char* boletim = nullptr;
 };
 
 // The pallet service is applied directly to a cost object; the walk leaves
@@ -162,10 +257,22 @@ const Entrada kEntradas[] = {
      &CategoriasTest::ItemCiap},
     // A purchase only the users granted the category may record.
     {26, "compra-restrita", 101, 47026, 1, "55", "3001", "4", "12,50", 50},
+    // Client 501 of Curitiba gives back four litres of detergent; the
+    // company issues the return's invoice in its own series.
+    {3, "devolucao", 501, 47003, 1, "55", "3001", "4", "12,50", 50, {}, nullptr, nullptr,
+     &CategoriasTest::ItemDevolucao},
     // Goods bought on a purchase order: Campo Verde's detergent on
     // OC-2026/020, weighed in at the gate yesterday (reception 4720).
     {20, "ordem-compra", 101, 47020, 1, "55", "3001", "4", "12,50", 50, {{"DBEdit16", "4720"}}, nullptr, nullptr,
      nullptr, "OC-2026/020"},
+    // Detergent bought from Buenos Aires on OC-2026/023: the company issues
+    // the import's invoice; the automatic rules give the import CFOP.
+    {23, "importacao", 121, 47023, 1, "55", "3001", "4", "12,50", 50, {}, nullptr, nullptr,
+     &CategoriasTest::ItemImportacao, "OC-2026/023"},
+    // The cuts Mercado Bom Preço gave back on bulletin 3, 12,5 kg at 30,10:
+    // the bulletin's lines are the items, their quantity and price locked.
+    {21, "devolucao-boletim", 501, 47021, 1, "55", "5001", "", "", 376.25, {}, nullptr, nullptr,
+     &CategoriasTest::ItemDevolucao, nullptr, "3"},
 };
 
 // Nothing of a closed invoice's header takes typing or a click, nor looks as
@@ -173,13 +280,15 @@ const Entrada kEntradas[] = {
 // the locked ones, each button is off.
 void CabecalhoTravado(TF_Nota_Entrada_Detalhe_Novo& f)
 {
-    for (QLineEdit* campo : f.Panel1->findChildren<QLineEdit*>())
-        if (campo->isVisibleTo(&f) && campo->isEnabled()) {
-            EXPECT_TRUE(campo->isReadOnly()) << campo->objectName().toStdString() << " takes typing";
-            EXPECT_EQ(campo->palette().color(QPalette::Active, QPalette::Base),
-                      campo->palette().color(QPalette::Disabled, QPalette::Base))
-                << campo->objectName().toStdString() << " looks open";
-        }
+    // The header, and the transport, volume and accounting fields below the items.
+    for (QWidget* painel : std::initializer_list<QWidget*>{f.Panel1, f.PnlTransporte, f.PnlQuantVol, f.tbsContabil})
+        for (QLineEdit* campo : painel->findChildren<QLineEdit*>())
+            if (campo->isVisibleTo(painel) && campo->isEnabled()) {
+                EXPECT_TRUE(campo->isReadOnly()) << campo->objectName().toStdString() << " takes typing";
+                EXPECT_EQ(campo->palette().color(QPalette::Active, QPalette::Base),
+                          campo->palette().color(QPalette::Disabled, QPalette::Base))
+                    << campo->objectName().toStdString() << " looks open";
+            }
     for (QAbstractButton* botao : f.Panel1->findChildren<QAbstractButton*>())
         if (botao->isVisibleTo(&f) && !qobject_cast<QCheckBox*>(botao) && !qobject_cast<QRadioButton*>(botao)) {
             EXPECT_FALSE(botao->isEnabled()) << botao->objectName().toStdString() << " takes a click";
@@ -199,6 +308,15 @@ void TransporteInteiro(TF_Nota_Entrada_Detalhe_Novo& f)
                 << painel->objectName().toStdString() << " is cut on a tab " << f.tbsTransporte->width() << " x "
                 << f.tbsTransporte->height();
         }
+    // The freight mode and the carrier's name are read whole.
+    QComboBox* modalidade = f.Transporte->DBLookupModalidadeFrete;
+    for (int i = 0; i < modalidade->count(); ++i)
+        EXPECT_LE(modalidade->fontMetrics().horizontalAdvance(modalidade->itemText(i)) + 24, modalidade->width())
+            << modalidade->itemText(i).toStdString() << " is cut";
+    QLabel* transportadora = f.Transporte->DBTextTransportadora;
+    if (transportadora->isVisibleTo(&f))
+        EXPECT_LE(transportadora->fontMetrics().horizontalAdvance(transportadora->text()), transportadora->width())
+            << transportadora->text().toStdString() << " is cut";
 }
 
 // An amount as the clerk types it: 6400,00.
@@ -239,11 +357,13 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
             }
             if (e.ordem)
                 LigaOrdem(f, QString::fromLatin1(e.ordem));
+            if (e.boletim)
+                LigaBoletim(f, QString::fromLatin1(e.boletim), e.total);
             TransporteInteiro(f);
             Foto(&f, foto + QStringLiteral("-cabecalho"));
-            if (e.ordem)
+            if (e.ordem || e.boletim)
                 ModificaItem(f, QString::fromLatin1(e.quantidade), QString::fromLatin1(e.unitario),
-                             foto + QStringLiteral("-item"));
+                             foto + QStringLiteral("-item"), e.noItem);
             else
                 NovoItem(f, QString::fromLatin1(e.produto), QString::fromLatin1(e.quantidade),
                          QString::fromLatin1(e.unitario), foto + QStringLiteral("-item"), Reais(e.total),
@@ -255,8 +375,9 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
                 // From the save to the close no window may stay waiting.
                 ui::testing::NoModalOver semJanelas(&f);
                 // The products' total of the paper document, typed in the
-                // footer (a fixed asset's ICMS credit note has none).
-                if (f.DBEdit7->isEnabled())
+                // footer (a fixed asset's ICMS credit note has none; a
+                // bulletin's value is the return's).
+                if (f.DBEdit7->isEnabled() && !e.boletim)
                     Digita(&f, "DBEdit7", Reais(e.total));
                 ClickButton(&f, QStringLiteral("B_Grava"));
                 const auto situacao = [&] {
@@ -265,17 +386,36 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
                                  {{"S", sequencial}})
                         .toString();
                 };
-                if (situacao() != u"F")
-                    ClickButton(&f, QStringLiteral("b_conferir_nota"));
+                // The save closes an invoice without divergences, and the window.
                 fechada = situacao() == u"F";
                 EXPECT_TRUE(fechada) << "closed, in state " << situacao().toStdString();
-                EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota"));
-                CabecalhoTravado(f);
-                Foto(&f, foto + QStringLiteral("-fechada"));
+                EXPECT_EQ(Conta("VORNA_MAT.ITEM_ENTRADA",
+                                QStringLiteral("SEQUENCIAL_NOTA_ENTRADA = :S AND NVL(CODIGO_ALMOXARIFADO, 0) > 0"),
+                                sequencial),
+                          1)
+                    << "the item is stored with its warehouse";
+                QTest::qWait(20);
+                EXPECT_FALSE(f.isVisible()) << "Grava leaves the window";
             }
-            ClickButton(&f, QStringLiteral("B_Sair"));
+            if (f.isVisible())
+                ClickButton(&f, QStringLiteral("B_Sair"));
         });
         ClickButton(bancada, QStringLiteral("B_Novo"));
+        dialogs.VerifyDone();
+        // The clerk finds the invoice in the list and opens it again: it is
+        // closed, and nothing of it takes typing.
+        AbreDaLista(sequencial, e.fornecedor, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            QTest::qWait(20);
+            EXPECT_EQ(f.Chave(), sequencial) << "the window shows the invoice picked";
+            EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota"));
+            CabecalhoTravado(f);
+            TransporteInteiro(f);
+            Foto(&f, foto + QStringLiteral("-fechada"));
+            if (e.categoria == 1 && f.tbsContabil->TabVisible()) {
+                ui::testing::ClickTab(f.PageControl2, f.tbsContabil);
+                Foto(&f, foto + QStringLiteral("-fechada-contabil"));
+            }
+        });
         dialogs.VerifyDone();
         if (fechada)
             fechadas.push_back(sequencial);

@@ -220,13 +220,13 @@ protected:
             } else {
                 Digita(item, "DBEdit14", total);
             }
-            EXPECT_FALSE(item->MainTable->FieldByName(u"CODIGO_NATUREZA_OPERACAO").AsString().isEmpty())
-                << "the automatic rules give the CFOP of product " << produto.toStdString();
             // What else the clerk does may store the item already (the CIAP
             // parcels are generated for a stored item).
             const int itens = Conta("VORNA_MAT.ITEM_ENTRADA");
             if (antesDeGravar)
                 antesDeGravar(*item);
+            EXPECT_FALSE(item->MainTable->FieldByName(u"CODIGO_NATUREZA_OPERACAO").AsString().isEmpty())
+                << "the automatic rules (or the clerk) give the CFOP of product " << produto.toStdString();
             Foto(item, foto);
             if (!aviso.isEmpty())
                 dialogs.Expect(aviso);

@@ -22,7 +22,7 @@ TEST(PesquisaNotas, TheTypedContentIsBoundAndItsWildcardsAreLiteral)
         {AbaPesquisa::NotasEntrada, CampoPesquisa::Documento, "Contendo", "58",
          " AND TO_CHAR(N.NOTA_ENTRADA) LIKE :PESQUISA ESCAPE '\\'", QStringLiteral("%58%")},
         {AbaPesquisa::NotasEntrada, CampoPesquisa::NomeEmitente, "Iniciado", "50%_OFF' --",
-         " AND UPPER(DECODE(F.CGC, NULL, C.RAZAO_SOCIAL, F.RAZAO_SOCIAL)) LIKE :PESQUISA ESCAPE '\\'",
+         " AND UPPER(DECODE(F.CODIGO_FORNECEDOR, NULL, C.RAZAO_SOCIAL, F.RAZAO_SOCIAL)) LIKE :PESQUISA ESCAPE '\\'",
          QStringLiteral("50\\%\\_OFF' --%")},
         {AbaPesquisa::ImportacaoXML, CampoPesquisa::ChaveAcesso, "Finalizado", "12-34 5",
          " AND MDE.CHAVE LIKE :PESQUISA ESCAPE '\\'", QStringLiteral("%12345")},
