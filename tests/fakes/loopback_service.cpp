@@ -10,6 +10,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 
 #include <stdexcept>
@@ -41,7 +42,7 @@ QByteArray MethodName(QHttpServerRequest::Method method)
 LoopbackService::LoopbackService(Transport transport)
     : server_(std::make_unique<QHttpServer>()), transport_(transport)
 {
-    if (transport == Transport::Https) {
+    if (transport != Transport::Http) {
         const TestPki& pki = TestPki::Get();
         QFile keyFile(pki.serverKey);
         if (!keyFile.open(QIODevice::ReadOnly))
@@ -52,7 +53,9 @@ LoopbackService::LoopbackService(Transport transport)
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setLocalCertificate(certificates.first());
         tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
-        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls.setPeerVerifyMode(transport == Transport::HttpsAskClient ? QSslSocket::QueryPeer : QSslSocket::VerifyNone);
+        if (transport == Transport::HttpsAskClient)
+            tls.setCaCertificates(QSslCertificate::fromPath(pki.caPem));
         tls.setProtocol(QSsl::TlsV1_2OrLater);
         server_->sslSetup(tls);
     }
@@ -61,6 +64,10 @@ LoopbackService::LoopbackService(Transport transport)
                                  request.body()};
         for (const auto& [name, value] : request.headers())
             received.headers.insert(name.toLower(), value);
+        if (const auto* tls = qobject_cast<QSslSocket*>(responder.socket())) {
+            const QStringList names = tls->peerCertificate().subjectInfo(QSslCertificate::CommonName);
+            received.clientCertificate = names.isEmpty() ? QString() : names.first();
+        }
         requests_.append(received);
 
         const QString route = RouteKey(received.method, received.path);
@@ -94,7 +101,7 @@ LoopbackService::~LoopbackService() = default;
 QUrl LoopbackService::BaseUrl() const
 {
     return QUrl(QStringLiteral("%1://127.0.0.1:%2")
-                    .arg(transport_ == Transport::Https ? QStringLiteral("https") : QStringLiteral("http"))
+                    .arg(transport_ != Transport::Http ? QStringLiteral("https") : QStringLiteral("http"))
                     .arg(port_));
 }
 
