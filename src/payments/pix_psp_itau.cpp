@@ -36,10 +36,14 @@ using Pedido = std::unique_ptr<X509_REQ, Libera<X509_REQ, X509_REQ_free>>;
 HostsItau HostsItau::Instalacao()
 {
     return {Host("NE_PIX_ITAU_HOST_TOKEN", "pix_itau/host_token"), Host("NE_PIX_ITAU_HOST_API", "pix_itau/host_api"),
-            Host("NE_PIX_ITAU_HOST_SANDBOX", "pix_itau/host_sandbox")};
+            Host("NE_PIX_ITAU_HOST_SANDBOX", "pix_itau/host_sandbox"),
+            InstallationSetting("NE_PIX_CA_BUNDLE", QStringLiteral("pix/ca_bundle")).trimmed()};
 }
 
-PixPSPItau::PixPSPItau(PixCDLoc* loc, HostsItau hosts) : PixPSP(loc), hosts_(std::move(hosts)) {}
+PixPSPItau::PixPSPItau(PixCDLoc* loc, HostsItau hosts) : PixPSP(loc), hosts_(std::move(hosts))
+{
+    caBundle = hosts_.caBundle;
+}
 
 QString PixPSPItau::ObterURLAmbiente(Ambiente ambiente) const
 {

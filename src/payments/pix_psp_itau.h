@@ -11,7 +11,10 @@ namespace ne::payments::pix {
 // The three hosts: installation settings.
 struct HostsItau {
     QString tokenProducao, apiProducao, sandbox;
-    static HostsItau Instalacao();  // NE_PIX_ITAU_HOST_TOKEN, _API, _SANDBOX
+    // The authorities the bank's certificates chain to; empty: the system's.
+    QString caBundle;
+    // NE_PIX_ITAU_HOST_TOKEN, _API, _SANDBOX and NE_PIX_CA_BUNDLE.
+    static HostsItau Instalacao();
 };
 
 class PixPSPItau : public PixPSP {

@@ -73,11 +73,17 @@ LoopbackService::LoopbackService(Transport transport)
         const QString route = RouteKey(received.method, received.path);
         const auto answer = answers_.constFind(route);
         const auto canned = replies_.constFind(route);
-        if (answer == answers_.constEnd() && canned == replies_.constEnd()) {
+        const Answer* prefixed = nullptr;
+        for (const auto& [prefix, handler] : prefixes_)
+            if (route.startsWith(prefix))
+                prefixed = &handler;
+        if (answer == answers_.constEnd() && canned == replies_.constEnd() && !prefixed) {
             responder.write(QByteArray(), "text/plain", QHttpServerResponder::StatusCode::NotFound);
             return;
         }
-        const CannedReply reply = answer != answers_.constEnd() ? (*answer)(received) : *canned;
+        const CannedReply reply = answer != answers_.constEnd() ? (*answer)(received)
+                                  : canned != replies_.constEnd() ? *canned
+                                                                  : (*prefixed)(received);
         if (reply.hang)
             return;  // the responder goes without a word; the connection stays open
         if (reply.headers.isEmpty()) {
@@ -118,6 +124,11 @@ quint16 LoopbackService::ClosedPort()
 void LoopbackService::On(const QByteArray& method, const QString& path, CannedReply reply)
 {
     replies_.insert(RouteKey(method, path), std::move(reply));
+}
+
+void LoopbackService::OnPrefix(const QByteArray& method, const QString& prefix, Answer answer)
+{
+    prefixes_.append({RouteKey(method, prefix), std::move(answer)});
 }
 
 void LoopbackService::On(const QByteArray& method, const QString& path, Answer answer)

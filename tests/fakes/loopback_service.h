@@ -60,6 +60,10 @@ public:
     using Answer = std::function<CannedReply(const ReceivedRequest&)>;
     void On(const QByteArray& method, const QString& path, Answer answer);
 
+    // Answers every path that begins with `prefix` and has no route of its
+    // own (resources addressed by an id the client makes up).
+    void OnPrefix(const QByteArray& method, const QString& prefix, Answer answer);
+
     const QList<ReceivedRequest>& Requests() const { return requests_; }
 
 private:
@@ -68,6 +72,7 @@ private:
     Transport transport_;
     QHash<QString, CannedReply> replies_;
     QHash<QString, Answer> answers_;
+    QList<QPair<QString, Answer>> prefixes_;
     QList<ReceivedRequest> requests_;
 };
 

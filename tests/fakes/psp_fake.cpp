@@ -124,6 +124,45 @@ void PspFake::Rotas(const QString& base)
 {
     service_.On("POST", base + QStringLiteral("/loc"), [this](const ReceivedRequest& r) { return CriaLoc(r); });
     bases_.append(base);
+    for (const QString& recurso : {QStringLiteral("/cob/"), QStringLiteral("/cobv/")}) {
+        const QString prefixo = base + recurso;
+        service_.OnPrefix("PUT", prefixo, [this, prefixo](const ReceivedRequest& r) {
+            CannedReply negado;
+            if (!Portador(r, negado))
+                return negado;
+            const QString txid = r.path.mid(prefixo.size());
+            QJsonObject cob = QJsonDocument::fromJson(r.body).object();
+            if (cob.value("chave").toString().isEmpty())
+                return Problema(400, "Chave ausente");
+            const int id = ++locs_;
+            cob.insert("txid", txid);
+            cob.insert("status", "ATIVA");
+            cob.insert("loc", QJsonObject{{"id", id}, {"location", QStringLiteral("pix.example.com.br/qr/v2/cob%1").arg(id)}});
+            cobs_.insert(txid, cob);
+            return Responde(cob, 201);
+        });
+        service_.OnPrefix("GET", prefixo, [this, prefixo](const ReceivedRequest& r) {
+            CannedReply negado;
+            if (!Portador(r, negado))
+                return negado;
+            const QString txid = r.path.mid(prefixo.size());
+            return cobs_.contains(txid) ? Responde(cobs_.value(txid), 200) : Problema(404, "Cobrança não encontrada");
+        });
+        service_.OnPrefix("PATCH", prefixo, [this, prefixo](const ReceivedRequest& r) {
+            CannedReply negado;
+            if (!Portador(r, negado))
+                return negado;
+            const QString txid = r.path.mid(prefixo.size());
+            if (!cobs_.contains(txid))
+                return Problema(404, "Cobrança não encontrada");
+            QJsonObject cob = cobs_.value(txid);
+            const QJsonObject alteracao = QJsonDocument::fromJson(r.body).object();
+            for (auto it = alteracao.begin(); it != alteracao.end(); ++it)
+                cob.insert(it.key(), it.value());
+            cobs_.insert(txid, cob);
+            return Responde(cob, 200);
+        });
+    }
 }
 
 CannedReply PspFake::CriaLoc(const ReceivedRequest& r)

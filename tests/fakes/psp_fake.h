@@ -30,6 +30,10 @@ public:
     // The last certificate request's subject, as openssl prints it.
     QString SubjectCsr;
 
+    // A charge as the PSP holds it (status ATIVA when created).
+    QJsonObject Cobranca(const QString& txid) const { return cobs_.value(txid); }
+    void SetStatusCobranca(const QString& txid, const QString& status) { cobs_[txid].insert("status", status); }
+
     const QList<ReceivedRequest>& Requests() const { return service_.Requests(); }
     QList<ReceivedRequest> RequestsTo(const QString& sufixo) const;
 
@@ -45,6 +49,7 @@ private:
     int tokens_ = 0;
     int locs_ = 0;
     QStringList bases_;
+    QHash<QString, QJsonObject> cobs_;
 };
 
 } // namespace ne::test

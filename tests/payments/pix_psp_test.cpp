@@ -19,13 +19,13 @@
 namespace ne::payments::pix {
 namespace {
 
-QCoreApplication& PixApp()
+void PixApp()
 {
     static int argc = 1;
     static char name[] = "pix_psp_test";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
+    if (!QCoreApplication::instance())
+        static QCoreApplication app(argc, argv);
 }
 
 const QString kSegredo = QStringLiteral("segredo do cliente +&=");
