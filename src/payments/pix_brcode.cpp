@@ -50,6 +50,14 @@ quint16 Crc16CcittFalse(const QByteArray& dados)
     return crc;
 }
 
+bool CrcConfere(const QString& payload)
+{
+    if (payload.size() < 8 || payload.mid(payload.size() - 8, 4) != u"6304")
+        return false;
+    const QString crc = QStringLiteral("%1").arg(Crc16CcittFalse(payload.left(payload.size() - 4).toUtf8()), 4, 16, QChar(u'0'));
+    return crc.compare(payload.right(4), Qt::CaseInsensitive) == 0;
+}
+
 QString CampoEmv(const QString& id, const QString& valor)
 {
     // The length counts bytes of the payload as it is encoded.

@@ -13,6 +13,10 @@ namespace ne::payments::pix {
 // final xor) of the bytes; "123456789" gives 0x29B1.
 quint16 Crc16CcittFalse(const QByteArray& dados);
 
+// Whether a payload ends in the CRC of what comes before it (a code read
+// back or stored is checked before it is printed).
+bool CrcConfere(const QString& payload);
+
 // One EMV field: two-digit id, two-digit length, value. A value longer than
 // 99 characters does not fit the format and raises.
 QString CampoEmv(const QString& id, const QString& valor);

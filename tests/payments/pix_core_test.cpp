@@ -50,9 +50,8 @@ TEST_F(PixDinamico, CodeOfALocationWithAndWithoutAmount)
     EXPECT_TRUE(comValor.contains(QStringLiteral("5303986540510.505802BR"))) << comValor.toStdString();
     EXPECT_TRUE(comValor.endsWith(QStringLiteral("6304B730"))) << comValor.toStdString();
     // The CRC covers everything before it, its own id and length included.
-    const QString semCrc = comValor.left(comValor.size() - 4);
-    EXPECT_EQ(QStringLiteral("%1").arg(Crc16CcittFalse(semCrc.toUtf8()), 4, 16, QChar(u'0')).toUpper(),
-              comValor.right(4));
+    EXPECT_TRUE(CrcConfere(comValor));
+    EXPECT_FALSE(CrcConfere(QString(comValor).replace(QStringLiteral("10.50"), QStringLiteral("10.51"))));
 }
 
 TEST_F(PixDinamico, MissingReceiverDataIsNamedLineByLine)

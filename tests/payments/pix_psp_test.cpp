@@ -77,8 +77,7 @@ TEST_F(PixPspTest, ProductionLocationOverMutualTlsWithItsBrCode)
     EXPECT_EQ(ep.locCompleta.id, 1);
     const QString codigo = ep.copiaECola;
     ASSERT_TRUE(codigo.contains(ep.locCompleta.location)) << codigo.toStdString();
-    EXPECT_EQ(QStringLiteral("%1").arg(Crc16CcittFalse(codigo.left(codigo.size() - 4).toUtf8()), 4, 16, QChar(u'0')).toUpper(),
-              codigo.right(4));
+    EXPECT_TRUE(CrcConfere(codigo)) << codigo.toStdString();
     // The token call and the API call both carried the client certificate.
     const auto token = fake.RequestsTo(QStringLiteral("/as/token.oauth2"));
     ASSERT_EQ(token.size(), 1);

@@ -48,12 +48,6 @@ protected:
         e.TempoExpiracao = 30 * 86400 + 172800;
         e.Vencimento = QDate::currentDate().addDays(30);
     }
-    static bool CrcConfere(const QString& codigo)
-    {
-        return !codigo.isEmpty() &&
-               QStringLiteral("%1").arg(Crc16CcittFalse(codigo.left(codigo.size() - 4).toUtf8()), 4, 16, QChar(u'0')).toUpper() ==
-                   codigo.right(4);
-    }
 
     AplicacaoDoTitulo app;
     test::PspFake fake;
