@@ -144,6 +144,22 @@ TEST_F(PixPspTest, ErrorsRenewalAndRetry)
     EXPECT_FALSE(psp->Autenticado());
 }
 
+TEST_F(PixPspTest, ATokenHandedInSkipsTheTokenRequest)
+{
+    // The caller keeps a token from an earlier operation.
+    EndPointLoc primeira(*psp);
+    ASSERT_TRUE(primeira.CriarLocation({}));
+    const QString guardado = QString::fromLatin1(fake.TokenAtual());
+    PixPSPItau outro(&loc, HostsItau{fake.Url(), fake.Url(), fake.Url(), test::TestPki::Get().caPem});
+    outro.onAntesAutenticar = [&](QString& token, QDateTime& validade) {
+        token = guardado;
+        validade = QDateTime::currentDateTime().addSecs(3000);
+    };
+    EndPointLoc ep(outro);
+    EXPECT_TRUE(ep.CriarLocation({}));
+    EXPECT_EQ(fake.TokensEmitidos(), 1);
+}
+
 TEST_F(PixPspTest, CompressedAnswers)
 {
     EndPointLoc ep(*psp);
