@@ -10,6 +10,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 
 #include <stdexcept>
@@ -41,7 +42,7 @@ QByteArray MethodName(QHttpServerRequest::Method method)
 LoopbackService::LoopbackService(Transport transport)
     : server_(std::make_unique<QHttpServer>()), transport_(transport)
 {
-    if (transport == Transport::Https) {
+    if (transport != Transport::Http) {
         const TestPki& pki = TestPki::Get();
         QFile keyFile(pki.serverKey);
         if (!keyFile.open(QIODevice::ReadOnly))
@@ -52,7 +53,9 @@ LoopbackService::LoopbackService(Transport transport)
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setLocalCertificate(certificates.first());
         tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
-        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls.setPeerVerifyMode(transport == Transport::HttpsAskClient ? QSslSocket::QueryPeer : QSslSocket::VerifyNone);
+        if (transport == Transport::HttpsAskClient)
+            tls.setCaCertificates(QSslCertificate::fromPath(pki.caPem));
         tls.setProtocol(QSsl::TlsV1_2OrLater);
         server_->sslSetup(tls);
     }
@@ -61,16 +64,26 @@ LoopbackService::LoopbackService(Transport transport)
                                  request.body()};
         for (const auto& [name, value] : request.headers())
             received.headers.insert(name.toLower(), value);
+        if (const auto* tls = qobject_cast<QSslSocket*>(responder.socket())) {
+            const QStringList names = tls->peerCertificate().subjectInfo(QSslCertificate::CommonName);
+            received.clientCertificate = names.isEmpty() ? QString() : names.first();
+        }
         requests_.append(received);
 
         const QString route = RouteKey(received.method, received.path);
         const auto answer = answers_.constFind(route);
         const auto canned = replies_.constFind(route);
-        if (answer == answers_.constEnd() && canned == replies_.constEnd()) {
+        const Answer* prefixed = nullptr;
+        for (const auto& [prefix, handler] : prefixes_)
+            if (route.startsWith(prefix))
+                prefixed = &handler;
+        if (answer == answers_.constEnd() && canned == replies_.constEnd() && !prefixed) {
             responder.write(QByteArray(), "text/plain", QHttpServerResponder::StatusCode::NotFound);
             return;
         }
-        const CannedReply reply = answer != answers_.constEnd() ? (*answer)(received) : *canned;
+        const CannedReply reply = answer != answers_.constEnd() ? (*answer)(received)
+                                  : canned != replies_.constEnd() ? *canned
+                                                                  : (*prefixed)(received);
         if (reply.hang)
             return;  // the responder goes without a word; the connection stays open
         if (reply.headers.isEmpty()) {
@@ -94,7 +107,7 @@ LoopbackService::~LoopbackService() = default;
 QUrl LoopbackService::BaseUrl() const
 {
     return QUrl(QStringLiteral("%1://127.0.0.1:%2")
-                    .arg(transport_ == Transport::Https ? QStringLiteral("https") : QStringLiteral("http"))
+                    .arg(transport_ != Transport::Http ? QStringLiteral("https") : QStringLiteral("http"))
                     .arg(port_));
 }
 
@@ -111,6 +124,11 @@ quint16 LoopbackService::ClosedPort()
 void LoopbackService::On(const QByteArray& method, const QString& path, CannedReply reply)
 {
     replies_.insert(RouteKey(method, path), std::move(reply));
+}
+
+void LoopbackService::OnPrefix(const QByteArray& method, const QString& prefix, Answer answer)
+{
+    prefixes_.append({RouteKey(method, prefix), std::move(answer)});
 }
 
 void LoopbackService::On(const QByteArray& method, const QString& path, Answer answer)

@@ -25,6 +25,9 @@ struct ReceivedRequest {
     QString query;
     QHash<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
+    // Common name of the client certificate presented (HttpsAskClient);
+    // empty when none.
+    QString clientCertificate;
 };
 
 struct CannedReply {
@@ -39,7 +42,9 @@ class LoopbackService {
 public:
     // Https: TLS with the test authority's certificate for 127.0.0.1 (and
     // localhost); no client certificate is asked for.
-    enum class Transport { Http, Https };
+    // HttpsAskClient: asks for a client certificate of the test authority
+    // (none is accepted too) and records it with each request.
+    enum class Transport { Http, Https, HttpsAskClient };
     explicit LoopbackService(Transport transport = Transport::Http);
     ~LoopbackService();
     LoopbackService(const LoopbackService&) = delete;
@@ -55,6 +60,10 @@ public:
     using Answer = std::function<CannedReply(const ReceivedRequest&)>;
     void On(const QByteArray& method, const QString& path, Answer answer);
 
+    // Answers every path that begins with `prefix` and has no route of its
+    // own (resources addressed by an id the client makes up).
+    void OnPrefix(const QByteArray& method, const QString& prefix, Answer answer);
+
     const QList<ReceivedRequest>& Requests() const { return requests_; }
 
 private:
@@ -63,6 +72,7 @@ private:
     Transport transport_;
     QHash<QString, CannedReply> replies_;
     QHash<QString, Answer> answers_;
+    QList<QPair<QString, Answer>> prefixes_;
     QList<ReceivedRequest> requests_;
 };
 

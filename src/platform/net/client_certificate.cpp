@@ -8,6 +8,18 @@
 
 namespace ne::net {
 
+ClientCertificate ClientCertificate::FromParts(const QSslCertificate& certificate, const QSslKey& key,
+                                               const QList<QSslCertificate>& chain)
+{
+    if (certificate.isNull() || key.isNull())
+        throw ENetError(ENetError::Kind::Certificate, QStringLiteral("Certificado ou chave privada inválidos."));
+    ClientCertificate c;
+    c.certificate_ = certificate;
+    c.key_ = key;
+    c.chain_ = chain;
+    return c;
+}
+
 ClientCertificate ClientCertificate::Load(const QString& path, const QString& password, const QDateTime& now)
 {
     using Kind = ENetError::Kind;

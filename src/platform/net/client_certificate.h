@@ -17,6 +17,11 @@ public:
     static ClientCertificate Load(const QString& path, const QString& password,
                                   const QDateTime& now = QDateTime::currentDateTimeUtc());
 
+    // A certificate and its key already read (a PEM pair, a PKCS#12 held in
+    // memory); both must be set.
+    static ClientCertificate FromParts(const QSslCertificate& certificate, const QSslKey& key,
+                                       const QList<QSslCertificate>& chain = {});
+
     const QSslCertificate& Certificate() const { return certificate_; }
     const QSslKey& Key() const { return key_; }
     const QList<QSslCertificate>& Chain() const { return chain_; }
