@@ -1272,6 +1272,43 @@ long long PgConnection::Execute(const std::string& backendSql, const std::vector
     return tuples && *tuples ? QByteArray(tuples).toLongLong() : 0;
 }
 
+void PgConnection::ExecuteAll(const Statements& statements)
+{
+    if (statements.empty())
+        return;
+    EndReading();
+    // Inside a transaction a savepoint keeps a failure from spoiling it;
+    // outside, the commands of one exchange are one unit on the server.
+    const bool savepoint = ServerInTransaction() && PQtransactionStatus(conn_) != PQTRANS_INERROR;
+    std::vector<BoundParams> bound;
+    bound.reserve(statements.size());
+    for (const auto& [sql, params] : statements)
+        bound.emplace_back(params, untypedAsText_.contains(sql), sql);
+    Pipeline pipeline(conn_, *unanswered_);
+    if (!pipeline.Open()) {
+        Connection::ExecuteAll(statements);
+        return;
+    }
+    if (savepoint)
+        pipeline.Command("SAVEPOINT ne_statement");
+    const int first = savepoint ? 1 : 0;
+    for (size_t i = 0; i < statements.size(); ++i)
+        pipeline.Execute(statements[i].first, bound[i]);
+    if (savepoint)
+        pipeline.Command("RELEASE SAVEPOINT ne_statement");
+    std::vector<ResultPtr> results = pipeline.Results();
+    const size_t failed = Pipeline::FirstFailure(results);
+    if (failed == results.size())
+        return;
+    const DatabaseError error = Failure(conn_, results[failed].get(),
+                                        int(failed) >= first && failed - size_t(first) < statements.size()
+                                            ? QString::fromStdString(statements[failed - size_t(first)].first)
+                                            : QString());
+    if (savepoint && PQstatus(conn_) == CONNECTION_OK)
+        Command("ROLLBACK TO SAVEPOINT ne_statement");
+    throw error;
+}
+
 void PgConnection::Begin()
 {
     if (InTransaction())

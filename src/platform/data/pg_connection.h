@@ -26,6 +26,7 @@ public:
     std::unique_ptr<Cursor> Open(const std::string& backendSql, const std::vector<QVariant>& params) override;
     std::unique_ptr<Cursor> OpenFew(const std::string& backendSql, const std::vector<QVariant>& params) override;
     long long Execute(const std::string& backendSql, const std::vector<QVariant>& params) override;
+    void ExecuteAll(const Statements& statements) override;
     void Begin() override;
     void Commit() override;
     void Rollback() override;
