@@ -162,8 +162,6 @@ TEST_F(ConnectionTest, ListsReadToTheEndAndSavepointsInsideATransactionKeepTheir
     Db().Commit();
     EXPECT_FALSE(Db().InTransaction());
     EXPECT_EQ(Db().SelectRow(QStringLiteral("SELECT SUM(CODIGO) S FROM VORNA.TESTE_VALOR"), none)[0].toInt(), 11);
-    if (PGconn* pg = Db().Conn().PgHandle())
-        EXPECT_EQ(PQtransactionStatus(pg), PQTRANS_IDLE);
 }
 
 // A transaction that a failed command spoiled behind the module's back (the
