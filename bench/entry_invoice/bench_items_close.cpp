@@ -1,9 +1,11 @@
 // An invoice with 500 items in the detail window: one item added (the items'
 // save with the totals and tax lines that follow it), the header discount
-// changed (every item's share and ICMS again), the invoice closed (the
-// validation and the save), and the same close by the invoice's key with no
-// window and nobody watching (an import's). Each step is timed next to plain
-// SQL doing the same writes in one transaction, in the same run.
+// changed (every item's share and ICMS again, the rounding rest on the
+// largest item, the unit cost, the header's sums and the tax line), the
+// invoice closed (the validation and the save), and the same close by the
+// invoice's key with no window and nobody watching (an import's). Each step
+// is timed next to plain SQL doing the same writes in one transaction, in
+// the same run; "statements" counts what each sent per iteration.
 //
 // On the backend NE_TEST_BACKEND names (sqlite by default; postgres with
 // NE_TEST_PG).
@@ -112,6 +114,27 @@ void ApagaTributacaoCalculada(data::Database& db)
             {{"NOTA", kNota}});
 }
 
+// The header's sums of the items and the invoice's computed tax line again.
+void SomasEImpostoPelosItens(data::Database& db)
+{
+    Executa(db,
+            QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SUBSTITUICAO_ICMS = (SELECT NVL(SUM(VALOR_ICMS_ST), 0) "
+                           "FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA), FRETE = (SELECT "
+                           "NVL(SUM(VALOR_FRETE), 0) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA) "
+                           "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+            {{"NOTA", kNota}});
+    ApagaTributacaoCalculada(db);
+    Executa(db,
+            QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, "
+                           "SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, "
+                           "CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CALCULADO, ORIGEM) "
+                           "VALUES (VORNA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL, :NOTA, 1, 1, '2102', "
+                           "(SELECT SUM(BASE_CALCULO_ICMS) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA "
+                           "= :NOTA), 10, (SELECT SUM(VALOR_ICMS_NFE) FROM VORNA_MAT.ITEM_ENTRADA WHERE "
+                           "SEQUENCIAL_NOTA_ENTRADA = :NOTA), 'A')"),
+            {{"NOTA", kNota}});
+}
+
 int proximoItem = 960000;
 
 void JanelaAdicionaItem(benchmark::State& state)
@@ -153,39 +176,41 @@ void SqlAdicionaItem(benchmark::State& state)
                                "VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, "
                                "CREDITA_ICMS) VALUES (:ITEM, :NOTA, 2001, 2, 1, 100, 100, 100, '2102', 100, 10, 10, 1)"),
                 {{"ITEM", ++proximoItem}, {"NOTA", kNota}});
-        Executa(db,
-                QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SUBSTITUICAO_ICMS = (SELECT NVL(SUM(VALOR_ICMS_ST), 0) "
-                               "FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA), FRETE = (SELECT "
-                               "NVL(SUM(VALOR_FRETE), 0) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA) "
-                               "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
-                {{"NOTA", kNota}});
-        ApagaTributacaoCalculada(db);
-        Executa(db,
-                QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, "
-                               "SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, "
-                               "CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CALCULADO, ORIGEM) "
-                               "VALUES (VORNA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL, :NOTA, 1, 1, '2102', "
-                               "(SELECT SUM(BASE_CALCULO_ICMS) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA "
-                               "= :NOTA), 10, (SELECT SUM(VALOR_ICMS_NFE) FROM VORNA_MAT.ITEM_ENTRADA WHERE "
-                               "SEQUENCIAL_NOTA_ENTRADA = :NOTA), 'A')"),
-                {{"NOTA", kNota}});
+        SomasEImpostoPelosItens(db);
         db.Commit();
         state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
     }
 }
 
+// The discount each change sets: never the one stored, which the plain SQL
+// may have left (a change to the same value recalculates nothing).
+double OutroDesconto(data::Database& db)
+{
+    data::Params nota;
+    nota.CreateParam(data::ftFloat, QStringLiteral("NOTA")).SetValue(double(kNota));
+    const double atual =
+        db.SelectRow(QStringLiteral("SELECT NVL(DESCONTOS, 0) FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                     nota)[0]
+            .toDouble();
+    return atual == 37.0 ? 11.0 : 37.0;
+}
+
 void JanelaMudaDesconto(benchmark::State& state)
 {
-    Banco();
+    data::Database& db = Banco().Db();
     NaJanela([&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        int vez = 0;
+        long long comandos = 0;
         for (auto _ : state) {
+            const double desconto = OutroDesconto(db);
+            const long long antes = db.StatementCount();
             QElapsedTimer relogio;
             relogio.start();
-            f.MainTable->FieldByName(u"DESCONTOS").SetValue(++vez % 2 ? 37.0 : 11.0);
+            f.MainTable->FieldByName(u"DESCONTOS").SetValue(desconto);
             f.TotaisExit(f.DBEdit8);
             state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
+            comandos += db.StatementCount() - antes;
         }
+        state.counters["statements"] = benchmark::Counter(double(comandos), benchmark::Counter::kAvgIterations);
         state.counters["itens"] = double(f.Q_Item_Entrada->RecordCount());
     });
 }
@@ -196,13 +221,15 @@ void SqlMudaDesconto(benchmark::State& state)
     data::Query itens;
     itens.SetDatabase(&db);
     itens.SQL().SetText(QStringLiteral("SELECT SEQUENCIAL_ITEM_ENTRADA, VALOR_MERCADORIA FROM VORNA_MAT.ITEM_ENTRADA "
-                                       "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"));
+                                       "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY VALOR_MERCADORIA DESC, "
+                                       "SEQUENCIAL_ITEM_ENTRADA"));
     itens.ParamByName(u"NOTA").SetAsFloat(kNota);
-    int vez = 0;
+    long long comandos = 0;
     for (auto _ : state) {
+        const double desconto = OutroDesconto(db);
+        const long long antes = db.StatementCount();
         QElapsedTimer relogio;
         relogio.start();
-        const double desconto = ++vez % 2 ? 37.0 : 11.0;
         db.StartTransaction();
         Executa(db,
                 QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET DESCONTOS = :DESCONTO WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
@@ -210,8 +237,13 @@ void SqlMudaDesconto(benchmark::State& state)
         itens.Close();
         itens.Open();
         const double total = kItens * 100.0;
+        double distribuido = 0;
+        double maior = 0;
         for (itens.First(); !itens.Eof(); itens.Next()) {
+            if (maior == 0)
+                maior = itens.Fields(0).AsFloat();
             const double parte = std::round(desconto * itens.Fields(1).AsFloat() / total * 100) / 100;
+            distribuido += parte;
             const double base = itens.Fields(1).AsFloat() - parte;
             Executa(db,
                     QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET DESCONTO_NOTA = :PARTE, BASE_CALCULO_ICMS = :BASE, "
@@ -222,14 +254,26 @@ void SqlMudaDesconto(benchmark::State& state)
                      {"ICMS", std::round(base * 10) / 100},
                      {"ITEM", itens.Fields(0).AsFloat()}});
         }
-        ApagaTributacaoCalculada(db);
+        // What rounding left goes to the largest item; the unit cost follows
+        // the shares; the header's sums and the tax line are the items' again.
+        Executa(db,
+                QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET DESCONTO_NOTA = DESCONTO_NOTA + :RESTO "
+                               "WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
+                {{"RESTO", std::round((desconto - distribuido) * 100) / 100}, {"ITEM", maior}});
+        Executa(db,
+                QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET VALOR_UNITARIO = (VALOR_MERCADORIA - DESCONTO_NOTA) "
+                               "/ QUANTIDADE WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA AND CODIGO_MATERIAL = 2001"),
+                {{"NOTA", kNota}});
+        SomasEImpostoPelosItens(db);
         Executa(db,
                 QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = TOTAL_PRODUTOS - DESCONTOS "
                                "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
                 {{"NOTA", kNota}});
         db.Commit();
         state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
+        comandos += db.StatementCount() - antes;
     }
+    state.counters["statements"] = benchmark::Counter(double(comandos), benchmark::Counter::kAvgIterations);
 }
 
 void JanelaFecha(benchmark::State& state)
@@ -238,20 +282,24 @@ void JanelaFecha(benchmark::State& state)
     data::Params nota;
     nota.CreateParam(data::ftFloat, QStringLiteral("NOTA")).SetValue(double(kNota));
     NaJanela([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        long long comandos = 0;
         for (auto _ : state) {
             // The items' total is the products total, so the close gives 'F'.
             f.MainTable->FieldByName(u"TOTAL_PRODUTOS")
                 .SetValue(Banco().Db().SelectRow(QStringLiteral("SELECT SUM(VALOR_TOTAL) FROM VORNA_MAT.ITEM_ENTRADA "
                                                                 "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
                                                  nota)[0]);
+            const long long antes = Banco().Db().StatementCount();
             QElapsedTimer relogio;
             relogio.start();
             f.b_conferir_notaClick();
             state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
+            comandos += Banco().Db().StatementCount() - antes;
             if (f.Situacao() != u"F")
                 state.SkipWithError("the invoice did not close");
             f.b_conferir_notaClick();
         }
+        state.counters["statements"] = benchmark::Counter(double(comandos), benchmark::Counter::kAvgIterations);
     });
 }
 
@@ -261,28 +309,34 @@ void ChaveFecha(benchmark::State& state)
     ui::UnattendedPrompts semNinguem;
     data::Params nota;
     nota.CreateParam(data::ftFloat, QStringLiteral("NOTA")).SetValue(double(kNota));
+    long long comandos = 0;
     for (auto _ : state) {
         // The items' total is the products total, so the close gives 'F'.
         db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = (SELECT SUM(VALOR_TOTAL) FROM "
                                   "VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA) "
                                   "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
                    nota);
+        const long long antes = db.StatementCount();
         QElapsedTimer relogio;
         relogio.start();
         entry_invoice::ContextoFechamento contexto(semNinguem);
         const entry_invoice::ResultadoFechamento resultado = entry_invoice::FechaOuReabreNota(kNota, contexto);
         state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
+        comandos += db.StatementCount() - antes;
         if (resultado.situacao != u"F")
             state.SkipWithError("the invoice did not close");
         db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SITUACAO = 'A' WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
                    nota);
     }
+    state.counters["statements"] = benchmark::Counter(double(comandos), benchmark::Counter::kAvgIterations);
 }
 
 void SqlFecha(benchmark::State& state)
 {
     data::Database& db = Banco().Db();
+    long long comandos = 0;
     for (auto _ : state) {
+        const long long antes = db.StatementCount();
         QElapsedTimer relogio;
         relogio.start();
         db.StartTransaction();
@@ -293,9 +347,11 @@ void SqlFecha(benchmark::State& state)
                 {{"NOTA", kNota}});
         db.Commit();
         state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
+        comandos += db.StatementCount() - antes;
         Executa(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SITUACAO = 'A' WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
                 {{"NOTA", kNota}});
     }
+    state.counters["statements"] = benchmark::Counter(double(comandos), benchmark::Counter::kAvgIterations);
 }
 
 void Registra(const std::string& nome, void (*funcao)(benchmark::State&))

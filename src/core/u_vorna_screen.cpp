@@ -83,16 +83,28 @@ bool EhCampoComutavel(const Control& c)
 
 } // namespace
 
-void HabilitaComponentes(QWidget* container, bool habilitado)
+namespace {
+
+// Each container's controls are gathered once: gathering them again at every
+// level made a deep screen cost twice as much per level.
+void HabilitaFilhos(const std::vector<Control*>& filhos, bool habilitado)
 {
-    for (Control* filho : ControlesFilhos(container)) {
-        if (!ControlesFilhos(filho->Widget()).empty())
-            HabilitaComponentes(filho->Widget(), habilitado);
+    for (Control* filho : filhos) {
+        const std::vector<Control*> netos = ControlesFilhos(filho->Widget());
+        if (!netos.empty())
+            HabilitaFilhos(netos, habilitado);
         if (EhEditSimples(*filho))
             DefineSomenteLeitura(*filho, !habilitado);
         else if (EhCampoTexto(*filho) || EhAcionavel(*filho))
             filho->SetEnabled(habilitado);
     }
+}
+
+} // namespace
+
+void HabilitaComponentes(QWidget* container, bool habilitado)
+{
+    HabilitaFilhos(ControlesFilhos(container), habilitado);
 }
 
 void HabilitaEdicaoTela(QWidget* container, int flag)

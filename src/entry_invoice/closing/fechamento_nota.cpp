@@ -144,7 +144,9 @@ private:
     void VerificaApuracaoFechada();
     void VerificaAprovacaoTitulos();
     // The return document's NF-e state ('C' cancelled); none without one.
+    // Read once: the refusals and the save ask it.
     std::optional<QString> SituacaoDevolucao() const;
+    mutable std::optional<std::optional<QString>> situacaoDevolucao_;
     void Reabre();
     void Fecha();
     // Posts the pending change of the road's copy: the record's checks and
@@ -202,6 +204,10 @@ ResultadoFechamento EstradaFechamento::Executa()
                 Reabre();
             else
                 Fecha();
+            // The close saved and checked the row before its validation; what
+            // is left to store is the state it gave.
+            if (!reabre)
+                registro_.SoASituacaoNaProximaGravacao();
             GravaNota();
         });
     } catch (...) {
@@ -413,6 +419,8 @@ void EstradaFechamento::RecusasComuns()
 
 std::optional<QString> EstradaFechamento::SituacaoDevolucao() const
 {
+    if (situacaoDevolucao_)
+        return *situacaoDevolucao_;
     const std::vector<QVariant> linha =
         PrimeiraLinha(QStringLiteral("SELECT NVL(NFE.SITUACAO, ' ') FROM VORNA_MAT.ENTRADA_NOTA_DEVOLUCAO E "
                                      "JOIN VORNA_MAT.NOTA_DEVOLUCAO NE ON NE.ID_NOTA_DEVOLUCAO = E.ID_NOTA_DEVOLUCAO "
@@ -420,9 +428,10 @@ std::optional<QString> EstradaFechamento::SituacaoDevolucao() const
                                      "JOIN VORNA_NFE.NOTA_FISCAL NFE ON NFE.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL "
                                      "WHERE E.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
                       {{"SEQUENCIAL", ChaveDaEstrada()}});
-    if (linha.empty())
-        return std::nullopt;
-    return linha[0].toString().trimmed();
+    situacaoDevolucao_.emplace();
+    if (!linha.empty())
+        *situacaoDevolucao_ = linha[0].toString().trimmed();
+    return *situacaoDevolucao_;
 }
 
 void EstradaFechamento::RecusasDaReabertura()

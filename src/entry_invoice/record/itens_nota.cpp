@@ -5,6 +5,7 @@
 
 #include "entry_invoice/record/consulta.h"
 
+#include "core/data_module.h"
 #include "core/u_vorna_db.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
@@ -185,18 +186,35 @@ const QStringList& ItensNotaEntrada::TotaisPelosItens()
 void ItensNotaEntrada::AtualizaNotaPelosItens(double sequencialNotaEntrada, bool descontoPelosItens)
 {
     const Valores nota = {{"SEQUENCIAL_NOTA_ENTRADA", sequencialNotaEntrada}};
+    // The items are summed in one pass and the sums stored with their values
+    // bound: a subquery per total read every item again for each of them.
     static const QString somas = [] {
-        QStringList atribuicoes;
+        QStringList colunas;
         for (const auto& [coluna, soma] : kSomasDosItens)
-            atribuicoes << QStringLiteral("%1 = (SELECT NVL(SUM(%2), 0) FROM VORNA_MAT.ITEM_ENTRADA I "
-                                          "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)")
-                               .arg(QString::fromLatin1(coluna), QString::fromLatin1(soma));
+            colunas << QStringLiteral("NVL(SUM(%1), 0)").arg(QString::fromLatin1(soma));
+        return QStringLiteral("SELECT ") + colunas.join(u", ") +
+               QStringLiteral(" FROM VORNA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
+    }();
+    static const QString grava = [] {
+        QStringList atribuicoes;
+        int i = 0;
+        for (const auto& [coluna, soma] : kSomasDosItens)
+            atribuicoes << QStringLiteral("%1 = :SOMA_%2").arg(QString::fromLatin1(coluna)).arg(i++);
         for (const char* coluna : kTotaisZerados)
             atribuicoes << QString::fromLatin1(coluna) + QStringLiteral(" = 0");
         return QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ") + atribuicoes.join(u", ") +
                QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
     }();
-    Executa(somas, nota);
+    const std::vector<QVariant> valores = PrimeiraLinha(somas, nota);
+    {
+        data::Query atualiza;
+        atualiza.SetDatabaseName(core::AliasBanco());
+        atualiza.SQL().SetText(grava);
+        for (size_t i = 0; i < std::size(kSomasDosItens); ++i)
+            atualiza.ParamByName(QStringLiteral("SOMA_%1").arg(i)).SetValue(i < valores.size() ? valores[i] : QVariant(0));
+        atualiza.ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetValue(sequencialNotaEntrada);
+        atualiza.ExecSQL();
+    }
     if (descontoPelosItens)
         Executa(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET "
                                "DESCONTOS = (SELECT NVL(SUM(I.VALOR_DESCONTO_ITEM), 0) FROM VORNA_MAT.ITEM_ENTRADA I "

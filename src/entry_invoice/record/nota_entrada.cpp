@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <utility>
 
 namespace ne::entry_invoice {
 
@@ -45,7 +46,12 @@ NotaEntrada::NotaEntrada(QObject* owner) : QObject(owner)
     DS_Nota_Entrada->SetDataSet(Q_Nota_Entrada);
 
     Q_Nota_Entrada->AfterInsert = [this](data::DataSet&) { AfterInsert(); };
-    Q_Nota_Entrada->BeforePost = [this](data::DataSet&) { VerificaNotaAntesDeGravar(*this); };
+    Q_Nota_Entrada->BeforePost = [this](data::DataSet&) {
+        if (std::exchange(soASituacao_, false))
+            VerificaSituacaoAntesDeGravar(*this);
+        else
+            VerificaNotaAntesDeGravar(*this);
+    };
     Q_Nota_Entrada->AfterPost = [this](data::DataSet&) { AfterPost(); };
     Q_Nota_Entrada->BeforeDelete = [this](data::DataSet&) { BeforeDelete(); };
     Q_Nota_Entrada->AfterScroll = [this](data::DataSet&) { AfterScroll(); };

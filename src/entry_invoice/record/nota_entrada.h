@@ -69,6 +69,10 @@ public:
     void SetContexto(IContextoEdicaoNota* contexto) { contexto_ = contexto; }
     // The context of a post without a form (an import sets its mode here).
     ContextoSemFormulario& SemFormulario() { return semFormulario_; }
+    // The next post stores only the state the close gave a row the checks
+    // passed a moment ago in the same unit of work: only the rules that
+    // follow the state (a cancelled document, the total) run again.
+    void SoASituacaoNaProximaGravacao() { soASituacao_ = true; }
 
     // Opens the record on the one stored invoice of that key, whatever its
     // state or date, among those the user may see (empty when none).
@@ -96,6 +100,7 @@ private:
     IDetalheNotaEntrada* detalhe_ = nullptr;
     IContextoEdicaoNota* contexto_ = nullptr;
     ContextoSemFormulario semFormulario_;
+    bool soASituacao_ = false;
 };
 
 // The invoice's total from its header values (products less discounts plus
@@ -117,5 +122,8 @@ void AssumeLinhaGravada(data::Query& destino, const data::DataSet& gravada);
 // The checks before a post, in their order; a refusal shows its message and
 // raises the silent abort. Values some checks set go into the row.
 void VerificaNotaAntesDeGravar(NotaEntrada& nota);
+// Those of them that follow the invoice's state, for a row whose other
+// values passed them all in the same unit of work.
+void VerificaSituacaoAntesDeGravar(NotaEntrada& nota);
 
 } // namespace ne::entry_invoice

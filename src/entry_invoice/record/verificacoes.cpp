@@ -26,6 +26,7 @@ public:
     }
 
     void Executa();
+    void ExecutaDaSituacao();
 
 private:
     data::Field& Campo(const char16_t* nome) const { return q_.FieldByName(nome); }
@@ -116,6 +117,13 @@ void Verificacao::Executa()
     NumeroDaNotaImpressa();
     // The stored total is the header's sum whoever saves, so a discount or
     // an amount changed without its field's exit cannot leave it stale.
+    if (!contexto_.ImportacaoXML())
+        RecalculaValorTotal(q_);
+}
+
+void Verificacao::ExecutaDaSituacao()
+{
+    DocumentoCancelado();
     if (!contexto_.ImportacaoXML())
         RecalculaValorTotal(q_);
 }
@@ -605,6 +613,11 @@ void Verificacao::NumeroDaNotaImpressa()
 void VerificaNotaAntesDeGravar(NotaEntrada& nota)
 {
     Verificacao(nota).Executa();
+}
+
+void VerificaSituacaoAntesDeGravar(NotaEntrada& nota)
+{
+    Verificacao(nota).ExecutaDaSituacao();
 }
 
 } // namespace ne::entry_invoice

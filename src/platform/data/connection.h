@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -79,6 +80,15 @@ public:
     }
     // Rows affected (0 for statements that affect none).
     virtual long long Execute(const std::string& backendSql, const std::vector<QVariant>& params) = 0;
+    // Statements that go together (a server table's rows written to be
+    // read): all of them or, on the first failure, which is raised, none.
+    // One by one by default.
+    using Statements = std::vector<std::pair<std::string, std::vector<QVariant>>>;
+    virtual void ExecuteAll(const Statements& statements)
+    {
+        for (const auto& [sql, params] : statements)
+            Execute(sql, params);
+    }
 
     // Outside a transaction every statement commits by itself.
     virtual void Begin() = 0;

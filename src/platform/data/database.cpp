@@ -425,18 +425,21 @@ struct Runner {
                 columns << u'"' + column.name.toUpper() + QStringLiteral("\" ") + BackendType(column.type, dialect);
                 marks << Placeholder(dialect, int(marks.size()) + 1);
             }
-            connection.Execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)")
-                                   .arg(table, columns.join(QStringLiteral(", ")))
-                                   .toStdString(),
-                               {});
-            connection.Execute(QStringLiteral("DELETE FROM %1").arg(table).toStdString(), {});
+            // The table made, emptied and filled go to the server together.
+            Connection::Statements fill;
+            fill.emplace_back(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)")
+                                  .arg(table, columns.join(QStringLiteral(", ")))
+                                  .toStdString(),
+                              std::vector<QVariant>{});
+            fill.emplace_back(QStringLiteral("DELETE FROM %1").arg(table).toStdString(), std::vector<QVariant>{});
             const std::string insert =
                 QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, marks.join(QStringLiteral(", "))).toStdString();
             for (const auto& row : rows.rows) {
                 std::vector<QVariant> values = row;
                 values.resize(entry->tableColumns.size());
-                connection.Execute(insert, values);
+                fill.emplace_back(insert, std::move(values));
             }
+            connection.ExecuteAll(fill);
         }
     }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <QScopeGuard>
+#include <QSet>
 
 namespace ne::data {
 
@@ -148,20 +149,31 @@ void DataSet::BindFields(const std::vector<ColumnInfo>& columns)
 {
     if (columns.empty() && !fields_.empty())
         return;
+    FieldsChanged();
     std::vector<std::unique_ptr<Field>> data;
     std::vector<std::unique_ptr<Field>> computed;
     for (auto& field : fields_)
         (field->Kind() == FieldKind::Data ? data : computed).push_back(std::move(field));
     fields_.clear();
+    // The fields kept from before and the names given, by case-folded name.
+    QHash<QString, size_t> keptByName;
+    for (size_t i = 0; i < data.size(); ++i) {
+        const QString key = data[i]->FieldName().toCaseFolded();
+        if (!keptByName.contains(key))
+            keptByName.insert(key, i);
+    }
+    QSet<QString> given;
     for (const ColumnInfo& column : columns) {
         // Two columns of the same name: the second is NAME_1, as grids expect.
         QString name = column.name;
-        for (int n = 1; std::any_of(fields_.begin(), fields_.end(),
-                                    [&](const auto& f) { return SameText(f->FieldName(), name); });
-             ++n)
+        QString key = name.toCaseFolded();
+        for (int n = 1; given.contains(key); ++n) {
             name = column.name + u'_' + QString::number(n);
-        auto kept = std::find_if(data.begin(), data.end(),
-                                 [&](const auto& f) { return f && SameText(f->FieldName(), name); });
+            key = name.toCaseFolded();
+        }
+        given.insert(key);
+        const auto keptAt = keptByName.constFind(key);
+        const auto kept = keptAt == keptByName.cend() || !data[*keptAt] ? data.end() : data.begin() + qsizetype(*keptAt);
         std::unique_ptr<Field> field;
         if (kept != data.end() && (*kept)->DataType() == column.type) {
             field = std::move(*kept);
@@ -200,10 +212,21 @@ Field& DataSet::Fields(int index) const
 
 Field* DataSet::FindField(QStringView name) const
 {
-    for (const auto& field : fields_)
-        if (SameText(field->FieldName(), name.trimmed()))
-            return field.get();
-    return nullptr;
+    const QStringView wanted = name.trimmed();
+    // A few fields are found as fast one by one.
+    if (fields_.size() <= 12) {
+        for (const auto& field : fields_)
+            if (SameText(field->FieldName(), wanted))
+                return field.get();
+        return nullptr;
+    }
+    if (fieldsByName_.isEmpty())
+        for (const auto& field : fields_) {
+            const QString key = field->FieldName().toCaseFolded();
+            if (!fieldsByName_.contains(key))
+                fieldsByName_.insert(key, field.get());
+        }
+    return fieldsByName_.value(wanted.toString().toCaseFolded(), nullptr);
 }
 
 Field& DataSet::FieldByName(QStringView name) const
@@ -227,6 +250,7 @@ Field& DataSet::AddField(const QString& name, FieldType type, FieldKind kind, in
         throw DataError(QStringLiteral("Campos só podem ser criados com o conjunto de dados fechado"));
     if (FindField(name))
         throw DataError(QStringLiteral("Campo '%1' já existe").arg(name));
+    FieldsChanged();
     fields_.push_back(std::make_unique<Field>(*this, name, type, size, kind));
     fields_.back()->index_ = fields_.back()->slot_ = int(fields_.size()) - 1;
     return *fields_.back();

@@ -15,6 +15,7 @@
 #include "platform/data/field.h"
 #include "platform/data/types.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -253,6 +254,11 @@ private:
 
     DataSetState state_ = dsInactive;
     std::vector<std::unique_ptr<Field>> fields_;
+    // The fields by their case-folded names (the first of a name), built
+    // when first asked and dropped whenever the fields change: a list of a
+    // few hundred columns is asked for its fields by name all the time.
+    mutable QHash<QString, Field*> fieldsByName_;
+    void FieldsChanged() { fieldsByName_.clear(); }
     std::vector<Record> rows_;
     std::vector<Record> deleted_;   // cached deletions, until committed
     int current_ = -1;              // index into rows_

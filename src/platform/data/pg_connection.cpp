@@ -24,6 +24,7 @@
 #include <chrono>
 #include <charconv>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -245,6 +246,9 @@ public:
 
     void Forget(const std::string& sql, const BoundParams& bound) { statements_.erase(Key(sql, bound)); }
 
+    // Run before a command of its own goes to the server.
+    std::function<void()> beforeOwnCommand;
+
 private:
     static constexpr std::size_t Capacity = 128;
 
@@ -269,6 +273,8 @@ private:
         });
         // A statement the server cannot drop now (its transaction failed)
         // costs it a little memory until the session ends.
+        if (beforeOwnCommand)
+            beforeOwnCommand();
         ResultPtr dropped(PQexec(conn, ("DEALLOCATE " + oldest->second.name).c_str()));
         statements_.erase(oldest);
     }
@@ -280,16 +286,95 @@ private:
 
 namespace {
 
+// The answers of `commands` commands and of the sync after them: each
+// command's first result, null for one the server did not answer (the
+// connection broke).
+void ReadSegment(PGconn* conn, int commands, std::vector<ResultPtr>& results)
+{
+    const size_t first = results.size();
+    ResultPtr current;
+    for (int ends = 0; ends <= commands && PQstatus(conn) == CONNECTION_OK;) {
+        PGresult* next = PQgetResult(conn);
+        if (!next) {
+            results.push_back(std::move(current));
+            ++ends;
+            continue;
+        }
+        if (PQresultStatus(next) == PGRES_PIPELINE_SYNC) {
+            PQclear(next);
+            break;
+        }
+        if (current)
+            PQclear(next);
+        else
+            current.reset(next);
+    }
+    results.resize(first + size_t(commands));
+}
+
+}  // namespace
+
+// Commands sent to the server without waiting for their answers: the close
+// of a list inside a transaction, the start of a transaction or of a
+// savepoint and its release. The server runs them at once and in order;
+// their answers are read by the next exchange, in its own round trip. None
+// can spoil the transaction in a way nobody hears of: a close runs inside a
+// savepoint of its own that is always rolled back (the close stays), and a
+// savepoint command that failed leaves the transaction refusing every
+// statement, its commit included.
+class PgUnanswered {
+public:
+    bool Empty() const { return segments_.empty(); }
+    // Whether the server is inside a transaction once it has run them.
+    bool EndsInTransaction() const { return endsInTransaction_; }
+
+    // False when the connection cannot pipeline now: nothing was sent.
+    bool Send(PGconn* conn, std::initializer_list<std::initializer_list<std::string>> segments,
+              bool endsInTransaction)
+    {
+        if (PQstatus(conn) != CONNECTION_OK)
+            return false;
+        if (PQpipelineStatus(conn) == PQ_PIPELINE_OFF && PQenterPipelineMode(conn) != 1)
+            return false;
+        for (const auto& segment : segments) {
+            int sent = 0;
+            for (const std::string& command : segment)
+                if (PQsendQueryParams(conn, command.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1)
+                    ++sent;
+            PQpipelineSync(conn);
+            segments_.push_back(sent);
+        }
+        endsInTransaction_ = endsInTransaction;
+        return true;
+    }
+
+    // Reads every answer still owed (the connection stays in pipeline mode).
+    void Read(PGconn* conn)
+    {
+        std::vector<ResultPtr> ignored;
+        for (const int commands : segments_)
+            ReadSegment(conn, commands, ignored);
+        segments_.clear();
+    }
+
+private:
+    std::deque<int> segments_;
+    bool endsInTransaction_ = false;
+};
+
+namespace {
+
 // Commands sent to the server together and answered in one round trip: the
 // savepoint around a statement, its preparation, the statement and the
 // release go as one exchange instead of four. A command after a failed one
-// is skipped by the server (its result says PGRES_PIPELINE_ABORTED).
+// is skipped by the server (its result says PGRES_PIPELINE_ABORTED). The
+// answers still owed to commands sent before are read first.
 class Pipeline {
 public:
-    explicit Pipeline(PGconn* conn) : conn_(conn), open_(PQenterPipelineMode(conn) == 1) {}
+    Pipeline(PGconn* conn, PgUnanswered& owed) : conn_(conn), owed_(owed), open_(PQenterPipelineMode(conn) == 1) {}
     ~Pipeline()
     {
-        if (open_)
+        if (open_ && owed_.Empty())
             PQexitPipelineMode(conn_);
     }
     Pipeline(const Pipeline&) = delete;
@@ -324,25 +409,10 @@ public:
     std::vector<ResultPtr> Results()
     {
         std::vector<ResultPtr> results;
-        if (!failedToSend_ && PQpipelineSync(conn_) == 1) {
-            ResultPtr current;
-            for (int ends = 0; ends <= commands_ && PQstatus(conn_) == CONNECTION_OK;) {
-                PGresult* next = PQgetResult(conn_);
-                if (!next) {
-                    results.push_back(std::move(current));
-                    ++ends;
-                    continue;
-                }
-                if (PQresultStatus(next) == PGRES_PIPELINE_SYNC) {
-                    PQclear(next);
-                    break;
-                }
-                if (current)
-                    PQclear(next);
-                else
-                    current.reset(next);
-            }
-        }
+        const bool synced = !failedToSend_ && PQpipelineSync(conn_) == 1;
+        owed_.Read(conn_);
+        if (synced)
+            ReadSegment(conn_, commands_, results);
         PQexitPipelineMode(conn_);
         open_ = false;
         results.resize(size_t(commands_));
@@ -368,6 +438,7 @@ private:
     }
 
     PGconn* conn_;
+    PgUnanswered& owed_;
     bool open_;
     bool failedToSend_ = false;
     int commands_ = 0;
@@ -623,7 +694,7 @@ public:
     void CloseIfRead()
     {
         if (last_)
-            CloseOnServer();
+            CloseOnServer(true);
     }
 
     ~PgCursor() override
@@ -715,20 +786,26 @@ private:
         pageSize_ = std::min(pageSize_ * 4, 4000);
         if (PQntuples(page_.get()) == 0) {
             page_.reset();
-            CloseOnServer();
+            CloseOnServer(true);
             done_ = true;
             return false;
         }
+        // The last page is here: the server's cursor goes now, not when its
+        // rows have been read.
+        if (last_)
+            CloseOnServer(true);
         return true;
     }
 
-    void CloseOnServer()
+    // `justRead`: the list was just read to its end, and whoever reads next
+    // on the connection hears the server's answer to the close.
+    void CloseOnServer(bool justRead = false)
     {
         const bool wasReading = reading_;
         reading_ = false;
         if (open_ && connection_ && PQstatus(connection_->PgHandle()) == CONNECTION_OK) {
             // The last list of the reading transaction is closed with its end.
-            if (wasReading ? connection_->CloseReadingCursor(name_) : connection_->CloseCursor(name_))
+            if (wasReading ? connection_->CloseReadingCursor(name_, justRead) : connection_->CloseCursor(name_))
                 if (names_)
                     names_->busy[size_t(slot_)] = false;
         } else if (wasReading && connection_) {
@@ -757,8 +834,10 @@ private:
 };
 
 PgConnection::PgConnection(const QString& serverName, const QString& user, const QString& password)
-    : serverName_(serverName), prepared_(std::make_unique<PgPreparedStatements>())
+    : serverName_(serverName), unanswered_(std::make_unique<PgUnanswered>()),
+      prepared_(std::make_unique<PgPreparedStatements>())
 {
+    prepared_->beforeOwnCommand = [this] { ReadUnanswered(); };
     // libpq's own words on a string it cannot read may quote the password.
     const QString problem = ConnectionStringProblem(serverName);
     if (!problem.isEmpty())
@@ -820,11 +899,35 @@ PgConnection::~PgConnection()
     PQfinish(conn_);
 }
 
-void PgConnection::Command(const char* sql)
+bool PgConnection::SendUnanswered(std::initializer_list<std::initializer_list<std::string>> segments,
+                                  bool endsInTransaction)
 {
+    return unanswered_->Send(conn_, segments, endsInTransaction);
+}
+
+void PgConnection::ReadUnanswered()
+{
+    if (unanswered_->Empty())
+        return;
+    unanswered_->Read(conn_);
+    PQexitPipelineMode(conn_);
+}
+
+QByteArray PgConnection::Command(const char* sql)
+{
+    // With answers still owed, the command goes in the same round trip.
+    if (!unanswered_->Empty()) {
+        Pipeline pipeline(conn_, *unanswered_);
+        pipeline.Command(sql);
+        std::vector<ResultPtr> results = pipeline.Results();
+        if (!results[0] || !Succeeded(results[0].get()))
+            throw Failure(conn_, results[0].get(), QString::fromUtf8(sql));
+        return PQcmdStatus(results[0].get());
+    }
     ResultPtr result(PQexec(conn_, sql));
     if (!Succeeded(result.get()))
         throw Failure(conn_, result.get(), QString::fromUtf8(sql));
+    return PQcmdStatus(result.get());
 }
 
 PgConnection::Result PgConnection::Run(const std::string& sql, const std::vector<QVariant>& params,
@@ -863,7 +966,7 @@ std::optional<PgConnection::Result> PgConnection::RunPipelined(const std::string
     bool toPrepare = false;
     if (how.prepareOnce && !params.empty())
         std::tie(name, toPrepare) = prepared_->NameFor(conn_, sql, bound);
-    Pipeline pipeline(conn_);
+    Pipeline pipeline(conn_, *unanswered_);
     if (!pipeline.Open()) {
         if (toPrepare)
             prepared_->Forget(sql, bound);
@@ -904,6 +1007,7 @@ std::optional<PgConnection::Result> PgConnection::RunPipelined(const std::string
 PgConnection::Result PgConnection::RunStepByStep(const std::string& sql, const std::vector<QVariant>& params,
                                                  bool savepoint, bool prepareOnce)
 {
+    ReadUnanswered();
     if (savepoint)
         Command("SAVEPOINT ne_statement");
     auto execute = [&](bool textForUnknown) {
@@ -1002,7 +1106,7 @@ std::unique_ptr<Cursor> PgConnection::OpenFew(const std::string& backendSql, con
 {
     const BoundParams bound(params, untypedAsText_.contains(backendSql), backendSql);
     const auto [name, toPrepare] = prepared_->NameFor(conn_, backendSql, bound);
-    Pipeline pipeline(conn_);
+    Pipeline pipeline(conn_, *unanswered_);
     if (!pipeline.Open()) {
         if (toPrepare)
             prepared_->Forget(backendSql, bound);
@@ -1036,6 +1140,14 @@ std::unique_ptr<Cursor> PgConnection::OpenFew(const std::string& backendSql, con
 
 bool PgConnection::CloseCursor(const std::string& name)
 {
+    // Inside a transaction a close need not be waited for: in a savepoint of
+    // its own, always rolled back after (which keeps the close), a cursor
+    // that is already gone spoils nothing, and its name is free again.
+    if (ServerInTransaction() && PQtransactionStatus(conn_) != PQTRANS_INERROR &&
+        SendUnanswered({{"SAVEPOINT ne_close", "CLOSE " + name},
+                        {"ROLLBACK TO SAVEPOINT ne_close", "RELEASE SAVEPOINT ne_close"}},
+                       true))
+        return true;
     // A cursor the server already dropped (its transaction was rolled back)
     // cannot fail to close in a way that matters; its name is free again all
     // the same. One that may still exist keeps its name to itself.
@@ -1061,7 +1173,7 @@ void PgConnection::EndReading(const std::string& closing)
     // start go to the server together.
     std::vector<ResultPtr> results;
     int endAt = 0;
-    if (Pipeline pipeline(conn_); pipeline.Open()) {
+    if (Pipeline pipeline(conn_, *unanswered_); pipeline.Open()) {
         if (!closing.empty())
             pipeline.Command(("CLOSE " + closing).c_str());
         endAt = pipeline.Command("COMMIT");
@@ -1093,11 +1205,24 @@ void PgConnection::EndReading(const std::string& closing)
     }
 }
 
-bool PgConnection::CloseReadingCursor(const std::string& name)
+bool PgConnection::CloseReadingCursor(const std::string& name, bool justRead)
 {
     if (!reading_ || std::any_of(cursors_.begin(), cursors_.end(),
                     [](const PgCursor* cursor) { return cursor->InReadingTransaction(); }))
         return CloseCursor(name);
+    // The last list read to its end: the reading transaction, which keeps no
+    // other list and wrote nothing, ends at once on the server, and the
+    // answers are heard by the next exchange.
+    if (justRead && unanswered_->Empty() && PQtransactionStatus(conn_) == PQTRANS_INTRANS) {
+        const bool begin = pendingBegin_;
+        const bool sent = begin ? SendUnanswered({{"CLOSE " + name}, {"COMMIT"}, {"BEGIN"}}, true)
+                                : SendUnanswered({{"CLOSE " + name}, {"COMMIT"}}, false);
+        if (sent) {
+            reading_ = false;
+            pendingBegin_ = false;
+            return true;
+        }
+    }
     EndReading(name);
     return true;
 }
@@ -1137,9 +1262,51 @@ long long PgConnection::Execute(const std::string& backendSql, const std::vector
     // outside one, is committed at once as it always was: either way the
     // lists being read are handed to the server first.
     EndReading();
+    // A savepoint begun or released inside a healthy transaction cannot fail
+    // unnoticed (see PgUnanswered): it goes with the next statement's round trip.
+    if (managesSavepoints && params.empty() && !head.startsWith("ROLLBACK") && ServerInTransaction() &&
+        PQtransactionStatus(conn_) != PQTRANS_INERROR && SendUnanswered({{backendSql}}, true))
+        return 0;
     const Result result = Run(backendSql, params, !managesSavepoints, true);
     const char* tuples = PQcmdTuples(result.result.get());
     return tuples && *tuples ? QByteArray(tuples).toLongLong() : 0;
+}
+
+void PgConnection::ExecuteAll(const Statements& statements)
+{
+    if (statements.empty())
+        return;
+    EndReading();
+    // Inside a transaction a savepoint keeps a failure from spoiling it;
+    // outside, the commands of one exchange are one unit on the server.
+    const bool savepoint = ServerInTransaction() && PQtransactionStatus(conn_) != PQTRANS_INERROR;
+    std::vector<BoundParams> bound;
+    bound.reserve(statements.size());
+    for (const auto& [sql, params] : statements)
+        bound.emplace_back(params, untypedAsText_.contains(sql), sql);
+    Pipeline pipeline(conn_, *unanswered_);
+    if (!pipeline.Open()) {
+        Connection::ExecuteAll(statements);
+        return;
+    }
+    if (savepoint)
+        pipeline.Command("SAVEPOINT ne_statement");
+    const int first = savepoint ? 1 : 0;
+    for (size_t i = 0; i < statements.size(); ++i)
+        pipeline.Execute(statements[i].first, bound[i]);
+    if (savepoint)
+        pipeline.Command("RELEASE SAVEPOINT ne_statement");
+    std::vector<ResultPtr> results = pipeline.Results();
+    const size_t failed = Pipeline::FirstFailure(results);
+    if (failed == results.size())
+        return;
+    const DatabaseError error = Failure(conn_, results[failed].get(),
+                                        int(failed) >= first && failed - size_t(first) < statements.size()
+                                            ? QString::fromStdString(statements[failed - size_t(first)].first)
+                                            : QString());
+    if (savepoint && PQstatus(conn_) == CONNECTION_OK)
+        Command("ROLLBACK TO SAVEPOINT ne_statement");
+    throw error;
 }
 
 void PgConnection::Begin()
@@ -1151,7 +1318,7 @@ void PgConnection::Begin()
     // Its reads cannot lock rows: a list WITH HOLD is read-only.
     if (reading_)
         pendingBegin_ = true;
-    else
+    else if (!SendUnanswered({{"BEGIN"}}, true))
         Command("BEGIN");
 }
 
@@ -1159,10 +1326,18 @@ void PgConnection::Begin()
 // has the reading transaction, which is the connection's own.
 void PgConnection::Commit()
 {
-    if (pendingBegin_)
+    if (pendingBegin_) {
         pendingBegin_ = false;
-    else if (!reading_)
-        Command("COMMIT");
+        return;
+    }
+    if (reading_)
+        return;
+    // The server ends a transaction that a failed command spoiled with a
+    // rollback, however it is ended: that commit did not keep anything.
+    if (Command("COMMIT") == "ROLLBACK")
+        throw DatabaseError(QStringLiteral("A transação foi desfeita pelo servidor depois de um comando que falhou; "
+                                           "nada dela foi gravado."),
+                            QStringLiteral("COMMIT"), QStringLiteral("25P02"));
 }
 
 void PgConnection::Rollback()
@@ -1186,6 +1361,8 @@ bool PgConnection::InTransaction() const { return pendingBegin_ || (!reading_ &&
 
 bool PgConnection::ServerInTransaction() const
 {
+    if (!unanswered_->Empty())
+        return unanswered_->EndsInTransaction();
     // A broken connection reports an unknown state: its transaction is gone
     // with the session, there is nothing to commit or roll back.
     const PGTransactionStatusType status = PQtransactionStatus(conn_);

@@ -2,6 +2,7 @@
 // The PostgreSQL backend (internal: Connection::Connect makes it).
 #include "platform/data/connection.h"
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <set>
@@ -14,6 +15,7 @@ namespace ne::data {
 
 class PgCursor;
 class PgPreparedStatements;
+class PgUnanswered;
 
 class PgConnection final : public Connection {
 public:
@@ -24,6 +26,7 @@ public:
     std::unique_ptr<Cursor> Open(const std::string& backendSql, const std::vector<QVariant>& params) override;
     std::unique_ptr<Cursor> OpenFew(const std::string& backendSql, const std::vector<QVariant>& params) override;
     long long Execute(const std::string& backendSql, const std::vector<QVariant>& params) override;
+    void ExecuteAll(const Statements& statements) override;
     void Begin() override;
     void Commit() override;
     void Rollback() override;
@@ -36,8 +39,9 @@ public:
     sqlite3* SqliteHandle() override { return nullptr; }
     PGconn* PgHandle() override { return conn_; }
 
-    // A command without parameters whose failure raises DatabaseError.
-    void Command(const char* sql);
+    // A command without parameters whose failure raises DatabaseError; its
+    // command tag ("COMMIT", "ROLLBACK", ...).
+    QByteArray Command(const char* sql);
     // Runs one statement; inside a transaction a failure undoes that
     // statement alone (savepoint) so the transaction stays usable. Its
     // errors name `shownSql`, the statement the caller gave, rather than the
@@ -59,11 +63,12 @@ public:
     bool Reading() const { return reading_; }
     void EndReadingWhenIdle();
     // Closes a cursor without spoiling the transaction around it; false when
-    // the server may still hold it.
+    // the server may still hold it. Inside a transaction the close goes
+    // without waiting for its answer, which the next exchange reads.
     bool CloseCursor(const std::string& name);
     // The same for a list of the reading transaction, which ends with the
     // last one (true: its name is free again).
-    bool CloseReadingCursor(const std::string& name);
+    bool CloseReadingCursor(const std::string& name, bool justRead = false);
 
     // The cursor names of one query text. A name is given again once its
     // cursor is closed, so that the text's DECLARE, which names the cursor,
@@ -105,6 +110,15 @@ private:
     void EndReading();
     // Closes the cursor `closing` first (none: empty), in the same round trip.
     void EndReading(const std::string& closing);
+
+    // Commands sent without waiting for their answers (see PgUnanswered).
+    std::unique_ptr<PgUnanswered> unanswered_;
+    // Sends `segments` without waiting; false when nothing could be sent (the
+    // caller then runs them as before).
+    bool SendUnanswered(std::initializer_list<std::initializer_list<std::string>> segments, bool endsInTransaction);
+    // Reads the answers still owed, so that a command of its own can run;
+    // raises the failure of one whose caller was told it succeeded.
+    void ReadUnanswered();
 
     std::unique_ptr<PgPreparedStatements> prepared_;
     std::unordered_map<std::string, CursorNames> cursorNames_;

@@ -817,9 +817,29 @@ GridHeader::GridHeader(const GridData& data, QWidget* parent) : QHeaderView(Qt::
 
 int GridHeader::BandHeight() const { return data_.Bands().empty() ? 0 : FooterHeight(*this); }
 
+size_t GridHeader::CaptionsKey() const
+{
+    size_t key = qHashMulti(0, count(), int(orientation()), font().key(), isSortIndicatorShown(),
+                            sortIndicatorSection(), int(sortIndicatorOrder()), int(defaultAlignment()),
+                            reinterpret_cast<quintptr>(style()));
+    const QAbstractItemModel* captions = model();
+    for (int section = 0; section < count(); ++section) {
+        key = qHashMulti(key, isSectionHidden(section));
+        if (captions)
+            key = qHashMulti(key, captions->headerData(section, orientation(), Qt::DisplayRole).toString(),
+                             captions->headerData(section, orientation(), Qt::FontRole).toString());
+    }
+    return key;
+}
+
 QSize GridHeader::sizeHint() const
 {
-    QSize hint = QHeaderView::sizeHint();
+    const size_t key = CaptionsKey();
+    if (!captionsHint_.isValid() || key != captionsKey_) {
+        captionsHint_ = QHeaderView::sizeHint();
+        captionsKey_ = key;
+    }
+    QSize hint = captionsHint_;
     if (count() > 0)
         hint.rheight() += BandHeight();
     return hint;

@@ -331,8 +331,15 @@ protected:
 
 private:
     bool InBandRow(const QMouseEvent& event) const;
+    // What the size of the captions depends on: their texts and fonts, the
+    // sections shown, the sort arrow and the header's font.
+    size_t CaptionsKey() const;
 
     const GridData& data_;
+    // The view's own hint measures every caption's text again whenever the
+    // list is read again; kept while the captions stay as they were.
+    mutable QSize captionsHint_;
+    mutable size_t captionsKey_ = 0;
     bool pressed_ = false; // a press the header took: its release goes there too
 };
 

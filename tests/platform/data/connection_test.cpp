@@ -14,6 +14,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <ctime>
@@ -138,6 +139,46 @@ TEST_F(ConnectionTest, FailedStatementInsideTransactionLeavesTransactionUsable)
     Db().Commit();
     Params none;
     EXPECT_EQ(Db().SelectRow(QStringLiteral("SELECT COUNT(*) N FROM VORNA.TESTE_VALOR"), none)[0].toInt(), 2);
+}
+
+// Lists read to their end inside a transaction are closed with the next
+// statement's round trip, and savepoints go the same way: the same text read
+// again, a unit of work that fails and one that does not, and the commit see
+// every one of them in order.
+TEST_F(ConnectionTest, ListsReadToTheEndAndSavepointsInsideATransactionKeepTheirOrder)
+{
+    Params none;
+    const QString conta = QStringLiteral("SELECT COUNT(*) N FROM VORNA.TESTE_VALOR");
+    Db().StartTransaction();
+    for (int codigo = 1; codigo <= 3; ++codigo) {
+        EXPECT_EQ(Db().SelectRow(conta, none)[0].toInt(), codigo - 1);
+        Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (%1)").arg(codigo));
+    }
+    EXPECT_THROW(Db().ExecSQL(QStringLiteral("BEGIN INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (4); "
+                                             "INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (1); END;")),
+                 DatabaseError);
+    Db().ExecSQL(QStringLiteral("BEGIN INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (5); END;"));
+    EXPECT_EQ(Db().SelectRow(conta, none)[0].toInt(), 4);
+    Db().Commit();
+    EXPECT_FALSE(Db().InTransaction());
+    EXPECT_EQ(Db().SelectRow(QStringLiteral("SELECT SUM(CODIGO) S FROM VORNA.TESTE_VALOR"), none)[0].toInt(), 11);
+}
+
+// A transaction that a failed command spoiled behind the module's back (the
+// host's own statement on the shared connection) is rolled back by the server
+// however it ends: its commit says so instead of reporting success.
+TEST_F(ConnectionTest, ACommitTheServerTurnedIntoARollbackFails)
+{
+    Db().StartTransaction();
+    Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.TESTE_VALOR (CODIGO) VALUES (1)"));
+    PGconn* pg = Db().Conn().PgHandle();
+    if (!pg)
+        GTEST_SKIP() << "an embedded database has no server to refuse the commit";
+    PQclear(PQexec(pg, "SELECT 1 / 0"));
+    EXPECT_THROW(Db().Commit(), DatabaseError);
+    EXPECT_FALSE(Db().InTransaction());
+    Params none;
+    EXPECT_EQ(Db().SelectRow(QStringLiteral("SELECT COUNT(*) N FROM VORNA.TESTE_VALOR"), none)[0].toInt(), 0);
 }
 
 TEST_F(ConnectionTest, ABrokenConnectionSaysSoAndLeavesNoTransactionBehind)
