@@ -52,33 +52,10 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_V3::TF_Nota_Entrada_Detalhe_It
     DBText4->SetFontColor(Qt::red);
     DBText4->SetFontBold(true);
     campos_ = entry_invoice::MontaCamposDespesaViagem(this, fonte, QStringLiteral("VALOR_DESPESA"));
-    DBEdit3 = campos_.valor;
-    dbeIdViagem = campos_.viagem;
-    btnViagem = campos_.buscaViagem;
+    entry_invoice::LigaCamposDespesaViagem(*this, campos_);
     btnViagem->setFocusPolicy(Qt::NoFocus);
-    lblViagem = campos_.datasViagem;
-    DBEdit4 = campos_.bem;
-    b_equipamento = campos_.buscaBem;
-    DBText5 = campos_.descricaoBem;
-    DBEdit2 = campos_.empenho;
-    b_empenho = campos_.buscaEmpenho;
-    DBText2 = campos_.descricaoEmpenho;
     lblObjetoCusto = campos_.rotuloObjetoCusto;
-    DBEdit1 = campos_.objetoCusto;
-    b_objeto_custo = campos_.buscaObjetoCusto;
-    DBText1 = campos_.descricaoObjetoCusto;
-    dbeQuantidade = campos_.quantidade;
-    DBCheckBox1 = campos_.descontaAdiantamento;
-    DBCheckBox2 = campos_.descontaComissao;
 
-    dbeIdViagem->OnExit = [this] { dbeIdViagemExit(); };
-    DBEdit4->OnExit = [this] { DBEdit4Exit(); };
-    DBEdit2->OnExit = [this] { DBEdit2Exit(); };
-    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
-    btnViagem->OnClick = [this] { btnViagemClick(); };
-    b_equipamento->OnClick = [this] { b_equipamentoClick(); };
-    b_empenho->OnClick = [this] { b_empenhoClick(); };
-    b_objeto_custo->OnClick = [this] { b_objeto_custoClick(); };
     entry_invoice::BuscaComF3(
         {{dbeIdViagem, btnViagem}, {DBEdit4, b_equipamento}, {DBEdit2, b_empenho}, {DBEdit1, b_objeto_custo}});
 }

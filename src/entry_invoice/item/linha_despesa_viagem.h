@@ -6,6 +6,8 @@
 // driver's commission. The layout, the statements of the searches and the
 // checks live here once; each window keeps the dataset of its line, how it
 // warns, and what it does on top of them.
+#include "platform/ui/db_controls.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -14,21 +16,10 @@
 #include <utility>
 #include <vector>
 
-class QWidget;
-
 namespace ne::data {
 class DataSet;
 class DataSource;
 } // namespace ne::data
-
-namespace ne::ui {
-class Control;
-class DBCheckBox;
-class DBEdit;
-class DBText;
-class Label;
-class SpeedButton;
-} // namespace ne::ui
 
 namespace ne::entry_invoice {
 
@@ -55,6 +46,39 @@ struct CamposDespesaViagem {
 // The line's controls on `janela`, from the amount (field `campoValor`) down
 // to the deduction boxes, bound to `fonte`; the totals above are the window's.
 CamposDespesaViagem MontaCamposDespesaViagem(QWidget* janela, data::DataSource* fonte, const QString& campoValor);
+
+// Hands the controls to a window that names them, and their handlers, as
+// both trip-expense windows do (DBEdit3 the amount, DBEdit4 the asset,
+// DBEdit2 the commitment, DBEdit1 the cost object, …), and wires the checks
+// on leaving each code and the searches of its button.
+template <typename Janela>
+void LigaCamposDespesaViagem(Janela& j, const CamposDespesaViagem& c)
+{
+    j.DBEdit3 = c.valor;
+    j.dbeIdViagem = c.viagem;
+    j.btnViagem = c.buscaViagem;
+    j.lblViagem = c.datasViagem;
+    j.DBEdit4 = c.bem;
+    j.b_equipamento = c.buscaBem;
+    j.DBText5 = c.descricaoBem;
+    j.DBEdit2 = c.empenho;
+    j.b_empenho = c.buscaEmpenho;
+    j.DBText2 = c.descricaoEmpenho;
+    j.DBEdit1 = c.objetoCusto;
+    j.b_objeto_custo = c.buscaObjetoCusto;
+    j.DBText1 = c.descricaoObjetoCusto;
+    j.dbeQuantidade = c.quantidade;
+    j.DBCheckBox1 = c.descontaAdiantamento;
+    j.DBCheckBox2 = c.descontaComissao;
+    c.viagem->OnExit = [&j] { j.dbeIdViagemExit(); };
+    c.bem->OnExit = [&j] { j.DBEdit4Exit(); };
+    c.empenho->OnExit = [&j] { j.DBEdit2Exit(); };
+    c.objetoCusto->OnExit = [&j] { j.DBEdit1Exit(); };
+    c.buscaViagem->OnClick = [&j] { j.btnViagemClick(); };
+    c.buscaBem->OnClick = [&j] { j.b_equipamentoClick(); };
+    c.buscaEmpenho->OnClick = [&j] { j.b_empenhoClick(); };
+    c.buscaObjetoCusto->OnClick = [&j] { j.b_objeto_custoClick(); };
+}
 
 // F3 in each edit opens its search while the button is enabled.
 void BuscaComF3(std::initializer_list<std::pair<ui::DBEdit*, ui::SpeedButton*>> pares);

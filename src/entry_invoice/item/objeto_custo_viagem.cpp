@@ -30,36 +30,12 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Viagem::TF_Nota_Entrada_Detalh
     DBText4->SetBounds(8, 66, 260, 16);
     DBText4->SetFontColor(Qt::red);
     campos_ = MontaCamposDespesaViagem(this, distribuicao.DS_Objeto_Custo_Empenho, QStringLiteral("VALOR"));
-    DBEdit3 = campos_.valor;
-    dbeIdViagem = campos_.viagem;
-    btnViagem = campos_.buscaViagem;
-    lblViagem = campos_.datasViagem;
-    DBEdit4 = campos_.bem;
-    b_equipamento = campos_.buscaBem;
-    DBText5 = campos_.descricaoBem;
-    DBEdit2 = campos_.empenho;
-    b_empenho = campos_.buscaEmpenho;
-    DBText2 = campos_.descricaoEmpenho;
-    DBEdit1 = campos_.objetoCusto;
-    b_objeto_custo = campos_.buscaObjetoCusto;
-    DBText1 = campos_.descricaoObjetoCusto;
-    dbeQuantidade = campos_.quantidade;
-    DBCheckBox1 = campos_.descontaAdiantamento;
-    DBCheckBox2 = campos_.descontaComissao;
-
-    dbeIdViagem->OnExit = [this] { dbeIdViagemExit(); };
-    DBEdit4->OnExit = [this] { DBEdit4Exit(); };
-    DBEdit2->OnExit = [this] { DBEdit2Exit(); };
-    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
+    LigaCamposDespesaViagem(*this, campos_);
     for (ui::DBEdit* e : {DBEdit3, dbeQuantidade})
         e->OnExit = [this] {
             if (DBEdit3->CanFocus())
                 distribuicao_.Atualiza_Valores();
         };
-    btnViagem->OnClick = [this] { btnViagemClick(); };
-    b_equipamento->OnClick = [this] { b_equipamentoClick(); };
-    b_empenho->OnClick = [this] { b_empenhoClick(); };
-    b_objeto_custo->OnClick = [this] { b_objeto_custoClick(); };
     BuscaComF3({{DBEdit2, b_empenho}, {DBEdit4, b_equipamento}, {DBEdit1, b_objeto_custo}});
 }
 
