@@ -97,9 +97,9 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_V3::dbeIdViagemExit()
 {
     // A refused trip holds back the whole line until a valid one is typed.
     entry_invoice::VerificaViagemDespesa(linha_, campos_, dbeIdViagem->Text().trimmed(),
-                          {DBEdit4, b_equipamento, DBEdit2, b_empenho, DBEdit1, b_objeto_custo, lblObjetoCusto,
-                           dbeQuantidade, DBCheckBox1, DBCheckBox2},
-                          [this](const QString& texto) { Aviso(texto); });
+                                         {DBEdit4, b_equipamento, DBEdit2, b_empenho, DBEdit1, b_objeto_custo,
+                                          lblObjetoCusto, dbeQuantidade, DBCheckBox1, DBCheckBox2},
+                                         [this](const QString& texto) { Aviso(texto); });
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_V3::btnViagemClick()
@@ -141,7 +141,8 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_V3::b_equipamentoClick()
     // The vehicles of the trip typed; without a trip there are none to offer.
     data::Params p = ParametrosDe({{"VIAGEM", linha_.FieldByName(u"ID_VIAGEM").Value()}});
     forms::TF_PesquisaGlobal5 pesquisa(this);
-    const QVariant bem = pesquisa.Open(entry_invoice::SqlVeiculosDaViagem(), 1, 2, 3, forms::pgWordSearch, QString(), p);
+    const QVariant bem =
+        pesquisa.Open(entry_invoice::SqlVeiculosDaViagem(), 1, 2, 3, forms::pgWordSearch, QString(), p);
     entry_invoice::VeiculoEscolhido(linha_, campos_, bem, Editando(), [this] { DBEdit4Exit(); });
 }
 
