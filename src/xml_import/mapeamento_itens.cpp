@@ -74,6 +74,18 @@ void CopiaRetidos(Campo&& campo, const SaidaIcms& icms)
     CopiaSePresente(campo(u"VALOR_FCP_ST_RET"), icms.ValoroFCPSTRet);
 }
 
+// The document's own ICMS: rates, bases and values, each when the document has it.
+template <typename Campo>
+void CopiaIcms(Campo&& campo, const SaidaIcms& icms)
+{
+    CopiaSePresente(campo(u"AliquotaIcms"), icms.AliquotaICMS);
+    CopiaSePresente(campo(u"AliquotaIcmsST"), icms.AliquotaICMSST);
+    CopiaSePresente(campo(u"BaseCalculoIcms"), icms.BaseICMS);
+    CopiaSePresente(campo(u"BaseCalculoIcmsST"), icms.BaseICMSST);
+    CopiaSePresente(campo(u"ValorIcms"), icms.ValorICMS);
+    CopiaSePresente(campo(u"ValorIcmsST"), icms.ValorICMSST);
+}
+
 QString SemMenosUm(const QString& cst) { return QString(cst).remove(QStringLiteral("-1")); }
 
 // IPI situations are kept with three characters.
@@ -886,15 +898,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaItemNFe(std::size_t indice)
         }
 
         // The document's own values.
-        CopiaSePresente(campo(u"AliquotaIcms"), item.icms.AliquotaICMS);
-        CopiaSePresente(campo(u"AliquotaIcmsST"), item.icms.AliquotaICMSST);
-        CopiaSePresente(campo(u"AliquotaIPI"), item.ipi.Aliquota);
+        CopiaIcms(campo, item.icms);
         CopiaSePresente(campo(u"ReducaoIcms"), item.icms.AliquotaICMSReducao);
-        CopiaSePresente(campo(u"BaseCalculoIcms"), item.icms.BaseICMS);
-        CopiaSePresente(campo(u"BaseCalculoIcmsST"), item.icms.BaseICMSST);
+        CopiaSePresente(campo(u"AliquotaIPI"), item.ipi.Aliquota);
         CopiaSePresente(campo(u"BaseCalculoIPI"), item.ipi.Base);
-        CopiaSePresente(campo(u"ValorIcms"), item.icms.ValorICMS);
-        CopiaSePresente(campo(u"ValorIcmsST"), item.icms.ValorICMSST);
         CopiaRetidos(campo, item.icms);
         if (!item.icms.ValorICMSST.empty() && item.icms.ValorICMSST != "0")
             CampoItem(t, u"FORMATO_ICMS_ST_RETIDO").SetAsFloat(1);
@@ -986,12 +993,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaFreteCTe()
         for (const char16_t* campo : {u"AliquotaPis", u"AliquotaCofins", u"BaseCalculoPIS", u"BaseCalculoCofins",
                                       u"ValorPIS", u"ValorCofins", u"AliquotaIPI", u"BaseCalculoIPI", u"ValorIPI"})
             t.FieldByName(campo).SetAsFloat(0);
-        CopiaSePresente(campo(u"AliquotaIcms"), lido_.icmsCTe.AliquotaICMS);
-        CopiaSePresente(campo(u"AliquotaIcmsST"), lido_.icmsCTe.AliquotaICMSST);
-        CopiaSePresente(campo(u"BaseCalculoIcms"), lido_.icmsCTe.BaseICMS);
-        CopiaSePresente(campo(u"BaseCalculoIcmsST"), lido_.icmsCTe.BaseICMSST);
-        CopiaSePresente(campo(u"ValorIcms"), lido_.icmsCTe.ValorICMS);
-        CopiaSePresente(campo(u"ValorIcmsST"), lido_.icmsCTe.ValorICMSST);
+        CopiaIcms(campo, lido_.icmsCTe);
         btnVisualizaRegrasImpostos->SetVisible(false);
     }
     if (!parametro) {

@@ -6,6 +6,7 @@
 // taken from the trip's advance or from the driver's commission. It edits the
 // import form's current line in place; saving copies the amount and the cost
 // object into the line's grid fields and leaves the line for the form to post.
+#include "entry_invoice/item/linha_despesa_viagem.h"
 #include "forms/detail_grid.h"
 #include "platform/ui/db_controls.h"
 
@@ -66,8 +67,7 @@ private:
     // The import's company: the commitments, the deduction rule and the parameters are its own.
     double Empresa() const;
     void Aviso(const QString& texto);
-    void Foca(ui::Control* controle);
-    void HabilitaLinha(bool habilitada);
+    entry_invoice::CamposDespesaViagem campos_;
     void HabilitaObjetoCusto(bool habilitado);
     void PreencheObjetoCustoEquipamento();
     bool ContaDeducaoAutomatica(double conta);

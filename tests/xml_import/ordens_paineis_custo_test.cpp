@@ -411,6 +411,47 @@ TEST_F(OrdensPaineisCustoTest, TheTripExpenseEditorFillsTheLine)
     dialogs.VerifyDone();
 }
 
+// The trip of an expense line is optional, but one typed must be a trip in
+// progress; a refused one holds back the rest of the line.
+TEST_F(OrdensPaineisCustoTest, TheTripExpenseEditorTakesOnlyATripInProgress)
+{
+    Executa(db, "UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_DESPESA_VIAGEM = 1 "
+                "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :P0",
+            {kCategoriaTeste});
+    auto form = Abre();
+    Categoria(*form);
+    data::MemTable& t = *form->RxMemoryData;
+    ASSERT_EQ(t.RecordCount(), 3) << erros.join(u'\n').toStdString();
+    ValoresSimples(t);
+    data::MemTable& linha = *form->RxMDistribuicaoCusto;
+    ui::testing::WhileModal([&] {
+        auto* editor = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_V3*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(editor);
+        const auto viagem = [&](int id) {
+            linha.FieldByName(u"ID_VIAGEM").SetValue(id);
+            editor->dbeIdViagem->SetText(QString::number(id));
+            editor->dbeIdViagemExit();
+        };
+        dialogs.Expect(QStringLiteral("Viagem inválida ou não cadastrada."));
+        EXPECT_THROW(viagem(999), EAbort);
+        EXPECT_FALSE(editor->DBEdit2->isEnabled()) << "the whole line waits for a valid trip";
+        EXPECT_FALSE(editor->DBCheckBox2->isEnabled());
+        dialogs.Expect(QStringLiteral("Atenção! Viagem 72 está fechada,  por favor verifique!"));
+        EXPECT_THROW(viagem(72), EAbort);
+        EXPECT_TRUE(linha.FieldByName(u"ID_VIAGEM").IsNull());
+        viagem(71);
+        EXPECT_EQ(editor->lblViagem->Caption(), QStringLiteral("Emissão: 02/12/2026 - Entrega: 05/12/2026"));
+        EXPECT_TRUE(editor->DBEdit2->isEnabled());
+        linha.FieldByName(u"CODIGO_OBJETO_CUSTO").SetValue(987654);
+        dialogs.Expect(QStringLiteral("Objeto de Custo inválido ou não cadastrado."));
+        EXPECT_THROW(editor->DBEdit1Exit(), EAbort);
+        ui::testing::ClickButton(editor, QStringLiteral("B_Sair"));
+    });
+    ui::testing::ClickButton(form.get(), QStringLiteral("BIncluirDistribuicao"));
+    EXPECT_EQ(linha.RecordCount(), 0) << "leaving the editor drops the line";
+    dialogs.VerifyDone();
+}
+
 // F3 in the CFOP "PARA" column of an NF-e sold inside the state ("5405")
 // offers the entry CFOPs beginning with 1, and the one chosen is checked and posted.
 TEST_F(OrdensPaineisCustoTest, F3InTheCfopColumnOffersTheEntryCfopsOfTheDocumentsDirection)

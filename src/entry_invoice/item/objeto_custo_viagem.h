@@ -6,6 +6,7 @@
 // for automatic deduction ticks the commission box. An existing row is only
 // shown.
 #include "entry_invoice/item/conta_contabil_item.h"
+#include "entry_invoice/item/linha_despesa_viagem.h"
 #include "forms/detail_grid.h"
 #include "platform/ui/db_controls.h"
 
@@ -65,9 +66,9 @@ private:
     DistribuicaoFinanceiraItem& distribuicao_;
     bool Editando() const;
     QVariant Empresa() const;
-    void HabilitaViagem(bool habilitada);
+    CamposDespesaViagem campos_;
+    void Aviso(const QString& texto);
     void ObjetoCustoDoVeiculo();
-    void Foca(ui::Control* controle);
 };
 
 } // namespace ne::entry_invoice
