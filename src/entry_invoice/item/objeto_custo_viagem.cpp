@@ -183,7 +183,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Viagem::b_empenhoClick()
     pesquisa.Query->Close();
     pesquisa.Query->SQL().SetText(
         QStringLiteral("SELECT E.CODIGO_EMPENHO \"Código\", MIN(E.DESCRICAO) \"Descrição\" ") +
-        SqlCompromissoDaEmpresa(true, false) +
+        SqlCompromissoDaEmpresa(true, true) +
         QStringLiteral(" GROUP BY E.CODIGO_EMPENHO ORDER BY E.CODIGO_EMPENHO"));
     pesquisa.Query->ParamByName(u"EMPRESA").SetAsFloat(Empresa().toDouble());
     pesquisa.ResultField = 1;
