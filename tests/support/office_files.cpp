@@ -1,44 +1,14 @@
 #include "support/office_files.h"
 
+#include "platform/office/zip_package.h"
+
 #include <QFile>
 
 #include <zip.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-
 namespace ne::testing {
-
-QByteArray MakeZip(const ZipEntries& entries) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(buffer);
-    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-    EXPECT_NE(archive, nullptr);
-    for (const auto& [name, data] : entries) {
-        void* copy = std::malloc(static_cast<size_t>(data.size()) + 1);
-        std::memcpy(copy, data.constData(), static_cast<size_t>(data.size()));
-        zip_source_t* source = zip_source_buffer(archive, copy, static_cast<zip_uint64_t>(data.size()), 1);
-        const zip_int64_t index = zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
-        // OpenDocument wants its mimetype first and stored.
-        if (name == QLatin1String("mimetype"))
-            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
-    }
-    EXPECT_EQ(zip_close(archive), 0);
-    QByteArray bytes;
-    zip_stat_t stat;
-    zip_source_stat(buffer, &stat);
-    bytes.resize(static_cast<qsizetype>(stat.size));
-    zip_source_open(buffer);
-    zip_source_read(buffer, bytes.data(), stat.size);
-    zip_source_close(buffer);
-    zip_source_free(buffer);
-    zip_error_fini(&error);
-    return bytes;
-}
 
 QByteArray ZipEntry(const QByteArray& zip, const QString& name) {
     zip_error_t error;
@@ -113,7 +83,7 @@ QByteArray MakeDocx(const QByteArray& bodyXml, const QByteArray& headerXml, cons
                         (headerXml.isEmpty() ? QByteArray("<w:p/>") : headerXml) + "</w:hdr>";
     QByteArray footer = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:ftr ") + kW + ">" +
                         (footerXml.isEmpty() ? QByteArray("<w:p/>") : footerXml) + "</w:ftr>";
-    return MakeZip({{"[Content_Types].xml", types}, {"_rels/.rels", rels}, {"word/_rels/document.xml.rels", docRels},
+    return ne::office::ZipPackage({{"[Content_Types].xml", types}, {"_rels/.rels", rels}, {"word/_rels/document.xml.rels", docRels},
                     {"word/document.xml", document}, {"word/header1.xml", header}, {"word/footer1.xml", footer}});
 }
 
@@ -140,7 +110,7 @@ QByteArray MakeOdt(const QByteArray& bodyXml, const QByteArray& headerXml, const
                         "<style:header>" + (headerXml.isEmpty() ? QByteArray("<text:p/>") : headerXml) + "</style:header>"
                         "<style:footer>" + (footerXml.isEmpty() ? QByteArray("<text:p/>") : footerXml) + "</style:footer>"
                         "</style:master-page></office:master-styles></office:document-styles>";
-    return MakeZip({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"META-INF/manifest.xml", manifest},
+    return ne::office::ZipPackage({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"META-INF/manifest.xml", manifest},
                     {"content.xml", content}, {"styles.xml", styles}});
 }
 

@@ -3,14 +3,10 @@
 // around a body the test writes, and reading a part back.
 #include <QByteArray>
 #include <QList>
-#include <QPair>
 #include <QString>
 
 namespace ne::testing {
 
-using ZipEntries = QList<QPair<QString, QByteArray>>;
-
-QByteArray MakeZip(const ZipEntries& entries);
 // The bytes of one entry of a zip held in memory; empty when missing.
 QByteArray ZipEntry(const QByteArray& zip, const QString& name);
 QByteArray ReadFileBytes(const QString& path);

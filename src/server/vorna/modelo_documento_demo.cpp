@@ -8,56 +8,15 @@
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 #include "platform/data/server_registry.h"
-
-#include <zip.h>
+#include "platform/office/zip_package.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QList>
-#include <QPair>
-
-#include <cstdlib>
-#include <cstring>
-#include <stdexcept>
 
 namespace ne::server {
 namespace {
 
-using Entradas = QList<QPair<const char*, QByteArray>>;
-
-// A zip package held in memory (the word processors' file format).
-QByteArray Pacote(const Entradas& entradas) {
-    zip_error_t erro;
-    zip_error_init(&erro);
-    zip_source_t* memoria = zip_source_buffer_create(nullptr, 0, 0, &erro);
-    zip_source_keep(memoria);
-    zip_t* pacote = zip_open_from_source(memoria, ZIP_TRUNCATE, &erro);
-    if (!pacote) {
-        zip_source_free(memoria);
-        zip_error_fini(&erro);
-        throw std::runtime_error("the demo's document package cannot be made");
-    }
-    for (const auto& [nome, dados] : entradas) {
-        void* copia = std::malloc(static_cast<size_t>(dados.size()) + 1);
-        std::memcpy(copia, dados.constData(), static_cast<size_t>(dados.size()));
-        zip_source_t* fonte = zip_source_buffer(pacote, copia, static_cast<zip_uint64_t>(dados.size()), 1);
-        const zip_int64_t indice = zip_file_add(pacote, nome, fonte, ZIP_FL_ENC_UTF_8);
-        // OpenDocument wants its mimetype first and stored.
-        if (std::strcmp(nome, "mimetype") == 0)
-            zip_set_file_compression(pacote, static_cast<zip_uint64_t>(indice), ZIP_CM_STORE, 0);
-    }
-    zip_close(pacote);
-    QByteArray bytes;
-    zip_stat_t stat;
-    zip_source_stat(memoria, &stat);
-    bytes.resize(static_cast<qsizetype>(stat.size));
-    zip_source_open(memoria);
-    zip_source_read(memoria, bytes.data(), stat.size);
-    zip_source_close(memoria);
-    zip_source_free(memoria);
-    zip_error_fini(&erro);
-    return bytes;
-}
+using Entradas = ne::office::ZipEntries;
 
 // Text as XML character data: the placeholders' angle brackets escaped, as
 // a word processor writes them.
@@ -177,7 +136,7 @@ QString Versao() {
     hash.addData(QByteArrayView(kTermoCompromisso));
     for (const Entradas& entradas : {ContratoDocx(), DeclaracaoOdt()})
         for (const auto& [nome, dados] : entradas) {
-            hash.addData(QByteArrayView(nome));
+            hash.addData(nome.toUtf8());
             hash.addData(dados);
         }
     return QString::fromLatin1(hash.result().toHex().left(12));
@@ -192,9 +151,9 @@ const PackageRegistrar kModelosDemo([](ne::data::ServerRegistry& registry) {
         GravaModelo(db, 9001, QStringLiteral("Termo de Compromisso"), QStringLiteral("R"), QStringLiteral("termo_compromisso.pdf"),
                     QByteArray(kTermoCompromisso));
         GravaModelo(db, 9002, QStringLiteral("Contrato Prestação Serviço"), QStringLiteral("D"),
-                    QStringLiteral("contrato.docx"), Pacote(ContratoDocx()));
+                    QStringLiteral("contrato.docx"), ne::office::ZipPackage(ContratoDocx()));
         GravaModelo(db, 9003, QStringLiteral("Declaração do Tomador"), QStringLiteral("D"), QStringLiteral("declaracao.odt"),
-                    Pacote(DeclaracaoOdt()));
+                    ne::office::ZipPackage(DeclaracaoOdt()));
         },
         {{QStringLiteral("P_VERSAO"), ne::data::ftString, ne::data::ptInput}});
 });

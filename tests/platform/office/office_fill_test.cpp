@@ -1,4 +1,5 @@
 #include "platform/office/office_fill.h"
+#include "platform/office/zip_package.h"
 
 #include "support/office_files.h"
 
@@ -176,12 +177,23 @@ TEST(OfficeFill, ModelFormatIsToldByContent) {
         {MakeOdt(OdtParagraph({"x"})), ModelFormat::Odt},
         {QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'), ModelFormat::LegacyDoc},
         {"{\\rtf1\\ansi Ola}", ModelFormat::Rtf},
-        {MakeZip({{"x.txt", "x"}}), ModelFormat::Unknown},
+        {ZipPackage({{"x.txt", "x"}}), ModelFormat::Unknown},
         {"texto", ModelFormat::Unknown},
         {QByteArray("PK\x03\x04 truncado", 14), ModelFormat::Unknown},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DetectModelFormat(c.content), c.format) << c.content.left(20).toHex().toStdString();
+}
+
+TEST(ZipPackage, OdfMimetypeGoesFirstUncompressedAndEntriesComeBack) {
+    // Readers recognise an OpenDocument file by the plain mimetype right
+    // after the first local header (30 bytes and the name).
+    const QByteArray mimetype = "application/vnd.oasis.opendocument.text";
+    const QByteArray corpo(5000, 'a');
+    const QByteArray pacote = ZipPackage({{"mimetype", mimetype}, {QString("conteúdo.xml"), corpo}});
+    EXPECT_EQ(pacote.mid(30, 8 + mimetype.size()), "mimetype" + mimetype);
+    EXPECT_EQ(ZipEntry(pacote, QString("conteúdo.xml")), corpo);
+    EXPECT_LT(pacote.size(), corpo.size());
 }
 
 TEST(OfficeFill, CorruptPartsAreRefusedWithAMessage) {

@@ -5,13 +5,18 @@
 
 #include "core/u_vorna_db.h"
 #include "modelos_teste.h"
+#include "platform/data/connection.h"
 #include "platform/office/office_suite.h"
+#include "platform/report/preview.h"
+#include "platform/report/printing.h"
 #include "platform/ui/controls.h"
 #include "support/office_files.h"
+#include "support/report_pdf.h"
 #include "support/scoped_env.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -64,6 +69,26 @@ protected:
     }
     static QString Corpo(const QString& docx) {
         return QString::fromUtf8(of::ZipEntry(of::ReadFileBytes(docx), "word/document.xml"));
+    }
+    // The database refuses to put that CT-e under key 17 (as a full or
+    // broken session table would).
+    void RecusaNaChave17(int idCte) {
+        const std::string id = std::to_string(idCte);
+        if (db_.IsPostgres()) {
+            db_.Conn().Execute(R"(CREATE FUNCTION "VORNA".recusa_chave_17() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW."CHAVE" = 17 AND NEW."NUMERO" = )" + id + R"( THEN
+        RAISE EXCEPTION 'chave 17 recusada';
+    END IF;
+    RETURN NEW;
+END $$)", {});
+            // Before the view's own writer, which triggers of the same event follow by name.
+            db_.Conn().Execute(R"(CREATE TRIGGER a_recusa_chave_17 INSTEAD OF INSERT ON "VORNA"."CLAUSULA_IN"
+FOR EACH ROW EXECUTE FUNCTION "VORNA".recusa_chave_17())", {});
+        } else {
+            db_.Conn().Execute(R"(CREATE TEMP TRIGGER "RECUSA_CHAVE_17" BEFORE INSERT ON "VORNA__CLAUSULA_IN"
+WHEN NEW."CHAVE" = 17 AND NEW."NUMERO" = )" + id + R"( BEGIN SELECT RAISE(ABORT, 'chave 17 recusada'); END)", {});
+        }
     }
 
     test::StandInDb db_;
@@ -157,6 +182,90 @@ TEST_F(ImpressaoDocumentosCteTest, TheDeclarationNamesThePayerAndSkipsTheSubstit
     EXPECT_TRUE(conteudo.contains("Cooperativa Agroindustrial Vale do Itajaí é o tomador")) << conteudo.toStdString();
     EXPECT_TRUE(conteudo.contains("CT-e 1005")) << conteudo.toStdString();
     EXPECT_EQ(gerenciador_.chamadas, QStringList{"abastecimento 0"});
+}
+
+TEST_F(ImpressaoDocumentosCteTest, ACteThatCannotGoUnderKey17IsSkippedAndTheOthersStillGetTheirOwn) {
+    Abre({64101, 64102, 64103});
+    RecusaNaChave17(64102);
+    Marca(true, false, false, false);
+    dialogs_.Expect("Problemas ao buscar o modelo. Verifique o cadastro de modelos!");
+    dialogs_.Expect("Processo Concluído!");
+    form_->B_VisualizaClick(form_->B_Visualiza);
+    const auto& vistos = dialogs_.Seen();
+    ASSERT_EQ(vistos.size(), 2u);
+    EXPECT_EQ(vistos[0].caption, ".:: Advertência ::.");
+    EXPECT_EQ(vistos[0].type, ui::mtError);
+    EXPECT_EQ(form_->cont, 2);
+    // Nothing of 1002 was written, not even filled with 1001 left under the key.
+    ASSERT_EQ(abertos_.size(), 2);
+    EXPECT_EQ(QDir(QFileInfo(abertos_[0]).path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"contrato-64101.docx", "contrato-64103.docx"}));
+    const QList<QPair<QString, QString>> esperados{{"contrato-64101.docx", "1001"}, {"contrato-64103.docx", "1003"}};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(QFileInfo(abertos_[i]).fileName(), esperados[i].first);
+        const QString corpo = Corpo(abertos_[i]);
+        EXPECT_TRUE(corpo.contains("CT-e " + esperados[i].second + " série 1")) << corpo.toStdString();
+        EXPECT_FALSE(corpo.contains("CT-e 1002")) << corpo.toStdString();
+        EXPECT_FALSE(corpo.contains("CT-e " + esperados[1 - i].second)) << corpo.toStdString();
+    }
+}
+
+TEST_F(ImpressaoDocumentosCteTest, AReportContractIsPreviewedAndPrintedOncePerCteFromKey17) {
+    // The company's contract kept as a report template instead of a .docx.
+    auto modelo = core::ConsultaDataBase("UPDATE VORNA.MODELO_DOCUMENTO SET TIPO = 'R', MODELO = :MODELO "
+                                         "WHERE ID_MODELO_DOCUMENTO = 9002");
+    modelo->ParamByName(u"MODELO").SetAsBlob(QByteArray(R"(<relatorio titulo="Contrato">
+  <pagina papel="A4" orientacao="retrato" margens="15 15 15 15"/>
+  <banda tipo="detalhe" altura="8">
+    <texto x="0" y="0" largura="40" altura="6">Contrato do CT-e</texto>
+    <campo x="40" y="0" largura="20" altura="6" campo="NUMERO_CTE"/>
+    <campo x="60" y="0" largura="120" altura="6" campo="SUBCONTRATADO"/>
+  </banda>
+</relatorio>)"));
+    modelo->ExecSQL();
+    Abre({64101, 64102});
+    Marca(true, false, false, false);
+
+    auto texto = [](report::Report& relatorio, const QString& nome) {
+        const QString pdf = report::test::OutputPath(nome);
+        report::test::RenderPdf(relatorio, pdf);
+        return report::test::PdfPageText(pdf, 1);
+    };
+    QStringList vistos;
+    const report::ScreenDevice antes = report::SetScreenDevice([&](report::Report& relatorio) {
+        vistos << texto(relatorio, QStringLiteral("cte_contrato_relatorio_visto%1.pdf").arg(vistos.size()));
+    });
+    dialogs_.Expect("Processo Concluído!");
+    form_->B_VisualizaClick(form_->B_Visualiza);
+    report::SetScreenDevice(antes);
+
+    QStringList impressos;
+    report::SetPrinterFactory([&impressos] {
+        impressos << report::test::OutputPath(QStringLiteral("cte_contrato_relatorio_impresso%1.pdf").arg(impressos.size()));
+        QFile::remove(impressos.back());
+        auto impressora = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        impressora->setOutputFormat(QPrinter::PdfFormat);
+        impressora->setOutputFileName(impressos.back());
+        return impressora;
+    });
+    dialogs_.Expect("Processo Concluído!");
+    form_->B_VisualizaClick(form_->B_Imprime);
+    report::SetPrinterFactory({});
+
+    // No office copy: the report path makes no file of the model's name.
+    EXPECT_TRUE(abertos_.isEmpty());
+    ASSERT_EQ(vistos.size(), 2);
+    ASSERT_EQ(impressos.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QString proprio = i == 0 ? "Contrato do CT-e 1001" : "Contrato do CT-e 1002";
+        const QString outro = i == 0 ? "1002" : "1001";
+        const QString impresso = report::test::PdfPageText(impressos[i], 1);
+        for (const QString& pagina : {vistos[i], impresso}) {
+            EXPECT_TRUE(pagina.contains(proprio)) << pagina.toStdString();
+            EXPECT_TRUE(pagina.contains("Transportes Rota Sul Ltda")) << pagina.toStdString();
+            EXPECT_FALSE(pagina.contains(outro)) << pagina.toStdString();
+        }
+    }
 }
 
 } // namespace
