@@ -11,6 +11,7 @@
 #include "platform/util/settings.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QSaveFile>
 
 #include <stdexcept>
@@ -241,6 +242,8 @@ const ConfiguracaoManager& ClienteManager::Exige() const
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcManagerHttp, "ne.http")
+
 bool CredenciaisSemCriptografiaPermitidas()
 {
     const QString valor = InstallationSetting("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA",
@@ -327,6 +330,9 @@ RespostaManager ClienteManager::Requisita(const QByteArray& metodo, const QStrin
                                             "endereço https:// ou permita HTTP sem criptografia na configuração da "
                                             "instalação.")
                                  .arg(url.host()));
+    if (url.scheme() == u"http")
+        qCWarning(lcManagerHttp, "Conexão com %s não criptografada (http://): as credenciais seguem sem criptografia.",
+                  qPrintable(url.host()));
     const LimitesManager limites = limites_ ? *limites_ : LeLimitesManager();
     net::HttpRequestOptions pedido;
     pedido.method = metodo;
