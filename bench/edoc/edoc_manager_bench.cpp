@@ -1,10 +1,22 @@
 // The e-document manager's text at volume: the answer lines of a 50-note
 // consultation read into return records (lines per second), and the field
-// lines of a 129-column TX2 header row (lines per second).
+// lines of a 129-column TX2 header row (lines per second); the manager
+// client's key consultations against the manager server fake beside a bare
+// QNetworkAccessManager loop asking the same of the same fake, once with one
+// manager whose connection stays open and once with a new manager per
+// request, as the client makes (requests per second).
 #include "edoc/manager_cliente.h"
 #include "edoc/tx2.h"
+#include "fakes/manager_servidor_fake.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 using namespace ne;
 
@@ -53,6 +65,98 @@ void BM_CamposTX2(benchmark::State& state)
 }
 BENCHMARK(BM_CamposTX2);
 
+
+const QString kChaveBench = QStringLiteral("42250511222333000181550010000012344000012344");
+
+struct ServidorBench {
+    ServidorBench()
+    {
+        test::DocumentoManager d;
+        d.chave = kChaveBench;
+        d.protocolo = QStringLiteral("135250000012345");
+        d.numero = QStringLiteral("1234");
+        servidor.Adiciona(d);
+        edoc::ConfiguracaoManager c;
+        c.host = servidor.Host();
+        c.porta = servidor.Porta();
+        c.grupo = QStringLiteral("SERRA_AZUL");
+        c.usuario = QStringLiteral("integra");
+        c.senha = QStringLiteral("bench");
+        c.delimitador = QStringLiteral("|");
+        c.cnpj = QStringLiteral("11222333000181");
+        cliente.Configura(c);
+        cliente.DefineLimites({5000, 10000});
+        filtro = edoc::FiltroConsulta({{QStringLiteral("chave"), kChaveBench}});
+        url = QUrl::fromEncoded(servidor.Host().toUtf8() + ':' + servidor.Porta().toUtf8() +
+                                    "/ManagerAPIWeb/nfe/consulta?limite=1&Campos=nprotenvio%2Cchave%2Ccstat&Filtro=" +
+                                    filtro.toUtf8(),
+                                QUrl::StrictMode);
+        cookie = edoc::CookieManager(c);
+    }
+    test::ManagerServidorFake servidor{QStringLiteral("11222333000181"), QStringLiteral("SERRA_AZUL"),
+                                       QStringLiteral("integra"), QStringLiteral("bench")};
+    edoc::ClienteManager cliente;
+    QString filtro;
+    QUrl url;
+    QByteArray cookie;
+};
+
+ServidorBench& Servidor()
+{
+    static ServidorBench servidor;
+    return servidor;
+}
+
+void BM_RequisicoesManager(benchmark::State& state)
+{
+    ServidorBench& s = Servidor();
+    const QStringList campos = {QStringLiteral("nprotenvio"), QStringLiteral("chave"), QStringLiteral("cstat")};
+    for (auto _ : state)
+        if (!s.cliente.Consulta(QStringLiteral("nfe"), campos, {}, s.filtro, 1).startsWith(u"135"))
+            state.SkipWithError("unexpected answer");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RequisicoesManager)->UseRealTime();
+
+void ConsultasSozinhas(benchmark::State& state, bool novoACadaPedido)
+{
+    ServidorBench& s = Servidor();
+    auto manager = std::make_unique<QNetworkAccessManager>();
+    for (auto _ : state) {
+        if (novoACadaPedido)
+            manager = std::make_unique<QNetworkAccessManager>();
+        QNetworkRequest request(s.url);
+        request.setRawHeader("Cookie", s.cookie);
+        std::unique_ptr<QNetworkReply> reply(manager->get(request));
+        QEventLoop loop;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        if (!reply->readAll().startsWith("135"))
+            state.SkipWithError("unexpected answer");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_QNetworkAccessManagerConsultas(benchmark::State& state)
+{
+    ConsultasSozinhas(state, false);
+}
+BENCHMARK(BM_QNetworkAccessManagerConsultas)->UseRealTime();
+
+void BM_QNetworkAccessManagerNovoACadaConsulta(benchmark::State& state)
+{
+    ConsultasSozinhas(state, true);
+}
+BENCHMARK(BM_QNetworkAccessManagerNovoACadaConsulta)->UseRealTime();
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -47,7 +47,7 @@ std::unique_ptr<net::SefazClient> Cria(double codigoEmpresa, net::ModeloDocument
     data::Params params;
     params.CreateParam(data::ftFloat, QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(codigoEmpresa);
     const std::vector<QVariant> linha = Banco().SelectRow(
-        QStringLiteral("SELECT P.AMBIENTE, P.CERTIFICADO_ARQUIVO, P.CERTIFICADO_SENHA, E.CGC, E.UF "
+        QStringLiteral("SELECT P.AMBIENTE, P.CAMINHO_CERTIFICADO, P.SENHA_CERTIFICADO, E.CGC, E.UF "
                        "FROM VORNA_NFE.PARAMETROS P JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA "
                        "WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
         params);

@@ -73,7 +73,7 @@ Transportadora LeTransportadora(int idTransportadora)
 ParametrosEdoc CarregaParametrosEdoc(double codigoEmpresa)
 {
     const std::vector<QVariant> linha = BancoGerenciador().SelectRow(
-        QStringLiteral("SELECT E.UF, VORNA.SO_NUMERO(E.CGC) CNPJ, P.CERTIFICADO_ARQUIVO CAMINHOCERTIFICADO, "
+        QStringLiteral("SELECT E.UF, VORNA.SO_NUMERO(E.CGC) CNPJ, P.CAMINHO_CERTIFICADO CAMINHOCERTIFICADO, "
                        "P.IDENTIFICACAO_AMBIENTE_NFE AMBIENTE, P.MENSAGEIRO, ES.FUSO_HORARIO, P.ARQUIVO_LOGO "
                        "FROM VORNA_NFE.PARAMETROS P "
                        "JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA "
@@ -108,7 +108,7 @@ QString RetornaMensageiro(int codigoEmpresa)
 QString SenhaCertificadoEmpresa(double codigoEmpresa)
 {
     const std::vector<QVariant> linha = BancoGerenciador().SelectRow(
-        QStringLiteral("SELECT CERTIFICADO_SENHA FROM VORNA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = :P_CODIGO_EMPRESA"),
+        QStringLiteral("SELECT SENHA_CERTIFICADO FROM VORNA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = :P_CODIGO_EMPRESA"),
         ParametroEmpresa(codigoEmpresa));
     return linha.empty() ? QString() : linha.front().toString();
 }

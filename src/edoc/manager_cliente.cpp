@@ -5,9 +5,14 @@
 #include "edoc/manager_sincronizacao.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
-#include "platform/net/http_post.h"
+#include "edoc/componentes_fiscais.h"
+#include "platform/net/http_request.h"
 #include "platform/net/net_error.h"
 #include "platform/util/settings.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -235,21 +240,213 @@ const ConfiguracaoManager& ClienteManager::Exige() const
     return *configuracao_;
 }
 
-QString ClienteManager::Post(const QString& caminho, const std::vector<std::pair<QString, QString>>& campos) const
+namespace {
+
+Q_LOGGING_CATEGORY(lcManagerHttp, "ne.http")
+
+bool CredenciaisSemCriptografiaPermitidas()
+{
+    const QString valor = InstallationSetting("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA",
+                                              QStringLiteral("rede/credenciais_sem_criptografia"))
+                              .trimmed()
+                              .toLower();
+    return valor == u"1" || valor == u"s" || valor == u"sim" || valor == u"true";
+}
+
+int LimiteEmMs(const char* variavel, const QString& chave, int padrao)
+{
+    bool ok = false;
+    const int valor = InstallationSetting(variavel, chave).toInt(&ok);
+    return ok && valor > 0 ? valor : padrao;
+}
+
+// A name the downloaded file may take in the session's folder: the last
+// piece of the address's path, letters, digits, dot, dash and underscore
+// only, so that no address can write outside the folder.
+QString NomeSeguro(const QUrl& endereco, const QString& nomePadrao)
+{
+    QString nome = endereco.fileName();
+    for (const QChar c : nome)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.' && c != u'-' && c != u'_')
+            return nomePadrao;
+    if (nome.isEmpty() || nome.startsWith(u'.'))
+        return nomePadrao;
+    return nome;
+}
+
+void ExigeSucesso(const RespostaManager& resposta)
+{
+    if (resposta.status < 200 || resposta.status > 299)
+        throw net::ENetError(net::ENetError::Kind::Http,
+                             QStringLiteral("O Manager eDoc respondeu HTTP %1.").arg(resposta.status));
+}
+
+} // namespace
+
+LimitesManager LeLimitesManager()
+{
+    LimitesManager l;
+    l.conexaoMs = LimiteEmMs("NE_MANAGER_TEMPO_CONEXAO_MS", QStringLiteral("manager/tempo_conexao_ms"), 10000);
+    l.totalMs = LimiteEmMs("NE_MANAGER_TEMPO_LIMITE_MS", QStringLiteral("manager/tempo_limite_ms"), 60000);
+    return l;
+}
+
+QByteArray ConsultaManager(const std::vector<ArgumentoManager>& argumentos)
+{
+    QByteArray consulta;
+    for (const ArgumentoManager& a : argumentos) {
+        if (!consulta.isEmpty())
+            consulta += '&';
+        consulta += CodificaValorFormulario(a.nome);
+        if (a.valor.isNull())
+            continue;
+        consulta += '=';
+        consulta += a.codificado ? a.valor.toUtf8() : CodificaValorFormulario(a.valor);
+    }
+    return consulta;
+}
+
+QByteArray RespostaManager::Cabecalho(const QByteArray& nome) const
+{
+    const QByteArray procurado = nome.toLower();
+    for (const auto& [chave, valor] : cabecalhos)
+        if (chave.toLower() == procurado)
+            return valor;
+    return {};
+}
+
+RespostaManager ClienteManager::Requisita(const QByteArray& metodo, const QString& caminho, const QByteArray& consulta,
+                                          const QByteArray* corpo) const
 {
     const ConfiguracaoManager& c = Exige();
     QUrl url = EnderecoServidorManager(c);
     url.setPath(caminho);
-    bool ok = false;
-    const int limite =
-        InstallationSetting("NE_MANAGER_TEMPO_LIMITE_MS", QStringLiteral("manager/tempo_limite_ms")).toInt(&ok);
-    const net::HttpAnswer resposta =
-        net::HttpPost(url, {{"Cookie", CookieManager(c)}, {"Content-Type", "application/x-www-form-urlencoded"}},
-                      FormularioManager(campos), ok && limite > 0 ? limite : 60000);
+    // The query goes as encoded here: QUrl must not decode or re-encode it.
+    if (!consulta.isEmpty())
+        url = QUrl::fromEncoded(url.toEncoded() + '?' + consulta, QUrl::StrictMode);
+    if (url.scheme() == u"http" && !CredenciaisSemCriptografiaPermitidas())
+        throw net::ENetError(net::ENetError::Kind::Connection,
+                             QStringLiteral("As credenciais não são enviadas a %1 por HTTP sem criptografia: use um "
+                                            "endereço https:// ou permita HTTP sem criptografia na configuração da "
+                                            "instalação.")
+                                 .arg(url.host()));
+    if (url.scheme() == u"http")
+        qCWarning(lcManagerHttp, "Conexão com %s não criptografada (http://): as credenciais seguem sem criptografia.",
+                  qPrintable(url.host()));
+    const LimitesManager limites = limites_ ? *limites_ : LeLimitesManager();
+    net::HttpRequestOptions pedido;
+    pedido.method = metodo;
+    pedido.url = url;
+    pedido.headers = {{"Cookie", CookieManager(c)}};
+    if (corpo) {
+        pedido.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/x-www-form-urlencoded")));
+        pedido.body = *corpo;
+        pedido.hasBody = true;
+    }
+    pedido.connectTimeoutMs = limites.conexaoMs;
+    pedido.totalTimeoutMs = limites.totalMs;
+    const net::HttpResponse resposta = net::HttpRequest(pedido);
+    return RespostaManager{resposta.status, resposta.headers, resposta.body};
+}
+
+QString ClienteManager::Get(const QString& caminho, const std::vector<ArgumentoManager>& argumentos) const
+{
+    const RespostaManager resposta = Requisita("GET", caminho, ConsultaManager(argumentos));
+    ExigeSucesso(resposta);
+    return resposta.Texto();
+}
+
+QString ClienteManager::Post(const QString& caminho, const std::vector<std::pair<QString, QString>>& campos) const
+{
+    const QByteArray corpo = FormularioManager(campos);
+    const RespostaManager resposta = Requisita("POST", caminho, {}, &corpo);
+    ExigeSucesso(resposta);
+    return resposta.Texto();
+}
+
+QString ClienteManager::Consulta(const QString& tipo, const QStringList& campos, const QString& visao,
+                                 const QString& filtro, int limite) const
+{
+    std::vector<ArgumentoManager> argumentos;
+    if (limite > 0)
+        argumentos.push_back({QStringLiteral("limite"), QString::number(limite)});
+    argumentos.push_back({QStringLiteral("Campos"), campos.join(u',')});
+    if (!visao.isEmpty())
+        argumentos.push_back({QStringLiteral("Visao"), visao});
+    argumentos.push_back({QStringLiteral("Filtro"), filtro, true});
+    const QString resposta = Get(QStringLiteral("/ManagerAPIWeb/%1/consulta").arg(tipo), argumentos);
+    validaException(resposta, Delimitador());
+    return resposta;
+}
+
+QString ClienteManager::Xml(const QString& tipo, const QString& chave) const
+{
+    const QString resposta = Get(QStringLiteral("/ManagerAPIWeb/%1/xml").arg(tipo), {{QStringLiteral("ChaveNota"), chave}});
+    validaException(resposta, Delimitador());
+    return resposta;
+}
+
+QString ClienteManager::Status(const QString& tipo) const
+{
+    const QString resposta = Get(QStringLiteral("/ManagerAPIWeb/%1/status").arg(tipo), {});
+    validaException(resposta, Delimitador());
+    return resposta;
+}
+
+QString ClienteManager::Modo(const QString& tipo, const std::vector<ArgumentoManager>& argumentos) const
+{
+    const QString resposta = Get(QStringLiteral("/ManagerAPIWeb/%1/modo").arg(tipo), argumentos);
+    validaException(resposta, Delimitador());
+    return resposta;
+}
+
+QString ClienteManager::ImprimePdf(const QString& tipo, const std::vector<ArgumentoManager>& argumentos) const
+{
+    std::vector<ArgumentoManager> todos = argumentos;
+    todos.push_back({QStringLiteral("url"), QStringLiteral("1")});
+    todos.push_back({QStringLiteral("ModoImpressao"), QStringLiteral("PDF")});
+    const QString resposta = Get(QStringLiteral("/ManagerAPIWeb/%1/imprime").arg(tipo), todos);
+    validaException(resposta, Delimitador());
+    return Baixa(resposta.trimmed());
+}
+
+QString ClienteManager::Baixa(const QString& endereco, const QString& nomePadrao) const
+{
+    const ConfiguracaoManager& c = Exige();
+    const QUrl url = QUrl(endereco.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty())
+        throw std::runtime_error(
+            QStringLiteral("Atenção! O Manager eDoc não devolveu um endereço válido para o arquivo.").toStdString());
+    const QString pasta = PastaTemporariaDaSessao();
+    if (pasta.isEmpty())
+        throw std::runtime_error("Atenção! Não foi possível criar a pasta temporária para o arquivo do Manager eDoc.");
+    const QUrl servidor = EnderecoServidorManager(c);
+    // The credentials go only back to the manager server that named the file.
+    const bool mesmoServidor = url.scheme() == servidor.scheme() && url.host() == servidor.host() &&
+                               url.port(url.scheme() == u"https" ? 443 : 80) ==
+                                   servidor.port(servidor.scheme() == u"https" ? 443 : 80);
+    const LimitesManager limites = limites_ ? *limites_ : LeLimitesManager();
+    net::HttpRequestOptions pedido;
+    pedido.url = url;
+    if (mesmoServidor) {
+        if (url.scheme() == u"http" && !CredenciaisSemCriptografiaPermitidas())
+            throw net::ENetError(net::ENetError::Kind::Connection,
+                                 QStringLiteral("As credenciais não são enviadas a %1 por HTTP sem criptografia.")
+                                     .arg(url.host()));
+        pedido.headers = {{"Cookie", CookieManager(c)}};
+    }
+    pedido.connectTimeoutMs = limites.conexaoMs;
+    pedido.totalTimeoutMs = limites.totalMs;
+    const net::HttpResponse resposta = net::HttpRequest(pedido);
     if (resposta.status < 200 || resposta.status > 299)
         throw net::ENetError(net::ENetError::Kind::Http,
-                             QStringLiteral("O Manager eDoc respondeu HTTP %1.").arg(resposta.status));
-    return QString::fromUtf8(resposta.body);
+                             QStringLiteral("O download do arquivo do Manager eDoc respondeu HTTP %1.").arg(resposta.status));
+    const QString caminho = QDir(pasta).filePath(NomeSeguro(url, nomePadrao));
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(resposta.body) != resposta.body.size() || !arquivo.commit())
+        throw std::runtime_error(
+            QStringLiteral("Atenção! Não foi possível gravar o arquivo %1.").arg(caminho).toStdString());
+    return caminho;
 }
 
 QString ClienteManager::Envia(const QString& tipo, const QString& tx2) const

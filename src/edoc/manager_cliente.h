@@ -9,6 +9,7 @@
 // company outlives the caller. The password is read with the settings and
 // never reaches a log or an error text.
 #include "core/u_vorna_fiscal.h"
+#include "platform/net/http_request.h"
 
 #include <QByteArray>
 #include <QString>
@@ -76,12 +77,41 @@ bool EmContingencia(const QString& modo, const QString& linha);
 // processing with the mode's code and reason.
 void AplicaRegrasContingencia(core::TRetornoManager& retorno, const QString& modo, bool contingencia);
 
+// The time limits of the manager's requests: to have the connection
+// (NE_MANAGER_TEMPO_CONEXAO_MS or manager/tempo_conexao_ms, 10 s when unset)
+// and for the whole answer (NE_MANAGER_TEMPO_LIMITE_MS or
+// manager/tempo_limite_ms, 60 s when unset).
+struct LimitesManager {
+    int conexaoMs = 10000;
+    int totalMs = 60000;
+};
+LimitesManager LeLimitesManager();
+
+// One argument of a GET: "nome=valor" with the value encoded as a form
+// value; a bare key ("getconfig") when `valor` is null; `codificado` for a
+// value already encoded (a consultation's filter).
+struct ArgumentoManager {
+    QString nome;
+    QString valor;
+    bool codificado = false;
+};
+// The query text of the arguments, joined by "&".
+QByteArray ConsultaManager(const std::vector<ArgumentoManager>& argumentos);
+
+// What the server answered: status, headers as sent and the body as text.
+struct RespostaManager {
+    int status = 0;
+    net::HeaderList cabecalhos;
+    QByteArray corpo;
+    QString Texto() const { return QString::fromUtf8(corpo); }
+    QByteArray Cabecalho(const QByteArray& nome) const;
+};
+
 // The requests of one caller to the company's manager server. Configuring
 // forgets the previous company first, so a failed configuration leaves the
 // client refusing every request ("Atenção! O Manager eDoc não está
 // configurado.") instead of sending to the previous company's server. Each
-// request is given up after the installation's limit (NE_MANAGER_TEMPO_LIMITE_MS
-// or manager/tempo_limite_ms, 60 s when unset).
+// request is given up after the limits of LeLimitesManager.
 class ClienteManager {
 public:
     // Raises what LeConfiguracaoManager raises.
@@ -90,6 +120,41 @@ public:
     bool Configurado() const { return configuracao_.has_value(); }
     // The delimiter of the server's answer lines.
     QString Delimitador() const;
+
+    // Time limits other than the installation's (tests, slow roads).
+    void DefineLimites(LimitesManager limites) { limites_ = limites; }
+
+    // One request to the path, the cookie with it; answers whatever the
+    // server answered. Throws net::ENetError when the server cannot be
+    // reached or does not answer in time, and before anything is sent when
+    // the credentials would go over plain HTTP the installation does not
+    // allow.
+    RespostaManager Requisita(const QByteArray& metodo, const QString& caminho, const QByteArray& consulta,
+                              const QByteArray* corpo = nullptr) const;
+    // GETs the path with the arguments; an HTTP error status throws
+    // net::ENetError.
+    QString Get(const QString& caminho, const std::vector<ArgumentoManager>& argumentos) const;
+
+    // "/ManagerAPIWeb/<tipo>/consulta" with the fields (the answer's order),
+    // the view ("TspdNFe") and the filter (FiltroConsulta); `limite` > 0
+    // adds "limite=". The answer passes the raising check.
+    QString Consulta(const QString& tipo, const QStringList& campos, const QString& visao, const QString& filtro,
+                     int limite = 0) const;
+    // The document's XML ("/ManagerAPIWeb/<tipo>/xml?ChaveNota=").
+    QString Xml(const QString& tipo, const QString& chave) const;
+    // The service status text.
+    QString Status(const QString& tipo) const;
+    // "/ManagerAPIWeb/<tipo>/modo" with the caller's arguments (Modo,
+    // GetConfig, GETVENCIMENTOCERTIFICADO ...); checked.
+    QString Modo(const QString& tipo, const std::vector<ArgumentoManager>& argumentos) const;
+    // Asks the server for the document's PDF address ("url=1",
+    // "ModoImpressao=PDF" after the caller's arguments) and downloads it
+    // into the session's temporary folder; answers the file's path.
+    QString ImprimePdf(const QString& tipo, const std::vector<ArgumentoManager>& argumentos) const;
+    // Downloads an address the server returned into the session's temporary
+    // folder under the address's own file name (or `nomePadrao`); the cookie
+    // goes only to the manager server itself. Answers the file's path.
+    QString Baixa(const QString& endereco, const QString& nomePadrao = QStringLiteral("documento.pdf")) const;
 
     // POSTs the form to the path ("/ManagerAPIWeb/nfe/resolve") and answers
     // the body. Throws net::ENetError when the server cannot be reached, does
@@ -105,6 +170,7 @@ public:
 private:
     const ConfiguracaoManager& Exige() const;
     std::optional<ConfiguracaoManager> configuracao_;
+    std::optional<LimitesManager> limites_;
 };
 
 } // namespace ne::edoc

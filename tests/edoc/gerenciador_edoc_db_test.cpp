@@ -102,8 +102,8 @@ TEST_F(GerenciadorEdocTest, OnlyAnExactMTakesTheManagerServer)
 TEST_F(GerenciadorEdocTest, TheCompanysComponentsComeFromTheIniBesideTheHost)
 {
     QTemporaryDir pasta;
-    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET CERTIFICADO_ARQUIVO = '/cert/empresa.pfx', "
-                              "CERTIFICADO_SENHA = 'segredo', ARQUIVO_LOGO = '/img/logo.png' WHERE CODIGO_EMPRESA = 1"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = '/cert/empresa.pfx', "
+                              "SENHA_CERTIFICADO = 'segredo', ARQUIVO_LOGO = '/img/logo.png' WHERE CODIGO_EMPRESA = 1"));
     const ParametrosEdoc parametros = CarregaParametrosEdoc(1);
     EXPECT_EQ(parametros.caminhoCertificado, QStringLiteral("/cert/empresa.pfx"));
 
@@ -212,7 +212,7 @@ TEST_F(GerenciadorEdocTest, TheSefazClientIsSetUpAsAComponent)
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[Sefaz]\nAmbiente=1\nTimeoutTotalMs=5000\n");
     ini.close();
-    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET CERTIFICADO_ARQUIVO = '/cert/empresa.pfx' "
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = '/cert/empresa.pfx' "
                               "WHERE CODIGO_EMPRESA = 1"));
     ComponenteSefaz componente(net::ModeloDocumento::NFe);
     ASSERT_TRUE(ConfiguraComponente(componente, TipoComponente::NFe, CarregaParametrosEdoc(1), 0, pasta.path()));

@@ -1,6 +1,7 @@
 // The manager client's requests against a loopback server: the encoded
 // form and cookie, the answer check, the time limit, and the refusals of an
 // unconfigured client and of credentials over plain HTTP.
+#include "edoc/componentes_fiscais.h"
 #include "edoc/log_edoc.h"
 #include "edoc/manager_cliente.h"
 
@@ -9,6 +10,7 @@
 #include "support/scoped_env.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,63 @@ TEST_F(ClienteManagerTest, ASilentServerIsGivenUpAndPlainHttpKeepsTheCredentials
         EXPECT_EQ(e.kind(), net::ENetError::Kind::Timeout);
         EXPECT_FALSE(e.Message().contains(QStringLiteral("s3nh"))) << "no secret in the message";
     }
+}
+
+TEST_F(ClienteManagerTest, GetsWithEncodedValuesAndDownloadsTheReturnedAddress)
+{
+    const ne::testing::ScopedEnv semCriptografia("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1");
+    ClienteManager cliente;
+    cliente.Configura(Configuracao());
+    servidor.On("GET", QStringLiteral("/ManagerAPIWeb/nfe/consulta"),
+                test::CannedReply{.contentType = "text/plain", .body = "135|4225|100", .headers = {{"X-Lote", "7"}}});
+    const QString filtro = FiltroConsulta({{QStringLiteral("chave"), QStringLiteral("42 25&x=1")},
+                                           {QStringLiteral("situacao"), QStringLiteral("AUTORIZADA")}});
+    EXPECT_EQ(cliente.Consulta(QStringLiteral("nfe"), {QStringLiteral("nprotenvio"), QStringLiteral("chave")},
+                               QStringLiteral("TspdNFe"), filtro, 1),
+              QStringLiteral("135|4225|100"));
+    const test::ReceivedRequest& consulta = servidor.Requests().last();
+    EXPECT_EQ(consulta.rawQuery, QByteArray("limite=1&Campos=nprotenvio%2Cchave&Visao=TspdNFe&"
+                                            "Filtro=chave=42+25%26x%3D1+and+situacao=AUTORIZADA"));
+    EXPECT_TRUE(consulta.headers.value("cookie").startsWith("ManagerAPIWeb=cnpj=11222333000181"));
+
+    const RespostaManager resposta = cliente.Requisita("GET", QStringLiteral("/ManagerAPIWeb/nfe/consulta"), "x=1");
+    EXPECT_EQ(resposta.Cabecalho("x-lote"), QByteArray("7"));
+
+    servidor.On("GET", QStringLiteral("/ManagerAPIWeb/nfe/modo"), test::CannedReply{.contentType = "text/plain", .body = "ModoOperacao=Normal"});
+    EXPECT_EQ(cliente.Modo(QStringLiteral("nfe"), {{QStringLiteral("getconfig")}}), QStringLiteral("ModoOperacao=Normal"));
+    EXPECT_EQ(servidor.Requests().last().rawQuery, QByteArray("getconfig"));
+
+    servidor.On("GET", QStringLiteral("/ManagerAPIWeb/nfe/xml"),
+                test::CannedReply{.contentType = "text/plain", .body = "EXCEPTION|EErroTeste|Nota não encontrada"});
+    try {
+        cliente.Xml(QStringLiteral("nfe"), QStringLiteral("4225"));
+        ADD_FAILURE() << "the exception answer passed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "EErroTeste Nota não encontrada");
+    }
+
+    const QString pdf = servidor.BaseUrl().toString() + QStringLiteral("/pdf/nota_4225.pdf");
+    servidor.On("GET", QStringLiteral("/ManagerAPIWeb/nfe/imprime"),
+                test::CannedReply{.contentType = "text/plain", .body = pdf.toUtf8()});
+    servidor.On("GET", QStringLiteral("/pdf/nota_4225.pdf"),
+                test::CannedReply{.contentType = "application/pdf", .body = "%PDF-1.4 nota"});
+    const QString arquivo = cliente.ImprimePdf(QStringLiteral("nfe"), {{QStringLiteral("ChaveNota"), QStringLiteral("4225")}});
+    EXPECT_EQ(servidor.Requests()[servidor.Requests().size() - 2].rawQuery,
+              QByteArray("ChaveNota=4225&url=1&ModoImpressao=PDF"));
+    EXPECT_TRUE(arquivo.startsWith(PastaTemporariaDaSessao())) << arquivo.toStdString();
+    EXPECT_TRUE(arquivo.endsWith(QStringLiteral("/nota_4225.pdf")));
+    QFile lido(arquivo);
+    ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lido.readAll(), QByteArray("%PDF-1.4 nota"));
+
+    // Another host gets the file but not the credentials; only web addresses are fetched.
+    test::LoopbackService outro;
+    outro.On("GET", QStringLiteral("/x.pdf"), test::CannedReply{.body = "x"});
+    const QString baixado = cliente.Baixa(outro.BaseUrl().toString() + QStringLiteral("/x.pdf"));
+    EXPECT_TRUE(baixado.startsWith(PastaTemporariaDaSessao()));
+    ASSERT_FALSE(outro.Requests().isEmpty());
+    EXPECT_FALSE(outro.Requests().last().headers.contains("cookie"));
+    EXPECT_THROW(cliente.Baixa(QStringLiteral("file:///etc/passwd")), std::runtime_error);
 }
 
 } // namespace

@@ -13,8 +13,8 @@ inline void UsaCertificadoDeTeste(data::Database& db)
     data::Params p;
     p.CreateParam(data::ftString, QStringLiteral("ARQUIVO")).SetAsString(TestPki::Get().clientPfx);
     p.CreateParam(data::ftString, QStringLiteral("SENHA")).SetAsString(TestPki::Get().password);
-    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET AMBIENTE = 1, CERTIFICADO_ARQUIVO = :ARQUIVO, "
-                              "CERTIFICADO_SENHA = :SENHA"),
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET AMBIENTE = 1, CAMINHO_CERTIFICADO = :ARQUIVO, "
+                              "SENHA_CERTIFICADO = :SENHA"),
                p);
 }
 

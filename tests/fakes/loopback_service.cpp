@@ -60,7 +60,8 @@ LoopbackService::LoopbackService(Transport transport)
         server_->sslSetup(tls);
     }
     server_->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-        ReceivedRequest received{MethodName(request.method()), request.url().path(), request.url().query(), {},
+        ReceivedRequest received{MethodName(request.method()), request.url().path(), request.url().query(),
+                                  request.url().query(QUrl::FullyEncoded).toLatin1(), {},
                                  request.body()};
         for (const auto& [name, value] : request.headers())
             received.headers.insert(name.toLower(), value);

@@ -23,6 +23,7 @@ struct ReceivedRequest {
     QByteArray method;  // "GET", "POST", ...
     QString path;
     QString query;
+    QByteArray rawQuery;  // as it came on the wire, still percent-encoded
     QHash<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
     // Common name of the client certificate presented (HttpsAskClient);

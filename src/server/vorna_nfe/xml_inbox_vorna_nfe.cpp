@@ -15,8 +15,8 @@ const SchemaRegistrar kXmlInboxVornaNfe({
         QStringLiteral(R"(CREATE TABLE VORNA_NFE.PARAMETROS (
             CODIGO_EMPRESA NUMBER(4) NOT NULL,
             AMBIENTE NUMBER(1),
-            CERTIFICADO_ARQUIVO VARCHAR2(250),
-            CERTIFICADO_SENHA VARCHAR2(100),
+            CAMINHO_CERTIFICADO VARCHAR2(250),
+            SENHA_CERTIFICADO VARCHAR2(100),
             ARQUIVO_RTM VARCHAR2(250),
             PRIMARY KEY (CODIGO_EMPRESA)))"),
     },

@@ -423,7 +423,7 @@ TEST_F(CaixaEntradaTest, ForcedDownloadFailuresChangeNothing)
     EXPECT_TRUE(fake.Requests().last().body.contains("<consNSU><NSU>000000000000001</NSU></consNSU>"));
 
     // A certificate that cannot be used is said before anything is sent.
-    db().ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET CERTIFICADO_SENHA = 'errada'"));
+    db().ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET SENHA_CERTIFICADO = 'errada'"));
     log.clear();
     const int enviados = fake.Requests().size();
     EXPECT_THROW(caixa.ForcaDownload(1, kChave1, QStringLiteral("NFE"), QStringLiteral("1")), std::exception);

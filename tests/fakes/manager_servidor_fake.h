@@ -1,0 +1,71 @@
+#pragma once
+// A loopback e-document manager server for the manager client's documents:
+// each document is found by key, handle or lot; the consultation answers
+// its line in the fields and order the request names, with the company's
+// delimiter; resolve, discard, XML and print act on the document of the
+// key. The outcome of each document is scripted, and may stay "ENVIADA"
+// until the Nth consultation. A request whose cookie is not the company's
+// is answered as the server answers a failed authentication; an answer of
+// the test's choice (EXCEPTION, REJEICAO ...) can be put on the next request
+// of a path. Every request goes into a journal byte for byte.
+//
+// Plain HTTP: from its construction on the test's installation allows
+// credentials without encryption.
+#include "loopback_service.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <map>
+#include <optional>
+
+namespace ne::test {
+
+struct DocumentoManager {
+    QString chave;
+    QString handle;
+    QString lote;
+    QString situacao = QStringLiteral("AUTORIZADA");  // the server's word
+    QString cstat = QStringLiteral("100");
+    QString motivo = QStringLiteral("Autorizado o uso da NF-e");
+    QString protocolo;
+    QString dtAutorizacao;
+    QString numero;
+    QString serie = QStringLiteral("1");
+    QString xml;
+    // Consultations answered "ENVIADA" (cstat and reason empty) before the
+    // outcome shows.
+    int pendenteAte = 0;
+};
+
+class ManagerServidorFake {
+public:
+    ManagerServidorFake(QString cnpj, QString grupo, QString usuario, QString senha, QString delimitador = "|");
+
+    QString Host() const { return QStringLiteral("http://") + service_.BaseUrl().host(); }
+    QString Porta() const { return QString::number(service_.BaseUrl().port()); }
+
+    void Adiciona(DocumentoManager documento) { documentos_[documento.chave] = std::move(documento); }
+    const DocumentoManager* Documento(const QString& chave) const;
+    // The next request of the path ("/ManagerAPIWeb/nfe/resolve") is
+    // answered with `corpo`, whatever it asks.
+    void InjetaResposta(const QString& caminho, QByteArray corpo) { injetadas_[caminho] = std::move(corpo); }
+
+    // "METHOD path?query\n" and the body, exactly as received, per request.
+    QList<QByteArray> Diario() const;
+    const QList<ReceivedRequest>& Requests() const { return service_.Requests(); }
+
+private:
+    CannedReply Responde(const QString& operacao, const ReceivedRequest& pedido);
+    CannedReply Consulta(const ReceivedRequest& pedido);
+    QString Linha(const DocumentoManager& d, const QStringList& campos, bool pendente) const;
+
+    LoopbackService service_;
+    QByteArray cookie_;
+    QString delimitador_;
+    std::map<QString, DocumentoManager> documentos_;
+    QHash<QString, int> consultas_;  // per key
+    QHash<QString, QByteArray> injetadas_;
+};
+
+} // namespace ne::test
