@@ -6,6 +6,7 @@
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 #include "edoc/componentes_fiscais.h"
+#include "platform/net/http_post.h"
 #include "platform/net/http_request.h"
 #include "platform/net/net_error.h"
 #include "platform/util/settings.h"
@@ -244,15 +245,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcManagerHttp, "ne.http")
 
-bool CredenciaisSemCriptografiaPermitidas()
-{
-    const QString valor = InstallationSetting("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA",
-                                              QStringLiteral("rede/credenciais_sem_criptografia"))
-                              .trimmed()
-                              .toLower();
-    return valor == u"1" || valor == u"s" || valor == u"sim" || valor == u"true";
-}
-
 int LimiteEmMs(const char* variavel, const QString& chave, int padrao)
 {
     bool ok = false;
@@ -324,7 +316,7 @@ RespostaManager ClienteManager::Requisita(const QByteArray& metodo, const QStrin
     // The query goes as encoded here: QUrl must not decode or re-encode it.
     if (!consulta.isEmpty())
         url = QUrl::fromEncoded(url.toEncoded() + '?' + consulta, QUrl::StrictMode);
-    if (url.scheme() == u"http" && !CredenciaisSemCriptografiaPermitidas())
+    if (url.scheme() == u"http" && !net::PermiteCredenciaisSemCriptografia())
         throw net::ENetError(net::ENetError::Kind::Connection,
                              QStringLiteral("As credenciais não são enviadas a %1 por HTTP sem criptografia: use um "
                                             "endereço https:// ou permita HTTP sem criptografia na configuração da "
@@ -429,7 +421,7 @@ QString ClienteManager::Baixa(const QString& endereco, const QString& nomePadrao
     net::HttpRequestOptions pedido;
     pedido.url = url;
     if (mesmoServidor) {
-        if (url.scheme() == u"http" && !CredenciaisSemCriptografiaPermitidas())
+        if (url.scheme() == u"http" && !net::PermiteCredenciaisSemCriptografia())
             throw net::ENetError(net::ENetError::Kind::Connection,
                                  QStringLiteral("As credenciais não são enviadas a %1 por HTTP sem criptografia.")
                                      .arg(url.host()));

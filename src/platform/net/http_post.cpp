@@ -21,6 +21,8 @@ bool LevaCredenciais(const QList<QPair<QByteArray, QByteArray>>& headers)
     return false;
 }
 
+} // namespace
+
 bool PermiteCredenciaisSemCriptografia()
 {
     const QString valor = InstallationSetting("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA",
@@ -29,8 +31,6 @@ bool PermiteCredenciaisSemCriptografia()
                               .toLower();
     return valor == u"1" || valor == u"s" || valor == u"sim" || valor == u"true";
 }
-
-} // namespace
 
 QUrl EnderecoDeServico(const QString& endereco)
 {

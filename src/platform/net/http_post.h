@@ -21,6 +21,10 @@ namespace ne::net {
 HttpAnswer HttpPost(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& body,
                     int timeoutMs);
 
+// Whether the installation lets credentials go over an address that says
+// http:// (rede/credenciais_sem_criptografia).
+bool PermiteCredenciaisSemCriptografia();
+
 // The address of a service as configured: one without a scheme
 // ("manager.local", "10.0.0.5:8080/base") means https://; "http://" only
 // when the address says so.
