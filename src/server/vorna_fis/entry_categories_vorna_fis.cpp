@@ -65,7 +65,7 @@ std::vector<QString> Regras()
     // The import and the freight of a purchase take the PIS/COFINS credit of
     // the goods bought: bases 1 and 2 with their credit types.
     for (const char* cfop : {"3101", "3102", "1352", "2352"})
-        for (const auto [base, tipo] : {std::pair{1, 101}, std::pair{2, 106}}) {
+        for (const auto& [base, tipo] : {std::pair{1, 101}, std::pair{2, 106}}) {
             regras.push_back(QStringLiteral("INSERT INTO VORNA_FIS.BASE_CREDITO_CFOP (CODIGO_BASE_CREDITO, "
                                             "CODIGO_NATUREZA_OPERACAO) VALUES (%1, '%2')")
                                  .arg(base)

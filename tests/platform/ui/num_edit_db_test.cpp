@@ -153,8 +153,9 @@ TEST_F(NumEditOverColumn, ANullAmountShowsEmptyAndABoxCheckedOnLeavingRefusesByC
         QApplication::processEvents();
         dialogs.VerifyDone();
         EXPECT_EQ(form->DBFrete->hasFocus(), *caso.mensagem != 0);
-        if (!*caso.mensagem)
+        if (!*caso.mensagem) {
             EXPECT_EQ(totais.FieldByName(u"FRETE").AsFloat(), caso.guardado);
+        }
     }
     testing::ReplaceText(form.get(), "DBFrete", QString());
     testing::PressKey(form.get(), Qt::Key_Tab);
