@@ -2,9 +2,11 @@
 // every value typed key by key and every button clicked with the mouse, the
 // messages answered as the clerk answers them. From the workbench: a new
 // invoice with its header and dates typed, two items through the item form
-// with the automatic rules, the save, the close, the reopen, the payables in
-// instalments with a bank-slip payment method typed from its line, the close
-// again and the print to PDF; then the inbox's manual import and DANFE export.
+// with the automatic rules and the save, which leaves the window; then the
+// invoice found in the workbench's list and opened, closed, reopened, its
+// payables in instalments with a bank-slip payment method typed from its
+// line, closed again and printed to PDF; then the inbox's manual import and
+// DANFE export.
 // After each step the rows are read back (what is shown is what is stored)
 // and, with NE_SCREENSHOTS=1, a picture is written as road-NN-<step>.png.
 // The last test types the bad inputs a clerk makes into the same fields.
