@@ -27,29 +27,30 @@ GrupoImportacao::GrupoImportacao(ImpostosDoItem& item) : item_(item)
                                             QStringLiteral("Declaração Simplificada de Importação")},
                                            {QStringLiteral("0"), QStringLiteral("1")}, f.DS_Item,
                                            QStringLiteral("TIPO_DI"));
-    cxDBRadioGroup2->SetBounds(8, 0, 250, 60);
-    m.Rotulados(aba, {{&DBEdit62, "DBEdit62", "NUMERO_DI", "Número DI", 266, 4, 100},
-                      {&DBEdit63, "DBEdit63", "NUMERO_ACDRAW", "Ato Concessório Drawback", 376, 4, 110, 160}});
-    m.Rotulo(aba, QStringLiteral("Data Registro"), 546, 4, 90);
+    // The long names of the two kinds of declaration, one under the other.
+    cxDBRadioGroup2->SetBounds(8, 0, 290, 76);
+    m.Rotulados(aba, {{&DBEdit62, "DBEdit62", "NUMERO_DI", "Número DI", 306, 0, 90},
+                      {&DBEdit63, "DBEdit63", "NUMERO_ACDRAW", "Ato Concessório Drawback", 404, 0, 100, 160}});
+    m.Rotulo(aba, QStringLiteral("Data Registro"), 570, 0, 96);
     cxDBDateEdit1 = new ui::DBDateEdit(aba, QStringLiteral("cxDBDateEdit1"), f.DS_Item, QStringLiteral("DATA_REGISTRO_DI"));
-    cxDBDateEdit1->SetBounds(546, 22, 100, 22);
-    m.Rotulados(aba, {{&DBEdit66, "DBEdit66", "UF_DESEMBARACO", "UF Desembaraço", 656, 4, 40}});
-    B_UF_Desembaracao = m.Botao(aba, "B_UF_Desembaracao", 698, 22);
-    DBTxtUfDesembaraco = m.Texto(aba, "DBTxtUfDesembaraco", "UF_DESEMBARACO_DESCRICAO", 726, 24, 114);
-    m.Rotulados(aba, {{&DBEdit67, "DBEdit67", "LOCAL_DESEMBARACO", "Local Desembaraço", 846, 4, 160}});
-    m.Rotulo(aba, QStringLiteral("Data Desembaraço"), 8, 62);
+    cxDBDateEdit1->SetBounds(570, 18, 96, 22);
+    m.Rotulados(aba, {{&DBEdit66, "DBEdit66", "UF_DESEMBARACO", "UF Desembaraço", 672, 0, 34}});
+    B_UF_Desembaracao = m.Botao(aba, "B_UF_Desembaracao", 708, 18);
+    DBTxtUfDesembaraco = m.Texto(aba, "DBTxtUfDesembaraco", "UF_DESEMBARACO_DESCRICAO", 736, 20, 102);
+    m.Rotulados(aba, {{&DBEdit67, "DBEdit67", "LOCAL_DESEMBARACO", "Local Desembaraço", 842, 0, 164}});
+    m.Rotulo(aba, QStringLiteral("Data Desembaraço"), 306, 40, 118);
     cxDBDateEdit2 = new ui::DBDateEdit(aba, QStringLiteral("cxDBDateEdit2"), f.DS_Item, QStringLiteral("DATA_DESEMBARACO"));
-    cxDBDateEdit2->SetBounds(8, 80, 110, 22);
-    m.Rotulados(aba, {{&DBEdtExportador, "DBEdtExportador", "CODIGO_FORNECEDOR_EXPORTADOR", "Exportador", 128, 62, 70}});
-    B_exportador = m.Botao(aba, "B_exportador", 200, 80);
-    DBTxtEsportador = m.Texto(aba, "DBTxtEsportador", "RAZAO_FORNECEDOR_EXPORTADOR", 228, 82, 170);
-    m.Rotulados(aba, {{&DBEditBaseImportacao, "DBEditBaseImportacao", "BASE_CALCULO_IMPORTACAO", "Base Imposto", 408, 62, 80, 90},
-                      {&DBEditDespesasAduaneiras, "DBEditDespesasAduaneiras", "DESPESAS_ADUANEIRAS", "Desp. Aduaneiras", 498, 62, 80, 90},
-                      {&DBEditImpostoImportacao, "DBEditImpostoImportacao", "VALOR_IMPOSTO_IMPORTACAO", "Imposto Import.", 588, 62, 80, 90},
-                      {&DBEditIof, "DBEditIof", "IOF", "IOF", 678, 62, 60, 60}});
-    lbValorAdicionalRenovacao = m.Rotulo(aba, QStringLiteral("Renov. M. Mercante"), 748, 62, 110);
+    cxDBDateEdit2->SetBounds(306, 58, 104, 22);
+    m.Rotulados(aba, {{&DBEdtExportador, "DBEdtExportador", "CODIGO_FORNECEDOR_EXPORTADOR", "Exportador", 426, 40, 50}});
+    B_exportador = m.Botao(aba, "B_exportador", 478, 58);
+    DBTxtEsportador = m.Texto(aba, "DBTxtEsportador", "RAZAO_FORNECEDOR_EXPORTADOR", 506, 60, 110);
+    m.Rotulados(aba, {{&DBEditBaseImportacao, "DBEditBaseImportacao", "BASE_CALCULO_IMPORTACAO", "Base Imposto", 622, 40, 86, 88},
+                      {&DBEditDespesasAduaneiras, "DBEditDespesasAduaneiras", "DESPESAS_ADUANEIRAS", "Desp. Aduaneiras", 714, 40, 104, 108},
+                      {&DBEditImpostoImportacao, "DBEditImpostoImportacao", "VALOR_IMPOSTO_IMPORTACAO", "Imposto Import.", 824, 40, 96, 100},
+                      {&DBEditIof, "DBEditIof", "IOF", "IOF", 926, 40, 80, 80}});
+    lbValorAdicionalRenovacao = m.Rotulo(aba, QStringLiteral("AFRMM"), 924, 82, 82);
     DBEValorAdicionalRenovacao =
-        m.Edit(aba, "DBEValorAdicionalRenovacao", "IMPORT_VALOR_ADICIONAL_RENOV", 748, 80, 80);
+        m.Edit(aba, "DBEValorAdicionalRenovacao", "IMPORT_VALOR_ADICIONAL_RENOV", 924, 98, 82);
     DBEValorAdicionalRenovacao->setToolTip(QStringLiteral("Valor Adicional Renovação M. Mercante"));
 
     QStringList vias;
@@ -63,19 +64,19 @@ GrupoImportacao::GrupoImportacao(ImpostosDoItem& item) : item_(item)
     rgViaTransporteIntermediador =
         new ui::DBRadioGroup(aba, QStringLiteral("rgViaTransporteIntermediador"), QStringLiteral("Via Transporte"),
                              vias, codigos, f.DS_Item, QStringLiteral("TPVIA_TRANSPORTE_INTERMEDIARIO"));
-    rgViaTransporteIntermediador->SetColumns(5);
-    rgViaTransporteIntermediador->SetBounds(8, 106, 760, 86);
+    rgViaTransporteIntermediador->SetColumns(4);
+    rgViaTransporteIntermediador->SetBounds(8, 82, 640, 104);
     rgTipoIntermediador = new ui::DBRadioGroup(
         aba, QStringLiteral("rgTipoIntermediador"), QStringLiteral("Tipo Intermediador"),
         {QStringLiteral("Importação por conta própria"), QStringLiteral("Importação por conta e ordem"),
          QStringLiteral("Importação por encomenda")},
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, f.DS_Item,
         QStringLiteral("IMPORT_TIPO_INTERMEDIADOR"));
-    rgTipoIntermediador->SetBounds(776, 106, 226, 86);
-    lbIntermediador = m.Rotulo(aba, QStringLiteral("Intermediador"), 838, 62);
-    DBIntermediador = m.Edit(aba, "DBIntermediador", "IMPORT_ID_ENTIDADE_INTER", 838, 80, 50);
-    b_Intermediador = m.Botao(aba, "b_Intermediador", 890, 80);
-    DBTxtIntermediador = m.Texto(aba, "DBTxtIntermediador", "NOME_INTERMEDIADOR", 918, 82, 92);
+    rgTipoIntermediador->SetBounds(654, 82, 264, 104);
+    lbIntermediador = m.Rotulo(aba, QStringLiteral("Intermediador"), 924, 122);
+    DBIntermediador = m.Edit(aba, "DBIntermediador", "IMPORT_ID_ENTIDADE_INTER", 924, 138, 54);
+    b_Intermediador = m.Botao(aba, "b_Intermediador", 980, 138);
+    DBTxtIntermediador = m.Texto(aba, "DBTxtIntermediador", "NOME_INTERMEDIADOR", 924, 164, 84);
 
     LigaPesquisa(DBEdit66, B_UF_Desembaracao, [this] {
         DBEdit66->SetFocus();

@@ -76,35 +76,6 @@ public:
 protected:
     CategoriasTest() : Teclado("categorias") {}
 
-    // The invoice's row clicked in the workbench's list (every state
-    // ticked), "Altera": `olha` looks at the window, which the clerk leaves.
-    void AbreDaLista(double sequencial, int parceiro, const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& olha)
-    {
-        for (const auto& situacao : bancada->CaixasSituacao())
-            if (!situacao.caixa->isChecked())
-                QTest::mouseClick(situacao.caixa, Qt::LeftButton);
-        ClickButton(bancada, QStringLiteral("btnLocaliza"));
-        int linha = -1;
-        for (int i = 0; i < bancada->grd_NotasEntrada->RowCount() && linha < 0; ++i)
-            if (bancada->grd_NotasEntrada->CellValue(i, QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).toDouble() == sequencial)
-                linha = i;
-        ASSERT_GE(linha, 0) << "invoice " << sequencial << " is listed";
-        EXPECT_EQ(bancada->grd_NotasEntrada->CellValue(linha, QStringLiteral("CODIGO_CLIENTE_FORNECEDOR")).toInt(), parceiro)
-            << "the list names who sent it";
-        EXPECT_FALSE(bancada->grd_NotasEntrada->CellValue(linha, QStringLiteral("NOME_CLIENTE_FORNECEDOR")).isNull());
-        ui::testing::ClickCell(bancada->grd_NotasEntrada, linha, 0);
-        ui::testing::WhileModal([&] {
-            TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
-            {
-                ui::testing::NoModalOver semJanelas(&f);
-                olha(f);
-            }
-            ClickButton(&f, QStringLiteral("B_Sair"));
-        });
-        ClickButton(bancada, QStringLiteral("B_Altera"));
-        dialogs.VerifyDone();
-    }
-
     // The next lookup list: the row whose `coluna` reads `valor` clicked, OK.
     static void EscolheNaLista(const QString& coluna, const QString& valor)
     {

@@ -2,9 +2,11 @@
 // every value typed key by key and every button clicked with the mouse, the
 // messages answered as the clerk answers them. From the workbench: a new
 // invoice with its header and dates typed, two items through the item form
-// with the automatic rules, the save, the close, the reopen, the payables in
-// instalments with a bank-slip payment method typed from its line, the close
-// again and the print to PDF; then the inbox's manual import and DANFE export.
+// with the automatic rules and the save, which leaves the window; then the
+// invoice found in the workbench's list and opened, closed, reopened, its
+// payables in instalments with a bank-slip payment method typed from its
+// line, closed again and printed to PDF; then the inbox's manual import and
+// DANFE export.
 // After each step the rows are read back (what is shown is what is stored)
 // and, with NE_SCREENSHOTS=1, a picture is written as road-NN-<step>.png.
 // The last test types the bad inputs a clerk makes into the same fields.
@@ -99,6 +101,8 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
     const QDate entrada = hoje.addDays(-1);
     const QDate vencimento = entrada.addDays(30);
     double sequencial = 0;
+    const QString daNota = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA = :S");
+    QString chave;
     Foto(bancada, "bancada");
 
     ui::testing::WhileModal([&] {
@@ -108,7 +112,7 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
         EXPECT_EQ(Mostrado(&f, "DBDateEdit1"), emissao.toString(QStringLiteral("dd/MM/yyyy")))
             << "typed as ddMMyyyy";
         EXPECT_EQ(Mostrado(&f, "DBDateEntrada"), entrada.toString(QStringLiteral("dd/MM/yyyy")));
-        const QString chave = ChaveDeAcesso(41, emissao, f.DBEdtCNPJPessoa->text(), 1, kNumero);
+        chave = ChaveDeAcesso(41, emissao, f.DBEdtCNPJPessoa->text(), 1, kNumero);
         EXPECT_EQ(core::SomenteNumeros(f.DBEdit_ChaveAcessoNFe->text()), chave);
         EXPECT_EQ(f.DBEdtModeloDocumento->text(), QStringLiteral("55"));
         Foto(&f, "cabecalho");
@@ -119,7 +123,6 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
         EXPECT_EQ(DaNota("DATA_EMISSAO").toDate(), emissao) << "what is shown is what is stored";
         EXPECT_EQ(DaNota("DATA_ENTRADA").toDate(), entrada);
         NovoItem(f, QStringLiteral("3001"), QStringLiteral("5"), QStringLiteral("20,00"), "item-2");
-        const QString daNota = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA = :S");
         EXPECT_EQ(Conta("VORNA_MAT.ITEM_ENTRADA", daNota, sequencial), 2);
         EXPECT_EQ(f.grdItens->RowCount(), 2) << "the grid shows the stored items";
         EXPECT_EQ(Conta("VORNA_MAT.ITEM_ENTRADA", daNota + QStringLiteral(" AND (QUANTIDADE IS NULL OR "
@@ -130,34 +133,52 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
         Foto(&f, "itens");
 
         {
-        // From the save to the reopen no window may stay waiting (the
-        // divergence list of a refused close, say).
-        ui::testing::NoModalOver semJanelas(&f);
-        // The products' total of the paper document, typed in the footer.
-        Digita(&f, "DBEdit7", QStringLiteral("350,00"));
-        ClickButton(&f, QStringLiteral("B_Grava"));
-        Foto(&f, "gravada");
-        EXPECT_EQ(DaNota("CHAVE_ACESSO_NFE").toString(), chave);
-        EXPECT_EQ(DaNota("TOTAL_PRODUTOS").toDouble(), 350.0);
-        // The save closes an invoice without divergences; else Fechar Nota does.
-        if (DaNota("SITUACAO").toString() != u"F") {
-            EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Fechar Nota"));
+            // From the save to the close no window may stay waiting (the
+            // divergence list of a refused close, say).
+            ui::testing::NoModalOver semJanelas(&f);
+            // The products' total of the paper document, typed in the footer.
+            Digita(&f, "DBEdit7", QStringLiteral("350,00"));
+            ClickButton(&f, QStringLiteral("B_Grava"));
+            EXPECT_EQ(DaNota("CHAVE_ACESSO_NFE").toString(), chave);
+            EXPECT_EQ(DaNota("TOTAL_PRODUTOS").toDouble(), 350.0);
+            QTest::qWait(20);
+            if (f.isVisible()) {
+                Foto(&f, "gravada");
+                ClickButton(&f, QStringLiteral("B_Sair"));
+            }
+        }
+    });
+    ClickButton(bancada, QStringLiteral("B_Novo"));
+    dialogs.VerifyDone();
+    ASSERT_GT(sequencial, 0);
+
+    // The clerk finds the invoice in the list and opens it: closed by the
+    // save, else closed now; reopened, its payables in three instalments, the
+    // last paid by a bank slip typed from its line, and closed again.
+    AbreDaLista(sequencial, kFornecedor, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        QTest::qWait(20);
+        EXPECT_EQ(f.Chave(), sequencial) << "the window shows the invoice picked";
+        Foto(&f, "aberta");
+        {
+            ui::testing::NoModalOver semJanelas(&f);
+            if (DaNota("SITUACAO").toString() != u"F") {
+                EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Fechar Nota"));
+                ClickButton(&f, QStringLiteral("b_conferir_nota"));
+            }
+            EXPECT_EQ(DaNota("SITUACAO").toString(), QStringLiteral("F")) << "closed";
+            EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota")) << "the window shows the stored state";
+            Foto(&f, "fechada");
+
             ClickButton(&f, QStringLiteral("b_conferir_nota"));
-        }
-        EXPECT_EQ(DaNota("SITUACAO").toString(), QStringLiteral("F")) << "closed";
-        EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Reabrir Nota")) << "the window shows the stored state";
-        Foto(&f, "fechada");
-
-        ClickButton(&f, QStringLiteral("b_conferir_nota"));
-        EXPECT_EQ(DaNota("SITUACAO").toString(), QStringLiteral("A")) << "reopened";
-        EXPECT_EQ(core::SomenteNumeros(f.DBEdit_ChaveAcessoNFe->text()), chave) << "the key stays on screen";
-        EXPECT_EQ(DaNota("CHAVE_ACESSO_NFE").toString(), chave);
-        EXPECT_EQ(f.grdItens->RowCount(), 2);
-        Foto(&f, "reaberta");
+            EXPECT_EQ(DaNota("SITUACAO").toString(), QStringLiteral("A")) << "reopened";
+            EXPECT_EQ(f.b_conferir_nota->Caption(), QStringLiteral("&Fechar Nota"));
+            EXPECT_EQ(core::SomenteNumeros(f.DBEdit_ChaveAcessoNFe->text()), chave) << "the key stays on screen";
+            EXPECT_EQ(DaNota("CHAVE_ACESSO_NFE").toString(), chave);
+            EXPECT_EQ(f.grdItens->RowCount(), 2);
+            Foto(&f, "reaberta");
         }
 
-        // Financeiro -> Adiciona: the payable of the invoice's total in three
-        // instalments, the last paid by a bank slip typed from its line.
+        // Financeiro -> Adiciona.
         ui::testing::ClickTab(f.PageControl1, f.tbsFinanceiro);
         const double total = DaNota("VALOR_TOTAL").toDouble();
         const qint64 parcela = qRound64(total * 100) / 3;
@@ -235,11 +256,7 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
         ClickButton(&f, QStringLiteral("b_conferir_nota"));
         EXPECT_EQ(DaNota("SITUACAO").toString(), QStringLiteral("F")) << "closed again";
         Foto(&f, "fechada-de-novo");
-        ClickButton(&f, QStringLiteral("B_Sair"));
-    });
-    ClickButton(bancada, QStringLiteral("B_Novo"));
-    dialogs.VerifyDone();
-    ASSERT_GT(sequencial, 0);
+    }, false);
 
     // Every state ticked with the mouse, the workbench lists the invoice.
     for (const auto& situacao : bancada->CaixasSituacao())

@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -237,6 +238,41 @@ protected:
                 ui::testing::ClickButton(item, QStringLiteral("B_Sair"));
         });
         ui::testing::ClickButton(&f, QStringLiteral("b_add_item"));
+    }
+
+    // The invoice's row clicked in the workbench's list (every state
+    // ticked), "Altera": `olha` looks at the window, which the clerk leaves.
+    // `semJanelas`: no window may open over it (off where `olha` opens the
+    // windows of the invoice's payables).
+    void AbreDaLista(double sequencial, int parceiro, const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& olha,
+                     bool semJanelas = true)
+    {
+        for (const auto& situacao : bancada->CaixasSituacao())
+            if (!situacao.caixa->isChecked())
+                QTest::mouseClick(situacao.caixa, Qt::LeftButton);
+        ui::testing::ClickButton(bancada, QStringLiteral("btnLocaliza"));
+        int linha = -1;
+        for (int i = 0; i < bancada->grd_NotasEntrada->RowCount() && linha < 0; ++i)
+            if (bancada->grd_NotasEntrada->CellValue(i, QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).toDouble() == sequencial)
+                linha = i;
+        ASSERT_GE(linha, 0) << "invoice " << sequencial << " is listed";
+        EXPECT_EQ(bancada->grd_NotasEntrada->CellValue(linha, QStringLiteral("CODIGO_CLIENTE_FORNECEDOR")).toInt(), parceiro)
+            << "the list names who sent it";
+        EXPECT_FALSE(bancada->grd_NotasEntrada->CellValue(linha, QStringLiteral("NOME_CLIENTE_FORNECEDOR")).isNull());
+        ui::testing::ClickCell(bancada->grd_NotasEntrada, linha, 0);
+        ui::testing::WhileModal([&] {
+            TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+            {
+                std::optional<ui::testing::NoModalOver> nenhuma;
+                if (semJanelas)
+                    nenhuma.emplace(&f);
+                olha(f);
+            }
+            if (f.isVisible())
+                ui::testing::ClickButton(&f, QStringLiteral("B_Sair"));
+        });
+        ui::testing::ClickButton(bancada, QStringLiteral("B_Altera"));
+        dialogs.VerifyDone();
     }
 
     test::StandInDb standIn;
