@@ -10,7 +10,7 @@
 
 #include "platform/data/database.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -23,12 +23,14 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace ne::payments::testing {
 
-inline QCoreApplication& PaymentsApp()
+// A widgets application: the slip client answers with the dialog service when
+// it has no log to write to.
+inline QApplication& PaymentsApp()
 {
     static int argc = 1;
     static char name[] = "payments_test";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    static QApplication app(argc, argv);
     return app;
 }
 
