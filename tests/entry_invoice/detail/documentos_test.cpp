@@ -731,6 +731,35 @@ TEST_F(DocumentosTest, ABulletinAnotherInvoiceHoldsIsRefusedAndACardPaidOneFixes
         << "the bulletin stays with its invoice";
 }
 
+TEST_F(DocumentosTest, TheReimbursementACardPaidBulletinSetsIsTheOneSaved)
+{
+    InsereDevolucao(9513, 95131);
+    ListaNaNota(9513);
+    ui::testing::WhileModal([&] {
+        TF_Nota_Entrada_Detalhe_Novo& f = Detalhe();
+        ASSERT_TRUE(f.GRB_RegraFinanceira->Visible()) << "an invoice of the new return road";
+        // The clerk adds bulletin 3 from the grid's keyboard, as its menu offers.
+        NoDialogo<forms::TF_PesquisaGlobal>([&](forms::TF_PesquisaGlobal& lista) {
+            ASSERT_TRUE(lista.Query->Locate(QStringLiteral("Número"), 3));
+            ClickButton(&lista, QStringLiteral("B_OK"));
+        });
+        f.Boletim->grd_BoletimOcorrencia->setFocus();
+        QTest::keyClick(f.Boletim->grd_BoletimOcorrencia, Qt::Key_Insert);
+        ASSERT_EQ(f.Boletim->Q_BO->RecordCount(), 1);
+        EXPECT_EQ(f.MainTable->FieldByName(u"REGRA_FINANCEIRA_DEVOLUCAO").AsString(), QStringLiteral("R"));
+        EXPECT_FALSE(f.Boletim->cxDB_RegraFinanceira->Enabled());
+        ClickButton(&f, QStringLiteral("B_Grava"));
+        if (f.isVisible())
+            ClickButton(&f, QStringLiteral("B_Sair"));
+    });
+    ClickButton(bancada, QStringLiteral("B_Altera"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT REGRA_FINANCEIRA_DEVOLUCAO FROM VORNA_MAT.NOTA_ENTRADA "
+                                    "WHERE SEQUENCIAL_NOTA_ENTRADA = 9513")).toString(),
+              QStringLiteral("R"))
+        << "the invoice keeps the reimbursement the screen showed";
+}
+
 TEST_F(DocumentosTest, TheBulletinSearchOffersTheClientsAndItsBranchesFreeBulletinsOfTheCompany)
 {
     // A CNPJ with a quote in it: it reaches the search as a value.
