@@ -92,6 +92,11 @@ void BoletimNota::AtualizaAposBoletim()
         const auto fim = qScopeGuard([this] { f_.Estado.vSelecao = false; });
         forms::ReabrePorNota(*f_.Q_Item_Entrada, f_.Chave());
     }
+    AplicaRegraFinanceira();
+}
+
+void BoletimNota::AplicaRegraFinanceira()
+{
     if (!f_.GRB_RegraFinanceira->Visible())
         return;
     const bool cartao = f_.BoletimPedidoCartao(f_.Chave());

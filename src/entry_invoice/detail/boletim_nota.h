@@ -36,6 +36,10 @@ public:
     void SpeedButton8Click();
     void SpeedButton9Click();
     void AdicionaBoletim(const QVariant& boletim);
+    // A bulletin of a sales order paid by card fixes the financial rule as
+    // reimbursement and locks the choice; run again whenever the screen's
+    // controls are enabled wholesale.
+    void AplicaRegraFinanceira();
     void RemoveBoletim(const QVariant& boletim);
 
 private:

@@ -8,6 +8,7 @@
 #include "entry_invoice/detail/conferencia_nota.h"
 #include "entry_invoice/detail/custo_nota.h"
 #include "entry_invoice/detail/detalhes_nota.h"
+#include "entry_invoice/detail/boletim_nota.h"
 #include "forms/form_building.h"
 #include "entry_invoice/detail/documentos_referenciados_nota.h"
 #include "entry_invoice/detail/frete_nota.h"
@@ -136,6 +137,7 @@ void DetalhesNota::PageControl1Change()
         }
         if (aba == Anexos->tbsAnexos)
             Anexos->AtualizaBotoes();
+        f.Boletim->AplicaRegraFinanceira();
     }
     // A write-off waiting for its approvers keeps the invoice locked.
     f.Workflow->verificaWorkflow();

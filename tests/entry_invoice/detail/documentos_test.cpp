@@ -748,6 +748,10 @@ TEST_F(DocumentosTest, TheReimbursementACardPaidBulletinSetsIsTheOneSaved)
         ASSERT_EQ(f.Boletim->Q_BO->RecordCount(), 1);
         EXPECT_EQ(f.MainTable->FieldByName(u"REGRA_FINANCEIRA_DEVOLUCAO").AsString(), QStringLiteral("R"));
         EXPECT_FALSE(f.Boletim->cxDB_RegraFinanceira->Enabled());
+        // Going through the tabs unlocks the screen, never the rule the card fixed.
+        ui::testing::ClickTab(f.PageControl1, f.tbsFinanceiro);
+        ui::testing::ClickTab(f.PageControl1, f.TabSheetItens);
+        EXPECT_FALSE(f.Boletim->cxDB_RegraFinanceira->Enabled()) << "after a change of tabs";
         ClickButton(&f, QStringLiteral("B_Grava"));
         if (f.isVisible())
             ClickButton(&f, QStringLiteral("B_Sair"));
