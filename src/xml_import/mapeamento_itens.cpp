@@ -217,9 +217,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
     };
     CampoItem(t, u"ProdutoPara").OnChange = [this](data::Field&) { rxmDataProdutoChange(); };
     // The "Código" cell the user leaves with a code: every mapped material of
-    // the grid is checked again before the code is stored, so a material
-    // blocked meanwhile is not kept. The program's own writes do not come
-    // this way.
+    // the grid is checked again before the code is stored, so the grid never
+    // keeps a material its checks would now refuse. The program's own writes
+    // do not come this way.
     CampoItem(t, u"ProdutoPara").OnSetText = [this](data::Field& f, const QString& texto) {
         data::DataSet& itens = f.Owner();
         if (!texto.trimmed().isEmpty()) {
