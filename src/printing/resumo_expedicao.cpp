@@ -72,6 +72,12 @@ const QString kRestricao = QStringLiteral(
     "OR ', ' || VORNA_FIN.PKG_CLIENTE.SIF_BLOQUEADO(LC.CODIGO_CLIENTE, LC.CODIGO_LINHA) || ', ' "
     "LIKE '%, ' || TO_CHAR(LE.CODIGO_SIF) || ', %')");
 
+// The summary's rows of pieces, or of everything packed otherwise.
+QString SoPecas(bool pecas)
+{
+    return pecas ? QStringLiteral("X.ESPECIE_VOLUME = 'PC'") : QStringLiteral("NVL(X.ESPECIE_VOLUME, ' ') <> 'PC'");
+}
+
 QString Produtos(bool pecas)
 {
     return QStringLiteral(
@@ -82,8 +88,7 @@ QString Produtos(bool pecas)
                "SUM(SUM(X.QTDE_UNIDADE_RESTRICAO)) OVER () QTDE_UNIDADE_RESTRICAO_ACUMUL, "
                "SUM(SUM(X.QTDE_QUILOS_RESTRICAO)) OVER () QTDE_QUILOS_RESTRICAO_ACUMUL "
                "FROM (%1) X WHERE %2 GROUP BY X.CODIGO_PRODUTO, X.DESCRICAO_PRODUTO ORDER BY X.DESCRICAO_PRODUTO")
-        .arg(kItens.arg(kRestricao), pecas ? QStringLiteral("X.ESPECIE_VOLUME = 'PC'")
-                                           : QStringLiteral("NVL(X.ESPECIE_VOLUME, ' ') <> 'PC'"));
+        .arg(kItens.arg(kRestricao), SoPecas(pecas));
 }
 
 QString Linhas(bool pecas)
@@ -93,8 +98,7 @@ QString Linhas(bool pecas)
                "SUM(X.PESO) PESO, SUM(SUM(X.QUANTIDADE)) OVER () QUANTIDADE_ACUMULADA, "
                "SUM(SUM(X.PESO)) OVER () PESO_ACUMULADO "
                "FROM (%1) X WHERE %2 GROUP BY X.CODIGO_LINHA, X.DESCRICAO_LINHA ORDER BY X.DESCRICAO_LINHA")
-        .arg(kItens.arg(kRestricao), pecas ? QStringLiteral("X.ESPECIE_VOLUME = 'PC'")
-                                           : QStringLiteral("NVL(X.ESPECIE_VOLUME, ' ') <> 'PC'"));
+        .arg(kItens.arg(kRestricao), SoPecas(pecas));
 }
 
 std::unique_ptr<data::Query> Abre(const QString& sql, bool soLeitor)
