@@ -555,7 +555,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
                             {"ProdutoValorLiquido", "Valor Líquido", 100}, {"UnidadeMedida", "Und", 40}}},
         {"Material", "Material", {{"ProdutoPara", "Código", 70}, {"DescricaoProdutoPara", "Descrição", 200},
                                   {"NotaRemessa", "Nota Remessa", 110}, {"UnidadeMaterial", "Und", 40},
-                                  {"QtdeCxPc", "Qtde Cx/Pç", 70}, {"QuantidadeCompra", "Qtde Compra", 80},
+                                  {"QtdeCxPc", "Qtde Cx/Pç", 70}, {"QuantidadeCompra", "Qtde Compra", 92},
                                   {"FatorConversao", "Fator", 60}, {"UnidadeEstoque", "Und Estoque", 60},
                                   {"QuantidadeConvertida", "Qtde Estoque", 80}, {"AplicacaoDireta", "Aplicação Direta", 60},
                                   {"CodigoAlmoxarifado", "Almox", 60}, {"AgruparMaterial", "Agrupar Qtde*", 60}}},

@@ -88,8 +88,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaPaineis(ui::Panel* topo)
 
     gbOrdemCompra = grupo("gbOrdemCompra", QStringLiteral("Ordem Compra"));
     view_OC = grade(gbOrdemCompra, "view_OC", DS_OrdemCompra,
-                    {{"ANO_ORDEM_COMPRA", "Ano", 40}, {"NUMERO_ORDEM_COMPRA", "Número", 50},
-                     {"CODIGO_EMPENHO", "Conta Contábil", 95}, {"PRAZO_PAGAMENTO", "Prazo Pagamento", 115}});
+                    {{"ANO_ORDEM_COMPRA", "Ano", 40}, {"NUMERO_ORDEM_COMPRA", "Número", 62},
+                     {"CODIGO_EMPENHO", "Conta Contábil", 110}, {"PRAZO_PAGAMENTO", "Prazo Pagamento", 130}});
     b_add_ordem = BotaoPainel(gbOrdemCompra, "b_add_ordem", QStringLiteral("+"), 310, 18, 40);
     b_add_ordem->SetHint(QStringLiteral("Adiciona registro "));
     b_exclui_ordem = BotaoPainel(gbOrdemCompra, "b_exclui_ordem", QStringLiteral("-"), 310, 46, 40);
