@@ -12,10 +12,24 @@ inline void IgnoreMessage(void*, const char*, ...) {}
 // libxml2 also counts a namespace name that is not a valid URI as a namespace
 // fault, which the namespace rules leave to applications; the bindings
 // compare names only, so only the other namespace faults count here.
-inline void NoteNamespaceFault(void* userData, xmlErrorPtr error)
+struct Faults {
+    bool namespaces = false;
+    bool ownConversion = false;
+};
+
+// libxml2 converts a text declared in another encoding (windows-1252, ...)
+// to UTF-8 piece by piece; a long run of multi-byte characters across a
+// piece's end comes out cut, and it then refuses its own output as "not
+// proper UTF-8". Such a refusal says nothing of the text.
+inline void NoteFault(void* userData, xmlErrorPtr error)
 {
+    const auto context = static_cast<xmlParserCtxtPtr>(userData);
+    Faults& faults = *static_cast<Faults*>(context->_private);
     if (error->domain == XML_FROM_NAMESPACE && error->code != XML_WAR_NS_URI && error->code != XML_WAR_NS_URI_RELATIVE)
-        *static_cast<bool*>(static_cast<xmlParserCtxtPtr>(userData)->_private) = true;
+        faults.namespaces = true;
+    if (error->domain == XML_FROM_PARSER && error->code == XML_ERR_INVALID_CHAR && context->input &&
+        context->input->buf && context->input->buf->encoder)
+        faults.ownConversion = true;
 }
 
 enum class Verdict {
@@ -36,13 +50,13 @@ inline Verdict ConformingParserVerdict(std::string_view text)
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (!context)
         return Verdict::BeyondItsLimits;
-    bool namespaceFault = false;
-    context->_private = &namespaceFault;
-    context->sax->serror = NoteNamespaceFault;
+    Faults faults;
+    context->_private = &faults;
+    context->sax->serror = NoteFault;
     const xmlDocPtr doc = xmlCtxtReadMemory(context, text.data(), static_cast<int>(text.size()), nullptr, nullptr,
                                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    const bool wellFormed = doc && context->wellFormed && !namespaceFault;
-    const bool ownLimit = context->lastError.code == XML_ERR_INTERNAL_ERROR;
+    const bool wellFormed = doc && context->wellFormed && !faults.namespaces;
+    const bool ownLimit = context->lastError.code == XML_ERR_INTERNAL_ERROR || faults.ownConversion;
     xmlFreeDoc(doc);
     xmlFreeParserCtxt(context);
     return wellFormed ? Verdict::WellFormed : ownLimit ? Verdict::BeyondItsLimits : Verdict::Malformed;
