@@ -55,8 +55,12 @@ inline Verdict ConformingParserVerdict(std::string_view text)
     context->sax->serror = NoteFault;
     const xmlDocPtr doc = xmlCtxtReadMemory(context, text.data(), static_cast<int>(text.size()), nullptr, nullptr,
                                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    const bool wellFormed = doc && context->wellFormed && !faults.namespaces;
-    const bool ownLimit = context->lastError.code == XML_ERR_INTERNAL_ERROR || faults.ownConversion;
+    // A byte its converter cannot read stops the conversion where it stands,
+    // and what came before may still pass as a whole document.
+    const bool conversionStopped = context->input && context->input->buf && context->input->buf->error != 0;
+    const bool wellFormed = doc && context->wellFormed && !faults.namespaces && !conversionStopped;
+    const bool ownLimit =
+        context->lastError.code == XML_ERR_INTERNAL_ERROR || faults.ownConversion || conversionStopped;
     xmlFreeDoc(doc);
     xmlFreeParserCtxt(context);
     return wellFormed ? Verdict::WellFormed : ownLimit ? Verdict::BeyondItsLimits : Verdict::Malformed;
