@@ -283,13 +283,14 @@ void ConferenciaNota::AjustaBandasRecepcao(bool comBoletim, int larguraProduto)
         ->SetWidth(larguraProduto + (comBoletim ? tolerancia.Width() : 0));
 }
 
-void ConferenciaNota::Reabre()
+void ConferenciaNota::Reabre(bool divergenciasDaNota)
 {
     const double chave = form_.Chave();
     const bool console = UsaConsole();
     tbsDivergenciaCompra->SetTabVisible(console);
     tbsDivergenciaResolvida->SetTabVisible(console);
-    forms::ReabrePorNota(*form_.Q_Compra, chave);
+    if (divergenciasDaNota)
+        forms::ReabrePorNota(*form_.Q_Compra, chave);
     const bool compostos = ExistemItensCompostos();
     grd_RecepcaoFisicaDet->SetVisible(compostos);
     if (compostos)
@@ -302,17 +303,24 @@ void ConferenciaNota::Reabre()
     MostraComponentes();
     // With the console the reception is compared where its divergences are resolved.
     form_.grpRecepcaoFisica->SetParent(console ? tbsDivergenciaCompra : tbsDivergenciaNota);
-    pgcConferenciaChange();
+    // The invoice's own divergences were settled above.
+    ReabreFolhaConsole(false);
 }
 
 void ConferenciaNota::pgcConferenciaChange()
+{
+    ReabreFolhaConsole(true);
+}
+
+void ConferenciaNota::ReabreFolhaConsole(bool divergenciasDaNota)
 {
     if (!UsaConsole())
         return;
     const double chave = form_.Chave();
     ui::TabSheet* folha = pgcConferencia->ActivePage();
     if (folha == tbsDivergenciaNota) {
-        forms::ReabrePorNota(*form_.Q_Compra, chave);
+        if (divergenciasDaNota)
+            forms::ReabrePorNota(*form_.Q_Compra, chave);
     } else if (folha == tbsDivergenciaCompra) {
         forms::ReabrePorNota(*Q_DivergenciaCompra, chave);
         form_.b_EnviarAnalise->SetEnabled(!Q_DivergenciaCompra->IsEmpty());

@@ -56,8 +56,10 @@ public:
     // drawn in focus; moving to a product clears it.
     bool itemRecepcaoSelect = false;
 
-    // The tab is opened or the invoice's state changed: everything read again.
-    void Reabre();
+    // The tab is opened or the invoice's state changed: everything read again,
+    // but for the invoice's own divergences when the caller reads them itself
+    // right after (`divergenciasDaNota` false).
+    void Reabre(bool divergenciasDaNota = true);
     // The sheet shown changed: the console's lists of that sheet read again.
     void pgcConferenciaChange();
     // The category receives materials counted in their unit, not weighed
@@ -74,6 +76,8 @@ private:
     // compared per component).
     bool ExistemItensCompostos() const;
     void MostraComponentes();
+    // The console's list of the sheet in front.
+    void ReabreFolhaConsole(bool divergenciasDaNota);
 
     TF_Nota_Entrada_Detalhe_Novo& form_;
 };

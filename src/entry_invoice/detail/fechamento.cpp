@@ -60,7 +60,10 @@ void FechamentoNota::Executa()
         f.BloqueiaEmpresa();
     nota.Edit();
 
-    f.Conferencia->Reabre();
+    // The checking tab reads its lists as it is entered; in front, it reads
+    // them now, the invoice's divergences left to their display below.
+    if (f.PageControl1->ActivePage() == f.TabSheetConferencia)
+        f.Conferencia->Reabre(reabre);
     const QString situacao = f.Situacao();
     f.ativaDesativaTela(!SituacaoBloqueada(situacao));
     if (!reabre)

@@ -12,6 +12,7 @@
 
 #include "core/u_vorna_db.h"
 #include "core/u_vorna_log.h"
+#include "forms/form_building.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/ui/dialogs.h"
@@ -90,10 +91,12 @@ QString TF_Nota_Entrada_Detalhe_Novo::DefineSituacaoPelaValidacao()
 void TF_Nota_Entrada_Detalhe_Novo::MostraDivergencias(const QString& situacao)
 {
     const double chave = Chave();
-    Q_Compra->Close();
-    Q_Compra->ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(chave);
-    Q_Compra->Open();
-    if (situacao != u"F" && !Importacao.importacaoXML && !Q_Compra->IsEmpty())
+    // A closed invoice shows no divergence box; its list is read as the
+    // checking tab is entered.
+    const bool caixa = situacao != u"F" && !Importacao.importacaoXML;
+    if (caixa || PageControl1->ActivePage() == TabSheetConferencia)
+        forms::ReabrePorNota(*Q_Compra, chave);
+    if (caixa && !Q_Compra->IsEmpty())
         F_Consulta_Divergencia_Detalhe_Novo->Mostra(chave);
     b_baixar->SetEnabled(situacao == u"V" && !b_reabrir->Enabled());
     BaixarDivergncias1->SetEnabled(situacao == u"V");

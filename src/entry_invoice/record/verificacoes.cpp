@@ -13,6 +13,10 @@
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
 
+#include <QStringList>
+
+#include <optional>
+
 namespace ne::entry_invoice {
 namespace {
 
@@ -35,11 +39,9 @@ private:
     bool Inserindo() const { return q_.State() == data::dsInsert; }
     double Sequencial() const { return Campo(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat(); }
     QVariant Categoria() const { return Valor(u"SEQUENCIAL_CATEGORIA_ENTRADA"); }
-    QVariant DaCategoria(const QString& coluna) const
-    {
-        return core::BuscaCampo(QStringLiteral("VORNA_MAT.CATEGORIA_NOTA_ENTRADA"), coluna,
-                                QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), {}, Categoria());
-    }
+    // A column of the invoice's category; null without one.
+    QVariant DaCategoria(const QString& coluna) const;
+    bool CategoriaExiste() const { return !LinhaCategoria().empty(); }
     bool FechadaAntesEDepois() const
     {
         return Texto(u"SITUACAO") == QLatin1String("F") && Campo(u"SITUACAO").OldValue().toString() == u"F";
@@ -87,6 +89,9 @@ private:
     data::Query& q_;
     IContextoEdicaoNota& contexto_;
     int possuiRecepcaoFisica_ = 0;
+    // Several checks ask the category: its row is read once per save.
+    const std::vector<QVariant>& LinhaCategoria() const;
+    mutable std::optional<std::vector<QVariant>> categoria_;
 };
 
 void Verificacao::Executa()
@@ -241,15 +246,37 @@ void Verificacao::ModeloDocumento()
     ne::Abort();
 }
 
+namespace {
+const QStringList kColunasCategoria = {
+    QStringLiteral("DEVOLUCAO"),         QStringLiteral("EXIGE_ORDEM_COMPRA_ANIMAIS"),
+    QStringLiteral("ATIVA"),             QStringLiteral("ATUALIZA_ESTOQUE_ENTRADA"),
+    QStringLiteral("NOTA_COMPLEMENTO"),  QStringLiteral("SOLICITA_NUMERO_RECEPCAO"),
+    QStringLiteral("IMPRIME_NOTA_DEVOLUCAO"), QStringLiteral("INFORMAR_EQUIPAMENTO_ITEM")};
+} // namespace
+
+const std::vector<QVariant>& Verificacao::LinhaCategoria() const
+{
+    if (!categoria_)
+        categoria_ = PrimeiraLinha(QStringLiteral("SELECT ") + kColunasCategoria.join(QStringLiteral(", ")) +
+                                       QStringLiteral(" FROM VORNA_MAT.CATEGORIA_NOTA_ENTRADA "
+                                                      "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"),
+                                   {{"CATEGORIA", Categoria()}});
+    return *categoria_;
+}
+
+QVariant Verificacao::DaCategoria(const QString& coluna) const
+{
+    const std::vector<QVariant>& linha = LinhaCategoria();
+    const qsizetype i = kColunasCategoria.indexOf(coluna);
+    Q_ASSERT(i >= 0);
+    return linha.empty() || i < 0 ? QVariant() : linha[size_t(i)];
+}
+
 void Verificacao::CategoriaEFornecedor()
 {
-    const std::vector<QVariant> categoria = PrimeiraLinha(
-        QStringLiteral("SELECT DEVOLUCAO, EXIGE_ORDEM_COMPRA_ANIMAIS, ATIVA FROM VORNA_MAT.CATEGORIA_NOTA_ENTRADA "
-                       "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"),
-        {{"CATEGORIA", Campo(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat()}});
-    if (categoria.empty())
+    if (!CategoriaExiste())
         return;
-    if (categoria[0].toInt() != 1) {
+    if (DaCategoria(QStringLiteral("DEVOLUCAO")).toInt() != 1) {
         const std::vector<QVariant> fornecedor = PrimeiraLinha(
             QStringLiteral("SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL, UF, FORMA_CALCULO_DIFAL FROM VORNA_MAT.FORNECEDOR "
                            "WHERE CODIGO_FORNECEDOR = :FORNECEDOR AND SITUACAO = 'A'"),
@@ -259,7 +286,7 @@ void Verificacao::CategoriaEFornecedor()
         if (!fornecedor[3].toString().trimmed().isEmpty())
             Campo(u"FORMA_CALCULO_DIFAL").SetValue(fornecedor[3]);
     }
-    if (categoria[2].toInt() == 0 && Inserindo())
+    if (DaCategoria(QStringLiteral("ATIVA")).toInt() == 0 && Inserindo())
         Recusa(QStringLiteral("Categoria informada não está ativa!"));
 }
 
@@ -366,22 +393,17 @@ void Verificacao::OrigemDaDevolucao()
 
 void Verificacao::Recepcao()
 {
-    const std::vector<QVariant> categoria = PrimeiraLinha(
-        QStringLiteral("SELECT NVL(DEVOLUCAO, 0), ATUALIZA_ESTOQUE_ENTRADA, NVL(NOTA_COMPLEMENTO, 0), "
-                       "NVL(SOLICITA_NUMERO_RECEPCAO, 0) FROM VORNA_MAT.CATEGORIA_NOTA_ENTRADA "
-                       "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"),
-        {{"CATEGORIA", Campo(u"SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat()}});
-    if (categoria.empty())
+    if (!CategoriaExiste())
         return;
-    const int devolucao = categoria[0].toInt();
-    const bool solicitaRecepcao = categoria[3].toInt() == 1;
+    const int devolucao = DaCategoria(QStringLiteral("DEVOLUCAO")).toInt();
+    const bool solicitaRecepcao = DaCategoria(QStringLiteral("SOLICITA_NUMERO_RECEPCAO")).toInt() == 1;
     const bool semRecepcaoInformada = Campo(u"ID_RECEPCAO_PRODUTO").IsNull();
     if (nota_.vFluxoEntrada == QLatin1String("EN") && devolucao != 1) {
         TRetornoNFOrigem origem{Campo(u"CODIGO_EMPRESA").AsFloat(),      Sequencial(),
                                 Campo(u"CODIGO_FORNECEDOR").AsFloat(),   devolucao,
                                 Campo(u"NOTA_ENTRADA").AsFloat(),        Campo(u"SERIE").AsString(),
                                 Campo(u"NOTA_COMPLEMENTO").AsFloat(),    Campo(u"SERIE_COMPLEMENTO").AsString()};
-        if (categoria[2].toInt() == 1)
+        if (DaCategoria(QStringLiteral("NOTA_COMPLEMENTO")).toInt() == 1)
             origem = NotaEntrada::BuscaNFOrigem(origem);
         const bool existeRecepcao =
             Escalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_VEN.RECEPCAO_PRODUTO WHERE NUMERO_NOTA_ENTRADA = :NUMERO "
@@ -389,7 +411,7 @@ void Verificacao::Recepcao()
                                    "VORNA_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = :FORNECEDOR)"),
                     {{"NUMERO", origem.Nota_Entrada}, {"SERIE", origem.Serie}, {"FORNECEDOR", origem.cod_cli_for}})
                 .toInt() > 0;
-        if (categoria[1].toString() == QLatin1String("S")) {
+        if (DaCategoria(QStringLiteral("ATUALIZA_ESTOQUE_ENTRADA")).toString() == QLatin1String("S")) {
             if (existeRecepcao && solicitaRecepcao && semRecepcaoInformada)
                 Recusa(QStringLiteral("Não existe recepção para esta nota. É necessário recepcionar a mercadoria."));
         } else if (existeRecepcao) {
