@@ -1470,6 +1470,28 @@ TEST_F(FechamentoTest, TheConsoleSheetsSplitTheDivergencesByWhereTheyAreResolved
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// The checking tab reads its lists as it is entered: closed from another
+// tab, the invoice shows there what the close left, not what it had.
+TEST_F(FechamentoTest, TheCheckingTabEnteredAfterACloseShowsWhatTheCloseLeft)
+{
+    InsereNota(9295, "D", 100);
+    InsereItem(9295, 92951, 100);
+    Exec("INSERT INTO VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA (ID_NOTA_ENTRADA_DIVERGENCIA, CODIGO_DIVERGENCIA, TIPO, "
+         "DESCRICAO, SEQUENCIAL_NOTA_ENTRADA, SITUACAO) VALUES (92951, 'PESO_RECEPCAO', 'A', 'peso antigo', 9295, 'A')");
+    Altera(9295, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.PageControl1->SetActivePage(f.TabSheetConferencia);
+        ASSERT_EQ(f.Q_Compra->RecordCount(), 1);
+        f.PageControl1->SetActivePage(f.PageControl1->Page(0));
+        ClickButton(&f, QStringLiteral("b_conferir_nota"));
+        EXPECT_EQ(f.Situacao(), QStringLiteral("F"));
+        f.PageControl1->SetActivePage(f.TabSheetConferencia);
+        EXPECT_TRUE(f.Q_Compra->IsEmpty()) << "the divergence the close settled";
+        ClickButton(&f, QStringLiteral("b_conferir_nota"));
+        EXPECT_EQ(f.Situacao(), QStringLiteral("A"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // An importer closes the invoice it names: the return batches stamped are
 // those of that invoice.
 TEST_F(FechamentoTest, AnImportClosesTheInvoiceItNames)
