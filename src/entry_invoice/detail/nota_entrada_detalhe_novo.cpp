@@ -259,14 +259,15 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
     DBTextSituacao->SetFontBold(true);
 
     lbChaveAcesso = Rotulo(p, QStringLiteral("lbChaveAcesso"), QStringLiteral("Chave de Acesso"), 8, 172);
+    // Wide enough for a whole masked key: the clerk compares it with the paper.
     DBEdit_ChaveAcessoNFe = Campo(p, QStringLiteral("DBEdit_ChaveAcessoNFe"), DS_Nota, QStringLiteral("CHAVE_ACESSO_NFE"),
-                                  8, 188, 330);
-    lblUFDestino = Rotulo(p, QStringLiteral("lblUFDestino"), QStringLiteral("UF Destino"), 344, 172);
-    DBEditUFDestino = Campo(p, QStringLiteral("DBEditUFDestino"), DS_Nota, QStringLiteral("UF_DESTINO"), 344, 188, 36);
+                                  8, 188, 388);
+    lblUFDestino = Rotulo(p, QStringLiteral("lblUFDestino"), QStringLiteral("UF Destino"), 402, 172);
+    DBEditUFDestino = Campo(p, QStringLiteral("DBEditUFDestino"), DS_Nota, QStringLiteral("UF_DESTINO"), 402, 188, 36);
 
     // Taller header: the expense contract's fields take the last row.
     grpContratoDespesas = new ui::GroupBox(p, QStringLiteral("grpContratoDespesas"), QStringLiteral("Contrato Despesas"));
-    grpContratoDespesas->SetBounds(388, 166, 164, 72);
+    grpContratoDespesas->SetBounds(398, 166, 160, 72);
     edtContrato = Campo(grpContratoDespesas, QStringLiteral("edtContrato"), DS_Nota, QStringLiteral("ID_CONTRATO"), 6, 18, 50);
     btnContrato = Botao(grpContratoDespesas, QStringLiteral("btnContrato"), QStringLiteral("..."), 58, 18);
     edtParcela = Campo(grpContratoDespesas, QStringLiteral("edtParcela"), DS_Nota, QStringLiteral("NUMERO_TITULO"), 86, 18, 46);
