@@ -38,6 +38,17 @@ QString Consulta(const ClienteManager& cliente, const QString& visao, const QStr
     return cliente.Get(kConsultaNFSe, argumentos);
 }
 
+// The text after `abertura` up to the next `fechamento`.
+QString TextoEntre(const QString& texto, const QString& abertura, const QString& fechamento)
+{
+    const qsizetype inicio = texto.indexOf(abertura, 0, Qt::CaseInsensitive);
+    if (inicio < 0)
+        return {};
+    const qsizetype de = inicio + abertura.size();
+    const qsizetype ate = texto.indexOf(fechamento, de);
+    return ate < 0 ? QString() : texto.mid(de, ate - de).trimmed();
+}
+
 QString LetraNFSe(const QString& palavra)
 {
     const QString p = palavra.trimmed().toUpper();
@@ -88,20 +99,28 @@ bool ChaveManual(ContextoNFSe& contexto, const core::TRetornoManager& r)
 }
 
 // Reads the line, takes the key step when it asks for one, writes the note
-// and its result line.
-void AplicaLinha(ContextoNFSe& contexto, QString linha, const QString& handle)
+// and its result line. `idNota`: the note a resolve asks about, for a line
+// that names no integration id.
+void AplicaLinha(ContextoNFSe& contexto, QString linha, QString handle, double idNota = 0)
 {
     const QString delimitador = contexto.cliente.Delimitador();
-    validaException(linha, delimitador);
-    core::TRetornoManager r = LerRetornoNFSe(linha, delimitador);
+    const auto le = [&] {
+        validaException(linha, delimitador);
+        core::TRetornoManager r = LerRetornoNFSe(linha, delimitador);
+        if (r.id_documento <= 0)
+            r.id_documento = idNota;
+        return r;
+    };
+    core::TRetornoManager r = le();
     if (RejeitadaSemChave(contexto, r)) {
-        if (ChaveManual(contexto, r) && !handle.isEmpty()) {
+        if (ChaveManual(contexto, r)) {
+            if (handle.isEmpty())
+                handle = BuscarHandleNFSe(contexto.cliente, contexto.configuracao, r.id_documento);
             contexto.cliente.Post(QStringLiteral("/ManagerAPIWeb/nfse/resolve"),
                                   {{QStringLiteral("NomeCidade"), contexto.configuracao.NomeCidadeComUf()},
                                    {QStringLiteral("Handle"), handle}});
             linha = ConsultarNFSePorHandle(contexto.cliente, handle);
-            validaException(linha, delimitador);
-            r = LerRetornoNFSe(linha, delimitador);
+            r = le();
         }
         if (RejeitadaSemChave(contexto, r)) {
             r.situacao = QStringLiteral("P");
@@ -286,8 +305,8 @@ void EnviarLoteNFSe(ContextoNFSe& contexto, std::vector<NotaNFSe>& notas)
         try {
             if (linha.contains(QStringLiteral("EspdManNFSeJaExiste"), Qt::CaseInsensitive)) {
                 // The server already has that RPS: its own line answers.
-                const QString rps = ExtraiTextoEntre(linha, QStringLiteral("rps("), QStringLiteral(")"));
-                const QString serie = ExtraiTextoEntre(linha, QStringLiteral("série("), QStringLiteral(")"));
+                const QString rps = TextoEntre(linha, QStringLiteral("rps("), QStringLiteral(")"));
+                const QString serie = TextoEntre(linha, QStringLiteral("série("), QStringLiteral(")"));
                 AplicaLinha(contexto, ConsultarNFSePorRps(contexto.cliente, contexto.configuracao, rps, serie), QString());
                 continue;
             }
@@ -341,7 +360,7 @@ void ResolverLoteNFSe(ContextoNFSe& contexto, const std::vector<NotaNFSe>& notas
             }
             if (NFSeEncontrada(resposta)) {
                 contexto.log.Write(QStringLiteral("Resolvendo NFSe..."));
-                AplicaLinha(contexto, resposta.section(u'\n', 0, 0).remove(u'\r'), QString());
+                AplicaLinha(contexto, resposta.section(u'\n', 0, 0).remove(u'\r'), QString(), nota.idNotaFiscal);
             } else {
                 SetarNFeDigitacao(nota.idNotaFiscal);
                 contexto.log.Write(QStringLiteral("  NFSe não localizada, envie-a novamente..."));

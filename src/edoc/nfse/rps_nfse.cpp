@@ -310,7 +310,7 @@ QString DadosImpressaoNFSe(double idNota)
     const data::Params params = ParametroNotaRps(idNota);
     const std::vector<QVariant> linha = BancoNFSe().SelectRow(
         QStringLiteral(R"(SELECT MAX(T.NUMERO_TITULO), SUM(T.VALOR), COUNT(*), TO_CHAR(MAX(T.DATA_VENCIMENTO), 'DD/MM/YYYY'),
-                VORNA.EXTENSO(SUM(T.VALOR)), MAX(NVL(C.ENDERECO_COBRANCA, C.ENDERECO))
+                MAX(NVL(C.ENDERECO_COBRANCA, C.ENDERECO))
            FROM VORNA_FIN.TITULO_RECEBER T
            JOIN VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER
            JOIN VORNA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA
@@ -319,11 +319,15 @@ QString DadosImpressaoNFSe(double idNota)
         params);
     if (linha.empty() || linha[2].toLongLong() == 0)
         return {};
+    data::Params total;
+    total.CreateParam(data::ftBCD, QStringLiteral("VALOR")).SetAsDecimal(data::DecimalOfValue(linha[1]));
+    const QString extenso =
+        BancoNFSe().SelectRow(QStringLiteral("SELECT VORNA.EXTENSO(:VALOR) FROM DUAL"), total).front().toString();
     return QStringLiteral("NumeroFatura=") + ValorTx2(linha[0]).toString() + QStringLiteral("|ValorTotalLiquido=") +
            ValorTx2(linha[1]).toString() + QStringLiteral("|DataVencimentoFatura=") +
            (linha[2].toLongLong() == 1 ? linha[3].toString() : QStringLiteral("Parcelado")) +
-           QStringLiteral("|PrestacaoServ=xxxxx") + QStringLiteral("|ValorExtenso=") + linha[4].toString() +
-           QStringLiteral("|EndCobranca=") + linha[5].toString();
+           QStringLiteral("|PrestacaoServ=xxxxx") + QStringLiteral("|ValorExtenso=") + extenso +
+           QStringLiteral("|EndCobranca=") + linha[4].toString();
 }
 
 DadosRPS LeDadosRPS(double idNota, const ConfiguracaoNFSe& configuracao, const QString& impressora)

@@ -127,7 +127,7 @@ const SchemaRegistrar kNfseVornaNfe({
             VALUES (4, 'Serra Azul Serviços Birigui Ltda', 'Serra Azul Birigui', '11.222.333/0004-24', '214123456110',
             'SP', '16200-000', 1, 'SERV', 'BIRIGUI', '7781', '3506508', 'financeiro.birigui@serraazul.com.br'))"),
         QStringLiteral("INSERT INTO VORNA_NFE.PARAMETROS (CODIGO_EMPRESA, AMBIENTE, IDENTIFICACAO_AMBIENTE_NFE, "
-                       "MENSAGEIRO, EDOC_DELIMITADOR) VALUES (4, 2, 2, 'M', '|')"),
+                       "MENSAGEIRO, EDOC_DELIMITADOR) VALUES (4, 1, 1, 'M', '|')"),
         QStringLiteral("UPDATE VORNA_FIN.CLIENTE SET CODIGO_MUNICIPIO = '4106902', INSCRICAO_MUNICIPAL = '88123', "
                        "ENDERECO_COBRANCA = 'Rua XV de Novembro, 1200 - Centro - Curitiba/PR' WHERE CODIGO_CLIENTE = 501"),
         QStringLiteral("INSERT INTO VORNA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) "
