@@ -201,6 +201,10 @@ TEST_F(RoadsNFSeTest, TheKeyStepAsksForTheLinesOwnRpsAndIsRefusedWithNobodyWatch
         EnviarNFSe(contexto, notas);
         EXPECT_EQ(chave.pedidas, QStringList{"124"});
         EXPECT_EQ(Situacao(kNota124), QStringLiteral("P")) << "no box, no key: still processing";
+        int vermelhas = 0;
+        for (const ui::LogLine& l : log.Lines())
+            vermelhas += l.color == ui::LogColor::Red;
+        EXPECT_GE(vermelhas, 2) << "the refused dialog and the key still missing: " << log.Texts().join('\n').toStdString();
         EXPECT_EQ(servidor->NFSePorRps("124")->situacao, QStringLiteral("REJEITADA"));
     }
 

@@ -37,9 +37,9 @@ ManagerServidorFake::ManagerServidorFake(QString cnpj, QString grupo, QString us
       delimitador_(std::move(delimitador)), cnpj_(cnpj)
 {
     qputenv("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1");
-    for (const QString tipo : {QStringLiteral("nfe"), QStringLiteral("nfse"), QStringLiteral("cte"),
+    for (const QString& tipo : {QStringLiteral("nfe"), QStringLiteral("nfse"), QStringLiteral("cte"),
                                QStringLiteral("mdfe"), QStringLiteral("nfce")}) {
-        for (const char* operacao : {"consulta", "xml", "imprime", "status", "modo"}) {
+        for (const char* operacao : {"consulta", "xml", "imprime", "status", "modo", "consultaoffline"}) {
             const QString caminho = QStringLiteral("/ManagerAPIWeb/%1/%2").arg(tipo, QLatin1String(operacao));
             service_.On("GET", caminho, [this, caminho](const ReceivedRequest& p) { return Responde(caminho, p); });
         }
@@ -76,16 +76,25 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
         return Texto(corpo);
     }
     const QString operacao = caminho.section(u'/', -1);
-    if (caminho.startsWith(QStringLiteral("/ManagerAPIWeb/nfse/")))
+    if (caminho.startsWith(QStringLiteral("/ManagerAPIWeb/nfse/")) && operacao != u"modo")
         return RespondeNFSe(operacao, pedido);
+    if (sat_ && caminho.startsWith(QStringLiteral("/ManagerAPIWeb/nfce/")))
+        return RespondeSat(operacao, pedido);
     const QHash<QString, QString> campos = LeCampos(pedido.method == "GET" ? pedido.rawQuery : pedido.body);
     const QString chave = campos.value(QStringLiteral("chavenota"));
     if (operacao == u"consulta")
         return Consulta(pedido);
     if (operacao == u"status")
         return Texto("5|Serviço em Operação");
-    if (operacao == u"modo")
-        return Texto(campos.contains(QStringLiteral("getconfig")) ? "ModoOperacao=Normal\r\nNumeroAutomatico=0" : "OK");
+    if (operacao == u"modo") {
+        if (campos.contains(QStringLiteral("getvencimentocertificado")))
+            return Texto(vencimento_.toUtf8());
+        if (campos.contains(QStringLiteral("getconfig")))
+            return Texto("ModoOperacao=" + modo_.toUtf8() + "\r\nNumeroAutomatico=0");
+        if (campos.contains(QStringLiteral("modo")))
+            modo_ = campos.value(QStringLiteral("modo"));
+        return Texto("OK");
+    }
     if (operacao == u"envia")
         return Texto("OK");
     const auto it = documentos_.find(chave);
@@ -147,7 +156,7 @@ CannedReply ManagerServidorFake::Consulta(const ReceivedRequest& pedido)
         if (pedido.rawQuery.contains("limite=1"))
             break;
     }
-    if (corpo.isEmpty() && pedido.path.startsWith(QStringLiteral("/ManagerAPIWeb/nfse/")))
+    if (corpo.isEmpty() && (nenhum_ || pedido.path.startsWith(QStringLiteral("/ManagerAPIWeb/nfse/"))))
         return Texto("Nenhum registro foi encontrado");
     return Texto(corpo);
 }
@@ -311,6 +320,46 @@ CannedReply ManagerServidorFake::EnviaNFSe(const QString& lote)
                  "RECEBIDA";
     }
     return Texto(corpo);
+}
+
+CannedReply ManagerServidorFake::RespondeSat(const QString& operacao, const ReceivedRequest& pedido)
+{
+    const QByteArray d = delimitador_.toUtf8();
+    if (operacao == u"envia") {
+        for (CupomSat& c : cupons_)
+            if (!c.enviado) {
+                c.enviado = true;
+                return Texto("PSAT" + c.idCupom.toUtf8() + d + c.chave.toUtf8() + d + "06000" + d + "Emitido com sucesso");
+            }
+        return Texto("PSAT" + d + d + "06001" + d + "Código de ativação inválido");
+    }
+    if (operacao == u"consultaoffline") {
+        const QByteArray consulta = QByteArray::fromPercentEncoding(pedido.rawQuery);
+        const QByteArray id = consulta.mid(consulta.indexOf("idintegracao=") + 13).split('&').front();
+        for (const CupomSat& c : cupons_)
+            if (c.enviado && c.idCupom.toUtf8() == id)
+                // key, -, status, -, issue date, time, number, -, -, description
+                return Texto(c.chave.toUtf8() + d + d + c.status.toUtf8() + d + d + "2025-05-07" + d + "10:20:30" + d +
+                             c.numero.toUtf8() + d + d + d + "Consulta realizada");
+        return Texto("Nenhum registro foi encontrado");
+    }
+    if (operacao == u"cancela") {
+        const QString corpo = DecodificaValor(pedido.body);
+        const QString chave = corpo.section(u'=', 1);
+        for (CupomSat& c : cupons_)
+            if (c.chave == chave) {
+                c.status = QStringLiteral("07000");
+                return Texto("PCANC" + d + "07000" + d + "Cupom cancelado com sucesso");
+            }
+        return Texto("PCANC" + d + "07007" + d + "Cupom não encontrado");
+    }
+    if (operacao == u"imprime") {
+        const QString endereco = QStringLiteral("/pdf/sat%1.pdf").arg(service_.Requests().size());
+        service_.On("GET", endereco, CannedReply{.contentType = "application/pdf", .body = "%PDF-1.4 SAT"});
+        return Texto(pedido.rawQuery.contains("Url=1") ? (service_.BaseUrl().toString() + endereco).toUtf8()
+                                                       : QByteArray("OK"));
+    }
+    return Texto("OK");
 }
 
 } // namespace ne::test

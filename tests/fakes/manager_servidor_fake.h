@@ -83,6 +83,32 @@ public:
     // The e-mail requests, decoded: one name=value per line.
     const QList<QStringList>& EmailsNFSe() const { return emails_; }
 
+    // ---- modes and settings ----
+    // The emission mode "/modo?Modo=" switched to ("Normal" at first), which
+    // "GetConfig" answers as ModoOperacao.
+    const QString& ModoOperacao() const { return modo_; }
+    // What GETVENCIMENTOCERTIFICADO answers: the certificate's expiry as
+    // "DD/MM/YYYY HH24:MI:SS", or empty.
+    void DefineVencimentoCertificado(QString vencimento) { vencimento_ = std::move(vencimento); }
+    // A consultation that finds nothing answers "Nenhum registro foi
+    // encontrado" for every kind (NFS-e always does).
+    void RespondeNenhum(bool nenhum) { nenhum_ = nenhum; }
+
+    // ---- SAT ----
+    // The point of sale's SAT manager on the nfce paths: a sent CF-e is the
+    // next coupon added that was not sent yet ("06000" accepted), the
+    // offline query finds a coupon by its id, a cancel answers "07000".
+    struct CupomSat {
+        QString idCupom;
+        QString chave;
+        QString numero;
+        QString status = QStringLiteral("06000");
+        bool enviado = false;
+    };
+    void ModoSat(bool sat) { sat_ = sat; }
+    void AdicionaCupomSat(CupomSat cupom) { cupons_.append(std::move(cupom)); }
+    const QList<CupomSat>& CuponsSat() const { return cupons_; }
+
     // "METHOD path?query\n" and the body, exactly as received, per request.
     QList<QByteArray> Diario() const;
     const QList<ReceivedRequest>& Requests() const { return service_.Requests(); }
@@ -93,6 +119,7 @@ private:
     QString Linha(const DocumentoManager& d, const QStringList& campos, bool pendente) const;
     CannedReply RespondeNFSe(const QString& operacao, const ReceivedRequest& pedido);
     CannedReply EnviaNFSe(const QString& lote);
+    CannedReply RespondeSat(const QString& operacao, const ReceivedRequest& pedido);
     DocumentoManager* NFSe(const std::function<bool(const DocumentoManager&)>& criterio);
 
     LoopbackService service_;
@@ -107,6 +134,11 @@ private:
     QList<QStringList> cabecalhos_;
     QList<QStringList> emails_;
     int proximoHandle_ = 9001;
+    QString modo_ = QStringLiteral("Normal");
+    QString vencimento_;
+    bool nenhum_ = false;
+    bool sat_ = false;
+    QList<CupomSat> cupons_;
 };
 
 } // namespace ne::test
