@@ -45,24 +45,15 @@ protected:
     }
     ContextoNFSe Contexto(ui::RoadLog& log) { return ContextoNFSe{cliente, configuracao, log}; }
 
-    QString Situacao(double id)
+    // The note's situation and stored RPS text.
+    std::vector<QVariant> Nota(double id)
     {
         data::Params params;
         params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
-        return standIn.Db()
-            .SelectRow(QStringLiteral("SELECT SITUACAO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"), params)
-            .front()
-            .toString();
+        return standIn.Db().SelectRow(
+            QStringLiteral("SELECT SITUACAO, ARQUIVO_TX2 FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"), params);
     }
-    QString Tx2(double id)
-    {
-        data::Params params;
-        params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
-        return standIn.Db()
-            .SelectRow(QStringLiteral("SELECT ARQUIVO_TX2 FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"), params)
-            .front()
-            .toString();
-    }
+    QString Situacao(double id) { return Nota(id)[0].toString(); }
     int Pedidos(const QString& caminho) const
     {
         int n = 0;
@@ -131,7 +122,7 @@ TEST_F(RoadsNFSeTest, AStandardNoteIsSentWithItsPrintDataAndAuthorised)
     EXPECT_EQ(Pedidos("/ManagerAPIWeb/nfse/resolve"), 0) << "the city key is Birigui's step";
 
     EXPECT_EQ(Situacao(kNota1235), QStringLiteral("A"));
-    EXPECT_TRUE(Tx2(kNota1235).startsWith(QStringLiteral("INCLUIRRPS\r\nNumeroRps=1235\r\n")));
+    EXPECT_TRUE(Nota(kNota1235)[1].toString().startsWith(QStringLiteral("INCLUIRRPS\r\nNumeroRps=1235\r\n")));
     EXPECT_TRUE(log.Texts().contains(QStringLiteral("NFS-e: 1235 : Autorizada"))) << log.Texts().join('\n').toStdString();
 }
 

@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 
+#include <array>
+
 #include <cmath>
 #include <stdexcept>
 
@@ -68,6 +70,39 @@ QStringList Textos(const QString& sql, const data::Params& params)
     return textos;
 }
 
+// A sum or the largest value over the note's service items, as one column.
+QString SobreItens(const QString& expressao, const char* coluna)
+{
+    return QStringLiteral("(SELECT %1 FROM VORNA_MAT.ITEM_NOTA_SERVICO I "
+                          "WHERE I.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA) AS \"%2\"")
+        .arg(expressao, QLatin1String(coluna));
+}
+
+// The withheld taxes, rounded per item: PIS and COFINS on their bases, CSLL,
+// IR and INSS on the item's total; named as the layout names them.
+QString Tributos(const std::array<const char*, 5>& nomes)
+{
+    return QStringList{SobreItens(QStringLiteral("SUM(ROUND(I.BASE_PIS * I.ALIQUOTA_PIS / 100, 2))"), nomes[0]),
+                       SobreItens(QStringLiteral("SUM(ROUND(I.BASE_COFINS * I.ALIQUOTA_COFINS / 100, 2))"), nomes[1]),
+                       SobreItens(QStringLiteral("SUM(ROUND(I.VALOR_TOTAL * I.ALIQUOTA_CSLL / 100, 2))"), nomes[2]),
+                       SobreItens(QStringLiteral("SUM(ROUND(I.VALOR_TOTAL * I.ALIQUOTA_IR / 100, 2))"), nomes[3]),
+                       SobreItens(QStringLiteral("SUM(ROUND(I.VALOR_TOTAL * I.ALIQUOTA_INSS / 100, 2))"), nomes[4])}
+        .join(QStringLiteral(", "));
+}
+
+// The municipal registration: a fixed one in the homologation environment.
+const QString kInscricaoPrestador =
+    QStringLiteral("DECODE(P.IDENTIFICACAO_AMBIENTE_NFE, 2, '555555', E.INSCRICAO_MUNICIPAL)");
+
+const QString kOrigemNFSe = QStringLiteral(R"(
+  FROM VORNA_NFE.NOTA_FISCAL N
+  JOIN VORNA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
+  JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+  LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE
+  LEFT JOIN VORNA_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+  LEFT JOIN VORNA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = S.SEQUENCIAL_TRANSPORTADORA
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL)");
+
 // The standard model's fields: one row per note, sums over its service items.
 const QString kTagsNFSe = QStringLiteral(R"(SELECT
     N.NUMERO_DOCUMENTO AS "NumeroRps", N.SERIE AS "SerieRps", TO_CHAR(S.DATA_EMISSAO, 'DD/MM/YYYY') AS "DataEmissao",
@@ -76,45 +111,26 @@ const QString kTagsNFSe = QStringLiteral(R"(SELECT
     C.CODIGO_MUNICIPIO AS "CodigoCidadeTomador", C.UF AS "UfTomador", 'BRASIL' AS "PaisTomador",
     C.FONE AS "TelefoneTomador", C.CEP AS "CepTomador", C.BAIRRO AS "BairroTomador",
     VORNA.SO_NUMERO(C.CGC) AS "CpfCnpjTomador", C.INSCRICAO_ESTADUAL AS "InscricaoEstadualTomador",
-    DECODE(P.IDENTIFICACAO_AMBIENTE_NFE, 2, '555555', E.INSCRICAO_MUNICIPAL) AS "InscricaoMunicipalPrestador",
+    )") + kInscricaoPrestador + QStringLiteral(R"( AS "InscricaoMunicipalPrestador",
     E.RAZAO_SOCIAL AS "razaoSocialPrestador", S.CODIGO_ATIVIDADE_SERVICO AS "CodigoTributacaoMunicipio",
-    C.INSCRICAO_MUNICIPAL AS "InscricaoMunicipalTomador",
-    (SELECT SUM(ROUND(I.BASE_PIS * I.ALIQUOTA_PIS / 100, 2)) FROM VORNA_MAT.ITEM_NOTA_SERVICO I
-      WHERE I.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA) AS "ValorPis",
-    (SELECT SUM(ROUND(I.BASE_COFINS * I.ALIQUOTA_COFINS / 100, 2)) FROM VORNA_MAT.ITEM_NOTA_SERVICO I
-      WHERE I.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA) AS "ValorCofins",
-    (SELECT SUM(ROUND(I.VALOR_TOTAL * I.ALIQUOTA_CSLL / 100, 2)) FROM VORNA_MAT.ITEM_NOTA_SERVICO I
-      WHERE I.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA) AS "ValorCsll",
-    (SELECT SUM(ROUND(I.VALOR_TOTAL * I.ALIQUOTA_IR / 100, 2)) FROM VORNA_MAT.ITEM_NOTA_SERVICO I
-      WHERE I.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA) AS "ValorIr",
-    (SELECT SUM(ROUND(I.VALOR_TOTAL * I.ALIQUOTA_INSS / 100, 2)) FROM VORNA_MAT.ITEM_NOTA_SERVICO I
-      WHERE I.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA) AS "ValorInss",
-    (SELECT SUM(I.QUANTIDADE) FROM VORNA_MAT.ITEM_NOTA_SERVICO I
-      WHERE I.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA) AS "QuantidadeServicos",
-    (SELECT MAX(I.DESCRICAO) FROM VORNA_MAT.ITEM_NOTA_SERVICO I
-      WHERE I.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA) AS "DiscriminacaoServico",
-    (SELECT MAX(I.VALOR_UNITARIO) FROM VORNA_MAT.ITEM_NOTA_SERVICO I
-      WHERE I.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA) AS "ValorUnitarioServico",
-    (SELECT MAX(I.ALIQUOTA_ISS) FROM VORNA_MAT.ITEM_NOTA_SERVICO I
-      WHERE I.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA) AS "AliquotaISS",
+    C.INSCRICAO_MUNICIPAL AS "InscricaoMunicipalTomador", )") +
+    Tributos({"ValorPis", "ValorCofins", "ValorCsll", "ValorIr", "ValorInss"}) + QStringLiteral(", ") +
+    QStringList{SobreItens(QStringLiteral("SUM(I.QUANTIDADE)"), "QuantidadeServicos"),
+                SobreItens(QStringLiteral("MAX(I.DESCRICAO)"), "DiscriminacaoServico"),
+                SobreItens(QStringLiteral("MAX(I.VALOR_UNITARIO)"), "ValorUnitarioServico"),
+                SobreItens(QStringLiteral("MAX(I.ALIQUOTA_ISS)"), "AliquotaISS")}
+        .join(QStringLiteral(", ")) +
+    QStringLiteral(R"(,
     2 AS "IssRetido", N.ID_NOTA_FISCAL AS "idIntegracao",
     :DADOS_IMPRESSAO || '|Observacao=' || S.OBSERVACOES AS "dadosimpressao",
-    N.ID_NOTA_FISCAL AS "id_nota_fiscal"
-  FROM VORNA_NFE.NOTA_FISCAL N
-  JOIN VORNA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
-  JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA
-  LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE
-  LEFT JOIN VORNA_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA
- WHERE N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL)");
+    N.ID_NOTA_FISCAL AS "id_nota_fiscal")") + kOrigemNFSe;
 
 // Birigui's own layout.
 const QString kTagsNFSeBirigui = QStringLiteral(R"(SELECT
     N.NUMERO_DOCUMENTO AS "Numerort", N.SERIE AS "codigoseriert", TO_CHAR(S.DATA_EMISSAO, 'DD/MM/YYYY') AS "DataEmissaoRT",
-    0 AS "NumeroNfd", N.SERIE AS "CodSerieDocumento",
-    (SELECT MAX(I.CODIGO_NATUREZA_OPERACAO) FROM VORNA_MAT.ITEM_NOTA_SERVICO I
-      WHERE I.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA) AS "CodNaturezaOperacao",
-    E.CODIGO_MUNICIPIO AS "CodigoCidade",
-    DECODE(P.IDENTIFICACAO_AMBIENTE_NFE, 2, '555555', E.INSCRICAO_MUNICIPAL) AS "InscricaoMunicipalEmissor",
+    0 AS "NumeroNfd", N.SERIE AS "CodSerieDocumento", )") +
+    SobreItens(QStringLiteral("MAX(I.CODIGO_NATUREZA_OPERACAO)"), "CodNaturezaOperacao") + QStringLiteral(R"(,
+    E.CODIGO_MUNICIPIO AS "CodigoCidade", )") + kInscricaoPrestador + QStringLiteral(R"( AS "InscricaoMunicipalEmissor",
     TO_CHAR(S.DATA_EMISSAO, 'DD/MM/YYYY') AS "DataEmissao", C.RAZAO_SOCIAL AS "RazaoTomador",
     C.RAZAO_SOCIAL AS "NomeFantasiaTomador", C.ENDERECO AS "EnderecoTomador", C.NUMERO AS "NumeroEnderecoTomador",
     C.CIDADE AS "CidadeTomador", C.UF AS "EstadoTomador", 'BRASIL' AS "PaisTomador",
@@ -122,26 +138,11 @@ const QString kTagsNFSeBirigui = QStringLiteral(R"(SELECT
     C.BAIRRO AS "BairroTomador", E.EMAIL_FINANCEIRO AS "EmailTomador", C.TIPO_PESSOA AS "tppessoa",
     VORNA.SO_NUMERO(C.CGC) AS "CpfCnpjTomador", C.INSCRICAO_ESTADUAL AS "InscricaoEstadualTomador",
     C.INSCRICAO_MUNICIPAL AS "InscricaoMunicipalTomador", S.OBSERVACOES AS "Observacao",
-    T.RAZAO_SOCIAL AS "RazaoTransportadora", T.CGC AS "CpfCnpjTransportadora", '' AS "EnderecoTransportadora",
-    (SELECT SUM(ROUND(I.BASE_PIS * I.ALIQUOTA_PIS / 100, 2)) FROM VORNA_MAT.ITEM_NOTA_SERVICO I
-      WHERE I.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA) AS "Pis",
-    (SELECT SUM(ROUND(I.BASE_COFINS * I.ALIQUOTA_COFINS / 100, 2)) FROM VORNA_MAT.ITEM_NOTA_SERVICO I
-      WHERE I.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA) AS "Cofins",
-    (SELECT SUM(ROUND(I.VALOR_TOTAL * I.ALIQUOTA_CSLL / 100, 2)) FROM VORNA_MAT.ITEM_NOTA_SERVICO I
-      WHERE I.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA) AS "Csll",
-    (SELECT SUM(ROUND(I.VALOR_TOTAL * I.ALIQUOTA_IR / 100, 2)) FROM VORNA_MAT.ITEM_NOTA_SERVICO I
-      WHERE I.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA) AS "Irrf",
-    (SELECT SUM(ROUND(I.VALOR_TOTAL * I.ALIQUOTA_INSS / 100, 2)) FROM VORNA_MAT.ITEM_NOTA_SERVICO I
-      WHERE I.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA) AS "Inss",
+    T.RAZAO_SOCIAL AS "RazaoTransportadora", T.CGC AS "CpfCnpjTransportadora", '' AS "EnderecoTransportadora", )") +
+    Tributos({"Pis", "Cofins", "Csll", "Irrf", "Inss"}) + QStringLiteral(R"(,
     '' AS "DescDeducoesConstrucao", 0 AS "TotalDeducoesConstrucao", 'True' AS "TributadoNoMunicipio",
-    :DADOS_IMPRESSAO AS "DADOSIMPRESSAO", N.ID_NOTA_FISCAL AS "idIntegracao", N.ID_NOTA_FISCAL AS "id_nota_fiscal"
-  FROM VORNA_NFE.NOTA_FISCAL N
-  JOIN VORNA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
-  JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA
-  LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE
-  LEFT JOIN VORNA_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA
-  LEFT JOIN VORNA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = S.SEQUENCIAL_TRANSPORTADORA
- WHERE N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL)");
+    :DADOS_IMPRESSAO AS "DADOSIMPRESSAO", N.ID_NOTA_FISCAL AS "idIntegracao", N.ID_NOTA_FISCAL AS "id_nota_fiscal")") +
+    kOrigemNFSe;
 
 const QString kItensNFSeBirigui = QStringLiteral(R"(SELECT I.QUANTIDADE AS "Quantidade", I.DESCRICAO AS "Descricao",
     S.CODIGO_ATIVIDADE_SERVICO AS "Codatividade", I.VALOR_UNITARIO AS "ValorUnitario", I.ALIQUOTA_ISS AS "Aliquota",
