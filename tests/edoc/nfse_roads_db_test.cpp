@@ -141,7 +141,7 @@ TEST_F(RoadsNFSeTest, ANoteWithoutTitlesSendsOneBlankAsItsPrintData)
 
 TEST_F(RoadsNFSeTest, BiriguiSendsItsOwnLayoutAndARejectedNoteWaitsForItsKey)
 {
-    Empresa(4);
+    Empresa(852);
     DocumentoManager rejeitada;
     rejeitada.situacao = QStringLiteral("REJEITADA");
     rejeitada.motivo = QStringLiteral("Chave de verificação não retornada");
@@ -178,7 +178,7 @@ TEST_F(RoadsNFSeTest, BiriguiSendsItsOwnLayoutAndARejectedNoteWaitsForItsKey)
 
 TEST_F(RoadsNFSeTest, TheKeyStepAsksForTheLinesOwnRpsAndIsRefusedWithNobodyWatching)
 {
-    Empresa(4);
+    Empresa(852);
     DocumentoManager rejeitada;
     rejeitada.situacao = QStringLiteral("REJEITADA");
     servidor->RoteiroNFSe(QStringLiteral("124"), rejeitada);
