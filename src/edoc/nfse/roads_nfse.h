@@ -59,7 +59,8 @@ struct NotaNFSe {
     QString nomeDestinatario;
     double idEntidadeDestinatario = 0;
 };
-// The notes of the ids, in the list's order (species, series, number).
+// The notes of the ids, in the order given (the list's); ids without a note
+// are left out.
 std::vector<NotaNFSe> LeNotasNFSe(const std::vector<double>& ids);
 // The note's number, series and key as stored now, into `nota` (the lot
 // numbers a note just before it is sent).
