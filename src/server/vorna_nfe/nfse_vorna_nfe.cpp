@@ -131,11 +131,11 @@ const SchemaRegistrar kNfseVornaNfe({
         // The customer the service notes are issued to.
         QStringLiteral("INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA, "
                        "SIMPLES_NACIONAL, CPF_CNPJ) VALUES (52201, 52201, 'Mercado Bom Preço Ltda', 'J', 1, 0, "
-                       "'22333444000181')"),
+                       "'52525252000138')"),
         QStringLiteral(R"(INSERT INTO VORNA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, UF, CEP, ID_ENTIDADE, ORGAO_PUBLICO,
             CONSUMIDOR_FINAL, TIPO_PESSOA, ENDERECO, NUMERO, BAIRRO, CIDADE, FONE, INSCRICAO_ESTADUAL, CODIGO_MUNICIPIO,
             INSCRICAO_MUNICIPAL, ENDERECO_COBRANCA)
-            VALUES (52501, 'Mercado Bom Preço Ltda', '22.333.444/0001-81', 'PR', '80010-000', 52201, 0, 0, 'J',
+            VALUES (52501, 'Mercado Bom Preço Ltda', '52.525.252/0001-38', 'PR', '80010-000', 52201, 0, 0, 'J',
             'Rua XV de Novembro', '1200', 'Centro', 'Curitiba', '4130001234', '9012345678', '4106902', '88123',
             'Rua XV de Novembro, 1200 - Centro - Curitiba/PR'))"),
         QStringLiteral("INSERT INTO VORNA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) "
