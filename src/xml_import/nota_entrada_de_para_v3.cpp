@@ -606,9 +606,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ExecutaWS(const QString& sEspecie
     if (!documento_)
         DefineXML({});
     documento_->Activate();
-    lido_ = LeDocumento(*documento_, sEspecie == u"NFE" ? TipoDocumento::NFe : TipoDocumento::CTe);
+    lido_ = LeDocumentoRecebido(*documento_, sEspecie == u"NFE" ? TipoDocumento::NFe : TipoDocumento::CTe);
     CNPJEmitente = Q(lido_.CNPJEmitente);
     CNPJDestinatario = Q(lido_.CNPJDestinatario);
+}
+
+DocumentoImportado TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LeDocumentoRecebido(xml::Document& documento,
+                                                                                TipoDocumento tipo)
+{
+    return LeDocumento(documento, tipo);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormShow()

@@ -320,6 +320,9 @@ public:
     ui::PromptService& Prompts() const { return *prompts_; }
 
 protected:
+    // How the bound text becomes the form's document; the forms of the
+    // earlier layouts read through their own bindings.
+    virtual DocumentoImportado LeDocumentoRecebido(xml::Document& documento, TipoDocumento tipo);
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;
 
