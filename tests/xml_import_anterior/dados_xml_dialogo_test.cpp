@@ -135,6 +135,8 @@ protected:
                 {numero, chave, QDateTime(QDate(2017, 3, 20), QTime(0, 0))});
     }
 
+    // The application first: the loopback server lives in its event loop.
+    bool aplicacao = (ui::App(), true);
     QTemporaryDir preferencias;
     test::StandInDb standIn;
     data::Database& db = standIn.Db();
