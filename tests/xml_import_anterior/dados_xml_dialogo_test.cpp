@@ -9,6 +9,7 @@
 
 #include "core/road_registry.h"
 #include "fakes/manager_servidor_fake.h"
+#include "platform/data/memtable.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "support/stand_in_db.h"
@@ -379,6 +380,73 @@ TEST_F(DadosXmlTest, DeveloperModeReadsTheNFeFromAFile)
     ui::testing::PressKey(dialogo, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(dialogo->windowTitle(), QStringLiteral("Dados XML"));
     dialogo->hide();
+}
+
+// The earlier forms shown on their documents: the current engine loads the
+// header, the payables and the references each layout brings.
+TEST_F(DadosXmlTest, TheEarlierFormsLoadTheirDocuments)
+{
+    Fornecedor(9203, "68252816000146", "Friozer Comercio, Distribuicao e Logistica Ltda");
+    NoManager(kChave200, Amostra("nfe-2.00.xml"));
+    NoManager(kChave310, Amostra("nfe-3.10.xml"));
+    QTemporaryDir pasta;
+    Grava(pasta.filePath(QStringLiteral("cte104.xml")), QByteArray::fromStdString(Amostra("cte-1.04.xml")));
+    Grava(pasta.filePath(QStringLiteral("cte200.xml")), Fixture(QStringLiteral("cte-2.00-frete.xml")));
+    struct Carga {
+        QString documento, emissao;
+        bool emissaoEditavel = false;
+        QStringList titulos;
+        QStringList referencias;
+    };
+    std::vector<Carga> cargas;
+    aoMostrar = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+        f.show();
+        Carga c;
+        c.documento = f.L_Documento->Caption();
+        c.emissao = f.edt_DataEmi->IsEmpty() ? QString() : f.edt_DataEmi->Date().toString(u"dd/MM/yyyy");
+        c.emissaoEditavel = f.edt_DataEmi->Enabled();
+        for (f.RxMTitulos->First(); !f.RxMTitulos->Eof(); f.RxMTitulos->Next())
+            c.titulos << f.RxMTitulos->FieldByName(u"NumeroDuplicata").AsString() + u' ' +
+                             f.RxMTitulos->FieldByName(u"Valor").AsString() + u' ' +
+                             f.RxMTitulos->FieldByName(u"DataVencimento").AsString();
+        for (f.RxMemoryDocRelacionados->First(); !f.RxMemoryDocRelacionados->Eof(); f.RxMemoryDocRelacionados->Next())
+            c.referencias << f.RxMemoryDocRelacionados->FieldByName(u"especie").AsString() + u' ' +
+                                 f.RxMemoryDocRelacionados->FieldByName(u"Nota").AsString();
+        ui::testing::Screenshot(&f, QStringLiteral("importacao_anterior_%1").arg(cargas.size()));
+        cargas.push_back(c);
+        f.hide();
+    };
+    Prepara();
+    for (const QString& chave : {kChave200, kChave310}) {
+        dialogo->edt_ChaveAcesso->SetText(chave);
+        EXPECT_EQ(Importa(), QString());
+    }
+    EscolheCte(false);
+    for (const char* nome : {"cte104.xml", "cte200.xml"}) {
+        dialogo->edt_ChaveAcesso->SetText(pasta.filePath(QString::fromLatin1(nome)));
+        EXPECT_EQ(Importa(), QString());
+    }
+    ASSERT_EQ(cargas.size(), 4u);
+    // NF-e 2.00: the clerk types the emission date.
+    EXPECT_EQ(cargas[0].documento, QStringLiteral("866051"));
+    EXPECT_EQ(cargas[0].emissao, QString());
+    EXPECT_TRUE(cargas[0].emissaoEditavel);
+    EXPECT_EQ(cargas[0].titulos.size(), 1);
+    // NF-e 3.10: the date of dhEmi, fixed; its one duplicate.
+    EXPECT_EQ(cargas[1].documento, QStringLiteral("30"));
+    EXPECT_EQ(cargas[1].emissao, QStringLiteral("15/03/2017"));
+    EXPECT_FALSE(cargas[1].emissaoEditavel);
+    EXPECT_EQ(cargas[1].titulos, QStringList{QStringLiteral("000030-1 19466,3 20/10/2016")});
+    // CT-e 1.04: the sender's twenty NF-e.
+    EXPECT_EQ(cargas[2].referencias.size(), 20);
+    EXPECT_TRUE(cargas[2].referencias.front().startsWith(u"NFe"));
+    // CT-e 2.00: the bill and the two dup after it; a paper note and an NF-e.
+    ASSERT_EQ(cargas[3].titulos.size(), 3);
+    EXPECT_EQ(cargas[3].titulos[0], QStringLiteral("777 980 12/05/2014"));
+    EXPECT_EQ(cargas[3].titulos[1], QStringLiteral("777  12/05/2014"));
+    ASSERT_EQ(cargas[3].referencias.size(), 2);
+    EXPECT_EQ(cargas[3].referencias[0], QStringLiteral("NFP 4512"));
+    EXPECT_TRUE(cargas[3].referencias[1].startsWith(u"NFe"));
 }
 
 } // namespace
