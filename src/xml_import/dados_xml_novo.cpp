@@ -116,6 +116,8 @@ TF_Dados_XML_Novo::TF_Dados_XML_Novo(QWidget* owner) : TF_Single_Form5(owner, QS
     B_Importa = new ui::SpeedButton(ToolBar1, QStringLiteral("B_Importa"), QStringLiteral("&Importa"),
                                     QStringLiteral("Importar arquivo"));
     B_Importa->OnClick = [this] { B_ImportaClick(); };
+    // The import comes before the exit on the bar.
+    ToolBar1->SortButtons([this](ui::Control* a, ui::Control* b) { return a == B_Importa && b != B_Importa; });
     Importar1 = PopupMenu3->AddItem(QStringLiteral("Importar1"), QStringLiteral("Importa"), {},
                                     [this] { B_Importa->Click(); });
 
@@ -124,33 +126,33 @@ TF_Dados_XML_Novo::TF_Dados_XML_Novo(QWidget* owner) : TF_Single_Form5(owner, QS
     RGPTIPO = new ui::RadioGroup(corpo, QStringLiteral("RGPTIPO"), QStringLiteral("Tipo Documento"),
                                  {QStringLiteral("NFe"), QStringLiteral("CTe")});
     RGPTIPO->SetColumns(2);
-    RGPTIPO->SetBounds(8, 8, 290, 50);
+    RGPTIPO->SetBounds(8, 8, 290, 58);
     RGTipoImportacao = new ui::RadioGroup(corpo, QStringLiteral("RGTipoImportacao"), QStringLiteral("Tipo Importação"),
                                           {QStringLiteral("Arquivo"), QStringLiteral("Pasta")});
     RGTipoImportacao->SetColumns(2);
-    RGTipoImportacao->SetBounds(310, 8, 290, 50);
+    RGTipoImportacao->SetBounds(310, 8, 290, 58);
     RGTipoImportacao->SetItemIndex(0);
     RGTipoImportacao->SetEnabled(false);
 
     lblComando = new ui::Label(corpo, QStringLiteral("lblComando"), QStringLiteral("Chave de Acesso"));
-    lblComando->SetBounds(8, 70, 300, 18);
+    lblComando->SetBounds(8, 76, 300, 18);
     edt_ChaveAcesso = new ui::Edit(corpo, QStringLiteral("edt_ChaveAcesso"));
-    edt_ChaveAcesso->SetBounds(8, 90, 530, 24);
+    edt_ChaveAcesso->SetBounds(8, 96, 530, 24);
     b_arquivo = new ui::Button(corpo, QStringLiteral("b_arquivo"), QStringLiteral("..."));
-    b_arquivo->SetBounds(544, 90, 56, 24);
+    b_arquivo->SetBounds(544, 96, 56, 24);
     btnImportacaoPasta = new ui::Button(corpo, QStringLiteral("btnImportacaoPasta"), QStringLiteral("..."));
-    btnImportacaoPasta->SetBounds(544, 90, 56, 24);
+    btnImportacaoPasta->SetBounds(544, 96, 56, 24);
 
     lblChaveAcesso = new ui::Label(corpo, QStringLiteral("lblChaveAcesso"), QStringLiteral("Chave de Acesso"));
-    lblChaveAcesso->SetBounds(8, 124, 300, 18);
+    lblChaveAcesso->SetBounds(8, 130, 300, 18);
     edtChaveAcesso = new ui::Edit(corpo, QStringLiteral("edtChaveAcesso"));
-    edtChaveAcesso->SetBounds(8, 144, 530, 24);
+    edtChaveAcesso->SetBounds(8, 150, 530, 24);
     lblCaminhoBackup = new ui::Label(corpo, QStringLiteral("lblCaminhoBackup"), QStringLiteral("Mover para"));
-    lblCaminhoBackup->SetBounds(8, 178, 300, 18);
+    lblCaminhoBackup->SetBounds(8, 184, 300, 18);
     edtCaminhoBackup = new ui::Edit(corpo, QStringLiteral("edtCaminhoBackup"));
-    edtCaminhoBackup->SetBounds(8, 198, 530, 24);
+    edtCaminhoBackup->SetBounds(8, 204, 530, 24);
     btnCaminhoBackup = new ui::Button(corpo, QStringLiteral("btnCaminhoBackup"), QStringLiteral("..."));
-    btnCaminhoBackup->SetBounds(544, 198, 56, 24);
+    btnCaminhoBackup->SetBounds(544, 204, 56, 24);
     // No length limit: the main and backup fields hold file and folder
     // paths, and a key of the wrong length is refused with its message.
     for (ui::Control* c : std::initializer_list<ui::Control*>{b_arquivo, btnImportacaoPasta, lblChaveAcesso,

@@ -7,7 +7,9 @@
 #include "xml_import/anterior_formularios.h"
 #include "xml_import/dados_xml_novo.h"
 
+#include "core/module_roads.h"
 #include "core/road_registry.h"
+#include "entry_invoice/workbench/nota_entrada_novo.h"
 #include "fakes/manager_servidor_fake.h"
 #include "platform/data/memtable.h"
 #include "platform/ui/application.h"
@@ -380,6 +382,41 @@ TEST_F(DadosXmlTest, DeveloperModeReadsTheNFeFromAFile)
     ui::testing::PressKey(dialogo, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(dialogo->windowTitle(), QStringLiteral("Dados XML"));
     dialogo->hide();
+}
+
+// "Importa XML" of the workbench opens the dialog it made at its creation,
+// for the company of its company box.
+TEST_F(DadosXmlTest, TheWorkbenchMenuOpensTheDialogForItsCompany)
+{
+    auto* bancada =
+        dynamic_cast<entry_invoice::TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
+    ASSERT_NE(bancada, nullptr);
+    bancada->Show();
+    ui::testing::Activate(bancada);
+    ASSERT_NE(bancada->F_Dados_XML_Novo, nullptr);
+    TF_Dados_XML_Novo* daBancada = F_Dados_XML_Novo;
+    ASSERT_NE(daBancada, dialogo);
+
+    bancada->Combo_Empresa->SetKeyValue(0);
+    bancada->Combo_EmpresaCloseUp();
+    dialogs.Expect(QStringLiteral("Empresa não foi selecionada."));
+    bancada->ImportaXML1->Click();
+    EXPECT_EQ(dialogs.Pending(), 0);
+
+    bancada->Combo_Empresa->SetKeyValue(1);
+    bancada->Combo_EmpresaCloseUp();
+    QString titulo;
+    ui::testing::InNextModal([&](QWidget* janela) {
+        titulo = janela->windowTitle();
+        ui::testing::Screenshot(janela, QStringLiteral("dados_xml"));
+        static_cast<ui::Form*>(janela)->SetModalResult(ui::mrCancel);
+    });
+    bancada->ImportaXML1->Click();
+    EXPECT_EQ(titulo, QStringLiteral("Dados XML"));
+    EXPECT_EQ(daBancada->codEmpresa, 1);
+    // Released with the workbench.
+    bancada->Free();
+    EXPECT_EQ(F_Dados_XML_Novo, nullptr);
 }
 
 // The earlier forms shown on their documents: the current engine loads the
