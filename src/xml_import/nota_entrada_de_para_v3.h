@@ -21,6 +21,9 @@
 #include <string>
 #include <unordered_map>
 
+namespace ne {
+class Decimal;
+}
 namespace ne::data {
 class DataSet;
 class DataSource;
@@ -340,6 +343,7 @@ private:
     void LigaVerificacoes();
     void MapeiaItemNFe(std::size_t indice);
     void MapeiaFreteCTe();
+    void MapeiaLinhaFrete(int indice, const QString& nome, const ne::Decimal& valor);
     void AplicaRegraIcms(bool copiaRetidos);
     void AplicaRegraIpi();
     void AplicaRegraPisCofins();

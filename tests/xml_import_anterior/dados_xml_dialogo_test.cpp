@@ -17,6 +17,7 @@
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -72,7 +73,8 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, preferencias.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferencias.path());
         standIn.Conn().Session().company = 1;
-        testing::RegistraEmitentes(db);
+        // The samples' emitters, products and the test's entry category 90.
+        testing::MapeiaAmostras(db);
         Fornecedor(9201, "12323434322222", "Square Enix Ltd");
         Fornecedor(9202, "58716523000119", "FIMATEC TEXTIL LTDA");
         data::Params p;
@@ -484,6 +486,55 @@ TEST_F(DadosXmlTest, TheEarlierFormsLoadTheirDocuments)
     ASSERT_EQ(cargas[3].referencias.size(), 2);
     EXPECT_EQ(cargas[3].referencias[0], QStringLiteral("NFP 4512"));
     EXPECT_TRUE(cargas[3].referencias[1].startsWith(u"NFe"));
+}
+
+// The entry category maps each layout's rows through the current engine: a
+// row per item of an NF-e, a row per freight component of an earlier CT-e.
+TEST_F(DadosXmlTest, TheCategoryMapsTheRowsOfEachLayout)
+{
+    db.ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+    Fornecedor(9203, "68252816000146", "Friozer Comercio, Distribuicao e Logistica Ltda");
+    NoManager(kChave200, Amostra("nfe-2.00.xml"));
+    NoManager(kChave310, Amostra("nfe-3.10.xml"));
+    QTemporaryDir pasta;
+    Grava(pasta.filePath(QStringLiteral("cte104.xml")), QByteArray::fromStdString(Amostra("cte-1.04.xml")));
+    Grava(pasta.filePath(QStringLiteral("cte200.xml")), Fixture(QStringLiteral("cte-2.00-frete.xml")));
+    std::vector<QStringList> linhas;
+    aoMostrar = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+        f.show();
+        ui::testing::Activate(&f);
+        f.edt_Data->SetDate(QDate(2017, 3, 20));
+        ui::testing::ReplaceText(&f, QStringLiteral("edt_CategoriaEntrada"), QString::number(testing::kCategoriaTeste));
+        ui::testing::PressKey(&f, Qt::Key_Tab);
+        QApplication::processEvents();
+        QStringList l;
+        data::MemTable& t = *f.RxMemoryData;
+        for (t.First(); !t.Eof(); t.Next())
+            l << t.FieldByName(u"ProdutoDescricao").AsString() + u'|' + t.FieldByName(u"ProdutoValor").AsString() +
+                     u'|' + t.FieldByName(u"IcmsDe").AsString() + u'|' + t.FieldByName(u"IpiDe").AsString();
+        ui::testing::Screenshot(&f, QStringLiteral("importacao_anterior_mapeada_%1").arg(linhas.size()));
+        linhas.push_back(l);
+        f.hide();
+    };
+    Prepara();
+    for (const QString& chave : {kChave200, kChave310}) {
+        dialogo->edt_ChaveAcesso->SetText(chave);
+        EXPECT_EQ(Importa(), QString());
+    }
+    EscolheCte(false);
+    for (const char* nome : {"cte104.xml", "cte200.xml"}) {
+        dialogo->edt_ChaveAcesso->SetText(pasta.filePath(QString::fromLatin1(nome)));
+        EXPECT_EQ(Importa(), QString());
+    }
+    ASSERT_EQ(linhas.size(), 4u);
+    // NF-e 2.00, first form: three items, the document's ICMS and IPI codes.
+    EXPECT_EQ(linhas[0], (QStringList{QStringLiteral("Botao do fecho|18,53|500|50"),
+                                      QStringLiteral("Peca de engate|45,26|500|50"),
+                                      QStringLiteral("Embreagem|48,98|500|50")}));
+    ASSERT_EQ(linhas[1].size(), 1);
+    EXPECT_TRUE(linhas[1][0].endsWith(u"|19466,3|100|55")) << linhas[1][0].toStdString();
+    EXPECT_EQ(linhas[2], QStringList{QStringLiteral("84, 2 - COLETA|1118,35|00|")});
+    EXPECT_EQ(linhas[3], (QStringList{QStringLiteral("FRETE PESO|900|00|"), QStringLiteral("PEDAGIO|80|00|")}));
 }
 
 } // namespace
