@@ -1,6 +1,10 @@
 #include "xml_import/anterior_formularios.h"
 
+#include "xml_import/consultas_importacao.h"
+
 #include "core/road_registry.h"
+#include "platform/data/field.h"
+#include "platform/data/memtable.h"
 
 namespace ne::xml_import {
 
@@ -32,6 +36,20 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
 {
     setObjectName(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos"));
     SetCaption(QStringLiteral("Importação de XML CTe 1.04 e NFe 2.00"));
+    // An accepted CFOP that brings a default IPI situation proposes it for
+    // the item; the IPI checks then judge it as if typed.
+    data::Field& cfop = RxMemoryData->FieldByName(u"CfopPara");
+    cfop.OnChange = [this, anterior = cfop.OnChange](data::Field& f) {
+        if (anterior)
+            anterior(f);
+        if (!Confere || f.AsString().isEmpty())
+            return;
+        const auto linhas = LinhasDe(QStringLiteral("SELECT CST_PADRAO_IPI FROM VORNA_MAT.NATUREZA_OPERACAO "
+                                                    "WHERE CODIGO_NATUREZA_OPERACAO = :CFOP"),
+                                     {{"CFOP", f.AsString()}});
+        if (!linhas.empty() && !TextoDe(linhas.front()[0]).isEmpty())
+            f.Owner().FieldByName(u"IpiPara").SetAsString(TextoDe(linhas.front()[0]));
+    };
 }
 
 TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(QWidget* owner,

@@ -493,6 +493,12 @@ TEST_F(DadosXmlTest, TheEarlierFormsLoadTheirDocuments)
 TEST_F(DadosXmlTest, TheCategoryMapsTheRowsOfEachLayout)
 {
     db.ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+    // The entry CFOPs learned for the samples bring IPI situation 49 by
+    // default: only the first generation takes it.
+    testing::Aprende(db, "NAT", "6101", "2403");
+    testing::Aprende(db, "NAT", "5101", "1403");
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NATUREZA_OPERACAO SET CST_PADRAO_IPI = '49' "
+                              "WHERE CODIGO_NATUREZA_OPERACAO IN ('1403', '2403')"));
     Fornecedor(9203, "68252816000146", "Friozer Comercio, Distribuicao e Logistica Ltda");
     NoManager(kChave200, Amostra("nfe-2.00.xml"));
     NoManager(kChave310, Amostra("nfe-3.10.xml"));
@@ -511,7 +517,17 @@ TEST_F(DadosXmlTest, TheCategoryMapsTheRowsOfEachLayout)
         data::MemTable& t = *f.RxMemoryData;
         for (t.First(); !t.Eof(); t.Next())
             l << t.FieldByName(u"ProdutoDescricao").AsString() + u'|' + t.FieldByName(u"ProdutoValor").AsString() +
-                     u'|' + t.FieldByName(u"IcmsDe").AsString() + u'|' + t.FieldByName(u"IpiDe").AsString();
+                     u'|' + t.FieldByName(u"IcmsDe").AsString() + u'|' + t.FieldByName(u"IpiDe").AsString() + u'|' +
+                     t.FieldByName(u"CfopPara").AsString() + u'|' + t.FieldByName(u"IpiPara").AsString();
+        if (f.Documento().tipo == TipoDocumento::NFe) {
+            // The clerk gives the row without a learned CFOP one that brings
+            // a default IPI situation.
+            t.Last();
+            t.Edit();
+            t.FieldByName(u"CfopPara").SetAsString(linhas.empty() ? QStringLiteral("2403") : QStringLiteral("1403"));
+            t.Post();
+            l << QStringLiteral("digitado|") + t.FieldByName(u"IpiPara").AsString();
+        }
         ui::testing::Screenshot(&f, QStringLiteral("importacao_anterior_mapeada_%1").arg(linhas.size()));
         linhas.push_back(l);
         f.hide();
@@ -528,13 +544,18 @@ TEST_F(DadosXmlTest, TheCategoryMapsTheRowsOfEachLayout)
     }
     ASSERT_EQ(linhas.size(), 4u);
     // NF-e 2.00, first form: three items, the document's ICMS and IPI codes.
-    EXPECT_EQ(linhas[0], (QStringList{QStringLiteral("Botao do fecho|18,53|500|50"),
-                                      QStringLiteral("Peca de engate|45,26|500|50"),
-                                      QStringLiteral("Embreagem|48,98|500|50")}));
-    ASSERT_EQ(linhas[1].size(), 1);
-    EXPECT_TRUE(linhas[1][0].endsWith(u"|19466,3|100|55")) << linhas[1][0].toStdString();
-    EXPECT_EQ(linhas[2], QStringList{QStringLiteral("84, 2 - COLETA|1118,35|00|")});
-    EXPECT_EQ(linhas[3], (QStringList{QStringLiteral("FRETE PESO|900|00|"), QStringLiteral("PEDAGIO|80|00|")}));
+    // The mapping's own IPI lookup decides the mapped rows; a CFOP the clerk
+    // gives brings its default IPI situation in the first generation only.
+    EXPECT_EQ(linhas[0], (QStringList{QStringLiteral("Botao do fecho|18,53|500|50|2403|"),
+                                      QStringLiteral("Peca de engate|45,26|500|50|2403|"),
+                                      QStringLiteral("Embreagem|48,98|500|50||"), QStringLiteral("digitado|49")}));
+    ASSERT_EQ(linhas[1].size(), 2);
+    EXPECT_TRUE(linhas[1][0].endsWith(u"|19466,3|100|55|1403|")) << linhas[1][0].toStdString();
+    EXPECT_EQ(linhas[1][1], QStringLiteral("digitado|"));
+    // An earlier CT-e: a row per component; IPI 000 learned as 49.
+    EXPECT_EQ(linhas[2], QStringList{QStringLiteral("84, 2 - COLETA|1118,35|00|||49")});
+    EXPECT_EQ(linhas[3],
+              (QStringList{QStringLiteral("FRETE PESO|900|00|||49"), QStringLiteral("PEDAGIO|80|00|||49")}));
 }
 
 } // namespace
