@@ -261,10 +261,7 @@ void TF_Dados_XML_Novo::rdgTipoDocumentoClick()
         b_arquivo->SetVisible(true);
         RGTipoImportacao->SetEnabled(true);
         const bool pasta = Pasta();
-        for (ui::Control* c : std::initializer_list<ui::Control*>{lblChaveAcesso, edtChaveAcesso, lblCaminhoBackup,
-                                                                   edtCaminhoBackup, btnCaminhoBackup,
-                                                                   btnImportacaoPasta})
-            c->SetVisible(pasta);
+        MostraControlesDaPasta(pasta);
         if (pasta) {
             lblComando->SetCaption(QStringLiteral("Caminho"));
             b_arquivo->SetVisible(false);
@@ -277,13 +274,18 @@ void TF_Dados_XML_Novo::rdgTipoDocumentoClick()
         lblComando->SetCaption(QStringLiteral("Chave de Acesso"));
         b_arquivo->SetVisible(false);
         RGTipoImportacao->SetEnabled(false);
-        for (ui::Control* c : std::initializer_list<ui::Control*>{lblChaveAcesso, edtChaveAcesso, lblCaminhoBackup,
-                                                                   edtCaminhoBackup, btnCaminhoBackup,
-                                                                   btnImportacaoPasta})
-            c->SetVisible(false);
+        MostraControlesDaPasta(false);
         edt_ChaveAcesso->SetText({});
     }
     edtChaveAcesso->SetText({});
+}
+
+void TF_Dados_XML_Novo::MostraControlesDaPasta(bool mostra)
+{
+    for (ui::Control* c : {static_cast<ui::Control*>(lblChaveAcesso), static_cast<ui::Control*>(edtChaveAcesso),
+                           static_cast<ui::Control*>(lblCaminhoBackup), static_cast<ui::Control*>(edtCaminhoBackup),
+                           static_cast<ui::Control*>(btnCaminhoBackup), static_cast<ui::Control*>(btnImportacaoPasta)})
+        c->SetVisible(mostra);
 }
 
 void TF_Dados_XML_Novo::RGTipoImportacaoClick()

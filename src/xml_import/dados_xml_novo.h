@@ -97,6 +97,8 @@ protected:
 private:
     bool Cte() const { return RGPTIPO->ItemIndex() == 1; }
     bool Pasta() const { return RGTipoImportacao->ItemIndex() == 1; }
+    // The folder mode's key, backup and folder controls.
+    void MostraControlesDaPasta(bool mostra);
     QByteArray BaixaNFe(const QString& chave);
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* CriaFormulario(FormularioDaVersao rota, const QByteArray& texto,
                                                             bool nfe, const QString& chave);

@@ -118,6 +118,27 @@ protected:
         manager.Adiciona(d);
     }
     void Prepara() { dialogo->PreparaImportacao(1); }
+    // NF-e 2.00 and 3.10 by key, then CT-e 1.04 and 2.00 from files, each
+    // shown through `aoMostrar`.
+    void ImportaUmDeCadaLayout()
+    {
+        Fornecedor(9203, "68252816000146", "Friozer Comercio, Distribuicao e Logistica Ltda");
+        NoManager(kChave200, Amostra("nfe-2.00.xml"));
+        NoManager(kChave310, Amostra("nfe-3.10.xml"));
+        QTemporaryDir pasta;
+        Grava(pasta.filePath(QStringLiteral("cte104.xml")), QByteArray::fromStdString(Amostra("cte-1.04.xml")));
+        Grava(pasta.filePath(QStringLiteral("cte200.xml")), Fixture(QStringLiteral("cte-2.00-frete.xml")));
+        Prepara();
+        for (const QString& chave : {kChave200, kChave310}) {
+            dialogo->edt_ChaveAcesso->SetText(chave);
+            EXPECT_EQ(Importa(), QString());
+        }
+        EscolheCte(false);
+        for (const char* nome : {"cte104.xml", "cte200.xml"}) {
+            dialogo->edt_ChaveAcesso->SetText(pasta.filePath(QString::fromLatin1(nome)));
+            EXPECT_EQ(Importa(), QString());
+        }
+    }
     void EscolheCte(bool pasta)
     {
         dialogo->RGPTIPO->SetItemIndex(1);
@@ -425,12 +446,6 @@ TEST_F(DadosXmlTest, TheWorkbenchMenuOpensTheDialogForItsCompany)
 // header, the payables and the references each layout brings.
 TEST_F(DadosXmlTest, TheEarlierFormsLoadTheirDocuments)
 {
-    Fornecedor(9203, "68252816000146", "Friozer Comercio, Distribuicao e Logistica Ltda");
-    NoManager(kChave200, Amostra("nfe-2.00.xml"));
-    NoManager(kChave310, Amostra("nfe-3.10.xml"));
-    QTemporaryDir pasta;
-    Grava(pasta.filePath(QStringLiteral("cte104.xml")), QByteArray::fromStdString(Amostra("cte-1.04.xml")));
-    Grava(pasta.filePath(QStringLiteral("cte200.xml")), Fixture(QStringLiteral("cte-2.00-frete.xml")));
     struct Carga {
         QString documento, emissao;
         bool emissaoEditavel = false;
@@ -455,16 +470,7 @@ TEST_F(DadosXmlTest, TheEarlierFormsLoadTheirDocuments)
         cargas.push_back(c);
         f.hide();
     };
-    Prepara();
-    for (const QString& chave : {kChave200, kChave310}) {
-        dialogo->edt_ChaveAcesso->SetText(chave);
-        EXPECT_EQ(Importa(), QString());
-    }
-    EscolheCte(false);
-    for (const char* nome : {"cte104.xml", "cte200.xml"}) {
-        dialogo->edt_ChaveAcesso->SetText(pasta.filePath(QString::fromLatin1(nome)));
-        EXPECT_EQ(Importa(), QString());
-    }
+    ImportaUmDeCadaLayout();
     ASSERT_EQ(cargas.size(), 4u);
     // NF-e 2.00: the clerk types the emission date.
     EXPECT_EQ(cargas[0].documento, QStringLiteral("866051"));
@@ -499,12 +505,6 @@ TEST_F(DadosXmlTest, TheCategoryMapsTheRowsOfEachLayout)
     testing::Aprende(db, "NAT", "5101", "1403");
     db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NATUREZA_OPERACAO SET CST_PADRAO_IPI = '49' "
                               "WHERE CODIGO_NATUREZA_OPERACAO IN ('1403', '2403')"));
-    Fornecedor(9203, "68252816000146", "Friozer Comercio, Distribuicao e Logistica Ltda");
-    NoManager(kChave200, Amostra("nfe-2.00.xml"));
-    NoManager(kChave310, Amostra("nfe-3.10.xml"));
-    QTemporaryDir pasta;
-    Grava(pasta.filePath(QStringLiteral("cte104.xml")), QByteArray::fromStdString(Amostra("cte-1.04.xml")));
-    Grava(pasta.filePath(QStringLiteral("cte200.xml")), Fixture(QStringLiteral("cte-2.00-frete.xml")));
     std::vector<QStringList> linhas;
     aoMostrar = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
         f.show();
@@ -532,16 +532,7 @@ TEST_F(DadosXmlTest, TheCategoryMapsTheRowsOfEachLayout)
         linhas.push_back(l);
         f.hide();
     };
-    Prepara();
-    for (const QString& chave : {kChave200, kChave310}) {
-        dialogo->edt_ChaveAcesso->SetText(chave);
-        EXPECT_EQ(Importa(), QString());
-    }
-    EscolheCte(false);
-    for (const char* nome : {"cte104.xml", "cte200.xml"}) {
-        dialogo->edt_ChaveAcesso->SetText(pasta.filePath(QString::fromLatin1(nome)));
-        EXPECT_EQ(Importa(), QString());
-    }
+    ImportaUmDeCadaLayout();
     ASSERT_EQ(linhas.size(), 4u);
     // NF-e 2.00, first form: three items, the document's ICMS and IPI codes.
     // The mapping's own IPI lookup decides the mapped rows; a CFOP the clerk
