@@ -530,10 +530,12 @@ void TF_Dados_XML_Novo::B_ImportaClick()
     } else {
         try {
             QByteArray texto = vAtivaModoDesenvolvedor ? LeArquivo(ComExtensaoXml(principal)) : BaixaNFe(principal);
-            texto.replace("|", "");
+            // The server's exception answers are read before the document
+            // loses its "|": they are cut at the delimiter, usually that one.
             VerificaExcecaoRetorno(QString::fromUtf8(texto), delimitador, [](const QString& aviso) {
                 ui::MessageDlg(aviso, ui::mtWarning, ui::mbOK);
             });
+            texto.replace("|", "");
             const FormularioDaVersao rota = RotaNFe(retornaVersao(texto, false));
             if (rota == FormularioDaVersao::Recusada) {
                 Recusa(kVersaoNaoSuportada);

@@ -10,6 +10,7 @@
 #include "core/module_roads.h"
 #include "core/road_registry.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
+#include "fakes/loopback_service.h"
 #include "fakes/manager_servidor_fake.h"
 #include "platform/data/memtable.h"
 #include "platform/ui/application.h"
@@ -315,6 +316,33 @@ TEST_F(DadosXmlTest, ManagerWithoutTheNoteGivesTheAdvice)
     EXPECT_TRUE(Importa().startsWith(QStringLiteral("Nota Fiscal não encontrada!")));
     ASSERT_EQ(dialogs.Seen().size(), 2u);
     EXPECT_EQ(dialogs.Seen()[1].caption, QStringLiteral("Erro ao importar XML"));
+    EXPECT_TRUE(mostrados.empty());
+}
+
+// The server's other answers: an exception of its own is shown by its
+// message; an error status by the client's text; neither opens a form.
+TEST_F(DadosXmlTest, ManagerFailuresAreShownAndPassedOn)
+{
+    manager.InjetaResposta(QStringLiteral("/ManagerAPIWeb/nfe/xml"),
+                           "EXCEPTION|EspdManagerException|Grupo SERRA_AZUL sem acesso ao documento");
+    Prepara();
+    dialogo->edt_ChaveAcesso->SetText(kChave310);
+    dialogs.Expect(QStringLiteral("Grupo SERRA_AZUL sem acesso ao documento"));
+    EXPECT_EQ(Importa(), QStringLiteral("Grupo SERRA_AZUL sem acesso ao documento"));
+
+    test::LoopbackService quebrado;
+    quebrado.On("GET", QStringLiteral("/ManagerAPIWeb/nfe/xml"), test::CannedReply{.status = 500, .body = "erro"});
+    data::Params p;
+    p.CreateParam(data::ftString, QStringLiteral("P")).SetAsString(QString::number(quebrado.BaseUrl().port()));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_PORTA = :P WHERE CODIGO_EMPRESA = 1"), p);
+    Prepara();
+    dialogo->edt_ChaveAcesso->SetText(kChave310);
+    dialogs.Expect(QStringLiteral("HTTP 500"));
+    EXPECT_TRUE(Importa().contains(u"HTTP 500"));
+    ASSERT_EQ(dialogs.Seen().size(), 2u);
+    for (const ui::DialogRequest& visto : dialogs.Seen())
+        EXPECT_EQ(visto.caption, QStringLiteral("Erro ao importar XML"));
+    EXPECT_EQ(quebrado.Requests().size(), 1);
     EXPECT_TRUE(mostrados.empty());
 }
 
