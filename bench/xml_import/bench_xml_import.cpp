@@ -22,6 +22,7 @@
 #include <pugixml.hpp>
 
 #include "xml_import/documento_importado.h"
+#include "xml_import/anterior_formularios.h"
 #include "xml_import/nota_entrada_de_para_v3.h"
 
 #include "platform/data/database.h"
@@ -237,7 +238,20 @@ void PreparaMapeamento()
             {kCategoriaBench});
 }
 
-// state.range(0): 1 the automatic rules; state.range(1): 1 one statement per lookup.
+// The same 990 products as an NF-e 3.10, which the second-generation form reads.
+const std::string& Documento990Versao310()
+{
+    static const std::string texto = [] {
+        std::string xml = Documento990();
+        for (std::size_t p; (p = xml.find("versao=\"4.00\"")) != std::string::npos;)
+            xml.replace(p, 13, "versao=\"3.10\"");
+        return xml;
+    }();
+    return texto;
+}
+
+// state.range(0): 1 the automatic rules; state.range(1): 1 one statement per
+// lookup; state.range(2): 1 the document as an NF-e 3.10 in the second-generation form.
 void BM_SaidaCategoria(benchmark::State& state)
 {
     PreparaMapeamento();
@@ -252,13 +266,18 @@ void BM_SaidaCategoria(benchmark::State& state)
     long long comandos = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto form = std::make_unique<ne::xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(nullptr, &semNinguem);
+        const bool segunda = state.range(2) == 1;
+        std::unique_ptr<ne::xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> form;
+        if (segunda)
+            form = std::make_unique<ne::xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(nullptr, &semNinguem);
+        else
+            form = std::make_unique<ne::xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(nullptr, &semNinguem);
         form->CriaFonte = [modo](ne::data::Database& banco, const ne::xml_import::ContextoMapeamento& contexto) {
             return std::make_unique<ne::xml_import::FonteMapeamento>(banco, contexto, modo);
         };
         form->CodigoEmpresa = 1;
         form->nEspecie = QStringLiteral("NFE");
-        form->DefineXML(Documento990());
+        form->DefineXML(segunda ? Documento990Versao310() : Documento990());
         form->ExecutaWS(QStringLiteral("NFE"));
         form->Show(); // its show loads the document and finds the parties
         form->edt_Data->SetDate(QDate(2026, 1, 12));
@@ -282,11 +301,13 @@ void BM_SaidaCategoria(benchmark::State& state)
     Anota(state);
 }
 BENCHMARK(BM_SaidaCategoria)
-    ->ArgNames({"automatico", "por_linha"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
+    ->ArgNames({"automatico", "por_linha", "nfe310"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -141,10 +141,10 @@ void AchataGrupo(GrupoAchatado& destino, const xml::Node& grupo, const std::stri
     achatador.Completa();
 }
 
-void LeNFe(xml::Document& documento, DocumentoImportado& lido)
+} // namespace
+
+void LeNFeDaRaiz(const xml::Node& raiz, DocumentoImportado& lido)
 {
-    namespace nfe = xml::procNFe_v400;
-    const nfe::IXMLTNfeProc raiz = nfe::GetnfeProc(documento);
     lido.versao = raiz.DOMNode().attribute("versao").value();
     const xml::Node nfeNo = FilhoOuNulo(raiz, "NFe");
     const xml::Node inf = FilhoOuNulo(nfeNo, "infNFe");
@@ -210,6 +210,7 @@ void LeNFe(xml::Document& documento, DocumentoImportado& lido)
         item.vFrete = TextoFilho(prod, "vFrete");
         item.vDesc = TextoFilho(prod, "vDesc");
         item.vOutro = TextoFilho(prod, "vOutro");
+        item.xPed = TextoFilho(prod, "xPed");
         item.icms = LeIcmsNFe(FilhoOuNulo(imposto, "ICMS"));
         item.ipi = LeIpi(FilhoOuNulo(imposto, "IPI"));
         item.pis = LePis(FilhoOuNulo(imposto, "PIS"));
@@ -233,10 +234,8 @@ void LeNFe(xml::Document& documento, DocumentoImportado& lido)
     }
 }
 
-void LeCTe(xml::Document& documento, DocumentoImportado& lido)
+void LeCTeDaRaiz(const xml::Node& raiz, DocumentoImportado& lido)
 {
-    namespace cte = xml::procCTe_v200;
-    const cte::IXMLCteProc raiz = cte::GetcteProc(documento);
     lido.versao = raiz.DOMNode().attribute("versao").value();
     const xml::Node inf = FilhoOuNulo(FilhoOuNulo(raiz, "CTe"), "infCte");
     const xml::Node ide = FilhoOuNulo(inf, "ide");
@@ -286,16 +285,14 @@ void LeCTe(xml::Document& documento, DocumentoImportado& lido)
         lido.referencias.push_back({TextoFilho(complemento, "chCTe"), "CTe"});
 }
 
-} // namespace
-
 DocumentoImportado LeDocumento(xml::Document& documento, TipoDocumento tipo)
 {
     DocumentoImportado lido;
     lido.tipo = tipo;
     if (tipo == TipoDocumento::NFe)
-        LeNFe(documento, lido);
+        LeNFeDaRaiz(xml::procNFe_v400::GetnfeProc(documento), lido);
     else
-        LeCTe(documento, lido);
+        LeCTeDaRaiz(xml::procCTe_v200::GetcteProc(documento), lido);
     return lido;
 }
 

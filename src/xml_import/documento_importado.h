@@ -31,6 +31,7 @@ std::string DataDocumento(const std::string& data);
 struct ItemDocumento {
     std::string nItem;
     std::string cProd, xProd, CFOP, uCom, qCom, vUnCom, vProd, vFrete, vDesc, vOutro;
+    std::string xPed; // the purchase order the supplier cites
     SaidaIcms icms;
     SaidaTributo ipi, pis, cofins;
 };
@@ -44,6 +45,16 @@ struct DuplicataDocumento {
 struct ReferenciaDocumento {
     std::string chave;
     std::string especie; // "NFe" for infDoc/infNFe, "CTe" for infCteComp
+    // A paper note (infNF) has no key: what it says of itself.
+    bool notaPapel = false;
+    std::string dEmi;    // "dd/mm/yyyy"
+    std::string serie, nDoc, mod, vNF;
+};
+
+// A component of a CT-e's freight (vPrest/Comp).
+struct ComponenteFrete {
+    std::string xNome;
+    std::string vComp;
 };
 
 // A group flattened: column names in the order first met, rows of values
@@ -84,6 +95,10 @@ struct DocumentoImportado {
     bool temFatura = false;
     std::string faturaVOrig;
     std::string primeiroVComp;
+    // Earlier layouts: every component, and the billing elements from fat on
+    // (each one's vOrig, empty for the dup that follow it).
+    std::vector<ComponenteFrete> componentes;
+    std::vector<std::string> cobrancaCTe;
 
     std::vector<ReferenciaDocumento> referencias;  // CT-e only
 
@@ -94,6 +109,11 @@ struct DocumentoImportado {
     GrupoAchatado ibsCbsTotal;
     GrupoAchatado ibsCbsCTe;
 };
+
+// The walk below a bound root (nfeProc, cteProc): the same for every layout
+// the import forms read, since the tags the import uses did not change.
+void LeNFeDaRaiz(const xml::Node& raiz, DocumentoImportado& lido);
+void LeCTeDaRaiz(const xml::Node& raiz, DocumentoImportado& lido);
 
 // Binds the document (`tipo` decides the root: nfeProc or cteProc) and reads
 // it. The parser's and the binding's errors reach the caller.

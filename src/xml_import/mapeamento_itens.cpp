@@ -924,6 +924,21 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaItemNFe(std::size_t indice)
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaFreteCTe()
 {
+    // The earlier layouts' forms make a row per freight component; the
+    // current one, and a CT-e without components, one "FRETE" row of the
+    // whole service.
+    if (lido_.componentes.empty()) {
+        MapeiaLinhaFrete(0, QStringLiteral("FRETE"), NumeroDocumento(lido_.valorServico));
+        return;
+    }
+    for (std::size_t i = 0; i < lido_.componentes.size(); ++i) {
+        linhaInterrompida_ = int(i) + 1;
+        MapeiaLinhaFrete(int(i), Q(lido_.componentes[i].xNome), NumeroDocumento(lido_.componentes[i].vComp));
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaLinhaFrete(int indice, const QString& nome, const Decimal& valor)
+{
     data::MemTable& t = *RxMemoryData;
     FonteMapeamento& fonte = Fonte();
     const bool automatico = vImpostoEntradaAutomatico;
@@ -933,13 +948,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaFreteCTe()
 
     t.Append();
     CampoItem(t, u"ProdutoDe").Clear();
-    CampoItem(t, u"id_item").SetAsInteger(0);
-    CampoItem(t, u"ProdutoDescricao").SetAsString(QStringLiteral("FRETE"));
-    const Decimal prestacao = NumeroDocumento(lido_.valorServico);
-    CampoItem(t, u"ProdutoUnitario").SetAsDecimal(prestacao);
-    CampoItem(t, u"ProdutoValor").SetAsDecimal(prestacao);
-    CampoItem(t, u"ProdutoValorLiquido").SetAsDecimal(prestacao);
-    const std::optional<ParametroCte> parametro = fonte.ParametroDaLinha(QStringLiteral("FRETE"));
+    CampoItem(t, u"id_item").SetAsInteger(indice);
+    CampoItem(t, u"ProdutoDescricao").SetAsString(nome);
+    CampoItem(t, u"ProdutoUnitario").SetAsDecimal(valor);
+    CampoItem(t, u"ProdutoValor").SetAsDecimal(valor);
+    CampoItem(t, u"ProdutoValorLiquido").SetAsDecimal(valor);
+    const std::optional<ParametroCte> parametro = fonte.ParametroDaLinha(nome.toUpper());
     CampoItem(t, u"ProdutoQtde").SetAsFloat(1);
     if (parametro) {
         IdClassificacaoFiscal = parametro->idClassificacaoFiscal;

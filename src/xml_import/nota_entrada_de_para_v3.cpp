@@ -606,9 +606,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ExecutaWS(const QString& sEspecie
     if (!documento_)
         DefineXML({});
     documento_->Activate();
-    lido_ = LeDocumento(*documento_, sEspecie == u"NFE" ? TipoDocumento::NFe : TipoDocumento::CTe);
+    lido_ = LeDocumentoRecebido(*documento_, sEspecie == u"NFE" ? TipoDocumento::NFe : TipoDocumento::CTe);
     CNPJEmitente = Q(lido_.CNPJEmitente);
     CNPJDestinatario = Q(lido_.CNPJDestinatario);
+}
+
+DocumentoImportado TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LeDocumentoRecebido(xml::Document& documento,
+                                                                                TipoDocumento tipo)
+{
+    return LeDocumento(documento, tipo);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormShow()
@@ -899,6 +905,22 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaReferencias()
 {
     RxMemoryDocRelacionados->EmptyTable();
     for (const ReferenciaDocumento& referencia : lido_.referencias) {
+        if (referencia.notaPapel) {
+            // A paper note of the earlier CT-e layouts has no key to look up:
+            // it is shown as the document describes it.
+            data::MemTable& t = *RxMemoryDocRelacionados;
+            t.Append();
+            t.FieldByName(u"DataEmissao").SetAsString(Q(referencia.dEmi));
+            t.FieldByName(u"serie").SetAsString(Q(referencia.serie));
+            if (!referencia.nDoc.empty())
+                t.FieldByName(u"Nota").SetAsFloat(Q(referencia.nDoc).toDouble());
+            t.FieldByName(u"Mod").SetAsString(Q(referencia.mod));
+            t.FieldByName(u"Valor").SetAsString(Q(referencia.vNF));
+            t.FieldByName(u"especie").SetAsString(Q(referencia.especie));
+            t.FieldByName(u"NotaNaoEncontrada").SetAsInteger(0);
+            t.Post();
+            continue;
+        }
         const QString chave = Q(referencia.chave);
         const auto nota =
             LinhasDe(kSelectNotaReferenciada, {{"CHAVE_ACESSO", chave}, {"CODIGO_EMPRESA", CodigoEmpresa}});

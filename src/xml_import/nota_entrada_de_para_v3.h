@@ -21,6 +21,9 @@
 #include <string>
 #include <unordered_map>
 
+namespace ne {
+class Decimal;
+}
 namespace ne::data {
 class DataSet;
 class DataSource;
@@ -320,6 +323,9 @@ public:
     ui::PromptService& Prompts() const { return *prompts_; }
 
 protected:
+    // How the bound text becomes the form's document; the forms of the
+    // earlier layouts read through their own bindings.
+    virtual DocumentoImportado LeDocumentoRecebido(xml::Document& documento, TipoDocumento tipo);
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;
 
@@ -337,6 +343,7 @@ private:
     void LigaVerificacoes();
     void MapeiaItemNFe(std::size_t indice);
     void MapeiaFreteCTe();
+    void MapeiaLinhaFrete(int indice, const QString& nome, const ne::Decimal& valor);
     void AplicaRegraIcms(bool copiaRetidos);
     void AplicaRegraIpi();
     void AplicaRegraPisCofins();

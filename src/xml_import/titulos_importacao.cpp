@@ -58,6 +58,15 @@ std::vector<LinhaTitulo> TitulosDoDocumento(const DocumentoImportado& documento)
             linhas.push_back({QString::fromStdString(dup.nDup), Data(dup.dVenc), ValorDocumento(dup.vDup), 0});
         return linhas;
     }
+    if (!documento.cobrancaCTe.empty()) {
+        // The earlier layouts' forms take the bill and every element after
+        // it: a dup following the bill gives a row without value, which the
+        // clerk completes or deletes before saving.
+        for (const std::string& vOrig : documento.cobrancaCTe)
+            linhas.push_back(
+                {QString::fromStdString(documento.NumeroNota), Data(documento.DataEmissao), ValorDocumento(vOrig), 0});
+        return linhas;
+    }
     if (!documento.temFatura)
         return linhas;
     std::optional<Decimal> valor = ValorDocumento(documento.faturaVOrig);

@@ -41,7 +41,8 @@ std::optional<Decimal> ValorDocumento(const std::string& texto);
 
 // The document's own rows: the NF-e's duplicates, or the CT-e's bill (vOrig,
 // else the first component's value), numbered with the CT-e's number and due
-// on its emission date.
+// on its emission date. A CT-e of the earlier layouts: one row per element of
+// its billing from the bill on.
 std::vector<LinhaTitulo> TitulosDoDocumento(const DocumentoImportado& documento);
 
 enum class RegraPlano {

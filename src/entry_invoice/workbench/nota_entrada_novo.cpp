@@ -114,7 +114,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
     B_Novo->OnClick = [this] { B_NovoClick(); };
     eDoc1 = PopupMenu1->AddItem(QStringLiteral("eDoc1"), QStringLiteral("eDoc"), {}, [this] { BtneDoc->Click(); });
     ImportaXML1 = PopupMenu1->AddItem(QStringLiteral("ImportaXML1"), QStringLiteral("Importa XML"), {},
-                                      [this] { btnLocalizaClick(); });
+                                      [this] { ImportaXML1Click(); });
 
     MontaBarraDeBusca();
     pgPrincipal = new ui::PageControl(this, QStringLiteral("pgPrincipal"));
@@ -389,6 +389,10 @@ void TF_Nota_Entrada_Novo::FormCreate()
 {
     TF_EntryGrid2::FormCreate();
     vAtivaCadNotaEntrada = true;
+    // The dialog lives as long as the workbench; without the import it is
+    // missing and "Importa XML" says so when it is chosen.
+    if (core::Road<IDialogoDadosXml>::Available())
+        F_Dados_XML_Novo = core::Road<IDialogoDadosXml>::Get().Cria(this);
     if (core::LeConfiguracao(QStringLiteral("ATIVA_NOTA_ENTRADA_UNIFICADA")).toInt() == 0) {
         vAtivaCadNotaEntrada = false;
         ui::MessageDlg(QStringLiteral("É necessário configurar o sistema para ativar a utilização da tela! Ative o "
@@ -571,6 +575,7 @@ void TF_Nota_Entrada_Novo::FormDestroy()
 {
     if (F_Nota_Entrada_Novo == this)
         F_Nota_Entrada_Novo = nullptr;
+    F_Dados_XML_Novo.reset();
     if (!vAtivaCadNotaEntrada)
         return;
     TF_EntryGrid2::FormDestroy();
@@ -813,6 +818,18 @@ void TF_Nota_Entrada_Novo::pgPrincipalChange()
     B_Exclui->SetEnabled(notas && !NO_Delete);
     if (notas || aba == tsMultiCte || !Q_ImportaXML->Active() || Q_ImportaXML->IsEmpty())
         btnLocalizaClick();
+}
+
+void TF_Nota_Entrada_Novo::ImportaXML1Click()
+{
+    const double empresa = EmpresaSelecionada();
+    if (empresa == 0) {
+        ui::MessageDlgCaption(QStringLiteral("Informação"), kEmpresaNaoSelecionada, ui::mtInformation, ui::mbOK);
+        return;
+    }
+    if (!F_Dados_XML_Novo)
+        F_Dados_XML_Novo = core::Road<IDialogoDadosXml>::Get().Cria(this);
+    F_Dados_XML_Novo->ImportaXML(empresa);
 }
 
 void TF_Nota_Entrada_Novo::B_NovoClick()

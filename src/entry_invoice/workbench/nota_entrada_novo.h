@@ -7,6 +7,7 @@
 // the item form and the importers edit.
 #include "entry_invoice/record/nota_entrada.h"
 #include "entry_invoice/workbench/caixa_entrada.h"
+#include "entry_invoice/workbench/dados_xml_roads.h"
 #include "entry_invoice/workbench/pesquisa_notas.h"
 
 #include "forms/entry_grid.h"
@@ -187,6 +188,10 @@ public:
     void btnArquivoRTMClick();
     void btnExportarXMLClick();
     void cbExibiDocumentosImportacaoXmllgnoradaClick();
+    // "Importa XML": the "Dados XML" dialog for the company in the company box.
+    void ImportaXML1Click();
+    // The "Dados XML" dialog, made with the workbench and released with it.
+    std::unique_ptr<IDadosXml> F_Dados_XML_Novo;
 
 protected:
     void FormCreate() override;

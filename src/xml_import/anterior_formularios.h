@@ -1,0 +1,47 @@
+#pragma once
+// The import forms of the earlier layouts: the first generation for NF-e 2.00
+// and CT-e 1.04, the second for NF-e 3.10 and CT-e 2.00. Both are the current
+// import form's engine (grid, mapping, checks, payables, references) over the
+// reading of their own layouts; what they do differently is a policy of the
+// generation.
+#include "xml_import/anterior_leitura.h"
+#include "xml_import/nota_entrada_de_para_v3.h"
+
+namespace ne::xml_import {
+
+class TF_Nota_Entrada_DE_PARA_Produtos_Anterior : public TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo {
+public:
+    TF_Nota_Entrada_DE_PARA_Produtos_Anterior(QWidget* owner, ui::PromptService* prompts, GeracaoImportacao geracao);
+
+    GeracaoImportacao Geracao() const { return geracao_; }
+
+    // The save of these layouts goes the current form's road, which they do
+    // not take yet: it refuses with "Função não disponível" and writes nothing.
+    void B_GravaClick() override;
+
+protected:
+    DocumentoImportado LeDocumentoRecebido(xml::Document& documento, TipoDocumento tipo) override;
+
+private:
+    GeracaoImportacao geracao_;
+};
+
+// "Importação de XML CTe 1.04 e NFe 2.00"
+class TF_Nota_Entrada_DE_PARA_Produtos : public TF_Nota_Entrada_DE_PARA_Produtos_Anterior {
+public:
+    explicit TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owner = nullptr, ui::PromptService* prompts = nullptr);
+    // The access key of the NF-e, trimmed, as the dialog gave it.
+    QString ChaveNFe;
+    void SetChaveNFe(const QString& chave) { ChaveNFe = chave.trimmed(); }
+};
+
+// "Importação de XML CTe 2.00 e NFe 3.10"
+class TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo : public TF_Nota_Entrada_DE_PARA_Produtos_Anterior {
+public:
+    explicit TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(QWidget* owner = nullptr, ui::PromptService* prompts = nullptr);
+};
+
+extern TF_Nota_Entrada_DE_PARA_Produtos* F_Nota_Entrada_DE_PARA_Produtos;
+extern TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo* F_Nota_Entrada_DE_PARA_Produtos_V2_Novo;
+
+} // namespace ne::xml_import

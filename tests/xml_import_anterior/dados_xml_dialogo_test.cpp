@@ -1,0 +1,581 @@
+// "Dados XML" driven as a clerk does, on the stand-in database and against
+// the loopback manager server: each document opens in the form its layout
+// routes to, and every refusal shows its message and opens nothing.
+#include "../xml_import/amostras.h"
+#include "../xml_import/mapeamento_fixture.h"
+
+#include "xml_import/anterior_formularios.h"
+#include "xml_import/dados_xml_novo.h"
+
+#include "core/module_roads.h"
+#include "core/road_registry.h"
+#include "entry_invoice/workbench/nota_entrada_novo.h"
+#include "fakes/loopback_service.h"
+#include "fakes/manager_servidor_fake.h"
+#include "platform/data/memtable.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace ne::xml_import {
+namespace {
+
+using testing::Amostra;
+using testing::Executa;
+
+const QString kChave200 = QStringLiteral("43141084564563456345645610008660511960855863");
+const QString kChave310 = QStringLiteral("35170358716523000119550010000000301000000300");
+const QString kChave400 = QStringLiteral("42210775277525000178550030000266631762885493");
+const QString kChaveCte104 = QStringLiteral("35121268252816000146570010000016161002008470");
+const QString kChaveCte200 = QStringLiteral("42140592382301841312570010000007771000007779");
+
+QByteArray Fixture(const QString& nome)
+{
+    QFile f(QStringLiteral(NE_FISCAL_XML_FIXTURES "/../../xml_import_anterior/fixtures/") + nome);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
+    return f.readAll();
+}
+
+void Grava(const QString& caminho, const QByteArray& bytes)
+{
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// What the dialog handed to the form it showed.
+struct Mostrado {
+    QString formulario;
+    std::string versao;
+    double fornecedor = 0;
+    double empresa = 0;
+    QString especie;
+    QString chave;
+};
+
+class DadosXmlTest : public ::testing::Test {
+protected:
+    DadosXmlTest() : manager(QStringLiteral("11222333000181"), QStringLiteral("SERRA_AZUL"), QStringLiteral("importador"),
+                             QStringLiteral("s3nha"))
+    {
+        ui::App();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, preferencias.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferencias.path());
+        standIn.Conn().Session().company = 1;
+        // The samples' emitters, products and the test's entry category 90.
+        testing::MapeiaAmostras(db);
+        Fornecedor(9201, "12323434322222", "Square Enix Ltd");
+        Fornecedor(9202, "58716523000119", "FIMATEC TEXTIL LTDA");
+        data::Params p;
+        p.CreateParam(data::ftString, QStringLiteral("H")).SetAsString(manager.Host());
+        p.CreateParam(data::ftString, QStringLiteral("P")).SetAsString(manager.Porta());
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_HOST = :H, XML_PORTA = :P, "
+                                  "XML_USUARIO = 'importador', XML_SENHA = 's3nha', XML_GRUPO = 'SERRA_AZUL', "
+                                  "EDOC_DELIMITADOR = '|', IDENTIFICACAO_AMBIENTE_NFE = 2 WHERE CODIGO_EMPRESA = 1"),
+                   p);
+        dialogo = ui::Form::CreateForm(F_Dados_XML_Novo, nullptr);
+        dialogo->MostraFormulario = [this](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+            mostrados.push_back({f.objectName(), f.Documento().versao, f.codigo_fornecedor, f.CodigoEmpresa,
+                                 f.nEspecie, f.nChaveAcesso});
+            if (aoMostrar)
+                aoMostrar(f);
+            return int(ui::mrCancel);
+        };
+    }
+    ~DadosXmlTest() override
+    {
+        if (dialogo)
+            dialogo->Free();
+    }
+
+    void Fornecedor(int id, const char* cnpj, const char* nome)
+    {
+        Executa(db,
+                "INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA, "
+                "SIMPLES_NACIONAL, CPF_CNPJ, UF) VALUES (:P0, :P0, :P1, 'J', 1, 0, :P2, 'SP')",
+                {id, QString::fromUtf8(nome), QString::fromLatin1(cnpj)});
+        Executa(db,
+                "INSERT INTO VORNA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE, SITUACAO) "
+                "VALUES (:P0, :P1, :P2, 'SP', :P0, 'A')",
+                {id, QString::fromUtf8(nome), QString::fromLatin1(cnpj)});
+    }
+    void NoManager(const QString& chave, const std::string& xml)
+    {
+        test::DocumentoManager d;
+        d.chave = chave;
+        d.xml = QString::fromStdString(xml);
+        manager.Adiciona(d);
+    }
+    void Prepara() { dialogo->PreparaImportacao(1); }
+    // NF-e 2.00 and 3.10 by key, then CT-e 1.04 and 2.00 from files, each
+    // shown through `aoMostrar`.
+    void ImportaUmDeCadaLayout()
+    {
+        Fornecedor(9203, "68252816000146", "Friozer Comercio, Distribuicao e Logistica Ltda");
+        NoManager(kChave200, Amostra("nfe-2.00.xml"));
+        NoManager(kChave310, Amostra("nfe-3.10.xml"));
+        QTemporaryDir pasta;
+        Grava(pasta.filePath(QStringLiteral("cte104.xml")), QByteArray::fromStdString(Amostra("cte-1.04.xml")));
+        Grava(pasta.filePath(QStringLiteral("cte200.xml")), Fixture(QStringLiteral("cte-2.00-frete.xml")));
+        Prepara();
+        for (const QString& chave : {kChave200, kChave310}) {
+            dialogo->edt_ChaveAcesso->SetText(chave);
+            EXPECT_EQ(Importa(), QString());
+        }
+        EscolheCte(false);
+        for (const char* nome : {"cte104.xml", "cte200.xml"}) {
+            dialogo->edt_ChaveAcesso->SetText(pasta.filePath(QString::fromLatin1(nome)));
+            EXPECT_EQ(Importa(), QString());
+        }
+    }
+    void EscolheCte(bool pasta)
+    {
+        dialogo->RGPTIPO->SetItemIndex(1);
+        dialogo->RGTipoImportacao->SetItemIndex(pasta ? 1 : 0);
+    }
+    QString Importa()
+    {
+        try {
+            dialogo->B_ImportaClick();
+        } catch (const std::exception& erro) {
+            return QString::fromUtf8(erro.what());
+        }
+        return {};
+    }
+    void EntradaExistente(const QString& chave, int numero)
+    {
+        Executa(db,
+                "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, "
+                "CHAVE_ACESSO_NFE, DATA_ENTRADA) VALUES (:P0, 1, :P0, '1', :P1, :P2)",
+                {numero, chave, QDateTime(QDate(2017, 3, 20), QTime(0, 0))});
+    }
+
+    // The application first: the loopback server lives in its event loop.
+    bool aplicacao = (ui::App(), true);
+    QTemporaryDir preferencias;
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    ui::testing::ScriptedDialogs dialogs;
+    test::ManagerServidorFake manager;
+    TF_Dados_XML_Novo* dialogo = nullptr;
+    std::vector<Mostrado> mostrados;
+    std::function<void(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&)> aoMostrar;
+};
+
+TEST_F(DadosXmlTest, ManagerSettingsAreRequiredToOpen)
+{
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_HOST = NULL WHERE CODIGO_EMPRESA = 1"));
+    try {
+        dialogo->ImportaXML(1);
+        FAIL() << "abriu sem host";
+    } catch (const std::runtime_error& erro) {
+        EXPECT_STREQ(erro.what(), "Atenção! Host não configurado!");
+    }
+    EXPECT_FALSE(dialogo->isVisible());
+    try {
+        dialogo->ImportaXML(777);
+        FAIL() << "abriu sem parâmetros";
+    } catch (const std::runtime_error& erro) {
+        EXPECT_STREQ(erro.what(), "Atenção! Host não configurado!");
+    }
+}
+
+TEST_F(DadosXmlTest, EachVersionOpensItsForm)
+{
+    NoManager(kChave200, Amostra("nfe-2.00.xml"));
+    NoManager(kChave310, Amostra("nfe-3.10.xml"));
+    NoManager(kChave400, Amostra("nfe-4.00-3-items.xml"));
+    Prepara();
+    for (const QString& chave : {kChave200, kChave310, kChave400}) {
+        dialogo->edt_ChaveAcesso->SetText(chave);
+        EXPECT_EQ(Importa(), QString());
+    }
+    ASSERT_EQ(mostrados.size(), 3u);
+    EXPECT_EQ(mostrados[0].formulario, QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos"));
+    EXPECT_EQ(mostrados[0].fornecedor, 9201);
+    EXPECT_EQ(mostrados[1].formulario, QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V2_Novo"));
+    EXPECT_EQ(mostrados[1].versao, "3.10");
+    EXPECT_EQ(mostrados[1].fornecedor, 9202);
+    EXPECT_EQ(mostrados[1].empresa, 1);
+    EXPECT_EQ(mostrados[1].especie, QStringLiteral("NFE"));
+    EXPECT_EQ(mostrados[1].chave, kChave310);
+    EXPECT_EQ(mostrados[2].formulario, QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"));
+    EXPECT_EQ(mostrados[2].fornecedor, 9101);
+    // Each form is released when it closes.
+    EXPECT_EQ(F_Nota_Entrada_DE_PARA_Produtos, nullptr);
+    EXPECT_EQ(F_Nota_Entrada_DE_PARA_Produtos_V2_Novo, nullptr);
+    const QList<QByteArray> diario = manager.Diario();
+    ASSERT_EQ(diario.size(), 3);
+    EXPECT_TRUE(diario[1].startsWith("GET /ManagerAPIWeb/nfe/xml?ChaveNota=" + kChave310.toLatin1() +
+                                     "&encode=true&grupo=SERRA_AZUL&cnpj=11222333000181\n"))
+        << diario[1].toStdString();
+}
+
+TEST_F(DadosXmlTest, EmptyFieldsAndBadKeysAreRefused)
+{
+    Prepara();
+    struct Caso {
+        bool cte, pasta;
+        const char* principal;
+        const char* backup;
+        const char* chave;
+        const char* mensagem;
+    };
+    QTemporaryDir pasta;
+    const QByteArray dir = pasta.path().toUtf8();
+    const std::string k43 = kChaveCte200.left(43).toStdString(), k45 = (kChaveCte200 + u'0').toStdString();
+    const Caso casos[] = {
+        {false, false, "", "", "", "É necessário informar uma chave de acesso!"},
+        {false, false, "3517035871652300011955001000000030100000030", "", "", "Informe uma chave válida!"},
+        {false, false, "35170358716523000119550010000000301000000300&x=1", "", "", "Informe uma chave válida!"},
+        {true, false, "", "", "", "É necessário informar um arquivo XML CTe válido!"},
+        {true, false, "/nao/existe/cte", "", "", "Arquivo Inexistente !"},
+        {true, true, "", "", "", "É necessário informar o caminho!"},
+        {true, true, dir.constData(), "", "x", "É necessário informar o caminho de backup dos arquivos!"},
+        {true, true, dir.constData(), dir.constData(), "", "É necessário informar a chave a ser localizada!"},
+        {true, true, dir.constData(), dir.constData(), k43.c_str(), "Informe uma chave válida!"},
+        {true, true, dir.constData(), dir.constData(), k45.c_str(), "Informe uma chave válida!"},
+        {true, true, dir.constData(), dir.constData(), "42140592382301841312570010000007771000007779",
+         "Arquivo xml não encontrado!"},
+    };
+    for (const Caso& c : casos) {
+        dialogo->RGPTIPO->SetItemIndex(c.cte ? 1 : 0);
+        dialogo->RGTipoImportacao->SetItemIndex(c.pasta ? 1 : 0);
+        dialogo->edt_ChaveAcesso->SetText(QString::fromUtf8(c.principal));
+        dialogo->edtCaminhoBackup->SetText(QString::fromUtf8(c.backup));
+        dialogo->edtChaveAcesso->SetText(QString::fromUtf8(c.chave));
+        dialogs.Expect(QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(Importa(), QString()) << c.mensagem;
+        EXPECT_EQ(dialogs.Pending(), 0) << c.mensagem;
+    }
+    EXPECT_TRUE(mostrados.empty());
+    EXPECT_TRUE(manager.Diario().isEmpty());
+}
+
+TEST_F(DadosXmlTest, NFeRefusalsDiscardTheForm)
+{
+    NoManager(kChave310, Amostra("nfe-3.10.xml"));
+    NoManager(kChave200, Amostra("nfe-2.00.xml"));
+    std::string semVersao = Amostra("nfe-3.10.xml");
+    for (std::size_t p; (p = semVersao.find("versao=\"3.10\"")) != std::string::npos;)
+        semVersao.replace(p, 13, "versao=\"3.1\"");
+    NoManager(kChave400, semVersao);
+    Prepara();
+
+    dialogo->edt_ChaveAcesso->SetText(kChave400);
+    dialogs.Expect(kVersaoNaoSuportada);
+    EXPECT_EQ(Importa(), QString());
+
+    EntradaExistente(kChave310, 30);
+    dialogo->edt_ChaveAcesso->SetText(kChave310);
+    dialogs.Expect(QStringLiteral(
+        "Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\r\rDocumento: 30\rData de "
+        "Entrada: 20/03/2017"));
+    EXPECT_EQ(Importa(), QString());
+
+    // Production: the recipient must be the company.
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET IDENTIFICACAO_AMBIENTE_NFE = 1 WHERE CODIGO_EMPRESA = 1"));
+    Prepara();
+    dialogo->edt_ChaveAcesso->SetText(kChave200);
+    dialogs.Expect(QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada."));
+    EXPECT_EQ(Importa(), QString());
+
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET IDENTIFICACAO_AMBIENTE_NFE = 2 WHERE CODIGO_EMPRESA = 1"));
+    db.ExecSQL(QStringLiteral("DELETE FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 9201"));
+    Prepara();
+    dialogo->edt_ChaveAcesso->SetText(kChave200);
+    dialogs.Expect(QStringLiteral("Fornecedor não cadastrado"));
+    EXPECT_EQ(Importa(), QString());
+
+    EXPECT_TRUE(mostrados.empty());
+    EXPECT_EQ(F_Nota_Entrada_DE_PARA_Produtos, nullptr);
+    EXPECT_EQ(F_Nota_Entrada_DE_PARA_Produtos_V2_Novo, nullptr);
+    EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(DadosXmlTest, ManagerWithoutTheNoteGivesTheAdvice)
+{
+    manager.InjetaResposta(QStringLiteral("/ManagerAPIWeb/nfe/xml"),
+                           "EXCEPTION|ESPDMANNFEHANDLENOTFOUNDEXCEPTION|Documento nao encontrado");
+    Prepara();
+    dialogo->edt_ChaveAcesso->SetText(kChave310);
+    dialogs.Expect(QStringLiteral("Nota Fiscal não encontrada! \r\nPor favor, verifique estes passos:\r\n\r\n1)"));
+    dialogs.Expect(QStringLiteral("Nota Fiscal não encontrada!"));
+    EXPECT_TRUE(Importa().startsWith(QStringLiteral("Nota Fiscal não encontrada!")));
+    ASSERT_EQ(dialogs.Seen().size(), 2u);
+    EXPECT_EQ(dialogs.Seen()[1].caption, QStringLiteral("Erro ao importar XML"));
+    EXPECT_TRUE(mostrados.empty());
+}
+
+// The server's other answers: an exception of its own is shown by its
+// message; an error status by the client's text; neither opens a form.
+TEST_F(DadosXmlTest, ManagerFailuresAreShownAndPassedOn)
+{
+    manager.InjetaResposta(QStringLiteral("/ManagerAPIWeb/nfe/xml"),
+                           "EXCEPTION|EspdManagerException|Grupo SERRA_AZUL sem acesso ao documento");
+    Prepara();
+    dialogo->edt_ChaveAcesso->SetText(kChave310);
+    dialogs.Expect(QStringLiteral("Grupo SERRA_AZUL sem acesso ao documento"));
+    EXPECT_EQ(Importa(), QStringLiteral("Grupo SERRA_AZUL sem acesso ao documento"));
+
+    test::LoopbackService quebrado;
+    quebrado.On("GET", QStringLiteral("/ManagerAPIWeb/nfe/xml"), test::CannedReply{.status = 500, .body = "erro"});
+    data::Params p;
+    p.CreateParam(data::ftString, QStringLiteral("P")).SetAsString(QString::number(quebrado.BaseUrl().port()));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_PORTA = :P WHERE CODIGO_EMPRESA = 1"), p);
+    Prepara();
+    dialogo->edt_ChaveAcesso->SetText(kChave310);
+    dialogs.Expect(QStringLiteral("HTTP 500"));
+    EXPECT_TRUE(Importa().contains(u"HTTP 500"));
+    ASSERT_EQ(dialogs.Seen().size(), 2u);
+    for (const ui::DialogRequest& visto : dialogs.Seen())
+        EXPECT_EQ(visto.caption, QStringLiteral("Erro ao importar XML"));
+    EXPECT_EQ(quebrado.Requests().size(), 1);
+    EXPECT_TRUE(mostrados.empty());
+}
+
+TEST_F(DadosXmlTest, CTeFromAFileOpensTheFormOfItsLayout)
+{
+    QTemporaryDir pasta;
+    Grava(pasta.filePath(QStringLiteral("cte104.xml")), QByteArray::fromStdString(Amostra("cte-1.04.xml")));
+    Grava(pasta.filePath(QStringLiteral("cte300.xml")), QByteArray::fromStdString(Amostra("cte-3.00.xml")));
+    Prepara();
+    EscolheCte(false);
+    // Named without extension, looked up as ".xml".
+    dialogo->edt_ChaveAcesso->SetText(pasta.filePath(QStringLiteral("cte104")));
+    EXPECT_EQ(Importa(), QString());
+    dialogo->edt_ChaveAcesso->SetText(pasta.filePath(QStringLiteral("cte300.xml")));
+    EXPECT_EQ(Importa(), QString());
+    ASSERT_EQ(mostrados.size(), 2u);
+    EXPECT_EQ(mostrados[0].formulario, QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos"));
+    EXPECT_EQ(mostrados[0].especie, QStringLiteral("CTE"));
+    EXPECT_EQ(mostrados[0].chave, kChaveCte104);
+    EXPECT_EQ(mostrados[1].formulario, QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"));
+
+    // A CT-e already entered is refused as an NF-e is.
+    EntradaExistente(kChaveCte104, 1616);
+    dialogo->edt_ChaveAcesso->SetText(pasta.filePath(QStringLiteral("cte104.xml")));
+    dialogs.Expect(QStringLiteral("Documento: 1616"));
+    EXPECT_EQ(Importa(), QString());
+    EXPECT_EQ(mostrados.size(), 2u);
+}
+
+TEST_F(DadosXmlTest, CTeFoundInAFolderMovesOnlyWhenSaved)
+{
+    QTemporaryDir entrada, backup;
+    const QByteArray bytes = Fixture(QStringLiteral("cte-2.00-frete.xml"));
+    Grava(entrada.filePath(QStringLiteral("a-") + kChaveCte200 + QStringLiteral(".xml")), "<nao-e-o-escolhido/>");
+    Grava(entrada.filePath(QStringLiteral("b-") + kChaveCte200 + QStringLiteral(".xml")), bytes);
+    Prepara();
+    EscolheCte(true);
+    EXPECT_TRUE(dialogo->edtChaveAcesso->isVisibleTo(dialogo));
+    dialogo->edt_ChaveAcesso->SetText(entrada.path());
+    const QString destino = backup.filePath(QStringLiteral("movidos"));
+    dialogo->edtCaminhoBackup->SetText(destino);
+    dialogo->edtChaveAcesso->SetText(kChaveCte200);
+    ui::testing::Screenshot(dialogo, QStringLiteral("dados_xml_pasta"));
+    QString recusa;
+    aoMostrar = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+        try {
+            f.B_GravaClick();
+        } catch (const std::exception& erro) {
+            recusa = QString::fromUtf8(erro.what());
+        }
+    };
+    EXPECT_EQ(Importa(), QString());
+    ASSERT_EQ(mostrados.size(), 1u);
+    EXPECT_EQ(mostrados[0].formulario, QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V2_Novo"));
+    EXPECT_EQ(mostrados[0].versao, "2.00");
+    EXPECT_TRUE(recusa.startsWith(QStringLiteral("Função não disponível"))) << recusa.toStdString();
+    // Not saved: the file stays where it was found.
+    EXPECT_TRUE(QFile::exists(entrada.filePath(QStringLiteral("b-") + kChaveCte200 + QStringLiteral(".xml"))));
+    EXPECT_TRUE(QDir(destino).exists());
+    EXPECT_TRUE(testing::Linha(db, "SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0", {kChaveCte200})
+                    .empty());
+
+    // What the save calls once it has committed.
+    dialogo->moverXML();
+    EXPECT_FALSE(QFile::exists(entrada.filePath(QStringLiteral("b-") + kChaveCte200 + QStringLiteral(".xml"))));
+    QFile movido(QDir(destino).filePath(QStringLiteral("b-") + kChaveCte200 + QStringLiteral(".xml")));
+    ASSERT_TRUE(movido.open(QIODevice::ReadOnly));
+    EXPECT_EQ(movido.readAll(), bytes);
+    // The folder and backup are remembered for the next import.
+    EXPECT_EQ(carregarRegistro(QStringLiteral("caminhoBackup")), QString());
+    dialogo->edtCaminhoBackupExit();
+    EXPECT_EQ(carregarRegistro(QStringLiteral("caminhoBackup")), destino);
+}
+
+TEST_F(DadosXmlTest, DeveloperModeReadsTheNFeFromAFile)
+{
+    QTemporaryDir pasta;
+    Grava(pasta.filePath(QStringLiteral("nota.xml")), QByteArray::fromStdString(Amostra("nfe-3.10.xml")));
+    Prepara();
+    dialogo->show();
+    ui::testing::PressKey(dialogo, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(dialogo->windowTitle(), QStringLiteral("Dados XML - Modo Desenvolvedor Ativado"));
+    dialogo->edt_ChaveAcesso->SetText(pasta.filePath(QStringLiteral("nota")));
+    EXPECT_EQ(Importa(), QString());
+    ASSERT_EQ(mostrados.size(), 1u);
+    EXPECT_EQ(mostrados[0].formulario, QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V2_Novo"));
+    EXPECT_TRUE(manager.Diario().isEmpty());
+    ui::testing::PressKey(dialogo, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(dialogo->windowTitle(), QStringLiteral("Dados XML"));
+    dialogo->hide();
+}
+
+// "Importa XML" of the workbench opens the dialog it made at its creation,
+// for the company of its company box.
+TEST_F(DadosXmlTest, TheWorkbenchMenuOpensTheDialogForItsCompany)
+{
+    auto* bancada =
+        dynamic_cast<entry_invoice::TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
+    ASSERT_NE(bancada, nullptr);
+    bancada->Show();
+    ui::testing::Activate(bancada);
+    ASSERT_NE(bancada->F_Dados_XML_Novo, nullptr);
+    TF_Dados_XML_Novo* daBancada = F_Dados_XML_Novo;
+    ASSERT_NE(daBancada, dialogo);
+
+    bancada->Combo_Empresa->SetKeyValue(0);
+    bancada->Combo_EmpresaCloseUp();
+    dialogs.Expect(QStringLiteral("Empresa não foi selecionada."));
+    bancada->ImportaXML1->Click();
+    EXPECT_EQ(dialogs.Pending(), 0);
+
+    bancada->Combo_Empresa->SetKeyValue(1);
+    bancada->Combo_EmpresaCloseUp();
+    QString titulo;
+    ui::testing::InNextModal([&](QWidget* janela) {
+        titulo = janela->windowTitle();
+        ui::testing::Screenshot(janela, QStringLiteral("dados_xml"));
+        static_cast<ui::Form*>(janela)->SetModalResult(ui::mrCancel);
+    });
+    bancada->ImportaXML1->Click();
+    EXPECT_EQ(titulo, QStringLiteral("Dados XML"));
+    EXPECT_EQ(daBancada->codEmpresa, 1);
+    // Released with the workbench.
+    bancada->Free();
+    EXPECT_EQ(F_Dados_XML_Novo, nullptr);
+}
+
+// The earlier forms shown on their documents: the current engine loads the
+// header, the payables and the references each layout brings.
+TEST_F(DadosXmlTest, TheEarlierFormsLoadTheirDocuments)
+{
+    struct Carga {
+        QString documento, emissao;
+        bool emissaoEditavel = false;
+        QStringList titulos;
+        QStringList referencias;
+    };
+    std::vector<Carga> cargas;
+    aoMostrar = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+        f.show();
+        Carga c;
+        c.documento = f.L_Documento->Caption();
+        c.emissao = f.edt_DataEmi->IsEmpty() ? QString() : f.edt_DataEmi->Date().toString(u"dd/MM/yyyy");
+        c.emissaoEditavel = f.edt_DataEmi->Enabled();
+        for (f.RxMTitulos->First(); !f.RxMTitulos->Eof(); f.RxMTitulos->Next())
+            c.titulos << f.RxMTitulos->FieldByName(u"NumeroDuplicata").AsString() + u' ' +
+                             f.RxMTitulos->FieldByName(u"Valor").AsString() + u' ' +
+                             f.RxMTitulos->FieldByName(u"DataVencimento").AsString();
+        for (f.RxMemoryDocRelacionados->First(); !f.RxMemoryDocRelacionados->Eof(); f.RxMemoryDocRelacionados->Next())
+            c.referencias << f.RxMemoryDocRelacionados->FieldByName(u"especie").AsString() + u' ' +
+                                 f.RxMemoryDocRelacionados->FieldByName(u"Nota").AsString();
+        ui::testing::Screenshot(&f, QStringLiteral("importacao_anterior_%1").arg(cargas.size()));
+        cargas.push_back(c);
+        f.hide();
+    };
+    ImportaUmDeCadaLayout();
+    ASSERT_EQ(cargas.size(), 4u);
+    // NF-e 2.00: the clerk types the emission date.
+    EXPECT_EQ(cargas[0].documento, QStringLiteral("866051"));
+    EXPECT_EQ(cargas[0].emissao, QString());
+    EXPECT_TRUE(cargas[0].emissaoEditavel);
+    EXPECT_EQ(cargas[0].titulos.size(), 1);
+    // NF-e 3.10: the date of dhEmi, fixed; its one duplicate.
+    EXPECT_EQ(cargas[1].documento, QStringLiteral("30"));
+    EXPECT_EQ(cargas[1].emissao, QStringLiteral("15/03/2017"));
+    EXPECT_FALSE(cargas[1].emissaoEditavel);
+    EXPECT_EQ(cargas[1].titulos, QStringList{QStringLiteral("000030-1 19466,3 20/10/2016")});
+    // CT-e 1.04: the sender's twenty NF-e.
+    EXPECT_EQ(cargas[2].referencias.size(), 20);
+    EXPECT_TRUE(cargas[2].referencias.front().startsWith(u"NFe"));
+    // CT-e 2.00: the bill and the two dup after it; a paper note and an NF-e.
+    ASSERT_EQ(cargas[3].titulos.size(), 3);
+    EXPECT_EQ(cargas[3].titulos[0], QStringLiteral("777 980 12/05/2014"));
+    EXPECT_EQ(cargas[3].titulos[1], QStringLiteral("777  12/05/2014"));
+    ASSERT_EQ(cargas[3].referencias.size(), 2);
+    EXPECT_EQ(cargas[3].referencias[0], QStringLiteral("NFP 4512"));
+    EXPECT_TRUE(cargas[3].referencias[1].startsWith(u"NFe"));
+}
+
+// The entry category maps each layout's rows through the current engine: a
+// row per item of an NF-e, a row per freight component of an earlier CT-e.
+TEST_F(DadosXmlTest, TheCategoryMapsTheRowsOfEachLayout)
+{
+    db.ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+    // The entry CFOPs learned for the samples bring IPI situation 49 by
+    // default: only the first generation takes it.
+    testing::Aprende(db, "NAT", "6101", "2403");
+    testing::Aprende(db, "NAT", "5101", "1403");
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NATUREZA_OPERACAO SET CST_PADRAO_IPI = '49' "
+                              "WHERE CODIGO_NATUREZA_OPERACAO IN ('1403', '2403')"));
+    std::vector<QStringList> linhas;
+    aoMostrar = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+        f.show();
+        ui::testing::Activate(&f);
+        f.edt_Data->SetDate(QDate(2017, 3, 20));
+        ui::testing::ReplaceText(&f, QStringLiteral("edt_CategoriaEntrada"), QString::number(testing::kCategoriaTeste));
+        ui::testing::PressKey(&f, Qt::Key_Tab);
+        QApplication::processEvents();
+        QStringList l;
+        data::MemTable& t = *f.RxMemoryData;
+        for (t.First(); !t.Eof(); t.Next())
+            l << t.FieldByName(u"ProdutoDescricao").AsString() + u'|' + t.FieldByName(u"ProdutoValor").AsString() +
+                     u'|' + t.FieldByName(u"IcmsDe").AsString() + u'|' + t.FieldByName(u"IpiDe").AsString() + u'|' +
+                     t.FieldByName(u"CfopPara").AsString() + u'|' + t.FieldByName(u"IpiPara").AsString();
+        if (f.Documento().tipo == TipoDocumento::NFe) {
+            // The clerk gives the row without a learned CFOP one that brings
+            // a default IPI situation.
+            t.Last();
+            t.Edit();
+            t.FieldByName(u"CfopPara").SetAsString(linhas.empty() ? QStringLiteral("2403") : QStringLiteral("1403"));
+            t.Post();
+            l << QStringLiteral("digitado|") + t.FieldByName(u"IpiPara").AsString();
+        }
+        ui::testing::Screenshot(&f, QStringLiteral("importacao_anterior_mapeada_%1").arg(linhas.size()));
+        linhas.push_back(l);
+        f.hide();
+    };
+    ImportaUmDeCadaLayout();
+    ASSERT_EQ(linhas.size(), 4u);
+    // NF-e 2.00, first form: three items, the document's ICMS and IPI codes.
+    // The mapping's own IPI lookup decides the mapped rows; a CFOP the clerk
+    // gives brings its default IPI situation in the first generation only.
+    EXPECT_EQ(linhas[0], (QStringList{QStringLiteral("Botao do fecho|18,53|500|50|2403|"),
+                                      QStringLiteral("Peca de engate|45,26|500|50|2403|"),
+                                      QStringLiteral("Embreagem|48,98|500|50||"), QStringLiteral("digitado|49")}));
+    ASSERT_EQ(linhas[1].size(), 2);
+    EXPECT_TRUE(linhas[1][0].endsWith(u"|19466,3|100|55|1403|")) << linhas[1][0].toStdString();
+    EXPECT_EQ(linhas[1][1], QStringLiteral("digitado|"));
+    // An earlier CT-e: a row per component; IPI 000 learned as 49.
+    EXPECT_EQ(linhas[2], QStringList{QStringLiteral("84, 2 - COLETA|1118,35|00|||49")});
+    EXPECT_EQ(linhas[3],
+              (QStringList{QStringLiteral("FRETE PESO|900|00|||49"), QStringLiteral("PEDAGIO|80|00|||49")}));
+}
+
+} // namespace
+} // namespace ne::xml_import
