@@ -147,8 +147,11 @@ ClienteRest::Resposta ClienteRest::Executa(const QByteArray& metodo, const QStri
     net::HttpRequestOptions pedido;
     pedido.method = metodo;
     pedido.url = QUrl(endereco);
-    pedido.body = corpo;
-    pedido.hasBody = true;
+    // A lookup goes without a body: servers and proxies may refuse or stall
+    // a GET that carries one; the empty object it stands for is still logged.
+    pedido.hasBody = metodo != "GET";
+    if (pedido.hasBody)
+        pedido.body = corpo;
     pedido.connectTimeoutMs = rede.connectTimeoutMs;
     pedido.totalTimeoutMs = std::min(rede.totalTimeoutMs, 30000);
     pedido.caBundle = rede.caBundle;

@@ -566,8 +566,6 @@ bool TF_IntegracaoMonitoramentoViagens::AtualizarViagem(double idApi, const QStr
         } else {
             exibirLog(resposta.Texto(), Qt::red);
             vMsgRetorno = QStringLiteral("Falha");
-            // The trip stays scheduled: the road ends red.
-            vErro = true;
         }
         GravaLogIntegracao(recurso, 0, idApi, resposta.status, TextoRomaneio(), QStringLiteral("{}"), resposta.Texto(),
                            QStringLiteral("Efetivando viagem"));
