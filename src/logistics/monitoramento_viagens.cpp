@@ -140,7 +140,7 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(QWidget* ow
     const auto rotulo = [&](const QString& nome, const QString& texto, int x, int y) {
         auto* l = new ui::Label(cabecalho, nome);
         l->SetCaption(texto);
-        l->move(x, y);
+        l->setGeometry(x, y, 90, 18);
     };
     const auto valor = [&](const QString& nome, int x, int y, int largura) {
         auto* l = new ui::Label(cabecalho, nome);

@@ -3,7 +3,11 @@
 // the button's texts for refusals, and the log rows without credentials.
 #include "monitoramento_fixture.h"
 
+#include "edoc/monitoramento_viagem.h"
+
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace ne::logistics {
 namespace {
@@ -201,6 +205,36 @@ TEST_F(TrafegusTest, ButtonsAreOffWhileARoadRuns)
     form->btn_EnviaClick();
     EXPECT_TRUE(desligado);
     EXPECT_TRUE(form->btn_Envia->isEnabled());
+}
+
+} // namespace
+} // namespace ne::logistics
+
+namespace ne::logistics {
+namespace {
+
+// The managers' road: the trip sent without a window or a dialog, every
+// line in the form's text and in the manager's pane alike.
+TEST_F(TrafegusTest, UnattendedSendShowsNoDialogAndReportsTheAcceptance)
+{
+    QStringList painel;
+    const edoc::EnvioViagem envio = core::Road<edoc::IEnvioViagemMonitorada>::Get().EnviaViagem(
+        1, 7401, [&](const QString& texto, const QColor&) { painel << texto; });
+    EXPECT_TRUE(envio.aceita);
+    EXPECT_EQ(envio.progresso.split(u'\n'), painel);
+    EXPECT_TRUE(painel.contains(QStringLiteral("Viagem Efetivada com sucesso!"))) << painel.join(u'\n').toStdString();
+    EXPECT_EQ(Estado(), QStringLiteral("2"));
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
+                std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
+                             [](QWidget* w) { return w->isVisible(); }));
+}
+
+TEST_F(TrafegusTest, UnattendedSendOfARefusedTripIsNotAccepted)
+{
+    Exec(QStringLiteral("UPDATE VORNA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = '2' WHERE SEQUENCIAL_ROMANEIO = 7401"));
+    const edoc::EnvioViagem envio = core::Road<edoc::IEnvioViagemMonitorada>::Get().EnviaViagem(1, 7401, {});
+    EXPECT_FALSE(envio.aceita);
+    EXPECT_TRUE(envio.progresso.contains(QStringLiteral("Atenção Viagem Enviada!")));
 }
 
 } // namespace
