@@ -168,6 +168,7 @@ private:
     ui::PromptService* prompts_ = nullptr;
     ClienteRest rest_;
     bool emRoad_ = false;
+    bool falhaNotas_ = false;  // an invoice or item of the Ravex send was refused
 };
 
 // The application code Trafegus assigned to this installation (three

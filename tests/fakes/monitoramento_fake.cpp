@@ -127,6 +127,34 @@ RavexFake::RavexFake()
         ++tokenRequests;
         return Json(200, QJsonDocument(QJsonObject{{QStringLiteral("access_token"), token}}).toJson(QJsonDocument::Compact));
     });
+    // Lookups find nothing; creations answer a new id; the cancel succeeds.
+    service.OnPrefix("GET", QStringLiteral("/viagens/"), [this](const ReceivedRequest& r) {
+        return Autorizado(r) ? Json(200, R"({"success":false,"data":null})") : Json(401, "{}");
+    });
+    service.On("POST", QStringLiteral("/viagens"), [this](const ReceivedRequest& r) {
+        if (!Autorizado(r))
+            return Json(401, "{}");
+        const int id = 700 + criados.value(QStringLiteral("viagem"));
+        criados[QStringLiteral("viagem")]++;
+        return Json(200, RavexCriado(QString::number(id)));
+    });
+    service.OnPrefix("POST", QStringLiteral("/viagens/"), [this](const ReceivedRequest& r) {
+        if (!Autorizado(r))
+            return Json(401, "{}");
+        const QString tipo = r.path.endsWith(u"/itens") ? QStringLiteral("item")
+                             : r.path.endsWith(u"/notas") ? QStringLiteral("nota")
+                                                          : QStringLiteral("entrega");
+        const int n = ++criados[tipo];
+        return Json(200, RavexCriado(tipo.left(1).toUpper() + QString::number(n)));
+    });
+    service.OnPrefix("PUT", QStringLiteral("/viagens/"), [this](const ReceivedRequest& r) {
+        return Autorizado(r) ? Json(200, R"({"success":true,"data":"cancelada"})") : Json(401, "{}");
+    });
+}
+
+bool RavexFake::Autorizado(const ReceivedRequest& request) const
+{
+    return request.headers.value("authorization") == "Bearer " + token.toUtf8();
 }
 
 QByteArray RavexCriado(const QString& id)

@@ -41,6 +41,9 @@ public:
     LoopbackService service{LoopbackService::Transport::Https};
     QString token = QStringLiteral("tok-ravex-1");
     int tokenRequests = 0;
+    // Published objects by kind ("viagem", "entrega", "nota", "item") and Ravex id.
+    QHash<QString, int> criados;
+    bool Autorizado(const ReceivedRequest& request) const;
 };
 
 // {"success": true, "data": id} as Ravex answers a creation.

@@ -6,9 +6,10 @@
 // Demo: company 1 monitors its trips on Trafegus (layout "T"); the API rows
 // of Trafegus (541), PathFind (542) and Ravex (543) carry no credentials
 // (the integration console fills them at the installation). Load list 7401
-// (state 0) carries truck 541 "RQW-2B34", driver 541, an assistant, an order
-// delivered to Blumenau (SC) under a CT-e and one to Curitiba (PR), and an
-// order for a place abroad ("EX").
+// (state 0) carries truck 541 "RQW 2B34" of a cooperative, driver 541, an
+// assistant, two orders delivered in Blumenau (SC), one invoice under a
+// CT-e with two items and one invoiced into Paraná, and an order for a
+// place abroad ("EX").
 #include "server/schema_script.h"
 
 namespace ne::server {
@@ -44,6 +45,9 @@ const SchemaRegistrar kMonitoramentoVen({
         QStringLiteral("ALTER TABLE VORNA_VEN.PEDIDO ADD ROTA_MONITORAMENTO_ID VARCHAR2(30)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.PEDIDO ADD ROTA_MONITORAMENTO_POI VARCHAR2(30)"),
         QStringLiteral("ALTER TABLE VORNA_VEN.PEDIDO ADD ID_ENTREGA_MONITORAMENTO VARCHAR2(30)"),
+        // Ravex: the product's id there and its gross weight per unit.
+        QStringLiteral("ALTER TABLE VORNA_VEN.PRODUTO ADD ID_INTEGRACAO_RAVEX VARCHAR2(30)"),
+        QStringLiteral("ALTER TABLE VORNA_VEN.PRODUTO ADD PESO_BRUTO NUMBER(15,4)"),
     },
     {},
     {},
@@ -57,6 +61,9 @@ const SchemaRegistrar kMonitoramentoMat({
         QStringLiteral("ALTER TABLE VORNA_MAT.INTEGRACAO_API ADD DOMINIO VARCHAR2(100)"),
         QStringLiteral("ALTER TABLE VORNA_MAT.NOTA_SAIDA ADD UF VARCHAR2(2)"),
         QStringLiteral("ALTER TABLE VORNA_MAT.NOTA_SAIDA ADD UF_DEST VARCHAR2(2)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.NOTA_SAIDA ADD PESO_BRUTO NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.NOTA_SAIDA ADD PESO_LIQUIDO NUMBER(15,4)"),
+        QStringLiteral("ALTER TABLE VORNA_MAT.NOTA_SAIDA ADD QUANTIDADE_VOLUMES NUMBER(15,4)"),
     },
     {},
     {},
@@ -69,6 +76,14 @@ const SchemaRegistrar kMonitoramentoFro({
         QStringLiteral("ALTER TABLE VORNA_FRO.EQUIPAMENTO ADD UF_PLACA VARCHAR2(2)"),
         QStringLiteral("ALTER TABLE VORNA_FRO.EQUIPAMENTO ADD TIPO_RODADO VARCHAR2(2)"),
         QStringLiteral("ALTER TABLE VORNA_FRO.EQUIPAMENTO ADD ID_INTEGRACAO_TRAFEGUS VARCHAR2(30)"),
+        QStringLiteral("ALTER TABLE VORNA_FRO.EQUIPAMENTO ADD ID_INTEGRACAO_RAVEX VARCHAR2(30)"),
+        QStringLiteral("ALTER TABLE VORNA_FRO.EQUIPAMENTO ADD CODIGO_PROPRIETARIO NUMBER(10)"),
+        // Owners of the fleet's vehicles (a carrier or a cooperative).
+        QStringLiteral(R"(CREATE TABLE VORNA_FRO.PROPRIETARIO (
+            CODIGO_PROPRIETARIO NUMBER(10) NOT NULL,
+            NOME VARCHAR2(100),
+            ID_INTEGRACAO_RAVEX VARCHAR2(30),
+            PRIMARY KEY (CODIGO_PROPRIETARIO)))"),
     },
     {},
     {},
@@ -80,6 +95,31 @@ const SchemaRegistrar kMonitoramentoFis({
     {
         // The outgoing invoice a CT-e of a trip covers.
         QStringLiteral("ALTER TABLE VORNA_FIS.CTE_VIAGEM_PEDIDO ADD SEQUENCIAL_NOTA_SAIDA NUMBER(10)"),
+        QStringLiteral("ALTER TABLE VORNA_FIS.CTE ADD VALOR_TOTAL_CARGA NUMBER(15,2)"),
+    },
+    {},
+    {},
+});
+
+const SchemaRegistrar kMonitoramentoNfe({
+    QStringLiteral("VORNA_NFE"),
+    950,
+    {
+        QStringLiteral("ALTER TABLE VORNA_NFE.NOTA_FISCAL ADD ID_INTEGRACAO_MONITORAMENTO VARCHAR2(30)"),
+        // The items of an electronic invoice as issued.
+        QStringLiteral(R"(CREATE TABLE VORNA_NFE.ITEM_NOTA (
+            ID_ITEM_NOTA NUMBER(12) NOT NULL,
+            ID_NOTA_FISCAL NUMBER(12) NOT NULL,
+            SEQUENCIAL_NOTA_SAIDA NUMBER(10),
+            SEQUENCIAL_PRODUTO NUMBER(10),
+            CODIGO_PRODUTO VARCHAR2(30),
+            DESCRICAO VARCHAR2(200),
+            UNIDADE_MEDIDA VARCHAR2(6),
+            VALOR_UNITARIO NUMBER(17,6),
+            QUANTIDADE NUMBER(15,4),
+            QUANTIDADE_VOLUMES NUMBER(15,4),
+            ID_INTEGRACAO_MONITORAMENTO VARCHAR2(30),
+            PRIMARY KEY (ID_ITEM_NOTA)))"),
     },
     {},
     {},
@@ -104,6 +144,12 @@ const SchemaRegistrar kMonitoramentoFin({
         QStringLiteral("ALTER TABLE VORNA_FIN.LOCAL_ENTREGA ADD CEP VARCHAR2(9)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.LOCAL_ENTREGA ADD REFE_LATITUDE VARCHAR2(20)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.LOCAL_ENTREGA ADD REFE_LONGITUDE VARCHAR2(20)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CLIENTE ADD ID_TIPO_CLIENTE NUMBER(6)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CLIENTE ADD ID_INTEGRACAO_RAVEX VARCHAR2(30)"),
+        QStringLiteral(R"(CREATE TABLE VORNA_FIN.TIPO_CLIENTE (
+            ID_TIPO_CLIENTE NUMBER(6) NOT NULL,
+            DESCRICAO VARCHAR2(60),
+            PRIMARY KEY (ID_TIPO_CLIENTE)))"),
     },
     {},
     {},
@@ -175,6 +221,24 @@ const SchemaRegistrar kMonitoramentoDemo({
         QStringLiteral(R"(INSERT INTO VORNA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_CTE, SERIE, DATA_EMISSAO, ID_CTE_VIAGEM, SITUACAO, VALOR_TOTAL_SERVICO)
             VALUES (7401, 1, 8801, '1', TRUNC(SYSDATE), 7401, 'A', 150.5))"),
         QStringLiteral("INSERT INTO VORNA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE, SEQUENCIAL_NOTA_SAIDA) VALUES (7401, 7401, 7401, 74011)"),
+        QStringLiteral(R"(UPDATE VORNA_MAT.NOTA_SAIDA SET PESO_BRUTO = 1234.5, PESO_LIQUIDO = 1200, QUANTIDADE_VOLUMES = 40
+            WHERE SEQUENCIAL_NOTA_SAIDA = 74011)"),
+        QStringLiteral("INSERT INTO VORNA_FRO.PROPRIETARIO (CODIGO_PROPRIETARIO, NOME, ID_INTEGRACAO_RAVEX) VALUES (541, 'Cooperativa Oeste', '31')"),
+        QStringLiteral("UPDATE VORNA_FRO.EQUIPAMENTO SET CODIGO_PROPRIETARIO = 541, ID_INTEGRACAO_RAVEX = '41' WHERE CODIGO_EQUIPAMENTO = 541"),
+        QStringLiteral("INSERT INTO VORNA_FIN.TIPO_CLIENTE (ID_TIPO_CLIENTE, DESCRICAO) VALUES (1, 'Varejo')"),
+        QStringLiteral("UPDATE VORNA_FIN.CLIENTE SET ID_TIPO_CLIENTE = 1, ID_INTEGRACAO_RAVEX = '51', REFE_LATITUDE = '-26.9194', REFE_LONGITUDE = '-49.0661' WHERE CODIGO_CLIENTE = 7101"),
+        QStringLiteral("UPDATE VORNA_FIS.CTE SET VALOR_TOTAL_CARGA = 1000.56 WHERE ID_CTE = 7401"),
+        QStringLiteral(R"(INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, SEQUENCIAL_NOTA_SAIDA, CODIGO_PRODUTO, DESCRICAO,
+            UNIDADE_MEDIDA, VALOR_UNITARIO, QUANTIDADE, QUANTIDADE_VOLUMES) VALUES (740111, 74011, 74011, '3001-5', 'COSTELA BOVINA', 'KG', 25.9, 620.5, 20))"),
+        QStringLiteral(R"(INSERT INTO VORNA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, SEQUENCIAL_NOTA_SAIDA, CODIGO_PRODUTO, DESCRICAO,
+            UNIDADE_MEDIDA, VALOR_UNITARIO, QUANTIDADE, QUANTIDADE_VOLUMES) VALUES (740112, 74011, 74011, '3001-5', 'PICANHA BOVINA', 'KG', 59.9, 380, 20))"),
+        QStringLiteral("INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE) VALUES (5442, 543, 'localizarViagemFaturadaIdentificador', '/viagens/identificador/')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE) VALUES (5443, 543, 'enviarViagemFaturada', '/viagens')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE) VALUES (5444, 543, 'localizarEntrega', '/viagens/:id_viagem_monitoramento/entregas/ponto/:id_integracao_ravex_pedido')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE) VALUES (5445, 543, 'enviarEntregas', '/viagens/:id_viagem_monitoramento/entregas')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE) VALUES (5446, 543, 'enviarNotasFiscais', '/viagens/:id_viagem_monitoramento/entregas/:id_entrega_monitoramento/notas')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE) VALUES (5447, 543, 'enviarItensNotasFiscais', '/viagens/:id_viagem_monitoramento/entregas/:id_entrega_monitoramento/notas/:id_integracao_monitoramento_nota/itens')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE) VALUES (5448, 543, 'cancelarViagemFaturada', '/viagens/:id_viagem_monitoramento/cancelar')"),
         // An order for a place abroad: not monitored.
         QStringLiteral("INSERT INTO VORNA_FIN.LOCAL_ENTREGA (ID_LOCAL_ENTREGA, CODIGO_CLIENTE, ENDERECO, NUMERO, CIDADE, UF) VALUES (7401, 7101, 'Av. del Puerto', '9', 'Montevideo', 'EX')"),
         QStringLiteral(R"(INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, DATA_PEDIDO, SEQUENCIAL_ROMANEIO,

@@ -1,0 +1,138 @@
+// Ravex through the trip form: the password grant, the invoiced trip with
+// its deliveries, invoices and items, what a second send skips, refusals
+// that end the road red, and the cancel that clears every id.
+#include "monitoramento_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+namespace ne::logistics {
+namespace {
+
+using test::CannedReply;
+using test::ReceivedRequest;
+
+class RavexTest : public testing::MonitoramentoTest {
+protected:
+    RavexTest()
+    {
+        Api(543, fake.service.BaseUrl(), QStringLiteral("user-x"), QStringLiteral("S3nh4-R4vex"), QStringLiteral("X"));
+    }
+    QList<const ReceivedRequest*> Pedidos(const QByteArray& metodo, const QString& fim)
+    {
+        QList<const ReceivedRequest*> achados;
+        for (const ReceivedRequest& r : fake.service.Requests())
+            if (r.method == metodo && r.path.endsWith(fim))
+                achados << &r;
+        return achados;
+    }
+    QString Id(const QString& sql) { return Scalar(sql).toString(); }
+
+    test::RavexFake fake;
+};
+
+TEST_F(RavexTest, SendPublishesTripDeliveriesInvoicesAndItems)
+{
+    auto form = Form();
+    form->btn_EnviaClick();
+    const QStringList linhas = form->memoRetorno->Lines();
+    ASSERT_FALSE(linhas.isEmpty());
+    EXPECT_EQ(linhas.last(), QStringLiteral("Notas Fiscal Concluída")) << linhas.join(u'\n').toStdString();
+
+    // The password grant, form-encoded; the token read from "access_token".
+    const auto token = Pedidos("POST", QStringLiteral("/token"));
+    ASSERT_EQ(token.size(), 1);
+    EXPECT_EQ(token.front()->headers.value("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_TRUE(token.front()->body.contains("grant_type=password"));
+
+    const auto viagem = Pedidos("POST", QStringLiteral("/viagens"));
+    ASSERT_EQ(viagem.size(), 1);
+    const auto doc = nlohmann::ordered_json::parse(viagem.front()->body.toStdString());
+    EXPECT_EQ(doc["pesoBrutoTotal"], "1234.5");
+    EXPECT_EQ(doc["valor"], "1234.56");
+    EXPECT_EQ(doc["veiculoId"], "41");
+    EXPECT_EQ(doc["cooperativaId"], "31");
+    EXPECT_EQ(doc["possuiOrdemEspecial"], false);
+    EXPECT_EQ(Id(QStringLiteral("SELECT ID_VIAGEM_MONITORAMENTO FROM VORNA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 7401")),
+              QStringLiteral("700"));
+
+    // Three orders, by descending loading order.
+    const auto entregas = Pedidos("POST", QStringLiteral("/viagens/700/entregas"));
+    ASSERT_EQ(entregas.size(), 3);
+    EXPECT_EQ(nlohmann::ordered_json::parse(entregas[0]->body.toStdString())["sequencia"], "1");
+    EXPECT_EQ(nlohmann::ordered_json::parse(entregas[0]->body.toStdString())["cidade"], "Blumenau/SC");
+
+    const auto notas = Pedidos("POST", QStringLiteral("/notas"));
+    ASSERT_EQ(notas.size(), 2);
+    const auto comCte = nlohmann::ordered_json::parse(notas[0]->body.toStdString());
+    const auto semCte = nlohmann::ordered_json::parse(notas[1]->body.toStdString());
+    EXPECT_EQ(comCte["numeroCte"], "8801");
+    EXPECT_EQ(comCte["valorCte"], "1000.56");
+    EXPECT_FALSE(semCte.contains("numeroCte"));
+    EXPECT_FALSE(semCte.contains("dataEmissaoCte"));
+    EXPECT_FALSE(semCte.contains("valorCte"));
+    EXPECT_EQ(Pedidos("POST", QStringLiteral("/itens")).size(), 2);
+    EXPECT_EQ(Id(QStringLiteral("SELECT COUNT(*) FROM VORNA_NFE.ITEM_NOTA WHERE ID_INTEGRACAO_MONITORAMENTO IS NOT NULL")),
+              QStringLiteral("2"));
+    EXPECT_FALSE(TodoLog().contains(QStringLiteral("S3nh4-R4vex")));
+    EXPECT_FALSE(TodoLog().contains(fake.token));
+
+    // A second send skips what is published and asks for no new token.
+    auto segundo = Form();
+    segundo->btn_EnviaClick();
+    EXPECT_EQ(fake.tokenRequests, 1);
+    EXPECT_EQ(Pedidos("POST", QStringLiteral("/viagens")).size(), 1);
+    EXPECT_EQ(Pedidos("POST", QStringLiteral("/notas")).size(), 2);
+    EXPECT_TRUE(segundo->memoRetorno->Lines().contains(QStringLiteral("Viagem já está integrado com Ravex")));
+}
+
+TEST_F(RavexTest, ARefusedItemIsLoggedAndTheRoadEndsRed)
+{
+    int criados = 0;
+    fake.service.OnPrefix("POST", QStringLiteral("/viagens/"), [&](const ReceivedRequest& r) {
+        if (r.path.endsWith(u"/itens"))
+            return CannedReply{200, "application/json", R"({"success":false,"message":"produto sem cadastro"})"};
+        return CannedReply{200, "application/json", test::RavexCriado(QStringLiteral("R%1").arg(++criados))};
+    });
+    auto form = Form();
+    form->btn_EnviaClick();
+    const QStringList linhas = form->memoRetorno->Lines();
+    EXPECT_FALSE(linhas.contains(QStringLiteral("Notas Fiscal Concluída"))) << linhas.join(u'\n').toStdString();
+    EXPECT_EQ(form->memoRetorno->LineColor(linhas.size() - 1), QColor(Qt::red));
+    EXPECT_TRUE(TodoLog().contains(QStringLiteral("Envio de Itens da Nota Fiscal Recusado INCLUSÃO|Integração Pendente (Falha)")));
+    // The invoice keeps its id: a later send sends only the items.
+    EXPECT_FALSE(Id(QStringLiteral("SELECT ID_INTEGRACAO_MONITORAMENTO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 74011")).isEmpty());
+}
+
+TEST_F(RavexTest, TheCancelClearsEveryIdAndARefusedCancelLeavesARow)
+{
+    auto form = Form();
+    form->btn_EnviaClick();
+    ui::PromptScript script;
+    script.Expect(QStringLiteral("Confirma o cancelamento"), ui::mrYes);
+    script.Expect(QStringLiteral("Confirma o cancelamento"), ui::mrYes);
+    form->DefinePrompts(&script);
+
+    fake.service.OnPrefix("PUT", QStringLiteral("/viagens/"),
+                          [](const ReceivedRequest&) { return CannedReply{400, "application/json", R"({"success":false})"}; });
+    form->btnCancelaClick();
+    EXPECT_EQ(Id(QStringLiteral("SELECT ID_VIAGEM_MONITORAMENTO FROM VORNA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 7401")),
+              QStringLiteral("700"));
+    EXPECT_TRUE(Log().last().startsWith(QStringLiteral("Cancelamento Viagem Faturada Recusado INCLUSÃO|Integração Pendente (Cliente)")));
+
+    fake.service.OnPrefix("PUT", QStringLiteral("/viagens/"),
+                          [](const ReceivedRequest&) { return CannedReply{200, "application/json", R"({"success":true})"}; });
+    form->btnCancelaClick();
+    const auto cancela = Pedidos("PUT", QStringLiteral("/viagens/700/cancelar"));
+    ASSERT_FALSE(cancela.isEmpty());
+    EXPECT_EQ(cancela.last()->body, R"({"motivoId":20020})");
+    EXPECT_TRUE(Scalar(QStringLiteral("SELECT ID_VIAGEM_MONITORAMENTO FROM VORNA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 7401")).isNull());
+    EXPECT_EQ(Id(QStringLiteral("SELECT COUNT(*) FROM VORNA_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = 7401 AND ID_ENTREGA_MONITORAMENTO IS NOT NULL")),
+              QStringLiteral("0"));
+    EXPECT_EQ(Id(QStringLiteral("SELECT COUNT(*) FROM VORNA_NFE.NOTA_FISCAL WHERE ID_INTEGRACAO_MONITORAMENTO IS NOT NULL")),
+              QStringLiteral("0"));
+    EXPECT_EQ(Id(QStringLiteral("SELECT COUNT(*) FROM VORNA_NFE.ITEM_NOTA WHERE ID_INTEGRACAO_MONITORAMENTO IS NOT NULL")),
+              QStringLiteral("0"));
+}
+
+} // namespace
+} // namespace ne::logistics
