@@ -184,8 +184,10 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(QWidget* ow
     btnCancela = botao(QStringLiteral("btnCancela"), QStringLiteral("Cancela"), true, [this] { btnCancelaClick(); });
     const auto indisponivel = [] { throw std::runtime_error("Função não disponível"); };
     btnEnviaCarga = botao(QStringLiteral("btnEnviaCarga"), QStringLiteral("Envia Carga"), false, indisponivel);
-    btnProcessaRetorno = botao(QStringLiteral("btnProcessaRetorno"), QStringLiteral("Processa Retorno"), false, indisponivel);
-    btnCancelaRota = botao(QStringLiteral("btnCancelaRota"), QStringLiteral("Cancelar Rotas"), false, indisponivel);
+    btnProcessaRetorno = botao(QStringLiteral("btnProcessaRetorno"), QStringLiteral("Processa Retorno"), false,
+                               [this] { btnProcessaRetornoClick(); });
+    btnCancelaRota = botao(QStringLiteral("btnCancelaRota"), QStringLiteral("Cancelar Rotas"), false,
+                           [this] { btnCancelaRotaClick(); });
     btnEnviaPedidos = botao(QStringLiteral("btnEnviaPedidos"), QStringLiteral("Envia Pedidos"), false, indisponivel);
     btnApisulEnvia = botao(QStringLiteral("btnApisulEnvia"), QStringLiteral("Envia Apisul"), false, indisponivel);
     btnApisulCancela = botao(QStringLiteral("btnApisulCancela"), QStringLiteral("Cancela Apisul"), false, indisponivel);
@@ -476,6 +478,10 @@ void TF_IntegracaoMonitoramentoViagens::GravaLogIntegracao(const QString& recurs
                                                            const QString& chave, const QString& envio,
                                                            const QString& retorno, const QString& identificador)
 {
+    if (adiaLog_) {
+        logsAdiados_.push_back({recurso, tipo, idApi, status, chave, envio, retorno, identificador});
+        return;
+    }
     const QString identificadorLog = IdentificadorLog(identificador, tipo);
     const ListaDados linhas = LeLinhas(
         Db(), QStringLiteral("SELECT ID_INTEGRACAO_RECURSO FROM VORNA_MAT.INTEGRACAO_RECURSO WHERE "
@@ -505,6 +511,15 @@ void TF_IntegracaoMonitoramentoViagens::GravaLogIntegracao(const QString& recurs
                           QStringLiteral("UPDATE VORNA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :agora "
                                          "WHERE ID_INTEGRACAO_RECURSO = :recurso"),
                           {{QStringLiteral("agora"), QDateTime::currentDateTime()}, {QStringLiteral("recurso"), idRecurso}});
+}
+
+void TF_IntegracaoMonitoramentoViagens::GravaLogsAdiados()
+{
+    adiaLog_ = false;
+    std::vector<LogAdiado> logs;
+    logs.swap(logsAdiados_);
+    for (const LogAdiado& l : logs)
+        GravaLogIntegracao(l.recurso, l.tipo, l.idApi, l.status, l.chave, l.envio, l.retorno, l.identificador);
 }
 
 void TF_IntegracaoMonitoramentoViagens::AtualizaRomaneio(const QString& coluna, const QVariant& valor)

@@ -47,6 +47,11 @@ public:
     bool vViagemFaturada = false;
     QString accessToken;
     double vSequencialPedido = 0, vSequencialNota = 0, vSequencialItemNota = 0;
+    // What the routing form sets before it clicks a hidden button: the
+    // default freight mode of the new load lists and the route to cancel.
+    QString vFretePadrao;
+    double vidRetornoRoteirizador = 0;
+    QString vIdRota;
 
     // ---- components
     ui::Label* dbRomaneio = nullptr;
@@ -121,6 +126,17 @@ public:
     bool enviarNotasFiscais(double idApi, const QString& recurso);
     bool enviarItensNotasFiscais(double idApi, const QString& recurso);
     bool cancelarViagemFaturada(double idApi, const QString& recurso);
+    // ---- Ravex routing
+    void btnProcessaRetornoClick();
+    void btnCancelaRotaClick();
+    void OperacaoRoteirizadorRetorno(double idApi, const QString& integracao);
+    void OperacaoRoteirizadorCancelaRotas(double idApi, const QString& integracao);
+    bool obterRotas(double idApi, const QString& recurso);
+    // False when a stop was refused: the route's transaction is rolled back.
+    bool obterItensRota(double idApi, const QString& recurso, const QString& placa, double idRetorno);
+    int BuscarVeiculoPlaca(const QString& placa, double empresa, double romaneio);
+    bool cancelarRota(double idApi, const QString& recurso);
+    bool cancelarPedido(double idApi, const QString& recurso);
 
     // ---- the load list's datasets, as read
     LinhaDados Q_Parametros;
@@ -167,6 +183,18 @@ private:
 
     ui::PromptService* prompts_ = nullptr;
     ClienteRest rest_;
+    // Log rows written while a route's transaction is open wait for its end:
+    // a rolled-back route keeps its trace.
+    struct LogAdiado {
+        QString recurso;
+        int tipo;
+        double idApi;
+        int status;
+        QString chave, envio, retorno, identificador;
+    };
+    void GravaLogsAdiados();
+    bool adiaLog_ = false;
+    std::vector<LogAdiado> logsAdiados_;
     bool emRoad_ = false;
     bool falhaNotas_ = false;  // an invoice or item of the Ravex send was refused
 };

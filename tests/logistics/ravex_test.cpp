@@ -136,3 +136,114 @@ TEST_F(RavexTest, TheCancelClearsEveryIdAndARefusedCancelLeavesARow)
 
 } // namespace
 } // namespace ne::logistics
+
+namespace ne::logistics {
+namespace {
+
+// The routing return: Ravex's planned routes become load lists.
+class RoteirizacaoTest : public RavexTest {
+protected:
+    RoteirizacaoTest()
+    {
+        for (int pedido : {75001, 75002, 75003})
+            Exec(QStringLiteral("INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, DATA_PEDIDO, SITUACAO) "
+                                "VALUES (:p, 1, 7101, SYSDATE, 'A')"),
+                 {{QStringLiteral("p"), pedido}});
+        Exec(QStringLiteral("UPDATE VORNA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :p WHERE ID_INTEGRACAO_RECURSO = 5449"),
+             {{QStringLiteral("p"), QDateTime(QDate(2026, 12, 1), QTime(6, 0))}});
+    }
+    void Rotas(const QByteArray& placa, const QList<int>& pedidos, const QByteArray& id = "R-88")
+    {
+        fake.service.On("GET", QStringLiteral("/rotas"), [placa, id](const ReceivedRequest&) {
+            return CannedReply{200, "application/json",
+                               R"({"success":true,"data":[{"id":")" + id + R"(","distanciaAjustadaemMetros":"152300","veiculo":{"Placa":")" +
+                                   placa + R"("}}]})"};
+        });
+        QByteArray paradas;
+        for (int i = 0; i < pedidos.size(); ++i)
+            paradas += (i ? "," : "") + QByteArray(R"({"sequencia":)") + QByteArray::number(i + 1) + R"(,"pedido":{"numero":")" +
+                       QByteArray::number(pedidos[i]) + R"("}})";
+        fake.service.OnPrefix("GET", QStringLiteral("/rotas/"), [paradas](const ReceivedRequest&) {
+            return CannedReply{200, "application/json", R"({"success":true,"data":[)" + paradas + "]}"};
+        });
+    }
+    QString Ponteiro()
+    {
+        return Scalar(QStringLiteral("SELECT PONTEIRO_INTEGRACAO FROM VORNA_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 5449"))
+            .toDateTime()
+            .toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    }
+};
+
+TEST_F(RoteirizacaoTest, ARouteBecomesALoadListWithItsStopsInLoadingOrder)
+{
+    int rota = 0;
+    for (const QByteArray placa : {QByteArray("RQW-2B34"), QByteArray("RQW 2B34"), QByteArray("RQW2B34")}) {
+        Rotas(placa, {75001, 75002, 75003}, "R-" + QByteArray::number(++rota));
+        Exec(QStringLiteral("UPDATE VORNA_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL, ORDEM_CARREGAMENTO = NULL WHERE SEQUENCIAL_PEDIDO >= 75001"));
+        auto form = Form();
+        form->vFretePadrao = QStringLiteral("C");
+        form->btnProcessaRetornoClick();
+        EXPECT_TRUE(form->memoRetorno->Lines().last().endsWith(QStringLiteral(" concluída..."))) << form->memoRetorno->Lines().join(u'\n').toStdString();
+        EXPECT_EQ(Rows(QStringLiteral("SELECT P.SEQUENCIAL_PEDIDO, P.ORDEM_CARREGAMENTO, R.CODIGO_VEICULO, R.KM_FINAL, R.CODIGO_MODALIDADE_FRETE "
+                                      "FROM VORNA_VEN.PEDIDO P JOIN VORNA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO "
+                                      "WHERE P.SEQUENCIAL_PEDIDO >= 75001 ORDER BY P.SEQUENCIAL_PEDIDO")),
+                  (QStringList{QStringLiteral("75001|3|541|152.3|C"), QStringLiteral("75002|2|541|152.3|C"),
+                               QStringLiteral("75003|1|541|152.3|C")}))
+            << placa.toStdString();
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ORDEM_CARREGAMENTO FROM VORNA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO WHERE SEQUENCIAL_PEDIDO = 75001 "
+                                  "ORDER BY ID_RETORNO_ROTEIRIZADOR_PEDIDO")).first(),
+              QStringLiteral("1"));
+    EXPECT_NE(Ponteiro(), QStringLiteral("2026-12-01 06:00"));
+    // The window asked for starts at the pointer.
+    EXPECT_TRUE(fake.service.Requests()[1].query.contains(QStringLiteral("pDataInicial=2026-12-01T06:00:00.000Z")))
+        << fake.service.Requests()[1].query.toStdString();
+}
+
+TEST_F(RoteirizacaoTest, NoRoutesLeavesThePointerAndAnUnknownPlateIsRecorded)
+{
+    fake.service.On("GET", QStringLiteral("/rotas"),
+                    [](const ReceivedRequest&) { return CannedReply{200, "application/json", R"({"success":true,"data":[]})"}; });
+    auto form = Form();
+    form->btnProcessaRetornoClick();
+    EXPECT_TRUE(form->memoRetorno->Lines().contains(QStringLiteral("Nenhuma Roteirização Disponível...")));
+    EXPECT_EQ(Ponteiro(), QStringLiteral("2026-12-01 06:00"));
+
+    Rotas("ZZZ9Z99", {75001});
+    auto segundo = Form();
+    segundo->btnProcessaRetornoClick();
+    EXPECT_TRUE(segundo->memoRetorno->Lines().contains(
+        QStringLiteral("Atenção! Veículo não cadastrado, verifique no console de integração")));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT DESCRICAO_INCONSISTENCIA, PLACA FROM VORNA_VEN.RETORNO_ROTEIRIZADOR_INCONSIS")),
+              QStringList{QStringLiteral("Veículo não cadastrado.|ZZZ9Z99")});
+    EXPECT_EQ(Ponteiro(), QStringLiteral("2026-12-01 06:00"));
+    EXPECT_EQ(Id(QStringLiteral("SELECT COUNT(*) FROM VORNA_VEN.ROMANEIO WHERE ID_INTEGRACAO_RAVEX IS NOT NULL")), QStringLiteral("0"));
+}
+
+TEST_F(RoteirizacaoTest, ARouteWithALinkedOrderIsRolledBackWholeAndLogged)
+{
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = 7401 WHERE SEQUENCIAL_PEDIDO = 75002"));
+    Rotas("RQW2B34", {75001, 75002, 75003});
+    auto form = Form();
+    form->btnProcessaRetornoClick();
+    EXPECT_TRUE(form->memoRetorno->Lines().contains(QStringLiteral("Pedido já está vinculado a um romaneio")));
+    EXPECT_EQ(form->memoRetorno->LineColor(form->memoRetorno->Lines().size() - 1), QColor(Qt::red));
+    EXPECT_EQ(Id(QStringLiteral("SELECT COUNT(*) FROM VORNA_VEN.ROMANEIO WHERE ID_INTEGRACAO_RAVEX = 'R-88'")), QStringLiteral("0"));
+    EXPECT_EQ(Id(QStringLiteral("SELECT COUNT(*) FROM VORNA_VEN.PEDIDO P WHERE P.SEQUENCIAL_ROMANEIO IS NOT NULL AND NOT EXISTS "
+                                "(SELECT 1 FROM VORNA_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO)")),
+              QStringLiteral("0"));
+    EXPECT_EQ(Id(QStringLiteral("SELECT COUNT(*) FROM VORNA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO")), QStringLiteral("0"));
+    EXPECT_TRUE(TodoLog().contains(QStringLiteral("Atualização de Ítens Rotas Concluído INCLUSÃO")));
+    EXPECT_TRUE(TodoLog().contains(QStringLiteral("Atualização de Ítens Rotas Pendente INCLUSÃO|Integração Pendente (Falha)")));
+    EXPECT_EQ(Ponteiro(), QStringLiteral("2026-12-01 06:00"));
+
+    // Once the order is free the same window imports the route, and only once.
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL WHERE SEQUENCIAL_PEDIDO = 75002"));
+    form->btnProcessaRetornoClick();
+    form->btnProcessaRetornoClick();
+    EXPECT_EQ(Id(QStringLiteral("SELECT COUNT(*) FROM VORNA_VEN.ROMANEIO WHERE ID_INTEGRACAO_RAVEX = 'R-88'")), QStringLiteral("1"));
+}
+
+} // namespace
+} // namespace ne::logistics
