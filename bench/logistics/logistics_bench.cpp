@@ -96,6 +96,17 @@ Mundo& TheWorld()
     return mundo;
 }
 
+// One send of the load list through the form; its last progress line.
+QString EnviaPeloFormulario()
+{
+    logistics::TF_IntegracaoMonitoramentoViagens form;
+    form.vCodigoEmpresa = 1;
+    form.vSequencialRomaneio = kRomaneio;
+    form.FormShow();
+    form.btn_EnviaClick();
+    return form.memoRetorno->Lines().last();
+}
+
 void BM_EnvioRavexPeloFormulario(benchmark::State& state)
 {
     Mundo& mundo = TheWorld();
@@ -105,13 +116,9 @@ void BM_EnvioRavexPeloFormulario(benchmark::State& state)
         mundo.Limpa();
         const qsizetype antes = mundo.fake->service.Requests().size();
         state.ResumeTiming();
-        logistics::TF_IntegracaoMonitoramentoViagens form;
-        form.vCodigoEmpresa = 1;
-        form.vSequencialRomaneio = kRomaneio;
-        form.FormShow();
-        form.btn_EnviaClick();
-        if (form.memoRetorno->Lines().last() != u"Notas Fiscal Concluída")
-            state.SkipWithError(form.memoRetorno->Lines().last().toStdString().c_str());
+        const QString fim = EnviaPeloFormulario();
+        if (fim != u"Notas Fiscal Concluída")
+            state.SkipWithError(fim.toStdString().c_str());
         trocas += mundo.fake->service.Requests().size() - antes;
     }
     state.SetItemsProcessed(trocas);
@@ -128,11 +135,7 @@ void TrocasSozinhas(benchmark::State& state, bool novoACadaTroca)
     Mundo& mundo = TheWorld();
     if (mundo.fake->service.Requests().isEmpty()) {
         mundo.Limpa();
-        logistics::TF_IntegracaoMonitoramentoViagens form;
-        form.vCodigoEmpresa = 1;
-        form.vSequencialRomaneio = kRomaneio;
-        form.FormShow();
-        form.btn_EnviaClick();
+        EnviaPeloFormulario();
     }
     const QList<test::ReceivedRequest> trocas = mundo.fake->service.Requests();
     auto manager = std::make_unique<QNetworkAccessManager>();

@@ -292,18 +292,31 @@ bool TF_IntegracaoMonitoramentoViagens::obterItensRota(double idApi, const QStri
     return true;
 }
 
+namespace {
+
+// The PUT both cancel steps make for the route; the answer when Ravex accepted it.
+ClienteRest::Resposta CancelaNaRavex(TF_IntegracaoMonitoramentoViagens& f, double idApi, const QString& recurso,
+                                     const QString& inicio)
+{
+    f.exibirLog(inicio);
+    if (!f.VerificaRecurso(idApi, recurso, recurso))
+        Abort();
+    const QString endereco =
+        SubstituiMarcador(f.Endereco(), QStringLiteral(":roteiro_integracao_ravex"), FloatToStr(f.vidRetornoRoteirizador));
+    const ClienteRest::Resposta resposta = f.Executa("PUT", endereco, "{}");
+    if (!SucessoRavex(resposta.status, resposta.corpo))
+        throw std::runtime_error("cancelamento recusado");
+    f.vStatusCode = 200;
+    return resposta;
+}
+
+} // namespace
+
 bool TF_IntegracaoMonitoramentoViagens::cancelarRota(double idApi, const QString& recurso)
 {
-    exibirLog(QStringLiteral("Cancelando Rota..."));
-    if (!VerificaRecurso(idApi, recurso, recurso))
-        Abort();
     const QString rota = FloatToStr(vidRetornoRoteirizador);
-    const QString endereco = SubstituiMarcador(Endereco(), QStringLiteral(":roteiro_integracao_ravex"), rota);
     try {
-        const ClienteRest::Resposta resposta = Executa("PUT", endereco, "{}");
-        if (!SucessoRavex(resposta.status, resposta.corpo))
-            throw std::runtime_error("cancelamento recusado");
-        vStatusCode = 200;
+        const ClienteRest::Resposta resposta = CancelaNaRavex(*this, idApi, recurso, QStringLiteral("Cancelando Rota..."));
         if (cancelarPedido(idApi, QStringLiteral("cancelarPedido")))
             GravaLogIntegracao(recurso, 0, idApi, 200, rota, QStringLiteral("{}"), resposta.Texto(),
                                BuscaCampoJson(resposta.Texto(), QStringLiteral("data")));
@@ -322,20 +335,14 @@ bool TF_IntegracaoMonitoramentoViagens::cancelarRota(double idApi, const QString
 
 bool TF_IntegracaoMonitoramentoViagens::cancelarPedido(double idApi, const QString& recurso)
 {
-    exibirLog(QStringLiteral("Cancelando Pedidos..."));
-    if (!VerificaRecurso(idApi, recurso, recurso))
-        Abort();
-    const QString rota = FloatToStr(vidRetornoRoteirizador);
-    const QString endereco = SubstituiMarcador(Endereco(), QStringLiteral(":roteiro_integracao_ravex"), rota);
     try {
-        const ClienteRest::Resposta resposta = Executa("PUT", endereco, "{}");
-        if (!SucessoRavex(resposta.status, resposta.corpo))
-            throw std::runtime_error("cancelamento recusado");
-        vStatusCode = 200;
+        const ClienteRest::Resposta resposta = CancelaNaRavex(*this, idApi, recurso, QStringLiteral("Cancelando Pedidos..."));
         exibirLog(QStringLiteral("Roteirização Cancelada com sucesso..."), Qt::darkGreen);
-        GravaLogIntegracao(recurso, 0, idApi, 200, rota, QStringLiteral("{}"), resposta.Texto(),
+        GravaLogIntegracao(recurso, 0, idApi, 200, FloatToStr(vidRetornoRoteirizador), QStringLiteral("{}"), resposta.Texto(),
                            BuscaCampoJson(resposta.Texto(), QStringLiteral("data")));
         return true;
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception&) {
         Pendente(Rest().Ultima().status, recurso, QStringLiteral("{}"), QStringLiteral("Cancelamento da Roteirização Pendente"));
         exibirLog(QStringLiteral("Atenção! Falha no Cancelamento dos Pedidos da Roteirização - ") + Rest().Ultima().Texto(), Qt::red);

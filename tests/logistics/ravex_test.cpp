@@ -245,5 +245,30 @@ TEST_F(RoteirizacaoTest, ARouteWithALinkedOrderIsRolledBackWholeAndLogged)
     EXPECT_EQ(Id(QStringLiteral("SELECT COUNT(*) FROM VORNA_VEN.ROMANEIO WHERE ID_INTEGRACAO_RAVEX = 'R-88'")), QStringLiteral("1"));
 }
 
+TEST_F(RoteirizacaoTest, ARouteCancelCancelsTheRouteAndItsOrders)
+{
+    fake.service.OnPrefix("PUT", QStringLiteral("/rotas/"), [](const ReceivedRequest&) {
+        return CannedReply{200, "application/json", R"({"success":true,"data":"Rota cancelada"})"};
+    });
+    auto form = Form();
+    form->vidRetornoRoteirizador = 88;
+    form->btnCancelaRotaClick();
+    EXPECT_EQ(form->memoRetorno->Lines().last(), QStringLiteral("Roteirização Cancelada com sucesso..."));
+    QStringList caminhos;
+    for (const ReceivedRequest& r : fake.service.Requests())
+        if (r.method == "PUT")
+            caminhos << r.path;
+    EXPECT_EQ(caminhos, (QStringList{QStringLiteral("/rotas/88/cancelar"), QStringLiteral("/rotas/88/pedidos/cancelar")}));
+    EXPECT_TRUE(TodoLog().contains(QStringLiteral("Rota cancelada INCLUSÃO|Integração Concluida")));
+
+    fake.service.OnPrefix("PUT", QStringLiteral("/rotas/"), [](const ReceivedRequest&) {
+        return CannedReply{500, "application/json", R"({"success":false})"};
+    });
+    form->btnCancelaRotaClick();
+    EXPECT_TRUE(form->memoRetorno->Lines().contains(
+        QStringLiteral(R"(Atenção! Falha no Cancelamento da Roteirização - {"success":false}, verifique no console de integração)")));
+    EXPECT_TRUE(Log().last().startsWith(QStringLiteral("Cancelamento da Roteirização Pendente INCLUSÃO|Integração Pendente (Servidor)")));
+}
+
 } // namespace
 } // namespace ne::logistics
