@@ -183,7 +183,7 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(QWidget* ow
     btnCorrige = botao(QStringLiteral("btnCorrige"), QStringLiteral("Resolve"), true, [this] { btnCorrigeClick(); });
     btnCancela = botao(QStringLiteral("btnCancela"), QStringLiteral("Cancela"), true, [this] { btnCancelaClick(); });
     const auto indisponivel = [] { throw std::runtime_error("Função não disponível"); };
-    btnEnviaCarga = botao(QStringLiteral("btnEnviaCarga"), QStringLiteral("Envia Carga"), false, indisponivel);
+    btnEnviaCarga = botao(QStringLiteral("btnEnviaCarga"), QStringLiteral("Envia Carga"), false, [this] { btnEnviaCargaClick(); });
     btnProcessaRetorno = botao(QStringLiteral("btnProcessaRetorno"), QStringLiteral("Processa Retorno"), false,
                                [this] { btnProcessaRetornoClick(); });
     btnCancelaRota = botao(QStringLiteral("btnCancelaRota"), QStringLiteral("Cancelar Rotas"), false,

@@ -51,6 +51,8 @@ public:
     // default freight mode of the new load lists and the route to cancel.
     QString vFretePadrao;
     double vidRetornoRoteirizador = 0;
+    int vVeiculo = 0;  // the vehicle to publish ("Envia Carga")
+    bool vExisteTransportadora = false;
     QString vIdRota;
 
     // ---- components
@@ -137,6 +139,13 @@ public:
     int BuscarVeiculoPlaca(const QString& placa, double empresa, double romaneio);
     bool cancelarRota(double idApi, const QString& recurso);
     bool cancelarPedido(double idApi, const QString& recurso);
+    // ---- Ravex vehicles
+    void btnEnviaCargaClick();
+    void OperacaoEnviaCarga(double idApi, const QString& integracao);
+    bool enviarTipoVeiculo(double idApi, const QString& recurso);
+    bool localizarTransportadora(double idApi, const QString& recurso);
+    bool enviarVeiculoRavex(double idApi, const QString& recurso);
+    LinhaDados Q_TipoVeiculo, Q_Veiculo;
 
     // ---- the load list's datasets, as read
     LinhaDados Q_Parametros;

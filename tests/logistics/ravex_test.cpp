@@ -272,3 +272,50 @@ TEST_F(RoteirizacaoTest, ARouteCancelCancelsTheRouteAndItsOrders)
 
 } // namespace
 } // namespace ne::logistics
+
+namespace ne::logistics {
+namespace {
+
+// "Envia Carga": the vehicle the routing form chose, with its type and owner.
+TEST_F(RavexTest, TheChosenVehicleIsPublishedWithItsTypeUnlessItsOwnerIsKnown)
+{
+    int criados = 0;
+    fake.service.On("POST", QStringLiteral("/tiposveiculo"), [&](const ReceivedRequest&) {
+        return CannedReply{200, "application/json", test::RavexCriado(QStringLiteral("TV%1").arg(++criados))};
+    });
+    fake.service.On("POST", QStringLiteral("/veiculos"), [&](const ReceivedRequest&) {
+        return CannedReply{200, "application/json", test::RavexCriado(QStringLiteral("VX%1").arg(++criados))};
+    });
+    fake.service.OnPrefix("GET", QStringLiteral("/transportadoras/"), [](const ReceivedRequest&) {
+        return CannedReply{200, "application/json", R"({"success":false})"};
+    });
+    Exec(QStringLiteral("UPDATE VORNA_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = NULL WHERE CODIGO_EQUIPAMENTO = 541"));
+    auto form = Form();
+    form->vVeiculo = 541;
+    form->btnEnviaCargaClick();
+    EXPECT_EQ(form->memoRetorno->Lines().last(), QStringLiteral("Veículo enviado com sucesso..."))
+        << form->memoRetorno->Lines().join(u'\n').toStdString();
+    EXPECT_TRUE(form->memoRetorno->Lines().contains(QStringLiteral("Transportadora não localizada")));
+    const ReceivedRequest* veiculo = nullptr;
+    for (const ReceivedRequest& r : fake.service.Requests())
+        if (r.path == u"/veiculos")
+            veiculo = &r;
+    ASSERT_TRUE(veiculo);
+    const auto doc = nlohmann::ordered_json::parse(veiculo->body.toStdString());
+    EXPECT_EQ(doc["tipoVeiculoId"], "TV1");
+    EXPECT_EQ(doc["tara"], "7350.5");
+    EXPECT_EQ(doc["peso"], "48.5");
+    EXPECT_EQ(doc["eixos"], "3");
+    EXPECT_EQ(doc["placa"], "RQW 2B34");
+    EXPECT_EQ(Id(QStringLiteral("SELECT ID_INTEGRACAO_RAVEX FROM VORNA_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 541")),
+              QStringLiteral("VX2"));
+
+    // Published: a second click sends neither the type nor the vehicle.
+    const qsizetype antes = fake.service.Requests().size();
+    form->btnEnviaCargaClick();
+    for (qsizetype i = antes; i < fake.service.Requests().size(); ++i)
+        EXPECT_NE(fake.service.Requests()[i].method, "POST") << fake.service.Requests()[i].path.toStdString();
+}
+
+} // namespace
+} // namespace ne::logistics
