@@ -11,6 +11,7 @@
 #include "support/stand_in_db.h"
 
 #include "platform/data/params.h"
+#include "platform/ui/application.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -27,15 +28,6 @@ namespace {
 constexpr int kNotas = 40;
 constexpr int kItens = 25;
 constexpr double kRomaneio = 7901;
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "ne_bench_logistics";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
 
 struct Mundo {
     Mundo()
@@ -85,7 +77,7 @@ struct Mundo {
         db.Db().ExecSQL(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET ID_INTEGRACAO_MONITORAMENTO = NULL"));
         db.Db().ExecSQL(QStringLiteral("UPDATE VORNA_NFE.ITEM_NOTA SET ID_INTEGRACAO_MONITORAMENTO = NULL"));
     }
-    QApplication& app = App();
+    ui::Application& app = ui::App();
     test::StandInDb db;
     std::unique_ptr<test::RavexFake> fake = std::make_unique<test::RavexFake>();
 };

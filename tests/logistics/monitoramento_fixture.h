@@ -12,6 +12,7 @@
 
 #include "platform/data/database.h"
 #include "platform/data/params.h"
+#include "platform/ui/application.h"
 
 #include <QApplication>
 #include <QVariant>
@@ -25,20 +26,12 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace ne::logistics::testing {
 
-inline QApplication& MonitoramentoApp()
-{
-    static int argc = 1;
-    static char name[] = "logistics_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 class MonitoramentoTest : public ::testing::Test {
 protected:
     MonitoramentoTest()
     {
-        MonitoramentoApp();
+        // The module's application object: its QApplication lives until the process ends.
+        ui::App();
         qputenv("NE_INTEGRACAO_CA_BUNDLE", test::TestPki::Get().caPem.toUtf8());
         qputenv("NE_INTEGRACAO_TEMPO_LIMITE_MS", "4000");
         qputenv("NE_TRAFEGUS_APP", "123");
