@@ -17,7 +17,7 @@ const char* const kUsage =
     "uso: notaentrada-host [--db CONEXAO] [--module ARQUIVO] [workbench | print LAYOUT CHAVE SAÍDAS | "
     "report documento MODELO --saida PASTA | report certificado NOTA TIPO --journal F |\n"
     "   report canhotos EMPRESA ROMANEIO DATA SAÍDA | report romaneio[-matricial] EMPRESA DATA ROMANEIO... SAÍDA |\n"
-    "   init-db | status]   "
+    "   viagem ROMANEIO | init-db | status]   "
     "(--help explica)\n";
 
 const char* const kHelp =
@@ -43,6 +43,8 @@ const char* const kHelp =
     "                      imprime na impressora matricial; para uma saída: --pdf ARQUIVO, --journal ARQUIVO\n"
     "                      ou --printer IMPRESSORA; --opcoes resumo-linha,ordenar-codigo,preferencias,obs-pedido\n"
     "                      marca as opções do formulário\n"
+    "  viagem ROMANEIO     o monitoramento de viagens do romaneio (enviar, resolver, cancelar); sem tela\n"
+    "                      grava a imagem da janela: --screenshot ARQUIVO, padrão viagem.png\n"
     "  init-db             cria o banco de dados com os dados de demonstração\n"
     "  status              o que o módulo adotou na sincronização com a sessão\n"
     "CONEXAO: sqlite:ARQUIVO ou uma cadeia de conexão do PostgreSQL (chave=valor ou postgresql://...);\n"
@@ -89,6 +91,8 @@ Command CommandNamed(const QString& name)
         return Command::ReportDocument;
     if (name == u"status")
         return Command::Status;
+    if (name == u"viagem")
+        return Command::Trip;
     throw UsageError(QStringLiteral("comando desconhecido: %1").arg(name));
 }
 
@@ -304,8 +308,15 @@ CommandLine ParseCommandLine(const QStringList& args)
                 QStringLiteral("%1 só vale para o comando print (e para report canhotos e romaneio)").arg(output));
         anyOutput = true;
     }
-    if (given.contains(QStringLiteral("--screenshot")) && line.command != Command::Workbench)
-        throw UsageError(QStringLiteral("--screenshot só vale para o comando workbench"));
+    if (given.contains(QStringLiteral("--screenshot")) && line.command != Command::Workbench && line.command != Command::Trip)
+        throw UsageError(QStringLiteral("--screenshot só vale para os comandos workbench e viagem"));
+    if (line.command == Command::Trip) {
+        bool number = false;
+        line.tripLoadList = positional.isEmpty() ? 0 : positional.first().toLongLong(&number);
+        if (!number || line.tripLoadList <= 0)
+            throw UsageError(QStringLiteral("viagem pede o número do ROMANEIO"));
+        positional.takeFirst();
+    }
     if (line.command == Command::Print) {
         if (positional.size() < 2 || !anyOutput)
             throw UsageError(
@@ -351,7 +362,7 @@ CommandLine ParseCommandLine(const QStringList& args)
 
 ScreenUse UsesScreen(const CommandLine& line)
 {
-    if (line.command == Command::Workbench ||
+    if (line.command == Command::Workbench || line.command == Command::Trip ||
         ((line.command == Command::Print || line.command == Command::ReportStubs ||
           line.command == Command::ReportLoadLists) &&
          !line.printer.isEmpty()))

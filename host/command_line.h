@@ -20,7 +20,7 @@ public:
 extern const char* const kUsage;
 extern const char* const kHelp;
 
-enum class Command { Workbench, Print, InitDb, Status, ReportDocument, ReportStubs, ReportLoadLists, ReportCertificate, Help };
+enum class Command { Workbench, Print, InitDb, Status, ReportDocument, ReportStubs, ReportLoadLists, ReportCertificate, Trip, Help };
 
 struct CommandLine {
     Command command = Command::Workbench;
@@ -59,6 +59,8 @@ struct CommandLine {
     // workbench without a display: where the picture of the window goes
     // (--screenshot; empty: notas-entrada.png in the current folder).
     QString screenshot;
+    // viagem: the load list whose trip-monitoring form is shown.
+    qlonglong tripLoadList = 0;
 };
 
 // `args` without the program's name.

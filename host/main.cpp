@@ -266,6 +266,15 @@ int Run(const ne::host::CommandLine& line)
               << line.certificateNote << ": " << pages << " página(s)." << Qt::endl;
         return pages > 0 ? 0 : 1;
     }
+    case Command::Trip: {
+        using TripExport = int (*)(int, double, const char*);
+        const QByteArray picture =
+            WithoutDisplay() ? (line.screenshot.isEmpty() ? QByteArrayLiteral("viagem.png") : line.screenshot.toUtf8()) : QByteArray();
+        const int ran = module.Call<TripExport>("NE_MonitoramentoViagem", 0, double(line.tripLoadList), picture.constData());
+        if (ran && !picture.isEmpty())
+            Out() << "Imagem da janela gravada em " << QString::fromUtf8(picture) << Qt::endl;
+        return ran ? 0 : 1;
+    }
     case Command::Workbench:
         PrintSessionReport(module);
         if (WithoutDisplay())

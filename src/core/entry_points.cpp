@@ -322,6 +322,21 @@ NE_EXPORT int NE_ImprimeCertificado(double sequencialNotaSaida, int tipo, const 
     return paginas;
 }
 
+// The host's "viagem": the trip-monitoring form of a load list (empresa 0:
+// its own company), or its picture in `imagem` when the host has no display.
+// Returns 1 when it ran; the error, if any, through NE_UltimoErro.
+NE_EXPORT int NE_MonitoramentoViagem(int empresa, double romaneio, const char* imagem)
+{
+    int executou = 0;
+    ne::core::NaFronteira([&] {
+        ne::core::InicializaModulo();
+        ne::core::Road<ne::core::IMonitoramentoViagem>::Get().Mostra(empresa, romaneio,
+                                                                   QString::fromUtf8(imagem ? imagem : ""));
+        executou = 1;
+    });
+    return executou;
+}
+
 // The host's "report canhotos": the stub list of a load list into a PDF
 // (saida 1), a journal (2) or a printer (3). Returns the pages; the error,
 // if any, through NE_UltimoErro.

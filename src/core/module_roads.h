@@ -67,6 +67,17 @@ public:
     static QString RoadDescription(const QString&) { return QStringLiteral("impressão de certificados e guias"); }
 };
 
+// The trip-monitoring form of a load list, shown by the host's "viagem"
+// command; with `imagem` the form is painted into that PNG instead of shown.
+class IMonitoramentoViagem {
+public:
+    virtual ~IMonitoramentoViagem() = default;
+    // `empresa` 0: the load list's own company.
+    virtual void Mostra(int empresa, double romaneio, const QString& imagem) = 0;
+
+    static QString RoadDescription(const QString&) { return QStringLiteral("monitoramento de viagens"); }
+};
+
 // The dispatch reports the e-document managers print, run without a window
 // for the host: `saida` 1 a PDF file, 2 a journal of the pages' texts, 3 a
 // printer (`destino` its name, empty: the default one); returns the pages.

@@ -426,6 +426,20 @@ TEST(Host, ReportTemplatesGiveAPdfAndCertificatesNeedTheirRoutine)
     EXPECT_TRUE(unknown.err.contains("Nota de saída 99 não encontrada.")) << unknown.err.toStdString();
 }
 
+TEST(Host, ViagemShowsTheTripFormOfALoadListOrItsPicture)
+{
+    HostDatabase base;
+    ASSERT_FALSE(base.db.isEmpty());
+    const QString picture = base.folder.filePath("viagem.png");
+    const HostRun run = Host({"--db", base.db, "viagem", "7401", "--screenshot", picture}, Screen::NoScreen);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QImage(picture).width() > 700) << run.out.toStdString();
+    const HostRun unknown = Host({"--db", base.db, "viagem", "99", "--screenshot", picture}, Screen::NoScreen);
+    EXPECT_NE(unknown.exitCode, 0);
+    EXPECT_TRUE(unknown.err.contains("Romaneio 99 não encontrado.")) << unknown.err.toStdString();
+    EXPECT_NE(Host({"--db", base.db, "viagem"}).exitCode, 0);
+}
+
 int SessionRowsLeft(const QString& db)
 {
     auto connection = ne::data::Connection::Connect(db, {}, {});
@@ -507,7 +521,7 @@ TEST(Host, RefusesWhatItCannotUseSayingWhy)
          "a pasta /nenhuma-pasta não existe"},
         // What the host runs on.
         {{"--db", db, "--module", folder.filePath("nenhum.so"), "status"}, 1, "não foi possível carregar o módulo"},
-        {{"--db", db, "status", "--screenshot", pdf}, 2, "--screenshot só vale para o comando workbench"},
+        {{"--db", db, "status", "--screenshot", pdf}, 2, "--screenshot só vale para os comandos workbench e viagem"},
         {{"--db", db, "workbench", "--screenshot", "/nenhuma-pasta/b.png"}, 1, "a pasta /nenhuma-pasta não existe",
          Screen::NoScreen},
     };
@@ -554,7 +568,7 @@ TEST(Module, ExportsEveryEntryPointOfTheHost)
     // dispatch reports.
     const QStringList standInHost{"NE_EstadoSessao", "NE_ErrosAoChamador", "NE_UltimoErro", "NE_GravaDocumentoModelo",
                                   "NE_RelacaoCanhotos", "NE_RomaneioCarregamento", "NE_RomaneioMatricial",
-                                  "NE_ImprimeCertificado"};
+                                  "NE_ImprimeCertificado", "NE_MonitoramentoViagem"};
     for (const QString& name : exported)
         EXPECT_TRUE(expected.contains(name) || standInHost.contains(name)) << name.toStdString();
 }

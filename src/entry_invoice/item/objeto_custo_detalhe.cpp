@@ -411,7 +411,7 @@ QString BensDaManutencao(QString colunas, const QString& condicao, const QString
 {
     QString industria = colunas;
     industria.replace(QStringLiteral("{placa}"), QStringLiteral("NULL")).replace(QStringLiteral("{ativo}"), QStringLiteral("'A'"));
-    colunas.replace(QStringLiteral("{placa}"), QStringLiteral("E.PLACA"))
+    colunas.replace(QStringLiteral("{placa}"), QStringLiteral("E.NUMERO_PLACA"))
         .replace(QStringLiteral("{ativo}"), QStringLiteral("NVL(E.ATIVO_INATIVO, 'A')"));
     return QStringLiteral("SELECT /*PRG# 5049*/ ") + colunas +
            QStringLiteral(" FROM VORNA_FIS.BEM B JOIN VORNA_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = B.CODIGO_BEM "

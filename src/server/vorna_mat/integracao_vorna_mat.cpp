@@ -27,7 +27,7 @@ const SchemaRegistrar kIntegracao({
             ID_INTEGRACAO_LOG NUMBER(12) NOT NULL,
             ID_INTEGRACAO_RECURSO NUMBER(10) NOT NULL,
             TIMESTAMP_LOG DATE,
-            IDENTIFICADOR VARCHAR2(30),
+            IDENTIFICADOR VARCHAR2(200),
             CHAVE VARCHAR2(100),
             SITUACAO VARCHAR2(100),
             JSON_ENVIO CLOB,

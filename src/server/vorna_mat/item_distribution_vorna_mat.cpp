@@ -133,7 +133,7 @@ const SchemaRegistrar kItemDistributionVornaFro({
     {
         QStringLiteral(R"(CREATE TABLE VORNA_FRO.EQUIPAMENTO (
             CODIGO_EQUIPAMENTO NUMBER(10) NOT NULL,
-            PLACA VARCHAR2(10),
+            NUMERO_PLACA VARCHAR2(10),
             ATIVO_INATIVO VARCHAR2(1),
             CODIGO_OBJETO_CUSTO NUMBER(8),
             PRIMARY KEY (CODIGO_EQUIPAMENTO)))"),
@@ -141,7 +141,7 @@ const SchemaRegistrar kItemDistributionVornaFro({
     {},
     {
         // The refrigerated truck of trips 71 and 72, coded as its asset.
-        QStringLiteral("INSERT INTO VORNA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, PLACA, ATIVO_INATIVO, CODIGO_OBJETO_CUSTO) VALUES (501, 'ABC1234', 'A', 20)"),
+        QStringLiteral("INSERT INTO VORNA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, ATIVO_INATIVO, CODIGO_OBJETO_CUSTO) VALUES (501, 'ABC1234', 'A', 20)"),
     },
 });
 

@@ -1,0 +1,221 @@
+#pragma once
+// TF_IntegracaoMonitoramentoViagens: the trip of one load list sent to the
+// monitoring service its company configured (PathFind "P", Trafegus "T",
+// Ravex "X"), resolved and cancelled there. The e-document managers create
+// it, call FormShow and btn_EnviaClick without showing it, and read the
+// progress text and vViagemFaturada; a host shows it with its buttons.
+// Every exchange is logged in VORNA_MAT.INTEGRACAO_LOG, never with a
+// credential.
+#include "logistics/chamada_rest.h"
+
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/prompts.h"
+
+#include <QColor>
+#include <QVariantMap>
+
+#include <functional>
+#include <vector>
+
+namespace ne::data {
+class Database;
+}
+
+namespace ne::logistics {
+
+using LinhaDados = QVariantMap;  // column names upper-cased
+using ListaDados = std::vector<LinhaDados>;
+
+// The progress colour of notices that an object is already known to the service.
+QColor CorDestaque();
+
+class TF_IntegracaoMonitoramentoViagens : public ui::Form {
+public:
+    explicit TF_IntegracaoMonitoramentoViagens(QWidget* owner = nullptr);
+    ~TF_IntegracaoMonitoramentoViagens() override;
+
+    // ---- what the caller sets (company and load list before FormShow;
+    // the routing form's choices before it clicks a hidden button)
+    int vCodigoEmpresa = 0;
+    double vSequencialRomaneio = 0;
+    // ---- state of the form
+    int vIdApi = 0;
+    int vStatusCode = 0;
+    QString vRecurso, vJsonEnvio, vIdentificador, vJsonRetorno, vMsgRetorno, actionButton;
+    bool vErro = false;
+    bool vViagemFaturada = false;
+    QString accessToken;
+    double vSequencialPedido = 0, vSequencialNota = 0, vSequencialItemNota = 0;
+    // What the routing form sets before it clicks a hidden button: the
+    // default freight mode of the new load lists and the route to cancel.
+    QString vFretePadrao;
+    double vidRetornoRoteirizador = 0;
+    int vVeiculo = 0;  // the vehicle to publish ("Envia Carga")
+    bool vExisteTransportadora = false;
+    QString vIdRota;
+
+    // ---- components
+    ui::Label* dbRomaneio = nullptr;
+    ui::Label* dbCodTransportador = nullptr;
+    ui::Label* dbTransportador = nullptr;
+    ui::Label* dbPlaca = nullptr;
+    ui::GroupBox* gbProgresso = nullptr;
+    ui::RichMemo* memoRetorno = nullptr;
+    ui::Memo* mmRequest = nullptr;
+    ui::Button* btn_Envia = nullptr;
+    ui::Button* btnCorrige = nullptr;
+    ui::Button* btnCancela = nullptr;
+    ui::Button* btnEnviaCarga = nullptr;
+    ui::Button* btnProcessaRetorno = nullptr;
+    ui::Button* btnCancelaRota = nullptr;
+    ui::Button* btnEnviaPedidos = nullptr;
+    ui::Button* btnApisulEnvia = nullptr;
+    ui::Button* btnApisulCancela = nullptr;
+    ui::Button* btnApisulBusca = nullptr;
+
+    // Who answers the road's questions (the cancel confirmation); the
+    // dialog service unless a caller sets another (unattended, scripted).
+    void DefinePrompts(ui::PromptService* prompts) { prompts_ = prompts; }
+    // Every progress line also goes here (a manager's log), besides the form.
+    std::function<void(const QString& texto, const QColor& cor)> LogGerenciador;
+
+    // ---- operations of the form
+    void FormShow() override;
+    void CarregaDadosRomaneio(int codigoEmpresa, double sequencialRomaneio);
+    bool ValidaParametrizacao(double idApi, const QString& integracao);
+    void btn_EnviaClick();
+    void btnCorrigeClick();
+    void btnCancelaClick();
+    void OperacaoEnvia(double idApi, const QString& integracao);
+    void OperacaoResolve(double idApi, const QString& integracao);
+    void OperacaoCancela(double idApi, const QString& integracao);
+
+    // ---- the call frame
+    bool Autenticacao(double idApi, const QString& recurso);
+    static void VerificaStatusRetorno(int status);
+    void GravaLogIntegracao(const QString& recurso, int tipo, double idApi, int status, const QString& chave,
+                            const QString& envio, const QString& retorno, const QString& identificador);
+    static QString getCamposJsonString(const QString& json, const QString& valor) { return BuscaCampoJson(json, valor); }
+    double Sequence(const QString& nome);
+    void exibirLog(const QString& texto, const QColor& cor = Qt::black);
+
+    // ---- PathFind
+    bool ConfirmarCarregamento(double idApi, const QString& recurso);
+    bool LiberarViagem(double idApi, const QString& recurso);
+    bool ConsultarLiberacaoViagem(double idApi, const QString& recurso);
+    bool ReverterLiberacaoViagem(double idApi, const QString& recurso);
+    // ---- Trafegus
+    bool BuscarVeiculoTrafegus(double idApi, const QString& recurso);
+    bool BuscarMotorista(double idApi, const QString& recurso);
+    bool BuscarAjudante(double idApi, const QString& recurso);
+    bool BuscarTransportador(double idApi, const QString& recurso);
+    bool EnviarVeiculoTrafegus(double idApi, const QString& recurso);
+    bool EnviarMotorista(double idApi, const QString& recurso);
+    bool EnviarAjudante(double idApi, const QString& recurso);
+    bool EnviarTransportador(double idApi, const QString& recurso);
+    bool InserirViagem(double idApi, const QString& recurso);
+    bool AtualizarViagem(double idApi, const QString& recurso);
+    bool CancelarViagem(double idApi, const QString& recurso);
+    // The trip document of the load list (indented by two blanks).
+    QString DocumentoViagemTrafegus();
+    // ---- Ravex
+    void openQuerys(const QString& processo);
+    bool localizarViagemFaturadaIdentificador(double idApi, const QString& recurso);
+    bool enviarViagemFaturada(double idApi, const QString& recurso);
+    bool localizarEntrega(double idApi, const QString& recurso);
+    bool enviarEntrega(double idApi, const QString& recurso);
+    bool enviarNotasFiscais(double idApi, const QString& recurso);
+    bool enviarItensNotasFiscais(double idApi, const QString& recurso);
+    bool cancelarViagemFaturada(double idApi, const QString& recurso);
+    // ---- Ravex routing
+    void btnProcessaRetornoClick();
+    void btnCancelaRotaClick();
+    void OperacaoRoteirizadorRetorno(double idApi, const QString& integracao);
+    void OperacaoRoteirizadorCancelaRotas(double idApi, const QString& integracao);
+    bool obterRotas(double idApi, const QString& recurso);
+    // False when a stop was refused: the route's transaction is rolled back.
+    bool obterItensRota(double idApi, const QString& recurso, const QString& placa, double idRetorno);
+    int BuscarVeiculoPlaca(const QString& placa, double empresa, double romaneio);
+    bool cancelarRota(double idApi, const QString& recurso);
+    bool cancelarPedido(double idApi, const QString& recurso);
+    // ---- Ravex vehicles
+    void btnEnviaCargaClick();
+    void OperacaoEnviaCarga(double idApi, const QString& integracao);
+    bool enviarTipoVeiculo(double idApi, const QString& recurso);
+    bool localizarTransportadora(double idApi, const QString& recurso);
+    bool enviarVeiculoRavex(double idApi, const QString& recurso);
+    LinhaDados Q_TipoVeiculo, Q_Veiculo;
+
+    // ---- the load list's datasets, as read
+    LinhaDados Q_Parametros;
+    ListaDados Q_Romaneio;
+    LinhaDados Q_ValidaStatusRomaneio;
+    LinhaDados Q_BuscaAjudanteRomaneio;
+    LinhaDados Q_InserirViagemTrafegus;
+    LinhaDados Q_ParametrosIntegracao;
+    ListaDados Q_ValidaRotaMonitoramentoPOI;
+    LinhaDados Q_ViagemFaturada;
+    ListaDados Q_Entregas;
+    ListaDados Q_NotasFiscais;
+    ListaDados Q_ItensNotasFiscais;
+
+    ClienteRest& Rest() { return rest_; }
+    QString Layout() const { return Q_Parametros.value(QStringLiteral("LAYOUT_INTEGRACAO")).toString(); }
+
+    // ---- what the operations share
+    data::Database& Db();
+    LinhaDados Romaneio() const { return Q_Romaneio.empty() ? LinhaDados{} : Q_Romaneio.front(); }
+    QString TextoRomaneio() const;
+    void Pendente(int status, const QString& recurso, const QString& envio, const QString& identificador);
+    void FalhaValidacao(const QString& titulo, const QString& detalhe, const QString& mensagem);
+    // Reopens Q_ParametrosIntegracao for the resource; false (pending values,
+    // red line) when credentials or resource are missing.
+    bool VerificaRecurso(double idApi, const QString& recurso, const QString& recursoPendente);
+    QString Endereco() const { return Q_ParametrosIntegracao.value(QStringLiteral("RECURSO")).toString(); }
+    ClienteRest::Resposta Executa(const QByteArray& metodo, const QString& endereco, const QByteArray& corpo,
+                                  const QByteArray& tipo = "application/json");
+    void AtualizaRomaneio(const QString& coluna, const QVariant& valor);
+    // As VerificaRecurso; with `levanta` a missing resource raises its message.
+    bool VerificaRecursoPublico(double idApi, const QString& recurso, const QString& pendente, bool levanta);
+
+private:
+    // The roads' buttons are off while a road runs: a second click would
+    // run a second road over the same pending values.
+    void ExecutaBotao(const QString& acao, const std::function<void()>& road, bool mapeia, bool casoUrl);
+    bool ExecutaRavexBusca(double idApi, const QString& recurso, const QString& endereco, const QString& ok,
+                           const QString& naoEncontrado, const QString& descricao, const QString& identificadorFalha,
+                           const QString& textoFalha, const QString& sufixo);
+    QString RecursoAberto() const { return Q_ParametrosIntegracao.value(QStringLiteral("NOME_RECURSO_ORIGINAL")).toString(); }
+
+    void EnviaRavex(double idApi);
+
+    ui::PromptService* prompts_ = nullptr;
+    ClienteRest rest_;
+    // Log rows written while a route's transaction is open wait for its end:
+    // a rolled-back route keeps its trace.
+    struct LogAdiado {
+        QString recurso;
+        int tipo;
+        double idApi;
+        int status;
+        QString chave, envio, retorno, identificador;
+    };
+    void GravaLogsAdiados();
+    bool adiaLog_ = false;
+    std::vector<LogAdiado> logsAdiados_;
+    bool emRoad_ = false;
+    bool falhaNotas_ = false;  // an invoice or item of the Ravex send was refused
+};
+
+// The application code Trafegus assigned to this installation (three
+// digits, setting NE_TRAFEGUS_APP / trafegus/app_code); empty when unset.
+QString CodigoAplicacaoTrafegus();
+
+// The trip header of a Trafegus load list (company 0: any company).
+QString SqlInserirViagemTrafegus();
+
+// Reads `sql` with the named parameters into rows keyed by upper-cased column names.
+ListaDados LeLinhas(data::Database& db, const QString& sql, const QVariantMap& parametros);
+
+} // namespace ne::logistics

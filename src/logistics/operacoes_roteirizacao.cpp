@@ -1,0 +1,353 @@
+// Ravex routing: the routes planned within a window become load lists of
+// the system, one transaction per route; a route is cancelled there.
+#include "logistics/monitoramento_viagens.h"
+
+#include "payments/integracao_rest.h"
+#include "platform/data/database.h"
+#include "platform/util/abort.h"
+#include "platform/util/format.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QDateTime>
+
+#include <stdexcept>
+
+namespace ne::logistics {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+std::string IsoRota(const QDateTime& momento)
+{
+    return (momento.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u'Z').toStdString();
+}
+
+QString TextoJson(const json& valor)
+{
+    if (valor.is_string())
+        return QString::fromStdString(valor.get<std::string>());
+    if (valor.is_null())
+        return {};
+    return QString::fromStdString(valor.dump());
+}
+
+// A number as the answer writes it, in text or not, with a decimal comma or point.
+double NumeroJson(const json& valor)
+{
+    return TextoJson(valor).replace(u',', u'.').toDouble();
+}
+
+json ObjetoRavex(const QByteArray& corpo)
+{
+    json documento = json::parse(corpo.toStdString(), nullptr, false);
+    if (documento.is_discarded() || !documento.is_object())
+        throw std::runtime_error("resposta não é um objeto JSON");
+    return documento;
+}
+
+bool SucessoRavex(int status, const QByteArray& corpo)
+{
+    return status == 200 && BuscaCampoJson(QString::fromUtf8(corpo), QStringLiteral("success")) == u"true";
+}
+
+} // namespace
+
+void TF_IntegracaoMonitoramentoViagens::btnProcessaRetornoClick()
+{
+    ExecutaBotao(QStringLiteral("Processa Retorno"), [this] { OperacaoRoteirizadorRetorno(vIdApi, Layout()); }, false, true);
+}
+
+void TF_IntegracaoMonitoramentoViagens::btnCancelaRotaClick()
+{
+    ExecutaBotao(QStringLiteral("Cancela Rota"), [this] { OperacaoRoteirizadorCancelaRotas(vIdApi, Layout()); }, false, true);
+}
+
+void TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorRetorno(double idApi, const QString& integracao)
+{
+    if (ValidaParametrizacao(idApi, integracao) && Autenticacao(idApi, QStringLiteral("Authenticate")))
+        obterRotas(idApi, QStringLiteral("obterRotas"));
+}
+
+void TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorCancelaRotas(double idApi, const QString& integracao)
+{
+    if (ValidaParametrizacao(idApi, integracao) && Autenticacao(idApi, QStringLiteral("Authenticate")))
+        cancelarRota(idApi, QStringLiteral("cancelarRota"));
+}
+
+int TF_IntegracaoMonitoramentoViagens::BuscarVeiculoPlaca(const QString& placa, double empresa, double romaneio)
+{
+    // Hyphens and blanks do not count on either side.
+    const ListaDados veiculos = LeLinhas(
+        Db(),
+        QStringLiteral("SELECT E.CODIGO_EQUIPAMENTO FROM VORNA_FRO.EQUIPAMENTO E WHERE E.ATIVO_INATIVO = 'A' AND "
+                       "REPLACE(REPLACE(E.NUMERO_PLACA, '-', ''), ' ', '') = REPLACE(REPLACE(:placa, '-', ''), ' ', '') "
+                       "ORDER BY E.CODIGO_EQUIPAMENTO"),
+        {{QStringLiteral("placa"), placa}});
+    if (!veiculos.empty())
+        return veiculos.front().value(QStringLiteral("CODIGO_EQUIPAMENTO")).toInt();
+    payments::Executa(
+        Db(),
+        QStringLiteral("INSERT INTO VORNA_VEN.RETORNO_ROTEIRIZADOR_INCONSIS (ID_INCONSISTENCIA, SEQUENCIAL_ROMANEIO, "
+                       "DESCRICAO_INCONSISTENCIA, CODIGO_EMPRESA, DATA_IMPORTACAO, SEQUENCIAL_PEDIDO, PLACA) VALUES "
+                       "(VORNA_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON.NEXTVAL, :romaneio, 'Veículo não cadastrado.', :empresa, "
+                       "SYSDATE, 0, :placa)"),
+        {{QStringLiteral("romaneio"), romaneio}, {QStringLiteral("empresa"), empresa}, {QStringLiteral("placa"), placa}});
+    exibirLog(QStringLiteral("Atenção! Veículo não cadastrado, verifique no console de integração"), Qt::red);
+    Abort();
+}
+
+bool TF_IntegracaoMonitoramentoViagens::obterRotas(double idApi, const QString& recurso)
+{
+    exibirLog(QStringLiteral("Localizando Rotas"));
+    if (!VerificaRecurso(idApi, recurso, recurso))
+        Abort();
+    const QVariant idRecurso = Q_ParametrosIntegracao.value(QStringLiteral("ID_INTEGRACAO_RECURSO"));
+    QDateTime inicio = Q_ParametrosIntegracao.value(QStringLiteral("PONTEIRO_INTEGRACAO")).toDateTime();
+    if (!inicio.isValid())
+        inicio = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    const std::vector<QVariant> agora = payments::Linha(Db(), QStringLiteral("SELECT SYSDATE FROM DUAL"));
+    const QDateTime servidor = agora.empty() ? QDateTime::currentDateTime() : agora.front().toDateTime();
+    const QString endereco = Endereco() + QStringLiteral("pDataInicial=") + QString::fromStdString(IsoRota(inicio)) +
+                             QStringLiteral("&pDataFinal=") + QString::fromStdString(IsoRota(servidor.addDays(1)));
+    try {
+        const ClienteRest::Resposta resposta = Executa("GET", endereco, "{}");
+        const QString primeiroId = BuscaCampoJson(resposta.Texto(), QStringLiteral("id"));
+        if (!SucessoRavex(resposta.status, resposta.corpo)) {
+            GravaLogIntegracao(recurso, 0, idApi, resposta.status == 200 ? 999 : resposta.status, primeiroId,
+                               QStringLiteral("{}"), resposta.Texto(), QStringLiteral("Rotas Pendente"));
+            Abort();
+        }
+        vStatusCode = 200;
+        const json documento = ObjetoRavex(resposta.corpo);
+        const json rotas = documento.contains("data") && documento["data"].is_array() ? documento["data"] : json::array();
+        QString resumo;
+        bool completo = true;
+        if (rotas.empty()) {
+            exibirLog(QStringLiteral("Nenhuma Roteirização Disponível..."), CorDestaque());
+            resumo = QStringLiteral("Roteirização id: ") + vIdRota + QStringLiteral(" concluída...");
+        } else {
+            exibirLog(QStringLiteral("Rotas Localizadas"));
+            const QString usuario = payments::Linha(Db(), QStringLiteral("SELECT USER FROM DUAL")).front().toString();
+            for (const json& rota : rotas) {
+                exibirLog(QStringLiteral("Iniciando Roteirização"));
+                const QString idRota = rota.contains("id") ? TextoJson(rota["id"]) : QString();
+                // A route whose load list was made by an earlier run is not imported again.
+                if (!LeLinhas(Db(), QStringLiteral("SELECT 1 X FROM VORNA_VEN.ROMANEIO WHERE ID_INTEGRACAO_RAVEX = :id"),
+                              {{QStringLiteral("id"), idRota}})
+                         .empty()) {
+                    exibirLog(QStringLiteral("Rota ") + idRota + QStringLiteral(" já importada"), CorDestaque());
+                    continue;
+                }
+                const QString placa = rota.contains("veiculo") && rota["veiculo"].is_object() && rota["veiculo"].contains("Placa")
+                                          ? TextoJson(rota["veiculo"]["Placa"])
+                                          : QString();
+                const double km = (rota.contains("distanciaAjustadaemMetros") ? NumeroJson(rota["distanciaAjustadaemMetros"]) : 0) / 1000.0;
+                vSequencialRomaneio = Sequence(QStringLiteral("VORNA_VEN.SQ_ROMANEIO"));
+                const int veiculo = BuscarVeiculoPlaca(placa, vCodigoEmpresa, vSequencialRomaneio);
+                vIdRota = idRota;
+                exibirLog(QStringLiteral("Rota ") + vIdRota, Qt::blue);
+
+                Db().StartTransaction();
+                adiaLog_ = true;
+                bool linkado = false;
+                try {
+                    const double idRetorno = Sequence(QStringLiteral("VORNA_VEN.SQ_RETORNO_ROTEIRIZADOR"));
+                    payments::Executa(Db(),
+                                      QStringLiteral("INSERT INTO VORNA_VEN.RETORNO_ROTEIRIZADOR (ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, "
+                                                     "DATA_IMPORTACAO, NOME_ARQUIVO, SITUACAO) VALUES (:id, :empresa, SYSDATE, "
+                                                     "'Retorno Integração RAVEX', 'F')"),
+                                      {{QStringLiteral("id"), idRetorno}, {QStringLiteral("empresa"), vCodigoEmpresa}});
+                    payments::Executa(
+                        Db(),
+                        QStringLiteral(
+                            "INSERT INTO VORNA_VEN.ROMANEIO (ID_INTEGRACAO_RAVEX, ID_RETORNO_ROTEIRIZADOR, SEQUENCIAL_ROMANEIO, "
+                            "CODIGO_EMPRESA, EXPORTACAO, TIPO_TRANSPORTE, EXPEDIDO, LIBERADO, VALOR_FRETE, LOCAL_EXPEDICAO, "
+                            "POSSUI_ROMANEIO_TRANSBORDO, CODIGO_MODALIDADE_FRETE, FRETE, DATA, DATA_SAIDA, KM_FINAL, "
+                            "KM_TOTAL_VIAGEM_ROTEIRIZACAO, KM_INICIAL, VALE, SOBRA, EM_EXPEDICAO, IMPRESSO_FATURAMENTO, "
+                            "IMPRESSO_ESTOQUE, NAO_POSSUI_BO, NAO_POSSUI_CHEQUE, PAGAR_DESCARGA, PAGAR_ENTREGA, "
+                            "DESPESA_ADICIONAL_FRETE, EXPEDICAO_PALM, VALOR_PEDAGIO, USUARIO_VISTO, CODIGO_VEICULO) VALUES "
+                            "(:rota, :retorno, :romaneio, :empresa, 0, 'PR', 1, 1, 0, 'L', 0, :frete, 'E', SYSDATE, SYSDATE, "
+                            ":km, :km, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, :usuario, :veiculo)"),
+                        {{QStringLiteral("rota"), vIdRota},
+                         {QStringLiteral("retorno"), idRetorno},
+                         {QStringLiteral("romaneio"), vSequencialRomaneio},
+                         {QStringLiteral("empresa"), vCodigoEmpresa},
+                         {QStringLiteral("frete"), vFretePadrao.trimmed().isEmpty() ? QStringLiteral("0") : vFretePadrao.trimmed()},
+                         {QStringLiteral("km"), km},
+                         {QStringLiteral("usuario"), usuario},
+                         {QStringLiteral("veiculo"), veiculo}});
+                    linkado = obterItensRota(idApi, QStringLiteral("obterItensRota"), placa, idRetorno);
+                } catch (...) {
+                    Db().Rollback();
+                    GravaLogsAdiados();
+                    throw;
+                }
+                if (!linkado) {
+                    // A refused stop discards the whole route and ends the run red.
+                    Db().Rollback();
+                    GravaLogsAdiados();
+                    exibirLog(QStringLiteral("Rota ") + vIdRota + QStringLiteral(" não importada: pedido recusado"), Qt::red);
+                    completo = false;
+                    break;
+                }
+                Db().Commit();
+                GravaLogsAdiados();
+                resumo = QStringLiteral("Roteirização id: ") + vIdRota + QStringLiteral(" concluída...");
+                exibirLog(resumo, Qt::darkGreen);
+            }
+            if (completo)
+                payments::Executa(Db(),
+                                  QStringLiteral("UPDATE VORNA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :agora "
+                                                 "WHERE ID_INTEGRACAO_RECURSO = :recurso"),
+                                  {{QStringLiteral("agora"), QDateTime::currentDateTime()}, {QStringLiteral("recurso"), idRecurso}});
+        }
+        if (!completo)
+            return false;
+        GravaLogIntegracao(recurso, 0, idApi, resposta.status, primeiroId, QStringLiteral("{}"), resposta.Texto(), resumo);
+        return true;
+    } catch (const std::exception&) {
+        if (Db().InTransaction())
+            Db().Rollback();
+        GravaLogsAdiados();
+        Pendente(Rest().Ultima().status, QStringLiteral("obterRotas"), QStringLiteral("{}"),
+                 QStringLiteral("Atualização de Rotas Pendente"));
+        exibirLog(QStringLiteral("Atenção! Falha na Atualização de Rotas"), Qt::red);
+        Abort();
+    }
+}
+
+bool TF_IntegracaoMonitoramentoViagens::obterItensRota(double idApi, const QString& recurso, const QString& placa,
+                                                       double idRetorno)
+{
+    exibirLog(QStringLiteral("Localizando Ítens Rotas..."));
+    if (!VerificaRecurso(idApi, recurso, recurso))
+        Abort();
+    const QString endereco = SubstituiMarcador(Endereco(), QStringLiteral(":id_rota"), vIdRota);
+    ClienteRest::Resposta resposta;
+    try {
+        resposta = Executa("GET", endereco, "{}");
+        if (!SucessoRavex(resposta.status, resposta.corpo))
+            throw std::runtime_error("paradas recusadas");
+    } catch (const std::exception&) {
+        Pendente(Rest().Ultima().status, recurso, QStringLiteral("{}"), QStringLiteral("Atualização de Ítens Rotas Pendente"));
+        exibirLog(QStringLiteral("Atenção! Falha na Atualização de Ítens Rotas - ") + Rest().Ultima().Texto() +
+                      QStringLiteral(", verifique no console de integração"),
+                  Qt::red);
+        throw;
+    }
+    vStatusCode = 200;
+    const json documento = ObjetoRavex(resposta.corpo);
+    const json paradas = documento.contains("data") && documento["data"].is_array() ? documento["data"] : json::array();
+    const QString primeiroId = BuscaCampoJson(resposta.Texto(), QStringLiteral("id"));
+    const int n = int(paradas.size());
+    const QString usuario = payments::Linha(Db(), QStringLiteral("SELECT USER FROM DUAL")).front().toString();
+    for (int i = 0; i < n; ++i) {
+        const json& parada = paradas[size_t(i)];
+        const double pedido = parada.contains("pedido") && parada["pedido"].is_object() && parada["pedido"].contains("numero")
+                                  ? NumeroJson(parada["pedido"]["numero"])
+                                  : 0;
+        const double sequencia = parada.contains("sequencia") ? NumeroJson(parada["sequencia"]) : 0;
+        const int posicao = n - i;
+        const ListaDados doPedido = LeLinhas(
+            Db(), QStringLiteral("SELECT SEQUENCIAL_ROMANEIO, SITUACAO FROM VORNA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :p AND CODIGO_EMPRESA = :e"),
+            {{QStringLiteral("p"), pedido}, {QStringLiteral("e"), vCodigoEmpresa}});
+        QString recusa;
+        if (doPedido.empty())
+            recusa = QStringLiteral("Pedido não é da empresa corrente");
+        else if (!LeLinhas(Db(), QStringLiteral("SELECT 1 X FROM VORNA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :r AND CODIGO_EMPRESA = :e"),
+                           {{QStringLiteral("r"), doPedido.front().value(QStringLiteral("SEQUENCIAL_ROMANEIO"))},
+                            {QStringLiteral("e"), vCodigoEmpresa}})
+                      .empty())
+            recusa = QStringLiteral("Pedido já está vinculado a um romaneio");
+        if (!recusa.isEmpty()) {
+            exibirLog(recusa, Qt::red);
+            GravaLogIntegracao(recurso, 0, idApi, 999, primeiroId, QStringLiteral("{}"), resposta.Texto(),
+                               QStringLiteral("Atualização de Ítens Rotas Pendente"));
+            return false;
+        }
+        const QString situacao = doPedido.front().value(QStringLiteral("SITUACAO")).toString();
+        if (situacao == u"C" || situacao == u"R") {
+            const QString texto = QStringLiteral("O Pedido ") + FloatToStr(pedido) + QStringLiteral(" está cancelado e não será vinculado ao Romaneio ") +
+                                  FloatToStr(vSequencialRomaneio);
+            exibirLog(texto, Qt::red);
+            GravaLogIntegracao(recurso, 0, idApi, 999, primeiroId, QStringLiteral("{}"), resposta.Texto(), texto);
+            continue;
+        }
+        payments::Executa(Db(),
+                          QStringLiteral("INSERT INTO VORNA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR_PEDIDO, "
+                                         "ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO) VALUES "
+                                         "(VORNA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO.NEXTVAL, :retorno, :empresa, :placa, :sequencia, :pedido)"),
+                          {{QStringLiteral("retorno"), idRetorno}, {QStringLiteral("empresa"), vCodigoEmpresa},
+                           {QStringLiteral("placa"), placa}, {QStringLiteral("sequencia"), sequencia},
+                           {QStringLiteral("pedido"), pedido}});
+        payments::Executa(Db(),
+                          QStringLiteral("UPDATE VORNA_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = :romaneio, USUARIO_INCLUSAO_ROMANEIO = :usuario, "
+                                         "DATA_INCLUSAO_ROMANEIO = SYSDATE, ORDEM_CARREGAMENTO = :posicao WHERE SEQUENCIAL_PEDIDO = :pedido"),
+                          {{QStringLiteral("romaneio"), vSequencialRomaneio}, {QStringLiteral("usuario"), usuario},
+                           {QStringLiteral("posicao"), posicao}, {QStringLiteral("pedido"), pedido}});
+        GravaLogIntegracao(recurso, 0, idApi, 200, primeiroId, QStringLiteral("{}"), resposta.Texto(),
+                           QStringLiteral("Atualização de Ítens Rotas Concluído"));
+    }
+    return true;
+}
+
+namespace {
+
+// The PUT both cancel steps make for the route; the answer when Ravex accepted it.
+ClienteRest::Resposta CancelaNaRavex(TF_IntegracaoMonitoramentoViagens& f, double idApi, const QString& recurso,
+                                     const QString& inicio)
+{
+    f.exibirLog(inicio);
+    if (!f.VerificaRecurso(idApi, recurso, recurso))
+        Abort();
+    const QString endereco =
+        SubstituiMarcador(f.Endereco(), QStringLiteral(":roteiro_integracao_ravex"), FloatToStr(f.vidRetornoRoteirizador));
+    const ClienteRest::Resposta resposta = f.Executa("PUT", endereco, "{}");
+    if (!SucessoRavex(resposta.status, resposta.corpo))
+        throw std::runtime_error("cancelamento recusado");
+    f.vStatusCode = 200;
+    return resposta;
+}
+
+} // namespace
+
+bool TF_IntegracaoMonitoramentoViagens::cancelarRota(double idApi, const QString& recurso)
+{
+    const QString rota = FloatToStr(vidRetornoRoteirizador);
+    try {
+        const ClienteRest::Resposta resposta = CancelaNaRavex(*this, idApi, recurso, QStringLiteral("Cancelando Rota..."));
+        if (cancelarPedido(idApi, QStringLiteral("cancelarPedido")))
+            GravaLogIntegracao(recurso, 0, idApi, 200, rota, QStringLiteral("{}"), resposta.Texto(),
+                               BuscaCampoJson(resposta.Texto(), QStringLiteral("data")));
+        return true;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+        Pendente(Rest().Ultima().status, QStringLiteral("cancelarRota"), QStringLiteral("{}"),
+                 QStringLiteral("Cancelamento da Roteirização Pendente"));
+        exibirLog(QStringLiteral("Atenção! Falha no Cancelamento da Roteirização - ") + Rest().Ultima().Texto() +
+                      QStringLiteral(", verifique no console de integração"),
+                  Qt::red);
+        Abort();
+    }
+}
+
+bool TF_IntegracaoMonitoramentoViagens::cancelarPedido(double idApi, const QString& recurso)
+{
+    try {
+        const ClienteRest::Resposta resposta = CancelaNaRavex(*this, idApi, recurso, QStringLiteral("Cancelando Pedidos..."));
+        exibirLog(QStringLiteral("Roteirização Cancelada com sucesso..."), Qt::darkGreen);
+        GravaLogIntegracao(recurso, 0, idApi, 200, FloatToStr(vidRetornoRoteirizador), QStringLiteral("{}"), resposta.Texto(),
+                           BuscaCampoJson(resposta.Texto(), QStringLiteral("data")));
+        return true;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+        Pendente(Rest().Ultima().status, recurso, QStringLiteral("{}"), QStringLiteral("Cancelamento da Roteirização Pendente"));
+        exibirLog(QStringLiteral("Atenção! Falha no Cancelamento dos Pedidos da Roteirização - ") + Rest().Ultima().Texto(), Qt::red);
+        Abort();
+    }
+}
+
+} // namespace ne::logistics
