@@ -114,6 +114,22 @@ data::Param& GravP(data::Params& p, const char* nome, const QVariant& valor)
 
 QVariant GravNulo() { return QVariant(); }
 
+// Rows of a small read inside the save, straight from the connection: the
+// values bound by name, with the save's other values alongside.
+std::vector<std::vector<QVariant>> GravLinhas(const QString& sql, const data::Params& p)
+{
+    auto cursor = BancoImportacao().OpenQuery(sql, p, true);
+    std::vector<std::vector<QVariant>> linhas;
+    std::vector<QVariant> linha;
+    while (cursor->Fetch(linha))
+        linhas.push_back(linha);
+    return linhas;
+}
+std::vector<std::vector<QVariant>> GravLinhas(const QString& sql, ValoresConsulta valores)
+{
+    return GravLinhas(sql, ParametrosDe(valores));
+}
+
 }  // namespace
 
 // -------------------------------------------------------------- the checks
@@ -183,7 +199,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaReferenciasCTe()
     for (RxMemoryDocRelacionados->First(); !RxMemoryDocRelacionados->Eof(); RxMemoryDocRelacionados->Next()) {
         const QString chave = GravTexto(*RxMemoryDocRelacionados, u"chaveacesso");
         const auto linhas =
-            LinhasDe(SelectNotaReferenciada(), {{"CHAVE_ACESSO", chave}, {"CODIGO_EMPRESA", CodigoEmpresa}});
+            GravLinhas(SelectNotaReferenciada(), {{"CHAVE_ACESSO", chave}, {"CODIGO_EMPRESA", CodigoEmpresa}});
         const QString meio = QStringLiteral("\rChave de acesso: ") + chave + u'\r';
         if (linhas.empty())
             ui::Stop(*prompts_, QStringLiteral("Atenção! Não foi encontrada a Nota de Entrada ou Saída correspondente a "
@@ -267,14 +283,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaEntidade()
 {
         codigoClienteGravacao_ = 0;
     if (devolucaoCategoria_ == 1) {
-        const auto linhas = LinhasDe(QStringLiteral("SELECT CODIGO_CLIENTE FROM VORNA_FIN.CLIENTE WHERE ID_ENTIDADE = :E"),
+        const auto linhas = GravLinhas(QStringLiteral("SELECT CODIGO_CLIENTE FROM VORNA_FIN.CLIENTE WHERE ID_ENTIDADE = :E"),
                                      {{"E", IdEntidade}});
         if (linhas.empty())
             GravFalha(nNF + QStringLiteral(" - Atenção! Para notas de devolução a entidade cadastrada deve ser um "
                                            "Cliente."));
         codigoClienteGravacao_ = NumeroDe(linhas.front()[0]);
     } else {
-        const auto linhas = LinhasDe(
+        const auto linhas = GravLinhas(
             QStringLiteral("SELECT CODIGO_FORNECEDOR FROM VORNA_MAT.FORNECEDOR WHERE ID_ENTIDADE = :E"), {{"E", IdEntidade}});
         if (linhas.empty()) {
             codFornec = 0;
@@ -416,7 +432,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCabecalho(double sequencial,
     // One invoice per key and company: a second session waits here for the first
     // one's commit and then finds its invoice.
     db.ExecSQL(QStringLiteral("LOCK TABLE VORNA_MAT.NOTA_ENTRADA IN SHARE ROW EXCLUSIVE MODE"));
-    const auto existente = LinhasDe(QStringLiteral("SELECT NOTA_ENTRADA, DATA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA "
+    const auto existente = GravLinhas(QStringLiteral("SELECT NOTA_ENTRADA, DATA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA "
                                                    "WHERE CODIGO_EMPRESA = :E AND CHAVE_ACESSO_NFE = :C"),
                                     {{"E", CodigoEmpresa}, {"C", chave}});
     if (!chave.isEmpty() && !existente.empty())
@@ -460,14 +476,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCabecalho(double sequencial,
     GravP(p, "PLACA", Q(lido_.PlacaTransporte));
     GravP(p, "CHAVE", chave);
     GravP(p, "UF_PLACA", Q(lido_.UFTransportadora));
-    const auto modelo = LinhasDe(QStringLiteral("SELECT ID_MODELO_DOCUMENTO_EFD FROM VORNA_FIS.MODELO_DOCUMENTO_EFD "
+    const auto modelo = GravLinhas(QStringLiteral("SELECT ID_MODELO_DOCUMENTO_EFD FROM VORNA_FIS.MODELO_DOCUMENTO_EFD "
                                                 "WHERE CODIGO = :C"),
                                  {{"C", especieForm}});
     GravP(p, "MODELO", modelo.empty() ? GravNulo() : modelo.front()[0]);
     const auto cidade = [](const std::string& ibge) -> QVariant {
         if (Q(ibge).trimmed().isEmpty())
             return {};
-        const auto l = LinhasDe(QStringLiteral("SELECT ID_CIDADE FROM VORNA_FIN.CIDADE WHERE CODIGO_MUNICIPIO_IBGE = :C"),
+        const auto l = GravLinhas(QStringLiteral("SELECT ID_CIDADE FROM VORNA_FIN.CIDADE WHERE CODIGO_MUNICIPIO_IBGE = :C"),
                                 {{"C", Q(ibge).toDouble()}});
         return l.empty() ? QVariant() : l.front()[0];
     };
@@ -623,7 +639,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeProdutosFornecedor(data::S
             "SELECT MF.SEQUENCIAL_MATERIAL_FORNECEDOR, MF.CODIGO_MATERIAL_FORNECEDOR FROM VORNA_MAT.MATERIAL_FORNECEDOR MF "
             "JOIN VORNA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL "
             "WHERE MF.CODIGO_FORNECEDOR = :F AND MF.CODIGO_MATERIAL = :M ORDER BY MF.SEQUENCIAL_MATERIAL_FORNECEDOR");
-        const auto linhas = LinhasDe(sqlBusca, busca);
+        const auto linhas = GravLinhas(sqlBusca, busca);
         if (linhas.empty()) {
             data::Params p;
             GravP(p, "SEQ", chaves.Next());
@@ -665,7 +681,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeUnidadesECodigos(data::Seq
         const double material = GravCampo(t, u"ProdutoPara");
         const QString unidade = GravTexto(t, u"UnidadeMedida").toUpper();
         if (!unidade.isEmpty()) {
-            const auto conv = LinhasDe(QStringLiteral("SELECT NVL(MAX(UNIDADE_DEFAULT), 0), COUNT(*) FROM "
+            const auto conv = GravLinhas(QStringLiteral("SELECT NVL(MAX(UNIDADE_DEFAULT), 0), COUNT(*) FROM "
                                                       "VORNA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :M AND "
                                                       "UNIDADE_MEDIDA_CONVERSAO = :U"),
                                        {{"M", material}, {"U", unidade}});
@@ -718,7 +734,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeUnidadesECodigos(data::Seq
             GravP(p, "CAT", categoria);
             GravP(p, "DE", m.de);
             GravP(p, "PARA", m.para);
-            const auto existe = LinhasDe(QStringLiteral("SELECT 1 FROM %1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CAT AND "
+            const auto existe = GravLinhas(QStringLiteral("SELECT 1 FROM %1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CAT AND "
                                                         "%2 = :DE")
                                              .arg(tabela, de),
                                          p);
@@ -729,7 +745,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeUnidadesECodigos(data::Seq
                 continue;
             }
             if (m.chaves == &ipi &&
-                LinhasDe(QStringLiteral("SELECT 1 FROM VORNA_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :C"),
+                GravLinhas(QStringLiteral("SELECT 1 FROM VORNA_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :C"),
                          {{"C", m.de}})
                     .empty())
                 GravFalha(nNF + QStringLiteral(" - Operação não realizada! A situaçao tributária de IPI(") +
@@ -879,7 +895,7 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaItens(double sequencial, dat
             GravP(p, "C", codigo);
             if (sql.contains(u":E"))
                 GravP(p, "E", empresa);
-            const auto l = LinhasDe(sql, p);
+            const auto l = GravLinhas(sql, p);
             it = cache.emplace(codigo, l.empty() ? std::vector<QVariant>{} : l.front()).first;
         }
         return it->second;
@@ -1084,7 +1100,7 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaParametrosCte(const data::Pa
 {
     const double categoria = SeqCategoriaEntrada.toDouble();
     const QString descricao = RxMemoryDataAux->FieldByName(u"ProdutoDescricao").AsString().toUpper();
-    if (!LinhasDe(QStringLiteral("SELECT 1 FROM VORNA_MAT.PARAMETRO_IMPORT_XML_CTE WHERE SEQUENCIAL_CATEGORIA_ENTRADA = "
+    if (!GravLinhas(QStringLiteral("SELECT 1 FROM VORNA_MAT.PARAMETRO_IMPORT_XML_CTE WHERE SEQUENCIAL_CATEGORIA_ENTRADA = "
                                  ":CAT AND UPPER(MATERIAL_DESCRICAO_DE) = :D"),
                   {{"CAT", categoria}, {"D", descricao}})
              .empty())
@@ -1153,7 +1169,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaOrdensCompra(double sequenci
         const QStringList partes = linha.trimmed().split(u'/');
         if (partes.size() != 2)
             continue;
-        const auto ordens = LinhasDe(QStringLiteral("SELECT ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA FROM "
+        const auto ordens = GravLinhas(QStringLiteral("SELECT ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA FROM "
                                                     "VORNA_MAT.ORDEM_COMPRA WHERE ANO_ORDEM_COMPRA = :A AND "
                                                     "NUMERO_ORDEM_COMPRA = :N"),
                                      {{"A", partes[0].toDouble()}, {"N", partes[1].toDouble()}});
@@ -1181,13 +1197,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaTitulos(double sequencial, d
         return;
     data::Database& db = BancoImportacao();
         const QString usuario = core::UsuarioAtual().trimmed().toUpper();
-    const auto local = LinhasDe(QStringLiteral("SELECT CODIGO_EMPRESA_LOCAL FROM VORNA_FIN.PARAMETRO_LOCAL_COBRANCA "
+    const auto local = GravLinhas(QStringLiteral("SELECT CODIGO_EMPRESA_LOCAL FROM VORNA_FIN.PARAMETRO_LOCAL_COBRANCA "
                                                "WHERE USUARIO = :U AND CODIGO_EMPRESA = :E"),
                                 {{"U", core::UsuarioAtual()}, {"E", CodigoEmpresa}});
     const QVariant empresaLocal = local.empty() || local.front()[0].isNull() ? QVariant(CodigoEmpresa) : local.front()[0];
     const auto permitida = [&](const QVariant& especie) {
         return NumeroDe(especie) != 0 &&
-               !LinhasDe(QStringLiteral("SELECT 1 FROM VORNA_FIN.ESPECIE_TITULO_USUARIO WHERE ID_ESPECIE_TITULO = :S AND "
+               !GravLinhas(QStringLiteral("SELECT 1 FROM VORNA_FIN.ESPECIE_TITULO_USUARIO WHERE ID_ESPECIE_TITULO = :S AND "
                                         "UPPER(TRIM(USUARIO)) = :U"),
                          {{"S", especie}, {"U", usuario}})
                     .empty();
@@ -1208,7 +1224,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaTitulos(double sequencial, d
         ++posicao;
         GravVaiPara(*RxMTitulos, titulo.recno);
         const QVariant fornecedor = RxMTitulos->FieldByName(u"Fornecedor").Value();
-        const auto entidade = LinhasDe(
+        const auto entidade = GravLinhas(
             QStringLiteral("SELECT ID_ENTIDADE FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F"), {{"F", fornecedor}});
         if (entidade.empty() || core::EntidadeAtiva(NumeroDe(entidade.front()[0])) == 0)
             GravFalha(nNF + QStringLiteral(" - Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o "
@@ -1224,14 +1240,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaTitulos(double sequencial, d
                        p);
         } else {
             QVariant especie;
-            const auto daCategoria = LinhasDe(QStringLiteral("SELECT SEQUENCIAL_ESPECIE_TITULO FROM "
+            const auto daCategoria = GravLinhas(QStringLiteral("SELECT SEQUENCIAL_ESPECIE_TITULO FROM "
                                                              "VORNA_MAT.CATEGORIA_NOTA_ENTRADA WHERE "
                                                              "SEQUENCIAL_CATEGORIA_ENTRADA = :C"),
                                               {{"C", edt_CategoriaEntrada->Text().trimmed().toDouble()}});
             if (!daCategoria.empty() && permitida(daCategoria.front()[0]))
                 especie = daCategoria.front()[0];
             else {
-                const auto padrao = LinhasDe(QStringLiteral("SELECT SEQUENCIAL_ESPECIE_DEFAULT FROM "
+                const auto padrao = GravLinhas(QStringLiteral("SELECT SEQUENCIAL_ESPECIE_DEFAULT FROM "
                                                             "VORNA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :E"),
                                              {{"E", CodigoEmpresa}});
                 if (!padrao.empty() && permitida(padrao.front()[0]))
@@ -1285,7 +1301,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaDocumentosReferenciados(doub
     bool casou = false;
     for (RxMemoryDocRelacionados->First(); !RxMemoryDocRelacionados->Eof(); RxMemoryDocRelacionados->Next()) {
         const QString chave = GravTexto(*RxMemoryDocRelacionados, u"chaveacesso");
-        const auto achados = LinhasDe(QStringLiteral("SELECT TIPO_DOCUMENTO, SEQUENCIAL_NOTA FROM VORNA_NFE.NOTA_FISCAL "
+        const auto achados = GravLinhas(QStringLiteral("SELECT TIPO_DOCUMENTO, SEQUENCIAL_NOTA FROM VORNA_NFE.NOTA_FISCAL "
                                                      "WHERE CHAVE_ACESSO = :C AND CODIGO_EMPRESA = :E"),
                                       {{"C", chave}, {"E", CodigoEmpresa}});
         data::Params p;
@@ -1376,13 +1392,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DepoisDaGravacao(double sequencia
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ConfirmaOperacao()
 {
     data::Database& db = BancoImportacao();
-    if (!LinhasDe(QStringLiteral("SELECT 1 FROM VORNA_NFE.HISTORICO_MANIFESTO WHERE EVENTO = 1 AND CHAVE_ACESSO = :C"),
+    if (!GravLinhas(QStringLiteral("SELECT 1 FROM VORNA_NFE.HISTORICO_MANIFESTO WHERE EVENTO = 1 AND CHAVE_ACESSO = :C"),
                   {{"C", nChaveAcesso}})
              .empty())
         return;
     const QString dataHora = core::DataHoraServidor().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
     std::unique_ptr<net::SefazClient> componente = edoc::CriaComponenteNFe(CodigoEmpresa);
-    const auto empresa = LinhasDe(QStringLiteral("SELECT CGC FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E"),
+    const auto empresa = GravLinhas(QStringLiteral("SELECT CGC FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E"),
                                   {{"E", CodigoEmpresa}});
     QString cnpj = empresa.empty() ? CNPJDestinatario : TextoDe(empresa.front()[0]);
     cnpj.remove(QRegularExpression(QStringLiteral("[^0-9]")));
