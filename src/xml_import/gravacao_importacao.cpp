@@ -361,6 +361,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick()
 
         const int itens = RxMemoryData->RecordCount();
         RxMDistribuicaoCusto->SetFiltered(false);
+        data::UnitOfWork::RefuseOpenTransaction(db);
         GravChaves chaves(db);
         chaves.nota.Draw(1);
         chaves.senha.Draw(1);
@@ -1405,11 +1406,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ConfirmaOperacao()
     const QString fuso = edoc::RetornaFusoHorario(componente->UF());
     const QString resposta = QString::fromUtf8(componente->EnviarManifestacaoDestinatario(
         1, nChaveAcesso, cnpj, QStringLiteral("Confirmação"), dataHora, 1, fuso, QStringLiteral("91")));
-    const core::TRetornoManager retorno = edoc::LerRetornoConsultaSituacao(resposta);
-    if (retorno.situacao != u"135") {
+    // The event's own status decides, not the batch's ("128: lote processado").
+    const core::TRetornoManager retorno = edoc::LerRetornoEvento(resposta);
+    const QString situacao = retorno.situacao.isEmpty() ? retorno.codigoRetorno : retorno.situacao;
+    if (situacao != u"135") {
+        const QString motivo = retorno.descricaoSituacao.isEmpty() ? retorno.descricaoRetorno : retorno.descricaoSituacao;
         const QString texto = QStringLiteral("Chave de Acesso ") + nChaveAcesso +
-                              QStringLiteral(" não pode ser manifestada pelo seguinte motivo: ") +
-                              retorno.descricaoSituacao + u'!';
+                              QStringLiteral(" não pode ser manifestada pelo seguinte motivo: ") + motivo + u'!';
         prompts_->Ask({.text = texto, .icon = ui::mtError, .unattended = ui::mrOk});
         throw data::DataError(texto);
     }

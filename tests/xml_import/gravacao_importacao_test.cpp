@@ -39,6 +39,20 @@ protected:
         testing::Aprende(db, "IPI", "51", "49");
         testing::Aprende(db, "IPI", "051", "49");
         testing::Aprende(db, "PIS", "01", "50");
+        // Taxed but not credited to the cost: the sample's PIS/COFINS are far above its goods.
+        Executa(db, "UPDATE VORNA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS SET INCIDE_CUSTO_MEDIO = 0 WHERE "
+                    "CODIGO_SITUACAO_PIS_COFINS = '50'");
+        // The sender's state, Pará.
+        Executa(db, "INSERT INTO VORNA_MAT.ESTADO (UF, NOME, FUSO_HORARIO, CODIGO_ORGAO_SEFAZ, CODIGO_REGIAO_UF) VALUES "
+                    "('PA', 'PARÁ', '-03:00', 15, 1)");
+        // The credit the entry CFOP gives.
+        Executa(db, "INSERT INTO VORNA_FIS.TIPO_CREDITO_CFOP (CODIGO_TIPO_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES "
+                    "(101, '1403')");
+        Executa(db, "INSERT INTO VORNA_FIS.BASE_CREDITO_CFOP (CODIGO_BASE_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES "
+                    "(2, '1403')");
+        // The sample's ICMS is far above its goods: credited, the item's cost would go negative.
+        Executa(db, "UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET CREDITA_ICMS = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :P0",
+                {kCategoriaTeste});
         // The demo user, allowed the company's default title species.
         standIn.Conn().Session().userName = QStringLiteral("DEMO");
         db.ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
@@ -102,6 +116,14 @@ protected:
         EXPECT_FALSE(form->RxMemoryData->IsEmpty()) << erros.join(u'\n').toStdString();
         return form;
     }
+    // The sample's key carries another emitter and month than its header: the
+    // close warns about it on the way, as it would for a clerk.
+    void EsperaFechamento() { dialogs.Expect(QStringLiteral("Divergencia entre Chave de Acesso e Informação Digitada")); }
+    void EsperaSucesso()
+    {
+        EsperaFechamento();
+        dialogs.Expect(QStringLiteral("Documento 664350 - Dados Importados com sucesso."));
+    }
 
     test::SefazFake fake;
 };
@@ -110,7 +132,7 @@ TEST_F(GravacaoImportacaoTest, AMappedNfeIsStoredWholeClosedAndConfirmed)
 {
     auto form = NfeMapeada();
     const std::string recebido = testing::Amostra("nfe-4.00-ibs-cbs.xml");
-    dialogs.Expect(QStringLiteral("Documento 664350 - Dados Importados com sucesso."));
+    EsperaSucesso();
     const QString falha = Importa(*form);
     ASSERT_EQ(falha, QString()) << erros.join(u'\n').toStdString();
     dialogs.VerifyDone();
@@ -232,7 +254,7 @@ TEST_F(GravacaoImportacaoTest, PayablesMustAddUpToTheDocumentsTotalToTheCent)
         form->RxMTitulos->FieldByName(u"Valor").SetAsFloat(ultimo);
         form->RxMTitulos->Post();
         if (passa) {
-            dialogs.Expect(QStringLiteral("Dados Importados com sucesso."));
+            EsperaSucesso();
             EXPECT_EQ(Importa(*form), QString()) << erros.join(u'\n').toStdString();
         } else {
             dialogs.Expect(QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
@@ -275,7 +297,7 @@ TEST_F(GravacaoImportacaoTest, AFailureAtAnyWriteStepLeavesNothing)
         EXPECT_EQ(form->RxMTitulos->RecordCount(), 3);
     }
     auto form = NfeMapeada();
-    dialogs.Expect(QStringLiteral("Dados Importados com sucesso."));
+    EsperaSucesso();
     EXPECT_EQ(Importa(*form), QString()) << erros.join(u'\n').toStdString();
     dialogs.VerifyDone();
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0", {kChave}), 1);
@@ -285,7 +307,7 @@ TEST_F(GravacaoImportacaoTest, AStoredKeyIsRefusedAndTheSaveNeverJoinsOpenWork)
 {
     {
         auto form = NfeMapeada();
-        dialogs.Expect(QStringLiteral("Dados Importados com sucesso."));
+        EsperaSucesso();
         ASSERT_EQ(Importa(*form), QString()) << erros.join(u'\n').toStdString();
         dialogs.VerifyDone();
     }
@@ -315,6 +337,7 @@ TEST_F(GravacaoImportacaoTest, ARefusedConfirmationSaysTheInvoiceIsStored)
                         "<retEvento versao=\"1.00\"><infEvento><cStat>650</cStat><xMotivo>Rejeicao: Evento de "
                         "\"Ciencia da Emissao\" para NF-e Cancelada</xMotivo></infEvento></retEvento></retEnvEvento>"
                         "</nfeRecepcaoEventoNFResult>")});
+    EsperaFechamento();
     dialogs.Expect(QStringLiteral("Chave de Acesso ") + kChave + QStringLiteral(" não pode ser manifestada pelo seguinte motivo: "));
     const QString falha = Importa(*form);
     dialogs.VerifyDone();

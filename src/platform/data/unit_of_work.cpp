@@ -5,11 +5,16 @@
 
 namespace ne::data {
 
-UnitOfWork::UnitOfWork(Database& db) : db_(db)
+void UnitOfWork::RefuseOpenTransaction(const Database& db)
 {
-    if (db_.InTransaction())
+    if (db.InTransaction())
         throw DataError(QStringLiteral("A gravação não pode começar dentro de uma transação já aberta nesta conexão: "
                                        "ela confirmaria ou desfaria o trabalho de outra rotina."));
+}
+
+UnitOfWork::UnitOfWork(Database& db) : db_(db)
+{
+    RefuseOpenTransaction(db_);
     db_.StartTransaction();
     open_ = true;
 }

@@ -19,6 +19,8 @@ class UnitOfWork {
 public:
     // Starts the unit; refuses (DataError) when a transaction is already open.
     explicit UnitOfWork(Database& db);
+    // The same refusal, for work prepared before the unit starts (keys drawn ahead).
+    static void RefuseOpenTransaction(const Database& db);
     // Rolls back what was not committed.
     ~UnitOfWork();
     UnitOfWork(const UnitOfWork&) = delete;
