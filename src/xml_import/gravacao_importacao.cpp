@@ -996,6 +996,9 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaItens(double sequencial, dat
         GravP(p, "UNID_ENTRADA", aux.FieldByName(u"UnidadeEstoque").AsString());
         GravP(p, "APLICACAO", aux.FieldByName(u"AplicacaoDireta").AsInteger());
         GravP(p, "CFOP", aux.FieldByName(u"CfopPara").AsString());
+        // Typed apart: the server deduces each place's type on its own.
+        GravP(p, "CFOP_T", aux.FieldByName(u"CfopPara").AsString());
+        GravP(p, "CFOP_B", aux.FieldByName(u"CfopPara").AsString());
         GravP(p, "CST", icmsPara);
         GravP(p, "CRED_PIS", creditaPisCofins);
         GravP(p, "ALIQ_PIS", aliqPis);
@@ -1080,8 +1083,8 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaItens(double sequencial, dat
                        ":ALIQ_IPI, :CST_PIS, :CST_PIS, :BASE_PIS, :ALIQ_PIS, :VALOR_PIS, :BASE_COFINS, :ALIQ_COFINS, "
                        ":VALOR_COFINS, 0, 0, :CRED_ST, :RED_ST, :FRETE, "
                        "(SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM VORNA_FIS.TIPO_CREDITO_CFOP T WHERE "
-                       "T.CODIGO_NATUREZA_OPERACAO = :CFOP), (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM "
-                       "VORNA_FIS.BASE_CREDITO_CFOP B WHERE B.CODIGO_NATUREZA_OPERACAO = :CFOP), 0, 0, 0, 0, :DESPESAS, "
+                       "T.CODIGO_NATUREZA_OPERACAO = :CFOP_T), (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM "
+                       "VORNA_FIS.BASE_CREDITO_CFOP B WHERE B.CODIGO_NATUREZA_OPERACAO = :CFOP_B), 0, 0, 0, 0, :DESPESAS, "
                        "0, 0, 0, 0, 0, 0, 0, :VALOR_IPI, :AUTOMATICO, :AUTOMATICO, :AUTOMATICO, :AUTOMATICO, :REMESSA, "
                        ":CAIXA, :R_ICMS, :R_IPI, :R_PISCOFINS, :BASE_CALCULO_ICMS_ST_RETIDO, :ALIQUOTA_ICMS_ST_RETIDO, "
                        ":ALIQUOTA_RED_ICMS_ST_RETIDO, :FORMATO_ICMS_ST_RETIDO, :VALOR_ICMS_ST_RETIDO, 0, 0, "
@@ -1393,7 +1396,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DepoisDaGravacao(double sequencia
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ConfirmaOperacao()
 {
     data::Database& db = BancoImportacao();
-    if (!GravLinhas(QStringLiteral("SELECT 1 FROM VORNA_NFE.HISTORICO_MANIFESTO WHERE EVENTO = 1 AND CHAVE_ACESSO = :C"),
+    if (!GravLinhas(QStringLiteral("SELECT 1 FROM VORNA_NFE.HISTORICO_MANIFESTO WHERE EVENTO = '1' AND CHAVE_ACESSO = :C"),
                   {{"C", nChaveAcesso}})
              .empty())
         return;
