@@ -484,7 +484,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCabecalho(double sequencial,
     const auto cidade = [](const std::string& ibge) -> QVariant {
         if (Q(ibge).trimmed().isEmpty())
             return {};
-        const auto l = GravLinhas(QStringLiteral("SELECT ID_CIDADE FROM VORNA_FIN.CIDADE WHERE CODIGO_MUNICIPIO_IBGE = :C"),
+        const auto l = GravLinhas(QStringLiteral("SELECT CODIGO_CIDADE FROM VORNA_FIN.CIDADE WHERE CODIGO_CIDADE = :C"),
                                 {{"C", Q(ibge).toDouble()}});
         return l.empty() ? QVariant() : l.front()[0];
     };
@@ -746,7 +746,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeUnidadesECodigos(data::Seq
                 continue;
             }
             if (m.chaves == &ipi &&
-                GravLinhas(QStringLiteral("SELECT 1 FROM VORNA_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :C"),
+                GravLinhas(QStringLiteral("SELECT 1 FROM VORNA_FIS.SITUACAO_TRIBUTARIA_IPI WHERE LPAD(CODIGO_SITUACAO_IPI, 3, '0') = :C"),
                          {{"C", m.de}})
                     .empty())
                 GravFalha(nNF + QStringLiteral(" - Operação não realizada! A situaçao tributária de IPI(") +
@@ -916,11 +916,11 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaItens(double sequencial, dat
         const double convertida = aux.FieldByName(u"QuantidadeConvertida").AsFloat();
         const double mercadoria = valor - desconto;
 
-        // IPI
+        // IPI. The register may keep two-digit codes: compared padded to three.
         const QString ipiPara = aux.FieldByName(u"IpiPara").AsString();
         const auto& ipi = busca(ipis,
                                 QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM VORNA_FIS.SITUACAO_TRIBUTARIA_IPI "
-                                               "WHERE CODIGO_SITUACAO_IPI = :C"),
+                                               "WHERE LPAD(CODIGO_SITUACAO_IPI, 3, '0') = :C"),
                                 GravPad3(ipiPara), CodigoEmpresa);
         double aliqIpi = 0, baseIpi = 0, valorIpi = aux.FieldByName(u"ValorIPI").AsFloat();
         if (ipi.empty() || NumeroDe(ipi[0]) == 1) {
@@ -936,7 +936,8 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaItens(double sequencial, dat
         const QString icmsPara = aux.FieldByName(u"IcmsPara").AsString();
         const auto& icms = busca(icmss,
                                  QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA FROM "
-                                                "VORNA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :C"),
+                                                "VORNA_FIS.SITUACAO_TRIBUTARIA WHERE "
+                                                "LPAD(CODIGO_SITUACAO_TRIBUTARIA, 3, '0') = :C"),
                                  GravPad3(icmsPara), CodigoEmpresa);
         double aliqIcms = aux.FieldByName(u"AliquotaIcms").AsFloat(), valorIcms = aux.FieldByName(u"ValorIcms").AsFloat();
         if (!icms.empty() && NumeroDe(icms[0]) != 1)

@@ -350,3 +350,105 @@ TEST_F(GravacaoImportacaoTest, ARefusedConfirmationSaysTheInvoiceIsStored)
 
 }  // namespace
 }  // namespace ne::xml_import
+
+namespace ne::xml_import {
+namespace {
+
+const QString kChaveCte = QStringLiteral("42240302484555000343570020003396861082134657");
+const QString kChaveReferida = QStringLiteral("02394910232349239234934138491040891884149930");
+constexpr int kCategoriaFrete = 92;
+
+class GravacaoCteTest : public GravacaoImportacaoTest {
+protected:
+    GravacaoCteTest()
+    {
+        Executa(db,
+                "INSERT INTO VORNA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, DEVOLUCAO, FRETE, "
+                "NOTA_COMPLEMENTO, ATIVA, CREDITA_ICMS, CREDITA_IPI, SERVICOS, PERMITIR_TRANSP_INTERESTADUAL, "
+                "RELACIONAR_DOCUMENTOS) VALUES (:P0, 'FRETE SOBRE COMPRAS', 0, 1, 0, 1, 0, 0, 0, 1, 1)",
+                {kCategoriaFrete});
+        Executa(db, "INSERT INTO VORNA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, DESCRICAO, NOME, TIPO_NATUREZA, "
+                    "OPERACAO) VALUES ('1353', 'FRETE', 'FRETE', 'DE', 'E')");
+        Executa(db, "INSERT INTO VORNA_MAT.ESTADO (UF, NOME, FUSO_HORARIO, CODIGO_ORGAO_SEFAZ, CODIGO_REGIAO_UF) "
+                    "SELECT 'RS', 'RIO GRANDE DO SUL', '-03:00', 43, 4 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM "
+                    "VORNA_MAT.ESTADO WHERE UF = 'RS')");
+    }
+    // The CT-e with its freight row completed by the clerk.
+    std::unique_ptr<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> CteMapeado()
+    {
+        auto form = Abre("cte-4.00.xml", QStringLiteral("CTE"), kChaveCte);
+        DaCategoria(*form, QDate::currentDate(), kCategoriaFrete);
+        data::MemTable& t = *form->RxMemoryData;
+        EXPECT_EQ(t.RecordCount(), 1) << erros.join(u'\n').toStdString();
+        t.First();
+        t.Edit();
+        for (const auto& [campo, valor] : {std::pair{u"ProdutoPara", "7101"}, std::pair{u"CfopPara", "1353"},
+                                           std::pair{u"IcmsPara", "090"}, std::pair{u"IpiPara", "49"},
+                                           std::pair{u"CofinsPara", "70"}})
+            t.FieldByName(campo).SetAsString(QString::fromLatin1(valor));
+        t.Post();
+        return form;
+    }
+    // The referenced invoice, stored and in the state given.
+    void Referida(const char* situacao)
+    {
+        Executa(db,
+                "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
+                "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, CHAVE_ACESSO_NFE, "
+                "ORIGEM) VALUES (990001, 9101, 1, 923413, '1', 'NFe', SYSDATE, SYSDATE, 100, :P0, :P1, 'M')",
+                {QString::fromLatin1(situacao), kChaveReferida});
+    }
+};
+
+TEST_F(GravacaoCteTest, AReferenceNotStoredOrNotClosedStopsTheSave)
+{
+    const long long antes = Gravado();
+    {
+        auto form = CteMapeado();
+        dialogs.Expect(QStringLiteral("Atenção! Não foi encontrada a Nota de Entrada ou Saída correspondente a Nota "
+                                      "informada em \"Documentos Referenciados\"!\rChave de acesso: ") +
+                       kChaveReferida + QStringLiteral("\rÉ necessário lança-la primeiro."));
+        EXPECT_EQ(Importa(*form), QStringLiteral("<abort>"));
+        dialogs.VerifyDone();
+    }
+    Referida("A");
+    {
+        auto form = CteMapeado();
+        dialogs.Expect(QStringLiteral("não está \"FECHADA\"!\rChave de acesso: ") + kChaveReferida);
+        EXPECT_EQ(Importa(*form), QStringLiteral("<abort>"));
+        dialogs.VerifyDone();
+    }
+    EXPECT_EQ(Gravado(), antes + 1);
+}
+
+TEST_F(GravacaoCteTest, ACteWithItsReferenceClosedIsStoredAndLearnsItsFreight)
+{
+    Referida("F");
+    auto form = CteMapeado();
+    // The sample's key fails its check digit: the close warns on the way.
+    dialogs.Expect(QStringLiteral("Chave de Acesso Inválida!"));
+    dialogs.Expect(QStringLiteral("Documento 99203223 - Dados Importados com sucesso."));
+    ASSERT_EQ(Importa(*form), QString()) << erros.join(u'\n').toStdString();
+    dialogs.VerifyDone();
+    const double seq = form->SequencialGravado();
+    EXPECT_DOUBLE_EQ(Linha(db, "SELECT BASE_CALCULO_ICMS FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0",
+                           {seq})
+                         .front()
+                         .toDouble(),
+                     221.19);
+    const auto ref = Linha(db, "SELECT TIPO, CHAVE_ACESSO FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE "
+                               "SEQUENCIAL_NOTA_ENTRADA = :P0",
+                           {seq});
+    ASSERT_FALSE(ref.empty());
+    EXPECT_EQ(ref[0].toString(), QStringLiteral("I"));
+    EXPECT_EQ(ref[1].toString(), kChaveReferida);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.PARAMETRO_IMPORT_XML_CTE WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :P0 AND "
+                    "MATERIAL_DESCRICAO_DE = 'FRETE' AND CODIGO_MATERIAL = 7101",
+                    {kCategoriaFrete}),
+              1);
+    // No confirmation of receipt for a CT-e.
+    EXPECT_TRUE(fake.RequestsOf(QStringLiteral("NFeRecepcaoEvento")).isEmpty());
+}
+
+}  // namespace
+}  // namespace ne::xml_import
