@@ -452,3 +452,57 @@ TEST_F(GravacaoCteTest, ACteWithItsReferenceClosedIsStoredAndLearnsItsFreight)
 
 }  // namespace
 }  // namespace ne::xml_import
+
+namespace ne::xml_import {
+namespace {
+
+// Rows of one material fold into one item; a row marked "Agrupar Qtde" adds
+// its value but not its quantity.
+TEST_F(GravacaoImportacaoTest, RowsOfOneMaterialFoldIntoOneItem)
+{
+    for (const bool agrupa : {false, true}) {
+        SCOPED_TRACE(agrupa ? "Agrupar Qtde on the second row" : "plain rows");
+        auto form = NfeMapeada();
+        data::MemTable& t = *form->RxMemoryData;
+        const auto preenche = [&t](double qtd, double valor, double desconto, double frete) {
+            t.FieldByName(u"ProdutoQtde").SetAsFloat(qtd);
+            t.FieldByName(u"QuantidadeConvertida").SetAsFloat(qtd);
+            t.FieldByName(u"ProdutoValor").SetAsFloat(valor);
+            t.FieldByName(u"DescontoItem").SetAsFloat(desconto);
+            t.FieldByName(u"ValorFrete").SetAsFloat(frete);
+        };
+        t.First();
+        t.Edit();
+        preenche(2, 20, 1, 4);
+        t.Post();
+        std::vector<QVariant> valores;
+        for (int i = 0; i < t.FieldCount(); ++i)
+            valores.push_back(t.Fields(i).Value());
+        t.Append();
+        for (int i = 0; i < t.FieldCount(); ++i)
+            if (!valores[i].isNull())
+                t.Fields(i).SetValue(valores[i]);
+        preenche(3, 30, 2, 6);
+        if (agrupa)
+            t.FieldByName(u"AgruparMaterial").SetAsString(QStringLiteral("True"));
+        t.Post();
+        // Stopped once the items are written: the folded rows are what was written.
+        form->AntesDaEtapa = [](const QString& etapa) {
+            if (etapa == u"custos")
+                throw data::DataError(QStringLiteral("parada"));
+        };
+        EXPECT_EQ(Importa(*form), QStringLiteral("Erro ao importar nota 664350 - parada"));
+        data::MemTable& aux = *form->RxMemoryDataAux;
+        ASSERT_EQ(aux.RecordCount(), 1);
+        aux.First();
+        EXPECT_DOUBLE_EQ(aux.FieldByName(u"QuantidadeConvertida").AsFloat(), agrupa ? 3 : 5);
+        EXPECT_DOUBLE_EQ(aux.FieldByName(u"ProdutoValor").AsFloat(), 50);
+        EXPECT_DOUBLE_EQ(aux.FieldByName(u"ProdutoValor").AsFloat() - aux.FieldByName(u"DescontoItem").AsFloat(),
+                         47);
+        EXPECT_DOUBLE_EQ(aux.FieldByName(u"ProdutoUnitario").AsFloat(), agrupa ? 50.0 / 3 : 10);
+        EXPECT_DOUBLE_EQ(aux.FieldByName(u"ValorFrete").AsFloat(), agrupa ? 4 : 10);
+    }
+}
+
+}  // namespace
+}  // namespace ne::xml_import
