@@ -98,12 +98,7 @@ std::vector<int> GravOrdemItens(MemTable& t)
     return ordem;
 }
 
-void GravVaiPara(MemTable& t, int recno)
-{
-    t.First();
-    for (int i = 1; i < recno; ++i)
-        t.Next();
-}
+void GravVaiPara(MemTable& t, int recno) { t.SetRecNo(recno); }
 
 data::Param& GravP(data::Params& p, const char* nome, const QVariant& valor)
 {
@@ -1354,9 +1349,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DepoisDaGravacao(double sequencia
         return data::DataError(QStringLiteral("Documento ") + numero + QStringLiteral(" importado, mas a etapa \"") +
                                etapa + QStringLiteral("\" falhou: ") + mensagem);
     };
-    if (!vImportacaoMultiCTe) {
+    Etapa(QStringLiteral("fechamento"));
+    if (!vImportacaoMultiCTe)
         pnlGerandoNota->SetVisible(true);
-    }
     try {
         entry_invoice::ContextoFechamento contexto(*prompts_);
         contexto.importacao.importacaoXML = true;

@@ -328,7 +328,8 @@ public:
     double SequencialGravado() const { return sequencialGravado_; }
     // The document's number as the save's checks name it.
     QString nNF;
-    // Called with the name of each write step before it runs: tests make a step fail.
+    // Called with the name of each write step before it runs, and with
+    // "fechamento" after the commit: tests make a step fail or stop there.
     std::function<void(const QString& etapa)> AntesDaEtapa;
     void gravaDocumentosReferenciados(double sequencialNotaEntrada, data::SequenceBlock& chaves);
 
