@@ -615,10 +615,59 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaBoletins(double sequencial)
     }
 }
 
+namespace {
+
+// The materials of the grid, bound as :K0, :K1 ... in lists of 500: "(...)"
+// texts for an IN, each with its parameters.
+std::vector<std::pair<QString, data::Params>> GravListasMateriais(const std::vector<double>& materiais)
+{
+    std::vector<std::pair<QString, data::Params>> listas;
+    for (std::size_t inicio = 0; inicio < materiais.size(); inicio += 500) {
+        QStringList nomes;
+        data::Params p;
+        for (std::size_t i = inicio; i < std::min(materiais.size(), inicio + 500); ++i) {
+            const QString nome = QStringLiteral("K%1").arg(i - inicio);
+            nomes << u':' + nome;
+            p.CreateParam(data::ftFloat, nome).SetAsFloat(materiais[i]);
+        }
+        listas.emplace_back(u'(' + nomes.join(QStringLiteral(", ")) + u')', std::move(p));
+    }
+    return listas;
+}
+
+std::vector<double> GravMateriaisDaGrade(MemTable& t)
+{
+    std::set<double> vistos;
+    std::vector<double> materiais;
+    for (t.First(); !t.Eof(); t.Next())
+        if (vistos.insert(GravCampo(t, u"ProdutoPara")).second)
+            materiais.push_back(GravCampo(t, u"ProdutoPara"));
+    return materiais;
+}
+
+}  // namespace
+
+// What the mappings of this supplier, these materials and this category hold
+// is read once; each row then reads it and the save's own writes from memory
+// (the same answers the tables give inside the unit), and writes only what
+// changes, so the first failure and the rows left are as if row by row.
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeProdutosFornecedor(data::SequenceBlock& chaves)
 {
     data::Database& db = BancoImportacao();
     MemTable& t = *RxMemoryData;
+    struct Mapeamento {
+        QVariant sequencial;
+        QString codigo;
+    };
+    // Material -> its mappings for the supplier, in key order.
+    std::map<double, std::vector<Mapeamento>> mapeados;
+    for (const auto& l : GravLinhas(QStringLiteral("SELECT MF.CODIGO_MATERIAL, MF.SEQUENCIAL_MATERIAL_FORNECEDOR, "
+                                                   "MF.CODIGO_MATERIAL_FORNECEDOR FROM VORNA_MAT.MATERIAL_FORNECEDOR MF "
+                                                   "JOIN VORNA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL "
+                                                   "WHERE MF.CODIGO_FORNECEDOR = :F ORDER BY "
+                                                   "MF.SEQUENCIAL_MATERIAL_FORNECEDOR"),
+                                    {{"F", codFornec}}))
+        mapeados[NumeroDe(l[0])].push_back({l[1], TextoDe(l[2])});
     for (t.First(); !t.Eof(); t.Next()) {
         const QString de = GravTexto(t, u"ProdutoDe");
         QString digitos;
@@ -628,41 +677,37 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeProdutosFornecedor(data::S
         if (digitos.isEmpty())
             continue;
         const double material = GravCampo(t, u"ProdutoPara");
-        data::Params busca;
-        GravP(busca, "F", codFornec);
-        GravP(busca, "M", material);
-        static const QString sqlBusca = QStringLiteral(
-            "SELECT MF.SEQUENCIAL_MATERIAL_FORNECEDOR, MF.CODIGO_MATERIAL_FORNECEDOR FROM VORNA_MAT.MATERIAL_FORNECEDOR MF "
-            "JOIN VORNA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL "
-            "WHERE MF.CODIGO_FORNECEDOR = :F AND MF.CODIGO_MATERIAL = :M ORDER BY MF.SEQUENCIAL_MATERIAL_FORNECEDOR");
-        const auto linhas = GravLinhas(sqlBusca, busca);
+        std::vector<Mapeamento>& linhas = mapeados[material];
         if (linhas.empty()) {
+            const double sequencial = chaves.Next();
             data::Params p;
-            GravP(p, "SEQ", chaves.Next());
+            GravP(p, "SEQ", sequencial);
             GravP(p, "F", codFornec);
             GravP(p, "M", material);
             GravP(p, "D", GravTexto(t, u"DescricaoProdutoPara"));
             GravP(p, "C", digitos);
-            db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, "
-                                      "CODIGO_FORNECEDOR, CODIGO_MATERIAL, DESCRICAO, CODIGO_UNIDADE_MEDIDA, "
-                                      "CODIGO_MATERIAL_FORNECEDOR) SELECT :SEQ, :F, :M, :D, UNIDADE, VORNA.SO_NUMERO(:C) "
-                                      "FROM VORNA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M"),
-                       p);
+            const long long gravadas = db.ExecSQL(
+                QStringLiteral("INSERT INTO VORNA_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, "
+                               "CODIGO_FORNECEDOR, CODIGO_MATERIAL, DESCRICAO, CODIGO_UNIDADE_MEDIDA, "
+                               "CODIGO_MATERIAL_FORNECEDOR) SELECT :SEQ, :F, :M, :D, UNIDADE, VORNA.SO_NUMERO(:C) "
+                               "FROM VORNA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M"),
+                p);
+            // A material that does not exist learns nothing, and is not found next time either.
+            if (gravadas > 0)
+                linhas.push_back({sequencial, digitos});
             continue;
         }
-        if (TextoDe(linhas.front()[1]) == de)
+        if (linhas.front().codigo == de)
             continue;
-        bool jaTem = false;
-        for (const auto& l : linhas)
-            jaTem = jaTem || TextoDe(l[1]) == digitos;
-        if (jaTem)
+        if (std::any_of(linhas.begin(), linhas.end(), [&](const Mapeamento& m) { return m.codigo == digitos; }))
             continue;
         data::Params p;
-        GravP(p, "SEQ", linhas.front()[0]);
+        GravP(p, "SEQ", linhas.front().sequencial);
         GravP(p, "C", digitos);
-        db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = VORNA.SO_NUMERO(:C) "
-                                  "WHERE SEQUENCIAL_MATERIAL_FORNECEDOR = :SEQ"),
+        db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = "
+                                  "VORNA.SO_NUMERO(:C) WHERE SEQUENCIAL_MATERIAL_FORNECEDOR = :SEQ"),
                    p);
+        linhas.front().codigo = digitos;
     }
 }
 
@@ -673,84 +718,121 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeUnidadesECodigos(data::Seq
     data::Database& db = BancoImportacao();
     const double categoria = edt_CategoriaEntrada->Text().trimmed().toDouble();
     MemTable& t = *RxMemoryData;
+    // (material, unit) -> (factor, default) of the conversions stored.
+    struct Conversao {
+        double fator;
+        bool padrao;
+    };
+    std::map<std::pair<double, QString>, Conversao> conversoes;
+    for (auto& [lista, p] : GravListasMateriais(GravMateriaisDaGrade(t)))
+        for (const auto& l : GravLinhas(QStringLiteral("SELECT CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO, "
+                                                       "NVL(UNIDADE_DEFAULT, 0) FROM VORNA_MAT.CONVERSAO_UNIDADE WHERE "
+                                                       "CODIGO_MATERIAL IN ") +
+                                            lista,
+                                        p)) {
+            Conversao& c = conversoes[{NumeroDe(l[0]), TextoDe(l[1])}];
+            c.fator = NumeroDe(l[2]);
+            c.padrao = c.padrao || NumeroDe(l[3]) == 1;
+        }
+    struct Mapa {
+        const char* tabela;
+        const char* chave;
+        const char* colunaDe;
+        const char* colunaPara;
+        data::SequenceBlock* chaves;
+        std::map<QString, QString> gravados;  // "De" -> "Para" as the table holds them now
+    };
+    Mapa mapas[] = {
+        {"DEPARA_NATUREZA_OPERACAO", "ID_DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO_DE",
+         "CODIGO_NATUREZA_OPERACAO_PARA", &cfop, {}},
+        {"DEPARA_SITUACAO_TRIBUTARIA", "ID_DEPARA_ST", "CODIGO_ST_DE", "CODIGO_ST_PARA", &icms, {}},
+        {"DEPARA_SITUACAO_TRIBUTARIA_IPI", "ID_DEPARA_ST_IPI", "CODIGO_SITUACAO_IPI_DE", "CODIGO_SITUACAO_IPI_PARA", &ipi,
+         {}},
+        {"DEPARA_ST_PIS_COFINS", "ID_DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS_DE", "CODIGO_ST_PIS_COFINS_PARA",
+         &pisCofins, {}},
+    };
+    // Table and column names are this code's own, never the document's.
+    for (Mapa& m : mapas)
+        for (const auto& l : GravLinhas(QStringLiteral("SELECT %2, %3 FROM VORNA_MAT.%1 WHERE "
+                                                       "SEQUENCIAL_CATEGORIA_ENTRADA = :CAT")
+                                            .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe),
+                                                 QString::fromLatin1(m.colunaPara)),
+                                        {{"CAT", categoria}}))
+            m.gravados.emplace(TextoDe(l[0]), TextoDe(l[1]));
+    std::set<QString> ipisCadastrados;
+    for (const auto& l : GravLinhas(QStringLiteral("SELECT LPAD(CODIGO_SITUACAO_IPI, 3, '0') FROM "
+                                                   "VORNA_FIS.SITUACAO_TRIBUTARIA_IPI"),
+                                    data::Params()))
+        ipisCadastrados.insert(TextoDe(l[0]));
+
     for (t.First(); !t.Eof(); t.Next()) {
         const double material = GravCampo(t, u"ProdutoPara");
         const QString unidade = GravTexto(t, u"UnidadeMedida").toUpper();
         if (!unidade.isEmpty()) {
-            const auto conv = GravLinhas(QStringLiteral("SELECT NVL(MAX(UNIDADE_DEFAULT), 0), COUNT(*) FROM "
-                                                      "VORNA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :M AND "
-                                                      "UNIDADE_MEDIDA_CONVERSAO = :U"),
-                                       {{"M", material}, {"U", unidade}});
+            const double fator = GravCampo(t, u"FatorConversao");
             data::Params p;
             GravP(p, "M", material);
             GravP(p, "U", unidade);
-            GravP(p, "FATOR", GravCampo(t, u"FatorConversao"));
-            if (NumeroDe(conv.front()[1]) == 0)
+            GravP(p, "FATOR", fator);
+            const auto achada = conversoes.find({material, unidade});
+            if (achada == conversoes.end()) {
                 db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, "
                                           "UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO, UNIDADE_DEFAULT) VALUES (:M, :U, "
                                           ":FATOR, 0)"),
                            p);
-            else if (NumeroDe(conv.front()[0]) != 1)
+                conversoes[{material, unidade}] = {fator, false};
+            } else if (!achada->second.padrao && achada->second.fator != fator) {
                 db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :FATOR WHERE "
                                           "CODIGO_MATERIAL = :M AND UNIDADE_MEDIDA_CONVERSAO = :U"),
                            p);
+                achada->second.fator = fator;
+            }
         }
         if (GravAgrupa(t))
             continue;
-        struct Mapa {
-            const char* tabela;
-            const char* chave;
-            const char* colunaDe;
-            const char* colunaPara;
-            QString de, para;
-            data::SequenceBlock* chaves;
-        };
         QString ipiDe = GravTexto(t, u"IpiDe").trimmed();
         ipiDe = ipiDe.isEmpty() ? QStringLiteral("049") : GravPad3(ipiDe);
         QString icmsDe = GravTexto(t, u"IcmsDe").trimmed();
         if (icmsDe.isEmpty())
             icmsDe = QStringLiteral("000");
-        std::vector<Mapa> mapas{
-            {"DEPARA_NATUREZA_OPERACAO", "ID_DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO_DE",
-             "CODIGO_NATUREZA_OPERACAO_PARA", GravTexto(t, u"CfopDe"), GravTexto(t, u"CfopPara"), &cfop},
-            {"DEPARA_SITUACAO_TRIBUTARIA", "ID_DEPARA_ST", "CODIGO_ST_DE", "CODIGO_ST_PARA", icmsDe,
-             GravTexto(t, u"IcmsPara"), &icms},
-            {"DEPARA_SITUACAO_TRIBUTARIA_IPI", "ID_DEPARA_ST_IPI", "CODIGO_SITUACAO_IPI_DE", "CODIGO_SITUACAO_IPI_PARA",
-             ipiDe, GravPad3(GravTexto(t, u"IpiPara").trimmed()), &ipi},
+        const std::pair<QString, QString> codigos[] = {
+            {GravTexto(t, u"CfopDe"), GravTexto(t, u"CfopPara")},
+            {icmsDe, GravTexto(t, u"IcmsPara")},
+            {ipiDe, GravPad3(GravTexto(t, u"IpiPara").trimmed())},
+            {GravTexto(t, u"CofinsDe"), GravTexto(t, u"CofinsPara")},
         };
-        if (!GravTexto(t, u"CofinsDe").trimmed().isEmpty())
-            mapas.push_back({"DEPARA_ST_PIS_COFINS", "ID_DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS_DE",
-                             "CODIGO_ST_PIS_COFINS_PARA", GravTexto(t, u"CofinsDe"), GravTexto(t, u"CofinsPara"),
-                             &pisCofins});
-        for (const Mapa& m : mapas) {
-            // Table and column names are this code's own, never the document's.
+        for (std::size_t i = 0; i < std::size(mapas); ++i) {
+            Mapa& m = mapas[i];
+            const auto& [de, para] = codigos[i];
+            if (&m == &mapas[3] && GravTexto(t, u"CofinsDe").trimmed().isEmpty())
+                continue;
             const QString tabela = QStringLiteral("VORNA_MAT.") + QString::fromLatin1(m.tabela);
-            const QString de = QString::fromLatin1(m.colunaDe), para = QString::fromLatin1(m.colunaPara);
+            const QString colunaDe = QString::fromLatin1(m.colunaDe), colunaPara = QString::fromLatin1(m.colunaPara);
             data::Params p;
             GravP(p, "CAT", categoria);
-            GravP(p, "DE", m.de);
-            GravP(p, "PARA", m.para);
-            const auto existe = GravLinhas(QStringLiteral("SELECT 1 FROM %1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CAT AND "
-                                                        "%2 = :DE")
-                                             .arg(tabela, de),
-                                         p);
-            if (!existe.empty()) {
-                db.ExecSQL(QStringLiteral("UPDATE %1 SET %3 = :PARA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CAT AND %2 = :DE")
-                               .arg(tabela, de, para),
-                           p);
+            GravP(p, "DE", de);
+            GravP(p, "PARA", para);
+            const auto achado = m.gravados.find(de);
+            if (achado != m.gravados.end()) {
+                // Learned already with this "Para" (by an earlier import or row): nothing changes.
+                if (achado->second != para) {
+                    db.ExecSQL(QStringLiteral("UPDATE %1 SET %3 = :PARA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CAT AND "
+                                              "%2 = :DE")
+                                   .arg(tabela, colunaDe, colunaPara),
+                               p);
+                    achado->second = para;
+                }
                 continue;
             }
-            if (m.chaves == &ipi &&
-                GravLinhas(QStringLiteral("SELECT 1 FROM VORNA_FIS.SITUACAO_TRIBUTARIA_IPI WHERE LPAD(CODIGO_SITUACAO_IPI, 3, '0') = :C"),
-                         {{"C", m.de}})
-                    .empty())
-                GravFalha(nNF + QStringLiteral(" - Operação não realizada! A situaçao tributária de IPI(") +
-                          m.de + QStringLiteral(") nao esta cadastrada!"));
+            if (&m == &mapas[2] && !ipisCadastrados.contains(de))
+                GravFalha(nNF + QStringLiteral(" - Operação não realizada! A situaçao tributária de IPI(") + de +
+                          QStringLiteral(") nao esta cadastrada!"));
             GravP(p, "ID", m.chaves->Next());
             db.ExecSQL(QStringLiteral("INSERT INTO %1 (%4, SEQUENCIAL_CATEGORIA_ENTRADA, %2, %3) VALUES (:ID, :CAT, :DE, "
                                       ":PARA)")
-                           .arg(tabela, de, para, QString::fromLatin1(m.chave)),
+                           .arg(tabela, colunaDe, colunaPara, QString::fromLatin1(m.chave)),
                        p);
+            m.gravados.emplace(de, para);
         }
     }
 }
