@@ -332,6 +332,8 @@ public:
     // "fechamento" after the commit: tests make a step fail or stop there.
     std::function<void(const QString& etapa)> AntesDaEtapa;
     void gravaDocumentosReferenciados(double sequencialNotaEntrada, data::SequenceBlock& chaves);
+    // "&DANFE": the manager server's PDF of the document, in the desktop's viewer.
+    void btnPreviewClick();
 
     ui::PromptService& Prompts() const { return *prompts_; }
 

@@ -9,14 +9,18 @@
 #include "xml_import/nota_entrada_de_para_v3.h"
 
 #include "fakes/certificado_empresa.h"
+#include "fakes/loopback_service.h"
 #include "fakes/sefaz_fake.h"
 
 #include "platform/data/memtable.h"
 #include "platform/data/query.h"
+#include "platform/office/office_suite.h"
 #include "platform/ui/controls.h"
 #include "support/report_pdf.h"
+#include "support/scoped_env.h"
 
 #include <QDateTime>
+#include <QFile>
 
 namespace ne::xml_import {
 namespace {
@@ -502,6 +506,40 @@ TEST_F(GravacaoImportacaoTest, RowsOfOneMaterialFoldIntoOneItem)
         EXPECT_DOUBLE_EQ(aux.FieldByName(u"ProdutoUnitario").AsFloat(), agrupa ? 50.0 / 3 : 10);
         EXPECT_DOUBLE_EQ(aux.FieldByName(u"ValorFrete").AsFloat(), agrupa ? 4 : 10);
     }
+}
+
+}  // namespace
+}  // namespace ne::xml_import
+
+namespace ne::xml_import {
+namespace {
+
+TEST_F(GravacaoImportacaoTest, TheDanfeIsTheManagersPdfOpenedInTheViewer)
+{
+    const ne::testing::ScopedEnv semCriptografia("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1");
+    test::LoopbackService manager;
+    Executa(db,
+            "UPDATE VORNA_NFE.PARAMETROS SET EDOC_HOST = 'http://127.0.0.1', EDOC_PORTA = :P0, EDOC_GRUPO = 'G', "
+            "EDOC_USUARIO = 'u', EDOC_SENHA = 's', EDOC_DELIMITADOR = '|' WHERE CODIGO_EMPRESA = 1",
+            {QString::number(manager.BaseUrl().port())});
+    manager.On("GET", QStringLiteral("/ManagerAPIWeb/nfe/imprime"),
+               test::CannedReply{.contentType = "text/plain",
+                                 .body = (manager.BaseUrl().toString() + QStringLiteral("/pdf/danfe.pdf")).toUtf8()});
+    manager.On("GET", QStringLiteral("/pdf/danfe.pdf"),
+               test::CannedReply{.contentType = "application/pdf", .body = "%PDF-1.4 danfe"});
+    QString aberto;
+    office::SetDocumentOpener([&](const QString& caminho) {
+        aberto = caminho;
+        return true;
+    });
+    auto form = Abre("nfe-4.00-ibs-cbs.xml", QStringLiteral("NFE"), kChave);
+    ui::testing::ClickButton(form.get(), QStringLiteral("btnPreview"));
+    office::SetDocumentOpener({});
+    ASSERT_FALSE(manager.Requests().isEmpty());
+    EXPECT_TRUE(manager.Requests().front().rawQuery.startsWith("ChaveNota=" + kChave.toUtf8()));
+    QFile pdf(aberto);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << aberto.toStdString();
+    EXPECT_EQ(pdf.readAll(), QByteArray("%PDF-1.4 danfe"));
 }
 
 }  // namespace
