@@ -358,7 +358,10 @@ private:
     void AgrupaItens();
     bool GravaItens(double sequencial, data::SequenceBlock& chaves, data::SequenceBlock& chavesParametro);
     bool gravaParametrosCte(const data::Params& item, data::SequenceBlock& chaves);
-    void GravaCustos(double sequencial, data::SequenceBlock& chaves);
+    void GravaCustos(double sequencial, data::SequenceBlock& chaves, data::SequenceBlock& despesas);
+    void GravaDespesaViagem(double linha, data::SequenceBlock& despesas);
+    bool CategoriaComViagem() const;
+    int LinhasComViagem();
     void GravaOrdensCompra(double sequencial);
     void GravaTitulos(double sequencial, data::SequenceBlock& chaves);
     void DepoisDaGravacao(double sequencial);

@@ -462,6 +462,69 @@ namespace {
 
 // Rows of one material fold into one item; a row marked "Agrupar Qtde" adds
 // its value but not its quantity.
+TEST_F(GravacaoImportacaoTest, ACostLineWithATripChargesTheTripInTripCategories)
+{
+    for (const bool categoriaViagem : {true, false}) {
+        SCOPED_TRACE(categoriaViagem ? "trip category" : "category without trips");
+        Executa(db, "UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_DESPESA_VIAGEM = :P0 WHERE "
+                    "SEQUENCIAL_CATEGORIA_ENTRADA = :P1",
+                {categoriaViagem ? 1 : 0, kCategoriaTeste});
+        auto form = NfeMapeada();
+        data::MemTable& itens = *form->RxMemoryData;
+        itens.First();
+        const QString material = itens.FieldByName(u"ProdutoPara").AsString();
+        data::MemTable& c = *form->RxMDistribuicaoCusto;
+        c.Append();
+        c.FieldByName(u"ProdutoPara").SetAsString(material);
+        c.FieldByName(u"CODIGO_EMPENHO").SetAsFloat(3);
+        c.FieldByName(u"CodigoCC").SetAsFloat(3);
+        c.FieldByName(u"CodigoObjetoCusto").SetAsString(QStringLiteral("10"));
+        c.FieldByName(u"Valor").SetAsFloat(12.34);
+        c.FieldByName(u"ID_VIAGEM").SetAsFloat(77);
+        c.FieldByName(u"VIAGEM_DESCONTAR_ADIANTAMENTO").SetAsFloat(1);
+        c.FieldByName(u"QUANTIDADE_OS_MANUTENCAO").SetAsFloat(2);
+        c.Post();
+        const long long antes = Gravado() + Conta("SELECT COUNT(*) FROM VORNA_FIS.CTE_VIAGEM_DESPESA");
+        // Read inside the unit once the costs are written, then stopped: nothing stays.
+        std::vector<QVariant> despesa;
+        QVariant itemDaLinha;
+        form->AntesDaEtapa = [&](const QString& etapa) {
+            if (etapa != u"titulos")
+                return;
+            itemDaLinha = Linha(db, "SELECT COUNT(*) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O JOIN "
+                                    "VORNA_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = O.SEQUENCIAL_ITEM_ENTRADA "
+                                    "AND I.CODIGO_MATERIAL = O.CODIGO_MATERIAL WHERE O.VALOR = 12.34")
+                              .front();
+            const auto linhas = Linha(db, "SELECT COUNT(*), MAX(D.ID_CTE_VIAGEM), MAX(D.DESPESA_VALOR), "
+                                          "MAX(D.CODIGO_CONTA_CONTABIL), MAX(D.CODIGO_OBJETO_CUSTO), "
+                                          "MAX(D.DESCONTA_ADIANTAMENTO), MAX(D.DEDUZIR_COMISSAO_MOTORISTA), "
+                                          "MAX(D.QUANTIDADE), MAX(D.ORIGEM), MAX(D.CODIGO_FORNECEDOR) FROM "
+                                          "VORNA_FIS.CTE_VIAGEM_DESPESA D JOIN VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O ON "
+                                          "O.ID_OBJETO_CUSTO_ITEM_ENTRADA = D.ID_OBJETO_CUSTO_ITEM_ENTRADA");
+            despesa.assign(linhas.begin(), linhas.end());
+            throw data::DataError(QStringLiteral("parada"));
+        };
+        EXPECT_EQ(Importa(*form), QStringLiteral("Erro ao importar nota 664350 - parada"));
+        EXPECT_EQ(itemDaLinha.toInt(), 1);
+        ASSERT_EQ(despesa.size(), 10u);
+        if (categoriaViagem) {
+            EXPECT_EQ(despesa[0].toInt(), 1);
+            EXPECT_EQ(despesa[1].toInt(), 77);
+            EXPECT_DOUBLE_EQ(despesa[2].toDouble(), 12.34);
+            EXPECT_EQ(despesa[3].toInt(), 3);
+            EXPECT_EQ(despesa[4].toInt(), 10);
+            EXPECT_EQ(despesa[5].toInt(), 1);
+            EXPECT_EQ(despesa[6].toInt(), 0);
+            EXPECT_DOUBLE_EQ(despesa[7].toDouble(), 2);
+            EXPECT_EQ(despesa[8].toString(), QStringLiteral("CI"));
+            EXPECT_DOUBLE_EQ(despesa[9].toDouble(), form->codigo_fornecedor);
+        } else {
+            EXPECT_EQ(despesa[0].toInt(), 0);
+        }
+        EXPECT_EQ(Gravado() + Conta("SELECT COUNT(*) FROM VORNA_FIS.CTE_VIAGEM_DESPESA"), antes);
+    }
+}
+
 TEST_F(GravacaoImportacaoTest, RowsOfOneMaterialFoldIntoOneItem)
 {
     for (const bool agrupa : {false, true}) {
