@@ -1494,8 +1494,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DepoisDaGravacao(double sequencia
                                etapa + QStringLiteral("\" falhou: ") + mensagem);
     };
     Etapa(QStringLiteral("fechamento"));
-    if (!vImportacaoMultiCTe)
+    if (!vImportacaoMultiCTe) {
+        // Centred over the form while the close runs, so the clerk sees why it waits.
+        pnlGerandoNota->SetLeft(width() / 2 - pnlGerandoNota->Width() / 2);
+        pnlGerandoNota->SetTop(height() / 2 - pnlGerandoNota->Height() / 2);
         pnlGerandoNota->SetVisible(true);
+        pnlGerandoNota->Widget()->raise();
+        pnlGerandoNota->Widget()->repaint();
+    }
     try {
         entry_invoice::ContextoFechamento contexto(*prompts_);
         contexto.importacao.importacaoXML = true;

@@ -443,6 +443,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
 
     pnlGerandoNota = new ui::Panel(this, QStringLiteral("pnlGerandoNota"));
     pnlGerandoNota->SetCaption(QStringLiteral("Aguarde, criando nota!"));
+    pnlGerandoNota->SetBounds(0, 0, 300, 60);
     pnlGerandoNota->SetVisible(false);
 
     // Bottom: payables and cost lines at the left, referenced documents at the right.
