@@ -397,6 +397,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* TF_Dados_XML_Novo::CriaFormulario(Form
         form->CodigoEmpresa = codEmpresa;
         form->UfEmpresa = empresa.empty() ? QString() : TextoDe(empresa.front()[1]);
         form->nEspecie = nfe ? QStringLiteral("NFE") : QStringLiteral("CTE");
+        form->abreNotaImportada = abreNotaImportada;
         form->DefineXML(texto.toStdString());
         form->ExecutaWS(form->nEspecie);
         form->nChaveAcesso = nfe ? chave : ChaveDoDocumento(form->Documento());
@@ -610,9 +611,12 @@ private:
 
 class DialogoDadosXml : public entry_invoice::IDialogoDadosXml {
 public:
-    std::unique_ptr<entry_invoice::IDadosXml> Cria(QWidget* owner) override
+    std::unique_ptr<entry_invoice::IDadosXml> Cria(QWidget* owner,
+                                                   entry_invoice::AberturaNotaImportada abreNotaImportada) override
     {
-        return std::make_unique<DadosXml>(ui::Form::CreateForm(F_Dados_XML_Novo, owner));
+        TF_Dados_XML_Novo* dialogo = ui::Form::CreateForm(F_Dados_XML_Novo, owner);
+        dialogo->abreNotaImportada = std::move(abreNotaImportada);
+        return std::make_unique<DadosXml>(dialogo);
     }
 };
 

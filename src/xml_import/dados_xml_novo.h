@@ -58,6 +58,8 @@ public:
     QString ArquivoImportado;        // name without folder
     QByteArray TextoImportado;       // the file's bytes, as read
     QString CNPJDestinatario;
+    // The workbench's opening of the invoice an import form stored.
+    entry_invoice::AberturaNotaImportada abreNotaImportada;
 
     // Prepares the dialog for the company (refusing missing manager
     // settings) and shows it modally.

@@ -1536,6 +1536,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DepoisDaGravacao(double sequencia
         throw data::DataError(QStringLiteral("Erro ao importar nota ") + numero +
                               QStringLiteral(" - Multi CTe importado com inconsistências"));
     }
+    // Nobody reviews an invoice of an unattended import.
+    if (abreNotaImportada && !vImportacaoMultiCTe) {
+        try {
+            abreNotaImportada(CodigoEmpresa, sequencial);
+        } catch (const data::DataError& e) {
+            throw honesto(QStringLiteral("abertura da nota"), e.Message());
+        }
+    }
     Close();
 }
 

@@ -37,6 +37,7 @@ public:
         form->UfEmpresa = documento.ufEmpresa;
         form->nChaveAcesso = documento.chave;
         form->nEspecie = documento.especie;
+        form->abreNotaImportada = documento.abreNotaImportada;
         form->DefineXML(documento.xml.toStdString());
         form->ExecutaWS(documento.especie);
         return formulario;

@@ -11,6 +11,7 @@
 #include "xml_import/ibs_cbs.h"
 #include "xml_import/titulo_adiantamento_v3.h"
 
+#include "entry_invoice/workbench/importacao_xml_roads.h"
 #include "forms/detail_grid.h"
 #include "platform/ui/controls.h"
 
@@ -69,6 +70,9 @@ public:
     QString UfEmpresa;
     QString nEspecie;  // "NFE", otherwise a CT-e
     QString nChaveAcesso;
+    // The workbench's opening of the stored invoice for review; none when
+    // no workbench made the form.
+    entry_invoice::AberturaNotaImportada abreNotaImportada;
     double codigo_fornecedor = 0;
     double MultiCte_CONTA = 0;
     double MultiCte_OBJETO_CUSTO = 0;

@@ -216,6 +216,25 @@ TEST_F(GravacaoImportacaoTest, AMappedNfeIsStoredWholeClosedAndConfirmed)
               1);
 }
 
+// After the commit the workbench opens the stored invoice for review; an
+// opening that fails says the invoice is stored.
+TEST_F(GravacaoImportacaoTest, TheWorkbenchOpensTheStoredInvoiceForReview)
+{
+    auto form = NfeMapeada();
+    std::vector<std::pair<double, double>> aberturas;
+    form->abreNotaImportada = [&aberturas](double empresa, double sequencial) {
+        aberturas.emplace_back(empresa, sequencial);
+        throw data::DataError(QStringLiteral("a lista não abriu"));
+    };
+    EsperaSucesso();
+    EXPECT_EQ(Importa(*form),
+              QStringLiteral("Documento 664350 importado, mas a etapa \"abertura da nota\" falhou: a lista não abriu"));
+    ASSERT_EQ(aberturas.size(), 1u);
+    EXPECT_EQ(aberturas.front().first, form->CodigoEmpresa);
+    EXPECT_EQ(aberturas.front().second, form->SequencialGravado());
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0", {kChave}), 1);
+}
+
 TEST_F(GravacaoImportacaoTest, ChecksBeforeTheSaveWriteNothing)
 {
     const long long antes = Gravado();

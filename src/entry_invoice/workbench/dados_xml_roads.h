@@ -5,6 +5,7 @@
 // layout. Until the import registers it, "Importa XML" refuses with "Função
 // não disponível: ..." and nothing is done.
 #include "core/road_registry.h"
+#include "entry_invoice/workbench/importacao_xml_roads.h"
 
 #include <QString>
 
@@ -25,7 +26,8 @@ class IDialogoDadosXml {
 public:
     virtual ~IDialogoDadosXml() = default;
     // The dialog, owned by `owner`; released when the answer is destroyed.
-    virtual std::unique_ptr<IDadosXml> Cria(QWidget* owner) = 0;
+    // The forms it opens hand their stored invoice to `abreNotaImportada`.
+    virtual std::unique_ptr<IDadosXml> Cria(QWidget* owner, AberturaNotaImportada abreNotaImportada) = 0;
 
     static QString RoadDescription(const QString&)
     {

@@ -97,7 +97,8 @@ bool TF_Nota_Entrada_Novo::GeraNotaEntradaXml(double empresa, const QString& cha
                                     .chave = chave,
                                     .especie = especie,
                                     .nota = Nota,
-                                    .empresas = Q_Empresa};
+                                    .empresas = Q_Empresa,
+                                    .abreNotaImportada = AberturaDaNotaImportada()};
     std::unique_ptr<IFormularioImportacaoXml> formulario;
     try {
         const std::vector<QVariant> xml = PrimeiraLinha(

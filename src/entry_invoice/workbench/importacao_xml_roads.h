@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -19,6 +20,10 @@ namespace ne::entry_invoice {
 
 class NotaEntrada;
 
+// After an import has stored an invoice: the workbench lists it, whatever the
+// list's filters, and opens it in the detail form for the clerk to review.
+using AberturaNotaImportada = std::function<void(double codigoEmpresa, double sequencialNotaEntrada)>;
+
 // The document the clerk ticked in the inbox and the workbench it came from.
 struct DocumentoDaCaixaEntrada {
     double codigoEmpresa = 0;
@@ -28,6 +33,7 @@ struct DocumentoDaCaixaEntrada {
     QByteArray xml;          // the stored document, as UTF-8 bytes
     NotaEntrada* nota = nullptr;            // the workbench's invoice record (and its detail form)
     data::DataSet* empresas = nullptr;      // the workbench's company list
+    AberturaNotaImportada abreNotaImportada;
 };
 
 // One import form, created and bound to its document.

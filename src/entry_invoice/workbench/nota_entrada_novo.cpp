@@ -22,6 +22,7 @@
 #include "platform/util/abort.h"
 
 #include <QHeaderView>
+#include <QPointer>
 
 namespace ne::entry_invoice {
 
@@ -392,7 +393,7 @@ void TF_Nota_Entrada_Novo::FormCreate()
     // The dialog lives as long as the workbench; without the import it is
     // missing and "Importa XML" says so when it is chosen.
     if (core::Road<IDialogoDadosXml>::Available())
-        F_Dados_XML_Novo = core::Road<IDialogoDadosXml>::Get().Cria(this);
+        F_Dados_XML_Novo = core::Road<IDialogoDadosXml>::Get().Cria(this, AberturaDaNotaImportada());
     if (core::LeConfiguracao(QStringLiteral("ATIVA_NOTA_ENTRADA_UNIFICADA")).toInt() == 0) {
         vAtivaCadNotaEntrada = false;
         ui::MessageDlg(QStringLiteral("É necessário configurar o sistema para ativar a utilização da tela! Ative o "
@@ -828,7 +829,7 @@ void TF_Nota_Entrada_Novo::ImportaXML1Click()
         return;
     }
     if (!F_Dados_XML_Novo)
-        F_Dados_XML_Novo = core::Road<IDialogoDadosXml>::Get().Cria(this);
+        F_Dados_XML_Novo = core::Road<IDialogoDadosXml>::Get().Cria(this, AberturaDaNotaImportada());
     F_Dados_XML_Novo->ImportaXML(empresa);
 }
 
@@ -852,6 +853,31 @@ void TF_Nota_Entrada_Novo::B_AlteraClick()
         return;
     AtualizaContextoDaNota();
     Nota->Altera();
+}
+
+void TF_Nota_Entrada_Novo::AbreNotaImportada(double codigoEmpresa, double sequencialNotaEntrada)
+{
+    data::Query& q = *Q_Nota_Entrada;
+    q.Close();
+    q.SQL().SetText(SQLOriginalNotaEntrada);
+    q.ParamByName(u"CODIGO_EMPRESA").SetAsFloat(codigoEmpresa);
+    q.ParamByName(u"ELIMINAR_FILTRO_DATA").SetAsInteger(1);
+    for (const CaixaSituacao& c : caixas_)
+        q.ParamByName(QString::fromLatin1(c.parametro)).SetAsString(QStringLiteral("S"));
+    q.ParamByName(u"CHAVE").SetAsFloat(sequencialNotaEntrada);
+    AbreListaDeNotas();
+    if (q.IsEmpty())
+        return;
+    AtualizaContextoDaNota();
+    Nota->Altera();
+}
+
+AberturaNotaImportada TF_Nota_Entrada_Novo::AberturaDaNotaImportada()
+{
+    return [bancada = QPointer<TF_Nota_Entrada_Novo>(this)](double codigoEmpresa, double sequencialNotaEntrada) {
+        if (bancada)
+            bancada->AbreNotaImportada(codigoEmpresa, sequencialNotaEntrada);
+    };
 }
 
 void TF_Nota_Entrada_Novo::B_ExcluiClick()

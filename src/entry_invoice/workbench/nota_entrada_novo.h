@@ -149,6 +149,9 @@ public:
     void btnLocalizaClick();
     void B_NovoClick();
     void B_AlteraClick() override;
+    // An import stored the invoice: the list shows it whatever the filters
+    // and the detail form opens on it.
+    void AbreNotaImportada(double codigoEmpresa, double sequencialNotaEntrada);
     void B_ExcluiClick() override;
     void BtneDocClick();
     void pgPrincipalChange();
@@ -232,6 +235,8 @@ private:
     std::pair<QDateTime, QDateTime> Periodo(ui::DateEdit* inicial, ui::DateEdit* final) const;
     // Refuses the tab's reload when the company box shows "<Todas>".
     void ExigeEmpresaSelecionada();
+    // What the import forms call once they stored an invoice.
+    AberturaNotaImportada AberturaDaNotaImportada();
     void RecarregaNotas();
     void RecarregaDocumentos(data::Query& query, const QString& sqlOriginal, AbaPesquisa aba, ui::DateEdit* inicial,
                              ui::DateEdit* final, ui::DBGrid* grade);

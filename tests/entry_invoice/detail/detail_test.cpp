@@ -1103,4 +1103,24 @@ TEST_F(WebhookTest, AnAnswerOkLetsTheClosingSaveThrough)
 }
 
 } // namespace
+// An import's stored invoice is listed whatever the list's period and
+// state boxes say, and opens in the detail form for review.
+TEST_F(DetalheTest, AnImportedInvoiceIsListedWhateverTheFiltersAndOpensInTheDetailForm)
+{
+    InsereNota(9701, 97001, "F");
+    for (const auto& caixa : bancada->CaixasSituacao())
+        caixa.caixa->SetChecked(false);
+    bancada->DataInicialEd->SetDate(QDate::currentDate().addDays(30));
+    bancada->DataFinalEd->SetDate(QDate::currentDate().addDays(31));
+    double aberta = 0;
+    ui::testing::WhileModal([&] {
+        aberta = Detalhe().Chave();
+        ClickButton(&Detalhe(), QStringLiteral("B_Sair"));
+    });
+    bancada->AbreNotaImportada(1, 9701);
+    EXPECT_EQ(aberta, 9701);
+    EXPECT_EQ(bancada->Q_Nota_Entrada->RecordCount(), 1);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 } // namespace ne::entry_invoice
