@@ -86,7 +86,8 @@ public:
         for (const Member& m : type.members) {
             if (!object.Specified(m.name))
                 continue;
-            pugi::xml_node el = Element(node, m.name, type.ns, current);
+            const QByteArray& ns = m.ns.isEmpty() ? type.ns : m.ns;
+            pugi::xml_node el = Element(node, m.name, ns, current);
             if (object.IsNil(m.name)) {
                 el.append_attribute("xsi:nil") = "true";
                 continue;
@@ -96,18 +97,20 @@ public:
                 if (m.itemName.isEmpty())
                     node.remove_child(el);
                 pugi::xml_node holder = m.itemName.isEmpty() ? node : el;
-                const QByteArray& inHolder = m.itemName.isEmpty() ? current : type.ns;
+                const QByteArray& inHolder = m.itemName.isEmpty() ? current : ns;
+                // A list's items are in their own type's namespace.
+                const QByteArray& itemNs = m.itemName.isEmpty() || !m.type ? ns : m.type->ns;
                 if (m.kind == Kind::Object) {
                     for (const Object& o : object.Items(m.name)) {
-                        pugi::xml_node it = Element(holder, item, type.ns, inHolder);
-                        Members(it, o, type.ns);
+                        pugi::xml_node it = Element(holder, item, itemNs, inHolder);
+                        Members(it, o, itemNs);
                     }
                 } else {
                     for (const QVariant& v : object.Values(m.name))
-                        Element(holder, item, type.ns, inHolder).text().set(Text(m, v).constData());
+                        Element(holder, item, itemNs, inHolder).text().set(Text(m, v).constData());
                 }
             } else if (m.kind == Kind::Object) {
-                Members(el, *object.ChildOf(m.name), type.ns);
+                Members(el, *object.ChildOf(m.name), ns);
             } else {
                 el.text().set(Text(m, object.Value(m.name)).constData());
             }

@@ -45,6 +45,9 @@ struct Member {
     QByteArray itemName;
     // Decimal: digits after the point; -1 writes the value as it is.
     int decimals = -1;
+    // The element's namespace when it is not the type's own (a member a
+    // derived type takes from its base); empty: the type's.
+    QByteArray ns;
 };
 
 struct Type {
