@@ -40,23 +40,7 @@ struct Valores {
 
 std::vector<std::vector<QVariant>> Linhas(Database& db, const QString& sql, const Valores& valores)
 {
-    data::Query q;
-    q.SetDatabase(&db);
-    q.SQL().SetText(sql);
-    for (int i = 0; i < q.ParamCount(); ++i) {
-        data::Param& p = q.GetParams()[i];
-        if (const data::Param* dado = valores.params.FindParam(p.Name()))
-            p.SetValue(dado->Value());
-    }
-    q.Open();
-    std::vector<std::vector<QVariant>> linhas;
-    for (q.First(); !q.Eof(); q.Next()) {
-        std::vector<QVariant> linha;
-        for (int c = 0; c < q.FieldCount(); ++c)
-            linha.push_back(q.Fields(c).Value());
-        linhas.push_back(std::move(linha));
-    }
-    return linhas;
+    return db.SelectRows(sql, valores.params);
 }
 
 // The clients that take part: the order's client or any client of its head
