@@ -11,6 +11,8 @@
 
 #include <QItemSelectionModel>
 
+#include <algorithm>
+
 namespace ne::logistics::etiquetas {
 
 TF_ExportacaoProdutosExpedidos* F_ExportacaoProdutosExpedidos = nullptr;
@@ -72,6 +74,7 @@ Lado MontaLado(QWidget* pai, const char* grupo, const char* titulo, const char* 
     new ui::Label(l.painel, QStringLiteral("LabelPedido%1").arg(QLatin1String(grupo)), QStringLiteral("Pedido"));
     l.pedido = new ui::TNumEdit(l.painel, QString::fromLatin1(pedido));
     l.pedido->SetDecimals(0);
+    l.pedido->SetShowSeparator(false);  // order keys read as the users type them
     l.pedido->SetBounds(60, 6, 90, 22);
     l.psqPedido = new ui::Button(l.painel, QString::fromLatin1(psqPedido), QStringLiteral("..."),
                                  QString::fromLatin1(kPesquisaAssessores));
@@ -82,6 +85,7 @@ Lado MontaLado(QWidget* pai, const char* grupo, const char* titulo, const char* 
     rotulo->SetBounds(4, 36, 50, 18);
     l.item = new ui::TNumEdit(l.painel, QString::fromLatin1(item));
     l.item->SetDecimals(0);
+    l.item->SetShowSeparator(false);
     l.item->SetBounds(60, 34, 90, 22);
     l.psqItem = new ui::Button(l.painel, QString::fromLatin1(psqItem), QStringLiteral("..."),
                                QString::fromLatin1(kPesquisaAssessores));
@@ -115,7 +119,7 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(QWidget* owner)
     lblPedidoOrigem = origem.cliente;
     lb_ItemOrigem = origem.produto;
     GroupOrigem->SetAlign(Align::Left);
-    GroupOrigem->SetWidth(540);
+    GroupOrigem->SetWidth(560);
     cxGridOrigem = GradeCaixas(GroupOrigem, "cxGridOrigem", Q_Origem);
 
     Panel5 = new ui::Panel(this, QStringLiteral("Panel5"));
@@ -177,6 +181,12 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(QWidget* owner)
         q->AfterOpen = [this](data::DataSet&) { HabilitarBotoesTransferencia(); };
         q->AfterScroll = [this](data::DataSet&) { HabilitarBotoesTransferencia(); };
     }
+}
+
+void TF_ExportacaoProdutosExpedidos::resizeEvent(QResizeEvent* event)
+{
+    TF_Single_Form::resizeEvent(event);
+    GroupOrigem->SetWidth(std::max(200, (width() - Panel5->Width()) / 2));
 }
 
 bool TF_ExportacaoProdutosExpedidos::Mostrando() const

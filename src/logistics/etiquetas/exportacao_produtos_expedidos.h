@@ -82,6 +82,8 @@ public:
 protected:
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;
+    // Origin and destination share the width.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void TransferirEtiquetas(bool daOrigem, bool todos);

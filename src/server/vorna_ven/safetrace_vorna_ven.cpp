@@ -55,7 +55,21 @@ const SchemaRegistrar kSafeTraceVornaVen({
         QStringLiteral("CREATE SEQUENCE VORNA_VEN.SQ_SAFETRACE_PEDIDO START WITH 1"),
     },
     {},
-    {},
+    {
+        // Company 2 exports its load lists to the traceability service; the
+        // service's password is the installation's to enter, so the demo
+        // export stops at the settings check until it is set.
+        QStringLiteral("INSERT INTO VORNA.PROCESSO_NOTIFICACAO (ID_PROCESSO_NOTIFICACAO, DESCRICAO, REMETENTE_DEFAULT) "
+                       "VALUES (4801, 'RASTREABILIDADE', 'expedicao@frigorifico.example')"),
+        QStringLiteral(R"(INSERT INTO VORNA.AUTO_TEXTO (ID_AUTO_TEXTO, ASSUNTO, MENSAGEM, ID_PROCESSO_NOTIFICACAO)
+            VALUES (4801, 'Rastreabilidade: falha no envio',
+            'O XML de rastreabilidade do romaneio <SEQUENCIAL_ROMANEIO> não foi aceito. Resposta do serviço: ', 4801))"),
+        QStringLiteral(R"(UPDATE VORNA_VEN.PARAMETROS SET INTEGRA_SAFE_TRACE = 1,
+            URL_SAFE_TRACE = 'https://rastreabilidade.example.invalid/LeitorCarnesWS',
+            USUARIO_SAFE_TRACE = 'empresa2', DESTINATARIO_SAFE_TRACE = 'qualidade@frigorifico.example',
+            ID_AUTO_TEXTO_SAFE_TRACE = 4801, NAMESPACE_SAFE_TRACE = 'http://ws.rastreabilidade.example/'
+            WHERE CODIGO_EMPRESA = 2)"),
+    },
 });
 
 } // namespace
