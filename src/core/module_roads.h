@@ -102,4 +102,15 @@ public:
     static QString RoadDescription(const QString&) { return QStringLiteral("transferência de etiquetas expedidas"); }
 };
 
+// The traceability export of a load list, which the e-document managers run
+// after a batch, without a window. Raises the export's error (a settings
+// message, or "Falha no envio do XML. Erro: ..." after the notice).
+class IRastreabilidade {
+public:
+    virtual ~IRastreabilidade() = default;
+    virtual void IntegrarSafeTrace(int empresa, double romaneio) = 0;
+
+    static QString RoadDescription(const QString&) { return QStringLiteral("exportação de rastreabilidade"); }
+};
+
 } // namespace ne::core

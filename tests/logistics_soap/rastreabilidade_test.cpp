@@ -7,6 +7,7 @@
 #include "fakes/loopback_service.h"
 #include "fakes/test_pki.h"
 
+#include "core/module_roads.h"
 #include "platform/data/params.h"
 #include "support/stand_in_db.h"
 
@@ -204,6 +205,13 @@ TEST_F(RastreabilidadeTest, MissingSettingsStopBeforeAnythingIsWritten)
         } catch (const ERastreabilidade& e) {
             EXPECT_EQ(e.Mensagem(), QString::fromUtf8(mensagem));
         }
+    }
+    // The managers reach the same export through the module's road.
+    try {
+        core::Road<core::IRastreabilidade>::Get().IntegrarSafeTrace(1, 4890);
+        ADD_FAILURE() << "the road ran without an address";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "URL do webservice não está parametrizado!");
     }
     Exec("UPDATE VORNA_VEN.PARAMETROS SET INTEGRA_SAFE_TRACE = 0 WHERE CODIGO_EMPRESA = 1");
     EXPECT_NO_THROW(IntegrarSafeTrace(standIn.Db(), 1, 4890, conexao));
