@@ -387,37 +387,25 @@ void TF_ExportacaoProdutosExpedidos::HabilitarBotoesTransferencia()
     btnDestinoOrigemTodos->SetEnabled(destinoCheio && Q_Origem->Active());
 }
 
-void TF_ExportacaoProdutosExpedidos::btnOrigemDestinoClick()
+// ">" and "<" always ask; ">>" and "<<" ask only outside a cancellation,
+// whose automatic transfer runs without a question.
+void TF_ExportacaoProdutosExpedidos::PerguntaETransfere(int todos, bool daOrigem)
 {
-    nTodos = 0;
-    if (Confirma(QStringLiteral("Deseja transferir as caixas selecionadas e atualizar as quantidades dos itens de "
-                                "pedido origem/destino ?")))
-        TransferirEtiquetas(true, false);
+    nTodos = todos;
+    const bool todas = todos != 0;
+    const bool pergunta = !todas || !executandoCancelamentoNFe;
+    if (pergunta && !Confirma(todas ? QStringLiteral("Deseja transferir todas caixas e atualizar as quantidades dos "
+                                                     "itens de pedido origem/destino ?")
+                                    : QStringLiteral("Deseja transferir as caixas selecionadas e atualizar as "
+                                                     "quantidades dos itens de pedido origem/destino ?")))
+        return;
+    TransferirEtiquetas(daOrigem, todas);
 }
 
-void TF_ExportacaoProdutosExpedidos::btnOrigemDestinoTodosClick()
-{
-    nTodos = 1;
-    if (executandoCancelamentoNFe || Confirma(QStringLiteral("Deseja transferir todas caixas e atualizar as "
-                                                             "quantidades dos itens de pedido origem/destino ?")))
-        TransferirEtiquetas(true, true);
-}
-
-void TF_ExportacaoProdutosExpedidos::btnDestinoOrigemClick()
-{
-    nTodos = 0;
-    if (Confirma(QStringLiteral("Deseja transferir as caixas selecionadas e atualizar as quantidades dos itens de "
-                                "pedido origem/destino ?")))
-        TransferirEtiquetas(false, false);
-}
-
-void TF_ExportacaoProdutosExpedidos::btnDestinoOrigemTodosClick()
-{
-    nTodos = 2;
-    if (executandoCancelamentoNFe || Confirma(QStringLiteral("Deseja transferir todas caixas e atualizar as "
-                                                             "quantidades dos itens de pedido origem/destino ?")))
-        TransferirEtiquetas(false, true);
-}
+void TF_ExportacaoProdutosExpedidos::btnOrigemDestinoClick() { PerguntaETransfere(0, true); }
+void TF_ExportacaoProdutosExpedidos::btnOrigemDestinoTodosClick() { PerguntaETransfere(1, true); }
+void TF_ExportacaoProdutosExpedidos::btnDestinoOrigemClick() { PerguntaETransfere(0, false); }
+void TF_ExportacaoProdutosExpedidos::btnDestinoOrigemTodosClick() { PerguntaETransfere(2, false); }
 
 std::vector<Caixa> TF_ExportacaoProdutosExpedidos::Linhas(data::Query* q, ui::DBGrid* grade, bool todas) const
 {

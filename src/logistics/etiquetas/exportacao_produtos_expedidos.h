@@ -86,6 +86,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void PerguntaETransfere(int todos, bool daOrigem);
     void TransferirEtiquetas(bool daOrigem, bool todos);
     std::vector<Caixa> Linhas(data::Query* q, ui::DBGrid* grade, bool todas) const;
     void AbreCaixas(data::Query* q, double pedido, Base base, double produto);

@@ -1,6 +1,7 @@
 #include "logistics/etiquetas/transferencia_etiquetas.h"
 
 #include "platform/data/params.h"
+#include "platform/data/valores_sql.h"
 #include "platform/data/query.h"
 
 #include <QDateTime>
@@ -20,24 +21,7 @@ QString T(const char* tabela, Base base)
     return QString::fromLatin1(tabela) + (base == Base::Remota ? QStringLiteral("@MASTER") : QString());
 }
 
-struct Valores {
-    Params params;
-    Valores& Num(const char* nome, double valor)
-    {
-        params.CreateParam(data::ftFloat, QString::fromLatin1(nome)).SetAsFloat(valor);
-        return *this;
-    }
-    Valores& Txt(const char* nome, const QString& valor)
-    {
-        params.CreateParam(data::ftString, QString::fromLatin1(nome)).SetAsString(valor);
-        return *this;
-    }
-    Valores& Data(const char* nome, const QDateTime& valor)
-    {
-        params.CreateParam(data::ftDateTime, QString::fromLatin1(nome)).SetAsDateTime(valor);
-        return *this;
-    }
-};
+using Valores = data::ValoresSql;
 
 std::vector<std::vector<QVariant>> Linhas(Database& db, const QString& sql, const Valores& valores)
 {

@@ -1,6 +1,7 @@
 #include "logistics/soap/rastreabilidade.h"
 
 #include "platform/data/params.h"
+#include "platform/data/valores_sql.h"
 #include "platform/data/query.h"
 #include "platform/net/net_error.h"
 #include "platform/net/soap_envio_xml.h"
@@ -19,24 +20,7 @@ namespace {
 using data::Database;
 using data::Params;
 
-struct Valores {
-    Params params;
-    Valores& Num(const char* nome, double valor)
-    {
-        params.CreateParam(data::ftFloat, QString::fromLatin1(nome)).SetAsFloat(valor);
-        return *this;
-    }
-    Valores& Txt(const char* nome, const QString& valor)
-    {
-        params.CreateParam(data::ftString, QString::fromLatin1(nome)).SetAsString(valor);
-        return *this;
-    }
-    Valores& Memo(const char* nome, const QString& valor)
-    {
-        params.CreateParam(data::ftMemo, QString::fromLatin1(nome)).SetAsMemo(valor);
-        return *this;
-    }
-};
+using Valores = data::ValoresSql;
 
 std::vector<std::vector<QVariant>> Linhas(Database& db, const QString& sql, const Valores& valores)
 {
