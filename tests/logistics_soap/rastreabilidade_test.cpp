@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 
+#include <pugixml.hpp>
+
 #include <gtest/gtest.h>
 
 namespace ne::logistics::rastreabilidade {
@@ -138,6 +140,26 @@ TEST_F(RastreabilidadeTest, AnOrderIsWrittenAsTheServiceReadsIt)
     EXPECT_TRUE(xml.contains(u"<loteDesossa><inter></inter></loteDesossa>"));
     EXPECT_TRUE(xml.contains(u"<cnpjDestino>12345678000190</cnpjDestino></caixa></caixas></pedido>"));
     EXPECT_TRUE(XmlRomaneio({}).endsWith(u"<pedidos></pedidos>"));
+
+    EntradaRastreada e;
+    e.numeroPedido = QStringLiteral("77");
+    e.qtdeDentes = 4;
+    e.cnpjPropriedade = 0;
+    e.GTA = QStringLiteral("GTA-1");
+    p.entradas.push_back(e);
+    pugi::xml_document doc;
+    const QByteArray texto = XmlPedido(p).toUtf8();
+    ASSERT_TRUE(doc.load_buffer(texto.constData(), size_t(texto.size())));
+    QStringList campos;
+    for (pugi::xml_node n : doc.child("pedido").child("entradas").child("entrada").children())
+        campos << QString::fromUtf8(n.name());
+    EXPECT_EQ(campos.size(), 31);
+    EXPECT_EQ(campos.first(), u"codigoArquivo");
+    EXPECT_EQ(campos.indexOf(u"qtdeDentes"), 7);
+    EXPECT_EQ(campos.indexOf(u"cnpjFrigorifico"), 15);
+    EXPECT_EQ(campos.last(), u"sifDesossa");
+    EXPECT_STREQ(doc.child("pedido").child("entradas").child("entrada").child_value("cnpjPropriedade"), "");
+    EXPECT_STREQ(doc.child("pedido").child("entradas").child("entrada").child_value("GTA"), "GTA-1");
 }
 
 TEST_F(RastreabilidadeTest, EveryOrderIsStoredAndSentAndTheLoadListHoldsThemAll)

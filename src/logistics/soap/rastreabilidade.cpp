@@ -271,7 +271,9 @@ public:
         Texto(n, "emailRetorno", p.emailRetorno);
         Texto(n, "sifFrigorifico", p.sifFrigorifico);
         Texto(n, "siglaWebService", p.siglaWebService);
-        n.append_child("entradas");
+        pugi::xml_node entradas = n.append_child("entradas");
+        for (const EntradaRastreada& e : p.entradas)
+            Entrada(entradas.append_child("entrada"), e);
         pugi::xml_node caixas = n.append_child("caixas");
         for (const CaixaRastreada& c : p.caixas) {
             pugi::xml_node k = caixas.append_child("caixa");
@@ -288,6 +290,32 @@ public:
             Texto(k, "palete", c.palete);
             Numero(k, "cnpjDestino", c.cnpjDestino);
         }
+    }
+    static void Entrada(pugi::xml_node k, const EntradaRastreada& e)
+    {
+        Texto(k, "codigoArquivo", QString::number(e.codigoArquivo));
+        for (const auto& [nome, valor] : {std::pair{"numeroPedido", &e.numeroPedido}, {"dataAbate", &e.dataAbate},
+                                          {"loteAbate", &e.loteAbate}, {"sequencialAbateLote", &e.sequencialAbateLote},
+                                          {"sexo", &e.sexo}, {"idBanda", &e.idBanda}})
+            Texto(k, nome, *valor);
+        Texto(k, "qtdeDentes", QString::number(e.qtdeDentes));
+        for (const auto& [nome, valor] :
+             {std::pair{"acabamento", &e.acabamento}, {"pesoCarcacaQuente", &e.pesoCarcacaQuente},
+              {"dataDesossa", &e.dataDesossa}, {"loteDesossa", &e.loteDesossa}, {"nomeQuarto", &e.nomeQuarto},
+              {"sifFrigorifico", &e.sifFrigorifico}, {"razaosocialFrigorifico", &e.razaosocialFrigorifico}})
+            Texto(k, nome, *valor);
+        Numero(k, "cnpjFrigorifico", e.cnpjFrigorifico);
+        for (const auto& [nome, valor] :
+             {std::pair{"ufFrigorifico", &e.ufFrigorifico}, {"municipioFrigorifico", &e.municipioFrigorifico},
+              {"nomePropriedade", &e.nomePropriedade}, {"razaoSocialPropriedade", &e.razaoSocialPropriedade}})
+            Texto(k, nome, *valor);
+        Numero(k, "cnpjPropriedade", e.cnpjPropriedade);
+        for (const auto& [nome, valor] :
+             {std::pair{"ufPropriedade", &e.ufPropriedade}, {"nirfPropriedade", &e.nirfPropriedade},
+              {"municipioPropriedade", &e.municipioPropriedade}, {"latitudePropriedade", &e.latitudePropriedade},
+              {"longitudePropriedade", &e.longitudePropriedade}, {"CAR", &e.CAR}, {"codPropriedade", &e.codPropriedade},
+              {"nfPropriedade", &e.nfPropriedade}, {"GTA", &e.GTA}, {"sifDesossa", &e.sifDesossa}})
+            Texto(k, nome, *valor);
     }
     static QString Documento(const pugi::xml_document& doc)
     {

@@ -34,12 +34,28 @@ struct CaixaRastreada {
     qint64 cnpjDestino = 0;
 };
 
+// A slaughter and boning record behind the order's boxes, back to the
+// rural property the animal came from.
+struct EntradaRastreada {
+    int codigoArquivo = 1;
+    QString numeroPedido, dataAbate, loteAbate, sequencialAbateLote, sexo, idBanda;
+    int qtdeDentes = 0;
+    QString acabamento, pesoCarcacaQuente, dataDesossa, loteDesossa, nomeQuarto, sifFrigorifico,
+        razaosocialFrigorifico;
+    qint64 cnpjFrigorifico = 0;
+    QString ufFrigorifico, municipioFrigorifico, nomePropriedade, razaoSocialPropriedade;
+    qint64 cnpjPropriedade = 0;
+    QString ufPropriedade, nirfPropriedade, municipioPropriedade, latitudePropriedade, longitudePropriedade, CAR,
+        codPropriedade, nfPropriedade, GTA, sifDesossa;
+};
+
 struct PedidoRastreado {
     QString tipoProteina;
     QString numeroPedido;
     QString emailRetorno;
     QString sifFrigorifico;
     QString siglaWebService = QStringLiteral("SAFETRACE");
+    std::vector<EntradaRastreada> entradas;
     std::vector<CaixaRastreada> caixas;
 };
 
