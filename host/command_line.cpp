@@ -17,7 +17,7 @@ const char* const kUsage =
     "uso: notaentrada-host [--db CONEXAO] [--module ARQUIVO] [workbench | print LAYOUT CHAVE SAÍDAS | "
     "report documento MODELO --saida PASTA | report certificado NOTA TIPO --journal F |\n"
     "   report canhotos EMPRESA ROMANEIO DATA SAÍDA | report romaneio[-matricial] EMPRESA DATA ROMANEIO... SAÍDA |\n"
-    "   viagem ROMANEIO | init-db | status]   "
+    "   viagem ROMANEIO | etiquetas ORIGEM DESTINO | init-db | status]   "
     "(--help explica)\n";
 
 const char* const kHelp =
@@ -45,6 +45,9 @@ const char* const kHelp =
     "                      marca as opções do formulário\n"
     "  viagem ROMANEIO     o monitoramento de viagens do romaneio (enviar, resolver, cancelar); sem tela\n"
     "                      grava a imagem da janela: --screenshot ARQUIVO, padrão viagem.png\n"
+    "  etiquetas ORIGEM DESTINO\n"
+    "                      a transferência das caixas expedidas do pedido ORIGEM para o pedido DESTINO\n"
+    "                      (SEQUENCIAL_PEDIDO), como no cancelamento da nota (abre a janela)\n"
     "  init-db             cria o banco de dados com os dados de demonstração\n"
     "  status              o que o módulo adotou na sincronização com a sessão\n"
     "CONEXAO: sqlite:ARQUIVO ou uma cadeia de conexão do PostgreSQL (chave=valor ou postgresql://...);\n"
@@ -93,6 +96,8 @@ Command CommandNamed(const QString& name)
         return Command::Status;
     if (name == u"viagem")
         return Command::Trip;
+    if (name == u"etiquetas")
+        return Command::Etiquetas;
     throw UsageError(QStringLiteral("comando desconhecido: %1").arg(name));
 }
 
@@ -355,6 +360,17 @@ CommandLine ParseCommandLine(const QStringList& args)
         if (!QFileInfo(line.outputFolder).isDir())
             throw UsageError(QStringLiteral("a pasta %1 não existe").arg(line.outputFolder));
     }
+    if (line.command == Command::Etiquetas) {
+        if (positional.size() < 2)
+            throw UsageError(QStringLiteral("etiquetas pede ORIGEM DESTINO (os pedidos, SEQUENCIAL_PEDIDO)"));
+        for (qlonglong* pedido : {&line.originOrder, &line.destinationOrder}) {
+            bool number = false;
+            const QString text = positional.takeFirst();
+            *pedido = text.toLongLong(&number);
+            if (!number || *pedido <= 0)
+                throw UsageError(QStringLiteral("o pedido deve ser um número inteiro positivo, não \"%1\"").arg(text));
+        }
+    }
     if (!positional.isEmpty())
         throw UsageError(QStringLiteral("argumentos a mais: %1").arg(positional.join(u' ')));
     return line;
@@ -362,7 +378,7 @@ CommandLine ParseCommandLine(const QStringList& args)
 
 ScreenUse UsesScreen(const CommandLine& line)
 {
-    if (line.command == Command::Workbench || line.command == Command::Trip ||
+    if (line.command == Command::Workbench || line.command == Command::Trip || line.command == Command::Etiquetas ||
         ((line.command == Command::Print || line.command == Command::ReportStubs ||
           line.command == Command::ReportLoadLists) &&
          !line.printer.isEmpty()))

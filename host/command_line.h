@@ -20,7 +20,7 @@ public:
 extern const char* const kUsage;
 extern const char* const kHelp;
 
-enum class Command { Workbench, Print, InitDb, Status, ReportDocument, ReportStubs, ReportLoadLists, ReportCertificate, Trip, Help };
+enum class Command { Workbench, Print, InitDb, Status, ReportDocument, ReportStubs, ReportLoadLists, ReportCertificate, Trip, Etiquetas, Help };
 
 struct CommandLine {
     Command command = Command::Workbench;
@@ -55,6 +55,10 @@ struct CommandLine {
     // document, 0 the transit guide, 1 the sanitary certificate; the page
     // goes to --journal.
     qlonglong certificateNote = 0;
+    // etiquetas: the sales orders whose shipped boxes move (origin to
+    // destination), in the transfer dialog of a cancellation.
+    qlonglong originOrder = 0;
+    qlonglong destinationOrder = 0;
     int certificateType = 0;
     // workbench without a display: where the picture of the window goes
     // (--screenshot; empty: notas-entrada.png in the current folder).

@@ -275,6 +275,18 @@ int Run(const ne::host::CommandLine& line)
             Out() << "Imagem da janela gravada em " << QString::fromUtf8(picture) << Qt::endl;
         return ran ? 0 : 1;
     }
+    case Command::Etiquetas: {
+        if (WithoutDisplay())
+            Fail(QStringLiteral("O comando etiquetas abre a janela de transferência: rode-o numa sessão gráfica "
+                                "ou com xvfb-run."));
+        using TransferExport = int (*)(double, double);
+        const int finalizada = module.Call<TransferExport>("NE_TransferenciaEtiquetas", double(line.originOrder),
+                                                           double(line.destinationOrder));
+        Out() << "Transferência de etiquetas do pedido " << line.originOrder << " para " << line.destinationOrder
+              << (finalizada ? ": o pedido de origem ficou sem caixas." : ": restam caixas no pedido de origem.")
+              << Qt::endl;
+        return 0;
+    }
     case Command::Workbench:
         PrintSessionReport(module);
         if (WithoutDisplay())

@@ -388,6 +388,19 @@ NE_EXPORT int NE_RomaneioMatricial(int empresa, const char* data, const char* ro
     return RomaneioDoHost(empresa, data, romaneios, opcoes, true, saida, destino);
 }
 
+// The stand-in host's "etiquetas ORIGEM DESTINO": the box transfer dialog of
+// a cancellation for the two orders. Returns 1 when the origin kept no box,
+// 0 otherwise; the error, if any, through NE_UltimoErro.
+NE_EXPORT int NE_TransferenciaEtiquetas(double pedidoOrigem, double pedidoDestino)
+{
+    bool finalizada = false;
+    ne::core::NaFronteira([&] {
+        ne::core::InicializaModulo();
+        finalizada = ne::core::Road<ne::core::ITransferenciaEtiquetas>::Get().Transfere(pedidoOrigem, pedidoDestino);
+    });
+    return finalizada ? 1 : 0;
+}
+
 // Each print export hands its arguments unchanged to its customer layout.
 #define NE_PRINT_EXPORT(exportName, routine)                                                               \
     NE_EXPORT void exportName(QObject* owner, void* printEngine, double sequencialNotaEntrada)           \

@@ -97,4 +97,31 @@ public:
     static QString RoadDescription(const QString&) { return QStringLiteral("relatórios de expedição"); }
 };
 
+// The transfer of shipped boxes from the order of a cancelled sale to the
+// order that invoices it again, and its undo, as the invoice cancellation
+// dialogs run them.
+class ITransferenciaEtiquetas {
+public:
+    virtual ~ITransferenciaEtiquetas() = default;
+    // Shows the transfer dialog for the two orders (modal); true when the
+    // origin order kept no box.
+    virtual bool Transfere(double pedidoOrigem, double pedidoDestino) = 0;
+    // Every box of the destination back to the origin, without a window;
+    // false (after its message) when some must stay.
+    virtual bool Desfaz(double pedidoOrigem, double pedidoDestino) = 0;
+
+    static QString RoadDescription(const QString&) { return QStringLiteral("transferência de etiquetas expedidas"); }
+};
+
+// The traceability export of a load list, which the e-document managers run
+// after a batch, without a window. Raises the export's error (a settings
+// message, or "Falha no envio do XML. Erro: ..." after the notice).
+class IRastreabilidade {
+public:
+    virtual ~IRastreabilidade() = default;
+    virtual void IntegrarSafeTrace(int empresa, double romaneio) = 0;
+
+    static QString RoadDescription(const QString&) { return QStringLiteral("exportação de rastreabilidade"); }
+};
+
 } // namespace ne::core

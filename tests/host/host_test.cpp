@@ -482,6 +482,9 @@ TEST(Host, RefusesWhatItCannotUseSayingWhy)
         {{"--db", db, "init-db", "--printer", "laser"}, 2, "--printer só vale para o comando print"},
         {{"--db", db, "--db", db, "status"}, 2, "--db foi dado mais de uma vez"},
         {{"--db"}, 2, "falta o valor de --db"},
+        {{"--db", db, "etiquetas", "48101"}, 2, "etiquetas pede ORIGEM DESTINO"},
+        {{"--db", db, "etiquetas", "48101", "x"}, 2, "o pedido deve ser um número inteiro positivo, não \"x\""},
+        {{"--db", db, "etiquetas", "48101", "48102"}, 1, "O comando etiquetas abre a janela de transferência"},
         {{"--module", "", "status"}, 2, "--module vazio"},
         {{"print", solbrek, "--pdf", pdf}, 2, "print pede LAYOUT CHAVE e ao menos uma saída"},
         {{"print", solbrek, "1"}, 2, "print pede LAYOUT CHAVE e ao menos uma saída"},
@@ -565,10 +568,11 @@ TEST(Module, ExportsEveryEntryPointOfTheHost)
         EXPECT_TRUE(exported.contains(name)) << name.toStdString();
     // Nothing else of the module's C++ is visible to the host, but the
     // stand-in host's own status, error hand-over, document filling and
-    // dispatch reports.
+    // dispatch reports and the box transfer.
     const QStringList standInHost{"NE_EstadoSessao", "NE_ErrosAoChamador", "NE_UltimoErro", "NE_GravaDocumentoModelo",
                                   "NE_RelacaoCanhotos", "NE_RomaneioCarregamento", "NE_RomaneioMatricial",
-                                  "NE_ImprimeCertificado", "NE_MonitoramentoViagem"};
+                                  "NE_ImprimeCertificado", "NE_MonitoramentoViagem",
+                                  "NE_TransferenciaEtiquetas"};
     for (const QString& name : exported)
         EXPECT_TRUE(expected.contains(name) || standInHost.contains(name)) << name.toStdString();
 }

@@ -620,4 +620,14 @@ std::vector<QVariant> Database::SelectRow(const QString& houseSql, const ne::dat
     return row;
 }
 
+std::vector<std::vector<QVariant>> Database::SelectRows(const QString& houseSql, const ne::data::Params& params)
+{
+    auto cursor = OpenQuery(houseSql, params);
+    std::vector<std::vector<QVariant>> rows;
+    for (std::vector<QVariant> row; cursor->Fetch(row);)
+        rows.push_back(row);
+    cursor->Close();
+    return rows;
+}
+
 }  // namespace ne::data

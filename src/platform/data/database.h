@@ -118,6 +118,8 @@ public:
 
     // The first row of a SELECT (empty when none), for small reads.
     std::vector<QVariant> SelectRow(const QString& houseSql, const ne::data::Params& params);
+    // Every row of a SELECT, for reads a routine walks whole.
+    std::vector<std::vector<QVariant>> SelectRows(const QString& houseSql, const ne::data::Params& params);
 
     // A server function evaluated now (SYSDATE, USER, UID or a registered
     // function), as statements use it.

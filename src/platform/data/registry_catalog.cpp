@@ -4,8 +4,17 @@
 
 namespace ne::data {
 
+bool RegistryCatalog::IsDatabaseLink(QStringView name) const
+{
+    return registry_ && registry_->IsDatabaseLink(name);
+}
+
 bool RegistryCatalog::IsSchema(QStringView name) const
 {
+    // A schema at the far end of a declared link ("VORNA_VEN@MASTER").
+    const qsizetype at = name.indexOf(u'@');
+    if (at > 0)
+        return IsDatabaseLink(name.mid(at + 1)) && IsSchema(name.left(at));
     static const char* const schemas[] = {"VORNA",     "VORNA_MAT", "VORNA_FIN", "VORNA_FIS", "VORNA_VEN",
                                           "VORNA_NFE", "VORNA_RH",  "VORNA_PDV", "VORNA_PCP", "VORNA_GER",
                                           "VORNA_MAN", "VORNA_FRO", "VORNA_PEC", "VORNA_COOP", "VORNA_ACAD"};

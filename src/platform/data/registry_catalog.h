@@ -12,6 +12,7 @@ public:
 
     bool IsSchema(QStringView name) const override;
     sql::FunctionInfo Function(const QString& qualifiedName) const override;
+    bool IsDatabaseLink(QStringView name) const override;
     const ServerRegistry* Registry() const { return registry_; }
 
 private:

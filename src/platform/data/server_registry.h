@@ -13,6 +13,7 @@
 #include "platform/data/types.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -112,6 +113,10 @@ public:
     void AddMacro(const QString& name, const QString& houseSqlTemplate,
                   FieldType resultType = FieldType::Unknown);
     void AddTableFunction(const QString& name, std::vector<ColumnInfo> columns, TableFunction function);
+    // A database link the installation declares ("MASTER"): house SQL may
+    // name tables, sequences and routines through it (name@MASTER).
+    void AddDatabaseLink(const QString& name) { links_.insert(name.trimmed().toUpper()); }
+    bool IsDatabaseLink(QStringView name) const { return links_.contains(name.trimmed().toString().toUpper()); }
     void SetRoleHandler(RoleHandler handler) { roleHandler_ = std::move(handler); }
     void SetLoginHandler(LoginHandler handler) { loginHandler_ = std::move(handler); }
 
@@ -133,6 +138,7 @@ private:
     void Add(Entry entry);
 
     std::map<QString, Entry> entries_;
+    QSet<QString> links_;
     RoleHandler roleHandler_;
     LoginHandler loginHandler_;
     qint64 clockOffsetMs_ = 0;

@@ -217,6 +217,22 @@ Name Parser::ParseName()
     return Name{IdentifierName(t, source_), t.kind == TokenKind::QuotedIdentifier};
 }
 
+QString Parser::ParseLink(NamePath& path)
+{
+    if (!AtOperator("@"))
+        return {};
+    Next();
+    const Name link = ParseName();
+    if (!context_.catalog.IsDatabaseLink(link.text))
+        Refuse(QStringLiteral("database link @%1 não declarado").arg(link.text));
+    if (path.size() < 2)
+        SyntaxError(QStringLiteral("esquema.nome@%1").arg(link.text));
+    Name& schema = path[path.size() - 2];
+    schema.text = LinkedSchema(schema.text, link.text);
+    schema.quoted = false;
+    return link.text;
+}
+
 NamePath Parser::ParseNamePath()
 {
     NamePath path;
@@ -590,6 +606,7 @@ Expr* Parser::ParseNameExpression(int begin)
         Expr* e = NewExpr(ExprKind::Sequence, begin);
         e->text = last.text;
         path.pop_back();
+        ParseLink(path);
         e->path = std::move(path);
         return Finish(e);
     }
@@ -1094,8 +1111,7 @@ FromItem* Parser::ParseTableReference()
     item->table = ParseNamePath();
     if (item->table.size() > 2)
         SyntaxError(QStringLiteral("esquema.tabela"));
-    if (AtOperator("@"))
-        Refuse(QStringLiteral("database link (@)"));
+    ParseLink(item->table);
     if (AtKeyword("PARTITION") || AtKeyword("SAMPLE"))
         Refuse(IdentifierName(Peek(), source_));
     ParseAliasOf(item);

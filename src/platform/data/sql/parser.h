@@ -50,6 +50,10 @@ public:
     // --- pieces
     Name ParseName();
     NamePath ParseNamePath();  // a.b.c
+    // After schema.name: "@LINK" of a declared link moves the name to the
+    // link's schema (LinkedSchema); an undeclared link is refused. No "@":
+    // nothing changes. Returns the link, empty when none.
+    QString ParseLink(NamePath& path);
     bool AtName() const;
     Expr* ParseExpr();
     Query* ParseQuery();       // SELECT ... [UNION ...] [ORDER BY] [FETCH FIRST]

@@ -93,6 +93,7 @@ private:
         NamePath path = p.ParseNamePath();
         if (path.size() > 2)
             p.SyntaxError(QStringLiteral("esquema.tabela"));
+        p.ParseLink(path);
         return path;
     }
 
@@ -282,6 +283,15 @@ private:
             if (!step.name.isEmpty())
                 step.name += u'.';
             step.name += part.text;
+        }
+        // A routine at the far end of a declared link: the registry holds it
+        // under NAME@LINK.
+        if (p.AtOperator("@")) {
+            p.Next();
+            const Name link = p.ParseName();
+            if (!context_.catalog.IsDatabaseLink(link.text))
+                p.Refuse(QStringLiteral("database link @%1 não declarado").arg(link.text));
+            step.name += u'@' + link.text;
         }
         if (p.AtOperator(":="))
             p.Refuse(QStringLiteral("atribuição a variável PL/SQL"));

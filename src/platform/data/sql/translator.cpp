@@ -153,6 +153,11 @@ QString MaskSecrets(QStringView houseSql)
     return masked;
 }
 
+QString LinkedSchema(QStringView schema, QStringView link)
+{
+    return schema.toString().toUpper() + u'@' + link.toString().toUpper();
+}
+
 QString SqliteTableName(QStringView schema, QStringView table)
 {
     return schema.toString() + QLatin1String("__") + table.toString();

@@ -92,7 +92,15 @@ public:
     // Upper-case qualified name as written: "VORNA.PKG_VORNA.GET_EMPRESA",
     // "VORNA_MAT.CUSTO_MEDIO", "PKG_X.FN".
     virtual FunctionInfo Function(const QString& qualifiedName) const = 0;
+    // Upper-case name of a database link the installation declares
+    // ("MASTER"); only declared links may follow a name (name@LINK).
+    virtual bool IsDatabaseLink(QStringView) const { return false; }
 };
+
+// The schema that stands for `schema` at the far end of the database link
+// `link`: "VORNA_VEN@MASTER". Tables, sequences and calls named through a
+// declared link resolve to this schema's objects, in the same database.
+QString LinkedSchema(QStringView schema, QStringView link);
 
 // Argument of a client-evaluated call, a table function or a block step.
 struct CallArg {
