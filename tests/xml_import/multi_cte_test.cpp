@@ -17,6 +17,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 
+#include <tuple>
+
 namespace ne::xml_import {
 namespace {
 
@@ -215,11 +217,71 @@ TEST_F(MultiCteTest, TheDocumentsOwnRefusalsLandInTheRowsErrorCell)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// The freight of category 90 is material 7101; the automatic rules of the
+// category for the samples' routes (Paraná and Santa Catarina into Santa
+// Catarina), the ICMS rule only when asked.
+void RegrasDoFrete(data::Database& db, bool icms)
+{
+    testing::Material(db, 7101, "FRETE SOBRE COMPRAS", "PC", 71, {{"PC", 1}});
+    Executa(db,
+            "INSERT INTO VORNA_MAT.PARAMETRO_IMPORT_XML_CTE (ID_PARAMETRO_IMPORT_XML_CTE, SEQUENCIAL_CATEGORIA_ENTRADA, "
+            "MATERIAL_DESCRICAO_DE, CODIGO_MATERIAL, UNIDADE_MEDIDA, CST_ICMS, ALIQUOTA_ICMS, CST_IPI, ALIQUOTA_IPI, "
+            "CST_PIS_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS) VALUES (1, :P0, 'Frete', 7101, 'PC', '090', 0, '49', 0, '70', "
+            "0, 0)",
+            {kCategoriaTeste});
+    for (const auto& [codigo, tipo] : {std::pair{"1353", "DE"}, std::pair{"2353", "FE"}})
+        if (testing::Linha(db, "SELECT 1 FROM VORNA_MAT.NATUREZA_OPERACAO WHERE CODIGO_NATUREZA_OPERACAO = :P0",
+                           {QString::fromLatin1(codigo)})
+                .empty())
+            Executa(db,
+                    "INSERT INTO VORNA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, DESCRICAO, NOME, "
+                    "TIPO_NATUREZA, OPERACAO) VALUES (:P0, 'AQUISIÇÃO DE SERVIÇO DE TRANSPORTE', "
+                    "'AQUISIÇÃO DE SERVIÇO DE TRANSPORTE', :P1, 'E')",
+                    {QString::fromLatin1(codigo), QString::fromLatin1(tipo)});
+    if (icms)
+        for (const auto& [id, origem, cfop] : {std::tuple{9101, "PR", "2353"}, std::tuple{9102, "SC", "1353"}})
+            Executa(db,
+                    "INSERT INTO VORNA_FIS.PARAMETRO_IMP_ENT_ICMS (ID_PARAMETRO_IMP_ENT_ICMS, "
+                    "SEQUENCIAL_CATEGORIA_ENTRADA, UF_ORIGEM, UF_DESTINO, ID_CLASSIFICACAO_FISCAL, DATA_INICIAL, "
+                    "CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA, ALIQUOTA_REDUCAO, "
+                    "FORMATO_ICMS_ST_RETIDO) VALUES (:P0, :P1, :P2, 'SC', NULL, TO_DATE('01/01/2018', 'DD/MM/YYYY'), "
+                    ":P3, '090', 0, 0, NULL)",
+                    {id, kCategoriaTeste, QString::fromLatin1(origem), QString::fromLatin1(cfop)});
+    Executa(db,
+            "INSERT INTO VORNA_FIS.PARAMETRO_IMP_ENT_IPI (ID_PARAMETRO_IMP_ENT_IPI, SEQUENCIAL_CATEGORIA_ENTRADA, "
+            "DATA_INICIAL, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA) VALUES (9001, :P0, "
+            "TO_DATE('01/01/2018', 'DD/MM/YYYY'), '49', 0)",
+            {kCategoriaTeste});
+    Executa(db,
+            "INSERT INTO VORNA_FIS.PARAMETRO_IMP_ENT_PISCOFINS (ID_PARAMETRO_IMP_ENT_PISCOFINS, "
+            "SEQUENCIAL_CATEGORIA_ENTRADA, DATA_INICIAL, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA_PIS, ALIQUOTA_COFINS) "
+            "VALUES (9001, :P0, TO_DATE('01/01/2018', 'DD/MM/YYYY'), '70', 0, 0)",
+            {kCategoriaTeste});
+}
+
+// A check of the mapping that speaks and stops quietly leaves its own text:
+// the ICMS rule missing for the freight.
+TEST_F(MultiCteTest, AMissingIcmsRuleIsTheRowsError)
+{
+    testing::RegistraEmitentes(db);
+    RegrasDoFrete(db, false);
+    Linha(825, kChaveCte300, "cte-3.00.xml", QDate(2018, 10, 31));
+    const QString erro = Importa(825);
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ICMS: ")))
+        << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral("Não foi encontrado uma Regra de impostos de ICMS para entrada desse "
+                                             "produto:")))
+        << erro.toStdString();
+    EXPECT_EQ(Notas(kChaveCte300), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // Both versions get through the document, the entity, the mapping and the
 // category to the save; what the save answers names the document.
 TEST_F(MultiCteTest, BothVersionsReachTheSaveThroughTheImportForm)
 {
     testing::RegistraEmitentes(db);
+    RegrasDoFrete(db, true);
     Linha(821, kChaveCte300, "cte-3.00.xml", QDate(2018, 10, 31));
     Linha(822, kChaveCte400, "cte-4.00.xml", QDate(2024, 3, 27));
     for (const auto& [linha, numero] : {std::pair{821, "8"}, std::pair{822, "99203223"}}) {

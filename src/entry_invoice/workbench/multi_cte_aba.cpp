@@ -98,6 +98,27 @@ struct RecusaMultiCte {
     QString texto;
 };
 
+// Nobody answers: each message takes its declared answer or raises its text,
+// and the last one said is kept for a check that stops quietly after it.
+class PromptsDoMultiCte : public ui::PromptService {
+public:
+    int Ask(const ui::Prompt& prompt) override
+    {
+        ultima_ = prompt.text;
+        return semTela_.Ask(prompt);
+    }
+    int ShowModal(const QString& what, const std::function<int()>& show, std::optional<int> unattendedOutcome) override
+    {
+        return semTela_.ShowModal(what, show, unattendedOutcome);
+    }
+    bool Watched() const override { return false; }
+    const QString& Ultima() const { return ultima_; }
+
+private:
+    ui::UnattendedPrompts semTela_;
+    QString ultima_;
+};
+
 QString TextoDaFalha(const std::exception& erro)
 {
     if (const auto* prompt = dynamic_cast<const ui::PromptFailure*>(&erro))
@@ -313,7 +334,7 @@ void TF_Nota_Entrada_Novo::ImportaMultiCTe(double empresa, const QString& chave,
     // the detail form's close and of the dialogs below them raises its text
     // (or takes its declared answer), and errors reaching the event loop go
     // to the row. Both are put back whatever happens.
-    ui::UnattendedPrompts prompts;
+    PromptsDoMultiCte prompts;
     ui::ScopedPrompts escopo(prompts);
     ui::Application& app = ui::Application::Instance();
     struct Restaura {
@@ -322,13 +343,23 @@ void TF_Nota_Entrada_Novo::ImportaMultiCTe(double empresa, const QString& chave,
         ~Restaura() { app.OnException = std::move(anterior); }
     } restaura{app, app.OnException};
     app.OnException = [this](QObject* sender, const std::exception& erro) { NotificarErroMultiCTE(sender, erro); };
-    try {
-        core::Road<IImportacaoMultiCte>::Get().Importa(this, cte, prompts);
-    } catch (...) {
+    const auto desfaz = [] {
         // A failure before the commit leaves nothing of the invoice behind.
         data::Database& db = data::Database::ByAlias(core::AliasBanco(), QStringLiteral("Multi CTe"));
         if (db.InTransaction())
             db.Rollback();
+    };
+    try {
+        core::Road<IImportacaoMultiCte>::Get().Importa(this, cte, prompts);
+    } catch (const ne::EAbort&) {
+        // A check that spoke and then stopped quietly: its message is the
+        // reason, never an empty cell that reads as success.
+        desfaz();
+        throw RecusaMultiCte{prompts.Ultima().isEmpty()
+                                 ? QStringLiteral("Importação do Multi CTe interrompida. Chave de Acesso: ") + chave
+                                 : prompts.Ultima()};
+    } catch (...) {
+        desfaz();
         throw;
     }
 }
