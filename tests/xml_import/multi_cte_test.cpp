@@ -326,5 +326,68 @@ TEST_F(MultiCteTest, ASearchTextWithAQuoteIsOnlyAValue)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// The row's text waits for the unit of work that is open when it is written:
+// a rolled-back import loses its rows, never the text, and the text never
+// commits what the import left open.
+TEST_F(MultiCteTest, TheErrorTextIsWrittenOnlyAfterTheOpenUnitOfWorkEnds)
+{
+    Linha(861, kChaveCte300, nullptr, QDate(2018, 10, 31));
+    AbreAba();
+    db.StartTransaction();
+    Executa(db, "UPDATE VORNA_VEN.MULTICTE SET SITUACAO = 'X' WHERE ID_MULTICTE = 861");
+    bancada->GravaLogErroMultiCTE(861, QStringLiteral("Erro ao importar nota 8 - falhou"));
+    EXPECT_TRUE(db.InTransaction());
+    EXPECT_TRUE(testing::Linha(db, "SELECT CTE_LOG_ERROS FROM VORNA_VEN.ITEM_MULTICTE WHERE ID_ITEM_MULTICTE = 861")
+                    .front()
+                    .isNull());
+    db.Rollback();
+    EXPECT_EQ(testing::Linha(db, "SELECT CTE_LOG_ERROS FROM VORNA_VEN.ITEM_MULTICTE WHERE ID_ITEM_MULTICTE = 861")
+                  .front()
+                  .toString(),
+              QStringLiteral("Erro ao importar nota 8 - falhou"));
+    EXPECT_EQ(testing::Linha(db, "SELECT SITUACAO FROM VORNA_VEN.MULTICTE WHERE ID_MULTICTE = 861").front().toString(),
+              QStringLiteral("P"));
+}
+
+// A double click goes to the inbox for a row without invoice, to the
+// invoices for one with a closed invoice (not opened), and the search bar
+// is the user's again after.
+TEST_F(MultiCteTest, ADoubleClickPositionsOnTheInboxOrTheInvoice)
+{
+    Linha(871, kChaveCte300, nullptr, QDate(2018, 10, 31));
+    Linha(872, kChaveCte400, nullptr, QDate(2024, 3, 27));
+    // A closed demo invoice of company 1 carries the CT-e's key.
+    const int fechada = testing::Linha(db, "SELECT MIN(SEQUENCIAL_NOTA_ENTRADA) FROM VORNA_MAT.NOTA_ENTRADA "
+                                           "WHERE CODIGO_EMPRESA = 1 AND SITUACAO = 'F'")
+                            .front()
+                            .toInt();
+    ASSERT_NE(fechada, 0);
+    Executa(db, "UPDATE VORNA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = :P0 WHERE SEQUENCIAL_NOTA_ENTRADA = :P1",
+            {QString::fromLatin1(kChaveCte400), fechada});
+    const QString documento =
+        testing::Linha(db, "SELECT NOTA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0",
+                       {fechada})
+            .front()
+            .toString();
+    for (const int linha : {871, 872}) {
+        SCOPED_TRACE(linha);
+        AbreAba();
+        bancada->ComboCampo->SetItemIndex(int(entry_invoice::CampoPesquisa::Documento));
+        bancada->Word_Search->SetText({});
+        ASSERT_TRUE(bancada->Q_MultiCTE->Locate(QStringLiteral("ID_ITEM_MULTICTE"), linha));
+        EXPECT_EQ(bancada->Q_MultiCTE->FieldByName(u"DOCUMENTO_NOTA_ENTRADA").AsString(),
+                  linha == 872 ? documento : QString());
+        bancada->grd_MultiCTE->OnDblClick();
+        EXPECT_EQ(bancada->pgPrincipal->ActivePage(),
+                  linha == 871 ? bancada->tsImportacaoXML : bancada->tsNotasEntrada);
+        EXPECT_EQ(bancada->ComboCampo->ItemIndex(), int(entry_invoice::CampoPesquisa::Documento));
+        EXPECT_EQ(bancada->Word_Search->Text(), QString());
+    }
+    data::Query& notas = *bancada->Q_Nota_Entrada;
+    ASSERT_EQ(notas.RecordCount(), 1);
+    EXPECT_EQ(notas.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsInteger(), fechada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 } // namespace
 } // namespace ne::xml_import
