@@ -13,6 +13,9 @@
 // filled), with learned codes and with the automatic rules, through the
 // source that reads ahead and through one statement per lookup, beside the
 // same reads ahead as plain statements; each with its statement count.
+//
+// And "&Importar" on the mapped form, from the checks to the commit (the close
+// left out), beside the same writes as plain SQL in one transaction.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -335,6 +338,115 @@ void BM_SaidaCategoriaSqlPuro(benchmark::State& state)
     Anota(state);
 }
 BENCHMARK(BM_SaidaCategoriaSqlPuro)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- "&Importar": the save of the mapped document ----------------------------------
+
+// The rows one save left, so that the next one finds the key free again.
+void ApagaNotaGravada(ne::data::Database& db)
+{
+    for (const char* sql :
+         {"DELETE FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA IN (SELECT SEQUENCIAL_NOTA_ENTRADA FROM "
+          "VORNA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 1234 AND CODIGO_EMPRESA = 1)",
+          "DELETE FROM VORNA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR IN (SELECT SEQUENCIAL_TITULO_PAGAR FROM "
+          "VORNA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO LIKE '1234-%')",
+          "DELETE FROM VORNA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO LIKE '1234-%'",
+          "DELETE FROM VORNA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 1234 AND CODIGO_EMPRESA = 1"})
+        db.ExecSQL(QString::fromLatin1(sql));
+}
+
+// From the checks to the commit; the close after it is left out (stopped at
+// its door). Counted: the statements the save sent, per item.
+void BM_GravacaoImportacao(benchmark::State& state)
+{
+    PreparaMapeamento();
+    ne::data::Database& db = Banco().Db();
+    Executa(db, QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+    Banco().Conn().Session().userName = QStringLiteral("DEMO");
+    struct Fechamento {};
+    QString visto;
+    ne::ui::UnattendedPrompts semNinguem([&](const QString& linha) { visto = linha; });
+    long long comandos = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ApagaNotaGravada(db);
+        auto form = std::make_unique<ne::xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(nullptr, &semNinguem);
+        form->CodigoEmpresa = 1;
+        form->nEspecie = QStringLiteral("NFE");
+        form->DefineXML(Documento990());
+        form->ExecutaWS(QStringLiteral("NFE"));
+        form->Show();
+        form->edt_Data->SetDate(QDate::currentDate());
+        form->edt_CategoriaEntrada->SetText(QString::number(kCategoriaBench));
+        form->edt_CategoriaEntradaExit();
+        form->AntesDaEtapa = [](const QString& etapa) {
+            if (etapa == u"fechamento")
+                throw Fechamento{};
+        };
+        const long long antes = db.StatementCount();
+        state.ResumeTiming();
+        try {
+            form->B_GravaClick();
+            state.SkipWithError("the save did not stop at the close");
+            break;
+        } catch (const Fechamento&) {
+        } catch (const std::exception& e) {
+            state.SkipWithError((QString::fromUtf8(e.what()) + u' ' + visto).toStdString().c_str());
+            break;
+        }
+        state.PauseTiming();
+        comandos = db.StatementCount() - antes;
+        form.reset();
+        state.ResumeTiming();
+    }
+    state.counters["comandos_por_item"] = double(comandos) / 990;
+    Anota(state);
+}
+BENCHMARK(BM_GravacaoImportacao)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same writes as plain SQL in one transaction: the header, 990 items with
+// the columns the save names, the payable, one prepared text each.
+void BM_GravacaoImportacaoSqlPuro(benchmark::State& state)
+{
+    PreparaMapeamento();
+    ne::data::Database& db = Banco().Db();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ApagaNotaGravada(db);
+        state.ResumeTiming();
+        db.InOneTransaction([&] {
+            ne::data::Params h;
+            h.CreateParam(ne::data::ftFloat, QStringLiteral("SEQ")).SetAsFloat(9990001);
+            db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, "
+                                      "CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, "
+                                      "SITUACAO, CHAVE_ACESSO_NFE, IMPORTADA) VALUES (:SEQ, 9901, 1, 1234, '1', 'NFe', "
+                                      "SYSDATE, SYSDATE, 252450, 'A', '42240147960950000121550010000012341000012345', 1)"),
+                       h);
+            for (int i = 1; i <= 990; ++i) {
+                ne::data::Params p;
+                p.CreateParam(ne::data::ftFloat, QStringLiteral("ITEM")).SetAsFloat(9990000 + i);
+                p.CreateParam(ne::data::ftFloat, QStringLiteral("SEQ")).SetAsFloat(9990001);
+                p.CreateParam(ne::data::ftFloat, QStringLiteral("M")).SetAsFloat(60000 + i);
+                for (const char* nome : {"Q", "U", "T", "ICMS", "BASE", "VICMS", "PIS", "COFINS"})
+                    p.CreateParam(ne::data::ftFloat, QString::fromLatin1(nome)).SetAsFloat(i);
+                db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, "
+                                          "SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE, "
+                                          "VALOR_UNITARIO, VALOR_TOTAL, VALOR_MERCADORIA, ICMS, BASE_CALCULO_ICMS, "
+                                          "VALOR_ICMS_NFE, VALOR_PIS_NFE, VALOR_COFINS_NFE, CODIGO_NATUREZA_OPERACAO, "
+                                          "CODIGO_SITUACAO_TRIBUTARIA) VALUES (:ITEM, :SEQ, :M, 1, :Q, :U, :T, :T, :ICMS, "
+                                          ":BASE, :VICMS, :PIS, :COFINS, '1101', '000')"),
+                           p);
+            }
+            db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, "
+                                      "NUMERO_TITULO, VALOR, VALOR_TITULO, DATA_VENCIMENTO, CODIGO_FORNECEDOR, ORIGEM, "
+                                      "SEQUENCIAL_NOTA_ENTRADA) VALUES (9990001, 1, '1234-1', 252450, 252450, SYSDATE, 9901, "
+                                      "'M', :SEQ)"),
+                       h);
+        });
+    }
+    Anota(state);
+}
+BENCHMARK(BM_GravacaoImportacaoSqlPuro)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 
 class Relatorio : public benchmark::ConsoleReporter {
 public:

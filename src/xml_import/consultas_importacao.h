@@ -19,6 +19,9 @@ namespace ne::xml_import {
 using ValoresConsulta = std::initializer_list<std::pair<const char*, QVariant>>;
 
 data::Database& BancoImportacao();
+// A referenced key among the company's entry invoices, outgoing invoices and
+// producer notes of its cattle orders (columns 7 and 8: kind and state).
+const QString& SelectNotaReferenciada();
 data::Params ParametrosDe(ValoresConsulta valores);
 // Every row of the statement, each as its column values.
 std::vector<std::vector<QVariant>> LinhasDe(const QString& sql, const data::Params& parametros);

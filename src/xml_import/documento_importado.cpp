@@ -185,6 +185,7 @@ void LeNFe(xml::Document& documento, DocumentoImportado& lido)
     }
     lido.PlacaTransporte = TextoFilho(FilhoOuNulo(transp, "veicTransp"), "placa");
     lido.UFTransportadora = TextoFilho(FilhoOuNulo(transp, "transporta"), "UF");
+    lido.modFrete = TextoFilho(transp, "modFrete");
 
     // The items, their tax groups and their IBS/CBS rows, in det order.
     Achatador achatador(lido.ibsCbsItens);

@@ -70,6 +70,7 @@ struct DocumentoImportado {
     std::string cMunicipioOrigem, cMunicipioDestino, UFIni, UFFim;
     // Transport: the last volume of an NF-e; "0" for a CT-e.
     std::string PesoBruto, EspVol, PesoLiquido, PlacaTransporte, UFTransportadora;
+    std::string modFrete;  // NF-e only: "0" the sender pays the freight
 
     // Parties: the CNPJ, or the CPF when the CNPJ is empty (a CT-e's emitter: CNPJ only).
     std::string CNPJEmitente, CNPJDestinatario;

@@ -981,10 +981,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btn_ExportaExcelNotaEntradaClick(
         core::ExportaGridExcel(*cxGrid1DBBandedTableView1);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick()
-{
-    throw core::EFuncaoIndisponivel(QStringLiteral("a gravação da nota importada do XML não faz parte desta versão do "
-                                                   "módulo."));
-}
+const QString& SelectNotaReferenciada() { return kSelectNotaReferenciada; }
 
 } // namespace ne::xml_import

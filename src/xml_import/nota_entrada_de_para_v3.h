@@ -29,6 +29,7 @@ class Database;
 class MemTable;
 class Params;
 class Query;
+class SequenceBlock;
 }
 namespace ne::ui {
 class DBGrid;
@@ -49,6 +50,10 @@ extern TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* F_Nota_Entrada_DE_PARA_Produtos
 extern bool vImportacaoMultiCTe;
 // "NFe" or "CTe": the kind of the document being imported.
 extern QString vTipoDocumentoXML;
+// Set by a save just before its commit: the detail form is driven by an import.
+extern bool vImportacaoXML;
+// The close after the last save failed: the invoice is stored, to be reviewed.
+extern bool vImportacaoComInconsistencia;
 
 class TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo : public forms::TF_DetailGrid5 {
 public:
@@ -314,8 +319,19 @@ public:
     // says which (a CT-e only).
     void AtualizaAvisosReferencias();
 
-    // The save is not part of this version: it refuses with "Função não disponível".
+    // "&Importar": the checks, then the invoice and everything attached to it
+    // in one unit of work, then the close by its key and the confirmation of
+    // receipt. A failure before the commit leaves nothing and the form as it
+    // was; one after it says what was stored.
     void B_GravaClick() override;
+    // The invoice the last save stored; 0 before.
+    double SequencialGravado() const { return sequencialGravado_; }
+    // The document's number as the save's checks name it.
+    QString nNF;
+    // Called with the name of each write step before it runs, and with
+    // "fechamento" after the commit: tests make a step fail or stop there.
+    std::function<void(const QString& etapa)> AntesDaEtapa;
+    void gravaDocumentosReferenciados(double sequencialNotaEntrada, data::SequenceBlock& chaves);
 
     ui::PromptService& Prompts() const { return *prompts_; }
 
@@ -324,6 +340,32 @@ protected:
     void FormClose(ui::CloseAction& action) override;
 
 private:
+    void VerificaAntesDaGravacao();
+    void VerificaReferenciasCTe();
+    void VerificaGrade();
+    void VerificaCustoPorMaterial();
+    void VerificaTitulos();
+    void VerificaEntidade();
+    void Etapa(const QString& nome);
+    void GravaCabecalho(double sequencial, double senha);
+    void GravaOrdensAnimais(double sequencial);
+    void GravaBoletins(double sequencial);
+    void AprendeProdutosFornecedor(data::SequenceBlock& chaves);
+    void AprendeUnidadesECodigos(data::SequenceBlock& cfop, data::SequenceBlock& icms, data::SequenceBlock& ipi,
+                                 data::SequenceBlock& pisCofins);
+    void AgrupaItens();
+    bool GravaItens(double sequencial, data::SequenceBlock& chaves, data::SequenceBlock& chavesParametro);
+    bool gravaParametrosCte(const data::Params& item, data::SequenceBlock& chaves);
+    void GravaCustos(double sequencial, data::SequenceBlock& chaves);
+    void GravaOrdensCompra(double sequencial);
+    void GravaTitulos(double sequencial, data::SequenceBlock& chaves);
+    void DepoisDaGravacao(double sequencial);
+    void ConfirmaOperacao();
+    double sequencialGravado_ = 0;
+    double codigoClienteGravacao_ = 0;
+    double valorTotalGravado_ = 0;
+    double ultimoAlmoxarifado_ = 0;
+
     void CriaTabelas();
     void MontaTela();
     void LeFornecedor();

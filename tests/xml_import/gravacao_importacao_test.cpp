@@ -1,0 +1,508 @@
+// "&Importar" driven as a clerk does on the real samples, against the
+// loopback SEFAZ: the invoice lands whole (header, items, learned mappings,
+// payables, the XML as received), is closed and its receipt confirmed; every
+// refusal and every failure on the way leaves nothing behind.
+#include "../entry_invoice/record/nota_fixture.h"
+#include "amostras.h"
+#include "mapeamento_fixture.h"
+
+#include "xml_import/nota_entrada_de_para_v3.h"
+
+#include "fakes/certificado_empresa.h"
+#include "fakes/sefaz_fake.h"
+
+#include "platform/data/memtable.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "support/report_pdf.h"
+
+#include <QDateTime>
+
+namespace ne::xml_import {
+namespace {
+
+using testing::Executa;
+using testing::kCategoriaTeste;
+using testing::Linha;
+
+const QString kChave = QStringLiteral("15231207933914000154550010006643501427015088");
+
+class GravacaoImportacaoTest : public entry_invoice::testing::NotaTest {
+protected:
+    GravacaoImportacaoTest()
+    {
+        fake.UseForThisProcess();
+        test::UsaCertificadoDeTeste(db);
+        testing::MapeiaAmostras(db);
+        // What the clerk taught for the reform sample's codes.
+        testing::Aprende(db, "ICMS", "010", "010");
+        testing::Aprende(db, "IPI", "51", "49");
+        testing::Aprende(db, "IPI", "051", "49");
+        testing::Aprende(db, "PIS", "01", "50");
+        // Taxed but not credited to the cost: the sample's PIS/COFINS are far above its goods.
+        Executa(db, "UPDATE VORNA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS SET INCIDE_CUSTO_MEDIO = 0 WHERE "
+                    "CODIGO_SITUACAO_PIS_COFINS = '50'");
+        // The sender's state, Pará.
+        Executa(db, "INSERT INTO VORNA_MAT.ESTADO (UF, NOME, FUSO_HORARIO, CODIGO_ORGAO_SEFAZ, CODIGO_REGIAO_UF) VALUES "
+                    "('PA', 'PARÁ', '-03:00', 15, 1)");
+        // The credit the entry CFOP gives.
+        Executa(db, "INSERT INTO VORNA_FIS.TIPO_CREDITO_CFOP (CODIGO_TIPO_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES "
+                    "(101, '1403')");
+        Executa(db, "INSERT INTO VORNA_FIS.BASE_CREDITO_CFOP (CODIGO_BASE_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES "
+                    "(2, '1403')");
+        // The sample's ICMS is far above its goods: credited, the item's cost would go negative.
+        Executa(db, "UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET CREDITA_ICMS = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :P0",
+                {kCategoriaTeste});
+        // The demo user, allowed the company's default title species.
+        standIn.Conn().Session().userName = QStringLiteral("DEMO");
+        db.ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+        // The reform's dates in the past: its values apply.
+        Executa(db, "UPDATE VORNA.CONFIG_VORNA SET INICIO_REFORMA_TRIBUTARIA = :P0, INICIO_VIGOR_REF_TRIBUTARIA = :P0",
+                {QDateTime(QDate(2025, 1, 1), QTime(0, 0))});
+    }
+
+    std::unique_ptr<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> Abre(const char* amostra, const QString& especie,
+                                                                    const QString& chave)
+    {
+        auto form = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(nullptr);
+        form->CodigoEmpresa = 1;
+        form->nEspecie = especie;
+        form->nChaveAcesso = chave;
+        form->DefineXML(testing::Amostra(amostra));
+        form->ExecutaWS(especie);
+        form->Show();
+        ui::testing::Activate(form.get());
+        return form;
+    }
+    static void DaCategoria(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form, const QDate& entrada, int categoria)
+    {
+        form.edt_Data->SetDate(entrada);
+        ui::testing::ReplaceText(&form, QStringLiteral("edt_CategoriaEntrada"), QString::number(categoria));
+        ui::testing::PressKey(&form, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    // Presses "&Importar"; the failure's text when it did not save.
+    QString Importa(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form)
+    {
+        try {
+            form.B_GravaClick();
+            return {};
+        } catch (const EAbort&) {
+            return QStringLiteral("<abort>");
+        } catch (const data::DataError& e) {
+            return e.Message();
+        }
+    }
+    long long Conta(const char* sql, std::initializer_list<QVariant> valores = {})
+    {
+        return Linha(db, sql, valores).front().toLongLong();
+    }
+    // Rows the save writes, all tables together.
+    long long Gravado()
+    {
+        return Conta("SELECT (SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA) + (SELECT COUNT(*) FROM "
+                     "VORNA_MAT.ITEM_ENTRADA) + (SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR) + (SELECT COUNT(*) FROM "
+                     "VORNA_MAT.DEPARA_NATUREZA_OPERACAO) + (SELECT COUNT(*) FROM VORNA_MAT.DEPARA_SITUACAO_TRIBUTARIA) "
+                     "+ (SELECT COUNT(*) FROM VORNA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI) + (SELECT COUNT(*) FROM "
+                     "VORNA_MAT.DEPARA_ST_PIS_COFINS) + (SELECT COUNT(*) FROM VORNA_MAT.MATERIAL_FORNECEDOR) + "
+                     "(SELECT COUNT(*) FROM VORNA_MAT.CONVERSAO_UNIDADE) + (SELECT COUNT(*) FROM "
+                     "VORNA_NFE.HISTORICO_MANIFESTO) FROM DUAL");
+    }
+    // The sample mapped for category 90 as the clerk leaves it.
+    std::unique_ptr<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> NfeMapeada()
+    {
+        auto form = Abre("nfe-4.00-ibs-cbs.xml", QStringLiteral("NFE"), kChave);
+        DaCategoria(*form, QDate::currentDate(), kCategoriaTeste);
+        EXPECT_FALSE(form->RxMemoryData->IsEmpty()) << erros.join(u'\n').toStdString();
+        return form;
+    }
+    // The sample's key carries another emitter and month than its header: the
+    // close warns about it on the way, as it would for a clerk.
+    void EsperaFechamento() { dialogs.Expect(QStringLiteral("Divergencia entre Chave de Acesso e Informação Digitada")); }
+    void EsperaSucesso()
+    {
+        EsperaFechamento();
+        dialogs.Expect(QStringLiteral("Documento 664350 - Dados Importados com sucesso."));
+    }
+
+    test::SefazFake fake;
+};
+
+TEST_F(GravacaoImportacaoTest, AMappedNfeIsStoredWholeClosedAndConfirmed)
+{
+    auto form = NfeMapeada();
+    const std::string recebido = testing::Amostra("nfe-4.00-ibs-cbs.xml");
+    EsperaSucesso();
+    const QString falha = Importa(*form);
+    ASSERT_EQ(falha, QString()) << erros.join(u'\n').toStdString();
+    dialogs.VerifyDone();
+
+    const auto nota = Linha(db,
+                            "SELECT SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, ESPECIE, CHAVE_ACESSO_NFE, VALOR_TOTAL, "
+                            "BASE_CALCULO_IBS_CBS, VALOR_TOTAL_PRESUMIDO_IBS, DESCONTOS, FRETE, SUBSTITUICAO_ICMS, "
+                            "TIPO_FRETE, UF_PLACA, IMPORTADA, ARQUIVO_XML, DATA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA "
+                            "WHERE CHAVE_ACESSO_NFE = :P0",
+                            {kChave});
+    ASSERT_FALSE(nota.empty());
+    const double seq = nota[0].toDouble();
+    EXPECT_EQ(seq, form->SequencialGravado());
+    EXPECT_EQ(nota[1].toInt(), 664350);
+    EXPECT_EQ(nota[2].toString(), QStringLiteral("NFe"));
+    EXPECT_DOUBLE_EQ(nota[4].toDouble(), 164884.10);
+    EXPECT_DOUBLE_EQ(nota[5].toDouble(), 2000.50);
+    EXPECT_DOUBLE_EQ(nota[6].toDouble(), 43.10);
+    EXPECT_DOUBLE_EQ(nota[7].toDouble(), 45.80);
+    EXPECT_DOUBLE_EQ(nota[8].toDouble(), 30);
+    EXPECT_DOUBLE_EQ(nota[9].toDouble(), 6640.46);
+    EXPECT_EQ(nota[10].toString(), QStringLiteral("C"));
+    EXPECT_EQ(nota[11].toString(), QStringLiteral("PA"));
+    EXPECT_EQ(nota[12].toInt(), 1);
+    const QByteArray xml = nota[13].toByteArray();
+    EXPECT_EQ(xml.size(), qsizetype(recebido.size()));
+    EXPECT_TRUE(xml == QByteArray::fromStdString(recebido));
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0", {kChave}), 1);
+
+    const auto item = Linha(db,
+                            "SELECT VALOR_MERCADORIA, VALOR_IBS, VALOR_CBS, VALOR_IBS_UF_GOV, VALOR_CBS_GOV, "
+                            "VALOR_PIS_NFE, VALOR_COFINS_NFE FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0",
+                            {seq});
+    ASSERT_FALSE(item.empty());
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0", {seq}), 1);
+    EXPECT_DOUBLE_EQ(item[0].toDouble(), 13.48);
+    EXPECT_DOUBLE_EQ(item[1].toDouble(), 41);
+    EXPECT_DOUBLE_EQ(item[2].toDouble(), 101);
+    EXPECT_EQ(item[3].toDouble(), 0);
+    EXPECT_EQ(item[4].toDouble(), 0);
+    EXPECT_DOUBLE_EQ(item[5].toDouble(), 824.28);
+    EXPECT_DOUBLE_EQ(item[6].toDouble(), 3796.69);
+
+    data::Params p;
+    p.CreateParam(data::ftFloat, QStringLiteral("SEQ")).SetAsFloat(seq);
+    auto cursor = db.OpenQuery(QStringLiteral("SELECT NUMERO_TITULO, VALOR, DATA_VENCIMENTO, DATA_EMISSAO FROM "
+                                              "VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQ ORDER BY "
+                                              "NUMERO_TITULO"),
+                               p);
+    QStringList titulos;
+    std::vector<QVariant> r;
+    while (cursor->Fetch(r)) {
+        titulos << QStringLiteral("%1 %2 %3").arg(r[0].toString(), QString::number(r[1].toDouble(), 'f', 2),
+                                                  r[2].toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
+        EXPECT_EQ(r[3].toDateTime().date(), QDate::currentDate());
+    }
+    EXPECT_EQ(titulos, (QStringList{QStringLiteral("664350-1 54915.05 31/12/2023"),
+                                    QStringLiteral("664350-2 54915.05 10/01/2024"),
+                                    QStringLiteral("664350-3 54916.71 20/01/2024")}));
+
+    // The close ran and the receipt was confirmed once, and recorded.
+    EXPECT_NE(Linha(db, "SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0", {seq})
+                  .front()
+                  .toString(),
+              QStringLiteral("A"));
+    const auto eventos = fake.RequestsOf(QStringLiteral("NFeRecepcaoEvento"));
+    ASSERT_EQ(eventos.size(), 1);
+    EXPECT_TRUE(eventos.front().body.contains("210200"));
+    EXPECT_EQ(Linha(db, "SELECT EVENTO FROM VORNA_NFE.HISTORICO_MANIFESTO WHERE CHAVE_ACESSO = :P0", {kChave})
+                  .front()
+                  .toString(),
+              QStringLiteral("1"));
+    // The mapping was learned for the category.
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.DEPARA_NATUREZA_OPERACAO WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :P0 "
+                    "AND CODIGO_NATUREZA_OPERACAO_DE = '5405' AND CODIGO_NATUREZA_OPERACAO_PARA = '1403'",
+                    {kCategoriaTeste}),
+              1);
+}
+
+TEST_F(GravacaoImportacaoTest, ChecksBeforeTheSaveWriteNothing)
+{
+    const long long antes = Gravado();
+    {
+        auto form = NfeMapeada();
+        form->edt_Data->Clear();
+        dialogs.Expect(QStringLiteral("Operação não realizada! Data Entrada deve ser informada"));
+        EXPECT_EQ(Importa(*form), QStringLiteral("<abort>"));
+        dialogs.VerifyDone();
+    }
+    {
+        auto form = NfeMapeada();
+        form->edt_Data->SetDate(QDate::currentDate().addDays(1));
+        dialogs.Expect(QStringLiteral("Data Entrada não pode ser superior a data atual."));
+        EXPECT_EQ(Importa(*form), QStringLiteral("<abort>"));
+        dialogs.VerifyDone();
+    }
+    {
+        // The supplier of a payable differs from the invoice's, and the clerk says No.
+        auto form = NfeMapeada();
+        form->RxMTitulos->First();
+        form->RxMTitulos->Edit();
+        form->RxMTitulos->FieldByName(u"Fornecedor").SetAsFloat(9101);
+        form->RxMTitulos->Post();
+        dialogs.Expect(QStringLiteral("O Fornecedor informado no Título a Pagar é diferente"), ui::mrNo);
+        dialogs.Expect(QStringLiteral("Operação não realizada!"));
+        EXPECT_EQ(Importa(*form), QStringLiteral("<abort>"));
+        dialogs.VerifyDone();
+    }
+    EXPECT_EQ(Gravado(), antes);
+}
+
+TEST_F(GravacaoImportacaoTest, PayablesMustAddUpToTheDocumentsTotalToTheCent)
+{
+    for (const auto& [ultimo, passa] : {std::pair{54916.714, true}, std::pair{54916.70, false}}) {
+        SCOPED_TRACE(ultimo);
+        auto form = NfeMapeada();
+        form->RxMTitulos->Last();
+        form->RxMTitulos->Edit();
+        form->RxMTitulos->FieldByName(u"Valor").SetAsFloat(ultimo);
+        form->RxMTitulos->Post();
+        if (passa) {
+            EsperaSucesso();
+            EXPECT_EQ(Importa(*form), QString()) << erros.join(u'\n').toStdString();
+        } else {
+            dialogs.Expect(QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
+            EXPECT_TRUE(Importa(*form).startsWith(QStringLiteral("Erro ao importar nota 664350 - ")));
+        }
+        dialogs.VerifyDone();
+    }
+}
+
+TEST_F(GravacaoImportacaoTest, ASenderThatIsNoSupplierIsRefused)
+{
+    auto form = NfeMapeada();
+    Executa(db, "DELETE FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 9102");
+    const long long antes = Gravado();
+    EXPECT_EQ(Importa(*form), QStringLiteral("Erro ao importar nota 664350 -  - Atenção! Para notas de entrada a entidade "
+                                             "cadastrada deve ser um Fornecedor."));
+    EXPECT_EQ(form->codFornec, 0);
+    EXPECT_EQ(Gravado(), antes);
+}
+
+// A failure at any write step leaves no row anywhere and the form as it was;
+// the next save takes new keys and stores the invoice.
+TEST_F(GravacaoImportacaoTest, AFailureAtAnyWriteStepLeavesNothing)
+{
+    const long long antes = Gravado();
+    std::vector<double> chavesVistas;
+    for (const char* etapa :
+         {"cabecalho", "produtos do fornecedor", "mapeamentos", "itens", "custos", "titulos", "referencias", "xml"}) {
+        SCOPED_TRACE(etapa);
+        auto form = NfeMapeada();
+        const int itens = form->RxMemoryData->RecordCount();
+        form->AntesDaEtapa = [etapa](const QString& nome) {
+            if (nome == QString::fromLatin1(etapa))
+                throw data::DataError(QStringLiteral("falha de teste"));
+        };
+        EXPECT_EQ(Importa(*form), QStringLiteral("Erro ao importar nota 664350 - falha de teste"));
+        EXPECT_EQ(Gravado(), antes);
+        EXPECT_FALSE(db.InTransaction());
+        EXPECT_EQ(form->RxMemoryData->RecordCount(), itens);
+        EXPECT_EQ(form->RxMTitulos->RecordCount(), 3);
+    }
+    auto form = NfeMapeada();
+    EsperaSucesso();
+    EXPECT_EQ(Importa(*form), QString()) << erros.join(u'\n').toStdString();
+    dialogs.VerifyDone();
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0", {kChave}), 1);
+}
+
+TEST_F(GravacaoImportacaoTest, AStoredKeyIsRefusedAndTheSaveNeverJoinsOpenWork)
+{
+    {
+        auto form = NfeMapeada();
+        EsperaSucesso();
+        ASSERT_EQ(Importa(*form), QString()) << erros.join(u'\n').toStdString();
+        dialogs.VerifyDone();
+    }
+    const long long antes = Gravado();
+    {
+        auto form = NfeMapeada();
+        EXPECT_TRUE(Importa(*form).startsWith(QStringLiteral(
+            "Erro ao importar nota 664350 - Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema")));
+    }
+    {
+        auto form = NfeMapeada();
+        db.StartTransaction();
+        EXPECT_TRUE(Importa(*form).contains(QStringLiteral("transação já aberta")));
+        EXPECT_TRUE(db.InTransaction());
+        db.Rollback();
+    }
+    EXPECT_EQ(Gravado(), antes);
+}
+
+TEST_F(GravacaoImportacaoTest, ARefusedConfirmationSaysTheInvoiceIsStored)
+{
+    auto form = NfeMapeada();
+    fake.Then(QStringLiteral("NFeRecepcaoEvento"),
+              {200, test::SefazFake::Envelope(
+                        "<nfeRecepcaoEventoNFResult xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\">"
+                        "<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><cStat>128</cStat>"
+                        "<retEvento versao=\"1.00\"><infEvento><cStat>650</cStat><xMotivo>Rejeicao: Evento de "
+                        "\"Ciencia da Emissao\" para NF-e Cancelada</xMotivo></infEvento></retEvento></retEnvEvento>"
+                        "</nfeRecepcaoEventoNFResult>")});
+    EsperaFechamento();
+    dialogs.Expect(QStringLiteral("Chave de Acesso ") + kChave + QStringLiteral(" não pode ser manifestada pelo seguinte motivo: "));
+    const QString falha = Importa(*form);
+    dialogs.VerifyDone();
+    EXPECT_TRUE(falha.startsWith(QStringLiteral("Documento 664350 importado, mas a etapa \"confirmação da operação\" "
+                                                 "falhou: Chave de Acesso ")))
+        << falha.toStdString();
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0", {kChave}), 1);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_NFE.HISTORICO_MANIFESTO WHERE CHAVE_ACESSO = :P0", {kChave}), 0);
+}
+
+}  // namespace
+}  // namespace ne::xml_import
+
+namespace ne::xml_import {
+namespace {
+
+const QString kChaveCte = QStringLiteral("42240302484555000343570020003396861082134657");
+const QString kChaveReferida = QStringLiteral("02394910232349239234934138491040891884149930");
+constexpr int kCategoriaFrete = 92;
+
+class GravacaoCteTest : public GravacaoImportacaoTest {
+protected:
+    GravacaoCteTest()
+    {
+        Executa(db,
+                "INSERT INTO VORNA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, DEVOLUCAO, FRETE, "
+                "NOTA_COMPLEMENTO, ATIVA, CREDITA_ICMS, CREDITA_IPI, SERVICOS, PERMITIR_TRANSP_INTERESTADUAL, "
+                "RELACIONAR_DOCUMENTOS) VALUES (:P0, 'FRETE SOBRE COMPRAS', 0, 1, 0, 1, 0, 0, 0, 1, 1)",
+                {kCategoriaFrete});
+        Executa(db, "INSERT INTO VORNA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, DESCRICAO, NOME, TIPO_NATUREZA, "
+                    "OPERACAO) VALUES ('1353', 'FRETE', 'FRETE', 'DE', 'E')");
+        Executa(db, "INSERT INTO VORNA_MAT.ESTADO (UF, NOME, FUSO_HORARIO, CODIGO_ORGAO_SEFAZ, CODIGO_REGIAO_UF) "
+                    "SELECT 'RS', 'RIO GRANDE DO SUL', '-03:00', 43, 4 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM "
+                    "VORNA_MAT.ESTADO WHERE UF = 'RS')");
+    }
+    // The CT-e with its freight row completed by the clerk.
+    std::unique_ptr<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> CteMapeado()
+    {
+        auto form = Abre("cte-4.00.xml", QStringLiteral("CTE"), kChaveCte);
+        DaCategoria(*form, QDate::currentDate(), kCategoriaFrete);
+        data::MemTable& t = *form->RxMemoryData;
+        EXPECT_EQ(t.RecordCount(), 1) << erros.join(u'\n').toStdString();
+        t.First();
+        t.Edit();
+        for (const auto& [campo, valor] : {std::pair{u"ProdutoPara", "7101"}, std::pair{u"CfopPara", "1353"},
+                                           std::pair{u"IcmsPara", "090"}, std::pair{u"IpiPara", "49"},
+                                           std::pair{u"CofinsPara", "70"}})
+            t.FieldByName(campo).SetAsString(QString::fromLatin1(valor));
+        t.Post();
+        return form;
+    }
+    // The referenced invoice, stored and in the state given.
+    void Referida(const char* situacao)
+    {
+        Executa(db,
+                "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
+                "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, CHAVE_ACESSO_NFE, "
+                "ORIGEM) VALUES (990001, 9101, 1, 923413, '1', 'NFe', SYSDATE, SYSDATE, 100, :P0, :P1, 'M')",
+                {QString::fromLatin1(situacao), kChaveReferida});
+    }
+};
+
+TEST_F(GravacaoCteTest, AReferenceNotStoredOrNotClosedStopsTheSave)
+{
+    const long long antes = Gravado();
+    {
+        auto form = CteMapeado();
+        dialogs.Expect(QStringLiteral("Atenção! Não foi encontrada a Nota de Entrada ou Saída correspondente a Nota "
+                                      "informada em \"Documentos Referenciados\"!\rChave de acesso: ") +
+                       kChaveReferida + QStringLiteral("\rÉ necessário lança-la primeiro."));
+        EXPECT_EQ(Importa(*form), QStringLiteral("<abort>"));
+        dialogs.VerifyDone();
+    }
+    Referida("A");
+    {
+        auto form = CteMapeado();
+        dialogs.Expect(QStringLiteral("não está \"FECHADA\"!\rChave de acesso: ") + kChaveReferida);
+        EXPECT_EQ(Importa(*form), QStringLiteral("<abort>"));
+        dialogs.VerifyDone();
+    }
+    EXPECT_EQ(Gravado(), antes + 1);
+}
+
+TEST_F(GravacaoCteTest, ACteWithItsReferenceClosedIsStoredAndLearnsItsFreight)
+{
+    Referida("F");
+    auto form = CteMapeado();
+    // The sample's key fails its check digit: the close warns on the way.
+    dialogs.Expect(QStringLiteral("Chave de Acesso Inválida!"));
+    dialogs.Expect(QStringLiteral("Documento 99203223 - Dados Importados com sucesso."));
+    ASSERT_EQ(Importa(*form), QString()) << erros.join(u'\n').toStdString();
+    dialogs.VerifyDone();
+    const double seq = form->SequencialGravado();
+    EXPECT_DOUBLE_EQ(Linha(db, "SELECT BASE_CALCULO_ICMS FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0",
+                           {seq})
+                         .front()
+                         .toDouble(),
+                     221.19);
+    const auto ref = Linha(db, "SELECT TIPO, CHAVE_ACESSO FROM VORNA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE "
+                               "SEQUENCIAL_NOTA_ENTRADA = :P0",
+                           {seq});
+    ASSERT_FALSE(ref.empty());
+    EXPECT_EQ(ref[0].toString(), QStringLiteral("I"));
+    EXPECT_EQ(ref[1].toString(), kChaveReferida);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.PARAMETRO_IMPORT_XML_CTE WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :P0 AND "
+                    "MATERIAL_DESCRICAO_DE = 'FRETE' AND CODIGO_MATERIAL = 7101",
+                    {kCategoriaFrete}),
+              1);
+    // No confirmation of receipt for a CT-e.
+    EXPECT_TRUE(fake.RequestsOf(QStringLiteral("NFeRecepcaoEvento")).isEmpty());
+}
+
+}  // namespace
+}  // namespace ne::xml_import
+
+namespace ne::xml_import {
+namespace {
+
+// Rows of one material fold into one item; a row marked "Agrupar Qtde" adds
+// its value but not its quantity.
+TEST_F(GravacaoImportacaoTest, RowsOfOneMaterialFoldIntoOneItem)
+{
+    for (const bool agrupa : {false, true}) {
+        SCOPED_TRACE(agrupa ? "Agrupar Qtde on the second row" : "plain rows");
+        auto form = NfeMapeada();
+        data::MemTable& t = *form->RxMemoryData;
+        const auto preenche = [&t](double qtd, double valor, double desconto, double frete) {
+            t.FieldByName(u"ProdutoQtde").SetAsFloat(qtd);
+            t.FieldByName(u"QuantidadeConvertida").SetAsFloat(qtd);
+            t.FieldByName(u"ProdutoValor").SetAsFloat(valor);
+            t.FieldByName(u"DescontoItem").SetAsFloat(desconto);
+            t.FieldByName(u"ValorFrete").SetAsFloat(frete);
+        };
+        t.First();
+        t.Edit();
+        preenche(2, 20, 1, 4);
+        t.Post();
+        std::vector<QVariant> valores;
+        for (int i = 0; i < t.FieldCount(); ++i)
+            valores.push_back(t.Fields(i).Value());
+        t.Append();
+        for (int i = 0; i < t.FieldCount(); ++i)
+            if (!valores[i].isNull())
+                t.Fields(i).SetValue(valores[i]);
+        preenche(3, 30, 2, 6);
+        if (agrupa)
+            t.FieldByName(u"AgruparMaterial").SetAsString(QStringLiteral("True"));
+        t.Post();
+        // Stopped once the items are written: the folded rows are what was written.
+        form->AntesDaEtapa = [](const QString& etapa) {
+            if (etapa == u"custos")
+                throw data::DataError(QStringLiteral("parada"));
+        };
+        EXPECT_EQ(Importa(*form), QStringLiteral("Erro ao importar nota 664350 - parada"));
+        data::MemTable& aux = *form->RxMemoryDataAux;
+        ASSERT_EQ(aux.RecordCount(), 1);
+        aux.First();
+        EXPECT_DOUBLE_EQ(aux.FieldByName(u"QuantidadeConvertida").AsFloat(), agrupa ? 3 : 5);
+        EXPECT_DOUBLE_EQ(aux.FieldByName(u"ProdutoValor").AsFloat(), 50);
+        EXPECT_DOUBLE_EQ(aux.FieldByName(u"ProdutoValor").AsFloat() - aux.FieldByName(u"DescontoItem").AsFloat(),
+                         47);
+        EXPECT_DOUBLE_EQ(aux.FieldByName(u"ProdutoUnitario").AsFloat(), agrupa ? 50.0 / 3 : 10);
+        EXPECT_DOUBLE_EQ(aux.FieldByName(u"ValorFrete").AsFloat(), agrupa ? 4 : 10);
+    }
+}
+
+}  // namespace
+}  // namespace ne::xml_import
