@@ -1232,10 +1232,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCustos(double sequencial, da
         GravP(p, "VIAGEM", viagem && c.FieldByName(u"ID_VIAGEM").AsFloat() != 0 ? c.FieldByName(u"ID_VIAGEM").Value()
                                                                                  : GravNulo());
         BancoImportacao().ExecSQL(
+            // A cost line belongs to the invoice's item of its material.
             QStringLiteral("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, "
-                           "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, "
-                           "CODIGO_EMPENHO, ID_BEM, VALOR, ID_VIAGEM) VALUES (:ID, :M, :A, :SEQ, :OBJ, :EMP, :BEM, :V, "
-                           ":VIAGEM)"),
+                           "SEQUENCIAL_ITEM_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, SEQUENCIAL_NOTA_ENTRADA, "
+                           "CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, ID_BEM, VALOR, ID_VIAGEM) VALUES (:ID, "
+                           "(SELECT MIN(I.SEQUENCIAL_ITEM_ENTRADA) FROM VORNA_MAT.ITEM_ENTRADA I WHERE "
+                           "I.SEQUENCIAL_NOTA_ENTRADA = :SEQ AND I.CODIGO_MATERIAL = :M), :M, :A, :SEQ, :OBJ, :EMP, "
+                           ":BEM, :V, :VIAGEM)"),
             p);
     }
 }

@@ -5,8 +5,11 @@
 
 #include "xml_import/nota_entrada_de_para_v3.h"
 
+#include "entry_invoice/record/consulta.h"
+#include "platform/data/types.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
+#include "platform/util/abort.h"
 
 #include <QPointer>
 
@@ -22,6 +25,23 @@ void GravaNotaMultiCte(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form)
 QString NumeroDoDocumento(const TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form)
 {
     return QString::fromStdString(form.Documento().NumeroNota);
+}
+
+QString TextoDe(const std::exception& e)
+{
+    if (const auto* prompt = dynamic_cast<const ui::PromptFailure*>(&e))
+        return prompt->Text();
+    if (const auto* dados = dynamic_cast<const data::DataError*>(&e))
+        return dados->Message();
+    return QString::fromUtf8(e.what());
+}
+
+bool TemNota(double empresa, const QString& chave)
+{
+    return !entry_invoice::PrimeiraLinha(QStringLiteral("SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = "
+                                                        ":EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE"),
+                                         {{"EMPRESA", empresa}, {"CHAVE", chave}})
+                .empty();
 }
 
 class ImportacaoMultiCte : public entry_invoice::IImportacaoMultiCte {
@@ -64,14 +84,24 @@ public:
         const QString numero = NumeroDoDocumento(*form);
         try {
             GravaNotaMultiCte(*form);
+        } catch (const EAbort&) {
+            // A check that spoke before stopping: the run keeps its message.
+            throw;
         } catch (const std::exception& e) {
-            // The save's failures name the document they belong to.
-            const auto* prompt = dynamic_cast<const ui::PromptFailure*>(&e);
-            const QString texto = prompt ? prompt->Text() : QString::fromUtf8(e.what());
-            const QString prefixo = QStringLiteral("Erro ao importar nota ") + numero + QStringLiteral(" - ");
-            if (texto.startsWith(QStringLiteral("Erro ao importar nota ")) || texto.startsWith(u"Documento "))
+            const QString texto = TextoDe(e);
+            if (texto.startsWith(u"Documento "))
                 throw;
-            throw ui::PromptFailure(prefixo + texto);
+            // The save's failures name the document they belong to.
+            const QString prefixo = QStringLiteral("Erro ao importar nota ") + numero + QStringLiteral(" - ");
+            const QString motivo = texto.startsWith(prefixo) ? texto.mid(prefixo.size()) : texto;
+            // The key had no invoice of the company before the save: one now
+            // means the invoice was stored and a later step failed, and the
+            // row must say so rather than read as a failed import.
+            if (TemNota(documento.codigoEmpresa, documento.chave))
+                throw ui::PromptFailure(QStringLiteral("Documento ") + numero +
+                                        QStringLiteral(" importado, mas a etapa \"fechamento da nota\" falhou: ") +
+                                        motivo);
+            throw ui::PromptFailure(prefixo + motivo);
         }
     }
 };

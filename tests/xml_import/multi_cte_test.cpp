@@ -222,6 +222,7 @@ TEST_F(MultiCteTest, TheDocumentsOwnRefusalsLandInTheRowsErrorCell)
 // Catarina), the ICMS rule only when asked.
 void RegrasDoFrete(data::Database& db, bool icms)
 {
+    Executa(db, "INSERT INTO VORNA_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('PC', 'PEÇA')");
     testing::Material(db, 7101, "FRETE SOBRE COMPRAS", "PC", 71, {{"PC", 1}});
     Executa(db,
             "INSERT INTO VORNA_MAT.PARAMETRO_IMPORT_XML_CTE (ID_PARAMETRO_IMPORT_XML_CTE, SEQUENCIAL_CATEGORIA_ENTRADA, "
@@ -386,6 +387,84 @@ TEST_F(MultiCteTest, ADoubleClickPositionsOnTheInboxOrTheInvoice)
     data::Query& notas = *bancada->Q_Nota_Entrada;
     ASSERT_EQ(notas.RecordCount(), 1);
     EXPECT_EQ(notas.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsInteger(), fechada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Both samples, their referenced invoices closed, are stored with the rows'
+// dates and one cost line each on the multi CT-e account, and shown in band
+// "Nota Entrada". The 3.00 goes through the close with an empty "Erro"; the
+// 4.00 sample's key fails its check digit, which stops the close when nobody
+// watches: the cell says the invoice was stored and the invoice stays open.
+// A second press makes no second invoice.
+TEST_F(MultiCteTest, TwoCteBecomeTwoStoredInvoicesAndAFailedCloseSaysSo)
+{
+    testing::RegistraEmitentes(db);
+    RegrasDoFrete(db, true);
+    Executa(db, "UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1, "
+                "PERMITIR_TRANSP_INTERESTADUAL = 1, CREDITA_ICMS = 0, CREDITA_IPI = 0, SERVICOS = 1 "
+                "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :P0",
+            {kCategoriaTeste});
+    for (const auto& [uf, nome, orgao] : {std::tuple{"PR", "PARANÁ", 41}, std::tuple{"RS", "RIO GRANDE DO SUL", 43}})
+        if (testing::Linha(db, "SELECT 1 FROM VORNA_MAT.ESTADO WHERE UF = :P0", {QString::fromLatin1(uf)}).empty())
+            Executa(db,
+                    "INSERT INTO VORNA_MAT.ESTADO (UF, NOME, FUSO_HORARIO, CODIGO_ORGAO_SEFAZ, CODIGO_REGIAO_UF) "
+                    "VALUES (:P0, :P1, '-03:00', :P2, 4)",
+                    {QString::fromLatin1(uf), QString::fromUtf8(nome), orgao});
+    int seq = 990010;
+    for (const char* referida :
+         {"41181022545265000108550270000004041610511676", "02394910232349239234934138491040891884149930"})
+        Executa(db,
+                "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
+                "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, CHAVE_ACESSO_NFE, "
+                "ORIGEM) VALUES (:P0, 9101, 1, :P0, '1', 'NFe', SYSDATE, SYSDATE, 100, 'F', :P1, 'M')",
+                {++seq, QString::fromLatin1(referida)});
+    Linha(881, kChaveCte300, "cte-3.00.xml", QDate(2018, 10, 31));
+    Linha(882, kChaveCte400, "cte-4.00.xml", QDate(2024, 3, 27));
+    struct Esperado {
+        int linha;
+        const char* chave;
+        const char* numero;
+        const char* serie;
+        QDate emissao;
+        double valor;
+        const char* erro;
+    };
+    for (const Esperado& e :
+         {Esperado{881, kChaveCte300, "8", "26", QDate(2018, 10, 31), 100.00, ""},
+          Esperado{882, kChaveCte400, "99203223", "2", QDate(2024, 3, 27), 221.19,
+                   "Documento 99203223 importado, mas a etapa \"fechamento da nota\" falhou: Multi CTe importado "
+                   "com inconsistências"}}) {
+        SCOPED_TRACE(e.numero);
+        EXPECT_EQ(Importa(e.linha), QString::fromUtf8(e.erro));
+        data::Query& q = *bancada->Q_MultiCTE;
+        EXPECT_EQ(q.FieldByName(u"DOCUMENTO_NOTA_ENTRADA").AsString(), QString::fromLatin1(e.numero));
+        const std::vector<QVariant> nota = testing::Linha(
+            db,
+            "SELECT SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, SERIE, DATA_EMISSAO, DATA_ENTRADA, SITUACAO "
+            "FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0",
+            {QString::fromLatin1(e.chave)});
+        ASSERT_FALSE(nota.empty());
+        EXPECT_EQ(nota[1].toString(), QString::fromLatin1(e.numero));
+        EXPECT_EQ(nota[2].toString(), QString::fromLatin1(e.serie));
+        EXPECT_EQ(nota[3].toDateTime().date(), e.emissao);
+        EXPECT_EQ(nota[4].toDateTime().date(), e.emissao);
+        // The close ran for the one without failure (its state is the close's
+        // verdict); the other stays open for the clerk.
+        if (*e.erro)
+            EXPECT_EQ(nota[5].toString(), QStringLiteral("A"));
+        else
+            EXPECT_NE(nota[5].toString(), QStringLiteral("A"));
+        const std::vector<QVariant> custo = testing::Linha(
+            db,
+            "SELECT COUNT(*), SUM(VALOR) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0",
+            {nota[0]});
+        EXPECT_EQ(custo[0].toInt(), 1);
+        EXPECT_DOUBLE_EQ(custo[1].toDouble(), e.valor);
+        // A second press: the existing-invoice text, no second invoice.
+        EXPECT_TRUE(Importa(e.linha).startsWith(
+            QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema")));
+        EXPECT_EQ(Notas(e.chave), 1);
+    }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 

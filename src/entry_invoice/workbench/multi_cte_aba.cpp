@@ -16,6 +16,7 @@
 #include "platform/data/database.h"
 #include "platform/data/datasource.h"
 #include "platform/data/query.h"
+#include "platform/data/types.h"
 #include "platform/ui/application.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/prompts.h"
@@ -123,6 +124,8 @@ QString TextoDaFalha(const std::exception& erro)
 {
     if (const auto* prompt = dynamic_cast<const ui::PromptFailure*>(&erro))
         return prompt->Text();
+    if (const auto* dados = dynamic_cast<const data::DataError*>(&erro))
+        return dados->Message();
     return QString::fromUtf8(erro.what());
 }
 
