@@ -260,6 +260,33 @@ void RegrasDoFrete(data::Database& db, bool icms)
             {kCategoriaTeste});
 }
 
+// Everything the save and the close need besides the rows: the emitters,
+// the freight's rules, the category's flags, the samples' states and their
+// referenced invoices, closed.
+void ProntoParaGravar(data::Database& db)
+{
+    testing::RegistraEmitentes(db);
+    RegrasDoFrete(db, true);
+    Executa(db, "UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1, "
+                "PERMITIR_TRANSP_INTERESTADUAL = 1, CREDITA_ICMS = 0, CREDITA_IPI = 0, SERVICOS = 1 "
+                "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :P0",
+            {kCategoriaTeste});
+    for (const auto& [uf, nome, orgao] : {std::tuple{"PR", "PARANÁ", 41}, std::tuple{"RS", "RIO GRANDE DO SUL", 43}})
+        if (testing::Linha(db, "SELECT 1 FROM VORNA_MAT.ESTADO WHERE UF = :P0", {QString::fromLatin1(uf)}).empty())
+            Executa(db,
+                    "INSERT INTO VORNA_MAT.ESTADO (UF, NOME, FUSO_HORARIO, CODIGO_ORGAO_SEFAZ, CODIGO_REGIAO_UF) "
+                    "VALUES (:P0, :P1, '-03:00', :P2, 4)",
+                    {QString::fromLatin1(uf), QString::fromUtf8(nome), orgao});
+    int seq = 990010;
+    for (const char* referida :
+         {"41181022545265000108550270000004041610511676", "02394910232349239234934138491040891884149930"})
+        Executa(db,
+                "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
+                "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, CHAVE_ACESSO_NFE, "
+                "ORIGEM) VALUES (:P0, 9101, 1, :P0, '1', 'NFe', SYSDATE, SYSDATE, 100, 'F', :P1, 'M')",
+                {++seq, QString::fromLatin1(referida)});
+}
+
 // A check of the mapping that speaks and stops quietly leaves its own text:
 // the ICMS rule missing for the freight.
 TEST_F(MultiCteTest, AMissingIcmsRuleIsTheRowsError)
@@ -398,26 +425,7 @@ TEST_F(MultiCteTest, ADoubleClickPositionsOnTheInboxOrTheInvoice)
 // A second press makes no second invoice.
 TEST_F(MultiCteTest, TwoCteBecomeTwoStoredInvoicesAndAFailedCloseSaysSo)
 {
-    testing::RegistraEmitentes(db);
-    RegrasDoFrete(db, true);
-    Executa(db, "UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1, "
-                "PERMITIR_TRANSP_INTERESTADUAL = 1, CREDITA_ICMS = 0, CREDITA_IPI = 0, SERVICOS = 1 "
-                "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :P0",
-            {kCategoriaTeste});
-    for (const auto& [uf, nome, orgao] : {std::tuple{"PR", "PARANÁ", 41}, std::tuple{"RS", "RIO GRANDE DO SUL", 43}})
-        if (testing::Linha(db, "SELECT 1 FROM VORNA_MAT.ESTADO WHERE UF = :P0", {QString::fromLatin1(uf)}).empty())
-            Executa(db,
-                    "INSERT INTO VORNA_MAT.ESTADO (UF, NOME, FUSO_HORARIO, CODIGO_ORGAO_SEFAZ, CODIGO_REGIAO_UF) "
-                    "VALUES (:P0, :P1, '-03:00', :P2, 4)",
-                    {QString::fromLatin1(uf), QString::fromUtf8(nome), orgao});
-    int seq = 990010;
-    for (const char* referida :
-         {"41181022545265000108550270000004041610511676", "02394910232349239234934138491040891884149930"})
-        Executa(db,
-                "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
-                "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, CHAVE_ACESSO_NFE, "
-                "ORIGEM) VALUES (:P0, 9101, 1, :P0, '1', 'NFe', SYSDATE, SYSDATE, 100, 'F', :P1, 'M')",
-                {++seq, QString::fromLatin1(referida)});
+    ProntoParaGravar(db);
     Linha(881, kChaveCte300, "cte-3.00.xml", QDate(2018, 10, 31));
     Linha(882, kChaveCte400, "cte-4.00.xml", QDate(2024, 3, 27));
     struct Esperado {
@@ -465,6 +473,29 @@ TEST_F(MultiCteTest, TwoCteBecomeTwoStoredInvoicesAndAFailedCloseSaysSo)
             QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema")));
         EXPECT_EQ(Notas(e.chave), 1);
     }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A failure inside the save's unit of work leaves nothing of the invoice and
+// nothing learned, only the row's text, which names the document.
+TEST_F(MultiCteTest, AWarehouseNotAllowedLeavesOnlyTheRowsText)
+{
+    ProntoParaGravar(db);
+    Executa(db, "DELETE FROM VORNA_MAT.ESTOQUE WHERE CODIGO_MATERIAL = 7101");
+    Linha(891, kChaveCte400, "cte-4.00.xml", QDate(2024, 3, 27));
+    const auto aprendidos = [this] {
+        return testing::Linha(db, "SELECT COUNT(*) FROM VORNA_MAT.PARAMETRO_IMPORT_XML_CTE").front().toInt();
+    };
+    const int antes = aprendidos();
+    const QString erro = Importa(891);
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro ao importar nota 99203223 - ATENÇÃO: O almoxarifado ")))
+        << erro.toStdString();
+    EXPECT_EQ(Notas(kChaveCte400), 0);
+    EXPECT_EQ(aprendidos(), antes);
+    EXPECT_EQ(testing::Linha(db, "SELECT CTE_LOG_ERROS FROM VORNA_VEN.ITEM_MULTICTE WHERE ID_ITEM_MULTICTE = 891")
+                  .front()
+                  .toString(),
+              erro);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
