@@ -6,7 +6,6 @@
 #include "xml_import/nota_entrada_de_para_v3.h"
 
 #include "entry_invoice/record/consulta.h"
-#include "platform/data/types.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 #include "platform/util/abort.h"
@@ -25,15 +24,6 @@ void GravaNotaMultiCte(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form)
 QString NumeroDoDocumento(const TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form)
 {
     return QString::fromStdString(form.Documento().NumeroNota);
-}
-
-QString TextoDe(const std::exception& e)
-{
-    if (const auto* prompt = dynamic_cast<const ui::PromptFailure*>(&e))
-        return prompt->Text();
-    if (const auto* dados = dynamic_cast<const data::DataError*>(&e))
-        return dados->Message();
-    return QString::fromUtf8(e.what());
 }
 
 bool TemNota(double empresa, const QString& chave)
@@ -88,7 +78,7 @@ public:
             // A check that spoke before stopping: the run keeps its message.
             throw;
         } catch (const std::exception& e) {
-            const QString texto = TextoDe(e);
+            const QString texto = entry_invoice::TextoDaFalhaMultiCte(e);
             if (texto.startsWith(u"Documento "))
                 throw;
             // The save's failures name the document they belong to.

@@ -120,7 +120,9 @@ private:
     QString ultima_;
 };
 
-QString TextoDaFalha(const std::exception& erro)
+} // namespace
+
+QString TextoDaFalhaMultiCte(const std::exception& erro)
 {
     if (const auto* prompt = dynamic_cast<const ui::PromptFailure*>(&erro))
         return prompt->Text();
@@ -128,8 +130,6 @@ QString TextoDaFalha(const std::exception& erro)
         return dados->Message();
     return QString::fromUtf8(erro.what());
 }
-
-} // namespace
 
 void TF_Nota_Entrada_Novo::CriaConsultasMultiCTe()
 {
@@ -215,7 +215,7 @@ void TF_Nota_Entrada_Novo::GravaLogErroMultiCTE(double protocoloIntegracao, cons
 
 void TF_Nota_Entrada_Novo::NotificarErroMultiCTE(QObject*, const std::exception& erro)
 {
-    GravaLogErroMultiCTE(protocoloMultiCTe_, TextoDaFalha(erro));
+    GravaLogErroMultiCTE(protocoloMultiCTe_, TextoDaFalhaMultiCte(erro));
 }
 
 void TF_Nota_Entrada_Novo::btnImportarMultiCTEClick()
@@ -272,7 +272,7 @@ void TF_Nota_Entrada_Novo::btnImportarMultiCTEClick()
         GravaLogErroMultiCTE(protocolo, r.texto);
     } catch (const ne::EAbort&) {
     } catch (const std::exception& e) {
-        GravaLogErroMultiCTE(protocolo, TextoDaFalha(e));
+        GravaLogErroMultiCTE(protocolo, TextoDaFalhaMultiCte(e));
     }
     const double id = q.Active() && !q.IsEmpty() ? q.FieldByName(u"ID_ITEM_MULTICTE").AsFloat() : 0;
     btnLocalizaClick();
@@ -317,7 +317,7 @@ void TF_Nota_Entrada_Novo::ImportaMultiCTe(double empresa, const QString& chave,
     } catch (const RecusaMultiCte& r) {
         throw RecusaMultiCte{QStringLiteral("Erro ao importar XML: ") + r.texto + falha};
     } catch (const std::exception& e) {
-        throw RecusaMultiCte{QStringLiteral("Erro ao importar XML: ") + TextoDaFalha(e) + falha};
+        throw RecusaMultiCte{QStringLiteral("Erro ao importar XML: ") + TextoDaFalhaMultiCte(e) + falha};
     }
 
     // A key with an invoice of the company is done with: a second press never

@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <exception>
+
 class QWidget;
 
 namespace ne::ui {
@@ -34,6 +36,10 @@ struct DocumentoMultiCte {
     QString descricaoObjetoCusto;
     NotaEntrada* nota = nullptr;  // the workbench's invoice record
 };
+
+// The text a failure of the run leaves in the row: a stopped message's own
+// text, a data error's message, else the error's description.
+QString TextoDaFalhaMultiCte(const std::exception& erro);
 
 class IImportacaoMultiCte {
 public:
