@@ -316,11 +316,12 @@ struct GravChaves {
           custo(db, QStringLiteral("VORNA_MAT.SQ_OBJETO_CUSTO_ITEM_ENTRADA")),
           titulo(db, QStringLiteral("VORNA_FIN.SQ_TITULO_PAGAR")),
           documento(db, QStringLiteral("VORNA_MAT.SQ_NOTA_ENTRADA_DOCUMENTOS")),
-          parametroCte(db, QStringLiteral("VORNA_MAT.SQ_PARAMETRO_IMPORT_XML_CTE"))
+          parametroCte(db, QStringLiteral("VORNA_MAT.SQ_PARAMETRO_IMPORT_XML_CTE")),
+          despesaViagem(db, QStringLiteral("VORNA_FIS.SQ_CTE_VIAGEM_DESPESA"))
     {
     }
     data::SequenceBlock nota, senha, item, materialFornecedor, cfop, icms, ipi, pisCofins, custo, titulo, documento,
-        parametroCte;
+        parametroCte, despesaViagem;
 };
 
 }  // namespace
@@ -370,6 +371,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick()
         chaves.titulo.Draw(RxMTitulos->RecordCount());
         chaves.documento.Draw(RxMemoryDocRelacionados->RecordCount());
         chaves.parametroCte.Draw(vTipoDocumentoXML == u"CTe" ? 1 : 0);
+        chaves.despesaViagem.Draw(LinhasComViagem());
 
         {
             data::UnitOfWork unidade(db);
@@ -388,7 +390,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick()
             Etapa(QStringLiteral("itens"));
             GravaItens(sequencial, chaves.item, chaves.parametroCte);
             Etapa(QStringLiteral("custos"));
-            GravaCustos(sequencial, chaves.custo);
+            GravaCustos(sequencial, chaves.custo, chaves.despesaViagem);
             GravaOrdensCompra(sequencial);
             Etapa(QStringLiteral("titulos"));
             GravaTitulos(sequencial, chaves.titulo);
@@ -1210,15 +1212,35 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaParametrosCte(const data::Pa
     return true;
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCustos(double sequencial, data::SequenceBlock& chaves)
+bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CategoriaComViagem() const
+{
+    return q_CategoriaEntrada->Active() && q_CategoriaEntrada->FieldByName(u"UTILIZA_DESPESA_VIAGEM").AsInteger() == 1;
+}
+
+int TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LinhasComViagem()
+{
+    if (!CategoriaComViagem())
+        return 0;
+    MemTable& c = *RxMDistribuicaoCusto;
+    c.SetFiltered(false);
+    int n = 0;
+    for (c.First(); !c.Eof(); c.Next())
+        n += c.FieldByName(u"ID_VIAGEM").AsFloat() != 0 ? 1 : 0;
+    return n;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCustos(double sequencial, data::SequenceBlock& chaves,
+                                                          data::SequenceBlock& despesas)
 {
     MemTable& c = *RxMDistribuicaoCusto;
     c.SetFiltered(false);
-    const bool viagem =
-        q_CategoriaEntrada->Active() && q_CategoriaEntrada->FieldByName(u"UTILIZA_DESPESA_VIAGEM").AsInteger() == 1;
+    const bool viagem = CategoriaComViagem();
+    // Each line hangs on the item of its material (and warehouse) just
+    // written, as the detail form and the close read them by item.
     for (c.First(); !c.Eof(); c.Next()) {
+        const double linha = chaves.Next();
         data::Params p;
-        GravP(p, "ID", chaves.Next());
+        GravP(p, "ID", linha);
         GravP(p, "M", c.FieldByName(u"ProdutoPara").AsFloat());
         const double almox = c.FieldByName(u"CodigoAlmoxarifado").AsFloat();
         GravP(p, "A", almox != 0 ? almox : ultimoAlmoxarifado_);
@@ -1232,15 +1254,52 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCustos(double sequencial, da
         GravP(p, "VIAGEM", viagem && c.FieldByName(u"ID_VIAGEM").AsFloat() != 0 ? c.FieldByName(u"ID_VIAGEM").Value()
                                                                                  : GravNulo());
         BancoImportacao().ExecSQL(
-            // A cost line belongs to the invoice's item of its material.
             QStringLiteral("INSERT INTO VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, "
-                           "SEQUENCIAL_ITEM_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, SEQUENCIAL_NOTA_ENTRADA, "
-                           "CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, ID_BEM, VALOR, ID_VIAGEM) VALUES (:ID, "
-                           "(SELECT MIN(I.SEQUENCIAL_ITEM_ENTRADA) FROM VORNA_MAT.ITEM_ENTRADA I WHERE "
-                           "I.SEQUENCIAL_NOTA_ENTRADA = :SEQ AND I.CODIGO_MATERIAL = :M), :M, :A, :SEQ, :OBJ, :EMP, "
-                           ":BEM, :V, :VIAGEM)"),
+                           "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, "
+                           "CODIGO_EMPENHO, ID_BEM, VALOR, ID_VIAGEM, SEQUENCIAL_ITEM_ENTRADA) VALUES (:ID, :M, :A, :SEQ, :OBJ, :EMP, "
+                           ":BEM, :V, :VIAGEM, COALESCE((SELECT MIN(I.SEQUENCIAL_ITEM_ENTRADA) FROM "
+                           "VORNA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQ AND I.CODIGO_MATERIAL = :M "
+                           "AND I.CODIGO_ALMOXARIFADO = :A), (SELECT MIN(I.SEQUENCIAL_ITEM_ENTRADA) FROM "
+                           "VORNA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQ AND I.CODIGO_MATERIAL = "
+                           ":M)))"),
             p);
+        if (viagem && c.FieldByName(u"ID_VIAGEM").AsFloat() != 0)
+            GravaDespesaViagem(linha, despesas);
     }
+}
+
+// The trip is charged with the cost line, so the fleet sees the expense on
+// the trip's statement and may take it from the driver's advance.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaDespesaViagem(double linha, data::SequenceBlock& despesas)
+{
+    MemTable& c = *RxMDistribuicaoCusto;
+    const double objeto = c.FieldByName(u"CodigoObjetoCusto").AsString().toDouble();
+    data::Params p;
+    GravP(p, "VIAGEM", c.FieldByName(u"ID_VIAGEM").Value());
+    GravP(p, "LINHA", linha);
+    GravP(p, "ADI", c.FieldByName(u"VIAGEM_DESCONTAR_ADIANTAMENTO").AsFloat());
+    GravP(p, "V", c.FieldByName(u"Valor").AsFloat());
+    GravP(p, "CC", c.FieldByName(u"CodigoCC").Value());
+    GravP(p, "OBJ", objeto != 0 ? QVariant(objeto) : GravNulo());
+    GravP(p, "FORN", codigo_fornecedor);
+    GravP(p, "BEM", c.FieldByName(u"ID_BEM").Value());
+    GravP(p, "QTD", c.FieldByName(u"QUANTIDADE_OS_MANUTENCAO").Value());
+    GravP(p, "COM", c.FieldByName(u"VIAGEM_DESCONTAR_COMISSAO").AsFloat());
+    const long long tocadas = BancoImportacao().ExecSQL(
+        QStringLiteral("UPDATE VORNA_FIS.CTE_VIAGEM_DESPESA SET DESCONTA_ADIANTAMENTO = :ADI, DESPESA_VALOR = :V, "
+                       "CODIGO_CONTA_CONTABIL = :CC, CODIGO_OBJETO_CUSTO = :OBJ, CODIGO_FORNECEDOR = :FORN, ID_BEM = "
+                       ":BEM, QUANTIDADE = :QTD, DEDUZIR_COMISSAO_MOTORISTA = :COM WHERE ID_CTE_VIAGEM = :VIAGEM AND "
+                       "ID_OBJETO_CUSTO_ITEM_ENTRADA = :LINHA AND ORIGEM = 'CI'"),
+        p);
+    if (tocadas > 0)
+        return;
+    GravP(p, "ID", despesas.Next());
+    BancoImportacao().ExecSQL(
+        QStringLiteral("INSERT INTO VORNA_FIS.CTE_VIAGEM_DESPESA (ID_CTE_VIAGEM_DESPESA, ID_CTE_VIAGEM, "
+                       "ID_OBJETO_CUSTO_ITEM_ENTRADA, DESCONTA_ADIANTAMENTO, DESPESA_VALOR, CODIGO_CONTA_CONTABIL, "
+                       "CODIGO_OBJETO_CUSTO, CODIGO_FORNECEDOR, ID_BEM, QUANTIDADE, DEDUZIR_COMISSAO_MOTORISTA, ORIGEM) "
+                       "VALUES (:ID, :VIAGEM, :LINHA, :ADI, :V, :CC, :OBJ, :FORN, :BEM, :QTD, :COM, 'CI')"),
+        p);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaOrdensCompra(double sequencial)
@@ -1435,8 +1494,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DepoisDaGravacao(double sequencia
                                etapa + QStringLiteral("\" falhou: ") + mensagem);
     };
     Etapa(QStringLiteral("fechamento"));
-    if (!vImportacaoMultiCTe)
+    if (!vImportacaoMultiCTe) {
+        // Centred over the form while the close runs, so the clerk sees why it waits.
+        pnlGerandoNota->SetLeft(width() / 2 - pnlGerandoNota->Width() / 2);
+        pnlGerandoNota->SetTop(height() / 2 - pnlGerandoNota->Height() / 2);
         pnlGerandoNota->SetVisible(true);
+        pnlGerandoNota->Widget()->raise();
+        pnlGerandoNota->Widget()->repaint();
+    }
     try {
         entry_invoice::ContextoFechamento contexto(*prompts_);
         contexto.importacao.importacaoXML = true;

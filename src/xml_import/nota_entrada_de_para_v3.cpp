@@ -443,6 +443,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
 
     pnlGerandoNota = new ui::Panel(this, QStringLiteral("pnlGerandoNota"));
     pnlGerandoNota->SetCaption(QStringLiteral("Aguarde, criando nota!"));
+    pnlGerandoNota->SetBounds(0, 0, 300, 60);
     pnlGerandoNota->SetVisible(false);
 
     // Bottom: payables and cost lines at the left, referenced documents at the right.
@@ -539,6 +540,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
         Botao(pnBotoesItens, "btn_ExportaExcelNotaEntrada", QStringLiteral("Exportar para Excel"), 4, 4, 190);
     btn_ExportaExcelNotaEntrada->SetHint(QStringLiteral("Exportar para Excel"));
     btn_ExportaExcelNotaEntrada->OnClick = [this] { btn_ExportaExcelNotaEntradaClick(); };
+    btnPreview->OnClick = [this] { btnPreviewClick(); };
     btnVisualizaRegrasImpostos =
         Botao(pnBotoesItens, "btnVisualizaRegrasImpostos", QStringLiteral("Visualizar Regras de Impostos"), 4, 34, 190);
     cxGrid1DBBandedTableView1 = new ui::DBGrid(pnItens, QStringLiteral("cxGrid1DBBandedTableView1"), DataSource);

@@ -332,6 +332,8 @@ public:
     // "fechamento" after the commit: tests make a step fail or stop there.
     std::function<void(const QString& etapa)> AntesDaEtapa;
     void gravaDocumentosReferenciados(double sequencialNotaEntrada, data::SequenceBlock& chaves);
+    // "&DANFE": the manager server's PDF of the document, in the desktop's viewer.
+    void btnPreviewClick();
 
     ui::PromptService& Prompts() const { return *prompts_; }
 
@@ -356,7 +358,10 @@ private:
     void AgrupaItens();
     bool GravaItens(double sequencial, data::SequenceBlock& chaves, data::SequenceBlock& chavesParametro);
     bool gravaParametrosCte(const data::Params& item, data::SequenceBlock& chaves);
-    void GravaCustos(double sequencial, data::SequenceBlock& chaves);
+    void GravaCustos(double sequencial, data::SequenceBlock& chaves, data::SequenceBlock& despesas);
+    void GravaDespesaViagem(double linha, data::SequenceBlock& despesas);
+    bool CategoriaComViagem() const;
+    int LinhasComViagem();
     void GravaOrdensCompra(double sequencial);
     void GravaTitulos(double sequencial, data::SequenceBlock& chaves);
     void DepoisDaGravacao(double sequencial);

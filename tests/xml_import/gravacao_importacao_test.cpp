@@ -9,14 +9,18 @@
 #include "xml_import/nota_entrada_de_para_v3.h"
 
 #include "fakes/certificado_empresa.h"
+#include "fakes/loopback_service.h"
 #include "fakes/sefaz_fake.h"
 
 #include "platform/data/memtable.h"
 #include "platform/data/query.h"
+#include "platform/office/office_suite.h"
 #include "platform/ui/controls.h"
 #include "support/report_pdf.h"
+#include "support/scoped_env.h"
 
 #include <QDateTime>
+#include <QFile>
 
 namespace ne::xml_import {
 namespace {
@@ -458,6 +462,69 @@ namespace {
 
 // Rows of one material fold into one item; a row marked "Agrupar Qtde" adds
 // its value but not its quantity.
+TEST_F(GravacaoImportacaoTest, ACostLineWithATripChargesTheTripInTripCategories)
+{
+    for (const bool categoriaViagem : {true, false}) {
+        SCOPED_TRACE(categoriaViagem ? "trip category" : "category without trips");
+        Executa(db, "UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_DESPESA_VIAGEM = :P0 WHERE "
+                    "SEQUENCIAL_CATEGORIA_ENTRADA = :P1",
+                {categoriaViagem ? 1 : 0, kCategoriaTeste});
+        auto form = NfeMapeada();
+        data::MemTable& itens = *form->RxMemoryData;
+        itens.First();
+        const QString material = itens.FieldByName(u"ProdutoPara").AsString();
+        data::MemTable& c = *form->RxMDistribuicaoCusto;
+        c.Append();
+        c.FieldByName(u"ProdutoPara").SetAsString(material);
+        c.FieldByName(u"CODIGO_EMPENHO").SetAsFloat(3);
+        c.FieldByName(u"CodigoCC").SetAsFloat(3);
+        c.FieldByName(u"CodigoObjetoCusto").SetAsString(QStringLiteral("10"));
+        c.FieldByName(u"Valor").SetAsFloat(12.34);
+        c.FieldByName(u"ID_VIAGEM").SetAsFloat(77);
+        c.FieldByName(u"VIAGEM_DESCONTAR_ADIANTAMENTO").SetAsFloat(1);
+        c.FieldByName(u"QUANTIDADE_OS_MANUTENCAO").SetAsFloat(2);
+        c.Post();
+        const long long antes = Gravado() + Conta("SELECT COUNT(*) FROM VORNA_FIS.CTE_VIAGEM_DESPESA");
+        // Read inside the unit once the costs are written, then stopped: nothing stays.
+        std::vector<QVariant> despesa;
+        QVariant itemDaLinha;
+        form->AntesDaEtapa = [&](const QString& etapa) {
+            if (etapa != u"titulos")
+                return;
+            itemDaLinha = Linha(db, "SELECT COUNT(*) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O JOIN "
+                                    "VORNA_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = O.SEQUENCIAL_ITEM_ENTRADA "
+                                    "AND I.CODIGO_MATERIAL = O.CODIGO_MATERIAL WHERE O.VALOR = 12.34")
+                              .front();
+            const auto linhas = Linha(db, "SELECT COUNT(*), MAX(D.ID_CTE_VIAGEM), MAX(D.DESPESA_VALOR), "
+                                          "MAX(D.CODIGO_CONTA_CONTABIL), MAX(D.CODIGO_OBJETO_CUSTO), "
+                                          "MAX(D.DESCONTA_ADIANTAMENTO), MAX(D.DEDUZIR_COMISSAO_MOTORISTA), "
+                                          "MAX(D.QUANTIDADE), MAX(D.ORIGEM), MAX(D.CODIGO_FORNECEDOR) FROM "
+                                          "VORNA_FIS.CTE_VIAGEM_DESPESA D JOIN VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O ON "
+                                          "O.ID_OBJETO_CUSTO_ITEM_ENTRADA = D.ID_OBJETO_CUSTO_ITEM_ENTRADA");
+            despesa.assign(linhas.begin(), linhas.end());
+            throw data::DataError(QStringLiteral("parada"));
+        };
+        EXPECT_EQ(Importa(*form), QStringLiteral("Erro ao importar nota 664350 - parada"));
+        EXPECT_EQ(itemDaLinha.toInt(), 1);
+        ASSERT_EQ(despesa.size(), 10u);
+        if (categoriaViagem) {
+            EXPECT_EQ(despesa[0].toInt(), 1);
+            EXPECT_EQ(despesa[1].toInt(), 77);
+            EXPECT_DOUBLE_EQ(despesa[2].toDouble(), 12.34);
+            EXPECT_EQ(despesa[3].toInt(), 3);
+            EXPECT_EQ(despesa[4].toInt(), 10);
+            EXPECT_EQ(despesa[5].toInt(), 1);
+            EXPECT_EQ(despesa[6].toInt(), 0);
+            EXPECT_DOUBLE_EQ(despesa[7].toDouble(), 2);
+            EXPECT_EQ(despesa[8].toString(), QStringLiteral("CI"));
+            EXPECT_DOUBLE_EQ(despesa[9].toDouble(), form->codigo_fornecedor);
+        } else {
+            EXPECT_EQ(despesa[0].toInt(), 0);
+        }
+        EXPECT_EQ(Gravado() + Conta("SELECT COUNT(*) FROM VORNA_FIS.CTE_VIAGEM_DESPESA"), antes);
+    }
+}
+
 TEST_F(GravacaoImportacaoTest, RowsOfOneMaterialFoldIntoOneItem)
 {
     for (const bool agrupa : {false, true}) {
@@ -502,6 +569,40 @@ TEST_F(GravacaoImportacaoTest, RowsOfOneMaterialFoldIntoOneItem)
         EXPECT_DOUBLE_EQ(aux.FieldByName(u"ProdutoUnitario").AsFloat(), agrupa ? 50.0 / 3 : 10);
         EXPECT_DOUBLE_EQ(aux.FieldByName(u"ValorFrete").AsFloat(), agrupa ? 4 : 10);
     }
+}
+
+}  // namespace
+}  // namespace ne::xml_import
+
+namespace ne::xml_import {
+namespace {
+
+TEST_F(GravacaoImportacaoTest, TheDanfeIsTheManagersPdfOpenedInTheViewer)
+{
+    const ne::testing::ScopedEnv semCriptografia("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1");
+    test::LoopbackService manager;
+    Executa(db,
+            "UPDATE VORNA_NFE.PARAMETROS SET EDOC_HOST = 'http://127.0.0.1', EDOC_PORTA = :P0, EDOC_GRUPO = 'G', "
+            "EDOC_USUARIO = 'u', EDOC_SENHA = 's', EDOC_DELIMITADOR = '|' WHERE CODIGO_EMPRESA = 1",
+            {QString::number(manager.BaseUrl().port())});
+    manager.On("GET", QStringLiteral("/ManagerAPIWeb/nfe/imprime"),
+               test::CannedReply{.contentType = "text/plain",
+                                 .body = (manager.BaseUrl().toString() + QStringLiteral("/pdf/danfe.pdf")).toUtf8()});
+    manager.On("GET", QStringLiteral("/pdf/danfe.pdf"),
+               test::CannedReply{.contentType = "application/pdf", .body = "%PDF-1.4 danfe"});
+    QString aberto;
+    office::SetDocumentOpener([&](const QString& caminho) {
+        aberto = caminho;
+        return true;
+    });
+    auto form = Abre("nfe-4.00-ibs-cbs.xml", QStringLiteral("NFE"), kChave);
+    ui::testing::ClickButton(form.get(), QStringLiteral("btnPreview"));
+    office::SetDocumentOpener({});
+    ASSERT_FALSE(manager.Requests().isEmpty());
+    EXPECT_TRUE(manager.Requests().front().rawQuery.startsWith("ChaveNota=" + kChave.toUtf8()));
+    QFile pdf(aberto);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << aberto.toStdString();
+    EXPECT_EQ(pdf.readAll(), QByteArray("%PDF-1.4 danfe"));
 }
 
 }  // namespace

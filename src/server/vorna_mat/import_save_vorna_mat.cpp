@@ -57,6 +57,22 @@ const SchemaRegistrar kImportSaveVorna({
     {},
 });
 
+const SchemaRegistrar kImportSaveVornaFis({
+    QStringLiteral("VORNA_FIS"),
+    95,
+    {
+        // A trip expense an imported invoice records: whether it is taken
+        // from the driver's advance or commission, and where it came from
+        // ('CI' = cost line of an entry invoice).
+        QStringLiteral("CREATE SEQUENCE VORNA_FIS.SQ_CTE_VIAGEM_DESPESA START WITH 1000"),
+        QStringLiteral("ALTER TABLE VORNA_FIS.CTE_VIAGEM_DESPESA ADD DESCONTA_ADIANTAMENTO NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_FIS.CTE_VIAGEM_DESPESA ADD DEDUZIR_COMISSAO_MOTORISTA NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_FIS.CTE_VIAGEM_DESPESA ADD ORIGEM VARCHAR2(2)"),
+    },
+    {},
+    {},
+});
+
 const SchemaRegistrar kImportSaveVornaNfe({
     QStringLiteral("VORNA_NFE"),
     95,
