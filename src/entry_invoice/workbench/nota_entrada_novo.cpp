@@ -66,16 +66,6 @@ const QString kSelectImportaXML = QStringLiteral(
     "AND (TRUNC(MDE.DATA_EMISSAO) BETWEEN :DATA_INICIAL AND :DATA_FINAL OR :ELIMINAR_FILTRO_DATA = 1) "
     "ORDER BY MDE.ID_MDE_CONSULTARETORNO DESC");
 
-const QString kSelectMultiCTE = QStringLiteral(
-    "SELECT N.ID_MULTICTE, N.NUMERO_DOCUMENTO, N.SERIE, I.CTE_CHAVE_ACESSO, N.DATA_EMISSAO, N.VALOR_TOTAL, "
-    "DECODE(F.CGC, NULL, N.CODIGO_CLIENTE, N.CODIGO_FORNECEDOR) CODIGO_EMITENTE, "
-    "DECODE(F.CGC, NULL, C.RAZAO_SOCIAL, F.RAZAO_SOCIAL) NOME_EMITENTE, N.SITUACAO, N.CTE_LOG_ERROS "
-    "FROM VORNA_VEN.MULTICTE N JOIN VORNA_VEN.ITEM_MULTICTE I ON I.ID_MULTICTE = N.ID_MULTICTE "
-    "LEFT JOIN VORNA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR "
-    "LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE "
-    "WHERE N.CODIGO_EMPRESA = :CODIGO_EMPRESA /*FILTRO*/ "
-    "AND (N.DATA_EMISSAO BETWEEN :DATA_INICIAL AND :DATA_FINAL OR :ELIMINAR_FILTRO_DATA = 1)");
-
 using forms::FonteDe;
 using forms::NovaConsulta;
 
@@ -146,8 +136,7 @@ void TF_Nota_Entrada_Novo::CriaConsultas()
     // The ticks live in the list only; nothing is written back.
     Q_ImportaXML->SetCachedUpdates(true);
     DS_ImportaXML = FonteDe(this, Q_ImportaXML);
-    Q_MultiCTE = NovaConsulta(this, QStringLiteral("Q_MultiCTE"), kSelectMultiCTE);
-    DS_MultiCTE = FonteDe(this, Q_MultiCTE);
+    CriaConsultasMultiCTe();
     SP_DESCRICAO_SITUACAO_TELAS = new data::StoredProc(this);
     SP_DESCRICAO_SITUACAO_TELAS->setObjectName(QStringLiteral("SP_DESCRICAO_SITUACAO_TELAS"));
     SP_DESCRICAO_SITUACAO_TELAS->SetDatabaseName(core::AliasBanco());
@@ -350,38 +339,6 @@ void TF_Nota_Entrada_Novo::MontaAbaImportacaoXML()
     grd_ImportacaoXml->AddColumn(QStringLiteral("MDE_DESCRICAO"), QStringLiteral("MDe"), 150);
     grd_ImportacaoXml->AddColumn(QStringLiteral("XML"), QStringLiteral("XML"), 45);
     MontaAcoesImportacaoXML(pnFiltro, pnAcoes, pnRodape);
-}
-
-void TF_Nota_Entrada_Novo::MontaAbaMultiCTe()
-{
-    auto* pnFiltro = new ui::Panel(tsMultiCte, QStringLiteral("pnFiltroMultiCTe"));
-    pnFiltro->SetAlign(ui::Align::Top);
-    pnFiltro->SetHeight(56);
-    lbPeriodoMultiCTE = new ui::Label(pnFiltro, QStringLiteral("lbPeriodoMultiCTE"), QStringLiteral("Período Emissão"));
-    lbPeriodoMultiCTE->SetBounds(8, 6, 200, 16);
-    cxDataInicialMultiCTE = new ui::DateEdit(pnFiltro, QStringLiteral("cxDataInicialMultiCTE"));
-    cxDataInicialMultiCTE->SetBounds(8, 24, 110, 24);
-    cxDataFinalMultiCTE = new ui::DateEdit(pnFiltro, QStringLiteral("cxDataFinalMultiCTE"));
-    cxDataFinalMultiCTE->SetBounds(124, 24, 110, 24);
-    btnAcoesMultiCTe = new ui::Button(pnFiltro, QStringLiteral("btnAcoesMultiCTe"), QStringLiteral("Importar CT-e"),
-                                      QStringLiteral("Importar os CT-e do documento"));
-    btnAcoesMultiCTe->SetBounds(250, 22, 120, 26);
-    btnAcoesMultiCTe->OnClick = [] {
-        const QString acao = QStringLiteral("Importar CT-e");
-        core::Road<IAcoesDocumentosRecebidos>::Get(acao).Executa(acao);
-    };
-    grd_MultiCTE = new ui::DBGrid(tsMultiCte, QStringLiteral("grd_MultiCTE"), DS_MultiCTE);
-    grd_MultiCTE->SetAlign(ui::Align::Client);
-    grd_MultiCTE->SetReadOnly(true);
-    grd_MultiCTE->AddColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"), 80);
-    grd_MultiCTE->AddColumn(QStringLiteral("SERIE"), QStringLiteral("Série"), 45);
-    grd_MultiCTE->AddColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"), 80)
-        .SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
-    grd_MultiCTE->AddColumn(QStringLiteral("CODIGO_EMITENTE"), QStringLiteral("Emitente"), 70);
-    grd_MultiCTE->AddColumn(QStringLiteral("NOME_EMITENTE"), QStringLiteral("Razão Social"), 230);
-    grd_MultiCTE->AddColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor Total"), 90)
-        .SetDisplayFormat(QStringLiteral("###,###,##0.00"));
-    grd_MultiCTE->AddColumn(QStringLiteral("CTE_CHAVE_ACESSO"), QStringLiteral("Chave do CT-e"), 300);
 }
 
 // ------------------------------------------------------------ creation and show

@@ -18,6 +18,7 @@
 #include <QColor>
 
 #include <array>
+#include <exception>
 
 namespace ne::data {
 class DataSet;
@@ -68,6 +69,8 @@ public:
     data::DataSource* DS_ImportaXML;
     data::Query* Q_MultiCTE;
     data::DataSource* DS_MultiCTE;
+    // The sales parameters of the multi CT-e import of the selected company.
+    data::Query* Q_ParametroMultiCte;
     data::StoredProc* SP_DESCRICAO_SITUACAO_TELAS;
 
     ui::Button* btnLocaliza;
@@ -128,7 +131,9 @@ public:
     ui::DateEdit* cxDataInicialMultiCTE;
     ui::DateEdit* cxDataFinalMultiCTE;
     ui::DBGrid* grd_MultiCTE;
-    ui::Button* btnAcoesMultiCTe;
+    ui::Button* btnImportarMultiCTE;
+    ui::Button* btnPosicinarInconcistencia;
+    ui::Panel* pnAguardeMultiCTe;  // "Aguarde, criando nota!"
 
     // What the configuration and the company's parameters say, read at
     // creation and show; the detail form and the inbox actions read them too.
@@ -142,6 +147,8 @@ public:
     bool vLimpaMemo = true;
     bool vAborta = false;
     bool vAtivaModoDesenvolvedor = false;
+    // The entry category of the multi CT-e row being imported.
+    double id_categoria_MultiCTe = 0;
 
     const std::array<CaixaSituacao, 8>& CaixasSituacao() const { return caixas_; }
 
@@ -196,6 +203,22 @@ public:
     // The "Dados XML" dialog, made with the workbench and released with it.
     std::unique_ptr<IDadosXml> F_Dados_XML_Novo;
 
+    // The multi CT-e tab. The current row becomes a closed invoice with
+    // nobody asked, or its "Erro" cell says why; the list is reloaded after.
+    void btnImportarMultiCTEClick();
+    // The unattended import of one CT-e of the current row.
+    void ImportaMultiCTe(double empresa, const QString& chave, const QString& documento);
+    // Writes `mensagem` into the error column of the row with that integration
+    // protocol (the table by the current row's kind), in a short transaction
+    // of its own once any open unit of work has ended.
+    void GravaLogErroMultiCTE(double protocoloIntegracao, const QString& mensagem);
+    // The application's error handler while an import runs: the error goes
+    // to the current row's error column.
+    void NotificarErroMultiCTE(QObject* sender, const std::exception& erro);
+    // Jumps from the current row to its invoice, or to its inbox document.
+    void btnPosicinarInconcistenciaClick();
+    void view_MultiCTEDblClick();
+
 protected:
     void FormCreate() override;
     void FormShow() override;
@@ -218,6 +241,11 @@ private:
     };
     std::vector<Marcado> Marcados();
     void MontaAbaMultiCTe();
+    void CriaConsultasMultiCTe();
+    // The current multi CT-e row's integration protocol, and whether it is a
+    // complementary CT-e (its error column is in the other table).
+    double protocoloMultiCTe_ = 0;
+    bool complementarMultiCTe_ = false;
     void CriaConsultas();
     // The company of the parameter queries: the list's current one, or the
     // session's when the list shows "<Todas>".

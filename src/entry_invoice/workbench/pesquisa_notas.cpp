@@ -11,9 +11,9 @@ namespace {
 
 enum Operador { Contendo, Iniciado, Finalizado, Igual, Menor, MenorIgual, Maior, MaiorIgual, Diferente };
 
-// The expression of each field on each tab (N the invoice or the multi CT-e
-// document, F its supplier, C its client, MDE the inbox row, I the multi
-// CT-e item). In the inbox, the supplier is the one whose CNPJ the document's
+// The expression of each field on each tab (N the invoice, F its supplier,
+// C its client, MDE the inbox row, I the multi CT-e row, plain or
+// complementary, whose supplier or client is the emitter's). In the inbox, the supplier is the one whose CNPJ the document's
 // issuer has, so its code is the issuer's code.
 QString Expressao(AbaPesquisa aba, CampoPesquisa campo)
 {
@@ -21,24 +21,25 @@ QString Expressao(AbaPesquisa aba, CampoPesquisa campo)
     case CampoPesquisa::Documento:
         return aba == AbaPesquisa::NotasEntrada    ? QStringLiteral("N.NOTA_ENTRADA")
                : aba == AbaPesquisa::ImportacaoXML ? QStringLiteral("MDE.NNF")
-                                                   : QStringLiteral("N.NUMERO_DOCUMENTO");
+                                                   : QStringLiteral("I.CTE_NUMERO");
     case CampoPesquisa::ChaveAcesso:
         return aba == AbaPesquisa::NotasEntrada    ? QStringLiteral("N.CHAVE_ACESSO_NFE")
                : aba == AbaPesquisa::ImportacaoXML ? QStringLiteral("MDE.CHAVE")
                                                    : QStringLiteral("I.CTE_CHAVE_ACESSO");
     case CampoPesquisa::CodigoEmitente:
-        return aba == AbaPesquisa::ImportacaoXML
-                   ? QStringLiteral("F.CODIGO_FORNECEDOR")
-                   : QStringLiteral("DECODE(F.CODIGO_FORNECEDOR, NULL, N.CODIGO_CLIENTE, N.CODIGO_FORNECEDOR)");
+        return aba == AbaPesquisa::ImportacaoXML ? QStringLiteral("F.CODIGO_FORNECEDOR")
+                                                 : QStringLiteral("NVL(F.CODIGO_FORNECEDOR, C.CODIGO_CLIENTE)");
     case CampoPesquisa::CpfCnpjEmitente:
         return aba == AbaPesquisa::NotasEntrada    ? QStringLiteral("NVL(F.CGC, C.CGC)")
                : aba == AbaPesquisa::ImportacaoXML ? QStringLiteral("MDE.CNPJ_EMITENTE")
-                                                   : QStringLiteral("C.CGC");
+                                                   : QStringLiteral("NVL(F.CGC, C.CGC)");
     case CampoPesquisa::NomeEmitente:
         // Names are stored in mixed case; the typed content is upper case.
         return aba == AbaPesquisa::ImportacaoXML
                    ? QStringLiteral("UPPER(MDE.NOME_EMITENTE)")
-                   : QStringLiteral("UPPER(DECODE(F.CODIGO_FORNECEDOR, NULL, C.RAZAO_SOCIAL, F.RAZAO_SOCIAL))");
+                   : aba == AbaPesquisa::NotasEntrada
+                   ? QStringLiteral("UPPER(DECODE(F.CODIGO_FORNECEDOR, NULL, C.RAZAO_SOCIAL, F.RAZAO_SOCIAL))")
+                   : QStringLiteral("UPPER(NVL(F.RAZAO_SOCIAL, C.RAZAO_SOCIAL))");
     }
     return {};
 }

@@ -27,7 +27,7 @@ TEST(PesquisaNotas, TheTypedContentIsBoundAndItsWildcardsAreLiteral)
         {AbaPesquisa::ImportacaoXML, CampoPesquisa::ChaveAcesso, "Finalizado", "12-34 5",
          " AND MDE.CHAVE LIKE :PESQUISA ESCAPE '\\'", QStringLiteral("%12345")},
         {AbaPesquisa::MultiCTe, CampoPesquisa::CpfCnpjEmitente, "<>", "11.222.333/0001-81",
-         " AND UPPER(REPLACE(REPLACE(REPLACE(REPLACE(C.CGC, '.', ''), '/', ''), '-', ''), ' ', '')) <> :PESQUISA",
+         " AND UPPER(REPLACE(REPLACE(REPLACE(REPLACE(NVL(F.CGC, C.CGC), '.', ''), '/', ''), '-', ''), ' ', '')) <> :PESQUISA",
          QStringLiteral("11222333000181")},
         {AbaPesquisa::NotasEntrada, CampoPesquisa::CpfCnpjEmitente, "=", "xt.9cd.vwj/0001-72",
          " AND UPPER(REPLACE(REPLACE(REPLACE(REPLACE(NVL(F.CGC, C.CGC), '.', ''), '/', ''), '-', ''), ' ', '')) = :PESQUISA",

@@ -497,15 +497,16 @@ TEST_F(WorkbenchTest, TheMultiCteTabFollowsTheIntegrationAndListsTheCompanysDocu
     Exec(QStringLiteral("INSERT INTO VORNA_VEN.MULTICTE (ID_MULTICTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, "
                         "CODIGO_FORNECEDOR, DATA_EMISSAO, VALOR_TOTAL, SITUACAO) "
                         "VALUES (901, 1, 7702, '1', 102, TRUNC(SYSDATE), 512.40, 'P')"));
-    Exec(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_MULTICTE (ID_ITEM_MULTICTE, ID_MULTICTE, CTE_CHAVE_ACESSO) "
-                        "VALUES (901, 901, '41261223456789000106570010000077021000077020')"));
+    Exec(QStringLiteral("INSERT INTO VORNA_VEN.ITEM_MULTICTE (ID_ITEM_MULTICTE, ID_MULTICTE, CTE_CHAVE_ACESSO, "
+                        "CTE_NUMERO, CTE_SERIE, CTE_DATA_EMISSAO, CTE_FINALIZADO) "
+                        "VALUES (901, 901, '41261223456789000106570010000077021000077020', 7702, '1', TRUNC(SYSDATE), 0)"));
     integracao(1);
     ClicaAba(bancada->pgPrincipal, bancada->tsMultiCte);
     EXPECT_EQ(bancada->pgPrincipal->ActivePage(), bancada->tsMultiCte);
     ui::DBGrid* grade = bancada->grd_MultiCTE;
     QStringList documentos;
     for (int linha = 0; linha < grade->RowCount(); ++linha)
-        documentos << grade->CellText(linha, QStringLiteral("NUMERO_DOCUMENTO"));
+        documentos << grade->CellText(linha, QStringLiteral("CTE_NUMERO"));
     EXPECT_TRUE(documentos.contains(QStringLiteral("7702"))) << documentos.join(u' ').toStdString();
     EXPECT_FALSE(documentos.contains(QStringLiteral("9001"))) << "company 2's document";
     ui::testing::Screenshot(bancada, "workbench_multi_cte");

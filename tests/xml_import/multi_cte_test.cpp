@@ -1,0 +1,436 @@
+// The "Multi CTe" tab of the workbench imports the carriers' CT-e with nobody
+// watching: rows holding the real CT-e samples, every refusal in the row's
+// "Erro" cell and no dialog at all (the fixture's dialog script has no
+// entries), the search bar's text always bound, and the module's error
+// handling and dialogs back after each run.
+#include "../entry_invoice/record/nota_fixture.h"
+#include "amostras.h"
+#include "mapeamento_fixture.h"
+#include "multi_cte_fixture.h"
+
+#include "entry_invoice/workbench/nota_entrada_novo.h"
+#include "xml_import/nota_entrada_de_para_v3.h"
+
+#include "core/module_roads.h"
+#include "platform/data/params.h"
+#include "platform/data/query.h"
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/prompts.h"
+
+#include <tuple>
+
+namespace ne::xml_import {
+namespace {
+
+using entry_invoice::TF_Nota_Entrada_Novo;
+using testing::Executa;
+using testing::kCategoriaTeste;
+using testing::ProntoParaGravar;
+using testing::RegrasDoFrete;
+using ui::testing::ClickButton;
+
+const char* const kChaveCte300 = "41181028796029000140570260000000081486169211";
+const char* const kChaveCte400 = "42240302484555000343570020003396861082134657";
+const char* const kChaveCte104 = "35100000000000000000570010000000011000000019";
+
+class MultiCteTest : public entry_invoice::testing::NotaTest {
+protected:
+    MultiCteTest()
+    {
+        Executa(db, "UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = :P0",
+                {QDateTime(QDate(2018, 10, 31), QTime(0, 0))});
+        Executa(db,
+                "INSERT INTO VORNA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, DEVOLUCAO, "
+                "FRETE, ATIVA) VALUES (:P0, 'FRETE MULTI CTE', 0, 1, 1)",
+                {kCategoriaTeste});
+        // Company 1's own account 1 (raw material) asks for a cost object.
+        Executa(db,
+                "UPDATE VORNA_VEN.PARAMETROS SET MULTICTE_CATEGORIA = :P0, MULTICTE_COMP_CATEGORIA = :P0, "
+                "MULTICTE_CONTA_CONTABIL = 1, MULTICTE_OBJETO_CUSTO = 10 WHERE CODIGO_EMPRESA = 1",
+                {kCategoriaTeste});
+        Executa(db, "UPDATE VORNA_VEN.PARAMETROS SET ATIVAR_INTEGRACAO_MULTI_CTE = 1");
+    }
+    ~MultiCteTest() override
+    {
+        if (bancada)
+            bancada->Free();
+    }
+
+    // A multi CT-e row of company 1 holding `amostra` (none: no XML).
+    void Linha(int id, const char* chave, const char* amostra, const QDate& emissao, bool complementar = false)
+    {
+        Executa(db,
+                "INSERT INTO VORNA_VEN.MULTICTE (ID_MULTICTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, DATA_EMISSAO, "
+                "SITUACAO) VALUES (:P0, 1, :P0, '1', :P1, 'P')",
+                {id, QDateTime(emissao, QTime(0, 0))});
+        const QVariant xml = amostra ? QVariant(QString::fromStdString(testing::Amostra(amostra))) : QVariant();
+        if (complementar) {
+            Executa(db,
+                    "INSERT INTO VORNA_VEN.MULTICTE_COMPLEMENTAR (ID_MULTICTE_COMPLEMENTAR, ID_MULTICTE, "
+                    "PROTOCOLO_INTEGRACAO, CTE_NUMERO, CTE_SERIE, CTE_CHAVE_ACESSO, CTE_DATA_EMISSAO, CTE_SITUACAO, "
+                    "CTE_XML, CTE_FINALIZADO) VALUES (:P0, :P0, :P0, :P0, '1', :P1, :P2, 'A', :P3, 0)",
+                    {id, QString::fromLatin1(chave), QDateTime(emissao, QTime(0, 0)), xml});
+            Executa(db,
+                    "INSERT INTO VORNA_FIS.MDE_CONSULTARETORNO (ID_MDE_CONSULTARETORNO, CNPJ_DESTINATARIO, CHAVE, "
+                    "TIPO_CONSULTA, SITUACAO_NFE) VALUES (:P0, '11222333000181', :P1, 'CTE', 'AUTORIZADA')",
+                    {id, QString::fromLatin1(chave)});
+            return;
+        }
+        Executa(db,
+                "INSERT INTO VORNA_VEN.ITEM_MULTICTE (ID_ITEM_MULTICTE, ID_MULTICTE, PROTOCOLO_INTEGRACAO, CTE_NUMERO, "
+                "CTE_SERIE, CTE_CHAVE_ACESSO, CTE_DATA_EMISSAO, CTE_SITUACAO, CTE_XML, CTE_FINALIZADO) "
+                "VALUES (:P0, :P0, :P0, :P0, '1', :P1, :P2, 'A', :P3, 0)",
+                {id, QString::fromLatin1(chave), QDateTime(emissao, QTime(0, 0)), xml});
+    }
+
+    void AbreAba()
+    {
+        if (!bancada) {
+            bancada = dynamic_cast<TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
+            bancada->Show();
+            ui::testing::Activate(bancada);
+        }
+        bancada->pgPrincipal->SetActivePage(bancada->tsMultiCte);
+        bancada->cxDataInicialMultiCTE->SetDate(QDate(2018, 1, 1));
+        bancada->cxDataFinalMultiCTE->SetDate(QDate::currentDate());
+        ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    }
+
+    // Presses "Importar Multi CTe" on row `id`; answers its "Erro" cell as
+    // the reloaded list shows it.
+    QString Importa(int id)
+    {
+        AbreAba();
+        data::Query& q = *bancada->Q_MultiCTE;
+        EXPECT_TRUE(q.Locate(QStringLiteral("ID_ITEM_MULTICTE"), id)) << id;
+        ClickButton(bancada, QStringLiteral("btnImportarMultiCTE"));
+        EXPECT_TRUE(q.Locate(QStringLiteral("ID_ITEM_MULTICTE"), id)) << id;
+        EXPECT_FALSE(vImportacaoMultiCTe);
+        EXPECT_FALSE(ui::DialogsUnattended());
+        return q.FieldByName(u"CTE_LOG_ERROS").AsString();
+    }
+
+    int Notas(const char* chave)
+    {
+        return testing::Linha(db, "SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0",
+                              {QString::fromLatin1(chave)})
+            .front()
+            .toInt();
+    }
+
+    TF_Nota_Entrada_Novo* bancada = nullptr;
+};
+
+const QString kCategoriaAusente =
+    QStringLiteral("Não foi configurado uma \"Categoria de Entrada\" para a importação do Multi Cte!\n"
+                   "Verifique em: Parâmetros Módulo de Vendas -> Aba \"Multi CTe\" -> \"Categoria CTe\".");
+
+// The tab lists both kinds of row with their state decoded; the refusals
+// before the import form come in their order and each ends the action with
+// its text in "Erro", nothing written.
+TEST_F(MultiCteTest, TheRefusalsOfTheParametersLandInTheRowsErrorCell)
+{
+    Linha(801, kChaveCte300, "cte-3.00.xml", QDate(2018, 10, 31));
+    Linha(802, kChaveCte400, "cte-4.00.xml", QDate(2024, 3, 27), true);
+    AbreAba();
+    data::Query& q = *bancada->Q_MultiCTE;
+    ASSERT_TRUE(q.Locate(QStringLiteral("ID_ITEM_MULTICTE"), 802));
+    EXPECT_EQ(q.FieldByName(u"TIPO").AsString(), QStringLiteral("MultiCTe Complementar"));
+    EXPECT_EQ(q.FieldByName(u"DESCRICAO_CTE_SITUACAO").AsString(), QStringLiteral("Autorizada"));
+    ui::testing::Screenshot(bancada, "workbench_multi_cte_rows");
+
+    struct Caso {
+        const char* contexto;
+        const char* sql;
+        const char* outro;  // a second change, when the case needs one
+        int linha;
+        QString erro;
+    };
+    const Caso casos[] = {
+        {"automatic taxes off", "UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL", nullptr, 801,
+         QStringLiteral("É necessário ativar as Regras de Imposto Automático para realizar a importação do Multi Cte")},
+        {"start a day after the emission",
+         "UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = TO_DATE('01/11/2018', 'DD/MM/YYYY')", nullptr,
+         801,
+         QStringLiteral("Data de Emissão é \"anterior\" a data de ativação das Regras de Imposto Automático")},
+        {"category 0", "UPDATE VORNA_VEN.PARAMETROS SET MULTICTE_CATEGORIA = 0", nullptr, 801, kCategoriaAusente},
+        {"the complementary row reads its own category", "UPDATE VORNA_VEN.PARAMETROS SET MULTICTE_COMP_CATEGORIA = NULL",
+         nullptr, 802, kCategoriaAusente},
+        {"an account of another company only",
+         "UPDATE VORNA_VEN.PARAMETROS SET MULTICTE_CONTA_CONTABIL = 31 WHERE CODIGO_EMPRESA = 1",
+         "UPDATE VORNA_FIS.CONTA_CONTABIL SET CODIGO_EMPRESA = 3 WHERE CONTA = 31", 801,
+         kCategoriaAusente},
+        {"no cost object for an account with cost centres",
+         "UPDATE VORNA_VEN.PARAMETROS SET MULTICTE_OBJETO_CUSTO = NULL", nullptr, 801,
+         QStringLiteral("Não foi configurado um \"Objeto de Custo\" para a importação do Multi Cte!\nVerifique em: "
+                        "Parâmetros Módulo de Vendas -> Aba \"Multi CTe\" -> Distribuição Financeira -> \"Objeto de "
+                        "Custo\".")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.contexto);
+        db.StartTransaction();
+        Executa(db, caso.sql);
+        if (caso.outro)
+            Executa(db, caso.outro);
+        db.Commit();
+        EXPECT_EQ(Importa(caso.linha), caso.erro);
+        db.StartTransaction();
+        Executa(db, "UPDATE VORNA_FIS.CONTA_CONTABIL SET CODIGO_EMPRESA = 1 WHERE CONTA = 31");
+        Executa(db, "UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = TO_DATE('31/10/2018', 'DD/MM/YYYY')");
+        Executa(db,
+                "UPDATE VORNA_VEN.PARAMETROS SET MULTICTE_CATEGORIA = :P0, MULTICTE_COMP_CATEGORIA = :P0, "
+                "MULTICTE_CONTA_CONTABIL = 1, MULTICTE_OBJETO_CUSTO = 10 WHERE CODIGO_EMPRESA = 1",
+                {kCategoriaTeste});
+        db.Commit();
+    }
+    EXPECT_EQ(Notas(kChaveCte300) + Notas(kChaveCte400), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The stored document: none, a layout before 3.00, an emitter the company
+// does not know, and a key the company already has an invoice of.
+TEST_F(MultiCteTest, TheDocumentsOwnRefusalsLandInTheRowsErrorCell)
+{
+    Linha(811, kChaveCte300, nullptr, QDate(2018, 10, 31));
+    EXPECT_EQ(Importa(811), QStringLiteral("Erro ao importar XML do CTe: Chave de Acesso: ") +
+                                QString::fromLatin1(kChaveCte300) + QStringLiteral(" não encontrada!"));
+
+    Linha(812, kChaveCte104, "cte-1.04.xml", QDate(2018, 10, 31));
+    const QString antigo = Importa(812);
+    EXPECT_TRUE(antigo.startsWith(QStringLiteral("Erro ao importar XML: "))) << antigo.toStdString();
+
+    // The emitter of the 3.00 sample has no entity yet.
+    Executa(db, "UPDATE VORNA_VEN.ITEM_MULTICTE SET CTE_XML = :P0 WHERE ID_ITEM_MULTICTE = 811",
+            {QString::fromStdString(testing::Amostra("cte-3.00.xml"))});
+    EXPECT_EQ(Importa(811), QStringLiteral("Entidade não cadastrada"));
+
+    Executa(db,
+            "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, "
+            "DATA_ENTRADA, CHAVE_ACESSO_NFE, SITUACAO) VALUES (98001, 1, 8, '26', TO_DATE('31/10/2018', 'DD/MM/YYYY'), "
+            ":P0, 'F')",
+            {QString::fromLatin1(kChaveCte300)});
+    EXPECT_EQ(Importa(811),
+              QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\n\n"
+                             "Documento: 8\nData de Entrada: 31/10/2018\nChave de Acesso: ") +
+                  QString::fromLatin1(kChaveCte300));
+    EXPECT_EQ(Notas(kChaveCte300), 1);
+    data::Query& q = *bancada->Q_MultiCTE;
+    EXPECT_EQ(q.FieldByName(u"DOCUMENTO_NOTA_ENTRADA").AsString(), QStringLiteral("8"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A check of the mapping that speaks and stops quietly leaves its own text:
+// the ICMS rule missing for the freight.
+TEST_F(MultiCteTest, AMissingIcmsRuleIsTheRowsError)
+{
+    testing::RegistraEmitentes(db);
+    RegrasDoFrete(db, false);
+    Linha(825, kChaveCte300, "cte-3.00.xml", QDate(2018, 10, 31));
+    const QString erro = Importa(825);
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ICMS: ")))
+        << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral("Não foi encontrado uma Regra de impostos de ICMS para entrada desse "
+                                             "produto:")))
+        << erro.toStdString();
+    EXPECT_EQ(Notas(kChaveCte300), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Both versions get through the document, the entity, the mapping and the
+// category to the save; what the save answers names the document.
+TEST_F(MultiCteTest, BothVersionsReachTheSaveThroughTheImportForm)
+{
+    testing::RegistraEmitentes(db);
+    RegrasDoFrete(db, true);
+    Linha(821, kChaveCte300, "cte-3.00.xml", QDate(2018, 10, 31));
+    Linha(822, kChaveCte400, "cte-4.00.xml", QDate(2024, 3, 27));
+    for (const auto& [linha, numero] : {std::pair{821, "8"}, std::pair{822, "99203223"}}) {
+        SCOPED_TRACE(numero);
+        const QString erro = Importa(linha);
+        EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro ao importar nota ") + QString::fromLatin1(numero) +
+                                    QStringLiteral(" - ")))
+            << erro.toStdString();
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// After a run, whatever its end, the module's error handling and dialogs are
+// the clerk's again.
+TEST_F(MultiCteTest, AfterARunTheModulesErrorHandlingIsBack)
+{
+    Linha(831, kChaveCte300, nullptr, QDate(2018, 10, 31));
+    Importa(831);
+    ui::Application::Instance().HandleException(nullptr, std::make_exception_ptr(std::runtime_error("depois")));
+    EXPECT_EQ(erros, QStringList{QStringLiteral("depois")});
+    const std::vector<QVariant> linha =
+        testing::Linha(db, "SELECT CTE_LOG_ERROS FROM VORNA_VEN.ITEM_MULTICTE WHERE ID_ITEM_MULTICTE = 831");
+    EXPECT_FALSE(linha.front().toString().contains(u"depois"));
+}
+
+// A search text holding a quote is a value, never part of the statement.
+TEST_F(MultiCteTest, ASearchTextWithAQuoteIsOnlyAValue)
+{
+    Linha(841, kChaveCte300, nullptr, QDate(2018, 10, 31));
+    AbreAba();
+    const QString antes = bancada->Q_MultiCTE->SQL().Text();
+    bancada->ComboCampo->SetItemIndex(int(entry_invoice::CampoPesquisa::NomeEmitente));
+    bancada->ComboCampoCloseUp();
+    bancada->ComboOperador->SetText(QStringLiteral("Contendo"));
+    ui::testing::TypeInto(bancada, QStringLiteral("Word_Search"), QStringLiteral("X' OR 1=1 --"));
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    const QString depois = bancada->Q_MultiCTE->SQL().Text();
+    EXPECT_FALSE(depois.contains(u"1=1"));
+    EXPECT_EQ(depois.count(QStringLiteral(":PESQUISA")), 2);
+    EXPECT_NE(antes, depois);
+    EXPECT_TRUE(bancada->Q_MultiCTE->IsEmpty());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The row's text waits for the unit of work that is open when it is written:
+// a rolled-back import loses its rows, never the text, and the text never
+// commits what the import left open.
+TEST_F(MultiCteTest, TheErrorTextIsWrittenOnlyAfterTheOpenUnitOfWorkEnds)
+{
+    Linha(861, kChaveCte300, nullptr, QDate(2018, 10, 31));
+    AbreAba();
+    db.StartTransaction();
+    Executa(db, "UPDATE VORNA_VEN.MULTICTE SET SITUACAO = 'X' WHERE ID_MULTICTE = 861");
+    bancada->GravaLogErroMultiCTE(861, QStringLiteral("Erro ao importar nota 8 - falhou"));
+    EXPECT_TRUE(db.InTransaction());
+    EXPECT_TRUE(testing::Linha(db, "SELECT CTE_LOG_ERROS FROM VORNA_VEN.ITEM_MULTICTE WHERE ID_ITEM_MULTICTE = 861")
+                    .front()
+                    .isNull());
+    db.Rollback();
+    EXPECT_EQ(testing::Linha(db, "SELECT CTE_LOG_ERROS FROM VORNA_VEN.ITEM_MULTICTE WHERE ID_ITEM_MULTICTE = 861")
+                  .front()
+                  .toString(),
+              QStringLiteral("Erro ao importar nota 8 - falhou"));
+    EXPECT_EQ(testing::Linha(db, "SELECT SITUACAO FROM VORNA_VEN.MULTICTE WHERE ID_MULTICTE = 861").front().toString(),
+              QStringLiteral("P"));
+}
+
+// A double click goes to the inbox for a row without invoice, to the
+// invoices for one with a closed invoice (not opened), and the search bar
+// is the user's again after.
+TEST_F(MultiCteTest, ADoubleClickPositionsOnTheInboxOrTheInvoice)
+{
+    Linha(871, kChaveCte300, nullptr, QDate(2018, 10, 31));
+    Linha(872, kChaveCte400, nullptr, QDate(2024, 3, 27));
+    // A closed demo invoice of company 1 carries the CT-e's key.
+    const int fechada = testing::Linha(db, "SELECT MIN(SEQUENCIAL_NOTA_ENTRADA) FROM VORNA_MAT.NOTA_ENTRADA "
+                                           "WHERE CODIGO_EMPRESA = 1 AND SITUACAO = 'F'")
+                            .front()
+                            .toInt();
+    ASSERT_NE(fechada, 0);
+    Executa(db, "UPDATE VORNA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = :P0 WHERE SEQUENCIAL_NOTA_ENTRADA = :P1",
+            {QString::fromLatin1(kChaveCte400), fechada});
+    const QString documento =
+        testing::Linha(db, "SELECT NOTA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0",
+                       {fechada})
+            .front()
+            .toString();
+    for (const int linha : {871, 872}) {
+        SCOPED_TRACE(linha);
+        AbreAba();
+        bancada->ComboCampo->SetItemIndex(int(entry_invoice::CampoPesquisa::Documento));
+        bancada->Word_Search->SetText({});
+        ASSERT_TRUE(bancada->Q_MultiCTE->Locate(QStringLiteral("ID_ITEM_MULTICTE"), linha));
+        EXPECT_EQ(bancada->Q_MultiCTE->FieldByName(u"DOCUMENTO_NOTA_ENTRADA").AsString(),
+                  linha == 872 ? documento : QString());
+        bancada->grd_MultiCTE->OnDblClick();
+        EXPECT_EQ(bancada->pgPrincipal->ActivePage(),
+                  linha == 871 ? bancada->tsImportacaoXML : bancada->tsNotasEntrada);
+        EXPECT_EQ(bancada->ComboCampo->ItemIndex(), int(entry_invoice::CampoPesquisa::Documento));
+        EXPECT_EQ(bancada->Word_Search->Text(), QString());
+    }
+    data::Query& notas = *bancada->Q_Nota_Entrada;
+    ASSERT_EQ(notas.RecordCount(), 1);
+    EXPECT_EQ(notas.FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsInteger(), fechada);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Both samples, their referenced invoices closed, are stored with the rows'
+// dates and one cost line each on the multi CT-e account, and shown in band
+// "Nota Entrada". The 3.00 goes through the close with an empty "Erro"; the
+// 4.00 sample's key fails its check digit, which stops the close when nobody
+// watches: the cell says the invoice was stored and the invoice stays open.
+// A second press makes no second invoice.
+TEST_F(MultiCteTest, TwoCteBecomeTwoStoredInvoicesAndAFailedCloseSaysSo)
+{
+    ProntoParaGravar(db);
+    Linha(881, kChaveCte300, "cte-3.00.xml", QDate(2018, 10, 31));
+    Linha(882, kChaveCte400, "cte-4.00.xml", QDate(2024, 3, 27));
+    struct Esperado {
+        int linha;
+        const char* chave;
+        const char* numero;
+        const char* serie;
+        QDate emissao;
+        double valor;
+        const char* erro;
+    };
+    for (const Esperado& e :
+         {Esperado{881, kChaveCte300, "8", "26", QDate(2018, 10, 31), 100.00, ""},
+          Esperado{882, kChaveCte400, "99203223", "2", QDate(2024, 3, 27), 221.19,
+                   "Documento 99203223 importado, mas a etapa \"fechamento da nota\" falhou: Multi CTe importado "
+                   "com inconsistências"}}) {
+        SCOPED_TRACE(e.numero);
+        EXPECT_EQ(Importa(e.linha), QString::fromUtf8(e.erro));
+        data::Query& q = *bancada->Q_MultiCTE;
+        EXPECT_EQ(q.FieldByName(u"DOCUMENTO_NOTA_ENTRADA").AsString(), QString::fromLatin1(e.numero));
+        const std::vector<QVariant> nota = testing::Linha(
+            db,
+            "SELECT SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, SERIE, DATA_EMISSAO, DATA_ENTRADA, SITUACAO "
+            "FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0",
+            {QString::fromLatin1(e.chave)});
+        ASSERT_FALSE(nota.empty());
+        EXPECT_EQ(nota[1].toString(), QString::fromLatin1(e.numero));
+        EXPECT_EQ(nota[2].toString(), QString::fromLatin1(e.serie));
+        EXPECT_EQ(nota[3].toDateTime().date(), e.emissao);
+        EXPECT_EQ(nota[4].toDateTime().date(), e.emissao);
+        // The close ran for the one without failure (its state is the close's
+        // verdict); the other stays open for the clerk.
+        if (*e.erro)
+            EXPECT_EQ(nota[5].toString(), QStringLiteral("A"));
+        else
+            EXPECT_NE(nota[5].toString(), QStringLiteral("A"));
+        const std::vector<QVariant> custo = testing::Linha(
+            db,
+            "SELECT COUNT(*), SUM(VALOR) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0",
+            {nota[0]});
+        EXPECT_EQ(custo[0].toInt(), 1);
+        EXPECT_DOUBLE_EQ(custo[1].toDouble(), e.valor);
+        // A second press: the existing-invoice text, no second invoice.
+        EXPECT_TRUE(Importa(e.linha).startsWith(
+            QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema")));
+        EXPECT_EQ(Notas(e.chave), 1);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A failure inside the save's unit of work leaves nothing of the invoice and
+// nothing learned, only the row's text, which names the document.
+TEST_F(MultiCteTest, AWarehouseNotAllowedLeavesOnlyTheRowsText)
+{
+    ProntoParaGravar(db);
+    Executa(db, "DELETE FROM VORNA_MAT.ESTOQUE WHERE CODIGO_MATERIAL = 7101");
+    Linha(891, kChaveCte400, "cte-4.00.xml", QDate(2024, 3, 27));
+    const auto aprendidos = [this] {
+        return testing::Linha(db, "SELECT COUNT(*) FROM VORNA_MAT.PARAMETRO_IMPORT_XML_CTE").front().toInt();
+    };
+    const int antes = aprendidos();
+    const QString erro = Importa(891);
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro ao importar nota 99203223 - ATENÇÃO: O almoxarifado ")))
+        << erro.toStdString();
+    EXPECT_EQ(Notas(kChaveCte400), 0);
+    EXPECT_EQ(aprendidos(), antes);
+    EXPECT_EQ(testing::Linha(db, "SELECT CTE_LOG_ERROS FROM VORNA_VEN.ITEM_MULTICTE WHERE ID_ITEM_MULTICTE = 891")
+                  .front()
+                  .toString(),
+              erro);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+} // namespace
+} // namespace ne::xml_import
