@@ -8,6 +8,7 @@
 #include "xml_import/dados_xml_rotas.h"
 
 #include "edoc/manager_cliente.h"
+#include "entry_invoice/workbench/importacao_xml_roads.h"
 #include "forms/single_forms.h"
 #include "platform/ui/controls.h"
 
