@@ -50,20 +50,7 @@ protected:
         standIn.Db().ExecSQL(sql, p);
     }
     QVariant Scalar(const QString& sql) { return test::Scalar(standIn.Db(), sql); }
-    QStringList Rows(const QString& sql)
-    {
-        QStringList rows;
-        const data::Params none;
-        auto cursor = standIn.Db().OpenQuery(sql, none);
-        std::vector<QVariant> row;
-        while (cursor->Fetch(row)) {
-            QStringList colunas;
-            for (const QVariant& v : row)
-                colunas << v.toString();
-            rows << colunas.join(u'|');
-        }
-        return rows;
-    }
+    QStringList Rows(const QString& sql) { return test::Rows(standIn.Db(), sql); }
     // The API row `id` at `base` with credentials; the company on `layout`.
     void Api(int id, const QUrl& base, const QString& usuario, const QString& senha, const QString& layout)
     {

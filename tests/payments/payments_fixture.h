@@ -53,20 +53,7 @@ protected:
     void Exec(const QString& sql) { standIn.Db().ExecSQL(sql); }
     QVariant Scalar(const QString& sql) { return test::Scalar(standIn.Db(), sql); }
     // Every row of a statement, its columns joined by '|'.
-    QStringList Rows(const QString& sql)
-    {
-        QStringList rows;
-        const data::Params none;
-        auto cursor = standIn.Db().OpenQuery(sql, none);
-        std::vector<QVariant> row;
-        while (cursor->Fetch(row)) {
-            QStringList columns;
-            for (const QVariant& v : row)
-                columns << v.toString();
-            rows << columns.join(u'|');
-        }
-        return rows;
-    }
+    QStringList Rows(const QString& sql) { return test::Rows(standIn.Db(), sql); }
 
     test::StandInDb standIn;
 };

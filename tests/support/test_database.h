@@ -17,10 +17,12 @@
 #include "platform/data/server_registry.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace ne::test {
 
@@ -82,6 +84,22 @@ inline QVariant Scalar(data::Database& db, const QString& sql)
     const data::Params none;
     const std::vector<QVariant> row = db.SelectRow(sql, none);
     return row.empty() ? QVariant() : row.front();
+}
+
+// Every row of `sql`, its columns joined by '|'.
+inline QStringList Rows(data::Database& db, const QString& sql)
+{
+    QStringList rows;
+    const data::Params none;
+    auto cursor = db.OpenQuery(sql, none);
+    std::vector<QVariant> row;
+    while (cursor->Fetch(row)) {
+        QStringList columns;
+        for (const QVariant& v : row)
+            columns << v.toString();
+        rows << columns.join(u'|');
+    }
+    return rows;
 }
 
 }  // namespace ne::test
