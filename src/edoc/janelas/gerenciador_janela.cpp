@@ -13,6 +13,7 @@
 #include "platform/data/params.h"
 #include "platform/data/query.h"
 #include "platform/net/net_error.h"
+#include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
@@ -102,11 +103,6 @@ const QString kSelectNFeSelecionada = QStringLiteral(
     "FROM VORNA_NFE.NOTA_FISCAL N LEFT JOIN VORNA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
     "WHERE N.ID_NOTA_FISCAL IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 1) "
     "ORDER BY N.DATA_CRIACAO, N.SERIE, N.NUMERO_DOCUMENTO");
-
-data::Database& Banco()
-{
-    return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("gerenciador e-Doc"));
-}
 
 void Reabre(data::Query& q, const char16_t* parametro = nullptr, const QVariant& valor = {})
 {
