@@ -51,6 +51,14 @@ public:
     // answered with `corpo`, whatever it asks.
     void InjetaResposta(const QString& caminho, QByteArray corpo) { injetadas_[caminho] = std::move(corpo); }
 
+    // The server's emission mode per kind ("nfe": "Normal", "SVCRS" ...),
+    // as the status text, getconfig and Modo= answer it; a Modo= request
+    // switches it. The certificate's expiry (dd/mm/yyyy, "" none) answers
+    // GETVENCIMENTOCERTIFICADO.
+    void DefineModo(const QString& tipo, const QString& modo) { modos_[tipo] = modo; }
+    QString Modo(const QString& tipo) const { return modos_.value(tipo, QStringLiteral("Normal")); }
+    void DefineVencimentoCertificado(const QString& data) { vencimento_ = data; }
+
     // "METHOD path?query\n" and the body, exactly as received, per request.
     QList<QByteArray> Diario() const;
     const QList<ReceivedRequest>& Requests() const { return service_.Requests(); }
@@ -66,6 +74,8 @@ private:
     std::map<QString, DocumentoManager> documentos_;
     QHash<QString, int> consultas_;  // per key
     QHash<QString, QByteArray> injetadas_;
+    QHash<QString, QString> modos_;
+    QString vencimento_ = QStringLiteral("31/12/2030");
 };
 
 } // namespace ne::test

@@ -4,6 +4,7 @@
 #include "core/road_registry.h"
 #include "core/u_vorna_db.h"
 #include "edoc/gerenciador_edoc.h"
+#include "edoc/janelas/config_nfe.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "edoc/janelas/status_edoc.h"
 #include "forms/form_building.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFont>
 
 namespace ne::edoc::janelas {
 namespace {
@@ -49,9 +51,9 @@ const QString kSelectNotasDestinadas = QStringLiteral(
     "NVL(F.RAZAO_SOCIAL, C.RAZAO_SOCIAL) NOME_CLIENTE_FORNECEDOR, N.DATA_EMISSAO, N.VALOR_TOTAL, "
     "DECODE(N.SITUACAO, 'A', 'Aberta', 'F', 'Fechada', 'C', 'Cancelada', 'R', 'Denegada', 'D', 'Divergencias', "
     "'V', 'Advertencias', 'O', 'Ag. Análise', 'L', 'Análisado', 'Desconhecida') SITUACAO, "
-    "'Importação DFe' MODO, '-' PROTOCOLO, N.USUARIO, N.CODIGO_EMPRESA "
+    "'Importação DFe' MODO, '-' PROTOCOLO, USER USUARIO, N.CODIGO_EMPRESA "
     "FROM VORNA_MAT.NOTA_ENTRADA N LEFT JOIN VORNA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR "
-    "LEFT JOIN VORNA_VEN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE "
+    "LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE "
     "WHERE N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL "
     "AND N.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM VORNA.EMPRESAS_PERMITIDAS EP)");
 
@@ -805,17 +807,31 @@ void TF_eDocBase::b_InverterSelecaoClick()
 
 data::Query* TF_eDocBase::selecionarNFe()
 {
-    core::LimpaClausulaIn(1);
-    core::LimpaClausulaIn(10);
-    V_QtdeReentradaSelecionado = 0;
-    if (TabSheetNFe->TabVisible() && TemLinha(Q_NFe)) {
-        core::InsereClausulaIn(1, Q_NFe->FieldByName(u"ID_NOTA_FISCAL").AsFloat());
-    } else if (TabSheetNFSe->TabVisible() || TabSheetOrdemCompra->TabVisible() || TabSheetRomaneio->TabVisible()) {
-        const Marcadas m = LeMarcadas(*ListaDaAba(*this));
-        if (TabSheetRomaneio->TabVisible())
-            V_QtdeReentradaSelecionado = m.reentregas;
-        for (double id : m.ids)
-            core::InsereClausulaIn(1, id);
+    // The selection list is refilled whole or not at all, in one
+    // transaction of its own when the caller has none.
+    data::Database& db = data::Database::ByAlias(core::AliasBanco(), QStringLiteral("gerenciador e-Doc"));
+    const bool propria = !db.InTransaction();
+    if (propria)
+        db.StartTransaction();
+    try {
+        core::LimpaClausulaIn(1);
+        core::LimpaClausulaIn(10);
+        V_QtdeReentradaSelecionado = 0;
+        if (TabSheetNFe->TabVisible() && TemLinha(Q_NFe)) {
+            core::InsereClausulaIn(1, Q_NFe->FieldByName(u"ID_NOTA_FISCAL").AsFloat());
+        } else if (TabSheetNFSe->TabVisible() || TabSheetOrdemCompra->TabVisible() || TabSheetRomaneio->TabVisible()) {
+            const Marcadas m = LeMarcadas(*ListaDaAba(*this));
+            if (TabSheetRomaneio->TabVisible())
+                V_QtdeReentradaSelecionado = m.reentregas;
+            for (double id : m.ids)
+                core::InsereClausulaIn(1, id);
+        }
+        if (propria)
+            db.Commit();
+    } catch (...) {
+        if (propria && db.InTransaction())
+            db.Rollback();
+        throw;
     }
     Reabre(*Q_NFeSelecionada);
     return Q_NFeSelecionada;
@@ -1060,7 +1076,8 @@ void TF_eDoc::ConsultaStatusNFe()
     QString resposta;
     try {
         Conecta();
-        resposta = cliente_.Status(QStringLiteral("nfe"));
+        // Read whole: an expired certificate comes as the server's exception.
+        resposta = cliente_.Get(QStringLiteral("/ManagerAPIWeb/nfe/status"), {});
     } catch (const net::ENetError& e) {
         btnAtualizaStatus->SetEnabled(true);
         exibirFalhaComunicacao(true, MensagemFalhaComunicacao(QString::fromUtf8(e.what())));
@@ -1100,7 +1117,12 @@ void TF_eDoc::EnviaModo(const QString& modo)
     exibirLog((d >= 0 ? resposta.mid(d + cliente_.Delimitador().size()) : resposta).trimmed());
 }
 
-TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* owner) : TF_eDocBase(false, owner, QStringLiteral("F_eDoc_Nativo")) {}
+TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* owner) : TF_eDocBase(false, owner, QStringLiteral("F_eDoc_Nativo"))
+{
+    const ConfiguracaoNFe config = LeConfiguracaoNFe();
+    FIntervaloConsultaSefaz = config.intervaloConsultaMs;
+    FNumeroTentativas = config.numeroTentativas;
+}
 
 void TF_eDoc_Nativo::AvisoNadaEncontrado()
 {
@@ -1165,7 +1187,7 @@ void RegistraJanelasEdoc()
 }
 
 namespace {
-const bool kJanelasRegistradas = (RegistraJanelasEdoc(), true);
+[[maybe_unused]] const bool kJanelasRegistradas = (RegistraJanelasEdoc(), true);
 }
 
 } // namespace ne::edoc::janelas

@@ -217,7 +217,10 @@ private:
 // The component-path window: status through the kernel's SEFAZ road.
 class TF_eDoc_Nativo final : public TF_eDocBase {
 public:
+    // Raises what LeConfiguracaoNFe raises for a bad nfeConfig.ini.
     explicit TF_eDoc_Nativo(QWidget* owner = nullptr);
+    int FIntervaloConsultaSefaz = 5000;
+    int FNumeroTentativas = 2;
 
 protected:
     void ConsultaStatusNFe() override;

@@ -9,6 +9,69 @@
 namespace ne::server {
 namespace {
 
+// The demo of the manager windows: company 1 through the fiscal components,
+// company 2 through the manager server with its EPEC control on and three
+// notes sent in EPEC still waiting; a load list of 60 notes in typing; a
+// cattle purchase order whose slaughter day is closed in SIGSIF; an
+// imported invoice of an NF-e addressed to the company.
+std::vector<QString> DemoJanelasEdoc()
+{
+    std::vector<QString> demo{
+        QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'M', EDOC_HOST = 'http://127.0.0.1', "
+                       "EDOC_PORTA = '8090', EDOC_GRUPO = 'DEMO', EDOC_USUARIO = 'demo', EDOC_DELIMITADOR = '|', "
+                       "EDOC_MOTIVOS_CONTINGENCIA = 'Queda da SEFAZ;Sem acesso à internet', "
+                       "ATIVA_CONTROLE_EPEC = 1, CONTROLE_EPEC_INTERVALO = 15 WHERE CODIGO_EMPRESA = 2"),
+        QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET EDOC_MOTIVOS_CONTINGENCIA = 'Queda da SEFAZ;Sem acesso à "
+                       "internet' WHERE CODIGO_EMPRESA = 1"),
+    };
+    for (int i = 1; i <= 3; ++i)
+        demo.push_back(QStringLiteral(
+            "INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO, "
+            "NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, NOME_DEST, VALOR_TOTAL, DATA_EMISSAO, DATA_CRIACAO, CHAVE_ACESSO) "
+            "VALUES (%1, 2, 1, 'P', 4, %2, '1', 1, 'CASA DE CARNES DEMO', 2350.00, TRUNC(SYSDATE), SYSDATE, "
+            "VORNA.PKG_DEMO.CHAVE_ACESSO(42, 0, '11222333000262', 55, 1, %2))")
+                           .arg(9000100 + i)
+                           .arg(8100 + i));
+    for (int i = 1; i <= 60; ++i) {
+        demo.push_back(QStringLiteral(
+            "INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO, "
+            "NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, NOME_DEST, VALOR_TOTAL, DATA_EMISSAO, DATA_CRIACAO, "
+            "DATA_SAIDA_ENTRADA) VALUES (%1, 1, 1, 'D', 1, %2, '1', 1, 'MERCADO DEMO %3', %4, TRUNC(SYSDATE), "
+            "SYSDATE, TRUNC(SYSDATE))")
+                           .arg(9000200 + i)
+                           .arg(8200 + i)
+                           .arg(i)
+                           .arg(150.0 + 10 * i, 0, 'f', 2));
+        demo.push_back(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, "
+                                      "NOTA_SAIDA, SERIE, SEQUENCIAL_ROMANEIO, SITUACAO, ID_NOTA_FISCAL) VALUES "
+                                      "(%1, 1, %2, '1', 9060, 'D', %3)")
+                           .arg(9000200 + i)
+                           .arg(8200 + i)
+                           .arg(9000200 + i));
+    }
+    demo.insert(demo.end(), {
+        QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, "
+                       "FORMA_EMISSAO, NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, NOME_DEST, VALOR_TOTAL, ORIGEM, "
+                       "SEQUENCIAL_NOTA, DATA_EMISSAO, DATA_CRIACAO) VALUES (9000301, 1, 1, 'A', 1, 8301, '1', 0, "
+                       "'PRODUTOR DEMO', 48200.00, 'FE', 9000301, TRUNC(SYSDATE) - 3, SYSDATE)"),
+        QStringLiteral("INSERT INTO VORNA_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO, DATA_ACERTO) "
+                       "VALUES (9000301, 9000301, TRUNC(SYSDATE) - 3)"),
+        QStringLiteral("INSERT INTO VORNA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) "
+                       "VALUES (9000301, 9000301)"),
+        QStringLiteral("INSERT INTO VORNA_PEC.LOTE_ABATE (ID_LOTE_ABATE, DATA) VALUES (9000301, TRUNC(SYSDATE) - 4)"),
+        QStringLiteral("INSERT INTO VORNA_PEC.ACERTO_LOTE (ID_ACERTO, ID_LOTE_ABATE) VALUES (9000301, 9000301)"),
+        QStringLiteral("INSERT INTO VORNA_PCP.SIGSIF_APURACAO_ABATE (ID_SIGSIF_APURACAO_ABATE, DATA_ABATE, "
+                       "FECHAMENTO_DATA, SITUACAO) VALUES (9000301, TRUNC(SYSDATE) - 4, TRUNC(SYSDATE) - 2, 'F')"),
+        QStringLiteral("INSERT INTO VORNA_PCP.SIGSIF_APURACAO_ABATE_LOTE (ID_SIGSIF_APURACAO_ABATE, ID_LOTE_ABATE) "
+                       "VALUES (9000301, 9000301)"),
+        // The imported invoice four months old now carries the id of the
+        // NF-e addressed to the company: the eDoc button shows its DF-e.
+        QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_NOTA_FISCAL = 9000401 WHERE SEQUENCIAL_NOTA_ENTRADA = 11 "
+                       "AND ID_NOTA_FISCAL IS NULL"),
+    });
+    return demo;
+}
+
 const SchemaRegistrar kJanelasEdocVornaNfe({
     QStringLiteral("VORNA_NFE"),
     240,
@@ -52,7 +115,7 @@ const SchemaRegistrar kJanelasEdocVornaNfe({
         QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET ATIVA_CONTROLE_EPEC = 0, CONTROLE_EPEC_INTERVALO = 0, "
                        "QTD_DIAS_NOTIFICACAO = 50"),
     },
-    {},
+    DemoJanelasEdoc(),
 });
 
 } // namespace
