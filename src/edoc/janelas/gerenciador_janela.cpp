@@ -154,7 +154,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     : TF_Single_Form5(owner, name), caminhoServidor_(caminhoServidor)
 {
     SetCaption(QStringLiteral("Gerenciador e-Doc"));
-    SetClientSize(820, 605);
+    SetClientSize(880, 605);
 
     Q_NFe = forms::NovaConsulta(this, QStringLiteral("Q_NFe"), kSelectNFe);
     Q_NFe->SetCachedUpdates(true);
@@ -167,6 +167,11 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     for (data::Query* lista : {Q_Romaneio, Q_OrdemCompra, Q_NFSe})
         lista->SetCachedUpdates(true);
     Q_NFeSelecionada = forms::NovaConsulta(this, QStringLiteral("Q_NFeSelecionada"), kSelectNFeSelecionada);
+    for (data::Query* q : {Q_NFe, Q_NotasDestinadas, Q_Romaneio, Q_OrdemCompra, Q_NFSe})
+        q->AfterOpen = [](data::DataSet& d) {
+            if (data::Field* valor = d.FindField(u"VALOR_TOTAL"))
+                valor->SetDisplayFormat(QStringLiteral(",0.00"));
+        };
     DS_NFE = forms::FonteDe(this, Q_NFe);
     DS_NotasDestinadas = forms::FonteDe(this, Q_NotasDestinadas);
     DS_Romaneio = forms::FonteDe(this, Q_Romaneio);
@@ -194,11 +199,12 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
         int i = 0;
         std::vector<ui::DBText*> textos;
         for (const auto& [titulo, coluna] : lista) {
-            const int x = 8 + (i % 2) * 400;
+            const int x = 8 + (i % 2) * 420;
             const int y = 8 + (i / 2) * 24;
-            Rotulo(aba, ("lb" + prefixo + QString::number(i)).toUtf8().constData(), QString::fromUtf8(titulo), x, y);
+            Rotulo(aba, ("lb" + prefixo + QString::number(i)).toUtf8().constData(), QString::fromUtf8(titulo), x, y,
+                   105);
             auto* t = new ui::DBText(aba, prefixo + QString::fromUtf8(coluna), fonte, QString::fromUtf8(coluna));
-            t->SetBounds(x + 95, y, 290, 17);
+            t->SetBounds(x + 108, y, i % 2 ? 345 : 300, 17);
             textos.push_back(t);
             ++i;
         }
@@ -286,7 +292,8 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnEncerra = Botao(Panel1, "btnEncerra", "Encerra", 11, 50);
     btnEncerra->SetVisible(false);
     BtnMonitoramento = Botao(Panel1, "BtnMonitoramento", "Monitoramento", 274, 50, 100);
-    btnTermoCompromisso = Botao(Panel1, "btnTermoCompromisso", "Termo Compromisso", 378, 50, 118);
+    BtnMonitoramento->SetVisible(false);  // only where the company monitors its trips
+    btnTermoCompromisso = Botao(Panel1, "btnTermoCompromisso", "Termo Compromisso", 374, 50, 124);
 
     pnlGerenciador = new ui::Panel(Panel1, QStringLiteral("pnlGerenciador"));
     pnlGerenciador->SetBounds(4, 80, 800, 230);

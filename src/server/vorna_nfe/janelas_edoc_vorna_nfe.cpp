@@ -114,6 +114,15 @@ const SchemaRegistrar kJanelasEdocVornaNfe({
     {
         QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET ATIVA_CONTROLE_EPEC = 0, CONTROLE_EPEC_INTERVALO = 0, "
                        "QTD_DIAS_NOTIFICACAO = 50"),
+        // An own NF-e in D is still being typed and one in G was denied
+        // (as SEFAZ's denial stores it); P is on its way through SEFAZ.
+        QStringLiteral("UPDATE VORNA_NFE.SITUACAO_DOCUMENTO SET DESCRICAO = 'DIGITAÇÃO' WHERE TIPO = 'NF' "
+                       "AND SITUACAO = 'D'"),
+        QStringLiteral("UPDATE VORNA_NFE.SITUACAO_DOCUMENTO SET DESCRICAO = 'DENEGADA' WHERE TIPO = 'NF' "
+                       "AND SITUACAO = 'G'"),
+        QStringLiteral("INSERT INTO VORNA_NFE.SITUACAO_DOCUMENTO (TIPO, SITUACAO, DESCRICAO) SELECT 'NF', 'P', "
+                       "'PROCESSAMENTO' FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM VORNA_NFE.SITUACAO_DOCUMENTO S "
+                       "WHERE S.TIPO = 'NF' AND S.SITUACAO = 'P')"),
     },
     DemoJanelasEdoc(),
 });
