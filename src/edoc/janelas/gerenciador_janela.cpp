@@ -13,6 +13,7 @@
 #include "platform/data/field.h"
 #include "platform/data/params.h"
 #include "platform/data/query.h"
+#include "platform/net/client_certificate.h"
 #include "platform/net/net_error.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
@@ -484,7 +485,8 @@ void TF_eDocBase::AbreParametros(double codigoEmpresa)
     Reabre(*Q_Parametros, u"CODIGO_EMPRESA", codigoEmpresa);
     Reabre(*Q_ParametrosVendas, u"CODIGO_EMPRESA", codigoEmpresa);
     if (TemLinha(Q_Parametros)) {
-        svc_ = ServicoContingencia(Q_Parametros->FieldByName(u"UF").AsString());
+        uf_ = Q_Parametros->FieldByName(u"UF").AsString();
+        svc_ = ServicoContingencia(uf_);
         motivos_ = Q_Parametros->FieldByName(u"EDOC_MOTIVOS_CONTINGENCIA").AsString();
         qtdDiasNotificacao_ = int(Q_Parametros->FieldByName(u"QTD_DIAS_NOTIFICACAO").AsInteger());
         ativaEpec_ = int(Q_Parametros->FieldByName(u"ATIVA_CONTROLE_EPEC").AsInteger());
@@ -923,7 +925,7 @@ void TF_eDocBase::btnResolveClick()
 
 int TF_eDocBase::formaEmissaoAtual() const
 {
-    return CodigoFormaEmissao(comboModo->ItemIndex(), comboModo->Text());
+    return CodigoFormaEmissao(caminhoServidor_ ? comboModo->ItemIndex() : -1, comboModo->Text());
 }
 
 void TF_eDocBase::AtualizaStatus()
@@ -943,7 +945,7 @@ void TF_eDocBase::AtualizaStatus()
 
 void TF_eDocBase::MudaModo()
 {
-    if (!vPermiteContigenciaFSDA && comboModo->ItemIndex() == 1) {
+    if (caminhoServidor_ && !vPermiteContigenciaFSDA && comboModo->ItemIndex() == 1) {
         comboModo->SetItemIndex(0);
         ui::MessageDlg(QStringLiteral("O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais."), ui::mtWarning,
                        ui::mbOK);
@@ -955,7 +957,8 @@ void TF_eDocBase::MudaModo()
         return;
     }
     Road(QStringLiteral("modo"), [this] {
-        const QString modo = comboModo->ItemIndex() == 1 ? QStringLiteral("FS-DA") : comboModo->Text();
+        const QString modo =
+            caminhoServidor_ && comboModo->ItemIndex() == 1 ? QStringLiteral("FS-DA") : comboModo->Text();
         try {
             RichProgresso->Clear();
             exibirLog(QStringLiteral("Solicitando alteração de modo ..."));
@@ -1030,9 +1033,21 @@ void TF_eDocBase::btnContingenciaClick()
 
 void TF_eDocBase::VerificaVencimentoCertificado(const QString& tipo)
 {
-    lblInfoCertificado->SetCaption({});
-    lblInfoDataCertificado->SetCaption({});
+    // The server path reads the date from the manager server with its mode
+    // (CarregaModoAtual).
     Q_UNUSED(tipo);
+    lblInfoCertificado->SetCaption({});
+}
+
+void TF_eDocBase::MostraAvisoCertificado(std::optional<QDate> validade)
+{
+    const QDate hoje = core::DataHoraServidor().date();
+    const int dias = validade ? int(hoje.daysTo(*validade)) : 0;
+    const AvisoCertificado aviso = AvisoVencimentoCertificado(validade, dias, qtdDiasNotificacao_);
+    lblInfoCertificado->SetCaption(aviso.texto);
+    lblInfoCertificado->SetFontColor(aviso.vermelho ? QColor(Qt::red) : QColor(Qt::black));
+    lblInfoDataCertificado->SetCaption(validade ? validade->toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    lblInfoDataCertificado->SetFontColor(aviso.vermelho ? QColor(Qt::red) : QColor(Qt::black));
 }
 
 // ------------------------------------------------------------------ the two roads
@@ -1059,15 +1074,10 @@ void TF_eDoc::CarregaModoAtual()
         GroupBoxProgresso->SetVisible(true);
         GroupBoxEdoc->SetVisible(true);
         // The certificate's expiry, as the manager server reads it.
-        const QString validade = cliente_.Modo(QStringLiteral("nfe"), {{QStringLiteral("GETVENCIMENTOCERTIFICADO"), QString()}});
+        const QString validade =
+            cliente_.Modo(QStringLiteral("nfe"), {{QStringLiteral("GETVENCIMENTOCERTIFICADO"), QString()}});
         const QDate data = QDate::fromString(validade.trimmed().left(10), QStringLiteral("dd/MM/yyyy"));
-        std::optional<QDate> d = data.isValid() ? std::optional<QDate>(data) : std::nullopt;
-        const int dias = d ? int(QDate::currentDate().daysTo(*d)) : 0;
-        const AvisoCertificado aviso = AvisoVencimentoCertificado(d, dias, qtdDiasNotificacao_);
-        lblInfoCertificado->SetCaption(aviso.texto);
-        lblInfoCertificado->SetFontColor(aviso.vermelho ? QColor(Qt::red) : QColor(Qt::black));
-        if (d)
-            lblInfoDataCertificado->SetCaption(d->toString(QStringLiteral("dd/MM/yyyy")));
+        MostraAvisoCertificado(data.isValid() ? std::optional<QDate>(data) : std::nullopt);
     } catch (const std::exception& e) {
         FSemControle = true;
         exibirFalhaComunicacao(true, MensagemFalhaComunicacao(QString::fromUtf8(e.what())));
@@ -1137,29 +1147,87 @@ void TF_eDoc_Nativo::AvisoNadaEncontrado()
                    ui::mbOK);
 }
 
+void TF_eDoc_Nativo::CarregaModos()
+{
+    const QString atual = comboModo->Text();
+    comboModo->SetItems(ModosNFeComponente(uf_));
+    comboModo->SetText(atual);
+    if (comboModo->ItemIndex() < 0)
+        comboModo->SetItemIndex(0);
+    itemModo_ = comboModo->ItemIndex();
+    GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() > 0);
+    // The component's status comes with its mode list, as the window opens
+    // on NF-e.
+    StatusNormalEContingencia();
+}
+
+void TF_eDoc_Nativo::StatusNormalEContingencia()
+{
+    IStatusServicoComponente* road = nullptr;
+    try {
+        road = &core::Road<IStatusServicoComponente>::Get();
+    } catch (const core::EFuncaoIndisponivel& e) {
+        lblSefaz->SetCaption(QString::fromUtf8(e.what()));
+        return;
+    }
+    const auto consulta = [&](const QString& modo, ui::Label* rotulo) -> bool {
+        try {
+            const IStatusServicoComponente::Status s = road->Consulta(QStringLiteral("nfe"), EmpresaAtiva(), modo);
+            rotulo->SetCaption(s.emOperacao ? QStringLiteral("Serviço em operação") : s.motivo);
+            if (rotulo == lblSefaz) {
+                if (s.ambiente == u"0")
+                    lblAmbiente->SetCaption(QStringLiteral("Produção"));
+                else if (s.ambiente == u"1")
+                    lblAmbiente->SetCaption(QStringLiteral("Homologação"));
+            }
+            return s.emOperacao;
+        } catch (const std::exception&) {
+            rotulo->SetCaption(QStringLiteral("Não foi possível verificar o status do serviço"));
+            return false;
+        }
+    };
+    if (consulta(QString(), lblSefaz)) {
+        lblScan->SetCaption(QStringLiteral("Status do serviço não consultado - SEFAZ em Operação"));
+        return;
+    }
+    const QString svc = ServicoContingenciaComponente(uf_);
+    if (svc.isEmpty())
+        return;
+    consulta(ModoParaServidor(svc), lblScan);
+}
+
 void TF_eDoc_Nativo::ConsultaStatusNFe()
 {
+    if (!btnAtualizaStatus->Enabled())
+        return;
     btnAtualizaStatus->SetEnabled(false);
+    exibirLog(QStringLiteral("Consultando Status do Serviço..."));
+    StatusNormalEContingencia();
+    TimerAtualizaStatus->SetEnabled(true);
+}
+
+void TF_eDoc_Nativo::VerificaVencimentoCertificado(const QString& tipo)
+{
+    if (tipo == u"nfse") {
+        lblInfoCertificado->SetCaption({});
+        return;
+    }
+    const ParametrosEdoc parametros = CarregaParametrosEdoc(EmpresaAtiva());
+    if (parametros.caminhoCertificado.trimmed().isEmpty()) {
+        MostraAvisoCertificado(std::nullopt);
+        return;
+    }
     try {
-        const QString modo = ModoParaServidor(comboModo->ItemIndex() == 1 ? QStringLiteral("FS-DA") : comboModo->Text());
-        const IStatusServicoComponente::Status s =
-            core::Road<IStatusServicoComponente>::Get().Consulta(QStringLiteral("nfe"), EmpresaAtiva(), modo);
-        lblSefaz->SetCaption(s.emOperacao ? QStringLiteral("Serviço em operação") : s.motivo);
-        if (s.ambiente == u"0")
-            lblAmbiente->SetCaption(QStringLiteral("Produção"));
-        else if (s.ambiente == u"1")
-            lblAmbiente->SetCaption(QStringLiteral("Homologação"));
-        exibirLog(s.emOperacao ? QStringLiteral("Status do serviço não consultado - SEFAZ em Operação")
-                               : s.codigo + QStringLiteral(" - ") + s.motivo,
-                  s.emOperacao ? ui::LogColor::Green : ui::LogColor::Red);
-        TimerAtualizaStatus->SetEnabled(true);
-    } catch (const core::EFuncaoIndisponivel&) {
-        btnAtualizaStatus->SetEnabled(true);
-        throw;
-    } catch (const std::exception&) {
-        btnAtualizaStatus->SetEnabled(true);
-        lblSefaz->SetCaption(QStringLiteral("Não foi possível verificar o status do serviço"));
-        exibirLog(QStringLiteral("Não foi possível verificar o status do serviço"), ui::LogColor::Red);
+        // Read also when expired: the band says so.
+        const QDateTime fim = net::ClientCertificate::ExpiryDate(parametros.caminhoCertificado,
+                                                                 SenhaCertificadoEmpresa(parametros.codigoEmpresa));
+        MostraAvisoCertificado(fim.toLocalTime().date());
+    } catch (const std::exception& e) {
+        MostraAvisoCertificado(std::nullopt);
+        ui::MessageDlg(QStringLiteral("Não foi possível localizar o certificado digital. Favor verifique o parâmetro "
+                                      "\"caminho do certificado\"!\n") +
+                           QString::fromUtf8(e.what()),
+                       ui::mtError, ui::mbOK);
     }
 }
 
@@ -1188,6 +1256,7 @@ public:
 
 void RegistraJanelasEdoc()
 {
+    RegistraStatusComponentes();
     core::Road<IFabricaGerenciadorEdoc>::Register(std::make_shared<FabricaJanela<TF_eDoc>>(), kGerenciadorServidor);
     core::Road<IFabricaGerenciadorEdoc>::Register(std::make_shared<FabricaJanela<TF_eDoc_Nativo>>(),
                                                   kGerenciadorComponentes);

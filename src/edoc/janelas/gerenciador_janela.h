@@ -14,9 +14,11 @@
 #include "platform/ui/form_busy.h"
 #include "platform/ui/prompts.h"
 
+#include <QDate>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ne::data {
@@ -178,8 +180,9 @@ protected:
     void MostraSomente(ui::TabSheet* aba);
     void AbreParametros(double codigoEmpresa);
     void PreparaNFe(double codigoEmpresa);
-    void CarregaModos();
-    void VerificaVencimentoCertificado(const QString& tipo);
+    virtual void CarregaModos();
+    virtual void VerificaVencimentoCertificado(const QString& tipo);
+    void MostraAvisoCertificado(std::optional<QDate> validade);
     void ModoPeloServidor(const QString& modoServidor);
     void ListaVazia();
     int ShowGerenciador();
@@ -190,6 +193,7 @@ protected:
     ui::FormBusy ocupado_;
     std::optional<LimitesManager> limites_;
     QString svc_ = QStringLiteral("SCAN");
+    QString uf_;
     QString motivos_;
     int qtdDiasNotificacao_ = 50;
     int ativaEpec_ = 0;
@@ -227,10 +231,19 @@ protected:
     void CarregaModoAtual() override {}
     void EnviaModo(const QString& modo) override;
     void AvisoNadaEncontrado() override;
+    void VerificaVencimentoCertificado(const QString& tipo) override;
+    void CarregaModos() override;
+
+private:
+    // The normal service into lblSefaz and, when it is not running, the
+    // state's contingency service into lblScan.
+    void StatusNormalEContingencia();
 };
 
-// Registers both windows with the kernel's manager factory (done when the
-// library loads; tests call it again after unregistering).
+// Registers both windows with the kernel's manager factory, and the
+// component path's status road (done when the library loads; tests call it
+// again after unregistering).
 void RegistraJanelasEdoc();
+void RegistraStatusComponentes();
 
 } // namespace ne::edoc::janelas

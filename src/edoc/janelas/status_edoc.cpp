@@ -49,6 +49,29 @@ QStringList ModosNFe(const QString& svc)
     return {QStringLiteral("Normal"), QStringLiteral("FS-DA"), svc, QStringLiteral("EPEC")};
 }
 
+QString ServicoContingenciaComponente(const QString& uf)
+{
+    static const QStringList svcAn{"AC", "AL", "AP", "CE", "DF", "ES", "MG", "PA", "PB", "PI",
+                                   "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+    static const QStringList svcRs{"AM", "BA", "GO", "MA", "MS", "MT", "PE", "PR"};
+    const QString u = uf.trimmed().toUpper();
+    if (svcAn.contains(u))
+        return QStringLiteral("SVC-AN");
+    if (svcRs.contains(u))
+        return QStringLiteral("SVC-RS");
+    return {};
+}
+
+QStringList ModosNFeComponente(const QString& uf)
+{
+    QStringList modos{QStringLiteral("Normal")};
+    const QString svc = ServicoContingenciaComponente(uf);
+    if (!svc.isEmpty())
+        modos << svc;
+    modos << QStringLiteral("EPEC");
+    return modos;
+}
+
 std::optional<int> ItemDoModo(const QString& modoServidor)
 {
     const QString m = modoServidor.trimmed().toUpper();
@@ -76,6 +99,8 @@ QString ModoOperacaoConfig(const QString& resposta)
 int CodigoFormaEmissao(int item, const QString& texto)
 {
     if (item == 1)
+        return 5;
+    if (texto == u"FS-DA")
         return 5;
     if (texto == u"SVC-AN")
         return 6;

@@ -27,13 +27,20 @@ StatusServico LeStatusServico(const QString& resposta);
 QString ServicoContingencia(const QString& uf);
 // "Normal", "FS-DA", the company's SVC, "EPEC".
 QStringList ModosNFe(const QString& svc);
+// The fiscal components' own choice of the contingency service by state
+// ("SVC-AN", "SVC-RS", "" for a state in neither list) and their mode list:
+// "Normal", that service, "EPEC".
+QString ServicoContingenciaComponente(const QString& uf);
+QStringList ModosNFeComponente(const QString& uf);
 // The list item of a mode the server reports ("Normal" 0, "FSDA"/"FS" 1,
 // "SVCAN"/"SVCRS" 2, "EPEC" 3); none for another text.
 std::optional<int> ItemDoModo(const QString& modoServidor);
 // The "ModoOperacao=" line of a getconfig answer.
 QString ModoOperacaoConfig(const QString& resposta);
 // The emission form code of the list's item and text (1 normal, 4 EPEC,
-// 5 FS-DA, 6 SVC-AN, 7 SVC-RS) and the name the server takes for it.
+// 5 FS-DA, 6 SVC-AN, 7 SVC-RS) and the name the server takes for it; on
+// the server's list FS-DA is known by its place (item 1), elsewhere by its
+// text (item -1).
 int CodigoFormaEmissao(int item, const QString& texto);
 QString ModoParaServidor(const QString& descricao);
 QString MensagemModoAlterado(const QString& modo);

@@ -8,18 +8,22 @@
 #include "edoc/janelas/selecao_edoc.h"
 
 #include "core/u_vorna_db.h"
+#include "fakes/certificado_empresa.h"
 #include "fakes/manager_servidor_fake.h"
+#include "fakes/sefaz_fake.h"
 #include "platform/data/field.h"
 #include "platform/data/params.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
+#include "support/scoped_env.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -496,6 +500,65 @@ TEST_F(JanelasEdocTest, TheAuditLineKeepsItsTextsAsGiven)
     ASSERT_EQ(linha.size(), 3u);
     EXPECT_EQ(linha[0].toString(), "F_eDoc");
     EXPECT_EQ(linha[2].toString(), obs);
+}
+
+// ---------------------------------------------------------------- component path
+
+TEST_F(JanelasEdocTest, ComponentStatusThroughSefazWithItsTimeLimit)
+{
+    test::SefazFake sefaz;
+    sefaz.UseForThisProcess();
+    test::UsaCertificadoDeTeste(db);
+    const ne::testing::ScopedEnv limite("NE_SEFAZ_TIMEOUT_TOTAL_MS", "1500");
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 1"));
+    Nota(710001, "D");
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    WhileModal([&] {
+        // Opening on the note asked the normal service: running.
+        EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "SVC-AN", "EPEC"}));
+        EXPECT_EQ(janela->lblSefaz->Caption(), "Serviço em operação");
+        EXPECT_EQ(janela->lblScan->Caption(), "Status do serviço não consultado - SEFAZ em Operação");
+        EXPECT_EQ(janela->lblAmbiente->Caption(), "Produção");
+        EXPECT_EQ(sefaz.RequestsOf("NFeStatusServicoSVCAN").size(), 0);
+
+        // Stopped at the state: the contingency service is asked too.
+        sefaz.Then("NFeStatusServico",
+                   {.body = test::SefazFake::StatusServico("108", "Servico Paralisado Momentaneamente")});
+        janela->AtualizaStatus();
+        EXPECT_EQ(janela->lblSefaz->Caption(), "Servico Paralisado Momentaneamente");
+        EXPECT_EQ(janela->lblScan->Caption(), "Serviço em operação");
+        EXPECT_EQ(sefaz.RequestsOf("NFeStatusServicoSVCAN").size(), 1);
+        EXPECT_FALSE(janela->btnAtualizaStatus->Enabled());
+
+        // No answer within the limit.
+        janela->btnAtualizaStatus->SetEnabled(true);
+        sefaz.Then("NFeStatusServico", {.silent = true});
+        sefaz.Then("NFeStatusServicoSVCAN", {.silent = true});
+        QElapsedTimer relogio;
+        relogio.start();
+        janela->AtualizaStatus();
+        EXPECT_LT(relogio.elapsed(), 10000);
+        EXPECT_EQ(janela->lblSefaz->Caption(), "Não foi possível verificar o status do serviço");
+        EXPECT_EQ(janela->lblScan->Caption(), "Não foi possível verificar o status do serviço");
+        Screenshot(janela, "edoc_componentes_status");
+        {
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect("Deseja realmente mudar o Modo de Transmissão?", ui::mrYes);
+            dialogs.Expect("Modo de Emissão alterado com sucesso para Contingência SVC-AN\nInforme o Motivo da "
+                           "Contingência.");
+            janela->comboModo->SetItemIndex(1);
+            janela->MudaModo();
+        }
+        EXPECT_EQ(janela->formaEmissaoAtual(), 6);
+        EXPECT_TRUE(janela->GroupBoxMotivoContingencia->Visible());
+        janela->Close();
+    });
+    g->gerenciarNFe(710001);
+    const QList<test::SefazRequest> pedidos = sefaz.RequestsOf("NFeStatusServico");
+    ASSERT_FALSE(pedidos.isEmpty());
+    EXPECT_TRUE(pedidos.first().body.contains("<cUF>42</cUF><xServ>STATUS</xServ>"));
 }
 
 } // namespace
