@@ -297,9 +297,9 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnTermoCompromisso = Botao(Panel1, "btnTermoCompromisso", "Termo Compromisso", 374, 50, 124);
 
     pnlGerenciador = new ui::Panel(Panel1, QStringLiteral("pnlGerenciador"));
-    pnlGerenciador->SetBounds(4, 80, 800, 230);
+    pnlGerenciador->SetBounds(4, 80, 872, 230);
     pnlStatusComunicacaoManager = new ui::Panel(pnlGerenciador, QStringLiteral("pnlStatusComunicacaoManager"));
-    pnlStatusComunicacaoManager->SetBounds(0, 0, 800, 230);
+    pnlStatusComunicacaoManager->SetBounds(0, 0, 872, 230);
     pnlStatusComunicacaoManager->SetVisible(false);
     MemoMensagemFalhaComunicacao = new ui::Memo(pnlStatusComunicacaoManager, QStringLiteral("MemoMensagemFalhaComunicacao"));
     MemoMensagemFalhaComunicacao->SetAlign(ui::Align::Client);
@@ -312,9 +312,9 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     RichProgresso->setReadOnly(true);
     lblResultado = Rotulo(GroupBoxProgresso, "lblResultado", {}, 6, 204, 458);
     GroupBoxEdoc = new ui::GroupBox(pnlGerenciador, QStringLiteral("GroupBoxEdoc"), QStringLiteral("Gerenciador e-Doc"));
-    GroupBoxEdoc->SetBounds(476, 0, 322, 230);
+    GroupBoxEdoc->SetBounds(476, 0, 394, 230);
     Rotulo(GroupBoxEdoc, "lbAmbiente", QStringLiteral("Ambiente"), 8, 20, 95);
-    lblAmbiente = Rotulo(GroupBoxEdoc, "lblAmbiente", {}, 105, 20, 210);
+    lblAmbiente = Rotulo(GroupBoxEdoc, "lblAmbiente", {}, 105, 20, 284);
     Rotulo(GroupBoxEdoc, "lbModo", QStringLiteral("Modo"), 8, 44, 95);
     comboModo = new ui::ComboBox(GroupBoxEdoc, QStringLiteral("comboModo"));
     comboModo->SetBounds(105, 40, 120, 23);
@@ -326,9 +326,9 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     btnAtualizaStatus->SetBounds(232, 40, 80, 24);
     btnAtualizaStatus->OnClick = [this] { AtualizaStatus(); };
     Rotulo(GroupBoxEdoc, "lbSefaz", QStringLiteral("Situação SEFAZ"), 8, 70, 95);
-    lblSefaz = Rotulo(GroupBoxEdoc, "lblSefaz", {}, 105, 70, 210);
+    lblSefaz = Rotulo(GroupBoxEdoc, "lblSefaz", {}, 105, 70, 284);
     Rotulo(GroupBoxEdoc, "lbScan", QStringLiteral("Situação SCAN"), 8, 92, 95);
-    lblScan = Rotulo(GroupBoxEdoc, "lblScan", {}, 105, 92, 210);
+    lblScan = Rotulo(GroupBoxEdoc, "lblScan", {}, 105, 92, 284);
     GroupBoxMotivoContingencia = new ui::GroupBox(GroupBoxEdoc, QStringLiteral("GroupBoxMotivoContingencia"),
                                                   QStringLiteral("Motivo Contingência"));
     GroupBoxMotivoContingencia->SetBounds(8, 114, 306, 50);
