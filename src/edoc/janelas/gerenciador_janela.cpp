@@ -168,6 +168,9 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     for (data::Query* lista : {Q_Romaneio, Q_OrdemCompra, Q_NFSe})
         lista->SetCachedUpdates(true);
     Q_NFeSelecionada = forms::NovaConsulta(this, QStringLiteral("Q_NFeSelecionada"), kSelectNFeSelecionada);
+    Q_InsereSelecao = forms::NovaConsulta(
+        this, QStringLiteral("Q_InsereSelecao"),
+        QStringLiteral("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, :NUMERO)"));
     for (data::Query* q : {Q_NFe, Q_NotasDestinadas, Q_Romaneio, Q_OrdemCompra, Q_NFSe})
         q->AfterOpen = [](data::DataSet& d) {
             if (data::Field* valor = d.FindField(u"VALOR_TOTAL"))
@@ -832,8 +835,12 @@ data::Query* TF_eDocBase::selecionarNFe()
             const Marcadas m = LeMarcadas(*ListaDaAba(*this));
             if (TabSheetRomaneio->TabVisible())
                 V_QtdeReentradaSelecionado = m.reentregas;
-            for (double id : m.ids)
-                core::InsereClausulaIn(1, id);
+            // One statement for the whole list, its parameter changed per
+            // note: a load list of thousands of notes stays quick.
+            for (double id : m.ids) {
+                Q_InsereSelecao->ParamByName(u"NUMERO").SetAsFloat(id);
+                Q_InsereSelecao->ExecSQL();
+            }
         }
         if (propria)
             db.Commit();

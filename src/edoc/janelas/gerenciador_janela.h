@@ -134,7 +134,7 @@ public:
     ui::SpeedButton *b_InverterSelecao, *b_DesmarcarTodos, *b_SelecionarTodos;
     ui::Timer *TimerAtualizaStatus, *TimerStandBy;
     data::Query *Q_NFe, *Q_NotasDestinadas, *Q_Parametros, *Q_ParametrosVendas, *Q_Romaneio, *Q_OrdemCompra, *Q_NFSe,
-        *Q_NFeSelecionada;
+        *Q_NFeSelecionada, *Q_InsereSelecao;
     data::DataSource *DS_NFE, *DS_NotasDestinadas, *DS_Romaneio, *DS_OrdemCompra, *DS_NFSe;
     ui::DBGrid *DBTVRomaneio, *DBTVOrdemCompra, *DBTVNFSe;
     ui::DBText* txtChaveAcesso;

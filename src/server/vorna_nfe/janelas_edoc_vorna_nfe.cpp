@@ -98,6 +98,10 @@ const SchemaRegistrar kJanelasEdocVornaNfe({
         QStringLiteral("CREATE VIEW VORNA_NFE.VW_NFE2 AS SELECT N.ID_NOTA_FISCAL, E.CGC CNPJ_EMIT, "
                        "1 VISUALIZAR FROM VORNA_NFE.NOTA_FISCAL N "
                        "LEFT JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"),
+        // The manager's lists find an exit note by its NF-e and a load
+        // list's notes by the load list.
+        QStringLiteral("CREATE INDEX VORNA_MAT.IX_NOTA_SAIDA_ID_NOTA_FISCAL ON VORNA_MAT.NOTA_SAIDA (ID_NOTA_FISCAL)"),
+        QStringLiteral("CREATE INDEX VORNA_MAT.IX_NOTA_SAIDA_ROMANEIO ON VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_ROMANEIO)"),
         QStringLiteral(R"(CREATE TABLE VORNA.USUARIO_PREFERENCIAS (
             ID_USUARIO_PREFERENCIAS NUMBER(10) NOT NULL,
             UTILIZA_IMPRESSAO_EDOC NUMBER(1),
