@@ -1030,12 +1030,10 @@ void TF_eDocBase::btnContingenciaClick()
                        ui::mtWarning, ui::mbOK);
         return;
     }
-    if (!AbreListaEpec) {
-        NaoDisponivel(QStringLiteral("lista de documentos EPEC não autorizados."));
-        return;
-    }
-    AbreListaEpec(*this, EmpresaAtiva());
-    TrataIndicadoresContingencia();
+    Road(QStringLiteral("epec"), [this] {
+        core::Road<IListaEpec>::Get().Abre(*this, EmpresaAtiva());
+        TrataIndicadoresContingencia();
+    });
 }
 
 void TF_eDocBase::VerificaVencimentoCertificado(const QString& tipo)

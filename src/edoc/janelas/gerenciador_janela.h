@@ -72,6 +72,19 @@ public:
     static QString RoadDescription(const QString&) { return QStringLiteral("envio e resolução de NFS-e."); }
 };
 
+// The list of the company's notes sent in EPEC and not yet authorised,
+// shown modally over the window that opens it (its owner), whichever road
+// the window takes.
+class IListaEpec {
+public:
+    virtual ~IListaEpec() = default;
+    virtual void Abre(ui::Form& dono, double codigoEmpresa) = 0;
+    static QString RoadDescription(const QString&)
+    {
+        return QStringLiteral("lista de documentos EPEC não autorizados.");
+    }
+};
+
 class TF_eDocBase : public forms::TF_Single_Form5, public IImplementsEdoc {
 public:
     explicit TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& name);
@@ -105,8 +118,6 @@ public:
     int formaEmissaoAtual() const;
     void copiaChaveAcesso();
 
-    // The opener of the EPEC list, handed over by the road that builds it.
-    static inline std::function<void(ui::Form& dono, double codigoEmpresa)> AbreListaEpec;
 
     bool CaminhoServidor() const { return caminhoServidor_; }
     ui::RoadLog& Log() { return *log_; }

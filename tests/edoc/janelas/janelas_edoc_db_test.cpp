@@ -397,6 +397,7 @@ TEST_F(JanelaServidorTest, EpecControlAlertAndInterval)
         g->gerenciarNFe(740001);
     }
     Exec(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET CONTROLE_EPEC_INTERVALO = 0 WHERE CODIGO_EMPRESA = 1"));
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET PERMITE_CONTIGENCIA_FSDA = 0 WHERE CODIGO_EMPRESA = 1"));
     const auto g = Gerenciador();
     auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
     ui::testing::ScriptedDialogs dialogs;
@@ -404,7 +405,12 @@ TEST_F(JanelaServidorTest, EpecControlAlertAndInterval)
                    "Verique!");
     WhileModal([&] {
         EXPECT_FALSE(janela->TimerStandBy->Enabled());
-        EXPECT_TRUE(janela->vPermiteContigenciaFSDA) << "the show went on after the warning";
+        EXPECT_FALSE(janela->vPermiteContigenciaFSDA) << "the show went on after the warning";
+        EXPECT_FALSE(janela->comboModo->ItemEnabled(1));
+        // Without the EPEC list's road the alert button says so.
+        janela->comboModo->SetItemIndex(0);
+        janela->btnContingencia->Click();
+        EXPECT_TRUE(janela->Log().Texts().last().startsWith("Função não disponível: "));
         janela->Close();
     });
     g->gerenciarNFe(740001);
