@@ -147,6 +147,19 @@ ui::DBGrid* GradeSelecao(QWidget* pai, const char* nome, data::DataSource* fonte
     return g;
 }
 
+// The ticked notes go into the selection list in blocks of bound values, so
+// that a load list of thousands of notes takes a few statements, not one
+// round trip per note.
+constexpr int kBlocoSelecao = 200;
+
+QString InsercaoEmBloco(int quantos)
+{
+    QStringList partes;
+    for (int i = 0; i < quantos; ++i)
+        partes << QStringLiteral("SELECT 1, :N%1 FROM DUAL").arg(i);
+    return QStringLiteral("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) ") + partes.join(QStringLiteral(" UNION ALL "));
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ layout
@@ -168,9 +181,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     for (data::Query* lista : {Q_Romaneio, Q_OrdemCompra, Q_NFSe})
         lista->SetCachedUpdates(true);
     Q_NFeSelecionada = forms::NovaConsulta(this, QStringLiteral("Q_NFeSelecionada"), kSelectNFeSelecionada);
-    Q_InsereSelecao = forms::NovaConsulta(
-        this, QStringLiteral("Q_InsereSelecao"),
-        QStringLiteral("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, :NUMERO)"));
+    Q_InsereSelecao = forms::NovaConsulta(this, QStringLiteral("Q_InsereSelecao"), InsercaoEmBloco(kBlocoSelecao));
     for (data::Query* q : {Q_NFe, Q_NotasDestinadas, Q_Romaneio, Q_OrdemCompra, Q_NFSe})
         q->AfterOpen = [](data::DataSet& d) {
             if (data::Field* valor = d.FindField(u"VALOR_TOTAL"))
@@ -817,6 +828,22 @@ void TF_eDocBase::b_InverterSelecaoClick()
         InverteLinhas(*lista);
 }
 
+void TF_eDocBase::InsereSelecao(const std::vector<double>& ids)
+{
+    for (size_t inicio = 0; inicio < ids.size(); inicio += kBlocoSelecao) {
+        const int quantos = int(std::min<size_t>(kBlocoSelecao, ids.size() - inicio));
+        data::Query* q = Q_InsereSelecao;
+        std::unique_ptr<data::Query> resto;
+        if (quantos != kBlocoSelecao) {
+            resto.reset(forms::NovaConsulta(nullptr, QStringLiteral("Q_InsereSelecaoResto"), InsercaoEmBloco(quantos)));
+            q = resto.get();
+        }
+        for (int i = 0; i < quantos; ++i)
+            q->ParamByName(QStringLiteral("N%1").arg(i)).SetAsFloat(ids[inicio + size_t(i)]);
+        q->ExecSQL();
+    }
+}
+
 data::Query* TF_eDocBase::selecionarNFe()
 {
     // The selection list is refilled whole or not at all, in one
@@ -835,12 +862,7 @@ data::Query* TF_eDocBase::selecionarNFe()
             const Marcadas m = LeMarcadas(*ListaDaAba(*this));
             if (TabSheetRomaneio->TabVisible())
                 V_QtdeReentradaSelecionado = m.reentregas;
-            // One statement for the whole list, its parameter changed per
-            // note: a load list of thousands of notes stays quick.
-            for (double id : m.ids) {
-                Q_InsereSelecao->ParamByName(u"NUMERO").SetAsFloat(id);
-                Q_InsereSelecao->ExecSQL();
-            }
+            InsereSelecao(m.ids);
         }
         if (propria)
             db.Commit();

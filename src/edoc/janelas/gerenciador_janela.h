@@ -196,6 +196,7 @@ protected:
     void MostraAvisoCertificado(std::optional<QDate> validade);
     void ModoPeloServidor(const QString& modoServidor);
     void ListaVazia();
+    void InsereSelecao(const std::vector<double>& ids);
     int ShowGerenciador();
     bool CaminhoPapel(double codigoEmpresa);
 
