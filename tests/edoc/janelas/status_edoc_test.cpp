@@ -2,6 +2,9 @@
 // answers.
 #include "edoc/janelas/status_edoc.h"
 
+#include "core/u_vorna_fiscal.h"
+#include "platform/ui/prompts.h"
+
 #include <gtest/gtest.h>
 
 namespace ne::edoc::janelas {
@@ -77,6 +80,33 @@ TEST(StatusEdoc, EpecControlAndCertificateBand)
     EXPECT_FALSE(FormataFalhaComunicacao(QString(100, 'x')).centralizado);
     EXPECT_EQ(MensagemFalhaComunicacao("recusada"),
               "Atenção! Falha de comunicação com o Manager eDoc! Verifique se ele está ativo. [recusada]");
+}
+
+TEST(StatusEdoc, ResultLineByTheDocumentsState)
+{
+    struct Caso {
+        const char* situacao;
+        const char* forma;
+        ui::LogColor cor;
+        bool comCodigo;
+    };
+    const Caso casos[] = {
+        {"A", "", ui::LogColor::Green, false}, {"C", "", ui::LogColor::Green, false},
+        {"P", "EPEC", ui::LogColor::Green, false}, {"P", "", ui::LogColor::Red, true},
+        {"G", "", ui::LogColor::Red, true}, {"R", "", ui::LogColor::Black, true},
+    };
+    for (const Caso& c : casos) {
+        core::TRetornoManager r;
+        r.situacao = c.situacao;
+        r.descricaoFormaEmissao = c.forma;
+        r.numero_documento = "1234";
+        r.codigoRetorno = " 539 ";
+        r.descricaoRetorno = "Duplicidade de NF-e";
+        const LinhaResultado l = LinhaRetornoDocumento(r, "NFe");
+        EXPECT_EQ(l.cor, c.cor) << c.situacao;
+        EXPECT_EQ(l.texto, c.comCodigo ? "NFe: 1234 : Código 539  Duplicidade de NF-e" : "NFe: 1234 : Duplicidade de NF-e")
+            << c.situacao;
+    }
 }
 
 } // namespace
