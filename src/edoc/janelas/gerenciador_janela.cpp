@@ -360,11 +360,17 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     CheckUtilizaImpressaoEdoc->OnClick = [this] {
         ComboBoxImpressoras->SetVisible(CheckUtilizaImpressaoEdoc->Checked());
         ComboBoxImpressoras->Clear();
-        if (CheckUtilizaImpressaoEdoc->Checked() && TemLinha(Q_Parametros))
-            for (const QString& p : Q_Parametros->FieldByName(u"IMPRESSORAS_EDOC").AsString().split(u';'))
-                if (!p.trimmed().isEmpty())
-                    ComboBoxImpressoras->AddItem(p.trimmed());
+        if (!CheckUtilizaImpressaoEdoc->Checked() || !TemLinha(Q_Parametros))
+            return;
+        for (const QString& p : Q_Parametros->FieldByName(u"IMPRESSORAS_EDOC").AsString().split(u';'))
+            if (!p.trimmed().isEmpty())
+                ComboBoxImpressoras->AddItem(p.trimmed());
+        // The saved printer, else the first (the manager's default).
+        ComboBoxImpressoras->SetText(impressoraGravada_);
+        if (ComboBoxImpressoras->ItemIndex() < 0 && !ComboBoxImpressoras->Items().isEmpty())
+            ComboBoxImpressoras->SetItemIndex(0);
     };
+    ComboBoxImpressoras->OnCloseUp = [this] { impressoraGravada_ = ComboBoxImpressoras->Text(); };
 
     Pnl_Impressao = new ui::Panel(this, QStringLiteral("Pnl_Impressao"));
     Pnl_Impressao->SetAlign(ui::Align::Bottom);
@@ -747,6 +753,7 @@ void TF_eDocBase::FormShow()
     TF_Single_Form5::FormShow();
     pnlAlerta->SetVisible(false);
     pnlAlerta->SetEnabled(false);
+    CarregaPreferenciasUsuario();
     if (dfe_) {
         GroupBoxEdoc->SetVisible(false);
         return;
@@ -757,6 +764,65 @@ void TF_eDocBase::FormShow()
     btnTermoCompromisso->SetVisible(PageControl1->ActivePage() == TabSheetRomaneio);
     CarregaModoAtual();
     HabilitarControleContingenciaEPEC(true);
+}
+
+void TF_eDocBase::CarregaPreferenciasUsuario()
+{
+    ComboBoxImpressoras->Clear();
+    const std::vector<QVariant> usuario = forms::PrimeiraLinhaDosNomeados(
+        QStringLiteral("SELECT F.ID_ENTIDADE FROM VORNA_RH.FUNCIONARIO F WHERE UPPER(F.USERNAME) = UPPER(TRIM(USER))"),
+        data::Params());
+    idEntidadeUsuario_ = usuario.empty() ? 0 : usuario[0].toDouble();
+    const std::vector<QVariant> linha = forms::PrimeiraLinhaDosNomeados(
+        QStringLiteral("SELECT ID_USUARIO_PREFERENCIAS, NVL(UTILIZA_IMPRESSAO_EDOC, 0), IMPRESSORA FROM "
+                       "VORNA.USUARIO_PREFERENCIAS WHERE ID_ENTIDADE = :ENTIDADE"),
+        {{"ENTIDADE", idEntidadeUsuario_}});
+    idPreferencias_.reset();
+    impressoraGravada_.clear();
+    bool utiliza = false;
+    if (!linha.empty()) {
+        idPreferencias_ = linha[0].toDouble();
+        utiliza = linha[1].toInt() != 0;
+        impressoraGravada_ = linha[2].toString();
+    }
+    CheckUtilizaImpressaoEdoc->SetChecked(utiliza);
+    ComboBoxImpressoras->SetVisible(utiliza);
+}
+
+void TF_eDocBase::GravaPreferenciasUsuario()
+{
+    const bool utiliza = CheckUtilizaImpressaoEdoc->Checked();
+    const QString impressora = utiliza ? (ComboBoxImpressoras->Text().isEmpty() ? impressoraGravada_
+                                                                               : ComboBoxImpressoras->Text())
+                                       : QString();
+    data::Database& db = data::Database::ByAlias(core::AliasBanco(), QStringLiteral("gerenciador e-Doc"));
+    data::Params p = forms::Nomeados({{"UTILIZA", utiliza ? 1 : 0}, {"IMPRESSORA", impressora},
+                                      {"ENTIDADE", idEntidadeUsuario_}});
+    if (idPreferencias_) {
+        forms::DefineValor(p, "ID", *idPreferencias_);
+        db.ExecSQL(QStringLiteral("UPDATE VORNA.USUARIO_PREFERENCIAS SET UTILIZA_IMPRESSAO_EDOC = :UTILIZA, "
+                                  "IMPRESSORA = :IMPRESSORA, ID_ENTIDADE = :ENTIDADE WHERE ID_USUARIO_PREFERENCIAS = :ID"),
+                   p);
+    } else {
+        idPreferencias_ = core::ProximoSequencial(QStringLiteral("VORNA.SQ_USUARIO_PREFERENCIAS"));
+        forms::DefineValor(p, "ID", *idPreferencias_);
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA.USUARIO_PREFERENCIAS (ID_USUARIO_PREFERENCIAS, "
+                                  "UTILIZA_IMPRESSAO_EDOC, IMPRESSORA, ID_ENTIDADE) VALUES (:ID, :UTILIZA, :IMPRESSORA, "
+                                  ":ENTIDADE)"),
+                   p);
+    }
+}
+
+void TF_eDocBase::FormCloseQuery(bool& canClose)
+{
+    // The close is never refused; a preference that cannot be stored is
+    // said in the log.
+    canClose = true;
+    try {
+        GravaPreferenciasUsuario();
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
+    }
 }
 
 void TF_eDocBase::FormClose(ui::CloseAction& action)

@@ -174,6 +174,16 @@ public:
 protected:
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;
+    void FormCloseQuery(bool& canClose) override;
+
+public:
+    // The user's printing preference (print through the manager server, and
+    // on which of the company's printers): loaded at show, stored at close.
+    void CarregaPreferenciasUsuario();
+    void GravaPreferenciasUsuario();
+    double IdEntidadeUsuario() const { return idEntidadeUsuario_; }
+
+protected:
 
     // A road of the window's buttons: one at a time, its failure in red.
     void Road(const QString& nome, const std::function<void()>& passos);
@@ -211,6 +221,9 @@ protected:
     int ativaEpec_ = 0;
     int intervaloEpec_ = 0;
     int itemModo_ = 0;
+    double idEntidadeUsuario_ = 0;
+    std::optional<double> idPreferencias_;
+    QString impressoraGravada_;
 };
 
 // The server-path window: status, modes and certificate through the

@@ -508,6 +508,43 @@ TEST_F(JanelasEdocTest, TheAuditLineKeepsItsTextsAsGiven)
     EXPECT_EQ(linha[2].toString(), obs);
 }
 
+TEST_F(JanelasEdocTest, ThePrintingPreferenceIsStoredAtCloseAndComesBack)
+{
+    Nota(700001, "A");
+    Exec(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET IMPRESSORAS_EDOC = ' Expedicao ; ;Faturamento;' "
+                        "WHERE CODIGO_EMPRESA = 1"));
+    {
+        const auto g = Gerenciador();
+        auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+        WhileModal([&] {
+            EXPECT_FALSE(janela->CheckUtilizaImpressaoEdoc->Checked()) << "no preference yet";
+            EXPECT_FALSE(janela->ComboBoxImpressoras->Visible());
+            janela->CheckUtilizaImpressaoEdoc->SetChecked(true);
+            EXPECT_EQ(janela->ComboBoxImpressoras->Items(), (QStringList{"Expedicao", "Faturamento"}));
+            EXPECT_EQ(janela->ComboBoxImpressoras->ItemIndex(), 0);
+            janela->ComboBoxImpressoras->SetItemIndex(1);
+            janela->Close();
+        });
+        g->gerenciarNFe(700001);
+    }
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    WhileModal([&] {
+        EXPECT_TRUE(janela->CheckUtilizaImpressaoEdoc->Checked());
+        EXPECT_TRUE(janela->ComboBoxImpressoras->Visible());
+        EXPECT_EQ(janela->ComboBoxImpressoras->Text(), "Faturamento");
+        janela->CheckUtilizaImpressaoEdoc->SetChecked(false);
+        janela->Close();
+    });
+    g->gerenciarNFe(700001);
+    const std::vector<QVariant> linha = db.SelectRow(
+        QStringLiteral("SELECT COUNT(*), MAX(UTILIZA_IMPRESSAO_EDOC), MAX(IMPRESSORA) FROM VORNA.USUARIO_PREFERENCIAS"),
+        {});
+    EXPECT_EQ(linha[0].toInt(), 1) << "one row per user";
+    EXPECT_EQ(linha[1].toInt(), 0);
+    EXPECT_TRUE(linha[2].toString().isEmpty());
+}
+
 // ---------------------------------------------------------------- component path
 
 TEST_F(JanelasEdocTest, ComponentStatusThroughSefazWithItsTimeLimit)
