@@ -160,6 +160,18 @@ QString InsercaoEmBloco(int quantos)
     return QStringLiteral("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) ") + partes.join(QStringLiteral(" UNION ALL "));
 }
 
+// The company asks for the ICMS collection guide of its cattle purchases
+// and the order has one: its settlement notes may not be cancelled.
+bool ExisteGuiaRecolhimento(double idOrdemCompra, double codigoEmpresa)
+{
+    const std::vector<QVariant> guia = forms::PrimeiraLinhaDosNomeados(
+        QStringLiteral("SELECT NVL((SELECT P.INFORMAR_GUIA_RECOLHIMENTO FROM VORNA_PEC.PARAMETRO_ORDEM_COMPRA_GADO P "
+                       "WHERE P.CODIGO_EMPRESA = :EMPRESA), 0), (SELECT COUNT(G.NUMERO_GUIA) FROM "
+                       "VORNA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS G WHERE G.ID_ORDEM_COMPRA_GADO = :ORDEM) FROM DUAL"),
+        {{"EMPRESA", codigoEmpresa}, {"ORDEM", idOrdemCompra}});
+    return guia.size() == 2 && guia[0].toInt() == 1 && guia[1].toInt() > 0;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ layout
@@ -636,7 +648,7 @@ TNFe TF_eDocBase::gerenciarNFe(int idNotaFiscal)
                                "ANF ON ANF.ID_ACERTO = A.ID_ACERTO WHERE ANF.SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
                 {{"NOTA", Q_NFe->FieldByName(u"SEQUENCIAL_NOTA").Value()}});
             if (!ordem.empty() && !ordem[0].isNull())
-                V_ExistGuiaRecolhimento = false;  // the guide check comes with the cattle-purchase road
+                V_ExistGuiaRecolhimento = ExisteGuiaRecolhimento(ordem[0].toDouble(), empresa);
         }
         ShowGerenciador();
         lerResultado();
@@ -695,12 +707,7 @@ void TF_eDocBase::gerenciarOrdemCompra(int idOrdemCompra)
                            "AND NVL(S.SITUACAO, 'X') <> 'A'"),
             {{"ORDEM", idOrdemCompra}});
         V_ValidaSigSifApuracaoFechamentoAbate = !sigsif.empty() && sigsif[0].toInt() > 0;
-        const std::vector<QVariant> guia = forms::PrimeiraLinhaDosNomeados(
-            QStringLiteral("SELECT NVL((SELECT P.INFORMAR_GUIA_RECOLHIMENTO FROM VORNA_PEC.PARAMETRO_ORDEM_COMPRA_GADO P "
-                           "WHERE P.CODIGO_EMPRESA = :EMPRESA), 0), (SELECT COUNT(G.NUMERO_GUIA) FROM "
-                           "VORNA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS G WHERE G.ID_ORDEM_COMPRA_GADO = :ORDEM) FROM DUAL"),
-            {{"EMPRESA", empresa}, {"ORDEM", idOrdemCompra}});
-        V_ExistGuiaRecolhimento = guia.size() == 2 && guia[0].toInt() == 1 && guia[1].toInt() > 0;
+        V_ExistGuiaRecolhimento = ExisteGuiaRecolhimento(idOrdemCompra, empresa);
         ShowGerenciador();
     } else {
         AvisoNadaEncontrado();

@@ -545,6 +545,38 @@ TEST_F(JanelasEdocTest, ThePrintingPreferenceIsStoredAtCloseAndComesBack)
     EXPECT_TRUE(linha[2].toString().isEmpty());
 }
 
+TEST_F(JanelasEdocTest, APurchaseOrderOnAClosedSigsifDayRefusesCancelling)
+{
+    Nota(700301, "A");
+    Exec(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SEQUENCIAL_NOTA = 700301, ORIGEM = 'FE' "
+                        "WHERE ID_NOTA_FISCAL = 700301"));
+    for (const char* sql :
+         {"INSERT INTO VORNA_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO) VALUES (700301, 700301)",
+          "INSERT INTO VORNA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (700301, 700301)",
+          "INSERT INTO VORNA_PEC.LOTE_ABATE (ID_LOTE_ABATE, DATA) VALUES (700301, TRUNC(SYSDATE) - 4)",
+          "INSERT INTO VORNA_PEC.ACERTO_LOTE (ID_ACERTO, ID_LOTE_ABATE) VALUES (700301, 700301)",
+          "INSERT INTO VORNA_PCP.SIGSIF_APURACAO_ABATE (ID_SIGSIF_APURACAO_ABATE, DATA_ABATE, FECHAMENTO_DATA, "
+          "SITUACAO) VALUES (700301, TRUNC(SYSDATE) - 4, TRUNC(SYSDATE) - 2, 'F')",
+          "INSERT INTO VORNA_PCP.SIGSIF_APURACAO_ABATE_LOTE (ID_SIGSIF_APURACAO_ABATE, ID_LOTE_ABATE) "
+          "VALUES (700301, 700301)"})
+        Exec(QString::fromLatin1(sql));
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    WhileModal([&] {
+        EXPECT_TRUE(janela->TabSheetOrdemCompra->TabVisible());
+        EXPECT_TRUE(janela->V_ValidaSigSifApuracaoFechamentoAbate);
+        EXPECT_FALSE(janela->V_ExistGuiaRecolhimento);
+        janela->b_SelecionarTodos->Click();  // an authorised note comes unticked
+        const CancelamentoNFe c = VerificaSelecaoCancelamento(
+            *janela->selecionarNFe(), janela->formaEmissaoAtual(),
+            {janela->V_ValidaSigSifApuracaoFechamentoAbate, janela->V_ExistGuiaRecolhimento});
+        EXPECT_TRUE(c.recusas.join("").contains("Data de Abate está fechada")) << c.recusas.join("").toStdString();
+        janela->Close();
+    });
+    g->gerenciarOrdemCompra(700301);
+    EXPECT_FALSE(janela->V_ValidaSigSifApuracaoFechamentoAbate) << "only while the window shows";
+}
+
 // ---------------------------------------------------------------- component path
 
 TEST_F(JanelasEdocTest, ComponentStatusThroughSefazWithItsTimeLimit)
