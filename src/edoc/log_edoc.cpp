@@ -37,4 +37,21 @@ std::unique_ptr<ui::RoadLog> CriaLogEdoc(ui::PromptService& prompts, ui::RoadLog
     return log;
 }
 
+void ExibirRetornoDocumento(ui::RoadLog& log, const core::TRetornoManager& r, const QString& texto)
+{
+    const QString inicio = texto + QStringLiteral(": ") + r.numero_documento + QStringLiteral(" : ");
+    const QString comCodigo = inicio + QStringLiteral("Código ") + r.codigoRetorno.trimmed() + QStringLiteral("  ") +
+                              r.descricaoRetorno;
+    static const QStringList contingencias{QStringLiteral("FS-DA"), QStringLiteral("DPEC"), QStringLiteral("SCAN"),
+                                           QStringLiteral("EPEC")};
+    if ((r.situacao == u"P" && contingencias.contains(r.descricaoFormaEmissao)) || r.situacao == u"C")
+        log.Write(inicio + r.descricaoRetorno, ui::LogColor::Green);
+    else if (r.situacao == u"P" || r.situacao == u"D" || r.situacao == u"G")
+        log.Write(comCodigo, ui::LogColor::Red);
+    else if (r.situacao != u"A")
+        log.Write(comCodigo, ui::LogColor::Black);
+    else
+        log.Write(inicio + r.descricaoRetorno, ui::LogColor::Green);
+}
+
 } // namespace ne::edoc

@@ -3,6 +3,7 @@
 // answers. The manager server reports a failure inside an ordinary answer
 // that contains the word EXCEPTION, followed by the failure's kind and text,
 // each after the company's delimiter.
+#include "core/u_vorna_fiscal.h"
 #include "platform/ui/prompts.h"
 
 #include <QString>
@@ -34,5 +35,11 @@ void validaException(const QString& retorno, const QString& delimitador);
 // country 5860 (VORNA.CONFIG_VORNA) every line also shows as a warning to
 // whoever watches.
 std::unique_ptr<ui::RoadLog> CriaLogEdoc(ui::PromptService& prompts, ui::RoadLog::Sink sink = {});
+
+// The result line of one document, `texto` naming its kind ("NFS-e"):
+// "texto: number : reason" in green when authorised, cancelled or held in
+// a contingency; with "Código <code>  " before the reason in red when it
+// stays in processing, goes back to typing or is denied; black otherwise.
+void ExibirRetornoDocumento(ui::RoadLog& log, const core::TRetornoManager& retorno, const QString& texto);
 
 } // namespace ne::edoc

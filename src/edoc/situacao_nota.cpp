@@ -71,6 +71,13 @@ void SetarNFeDenegada(double idNota)
           QStringLiteral("BEGIN VORNA_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE(:ID_NOTA); END;"), ParametroNota(idNota));
 }
 
+void SetarNFeCancelada(double idNota)
+{
+    Grava(QStringLiteral("Problemas ao setar a situação da NFe para Cancelada!"),
+          QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SITUACAO = 'C' WHERE ID_NOTA_FISCAL = :ID_NOTA"),
+          ParametroNota(idNota));
+}
+
 void SetarNotaImpressa(double idNota)
 {
     Grava(QStringLiteral("Problemas ao setar a situação da Nota para Impressa! "),

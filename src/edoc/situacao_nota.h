@@ -17,6 +17,9 @@ void SetarNFeAutorizada(double idNota, const core::TRetornoManager& retorno);
 void SetarNFeDigitacao(double idNota);
 // Through the server's denial of the note (VORNA_NFE.PKG_NOTA_FISCAL).
 void SetarNFeDenegada(double idNota);
+// 'C': the server reports the note cancelled; the cancellation's protocol
+// and date are the cancellation road's to keep.
+void SetarNFeCancelada(double idNota);
 // A note printed on paper counts as issued: 'A'.
 void SetarNotaImpressa(double idNota);
 

@@ -137,5 +137,53 @@ TEST_F(ManagerServidorTest, ThePrintedPdfIsDownloadedAndTheJournalHoldsTheExactB
                   QByteArray("ManagerAPIWeb=cnpj=11222333000181&grupo=SERRA%20AZUL&usuario=integra&senha=s3nh%40%20%26;"));
 }
 
+TEST_F(ManagerServidorTest, TheFakeSwitchesModesAndAnswersTheCertificatesExpiryAndNothingFound)
+{
+    EXPECT_EQ(cliente.Modo(QStringLiteral("nfe"), {{QStringLiteral("getconfig"), QString()}}),
+              QStringLiteral("ModoOperacao=Normal\r\nNumeroAutomatico=0"));
+    cliente.Modo(QStringLiteral("nfe"), {{QStringLiteral("Modo"), QStringLiteral("FS-DA")}});
+    EXPECT_EQ(servidor.ModoOperacao(), QStringLiteral("FS-DA"));
+    EXPECT_TRUE(cliente.Modo(QStringLiteral("nfe"), {{QStringLiteral("GetConfig"), QStringLiteral("1")}})
+                    .startsWith(QStringLiteral("ModoOperacao=FS-DA")));
+    servidor.DefineVencimentoCertificado(QStringLiteral("31/01/2027 23:59:59"));
+    EXPECT_EQ(cliente.Modo(QStringLiteral("nfse"), {{QStringLiteral("GETVENCIMENTOCERTIFICADO"), QString()},
+                                                    {QStringLiteral("nomecidade"), QStringLiteral("BIRIGUI")},
+                                                    {QStringLiteral("Grupo"), QStringLiteral("SERRA AZUL")}}),
+              QStringLiteral("31/01/2027 23:59:59"));
+
+    const auto nada = [&] {
+        return cliente.Consulta(QStringLiteral("nfe"), kCamposChave, {}, FiltroConsulta({{QStringLiteral("chave"), "0"}}));
+    };
+    EXPECT_TRUE(nada().isEmpty());
+    servidor.RespondeNenhum(true);
+    EXPECT_EQ(nada(), QStringLiteral("Nenhum registro foi encontrado"));
+}
+
+TEST_F(ManagerServidorTest, InSatModeTheFakeSendsQueriesCancelsAndPrintsCoupons)
+{
+    servidor.ModoSat(true);
+    servidor.AdicionaCupomSat({QStringLiteral("812"), QStringLiteral("CFe3525"), QStringLiteral("4411")});
+    EXPECT_EQ(cliente.Post(QStringLiteral("/ManagerAPIWeb/nfce/envia"), {{QStringLiteral("arquivo"), "INCLUIR"}}),
+              QStringLiteral("PSAT812|CFe3525|06000|Emitido com sucesso"));
+    const QString consulta = QStringLiteral("/ManagerAPIWeb/nfce/consultaoffline");
+    const std::vector<ArgumentoManager> porId = {{QStringLiteral("consulta"), QStringLiteral("sat")},
+                                                 {QStringLiteral("filtro"), QStringLiteral("idintegracao=812"), true}};
+    QStringList campos = cliente.Get(consulta, porId).split(u'|');
+    ASSERT_EQ(campos.size(), 10);
+    EXPECT_EQ(campos[0], QStringLiteral("CFe3525"));
+    EXPECT_EQ(campos[2], QStringLiteral("06000"));
+    EXPECT_EQ(campos[6], QStringLiteral("4411"));
+    EXPECT_TRUE(cliente.Get(consulta, {{QStringLiteral("filtro"), QStringLiteral("idintegracao=9"), true}})
+                    .contains(QStringLiteral("Nenhum registro foi encontrado")));
+    EXPECT_EQ(cliente.Post(QStringLiteral("/ManagerAPIWeb/nfce/cancela"), {{QStringLiteral("chavenota"), "CFe3525"}}),
+              QStringLiteral("PCANC|07000|Cupom cancelado com sucesso"));
+    EXPECT_EQ(cliente.Get(consulta, porId).split(u'|')[2], QStringLiteral("07000"));
+    const QString pdf = cliente.ImprimePdf(QStringLiteral("nfce"), {{QStringLiteral("ChaveNota"), "CFe3525"},
+                                                                   {QStringLiteral("Url"), QStringLiteral("1")}});
+    QFile arquivo(pdf);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << pdf.toStdString();
+    EXPECT_EQ(arquivo.readAll(), QByteArray("%PDF-1.4 SAT"));
+}
+
 } // namespace
 } // namespace ne::edoc

@@ -34,12 +34,12 @@ ManagerServidorFake::ManagerServidorFake(QString cnpj, QString grupo, QString us
                                          QString delimitador)
     : cookie_("ManagerAPIWeb=cnpj=" + QUrl::toPercentEncoding(cnpj) + "&grupo=" + QUrl::toPercentEncoding(grupo) +
               "&usuario=" + QUrl::toPercentEncoding(usuario) + "&senha=" + QUrl::toPercentEncoding(senha) + ";"),
-      delimitador_(std::move(delimitador))
+      delimitador_(std::move(delimitador)), cnpj_(cnpj)
 {
     qputenv("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "1");
-    for (const QString tipo : {QStringLiteral("nfe"), QStringLiteral("nfse"), QStringLiteral("cte"),
+    for (const QString& tipo : {QStringLiteral("nfe"), QStringLiteral("nfse"), QStringLiteral("cte"),
                                QStringLiteral("mdfe"), QStringLiteral("nfce")}) {
-        for (const char* operacao : {"consulta", "xml", "imprime", "status", "modo"}) {
+        for (const char* operacao : {"consulta", "xml", "imprime", "status", "modo", "consultaoffline"}) {
             const QString caminho = QStringLiteral("/ManagerAPIWeb/%1/%2").arg(tipo, QLatin1String(operacao));
             service_.On("GET", caminho, [this, caminho](const ReceivedRequest& p) { return Responde(caminho, p); });
         }
@@ -76,6 +76,10 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
         return Texto(corpo);
     }
     const QString operacao = caminho.section(u'/', -1);
+    if (caminho.startsWith(QStringLiteral("/ManagerAPIWeb/nfse/")) && operacao != u"modo")
+        return RespondeNFSe(operacao, pedido);
+    if (sat_ && caminho.startsWith(QStringLiteral("/ManagerAPIWeb/nfce/")))
+        return RespondeSat(operacao, pedido);
     const QHash<QString, QString> campos = LeCampos(pedido.method == "GET" ? pedido.rawQuery : pedido.body);
     const QString chave = campos.value(QStringLiteral("chavenota"));
     if (operacao == u"consulta")
@@ -87,13 +91,13 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
                          .arg(Modo(tipo))
                          .toUtf8());
     if (operacao == u"modo") {
-        if (campos.contains(QStringLiteral("getconfig")))
-            return Texto(("ModoOperacao=" + Modo(tipo) + "\r\nNumeroAutomatico=0").toUtf8());
         if (campos.contains(QStringLiteral("getvencimentocertificado")))
             return Texto(vencimento_.toUtf8());
+        if (campos.contains(QStringLiteral("getconfig")))
+            return Texto(("ModoOperacao=" + Modo(tipo) + "\r\nNumeroAutomatico=0").toUtf8());
         if (campos.contains(QStringLiteral("modo"))) {
-            modos_[tipo] = campos.value(QStringLiteral("modo"));
-            return Texto(("OK" + delimitador_ + "Modo alterado para " + modos_[tipo]).toUtf8());
+            modo_ = campos.value(QStringLiteral("modo"));
+            modos_[tipo] = modo_;
         }
         return Texto("OK");
     }
@@ -136,7 +140,14 @@ CannedReply ManagerServidorFake::Consulta(const ReceivedRequest& pedido)
     }
     QByteArray corpo;
     for (const auto& [chave, d] : documentos_) {
-        const bool encontrado =
+        const auto igual = [&](const char* nome, const QString& valor) {
+            return !condicoes.contains(QLatin1String(nome)) || condicoes.value(QLatin1String(nome)) == valor;
+        };
+        const bool porNFSe = condicoes.contains(QStringLiteral("idintegracao")) || condicoes.contains(QStringLiteral("nrps"));
+        if (porNFSe && !(igual("idintegracao", d.idIntegracao) && igual("cnpj", d.cnpj) && igual("nrps", d.numero) &&
+                         igual("serie", d.serie)))
+            continue;
+        const bool encontrado = porNFSe ||
             (condicoes.contains(QStringLiteral("chave")) && condicoes.value(QStringLiteral("chave")) == d.chave) ||
             (condicoes.contains(QStringLiteral("handle")) && condicoes.value(QStringLiteral("handle")) == d.handle) ||
             (condicoes.contains(QStringLiteral("lote")) && condicoes.value(QStringLiteral("lote")) == d.lote);
@@ -148,7 +159,11 @@ CannedReply ManagerServidorFake::Consulta(const ReceivedRequest& pedido)
         if (!corpo.isEmpty())
             corpo += "\r\n";
         corpo += Linha(d, campos, pendente).toUtf8();
+        if (pedido.rawQuery.contains("limite=1"))
+            break;
     }
+    if (corpo.isEmpty() && (nenhum_ || pedido.path.startsWith(QStringLiteral("/ManagerAPIWeb/nfse/"))))
+        return Texto("Nenhum registro foi encontrado");
     return Texto(corpo);
 }
 
@@ -175,12 +190,182 @@ QString ManagerServidorFake::Linha(const DocumentoManager& d, const QStringList&
             valores << d.serie;
         else if (c == u"handle")
             valores << d.handle;
+        else if (c == u"nprotocolo")
+            valores << (pendente ? QString() : d.protocolo);
+        else if (c == u"idintegracao")
+            valores << d.idIntegracao;
+        else if (c == u"nrps")
+            valores << d.numero;
+        else if (c == u"dtcancelamento")
+            valores << d.dtCancelamento;
+        else if (c == u"nprotcanc")
+            valores << d.protocoloCancelamento;
         else if (c == u"xmldestinatario")
             valores << (pendente || d.xml.isEmpty() ? QString() : QStringLiteral("123456789") + d.xml);
         else
             valores << QString();
     }
     return valores.join(delimitador_);
+}
+
+void ManagerServidorFake::AdicionaNFSe(DocumentoManager documento)
+{
+    if (documento.handle.isEmpty())
+        documento.handle = QString::number(proximoHandle_++);
+    if (documento.cnpj.isEmpty())
+        documento.cnpj = cnpj_;
+    documento.chave = QStringLiteral("nfse:") + documento.handle;
+    documentos_[documento.chave] = std::move(documento);
+}
+
+DocumentoManager* ManagerServidorFake::NFSe(const std::function<bool(const DocumentoManager&)>& criterio)
+{
+    for (auto& [chave, d] : documentos_)
+        if (chave.startsWith(QStringLiteral("nfse:")) && criterio(d))
+            return &d;
+    return nullptr;
+}
+
+const DocumentoManager* ManagerServidorFake::NFSePorHandle(const QString& handle) const
+{
+    const auto it = documentos_.find(QStringLiteral("nfse:") + handle);
+    return it == documentos_.end() ? nullptr : &it->second;
+}
+
+const DocumentoManager* ManagerServidorFake::NFSePorRps(const QString& numeroRps) const
+{
+    for (const auto& [chave, d] : documentos_)
+        if (chave.startsWith(QStringLiteral("nfse:")) && d.numero == numeroRps)
+            return &d;
+    return nullptr;
+}
+
+void ManagerServidorFake::RegistraChaveNFSe(const QString& numeroRps)
+{
+    if (DocumentoManager* d = NFSe([&](const DocumentoManager& x) { return x.numero == numeroRps; });
+        d && d->situacao == u"REJEITADA") {
+        d->situacao = QStringLiteral("AUTORIZADA");
+        d->motivo = QStringLiteral("Chave registrada manualmente");
+    }
+}
+
+CannedReply ManagerServidorFake::RespondeNFSe(const QString& operacao, const ReceivedRequest& pedido)
+{
+    const QByteArray d = delimitador_.toUtf8();
+    if (operacao == u"consulta")
+        return Consulta(pedido);
+    const QHash<QString, QString> campos = LeCampos(pedido.body);
+    if (operacao == u"envia")
+        return EnviaNFSe(campos.value(QStringLiteral("arquivo")));
+    if (operacao == u"email") {
+        QStringList linhas = DecodificaValor(pedido.body).split(QStringLiteral("\r\n"));
+        emails_ << linhas;
+        for (const QString& l : linhas)
+            if (l.startsWith(QStringLiteral("Handle=")) && !NFSePorHandle(l.mid(7)))
+                return Texto("EXCEPTION" + d + "EspdManNFSeException" + d + "Handle desconhecido");
+        return Texto("OK,Email enviado com sucesso");
+    }
+    const QString handle = campos.value(QStringLiteral("handle"));
+    if (!NFSePorHandle(handle))
+        return Texto("EXCEPTION" + d + "EspdManNFSeException" + d + "NFSe não encontrada para o handle " +
+                     handle.toUtf8());
+    if (operacao == u"descarta")
+        documentos_.erase(QStringLiteral("nfse:") + handle);
+    return Texto("OK");
+}
+
+CannedReply ManagerServidorFake::EnviaNFSe(const QString& lote)
+{
+    // A small TX2 reader: the header until the first RPS, then each RPS's
+    // field lines and its invoice and service records as control lines.
+    QStringList cabecalho;
+    QList<RpsRecebido> recebidos;
+    RpsRecebido* atual = nullptr;
+    for (QString linha : lote.split(QStringLiteral("\r\n"))) {
+        if (linha == u"INCLUIRRPS") {
+            recebidos.append(RpsRecebido{});
+            atual = &recebidos.last();
+        }
+        if (!atual) {
+            cabecalho << linha;
+            continue;
+        }
+        atual->linhas << linha;
+        const qsizetype igual = linha.indexOf(u'=');
+        if (igual < 0)
+            atual->controles << linha;
+        else if (!atual->campos.contains(linha.left(igual)))
+            atual->campos.insert(linha.left(igual), linha.mid(igual + 1));
+    }
+    cabecalhos_ << cabecalho;
+    rps_ << recebidos;
+    QByteArray corpo;
+    for (const RpsRecebido& r : recebidos) {
+        const QString numero = r.campos.value(QStringLiteral("NumeroRps"), r.campos.value(QStringLiteral("Numerort")));
+        const QString serie = r.campos.value(QStringLiteral("SerieRps"), r.campos.value(QStringLiteral("codigoseriert")));
+        if (!corpo.isEmpty())
+            corpo += "\r\n";
+        if (NFSe([&](const DocumentoManager& x) { return x.numero == numero && x.serie == serie; })) {
+            corpo += "EXCEPTION" + delimitador_.toUtf8() + "EspdManNFSeJaExiste" + delimitador_.toUtf8() +
+                     QStringLiteral("Já existe a rps(%1) com a série(%2) para este emitente").arg(numero, serie).toUtf8();
+            continue;
+        }
+        DocumentoManager doc = roteiros_.count(numero) ? roteiros_[numero] : DocumentoManager{};
+        if (!roteiros_.count(numero)) {
+            doc.motivo = QStringLiteral("Autorizada");
+            doc.protocolo = QStringLiteral("NFSE") + numero;
+            doc.dtAutorizacao = QStringLiteral("07/05/2025 10:20:30");
+        }
+        doc.numero = numero;
+        doc.serie = serie;
+        doc.idIntegracao = r.campos.value(QStringLiteral("idIntegracao"));
+        doc.handle.clear();
+        AdicionaNFSe(doc);
+        const DocumentoManager* criado = NFSePorRps(numero);
+        corpo += criado->handle.toUtf8() + delimitador_.toUtf8() + doc.idIntegracao.toUtf8() + delimitador_.toUtf8() +
+                 "RECEBIDA";
+    }
+    return Texto(corpo);
+}
+
+CannedReply ManagerServidorFake::RespondeSat(const QString& operacao, const ReceivedRequest& pedido)
+{
+    const QByteArray d = delimitador_.toUtf8();
+    if (operacao == u"envia") {
+        for (CupomSat& c : cupons_)
+            if (!c.enviado) {
+                c.enviado = true;
+                return Texto("PSAT" + c.idCupom.toUtf8() + d + c.chave.toUtf8() + d + "06000" + d + "Emitido com sucesso");
+            }
+        return Texto("PSAT" + d + d + "06001" + d + "Código de ativação inválido");
+    }
+    if (operacao == u"consultaoffline") {
+        const QByteArray consulta = QByteArray::fromPercentEncoding(pedido.rawQuery);
+        const QByteArray id = consulta.mid(consulta.indexOf("idintegracao=") + 13).split('&').front();
+        for (const CupomSat& c : cupons_)
+            if (c.enviado && c.idCupom.toUtf8() == id)
+                // key, -, status, -, issue date, time, number, -, -, description
+                return Texto(c.chave.toUtf8() + d + d + c.status.toUtf8() + d + d + "2025-05-07" + d + "10:20:30" + d +
+                             c.numero.toUtf8() + d + d + d + "Consulta realizada");
+        return Texto("Nenhum registro foi encontrado");
+    }
+    if (operacao == u"cancela") {
+        const QString corpo = DecodificaValor(pedido.body);
+        const QString chave = corpo.section(u'=', 1);
+        for (CupomSat& c : cupons_)
+            if (c.chave == chave) {
+                c.status = QStringLiteral("07000");
+                return Texto("PCANC" + d + "07000" + d + "Cupom cancelado com sucesso");
+            }
+        return Texto("PCANC" + d + "07007" + d + "Cupom não encontrado");
+    }
+    if (operacao == u"imprime") {
+        const QString endereco = QStringLiteral("/pdf/sat%1.pdf").arg(service_.Requests().size());
+        service_.On("GET", endereco, CannedReply{.contentType = "application/pdf", .body = "%PDF-1.4 SAT"});
+        return Texto(pedido.rawQuery.contains("Url=1") ? (service_.BaseUrl().toString() + endereco).toUtf8()
+                                                       : QByteArray("OK"));
+    }
+    return Texto("OK");
 }
 
 } // namespace ne::test

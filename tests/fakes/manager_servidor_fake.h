@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -33,6 +34,11 @@ struct DocumentoManager {
     QString numero;
     QString serie = QStringLiteral("1");
     QString xml;
+    // NFS-e: the note's integration id, the issuer and the cancellation.
+    QString idIntegracao;
+    QString cnpj;
+    QString dtCancelamento;
+    QString protocoloCancelamento;
     // Consultations answered "ENVIADA" (cstat and reason empty) before the
     // outcome shows.
     int pendenteAte = 0;
@@ -52,12 +58,61 @@ public:
     void InjetaResposta(const QString& caminho, QByteArray corpo) { injetadas_[caminho] = std::move(corpo); }
 
     // The server's emission mode per kind ("nfe": "Normal", "SVCRS" ...),
-    // as the status text, getconfig and Modo= answer it; a Modo= request
-    // switches it. The certificate's expiry (dd/mm/yyyy, "" none) answers
-    // GETVENCIMENTOCERTIFICADO.
+    // as the status text and getconfig answer it; a Modo= request switches
+    // the kind's mode.
     void DefineModo(const QString& tipo, const QString& modo) { modos_[tipo] = modo; }
-    QString Modo(const QString& tipo) const { return modos_.value(tipo, QStringLiteral("Normal")); }
-    void DefineVencimentoCertificado(const QString& data) { vencimento_ = data; }
+    QString Modo(const QString& tipo) const { return modos_.value(tipo, modo_); }
+    // ---- NFS-e ----
+    // The outcome of the RPS of that number once a lot brings it (the
+    // handle, issuer and integration id come from the lot); without one an
+    // RPS is authorised.
+    void RoteiroNFSe(const QString& numeroRps, DocumentoManager resultado) { roteiros_[numeroRps] = std::move(resultado); }
+    // A note the server already knows (a lot bringing its RPS again is
+    // answered "EspdManNFSeJaExiste"); its `chave` is made from the handle.
+    void AdicionaNFSe(DocumentoManager documento);
+    const DocumentoManager* NFSePorHandle(const QString& handle) const;
+    const DocumentoManager* NFSePorRps(const QString& numeroRps) const;
+    // The key the city hall did not return, registered by hand: a rejected
+    // RPS becomes authorised at its next consultation.
+    void RegistraChaveNFSe(const QString& numeroRps);
+    // Each RPS of the lots received, its fields by name (the control lines
+    // under "#", in order).
+    struct RpsRecebido {
+        QHash<QString, QString> campos;
+        QStringList controles;
+        QStringList linhas;
+    };
+    const QList<RpsRecebido>& RpsRecebidos() const { return rps_; }
+    // The lots' headers ("formato=tx2" ... before the first RPS).
+    const QList<QStringList>& CabecalhosLote() const { return cabecalhos_; }
+    // The e-mail requests, decoded: one name=value per line.
+    const QList<QStringList>& EmailsNFSe() const { return emails_; }
+
+    // ---- modes and settings ----
+    // The emission mode "/modo?Modo=" switched to ("Normal" at first), which
+    // "GetConfig" answers as ModoOperacao.
+    const QString& ModoOperacao() const { return modo_; }
+    // What GETVENCIMENTOCERTIFICADO answers: the certificate's expiry as
+    // "DD/MM/YYYY HH24:MI:SS", or empty.
+    void DefineVencimentoCertificado(QString vencimento) { vencimento_ = std::move(vencimento); }
+    // A consultation that finds nothing answers "Nenhum registro foi
+    // encontrado" for every kind (NFS-e always does).
+    void RespondeNenhum(bool nenhum) { nenhum_ = nenhum; }
+
+    // ---- SAT ----
+    // The point of sale's SAT manager on the nfce paths: a sent CF-e is the
+    // next coupon added that was not sent yet ("06000" accepted), the
+    // offline query finds a coupon by its id, a cancel answers "07000".
+    struct CupomSat {
+        QString idCupom;
+        QString chave;
+        QString numero;
+        QString status = QStringLiteral("06000");
+        bool enviado = false;
+    };
+    void ModoSat(bool sat) { sat_ = sat; }
+    void AdicionaCupomSat(CupomSat cupom) { cupons_.append(std::move(cupom)); }
+    const QList<CupomSat>& CuponsSat() const { return cupons_; }
 
     // "METHOD path?query\n" and the body, exactly as received, per request.
     QList<QByteArray> Diario() const;
@@ -67,6 +122,10 @@ private:
     CannedReply Responde(const QString& operacao, const ReceivedRequest& pedido);
     CannedReply Consulta(const ReceivedRequest& pedido);
     QString Linha(const DocumentoManager& d, const QStringList& campos, bool pendente) const;
+    CannedReply RespondeNFSe(const QString& operacao, const ReceivedRequest& pedido);
+    CannedReply EnviaNFSe(const QString& lote);
+    CannedReply RespondeSat(const QString& operacao, const ReceivedRequest& pedido);
+    DocumentoManager* NFSe(const std::function<bool(const DocumentoManager&)>& criterio);
 
     LoopbackService service_;
     QByteArray cookie_;
@@ -75,7 +134,17 @@ private:
     QHash<QString, int> consultas_;  // per key
     QHash<QString, QByteArray> injetadas_;
     QHash<QString, QString> modos_;
-    QString vencimento_ = QStringLiteral("31/12/2030");
+    QString cnpj_;
+    std::map<QString, DocumentoManager> roteiros_;
+    QList<RpsRecebido> rps_;
+    QList<QStringList> cabecalhos_;
+    QList<QStringList> emails_;
+    int proximoHandle_ = 9001;
+    QString modo_ = QStringLiteral("Normal");
+    QString vencimento_;
+    bool nenhum_ = false;
+    bool sat_ = false;
+    QList<CupomSat> cupons_;
 };
 
 } // namespace ne::test
