@@ -960,15 +960,19 @@ void TF_eDocBase::btnEnviaClick()
 {
     Road(QStringLiteral("envia"), [this] {
         if (TabSheetNFSe->TabVisible()) {
+            // The kernel's road checks the service notes itself (typing,
+            // at most 50) and warns.
             data::Query* selecao = selecionarNFe();
-            const Recusas recusas = ValidaSelecaoNFe(*selecao, OperacaoNFe::Envio, 1, {});
-            if (!recusas.isEmpty())
-                Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
             std::vector<double> ids;
             for (selecao->First(); !selecao->Eof(); selecao->Next())
                 ids.push_back(selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat());
+            // The printer only while the user prints through the manager
+            // and chose one other than its default (the first).
+            const QString impressora = CheckUtilizaImpressaoEdoc->Checked() && ComboBoxImpressoras->ItemIndex() > 0
+                                           ? ComboBoxImpressoras->Text()
+                                           : QString();
             habilitaBotoes(false, false);
-            core::Road<IRoadsNFSeJanela>::Get().Envia(ids, EmpresaAtiva(), *log_);
+            core::Road<IRoadsNFSeJanela>::Get().Envia(ids, EmpresaAtiva(), impressora, *log_);
             habilitaBotoes(true, false);
             Reabre(*Q_NFSe, u"ID_NOTA_FISCAL", Q_NFSe->ParamByName(u"ID_NOTA_FISCAL").Value());
             return;
@@ -1007,8 +1011,6 @@ void TF_eDocBase::btnResolveClick()
             std::vector<double> ids;
             for (selecao->First(); !selecao->Eof(); selecao->Next())
                 ids.push_back(selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat());
-            if (ids.empty())
-                Stop(*log_, QStringLiteral("Atenção! Selecione uma nota para prosseguir! "), ui::mtWarning);
             habilitaBotoes(false, false);
             core::Road<IRoadsNFSeJanela>::Get().Resolve(ids, EmpresaAtiva(), *log_);
             habilitaBotoes(true, false);
@@ -1357,6 +1359,7 @@ public:
 void RegistraJanelasEdoc()
 {
     RegistraStatusComponentes();
+    RegistraRoadsNFSe();
     core::Road<IFabricaGerenciadorEdoc>::Register(std::make_shared<FabricaJanela<TF_eDoc>>(), kGerenciadorServidor);
     core::Road<IFabricaGerenciadorEdoc>::Register(std::make_shared<FabricaJanela<TF_eDoc_Nativo>>(),
                                                   kGerenciadorComponentes);

@@ -67,7 +67,9 @@ public:
 class IRoadsNFSeJanela {
 public:
     virtual ~IRoadsNFSeJanela() = default;
-    virtual void Envia(const std::vector<double>& idsNotas, double codigoEmpresa, ui::RoadLog& log) = 0;
+    // `impressora`: the user's printer of e-documents, "" none.
+    virtual void Envia(const std::vector<double>& idsNotas, double codigoEmpresa, const QString& impressora,
+                       ui::RoadLog& log) = 0;
     virtual void Resolve(const std::vector<double>& idsNotas, double codigoEmpresa, ui::RoadLog& log) = 0;
     static QString RoadDescription(const QString&) { return QStringLiteral("envio e resolução de NFS-e."); }
 };
@@ -270,5 +272,6 @@ private:
 // again after unregistering).
 void RegistraJanelasEdoc();
 void RegistraStatusComponentes();
+void RegistraRoadsNFSe();
 
 } // namespace ne::edoc::janelas

@@ -416,11 +416,30 @@ TEST_F(JanelaServidorTest, EpecControlAlertAndInterval)
     g->gerenciarNFe(740001);
 }
 
+TEST_F(JanelaServidorTest, TheNfseTabSendsOneLotThroughTheKernelsRoads)
+{
+    core::LimpaClausulaIn(79);
+    core::InsereClausulaIn(79, 52001.0);
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    WhileModal([&] {
+        ui::testing::ScriptedDialogs dialogs;  // a question of the road fails the test
+        janela->btnEnvia->Click();
+        EXPECT_EQ(fake->CabecalhosLote().size(), 1) << janela->Log().Texts().join('\n').toStdString();
+        EXPECT_EQ(fake->RpsRecebidos().size(), 1);
+        EXPECT_TRUE(janela->Log().Texts().contains("NFS-e: 1235 : Autorizada"))
+            << janela->Log().Texts().join('\n').toStdString();
+        EXPECT_EQ(janela->Q_NFSe->FieldByName(u"SITUACAO").AsString(), "A") << "the list read again";
+        janela->Close();
+    });
+    g->gerenciarNFSe(79);
+}
+
 // ---------------------------------------------------------------- NFS-e tab
 
 class RoadsNFSeGravadas final : public IRoadsNFSeJanela {
 public:
-    void Envia(const std::vector<double>& ids, double, ui::RoadLog& log) override
+    void Envia(const std::vector<double>& ids, double, const QString&, ui::RoadLog& log) override
     {
         lotes.push_back(ids);
         log.Write(QStringLiteral("Lote enviado"), ui::LogColor::Green);
