@@ -84,15 +84,21 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
     const QString chave = campos.value(QStringLiteral("chavenota"));
     if (operacao == u"consulta")
         return Consulta(pedido);
+    const QString tipo = caminho.section(u'/', -2, -2);
     if (operacao == u"status")
-        return Texto("5|Serviço em Operação");
+        return Texto(QStringLiteral("AMBIENTE=2 - Homologação\r\nMODOATUAL=%1\r\nSCAN=[1] 107 - Serviço em Operação"
+                                    "\r\nNORMAL=[1] 107 - Serviço em Operação\r\n[Estatística]\r\nEnviadas=0")
+                         .arg(Modo(tipo))
+                         .toUtf8());
     if (operacao == u"modo") {
         if (campos.contains(QStringLiteral("getvencimentocertificado")))
             return Texto(vencimento_.toUtf8());
         if (campos.contains(QStringLiteral("getconfig")))
-            return Texto("ModoOperacao=" + modo_.toUtf8() + "\r\nNumeroAutomatico=0");
-        if (campos.contains(QStringLiteral("modo")))
+            return Texto(("ModoOperacao=" + Modo(tipo) + "\r\nNumeroAutomatico=0").toUtf8());
+        if (campos.contains(QStringLiteral("modo"))) {
             modo_ = campos.value(QStringLiteral("modo"));
+            modos_[tipo] = modo_;
+        }
         return Texto("OK");
     }
     if (operacao == u"envia")

@@ -57,6 +57,11 @@ public:
     // answered with `corpo`, whatever it asks.
     void InjetaResposta(const QString& caminho, QByteArray corpo) { injetadas_[caminho] = std::move(corpo); }
 
+    // The server's emission mode per kind ("nfe": "Normal", "SVCRS" ...),
+    // as the status text and getconfig answer it; a Modo= request switches
+    // the kind's mode.
+    void DefineModo(const QString& tipo, const QString& modo) { modos_[tipo] = modo; }
+    QString Modo(const QString& tipo) const { return modos_.value(tipo, modo_); }
     // ---- NFS-e ----
     // The outcome of the RPS of that number once a lot brings it (the
     // handle, issuer and integration id come from the lot); without one an
@@ -128,6 +133,7 @@ private:
     std::map<QString, DocumentoManager> documentos_;
     QHash<QString, int> consultas_;  // per key
     QHash<QString, QByteArray> injetadas_;
+    QHash<QString, QString> modos_;
     QString cnpj_;
     std::map<QString, DocumentoManager> roteiros_;
     QList<RpsRecebido> rps_;

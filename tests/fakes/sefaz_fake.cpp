@@ -22,7 +22,8 @@ namespace {
 
 const QStringList kServices = {QStringLiteral("NFeDistribuicaoDFe"), QStringLiteral("NFeRecepcaoEvento"),
                                QStringLiteral("CTeDistribuicaoDFe"), QStringLiteral("CTeRecepcaoEvento"),
-                               QStringLiteral("CTeConsulta")};
+                               QStringLiteral("CTeConsulta"), QStringLiteral("NFeStatusServico"),
+                               QStringLiteral("NFeStatusServicoSVCAN"), QStringLiteral("NFeStatusServicoSVCRS")};
 
 QString Between(const QByteArray& text, const QString& element)
 {
@@ -76,6 +77,15 @@ SefazFake::SefazFake()
 }
 
 SefazFake::~SefazFake() = default;
+
+QByteArray SefazFake::StatusServico(const QString& cStat, const QString& xMotivo)
+{
+    return Envelope("<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">"
+                    "<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>1</tpAmb>"
+                    "<verAplic>FAKE</verAplic><cStat>" + cStat.toUtf8() + "</cStat><xMotivo>" + xMotivo.toUtf8() +
+                    "</xMotivo><cUF>42</cUF><dhRecbto>2026-12-17T10:00:00-03:00</dhRecbto><tMed>1</tMed>"
+                    "</retConsStatServ></nfeResultMsg>");
+}
 
 QUrl SefazFake::Url(const QString& service) const
 {
@@ -150,6 +160,8 @@ void SefazFake::Serve(Connection& connection)
         reply = AnswerEvent(request);
     } else if (request.service == u"CTeConsulta") {
         reply.body = SituacaoCTe(QStringLiteral("100"), QStringLiteral("Autorizado o uso do CT-e"));
+    } else if (request.service.startsWith(u"NFeStatusServico")) {
+        reply.body = StatusServico(QStringLiteral("107"), QStringLiteral("Servico em Operacao"));
     } else if (kServices.contains(request.service)) {
         reply.body = Distribution(QStringLiteral("137"), QStringLiteral("Nenhum documento localizado"), {},
                                   request.service.startsWith(u"CTe"));

@@ -72,6 +72,8 @@ public:
                                    const std::vector<PackedDocument>& documents = {}, bool cte = false,
                                    int ultNsu = 50, int maxNsu = 50);
     static QByteArray GzipBase64(const QByteArray& xml);
+    // The NF-e service status answer (retConsStatServ); 107 by default.
+    static QByteArray StatusServico(const QString& cStat, const QString& xMotivo);
     // A CT-e situation answer (retConsSitCTe) with `eventos` (procEventoCTe ...) inside.
     static QByteArray SituacaoCTe(const QString& cStat, const QString& xMotivo, const QByteArray& eventos = {});
 

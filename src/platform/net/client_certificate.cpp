@@ -20,7 +20,12 @@ ClientCertificate ClientCertificate::FromParts(const QSslCertificate& certificat
     return c;
 }
 
-ClientCertificate ClientCertificate::Load(const QString& path, const QString& password, const QDateTime& now)
+QDateTime ClientCertificate::ExpiryDate(const QString& path, const QString& password)
+{
+    return Read(path, password).certificate_.expiryDate();
+}
+
+ClientCertificate ClientCertificate::Read(const QString& path, const QString& password)
 {
     using Kind = ENetError::Kind;
     if (path.trimmed().isEmpty())
@@ -38,6 +43,13 @@ ClientCertificate ClientCertificate::Load(const QString& path, const QString& pa
                         QStringLiteral("Não foi possível abrir o certificado digital %1: senha incorreta ou "
                                        "arquivo inválido.")
                             .arg(QFileInfo(path).fileName()));
+    return result;
+}
+
+ClientCertificate ClientCertificate::Load(const QString& path, const QString& password, const QDateTime& now)
+{
+    using Kind = ENetError::Kind;
+    ClientCertificate result = Read(path, password);
     const QString validade = result.certificate_.expiryDate().toLocalTime().toString(QStringLiteral("dd/MM/yyyy"));
     if (result.certificate_.expiryDate() < now)
         throw ENetError(Kind::Certificate, QStringLiteral("O certificado digital de %1 venceu em %2.")

@@ -17,6 +17,10 @@ public:
     static ClientCertificate Load(const QString& path, const QString& password,
                                   const QDateTime& now = QDateTime::currentDateTimeUtc());
 
+    // The end of validity of the certificate in the file, also when it has
+    // already passed (the manager's warning shows the date); refuses what
+    // Load refuses for the file and the password.
+    static QDateTime ExpiryDate(const QString& path, const QString& password);
     // A certificate and its key already read (a PEM pair, a PKCS#12 held in
     // memory); both must be set.
     static ClientCertificate FromParts(const QSslCertificate& certificate, const QSslKey& key,
@@ -32,6 +36,7 @@ public:
     QString Cnpj() const;
 
 private:
+    static ClientCertificate Read(const QString& path, const QString& password);
     QSslCertificate certificate_;
     QSslKey key_;
     QList<QSslCertificate> chain_;

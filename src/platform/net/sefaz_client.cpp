@@ -46,6 +46,15 @@ const Servico& Descricao(ServicoSefaz servico)
         {"CTeConsulta", "https://cte.svrs.rs.gov.br/ws/CTeConsultaV4/CTeConsultaV4.asmx",
          "https://cte-homologacao.svrs.rs.gov.br/ws/CTeConsultaV4/CTeConsultaV4.asmx",
          "http://www.portalfiscal.inf.br/cte/wsdl/CTeConsultaV4"},
+        {"NFeStatusServico", "https://nfe.svrs.rs.gov.br/ws/NfeStatusServico/NfeStatusServico4.asmx",
+         "https://nfe-homologacao.svrs.rs.gov.br/ws/NfeStatusServico/NfeStatusServico4.asmx",
+         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4"},
+        {"NFeStatusServicoSVCAN", "https://www.svc.fazenda.gov.br/NFeStatusServico4/NFeStatusServico4.asmx",
+         "https://hom.svc.fazenda.gov.br/NFeStatusServico4/NFeStatusServico4.asmx",
+         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4"},
+        {"NFeStatusServicoSVCRS", "https://nfe.svrs.rs.gov.br/ws/NfeStatusServico/NfeStatusServico4.asmx",
+         "https://nfe-homologacao.svrs.rs.gov.br/ws/NfeStatusServico/NfeStatusServico4.asmx",
+         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4"},
     };
     return kServicos[int(servico)];
 }
@@ -200,6 +209,22 @@ QByteArray SefazClient::Chama(ServicoSefaz servico, const QString& ufAutorizador
     } escritor;
     ret.print(escritor, "", pugi::format_raw);
     return escritor.out;
+}
+
+QByteArray SefazClient::ConsultarStatusServico(const QString& codigoUf, ServicoStatus servico)
+{
+    Exige(config_.modelo == ModeloDocumento::NFe, QStringLiteral("A consulta de status deste serviço é de NF-e."));
+    Exige(QRegularExpression(QStringLiteral("^\\d{2}$")).match(codigoUf).hasMatch(),
+          QStringLiteral("Código da UF inválido: %1").arg(codigoUf));
+    const ServicoSefaz s = servico == ServicoStatus::SVCAN   ? ServicoSefaz::NFeStatusServicoSVCAN
+                           : servico == ServicoStatus::SVCRS ? ServicoSefaz::NFeStatusServicoSVCRS
+                                                             : ServicoSefaz::NFeStatusServico;
+    const QByteArray msg = "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>" +
+                           QByteArray::number(int(config_.ambiente)) + "</tpAmb><cUF>" + codigoUf.toLatin1() +
+                           "</cUF><xServ>STATUS</xServ></consStatServ>";
+    return Chama(s, servico == ServicoStatus::Normal ? codigoUf : QString(), "nfeStatusServicoNF",
+                 "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">" + msg +
+                     "</nfeDadosMsg>");
 }
 
 QByteArray SefazClient::ConsultarDistribuicaoDFeChave(const QString& codigoUf, const QString& cnpj,

@@ -30,7 +30,20 @@ class ClientCertificate;
 
 enum class AmbienteSefaz { Producao = 1, Homologacao = 2 };
 enum class ModeloDocumento { NFe, CTe };
-enum class ServicoSefaz { NFeDistribuicaoDFe, NFeRecepcaoEvento, CTeDistribuicaoDFe, CTeRecepcaoEvento, CTeConsulta };
+enum class ServicoSefaz {
+    NFeDistribuicaoDFe,
+    NFeRecepcaoEvento,
+    CTeDistribuicaoDFe,
+    CTeRecepcaoEvento,
+    CTeConsulta,
+    // The NF-e service status at the state's authoriser (per authoriser:
+    // sefaz/NFeStatusServico_<IBGE code>_<env>) and at the two contingency
+    // services.
+    NFeStatusServico,
+    NFeStatusServicoSVCAN,
+    NFeStatusServicoSVCRS,
+};
+enum class ServicoStatus { Normal, SVCAN, SVCRS };
 
 // The address of a service: the installation setting
 // sefaz/<service>_<authoriser>_<env> or sefaz/<service>_<env> (env "producao" or
@@ -80,6 +93,9 @@ public:
     // CT-e only: the situation of one CT-e (retConsSitCTe, with its
     // protocol and events), asked of the authoriser of the state in its key.
     QByteArray ConsultarSituacaoCTe(const QString& chave);
+    // NF-e only: the service status (retConsStatServ) of the company's state
+    // at the service the emission mode uses, within the client's time limits.
+    QByteArray ConsultarStatusServico(const QString& codigoUf, ServicoStatus servico = ServicoStatus::Normal);
     // CT-e service-disagreement event (610110); `dataHoraEvento` with zone.
     QByteArray EnviarDesacordo(const QString& chaveCTe, const QString& dataHoraEvento, const QString& observacao,
                                int sequencia);

@@ -21,6 +21,7 @@
 #include <QProxyStyle>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTimer>
@@ -641,6 +642,12 @@ void RichMemo::AddLine(const QString& line, const QColor& color, LineStyle style
     viewport()->update();
 }
 
+void RichMemo::PaintNow()
+{
+    if (isVisible())
+        viewport()->repaint();
+}
+
 QStringList RichMemo::Lines() const
 {
     QStringList out;
@@ -808,6 +815,33 @@ void ComboBox::SetText(const QString& text)
         return;
     }
     setCurrentIndex(findText(text));
+}
+
+void ComboBox::SetItemColor(int index, const QColor& color)
+{
+    setItemData(index, color.isValid() ? QVariant(color) : QVariant(), Qt::ForegroundRole);
+}
+
+QColor ComboBox::ItemColor(int index) const
+{
+    const QVariant cor = itemData(index, Qt::ForegroundRole);
+    return cor.isValid() ? cor.value<QColor>() : QColor();
+}
+
+void ComboBox::SetItemEnabled(int index, bool enabled)
+{
+    auto* modelo = qobject_cast<QStandardItemModel*>(model());
+    if (!modelo || !modelo->item(index))
+        return;
+    QStandardItem* item = modelo->item(index);
+    item->setFlags(enabled ? item->flags() | Qt::ItemIsEnabled | Qt::ItemIsSelectable
+                           : item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+}
+
+bool ComboBox::ItemEnabled(int index) const
+{
+    const auto* modelo = qobject_cast<const QStandardItemModel*>(model());
+    return modelo && modelo->item(index) && modelo->item(index)->isEnabled();
 }
 
 void ComboBox::showPopup()

@@ -354,6 +354,9 @@ public:
     QColor LineColor(int index) const;
     bool LineBold(int index) const;
     void SetAutoScroll(bool on) { auto_scroll_ = on; }
+    // Paints what was appended right away, without running the event loop:
+    // a long road shows its progress and no click or timer runs meanwhile.
+    void PaintNow();
 
 private:
     bool auto_scroll_ = true;
@@ -418,6 +421,13 @@ public:
     QString Text() const { return currentText(); }
     // Pick-only: selects the item with that text (none when absent).
     void SetText(const QString& text);
+    // An item's own text colour (an option the company does not allow is
+    // shown grey); invalid colour: the list's.
+    void SetItemColor(int index, const QColor& color);
+    QColor ItemColor(int index) const;
+    // A disabled item stays listed but cannot be picked.
+    void SetItemEnabled(int index, bool enabled);
+    bool ItemEnabled(int index) const;
     NotifyEvent OnChange;
     // The user closed the open list (picked an item or left it), with the
     // picked item already the box's; not when the box merely hides with its

@@ -265,8 +265,9 @@ RoadLog::Sink RoadLog::ToRichMemo(RichMemo& memo)
     return [&memo](const LogLine& line) {
         memo.AddLine(line.text, ColorOf(line.color), LineStyle{.bold = line.Bold()});
         if (memo.isEnabled() && memo.isVisible()) memo.setFocus();
-        // Painted during long operations.
-        QCoreApplication::processEvents();
+        // Painted at once during long operations; no event loop runs, so
+        // no click or timer of the window runs in the middle of the road.
+        memo.PaintNow();
     };
 }
 

@@ -1,0 +1,1372 @@
+#include "edoc/janelas/gerenciador_janela.h"
+
+#include "core/data_module.h"
+#include "core/road_registry.h"
+#include "core/u_vorna_db.h"
+#include "edoc/gerenciador_edoc.h"
+#include "edoc/janelas/config_nfe.h"
+#include "edoc/janelas/selecao_edoc.h"
+#include "edoc/janelas/status_edoc.h"
+#include "forms/form_building.h"
+#include "platform/data/database.h"
+#include "platform/data/datasource.h"
+#include "platform/data/field.h"
+#include "platform/data/params.h"
+#include "platform/data/query.h"
+#include "platform/net/client_certificate.h"
+#include "platform/net/net_error.h"
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/db_controls.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/menu.h"
+#include "platform/util/abort.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFont>
+
+namespace ne::edoc::janelas {
+namespace {
+
+// The note of the NF-e tab with its view row; outside the installations of
+// country 5860 only what the view lets a window list.
+const QString kSelectNFe = QStringLiteral(
+    "SELECT 1 SEL, N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.SITUACAO, N.FORMA_EMISSAO, N.CHAVE_ACESSO, "
+    "N.NUMERO_DOCUMENTO, N.SERIE, N.ID_ENTIDADE_DEST, N.NOME_DEST, N.DATA_EMISSAO, N.VALOR_TOTAL, N.ORIGEM, "
+    "N.SEQUENCIAL_NOTA, N.USUARIO_CRIACAO, N.USUARIO_CANCELAMENTO, N.TIPO_DOCUMENTO, V.CNPJ_EMIT, "
+    "DECODE(N.TIPO_DOCUMENTO, 1, 'Saída', 'Entrada') TIPO, "
+    "SUBSTR(VORNA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NF'), 1, 100) SITUACAO_NOTA, "
+    "SUBSTR(VORNA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO, "
+    "N.NUMERO_PROTOCOLO || ' - ' || TO_CHAR(N.DATA_AUTORIZACAO, 'dd/mm/yyyy HH24:MI:SS') PROTOCOLO, "
+    "N.NUMERO_PROTOCOLO_CANCELAMENTO || ' - ' || TO_CHAR(N.DATA_CANCELAMENTO, 'dd/mm/yyyy HH24:MI:SS') "
+    "PROTOCOLO_CANCELAMENTO, DECODE(N.MODELO, '65', 1, 0) IS_NFCE "
+    "FROM VORNA_NFE.NOTA_FISCAL N JOIN VORNA_NFE.VW_NFE2 V ON V.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
+    "WHERE N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL AND (V.VISUALIZAR = 1 OR "
+    "(SELECT C.CODIGO_PAIS_EMPRESA FROM VORNA.CONFIG_VORNA C FETCH FIRST 1 ROWS ONLY) = 5860)");
+
+const QString kSelectNotasDestinadas = QStringLiteral(
+    "SELECT N.ID_NOTA_FISCAL, NVL(N.IMPORTADA, 0) IMPORTADA, N.ESPECIE, N.NOTA_ENTRADA, N.CHAVE_ACESSO_NFE, "
+    "NVL(N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE) CODIGO_CLIENTE_FORNECEDOR, "
+    "NVL(F.RAZAO_SOCIAL, C.RAZAO_SOCIAL) NOME_CLIENTE_FORNECEDOR, N.DATA_EMISSAO, N.VALOR_TOTAL, "
+    "DECODE(N.SITUACAO, 'A', 'Aberta', 'F', 'Fechada', 'C', 'Cancelada', 'R', 'Denegada', 'D', 'Divergencias', "
+    "'V', 'Advertencias', 'O', 'Ag. Análise', 'L', 'Análisado', 'Desconhecida') SITUACAO, "
+    "'Importação DFe' MODO, '-' PROTOCOLO, USER USUARIO, N.CODIGO_EMPRESA "
+    "FROM VORNA_MAT.NOTA_ENTRADA N LEFT JOIN VORNA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR "
+    "LEFT JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE "
+    "WHERE N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL "
+    "AND N.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM VORNA.EMPRESAS_PERMITIDAS EP)");
+
+// The company's manager settings the window shows; the password is not
+// among them (the kernel reads it per call).
+const QString kSelectParametros = QStringLiteral(
+    "SELECT P.CODIGO_EMPRESA, P.EDOC_MOTIVOS_CONTINGENCIA, P.EDOC_DELIMITADOR, NVL(P.QTD_DIAS_NOTIFICACAO, 50) "
+    "QTD_DIAS_NOTIFICACAO, NVL(P.IDENTIFICACAO_AMBIENTE_NFE, 2) IDENTIFICACAO_AMBIENTE_NFE, "
+    "NVL(P.ATIVA_CONTROLE_EPEC, 0) ATIVA_CONTROLE_EPEC, NVL(P.CONTROLE_EPEC_INTERVALO, 0) CONTROLE_EPEC_INTERVALO, "
+    "P.IMPRESSORAS_EDOC, E.UF FROM VORNA_NFE.PARAMETROS P "
+    "JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA");
+
+const QString kSelectParametrosVendas = QStringLiteral(
+    "SELECT NVL(P.UTILIZA_NFE, 0) UTILIZA_NFE, NVL(P.PERMITE_CONTIGENCIA_FSDA, 1) PERMITE_CONTIGENCIA_FSDA "
+    "FROM VORNA_VEN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA");
+
+// The exit notes of the load lists the caller listed under key 14.
+const QString kSelectRomaneio = QStringLiteral(
+    "SELECT DECODE(N.SITUACAO, 'P', 1, 'D', 1, 0) SEL, N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.SITUACAO, "
+    "N.FORMA_EMISSAO, N.NUMERO_DOCUMENTO, N.NOME_DEST, N.VALOR_TOTAL, N.CHAVE_ACESSO, "
+    "TO_CHAR(N.DATA_SAIDA_ENTRADA, 'dd/mm/yyyy') DATA_SAIDA_ENTRADA, S.SEQUENCIAL_ROMANEIO, S.SEQUENCIAL_PEDIDO, "
+    "'Não' REENTREGA, SUBSTR(VORNA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NF'), 1, 100) SITUACAO_NOTA "
+    "FROM VORNA_MAT.NOTA_SAIDA S JOIN VORNA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL "
+    "WHERE S.SEQUENCIAL_ROMANEIO IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 14) "
+    "ORDER BY S.SEQUENCIAL_ROMANEIO, N.NUMERO_DOCUMENTO");
+
+// The notes of a cattle purchase order's settlements.
+const QString kSelectOrdemCompra = QStringLiteral(
+    "SELECT DECODE(N.SITUACAO, 'P', 1, 'D', 1, 0) SEL, N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.SITUACAO, "
+    "N.FORMA_EMISSAO, N.NUMERO_DOCUMENTO, N.NOME_DEST, N.VALOR_TOTAL, N.CHAVE_ACESSO, "
+    "SUBSTR(VORNA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NF'), 1, 100) SITUACAO_NOTA "
+    "FROM VORNA_PEC.ACERTO A JOIN VORNA_PEC.ACERTO_NOTA_FISCAL ANF ON ANF.ID_ACERTO = A.ID_ACERTO "
+    "JOIN VORNA_NFE.NOTA_FISCAL N ON N.SEQUENCIAL_NOTA = ANF.SEQUENCIAL_NOTA_ENTRADA "
+    "WHERE A.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO ORDER BY N.NUMERO_DOCUMENTO");
+
+// The service notes the caller listed under its key.
+const QString kSelectNFSe = QStringLiteral(
+    "SELECT DECODE(N.SITUACAO, 'P', 1, 'D', 1, 0) SEL, N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.SITUACAO, "
+    "N.NUMERO_DOCUMENTO, N.NOME_DEST, N.VALOR_TOTAL, "
+    "SUBSTR(VORNA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NF'), 1, 100) SITUACAO_NOTA "
+    "FROM VORNA_NFE.NOTA_FISCAL N WHERE N.ID_NOTA_FISCAL IN "
+    "(SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = :ID_NOTA_FISCAL) ORDER BY N.NUMERO_DOCUMENTO");
+
+// The ticked notes, listed under key 1.
+const QString kSelectNFeSelecionada = QStringLiteral(
+    "SELECT N.ID_NOTA_FISCAL, N.SERIE, N.NUMERO_DOCUMENTO, N.SITUACAO, N.CHAVE_ACESSO, N.FORMA_EMISSAO, "
+    "N.TIPO_DOCUMENTO, N.CODIGO_EMPRESA, N.SEQUENCIAL_NOTA, TO_CHAR(N.DATA_SAIDA_ENTRADA, 'dd/mm/yyyy') "
+    "DATA_SAIDA_ENTRADA, S.SEQUENCIAL_ROMANEIO, S.SEQUENCIAL_PEDIDO, 'Não' REENTREGA, 0 CTE_IMPORTADO_TERCEIRO "
+    "FROM VORNA_NFE.NOTA_FISCAL N LEFT JOIN VORNA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
+    "WHERE N.ID_NOTA_FISCAL IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 1) "
+    "ORDER BY N.DATA_CRIACAO, N.SERIE, N.NUMERO_DOCUMENTO");
+
+void Reabre(data::Query& q, const char16_t* parametro = nullptr, const QVariant& valor = {})
+{
+    q.Close();
+    if (parametro)
+        q.ParamByName(parametro).SetValue(valor);
+    q.Open();
+}
+
+bool TemLinha(const data::Query* q)
+{
+    return q && q->Active() && !q->IsEmpty();
+}
+
+ui::Button* Botao(QWidget* pai, const char* nome, const char* titulo, int x, int y, int largura = 75)
+{
+    auto* b = new ui::Button(pai, QString::fromUtf8(nome), QString::fromUtf8(titulo));
+    b->SetBounds(x, y, largura, 25);
+    return b;
+}
+
+ui::Label* Rotulo(QWidget* pai, const char* nome, const QString& titulo, int x, int y, int largura = 90)
+{
+    auto* l = new ui::Label(pai, QString::fromUtf8(nome), titulo);
+    l->SetBounds(x, y, largura, 17);
+    return l;
+}
+
+ui::DBGrid* GradeSelecao(QWidget* pai, const char* nome, data::DataSource* fonte)
+{
+    auto* g = new ui::DBGrid(pai, QString::fromUtf8(nome), fonte);
+    g->SetAlign(ui::Align::Client);
+    g->AddColumn(QStringLiteral("SEL"), QStringLiteral("Sel"), 32).SetCheckBox(1, 0);
+    g->AddColumn(QStringLiteral("ID_NOTA_FISCAL"), QStringLiteral("ID"), 70).SetReadOnly(true);
+    g->AddColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"), 80).SetReadOnly(true);
+    g->AddColumn(QStringLiteral("NOME_DEST"), QStringLiteral("Razão Social"), 220).SetReadOnly(true);
+    g->AddColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor"), 90).SetReadOnly(true);
+    g->AddColumn(QStringLiteral("SITUACAO_NOTA"), QStringLiteral("Situação"), 160).SetReadOnly(true);
+    return g;
+}
+
+// The ticked notes go into the selection list in blocks of bound values, so
+// that a load list of thousands of notes takes a few statements, not one
+// round trip per note.
+constexpr int kBlocoSelecao = 200;
+
+QString InsercaoEmBloco(int quantos)
+{
+    QStringList partes;
+    for (int i = 0; i < quantos; ++i)
+        partes << QStringLiteral("SELECT 1, :N%1 FROM DUAL").arg(i);
+    return QStringLiteral("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) ") + partes.join(QStringLiteral(" UNION ALL "));
+}
+
+// The company asks for the ICMS collection guide of its cattle purchases
+// and the order has one: its settlement notes may not be cancelled.
+bool ExisteGuiaRecolhimento(double idOrdemCompra, double codigoEmpresa)
+{
+    const std::vector<QVariant> guia = forms::PrimeiraLinhaDosNomeados(
+        QStringLiteral("SELECT NVL((SELECT P.INFORMAR_GUIA_RECOLHIMENTO FROM VORNA_PEC.PARAMETRO_ORDEM_COMPRA_GADO P "
+                       "WHERE P.CODIGO_EMPRESA = :EMPRESA), 0), (SELECT COUNT(G.NUMERO_GUIA) FROM "
+                       "VORNA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS G WHERE G.ID_ORDEM_COMPRA_GADO = :ORDEM) FROM DUAL"),
+        {{"EMPRESA", codigoEmpresa}, {"ORDEM", idOrdemCompra}});
+    return guia.size() == 2 && guia[0].toInt() == 1 && guia[1].toInt() > 0;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ layout
+
+TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& name)
+    : TF_Single_Form5(owner, name), caminhoServidor_(caminhoServidor)
+{
+    SetCaption(QStringLiteral("Gerenciador e-Doc"));
+    SetClientSize(880, 605);
+
+    Q_NFe = forms::NovaConsulta(this, QStringLiteral("Q_NFe"), kSelectNFe);
+    Q_NFe->SetCachedUpdates(true);
+    Q_NotasDestinadas = forms::NovaConsulta(this, QStringLiteral("Q_NotasDestinadas"), kSelectNotasDestinadas);
+    Q_Parametros = forms::NovaConsulta(this, QStringLiteral("Q_Parametros"), kSelectParametros);
+    Q_ParametrosVendas = forms::NovaConsulta(this, QStringLiteral("Q_ParametrosVendas"), kSelectParametrosVendas);
+    Q_Romaneio = forms::NovaConsulta(this, QStringLiteral("Q_Romaneio"), kSelectRomaneio);
+    Q_OrdemCompra = forms::NovaConsulta(this, QStringLiteral("Q_OrdemCompra"), kSelectOrdemCompra);
+    Q_NFSe = forms::NovaConsulta(this, QStringLiteral("Q_NFSe"), kSelectNFSe);
+    for (data::Query* lista : {Q_Romaneio, Q_OrdemCompra, Q_NFSe})
+        lista->SetCachedUpdates(true);
+    Q_NFeSelecionada = forms::NovaConsulta(this, QStringLiteral("Q_NFeSelecionada"), kSelectNFeSelecionada);
+    Q_InsereSelecao = forms::NovaConsulta(this, QStringLiteral("Q_InsereSelecao"), InsercaoEmBloco(kBlocoSelecao));
+    for (data::Query* q : {Q_NFe, Q_NotasDestinadas, Q_Romaneio, Q_OrdemCompra, Q_NFSe})
+        q->AfterOpen = [](data::DataSet& d) {
+            if (data::Field* valor = d.FindField(u"VALOR_TOTAL"))
+                valor->SetDisplayFormat(QStringLiteral(",0.00"));
+        };
+    DS_NFE = forms::FonteDe(this, Q_NFe);
+    DS_NotasDestinadas = forms::FonteDe(this, Q_NotasDestinadas);
+    DS_Romaneio = forms::FonteDe(this, Q_Romaneio);
+    DS_OrdemCompra = forms::FonteDe(this, Q_OrdemCompra);
+    DS_NFSe = forms::FonteDe(this, Q_NFSe);
+
+    auto* panel2 = new ui::Panel(this, QStringLiteral("Panel2"));
+    panel2->SetAlign(ui::Align::Top);
+    panel2->SetHeight(250);
+    PageControl1 = new ui::PageControl(panel2, QStringLiteral("PageControl1"));
+    PageControl1->SetAlign(ui::Align::Client);
+    TabSheetNFe = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetNFe"), QStringLiteral("NFe"));
+    TabSheetCTe = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetCTe"), QStringLiteral("CTe"));
+    TabSheetNFSe = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetNFSe"), QStringLiteral("NFSe"));
+    TabSheetRomaneio = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetRomaneio"), QStringLiteral("Romaneio"));
+    TabSheetOrdemCompra =
+        new ui::TabSheet(PageControl1, QStringLiteral("TabSheetOrdemCompra"), QStringLiteral("Ordem de Compra"));
+    TabSheetViagem = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetViagem"), QStringLiteral("Viagem"));
+    TabSheetMDFe = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetMDFe"), QStringLiteral("MDFe"));
+    TabSheetDFe = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetDFe"), QStringLiteral(" DFe "));
+
+    // One note as labelled texts, on the NF-e tab and the DF-e tab.
+    const auto campos = [](QWidget* aba, data::DataSource* fonte, std::initializer_list<std::pair<const char*, const char*>> lista,
+                           const QString& prefixo) {
+        int i = 0;
+        std::vector<ui::DBText*> textos;
+        for (const auto& [titulo, coluna] : lista) {
+            const int x = 8 + (i % 2) * 420;
+            const int y = 8 + (i / 2) * 24;
+            Rotulo(aba, ("lb" + prefixo + QString::number(i)).toUtf8().constData(), QString::fromUtf8(titulo), x, y,
+                   105);
+            auto* t = new ui::DBText(aba, prefixo + QString::fromUtf8(coluna), fonte, QString::fromUtf8(coluna));
+            t->SetBounds(x + 108, y, i % 2 ? 345 : 300, 17);
+            textos.push_back(t);
+            ++i;
+        }
+        return textos;
+    };
+    const auto textosNFe = campos(TabSheetNFe, DS_NFE,
+                                  {{"ID", "ID_NOTA_FISCAL"}, {"Tipo", "TIPO"}, {"Documento", "NUMERO_DOCUMENTO"},
+                                   {"Entidade", "ID_ENTIDADE_DEST"}, {"Razão Social", "NOME_DEST"},
+                                   {"Data Emissão", "DATA_EMISSAO"}, {"Valor", "VALOR_TOTAL"},
+                                   {"Chave de Acesso", "CHAVE_ACESSO"}, {"Situação", "SITUACAO_NOTA"}, {"Modo", "MODO"},
+                                   {"Protocolo", "PROTOCOLO"}, {"Feito por", "USUARIO_CRIACAO"}},
+                                  QStringLiteral("txtNFe"));
+    txtChaveAcesso = textosNFe[7];
+    auto* menuChave = new ui::PopupMenu(this, QStringLiteral("ppChaveAcesso"));
+    menuChave->AddItem(QStringLiteral("CopiarChaveAcesso1"), QStringLiteral("Copiar Chave Acesso"), {},
+                       [this] { copiaChaveAcesso(); });
+    txtChaveAcesso->SetPopupMenu(menuChave);
+    GroupCancelamento = new ui::GroupBox(TabSheetNFe, QStringLiteral("GroupCancelamento"), QStringLiteral("Cancelamento"));
+    GroupCancelamento->SetBounds(8, 160, 780, 48);
+    campos(GroupCancelamento, DS_NFE, {{"Protocolo", "PROTOCOLO_CANCELAMENTO"}, {"Feito por", "USUARIO_CANCELAMENTO"}},
+           QStringLiteral("txtCanc"));
+    campos(TabSheetDFe, DS_NotasDestinadas,
+           {{"ID", "ID_NOTA_FISCAL"}, {"Tipo", "ESPECIE"}, {"Documento", "NOTA_ENTRADA"},
+            {"Entidade", "CODIGO_CLIENTE_FORNECEDOR"}, {"Razão Social", "NOME_CLIENTE_FORNECEDOR"},
+            {"Data Emissão", "DATA_EMISSAO"}, {"Valor", "VALOR_TOTAL"}, {"Chave de Acesso", "CHAVE_ACESSO_NFE"},
+            {"Situação", "SITUACAO"}, {"Modo", "MODO"}, {"Protocolo", "PROTOCOLO"}, {"Feito por", "USUARIO"}},
+           QStringLiteral("txtDFe"));
+    DBTVRomaneio = GradeSelecao(TabSheetRomaneio, "DBTVRomaneio", DS_Romaneio);
+    DBTVOrdemCompra = GradeSelecao(TabSheetOrdemCompra, "DBTVOrdemCompra", DS_OrdemCompra);
+    DBTVNFSe = GradeSelecao(TabSheetNFSe, "DBTVNFSe", DS_NFSe);
+
+    Panel4 = new ui::Panel(this, QStringLiteral("Panel4"));
+    Panel4->SetAlign(ui::Align::Top);
+    Panel4->SetHeight(30);
+    b_SelecionarTodos = new ui::SpeedButton(Panel4, QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"));
+    b_DesmarcarTodos = new ui::SpeedButton(Panel4, QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"));
+    b_InverterSelecao = new ui::SpeedButton(Panel4, QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"));
+    btnExportaRomaneioExcel = Botao(Panel4, "btnExportaRomaneioExcel", "Exportar para Excel", 0, 2, 120);
+    b_SelecionarTodos->SetBounds(4, 2, 120, 25);
+    b_DesmarcarTodos->SetBounds(128, 2, 120, 25);
+    b_InverterSelecao->SetBounds(252, 2, 120, 25);
+    btnExportaRomaneioExcel->SetLeft(380);
+    btnExportaRomaneioExcel->SetVisible(false);
+    b_SelecionarTodos->OnClick = [this] { b_SelecionarTodosClick(); };
+    b_DesmarcarTodos->OnClick = [this] { b_DesmarcarTodosClick(); };
+    b_InverterSelecao->OnClick = [this] { b_InverterSelecaoClick(); };
+    btnExportaRomaneioExcel->OnClick = [this] { NaoDisponivel(QStringLiteral("exportação do romaneio para Excel.")); };
+
+    pnlAlerta = new ui::Panel(this, QStringLiteral("pnlAlerta"));
+    pnlAlerta->SetAlign(ui::Align::Top);
+    pnlAlerta->SetHeight(28);
+    pnlAlerta->SetColor(QColor(255, 255, 180));
+    btnContingencia = new ui::Button(pnlAlerta, QStringLiteral("btnContingencia"), QStringLiteral("!"),
+                                     QStringLiteral("Visualizar e Transmitir Documentos EPEC não Autorizados"));
+    btnContingencia->SetBounds(4, 2, 28, 24);
+    btnContingencia->OnClick = [this] { btnContingenciaClick(); };
+    lblTextoDocumentosPendentes = Rotulo(pnlAlerta, "lblTextoDocumentosPendentes", TextoPendentesEpec(0), 40, 6, 500);
+    lblTextoDocumentosPendentes->SetFontColor(Qt::red);
+    lblTextoDocumentosPendentes->SetFontBold(true);
+
+    pnlVerificaCertificado = new ui::Panel(this, QStringLiteral("pnlVerificaCertificado"));
+    pnlVerificaCertificado->SetAlign(ui::Align::Top);
+    pnlVerificaCertificado->SetHeight(22);
+    lblInfoCertificado = Rotulo(pnlVerificaCertificado, "lblInfoCertificado", {}, 4, 2, 460);
+    lblInfoCertificado->SetFontBold(true);
+    Rotulo(pnlVerificaCertificado, "lbDataCertificado", QStringLiteral("Data Certificado"), 480, 2, 100);
+    lblInfoDataCertificado = Rotulo(pnlVerificaCertificado, "lblInfoDataCertificado", {}, 585, 2, 100);
+
+    Panel1 = new ui::Panel(this, QStringLiteral("Panel1"));
+    Panel1->SetAlign(ui::Align::Client);
+    Label15 = Rotulo(Panel1, "Label15", QStringLiteral("Operações"), 11, 4);
+    LblDanfeDacte = Rotulo(Panel1, "LblDanfeDacte", QStringLiteral("DANFE"), 273, 4);
+    Label17 = Rotulo(Panel1, "Label17", QStringLiteral("Extras"), 500, 4);
+    btnEnvia = Botao(Panel1, "btnEnvia", "Envia", 11, 22);
+    btnResolve = Botao(Panel1, "btnResolve", "Resolve", 90, 22);
+    btnCancela = Botao(Panel1, "btnCancela", "Cancela", 169, 22);
+    btnImprime = Botao(Panel1, "btnImprime", "Imprime", 274, 22);
+    btnPreview = Botao(Panel1, "btnPreview", "Preview", 353, 22);
+    btnReenvia = Botao(Panel1, "btnReenvia", "Reenvia Email", 500, 22, 95);
+    btnExporta = Botao(Panel1, "btnExporta", "Exporta XML", 599, 22, 90);
+    btnInutiliza = Botao(Panel1, "btnInutiliza", "Inutiliza", 693, 22);
+    btnDocumentos = Botao(Panel1, "btnDocumentos", "Documentos", 500, 50, 95);
+    BtnCertificados = Botao(Panel1, "BtnCertificados", "Certificados", 599, 50, 90);
+    btnComprovante = Botao(Panel1, "btnComprovante", "Comprovantes", 693, 50, 95);
+    btnEncerra = Botao(Panel1, "btnEncerra", "Encerra", 11, 50);
+    btnEncerra->SetVisible(false);
+    BtnMonitoramento = Botao(Panel1, "BtnMonitoramento", "Monitoramento", 274, 50, 100);
+    BtnMonitoramento->SetVisible(false);  // only where the company monitors its trips
+    btnTermoCompromisso = Botao(Panel1, "btnTermoCompromisso", "Termo Compromisso", 374, 50, 124);
+
+    pnlGerenciador = new ui::Panel(Panel1, QStringLiteral("pnlGerenciador"));
+    pnlGerenciador->SetBounds(4, 80, 872, 230);
+    pnlStatusComunicacaoManager = new ui::Panel(pnlGerenciador, QStringLiteral("pnlStatusComunicacaoManager"));
+    pnlStatusComunicacaoManager->SetBounds(0, 0, 872, 230);
+    pnlStatusComunicacaoManager->SetVisible(false);
+    MemoMensagemFalhaComunicacao = new ui::Memo(pnlStatusComunicacaoManager, QStringLiteral("MemoMensagemFalhaComunicacao"));
+    MemoMensagemFalhaComunicacao->SetAlign(ui::Align::Client);
+    MemoMensagemFalhaComunicacao->SetReadOnly(true);
+    MemoMensagemFalhaComunicacao->SetFontColor(Qt::red);
+    GroupBoxProgresso = new ui::GroupBox(pnlGerenciador, QStringLiteral("GroupBoxProgresso"), QStringLiteral("Progresso"));
+    GroupBoxProgresso->SetBounds(0, 0, 470, 230);
+    RichProgresso = new ui::RichMemo(GroupBoxProgresso, QStringLiteral("RichProgresso"));
+    RichProgresso->SetBounds(6, 18, 458, 180);
+    RichProgresso->setReadOnly(true);
+    lblResultado = Rotulo(GroupBoxProgresso, "lblResultado", {}, 6, 204, 458);
+    GroupBoxEdoc = new ui::GroupBox(pnlGerenciador, QStringLiteral("GroupBoxEdoc"), QStringLiteral("Gerenciador e-Doc"));
+    GroupBoxEdoc->SetBounds(476, 0, 394, 230);
+    Rotulo(GroupBoxEdoc, "lbAmbiente", QStringLiteral("Ambiente"), 8, 20, 95);
+    lblAmbiente = Rotulo(GroupBoxEdoc, "lblAmbiente", {}, 105, 20, 284);
+    Rotulo(GroupBoxEdoc, "lbModo", QStringLiteral("Modo"), 8, 44, 95);
+    comboModo = new ui::ComboBox(GroupBoxEdoc, QStringLiteral("comboModo"));
+    comboModo->SetBounds(105, 40, 120, 23);
+    comboModo->SetItems({QStringLiteral("Normal"), QStringLiteral("FS-DA"), QStringLiteral("SCAN"), QStringLiteral("EPEC")});
+    comboModo->SetItemIndex(0);
+    comboModo->OnCloseUp = [this] { MudaModo(); };
+    btnAtualizaStatus = new ui::Button(GroupBoxEdoc, QStringLiteral("btnAtualizaStatus"), QStringLiteral("Atualiza"),
+                                       QStringLiteral("Consulta e Atualiza Status Serviço"));
+    btnAtualizaStatus->SetBounds(232, 40, 80, 24);
+    btnAtualizaStatus->OnClick = [this] { AtualizaStatus(); };
+    Rotulo(GroupBoxEdoc, "lbSefaz", QStringLiteral("Situação SEFAZ"), 8, 70, 95);
+    lblSefaz = Rotulo(GroupBoxEdoc, "lblSefaz", {}, 105, 70, 284);
+    Rotulo(GroupBoxEdoc, "lbScan", QStringLiteral("Situação SCAN"), 8, 92, 95);
+    lblScan = Rotulo(GroupBoxEdoc, "lblScan", {}, 105, 92, 284);
+    GroupBoxMotivoContingencia = new ui::GroupBox(GroupBoxEdoc, QStringLiteral("GroupBoxMotivoContingencia"),
+                                                  QStringLiteral("Motivo Contingência"));
+    GroupBoxMotivoContingencia->SetBounds(8, 114, 306, 50);
+    GroupBoxMotivoContingencia->SetVisible(false);
+    ComboBoxMotivoContingencia = new ui::ComboBox(GroupBoxMotivoContingencia, QStringLiteral("ComboBoxMotivoContingencia"),
+                                                  ui::ComboBox::Style::Editable);
+    ComboBoxMotivoContingencia->SetBounds(8, 20, 290, 23);
+    Rotulo(GroupBoxEdoc, "lbImpressao", QStringLiteral("Impressão"), 8, 172, 95);
+    CheckUtilizaImpressaoEdoc = new ui::CheckBox(GroupBoxEdoc, QStringLiteral("CheckUtilizaImpressaoEdoc"),
+                                                 QStringLiteral("Utilizar Gerenciador eDoc"));
+    CheckUtilizaImpressaoEdoc->SetBounds(105, 170, 200, 20);
+    ComboBoxImpressoras = new ui::ComboBox(GroupBoxEdoc, QStringLiteral("ComboBoxImpressoras"));
+    ComboBoxImpressoras->SetBounds(105, 194, 200, 23);
+    ComboBoxImpressoras->SetVisible(false);
+    CheckUtilizaImpressaoEdoc->OnClick = [this] {
+        ComboBoxImpressoras->SetVisible(CheckUtilizaImpressaoEdoc->Checked());
+        ComboBoxImpressoras->Clear();
+        if (!CheckUtilizaImpressaoEdoc->Checked() || !TemLinha(Q_Parametros))
+            return;
+        for (const QString& p : Q_Parametros->FieldByName(u"IMPRESSORAS_EDOC").AsString().split(u';'))
+            if (!p.trimmed().isEmpty())
+                ComboBoxImpressoras->AddItem(p.trimmed());
+        // The saved printer, else the first (the manager's default).
+        ComboBoxImpressoras->SetText(impressoraGravada_);
+        if (ComboBoxImpressoras->ItemIndex() < 0 && !ComboBoxImpressoras->Items().isEmpty())
+            ComboBoxImpressoras->SetItemIndex(0);
+    };
+    ComboBoxImpressoras->OnCloseUp = [this] { impressoraGravada_ = ComboBoxImpressoras->Text(); };
+
+    Pnl_Impressao = new ui::Panel(this, QStringLiteral("Pnl_Impressao"));
+    Pnl_Impressao->SetAlign(ui::Align::Bottom);
+    Pnl_Impressao->SetHeight(60);
+    Pnl_Impressao->SetVisible(false);
+    btnImprimeNota = Botao(Pnl_Impressao, "btnImprimeNota", "Imprime", 11, 22);
+    BtnCancelaIntegral = Botao(Pnl_Impressao, "BtnCancelaIntegral", "Integral", 120, 22);
+    BtnCancelaFormulario = Botao(Pnl_Impressao, "BtnCancelaFormulario", "Formulário", 199, 22);
+
+    TimerAtualizaStatus = new ui::Timer(this, QStringLiteral("TimerAtualizaStatus"), 180000, false);
+    TimerAtualizaStatus->OnTimer = [this] {
+        btnAtualizaStatus->SetEnabled(true);
+        TimerAtualizaStatus->SetEnabled(false);
+    };
+    TimerStandBy = new ui::Timer(this, QStringLiteral("TimerStandBy"), 60000, false);
+    TimerStandBy->OnTimer = [this] {
+        // A tick during a road counts once, after it.
+        ocupado_.ExecutaOuAdia(QStringLiteral("epec"), [this] { TrataIndicadoresContingencia(); });
+    };
+
+    // Every road of the window answers to whoever watches; its lines land in
+    // the log and are painted at once.
+    log_ = std::make_unique<ui::RoadLog>(ui::InteractivePrompts(), ui::RoadLog::ToRichMemo(*RichProgresso));
+    const QVariant pais = core::LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA"));
+    if (!pais.isNull() && pais.toInt() == 5860)
+        log_->SetWarnEveryLine(true, QStringLiteral("Ocorreu um erro ao tentar executar o processo solicitado. Segue "
+                                                    "abaixo o erro retornado."));
+
+    btnEnvia->OnClick = [this] { btnEnviaClick(); };
+    btnResolve->OnClick = [this] { btnResolveClick(); };
+    const std::vector<std::pair<ui::Button*, QString>> naoConstruidos{
+        {btnCancela, QStringLiteral("cancelamento de documentos pelo gerenciador.")},
+        {btnImprime, QStringLiteral("impressão de documentos pelo gerenciador.")},
+        {btnPreview, QStringLiteral("visualização de documentos pelo gerenciador.")},
+        {btnReenvia, QStringLiteral("reenvio de e-mail pelo gerenciador.")},
+        {btnExporta, QStringLiteral("exportação de XML pelo gerenciador.")},
+        {btnInutiliza, QStringLiteral("inutilização de numeração pelo gerenciador.")},
+        {btnDocumentos, QStringLiteral("documentos da nota pelo gerenciador.")},
+        {BtnCertificados, QStringLiteral("certificados da nota pelo gerenciador.")},
+        {btnComprovante, QStringLiteral("comprovantes pelo gerenciador.")},
+        {btnEncerra, QStringLiteral("encerramento de MDF-e.")},
+        {BtnMonitoramento, QStringLiteral("monitoramento de viagem.")},
+        {btnTermoCompromisso, QStringLiteral("termo de compromisso do romaneio.")},
+        {btnImprimeNota, QStringLiteral("impressão de nota em formulário.")},
+        {BtnCancelaIntegral, QStringLiteral("cancelamento integral de nota em formulário.")},
+        {BtnCancelaFormulario, QStringLiteral("cancelamento de formulário.")},
+    };
+    for (const auto& [botao, oque] : naoConstruidos) {
+        const QString texto = oque;
+        botao->OnClick = [this, texto] { NaoDisponivel(texto); };
+    }
+    for (ui::TabSheet* aba : {TabSheetDFe})
+        aba->SetTabVisible(false);
+}
+
+TF_eDocBase::~TF_eDocBase() = default;
+
+// ------------------------------------------------------------------ the log
+
+void TF_eDocBase::exibirLog(const QString& texto, ui::LogColor cor)
+{
+    log_->Write(texto, cor);
+}
+
+void TF_eDocBase::NaoDisponivel(const QString& oque)
+{
+    exibirLog(core::MensagemFuncaoIndisponivel(oque), ui::LogColor::Red);
+}
+
+void TF_eDocBase::Road(const QString& nome, const std::function<void()>& passos)
+{
+    auto vez = ocupado_.Inicia();
+    if (!vez) {
+        exibirLog(QStringLiteral("Aguarde o término da operação em andamento."), ui::LogColor::Red);
+        return;
+    }
+    Q_UNUSED(nome);
+    const ui::ScopedPrompts escopo(*log_);
+    try {
+        passos();
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
+        habilitaBotoes(true, true);
+    }
+}
+
+void TF_eDocBase::exibirFalhaComunicacao(bool exibir, const QString& texto)
+{
+    const TextoFalha f = FormataFalhaComunicacao(texto);
+    MemoMensagemFalhaComunicacao->SetText(f.texto);
+    QFont fonte = MemoMensagemFalhaComunicacao->font();
+    fonte.setPointSize(f.tamanho);
+    fonte.setBold(f.centralizado);
+    MemoMensagemFalhaComunicacao->setFont(fonte);
+    pnlStatusComunicacaoManager->SetVisible(exibir);
+    GroupBoxProgresso->SetVisible(!exibir);
+    GroupBoxEdoc->SetVisible(!exibir);
+    habilitaBotoes(!exibir, exibir);
+}
+
+void TF_eDocBase::habilitaBotoes(bool habilitar, bool manterExtras)
+{
+    for (ui::Button* b : {btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta,
+                          btnInutiliza, btnEncerra, btnAtualizaStatus, btnDocumentos, btnTermoCompromisso,
+                          btnComprovante})
+        b->SetEnabled(habilitar);
+    if (manterExtras)
+        for (ui::Button* b : {btnDocumentos, btnTermoCompromisso, btnComprovante})
+            b->SetEnabled(true);
+}
+
+// ------------------------------------------------------------------ opening
+
+void TF_eDocBase::parametroControleDataFaturamento(int parametro, const QString& data, int codigoEmpresa)
+{
+    vParametroDataFaturamento = parametro;
+    vDataFaturamento = data;
+    vCodigoEmpresa = codigoEmpresa;
+}
+
+void TF_eDocBase::MostraSomente(ui::TabSheet* aba)
+{
+    for (ui::TabSheet* t : {TabSheetNFe, TabSheetCTe, TabSheetNFSe, TabSheetRomaneio, TabSheetOrdemCompra,
+                            TabSheetViagem, TabSheetMDFe, TabSheetDFe})
+        t->SetTabVisible(t == aba);
+    PageControl1->SetActivePage(aba);
+}
+
+void TF_eDocBase::AbreParametros(double codigoEmpresa)
+{
+    Reabre(*Q_Parametros, u"CODIGO_EMPRESA", codigoEmpresa);
+    Reabre(*Q_ParametrosVendas, u"CODIGO_EMPRESA", codigoEmpresa);
+    if (TemLinha(Q_Parametros)) {
+        uf_ = Q_Parametros->FieldByName(u"UF").AsString();
+        svc_ = ServicoContingencia(uf_);
+        motivos_ = Q_Parametros->FieldByName(u"EDOC_MOTIVOS_CONTINGENCIA").AsString();
+        qtdDiasNotificacao_ = int(Q_Parametros->FieldByName(u"QTD_DIAS_NOTIFICACAO").AsInteger());
+        ativaEpec_ = int(Q_Parametros->FieldByName(u"ATIVA_CONTROLE_EPEC").AsInteger());
+        intervaloEpec_ = int(Q_Parametros->FieldByName(u"CONTROLE_EPEC_INTERVALO").AsInteger());
+        lblAmbiente->SetCaption(Q_Parametros->FieldByName(u"IDENTIFICACAO_AMBIENTE_NFE").AsInteger() == 1
+                                    ? QStringLiteral("Produção")
+                                    : QStringLiteral("Homologação"));
+    }
+    vPermiteContigenciaFSDA =
+        !TemLinha(Q_ParametrosVendas) || Q_ParametrosVendas->FieldByName(u"PERMITE_CONTIGENCIA_FSDA").AsInteger() == 1;
+    ComboBoxMotivoContingencia->Clear();
+    for (const QString& m : MotivosContingencia(motivos_))
+        ComboBoxMotivoContingencia->AddItem(m);
+    ComboBoxMotivoContingencia->SetItemIndex(-1);
+}
+
+bool TF_eDocBase::CaminhoPapel(double codigoEmpresa)
+{
+    Q_UNUSED(codigoEmpresa);
+    const bool papel = !TemLinha(Q_ParametrosVendas) || Q_ParametrosVendas->FieldByName(u"UTILIZA_NFE").AsInteger() != 1;
+    if (papel) {
+        Panel1->SetVisible(false);
+        pnlVerificaCertificado->SetVisible(false);
+        Pnl_Impressao->SetVisible(true);
+        BtnCancelaFormulario->SetEnabled(false);
+    } else {
+        Panel1->SetVisible(true);
+        Pnl_Impressao->SetVisible(false);
+        pnlVerificaCertificado->SetVisible(true);
+    }
+    return papel;
+}
+
+void TF_eDocBase::CarregaModos()
+{
+    const int atual = comboModo->ItemIndex();
+    comboModo->SetItems(ModosNFe(svc_));
+    comboModo->SetItemIndex(atual < 0 ? 0 : atual);
+    // FS-DA stays listed, grey and out of reach, where the company does not
+    // allow it.
+    comboModo->SetItemColor(1, vPermiteContigenciaFSDA ? QColor() : QColor(Qt::gray));
+    comboModo->SetItemEnabled(1, vPermiteContigenciaFSDA);
+}
+
+void TF_eDocBase::ModoPeloServidor(const QString& modoServidor)
+{
+    if (const std::optional<int> item = ItemDoModo(modoServidor))
+        comboModo->SetItemIndex(*item);
+    itemModo_ = comboModo->ItemIndex();
+    GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() > 0);
+}
+
+void TF_eDocBase::PreparaNFe(double codigoEmpresa)
+{
+    AbreParametros(codigoEmpresa);
+    if (!CaminhoPapel(codigoEmpresa)) {
+        CarregaModos();
+        VerificaVencimentoCertificado(QStringLiteral("nfe"));
+    }
+}
+
+void TF_eDocBase::ListaVazia()
+{
+    ui::MessageDlg(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"), ui::mtWarning, ui::mbOK);
+}
+
+int TF_eDocBase::ShowGerenciador()
+{
+    return ShowModal();
+}
+
+TNFe TF_eDocBase::gerenciarNFe(int idNotaFiscal)
+{
+    TNFe resultado;
+    MostraSomente(TabSheetNFe);
+    btnExportaRomaneioExcel->SetVisible(false);
+    Panel4->SetVisible(false);
+    btnComprovante->SetVisible(true);
+    Reabre(*Q_NFe, u"ID_NOTA_FISCAL", idNotaFiscal);
+    const bool daBancada = vIdentificador == IdentificadorNotaEntrada();
+    if (daBancada)
+        Reabre(*Q_NotasDestinadas, u"ID_NOTA_FISCAL", idNotaFiscal);
+    dfe_ = daBancada && TemLinha(Q_NotasDestinadas) && Q_NotasDestinadas->FieldByName(u"IMPORTADA").AsInteger() == 1;
+    const auto lerResultado = [&] {
+        if (TemLinha(Q_NFe)) {
+            resultado.id_nota = int(Q_NFe->FieldByName(u"ID_NOTA_FISCAL").AsInteger());
+            resultado.situacao = Q_NFe->FieldByName(u"SITUACAO").AsString();
+            resultado.descricao_situacao = Q_NFe->FieldByName(u"SITUACAO_NOTA").AsString();
+        }
+    };
+    if (!TemLinha(Q_NFe) && !dfe_)
+        AvisoNadaEncontrado();
+    if (dfe_) {
+        MostraSomente(TabSheetDFe);
+        const QString especie = Q_NotasDestinadas->FieldByName(u"ESPECIE").AsString().trimmed().toUpper();
+        if (especie == u"CTE") {
+            LblDanfeDacte->SetCaption(QStringLiteral("DACTE"));
+            TabSheetDFe->SetCaption(QStringLiteral(" CTe "));
+        } else {
+            LblDanfeDacte->SetCaption(QStringLiteral("DANFE"));
+            TabSheetDFe->SetCaption(QStringLiteral(" NFe "));
+        }
+        comboModo->SetEnabled(false);
+        Panel1->SetVisible(true);
+        for (ui::Control* c : std::initializer_list<ui::Control*>{
+                 pnlVerificaCertificado, Pnl_Impressao, GroupCancelamento, GroupBoxEdoc, Label15, Label17, btnEnvia,
+                 btnResolve, btnComprovante, btnDocumentos, btnTermoCompromisso, btnEncerra, btnInutiliza,
+                 BtnCertificados, btnCancela, btnReenvia, BtnMonitoramento})
+            c->SetVisible(false);
+        for (ui::Control* c : std::initializer_list<ui::Control*>{btnPreview, btnImprime, btnExporta})
+            c->SetVisible(true);
+        LblDanfeDacte->SetLeft(14);
+        btnImprime->SetLeft(11);
+        btnPreview->SetLeft(90);
+        btnExporta->SetBounds(169, btnExporta->Top(), 75, btnExporta->Height());
+        AbreParametros(Q_NotasDestinadas->FieldByName(u"CODIGO_EMPRESA").AsFloat());
+        ShowGerenciador();
+        lerResultado();
+    } else if (TemLinha(Q_NFe)) {
+        GroupCancelamento->SetVisible(Q_NFe->FieldByName(u"SITUACAO").AsString() == u"C");
+        const double empresa = Q_NFe->FieldByName(u"CODIGO_EMPRESA").AsFloat();
+        PreparaNFe(empresa);
+        V_ExistGuiaRecolhimento = false;
+        if (Q_NFe->FieldByName(u"ORIGEM").AsString() == u"FE") {
+            const std::vector<QVariant> ordem = forms::PrimeiraLinhaDosNomeados(
+                QStringLiteral("SELECT A.ID_ORDEM_COMPRA_GADO FROM VORNA_PEC.ACERTO A JOIN VORNA_PEC.ACERTO_NOTA_FISCAL "
+                               "ANF ON ANF.ID_ACERTO = A.ID_ACERTO WHERE ANF.SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                {{"NOTA", Q_NFe->FieldByName(u"SEQUENCIAL_NOTA").Value()}});
+            if (!ordem.empty() && !ordem[0].isNull())
+                V_ExistGuiaRecolhimento = ExisteGuiaRecolhimento(ordem[0].toDouble(), empresa);
+        }
+        ShowGerenciador();
+        lerResultado();
+    } else {
+        ListaVazia();
+    }
+    V_ExistGuiaRecolhimento = false;
+    return resultado;
+}
+
+void TF_eDocBase::gerenciarRomaneio()
+{
+    MostraSomente(TabSheetRomaneio);
+    btnExportaRomaneioExcel->SetVisible(true);
+    btnComprovante->SetVisible(true);
+    Panel4->SetVisible(true);
+    struct LimpaChave14 {
+        ~LimpaChave14()
+        {
+            try {
+                core::LimpaClausulaIn(14);
+            } catch (...) {
+            }
+        }
+    } limpa;
+    Reabre(*Q_Romaneio);
+    if (!TemLinha(Q_Romaneio))
+        return;
+    PreparaNFe(Q_Romaneio->FieldByName(u"CODIGO_EMPRESA").AsFloat());
+    ShowGerenciador();
+}
+
+void TF_eDocBase::gerenciarOrdemCompra(int idOrdemCompra)
+{
+    MostraSomente(TabSheetOrdemCompra);
+    btnExportaRomaneioExcel->SetVisible(false);
+    btnComprovante->SetVisible(false);
+    DBTVOrdemCompra->Columns(1).SetVisible(false);
+    Reabre(*Q_OrdemCompra, u"ID_ORDEM_COMPRA_GADO", idOrdemCompra);
+    V_ValidaSigSifApuracaoFechamentoAbate = false;
+    V_ExistGuiaRecolhimento = false;
+    Panel4->SetVisible(true);
+    if (TemLinha(Q_OrdemCompra)) {
+        const double empresa = Q_OrdemCompra->FieldByName(u"CODIGO_EMPRESA").AsFloat();
+        PreparaNFe(empresa);
+        // A slaughter day closed in the SIGSIF assessment keeps the order's
+        // notes from being cancelled.
+        const std::vector<QVariant> sigsif = forms::PrimeiraLinhaDosNomeados(
+            QStringLiteral("SELECT COUNT(LA.ID_LOTE_ABATE) FROM VORNA_PEC.ACERTO A "
+                           "JOIN VORNA_PEC.ACERTO_LOTE AL ON AL.ID_ACERTO = A.ID_ACERTO "
+                           "JOIN VORNA_PEC.LOTE_ABATE LA ON LA.ID_LOTE_ABATE = AL.ID_LOTE_ABATE "
+                           "JOIN VORNA_PCP.SIGSIF_APURACAO_ABATE S ON S.DATA_ABATE = LA.DATA "
+                           "JOIN VORNA_PCP.SIGSIF_APURACAO_ABATE_LOTE SL ON SL.ID_SIGSIF_APURACAO_ABATE = "
+                           "S.ID_SIGSIF_APURACAO_ABATE AND SL.ID_LOTE_ABATE = LA.ID_LOTE_ABATE "
+                           "WHERE A.ID_ORDEM_COMPRA_GADO = :ORDEM AND S.FECHAMENTO_DATA IS NOT NULL "
+                           "AND NVL(S.SITUACAO, 'X') <> 'A'"),
+            {{"ORDEM", idOrdemCompra}});
+        V_ValidaSigSifApuracaoFechamentoAbate = !sigsif.empty() && sigsif[0].toInt() > 0;
+        V_ExistGuiaRecolhimento = ExisteGuiaRecolhimento(idOrdemCompra, empresa);
+        ShowGerenciador();
+    } else {
+        AvisoNadaEncontrado();
+        ListaVazia();
+    }
+    V_ValidaSigSifApuracaoFechamentoAbate = false;
+    V_ExistGuiaRecolhimento = false;
+}
+
+void TF_eDocBase::gerenciarNFSe(int chaveClausulaIn)
+{
+    MostraSomente(TabSheetNFSe);
+    btnExportaRomaneioExcel->SetVisible(false);
+    btnComprovante->SetVisible(false);
+    Reabre(*Q_NFSe, u"ID_NOTA_FISCAL", chaveClausulaIn);
+    Panel4->SetVisible(true);
+    if (!TemLinha(Q_NFSe)) {
+        ListaVazia();
+        return;
+    }
+    AbreParametros(Q_NFSe->FieldByName(u"CODIGO_EMPRESA").AsFloat());
+    CaminhoPapel(0);
+    comboModo->SetItems({QStringLiteral("Normal")});
+    comboModo->SetItemIndex(0);
+    ShowGerenciador();
+}
+
+void TF_eDocBase::gerenciarCTe()
+{
+    throw core::EFuncaoIndisponivel(QStringLiteral("gerenciamento de CT-e pelo gerenciador e-Doc."));
+}
+
+void TF_eDocBase::gerenciarMDFe()
+{
+    throw core::EFuncaoIndisponivel(QStringLiteral("gerenciamento de MDF-e pelo gerenciador e-Doc."));
+}
+
+void TF_eDocBase::gerenciarViagem()
+{
+    throw core::EFuncaoIndisponivel(QStringLiteral("gerenciamento de viagens pelo gerenciador e-Doc."));
+}
+
+data::Query* TF_eDocBase::selecionarCTe()
+{
+    throw core::EFuncaoIndisponivel(QStringLiteral("seleção de CT-e pelo gerenciador e-Doc."));
+}
+
+void TF_eDocBase::FormShow()
+{
+    TF_Single_Form5::FormShow();
+    pnlAlerta->SetVisible(false);
+    pnlAlerta->SetEnabled(false);
+    CarregaPreferenciasUsuario();
+    if (dfe_) {
+        GroupBoxEdoc->SetVisible(false);
+        return;
+    }
+    BtnCertificados->SetVisible(PageControl1->ActivePage() == TabSheetNFe && TemLinha(Q_NFe) &&
+                                Q_NFe->FieldByName(u"ORIGEM").AsString() == u"A" &&
+                                Q_NFe->FieldByName(u"SITUACAO").AsString() == u"A");
+    btnTermoCompromisso->SetVisible(PageControl1->ActivePage() == TabSheetRomaneio);
+    CarregaModoAtual();
+    HabilitarControleContingenciaEPEC(true);
+}
+
+void TF_eDocBase::CarregaPreferenciasUsuario()
+{
+    ComboBoxImpressoras->Clear();
+    const std::vector<QVariant> usuario = forms::PrimeiraLinhaDosNomeados(
+        QStringLiteral("SELECT F.ID_ENTIDADE FROM VORNA_RH.FUNCIONARIO F WHERE UPPER(F.USERNAME) = UPPER(TRIM(USER))"),
+        data::Params());
+    idEntidadeUsuario_ = usuario.empty() ? 0 : usuario[0].toDouble();
+    const std::vector<QVariant> linha = forms::PrimeiraLinhaDosNomeados(
+        QStringLiteral("SELECT ID_USUARIO_PREFERENCIAS, NVL(UTILIZA_IMPRESSAO_EDOC, 0), IMPRESSORA FROM "
+                       "VORNA.USUARIO_PREFERENCIAS WHERE ID_ENTIDADE = :ENTIDADE"),
+        {{"ENTIDADE", idEntidadeUsuario_}});
+    idPreferencias_.reset();
+    impressoraGravada_.clear();
+    bool utiliza = false;
+    if (!linha.empty()) {
+        idPreferencias_ = linha[0].toDouble();
+        utiliza = linha[1].toInt() != 0;
+        impressoraGravada_ = linha[2].toString();
+    }
+    CheckUtilizaImpressaoEdoc->SetChecked(utiliza);
+    ComboBoxImpressoras->SetVisible(utiliza);
+}
+
+void TF_eDocBase::GravaPreferenciasUsuario()
+{
+    const bool utiliza = CheckUtilizaImpressaoEdoc->Checked();
+    const QString impressora = utiliza ? (ComboBoxImpressoras->Text().isEmpty() ? impressoraGravada_
+                                                                               : ComboBoxImpressoras->Text())
+                                       : QString();
+    data::Database& db = data::Database::ByAlias(core::AliasBanco(), QStringLiteral("gerenciador e-Doc"));
+    data::Params p = forms::Nomeados({{"UTILIZA", utiliza ? 1 : 0}, {"IMPRESSORA", impressora},
+                                      {"ENTIDADE", idEntidadeUsuario_}});
+    if (idPreferencias_) {
+        forms::DefineValor(p, "ID", *idPreferencias_);
+        db.ExecSQL(QStringLiteral("UPDATE VORNA.USUARIO_PREFERENCIAS SET UTILIZA_IMPRESSAO_EDOC = :UTILIZA, "
+                                  "IMPRESSORA = :IMPRESSORA, ID_ENTIDADE = :ENTIDADE WHERE ID_USUARIO_PREFERENCIAS = :ID"),
+                   p);
+    } else {
+        idPreferencias_ = core::ProximoSequencial(QStringLiteral("VORNA.SQ_USUARIO_PREFERENCIAS"));
+        forms::DefineValor(p, "ID", *idPreferencias_);
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA.USUARIO_PREFERENCIAS (ID_USUARIO_PREFERENCIAS, "
+                                  "UTILIZA_IMPRESSAO_EDOC, IMPRESSORA, ID_ENTIDADE) VALUES (:ID, :UTILIZA, :IMPRESSORA, "
+                                  ":ENTIDADE)"),
+                   p);
+    }
+}
+
+void TF_eDocBase::FormCloseQuery(bool& canClose)
+{
+    // The close is never refused; a preference that cannot be stored is
+    // said in the log.
+    canClose = true;
+    try {
+        GravaPreferenciasUsuario();
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
+    }
+}
+
+void TF_eDocBase::FormClose(ui::CloseAction& action)
+{
+    TimerStandBy->SetEnabled(false);
+    TimerAtualizaStatus->SetEnabled(false);
+    RichProgresso->Clear();
+    // The caller frees the window when its entry returns.
+    action = ui::CloseAction::Hide;
+}
+
+// ------------------------------------------------------------------ lists
+
+data::Query* TF_eDocBase::queryAtiva() const
+{
+    for (data::Query* q : {Q_NFe, Q_Romaneio, Q_OrdemCompra, Q_NFSe})
+        if (TemLinha(q))
+            return q;
+    if (vIdentificador == IdentificadorNotaEntrada() && TemLinha(Q_NotasDestinadas))
+        return Q_NotasDestinadas;
+    return nullptr;
+}
+
+double TF_eDocBase::EmpresaAtiva() const
+{
+    const data::Query* q = queryAtiva();
+    return q ? q->FieldByName(u"CODIGO_EMPRESA").AsFloat() : 0;
+}
+
+namespace {
+
+data::Query* ListaDaAba(const TF_eDocBase& j)
+{
+    if (j.TabSheetOrdemCompra->TabVisible())
+        return j.Q_OrdemCompra;
+    if (j.TabSheetRomaneio->TabVisible())
+        return j.Q_Romaneio;
+    if (j.TabSheetNFSe->TabVisible())
+        return j.Q_NFSe;
+    return nullptr;
+}
+
+} // namespace
+
+void TF_eDocBase::b_SelecionarTodosClick()
+{
+    data::Query* lista = ListaDaAba(*this);
+    if (!lista)
+        return;
+    Reabre(*lista, lista == Q_OrdemCompra ? u"ID_ORDEM_COMPRA_GADO" : (lista == Q_NFSe ? u"ID_NOTA_FISCAL" : nullptr),
+           lista == Q_Romaneio ? QVariant() : lista->ParamByName(lista == Q_OrdemCompra ? u"ID_ORDEM_COMPRA_GADO" : u"ID_NOTA_FISCAL").Value());
+    if (lista == Q_Romaneio && PerguntaPrimeiras(lista->RecordCount()) &&
+        ui::MessageDlg(kPerguntaPrimeiras, ui::mtConfirmation, ui::mbYesNo) == ui::mrYes) {
+        MarcaPrimeiras(*lista, kMaximoNFeEnvio);
+        return;
+    }
+    MarcaLinhas(*lista, 1);
+}
+
+void TF_eDocBase::b_DesmarcarTodosClick()
+{
+    if (data::Query* lista = ListaDaAba(*this))
+        MarcaLinhas(*lista, 0);
+}
+
+void TF_eDocBase::b_InverterSelecaoClick()
+{
+    if (data::Query* lista = ListaDaAba(*this))
+        InverteLinhas(*lista);
+}
+
+void TF_eDocBase::InsereSelecao(const std::vector<double>& ids)
+{
+    for (size_t inicio = 0; inicio < ids.size(); inicio += kBlocoSelecao) {
+        const int quantos = int(std::min<size_t>(kBlocoSelecao, ids.size() - inicio));
+        data::Query* q = Q_InsereSelecao;
+        std::unique_ptr<data::Query> resto;
+        if (quantos != kBlocoSelecao) {
+            resto.reset(forms::NovaConsulta(nullptr, QStringLiteral("Q_InsereSelecaoResto"), InsercaoEmBloco(quantos)));
+            q = resto.get();
+        }
+        for (int i = 0; i < quantos; ++i)
+            q->ParamByName(QStringLiteral("N%1").arg(i)).SetAsFloat(ids[inicio + size_t(i)]);
+        q->ExecSQL();
+    }
+}
+
+data::Query* TF_eDocBase::selecionarNFe()
+{
+    // The selection list is refilled whole or not at all, in one
+    // transaction of its own when the caller has none.
+    data::Database& db = data::Database::ByAlias(core::AliasBanco(), QStringLiteral("gerenciador e-Doc"));
+    const bool propria = !db.InTransaction();
+    if (propria)
+        db.StartTransaction();
+    try {
+        core::LimpaClausulaIn(1);
+        core::LimpaClausulaIn(10);
+        V_QtdeReentradaSelecionado = 0;
+        if (TabSheetNFe->TabVisible() && TemLinha(Q_NFe)) {
+            core::InsereClausulaIn(1, Q_NFe->FieldByName(u"ID_NOTA_FISCAL").AsFloat());
+        } else if (TabSheetNFSe->TabVisible() || TabSheetOrdemCompra->TabVisible() || TabSheetRomaneio->TabVisible()) {
+            const Marcadas m = LeMarcadas(*ListaDaAba(*this));
+            if (TabSheetRomaneio->TabVisible())
+                V_QtdeReentradaSelecionado = m.reentregas;
+            InsereSelecao(m.ids);
+        }
+        if (propria)
+            db.Commit();
+    } catch (...) {
+        if (propria && db.InTransaction())
+            db.Rollback();
+        throw;
+    }
+    Reabre(*Q_NFeSelecionada);
+    return Q_NFeSelecionada;
+}
+
+void TF_eDocBase::copiaChaveAcesso()
+{
+    if (TemLinha(Q_NFe))
+        QApplication::clipboard()->setText(Q_NFe->FieldByName(u"CHAVE_ACESSO").AsString());
+}
+
+// ------------------------------------------------------------------ dispatch
+
+void TF_eDocBase::btnEnviaClick()
+{
+    Road(QStringLiteral("envia"), [this] {
+        if (TabSheetNFSe->TabVisible()) {
+            // The kernel's road checks the service notes itself (typing,
+            // at most 50) and warns.
+            data::Query* selecao = selecionarNFe();
+            std::vector<double> ids;
+            for (selecao->First(); !selecao->Eof(); selecao->Next())
+                ids.push_back(selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat());
+            // The printer only while the user prints through the manager
+            // and chose one other than its default (the first).
+            const QString impressora = CheckUtilizaImpressaoEdoc->Checked() && ComboBoxImpressoras->ItemIndex() > 0
+                                           ? ComboBoxImpressoras->Text()
+                                           : QString();
+            habilitaBotoes(false, false);
+            core::Road<IRoadsNFSeJanela>::Get().Envia(ids, EmpresaAtiva(), impressora, *log_);
+            habilitaBotoes(true, false);
+            Reabre(*Q_NFSe, u"ID_NOTA_FISCAL", Q_NFSe->ParamByName(u"ID_NOTA_FISCAL").Value());
+            return;
+        }
+        if (TabSheetRomaneio->TabVisible() && vParametroDataFaturamento == 1) {
+            for (Q_Romaneio->First(); !Q_Romaneio->Eof(); Q_Romaneio->Next()) {
+                if (Q_Romaneio->FieldByName(u"FORMA_EMISSAO").AsInteger() != 1)
+                    continue;
+                const std::vector<QVariant> controle = forms::PrimeiraLinhaDosNomeados(
+                    QStringLiteral("SELECT SITUACAO FROM VORNA_FIS.CONTROLE_DATA_FATURAMENTO WHERE CODIGO_EMPRESA = "
+                                   ":EMPRESA AND DATA_FATURAMENTO = TO_DATE(:DATA, 'dd/mm/yyyy')"),
+                    {{"EMPRESA", vCodigoEmpresa}, {"DATA", vDataFaturamento}});
+                const Recusas r = VerificaDataFaturamento(
+                    controle.empty() ? std::nullopt : std::optional<QString>(controle[0].toString()), vDataFaturamento,
+                    Q_Romaneio->FieldByName(u"DATA_SAIDA_ENTRADA").AsString());
+                if (!r.isEmpty())
+                    Stop(*log_, r.join(u'\n'));
+            }
+        }
+        if (TabSheetRomaneio->TabVisible() || TabSheetOrdemCompra->TabVisible() || TabSheetNFe->TabVisible()) {
+            data::Query* selecao = selecionarNFe();
+            const Recusas recusas = ValidaSelecaoNFe(*selecao, OperacaoNFe::Envio, formaEmissaoAtual(),
+                                                     ComboBoxMotivoContingencia->Text());
+            if (!recusas.isEmpty())
+                Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
+        }
+        NaoDisponivel(QStringLiteral("envio de NF-e pelo gerenciador."));
+    });
+}
+
+void TF_eDocBase::btnResolveClick()
+{
+    Road(QStringLiteral("resolve"), [this] {
+        if (TabSheetNFSe->TabVisible()) {
+            data::Query* selecao = selecionarNFe();
+            std::vector<double> ids;
+            for (selecao->First(); !selecao->Eof(); selecao->Next())
+                ids.push_back(selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat());
+            habilitaBotoes(false, false);
+            core::Road<IRoadsNFSeJanela>::Get().Resolve(ids, EmpresaAtiva(), *log_);
+            habilitaBotoes(true, false);
+            Reabre(*Q_NFSe, u"ID_NOTA_FISCAL", Q_NFSe->ParamByName(u"ID_NOTA_FISCAL").Value());
+            return;
+        }
+        data::Query* selecao = selecionarNFe();
+        const Recusas recusas = ValidaSelecaoNFe(*selecao, OperacaoNFe::Resolve, formaEmissaoAtual(), {});
+        if (!recusas.isEmpty())
+            Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
+        NaoDisponivel(QStringLiteral("resolução de NF-e pelo gerenciador."));
+    });
+}
+
+// ------------------------------------------------------------------ status and modes
+
+int TF_eDocBase::formaEmissaoAtual() const
+{
+    return CodigoFormaEmissao(caminhoServidor_ ? comboModo->ItemIndex() : -1, comboModo->Text());
+}
+
+void TF_eDocBase::AtualizaStatus()
+{
+    const QVariant pais = core::LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA"));
+    if (!pais.isNull() && pais.toInt() == 5860)
+        return;
+    Road(QStringLiteral("status"), [this] {
+        if (TabSheetNFSe->TabVisible() || TabSheetCTe->TabVisible() || TabSheetViagem->TabVisible() ||
+            TabSheetMDFe->TabVisible()) {
+            NaoDisponivel(QStringLiteral("status do serviço deste documento."));
+            return;
+        }
+        ConsultaStatusNFe();
+    });
+}
+
+void TF_eDocBase::MudaModo()
+{
+    if (caminhoServidor_ && !vPermiteContigenciaFSDA && comboModo->ItemIndex() == 1) {
+        comboModo->SetItemIndex(0);
+        ui::MessageDlg(QStringLiteral("O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais."), ui::mtWarning,
+                       ui::mbOK);
+        return;
+    }
+    if (ui::MessageDlg(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mtConfirmation,
+                       ui::mbYesNo) != ui::mrYes) {
+        comboModo->SetItemIndex(itemModo_);
+        return;
+    }
+    Road(QStringLiteral("modo"), [this] {
+        const QString modo =
+            caminhoServidor_ && comboModo->ItemIndex() == 1 ? QStringLiteral("FS-DA") : comboModo->Text();
+        try {
+            RichProgresso->Clear();
+            exibirLog(QStringLiteral("Solicitando alteração de modo ..."));
+            EnviaModo(modo);
+            itemModo_ = comboModo->ItemIndex();
+            GroupBoxMotivoContingencia->SetVisible(modo.toUpper() != u"NORMAL");
+            ui::MessageDlg(MensagemModoAlterado(modo), ui::mtInformation, ui::mbOK);
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            exibirLog(QString::fromUtf8(e.what()), ui::LogColor::Red);
+            ui::MessageDlg(QStringLiteral("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo "
+                                          "Progresso!\n") +
+                               QString::fromUtf8(e.what()),
+                           ui::mtError, ui::mbOK);
+            ConsultaStatusNFe();
+            return;
+        }
+        HabilitarControleContingenciaEPEC(true);
+    });
+}
+
+void TF_eDocBase::HabilitarControleContingenciaEPEC(bool habilitar)
+{
+    const std::optional<ControleEpec> controle = LeControleEpec(ativaEpec_, intervaloEpec_);
+    if (!controle) {
+        TimerStandBy->SetEnabled(false);
+        // Warned, the timer off; the window opens all the same.
+        ui::MessageDlg(kEpecSemIntervalo, ui::mtWarning, ui::mbOK);
+        return;
+    }
+    if (controle->ativo)
+        TimerStandBy->SetInterval(controle->intervaloMs);
+    TimerStandBy->SetEnabled(habilitar && controle->ativo);
+    if (controle->ativo)
+        TrataIndicadoresContingencia();
+}
+
+void TF_eDocBase::TrataIndicadoresContingencia()
+{
+    if (formaEmissaoAtual() != 1 || ativaEpec_ != 1)
+        return;
+    lblTextoDocumentosPendentes->SetCaption(TextoPendentesEpec(0));
+    pnlAlerta->SetVisible(false);
+    pnlAlerta->SetEnabled(false);
+    const std::vector<QVariant> linha = forms::PrimeiraLinhaDosNomeados(
+        QStringLiteral("SELECT COUNT(*) FROM VORNA_NFE.NOTA_FISCAL N WHERE N.CODIGO_EMPRESA = :EMPRESA "
+                       "AND N.CHAVE_ACESSO IS NOT NULL AND SUBSTR(N.CHAVE_ACESSO, 21, 2) = '55' "
+                       "AND N.SITUACAO = 'P' AND N.FORMA_EMISSAO = 4"),
+        {{"EMPRESA", EmpresaAtiva()}});
+    const int pendentes = linha.empty() ? 0 : linha[0].toInt();
+    lblTextoDocumentosPendentes->SetCaption(TextoPendentesEpec(pendentes));
+    pnlAlerta->SetVisible(pendentes > 0);
+    pnlAlerta->SetEnabled(pendentes > 0);
+}
+
+void TF_eDocBase::btnContingenciaClick()
+{
+    if (comboModo->Text().compare(u"Normal", Qt::CaseInsensitive) != 0) {
+        ui::MessageDlg(QStringLiteral("A forma de emissão deve estar no Modo Normal para realizar as transmissões. Por "
+                                      "Favor Verifique"),
+                       ui::mtWarning, ui::mbOK);
+        return;
+    }
+    Road(QStringLiteral("epec"), [this] {
+        core::Road<IListaEpec>::Get().Abre(*this, EmpresaAtiva());
+        TrataIndicadoresContingencia();
+    });
+}
+
+void TF_eDocBase::VerificaVencimentoCertificado(const QString& tipo)
+{
+    // The server path reads the date from the manager server with its mode
+    // (CarregaModoAtual).
+    Q_UNUSED(tipo);
+    lblInfoCertificado->SetCaption({});
+}
+
+void TF_eDocBase::MostraAvisoCertificado(std::optional<QDate> validade)
+{
+    const QDate hoje = core::DataHoraServidor().date();
+    const int dias = validade ? int(hoje.daysTo(*validade)) : 0;
+    const AvisoCertificado aviso = AvisoVencimentoCertificado(validade, dias, qtdDiasNotificacao_);
+    lblInfoCertificado->SetCaption(aviso.texto);
+    lblInfoCertificado->SetFontColor(aviso.vermelho ? QColor(Qt::red) : QColor(Qt::black));
+    lblInfoDataCertificado->SetCaption(validade ? validade->toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    lblInfoDataCertificado->SetFontColor(aviso.vermelho ? QColor(Qt::red) : QColor(Qt::black));
+}
+
+// ------------------------------------------------------------------ the two roads
+
+TF_eDoc::TF_eDoc(QWidget* owner) : TF_eDocBase(true, owner, QStringLiteral("F_eDoc")) {}
+
+bool TF_eDoc::Conecta()
+{
+    if (cliente_.Configurado())
+        return true;
+    cliente_.Configura(EmpresaAtiva());
+    if (limites_)
+        cliente_.DefineLimites(*limites_);
+    return true;
+}
+
+void TF_eDoc::CarregaModoAtual()
+{
+    try {
+        Conecta();
+        const QString resposta = cliente_.Modo(QStringLiteral("nfe"), {{QStringLiteral("getconfig"), QString()}});
+        ModoPeloServidor(ModoOperacaoConfig(resposta));
+        pnlStatusComunicacaoManager->SetVisible(false);
+        GroupBoxProgresso->SetVisible(true);
+        GroupBoxEdoc->SetVisible(true);
+        // The certificate's expiry, as the manager server reads it.
+        const QString validade =
+            cliente_.Modo(QStringLiteral("nfe"), {{QStringLiteral("GETVENCIMENTOCERTIFICADO"), QString()}});
+        const QDate data = QDate::fromString(validade.trimmed().left(10), QStringLiteral("dd/MM/yyyy"));
+        MostraAvisoCertificado(data.isValid() ? std::optional<QDate>(data) : std::nullopt);
+    } catch (const std::exception& e) {
+        FSemControle = true;
+        exibirFalhaComunicacao(true, MensagemFalhaComunicacao(QString::fromUtf8(e.what())));
+    }
+}
+
+void TF_eDoc::ConsultaStatusNFe()
+{
+    if (!btnAtualizaStatus->Enabled() || comboModo->ItemIndex() == 1 || comboModo->Text() == u"EPEC")
+        return;
+    btnAtualizaStatus->SetEnabled(false);
+    exibirLog(QStringLiteral("Consultando Status do Serviço..."));
+    QString resposta;
+    try {
+        Conecta();
+        // Read whole: an expired certificate comes as the server's exception.
+        resposta = cliente_.Get(QStringLiteral("/ManagerAPIWeb/nfe/status"), {});
+    } catch (const net::ENetError& e) {
+        btnAtualizaStatus->SetEnabled(true);
+        exibirFalhaComunicacao(true, MensagemFalhaComunicacao(QString::fromUtf8(e.what())));
+        return;
+    }
+    if (const std::optional<QString> vencido = CertificadoVencido(resposta)) {
+        exibirFalhaComunicacao(true, *vencido);
+        btnAtualizaStatus->SetEnabled(false);
+        return;
+    }
+    exibirFalhaComunicacao(false, {});
+    CarregaModos();
+    const StatusServico s = LeStatusServico(resposta);
+    lblAmbiente->SetCaption(s.ambiente);
+    lblScan->SetCaption(s.scan);
+    lblSefaz->SetCaption(s.sefaz);
+    ModoPeloServidor(s.modo);
+    btnAtualizaStatus->SetEnabled(false);
+    if (s.modo.toUpper() != u"EPEC") {
+        if (const std::optional<QString> erro = ExcecaoManager(resposta, cliente_.Delimitador()))
+            throw std::runtime_error(erro->toStdString());
+        TimerAtualizaStatus->SetEnabled(true);
+    } else {
+        TimerAtualizaStatus->SetEnabled(false);
+    }
+    RichProgresso->Clear();
+}
+
+void TF_eDoc::EnviaModo(const QString& modo)
+{
+    Conecta();
+    const QString resposta = cliente_.Modo(QStringLiteral("nfe"), {{QStringLiteral("Modo"), ModoParaServidor(modo)}});
+    exibirLog(QStringLiteral("recuperando retorno ..."));
+    if (const std::optional<QString> erro = ExcecaoManager(resposta, cliente_.Delimitador()))
+        throw std::runtime_error(erro->toStdString());
+    const qsizetype d = resposta.indexOf(cliente_.Delimitador());
+    exibirLog((d >= 0 ? resposta.mid(d + cliente_.Delimitador().size()) : resposta).trimmed());
+}
+
+TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* owner) : TF_eDocBase(false, owner, QStringLiteral("F_eDoc_Nativo"))
+{
+    const ConfiguracaoNFe config = LeConfiguracaoNFe();
+    FIntervaloConsultaSefaz = config.intervaloConsultaMs;
+    FNumeroTentativas = config.numeroTentativas;
+}
+
+void TF_eDoc_Nativo::AvisoNadaEncontrado()
+{
+    ui::MessageDlg(QStringLiteral("Não foi encontrado nenhum documento eletrônico a ser gerenciado"), ui::mtWarning,
+                   ui::mbOK);
+}
+
+void TF_eDoc_Nativo::CarregaModos()
+{
+    const QString atual = comboModo->Text();
+    comboModo->SetItems(ModosNFeComponente(uf_));
+    comboModo->SetText(atual);
+    if (comboModo->ItemIndex() < 0)
+        comboModo->SetItemIndex(0);
+    itemModo_ = comboModo->ItemIndex();
+    GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() > 0);
+    // The component's status comes with its mode list, as the window opens
+    // on NF-e.
+    StatusNormalEContingencia();
+}
+
+void TF_eDoc_Nativo::StatusNormalEContingencia()
+{
+    IStatusServicoComponente* road = nullptr;
+    try {
+        road = &core::Road<IStatusServicoComponente>::Get();
+    } catch (const core::EFuncaoIndisponivel& e) {
+        lblSefaz->SetCaption(QString::fromUtf8(e.what()));
+        return;
+    }
+    const auto consulta = [&](const QString& modo, ui::Label* rotulo) -> bool {
+        try {
+            const IStatusServicoComponente::Status s = road->Consulta(QStringLiteral("nfe"), EmpresaAtiva(), modo);
+            rotulo->SetCaption(s.emOperacao ? QStringLiteral("Serviço em operação") : s.motivo);
+            if (rotulo == lblSefaz) {
+                if (s.ambiente == u"0")
+                    lblAmbiente->SetCaption(QStringLiteral("Produção"));
+                else if (s.ambiente == u"1")
+                    lblAmbiente->SetCaption(QStringLiteral("Homologação"));
+            }
+            return s.emOperacao;
+        } catch (const std::exception&) {
+            rotulo->SetCaption(QStringLiteral("Não foi possível verificar o status do serviço"));
+            return false;
+        }
+    };
+    if (consulta(QString(), lblSefaz)) {
+        lblScan->SetCaption(QStringLiteral("Status do serviço não consultado - SEFAZ em Operação"));
+        return;
+    }
+    const QString svc = ServicoContingenciaComponente(uf_);
+    if (svc.isEmpty())
+        return;
+    consulta(ModoParaServidor(svc), lblScan);
+}
+
+void TF_eDoc_Nativo::ConsultaStatusNFe()
+{
+    if (!btnAtualizaStatus->Enabled())
+        return;
+    btnAtualizaStatus->SetEnabled(false);
+    exibirLog(QStringLiteral("Consultando Status do Serviço..."));
+    StatusNormalEContingencia();
+    TimerAtualizaStatus->SetEnabled(true);
+}
+
+void TF_eDoc_Nativo::VerificaVencimentoCertificado(const QString& tipo)
+{
+    if (tipo == u"nfse") {
+        lblInfoCertificado->SetCaption({});
+        return;
+    }
+    const ParametrosEdoc parametros = CarregaParametrosEdoc(EmpresaAtiva());
+    if (parametros.caminhoCertificado.trimmed().isEmpty()) {
+        MostraAvisoCertificado(std::nullopt);
+        return;
+    }
+    try {
+        // Read also when expired: the band says so.
+        const QDateTime fim = net::ClientCertificate::ExpiryDate(parametros.caminhoCertificado,
+                                                                 SenhaCertificadoEmpresa(parametros.codigoEmpresa));
+        MostraAvisoCertificado(fim.toLocalTime().date());
+    } catch (const std::exception& e) {
+        MostraAvisoCertificado(std::nullopt);
+        ui::MessageDlg(QStringLiteral("Não foi possível localizar o certificado digital. Favor verifique o parâmetro "
+                                      "\"caminho do certificado\"!\n") +
+                           QString::fromUtf8(e.what()),
+                       ui::mtError, ui::mbOK);
+    }
+}
+
+void TF_eDoc_Nativo::EnviaModo(const QString& modo)
+{
+    Q_UNUSED(modo);
+    // The component keeps the mode in memory for its next sends.
+}
+
+// ------------------------------------------------------------------ factory
+
+namespace {
+
+template <class Janela>
+class FabricaJanela final : public IFabricaGerenciadorEdoc {
+public:
+    std::unique_ptr<IImplementsEdoc> Cria(const ParametrosEdoc&, int idTransportadora) override
+    {
+        auto janela = std::make_unique<Janela>(ui::App().MainWindow());
+        janela->fncSetEmitenteCTe(idTransportadora);
+        return janela;
+    }
+};
+
+} // namespace
+
+void RegistraJanelasEdoc()
+{
+    RegistraStatusComponentes();
+    RegistraRoadsNFSe();
+    core::Road<IFabricaGerenciadorEdoc>::Register(std::make_shared<FabricaJanela<TF_eDoc>>(), kGerenciadorServidor);
+    core::Road<IFabricaGerenciadorEdoc>::Register(std::make_shared<FabricaJanela<TF_eDoc_Nativo>>(),
+                                                  kGerenciadorComponentes);
+}
+
+namespace {
+[[maybe_unused]] const bool kJanelasRegistradas = (RegistraJanelasEdoc(), true);
+}
+
+} // namespace ne::edoc::janelas

@@ -1,0 +1,277 @@
+#pragma once
+// The e-document manager windows: one tab per kind of document, the
+// operations panel, the progress log, the state of the NF-e service and the
+// emission mode, the certificate band and the EPEC alert. TF_eDoc reaches
+// SEFAZ through the company's e-document manager server; TF_eDoc_Nativo
+// through the fiscal components. Each is handed out by the kernel's factory
+// and shown modally by one opening operation; the caller frees it.
+//
+// The window keeps no certificate or manager password: the kernel reads them
+// at each call.
+#include "edoc/i_implements_edoc.h"
+#include "edoc/manager_cliente.h"
+#include "forms/single_forms.h"
+#include "platform/ui/form_busy.h"
+#include "platform/ui/prompts.h"
+
+#include <QDate>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ne::data {
+class DataSource;
+class Query;
+}
+namespace ne::ui {
+class CheckBox;
+class ComboBox;
+class DBGrid;
+class DBText;
+class GroupBox;
+class Label;
+class Memo;
+class PageControl;
+class Panel;
+class RichMemo;
+class SpeedButton;
+class TabSheet;
+class Timer;
+}
+
+namespace ne::edoc::janelas {
+
+// The kernel's NF-e service-status roads of the component path, per kind
+// ("nfe", "nfce"): the status text, as the SEFAZ status reader gives it.
+class IStatusServicoComponente {
+public:
+    virtual ~IStatusServicoComponente() = default;
+    struct Status {
+        QString codigo;   // cStat, "107" in operation
+        QString motivo;
+        QString ambiente; // "0" production, "1" homologation
+        bool emOperacao = false;
+    };
+    // Raises when SEFAZ cannot be reached or does not answer in time.
+    virtual Status Consulta(const QString& tipo, double codigoEmpresa, const QString& modo) = 0;
+    static QString RoadDescription(const QString&)
+    {
+        return QStringLiteral("consulta de status do serviço pelos componentes fiscais.");
+    }
+};
+
+// The kernel's NF-e roads of the NFS-e tab: send and resolve the ticked
+// service notes through the manager server.
+class IRoadsNFSeJanela {
+public:
+    virtual ~IRoadsNFSeJanela() = default;
+    // `impressora`: the user's printer of e-documents, "" none.
+    virtual void Envia(const std::vector<double>& idsNotas, double codigoEmpresa, const QString& impressora,
+                       ui::RoadLog& log) = 0;
+    virtual void Resolve(const std::vector<double>& idsNotas, double codigoEmpresa, ui::RoadLog& log) = 0;
+    static QString RoadDescription(const QString&) { return QStringLiteral("envio e resolução de NFS-e."); }
+};
+
+// The list of the company's notes sent in EPEC and not yet authorised,
+// shown modally over the window that opens it (its owner), whichever road
+// the window takes.
+class IListaEpec {
+public:
+    virtual ~IListaEpec() = default;
+    virtual void Abre(ui::Form& dono, double codigoEmpresa) = 0;
+    static QString RoadDescription(const QString&)
+    {
+        return QStringLiteral("lista de documentos EPEC não autorizados.");
+    }
+};
+
+class TF_eDocBase : public forms::TF_Single_Form5, public IImplementsEdoc {
+public:
+    explicit TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& name);
+    ~TF_eDocBase() override;
+
+    // ---- IImplementsEdoc
+    void parametroControleDataFaturamento(int parametro, const QString& data, int codigoEmpresa) override;
+    void gerenciarRomaneio() override;
+    void gerenciarCTe() override;
+    void gerenciarMDFe() override;
+    void gerenciarViagem() override;
+    void gerenciarNFSe(int chaveClausulaIn) override;
+    void gerenciarOrdemCompra(int idOrdemCompra) override;
+    TNFe gerenciarNFe(int idNotaFiscal) override;
+    void fncSetIdentificador(const QString& identificador) override { vIdentificador = identificador; }
+    void fncSetEmitenteCTe(double emitente) override { FEmitente_CTe = emitente; }
+    data::Query* selecionarNFe() override;
+    data::Query* selecionarCTe() override;
+
+    // The progress log: black progress, green success, red errors.
+    void exibirLog(const QString& texto, ui::LogColor cor = ui::LogColor::Black);
+    void exibirFalhaComunicacao(bool exibir, const QString& texto);
+    void habilitaBotoes(bool habilitar, bool manterExtras);
+    // The status button's road of the visible tab.
+    void AtualizaStatus();
+    // The mode list closed on an item.
+    void MudaModo();
+    void TrataIndicadoresContingencia();
+    void HabilitarControleContingenciaEPEC(bool habilitar);
+    void btnContingenciaClick();
+    int formaEmissaoAtual() const;
+    void copiaChaveAcesso();
+
+
+    bool CaminhoServidor() const { return caminhoServidor_; }
+    ui::RoadLog& Log() { return *log_; }
+    ui::FormBusy& Ocupado() { return ocupado_; }
+    // The time limits of the status calls; the installation's by default.
+    void DefineLimites(LimitesManager limites) { limites_ = limites; }
+
+    // ---- layout (names as the users' manuals call them)
+    ui::PageControl* PageControl1;
+    ui::TabSheet *TabSheetNFe, *TabSheetCTe, *TabSheetNFSe, *TabSheetRomaneio, *TabSheetOrdemCompra, *TabSheetViagem,
+        *TabSheetMDFe, *TabSheetDFe;
+    ui::Panel *Panel1, *Panel4, *pnlGerenciador, *pnlStatusComunicacaoManager, *Pnl_Impressao,
+        *pnlVerificaCertificado, *pnlAlerta;
+    ui::Memo* MemoMensagemFalhaComunicacao;
+    ui::GroupBox *GroupBoxProgresso, *GroupBoxEdoc, *GroupBoxMotivoContingencia, *GroupCancelamento;
+    ui::RichMemo* RichProgresso;
+    ui::Label *lblAmbiente, *lblSefaz, *lblScan, *LblDanfeDacte, *Label15, *Label17, *lblInfoCertificado,
+        *lblInfoDataCertificado, *lblTextoDocumentosPendentes, *lblResultado;
+    ui::ComboBox *comboModo, *ComboBoxMotivoContingencia, *ComboBoxImpressoras;
+    ui::CheckBox* CheckUtilizaImpressaoEdoc;
+    ui::Button *btnEnvia, *btnResolve, *btnCancela, *btnImprime, *btnPreview, *btnReenvia, *btnExporta, *btnInutiliza,
+        *btnDocumentos, *BtnCertificados, *btnComprovante, *btnEncerra, *BtnMonitoramento, *btnTermoCompromisso,
+        *btnAtualizaStatus, *btnContingencia, *btnImprimeNota, *BtnCancelaIntegral, *BtnCancelaFormulario,
+        *btnExportaRomaneioExcel;
+    ui::SpeedButton *b_InverterSelecao, *b_DesmarcarTodos, *b_SelecionarTodos;
+    ui::Timer *TimerAtualizaStatus, *TimerStandBy;
+    data::Query *Q_NFe, *Q_NotasDestinadas, *Q_Parametros, *Q_ParametrosVendas, *Q_Romaneio, *Q_OrdemCompra, *Q_NFSe,
+        *Q_NFeSelecionada, *Q_InsereSelecao;
+    data::DataSource *DS_NFE, *DS_NotasDestinadas, *DS_Romaneio, *DS_OrdemCompra, *DS_NFSe;
+    ui::DBGrid *DBTVRomaneio, *DBTVOrdemCompra, *DBTVNFSe;
+    ui::DBText* txtChaveAcesso;
+
+    // ---- state the operations share
+    QString vIdentificador;
+    double FEmitente_CTe = 0;
+    int vParametroDataFaturamento = 0;
+    QString vDataFaturamento;
+    int vCodigoEmpresa = 0;
+    bool FSemControle = false;
+    bool vPermiteContigenciaFSDA = true;
+    bool V_ValidaSigSifApuracaoFechamentoAbate = false;
+    bool V_ExistGuiaRecolhimento = false;
+    int V_QtdeReentradaSelecionado = 0;
+    bool dfe_ = false;
+
+    // The selection buttons on the visible list.
+    void b_SelecionarTodosClick();
+    void b_DesmarcarTodosClick();
+    void b_InverterSelecaoClick();
+    // The active list and its company.
+    data::Query* queryAtiva() const;
+    double EmpresaAtiva() const;
+
+protected:
+    void FormShow() override;
+    void FormClose(ui::CloseAction& action) override;
+    void FormCloseQuery(bool& canClose) override;
+
+public:
+    // The user's printing preference (print through the manager server, and
+    // on which of the company's printers): loaded at show, stored at close.
+    void CarregaPreferenciasUsuario();
+    void GravaPreferenciasUsuario();
+    double IdEntidadeUsuario() const { return idEntidadeUsuario_; }
+
+protected:
+
+    // A road of the window's buttons: one at a time, its failure in red.
+    void Road(const QString& nome, const std::function<void()>& passos);
+    void NaoDisponivel(const QString& oque);
+    // Envia, Resolve and Atualiza by the visible tab.
+    void btnEnviaClick();
+    void btnResolveClick();
+
+    virtual void ConsultaStatusNFe() = 0;
+    virtual void CarregaModoAtual() = 0;
+    virtual void EnviaModo(const QString& modo) = 0;
+    // The component path warns before the empty-list warning.
+    virtual void AvisoNadaEncontrado() {}
+
+    void MostraSomente(ui::TabSheet* aba);
+    void AbreParametros(double codigoEmpresa);
+    void PreparaNFe(double codigoEmpresa);
+    virtual void CarregaModos();
+    virtual void VerificaVencimentoCertificado(const QString& tipo);
+    void MostraAvisoCertificado(std::optional<QDate> validade);
+    void ModoPeloServidor(const QString& modoServidor);
+    void ListaVazia();
+    void InsereSelecao(const std::vector<double>& ids);
+    int ShowGerenciador();
+    bool CaminhoPapel(double codigoEmpresa);
+
+    bool caminhoServidor_;
+    std::unique_ptr<ui::RoadLog> log_;
+    ui::FormBusy ocupado_;
+    std::optional<LimitesManager> limites_;
+    QString svc_ = QStringLiteral("SCAN");
+    QString uf_;
+    QString motivos_;
+    int qtdDiasNotificacao_ = 50;
+    int ativaEpec_ = 0;
+    int intervaloEpec_ = 0;
+    int itemModo_ = 0;
+    double idEntidadeUsuario_ = 0;
+    std::optional<double> idPreferencias_;
+    QString impressoraGravada_;
+};
+
+// The server-path window: status, modes and certificate through the
+// company's e-document manager server.
+class TF_eDoc final : public TF_eDocBase {
+public:
+    explicit TF_eDoc(QWidget* owner = nullptr);
+    ClienteManager& Cliente() { return cliente_; }
+
+protected:
+    void ConsultaStatusNFe() override;
+    void CarregaModoAtual() override;
+    void EnviaModo(const QString& modo) override;
+
+private:
+    bool Conecta();
+    ClienteManager cliente_;
+};
+
+// The component-path window: status through the kernel's SEFAZ road.
+class TF_eDoc_Nativo final : public TF_eDocBase {
+public:
+    // Raises what LeConfiguracaoNFe raises for a bad nfeConfig.ini.
+    explicit TF_eDoc_Nativo(QWidget* owner = nullptr);
+    int FIntervaloConsultaSefaz = 5000;
+    int FNumeroTentativas = 2;
+
+protected:
+    void ConsultaStatusNFe() override;
+    void CarregaModoAtual() override {}
+    void EnviaModo(const QString& modo) override;
+    void AvisoNadaEncontrado() override;
+    void VerificaVencimentoCertificado(const QString& tipo) override;
+    void CarregaModos() override;
+
+private:
+    // The normal service into lblSefaz and, when it is not running, the
+    // state's contingency service into lblScan.
+    void StatusNormalEContingencia();
+};
+
+// Registers both windows with the kernel's manager factory, and the
+// component path's status road (done when the library loads; tests call it
+// again after unregistering).
+void RegistraJanelasEdoc();
+void RegistraStatusComponentes();
+void RegistraRoadsNFSe();
+
+} // namespace ne::edoc::janelas

@@ -1,0 +1,224 @@
+#include "edoc/janelas/status_edoc.h"
+
+#include "core/u_vorna_fiscal.h"
+#include "platform/ui/prompts.h"
+
+#include <QRegularExpression>
+
+namespace ne::edoc::janelas {
+namespace {
+
+QString Limpa(QString texto)
+{
+    texto.replace(u'|', u' ').replace(u';', u' ');
+    return texto.trimmed();
+}
+
+// The text after `chave` (and `pula` characters more) up to `ate`.
+QString Entre(const QString& texto, const QString& chave, const QString& ate, int pula = 0)
+{
+    const qsizetype inicio = texto.indexOf(chave, 0, Qt::CaseInsensitive);
+    if (inicio < 0)
+        return {};
+    const QString resto = texto.mid(inicio + chave.size() + pula);
+    const qsizetype fim = ate.isEmpty() ? -1 : resto.indexOf(ate, 0, Qt::CaseInsensitive);
+    return Limpa(fim < 0 ? resto : resto.left(fim));
+}
+
+} // namespace
+
+StatusServico LeStatusServico(const QString& resposta)
+{
+    QString texto = resposta;
+    texto.replace(u'\r', u' ').replace(u'\n', u' ');
+    texto = texto.trimmed();
+    StatusServico s;
+    s.ambiente = Entre(texto, QStringLiteral("AMBIENTE="), QStringLiteral("MODOATUAL"));
+    s.modo = Entre(texto, QStringLiteral("MODOATUAL="), QStringLiteral("SCAN="));
+    s.scan = Entre(texto, QStringLiteral("SCAN="), QStringLiteral("NORMAL="), 4);
+    s.sefaz = Entre(texto, QStringLiteral("NORMAL="), QStringLiteral("[Estatística]"), 4);
+    return s;
+}
+
+QString ServicoContingencia(const QString& uf)
+{
+    static const QStringList nacionais{"AC", "AL", "AP", "DF", "ES", "MG", "PB", "RJ",
+                                       "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+    return nacionais.contains(uf.trimmed().toUpper()) ? QStringLiteral("SVC-AN") : QStringLiteral("SVC-RS");
+}
+
+QStringList ModosNFe(const QString& svc)
+{
+    return {QStringLiteral("Normal"), QStringLiteral("FS-DA"), svc, QStringLiteral("EPEC")};
+}
+
+QString ServicoContingenciaComponente(const QString& uf)
+{
+    static const QStringList svcAn{"AC", "AL", "AP", "CE", "DF", "ES", "MG", "PA", "PB", "PI",
+                                   "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+    static const QStringList svcRs{"AM", "BA", "GO", "MA", "MS", "MT", "PE", "PR"};
+    const QString u = uf.trimmed().toUpper();
+    if (svcAn.contains(u))
+        return QStringLiteral("SVC-AN");
+    if (svcRs.contains(u))
+        return QStringLiteral("SVC-RS");
+    return {};
+}
+
+QStringList ModosNFeComponente(const QString& uf)
+{
+    QStringList modos{QStringLiteral("Normal")};
+    const QString svc = ServicoContingenciaComponente(uf);
+    if (!svc.isEmpty())
+        modos << svc;
+    modos << QStringLiteral("EPEC");
+    return modos;
+}
+
+std::optional<int> ItemDoModo(const QString& modoServidor)
+{
+    const QString m = modoServidor.trimmed().toUpper();
+    if (m == u"NORMAL")
+        return 0;
+    if (m == u"FSDA" || m == u"FS")
+        return 1;
+    if (m == u"SVCAN" || m == u"SVCRS")
+        return 2;
+    if (m == u"EPEC")
+        return 3;
+    return std::nullopt;
+}
+
+QString ModoOperacaoConfig(const QString& resposta)
+{
+    for (const QString& linha : resposta.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
+        const qsizetype igual = linha.indexOf(u'=');
+        if (igual > 0 && linha.left(igual).trimmed().compare(u"ModoOperacao", Qt::CaseInsensitive) == 0)
+            return linha.mid(igual + 1).trimmed().toUpper();
+    }
+    return {};
+}
+
+int CodigoFormaEmissao(int item, const QString& texto)
+{
+    if (item == 1)
+        return 5;
+    if (texto == u"FS-DA")
+        return 5;
+    if (texto == u"SVC-AN")
+        return 6;
+    if (texto == u"SVC-RS")
+        return 7;
+    if (texto == u"EPEC")
+        return 4;
+    return 1;
+}
+
+QString ModoParaServidor(const QString& descricao)
+{
+    if (descricao == u"FS-DA")
+        return QStringLiteral("FSDA");
+    if (descricao == u"SVC-AN")
+        return QStringLiteral("SVCAN");
+    if (descricao == u"SVC-RS")
+        return QStringLiteral("SVCRS");
+    return descricao;
+}
+
+QString MensagemModoAlterado(const QString& modo)
+{
+    if (modo.toUpper() != u"NORMAL")
+        return QStringLiteral("Modo de Emissão alterado com sucesso para Contingência ") + modo +
+               QStringLiteral("\nInforme o Motivo da Contingência.");
+    return QStringLiteral("Modo de Emissão alterado com sucesso para ") + modo;
+}
+
+QStringList MotivosContingencia(const QString& lista)
+{
+    QStringList motivos;
+    for (const QString& parte : lista.split(u';'))
+        if (!parte.trimmed().isEmpty())
+            motivos << parte.trimmed();
+    return motivos;
+}
+
+std::optional<QString> CertificadoVencido(const QString& resposta)
+{
+    const qsizetype onde = resposta.toUpper().indexOf(QStringLiteral("CERTIFICADO VENCIDO EM"));
+    if (onde < 0)
+        return std::nullopt;
+    return QStringLiteral("Atenção! ") + resposta.mid(onde, 43);
+}
+
+std::optional<QString> ExcecaoManager(const QString& resposta, const QString& delimitador)
+{
+    if (!resposta.toUpper().contains(QStringLiteral("EXCEPTION")))
+        return std::nullopt;
+    QString resto = resposta;
+    if (!delimitador.isEmpty()) {
+        const qsizetype primeiro = resto.indexOf(delimitador);
+        if (primeiro >= 0)
+            resto = resto.mid(primeiro + delimitador.size());
+        const qsizetype segundo = resto.indexOf(delimitador);
+        if (segundo >= 0)
+            return resto.left(segundo) + u' ' + resto.mid(segundo + delimitador.size());
+    }
+    return resto;
+}
+
+std::optional<ControleEpec> LeControleEpec(int ativaControle, int intervaloMinutos)
+{
+    if (ativaControle != 1)
+        return ControleEpec{};
+    if (intervaloMinutos <= 0)
+        return std::nullopt;
+    return ControleEpec{true, intervaloMinutos * 60000};
+}
+
+QString TextoPendentesEpec(int quantidade)
+{
+    return QStringLiteral("Documentos em Contingência não Autorizados: %1 (Transmitir)").arg(quantidade);
+}
+
+AvisoCertificado AvisoVencimentoCertificado(std::optional<QDate> validade, int diasRestantes, int diasNotificacao)
+{
+    if (!validade || !validade->isValid())
+        return {QStringLiteral("Data de Validade do Certificado não encontrada!"), false};
+    if (diasRestantes < 0)
+        return {QStringLiteral("O Certificado Digital expirou!"), true};
+    if (diasRestantes == 0)
+        return {QStringLiteral("O Certificado Digital Vence Hoje!"), true};
+    if (diasRestantes < diasNotificacao)
+        return {QStringLiteral("Faltam %1 Dia(s) para vencer o Certificado Digital!").arg(diasRestantes), true};
+    return {};
+}
+
+TextoFalha FormataFalhaComunicacao(const QString& texto)
+{
+    if (texto.size() > 99)
+        return {texto, 8, false};
+    return {QStringLiteral("\n\n") + texto, 12, true};
+}
+
+QString MensagemFalhaComunicacao(const QString& erro)
+{
+    return QStringLiteral("Atenção! Falha de comunicação com o Manager eDoc! Verifique se ele está ativo. [") + erro +
+           u']';
+}
+
+LinhaResultado LinhaRetornoDocumento(const core::TRetornoManager& r, const QString& prefixo)
+{
+    const QString curta = prefixo + QStringLiteral(": ") + r.numero_documento + QStringLiteral(" : ") + r.descricaoRetorno;
+    const QString comCodigo = prefixo + QStringLiteral(": ") + r.numero_documento + QStringLiteral(" : Código ") +
+                              r.codigoRetorno.trimmed() + QStringLiteral("  ") + r.descricaoRetorno;
+    static const QStringList contingencias{"FS-DA", "DPEC", "SCAN", "EPEC"};
+    if ((r.situacao == u"P" && contingencias.contains(r.descricaoFormaEmissao)) || r.situacao == u"C")
+        return {curta, ui::LogColor::Green};
+    if (r.situacao == u"P" || r.situacao == u"D" || r.situacao == u"G")
+        return {comCodigo, ui::LogColor::Red};
+    if (r.situacao != u"A")
+        return {comCodigo, ui::LogColor::Black};
+    return {curta, ui::LogColor::Green};
+}
+
+} // namespace ne::edoc::janelas

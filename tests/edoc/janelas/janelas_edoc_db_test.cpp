@@ -1,0 +1,659 @@
+// Both e-document manager windows on the stand-in database: which window the
+// company's setting opens, the workbench's NF-e and DF-e screens, the lists
+// and their ticks, the server's status and modes against the manager fake,
+// the EPEC alert, and the tab's NFS-e roads.
+#include "edoc/gerenciador_edoc.h"
+#include "edoc/janelas/config_nfe.h"
+#include "edoc/janelas/gerenciador_janela.h"
+#include "edoc/janelas/selecao_edoc.h"
+
+#include "core/u_vorna_db.h"
+#include "fakes/certificado_empresa.h"
+#include "fakes/manager_servidor_fake.h"
+#include "fakes/sefaz_fake.h"
+#include "platform/data/field.h"
+#include "platform/data/params.h"
+#include "platform/data/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/db_controls.h"
+#include "platform/ui/db_grid.h"
+#include "support/scoped_env.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace ne::edoc::janelas {
+namespace {
+
+using ui::testing::Screenshot;
+using ui::testing::WhileModal;
+
+class JanelasEdocTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::App();
+        RegistraJanelasEdoc();
+        Exec("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'N'");
+    }
+
+    void Exec(const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> valores = {})
+    {
+        data::Params params;
+        for (const auto& [nome, valor] : valores) {
+            const data::FieldType tipo = valor.typeId() == QMetaType::QString ? data::ftString : data::ftFloat;
+            params.CreateParam(tipo, QString::fromLatin1(nome)).SetValue(valor);
+        }
+        db.ExecSQL(sql, params);
+    }
+
+    // An own NF-e of company 1.
+    void Nota(int id, const QString& situacao, int forma = 1, int numero = 0, const QString& chave = {})
+    {
+        Exec(QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, "
+                            "FORMA_EMISSAO, NUMERO_DOCUMENTO, CHAVE_ACESSO, NOME_DEST, VALOR_TOTAL, TIPO_DOCUMENTO, "
+                            "DATA_CRIACAO, DATA_SAIDA_ENTRADA) VALUES (:ID, 1, 1, :S, :F, :N, :C, 'FRIGORIFICO "
+                            "SERRA AZUL', 1500.25, 1, SYSDATE, TRUNC(SYSDATE))"),
+             {{"ID", id}, {"S", situacao}, {"F", forma}, {"N", numero ? numero : id}, {"C", chave}});
+    }
+
+    // An incoming invoice of company 1 that carries that NF-e id.
+    void NotaEntrada(int sequencial, int idNota, int importada)
+    {
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, "
+                            "SERIE, ESPECIE, CODIGO_FORNECEDOR, DATA_EMISSAO, VALOR_TOTAL, SITUACAO, IMPORTADA, "
+                            "ID_NOTA_FISCAL, CHAVE_ACESSO_NFE) SELECT :SEQ, 1, 4471, '1', 'NFE', MIN(F.CODIGO_FORNECEDOR), "
+                            "TRUNC(SYSDATE), 980.5, 'A', :IMP, :ID, '42261211222333000181550010000044711000044710' "
+                            "FROM VORNA_MAT.FORNECEDOR F"),
+             {{"SEQ", sequencial}, {"IMP", importada}, {"ID", idNota}});
+    }
+
+    std::unique_ptr<IImplementsEdoc> Gerenciador()
+    {
+        auto g = CriaGerenciadorEdoc(0, 1);
+        g->fncSetIdentificador(IdentificadorNotaEntrada());
+        return g;
+    }
+
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+};
+
+TEST_F(JanelasEdocTest, TheCompanysSettingChoosesTheWindow)
+{
+    for (const auto& [mensageiro, servidor] :
+         std::vector<std::pair<QString, bool>>{{"M", true}, {"m", false}, {"N", false}}) {
+        Exec(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = :M WHERE CODIGO_EMPRESA = 1"),
+             {{"M", mensageiro}});
+        const auto g = CriaGerenciadorEdoc(0, 1);
+        auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+        ASSERT_NE(janela, nullptr);
+        EXPECT_EQ(janela->CaminhoServidor(), servidor) << mensageiro.toStdString();
+        EXPECT_EQ(dynamic_cast<TF_eDoc*>(g.get()) != nullptr, servidor);
+        EXPECT_FALSE(janela->isVisible()) << "created hidden; the opening operation shows it";
+    }
+}
+
+TEST_F(JanelasEdocTest, AnImportedDfeInvoiceShowsOnlyItsPrintButtons)
+{
+    NotaEntrada(990001, 880001, 1);
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    WhileModal([&] {
+        EXPECT_TRUE(janela->TabSheetDFe->TabVisible());
+        EXPECT_FALSE(janela->TabSheetNFe->TabVisible());
+        EXPECT_EQ(janela->TabSheetDFe->Caption(), " NFe ");
+        for (ui::Control* visivel : std::initializer_list<ui::Control*>{janela->btnImprime, janela->btnPreview,
+                                                                         janela->btnExporta})
+            EXPECT_TRUE(visivel->Visible());
+        for (ui::Control* oculto : std::initializer_list<ui::Control*>{
+                 janela->btnEnvia, janela->btnResolve, janela->btnCancela, janela->btnReenvia, janela->btnInutiliza,
+                 janela->BtnCertificados, janela->btnDocumentos, janela->GroupBoxEdoc})
+            EXPECT_FALSE(oculto->Visible()) << oculto->Name().toStdString();
+        EXPECT_FALSE(janela->comboModo->Enabled());
+        EXPECT_EQ(janela->btnExporta->Left(), 169);
+        Screenshot(janela, "edoc_dfe_importada");
+        janela->Close();
+    });
+    const TNFe r = g->gerenciarNFe(880001);
+    EXPECT_EQ(r.id_nota, 0) << "the company has no own NF-e with that id";
+    EXPECT_TRUE(r.situacao.isEmpty());
+}
+
+TEST_F(JanelasEdocTest, NothingToManageWarnsAndShowsNoWindow)
+{
+    NotaEntrada(990002, 880002, 0);
+    for (const bool servidor : {false, true}) {
+        Exec(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = :M WHERE CODIGO_EMPRESA = 1"),
+             {{"M", servidor ? QStringLiteral("M") : QStringLiteral("N")}});
+        ui::testing::ScriptedDialogs dialogs;
+        if (!servidor)
+            dialogs.Expect(QStringLiteral("Não foi encontrado nenhum documento eletrônico a ser gerenciado"));
+        dialogs.Expect(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
+        const auto g = Gerenciador();
+        const TNFe r = g->gerenciarNFe(880002);
+        EXPECT_EQ(r.id_nota, 0);
+        EXPECT_FALSE(dynamic_cast<QWidget*>(g.get())->isVisible());
+        EXPECT_EQ(dialogs.Seen().size(), servidor ? 1u : 2u);
+    }
+}
+
+TEST_F(JanelasEdocTest, AnOwnNoteOpensTheNfeTabAndReturnsItsSituation)
+{
+    Nota(770001, "A", 1, 1234, "42261211222333000181550010000012341000012340");
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 1"));
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    WhileModal([&] {
+        EXPECT_TRUE(janela->TabSheetNFe->TabVisible());
+        EXPECT_FALSE(janela->GroupCancelamento->Visible()) << "only for a cancelled note";
+        EXPECT_EQ(janela->txtChaveAcesso->Caption(), "42261211222333000181550010000012341000012340");
+        janela->copiaChaveAcesso();
+        EXPECT_EQ(QApplication::clipboard()->text(), "42261211222333000181550010000012341000012340");
+        janela->btnCancela->Click();
+        EXPECT_TRUE(janela->Log().Texts().last().startsWith("Função não disponível: "));
+        EXPECT_EQ(janela->Log().Lines().back().color, ui::LogColor::Red);
+        Screenshot(janela, "edoc_nfe_propria");
+        janela->Close();
+    });
+    const TNFe r = g->gerenciarNFe(770001);
+    EXPECT_EQ(r.id_nota, 770001);
+    EXPECT_EQ(r.situacao, "A");
+    // No manager password in any of the window's datasets.
+    for (data::Query* q : janela->findChildren<data::Query*>())
+        for (const QString& campo : q->FieldNames())
+            EXPECT_FALSE(campo.contains(QStringLiteral("SENHA"), Qt::CaseInsensitive)) << campo.toStdString();
+}
+
+TEST_F(JanelasEdocTest, LoadListTicksAndSendChecks)
+{
+    for (int i = 1; i <= 60; ++i) {
+        Nota(760000 + i, "D", 1, 5000 + i);
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
+                            "SEQUENCIAL_ROMANEIO, SITUACAO, ID_NOTA_FISCAL) VALUES (:S, 1, :N, 4242, 'D', :ID)"),
+             {{"S", 960000 + i}, {"N", 5000 + i}, {"ID", 760000 + i}});
+    }
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 4242.0);
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    WhileModal([&] {
+        EXPECT_TRUE(janela->TabSheetRomaneio->TabVisible());
+        EXPECT_TRUE(janela->Panel4->Visible());
+        data::Query* selecao = janela->selecionarNFe();
+        EXPECT_EQ(selecao->RecordCount(), 60) << "typing notes come ticked";
+        {
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect("Atenção! Envio não permitido, selecione no máximo 50 NFe´s");
+            janela->btnEnvia->Click();
+        }
+        {
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect(kPerguntaPrimeiras, ui::mrYes);
+            janela->b_SelecionarTodos->Click();
+        }
+        EXPECT_EQ(janela->selecionarNFe()->RecordCount(), 50);
+        janela->b_InverterSelecao->Click();
+        EXPECT_EQ(janela->selecionarNFe()->RecordCount(), 10);
+        {
+            // Fifty or fewer to send: the checks pass and the road says
+            // it is not built yet.
+            ui::testing::ScriptedDialogs dialogs;
+            janela->btnEnvia->Click();
+            EXPECT_TRUE(janela->Log().Texts().last().startsWith("Função não disponível: "));
+        }
+        Screenshot(janela, "edoc_romaneio");
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+    const std::vector<QVariant> resto =
+        db.SelectRow(QStringLiteral("SELECT COUNT(*) FROM VORNA.CLAUSULA_IN WHERE CHAVE = 14"), {});
+    EXPECT_EQ(resto[0].toInt(), 0) << "key 14 cleared at the end";
+}
+
+TEST_F(JanelasEdocTest, BillingDateControlRefusesALaterNote)
+{
+    Nota(750001, "D");
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
+                        "SEQUENCIAL_ROMANEIO, SITUACAO, ID_NOTA_FISCAL) VALUES (950001, 1, 750001, 4343, 'D', 750001)"));
+    const QString ontem = QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+    Exec(QStringLiteral("INSERT INTO VORNA_FIS.CONTROLE_DATA_FATURAMENTO (CODIGO_EMPRESA, DATA_FATURAMENTO, SITUACAO) "
+                        "VALUES (1, TO_DATE(:D, 'dd/mm/yyyy'), 'A')"),
+         {{"D", ontem}});
+    core::LimpaClausulaIn(14);
+    core::InsereClausulaIn(14, 4343.0);
+    const auto g = Gerenciador();
+    g->parametroControleDataFaturamento(1, ontem, 1);
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    WhileModal([&] {
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect(QStringLiteral("A Data Movimento ") + QDate::currentDate().toString("dd/MM/yyyy") +
+                       QStringLiteral(" maior que a Data do Faturamento ") + ontem);
+        janela->btnEnvia->Click();
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+}
+
+// ---------------------------------------------------------------- server path
+
+class JanelaServidorTest : public JanelasEdocTest {
+protected:
+    void SetUp() override
+    {
+        JanelasEdocTest::SetUp();
+        const QString cnpj =
+            db.SelectRow(QStringLiteral("SELECT VORNA.SO_NUMERO(CGC) FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1"),
+                         {})[0]
+                .toString();
+        fake = std::make_unique<test::ManagerServidorFake>(cnpj, "SERRA AZUL", "integra", "s3nh@");
+        Exec(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'M', EDOC_HOST = :H, EDOC_PORTA = :P, "
+                            "EDOC_GRUPO = 'SERRA AZUL', EDOC_USUARIO = 'integra', EDOC_SENHA = 's3nh@', "
+                            "EDOC_DELIMITADOR = '|', EDOC_MOTIVOS_CONTINGENCIA = 'Queda da SEFAZ;Sem internet' "
+                            "WHERE CODIGO_EMPRESA = 1"),
+             {{"H", fake->Host()}, {"P", fake->Porta()}});
+        Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 1"));
+        Nota(740001, "D");
+    }
+
+    int Pedidos(const QString& parte) const
+    {
+        int n = 0;
+        for (const QByteArray& linha : fake->Diario())
+            n += QString::fromUtf8(linha).contains(parte) ? 1 : 0;
+        return n;
+    }
+
+    std::unique_ptr<test::ManagerServidorFake> fake;
+};
+
+TEST_F(JanelaServidorTest, StatusModesAndTheirFailures)
+{
+    fake->DefineModo("nfe", "SVCRS");
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    WhileModal([&] {
+        EXPECT_EQ(janela->comboModo->ItemIndex(), 2) << "getconfig at show";
+        EXPECT_TRUE(janela->GroupBoxMotivoContingencia->Visible());
+        EXPECT_EQ(janela->ComboBoxMotivoContingencia->Items(), (QStringList{"Queda da SEFAZ", "Sem internet"}));
+        janela->AtualizaStatus();
+        EXPECT_EQ(janela->comboModo->ItemIndex(), 2);
+        EXPECT_EQ(janela->comboModo->Text(), "SVC-AN") << "company 1's state uses the national service";
+        EXPECT_EQ(janela->lblSefaz->Caption(), "107 - Serviço em Operação");
+        EXPECT_FALSE(janela->btnAtualizaStatus->Enabled()) << "three minutes until the next query";
+        EXPECT_TRUE(janela->TimerAtualizaStatus->Enabled());
+        Screenshot(janela, "edoc_servidor_status");
+
+        // An expired certificate: the panel, the button stays disabled.
+        janela->btnAtualizaStatus->SetEnabled(true);
+        fake->InjetaResposta("/ManagerAPIWeb/nfe/status",
+                             "EXCEPTION|ECertificado|Certificado vencido em 01/12/2026 10:00:00, renove-o ja");
+        janela->AtualizaStatus();
+        EXPECT_TRUE(janela->pnlStatusComunicacaoManager->Visible());
+        // The 43 characters from the server's words on.
+        EXPECT_EQ(janela->MemoMensagemFalhaComunicacao->Text().trimmed().toStdString(),
+                  "Atenção! Certificado vencido em 01/12/2026 10:00:00,");
+        EXPECT_FALSE(janela->btnAtualizaStatus->Enabled());
+        Screenshot(janela, "edoc_servidor_certificado_vencido");
+        janela->Close();
+    });
+    g->gerenciarNFe(740001);
+}
+
+TEST_F(JanelaServidorTest, AStoppedManagerShowsTheFailurePanel)
+{
+    const QString host = fake->Host();
+    fake.reset();
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+    janela->DefineLimites({.conexaoMs = 2000, .totalMs = 3000});
+    WhileModal([&] {
+        EXPECT_TRUE(janela->pnlStatusComunicacaoManager->Visible());
+        EXPECT_TRUE(janela->MemoMensagemFalhaComunicacao->Text().contains(
+            "Atenção! Falha de comunicação com o Manager eDoc! Verifique se ele está ativo. ["));
+        EXPECT_TRUE(janela->FSemControle);
+        EXPECT_FALSE(janela->btnEnvia->Enabled());
+        Screenshot(janela, "edoc_servidor_falha");
+        janela->Close();
+    });
+    g->gerenciarNFe(740001);
+}
+
+TEST_F(JanelaServidorTest, FsdaNotPermittedAndAModeChange)
+{
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET PERMITE_CONTIGENCIA_FSDA = 0 WHERE CODIGO_EMPRESA = 1"));
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+    WhileModal([&] {
+        EXPECT_EQ(janela->comboModo->ItemColor(1), QColor(Qt::gray));
+        EXPECT_FALSE(janela->comboModo->ItemEnabled(1));
+        const int antes = Pedidos("Modo=");
+        {
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect("O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais.");
+            janela->comboModo->SetItemIndex(1);
+            janela->MudaModo();
+        }
+        EXPECT_EQ(janela->comboModo->ItemIndex(), 0);
+        EXPECT_EQ(Pedidos("Modo="), antes) << "no request";
+        {
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect("Deseja realmente mudar o Modo de Transmissão?", ui::mrYes);
+            dialogs.Expect("Modo de Emissão alterado com sucesso para Contingência SVC-AN\nInforme o Motivo da "
+                           "Contingência.");
+            janela->comboModo->SetItemIndex(2);
+            janela->MudaModo();
+        }
+        EXPECT_EQ(fake->Modo("nfe"), "SVCAN");
+        EXPECT_TRUE(janela->GroupBoxMotivoContingencia->Visible());
+        {
+            // A refused change, then the server's mode again.
+            fake->InjetaResposta("/ManagerAPIWeb/nfe/modo", "EXCEPTION|EModo|Modo não permitido");
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect("Deseja realmente mudar o Modo de Transmissão?", ui::mrYes);
+            dialogs.Expect("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!");
+            janela->comboModo->SetItemIndex(0);
+            janela->MudaModo();
+        }
+        EXPECT_GE(Pedidos("/nfe/status"), 1) << "the status query after the refusal";
+        EXPECT_EQ(janela->comboModo->ItemIndex(), 2);
+        janela->Close();
+    });
+    g->gerenciarNFe(740001);
+}
+
+TEST_F(JanelaServidorTest, EpecControlAlertAndInterval)
+{
+    Exec(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET ATIVA_CONTROLE_EPEC = 1, CONTROLE_EPEC_INTERVALO = 15 "
+                        "WHERE CODIGO_EMPRESA = 1"));
+    const QString chave = QStringLiteral("42261211222333000181550010000000011000000010");
+    Nota(740002, "P", 4, 0, chave);
+    Nota(740003, "P", 4, 0, chave);
+    Nota(740004, "P", 4, 0, chave);
+    Nota(740005, "P", 1, 0, chave);
+    {
+        const auto g = Gerenciador();
+        auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+        WhileModal([&] {
+            EXPECT_EQ(janela->TimerStandBy->Interval(), 900000);
+            EXPECT_TRUE(janela->TimerStandBy->Enabled());
+            EXPECT_TRUE(janela->pnlAlerta->Visible());
+            EXPECT_EQ(janela->lblTextoDocumentosPendentes->Caption(),
+                      "Documentos em Contingência não Autorizados: 3 (Transmitir)");
+            Screenshot(janela, "edoc_alerta_epec");
+            janela->comboModo->SetItemIndex(2);
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect("A forma de emissão deve estar no Modo Normal para realizar as transmissões. Por Favor "
+                           "Verifique");
+            janela->btnContingencia->Click();
+            janela->Close();
+        });
+        g->gerenciarNFe(740001);
+    }
+    Exec(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET CONTROLE_EPEC_INTERVALO = 0 WHERE CODIGO_EMPRESA = 1"));
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET PERMITE_CONTIGENCIA_FSDA = 0 WHERE CODIGO_EMPRESA = 1"));
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ui::testing::ScriptedDialogs dialogs;
+    dialogs.Expect("Intervalo para o Controle de Contingência EPEC não configurado nos Parametros da NFe. Por favor "
+                   "Verique!");
+    WhileModal([&] {
+        EXPECT_FALSE(janela->TimerStandBy->Enabled());
+        EXPECT_FALSE(janela->vPermiteContigenciaFSDA) << "the show went on after the warning";
+        EXPECT_FALSE(janela->comboModo->ItemEnabled(1));
+        // Without the EPEC list's road the alert button says so.
+        janela->comboModo->SetItemIndex(0);
+        janela->btnContingencia->Click();
+        EXPECT_TRUE(janela->Log().Texts().last().startsWith("Função não disponível: "));
+        janela->Close();
+    });
+    g->gerenciarNFe(740001);
+}
+
+TEST_F(JanelaServidorTest, TheNfseTabSendsOneLotThroughTheKernelsRoads)
+{
+    core::LimpaClausulaIn(79);
+    core::InsereClausulaIn(79, 52001.0);
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    WhileModal([&] {
+        ui::testing::ScriptedDialogs dialogs;  // a question of the road fails the test
+        janela->btnEnvia->Click();
+        EXPECT_EQ(fake->CabecalhosLote().size(), 1) << janela->Log().Texts().join('\n').toStdString();
+        EXPECT_EQ(fake->RpsRecebidos().size(), 1);
+        EXPECT_TRUE(janela->Log().Texts().contains("NFS-e: 1235 : Autorizada"))
+            << janela->Log().Texts().join('\n').toStdString();
+        EXPECT_EQ(janela->Q_NFSe->FieldByName(u"SITUACAO").AsString(), "A") << "the list read again";
+        janela->Close();
+    });
+    g->gerenciarNFSe(79);
+}
+
+// ---------------------------------------------------------------- NFS-e tab
+
+class RoadsNFSeGravadas final : public IRoadsNFSeJanela {
+public:
+    void Envia(const std::vector<double>& ids, double, const QString&, ui::RoadLog& log) override
+    {
+        lotes.push_back(ids);
+        log.Write(QStringLiteral("Lote enviado"), ui::LogColor::Green);
+        if (durante)
+            durante();
+    }
+    void Resolve(const std::vector<double>& ids, double, ui::RoadLog&) override { resolvidas.push_back(ids); }
+    std::vector<std::vector<double>> lotes, resolvidas;
+    std::function<void()> durante;
+};
+
+TEST_F(JanelasEdocTest, NfseTabSendsOneLotAndHoldsTheEpecTick)
+{
+    Exec(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET ATIVA_CONTROLE_EPEC = 1, CONTROLE_EPEC_INTERVALO = 1 "
+                        "WHERE CODIGO_EMPRESA = 1"));
+    for (int id : {730001, 730002, 730003})
+        Nota(id, "D");
+    Nota(730004, "A");
+    core::LimpaClausulaIn(77);
+    for (double id : {730001.0, 730002.0, 730003.0, 730004.0})
+        core::InsereClausulaIn(77, id);
+    auto roads = std::make_shared<RoadsNFSeGravadas>();
+    core::Road<IRoadsNFSeJanela>::Register(roads);
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    int contagens = 0;
+    WhileModal([&] {
+        EXPECT_EQ(janela->comboModo->Items(), QStringList{"Normal"});
+        janela->TimerStandBy->OnTimer = [&] {
+            janela->Ocupado().ExecutaOuAdia("epec", [&] { ++contagens; });
+        };
+        roads->durante = [&] {
+            janela->TimerStandBy->OnTimer();
+            janela->TimerStandBy->OnTimer();
+            EXPECT_EQ(contagens, 0) << "no count in the middle of the send";
+            janela->btnEnvia->Click();  // a second click while the send runs
+        };
+        janela->btnEnvia->Click();
+        EXPECT_EQ(contagens, 1) << "the held ticks count once, after the send";
+        janela->Close();
+    });
+    g->gerenciarNFSe(77);
+    core::Road<IRoadsNFSeJanela>::Unregister();
+    ASSERT_EQ(roads->lotes.size(), 1u) << "one lot, the second click refused";
+    EXPECT_EQ(roads->lotes[0], (std::vector<double>{730001, 730002, 730003}));
+}
+
+TEST_F(JanelasEdocTest, WithoutTheKernelsNfseRoadsTheTabSaysSo)
+{
+    Nota(720001, "D");
+    core::LimpaClausulaIn(78);
+    core::InsereClausulaIn(78, 720001.0);
+    core::Road<IRoadsNFSeJanela>::Unregister();
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    WhileModal([&] {
+        janela->btnEnvia->Click();
+        EXPECT_TRUE(janela->Log().Texts().last().startsWith("Função não disponível: "));
+        EXPECT_TRUE(janela->btnResolve->Enabled()) << "the buttons come back after the failure";
+        janela->Close();
+    });
+    g->gerenciarNFSe(78);
+}
+
+TEST_F(JanelasEdocTest, Country5860ShowsABoxPerNonEmptyLine)
+{
+    Exec(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CODIGO_PAIS_EMPRESA = 5860"));
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ui::testing::ScriptedDialogs dialogs;
+    dialogs.Expect("Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o erro retornado.\nRejeição");
+    janela->exibirLog(QStringLiteral("Rejeição"), ui::LogColor::Red);
+    janela->exibirLog(QString());
+    EXPECT_EQ(dialogs.Seen().size(), 1u);
+}
+
+TEST_F(JanelasEdocTest, TheAuditLineKeepsItsTextsAsGiven)
+{
+    const QString obs = QStringLiteral("MDF-e 12'); DELETE FROM VORNA.LOG_VORNA; --");
+    RegistraLogRetorno(QStringLiteral("F_eDoc"), QStringLiteral("Encerrar"), obs);
+    const std::vector<QVariant> linha = db.SelectRow(
+        QStringLiteral("SELECT FORM, ACTION, OBSERVACAO FROM VORNA.LOG_VORNA WHERE ACTION = 'Encerrar'"), {});
+    ASSERT_EQ(linha.size(), 3u);
+    EXPECT_EQ(linha[0].toString(), "F_eDoc");
+    EXPECT_EQ(linha[2].toString(), obs);
+}
+
+TEST_F(JanelasEdocTest, ThePrintingPreferenceIsStoredAtCloseAndComesBack)
+{
+    Nota(700001, "A");
+    Exec(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET IMPRESSORAS_EDOC = ' Expedicao ; ;Faturamento;' "
+                        "WHERE CODIGO_EMPRESA = 1"));
+    {
+        const auto g = Gerenciador();
+        auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+        WhileModal([&] {
+            EXPECT_FALSE(janela->CheckUtilizaImpressaoEdoc->Checked()) << "no preference yet";
+            EXPECT_FALSE(janela->ComboBoxImpressoras->Visible());
+            janela->CheckUtilizaImpressaoEdoc->SetChecked(true);
+            EXPECT_EQ(janela->ComboBoxImpressoras->Items(), (QStringList{"Expedicao", "Faturamento"}));
+            EXPECT_EQ(janela->ComboBoxImpressoras->ItemIndex(), 0);
+            janela->ComboBoxImpressoras->SetItemIndex(1);
+            janela->Close();
+        });
+        g->gerenciarNFe(700001);
+    }
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    WhileModal([&] {
+        EXPECT_TRUE(janela->CheckUtilizaImpressaoEdoc->Checked());
+        EXPECT_TRUE(janela->ComboBoxImpressoras->Visible());
+        EXPECT_EQ(janela->ComboBoxImpressoras->Text(), "Faturamento");
+        janela->CheckUtilizaImpressaoEdoc->SetChecked(false);
+        janela->Close();
+    });
+    g->gerenciarNFe(700001);
+    const std::vector<QVariant> linha = db.SelectRow(
+        QStringLiteral("SELECT COUNT(*), MAX(UTILIZA_IMPRESSAO_EDOC), MAX(IMPRESSORA) FROM VORNA.USUARIO_PREFERENCIAS"),
+        {});
+    EXPECT_EQ(linha[0].toInt(), 1) << "one row per user";
+    EXPECT_EQ(linha[1].toInt(), 0);
+    EXPECT_TRUE(linha[2].toString().isEmpty());
+}
+
+TEST_F(JanelasEdocTest, APurchaseOrderOnAClosedSigsifDayRefusesCancelling)
+{
+    Nota(700301, "A");
+    Exec(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET SEQUENCIAL_NOTA = 700301, ORIGEM = 'FE' "
+                        "WHERE ID_NOTA_FISCAL = 700301"));
+    for (const char* sql :
+         {"INSERT INTO VORNA_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO) VALUES (700301, 700301)",
+          "INSERT INTO VORNA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (700301, 700301)",
+          "INSERT INTO VORNA_PEC.LOTE_ABATE (ID_LOTE_ABATE, DATA) VALUES (700301, TRUNC(SYSDATE) - 4)",
+          "INSERT INTO VORNA_PEC.ACERTO_LOTE (ID_ACERTO, ID_LOTE_ABATE) VALUES (700301, 700301)",
+          "INSERT INTO VORNA_PCP.SIGSIF_APURACAO_ABATE (ID_SIGSIF_APURACAO_ABATE, DATA_ABATE, FECHAMENTO_DATA, "
+          "SITUACAO) VALUES (700301, TRUNC(SYSDATE) - 4, TRUNC(SYSDATE) - 2, 'F')",
+          "INSERT INTO VORNA_PCP.SIGSIF_APURACAO_ABATE_LOTE (ID_SIGSIF_APURACAO_ABATE, ID_LOTE_ABATE) "
+          "VALUES (700301, 700301)"})
+        Exec(QString::fromLatin1(sql));
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    WhileModal([&] {
+        EXPECT_TRUE(janela->TabSheetOrdemCompra->TabVisible());
+        EXPECT_TRUE(janela->V_ValidaSigSifApuracaoFechamentoAbate);
+        EXPECT_FALSE(janela->V_ExistGuiaRecolhimento);
+        janela->b_SelecionarTodos->Click();  // an authorised note comes unticked
+        const CancelamentoNFe c = VerificaSelecaoCancelamento(
+            *janela->selecionarNFe(), janela->formaEmissaoAtual(),
+            {janela->V_ValidaSigSifApuracaoFechamentoAbate, janela->V_ExistGuiaRecolhimento});
+        EXPECT_TRUE(c.recusas.join("").contains("Data de Abate está fechada")) << c.recusas.join("").toStdString();
+        janela->Close();
+    });
+    g->gerenciarOrdemCompra(700301);
+    EXPECT_FALSE(janela->V_ValidaSigSifApuracaoFechamentoAbate) << "only while the window shows";
+}
+
+// ---------------------------------------------------------------- component path
+
+TEST_F(JanelasEdocTest, ComponentStatusThroughSefazWithItsTimeLimit)
+{
+    test::SefazFake sefaz;
+    sefaz.UseForThisProcess();
+    test::UsaCertificadoDeTeste(db);
+    const ne::testing::ScopedEnv limite("NE_SEFAZ_TIMEOUT_TOTAL_MS", "1500");
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 1"));
+    Nota(710001, "D");
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    WhileModal([&] {
+        // Opening on the note asked the normal service: running.
+        EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "SVC-AN", "EPEC"}));
+        EXPECT_EQ(janela->lblSefaz->Caption(), "Serviço em operação");
+        EXPECT_EQ(janela->lblScan->Caption(), "Status do serviço não consultado - SEFAZ em Operação");
+        EXPECT_EQ(janela->lblAmbiente->Caption(), "Produção");
+        EXPECT_EQ(sefaz.RequestsOf("NFeStatusServicoSVCAN").size(), 0);
+
+        // Stopped at the state: the contingency service is asked too.
+        sefaz.Then("NFeStatusServico",
+                   {.body = test::SefazFake::StatusServico("108", "Servico Paralisado Momentaneamente")});
+        janela->AtualizaStatus();
+        EXPECT_EQ(janela->lblSefaz->Caption(), "Servico Paralisado Momentaneamente");
+        EXPECT_EQ(janela->lblScan->Caption(), "Serviço em operação");
+        EXPECT_EQ(sefaz.RequestsOf("NFeStatusServicoSVCAN").size(), 1);
+        EXPECT_FALSE(janela->btnAtualizaStatus->Enabled());
+
+        // No answer within the limit.
+        janela->btnAtualizaStatus->SetEnabled(true);
+        sefaz.Then("NFeStatusServico", {.silent = true});
+        sefaz.Then("NFeStatusServicoSVCAN", {.silent = true});
+        QElapsedTimer relogio;
+        relogio.start();
+        janela->AtualizaStatus();
+        EXPECT_LT(relogio.elapsed(), 10000);
+        EXPECT_EQ(janela->lblSefaz->Caption(), "Não foi possível verificar o status do serviço");
+        EXPECT_EQ(janela->lblScan->Caption(), "Não foi possível verificar o status do serviço");
+        Screenshot(janela, "edoc_componentes_status");
+        {
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.Expect("Deseja realmente mudar o Modo de Transmissão?", ui::mrYes);
+            dialogs.Expect("Modo de Emissão alterado com sucesso para Contingência SVC-AN\nInforme o Motivo da "
+                           "Contingência.");
+            janela->comboModo->SetItemIndex(1);
+            janela->MudaModo();
+        }
+        EXPECT_EQ(janela->formaEmissaoAtual(), 6);
+        EXPECT_TRUE(janela->GroupBoxMotivoContingencia->Visible());
+        janela->Close();
+    });
+    g->gerenciarNFe(710001);
+    const QList<test::SefazRequest> pedidos = sefaz.RequestsOf("NFeStatusServico");
+    ASSERT_FALSE(pedidos.isEmpty());
+    EXPECT_TRUE(pedidos.first().body.contains("<cUF>42</cUF><xServ>STATUS</xServ>"));
+}
+
+} // namespace
+} // namespace ne::edoc::janelas
