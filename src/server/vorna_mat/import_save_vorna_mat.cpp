@@ -73,18 +73,6 @@ const SchemaRegistrar kImportSaveVornaFis({
     {},
 });
 
-const SchemaRegistrar kImportSaveVornaNfe({
-    QStringLiteral("VORNA_NFE"),
-    95,
-    {
-        // The invoice an electronic document of the company belongs to
-        // (an entry or an outgoing invoice, by TIPO_DOCUMENTO).
-        QStringLiteral("ALTER TABLE VORNA_NFE.NOTA_FISCAL ADD SEQUENCIAL_NOTA NUMBER(10)"),
-    },
-    {},
-    {},
-});
-
 const SchemaRegistrar kImportSaveVornaPcp({
     QStringLiteral("VORNA_PCP"),
     95,
