@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace ne::xml_import {
@@ -383,10 +384,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick()
             GravaOrdensAnimais(sequencial);
             GravaBoletins(sequencial);
             Etapa(QStringLiteral("produtos do fornecedor"));
-            AprendeProdutosFornecedor(chaves.materialFornecedor);
+            if (AprendizadoSubstituto.produtosFornecedor)
+                AprendizadoSubstituto.produtosFornecedor(chaves.materialFornecedor);
+            else
+                AprendeProdutosFornecedor(chaves.materialFornecedor);
             AgrupaItens();
             Etapa(QStringLiteral("mapeamentos"));
-            AprendeUnidadesECodigos(chaves.cfop, chaves.icms, chaves.ipi, chaves.pisCofins);
+            if (AprendizadoSubstituto.unidadesECodigos)
+                AprendizadoSubstituto.unidadesECodigos(chaves.cfop, chaves.icms, chaves.ipi, chaves.pisCofins);
+            else
+                AprendeUnidadesECodigos(chaves.cfop, chaves.icms, chaves.ipi, chaves.pisCofins);
             Etapa(QStringLiteral("itens"));
             GravaItens(sequencial, chaves.item, chaves.parametroCte);
             Etapa(QStringLiteral("custos"));
@@ -742,7 +749,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeUnidadesECodigos(data::Seq
         const char* colunaDe;
         const char* colunaPara;
         data::SequenceBlock* chaves;
-        std::map<QString, QString> gravados;  // "De" -> "Para" as the table holds them now
+        // "De" -> "Para" as the table holds them now; none when rows of one
+        // "De" disagree (two saves learned it at once), so the next save that
+        // teaches it sets them all again.
+        std::map<QString, std::optional<QString>> gravados;
     };
     Mapa mapas[] = {
         {"DEPARA_NATUREZA_OPERACAO", "ID_DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO_DE",
@@ -759,8 +769,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeUnidadesECodigos(data::Seq
                                                        "SEQUENCIAL_CATEGORIA_ENTRADA = :CAT")
                                             .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe),
                                                  QString::fromLatin1(m.colunaPara)),
-                                        {{"CAT", categoria}}))
-            m.gravados.emplace(TextoDe(l[0]), TextoDe(l[1]));
+                                        {{"CAT", categoria}})) {
+            const auto [lido, novo] = m.gravados.emplace(TextoDe(l[0]), TextoDe(l[1]));
+            if (!novo && lido->second != TextoDe(l[1]))
+                lido->second.reset();
+        }
     std::set<QString> ipisCadastrados;
     for (const auto& l : GravLinhas(QStringLiteral("SELECT LPAD(CODIGO_SITUACAO_IPI, 3, '0') FROM "
                                                    "VORNA_FIS.SITUACAO_TRIBUTARIA_IPI"),

@@ -338,6 +338,17 @@ public:
     // Called with the name of each write step before it runs, and with
     // "fechamento" after the commit: tests make a step fail or stop there.
     std::function<void(const QString& etapa)> AntesDaEtapa;
+    // Who writes what the clerk taught (supplier product codes, then units
+    // and code mappings), with the keys drawn for them. Empty: the save's
+    // own, which reads the tables once and keeps its writes in memory;
+    // tests put beside it a reference that reads the tables row by row.
+    struct Aprendizado {
+        std::function<void(data::SequenceBlock& produtos)> produtosFornecedor;
+        std::function<void(data::SequenceBlock& cfop, data::SequenceBlock& icms, data::SequenceBlock& ipi,
+                           data::SequenceBlock& pisCofins)>
+            unidadesECodigos;
+    };
+    Aprendizado AprendizadoSubstituto;
     void gravaDocumentosReferenciados(double sequencialNotaEntrada, data::SequenceBlock& chaves);
     // "&DANFE": the manager server's PDF of the document, in the desktop's viewer.
     void btnPreviewClick();

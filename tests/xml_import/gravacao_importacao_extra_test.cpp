@@ -15,6 +15,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/memtable.h"
 #include "platform/data/query.h"
+#include "platform/data/unit_of_work.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 #include "platform/util/abort.h"
@@ -26,7 +27,9 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <iostream>
+#include <random>
 #include <string>
 
 namespace ne::xml_import {
@@ -390,6 +393,459 @@ TEST_F(GravacaoDuasSessoesTest, TheSecondSaveWaitsForTheFirstAndFindsItsInvoice)
     EXPECT_EQ(Gravado(), (std::vector<long long>{antes[0] + 1, antes[1] + 1, antes[2] + 3}));
     EXPECT_FALSE(db.InTransaction());
 }
+
+}  // namespace
+}  // namespace ne::xml_import
+
+// ------------------------------------ the save's bookkeeping against row by row
+
+namespace ne::xml_import {
+namespace {
+
+// What the clerk taught, learned as a save that reads the tables for every
+// row would: each lookup a statement on the tables as the save has left
+// them so far. The save's own reads once and keeps its writes in memory;
+// both must leave the same rows and stop at the same first failure.
+class AprendizadoPorLinha {
+public:
+    AprendizadoPorLinha(data::Database& db, TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form) : db_(db), form_(form) {}
+
+    void ProdutosFornecedor(data::SequenceBlock& chaves)
+    {
+        data::MemTable& t = *form_.RxMemoryData;
+        for (t.First(); !t.Eof(); t.Next()) {
+            const QString de = t.FieldByName(u"ProdutoDe").AsString();
+            QString digitos;
+            for (const QChar c : de)
+                if (c.isDigit())
+                    digitos += c;
+            if (digitos.isEmpty())
+                continue;
+            const double material = t.FieldByName(u"ProdutoPara").AsFloat();
+            const auto mapeados = Linhas("SELECT MF.SEQUENCIAL_MATERIAL_FORNECEDOR, MF.CODIGO_MATERIAL_FORNECEDOR FROM "
+                                         "VORNA_MAT.MATERIAL_FORNECEDOR MF JOIN VORNA_MAT.MATERIAL M ON "
+                                         "M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL WHERE MF.CODIGO_FORNECEDOR = :P0 AND "
+                                         "MF.CODIGO_MATERIAL = :P1 ORDER BY MF.SEQUENCIAL_MATERIAL_FORNECEDOR",
+                                         {form_.codFornec, material});
+            if (mapeados.empty()) {
+                Executa(db_,
+                        "INSERT INTO VORNA_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_FORNECEDOR, "
+                        "CODIGO_MATERIAL, DESCRICAO, CODIGO_UNIDADE_MEDIDA, CODIGO_MATERIAL_FORNECEDOR) SELECT :P0, :P1, "
+                        ":P2, :P3, UNIDADE, VORNA.SO_NUMERO(:P4) FROM VORNA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :P2",
+                        {chaves.Next(), form_.codFornec, material, t.FieldByName(u"DescricaoProdutoPara").AsString(),
+                         digitos});
+                continue;
+            }
+            if (mapeados.front()[1].toString() == de)
+                continue;
+            if (!Linhas("SELECT 1 FROM VORNA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_FORNECEDOR = :P0 AND CODIGO_MATERIAL = "
+                        ":P1 AND CODIGO_MATERIAL_FORNECEDOR = VORNA.SO_NUMERO(:P2)",
+                        {form_.codFornec, material, digitos})
+                     .empty())
+                continue;
+            Executa(db_,
+                    "UPDATE VORNA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = VORNA.SO_NUMERO(:P0) WHERE "
+                    "SEQUENCIAL_MATERIAL_FORNECEDOR = :P1",
+                    {digitos, mapeados.front()[0]});
+        }
+    }
+
+    void UnidadesECodigos(data::SequenceBlock& cfop, data::SequenceBlock& icms, data::SequenceBlock& ipi,
+                          data::SequenceBlock& pisCofins)
+    {
+        const double categoria = form_.edt_CategoriaEntrada->Text().trimmed().toDouble();
+        const auto tres = [](const QString& c) { return c.rightJustified(3, u'0'); };
+        data::MemTable& t = *form_.RxMemoryData;
+        for (t.First(); !t.Eof(); t.Next()) {
+            const double material = t.FieldByName(u"ProdutoPara").AsFloat();
+            const QString unidade = t.FieldByName(u"UnidadeMedida").AsString().toUpper();
+            if (!unidade.isEmpty()) {
+                const double fator = t.FieldByName(u"FatorConversao").AsFloat();
+                if (Linhas("SELECT 1 FROM VORNA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :P0 AND "
+                           "UNIDADE_MEDIDA_CONVERSAO = :P1",
+                           {material, unidade})
+                        .empty())
+                    Executa(db_,
+                            "INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, "
+                            "FATOR_CONVERSAO, UNIDADE_DEFAULT) VALUES (:P0, :P1, :P2, 0)",
+                            {material, unidade, fator});
+                else if (Linhas("SELECT 1 FROM VORNA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :P0 AND "
+                                "UNIDADE_MEDIDA_CONVERSAO = :P1 AND UNIDADE_DEFAULT = 1",
+                                {material, unidade})
+                             .empty())
+                    Executa(db_,
+                            "UPDATE VORNA_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :P2 WHERE CODIGO_MATERIAL = :P0 "
+                            "AND UNIDADE_MEDIDA_CONVERSAO = :P1",
+                            {material, unidade, fator});
+            }
+            const QString agrupa = t.FieldByName(u"AgruparMaterial").AsString().trimmed().toLower();
+            if (agrupa == u"true" || agrupa == u"1" || agrupa == u"s")
+                continue;
+            const QString icmsDe = t.FieldByName(u"IcmsDe").AsString().trimmed();
+            const QString ipiDe = t.FieldByName(u"IpiDe").AsString().trimmed();
+            Aprende("DEPARA_NATUREZA_OPERACAO", "ID_DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO_DE",
+                    "CODIGO_NATUREZA_OPERACAO_PARA", categoria, t.FieldByName(u"CfopDe").AsString(),
+                    t.FieldByName(u"CfopPara").AsString(), cfop, false);
+            Aprende("DEPARA_SITUACAO_TRIBUTARIA", "ID_DEPARA_ST", "CODIGO_ST_DE", "CODIGO_ST_PARA", categoria,
+                    icmsDe.isEmpty() ? QStringLiteral("000") : icmsDe, t.FieldByName(u"IcmsPara").AsString(), icms,
+                    false);
+            Aprende("DEPARA_SITUACAO_TRIBUTARIA_IPI", "ID_DEPARA_ST_IPI", "CODIGO_SITUACAO_IPI_DE",
+                    "CODIGO_SITUACAO_IPI_PARA", categoria, ipiDe.isEmpty() ? QStringLiteral("049") : tres(ipiDe),
+                    tres(t.FieldByName(u"IpiPara").AsString().trimmed()), ipi, true);
+            if (!t.FieldByName(u"CofinsDe").AsString().trimmed().isEmpty())
+                Aprende("DEPARA_ST_PIS_COFINS", "ID_DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS_DE",
+                        "CODIGO_ST_PIS_COFINS_PARA", categoria, t.FieldByName(u"CofinsDe").AsString(),
+                        t.FieldByName(u"CofinsPara").AsString(), pisCofins, false);
+        }
+    }
+
+private:
+    std::vector<std::vector<QVariant>> Linhas(const char* sql, std::initializer_list<QVariant> valores)
+    {
+        data::Params p;
+        int i = 0;
+        for (const QVariant& v : valores)
+            p.CreateParam(data::ftUnknown, QStringLiteral("P%1").arg(i++)).SetValue(v);
+        return db_.SelectRows(QString::fromUtf8(sql), p);
+    }
+    // Looked up by category and "De": updated when found, else inserted
+    // (an IPI "De" only when the situation is registered).
+    void Aprende(const char* tabela, const char* chave, const char* colunaDe, const char* colunaPara, double categoria,
+                 const QString& de, const QString& para, data::SequenceBlock& chaves, bool situacaoIpi)
+    {
+        const QString nome = QStringLiteral("VORNA_MAT.") + QString::fromLatin1(tabela);
+        const QString cDe = QString::fromLatin1(colunaDe), cPara = QString::fromLatin1(colunaPara);
+        data::Params p;
+        p.CreateParam(data::ftUnknown, QStringLiteral("CAT")).SetValue(categoria);
+        p.CreateParam(data::ftUnknown, QStringLiteral("DE")).SetValue(de);
+        if (!db_.SelectRows(QStringLiteral("SELECT 1 FROM %1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CAT AND %2 = :DE")
+                                .arg(nome, cDe),
+                            p)
+                 .empty()) {
+            p.CreateParam(data::ftUnknown, QStringLiteral("PARA")).SetValue(para);
+            db_.ExecSQL(QStringLiteral("UPDATE %1 SET %3 = :PARA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CAT AND %2 = :DE")
+                            .arg(nome, cDe, cPara),
+                        p);
+            return;
+        }
+        if (situacaoIpi && Linhas("SELECT 1 FROM VORNA_FIS.SITUACAO_TRIBUTARIA_IPI WHERE LPAD(CODIGO_SITUACAO_IPI, 3, "
+                                  "'0') = :P0",
+                                  {de})
+                               .empty())
+            throw data::DataError(form_.nNF + QStringLiteral(" - Operação não realizada! A situaçao tributária de IPI(") +
+                                  de + QStringLiteral(") nao esta cadastrada!"));
+        p.CreateParam(data::ftUnknown, QStringLiteral("PARA")).SetValue(para);
+        p.CreateParam(data::ftUnknown, QStringLiteral("ID")).SetValue(chaves.Next());
+        db_.ExecSQL(QStringLiteral("INSERT INTO %1 (%4, SEQUENCIAL_CATEGORIA_ENTRADA, %2, %3) VALUES (:ID, :CAT, :DE, "
+                                   ":PARA)")
+                        .arg(nome, cDe, cPara, QString::fromLatin1(chave)),
+                    p);
+    }
+
+    data::Database& db_;
+    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form_;
+};
+
+// One item row of a random document, as the clerk leaves it.
+struct LinhaSorteada {
+    QString produtoDe;
+    int material = 0;
+    QString unidade;
+    double fator = 1;
+    QString cfopDe, icmsDe, icmsPara, ipiDe, cofinsDe;
+    bool agrupa = false;
+    double quantidade = 1, valor = 0, desconto = 0, frete = 0;
+    bool semQuantidade = false;
+    bool almoxarifadoAlheio = false;
+};
+
+struct DocumentoSorteado {
+    std::vector<LinhaSorteada> linhas;
+    std::vector<std::pair<QDate, double>> titulos;
+    std::vector<bool> aprovados;
+    // The write step a failure is injected before; "xml" (the last) when none.
+    QString etapaDaFalha;
+};
+
+// The save's materials: 83000 to 83007 in stock; 83006 not in the warehouse
+// the rows take, 83007 of a unit the company does not know.
+constexpr int kPrimeiroMaterial = 83000;
+constexpr int kMateriaisSorteio = 8;
+
+class GravacaoDiferencialTest : public entry_invoice::testing::NotaTest, public ::testing::WithParamInterface<int> {
+protected:
+    GravacaoDiferencialTest()
+    {
+        fake.UseForThisProcess();
+        PreparaAmostraReforma(db);
+        standIn.Conn().Session().userName = QStringLiteral("DEMO");
+        db.InOneTransaction([&] {
+            for (int i = 0; i < kMateriaisSorteio; ++i) {
+                const int material = kPrimeiroMaterial + i;
+                const std::string nome = "PEÇA SORTEADA " + std::to_string(i);
+                if (i == 7)
+                    testing::Material(db, material, nome.c_str(), "ZZ", 71, {{"ZZ", 1}});
+                else
+                    testing::Material(db, material, nome.c_str(), "PC", 71, {{"PC", 1}, {"CX", double(6 + i)}});
+            }
+            Executa(db, "DELETE FROM VORNA_MAT.ESTOQUE WHERE CODIGO_MATERIAL = :P0", {kPrimeiroMaterial + 6});
+            // The box of 83001 is its default unit: its factor stays.
+            Executa(db, "UPDATE VORNA_MAT.CONVERSAO_UNIDADE SET UNIDADE_DEFAULT = 1 WHERE CODIGO_MATERIAL = :P0 AND "
+                        "UNIDADE_MEDIDA_CONVERSAO = 'CX'",
+                    {kPrimeiroMaterial + 1});
+            // The supplier's codes known: 83000 as 123, 83002 as 555 and 777.
+            testing::ProdutoDoFornecedor(db, 9102, "123", kPrimeiroMaterial);
+            testing::ProdutoDoFornecedor(db, 9102, "555", kPrimeiroMaterial + 2);
+            testing::ProdutoDoFornecedor(db, 9102, "777", kPrimeiroMaterial + 2);
+        });
+    }
+
+    DocumentoSorteado Sorteia(std::mt19937& sorteio)
+    {
+        const auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(sorteio); };
+        const auto umDe = [&](std::initializer_list<const char*> opcoes) {
+            return QString::fromUtf8(*(opcoes.begin() + entre(0, int(opcoes.size()) - 1)));
+        };
+        DocumentoSorteado d;
+        const int quantas = entre(1, 30);
+        // One document in two carries a refusal of its data at a random row.
+        const int falha = entre(0, 1) ? entre(0, 5) : -1;
+        const int linhaDaFalha = entre(0, quantas - 1);
+        for (int i = 0; i < quantas; ++i) {
+            LinhaSorteada l;
+            l.material = kPrimeiroMaterial + entre(0, 5);
+            // Mostly the supplier's own code of the material, written its ways; now and
+            // then a code the supplier uses for another material (which the register refuses).
+            const QString proprio = QString::number(l.material % 100 + 40);
+            l.produtoDe = entre(0, 149) == 0 ? umDe({"123", "AB-123", "555", "X-777"})
+                                            : umDe({"", "AB-", "X", "SEM CODIGO"}) + (entre(0, 5) ? proprio : QString());
+            l.unidade = umDe({"PC", "pc", "CX", "cx", "PC"});
+            l.fator = entre(0, 2) == 0 ? 1 : entre(2, 24);
+            l.cfopDe = umDe({"5405", "5102", "5101", "5403"});
+            l.icmsDe = umDe({"010", "000", "", "200", "060"});
+            l.icmsPara = umDe({"010", "000"});
+            l.ipiDe = umDe({"51", "051", "", "50", "49", "000"});
+            l.cofinsDe = umDe({"01", "02", "", "04", "06"});
+            l.agrupa = i > 0 && entre(0, 6) == 0;
+            l.quantidade = entre(1, 50);
+            l.valor = entre(100, 100000) / 100.0;
+            l.desconto = entre(0, 3) == 0 ? entre(1, 99) / 100.0 : 0;
+            l.frete = entre(0, 3) == 0 ? entre(1, 500) / 100.0 : 0;
+            if (i == linhaDaFalha) {
+                switch (falha) {
+                case 0: l.ipiDe = QStringLiteral("99"); break;          // a situation nobody registered
+                case 1: l.semQuantidade = true; l.agrupa = false; break; // no quantity
+                case 2: l.material = kPrimeiroMaterial + 6; l.produtoDe = QStringLiteral("46"); break; // not in the warehouse
+                case 3: // a unit the company does not know
+                    l.material = kPrimeiroMaterial + 7;
+                    l.produtoDe = QStringLiteral("47");
+                    l.unidade = QStringLiteral("ZZ");
+                    break;
+                case 4: l.almoxarifadoAlheio = true; break;
+                default: break;
+                }
+            }
+            d.linhas.push_back(l);
+        }
+        // The payables split the document's total (164 746.81); one document in eight misses it by a cent.
+        long long resta = 16474681 + (entre(0, 7) == 0 ? 1 : 0);
+        const int titulos = entre(1, 4);
+        for (int i = 0; i < titulos; ++i) {
+            const long long parte = i + 1 == titulos ? resta : resta / (titulos - i) + entre(-500, 500);
+            resta -= parte;
+            d.titulos.emplace_back(QDate::currentDate().addDays(entre(0, 90)), parte / 100.0);
+            d.aprovados.push_back(entre(0, 1) == 1);
+        }
+        static const char* const kEtapas[] = {"cabecalho", "produtos do fornecedor", "mapeamentos", "itens",
+                                              "custos", "titulos", "referencias", "xml"};
+        d.etapaDaFalha = QString::fromLatin1(entre(0, 2) == 0 ? kEtapas[entre(0, 7)] : "xml");
+        return d;
+    }
+
+    // What a document changes beside the supplier's and category's own rows:
+    // the company's learned rows, done at random before both saves.
+    void SemeiaAprendidos(std::mt19937& sorteio)
+    {
+        const auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(sorteio); };
+        for (const char* de : {"5102", "5101", "5403"})
+            if (entre(0, 2) == 0)
+                testing::Aprende(db, "NAT", de, entre(0, 1) ? "1403" : "1102");
+        for (const char* de : {"200", "060"})
+            if (entre(0, 2) == 0)
+                testing::Aprende(db, "ICMS", de, entre(0, 1) ? "010" : "000");
+        if (entre(0, 2) == 0)
+            testing::Aprende(db, "IPI", "050", entre(0, 1) ? "49" : "050");
+        for (const char* de : {"04", "06"})
+            if (entre(0, 2) == 0)
+                testing::Aprende(db, "PIS", de, "50");
+    }
+
+    struct Resultado {
+        QString falha;
+        QStringList mensagens;
+        QStringList linhas;
+    };
+
+    Resultado Grava(const DocumentoSorteado& d, bool porLinha)
+    {
+        PromptsAnotados prompts;
+        auto form = AbreReformaMapeada(&prompts);
+        Resultado r;
+        if (form->RxMemoryData->IsEmpty()) {
+            r.falha = QStringLiteral("sample not mapped: ") + prompts.textos.join(u'\n');
+            return r;
+        }
+        Preenche(*form, d);
+        prompts.textos.clear();
+        AprendizadoPorLinha referencia(db, *form);
+        if (porLinha) {
+            form->AprendizadoSubstituto.produtosFornecedor = [&](data::SequenceBlock& c) {
+                referencia.ProdutosFornecedor(c);
+            };
+            form->AprendizadoSubstituto.unidadesECodigos = [&](data::SequenceBlock& a, data::SequenceBlock& b,
+                                                               data::SequenceBlock& c, data::SequenceBlock& e) {
+                referencia.UnidadesECodigos(a, b, c, e);
+            };
+        }
+        // Read inside the unit where the failure is injected, then stopped: both saves leave nothing.
+        form->AntesDaEtapa = [&](const QString& etapa) {
+            if (etapa != d.etapaDaFalha)
+                return;
+            r.linhas = Retrato();
+            throw data::DataError(QStringLiteral("falha injetada"));
+        };
+        // A database's refusal names the statement it refused: the two paths word theirs apart.
+        r.falha = PressionaImportar(*form);
+        r.falha = r.falha.section(QStringLiteral("\nSQL:"), 0, 0);
+        r.mensagens = prompts.textos;
+        return r;
+    }
+
+    void Preenche(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form, const DocumentoSorteado& d)
+    {
+        data::MemTable& t = *form.RxMemoryData;
+        t.First();
+        std::vector<QVariant> modelo;
+        for (int i = 0; i < t.FieldCount(); ++i)
+            modelo.push_back(t.Fields(i).Value());
+        for (std::size_t i = 0; i < d.linhas.size(); ++i) {
+            const LinhaSorteada& l = d.linhas[i];
+            if (i == 0) {
+                t.First();
+                t.Edit();
+            } else {
+                t.Append();
+                for (int c = 0; c < t.FieldCount(); ++c)
+                    if (!modelo[c].isNull())
+                        t.Fields(c).SetValue(modelo[c]);
+            }
+            const auto texto = [&t](const char16_t* campo, const QString& v) { t.FieldByName(campo).SetAsString(v); };
+            t.FieldByName(u"id_item").SetAsFloat(double(i + 1));
+            texto(u"ProdutoDe", l.produtoDe);
+            texto(u"UnidadeMedida", l.unidade);
+            texto(u"ProdutoPara", QString::number(l.material));
+            t.FieldByName(u"ProdutoQtde").SetAsFloat(l.quantidade);
+            t.FieldByName(u"FatorConversao").SetAsFloat(l.fator);
+            if (l.semQuantidade)
+                t.FieldByName(u"QuantidadeConvertida").SetAsFloat(0);
+            t.FieldByName(u"ProdutoValor").SetAsFloat(l.valor);
+            t.FieldByName(u"DescontoItem").SetAsFloat(l.desconto);
+            t.FieldByName(u"ValorFrete").SetAsFloat(l.frete);
+            texto(u"CfopDe", l.cfopDe);
+            texto(u"CfopPara", QStringLiteral("1403"));
+            texto(u"IcmsDe", l.icmsDe);
+            texto(u"IcmsPara", l.icmsPara);
+            texto(u"IpiDe", l.ipiDe);
+            texto(u"IpiPara", QStringLiteral("49"));
+            texto(u"CofinsDe", l.cofinsDe);
+            texto(u"CofinsPara", QStringLiteral("50"));
+            texto(u"AgruparMaterial", l.agrupa ? QStringLiteral("True") : QStringLiteral("False"));
+            if (l.almoxarifadoAlheio)
+                t.FieldByName(u"CodigoAlmoxarifado").SetAsFloat(99);
+            t.Post();
+        }
+        data::MemTable& titulos = *form.RxMTitulos;
+        while (!titulos.IsEmpty()) {
+            titulos.First();
+            titulos.Delete();
+        }
+        for (std::size_t i = 0; i < d.titulos.size(); ++i) {
+            titulos.Append();
+            titulos.FieldByName(u"Fornecedor").SetAsFloat(form.codFornecNf);
+            titulos.FieldByName(u"DataVencimento").SetAsDateTime(QDateTime(d.titulos[i].first, QTime(0, 0)));
+            titulos.FieldByName(u"Valor").SetAsFloat(d.titulos[i].second);
+            titulos.FieldByName(u"Aprovado").SetAsInteger(d.aprovados[i] ? 1 : 0);
+            titulos.Post();
+        }
+    }
+
+    // Every row of the tables the save writes, keys drawn for it left out
+    // (each save draws its own), in a stable order.
+    QStringList Retrato()
+    {
+        static const std::pair<const char*, std::vector<const char*>> kTabelas[] = {
+            {"VORNA_MAT.NOTA_ENTRADA", {"SEQUENCIAL_NOTA_ENTRADA", "SENHA"}},
+            {"VORNA_MAT.ITEM_ENTRADA", {"SEQUENCIAL_ITEM_ENTRADA", "SEQUENCIAL_NOTA_ENTRADA"}},
+            {"VORNA_MAT.MATERIAL_FORNECEDOR", {"SEQUENCIAL_MATERIAL_FORNECEDOR"}},
+            {"VORNA_MAT.CONVERSAO_UNIDADE", {}},
+            {"VORNA_MAT.DEPARA_NATUREZA_OPERACAO", {"ID_DEPARA_NATUREZA_OPERACAO"}},
+            {"VORNA_MAT.DEPARA_SITUACAO_TRIBUTARIA", {"ID_DEPARA_ST"}},
+            {"VORNA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", {"ID_DEPARA_ST_IPI"}},
+            {"VORNA_MAT.DEPARA_ST_PIS_COFINS", {"ID_DEPARA_ST_PIS_COFINS"}},
+            {"VORNA_FIN.TITULO_PAGAR", {"SEQUENCIAL_TITULO_PAGAR", "SEQUENCIAL_NOTA_ENTRADA"}},
+        };
+        QStringList retrato;
+        const data::Params nenhum;
+        for (const auto& [tabela, chaves] : kTabelas) {
+            auto cursor = db.OpenQuery(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(tabela), nenhum);
+            const auto colunas = cursor->Columns();
+            QStringList linhas;
+            std::vector<QVariant> linha;
+            while (cursor->Fetch(linha)) {
+                QStringList valores;
+                for (std::size_t c = 0; c < colunas.size(); ++c)
+                    if (std::none_of(chaves.begin(), chaves.end(),
+                                     [&](const char* k) { return colunas[c].name == QLatin1String(k); }))
+                        valores << colunas[c].name + u'=' + linha[c].toString();
+                linhas << QString::fromLatin1(tabela) + u' ' + valores.join(u'|');
+            }
+            linhas.sort();
+            retrato << linhas;
+        }
+        return retrato;
+    }
+
+    test::SefazFake fake;
+};
+
+// Forty random documents in four shards of ten, each shard its own seed.
+TEST_P(GravacaoDiferencialTest, TheSavesBookkeepingLeavesWhatRowByRowLeaves)
+{
+    std::mt19937 sorteio(4500 + GetParam());
+    int gravados = 0, recusados = 0;
+    for (int documento = 0; documento < 10; ++documento) {
+        SemeiaAprendidos(sorteio);
+        const DocumentoSorteado d = Sorteia(sorteio);
+        SCOPED_TRACE("document " + std::to_string(documento) + ", " + std::to_string(d.linhas.size()) + " rows, stop at " +
+                     d.etapaDaFalha.toStdString());
+        const auto antes = Retrato();
+        const Resultado lote = Grava(d, false);
+        const Resultado porLinha = Grava(d, true);
+        EXPECT_EQ(lote.falha, porLinha.falha);
+        EXPECT_EQ(lote.mensagens, porLinha.mensagens);
+        ASSERT_EQ(lote.linhas.size(), porLinha.linhas.size()) << lote.falha.toStdString();
+        for (qsizetype i = 0; i < lote.linhas.size(); ++i)
+            ASSERT_EQ(lote.linhas[i], porLinha.linhas[i]) << "row " << i;
+        // Neither left anything.
+        EXPECT_EQ(Retrato(), antes);
+        (lote.falha == u"Erro ao importar nota 664350 - falha injetada" ? gravados : recusados) += 1;
+    }
+    EXPECT_GT(gravados, 0);
+    RecordProperty("written", gravados);
+    RecordProperty("refused", recusados);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lotes, GravacaoDiferencialTest, ::testing::Range(0, 4));
 
 }  // namespace
 }  // namespace ne::xml_import
