@@ -435,8 +435,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCabecalho(double sequencial,
     data::Database& db = BancoImportacao();
     const QString chave = Q(lido_.ChaveAcessoNFe).remove(QStringLiteral("NFe"));
     // One invoice per key and company: a second session waits here for the first
-    // one's commit and then finds its invoice.
-    db.ExecSQL(QStringLiteral("LOCK TABLE VORNA_MAT.NOTA_ENTRADA IN SHARE ROW EXCLUSIVE MODE"));
+    // one's commit and then finds its invoice. It waits no longer than a clerk
+    // would (the first one's clerk may have a message open): then nothing is
+    // stored and it says to try again.
+    db.ExecSQL(QStringLiteral("LOCK TABLE VORNA_MAT.NOTA_ENTRADA IN SHARE ROW EXCLUSIVE MODE WAIT 10"));
     const auto existente = GravLinhas(QStringLiteral("SELECT NOTA_ENTRADA, DATA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA "
                                                    "WHERE CODIGO_EMPRESA = :E AND CHAVE_ACESSO_NFE = :C"),
                                     {{"E", CodigoEmpresa}, {"C", chave}});

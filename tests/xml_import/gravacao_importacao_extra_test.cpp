@@ -320,16 +320,18 @@ protected:
         FAIL() << "the second session never waited for the first one's lock";
     }
     // The second clerk's outcome once it ended (bounded: a hang fails the test).
-    QString ResultadoDaSegunda()
+    QString ResultadoDaSegunda(int ms = 60000)
     {
         QString linha;
         QElapsedTimer relogio;
         relogio.start();
-        while (!linha.startsWith(u"resultado:") && relogio.elapsed() < 60000) {
-            linha = LeLinha(int(60000 - relogio.elapsed()));
+        while (!linha.startsWith(u"resultado:") && relogio.elapsed() < ms) {
+            linha = LeLinha(int(ms - relogio.elapsed()));
             if (linha.isEmpty() && segunda.state() == QProcess::NotRunning)
                 break;
         }
+        if (!linha.startsWith(u"resultado:"))
+            return QStringLiteral("<no answer in %1 ms>").arg(ms);
         EXPECT_TRUE(segunda.state() == QProcess::NotRunning || segunda.waitForFinished(30000))
             << "the second session did not end";
         EXPECT_EQ(segunda.exitCode(), 0);
@@ -392,6 +394,40 @@ TEST_F(GravacaoDuasSessoesTest, TheSecondSaveWaitsForTheFirstAndFindsItsInvoice)
     // Nothing of the second save stayed.
     EXPECT_EQ(Gravado(), (std::vector<long long>{antes[0] + 1, antes[1] + 1, antes[2] + 3}));
     EXPECT_FALSE(db.InTransaction());
+}
+
+// A first save that keeps its unit open (its clerk has a message on the
+// screen) makes the second one give up in bounded time, saying nothing was
+// stored; the first one then stores its invoice.
+TEST_F(GravacaoDuasSessoesTest, ASecondSaveGivesUpInBoundedTimeWhileTheFirstIsHeld)
+{
+    PromptsAnotados prompts;
+    auto form = AbreReformaMapeada(&prompts);
+    ASSERT_FALSE(form->RxMemoryData->IsEmpty()) << prompts.textos.join(u'\n').toStdString();
+    IniciaSegunda();
+    const std::vector<long long> antes = Gravado();
+    QString segundaDisse;
+    qint64 espera = -1;
+    form->AntesDaEtapa = [&](const QString& etapa) {
+        if (etapa != u"itens")
+            return;
+        segunda.write("vai\n");
+        segunda.waitForBytesWritten(5000);
+        ASSERT_EQ(LeLinha(30000), QStringLiteral("importando"));
+        QElapsedTimer relogio;
+        relogio.start();
+        segundaDisse = ResultadoDaSegunda(45000);
+        espera = relogio.elapsed();
+    };
+    dialogs.Expect(QStringLiteral("Divergencia entre Chave de Acesso e Informação Digitada"));
+    EXPECT_EQ(PressionaImportar(*form), QString()) << prompts.textos.join(u'\n').toStdString();
+    EXPECT_TRUE(segundaDisse.startsWith(QStringLiteral("Erro ao importar nota 664350 - "))) << segundaDisse.toStdString();
+    EXPECT_TRUE(segundaDisse.contains(QStringLiteral("nada foi gravado, tente novamente"))) << segundaDisse.toStdString();
+    EXPECT_GE(espera, 0);
+    EXPECT_LT(espera, 30000);
+    EXPECT_EQ(ContaLinhas(db, "SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0", {kChaveReforma}),
+              1);
+    EXPECT_EQ(Gravado(), (std::vector<long long>{antes[0] + 1, antes[1] + 1, antes[2] + 3}));
 }
 
 }  // namespace

@@ -116,6 +116,12 @@ DatabaseError Failure(PGconn* conn, PGresult* result, const QString& sql)
                                             "gravado foi confirmado; conecte-se novamente. (%1)")
                                  .arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed()),
                              sql, QStringLiteral("08006"));
+    // A lock another session kept longer than the statement waits for it.
+    if (SqlState(result) == u"55P03")
+        return DatabaseError(QStringLiteral("O banco de dados está em uso por outra sessão e não pôde ser gravado "
+                                            "agora; nada foi gravado, tente novamente. (%1)")
+                                 .arg(PgMessage(conn, result)),
+                             sql, SqlState(result));
     return DatabaseError(PgMessage(conn, result), sql, SqlState(result));
 }
 

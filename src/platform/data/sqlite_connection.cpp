@@ -25,7 +25,7 @@ QString SqliteMessage(sqlite3* db)
 {
     const QString message = QString::fromUtf8(sqlite3_errmsg(db));
     // Another program kept the file locked for longer than we wait.
-    const int code = sqlite3_errcode(db);
+    const int code = sqlite3_errcode(db) & 0xff;
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
         return QStringLiteral("O banco de dados está em uso por outro programa e não pôde ser gravado agora; "
                               "nada foi gravado, tente novamente. (%1)")
@@ -343,7 +343,10 @@ void SqliteConnection::Exec(const char* sql)
 {
     char* error = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : "erro");
+        // A transaction that could not start because another one writes says so in the user's words.
+        const int code = sqlite3_errcode(db_) & 0xff;
+        const QString message = code == SQLITE_BUSY || code == SQLITE_LOCKED ? SqliteMessage(db_)
+                                                                             : QString::fromUtf8(error ? error : "erro");
         sqlite3_free(error);
         throw DatabaseError(message, QString::fromUtf8(sql));
     }

@@ -356,7 +356,20 @@ private:
             words << IdentifierName(p.Next(), p.Source());
         }
         p.Next();
-        const bool noWait = p.AcceptKeyword("NOWAIT");
+        bool noWait = p.AcceptKeyword("NOWAIT");
+        // WAIT n: give up after n seconds instead of waiting for ever (WAIT 0 is NOWAIT).
+        int waitSeconds = -1;
+        if (!noWait && p.AcceptKeyword("WAIT")) {
+            const Token& t = p.Next();
+            bool whole = false;
+            waitSeconds = p.TokenText(t).toInt(&whole);
+            if (t.kind != TokenKind::Number || !whole || waitSeconds < 0)
+                p.SyntaxError(QStringLiteral("um número inteiro de segundos"));
+            if (waitSeconds == 0) {
+                noWait = true;
+                waitSeconds = -1;
+            }
+        }
         p.ExpectEnd();
         QString mode = words.join(u' ');
         if (mode == u"SHARE UPDATE")
@@ -369,11 +382,19 @@ private:
             p.Refuse(QStringLiteral("LOCK TABLE IN %1 MODE").arg(mode));
         statement_.kind = StatementKind::LockTable;
         // SQLite: the write transaction the caller holds already keeps every
-        // other writer out.
-        if (dialect_ == Dialect::PostgreSQL)
-            statement_.sql = (QStringLiteral("LOCK TABLE ") + tables + QStringLiteral(" IN ") + mode
-                              + QStringLiteral(" MODE") + (noWait ? QStringLiteral(" NOWAIT") : QString()))
-                                 .toStdString();
+        // other writer out (and its busy timeout bounds the wait for it).
+        if (dialect_ != Dialect::PostgreSQL)
+            return;
+        const QString lock = QStringLiteral("LOCK TABLE ") + tables + QStringLiteral(" IN ") + mode
+                             + QStringLiteral(" MODE") + (noWait ? QStringLiteral(" NOWAIT") : QString());
+        // The bound holds for this lock only: the transaction's setting is put back after it.
+        statement_.sql = (waitSeconds < 0 ? lock
+                                          : QStringLiteral("DO $$DECLARE antes text := current_setting('lock_timeout'); "
+                                                           "BEGIN PERFORM set_config('lock_timeout', '%1s', true); %2; "
+                                                           "PERFORM set_config('lock_timeout', antes, true); END$$")
+                                                .arg(waitSeconds)
+                                                .arg(lock))
+                             .toStdString();
     }
 
     void SetRole()

@@ -198,6 +198,19 @@ TEST(Translation, StatementKinds)
     EXPECT_EQ(Sqlite(lock), "");
     EXPECT_EQ(Postgres(lock),
               "LOCK TABLE \"VORNA_MAT\".\"NOTA_SAIDA\", \"VORNA_MAT\".\"NOTA_ENTRADA\" IN EXCLUSIVE MODE");
+    // A bounded wait: the server's lock timeout for this lock only; WAIT 0 waits not at all.
+    const QString espera = "LOCK TABLE vorna_mat.nota_entrada IN SHARE ROW EXCLUSIVE MODE WAIT 10";
+    EXPECT_EQ(Sqlite(espera), "");
+    EXPECT_EQ(Postgres(espera),
+              "DO $$DECLARE antes text := current_setting('lock_timeout'); BEGIN PERFORM set_config('lock_timeout', "
+              "'10s', true); LOCK TABLE \"VORNA_MAT\".\"NOTA_ENTRADA\" IN SHARE ROW EXCLUSIVE MODE; PERFORM "
+              "set_config('lock_timeout', antes, true); END$$");
+    EXPECT_EQ(Postgres("LOCK TABLE vorna_mat.nota_entrada IN EXCLUSIVE MODE WAIT 0"),
+              "LOCK TABLE \"VORNA_MAT\".\"NOTA_ENTRADA\" IN EXCLUSIVE MODE NOWAIT");
+    for (const char* errado : {"LOCK TABLE vorna_mat.nota_entrada IN EXCLUSIVE MODE WAIT 1.5",
+                               "LOCK TABLE vorna_mat.nota_entrada IN EXCLUSIVE MODE WAIT :segundos"})
+        EXPECT_THROW(TranslateUncached(Dialect::PostgreSQL, catalog, QString::fromLatin1(errado)), SqlTranslationError)
+            << errado;
 
     const auto commit = TranslateUncached(Dialect::SQLite, catalog, u"commit");
     EXPECT_EQ(commit->kind, StatementKind::Transaction);
