@@ -129,14 +129,7 @@ void PreparaAmostraReforma(data::Database& db)
 // The reform sample mapped for the test's category, today's entry date.
 std::unique_ptr<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> AbreReformaMapeada(ui::PromptService* prompts)
 {
-    auto form = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(nullptr, prompts);
-    form->CodigoEmpresa = 1;
-    form->nEspecie = QStringLiteral("NFE");
-    form->nChaveAcesso = kChaveReforma;
-    form->DefineXML(testing::Amostra("nfe-4.00-ibs-cbs.xml"));
-    form->ExecutaWS(form->nEspecie);
-    form->Show();
-    ui::testing::Activate(form.get());
+    auto form = AbreDocumento(testing::Amostra("nfe-4.00-ibs-cbs.xml"), QStringLiteral("NFE"), kChaveReforma, prompts);
     InformaCategoria(*form, QDate::currentDate(), kCategoriaTeste);
     return form;
 }
