@@ -4,6 +4,7 @@
 // what it learns gives the rows a row-by-row save gives.
 #include "../entry_invoice/record/nota_fixture.h"
 #include "amostras.h"
+#include "gravacao_fixture.h"
 #include "mapeamento_fixture.h"
 #include "multi_cte_fixture.h"
 
@@ -39,100 +40,14 @@ using testing::Executa;
 using testing::kCategoriaTeste;
 using testing::Linha;
 
-// The form of a received document, opened as the inbox opens it.
-std::unique_ptr<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> AbreDocumento(const std::string& xml, const QString& especie,
-                                                                         const QString& chave,
-                                                                         ui::PromptService* prompts = nullptr)
-{
-    auto form = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(nullptr, prompts);
-    form->CodigoEmpresa = 1;
-    form->nEspecie = especie;
-    form->nChaveAcesso = chave;
-    form->DefineXML(xml);
-    form->ExecutaWS(especie);
-    form->Show();
-    ui::testing::Activate(form.get());
-    return form;
-}
-
-// The clerk's entry date and category, confirmed with Tab.
-void InformaCategoria(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form, const QDate& entrada, int categoria)
-{
-    form.edt_Data->SetDate(entrada);
-    ui::testing::ReplaceText(&form, QStringLiteral("edt_CategoriaEntrada"), QString::number(categoria));
-    ui::testing::PressKey(&form, Qt::Key_Tab);
-    QApplication::processEvents();
-}
-
-// Presses "&Importar"; the failure's text when it did not save.
-QString PressionaImportar(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form)
-{
-    try {
-        form.B_GravaClick();
-        return {};
-    } catch (const EAbort&) {
-        return QStringLiteral("<abort>");
-    } catch (const data::DataError& e) {
-        return e.Message();
-    }
-}
-
-long long ContaLinhas(data::Database& db, const char* sql, std::initializer_list<QVariant> valores = {})
-{
-    return Linha(db, sql, valores).front().toLongLong();
-}
-
-// Every message of the form answered OK and kept, so a test reads what a
-// clerk would have seen whichever way the save went.
-class PromptsAnotados : public ui::PromptService {
-public:
-    QStringList textos;
-    int Ask(const ui::Prompt& prompt) override
-    {
-        textos << prompt.text;
-        return ui::mrOk;
-    }
-    int ShowModal(const QString&, const std::function<int()>&, std::optional<int> outcome) override
-    {
-        return outcome.value_or(ui::mrCancel);
-    }
-    bool Watched() const override { return true; }
-};
-
-const QString kChaveReforma = QStringLiteral("15231207933914000154550010006643501427015088");
-
-// What the company knows of the reform sample's supplier, products and codes,
-// and what a clerk of its category may do, so the sample saves whole.
-void PreparaAmostraReforma(data::Database& db)
-{
-    test::UsaCertificadoDeTeste(db);
-    testing::MapeiaAmostras(db);
-    testing::Aprende(db, "ICMS", "010", "010");
-    testing::Aprende(db, "IPI", "51", "49");
-    testing::Aprende(db, "IPI", "051", "49");
-    testing::Aprende(db, "PIS", "01", "50");
-    Executa(db, "UPDATE VORNA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS SET INCIDE_CUSTO_MEDIO = 0 WHERE "
-                "CODIGO_SITUACAO_PIS_COFINS = '50'");
-    Executa(db, "INSERT INTO VORNA_MAT.ESTADO (UF, NOME, FUSO_HORARIO, CODIGO_ORGAO_SEFAZ, CODIGO_REGIAO_UF) VALUES "
-                "('PA', 'PARÁ', '-03:00', 15, 1)");
-    Executa(db, "INSERT INTO VORNA_FIS.TIPO_CREDITO_CFOP (CODIGO_TIPO_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES "
-                "(101, '1403')");
-    Executa(db, "INSERT INTO VORNA_FIS.BASE_CREDITO_CFOP (CODIGO_BASE_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES "
-                "(2, '1403')");
-    Executa(db, "UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET CREDITA_ICMS = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :P0",
-            {kCategoriaTeste});
-    db.ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
-    Executa(db, "UPDATE VORNA.CONFIG_VORNA SET INICIO_REFORMA_TRIBUTARIA = :P0, INICIO_VIGOR_REF_TRIBUTARIA = :P0",
-            {QDateTime(QDate(2025, 1, 1), QTime(0, 0))});
-}
-
-// The reform sample mapped for the test's category, today's entry date.
-std::unique_ptr<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> AbreReformaMapeada(ui::PromptService* prompts)
-{
-    auto form = AbreDocumento(testing::Amostra("nfe-4.00-ibs-cbs.xml"), QStringLiteral("NFE"), kChaveReforma, prompts);
-    InformaCategoria(*form, QDate::currentDate(), kCategoriaTeste);
-    return form;
-}
+using testing::AbreDocumento;
+using testing::AbreReformaMapeada;
+using testing::ContaLinhas;
+using testing::InformaCategoria;
+using testing::kChaveReforma;
+using testing::PreparaAmostraReforma;
+using testing::PressionaImportar;
+using testing::PromptsAnotados;
 
 }  // namespace
 }  // namespace ne::xml_import

@@ -4,6 +4,7 @@
 // refusal and every failure on the way leaves nothing behind.
 #include "../entry_invoice/record/nota_fixture.h"
 #include "amostras.h"
+#include "gravacao_fixture.h"
 #include "mapeamento_fixture.h"
 
 #include "xml_import/nota_entrada_de_para_v3.h"
@@ -36,67 +37,21 @@ protected:
     GravacaoImportacaoTest()
     {
         fake.UseForThisProcess();
-        test::UsaCertificadoDeTeste(db);
-        testing::MapeiaAmostras(db);
-        // What the clerk taught for the reform sample's codes.
-        testing::Aprende(db, "ICMS", "010", "010");
-        testing::Aprende(db, "IPI", "51", "49");
-        testing::Aprende(db, "IPI", "051", "49");
-        testing::Aprende(db, "PIS", "01", "50");
-        // Taxed but not credited to the cost: the sample's PIS/COFINS are far above its goods.
-        Executa(db, "UPDATE VORNA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS SET INCIDE_CUSTO_MEDIO = 0 WHERE "
-                    "CODIGO_SITUACAO_PIS_COFINS = '50'");
-        // The sender's state, Pará.
-        Executa(db, "INSERT INTO VORNA_MAT.ESTADO (UF, NOME, FUSO_HORARIO, CODIGO_ORGAO_SEFAZ, CODIGO_REGIAO_UF) VALUES "
-                    "('PA', 'PARÁ', '-03:00', 15, 1)");
-        // The credit the entry CFOP gives.
-        Executa(db, "INSERT INTO VORNA_FIS.TIPO_CREDITO_CFOP (CODIGO_TIPO_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES "
-                    "(101, '1403')");
-        Executa(db, "INSERT INTO VORNA_FIS.BASE_CREDITO_CFOP (CODIGO_BASE_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES "
-                    "(2, '1403')");
-        // The sample's ICMS is far above its goods: credited, the item's cost would go negative.
-        Executa(db, "UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET CREDITA_ICMS = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :P0",
-                {kCategoriaTeste});
+        testing::PreparaAmostraReforma(db);
         // The demo user, allowed the company's default title species.
         standIn.Conn().Session().userName = QStringLiteral("DEMO");
-        db.ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
-        // The reform's dates in the past: its values apply.
-        Executa(db, "UPDATE VORNA.CONFIG_VORNA SET INICIO_REFORMA_TRIBUTARIA = :P0, INICIO_VIGOR_REF_TRIBUTARIA = :P0",
-                {QDateTime(QDate(2025, 1, 1), QTime(0, 0))});
     }
 
     std::unique_ptr<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> Abre(const char* amostra, const QString& especie,
                                                                     const QString& chave)
     {
-        auto form = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(nullptr);
-        form->CodigoEmpresa = 1;
-        form->nEspecie = especie;
-        form->nChaveAcesso = chave;
-        form->DefineXML(testing::Amostra(amostra));
-        form->ExecutaWS(especie);
-        form->Show();
-        ui::testing::Activate(form.get());
-        return form;
+        return testing::AbreDocumento(testing::Amostra(amostra), especie, chave);
     }
     static void DaCategoria(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form, const QDate& entrada, int categoria)
     {
-        form.edt_Data->SetDate(entrada);
-        ui::testing::ReplaceText(&form, QStringLiteral("edt_CategoriaEntrada"), QString::number(categoria));
-        ui::testing::PressKey(&form, Qt::Key_Tab);
-        QApplication::processEvents();
+        testing::InformaCategoria(form, entrada, categoria);
     }
-    // Presses "&Importar"; the failure's text when it did not save.
-    QString Importa(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form)
-    {
-        try {
-            form.B_GravaClick();
-            return {};
-        } catch (const EAbort&) {
-            return QStringLiteral("<abort>");
-        } catch (const data::DataError& e) {
-            return e.Message();
-        }
-    }
+    QString Importa(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form) { return testing::PressionaImportar(form); }
     long long Conta(const char* sql, std::initializer_list<QVariant> valores = {})
     {
         return Linha(db, sql, valores).front().toLongLong();
