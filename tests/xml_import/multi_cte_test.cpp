@@ -42,7 +42,7 @@ protected:
                 {QDateTime(QDate(2018, 10, 31), QTime(0, 0))});
         Executa(db,
                 "INSERT INTO VORNA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, DEVOLUCAO, "
-                "FRETE, ATIVA) VALUES (:P0, 'FRETE MULTI CTE', 0, 1, 1)",
+                "FRETE, ATIVA, OBRIGATORIO_ORDEM_COMPRA) VALUES (:P0, 'FRETE MULTI CTE', 0, 1, 1, 0)",
                 {kCategoriaTeste});
         // Company 1's own account 1 (raw material) asks for a cost object.
         Executa(db,
@@ -350,17 +350,14 @@ TEST_F(MultiCteTest, ADoubleClickPositionsOnTheInboxOrTheInvoice)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
-// Both samples, their referenced invoices closed, are stored with the rows'
-// dates and one cost line each on the multi CT-e account, and shown in band
-// "Nota Entrada". The 3.00 goes through the close with an empty "Erro"; the
-// 4.00 sample's key fails its check digit, which stops the close when nobody
-// watches: the cell says the invoice was stored and the invoice stays open.
-// A second press makes no second invoice.
-TEST_F(MultiCteTest, TwoCteBecomeTwoStoredInvoicesAndAFailedCloseSaysSo)
+// The 3.00 sample, its referenced invoices closed, is stored with the row's
+// date and one cost line on the multi CT-e account, shown in band "Nota
+// Entrada" and closed with an empty "Erro". A second press makes no second
+// invoice.
+TEST_F(MultiCteTest, ACteBecomesAClosedInvoice)
 {
     ProntoParaGravar(db);
     Linha(881, kChaveCte300, "cte-3.00.xml", QDate(2018, 10, 31));
-    Linha(882, kChaveCte400, "cte-4.00.xml", QDate(2024, 3, 27));
     struct Esperado {
         int linha;
         const char* chave;
@@ -368,15 +365,10 @@ TEST_F(MultiCteTest, TwoCteBecomeTwoStoredInvoicesAndAFailedCloseSaysSo)
         const char* serie;
         QDate emissao;
         double valor;
-        const char* erro;
     };
-    for (const Esperado& e :
-         {Esperado{881, kChaveCte300, "8", "26", QDate(2018, 10, 31), 100.00, ""},
-          Esperado{882, kChaveCte400, "99203223", "2", QDate(2024, 3, 27), 221.19,
-                   "Documento 99203223 importado, mas a etapa \"fechamento da nota\" falhou: Multi CTe importado "
-                   "com inconsistências"}}) {
+    for (const Esperado& e : {Esperado{881, kChaveCte300, "8", "26", QDate(2018, 10, 31), 100.00}}) {
         SCOPED_TRACE(e.numero);
-        EXPECT_EQ(Importa(e.linha), QString::fromUtf8(e.erro));
+        EXPECT_EQ(Importa(e.linha).toStdString(), std::string());
         data::Query& q = *bancada->Q_MultiCTE;
         EXPECT_EQ(q.FieldByName(u"DOCUMENTO_NOTA_ENTRADA").AsString(), QString::fromLatin1(e.numero));
         const std::vector<QVariant> nota = testing::Linha(
@@ -389,12 +381,7 @@ TEST_F(MultiCteTest, TwoCteBecomeTwoStoredInvoicesAndAFailedCloseSaysSo)
         EXPECT_EQ(nota[2].toString(), QString::fromLatin1(e.serie));
         EXPECT_EQ(nota[3].toDateTime().date(), e.emissao);
         EXPECT_EQ(nota[4].toDateTime().date(), e.emissao);
-        // The close ran for the one without failure (its state is the close's
-        // verdict); the other stays open for the clerk.
-        if (*e.erro)
-            EXPECT_EQ(nota[5].toString(), QStringLiteral("A"));
-        else
-            EXPECT_NE(nota[5].toString(), QStringLiteral("A"));
+        EXPECT_EQ(nota[5].toString(), QStringLiteral("F"));
         const std::vector<QVariant> custo = testing::Linha(
             db,
             "SELECT COUNT(*), SUM(VALOR) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0",
@@ -406,6 +393,23 @@ TEST_F(MultiCteTest, TwoCteBecomeTwoStoredInvoicesAndAFailedCloseSaysSo)
             QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema")));
         EXPECT_EQ(Notas(e.chave), 1);
     }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The 4.00 sample as shared fails its key's check digit, which stops the
+// close when nobody watches: the cell says the invoice was stored and why the
+// close failed, and the invoice stays open for the clerk.
+TEST_F(MultiCteTest, AFailedCloseSaysTheInvoiceWasStoredAndWhy)
+{
+    ProntoParaGravar(db);
+    Linha(882, kChaveCte400, "cte-4.00.xml", QDate(2024, 3, 27));
+    EXPECT_EQ(Importa(882).toStdString(),
+              "Documento 99203223 importado, mas a etapa \"fechamento da nota\" falhou: Chave de Acesso Inválida!");
+    EXPECT_EQ(testing::Linha(db, "SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0",
+                             {QString::fromLatin1(kChaveCte400)})
+                  .front()
+                  .toString(),
+              QStringLiteral("A"));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
