@@ -16,7 +16,11 @@
 #include "platform/data/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/prompts.h"
+
+#include <QPlainTextEdit>
+#include <QTest>
 
 #include <tuple>
 
@@ -403,8 +407,18 @@ TEST_F(MultiCteTest, AFailedCloseSaysTheInvoiceWasStoredAndWhy)
 {
     ProntoParaGravar(db);
     Linha(882, kChaveCte400, "cte-4.00.xml", QDate(2024, 3, 27));
-    EXPECT_EQ(Importa(882).toStdString(),
+    const QString erro = Importa(882);
+    EXPECT_EQ(erro.toStdString(),
               "Documento 99203223 importado, mas a etapa \"fechamento da nota\" falhou: Chave de Acesso Inválida!");
+    // The clerk reads the whole text from the cell's button.
+    ui::DBGrid& grade = *bancada->grd_MultiCTE;
+    const int coluna = grade.Model()->SectionOf(*grade.Column(QStringLiteral("CTE_LOG_ERROS")));
+    const QRect celula = grade.visualRect(grade.Model()->index(grade.currentIndex().row(), coluna));
+    QTest::mouseClick(grade.viewport(), Qt::LeftButton, {}, QPoint(celula.right() - 4, celula.center().y()));
+    ASSERT_NE(grade.MemoPopup(), nullptr);
+    EXPECT_EQ(grade.MemoPopup()->toPlainText(), erro);
+    ui::testing::Screenshot(grade.MemoPopup()->window(), "workbench_multi_cte_erro");
+    grade.MemoPopup()->window()->close();
     EXPECT_EQ(testing::Linha(db, "SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0",
                              {QString::fromLatin1(kChaveCte400)})
                   .front()
