@@ -450,5 +450,32 @@ TEST_F(MultiCteTest, AWarehouseNotAllowedLeavesOnlyTheRowsText)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// On the demo data as shipped, the carrier's CT-e of company 1 (registered
+// with its CNPJ's mask, in the company's own state) becomes an invoice shown
+// in band "Nota Entrada", with nothing in "Erro".
+class MultiCteDemoTest : public entry_invoice::testing::NotaTest {};
+
+TEST_F(MultiCteDemoTest, TheDemoCarriersCteBecomesAnInvoice)
+{
+    auto* bancada = dynamic_cast<TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
+    bancada->Show();
+    ui::testing::Activate(bancada);
+    bancada->pgPrincipal->SetActivePage(bancada->tsMultiCte);
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    data::Query& q = *bancada->Q_MultiCTE;
+    ASSERT_TRUE(q.Locate(QStringLiteral("CTE_NUMERO"), 8845));
+    ClickButton(bancada, QStringLiteral("btnImportarMultiCTE"));
+    ASSERT_TRUE(q.Locate(QStringLiteral("CTE_NUMERO"), 8845));
+    EXPECT_EQ(q.FieldByName(u"CTE_LOG_ERROS").AsString().toStdString(), std::string());
+    EXPECT_EQ(q.FieldByName(u"DOCUMENTO_NOTA_ENTRADA").AsString(), QStringLiteral("8845"));
+    EXPECT_EQ(testing::Linha(db, "SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 8845 "
+                                 "AND CODIGO_FORNECEDOR = 112")
+                  .front()
+                  .toInt(),
+              1);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    bancada->Free();
+}
+
 } // namespace
 } // namespace ne::xml_import
