@@ -270,7 +270,9 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     : TF_Single_Form5(owner, name), caminhoServidor_(caminhoServidor)
 {
     SetCaption(QStringLiteral("Gerenciador e-Doc"));
-    SetClientSize(880, 605);
+    // Room for the tabs, the selection and alert bands and the whole
+    // manager group (printing preference included) below the operations.
+    SetClientSize(880, 680);
 
     Q_NFe = forms::NovaConsulta(this, QStringLiteral("Q_NFe"), kSelectNFe);
     Q_NFe->SetCachedUpdates(true);
@@ -418,7 +420,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     b_SelecionarTodos = new ui::SpeedButton(Panel4, QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"));
     b_DesmarcarTodos = new ui::SpeedButton(Panel4, QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"));
     b_InverterSelecao = new ui::SpeedButton(Panel4, QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"));
-    btnExportaRomaneioExcel = Botao(Panel4, "btnExportaRomaneioExcel", "Exportar para Excel", 0, 2, 120);
+    btnExportaRomaneioExcel = Botao(Panel4, "btnExportaRomaneioExcel", "Exportar para Excel", 0, 2, 140);
     b_SelecionarTodos->SetBounds(4, 2, 120, 25);
     b_DesmarcarTodos->SetBounds(128, 2, 120, 25);
     b_InverterSelecao->SetBounds(252, 2, 120, 25);
@@ -1258,6 +1260,8 @@ void TF_eDocBase::PageControl1Change()
              std::initializer_list<ui::Control*>{btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados})
             c->SetVisible(false);
         PosicionaImpressao(QStringLiteral("DACTE"), 273);
+        // The export writes the load list's grid, not the trip's.
+        btnExportaRomaneioExcel->SetVisible(false);
         TrocaTipoDocumento(TipoDocumento::CTe, Q_Viagem->FieldByName(u"CODIGO_EMPRESA").AsFloat(), {});
     } else if (ativa == TabSheetRomaneio) {
         for (ui::Control* c : std::initializer_list<ui::Control*>{btnComprovante, btnDocumentos, btnTermoCompromisso,
@@ -1267,6 +1271,7 @@ void TF_eDocBase::PageControl1Change()
             c->SetVisible(false);
         // The load list's notes print as DANFE on both roads.
         PosicionaImpressao(QStringLiteral("DANFE"), 273);
+        btnExportaRomaneioExcel->SetVisible(true);
         if (TemLinha(Q_Romaneio))
             TrocaTipoDocumento(TipoDocumento::NFe, Q_Romaneio->FieldByName(u"CODIGO_EMPRESA").AsFloat(), {});
     } else if (ativa == TabSheetMDFe) {
@@ -1280,6 +1285,7 @@ void TF_eDocBase::PageControl1Change()
         // The server prints a manifest without a preview.
         btnPreview->SetVisible(!caminhoServidor_);
         PosicionaImpressao(QStringLiteral("DAMDFE"), 350);
+        btnExportaRomaneioExcel->SetVisible(false);
         if (TemLinha(Q_MDFe))
             TrocaTipoDocumento(TipoDocumento::MDFe, Q_MDFe->FieldByName(u"CODIGO_EMPRESA").AsFloat(),
                                Q_MDFe->FieldByName(u"EMITENTE_CNPJ").AsString());

@@ -304,6 +304,7 @@ TEST_F(JanelasEdocTest, ALoadListsRedeliveriesTripAndManifestAndItsTabs)
         EXPECT_TRUE(janela->btnDocumentos->Visible());
         EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "FS-DA", "SVC-RS", "EPEC", "NFF"}));
         EXPECT_FALSE(janela->pnlAlerta->Visible()) << "the EPEC alert counts NF-e";
+        EXPECT_FALSE(janela->btnExportaRomaneioExcel->Visible()) << "it writes the load list's grid";
         Screenshot(janela, "edoc_viagem");
         janela->b_DesmarcarTodos->Click();
         EXPECT_EQ(janela->Q_Viagem->FieldByName(u"SEL").AsInteger(), 0) << "the buttons act on the trip's list";
@@ -335,6 +336,7 @@ TEST_F(JanelasEdocTest, ALoadListsRedeliveriesTripAndManifestAndItsTabs)
         EXPECT_EQ(janela->LblDanfeDacte->Caption(), "DANFE");
         EXPECT_TRUE(janela->btnTermoCompromisso->Visible());
         EXPECT_FALSE(janela->btnEncerra->Visible());
+        EXPECT_TRUE(janela->btnExportaRomaneioExcel->Visible());
         EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "SVC-AN", "EPEC"}));
         janela->Close();
     });
