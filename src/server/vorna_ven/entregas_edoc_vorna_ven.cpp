@@ -65,6 +65,9 @@ const SchemaRegistrar kEntregasEdocVen({
     {
         // 1: the order goes out again after a failed delivery.
         QStringLiteral("ALTER TABLE VORNA_VEN.PEDIDO ADD REENTREGA NUMBER(1)"),
+        // An exit note sent on behalf of another order (a sale shipped to
+        // the buyer's customer): that order is the one delivered.
+        QStringLiteral("ALTER TABLE VORNA_MAT.NOTA_SAIDA ADD SEQ_PEDIDO_CONTA_ORDEM NUMBER(10)"),
         // A delivery attempt of an order; closed ('F') once the order was
         // put on the load list that delivers it again.
         QStringLiteral(R"(CREATE TABLE VORNA_VEN.CONTROLE_PEDIDO_ENTREGAS (

@@ -77,7 +77,8 @@ protected:
 
     // Load list `romaneio` of company 1: note 745001 of an ordinary order,
     // 745002 of a redelivery whose first attempt was closed for this load
-    // list, 745003 of a redelivery still open; a CT-e trip carries the first
+    // list, 745003 of a redelivery still open, 745004 of the ordinary order
+    // sent on behalf of the closed redelivery; a CT-e trip carries the first
     // note and a closed MDF-e covers the load list. The caller's key 14
     // names it.
     void RomaneioComEntregas(int romaneio)
@@ -92,6 +93,11 @@ protected:
                                 "'D', :ID, :P)"),
                  {{"S", 945000 + i}, {"N", 6000 + i}, {"R", romaneio}, {"ID", 745000 + i}, {"P", 745000 + i}});
         }
+        Nota(745004, "D", 1, 6004);
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
+                            "SEQUENCIAL_ROMANEIO, SITUACAO, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO, SEQ_PEDIDO_CONTA_ORDEM) "
+                            "VALUES (945004, 1, 6004, :R, 'D', 745004, 745001, 745002)"),
+             {{"R", romaneio}});
         for (const auto& [pedido, situacao] : {std::pair{745002, "F"}, std::pair{745003, "A"}})
             Exec(QStringLiteral("INSERT INTO VORNA_VEN.CONTROLE_PEDIDO_ENTREGAS (ID_CONTROLE_PEDIDO_ENTREGAS, "
                                 "SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO, SEQUENCIAL_ROMANEIO_REENTREGA, SITUACAO) "
@@ -274,12 +280,13 @@ TEST_F(JanelasEdocTest, ALoadListsRedeliveriesTripAndManifestAndItsTabs)
     ASSERT_NE(janela, nullptr);
     WhileModal([&] {
         // The open redelivery stays off the list; the closed one reads "Sim".
-        EXPECT_EQ(Coluna(*janela->Q_Romaneio, u"ID_NOTA_FISCAL"), (QStringList{"745001", "745002"}));
-        EXPECT_EQ(Coluna(*janela->Q_Romaneio, u"REENTREGA"), (QStringList{"Não", "Sim"}));
-        EXPECT_EQ(janela->Q_Romaneio->FieldByName(u"QTDE_REENTREGA").AsInteger(), 1);
+        EXPECT_EQ(Coluna(*janela->Q_Romaneio, u"ID_NOTA_FISCAL"), (QStringList{"745001", "745002", "745004"}));
+        EXPECT_EQ(Coluna(*janela->Q_Romaneio, u"REENTREGA"), (QStringList{"Não", "Sim", "Sim"}))
+            << "the order sent on behalf of decides";
+        EXPECT_EQ(janela->Q_Romaneio->FieldByName(u"QTDE_REENTREGA").AsInteger(), 2);
         data::Query* selecao = janela->selecionarNFe();
-        EXPECT_EQ(janela->V_QtdeReentradaSelecionado, 1);
-        EXPECT_EQ(Coluna(*selecao, u"REENTREGA"), (QStringList{"Não", "Sim"}));
+        EXPECT_EQ(janela->V_QtdeReentradaSelecionado, 2);
+        EXPECT_EQ(Coluna(*selecao, u"REENTREGA"), (QStringList{"Não", "Sim", "Sim"}));
 
         // The load list's trip and manifest come along.
         EXPECT_TRUE(janela->TabSheetViagem->TabVisible());
@@ -308,7 +315,7 @@ TEST_F(JanelasEdocTest, ALoadListsRedeliveriesTripAndManifestAndItsTabs)
         Screenshot(janela, "edoc_viagem");
         janela->b_DesmarcarTodos->Click();
         EXPECT_EQ(janela->Q_Viagem->FieldByName(u"SEL").AsInteger(), 0) << "the buttons act on the trip's list";
-        EXPECT_EQ(Coluna(*janela->Q_Romaneio, u"SEL"), (QStringList{"1", "1"}));
+        EXPECT_EQ(Coluna(*janela->Q_Romaneio, u"SEL"), (QStringList{"1", "1", "1"}));
         for (ui::Button* b : {janela->btnEnvia, janela->btnAtualizaStatus}) {
             b->SetEnabled(true);
             b->Click();
