@@ -294,6 +294,7 @@ TEST_F(JanelasEdocTest, ALoadListsRedeliveriesTripAndManifestAndItsTabs)
         EXPECT_EQ(janela->v_id_viagem_romaneio, 745001);
         EXPECT_EQ(Coluna(*janela->Q_Viagem, u"NUMERO_CTE"), QStringList{"6101"});
         EXPECT_EQ(janela->Q_Viagem->FieldByName(u"SEL").AsInteger(), 1) << "a typing CT-e comes ticked";
+        Screenshot(janela, "edoc_romaneio_reentrega");
 
         {
             ui::testing::ScriptedDialogs dialogs;
@@ -611,6 +612,7 @@ TEST_F(JanelaServidorTest, TheNfseTabSendsOneLotThroughTheKernelsRoads)
         EXPECT_TRUE(janela->Log().Texts().contains("NFS-e: 1235 : Autorizada"))
             << janela->Log().Texts().join('\n').toStdString();
         EXPECT_EQ(janela->Q_NFSe->FieldByName(u"SITUACAO").AsString(), "A") << "the list read again";
+        Screenshot(janela, "edoc_nfse");
         janela->Close();
     });
     g->gerenciarNFSe(79);
@@ -771,6 +773,7 @@ TEST_F(JanelasEdocTest, APurchaseOrderOnAClosedSigsifDayRefusesCancelling)
             *janela->selecionarNFe(), janela->formaEmissaoAtual(),
             {janela->V_ValidaSigSifApuracaoFechamentoAbate, janela->V_ExistGuiaRecolhimento});
         EXPECT_TRUE(c.recusas.join("").contains("Data de Abate está fechada")) << c.recusas.join("").toStdString();
+        Screenshot(janela, "edoc_ordem_compra");
         janela->Close();
     });
     g->gerenciarOrdemCompra(700301);
