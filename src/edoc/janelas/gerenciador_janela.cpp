@@ -1219,7 +1219,10 @@ void TF_eDocBase::TrocaTipoDocumento(TipoDocumento tipo, double codigoEmpresa, c
         itemModoNFe_ = comboModo->ItemIndex();
     Road(QStringLiteral("aba"), [&] {
         const bool outroTipo = tipo != tipoModos_;
+        // The company's settings read again keep the reason the user chose.
+        const QString motivo = ComboBoxMotivoContingencia->Text();
         AbreParametros(codigoEmpresa);
+        ComboBoxMotivoContingencia->SetText(motivo);
         ConectaDocumento(codigoEmpresa, cnpj);
         if (outroTipo) {
             // Another kind's service: its status is asked again, not shown

@@ -15,7 +15,10 @@ namespace {
 
 std::vector<QString> DemoEntregasEdoc()
 {
-    std::vector<QString> demo;
+    std::vector<QString> demo{
+        QStringLiteral("INSERT INTO VORNA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, DATA, CODIGO_EMPRESA) "
+                       "VALUES (9061, TRUNC(SYSDATE), 1)"),
+    };
     for (int i = 1; i <= 3; ++i) {
         demo.push_back(QStringLiteral(
             "INSERT INTO VORNA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO, "

@@ -458,7 +458,8 @@ TEST_F(JanelaServidorTest, TheTripAndManifestTabsAskTheirKindsStatus)
     auto* janela = dynamic_cast<TF_eDoc*>(g.get());
     ASSERT_NE(janela, nullptr);
     WhileModal([&] {
-        janela->comboModo->SetItemIndex(2);  // the user's NF-e mode
+        janela->comboModo->SetItemIndex(2);  // the user's NF-e mode and reason
+        janela->ComboBoxMotivoContingencia->SetText(QStringLiteral("Sem internet"));
         janela->PageControl1->SetActivePage(janela->TabSheetViagem);
         EXPECT_EQ(Pedidos("/cte/status"), 1);
         EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "FS-DA", "SVC-RS", "SVC-SP"}));
@@ -481,6 +482,7 @@ TEST_F(JanelaServidorTest, TheTripAndManifestTabsAskTheirKindsStatus)
         janela->PageControl1->SetActivePage(janela->TabSheetRomaneio);
         EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "FS-DA", "SVC-AN", "EPEC"}));
         EXPECT_EQ(janela->comboModo->ItemIndex(), 2) << "the NF-e mode the user left with";
+        EXPECT_EQ(janela->ComboBoxMotivoContingencia->Text(), "Sem internet");
         EXPECT_EQ(janela->LblDanfeDacte->Caption(), "DANFE");
         EXPECT_EQ(Pedidos("/nfe/status"), 0) << "the NF-e status waits for the button";
         janela->Close();
