@@ -359,6 +359,37 @@ TEST_F(JanelasEdocTest, ALoadListsRedeliveriesTripAndManifestAndItsTabs)
         EXPECT_TRUE(textos.contains(QString::fromUtf8(texto))) << texto;
 }
 
+TEST_F(JanelasEdocTest, MovingToAnotherLoadListBringsItsTrip)
+{
+    // Load list 4701 travels without CT-e; 4702's note is on a trip.
+    for (const int romaneio : {4701, 4702}) {
+        Nota(romaneio * 100, "D", 1, romaneio);
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
+                            "SEQUENCIAL_ROMANEIO, SITUACAO, ID_NOTA_FISCAL) VALUES (:S, 1, :N, :R, 'D', :ID)"),
+             {{"S", romaneio * 100}, {"N", romaneio}, {"R", romaneio}, {"ID", romaneio * 100}});
+    }
+    Exec(QStringLiteral("INSERT INTO VORNA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_CTE, SERIE, ESPECIE, SITUACAO, "
+                        "ID_CTE_VIAGEM) VALUES (470201, 1, 7702, '1', 'CTe', 'A', 470201)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE, "
+                        "SEQUENCIAL_NOTA_SAIDA) VALUES (470201, 470201, 470201, 470200)"));
+    core::LimpaClausulaIn(14);
+    for (const double romaneio : {4701.0, 4702.0})
+        core::InsereClausulaIn(14, romaneio);
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    WhileModal([&] {
+        EXPECT_FALSE(janela->TabSheetViagem->TabVisible());
+        EXPECT_FALSE(janela->TabSheetMDFe->TabVisible());
+        janela->Q_Romaneio->Last();
+        EXPECT_EQ(janela->v_sequencial_romaneio_selecionado, 4702);
+        EXPECT_TRUE(janela->TabSheetViagem->TabVisible());
+        EXPECT_EQ(janela->v_id_viagem_romaneio, 470201);
+        EXPECT_EQ(Coluna(*janela->Q_Viagem, u"SEL"), QStringList{"0"}) << "an authorised CT-e comes unticked";
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+}
+
 TEST_F(JanelasEdocTest, BillingDateControlRefusesALaterNote)
 {
     Nota(750001, "D");
