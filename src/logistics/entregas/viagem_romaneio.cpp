@@ -3,6 +3,7 @@
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 #include "platform/util/format.h"
+#include "platform/util/tdatetime.h"
 
 #include <QDateTime>
 
@@ -169,7 +170,13 @@ double Numero(const QVariant& v)
 
 QDateTime ComoUtc(const QVariant& v)
 {
-    QDateTime m = v.toDateTime();
+    if (v.isNull())
+        return {};
+    // A date worked out by an aggregate may come back as days since 1899-12-30.
+    const int tipo = v.typeId();
+    QDateTime m = tipo == QMetaType::Double || tipo == QMetaType::LongLong || tipo == QMetaType::Int
+                      ? ToQDateTime(v.toDouble())
+                      : v.toDateTime();
     if (!m.isValid() && v.typeId() == QMetaType::QDate)
         m = QDateTime(v.toDate(), QTime(0, 0));
     if (!m.isValid())
