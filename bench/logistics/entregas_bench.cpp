@@ -140,8 +140,8 @@ void Simples(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kEntregas * kNotas * kItens);
 }
 
-BENCHMARK(ComContrato)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(Simples)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ComContrato)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(Simples)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace
 
