@@ -322,5 +322,51 @@ TEST_F(RastreabilidadeTest, ANoticeThatCannotBeQueuedIsShownAndTheExportStillFai
     EXPECT_EQ(Txt("SELECT SITUACAO FROM VORNA_VEN.SAFETRACE WHERE SEQUENCIAL_ROMANEIO = 4890"), u"P");
 }
 
+TEST_F(RastreabilidadeTest, MeatFromAnotherPlantIsTracedThroughThatPlantsLink)
+{
+    // Order 48910's box was boned here from a quarter received from company
+    // 3, whose slaughter records live behind its plant's link.
+    Exec("UPDATE VORNA_PCP.LOTE_ENTRADA SET ID_TABELA_PCP = 48990 WHERE ID_LOTE_ENTRADA = 48910");
+    Exec("INSERT INTO VORNA_PCP.TABELA_PCP (ID_TABELA_PCP, CODIGO_EMPRESA, ID_FAMILIA) VALUES (48990, 1, 7601)");
+    Exec("INSERT INTO VORNA_PCP.ORDEM_PRODUCAO (ID_ORDEM_PRODUCAO, ID_TABELA_PCP, SEQUENCIAL_PRODUTO) VALUES (48990, 48990, 48950)");
+    Exec("INSERT INTO VORNA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, CODIGO_SIF, ID_QUARTEAMENTO, ID_ITEM_RECEPCAO_PRODUTO) "
+         "VALUES (48992, '852', 48993, 48994)");
+    Exec("INSERT INTO VORNA_PEC.PESAGEM_DESOSSA (ID_PESAGEM_DESOSSA, ID_ORDEM_PRODUCAO, ID_LOTE_ENTRADA, ID_REGISTRO_ABATE, "
+         "DATA_MOVIMENTO) VALUES (48991, 48990, 48992, 9001, TO_DATE('09/05/2024 07:00', 'DD/MM/YYYY HH24:MI'))");
+    Exec("INSERT INTO VORNA_PEC.QUARTEAMENTO (ID_QUARTEAMENTO, ID_REGISTRO_ABATE, BANDA) VALUES (48993, 9001, 2)");
+    Exec("INSERT INTO VORNA_VEN.CONSISTENCIA_ITEM_RECEPCAO (ID_CONSISTENCIA_ITEM_RECEPCAO, ID_ITEM_RECEPCAO_PRODUTO, "
+         "CODIGO_EMPRESA_ORIGEM) VALUES (48995, 48994, 3)");
+    Exec("INSERT INTO VORNA.UNIDADE (ID_UNIDADE, CODIGO_EMPRESA, DESCRICAO, DBLINK) VALUES (3, 3, 'Birigui', 'abate_origem')");
+    Exec("INSERT INTO VORNA_FIS.EMPRESA@ABATE_ORIGEM (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE, SIF) "
+         "VALUES (3, 'FRIGORIFICO BIRIGUI', '11.222.333/0004-24', 'SP', 'BIRIGUI', '852')");
+    Exec("INSERT INTO VORNA_PEC.REGISTRO_ABATE@ABATE_ORIGEM (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
+         "SEQUENCIA_ABATE, SEXO, NUMERO_DENTES) VALUES (9001, 3, 9001, 7, 'F', 2)");
+    Exec("INSERT INTO VORNA_PEC.CARCACA_PESAGEM@ABATE_ORIGEM (ID_CARCACA_PESAGEM, ID_REGISTRO_ABATE, PESO1, PESO2) "
+         "VALUES (9001, 9001, 120, 118.4)");
+    Exec("INSERT INTO VORNA_PEC.LOTE_ABATE@ABATE_ORIGEM (ID_LOTE_ABATE, DATA, SEQUENCIA, ID_ORDEM_COMPRA_GADO) "
+         "VALUES (9001, TO_DATE('06/05/2024', 'DD/MM/YYYY'), 3, 9001)");
+    Exec("INSERT INTO VORNA_PEC.ORDEM_COMPRA_GADO@ABATE_ORIGEM (ID_ORDEM_COMPRA_GADO, ID_PROPRIEDADE_RURAL) VALUES (9001, 9001)");
+    Exec("INSERT INTO VORNA_PEC.PROPRIEDADE_RURAL@ABATE_ORIGEM (ID_PROPRIEDADE_RURAL, DESCRICAO, CNPJ_PROPRIEDADE) "
+         "VALUES (9001, 'FAZENDA BOA VISTA', '98.765.432/0001-10')");
+    Responde({});
+    IntegrarSafeTrace(standIn.Db(), 1, 4890, conexao);
+    const QString xml = Txt("SELECT XML_REMESSA FROM VORNA_VEN.SAFETRACE_PEDIDO WHERE SEQUENCIAL_PEDIDO = 48910");
+    EXPECT_TRUE(xml.contains(u"<nomePropriedade>FAZENDA BOA VISTA</nomePropriedade>")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(u"<razaosocialFrigorifico>FRIGORIFICO BIRIGUI</razaosocialFrigorifico>"));
+    EXPECT_TRUE(xml.contains(u"<pesoCarcacaQuente>118.400</pesoCarcacaQuente>")) << "side 2";
+    EXPECT_TRUE(xml.contains(u"<sifDesossa>852</sifDesossa>"));
+
+    // A link that is no plain name never reaches a statement.
+    Exec("UPDATE VORNA.UNIDADE SET DBLINK = 'X DROP' WHERE ID_UNIDADE = 3");
+    try {
+        IntegrarSafeTrace(standIn.Db(), 1, 4890, conexao);
+        ADD_FAILURE() << "an odd link was used";
+    } catch (const ERastreabilidade& e) {
+        EXPECT_TRUE(e.Mensagem().contains(u"Erro na geração dos dados de Integração Safe Trace: Link de banco de dados "
+                                          "inválido"))
+            << e.Mensagem().toStdString();
+    }
+}
+
 } // namespace
 } // namespace ne::logistics::rastreabilidade

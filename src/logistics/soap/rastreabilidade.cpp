@@ -11,6 +11,7 @@
 #include "payments/integracao_rest.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 
@@ -101,49 +102,66 @@ const char* const kEntradaCampos = R"(TO_CHAR(LA.DATA, 'YYYY-MM-DD HH24:MI:SS') 
        DECODE(PRR.CNPJ_PROPRIEDADE, NULL, ET.NOME, PRR.DESCRICAO) RAZAO_PROPRIEDADE,
        NVL(PRR.CNPJ_PROPRIEDADE, ET.CPF_CNPJ) CNPJ_PROPRIEDADE, CD.UF UF_PROPRIEDADE, PRR.NIRF, CD.NOME MUNICIPIO,
        CD.LATITUDE, CD.LONGITUDE, PRR.NUMERO_CAR, PRR.ID_PROPRIEDADE_RURAL,
-       (SELECT MAX(NFP.NUMERO_NOTA_FISCAL_PRODUTOR) FROM VORNA_PEC.NOTA_FISCAL_PRODUTOR NFP
+       (SELECT MAX(NFP.NUMERO_NOTA_FISCAL_PRODUTOR) FROM VORNA_PEC.NOTA_FISCAL_PRODUTOR%L NFP
          WHERE NFP.ID_ORDEM_COMPRA_GADO = OC.ID_ORDEM_COMPRA_GADO) NF_PROPRIEDADE,
-       (SELECT MAX(G.NUMERO_GTA) FROM VORNA_PEC.GTA G
-          JOIN VORNA_PEC.RECEBIMENTO_GADO RG ON RG.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO
+       (SELECT MAX(G.NUMERO_GTA) FROM VORNA_PEC.GTA%L G
+          JOIN VORNA_PEC.RECEBIMENTO_GADO%L RG ON RG.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO
          WHERE RG.ID_ORDEM_COMPRA_GADO = OC.ID_ORDEM_COMPRA_GADO) GTA,
        LE.CODIGO_SIF SIF_DESOSSA,
-       (SELECT MAX(GE.DESCRICAO) FROM VORNA_PEC.ITEM_RECEBIMENTO_GADO IRG
-          JOIN VORNA_PEC.RECEBIMENTO_GADO RG2 ON RG2.ID_RECEBIMENTO_GADO = IRG.ID_RECEBIMENTO_GADO
-          JOIN VORNA_PEC.ESPECIE ES ON ES.ID_ESPECIE = IRG.ID_ESPECIE
-          JOIN VORNA_PEC.GRUPO_ESPECIE GE ON GE.ID_GRUPO_ESPECIE = ES.ID_GRUPO_ESPECIE
+       (SELECT MAX(GE.DESCRICAO) FROM VORNA_PEC.ITEM_RECEBIMENTO_GADO%L IRG
+          JOIN VORNA_PEC.RECEBIMENTO_GADO%L RG2 ON RG2.ID_RECEBIMENTO_GADO = IRG.ID_RECEBIMENTO_GADO
+          JOIN VORNA_PEC.ESPECIE%L ES ON ES.ID_ESPECIE = IRG.ID_ESPECIE
+          JOIN VORNA_PEC.GRUPO_ESPECIE%L GE ON GE.ID_GRUPO_ESPECIE = ES.ID_GRUPO_ESPECIE
          WHERE RG2.ID_ORDEM_COMPRA_GADO = OC.ID_ORDEM_COMPRA_GADO) TIPO_PROTEINA)";
 
 const char* const kCadeiaAbate = R"(
-  JOIN VORNA_PEC.REGISTRO_ABATE RA ON RA.ID_REGISTRO_ABATE = Q.ID_REGISTRO_ABATE
-  JOIN VORNA_PEC.CARCACA_PESAGEM CP ON CP.ID_REGISTRO_ABATE = RA.ID_REGISTRO_ABATE
-  LEFT JOIN VORNA_PEC.QUALIDADE_CARCACA QC ON QC.ID_QUALIDADE_CARCACA = CP.ID_QUALIDADE_CARCACA
-  JOIN VORNA_PEC.LOTE_ABATE LA ON LA.ID_LOTE_ABATE = RA.ID_LOTE_ABATE
-  JOIN VORNA_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = LA.ID_ORDEM_COMPRA_GADO
-  JOIN VORNA_PEC.PROPRIEDADE_RURAL PRR ON PRR.ID_PROPRIEDADE_RURAL = OC.ID_PROPRIEDADE_RURAL
-  JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = RA.CODIGO_EMPRESA)";
+  JOIN VORNA_PEC.REGISTRO_ABATE%L RA ON RA.ID_REGISTRO_ABATE = Q.ID_REGISTRO_ABATE
+  JOIN VORNA_PEC.CARCACA_PESAGEM%L CP ON CP.ID_REGISTRO_ABATE = RA.ID_REGISTRO_ABATE
+  LEFT JOIN VORNA_PEC.QUALIDADE_CARCACA%L QC ON QC.ID_QUALIDADE_CARCACA = CP.ID_QUALIDADE_CARCACA
+  JOIN VORNA_PEC.LOTE_ABATE%L LA ON LA.ID_LOTE_ABATE = RA.ID_LOTE_ABATE
+  JOIN VORNA_PEC.ORDEM_COMPRA_GADO%L OC ON OC.ID_ORDEM_COMPRA_GADO = LA.ID_ORDEM_COMPRA_GADO
+  JOIN VORNA_PEC.PROPRIEDADE_RURAL%L PRR ON PRR.ID_PROPRIEDADE_RURAL = OC.ID_PROPRIEDADE_RURAL
+  JOIN VORNA_FIS.EMPRESA%L E ON E.CODIGO_EMPRESA = RA.CODIGO_EMPRESA)";
 
-QString SqlEntradas(const QString& emTabelas)
+// The slaughter side read here (`link` empty) or at a plant's link.
+QString CamposEntrada(const QString& link)
 {
-    const QString campos = QString::fromUtf8(kEntradaCampos);
-    const QString cadeia = QString::fromUtf8(kCadeiaAbate);
-    return QStringLiteral("SELECT DISTINCT * FROM (SELECT TP.ID_TABELA_PCP NUMERO_PEDIDO, "
-                          "TO_CHAR(PD.DATA_MOVIMENTO, 'YYYY-MM-DD HH24:MI:SS') DATA_DESOSSA, "
-                          "PD.ID_PESAGEM_DESOSSA LOTE_DESOSSA, ") +
-           campos + QStringLiteral(R"(
+    return QString::fromUtf8(kEntradaCampos).replace(QStringLiteral("%L"), link);
+}
+QString CadeiaAbate(const QString& link)
+{
+    return QString::fromUtf8(kCadeiaAbate).replace(QStringLiteral("%L"), link);
+}
+
+// Branch 1 (and, with a link, the same boning read at the origin plant)
+// and branch 3, restricted to the tables `emTabelas`.
+QString SqlEntradas(const QString& emTabelas, const QString& link)
+{
+    const auto desossa = [&](const QString& sufixo) {
+        return QStringLiteral("SELECT TP.ID_TABELA_PCP NUMERO_PEDIDO, "
+                              "TO_CHAR(PD.DATA_MOVIMENTO, 'YYYY-MM-DD HH24:MI:SS') DATA_DESOSSA, "
+                              "PD.ID_PESAGEM_DESOSSA LOTE_DESOSSA, ") +
+               CamposEntrada(sufixo) + QStringLiteral(R"(
   FROM VORNA_PCP.TABELA_PCP TP
   JOIN VORNA_PCP.FAMILIA F ON F.ID_FAMILIA = TP.ID_FAMILIA
   JOIN VORNA_PCP.ORDEM_PRODUCAO OP ON OP.ID_TABELA_PCP = TP.ID_TABELA_PCP
   JOIN VORNA_PEC.PESAGEM_DESOSSA PD ON PD.ID_ORDEM_PRODUCAO = OP.ID_ORDEM_PRODUCAO AND PD.ID_REGISTRO_ABATE IS NOT NULL
   JOIN VORNA_PCP.LOTE_ENTRADA LE ON LE.ID_LOTE_ENTRADA = PD.ID_LOTE_ENTRADA
   JOIN VORNA_PEC.QUARTEAMENTO Q ON Q.ID_QUARTEAMENTO = LE.ID_QUARTEAMENTO)") +
-           cadeia + QStringLiteral(R"(
-  LEFT JOIN VORNA_VEN.ENTIDADE ET ON ET.ID_ENTIDADE = PRR.ID_ENTIDADE
-  LEFT JOIN VORNA_FIN.CEP CEP ON CEP.CEP = PRR.CEP
-  LEFT JOIN VORNA_FIN.CIDADE CD ON CD.CODIGO_CIDADE = CEP.CODIGO_CIDADE
- WHERE TP.ID_TABELA_PCP IN ()") + emTabelas + QStringLiteral(R"()
+               CadeiaAbate(sufixo) + QStringLiteral(R"(
+  LEFT JOIN VORNA_VEN.ENTIDADE%1 ET ON ET.ID_ENTIDADE = PRR.ID_ENTIDADE
+  LEFT JOIN VORNA_FIN.CEP%1 CEP ON CEP.CEP = PRR.CEP
+  LEFT JOIN VORNA_FIN.CIDADE%1 CD ON CD.CODIGO_CIDADE = CEP.CODIGO_CIDADE
+ WHERE TP.ID_TABELA_PCP IN ()").arg(sufixo) +
+               emTabelas + u')';
+    };
+    QString sql = QStringLiteral("SELECT DISTINCT * FROM (") + desossa(QString());
+    if (!link.isEmpty())
+        sql += QStringLiteral("\nUNION ALL\n") + desossa(u'@' + link);
+    sql += QStringLiteral(R"(
 UNION ALL
 SELECT OPCMENOR.ID_TABELA_PCP, TO_CHAR(PDCMENOR.DATA_MOVIMENTO, 'YYYY-MM-DD HH24:MI:SS'), PDCMENOR.ID_PESAGEM_DESOSSA, )") +
-           campos + QStringLiteral(R"(
+           CamposEntrada(QString()) + QStringLiteral(R"(
   FROM VORNA_PCP.TABELA_PCP TP
   JOIN VORNA_PCP.FAMILIA F ON F.ID_FAMILIA = TP.ID_FAMILIA
   JOIN VORNA_PCP.ORDEM_PRODUCAO OP ON OP.ID_TABELA_PCP = TP.ID_TABELA_PCP
@@ -153,11 +171,41 @@ SELECT OPCMENOR.ID_TABELA_PCP, TO_CHAR(PDCMENOR.DATA_MOVIMENTO, 'YYYY-MM-DD HH24
   JOIN VORNA_PEC.PESAGEM_DESOSSA PDCMENOR ON PDCMENOR.ID_ORDEM_PRODUCAO = OPCMENOR.ID_ORDEM_PRODUCAO
   JOIN VORNA_PCP.LOTE_ENTRADA LEC ON LEC.ID_LOTE_ENTRADA = PDCMENOR.ID_LOTE_ENTRADA
   JOIN VORNA_PEC.QUARTEAMENTO Q ON Q.ID_QUARTEAMENTO = LEC.ID_QUARTEAMENTO)") +
-           cadeia + QStringLiteral(R"(
+           CadeiaAbate(QString()) + QStringLiteral(R"(
   LEFT JOIN VORNA_VEN.ENTIDADE ET ON ET.ID_ENTIDADE = OC.ID_ENTIDADE_PROPRIETARIO
   JOIN VORNA_FIN.CEP CEP ON CEP.CEP = PRR.CEP
   JOIN VORNA_FIN.CIDADE CD ON CD.CODIGO_CIDADE = CEP.CODIGO_CIDADE
  WHERE TP.ID_TABELA_PCP IN ()") + emTabelas + QStringLiteral(")) X ORDER BY 1, 3");
+    return sql;
+}
+
+// The link of the plant the order's raw material was received from, through
+// either boning path; empty when none. A link that is not a plain name is
+// refused: it becomes part of the statement's text.
+QString LinkOrigem(Database& db, const QString& emTabelas, const Valores& valores)
+{
+    const auto linhas = Linhas(db, QStringLiteral(R"(SELECT MIN(U.DBLINK) FROM VORNA.UNIDADE U
+ WHERE U.DBLINK IS NOT NULL AND U.CODIGO_EMPRESA IN (
+   SELECT CIR.CODIGO_EMPRESA_ORIGEM FROM VORNA_VEN.CONSISTENCIA_ITEM_RECEPCAO CIR
+     JOIN VORNA_PCP.LOTE_ENTRADA LR ON LR.ID_ITEM_RECEPCAO_PRODUTO = CIR.ID_ITEM_RECEPCAO_PRODUTO
+     JOIN VORNA_PEC.PESAGEM_DESOSSA PD ON PD.ID_LOTE_ENTRADA = LR.ID_LOTE_ENTRADA
+     JOIN VORNA_PCP.ORDEM_PRODUCAO OP ON OP.ID_ORDEM_PRODUCAO = PD.ID_ORDEM_PRODUCAO
+    WHERE OP.ID_TABELA_PCP IN ()") + emTabelas + QStringLiteral(R"()
+   UNION
+   SELECT CIR.CODIGO_EMPRESA_ORIGEM FROM VORNA_VEN.CONSISTENCIA_ITEM_RECEPCAO CIR
+     JOIN VORNA_PCP.LOTE_ENTRADA LR ON LR.ID_ITEM_RECEPCAO_PRODUTO = CIR.ID_ITEM_RECEPCAO_PRODUTO
+     JOIN VORNA_PEC.PESAGEM_DESOSSA PDC ON PDC.ID_LOTE_ENTRADA = LR.ID_LOTE_ENTRADA
+     JOIN VORNA_PCP.ORDEM_PRODUCAO OPC ON OPC.ID_ORDEM_PRODUCAO = PDC.ID_ORDEM_PRODUCAO
+     JOIN VORNA_PCP.LOTE_ENTRADA LE ON LE.ID_TABELA_PCP = OPC.ID_TABELA_PCP
+     JOIN VORNA_PEC.PESAGEM_DESOSSA PD ON PD.ID_LOTE_ENTRADA = LE.ID_LOTE_ENTRADA
+     JOIN VORNA_PCP.ORDEM_PRODUCAO OP ON OP.ID_ORDEM_PRODUCAO = PD.ID_ORDEM_PRODUCAO
+    WHERE OP.ID_TABELA_PCP IN ()") + emTabelas + QStringLiteral("))"),
+                               valores);
+    const QString link = linhas.empty() ? QString() : linhas.front().front().toString().trimmed().toUpper();
+    static const QRegularExpression nome(QStringLiteral("^[A-Z][A-Z0-9_]{0,29}$"));
+    if (!link.isEmpty() && !nome.match(link).hasMatch())
+        throw ERastreabilidade(QStringLiteral("Link de banco de dados inválido para a unidade de origem: %1").arg(link));
+    return link;
 }
 
 QString Texto(const QVariant& v)
@@ -181,7 +229,9 @@ void MontaEntradas(Database& db, PedidoRastreado& p, const QList<double>& tabela
         v.params.CreateParam(data::ftFloat, nome).SetAsFloat(tabelas[i]);
         marcas << u':' + nome;
     }
-    for (const auto& l : Linhas(db, SqlEntradas(marcas.join(QStringLiteral(", "))), v)) {
+    const QString emTabelas = marcas.join(QStringLiteral(", "));
+    const QString link = LinkOrigem(db, emTabelas, v);
+    for (const auto& l : Linhas(db, SqlEntradas(emTabelas, link), v)) {
         EntradaRastreada e;
         e.numeroPedido = Texto(l[0]);
         e.dataDesossa = Utc(l[1]);
