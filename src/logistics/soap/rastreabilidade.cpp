@@ -208,7 +208,7 @@ QString LinkOrigem(Database& db, const QString& emTabelas, const Valores& valore
     return link;
 }
 
-QString Texto(const QVariant& v)
+QString TextoCampo(const QVariant& v)
 {
     if (v.isNull())
         return {};
@@ -233,38 +233,38 @@ void MontaEntradas(Database& db, PedidoRastreado& p, const QList<double>& tabela
     const QString link = LinkOrigem(db, emTabelas, v);
     for (const auto& l : Linhas(db, SqlEntradas(emTabelas, link), v)) {
         EntradaRastreada e;
-        e.numeroPedido = Texto(l[0]);
+        e.numeroPedido = TextoCampo(l[0]);
         e.dataDesossa = Utc(l[1]);
-        e.loteDesossa = Texto(l[2]);
+        e.loteDesossa = TextoCampo(l[2]);
         e.dataAbate = Utc(l[3]);
-        e.loteAbate = Texto(l[4]);
-        e.sequencialAbateLote = Texto(l[5]);
-        e.sexo = Texto(l[6]);
-        e.idBanda = Texto(l[7]);
+        e.loteAbate = TextoCampo(l[4]);
+        e.sequencialAbateLote = TextoCampo(l[5]);
+        e.sexo = TextoCampo(l[6]);
+        e.idBanda = TextoCampo(l[7]);
         e.qtdeDentes = l[8].toInt();
-        e.acabamento = Texto(l[9]);
+        e.acabamento = TextoCampo(l[9]);
         e.pesoCarcacaQuente = l[10].isNull() ? QString() : PesoRastreado(l[10].toDouble());
-        e.nomeQuarto = Texto(l[11]);
-        e.sifFrigorifico = Texto(l[12]);
-        e.razaosocialFrigorifico = Texto(l[13]);
+        e.nomeQuarto = TextoCampo(l[11]);
+        e.sifFrigorifico = TextoCampo(l[12]);
+        e.razaosocialFrigorifico = TextoCampo(l[13]);
         e.cnpjFrigorifico = Inteiro64(Digitos(l[14].toString()), "cnpjFrigorifico");
-        e.ufFrigorifico = Texto(l[15]);
-        e.municipioFrigorifico = Texto(l[16]);
-        e.nomePropriedade = Texto(l[17]);
-        e.razaoSocialPropriedade = Texto(l[18]);
+        e.ufFrigorifico = TextoCampo(l[15]);
+        e.municipioFrigorifico = TextoCampo(l[16]);
+        e.nomePropriedade = TextoCampo(l[17]);
+        e.razaoSocialPropriedade = TextoCampo(l[18]);
         e.cnpjPropriedade = Inteiro64(Digitos(l[19].toString()), "cnpjPropriedade");
-        e.ufPropriedade = Texto(l[20]);
-        e.nirfPropriedade = Texto(l[21]);
-        e.municipioPropriedade = Texto(l[22]);
-        e.latitudePropriedade = Texto(l[23]);
-        e.longitudePropriedade = Texto(l[24]);
-        e.CAR = Texto(l[25]);
-        e.codPropriedade = Texto(l[26]);
-        e.nfPropriedade = Texto(l[27]);
-        e.GTA = Texto(l[28]);
-        e.sifDesossa = Texto(l[29]);
+        e.ufPropriedade = TextoCampo(l[20]);
+        e.nirfPropriedade = TextoCampo(l[21]);
+        e.municipioPropriedade = TextoCampo(l[22]);
+        e.latitudePropriedade = TextoCampo(l[23]);
+        e.longitudePropriedade = TextoCampo(l[24]);
+        e.CAR = TextoCampo(l[25]);
+        e.codPropriedade = TextoCampo(l[26]);
+        e.nfPropriedade = TextoCampo(l[27]);
+        e.GTA = TextoCampo(l[28]);
+        e.sifDesossa = TextoCampo(l[29]);
         // The order's protein is the species group of the last entry read.
-        p.tipoProteina = Texto(l[30]);
+        p.tipoProteina = TextoCampo(l[30]);
         p.entradas.push_back(std::move(e));
     }
 }
@@ -287,7 +287,7 @@ std::pair<QString, QString> AbateSemRegistro(Database& db, double lote)
         v);
     if (linhas.empty())
         return {};
-    return {Utc(linhas.front()[0]), Texto(linhas.front()[1])};
+    return {Utc(linhas.front()[0]), TextoCampo(linhas.front()[1])};
 }
 
 PedidoRastreado MontaPedido(Database& db, const std::vector<QVariant>& linhaPedido, bool comRegistroAbate)
