@@ -124,4 +124,23 @@ public:
     static QString RoadDescription(const QString&) { return QStringLiteral("exportação de rastreabilidade"); }
 };
 
+// The delivery-tracking road of a load list (layout "R"), which the
+// e-document managers run after sending a batch's invoices and after
+// cancelling invoices; both update the load list row. Each outcome is a
+// message for the manager's log (empty when the road is off for the
+// company); `codigo` is the service's trip number or the cancel's Id, -1
+// unless the service answered.
+class IMonitoramentoEntregas {
+public:
+    struct Resultado {
+        QString xmlEnvio, xmlRetorno, mensagem;
+        int codigo = -1;
+    };
+    virtual ~IMonitoramentoEntregas() = default;
+    virtual Resultado Envia(int empresa, double romaneio) = 0;
+    virtual Resultado Cancela(int idViagem, const QString& identificador, const QString& cnpj, int empresa) = 0;
+
+    static QString RoadDescription(const QString&) { return QStringLiteral("monitoramento de entregas"); }
+};
+
 } // namespace ne::core

@@ -189,9 +189,12 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(QWidget* ow
     btnCancelaRota = botao(QStringLiteral("btnCancelaRota"), QStringLiteral("Cancelar Rotas"), false,
                            [this] { btnCancelaRotaClick(); });
     btnEnviaPedidos = botao(QStringLiteral("btnEnviaPedidos"), QStringLiteral("Envia Pedidos"), false, indisponivel);
-    btnApisulEnvia = botao(QStringLiteral("btnApisulEnvia"), QStringLiteral("Envia Apisul"), false, indisponivel);
-    btnApisulCancela = botao(QStringLiteral("btnApisulCancela"), QStringLiteral("Cancela Apisul"), false, indisponivel);
-    btnApisulBusca = botao(QStringLiteral("btnApisulBusca"), QStringLiteral("Busca Apisul"), false, indisponivel);
+    btnApisulEnvia = botao(QStringLiteral("btnApisulEnvia"), QStringLiteral("Envia Apisul"), false,
+                           [this] { btnApisulEnviaClick(); });
+    btnApisulCancela = botao(QStringLiteral("btnApisulCancela"), QStringLiteral("Cancela Apisul"), false,
+                             [this] { btnApisulCancelaClick(); });
+    btnApisulBusca = botao(QStringLiteral("btnApisulBusca"), QStringLiteral("Busca Apisul"), false,
+                           [this] { btnApisulBuscaClick(); });
 }
 
 TF_IntegracaoMonitoramentoViagens::~TF_IntegracaoMonitoramentoViagens() = default;
@@ -603,8 +606,11 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double idApi, const QStrin
 {
     vViagemFaturada = false;
     vErro = false;
-    if (integracao == u"A")
-        throw core::EFuncaoIndisponivel(QStringLiteral("integração ApisulLog"));
+    if (integracao == u"A") {
+        if (Autenticacao(idApi, QStringLiteral("SMP")))
+            btnApisulEnvia->Click();
+        return;
+    }
     if (!ValidaParametrizacao(idApi, integracao))
         return;
     if (!vErro && !Autenticacao(idApi, QStringLiteral("Authenticate")))
@@ -636,8 +642,11 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double idApi, const QStrin
 
 void TF_IntegracaoMonitoramentoViagens::OperacaoResolve(double idApi, const QString& integracao)
 {
-    if (integracao == u"A")
-        throw core::EFuncaoIndisponivel(QStringLiteral("integração ApisulLog"));
+    if (integracao == u"A") {
+        if (Autenticacao(idApi, QStringLiteral("SMP")))
+            btnApisulBusca->Click();
+        return;
+    }
     if (!ValidaParametrizacao(idApi, integracao))
         return;
     if (!Autenticacao(idApi, QStringLiteral("Authenticate")))
@@ -656,8 +665,11 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoResolve(double idApi, const QStr
 
 void TF_IntegracaoMonitoramentoViagens::OperacaoCancela(double idApi, const QString& integracao)
 {
-    if (integracao == u"A")
-        throw core::EFuncaoIndisponivel(QStringLiteral("integração ApisulLog"));
+    if (integracao == u"A") {
+        if (vErro || Autenticacao(idApi, QStringLiteral("SMP")))
+            btnApisulCancela->Click();
+        return;
+    }
     if (!ValidaParametrizacao(idApi, integracao))
         return;
     if (!vErro && !Autenticacao(idApi, QStringLiteral("Authenticate")))

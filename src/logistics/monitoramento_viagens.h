@@ -21,6 +21,9 @@
 namespace ne::data {
 class Database;
 }
+namespace ne::net::soap {
+class Object;
+}
 
 namespace ne::logistics {
 
@@ -146,6 +149,10 @@ public:
     bool localizarTransportadora(double idApi, const QString& recurso);
     bool enviarVeiculoRavex(double idApi, const QString& recurso);
     LinhaDados Q_TipoVeiculo, Q_Veiculo;
+    // ---- ApisulLog SMP (monitoramento_viagens_smp.cpp)
+    void btnApisulEnviaClick();
+    void btnApisulBuscaClick();
+    void btnApisulCancelaClick();
 
     // ---- the load list's datasets, as read
     LinhaDados Q_Parametros;
@@ -189,6 +196,10 @@ private:
     QString RecursoAberto() const { return Q_ParametrosIntegracao.value(QStringLiteral("NOME_RECURSO_ORIGINAL")).toString(); }
 
     void EnviaRavex(double idApi);
+    void EscreveMensagensApisul(const net::soap::Object& resposta, const char* lista, const QString& separador,
+                                const QColor& cor);
+    void GravaLogApisul(const QString& identificador, const QString& envio, const QString& retorno, int status);
+    void LiberaRomaneioApisul();
 
     ui::PromptService* prompts_ = nullptr;
     ClienteRest rest_;

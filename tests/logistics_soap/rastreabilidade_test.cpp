@@ -9,7 +9,10 @@
 
 #include "core/module_roads.h"
 #include "platform/data/params.h"
+#include "server/stand_in.h"
 #include "support/stand_in_db.h"
+
+#include "platform/ui/prompts.h"
 
 #include <QCoreApplication>
 
@@ -48,6 +51,10 @@ protected:
     RastreabilidadeTest()
     {
         RastreioApp();
+        // The export's second connection enables the module's role as the
+        // installation does.
+        qputenv("NE_ROLE_PASSWORD", "R0LE-OF-THE-TRACEABILITY-TEST");
+        server::SetExpectedRolePassword(QStringLiteral("R0LE-OF-THE-TRACEABILITY-TEST"));
         conexao.autoridades = test::TestPki::Get().caPem;
         conexao.tempoConexaoMs = 3000;
         conexao.tempoTotalMs = 3000;
@@ -240,6 +247,125 @@ TEST_F(RastreabilidadeTest, MissingSettingsStopBeforeAnythingIsWritten)
     EXPECT_TRUE(fake.Requests().isEmpty());
     EXPECT_EQ(Num("SELECT COUNT(*) FROM VORNA_VEN.SAFETRACE"), 0);
     EXPECT_EQ(Num("SELECT COUNT(*) FROM VORNA.NOTIFICACAO WHERE TABELA = 'VORNA_VEN.SAFETRACE'"), 0);
+}
+
+TEST_F(RastreabilidadeTest, EntriesTraceTheBoxesBackToTheAnimalsAndTheirProperty)
+{
+    // The demo's transshipment: order 75021 of company 2 carried on load list 7502.
+    Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET URL_SAFE_TRACE = '%1', SENHA_SAFE_TRACE = 's3nha', "
+                        "NAMESPACE_SAFE_TRACE = '%2' WHERE CODIGO_EMPRESA = 2")
+             .arg(fake.BaseUrl().toString() + QStringLiteral("/LeitorCarnesWS"), QString::fromUtf8(kNsRastreio)));
+    Responde({});
+    IntegrarSafeTrace(standIn.Db(), 2, 7502, conexao);
+    const QString xml = Txt("SELECT XML_REMESSA FROM VORNA_VEN.SAFETRACE_PEDIDO WHERE SEQUENCIAL_PEDIDO = 75021");
+    pugi::xml_document doc;
+    const QByteArray texto = xml.toUtf8();
+    ASSERT_TRUE(doc.load_buffer(texto.constData(), size_t(texto.size()))) << xml.toStdString();
+    const pugi::xml_node pedido = doc.child("pedido");
+    EXPECT_STREQ(pedido.child_value("tipoProteina"), "BOVINO");
+    std::vector<pugi::xml_node> entradas;
+    for (pugi::xml_node e : pedido.child("entradas").children("entrada"))
+        entradas.push_back(e);
+    ASSERT_EQ(entradas.size(), 2u) << "one entry per animal boned into the table";
+    const pugi::xml_node e = entradas.front();
+    EXPECT_STREQ(e.child_value("numeroPedido"), "7601");
+    EXPECT_STREQ(e.child_value("dataAbate"), "2024-05-03 06:00:00 UTC");
+    EXPECT_STREQ(e.child_value("pesoCarcacaQuente"), "132.500");
+    EXPECT_STREQ(e.child_value("nomePropriedade"), "FAZENDA SANTA RITA");
+    EXPECT_STREQ(e.child_value("cnpjPropriedade"), "12345678000195");
+    EXPECT_STREQ(e.child_value("municipioPropriedade"), "CHAPECÓ");
+    EXPECT_STREQ(e.child_value("GTA"), "421234");
+    EXPECT_STREQ(e.child_value("nfPropriedade"), "3310");
+    EXPECT_STREQ(e.child_value("cnpjFrigorifico"), "11222333000262");
+    EXPECT_EQ(std::distance(pedido.child("caixas").children("caixa").begin(),
+                            pedido.child("caixas").children("caixa").end()),
+              2);
+}
+
+TEST_F(RastreabilidadeTest, WithoutSlaughterRecordsABoxTakesItsBatchsProductionOrder)
+{
+    Exec("DELETE FROM VORNA_PEC.REGISTRO_ABATE");
+    Exec("UPDATE VORNA_PCP.LOTE_ENTRADA SET DATA_ABATE = NULL, ID_TABELA_PCP = 48990 WHERE ID_LOTE_ENTRADA = 48910");
+    Exec("INSERT INTO VORNA_PCP.ORDEM_PRODUCAO (ID_ORDEM_PRODUCAO, ID_TABELA_PCP, SEQUENCIAL_PRODUTO, DATA_ABATE, SIF) "
+         "VALUES (48990, 48990, 48950, TO_DATE('07/05/2024', 'DD/MM/YYYY'), '999')");
+    Responde({});
+    IntegrarSafeTrace(standIn.Db(), 1, 4890, conexao);
+    const QString xml = Txt("SELECT XML_REMESSA FROM VORNA_VEN.SAFETRACE_PEDIDO WHERE SEQUENCIAL_PEDIDO = 48910");
+    EXPECT_TRUE(xml.contains(u"<loteDesossa><inter>2024-05-07 UTC</inter></loteDesossa><sifFrigorifico>999<"))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.contains(u"<entradas></entradas>")) << "a table without boning records has no entries";
+}
+
+TEST_F(RastreabilidadeTest, TheStoredXmlIsSentAlsoInsideTheCallersTransaction)
+{
+    Responde({});
+    standIn.Db().StartTransaction();
+    IntegrarSafeTrace(standIn.Db(), 1, 4890, conexao);
+    standIn.Db().Rollback();
+    EXPECT_EQ(fake.Requests().size(), 3) << "rows the caller has not committed are read on its own connection";
+}
+
+TEST_F(RastreabilidadeTest, ANoticeThatCannotBeQueuedIsShownAndTheExportStillFails)
+{
+    // A service answer longer than a notice's message fails the notice itself.
+    Responde({QStringLiteral("Recebido"), QStringLiteral("FALHA ") + QString(4100, u'x')});
+    ui::PromptScript avisos;
+    avisos.Expect(QStringLiteral("Erro ao gerar Notificação. Erro: "), ui::mrOk);
+    conexao.prompts = &avisos;
+    try {
+        IntegrarSafeTrace(standIn.Db(), 1, 4890, conexao);
+        ADD_FAILURE() << "the failure was not reported";
+    } catch (const ERastreabilidade& e) {
+        EXPECT_TRUE(e.Mensagem().startsWith(u"Falha no envio do XML. Erro: FALHA "));
+    }
+    EXPECT_EQ(avisos.Prompts().size(), 1u);
+    EXPECT_EQ(Txt("SELECT SITUACAO FROM VORNA_VEN.SAFETRACE WHERE SEQUENCIAL_ROMANEIO = 4890"), u"P");
+}
+
+TEST_F(RastreabilidadeTest, MeatFromAnotherPlantIsTracedThroughThatPlantsLink)
+{
+    // Order 48910's box was boned here from a quarter received from company
+    // 3, whose slaughter records live behind its plant's link.
+    Exec("UPDATE VORNA_PCP.LOTE_ENTRADA SET ID_TABELA_PCP = 48990 WHERE ID_LOTE_ENTRADA = 48910");
+    Exec("INSERT INTO VORNA_PCP.TABELA_PCP (ID_TABELA_PCP, CODIGO_EMPRESA, ID_FAMILIA) VALUES (48990, 1, 7601)");
+    Exec("INSERT INTO VORNA_PCP.ORDEM_PRODUCAO (ID_ORDEM_PRODUCAO, ID_TABELA_PCP, SEQUENCIAL_PRODUTO) VALUES (48990, 48990, 48950)");
+    Exec("INSERT INTO VORNA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, CODIGO_SIF, ID_QUARTEAMENTO, ID_ITEM_RECEPCAO_PRODUTO) "
+         "VALUES (48992, '852', 48993, 48994)");
+    Exec("INSERT INTO VORNA_PEC.PESAGEM_DESOSSA (ID_PESAGEM_DESOSSA, ID_ORDEM_PRODUCAO, ID_LOTE_ENTRADA, ID_REGISTRO_ABATE, "
+         "DATA_MOVIMENTO) VALUES (48991, 48990, 48992, 9001, TO_DATE('09/05/2024 07:00', 'DD/MM/YYYY HH24:MI'))");
+    Exec("INSERT INTO VORNA_PEC.QUARTEAMENTO (ID_QUARTEAMENTO, ID_REGISTRO_ABATE, BANDA) VALUES (48993, 9001, 2)");
+    Exec("INSERT INTO VORNA_VEN.CONSISTENCIA_ITEM_RECEPCAO (ID_CONSISTENCIA_ITEM_RECEPCAO, ID_ITEM_RECEPCAO_PRODUTO, "
+         "CODIGO_EMPRESA_ORIGEM) VALUES (48995, 48994, 3)");
+    Exec("INSERT INTO VORNA.UNIDADE (ID_UNIDADE, CODIGO_EMPRESA, DESCRICAO, DBLINK) VALUES (3, 3, 'Birigui', 'abate_origem')");
+    Exec("INSERT INTO VORNA_FIS.EMPRESA@ABATE_ORIGEM (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE, SIF) "
+         "VALUES (3, 'FRIGORIFICO BIRIGUI', '11.222.333/0004-24', 'SP', 'BIRIGUI', '852')");
+    Exec("INSERT INTO VORNA_PEC.REGISTRO_ABATE@ABATE_ORIGEM (ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
+         "SEQUENCIA_ABATE, SEXO, NUMERO_DENTES) VALUES (9001, 3, 9001, 7, 'F', 2)");
+    Exec("INSERT INTO VORNA_PEC.CARCACA_PESAGEM@ABATE_ORIGEM (ID_CARCACA_PESAGEM, ID_REGISTRO_ABATE, PESO1, PESO2) "
+         "VALUES (9001, 9001, 120, 118.4)");
+    Exec("INSERT INTO VORNA_PEC.LOTE_ABATE@ABATE_ORIGEM (ID_LOTE_ABATE, DATA, SEQUENCIA, ID_ORDEM_COMPRA_GADO) "
+         "VALUES (9001, TO_DATE('06/05/2024', 'DD/MM/YYYY'), 3, 9001)");
+    Exec("INSERT INTO VORNA_PEC.ORDEM_COMPRA_GADO@ABATE_ORIGEM (ID_ORDEM_COMPRA_GADO, ID_PROPRIEDADE_RURAL) VALUES (9001, 9001)");
+    Exec("INSERT INTO VORNA_PEC.PROPRIEDADE_RURAL@ABATE_ORIGEM (ID_PROPRIEDADE_RURAL, DESCRICAO, CNPJ_PROPRIEDADE) "
+         "VALUES (9001, 'FAZENDA BOA VISTA', '98.765.432/0001-10')");
+    Responde({});
+    IntegrarSafeTrace(standIn.Db(), 1, 4890, conexao);
+    const QString xml = Txt("SELECT XML_REMESSA FROM VORNA_VEN.SAFETRACE_PEDIDO WHERE SEQUENCIAL_PEDIDO = 48910");
+    EXPECT_TRUE(xml.contains(u"<nomePropriedade>FAZENDA BOA VISTA</nomePropriedade>")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(u"<razaosocialFrigorifico>FRIGORIFICO BIRIGUI</razaosocialFrigorifico>"));
+    EXPECT_TRUE(xml.contains(u"<pesoCarcacaQuente>118.400</pesoCarcacaQuente>")) << "side 2";
+    EXPECT_TRUE(xml.contains(u"<sifDesossa>852</sifDesossa>"));
+
+    // A link that is no plain name never reaches a statement.
+    Exec("UPDATE VORNA.UNIDADE SET DBLINK = 'X DROP' WHERE ID_UNIDADE = 3");
+    try {
+        IntegrarSafeTrace(standIn.Db(), 1, 4890, conexao);
+        ADD_FAILURE() << "an odd link was used";
+    } catch (const ERastreabilidade& e) {
+        EXPECT_TRUE(e.Mensagem().contains(u"Erro na geração dos dados de Integração Safe Trace: Link de banco de dados "
+                                          "inválido"))
+            << e.Mensagem().toStdString();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/road_registry.h"
 #include "core/u_vorna_db.h"
+#include "core/u_vorna_export.h"
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/janelas/config_nfe.h"
 #include "edoc/janelas/selecao_edoc.h"
@@ -71,15 +72,82 @@ const QString kSelectParametrosVendas = QStringLiteral(
     "SELECT NVL(P.UTILIZA_NFE, 0) UTILIZA_NFE, NVL(P.PERMITE_CONTIGENCIA_FSDA, 1) PERMITE_CONTIGENCIA_FSDA "
     "FROM VORNA_VEN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA");
 
-// The exit notes of the load lists the caller listed under key 14.
-const QString kSelectRomaneio = QStringLiteral(
-    "SELECT DECODE(N.SITUACAO, 'P', 1, 'D', 1, 0) SEL, N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.SITUACAO, "
-    "N.FORMA_EMISSAO, N.NUMERO_DOCUMENTO, N.NOME_DEST, N.VALOR_TOTAL, N.CHAVE_ACESSO, "
-    "TO_CHAR(N.DATA_SAIDA_ENTRADA, 'dd/mm/yyyy') DATA_SAIDA_ENTRADA, S.SEQUENCIAL_ROMANEIO, S.SEQUENCIAL_PEDIDO, "
-    "'Não' REENTREGA, SUBSTR(VORNA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NF'), 1, 100) SITUACAO_NOTA "
-    "FROM VORNA_MAT.NOTA_SAIDA S JOIN VORNA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL "
-    "WHERE S.SEQUENCIAL_ROMANEIO IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 14) "
-    "ORDER BY S.SEQUENCIAL_ROMANEIO, N.NUMERO_DOCUMENTO");
+// The order a note delivers is the one it is sent on behalf of, when it
+// has one, else its own. An order sent again after a failed delivery
+// belongs to a load list only once its first attempt was closed naming that
+// load list for the redelivery; until then its note stays off the list.
+QString PedidoNaLista(const QString& s, const QString& p)
+{
+    return QStringLiteral("(NVL(%2.REENTREGA, 0) <> 1 OR EXISTS (SELECT 1 FROM VORNA_VEN.CONTROLE_PEDIDO_ENTREGAS CE "
+                          "WHERE CE.SEQUENCIAL_PEDIDO = %2.SEQUENCIAL_PEDIDO AND CE.SEQUENCIAL_ROMANEIO_REENTREGA = "
+                          "%1.SEQUENCIAL_ROMANEIO AND CE.SITUACAO = 'F'))")
+        .arg(s, p);
+}
+
+// The exit notes of the load lists the caller listed under key 14, with
+// whether each is a redelivery and how many redeliveries the list holds.
+const QString kSelectRomaneio =
+    QStringLiteral(
+        "SELECT DECODE(N.SITUACAO, 'P', 1, 'D', 1, 0) SEL, N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.SITUACAO, "
+        "N.FORMA_EMISSAO, N.SERIE, N.NUMERO_DOCUMENTO, N.NOME_DEST, N.VALOR_TOTAL, N.CHAVE_ACESSO, "
+        "TO_CHAR(N.DATA_SAIDA_ENTRADA, 'dd/mm/yyyy') DATA_SAIDA_ENTRADA, S.SEQUENCIAL_ROMANEIO, "
+        "S.SEQUENCIAL_NOTA_SAIDA, S.SEQUENCIAL_PEDIDO, DECODE(P.REENTREGA, 1, 'Sim', 'Não') REENTREGA, "
+        "(SELECT COUNT(*) FROM VORNA_MAT.NOTA_SAIDA S2 JOIN VORNA_NFE.NOTA_FISCAL N2 ON N2.ID_NOTA_FISCAL = "
+        "S2.ID_NOTA_FISCAL JOIN VORNA_VEN.PEDIDO P2 ON P2.SEQUENCIAL_PEDIDO = NVL(S2.SEQ_PEDIDO_CONTA_ORDEM, "
+        "S2.SEQUENCIAL_PEDIDO) "
+        "WHERE S2.SEQUENCIAL_ROMANEIO IN (SELECT CI2.NUMERO FROM VORNA.CLAUSULA_IN CI2 WHERE CI2.CHAVE = 14) "
+        "AND P2.REENTREGA = 1 AND ") +
+    PedidoNaLista(QStringLiteral("S2"), QStringLiteral("P2")) +
+    QStringLiteral(
+        ") QTDE_REENTREGA, SUBSTR(VORNA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NF'), 1, 100) SITUACAO_NOTA, "
+        "SUBSTR(VORNA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO "
+        "FROM VORNA_MAT.NOTA_SAIDA S JOIN VORNA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL "
+        "LEFT JOIN VORNA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = NVL(S.SEQ_PEDIDO_CONTA_ORDEM, S.SEQUENCIAL_PEDIDO) "
+        "WHERE S.SEQUENCIAL_ROMANEIO IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 14) AND ") +
+    PedidoNaLista(QStringLiteral("S"), QStringLiteral("P")) +
+    QStringLiteral(" ORDER BY S.SEQUENCIAL_ROMANEIO, N.NUMERO_DOCUMENTO");
+
+// The situation of a CT-e or an MDF-e as the lists show it.
+const QString kDescricaoSituacaoTransporte = QStringLiteral(
+    "'D', 'DIGITAÇÃO', 'P', 'PROCESSAMENTO', 'A', 'AUTORIZADO', 'C', 'CANCELADO', 'G', 'DENEGADO', 'E', 'ENCERRADO'");
+
+// The CT-e of the trip tab and of the CT-e tab: a typing or processing
+// CT-e comes ticked.
+QString SelectCte(const QString& onde)
+{
+    return QStringLiteral(
+               "SELECT DECODE(C.SITUACAO, 'P', 1, 'D', 1, 0) SEL, C.ID_CTE, C.ID_CTE_VIAGEM, C.CODIGO_EMPRESA, "
+               "C.SITUACAO, C.FORMA_EMISSAO, NVL(C.ESPECIE, 'CTe') ESPECIE, C.SERIE, C.NUMERO_CTE, C.DATA_EMISSAO, "
+               "NVL(C.VALOR_TOTAL_CARGA, 0) VALOR_TOTAL_CARGA, NVL(C.VALOR_TOTAL_SERVICO, 0) VALOR_TOTAL_SERVICO, "
+               "C.CHAVE_ACESSO, E.NOME NOME_DEST, DECODE(C.SITUACAO, %1, C.SITUACAO) SITUACAO_CTE, "
+               "SUBSTR(VORNA_NFE.DESCRICAO_FORMA_EMISSAO(C.FORMA_EMISSAO), 1, 100) MODO "
+               "FROM VORNA_FIS.CTE C LEFT JOIN VORNA_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.DESTINATARIO_ID_ENTIDADE "
+               "WHERE %2 ORDER BY C.ESPECIE, C.SERIE, C.NUMERO_CTE")
+        .arg(kDescricaoSituacaoTransporte, onde);
+}
+
+// The CT-e whose trip order carries an exit note of the load list.
+const QString kSelectViagem =
+    SelectCte(QStringLiteral("C.ID_CTE IN (SELECT VP.ID_CTE FROM VORNA_FIS.CTE_VIAGEM_PEDIDO VP JOIN "
+                             "VORNA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = VP.SEQUENCIAL_NOTA_SAIDA "
+                             "WHERE S.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO)"));
+// The CT-e the caller listed under key 15.
+const QString kSelectCte =
+    SelectCte(QStringLiteral("C.ID_CTE IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 15)"));
+
+// The closed MDF-e of a load list (through its master load list, when it
+// has one) or of a CT-e trip; none ticked.
+const QString kSelectMDFe = QStringLiteral(
+    "SELECT 0 SEL, M.ID_MDFE, M.CODIGO_EMPRESA, NVL(M.MODELO_CODIGO_DOCUMENTO, '58') MODELO_CODIGO_DOCUMENTO, "
+    "'MDF' ESPECIE, M.SERIE, M.NUMERO_MDFE, M.SITUACAO_MDFE, M.FORMA_EMISSAO, M.CHAVE_ACESSO, M.EMITENTE_CNPJ, "
+    "M.SEQUENCIAL_ROMANEIO, M.ID_CTE_VIAGEM, M.DATA_EMISSAO, M.PLACA_VEICULO, M.TOTAL_VALOR_MERCADORIA_TRANSP, "
+    "NVL(M.TOTAL_QUANTIDADE_CTE, 0) + NVL(M.TOTAL_QUANTIDADE_CT, 0) + NVL(M.TOTAL_QUANTIDADE_NFE, 0) + "
+    "NVL(M.TOTAL_QUANTIDADE_NF, 0) TOTAL_QUANTIDADE_DOC, M.USUARIO_CRIACAO, "
+    "DECODE(M.SITUACAO_MDFE, %1, M.SITUACAO_MDFE) DESCRICAO_SITUACAO, "
+    "DECODE(M.FORMA_EMISSAO, 2, 'CONTINGÊNCIA', 'NORMAL') MODO FROM VORNA_FIS.MDFE M "
+    "WHERE M.SITUACAO_FECHAMENTO = 'F' AND (M.SEQUENCIAL_ROMANEIO = NVL((SELECT R.SEQUENCIAL_ROMANEIO_MESTRE FROM "
+    "VORNA_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO), :ROMANEIO) OR M.ID_CTE_VIAGEM = "
+    ":ID_CTE_VIAGEM) ORDER BY M.NUMERO_MDFE").arg(kDescricaoSituacaoTransporte);
 
 // The notes of a cattle purchase order's settlements.
 const QString kSelectOrdemCompra = QStringLiteral(
@@ -102,8 +170,10 @@ const QString kSelectNFSe = QStringLiteral(
 const QString kSelectNFeSelecionada = QStringLiteral(
     "SELECT N.ID_NOTA_FISCAL, N.SERIE, N.NUMERO_DOCUMENTO, N.SITUACAO, N.CHAVE_ACESSO, N.FORMA_EMISSAO, "
     "N.TIPO_DOCUMENTO, N.CODIGO_EMPRESA, N.SEQUENCIAL_NOTA, TO_CHAR(N.DATA_SAIDA_ENTRADA, 'dd/mm/yyyy') "
-    "DATA_SAIDA_ENTRADA, S.SEQUENCIAL_ROMANEIO, S.SEQUENCIAL_PEDIDO, 'Não' REENTREGA, 0 CTE_IMPORTADO_TERCEIRO "
+    "DATA_SAIDA_ENTRADA, S.SEQUENCIAL_ROMANEIO, S.SEQUENCIAL_PEDIDO, DECODE(P.REENTREGA, 1, 'Sim', 'Não') REENTREGA, "
+    "0 CTE_IMPORTADO_TERCEIRO "
     "FROM VORNA_NFE.NOTA_FISCAL N LEFT JOIN VORNA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
+    "LEFT JOIN VORNA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = NVL(S.SEQ_PEDIDO_CONTA_ORDEM, S.SEQUENCIAL_PEDIDO) "
     "WHERE N.ID_NOTA_FISCAL IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 1) "
     "ORDER BY N.DATA_CRIACAO, N.SERIE, N.NUMERO_DOCUMENTO");
 
@@ -147,6 +217,28 @@ ui::DBGrid* GradeSelecao(QWidget* pai, const char* nome, data::DataSource* fonte
     return g;
 }
 
+// A list with its tick column first and the given columns after it; the
+// hidden ones (width 0) keep the row's key at hand.
+struct ColunaGrade {
+    const char* campo;
+    const char* titulo;
+    int largura;
+};
+ui::DBGrid* GradeLista(QWidget* pai, const char* nome, data::DataSource* fonte, std::initializer_list<ColunaGrade> colunas)
+{
+    auto* g = new ui::DBGrid(pai, QString::fromUtf8(nome), fonte);
+    g->SetAlign(ui::Align::Client);
+    g->AddColumn(QStringLiteral("SEL"), QStringLiteral("Sel"), 32).SetCheckBox(1, 0);
+    for (const ColunaGrade& c : colunas) {
+        ui::GridColumn& coluna = g->AddColumn(QString::fromUtf8(c.campo), QString::fromUtf8(c.titulo),
+                                                c.largura ? c.largura : 60);
+        coluna.SetReadOnly(true);
+        if (!c.largura)
+            coluna.SetVisible(false);
+    }
+    return g;
+}
+
 // The ticked notes go into the selection list in blocks of bound values, so
 // that a load list of thousands of notes takes a few statements, not one
 // round trip per note.
@@ -180,7 +272,9 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     : TF_Single_Form5(owner, name), caminhoServidor_(caminhoServidor)
 {
     SetCaption(QStringLiteral("Gerenciador e-Doc"));
-    SetClientSize(880, 605);
+    // Room for the tabs, the selection and alert bands and the whole
+    // manager group (printing preference included) below the operations.
+    SetClientSize(880, 680);
 
     Q_NFe = forms::NovaConsulta(this, QStringLiteral("Q_NFe"), kSelectNFe);
     Q_NFe->SetCachedUpdates(true);
@@ -190,26 +284,47 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     Q_Romaneio = forms::NovaConsulta(this, QStringLiteral("Q_Romaneio"), kSelectRomaneio);
     Q_OrdemCompra = forms::NovaConsulta(this, QStringLiteral("Q_OrdemCompra"), kSelectOrdemCompra);
     Q_NFSe = forms::NovaConsulta(this, QStringLiteral("Q_NFSe"), kSelectNFSe);
-    for (data::Query* lista : {Q_Romaneio, Q_OrdemCompra, Q_NFSe})
+    Q_Cte = forms::NovaConsulta(this, QStringLiteral("Q_Cte"), kSelectCte);
+    Q_Viagem = forms::NovaConsulta(this, QStringLiteral("Q_Viagem"), kSelectViagem);
+    Q_MDFe = forms::NovaConsulta(this, QStringLiteral("Q_MDFe"), kSelectMDFe);
+    // The ticks live in the lists only; nothing is written back.
+    for (data::Query* lista : {Q_Romaneio, Q_OrdemCompra, Q_NFSe, Q_Cte, Q_Viagem, Q_MDFe})
         lista->SetCachedUpdates(true);
     Q_NFeSelecionada = forms::NovaConsulta(this, QStringLiteral("Q_NFeSelecionada"), kSelectNFeSelecionada);
     Q_InsereSelecao = forms::NovaConsulta(this, QStringLiteral("Q_InsereSelecao"), InsercaoEmBloco(kBlocoSelecao));
-    for (data::Query* q : {Q_NFe, Q_NotasDestinadas, Q_Romaneio, Q_OrdemCompra, Q_NFSe})
+    for (data::Query* q : {Q_NFe, Q_NotasDestinadas, Q_Romaneio, Q_OrdemCompra, Q_NFSe, Q_Cte, Q_Viagem, Q_MDFe})
         q->AfterOpen = [](data::DataSet& d) {
-            if (data::Field* valor = d.FindField(u"VALOR_TOTAL"))
-                valor->SetDisplayFormat(QStringLiteral(",0.00"));
+            for (const char16_t* campo : {u"VALOR_TOTAL", u"VALOR_TOTAL_CARGA", u"VALOR_TOTAL_SERVICO",
+                                          u"TOTAL_VALOR_MERCADORIA_TRANSP"})
+                if (data::Field* valor = d.FindField(campo))
+                    valor->SetDisplayFormat(QStringLiteral(",0.00"));
         };
+    // Moving to another load list brings its trip and manifest along.
+    Q_Romaneio->AfterScroll = [this](data::DataSet& d) {
+        if (!isVisible() || d.ControlsDisabled() || d.IsEmpty())
+            return;
+        const double romaneio = d.FieldByName(u"SEQUENCIAL_ROMANEIO").AsFloat();
+        if (romaneio == v_sequencial_romaneio_selecionado)
+            return;
+        v_sequencial_romaneio_selecionado = romaneio;
+        CarregaViagemRomaneio(romaneio);
+        VerificaMDFeRomaneioViagem(romaneio, 0);
+    };
     DS_NFE = forms::FonteDe(this, Q_NFe);
     DS_NotasDestinadas = forms::FonteDe(this, Q_NotasDestinadas);
     DS_Romaneio = forms::FonteDe(this, Q_Romaneio);
     DS_OrdemCompra = forms::FonteDe(this, Q_OrdemCompra);
     DS_NFSe = forms::FonteDe(this, Q_NFSe);
+    DS_Cte = forms::FonteDe(this, Q_Cte);
+    DS_Viagem = forms::FonteDe(this, Q_Viagem);
+    DS_MDFe = forms::FonteDe(this, Q_MDFe);
 
     auto* panel2 = new ui::Panel(this, QStringLiteral("Panel2"));
     panel2->SetAlign(ui::Align::Top);
     panel2->SetHeight(250);
     PageControl1 = new ui::PageControl(panel2, QStringLiteral("PageControl1"));
     PageControl1->SetAlign(ui::Align::Client);
+    PageControl1->OnChange = [this] { PageControl1Change(); };
     TabSheetNFe = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetNFe"), QStringLiteral("NFe"));
     TabSheetCTe = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetCTe"), QStringLiteral("CTe"));
     TabSheetNFSe = new ui::TabSheet(PageControl1, QStringLiteral("TabSheetNFSe"), QStringLiteral("NFSe"));
@@ -259,7 +374,45 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
             {"Data Emissão", "DATA_EMISSAO"}, {"Valor", "VALOR_TOTAL"}, {"Chave de Acesso", "CHAVE_ACESSO_NFE"},
             {"Situação", "SITUACAO"}, {"Modo", "MODO"}, {"Protocolo", "PROTOCOLO"}, {"Feito por", "USUARIO"}},
            QStringLiteral("txtDFe"));
-    DBTVRomaneio = GradeSelecao(TabSheetRomaneio, "DBTVRomaneio", DS_Romaneio);
+    DBTVRomaneio = GradeLista(TabSheetRomaneio, "DBTVRomaneio", DS_Romaneio,
+                              {{"SERIE", "Série", 45},
+                               {"NUMERO_DOCUMENTO", "Documento", 80},
+                               {"SEQUENCIAL_ROMANEIO", "Romaneio", 75},
+                               {"SITUACAO_NOTA", "Situação", 120},
+                               {"MODO", "Modo", 110},
+                               {"SEQUENCIAL_PEDIDO", "Pedido", 75},
+                               {"REENTREGA", "Reentrega", 75},
+                               {"NOME_DEST", "Razão Social", 200},
+                               {"DATA_SAIDA_ENTRADA", "Movimento", 80},
+                               {"VALOR_TOTAL", "Valor Total", 90},
+                               {"ID_NOTA_FISCAL", "ID", 0},
+                               {"CHAVE_ACESSO", "Chave de Acesso", 310}});
+    const std::initializer_list<ColunaGrade> colunasCte{{"ESPECIE", "Esp", 45},
+                                                        {"SERIE", "Série", 45},
+                                                        {"NUMERO_CTE", "Documento", 80},
+                                                        {"SITUACAO_CTE", "Situação", 120},
+                                                        {"MODO", "Modo", 110},
+                                                        {"NOME_DEST", "Destinatário", 200},
+                                                        {"DATA_EMISSAO", "Emissão", 80},
+                                                        {"VALOR_TOTAL_CARGA", "Valor Carga", 90},
+                                                        {"VALOR_TOTAL_SERVICO", "Total Serviço", 95},
+                                                        {"ID_CTE", "ID", 0},
+                                                        {"CHAVE_ACESSO", "Chave de Acesso", 310}};
+    DBTVCTe = GradeLista(TabSheetCTe, "DBTVCTe", DS_Cte, colunasCte);
+    DBTVViagem = GradeLista(TabSheetViagem, "DBTVViagem", DS_Viagem, colunasCte);
+    DBTVMDFe = GradeLista(TabSheetMDFe, "DBTVMDFe", DS_MDFe,
+                          {{"MODELO_CODIGO_DOCUMENTO", "Mod", 45},
+                           {"ESPECIE", "Esp", 45},
+                           {"SERIE", "Série", 45},
+                           {"NUMERO_MDFE", "Documento", 80},
+                           {"ID_MDFE", "ID", 0},
+                           {"DESCRICAO_SITUACAO", "Situação", 120},
+                           {"MODO", "Modo", 110},
+                           {"PLACA_VEICULO", "Placa", 80},
+                           {"DATA_EMISSAO", "Emissão", 80},
+                           {"TOTAL_VALOR_MERCADORIA_TRANSP", "Valor Carga", 90},
+                           {"TOTAL_QUANTIDADE_DOC", "Qtd Doc.", 70},
+                           {"CHAVE_ACESSO", "Chave Acesso", 310}});
     DBTVOrdemCompra = GradeSelecao(TabSheetOrdemCompra, "DBTVOrdemCompra", DS_OrdemCompra);
     DBTVNFSe = GradeSelecao(TabSheetNFSe, "DBTVNFSe", DS_NFSe);
 
@@ -269,7 +422,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     b_SelecionarTodos = new ui::SpeedButton(Panel4, QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"));
     b_DesmarcarTodos = new ui::SpeedButton(Panel4, QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"));
     b_InverterSelecao = new ui::SpeedButton(Panel4, QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"));
-    btnExportaRomaneioExcel = Botao(Panel4, "btnExportaRomaneioExcel", "Exportar para Excel", 0, 2, 120);
+    btnExportaRomaneioExcel = Botao(Panel4, "btnExportaRomaneioExcel", "Exportar para Excel", 0, 2, 140);
     b_SelecionarTodos->SetBounds(4, 2, 120, 25);
     b_DesmarcarTodos->SetBounds(128, 2, 120, 25);
     b_InverterSelecao->SetBounds(252, 2, 120, 25);
@@ -278,7 +431,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     b_SelecionarTodos->OnClick = [this] { b_SelecionarTodosClick(); };
     b_DesmarcarTodos->OnClick = [this] { b_DesmarcarTodosClick(); };
     b_InverterSelecao->OnClick = [this] { b_InverterSelecaoClick(); };
-    btnExportaRomaneioExcel->OnClick = [this] { NaoDisponivel(QStringLiteral("exportação do romaneio para Excel.")); };
+    btnExportaRomaneioExcel->OnClick = [this] { btnExportaRomaneioExcelClick(); };
 
     pnlAlerta = new ui::Panel(this, QStringLiteral("pnlAlerta"));
     pnlAlerta->SetAlign(ui::Align::Top);
@@ -304,18 +457,18 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     Panel1->SetAlign(ui::Align::Client);
     Label15 = Rotulo(Panel1, "Label15", QStringLiteral("Operações"), 11, 4);
     LblDanfeDacte = Rotulo(Panel1, "LblDanfeDacte", QStringLiteral("DANFE"), 273, 4);
-    Label17 = Rotulo(Panel1, "Label17", QStringLiteral("Extras"), 500, 4);
+    Label17 = Rotulo(Panel1, "Label17", QStringLiteral("Extras"), 512, 4);
     btnEnvia = Botao(Panel1, "btnEnvia", "Envia", 11, 22);
     btnResolve = Botao(Panel1, "btnResolve", "Resolve", 90, 22);
     btnCancela = Botao(Panel1, "btnCancela", "Cancela", 169, 22);
     btnImprime = Botao(Panel1, "btnImprime", "Imprime", 274, 22);
     btnPreview = Botao(Panel1, "btnPreview", "Preview", 353, 22);
-    btnReenvia = Botao(Panel1, "btnReenvia", "Reenvia Email", 500, 22, 95);
-    btnExporta = Botao(Panel1, "btnExporta", "Exporta XML", 599, 22, 90);
-    btnInutiliza = Botao(Panel1, "btnInutiliza", "Inutiliza", 693, 22);
-    btnDocumentos = Botao(Panel1, "btnDocumentos", "Documentos", 500, 50, 95);
-    BtnCertificados = Botao(Panel1, "BtnCertificados", "Certificados", 599, 50, 90);
-    btnComprovante = Botao(Panel1, "btnComprovante", "Comprovantes", 693, 50, 95);
+    btnReenvia = Botao(Panel1, "btnReenvia", "Reenvia Email", 512, 22, 95);
+    btnExporta = Botao(Panel1, "btnExporta", "Exporta XML", 611, 22, 90);
+    btnInutiliza = Botao(Panel1, "btnInutiliza", "Inutiliza", 705, 22);
+    btnDocumentos = Botao(Panel1, "btnDocumentos", "Documentos", 512, 50, 95);
+    BtnCertificados = Botao(Panel1, "BtnCertificados", "Certificados", 611, 50, 90);
+    btnComprovante = Botao(Panel1, "btnComprovante", "Comprovantes", 705, 50, 95);
     btnEncerra = Botao(Panel1, "btnEncerra", "Encerra", 11, 50);
     btnEncerra->SetVisible(false);
     BtnMonitoramento = Botao(Panel1, "BtnMonitoramento", "Monitoramento", 274, 50, 100);
@@ -563,9 +716,9 @@ void TF_eDocBase::CarregaModos()
     comboModo->SetItemEnabled(1, vPermiteContigenciaFSDA);
 }
 
-void TF_eDocBase::ModoPeloServidor(const QString& modoServidor)
+void TF_eDocBase::ModoPeloServidor(const QString& modoServidor, TipoDocumento tipo)
 {
-    if (const std::optional<int> item = ItemDoModo(modoServidor))
+    if (const std::optional<int> item = ItemDoModoTipo(tipo, modoServidor))
         comboModo->SetItemIndex(*item);
     itemModo_ = comboModo->ItemIndex();
     GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() > 0);
@@ -678,6 +831,9 @@ void TF_eDocBase::gerenciarRomaneio()
     if (!TemLinha(Q_Romaneio))
         return;
     PreparaNFe(Q_Romaneio->FieldByName(u"CODIGO_EMPRESA").AsFloat());
+    v_sequencial_romaneio_selecionado = Q_Romaneio->FieldByName(u"SEQUENCIAL_ROMANEIO").AsFloat();
+    CarregaViagemRomaneio(v_sequencial_romaneio_selecionado);
+    VerificaMDFeRomaneioViagem(v_sequencial_romaneio_selecionado, 0);
     ShowGerenciador();
 }
 
@@ -845,7 +1001,7 @@ void TF_eDocBase::FormClose(ui::CloseAction& action)
 
 data::Query* TF_eDocBase::queryAtiva() const
 {
-    for (data::Query* q : {Q_NFe, Q_Romaneio, Q_OrdemCompra, Q_NFSe})
+    for (data::Query* q : {Q_NFe, Q_Romaneio, Q_OrdemCompra, Q_Cte, Q_Viagem, Q_NFSe, Q_MDFe})
         if (TemLinha(q))
             return q;
     if (vIdentificador == IdentificadorNotaEntrada() && TemLinha(Q_NotasDestinadas))
@@ -863,6 +1019,15 @@ namespace {
 
 data::Query* ListaDaAba(const TF_eDocBase& j)
 {
+    // The trip, CT-e and MDF-e tabs come beside a list; their buttons work
+    // on the page the user is on.
+    ui::TabSheet* ativa = j.PageControl1->ActivePage();
+    if (ativa == j.TabSheetViagem)
+        return j.Q_Viagem;
+    if (ativa == j.TabSheetMDFe)
+        return j.Q_MDFe;
+    if (ativa == j.TabSheetCTe)
+        return j.Q_Cte;
     if (j.TabSheetOrdemCompra->TabVisible())
         return j.Q_OrdemCompra;
     if (j.TabSheetRomaneio->TabVisible())
@@ -879,8 +1044,10 @@ void TF_eDocBase::b_SelecionarTodosClick()
     data::Query* lista = ListaDaAba(*this);
     if (!lista)
         return;
-    Reabre(*lista, lista == Q_OrdemCompra ? u"ID_ORDEM_COMPRA_GADO" : (lista == Q_NFSe ? u"ID_NOTA_FISCAL" : nullptr),
-           lista == Q_Romaneio ? QVariant() : lista->ParamByName(lista == Q_OrdemCompra ? u"ID_ORDEM_COMPRA_GADO" : u"ID_NOTA_FISCAL").Value());
+    // Read again (its parameters kept), so that the ticks fall on what the
+    // database holds now.
+    lista->Close();
+    lista->Open();
     if (lista == Q_Romaneio && PerguntaPrimeiras(lista->RecordCount()) &&
         ui::MessageDlg(kPerguntaPrimeiras, ui::mtConfirmation, ui::mbYesNo) == ui::mrYes) {
         MarcaPrimeiras(*lista, kMaximoNFeEnvio);
@@ -954,11 +1121,201 @@ void TF_eDocBase::copiaChaveAcesso()
         QApplication::clipboard()->setText(Q_NFe->FieldByName(u"CHAVE_ACESSO").AsString());
 }
 
+TipoDocumento TF_eDocBase::TipoAbaAtiva() const
+{
+    ui::TabSheet* ativa = PageControl1->ActivePage();
+    if (ativa == TabSheetCTe || ativa == TabSheetViagem)
+        return TipoDocumento::CTe;
+    if (ativa == TabSheetMDFe)
+        return TipoDocumento::MDFe;
+    if (ativa == TabSheetNFSe)
+        return TipoDocumento::NFSe;
+    return TipoDocumento::NFe;
+}
+
+// ------------------------------------------------------------------ trips and manifests
+
+void TF_eDocBase::CarregaViagemRomaneio(double sequencialRomaneio)
+{
+    const std::vector<QVariant> viagem = forms::PrimeiraLinhaDosNomeados(
+        QStringLiteral("SELECT VP.ID_CTE_VIAGEM FROM VORNA_FIS.CTE_VIAGEM_PEDIDO VP JOIN VORNA_MAT.NOTA_SAIDA S "
+                       "ON S.SEQUENCIAL_NOTA_SAIDA = VP.SEQUENCIAL_NOTA_SAIDA JOIN VORNA_FIS.CTE C ON C.ID_CTE = "
+                       "VP.ID_CTE WHERE S.SEQUENCIAL_ROMANEIO = :ROMANEIO ORDER BY VP.ID_CTE_VIAGEM "
+                       "FETCH FIRST 1 ROWS ONLY"),
+        {{"ROMANEIO", sequencialRomaneio}});
+    if (viagem.empty() || viagem[0].isNull())
+        return;
+    v_id_viagem_romaneio = viagem[0].toDouble();
+    v_sequencial_romaneio_viagem = sequencialRomaneio;
+    Reabre(*Q_Viagem, u"SEQUENCIAL_ROMANEIO", sequencialRomaneio);
+    if (TemLinha(Q_Viagem))
+        TabSheetViagem->SetTabVisible(true);
+}
+
+void TF_eDocBase::VerificaMDFeRomaneioViagem(double sequencialRomaneio, double idViagem)
+{
+    Q_MDFe->Close();
+    Q_MDFe->ParamByName(u"SEQUENCIAL_ROMANEIO").SetAsFloat(sequencialRomaneio);
+    Q_MDFe->ParamByName(u"ROMANEIO").SetAsFloat(sequencialRomaneio);
+    Q_MDFe->ParamByName(u"ID_CTE_VIAGEM").SetAsFloat(idViagem);
+    Q_MDFe->Open();
+    // Once shown for a load list the tab stays, empty for one without
+    // manifests.
+    if (TemLinha(Q_MDFe))
+        TabSheetMDFe->SetTabVisible(true);
+}
+
+void TF_eDocBase::btnExportaRomaneioExcelClick()
+{
+    if (!TemLinha(Q_Romaneio))
+        return;
+    Road(QStringLiteral("excel"), [this] { core::ExportaGridExcel(*DBTVRomaneio); });
+}
+
+// ------------------------------------------------------------------ tab switch
+
+void TF_eDocBase::PosicionaImpressao(const QString& rotulo, int esquerda)
+{
+    LblDanfeDacte->SetCaption(rotulo);
+    LblDanfeDacte->SetLeft(esquerda);
+    if (caminhoServidor_) {
+        btnImprime->SetLeft(esquerda + 1);
+        return;
+    }
+    btnPreview->SetLeft(esquerda);
+    btnImprime->SetLeft(btnPreview->Visible() ? btnPreview->Left() + btnPreview->Width() + 5 : btnPreview->Left());
+}
+
+void TF_eDocBase::CarregaModosTipo(TipoDocumento tipo)
+{
+    switch (tipo) {
+    case TipoDocumento::NFe:
+        comboModo->SetItems(caminhoServidor_ ? ModosNFe(svc_) : ModosNFeComponente(uf_));
+        break;
+    case TipoDocumento::CTe:
+        comboModo->SetItems(caminhoServidor_ ? ModosCTe() : ModosCTeComponente(uf_));
+        break;
+    case TipoDocumento::MDFe:
+        comboModo->SetItems(ModosMDFe());
+        break;
+    case TipoDocumento::NFSe:
+        comboModo->SetItems({QStringLiteral("Normal")});
+        break;
+    }
+    comboModo->SetItemIndex(0);
+    // FS-DA (second on the NF-e list of the server and on both CT-e lists)
+    // stays listed, grey and out of reach, where the company does not allow
+    // it.
+    const bool temFsda = comboModo->Items().size() > 1 && comboModo->Items().at(1) == u"FS-DA";
+    if (temFsda) {
+        comboModo->SetItemColor(1, vPermiteContigenciaFSDA ? QColor() : QColor(Qt::gray));
+        comboModo->SetItemEnabled(1, vPermiteContigenciaFSDA);
+    }
+}
+
+void TF_eDocBase::TrocaTipoDocumento(TipoDocumento tipo, double codigoEmpresa, const QString& cnpj)
+{
+    if (tipoModos_ == TipoDocumento::NFe && tipo != TipoDocumento::NFe)
+        itemModoNFe_ = comboModo->ItemIndex();
+    Road(QStringLiteral("aba"), [&] {
+        const bool outroTipo = tipo != tipoModos_;
+        // The company's settings read again keep the reason the user chose.
+        const QString motivo = ComboBoxMotivoContingencia->Text();
+        AbreParametros(codigoEmpresa);
+        ComboBoxMotivoContingencia->SetText(motivo);
+        ConectaDocumento(codigoEmpresa, cnpj);
+        if (outroTipo) {
+            // Another kind's service: its status is asked again, not shown
+            // from the last one.
+            lblSefaz->SetCaption({});
+            lblScan->SetCaption({});
+        }
+        CarregaModosTipo(tipo);
+        tipoModos_ = tipo;
+        if (tipo == TipoDocumento::NFe) {
+            // The NF-e mode the user left with.
+            comboModo->SetItemIndex(itemModoNFe_ >= 0 && itemModoNFe_ < comboModo->Items().size() ? itemModoNFe_ : 0);
+            itemModo_ = comboModo->ItemIndex();
+            GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() > 0);
+            TrataIndicadoresContingencia();
+            return;
+        }
+        itemModo_ = 0;
+        GroupBoxMotivoContingencia->SetVisible(false);
+        TrataIndicadoresContingencia();
+        if (caminhoServidor_)
+            ConsultaStatusDocumento(tipo);
+    });
+}
+
+void TF_eDocBase::PageControl1Change()
+{
+    // Only the user's change: the openings choose their page themselves.
+    if (!isVisible() || dfe_)
+        return;
+    ui::TabSheet* ativa = PageControl1->ActivePage();
+    if (ativa == TabSheetViagem) {
+        if (v_sequencial_romaneio_viagem != 0)
+            Reabre(*Q_Viagem, u"SEQUENCIAL_ROMANEIO", v_sequencial_romaneio_viagem);
+        if (!TemLinha(Q_Viagem))
+            return;
+        for (ui::Control* c : std::initializer_list<ui::Control*>{btnDocumentos, btnPreview, btnExporta, btnInutiliza})
+            c->SetVisible(true);
+        for (ui::Control* c :
+             std::initializer_list<ui::Control*>{btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados})
+            c->SetVisible(false);
+        PosicionaImpressao(QStringLiteral("DACTE"), 273);
+        // The export writes the load list's grid, not the trip's.
+        btnExportaRomaneioExcel->SetVisible(false);
+        TrocaTipoDocumento(TipoDocumento::CTe, Q_Viagem->FieldByName(u"CODIGO_EMPRESA").AsFloat(), {});
+    } else if (ativa == TabSheetRomaneio) {
+        for (ui::Control* c : std::initializer_list<ui::Control*>{btnComprovante, btnDocumentos, btnTermoCompromisso,
+                                                                  btnPreview, btnExporta, btnInutiliza})
+            c->SetVisible(true);
+        for (ui::Control* c : std::initializer_list<ui::Control*>{btnEncerra, BtnCertificados})
+            c->SetVisible(false);
+        // The load list's notes print as DANFE on both roads.
+        PosicionaImpressao(QStringLiteral("DANFE"), 273);
+        btnExportaRomaneioExcel->SetVisible(true);
+        if (TemLinha(Q_Romaneio))
+            TrocaTipoDocumento(TipoDocumento::NFe, Q_Romaneio->FieldByName(u"CODIGO_EMPRESA").AsFloat(), {});
+    } else if (ativa == TabSheetMDFe) {
+        Q_MDFe->Close();
+        Q_MDFe->Open();
+        for (ui::Control* c : std::initializer_list<ui::Control*>{btnEncerra, btnExporta})
+            c->SetVisible(true);
+        for (ui::Control* c : std::initializer_list<ui::Control*>{btnComprovante, btnDocumentos, btnTermoCompromisso,
+                                                                  btnInutiliza, BtnCertificados})
+            c->SetVisible(false);
+        // The server prints a manifest without a preview.
+        btnPreview->SetVisible(!caminhoServidor_);
+        PosicionaImpressao(QStringLiteral("DAMDFE"), 350);
+        btnExportaRomaneioExcel->SetVisible(false);
+        if (TemLinha(Q_MDFe))
+            TrocaTipoDocumento(TipoDocumento::MDFe, Q_MDFe->FieldByName(u"CODIGO_EMPRESA").AsFloat(),
+                               Q_MDFe->FieldByName(u"EMITENTE_CNPJ").AsString());
+    }
+}
+
+void TF_eDocBase::ConsultaStatusDocumento(TipoDocumento tipo)
+{
+    NaoDisponivel(tipo == TipoDocumento::MDFe ? QStringLiteral("status do serviço de MDF-e pelos componentes fiscais.")
+                                              : QStringLiteral("status do serviço de CT-e pelos componentes fiscais."));
+}
+
 // ------------------------------------------------------------------ dispatch
 
 void TF_eDocBase::btnEnviaClick()
 {
     Road(QStringLiteral("envia"), [this] {
+        if (TipoAbaAtiva() == TipoDocumento::CTe) {
+            NaoDisponivel(QStringLiteral("envio de CT-e pelo gerenciador."));
+            return;
+        }
+        if (TipoAbaAtiva() == TipoDocumento::MDFe) {
+            NaoDisponivel(QStringLiteral("envio de MDF-e pelo gerenciador."));
+            return;
+        }
         if (TabSheetNFSe->TabVisible()) {
             // The kernel's road checks the service notes itself (typing,
             // at most 50) and warns.
@@ -1006,6 +1363,14 @@ void TF_eDocBase::btnEnviaClick()
 void TF_eDocBase::btnResolveClick()
 {
     Road(QStringLiteral("resolve"), [this] {
+        if (TipoAbaAtiva() == TipoDocumento::CTe) {
+            NaoDisponivel(QStringLiteral("resolução de CT-e pelo gerenciador."));
+            return;
+        }
+        if (TipoAbaAtiva() == TipoDocumento::MDFe) {
+            NaoDisponivel(QStringLiteral("resolução de MDF-e pelo gerenciador."));
+            return;
+        }
         if (TabSheetNFSe->TabVisible()) {
             data::Query* selecao = selecionarNFe();
             std::vector<double> ids;
@@ -1038,10 +1403,16 @@ void TF_eDocBase::AtualizaStatus()
     if (!pais.isNull() && pais.toInt() == 5860)
         return;
     Road(QStringLiteral("status"), [this] {
-        if (TabSheetNFSe->TabVisible() || TabSheetCTe->TabVisible() || TabSheetViagem->TabVisible() ||
-            TabSheetMDFe->TabVisible()) {
+        switch (TipoAbaAtiva()) {
+        case TipoDocumento::NFSe:
             NaoDisponivel(QStringLiteral("status do serviço deste documento."));
             return;
+        case TipoDocumento::CTe:
+        case TipoDocumento::MDFe:
+            ConsultaStatusDocumento(TipoAbaAtiva());
+            return;
+        case TipoDocumento::NFe:
+            break;
         }
         ConsultaStatusNFe();
     });
@@ -1049,6 +1420,14 @@ void TF_eDocBase::AtualizaStatus()
 
 void TF_eDocBase::MudaModo()
 {
+    if (TipoAbaAtiva() == TipoDocumento::CTe || TipoAbaAtiva() == TipoDocumento::MDFe) {
+        // The CT-e and MDF-e modes are changed by their own roads.
+        comboModo->SetItemIndex(itemModo_);
+        NaoDisponivel(TipoAbaAtiva() == TipoDocumento::CTe
+                          ? QStringLiteral("alteração do modo de emissão de CT-e.")
+                          : QStringLiteral("alteração do modo de emissão de MDF-e."));
+        return;
+    }
     if (caminhoServidor_ && !vPermiteContigenciaFSDA && comboModo->ItemIndex() == 1) {
         comboModo->SetItemIndex(0);
         ui::MessageDlg(QStringLiteral("O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais."), ui::mtWarning,
@@ -1103,6 +1482,13 @@ void TF_eDocBase::HabilitarControleContingenciaEPEC(bool habilitar)
 
 void TF_eDocBase::TrataIndicadoresContingencia()
 {
+    // The alert counts NF-e; the CT-e and MDF-e tabs list another kind's
+    // modes, so it waits for the user to come back to an NF-e tab.
+    if (TipoAbaAtiva() == TipoDocumento::CTe || TipoAbaAtiva() == TipoDocumento::MDFe) {
+        pnlAlerta->SetVisible(false);
+        pnlAlerta->SetEnabled(false);
+        return;
+    }
     if (formaEmissaoAtual() != 1 || ativaEpec_ != 1)
         return;
     lblTextoDocumentosPendentes->SetCaption(TextoPendentesEpec(0));
@@ -1188,7 +1574,29 @@ void TF_eDoc::CarregaModoAtual()
 
 void TF_eDoc::ConsultaStatusNFe()
 {
-    if (!btnAtualizaStatus->Enabled() || comboModo->ItemIndex() == 1 || comboModo->Text() == u"EPEC")
+    ConsultaStatusServidor(TipoDocumento::NFe);
+}
+
+void TF_eDoc::ConsultaStatusDocumento(TipoDocumento tipo)
+{
+    ConsultaStatusServidor(tipo);
+}
+
+void TF_eDoc::ConectaDocumento(double codigoEmpresa, const QString& cnpj)
+{
+    cliente_.Configura(codigoEmpresa, cnpj);
+    if (limites_)
+        cliente_.DefineLimites(*limites_);
+}
+
+void TF_eDoc::ConsultaStatusServidor(TipoDocumento tipo)
+{
+    if (!btnAtualizaStatus->Enabled())
+        return;
+    // FS-DA (and EPEC for NF-e) runs without the service: nothing to ask.
+    if ((tipo == TipoDocumento::NFe || tipo == TipoDocumento::CTe) && comboModo->ItemIndex() == 1)
+        return;
+    if (tipo == TipoDocumento::NFe && comboModo->Text() == u"EPEC")
         return;
     btnAtualizaStatus->SetEnabled(false);
     exibirLog(QStringLiteral("Consultando Status do Serviço..."));
@@ -1196,7 +1604,7 @@ void TF_eDoc::ConsultaStatusNFe()
     try {
         Conecta();
         // Read whole: an expired certificate comes as the server's exception.
-        resposta = cliente_.Get(QStringLiteral("/ManagerAPIWeb/nfe/status"), {});
+        resposta = cliente_.Get(QStringLiteral("/ManagerAPIWeb/%1/status").arg(CaminhoTipo(tipo)), {});
     } catch (const net::ENetError& e) {
         btnAtualizaStatus->SetEnabled(true);
         exibirFalhaComunicacao(true, MensagemFalhaComunicacao(QString::fromUtf8(e.what())));
@@ -1208,14 +1616,15 @@ void TF_eDoc::ConsultaStatusNFe()
         return;
     }
     exibirFalhaComunicacao(false, {});
-    CarregaModos();
+    if (tipo == TipoDocumento::NFe)
+        CarregaModos();
     const StatusServico s = LeStatusServico(resposta);
     lblAmbiente->SetCaption(s.ambiente);
     lblScan->SetCaption(s.scan);
     lblSefaz->SetCaption(s.sefaz);
-    ModoPeloServidor(s.modo);
+    ModoPeloServidor(s.modo, tipo);
     btnAtualizaStatus->SetEnabled(false);
-    if (s.modo.toUpper() != u"EPEC") {
+    if (tipo != TipoDocumento::NFe || s.modo.toUpper() != u"EPEC") {
         if (const std::optional<QString> erro = ExcecaoManager(resposta, cliente_.Delimitador()))
             throw std::runtime_error(erro->toStdString());
         TimerAtualizaStatus->SetEnabled(true);

@@ -9,6 +9,7 @@
 // The window keeps no certificate or manager password: the kernel reads them
 // at each call.
 #include "edoc/i_implements_edoc.h"
+#include "edoc/janelas/status_edoc.h"
 #include "edoc/manager_cliente.h"
 #include "forms/single_forms.h"
 #include "platform/ui/form_busy.h"
@@ -147,9 +148,10 @@ public:
     ui::SpeedButton *b_InverterSelecao, *b_DesmarcarTodos, *b_SelecionarTodos;
     ui::Timer *TimerAtualizaStatus, *TimerStandBy;
     data::Query *Q_NFe, *Q_NotasDestinadas, *Q_Parametros, *Q_ParametrosVendas, *Q_Romaneio, *Q_OrdemCompra, *Q_NFSe,
-        *Q_NFeSelecionada, *Q_InsereSelecao;
-    data::DataSource *DS_NFE, *DS_NotasDestinadas, *DS_Romaneio, *DS_OrdemCompra, *DS_NFSe;
-    ui::DBGrid *DBTVRomaneio, *DBTVOrdemCompra, *DBTVNFSe;
+        *Q_NFeSelecionada, *Q_InsereSelecao, *Q_Cte, *Q_Viagem, *Q_MDFe;
+    data::DataSource *DS_NFE, *DS_NotasDestinadas, *DS_Romaneio, *DS_OrdemCompra, *DS_NFSe, *DS_Cte, *DS_Viagem,
+        *DS_MDFe;
+    ui::DBGrid *DBTVRomaneio, *DBTVOrdemCompra, *DBTVNFSe, *DBTVCTe, *DBTVViagem, *DBTVMDFe;
     ui::DBText* txtChaveAcesso;
 
     // ---- state the operations share
@@ -163,6 +165,11 @@ public:
     bool V_ValidaSigSifApuracaoFechamentoAbate = false;
     bool V_ExistGuiaRecolhimento = false;
     int V_QtdeReentradaSelecionado = 0;
+    // The load list the load-list tab is on, and the CT-e trip (and its load
+    // list) whose documents the trip tab shows.
+    double v_sequencial_romaneio_selecionado = 0;
+    double v_id_viagem_romaneio = 0;
+    double v_sequencial_romaneio_viagem = 0;
     bool dfe_ = false;
 
     // The selection buttons on the visible list.
@@ -172,6 +179,18 @@ public:
     // The active list and its company.
     data::Query* queryAtiva() const;
     double EmpresaAtiva() const;
+    // The kind of document the active page lists.
+    TipoDocumento TipoAbaAtiva() const;
+
+    // The user changed the active page: its buttons, print label, mode
+    // list, status and EPEC alert.
+    void PageControl1Change();
+    // The CT-e trip and the MDF-e of a load list, which bring the trip and
+    // MDF-e tabs along when they have documents.
+    void CarregaViagemRomaneio(double sequencialRomaneio);
+    void VerificaMDFeRomaneioViagem(double sequencialRomaneio, double idViagem);
+    // The load-list grid to a spreadsheet.
+    void btnExportaRomaneioExcelClick();
 
 protected:
     void FormShow() override;
@@ -195,18 +214,33 @@ protected:
     void btnResolveClick();
 
     virtual void ConsultaStatusNFe() = 0;
+    // The status of the CT-e and MDF-e tabs; the component path has no
+    // reader of them yet.
+    virtual void ConsultaStatusDocumento(TipoDocumento tipo);
+    // The manager connection for the company (and the issuer's CNPJ) of
+    // the tab's documents.
+    virtual void ConectaDocumento(double codigoEmpresa, const QString& cnpj)
+    {
+        Q_UNUSED(codigoEmpresa);
+        Q_UNUSED(cnpj);
+    }
     virtual void CarregaModoAtual() = 0;
     virtual void EnviaModo(const QString& modo) = 0;
     // The component path warns before the empty-list warning.
     virtual void AvisoNadaEncontrado() {}
 
     void MostraSomente(ui::TabSheet* aba);
+    // The print label and the print buttons of a tab: the server path puts
+    // Imprime beside the label, the components put Preview there and
+    // Imprime after it.
+    void PosicionaImpressao(const QString& rotulo, int esquerda);
+    void CarregaModosTipo(TipoDocumento tipo);
     void AbreParametros(double codigoEmpresa);
     void PreparaNFe(double codigoEmpresa);
     virtual void CarregaModos();
     virtual void VerificaVencimentoCertificado(const QString& tipo);
     void MostraAvisoCertificado(std::optional<QDate> validade);
-    void ModoPeloServidor(const QString& modoServidor);
+    void ModoPeloServidor(const QString& modoServidor, TipoDocumento tipo = TipoDocumento::NFe);
     void ListaVazia();
     void InsereSelecao(const std::vector<double>& ids);
     int ShowGerenciador();
@@ -223,6 +257,13 @@ protected:
     int ativaEpec_ = 0;
     int intervaloEpec_ = 0;
     int itemModo_ = 0;
+    // The kind the mode list holds, and the NF-e mode chosen while the list
+    // shows another kind's.
+    TipoDocumento tipoModos_ = TipoDocumento::NFe;
+    int itemModoNFe_ = 0;
+    // The user moved to a tab of another kind: its company, connection,
+    // mode list, status and alert.
+    void TrocaTipoDocumento(TipoDocumento tipo, double codigoEmpresa, const QString& cnpj);
     double idEntidadeUsuario_ = 0;
     std::optional<double> idPreferencias_;
     QString impressoraGravada_;
@@ -237,11 +278,16 @@ public:
 
 protected:
     void ConsultaStatusNFe() override;
+    void ConsultaStatusDocumento(TipoDocumento tipo) override;
+    void ConectaDocumento(double codigoEmpresa, const QString& cnpj) override;
     void CarregaModoAtual() override;
     void EnviaModo(const QString& modo) override;
 
 private:
     bool Conecta();
+    // The status query of a kind: the answer read into the labels and the
+    // mode list, the failure panel, the three-minute timer.
+    void ConsultaStatusServidor(TipoDocumento tipo);
     ClienteManager cliente_;
 };
 

@@ -89,6 +89,77 @@ std::optional<int> ItemDoModo(const QString& modoServidor)
     return std::nullopt;
 }
 
+QStringList ModosCTe()
+{
+    return {QStringLiteral("Normal"), QStringLiteral("FS-DA"), QStringLiteral("SVC-RS"), QStringLiteral("SVC-SP")};
+}
+
+QString ServicoContingenciaCTe(const QString& uf)
+{
+    // The states whose CT-e fall back on São Paulo's virtual authoriser;
+    // every other state is served by Rio Grande do Sul's.
+    static const QStringList svcSp{"AP", "MS", "MT", "PE", "RR", "SP"};
+    const QString u = uf.trimmed().toUpper();
+    if (u.isEmpty())
+        return {};
+    return svcSp.contains(u) ? QStringLiteral("SVC-SP") : QStringLiteral("SVC-RS");
+}
+
+QStringList ModosCTeComponente(const QString& uf)
+{
+    QStringList modos{QStringLiteral("Normal"), QStringLiteral("FS-DA")};
+    const QString svc = ServicoContingenciaCTe(uf);
+    if (!svc.isEmpty())
+        modos << svc;
+    modos << QStringLiteral("EPEC") << QStringLiteral("NFF");
+    return modos;
+}
+
+QStringList ModosMDFe()
+{
+    return {QStringLiteral("Normal"), QStringLiteral("Contingência")};
+}
+
+QString CaminhoTipo(TipoDocumento tipo)
+{
+    switch (tipo) {
+    case TipoDocumento::CTe:
+        return QStringLiteral("cte");
+    case TipoDocumento::MDFe:
+        return QStringLiteral("mdfe");
+    case TipoDocumento::NFSe:
+        return QStringLiteral("nfse");
+    case TipoDocumento::NFe:
+        break;
+    }
+    return QStringLiteral("nfe");
+}
+
+std::optional<int> ItemDoModoTipo(TipoDocumento tipo, const QString& modoServidor)
+{
+    const QString m = modoServidor.trimmed().toUpper();
+    switch (tipo) {
+    case TipoDocumento::CTe:
+        if (m == u"SVCSP")
+            return 3;
+        if (m == u"SVCRS")
+            return 2;
+        if (m == u"SVCAN" || m == u"EPEC")
+            return std::nullopt;  // not on the CT-e list
+        return ItemDoModo(m);
+    case TipoDocumento::MDFe:
+        if (m == u"NORMAL")
+            return 0;
+        if (m == u"CONTINGENCIA" || m == u"CONTINGÊNCIA")
+            return 1;
+        return std::nullopt;
+    case TipoDocumento::NFe:
+    case TipoDocumento::NFSe:
+        break;
+    }
+    return ItemDoModo(m);
+}
+
 QString ModoOperacaoConfig(const QString& resposta)
 {
     for (const QString& linha : resposta.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {

@@ -42,6 +42,21 @@ QStringList ModosNFeComponente(const QString& uf);
 // The list item of a mode the server reports ("Normal" 0, "FSDA"/"FS" 1,
 // "SVCAN"/"SVCRS" 2, "EPEC" 3); none for another text.
 std::optional<int> ItemDoModo(const QString& modoServidor);
+// The CT-e tabs' mode lists: the server's four ("Normal", "FS-DA", "SVC-RS",
+// "SVC-SP"), the components' by the company's state ("Normal", "FS-DA", its
+// service, "EPEC", "NFF"); the MDF-e's "Normal" and "Contingência".
+QStringList ModosCTe();
+QString ServicoContingenciaCTe(const QString& uf);
+QStringList ModosCTeComponente(const QString& uf);
+QStringList ModosMDFe();
+// The document a tab lists, which decides its mode list, its status and
+// whether the EPEC alert (NF-e only) applies.
+enum class TipoDocumento { NFe, CTe, MDFe, NFSe };
+// The path segment of the manager server for the kind ("nfe", "cte"...).
+QString CaminhoTipo(TipoDocumento tipo);
+// The list item of the mode the server reports for the kind: NF-e as
+// ItemDoModo; CT-e "SVCSP" 3; MDF-e "NORMAL" 0, "CONTINGENCIA" 1.
+std::optional<int> ItemDoModoTipo(TipoDocumento tipo, const QString& modoServidor);
 // The "ModoOperacao=" line of a getconfig answer.
 QString ModoOperacaoConfig(const QString& resposta);
 // The emission form code of the list's item and text (1 normal, 4 EPEC,

@@ -72,13 +72,32 @@ QString XmlRomaneio(const RomaneioRastreado& romaneio);
 // "," as the group separator ("12.500", "1,234.560").
 QString PesoRastreado(double peso);
 
+} // namespace ne::logistics::rastreabilidade
+
+namespace ne::ui {
+class PromptService;
+}
+
+namespace ne::logistics::rastreabilidade {
+
 // Where the service is and how long a send may take; the credentials are
 // read from the company's parameters on every export.
 struct ConexaoRastreabilidade {
     QString autoridades;  // PEM bundle; empty: the system's authorities
     int tempoConexaoMs = 10000;
     int tempoTotalMs = 60000;
+    // Who is told when the failure notice itself cannot be queued; null:
+    // the dialog service's prompts.
+    ui::PromptService* prompts = nullptr;
+    // The stored XML is read back on a connection of its own (the export's
+    // second connection); off, on the caller's connection.
+    bool segundaConexao = true;
 };
+
+// The installation's settings: NE_SAFETRACE_TEMPO_CONEXAO_MS,
+// NE_SAFETRACE_TEMPO_LIMITE_MS and NE_SAFETRACE_CA_BUNDLE
+// (safetrace/tempo_conexao_ms, safetrace/tempo_limite_ms, safetrace/ca_bundle).
+ConexaoRastreabilidade ConexaoRastreabilidadeInstalacao();
 
 class ERastreabilidade : public std::runtime_error {
 public:

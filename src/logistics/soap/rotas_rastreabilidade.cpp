@@ -15,7 +15,7 @@ public:
         data::Database* db = data::Database::FindByAlias(core::AliasBanco());
         if (!db)
             throw ERastreabilidade(QStringLiteral("O banco de dados do módulo não está conectado."));
-        rastreabilidade::IntegrarSafeTrace(*db, empresa, romaneio);
+        rastreabilidade::IntegrarSafeTrace(*db, empresa, romaneio, ConexaoRastreabilidadeInstalacao());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "logistics/soap/smp.h"
 
 #include "platform/net/net_error.h"
+#include "platform/util/settings.h"
 
 namespace ne::logistics::smp {
 
@@ -112,11 +113,44 @@ const Type& ContratoSMP::Ponto() const { return tipos_->ponto; }
 const Type& ContratoSMP::BuscaSMP() const { return tipos_->busca; }
 const Type& ContratoSMP::CancelaSMP() const { return tipos_->cancela; }
 
+namespace {
+
+int InteiroSMP(const char* variavel, const QString& chave, int padrao)
+{
+    bool ok = false;
+    const int valor = InstallationSetting(variavel, chave).trimmed().toInt(&ok);
+    return ok && valor > 0 ? valor : padrao;
+}
+
+} // namespace
+
+ConfiguracaoSMP ConfiguracaoSMPInstalacao()
+{
+    ConfiguracaoSMP c;
+    c.host = InstallationSetting("NE_SMP_HOST", QStringLiteral("smp/host")).trimmed();
+    const QString ns = InstallationSetting("NE_SMP_NAMESPACE", QStringLiteral("smp/namespace")).trimmed();
+    if (!ns.isEmpty())
+        c.namespaceServico = ns.toUtf8();
+    const QString base = InstallationSetting("NE_SMP_CONTRATOS", QStringLiteral("smp/contratos")).trimmed();
+    if (!base.isEmpty())
+        c.baseContratos = base.toUtf8();
+    c.tempoConexaoMs = InteiroSMP("NE_SMP_TEMPO_CONEXAO_MS", QStringLiteral("smp/tempo_conexao_ms"), 10000);
+    c.tempoTotalMs = InteiroSMP("NE_SMP_TEMPO_LIMITE_MS", QStringLiteral("smp/tempo_limite_ms"), 30000);
+    c.autoridades = InstallationSetting("NE_SMP_CA_BUNDLE", QStringLiteral("smp/ca_bundle")).trimmed();
+    return c;
+}
+
 QUrl EnderecoSMP(const ConfiguracaoSMP& configuracao)
 {
     QUrl url;
     url.setScheme(QStringLiteral("https"));
-    url.setHost(configuracao.host.trimmed());
+    const QString host = configuracao.host.trimmed();
+    const qsizetype doisPontos = host.lastIndexOf(u':');
+    bool temPorta = false;
+    const int porta = doisPontos > 0 ? host.mid(doisPontos + 1).toInt(&temPorta) : 0;
+    url.setHost(temPorta ? host.left(doisPontos) : host);
+    if (temPorta)
+        url.setPort(porta);
     url.setPath(QStringLiteral("/ApisulLog.Integracao.SMP.svc"));
     return url;
 }

@@ -31,6 +31,13 @@ struct ConfiguracaoSMP {
     QString autoridades;  // PEM bundle; empty: the system's authorities
 };
 
+// The installation's settings: NE_SMP_HOST / smp/host (a port may follow
+// the host: "127.0.0.1:8443"), NE_SMP_NAMESPACE / smp/namespace,
+// NE_SMP_CONTRATOS / smp/contratos, NE_SMP_TEMPO_CONEXAO_MS,
+// NE_SMP_TEMPO_LIMITE_MS and NE_SMP_CA_BUNDLE (smp/tempo_conexao_ms,
+// smp/tempo_limite_ms, smp/ca_bundle); read on each call.
+ConfiguracaoSMP ConfiguracaoSMPInstalacao();
+
 // The default endpoint of a configuration.
 QUrl EnderecoSMP(const ConfiguracaoSMP& configuracao);
 

@@ -263,6 +263,15 @@ Object& Object::AppendValue(const QByteArray& member, const QVariant& value)
     return *this;
 }
 
+Object& Object::SpecifyList(const QByteArray& member)
+{
+    Slot& slot = At(member);
+    if (!type_->members[size_t(type_->IndexOf(member))].list)
+        throw Mistake(*type_, member, "not a list");
+    slot.specified = true;
+    return *this;
+}
+
 bool Object::Specified(const QByteArray& member) const { return At(member).specified; }
 bool Object::IsNil(const QByteArray& member) const { return At(member).nil; }
 QVariant Object::Value(const QByteArray& member) const { return At(member).value; }

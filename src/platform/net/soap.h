@@ -74,6 +74,9 @@ public:
     // A new item of a list of objects / a value of a list of plain values.
     Object& Append(const QByteArray& member);
     Object& AppendValue(const QByteArray& member, const QVariant& value);
+    // Flags a list member without adding an item: it is written as an
+    // empty element.
+    Object& SpecifyList(const QByteArray& member);
 
     bool Specified(const QByteArray& member) const;
     bool IsNil(const QByteArray& member) const;

@@ -24,6 +24,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,58 @@ protected:
                             "TRUNC(SYSDATE), 980.5, 'A', :IMP, :ID, '42261211222333000181550010000044711000044710' "
                             "FROM VORNA_MAT.FORNECEDOR F"),
              {{"SEQ", sequencial}, {"IMP", importada}, {"ID", idNota}});
+    }
+
+    // Load list `romaneio` of company 1: note 745001 of an ordinary order,
+    // 745002 of a redelivery whose first attempt was closed for this load
+    // list, 745003 of a redelivery still open, 745004 of the ordinary order
+    // sent on behalf of the closed redelivery; a CT-e trip carries the first
+    // note and a closed MDF-e covers the load list. The caller's key 14
+    // names it.
+    void RomaneioComEntregas(int romaneio)
+    {
+        for (int i = 1; i <= 3; ++i) {
+            Nota(745000 + i, "D", 1, 6000 + i);
+            Exec(QStringLiteral("INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, "
+                                "REENTREGA) VALUES (:P, 1, :R, :REENTREGA)"),
+                 {{"P", 745000 + i}, {"R", romaneio}, {"REENTREGA", i == 1 ? 0 : 1}});
+            Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
+                                "SEQUENCIAL_ROMANEIO, SITUACAO, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO) VALUES (:S, 1, :N, :R, "
+                                "'D', :ID, :P)"),
+                 {{"S", 945000 + i}, {"N", 6000 + i}, {"R", romaneio}, {"ID", 745000 + i}, {"P", 745000 + i}});
+        }
+        Nota(745004, "D", 1, 6004);
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
+                            "SEQUENCIAL_ROMANEIO, SITUACAO, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO, SEQ_PEDIDO_CONTA_ORDEM) "
+                            "VALUES (945004, 1, 6004, :R, 'D', 745004, 745001, 745002)"),
+             {{"R", romaneio}});
+        for (const auto& [pedido, situacao] : {std::pair{745002, "F"}, std::pair{745003, "A"}})
+            Exec(QStringLiteral("INSERT INTO VORNA_VEN.CONTROLE_PEDIDO_ENTREGAS (ID_CONTROLE_PEDIDO_ENTREGAS, "
+                                "SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO, SEQUENCIAL_ROMANEIO_REENTREGA, SITUACAO) "
+                                "VALUES (:P, :P2, 1, :R, :S)"),
+                 {{"P", pedido}, {"P2", pedido}, {"R", romaneio}, {"S", QString::fromLatin1(situacao)}});
+        Exec(QStringLiteral("INSERT INTO VORNA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, SITUACAO) VALUES (745001, 'A')"));
+        Exec(QStringLiteral("INSERT INTO VORNA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_CTE, SERIE, ESPECIE, SITUACAO, "
+                            "FORMA_EMISSAO, DATA_EMISSAO, VALOR_TOTAL_CARGA, ID_CTE_VIAGEM) VALUES (745001, 1, 6101, "
+                            "'1', 'CTe', 'D', 1, TRUNC(SYSDATE), 4500.5, 745001)"));
+        Exec(QStringLiteral("INSERT INTO VORNA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE, "
+                            "SEQUENCIAL_NOTA_SAIDA) VALUES (745001, 745001, 745001, 945001)"));
+        Exec(QStringLiteral("INSERT INTO VORNA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, SERIE, NUMERO_MDFE, SITUACAO_MDFE, "
+                            "SITUACAO_FECHAMENTO, FORMA_EMISSAO, SEQUENCIAL_ROMANEIO, TOTAL_QUANTIDADE_NFE, "
+                            "TOTAL_QUANTIDADE_CTE) VALUES (745001, 1, '1', 6201, 'D', 'F', 1, :R, 2, 1)"),
+             {{"R", romaneio}});
+        core::LimpaClausulaIn(14);
+        core::InsereClausulaIn(14, double(romaneio));
+    }
+
+    // The values of a column of the list, in its order.
+    static QStringList Coluna(data::Query& q, const char16_t* campo)
+    {
+        QStringList valores;
+        for (q.First(); !q.Eof(); q.Next())
+            valores << q.FieldByName(campo).AsString();
+        q.First();
+        return valores;
     }
 
     std::unique_ptr<IImplementsEdoc> Gerenciador()
@@ -216,6 +270,126 @@ TEST_F(JanelasEdocTest, LoadListTicksAndSendChecks)
     EXPECT_EQ(resto[0].toInt(), 0) << "key 14 cleared at the end";
 }
 
+TEST_F(JanelasEdocTest, ALoadListsRedeliveriesTripAndManifestAndItsTabs)
+{
+    RomaneioComEntregas(4545);
+    QTemporaryDir pasta;
+    const QString planilha = pasta.filePath(QStringLiteral("romaneio.xlsx"));
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    WhileModal([&] {
+        // The open redelivery stays off the list; the closed one reads "Sim".
+        EXPECT_EQ(Coluna(*janela->Q_Romaneio, u"ID_NOTA_FISCAL"), (QStringList{"745001", "745002", "745004"}));
+        EXPECT_EQ(Coluna(*janela->Q_Romaneio, u"REENTREGA"), (QStringList{"Não", "Sim", "Sim"}))
+            << "the order sent on behalf of decides";
+        EXPECT_EQ(janela->Q_Romaneio->FieldByName(u"QTDE_REENTREGA").AsInteger(), 2);
+        data::Query* selecao = janela->selecionarNFe();
+        EXPECT_EQ(janela->V_QtdeReentradaSelecionado, 2);
+        EXPECT_EQ(Coluna(*selecao, u"REENTREGA"), (QStringList{"Não", "Sim", "Sim"}));
+
+        // The load list's trip and manifest come along.
+        EXPECT_TRUE(janela->TabSheetViagem->TabVisible());
+        EXPECT_TRUE(janela->TabSheetMDFe->TabVisible());
+        EXPECT_EQ(janela->v_id_viagem_romaneio, 745001);
+        EXPECT_EQ(Coluna(*janela->Q_Viagem, u"NUMERO_CTE"), QStringList{"6101"});
+        EXPECT_EQ(janela->Q_Viagem->FieldByName(u"SEL").AsInteger(), 1) << "a typing CT-e comes ticked";
+        Screenshot(janela, "edoc_romaneio_reentrega");
+
+        {
+            ui::testing::ScriptedDialogs dialogs;
+            dialogs.ExpectFile(ui::DialogRequest::Kind::SaveFile, {planilha});
+            dialogs.Expect(QStringLiteral("Exportação do grid concluída."));
+            janela->btnExportaRomaneioExcel->Click();
+        }
+
+        janela->PageControl1->SetActivePage(janela->TabSheetViagem);
+        EXPECT_EQ(janela->LblDanfeDacte->Caption(), "DACTE");
+        EXPECT_EQ(janela->btnPreview->Left(), 273) << "the components' Preview beside the label";
+        EXPECT_EQ(janela->btnImprime->Left(), 273 + janela->btnPreview->Width() + 5);
+        EXPECT_FALSE(janela->btnComprovante->Visible());
+        EXPECT_FALSE(janela->btnTermoCompromisso->Visible());
+        EXPECT_TRUE(janela->btnDocumentos->Visible());
+        EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "FS-DA", "SVC-RS", "EPEC", "NFF"}));
+        EXPECT_FALSE(janela->pnlAlerta->Visible()) << "the EPEC alert counts NF-e";
+        EXPECT_FALSE(janela->btnExportaRomaneioExcel->Visible()) << "it writes the load list's grid";
+        Screenshot(janela, "edoc_viagem");
+        janela->b_DesmarcarTodos->Click();
+        EXPECT_EQ(janela->Q_Viagem->FieldByName(u"SEL").AsInteger(), 0) << "the buttons act on the trip's list";
+        EXPECT_EQ(Coluna(*janela->Q_Romaneio, u"SEL"), (QStringList{"1", "1", "1"}));
+        for (ui::Button* b : {janela->btnEnvia, janela->btnAtualizaStatus}) {
+            b->SetEnabled(true);
+            b->Click();
+            EXPECT_TRUE(janela->Log().Texts().last().startsWith("Função não disponível: "));
+            EXPECT_TRUE(janela->Log().Texts().last().contains("CT-e")) << janela->Log().Texts().last().toStdString();
+        }
+
+        janela->PageControl1->SetActivePage(janela->TabSheetMDFe);
+        EXPECT_EQ(janela->LblDanfeDacte->Caption(), "DAMDFE");
+        EXPECT_EQ(janela->LblDanfeDacte->Left(), 350);
+        EXPECT_TRUE(janela->btnEncerra->Visible());
+        EXPECT_FALSE(janela->btnDocumentos->Visible());
+        EXPECT_LE(janela->btnImprime->Left() + janela->btnImprime->Width(), janela->btnReenvia->Left())
+            << "the print buttons leave the extras room";
+        EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "Contingência"}));
+        EXPECT_EQ(Coluna(*janela->Q_MDFe, u"TOTAL_QUANTIDADE_DOC"), QStringList{"3"});
+        EXPECT_EQ(janela->Q_MDFe->FieldByName(u"SEL").AsInteger(), 0) << "beside a load list none ticked";
+        Screenshot(janela, "edoc_mdfe");
+        janela->comboModo->SetItemIndex(1);
+        janela->MudaModo();
+        EXPECT_EQ(janela->comboModo->ItemIndex(), 0);
+        EXPECT_TRUE(janela->Log().Texts().last().contains("MDF-e"));
+
+        janela->PageControl1->SetActivePage(janela->TabSheetRomaneio);
+        EXPECT_EQ(janela->LblDanfeDacte->Caption(), "DANFE");
+        EXPECT_TRUE(janela->btnTermoCompromisso->Visible());
+        EXPECT_FALSE(janela->btnEncerra->Visible());
+        EXPECT_TRUE(janela->btnExportaRomaneioExcel->Visible());
+        EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "SVC-AN", "EPEC"}));
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+
+    // The sheet holds the grid's captions and rows.
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), planilha, QStringLiteral("xl/sharedStrings.xml")});
+    ASSERT_TRUE(unzip.waitForFinished(10000));
+    const QString textos = QString::fromUtf8(unzip.readAllStandardOutput());
+    for (const char* texto : {"Reentrega", "Romaneio", "Chave de Acesso", "Sim", "Não", "FRIGORIFICO SERRA AZUL"})
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(texto))) << texto;
+}
+
+TEST_F(JanelasEdocTest, MovingToAnotherLoadListBringsItsTrip)
+{
+    // Load list 4701 travels without CT-e; 4702's note is on a trip.
+    for (const int romaneio : {4701, 4702}) {
+        Nota(romaneio * 100, "D", 1, romaneio);
+        Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
+                            "SEQUENCIAL_ROMANEIO, SITUACAO, ID_NOTA_FISCAL) VALUES (:S, 1, :N, :R, 'D', :ID)"),
+             {{"S", romaneio * 100}, {"N", romaneio}, {"R", romaneio}, {"ID", romaneio * 100}});
+    }
+    Exec(QStringLiteral("INSERT INTO VORNA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_CTE, SERIE, ESPECIE, SITUACAO, "
+                        "ID_CTE_VIAGEM) VALUES (470201, 1, 7702, '1', 'CTe', 'A', 470201)"));
+    Exec(QStringLiteral("INSERT INTO VORNA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE, "
+                        "SEQUENCIAL_NOTA_SAIDA) VALUES (470201, 470201, 470201, 470200)"));
+    core::LimpaClausulaIn(14);
+    for (const double romaneio : {4701.0, 4702.0})
+        core::InsereClausulaIn(14, romaneio);
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    WhileModal([&] {
+        EXPECT_FALSE(janela->TabSheetViagem->TabVisible());
+        EXPECT_FALSE(janela->TabSheetMDFe->TabVisible());
+        janela->Q_Romaneio->Last();
+        EXPECT_EQ(janela->v_sequencial_romaneio_selecionado, 4702);
+        EXPECT_TRUE(janela->TabSheetViagem->TabVisible());
+        EXPECT_EQ(janela->v_id_viagem_romaneio, 470201);
+        EXPECT_EQ(Coluna(*janela->Q_Viagem, u"SEL"), QStringList{"0"}) << "an authorised CT-e comes unticked";
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
+}
+
 TEST_F(JanelasEdocTest, BillingDateControlRefusesALaterNote)
 {
     Nota(750001, "D");
@@ -304,6 +478,47 @@ TEST_F(JanelaServidorTest, StatusModesAndTheirFailures)
         janela->Close();
     });
     g->gerenciarNFe(740001);
+}
+
+TEST_F(JanelaServidorTest, TheTripAndManifestTabsAskTheirKindsStatus)
+{
+    RomaneioComEntregas(4646);
+    fake->DefineModo("cte", "SVCSP");
+    fake->DefineModo("mdfe", "CONTINGENCIA");
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDoc*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    WhileModal([&] {
+        janela->comboModo->SetItemIndex(2);  // the user's NF-e mode and reason
+        janela->ComboBoxMotivoContingencia->SetText(QStringLiteral("Sem internet"));
+        janela->PageControl1->SetActivePage(janela->TabSheetViagem);
+        EXPECT_EQ(Pedidos("/cte/status"), 1);
+        EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "FS-DA", "SVC-RS", "SVC-SP"}));
+        EXPECT_EQ(janela->comboModo->ItemIndex(), 3) << "the server's CT-e mode";
+        EXPECT_TRUE(janela->GroupBoxMotivoContingencia->Visible());
+        EXPECT_EQ(janela->lblSefaz->Caption(), "107 - Serviço em Operação");
+        EXPECT_TRUE(janela->TimerAtualizaStatus->Enabled());
+        EXPECT_EQ(janela->btnImprime->Left(), 274);
+        Screenshot(janela, "edoc_servidor_viagem");
+
+        janela->TimerAtualizaStatus->OnTimer();  // three minutes later
+        janela->PageControl1->SetActivePage(janela->TabSheetMDFe);
+        EXPECT_EQ(Pedidos("/mdfe/status"), 1);
+        EXPECT_EQ(janela->comboModo->ItemIndex(), 1);
+        EXPECT_EQ(janela->comboModo->Text(), "Contingência");
+        EXPECT_FALSE(janela->btnPreview->Visible());
+        EXPECT_EQ(janela->btnImprime->Left(), 351);
+        Screenshot(janela, "edoc_servidor_mdfe");
+
+        janela->PageControl1->SetActivePage(janela->TabSheetRomaneio);
+        EXPECT_EQ(janela->comboModo->Items(), (QStringList{"Normal", "FS-DA", "SVC-AN", "EPEC"}));
+        EXPECT_EQ(janela->comboModo->ItemIndex(), 2) << "the NF-e mode the user left with";
+        EXPECT_EQ(janela->ComboBoxMotivoContingencia->Text(), "Sem internet");
+        EXPECT_EQ(janela->LblDanfeDacte->Caption(), "DANFE");
+        EXPECT_EQ(Pedidos("/nfe/status"), 0) << "the NF-e status waits for the button";
+        janela->Close();
+    });
+    g->gerenciarRomaneio();
 }
 
 TEST_F(JanelaServidorTest, AStoppedManagerShowsTheFailurePanel)
@@ -430,6 +645,7 @@ TEST_F(JanelaServidorTest, TheNfseTabSendsOneLotThroughTheKernelsRoads)
         EXPECT_TRUE(janela->Log().Texts().contains("NFS-e: 1235 : Autorizada"))
             << janela->Log().Texts().join('\n').toStdString();
         EXPECT_EQ(janela->Q_NFSe->FieldByName(u"SITUACAO").AsString(), "A") << "the list read again";
+        Screenshot(janela, "edoc_nfse");
         janela->Close();
     });
     g->gerenciarNFSe(79);
@@ -590,6 +806,7 @@ TEST_F(JanelasEdocTest, APurchaseOrderOnAClosedSigsifDayRefusesCancelling)
             *janela->selecionarNFe(), janela->formaEmissaoAtual(),
             {janela->V_ValidaSigSifApuracaoFechamentoAbate, janela->V_ExistGuiaRecolhimento});
         EXPECT_TRUE(c.recusas.join("").contains("Data de Abate está fechada")) << c.recusas.join("").toStdString();
+        Screenshot(janela, "edoc_ordem_compra");
         janela->Close();
     });
     g->gerenciarOrdemCompra(700301);

@@ -49,6 +49,29 @@ TEST(StatusEdoc, ModesAndTheirCodes)
     EXPECT_EQ(MotivosContingencia(" Queda da SEFAZ ;; ;Sem internet;"), (QStringList{"Queda da SEFAZ", "Sem internet"}));
 }
 
+TEST(StatusEdoc, CteAndMdfeModeListsAndTheServersModeByKind)
+{
+    EXPECT_EQ(ModosCTe(), (QStringList{"Normal", "FS-DA", "SVC-RS", "SVC-SP"}));
+    EXPECT_EQ(ModosCTeComponente("SP"), (QStringList{"Normal", "FS-DA", "SVC-SP", "EPEC", "NFF"}));
+    EXPECT_EQ(ModosCTeComponente("SC"), (QStringList{"Normal", "FS-DA", "SVC-RS", "EPEC", "NFF"}));
+    EXPECT_EQ(ModosCTeComponente(""), (QStringList{"Normal", "FS-DA", "EPEC", "NFF"}));
+    EXPECT_EQ(ModosMDFe(), (QStringList{"Normal", "Contingência"}));
+    const struct {
+        TipoDocumento tipo;
+        const char* modo;
+        std::optional<int> item;
+    } casos[] = {
+        {TipoDocumento::CTe, "SVCSP", 3},   {TipoDocumento::CTe, "svcrs", 2},   {TipoDocumento::CTe, "FSDA", 1},
+        {TipoDocumento::CTe, "Normal", 0},  {TipoDocumento::CTe, "SVCAN", {}},  {TipoDocumento::CTe, "EPEC", {}},
+        {TipoDocumento::MDFe, "NORMAL", 0}, {TipoDocumento::MDFe, "Contingencia", 1},
+        {TipoDocumento::MDFe, "FSDA", {}},  {TipoDocumento::NFe, "EPEC", 3},    {TipoDocumento::NFe, "SVCSP", {}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ItemDoModoTipo(c.tipo, QString::fromLatin1(c.modo)), c.item) << c.modo;
+    EXPECT_EQ(CaminhoTipo(TipoDocumento::MDFe), "mdfe");
+    EXPECT_EQ(CaminhoTipo(TipoDocumento::CTe), "cte");
+}
+
 TEST(StatusEdoc, ExpiredCertificateAndManagerExceptions)
 {
     const QString resposta = QStringLiteral("EXCEPTION|ECertificado|Certificado vencido em 01/12/2026 às 10:00:00 "
