@@ -16,19 +16,30 @@ TF_Nota_Entrada_DE_PARA_Produtos_Anterior::TF_Nota_Entrada_DE_PARA_Produtos_Ante
                                                                                      GeracaoImportacao geracao)
     : TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(owner, prompts), geracao_(geracao)
 {
+    // "&Importar" takes the current form's road: one unit of work, the
+    // received XML with it. The invoice is not closed here; the clerk
+    // reviews it and closes it in the detail form.
+    const bool primeira = geracao == GeracaoImportacao::Primeira;
+    RegrasGravacao& r = regrasGravacao_;
+    r.prefixoAviso = primeira ? QString() : QStringLiteral(" - ");
+    r.falhaComNumero = false;
+    r.verificaExigenciasDaCategoria = false;
+    r.camposPorColuna = primeira;
+    r.cfopComQuatroDigitos = !primeira;
+    r.verificaDistribuicao = !primeira;
+    r.quantidadeNaDevolucao = true;
+    r.cidadesDoFrete = !primeira;
+    r.basesZeradasPeloLiquido = primeira;
+    r.geraTributacaoItens = primeira;
+    r.custoMedioNaGravacao = true;
+    r.conclusao = primeira ? RegrasGravacao::Conclusao::AvisaAplicacaoDireta : RegrasGravacao::Conclusao::AbreParaRevisao;
+    r.falha = primeira ? RegrasGravacao::Falha::Propria : RegrasGravacao::Falha::NaoRealizada;
 }
 
 DocumentoImportado TF_Nota_Entrada_DE_PARA_Produtos_Anterior::LeDocumentoRecebido(xml::Document& documento,
                                                                                  TipoDocumento tipo)
 {
     return LeDocumentoAnterior(documento, tipo, geracao_);
-}
-
-void TF_Nota_Entrada_DE_PARA_Produtos_Anterior::B_GravaClick()
-{
-    throw core::EFuncaoIndisponivel(
-        QStringLiteral("a gravação da importação de XML dos layouts anteriores (NF-e 2.00 e 3.10, CT-e 1.04 e 2.00) "
-                       "não faz parte desta versão do módulo."));
 }
 
 TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owner, ui::PromptService* prompts)

@@ -15,10 +15,6 @@ public:
 
     GeracaoImportacao Geracao() const { return geracao_; }
 
-    // The save of these layouts goes the current form's road, which they do
-    // not take yet: it refuses with "Função não disponível" and writes nothing.
-    void B_GravaClick() override;
-
 protected:
     DocumentoImportado LeDocumentoRecebido(xml::Document& documento, TipoDocumento tipo) override;
 
