@@ -17,8 +17,9 @@ TF_Nota_Entrada_DE_PARA_Produtos_Anterior::TF_Nota_Entrada_DE_PARA_Produtos_Ante
     : TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(owner, prompts), geracao_(geracao)
 {
     // "&Importar" takes the current form's road: one unit of work, the
-    // received XML with it. The invoice is not closed here; the clerk
-    // reviews it and closes it in the detail form.
+    // received XML with it. The invoice is not closed here: the clerk
+    // reviews it and closes it in the detail form, whose close works out the
+    // items' unit cost for the average cost.
     const bool primeira = geracao == GeracaoImportacao::Primeira;
     RegrasGravacao& r = regrasGravacao_;
     r.prefixoAviso = primeira ? QString() : QStringLiteral(" - ");
@@ -31,7 +32,6 @@ TF_Nota_Entrada_DE_PARA_Produtos_Anterior::TF_Nota_Entrada_DE_PARA_Produtos_Ante
     r.cidadesDoFrete = !primeira;
     r.basesZeradasPeloLiquido = primeira;
     r.geraTributacaoItens = primeira;
-    r.custoMedioNaGravacao = true;
     r.conclusao = primeira ? RegrasGravacao::Conclusao::AvisaAplicacaoDireta : RegrasGravacao::Conclusao::AbreParaRevisao;
     r.falha = primeira ? RegrasGravacao::Falha::Propria : RegrasGravacao::Falha::NaoRealizada;
 }

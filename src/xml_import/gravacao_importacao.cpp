@@ -13,7 +13,6 @@
 #include "core/u_vorna_db.h"
 #include "edoc/componentes_fiscais.h"
 #include "edoc/retornos_sefaz.h"
-#include "entry_invoice/closing/custo_medio_itens.h"
 #include "entry_invoice/closing/fechamento_nota.h"
 #include "platform/data/database.h"
 #include "platform/data/memtable.h"
@@ -440,10 +439,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick()
             }
             Etapa(QStringLiteral("xml"));
             gravaXMLNotaEntrada(sequencial);
-            if (regrasGravacao_.custoMedioNaGravacao) {
-                Etapa(QStringLiteral("custo medio"));
-                entry_invoice::AtualizaCustoMedioUnitario(sequencial, *prompts_);
-            }
             vImportacaoComInconsistencia = false;
             vImportacaoXML = true;
             unidade.Commit();

@@ -381,9 +381,6 @@ protected:
         bool basesZeradasPeloLiquido = false;
         // The invoice's tax lines built by the server with the items.
         bool geraTributacaoItens = false;
-        // The items' unit cost for the average cost worked out with the
-        // writes, since no close of the invoice follows.
-        bool custoMedioNaGravacao = false;
         // What follows the commit: the invoice closed and its receipt
         // confirmed; or opened for review; or only the note that
         // direct-application items wait for their cost lines.

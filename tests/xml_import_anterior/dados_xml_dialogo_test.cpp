@@ -394,11 +394,13 @@ TEST_F(DadosXmlTest, CTeFoundInAFolderMovesOnlyWhenSaved)
             recusa = QString::fromUtf8(erro.what());
         }
     };
+    // Saved without a category: refused before anything is written.
+    dialogs.Expect(QStringLiteral(" - Operação não realizada! Data Entrada deve ser informada"));
     EXPECT_EQ(Importa(), QString());
     ASSERT_EQ(mostrados.size(), 1u);
     EXPECT_EQ(mostrados[0].formulario, QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V2_Novo"));
     EXPECT_EQ(mostrados[0].versao, "2.00");
-    EXPECT_TRUE(recusa.startsWith(QStringLiteral("Função não disponível"))) << recusa.toStdString();
+    EXPECT_EQ(recusa, QStringLiteral("Operation aborted"));
     // Not saved: the file stays where it was found.
     EXPECT_TRUE(QFile::exists(entrada.filePath(QStringLiteral("b-") + kChaveCte200 + QStringLiteral(".xml"))));
     EXPECT_TRUE(QDir(destino).exists());

@@ -35,6 +35,7 @@ using testing::Linha;
 const QString kChaveNFe200 = QStringLiteral("43141084564563456345645610008660511960855863");
 const QString kChaveNFe310 = QStringLiteral("35170358716523000119550010000000301000000300");
 const QString kChaveCTe200 = QStringLiteral("42140592382301841312570010000007771000007779");
+const QString kChaveCTe104 = QStringLiteral("35121268252816000146570010000016161002008470");
 
 QByteArray FixtureAnterior(const QString& nome)
 {
@@ -64,16 +65,34 @@ protected:
         testing::ProdutoDoFornecedor(db, 9202, "2517BCB01", 7105);
         for (const auto& [codigo, nome] : {std::pair{"1101", "COMPRA PARA INDUSTRIALIZAÇÃO"},
                                            std::pair{"1353", "AQUISIÇÃO DE SERVIÇO DE TRANSPORTE"},
-                                           std::pair{"2353", "AQUISIÇÃO DE SERVIÇO DE TRANSPORTE - FORA"}})
-            Executa(db,
-                    "INSERT INTO VORNA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, DESCRICAO, NOME, "
-                    "TIPO_NATUREZA, OPERACAO) VALUES (:P0, :P1, :P1, 'DE', 'E')",
-                    {QString::fromLatin1(codigo), QString::fromUtf8(nome)});
+                                           std::pair{"2353", "AQUISIÇÃO DE SERVIÇO DE TRANSPORTE - FORA"},
+                                           std::pair{"123", "CÓDIGO INCOMPLETO"}})
+            if (Linha(db, "SELECT 1 FROM VORNA_MAT.NATUREZA_OPERACAO WHERE CODIGO_NATUREZA_OPERACAO = :P0",
+                      {QString::fromLatin1(codigo)})
+                    .empty())
+                Executa(db,
+                        "INSERT INTO VORNA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, DESCRICAO, NOME, "
+                        "TIPO_NATUREZA, OPERACAO) VALUES (:P0, :P1, :P1, :P2, 'E')",
+                        {QString::fromLatin1(codigo), QString::fromUtf8(nome),
+                         QString::fromLatin1(codigo[0] == '1' ? "DE" : "FE")});
+        // The credits the entry CFOPs give.
+        for (const char* cfop : {"2403", "1101", "1353", "2353", "123"}) {
+            const QString c = QString::fromLatin1(cfop);
+            if (Linha(db, "SELECT 1 FROM VORNA_FIS.TIPO_CREDITO_CFOP WHERE CODIGO_NATUREZA_OPERACAO = :P0", {c}).empty())
+                Executa(db, "INSERT INTO VORNA_FIS.TIPO_CREDITO_CFOP (CODIGO_TIPO_CREDITO, CODIGO_NATUREZA_OPERACAO) "
+                            "VALUES (101, :P0)",
+                        {c});
+            if (Linha(db, "SELECT 1 FROM VORNA_FIS.BASE_CREDITO_CFOP WHERE CODIGO_NATUREZA_OPERACAO = :P0", {c}).empty())
+                Executa(db, "INSERT INTO VORNA_FIS.BASE_CREDITO_CFOP (CODIGO_BASE_CREDITO, CODIGO_NATUREZA_OPERACAO) "
+                            "VALUES (2, :P0)",
+                        {c});
+        }
         testing::Aprende(db, "NAT", "6101", "2403");
         testing::Aprende(db, "NAT", "6401", "2403");
         testing::Aprende(db, "NAT", "5101", "1101");
-        testing::Aprende(db, "NAT", "5353", "1353");
-        testing::Aprende(db, "NAT", "6353", "2353");
+        testing::Aprende(db, "NAT", "5353", "2353");
+        // The carriers: one from another state, one from the company's.
+        testing::Aprende(db, "NAT", "6353", "1353");
         for (const char* icms : {"500", "100", "00"})
             testing::Aprende(db, "ICMS", icms, "000");
         testing::Aprende(db, "IPI", "050", "49");
@@ -153,7 +172,12 @@ protected:
     {
         return Linha(db, sql, valores).front().toLongLong();
     }
-    long long Notas() { return Conta("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA"); }
+    // The invoices the tests stored (the stand-in's own have other keys).
+    long long Notas()
+    {
+        return Conta("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE IN (:P0, :P1, :P2, :P3)",
+                     {kChaveNFe200, kChaveNFe310, kChaveCTe200, kChaveCTe104});
+    }
     // A step that runs once the commit is known: nothing may be stored before it.
     void EsperaDepoisDoCommit(const QString& mensagem)
     {
@@ -188,7 +212,7 @@ TEST_F(GravacaoAnteriorTest, FirstFormSavesAnNFe200WithItsTaxLines)
         if (etapa == u"conclusao")
             gravadaAntes = Notas() == 1;
     };
-    ASSERT_EQ(Importa(*form), QString());
+    ASSERT_EQ(Importa(*form).toStdString(), "");
     dialogs.VerifyDone();
     EXPECT_TRUE(gravadaAntes);
     EXPECT_EQ(tributacoes, 1);
@@ -232,11 +256,11 @@ TEST_F(GravacaoAnteriorTest, SecondFormSavesAnNFe310AndOpensItForReview)
         EXPECT_EQ(empresa, 1);
     };
     dialogs.Expect(QStringLiteral("Documento 30 - Dados Importados com sucesso."));
-    ASSERT_EQ(Importa(*form), QString());
+    ASSERT_EQ(Importa(*form).toStdString(), "");
     dialogs.VerifyDone();
     ASSERT_EQ(aberturas.size(), 1u);
     EXPECT_EQ(aberturas[0].first, form->SequencialGravado());
-    EXPECT_EQ(aberturas[0].second, 1);
+    EXPECT_EQ(aberturas[0].second, 1) << "aberta antes do commit";
 
     const auto titulo = Linha(db,
                               "SELECT VALOR, NUMERO_TITULO, DATA_VENCIMENTO FROM VORNA_FIN.TITULO_PAGAR WHERE "
@@ -246,8 +270,10 @@ TEST_F(GravacaoAnteriorTest, SecondFormSavesAnNFe310AndOpensItForReview)
     EXPECT_DOUBLE_EQ(titulo[0].toDouble(), 19466.30);
     EXPECT_EQ(titulo[1].toString(), QStringLiteral("30-1"));
     EXPECT_EQ(titulo[2].toDateTime().date(), QDate(2016, 10, 20));
-    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.ORDEM_COMPRA_ENTREGUE"), 0);
-    // No tax lines of the server's in this generation.
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :P0",
+                    {form->SequencialGravado()}),
+              0);
+    // The server builds no tax lines in this generation; the close does.
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0",
                     {form->SequencialGravado()}),
               0);
@@ -289,7 +315,7 @@ TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
         Completa(*form, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
         c.prepara(*form);
         dialogs.Expect(QString::fromUtf8(c.mensagem));
-        EXPECT_EQ(Importa(*form), QString::fromUtf8(c.falha));
+        EXPECT_EQ(Importa(*form).toStdString(), c.falha);
         dialogs.VerifyDone();
         if (c.segunda && QByteArray(c.mensagem).startsWith(" - "))
             EXPECT_TRUE(dialogs.Seen().back().text.startsWith(u" - "));
@@ -301,15 +327,17 @@ TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
 TEST_F(GravacaoAnteriorTest, EachGenerationsRulesReachTheStoredItems)
 {
     // Two rows of one material, 2 and 3 units: one item of 5, the value summed.
-    std::string duas = Amostra("nfe-2.00.xml");
-    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(duas, true, kChaveNFe200, QDate::currentDate());
+    // The second product is not known yet: the clerk maps it to the first's material.
+    Executa(db, "DELETE FROM VORNA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_MATERIAL_FORNECEDOR = '41161957200'");
+    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200,
+                                                       QDate::currentDate());
     form->edt_DataEmi->SetDate(QDate(2014, 10, 1));
     Completa(*form, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
     Altera(*form, 2, u"ProdutoPara", QStringLiteral("7101"));
     Altera(*form, 1, u"QuantidadeConvertida", 2);
     Altera(*form, 2, u"QuantidadeConvertida", 3);
     dialogs.Expect(QStringLiteral("Dados Importados com sucesso."));
-    ASSERT_EQ(Importa(*form), QString());
+    ASSERT_EQ(Importa(*form).toStdString(), "");
     dialogs.VerifyDone();
     const auto item = Linha(db,
                             "SELECT QUANTIDADE, VALOR_MERCADORIA, BASE_CALCULO_IPI, BASE_CALCULO_ICMS_ST FROM "
@@ -334,7 +362,7 @@ TEST_F(GravacaoAnteriorTest, FirstFormStoresTheCTe104AsReceived)
     Completa(*form, {{QStringLiteral("ProdutoPara"), QStringLiteral("7106")},
                      {QStringLiteral("CofinsPara"), QStringLiteral("50")}});
     dialogs.Expect(QStringLiteral("Dados Importados com sucesso."));
-    ASSERT_EQ(Importa(*form), QString());
+    ASSERT_EQ(Importa(*form).toStdString(), "");
     dialogs.VerifyDone();
     const auto nota = Linha(db, "SELECT ARQUIVO_XML, VALOR_TOTAL FROM VORNA_MAT.NOTA_ENTRADA WHERE "
                                 "SEQUENCIAL_NOTA_ENTRADA = :P0",
@@ -392,7 +420,7 @@ TEST_F(GravacaoAnteriorTest, TheFolderFileMovesOnlyAfterTheCommit)
     };
     dialogo->B_ImportaClick();
     ASSERT_EQ(resultados.size(), 1u);
-    EXPECT_EQ(resultados[0], QStringLiteral("Importação não realizada!\r\rfalha de teste"));
+    EXPECT_EQ(resultados[0].toStdString(), "Importação não realizada!\r\rfalha de teste");
     EXPECT_TRUE(QFile::exists(entrada.filePath(nome)));
     EXPECT_EQ(Notas(), 0);
 
@@ -401,14 +429,18 @@ TEST_F(GravacaoAnteriorTest, TheFolderFileMovesOnlyAfterTheCommit)
     dialogo->B_ImportaClick();
     dialogs.VerifyDone();
     ASSERT_EQ(resultados.size(), 2u);
-    EXPECT_EQ(resultados[1], QString());
+    EXPECT_EQ(resultados[1].toStdString(), "");
     EXPECT_EQ(presenteAntesDaMensagem, std::vector<bool>{true});
     EXPECT_FALSE(QFile::exists(entrada.filePath(nome)));
     QFile movido(QDir(backup.path()).filePath(nome));
     ASSERT_TRUE(movido.open(QIODevice::ReadOnly));
     EXPECT_EQ(movido.readAll(), bytes);
-    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR"), 3);
-    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA"), 1);
+    const QVariant seq = Linha(db, "SELECT SEQUENCIAL_NOTA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA WHERE "
+                                   "CHAVE_ACESSO_NFE = :P0",
+                               {kChaveCTe200})
+                             .front();
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :P0", {seq}), 3);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0", {seq}), 1);
     dialogo->Free();
 }
 
