@@ -444,5 +444,60 @@ TEST_F(GravacaoAnteriorTest, TheFolderFileMovesOnlyAfterTheCommit)
     dialogo->Free();
 }
 
+// An order of the company for the 3.10 sample's supplier, with one item.
+void OrdemDeCompra(data::Database& db, int ano, int numero, int material)
+{
+    Executa(db,
+            "INSERT INTO VORNA_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, DATA_EMISSAO, CODIGO_FORNECEDOR, "
+            "CODIGO_EMPRESA, NUMERO_ORDEM, CODIGO_EMPENHO, VALOR_TOTAL, ENVIADA, APROVADO, PREVISAO_ENTREGA, "
+            "CODIGO_INDICE, VALOR_DESCONTOS, IPI, VALOR_ACRESCIMOS, FRETE) VALUES (:P0, :P1, :P2, 9202, 1, :P3, 1, "
+            "19466.30, 1, 'S', :P2, 1, 0, 0, 0, 0)",
+            {ano, numero, QDateTime(QDate(2017, 3, 1), QTime(0, 0)), QStringLiteral("%1/%2").arg(ano).arg(numero)});
+    Executa(db,
+            "INSERT INTO VORNA_MAT.ITEM_COMPRA (ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL, "
+            "QUANTIDADE, QUANTIDADE_RECEBIDA, UNIDADE, VALOR_UNITARIO, VALOR_IPI, VALOR_DESCONTO, VALOR_TOTAL, APROVADO) "
+            "VALUES (:P0, :P1, :P2, :P3, 389.95, 0, 'KG', 49.92, 0, 0, 19466.30, 1)",
+            {ano * 1000 + numero, ano, numero, material});
+}
+
+// The second generation links the orders its items cite as year/number; the
+// first shows the items of the orders listed.
+TEST_F(GravacaoAnteriorTest, OrdersCitedByTheItemsAreLinkedAndTheirItemsShown)
+{
+    OrdemDeCompra(db, 2017, 12, 7105);
+    std::string citando = Amostra("nfe-3.10.xml");
+    citando.replace(citando.find("<xPed>14972</xPed>"), 18, "<xPed>2017/12</xPed>");
+    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(citando, true, kChaveNFe310, QDate::currentDate());
+    EXPECT_EQ(form->Memo_OrdemCompra->Lines(), QStringList{QStringLiteral("2017/12")});
+    // The category given again does not list it twice.
+    form->edt_CategoriaEntrada->OnExit();
+    EXPECT_EQ(form->RxMemoryOrdemCompra->RecordCount(), 1);
+    EXPECT_EQ(form->Memo_OrdemCompra->Lines(), QStringList{QStringLiteral("2017/12")});
+    Completa(*form, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
+    dialogs.Expect(QStringLiteral("Documento 30 - Dados Importados com sucesso."));
+    ASSERT_EQ(Importa(*form).toStdString(), "");
+    dialogs.VerifyDone();
+    const auto entregue = Linha(db,
+                                "SELECT ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA FROM VORNA_MAT.ORDEM_COMPRA_ENTREGUE "
+                                "WHERE SEQUENCIAL_NOTA_ENTRADA = :P0",
+                                {form->SequencialGravado()});
+    ASSERT_FALSE(entregue.empty());
+    EXPECT_EQ(entregue[0].toInt(), 2017);
+    EXPECT_EQ(entregue[1].toInt(), 12);
+
+    auto primeira = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200,
+                                                           QDate::currentDate());
+    EXPECT_TRUE(primeira->qryItensCompra->IsEmpty());
+    primeira->Memo_OrdemCompra->SetLines({QStringLiteral("2017/12")});
+    ASSERT_EQ(primeira->qryItensCompra->RecordCount(), 1);
+    EXPECT_EQ(primeira->qryItensCompra->FieldByName(u"OrdemCompra").AsString(), QStringLiteral("2017/12"));
+    EXPECT_EQ(primeira->qryItensCompra->FieldByName(u"CodigoMaterial").AsInteger(), 7105);
+    EXPECT_EQ(primeira->qryItensCompra->FieldByName(u"Descricao").AsString(), QStringLiteral("ALGODÃO EM PLUMA"));
+    EXPECT_EQ(primeira->qryItensCompra->FieldByName(u"ValorTotal").DisplayText(), QStringLiteral("19.466,30"));
+    ui::testing::Screenshot(primeira.get(), QStringLiteral("importacao_anterior_itens_compra"));
+    primeira->Memo_OrdemCompra->Clear();
+    EXPECT_TRUE(primeira->qryItensCompra->IsEmpty());
+}
+
 } // namespace
 } // namespace ne::xml_import
