@@ -292,6 +292,16 @@ TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
     const auto semData = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) { f.edt_Data->Clear(); };
     const auto cfop123 = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) { Altera(f, 1, u"CfopPara", QStringLiteral("123")); };
     const auto semCst = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) { Altera(f, 1, u"IcmsPara", QString()); };
+    // 19466.40 against the document's 19466.30: equal only in whole reais.
+    const auto titulo = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+        f.RxMTitulos->First();
+        f.RxMTitulos->Edit();
+        f.RxMTitulos->FieldByName(u"Valor").SetAsFloat(19466.40);
+        f.RxMTitulos->Post();
+    };
+    const auto semQuantidade = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+        Altera(f, 1, u"QuantidadeConvertida", 0);
+    };
     const Caso casos[] = {
         {true, semData, " - Operação não realizada! Data Entrada deve ser informada", "<abort>"},
         {false, semData, "Operação não realizada! Data Entrada deve ser informada", "<abort>"},
@@ -300,6 +310,14 @@ TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
         {true, semCst, " - Existe campo Para do ICMS que deve ser informado.",
          "Importação não realizada!\r\rOperation aborted"},
         {false, semCst, "Existe campo Para do ICMS que deve ser informado.", "<abort>"},
+        {true, titulo, " - Valor dos Títulos não confere com os itens da nota.",
+         "Importação não realizada!\r\rOperation aborted"},
+        // Refused with rows written: the unit of work takes them back.
+        {true, semQuantidade, "", "Importação não realizada!\r\r - Atenção! Existem itens sem quantidade informada!\r\n"
+                                  "Para gravar o item é necessário que a quantidade esteja preenchida! Por Favor "
+                                  "Verifique os itens!"},
+        {false, semQuantidade, "", "Atenção! Existem itens sem quantidade informada!\r\nPara gravar o item é necessário "
+                                   "que a quantidade esteja preenchida! Por Favor Verifique os itens!"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.mensagem);
@@ -314,12 +332,14 @@ TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
         }
         Completa(*form, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
         c.prepara(*form);
-        dialogs.Expect(QString::fromUtf8(c.mensagem));
+        if (*c.mensagem)
+            dialogs.Expect(QString::fromUtf8(c.mensagem));
         EXPECT_EQ(Importa(*form).toStdString(), c.falha);
         dialogs.VerifyDone();
         if (c.segunda && QByteArray(c.mensagem).startsWith(" - "))
             EXPECT_TRUE(dialogs.Seen().back().text.startsWith(u" - "));
         EXPECT_EQ(Notas(), 0);
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO IN ('30-1', '866051-1')"), 0);
     }
 }
 
