@@ -125,6 +125,25 @@ std::vector<std::vector<QVariant>> GravLinhas(const QString& sql, ValoresConsult
     return GravLinhas(sql, ParametrosDe(valores));
 }
 
+// A step after the commit: its failure says that the invoice is stored and
+// which step did not run.
+void GravDepoisDoCommit(const QString& numero, const QString& etapa, const std::function<void()>& passo)
+{
+    const auto honesto = [&](const QString& mensagem) {
+        return data::DataError(QStringLiteral("Documento ") + numero + QStringLiteral(" importado, mas a etapa \"") +
+                               etapa + QStringLiteral("\" falhou: ") + mensagem);
+    };
+    try {
+        passo();
+    } catch (const data::DataError& e) {
+        throw honesto(e.Message());
+    } catch (const std::exception& e) {
+        throw honesto(QString::fromUtf8(e.what()));
+    }
+}
+
+const QString kGravEtapaBackup = QStringLiteral("cópia do XML para a pasta de backup");
+
 }  // namespace
 
 // -------------------------------------------------------------- the checks
@@ -1537,10 +1556,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaDocumentosReferenciados(doub
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DepoisDaGravacao(double sequencial)
 {
     const QString numero = Q(lido_.NumeroNota);
-    const auto honesto = [&](const QString& etapa, const QString& mensagem) {
-        return data::DataError(QStringLiteral("Documento ") + numero + QStringLiteral(" importado, mas a etapa \"") +
-                               etapa + QStringLiteral("\" falhou: ") + mensagem);
-    };
     Etapa(QStringLiteral("fechamento"));
     if (!vImportacaoMultiCTe) {
         // Centred over the form while the close runs, so the clerk sees why it waits.
@@ -1561,30 +1576,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DepoisDaGravacao(double sequencia
         vImportacaoComInconsistencia = true;
     }
     pnlGerandoNota->SetVisible(false);
-    if (DepoisDoCommit) {
-        try {
-            DepoisDoCommit();
-        } catch (const data::DataError& e) {
-            throw honesto(QStringLiteral("cópia do XML para a pasta de backup"), e.Message());
-        } catch (const std::exception& e) {
-            throw honesto(QStringLiteral("cópia do XML para a pasta de backup"), QString::fromUtf8(e.what()));
-        }
-    }
+    if (DepoisDoCommit)
+        GravDepoisDoCommit(numero, kGravEtapaBackup, DepoisDoCommit);
     if (!vImportacaoMultiCTe) {
         if (vImportacaoComInconsistencia) {
             prompts_->Ask({.text = QStringLiteral("Documento ") + numero + QStringLiteral(" - Importado com inconsistências!"),
                            .caption = QStringLiteral("Atenção"),
                            .icon = ui::mtWarning});
         } else {
-            if (nEspecie.toUpper() == u"NFE") {
-                try {
-                    ConfirmaOperacao();
-                } catch (const data::DataError& e) {
-                    throw honesto(QStringLiteral("confirmação da operação"), e.Message());
-                } catch (const std::exception& e) {
-                    throw honesto(QStringLiteral("confirmação da operação"), QString::fromUtf8(e.what()));
-                }
-            }
+            if (nEspecie.toUpper() == u"NFE")
+                GravDepoisDoCommit(numero, QStringLiteral("confirmação da operação"), [this] { ConfirmaOperacao(); });
             prompts_->Ask({.text = QStringLiteral("Documento ") + numero + QStringLiteral(" - Dados Importados com sucesso."),
                            .caption = QStringLiteral("Informação"),
                            .icon = ui::mtInformation});
@@ -1598,7 +1599,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DepoisDaGravacao(double sequencia
         try {
             abreNotaImportada(CodigoEmpresa, sequencial);
         } catch (const data::DataError& e) {
-            throw honesto(QStringLiteral("abertura da nota"), e.Message());
+            GravDepoisDoCommit(numero, QStringLiteral("abertura da nota"), [&] { throw e; });
         }
     }
     Close();
@@ -1609,20 +1610,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DepoisDaGravacao(double sequencia
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ConcluiRevisao(double sequencial)
 {
     const QString numero = Q(lido_.NumeroNota);
-    const auto honesto = [&](const QString& etapa, const std::exception& e) {
-        const auto* dados = dynamic_cast<const data::DataError*>(&e);
-        return data::DataError(QStringLiteral("Documento ") + numero + QStringLiteral(" importado, mas a etapa \"") +
-                               etapa + QStringLiteral("\" falhou: ") +
-                               (dados ? dados->Message() : QString::fromUtf8(e.what())));
-    };
     Etapa(QStringLiteral("conclusao"));
-    if (DepoisDoCommit) {
-        try {
-            DepoisDoCommit();
-        } catch (const std::exception& e) {
-            throw honesto(QStringLiteral("cópia do XML para a pasta de backup"), e);
-        }
-    }
+    if (DepoisDoCommit)
+        GravDepoisDoCommit(numero, kGravEtapaBackup, DepoisDoCommit);
     const bool revisao = regrasGravacao_.conclusao == RegrasGravacao::Conclusao::AbreParaRevisao;
     prompts_->Ask({.text = revisao ? QStringLiteral("Documento ") + numero +
                                          QStringLiteral(" - Dados Importados com sucesso.")
@@ -1640,11 +1630,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ConcluiRevisao(double sequencial)
                            .caption = QStringLiteral("Importação XML"),
                            .icon = ui::mtInformation});
     } else if (abreNotaImportada) {
-        try {
-            abreNotaImportada(CodigoEmpresa, sequencial);
-        } catch (const std::exception& e) {
-            throw honesto(QStringLiteral("abertura da nota"), e);
-        }
+        GravDepoisDoCommit(numero, QStringLiteral("abertura da nota"),
+                           [&] { abreNotaImportada(CodigoEmpresa, sequencial); });
     }
     Close();
 }

@@ -4,6 +4,7 @@
 // rules (messages, checks, tax lines, completion) hold.
 #include "../xml_import/amostras.h"
 #include "../xml_import/mapeamento_fixture.h"
+#include "anterior_fixture.h"
 
 #include "xml_import/anterior_formularios.h"
 #include "xml_import/dados_xml_novo.h"
@@ -30,6 +31,7 @@ namespace {
 
 using testing::Amostra;
 using testing::Executa;
+using testing::FixtureAnterior;
 using testing::Linha;
 
 const QString kChaveNFe200 = QStringLiteral("43141084564563456345645610008660511960855863");
@@ -37,12 +39,6 @@ const QString kChaveNFe310 = QStringLiteral("35170358716523000119550010000000301
 const QString kChaveCTe200 = QStringLiteral("42140592382301841312570010000007771000007779");
 const QString kChaveCTe104 = QStringLiteral("35121268252816000146570010000016161002008470");
 
-QByteArray FixtureAnterior(const QString& nome)
-{
-    QFile f(QStringLiteral(NE_FISCAL_XML_FIXTURES "/../../xml_import_anterior/fixtures/") + nome);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
-    return f.readAll();
-}
 
 class GravacaoAnteriorTest : public ::testing::Test {
 protected:
@@ -100,17 +96,7 @@ protected:
         testing::Aprende(db, "PIS", "01", "50");
     }
 
-    void Fornecedor(int id, const char* cnpj, const char* nome)
-    {
-        Executa(db,
-                "INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA, "
-                "SIMPLES_NACIONAL, CPF_CNPJ, UF) VALUES (:P0, :P0, :P1, 'J', 1, 0, :P2, 'SP')",
-                {id, QString::fromUtf8(nome), QString::fromLatin1(cnpj)});
-        Executa(db,
-                "INSERT INTO VORNA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE, SITUACAO) "
-                "VALUES (:P0, :P1, :P2, 'SP', :P0, 'A')",
-                {id, QString::fromUtf8(nome), QString::fromLatin1(cnpj)});
-    }
+    void Fornecedor(int id, const char* cnpj, const char* nome) { testing::FornecedorAnterior(db, id, cnpj, nome); }
 
     // The form of the layout on the document, shown and given category 90
     // and the entry date.
