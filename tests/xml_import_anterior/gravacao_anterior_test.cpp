@@ -376,6 +376,10 @@ TEST_F(GravacaoAnteriorTest, FirstFormStoresTheCTe104AsReceived)
     ASSERT_FALSE(nota.empty());
     EXPECT_EQ(nota[0].toByteArray(), QByteArray::fromStdString(recebido));
     EXPECT_DOUBLE_EQ(nota[1].toDouble(), 1118.35);
+    // The freight line's mapping is learned with the invoice.
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.PARAMETRO_IMPORT_XML_CTE WHERE MATERIAL_DESCRICAO_DE = "
+                    "'84, 2 - COLETA' AND CODIGO_MATERIAL = 7106"),
+              1);
 }
 
 // Through the dialog: a CT-e 2.00 found by its key in a folder goes to the
@@ -429,6 +433,8 @@ TEST_F(GravacaoAnteriorTest, TheFolderFileMovesOnlyAfterTheCommit)
     EXPECT_EQ(resultados[0].toStdString(), "Importação não realizada!\r\rfalha de teste");
     EXPECT_TRUE(QFile::exists(entrada.filePath(nome)));
     EXPECT_EQ(Notas(), 0);
+    // Nothing learned by the save that failed; the next one learns.
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.PARAMETRO_IMPORT_XML_CTE WHERE CODIGO_MATERIAL = 7106"), 0);
 
     falhar = false;
     dialogs.Expect(QStringLiteral("Documento 777 - Dados Importados com sucesso."));
@@ -447,6 +453,7 @@ TEST_F(GravacaoAnteriorTest, TheFolderFileMovesOnlyAfterTheCommit)
                              .front();
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :P0", {seq}), 3);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0", {seq}), 1);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.PARAMETRO_IMPORT_XML_CTE WHERE CODIGO_MATERIAL = 7106"), 1);
     dialogo->Free();
 }
 
