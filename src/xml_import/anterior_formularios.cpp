@@ -55,6 +55,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_Anterior::TF_Nota_Entrada_DE_PARA_Produtos_Ante
     r.cidadesDoFrete = !primeira;
     r.basesZeradasPeloLiquido = primeira;
     r.geraTributacaoItens = primeira;
+    r.atualizaCaixasTransferencia = !primeira;
     r.conclusao = primeira ? RegrasGravacao::Conclusao::AvisaAplicacaoDireta : RegrasGravacao::Conclusao::AbreParaRevisao;
     r.falha = primeira ? RegrasGravacao::Falha::Propria : RegrasGravacao::Falha::NaoRealizada;
 }

@@ -449,7 +449,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick()
             GravaTitulos(sequencial, chaves.titulo);
             Etapa(QStringLiteral("referencias"));
             gravaDocumentosReferenciados(sequencial, chaves.documento);
-            {
+            if (regrasGravacao_.atualizaCaixasTransferencia) {
                 data::Params p;
                 GravP(p, "SEQ", sequencial);
                 db.ExecSQL(QStringLiteral("BEGIN vorna_pcp.pkg_ordem_transferencia.atualiza_qtde_cx_nota_entrada(:SEQ); "

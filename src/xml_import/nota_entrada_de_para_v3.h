@@ -381,6 +381,8 @@ protected:
         bool basesZeradasPeloLiquido = false;
         // The invoice's tax lines built by the server with the items.
         bool geraTributacaoItens = false;
+        // The box quantities of the transfer orders the invoice receives.
+        bool atualizaCaixasTransferencia = true;
         // What follows the commit: the invoice closed and its receipt
         // confirmed; or opened for review; or only the note that
         // direct-application items wait for their cost lines.

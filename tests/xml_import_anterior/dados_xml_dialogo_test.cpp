@@ -565,5 +565,51 @@ TEST_F(DadosXmlTest, TheCategoryMapsTheRowsOfEachLayout)
               (QStringList{QStringLiteral("FRETE PESO|900|00|||49"), QStringLiteral("PEDAGIO|80|00|||49")}));
 }
 
+// A clerk's whole road: the NF-e 3.10 by its key from the manager server,
+// mapped, saved with the bytes the server sent, and opened for review.
+TEST_F(DadosXmlTest, AnNFeByKeyIsSavedAndOpenedForReview)
+{
+    testing::PreparaGravacaoAnterior(db);
+    db.ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+    standIn.Conn().Session().userName = QStringLiteral("DEMO");
+    const std::string xml = Amostra("nfe-3.10.xml");
+    NoManager(kChave310, xml);
+    std::vector<double> abertas;
+    dialogo->abreNotaImportada = [&](double empresa, double sequencial) {
+        EXPECT_EQ(empresa, 1);
+        abertas.push_back(sequencial);
+    };
+    QString falha;
+    aoMostrar = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+        f.show();
+        ui::testing::Activate(&f);
+        f.edt_Data->SetDate(QDate::currentDate());
+        ui::testing::ReplaceText(&f, QStringLiteral("edt_CategoriaEntrada"), QString::number(testing::kCategoriaTeste));
+        ui::testing::PressKey(&f, Qt::Key_Tab);
+        QApplication::processEvents();
+        testing::Completa(f, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
+        try {
+            f.B_GravaClick();
+        } catch (const std::exception& erro) {
+            falha = QString::fromUtf8(erro.what());
+        }
+    };
+    Prepara();
+    dialogo->edt_ChaveAcesso->SetText(kChave310);
+    dialogs.Expect(QStringLiteral("Documento 30 - Dados Importados com sucesso."));
+    EXPECT_EQ(Importa(), QString());
+    EXPECT_EQ(falha.toStdString(), "");
+    EXPECT_EQ(dialogs.Pending(), 0);
+    const auto nota = testing::Linha(db,
+                                     "SELECT SEQUENCIAL_NOTA_ENTRADA, ARQUIVO_XML, CODIGO_FORNECEDOR FROM "
+                                     "VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0",
+                                     {kChave310});
+    ASSERT_FALSE(nota.empty());
+    EXPECT_EQ(nota[1].toByteArray(), QByteArray::fromStdString(xml));
+    EXPECT_EQ(nota[2].toInt(), 9202);
+    EXPECT_EQ(abertas, std::vector<double>{nota[0].toDouble()});
+    EXPECT_EQ(F_Nota_Entrada_DE_PARA_Produtos_V2_Novo, nullptr);
+}
+
 } // namespace
 } // namespace ne::xml_import

@@ -31,6 +31,7 @@ namespace {
 
 using testing::Amostra;
 using testing::Executa;
+using testing::Completa;
 using testing::FixtureAnterior;
 using testing::Linha;
 
@@ -53,47 +54,7 @@ protected:
         Fornecedor(9201, "12323434322222", "Square Enix Ltd");
         Fornecedor(9202, "58716523000119", "FIMATEC TEXTIL LTDA");
         Fornecedor(9203, "68252816000146", "Friozer Comercio, Distribuicao e Logistica Ltda");
-        testing::Material(db, 7105, "ALGODÃO EM PLUMA", "KG", 73, {{"KG", 1}});
-        testing::Material(db, 7106, "FRETE SOBRE COMPRAS", "UN", 73, {{"UN", 1}});
-        testing::ProdutoDoFornecedor(db, 9201, "11231412300", 7101);
-        testing::ProdutoDoFornecedor(db, 9201, "41161957200", 7102);
-        testing::ProdutoDoFornecedor(db, 9201, "11191602002", 7103);
-        testing::ProdutoDoFornecedor(db, 9202, "2517BCB01", 7105);
-        for (const auto& [codigo, nome] : {std::pair{"1101", "COMPRA PARA INDUSTRIALIZAÇÃO"},
-                                           std::pair{"1353", "AQUISIÇÃO DE SERVIÇO DE TRANSPORTE"},
-                                           std::pair{"2353", "AQUISIÇÃO DE SERVIÇO DE TRANSPORTE - FORA"},
-                                           std::pair{"123", "CÓDIGO INCOMPLETO"}})
-            if (Linha(db, "SELECT 1 FROM VORNA_MAT.NATUREZA_OPERACAO WHERE CODIGO_NATUREZA_OPERACAO = :P0",
-                      {QString::fromLatin1(codigo)})
-                    .empty())
-                Executa(db,
-                        "INSERT INTO VORNA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, DESCRICAO, NOME, "
-                        "TIPO_NATUREZA, OPERACAO) VALUES (:P0, :P1, :P1, :P2, 'E')",
-                        {QString::fromLatin1(codigo), QString::fromUtf8(nome),
-                         QString::fromLatin1(codigo[0] == '1' ? "DE" : "FE")});
-        // The credits the entry CFOPs give.
-        for (const char* cfop : {"2403", "1101", "1353", "2353", "123"}) {
-            const QString c = QString::fromLatin1(cfop);
-            if (Linha(db, "SELECT 1 FROM VORNA_FIS.TIPO_CREDITO_CFOP WHERE CODIGO_NATUREZA_OPERACAO = :P0", {c}).empty())
-                Executa(db, "INSERT INTO VORNA_FIS.TIPO_CREDITO_CFOP (CODIGO_TIPO_CREDITO, CODIGO_NATUREZA_OPERACAO) "
-                            "VALUES (101, :P0)",
-                        {c});
-            if (Linha(db, "SELECT 1 FROM VORNA_FIS.BASE_CREDITO_CFOP WHERE CODIGO_NATUREZA_OPERACAO = :P0", {c}).empty())
-                Executa(db, "INSERT INTO VORNA_FIS.BASE_CREDITO_CFOP (CODIGO_BASE_CREDITO, CODIGO_NATUREZA_OPERACAO) "
-                            "VALUES (2, :P0)",
-                        {c});
-        }
-        testing::Aprende(db, "NAT", "6101", "2403");
-        testing::Aprende(db, "NAT", "6401", "2403");
-        testing::Aprende(db, "NAT", "5101", "1101");
-        testing::Aprende(db, "NAT", "5353", "2353");
-        // The carriers: one from another state, one from the company's.
-        testing::Aprende(db, "NAT", "6353", "1353");
-        for (const char* icms : {"500", "100", "00"})
-            testing::Aprende(db, "ICMS", icms, "000");
-        testing::Aprende(db, "IPI", "050", "49");
-        testing::Aprende(db, "IPI", "055", "49");
-        testing::Aprende(db, "PIS", "01", "50");
+        testing::PreparaGravacaoAnterior(db);
     }
 
     void Fornecedor(int id, const char* cnpj, const char* nome) { testing::FornecedorAnterior(db, id, cnpj, nome); }
@@ -119,18 +80,6 @@ protected:
         QApplication::processEvents();
         EXPECT_FALSE(form->RxMemoryData->IsEmpty());
         return form;
-    }
-    // What the clerk types into each row's empty "Para" columns.
-    static void Completa(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form, const std::map<QString, QString>& valores)
-    {
-        data::MemTable& t = *form.RxMemoryData;
-        for (t.First(); !t.Eof(); t.Next())
-            for (const auto& [campo, valor] : valores)
-                if (t.FieldByName(campo).AsString().isEmpty()) {
-                    t.Edit();
-                    t.FieldByName(campo).SetAsString(valor);
-                    t.Post();
-                }
     }
     static void Altera(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form, int linha, const char16_t* campo,
                        const QVariant& valor)
@@ -357,6 +306,28 @@ TEST_F(GravacaoAnteriorTest, EachGenerationsRulesReachTheStoredItems)
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0",
                     {form->SequencialGravado()}),
               2);
+}
+
+// The first generation saves a direct-application item without its cost
+// lines and says, once the invoice is stored, that they are due before the close.
+TEST_F(GravacaoAnteriorTest, FirstFormNotesDirectApplicationItemsAfterTheCommit)
+{
+    Executa(db, "UPDATE VORNA_MAT.MATERIAL SET APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 7103");
+    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200,
+                                                       QDate::currentDate());
+    form->edt_DataEmi->SetDate(QDate(2014, 10, 1));
+    Completa(*form, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
+    dialogs.Expect(QStringLiteral("Dados Importados com sucesso."));
+    dialogs.Expect(QStringLiteral("No documento importado existem itens de aplicação direta.\rAntes de fechar esta "
+                                  "nota de entrada deverá ser informado a distribuição de custos do item."));
+    ASSERT_EQ(Importa(*form).toStdString(), "");
+    dialogs.VerifyDone();
+    ASSERT_EQ(dialogs.Seen().size(), 2u);
+    EXPECT_EQ(dialogs.Seen()[1].caption, QStringLiteral("Importação XML"));
+    EXPECT_EQ(Conta("SELECT APLICACAO_DIRETA FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0 AND "
+                    "CODIGO_MATERIAL = 7103",
+                    {form->SequencialGravado()}),
+              1);
 }
 
 TEST_F(GravacaoAnteriorTest, FirstFormStoresTheCTe104AsReceived)
