@@ -1,5 +1,7 @@
 #include "xml_import/fonte_mapeamento.h"
 
+#include "core/string_utils.h"
+
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 
@@ -69,8 +71,10 @@ FonteMapeamento::Consulta Define(QString sql, bool numerica, std::vector<int> co
     return c;
 }
 
-const QString kEmitente =
-    QStringLiteral("(SELECT F.CODIGO_FORNECEDOR FROM VORNA_MAT.FORNECEDOR F WHERE F.CGC = :CNPJ)");
+// Suppliers are registered with the CNPJ's mask; the document carries its
+// digits.
+const QString kEmitente = QStringLiteral("(SELECT F.CODIGO_FORNECEDOR FROM VORNA_MAT.FORNECEDOR F WHERE ") +
+                          core::DocumentoSemMascaraSql(QStringLiteral("F.CGC")) + QStringLiteral(" = :CNPJ)");
 
 } // namespace
 
@@ -478,8 +482,9 @@ bool FonteMapeamento::UnidadeExiste(const QString& unidade)
 QString FonteMapeamento::UfFornecedor()
 {
     if (!ufFornecedor_) {
-        const auto linhas = Todas(QStringLiteral("SELECT UF, CODIGO_FORNECEDOR FROM VORNA_MAT.FORNECEDOR "
-                                                 "WHERE CGC = :CNPJ ORDER BY CODIGO_FORNECEDOR"));
+        const auto linhas = Todas(QStringLiteral("SELECT UF, CODIGO_FORNECEDOR FROM VORNA_MAT.FORNECEDOR WHERE ") +
+                                  core::DocumentoSemMascaraSql(QStringLiteral("CGC")) +
+                                  QStringLiteral(" = :CNPJ ORDER BY CODIGO_FORNECEDOR"));
         ufFornecedor_ = linhas.empty() ? QString() : Texto(linhas.front()[0]);
     }
     return *ufFornecedor_;

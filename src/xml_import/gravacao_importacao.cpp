@@ -14,6 +14,7 @@
 #include "edoc/componentes_fiscais.h"
 #include "edoc/retornos_sefaz.h"
 #include "entry_invoice/closing/fechamento_nota.h"
+#include "entry_invoice/workbench/multi_cte_roads.h"
 #include "platform/data/database.h"
 #include "platform/data/memtable.h"
 #include "platform/data/query.h"
@@ -1565,15 +1566,17 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DepoisDaGravacao(double sequencia
         pnlGerandoNota->Widget()->raise();
         pnlGerandoNota->Widget()->repaint();
     }
+    QString motivoDaInconsistencia;
     try {
         entry_invoice::ContextoFechamento contexto(*prompts_);
         contexto.importacao.importacaoXML = true;
         contexto.importacao.importacaoMultiCTe = vImportacaoMultiCTe;
         contexto.importacao.sequenceNotaEntradaImportacao = sequencial;
         entry_invoice::FechaOuReabreNota(sequencial, contexto);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The invoice stays stored; the clerk reviews it in the detail form.
         vImportacaoComInconsistencia = true;
+        motivoDaInconsistencia = entry_invoice::TextoDaFalhaMultiCte(e).trimmed();
     }
     pnlGerandoNota->SetVisible(false);
     if (DepoisDoCommit)
@@ -1591,8 +1594,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DepoisDaGravacao(double sequencia
                            .icon = ui::mtInformation});
         }
     } else if (vImportacaoComInconsistencia) {
-        throw data::DataError(QStringLiteral("Erro ao importar nota ") + numero +
-                              QStringLiteral(" - Multi CTe importado com inconsistências"));
+        // Nobody saw the close's message: the row's text carries it.
+        throw data::DataError(QStringLiteral("Erro ao importar nota ") + numero + QStringLiteral(" - ") +
+                              motivoDaInconsistencia);
     }
     // Nobody reviews an invoice of an unattended import.
     if (abreNotaImportada && !vImportacaoMultiCTe) {

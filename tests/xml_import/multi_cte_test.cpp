@@ -16,7 +16,11 @@
 #include "platform/data/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/prompts.h"
+
+#include <QPlainTextEdit>
+#include <QTest>
 
 #include <tuple>
 
@@ -42,7 +46,7 @@ protected:
                 {QDateTime(QDate(2018, 10, 31), QTime(0, 0))});
         Executa(db,
                 "INSERT INTO VORNA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, DEVOLUCAO, "
-                "FRETE, ATIVA) VALUES (:P0, 'FRETE MULTI CTE', 0, 1, 1)",
+                "FRETE, ATIVA, OBRIGATORIO_ORDEM_COMPRA) VALUES (:P0, 'FRETE MULTI CTE', 0, 1, 1, 0)",
                 {kCategoriaTeste});
         // Company 1's own account 1 (raw material) asks for a cost object.
         Executa(db,
@@ -350,17 +354,14 @@ TEST_F(MultiCteTest, ADoubleClickPositionsOnTheInboxOrTheInvoice)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
-// Both samples, their referenced invoices closed, are stored with the rows'
-// dates and one cost line each on the multi CT-e account, and shown in band
-// "Nota Entrada". The 3.00 goes through the close with an empty "Erro"; the
-// 4.00 sample's key fails its check digit, which stops the close when nobody
-// watches: the cell says the invoice was stored and the invoice stays open.
-// A second press makes no second invoice.
-TEST_F(MultiCteTest, TwoCteBecomeTwoStoredInvoicesAndAFailedCloseSaysSo)
+// The 3.00 sample, its referenced invoices closed, is stored with the row's
+// date and one cost line on the multi CT-e account, shown in band "Nota
+// Entrada" and closed with an empty "Erro". A second press makes no second
+// invoice.
+TEST_F(MultiCteTest, ACteBecomesAClosedInvoice)
 {
     ProntoParaGravar(db);
     Linha(881, kChaveCte300, "cte-3.00.xml", QDate(2018, 10, 31));
-    Linha(882, kChaveCte400, "cte-4.00.xml", QDate(2024, 3, 27));
     struct Esperado {
         int linha;
         const char* chave;
@@ -368,15 +369,10 @@ TEST_F(MultiCteTest, TwoCteBecomeTwoStoredInvoicesAndAFailedCloseSaysSo)
         const char* serie;
         QDate emissao;
         double valor;
-        const char* erro;
     };
-    for (const Esperado& e :
-         {Esperado{881, kChaveCte300, "8", "26", QDate(2018, 10, 31), 100.00, ""},
-          Esperado{882, kChaveCte400, "99203223", "2", QDate(2024, 3, 27), 221.19,
-                   "Documento 99203223 importado, mas a etapa \"fechamento da nota\" falhou: Multi CTe importado "
-                   "com inconsistências"}}) {
+    for (const Esperado& e : {Esperado{881, kChaveCte300, "8", "26", QDate(2018, 10, 31), 100.00}}) {
         SCOPED_TRACE(e.numero);
-        EXPECT_EQ(Importa(e.linha), QString::fromUtf8(e.erro));
+        EXPECT_EQ(Importa(e.linha).toStdString(), std::string());
         data::Query& q = *bancada->Q_MultiCTE;
         EXPECT_EQ(q.FieldByName(u"DOCUMENTO_NOTA_ENTRADA").AsString(), QString::fromLatin1(e.numero));
         const std::vector<QVariant> nota = testing::Linha(
@@ -389,12 +385,7 @@ TEST_F(MultiCteTest, TwoCteBecomeTwoStoredInvoicesAndAFailedCloseSaysSo)
         EXPECT_EQ(nota[2].toString(), QString::fromLatin1(e.serie));
         EXPECT_EQ(nota[3].toDateTime().date(), e.emissao);
         EXPECT_EQ(nota[4].toDateTime().date(), e.emissao);
-        // The close ran for the one without failure (its state is the close's
-        // verdict); the other stays open for the clerk.
-        if (*e.erro)
-            EXPECT_EQ(nota[5].toString(), QStringLiteral("A"));
-        else
-            EXPECT_NE(nota[5].toString(), QStringLiteral("A"));
+        EXPECT_EQ(nota[5].toString(), QStringLiteral("F"));
         const std::vector<QVariant> custo = testing::Linha(
             db,
             "SELECT COUNT(*), SUM(VALOR) FROM VORNA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0",
@@ -406,6 +397,33 @@ TEST_F(MultiCteTest, TwoCteBecomeTwoStoredInvoicesAndAFailedCloseSaysSo)
             QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema")));
         EXPECT_EQ(Notas(e.chave), 1);
     }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The 4.00 sample as shared fails its key's check digit, which stops the
+// close when nobody watches: the cell says the invoice was stored and why the
+// close failed, and the invoice stays open for the clerk.
+TEST_F(MultiCteTest, AFailedCloseSaysTheInvoiceWasStoredAndWhy)
+{
+    ProntoParaGravar(db);
+    Linha(882, kChaveCte400, "cte-4.00.xml", QDate(2024, 3, 27));
+    const QString erro = Importa(882);
+    EXPECT_EQ(erro.toStdString(),
+              "Documento 99203223 importado, mas a etapa \"fechamento da nota\" falhou: Chave de Acesso Inválida!");
+    // The clerk reads the whole text from the cell's button.
+    ui::DBGrid& grade = *bancada->grd_MultiCTE;
+    const int coluna = grade.Model()->SectionOf(*grade.Column(QStringLiteral("CTE_LOG_ERROS")));
+    const QRect celula = grade.visualRect(grade.Model()->index(grade.currentIndex().row(), coluna));
+    QTest::mouseClick(grade.viewport(), Qt::LeftButton, {}, QPoint(celula.right() - 4, celula.center().y()));
+    ASSERT_NE(grade.MemoPopup(), nullptr);
+    EXPECT_EQ(grade.MemoPopup()->toPlainText(), erro);
+    ui::testing::Screenshot(grade.MemoPopup()->window(), "workbench_multi_cte_erro");
+    grade.MemoPopup()->window()->close();
+    EXPECT_EQ(testing::Linha(db, "SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0",
+                             {QString::fromLatin1(kChaveCte400)})
+                  .front()
+                  .toString(),
+              QStringLiteral("A"));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
@@ -430,6 +448,33 @@ TEST_F(MultiCteTest, AWarehouseNotAllowedLeavesOnlyTheRowsText)
                   .toString(),
               erro);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// On the demo data as shipped, the carrier's CT-e of company 1 (registered
+// with its CNPJ's mask, in the company's own state) becomes an invoice shown
+// in band "Nota Entrada", with nothing in "Erro".
+class MultiCteDemoTest : public entry_invoice::testing::NotaTest {};
+
+TEST_F(MultiCteDemoTest, TheDemoCarriersCteBecomesAnInvoice)
+{
+    auto* bancada = dynamic_cast<TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
+    bancada->Show();
+    ui::testing::Activate(bancada);
+    bancada->pgPrincipal->SetActivePage(bancada->tsMultiCte);
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    data::Query& q = *bancada->Q_MultiCTE;
+    ASSERT_TRUE(q.Locate(QStringLiteral("CTE_NUMERO"), 8845));
+    ClickButton(bancada, QStringLiteral("btnImportarMultiCTE"));
+    ASSERT_TRUE(q.Locate(QStringLiteral("CTE_NUMERO"), 8845));
+    EXPECT_EQ(q.FieldByName(u"CTE_LOG_ERROS").AsString().toStdString(), std::string());
+    EXPECT_EQ(q.FieldByName(u"DOCUMENTO_NOTA_ENTRADA").AsString(), QStringLiteral("8845"));
+    EXPECT_EQ(testing::Linha(db, "SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 8845 "
+                                 "AND CODIGO_FORNECEDOR = 112")
+                  .front()
+                  .toInt(),
+              1);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    bancada->Free();
 }
 
 } // namespace

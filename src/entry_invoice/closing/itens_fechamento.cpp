@@ -153,8 +153,9 @@ private:
     // abort; a raising one ends the multi CT-e import's post instead.
     [[noreturn]] void Recusa(const ui::Prompt& aviso, const QString& coluna = {}, bool levanta = false) const
     {
+        // Nobody reads a box in the multi CT-e import: its row keeps the reason.
         if (levanta && dados_.importacaoMultiCte)
-            throw std::runtime_error(kMultiCteInconsistente);
+            throw std::runtime_error((QString::fromUtf8(kMultiCteInconsistente) + u' ' + aviso.text).toStdString());
         prompts_.Ask(aviso);
         if (!coluna.isEmpty() && dados_.foca)
             dados_.foca(coluna);

@@ -29,7 +29,8 @@ class PromptService;
 
 namespace ne::entry_invoice {
 
-// The message of every refusal that stops an unattended multi CT-e import.
+// The message of every refusal that stops an unattended multi CT-e import,
+// followed by the refusal's own text.
 extern const char* const kMultiCteInconsistente;
 
 // What the item checks read of the invoice besides the item row.
@@ -52,7 +53,7 @@ struct DadosItensFechamento {
     int exigeOsMntAplicacaoDireta = 0;
     QString situacao;
     // The multi CT-e import posts the items: the refusals marked as raising
-    // raise kMultiCteInconsistente instead of showing their message, and the
+    // raise kMultiCteInconsistente with their message instead of showing it, and the
     // CFOP is not checked.
     bool importacaoMultiCte = false;
     // The stock quantity of the items is typed by hand (the category's

@@ -181,7 +181,7 @@ void TF_Nota_Entrada_Novo::MontaAbaMultiCTe()
     coluna("CTE_DATA_EMISSAO", "Data Emissão", 80, "bndMultiCTe").SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
     coluna("DESCRICAO_CTE_SITUACAO", "Situação", 90, "bndMultiCTe");
     coluna("TIPO", "Tipo", 130, "bndMultiCTe");
-    coluna("CTE_LOG_ERROS", "Erro", 320, "bndMultiCTe");
+    coluna("CTE_LOG_ERROS", "Erro", 320, "bndMultiCTe").SetMemo(true);
     coluna("DOCUMENTO_NOTA_ENTRADA", "Documento", 80, "bndNotaEntrada");
     coluna("SERIE_NOTA_ENTRADA", "Série", 45, "bndNotaEntrada");
     coluna("EMISSAO_NOTA_ENTRADA", "Data Emissão", 80, "bndNotaEntrada")

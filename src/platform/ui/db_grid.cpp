@@ -4,13 +4,17 @@
 #include "platform/util/format.h"
 #include "platform/util/tdatetime.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <climits>
@@ -143,6 +147,12 @@ void GridColumn::SetCheckBox(const QVariant& checked, const QVariant& unchecked)
     check_box_ = true;
     checked_ = checked;
     unchecked_ = unchecked;
+    owner_.ColumnChanged();
+}
+
+void GridColumn::SetMemo(bool memo)
+{
+    memo_ = memo;
     owner_.ColumnChanged();
 }
 
@@ -669,6 +679,10 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const
         if (role == Qt::DisplayRole)
             return {};
     }
+    if (column->IsMemo() && role == Qt::DisplayRole) {
+        const QString text = data_.CellText(row, column->Index());
+        return text.left(text.indexOf(u'\n')).remove(u'\r');
+    }
     switch (role) {
     case Qt::DisplayRole: return data_.CellText(row, column->Index());
     case Qt::EditRole: return data_.CellValue(row, column->Index());
@@ -938,10 +952,49 @@ public:
     // The grid row and column a model index shows; no column for rows that
     // hold no record (group and detail rows).
     using CellOf = std::function<const GridColumn*(const QModelIndex& index, int& row)>;
+    using MemoOpener = std::function<void(const QModelIndex& index)>;
 
-    CellStyleDelegate(QObject* parent, const DrawColumnCellHandler& handler, CellOf cellOf)
-        : QStyledItemDelegate(parent), handler_(handler), cell_of_(std::move(cellOf))
+    CellStyleDelegate(QObject* parent, const DrawColumnCellHandler& handler, CellOf cellOf, MemoOpener openMemo = {})
+        : QStyledItemDelegate(parent), handler_(handler), cell_of_(std::move(cellOf)), open_memo_(std::move(openMemo))
     {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!IsMemo(index)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem text(option);
+        text.rect.setRight(MemoButton(option.rect).left() - 1);
+        QStyledItemDelegate::paint(painter, text, index);
+        QStyleOptionButton button;
+        button.rect = MemoButton(option.rect);
+        button.text = QStringLiteral("\u2026");
+        button.state = QStyle::State_Enabled | QStyle::State_Raised;
+        const QWidget* widget = option.widget;
+        (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (IsMemo(index))
+            size.rwidth() += kMemoButtonWidth;
+        return size;
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        if (open_memo_ && event->type() == QEvent::MouseButtonRelease && IsMemo(index)) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton && MemoButton(option.rect).contains(mouse->position().toPoint())) {
+                open_memo_(index);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
     }
 
 protected:
@@ -980,17 +1033,35 @@ protected:
     }
 
 private:
+    // The edit button at the right of a memo cell, as wide as a scroll arrow.
+    static constexpr int kMemoButtonWidth = 18;
+    static QRect MemoButton(const QRect& cell)
+    {
+        const int width = std::min(cell.width(), kMemoButtonWidth);
+        return QRect(cell.right() - width + 1, cell.top(), width, cell.height());
+    }
+    bool IsMemo(const QModelIndex& index) const
+    {
+        int row = -1;
+        const GridColumn* column = cell_of_(index, row);
+        return column && column->IsMemo();
+    }
+
     const DrawColumnCellHandler& handler_;
     CellOf cell_of_;
+    MemoOpener open_memo_;
 };
 
 CellStyleDelegate* TableCellDelegate(QObject* parent, DBGrid& grid)
 {
-    return new CellStyleDelegate(parent, grid.OnDrawColumnCell, [&grid](const QModelIndex& index, int& row) {
-        const DataSetTableModel& model = *grid.Model();
-        row = model.GridRow(index.row());
-        return model.DetailRow(index.row()) >= 0 ? nullptr : model.ColumnAt(index.column());
-    });
+    return new CellStyleDelegate(
+        parent, grid.OnDrawColumnCell,
+        [&grid](const QModelIndex& index, int& row) {
+            const DataSetTableModel& model = *grid.Model();
+            row = model.GridRow(index.row());
+            return model.DetailRow(index.row()) >= 0 ? nullptr : model.ColumnAt(index.column());
+        },
+        [&grid](const QModelIndex& index) { grid.DropDownMemo(index); });
 }
 
 } // namespace
@@ -1357,8 +1428,42 @@ void DBGrid::ApplySpans()
     }
 }
 
+void DBGrid::DropDownMemo(const QModelIndex& index)
+{
+    const GridColumn* column = model_->ColumnAt(index.column());
+    if (!column || !column->IsMemo() || model_->DetailRow(index.row()) >= 0)
+        return;
+    if (memo_popup_)
+        memo_popup_->window()->close();
+    auto* frame = new QFrame(this, Qt::Popup);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(1, 1, 1, 1);
+    memo_popup_ = new QPlainTextEdit(frame);
+    memo_popup_->setObjectName(QStringLiteral("MemoPopup"));
+    memo_popup_->setReadOnly(true);
+    memo_popup_->setPlainText(model_->data(index, Qt::EditRole).toString());
+    layout->addWidget(memo_popup_);
+    const QRect cell = visualRect(index);
+    frame->resize(std::max(cell.width(), 320), 160);
+    frame->move(viewport()->mapToGlobal(cell.bottomLeft() + QPoint(0, 1)));
+    frame->show();
+    memo_popup_->setFocus();
+}
+
+QPlainTextEdit* DBGrid::MemoPopup() const { return memo_popup_; }
+
 void DBGrid::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Down && (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier
+        && !EditorMode()) {
+        if (const GridColumn* column = model_->ColumnAt(currentIndex().column()); column && column->IsMemo()) {
+            DropDownMemo(currentIndex());
+            event->accept();
+            return;
+        }
+    }
     const int current = data_.CurrentRow();
     if (level_ && !EditorMode() && current >= 0 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
         && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus)) {

@@ -42,6 +42,8 @@
 #include <QTableView>
 #include <QTreeView>
 
+class QPlainTextEdit;
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -88,6 +90,11 @@ public:
     void SetCheckBox(const QVariant& checked, const QVariant& unchecked);
     bool IsCheckBox() const { return check_box_; }
     bool IsChecked(const QVariant& value) const;
+    // A text of many lines: the cell shows its first line beside an edit
+    // button that is always drawn; the button, or Alt+Down on the cell, drops
+    // the whole text below the cell for reading.
+    void SetMemo(bool memo);
+    bool IsMemo() const { return memo_; }
     const QVariant& CheckedValue() const { return checked_; }
     const QVariant& UncheckedValue() const { return unchecked_; }
     // The band the column sits under ("" for none).
@@ -119,6 +126,7 @@ private:
     QString band_;
     PictureChooser picture_;
     bool check_box_ = false;
+    bool memo_ = false;
     QVariant checked_;
     QVariant unchecked_;
 };
@@ -458,6 +466,12 @@ public:
 
     std::function<void(GridColumn& column)> OnCellClick;
 
+    // Drops the whole text of a memo cell (model row and column) below it;
+    // a cell of another column does nothing.
+    void DropDownMemo(const QModelIndex& index);
+    // The dropped-down text; null while none is open.
+    QPlainTextEdit* MemoPopup() const;
+
     DataSetTableModel* Model() const { return model_; }
 
 protected:
@@ -470,7 +484,8 @@ protected:
     // into view beside them.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
-    // "+" and "-" open and close the current row's details.
+    // "+" and "-" open and close the current row's details; Alt+Down drops
+    // a memo cell's text.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -491,6 +506,7 @@ private:
     DataSetTableModel* model_;
     FixedColumnsView* fixed_ = nullptr;
     bool fixed_editing_ = false; // a fixed column's cell editor is open
+    QPointer<QPlainTextEdit> memo_popup_;
     bool going_ = false;         // the grid is being destroyed
     bool following_ = false;
     bool fit_captions_ = false;

@@ -9,10 +9,12 @@
 // and VALOR_B hold:
 //   SOMA_ITENS              'O'  an invoice with items whose item values
 //                                (VALOR_TOTAL, to the cent) do not add up to
-//                                the products total; A = products total,
-//                                B = sum of the items. Not for a fixed
-//                                asset's ICMS credit note, whose values are
-//                                locked at zero.
+//                                the products and services totals; A = those
+//                                totals, B = sum of the items. A CT-e carries
+//                                neither (its value is the freight service as
+//                                a whole), so its items add up to its total.
+//                                Not for a fixed asset's ICMS credit note,
+//                                whose values are locked at zero.
 //   ESTOQUE_SEM_ITENS       'O'  a category that moves stock (ESTOQUE = 1)
 //                                on an invoice without items.
 //   ORDEM_COMPRA_AUSENTE    'O'  a category that requires a purchase order
@@ -98,7 +100,9 @@ public:
     std::vector<Divergencia> Encontradas()
     {
         const std::vector<QVariant> nota = db_.SelectRow(
-            QStringLiteral("SELECT N.TOTAL_PRODUTOS, N.PESO_LIQUIDO, N.ID_RECEPCAO_PRODUTO, NVL(T.ESTOQUE, 0), "
+            QStringLiteral("SELECT CASE WHEN UPPER(N.ESPECIE) = 'CTE' THEN N.VALOR_TOTAL "
+                           "ELSE NVL(N.TOTAL_PRODUTOS, 0) + NVL(N.VALOR_SERVICO, 0) END, "
+                           "N.PESO_LIQUIDO, N.ID_RECEPCAO_PRODUTO, NVL(T.ESTOQUE, 0), "
                            "NVL(T.OBRIGATORIO_ORDEM_COMPRA, 1), NVL(T.CREDITO_ICMS_ATIVO_PERMANENTE, 0) "
                            "FROM VORNA_MAT.NOTA_ENTRADA N "
                            "LEFT JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA T "
@@ -133,14 +137,14 @@ public:
 private:
     void Registra(Divergencia divergencia) { encontradas_.push_back(std::move(divergencia)); }
 
-    void SomaDosItens(bool temItens, const Decimal& totalProdutos, const Decimal& somaItens)
+    void SomaDosItens(bool temItens, const Decimal& totalDaNota, const Decimal& somaItens)
     {
-        if (!temItens || totalProdutos.Round(2) == somaItens.Round(2))
+        if (!temItens || totalDaNota.Round(2) == somaItens.Round(2))
             return;
         Registra({QStringLiteral("SOMA_ITENS"), QStringLiteral("O"), {},
                   QStringLiteral("A soma dos itens (%1) difere do valor dos produtos da nota (%2).")
-                      .arg(Reais(somaItens), Reais(totalProdutos)),
-                  totalProdutos.Round(2), somaItens.Round(2)});
+                      .arg(Reais(somaItens), Reais(totalDaNota)),
+                  totalDaNota.Round(2), somaItens.Round(2)});
     }
 
     void OrdemDeCompra(bool obrigatoria)

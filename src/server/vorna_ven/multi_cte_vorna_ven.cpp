@@ -73,10 +73,35 @@ const SchemaRegistrar kMultiCteVornaVen({
                        "CTE_DATA_EMISSAO = TRUNC(SYSDATE) WHERE ID_ITEM_MULTICTE = 2"),
         QStringLiteral("UPDATE VORNA_VEN.ITEM_MULTICTE SET CTE_XML = ") + kCteDemo +
             QStringLiteral(" WHERE ID_ITEM_MULTICTE = 2"),
+        // The carrier's entity, found by the CNPJ its CT-e carries, in Chapecó.
+        QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET CPF_CNPJ = '55666777000181', UF = 'SC', CEP = '89800-000' "
+                       "WHERE ID_ENTIDADE = 301"),
         // Company 1 imports its carriers' CT-e in category 1 on its raw-material
         // account, which asks for a cost object.
         QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET MULTICTE_CATEGORIA = 1, MULTICTE_COMP_CATEGORIA = 1, "
                        "MULTICTE_CONTA_CONTABIL = 1, MULTICTE_OBJETO_CUSTO = 10 WHERE CODIGO_EMPRESA = 1"),
+    },
+});
+
+// What company 1's freight needs to import: the freight material the
+// carrier's CT-e becomes, in the main warehouse. After the categories and
+// materials of the other demo scripts.
+const SchemaRegistrar kMultiCteDemoVornaMat({
+    QStringLiteral("VORNA_MAT"),
+    240,
+    {},
+    {},
+    {
+        QStringLiteral("INSERT INTO VORNA_MAT.MATERIAL (CODIGO_MATERIAL, DESCRICAO, UNIDADE, ATIVO, SITUACAO, "
+                       "APLICACAO_DIRETA, CODIGO_ALMOXARIFADO, TIPO_MATERIAL) "
+                       "VALUES (2901, 'FRETE SOBRE COMPRAS', 'UN', 1, 'D', 0, 1, 'S')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, ATIVO) VALUES (2901, 1, '1')"),
+        QStringLiteral("INSERT INTO VORNA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO) "
+                       "VALUES (2901, 'UN', 1)"),
+        QStringLiteral("INSERT INTO VORNA_MAT.PARAMETRO_IMPORT_XML_CTE (ID_PARAMETRO_IMPORT_XML_CTE, "
+                       "SEQUENCIAL_CATEGORIA_ENTRADA, MATERIAL_DESCRICAO_DE, CODIGO_MATERIAL, UNIDADE_MEDIDA, CST_ICMS, "
+                       "ALIQUOTA_ICMS, CST_IPI, ALIQUOTA_IPI, CST_PIS_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS) "
+                       "VALUES (901, 1, 'FRETE', 2901, 'UN', '000', 12, '03', 0, '50', 1.65, 7.6)"),
     },
 });
 

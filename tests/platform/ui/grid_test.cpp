@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 
@@ -715,6 +716,49 @@ TEST(DBGrid, APictureColumnShowsThePictureTheRowChooses)
     EXPECT_LE(std::abs(centreOf(1, Qt::blue).x()), 1);
     EXPECT_EQ(ShareOf(picture, grid->visualRect(model->index(3, 1)), QColor(Qt::red)), 0.0);
     testing::Screenshot(form.get(), "ui_grid_pictures");
+}
+
+TEST(DBGrid, AMemoCellShowsItsFirstLineAndDropsTheWholeTextFromItsButton)
+{
+    Notas notas;
+    notas.First();
+    notas.Edit();
+    notas.FieldByName(u"FORNECEDOR").SetValue(QStringLiteral("Erro ao importar\r\nsegunda linha"));
+    notas.Post();
+    auto form = MakeForm<TF_Grade>(nullptr, &notas);
+    DBGrid* grid = form->DBGrid1;
+    grid->AddColumn("NUMERO", "Número", 60);
+    GridColumn& erro = grid->AddColumn("FORNECEDOR", "Erro", 200);
+    erro.SetReadOnly(true);
+    erro.SetMemo(true);
+    form->Show();
+    DataSetTableModel* model = grid->Model();
+    EXPECT_EQ(model->data(model->index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("Erro ao importar"));
+    EXPECT_EQ(model->data(model->index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("Transportes Norte"));
+
+    // A click on the text only moves the row; the button drops the text.
+    const QRect cell = grid->visualRect(model->index(0, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(grid->MemoPopup(), nullptr);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+    ASSERT_NE(grid->MemoPopup(), nullptr);
+    EXPECT_EQ(grid->MemoPopup()->toPlainText(), QStringLiteral("Erro ao importar\nsegunda linha"));
+    EXPECT_TRUE(grid->MemoPopup()->isReadOnly());
+    EXPECT_GE(grid->MemoPopup()->window()->geometry().top(), grid->viewport()->mapToGlobal(cell.bottomLeft()).y());
+    testing::Screenshot(grid->MemoPopup()->window(), "ui_grid_memo");
+    QTest::keyClick(grid->MemoPopup(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->MemoPopup(), nullptr);
+
+    // From the keyboard: Alt+Down on the cell; on another column nothing.
+    grid->setCurrentIndex(model->index(1, 0));
+    QTest::keyClick(grid, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(grid->MemoPopup(), nullptr);
+    grid->setCurrentIndex(model->index(1, 1));
+    QTest::keyClick(grid, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_NE(grid->MemoPopup(), nullptr);
+    EXPECT_EQ(grid->MemoPopup()->toPlainText(), QStringLiteral("Transportes Norte"));
+    grid->MemoPopup()->window()->close();
 }
 
 class TF_Bandas : public Form {
