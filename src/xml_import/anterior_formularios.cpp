@@ -13,6 +13,7 @@
 #include "platform/ui/db_grid.h"
 
 #include <set>
+#include <tuple>
 
 namespace ne::xml_import {
 namespace {
@@ -71,8 +72,6 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
 {
     setObjectName(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos"));
     SetCaption(QStringLiteral("Importação de XML CTe 1.04 e NFe 2.00"));
-    // An accepted CFOP that brings a default IPI situation proposes it for
-    // the item; the IPI checks then judge it as if typed.
     qryItensCompra = new data::MemTable(this);
     qryItensCompra->setObjectName(QStringLiteral("qryItensCompra"));
     for (const auto& [nome, tipo, tamanho] :
@@ -108,6 +107,8 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
         atualizaItensCompra();
     };
 
+    // An accepted CFOP that brings a default IPI situation proposes it for
+    // the item; the IPI checks then judge it as if typed.
     data::Field& cfop = RxMemoryData->FieldByName(u"CfopPara");
     cfop.OnChange = [this, anterior = cfop.OnChange](data::Field& f) {
         if (anterior)
