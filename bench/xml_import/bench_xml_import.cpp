@@ -15,7 +15,9 @@
 // same reads ahead as plain statements; each with its statement count.
 //
 // And "&Importar" on the mapped form, from the checks to the commit (the close
-// left out), beside the same writes as plain SQL in one transaction.
+// left out), as NF-e 4.00 through the current form and as NF-e 3.10 through
+// the second-generation form, beside the same writes as plain SQL in one
+// transaction.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -375,8 +377,10 @@ void ApagaNotaGravada(ne::data::Database& db)
         db.ExecSQL(QString::fromLatin1(sql));
 }
 
-// From the checks to the commit; the close after it is left out (stopped at
-// its door). Counted: the statements the save sent, per item.
+// From the checks to the commit; what follows it (the close, or the review
+// of the earlier forms) is left out, stopped at its door. Counted: the
+// statements the save sent, per item. state.range(0): 1 the document as an
+// NF-e 3.10 through the second-generation form.
 void BM_GravacaoImportacao(benchmark::State& state)
 {
     PreparaMapeamento();
@@ -390,17 +394,22 @@ void BM_GravacaoImportacao(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         ApagaNotaGravada(db);
-        auto form = std::make_unique<ne::xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(nullptr, &semNinguem);
+        const bool segunda = state.range(0) == 1;
+        std::unique_ptr<ne::xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> form;
+        if (segunda)
+            form = std::make_unique<ne::xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(nullptr, &semNinguem);
+        else
+            form = std::make_unique<ne::xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(nullptr, &semNinguem);
         form->CodigoEmpresa = 1;
         form->nEspecie = QStringLiteral("NFE");
-        form->DefineXML(Documento990());
+        form->DefineXML(segunda ? Documento990Versao310() : Documento990());
         form->ExecutaWS(QStringLiteral("NFE"));
         form->Show();
         form->edt_Data->SetDate(QDate::currentDate());
         form->edt_CategoriaEntrada->SetText(QString::number(kCategoriaBench));
         form->edt_CategoriaEntradaExit();
         form->AntesDaEtapa = [](const QString& etapa) {
-            if (etapa == u"fechamento")
+            if (etapa == u"fechamento" || etapa == u"conclusao")
                 throw Fechamento{};
         };
         const long long antes = db.StatementCount();
@@ -422,7 +431,7 @@ void BM_GravacaoImportacao(benchmark::State& state)
     state.counters["comandos_por_item"] = double(comandos) / 990;
     Anota(state);
 }
-BENCHMARK(BM_GravacaoImportacao)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GravacaoImportacao)->ArgName("nfe310")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same writes as plain SQL in one transaction: the header, 990 items with
 // the columns the save names, the payable, one prepared text each.

@@ -1,12 +1,36 @@
 #include "xml_import/anterior_formularios.h"
 
 #include "xml_import/consultas_importacao.h"
+#include "xml_import/texto_documento.h"
 
 #include "core/road_registry.h"
+#include "core/string_utils.h"
+#include "forms/form_building.h"
+#include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/memtable.h"
+#include "platform/data/params.h"
+#include "platform/ui/db_grid.h"
+
+#include <set>
+#include <tuple>
 
 namespace ne::xml_import {
+namespace {
+
+// An order as the lists write it, "year/number": false when it is not one.
+bool AnteriorAnoENumero(const QString& linha, double& ano, double& numero)
+{
+    const QStringList partes = linha.trimmed().split(u'/');
+    if (partes.size() != 2)
+        return false;
+    bool ok1 = false, ok2 = false;
+    ano = partes[0].trimmed().toDouble(&ok1);
+    numero = partes[1].trimmed().toDouble(&ok2);
+    return ok1 && ok2;
+}
+
+} // namespace
 
 TF_Nota_Entrada_DE_PARA_Produtos* F_Nota_Entrada_DE_PARA_Produtos = nullptr;
 TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo* F_Nota_Entrada_DE_PARA_Produtos_V2_Novo = nullptr;
@@ -16,6 +40,25 @@ TF_Nota_Entrada_DE_PARA_Produtos_Anterior::TF_Nota_Entrada_DE_PARA_Produtos_Ante
                                                                                      GeracaoImportacao geracao)
     : TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(owner, prompts), geracao_(geracao)
 {
+    // "&Importar" takes the current form's road: one unit of work, the
+    // received XML with it. The invoice is not closed here: the clerk
+    // reviews it and closes it in the detail form, whose close works out the
+    // items' unit cost for the average cost.
+    const bool primeira = geracao == GeracaoImportacao::Primeira;
+    RegrasGravacao& r = regrasGravacao_;
+    r.prefixoAviso = primeira ? QString() : QStringLiteral(" - ");
+    r.falhaComNumero = false;
+    r.verificaExigenciasDaCategoria = false;
+    r.camposPorColuna = primeira;
+    r.cfopComQuatroDigitos = !primeira;
+    r.verificaDistribuicao = !primeira;
+    r.quantidadeNaDevolucao = true;
+    r.cidadesDoFrete = !primeira;
+    r.basesZeradasPeloLiquido = primeira;
+    r.geraTributacaoItens = primeira;
+    r.atualizaCaixasTransferencia = !primeira;
+    r.conclusao = primeira ? RegrasGravacao::Conclusao::AvisaAplicacaoDireta : RegrasGravacao::Conclusao::AbreParaRevisao;
+    r.falha = primeira ? RegrasGravacao::Falha::Propria : RegrasGravacao::Falha::NaoRealizada;
 }
 
 DocumentoImportado TF_Nota_Entrada_DE_PARA_Produtos_Anterior::LeDocumentoRecebido(xml::Document& documento,
@@ -24,18 +67,46 @@ DocumentoImportado TF_Nota_Entrada_DE_PARA_Produtos_Anterior::LeDocumentoRecebid
     return LeDocumentoAnterior(documento, tipo, geracao_);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_Anterior::B_GravaClick()
-{
-    throw core::EFuncaoIndisponivel(
-        QStringLiteral("a gravação da importação de XML dos layouts anteriores (NF-e 2.00 e 3.10, CT-e 1.04 e 2.00) "
-                       "não faz parte desta versão do módulo."));
-}
-
 TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owner, ui::PromptService* prompts)
     : TF_Nota_Entrada_DE_PARA_Produtos_Anterior(owner, prompts, GeracaoImportacao::Primeira)
 {
     setObjectName(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos"));
     SetCaption(QStringLiteral("Importação de XML CTe 1.04 e NFe 2.00"));
+    qryItensCompra = new data::MemTable(this);
+    qryItensCompra->setObjectName(QStringLiteral("qryItensCompra"));
+    for (const auto& [nome, tipo, tamanho] :
+         {std::tuple{"OrdemCompra", data::ftString, 20}, std::tuple{"CodigoMaterial", data::ftFloat, 0},
+          std::tuple{"Descricao", data::ftString, 120}, std::tuple{"QtdeCompra", data::ftFloat, 0},
+          std::tuple{"Unidade", data::ftString, 6}, std::tuple{"ValorUnitario", data::ftFloat, 0},
+          std::tuple{"ValorTotal", data::ftFloat, 0}})
+        qryItensCompra->AddFieldDef(QString::fromLatin1(nome), tipo, tamanho);
+    qryItensCompra->CreateDataSet();
+    qryItensCompra->FieldByName(u"QtdeCompra").SetDisplayFormat(QStringLiteral(",0.00"));
+    for (const char16_t* valor : {u"ValorUnitario", u"ValorTotal"})
+        qryItensCompra->FieldByName(valor).SetDisplayFormat(QStringLiteral("###,###,##0.00"));
+    DS_ItensCompra = new data::DataSource(this);
+    DS_ItensCompra->setObjectName(QStringLiteral("DS_ItensCompra"));
+    DS_ItensCompra->SetDataSet(qryItensCompra);
+    // Beside the payables, where a CT-e shows its referenced documents.
+    gbItensCompra = new ui::GroupBox(grpDocReferenciados->parentWidget(), QStringLiteral("gbItensCompra"),
+                                     QStringLiteral("Itens Compra"));
+    gbItensCompra->SetAlign(ui::Align::Right);
+    gbItensCompra->SetWidth(650);
+    gbItensCompra->SetVisible(false);
+    view_ItensCompra = new ui::DBGrid(gbItensCompra, QStringLiteral("view_ItensCompra"), DS_ItensCompra);
+    view_ItensCompra->SetAlign(ui::Align::Client);
+    view_ItensCompra->SetReadOnly(true);
+    forms::AdicionaColunas(*view_ItensCompra,
+                           {{"OrdemCompra", "Ordem Compra", 85}, {"CodigoMaterial", "Código Material", 100},
+                            {"Descricao", "Descrição", 130}, {"QtdeCompra", "Qtde Compra", 80},
+                            {"Unidade", "Unidade", 55}, {"ValorUnitario", "Valor Unitário", 90},
+                            {"ValorTotal", "Valor Total", 90}});
+    Memo_OrdemCompra->OnChange = [this, anterior = Memo_OrdemCompra->OnChange] {
+        if (anterior)
+            anterior();
+        atualizaItensCompra();
+    };
+
     // An accepted CFOP that brings a default IPI situation proposes it for
     // the item; the IPI checks then judge it as if typed.
     data::Field& cfop = RxMemoryData->FieldByName(u"CfopPara");
@@ -52,12 +123,102 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     };
 }
 
+void TF_Nota_Entrada_DE_PARA_Produtos::FormShow()
+{
+    TF_Nota_Entrada_DE_PARA_Produtos_Anterior::FormShow();
+    // Orders are linked to an NF-e only.
+    gbItensCompra->SetVisible(nEspecie.toUpper() == u"NFE");
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos::atualizaItensCompra()
+{
+    qryItensCompra->EmptyTable();
+    data::Params p;
+    QStringList condicoes;
+    int i = 0;
+    for (const QString& linha : Memo_OrdemCompra->Lines()) {
+        double ano = 0, numero = 0;
+        if (!AnteriorAnoENumero(linha, ano, numero))
+            continue;
+        const QString a = QStringLiteral("A%1").arg(i), n = QStringLiteral("N%1").arg(i);
+        ++i;
+        p.CreateParam(data::ftFloat, a).SetAsFloat(ano);
+        p.CreateParam(data::ftFloat, n).SetAsFloat(numero);
+        condicoes << QStringLiteral("(I.ANO_ORDEM_COMPRA = :%1 AND I.NUMERO_ORDEM_COMPRA = :%2)").arg(a, n);
+    }
+    if (condicoes.isEmpty())
+        return;
+    const auto linhas = LinhasDe(QStringLiteral("SELECT I.ANO_ORDEM_COMPRA || '/' || I.NUMERO_ORDEM_COMPRA, "
+                                                "I.CODIGO_MATERIAL, M.NOME, I.QUANTIDADE, I.UNIDADE, I.VALOR_UNITARIO, "
+                                                "I.VALOR_TOTAL FROM VORNA_MAT.ITEM_COMPRA I LEFT JOIN VORNA_MAT.V_MATERIAL M "
+                                                "ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL WHERE ") +
+                                     condicoes.join(QStringLiteral(" OR ")) +
+                                     QStringLiteral(" ORDER BY I.ANO_ORDEM_COMPRA, I.NUMERO_ORDEM_COMPRA, "
+                                                    "I.CODIGO_MATERIAL"),
+                                 p);
+    static const char16_t* const kColunas[] = {u"OrdemCompra", u"CodigoMaterial", u"Descricao",   u"QtdeCompra",
+                                               u"Unidade",     u"ValorUnitario",  u"ValorTotal"};
+    for (const auto& linha : linhas) {
+        qryItensCompra->Append();
+        for (std::size_t c = 0; c < std::size(kColunas); ++c)
+            qryItensCompra->FieldByName(kColunas[c]).SetValue(linha[c]);
+        qryItensCompra->Post();
+    }
+    qryItensCompra->First();
+}
+
 TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(QWidget* owner,
                                                                                    ui::PromptService* prompts)
     : TF_Nota_Entrada_DE_PARA_Produtos_Anterior(owner, prompts, GeracaoImportacao::Segunda)
 {
     setObjectName(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V2_Novo"));
     SetCaption(QStringLiteral("Importação de XML CTe 2.00 e NFe 3.10"));
+    edt_CategoriaEntrada->OnExit = [this, anterior = edt_CategoriaEntrada->OnExit] {
+        if (anterior)
+            anterior();
+        if (old_Categoria != 0)
+            atualizaOrdensCompraDocumento();
+    };
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::atualizaOrdensCompraDocumento()
+{
+    if (Documento().tipo != TipoDocumento::NFe)
+        return;
+    std::set<std::pair<double, double>> listadas;
+    data::MemTable& ordens = *RxMemoryOrdemCompra;
+    for (ordens.First(); !ordens.Eof(); ordens.Next())
+        listadas.insert({ordens.FieldByName(u"ANO_ORDEM_COMPRA").AsFloat(),
+                         ordens.FieldByName(u"NUMERO_ORDEM_COMPRA").AsString().toDouble()});
+    bool novas = false;
+    for (const ItemDocumento& item : Documento().itens) {
+        const QString citada = Q(item.xPed).trimmed();
+        // The year in its first four characters, the number after the separator.
+        const double ano = core::TextoParaValor(QStringView(citada).left(4), 0);
+        const double numero = core::TextoParaValor(QStringView(citada).mid(std::min<qsizetype>(5, citada.size())), 0);
+        if (ano == 0 || numero == 0 || listadas.contains({ano, numero}))
+            continue;
+        data::Params p;
+        p.CreateParam(data::ftFloat, QStringLiteral("ANO")).SetAsFloat(ano);
+        p.CreateParam(data::ftFloat, QStringLiteral("NUMERO")).SetAsFloat(numero);
+        const auto ordem = LinhasDe(QStringLiteral("SELECT ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_EMPENHO FROM "
+                                                   "VORNA_MAT.ORDEM_COMPRA WHERE ANO_ORDEM_COMPRA = :ANO AND "
+                                                   "NUMERO_ORDEM_COMPRA = :NUMERO"),
+                                    p);
+        if (ordem.empty())
+            continue;
+        listadas.insert({ano, numero});
+        ordens.Append();
+        ordens.FieldByName(u"ANO_ORDEM_COMPRA").SetValue(ordem[0][0]);
+        ordens.FieldByName(u"NUMERO_ORDEM_COMPRA").SetAsString(QString::number(NumeroDe(ordem[0][1]), 'f', 0));
+        ordens.FieldByName(u"CODIGO_EMPENHO").SetValue(ordem[0][2]);
+        ordens.Post();
+        novas = true;
+    }
+    // The rows already mapped follow the orders now listed (direct
+    // application, warehouse, cost lines).
+    if (novas)
+        revalidaProdutosMapeados();
 }
 
 } // namespace ne::xml_import

@@ -15,10 +15,6 @@ public:
 
     GeracaoImportacao Geracao() const { return geracao_; }
 
-    // The save of these layouts goes the current form's road, which they do
-    // not take yet: it refuses with "Função não disponível" and writes nothing.
-    void B_GravaClick() override;
-
 protected:
     DocumentoImportado LeDocumentoRecebido(xml::Document& documento, TipoDocumento tipo) override;
 
@@ -33,12 +29,29 @@ public:
     // The access key of the NF-e, trimmed, as the dialog gave it.
     QString ChaveNFe;
     void SetChaveNFe(const QString& chave) { ChaveNFe = chave.trimmed(); }
+
+    // "Itens Compra": the items of the orders listed beside the grid, so the
+    // clerk compares what was ordered with what came.
+    ui::GroupBox* gbItensCompra;
+    ui::DBGrid* view_ItensCompra;
+    data::MemTable* qryItensCompra;
+    data::DataSource* DS_ItensCompra;
+    // Refilled whenever the list of orders changes; empty without orders.
+    void atualizaItensCompra();
+
+protected:
+    void FormShow() override;
 };
 
 // "Importação de XML CTe 2.00 e NFe 3.10"
 class TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo : public TF_Nota_Entrada_DE_PARA_Produtos_Anterior {
 public:
     explicit TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(QWidget* owner = nullptr, ui::PromptService* prompts = nullptr);
+
+    // The orders the supplier cites in the items ("xPed" written as year,
+    // a separator and number) join the orders listed, once each, after the
+    // category maps the rows. A citation that names no order is left out.
+    void atualizaOrdensCompraDocumento();
 };
 
 extern TF_Nota_Entrada_DE_PARA_Produtos* F_Nota_Entrada_DE_PARA_Produtos;

@@ -398,6 +398,17 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* TF_Dados_XML_Novo::CriaFormulario(Form
         form->UfEmpresa = empresa.empty() ? QString() : TextoDe(empresa.front()[1]);
         form->nEspecie = nfe ? QStringLiteral("NFE") : QStringLiteral("CTE");
         form->abreNotaImportada = abreNotaImportada;
+        // Once the invoice is committed: the folder's file goes to the
+        // backup; the first layouts' form also leaves the key field empty
+        // for the next document (a folder's path stays).
+        form->DepoisDoCommit = [dialogo = QPointer<TF_Dados_XML_Novo>(this),
+                                primeira = rota == FormularioDaVersao::Primeira] {
+            if (!dialogo)
+                return;
+            dialogo->moverXML();
+            if (primeira && !dialogo->Pasta())
+                dialogo->edt_ChaveAcesso->SetText({});
+        };
         form->DefineXML(texto.toStdString());
         form->ExecutaWS(form->nEspecie);
         form->nChaveAcesso = nfe ? chave : ChaveDoDocumento(form->Documento());

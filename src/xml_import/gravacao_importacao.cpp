@@ -127,6 +127,25 @@ std::vector<std::vector<QVariant>> GravLinhas(const QString& sql, ValoresConsult
     return GravLinhas(sql, ParametrosDe(valores));
 }
 
+// A step after the commit: its failure says that the invoice is stored and
+// which step did not run.
+void GravDepoisDoCommit(const QString& numero, const QString& etapa, const std::function<void()>& passo)
+{
+    const auto honesto = [&](const QString& mensagem) {
+        return data::DataError(QStringLiteral("Documento ") + numero + QStringLiteral(" importado, mas a etapa \"") +
+                               etapa + QStringLiteral("\" falhou: ") + mensagem);
+    };
+    try {
+        passo();
+    } catch (const data::DataError& e) {
+        throw honesto(e.Message());
+    } catch (const std::exception& e) {
+        throw honesto(QString::fromUtf8(e.what()));
+    }
+}
+
+const QString kGravEtapaBackup = QStringLiteral("cópia do XML para a pasta de backup");
+
 }  // namespace
 
 // -------------------------------------------------------------- the checks
@@ -134,28 +153,31 @@ std::vector<std::vector<QVariant>> GravLinhas(const QString& sql, ValoresConsult
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaAntesDaGravacao()
 {
     ui::PromptService& prompts = *prompts_;
+    const QString& pre = regrasGravacao_.prefixoAviso;
     const QDate hoje = QDate::currentDate();
     const auto posteriorAHoje = [&](ui::DateEdit* campo) {
         return campo->Date() > hoje;
     };
     if (edt_Data->IsEmpty()) {
         edt_Data->SetFocus();
-        GravAviso(prompts, QStringLiteral("Operação não realizada! Data Entrada deve ser informada"));
+        GravAviso(prompts, pre + QStringLiteral("Operação não realizada! Data Entrada deve ser informada"));
     }
     if (posteriorAHoje(edt_Data)) {
         edt_Data->SetFocus();
-        GravAviso(prompts, QStringLiteral("Operação não realizada! Data Entrada não pode ser superior a data atual."));
+        GravAviso(prompts, pre + QStringLiteral("Operação não realizada! Data Entrada não pode ser superior a data atual."));
     }
     if (edt_DataEmi->IsEmpty() || posteriorAHoje(edt_DataEmi)) {
         edt_DataEmi->SetFocus();
-        GravAviso(prompts, QStringLiteral("Operação não realizada! Data Emissão não pode ser superior a data atual ou "
+        GravAviso(prompts, pre + QStringLiteral("Operação não realizada! Data Emissão não pode ser superior a data atual ou "
                                           "Data Emissão não informada."));
     }
     const double categoria = edt_CategoriaEntrada->Text().trimmed().toDouble();
     if (categoria == 0) {
         edt_CategoriaEntrada->SetFocus();
-        GravAviso(prompts, QStringLiteral("Operação não realizada! Categoria de Entrada deve ser informada."));
+        GravAviso(prompts, pre + QStringLiteral("Operação não realizada! Categoria de Entrada deve ser informada."));
     }
+    if (!regrasGravacao_.verificaExigenciasDaCategoria)
+        return;
     if (gbOrdemCompra->Visible() && categoriaExigeOrdemCompra(categoria) && RxMemoryOrdemCompra->IsEmpty())
         GravAviso(prompts, QStringLiteral("Operação não realizada! Ordem de Compra deve ser preenchida, pois na "
                                           "Categoria Informada é Obrigatório."));
@@ -219,16 +241,35 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaReferenciasCTe()
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaGrade()
 {
     MemTable& t = *RxMemoryData;
+    const QString& pre = regrasGravacao_.prefixoAviso;
+    static const std::pair<const char16_t*, const char*> kColunas[] = {
+        {u"ProdutoPara", "produto"}, {u"CfopPara", "CFOP"}, {u"IcmsPara", "ICMS"}, {u"IpiPara", "IPI"},
+        {u"CofinsPara", "Pis/Cofins"}};
+    const auto falta = [&](const char* nome) {
+        GravAviso(*prompts_,
+                  pre + QStringLiteral("Existe campo Para do %1 que deve ser informado.").arg(QString::fromLatin1(nome)));
+    };
+    if (regrasGravacao_.camposPorColuna) {
+        // Column by column over every row: the grid stops on the first row
+        // that lacks the column asked first.
+        for (const auto& [campo, nome] : kColunas)
+            for (t.First(); !t.Eof(); t.Next())
+                if (GravTexto(t, campo).trimmed().isEmpty())
+                    falta(nome);
+        return;
+    }
     for (const int recno : GravOrdemItens(t)) {
         GravVaiPara(t, recno);
         if (!GravAgrupa(t)) {
-            for (const auto& [campo, nome] : {std::pair{u"ProdutoPara", "produto"}, std::pair{u"CfopPara", "CFOP"},
-                                              std::pair{u"IcmsPara", "ICMS"}, std::pair{u"IpiPara", "IPI"},
-                                              std::pair{u"CofinsPara", "Pis/Cofins"}})
+            for (const auto& [campo, nome] : kColunas)
                 if (GravTexto(t, campo).trimmed().isEmpty())
-                    GravAviso(*prompts_, QStringLiteral("Existe campo Para do %1 que deve ser informado.")
-                                             .arg(QString::fromLatin1(nome)));
+                    falta(nome);
             validaCfopDePara();
+            if (regrasGravacao_.cfopComQuatroDigitos && GravTexto(t, u"CfopPara").trimmed().size() < 4)
+                ui::Stop(*prompts_,
+                         pre + QStringLiteral("O Campo CFOP Para ") + GravTexto(t, u"CfopPara") +
+                             QStringLiteral(" não pode ser menor que 4 dígitos."),
+                         ui::mtWarning);
         }
         if (vRealizaApontamentoRetornoNotaRemessa == 1 && t.FieldByName(u"SequencialNotaSaida").IsNull())
             GravAviso(*prompts_, QStringLiteral("Existe campo Nota Remessa que deve ser informado."));
@@ -258,7 +299,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaCustoPorMaterial()
                 linhas += GravCampo(*RxMDistribuicaoCusto, u"Valor");
         CodigoProdutoAux = m.toDouble();
         if (texto(itens) != texto(linhas))
-            GravFalha(nNF + QStringLiteral(" - Valor da Distribuição Financeira ") + texto(linhas) +
+            GravFalha(PrefixoFalha() + QStringLiteral("Valor da Distribuição Financeira ") + texto(linhas) +
                       QStringLiteral(" não confere com os itens da nota. Item: ") + m + QStringLiteral(" = ") +
                       texto(itens));
     }
@@ -273,17 +314,22 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaTitulos()
         soma = soma + Decimal::FromDouble(GravCampo(*RxMTitulos, u"Valor"));
     const Decimal total = Decimal::FromDouble(GravNumero(lido_.ValorTotal));
     if (soma.Round(2, RoundingMode::HalfEven) != total.Round(2, RoundingMode::HalfEven))
-        GravAviso(*prompts_, QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
+        GravAviso(*prompts_, regrasGravacao_.prefixoAviso + QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
+}
+
+QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::PrefixoFalha() const
+{
+    return regrasGravacao_.falhaComNumero ? nNF + QStringLiteral(" - ") : regrasGravacao_.prefixoAviso;
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaEntidade()
 {
-        codigoClienteGravacao_ = 0;
+    codigoClienteGravacao_ = 0;
     if (devolucaoCategoria_ == 1) {
         const auto linhas = GravLinhas(QStringLiteral("SELECT CODIGO_CLIENTE FROM VORNA_FIN.CLIENTE WHERE ID_ENTIDADE = :E"),
                                      {{"E", IdEntidade}});
         if (linhas.empty())
-            GravFalha(nNF + QStringLiteral(" - Atenção! Para notas de devolução a entidade cadastrada deve ser um "
+            GravFalha(PrefixoFalha() + QStringLiteral("Atenção! Para notas de devolução a entidade cadastrada deve ser um "
                                            "Cliente."));
         codigoClienteGravacao_ = NumeroDe(linhas.front()[0]);
     } else {
@@ -291,13 +337,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaEntidade()
             QStringLiteral("SELECT CODIGO_FORNECEDOR FROM VORNA_MAT.FORNECEDOR WHERE ID_ENTIDADE = :E"), {{"E", IdEntidade}});
         if (linhas.empty()) {
             codFornec = 0;
-            GravFalha(nNF + QStringLiteral(" - Atenção! Para notas de entrada a entidade cadastrada deve ser um "
+            GravFalha(PrefixoFalha() + QStringLiteral("Atenção! Para notas de entrada a entidade cadastrada deve ser um "
                                            "Fornecedor."));
         }
         codFornec = codigo_fornecedor = NumeroDe(linhas.front()[0]);
     }
     if (core::EntidadeAtiva(IdEntidade) == 0)
-        GravFalha(nNF + QStringLiteral(" - Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o "
+        GravFalha(PrefixoFalha() + QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o "
                                        "Cadastro de Entidades!"));
 }
 
@@ -353,7 +399,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick()
         RateiaCustoOrdemCompra();
         RateiaCustoMultiCte();
         RateiaCustoFrete();
-        VerificaCustoPorMaterial();
+        if (regrasGravacao_.verificaDistribuicao)
+            VerificaCustoPorMaterial();
         VerificaTitulos();
         VerificaEntidade();
 
@@ -399,12 +446,18 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick()
             GravaItens(sequencial, chaves.item, chaves.parametroCte);
             Etapa(QStringLiteral("custos"));
             GravaCustos(sequencial, chaves.custo, chaves.despesaViagem);
+            if (regrasGravacao_.geraTributacaoItens) {
+                Etapa(QStringLiteral("tributacao"));
+                data::Params p;
+                GravP(p, "SEQ", sequencial);
+                db.ExecSQL(QStringLiteral("BEGIN VORNA_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM(:SEQ); END;"), p);
+            }
             GravaOrdensCompra(sequencial);
             Etapa(QStringLiteral("titulos"));
             GravaTitulos(sequencial, chaves.titulo);
             Etapa(QStringLiteral("referencias"));
             gravaDocumentosReferenciados(sequencial, chaves.documento);
-            {
+            if (regrasGravacao_.atualizaCaixasTransferencia) {
                 data::Params p;
                 GravP(p, "SEQ", sequencial);
                 db.ExecSQL(QStringLiteral("BEGIN vorna_pcp.pkg_ordem_transferencia.atualiza_qtde_cx_nota_entrada(:SEQ); "
@@ -419,6 +472,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick()
         }
         sequencialGravado_ = sequencial;
     } catch (const std::exception& e) {
+        // Nothing is stored: the unit of work has rolled back.
+        if (regrasGravacao_.falha == RegrasGravacao::Falha::Propria)
+            throw;
         QString mensagem;
         if (const auto* dados = dynamic_cast<const data::DataError*>(&e))
             mensagem = dados->Message();
@@ -426,9 +482,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick()
             mensagem = falha->Text();
         else
             mensagem = QString::fromUtf8(e.what());
+        if (regrasGravacao_.falha == RegrasGravacao::Falha::NaoRealizada)
+            throw data::DataError(QStringLiteral("Importação não realizada!\r\r") + mensagem);
         throw data::DataError(QStringLiteral("Erro ao importar nota ") + numero + QStringLiteral(" - ") + mensagem);
     }
-    DepoisDaGravacao(sequencial);
+    if (regrasGravacao_.conclusao == RegrasGravacao::Conclusao::FechaEConfirma)
+        DepoisDaGravacao(sequencial);
+    else
+        ConcluiRevisao(sequencial);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCabecalho(double sequencial, double senha)
@@ -488,8 +549,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCabecalho(double sequencial,
                                                 "WHERE CODIGO = :C"),
                                  {{"C", especieForm}});
     GravP(p, "MODELO", modelo.empty() ? GravNulo() : modelo.front()[0]);
-    const auto cidade = [](const std::string& ibge) -> QVariant {
-        if (Q(ibge).trimmed().isEmpty())
+    const auto cidade = [this](const std::string& ibge) -> QVariant {
+        if (!regrasGravacao_.cidadesDoFrete || Q(ibge).trimmed().isEmpty())
             return {};
         const auto l = GravLinhas(QStringLiteral("SELECT CODIGO_CIDADE FROM VORNA_FIN.CIDADE WHERE CODIGO_CIDADE = :C"),
                                 {{"C", Q(ibge).toDouble()}});
@@ -585,8 +646,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaOrdensAnimais(double sequenc
                 p);
         }
     } catch (const data::DataError& e) {
-        GravFalha(nNF +
-                  QStringLiteral(" - Operação não realizada! Problemas ao adicionar o Ordem de Compra de Animais!") +
+        GravFalha(PrefixoFalha() +
+                  QStringLiteral("Operação não realizada! Problemas ao adicionar o Ordem de Compra de Animais!") +
                   e.Message());
     }
 }
@@ -622,7 +683,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaBoletins(double sequencial)
         }
     } catch (const data::DataError& e) {
         // The whole unit rolls back, the bulletin's link with it.
-        GravFalha(nNF + QStringLiteral(" - Operação não realizada! Problemas ao adicionar o B.O.!") +
+        GravFalha(PrefixoFalha() + QStringLiteral("Operação não realizada! Problemas ao adicionar o B.O.!") +
                   e.Message());
     }
 }
@@ -843,7 +904,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AprendeUnidadesECodigos(data::Seq
                 continue;
             }
             if (&m == &mapas[2] && !ipisCadastrados.contains(de))
-                GravFalha(nNF + QStringLiteral(" - Operação não realizada! A situaçao tributária de IPI(") + de +
+                GravFalha(PrefixoFalha() + QStringLiteral("Operação não realizada! A situaçao tributária de IPI(") + de +
                           QStringLiteral(") nao esta cadastrada!"));
             GravP(p, "ID", m.chaves->Next());
             db.ExecSQL(QStringLiteral("INSERT INTO %1 (%4, SEQUENCIAL_CATEGORIA_ENTRADA, %2, %3) VALUES (:ID, :CAT, :DE, "
@@ -885,8 +946,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AgrupaItens()
         GravVaiPara(t, ordem[i]);
         const double material = GravCampo(t, u"ProdutoPara");
         const double remessa = GravCampo(t, u"SequencialNotaSaida");
-        if (devolucao == 0 && complemento == 0 && GravCampo(t, u"QuantidadeConvertida") == 0 && !GravAgrupa(t))
-            GravFalha(QStringLiteral("Atenção! Existem itens sem quantidade informada!\r\nPara gravar o item é "
+        if ((devolucao == 0 || regrasGravacao_.quantidadeNaDevolucao) && complemento == 0 &&
+            GravCampo(t, u"QuantidadeConvertida") == 0 && !GravAgrupa(t))
+            GravFalha(regrasGravacao_.prefixoAviso + QStringLiteral("Atenção! Existem itens sem quantidade informada!\r\nPara gravar o item é "
                                      "necessário que a quantidade esteja preenchida! Por Favor Verifique os itens!"));
         aux.Append();
         for (const char16_t* campo : {u"id_item", u"ProdutoPara", u"DescricaoProdutoPara", u"FatorConversao",
@@ -1065,6 +1127,11 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaItens(double sequencial, dat
             if (baseCofins == 0)
                 baseCofins = reserva;
         }
+        double baseSt = aux.FieldByName(u"BaseCalculoIcmsST").AsFloat();
+        if (regrasGravacao_.basesZeradasPeloLiquido)
+            for (double* base : {&basePis, &baseCofins, &baseIcms, &baseSt, &baseIpi})
+                if (*base == 0)
+                    *base = mercadoria;
         if (aliqPis > 0)
             valorPis = r2(aliqPis * basePis / 100);
         if (aliqCofins > 0)
@@ -1101,7 +1168,7 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaItens(double sequencial, dat
         GravP(p, "ALIQ_COFINS", aliqCofins);
         GravP(p, "BASE_ICMS", baseIcms);
         GravP(p, "VALOR_ICMS", valorIcms);
-        GravP(p, "BASE_ST", aux.FieldByName(u"BaseCalculoIcmsST").AsFloat());
+        GravP(p, "BASE_ST", baseSt);
         GravP(p, "ALIQ_ST", aux.FieldByName(u"AliquotaIcmsST").AsFloat());
         GravP(p, "VALOR_ST", aux.FieldByName(u"ValorIcmsST").AsFloat());
         GravP(p, "CST_IPI", ipiPara);
@@ -1387,7 +1454,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaTitulos(double sequencial, d
         const auto entidade = GravLinhas(
             QStringLiteral("SELECT ID_ENTIDADE FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F"), {{"F", fornecedor}});
         if (entidade.empty() || core::EntidadeAtiva(NumeroDe(entidade.front()[0])) == 0)
-            GravFalha(nNF + QStringLiteral(" - Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o "
+            GravFalha(PrefixoFalha() + QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o "
                                            "Cadastro de Entidades! "));
         double chaveTitulo = 0;
         if (RxMTitulos->FieldByName(u"Adiantamento").AsInteger() == 1) {
@@ -1505,10 +1572,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaDocumentosReferenciados(doub
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DepoisDaGravacao(double sequencial)
 {
     const QString numero = Q(lido_.NumeroNota);
-    const auto honesto = [&](const QString& etapa, const QString& mensagem) {
-        return data::DataError(QStringLiteral("Documento ") + numero + QStringLiteral(" importado, mas a etapa \"") +
-                               etapa + QStringLiteral("\" falhou: ") + mensagem);
-    };
     Etapa(QStringLiteral("fechamento"));
     if (!vImportacaoMultiCTe) {
         // Centred over the form while the close runs, so the clerk sees why it waits.
@@ -1531,21 +1594,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DepoisDaGravacao(double sequencia
         motivoDaInconsistencia = entry_invoice::TextoDaFalhaMultiCte(e).trimmed();
     }
     pnlGerandoNota->SetVisible(false);
+    if (DepoisDoCommit)
+        GravDepoisDoCommit(numero, kGravEtapaBackup, DepoisDoCommit);
     if (!vImportacaoMultiCTe) {
         if (vImportacaoComInconsistencia) {
             prompts_->Ask({.text = QStringLiteral("Documento ") + numero + QStringLiteral(" - Importado com inconsistências!"),
                            .caption = QStringLiteral("Atenção"),
                            .icon = ui::mtWarning});
         } else {
-            if (nEspecie.toUpper() == u"NFE") {
-                try {
-                    ConfirmaOperacao();
-                } catch (const data::DataError& e) {
-                    throw honesto(QStringLiteral("confirmação da operação"), e.Message());
-                } catch (const std::exception& e) {
-                    throw honesto(QStringLiteral("confirmação da operação"), QString::fromUtf8(e.what()));
-                }
-            }
+            if (nEspecie.toUpper() == u"NFE")
+                GravDepoisDoCommit(numero, QStringLiteral("confirmação da operação"), [this] { ConfirmaOperacao(); });
             prompts_->Ask({.text = QStringLiteral("Documento ") + numero + QStringLiteral(" - Dados Importados com sucesso."),
                            .caption = QStringLiteral("Informação"),
                            .icon = ui::mtInformation});
@@ -1560,8 +1618,39 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DepoisDaGravacao(double sequencia
         try {
             abreNotaImportada(CodigoEmpresa, sequencial);
         } catch (const data::DataError& e) {
-            throw honesto(QStringLiteral("abertura da nota"), e.Message());
+            GravDepoisDoCommit(numero, QStringLiteral("abertura da nota"), [&] { throw e; });
         }
+    }
+    Close();
+}
+
+// The earlier layouts' forms leave the invoice open: the clerk reviews it
+// (the second generation opens it in the detail form) and closes it there.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ConcluiRevisao(double sequencial)
+{
+    const QString numero = Q(lido_.NumeroNota);
+    Etapa(QStringLiteral("conclusao"));
+    if (DepoisDoCommit)
+        GravDepoisDoCommit(numero, kGravEtapaBackup, DepoisDoCommit);
+    const bool revisao = regrasGravacao_.conclusao == RegrasGravacao::Conclusao::AbreParaRevisao;
+    prompts_->Ask({.text = revisao ? QStringLiteral("Documento ") + numero +
+                                         QStringLiteral(" - Dados Importados com sucesso.")
+                                   : QStringLiteral("Dados Importados com sucesso."),
+                   .caption = QStringLiteral("Informação"),
+                   .icon = ui::mtInformation});
+    if (!revisao) {
+        bool aplicacaoDireta = false;
+        for (RxMemoryDataAux->First(); !RxMemoryDataAux->Eof(); RxMemoryDataAux->Next())
+            aplicacaoDireta = aplicacaoDireta || RxMemoryDataAux->FieldByName(u"AplicacaoDireta").AsInteger() == 1;
+        if (aplicacaoDireta)
+            prompts_->Ask({.text = QStringLiteral("No documento importado existem itens de aplicação direta.\rAntes de "
+                                                  "fechar esta nota de entrada deverá ser informado a distribuição de "
+                                                  "custos do item."),
+                           .caption = QStringLiteral("Importação XML"),
+                           .icon = ui::mtInformation});
+    } else if (abreNotaImportada) {
+        GravDepoisDoCommit(numero, QStringLiteral("abertura da nota"),
+                           [&] { abreNotaImportada(CodigoEmpresa, sequencial); });
     }
     Close();
 }

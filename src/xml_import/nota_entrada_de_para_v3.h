@@ -352,6 +352,10 @@ public:
     void gravaDocumentosReferenciados(double sequencialNotaEntrada, data::SequenceBlock& chaves);
     // "&DANFE": the manager server's PDF of the document, in the desktop's viewer.
     void btnPreviewClick();
+    // Called once the invoice is committed, before the closing messages: the
+    // import dialog moves the file it took from a folder. A failure there is
+    // reported as a step after the commit; the invoice stays stored.
+    std::function<void()> DepoisDoCommit;
 
     ui::PromptService& Prompts() const { return *prompts_; }
 
@@ -359,10 +363,55 @@ protected:
     // How the bound text becomes the form's document; the forms of the
     // earlier layouts read through their own bindings.
     virtual DocumentoImportado LeDocumentoRecebido(xml::Document& documento, TipoDocumento tipo);
+
+    // What the save of a form does its own way. The defaults are the current
+    // layouts'; the forms of the earlier layouts set theirs at creation.
+    struct RegrasGravacao {
+        // Before the text of each message of the checks.
+        QString prefixoAviso;
+        // A refusal of the writes names the document's number before its text;
+        // otherwise it carries `prefixoAviso`.
+        bool falhaComNumero = true;
+        // The category's own requirements (orders, expense contract, cattle
+        // orders, bulletins), the payables' other supplier and the closed
+        // state of a CT-e's references.
+        bool verificaExigenciasDaCategoria = true;
+        // The "Para" columns checked one at a time over all rows, not row by
+        // row; no CFOP direction check then.
+        bool camposPorColuna = false;
+        // A CFOP "Para" needs its four digits.
+        bool cfopComQuatroDigitos = false;
+        // The cost lines of direct-application items must add up to them
+        // before the save; otherwise the clerk gives them before the close.
+        bool verificaDistribuicao = true;
+        // A return's items need their quantity too.
+        bool quantidadeNaDevolucao = false;
+        // The freight's origin and destination cities in the header.
+        bool cidadesDoFrete = true;
+        // An item's tax bases still zero are written as its net value.
+        bool basesZeradasPeloLiquido = false;
+        // The invoice's tax lines built by the server with the items.
+        bool geraTributacaoItens = false;
+        // The box quantities of the transfer orders the invoice receives.
+        bool atualizaCaixasTransferencia = true;
+        // What follows the commit: the invoice closed and its receipt
+        // confirmed; or opened for review; or only the note that
+        // direct-application items wait for their cost lines.
+        enum class Conclusao { FechaEConfirma, AbreParaRevisao, AvisaAplicacaoDireta };
+        Conclusao conclusao = Conclusao::FechaEConfirma;
+        // The words of a failure before the commit: "Erro ao importar nota N - "
+        // and its text; "Importação não realizada!", two returns and its text;
+        // or its own text alone.
+        enum class Falha { ComNumero, NaoRealizada, Propria };
+        Falha falha = Falha::ComNumero;
+    };
+    RegrasGravacao regrasGravacao_;
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;
 
 private:
+    QString PrefixoFalha() const;
+    void ConcluiRevisao(double sequencial);
     void VerificaAntesDaGravacao();
     void VerificaReferenciasCTe();
     void VerificaGrade();

@@ -3,6 +3,7 @@
 // routes to, and every refusal shows its message and opens nothing.
 #include "../xml_import/amostras.h"
 #include "../xml_import/mapeamento_fixture.h"
+#include "anterior_fixture.h"
 
 #include "xml_import/anterior_formularios.h"
 #include "xml_import/dados_xml_novo.h"
@@ -34,6 +35,7 @@ namespace {
 
 using testing::Amostra;
 using testing::Executa;
+using testing::FixtureAnterior;
 
 const QString kChave200 = QStringLiteral("43141084564563456345645610008660511960855863");
 const QString kChave310 = QStringLiteral("35170358716523000119550010000000301000000300");
@@ -41,12 +43,6 @@ const QString kChave400 = QStringLiteral("42210775277525000178550030000266631762
 const QString kChaveCte104 = QStringLiteral("35121268252816000146570010000016161002008470");
 const QString kChaveCte200 = QStringLiteral("42140592382301841312570010000007771000007779");
 
-QByteArray Fixture(const QString& nome)
-{
-    QFile f(QStringLiteral(NE_FISCAL_XML_FIXTURES "/../../xml_import_anterior/fixtures/") + nome);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
-    return f.readAll();
-}
 
 void Grava(const QString& caminho, const QByteArray& bytes)
 {
@@ -100,17 +96,7 @@ protected:
             dialogo->Free();
     }
 
-    void Fornecedor(int id, const char* cnpj, const char* nome)
-    {
-        Executa(db,
-                "INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA, "
-                "SIMPLES_NACIONAL, CPF_CNPJ, UF) VALUES (:P0, :P0, :P1, 'J', 1, 0, :P2, 'SP')",
-                {id, QString::fromUtf8(nome), QString::fromLatin1(cnpj)});
-        Executa(db,
-                "INSERT INTO VORNA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE, SITUACAO) "
-                "VALUES (:P0, :P1, :P2, 'SP', :P0, 'A')",
-                {id, QString::fromUtf8(nome), QString::fromLatin1(cnpj)});
-    }
+    void Fornecedor(int id, const char* cnpj, const char* nome) { testing::FornecedorAnterior(db, id, cnpj, nome); }
     void NoManager(const QString& chave, const std::string& xml)
     {
         test::DocumentoManager d;
@@ -128,7 +114,7 @@ protected:
         NoManager(kChave310, Amostra("nfe-3.10.xml"));
         QTemporaryDir pasta;
         Grava(pasta.filePath(QStringLiteral("cte104.xml")), QByteArray::fromStdString(Amostra("cte-1.04.xml")));
-        Grava(pasta.filePath(QStringLiteral("cte200.xml")), Fixture(QStringLiteral("cte-2.00-frete.xml")));
+        Grava(pasta.filePath(QStringLiteral("cte200.xml")), FixtureAnterior(QStringLiteral("cte-2.00-frete.xml")));
         Prepara();
         for (const QString& chave : {kChave200, kChave310}) {
             dialogo->edt_ChaveAcesso->SetText(chave);
@@ -375,7 +361,7 @@ TEST_F(DadosXmlTest, CTeFromAFileOpensTheFormOfItsLayout)
 TEST_F(DadosXmlTest, CTeFoundInAFolderMovesOnlyWhenSaved)
 {
     QTemporaryDir entrada, backup;
-    const QByteArray bytes = Fixture(QStringLiteral("cte-2.00-frete.xml"));
+    const QByteArray bytes = FixtureAnterior(QStringLiteral("cte-2.00-frete.xml"));
     Grava(entrada.filePath(QStringLiteral("a-") + kChaveCte200 + QStringLiteral(".xml")), "<nao-e-o-escolhido/>");
     Grava(entrada.filePath(QStringLiteral("b-") + kChaveCte200 + QStringLiteral(".xml")), bytes);
     Prepara();
@@ -394,11 +380,13 @@ TEST_F(DadosXmlTest, CTeFoundInAFolderMovesOnlyWhenSaved)
             recusa = QString::fromUtf8(erro.what());
         }
     };
+    // Saved without a category: refused before anything is written.
+    dialogs.Expect(QStringLiteral(" - Operação não realizada! Data Entrada deve ser informada"));
     EXPECT_EQ(Importa(), QString());
     ASSERT_EQ(mostrados.size(), 1u);
     EXPECT_EQ(mostrados[0].formulario, QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V2_Novo"));
     EXPECT_EQ(mostrados[0].versao, "2.00");
-    EXPECT_TRUE(recusa.startsWith(QStringLiteral("Função não disponível"))) << recusa.toStdString();
+    EXPECT_EQ(recusa, QStringLiteral("Operation aborted"));
     // Not saved: the file stays where it was found.
     EXPECT_TRUE(QFile::exists(entrada.filePath(QStringLiteral("b-") + kChaveCte200 + QStringLiteral(".xml"))));
     EXPECT_TRUE(QDir(destino).exists());
@@ -575,6 +563,52 @@ TEST_F(DadosXmlTest, TheCategoryMapsTheRowsOfEachLayout)
     EXPECT_EQ(linhas[2], QStringList{QStringLiteral("84, 2 - COLETA|1118,35|00|||49")});
     EXPECT_EQ(linhas[3],
               (QStringList{QStringLiteral("FRETE PESO|900|00|||49"), QStringLiteral("PEDAGIO|80|00|||49")}));
+}
+
+// A clerk's whole road: the NF-e 3.10 by its key from the manager server,
+// mapped, saved with the bytes the server sent, and opened for review.
+TEST_F(DadosXmlTest, AnNFeByKeyIsSavedAndOpenedForReview)
+{
+    testing::PreparaGravacaoAnterior(db);
+    db.ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+    standIn.Conn().Session().userName = QStringLiteral("DEMO");
+    const std::string xml = Amostra("nfe-3.10.xml");
+    NoManager(kChave310, xml);
+    std::vector<double> abertas;
+    dialogo->abreNotaImportada = [&](double empresa, double sequencial) {
+        EXPECT_EQ(empresa, 1);
+        abertas.push_back(sequencial);
+    };
+    QString falha;
+    aoMostrar = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+        f.show();
+        ui::testing::Activate(&f);
+        f.edt_Data->SetDate(QDate::currentDate());
+        ui::testing::ReplaceText(&f, QStringLiteral("edt_CategoriaEntrada"), QString::number(testing::kCategoriaTeste));
+        ui::testing::PressKey(&f, Qt::Key_Tab);
+        QApplication::processEvents();
+        testing::Completa(f, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
+        try {
+            f.B_GravaClick();
+        } catch (const std::exception& erro) {
+            falha = QString::fromUtf8(erro.what());
+        }
+    };
+    Prepara();
+    dialogo->edt_ChaveAcesso->SetText(kChave310);
+    dialogs.Expect(QStringLiteral("Documento 30 - Dados Importados com sucesso."));
+    EXPECT_EQ(Importa(), QString());
+    EXPECT_EQ(falha.toStdString(), "");
+    EXPECT_EQ(dialogs.Pending(), 0);
+    const auto nota = testing::Linha(db,
+                                     "SELECT SEQUENCIAL_NOTA_ENTRADA, ARQUIVO_XML, CODIGO_FORNECEDOR FROM "
+                                     "VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0",
+                                     {kChave310});
+    ASSERT_FALSE(nota.empty());
+    EXPECT_EQ(nota[1].toByteArray(), QByteArray::fromStdString(xml));
+    EXPECT_EQ(nota[2].toInt(), 9202);
+    EXPECT_EQ(abertas, std::vector<double>{nota[0].toDouble()});
+    EXPECT_EQ(F_Nota_Entrada_DE_PARA_Produtos_V2_Novo, nullptr);
 }
 
 } // namespace

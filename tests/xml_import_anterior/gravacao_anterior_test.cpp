@@ -1,0 +1,487 @@
+// "&Importar" of the earlier layouts' forms, driven as a clerk does on the
+// stand-in database: the invoice lands in one unit of work with the XML as
+// received, the messages come after the commit, and each generation's own
+// rules (messages, checks, tax lines, completion) hold.
+#include "../xml_import/amostras.h"
+#include "../xml_import/mapeamento_fixture.h"
+#include "anterior_fixture.h"
+
+#include "xml_import/anterior_formularios.h"
+#include "xml_import/dados_xml_novo.h"
+
+#include "platform/data/memtable.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+#include "support/stand_in_db.h"
+#include "support/ui_testing.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace ne::xml_import {
+namespace {
+
+using testing::Amostra;
+using testing::Executa;
+using testing::Completa;
+using testing::FixtureAnterior;
+using testing::Linha;
+
+const QString kChaveNFe200 = QStringLiteral("43141084564563456345645610008660511960855863");
+const QString kChaveNFe310 = QStringLiteral("35170358716523000119550010000000301000000300");
+const QString kChaveCTe200 = QStringLiteral("42140592382301841312570010000007771000007779");
+const QString kChaveCTe104 = QStringLiteral("35121268252816000146570010000016161002008470");
+
+
+class GravacaoAnteriorTest : public ::testing::Test {
+protected:
+    GravacaoAnteriorTest()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, preferencias.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferencias.path());
+        standIn.Conn().Session().company = 1;
+        standIn.Conn().Session().userName = QStringLiteral("DEMO");
+        testing::MapeiaAmostras(db);
+        db.ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL"));
+        Fornecedor(9201, "12323434322222", "Square Enix Ltd");
+        Fornecedor(9202, "58716523000119", "FIMATEC TEXTIL LTDA");
+        Fornecedor(9203, "68252816000146", "Friozer Comercio, Distribuicao e Logistica Ltda");
+        testing::PreparaGravacaoAnterior(db);
+    }
+
+    void Fornecedor(int id, const char* cnpj, const char* nome) { testing::FornecedorAnterior(db, id, cnpj, nome); }
+
+    // The form of the layout on the document, shown and given category 90
+    // and the entry date.
+    template <class Form>
+    std::unique_ptr<Form> Abre(const std::string& xml, bool nfe, const QString& chave, const QDate& entrada)
+    {
+        auto form = std::make_unique<Form>(nullptr);
+        form->CodigoEmpresa = 1;
+        form->UfEmpresa = QStringLiteral("SP");
+        form->nEspecie = nfe ? QStringLiteral("NFE") : QStringLiteral("CTE");
+        form->DefineXML(xml);
+        form->ExecutaWS(form->nEspecie);
+        form->nChaveAcesso = chave;
+        form->Show();
+        ui::testing::Activate(form.get());
+        form->edt_Data->SetDate(entrada);
+        ui::testing::ReplaceText(form.get(), QStringLiteral("edt_CategoriaEntrada"),
+                                 QString::number(testing::kCategoriaTeste));
+        ui::testing::PressKey(form.get(), Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_FALSE(form->RxMemoryData->IsEmpty());
+        return form;
+    }
+    static void Altera(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form, int linha, const char16_t* campo,
+                       const QVariant& valor)
+    {
+        form.RxMemoryData->SetRecNo(linha);
+        form.RxMemoryData->Edit();
+        form.RxMemoryData->FieldByName(campo).SetValue(valor);
+        form.RxMemoryData->Post();
+    }
+    // Presses "&Importar": empty when it saved, else what reached the caller.
+    static QString Importa(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form)
+    {
+        try {
+            form.B_GravaClick();
+            return {};
+        } catch (const EAbort&) {
+            return QStringLiteral("<abort>");
+        } catch (const data::DataError& e) {
+            return e.Message();
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+    }
+    long long Conta(const char* sql, std::initializer_list<QVariant> valores = {})
+    {
+        return Linha(db, sql, valores).front().toLongLong();
+    }
+    // The invoices the tests stored (the stand-in's own have other keys).
+    long long Notas()
+    {
+        return Conta("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE IN (:P0, :P1, :P2, :P3)",
+                     {kChaveNFe200, kChaveNFe310, kChaveCTe200, kChaveCTe104});
+    }
+    // A step that runs once the commit is known: nothing may be stored before it.
+    void EsperaDepoisDoCommit(const QString& mensagem)
+    {
+        dialogs.Expect(mensagem);
+        notasAntesDaMensagem = Notas();
+    }
+
+    bool aplicacao = (ui::App(), true);
+    QTemporaryDir preferencias;
+    test::StandInDb standIn;
+    data::Database& db = standIn.Db();
+    ui::testing::ScriptedDialogs dialogs;
+    long long notasAntesDaMensagem = -1;
+};
+
+TEST_F(GravacaoAnteriorTest, FirstFormSavesAnNFe200WithItsTaxLines)
+{
+    const QDate entrada = QDate::currentDate();
+    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200, entrada);
+    // The layout's date has no time part the reader takes: the clerk types it.
+    EXPECT_TRUE(form->edt_DataEmi->IsEmpty());
+    form->edt_DataEmi->SetDate(QDate(2014, 10, 1));
+    ASSERT_EQ(form->RxMemoryData->RecordCount(), 3);
+    Completa(*form, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
+    int tributacoes = 0;
+    form->AntesDaEtapa = [&](const QString& etapa) { tributacoes += etapa == u"tributacao" ? 1 : 0; };
+    bool gravadaAntes = false;
+    ui::testing::ScriptedDialogs* d = &dialogs;
+    d->Expect(QStringLiteral("Dados Importados com sucesso."));
+    form->AntesDaEtapa = [&](const QString& etapa) {
+        tributacoes += etapa == u"tributacao" ? 1 : 0;
+        if (etapa == u"conclusao")
+            gravadaAntes = Notas() == 1;
+    };
+    ASSERT_EQ(Importa(*form).toStdString(), "");
+    dialogs.VerifyDone();
+    EXPECT_TRUE(gravadaAntes);
+    EXPECT_EQ(tributacoes, 1);
+
+    const auto nota = Linha(db,
+                            "SELECT SEQUENCIAL_NOTA_ENTRADA, VALOR_TOTAL, VALOR_IPI, DATA_EMISSAO, ORIGEM_FRETE, "
+                            "ARQUIVO_XML FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0",
+                            {kChaveNFe200});
+    ASSERT_FALSE(nota.empty());
+    const double seq = nota[0].toDouble();
+    EXPECT_DOUBLE_EQ(nota[1].toDouble(), 117.87);
+    EXPECT_DOUBLE_EQ(nota[2].toDouble(), 5.10);
+    EXPECT_EQ(nota[3].toDateTime().date(), QDate(2014, 10, 1));
+    EXPECT_TRUE(nota[4].isNull());
+    EXPECT_EQ(nota[5].toByteArray(), QByteArray::fromStdString(Amostra("nfe-2.00.xml")));
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0", {seq}), 3);
+    EXPECT_GT(Conta("SELECT COUNT(*) FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0", {seq}), 0);
+    // The payable is the document's total (its items are 112.77).
+    const auto titulo = Linha(db, "SELECT VALOR, NUMERO_TITULO FROM VORNA_FIN.TITULO_PAGAR WHERE "
+                                  "SEQUENCIAL_NOTA_ENTRADA = :P0",
+                              {seq});
+    ASSERT_FALSE(titulo.empty());
+    EXPECT_DOUBLE_EQ(titulo[0].toDouble(), 117.87);
+    // The IPI "De" learned padded.
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI_DE = "
+                    "'050' AND SEQUENCIAL_CATEGORIA_ENTRADA = :P0",
+                    {testing::kCategoriaTeste}),
+              1);
+}
+
+TEST_F(GravacaoAnteriorTest, SecondFormSavesAnNFe310AndOpensItForReview)
+{
+    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(Amostra("nfe-3.10.xml"), true, kChaveNFe310,
+                                                               QDate::currentDate());
+    Completa(*form, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
+    // The item's order "14972" names no year and number: nothing is linked.
+    EXPECT_TRUE(form->Memo_OrdemCompra->Lines().join(QString()).trimmed().isEmpty());
+    std::vector<std::pair<double, long long>> aberturas;
+    form->abreNotaImportada = [&](double empresa, double sequencial) {
+        aberturas.emplace_back(sequencial, Notas());
+        EXPECT_EQ(empresa, 1);
+    };
+    dialogs.Expect(QStringLiteral("Documento 30 - Dados Importados com sucesso."));
+    ASSERT_EQ(Importa(*form).toStdString(), "");
+    dialogs.VerifyDone();
+    ASSERT_EQ(aberturas.size(), 1u);
+    EXPECT_EQ(aberturas[0].first, form->SequencialGravado());
+    EXPECT_EQ(aberturas[0].second, 1) << "aberta antes do commit";
+
+    const auto titulo = Linha(db,
+                              "SELECT VALOR, NUMERO_TITULO, DATA_VENCIMENTO FROM VORNA_FIN.TITULO_PAGAR WHERE "
+                              "SEQUENCIAL_NOTA_ENTRADA = :P0",
+                              {form->SequencialGravado()});
+    ASSERT_FALSE(titulo.empty());
+    EXPECT_DOUBLE_EQ(titulo[0].toDouble(), 19466.30);
+    EXPECT_EQ(titulo[1].toString(), QStringLiteral("30-1"));
+    EXPECT_EQ(titulo[2].toDateTime().date(), QDate(2016, 10, 20));
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :P0",
+                    {form->SequencialGravado()}),
+              0);
+    // The server builds no tax lines in this generation; the close does.
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0",
+                    {form->SequencialGravado()}),
+              0);
+}
+
+// The second generation's messages carry " - " and a refusal inside the save
+// is followed by "Importação não realizada!"; the first generation's do not.
+TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
+{
+    struct Caso {
+        bool segunda;
+        std::function<void(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&)> prepara;
+        const char* mensagem;
+        const char* falha;
+    };
+    const auto semData = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) { f.edt_Data->Clear(); };
+    const auto cfop123 = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) { Altera(f, 1, u"CfopPara", QStringLiteral("123")); };
+    const auto semCst = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) { Altera(f, 1, u"IcmsPara", QString()); };
+    // 19466.40 against the document's 19466.30: equal only in whole reais.
+    const auto titulo = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+        f.RxMTitulos->First();
+        f.RxMTitulos->Edit();
+        f.RxMTitulos->FieldByName(u"Valor").SetAsFloat(19466.40);
+        f.RxMTitulos->Post();
+    };
+    const auto semQuantidade = [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+        Altera(f, 1, u"QuantidadeConvertida", 0);
+    };
+    const Caso casos[] = {
+        {true, semData, " - Operação não realizada! Data Entrada deve ser informada", "<abort>"},
+        {false, semData, "Operação não realizada! Data Entrada deve ser informada", "<abort>"},
+        {true, cfop123, " - O Campo CFOP Para 123 não pode ser menor que 4 dígitos.",
+         "Importação não realizada!\r\rOperation aborted"},
+        {true, semCst, " - Existe campo Para do ICMS que deve ser informado.",
+         "Importação não realizada!\r\rOperation aborted"},
+        {false, semCst, "Existe campo Para do ICMS que deve ser informado.", "<abort>"},
+        {true, titulo, " - Valor dos Títulos não confere com os itens da nota.",
+         "Importação não realizada!\r\rOperation aborted"},
+        // Refused with rows written: the unit of work takes them back.
+        {true, semQuantidade, "", "Importação não realizada!\r\r - Atenção! Existem itens sem quantidade informada!\r\n"
+                                  "Para gravar o item é necessário que a quantidade esteja preenchida! Por Favor "
+                                  "Verifique os itens!"},
+        {false, semQuantidade, "", "Atenção! Existem itens sem quantidade informada!\r\nPara gravar o item é necessário "
+                                   "que a quantidade esteja preenchida! Por Favor Verifique os itens!"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        std::unique_ptr<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> form;
+        if (c.segunda)
+            form = Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(Amostra("nfe-3.10.xml"), true, kChaveNFe310,
+                                                                  QDate::currentDate());
+        else {
+            form = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200,
+                                                          QDate::currentDate());
+            form->edt_DataEmi->SetDate(QDate(2014, 10, 1));
+        }
+        Completa(*form, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
+        c.prepara(*form);
+        if (*c.mensagem)
+            dialogs.Expect(QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(Importa(*form).toStdString(), c.falha);
+        dialogs.VerifyDone();
+        if (c.segunda && QByteArray(c.mensagem).startsWith(" - "))
+            EXPECT_TRUE(dialogs.Seen().back().text.startsWith(u" - "));
+        EXPECT_EQ(Notas(), 0);
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO IN ('30-1', '866051-1')"), 0);
+    }
+}
+
+// One case per rule the generations keep apart.
+TEST_F(GravacaoAnteriorTest, EachGenerationsRulesReachTheStoredItems)
+{
+    // Two rows of one material, 2 and 3 units: one item of 5, the value summed.
+    // The second product is not known yet: the clerk maps it to the first's material.
+    Executa(db, "DELETE FROM VORNA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_MATERIAL_FORNECEDOR = '41161957200'");
+    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200,
+                                                       QDate::currentDate());
+    form->edt_DataEmi->SetDate(QDate(2014, 10, 1));
+    Completa(*form, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
+    Altera(*form, 2, u"ProdutoPara", QStringLiteral("7101"));
+    Altera(*form, 1, u"QuantidadeConvertida", 2);
+    Altera(*form, 2, u"QuantidadeConvertida", 3);
+    dialogs.Expect(QStringLiteral("Dados Importados com sucesso."));
+    ASSERT_EQ(Importa(*form).toStdString(), "");
+    dialogs.VerifyDone();
+    const auto item = Linha(db,
+                            "SELECT QUANTIDADE, VALOR_MERCADORIA, BASE_CALCULO_IPI, BASE_CALCULO_ICMS_ST FROM "
+                            "VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0 AND CODIGO_MATERIAL = 7101",
+                            {form->SequencialGravado()});
+    ASSERT_FALSE(item.empty());
+    EXPECT_DOUBLE_EQ(item[0].toDouble(), 5);
+    EXPECT_DOUBLE_EQ(item[1].toDouble(), 18.53 + 45.26);
+    // The first generation's bases left at zero are the net value.
+    EXPECT_DOUBLE_EQ(item[3].toDouble(), 18.53 + 45.26);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0",
+                    {form->SequencialGravado()}),
+              2);
+}
+
+// The first generation saves a direct-application item without its cost
+// lines and says, once the invoice is stored, that they are due before the close.
+TEST_F(GravacaoAnteriorTest, FirstFormNotesDirectApplicationItemsAfterTheCommit)
+{
+    Executa(db, "UPDATE VORNA_MAT.MATERIAL SET APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 7103");
+    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200,
+                                                       QDate::currentDate());
+    form->edt_DataEmi->SetDate(QDate(2014, 10, 1));
+    Completa(*form, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
+    dialogs.Expect(QStringLiteral("Dados Importados com sucesso."));
+    dialogs.Expect(QStringLiteral("No documento importado existem itens de aplicação direta.\rAntes de fechar esta "
+                                  "nota de entrada deverá ser informado a distribuição de custos do item."));
+    ASSERT_EQ(Importa(*form).toStdString(), "");
+    dialogs.VerifyDone();
+    ASSERT_EQ(dialogs.Seen().size(), 2u);
+    EXPECT_EQ(dialogs.Seen()[1].caption, QStringLiteral("Importação XML"));
+    EXPECT_EQ(Conta("SELECT APLICACAO_DIRETA FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0 AND "
+                    "CODIGO_MATERIAL = 7103",
+                    {form->SequencialGravado()}),
+              1);
+}
+
+TEST_F(GravacaoAnteriorTest, FirstFormStoresTheCTe104AsReceived)
+{
+    const std::string recebido = Amostra("cte-1.04.xml");
+    ASSERT_EQ(recebido.size(), 8777u);
+    ASSERT_NE(recebido.find("\r\n"), std::string::npos);
+    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(recebido, false, QString(), QDate::currentDate());
+    Completa(*form, {{QStringLiteral("ProdutoPara"), QStringLiteral("7106")},
+                     {QStringLiteral("CofinsPara"), QStringLiteral("50")}});
+    dialogs.Expect(QStringLiteral("Dados Importados com sucesso."));
+    ASSERT_EQ(Importa(*form).toStdString(), "");
+    dialogs.VerifyDone();
+    const auto nota = Linha(db, "SELECT ARQUIVO_XML, VALOR_TOTAL FROM VORNA_MAT.NOTA_ENTRADA WHERE "
+                                "SEQUENCIAL_NOTA_ENTRADA = :P0",
+                            {form->SequencialGravado()});
+    ASSERT_FALSE(nota.empty());
+    EXPECT_EQ(nota[0].toByteArray(), QByteArray::fromStdString(recebido));
+    EXPECT_DOUBLE_EQ(nota[1].toDouble(), 1118.35);
+    // The freight line's mapping is learned with the invoice.
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.PARAMETRO_IMPORT_XML_CTE WHERE MATERIAL_DESCRICAO_DE = "
+                    "'84, 2 - COLETA' AND CODIGO_MATERIAL = 7106"),
+              1);
+}
+
+// Through the dialog: a CT-e 2.00 found by its key in a folder goes to the
+// backup folder once its invoice is committed, and stays when the save fails.
+TEST_F(GravacaoAnteriorTest, TheFolderFileMovesOnlyAfterTheCommit)
+{
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_HOST = '127.0.0.1', XML_PORTA = '9', "
+                              "XML_USUARIO = 'importador', XML_SENHA = 's3nha', XML_GRUPO = 'SERRA_AZUL', "
+                              "EDOC_DELIMITADOR = '|', IDENTIFICACAO_AMBIENTE_NFE = 2 WHERE CODIGO_EMPRESA = 1"));
+    QTemporaryDir entrada, backup;
+    const QByteArray bytes = FixtureAnterior(QStringLiteral("cte-2.00-frete.xml"));
+    const QString nome = kChaveCTe200 + QStringLiteral(".xml");
+    {
+        QFile f(entrada.filePath(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    TF_Dados_XML_Novo* dialogo = ui::Form::CreateForm(F_Dados_XML_Novo, nullptr);
+    dialogo->PreparaImportacao(1);
+    dialogo->RGPTIPO->SetItemIndex(1);
+    dialogo->RGTipoImportacao->SetItemIndex(1);
+    dialogo->edt_ChaveAcesso->SetText(entrada.path());
+    dialogo->edtCaminhoBackup->SetText(backup.path());
+    dialogo->edtChaveAcesso->SetText(kChaveCTe200);
+    std::vector<QString> resultados;
+    std::vector<bool> presenteAntesDaMensagem;
+    bool falhar = true;
+    dialogo->MostraFormulario = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+        EXPECT_EQ(f.objectName(), QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V2_Novo"));
+        f.show();
+        ui::testing::Activate(&f);
+        f.edt_Data->SetDate(QDate::currentDate());
+        ui::testing::ReplaceText(&f, QStringLiteral("edt_CategoriaEntrada"), QString::number(testing::kCategoriaTeste));
+        ui::testing::PressKey(&f, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(f.RxMemoryData->RecordCount(), 2);
+        EXPECT_EQ(f.RxMTitulos->RecordCount(), 3);
+        Completa(f, {{QStringLiteral("ProdutoPara"), QStringLiteral("7106")},
+                     {QStringLiteral("CofinsPara"), QStringLiteral("50")}});
+        f.AntesDaEtapa = [&](const QString& etapa) {
+            if (falhar && etapa == u"xml")
+                throw data::DataError(QStringLiteral("falha de teste"));
+            if (etapa == u"conclusao")
+                presenteAntesDaMensagem.push_back(QFile::exists(entrada.filePath(nome)));
+        };
+        resultados.push_back(Importa(f));
+        return int(ui::mrCancel);
+    };
+    dialogo->B_ImportaClick();
+    ASSERT_EQ(resultados.size(), 1u);
+    EXPECT_EQ(resultados[0].toStdString(), "Importação não realizada!\r\rfalha de teste");
+    EXPECT_TRUE(QFile::exists(entrada.filePath(nome)));
+    EXPECT_EQ(Notas(), 0);
+    // Nothing learned by the save that failed; the next one learns.
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.PARAMETRO_IMPORT_XML_CTE WHERE CODIGO_MATERIAL = 7106"), 0);
+
+    falhar = false;
+    dialogs.Expect(QStringLiteral("Documento 777 - Dados Importados com sucesso."));
+    dialogo->B_ImportaClick();
+    dialogs.VerifyDone();
+    ASSERT_EQ(resultados.size(), 2u);
+    EXPECT_EQ(resultados[1].toStdString(), "");
+    EXPECT_EQ(presenteAntesDaMensagem, std::vector<bool>{true});
+    EXPECT_FALSE(QFile::exists(entrada.filePath(nome)));
+    QFile movido(QDir(backup.path()).filePath(nome));
+    ASSERT_TRUE(movido.open(QIODevice::ReadOnly));
+    EXPECT_EQ(movido.readAll(), bytes);
+    const QVariant seq = Linha(db, "SELECT SEQUENCIAL_NOTA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA WHERE "
+                                   "CHAVE_ACESSO_NFE = :P0",
+                               {kChaveCTe200})
+                             .front();
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :P0", {seq}), 3);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0", {seq}), 1);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.PARAMETRO_IMPORT_XML_CTE WHERE CODIGO_MATERIAL = 7106"), 1);
+    dialogo->Free();
+}
+
+// An order of the company for the 3.10 sample's supplier, with one item.
+void OrdemDeCompra(data::Database& db, int ano, int numero, int material)
+{
+    Executa(db,
+            "INSERT INTO VORNA_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, DATA_EMISSAO, CODIGO_FORNECEDOR, "
+            "CODIGO_EMPRESA, NUMERO_ORDEM, CODIGO_EMPENHO, VALOR_TOTAL, ENVIADA, APROVADO, PREVISAO_ENTREGA, "
+            "CODIGO_INDICE, VALOR_DESCONTOS, IPI, VALOR_ACRESCIMOS, FRETE) VALUES (:P0, :P1, :P2, 9202, 1, :P3, 1, "
+            "19466.30, 1, 'S', :P2, 1, 0, 0, 0, 0)",
+            {ano, numero, QDateTime(QDate(2017, 3, 1), QTime(0, 0)), QStringLiteral("%1/%2").arg(ano).arg(numero)});
+    Executa(db,
+            "INSERT INTO VORNA_MAT.ITEM_COMPRA (ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL, "
+            "QUANTIDADE, QUANTIDADE_RECEBIDA, UNIDADE, VALOR_UNITARIO, VALOR_IPI, VALOR_DESCONTO, VALOR_TOTAL, APROVADO) "
+            "VALUES (:P0, :P1, :P2, :P3, 389.95, 0, 'KG', 49.92, 0, 0, 19466.30, 1)",
+            {ano * 1000 + numero, ano, numero, material});
+}
+
+// The second generation links the orders its items cite as year/number; the
+// first shows the items of the orders listed.
+TEST_F(GravacaoAnteriorTest, OrdersCitedByTheItemsAreLinkedAndTheirItemsShown)
+{
+    OrdemDeCompra(db, 2017, 12, 7105);
+    std::string citando = Amostra("nfe-3.10.xml");
+    citando.replace(citando.find("<xPed>14972</xPed>"), 18, "<xPed>2017/12</xPed>");
+    auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(citando, true, kChaveNFe310, QDate::currentDate());
+    EXPECT_EQ(form->Memo_OrdemCompra->Lines(), QStringList{QStringLiteral("2017/12")});
+    // The category given again does not list it twice.
+    form->edt_CategoriaEntrada->OnExit();
+    EXPECT_EQ(form->RxMemoryOrdemCompra->RecordCount(), 1);
+    EXPECT_EQ(form->Memo_OrdemCompra->Lines(), QStringList{QStringLiteral("2017/12")});
+    Completa(*form, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
+    dialogs.Expect(QStringLiteral("Documento 30 - Dados Importados com sucesso."));
+    ASSERT_EQ(Importa(*form).toStdString(), "");
+    dialogs.VerifyDone();
+    const auto entregue = Linha(db,
+                                "SELECT ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA FROM VORNA_MAT.ORDEM_COMPRA_ENTREGUE "
+                                "WHERE SEQUENCIAL_NOTA_ENTRADA = :P0",
+                                {form->SequencialGravado()});
+    ASSERT_FALSE(entregue.empty());
+    EXPECT_EQ(entregue[0].toInt(), 2017);
+    EXPECT_EQ(entregue[1].toInt(), 12);
+
+    auto primeira = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200,
+                                                           QDate::currentDate());
+    EXPECT_TRUE(primeira->qryItensCompra->IsEmpty());
+    primeira->Memo_OrdemCompra->SetLines({QStringLiteral("2017/12")});
+    ASSERT_EQ(primeira->qryItensCompra->RecordCount(), 1);
+    EXPECT_EQ(primeira->qryItensCompra->FieldByName(u"OrdemCompra").AsString(), QStringLiteral("2017/12"));
+    EXPECT_EQ(primeira->qryItensCompra->FieldByName(u"CodigoMaterial").AsInteger(), 7105);
+    EXPECT_EQ(primeira->qryItensCompra->FieldByName(u"Descricao").AsString(), QStringLiteral("ALGODÃO EM PLUMA"));
+    EXPECT_EQ(primeira->qryItensCompra->FieldByName(u"ValorTotal").DisplayText(), QStringLiteral("19.466,30"));
+    ui::testing::Screenshot(primeira.get(), QStringLiteral("importacao_anterior_itens_compra"));
+    primeira->Memo_OrdemCompra->Clear();
+    EXPECT_TRUE(primeira->qryItensCompra->IsEmpty());
+}
+
+} // namespace
+} // namespace ne::xml_import
