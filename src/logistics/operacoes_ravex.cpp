@@ -121,6 +121,10 @@ const char* kSqlItens = R"(SELECT I.ID_ITEM_NOTA, I.ID_INTEGRACAO_MONITORAMENTO,
 
 void TF_IntegracaoMonitoramentoViagens::openQuerys(const QString& processo)
 {
+    if (processo == u"EnviaPedidoRavex" && Layout() == u"X") {
+        AbrePedidoRavex();
+        return;
+    }
     if (processo != u"MonitoramentoRavex")
         return;
     const QVariantMap chave{{QStringLiteral("codigo_empresa"), vCodigoEmpresa},
