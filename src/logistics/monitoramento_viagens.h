@@ -217,6 +217,7 @@ private:
     // The orders road's own steps: the order and its client read again, the
     // items, the order recorded as integrated, a state or city id stored on
     // the delivery place or the client, the weights of the order.
+    void PublicaPedidos(double idApi, const ListaDados& selecao, const std::function<void(bool)>& passo);
     void AbrePedidoRavex();
     void AbreItensPedido();
     void MarcaPedidoIntegrado();

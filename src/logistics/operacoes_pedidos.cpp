@@ -247,12 +247,26 @@ QString TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido(double idApi, con
     vErro = false;
     if (!ValidaParametrizacao(idApi, integracao) || !Autenticacao(idApi, QStringLiteral("Authenticate")))
         return {};
-    // The first step that fails ends the road; its pending values give the log row.
+    // The first step that fails ends the road; its pending values and the
+    // answer it had give the log row.
+    struct PassoFalhou {};
     const auto passo = [](bool ok) {
         if (!ok)
-            Abort();
+            throw PassoFalhou{};
     };
     const ListaDados selecao = LeLinhas(Db(), QString::fromUtf8(kSqlSelecaoPedidos), {});
+    try {
+        PublicaPedidos(idApi, selecao, passo);
+    } catch (const PassoFalhou&) {
+        GravaLogIntegracao(vRecurso, 0, idApi, vStatusCode, FloatToStr(vSequencialPedido), vJsonEnvio, Rest().Ultima().Texto(),
+                           vIdentificador);
+    }
+    return {};
+}
+
+void TF_IntegracaoMonitoramentoViagens::PublicaPedidos(double idApi, const ListaDados& selecao,
+                                                       const std::function<void(bool)>& passo)
+{
     for (const LinhaDados& selecionado : selecao) {
         vSequencialPedido = selecionado.value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
         exibirLog(QStringLiteral("Integrando Pedido ") + FloatToStr(vSequencialPedido) + QStringLiteral("..."));
@@ -303,7 +317,6 @@ QString TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido(double idApi, con
         }
         exibirLog(QStringLiteral("...................................."));
     }
-    return {};
 }
 
 void TF_IntegracaoMonitoramentoViagens::MarcaPedidoIntegrado()
@@ -388,7 +401,8 @@ bool TF_IntegracaoMonitoramentoViagens::enviarItensPedido(double idApi, const QS
         const ClienteRest::Resposta resposta = Executa("POST", endereco, envio.toUtf8());
         if (!PdAceito(resposta)) {
             // A refused item is written and logged: the order stays unfinished.
-            Pendente(resposta.status, recurso, envio, QStringLiteral("Envio de Itens do Pedido Pendente"));
+            Pendente(resposta.status >= 200 && resposta.status <= 299 ? 999 : resposta.status, recurso, envio,
+                     QStringLiteral("Envio de Itens do Pedido Pendente"));
             exibirLog(QStringLiteral("Atenção! Itens do Pedido: ") + numero + QStringLiteral(" recusado - ") + resposta.Texto() +
                           QString::fromUtf8(kFalhaSufixo),
                       Qt::red);
