@@ -5,6 +5,7 @@
 // products); each keeps its Ravex id on its local row and is sent once, so
 // a run stopped by a failure resumes where it stopped.
 #include "logistics/monitoramento_viagens.h"
+#include "logistics/ravex_campos.h"
 
 #include "payments/integracao_rest.h"
 #include "platform/util/abort.h"
@@ -25,26 +26,6 @@ using json = nlohmann::ordered_json;
 
 const char* const kFalhaSufixo = ", verifique no console de integração";
 
-QString PdCampo(const LinhaDados& linha, const char* coluna)
-{
-    const QVariant v = linha.value(QString::fromLatin1(coluna));
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return FloatToStr(v.toDouble());
-    return v.toString();
-}
-
-std::string PdTexto(const LinhaDados& linha, const char* coluna)
-{
-    return PdCampo(linha, coluna).toStdString();
-}
-
-std::string PdDecimal(const LinhaDados& linha, const char* coluna)
-{
-    return TextoDecimal(PdCampo(linha, coluna)).toStdString();
-}
-
 // A local date and time as Ravex reads it, without conversion; an empty date
 // is the zero date of the date type (30 December 1899, midnight).
 std::string PdHoraIso(const QVariant& valor)
@@ -55,17 +36,12 @@ std::string PdHoraIso(const QVariant& valor)
     return (momento.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u'Z').toStdString();
 }
 
-bool PdAceito(const ClienteRest::Resposta& resposta)
-{
-    return resposta.status == 200 && BuscaCampoJson(resposta.Texto(), QStringLiteral("success")) == u"true";
-}
-
 QString PdPrimeiroNaoVazio(const LinhaDados& linha, std::initializer_list<const char*> colunas)
 {
     for (const char* coluna : colunas) {
-        const QString texto = PdCampo(linha, coluna).trimmed();
+        const QString texto = CampoTexto(linha, coluna).trimmed();
         if (!texto.isEmpty())
-            return PdCampo(linha, coluna);
+            return CampoTexto(linha, coluna);
     }
     return {};
 }
@@ -137,7 +113,7 @@ double PdNumero(const LinhaDados& linha, const char* coluna)
 std::pair<double, double> CaixasPesoItem(const LinhaDados& item)
 {
     const double quantidade = PdNumero(item, "QUANTIDADE");
-    if (PdNumero(item, "EXPEDIDO") == 1 && PdCampo(item, "MODO_EMBARQUE") != u"B") {
+    if (PdNumero(item, "EXPEDIDO") == 1 && CampoTexto(item, "MODO_EMBARQUE") != u"B") {
         const double expedido = PdNumero(item, "QUANTIDADE_EXPEDIDO");
         const double pesado = PdNumero(item, "QUANTIDADE_PESO");
         return {expedido != 0 ? expedido : quantidade, pesado != 0 ? pesado : quantidade};
@@ -145,7 +121,7 @@ std::pair<double, double> CaixasPesoItem(const LinhaDados& item)
     double medio = PdNumero(item, "PESO_MEDIO_ESTOQUE");
     if (medio == 0)
         medio = PdNumero(item, "PESO_LIQUIDO");
-    if (PdCampo(item, "TIPO_UNIDADE_MEDIDA") == u"U") {
+    if (CampoTexto(item, "TIPO_UNIDADE_MEDIDA") == u"U") {
         const bool vazio = item.value(QStringLiteral("QUANTIDADE")).isNull();
         return {vazio ? 1.0 : quantidade, quantidade * medio};
     }
@@ -203,7 +179,7 @@ void TF_IntegracaoMonitoramentoViagens::AbrePedidoRavex()
     // The delivery place's values when the order has one, else the client's.
     const bool temLocal = !p.value(QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA")).isNull();
     const auto doLugar = [&](const char* coluna) {
-        return PdCampo(p, (temLocal ? QByteArray("L_") : QByteArray("C_")).append(coluna).constData());
+        return CampoTexto(p, (temLocal ? QByteArray("L_") : QByteArray("C_")).append(coluna).constData());
     };
     const QString endereco = doLugar("ENDERECO").trimmed();
     const QString numero = doLugar("NUMERO").trimmed();
@@ -220,11 +196,11 @@ void TF_IntegracaoMonitoramentoViagens::AbrePedidoRavex()
     p[QStringLiteral("UF")] = PdPrimeiroNaoVazio(p, {"L_UF", "C_UF"});
     p[QStringLiteral("CIDADE")] = PdPrimeiroNaoVazio(p, {"L_CIDADE", "C_CIDADE"});
     p[QStringLiteral("IDENTIFICAUF")] =
-        PdCampo(p, "L_UF").trimmed().isEmpty() ? QStringLiteral("cliente") : QStringLiteral("localEntrega");
+        CampoTexto(p, "L_UF").trimmed().isEmpty() ? QStringLiteral("cliente") : QStringLiteral("localEntrega");
     p[QStringLiteral("ID_CIDADE_RAVEX")] = PdPrimeiroNaoVazio(p, {"L_ID_CIDADE_RAVEX", "C_ID_CIDADE_RAVEX"});
     p[QStringLiteral("ID_UF_RAVEX")] = PdPrimeiroNaoVazio(p, {"L_ID_UF_RAVEX", "C_ID_UF_RAVEX"});
-    p[QStringLiteral("TELEFONE")] = PdDigitos(PdCampo(p, "FONE"), 20);
-    QString observacao = PdCampo(p, "OBSERVACAO");
+    p[QStringLiteral("TELEFONE")] = PdDigitos(CampoTexto(p, "FONE"), 20);
+    QString observacao = CampoTexto(p, "OBSERVACAO");
     p[QStringLiteral("OBSERVACAO_RAVEX")] = observacao.remove(u'\n').remove(u'\r');
 
     const ListaDados cliente = LeLinhas(Db(), QString::fromUtf8(kSqlValidaClienteRavex),
@@ -271,20 +247,20 @@ void TF_IntegracaoMonitoramentoViagens::PublicaPedidos(double idApi, const Lista
         vSequencialPedido = selecionado.value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
         exibirLog(QStringLiteral("Integrando Pedido ") + FloatToStr(vSequencialPedido) + QStringLiteral("..."));
         openQuerys(QStringLiteral("EnviaPedidoRavex"));
-        if (PdCampo(Q_ValidaClienteRavex, "TIPO_CLIENTE_INTEGRACAO_RAVEX").isEmpty())
+        if (CampoTexto(Q_ValidaClienteRavex, "TIPO_CLIENTE_INTEGRACAO_RAVEX").isEmpty())
             passo(enviarGrupoReferencia(idApi, QStringLiteral("enviarGrupoReferencia")));
         openQuerys(QStringLiteral("EnviaPedidoRavex"));
-        if (PdCampo(Q_Pedido, "ID_CIDADE_RAVEX").isEmpty()) {
-            if (PdCampo(Q_Pedido, "ID_UF_RAVEX").isEmpty()) {
+        if (CampoTexto(Q_Pedido, "ID_CIDADE_RAVEX").isEmpty()) {
+            if (CampoTexto(Q_Pedido, "ID_UF_RAVEX").isEmpty()) {
                 passo(ObterEstado(idApi, QStringLiteral("obterEstado")));
                 openQuerys(QStringLiteral("EnviaPedidoRavex"));
             }
-            if (PdCampo(Q_Pedido, "ID_CIDADE_RAVEX").isEmpty())
+            if (CampoTexto(Q_Pedido, "ID_CIDADE_RAVEX").isEmpty())
                 passo(ObterCidade(idApi, QStringLiteral("obterCidade")));
         } else {
             exibirLog(QStringLiteral("Cidade e Estado já parametrizados..."));
         }
-        if (PdCampo(Q_ValidaClienteRavex, "CLIENTE_INTEGRACAO_RAVEX").isEmpty()) {
+        if (CampoTexto(Q_ValidaClienteRavex, "CLIENTE_INTEGRACAO_RAVEX").isEmpty()) {
             openQuerys(QStringLiteral("EnviaPedidoRavex"));
             passo(validarPontoReferencia(idApi, QStringLiteral("validarPontoReferencia")));
             if (!vExistePontoReferencia)
@@ -294,18 +270,18 @@ void TF_IntegracaoMonitoramentoViagens::PublicaPedidos(double idApi, const Lista
         for (size_t i = 0; i < Q_ItemPedido.size(); ++i) {
             vItemPedidoAtual = i;
             vSequencialProduto = Q_ItemPedido[i].value(QStringLiteral("SEQUENCIAL_PRODUTO")).toDouble();
-            if (PdCampo(Q_ItemPedido[i], "PROD_INTEGRACAO_RAVEX").isEmpty())
+            if (CampoTexto(Q_ItemPedido[i], "PROD_INTEGRACAO_RAVEX").isEmpty())
                 passo(enviarProdutos(idApi, QStringLiteral("enviarProdutos")));
         }
         openQuerys(QStringLiteral("EnviaPedidoRavex"));
-        if (PdCampo(Q_Pedido, "PED_INTEGRACAO_RAVEX").isEmpty())
+        if (CampoTexto(Q_Pedido, "PED_INTEGRACAO_RAVEX").isEmpty())
             passo(enviarPedido(idApi, QStringLiteral("enviarPedido")));
         AbreItensPedido();
         int visitados = 0;
         for (size_t i = 0; i < Q_ItemPedido.size(); ++i) {
             vItemPedidoAtual = i;
             vSequencialItemPedido = Q_ItemPedido[i].value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).toDouble();
-            if (PdCampo(Q_ItemPedido[i], "ITEM_INTEGRACAO_RAVEX").isEmpty())
+            if (CampoTexto(Q_ItemPedido[i], "ITEM_INTEGRACAO_RAVEX").isEmpty())
                 passo(enviarItensPedido(idApi, QStringLiteral("enviarItensPedido")));
             ++visitados;
         }
@@ -335,7 +311,7 @@ void TF_IntegracaoMonitoramentoViagens::MarcaPedidoIntegrado()
         return;
     }
     for (const LinhaDados& linha : linhas)
-        if (PdCampo(linha, "SITUACAO_INTEGRACAO") != u"E")
+        if (CampoTexto(linha, "SITUACAO_INTEGRACAO") != u"E")
             payments::Executa(Db(),
                               QStringLiteral("UPDATE VORNA_VEN.PEDIDO_INTEGRACAO SET SITUACAO_INTEGRACAO = 'E' "
                                              "WHERE ID_PEDIDO_INTEGRACAO = :id"),
@@ -351,19 +327,19 @@ bool TF_IntegracaoMonitoramentoViagens::enviarPedido(double idApi, const QString
         Abort();
     const PesoPedido pesos = PesosDoPedido();
     const LinhaDados& p = Q_Pedido;
-    const json corpo{{"numero", PdTexto(p, "SEQUENCIAL_PEDIDO")},
+    const json corpo{{"numero", RvTexto(p, "SEQUENCIAL_PEDIDO")},
                      {"estimativaEntrega", PdHoraIso(p.value(QStringLiteral("DATA_ENTREGA")))},
                      {"dataPedido", PdHoraIso(p.value(QStringLiteral("DATA_EMISSAO")))},
                      {"pesoBruto", pesos.total.peso.toStdString()},
                      {"pesoLiquido", pesos.total.peso.toStdString()},
                      {"valorPedido", pesos.valorTotalGeral.toStdString()},
-                     {"observacoes", PdTexto(p, "OBSERVACAO_RAVEX")},
-                     {"unidadeId", PdTexto(Q_Parametros, "ID_EMPRESA_RAVEX")},
-                     {"pontoReferenciaId", PdTexto(p, "PONTOREFERENCIAID")}};
+                     {"observacoes", RvTexto(p, "OBSERVACAO_RAVEX")},
+                     {"unidadeId", RvTexto(Q_Parametros, "ID_EMPRESA_RAVEX")},
+                     {"pontoReferenciaId", RvTexto(p, "PONTOREFERENCIAID")}};
     const QString envio = QString::fromStdString(corpo.dump());
     try {
         const ClienteRest::Resposta resposta = Executa("POST", Endereco(), envio.toUtf8());
-        if (!PdAceito(resposta))
+        if (!AceitoRavex(resposta))
             throw std::runtime_error("pedido recusado");
         vStatusCode = resposta.status;
         const QString id = BuscaCampoJson(resposta.Texto(), QStringLiteral("data"));
@@ -387,19 +363,19 @@ bool TF_IntegracaoMonitoramentoViagens::enviarItensPedido(double idApi, const QS
     if (!VerificaRecurso(idApi, recurso, recurso))
         Abort();
     const LinhaDados item = vItemPedidoAtual < Q_ItemPedido.size() ? Q_ItemPedido[vItemPedidoAtual] : LinhaDados{};
-    const QString endereco = SubstituiMarcador(Endereco(), QStringLiteral(":id_pedido"), PdCampo(item, "PED_INTEGRACAO_RAVEX"));
+    const QString endereco = SubstituiMarcador(Endereco(), QStringLiteral(":id_pedido"), CampoTexto(item, "PED_INTEGRACAO_RAVEX"));
     const PesoPedido pesos = PesosDoPedido();
     const QString peso = pesos.porProduto.value(item.value(QStringLiteral("SEQUENCIAL_PRODUTO")).toLongLong()).peso;
-    const json corpo{{"quantidade", PdDecimal(item, "QUANTIDADE")},
-                     {"valorUnitario", PdDecimal(item, "VALOR_UNITARIO")},
-                     {"produtoId", PdTexto(item, "PROD_INTEGRACAO_RAVEX")},
+    const json corpo{{"quantidade", RvDecimal(item, "QUANTIDADE")},
+                     {"valorUnitario", RvDecimal(item, "VALOR_UNITARIO")},
+                     {"produtoId", RvTexto(item, "PROD_INTEGRACAO_RAVEX")},
                      {"pesoBruto", peso.toStdString()},
                      {"pesoLiquido", peso.toStdString()}};
     const QString envio = QString::fromStdString(corpo.dump());
     const QString numero = FloatToStr(vSequencialItemPedido);
     try {
         const ClienteRest::Resposta resposta = Executa("POST", endereco, envio.toUtf8());
-        if (!PdAceito(resposta)) {
+        if (!AceitoRavex(resposta)) {
             // A refused item is written and logged: the order stays unfinished.
             Pendente(resposta.status >= 200 && resposta.status <= 299 ? 999 : resposta.status, recurso, envio,
                      QStringLiteral("Envio de Itens do Pedido Pendente"));
@@ -433,7 +409,7 @@ void TF_IntegracaoMonitoramentoViagens::GravaLugarRavex(const char* coluna, cons
     const QString nome = QString::fromLatin1(coluna);
     if (nome != u"ID_UF_RAVEX" && nome != u"ID_CIDADE_RAVEX")
         throw std::logic_error("coluna de lugar desconhecida");
-    const bool local = PdCampo(Q_Pedido, "IDENTIFICAUF") == u"localEntrega" &&
+    const bool local = CampoTexto(Q_Pedido, "IDENTIFICAUF") == u"localEntrega" &&
                        !Q_Pedido.value(QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA")).isNull();
     if (local)
         payments::Executa(Db(), QStringLiteral("UPDATE VORNA_FIN.LOCAL_ENTREGA SET ") + nome +
@@ -451,10 +427,10 @@ bool TF_IntegracaoMonitoramentoViagens::enviarGrupoReferencia(double idApi, cons
     if (!VerificaRecurso(idApi, recurso, recurso))
         Abort();
     const QString envio = QString::fromStdString(json{{"nome", vDescricaoTipoCliente.toStdString()}}.dump());
-    const QString chaveAnterior = PdCampo(Q_ValidaClienteRavex, "TIPO_CLIENTE_INTEGRACAO_RAVEX");
+    const QString chaveAnterior = CampoTexto(Q_ValidaClienteRavex, "TIPO_CLIENTE_INTEGRACAO_RAVEX");
     try {
         const ClienteRest::Resposta resposta = Executa("POST", Endereco(), envio.toUtf8());
-        if (!PdAceito(resposta)) {
+        if (!AceitoRavex(resposta)) {
             // The client type stays unknown there; the order goes on without it.
             exibirLog(QStringLiteral("Tipo de Cliente não enviado: ") + resposta.Texto(), CorDestaque());
             GravaLogIntegracao(recurso, 0, idApi, resposta.status, chaveAnterior, envio, resposta.Texto(),
@@ -491,13 +467,13 @@ bool TF_IntegracaoMonitoramentoViagens::ObtemLugarRavex(double idApi, const QStr
     if (!estado)
         exibirLog(QStringLiteral("Buscando Cidade..."));
     const QString endereco =
-        estado ? SubstituiMarcador(SubstituiMarcador(Endereco(), QStringLiteral(":sigla"), PdCampo(Q_Pedido, "UF")),
+        estado ? SubstituiMarcador(SubstituiMarcador(Endereco(), QStringLiteral(":sigla"), CampoTexto(Q_Pedido, "UF")),
                                    QStringLiteral(":pais"), QStringLiteral("Brasil"))
-               : SubstituiMarcador(SubstituiMarcador(Endereco(), QStringLiteral(":estadoId"), PdCampo(Q_Pedido, "ID_UF_RAVEX")),
-                                   QStringLiteral(":nome"), PdCampo(Q_Pedido, "CIDADE"));
+               : SubstituiMarcador(SubstituiMarcador(Endereco(), QStringLiteral(":estadoId"), CampoTexto(Q_Pedido, "ID_UF_RAVEX")),
+                                   QStringLiteral(":nome"), CampoTexto(Q_Pedido, "CIDADE"));
     try {
         const ClienteRest::Resposta resposta = Executa("GET", endereco, "{}");
-        if (!PdAceito(resposta)) {
+        if (!AceitoRavex(resposta)) {
             exibirLog(estado ? QStringLiteral("Estado não encontrada") : QStringLiteral("Cidade não encontrada"), CorDestaque());
             return true;
         }
@@ -505,7 +481,7 @@ bool TF_IntegracaoMonitoramentoViagens::ObtemLugarRavex(double idApi, const QStr
         GravaLugarRavex(estado ? "ID_UF_RAVEX" : "ID_CIDADE_RAVEX", BuscaCampoJson(resposta.Texto(), QStringLiteral("id")));
         exibirLog(estado ? QStringLiteral("Estado encontrado com sucesso...") : QStringLiteral("Cidade encontrado com sucesso..."),
                   Qt::darkGreen);
-        GravaLogIntegracao(recurso, 0, idApi, resposta.status, PdCampo(Q_Pedido, "SEQUENCIAL_PEDIDO"), QStringLiteral("{}"),
+        GravaLogIntegracao(recurso, 0, idApi, resposta.status, CampoTexto(Q_Pedido, "SEQUENCIAL_PEDIDO"), QStringLiteral("{}"),
                            resposta.Texto(), estado ? QStringLiteral("ObterEstado") : QStringLiteral("ObterCidade"));
         return true;
     } catch (const std::exception&) {
@@ -535,10 +511,10 @@ bool TF_IntegracaoMonitoramentoViagens::validarPontoReferencia(double idApi, con
     exibirLog(QStringLiteral("Alterando Ponto de Referência..."));
     if (!VerificaRecurso(idApi, recurso, recurso))
         Abort();
-    const QString endereco = Endereco() + SegmentoUrl(PdCampo(Q_Pedido, "CODIGO_CLIENTE"));
+    const QString endereco = Endereco() + SegmentoUrl(CampoTexto(Q_Pedido, "CODIGO_CLIENTE"));
     try {
         const ClienteRest::Resposta resposta = Executa("GET", endereco, "{}");
-        if (!PdAceito(resposta))
+        if (!AceitoRavex(resposta))
             throw std::runtime_error("ponto de referência recusado");
         vStatusCode = resposta.status;
         const json documento = json::parse(resposta.corpo.toStdString(), nullptr, false);
@@ -565,33 +541,33 @@ bool TF_IntegracaoMonitoramentoViagens::enviarPontoReferencia(double idApi, cons
     if (!VerificaRecurso(idApi, recurso, recurso))
         Abort();
     const LinhaDados& p = Q_Pedido;
-    if (PdCampo(p, "ID_CIDADE_RAVEX").isEmpty()) {
+    if (CampoTexto(p, "ID_CIDADE_RAVEX").isEmpty()) {
         Pendente(999, recurso, QString(), QStringLiteral("Envio de Ponto de Referência Pendente"));
         exibirLog(QStringLiteral("cidadeId não encontrada, verifique se a cidade informada do cliente possui cadastro na "
                                  "plataforma Ravex e envie novamente."),
                   Qt::red);
         Abort();
     }
-    const json corpo{{"codigo", PdTexto(p, "CODIGO_CLIENTE")},
+    const json corpo{{"codigo", RvTexto(p, "CODIGO_CLIENTE")},
                      {"tipoPessoa", "F"},
-                     {"cnPjCpf", PdTexto(p, "CGC")},
-                     {"numeroIdentificacao", PdTexto(p, "INSCRICAO_ESTADUAL")},
-                     {"nome", PdTexto(p, "RAZAO_SOCIAL")},
-                     {"telefone", PdTexto(p, "TELEFONE")},
-                     {"email", PdTexto(p, "E_MAIL")},
-                     {"contato", PdTexto(p, "CONTATO")},
-                     {"endereco", PdTexto(p, "ENDERECO")},
+                     {"cnPjCpf", RvTexto(p, "CGC")},
+                     {"numeroIdentificacao", RvTexto(p, "INSCRICAO_ESTADUAL")},
+                     {"nome", RvTexto(p, "RAZAO_SOCIAL")},
+                     {"telefone", RvTexto(p, "TELEFONE")},
+                     {"email", RvTexto(p, "E_MAIL")},
+                     {"contato", RvTexto(p, "CONTATO")},
+                     {"endereco", RvTexto(p, "ENDERECO")},
                      {"complemento", ""},
-                     {"bairro", PdTexto(p, "BAIRRO")},
-                     {"cep", PdTexto(p, "CEP")},
-                     {"latitude", PdTexto(p, "LATITUDE")},
-                     {"longitude", PdTexto(p, "LONGITUDE")},
-                     {"grupoReferenciaId", PdTexto(p, "GRUPOREFERENCIAID")},
-                     {"cidadeId", PdTexto(p, "ID_CIDADE_RAVEX")}};
+                     {"bairro", RvTexto(p, "BAIRRO")},
+                     {"cep", RvTexto(p, "CEP")},
+                     {"latitude", RvTexto(p, "LATITUDE")},
+                     {"longitude", RvTexto(p, "LONGITUDE")},
+                     {"grupoReferenciaId", RvTexto(p, "GRUPOREFERENCIAID")},
+                     {"cidadeId", RvTexto(p, "ID_CIDADE_RAVEX")}};
     const QString envio = QString::fromStdString(corpo.dump());
     try {
         const ClienteRest::Resposta resposta = Executa("POST", Endereco(), envio.toUtf8());
-        if (!PdAceito(resposta))
+        if (!AceitoRavex(resposta))
             throw std::runtime_error("ponto de referência recusado");
         vStatusCode = resposta.status;
         const QString id = BuscaCampoJson(resposta.Texto(), QStringLiteral("data"));
@@ -617,16 +593,16 @@ bool TF_IntegracaoMonitoramentoViagens::enviarProdutos(double idApi, const QStri
         Abort();
     const LinhaDados item = vItemPedidoAtual < Q_ItemPedido.size() ? Q_ItemPedido[vItemPedidoAtual] : LinhaDados{};
     // Weights go as the field's text: the product register's own form.
-    const json corpo{{"codigo", PdTexto(item, "CODIGO_PRODUTO")},
-                     {"descricao", PdTexto(item, "DESCRICAO")},
-                     {"unidade", PdTexto(item, "UNIDADE_MEDIDA_INDEA")},
-                     {"pesoLiquido", PdTexto(item, "PESO_LIQUIDO")},
-                     {"pesoBruto", PdTexto(item, "PESO_BRUTO")}};
+    const json corpo{{"codigo", RvTexto(item, "CODIGO_PRODUTO")},
+                     {"descricao", RvTexto(item, "DESCRICAO")},
+                     {"unidade", RvTexto(item, "UNIDADE_MEDIDA_INDEA")},
+                     {"pesoLiquido", RvTexto(item, "PESO_LIQUIDO")},
+                     {"pesoBruto", RvTexto(item, "PESO_BRUTO")}};
     const QString envio = QString::fromStdString(corpo.dump());
     const QString numero = FloatToStr(vSequencialProduto);
     try {
         const ClienteRest::Resposta resposta = Executa("POST", Endereco(), envio.toUtf8());
-        if (!PdAceito(resposta))
+        if (!AceitoRavex(resposta))
             throw std::runtime_error("produto recusado");
         vStatusCode = resposta.status;
         payments::Executa(Db(), QStringLiteral("UPDATE VORNA_VEN.PRODUTO SET ID_INTEGRACAO_RAVEX = :id WHERE SEQUENCIAL_PRODUTO = :produto"),
