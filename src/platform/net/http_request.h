@@ -9,9 +9,10 @@
 //
 // Connections to a server are kept and reused by the next requests of the
 // same thread that trust the same authorities and present the same client
-// certificate (no cookies or remembered logins are shared). A request goes
-// again on a new connection only when the kept one closed before it left; a
-// POST the server may have received is never sent twice.
+// certificate (no cookies or remembered logins are shared). A request that
+// finds its kept connection closed goes again on a new one; once the server
+// may have received it, only a GET, PUT or DELETE (safe to repeat) is sent
+// again, never a POST.
 #include "platform/net/https_client.h"
 
 #include <QByteArray>
