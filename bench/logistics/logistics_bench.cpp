@@ -120,8 +120,9 @@ BENCHMARK(BM_EnvioRavexPeloFormulario)->Unit(benchmark::kMillisecond)->Iteration
 
 // The same exchanges (method, address and body, as the form made them)
 // through one bare manager, without lookups or log rows.
-// `novoACadaTroca`: a manager (and so a TLS handshake) per exchange, as the
-// form's client makes; otherwise one manager whose connection stays open.
+// `novoACadaTroca`: a manager (and so a TLS handshake) per exchange;
+// otherwise one manager whose connection stays open, as the form's client
+// keeps its own.
 void TrocasSozinhas(benchmark::State& state, bool novoACadaTroca)
 {
     Mundo& mundo = TheWorld();

@@ -182,13 +182,13 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(QWidget* ow
     btn_Envia = botao(QStringLiteral("btn_Envia"), QStringLiteral("Envia"), true, [this] { btn_EnviaClick(); });
     btnCorrige = botao(QStringLiteral("btnCorrige"), QStringLiteral("Resolve"), true, [this] { btnCorrigeClick(); });
     btnCancela = botao(QStringLiteral("btnCancela"), QStringLiteral("Cancela"), true, [this] { btnCancelaClick(); });
-    const auto indisponivel = [] { throw std::runtime_error("Função não disponível"); };
     btnEnviaCarga = botao(QStringLiteral("btnEnviaCarga"), QStringLiteral("Envia Carga"), false, [this] { btnEnviaCargaClick(); });
     btnProcessaRetorno = botao(QStringLiteral("btnProcessaRetorno"), QStringLiteral("Processa Retorno"), false,
                                [this] { btnProcessaRetornoClick(); });
     btnCancelaRota = botao(QStringLiteral("btnCancelaRota"), QStringLiteral("Cancelar Rotas"), false,
                            [this] { btnCancelaRotaClick(); });
-    btnEnviaPedidos = botao(QStringLiteral("btnEnviaPedidos"), QStringLiteral("Envia Pedidos"), false, indisponivel);
+    btnEnviaPedidos = botao(QStringLiteral("btnEnviaPedidos"), QStringLiteral("Envia Pedidos"), false,
+                            [this] { btnEnviaPedidosClick(); });
     btnApisulEnvia = botao(QStringLiteral("btnApisulEnvia"), QStringLiteral("Envia Apisul"), false,
                            [this] { btnApisulEnviaClick(); });
     btnApisulCancela = botao(QStringLiteral("btnApisulCancela"), QStringLiteral("Cancela Apisul"), false,

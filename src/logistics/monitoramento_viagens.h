@@ -13,6 +13,7 @@
 #include "platform/ui/prompts.h"
 
 #include <QColor>
+#include <QHash>
 #include <QVariantMap>
 
 #include <functional>
@@ -117,6 +118,11 @@ public:
     bool EnviarMotorista(double idApi, const QString& recurso);
     bool EnviarAjudante(double idApi, const QString& recurso);
     bool EnviarTransportador(double idApi, const QString& recurso);
+    // Refresh what Trafegus holds of a vehicle, driver or assistant it
+    // already knows (no road calls them: a search only stores the id).
+    bool AtualizarVeiculo(double idApi, const QString& recurso);
+    bool AtualizarMotorista(double idApi, const QString& recurso);
+    bool AtualizarAjudante(double idApi, const QString& recurso);
     bool InserirViagem(double idApi, const QString& recurso);
     bool AtualizarViagem(double idApi, const QString& recurso);
     bool CancelarViagem(double idApi, const QString& recurso);
@@ -153,6 +159,24 @@ public:
     void btnApisulEnviaClick();
     void btnApisulBuscaClick();
     void btnApisulCancelaClick();
+    // ---- Ravex orders and their master data ("Envia Pedidos"; the routing
+    // form puts the orders under key 1 of VORNA.CLAUSULA_IN and sets the
+    // client-type description of the order it shows)
+    void btnEnviaPedidosClick();
+    QString OperacaoEnviaPedido(double idApi, const QString& integracao);
+    bool enviarPedido(double idApi, const QString& recurso);
+    bool enviarItensPedido(double idApi, const QString& recurso);
+    bool enviarGrupoReferencia(double idApi, const QString& recurso);
+    bool ObterEstado(double idApi, const QString& recurso);
+    bool ObterCidade(double idApi, const QString& recurso);
+    bool validarPontoReferencia(double idApi, const QString& recurso);
+    bool enviarPontoReferencia(double idApi, const QString& recurso);
+    bool enviarProdutos(double idApi, const QString& recurso);
+    QString vDescricaoTipoCliente;
+    double vCodigoCliente = 0, vSequencialTipoCliente = 0, vSequencialProduto = 0, vSequencialItemPedido = 0;
+    bool vExistePontoReferencia = false;
+    LinhaDados Q_Pedido, Q_ValidaClienteRavex;
+    ListaDados Q_ItemPedido;
 
     // ---- the load list's datasets, as read
     LinhaDados Q_Parametros;
@@ -200,6 +224,27 @@ private:
                                 const QColor& cor);
     void GravaLogApisul(const QString& identificador, const QString& envio, const QString& retorno, int status);
     void LiberaRomaneioApisul();
+
+    // The orders road's own steps: the order and its client read again, the
+    // items, the order recorded as integrated, a state or city id stored on
+    // the delivery place or the client, the weights of the order.
+    void PublicaPedidos(double idApi, const ListaDados& selecao, const std::function<void(bool)>& passo);
+    void AbrePedidoRavex();
+    void AbreItensPedido();
+    void MarcaPedidoIntegrado();
+    void GravaLugarRavex(const char* coluna, const QString& id);
+    bool ObtemLugarRavex(double idApi, const QString& recurso, bool estado);
+    struct PesoProdutoPedido {
+        double caixas = 0;
+        QString peso;  // two decimals, a point
+    };
+    struct PesoPedido {
+        QHash<qlonglong, PesoProdutoPedido> porProduto;  // by product
+        PesoProdutoPedido total;
+        QString valorTotalGeral;
+    };
+    PesoPedido PesosDoPedido();
+    size_t vItemPedidoAtual = 0;  // the row of Q_ItemPedido in hand
 
     ui::PromptService* prompts_ = nullptr;
     ClienteRest rest_;

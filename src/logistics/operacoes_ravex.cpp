@@ -2,6 +2,7 @@
 // invoice items published, looked up and cancelled. An object's Ravex id on
 // its local row says it is published; the cancel clears them all.
 #include "logistics/monitoramento_viagens.h"
+#include "logistics/ravex_campos.h"
 
 #include "payments/integracao_rest.h"
 #include "platform/util/abort.h"
@@ -18,35 +19,9 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// Text of a field as the database layer renders it (a null field gives "").
-QString CampoTexto(const LinhaDados& linha, const char* coluna)
-{
-    const QVariant v = linha.value(QString::fromLatin1(coluna));
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return FloatToStr(v.toDouble());
-    return v.toString();
-}
-
-std::string RvTexto(const LinhaDados& linha, const char* coluna)
-{
-    return CampoTexto(linha, coluna).toStdString();
-}
-
-std::string RvDecimal(const LinhaDados& linha, const char* coluna)
-{
-    return TextoDecimal(CampoTexto(linha, coluna)).toStdString();
-}
-
 std::string HoraIso(const QDateTime& momento)
 {
     return (momento.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u'Z').toStdString();
-}
-
-bool AceitoRavex(const ClienteRest::Resposta& resposta)
-{
-    return resposta.status == 200 && BuscaCampoJson(resposta.Texto(), QStringLiteral("success")) == u"true";
 }
 
 const char* kSqlViagemFaturada = R"(SELECT R.SEQUENCIAL_ROMANEIO IDENTIFICADOR,
@@ -121,6 +96,10 @@ const char* kSqlItens = R"(SELECT I.ID_ITEM_NOTA, I.ID_INTEGRACAO_MONITORAMENTO,
 
 void TF_IntegracaoMonitoramentoViagens::openQuerys(const QString& processo)
 {
+    if (processo == u"EnviaPedidoRavex" && Layout() == u"X") {
+        AbrePedidoRavex();
+        return;
+    }
     if (processo != u"MonitoramentoRavex")
         return;
     const QVariantMap chave{{QStringLiteral("codigo_empresa"), vCodigoEmpresa},

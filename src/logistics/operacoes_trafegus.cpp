@@ -335,6 +335,94 @@ bool TF_IntegracaoMonitoramentoViagens::EnviarTransportador(double idApi, const 
         QStringLiteral("EnviarTransportador Romaneio: ") + TextoRomaneio(), {});
 }
 
+// ---------------------------------------------------------------- updates
+
+namespace {
+
+struct Atualizacao {
+    const char* inicio;
+    const char* pendente;  // resource name of the pending values
+    const char* chaveId;
+    const char* falha;
+};
+
+template <class Form>
+bool ExecutaAtualizacaoTrafegus(Form& f, double idApi, const QString& recurso, const Atualizacao& a,
+                                const QString& valor, const json& corpoJson, const QString& chaveLog,
+                                const QString& identificador, const std::function<void(const QString&)>& armazena)
+{
+    f.exibirLog(QString::fromUtf8(a.inicio));
+    if (!f.VerificaRecursoPublico(idApi, recurso, QString::fromLatin1(a.pendente), false))
+        Abort();
+    const QString corpo = QString::fromStdString(corpoJson.dump());
+    try {
+        const ClienteRest::Resposta resposta = f.Executa("PUT", f.Endereco() + SegmentoUrl(valor), corpo.toUtf8());
+        ParseTrafegus(resposta.corpo);
+        if (resposta.status == 200) {
+            // An answer without the id keeps the one already stored.
+            const QString id = BuscaCampoJson(resposta.Texto(), QString::fromLatin1(a.chaveId));
+            if (!id.isEmpty())
+                armazena(id);
+            f.GravaLogIntegracao(recurso, 1, idApi, resposta.status, chaveLog, corpo, resposta.Texto(), identificador);
+            return true;
+        }
+        // A refused update leaves its trace and tells the caller.
+        f.exibirLog(resposta.Texto(), Qt::red);
+        f.GravaLogIntegracao(recurso, 1, idApi, resposta.status, chaveLog, corpo, resposta.Texto(), identificador);
+        return false;
+    } catch (const std::exception&) {
+        f.Pendente(f.Rest().Ultima().status, QString::fromLatin1(a.pendente), corpo, identificador);
+        f.exibirLog(QString::fromUtf8(a.falha) + f.Rest().Ultima().Texto(), Qt::red);
+        Abort();
+    }
+}
+
+} // namespace
+
+bool TF_IntegracaoMonitoramentoViagens::AtualizarVeiculo(double idApi, const QString& recurso)
+{
+    const LinhaDados r = Romaneio();
+    const QString placa = r.value(QStringLiteral("PLACA_VEICULO")).toString();
+    return ExecutaAtualizacaoTrafegus(
+        *this, idApi, recurso,
+        {"Atualizando veículo", "AtualizarVeiculo", "codigo", "Atenção! Falha na Busca de Veículo - "}, placa,
+        json{{"placa", Txt(r, "PLACA_VEICULO")}, {"tipo_veiculo", Txt(r, "TIPO_RODADO")}}, TextoRomaneio(),
+        QStringLiteral("AtualizarVeiculo Placa: ") + placa, [&](const QString& id) {
+            payments::Executa(Db(), QStringLiteral("UPDATE VORNA_FRO.EQUIPAMENTO SET ID_INTEGRACAO_TRAFEGUS = :id WHERE CODIGO_EQUIPAMENTO = :codigo"),
+                              {{QStringLiteral("id"), id}, {QStringLiteral("codigo"), r.value(QStringLiteral("CODIGO_VEICULO"))}});
+        });
+}
+
+bool TF_IntegracaoMonitoramentoViagens::AtualizarMotorista(double idApi, const QString& recurso)
+{
+    const LinhaDados r = Romaneio();
+    return ExecutaAtualizacaoTrafegus(
+        *this, idApi, recurso,
+        {"Atualizando motorista", "AtualizarMotorista", "codigo", "Atenção! Falha na Atualização do Motorista - "},
+        r.value(QStringLiteral("ID_MOTORISTA_TRAFEGUS")).toString(),
+        json{{"cpf_motorista", Txt(r, "CPF_CNPJ_MOTORISTA")}, {"nome", Txt(r, "NOME")}},
+        r.value(QStringLiteral("ID_ENTIDADE_MOTORISTA")).toString(), QStringLiteral("AtualizarMotorista Romaneio: ") + TextoRomaneio(),
+        [&](const QString& id) {
+            payments::Executa(Db(), QStringLiteral("UPDATE VORNA_RH.FUNCIONARIO SET ID_MOTORISTA_TRAFEGUS = :id WHERE ID_ENTIDADE = :entidade"),
+                              {{QStringLiteral("id"), id}, {QStringLiteral("entidade"), r.value(QStringLiteral("ID_ENTIDADE_MOTORISTA"))}});
+        });
+}
+
+bool TF_IntegracaoMonitoramentoViagens::AtualizarAjudante(double idApi, const QString& recurso)
+{
+    const LinhaDados a = Q_BuscaAjudanteRomaneio;
+    return ExecutaAtualizacaoTrafegus(
+        *this, idApi, recurso,
+        {"Atualizando judante", "AtualizarAjudante", "codigo_embarcador", "Atenção! Falha na Atualização do Ajudante - "},
+        a.value(QStringLiteral("CPF_CNPJ_ENTREGADOR")).toString(),
+        json{{"cpf_ajudante", Txt(a, "CPF_CNPJ_ENTREGADOR")}, {"nome", Txt(a, "ENTREGADOR_NOME")}},
+        a.value(QStringLiteral("ID_ENTIDADE_ENTREGADOR")).toString(), QStringLiteral("AtualizarAjudante Romaneio: ") + TextoRomaneio(),
+        [&](const QString& id) {
+            payments::Executa(Db(), QStringLiteral("UPDATE VORNA_RH.FUNCIONARIO SET ID_MOTORISTA_TRAFEGUS = :id WHERE ID_ENTIDADE = :entidade"),
+                              {{QStringLiteral("id"), id}, {QStringLiteral("entidade"), a.value(QStringLiteral("ID_ENTIDADE_ENTREGADOR"))}});
+        });
+}
+
 // ---------------------------------------------------------------- trip
 
 namespace {

@@ -1,6 +1,7 @@
 // Ravex vehicles: the fleet type, the owner as a carrier and the vehicle the
 // routing form chose, published so that Ravex can plan with them.
 #include "logistics/monitoramento_viagens.h"
+#include "logistics/ravex_campos.h"
 
 #include "payments/integracao_rest.h"
 #include "platform/util/abort.h"
@@ -14,21 +15,6 @@ namespace ne::logistics {
 namespace {
 
 using json = nlohmann::ordered_json;
-
-QString TextoVeiculo(const LinhaDados& linha, const char* coluna)
-{
-    const QVariant v = linha.value(QString::fromLatin1(coluna));
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::Double)
-        return FloatToStr(v.toDouble());
-    return v.toString();
-}
-
-bool AceitoPelaRavex(const ClienteRest::Resposta& r)
-{
-    return r.status == 200 && BuscaCampoJson(r.Texto(), QStringLiteral("success")) == u"true";
-}
 
 const char* kSqlTipoVeiculo = R"(SELECT P.CNPJ_CPF, P.ID_INTEGRACAO_RAVEX TRANSPORTADORID, T.ID_INTEGRACAO_RAVEX TIPOVEICULOID,
        T.ID_INTEGRACAO_RAVEX, E.NUMERO_PATRIMONIO FROTA, E.NUMERO_PLACA, T.CAPACIDADE_M3 PESO, T.CAPACIDADE_KG CUBAGEM,
@@ -63,18 +49,18 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoEnviaCarga(double idApi, const Q
     const QVariantMap chave{{QStringLiteral("codigo_equipamento"), vVeiculo}};
     const ListaDados tipo = LeLinhas(Db(), QString::fromUtf8(kSqlTipoVeiculo), chave);
     Q_TipoVeiculo = tipo.empty() ? LinhaDados{} : tipo.front();
-    if (TextoVeiculo(Q_TipoVeiculo, "ID_INTEGRACAO_RAVEX").isEmpty() && !enviarTipoVeiculo(idApi, QStringLiteral("enviarTipoVeiculo")))
+    if (CampoTexto(Q_TipoVeiculo, "ID_INTEGRACAO_RAVEX").isEmpty() && !enviarTipoVeiculo(idApi, QStringLiteral("enviarTipoVeiculo")))
         return;
     const ListaDados veiculo = LeLinhas(Db(), QString::fromUtf8(kSqlVeiculo), chave);
     Q_Veiculo = veiculo.empty() ? LinhaDados{} : veiculo.front();
     vExisteTransportadora = false;
-    if (!TextoVeiculo(Q_TipoVeiculo, "CNPJ_CPF").isEmpty()) {
+    if (!CampoTexto(Q_TipoVeiculo, "CNPJ_CPF").isEmpty()) {
         if (!localizarTransportadora(idApi, QStringLiteral("localizarTransportadora")))
             return;
         if (!vExisteTransportadora)
             exibirLog(QStringLiteral("Transportadora não localizada"), CorDestaque());
     }
-    if (!vExisteTransportadora && TextoVeiculo(Q_Veiculo, "EQUIPAMENTOID").isEmpty())
+    if (!vExisteTransportadora && CampoTexto(Q_Veiculo, "EQUIPAMENTOID").isEmpty())
         enviarVeiculoRavex(idApi, QStringLiteral("enviarVeiculo"));
 }
 
@@ -84,20 +70,20 @@ bool TF_IntegracaoMonitoramentoViagens::enviarTipoVeiculo(double idApi, const QS
     if (!VerificaRecurso(idApi, recurso, recurso))
         Abort();
     const LinhaDados& t = Q_TipoVeiculo;
-    const json corpo{{"nome", TextoVeiculo(t, "NOME").toStdString()},     {"peso", TextoVeiculo(t, "PESO").toStdString()},
-                     {"cubagem", TextoVeiculo(t, "CUBAGEM").toStdString()}, {"tara", TextoVeiculo(t, "TARA").toStdString()},
+    const json corpo{{"nome", CampoTexto(t, "NOME").toStdString()},     {"peso", CampoTexto(t, "PESO").toStdString()},
+                     {"cubagem", CampoTexto(t, "CUBAGEM").toStdString()}, {"tara", CampoTexto(t, "TARA").toStdString()},
                      {"descricao", ""},                                  {"ehCavalo", false}};
     const QString envio = QString::fromStdString(corpo.dump());
     try {
         const ClienteRest::Resposta resposta = Executa("POST", Endereco(), envio.toUtf8());
-        if (!AceitoPelaRavex(resposta))
+        if (!AceitoRavex(resposta))
             throw std::runtime_error("tipo recusado");
         vStatusCode = resposta.status;
         payments::Executa(Db(), QStringLiteral("UPDATE VORNA_FRO.TIPO_FROTA SET ID_INTEGRACAO_RAVEX = :id WHERE CODIGO_TIPO = :tipo"),
                           {{QStringLiteral("id"), BuscaCampoJson(resposta.Texto(), QStringLiteral("data"))},
                            {QStringLiteral("tipo"), t.value(QStringLiteral("CODIGO_TIPO"))}});
         exibirLog(QStringLiteral("Tipo Veículo enviado com sucesso..."), Qt::darkGreen);
-        GravaLogIntegracao(recurso, 0, idApi, resposta.status, TextoVeiculo(t, "CODIGO_TIPO"), envio, resposta.Texto(),
+        GravaLogIntegracao(recurso, 0, idApi, resposta.status, CampoTexto(t, "CODIGO_TIPO"), envio, resposta.Texto(),
                            QStringLiteral("Envio de Tipo Veículo Concluído"));
         return true;
     } catch (const std::exception&) {
@@ -114,10 +100,10 @@ bool TF_IntegracaoMonitoramentoViagens::localizarTransportadora(double idApi, co
     exibirLog(QStringLiteral("Localizando Transportadora..."));
     if (!VerificaRecurso(idApi, recurso, recurso))
         Abort();
-    const QString endereco = Endereco() + SegmentoUrl(TextoVeiculo(Q_TipoVeiculo, "CNPJ_CPF"));
+    const QString endereco = Endereco() + SegmentoUrl(CampoTexto(Q_TipoVeiculo, "CNPJ_CPF"));
     try {
         const ClienteRest::Resposta resposta = Executa("GET", endereco, "{}");
-        if (!AceitoPelaRavex(resposta)) {
+        if (!AceitoRavex(resposta)) {
             vExisteTransportadora = false;
             return true;
         }
@@ -127,7 +113,7 @@ bool TF_IntegracaoMonitoramentoViagens::localizarTransportadora(double idApi, co
         payments::Executa(Db(), QStringLiteral("UPDATE VORNA_FRO.PROPRIETARIO SET ID_INTEGRACAO_RAVEX = :id WHERE CODIGO_PROPRIETARIO = :p"),
                           {{QStringLiteral("id"), id}, {QStringLiteral("p"), Q_Veiculo.value(QStringLiteral("CODIGO_PROPRIETARIO"))}});
         exibirLog(QStringLiteral("Atualização Transportadora enviado com sucesso..."), Qt::darkGreen);
-        GravaLogIntegracao(recurso, 0, idApi, resposta.status, TextoVeiculo(Q_Veiculo, "CODIGO_PROPRIETARIO"),
+        GravaLogIntegracao(recurso, 0, idApi, resposta.status, CampoTexto(Q_Veiculo, "CODIGO_PROPRIETARIO"),
                            QStringLiteral("{}"), resposta.Texto(), id);
         return true;
     } catch (const std::exception&) {
@@ -145,27 +131,27 @@ bool TF_IntegracaoMonitoramentoViagens::enviarVeiculoRavex(double idApi, const Q
     if (!VerificaRecurso(idApi, recurso, recurso))
         Abort();
     const LinhaDados& v = Q_Veiculo;
-    const json corpo{{"transportadoraId", TextoVeiculo(v, "TRANSPORTADORID").toStdString()},
-                     {"tipoVeiculoId", TextoVeiculo(v, "TIPOVEICULOID").toStdString()},
-                     {"frota", TextoVeiculo(v, "FROTA").toStdString()},
-                     {"placa", TextoVeiculo(v, "PLACA").toStdString()},
-                     {"peso", TextoDecimal(TextoVeiculo(v, "PESO")).toStdString()},
-                     {"cubagem", TextoVeiculo(v, "CUBAGEM").toStdString()},
-                     {"tara", TextoDecimal(TextoVeiculo(v, "TARA")).toStdString()},
-                     {"eixos", TextoVeiculo(v, "TIPO_RODADO").toStdString()},
+    const json corpo{{"transportadoraId", CampoTexto(v, "TRANSPORTADORID").toStdString()},
+                     {"tipoVeiculoId", CampoTexto(v, "TIPOVEICULOID").toStdString()},
+                     {"frota", CampoTexto(v, "FROTA").toStdString()},
+                     {"placa", CampoTexto(v, "PLACA").toStdString()},
+                     {"peso", TextoDecimal(CampoTexto(v, "PESO")).toStdString()},
+                     {"cubagem", CampoTexto(v, "CUBAGEM").toStdString()},
+                     {"tara", TextoDecimal(CampoTexto(v, "TARA")).toStdString()},
+                     {"eixos", CampoTexto(v, "TIPO_RODADO").toStdString()},
                      {"spot", false},
                      {"estrangeiro", false}};
     const QString envio = QString::fromStdString(corpo.dump());
     try {
         const ClienteRest::Resposta resposta = Executa("POST", Endereco(), envio.toUtf8());
-        if (!AceitoPelaRavex(resposta))
+        if (!AceitoRavex(resposta))
             throw std::runtime_error("veículo recusado");
         vStatusCode = resposta.status;
         const QString id = BuscaCampoJson(resposta.Texto(), QStringLiteral("data"));
         payments::Executa(Db(), QStringLiteral("UPDATE VORNA_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = :id WHERE CODIGO_EQUIPAMENTO = :e"),
                           {{QStringLiteral("id"), id}, {QStringLiteral("e"), v.value(QStringLiteral("CODIGO_EQUIPAMENTO"))}});
         exibirLog(QStringLiteral("Veículo enviado com sucesso..."), Qt::darkGreen);
-        GravaLogIntegracao(recurso, 0, idApi, resposta.status, TextoVeiculo(v, "CODIGO_EQUIPAMENTO"), envio, resposta.Texto(), id);
+        GravaLogIntegracao(recurso, 0, idApi, resposta.status, CampoTexto(v, "CODIGO_EQUIPAMENTO"), envio, resposta.Texto(), id);
         return true;
     } catch (const std::exception&) {
         Pendente(Rest().Ultima().status, recurso, envio, QStringLiteral("Envio de Veículo Pendente"));

@@ -69,6 +69,8 @@ LoopbackService::LoopbackService(Transport transport)
             const QStringList names = tls->peerCertificate().subjectInfo(QSslCertificate::CommonName);
             received.clientCertificate = names.isEmpty() ? QString() : names.first();
         }
+        if (responder.socket())
+            received.clientPort = responder.socket()->peerPort();
         requests_.append(received);
 
         const QString route = RouteKey(received.method, received.path);

@@ -29,6 +29,8 @@ struct ReceivedRequest {
     // Common name of the client certificate presented (HttpsAskClient);
     // empty when none.
     QString clientCertificate;
+    // The client's port: requests over one kept connection share it.
+    quint16 clientPort = 0;
 };
 
 struct CannedReply {

@@ -150,6 +150,47 @@ RavexFake::RavexFake()
     service.OnPrefix("PUT", QStringLiteral("/viagens/"), [this](const ReceivedRequest& r) {
         return Autorizado(r) ? Json(200, R"({"success":true,"data":"cancelada"})") : Json(401, "{}");
     });
+    // The orders and their master data.
+    estados.insert(QStringLiteral("SC"), QStringLiteral("24"));
+    cidades.insert(QStringLiteral("24/Blumenau"), QStringLiteral("4202404"));
+    const auto cria = [this](const QString& tipo, const QString& prefixo) {
+        return [this, tipo, prefixo](const ReceivedRequest& r) {
+            if (!Autorizado(r))
+                return Json(401, "{}");
+            const QString id = prefixo + QString::number(++criados[tipo]);
+            if (tipo == u"ponto")
+                pontos.insert(QJsonDocument::fromJson(r.body).object().value(QStringLiteral("codigo")).toString(), id);
+            return Json(200, RavexCriado(id));
+        };
+    };
+    service.On("POST", QStringLiteral("/gruposreferencia"), cria(QStringLiteral("grupo"), QStringLiteral("G")));
+    service.On("POST", QStringLiteral("/pontosreferencia"), cria(QStringLiteral("ponto"), QStringLiteral("R")));
+    service.On("POST", QStringLiteral("/produtos"), cria(QStringLiteral("produto"), QStringLiteral("P")));
+    service.On("POST", QStringLiteral("/pedidos"), cria(QStringLiteral("pedido"), QStringLiteral("O")));
+    service.OnPrefix("POST", QStringLiteral("/pedidos/"), cria(QStringLiteral("itemPedido"), QStringLiteral("I")));
+    const auto achado = [](const QString& id) {
+        return Json(200, id.isEmpty() ? QByteArray(R"({"success":true,"data":null})")
+                                      : R"({"success":true,"data":[{"id":")" + id.toUtf8() + R"("}]})");
+    };
+    service.On("GET", QStringLiteral("/estados"), [this, achado](const ReceivedRequest& r) {
+        if (!Autorizado(r))
+            return Json(401, "{}");
+        const QString id = estados.value(QUrlQuery(r.query).queryItemValue(QStringLiteral("sigla")));
+        return id.isEmpty() ? Json(200, R"({"success":false,"data":null})") : achado(id);
+    });
+    service.On("GET", QStringLiteral("/cidades"), [this, achado](const ReceivedRequest& r) {
+        if (!Autorizado(r))
+            return Json(401, "{}");
+        const QUrlQuery q(r.query);
+        const QString id = cidades.value(q.queryItemValue(QStringLiteral("estadoId")) + u'/' +
+                                         q.queryItemValue(QStringLiteral("nome"), QUrl::FullyDecoded));
+        return id.isEmpty() ? Json(200, R"({"success":false,"data":null})") : achado(id);
+    });
+    service.OnPrefix("GET", QStringLiteral("/pontosreferencia/codigo/"), [this, achado](const ReceivedRequest& r) {
+        if (!Autorizado(r))
+            return Json(401, "{}");
+        return achado(pontos.value(r.path.section(u'/', -1)));
+    });
 }
 
 bool RavexFake::Autorizado(const ReceivedRequest& request) const

@@ -41,8 +41,12 @@ public:
     LoopbackService service{LoopbackService::Transport::Https};
     QString token = QStringLiteral("tok-ravex-1");
     int tokenRequests = 0;
-    // Published objects by kind ("viagem", "entrega", "nota", "item") and Ravex id.
+    // Published objects by kind ("viagem", "entrega", "nota", "item",
+    // "grupo", "ponto", "produto", "pedido", "itemPedido"): how many.
     QHash<QString, int> criados;
+    // The order master data: reference points by client code, state ids by
+    // state, city ids by state id and name (the lookups find these).
+    QHash<QString, QString> pontos, estados, cidades;
     bool Autorizado(const ReceivedRequest& request) const;
 };
 

@@ -191,6 +191,66 @@ TEST_F(TrafegusTest, ARefusedCancelIsLoggedWithItsStatusAndEndsRed)
     EXPECT_TRUE(log.front().startsWith(QStringLiteral("Cancelamento viagem Recusado INCLUSÃO|Integração Pendente (Cliente)")));
 }
 
+TEST_F(TrafegusTest, UpdatesPutTheObjectAloneAndKeepTheIdTheyAreAnswered)
+{
+    Exec(QStringLiteral("UPDATE VORNA_RH.FUNCIONARIO SET ID_MOTORISTA_TRAFEGUS = 'M77' WHERE CODIGO_FUNCIONARIO IN (541, 542)"));
+    const struct {
+        bool (TF_IntegracaoMonitoramentoViagens::*operacao)(double, const QString&);
+        const char* recurso;
+        const char* caminho;
+        const char* resposta;
+        const char* corpo;
+        const char* idGravado;
+        const char* identificador;
+    } casos[] = {
+        {&TF_IntegracaoMonitoramentoViagens::AtualizarVeiculo, "AtualizarVeiculo", "/veiculo/RQW2B34", R"({"codigo":"V9"})",
+         R"({"placa":"RQW2B34","tipo_veiculo":"2"})",
+         "SELECT ID_INTEGRACAO_TRAFEGUS FROM VORNA_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 541",
+         "AtualizarVeiculo Placa: RQW2B34 ALTERAÇÃO"},
+        {&TF_IntegracaoMonitoramentoViagens::AtualizarMotorista, "AtualizarMotorista", "/motorista/M77",
+         R"({"data":[{"codigo":"M78"}]})", R"({"cpf_motorista":"12345678909","nome":"JOÃO MOTORISTA"})",
+         "SELECT ID_MOTORISTA_TRAFEGUS FROM VORNA_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = 541",
+         "AtualizarMotorista Romaneio: 7401 ALTERAÇÃO"},
+        {&TF_IntegracaoMonitoramentoViagens::AtualizarAjudante, "AtualizarAjudante", "/ajudante/98765432100",
+         R"({"codigo_embarcador":"A5"})", R"({"cpf_ajudante":"98765432100","nome":"PEDRO AJUDANTE"})",
+         "SELECT ID_MOTORISTA_TRAFEGUS FROM VORNA_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = 542",
+         "AtualizarAjudante Romaneio: 7401 ALTERAÇÃO"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.recurso);
+        const QString caminho = QString::fromLatin1(c.caminho);
+        const QByteArray resposta = c.resposta;
+        fake.service.On("PUT", caminho, [resposta](const ReceivedRequest&) { return CannedReply{200, "application/json", resposta}; });
+        auto form = Form();
+        ASSERT_TRUE(form->Autenticacao(541, QStringLiteral("Authenticate")));
+        EXPECT_TRUE(((*form).*c.operacao)(541, QString::fromLatin1(c.recurso)));
+        const ReceivedRequest* put = Pedido("PUT", caminho);
+        ASSERT_TRUE(put);
+        EXPECT_TRUE(fake.Autorizado(*put));
+        EXPECT_EQ(put->body, QByteArray(c.corpo));
+        const QString id = Scalar(QString::fromLatin1(c.idGravado)).toString();
+        EXPECT_FALSE(id.isEmpty());
+        EXPECT_TRUE(QString::fromUtf8(c.resposta).contains(id)) << id.toStdString();
+        EXPECT_TRUE(Log().last().startsWith(QString::fromUtf8(c.identificador) + QStringLiteral("|Integração Concluida|")))
+            << Log().last().toStdString();
+
+        // A 200 without the id keeps the stored one; a refusal is written red,
+        // logged with its status and reported.
+        fake.service.On("PUT", caminho, [](const ReceivedRequest&) { return CannedReply{200, "application/json", "{}"}; });
+        EXPECT_TRUE(((*form).*c.operacao)(541, QString::fromLatin1(c.recurso)));
+        EXPECT_EQ(Scalar(QString::fromLatin1(c.idGravado)).toString(), id);
+        fake.service.On("PUT", caminho, [](const ReceivedRequest&) {
+            return CannedReply{400, "application/json", R"({"error":["recusado"]})"};
+        });
+        EXPECT_FALSE(((*form).*c.operacao)(541, QString::fromLatin1(c.recurso)));
+        EXPECT_EQ(form->memoRetorno->Lines().last(), QStringLiteral(R"({"error":["recusado"]})"));
+        EXPECT_EQ(form->memoRetorno->LineColor(form->memoRetorno->Lines().size() - 1), QColor(Qt::red));
+        EXPECT_TRUE(Log().last().startsWith(QString::fromUtf8(c.identificador) + QStringLiteral("|Integração Pendente (Cliente)|")));
+        EXPECT_EQ(Scalar(QString::fromLatin1(c.idGravado)).toString(), id);
+    }
+    SemCredencialNoLog();
+}
+
 TEST_F(TrafegusTest, ButtonsAreOffWhileARoadRuns)
 {
     bool desligado = false;

@@ -3,20 +3,36 @@
 #include "platform/net/client_certificate.h"
 #include "platform/net/net_error.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace ne::net {
 namespace {
 
-QSslConfiguration TlsFor(const HttpRequestOptions& options)
+// The TLS settings of a request and the identity of its trust: which
+// authorities and which client certificate. Connections are shared only
+// between requests of one identity, because a kept connection was checked
+// (and presented its certificate) when it was opened, not per request.
+struct Tls {
+    QSslConfiguration configuration;
+    QByteArray identity;
+};
+
+Tls TlsFor(const HttpRequestOptions& options)
 {
+    QCryptographicHash identity(QCryptographicHash::Sha256);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -26,17 +42,88 @@ QSslConfiguration TlsFor(const HttpRequestOptions& options)
             throw ENetError(ENetError::Kind::Connection,
                             QStringLiteral("Nenhuma autoridade certificadora encontrada em %1.").arg(options.caBundle));
         tls.setCaCertificates(authorities);
+        for (const QSslCertificate& authority : authorities)
+            identity.addData(authority.digest(QCryptographicHash::Sha256));
+    } else {
+        identity.addData(QByteArrayView("system"));
     }
     if (options.certificate) {
         tls.setLocalCertificate(options.certificate->Certificate());
         tls.setPrivateKey(options.certificate->Key());
+        identity.addData(QByteArrayView("client"));
+        identity.addData(options.certificate->Certificate().digest(QCryptographicHash::Sha256));
         if (!options.certificate->Chain().isEmpty()) {
             QList<QSslCertificate> chain{options.certificate->Certificate()};
             chain += options.certificate->Chain();
             tls.setLocalCertificateChain(chain);
         }
     }
-    return tls;
+    return Tls{tls, identity.result()};
+}
+
+// The managers of this thread, one per trust identity (plain HTTP has its
+// own), each keeping its connections alive between requests so that a run
+// of exchanges with one service pays the TCP and TLS handshakes once. A
+// manager is shared: a request in progress holds it, so one dropped from
+// the pool meanwhile goes only when that request ends.
+class ManagerPool {
+public:
+    ~ManagerPool()
+    {
+        if (cleanUpRegistered_)
+            qRemovePostRoutine(&ManagerPool::ClearMainThread);
+        Clear();
+    }
+    std::shared_ptr<QNetworkAccessManager> For(const QByteArray& identity)
+    {
+        RegisterCleanUp();
+        for (auto it = managers_.begin(); it != managers_.end(); ++it) {
+            if (it->first != identity)
+                continue;
+            // Most recently used last: the oldest goes first when full.
+            std::rotate(it, it + 1, managers_.end());
+            return managers_.back().second;
+        }
+        if (managers_.size() >= kMaxManagers)
+            managers_.erase(managers_.begin());
+        auto manager = std::make_shared<QNetworkAccessManager>();
+        manager->setAutoDeleteReplies(false);
+        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        managers_.emplace_back(identity, manager);
+        return manager;
+    }
+    void Clear() { managers_.clear(); }
+
+private:
+    // The main thread's managers go with the application object, while the
+    // event machinery they need still stands; other threads' go when the
+    // thread ends.
+    void RegisterCleanUp()
+    {
+        if (cleanUpRegistered_ || !QCoreApplication::instance() ||
+            QThread::currentThread() != QCoreApplication::instance()->thread())
+            return;
+        cleanUpRegistered_ = true;
+        qAddPostRoutine(&ManagerPool::ClearMainThread);
+    }
+    static void ClearMainThread();
+
+    static constexpr std::size_t kMaxManagers = 8;
+    std::vector<std::pair<QByteArray, std::shared_ptr<QNetworkAccessManager>>> managers_;
+    bool cleanUpRegistered_ = false;
+};
+
+ManagerPool& ThisThreadsPool()
+{
+    thread_local ManagerPool pool;
+    return pool;
+}
+
+void ManagerPool::ClearMainThread()
+{
+    ManagerPool& pool = ThisThreadsPool();
+    pool.Clear();
+    pool.cleanUpRegistered_ = false;
 }
 
 } // namespace
@@ -86,19 +173,31 @@ HttpResponse HttpRequest(const HttpRequestOptions& options)
         throw ENetError(Kind::Connection, QStringLiteral("Endereço de serviço inválido: %1")
                                               .arg(url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
 
-    QNetworkAccessManager manager;
-    manager.setAutoDeleteReplies(false);
     QNetworkRequest request(url);
-    if (https)
-        request.setSslConfiguration(TlsFor(options));
+    QByteArray identity = "http";
+    if (https) {
+        Tls tls = TlsFor(options);
+        request.setSslConfiguration(tls.configuration);
+        identity = "https:" + tls.identity;
+    }
+    // Declared before the reply: the reply goes first, then (if the pool has
+    // let go of it) its manager.
+    const std::shared_ptr<QNetworkAccessManager> manager = ThisThreadsPool().For(identity);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // The manager is shared by every caller of this thread: nothing one
+    // service answered or was told travels with another's request.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     for (const auto& [name, value] : options.headers)
         request.setRawHeader(name, value);
 
     std::unique_ptr<QNetworkReply> reply(options.hasBody
-                                             ? manager.sendCustomRequest(request, options.method, options.body)
-                                             : manager.sendCustomRequest(request, options.method));
+                                             ? manager->sendCustomRequest(request, options.method, options.body)
+                                             : manager->sendCustomRequest(request, options.method));
     QEventLoop loop;
     bool connected = false;
     enum class Expired { None, Connect, Total } expired = Expired::None;

@@ -3,9 +3,16 @@
 // of outside services: the caller's headers (its Authorization among them),
 // a body or none, two time-outs (to have the connection, and for the whole
 // answer), the server checked against the system's authorities or a
-// configured bundle, an optional client certificate. It tries once and never
-// follows a redirect by itself: a 3xx comes back as the answer, so a
-// credential never travels to an address the caller did not choose.
+// configured bundle, an optional client certificate. It never follows a
+// redirect by itself: a 3xx comes back as the answer, so a credential never
+// travels to an address the caller did not choose.
+//
+// Connections to a server are kept and reused by the next requests of the
+// same thread that trust the same authorities and present the same client
+// certificate (no cookies or remembered logins are shared). A request that
+// finds its kept connection closed goes again on a new one; once the server
+// may have received it, only a GET, PUT or DELETE (safe to repeat) is sent
+// again, never a POST.
 #include "platform/net/https_client.h"
 
 #include <QByteArray>

@@ -327,5 +327,97 @@ const SchemaRegistrar kMonitoramentoDemo({
     },
 });
 
+// Trafegus: the resources that refresh a vehicle, driver or assistant it
+// already knows.
+const SchemaRegistrar kMonitoramentoTrafegusAtualiza({
+    QStringLiteral("VORNA_VEN"),
+    952,
+    {},
+    {},
+    {
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE)
+            SELECT 5400 + N, 541, NOME, CAMINHO FROM (
+              SELECT 13 N, 'AtualizarVeiculo' NOME, '/veiculo/' CAMINHO FROM DUAL UNION ALL
+              SELECT 14, 'AtualizarMotorista', '/motorista/' FROM DUAL UNION ALL
+              SELECT 15, 'AtualizarAjudante', '/ajudante/' FROM DUAL))"),
+    },
+});
+
+// Ravex orders: the ids the routing service gave the orders, their items,
+// the products, client types, clients and delivery places (state and city),
+// and the record of each order integrated there.
+const SchemaRegistrar kMonitoramentoPedidosVen({
+    QStringLiteral("VORNA_VEN"),
+    952,
+    {
+        QStringLiteral("ALTER TABLE VORNA_VEN.PEDIDO ADD ID_INTEGRACAO_RAVEX VARCHAR2(30)"),
+        QStringLiteral("ALTER TABLE VORNA_VEN.PEDIDO ADD VALOR NUMBER(15,2)"),
+        QStringLiteral("ALTER TABLE VORNA_VEN.ITEM_PEDIDO ADD ID_INTEGRACAO_RAVEX VARCHAR2(30)"),
+        QStringLiteral("ALTER TABLE VORNA_VEN.PRODUTO ADD UNIDADE_MEDIDA_INDEA VARCHAR2(6)"),
+        QStringLiteral("ALTER TABLE VORNA_VEN.PRODUTO ADD PRECO_VENDA NUMBER(15,4)"),
+        // E: integrated with the routing service.
+        QStringLiteral(R"(CREATE TABLE VORNA_VEN.PEDIDO_INTEGRACAO (
+            ID_PEDIDO_INTEGRACAO NUMBER(12) NOT NULL,
+            SEQUENCIAL_PEDIDO NUMBER(10),
+            SITUACAO_PEDIDO VARCHAR2(1),
+            SITUACAO_INTEGRACAO VARCHAR2(1),
+            NOME_ARQUIVO VARCHAR2(100),
+            PRIMARY KEY (ID_PEDIDO_INTEGRACAO)))"),
+        QStringLiteral("CREATE SEQUENCE VORNA_VEN.SQ_PEDIDO_INTEGRACAO START WITH 1"),
+    },
+    {},
+    {},
+});
+
+const SchemaRegistrar kMonitoramentoPedidosFin({
+    QStringLiteral("VORNA_FIN"),
+    952,
+    {
+        QStringLiteral("ALTER TABLE VORNA_FIN.TIPO_CLIENTE ADD ID_INTEGRACAO_RAVEX VARCHAR2(30)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CLIENTE ADD E_MAIL VARCHAR2(100)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CLIENTE ADD CONTATO VARCHAR2(60)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CLIENTE ADD ID_UF_RAVEX VARCHAR2(30)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.CLIENTE ADD ID_CIDADE_RAVEX VARCHAR2(30)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.LOCAL_ENTREGA ADD ID_UF_RAVEX VARCHAR2(30)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.LOCAL_ENTREGA ADD ID_CIDADE_RAVEX VARCHAR2(30)"),
+    },
+    {},
+    {},
+});
+
+// Demo: order 74021 of Vale Verde (Blumenau, SC), not yet on a load list,
+// waits to be routed: two items of the picanha box and one of liver by
+// weight; the Ravex resources of the orders road.
+const SchemaRegistrar kMonitoramentoPedidosDemo({
+    QStringLiteral("VORNA_VEN"),
+    953,
+    {},
+    {},
+    {
+        QStringLiteral(R"(INSERT INTO VORNA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE)
+            SELECT 5455 + N, 543, NOME, CAMINHO FROM (
+              SELECT 1 N, 'enviarGrupoReferencia' NOME, '/gruposreferencia' CAMINHO FROM DUAL UNION ALL
+              SELECT 2, 'obterEstado', '/estados?sigla=:sigla&pais=:pais' FROM DUAL UNION ALL
+              SELECT 3, 'obterCidade', '/cidades?estadoId=:estadoId&nome=:nome' FROM DUAL UNION ALL
+              SELECT 4, 'validarPontoReferencia', '/pontosreferencia/codigo/' FROM DUAL UNION ALL
+              SELECT 5, 'enviarPontoReferencia', '/pontosreferencia' FROM DUAL UNION ALL
+              SELECT 6, 'enviarProdutos', '/produtos' FROM DUAL UNION ALL
+              SELECT 7, 'enviarPedido', '/pedidos' FROM DUAL UNION ALL
+              SELECT 8, 'enviarItensPedido', '/pedidos/:id_pedido/itens' FROM DUAL))"),
+        QStringLiteral(R"(INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, DATA_PEDIDO, DATA_EMISSAO,
+            DATA_ENTREGA, SITUACAO, VALOR, OBSERVACAO)
+            VALUES (74021, 1, 7101, TRUNC(SYSDATE), TRUNC(SYSDATE), TRUNC(SYSDATE) + 2, 'F', 4890.5, 'Entregar pela doca 2'))"),
+        QStringLiteral(R"(INSERT INTO VORNA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO,
+            QUANTIDADE, MODO_EMBARQUE, EXPEDIDO, VALOR_UNITARIO) VALUES (740211, 74021, 71, 10, 'L', 0, 52.9))"),
+        QStringLiteral(R"(INSERT INTO VORNA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO,
+            QUANTIDADE, MODO_EMBARQUE, EXPEDIDO, VALOR_UNITARIO) VALUES (740212, 74021, 71, 5, 'L', 0, 52.9))"),
+        QStringLiteral(R"(INSERT INTO VORNA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO,
+            QUANTIDADE, MODO_EMBARQUE, EXPEDIDO, VALOR_UNITARIO) VALUES (740213, 74021, 73, 120.5, 'L', 0, 8.5))"),
+        QStringLiteral("UPDATE VORNA_VEN.PRODUTO SET UNIDADE_MEDIDA_INDEA = 'CX' WHERE SEQUENCIAL_PRODUTO = 71"),
+        QStringLiteral("UPDATE VORNA_VEN.PRODUTO SET UNIDADE_MEDIDA_INDEA = 'KG' WHERE SEQUENCIAL_PRODUTO = 73"),
+        QStringLiteral("UPDATE VORNA_FIN.CLIENTE SET E_MAIL = 'compras@valeverde.com.br', CONTATO = 'Marta', FONE = '(47) 3322-1100' WHERE CODIGO_CLIENTE = 7101"),
+    },
+});
+
 } // namespace
 } // namespace ne::server

@@ -1,10 +1,11 @@
 // The platform's one HTTP request against the loopback service over TLS
 // with the test authority: methods and bodies, headers both ways, the
 // server's certificate checked, time-outs, a refused connection and a
-// redirect that is never followed.
+// redirect that is never followed; connections kept only within one trust.
 #include "fakes/loopback_service.h"
 #include "fakes/test_pki.h"
 
+#include "platform/net/client_certificate.h"
 #include "platform/net/http_post.h"
 #include "platform/net/http_request.h"
 #include "platform/net/net_error.h"
@@ -154,6 +155,70 @@ TEST_F(HttpRequestTest, ARedirectIsReturnedAndNeverFollowedWithTheCredentials)
     EXPECT_EQ(r.status, 302);
     EXPECT_EQ(r.Header("Location"), location);
     EXPECT_TRUE(elsewhere.Requests().isEmpty());
+}
+
+TEST_F(HttpRequestTest, AConnectionIsKeptForTheNextRequestsAndCarriesNothingOfThem)
+{
+    fake.On("POST", QStringLiteral("/login"),
+            CannedReply{.body = "{}", .headers = {{"Set-Cookie", "sessao=abc; Path=/"}}});
+    fake.On("GET", QStringLiteral("/lento"), CannedReply{.hang = true});
+    fake.On("GET", QStringLiteral("/x"), CannedReply{.body = "{}"});
+    HttpRequestOptions login = Options("POST", QStringLiteral("/login"));
+    login.hasBody = true;
+    HttpRequest(login);
+    const HttpRequestOptions get = Options("GET", QStringLiteral("/x"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(HttpRequest(get).status, 200);
+    const QList<test::ReceivedRequest>& got = fake.Requests();
+    ASSERT_EQ(got.size(), 4);
+    for (const test::ReceivedRequest& r : got) {
+        EXPECT_EQ(r.clientPort, got.first().clientPort) << "a new connection per request";
+        EXPECT_FALSE(r.headers.contains("cookie"));
+    }
+
+    // A kept connection still has the time limit, and a request after the
+    // abandoned one goes out on a fresh connection.
+    HttpRequestOptions slow = Options("GET", QStringLiteral("/lento"));
+    slow.totalTimeoutMs = 300;
+    EXPECT_THROW(HttpRequest(slow), ENetError);
+    EXPECT_EQ(HttpRequest(get).status, 200);
+    EXPECT_EQ(fake.Requests().size(), 6);
+}
+
+TEST_F(HttpRequestTest, AKeptConnectionIsNeverLentToARequestOfAnotherTrust)
+{
+    fake.On("GET", QStringLiteral("/x"), CannedReply{.body = "{}"});
+    const HttpRequestOptions trusted = Options("GET", QStringLiteral("/x"));
+    EXPECT_EQ(HttpRequest(trusted).status, 200);
+    // The same server under the system's authorities: checked anew, refused.
+    HttpRequestOptions system = trusted;
+    system.caBundle.clear();
+    try {
+        HttpRequest(system);
+        ADD_FAILURE() << "the connection checked under the test authority was reused";
+    } catch (const ENetError& e) {
+        EXPECT_TRUE(e.TlsFailed()) << e.what();
+    }
+    EXPECT_EQ(fake.Requests().size(), 1);
+
+    // With and without the company's certificate: each request presents
+    // exactly what it was given.
+    LoopbackService mutual(LoopbackService::Transport::HttpsAskClient);
+    mutual.On("GET", QStringLiteral("/x"), CannedReply{.body = "{}"});
+    const ClientCertificate certificate = ClientCertificate::Load(TestPki::Get().clientPfx, TestPki::Get().password);
+    HttpRequestOptions plain = trusted;
+    plain.url = QUrl(mutual.BaseUrl().toString() + QStringLiteral("/x"));
+    HttpRequestOptions withCertificate = plain;
+    withCertificate.certificate = &certificate;
+    for (const HttpRequestOptions* o : {&plain, &withCertificate, &plain, &withCertificate})
+        HttpRequest(*o);
+    ASSERT_EQ(mutual.Requests().size(), 4);
+    EXPECT_TRUE(mutual.Requests()[0].clientCertificate.isEmpty());
+    EXPECT_EQ(mutual.Requests()[1].clientCertificate, certificate.Holder());
+    EXPECT_TRUE(mutual.Requests()[2].clientCertificate.isEmpty());
+    EXPECT_EQ(mutual.Requests()[3].clientCertificate, certificate.Holder());
+    EXPECT_EQ(mutual.Requests()[0].clientPort, mutual.Requests()[2].clientPort);
+    EXPECT_EQ(mutual.Requests()[1].clientPort, mutual.Requests()[3].clientPort);
 }
 
 TEST_F(HttpRequestTest, ThePostWrappersKeepTheirAnswers)
