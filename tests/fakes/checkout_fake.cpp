@@ -44,7 +44,7 @@ bool CheckoutFake::Autorizado(const ReceivedRequest& request, CannedReply& negad
 void CheckoutFake::RotasDoLink(const QString& id)
 {
     const QString base = u'/' + Produtos() + u'/' + id;
-    for (const QByteArray method : {QByteArray("GET"), QByteArray("PUT")})
+    for (const QByteArray& method : {QByteArray("GET"), QByteArray("PUT")})
         service_.On(method, base, [this, id](const ReceivedRequest& r) {
             CannedReply negado;
             if (!Autorizado(r, negado))

@@ -178,7 +178,7 @@ protected:
 TEST_F(RoteirizacaoTest, ARouteBecomesALoadListWithItsStopsInLoadingOrder)
 {
     int rota = 0;
-    for (const QByteArray placa : {QByteArray("RQW-2B34"), QByteArray("RQW 2B34"), QByteArray("RQW2B34")}) {
+    for (const QByteArray& placa : {QByteArray("RQW-2B34"), QByteArray("RQW 2B34"), QByteArray("RQW2B34")}) {
         Rotas(placa, {75001, 75002, 75003}, "R-" + QByteArray::number(++rota));
         Exec(QStringLiteral("UPDATE VORNA_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL, ORDEM_CARREGAMENTO = NULL WHERE SEQUENCIAL_PEDIDO >= 75001"));
         auto form = Form();

@@ -271,8 +271,9 @@ TEST_F(GravacaoAnteriorTest, RefusalsSpeakEachGenerationsWordsAndWriteNothing)
             dialogs.Expect(QString::fromUtf8(c.mensagem));
         EXPECT_EQ(Importa(*form).toStdString(), c.falha);
         dialogs.VerifyDone();
-        if (c.segunda && QByteArray(c.mensagem).startsWith(" - "))
+        if (c.segunda && QByteArray(c.mensagem).startsWith(" - ")) {
             EXPECT_TRUE(dialogs.Seen().back().text.startsWith(u" - "));
+        }
         EXPECT_EQ(Notas(), 0);
         EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO IN ('30-1', '866051-1')"), 0);
     }
