@@ -6,6 +6,7 @@
 // "number/year" in ID_INTEGRACAO_APISUL.
 #include "logistics/monitoramento_viagens.h"
 
+#include "core/string_utils.h"
 #include "logistics/soap/smp.h"
 #include "payments/integracao_rest.h"
 #include "platform/util/abort.h"
@@ -51,15 +52,6 @@ SmpDoRomaneio LeSmpApisul(data::Database& db, int empresa, double romaneio)
     if (barra + 1 < id.size())
         smp.ano = id.mid(barra + 1);
     return smp;
-}
-
-QString SoNumerosApisul(const QString& texto)
-{
-    QString r;
-    for (QChar c : texto)
-        if (c.isDigit())
-            r += c;
-    return r;
 }
 
 QString SemAcentosApisul(QString texto)
@@ -136,7 +128,7 @@ std::vector<PontoApisul> PontosApisul(data::Database& db, int empresa, double ro
         p.cidade = l.value(QStringLiteral("CIDADE")).toString().left(30);
         p.bairro = l.value(QStringLiteral("BAIRRO")).toString().left(30);
         p.estado = uf;
-        p.cep = SoNumerosApisul(l.value(QStringLiteral("CEP")).toString());
+        p.cep = core::SomenteNumeros(l.value(QStringLiteral("CEP")).toString());
         p.latitude = l.value(QStringLiteral("LATITUDE")).toString();
         p.longitude = l.value(QStringLiteral("LONGITUDE")).toString();
         p.cnpj = l.value(QStringLiteral("CGC")).toString();

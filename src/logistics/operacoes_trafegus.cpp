@@ -3,6 +3,8 @@
 // effective and cancelled.
 #include "logistics/monitoramento_viagens.h"
 
+#include "core/string_utils.h"
+
 #include "payments/integracao_rest.h"
 #include "platform/util/abort.h"
 #include "platform/util/format.h"
@@ -57,15 +59,6 @@ QString SemAcentosNome(QString texto)
 {
     texto.replace(u'Ç', u'C').replace(u'Ã', u'A').replace(u'Õ', u'O');
     return texto;
-}
-
-QString SoDigitos(const QString& texto)
-{
-    QString digitos;
-    for (QChar c : texto)
-        if (c.isDigit())
-            digitos += c;
-    return digitos;
 }
 
 struct Busca {
@@ -474,7 +467,7 @@ json Local(const LinhaDados& l, bool limita)
     local["vloc_descricao"] = SemAcentosNome(l.value(QStringLiteral("NOME_FANTAZIA")).toString()).left(30).toStdString();
     local["logradouro"] = (endereco + u',' + numero).toStdString();
     local["complemento"] = "";
-    local["cep"] = SoDigitos(l.value(QStringLiteral("CEP")).toString()).toStdString();
+    local["cep"] = core::SomenteNumeros(l.value(QStringLiteral("CEP")).toString()).toStdString();
     local["numero"] = numero.toStdString();
     local["bairro"] = l.value(QStringLiteral("BAIRRO")).toString().left(30).toStdString();
     local["cida_descricao_ibge"] = l.value(QStringLiteral("CODIGO_MUNICIPIO_IBGE")).toString().toStdString();
