@@ -4,6 +4,7 @@
 // with everything the company must know for it to save whole.
 #include "amostras.h"
 #include "mapeamento_fixture.h"
+#include "prompts_anotados.h"
 
 #include "xml_import/nota_entrada_de_para_v3.h"
 
@@ -68,23 +69,6 @@ inline long long ContaLinhas(data::Database& db, const char* sql, std::initializ
 {
     return Linha(db, sql, valores).front().toLongLong();
 }
-
-// Every message of the form answered OK and kept, so a test reads what a
-// clerk would have seen whichever way the save went.
-class PromptsAnotados : public ui::PromptService {
-public:
-    QStringList textos;
-    int Ask(const ui::Prompt& prompt) override
-    {
-        textos << prompt.text;
-        return ui::mrOk;
-    }
-    int ShowModal(const QString&, const std::function<int()>&, std::optional<int> outcome) override
-    {
-        return outcome.value_or(ui::mrCancel);
-    }
-    bool Watched() const override { return true; }
-};
 
 inline const QString kChaveReforma = QStringLiteral("15231207933914000154550010006643501427015088");
 

@@ -5,6 +5,7 @@
 #include "../entry_invoice/record/nota_fixture.h"
 #include "amostras.h"
 #include "mapeamento_fixture.h"
+#include "prompts_anotados.h"
 
 #include "xml_import/nota_entrada_de_para_v3.h"
 
@@ -21,22 +22,6 @@ namespace {
 
 using testing::Executa;
 using testing::kCategoriaTeste;
-
-// Every message the form says, answered OK.
-class Registro : public ui::PromptService {
-public:
-    QStringList textos;
-    int Ask(const ui::Prompt& prompt) override
-    {
-        textos << prompt.text;
-        return ui::mrOk;
-    }
-    int ShowModal(const QString&, const std::function<int()>&, std::optional<int> outcome) override
-    {
-        return outcome.value_or(ui::mrCancel);
-    }
-    bool Watched() const override { return true; }
-};
 
 struct ItemSintetico {
     std::string cProd, cfop, orig;
@@ -99,7 +84,7 @@ protected:
 
     Resultado Mapeia(const std::string& xml, bool automatico, FonteMapeamento::Modo modo)
     {
-        Registro registro;
+        testing::PromptsAnotados registro;
         TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &registro);
         form.CriaFonte = [modo](data::Database& banco, const ContextoMapeamento& contexto) {
             return std::make_unique<FonteMapeamento>(banco, contexto, modo);
