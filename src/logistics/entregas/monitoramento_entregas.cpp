@@ -60,6 +60,17 @@ QString FaltaParametro(const ParametrosEntregas& p)
     return {};
 }
 
+// Whether the company monitors its deliveries with every setting given; a
+// missing one becomes the result's message.
+template <typename Resultado>
+bool Pronto(const ParametrosEntregas& p, Resultado& r)
+{
+    if (!p.ligado)
+        return false;
+    r.mensagem = FaltaParametro(p);
+    return r.mensagem.isEmpty();
+}
+
 QString Falha(const std::exception& erro)
 {
     return QStringLiteral("Falha no envio do XML. Erro: ") + QString::fromUtf8(erro.what());
@@ -213,10 +224,7 @@ EnvioMonitoramento EnviarMonitoramentoViagem(data::Database& db, double empresa,
 {
     EnvioMonitoramento r;
     const ParametrosEntregas p = LeParametros(db, empresa);
-    if (!p.ligado)
-        return r;
-    r.mensagem = FaltaParametro(p);
-    if (!r.mensagem.isEmpty())
+    if (!Pronto(p, r))
         return r;
     try {
         const QUrl endereco(p.url.trimmed());
@@ -243,10 +251,7 @@ CancelamentoMonitoramento CancelarMonitoramentoViagem(data::Database& db, int id
 {
     CancelamentoMonitoramento r;
     const ParametrosEntregas p = LeParametros(db, empresa);
-    if (!p.ligado)
-        return r;
-    r.mensagem = FaltaParametro(p);
-    if (!r.mensagem.isEmpty())
+    if (!Pronto(p, r))
         return r;
     try {
         // The load list is known before the service is asked: a trip
