@@ -96,6 +96,7 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owne
     view_ItensCompra = new ui::DBGrid(gbItensCompra, QStringLiteral("view_ItensCompra"), DS_ItensCompra);
     view_ItensCompra->SetAlign(ui::Align::Client);
     view_ItensCompra->SetReadOnly(true);
+    view_ItensCompra->SetFitCaptions(true);
     forms::AdicionaColunas(*view_ItensCompra,
                            {{"OrdemCompra", "Ordem Compra", 85}, {"CodigoMaterial", "Código Material", 100},
                             {"Descricao", "Descrição", 130}, {"QtdeCompra", "Qtde Compra", 80},

@@ -553,7 +553,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
     };
     const std::vector<Banda> bandas{
         {"Itens", "Itens", {{"ProdutoDe", "Código", 70}, {"ProdutoDescricao", "Descrição", 200}, {"ProdutoQtde", "Qtde", 70},
-                            {"ProdutoUnitario", "Unitário", 80}, {"ProdutoValor", "Valor Bruto", 90},
+                            {"ProdutoUnitario", "Unitário", 100}, {"ProdutoValor", "Valor Bruto", 90},
                             {"ProdutoValorLiquido", "Valor Líquido", 100}, {"UnidadeMedida", "Und", 40}}},
         {"Material", "Material", {{"ProdutoPara", "Código", 70}, {"DescricaoProdutoPara", "Descrição", 200},
                                   {"NotaRemessa", "Nota Remessa", 110}, {"UnidadeMaterial", "Und", 40},
