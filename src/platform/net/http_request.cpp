@@ -72,7 +72,10 @@ public:
     {
         if (cleanUpRegistered_)
             qRemovePostRoutine(&ManagerPool::ClearMainThread);
-        Clear();
+        if (mainThread_)
+            LeaveToProcessEnd();
+        else
+            Clear();
     }
     std::shared_ptr<QNetworkAccessManager> For(const QByteArray& identity)
     {
@@ -95,22 +98,33 @@ public:
     void Clear() { managers_.clear(); }
 
 private:
-    // The main thread's managers go with the application object, while the
-    // event machinery they need still stands; other threads' go when the
-    // thread ends.
+    // Other threads' managers go when the thread ends. The main thread's
+    // leave the pool with the application object (a later one starts
+    // afresh) but are never destroyed: destroying one ends its network
+    // thread, whose release of the TLS library's per-thread state can then
+    // run while the process's exit is cleaning that library up.
     void RegisterCleanUp()
     {
         if (cleanUpRegistered_ || !QCoreApplication::instance() ||
             QThread::currentThread() != QCoreApplication::instance()->thread())
             return;
         cleanUpRegistered_ = true;
+        mainThread_ = true;
         qAddPostRoutine(&ManagerPool::ClearMainThread);
     }
     static void ClearMainThread();
+    void LeaveToProcessEnd()
+    {
+        static auto* const left = new std::vector<std::shared_ptr<QNetworkAccessManager>>;
+        for (auto& entry : managers_)
+            left->push_back(std::move(entry.second));
+        managers_.clear();
+    }
 
     static constexpr std::size_t kMaxManagers = 8;
     std::vector<std::pair<QByteArray, std::shared_ptr<QNetworkAccessManager>>> managers_;
     bool cleanUpRegistered_ = false;
+    bool mainThread_ = false;
 };
 
 ManagerPool& ThisThreadsPool()
@@ -122,7 +136,7 @@ ManagerPool& ThisThreadsPool()
 void ManagerPool::ClearMainThread()
 {
     ManagerPool& pool = ThisThreadsPool();
-    pool.Clear();
+    pool.LeaveToProcessEnd();
     pool.cleanUpRegistered_ = false;
 }
 
