@@ -1132,6 +1132,14 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaItens(double sequencial, dat
             for (double* base : {&basePis, &baseCofins, &baseIcms, &baseSt, &baseIpi})
                 if (*base == 0)
                     *base = mercadoria;
+        // The automatic entry taxes take no ICMS figure from the document: the
+        // rule gives rate and reduction, and the base and value follow from
+        // them as the item form works them out, so a taxed item does not
+        // reach the books without its ICMS.
+        if (vImpostoEntradaAutomatico && aliqIcms > 0 && valorIcms == 0) {
+            baseIcms = r2(baseIcms - r2(baseIcms * aux.FieldByName(u"ReducaoIcms").AsFloat() / 100));
+            valorIcms = r2(baseIcms * aliqIcms / 100);
+        }
         if (aliqPis > 0)
             valorPis = r2(aliqPis * basePis / 100);
         if (aliqCofins > 0)

@@ -453,28 +453,55 @@ TEST_F(MultiCteTest, AWarehouseNotAllowedLeavesOnlyTheRowsText)
 // On the demo data as shipped, the carrier's CT-e of company 1 (registered
 // with its CNPJ's mask, in the company's own state) becomes an invoice shown
 // in band "Nota Entrada", with nothing in "Erro".
-class MultiCteDemoTest : public entry_invoice::testing::NotaTest {};
+class MultiCteDemoTest : public entry_invoice::testing::NotaTest {
+protected:
+    // The demo carrier's row imported from the workbench as a clerk does;
+    // gives the row's "Erro" text.
+    QString ImportaLinhaDemo()
+    {
+        auto* bancada = dynamic_cast<TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
+        bancada->Show();
+        ui::testing::Activate(bancada);
+        bancada->pgPrincipal->SetActivePage(bancada->tsMultiCte);
+        ClickButton(bancada, QStringLiteral("btnLocaliza"));
+        data::Query& q = *bancada->Q_MultiCTE;
+        EXPECT_TRUE(q.Locate(QStringLiteral("CTE_NUMERO"), 8845));
+        ClickButton(bancada, QStringLiteral("btnImportarMultiCTE"));
+        EXPECT_TRUE(q.Locate(QStringLiteral("CTE_NUMERO"), 8845));
+        EXPECT_EQ(q.FieldByName(u"DOCUMENTO_NOTA_ENTRADA").AsString(), QStringLiteral("8845"));
+        const QString erro = q.FieldByName(u"CTE_LOG_ERROS").AsString();
+        bancada->Free();
+        return erro;
+    }
+    // The invoice's state, then its freight item's ICMS rate, base and value.
+    QStringList NotaEIcms()
+    {
+        const auto linha = testing::Linha(db, "SELECT N.SITUACAO, I.ICMS, I.BASE_CALCULO_ICMS, I.VALOR_ICMS_NFE "
+                                  "FROM VORNA_MAT.NOTA_ENTRADA N JOIN VORNA_MAT.ITEM_ENTRADA I "
+                                  "ON I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA "
+                                  "WHERE N.NOTA_ENTRADA = 8845 AND N.CODIGO_FORNECEDOR = 112");
+        QStringList valores{linha[0].toString()};
+        for (std::size_t i = 1; i < linha.size(); ++i)
+            valores << QString::number(linha[i].toDouble());
+        return valores;
+    }
+};
 
-TEST_F(MultiCteDemoTest, TheDemoCarriersCteBecomesAnInvoice)
+TEST_F(MultiCteDemoTest, TheDemoCarriersCteBecomesAClosedInvoice)
 {
-    auto* bancada = dynamic_cast<TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
-    bancada->Show();
-    ui::testing::Activate(bancada);
-    bancada->pgPrincipal->SetActivePage(bancada->tsMultiCte);
-    ClickButton(bancada, QStringLiteral("btnLocaliza"));
-    data::Query& q = *bancada->Q_MultiCTE;
-    ASSERT_TRUE(q.Locate(QStringLiteral("CTE_NUMERO"), 8845));
-    ClickButton(bancada, QStringLiteral("btnImportarMultiCTE"));
-    ASSERT_TRUE(q.Locate(QStringLiteral("CTE_NUMERO"), 8845));
-    EXPECT_EQ(q.FieldByName(u"CTE_LOG_ERROS").AsString().toStdString(), std::string());
-    EXPECT_EQ(q.FieldByName(u"DOCUMENTO_NOTA_ENTRADA").AsString(), QStringLiteral("8845"));
-    EXPECT_EQ(testing::Linha(db, "SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 8845 "
-                                 "AND CODIGO_FORNECEDOR = 112")
-                  .front()
-                  .toInt(),
-              1);
+    EXPECT_EQ(ImportaLinhaDemo().toStdString(), std::string());
+    // The company's rule for the freight taxes it at 17 % of the 640.00
+    // charged, whatever the carrier's 12 %: the ICMS follows the rule, so the
+    // validation finds nothing and the invoice closes.
+    EXPECT_EQ(NotaEIcms(), QStringList({"F", "17", "640", "108.8"}));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
-    bancada->Free();
+}
+
+TEST_F(MultiCteDemoTest, TheRulesReductionLowersTheIcmsBase)
+{
+    Executa(db, "UPDATE VORNA_FIS.PARAMETRO_IMP_ENT_ICMS SET ALIQUOTA_REDUCAO = 20");
+    EXPECT_EQ(ImportaLinhaDemo().toStdString(), std::string());
+    EXPECT_EQ(NotaEIcms(), QStringList({"F", "17", "512", "87.04"}));
 }
 
 } // namespace
