@@ -1305,35 +1305,42 @@ void TF_eDocBase::ConsultaStatusDocumento(TipoDocumento tipo)
 
 // ------------------------------------------------------------------ dispatch
 
+bool TF_eDocBase::AcaoPorTipo(const QString& acao,
+                              const std::function<void(const std::vector<double>&)>& roadNFSe)
+{
+    for (const auto& [tipo, nome] : {std::pair{TipoDocumento::CTe, u"CT-e"}, std::pair{TipoDocumento::MDFe, u"MDF-e"}})
+        if (TipoAbaAtiva() == tipo) {
+            NaoDisponivel(QStringLiteral("%1 de %2 pelo gerenciador.").arg(acao, QString::fromUtf16(nome)));
+            return true;
+        }
+    if (!TabSheetNFSe->TabVisible())
+        return false;
+    // The kernel's road checks the service notes itself (typing, at most
+    // 50) and warns.
+    data::Query* selecao = selecionarNFe();
+    std::vector<double> ids;
+    for (selecao->First(); !selecao->Eof(); selecao->Next())
+        ids.push_back(selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat());
+    habilitaBotoes(false, false);
+    roadNFSe(ids);
+    habilitaBotoes(true, false);
+    Reabre(*Q_NFSe, u"ID_NOTA_FISCAL", Q_NFSe->ParamByName(u"ID_NOTA_FISCAL").Value());
+    return true;
+}
+
 void TF_eDocBase::btnEnviaClick()
 {
     Road(QStringLiteral("envia"), [this] {
-        if (TipoAbaAtiva() == TipoDocumento::CTe) {
-            NaoDisponivel(QStringLiteral("envio de CT-e pelo gerenciador."));
-            return;
-        }
-        if (TipoAbaAtiva() == TipoDocumento::MDFe) {
-            NaoDisponivel(QStringLiteral("envio de MDF-e pelo gerenciador."));
-            return;
-        }
-        if (TabSheetNFSe->TabVisible()) {
-            // The kernel's road checks the service notes itself (typing,
-            // at most 50) and warns.
-            data::Query* selecao = selecionarNFe();
-            std::vector<double> ids;
-            for (selecao->First(); !selecao->Eof(); selecao->Next())
-                ids.push_back(selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat());
+        const bool feito = AcaoPorTipo(QStringLiteral("envio"), [this](const std::vector<double>& ids) {
             // The printer only while the user prints through the manager
             // and chose one other than its default (the first).
             const QString impressora = CheckUtilizaImpressaoEdoc->Checked() && ComboBoxImpressoras->ItemIndex() > 0
                                            ? ComboBoxImpressoras->Text()
                                            : QString();
-            habilitaBotoes(false, false);
             core::Road<IRoadsNFSeJanela>::Get().Envia(ids, EmpresaAtiva(), impressora, *log_);
-            habilitaBotoes(true, false);
-            Reabre(*Q_NFSe, u"ID_NOTA_FISCAL", Q_NFSe->ParamByName(u"ID_NOTA_FISCAL").Value());
+        });
+        if (feito)
             return;
-        }
         if (TabSheetRomaneio->TabVisible() && vParametroDataFaturamento == 1) {
             for (Q_Romaneio->First(); !Q_Romaneio->Eof(); Q_Romaneio->Next()) {
                 if (Q_Romaneio->FieldByName(u"FORMA_EMISSAO").AsInteger() != 1)
@@ -1363,25 +1370,11 @@ void TF_eDocBase::btnEnviaClick()
 void TF_eDocBase::btnResolveClick()
 {
     Road(QStringLiteral("resolve"), [this] {
-        if (TipoAbaAtiva() == TipoDocumento::CTe) {
-            NaoDisponivel(QStringLiteral("resolução de CT-e pelo gerenciador."));
-            return;
-        }
-        if (TipoAbaAtiva() == TipoDocumento::MDFe) {
-            NaoDisponivel(QStringLiteral("resolução de MDF-e pelo gerenciador."));
-            return;
-        }
-        if (TabSheetNFSe->TabVisible()) {
-            data::Query* selecao = selecionarNFe();
-            std::vector<double> ids;
-            for (selecao->First(); !selecao->Eof(); selecao->Next())
-                ids.push_back(selecao->FieldByName(u"ID_NOTA_FISCAL").AsFloat());
-            habilitaBotoes(false, false);
+        const bool feito = AcaoPorTipo(QStringLiteral("resolução"), [this](const std::vector<double>& ids) {
             core::Road<IRoadsNFSeJanela>::Get().Resolve(ids, EmpresaAtiva(), *log_);
-            habilitaBotoes(true, false);
-            Reabre(*Q_NFSe, u"ID_NOTA_FISCAL", Q_NFSe->ParamByName(u"ID_NOTA_FISCAL").Value());
+        });
+        if (feito)
             return;
-        }
         data::Query* selecao = selecionarNFe();
         const Recusas recusas = ValidaSelecaoNFe(*selecao, OperacaoNFe::Resolve, formaEmissaoAtual(), {});
         if (!recusas.isEmpty())

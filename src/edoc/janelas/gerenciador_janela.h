@@ -212,6 +212,11 @@ protected:
     // Envia, Resolve and Atualiza by the visible tab.
     void btnEnviaClick();
     void btnResolveClick();
+    // The part of Envia and Resolve the kinds share: CT-e and MDF-e say the
+    // manager does not do `acao` for them yet, and the service notes go to
+    // `roadNFSe` with the selection's ids, the buttons held meanwhile. True
+    // when one of them took the click.
+    bool AcaoPorTipo(const QString& acao, const std::function<void(const std::vector<double>&)>& roadNFSe);
 
     virtual void ConsultaStatusNFe() = 0;
     // The status of the CT-e and MDF-e tabs; the component path has no
