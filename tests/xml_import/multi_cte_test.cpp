@@ -451,8 +451,8 @@ TEST_F(MultiCteTest, AWarehouseNotAllowedLeavesOnlyTheRowsText)
 }
 
 // On the demo data as shipped, the carrier's CT-e of company 1 (registered
-// with its CNPJ's mask, in the company's own state) becomes an invoice shown
-// in band "Nota Entrada", with nothing in "Erro".
+// with its CNPJ's mask, in the company's own state) becomes a closed invoice
+// shown in band "Nota Entrada", with nothing in "Erro".
 class MultiCteDemoTest : public entry_invoice::testing::NotaTest {
 protected:
     // The demo carrier's row imported from the workbench as a clerk does;
@@ -477,9 +477,9 @@ protected:
     QStringList NotaEIcms()
     {
         const auto linha = testing::Linha(db, "SELECT N.SITUACAO, I.ICMS, I.BASE_CALCULO_ICMS, I.VALOR_ICMS_NFE "
-                                  "FROM VORNA_MAT.NOTA_ENTRADA N JOIN VORNA_MAT.ITEM_ENTRADA I "
-                                  "ON I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA "
-                                  "WHERE N.NOTA_ENTRADA = 8845 AND N.CODIGO_FORNECEDOR = 112");
+                                              "FROM VORNA_MAT.NOTA_ENTRADA N JOIN VORNA_MAT.ITEM_ENTRADA I "
+                                              "ON I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA "
+                                              "WHERE N.NOTA_ENTRADA = 8845 AND N.CODIGO_FORNECEDOR = 112");
         QStringList valores{linha[0].toString()};
         for (std::size_t i = 1; i < linha.size(); ++i)
             valores << QString::number(linha[i].toDouble());
