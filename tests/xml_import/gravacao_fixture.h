@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,8 @@ inline QString PressionaImportar(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form)
         return QStringLiteral("<abort>");
     } catch (const data::DataError& e) {
         return e.Message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
     }
 }
 

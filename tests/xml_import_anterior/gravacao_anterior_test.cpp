@@ -3,6 +3,7 @@
 // received, the messages come after the commit, and each generation's own
 // rules (messages, checks, tax lines, completion) hold.
 #include "../xml_import/amostras.h"
+#include "../xml_import/gravacao_fixture.h"
 #include "../xml_import/mapeamento_fixture.h"
 #include "anterior_fixture.h"
 
@@ -90,19 +91,7 @@ protected:
         form.RxMemoryData->Post();
     }
     // Presses "&Importar": empty when it saved, else what reached the caller.
-    static QString Importa(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form)
-    {
-        try {
-            form.B_GravaClick();
-            return {};
-        } catch (const EAbort&) {
-            return QStringLiteral("<abort>");
-        } catch (const data::DataError& e) {
-            return e.Message();
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-    }
+    static QString Importa(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form) { return testing::PressionaImportar(form); }
     long long Conta(const char* sql, std::initializer_list<QVariant> valores = {})
     {
         return Linha(db, sql, valores).front().toLongLong();
