@@ -462,10 +462,17 @@ protected:
         auto* bancada = dynamic_cast<TF_Nota_Entrada_Novo*>(core::Road<core::IWorkbenchNotaEntrada>::Get().Cria());
         bancada->Show();
         ui::testing::Activate(bancada);
-        bancada->pgPrincipal->SetActivePage(bancada->tsMultiCte);
+        ui::testing::ClickTab(bancada->pgPrincipal, bancada->tsMultiCte);
         ClickButton(bancada, QStringLiteral("btnLocaliza"));
         data::Query& q = *bancada->Q_MultiCTE;
-        EXPECT_TRUE(q.Locate(QStringLiteral("CTE_NUMERO"), 8845));
+        // The clerk clicks the carrier's row in the grid.
+        int linha = -1;
+        for (q.First(); !q.Eof(); q.Next())
+            if (q.FieldByName(u"CTE_NUMERO").AsInteger() == 8845)
+                linha = q.RecNo() - 1;
+        EXPECT_GE(linha, 0) << "the demo row is listed";
+        ui::testing::ClickCell(bancada->grd_MultiCTE, linha, 0);
+        EXPECT_EQ(q.FieldByName(u"CTE_NUMERO").AsInteger(), 8845);
         ClickButton(bancada, QStringLiteral("btnImportarMultiCTE"));
         EXPECT_TRUE(q.Locate(QStringLiteral("CTE_NUMERO"), 8845));
         EXPECT_EQ(q.FieldByName(u"DOCUMENTO_NOTA_ENTRADA").AsString(), QStringLiteral("8845"));
