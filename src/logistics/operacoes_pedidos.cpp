@@ -597,12 +597,11 @@ bool TF_IntegracaoMonitoramentoViagens::enviarProdutos(double idApi, const QStri
         if (!AceitoRavex(resposta))
             throw std::runtime_error("produto recusado");
         vStatusCode = resposta.status;
+        const QString id = BuscaCampoJson(resposta.Texto(), QStringLiteral("data"));
         payments::Executa(Db(), QStringLiteral("UPDATE VORNA_VEN.PRODUTO SET ID_INTEGRACAO_RAVEX = :id WHERE SEQUENCIAL_PRODUTO = :produto"),
-                          {{QStringLiteral("id"), BuscaCampoJson(resposta.Texto(), QStringLiteral("data"))},
-                           {QStringLiteral("produto"), vSequencialProduto}});
+                          {{QStringLiteral("id"), id}, {QStringLiteral("produto"), vSequencialProduto}});
         // Later items of the same product in this order know it is published:
         // it is not registered twice.
-        const QString id = BuscaCampoJson(resposta.Texto(), QStringLiteral("data"));
         for (LinhaDados& outro : Q_ItemPedido)
             if (outro.value(QStringLiteral("SEQUENCIAL_PRODUTO")).toDouble() == vSequencialProduto)
                 outro[QStringLiteral("PROD_INTEGRACAO_RAVEX")] = id;
