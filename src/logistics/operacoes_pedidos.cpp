@@ -7,6 +7,7 @@
 #include "logistics/monitoramento_viagens.h"
 #include "logistics/ravex_campos.h"
 
+#include "core/string_utils.h"
 #include "payments/integracao_rest.h"
 #include "platform/util/abort.h"
 #include "platform/util/format.h"
@@ -44,15 +45,6 @@ QString PdPrimeiroNaoVazio(const LinhaDados& linha, std::initializer_list<const 
             return CampoTexto(linha, coluna);
     }
     return {};
-}
-
-QString PdDigitos(const QString& texto, int maximo)
-{
-    QString digitos;
-    for (QChar c : texto)
-        if (c.isDigit())
-            digitos += c;
-    return digitos.left(maximo);
 }
 
 const char* kSqlSelecaoPedidos = R"(SELECT SEQUENCIAL_PEDIDO FROM VORNA_VEN.PEDIDO
@@ -186,7 +178,7 @@ void TF_IntegracaoMonitoramentoViagens::AbrePedidoRavex()
     p[QStringLiteral("ENDERECO")] = numero.isEmpty() ? endereco : endereco + QStringLiteral(", ") + numero;
     const QString bairro = doLugar("BAIRRO");
     p[QStringLiteral("BAIRRO")] = bairro.isEmpty() ? QStringLiteral(" ") : bairro;
-    p[QStringLiteral("CEP")] = PdDigitos(doLugar("CEP"), 10);
+    p[QStringLiteral("CEP")] = core::SomenteNumeros(doLugar("CEP")).left(10);
     const auto coordenada = [&](const char* coluna) {
         const QString valor = PdPrimeiroNaoVazio(p, {(QByteArray("L_") + coluna).constData(), (QByteArray("C_") + coluna).constData()});
         return valor.isEmpty() ? QStringLiteral("0") : valor;
@@ -199,7 +191,7 @@ void TF_IntegracaoMonitoramentoViagens::AbrePedidoRavex()
         CampoTexto(p, "L_UF").trimmed().isEmpty() ? QStringLiteral("cliente") : QStringLiteral("localEntrega");
     p[QStringLiteral("ID_CIDADE_RAVEX")] = PdPrimeiroNaoVazio(p, {"L_ID_CIDADE_RAVEX", "C_ID_CIDADE_RAVEX"});
     p[QStringLiteral("ID_UF_RAVEX")] = PdPrimeiroNaoVazio(p, {"L_ID_UF_RAVEX", "C_ID_UF_RAVEX"});
-    p[QStringLiteral("TELEFONE")] = PdDigitos(CampoTexto(p, "FONE"), 20);
+    p[QStringLiteral("TELEFONE")] = core::SomenteNumeros(CampoTexto(p, "FONE")).left(20);
     QString observacao = CampoTexto(p, "OBSERVACAO");
     p[QStringLiteral("OBSERVACAO_RAVEX")] = observacao.remove(u'\n').remove(u'\r');
 
@@ -605,12 +597,11 @@ bool TF_IntegracaoMonitoramentoViagens::enviarProdutos(double idApi, const QStri
         if (!AceitoRavex(resposta))
             throw std::runtime_error("produto recusado");
         vStatusCode = resposta.status;
+        const QString id = BuscaCampoJson(resposta.Texto(), QStringLiteral("data"));
         payments::Executa(Db(), QStringLiteral("UPDATE VORNA_VEN.PRODUTO SET ID_INTEGRACAO_RAVEX = :id WHERE SEQUENCIAL_PRODUTO = :produto"),
-                          {{QStringLiteral("id"), BuscaCampoJson(resposta.Texto(), QStringLiteral("data"))},
-                           {QStringLiteral("produto"), vSequencialProduto}});
+                          {{QStringLiteral("id"), id}, {QStringLiteral("produto"), vSequencialProduto}});
         // Later items of the same product in this order know it is published:
         // it is not registered twice.
-        const QString id = BuscaCampoJson(resposta.Texto(), QStringLiteral("data"));
         for (LinhaDados& outro : Q_ItemPedido)
             if (outro.value(QStringLiteral("SEQUENCIAL_PRODUTO")).toDouble() == vSequencialProduto)
                 outro[QStringLiteral("PROD_INTEGRACAO_RAVEX")] = id;

@@ -194,13 +194,13 @@ QDateTime Maior(const QDateTime& a, const QDateTime& b)
     return b > a ? b : a;
 }
 
-QDateTime Menor(const QDateTime& a, const QDateTime& b)
+// The latest estimate among the rows; invalid when none has one.
+QDateTime MaiorEstimativa(const Linhas& linhas)
 {
-    if (!a.isValid())
-        return b;
-    if (!b.isValid())
-        return a;
-    return b < a ? b : a;
+    QDateTime maior;
+    for (size_t l = 0; l < linhas.Tamanho(); ++l)
+        maior = Maior(maior, ComoUtc(linhas.Valor(l, "ESTIMATIVA")));
+    return maior;
 }
 
 QString Momento(const QDateTime& m)
@@ -273,15 +273,13 @@ void CarregarViagemRomaneio(data::Database& db, const sivira::ContratoSivira& co
         .Set("ViagemPrioritaria", 0);
 
     const Linhas entregas(db, SqlEntregas(), chave);
-    // Every delivery carries the latest estimate of the whole trip.
-    QDateTime estimativaEntregas;
-    for (size_t e = 0; e < entregas.Tamanho(); ++e)
-        estimativaEntregas = Maior(estimativaEntregas, ComoUtc(entregas.Valor(e, "ESTIMATIVA")));
+    // Every delivery carries the latest estimate of the whole trip, and so
+    // the trip's window starts and ends there.
+    const QDateTime estimativaEntregas = MaiorEstimativa(entregas);
 
     std::vector<Object> listaEntregas;
     listaEntregas.reserve(entregas.Tamanho());
     double valorViagem = 0;
-    QDateTime inicioViagem, fimViagem;
     for (size_t e = 0; e < entregas.Tamanho(); ++e) {
         const auto ev = [&](const char* coluna) { return entregas.Valor(e, coluna); };
         Object entrega = contrato.Novo(contrato.Entrega());
@@ -302,9 +300,7 @@ void CarregarViagemRomaneio(data::Database& db, const sivira::ContratoSivira& co
                                                 {"sequencial_local_entrega", ev("SEQUENCIAL_LOCAL_ENTREGA")},
                                                 {"codigo_cliente", ev("CODIGO_CLIENTE")}});
         const Linhas notas(db, SqlNotasFiscais(), filtro);
-        QDateTime estimativaNotas;
-        for (size_t n = 0; n < notas.Tamanho(); ++n)
-            estimativaNotas = Maior(estimativaNotas, ComoUtc(notas.Valor(n, "ESTIMATIVA")));
+        const QDateTime estimativaNotas = MaiorEstimativa(notas);
         std::vector<Object> listaNotas;
         listaNotas.reserve(notas.Tamanho());
         for (size_t n = 0; n < notas.Tamanho(); ++n) {
@@ -377,8 +373,6 @@ void CarregarViagemRomaneio(data::Database& db, const sivira::ContratoSivira& co
         entrega.SpecifyList("NotasFiscais");
         for (Object& nota : listaNotas)
             entrega.Append("NotasFiscais") = std::move(nota);
-        inicioViagem = Menor(inicioViagem, estimativaEntregas);
-        fimViagem = Maior(fimViagem, estimativaEntregas);
         valorViagem += valorEntrega;
         entrega.Set("Valor", SomaServico(valorEntrega)).Set("Peso", SomaServico(pesoEntrega));
         listaEntregas.push_back(std::move(entrega));
@@ -387,8 +381,8 @@ void CarregarViagemRomaneio(data::Database& db, const sivira::ContratoSivira& co
     for (Object& entrega : listaEntregas)
         viagem.Append("Entregas") = std::move(entrega);
     viagem.Set("Valor", SomaServico(valorViagem))
-        .Set("EstimativaInicio", Momento(inicioViagem))
-        .Set("EstimativaFim", Momento(fimViagem));
+        .Set("EstimativaInicio", Momento(estimativaEntregas))
+        .Set("EstimativaFim", Momento(estimativaEntregas));
 }
 
 } // namespace ne::logistics::entregas

@@ -573,14 +573,11 @@ pugi::xml_document Declarado()
 
 ConexaoRastreabilidade ConexaoRastreabilidadeInstalacao()
 {
-    const auto inteiro = [](const char* variavel, const QString& chave, int padrao) {
-        bool ok = false;
-        const int valor = InstallationSetting(variavel, chave).trimmed().toInt(&ok);
-        return ok && valor > 0 ? valor : padrao;
-    };
     ConexaoRastreabilidade c;
-    c.tempoConexaoMs = inteiro("NE_SAFETRACE_TEMPO_CONEXAO_MS", QStringLiteral("safetrace/tempo_conexao_ms"), 10000);
-    c.tempoTotalMs = inteiro("NE_SAFETRACE_TEMPO_LIMITE_MS", QStringLiteral("safetrace/tempo_limite_ms"), 60000);
+    c.tempoConexaoMs =
+        PositiveInstallationSetting("NE_SAFETRACE_TEMPO_CONEXAO_MS", QStringLiteral("safetrace/tempo_conexao_ms"), 10000);
+    c.tempoTotalMs =
+        PositiveInstallationSetting("NE_SAFETRACE_TEMPO_LIMITE_MS", QStringLiteral("safetrace/tempo_limite_ms"), 60000);
     c.autoridades = InstallationSetting("NE_SAFETRACE_CA_BUNDLE", QStringLiteral("safetrace/ca_bundle")).trimmed();
     return c;
 }

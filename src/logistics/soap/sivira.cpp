@@ -23,13 +23,6 @@ Member ListaDe(const char* nome, const Type* item, const char* itemNome)
 }
 Member Objeto(const char* nome, const Type* tipo) { return Member{nome, Kind::Object, tipo}; }
 
-int InteiroInstalacao(const char* variavel, const QString& chave, int padrao)
-{
-    bool ok = false;
-    const int valor = InstallationSetting(variavel, chave).trimmed().toInt(&ok);
-    return ok && valor > 0 ? valor : padrao;
-}
-
 } // namespace
 
 ConfiguracaoSivira ConfiguracaoInstalacao()
@@ -37,8 +30,10 @@ ConfiguracaoSivira ConfiguracaoInstalacao()
     ConfiguracaoSivira c;
     c.namespaceServico = InstallationSetting("NE_SIVIRA_NAMESPACE", QStringLiteral("sivira/namespace")).trimmed().toUtf8();
     c.enderecoPadrao = QUrl(InstallationSetting("NE_SIVIRA_URL", QStringLiteral("sivira/url")).trimmed());
-    c.tempoConexaoMs = InteiroInstalacao("NE_SIVIRA_TEMPO_CONEXAO_MS", QStringLiteral("sivira/tempo_conexao_ms"), 10000);
-    c.tempoTotalMs = InteiroInstalacao("NE_SIVIRA_TEMPO_LIMITE_MS", QStringLiteral("sivira/tempo_limite_ms"), 60000);
+    c.tempoConexaoMs =
+        PositiveInstallationSetting("NE_SIVIRA_TEMPO_CONEXAO_MS", QStringLiteral("sivira/tempo_conexao_ms"), 10000);
+    c.tempoTotalMs =
+        PositiveInstallationSetting("NE_SIVIRA_TEMPO_LIMITE_MS", QStringLiteral("sivira/tempo_limite_ms"), 60000);
     c.autoridades = InstallationSetting("NE_SIVIRA_CA_BUNDLE", QStringLiteral("sivira/ca_bundle")).trimmed();
     return c;
 }

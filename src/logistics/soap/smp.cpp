@@ -113,17 +113,6 @@ const Type& ContratoSMP::Ponto() const { return tipos_->ponto; }
 const Type& ContratoSMP::BuscaSMP() const { return tipos_->busca; }
 const Type& ContratoSMP::CancelaSMP() const { return tipos_->cancela; }
 
-namespace {
-
-int InteiroSMP(const char* variavel, const QString& chave, int padrao)
-{
-    bool ok = false;
-    const int valor = InstallationSetting(variavel, chave).trimmed().toInt(&ok);
-    return ok && valor > 0 ? valor : padrao;
-}
-
-} // namespace
-
 ConfiguracaoSMP ConfiguracaoSMPInstalacao()
 {
     ConfiguracaoSMP c;
@@ -134,8 +123,10 @@ ConfiguracaoSMP ConfiguracaoSMPInstalacao()
     const QString base = InstallationSetting("NE_SMP_CONTRATOS", QStringLiteral("smp/contratos")).trimmed();
     if (!base.isEmpty())
         c.baseContratos = base.toUtf8();
-    c.tempoConexaoMs = InteiroSMP("NE_SMP_TEMPO_CONEXAO_MS", QStringLiteral("smp/tempo_conexao_ms"), 10000);
-    c.tempoTotalMs = InteiroSMP("NE_SMP_TEMPO_LIMITE_MS", QStringLiteral("smp/tempo_limite_ms"), 30000);
+    c.tempoConexaoMs =
+        PositiveInstallationSetting("NE_SMP_TEMPO_CONEXAO_MS", QStringLiteral("smp/tempo_conexao_ms"), 10000);
+    c.tempoTotalMs =
+        PositiveInstallationSetting("NE_SMP_TEMPO_LIMITE_MS", QStringLiteral("smp/tempo_limite_ms"), 30000);
     c.autoridades = InstallationSetting("NE_SMP_CA_BUNDLE", QStringLiteral("smp/ca_bundle")).trimmed();
     return c;
 }

@@ -17,4 +17,11 @@ QString InstallationSetting(const char* environmentVariable, const QString& iniK
     return QSettings(file, QSettings::IniFormat).value(iniKey, fallback).toString();
 }
 
+int PositiveInstallationSetting(const char* environmentVariable, const QString& iniKey, int fallback)
+{
+    bool ok = false;
+    const int value = InstallationSetting(environmentVariable, iniKey).trimmed().toInt(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
 } // namespace ne

@@ -10,4 +10,8 @@ namespace ne {
 QString InstallationSetting(const char* environmentVariable, const QString& iniKey,
                             const QString& fallback = QString());
 
+// A whole number above zero from the same places (spaces around it allowed),
+// such as a time limit; `fallback` when it is missing or anything else.
+int PositiveInstallationSetting(const char* environmentVariable, const QString& iniKey, int fallback);
+
 } // namespace ne
