@@ -17,6 +17,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace ne::data {
@@ -243,7 +244,11 @@ private:
         PesoProdutoPedido total;
         QString valorTotalGeral;
     };
-    PesoPedido PesosDoPedido();
+    // The order in hand's weights, read once for the order and all its
+    // items: nothing the road sends changes them.
+    const PesoPedido& PesosDoPedido();
+    std::optional<double> pedidoDosPesos_;  // whose weights pesosLidos_ holds
+    PesoPedido pesosLidos_;
     size_t vItemPedidoAtual = 0;  // the row of Q_ItemPedido in hand
 
     ui::PromptService* prompts_ = nullptr;

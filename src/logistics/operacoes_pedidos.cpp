@@ -130,8 +130,10 @@ QString PdDuasCasas(double valor)
 
 // ---------------------------------------------------------------- weights
 
-TF_IntegracaoMonitoramentoViagens::PesoPedido TF_IntegracaoMonitoramentoViagens::PesosDoPedido()
+const TF_IntegracaoMonitoramentoViagens::PesoPedido& TF_IntegracaoMonitoramentoViagens::PesosDoPedido()
 {
+    if (pedidoDosPesos_ == vSequencialPedido)
+        return pesosLidos_;
     const ListaDados itens = LeLinhas(Db(), QString::fromUtf8(kSqlPesoItens),
                                       {{QStringLiteral("codigo_empresa"), vCodigoEmpresa},
                                        {QStringLiteral("sequencial_pedido"), vSequencialPedido}});
@@ -151,7 +153,9 @@ TF_IntegracaoMonitoramentoViagens::PesoPedido TF_IntegracaoMonitoramentoViagens:
         pesos.porProduto.insert(produto, {std::round(soma.first), PdDuasCasas(soma.second)});
     pesos.total = {std::round(caixas), PdDuasCasas(peso)};
     pesos.valorTotalGeral = PdDuasCasas(valor);
-    return pesos;
+    pesosLidos_ = std::move(pesos);
+    pedidoDosPesos_ = vSequencialPedido;
+    return pesosLidos_;
 }
 
 // ---------------------------------------------------------------- road
@@ -235,6 +239,7 @@ QString TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido(double idApi, con
 void TF_IntegracaoMonitoramentoViagens::PublicaPedidos(double idApi, const ListaDados& selecao,
                                                        const std::function<void(bool)>& passo)
 {
+    pedidoDosPesos_.reset();  // an order may have changed since the last run
     for (const LinhaDados& selecionado : selecao) {
         vSequencialPedido = selecionado.value(QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble();
         exibirLog(QStringLiteral("Integrando Pedido ") + FloatToStr(vSequencialPedido) + QStringLiteral("..."));
@@ -317,7 +322,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarPedido(double idApi, const QString
     exibirLog(QStringLiteral("Enviando Pedido"));
     if (!VerificaRecurso(idApi, recurso, recurso))
         Abort();
-    const PesoPedido pesos = PesosDoPedido();
+    const PesoPedido& pesos = PesosDoPedido();
     const LinhaDados& p = Q_Pedido;
     const json corpo{{"numero", RvTexto(p, "SEQUENCIAL_PEDIDO")},
                      {"estimativaEntrega", PdHoraIso(p.value(QStringLiteral("DATA_ENTREGA")))},
@@ -356,7 +361,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarItensPedido(double idApi, const QS
         Abort();
     const LinhaDados item = vItemPedidoAtual < Q_ItemPedido.size() ? Q_ItemPedido[vItemPedidoAtual] : LinhaDados{};
     const QString endereco = SubstituiMarcador(Endereco(), QStringLiteral(":id_pedido"), CampoTexto(item, "PED_INTEGRACAO_RAVEX"));
-    const PesoPedido pesos = PesosDoPedido();
+    const PesoPedido& pesos = PesosDoPedido();
     const QString peso = pesos.porProduto.value(item.value(QStringLiteral("SEQUENCIAL_PRODUTO")).toLongLong()).peso;
     const json corpo{{"quantidade", RvDecimal(item, "QUANTIDADE")},
                      {"valorUnitario", RvDecimal(item, "VALOR_UNITARIO")},
