@@ -8,6 +8,7 @@
 #include "edoc/janelas/config_nfe.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "edoc/janelas/status_edoc.h"
+#include "edoc/log_edoc.h"
 #include "forms/form_building.h"
 #include "platform/data/database.h"
 #include "platform/data/datasource.h"
@@ -558,11 +559,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
 
     // Every road of the window answers to whoever watches; its lines land in
     // the log and are painted at once.
-    log_ = std::make_unique<ui::RoadLog>(ui::InteractivePrompts(), ui::RoadLog::ToRichMemo(*RichProgresso));
-    const QVariant pais = core::LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA"));
-    if (!pais.isNull() && pais.toInt() == 5860)
-        log_->SetWarnEveryLine(true, QStringLiteral("Ocorreu um erro ao tentar executar o processo solicitado. Segue "
-                                                    "abaixo o erro retornado."));
+    log_ = CriaLogEdoc(ui::InteractivePrompts(), ui::RoadLog::ToRichMemo(*RichProgresso));
 
     btnEnvia->OnClick = [this] { btnEnviaClick(); };
     btnResolve->OnClick = [this] { btnResolveClick(); };
