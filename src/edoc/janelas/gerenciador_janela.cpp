@@ -1615,8 +1615,7 @@ void TF_eDoc::ConsultaStatusServidor(TipoDocumento tipo)
     ModoPeloServidor(s.modo, tipo);
     btnAtualizaStatus->SetEnabled(false);
     if (tipo != TipoDocumento::NFe || s.modo.toUpper() != u"EPEC") {
-        if (const std::optional<QString> erro = ExcecaoManager(resposta, cliente_.Delimitador()))
-            throw std::runtime_error(erro->toStdString());
+        validaException(resposta, cliente_.Delimitador());
         TimerAtualizaStatus->SetEnabled(true);
     } else {
         TimerAtualizaStatus->SetEnabled(false);
@@ -1629,8 +1628,6 @@ void TF_eDoc::EnviaModo(const QString& modo)
     Conecta();
     const QString resposta = cliente_.Modo(QStringLiteral("nfe"), {{QStringLiteral("Modo"), ModoParaServidor(modo)}});
     exibirLog(QStringLiteral("recuperando retorno ..."));
-    if (const std::optional<QString> erro = ExcecaoManager(resposta, cliente_.Delimitador()))
-        throw std::runtime_error(erro->toStdString());
     const qsizetype d = resposta.indexOf(cliente_.Delimitador());
     exibirLog((d >= 0 ? resposta.mid(d + cliente_.Delimitador().size()) : resposta).trimmed());
 }

@@ -221,22 +221,6 @@ std::optional<QString> CertificadoVencido(const QString& resposta)
     return QStringLiteral("Atenção! ") + resposta.mid(onde, 43);
 }
 
-std::optional<QString> ExcecaoManager(const QString& resposta, const QString& delimitador)
-{
-    if (!resposta.toUpper().contains(QStringLiteral("EXCEPTION")))
-        return std::nullopt;
-    QString resto = resposta;
-    if (!delimitador.isEmpty()) {
-        const qsizetype primeiro = resto.indexOf(delimitador);
-        if (primeiro >= 0)
-            resto = resto.mid(primeiro + delimitador.size());
-        const qsizetype segundo = resto.indexOf(delimitador);
-        if (segundo >= 0)
-            return resto.left(segundo) + u' ' + resto.mid(segundo + delimitador.size());
-    }
-    return resto;
-}
-
 std::optional<ControleEpec> LeControleEpec(int ativaControle, int intervaloMinutos)
 {
     if (ativaControle != 1)

@@ -74,9 +74,6 @@ QStringList MotivosContingencia(const QString& lista);
 // answer says the certificate expired.
 std::optional<QString> CertificadoVencido(const QString& resposta);
 
-// The manager answers with EXCEPTION inside: the kind and message, or none.
-std::optional<QString> ExcecaoManager(const QString& resposta, const QString& delimitador);
-
 // The EPEC control's interval in ms; none when the control is on without
 // an interval (the window warns and stops the timer).
 struct ControleEpec {

@@ -3,6 +3,7 @@
 #include "edoc/janelas/status_edoc.h"
 
 #include "core/u_vorna_fiscal.h"
+#include "edoc/log_edoc.h"
 #include "platform/ui/prompts.h"
 
 #include <gtest/gtest.h>
@@ -80,8 +81,13 @@ TEST(StatusEdoc, ExpiredCertificateAndManagerExceptions)
     ASSERT_TRUE(vencido);
     EXPECT_EQ(*vencido, QStringLiteral("Atenção! ") + resposta.mid(resposta.indexOf("Certificado vencido"), 43));
     EXPECT_FALSE(CertificadoVencido("AMBIENTE=1"));
-    EXPECT_EQ(ExcecaoManager("eXception|EErro|falhou", "|"), "EErro falhou");
-    EXPECT_FALSE(ExcecaoManager("AMBIENTE=1", "|"));
+    try {
+        validaException("eXception|EErro|falhou", "|");
+        ADD_FAILURE() << "no exception";
+    } catch (const EManagerException& e) {
+        EXPECT_STREQ(e.what(), "EErro falhou");
+    }
+    EXPECT_NO_THROW(validaException("AMBIENTE=1", "|"));
 }
 
 TEST(StatusEdoc, EpecControlAndCertificateBand)
