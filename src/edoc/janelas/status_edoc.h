@@ -10,13 +10,6 @@
 
 #include <optional>
 
-namespace ne::core {
-struct TRetornoManager;
-}
-namespace ne::ui {
-enum class LogColor;
-}
-
 namespace ne::edoc::janelas {
 
 // The manager server's status text: "AMBIENTE=", "MODOATUAL=", "SCAN=",
@@ -101,14 +94,5 @@ struct TextoFalha {
 };
 TextoFalha FormataFalhaComunicacao(const QString& texto);
 QString MensagemFalhaComunicacao(const QString& erro);
-
-// The log line of a document's result: green when authorised, cancelled
-// or sent in a contingency; red for one still processing, typing or denied;
-// black for anything else.
-struct LinhaResultado {
-    QString texto;
-    ui::LogColor cor;
-};
-LinhaResultado LinhaRetornoDocumento(const core::TRetornoManager& retorno, const QString& prefixo);
 
 } // namespace ne::edoc::janelas

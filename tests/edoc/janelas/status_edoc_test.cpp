@@ -131,9 +131,13 @@ TEST(StatusEdoc, ResultLineByTheDocumentsState)
         r.numero_documento = "1234";
         r.codigoRetorno = " 539 ";
         r.descricaoRetorno = "Duplicidade de NF-e";
-        const LinhaResultado l = LinhaRetornoDocumento(r, "NFe");
-        EXPECT_EQ(l.cor, c.cor) << c.situacao;
-        EXPECT_EQ(l.texto, c.comCodigo ? "NFe: 1234 : Código 539  Duplicidade de NF-e" : "NFe: 1234 : Duplicidade de NF-e")
+        ui::UnattendedPrompts prompts;
+        ui::RoadLog log(prompts);
+        ExibirRetornoDocumento(log, r, "NFe");
+        ASSERT_EQ(log.Lines().size(), 1u) << c.situacao;
+        const ui::LogLine& l = log.Lines().front();
+        EXPECT_EQ(l.color, c.cor) << c.situacao;
+        EXPECT_EQ(l.text, c.comCodigo ? "NFe: 1234 : Código 539  Duplicidade de NF-e" : "NFe: 1234 : Duplicidade de NF-e")
             << c.situacao;
     }
 }
