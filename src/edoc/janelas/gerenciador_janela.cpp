@@ -205,33 +205,16 @@ ui::Label* Rotulo(QWidget* pai, const char* nome, const QString& titulo, int x, 
     return l;
 }
 
-ui::DBGrid* GradeSelecao(QWidget* pai, const char* nome, data::DataSource* fonte)
-{
-    auto* g = new ui::DBGrid(pai, QString::fromUtf8(nome), fonte);
-    g->SetAlign(ui::Align::Client);
-    g->AddColumn(QStringLiteral("SEL"), QStringLiteral("Sel"), 32).SetCheckBox(1, 0);
-    g->AddColumn(QStringLiteral("ID_NOTA_FISCAL"), QStringLiteral("ID"), 70).SetReadOnly(true);
-    g->AddColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"), 80).SetReadOnly(true);
-    g->AddColumn(QStringLiteral("NOME_DEST"), QStringLiteral("Razão Social"), 220).SetReadOnly(true);
-    g->AddColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor"), 90).SetReadOnly(true);
-    g->AddColumn(QStringLiteral("SITUACAO_NOTA"), QStringLiteral("Situação"), 160).SetReadOnly(true);
-    return g;
-}
-
 // A list with its tick column first and the given columns after it; the
 // hidden ones (width 0) keep the row's key at hand.
-struct ColunaGrade {
-    const char* campo;
-    const char* titulo;
-    int largura;
-};
-ui::DBGrid* GradeLista(QWidget* pai, const char* nome, data::DataSource* fonte, std::initializer_list<ColunaGrade> colunas)
+ui::DBGrid* GradeLista(QWidget* pai, const char* nome, data::DataSource* fonte,
+                       std::initializer_list<forms::ColunaDaGrade> colunas)
 {
     auto* g = new ui::DBGrid(pai, QString::fromUtf8(nome), fonte);
     g->SetAlign(ui::Align::Client);
     g->AddColumn(QStringLiteral("SEL"), QStringLiteral("Sel"), 32).SetCheckBox(1, 0);
-    for (const ColunaGrade& c : colunas) {
-        ui::GridColumn& coluna = g->AddColumn(QString::fromUtf8(c.campo), QString::fromUtf8(c.titulo),
+    for (const forms::ColunaDaGrade& c : colunas) {
+        ui::GridColumn& coluna = g->AddColumn(QString::fromUtf8(c.coluna), QString::fromUtf8(c.titulo),
                                                 c.largura ? c.largura : 60);
         coluna.SetReadOnly(true);
         if (!c.largura)
@@ -388,7 +371,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
                                {"VALOR_TOTAL", "Valor Total", 90},
                                {"ID_NOTA_FISCAL", "ID", 0},
                                {"CHAVE_ACESSO", "Chave de Acesso", 310}});
-    const std::initializer_list<ColunaGrade> colunasCte{{"ESPECIE", "Esp", 45},
+    const std::initializer_list<forms::ColunaDaGrade> colunasCte{{"ESPECIE", "Esp", 45},
                                                         {"SERIE", "Série", 45},
                                                         {"NUMERO_CTE", "Documento", 80},
                                                         {"SITUACAO_CTE", "Situação", 120},
@@ -414,8 +397,13 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
                            {"TOTAL_VALOR_MERCADORIA_TRANSP", "Valor Carga", 90},
                            {"TOTAL_QUANTIDADE_DOC", "Qtd Doc.", 70},
                            {"CHAVE_ACESSO", "Chave Acesso", 310}});
-    DBTVOrdemCompra = GradeSelecao(TabSheetOrdemCompra, "DBTVOrdemCompra", DS_OrdemCompra);
-    DBTVNFSe = GradeSelecao(TabSheetNFSe, "DBTVNFSe", DS_NFSe);
+    const std::initializer_list<forms::ColunaDaGrade> colunasNota{{"ID_NOTA_FISCAL", "ID", 70},
+                                                                  {"NUMERO_DOCUMENTO", "Documento", 80},
+                                                                  {"NOME_DEST", "Razão Social", 220},
+                                                                  {"VALOR_TOTAL", "Valor", 90},
+                                                                  {"SITUACAO_NOTA", "Situação", 160}};
+    DBTVOrdemCompra = GradeLista(TabSheetOrdemCompra, "DBTVOrdemCompra", DS_OrdemCompra, colunasNota);
+    DBTVNFSe = GradeLista(TabSheetNFSe, "DBTVNFSe", DS_NFSe, colunasNota);
 
     Panel4 = new ui::Panel(this, QStringLiteral("Panel4"));
     Panel4->SetAlign(ui::Align::Top);
