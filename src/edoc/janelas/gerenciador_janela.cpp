@@ -1327,16 +1327,24 @@ void TF_eDocBase::btnEnviaClick()
         if (feito)
             return;
         if (TabSheetRomaneio->TabVisible() && vParametroDataFaturamento == 1) {
+            // The billing day's control row is the same for every note: read
+            // once, at the first note sent in normal mode.
+            bool controleLido = false;
+            std::optional<QString> situacaoControle;
             for (Q_Romaneio->First(); !Q_Romaneio->Eof(); Q_Romaneio->Next()) {
                 if (Q_Romaneio->FieldByName(u"FORMA_EMISSAO").AsInteger() != 1)
                     continue;
-                const std::vector<QVariant> controle = forms::PrimeiraLinhaDosNomeados(
-                    QStringLiteral("SELECT SITUACAO FROM VORNA_FIS.CONTROLE_DATA_FATURAMENTO WHERE CODIGO_EMPRESA = "
-                                   ":EMPRESA AND DATA_FATURAMENTO = TO_DATE(:DATA, 'dd/mm/yyyy')"),
-                    {{"EMPRESA", vCodigoEmpresa}, {"DATA", vDataFaturamento}});
-                const Recusas r = VerificaDataFaturamento(
-                    controle.empty() ? std::nullopt : std::optional<QString>(controle[0].toString()), vDataFaturamento,
-                    Q_Romaneio->FieldByName(u"DATA_SAIDA_ENTRADA").AsString());
+                if (!controleLido) {
+                    const std::vector<QVariant> controle = forms::PrimeiraLinhaDosNomeados(
+                        QStringLiteral("SELECT SITUACAO FROM VORNA_FIS.CONTROLE_DATA_FATURAMENTO WHERE "
+                                       "CODIGO_EMPRESA = :EMPRESA AND DATA_FATURAMENTO = TO_DATE(:DATA, 'dd/mm/yyyy')"),
+                        {{"EMPRESA", vCodigoEmpresa}, {"DATA", vDataFaturamento}});
+                    if (!controle.empty())
+                        situacaoControle = controle[0].toString();
+                    controleLido = true;
+                }
+                const Recusas r = VerificaDataFaturamento(situacaoControle, vDataFaturamento,
+                                                          Q_Romaneio->FieldByName(u"DATA_SAIDA_ENTRADA").AsString());
                 if (!r.isEmpty())
                     Stop(*log_, r.join(u'\n'));
             }
