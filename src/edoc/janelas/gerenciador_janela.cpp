@@ -1528,14 +1528,10 @@ void TF_eDocBase::MostraAvisoCertificado(std::optional<QDate> validade)
 
 TF_eDoc::TF_eDoc(QWidget* owner) : TF_eDocBase(true, owner, QStringLiteral("F_eDoc")) {}
 
-bool TF_eDoc::Conecta()
+void TF_eDoc::Conecta()
 {
-    if (cliente_.Configurado())
-        return true;
-    cliente_.Configura(EmpresaAtiva());
-    if (limites_)
-        cliente_.DefineLimites(*limites_);
-    return true;
+    if (!cliente_.Configurado())
+        ConectaDocumento(EmpresaAtiva(), {});
 }
 
 void TF_eDoc::CarregaModoAtual()

@@ -289,7 +289,8 @@ protected:
     void EnviaModo(const QString& modo) override;
 
 private:
-    bool Conecta();
+    // The active company's connection, when none is made yet.
+    void Conecta();
     // The status query of a kind: the answer read into the labels and the
     // mode list, the failure panel, the three-minute timer.
     void ConsultaStatusServidor(TipoDocumento tipo);
