@@ -320,8 +320,8 @@ private:
 };
 
 // Registers both windows with the kernel's manager factory, and the
-// component path's status road (done when the library loads; tests call it
-// again after unregistering).
+// component path's status road and the NFS-e tab's roads (done when the
+// library loads; tests call it again after unregistering).
 void RegistraJanelasEdoc();
 void RegistraStatusComponentes();
 void RegistraRoadsNFSe();
