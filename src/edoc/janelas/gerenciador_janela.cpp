@@ -8,6 +8,7 @@
 #include "edoc/janelas/config_nfe.h"
 #include "edoc/janelas/selecao_edoc.h"
 #include "edoc/janelas/status_edoc.h"
+#include "edoc/log_edoc.h"
 #include "forms/form_building.h"
 #include "platform/data/database.h"
 #include "platform/data/datasource.h"
@@ -204,33 +205,16 @@ ui::Label* Rotulo(QWidget* pai, const char* nome, const QString& titulo, int x, 
     return l;
 }
 
-ui::DBGrid* GradeSelecao(QWidget* pai, const char* nome, data::DataSource* fonte)
-{
-    auto* g = new ui::DBGrid(pai, QString::fromUtf8(nome), fonte);
-    g->SetAlign(ui::Align::Client);
-    g->AddColumn(QStringLiteral("SEL"), QStringLiteral("Sel"), 32).SetCheckBox(1, 0);
-    g->AddColumn(QStringLiteral("ID_NOTA_FISCAL"), QStringLiteral("ID"), 70).SetReadOnly(true);
-    g->AddColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"), 80).SetReadOnly(true);
-    g->AddColumn(QStringLiteral("NOME_DEST"), QStringLiteral("Razão Social"), 220).SetReadOnly(true);
-    g->AddColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor"), 90).SetReadOnly(true);
-    g->AddColumn(QStringLiteral("SITUACAO_NOTA"), QStringLiteral("Situação"), 160).SetReadOnly(true);
-    return g;
-}
-
 // A list with its tick column first and the given columns after it; the
 // hidden ones (width 0) keep the row's key at hand.
-struct ColunaGrade {
-    const char* campo;
-    const char* titulo;
-    int largura;
-};
-ui::DBGrid* GradeLista(QWidget* pai, const char* nome, data::DataSource* fonte, std::initializer_list<ColunaGrade> colunas)
+ui::DBGrid* GradeLista(QWidget* pai, const char* nome, data::DataSource* fonte,
+                       std::initializer_list<forms::ColunaDaGrade> colunas)
 {
     auto* g = new ui::DBGrid(pai, QString::fromUtf8(nome), fonte);
     g->SetAlign(ui::Align::Client);
     g->AddColumn(QStringLiteral("SEL"), QStringLiteral("Sel"), 32).SetCheckBox(1, 0);
-    for (const ColunaGrade& c : colunas) {
-        ui::GridColumn& coluna = g->AddColumn(QString::fromUtf8(c.campo), QString::fromUtf8(c.titulo),
+    for (const forms::ColunaDaGrade& c : colunas) {
+        ui::GridColumn& coluna = g->AddColumn(QString::fromUtf8(c.coluna), QString::fromUtf8(c.titulo),
                                                 c.largura ? c.largura : 60);
         coluna.SetReadOnly(true);
         if (!c.largura)
@@ -387,7 +371,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
                                {"VALOR_TOTAL", "Valor Total", 90},
                                {"ID_NOTA_FISCAL", "ID", 0},
                                {"CHAVE_ACESSO", "Chave de Acesso", 310}});
-    const std::initializer_list<ColunaGrade> colunasCte{{"ESPECIE", "Esp", 45},
+    const std::initializer_list<forms::ColunaDaGrade> colunasCte{{"ESPECIE", "Esp", 45},
                                                         {"SERIE", "Série", 45},
                                                         {"NUMERO_CTE", "Documento", 80},
                                                         {"SITUACAO_CTE", "Situação", 120},
@@ -413,8 +397,13 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
                            {"TOTAL_VALOR_MERCADORIA_TRANSP", "Valor Carga", 90},
                            {"TOTAL_QUANTIDADE_DOC", "Qtd Doc.", 70},
                            {"CHAVE_ACESSO", "Chave Acesso", 310}});
-    DBTVOrdemCompra = GradeSelecao(TabSheetOrdemCompra, "DBTVOrdemCompra", DS_OrdemCompra);
-    DBTVNFSe = GradeSelecao(TabSheetNFSe, "DBTVNFSe", DS_NFSe);
+    const std::initializer_list<forms::ColunaDaGrade> colunasNota{{"ID_NOTA_FISCAL", "ID", 70},
+                                                                  {"NUMERO_DOCUMENTO", "Documento", 80},
+                                                                  {"NOME_DEST", "Razão Social", 220},
+                                                                  {"VALOR_TOTAL", "Valor", 90},
+                                                                  {"SITUACAO_NOTA", "Situação", 160}};
+    DBTVOrdemCompra = GradeLista(TabSheetOrdemCompra, "DBTVOrdemCompra", DS_OrdemCompra, colunasNota);
+    DBTVNFSe = GradeLista(TabSheetNFSe, "DBTVNFSe", DS_NFSe, colunasNota);
 
     Panel4 = new ui::Panel(this, QStringLiteral("Panel4"));
     Panel4->SetAlign(ui::Align::Top);
@@ -558,11 +547,7 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
 
     // Every road of the window answers to whoever watches; its lines land in
     // the log and are painted at once.
-    log_ = std::make_unique<ui::RoadLog>(ui::InteractivePrompts(), ui::RoadLog::ToRichMemo(*RichProgresso));
-    const QVariant pais = core::LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA"));
-    if (!pais.isNull() && pais.toInt() == 5860)
-        log_->SetWarnEveryLine(true, QStringLiteral("Ocorreu um erro ao tentar executar o processo solicitado. Segue "
-                                                    "abaixo o erro retornado."));
+    log_ = CriaLogEdoc(ui::InteractivePrompts(), ui::RoadLog::ToRichMemo(*RichProgresso));
 
     btnEnvia->OnClick = [this] { btnEnviaClick(); };
     btnResolve->OnClick = [this] { btnResolveClick(); };
@@ -1342,16 +1327,24 @@ void TF_eDocBase::btnEnviaClick()
         if (feito)
             return;
         if (TabSheetRomaneio->TabVisible() && vParametroDataFaturamento == 1) {
+            // The billing day's control row is the same for every note: read
+            // once, at the first note sent in normal mode.
+            bool controleLido = false;
+            std::optional<QString> situacaoControle;
             for (Q_Romaneio->First(); !Q_Romaneio->Eof(); Q_Romaneio->Next()) {
                 if (Q_Romaneio->FieldByName(u"FORMA_EMISSAO").AsInteger() != 1)
                     continue;
-                const std::vector<QVariant> controle = forms::PrimeiraLinhaDosNomeados(
-                    QStringLiteral("SELECT SITUACAO FROM VORNA_FIS.CONTROLE_DATA_FATURAMENTO WHERE CODIGO_EMPRESA = "
-                                   ":EMPRESA AND DATA_FATURAMENTO = TO_DATE(:DATA, 'dd/mm/yyyy')"),
-                    {{"EMPRESA", vCodigoEmpresa}, {"DATA", vDataFaturamento}});
-                const Recusas r = VerificaDataFaturamento(
-                    controle.empty() ? std::nullopt : std::optional<QString>(controle[0].toString()), vDataFaturamento,
-                    Q_Romaneio->FieldByName(u"DATA_SAIDA_ENTRADA").AsString());
+                if (!controleLido) {
+                    const std::vector<QVariant> controle = forms::PrimeiraLinhaDosNomeados(
+                        QStringLiteral("SELECT SITUACAO FROM VORNA_FIS.CONTROLE_DATA_FATURAMENTO WHERE "
+                                       "CODIGO_EMPRESA = :EMPRESA AND DATA_FATURAMENTO = TO_DATE(:DATA, 'dd/mm/yyyy')"),
+                        {{"EMPRESA", vCodigoEmpresa}, {"DATA", vDataFaturamento}});
+                    if (!controle.empty())
+                        situacaoControle = controle[0].toString();
+                    controleLido = true;
+                }
+                const Recusas r = VerificaDataFaturamento(situacaoControle, vDataFaturamento,
+                                                          Q_Romaneio->FieldByName(u"DATA_SAIDA_ENTRADA").AsString());
                 if (!r.isEmpty())
                     Stop(*log_, r.join(u'\n'));
             }
@@ -1535,14 +1528,10 @@ void TF_eDocBase::MostraAvisoCertificado(std::optional<QDate> validade)
 
 TF_eDoc::TF_eDoc(QWidget* owner) : TF_eDocBase(true, owner, QStringLiteral("F_eDoc")) {}
 
-bool TF_eDoc::Conecta()
+void TF_eDoc::Conecta()
 {
-    if (cliente_.Configurado())
-        return true;
-    cliente_.Configura(EmpresaAtiva());
-    if (limites_)
-        cliente_.DefineLimites(*limites_);
-    return true;
+    if (!cliente_.Configurado())
+        ConectaDocumento(EmpresaAtiva(), {});
 }
 
 void TF_eDoc::CarregaModoAtual()
@@ -1618,8 +1607,7 @@ void TF_eDoc::ConsultaStatusServidor(TipoDocumento tipo)
     ModoPeloServidor(s.modo, tipo);
     btnAtualizaStatus->SetEnabled(false);
     if (tipo != TipoDocumento::NFe || s.modo.toUpper() != u"EPEC") {
-        if (const std::optional<QString> erro = ExcecaoManager(resposta, cliente_.Delimitador()))
-            throw std::runtime_error(erro->toStdString());
+        validaException(resposta, cliente_.Delimitador());
         TimerAtualizaStatus->SetEnabled(true);
     } else {
         TimerAtualizaStatus->SetEnabled(false);
@@ -1632,8 +1620,6 @@ void TF_eDoc::EnviaModo(const QString& modo)
     Conecta();
     const QString resposta = cliente_.Modo(QStringLiteral("nfe"), {{QStringLiteral("Modo"), ModoParaServidor(modo)}});
     exibirLog(QStringLiteral("recuperando retorno ..."));
-    if (const std::optional<QString> erro = ExcecaoManager(resposta, cliente_.Delimitador()))
-        throw std::runtime_error(erro->toStdString());
     const qsizetype d = resposta.indexOf(cliente_.Delimitador());
     exibirLog((d >= 0 ? resposta.mid(d + cliente_.Delimitador().size()) : resposta).trimmed());
 }

@@ -289,7 +289,8 @@ protected:
     void EnviaModo(const QString& modo) override;
 
 private:
-    bool Conecta();
+    // The active company's connection, when none is made yet.
+    void Conecta();
     // The status query of a kind: the answer read into the labels and the
     // mode list, the failure panel, the three-minute timer.
     void ConsultaStatusServidor(TipoDocumento tipo);
@@ -319,8 +320,8 @@ private:
 };
 
 // Registers both windows with the kernel's manager factory, and the
-// component path's status road (done when the library loads; tests call it
-// again after unregistering).
+// component path's status road and the NFS-e tab's roads (done when the
+// library loads; tests call it again after unregistering).
 void RegistraJanelasEdoc();
 void RegistraStatusComponentes();
 void RegistraRoadsNFSe();

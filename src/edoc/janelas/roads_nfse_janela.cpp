@@ -36,8 +36,4 @@ void RegistraRoadsNFSe()
     core::Road<IRoadsNFSeJanela>::Register(std::make_shared<RoadsNFSeKernel>());
 }
 
-namespace {
-[[maybe_unused]] const bool kRoadsNFSeRegistradas = (RegistraRoadsNFSe(), true);
-}
-
 } // namespace ne::edoc::janelas

@@ -34,27 +34,24 @@ private:
     int volta_ = 0;
 };
 
-int Remarca(data::DataSet& lista, const std::function<std::optional<int>(int linha, int antes)>& marca)
+// Answers how many rows it walked.
+int Remarca(data::DataSet& lista, const std::function<int(int linha, int antes)>& marca)
 {
     if (!lista.Active() || lista.IsEmpty())
         return 0;
     const PassagemLista passagem(lista);
-    int tocadas = 0;
     int linha = 0;
     for (lista.First(); !lista.Eof(); lista.Next(), ++linha) {
         data::Field& sel = lista.FieldByName(u"SEL");
         const int antes = sel.IsNull() ? 0 : int(sel.AsInteger());
-        const std::optional<int> depois = marca(linha, antes);
-        if (!depois)
-            continue;
-        ++tocadas;
-        if (*depois == antes && !sel.IsNull())
+        const int depois = marca(linha, antes);
+        if (depois == antes && !sel.IsNull())
             continue;
         lista.Edit();
-        lista.FieldByName(u"SEL").SetValue(*depois);
+        lista.FieldByName(u"SEL").SetValue(depois);
         lista.Post();
     }
-    return tocadas;
+    return linha;
 }
 
 QString Texto(const data::DataSet& d, QStringView coluna)
@@ -85,19 +82,15 @@ QString NumeroDocumento(const data::DataSet& d)
 
 } // namespace
 
-int MarcaLinhas(data::DataSet& lista, int valor, std::optional<int> limite)
+int MarcaLinhas(data::DataSet& lista, int valor)
 {
-    return Remarca(lista, [&](int linha, int) -> std::optional<int> {
-        if (limite && linha >= *limite)
-            return std::nullopt;
-        return valor;
-    });
+    return Remarca(lista, [&](int, int) { return valor; });
 }
 
 int MarcaPrimeiras(data::DataSet& lista, int limite)
 {
     int marcadas = 0;
-    Remarca(lista, [&](int linha, int) -> std::optional<int> {
+    Remarca(lista, [&](int linha, int) {
         if (linha < limite) {
             ++marcadas;
             return 1;
@@ -109,7 +102,7 @@ int MarcaPrimeiras(data::DataSet& lista, int limite)
 
 int InverteLinhas(data::DataSet& lista)
 {
-    return Remarca(lista, [](int, int antes) -> std::optional<int> { return antes == 1 ? 0 : 1; });
+    return Remarca(lista, [](int, int antes) { return antes == 1 ? 0 : 1; });
 }
 
 Marcadas LeMarcadas(data::DataSet& lista, const QString& coluna)

@@ -25,11 +25,10 @@ namespace ne::edoc::janelas {
 // A load list may send at most this many notes at once.
 inline constexpr int kMaximoNFeEnvio = 50;
 
-// Sets SEL of every row the list shows (its filter applies) to `valor`, at
-// most `limite` rows from the first when given (the rows past it untouched,
-// unticked first when `desmarcaAntes`). Answers how many rows it set. One
-// pass over the rows, controls disabled meanwhile.
-int MarcaLinhas(data::DataSet& lista, int valor, std::optional<int> limite = std::nullopt);
+// Sets SEL of every row the list shows (its filter applies) to `valor`.
+// Answers how many rows it set. One pass over the rows, controls disabled
+// meanwhile.
+int MarcaLinhas(data::DataSet& lista, int valor);
 // Ticks the first `limite` rows shown and unticks the rest.
 int MarcaPrimeiras(data::DataSet& lista, int limite);
 // SEL 0 where it is 1, 1 otherwise, on every row shown.

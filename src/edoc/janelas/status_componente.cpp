@@ -45,8 +45,4 @@ void RegistraStatusComponentes()
     core::Road<IStatusServicoComponente>::Register(std::make_shared<StatusServicoComponentes>());
 }
 
-namespace {
-[[maybe_unused]] const bool kStatusRegistrado = (RegistraStatusComponentes(), true);
-}
-
 } // namespace ne::edoc::janelas

@@ -1,8 +1,5 @@
 #include "edoc/janelas/status_edoc.h"
 
-#include "core/u_vorna_fiscal.h"
-#include "platform/ui/prompts.h"
-
 #include <QRegularExpression>
 
 namespace ne::edoc::janelas {
@@ -221,22 +218,6 @@ std::optional<QString> CertificadoVencido(const QString& resposta)
     return QStringLiteral("Atenção! ") + resposta.mid(onde, 43);
 }
 
-std::optional<QString> ExcecaoManager(const QString& resposta, const QString& delimitador)
-{
-    if (!resposta.toUpper().contains(QStringLiteral("EXCEPTION")))
-        return std::nullopt;
-    QString resto = resposta;
-    if (!delimitador.isEmpty()) {
-        const qsizetype primeiro = resto.indexOf(delimitador);
-        if (primeiro >= 0)
-            resto = resto.mid(primeiro + delimitador.size());
-        const qsizetype segundo = resto.indexOf(delimitador);
-        if (segundo >= 0)
-            return resto.left(segundo) + u' ' + resto.mid(segundo + delimitador.size());
-    }
-    return resto;
-}
-
 std::optional<ControleEpec> LeControleEpec(int ativaControle, int intervaloMinutos)
 {
     if (ativaControle != 1)
@@ -275,21 +256,6 @@ QString MensagemFalhaComunicacao(const QString& erro)
 {
     return QStringLiteral("Atenção! Falha de comunicação com o Manager eDoc! Verifique se ele está ativo. [") + erro +
            u']';
-}
-
-LinhaResultado LinhaRetornoDocumento(const core::TRetornoManager& r, const QString& prefixo)
-{
-    const QString curta = prefixo + QStringLiteral(": ") + r.numero_documento + QStringLiteral(" : ") + r.descricaoRetorno;
-    const QString comCodigo = prefixo + QStringLiteral(": ") + r.numero_documento + QStringLiteral(" : Código ") +
-                              r.codigoRetorno.trimmed() + QStringLiteral("  ") + r.descricaoRetorno;
-    static const QStringList contingencias{"FS-DA", "DPEC", "SCAN", "EPEC"};
-    if ((r.situacao == u"P" && contingencias.contains(r.descricaoFormaEmissao)) || r.situacao == u"C")
-        return {curta, ui::LogColor::Green};
-    if (r.situacao == u"P" || r.situacao == u"D" || r.situacao == u"G")
-        return {comCodigo, ui::LogColor::Red};
-    if (r.situacao != u"A")
-        return {comCodigo, ui::LogColor::Black};
-    return {curta, ui::LogColor::Green};
 }
 
 } // namespace ne::edoc::janelas

@@ -10,13 +10,6 @@
 
 #include <optional>
 
-namespace ne::core {
-struct TRetornoManager;
-}
-namespace ne::ui {
-enum class LogColor;
-}
-
 namespace ne::edoc::janelas {
 
 // The manager server's status text: "AMBIENTE=", "MODOATUAL=", "SCAN=",
@@ -74,9 +67,6 @@ QStringList MotivosContingencia(const QString& lista);
 // answer says the certificate expired.
 std::optional<QString> CertificadoVencido(const QString& resposta);
 
-// The manager answers with EXCEPTION inside: the kind and message, or none.
-std::optional<QString> ExcecaoManager(const QString& resposta, const QString& delimitador);
-
 // The EPEC control's interval in ms; none when the control is on without
 // an interval (the window warns and stops the timer).
 struct ControleEpec {
@@ -104,14 +94,5 @@ struct TextoFalha {
 };
 TextoFalha FormataFalhaComunicacao(const QString& texto);
 QString MensagemFalhaComunicacao(const QString& erro);
-
-// The log line of a document's result: green when authorised, cancelled
-// or sent in a contingency; red for one still processing, typing or denied;
-// black for anything else.
-struct LinhaResultado {
-    QString texto;
-    ui::LogColor cor;
-};
-LinhaResultado LinhaRetornoDocumento(const core::TRetornoManager& retorno, const QString& prefixo);
 
 } // namespace ne::edoc::janelas

@@ -3,6 +3,7 @@
 #include "edoc/janelas/status_edoc.h"
 
 #include "core/u_vorna_fiscal.h"
+#include "edoc/log_edoc.h"
 #include "platform/ui/prompts.h"
 
 #include <gtest/gtest.h>
@@ -80,8 +81,13 @@ TEST(StatusEdoc, ExpiredCertificateAndManagerExceptions)
     ASSERT_TRUE(vencido);
     EXPECT_EQ(*vencido, QStringLiteral("Atenção! ") + resposta.mid(resposta.indexOf("Certificado vencido"), 43));
     EXPECT_FALSE(CertificadoVencido("AMBIENTE=1"));
-    EXPECT_EQ(ExcecaoManager("eXception|EErro|falhou", "|"), "EErro falhou");
-    EXPECT_FALSE(ExcecaoManager("AMBIENTE=1", "|"));
+    try {
+        validaException("eXception|EErro|falhou", "|");
+        ADD_FAILURE() << "no exception";
+    } catch (const EManagerException& e) {
+        EXPECT_STREQ(e.what(), "EErro falhou");
+    }
+    EXPECT_NO_THROW(validaException("AMBIENTE=1", "|"));
 }
 
 TEST(StatusEdoc, EpecControlAndCertificateBand)
@@ -125,9 +131,13 @@ TEST(StatusEdoc, ResultLineByTheDocumentsState)
         r.numero_documento = "1234";
         r.codigoRetorno = " 539 ";
         r.descricaoRetorno = "Duplicidade de NF-e";
-        const LinhaResultado l = LinhaRetornoDocumento(r, "NFe");
-        EXPECT_EQ(l.cor, c.cor) << c.situacao;
-        EXPECT_EQ(l.texto, c.comCodigo ? "NFe: 1234 : Código 539  Duplicidade de NF-e" : "NFe: 1234 : Duplicidade de NF-e")
+        ui::UnattendedPrompts prompts;
+        ui::RoadLog log(prompts);
+        ExibirRetornoDocumento(log, r, "NFe");
+        ASSERT_EQ(log.Lines().size(), 1u) << c.situacao;
+        const ui::LogLine& l = log.Lines().front();
+        EXPECT_EQ(l.color, c.cor) << c.situacao;
+        EXPECT_EQ(l.text, c.comCodigo ? "NFe: 1234 : Código 539  Duplicidade de NF-e" : "NFe: 1234 : Duplicidade de NF-e")
             << c.situacao;
     }
 }
