@@ -16,21 +16,6 @@
 #include <tuple>
 
 namespace ne::xml_import {
-namespace {
-
-// An order as the lists write it, "year/number": false when it is not one.
-bool AnteriorAnoENumero(const QString& linha, double& ano, double& numero)
-{
-    const QStringList partes = linha.trimmed().split(u'/');
-    if (partes.size() != 2)
-        return false;
-    bool ok1 = false, ok2 = false;
-    ano = partes[0].trimmed().toDouble(&ok1);
-    numero = partes[1].trimmed().toDouble(&ok2);
-    return ok1 && ok2;
-}
-
-} // namespace
 
 TF_Nota_Entrada_DE_PARA_Produtos* F_Nota_Entrada_DE_PARA_Produtos = nullptr;
 TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo* F_Nota_Entrada_DE_PARA_Produtos_V2_Novo = nullptr;
@@ -135,25 +120,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos::atualizaItensCompra()
 {
     qryItensCompra->EmptyTable();
     data::Params p;
-    QStringList condicoes;
-    int i = 0;
-    for (const QString& linha : Memo_OrdemCompra->Lines()) {
-        double ano = 0, numero = 0;
-        if (!AnteriorAnoENumero(linha, ano, numero))
-            continue;
-        const QString a = QStringLiteral("A%1").arg(i), n = QStringLiteral("N%1").arg(i);
-        ++i;
-        p.CreateParam(data::ftFloat, a).SetAsFloat(ano);
-        p.CreateParam(data::ftFloat, n).SetAsFloat(numero);
-        condicoes << QStringLiteral("(I.ANO_ORDEM_COMPRA = :%1 AND I.NUMERO_ORDEM_COMPRA = :%2)").arg(a, n);
-    }
-    if (condicoes.isEmpty())
+    const QString ordens = ListaOrdens(p);
+    // No line names an order: nothing to show.
+    if (p.Count() == 0)
         return;
     const auto linhas = LinhasDe(QStringLiteral("SELECT I.ANO_ORDEM_COMPRA || '/' || I.NUMERO_ORDEM_COMPRA, "
                                                 "I.CODIGO_MATERIAL, M.NOME, I.QUANTIDADE, I.UNIDADE, I.VALOR_UNITARIO, "
                                                 "I.VALOR_TOTAL FROM VORNA_MAT.ITEM_COMPRA I LEFT JOIN VORNA_MAT.V_MATERIAL M "
                                                 "ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL WHERE ") +
-                                     condicoes.join(QStringLiteral(" OR ")) +
+                                     ordens +
                                      QStringLiteral(" ORDER BY I.ANO_ORDEM_COMPRA, I.NUMERO_ORDEM_COMPRA, "
                                                     "I.CODIGO_MATERIAL"),
                                  p);
