@@ -161,10 +161,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::atualizaOrdensCompraDocumento()
 {
     if (Documento().tipo != TipoDocumento::NFe)
         return;
-    std::set<std::pair<double, double>> listadas;
+    // The orders listed, then every citation looked up: one the company does
+    // not have, cited by every item, is looked up once.
+    std::set<std::pair<double, double>> vistas;
     data::MemTable& ordens = *RxMemoryOrdemCompra;
     for (ordens.First(); !ordens.Eof(); ordens.Next())
-        listadas.insert({ordens.FieldByName(u"ANO_ORDEM_COMPRA").AsFloat(),
+        vistas.insert({ordens.FieldByName(u"ANO_ORDEM_COMPRA").AsFloat(),
                          ordens.FieldByName(u"NUMERO_ORDEM_COMPRA").AsString().toDouble()});
     bool novas = false;
     for (const ItemDocumento& item : Documento().itens) {
@@ -172,7 +174,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::atualizaOrdensCompraDocumento()
         // The year in its first four characters, the number after the separator.
         const double ano = core::TextoParaValor(QStringView(citada).left(4), 0);
         const double numero = core::TextoParaValor(QStringView(citada).mid(std::min<qsizetype>(5, citada.size())), 0);
-        if (ano == 0 || numero == 0 || listadas.contains({ano, numero}))
+        if (ano == 0 || numero == 0 || !vistas.insert({ano, numero}).second)
             continue;
         data::Params p;
         p.CreateParam(data::ftFloat, QStringLiteral("ANO")).SetAsFloat(ano);
@@ -183,7 +185,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::atualizaOrdensCompraDocumento()
                                     p);
         if (ordem.empty())
             continue;
-        listadas.insert({ano, numero});
         ordens.Append();
         ordens.FieldByName(u"ANO_ORDEM_COMPRA").SetValue(ordem[0][0]);
         ordens.FieldByName(u"NUMERO_ORDEM_COMPRA").SetAsString(QString::number(NumeroDe(ordem[0][1]), 'f', 0));
