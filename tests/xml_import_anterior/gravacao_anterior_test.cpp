@@ -102,19 +102,11 @@ protected:
         return Conta("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE IN (:P0, :P1, :P2, :P3)",
                      {kChaveNFe200, kChaveNFe310, kChaveCTe200, kChaveCTe104});
     }
-    // A step that runs once the commit is known: nothing may be stored before it.
-    void EsperaDepoisDoCommit(const QString& mensagem)
-    {
-        dialogs.Expect(mensagem);
-        notasAntesDaMensagem = Notas();
-    }
-
     bool aplicacao = (ui::App(), true);
     QTemporaryDir preferencias;
     test::StandInDb standIn;
     data::Database& db = standIn.Db();
     ui::testing::ScriptedDialogs dialogs;
-    long long notasAntesDaMensagem = -1;
 };
 
 TEST_F(GravacaoAnteriorTest, FirstFormSavesAnNFe200WithItsTaxLines)
@@ -127,10 +119,8 @@ TEST_F(GravacaoAnteriorTest, FirstFormSavesAnNFe200WithItsTaxLines)
     ASSERT_EQ(form->RxMemoryData->RecordCount(), 3);
     Completa(*form, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
     int tributacoes = 0;
-    form->AntesDaEtapa = [&](const QString& etapa) { tributacoes += etapa == u"tributacao" ? 1 : 0; };
     bool gravadaAntes = false;
-    ui::testing::ScriptedDialogs* d = &dialogs;
-    d->Expect(QStringLiteral("Dados Importados com sucesso."));
+    dialogs.Expect(QStringLiteral("Dados Importados com sucesso."));
     form->AntesDaEtapa = [&](const QString& etapa) {
         tributacoes += etapa == u"tributacao" ? 1 : 0;
         if (etapa == u"conclusao")
