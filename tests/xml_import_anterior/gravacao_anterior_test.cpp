@@ -16,7 +16,6 @@
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -74,11 +73,7 @@ protected:
         form->nChaveAcesso = chave;
         form->Show();
         ui::testing::Activate(form.get());
-        form->edt_Data->SetDate(entrada);
-        ui::testing::ReplaceText(form.get(), QStringLiteral("edt_CategoriaEntrada"),
-                                 QString::number(testing::kCategoriaTeste));
-        ui::testing::PressKey(form.get(), Qt::Key_Tab);
-        QApplication::processEvents();
+        testing::InformaCategoria(*form, entrada, testing::kCategoriaTeste);
         EXPECT_FALSE(form->RxMemoryData->IsEmpty());
         return form;
     }
@@ -94,7 +89,7 @@ protected:
     static QString Importa(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form) { return testing::PressionaImportar(form); }
     long long Conta(const char* sql, std::initializer_list<QVariant> valores = {})
     {
-        return Linha(db, sql, valores).front().toLongLong();
+        return testing::ContaLinhas(db, sql, valores);
     }
     // The invoices the tests stored (the stand-in's own have other keys).
     long long Notas()
@@ -362,10 +357,7 @@ TEST_F(GravacaoAnteriorTest, TheFolderFileMovesOnlyAfterTheCommit)
         EXPECT_EQ(f.objectName(), QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V2_Novo"));
         f.show();
         ui::testing::Activate(&f);
-        f.edt_Data->SetDate(QDate::currentDate());
-        ui::testing::ReplaceText(&f, QStringLiteral("edt_CategoriaEntrada"), QString::number(testing::kCategoriaTeste));
-        ui::testing::PressKey(&f, Qt::Key_Tab);
-        QApplication::processEvents();
+        testing::InformaCategoria(f, QDate::currentDate(), testing::kCategoriaTeste);
         EXPECT_EQ(f.RxMemoryData->RecordCount(), 2);
         EXPECT_EQ(f.RxMTitulos->RecordCount(), 3);
         Completa(f, {{QStringLiteral("ProdutoPara"), QStringLiteral("7106")},
