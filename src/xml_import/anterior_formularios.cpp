@@ -16,21 +16,6 @@
 #include <tuple>
 
 namespace ne::xml_import {
-namespace {
-
-// An order as the lists write it, "year/number": false when it is not one.
-bool AnteriorAnoENumero(const QString& linha, double& ano, double& numero)
-{
-    const QStringList partes = linha.trimmed().split(u'/');
-    if (partes.size() != 2)
-        return false;
-    bool ok1 = false, ok2 = false;
-    ano = partes[0].trimmed().toDouble(&ok1);
-    numero = partes[1].trimmed().toDouble(&ok2);
-    return ok1 && ok2;
-}
-
-} // namespace
 
 TF_Nota_Entrada_DE_PARA_Produtos* F_Nota_Entrada_DE_PARA_Produtos = nullptr;
 TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo* F_Nota_Entrada_DE_PARA_Produtos_V2_Novo = nullptr;
@@ -135,25 +120,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos::atualizaItensCompra()
 {
     qryItensCompra->EmptyTable();
     data::Params p;
-    QStringList condicoes;
-    int i = 0;
-    for (const QString& linha : Memo_OrdemCompra->Lines()) {
-        double ano = 0, numero = 0;
-        if (!AnteriorAnoENumero(linha, ano, numero))
-            continue;
-        const QString a = QStringLiteral("A%1").arg(i), n = QStringLiteral("N%1").arg(i);
-        ++i;
-        p.CreateParam(data::ftFloat, a).SetAsFloat(ano);
-        p.CreateParam(data::ftFloat, n).SetAsFloat(numero);
-        condicoes << QStringLiteral("(I.ANO_ORDEM_COMPRA = :%1 AND I.NUMERO_ORDEM_COMPRA = :%2)").arg(a, n);
-    }
-    if (condicoes.isEmpty())
+    const QString ordens = ListaOrdens(p);
+    // No line names an order: nothing to show.
+    if (p.Count() == 0)
         return;
     const auto linhas = LinhasDe(QStringLiteral("SELECT I.ANO_ORDEM_COMPRA || '/' || I.NUMERO_ORDEM_COMPRA, "
                                                 "I.CODIGO_MATERIAL, M.NOME, I.QUANTIDADE, I.UNIDADE, I.VALOR_UNITARIO, "
                                                 "I.VALOR_TOTAL FROM VORNA_MAT.ITEM_COMPRA I LEFT JOIN VORNA_MAT.V_MATERIAL M "
                                                 "ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL WHERE ") +
-                                     condicoes.join(QStringLiteral(" OR ")) +
+                                     ordens +
                                      QStringLiteral(" ORDER BY I.ANO_ORDEM_COMPRA, I.NUMERO_ORDEM_COMPRA, "
                                                     "I.CODIGO_MATERIAL"),
                                  p);
@@ -186,10 +161,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::atualizaOrdensCompraDocumento()
 {
     if (Documento().tipo != TipoDocumento::NFe)
         return;
-    std::set<std::pair<double, double>> listadas;
+    // The orders listed, then every citation looked up: one the company does
+    // not have, cited by every item, is looked up once.
+    std::set<std::pair<double, double>> vistas;
     data::MemTable& ordens = *RxMemoryOrdemCompra;
     for (ordens.First(); !ordens.Eof(); ordens.Next())
-        listadas.insert({ordens.FieldByName(u"ANO_ORDEM_COMPRA").AsFloat(),
+        vistas.insert({ordens.FieldByName(u"ANO_ORDEM_COMPRA").AsFloat(),
                          ordens.FieldByName(u"NUMERO_ORDEM_COMPRA").AsString().toDouble()});
     bool novas = false;
     for (const ItemDocumento& item : Documento().itens) {
@@ -197,7 +174,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::atualizaOrdensCompraDocumento()
         // The year in its first four characters, the number after the separator.
         const double ano = core::TextoParaValor(QStringView(citada).left(4), 0);
         const double numero = core::TextoParaValor(QStringView(citada).mid(std::min<qsizetype>(5, citada.size())), 0);
-        if (ano == 0 || numero == 0 || listadas.contains({ano, numero}))
+        if (ano == 0 || numero == 0 || !vistas.insert({ano, numero}).second)
             continue;
         data::Params p;
         p.CreateParam(data::ftFloat, QStringLiteral("ANO")).SetAsFloat(ano);
@@ -208,7 +185,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::atualizaOrdensCompraDocumento()
                                     p);
         if (ordem.empty())
             continue;
-        listadas.insert({ano, numero});
         ordens.Append();
         ordens.FieldByName(u"ANO_ORDEM_COMPRA").SetValue(ordem[0][0]);
         ordens.FieldByName(u"NUMERO_ORDEM_COMPRA").SetAsString(QString::number(NumeroDe(ordem[0][1]), 'f', 0));

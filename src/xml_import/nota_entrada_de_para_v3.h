@@ -406,6 +406,9 @@ protected:
         Falha falha = Falha::ComNumero;
     };
     RegrasGravacao regrasGravacao_;
+    // The listed orders as a condition on I.ANO_ORDEM_COMPRA and
+    // I.NUMERO_ORDEM_COMPRA, each key bound into `p`; "(1 = 0)" when none.
+    QString ListaOrdens(data::Params& p) const;
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;
 
@@ -471,8 +474,6 @@ private:
     // Direct application and warehouse of a material by the orders listed
     // (or, without orders, the company's warehouses): false when no rule gives a row.
     bool AplicacaoPelasOrdens(const QString& material, int& aplicacao, double& almoxarifado);
-    // The order keys bound as :OC0, :OC1 ... into `p`: "(...)" for an IN; "(NULL)" when none.
-    QString ListaOrdens(data::Params& p) const;
     // Posts a new line of the current item with the values given.
     void InsereLinhaCusto(const QVariant& conta, const QString& descricaoConta, const QVariant& objeto,
                           const QString& descricaoObjeto, double valor, int idItem, const QString& material,

@@ -54,7 +54,7 @@ protected:
     QString Importa(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form) { return testing::PressionaImportar(form); }
     long long Conta(const char* sql, std::initializer_list<QVariant> valores = {})
     {
-        return Linha(db, sql, valores).front().toLongLong();
+        return testing::ContaLinhas(db, sql, valores);
     }
     // Rows the save writes, all tables together.
     long long Gravado()

@@ -2,6 +2,7 @@
 // the loopback manager server: each document opens in the form its layout
 // routes to, and every refusal shows its message and opens nothing.
 #include "../xml_import/amostras.h"
+#include "../xml_import/gravacao_fixture.h"
 #include "../xml_import/mapeamento_fixture.h"
 #include "anterior_fixture.h"
 
@@ -583,10 +584,7 @@ TEST_F(DadosXmlTest, AnNFeByKeyIsSavedAndOpenedForReview)
     aoMostrar = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
         f.show();
         ui::testing::Activate(&f);
-        f.edt_Data->SetDate(QDate::currentDate());
-        ui::testing::ReplaceText(&f, QStringLiteral("edt_CategoriaEntrada"), QString::number(testing::kCategoriaTeste));
-        ui::testing::PressKey(&f, Qt::Key_Tab);
-        QApplication::processEvents();
+        testing::InformaCategoria(f, QDate::currentDate(), testing::kCategoriaTeste);
         testing::Completa(f, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
         try {
             f.B_GravaClick();

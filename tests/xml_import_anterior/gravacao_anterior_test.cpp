@@ -16,7 +16,6 @@
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -74,11 +73,7 @@ protected:
         form->nChaveAcesso = chave;
         form->Show();
         ui::testing::Activate(form.get());
-        form->edt_Data->SetDate(entrada);
-        ui::testing::ReplaceText(form.get(), QStringLiteral("edt_CategoriaEntrada"),
-                                 QString::number(testing::kCategoriaTeste));
-        ui::testing::PressKey(form.get(), Qt::Key_Tab);
-        QApplication::processEvents();
+        testing::InformaCategoria(*form, entrada, testing::kCategoriaTeste);
         EXPECT_FALSE(form->RxMemoryData->IsEmpty());
         return form;
     }
@@ -94,7 +89,7 @@ protected:
     static QString Importa(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form) { return testing::PressionaImportar(form); }
     long long Conta(const char* sql, std::initializer_list<QVariant> valores = {})
     {
-        return Linha(db, sql, valores).front().toLongLong();
+        return testing::ContaLinhas(db, sql, valores);
     }
     // The invoices the tests stored (the stand-in's own have other keys).
     long long Notas()
@@ -102,19 +97,11 @@ protected:
         return Conta("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE IN (:P0, :P1, :P2, :P3)",
                      {kChaveNFe200, kChaveNFe310, kChaveCTe200, kChaveCTe104});
     }
-    // A step that runs once the commit is known: nothing may be stored before it.
-    void EsperaDepoisDoCommit(const QString& mensagem)
-    {
-        dialogs.Expect(mensagem);
-        notasAntesDaMensagem = Notas();
-    }
-
     bool aplicacao = (ui::App(), true);
     QTemporaryDir preferencias;
     test::StandInDb standIn;
     data::Database& db = standIn.Db();
     ui::testing::ScriptedDialogs dialogs;
-    long long notasAntesDaMensagem = -1;
 };
 
 TEST_F(GravacaoAnteriorTest, FirstFormSavesAnNFe200WithItsTaxLines)
@@ -127,10 +114,8 @@ TEST_F(GravacaoAnteriorTest, FirstFormSavesAnNFe200WithItsTaxLines)
     ASSERT_EQ(form->RxMemoryData->RecordCount(), 3);
     Completa(*form, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
     int tributacoes = 0;
-    form->AntesDaEtapa = [&](const QString& etapa) { tributacoes += etapa == u"tributacao" ? 1 : 0; };
     bool gravadaAntes = false;
-    ui::testing::ScriptedDialogs* d = &dialogs;
-    d->Expect(QStringLiteral("Dados Importados com sucesso."));
+    dialogs.Expect(QStringLiteral("Dados Importados com sucesso."));
     form->AntesDaEtapa = [&](const QString& etapa) {
         tributacoes += etapa == u"tributacao" ? 1 : 0;
         if (etapa == u"conclusao")
@@ -372,10 +357,7 @@ TEST_F(GravacaoAnteriorTest, TheFolderFileMovesOnlyAfterTheCommit)
         EXPECT_EQ(f.objectName(), QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V2_Novo"));
         f.show();
         ui::testing::Activate(&f);
-        f.edt_Data->SetDate(QDate::currentDate());
-        ui::testing::ReplaceText(&f, QStringLiteral("edt_CategoriaEntrada"), QString::number(testing::kCategoriaTeste));
-        ui::testing::PressKey(&f, Qt::Key_Tab);
-        QApplication::processEvents();
+        testing::InformaCategoria(f, QDate::currentDate(), testing::kCategoriaTeste);
         EXPECT_EQ(f.RxMemoryData->RecordCount(), 2);
         EXPECT_EQ(f.RxMTitulos->RecordCount(), 3);
         Completa(f, {{QStringLiteral("ProdutoPara"), QStringLiteral("7106")},
