@@ -372,16 +372,16 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
                                {"ID_NOTA_FISCAL", "ID", 0},
                                {"CHAVE_ACESSO", "Chave de Acesso", 310}});
     const std::initializer_list<forms::ColunaDaGrade> colunasCte{{"ESPECIE", "Esp", 45},
-                                                        {"SERIE", "Série", 45},
-                                                        {"NUMERO_CTE", "Documento", 80},
-                                                        {"SITUACAO_CTE", "Situação", 120},
-                                                        {"MODO", "Modo", 110},
-                                                        {"NOME_DEST", "Destinatário", 200},
-                                                        {"DATA_EMISSAO", "Emissão", 80},
-                                                        {"VALOR_TOTAL_CARGA", "Valor Carga", 90},
-                                                        {"VALOR_TOTAL_SERVICO", "Total Serviço", 95},
-                                                        {"ID_CTE", "ID", 0},
-                                                        {"CHAVE_ACESSO", "Chave de Acesso", 310}};
+                                                                 {"SERIE", "Série", 45},
+                                                                 {"NUMERO_CTE", "Documento", 80},
+                                                                 {"SITUACAO_CTE", "Situação", 120},
+                                                                 {"MODO", "Modo", 110},
+                                                                 {"NOME_DEST", "Destinatário", 200},
+                                                                 {"DATA_EMISSAO", "Emissão", 80},
+                                                                 {"VALOR_TOTAL_CARGA", "Valor Carga", 90},
+                                                                 {"VALOR_TOTAL_SERVICO", "Total Serviço", 95},
+                                                                 {"ID_CTE", "ID", 0},
+                                                                 {"CHAVE_ACESSO", "Chave de Acesso", 310}};
     DBTVCTe = GradeLista(TabSheetCTe, "DBTVCTe", DS_Cte, colunasCte);
     DBTVViagem = GradeLista(TabSheetViagem, "DBTVViagem", DS_Viagem, colunasCte);
     DBTVMDFe = GradeLista(TabSheetMDFe, "DBTVMDFe", DS_MDFe,
