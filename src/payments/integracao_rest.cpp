@@ -11,17 +11,6 @@
 #include <stdexcept>
 
 namespace ne::payments {
-namespace {
-
-int InteiroDaInstalacao(const char* variavel, const QString& chave, int padrao)
-{
-    bool ok = false;
-    const int valor = InstallationSetting(variavel, chave).trimmed().toInt(&ok);
-    return ok && valor > 0 ? valor : padrao;
-}
-
-} // namespace
-
 int RetornaTipoOperacao(const QString& operacao)
 {
     const char16_t letra = operacao.isEmpty() ? u' ' : operacao.at(0).toUpper().unicode();
@@ -97,9 +86,9 @@ RedeIntegracao RedeIntegracaoInstalacao()
 {
     RedeIntegracao rede;
     rede.connectTimeoutMs =
-        InteiroDaInstalacao("NE_INTEGRACAO_TEMPO_CONEXAO_MS", QStringLiteral("integracao/tempo_conexao_ms"), 10000);
+        PositiveInstallationSetting("NE_INTEGRACAO_TEMPO_CONEXAO_MS", QStringLiteral("integracao/tempo_conexao_ms"), 10000);
     rede.totalTimeoutMs =
-        InteiroDaInstalacao("NE_INTEGRACAO_TEMPO_LIMITE_MS", QStringLiteral("integracao/tempo_limite_ms"), 30000);
+        PositiveInstallationSetting("NE_INTEGRACAO_TEMPO_LIMITE_MS", QStringLiteral("integracao/tempo_limite_ms"), 30000);
     rede.caBundle = InstallationSetting("NE_INTEGRACAO_CA_BUNDLE", QStringLiteral("integracao/ca_bundle")).trimmed();
     return rede;
 }

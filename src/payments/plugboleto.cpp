@@ -23,13 +23,6 @@ QString Definicao(const char* variavel, const char* chave)
     return InstallationSetting(variavel, QString::fromLatin1(chave)).trimmed();
 }
 
-int DefinicaoInteira(const char* variavel, const char* chave, int padrao)
-{
-    bool ok = false;
-    const int valor = Definicao(variavel, chave).toInt(&ok);
-    return ok && valor > 0 ? valor : padrao;
-}
-
 QString Texto(const QByteArray& corpo)
 {
     try {
@@ -85,8 +78,8 @@ ConfiguracaoPlugBoleto ConfiguracaoPlugBoleto::Instalacao()
     c.tokenSoftwareHouse = Definicao("NE_PLUGBOLETO_TOKEN_SH", "plugboleto/token_sh");
     c.cnpjCedentePadrao = Definicao("NE_PLUGBOLETO_CNPJ_CEDENTE", "plugboleto/cnpj_cedente");
     c.rede = RedeIntegracaoInstalacao();
-    c.tentativasPdf = DefinicaoInteira("NE_PLUGBOLETO_TENTATIVAS_PDF", "plugboleto/tentativas_pdf", 5);
-    c.intervaloPdfMs = DefinicaoInteira("NE_PLUGBOLETO_INTERVALO_PDF_MS", "plugboleto/intervalo_pdf_ms", 1000);
+    c.tentativasPdf = PositiveInstallationSetting("NE_PLUGBOLETO_TENTATIVAS_PDF", QStringLiteral("plugboleto/tentativas_pdf"), 5);
+    c.intervaloPdfMs = PositiveInstallationSetting("NE_PLUGBOLETO_INTERVALO_PDF_MS", QStringLiteral("plugboleto/intervalo_pdf_ms"), 1000);
     return c;
 }
 
