@@ -7,15 +7,25 @@
 #include "platform/util/strings.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace ne::data {
 
 namespace {
 
+// Every open database of the process, for lookups by alias. Connections of
+// their own (a second station, a worker) are made on other threads, so the
+// list is only touched under its lock.
 std::vector<Database*>& AllDatabases()
 {
     static std::vector<Database*> databases;
     return databases;
+}
+
+std::mutex& AllDatabasesLock()
+{
+    static std::mutex lock;
+    return lock;
 }
 
 using sql::CallArg;
@@ -151,16 +161,24 @@ void AsOneUnit(Connection& connection, Work&& work)
 
 }  // namespace
 
-Database::Database(QObject* owner) : QObject(owner) { AllDatabases().push_back(this); }
+Database::Database(QObject* owner) : QObject(owner)
+{
+    const std::lock_guard guard(AllDatabasesLock());
+    AllDatabases().push_back(this);
+}
 
 Database::~Database()
 {
-    std::erase(AllDatabases(), this);
+    {
+        const std::lock_guard guard(AllDatabasesLock());
+        std::erase(AllDatabases(), this);
+    }
     CloseDataSets();
 }
 
 Database* Database::FindByAlias(QStringView alias)
 {
+    const std::lock_guard guard(AllDatabasesLock());
     const auto& all = AllDatabases();
     for (auto it = all.rbegin(); it != all.rend(); ++it)
         if (SameText((*it)->DatabaseName(), alias.trimmed()))
