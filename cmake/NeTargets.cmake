@@ -110,3 +110,19 @@ function(ne_add_gtest)
   ne_write_if_changed(${properties_script} "${properties}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_script})
 endfunction()
+
+# ne_qpdf_sources(<files>... [DIRECTORY dir])
+# qpdf's JSON.hh declares a member vector of its own still-incomplete class,
+# which clang's C++20 mode (constexpr destructors) refuses; the files that
+# include qpdf compile as C++17 there, each on its own.
+function(ne_qpdf_sources)
+  cmake_parse_arguments(ARG "" "DIRECTORY" "" ${ARGN})
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  if(NOT ARG_DIRECTORY)
+    set(ARG_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set_source_files_properties(${ARG_UNPARSED_ARGUMENTS} DIRECTORY ${ARG_DIRECTORY}
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON COMPILE_OPTIONS -std=c++17)
+endfunction()

@@ -19,7 +19,7 @@ PACKAGES=(
   poppler-utils qpdf unzip xdg-utils
   zbar-tools  # tests read the printed bar codes back with zbarimg
   fonts-liberation2  # the reports print in Liberation Sans (Arial's widths)
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev lld-14  # the sanitizer build: clang compiles it in half the time, lld links it
   postgresql-15 postgresql-client-15
   libreoffice-writer-nogui  # converts filled office copies to PDF for printing, legacy .doc/.rtf models to .docx
   libcups2-dev cups cups-bsd  # office models print through CUPS; the tests run a private queue that writes files

@@ -233,7 +233,7 @@ void TF_Nota_Entrada_Detalhe_Titulo_Adiantamento::SpeedButton1Click()
                            ui::mtError, ui::mbOK);
             Abort();
         }
-        Banco().InOneTransaction([&] { Vincula(titulo); });
+        Banco().InOneTransaction([&, titulo = titulo] { Vincula(titulo); });
     }
     Abre(cgc_, empresa_);
     entry_invoice::AvisosTitulosNota::Instancia().Avisa(vSequencialNotaEntrada, {.titulos = true});

@@ -154,7 +154,7 @@ TF_RRelacaoCanhotoMotorista::TF_RRelacaoCanhotoMotorista(QWidget* owner)
     edtEspecie->OnExit = [this] { edtEspecieExit(); };
     // F3 in a code opens its search.
     for (auto [edit, busca] : {std::pair{edtRomaneio, btnRomaneio}, std::pair{edtEspecie, btnEspecie}})
-        edit->OnKeyDown = [busca](int& key, Qt::KeyboardModifiers) {
+        edit->OnKeyDown = [busca = busca](int& key, Qt::KeyboardModifiers) {
             if (key == Qt::Key_F3)
                 busca->OnClick();
         };

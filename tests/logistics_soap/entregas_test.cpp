@@ -329,7 +329,7 @@ TEST_F(EntregasTest, SettingsAndFailuresChangeNothing)
     };
     for (const auto& [resposta, trecho] : falhas) {
         SCOPED_TRACE(trecho);
-        fake.On("POST", kCaminhoSivira, [resposta](const ReceivedRequest&) { return resposta; });
+        fake.On("POST", kCaminhoSivira, [resposta = resposta](const ReceivedRequest&) { return resposta; });
         r = Envia();
         EXPECT_TRUE(r.mensagem.startsWith(u"Falha no envio do XML. Erro: ")) << r.mensagem.toStdString();
         EXPECT_TRUE(r.mensagem.contains(QString::fromUtf8(trecho))) << r.mensagem.toStdString();

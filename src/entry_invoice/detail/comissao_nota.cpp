@@ -74,7 +74,7 @@ ComissaoNota::ComissaoNota(TF_Nota_Entrada_Detalhe_Novo& form) : QObject(&form),
     for (auto [campo, botao] : {std::pair{DBContaCorrente, SbtContaCorrente},
                                 std::pair{DBE_ComissaoEntidade, b_comissaoentidade},
                                 std::pair{f_.edtParcela, f_.btnParcela}})
-        campo->OnKeyDown = [botao](int& key, Qt::KeyboardModifiers) {
+        campo->OnKeyDown = [botao = botao](int& key, Qt::KeyboardModifiers) {
             if (key == Qt::Key_F3 && botao->Enabled())
                 botao->Click();
         };

@@ -113,7 +113,7 @@ GrupoIbsCbs::GrupoIbsCbs(ImpostosDoItem& item) : item_(item)
     // The values the calculation gives are read-only; typed only when released.
     for (auto [caixa, edit] : Liberacoes()) {
         caixa->setToolTip(QStringLiteral("Informar o valor manualmente"));
-        caixa->OnClick = [&f, caixa] { f.chkLiberadoClick(caixa); };
+        caixa->OnClick = [&f, caixa = caixa] { f.chkLiberadoClick(caixa); };
         edit->OnExit = [this] { CalculaIbsCbsItem(); };
     }
     // Their searches come with the code tables of the reform; until then the

@@ -53,7 +53,7 @@ GrupoMonofasico::GrupoMonofasico(ImpostosDoItem& item) : item_(item)
                                {CkB_LiberavICMSMonoReten, Edt_vICMSMonoReten},
                                {CkB_LiberaqBCMonoRet, Edt_qBCMonoRet},
                                {CkB_LiberavICMSMonoRet, Edt_vICMSMonoRet}})
-        caixa->OnClick = [this, caixa, edit] { LiberaCampo(caixa, edit); };
+        caixa->OnClick = [this, caixa = caixa, edit = edit] { LiberaCampo(caixa, edit); };
 }
 
 void GrupoMonofasico::LiberaCampo(ui::DBCheckBox* caixa, ui::DBEdit* edit)

@@ -64,7 +64,7 @@ CamposDespesaViagem MontaCamposDespesaViagem(QWidget* janela, data::DataSource* 
 void BuscaComF3(std::initializer_list<std::pair<ui::DBEdit*, ui::SpeedButton*>> pares)
 {
     for (auto [edit, botao] : pares)
-        edit->OnKeyDown = [botao](int& key, Qt::KeyboardModifiers) {
+        edit->OnKeyDown = [botao = botao](int& key, Qt::KeyboardModifiers) {
             if (key == Qt::Key_F3 && botao->Enabled())
                 botao->FireClick();
         };

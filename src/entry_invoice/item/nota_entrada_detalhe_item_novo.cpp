@@ -338,7 +338,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
         caixaLiberacao->OnClick = [this, caixaLiberacao] { chkLiberadoClick(caixaLiberacao); };
     for (auto [credito, coluna] : {std::pair{cbIcms, "CREDITA_ICMS"}, {cbIpi, "CREDITA_IPI"}, {cbPis, "CREDITA_PIS"},
                                    {cbCofins, "CREDITA_COFINS"}, {CBICMSST, "CREDITA_ICMS_ST"}})
-        credito->OnClick = [this, credito, coluna] {
+        credito->OnClick = [this, credito = credito, coluna = coluna] {
             if (!Editando())
                 return;
             Grava(QString::fromLatin1(coluna), credito->Checked() ? 1 : 0);
@@ -400,7 +400,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     // F3 in a code edit opens its search while the search may be used.
     for (auto [edit, pesquisa] : {std::pair{DBEdit1, b_fornecedor}, {DBEdit11, b_almoxarifado}, {DBEdit18, b_cfop},
                                   {DBEdit20, b_STributaria}})
-        edit->OnKeyDown = [pesquisa](int& key, Qt::KeyboardModifiers) {
+        edit->OnKeyDown = [pesquisa = pesquisa](int& key, Qt::KeyboardModifiers) {
             if (key == Qt::Key_F3 && pesquisa->Enabled())
                 pesquisa->FireClick();
         };
@@ -422,13 +422,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::RecusaValoresNegativos()
          {std::pair{DBEdit19, "Quantidade Caixas / Peças"}, {DBEdit13, "Quantidade Compra"}, {DBEdit3, "Valor Unitário"},
           {DBEdit17, "Desconto"}, {DBEdit12, "% Desconto"}, {DBEdit14, "Valor Total"}, {DBEdit15, "Valor IPI"},
           {DBEdit46, "Frete"}}) {
-        edit->OnEnter = [edit, rotulo, entrada = edit->OnEnter] {
+        edit->OnEnter = [edit = edit, rotulo = rotulo, entrada = edit->OnEnter] {
             if (data::Field* campo = edit->Field())
                 campo->SetDisplayLabel(QString::fromUtf8(rotulo));
             if (entrada)
                 entrada();
         };
-        edit->OnExit = [this, edit, rotulo, saida = edit->OnExit] {
+        edit->OnExit = [this, edit = edit, rotulo = rotulo, saida = edit->OnExit] {
             if (Editando() && edit->Field() && edit->Field()->AsFloat() < 0) {
                 ui::MessageDlg(QStringLiteral("O campo \"%1\" não aceita valor negativo!").arg(QString::fromUtf8(rotulo)),
                                ui::mtError, ui::mbOK);

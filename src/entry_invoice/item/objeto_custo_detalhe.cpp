@@ -108,7 +108,7 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::TF_Nota_Entrada_Detalhe_
     b_equipamento->OnClick = [this] { b_equipamentoClick(); };
     for (auto [edit, botao] : {std::pair{DBEdit2, b_empenho}, {DBEdit4, b_equipamento}, {DBEdit1, b_objeto_custo},
                                {DBEditNROS, b_pesquisaOrdemServicoFrotas}, {DBEdit6, b_OrdemServicoFrotas}})
-        edit->OnKeyDown = [botao](int& key, Qt::KeyboardModifiers) {
+        edit->OnKeyDown = [botao = botao](int& key, Qt::KeyboardModifiers) {
             if (key == Qt::Key_F3 && botao->Enabled())
                 botao->FireClick();
         };
