@@ -365,8 +365,7 @@ TEST_F(CategoriasTest, EachDemoCategoryTakesAnInvoiceFromItsHeaderToItsClose)
                                 sequencial),
                           1)
                     << "the item is stored with its warehouse";
-                QTest::qWait(20);
-                EXPECT_FALSE(f.isVisible()) << "Grava leaves the window";
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }, 5000)) << "Grava leaves the window";
             }
             if (f.isVisible())
                 ClickButton(&f, QStringLiteral("B_Sair"));

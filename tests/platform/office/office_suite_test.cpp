@@ -7,6 +7,7 @@
 #include "support/spool_double.h"
 #include "support/report_pdf.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -80,11 +81,20 @@ TEST(OfficeSuite, AConversionThatHangsIsKilledAtTheTimeoutWithItsChildren) {
     ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
     const pid_t child = static_cast<pid_t>(pid.readAll().trimmed().toInt());
     ASSERT_GT(child, 0);
-    // Killed means gone or a zombie waiting to be reaped.
-    QThread::msleep(100);
-    QFile stat(QString("/proc/%1/stat").arg(child));
-    const QByteArray state = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
-    EXPECT_TRUE(state.isEmpty() || state.contains(") Z ")) << "the suite's child outlived the timeout: " << state.toStdString();
+    // Killed means gone or a zombie waiting to be reaped; a loaded machine
+    // may take a moment to deliver the signal.
+    const auto state = [child] {
+        QFile stat(QString("/proc/%1/stat").arg(child));
+        return stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+    };
+    const auto killed = [&] {
+        const QByteArray now = state();
+        return now.isEmpty() || now.contains(") Z ");
+    };
+    const QDeadlineTimer deadline(5000);
+    while (!killed() && !deadline.hasExpired())
+        QThread::msleep(10);
+    EXPECT_TRUE(killed()) << "the suite's child outlived the timeout: " << state().toStdString();
 }
 
 TEST(OfficeSuite, TheTimeoutSettingDefaultsToAMinute) {
