@@ -12,7 +12,6 @@
 #include "platform/util/settings.h"
 
 #include <QDir>
-#include <QLoggingCategory>
 #include <QSaveFile>
 
 #include <stdexcept>
@@ -243,8 +242,6 @@ const ConfiguracaoManager& ClienteManager::Exige() const
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcManagerHttp, "ne.http")
-
 int LimiteEmMs(const char* variavel, const QString& chave, int padrao)
 {
     bool ok = false;
@@ -316,15 +313,8 @@ RespostaManager ClienteManager::Requisita(const QByteArray& metodo, const QStrin
     // The query goes as encoded here: QUrl must not decode or re-encode it.
     if (!consulta.isEmpty())
         url = QUrl::fromEncoded(url.toEncoded() + '?' + consulta, QUrl::StrictMode);
-    if (url.scheme() == u"http" && !net::PermiteCredenciaisSemCriptografia())
-        throw net::ENetError(net::ENetError::Kind::Connection,
-                             QStringLiteral("As credenciais não são enviadas a %1 por HTTP sem criptografia: use um "
-                                            "endereço https:// ou permita HTTP sem criptografia na configuração da "
-                                            "instalação.")
-                                 .arg(url.host()));
-    if (url.scheme() == u"http")
-        qCWarning(lcManagerHttp, "Conexão com %s não criptografada (http://): as credenciais seguem sem criptografia.",
-                  qPrintable(url.host()));
+    // The session cookie goes with every call: over plain HTTP the request
+    // refuses it unless the installation allows it.
     const LimitesManager limites = limites_ ? *limites_ : LeLimitesManager();
     net::HttpRequestOptions pedido;
     pedido.method = metodo;
@@ -420,13 +410,8 @@ QString ClienteManager::Baixa(const QString& endereco, const QString& nomePadrao
     const LimitesManager limites = limites_ ? *limites_ : LeLimitesManager();
     net::HttpRequestOptions pedido;
     pedido.url = url;
-    if (mesmoServidor) {
-        if (url.scheme() == u"http" && !net::PermiteCredenciaisSemCriptografia())
-            throw net::ENetError(net::ENetError::Kind::Connection,
-                                 QStringLiteral("As credenciais não são enviadas a %1 por HTTP sem criptografia.")
-                                     .arg(url.host()));
+    if (mesmoServidor)
         pedido.headers = {{"Cookie", CookieManager(c)}};
-    }
     pedido.connectTimeoutMs = limites.conexaoMs;
     pedido.totalTimeoutMs = limites.totalMs;
     const net::HttpResponse resposta = net::HttpRequest(pedido);

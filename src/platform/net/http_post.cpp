@@ -4,24 +4,7 @@
 #include "platform/net/net_error.h"
 #include "platform/util/settings.h"
 
-#include <QLoggingCategory>
-
 namespace ne::net {
-namespace {
-
-Q_LOGGING_CATEGORY(lcHttp, "ne.http")
-
-bool LevaCredenciais(const QList<QPair<QByteArray, QByteArray>>& headers)
-{
-    for (const auto& header : headers) {
-        const QByteArray nome = header.first.toLower();
-        if (nome == "authorization" || nome == "proxy-authorization" || nome == "cookie")
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 bool PermiteCredenciaisSemCriptografia()
 {
@@ -50,20 +33,11 @@ HttpAnswer HttpPost(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>&
         tls.totalTimeoutMs = timeoutMs;
         return HttpsPost(url, headers, body, tls);
     }
-    const QString host = url.host() + (url.port() > 0 ? QStringLiteral(":%1").arg(url.port()) : QString());
     if (url.scheme() != u"http" || url.host().isEmpty())
         throw ENetError(Kind::Connection, QStringLiteral("Endereço de serviço inválido: %1")
                                               .arg(url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
-    if (LevaCredenciais(headers) || !url.password().isEmpty()) {
-        if (!PermiteCredenciaisSemCriptografia())
-            throw ENetError(Kind::Connection,
-                            QStringLiteral("As credenciais não são enviadas a %1 por HTTP sem criptografia: use um "
-                                           "endereço https:// ou permita HTTP sem criptografia na configuração da "
-                                           "instalação.")
-                                .arg(host));
-        qCWarning(lcHttp, "Conexão com %s não criptografada (http://): as credenciais seguem sem criptografia.",
-                  qPrintable(host));
-    }
+    // Credentials over plain HTTP are refused (or logged) by the request
+    // itself, before anything is sent.
     HttpsOptions limites;
     limites.connectTimeoutMs = timeoutMs;
     limites.totalTimeoutMs = timeoutMs;

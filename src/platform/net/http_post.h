@@ -4,12 +4,12 @@
 // (the manager server, the XML database), whose address the installation
 // gives. It tries once and never retries.
 //
-// Credentials (an Authorization or Cookie header) travel only over HTTPS.
-// Over an address that itself says http:// they are sent only when the
-// installation allows it (NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA or
-// rede/credenciais_sem_criptografia set to 1, S or sim), and each such
-// request logs (category "ne.http", without the secret) that the connection
-// is not encrypted. Credentials never reach an error text.
+// Credentials (an Authorization or Cookie header) travel only over HTTPS,
+// as with every HttpRequest: over an address that itself says http:// they
+// are sent only when the installation allows it
+// (PermiteCredenciaisSemCriptografia), and each such request logs (category
+// "ne.http", without the secret) that the connection is not encrypted.
+// Credentials never reach an error text.
 #include "platform/net/https_client.h"
 
 namespace ne::net {
@@ -22,7 +22,8 @@ HttpAnswer HttpPost(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>&
                     int timeoutMs);
 
 // Whether the installation lets credentials go over an address that says
-// http:// (rede/credenciais_sem_criptografia).
+// http:// (NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA or
+// rede/credenciais_sem_criptografia set to 1, S, sim or true).
 bool PermiteCredenciaisSemCriptografia();
 
 // The address of a service as configured: one without a scheme

@@ -1,17 +1,20 @@
 #include "platform/net/http_request.h"
 
 #include "platform/net/client_certificate.h"
+#include "platform/net/http_post.h"
 #include "platform/net/net_error.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QThread>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <memory>
@@ -20,6 +23,36 @@
 
 namespace ne::net {
 namespace {
+
+Q_LOGGING_CATEGORY(lcHttp, "ne.http")
+
+// Whether the request carries what proves who the company is to the
+// service: an authorization or session header, a password in the address,
+// or the secret of a login form (OAuth client credentials, a user's
+// password). Such a request travels only encrypted unless the installation
+// says otherwise.
+bool LevaCredenciais(const HttpRequestOptions& options)
+{
+    if (!options.url.password().isEmpty())
+        return true;
+    bool formulario = false;
+    for (const auto& [name, value] : options.headers) {
+        const QByteArray nome = name.toLower();
+        if (nome == "authorization" || nome == "proxy-authorization" || nome == "cookie")
+            return true;
+        if (nome == "content-type" && value.trimmed().toLower().startsWith("application/x-www-form-urlencoded"))
+            formulario = true;
+    }
+    if (!formulario || !options.hasBody || options.body.isEmpty())
+        return false;
+    const QUrlQuery campos(QString::fromLatin1(options.body));
+    for (const auto& item : campos.queryItems(QUrl::FullyDecoded)) {
+        const QString campo = item.first.trimmed().toLower();
+        if (campo == u"client_secret" || campo == u"password" || campo == u"senha")
+            return true;
+    }
+    return false;
+}
 
 // The TLS settings of a request and the identity of its trust: which
 // authorities and which client certificate. Connections are shared only
@@ -186,6 +219,18 @@ HttpResponse HttpRequest(const HttpRequestOptions& options)
     if ((!https && url.scheme() != u"http") || url.host().isEmpty())
         throw ENetError(Kind::Connection, QStringLiteral("Endereço de serviço inválido: %1")
                                               .arg(url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+    // Checked before any connection is opened: not one byte of a secret
+    // crosses the network in the clear by mistake.
+    if (!https && LevaCredenciais(options)) {
+        if (!PermiteCredenciaisSemCriptografia())
+            throw ENetError(Kind::Connection,
+                            QStringLiteral("As credenciais não são enviadas a %1 por HTTP sem criptografia: use um "
+                                           "endereço https:// ou permita HTTP sem criptografia na configuração da "
+                                           "instalação.")
+                                .arg(host));
+        qCWarning(lcHttp, "Conexão com %s não criptografada (http://): as credenciais seguem sem criptografia.",
+                  qPrintable(host));
+    }
 
     QNetworkRequest request(url);
     QByteArray identity = "http";

@@ -7,6 +7,15 @@
 // redirect by itself: a 3xx comes back as the answer, so a credential never
 // travels to an address the caller did not choose.
 //
+// Credentials travel only over HTTPS: a request that carries an
+// Authorization, Proxy-Authorization or Cookie header, a password in its
+// address, or a form (application/x-www-form-urlencoded) with a
+// client_secret, password or senha field is refused before any connection
+// is opened when its address says http://, unless the installation allows
+// it (PermiteCredenciaisSemCriptografia in http_post.h); then each such
+// request logs (category "ne.http", without the secret) that it goes
+// unencrypted. A request without credentials goes over plain HTTP as asked.
+//
 // Connections to a server are kept and reused by the next requests of the
 // same thread that trust the same authorities and present the same client
 // certificate (no cookies or remembered logins are shared). A request that
@@ -51,8 +60,9 @@ struct HttpResponse {
 };
 
 // Answers whatever the server answered (any HTTP status, 3xx included).
-// Throws ENetError: Connection for a refused connection (Refused() true),
-// a failed TLS check or any other transport failure; Timeout when a limit
+// Throws ENetError: Connection for credentials that may not go over plain
+// HTTP (nothing sent), a refused connection (Refused() true), a failed TLS
+// check or any other transport failure; Timeout when a limit
 // passed. Error texts name the host only, never a header or the query.
 HttpResponse HttpRequest(const HttpRequestOptions& options);
 

@@ -9,9 +9,11 @@
 #include "platform/net/http_post.h"
 #include "platform/net/http_request.h"
 #include "platform/net/net_error.h"
+#include "support/scoped_env.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +238,118 @@ TEST_F(HttpRequestTest, ThePostWrappersKeepTheirAnswers)
     const HttpAnswer b = HttpPost(QUrl(plain.BaseUrl().toString() + QStringLiteral("/form")), {}, "a=1", 5000);
     EXPECT_EQ(b.body, "feito");
     EXPECT_EQ(plain.Requests().last().method, "POST");
+}
+
+// Whatever proves who the company is goes only encrypted: over http:// it is
+// refused before a connection is opened, unless the installation allows it
+// (then it goes, and each request logs that it went unencrypted, without the
+// secret); over https:// it goes as always. A request without credentials
+// goes over plain HTTP as asked.
+TEST_F(HttpRequestTest, CredentialsCrossPlainHttpOnlyWhenTheInstallationAllowsIt)
+{
+    struct Case {
+        const char* nome;
+        HeaderList headers;
+        QByteArray body;
+        QString userInfo;
+        bool credenciais;
+        QByteArray segredo;  // never in an error text nor in the log
+    };
+    const QByteArray form = "application/x-www-form-urlencoded; charset=UTF-8";
+    const Case cases[] = {
+        {"basic", {{"Authorization", BasicAuthorization(QStringLiteral("integra"), QStringLiteral("S3gr3d0"))}}, {}, {},
+         true, BasicAuthorization(QStringLiteral("integra"), QStringLiteral("S3gr3d0")).mid(6)},
+        {"bearer", {{"authorization", BearerAuthorization(QStringLiteral("t0k3n-s3cr3t0"))}}, {}, {}, true, "t0k3n-s3cr3t0"},
+        {"cookie", {{"Cookie", "sessao=c00k13-s3cr3t0"}}, {}, {}, true, "c00k13-s3cr3t0"},
+        {"proxy", {{"Proxy-Authorization", "Basic cHJveHk6czNncjNkMA=="}}, {}, {}, true, "cHJveHk6czNncjNkMA=="},
+        {"client secret", {{"Content-Type", form}}, "grant_type=client_credentials&client_id=c1&client_secret=S3gr3d0",
+         {}, true, "S3gr3d0"},
+        {"password grant", {{"Content-Type", "application/x-www-form-urlencoded"}},
+         "username=u1&password=S3gr3d0&grant_type=password", {}, true, "S3gr3d0"},
+        {"encoded Senha", {{"content-type", form}}, "usuario=u1&%53enha=S3gr3d0", {}, true, "S3gr3d0"},
+        {"password in the address", {}, {}, QStringLiteral("integra:S3gr3d0"), true, "S3gr3d0"},
+        {"nothing secret", {{"Accept", "application/json"}}, {}, {}, false, {}},
+        {"form without a secret", {{"Content-Type", form}}, "grant_type=client_credentials&client_id=c1&q=senha", {},
+         false, {}},
+        {"user without password", {}, {}, QStringLiteral("integra"), false, {}},
+    };
+    static QStringList linhas;
+    const QtMessageHandler anterior =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& ctx, const QString& msg) {
+            if (QByteArray(ctx.category) == "ne.http")
+                linhas << msg;
+        });
+    LoopbackService plain(LoopbackService::Transport::Http);
+    QTcpServer mudo;
+    ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nome);
+        linhas.clear();
+        const auto pedido = [&](const QUrl& base) {
+            HttpRequestOptions o;
+            o.method = c.body.isEmpty() ? "GET" : "POST";
+            o.url = QUrl(base.toString() + QStringLiteral("/api/recurso"));
+            o.url.setUserInfo(c.userInfo);
+            o.headers = c.headers;
+            o.body = c.body;
+            o.hasBody = !c.body.isEmpty();
+            o.caBundle = TestPki::Get().caPem;
+            o.connectTimeoutMs = 2000;
+            o.totalTimeoutMs = 2000;
+            return o;
+        };
+        const auto chegou = [&](const LoopbackService& servico, qsizetype antes) {
+            ASSERT_EQ(servico.Requests().size(), antes + 1);
+            const test::ReceivedRequest& r = servico.Requests().last();
+            EXPECT_EQ(r.body, c.body);
+            for (const auto& header : c.headers)
+                EXPECT_EQ(r.headers.value(header.first.toLower()), header.second);
+        };
+        const QByteArray metodo = c.body.isEmpty() ? "GET" : "POST";
+        plain.On(metodo, QStringLiteral("/api/recurso"), CannedReply{.body = "{}"});
+        fake.On(metodo, QStringLiteral("/api/recurso"), CannedReply{.body = "{}"});
+        {
+            const ne::testing::ScopedEnv exigida("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "0");
+            if (c.credenciais) {
+                // A server that never answers: had anything gone, the time
+                // limit would end it and a connection would be waiting.
+                const QUrl base(QStringLiteral("http://127.0.0.1:%1").arg(mudo.serverPort()));
+                try {
+                    HttpRequest(pedido(base));
+                    ADD_FAILURE() << "sent over plain HTTP";
+                } catch (const ENetError& e) {
+                    EXPECT_EQ(e.kind(), ENetError::Kind::Connection);
+                    EXPECT_FALSE(e.Refused());
+                    EXPECT_TRUE(e.Message().contains(QStringLiteral("sem criptografia"))) << e.Message().toStdString();
+                    EXPECT_TRUE(e.Message().contains(QStringLiteral("127.0.0.1:%1").arg(mudo.serverPort())));
+                    EXPECT_FALSE(e.Message().contains(QString::fromLatin1(c.segredo))) << e.Message().toStdString();
+                }
+                EXPECT_FALSE(mudo.waitForNewConnection(200)) << "a connection was opened";
+            } else {
+                const qsizetype antes = plain.Requests().size();
+                EXPECT_EQ(HttpRequest(pedido(plain.BaseUrl())).status, 200);
+                chegou(plain, antes);
+                EXPECT_TRUE(linhas.isEmpty()) << linhas.join(u'\n').toStdString();
+            }
+        }
+        if (c.credenciais) {
+            const ne::testing::ScopedEnv permitida("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "sim");
+            const qsizetype antes = plain.Requests().size();
+            EXPECT_EQ(HttpRequest(pedido(plain.BaseUrl())).status, 200);
+            chegou(plain, antes);
+            ASSERT_EQ(linhas.size(), 1);
+            EXPECT_TRUE(linhas[0].contains(QStringLiteral("não criptografada"))) << linhas[0].toStdString();
+            EXPECT_FALSE(linhas[0].contains(QString::fromLatin1(c.segredo))) << linhas[0].toStdString();
+        }
+        {
+            const ne::testing::ScopedEnv exigida("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "0");
+            const qsizetype antes = fake.Requests().size();
+            EXPECT_EQ(HttpRequest(pedido(fake.BaseUrl())).status, 200) << "over https:// as always";
+            chegou(fake, antes);
+        }
+    }
+    qInstallMessageHandler(anterior);
+    EXPECT_FALSE(mudo.hasPendingConnections());
 }
 
 } // namespace
