@@ -11,6 +11,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/menu.h"
 #include "platform/util/abort.h"
+#include "platform/util/user_file.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -59,14 +60,14 @@ QString SoDigitos(const QString& texto)
     return digitos;
 }
 
+// A file chosen on the disk, bounded while it is read as the inbox's
+// manual import is.
 QByteArray LeArquivo(const QString& caminho)
 {
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo %1: %2")
-                                     .arg(QDir::toNativeSeparators(caminho), arquivo.errorString())
-                                     .toStdString());
-    return arquivo.readAll();
+    UserFile lido = ReadUserFile(caminho, ImportFileLimit());
+    if (!lido.refusal.isEmpty())
+        throw std::runtime_error(lido.refusal.toStdString());
+    return std::move(lido.content);
 }
 
 QString TextoDoErro(const std::exception& erro) { return QString::fromUtf8(erro.what()); }
@@ -529,12 +530,18 @@ void TF_Dados_XML_Novo::B_ImportaClick()
             Recusa(QStringLiteral("Arquivo xml não encontrado!"));
             return;
         }
+        // Read before anything is made for it: a file refused leaves no trace.
+        UserFile lido = ReadUserFile(*arquivo, ImportFileLimit());
+        if (!lido.refusal.isEmpty()) {
+            Recusa(lido.refusal);
+            return;
+        }
         const QString backup = edtCaminhoBackup->Text().trimmed();
         if (!QDir().mkpath(backup))
             throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta %1.")
                                          .arg(QDir::toNativeSeparators(backup))
                                          .toStdString());
-        TextoImportado = LeArquivo(*arquivo);
+        TextoImportado = std::move(lido.content);
         CaminhoChaveAcesso = principal;
         CaminhoChaveAcessoBackup = backup;
         ArquivoImportado = QFileInfo(*arquivo).fileName();

@@ -17,11 +17,13 @@
 #include "platform/data/memtable.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "support/named_pipe.h"
 #include "support/stand_in_db.h"
 #include "support/ui_testing.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -404,6 +406,60 @@ TEST_F(DadosXmlTest, CTeFoundInAFolderMovesOnlyWhenSaved)
     EXPECT_EQ(carregarRegistro(QStringLiteral("caminhoBackup")), QString());
     dialogo->edtCaminhoBackupExit();
     EXPECT_EQ(carregarRegistro(QStringLiteral("caminhoBackup")), destino);
+}
+
+// A pipe tells no size and a sparse file tells one far over the limit: by
+// file or found in a folder, each is refused at once in a message and opens
+// no form; the folder's file stays and no backup folder is made for it.
+TEST_F(DadosXmlTest, PipesAndOversizedFilesAreRefusedAtOnce)
+{
+    QTemporaryDir pasta, backup;
+    const QString fifo = pasta.filePath(QStringLiteral("pipe-") + kChaveCte200 + QStringLiteral(".xml"));
+    const ne::testing::NamedPipe pipe(fifo);
+    ASSERT_TRUE(pipe.Criado());
+    const QString esparso = pasta.filePath(QStringLiteral("esparso-") + kChaveCte200 + QStringLiteral(".xml"));
+    {
+        QFile f(esparso);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(300) << 20));
+    }
+    const QString acima = QStringLiteral("tem 300,0 MB, acima do limite de 50 MB da importação: não foi lido.");
+    Prepara();
+    const auto noPrazo = [this](const std::function<QString()>& importa) {
+        QElapsedTimer relogio;
+        relogio.start();
+        const QString erro = importa();
+        EXPECT_LT(relogio.elapsed(), 2000);
+        return erro;
+    };
+
+    EscolheCte(false);
+    dialogo->edt_ChaveAcesso->SetText(fifo);
+    dialogs.Expect(QStringLiteral("é um pipe, e a importação lê apenas arquivos comuns."));
+    EXPECT_TRUE(noPrazo([this] { return Importa(); }).contains(u"é um pipe")) << "shown and passed on";
+    dialogo->edt_ChaveAcesso->SetText(esparso);
+    dialogs.Expect(acima);
+    EXPECT_TRUE(noPrazo([this] { return Importa(); }).contains(acima));
+
+    EscolheCte(true);
+    dialogo->edt_ChaveAcesso->SetText(pasta.path());
+    const QString destino = backup.filePath(QStringLiteral("movidos"));
+    dialogo->edtCaminhoBackup->SetText(destino);
+    dialogo->edtChaveAcesso->SetText(kChaveCte200);
+    // The folder's last file with the key: the sparse one.
+    dialogs.Expect(acima);
+    EXPECT_EQ(noPrazo([this] { return Importa(); }), QString());
+    EXPECT_TRUE(QFile::exists(esparso));
+    EXPECT_FALSE(QDir(destino).exists());
+    // With only the pipe left, the folder has no file of the key.
+    QFile::remove(esparso);
+    dialogs.Expect(QStringLiteral("Arquivo xml não encontrado!"));
+    EXPECT_EQ(noPrazo([this] { return Importa(); }), QString());
+
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_TRUE(mostrados.empty());
+    EXPECT_TRUE(testing::Linha(db, "SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0", {kChaveCte200})
+                    .empty());
 }
 
 TEST_F(DadosXmlTest, DeveloperModeReadsTheNFeFromAFile)

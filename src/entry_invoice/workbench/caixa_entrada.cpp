@@ -14,12 +14,11 @@
 #include "platform/net/sefaz_answers.h"
 #include "platform/report/pdf_merge.h"
 #include "platform/util/fiscal_patterns.h"
-#include "platform/util/settings.h"
+#include "platform/util/user_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -39,16 +38,6 @@ const QString kNaoConfirmada = QStringLiteral("Não foi possível confirmar a si
 // The state of a document imported by hand whose signature or protocol does
 // not hold.
 const QString kNaoAutorizada = QStringLiteral("NÃO AUTORIZADA");
-
-// The largest file the manual import reads (NE_IMPORTACAO_LIMITE_MB or
-// importacao/limite_arquivo_mb; 50 MB when unset).
-qint64 LimiteArquivoImportacao()
-{
-    bool ok = false;
-    const qint64 mb = InstallationSetting("NE_IMPORTACAO_LIMITE_MB", QStringLiteral("importacao/limite_arquivo_mb"))
-                          .toLongLong(&ok);
-    return (ok && mb > 0 ? mb : 50) * 1024 * 1024;
-}
 
 data::Database& Banco()
 {
@@ -243,27 +232,15 @@ int CaixaEntrada::ImportaArquivos(const QStringList& arquivos)
 
 bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
 {
-    const QFileInfo info(arquivo);
-    const QString nome = info.fileName();
-    // Measured before reading: a file far larger than any fiscal document
+    const QString nome = QFileInfo(arquivo).fileName();
+    // Bounded while it is read: a file far larger than any fiscal document
     // would only hold the window while it is read and parsed.
-    const qint64 limite = LimiteArquivoImportacao();
-    if (info.exists() && info.size() > limite) {
-        const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
-        Escreve(QStringLiteral("O arquivo %1 tem %2 MB, acima do limite de %3 MB da importação: não foi lido.")
-                    .arg(nome, brasil.toString(double(info.size()) / (1024 * 1024), 'f', 1))
-                    .arg(limite / (1024 * 1024)),
-                CorResultado::Vermelho);
+    const UserFile lido = ReadUserFile(arquivo, ImportFileLimit(), nome);
+    if (!lido.refusal.isEmpty()) {
+        Escreve(lido.refusal, CorResultado::Vermelho);
         return false;
     }
-    QFile file(arquivo);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Escreve(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(nome, file.errorString()),
-                CorResultado::Vermelho);
-        return false;
-    }
-    const QByteArray conteudo = file.readAll();
-    file.close();
+    const QByteArray& conteudo = lido.content;
     DocumentoRecebido doc;
     try {
         doc = LeDocumentoRecebido(conteudo);

@@ -65,9 +65,26 @@ qint64 LimiteDocumentoDescompactado()
     return (ok && mb > 0 ? mb : 64) * 1024 * 1024;
 }
 
+qint64 LimiteRespostaDescompactada()
+{
+    bool ok = false;
+    const qint64 mb = InstallationSetting("NE_SEFAZ_LIMITE_RESPOSTA_MB", QStringLiteral("sefaz/limite_resposta_mb"))
+                          .toLongLong(&ok);
+    return (ok && mb > 0 ? mb : 256) * 1024 * 1024;
+}
+
+// What is left of the answer's bound once its earlier documents are held.
+struct RestoDaResposta {
+    qint64 limite;
+    qint64 restante;
+};
+
 // Unpacks one docZip. A document over the limit throws, or, when `recusa`
-// is given, leaves its reason there and answers nothing.
-QByteArray Descompacta(const QByteArray& base64Gzip, const QString& identificacao, QString* recusa)
+// is given, leaves its reason there and answers nothing. With `resto`, the
+// document that would take its answer past the answer's bound throws: the
+// whole answer is refused as it is unpacked.
+QByteArray Descompacta(const QByteArray& base64Gzip, const QString& identificacao, QString* recusa,
+                       const RestoDaResposta* resto = nullptr)
 {
     const QString qual = identificacao.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(identificacao);
     const auto decoded = QByteArray::fromBase64Encoding(base64Gzip.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
@@ -87,7 +104,7 @@ QByteArray Descompacta(const QByteArray& base64Gzip, const QString& identificaca
     if (packed.size() >= 4) {
         const auto* fim = reinterpret_cast<const unsigned char*>(packed.constData() + packed.size() - 4);
         const qint64 anunciado = qint64(fim[0]) | qint64(fim[1]) << 8 | qint64(fim[2]) << 16 | qint64(fim[3]) << 24;
-        out.reserve(qsizetype(std::min(anunciado, limite)));
+        out.reserve(qsizetype(std::min({anunciado, limite, resto ? resto->restante + 1 : limite})));
     }
     char chunk[16384];
     int status = Z_OK;
@@ -103,6 +120,14 @@ QByteArray Descompacta(const QByteArray& base64Gzip, const QString& identificaca
             if (out.size() + produzidos > limite) {
                 excedeu = true;
                 break;
+            }
+            if (resto && out.size() + produzidos > resto->restante) {
+                inflateEnd(&stream);
+                throw ENetError(ENetError::Kind::Answer,
+                                QStringLiteral("Resposta da SEFAZ recusada%1: os documentos descompactados passam do "
+                                               "limite de %2 MB por resposta.")
+                                    .arg(qual)
+                                    .arg(resto->limite / (1024 * 1024)));
             }
             out.append(chunk, produzidos);
         }
@@ -145,6 +170,10 @@ RetornoDistribuicao LerRetornoDistribuicao(const QByteArray& answer)
     result.descricaoSituacao = Text(Child(root, "xMotivo"));
     result.ultimoNsu = Text(Child(root, "ultNSU"));
     result.maximoNsu = Text(Child(root, "maxNSU"));
+    // The documents are held together: their sum is bounded too, so that a
+    // lot of many large documents cannot fill the memory.
+    const qint64 limiteResposta = LimiteRespostaDescompactada();
+    qint64 guardados = 0;
     for (pugi::xml_node zip : Child(root, "loteDistDFeInt").children()) {
         if (!Named(zip, "docZip"))
             continue;
@@ -152,7 +181,10 @@ RetornoDistribuicao LerRetornoDistribuicao(const QByteArray& answer)
                                        QString::fromUtf8(zip.attribute("schema").value()), {}, {}};
         // An oversized document is set aside with its reason, so that the
         // rest of its lot is still stored and the NSU moves on.
-        documento.xml = Descompacta(zip.child_value(), QStringLiteral("NSU ") + documento.nsu, &documento.recusa);
+        const RestoDaResposta resto{limiteResposta, limiteResposta - guardados};
+        documento.xml =
+            Descompacta(zip.child_value(), QStringLiteral("NSU ") + documento.nsu, &documento.recusa, &resto);
+        guardados += documento.xml.size();
         result.documentos.push_back(std::move(documento));
     }
     return result;

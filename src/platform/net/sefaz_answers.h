@@ -32,7 +32,10 @@ struct RetornoDistribuicao {
 
 // Every docZip of a distribution answer, unpacked. Throws ENetError when a
 // docZip is not valid base64 gzip; one that unpacks to more than the limit
-// comes back with its `recusa` instead.
+// comes back with its `recusa` instead. The documents read are bounded
+// together too (NE_SEFAZ_LIMITE_RESPOSTA_MB or sefaz/limite_resposta_mb,
+// 256 MB when unset): an answer that unpacks past it throws ENetError, once
+// the running total passes it, and gives no document.
 RetornoDistribuicao LerRetornoDistribuicao(const QByteArray& answer);
 // One docZip's text (base64 of gzip) unpacked, never to more than the
 // installation's limit per document (NE_SEFAZ_LIMITE_DOCUMENTO_MB or

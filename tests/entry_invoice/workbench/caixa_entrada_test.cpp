@@ -13,10 +13,12 @@
 #include "platform/data/params.h"
 #include "platform/net/net_error.h"
 #include "platform/ui/application.h"
+#include "support/named_pipe.h"
 #include "support/peak_memory.h"
 #include "support/stand_in_db.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -363,6 +365,43 @@ TEST_F(CaixaEntradaTest, ManualImportRefusesAFileOverTheLimitBeforeReadingIt)
     qunsetenv("NE_IMPORTACAO_LIMITE_MB");
 }
 
+// A pipe tells no size and a sparse file tells one far over the limit: both
+// are refused at once with the reason in the log, and nothing is stored.
+TEST_F(CaixaEntradaTest, ManualImportRefusesPipesAndOversizedFilesAtOnce)
+{
+    QTemporaryDir pasta;
+    const QString fifo = pasta.filePath(QStringLiteral("pipe.xml"));
+    const ne::testing::NamedPipe pipe(fifo);
+    ASSERT_TRUE(pipe.Criado());
+    const QString esparso = pasta.filePath(QStringLiteral("esparso.xml"));
+    {
+        QFile f(esparso);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(300) << 20));
+    }
+    const auto guardados = [this] {
+        return Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIS.MDE_XMLNFE")).toInt() +
+               Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIS.MDE_CONSULTARETORNO")).toInt();
+    };
+    const int antes = guardados();
+    const struct {
+        QString arquivo;
+        QString recusa;
+    } casos[] = {
+        {fifo, QStringLiteral("O arquivo pipe.xml não foi lido: é um pipe")},
+        {esparso, QStringLiteral("O arquivo esparso.xml tem 300,0 MB, acima do limite de 50 MB da importação")},
+    };
+    for (const auto& c : casos) {
+        log.clear();
+        QElapsedTimer relogio;
+        relogio.start();
+        EXPECT_EQ(Caixa().ImportaArquivos({c.arquivo}), 0);
+        EXPECT_LT(relogio.elapsed(), 2000) << c.arquivo.toStdString();
+        EXPECT_TRUE(Escreveu(c.recusa, CorResultado::Vermelho)) << Log().toStdString();
+    }
+    EXPECT_EQ(guardados(), antes);
+}
+
 TEST_F(CaixaEntradaTest, ForcedDownloadStoresTheCompleteDocumentAndNotASummary)
 {
     const QByteArray nfe = Bytes(testing::Documento46001(QStringLiteral("nfe-embalagens-46001.xml")));
@@ -521,6 +560,35 @@ TEST_F(CaixaEntradaTest, ADocumentOverTheUnpackLimitIsSetAsideAndItsLotStored)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE"), chave)
                   .toInt(),
               1);
+}
+
+// Documents each under their own limit that together pass the answer's
+// limit: the whole lot is refused, nothing of it is stored and the NSU stays
+// where it was.
+TEST_F(CaixaEntradaTest, ALotWhoseDocumentsTogetherPassTheAnswerLimitStoresNothing)
+{
+    qputenv("NE_SEFAZ_LIMITE_RESPOSTA_MB", "1");
+    const QString chave = QStringLiteral("42240599888777000166550010000123451000123456");
+    fake.Then(QStringLiteral("NFeDistribuicaoDFe"),
+              {.body = SefazFake::Distribution(QStringLiteral("138"), QStringLiteral("Documentos localizados"),
+                                               {{"000000000000001", "resNFe_v1.01.xsd", Resumo(chave)},
+                                                {"000000000000002", "procNFe_v4.00.xsd", QByteArray(600 << 10, ' ')},
+                                                {"000000000000003", "procNFe_v4.00.xsd", QByteArray(600 << 10, ' ')}},
+                                               false, 3, 3)});
+    const CaixaEntrada::Lotes r = Caixa().BaixaLotesPorNsu(QStringLiteral("NFE"));
+    qunsetenv("NE_SEFAZ_LIMITE_RESPOSTA_MB");
+    EXPECT_EQ(r.lotes, 0);
+    EXPECT_EQ(r.documentos, 0);
+    EXPECT_TRUE(Escreveu(QStringLiteral("Resposta da SEFAZ recusada (NSU 000000000000003): os documentos "
+                                        "descompactados passam do limite de 1 MB por resposta."),
+                         CorResultado::Vermelho))
+        << Log().toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE"), chave)
+                  .toInt(),
+              0);
+    EXPECT_TRUE(Scalar(QStringLiteral("SELECT ULTIMO_NSU FROM VORNA_FIS.MDE_CONSULTAREALIZADA WHERE CODIGO_EMPRESA = 1 "
+                                      "AND TIPO_CONSULTA = 'NFE'"))
+                    .isNull());
 }
 
 // A lot that fails, or an answer that is no lot, stops the run and keeps

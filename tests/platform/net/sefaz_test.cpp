@@ -8,12 +8,14 @@
 #include "platform/net/sefaz_client.h"
 #include "platform/net/xml_signature.h"
 #include "support/peak_memory.h"
+#include "support/scoped_env.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 
 #include <pugixml.hpp>
+#include <memory>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -291,6 +293,52 @@ TEST(SefazAnswers, ADocZipBombIsRefusedAtTheLimitWithoutFillingTheMemory)
     EXPECT_EQ(DescompactarXMLZip(ZerosCompactados(1 << 20)).size(), 1 << 20);
     EXPECT_THROW(DescompactarXMLZip(ZerosCompactados((1 << 20) + 1)), ENetError);
     qunsetenv("NE_SEFAZ_LIMITE_DOCUMENTO_MB");
+}
+
+// Many documents each under the per-document limit still add up: the answer
+// is refused as soon as their sum passes its own limit, naming it and the NSU
+// where it passed, and only about that much is ever held.
+TEST(SefazAnswers, AnAnswerWhoseDocumentsTogetherPassItsLimitIsRefused)
+{
+    auto limite = std::make_unique<ne::testing::ScopedEnv>("NE_SEFAZ_LIMITE_RESPOSTA_MB", "8");
+    const QByteArray quatroMb = ZerosCompactados(qint64(4) << 20);
+    const auto lote = [&quatroMb](int documentos) {
+        QByteArray resposta = "<retDistDFeInt><cStat>138</cStat><ultNSU>99</ultNSU><maxNSU>99</maxNSU><loteDistDFeInt>";
+        for (int i = 1; i <= documentos; ++i)
+            resposta += "<docZip NSU=\"" + QByteArray::number(i).rightJustified(15, '0') +
+                        "\" schema=\"procNFe_v4.00.xsd\">" + quatroMb + "</docZip>";
+        return resposta + "</loteDistDFeInt></retDistDFeInt>";
+    };
+    // 40 documents of 4 MB: 160 MB if all were held.
+    const QByteArray grande = lote(40);
+    ne::testing::ReiniciaPicoMemoria();
+    const qint64 antes = ne::testing::MemoriaAtual();
+    try {
+        LerRetornoDistribuicao(grande);
+        ADD_FAILURE() << "the answer was read whole";
+    } catch (const ENetError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Resposta da SEFAZ recusada (NSU 000000000000003): os documentos "
+                                              "descompactados passam do limite de 8 MB por resposta."));
+    }
+    const qint64 pico = ne::testing::PicoMemoria();
+    ASSERT_GT(pico, 0);
+    EXPECT_LT(pico - antes, qint64(32) << 20) << "peak rose by " << (pico - antes) / (1 << 20) << " MB";
+
+    // Exactly at the limit it is read; a set-aside document does not count.
+    EXPECT_EQ(LerRetornoDistribuicao(lote(2)).documentos.size(), 2u);
+    {
+        const ne::testing::ScopedEnv porDocumento("NE_SEFAZ_LIMITE_DOCUMENTO_MB", "3");
+        const RetornoDistribuicao apartados = LerRetornoDistribuicao(lote(40));
+        ASSERT_EQ(apartados.documentos.size(), 40u);
+        EXPECT_FALSE(apartados.documentos.back().recusa.isEmpty());
+    }
+
+    // Unset, or anything but a positive number: 256 MB.
+    limite.reset();
+    for (const char* valor : {"", "0", "-5", "muito"}) {
+        const ne::testing::ScopedEnv outro("NE_SEFAZ_LIMITE_RESPOSTA_MB", valor);
+        EXPECT_EQ(LerRetornoDistribuicao(lote(3)).documentos.size(), 3u) << valor;
+    }
 }
 
 TEST_F(SefazTest, DownloadsByKeyOverMutualTls)
