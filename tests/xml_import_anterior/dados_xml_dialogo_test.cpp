@@ -425,7 +425,7 @@ TEST_F(DadosXmlTest, PipesAndOversizedFilesAreRefusedAtOnce)
     }
     const QString acima = QStringLiteral("tem 300,0 MB, acima do limite de 50 MB da importação: não foi lido.");
     Prepara();
-    const auto noPrazo = [this](const std::function<QString()>& importa) {
+    const auto noPrazo = [](const std::function<QString()>& importa) {
         QElapsedTimer relogio;
         relogio.start();
         const QString erro = importa();
