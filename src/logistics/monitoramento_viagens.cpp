@@ -458,10 +458,14 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double idApi, const QString
                                   {{QStringLiteral("token"), accessToken}, {QStringLiteral("id"), qlonglong(idApi)}});
                 GravaLogIntegracao(recurso, 0, idApi, resposta.status, TextoRomaneio(), QString(), QString(),
                                    QStringLiteral("Atualização Token"));
-            } catch (const std::exception&) {
+            } catch (const std::exception& erro) {
                 Pendente(rest_.Ultima().status, QStringLiteral("Authenticate"), QString(),
                          QStringLiteral("Validação Token Pendente"));
-                exibirLog(QStringLiteral("Erro ao executar ") + rest_.Ultima().Texto(), Qt::red);
+                // No answer came (the call was refused or never arrived): the
+                // reason is the failure's own text.
+                exibirLog(QStringLiteral("Erro ao executar ") + (rest_.Ultima().status == 0 ? QString::fromUtf8(erro.what())
+                                                                                            : rest_.Ultima().Texto()),
+                          Qt::red);
                 resultado = false;
                 vErro = true;
                 GravaLogIntegracao(recurso, 0, idApi, 999, TextoRomaneio(), QString(), QString(),

@@ -5,7 +5,9 @@
 
 #include "fakes/loopback_service.h"
 #include "fakes/test_pki.h"
+#include "platform/net/http_request.h"
 #include "platform/net/net_error.h"
+#include "support/scoped_env.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -170,6 +172,76 @@ TEST_F(ClienteRestTest, AServerOutsideTheAuthoritiesIsRefused)
     servico.On("GET", QStringLiteral("/x"), CannedReply{200, "application/json", "{}"});
     EXPECT_THROW(cliente.Executa("GET", servico.BaseUrl().toString() + QStringLiteral("/x"), "{}"), net::ENetError);
     EXPECT_TRUE(servico.Requests().isEmpty());
+}
+
+// What each trip service is sent to prove who the company is (Trafegus' basic
+// authorization with its application code, the bearer token of PathFind and
+// Ravex, Ravex's password login) goes over plain HTTP only when the
+// installation allows it: otherwise nothing is sent and no answer is kept.
+// A call without credentials goes over plain HTTP as asked.
+TEST_F(ClienteRestTest, CredentialsOfEachServiceCrossPlainHttpOnlyWhenAllowed)
+{
+    LoopbackService plain{LoopbackService::Transport::Http};
+    struct Caso {
+        const char* nome;
+        QByteArray autorizacao;
+        net::HeaderList cabecalhos;
+        QByteArray corpo;
+        QByteArray tipo;
+        bool credenciais;
+    };
+    const Caso casos[] = {
+        {"trafegus", net::BasicAuthorization(QStringLiteral("integra-t"), QStringLiteral("S3nh4-Tr4fegus")),
+         {{"X-App-Trafegus", "123"}}, R"({"viagem":{}})", "application/json", true},
+        {"bearer", net::BearerAuthorization(QStringLiteral("tok-ravex-1")), {}, R"({"a":1})", "application/json", true},
+        {"password login", {}, {}, "password=S3nh4-R4vex&username=user-x&grant_type=password",
+         "application/x-www-form-urlencoded", true},
+        {"no credentials", {}, {}, R"({"a":1})", "application/json", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (LoopbackService* s : {&plain, &servico})
+            s->On("POST", QStringLiteral("/api"), CannedReply{200, "application/json", R"({"ok":1})"});
+        cliente.DefineAutorizacao(c.autorizacao);
+        cliente.DefineCabecalhos(c.cabecalhos);
+        const auto chegou = [&](const LoopbackService& s, qsizetype antes) {
+            ASSERT_EQ(s.Requests().size(), antes + 1);
+            const test::ReceivedRequest& r = s.Requests().last();
+            EXPECT_EQ(r.body, c.corpo);
+            EXPECT_EQ(r.headers.value("authorization"), c.autorizacao);
+            for (const auto& cabecalho : c.cabecalhos)
+                EXPECT_EQ(r.headers.value(cabecalho.first.toLower()), cabecalho.second);
+        };
+        const QString emClaro = plain.BaseUrl().toString() + QStringLiteral("/api");
+        {
+            const ne::testing::ScopedEnv exigida("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "0");
+            const qsizetype antes = plain.Requests().size();
+            if (c.credenciais) {
+                try {
+                    cliente.Executa("POST", emClaro, c.corpo, c.tipo);
+                    ADD_FAILURE() << "sent over plain HTTP";
+                } catch (const net::ENetError& e) {
+                    EXPECT_TRUE(e.Message().contains(QStringLiteral("sem criptografia"))) << e.Message().toStdString();
+                    EXPECT_FALSE(e.Message().contains(u"S3nh4") || e.Message().contains(u"tok-ravex"));
+                }
+                EXPECT_EQ(plain.Requests().size(), antes) << "refused before anything was sent";
+                EXPECT_EQ(cliente.Ultima().status, 0);
+            } else {
+                EXPECT_EQ(cliente.Executa("POST", emClaro, c.corpo, c.tipo).status, 200);
+                chegou(plain, antes);
+            }
+        }
+        if (c.credenciais) {
+            const ne::testing::ScopedEnv permitida("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "S");
+            const qsizetype antes = plain.Requests().size();
+            EXPECT_EQ(cliente.Executa("POST", emClaro, c.corpo, c.tipo).status, 200);
+            chegou(plain, antes);
+        }
+        const ne::testing::ScopedEnv exigida("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "0");
+        const qsizetype antes = servico.Requests().size();
+        EXPECT_EQ(cliente.Executa("POST", servico.BaseUrl().toString() + QStringLiteral("/api"), c.corpo, c.tipo).status, 200);
+        chegou(servico, antes);
+    }
 }
 
 } // namespace
