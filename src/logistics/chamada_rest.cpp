@@ -140,7 +140,7 @@ QString HoraComFuso(const QDateTime& local)
 }
 
 ClienteRest::Resposta ClienteRest::Executa(const QByteArray& metodo, const QString& endereco, const QByteArray& corpo,
-                                           const QByteArray& tipoConteudo)
+                                           const QByteArray& tipoConteudo, Corpo conteudo)
 {
     ultima_ = {};
     const payments::RedeIntegracao rede = payments::RedeIntegracaoInstalacao();
@@ -152,6 +152,7 @@ ClienteRest::Resposta ClienteRest::Executa(const QByteArray& metodo, const QStri
     pedido.hasBody = metodo != "GET";
     if (pedido.hasBody)
         pedido.body = corpo;
+    pedido.bodyHoldsSecret = conteudo == Corpo::ComSenha;
     pedido.connectTimeoutMs = rede.connectTimeoutMs;
     pedido.totalTimeoutMs = std::min(rede.totalTimeoutMs, 30000);
     pedido.caBundle = rede.caBundle;

@@ -56,10 +56,14 @@ public:
     // Headers sent on every request (the application code of a service).
     void DefineCabecalhos(net::HeaderList cabecalhos) { cabecalhos_ = std::move(cabecalhos); }
 
+    // What a body holds: a login's may carry the password itself, which
+    // then travels as a credential (encrypted only, unless the installation
+    // allows plain http).
+    enum class Corpo { Comum, ComSenha };
     // Throws ENetError for a transport failure; the last answer is kept
     // (status 0 after a failure).
     Resposta Executa(const QByteArray& metodo, const QString& endereco, const QByteArray& corpo,
-                     const QByteArray& tipoConteudo = "application/json");
+                     const QByteArray& tipoConteudo = "application/json", Corpo conteudo = Corpo::Comum);
     const Resposta& Ultima() const { return ultima_; }
     void Reinicia() { ultima_ = {}; }
 

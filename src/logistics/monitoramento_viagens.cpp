@@ -395,7 +395,8 @@ bool TF_IntegracaoMonitoramentoViagens::VerificaRecurso(double idApi, const QStr
 }
 
 ClienteRest::Resposta TF_IntegracaoMonitoramentoViagens::Executa(const QByteArray& metodo, const QString& endereco,
-                                                                 const QByteArray& corpo, const QByteArray& tipo)
+                                                                 const QByteArray& corpo, const QByteArray& tipo,
+                                                                 ClienteRest::Corpo conteudo)
 {
     if (Layout() == u"T") {
         const QString codigo = CodigoAplicacaoTrafegus();
@@ -405,7 +406,7 @@ ClienteRest::Resposta TF_IntegracaoMonitoramentoViagens::Executa(const QByteArra
     } else {
         rest_.DefineCabecalhos({});
     }
-    return rest_.Executa(metodo, endereco, corpo, tipo);
+    return rest_.Executa(metodo, endereco, corpo, tipo, conteudo);
 }
 
 bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double idApi, const QString& recurso)
@@ -445,7 +446,8 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double idApi, const QString
                     corpo["operationCode"] = Q_ParametrosIntegracao.value(QStringLiteral("OPERADOR")).toString().toStdString();
                     corpo["userCode"] = usuario.toStdString();
                     corpo["uuid"] = senha.toStdString();
-                    resposta = Executa("POST", Endereco(), QByteArray::fromStdString(corpo.dump()));
+                    resposta = Executa("POST", Endereco(), QByteArray::fromStdString(corpo.dump()), "application/json",
+                                       ClienteRest::Corpo::ComSenha);
                 }
                 const auto documento = nlohmann::ordered_json::parse(resposta.corpo.toStdString());
                 if (!documento.is_object())

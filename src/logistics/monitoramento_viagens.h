@@ -206,7 +206,8 @@ public:
     bool VerificaRecurso(double idApi, const QString& recurso, const QString& recursoPendente);
     QString Endereco() const { return Q_ParametrosIntegracao.value(QStringLiteral("RECURSO")).toString(); }
     ClienteRest::Resposta Executa(const QByteArray& metodo, const QString& endereco, const QByteArray& corpo,
-                                  const QByteArray& tipo = "application/json");
+                                  const QByteArray& tipo = "application/json",
+                                  ClienteRest::Corpo conteudo = ClienteRest::Corpo::Comum);
     void AtualizaRomaneio(const QString& coluna, const QVariant& valor);
     // As VerificaRecurso; with `levanta` a missing resource raises its message.
     bool VerificaRecursoPublico(double idApi, const QString& recurso, const QString& pendente, bool levanta);

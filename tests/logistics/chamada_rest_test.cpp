@@ -176,8 +176,9 @@ TEST_F(ClienteRestTest, AServerOutsideTheAuthoritiesIsRefused)
 
 // What each trip service is sent to prove who the company is (Trafegus' basic
 // authorization with its application code, the bearer token of PathFind and
-// Ravex, Ravex's password login) goes over plain HTTP only when the
-// installation allows it: otherwise nothing is sent and no answer is kept.
+// Ravex, Ravex's password login, PathFind's JSON login) goes over plain HTTP
+// only when the installation allows it: otherwise nothing is sent and no
+// answer is kept.
 // A call without credentials goes over plain HTTP as asked.
 TEST_F(ClienteRestTest, CredentialsOfEachServiceCrossPlainHttpOnlyWhenAllowed)
 {
@@ -189,6 +190,7 @@ TEST_F(ClienteRestTest, CredentialsOfEachServiceCrossPlainHttpOnlyWhenAllowed)
         QByteArray corpo;
         QByteArray tipo;
         bool credenciais;
+        ClienteRest::Corpo conteudo = ClienteRest::Corpo::Comum;
     };
     const Caso casos[] = {
         {"trafegus", net::BasicAuthorization(QStringLiteral("integra-t"), QStringLiteral("S3nh4-Tr4fegus")),
@@ -196,6 +198,8 @@ TEST_F(ClienteRestTest, CredentialsOfEachServiceCrossPlainHttpOnlyWhenAllowed)
         {"bearer", net::BearerAuthorization(QStringLiteral("tok-ravex-1")), {}, R"({"a":1})", "application/json", true},
         {"password login", {}, {}, "password=S3nh4-R4vex&username=user-x&grant_type=password",
          "application/x-www-form-urlencoded", true},
+        {"json login", {}, {}, R"({"operationCode":"7","userCode":"user-p","uuid":"S3nh4-P4thf1nd"})",
+         "application/json", true, ClienteRest::Corpo::ComSenha},
         {"no credentials", {}, {}, R"({"a":1})", "application/json", false},
     };
     for (const Caso& c : casos) {
@@ -218,7 +222,7 @@ TEST_F(ClienteRestTest, CredentialsOfEachServiceCrossPlainHttpOnlyWhenAllowed)
             const qsizetype antes = plain.Requests().size();
             if (c.credenciais) {
                 try {
-                    cliente.Executa("POST", emClaro, c.corpo, c.tipo);
+                    cliente.Executa("POST", emClaro, c.corpo, c.tipo, c.conteudo);
                     ADD_FAILURE() << "sent over plain HTTP";
                 } catch (const net::ENetError& e) {
                     EXPECT_TRUE(e.Message().contains(QStringLiteral("sem criptografia"))) << e.Message().toStdString();
@@ -227,19 +231,19 @@ TEST_F(ClienteRestTest, CredentialsOfEachServiceCrossPlainHttpOnlyWhenAllowed)
                 EXPECT_EQ(plain.Requests().size(), antes) << "refused before anything was sent";
                 EXPECT_EQ(cliente.Ultima().status, 0);
             } else {
-                EXPECT_EQ(cliente.Executa("POST", emClaro, c.corpo, c.tipo).status, 200);
+                EXPECT_EQ(cliente.Executa("POST", emClaro, c.corpo, c.tipo, c.conteudo).status, 200);
                 chegou(plain, antes);
             }
         }
         if (c.credenciais) {
             const ne::testing::ScopedEnv permitida("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "S");
             const qsizetype antes = plain.Requests().size();
-            EXPECT_EQ(cliente.Executa("POST", emClaro, c.corpo, c.tipo).status, 200);
+            EXPECT_EQ(cliente.Executa("POST", emClaro, c.corpo, c.tipo, c.conteudo).status, 200);
             chegou(plain, antes);
         }
         const ne::testing::ScopedEnv exigida("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA", "0");
         const qsizetype antes = servico.Requests().size();
-        EXPECT_EQ(cliente.Executa("POST", servico.BaseUrl().toString() + QStringLiteral("/api"), c.corpo, c.tipo).status, 200);
+        EXPECT_EQ(cliente.Executa("POST", servico.BaseUrl().toString() + QStringLiteral("/api"), c.corpo, c.tipo, c.conteudo).status, 200);
         chegou(servico, antes);
     }
 }

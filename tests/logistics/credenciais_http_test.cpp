@@ -1,7 +1,8 @@
 // The trip form against a service whose address says http://: the
-// credentials of Trafegus (basic authorization) and of Ravex (its password
-// login) never leave, and the clerk reads why, in red, with no step logged
-// as done; the installation may allow plain HTTP, and then they go.
+// credentials of Trafegus (basic authorization), of Ravex (its password
+// login) and of PathFind (its JSON login) never leave, and the clerk reads
+// why, in red, with no step logged as done; the installation may allow
+// plain HTTP, and then they go.
 #include "monitoramento_fixture.h"
 
 #include "support/scoped_env.h"
@@ -29,6 +30,7 @@ TEST_F(CredenciaisHttpTest, TheFormShowsTheRefusalAndSendsNothing)
     const Caso casos[] = {
         {"trafegus", 541, QStringLiteral("T"), QStringLiteral("S3nh4-Tr4fegus")},
         {"ravex", 543, QStringLiteral("X"), QStringLiteral("S3nh4-R4vex")},
+        {"pathfind", 542, QStringLiteral("P"), QStringLiteral("uuid-S3cr3t")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -33,7 +33,7 @@ Q_LOGGING_CATEGORY(lcHttp, "ne.http")
 // says otherwise.
 bool LevaCredenciais(const HttpRequestOptions& options)
 {
-    if (!options.url.password().isEmpty())
+    if (!options.url.password().isEmpty() || (options.hasBody && options.bodyHoldsSecret))
         return true;
     bool formulario = false;
     for (const auto& [name, value] : options.headers) {

@@ -41,6 +41,9 @@ struct HttpRequestOptions {
     // Sent only when `hasBody`; a DELETE or GET may carry one too.
     QByteArray body;
     bool hasBody = false;
+    // The body itself holds a secret no header shows (a login that sends
+    // its password in JSON): the request is a credential like any other.
+    bool bodyHoldsSecret = false;
     int connectTimeoutMs = 10000;
     int totalTimeoutMs = 30000;
     // PEM file of the authorities the server's certificate must chain to;
