@@ -6,6 +6,7 @@
 #include "core/u_vorna_db.h"
 
 #include "platform/data/database.h"
+#include "platform/data/types.h"
 #include "platform/report/dataset_rows.h"
 #include "platform/report/printing.h"
 #include "platform/ui/application.h"
@@ -164,16 +165,19 @@ void TF_Erro::Translate(QObject*, const std::exception& error)
     if (traduzindo_ || IsModal()) {
         ne::ui::FormPtr<TF_Erro> outro(ne::ui::Form::Create<TF_Erro>(ne::ui::App().MainWindow()));
         outro->traduzindo_ = traduzindo_; // no second translation while the server fails
-        outro->MostraErro(mensagem);
+        outro->MostraErro(mensagem, ne::data::UserMessage(error));
         return;
     }
-    MostraErro(mensagem);
+    MostraErro(mensagem, ne::data::UserMessage(error));
 }
 
-void TF_Erro::MostraErro(const QString& mensagem)
+void TF_Erro::MostraErro(const QString& mensagem, const QString& motivo)
 {
+    // The whole text goes to the server, whose words may depend on the
+    // statement (a refused delete); the clerk reads them without any SQL,
+    // which stays in the technical information.
     sMensagemTecnica = mensagem;
-    Memo1->SetText(traduzindo_ ? mensagem : Traduz(mensagem));
+    Memo1->SetText(traduzindo_ ? motivo : ne::data::WithoutStatement(Traduz(mensagem)));
     SetModalResult(ne::ui::mrNone);
     ShowModal();
 }

@@ -41,7 +41,8 @@ private:
     // cannot translate it (a lost connection), with the reason kept in the
     // technical information.
     QString Traduz(const QString& mensagem);
-    void MostraErro(const QString& mensagem);
+    // `mensagem` is the error's whole text, `motivo` its words for the user.
+    void MostraErro(const QString& mensagem, const QString& motivo);
     void ProcessaInconsistenciasContabeis();
     bool traduzindo_ = false;
 };

@@ -112,6 +112,51 @@ TEST_F(ErrorDialog, AServerThatCannotTranslateStillLetsTheUserSeeTheError)
     Module().AdoptHandle(&host.Conn());
 }
 
+// A statement the database refuses reaches the dialog: the clerk reads the
+// reason only, whether the server translates it or cannot; the statement is
+// in the technical information the menu copies.
+TEST_F(ErrorDialog, ARefusedStatementShowsItsReasonAndKeepsTheSqlInTheTechnicalText)
+{
+    ASSERT_NE(F_Erro, nullptr);
+    const QString sql = QStringLiteral("SELECT 1 FROM DUAL WHERE :TEXTO = 'NOTA'");
+    auto form = MakeForm<TF_Teste>();
+    // The host's own connection: it still works while the module's is gone.
+    form->B_Grava->OnClick = [&] {
+        ne::data::Params params;
+        params.CreateParam(ne::data::ftString, QStringLiteral("TEXTO"))
+            .SetAsString(QStringLiteral("NO") + QChar(u'\0') + QStringLiteral("TA"));
+        host.Db().SelectRow(sql, params);
+    };
+    form->Show();
+    for (const bool servidorTraduz : {true, false}) {
+        SCOPED_TRACE(servidorTraduz ? "translated" : "server cannot translate");
+        if (!servidorTraduz) {
+            Module().ReleaseHandle();
+            Module().SetParams({QStringLiteral("SERVER NAME=")});
+        }
+        int vezes = 0;
+        QString shown, technical;
+        ui_test::NoModalOver nenhumOutro(F_Erro);
+        ui_test::WhileModal([&] {
+            ++vezes;
+            shown = F_Erro->Memo1->Text();
+            technical = F_Erro->sMensagemTecnica;
+            ui_test::ClickButton(F_Erro, "SpeedButton1");
+        });
+        ui_test::ClickButton(form.get(), "B_Grava");
+        QApplication::processEvents();
+        EXPECT_EQ(vezes, 1);
+        EXPECT_TRUE(shown.contains(QStringLiteral("caractere nulo"))) << shown.toStdString();
+        for (const char* tecnico : {"SELECT", "FROM", "WHERE", "DUAL", "SQL:"})
+            EXPECT_FALSE(shown.contains(QString::fromLatin1(tecnico), Qt::CaseInsensitive))
+                << tecnico << " in: " << shown.toStdString();
+        EXPECT_TRUE(technical.contains(QStringLiteral("caractere nulo"))) << technical.toStdString();
+        EXPECT_TRUE(technical.contains(QStringLiteral("FROM DUAL WHERE"), Qt::CaseInsensitive))
+            << technical.toStdString();
+    }
+    Module().AdoptHandle(&host.Conn());
+}
+
 TEST_F(ErrorDialog, AnUnattendedRoadGetsTheMessageInItsReportInsteadOfTheDialog)
 {
     ASSERT_NE(F_Erro, nullptr);

@@ -80,6 +80,13 @@ std::optional<CondicaoPesquisa> MontaCondicaoPesquisa(AbaPesquisa aba, int campo
         campoIndice = 0;
     if (operador < 0 || operador >= OperadoresPesquisa().size())
         operador = Igual;
+    // The database keeps no NUL character, so nothing could match it; a
+    // pasted one is invisible, hence the message says what to remove.
+    if (texto.contains(QChar(u'\0')))
+        throw EConteudoInvalido((ConteudoInvalido(campoIndice) +
+                                 QStringLiteral(" O texto contém o caractere nulo (código 0), que não pode ser "
+                                                "pesquisado; apague o conteúdo e digite-o novamente."))
+                                    .toStdString());
     const auto campo = CampoPesquisa(campoIndice);
     const bool numerico = campo == CampoPesquisa::Documento || campo == CampoPesquisa::CodigoEmitente;
     QVariant numero;

@@ -26,8 +26,9 @@ struct CondicaoPesquisa {
 };
 
 // Builds the condition for the trimmed content; nullopt when the content is
-// empty (no condition). A "Documento" or "Código Emitente" that is no number
-// raises EConteudoInvalido with the message the user sees.
+// empty (no condition). A "Documento" or "Código Emitente" that is no number,
+// or any content holding a NUL character, raises EConteudoInvalido with the
+// message the user sees.
 std::optional<CondicaoPesquisa> MontaCondicaoPesquisa(AbaPesquisa aba, int campo, int operador,
                                                       const QString& conteudo);
 

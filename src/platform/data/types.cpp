@@ -297,6 +297,23 @@ DatabaseError::DatabaseError(const QString& message, const QString& statement, c
 {
 }
 
+QString WithoutStatement(const QString& text)
+{
+    const qsizetype statement = text.indexOf(QStringLiteral("\nSQL: "));
+    if (statement < 0)
+        return text;
+    const QString reason = text.left(statement).trimmed();
+    // A refusal whose driver said nothing still tells the user what happened.
+    return reason.isEmpty() ? QStringLiteral("O banco de dados recusou a operação.") : reason;
+}
+
+QString UserMessage(const std::exception& error)
+{
+    if (const auto* database = dynamic_cast<const DatabaseError*>(&error); database && !database->DatabaseMessage().isEmpty())
+        return WithoutStatement(database->DatabaseMessage());
+    return WithoutStatement(QString::fromUtf8(error.what()));
+}
+
 bool IsIdentifier(QStringView name)
 {
     // Anchored at the very end: a plain '$' would also accept a trailing newline.

@@ -107,6 +107,13 @@ private:
     QString sqlState_;
 };
 
+// The words a user reads for an error: its reason, without the statement the
+// data layer puts on its "SQL: " line (a refused statement, an unsupported
+// construct), even when another error's text wrapped it. The statement stays
+// in what(), for the technical details and the logs.
+QString WithoutStatement(const QString& text);
+QString UserMessage(const std::exception& error);
+
 // Refuses any name that is not a plain SQL identifier, optionally schema
 // qualified ("VORNA.CONFIG_VORNA", "CODIGO_EMPRESA"): letters, digits, '_',
 // '$', '#', starting with a letter, at most three dot-separated parts of at

@@ -6,6 +6,8 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/translation.h"
+
+#include "platform/data/types.h"
 #include "platform/util/abort.h"
 
 #include <QApplication>
@@ -315,7 +317,8 @@ void Application::HandleException(QObject* sender, std::exception_ptr error)
 
 void Application::ShowException(const std::exception& error)
 {
-    QString text = QString::fromUtf8(error.what());
+    // The box speaks to the clerk: a refused statement's SQL is no part of it.
+    QString text = ne::data::UserMessage(error);
     if (text.isEmpty()) text = QStringLiteral("Erro sem mensagem.");
     MessageDlg(text, mtError, mbOK);
 }

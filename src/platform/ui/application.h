@@ -47,7 +47,8 @@ public:
     // shown through the default handler, so a broken handler (for example a
     // server that is down while translating) never hides the first error.
     void HandleException(QObject* sender, std::exception_ptr error);
-    // The default handling: an error message box with the message.
+    // The default handling: an error message box with the message, without
+    // the statement a database error carries (data::UserMessage).
     void ShowException(const std::exception& error);
 
     // The hidden main window; created on first use (the module needs a window

@@ -7,6 +7,7 @@
 
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
+#include "core/error_dialog.h"
 #include "core/module_roads.h"
 #include "server/demo_documents.h"
 #include "platform/data/datasource.h"
@@ -347,6 +348,90 @@ TEST_F(WorkbenchTest, ContentThatCannotBeSearchedIsRefusedAndTheListKept)
     bancada->Word_Search->SetText(QStringLiteral("102"));
     bancada->Word_SearchExit();
     EXPECT_EQ(bancada->lbEmitente->Caption(), QStringLiteral("Embalagens Sul Ltda"));
+}
+
+// The module's error dialog as the clerk meets it, alive over the workbench:
+// every time it shows its text is recorded and it is closed, so that an error reaching it counts as a box too.
+class DialogoDeErroVigiado {
+public:
+    explicit DialogoDeErroVigiado(QStringList& erros) : erros_(erros)
+    {
+        ui::Form::CreateForm(core::F_Erro, ui::App().MainWindow());
+        ui::App().OnException = core::TraduzErro;
+        vigia_.setInterval(5);
+        QObject::connect(&vigia_, &QTimer::timeout, [this] {
+            core::TF_Erro* dialogo = core::F_Erro;
+            if (!dialogo || !dialogo->isVisible() || !dialogo->IsModal() || dialogo->ModalResult() != ui::mrNone)
+                return;
+            exibidos << dialogo->Memo1->Text();
+            dialogo->SpeedButton1Click();
+        });
+        vigia_.start();
+    }
+    ~DialogoDeErroVigiado()
+    {
+        ui::testing::CollectErrors(erros_, ui::testing::Aborts::Collect);
+        if (core::F_Erro)
+            core::F_Erro->Free();
+    }
+    DialogoDeErroVigiado(const DialogoDeErroVigiado&) = delete;
+    DialogoDeErroVigiado& operator=(const DialogoDeErroVigiado&) = delete;
+
+    QStringList exibidos;
+
+private:
+    QStringList& erros_;
+    QTimer vigia_;
+};
+
+// A NUL pasted into the search is refused by the bar itself on every tab and
+// field, in one box that names no SQL; leaving the field first (the supplier
+// code's name lookup) adds no box of its own.
+TEST_F(WorkbenchTest, ANulCharacterInTheSearchIsRefusedInOneBoxBeforeAnySql)
+{
+    DialogoDeErroVigiado dialogoDeErro(erros);
+    const QString colado = QStringLiteral("12") + QChar(u'\0') + QStringLiteral("34");
+    const auto linhas = [](data::Query& q) {
+        QStringList chaves;
+        if (q.Active())
+            for (q.First(); !q.Eof(); q.Next())
+                chaves << q.Fields(0).AsString();
+        return chaves;
+    };
+    const std::pair<ui::TabSheet*, data::Query*> abas[] = {{bancada->tsNotasEntrada, bancada->Q_Nota_Entrada},
+                                                           {bancada->tsImportacaoXML, bancada->Q_ImportaXML},
+                                                           {bancada->tsMultiCte, bancada->Q_MultiCTE}};
+    for (const auto& [aba, consulta] : abas) {
+        bancada->Word_Search->SetText({});
+        if (bancada->pgPrincipal->ActivePage() != aba)
+            ui::testing::ClickTab(bancada->pgPrincipal, aba);
+        for (int campo = 0; campo < CamposPesquisa().size(); ++campo) {
+            SCOPED_TRACE((aba->objectName() + u' ' + CamposPesquisa().at(campo)).toStdString());
+            bancada->ComboCampo->SetItemIndex(campo);
+            bancada->ComboCampoCloseUp();
+            const QStringList antes = linhas(*consulta);
+            const size_t caixas = dialogs.Seen().size();
+            dialogs.Expect(QStringLiteral("caractere nulo"));
+            ui::FocusControl(bancada->Word_Search);
+            QApplication::processEvents();
+            bancada->Word_Search->insert(colado); // as a paste does
+            ui::testing::PressKey(bancada, Qt::Key_Tab);
+            ClickButton(bancada, QStringLiteral("btnLocaliza"));
+            QApplication::processEvents();
+            dialogs.VerifyDone();
+
+            ASSERT_EQ(dialogs.Seen().size(), caixas + 1) << "one box for one refusal";
+            const QString texto = dialogs.Seen().back().text;
+            EXPECT_TRUE(texto.contains(u'"' + CamposPesquisa().at(campo) + u'"')) << texto.toStdString();
+            for (const char* tecnico : {"SELECT", "FROM", "WHERE", "VORNA", "NOTA_ENTRADA", "MDE", ":PESQUISA"})
+                EXPECT_FALSE(texto.contains(QString::fromLatin1(tecnico), Qt::CaseInsensitive))
+                    << tecnico << " in: " << texto.toStdString();
+            EXPECT_TRUE(dialogoDeErro.exibidos.isEmpty()) << dialogoDeErro.exibidos.join(u'\n').toStdString();
+            EXPECT_EQ(linhas(*consulta), antes) << "the list stays as it was";
+            EXPECT_TRUE(bancada->lbEmitente->Caption().isEmpty());
+        }
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 TEST_F(WorkbenchTest, ATitleClickOrdersTheListAndASecondOneReversesIt)

@@ -1,4 +1,5 @@
 #include "platform/ui/menu.h"
+#include "platform/data/types.h"
 #include "support/ui_testing.h"
 #include "platform/ui/translation.h"
 #include "platform/util/abort.h"
@@ -329,6 +330,46 @@ TEST_F(FormTest, ErrorsOfUserEventsReachTheHandlerButAbortIsSilent)
     form->B_Cancela->OnClick = [] { throw std::runtime_error("ORA-03113: fim de arquivo"); };
     testing::ClickButton(form.get(), "B_Cancela");
     App().OnException = nullptr;
+}
+
+// The plain error box (no error dialog installed) tells the clerk the reason
+// only: the statement a database refusal carries, even inside another
+// error's text, is technical and stays out of it.
+TEST_F(FormTest, TheDefaultErrorBoxShowsTheReasonWithoutTheStatement)
+{
+    auto form = MakeForm<TF_Confirma>();
+    testing::Activate(form.get());
+    App().OnException = nullptr;
+    const QString sql = QStringLiteral("SELECT N.NOTA_ENTRADA\n  FROM VORNA_MAT.NOTA_ENTRADA N\n WHERE N.CHAVE = :CHAVE");
+    const ne::data::DatabaseError recusa(QStringLiteral("O texto do parâmetro 1 contém o caractere nulo (código 0)."),
+                                         sql, QStringLiteral("22021"));
+    struct Caso {
+        const char* nome;
+        std::function<void()> falha;
+        QString mostrado;
+    };
+    const Caso casos[] = {
+        {"database refusal", [&] { throw recusa; }, recusa.DatabaseMessage()},
+        {"wrapped refusal",
+         [&] { throw std::runtime_error("Falha ao gravar a nota.\n" + std::string(recusa.what())); },
+         QStringLiteral("Falha ao gravar a nota.\n") + recusa.DatabaseMessage()},
+        {"refusal without words", [&] { throw ne::data::DatabaseError({}, sql); },
+         QStringLiteral("O banco de dados recusou a operação.")},
+        {"ordinary error", [] { throw std::runtime_error("Nota já lançada!\nVerifique o documento."); },
+         QStringLiteral("Nota já lançada!\nVerifique o documento.")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const size_t antes = dialogs.Seen().size();
+        dialogs.Expect(caso.mostrado.left(20));
+        form->B_Cancela->OnClick = caso.falha;
+        testing::ClickButton(form.get(), "B_Cancela");
+        dialogs.VerifyDone();
+        ASSERT_EQ(dialogs.Seen().size(), antes + 1);
+        EXPECT_EQ(dialogs.Seen().back().text, caso.mostrado);
+        EXPECT_EQ(dialogs.Seen().back().type, mtError);
+    }
+    EXPECT_TRUE(QString::fromUtf8(recusa.what()).contains(sql)) << "the error itself keeps its statement";
 }
 
 TEST(DialogScriptTest, ReportsUnscriptedAndUnansweredDialogs)
