@@ -28,9 +28,23 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFont>
+#include <QKeyEvent>
 
 namespace ne::edoc::janelas {
 namespace {
+
+// Keeps Esc with an open drop-down list: the window's Esc shortcut (Sair)
+// must not take it, so the list alone closes.
+class EscFechaSoLista final : public QObject {
+public:
+    explicit EscFechaSoLista(QWidget* lista) : QObject(lista) { lista->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            event->accept();
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // The note of the NF-e tab with its view row; outside the installations of
 // country 5860 only what the view lets a window list.
@@ -489,6 +503,8 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
     comboModo->SetItems({QStringLiteral("Normal"), QStringLiteral("FS-DA"), QStringLiteral("SCAN"), QStringLiteral("EPEC")});
     comboModo->SetItemIndex(0);
     comboModo->OnCloseUp = [this] { MudaModo(); };
+    // Esc on the open list closes the list, not the window.
+    new EscFechaSoLista(comboModo->view());
     btnAtualizaStatus = new ui::Button(GroupBoxEdoc, QStringLiteral("btnAtualizaStatus"), QStringLiteral("Atualiza"),
                                        QStringLiteral("Consulta e Atualiza Status Serviço"));
     btnAtualizaStatus->SetBounds(232, 40, 80, 24);
@@ -1406,6 +1422,10 @@ void TF_eDocBase::AtualizaStatus()
 
 void TF_eDocBase::MudaModo()
 {
+    // The list closed on the mode in force (Esc, a click outside): nothing
+    // was chosen, so nothing is asked.
+    if (comboModo->ItemIndex() == itemModo_)
+        return;
     if (TipoAbaAtiva() == TipoDocumento::CTe || TipoAbaAtiva() == TipoDocumento::MDFe) {
         // The CT-e and MDF-e modes are changed by their own roads.
         comboModo->SetItemIndex(itemModo_);
@@ -1443,6 +1463,9 @@ void TF_eDocBase::MudaModo()
                                           "Progresso!\n") +
                                QString::fromUtf8(e.what()),
                            ui::mtError, ui::mbOK);
+            // The refused mode is not the one in force.
+            comboModo->SetItemIndex(itemModo_);
+            GroupBoxMotivoContingencia->SetVisible(itemModo_ > 0);
             ConsultaStatusNFe();
             return;
         }
@@ -1686,14 +1709,33 @@ void TF_eDoc_Nativo::StatusNormalEContingencia()
     consulta(ModoParaServidor(svc), lblScan);
 }
 
+void TF_eDoc_Nativo::ExigeComponenteConfigurado()
+{
+    const ParametrosEdoc parametros = CarregaParametrosEdoc(EmpresaAtiva());
+    if (!parametros.cadastrado || parametros.caminhoCertificado.trimmed().isEmpty())
+        throw std::runtime_error(QStringLiteral("Atenção! Parâmetros de documentos eletrônicos não configurados para "
+                                                "a empresa %1: informe o certificado digital nos Parâmetros da NFe.")
+                                     .arg(EmpresaAtiva())
+                                     .toStdString());
+}
+
 void TF_eDoc_Nativo::ConsultaStatusNFe()
 {
     if (!btnAtualizaStatus->Enabled())
         return;
     btnAtualizaStatus->SetEnabled(false);
     exibirLog(QStringLiteral("Consultando Status do Serviço..."));
+    try {
+        ExigeComponenteConfigurado();
+    } catch (...) {
+        // Nothing was asked: no consultation to wait for, the button free.
+        RichProgresso->Clear();
+        btnAtualizaStatus->SetEnabled(true);
+        throw;
+    }
     StatusNormalEContingencia();
     TimerAtualizaStatus->SetEnabled(true);
+    RichProgresso->Clear();
 }
 
 void TF_eDoc_Nativo::VerificaVencimentoCertificado(const QString& tipo)
@@ -1724,7 +1766,9 @@ void TF_eDoc_Nativo::VerificaVencimentoCertificado(const QString& tipo)
 void TF_eDoc_Nativo::EnviaModo(const QString& modo)
 {
     Q_UNUSED(modo);
-    // The component keeps the mode in memory for its next sends.
+    // The component keeps the mode in memory for its next sends; without
+    // its parameters there is no component to send with.
+    ExigeComponenteConfigurado();
 }
 
 // ------------------------------------------------------------------ factory

@@ -317,6 +317,9 @@ private:
     // The normal service into lblSefaz and, when it is not running, the
     // state's contingency service into lblScan.
     void StatusNormalEContingencia();
+    // Raises, saying what is missing, when the company's parameters give no
+    // component (no certificate).
+    void ExigeComponenteConfigurado();
 };
 
 // Registers both windows with the kernel's manager factory, and the

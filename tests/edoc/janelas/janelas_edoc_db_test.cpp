@@ -872,5 +872,89 @@ TEST_F(JanelasEdocTest, ComponentStatusThroughSefazWithItsTimeLimit)
     EXPECT_TRUE(pedidos.first().body.contains("<cUF>42</cUF><xServ>STATUS</xServ>"));
 }
 
+
+// Company 1 on the fiscal components with none of its e-document parameters
+// (certificate) filled: the clerk's status query and mode change must say
+// so at once instead of leaving the window waiting or claiming success.
+class JanelaSemParametrosTest : public JanelasEdocTest {
+protected:
+    void SetUp() override
+    {
+        JanelasEdocTest::SetUp();
+        Exec(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 1"));
+        Nota(740001, "D");
+    }
+};
+
+TEST_F(JanelaSemParametrosTest, AtualizaEndsAtOnceSayingWhatIsMissing)
+{
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDoc_Nativo*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    WhileModal([&] {
+        ASSERT_TRUE(janela->btnAtualizaStatus->Enabled());
+        QDeadlineTimer prazo(15000);
+        ui::testing::ClickButton(janela, "btnAtualizaStatus");
+        while (!janela->btnAtualizaStatus->Enabled() && !prazo.hasExpired())
+            QTest::qWait(50);
+        EXPECT_FALSE(prazo.hasExpired()) << "Atualiza still waiting after 15 s";
+        EXPECT_TRUE(janela->btnAtualizaStatus->Enabled());
+        EXPECT_FALSE(janela->TimerAtualizaStatus->Enabled()) << "nothing was read: no three-minute wait";
+        const QString progresso = janela->RichProgresso->Text();
+        EXPECT_FALSE(progresso.contains("Consultando Status do Serviço")) << progresso.toStdString();
+        EXPECT_TRUE(progresso.contains("não configurad")) << progresso.toStdString();
+        janela->Close();
+    });
+    g->gerenciarNFe(740001);
+}
+
+TEST_F(JanelaSemParametrosTest, EscOnTheOpenModeListOnlyClosesTheList)
+{
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    WhileModal([&] {
+        ui::testing::ScriptedDialogs dialogs;  // no question may come
+        const int antes = janela->comboModo->ItemIndex();
+        FocusControl(janela->comboModo);
+        QApplication::processEvents();
+        QTest::keyClick(janela->comboModo, Qt::Key_Down, Qt::AltModifier);  // opens the list
+        QAbstractItemView* lista = janela->comboModo->view();
+        ASSERT_TRUE(lista->isVisible());
+        QTest::keyClick(lista, Qt::Key_Escape);
+        QTest::qWait(100);
+        EXPECT_FALSE(lista->isVisible());
+        EXPECT_TRUE(janela->isVisible()) << "Esc on the list closed the window";
+        EXPECT_EQ(janela->comboModo->ItemIndex(), antes);
+        EXPECT_TRUE(dialogs.Seen().empty());
+        janela->Close();
+    });
+    g->gerenciarNFe(740001);
+}
+
+TEST_F(JanelaSemParametrosTest, AModeChangeWithoutParametersFailsAndKeepsTheMode)
+{
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    ASSERT_NE(janela, nullptr);
+    WhileModal([&] {
+        const int vigente = janela->comboModo->ItemIndex();
+        ASSERT_GE(janela->comboModo->Items().indexOf("EPEC"), 0);
+        ui::testing::ScriptedDialogs dialogs;
+        dialogs.Expect("Deseja realmente mudar o Modo de Transmissão?", ui::mrYes);
+        dialogs.Expect("Problemas ao alterar Modo!");
+        janela->comboModo->SetText("EPEC");
+        janela->MudaModo();
+        for (const ui::DialogRequest& visto : dialogs.Seen())
+            EXPECT_FALSE(visto.text.contains("com sucesso")) << visto.text.toStdString();
+        EXPECT_EQ(janela->comboModo->ItemIndex(), vigente) << "back to the mode in force";
+        EXPECT_FALSE(janela->RichProgresso->Text().contains("com sucesso"));
+        EXPECT_TRUE(janela->RichProgresso->Text().contains("não configurad"))
+            << janela->RichProgresso->Text().toStdString();
+        janela->Close();
+    });
+    g->gerenciarNFe(740001);
+}
+
 } // namespace
 } // namespace ne::edoc::janelas
