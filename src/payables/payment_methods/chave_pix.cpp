@@ -78,6 +78,10 @@ QString NormalizaChavePix(const QString& tipoChave, const QString& chave)
 
 std::optional<QString> DigitaChavePix(const QString& tipoChave, const QString& texto, QChar tecla)
 {
+    // A clerk who types the country prefix himself starts with its "+":
+    // the prefix is then his, not added again.
+    if (tipoChave == kChaveTelefone && tecla == u'+' && texto.isEmpty())
+        return QString(tecla);
     if (tipoChave == kChaveTelefone && !tecla.isDigit())
         return std::nullopt;
     // A CNPJ's first twelve positions may be letters, stored upper-cased.

@@ -35,7 +35,9 @@ QString NormalizaChavePix(const QString& tipoChave, const QString& chave);
 // The telephone aid while a key is typed: the key memo's text after `tecla`
 // is typed at its end (`texto` as it was), or nothing when the key is
 // discarded. Telephone keys take digits only, the first one getting the
-// country prefix +55; CPF/CNPJ keys take digits and letters, upper-cased.
+// country prefix +55, unless the key starts with a typed "+" (the clerk
+// types the prefix himself); CPF/CNPJ keys take digits and letters,
+// upper-cased.
 std::optional<QString> DigitaChavePix(const QString& tipoChave, const QString& texto, QChar tecla);
 
 } // namespace ne::payments

@@ -17,6 +17,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/util/abort.h"
 
+#include <QApplication>
+
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
@@ -699,18 +701,39 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbaPix(ui::TabSheet* aba)
     memoQRCode = new ui::DBMemo(aba, QStringLiteral("memoQRCode"), DS_MainTable, QStringLiteral("PIX_QRCODE"));
     memoQRCode->SetBounds(10, 200, 520, 80);
 
-    rgTipoChave->OnClick = [this] { memoChave->SetMaxLength(TamanhoMaximoChavePix(rgTipoChave->ValueOf(rgTipoChave->ItemIndex()))); };
+    // The click comes before the group writes the new type into the row.
+    rgTipoChave->OnClick = [this] {
+        const QString tipo = rgTipoChave->ValueOf(rgTipoChave->ItemIndex());
+        memoChave->SetMaxLength(TamanhoMaximoChavePix(tipo));
+        // On Itaú a key of another type is no key of the new one: the clerk
+        // types it again.
+        data::Field& chave = MainTable->FieldByName(u"CHAVE_PIX");
+        if (BancoModalidade() == 341 && tipo != MainTable->FieldByName(u"TIPO_CHAVE").AsString() && !chave.IsNull()
+            && memoChave->Link().Edit())
+            chave.Clear();
+    };
     memoChave->OnKeyPress = [this](QChar& key) {
         if (key == u'\b')
             return;
         const QString tipo = MainTable->FieldByName(u"TIPO_CHAVE").AsString();
-        const std::optional<QString> texto = DigitaChavePix(tipo, memoChave->Text(), key);
+        // What is selected goes as the key is typed: a key typed over the
+        // whole old one starts afresh.
+        QString antes = memoChave->Text();
+        if (memoChave->hasSelectedText())
+            antes.remove(memoChave->selectionStart(), memoChave->selectedText().size());
+        const std::optional<QString> texto = DigitaChavePix(tipo, antes, key);
         if (!texto)
             key = QChar();
-        else if (texto->size() > memoChave->Text().size() + 1)
+        else if (texto->size() > antes.size() + 1)
             memoChave->SetText(texto->chopped(1));
     };
-    memoChave->OnExit = [this] { ChavePixExit(); };
+    memoChave->OnExit = [this] {
+        // Going to the key type is how a key of the wrong type is put right:
+        // the key is checked when it is left for anything else and on saving.
+        if (QWidget* destino = QApplication::focusWidget(); destino && rgTipoChave->isAncestorOf(destino))
+            return;
+        ChavePixExit();
+    };
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::FormCreate()
@@ -1133,6 +1156,30 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetarCodBarraBoleto()
             const QDate vencimento = DataDoFatorVencimento(partes->fatorVencimento.toInt(), core::DataHoraServidor().date());
             if (vencimento.isValid())
                 MainTable->FieldByName(u"DATA_VENCIMENTO_BOLETO").SetAsDateTime(vencimento.startOfDay());
+            // A slip whose digits check says itself who issued it and how
+            // much it is for: the issuing bank is the slip's (not the
+            // supplier's account bank the row proposes), and what the
+            // bank's layout did not cut is taken from the slip, so the clerk
+            // does not key it in again.
+            if (!VerificaCodigoBarra(codigoBarra)) {
+                data::Field& banco = MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR");
+                if ((banco.IsNull() || banco.AsInteger() != partes->banco) && !NomeBanco(partes->banco).isEmpty()) {
+                    const QVariant tipoAntes = MainTable->FieldByName(u"ID_TIPO_CODBAR").Value();
+                    banco.SetAsInteger(partes->banco);
+                    BancoBoletoExit();
+                    // The bank brought its own layout: the code is cut by it.
+                    if (MainTable->FieldByName(u"ID_TIPO_CODBAR").Value() != tipoAntes) {
+                        SetarCodBarraBoleto();
+                        return;
+                    }
+                }
+                const bool valorCortado = std::any_of(corte.campos.begin(), corte.campos.end(), [](const CampoBoleto& c) {
+                    return c.nomeCampo.compare(u"VALOR_DOCUMENTO", Qt::CaseInsensitive) == 0;
+                });
+                // A slip without an amount (the payer keys it in) leaves it to the clerk.
+                if (!valorCortado && !partes->valor.IsZero())
+                    MainTable->FieldByName(u"VALOR_DOCUMENTO").SetAsDecimal(partes->valor);
+            }
         }
     }
     AtualizaGridBoleto();
@@ -1257,6 +1304,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ChavePixExit()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::Grava()
 {
+    // The field being typed in writes its text into the row first, as
+    // leaving it does: the checks below read what the clerk typed, not what
+    // the row held before.
+    ExecutaOnExit();
     // A slip code still in its field is checked and cut before the row is
     // stored, as leaving the field does: it is not bound to the row.
     if (ActiveControl() == edtCodBar)
@@ -1280,7 +1331,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::Grava()
             indisponivel(QStringLiteral("Atenção: para Forma de Lançamento = \"Transferências via PIX\" é obrigatório o "
                                         "campo \"CHAVE PIX\" prenchido! Por favor verifique"));
     }
-    TF_DetailGrid2::Grava();
+    TF_DetailGridBase::Grava();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::VerificaPix()

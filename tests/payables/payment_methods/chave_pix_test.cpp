@@ -73,6 +73,12 @@ TEST(ChavePix, TelephoneAidAndLengths)
         if (auto novo = DigitaChavePix(kChaveTelefone, texto, tecla))
             texto = *novo;
     EXPECT_EQ(texto, u"+55119");
+    // A prefix typed by the clerk is not doubled.
+    texto.clear();
+    for (QChar tecla : {u'+', u'5', u'5', u'1', u'1', u'+'})
+        if (auto novo = DigitaChavePix(kChaveTelefone, texto, tecla))
+            texto = *novo;
+    EXPECT_EQ(texto, u"+5511");
     EXPECT_FALSE(DigitaChavePix(kChaveCpfCnpj, QStringLiteral("123"), u'.'));
     EXPECT_EQ(DigitaChavePix(kChaveCpfCnpj, QStringLiteral("XT9"), u'c'), QStringLiteral("XT9C"));
     EXPECT_EQ(DigitaChavePix(kChaveEmail, QStringLiteral("a"), u'@'), QStringLiteral("a@"));

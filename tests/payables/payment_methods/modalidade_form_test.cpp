@@ -1,3 +1,4 @@
+#include "payables/payment_methods/chave_pix.h"
 #include "payables/payment_methods/configura_leitor.h"
 #include "payables/payment_methods/leitor_codigo_barras.h"
 #include "payables/payment_methods/modalidade_titulo_pagar.h"
@@ -161,6 +162,64 @@ TEST_F(ModalidadeTest, BankSlipTypedAsLineIsCheckedCutAndSaved)
     EXPECT_EQ(Gravado("LINHA_DIGITAVEL_BOLETO").toString(), kLinha);
     EXPECT_EQ(Gravado("DIGITO_CODIGO_BARRA").toString(), u"9");
     EXPECT_DOUBLE_EQ(Gravado("VALOR").toDouble(), 3700.0) << "the row covers what the payable still owes";
+}
+
+// A right typeable line of a supplier without a bank: the slip itself gives
+// the due date, the amount (none when the slip leaves it to the payer) and
+// the issuing bank when it is registered, whose layout then cuts the line.
+TEST_F(ModalidadeTest, BankSlipLineFillsDueDateAmountAndBank)
+{
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.FORNECEDOR SET CODIGO_BANCO = NULL WHERE CODIGO_FORNECEDOR = 102"));
+    struct Caso {
+        QString linha;
+        QVariant banco;      // null: the slip's bank is not registered
+        QVariant tipoCodBar; // the registered bank's default layout
+        QVariant valor;      // null: left for the clerk
+        QDate vencimento;
+    } casos[] = {
+        {kLinha, 237, 1, 3700.0, {}},
+        // A registered bank without slip layouts.
+        {QStringLiteral("10491234566789012345767890123457116920000123456"), 104, QVariant(), 1234.56, QDate(2027, 1, 15)},
+        {QStringLiteral("10491234566789012345767890123457116920000000000"), 104, QVariant(), QVariant(), QDate(2027, 1, 15)},
+        {QStringLiteral("99991234596789012345767890123457116920000005000"), QVariant(), QVariant(), 50.0, QDate(2027, 1, 15)},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.linha.toStdString());
+        ApagaLinhas();
+        rows->Abre(kTitulo);
+        NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+            Banco(QStringLiteral("237"));
+            Forma(QStringLiteral("Pagamento de Títulos de Outros Bancos"));
+            ASSERT_EQ(f.pgFormaLancamento->ActivePage(), f.abas[SubAba::Boleto]);
+            ASSERT_TRUE(f.MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").IsNull());
+            QTest::mouseClick(f.rgTipoLayout->ItemButton(1), Qt::LeftButton);
+            Digita(&f, QStringLiteral("edtCodBar"), c.linha);
+            Sai();
+            const data::Field& vencimento = f.MainTable->FieldByName(u"DATA_VENCIMENTO_BOLETO");
+            ASSERT_FALSE(vencimento.IsNull());
+            if (c.vencimento.isValid()) {
+                EXPECT_EQ(vencimento.AsDateTime().date(), c.vencimento);
+            }
+            EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").Value().isNull(), c.banco.isNull());
+            if (!c.banco.isNull()) {
+                EXPECT_EQ(f.MainTable->FieldByName(u"CODIGO_BANCO_FORNECEDOR").AsFloat(), c.banco.toDouble());
+                EXPECT_FALSE(f.lblBancoBoleto->Caption().isEmpty()) << "the bank's name is shown";
+            }
+            EXPECT_EQ(f.MainTable->FieldByName(u"ID_TIPO_CODBAR").Value().isNull(), c.tipoCodBar.isNull());
+            if (!c.tipoCodBar.isNull()) {
+                EXPECT_EQ(f.MainTable->FieldByName(u"ID_TIPO_CODBAR").AsFloat(), c.tipoCodBar.toDouble());
+                EXPECT_EQ(f.MainTable->FieldByName(u"CAMPO_LIVRE").AsString(), u"3381260007827139500006330")
+                    << "the bank's layout cut the line";
+            }
+            EXPECT_EQ(f.MainTable->FieldByName(u"VALOR_DOCUMENTO").IsNull(), c.valor.isNull());
+            if (!c.valor.isNull()) {
+                EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(u"VALOR_DOCUMENTO").AsFloat(), c.valor.toDouble());
+            }
+            dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
+            f.Close();
+        });
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 TEST_F(ModalidadeTest, TaxSlipIsDecomposedIntoItsFourBlocks)
@@ -423,6 +482,118 @@ TEST_F(ModalidadeTest, PixKeyOfEachTypeIsCheckedAndStored)
         dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrNo);
         f.Close();
     });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// What the clerk types after a refused key is what is checked and stored,
+// whether he saves with the button or answers the question of leaving; and
+// on Itaú a new key type starts a new key.
+TEST_F(ModalidadeTest, PixKeyRefusedOnSavingIsCorrectedAsTyped)
+{
+    struct Caso {
+        const char* tipo;
+        QString codigo;
+        QString digitado;
+        QString armazenado;
+        bool saindo;
+    } casos[] = {
+        {"Telefone", kChaveTelefone, QStringLiteral("11987654321"), QStringLiteral("+5511987654321"), false},
+        {"Telefone", kChaveTelefone, QStringLiteral("+5511987654321"), QStringLiteral("+5511987654321"), true},
+        {"E-mail", kChaveEmail, QStringLiteral("Financeiro@Fornecedor.com.br"), QStringLiteral("financeiro@fornecedor.com.br"),
+         false},
+        {"CPF/CNPJ", kChaveCpfCnpj, QStringLiteral("11222333000181"), QStringLiteral("11222333000181"), true},
+        {"CPF/CNPJ", kChaveCpfCnpj, QStringLiteral("529.982.247-25"), QStringLiteral("52998224725"), false},
+        {"Chave Aleatória", kChaveAleatoria, QStringLiteral("7D9F0335-8DCC-4054-9BF9-0DBD61D36906"),
+         QStringLiteral("7d9f0335-8dcc-4054-9bf9-0dbd61d36906"), false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + " " + c.digitado.toStdString());
+        ApagaLinhas();
+        rows->Abre(kTitulo);
+        NovaLinha([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+            Banco(QStringLiteral("341"));
+            Forma(QStringLiteral("PIX TRANSFERÊNCIA"));
+            FavorecidoValido(&f);
+            QTest::mouseClick(f.rgTipoChave->ItemButton(f.rgTipoChave->Items().indexOf(QStringLiteral("CPF/CNPJ"))),
+                              Qt::LeftButton);
+            Digita(&f, QStringLiteral("memoChave"), QStringLiteral("11222333000182"));
+            dialogs.Expect(QStringLiteral("dígito verificador inválido"));
+            ClickButton(&f, QStringLiteral("B_Grava"));
+            ASSERT_TRUE(f.isVisible()) << "the refused key keeps the form open";
+            EXPECT_EQ(QApplication::focusWidget(), f.memoChave);
+
+            // Straight from the refused key to its type: no second refusal.
+            QTest::mouseClick(f.rgTipoChave->ItemButton(f.rgTipoChave->Items().indexOf(QString::fromUtf8(c.tipo))),
+                              Qt::LeftButton);
+            EXPECT_EQ(f.MainTable->FieldByName(u"TIPO_CHAVE").AsString(), c.codigo);
+            if (c.codigo != kChaveCpfCnpj) {
+                EXPECT_TRUE(f.memoChave->Text().isEmpty()) << "an Itaú key of another type is typed again";
+            }
+            Digita(&f, QStringLiteral("memoChave"), c.digitado);
+            if (c.saindo) {
+                dialogs.Expect(QStringLiteral("Dados alterados"), ui::mrYes);
+                f.Close();
+            } else {
+                ClickButton(&f, QStringLiteral("B_Grava"));
+            }
+        });
+        EXPECT_EQ(Gravado("TIPO_CHAVE").toString(), c.codigo);
+        EXPECT_EQ(Gravado("CHAVE_PIX").toString(), c.armazenado);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Modifica of a saved key: the key typed over it, or under another type, is
+// the one checked and stored, even when the clerk saves without leaving it.
+TEST_F(ModalidadeTest, PixKeyOfASavedRowIsChangedAsTyped)
+{
+    struct Caso {
+        QString tipoSalvo;
+        QString chaveSalva;
+        const char* novoTipo;  // nullptr: the saved type stays
+        QString digitado;
+        QString tipoGravado;
+        QString chaveGravada;
+    } casos[] = {
+        {kChaveEmail, QStringLiteral("pagar@fornecedor.com.br"), "CPF/CNPJ", QStringLiteral("11222333000181"),
+         kChaveCpfCnpj, QStringLiteral("11222333000181")},
+        {kChaveEmail, QStringLiteral("pagar@fornecedor.com.br"), "Telefone", QStringLiteral("21912345678"), kChaveTelefone,
+         QStringLiteral("+5521912345678")},
+        // Typed over the whole old key, as entering the field selects it.
+        {kChaveTelefone, QStringLiteral("+5511987654321"), nullptr, QStringLiteral("21912345678"), kChaveTelefone,
+         QStringLiteral("+5521912345678")},
+        {kChaveTelefone, QStringLiteral("+5511987654321"), nullptr, QStringLiteral("+5521912345678"), kChaveTelefone,
+         QStringLiteral("+5521912345678")},
+        {kChaveCpfCnpj, QStringLiteral("11222333000181"), nullptr, QStringLiteral("52998224725"), kChaveCpfCnpj,
+         QStringLiteral("52998224725")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE((c.chaveSalva + u' ' + c.digitado).toStdString());
+        ApagaLinhas();
+        data::Params valores;
+        valores.CreateParam(data::ftString, QStringLiteral("TIPO")).SetAsString(c.tipoSalvo);
+        valores.CreateParam(data::ftString, QStringLiteral("CHAVE")).SetAsString(c.chaveSalva);
+        standIn.Db().ExecSQL(QStringLiteral(
+            "INSERT INTO VORNA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
+            "MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE, TIPO_CHAVE, CHAVE_PIX, FINALIDADE_DOC, CNPJ_CPF_FAVORECIDO, "
+            "TIPO_PESSOA_FAVORECIDO) VALUES (900, 21, 100, '45', 341, :TIPO, :CHAVE, '20', '11222333000181', 'J')"),
+            valores);
+        rows->Abre(kTitulo);
+        ui::testing::WhileModal([&] {
+            auto& f = *form;
+            if (c.novoTipo)
+                QTest::mouseClick(f.rgTipoChave->ItemButton(f.rgTipoChave->Items().indexOf(QString::fromUtf8(c.novoTipo))),
+                                  Qt::LeftButton);
+            ui::FocusControl(f.memoChave);
+            QApplication::processEvents();
+            f.memoChave->selectAll();
+            QTest::keyClicks(f.memoChave, c.digitado);
+            ClickButton(form, QStringLiteral("B_Grava"));
+        });
+        form->AlteraRegistro(*rows);
+        EXPECT_EQ(Gravado("TIPO_CHAVE").toString(), c.tipoGravado);
+        EXPECT_EQ(Gravado("CHAVE_PIX").toString(), c.chaveGravada);
+    }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
