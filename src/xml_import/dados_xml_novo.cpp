@@ -7,6 +7,7 @@
 
 #include "entry_invoice/workbench/dados_xml_roads.h"
 #include "fiscal_xml/engine/document.h"
+#include "fiscal_xml/engine/errors.h"
 #include "platform/net/net_error.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/menu.h"
@@ -68,6 +69,17 @@ QByteArray LeArquivo(const QString& caminho)
     if (!lido.refusal.isEmpty())
         throw std::runtime_error(lido.refusal.toStdString());
     return std::move(lido.content);
+}
+
+// What the clerk is told when a file given as CT-e is something else.
+QString NaoECTe(const std::string& raiz)
+{
+    const QString elemento = QString::fromStdString(raiz).section(u':', -1);
+    if (elemento == u"nfeProc" || elemento == u"NFe")
+        return QStringLiteral("O arquivo informado não é um CT-e: é uma NF-e.");
+    if (elemento.isEmpty())
+        return QStringLiteral("O arquivo informado não é um CT-e.");
+    return QStringLiteral("O arquivo informado não é um CT-e (o documento começa por \"%1\").").arg(elemento);
 }
 
 QString TextoDoErro(const std::exception& erro) { return QString::fromUtf8(erro.what()); }
@@ -351,7 +363,12 @@ QString TF_Dados_XML_Novo::retornaVersao(const QByteArray& texto, bool cte)
     if (!cte)
         return VersaoNFeDoTexto(QString::fromUtf8(texto));
     xml::Document documento(texto.toStdString());
-    return QString::fromStdString(VersaoCTe(documento));
+    try {
+        return QString::fromStdString(VersaoCTe(documento));
+    } catch (const xml::InterfaceNotSupportedError&) {
+        // The clerk chose CT-e and gave another document, most often an NF-e.
+        throw std::runtime_error(NaoECTe(documento.DOM().document_element().name()).toStdString());
+    }
 }
 
 QByteArray TF_Dados_XML_Novo::BaixaNFe(const QString& chave)
@@ -518,10 +535,13 @@ void TF_Dados_XML_Novo::B_ImportaClick()
     if (cte && !pasta) {
         try {
             form = inicializaDePara(LeArquivo(arquivoCte), QStringLiteral("CTE"));
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& erro) {
+            // The box is the clerk's message: the import stops without a second one.
             ui::MessageDlgCaption(QStringLiteral("Erro ao Recuperar XML do Cte! "), TextoDoErro(erro), ui::mtError,
                                   ui::mbOK);
-            throw;
+            Abort();
         }
     } else if (pasta) {
         const QString chave = edtChaveAcesso->Text();
@@ -565,7 +585,7 @@ void TF_Dados_XML_Novo::B_ImportaClick()
             throw;
         } catch (const std::exception& erro) {
             ui::MessageDlgCaption(kErroImportar, TextoDoErro(erro), ui::mtError, ui::mbOK);
-            throw;
+            Abort();
         }
     }
 

@@ -30,6 +30,20 @@ std::string DataDocumento(const std::string& data)
     return parte(8, 2) + "/" + parte(5, 2) + "/" + parte(0, 4);
 }
 
+namespace {
+
+// The emission date of the header: the later layouts give it with the time
+// (dhEmi), NF-e 2.00 and the first CT-e layouts as a date alone (dEmi).
+std::string DataEmissaoDe(const xml::Node& ide)
+{
+    std::string data = TextoFilho(ide, "dhEmi");
+    if (data.empty())
+        data = TextoFilho(ide, "dEmi");
+    return DataDocumento(data);
+}
+
+} // namespace
+
 int GrupoAchatado::Coluna(const std::string& nome) const
 {
     const auto encontrada = std::find(colunas.begin(), colunas.end(), nome);
@@ -155,7 +169,7 @@ void LeNFeDaRaiz(const xml::Node& raiz, DocumentoImportado& lido)
     const xml::Node transp = FilhoOuNulo(inf, "transp");
 
     lido.ChaveAcessoNFe = inf.IsNull() ? std::string() : std::string(inf.DOMNode().attribute("Id").value());
-    lido.DataEmissao = DataDocumento(TextoFilho(ide, "dhEmi"));
+    lido.DataEmissao = DataEmissaoDe(ide);
     lido.NumeroNota = TextoFilho(ide, "nNF");
     lido.Serie = TextoFilho(ide, "serie");
     lido.Especie = TextoFilho(ide, "mod");
@@ -246,7 +260,7 @@ void LeCTeDaRaiz(const xml::Node& raiz, DocumentoImportado& lido)
 
     const std::string id = inf.IsNull() ? std::string() : std::string(inf.DOMNode().attribute("Id").value());
     lido.ChaveAcessoNFe = id.size() == 47 ? id.substr(3, 44) : id;
-    lido.DataEmissao = DataDocumento(TextoFilho(ide, "dhEmi"));
+    lido.DataEmissao = DataEmissaoDe(ide);
     lido.NumeroNota = TextoFilho(ide, "nCT");
     lido.cfopCTe = TextoFilho(ide, "CFOP");
     lido.Serie = TextoFilho(ide, "serie");

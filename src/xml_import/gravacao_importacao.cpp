@@ -1629,6 +1629,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DepoisDaGravacao(double sequencia
             GravDepoisDoCommit(numero, QStringLiteral("abertura da nota"), [&] { throw e; });
         }
     }
+    importacaoConcluida_ = true;
     Close();
 }
 
@@ -1660,6 +1661,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ConcluiRevisao(double sequencial)
         GravDepoisDoCommit(numero, QStringLiteral("abertura da nota"),
                            [&] { abreNotaImportada(CodigoEmpresa, sequencial); });
     }
+    importacaoConcluida_ = true;
     Close();
 }
 

@@ -22,6 +22,7 @@
 #include "platform/report/dataset_rows.h"
 #include "platform/report/preview.h"
 #include "platform/ui/db_grid.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/prompts.h"
 #include "platform/util/abort.h"
 
@@ -636,6 +637,22 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormShow()
     AtualizaAvisosReferencias();
     vCategoriaServico = 0;
     HabilitaDesabilitaImpostoEntradaAutomatico();
+    estadoCarregado_ = EstadoDoTrabalho();
+}
+
+QVariantList TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::EstadoDoTrabalho() const
+{
+    QVariantList estado{edt_DataEmi->Date(), edt_Data->Date(), edt_CategoriaEntrada->Text().trimmed()};
+    for (const data::MemTable* tabela : {RxMemoryData, RxMTitulos, RxMDistribuicaoCusto, RxMemoryOrdemCompra,
+                                         RxMemoryBO, RxMemoryOcAnimais}) {
+        estado << tabela->FetchedCount();
+        // The row being typed into counts with what it holds now.
+        for (int i = 0; i < tabela->FetchedCount(); ++i)
+            if (const data::Record* r = tabela->RecordAt(i))
+                for (const QVariant& valor : r->values)
+                    estado << valor;
+    }
+    return estado;
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaAvisosReferencias()
@@ -662,6 +679,24 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaAvisosReferencias()
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormClose(ui::CloseAction& action)
 {
     TF_DetailGrid5::FormClose(action);
+    // Closing without importing discards the dates, the category and the
+    // mapping the clerk gave: asked as the invoice's own form asks. Nobody
+    // answers in the unattended multi CT-e import.
+    if (!importacaoConcluida_ && !vImportacaoMultiCTe && estadoCarregado_ &&
+        EstadoDoTrabalho() != *estadoCarregado_) {
+        switch (ui::MessageDlg(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mtConfirmation,
+                               ui::mbYesNoCancel)) {
+        case ui::mrYes:
+            // A refused or failed import raises and keeps the form open.
+            B_GravaClick();
+            break;
+        case ui::mrNo:
+            break;
+        default:
+            action = ui::CloseAction::None;
+            return;
+        }
+    }
     // Whatever was loaded goes with the form.
     for (data::MemTable* tabela : {RxMDistribuicaoCusto, RxMDistribuicaoCustoAux, RxMemoryBO, RxMemoryData,
                                    RxMemoryDataAux, RxMemoryDocRelacionados, RxMemoryOrdemCompra, RxMemoryOcAnimais,

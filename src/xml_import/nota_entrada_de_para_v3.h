@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -413,6 +414,11 @@ protected:
     void FormClose(ui::CloseAction& action) override;
 
 private:
+    // The clerk's work on the loaded document (dates, category, the rows of
+    // the grids), to tell at closing whether anything would be lost.
+    QVariantList EstadoDoTrabalho() const;
+    std::optional<QVariantList> estadoCarregado_;
+    bool importacaoConcluida_ = false;
     QString PrefixoFalha() const;
     void ConcluiRevisao(double sequencial);
     void VerificaAntesDaGravacao();

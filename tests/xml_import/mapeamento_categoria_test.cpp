@@ -340,7 +340,10 @@ TEST_F(MapeamentoCategoriaTest, ACteGivesOneFreightRow)
             EXPECT_DOUBLE_EQ(t.FieldByName(u"AliquotaPis").AsFloat(), 0);
             EXPECT_DOUBLE_EQ(t.FieldByName(u"ValorCofins").AsFloat(), 0);
         }
+        // The clerk leaves the mapped rows without importing them.
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
         form->Close();
+        EXPECT_FALSE(form->isVisible());
     }
     auto form = Abre("cte-3.00.xml", QStringLiteral("CTE"));
     DaCategoria(*form, QDate(2018, 11, 1), QString::number(kCategoriaTeste));

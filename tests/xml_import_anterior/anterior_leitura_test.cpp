@@ -30,12 +30,12 @@ DocumentoImportado Le(const std::string& texto, TipoDocumento tipo, GeracaoImpor
     return LeDocumentoAnterior(documento, tipo, geracao);
 }
 
-TEST(AnteriorLeitura, NFe200LeavesTheEmissionDateToTheClerk)
+TEST(AnteriorLeitura, NFe200ReadsItsEmissionDate)
 {
     const DocumentoImportado d = Le(Amostra("nfe-2.00.xml"), TipoDocumento::NFe, GeracaoImportacao::Primeira);
     EXPECT_EQ(d.versao, "2.00");
-    // The layout carries dEmi; the form reads dhEmi, so the clerk types it.
-    EXPECT_EQ(d.DataEmissao, "//");
+    // The layout gives the date alone, in dEmi.
+    EXPECT_EQ(d.DataEmissao, "01/10/2014");
     EXPECT_EQ(d.ChaveAcessoNFe, "NFe43141084564563456345645610008660511960855863");
     EXPECT_EQ(d.itens.size(), 3u);
     EXPECT_EQ(d.ValorTotal, "117.87");

@@ -134,6 +134,9 @@ protected:
         dialogo->RGPTIPO->SetItemIndex(1);
         dialogo->RGTipoImportacao->SetItemIndex(pasta ? 1 : 0);
     }
+    // "&Importa" clicked as the clerk does: what the click raises reaches the
+    // application's error handling, whose box the script must also answer.
+    void Clica() { dialogo->B_Importa->FireClick(); }
     QString Importa()
     {
         try {
@@ -302,35 +305,63 @@ TEST_F(DadosXmlTest, ManagerWithoutTheNoteGivesTheAdvice)
     dialogo->edt_ChaveAcesso->SetText(kChave310);
     dialogs.Expect(QStringLiteral("Nota Fiscal não encontrada! \r\nPor favor, verifique estes passos:\r\n\r\n1)"));
     dialogs.Expect(QStringLiteral("Nota Fiscal não encontrada!"));
-    EXPECT_TRUE(Importa().startsWith(QStringLiteral("Nota Fiscal não encontrada!")));
+    Clica();
+    EXPECT_EQ(dialogs.Pending(), 0);
     ASSERT_EQ(dialogs.Seen().size(), 2u);
     EXPECT_EQ(dialogs.Seen()[1].caption, QStringLiteral("Erro ao importar XML"));
     EXPECT_TRUE(mostrados.empty());
 }
 
-// The server's other answers: an exception of its own is shown by its
-// message; an error status by the client's text; neither opens a form.
-TEST_F(DadosXmlTest, ManagerFailuresAreShownAndPassedOn)
+// Every failure of the import is shown once, in the box titled for it, and
+// opens no form: the server's exception answer, an error status, a file
+// given as CT-e that is an NF-e.
+TEST_F(DadosXmlTest, EachImportFailureIsShownInOneBox)
 {
-    manager.InjetaResposta(QStringLiteral("/ManagerAPIWeb/nfe/xml"),
-                           "EXCEPTION|EspdManagerException|Grupo SERRA_AZUL sem acesso ao documento");
-    Prepara();
-    dialogo->edt_ChaveAcesso->SetText(kChave310);
-    dialogs.Expect(QStringLiteral("Grupo SERRA_AZUL sem acesso ao documento"));
-    EXPECT_EQ(Importa(), QStringLiteral("Grupo SERRA_AZUL sem acesso ao documento"));
-
     test::LoopbackService quebrado;
     quebrado.On("GET", QStringLiteral("/ManagerAPIWeb/nfe/xml"), test::CannedReply{.status = 500, .body = "erro"});
-    data::Params p;
-    p.CreateParam(data::ftString, QStringLiteral("P")).SetAsString(QString::number(quebrado.BaseUrl().port()));
-    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_PORTA = :P WHERE CODIGO_EMPRESA = 1"), p);
-    Prepara();
-    dialogo->edt_ChaveAcesso->SetText(kChave310);
-    dialogs.Expect(QStringLiteral("HTTP 500"));
-    EXPECT_TRUE(Importa().contains(u"HTTP 500"));
-    ASSERT_EQ(dialogs.Seen().size(), 2u);
-    for (const ui::DialogRequest& visto : dialogs.Seen())
-        EXPECT_EQ(visto.caption, QStringLiteral("Erro ao importar XML"));
+    QTemporaryDir pasta;
+    const QString nfe = pasta.filePath(QStringLiteral("nota.xml"));
+    Grava(nfe, QByteArray::fromStdString(Amostra("nfe-4.00-3-items.xml")));
+    struct Caso {
+        const char* nome;
+        std::function<void()> prepara;
+        QString caption, texto;
+    };
+    const std::vector<Caso> casos = {
+        {"exceção do servidor",
+         [&] {
+             manager.InjetaResposta(QStringLiteral("/ManagerAPIWeb/nfe/xml"),
+                                    "EXCEPTION|EspdManagerException|Grupo SERRA_AZUL sem acesso ao documento");
+             Prepara();
+             dialogo->edt_ChaveAcesso->SetText(kChave310);
+         },
+         QStringLiteral("Erro ao importar XML"), QStringLiteral("Grupo SERRA_AZUL sem acesso ao documento")},
+        {"HTTP 500",
+         [&] {
+             data::Params p;
+             p.CreateParam(data::ftString, QStringLiteral("P")).SetAsString(QString::number(quebrado.BaseUrl().port()));
+             db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_PORTA = :P WHERE CODIGO_EMPRESA = 1"), p);
+             Prepara();
+             dialogo->edt_ChaveAcesso->SetText(kChave310);
+         },
+         QStringLiteral("Erro ao importar XML"), QStringLiteral("HTTP 500")},
+        {"NF-e como CT-e",
+         [&] {
+             EscolheCte(false);
+             dialogo->edt_ChaveAcesso->SetText(nfe);
+         },
+         QStringLiteral("Erro ao Recuperar XML do Cte! "), QStringLiteral("O arquivo informado não é um CT-e: é uma NF-e.")},
+    };
+    for (const Caso& c : casos) {
+        c.prepara();
+        const std::size_t antes = dialogs.Seen().size();
+        dialogs.Expect(c.texto);
+        Clica();
+        EXPECT_EQ(dialogs.Pending(), 0) << c.nome;
+        ASSERT_EQ(dialogs.Seen().size(), antes + 1) << c.nome;
+        EXPECT_EQ(dialogs.Seen().back().caption, c.caption) << c.nome;
+        EXPECT_TRUE(dialogs.Seen().back().text.contains(c.texto)) << c.nome;
+    }
     EXPECT_EQ(quebrado.Requests().size(), 1);
     EXPECT_TRUE(mostrados.empty());
 }
@@ -436,10 +467,16 @@ TEST_F(DadosXmlTest, PipesAndOversizedFilesAreRefusedAtOnce)
     EscolheCte(false);
     dialogo->edt_ChaveAcesso->SetText(fifo);
     dialogs.Expect(QStringLiteral("é um pipe, e a importação lê apenas arquivos comuns."));
-    EXPECT_TRUE(noPrazo([this] { return Importa(); }).contains(u"é um pipe")) << "shown and passed on";
+    noPrazo([this] {
+        Clica();
+        return QString();
+    });
     dialogo->edt_ChaveAcesso->SetText(esparso);
     dialogs.Expect(acima);
-    EXPECT_TRUE(noPrazo([this] { return Importa(); }).contains(acima));
+    noPrazo([this] {
+        Clica();
+        return QString();
+    });
 
     EscolheCte(true);
     dialogo->edt_ChaveAcesso->SetText(pasta.path());
@@ -545,10 +582,10 @@ TEST_F(DadosXmlTest, TheEarlierFormsLoadTheirDocuments)
     };
     ImportaUmDeCadaLayout();
     ASSERT_EQ(cargas.size(), 4u);
-    // NF-e 2.00: the clerk types the emission date.
+    // NF-e 2.00: the date of dEmi, fixed.
     EXPECT_EQ(cargas[0].documento, QStringLiteral("866051"));
-    EXPECT_EQ(cargas[0].emissao, QString());
-    EXPECT_TRUE(cargas[0].emissaoEditavel);
+    EXPECT_EQ(cargas[0].emissao, QStringLiteral("01/10/2014"));
+    EXPECT_FALSE(cargas[0].emissaoEditavel);
     EXPECT_EQ(cargas[0].titulos.size(), 1);
     // NF-e 3.10: the date of dhEmi, fixed; its one duplicate.
     EXPECT_EQ(cargas[1].documento, QStringLiteral("30"));
@@ -565,6 +602,118 @@ TEST_F(DadosXmlTest, TheEarlierFormsLoadTheirDocuments)
     ASSERT_EQ(cargas[3].referencias.size(), 2);
     EXPECT_EQ(cargas[3].referencias[0], QStringLiteral("NFP 4512"));
     EXPECT_TRUE(cargas[3].referencias[1].startsWith(u"NFe"));
+}
+
+// "Data Emissão" shows the document's date for every layout the forms read:
+// dEmi of NF-e 2.00, dhEmi of the later NF-e and of the CT-e.
+TEST_F(DadosXmlTest, TheEmissionDateOfEveryLayoutIsShown)
+{
+    Fornecedor(9203, "68252816000146", "Friozer Comercio, Distribuicao e Logistica Ltda");
+    QTemporaryDir pasta;
+    struct Layout {
+        const char* nome;
+        QString chave;             // an NF-e by its key
+        QByteArray arquivo;        // a CT-e from a file
+        QDate emissao;
+    };
+    const std::vector<Layout> layouts = {
+        {"NF-e 2.00", kChave200, {}, QDate(2014, 10, 1)},
+        {"NF-e 3.10", kChave310, {}, QDate(2017, 3, 15)},
+        {"NF-e 4.00", kChave400, {}, QDate(2021, 7, 22)},
+        {"CT-e 1.04", {}, QByteArray::fromStdString(Amostra("cte-1.04.xml")), QDate(2012, 12, 1)},
+        {"CT-e 2.00", {}, FixtureAnterior(QStringLiteral("cte-2.00-frete.xml")), QDate(2014, 5, 12)},
+        {"CT-e 3.00", {}, QByteArray::fromStdString(Amostra("cte-3.00.xml")), QDate(2018, 10, 31)},
+        {"CT-e 4.00", {}, QByteArray::fromStdString(Amostra("cte-4.00.xml")), QDate(2024, 3, 27)},
+    };
+    NoManager(kChave200, Amostra("nfe-2.00.xml"));
+    NoManager(kChave310, Amostra("nfe-3.10.xml"));
+    NoManager(kChave400, Amostra("nfe-4.00-3-items.xml"));
+    Prepara();
+    for (const Layout& l : layouts) {
+        QDate vista;
+        bool mostrado = false;
+        aoMostrar = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+            f.show();
+            mostrado = true;
+            vista = f.edt_DataEmi->IsEmpty() ? QDate() : f.edt_DataEmi->Date();
+            f.hide();
+        };
+        if (l.chave.isEmpty()) {
+            EscolheCte(false);
+            const QString arquivo = pasta.filePath(QString::fromLatin1(l.nome).remove(u' ') + QStringLiteral(".xml"));
+            Grava(arquivo, l.arquivo);
+            dialogo->edt_ChaveAcesso->SetText(arquivo);
+        } else {
+            dialogo->RGPTIPO->SetItemIndex(0);
+            dialogo->edt_ChaveAcesso->SetText(l.chave);
+        }
+        EXPECT_EQ(Importa(), QString()) << l.nome;
+        EXPECT_TRUE(mostrado) << l.nome;
+        EXPECT_EQ(vista, l.emissao) << l.nome;
+    }
+    EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// Esc in the import form: with the clerk's work changed it asks before the
+// work is lost (Cancel keeps everything, No closes); untouched, it closes.
+TEST_F(DadosXmlTest, EscAsksBeforeTheClerksWorkIsLost)
+{
+    NoManager(kChave310, Amostra("nfe-3.10.xml"));
+    Prepara();
+    const QString pergunta = QStringLiteral("Dados alterados. Deseja gravar o registro?");
+    struct Caso {
+        const char* nome;
+        std::function<void(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&)> muda;  // null: nothing changed
+    };
+    const std::vector<Caso> casos = {
+        {"nada mudou", nullptr},
+        {"data de entrada", [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) { f.edt_Data->SetDate(QDate(2017, 3, 20)); }},
+        {"categoria",
+         [](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+             f.edt_Data->SetDate(QDate(2017, 3, 20));
+             ui::testing::ReplaceText(&f, QStringLiteral("edt_CategoriaEntrada"),
+                                      QString::number(testing::kCategoriaTeste));
+             ui::testing::PressKey(&f, Qt::Key_Tab);
+             QApplication::processEvents();
+         }},
+    };
+    for (const Caso& c : casos) {
+        bool fechou = false;
+        int perguntas = 0;
+        aoMostrar = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+            ui::testing::WhileModal([&] {
+                ui::testing::Activate(&f);
+                if (c.muda) {
+                    c.muda(f);
+                    const QDate entrada = f.edt_Data->Date();
+                    const QString categoria = f.edt_CategoriaEntrada->Text();
+                    const int linhas = f.RxMemoryData->FetchedCount();
+                    dialogs.Expect(pergunta, ui::mrCancel);
+                    ui::testing::PressKey(&f, Qt::Key_Escape);
+                    QApplication::processEvents();
+                    EXPECT_TRUE(f.isVisible()) << c.nome << ": Cancel keeps the form";
+                    EXPECT_EQ(f.edt_Data->Date(), entrada) << c.nome;
+                    EXPECT_EQ(f.edt_CategoriaEntrada->Text(), categoria) << c.nome;
+                    EXPECT_EQ(f.RxMemoryData->FetchedCount(), linhas) << c.nome;
+                    dialogs.Expect(pergunta, ui::mrNo);
+                    perguntas = 2;
+                }
+                ui::testing::PressKey(&f, Qt::Key_Escape);
+            });
+            f.ShowModal();
+            fechou = !f.isVisible();
+        };
+        const std::size_t antes = dialogs.Seen().size();
+        dialogo->edt_ChaveAcesso->SetText(kChave310);
+        EXPECT_EQ(Importa(), QString()) << c.nome;
+        EXPECT_TRUE(fechou) << c.nome;
+        EXPECT_EQ(dialogs.Pending(), 0) << c.nome;
+        ASSERT_EQ(dialogs.Seen().size(), antes + std::size_t(perguntas)) << c.nome;
+        for (std::size_t i = antes; i < dialogs.Seen().size(); ++i)
+            EXPECT_EQ(dialogs.Seen()[i].buttons, ui::mbYesNoCancel) << c.nome;
+    }
+    EXPECT_TRUE(testing::Linha(db, "SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0", {kChave310})
+                    .empty());
 }
 
 // The entry category maps each layout's rows through the current engine: a

@@ -108,9 +108,9 @@ TEST_F(GravacaoAnteriorTest, FirstFormSavesAnNFe200WithItsTaxLines)
 {
     const QDate entrada = QDate::currentDate();
     auto form = Abre<TF_Nota_Entrada_DE_PARA_Produtos>(Amostra("nfe-2.00.xml"), true, kChaveNFe200, entrada);
-    // The layout's date has no time part the reader takes: the clerk types it.
-    EXPECT_TRUE(form->edt_DataEmi->IsEmpty());
-    form->edt_DataEmi->SetDate(QDate(2014, 10, 1));
+    // The layout's dEmi, fixed as the later layouts' dhEmi is.
+    EXPECT_EQ(form->edt_DataEmi->Date(), QDate(2014, 10, 1));
+    EXPECT_FALSE(form->edt_DataEmi->Enabled());
     ASSERT_EQ(form->RxMemoryData->RecordCount(), 3);
     Completa(*form, {{QStringLiteral("IpiPara"), QStringLiteral("49")}});
     int tributacoes = 0;
