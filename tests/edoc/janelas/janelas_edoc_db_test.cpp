@@ -893,12 +893,9 @@ TEST_F(JanelaSemParametrosTest, AtualizaEndsAtOnceSayingWhatIsMissing)
     ASSERT_NE(janela, nullptr);
     WhileModal([&] {
         ASSERT_TRUE(janela->btnAtualizaStatus->Enabled());
-        QDeadlineTimer prazo(15000);
         ui::testing::ClickButton(janela, "btnAtualizaStatus");
-        while (!janela->btnAtualizaStatus->Enabled() && !prazo.hasExpired())
-            QTest::qWait(50);
-        EXPECT_FALSE(prazo.hasExpired()) << "Atualiza still waiting after 15 s";
-        EXPECT_TRUE(janela->btnAtualizaStatus->Enabled());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return janela->btnAtualizaStatus->Enabled(); }, 15000))
+            << "Atualiza still waiting after 15 s";
         EXPECT_FALSE(janela->TimerAtualizaStatus->Enabled()) << "nothing was read: no three-minute wait";
         const QString progresso = janela->RichProgresso->Text();
         EXPECT_FALSE(progresso.contains("Consultando Status do Serviço")) << progresso.toStdString();
@@ -922,8 +919,7 @@ TEST_F(JanelaSemParametrosTest, EscOnTheOpenModeListOnlyClosesTheList)
         QAbstractItemView* lista = janela->comboModo->view();
         ASSERT_TRUE(lista->isVisible());
         QTest::keyClick(lista, Qt::Key_Escape);
-        QTest::qWait(100);
-        EXPECT_FALSE(lista->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !lista->isVisible(); }, 5000));
         EXPECT_TRUE(janela->isVisible()) << "Esc on the list closed the window";
         EXPECT_EQ(janela->comboModo->ItemIndex(), antes);
         EXPECT_TRUE(dialogs.Seen().empty());
