@@ -900,6 +900,7 @@ TEST_F(JanelaSemParametrosTest, AtualizaEndsAtOnceSayingWhatIsMissing)
         const QString progresso = janela->RichProgresso->Text();
         EXPECT_FALSE(progresso.contains("Consultando Status do Serviço")) << progresso.toStdString();
         EXPECT_TRUE(progresso.contains("não configurad")) << progresso.toStdString();
+        Screenshot(janela, "edoc_sem_parametros");
         janela->Close();
     });
     g->gerenciarNFe(740001);
