@@ -59,18 +59,16 @@ namespace {
 
 qint64 LimiteDocumentoDescompactado()
 {
-    bool ok = false;
-    const qint64 mb = InstallationSetting("NE_SEFAZ_LIMITE_DOCUMENTO_MB", QStringLiteral("sefaz/limite_documento_mb"))
-                          .toLongLong(&ok);
-    return (ok && mb > 0 ? mb : 64) * 1024 * 1024;
+    const int mb = PositiveInstallationSetting("NE_SEFAZ_LIMITE_DOCUMENTO_MB", QStringLiteral("sefaz/limite_documento_mb"),
+                                               64);
+    return qint64(mb) * 1024 * 1024;
 }
 
 qint64 LimiteRespostaDescompactada()
 {
-    bool ok = false;
-    const qint64 mb = InstallationSetting("NE_SEFAZ_LIMITE_RESPOSTA_MB", QStringLiteral("sefaz/limite_resposta_mb"))
-                          .toLongLong(&ok);
-    return (ok && mb > 0 ? mb : 256) * 1024 * 1024;
+    const int mb = PositiveInstallationSetting("NE_SEFAZ_LIMITE_RESPOSTA_MB", QStringLiteral("sefaz/limite_resposta_mb"),
+                                               256);
+    return qint64(mb) * 1024 * 1024;
 }
 
 // What is left of the answer's bound once its earlier documents are held.

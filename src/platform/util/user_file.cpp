@@ -19,7 +19,11 @@ namespace {
 
 constexpr qint64 kMb = 1024 * 1024;
 
-QString ErroDoSistema(int erro) { return QString::fromLocal8Bit(std::strerror(erro)); }
+// The system's reason why `nome` could not be read, as the clerk reads it.
+QString NaoLido(const QString& nome, int erro)
+{
+    return QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(nome, QString::fromLocal8Bit(std::strerror(erro)));
+}
 
 class Descritor {
 public:
@@ -54,10 +58,9 @@ QString QueNaoE(mode_t modo)
 
 qint64 ImportFileLimit()
 {
-    bool ok = false;
-    const qint64 mb = InstallationSetting("NE_IMPORTACAO_LIMITE_MB", QStringLiteral("importacao/limite_arquivo_mb"))
-                          .toLongLong(&ok);
-    return (ok && mb > 0 ? mb : 50) * kMb;
+    const int mb =
+        PositiveInstallationSetting("NE_IMPORTACAO_LIMITE_MB", QStringLiteral("importacao/limite_arquivo_mb"), 50);
+    return mb * kMb;
 }
 
 UserFile ReadUserFile(const QString& path, qint64 limit, const QString& shownAs)
@@ -68,16 +71,17 @@ UserFile ReadUserFile(const QString& path, qint64 limit, const QString& shownAs)
     // writer that may never come. A plain file reads the same either way.
     const Descritor arquivo(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (arquivo.fd() < 0) {
-        r.refusal = QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(nome, ErroDoSistema(errno));
+        r.refusal = NaoLido(nome, errno);
         return r;
     }
     struct stat info {};
     if (::fstat(arquivo.fd(), &info) != 0) {
-        r.refusal = QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(nome, ErroDoSistema(errno));
+        r.refusal = NaoLido(nome, errno);
         return r;
     }
     if (!S_ISREG(info.st_mode)) {
-        r.refusal = QStringLiteral("O arquivo %1 não foi lido: %2, e a importação lê apenas arquivos comuns.").arg(nome, QueNaoE(info.st_mode));
+        r.refusal = QStringLiteral("O arquivo %1 não foi lido: %2, e a importação lê apenas arquivos comuns.")
+                        .arg(nome, QueNaoE(info.st_mode));
         return r;
     }
     const QString acimaDoLimite = QStringLiteral("acima do limite de %1 MB da importação: não foi lido.").arg(limit / kMb);
@@ -99,7 +103,7 @@ UserFile ReadUserFile(const QString& path, qint64 limit, const QString& shownAs)
         if (lidos < 0 && errno == EINTR)
             continue;
         if (lidos < 0) {
-            r.refusal = QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(nome, ErroDoSistema(errno));
+            r.refusal = NaoLido(nome, errno);
             return r;
         }
         if (lidos == 0)
