@@ -4,6 +4,7 @@
 #include "xml_import/anterior_leitura.h"
 #include "xml_import/consultas_importacao.h"
 #include "xml_import/nota_entrada_de_para_v3.h"
+#include "xml_import/texto_documento.h"
 
 #include "entry_invoice/workbench/dados_xml_roads.h"
 #include "fiscal_xml/engine/document.h"
@@ -477,7 +478,11 @@ bool TF_Dados_XML_Novo::ConfereDocumento(TF_Nota_Entrada_DE_PARA_Produtos_V3_Nov
     }
     const std::vector<std::vector<QVariant>> fornecedor = LinhasDe(kSelectFornecedor, {{"CGC", form.CNPJEmitente}});
     if (fornecedor.empty()) {
-        ui::MessageDlgCaption(QStringLiteral("Importação XML"), QStringLiteral("Fornecedor não cadastrado"),
+        ui::MessageDlgCaption(QStringLiteral("Importação XML"),
+                              QStringLiteral("Fornecedor não cadastrado: emitente ") +
+                                  entry_invoice::EmitenteDoDocumento(form.CNPJEmitente,
+                                                                     Q(form.Documento().NomeEmitente)) +
+                                  u'.',
                               ui::mtInformation, ui::mbOK);
         return false;
     }

@@ -188,6 +188,7 @@ void LeNFeDaRaiz(const xml::Node& raiz, DocumentoImportado& lido)
         return cnpj.empty() ? TextoFilho(parte, "CPF") : cnpj;
     };
     lido.CNPJEmitente = documentoDe(emit);
+    lido.NomeEmitente = TextoFilho(emit, "xNome");
     lido.CNPJDestinatario = documentoDe(dest);
 
     if (!transp.IsNull()) {
@@ -277,6 +278,7 @@ void LeCTeDaRaiz(const xml::Node& raiz, DocumentoImportado& lido)
     lido.UFFim = TextoFilho(ide, "UFFim");
 
     lido.CNPJEmitente = TextoFilho(FilhoOuNulo(inf, "emit"), "CNPJ");
+    lido.NomeEmitente = TextoFilho(FilhoOuNulo(inf, "emit"), "xNome");
     const xml::Node dest = FilhoOuNulo(inf, "dest");
     lido.CNPJDestinatario = TextoFilho(dest, "CNPJ");
     if (lido.CNPJDestinatario.empty())

@@ -85,6 +85,7 @@ struct DocumentoImportado {
 
     // Parties: the CNPJ, or the CPF when the CNPJ is empty (a CT-e's emitter: CNPJ only).
     std::string CNPJEmitente, CNPJDestinatario;
+    std::string NomeEmitente;  // emit/xNome: whom to register when unknown
 
     std::vector<ItemDocumento> itens;  // NF-e only
     SaidaIcms icmsCTe;                 // CT-e only

@@ -17,6 +17,7 @@ public:
             form_->Release();
     }
     QString CNPJEmitente() const override { return form_->CNPJEmitente; }
+    QString NomeEmitente() const override { return QString::fromStdString(form_->Documento().NomeEmitente); }
     QString CNPJDestinatario() const override { return form_->CNPJDestinatario; }
     void DefineFornecedor(double codigoFornecedor) override { form_->codigo_fornecedor = codigoFornecedor; }
     int Mostra() override { return form_->ShowModal(); }

@@ -775,7 +775,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LeFornecedor()
     const auto linhas = porCodigo ? LinhasDe(SelectFornecedor(true), {{"CODIGO_FORNECEDOR", codigo_fornecedor}})
                                   : LinhasDe(SelectFornecedor(false), {{"CNPJ", CNPJEmitente}});
     if (linhas.empty())
-        ui::Stop(*prompts_, QStringLiteral("Entidade não cadastrada"), ui::mtInformation, kCaptionImportacao);
+        ui::Stop(*prompts_,
+                 QStringLiteral("Entidade não cadastrada: emitente ") +
+                     entry_invoice::EmitenteDoDocumento(CNPJEmitente, Q(lido_.NomeEmitente)) + u'.',
+                 ui::mtInformation, kCaptionImportacao);
     const std::vector<QVariant>& linha = linhas.front();
     IdEntidade = linha[0].toDouble();
     NomeRemetente = linha[1].toString();

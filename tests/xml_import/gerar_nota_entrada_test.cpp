@@ -300,6 +300,20 @@ TEST_F(GerarNotaEntradaTest, TheRefusalsWriteTheirLinesAndOpenNothing)
     EXPECT_EQ(F_Nota_Entrada_DE_PARA_Produtos_V3_Novo, nullptr);
 }
 
+// A supplier nobody registered: the line names whom to register.
+TEST_F(GerarNotaEntradaTest, AnUnregisteredSupplierIsNamedInTheRefusal)
+{
+    Recebe("nfe-4.00-3-items.xml", kChave3Itens, QStringLiteral("NFE"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET CPF_CNPJ = '00000000000191' "
+                              "WHERE CPF_CNPJ = '75277525000178'"));
+    AbreCaixa();
+    Marca(kChave3Itens);
+    ClickButton(bancada, QStringLiteral("b_importa_nota"));
+    EXPECT_TRUE(Log().contains(QStringLiteral("Fornecedor não cadastrado! Chave de Acesso: ") + kChave3Itens +
+                               QStringLiteral(" - Emitente: CNPJ 75.277.525/0001-78 - Fornos LTDA")))
+        << Log().toStdString();
+}
+
 TEST_F(GerarNotaEntradaTest, MoreThanOneTickedIsRefusedInTheLogAndABox)
 {
     Recebe("nfe-4.00-3-items.xml", kChave3Itens, QStringLiteral("NFE"));
@@ -415,7 +429,8 @@ TEST_F(GerarNotaEntradaTest, UnattendedTheLoadRaisesTheMissingSupplierAndAnswers
             form.CarregaDadosNotaFiscal();
             ADD_FAILURE() << "the load went on without a supplier";
         } catch (const ui::PromptFailure& falha) {
-            EXPECT_EQ(falha.Text(), QStringLiteral("Entidade não cadastrada"));
+            EXPECT_EQ(falha.Text(),
+                      QStringLiteral("Entidade não cadastrada: emitente CNPJ 99.999.999/0001-91 - Fornos LTDA."));
         }
         EXPECT_FALSE(form.Confere);
     }

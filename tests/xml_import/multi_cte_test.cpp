@@ -19,6 +19,7 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/prompts.h"
 
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -207,7 +208,9 @@ TEST_F(MultiCteTest, TheDocumentsOwnRefusalsLandInTheRowsErrorCell)
     // The emitter of the 3.00 sample has no entity yet.
     Executa(db, "UPDATE VORNA_VEN.ITEM_MULTICTE SET CTE_XML = :P0 WHERE ID_ITEM_MULTICTE = 811",
             {QString::fromStdString(testing::Amostra("cte-3.00.xml"))});
-    EXPECT_EQ(Importa(811), QStringLiteral("Entidade não cadastrada"));
+    // The text names whom to register.
+    EXPECT_EQ(Importa(811),
+              QStringLiteral("Entidade não cadastrada: emitente CNPJ 28.796.029/0001-40 - EMPRESA DEMONSTRACAO LTDA."));
 
     Executa(db,
             "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, "
@@ -222,6 +225,29 @@ TEST_F(MultiCteTest, TheDocumentsOwnRefusalsLandInTheRowsErrorCell)
     data::Query& q = *bancada->Q_MultiCTE;
     EXPECT_EQ(q.FieldByName(u"DOCUMENTO_NOTA_ENTRADA").AsString(), QStringLiteral("8"));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The "Erro" column stays readable after every reload, also while empty,
+// and its button drops the whole text.
+TEST_F(MultiCteTest, TheErrorCellKeepsItsWidthAndItsButtonShowsTheText)
+{
+    Linha(813, kChaveCte300, nullptr, QDate(2018, 10, 31));
+    AbreAba();
+    ui::DBGrid* grade = bancada->grd_MultiCTE;
+    const ui::GridColumn* erro = grade->Column(QStringLiteral("CTE_LOG_ERROS"));
+    ASSERT_NE(erro, nullptr);
+    const auto largura = [&] { return grade->View()->horizontalHeader()->sectionSize(grade->Model()->SectionOf(*erro)); };
+    EXPECT_GE(largura(), 320) << "an empty cell";
+    const QString texto = Importa(813);
+    ASSERT_FALSE(texto.isEmpty());
+    EXPECT_GE(largura(), 320) << "after the reload";
+    const QModelIndex celula = grade->Model()->index(0, grade->Model()->SectionOf(*erro));
+    const QRect onde = grade->View()->visualRect(celula);
+    QTest::mouseClick(grade->View()->viewport(), Qt::LeftButton, {}, QPoint(onde.right() - 4, onde.center().y()));
+    ASSERT_NE(grade->MemoPopup(), nullptr) << "the button did nothing";
+    EXPECT_EQ(grade->MemoPopup()->toPlainText(), texto);
+    ui::testing::Screenshot(bancada, "multi_cte_erro");
+    QTest::keyClick(grade->MemoPopup(), Qt::Key_Escape);
 }
 
 // A check of the mapping that speaks and stops quietly leaves its own text:
@@ -370,9 +396,16 @@ TEST_F(MultiCteTest, ACteBecomesAClosedInvoice)
         QDate emissao;
         double valor;
     };
+    AbreAba();
+    bancada->Nota->SetDetalhe(&detalhe);
+    detalhe.edicao = [](data::Query& nota) { nota.Cancel(); };  // the clerk only looks
     for (const Esperado& e : {Esperado{881, kChaveCte300, "8", "26", QDate(2018, 10, 31), 100.00}}) {
         SCOPED_TRACE(e.numero);
         EXPECT_EQ(Importa(e.linha).toStdString(), std::string());
+        // The clerk is shown the invoice the CT-e became.
+        EXPECT_EQ(detalhe.chamadas.filter(QStringLiteral("PreparaAlteracao")).size(), 1)
+            << detalhe.chamadas.join(u',').toStdString();
+        EXPECT_EQ(bancada->Q_Nota_Entrada->FieldByName(u"CHAVE_ACESSO_NFE").AsString(), QString::fromLatin1(e.chave));
         data::Query& q = *bancada->Q_MultiCTE;
         EXPECT_EQ(q.FieldByName(u"DOCUMENTO_NOTA_ENTRADA").AsString(), QString::fromLatin1(e.numero));
         const std::vector<QVariant> nota = testing::Linha(
@@ -396,6 +429,7 @@ TEST_F(MultiCteTest, ACteBecomesAClosedInvoice)
         EXPECT_TRUE(Importa(e.linha).startsWith(
             QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema")));
         EXPECT_EQ(Notas(e.chave), 1);
+        EXPECT_EQ(detalhe.chamadas.filter(QStringLiteral("PreparaAlteracao")).size(), 1) << "a refusal opens nothing";
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }

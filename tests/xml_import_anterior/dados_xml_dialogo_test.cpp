@@ -288,7 +288,7 @@ TEST_F(DadosXmlTest, NFeRefusalsDiscardTheForm)
     db.ExecSQL(QStringLiteral("DELETE FROM VORNA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 9201"));
     Prepara();
     dialogo->edt_ChaveAcesso->SetText(kChave200);
-    dialogs.Expect(QStringLiteral("Fornecedor não cadastrado"));
+    dialogs.Expect(QStringLiteral("Fornecedor não cadastrado: emitente CNPJ "));
     EXPECT_EQ(Importa(), QString());
 
     EXPECT_TRUE(mostrados.empty());
@@ -532,7 +532,8 @@ TEST_F(DadosXmlTest, TheWorkbenchMenuOpensTheDialogForItsCompany)
 
     bancada->Combo_Empresa->SetKeyValue(0);
     bancada->Combo_EmpresaCloseUp();
-    dialogs.Expect(QStringLiteral("Empresa não foi selecionada."));
+    dialogs.Expect(QStringLiteral("Empresa não foi selecionada. Escolha uma empresa: \"<Todas>\" vale apenas para a "
+                                   "lista de Notas de Entrada."));
     bancada->ImportaXML1->Click();
     EXPECT_EQ(dialogs.Pending(), 0);
 

@@ -296,6 +296,8 @@ TF_eDocBase::TF_eDocBase(bool caminhoServidor, QWidget* owner, const QString& na
                                           u"TOTAL_VALOR_MERCADORIA_TRANSP"})
                 if (data::Field* valor = d.FindField(campo))
                     valor->SetDisplayFormat(QStringLiteral(",0.00"));
+            // The note's texts were shown as the list opened: again, formatted.
+            d.NotifyDataSetChanged();
         };
     // Moving to another load list brings its trip and manifest along.
     Q_Romaneio->AfterScroll = [this](data::DataSet& d) {
@@ -1454,7 +1456,7 @@ void TF_eDocBase::MudaModo()
             EnviaModo(modo);
             itemModo_ = comboModo->ItemIndex();
             GroupBoxMotivoContingencia->SetVisible(modo.toUpper() != u"NORMAL");
-            ui::MessageDlg(MensagemModoAlterado(modo), ui::mtInformation, ui::mbOK);
+            ui::MessageDlg(MensagemModoAlterado(modo, !caminhoServidor_), ui::mtInformation, ui::mbOK);
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {

@@ -193,11 +193,14 @@ QString ModoParaServidor(const QString& descricao)
     return descricao;
 }
 
-QString MensagemModoAlterado(const QString& modo)
+QString MensagemModoAlterado(const QString& modo, bool soNestaJanela)
 {
     if (modo.toUpper() != u"NORMAL")
         return QStringLiteral("Modo de Emissão alterado com sucesso para Contingência ") + modo +
-               QStringLiteral("\nInforme o Motivo da Contingência.");
+               QStringLiteral("\nInforme o Motivo da Contingência.") +
+               (soNestaJanela ? QStringLiteral("\nO modo vale enquanto esta janela estiver aberta: o Gerenciador "
+                                               "e-Doc aberto de novo começa no modo Normal.")
+                              : QString());
     return QStringLiteral("Modo de Emissão alterado com sucesso para ") + modo;
 }
 

@@ -58,7 +58,9 @@ QString ModoOperacaoConfig(const QString& resposta);
 // text (item -1).
 int CodigoFormaEmissao(int item, const QString& texto);
 QString ModoParaServidor(const QString& descricao);
-QString MensagemModoAlterado(const QString& modo);
+// `soNestaJanela`: the fiscal components keep the mode in the open window
+// only, and the clerk is told so.
+QString MensagemModoAlterado(const QString& modo, bool soNestaJanela = false);
 
 // The reasons list, ";"-separated: the non-blank parts, trimmed.
 QStringList MotivosContingencia(const QString& lista);

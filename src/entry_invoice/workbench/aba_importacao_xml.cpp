@@ -160,6 +160,17 @@ int TF_Nota_Entrada_Novo::QtdeSelecionadasAutorizadas()
     return autorizadas;
 }
 
+void TF_Nota_Entrada_Novo::EscreveNenhumaMarcada(const QString& acao, bool soAutorizadas)
+{
+    EscreveResultado(QStringLiteral("Nenhuma nota foi selecionada para ") + acao + u'!', CorResultado::Vermelho);
+    // The actions take the ticked rows, never the highlighted one.
+    EscreveResultado(soAutorizadas ? QStringLiteral("Marque a caixa da primeira coluna de uma nota AUTORIZADA; a "
+                                                    "linha destacada não conta como seleção.")
+                                   : QStringLiteral("Marque a caixa da primeira coluna de cada nota; a linha "
+                                                    "destacada não conta como seleção."),
+                     CorResultado::Vermelho);
+}
+
 void TF_Nota_Entrada_Novo::MarcarTodos(int valor)
 {
     MarcaLinhas(*Q_ImportaXML, valor);
@@ -185,7 +196,7 @@ void TF_Nota_Entrada_Novo::b_mdeClick()
         return;
     const std::vector<Marcado> marcados = Marcados();
     if (marcados.empty()) {
-        EscreveResultado(QStringLiteral("Nenhuma nota foi selecionada para Manifestar!"), CorResultado::Vermelho);
+        EscreveNenhumaMarcada(QStringLiteral("Manifestar"), false);
         return;
     }
     redtResultado->Clear();
@@ -280,7 +291,7 @@ void TF_Nota_Entrada_Novo::btnArquivoRTMClick()
 {
     const int autorizadas = QtdeSelecionadasAutorizadas();
     if (autorizadas == 0) {
-        EscreveResultado(QStringLiteral("Nenhuma nota foi selecionada para gerar a entrada!"), CorResultado::Vermelho);
+        EscreveNenhumaMarcada(QStringLiteral("gerar a entrada"), true);
         return;
     }
     const std::optional<QString> pasta = ui::SelectFolder(QStringLiteral("Selecione a pasta"));

@@ -258,7 +258,10 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
         return false;
     }
     if (core::DocumentoSemMascara(doc.cnpjTomador) != cnpjEmpresa_ || cnpjEmpresa_.isEmpty()) {
-        Escreve(recusa + QStringLiteral(" Tomador diferente da empresa selecionada"), CorResultado::Vermelho);
+        // An NF-e goes to its recipient; a CT-e's party is its taker.
+        Escreve(recusa + (doc.tipo == u"NFe" ? QStringLiteral(" Destinatário diferente da empresa selecionada")
+                                             : QStringLiteral(" Tomador diferente da empresa selecionada")),
+                CorResultado::Vermelho);
         return false;
     }
     // A file from outside counts as authorised only when its signature and
@@ -296,13 +299,15 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
                                       "ARQUIVO_XML_INVALIDO = 1 WHERE ID_MDE_CONSULTARETORNO = :ID"),
                        marca);
         }
-        Escreve(novo ? QStringLiteral("Importada a chave ") + doc.chave + QStringLiteral(" com sucesso")
-                     : QStringLiteral("Importada a chave ") + doc.chave +
-                           QStringLiteral(" com retorno DFe com sucesso"),
-                CorResultado::Verde);
+        // A file kept as not authorised is no success: its one line says so.
         if (!naoAutorizado.isEmpty())
             Escreve(QStringLiteral("A chave %1 foi armazenada como %2: %3.").arg(doc.chave, kNaoAutorizada, naoAutorizado),
                     CorResultado::Vermelho);
+        else
+            Escreve(novo ? QStringLiteral("Importada a chave ") + doc.chave + QStringLiteral(" com sucesso")
+                         : QStringLiteral("Importada a chave ") + doc.chave +
+                               QStringLiteral(" com retorno DFe com sucesso"),
+                    CorResultado::Verde);
         armazenado = true;
     });
     if (!armazenado)
@@ -316,12 +321,21 @@ CaixaEntrada::Download CaixaEntrada::ForcaDownload(double idRetorno, const QStri
     const bool nfe = especie.toUpper() == u"NFE";
     if (!nfe && especie.toUpper() != u"CTE")
         return Download::NadaArmazenado;
+    // A company that cannot ask at all (no certificate, no settings) is told
+    // why, not that the service is unavailable.
+    std::unique_ptr<net::SefazClient> componente;
+    try {
+        componente = nfe ? edoc::CriaComponenteNFe(codigoEmpresa_) : edoc::CriaComponenteCTe(codigoEmpresa_, 0);
+    } catch (const std::exception& e) {
+        Escreve(QString::fromUtf8(e.what()), CorResultado::Vermelho);
+        if (nfe)
+            throw;
+        return Download::NadaArmazenado;
+    }
     Escreve(nfe ? QStringLiteral("Executando download da NFe.") : QStringLiteral("Executando download da CTe."),
             CorResultado::Preto);
     net::RetornoDistribuicao resposta;
     try {
-        std::unique_ptr<net::SefazClient> componente =
-            nfe ? edoc::CriaComponenteNFe(codigoEmpresa_) : edoc::CriaComponenteCTe(codigoEmpresa_, 0);
         const QString codigoUf = edoc::RetornaCodigoOrgaoSefaz(componente->UF());
         const QByteArray texto =
             nfe ? componente->ConsultarDistribuicaoDFeChave(codigoUf, cnpjEmpresa_, chave)

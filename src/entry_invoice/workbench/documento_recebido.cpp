@@ -27,12 +27,39 @@ const QString kComDoctype =
 
 // The document's root (nfeProc, cteProc), also when the file holds it alone.
 // The DOCTYPE is kept as a node so that it can be refused; no DTD is read
-// and no entity expanded.
-bool Carrega(pugi::xml_document& doc, const QByteArray& bytes)
+// and no entity expanded. A text without any element fails at its end.
+pugi::xml_parse_result Carrega(pugi::xml_document& doc, const QByteArray& bytes)
 {
-    return doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default | pugi::parse_doctype,
-                           pugi::encoding_utf8) &&
-           doc.document_element();
+    pugi::xml_parse_result lido = doc.load_buffer(bytes.constData(), size_t(bytes.size()),
+                                                  pugi::parse_default | pugi::parse_doctype, pugi::encoding_utf8);
+    if (lido && !doc.document_element()) {
+        lido.status = pugi::status_no_document_element;
+        lido.offset = ptrdiff_t(bytes.size());
+    }
+    return lido;
+}
+
+// Where a text that is not well-formed XML stops being read, as the clerk's
+// editor counts it: line and column from 1.
+QString PosicaoDoErro(const QByteArray& bytes, ptrdiff_t offset)
+{
+    const QByteArray lido = bytes.left(qsizetype(std::max<ptrdiff_t>(offset, 0)));
+    const qsizetype quebra = lido.lastIndexOf('\n');
+    const qsizetype coluna = QString::fromUtf8(lido.mid(quebra + 1)).size() + 1;
+    return QStringLiteral(" XML malformado na linha %1, coluna %2.").arg(lido.count('\n') + 1).arg(coluna);
+}
+
+// A file that does not even begin as XML (a PDF or a picture saved as .xml):
+// its bytes say nothing about an encoding.
+bool ComecaComoXml(const QByteArray& bytes)
+{
+    for (const char c : bytes) {
+        if (c == '<')
+            return true;
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    }
+    return false;
 }
 
 bool TemDoctype(const pugi::xml_document& doc)
@@ -70,6 +97,11 @@ bool EChave(const QString& texto)
 DocumentoRecebido LeDocumentoRecebido(const QByteArray& conteudo)
 {
     const QByteArray bytes = SemBom(conteudo);
+    if (bytes.trimmed().isEmpty())
+        throw EDocumentoRecebido(QStringLiteral("Erro ao encontrar a estrutura do XML. O arquivo está vazio."));
+    if (!ComecaComoXml(bytes))
+        throw EDocumentoRecebido(QStringLiteral("Erro ao encontrar a estrutura do XML. O arquivo não é um documento "
+                                                "XML (NF-e ou CT-e processado)."));
     static const QRegularExpression declaracao(QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([^\"']+)"));
     const QString codificacao = declaracao.match(QString::fromLatin1(bytes.left(200))).captured(1);
     if (!codificacao.isEmpty() && codificacao.compare(u"UTF-8", Qt::CaseInsensitive) != 0)
@@ -82,8 +114,9 @@ DocumentoRecebido LeDocumentoRecebido(const QByteArray& conteudo)
         throw EDocumentoRecebido(QStringLiteral("O arquivo não está em UTF-8: só são aceitos arquivos XML em UTF-8."));
 
     pugi::xml_document doc;
-    if (!Carrega(doc, bytes))
-        throw EDocumentoRecebido(QStringLiteral("Erro ao encontrar a estrutura do XML."));
+    if (const pugi::xml_parse_result lido = Carrega(doc, bytes); !lido)
+        throw EDocumentoRecebido(QStringLiteral("Erro ao encontrar a estrutura do XML.") +
+                                 PosicaoDoErro(bytes, lido.offset));
     if (TemDoctype(doc))
         throw EDocumentoRecebido(kComDoctype);
     const pugi::xml_node raiz = doc.document_element();

@@ -137,7 +137,9 @@ bool TF_Nota_Entrada_Novo::GeraNotaEntradaXml(double empresa, const QString& cha
                            "ON E.ID_ENTIDADE = F.ID_ENTIDADE WHERE E.CPF_CNPJ = :CNPJ ORDER BY F.CODIGO_FORNECEDOR"),
             {{"CNPJ", formulario->CNPJEmitente()}});
         if (fornecedor.empty())
-            return recusa(QStringLiteral("Fornecedor não cadastrado! Chave de Acesso: ") + chave);
+            return recusa(QStringLiteral("Fornecedor não cadastrado! Chave de Acesso: ") + chave +
+                          QStringLiteral(" - Emitente: ") +
+                          EmitenteDoDocumento(formulario->CNPJEmitente(), formulario->NomeEmitente()));
         formulario->DefineFornecedor(fornecedor.front().toDouble());
     }
     Q_UNUSED(documento);
@@ -149,7 +151,7 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick()
 {
     const int autorizadas = QtdeSelecionadasAutorizadas();
     if (autorizadas == 0) {
-        EscreveResultado(QStringLiteral("Nenhuma nota foi selecionada para gerar a entrada!"), CorResultado::Vermelho);
+        EscreveNenhumaMarcada(QStringLiteral("gerar a entrada"), true);
         return;
     }
     const QString varias = QStringLiteral("Não é permitido selecionar mais que 1 nota simultaneamente!");

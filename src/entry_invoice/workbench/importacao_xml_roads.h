@@ -24,6 +24,20 @@ class NotaEntrada;
 // list's filters, and opens it in the detail form for the clerk to review.
 using AberturaNotaImportada = std::function<void(double codigoEmpresa, double sequencialNotaEntrada)>;
 
+// Whom a document comes from, for the clerk who has to register it:
+// "CNPJ 12.345.678/0001-95 - NAME" (a CPF of 11 digits as 123.456.789-09).
+inline QString EmitenteDoDocumento(const QString& documento, const QString& nome)
+{
+    QString numero = documento;
+    if (numero.size() == 14)
+        numero = numero.left(2) + u'.' + numero.mid(2, 3) + u'.' + numero.mid(5, 3) + u'/' + numero.mid(8, 4) + u'-' +
+                 numero.mid(12);
+    else if (numero.size() == 11)
+        numero = numero.left(3) + u'.' + numero.mid(3, 3) + u'.' + numero.mid(6, 3) + u'-' + numero.mid(9);
+    const QString tipo = documento.size() == 11 ? QStringLiteral("CPF ") : QStringLiteral("CNPJ ");
+    return tipo + numero + (nome.trimmed().isEmpty() ? QString() : QStringLiteral(" - ") + nome.trimmed());
+}
+
 // The document the clerk ticked in the inbox and the workbench it came from.
 struct DocumentoDaCaixaEntrada {
     double codigoEmpresa = 0;
@@ -42,6 +56,7 @@ public:
     virtual ~IFormularioImportacaoXml() = default;
     // The emitter's CNPJ (its CPF when an NF-e's CNPJ is empty) and the recipient's.
     virtual QString CNPJEmitente() const = 0;
+    virtual QString NomeEmitente() const = 0;
     virtual QString CNPJDestinatario() const = 0;
     // The supplier the workbench found for the emitter.
     virtual void DefineFornecedor(double codigoFornecedor) = 0;

@@ -227,6 +227,8 @@ void TF_Nota_Entrada_Novo::btnImportarMultiCTEClick()
     complementarMultiCTe_ = q.FieldByName(u"TIPO").AsString().toUpper() == kComplementar;
     const double protocolo = protocoloMultiCTe_;
     const auto recusa = [](const QString& texto) { throw RecusaMultiCte{texto}; };
+    double empresa = 0;
+    bool importada = false;
     try {
         GravaLogErroMultiCTE(protocolo, {});
         if (!ImpostoEntradaAutomatico())
@@ -236,7 +238,7 @@ void TF_Nota_Entrada_Novo::btnImportarMultiCTEClick()
         const QDate emissao = q.FieldByName(u"CTE_DATA_EMISSAO").AsDateTime().date();
         if (!inicio.isNull() && emissao < inicio.toDateTime().date())
             recusa(QStringLiteral("Data de Emissão é \"anterior\" a data de ativação das Regras de Imposto Automático"));
-        const double empresa = EmpresaSelecionada();
+        empresa = EmpresaSelecionada();
         data::Query& p = *Q_ParametroMultiCte;
         p.Close();
         p.ParamByName(u"EMPRESA").SetAsFloat(empresa);
@@ -268,6 +270,7 @@ void TF_Nota_Entrada_Novo::btnImportarMultiCTEClick()
             ~Esconde() { painel->SetVisible(false); }
         } esconde{pnAguardeMultiCTe};
         ImportaMultiCTe(empresa, q.FieldByName(u"CTE_CHAVE_ACESSO").AsString(), q.FieldByName(u"NNF").AsString());
+        importada = true;
     } catch (const RecusaMultiCte& r) {
         GravaLogErroMultiCTE(protocolo, r.texto);
     } catch (const ne::EAbort&) {
@@ -278,6 +281,13 @@ void TF_Nota_Entrada_Novo::btnImportarMultiCTEClick()
     btnLocalizaClick();
     if (id != 0 && Q_MultiCTE->Active())
         Q_MultiCTE->Locate(QStringLiteral("ID_ITEM_MULTICTE"), id);
+    // The clerk sees the invoice the CT-e became, in the detail form, as an
+    // attended import shows it.
+    const QVariant nova = Q_MultiCTE->Active() && !Q_MultiCTE->IsEmpty()
+                              ? Q_MultiCTE->FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").Value()
+                              : QVariant();
+    if (importada && !nova.isNull() && Nota->Detalhe())
+        AbreNotaImportada(empresa, nova.toDouble());
 }
 
 void TF_Nota_Entrada_Novo::ImportaMultiCTe(double empresa, const QString& chave, const QString& documento)

@@ -71,9 +71,14 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner, double 
     for (ui::DateEdit* data : {DataInicialEd, DataFinalEd})
         data->OnChange = [this] { AtualizaDados(); };
     (new ui::Label(topo, QStringLiteral("lbCaminhoTitulo"), QStringLiteral("Caminho")))->SetBounds(350, 40, 60, 18);
-    lbCaminho = new ui::Label(topo, QStringLiteral("lbCaminho"), caminhoBase_);
+    // Without a base folder the clerk reads where to set one, in red.
+    const bool semCaminho = caminhoBase_.trimmed().isEmpty();
+    lbCaminho = new ui::Label(topo, QStringLiteral("lbCaminho"),
+                              semCaminho ? QStringLiteral("não configurado (Parâmetros Fiscais, aba \"Importação XML\")")
+                                         : caminhoBase_);
     lbCaminho->SetBounds(412, 40, 480, 18);
-    lbCaminho->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
+    lbCaminho->setStyleSheet(semCaminho ? QStringLiteral("color: red; font-weight: bold;")
+                                        : QStringLiteral("color: blue; font-weight: bold;"));
 
     auto* rodape = new ui::Panel(this, QStringLiteral("pnRodape"));
     rodape->SetAlign(ui::Align::Bottom);

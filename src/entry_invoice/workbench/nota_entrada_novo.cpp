@@ -30,7 +30,11 @@ TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo = nullptr;
 
 namespace {
 
-const QString kEmpresaNaoSelecionada = QStringLiteral("Empresa não foi selecionada.");
+// "<Todas>" is a choice of the invoice list only: the other tabs, a new
+// invoice and the XML import work for one company.
+const QString kEmpresaNaoSelecionada =
+    QStringLiteral("Empresa não foi selecionada. Escolha uma empresa: \"<Todas>\" vale apenas para a lista de Notas "
+                   "de Entrada.");
 
 const QString kSelectEmpresa = QStringLiteral(
     "SELECT E.CODIGO_EMPRESA, '(' || TRIM(TO_CHAR(E.CODIGO_EMPRESA, '09')) || ') ' || E.RAZAO_SOCIAL RAZAO_SOCIAL, "
@@ -518,6 +522,15 @@ void TF_Nota_Entrada_Novo::FormataNotas(data::DataSet& dados)
         dados.FieldByName(campo).SetDisplayFormat(QStringLiteral("###,###,##0.00"));
     for (const char16_t* campo : {u"SUBSTITUICAO_ICMS", u"PESO_BRUTO", u"PESO_LIQUIDO", u"QUANTIDADE_VOLUMES"})
         dados.FieldByName(campo).SetDisplayFormat(QStringLiteral(",0.00"));
+    // Invoices typed long ago store the species in capitals ("NFE"); the
+    // list shows them all as imports and new invoices write them ("NFe").
+    dados.FieldByName(u"ESPECIE").OnGetText = [](data::Field&, QString& texto, bool exibicao) {
+        if (!exibicao)
+            return;
+        for (const QString& grafia : {QStringLiteral("NFe"), QStringLiteral("CTe")})
+            if (texto.compare(grafia, Qt::CaseInsensitive) == 0)
+                texto = grafia;
+    };
     // Typed separators of the access key are not stored.
     dados.FieldByName(u"CHAVE_ACESSO_NFE")
         .SetEditMask(QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_"));
@@ -689,7 +702,16 @@ void TF_Nota_Entrada_Novo::RecarregaDocumentos(data::Query& query, const QString
 
 void TF_Nota_Entrada_Novo::AjustaColunas(ui::DBGrid* grade)
 {
-    grade->View()->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+    QHeaderView* cabecalho = grade->View()->horizontalHeader();
+    cabecalho->resizeSections(QHeaderView::ResizeToContents);
+    // A text of many lines shows only its first: its column keeps the width
+    // it was made with, also while it is empty, so it can be read and opened.
+    for (int i = 0; i < grade->ColumnCount(); ++i) {
+        const ui::GridColumn& coluna = grade->Columns(i);
+        const int secao = grade->Model()->SectionOf(coluna);
+        if (coluna.IsMemo() && secao >= 0 && cabecalho->sectionSize(secao) < coluna.Width())
+            cabecalho->resizeSection(secao, coluna.Width());
+    }
 }
 
 // ------------------------------------------------------------ search bar
@@ -856,9 +878,12 @@ void TF_Nota_Entrada_Novo::BtneDocClick()
     const std::unique_ptr<edoc::IImplementsEdoc> gerenciador =
         edoc::CriaGerenciadorEdoc(0, Q_Nota_Entrada->FieldByName(u"CODIGO_EMPRESA").AsFloat());
     gerenciador->fncSetIdentificador(edoc::IdentificadorNotaEntrada());
+    const double sequencial = Q_Nota_Entrada->FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat();
     gerenciador->gerenciarNFe(int(Q_Nota_Entrada->FieldByName(u"ID_NOTA_FISCAL").AsInteger()));
+    // The list shows what the manager changed, on the invoice the clerk was on.
     Q_Nota_Entrada->Close();
     Q_Nota_Entrada->Open();
+    Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial);
 }
 
 // ------------------------------------------------------------ the road of core's export

@@ -171,6 +171,8 @@ public:
 
     // The inbox tab.
     void EscreveResultado(const QString& texto, CorResultado cor);
+    // "Nenhuma nota foi selecionada para <acao>!" and how a note is chosen.
+    void EscreveNenhumaMarcada(const QString& acao, bool soAutorizadas);
     int QtdeSelecionadas();
     int QtdeSelecionadasAutorizadas();
     // "Gerar Nota Entrada": the one authorised document ticked in the inbox,

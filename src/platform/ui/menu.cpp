@@ -85,7 +85,11 @@ MenuItem::MenuItem(PopupMenu* menu, const QString& name, const QString& caption,
     : QObject(menu), Component(ControlKind::MenuItem), menu_(menu), action_(new QAction(caption, this))
 {
     InitComponent(menu, name);
-    if (caption == QLatin1String("-")) action_->setSeparator(true);
+    // A separator keeps no text: the menu would draw it beside the line.
+    if (caption == QLatin1String("-")) {
+        action_->setSeparator(true);
+        action_->setText({});
+    }
     menu->Menu()->addAction(action_);
     QObject::connect(action_, &QAction::triggered, this, [this] { Fire(); });
     SetShortCut(ParseShortCut(shortcut));

@@ -64,6 +64,12 @@ std::vector<QString> DemoJanelasEdoc()
                        "FECHAMENTO_DATA, SITUACAO) VALUES (9000301, TRUNC(SYSDATE) - 4, TRUNC(SYSDATE) - 2, 'F')"),
         QStringLiteral("INSERT INTO VORNA_PCP.SIGSIF_APURACAO_ABATE_LOTE (ID_SIGSIF_APURACAO_ABATE, ID_LOTE_ABATE) "
                        "VALUES (9000301, 9000301)"),
+        // The own NF-e of the return invoice 700 (customer 501) carries the
+        // header the manager shows, as the invoice has it.
+        QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET NUMERO_DOCUMENTO = 700, SERIE = '1', TIPO_DOCUMENTO = 0, "
+                       "ID_ENTIDADE_DEST = (SELECT C.ID_ENTIDADE FROM VORNA_FIN.CLIENTE C WHERE C.CODIGO_CLIENTE = 501), "
+                       "NOME_DEST = (SELECT C.RAZAO_SOCIAL FROM VORNA_FIN.CLIENTE C WHERE C.CODIGO_CLIENTE = 501), "
+                       "DATA_EMISSAO = TRUNC(SYSDATE) - 6, VALOR_TOTAL = 1290.00 WHERE ID_NOTA_FISCAL = 1"),
         // The imported invoice four months old now carries the id of the
         // NF-e addressed to the company: the eDoc button shows its DF-e.
         QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_NOTA_FISCAL = 9000401 WHERE SEQUENCIAL_NOTA_ENTRADA = 11 "

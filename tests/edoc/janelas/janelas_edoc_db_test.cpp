@@ -179,6 +179,28 @@ TEST_F(JanelasEdocTest, AnImportedDfeInvoiceShowsOnlyItsPrintButtons)
     EXPECT_TRUE(r.situacao.isEmpty());
 }
 
+// The demo's closed return invoice 700 of customer 501 has its own NF-e: the
+// manager's header shows what the workbench's row shows.
+TEST_F(JanelasEdocTest, TheDemoReturnInvoicesNfeShowsTheHeaderOfItsInvoice)
+{
+    const auto g = Gerenciador();
+    auto* janela = dynamic_cast<TF_eDocBase*>(g.get());
+    WhileModal([&] {
+        const auto texto = [&](const char* coluna) {
+            const auto* campo = janela->findChild<ui::DBText*>(QStringLiteral("txtNFe") + QLatin1String(coluna));
+            return campo ? campo->Caption().toStdString() : std::string("(sem campo)");
+        };
+        EXPECT_EQ(texto("NUMERO_DOCUMENTO"), "700");
+        EXPECT_EQ(texto("ID_ENTIDADE_DEST"), "201");
+        EXPECT_EQ(texto("NOME_DEST"), "Mercado Bom Preço Ltda");
+        EXPECT_EQ(texto("DATA_EMISSAO"), QDate::currentDate().addDays(-6).toString("dd/MM/yyyy").toStdString());
+        EXPECT_EQ(texto("VALOR_TOTAL"), "1.290,00");
+        Screenshot(janela, "edoc_nota_propria_demo");
+        janela->Close();
+    });
+    g->gerenciarNFe(1);
+}
+
 TEST_F(JanelasEdocTest, NothingToManageWarnsAndShowsNoWindow)
 {
     NotaEntrada(990002, 880002, 0);
@@ -857,8 +879,9 @@ TEST_F(JanelasEdocTest, ComponentStatusThroughSefazWithItsTimeLimit)
         {
             ui::testing::ScriptedDialogs dialogs;
             dialogs.Expect("Deseja realmente mudar o Modo de Transmissão?", ui::mrYes);
+            // The components keep the mode while the window is open, and say so.
             dialogs.Expect("Modo de Emissão alterado com sucesso para Contingência SVC-AN\nInforme o Motivo da "
-                           "Contingência.");
+                           "Contingência.\nO modo vale enquanto esta janela estiver aberta");
             janela->comboModo->SetItemIndex(1);
             janela->MudaModo();
         }

@@ -47,6 +47,11 @@ TEST(StatusEdoc, ModesAndTheirCodes)
     EXPECT_EQ(MensagemModoAlterado("SVC-AN"),
               "Modo de Emissão alterado com sucesso para Contingência SVC-AN\nInforme o Motivo da Contingência.");
     EXPECT_EQ(MensagemModoAlterado("Normal"), "Modo de Emissão alterado com sucesso para Normal");
+    // The fiscal components keep the mode in the open window only.
+    EXPECT_EQ(MensagemModoAlterado("EPEC", true),
+              "Modo de Emissão alterado com sucesso para Contingência EPEC\nInforme o Motivo da Contingência.\nO modo "
+              "vale enquanto esta janela estiver aberta: o Gerenciador e-Doc aberto de novo começa no modo Normal.");
+    EXPECT_EQ(MensagemModoAlterado("Normal", true), "Modo de Emissão alterado com sucesso para Normal");
     EXPECT_EQ(MotivosContingencia(" Queda da SEFAZ ;; ;Sem internet;"), (QStringList{"Queda da SEFAZ", "Sem internet"}));
 }
 

@@ -100,8 +100,12 @@ TEST_F(AbaImportacaoXmlTest, ManifestingTwoKeysSendsSignedEventsAndTurnsTheRowsG
     ASSERT_EQ(Q().RecordCount(), 2);
     // Row 1 already has a confirmation from the demo; row 2 is pending.
     EXPECT_EQ(CorDaLinha(kChave2), QColor(Qt::red));
+    // The highlighted row is not a choice: the log says how to choose.
+    ASSERT_TRUE(Q().Locate(QStringLiteral("CHAVE"), kChave2));
     ClickButton(bancada, QStringLiteral("b_mde"));
-    EXPECT_TRUE(Log().contains(u"Nenhuma nota foi selecionada para Manifestar!"));
+    EXPECT_TRUE(Log().contains(u"Nenhuma nota foi selecionada para Manifestar!\nMarque a caixa da primeira coluna de "
+                               u"cada nota; a linha destacada não conta como seleção."))
+        << Log().toStdString();
 
     ClickButton(bancada, QStringLiteral("b_SelecionarTodos"));
     EXPECT_EQ(bancada->QtdeSelecionadas(), 2);
@@ -352,7 +356,8 @@ TEST_F(AbaImportacaoXmlTest, TheDanfeOfTheTickedDocumentIsWrittenOrTheLogSaysWhy
 // exported in silence.
 TEST_F(AbaImportacaoXmlTest, TheInboxStaysOnOneCompanyAndSaysWhenThereIsNothingToExport)
 {
-    dialogs.Expect(QStringLiteral("Empresa não foi selecionada."));
+    dialogs.Expect(QStringLiteral("Empresa não foi selecionada. Escolha uma empresa: \"<Todas>\" vale apenas para a "
+                                   "lista de Notas de Entrada."));
     EscolheNaLista(bancada->Combo_Empresa, QStringLiteral("<Todas>"));
     EXPECT_EQ(bancada->Combo_Empresa->currentText(), QStringLiteral("(01) Frigorífico Serra Azul Ltda"));
     EXPECT_EQ(Q().RecordCount(), 2) << "the list stays as it was";
@@ -381,6 +386,12 @@ TEST_F(AbaImportacaoXmlTest, ADocumentAnInvoiceUsesIsListedInNeitherView)
 
 TEST_F(AbaImportacaoXmlTest, XmlExportWritesTheFolderTreeAndSaysWhatExisted)
 {
+    {
+        // Before a base folder is set, the dialog says where to set it.
+        TF_Nota_Entrada_ExportarXml semCaminho(bancada, 1, QDate::currentDate());
+        EXPECT_EQ(semCaminho.lbCaminho->Caption(),
+                  QStringLiteral("não configurado (Parâmetros Fiscais, aba \"Importação XML\")"));
+    }
     QTemporaryDir base;
     data::Params p;
     p.CreateParam(data::ftString, QStringLiteral("BASE")).SetAsString(base.path());

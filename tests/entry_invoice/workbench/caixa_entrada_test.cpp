@@ -137,7 +137,11 @@ TEST(DocumentoRecebido, ReadsProcessedDocumentsAndRefusesOtherEncodings)
              {"ISO-8859-1", Bytes(testing::Documento46001(QStringLiteral("nfe-embalagens-46001-latin1.xml"))), "codificação ISO-8859-1"},
              {"undeclared Latin-1 bytes", QByteArray("<nfeProc><NFe><infNFe><emit><xNome>Jo\xe3o</xNome></emit>"),
               "não está em UTF-8"},
-             {"not XML", "texto qualquer", "estrutura do XML"},
+             {"not XML", "texto qualquer", "estrutura do XML. O arquivo não é um documento XML"},
+             {"a PDF saved as .xml", QByteArray("%PDF-1.4\n\xe2\xe3\xcf\xd3\n1 0 obj"), "não é um documento XML"},
+             {"empty file", QByteArray(" \r\n"), "O arquivo está vazio."},
+             {"file cut short", QByteArray("<?xml version=\"1.0\"?>\n<nfeProc><NFe><infNFe>\n  <ide><nNF>12"),
+              "estrutura do XML. XML malformado na linha 3, coluna 14."},
              {"NF-e without protocol", "<nfeProc><NFe><infNFe><ide><nNF>1</nNF></ide></infNFe></NFe></nfeProc>",
               "<protNFe>"},
              {"CT-e key of 34 digits", Bytes(kSamples + "cte-4.00.xml"), "<protCTe>"},
@@ -180,10 +184,11 @@ TEST_F(CaixaEntradaTest, ManualImportStoresEachFileWithOriginMInItsOwnTransactio
     EXPECT_EQ(caixa.ImportaArquivos({amostra, kSamples + "nfe-4.00-3-items.xml", amostra,
                                      kSamples + "cte-4.00.xml"}),
               1);
-    EXPECT_TRUE(Escreveu(QStringLiteral("Importada a chave ") + chave + QStringLiteral(" com sucesso"),
-                         CorResultado::Verde))
+    // The shared sample's signature does not hold: stored, and said so.
+    EXPECT_TRUE(Escreveu(QStringLiteral("A chave ") + chave + QStringLiteral(" foi armazenada como NÃO AUTORIZADA"),
+                         CorResultado::Vermelho))
         << Log().toStdString();
-    EXPECT_TRUE(Escreveu(QStringLiteral("42210775277525000178550030000266631762885493 Tomador diferente da empresa"),
+    EXPECT_TRUE(Escreveu(QStringLiteral("42210775277525000178550030000266631762885493 Destinatário diferente da empresa"),
                          CorResultado::Vermelho));
     EXPECT_TRUE(Escreveu(chave + QStringLiteral(" já possui download"), CorResultado::Vermelho)) << "second copy";
     EXPECT_TRUE(Escreveu(QStringLiteral("cte-4.00.xml: Erro ao encontrar a estrutura"), CorResultado::Vermelho));
@@ -231,7 +236,7 @@ TEST_F(CaixaEntradaTest, ManualImportCompletesAKnownRowAndRefusesUsedOrForeignDo
     db().ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE"));
     CaixaEntrada outra = Caixa(QStringLiteral("11.222.333/0002-62"), 2);
     EXPECT_EQ(outra.ImportaArquivos({testing::Documento46001(QStringLiteral("nfe-embalagens-46001.xml"))}), 0);
-    EXPECT_TRUE(Escreveu(QStringLiteral("Tomador diferente da empresa selecionada"), CorResultado::Vermelho));
+    EXPECT_TRUE(Escreveu(QStringLiteral("Destinatário diferente da empresa selecionada"), CorResultado::Vermelho));
     db().ExecSQL(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = '") + kChave2 +
                  QStringLiteral("' WHERE SEQUENCIAL_NOTA_ENTRADA = 1"));
     EXPECT_EQ(caixa.ImportaArquivos({testing::Documento46001(QStringLiteral("nfe-embalagens-46001.xml"))}), 0);
@@ -305,6 +310,7 @@ TEST_F(CaixaEntradaTest, ManualImportStoresAsNotAuthorisedWhatItsSignatureOrProt
                   autorizado ? QStringLiteral("AUTORIZADA 0") : QStringLiteral("NÃO AUTORIZADA 1"));
         if (!autorizado) {
             EXPECT_TRUE(Escreveu(QString::fromUtf8(c.motivo), CorResultado::Vermelho)) << Log().toStdString();
+            EXPECT_FALSE(Log().contains(u"com sucesso")) << "kept as not authorised is no success";
         }
         EXPECT_EQ(Xml(lida).toUtf8(), c.xml) << "stored byte for byte either way";
     }
@@ -321,7 +327,9 @@ TEST_F(CaixaEntradaTest, ManualImportStoresAsNotAuthorisedWhatItsSignatureOrProt
     f.write(alterado);
     f.close();
     EXPECT_EQ(Caixa().ImportaArquivos({arquivo}), 1);
-    EXPECT_TRUE(Escreveu(QStringLiteral(" com retorno DFe com sucesso"), CorResultado::Verde)) << Log().toStdString();
+    EXPECT_TRUE(Escreveu(kChave2 + QStringLiteral(" foi armazenada como NÃO AUTORIZADA"), CorResultado::Vermelho))
+        << Log().toStdString();
+    EXPECT_FALSE(Log().contains(u"com sucesso"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT SITUACAO_NFE FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE"),
                      kChave2)
                   .toString(),
@@ -468,6 +476,8 @@ TEST_F(CaixaEntradaTest, ForcedDownloadFailuresChangeNothing)
     EXPECT_THROW(caixa.ForcaDownload(1, kChave1, QStringLiteral("NFE"), QStringLiteral("1")), std::exception);
     EXPECT_TRUE(Escreveu(QStringLiteral("senha incorreta ou arquivo inválido"), CorResultado::Vermelho));
     EXPECT_FALSE(Log().contains(TestPki::Get().password));
+    EXPECT_FALSE(Log().contains(u"Indisponibilidade")) << "the company's own setting, not the service";
+    EXPECT_FALSE(Log().contains(u"Executando download")) << Log().toStdString();
     EXPECT_EQ(fake.Requests().size(), enviados);
 }
 

@@ -506,7 +506,8 @@ TEST_F(WorkbenchTest, NewAlterAndDeleteGoThroughTheDetailForm)
 TEST_F(WorkbenchTest, NewNeedsACompanyAndADetailForm)
 {
     EscolheEmpresa(0);
-    dialogs.Expect(QStringLiteral("Empresa não foi selecionada."));
+    dialogs.Expect(QStringLiteral("Empresa não foi selecionada. Escolha uma empresa: \"<Todas>\" vale apenas para a "
+                                   "lista de Notas de Entrada."));
     ClickButton(bancada, QStringLiteral("B_Novo"));
     EXPECT_EQ(bancada->Combo_Empresa->KeyValue().toInt(), 1) << "back on the session's company";
 
@@ -538,7 +539,8 @@ TEST_F(WorkbenchTest, TheOtherTabsListTheirDocumentsForOneCompany)
         QStringLiteral("Nenhuma nota foi selecionada para gerar a entrada!")));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 
-    dialogs.Expect(QStringLiteral("Empresa não foi selecionada."));
+    dialogs.Expect(QStringLiteral("Empresa não foi selecionada. Escolha uma empresa: \"<Todas>\" vale apenas para a "
+                                   "lista de Notas de Entrada."));
     EXPECT_THROW(EscolheEmpresa(0), ne::EAbort);
     EXPECT_EQ(bancada->Combo_Empresa->KeyValue().toInt(), 1) << "back on the session's company";
 
@@ -549,20 +551,56 @@ TEST_F(WorkbenchTest, TheOtherTabsListTheirDocumentsForOneCompany)
 }
 
 // The e-Doc button hands the invoice's NF-e to the manager the company's
-// settings choose, named as the workbench.
+// settings choose, named as the workbench; the list comes back on the row
+// the clerk clicked.
 TEST_F(WorkbenchTest, TheEdocButtonOpensTheCompanysManagerOnTheInvoicesNfe)
 {
-    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_NOTA_FISCAL = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ID_NOTA_FISCAL = 1 WHERE SEQUENCIAL_NOTA_ENTRADA IN (1, 3, 4)"));
     const edoc::testing::RegistroFabricaGravada registro(edoc::kGerenciadorComponentes);
-    bancada->Q_Nota_Entrada->Close();
-    bancada->Q_Nota_Entrada->Open();
-    ASSERT_TRUE(bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), 1));
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    ui::DBGrid* grade = bancada->grd_NotasEntrada;
+    ASSERT_EQ(grade->RowCount(), 3);
+    ClicaCelula(grade, 2, QStringLiteral("NOTA_ENTRADA"));
+    const double escolhida = bancada->Q_Nota_Entrada->FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    ClicaCelula(grade, 0, QStringLiteral("NOTA_ENTRADA"));
+    ASSERT_NE(bancada->Q_Nota_Entrada->FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat(), escolhida);
+    ClicaCelula(grade, 2, QStringLiteral("NOTA_ENTRADA"));
     ClickButton(bancada, QStringLiteral("BtneDoc"));
     const edoc::testing::VistoPeloGerenciador& visto = registro.fabrica->visto;
     EXPECT_EQ(visto.parametros.codigoEmpresa, 1);
     EXPECT_EQ(visto.transportadora, 0);
     EXPECT_EQ(visto.identificador, QStringLiteral("Ex_F_Nota_Entrada_Novo"));
     EXPECT_EQ(visto.idNota, 1);
+    EXPECT_EQ(bancada->Q_Nota_Entrada->FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat(), escolhida)
+        << "the list came back on another invoice";
+}
+
+// The list's right-click menu draws its separators as lines only, and the
+// species reads one way whether the invoice was typed long ago ("NFE") or
+// imported ("NFe").
+TEST_F(WorkbenchTest, TheMenuAndTheSpeciesColumnReadCleanly)
+{
+    int separadores = 0;
+    for (const QAction* acao : bancada->PopupMenu1->Menu()->actions())
+        if (acao->isSeparator()) {
+            ++separadores;
+            EXPECT_TRUE(acao->text().isEmpty()) << acao->text().toStdString();
+        }
+    EXPECT_GT(separadores, 0);
+
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ESPECIE = 'NFe' WHERE SEQUENCIAL_NOTA_ENTRADA = 3"));
+    Exec(QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET ESPECIE = 'NFE' WHERE SEQUENCIAL_NOTA_ENTRADA = 1"));
+    ClickButton(bancada, QStringLiteral("btnLocaliza"));
+    ui::DBGrid* grade = bancada->grd_NotasEntrada;
+    QStringList especies;
+    for (int linha = 0; linha < grade->RowCount(); ++linha)
+        especies << grade->CellText(linha, QStringLiteral("ESPECIE"));
+    especies.sort();
+    EXPECT_EQ(especies, (QStringList{"NF", "NFe", "NFe"}));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT ESPECIE FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"))
+                  .toString(),
+              QStringLiteral("NFE"))
+        << "the stored species is the invoice's own";
 }
 
 // The tab of the carriers' CT-e shows only for a company with the multi CT-e
