@@ -237,12 +237,16 @@ TEST_F(MultiCteTest, TheErrorCellKeepsItsWidthAndItsButtonShowsTheText)
     const ui::GridColumn* erro = grade->Column(QStringLiteral("CTE_LOG_ERROS"));
     ASSERT_NE(erro, nullptr);
     const auto largura = [&] { return grade->View()->horizontalHeader()->sectionSize(grade->Model()->SectionOf(*erro)); };
-    EXPECT_GE(largura(), 320) << "an empty cell";
+    EXPECT_EQ(largura(), 320) << "an empty cell";
     const QString texto = Importa(813);
     ASSERT_FALSE(texto.isEmpty());
-    EXPECT_GE(largura(), 320) << "after the reload";
-    const QModelIndex celula = grade->Model()->index(0, grade->Model()->SectionOf(*erro));
+    EXPECT_EQ(largura(), 320) << "a long text keeps the button in sight";
+    ASSERT_TRUE(bancada->Q_MultiCTE->Locate(QStringLiteral("ID_ITEM_MULTICTE"), 813));
+    const QModelIndex celula =
+        grade->Model()->index(grade->View()->currentIndex().row(), grade->Model()->SectionOf(*erro));
     const QRect onde = grade->View()->visualRect(celula);
+    ASSERT_TRUE(grade->View()->viewport()->rect().contains(QPoint(onde.right() - 4, onde.center().y())))
+        << "the button is out of sight";
     QTest::mouseClick(grade->View()->viewport(), Qt::LeftButton, {}, QPoint(onde.right() - 4, onde.center().y()));
     ASSERT_NE(grade->MemoPopup(), nullptr) << "the button did nothing";
     EXPECT_EQ(grade->MemoPopup()->toPlainText(), texto);

@@ -704,12 +704,13 @@ void TF_Nota_Entrada_Novo::AjustaColunas(ui::DBGrid* grade)
 {
     QHeaderView* cabecalho = grade->View()->horizontalHeader();
     cabecalho->resizeSections(QHeaderView::ResizeToContents);
-    // A text of many lines shows only its first: its column keeps the width
-    // it was made with, also while it is empty, so it can be read and opened.
+    // A text of many lines shows only its first, beside the button that
+    // opens it all: its column keeps the width it was made with, neither
+    // shrunk to nothing while empty nor pushing the button out of sight.
     for (int i = 0; i < grade->ColumnCount(); ++i) {
         const ui::GridColumn& coluna = grade->Columns(i);
         const int secao = grade->Model()->SectionOf(coluna);
-        if (coluna.IsMemo() && secao >= 0 && cabecalho->sectionSize(secao) < coluna.Width())
+        if (coluna.IsMemo() && secao >= 0)
             cabecalho->resizeSection(secao, coluna.Width());
     }
 }
