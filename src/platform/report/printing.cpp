@@ -20,17 +20,13 @@ PrinterFactory& Factory()
     return factory;
 }
 
-// The PDF file the pages of a print go to where no printer is installed;
-// nullopt when the clerk cancels.
-std::optional<QString> AskPdfFile(const QString& documentName)
+QString PdfFileNameFor(const QString& documentName)
 {
-    ui::FileDialogOptions options;
-    options.title = QStringLiteral("Nenhuma impressora instalada - Salvar em PDF");
-    options.filter = QStringLiteral("Arquivos PDF (*.pdf)");
-    options.defaultExt = QStringLiteral("pdf");
-    options.initialDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    options.fileName = PdfFileNameFor(documentName);
-    return ui::SaveFile(options);
+    static const QRegularExpression notInFileNames(QStringLiteral(R"([\\/:*?"<>|\x00-\x1f]+)"));
+    QString name = QString(documentName).replace(notInFileNames, QStringLiteral(" ")).simplified();
+    if (name.isEmpty())
+        name = QStringLiteral("Impressao");
+    return name + QStringLiteral(".pdf");
 }
 
 } // namespace
@@ -40,13 +36,15 @@ bool PrinterInstalled()
     return Factory() || ui::Dialogs().PrinterInstalled();
 }
 
-QString PdfFileNameFor(const QString& documentName)
+std::optional<QString> AskPdfFile(const QString& documentName)
 {
-    static const QRegularExpression notInFileNames(QStringLiteral(R"([\\/:*?"<>|\x00-\x1f]+)"));
-    QString name = QString(documentName).replace(notInFileNames, QStringLiteral(" ")).simplified();
-    if (name.isEmpty())
-        name = QStringLiteral("Impressao");
-    return name + QStringLiteral(".pdf");
+    ui::FileDialogOptions options;
+    options.title = QStringLiteral("Nenhuma impressora instalada - Salvar em PDF");
+    options.filter = QStringLiteral("Arquivos PDF (*.pdf)");
+    options.defaultExt = QStringLiteral("pdf");
+    options.initialDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    options.fileName = PdfFileNameFor(documentName);
+    return ui::SaveFile(options);
 }
 
 void SetPrinterFactory(PrinterFactory factory)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ne::report {
 
@@ -25,9 +26,10 @@ std::unique_ptr<QPrinter> MakePrinter();
 // station's printers as the dialog service knows them.
 bool PrinterInstalled();
 
-// The name the PDF of a print is offered under: the document's name without
-// the characters a file name cannot hold, with ".pdf".
-QString PdfFileNameFor(const QString& documentName);
+// The file dialog of a print without a printer: where to save the PDF of
+// the document, offered under the document's name (without the characters
+// a file name cannot hold) with ".pdf"; nullopt when the clerk cancels.
+std::optional<QString> AskPdfFile(const QString& documentName);
 
 // Shows the printer dialog when asked and prints unless it was cancelled;
 // true when the report went to the printer (or to the PDF offered instead).
