@@ -45,7 +45,7 @@ void TF_Nota_Entrada_Impressao::FormShow()
 
 void TF_Nota_Entrada_Impressao::B_OKClick()
 {
-    propriedade_ = Edit_Propriedade->Text().trimmed().isEmpty() ? 0 : Edit_Propriedade->Value();
+    propriedade_ = Edit_Propriedade->Value();  // an empty box reads 0: no property
     TFilter::B_OKClick();
 }
 

@@ -1,8 +1,8 @@
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
 #include "entry_invoice/record/consulta.h"
-#include "entry_invoice/workbench/impressao_nota.h"
 #include "entry_invoice/record/nota_entrada_sql.h"
+#include "entry_invoice/workbench/impressao_nota.h"
 
 #include "core/data_module.h"
 #include "core/global_forms.h"

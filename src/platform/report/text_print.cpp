@@ -84,14 +84,6 @@ void ShowPreviewWindow(const std::vector<PageModel>& pages)
     form.ShowModal();
 }
 
-void PrintPages(const std::vector<PageModel>& pages, const QString& printerName, const QString& documentName)
-{
-    PrintPagesOn(documentName, pages.front().setup, {printerName, 1}, [&](PageSink& sink) {
-        for (const PageModel& page : pages)
-            sink.AddPage(page);
-    });
-}
-
 } // namespace
 
 QString StyleNames(TiposFonte styles)
@@ -187,7 +179,10 @@ void TextPrintEngine::Deliver()
         else
             ShowPreviewWindow(pages);
     } else if (PrintToPrinter) {
-        PrintPages(pages, PrinterName, DocumentName);
+        PrintPagesOn(DocumentName, pages.front().setup, {PrinterName, 1}, [&](PageSink& sink) {
+            for (const PageModel& page : pages)
+                sink.AddPage(page);
+        });
     }
 }
 

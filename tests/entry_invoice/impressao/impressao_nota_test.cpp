@@ -72,6 +72,7 @@ TEST_F(ImpressaoNotaTest, FromTheMenuWithoutAPrinterTheInvoiceIsSavedAsAPdf)
     ProcuraNota9001();
     ASSERT_EQ(bancada->Q_Nota_Entrada->RecordCount(), 1);
     ASSERT_EQ(bancada->Q_Nota_Entrada->FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsInteger(), 9001);
+    ui::testing::Screenshot(bancada, "impressao_nota_bancada");
 
     const QString pdf = report::test::OutputPath(QStringLiteral("nota_9001_sem_impressora.pdf"));
     QFile::remove(pdf);
@@ -81,6 +82,7 @@ TEST_F(ImpressaoNotaTest, FromTheMenuWithoutAPrinterTheInvoiceIsSavedAsAPdf)
         auto* opcoes = qobject_cast<ui::Form*>(QApplication::activeModalWidget());
         ASSERT_NE(opcoes, nullptr);
         EXPECT_EQ(opcoes->Caption(), QStringLiteral("Impressão"));
+        ui::testing::Screenshot(opcoes, "impressao_nota_opcoes");
         ClickButton(opcoes, QStringLiteral("B_OK"));
     });
     EscolheNoMenu(QStringLiteral("Imprime Nota"));
