@@ -401,6 +401,27 @@ NE_EXPORT int NE_TransferenciaEtiquetas(double pedidoOrigem, double pedidoDestin
     return finalizada ? 1 : 0;
 }
 
+// The print exports and the customer layout routine each one calls.
+#define NE_PRINT_EXPORTS(X)                                                                                \
+    X(ex_ImpressaoNotaEntradaTolvarine, "ImprimeNotaEntradaTolvarine")                                     \
+    X(ex_imprime_nota_entrada_solbrek, "ImprimeNotaEntradaSolbrek")                                        \
+    X(ex_ImpressaoNotaEntradaGrelvinport, "ImprimeNotaEntradaGrelvinport")                                 \
+    X(ex_imprime_nota_entrada_fenwarth, "ImprimeNotaEntradaFenwarth")                                      \
+    X(ex_ImprimeNotaEntradaFenwarthNovo, "ImprimeNotaEntradaFenwarthNovo")                                 \
+    X(ex_imprime_nota_entrada_marqueb, "ImprimeNotaEntradaMarqueb")                                        \
+    X(ex_imprime_nota_entrada_marqueb_continuo, "ImprimeNotaEntradaMarquebContinuo")                       \
+    X(ex_imprime_nota_entrada_marqueb_eastmere, "ImprimeNotaEntradaMarquebEastmere")                       \
+    X(ex_imprime_nota_entrada_marqueb_southvale, "ImprimeNotaEntradaMarquebSouthvale")                     \
+    X(ex_imprime_nota_entrada_marqueb_northbay, "ImprimeNotaEntradaMarquebNorthbay")                       \
+    X(ex_imprime_nota_entrada_marqueb_westfold, "ImprimeNotaEntradaMarquebWestfold")                       \
+    X(ex_imprime_nota_entrada_hastmerCP, "ImprimeNotaEntradaHastmerCP")                                    \
+    X(ex_imprime_nota_entrada_dulvano, "ImprimeNotaEntradaDulvano")                                        \
+    X(ex_imprime_nota_entrada_krennal, "ImprimeNotaEntradaKrennal")                                        \
+    X(ex_ImprimeNotaEntradaOstiva, "ImprimeNotaEntradaOstiva")                                             \
+    X(ex_imprime_nota_entrada_pandrel, "ImprimeNotaEntradaPandrel")                                        \
+    X(ex_imprime_nota_entrada_tevrin, "ImprimeNotaEntradaTevrin")                                          \
+    X(ex_imprime_nota_entrada_lumbrask, "ImprimeNotaEntradaLumbrask")
+
 // Each print export hands its arguments unchanged to its customer layout.
 #define NE_PRINT_EXPORT(exportName, routine)                                                               \
     NE_EXPORT void exportName(QObject* owner, void* printEngine, double sequencialNotaEntrada)           \
@@ -412,21 +433,12 @@ NE_EXPORT int NE_TransferenciaEtiquetas(double pedidoOrigem, double pedidoDestin
         });                                                                                                \
     }
 
-NE_PRINT_EXPORT(ex_ImpressaoNotaEntradaTolvarine, "ImprimeNotaEntradaTolvarine")
-NE_PRINT_EXPORT(ex_imprime_nota_entrada_solbrek, "ImprimeNotaEntradaSolbrek")
-NE_PRINT_EXPORT(ex_ImpressaoNotaEntradaGrelvinport, "ImprimeNotaEntradaGrelvinport")
-NE_PRINT_EXPORT(ex_imprime_nota_entrada_fenwarth, "ImprimeNotaEntradaFenwarth")
-NE_PRINT_EXPORT(ex_ImprimeNotaEntradaFenwarthNovo, "ImprimeNotaEntradaFenwarthNovo")
-NE_PRINT_EXPORT(ex_imprime_nota_entrada_marqueb, "ImprimeNotaEntradaMarqueb")
-NE_PRINT_EXPORT(ex_imprime_nota_entrada_marqueb_continuo, "ImprimeNotaEntradaMarquebContinuo")
-NE_PRINT_EXPORT(ex_imprime_nota_entrada_marqueb_eastmere, "ImprimeNotaEntradaMarquebEastmere")
-NE_PRINT_EXPORT(ex_imprime_nota_entrada_marqueb_southvale, "ImprimeNotaEntradaMarquebSouthvale")
-NE_PRINT_EXPORT(ex_imprime_nota_entrada_marqueb_northbay, "ImprimeNotaEntradaMarquebNorthbay")
-NE_PRINT_EXPORT(ex_imprime_nota_entrada_marqueb_westfold, "ImprimeNotaEntradaMarquebWestfold")
-NE_PRINT_EXPORT(ex_imprime_nota_entrada_hastmerCP, "ImprimeNotaEntradaHastmerCP")
-NE_PRINT_EXPORT(ex_imprime_nota_entrada_dulvano, "ImprimeNotaEntradaDulvano")
-NE_PRINT_EXPORT(ex_imprime_nota_entrada_krennal, "ImprimeNotaEntradaKrennal")
-NE_PRINT_EXPORT(ex_ImprimeNotaEntradaOstiva, "ImprimeNotaEntradaOstiva")
-NE_PRINT_EXPORT(ex_imprime_nota_entrada_pandrel, "ImprimeNotaEntradaPandrel")
-NE_PRINT_EXPORT(ex_imprime_nota_entrada_tevrin, "ImprimeNotaEntradaTevrin")
-NE_PRINT_EXPORT(ex_imprime_nota_entrada_lumbrask, "ImprimeNotaEntradaLumbrask")
+NE_PRINT_EXPORTS(NE_PRINT_EXPORT)
+
+#define NE_PRINT_EXPORT_ROUTINE(exportName, routine) {QStringLiteral(#exportName), QStringLiteral(routine)},
+
+QString ne::core::RotinaDaExportacaoImpressao(const QString& exportacao)
+{
+    static const QHash<QString, QString> rotinas{NE_PRINT_EXPORTS(NE_PRINT_EXPORT_ROUTINE)};
+    return rotinas.value(exportacao.trimmed());
+}

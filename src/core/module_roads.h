@@ -45,6 +45,11 @@ public:
     }
 };
 
+// The layout routine behind the print export of that name
+// ("ex_imprime_nota_entrada_marqueb" gives "ImprimeNotaEntradaMarqueb");
+// empty for a name that is no print export of the module.
+QString RotinaDaExportacaoImpressao(const QString& exportacao);
+
 // A document model of the database filled without a window: the filled
 // copies of model `modelo`, with the parameter values given (name, text),
 // are written into `pasta`; returns how many.

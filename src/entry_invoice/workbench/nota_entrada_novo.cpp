@@ -2,6 +2,7 @@
 
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada_sql.h"
+#include "entry_invoice/workbench/impressao_nota.h"
 
 #include "core/data_module.h"
 #include "core/global_forms.h"
@@ -94,14 +95,18 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
     btnLocaliza->OnClick = [this] { btnLocalizaClick(); };
     BtneDoc = Botao(QStringLiteral("BtneDoc"), QStringLiteral("e&Doc"), QStringLiteral("Abrir gerenciador eDoc"));
     BtneDoc->OnClick = [this] { BtneDocClick(); };
-    for (ui::Button* botao : {btnLocaliza, BtneDoc}) {
+    b_imprime_nota = Botao(QStringLiteral("b_imprime_nota"), QStringLiteral("Im&prime"),
+                           QStringLiteral("Imprimir a nota de entrada"));
+    b_imprime_nota->OnClick = [this] { b_imprime_notaClick(); };
+    for (ui::Button* botao : {btnLocaliza, BtneDoc, b_imprime_nota}) {
         botao->SetFontBold(true);
         botao->SetFontColor(QColor(0, 0, 128));
     }
     // The bar's order, laid out at every show.
     int tag = 0;
     for (ui::Control* controle : std::initializer_list<ui::Control*>{B_Novo, B_Altera, B_Exclui, ToolButton5,
-                                                                     btnLocaliza, B_Filtro, BtneDoc, ToolButton6,
+                                                                     btnLocaliza, B_Filtro, BtneDoc, b_imprime_nota,
+                                                                     ToolButton6,
                                                                      B_Sair, B_Print})
         controle->SetTag(tag++);
     B_Print->SetVisible(false);
@@ -110,6 +115,8 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
     eDoc1 = PopupMenu1->AddItem(QStringLiteral("eDoc1"), QStringLiteral("eDoc"), {}, [this] { BtneDoc->Click(); });
     ImportaXML1 = PopupMenu1->AddItem(QStringLiteral("ImportaXML1"), QStringLiteral("Importa XML"), {},
                                       [this] { ImportaXML1Click(); });
+    ImprimeNota1 = PopupMenu1->AddItem(QStringLiteral("ImprimeNota1"), QStringLiteral("Imprime Nota"), {},
+                                       [this] { b_imprime_nota->Click(); });
 
     MontaBarraDeBusca();
     pgPrincipal = new ui::PageControl(this, QStringLiteral("pgPrincipal"));
@@ -864,6 +871,11 @@ void TF_Nota_Entrada_Novo::B_ExcluiClick()
 {
     TF_EntryGrid2::B_ExcluiClick();
     Nota->Exclui();
+}
+
+void TF_Nota_Entrada_Novo::b_imprime_notaClick()
+{
+    ImprimeNotaDaBancada(*this, RDprint);
 }
 
 void TF_Nota_Entrada_Novo::BtneDocClick()

@@ -12,6 +12,7 @@
 
 #include "forms/entry_grid.h"
 
+#include "platform/report/text_print.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/db_controls.h"
 
@@ -77,6 +78,11 @@ public:
     ui::Button* BtneDoc;
     ui::MenuItem* eDoc1;
     ui::MenuItem* ImportaXML1;
+    // The print of the current invoice on the configured layout.
+    ui::Button* b_imprime_nota;
+    ui::MenuItem* ImprimeNota1;
+    // The workbench's own print engine: its set-up dialog is shown once.
+    report::TextPrintEngine RDprint;
     ui::Panel* pnEmpresa;
     ui::Label* lbEmpresa;
     ui::DBLookupComboBox* Combo_Empresa;
@@ -161,6 +167,7 @@ public:
     void AbreNotaImportada(double codigoEmpresa, double sequencialNotaEntrada);
     void B_ExcluiClick() override;
     void BtneDocClick();
+    void b_imprime_notaClick();
     void pgPrincipalChange();
     void ComboCampoCloseUp();
     void Word_SearchChange();

@@ -1,8 +1,12 @@
 #include "platform/report/printing.h"
 
+#include "platform/report/output_file.h"
 #include "platform/report/page_sink.h"
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
+
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -16,7 +20,32 @@ PrinterFactory& Factory()
     return factory;
 }
 
+QString PdfFileNameFor(const QString& documentName)
+{
+    static const QRegularExpression notInFileNames(QStringLiteral(R"([\\/:*?"<>|\x00-\x1f]+)"));
+    QString name = QString(documentName).replace(notInFileNames, QStringLiteral(" ")).simplified();
+    if (name.isEmpty())
+        name = QStringLiteral("Impressao");
+    return name + QStringLiteral(".pdf");
+}
+
 } // namespace
+
+bool PrinterInstalled()
+{
+    return Factory() || ui::Dialogs().PrinterInstalled();
+}
+
+std::optional<QString> AskPdfFile(const QString& documentName)
+{
+    ui::FileDialogOptions options;
+    options.title = QStringLiteral("Nenhuma impressora instalada - Salvar em PDF");
+    options.filter = QStringLiteral("Arquivos PDF (*.pdf)");
+    options.defaultExt = QStringLiteral("pdf");
+    options.initialDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    options.fileName = PdfFileNameFor(documentName);
+    return ui::SaveFile(options);
+}
 
 void SetPrinterFactory(PrinterFactory factory)
 {
@@ -35,35 +64,61 @@ bool PrintReport(Report& report, bool showDialog)
     PrintDialog dialog;
     if (showDialog && !dialog.Execute())
         return false;
-    PrintReportOn(report, dialog.Target());
-    return true;
+    return PrintReportOn(report, dialog.Target());
 }
 
-void PrintReportOn(Report& report, const PrinterTarget& target)
+bool PrintReportOn(Report& report, const PrinterTarget& target)
 {
+    // The copies are laid out by the engine: not every driver repeats a job.
+    const int copies = std::max(1, target.copies);
+    return PrintPagesOn(report.Title(), report.Page(), target, [&](PageSink& sink) {
+        // One job: the copies go to the sink, which ends once.
+        struct OneJob : PageSink {
+            explicit OneJob(PageSink& job) : job(job) {}
+            void AddPage(const PageModel& page) override { job.AddPage(page); }
+            PageSink& job;
+        };
+        OneJob job(sink);
+        for (int copy = 0; copy < copies; ++copy)
+            report.Render(job);
+    });
+}
+
+bool PrintPagesOn(const QString& documentName, const PageSetup& setup, const PrinterTarget& target,
+                  const std::function<void(PageSink& sink)>& render)
+{
+    if (!PrinterInstalled()) {
+        const std::optional<QString> path = AskPdfFile(documentName);
+        if (!path)
+            return false;
+        OutputFile file(*path);
+        {
+            PdfSink sink(file.Device(), documentName);
+            sink.Begin(setup);
+            render(sink);
+            sink.End();
+        }
+        file.Commit();
+        return true;
+    }
     std::unique_ptr<QPrinter> printer = MakePrinter();
     // A factory's printer (a PDF file in tests) keeps its own destination.
     if (!target.printer.isEmpty() && printer->outputFormat() == QPrinter::NativeFormat)
         printer->setPrinterName(target.printer);
-    printer->setDocName(report.Title());
-    // The copies are laid out by the engine: not every driver repeats a job.
-    const int copies = std::max(1, target.copies);
-    // One job: the copies go to the printer's sink, which ends once.
-    struct OneJob : PageSink {
-        explicit OneJob(PageSink& job) : job(job) {}
-        void AddPage(const PageModel& page) override { job.AddPage(page); }
-        PageSink& job;
-    };
+    printer->setDocName(documentName);
     PrinterSink sink(*printer);
-    OneJob job(sink);
-    sink.Begin(report.Page());
-    for (int copy = 0; copy < copies; ++copy)
-        report.Render(job);
+    sink.Begin(setup);
+    render(sink);
     sink.End();
+    return true;
 }
 
 bool PrintDialog::Execute()
 {
+    if (!PrinterInstalled()) {
+        target_ = {};
+        return true;
+    }
     const std::optional<ui::PrinterChoice> choice = ui::ChoosePrinter();
     if (!choice)
         return false;

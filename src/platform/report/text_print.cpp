@@ -84,19 +84,6 @@ void ShowPreviewWindow(const std::vector<PageModel>& pages)
     form.ShowModal();
 }
 
-void PrintPages(const std::vector<PageModel>& pages, const QString& printerName)
-{
-    std::unique_ptr<QPrinter> printer = MakePrinter();
-    if (!printerName.isEmpty())
-        printer->setPrinterName(printerName);
-    printer->setDocName(QStringLiteral("Nota de entrada"));
-    PrinterSink sink(*printer);
-    sink.Begin(pages.front().setup);
-    for (const PageModel& page : pages)
-        sink.AddPage(page);
-    sink.End();
-}
-
 } // namespace
 
 QString StyleNames(TiposFonte styles)
@@ -152,7 +139,9 @@ void TextPrintEngine::Novapagina()
 
 bool TextPrintEngine::Setup()
 {
-    const bool confirmed = SetupDialog ? SetupDialog() : ui::PrinterSetup();
+    // Without a printer there is nothing to set up: the closed job offers
+    // its pages as a PDF.
+    const bool confirmed = SetupDialog ? SetupDialog() : !PrinterInstalled() || ui::PrinterSetup();
     if (!confirmed && open_) {
         abandoned_ = true;
         journal_.clear();
@@ -190,7 +179,10 @@ void TextPrintEngine::Deliver()
         else
             ShowPreviewWindow(pages);
     } else if (PrintToPrinter) {
-        PrintPages(pages, PrinterName);
+        PrintPagesOn(DocumentName, pages.front().setup, {PrinterName, 1}, [&](PageSink& sink) {
+            for (const PageModel& page : pages)
+                sink.AddPage(page);
+        });
     }
 }
 
@@ -245,8 +237,8 @@ PageSetup TextPrintEngine::Paper() const
     PageSetup setup;
     const double cellMm = kMmPerInch / CharactersPerInch(jobPitch_);
     const double lineMm = kMmPerInch / LinesPerInch(jobLpp_);
-    setup.paper = PaperSize::Custom(jobColumns_ * cellMm, jobLines_ * lineMm);
-    setup.margins = {0, 0, 0, 0};
+    setup.paper = PaperSize::Custom(jobColumns_ * cellMm + 2 * kFormMarginMm, jobLines_ * lineMm + 2 * kFormMarginMm);
+    setup.margins = {kFormMarginMm, kFormMarginMm, kFormMarginMm, kFormMarginMm};
     return setup;
 }
 
@@ -268,8 +260,9 @@ std::vector<PageModel> TextPrintEngine::Pages() const
             text.font = PitchFont(entry.styles, widthMm, lineMm);
             text.flags = Qt::AlignLeft | Qt::AlignVCenter;
             // The text may run to the form's right edge.
-            const double left = (entry.column - 1) * cellMm;
-            text.rect = QRectF(left, (entry.line - 1) * lineMm, model.setup.SizeMm().width() - left, lineMm);
+            const double left = kFormMarginMm + (entry.column - 1) * cellMm;
+            const double right = model.setup.SizeMm().width() - kFormMarginMm;
+            text.rect = QRectF(left, kFormMarginMm + (entry.line - 1) * lineMm, right - left, lineMm);
             PlaceText(text, entry.text, LayOutText(entry.text, text.font, text.rect.width(), text.flags), text.rect);
             model.items.push_back(std::move(text));
         }
@@ -296,7 +289,7 @@ void TextPrintEngine::SavePdf(const QString& path) const
 {
     OutputFile file(path);
     {
-        PdfSink sink(file.Device(), QStringLiteral("Nota de entrada"));
+        PdfSink sink(file.Device(), DocumentName);
         sink.Begin(Paper());
         std::vector<PageModel> pages = Pages();
         // Nothing printed still gives one blank form rather than an empty file.

@@ -92,6 +92,11 @@ struct TextJournalEntry {
     TiposFonte styles = 0;  // 0: written with Imp
 };
 
+// The blank band around the form on its page: a printer's first column and
+// line are not at the paper's edge, and a form printed from its PDF keeps
+// its outer columns clear of the printer's unprintable border.
+inline constexpr double kFormMarginMm = 25.4 / 4;
+
 // Names of a style set as the journal writes them ("negrito+comp12"; "-" for none).
 QString StyleNames(TiposFonte styles);
 
@@ -137,6 +142,9 @@ public:
     // keeps closed jobs for the files alone.
     QString PrinterName;
     bool PrintToPrinter = true;
+    // The document's name: the printer job's, the PDF's title, and the file
+    // name offered where no printer is installed.
+    QString DocumentName = QStringLiteral("Nota de entrada");
 
     // The last job (the open one, or the one closed last; empty after a
     // cancelled set-up or Abortar).
@@ -158,7 +166,7 @@ public:
     void SavePdf(const QString& path) const;
 
     // Paper of the job: its columns at the default pitch by its lines at its
-    // line spacing, no margins.
+    // line spacing, with kFormMarginMm on every side.
     PageSetup Paper() const;
 
 private:

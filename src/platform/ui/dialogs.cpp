@@ -173,6 +173,11 @@ DialogProvider* g_provider = nullptr;
 
 } // namespace
 
+bool DialogProvider::PrinterInstalled()
+{
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
 DialogProvider& Dialogs()
 {
     return g_provider ? *g_provider : QtProvider();

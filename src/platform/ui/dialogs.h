@@ -77,6 +77,9 @@ class DialogProvider {
 public:
     virtual ~DialogProvider() = default;
     virtual DialogAnswer Ask(const DialogRequest& request) = 0;
+    // Whether the station has a printer to offer in the printer dialog (the
+    // system's list); where it has none, prints offer a PDF instead.
+    virtual bool PrinterInstalled();
 };
 
 // The provider in use; SetDialogProvider(nullptr) restores the Qt one.
@@ -154,6 +157,9 @@ public:
     // File/folder picker of that kind; empty `files` cancels it.
     DialogScript& ExpectFile(DialogRequest::Kind kind, const QStringList& files);
     DialogScript& ExpectPrinterSetup(bool ok = true, const QString& printer = {}, int copies = 1);
+    // The station the script stands for has a printer unless told otherwise.
+    void SetPrinterInstalled(bool installed) { printerInstalled_ = installed; }
+    bool PrinterInstalled() override { return printerInstalled_; }
 
     // Every request seen, answered or not (tests read captions, types, buttons).
     const std::vector<DialogRequest>& Seen() const { return seen_; }
@@ -178,6 +184,7 @@ private:
     std::deque<Entry> entries_;
     std::vector<DialogRequest> seen_;
     DialogProvider* previous_;
+    bool printerInstalled_ = true;
 };
 
 // Text of a request for failure messages ("Mensagem [Confirmação]: ...").

@@ -84,6 +84,14 @@ public:
         return result == shown.result ? shown : DialogAnswer{result};
     }
 
+    // The station's printers are not the road's to answer.
+    bool PrinterInstalled() override
+    {
+        DialogProvider* self = SetDialogProvider(below);
+        const auto back = qScopeGuard([self] { SetDialogProvider(self); });
+        return Dialogs().PrinterInstalled();
+    }
+
 private:
     DialogAnswer Below(const DialogRequest& r)
     {

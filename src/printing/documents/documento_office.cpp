@@ -1,6 +1,8 @@
 #include "printing/documents/documento_office.h"
 
 #include "platform/office/office_suite.h"
+#include "platform/report/output_file.h"
+#include "platform/report/printing.h"
 #include "platform/ui/application.h"
 
 #include <QApplication>
@@ -8,6 +10,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QProgressDialog>
@@ -126,18 +129,15 @@ bool ExecucaoOffice::Imprime(const ModeloDocumento& modelo, const ValoresParamet
         AvisaFalhaAcesso(erro.Message());
         return false;
     }
+    const QString pastaPdf = QDir(Pasta()).filePath(QStringLiteral(".pdf"));
+    const QString perfil = QDir(Pasta()).filePath(QStringLiteral(".perfil"));
     const QStringList impressoras = spool.Printers();
-    if (impressoras.isEmpty()) {
-        Mensagem(QStringLiteral("Nenhuma impressora instalada. Instale uma impressora para imprimir o documento."),
-                 kAdvertencia, ne::ui::MB_ICONWARNING);
-        return false;
-    }
+    if (impressoras.isEmpty())
+        return SalvaEmPdf(copias, pastaPdf, perfil);
     const std::optional<EscolhaImpressao> escolha = pergunta(impressoras, spool.DefaultPrinter());
     if (!escolha)
         return false;
     const int copiasPorDocumento = escolha->copias < 1 ? 1 : escolha->copias;
-    const QString pastaPdf = QDir(Pasta()).filePath(QStringLiteral(".pdf"));
-    const QString perfil = QDir(Pasta()).filePath(QStringLiteral(".perfil"));
     for (const QString& copia : copias) {
         const QString nome = QFileInfo(copia).fileName();
         try {
@@ -165,6 +165,30 @@ bool ExecucaoOffice::Imprime(const ModeloDocumento& modelo, const ValoresParamet
         } catch (const EOfficeError& erro) {
             Mensagem(QStringLiteral("Não foi possível imprimir o documento %1.\n%2").arg(nome, erro.Message()), kAdvertencia,
                      ne::ui::MB_ICONERROR);
+        }
+    }
+    if (AvisaConclusao)
+        Concluido();
+    return true;
+}
+
+bool ExecucaoOffice::SalvaEmPdf(const QStringList& copias, const QString& pastaPdf, const QString& perfil) {
+    for (const QString& copia : copias) {
+        const QString nome = QFileInfo(copia).fileName();
+        const std::optional<QString> destino = ne::report::AskPdfFile(QFileInfo(copia).completeBaseName());
+        if (!destino)
+            return false;
+        try {
+            QFile pdf(ne::office::ConvertDocument(copia, QStringLiteral("pdf"), pastaPdf, perfil));
+            if (!pdf.open(QIODevice::ReadOnly))
+                throw ne::office::EOfficeError(pdf.errorString());
+            ne::report::OutputFile arquivo(*destino);
+            arquivo.Device().write(pdf.readAll());
+            arquivo.Commit();
+        } catch (const std::runtime_error& erro) {
+            Mensagem(QStringLiteral("Não foi possível salvar o documento %1 em PDF.\n%2")
+                         .arg(nome, QString::fromUtf8(erro.what())),
+                     kAdvertencia, ne::ui::MB_ICONERROR);
         }
     }
     if (AvisaConclusao)

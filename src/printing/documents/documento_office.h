@@ -43,7 +43,8 @@ public:
     // Fills the model and opens every copy; "Processo Concluído!" at the end.
     // Returns false when a message stopped it.
     bool Visualiza(const ModeloDocumento& modelo, const ValoresParametros& valores, const QString& sufixo = {});
-    // Fills the model, asks for the printer and prints every copy.
+    // Fills the model, asks for the printer and prints every copy. Where no
+    // printer is installed, each copy is offered as a PDF to save instead.
     bool Imprime(const ModeloDocumento& modelo, const ValoresParametros& valores, const PerguntaImpressao& pergunta,
                  ne::office::PrintSpool& spool, const QString& sufixo = {});
 
@@ -55,6 +56,9 @@ public:
     QStringList Preenche(const ModeloDocumento& modelo, const ValoresParametros& valores, const QString& sufixo = {});
 
 private:
+    // The file dialog for each copy's PDF; false when the clerk cancels one.
+    bool SalvaEmPdf(const QStringList& copias, const QString& pastaPdf, const QString& perfil);
+
     QTemporaryDir pasta_;
     QStringList copias_;
 };

@@ -1,7 +1,8 @@
 // What the incoming-invoice print layouts read in the materials schema: the
 // entry unit, quantity, unit value and details of each item, the material's
 // fiscal classification, and the server functions that give an invoice's
-// nature of operation and tax totals; with demo invoices to print.
+// nature of operation and tax totals; the print export the workbench's print
+// button calls; with demo invoices to print.
 #include "server/schema_script.h"
 #include "server/stand_in.h"
 
@@ -17,9 +18,11 @@ const SchemaRegistrar kPrintLayoutsVornaMat({
         QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD VALOR_UNITARIO_ITEM NUMBER(17,6)"),
         QStringLiteral("ALTER TABLE VORNA_MAT.ITEM_ENTRADA ADD DETALHES VARCHAR2(200)"),
         QStringLiteral("ALTER TABLE VORNA_MAT.MATERIAL ADD ID_CLASSIFICACAO_FISCAL NUMBER(10)"),
+        QStringLiteral("ALTER TABLE VORNA.CONFIG_VORNA ADD IMPRIME_NOTA_ENTRADA VARCHAR2(60)"),
     },
     {},
     {
+        QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET IMPRIME_NOTA_ENTRADA = 'ex_imprime_nota_entrada_marqueb'"),
         QStringLiteral("UPDATE VORNA_MAT.MATERIAL SET ID_CLASSIFICACAO_FISCAL = 2 WHERE CODIGO_MATERIAL = 1001"),
         // A purchase from a supplier with a carrier and two payables.
         QStringLiteral(R"(INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA,

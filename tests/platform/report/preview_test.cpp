@@ -174,5 +174,30 @@ TEST_F(PreviewFixture, PrintAsksForThePrinterAndPrintsEveryPage)
     EXPECT_TRUE(PdfPageText(printed, 3).contains(QStringLiteral("Item 120")));
 }
 
+TEST_F(PreviewFixture, WithoutAPrinterCtrlPOffersTheSamePagesAsAPdfNamedAfterTheReport)
+{
+    const QString saved = OutputPath(QStringLiteral("saved_from_preview.pdf"));
+    QFile::remove(saved);
+    listing.SetTitle(QStringLiteral("Listagem Notas/Entrada"));
+    ScriptedDialogs dialogs;
+    dialogs.SetPrinterInstalled(false);
+    dialogs.ExpectFile(ui::DialogRequest::Kind::SaveFile, {})  // the clerk cancels: nothing is written
+        .ExpectFile(ui::DialogRequest::Kind::SaveFile, {saved});
+    WhileModal([&] {
+        PressKey(preview, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_FALSE(QFile::exists(saved));
+        PressKey(preview, Qt::Key_P, Qt::ControlModifier);
+        preview->Close();
+    });
+    preview->Execute(listing);
+    // No printer dialog, no "no printer" box: the file dialog, with the
+    // report's name as the file's.
+    ASSERT_EQ(dialogs.Seen().size(), 2u);
+    EXPECT_EQ(dialogs.Seen()[0].value, QStringLiteral("Listagem Notas Entrada.pdf"));
+    EXPECT_EQ(dialogs.Seen()[0].defaultExt, QStringLiteral("pdf"));
+    EXPECT_EQ(PdfPageCount(saved), 3);
+    EXPECT_TRUE(PdfPageText(saved, 3).contains(QStringLiteral("Item 120")));
+}
+
 } // namespace
 } // namespace ne::report::test

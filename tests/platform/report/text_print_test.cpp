@@ -61,8 +61,9 @@ TEST(TextPrint, JournalPlainTextAndPdfShowTheSameJob)
     engine.SavePdf(pdf);
     EXPECT_EQ(PdfPageCount(pdf), 2);
     const QSizeF size = PdfPageSizePoints(pdf);
-    EXPECT_NEAR(size.width(), 160.0 / 20 * 72, 0.5);   // 160 columns at 20 per inch
-    EXPECT_NEAR(size.height(), 86.0 / 8 * 72, 0.5);    // 86 lines at 8 per inch
+    // 160 columns at 20 per inch by 86 lines at 8 per inch, a quarter inch clear all round.
+    EXPECT_NEAR(size.width(), (160.0 / 20 + 0.5) * 72, 0.5);
+    EXPECT_NEAR(size.height(), (86.0 / 8 + 0.5) * 72, 0.5);
     // Each text starts at its cell: 3.6 points a column, 9 points a line.
     const std::vector<PdfWord> words = PdfWordsOnGrid(pdf, 1, 72.0 / 20, 72.0 / 8);
     EXPECT_EQ(PdfWordAt(words, 4, 117), QStringLiteral("000123"));
@@ -181,6 +182,36 @@ TEST(TextPrint, FecharShowsThePreviewOrPrints)
     EXPECT_EQ(PdfPageCount(printed), 1);
     EXPECT_TRUE(PdfPageText(printed, 1).contains(QStringLiteral("000456")));
     EXPECT_EQ(previewed[0].Texts(), QStringList{QStringLiteral("000123")});
+}
+
+TEST(TextPrint, WithoutAPrinterTheClosedJobIsOfferedAsAPdfNamedAfterTheDocument)
+{
+    const QString saved = OutputPath(QStringLiteral("text_engine_no_printer.pdf"));
+    QFile::remove(saved);
+    ui::testing::ScriptedDialogs dialogs;
+    dialogs.SetPrinterInstalled(false);
+    dialogs.ExpectFile(ui::DialogRequest::Kind::SaveFile, {saved});
+    TextPrintEngine engine;
+    SetUpWideForm(engine);
+    engine.PrintToPrinter = true;
+    engine.DocumentName = QStringLiteral("Nota de entrada 4521");
+
+    engine.Abrir();
+    engine.Imp(4, 117, QStringLiteral("004521"));
+    // Nothing to set up: the set-up neither asks nor abandons the job.
+    EXPECT_TRUE(engine.Setup());
+    engine.Fechar();
+
+    ASSERT_EQ(dialogs.Seen().size(), 1u);
+    EXPECT_EQ(dialogs.Seen()[0].value, QStringLiteral("Nota de entrada 4521.pdf"));
+    EXPECT_EQ(PdfPageCount(saved), 1);
+    EXPECT_TRUE(PdfPageText(saved, 1).contains(QStringLiteral("004521")));
+    // The same page as the form's own PDF.
+    EXPECT_EQ(PdfPageSizePoints(saved), PdfPageSizePoints([&] {
+                  const QString form = OutputPath(QStringLiteral("text_engine_no_printer_form.pdf"));
+                  engine.SavePdf(form);
+                  return form;
+              }()));
 }
 
 TEST(TextPrint, ThePreviewWindowShowsTheClosedJobsPages)

@@ -89,19 +89,34 @@ TEST_F(DocumentoOfficeTest, PrintAndLegacyModelsWithoutTheSuiteSayThereIsNoSoftw
     EXPECT_EQ(dialogs_.Seen().front().type, ui::mtError);
 }
 
-TEST_F(DocumentoOfficeTest, WithoutPrintersTheUserIsToldAndNothingIsAsked) {
+// A stand-in suite whose conversion writes "PDF of <input>" where the suite
+// puts its PDF: the copy saved is the one converted.
+TEST_F(DocumentoOfficeTest, WithoutPrintersEachCopyIsOfferedAsAPdfToSave) {
     QTemporaryDir pasta;
-    of::ScopedEnv soffice("NE_SOFFICE", of::WriteExecutable(pasta.path(), "soffice", "exit 0\n").toLocal8Bit());
+    of::ScopedEnv soffice("NE_SOFFICE", of::WriteExecutable(pasta.path(), "soffice",
+        "while [ \"$1\" != --outdir ]; do shift; done\n"
+        "base=$(basename \"$3\"); printf 'PDF of %s' \"$base\" > \"$2/${base%.*}.pdf\"\n").toLocal8Bit());
     of::SpoolDouble spool;
     spool.printers.clear();
-    dialogs_.Expect("Nenhuma impressora instalada");
+    const QString primeira = pasta.filePath("primeira.pdf");
+    dialogs_.ExpectFile(ui::DialogRequest::Kind::SaveFile, {primeira})
+        .ExpectFile(ui::DialogRequest::Kind::SaveFile, {})  // the second is cancelled: the run stops there
+        .ExpectFile(ui::DialogRequest::Kind::SaveFile, {pasta.filePath("outra.pdf")})
+        .ExpectFile(ui::DialogRequest::Kind::SaveFile, {pasta.filePath("ultima.pdf")})
+        .Expect("Processo Concluído!");
     ExecucaoOffice execucao;
     bool perguntou = false;
-    EXPECT_FALSE(execucao.Imprime(modelo_, {}, [&](const QStringList&, const QString&) {
+    const auto pergunta = [&](const QStringList&, const QString&) {
         perguntou = true;
         return std::optional<EscolhaImpressao>();
-    }, spool));
-    EXPECT_FALSE(perguntou);
+    };
+    EXPECT_FALSE(execucao.Imprime(modelo_, {}, pergunta, spool));
+    EXPECT_EQ(of::ReadFileBytes(primeira), "PDF of declaracao0.odt");
+    EXPECT_TRUE(execucao.Imprime(modelo_, {}, pergunta, spool, "b"));
+    EXPECT_TRUE(of::ReadFileBytes(pasta.filePath("ultima.pdf")).startsWith("PDF of declaracao"));
+    EXPECT_FALSE(perguntou) << "no printer to choose";
+    EXPECT_TRUE(spool.jobs.isEmpty());
+    EXPECT_EQ(dialogs_.Seen()[0].value, "declaracao0.pdf");
 }
 
 TEST_F(DocumentoOfficeTest, EachCopyIsConvertedAndPrintedAndAStuckJobStopsAtTheBound) {
