@@ -156,7 +156,8 @@ TEST_F(MapeamentoCategoriaTest, AutomaticRulesGiveCodesAndRatesAndAMissingRuleSt
     EXPECT_EQ(Coluna(t, u"IpiPara"), QStringList({"49", "49", "49"}));
     EXPECT_EQ(Coluna(t, u"CofinsPara"), QStringList({"50", "50", "50"}));
     EXPECT_EQ(Coluna(t, u"AliquotaCofins"), QStringList({"7,6", "7,6", "7,6"}));
-    EXPECT_EQ(Coluna(t, u"ValorIPI"), QStringList({"", "", ""})) << "the rules take no value of the document";
+    EXPECT_EQ(Coluna(t, u"ValorIPI"), QStringList({"4526,53", "2918,28", "3591,68"}))
+        << "the rules choose the codes; the document says what it charged";
     EXPECT_TRUE(form->btnVisualizaRegrasImpostos->isVisibleTo(form.get()));
     // The module links every archive whole; the call takes the item's rules
     // dialogs into this program, with the road they register, as it does.

@@ -15,6 +15,8 @@
 
 #include "platform/data/memtable.h"
 
+#include <pugixml.hpp>
+
 namespace ne::xml_import {
 namespace {
 
@@ -349,6 +351,144 @@ TEST_F(ValoresDocumentoTest, GeneratedDocumentsKeepEveryValueAndClose)
         EXPECT_VALOR(item[6], cte.aliquotaRetida, "ALIQUOTA_ICMS_ST_RETIDO");
         EXPECT_VALOR(item[7], cte.valorRetido, "VALOR_ICMS_ST_RETIDO");
         EXPECT_VALOR(item[8], Decimal(), "VALOR_ICMS_ST");
+    }
+}
+
+} // namespace
+} // namespace ne::xml_import
+
+namespace ne::xml_import {
+namespace {
+
+// A figure of the sample as its issuer wrote it; 0 when absent.
+Decimal Figura(const pugi::xml_node& no, const char* caminho)
+{
+    const pugi::xml_node alvo = no.first_element_by_path(caminho);
+    return alvo ? Decimal::Parse(QString::fromUtf8(alvo.text().get())) : Decimal();
+}
+
+// The tax group element of an item (ICMS00, IPITrib ...), the first child of `imposto/<tributo>`.
+pugi::xml_node Grupo(const pugi::xml_node& det, const char* tributo)
+{
+    return det.child("imposto").child(tributo).find_child([](const pugi::xml_node& n) {
+        return n.type() == pugi::node_element && std::string(n.name()) != "cEnq";
+    });
+}
+
+struct CasoAmostra {
+    const char* arquivo;
+    const char* especie;
+    const char* chave;
+    int categoria;
+    const char* cfop;      // the clerk's entry CFOP and ICMS situation of a CT-e
+    const char* icmsPara;
+    QDate entrada;
+    QStringList avisos;  // what the close says of the sample on the way
+    const char* estado;  // "F", or "D: <why the sample itself disagrees>"
+};
+
+TEST_F(ValoresDocumentoTest, RealSamplesKeepTheirValues)
+{
+    Executa(db, "INSERT INTO VORNA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, DESCRICAO, NOME, TIPO_NATUREZA, "
+                "OPERACAO) VALUES ('2353', 'FRETE', 'FRETE', 'FE', 'E')");
+    for (const char* tabela : {"TIPO_CREDITO_CFOP (CODIGO_TIPO_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES (101, '2353')",
+                               "BASE_CREDITO_CFOP (CODIGO_BASE_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES (2, '2353')"})
+        db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.") + QString::fromLatin1(tabela));
+    for (const char* referida : {"41181022545265000108550270000004041610511676", "02394910232349239234934138491040891884149930"})
+        Executa(db,
+                "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
+                "NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, CHAVE_ACESSO_NFE, "
+                "ORIGEM) SELECT COALESCE(MAX(SEQUENCIAL_NOTA_ENTRADA), 0) + 1, 9101, 1, 1, '1', 'NFe', SYSDATE, "
+                "SYSDATE, 100, 'F', :P0, 'M' FROM VORNA_MAT.NOTA_ENTRADA",
+                {QString::fromLatin1(referida)});
+    const CasoAmostra casos[] = {
+        {"nfe-4.00-3-items.xml", "NFE", "42210775277525000178550030000266631762885493", kCategoriaTeste, nullptr, nullptr,
+         QDate::currentDate(), {}, "F"},
+        {"cte-4.00.xml", "CTE", "42240302484555000343570020003396861082134657", kCategoriaCarreto, "1353", "000",
+         QDate::currentDate(), {QStringLiteral("Chave de Acesso Inválida!")}, "F"},
+        {"cte-3.00.xml", "CTE", "41181028796029000140570260000000081486169211", kCategoriaCarreto, "2353", "090",
+         QDate::currentDate(), {}, "F"},
+    };
+    for (const CasoAmostra& caso : casos) {
+        SCOPED_TRACE(caso.arquivo);
+        const std::string xml = testing::Amostra(caso.arquivo);
+        pugi::xml_document documento;
+        ASSERT_TRUE(documento.load_string(xml.c_str()));
+        const bool cte = std::string(caso.especie) == "CTE";
+        auto form = testing::AbreDocumento(xml, QString::fromLatin1(caso.especie), QString::fromLatin1(caso.chave));
+        testing::InformaCategoria(*form, caso.entrada, caso.categoria);
+        ASSERT_FALSE(form->RxMemoryData->IsEmpty()) << erros.join(u'\n').toStdString();
+        if (cte) {
+            data::MemTable& t = *form->RxMemoryData;
+            t.First();
+            t.Edit();
+            for (const auto& [campo, valor] : {std::pair{u"ProdutoPara", "7101"}, std::pair{u"CfopPara", caso.cfop},
+                                               std::pair{u"IcmsPara", caso.icmsPara}, std::pair{u"IpiPara", "049"},
+                                               std::pair{u"CofinsPara", "70"}})
+                t.FieldByName(campo).SetAsString(QString::fromLatin1(valor));
+            t.Post();
+        }
+        for (const QString& aviso : caso.avisos)
+            dialogs.Expect(aviso);
+        const pugi::xml_node inf = cte ? documento.child("cteProc").child("CTe").child("infCte")
+                                       : documento.child("nfeProc").child("NFe").child("infNFe");
+        const QString numero = QString::fromUtf8(inf.child("ide").child(cte ? "nCT" : "nNF").text().get());
+        ASSERT_EQ(Importa(*form, numero), QString());
+
+        const auto nota = Nota(QString::fromLatin1(caso.chave));
+        ASSERT_FALSE(nota.empty());
+        EXPECT_EQ(Estado(nota), QString::fromUtf8(caso.estado));
+        QStringList parcelas;
+        const pugi::xml_node cobr = cte ? inf.child("infCTeNorm").child("cobr") : inf.child("cobr");
+        for (const pugi::xml_node& dup : cobr.children("dup"))
+            parcelas << QDate::fromString(QString::fromUtf8(dup.child("dVenc").text().get()), Qt::ISODate)
+                                .toString(QStringLiteral("dd/MM/yyyy")) +
+                            u' ' + Figura(dup, "vDup").ToString(2);
+        EXPECT_EQ(Titulos(nota[0].toDouble()), parcelas);
+        if (cte) {
+            EXPECT_VALOR(nota[2], Figura(inf, "vPrest/vTPrest"), "VALOR_TOTAL");
+            const pugi::xml_node icms = inf.child("imp").child("ICMS").first_child();
+            const auto item = Linha(db,
+                                    "SELECT VALOR_TOTAL, BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE FROM "
+                                    "VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0",
+                                    {nota[0]});
+            ASSERT_FALSE(item.empty());
+            EXPECT_VALOR(item[0], Figura(inf, "vPrest/vTPrest"), "VALOR_TOTAL do item");
+            EXPECT_VALOR(item[1], Figura(icms, "vBC"), "BASE_CALCULO_ICMS");
+            EXPECT_VALOR(item[2], Figura(icms, "pICMS"), "ICMS");
+            EXPECT_VALOR(item[3], Figura(icms, "vICMS"), "VALOR_ICMS_NFE");
+            continue;
+        }
+        const pugi::xml_node total = inf.child("total").child("ICMSTot");
+        EXPECT_VALOR(nota[2], Figura(total, "vNF"), "VALOR_TOTAL");
+        EXPECT_VALOR(nota[3], Figura(total, "vProd"), "TOTAL_PRODUTOS");
+        EXPECT_VALOR(nota[4], Figura(total, "vDesc"), "DESCONTOS");
+        EXPECT_VALOR(nota[5], Figura(total, "vIPI"), "VALOR_IPI");
+        EXPECT_VALOR(nota[6], Figura(total, "vST"), "SUBSTITUICAO_ICMS");
+        for (const pugi::xml_node& det : inf.children("det")) {
+            const QString produto = QString::fromUtf8(det.child("prod").child("cProd").text().get());
+            SCOPED_TRACE(produto.toStdString());
+            const auto gravado = Linha(
+                db,
+                "SELECT I.VALOR_MERCADORIA, I.VALOR_DESCONTO_ITEM, I.VALOR_IPI, I.QUANTIDADE, I.BASE_CALCULO_ICMS, "
+                "I.ICMS, I.VALOR_ICMS_NFE, I.VALOR_TOTAL FROM VORNA_MAT.ITEM_ENTRADA I JOIN VORNA_MAT.MATERIAL_FORNECEDOR M "
+                "ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL WHERE I.SEQUENCIAL_NOTA_ENTRADA = :P0 AND "
+                "M.CODIGO_MATERIAL_FORNECEDOR = :P1",
+                {nota[0], produto});
+            ASSERT_FALSE(gravado.empty());
+            const pugi::xml_node prod = det.child("prod");
+            const pugi::xml_node icms = Grupo(det, "ICMS");
+            const pugi::xml_node ipi = Grupo(det, "IPI");
+            const Decimal mercadoria = Figura(prod, "vProd") - Figura(prod, "vDesc");
+            EXPECT_VALOR(gravado[0], mercadoria, "VALOR_MERCADORIA");
+            EXPECT_VALOR(gravado[1], Figura(prod, "vDesc"), "VALOR_DESCONTO_ITEM");
+            EXPECT_VALOR(gravado[2], Figura(ipi, "vIPI"), "VALOR_IPI");
+            EXPECT_VALOR(gravado[3], Figura(prod, "qCom"), "QUANTIDADE");
+            EXPECT_VALOR(gravado[4], Figura(icms, "vBC"), "BASE_CALCULO_ICMS");
+            EXPECT_VALOR(gravado[5], Figura(icms, "pICMS"), "ICMS");
+            EXPECT_VALOR(gravado[6], Figura(icms, "vICMS"), "VALOR_ICMS_NFE");
+            EXPECT_VALOR(gravado[7], mercadoria + Figura(ipi, "vIPI") + Figura(icms, "vICMSST"), "VALOR_TOTAL");
+        }
     }
 }
 
