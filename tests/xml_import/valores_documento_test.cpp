@@ -494,3 +494,27 @@ TEST_F(ValoresDocumentoTest, RealSamplesKeepTheirValues)
 
 } // namespace
 } // namespace ne::xml_import
+
+namespace ne::xml_import {
+namespace {
+
+// A category that says nothing of purchase orders requires them, here as in
+// the server's validation: the import refuses before writing anything
+// instead of storing an invoice that closes 'D'.
+TEST_F(ValoresDocumentoTest, ACategorySilentOnPurchaseOrdersRequiresThem)
+{
+    Executa(db, "UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET OBRIGATORIO_ORDEM_COMPRA = NULL "
+                "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :P0",
+            {kCategoriaTeste});
+    const testing::NFeGerada nfe = CasosNFe(QDate::currentDate().addDays(-1)).front().nota;
+    auto form = testing::AbreDocumento(testing::XmlNFe(nfe, kEmpresa), QStringLiteral("NFE"), nfe.Chave());
+    testing::InformaCategoria(*form, QDate::currentDate(), kCategoriaTeste);
+    dialogs.Expect(QStringLiteral("Operação não realizada! Ordem de Compra deve ser preenchida, pois na Categoria "
+                                  "Informada é Obrigatório."));
+    EXPECT_EQ(testing::PressionaImportar(*form), QStringLiteral("<abort>"));
+    dialogs.VerifyDone();
+    EXPECT_TRUE(Nota(nfe.Chave()).empty());
+}
+
+} // namespace
+} // namespace ne::xml_import
