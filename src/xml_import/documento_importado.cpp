@@ -155,10 +155,6 @@ void AchataGrupo(GrupoAchatado& destino, const xml::Node& grupo, const std::stri
     achatador.Completa();
 }
 
-} // namespace
-
-namespace {
-
 // The duplicates of a billing group (NF-e cobr, CT-e infCTeNorm/cobr), in document order.
 void LeDuplicatas(const xml::Node& cobr, DocumentoImportado& lido)
 {

@@ -63,8 +63,8 @@ void CopiaSePresente(data::Field& campo, const std::string& texto)
 template <typename Campo>
 void CopiaRetidos(Campo&& campo, const SaidaIcms& icms)
 {
-    const auto retido = [](const std::string& anterior, const std::string& destaCadeia) -> const std::string& {
-        return anterior.empty() ? destaCadeia : anterior;
+    const auto retido = [](const std::string& antes, const std::string& cobradoAqui) -> const std::string& {
+        return antes.empty() ? cobradoAqui : antes;
     };
     CopiaSePresente(campo(u"ALIQUOTA_ICMS_ST_RETIDO"), retido(icms.AliquotaICMSSTRetido, icms.AliquotaICMSST));
     CopiaSePresente(campo(u"BASE_CALCULO_ICMS_ST_RETIDO"), retido(icms.BaseICMSSTRetido, icms.BaseICMSST));

@@ -9,7 +9,6 @@
 
 #include <QDate>
 #include <QString>
-#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -288,7 +287,7 @@ inline std::string XmlNFe(const NFeGerada& nota, const QString& cnpjDestinatario
     return texto.toStdString();
 }
 
-// ICMS of a CT-e: the group and its figures.
+// A CT-e: its service value, its ICMS group and its billing.
 struct CTeGerado {
     const char* versao;  // "3.00" or "4.00"
     qint64 numero;
