@@ -194,7 +194,7 @@ void PreparaMapeamento()
     ne::data::Database& db = Banco().Db();
     db.ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET INICIO_REFORMA_TRIBUTARIA = NULL"));
     Executa(db, QStringLiteral("INSERT INTO VORNA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, "
-                               "DEVOLUCAO, ATIVA) VALUES (:P0, 'ENSAIO', 0, 1)"),
+                               "DEVOLUCAO, ATIVA, OBRIGATORIO_ORDEM_COMPRA) VALUES (:P0, 'ENSAIO', 0, 1, 0)"),
             {kCategoriaBench});
     db.InOneTransaction([&] {
         for (int i = 1; i <= 990; ++i) {

@@ -155,6 +155,16 @@ void AchataGrupo(GrupoAchatado& destino, const xml::Node& grupo, const std::stri
     achatador.Completa();
 }
 
+// The duplicates of a billing group (NF-e cobr, CT-e infCTeNorm/cobr), in document order.
+void LeDuplicatas(const xml::Node& cobr, DocumentoImportado& lido)
+{
+    if (cobr.IsNull())
+        return;
+    for (pugi::xml_node dup = cobr.DOMNode().child("dup"); dup; dup = dup.next_sibling("dup"))
+        lido.duplicatas.push_back({dup.child("nDup").text().get(), DataDocumento(dup.child("dVenc").text().get()),
+                                   dup.child("vDup").text().get()});
+}
+
 } // namespace
 
 void LeNFeDaRaiz(const xml::Node& raiz, DocumentoImportado& lido)
@@ -242,12 +252,7 @@ void LeNFeDaRaiz(const xml::Node& raiz, DocumentoImportado& lido)
     achatador.Completa();
     AchataGrupo(lido.ibsCbsTotal, FilhoOuNulo(FilhoOuNulo(inf, "total"), "IBSCBSTot"), "IBSCBSTot");
 
-    const xml::Node cobr = FilhoOuNulo(inf, "cobr");
-    if (!cobr.IsNull()) {
-        for (pugi::xml_node dup = cobr.DOMNode().child("dup"); dup; dup = dup.next_sibling("dup"))
-            lido.duplicatas.push_back({dup.child("nDup").text().get(), DataDocumento(dup.child("dVenc").text().get()),
-                                       dup.child("vDup").text().get()});
-    }
+    LeDuplicatas(FilhoOuNulo(inf, "cobr"), lido);
 }
 
 void LeCTeDaRaiz(const xml::Node& raiz, DocumentoImportado& lido)
@@ -287,7 +292,9 @@ void LeCTeDaRaiz(const xml::Node& raiz, DocumentoImportado& lido)
     lido.icmsCTe = LeIcmsCTe(FilhoOuNulo(imp, "ICMS"));
     AchataGrupo(lido.ibsCbsCTe, FilhoOuNulo(imp, "IBSCBS"), "IBSCBS");
 
-    const xml::Node fat = FilhoOuNulo(FilhoOuNulo(norm, "cobr"), "fat");
+    const xml::Node cobr = FilhoOuNulo(norm, "cobr");
+    LeDuplicatas(cobr, lido);
+    const xml::Node fat = FilhoOuNulo(cobr, "fat");
     lido.temFatura = !fat.IsNull();
     lido.faturaVOrig = TextoFilho(fat, "vOrig");
     lido.primeiroVComp = TextoFilho(FilhoOuNulo(vPrest, "Comp"), "vComp");

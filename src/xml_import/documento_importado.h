@@ -91,7 +91,7 @@ struct DocumentoImportado {
     SaidaIcms icmsCTe;                 // CT-e only
     std::string cfopCTe;               // CT-e only: ide/CFOP
 
-    // NF-e duplicates, in document order.
+    // The duplicates of the billing (NF-e cobr, CT-e infCTeNorm/cobr), in document order.
     std::vector<DuplicataDocumento> duplicatas;
     // CT-e bill: infCTeNorm/cobr/fat, its vOrig, and the first vPrest/Comp's vComp.
     bool temFatura = false;

@@ -585,24 +585,19 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCabecalho(double sequencial,
     };
     for (const auto& par : kTotais)
         GravP(p, par[1], 0.0);
-    double valorTotal = GravNumero(lido_.ValorTotal);
+    const double valorTotal = GravNumero(lido_.ValorTotal);
     const QDate hoje = core::DataHoraServidor().date();
     const QVariant inicio = core::LeConfiguracao(QStringLiteral("INICIO_REFORMA_TRIBUTARIA"));
     const QVariant vigor = core::LeConfiguracao(QStringLiteral("INICIO_VIGOR_REF_TRIBUTARIA"));
     vTributacaoIBSCBS = !vigor.isNull() && devolucaoCategoria_ == 0 &&
                         (inicio.isNull() || hoje >= inicio.toDateTime().date()) && hoje >= vigor.toDateTime().date();
+    // The reform's totals stand beside the invoice's: vNF already is what the
+    // supplier charges, and the payables add up to it.
     if (vTributacaoIBSCBS && !cte && !lido_.ibsCbsTotal.linhas.empty()) {
-        double cbs = 0, ibs = 0;
         for (const auto& par : kTotais) {
             const std::string& v = lido_.ibsCbsTotal.Valor(0, par[0]);
-            data::Param& param = *p.FindParam(QString::fromLatin1(par[1]));
-            param.SetValue(v.empty() ? QVariant() : QVariant(GravNumero(v)));
-            if (QByteArray(par[1]) == "VALOR_TOTAL_CBS")
-                cbs = GravNumero(v);
-            if (QByteArray(par[1]) == "VALOR_TOTAL_IBS")
-                ibs = GravNumero(v);
+            p.FindParam(QString::fromLatin1(par[1]))->SetValue(v.empty() ? QVariant() : QVariant(GravNumero(v)));
         }
-        valorTotal = valorTotal + cbs + ibs;
     }
     GravP(p, "TOTAL", Decimal::FromDouble(valorTotal).Round(2, RoundingMode::HalfEven).ToDouble());
 
@@ -1086,7 +1081,9 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaItens(double sequencial, dat
             if (!cte && baseIpi == 0)
                 baseIpi = reserva;
         }
-        if (aliqIpi > 0)
+        // The IPI the document charges is the one owed, to the cent; only a
+        // rate the rules gave without a value is worked out.
+        if (aliqIpi > 0 && valorIpi == 0)
             valorIpi = r2(aliqIpi * baseIpi / 100);
 
         // ICMS
@@ -1100,9 +1097,13 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaItens(double sequencial, dat
         if (!icms.empty() && NumeroDe(icms[0]) != 1)
             aliqIcms = valorIcms = 0;
         const int creditaSt = !icms.empty() && NumeroDe(icms[1]) == 1 ? 1 : 0;
-        double baseIcms = cte ? valorTotalGravado_ : aux.FieldByName(u"BaseCalculoIcms").AsFloat();
-        if (!cte && baseIcms == 0)
-            baseIcms = reserva;
+        // The document's base, reduced as it says; a document that states no
+        // base (an exempt or simplified-regime item) gets none. Only the
+        // automatic entry taxes, which take no figure from the document,
+        // start from the item's value (a CT-e's: the service's).
+        double baseIcms = aux.FieldByName(u"BaseCalculoIcms").AsFloat();
+        if (vImpostoEntradaAutomatico && baseIcms == 0)
+            baseIcms = cte ? valorTotalGravado_ : reserva;
 
         // PIS/COFINS
         const QString cofinsPara = aux.FieldByName(u"CofinsPara").AsString();
@@ -1151,7 +1152,9 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaItens(double sequencial, dat
         GravP(p, "NOTA", sequencial);
         GravP(p, "QTD", convertida > 0 ? convertida : 0.0);
         GravP(p, "UNIT", convertida > 0 ? valor / convertida : aux.FieldByName(u"ProdutoUnitario").AsFloat());
-        GravP(p, "TOTAL", valorIpi > 0 ? mercadoria + valorIpi : mercadoria);
+        // The item as charged: its goods net of its discount, with the IPI and
+        // the ICMS-ST it bears, as the item form keeps it.
+        GravP(p, "TOTAL", mercadoria + valorIpi + aux.FieldByName(u"ValorIcmsST").AsFloat());
         GravP(p, "IPI", aux.FieldByName(u"AliquotaIPI").AsFloat());
         GravP(p, "ICMS", aliqIcms);
         GravP(p, "UNIDADE", aux.FieldByName(u"UnidadeMaterial").AsString());

@@ -60,6 +60,10 @@ const std::vector<Copia<I>> kFcpSt{{"vBCFCPST", &I::BaseCalculoFCPST},
 const std::vector<Copia<I>> kFcpStRetido{{"vBCFCPSTRet", &I::BaseCalculoFCPSTRet},
                                          {"pFCPSTRet", &I::AliquotaCalculooFCPSTRet},
                                          {"vFCPSTRet", &I::ValoroFCPSTRet}};
+// The ICMS-ST withheld before, as an NF-e states it (pST is the consumer's rate).
+const std::vector<Copia<I>> kStRetido{{"vBCSTRet", &I::BaseICMSSTRetido},
+                                      {"pST", &I::AliquotaICMSSTRetido},
+                                      {"vICMSSTRet", &I::ValorICMSSTRetido}};
 const std::vector<Copia<I>> kProprio{{"pICMS", &I::AliquotaICMS}, {"vBC", &I::BaseICMS}, {"vICMS", &I::ValorICMS}};
 
 std::vector<Copia<I>> Junta(std::initializer_list<std::vector<Copia<I>>> partes)
@@ -84,7 +88,7 @@ const std::vector<Grupo<I>>& GruposIcmsNFe()
         {"ICMS30", Codigo::OrigemCst, Junta({kSt, kFcpSt})},
         {"ICMS40", Codigo::OrigemCst, {{"vICMSDeson", &I::ValorICMS}}},
         {"ICMS51", Codigo::OrigemCst, kProprio},
-        {"ICMS60", Codigo::OrigemCst, kFcpStRetido},
+        {"ICMS60", Codigo::OrigemCst, Junta({kStRetido, kFcpStRetido})},
         {"ICMS70", Codigo::OrigemCst, Junta({kProprio, kSt, {{"pRedBC", &I::AliquotaICMSReducao}}, kFcpSt})},
         {"ICMS90", Codigo::OrigemCst, Junta({kProprio, kSt, kFcpSt})},
         {"ICMSSN101", Codigo::Csosn, {{"pCredSN", &I::AliquotaICMS}, {"vCredICMSSN", &I::ValorICMS}}},
@@ -92,8 +96,8 @@ const std::vector<Grupo<I>>& GruposIcmsNFe()
         {"ICMSSN201", Codigo::Csosn,
          Junta({{{"pCredSN", &I::AliquotaICMS}, {"vCredICMSSN", &I::ValorICMS}}, kFcpSt})},
         {"ICMSSN202", Codigo::Csosn, kFcpSt},
-        {"ICMSSN500", Codigo::Csosn,
-         Junta({{{"vBCSTRet", &I::BaseICMS}, {"vICMSSTRet", &I::BaseICMSST}}, kFcpStRetido})},
+        // The withheld ICMS is no base of an ICMS of this document.
+        {"ICMSSN500", Codigo::Csosn, Junta({kStRetido, kFcpStRetido})},
         // ICMSPart and ICMSST are not read: such an item falls here and reads empty.
         {"ICMSSN900", Codigo::Csosn, Junta({kProprio, kSt, kFcpSt}), true},
     };
@@ -103,19 +107,20 @@ const std::vector<Grupo<I>>& GruposIcmsNFe()
 const std::vector<Grupo<I>>& GruposIcmsCTe()
 {
     // ICMSOutraUF and ICMSSN are not read: such a CT-e gives empty outputs.
+    // A reduced base (ICMS20, ICMS90) is the document's vBC with its pRedBC;
+    // a CT-e charges no ICMS-ST of its own, and its presumed credit (vCred)
+    // is no tax of the service.
+    static const std::vector<Copia<I>> reduzido = Junta({kProprio, {{"pRedBC", &I::AliquotaICMSReducao}}});
     static const std::vector<Grupo<I>> grupos{
         {"ICMS00", Codigo::Cst, kProprio},
-        {"ICMS20", Codigo::Cst, kProprio},
+        {"ICMS20", Codigo::Cst, reduzido},
         {"ICMS45", Codigo::Cst,
          {{nullptr, &I::AliquotaICMS, "0"}, {nullptr, &I::BaseICMS, "0"}, {nullptr, &I::ValorICMS, "0"}}},
-        {"ICMS60", Codigo::Cst, {}},
-        {"ICMS90", Codigo::Cst,
-         {{"pICMS", &I::AliquotaICMS},
-          {"pRedBC", &I::AliquotaICMSST},
-          {"vBC", &I::BaseICMS},
-          {"vBC", &I::BaseICMSST},
-          {"vICMS", &I::ValorICMS},
-          {"vCred", &I::ValorICMSST}}},
+        {"ICMS60", Codigo::Cst,
+         {{"vBCSTRet", &I::BaseICMSSTRetido},
+          {"pICMSSTRet", &I::AliquotaICMSSTRetido},
+          {"vICMSSTRet", &I::ValorICMSSTRetido}}},
+        {"ICMS90", Codigo::Cst, reduzido},
     };
     return grupos;
 }

@@ -27,6 +27,11 @@ struct SaidaIcms {
     std::string BaseICMSST;
     std::string BaseICMS;
     std::string AliquotaICMSST;
+    // The ICMS-ST withheld earlier in the chain (ICMS60, CSOSN 500, a CT-e's
+    // ICMS60): kept on the item, never charged again on this document.
+    std::string BaseICMSSTRetido;
+    std::string AliquotaICMSSTRetido;
+    std::string ValorICMSSTRetido;
 
     friend bool operator==(const SaidaIcms&, const SaidaIcms&) = default;
 };

@@ -58,14 +58,18 @@ void CopiaSePresente(data::Field& campo, const std::string& texto)
 }
 
 // The ICMS withheld by substitution and the poverty fund's values, each
-// when the document has it.
+// when the document has it: what a group states as withheld before, else
+// the substitution the item charges.
 template <typename Campo>
 void CopiaRetidos(Campo&& campo, const SaidaIcms& icms)
 {
-    CopiaSePresente(campo(u"ALIQUOTA_ICMS_ST_RETIDO"), icms.AliquotaICMSST);
-    CopiaSePresente(campo(u"BASE_CALCULO_ICMS_ST_RETIDO"), icms.BaseICMSST);
+    const auto retido = [](const std::string& antes, const std::string& cobradoAqui) -> const std::string& {
+        return antes.empty() ? cobradoAqui : antes;
+    };
+    CopiaSePresente(campo(u"ALIQUOTA_ICMS_ST_RETIDO"), retido(icms.AliquotaICMSSTRetido, icms.AliquotaICMSST));
+    CopiaSePresente(campo(u"BASE_CALCULO_ICMS_ST_RETIDO"), retido(icms.BaseICMSSTRetido, icms.BaseICMSST));
     CopiaSePresente(campo(u"ALIQUOTA_RED_ICMS_ST_RETIDO"), icms.AliquotaICMSReducaoST);
-    CopiaSePresente(campo(u"VALOR_ICMS_ST_RETIDO"), icms.ValorICMSST);
+    CopiaSePresente(campo(u"VALOR_ICMS_ST_RETIDO"), retido(icms.ValorICMSSTRetido, icms.ValorICMSST));
     CopiaSePresente(campo(u"BASE_CALCULO_FCP_ST"), icms.BaseCalculoFCPST);
     CopiaSePresente(campo(u"ALIQUOTA_CALCULO_FCP_ST"), icms.AliquotaCalculoFCPST);
     CopiaSePresente(campo(u"VALOR_FCP_ST"), icms.ValorFCPST);
@@ -84,6 +88,33 @@ void CopiaIcms(Campo&& campo, const SaidaIcms& icms)
     CopiaSePresente(campo(u"BaseCalculoIcmsST"), icms.BaseICMSST);
     CopiaSePresente(campo(u"ValorIcms"), icms.ValorICMS);
     CopiaSePresente(campo(u"ValorIcmsST"), icms.ValorICMSST);
+}
+
+// A CT-e's ICMS as the document states it: rate, base with its reduction,
+// value, and the ICMS-ST withheld before the service.
+template <typename Campo>
+void CopiaIcmsCTe(Campo&& campo, const SaidaIcms& icms)
+{
+    CopiaIcms(campo, icms);
+    CopiaSePresente(campo(u"ReducaoIcms"), icms.AliquotaICMSReducao);
+    CopiaSePresente(campo(u"ALIQUOTA_ICMS_ST_RETIDO"), icms.AliquotaICMSSTRetido);
+    CopiaSePresente(campo(u"BASE_CALCULO_ICMS_ST_RETIDO"), icms.BaseICMSSTRetido);
+    CopiaSePresente(campo(u"VALOR_ICMS_ST_RETIDO"), icms.ValorICMSSTRetido);
+}
+
+// With the automatic entry taxes the rules choose the company's codes, but
+// what the supplier charged is the document's: its ICMS (rate, base with its
+// reduction, value) and its IPI stand where the document states them, so the
+// invoice's books show the taxes of the document and not a rate of the rule.
+// The PIS/COFINS stay the rule's: their credit follows the company's regime.
+template <typename Campo>
+void CopiaCobradoNoDocumento(Campo&& campo, const ItemDocumento& item)
+{
+    CopiaIcms(campo, item.icms);
+    CopiaSePresente(campo(u"ReducaoIcms"), item.icms.AliquotaICMSReducao);
+    CopiaSePresente(campo(u"AliquotaIPI"), item.ipi.Aliquota);
+    CopiaSePresente(campo(u"BaseCalculoIPI"), item.ipi.Base);
+    CopiaSePresente(campo(u"ValorIPI"), item.ipi.Valor);
 }
 
 QString SemMenosUm(const QString& cst) { return QString(cst).remove(QStringLiteral("-1")); }
@@ -918,6 +949,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaItemNFe(std::size_t indice)
         btnVisualizaRegrasImpostos->SetVisible(false);
     }
 
+    if (automatico)
+        CopiaCobradoNoDocumento(campo, item);
     CarregaIbsCbsDaLinha(int(indice));
     t.Post();
 }
@@ -997,6 +1030,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaLinhaFrete(int indice, cons
         CampoItem(t, u"CfopPara").SetAsString(cfopAprendido.value_or(QString()));
         if (icmsAprendido)
             CampoItem(t, u"IcmsPara").SetAsString(*icmsAprendido);
+        CopiaIcmsCTe(campo, lido_.icmsCTe);
         btnVisualizaRegrasImpostos->SetVisible(false);
     } else {
         CampoItem(t, u"CfopPara").SetAsString(cfopAprendido.value_or(QString()));
@@ -1008,7 +1042,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaLinhaFrete(int indice, cons
         for (const char16_t* campo : {u"AliquotaPis", u"AliquotaCofins", u"BaseCalculoPIS", u"BaseCalculoCofins",
                                       u"ValorPIS", u"ValorCofins", u"AliquotaIPI", u"BaseCalculoIPI", u"ValorIPI"})
             t.FieldByName(campo).SetAsFloat(0);
-        CopiaIcms(campo, lido_.icmsCTe);
+        CopiaIcmsCTe(campo, lido_.icmsCTe);
         btnVisualizaRegrasImpostos->SetVisible(false);
     }
     if (!parametro) {

@@ -176,7 +176,9 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::categoriaExigeOrdemCompra(double 
 {
     data::Params p;
     Valor(p, QStringLiteral("CATEGORIA_ENTRADA"), categoria);
-    const auto linhas = LinhasDe(QStringLiteral("SELECT NVL(OBRIGATORIO_ORDEM_COMPRA, 0) FROM "
+    // A category that says nothing requires the order, as the server's
+    // validation reads it: the import must not let through what closes 'D'.
+    const auto linhas = LinhasDe(QStringLiteral("SELECT NVL(OBRIGATORIO_ORDEM_COMPRA, 1) FROM "
                                                     "VORNA_MAT.CATEGORIA_NOTA_ENTRADA WHERE "
                                                     "SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA_ENTRADA"),
                                      p);

@@ -53,12 +53,7 @@ QDate Data(const std::string& ddmmyyyy)
 std::vector<LinhaTitulo> TitulosDoDocumento(const DocumentoImportado& documento)
 {
     std::vector<LinhaTitulo> linhas;
-    if (documento.tipo == TipoDocumento::NFe) {
-        for (const DuplicataDocumento& dup : documento.duplicatas)
-            linhas.push_back({QString::fromStdString(dup.nDup), Data(dup.dVenc), ValorDocumento(dup.vDup), 0});
-        return linhas;
-    }
-    if (!documento.cobrancaCTe.empty()) {
+    if (documento.tipo == TipoDocumento::CTe && !documento.cobrancaCTe.empty()) {
         // The earlier layouts' forms take the bill and every element after
         // it: a dup following the bill gives a row without value, which the
         // clerk completes or deletes before saving.
@@ -67,7 +62,11 @@ std::vector<LinhaTitulo> TitulosDoDocumento(const DocumentoImportado& documento)
                 {QString::fromStdString(documento.NumeroNota), Data(documento.DataEmissao), ValorDocumento(vOrig), 0});
         return linhas;
     }
-    if (!documento.temFatura)
+    // Each duplicate is a payable with its own due date and amount; a CT-e's
+    // bill stands for the payable only when it has no duplicates.
+    for (const DuplicataDocumento& dup : documento.duplicatas)
+        linhas.push_back({QString::fromStdString(dup.nDup), Data(dup.dVenc), ValorDocumento(dup.vDup), 0});
+    if (documento.tipo == TipoDocumento::NFe || !linhas.empty() || !documento.temFatura)
         return linhas;
     std::optional<Decimal> valor = ValorDocumento(documento.faturaVOrig);
     if (!valor)

@@ -39,9 +39,9 @@ std::vector<LinhaTitulo> Compensa(std::vector<LinhaTitulo> linhas, Decimal adian
 // raises the conversion error.
 std::optional<Decimal> ValorDocumento(const std::string& texto);
 
-// The document's own rows: the NF-e's duplicates, or the CT-e's bill (vOrig,
-// else the first component's value), numbered with the CT-e's number and due
-// on its emission date. A CT-e of the earlier layouts: one row per element of
+// The document's own rows: its duplicates, or, for a CT-e without them, its
+// bill (vOrig, else the first component's value), numbered with the CT-e's
+// number and due on its emission date. A CT-e of the earlier layouts: one row per element of
 // its billing from the bill on.
 std::vector<LinhaTitulo> TitulosDoDocumento(const DocumentoImportado& documento);
 

@@ -68,7 +68,7 @@ protected:
         test::UsaCertificadoDeTeste(db);
         Executa(db,
                 "INSERT INTO VORNA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, DEVOLUCAO, "
-                "FRETE, ATIVA) VALUES (:P0, 'FRETE SOBRE COMPRAS', 0, 1, 1)",
+                "FRETE, ATIVA, OBRIGATORIO_ORDEM_COMPRA) VALUES (:P0, 'FRETE SOBRE COMPRAS', 0, 1, 1, 0)",
                 {kCategoriaTeste});
         // The freight's rules from the CT-e's month on; its referenced invoice stored and closed.
         Executa(db, "UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = :P0",

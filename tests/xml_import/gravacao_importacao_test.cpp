@@ -107,7 +107,8 @@ TEST_F(GravacaoImportacaoTest, AMappedNfeIsStoredWholeClosedAndConfirmed)
     EXPECT_EQ(seq, form->SequencialGravado());
     EXPECT_EQ(nota[1].toInt(), 664350);
     EXPECT_EQ(nota[2].toString(), QStringLiteral("NFe"));
-    EXPECT_DOUBLE_EQ(nota[4].toDouble(), 164884.10);
+    // The reform's IBS and CBS stand beside the total, which is the document's vNF.
+    EXPECT_DOUBLE_EQ(nota[4].toDouble(), 164746.81);
     EXPECT_DOUBLE_EQ(nota[5].toDouble(), 2000.50);
     EXPECT_DOUBLE_EQ(nota[6].toDouble(), 43.10);
     EXPECT_DOUBLE_EQ(nota[7].toDouble(), 45.80);
@@ -343,7 +344,8 @@ protected:
         Executa(db,
                 "INSERT INTO VORNA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, DEVOLUCAO, FRETE, "
                 "NOTA_COMPLEMENTO, ATIVA, CREDITA_ICMS, CREDITA_IPI, SERVICOS, PERMITIR_TRANSP_INTERESTADUAL, "
-                "RELACIONAR_DOCUMENTOS) VALUES (:P0, 'FRETE SOBRE COMPRAS', 0, 1, 0, 1, 0, 0, 0, 1, 1)",
+                "RELACIONAR_DOCUMENTOS, OBRIGATORIO_ORDEM_COMPRA) VALUES (:P0, 'FRETE SOBRE COMPRAS', 0, 1, 0, 1, 0, 0, "
+                "0, 1, 1, 0)",
                 {kCategoriaFrete});
         Executa(db, "INSERT INTO VORNA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, DESCRICAO, NOME, TIPO_NATUREZA, "
                     "OPERACAO) VALUES ('1353', 'FRETE', 'FRETE', 'DE', 'E')");

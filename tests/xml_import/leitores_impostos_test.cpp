@@ -40,7 +40,10 @@ TEST(LeitoresImpostos, IcmsOfAnNFeItemByGroup)
          {.codigo = "041", .ValorICMS = "5.00"}},
         {"ICMSSN102", "<ICMSSN102><orig>0</orig><CSOSN>400</CSOSN></ICMSSN102>", {.codigo = "400"}},
         {"ICMSSN500", "<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN><vBCSTRet>80</vBCSTRet><vICMSSTRet>8</vICMSSTRet></ICMSSN500>",
-         {.codigo = "500", .BaseICMSST = "8", .BaseICMS = "80"}},
+         {.codigo = "500", .BaseICMSSTRetido = "80", .ValorICMSSTRetido = "8"}},
+        {"ICMS60", "<ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>150.00</vBCSTRet><pST>18.0000</pST>"
+                   "<vICMSSubstituto>9.00</vICMSSubstituto><vICMSSTRet>9.00</vICMSSTRet></ICMS60>",
+         {.codigo = "060", .BaseICMSSTRetido = "150.00", .AliquotaICMSSTRetido = "18.0000", .ValorICMSSTRetido = "9.00"}},
         {"ICMSPart", "<ICMSPart><orig>0</orig><CST>10</CST><vBC>1</vBC></ICMSPart>", {}},
         {"grupo sem situação passa ao seguinte",
          "<ICMS00><vBC>1</vBC></ICMS00><ICMS51><orig>2</orig><CST>51</CST><vBC>7</vBC></ICMS51>",
@@ -58,8 +61,18 @@ TEST(LeitoresImpostos, IcmsOfACTe)
     EXPECT_EQ(LeGrupo("ICMS", "<ICMS90><CST>90</CST><pRedBC>10</pRedBC><vBC>50</vBC><pICMS>12</pICMS><vICMS>6</vICMS>"
                               "<vCred>1</vCred></ICMS90>",
                       &LeIcmsCTe),
-              (SaidaIcms{.codigo = "90", .AliquotaICMS = "12", .ValorICMSST = "1", .ValorICMS = "6",
-                         .BaseICMSST = "50", .BaseICMS = "50", .AliquotaICMSST = "10"}));
+              (SaidaIcms{.codigo = "90", .AliquotaICMS = "12", .AliquotaICMSReducao = "10", .ValorICMS = "6",
+                         .BaseICMS = "50"}));
+    EXPECT_EQ(LeGrupo("ICMS", "<ICMS20><CST>20</CST><pRedBC>50.00</pRedBC><vBC>640.00</vBC><pICMS>12.00</pICMS>"
+                              "<vICMS>76.80</vICMS></ICMS20>",
+                      &LeIcmsCTe),
+              (SaidaIcms{.codigo = "20", .AliquotaICMS = "12.00", .AliquotaICMSReducao = "50.00", .ValorICMS = "76.80",
+                         .BaseICMS = "640.00"}));
+    EXPECT_EQ(LeGrupo("ICMS", "<ICMS60><CST>60</CST><vBCSTRet>412.00</vBCSTRet><vICMSSTRet>49.44</vICMSSTRet>"
+                              "<pICMSSTRet>12.00</pICMSSTRet><vCred>0.00</vCred></ICMS60>",
+                      &LeIcmsCTe),
+              (SaidaIcms{.codigo = "60", .BaseICMSSTRetido = "412.00", .AliquotaICMSSTRetido = "12.00",
+                         .ValorICMSSTRetido = "49.44"}));
     EXPECT_EQ(LeGrupo("ICMS", "<ICMSSN><CST>90</CST><indSN>1</indSN></ICMSSN>", &LeIcmsCTe), SaidaIcms{});
 }
 

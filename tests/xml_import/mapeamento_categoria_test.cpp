@@ -156,7 +156,11 @@ TEST_F(MapeamentoCategoriaTest, AutomaticRulesGiveCodesAndRatesAndAMissingRuleSt
     EXPECT_EQ(Coluna(t, u"IpiPara"), QStringList({"49", "49", "49"}));
     EXPECT_EQ(Coluna(t, u"CofinsPara"), QStringList({"50", "50", "50"}));
     EXPECT_EQ(Coluna(t, u"AliquotaCofins"), QStringList({"7,6", "7,6", "7,6"}));
-    EXPECT_EQ(Coluna(t, u"ValorIPI"), QStringList({"", "", ""})) << "the rules take no value of the document";
+    // The rules choose the codes; the document says what it charged, which
+    // is what the invoice's tax lines then show.
+    EXPECT_EQ(Coluna(t, u"ValorIPI"), QStringList({"4526,53", "2918,28", "3591,68"}));
+    EXPECT_EQ(Coluna(t, u"BaseCalculoIcms"), QStringList({"45265,35", "29182,76", "23944,56"}));
+    EXPECT_EQ(Coluna(t, u"ValorIcms"), QStringList({"7695,11", "4961,07", "4070,58"}));
     EXPECT_TRUE(form->btnVisualizaRegrasImpostos->isVisibleTo(form.get()));
     // The module links every archive whole; the call takes the item's rules
     // dialogs into this program, with the road they register, as it does.

@@ -391,6 +391,8 @@ TEST_F(MultiCteTest, ADoubleClickPositionsOnTheInboxOrTheInvoice)
 TEST_F(MultiCteTest, ACteBecomesAClosedInvoice)
 {
     ProntoParaGravar(db);
+    // The demo user, allowed the company's default title species: the CT-e bills its duplicate.
+    standIn.Conn().Session().userName = QStringLiteral("DEMO");
     Linha(881, kChaveCte300, "cte-3.00.xml", QDate(2018, 10, 31));
     struct Esperado {
         int linha;
@@ -429,6 +431,13 @@ TEST_F(MultiCteTest, ACteBecomesAClosedInvoice)
             {nota[0]});
         EXPECT_EQ(custo[0].toInt(), 1);
         EXPECT_DOUBLE_EQ(custo[1].toDouble(), e.valor);
+        const std::vector<QVariant> titulo = testing::Linha(
+            db, "SELECT COUNT(*), SUM(VALOR), MIN(DATA_VENCIMENTO) FROM VORNA_FIN.TITULO_PAGAR WHERE "
+                "SEQUENCIAL_NOTA_ENTRADA = :P0",
+            {nota[0]});
+        EXPECT_EQ(titulo[0].toInt(), 1) << "the CT-e's duplicate";
+        EXPECT_DOUBLE_EQ(titulo[1].toDouble(), e.valor);
+        EXPECT_EQ(titulo[2].toDateTime().date(), QDate(2018, 10, 31));
         // A second press: the existing-invoice text, no second invoice.
         EXPECT_TRUE(Importa(e.linha).startsWith(
             QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema")));

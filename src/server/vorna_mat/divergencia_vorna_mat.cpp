@@ -7,10 +7,15 @@
 //
 // The rules, each with its code (CODIGO_DIVERGENCIA), kind, and what VALOR_A
 // and VALOR_B hold:
-//   SOMA_ITENS              'O'  an invoice with items whose item values
-//                                (VALOR_TOTAL, to the cent) do not add up to
-//                                the products and services totals; A = those
-//                                totals, B = sum of the items. A CT-e carries
+//   SOMA_ITENS              'O'  an invoice with items whose goods values do
+//                                not add up (to the cent) to the products and
+//                                services totals; A = those totals, B = sum
+//                                of the items. An item's VALOR_TOTAL is what
+//                                it is charged: its goods net of its own
+//                                discount, plus its IPI and ICMS-ST; its
+//                                goods value, what the products total sums,
+//                                is that total less the two taxes with the
+//                                discount given back. A CT-e carries
 //                                neither (its value is the freight service as
 //                                a whole), so its items add up to its total.
 //                                Not for a fixed asset's ICMS credit note,
@@ -20,8 +25,9 @@
 //   ORDEM_COMPRA_AUSENTE    'O'  a category that requires a purchase order
 //                                (OBRIGATORIO_ORDEM_COMPRA, null counts as
 //                                required) on an invoice without one.
-//   PRECO_ORDEM_COMPRA      'O'  per item: the price charged per unit (item
-//                                value / quantity, 4 decimals) above the
+//   PRECO_ORDEM_COMPRA      'O'  per item: the price charged per unit (goods
+//                                net of discount, without the taxes, over the
+//                                quantity, 4 decimals) above the
 //                                highest unit price of that material on the
 //                                invoice's orders; A = order price, B = price
 //                                charged. A lower price is no divergence.
@@ -115,7 +121,8 @@ public:
                 QStringLiteral("VORNA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA"));
         }
         const std::vector<QVariant> itens = db_.SelectRow(
-            QStringLiteral("SELECT COUNT(*), SUM(VALOR_TOTAL) FROM VORNA_MAT.ITEM_ENTRADA "
+            QStringLiteral("SELECT COUNT(*), SUM(NVL(VALOR_TOTAL, 0) - NVL(VALOR_IPI, 0) - "
+                           "NVL(VALOR_ICMS_ST, 0) + NVL(VALOR_DESCONTO_ITEM, 0)) FROM VORNA_MAT.ITEM_ENTRADA "
                            "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
             params_);
         const bool temItens = itens[0].toLongLong() > 0;
@@ -179,7 +186,8 @@ private:
     {
         const auto rows = SelectRows(
             db_,
-            QStringLiteral("SELECT I.SEQUENCIAL_ITEM_ENTRADA, I.CODIGO_MATERIAL, I.QUANTIDADE, I.VALOR_TOTAL, ")
+            QStringLiteral("SELECT I.SEQUENCIAL_ITEM_ENTRADA, I.CODIGO_MATERIAL, I.QUANTIDADE, "
+                           "NVL(I.VALOR_TOTAL, 0) - NVL(I.VALOR_IPI, 0) - NVL(I.VALOR_ICMS_ST, 0), ")
                 + ItensDasOrdens(QStringLiteral("MAX(IC.VALOR_UNITARIO)"))
                 + QStringLiteral(" FROM VORNA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA "
                                  "ORDER BY I.SEQUENCIAL_ITEM_ENTRADA"),
