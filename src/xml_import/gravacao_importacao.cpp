@@ -1068,12 +1068,17 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaItens(double sequencial, dat
         const double convertida = aux.FieldByName(u"QuantidadeConvertida").AsFloat();
         const double mercadoria = valor - desconto;
 
-        // IPI. The register may keep two-digit codes: compared padded to three.
-        const QString ipiPara = aux.FieldByName(u"IpiPara").AsString();
+        // IPI. The register may keep two-digit codes while the learned table
+        // keeps three: compared padded, and the item takes the register's own
+        // spelling, which the close looks up as it is.
+        QString ipiPara = aux.FieldByName(u"IpiPara").AsString();
         const auto& ipi = busca(ipis,
-                                QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM VORNA_FIS.SITUACAO_TRIBUTARIA_IPI "
+                                QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, CODIGO_SITUACAO_IPI FROM "
+                                               "VORNA_FIS.SITUACAO_TRIBUTARIA_IPI "
                                                "WHERE LPAD(CODIGO_SITUACAO_IPI, 3, '0') = :C"),
                                 GravPad3(ipiPara), CodigoEmpresa);
+        if (!ipi.empty())
+            ipiPara = TextoDe(ipi[1]);
         double aliqIpi = 0, baseIpi = 0, valorIpi = aux.FieldByName(u"ValorIPI").AsFloat();
         if (ipi.empty() || NumeroDe(ipi[0]) == 1) {
             aliqIpi = aux.FieldByName(u"AliquotaIPI").AsFloat();

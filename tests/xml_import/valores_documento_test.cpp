@@ -152,12 +152,8 @@ protected:
                                        std::pair{"101", "090"}, std::pair{"102", "090"}, std::pair{"500", "060"},
                                        std::pair{"900", "000"}})
             testing::Aprende(db, "ICMS", de, para);
-        // The IPI situations as the learning keeps them, with three digits.
-        for (const auto& [codigo, tipo] : {std::pair{"000", 1}, std::pair{"049", 2}})
-            Executa(db,
-                    "INSERT INTO VORNA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, "
-                    "CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO) VALUES (:P0, 'SITUACAO', 'E', :P1, 0)",
-                    {QString::fromLatin1(codigo), tipo});
+        // The learning keeps three digits where the register keeps two ("00",
+        // "49"): the items must still close.
         testing::Aprende(db, "IPI", "050", "000");
         testing::Aprende(db, "IPI", "053", "049");
         // A freight category that needs no order, for the carrier's CT-e.
