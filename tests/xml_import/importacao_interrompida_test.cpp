@@ -1,0 +1,266 @@
+// "&Importar" that did not finish: a step after the commit that failed, or a
+// clerk's process killed anywhere in the import. Importing the document
+// again completes what the stored invoice still owes, from what was stored,
+// exactly once; opening it from the workbench offers the same.
+#include "../entry_invoice/record/nota_fixture.h"
+#include "gravacao_fixture.h"
+
+#include "xml_import/importacao_pendente.h"
+#include "xml_import/nota_entrada_de_para_v3.h"
+
+#include "entry_invoice/workbench/importacao_xml_roads.h"
+#include "fakes/sefaz_fake.h"
+
+#include "platform/ui/dialogs.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <csignal>
+#include <iostream>
+#include <random>
+
+#include <unistd.h>
+
+namespace ne::xml_import {
+namespace {
+
+using testing::AbreReformaMapeada;
+using testing::ContaLinhas;
+using testing::Executa;
+using testing::kChaveReforma;
+using testing::Linha;
+using testing::PreparaAmostraReforma;
+using testing::PressionaImportar;
+using testing::PromptsAnotados;
+
+// Every dialog answered OK (Yes to a question) and kept: which ones come
+// depends on where the earlier import stopped.
+class DialogosAnotados : public ui::DialogProvider {
+public:
+    DialogosAnotados() : anterior_(ui::SetDialogProvider(this)) {}
+    ~DialogosAnotados() override { ui::SetDialogProvider(anterior_); }
+    ui::DialogAnswer Ask(const ui::DialogRequest& request) override
+    {
+        textos << request.text;
+        return (request.buttons & ui::mbYes) ? ui::mrYes : ui::mrOk;
+    }
+    QStringList textos;
+
+private:
+    ui::DialogProvider* anterior_;
+};
+
+const QString kEvento = QStringLiteral("NFeRecepcaoEvento");
+const QString kRetomada = QStringLiteral("já estava gravada por uma importação que não terminou");
+
+class ImportacaoInterrompidaTest : public entry_invoice::testing::NotaTest {
+protected:
+    ImportacaoInterrompidaTest()
+    {
+        PreparaAmostraReforma(db);
+        standIn.Conn().Session().userName = QStringLiteral("DEMO");
+    }
+    long long Conta(const char* sql, std::initializer_list<QVariant> valores = {})
+    {
+        return ContaLinhas(db, sql, valores);
+    }
+    double Nota() { return Linha(db, kNotaDaChave, {kChaveReforma}).front().toDouble(); }
+    // The invoice of the key stored once, whole and closed, its receipt
+    // confirmed once, nothing owed.
+    void VerificaConcluida(const std::string& onde)
+    {
+        SCOPED_TRACE(onde);
+        ASSERT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0", {kChaveReforma}), 1);
+        const double seq = Nota();
+        // Closed: the sample's divergence of key and header leaves it 'D'.
+        EXPECT_EQ(Linha(db, "SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0", {seq})
+                      .front()
+                      .toString(),
+                  QStringLiteral("D"));
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0", {seq}), 1);
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :P0", {seq}), 3);
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_NFE.HISTORICO_MANIFESTO WHERE CHAVE_ACESSO = :P0 AND EVENTO = '1'",
+                        {kChaveReforma}),
+                  1);
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA_ETAPA_IMPORTACAO WHERE SEQUENCIAL_NOTA_ENTRADA = "
+                        ":P0",
+                        {seq}),
+                  0);
+    }
+    static constexpr const char* kNotaDaChave =
+        "SELECT SEQUENCIAL_NOTA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :P0";
+};
+
+// The confirmation refused once: the invoice is stored and closed and owes
+// it. Opening it from the workbench names what it owes; importing the
+// document again is no duplicate: it sends the confirmation alone, says so,
+// and a third import is the duplicate.
+TEST_F(ImportacaoInterrompidaTest, AFailedStepIsOwedAndTheNextImportCompletesIt)
+{
+    test::SefazFake fake;
+    fake.UseForThisProcess();
+    fake.Then(kEvento, {503, "<erro/>"});
+    DialogosAnotados dialogos;
+    {
+        PromptsAnotados prompts;
+        auto form = AbreReformaMapeada(&prompts);
+        const QString falha = PressionaImportar(*form);
+        EXPECT_TRUE(falha.startsWith(QStringLiteral("Documento 664350 importado, mas a etapa \"confirmação da "
+                                                    "operação\" falhou: ")))
+            << falha.toStdString();
+    }
+    const double seq = Nota();
+    EXPECT_EQ(EtapasPendentes(seq), QStringList{kEtapaConfirmacao});
+    EXPECT_EQ(core::Road<entry_invoice::IConclusaoImportacaoPendente>::Get().Pendencias(seq),
+              QStringLiteral("confirmação da operação"));
+    {
+        PromptsAnotados prompts;
+        auto form = AbreReformaMapeada(&prompts);
+        // What this form holds is not what is completed: the stored invoice is.
+        form->edt_CategoriaEntrada->SetText(QStringLiteral("0"));
+        EXPECT_EQ(PressionaImportar(*form), QString()) << prompts.textos.join(u'\n').toStdString();
+        EXPECT_EQ(form->SequencialGravado(), seq);
+        EXPECT_TRUE(prompts.textos.contains(
+            QStringLiteral("Documento 664350 - A nota de entrada desta chave ") + kRetomada +
+            QStringLiteral(".\rEtapas concluídas agora: confirmação da operação.")))
+            << prompts.textos.join(u'\n').toStdString();
+    }
+    VerificaConcluida("resumed");
+    EXPECT_EQ(fake.RequestsOf(kEvento).size(), 2);
+    {
+        PromptsAnotados prompts;
+        auto form = AbreReformaMapeada(&prompts);
+        EXPECT_TRUE(PressionaImportar(*form).contains(
+            QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema")));
+    }
+    EXPECT_EQ(fake.RequestsOf(kEvento).size(), 2);
+}
+
+// Stopped before its close (as a crash there leaves it): opening it from the
+// workbench offers the close and the confirmation, and the road runs both.
+TEST_F(ImportacaoInterrompidaTest, OpeningTheInvoiceCompletesWhatItOwes)
+{
+    test::SefazFake fake;
+    fake.UseForThisProcess();
+    DialogosAnotados dialogos;
+    {
+        PromptsAnotados prompts;
+        auto form = AbreReformaMapeada(&prompts);
+        form->AntesDaEtapa = [](const QString& etapa) {
+            if (etapa == u"fechamento")
+                throw data::DataError(QStringLiteral("queda"));
+        };
+        EXPECT_EQ(PressionaImportar(*form), QStringLiteral("queda"));
+    }
+    const double seq = Nota();
+    auto& road = core::Road<entry_invoice::IConclusaoImportacaoPendente>::Get();
+    EXPECT_EQ(road.Pendencias(seq), QStringLiteral("fechamento da nota e confirmação da operação"));
+    EXPECT_EQ(road.Conclui(seq), QStringLiteral("Documento 664350 - Etapas concluídas agora: fechamento da nota e "
+                                                "confirmação da operação."));
+    VerificaConcluida("opened");
+    EXPECT_EQ(fake.RequestsOf(kEvento).size(), 1);
+    EXPECT_EQ(road.Pendencias(seq), QString());
+}
+
+// ------------------------------------------------ killed anywhere
+
+// The clerk's process: this test program started again with
+// NE_IMPORTACAO_INTERROMPIDA naming the database and NE_PARADA the point of
+// the import where it is killed (SIGKILL: nothing of it runs after).
+constexpr char kBancoDoFilho[] = "NE_IMPORTACAO_INTERROMPIDA";
+constexpr char kParada[] = "NE_PARADA";
+
+TEST(ImportacaoMorta, ImportsUntilKilled)
+{
+    const QString banco = qEnvironmentVariable(kBancoDoFilho);
+    if (banco.isEmpty())
+        GTEST_SKIP() << "run by ImportacaoInterrompidaTest only";
+    ui::App();
+    testing::SessaoPropria sessao(banco);
+    DialogosAnotados dialogos;
+    PromptsAnotados prompts;
+    auto form = AbreReformaMapeada(&prompts);
+    const QString parada = qEnvironmentVariable(kParada);
+    form->AntesDaEtapa = [&parada](const QString& etapa) {
+        if (etapa == parada)
+            ::kill(::getpid(), SIGKILL);
+    };
+    std::cout << "sem parada: " << PressionaImportar(*form).toStdString() << std::endl;
+}
+
+// Where the clerk's process dies: every write step inside the unit of work,
+// and each step after the commit before it runs, once it is written and once
+// SEFAZ answered.
+const char* const kParadas[] = {"cabecalho", "ordens de animais", "produtos do fornecedor", "mapeamentos", "itens",
+                                "custos", "titulos", "referencias", "xml", "fechamento", "fechamento gravado",
+                                "confirmacao", "confirmacao respondida"};
+constexpr int kPrimeiraDepoisDoCommit = 9;
+
+// At least 100 deaths at points drawn from a fixed seed (NE_SEMENTE gives
+// another); after each, importing the document again leaves it stored once,
+// closed and confirmed once, whatever the dead import had done. The run's
+// invoice is then put aside (another key and number) for the next death.
+TEST_F(ImportacaoInterrompidaTest, KilledAnywhereTheNextImportFinishesItOnce)
+{
+    const unsigned semente = qEnvironmentVariableIsSet("NE_SEMENTE") ? qEnvironmentVariableIntValue("NE_SEMENTE") : 66;
+    std::mt19937 sorteio(semente);
+    std::uniform_int_distribution<int> ponto(0, int(std::size(kParadas)) - 1);
+    DialogosAnotados dialogos;
+    QElapsedTimer relogio;
+    relogio.start();
+    const int kMortes = qEnvironmentVariableIsSet("NE_MORTES") ? qEnvironmentVariableIntValue("NE_MORTES") : 100;
+    for (int morte = 0; morte < kMortes; ++morte) {
+        const int indice = ponto(sorteio);
+        const QString parada = QString::fromLatin1(kParadas[indice]);
+        SCOPED_TRACE(QStringLiteral("seed %1, death %2 at \"%3\"").arg(semente).arg(morte).arg(parada).toStdString());
+        test::SefazFake fake;
+        fake.UseForThisProcess();
+
+        QProcess filho;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QString::fromLatin1(kBancoDoFilho), standIn.ServerName());
+        ambiente.insert(QString::fromLatin1(kParada), parada);
+        filho.setProcessEnvironment(ambiente);
+        filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        filho.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ImportacaoMorta.ImportsUntilKilled")});
+        ASSERT_TRUE(filho.waitForStarted(10000));
+        // The fake answers the child's confirmation from this event loop.
+        QElapsedTimer espera;
+        espera.start();
+        while (filho.state() != QProcess::NotRunning && espera.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            filho.waitForFinished(5);
+        }
+        ASSERT_EQ(filho.state(), QProcess::NotRunning) << "the child never reached its point";
+        ASSERT_EQ(filho.exitStatus(), QProcess::CrashExit) << filho.readAllStandardOutput().toStdString();
+
+        PromptsAnotados prompts;
+        auto form = AbreReformaMapeada(&prompts);
+        ASSERT_EQ(PressionaImportar(*form), QString()) << prompts.textos.join(u'\n').toStdString();
+        const QString disse = prompts.textos.join(u'\n');
+        if (indice < kPrimeiraDepoisDoCommit)
+            EXPECT_TRUE(disse.contains(QStringLiteral("Documento 664350 - Dados Importados com sucesso."))) << disse.toStdString();
+        else
+            EXPECT_TRUE(disse.contains(kRetomada)) << disse.toStdString();
+        VerificaConcluida("after the death");
+        // Sent again only when the dead one had sent it and never learned
+        // the answer: SEFAZ then answers it as a duplicate.
+        EXPECT_EQ(fake.RequestsOf(kEvento).size(), parada == u"confirmacao respondida" ? 2 : 1);
+
+        const double seq = Nota();
+        Executa(db, "UPDATE VORNA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = :P0, NOTA_ENTRADA = :P1 WHERE "
+                    "SEQUENCIAL_NOTA_ENTRADA = :P2",
+                {QStringLiteral("posta de lado %1").arg(morte), 900000 + morte, seq});
+        Executa(db, "UPDATE VORNA_NFE.HISTORICO_MANIFESTO SET CHAVE_ACESSO = :P0 WHERE CHAVE_ACESSO = :P1",
+                {QStringLiteral("posta de lado %1").arg(morte), kChaveReforma});
+        if (HasFatalFailure() || HasFailure())
+            break;
+    }
+    std::cout << kMortes << " deaths in " << relogio.elapsed() << " ms" << std::endl;
+}
+
+}  // namespace
+}  // namespace ne::xml_import
