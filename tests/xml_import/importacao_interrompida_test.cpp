@@ -168,7 +168,8 @@ TEST_F(ImportacaoInterrompidaTest, OpeningTheInvoiceCompletesWhatItOwes)
 
 // The clerk's process: this test program started again with
 // NE_IMPORTACAO_INTERROMPIDA naming the database and NE_PARADA the point of
-// the import where it is killed (SIGKILL: nothing of it runs after).
+// the import where it is killed (SIGKILL: nothing of it runs after). It maps
+// the document, says "pronto", and presses "&Importar" when told "vai".
 constexpr char kBancoDoFilho[] = "NE_IMPORTACAO_INTERROMPIDA";
 constexpr char kParada[] = "NE_PARADA";
 
@@ -187,6 +188,10 @@ TEST(ImportacaoMorta, ImportsUntilKilled)
         if (etapa == parada)
             ::kill(::getpid(), SIGKILL);
     };
+    std::cout << "pronto" << std::endl;
+    std::string ordem;
+    std::getline(std::cin, ordem);
+    ASSERT_EQ(ordem, "vai");
     std::cout << "sem parada: " << PressionaImportar(*form).toStdString() << std::endl;
 }
 
@@ -198,68 +203,112 @@ const char* const kParadas[] = {"cabecalho", "ordens de animais", "produtos do f
                                 "confirmacao", "confirmacao respondida"};
 constexpr int kPrimeiraDepoisDoCommit = 9;
 
+// One death: its own SEFAZ, and the clerk's process started against it.
+struct Morte {
+    int indice = 0;
+    QString parada;
+    std::unique_ptr<test::SefazFake> fake;
+    std::unique_ptr<QProcess> filho;
+};
+
+// Spins this event loop (the fake answers from it) until `pronto` holds or
+// `ms` passed.
+bool EsperaQue(const std::function<bool()>& pronto, int ms)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!pronto() && relogio.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return pronto();
+}
+
 // At least 100 deaths at points drawn from a fixed seed (NE_SEMENTE gives
-// another); after each, importing the document again leaves it stored once,
-// closed and confirmed once, whatever the dead import had done. The run's
-// invoice is then put aside (another key and number) for the next death.
+// another, NE_MORTES another count); after each, importing the document
+// again leaves it stored once, closed and confirmed once, whatever the dead
+// import had done. The run's invoice is then put aside (another key and
+// number) for the next death. The next clerk maps its form while this
+// process imports again, so each death costs little more than one import.
 TEST_F(ImportacaoInterrompidaTest, KilledAnywhereTheNextImportFinishesItOnce)
 {
     const unsigned semente = qEnvironmentVariableIsSet("NE_SEMENTE") ? qEnvironmentVariableIntValue("NE_SEMENTE") : 66;
+    const int mortes = qEnvironmentVariableIsSet("NE_MORTES") ? qEnvironmentVariableIntValue("NE_MORTES") : 100;
     std::mt19937 sorteio(semente);
     std::uniform_int_distribution<int> ponto(0, int(std::size(kParadas)) - 1);
     DialogosAnotados dialogos;
     QElapsedTimer relogio;
     relogio.start();
-    const int kMortes = qEnvironmentVariableIsSet("NE_MORTES") ? qEnvironmentVariableIntValue("NE_MORTES") : 100;
-    for (int morte = 0; morte < kMortes; ++morte) {
-        const int indice = ponto(sorteio);
-        const QString parada = QString::fromLatin1(kParadas[indice]);
-        SCOPED_TRACE(QStringLiteral("seed %1, death %2 at \"%3\"").arg(semente).arg(morte).arg(parada).toStdString());
-        test::SefazFake fake;
-        fake.UseForThisProcess();
-
-        QProcess filho;
+    // This process keeps talking to the current death's fake while the next
+    // clerk starts with its own.
+    const auto inicia = [&](const test::SefazFake* atual) {
+        Morte m;
+        m.indice = ponto(sorteio);
+        m.parada = QString::fromLatin1(kParadas[m.indice]);
+        m.fake = std::make_unique<test::SefazFake>();
+        m.fake->UseForThisProcess();
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        if (atual)
+            atual->UseForThisProcess();
         ambiente.insert(QString::fromLatin1(kBancoDoFilho), standIn.ServerName());
-        ambiente.insert(QString::fromLatin1(kParada), parada);
-        filho.setProcessEnvironment(ambiente);
-        filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        filho.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=ImportacaoMorta.ImportsUntilKilled")});
-        ASSERT_TRUE(filho.waitForStarted(10000));
-        // The fake answers the child's confirmation from this event loop.
-        QElapsedTimer espera;
-        espera.start();
-        while (filho.state() != QProcess::NotRunning && espera.elapsed() < 60000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            filho.waitForFinished(5);
-        }
-        ASSERT_EQ(filho.state(), QProcess::NotRunning) << "the child never reached its point";
-        ASSERT_EQ(filho.exitStatus(), QProcess::CrashExit) << filho.readAllStandardOutput().toStdString();
-
+        ambiente.insert(QString::fromLatin1(kParada), m.parada);
+        m.filho = std::make_unique<QProcess>();
+        m.filho->setProcessEnvironment(ambiente);
+        m.filho->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m.filho->start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--gtest_filter=ImportacaoMorta.ImportsUntilKilled")});
+        return m;
+    };
+    Morte morte = inicia(nullptr);
+    for (int n = 0; n < mortes; ++n) {
+        SCOPED_TRACE(QStringLiteral("seed %1, death %2 at \"%3\"").arg(semente).arg(n).arg(morte.parada).toStdString());
+        QProcess& filho = *morte.filho;
+        QByteArray saida;
+        ASSERT_TRUE(EsperaQue(
+            [&] {
+                saida += filho.readAllStandardOutput();
+                return saida.contains("pronto\n") || filho.state() == QProcess::NotRunning;
+            },
+            60000))
+            << "the clerk never mapped its form";
+        ASSERT_TRUE(saida.contains("pronto\n")) << saida.toStdString();
+        filho.write("vai\n");
+        // This clerk has the document open too, and presses once the other one died.
         PromptsAnotados prompts;
         auto form = AbreReformaMapeada(&prompts);
+        ASSERT_TRUE(EsperaQue([&] { return filho.state() == QProcess::NotRunning; }, 60000))
+            << "the clerk never reached its point";
+        ASSERT_EQ(filho.exitStatus(), QProcess::CrashExit) << filho.readAllStandardOutput().toStdString();
+        Morte proxima = n + 1 < mortes ? inicia(morte.fake.get()) : Morte{};
         ASSERT_EQ(PressionaImportar(*form), QString()) << prompts.textos.join(u'\n').toStdString();
         const QString disse = prompts.textos.join(u'\n');
-        if (indice < kPrimeiraDepoisDoCommit)
-            EXPECT_TRUE(disse.contains(QStringLiteral("Documento 664350 - Dados Importados com sucesso."))) << disse.toStdString();
-        else
-            EXPECT_TRUE(disse.contains(kRetomada)) << disse.toStdString();
+        EXPECT_TRUE(disse.contains(morte.indice < kPrimeiraDepoisDoCommit
+                                       ? QStringLiteral("Documento 664350 - Dados Importados com sucesso.")
+                                       : kRetomada))
+            << disse.toStdString();
         VerificaConcluida("after the death");
         // Sent again only when the dead one had sent it and never learned
         // the answer: SEFAZ then answers it as a duplicate.
-        EXPECT_EQ(fake.RequestsOf(kEvento).size(), parada == u"confirmacao respondida" ? 2 : 1);
+        EXPECT_EQ(morte.fake->RequestsOf(kEvento).size(), morte.parada == u"confirmacao respondida" ? 2 : 1);
 
-        const double seq = Nota();
+        const QString aParte = QStringLiteral("posta de lado %1").arg(n);
         Executa(db, "UPDATE VORNA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = :P0, NOTA_ENTRADA = :P1 WHERE "
                     "SEQUENCIAL_NOTA_ENTRADA = :P2",
-                {QStringLiteral("posta de lado %1").arg(morte), 900000 + morte, seq});
+                {aParte, 900000 + n, Nota()});
         Executa(db, "UPDATE VORNA_NFE.HISTORICO_MANIFESTO SET CHAVE_ACESSO = :P0 WHERE CHAVE_ACESSO = :P1",
-                {QStringLiteral("posta de lado %1").arg(morte), kChaveReforma});
-        if (HasFatalFailure() || HasFailure())
+                {aParte, kChaveReforma});
+        if (HasFailure()) {
+            if (proxima.filho)
+                proxima.filho->kill();
             break;
+        }
+        morte = std::move(proxima);
+        if (morte.fake)
+            morte.fake->UseForThisProcess();
     }
-    std::cout << kMortes << " deaths in " << relogio.elapsed() << " ms" << std::endl;
+    if (morte.filho && morte.filho->state() != QProcess::NotRunning) {
+        morte.filho->kill();
+        morte.filho->waitForFinished(5000);
+    }
+    std::cout << mortes << " deaths in " << relogio.elapsed() << " ms" << std::endl;
 }
 
 }  // namespace
