@@ -39,9 +39,10 @@ const QString kSelectParametros = QStringLiteral(
     "VORNA.SO_NUMERO(E.CGC) CNPJ, P.IDENTIFICACAO_AMBIENTE_NFE, E.UF "
     "FROM VORNA_NFE.PARAMETROS P JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA "
     "WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA");
-const QString kSelectConsultaNota = QStringLiteral(
-    "SELECT NOTA_ENTRADA, DATA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA N "
-    "WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE_ACESSO AND ") + entry_invoice::kImportacaoConcluida;
+const QString kSelectConsultaNota =
+    QStringLiteral("SELECT NOTA_ENTRADA, DATA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA N "
+                   "WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE_ACESSO AND ") +
+    entry_invoice::kImportacaoConcluida;
 const QString kSelectCnpjEmpresa =
     QStringLiteral("SELECT CGC, UF FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA");
 const QString kSelectFornecedor = QStringLiteral(

@@ -206,8 +206,10 @@ ResultadoConclusao ConcluiEtapasPendentes(const ConclusaoImportacao& conclusao)
             }
             if (conclusao.duranteFechamento)
                 conclusao.duranteFechamento(false);
-            if (!resultado.inconsistente)
+            if (!resultado.inconsistente) {
                 antes("fechamento gravado");
+                resultado.concluidas << kEtapaFechamento;
+            }
         }
         {
             // A failed close ends the import: the clerk reviews the invoice
@@ -219,7 +221,6 @@ ResultadoConclusao ConcluiEtapasPendentes(const ConclusaoImportacao& conclusao)
                 ApagaEtapa(db, sequencial, kEtapaConfirmacao);
             unidade.Commit();
         }
-        resultado.concluidas << kEtapaFechamento;
     }
     if (etapas.contains(kEtapaBackup) && conclusao.moveArquivo) {
         antes("backup");
@@ -244,7 +245,7 @@ QString TextoDaConclusao(const ResultadoConclusao& resultado, double sequencial)
         linhas << QStringLiteral("O fechamento encontrou inconsistências: a nota ficou aberta para revisão.");
     const QStringList faltam = EtapasPendentes(sequencial);
     if (!faltam.isEmpty())
-        linhas << QStringLiteral("Ainda falta: ") + DescricaoDasEtapas(faltam) + u'.';
+        linhas << QStringLiteral("Ainda falta concluir: ") + DescricaoDasEtapas(faltam) + u'.';
     return linhas.join(u'\r');
 }
 

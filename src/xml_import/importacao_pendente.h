@@ -60,7 +60,7 @@ struct ConclusaoImportacao {
 };
 
 struct ResultadoConclusao {
-    // The steps this run completed.
+    // The steps this run completed (a close found done already is only struck off).
     QStringList concluidas;
     // The close failed: the invoice stays open for the clerk to review, and
     // the import ends there (nothing is confirmed), as when it first ran.

@@ -832,7 +832,8 @@ void TF_Nota_Entrada_Novo::OfereceConclusaoDaImportacao()
     const QString pendencias = conclusao.Pendencias(sequencial);
     if (pendencias.isEmpty())
         return;
-    if (ui::MessageDlg(QStringLiteral("Esta nota de entrada foi gravada por uma importação que não terminou: falta ") +
+    if (ui::MessageDlg(QStringLiteral("Esta nota de entrada foi gravada por uma importação que não terminou; falta "
+                                      "concluir: ") +
                            pendencias + QStringLiteral(".\rDeseja concluir a importação agora?"),
                        ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;

@@ -532,8 +532,8 @@ TEST_F(WorkbenchTest, OpeningAnUnfinishedImportOffersToCompleteIt)
     } desfaz;
     Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_ETAPA_IMPORTACAO (SEQUENCIAL_NOTA_ENTRADA, ETAPA) VALUES "
                         "(3, 'FECHAMENTO')"));
-    const QString pergunta = QStringLiteral("Esta nota de entrada foi gravada por uma importação que não terminou: "
-                                            "falta fechamento da nota.\rDeseja concluir a importação agora?");
+    const QString pergunta = QStringLiteral("Esta nota de entrada foi gravada por uma importação que não terminou; "
+                                            "falta concluir: fechamento da nota.\rDeseja concluir a importação agora?");
     for (const int resposta : {ui::mrNo, ui::mrYes}) {
         SCOPED_TRACE(resposta == ui::mrYes ? "completed" : "left for later");
         conclusao->pedidos.clear();
