@@ -35,18 +35,16 @@ using testing::PreparaAmostraReforma;
 using testing::PressionaImportar;
 using testing::PromptsAnotados;
 
-// Every dialog answered OK (Yes to a question) and kept: which ones come
-// depends on where the earlier import stopped.
-class DialogosAnotados : public ui::DialogProvider {
+// Every dialog answered OK (Yes to a question): which ones come depends on
+// where the earlier import stopped.
+class DialogosRespondidos : public ui::DialogProvider {
 public:
-    DialogosAnotados() : anterior_(ui::SetDialogProvider(this)) {}
-    ~DialogosAnotados() override { ui::SetDialogProvider(anterior_); }
+    DialogosRespondidos() : anterior_(ui::SetDialogProvider(this)) {}
+    ~DialogosRespondidos() override { ui::SetDialogProvider(anterior_); }
     ui::DialogAnswer Ask(const ui::DialogRequest& request) override
     {
-        textos << request.text;
         return (request.buttons & ui::mbYes) ? ui::mrYes : ui::mrOk;
     }
-    QStringList textos;
 
 private:
     ui::DialogProvider* anterior_;
@@ -102,7 +100,7 @@ TEST_F(ImportacaoInterrompidaTest, AFailedStepIsOwedAndTheNextImportCompletesIt)
     test::SefazFake fake;
     fake.UseForThisProcess();
     fake.Then(kEvento, {503, "<erro/>"});
-    DialogosAnotados dialogos;
+    DialogosRespondidos dialogos;
     {
         PromptsAnotados prompts;
         auto form = AbreReformaMapeada(&prompts);
@@ -144,7 +142,7 @@ TEST_F(ImportacaoInterrompidaTest, OpeningTheInvoiceCompletesWhatItOwes)
 {
     test::SefazFake fake;
     fake.UseForThisProcess();
-    DialogosAnotados dialogos;
+    DialogosRespondidos dialogos;
     {
         PromptsAnotados prompts;
         auto form = AbreReformaMapeada(&prompts);
@@ -180,7 +178,7 @@ TEST(ImportacaoMorta, ImportsUntilKilled)
         GTEST_SKIP() << "run by ImportacaoInterrompidaTest only";
     ui::App();
     testing::SessaoPropria sessao(banco);
-    DialogosAnotados dialogos;
+    DialogosRespondidos dialogos;
     PromptsAnotados prompts;
     auto form = AbreReformaMapeada(&prompts);
     const QString parada = qEnvironmentVariable(kParada);
@@ -234,7 +232,7 @@ TEST_F(ImportacaoInterrompidaTest, KilledAnywhereTheNextImportFinishesItOnce)
     const int mortes = qEnvironmentVariableIsSet("NE_MORTES") ? qEnvironmentVariableIntValue("NE_MORTES") : 100;
     std::mt19937 sorteio(semente);
     std::uniform_int_distribution<int> ponto(0, int(std::size(kParadas)) - 1);
-    DialogosAnotados dialogos;
+    DialogosRespondidos dialogos;
     QElapsedTimer relogio;
     relogio.start();
     // This process keeps talking to the current death's fake while the next
