@@ -337,8 +337,10 @@ public:
     double SequencialGravado() const { return sequencialGravado_; }
     // The document's number as the save's checks name it.
     QString nNF;
-    // Called with the name of each write step before it runs, and with
-    // "fechamento" after the commit: tests make a step fail or stop there.
+    // Called with the name of each write step before it runs, and after the
+    // commit with those of the steps the invoice owes ("fechamento",
+    // "fechamento gravado", "backup", "confirmacao", "confirmacao
+    // respondida"): tests make a step fail or stop there.
     std::function<void(const QString& etapa)> AntesDaEtapa;
     // Who writes what the clerk taught (supplier product codes, then units
     // and code mappings), with the keys drawn for them. Empty: the save's
