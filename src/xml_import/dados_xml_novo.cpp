@@ -7,6 +7,7 @@
 #include "xml_import/texto_documento.h"
 
 #include "entry_invoice/workbench/dados_xml_roads.h"
+#include "entry_invoice/workbench/importacao_xml_roads.h"
 #include "fiscal_xml/engine/document.h"
 #include "fiscal_xml/engine/errors.h"
 #include "platform/net/net_error.h"
@@ -39,9 +40,10 @@ const QString kSelectParametros = QStringLiteral(
     "VORNA.SO_NUMERO(E.CGC) CNPJ, P.IDENTIFICACAO_AMBIENTE_NFE, E.UF "
     "FROM VORNA_NFE.PARAMETROS P JOIN VORNA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA "
     "WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA");
-const QString kSelectConsultaNota = QStringLiteral(
-    "SELECT NOTA_ENTRADA, DATA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA "
-    "WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE_ACESSO");
+const QString kSelectConsultaNota =
+    QStringLiteral("SELECT NOTA_ENTRADA, DATA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA N "
+                   "WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE_ACESSO AND ") +
+    entry_invoice::kImportacaoConcluida;
 const QString kSelectCnpjEmpresa =
     QStringLiteral("SELECT CGC, UF FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA");
 const QString kSelectFornecedor = QStringLiteral(
@@ -420,14 +422,16 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* TF_Dados_XML_Novo::CriaFormulario(Form
         // Once the invoice is committed: the folder's file goes to the
         // backup; the first layouts' form also leaves the key field empty
         // for the next document (a folder's path stays).
-        form->DepoisDoCommit = [dialogo = QPointer<TF_Dados_XML_Novo>(this),
-                                primeira = rota == FormularioDaVersao::Primeira] {
-            if (!dialogo)
-                return;
-            dialogo->moverXML();
-            if (primeira && !dialogo->Pasta())
-                dialogo->edt_ChaveAcesso->SetText({});
-        };
+        if (Cte() && Pasta())
+            form->MoveArquivoParaBackup = [dialogo = QPointer<TF_Dados_XML_Novo>(this)] {
+                if (dialogo)
+                    dialogo->moverXML();
+            };
+        if (rota == FormularioDaVersao::Primeira)
+            form->DepoisDoCommit = [dialogo = QPointer<TF_Dados_XML_Novo>(this)] {
+                if (dialogo && !dialogo->Pasta())
+                    dialogo->edt_ChaveAcesso->SetText({});
+            };
         form->DefineXML(texto.toStdString());
         form->ExecutaWS(form->nEspecie);
         form->nChaveAcesso = nfe ? chave : ChaveDoDocumento(form->Documento());

@@ -8,13 +8,10 @@
 
 #include "xml_import/consultas_importacao.h"
 #include "xml_import/grava_xml.h"
+#include "xml_import/importacao_pendente.h"
 #include "xml_import/texto_documento.h"
 
 #include "core/u_vorna_db.h"
-#include "edoc/componentes_fiscais.h"
-#include "edoc/retornos_sefaz.h"
-#include "entry_invoice/closing/fechamento_nota.h"
-#include "entry_invoice/workbench/multi_cte_roads.h"
 #include "platform/data/database.h"
 #include "platform/data/memtable.h"
 #include "platform/data/query.h"
@@ -27,7 +24,6 @@
 #include "platform/util/decimal.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
@@ -126,25 +122,6 @@ std::vector<std::vector<QVariant>> GravLinhas(const QString& sql, ValoresConsult
 {
     return GravLinhas(sql, ParametrosDe(valores));
 }
-
-// A step after the commit: its failure says that the invoice is stored and
-// which step did not run.
-void GravDepoisDoCommit(const QString& numero, const QString& etapa, const std::function<void()>& passo)
-{
-    const auto honesto = [&](const QString& mensagem) {
-        return data::DataError(QStringLiteral("Documento ") + numero + QStringLiteral(" importado, mas a etapa \"") +
-                               etapa + QStringLiteral("\" falhou: ") + mensagem);
-    };
-    try {
-        passo();
-    } catch (const data::DataError& e) {
-        throw honesto(e.Message());
-    } catch (const std::exception& e) {
-        throw honesto(QString::fromUtf8(e.what()));
-    }
-}
-
-const QString kGravEtapaBackup = QStringLiteral("cópia do XML para a pasta de backup");
 
 }  // namespace
 
@@ -383,6 +360,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::Etapa(const QString& nome)
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick()
 {
     ui::ScopedPrompts escopo(*prompts_);
+    if (const double pendente = NotaDeImportacaoPendente(CodigoEmpresa, ChaveGravada())) {
+        RetomaImportacao(pendente);
+        return;
+    }
     const double categoriaCampo = edt_CategoriaEntrada->Text().trimmed().toDouble();
     if (categoriaCampo != 0)
         SeqCategoriaEntrada = categoriaCampo;
@@ -466,6 +447,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick()
             }
             Etapa(QStringLiteral("xml"));
             gravaXMLNotaEntrada(sequencial);
+            RegistraEtapasPendentes(db, sequencial, EtapasDepoisDoCommit());
             vImportacaoComInconsistencia = false;
             vImportacaoXML = true;
             unidade.Commit();
@@ -492,10 +474,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick()
         ConcluiRevisao(sequencial);
 }
 
+QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ChaveGravada() const
+{
+    return Q(lido_.ChaveAcessoNFe).remove(QStringLiteral("NFe"));
+}
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaCabecalho(double sequencial, double senha)
 {
     data::Database& db = BancoImportacao();
-    const QString chave = Q(lido_.ChaveAcessoNFe).remove(QStringLiteral("NFe"));
+    const QString chave = ChaveGravada();
     // One invoice per key and company: a second session waits here for the first
     // one's commit and then finds its invoice. It waits no longer than a clerk
     // would (the first one's clerk may have a message open): then nothing is
@@ -1585,58 +1572,99 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaDocumentosReferenciados(doub
 
 // ------------------------------------------------------------ after the commit
 
+QStringList TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::EtapasDepoisDoCommit() const
+{
+    QStringList etapas;
+    const bool fechaEConfirma = regrasGravacao_.conclusao == RegrasGravacao::Conclusao::FechaEConfirma;
+    if (fechaEConfirma)
+        etapas << kEtapaFechamento;
+    if (MoveArquivoParaBackup)
+        etapas << kEtapaBackup;
+    if (fechaEConfirma && !vImportacaoMultiCTe && nEspecie.toUpper() == u"NFE")
+        etapas << kEtapaConfirmacao;
+    return etapas;
+}
+
+ResultadoConclusao TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ConcluiEtapas(double sequencial)
+{
+    ConclusaoImportacao conclusao;
+    conclusao.sequencial = sequencial;
+    conclusao.prompts = prompts_;
+    conclusao.multiCte = vImportacaoMultiCTe;
+    conclusao.cnpjDestinatario = CNPJDestinatario;
+    conclusao.moveArquivo = MoveArquivoParaBackup;
+    conclusao.antesDaEtapa = [this](const QString& etapa) { Etapa(etapa); };
+    if (!vImportacaoMultiCTe)
+        conclusao.duranteFechamento = [this](bool fechando) {
+            pnlGerandoNota->SetVisible(fechando);
+            if (!fechando)
+                return;
+            // Centred over the form while the close runs, so the clerk sees why it waits.
+            pnlGerandoNota->SetLeft(width() / 2 - pnlGerandoNota->Width() / 2);
+            pnlGerandoNota->SetTop(height() / 2 - pnlGerandoNota->Height() / 2);
+            pnlGerandoNota->Widget()->raise();
+            pnlGerandoNota->Widget()->repaint();
+        };
+    const ResultadoConclusao resultado = ConcluiEtapasPendentes(conclusao);
+    vImportacaoComInconsistencia = resultado.inconsistente;
+    if (DepoisDoCommit)
+        ExecutaDepoisDoCommit(Q(lido_.NumeroNota), QStringLiteral("conclusão da importação"), DepoisDoCommit);
+    return resultado;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AbreNotaGravada(double sequencial)
+{
+    // Nobody reviews an invoice of an unattended import.
+    if (!abreNotaImportada || vImportacaoMultiCTe)
+        return;
+    ExecutaDepoisDoCommit(Q(lido_.NumeroNota), QStringLiteral("abertura da nota"),
+                          [&] { abreNotaImportada(CodigoEmpresa, sequencial); });
+}
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DepoisDaGravacao(double sequencial)
 {
     const QString numero = Q(lido_.NumeroNota);
-    Etapa(QStringLiteral("fechamento"));
+    const ResultadoConclusao resultado = ConcluiEtapas(sequencial);
     if (!vImportacaoMultiCTe) {
-        // Centred over the form while the close runs, so the clerk sees why it waits.
-        pnlGerandoNota->SetLeft(width() / 2 - pnlGerandoNota->Width() / 2);
-        pnlGerandoNota->SetTop(height() / 2 - pnlGerandoNota->Height() / 2);
-        pnlGerandoNota->SetVisible(true);
-        pnlGerandoNota->Widget()->raise();
-        pnlGerandoNota->Widget()->repaint();
-    }
-    QString motivoDaInconsistencia;
-    try {
-        entry_invoice::ContextoFechamento contexto(*prompts_);
-        contexto.importacao.importacaoXML = true;
-        contexto.importacao.importacaoMultiCTe = vImportacaoMultiCTe;
-        contexto.importacao.sequenceNotaEntradaImportacao = sequencial;
-        entry_invoice::FechaOuReabreNota(sequencial, contexto);
-    } catch (const std::exception& e) {
-        // The invoice stays stored; the clerk reviews it in the detail form.
-        vImportacaoComInconsistencia = true;
-        motivoDaInconsistencia = entry_invoice::TextoDaFalhaMultiCte(e).trimmed();
-    }
-    pnlGerandoNota->SetVisible(false);
-    if (DepoisDoCommit)
-        GravDepoisDoCommit(numero, kGravEtapaBackup, DepoisDoCommit);
-    if (!vImportacaoMultiCTe) {
-        if (vImportacaoComInconsistencia) {
+        if (resultado.inconsistente)
             prompts_->Ask({.text = QStringLiteral("Documento ") + numero + QStringLiteral(" - Importado com inconsistências!"),
                            .caption = QStringLiteral("Atenção"),
                            .icon = ui::mtWarning});
-        } else {
-            if (nEspecie.toUpper() == u"NFE")
-                GravDepoisDoCommit(numero, QStringLiteral("confirmação da operação"), [this] { ConfirmaOperacao(); });
+        else
             prompts_->Ask({.text = QStringLiteral("Documento ") + numero + QStringLiteral(" - Dados Importados com sucesso."),
                            .caption = QStringLiteral("Informação"),
                            .icon = ui::mtInformation});
-        }
-    } else if (vImportacaoComInconsistencia) {
+    } else if (resultado.inconsistente) {
         // Nobody saw the close's message: the row's text carries it.
         throw data::DataError(QStringLiteral("Erro ao importar nota ") + numero + QStringLiteral(" - ") +
-                              motivoDaInconsistencia);
+                              resultado.motivo);
     }
-    // Nobody reviews an invoice of an unattended import.
-    if (abreNotaImportada && !vImportacaoMultiCTe) {
-        try {
-            abreNotaImportada(CodigoEmpresa, sequencial);
-        } catch (const data::DataError& e) {
-            GravDepoisDoCommit(numero, QStringLiteral("abertura da nota"), [&] { throw e; });
-        }
+    AbreNotaGravada(sequencial);
+    importacaoConcluida_ = true;
+    Close();
+}
+
+// The key's invoice was stored by an import that did not finish (it crashed,
+// or a step after its commit failed): the steps it owes run now on what was
+// stored, whatever this form holds, and the clerk is told so.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RetomaImportacao(double sequencial)
+{
+    const QString numero = Q(lido_.NumeroNota);
+    sequencialGravado_ = sequencial;
+    const ResultadoConclusao resultado = ConcluiEtapas(sequencial);
+    if (vImportacaoMultiCTe && resultado.inconsistente)
+        throw data::DataError(QStringLiteral("Erro ao importar nota ") + numero + QStringLiteral(" - ") +
+                              resultado.motivo);
+    if (!vImportacaoMultiCTe) {
+        const QString texto = QStringLiteral("Documento ") + numero +
+                              QStringLiteral(" - A nota de entrada desta chave já estava gravada por uma importação "
+                                             "que não terminou.\r") +
+                              TextoDaConclusao(resultado, sequencial);
+        prompts_->Ask({.text = texto,
+                       .caption = QStringLiteral("Informação"),
+                       .icon = resultado.inconsistente ? ui::mtWarning : ui::mtInformation});
     }
+    AbreNotaGravada(sequencial);
     importacaoConcluida_ = true;
     Close();
 }
@@ -1645,10 +1673,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DepoisDaGravacao(double sequencia
 // (the second generation opens it in the detail form) and closes it there.
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ConcluiRevisao(double sequencial)
 {
-    const QString numero = Q(lido_.NumeroNota);
     Etapa(QStringLiteral("conclusao"));
-    if (DepoisDoCommit)
-        GravDepoisDoCommit(numero, kGravEtapaBackup, DepoisDoCommit);
+    ConcluiEtapas(sequencial);
+    const QString numero = Q(lido_.NumeroNota);
     const bool revisao = regrasGravacao_.conclusao == RegrasGravacao::Conclusao::AbreParaRevisao;
     prompts_->Ask({.text = revisao ? QStringLiteral("Documento ") + numero +
                                          QStringLiteral(" - Dados Importados com sucesso.")
@@ -1665,48 +1692,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ConcluiRevisao(double sequencial)
                                                   "custos do item."),
                            .caption = QStringLiteral("Importação XML"),
                            .icon = ui::mtInformation});
-    } else if (abreNotaImportada) {
-        GravDepoisDoCommit(numero, QStringLiteral("abertura da nota"),
-                           [&] { abreNotaImportada(CodigoEmpresa, sequencial); });
+    } else {
+        AbreNotaGravada(sequencial);
     }
     importacaoConcluida_ = true;
     Close();
-}
-
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ConfirmaOperacao()
-{
-    data::Database& db = BancoImportacao();
-    if (!GravLinhas(QStringLiteral("SELECT 1 FROM VORNA_NFE.HISTORICO_MANIFESTO WHERE EVENTO = '1' AND CHAVE_ACESSO = :C"),
-                  {{"C", nChaveAcesso}})
-             .empty())
-        return;
-    const QString dataHora = core::DataHoraServidor().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
-    std::unique_ptr<net::SefazClient> componente = edoc::CriaComponenteNFe(CodigoEmpresa);
-    const auto empresa = GravLinhas(QStringLiteral("SELECT CGC FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E"),
-                                  {{"E", CodigoEmpresa}});
-    QString cnpj = empresa.empty() ? CNPJDestinatario : TextoDe(empresa.front()[0]);
-    cnpj.remove(QRegularExpression(QStringLiteral("[^0-9]")));
-    const QString fuso = edoc::RetornaFusoHorario(componente->UF());
-    const QString resposta = QString::fromUtf8(componente->EnviarManifestacaoDestinatario(
-        1, nChaveAcesso, cnpj, QStringLiteral("Confirmação"), dataHora, 1, fuso, QStringLiteral("91")));
-    // The event's own status decides, not the batch's ("128: lote processado").
-    const core::TRetornoManager retorno = edoc::LerRetornoEvento(resposta);
-    const QString situacao = retorno.situacao.isEmpty() ? retorno.codigoRetorno : retorno.situacao;
-    if (situacao != u"135") {
-        const QString motivo = retorno.descricaoSituacao.isEmpty() ? retorno.descricaoRetorno : retorno.descricaoSituacao;
-        const QString texto = QStringLiteral("Chave de Acesso ") + nChaveAcesso +
-                              QStringLiteral(" não pode ser manifestada pelo seguinte motivo: ") + motivo + u'!';
-        prompts_->Ask({.text = texto, .icon = ui::mtError, .unattended = ui::mrOk});
-        throw data::DataError(texto);
-    }
-    data::Params p;
-    GravP(p, "C", nChaveAcesso);
-    GravP(p, "U", core::UsuarioAtual());
-    GravP(p, "R", resposta);
-    db.ExecSQL(QStringLiteral("BEGIN INSERT INTO VORNA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, "
-                              "DATA, EVENTO, JUSTIFICATIVA, USUARIO, WEBSERVICE_RETORNO) VALUES "
-                              "(VORNA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :C, SYSDATE, '1', NULL, :U, :R); END;"),
-               p);
 }
 
 }  // namespace ne::xml_import

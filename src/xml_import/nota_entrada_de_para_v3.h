@@ -9,6 +9,7 @@
 #include "xml_import/documento_importado.h"
 #include "xml_import/fonte_mapeamento.h"
 #include "xml_import/ibs_cbs.h"
+#include "xml_import/importacao_pendente.h"
 #include "xml_import/titulo_adiantamento_v3.h"
 
 #include "entry_invoice/workbench/importacao_xml_roads.h"
@@ -336,8 +337,10 @@ public:
     double SequencialGravado() const { return sequencialGravado_; }
     // The document's number as the save's checks name it.
     QString nNF;
-    // Called with the name of each write step before it runs, and with
-    // "fechamento" after the commit: tests make a step fail or stop there.
+    // Called with the name of each write step before it runs, and after the
+    // commit with those of the steps the invoice owes ("fechamento",
+    // "fechamento gravado", "backup", "confirmacao", "confirmacao
+    // respondida"): tests make a step fail or stop there.
     std::function<void(const QString& etapa)> AntesDaEtapa;
     // Who writes what the clerk taught (supplier product codes, then units
     // and code mappings), with the keys drawn for them. Empty: the save's
@@ -353,10 +356,14 @@ public:
     void gravaDocumentosReferenciados(double sequencialNotaEntrada, data::SequenceBlock& chaves);
     // "&DANFE": the manager server's PDF of the document, in the desktop's viewer.
     void btnPreviewClick();
-    // Called once the invoice is committed, before the closing messages: the
-    // import dialog moves the file it took from a folder. A failure there is
-    // reported as a step after the commit; the invoice stays stored.
+    // Called once the invoice's steps after the commit ran, before the
+    // closing messages: the import dialog readies itself for the next
+    // document. A failure there is reported as a step after the commit; the
+    // invoice stays stored.
     std::function<void()> DepoisDoCommit;
+    // The import dialog's move of the file it took from a folder to the
+    // backup folder: a step the invoice owes until it succeeds.
+    std::function<void()> MoveArquivoParaBackup;
 
     ui::PromptService& Prompts() const { return *prompts_; }
 
@@ -443,8 +450,15 @@ private:
     int LinhasComViagem();
     void GravaOrdensCompra(double sequencial);
     void GravaTitulos(double sequencial, data::SequenceBlock& chaves);
+    // The key the invoice is stored under.
+    QString ChaveGravada() const;
+    // The steps the invoice will owe once its unit of work commits.
+    QStringList EtapasDepoisDoCommit() const;
+    // Runs the steps the stored invoice owes.
+    ResultadoConclusao ConcluiEtapas(double sequencial);
+    void AbreNotaGravada(double sequencial);
     void DepoisDaGravacao(double sequencial);
-    void ConfirmaOperacao();
+    void RetomaImportacao(double sequencial);
     double sequencialGravado_ = 0;
     double codigoClienteGravacao_ = 0;
     double valorTotalGravado_ = 0;

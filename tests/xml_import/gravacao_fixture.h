@@ -10,10 +10,13 @@
 
 #include "fakes/certificado_empresa.h"
 
+#include "platform/data/connection.h"
+#include "platform/data/database.h"
 #include "platform/data/types.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 #include "platform/util/abort.h"
+#include "server/stand_in.h"
 #include "support/ui_testing.h"
 
 #include <QApplication>
@@ -113,5 +116,22 @@ inline std::unique_ptr<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> AbreReformaMape
     InformaCategoria(*form, QDate::currentDate(), kCategoriaTeste);
     return form;
 }
+
+// The module's connection in a process of the test's own (another clerk, or
+// one that is killed): its own session on the database `banco` names.
+struct SessaoPropria {
+    explicit SessaoPropria(const QString& banco)
+        : conexao(data::Connection::Connect(banco, {}, {}))
+    {
+        conexao->SetRegistry(&server::StandInRegistry());
+        conexao->Session().company = 1;
+        conexao->Session().userName = QStringLiteral("DEMO");
+        db.SetDatabaseName(QStringLiteral("Data_Base"));
+        db.SetRegistry(&server::StandInRegistry());
+        db.AdoptHandle(conexao.get());
+    }
+    std::unique_ptr<data::Connection> conexao;
+    data::Database db;
+};
 
 } // namespace ne::xml_import::testing

@@ -136,14 +136,7 @@ TEST(GravacaoSegundaSessao, PressesImportarWhenTold)
     if (banco.isEmpty())
         GTEST_SKIP() << "run by GravacaoDuasSessoesTest only";
     ui::App();
-    std::unique_ptr<data::Connection> conexao = data::Connection::Connect(banco, {}, {});
-    conexao->SetRegistry(&server::StandInRegistry());
-    conexao->Session().company = 1;
-    conexao->Session().userName = QStringLiteral("DEMO");
-    data::Database db;
-    db.SetDatabaseName(QStringLiteral("Data_Base"));
-    db.SetRegistry(&server::StandInRegistry());
-    db.AdoptHandle(conexao.get());
+    testing::SessaoPropria sessao(banco);
     test::SefazFake fake;
     fake.UseForThisProcess();
     PromptsAnotados prompts;

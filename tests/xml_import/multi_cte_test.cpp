@@ -447,6 +447,36 @@ TEST_F(MultiCteTest, ACteBecomesAClosedInvoice)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// The import that stored and closed the invoice died before it struck the
+// close off: the row's next press is no duplicate, it finishes the import
+// without closing twice, and the press after
+// that is the duplicate.
+TEST_F(MultiCteTest, AnImportThatDidNotFinishIsCompletedByTheNextPress)
+{
+    ProntoParaGravar(db);
+    Linha(881, kChaveCte300, "cte-3.00.xml", QDate(2018, 10, 31));
+    ASSERT_EQ(Importa(881).toStdString(), std::string());
+    const double seq = testing::Linha(db, "SELECT SEQUENCIAL_NOTA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA WHERE "
+                                          "CHAVE_ACESSO_NFE = :P0",
+                                      {QString::fromLatin1(kChaveCte300)})
+                           .front()
+                           .toDouble();
+    testing::Executa(db, "INSERT INTO VORNA_MAT.NOTA_ENTRADA_ETAPA_IMPORTACAO (SEQUENCIAL_NOTA_ENTRADA, ETAPA) VALUES "
+                         "(:P0, 'FECHAMENTO')",
+                     {seq});
+    EXPECT_EQ(Importa(881).toStdString(), std::string());
+    EXPECT_EQ(Notas(kChaveCte300), 1);
+    EXPECT_EQ(testing::Linha(db, "SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA_ETAPA_IMPORTACAO").front().toInt(), 0);
+    // Run again on a closed invoice, the close would have reopened it.
+    EXPECT_EQ(testing::Linha(db, "SELECT SITUACAO FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0", {seq})
+                  .front()
+                  .toString(),
+              QStringLiteral("F"));
+    EXPECT_TRUE(Importa(881).startsWith(
+        QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema")));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // The 4.00 sample as shared fails its key's check digit, which stops the
 // close when nobody watches: the cell says the invoice was stored and why the
 // close failed, and the invoice stays open for the clerk.

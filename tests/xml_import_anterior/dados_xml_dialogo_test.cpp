@@ -297,6 +297,22 @@ TEST_F(DadosXmlTest, NFeRefusalsDiscardTheForm)
     EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// The key's invoice was stored by an import that still owes its close: the
+// key is no duplicate, and the form opens for its "&Importar" to finish it.
+TEST_F(DadosXmlTest, AKeyWhoseImportDidNotFinishOpensTheForm)
+{
+    NoManager(kChave310, Amostra("nfe-3.10.xml"));
+    EntradaExistente(kChave310, 30);
+    Executa(db, "INSERT INTO VORNA_MAT.NOTA_ENTRADA_ETAPA_IMPORTACAO (SEQUENCIAL_NOTA_ENTRADA, ETAPA) VALUES (30, "
+                "'FECHAMENTO')");
+    Prepara();
+    dialogo->edt_ChaveAcesso->SetText(kChave310);
+    EXPECT_EQ(Importa(), QString());
+    ASSERT_EQ(mostrados.size(), 1u);
+    EXPECT_EQ(mostrados[0].chave, kChave310);
+    EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 TEST_F(DadosXmlTest, ManagerWithoutTheNoteGivesTheAdvice)
 {
     manager.InjetaResposta(QStringLiteral("/ManagerAPIWeb/nfe/xml"),

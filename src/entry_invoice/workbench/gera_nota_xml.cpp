@@ -123,8 +123,9 @@ bool TF_Nota_Entrada_Novo::GeraNotaEntradaXml(double empresa, const QString& cha
 
     // A key that already has an invoice of the company, NF-e or CT-e.
     const std::vector<QVariant> existente = PrimeiraLinha(
-        QStringLiteral("SELECT NOTA_ENTRADA, TO_CHAR(DATA_ENTRADA, 'DD/MM/YYYY') FROM VORNA_MAT.NOTA_ENTRADA "
-                       "WHERE CODIGO_EMPRESA = :EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE"),
+        QStringLiteral("SELECT NOTA_ENTRADA, TO_CHAR(DATA_ENTRADA, 'DD/MM/YYYY') FROM VORNA_MAT.NOTA_ENTRADA N "
+                       "WHERE CODIGO_EMPRESA = :EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE AND ") +
+            kImportacaoConcluida,
         {{"EMPRESA", empresa}, {"CHAVE", chave}});
     if (!existente.empty())
         return recusa(QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\n\n"

@@ -38,6 +38,14 @@ inline QString EmitenteDoDocumento(const QString& documento, const QString& nome
     return tipo + numero + (nome.trimmed().isEmpty() ? QString() : QStringLiteral(" - ") + nome.trimmed());
 }
 
+// The condition on an invoice N of the key that makes the key a duplicate:
+// its import finished. An invoice whose import still owes a step (its close,
+// its confirmation of receipt...) is the one a new import of the key
+// completes.
+inline const QString kImportacaoConcluida = QStringLiteral(
+    "NOT EXISTS (SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_ETAPA_IMPORTACAO P WHERE P.SEQUENCIAL_NOTA_ENTRADA = "
+    "N.SEQUENCIAL_NOTA_ENTRADA)");
+
 // The document the clerk ticked in the inbox and the workbench it came from.
 struct DocumentoDaCaixaEntrada {
     double codigoEmpresa = 0;
@@ -74,6 +82,23 @@ public:
     static QString RoadDescription(const QString&)
     {
         return QStringLiteral("a importação de XML da caixa de entrada não faz parte desta versão do módulo.");
+    }
+};
+
+// Completes, from what was stored, the steps an import still owes an invoice
+// it stored (its close, its confirmation of receipt), when the clerk opens it.
+class IConclusaoImportacaoPendente {
+public:
+    virtual ~IConclusaoImportacaoPendente() = default;
+    // The steps still owed that can run now, as the clerk reads them; empty when none.
+    virtual QString Pendencias(double sequencialNotaEntrada) = 0;
+    // Runs them; answers what was done, for the clerk. A failed step raises
+    // (saying the invoice is stored) and stays owed.
+    virtual QString Conclui(double sequencialNotaEntrada) = 0;
+
+    static QString RoadDescription(const QString&)
+    {
+        return QStringLiteral("a conclusão de importações interrompidas não faz parte desta versão do módulo.");
     }
 };
 

@@ -6,6 +6,7 @@
 // failure lands in the row's "Erro" cell.
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
+#include "entry_invoice/workbench/importacao_xml_roads.h"
 #include "entry_invoice/workbench/multi_cte_roads.h"
 #include "entry_invoice/workbench/pesquisa_notas.h"
 
@@ -331,10 +332,12 @@ void TF_Nota_Entrada_Novo::ImportaMultiCTe(double empresa, const QString& chave,
     }
 
     // A key with an invoice of the company is done with: a second press never
-    // makes a second invoice.
+    // makes a second invoice. One an import stored and did not finish goes on
+    // to the import, which completes it.
     const std::vector<QVariant> existente = PrimeiraLinha(
-        QStringLiteral("SELECT NOTA_ENTRADA, TO_CHAR(DATA_ENTRADA, 'DD/MM/YYYY') FROM VORNA_MAT.NOTA_ENTRADA "
-                       "WHERE CODIGO_EMPRESA = :EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE"),
+        QStringLiteral("SELECT NOTA_ENTRADA, TO_CHAR(DATA_ENTRADA, 'DD/MM/YYYY') FROM VORNA_MAT.NOTA_ENTRADA N "
+                       "WHERE CODIGO_EMPRESA = :EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE AND ") +
+            kImportacaoConcluida,
         {{"EMPRESA", empresa}, {"CHAVE", chave}});
     if (!existente.empty())
         throw RecusaMultiCte{

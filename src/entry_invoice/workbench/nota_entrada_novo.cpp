@@ -3,6 +3,8 @@
 #include "entry_invoice/record/consulta.h"
 #include "entry_invoice/record/nota_entrada_sql.h"
 #include "entry_invoice/workbench/impressao_nota.h"
+#include "entry_invoice/workbench/importacao_xml_roads.h"
+#include "entry_invoice/workbench/multi_cte_roads.h"
 
 #include "core/data_module.h"
 #include "core/global_forms.h"
@@ -838,8 +840,46 @@ void TF_Nota_Entrada_Novo::B_AlteraClick()
     TF_EntryGrid2::B_AlteraClick();
     if (!Q_Nota_Entrada->Active() || Q_Nota_Entrada->IsEmpty())
         return;
+    OfereceConclusaoDaImportacao();
     AtualizaContextoDaNota();
     Nota->Altera();
+}
+
+// An invoice an import stored and did not finish (a crash, a failed step)
+// still owes its close and its confirmation of receipt. The clerk who opens
+// it is told and chooses: the close moves stock and cost and the
+// confirmation is an event at SEFAZ, so neither runs on a mere opening, and
+// a clerk who first wants to review it keeps the steps owed for later.
+void TF_Nota_Entrada_Novo::OfereceConclusaoDaImportacao()
+{
+    const double sequencial = Q_Nota_Entrada->FieldByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    if (PrimeiraLinha(QStringLiteral("SELECT 1 FROM VORNA_MAT.NOTA_ENTRADA_ETAPA_IMPORTACAO WHERE "
+                                     "SEQUENCIAL_NOTA_ENTRADA = :SEQ"),
+                      {{"SEQ", sequencial}})
+            .empty())
+        return;
+    IConclusaoImportacaoPendente& conclusao = core::Road<IConclusaoImportacaoPendente>::Get();
+    const QString pendencias = conclusao.Pendencias(sequencial);
+    if (pendencias.isEmpty())
+        return;
+    if (ui::MessageDlg(QStringLiteral("Esta nota de entrada foi gravada por uma importação que não terminou; falta "
+                                      "concluir: ") +
+                           pendencias + QStringLiteral(".\rDeseja concluir a importação agora?"),
+                       ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+        return;
+    QString feito;
+    try {
+        feito = conclusao.Conclui(sequencial);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ui::MessageDlg(TextoDaFalhaMultiCte(e), ui::mtError, ui::mbOK);
+    }
+    if (!feito.isEmpty())
+        ui::MessageDlg(feito, ui::mtInformation, ui::mbOK);
+    // The list shows the invoice as the steps left it.
+    AbreListaDeNotas();
+    Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial);
 }
 
 void TF_Nota_Entrada_Novo::AbreNotaImportada(double codigoEmpresa, double sequencialNotaEntrada)

@@ -162,6 +162,9 @@ public:
     void btnLocalizaClick();
     void B_NovoClick();
     void B_AlteraClick() override;
+    // Before an invoice opens: when an import stored it and did not finish,
+    // the clerk is told what it still owes and may have it completed.
+    void OfereceConclusaoDaImportacao();
     // An import stored the invoice: the list shows it whatever the filters
     // and the detail form opens on it.
     void AbreNotaImportada(double codigoEmpresa, double sequencialNotaEntrada);

@@ -5,6 +5,7 @@
 #include "clerk_actions.h"
 #include "../../edoc/gerenciador_gravado.h"
 
+#include "entry_invoice/workbench/importacao_xml_roads.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 
 #include "core/error_dialog.h"
@@ -500,6 +501,58 @@ TEST_F(WorkbenchTest, NewAlterAndDeleteGoThroughTheDetailForm)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA IN (1, 4)"))
                   .toInt(),
               1);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// What the import's road was asked, in this test's place.
+class ConclusaoDeTeste : public IConclusaoImportacaoPendente {
+public:
+    QString Pendencias(double sequencial) override
+    {
+        pedidos << QStringLiteral("Pendencias %1").arg(sequencial);
+        return QStringLiteral("fechamento da nota");
+    }
+    QString Conclui(double sequencial) override
+    {
+        pedidos << QStringLiteral("Conclui %1").arg(sequencial);
+        return QStringLiteral("Etapas concluídas agora: fechamento da nota.");
+    }
+    QStringList pedidos;
+};
+
+// An invoice an import stored and did not finish: opening it tells the clerk
+// what it owes and completes it when asked to; either way it then opens. An
+// invoice that owes nothing opens without a word.
+TEST_F(WorkbenchTest, OpeningAnUnfinishedImportOffersToCompleteIt)
+{
+    auto conclusao = std::make_shared<ConclusaoDeTeste>();
+    core::Road<IConclusaoImportacaoPendente>::Register(conclusao);
+    struct Desfaz {
+        ~Desfaz() { core::Road<IConclusaoImportacaoPendente>::Unregister(); }
+    } desfaz;
+    Exec(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_ENTRADA_ETAPA_IMPORTACAO (SEQUENCIAL_NOTA_ENTRADA, ETAPA) VALUES "
+                        "(3, 'FECHAMENTO')"));
+    const QString pergunta = QStringLiteral("Esta nota de entrada foi gravada por uma importação que não terminou; "
+                                            "falta concluir: fechamento da nota.\rDeseja concluir a importação agora?");
+    for (const int resposta : {ui::mrNo, ui::mrYes}) {
+        SCOPED_TRACE(resposta == ui::mrYes ? "completed" : "left for later");
+        conclusao->pedidos.clear();
+        ASSERT_TRUE(bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), 3.0));
+        dialogs.Expect(pergunta, resposta);
+        if (resposta == ui::mrYes)
+            dialogs.Expect(QStringLiteral("Etapas concluídas agora: fechamento da nota."));
+        ClickButton(bancada, QStringLiteral("B_Altera"));
+        dialogs.VerifyDone();
+        QStringList esperados{QStringLiteral("Pendencias 3")};
+        if (resposta == ui::mrYes)
+            esperados << QStringLiteral("Conclui 3");
+        EXPECT_EQ(conclusao->pedidos, esperados);
+        EXPECT_TRUE(Detalhe().chamadas.contains(QStringLiteral("PreparaAlteracao 101")));
+    }
+    conclusao->pedidos.clear();
+    ASSERT_TRUE(bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), 1.0));
+    ClickButton(bancada, QStringLiteral("B_Altera"));
+    EXPECT_TRUE(conclusao->pedidos.isEmpty());
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
