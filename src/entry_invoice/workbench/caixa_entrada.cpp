@@ -35,9 +35,25 @@ namespace {
 const QString kIndisponivel =
     QStringLiteral("Indisponibilidade na consulta com a Sefaz, aguarde e tente novamente mais tarde.");
 const QString kNaoConfirmada = QStringLiteral("Não foi possível confirmar a situação na SEFAZ");
-// The state of a document imported by hand whose signature or protocol does
-// not hold.
+const QString kAutorizada = QStringLiteral("AUTORIZADA");
+// The state of a received document whose signature or protocol does not
+// hold, and of one that nothing shows authorised by SEFAZ: neither can be
+// taken into an invoice from the inbox.
 const QString kNaoAutorizada = QStringLiteral("NÃO AUTORIZADA");
+const QString kNaoVerificada = QStringLiteral("NÃO VERIFICADA");
+
+QString SituacaoNaCaixa(Confianca confianca)
+{
+    switch (confianca) {
+    case Confianca::Autorizada: return kAutorizada;
+    case Confianca::NaoVerificada: return kNaoVerificada;
+    case Confianca::Cancelada: return QStringLiteral("CANCELADA");
+    case Confianca::Denegada: return QStringLiteral("DENEGADA");
+    case Confianca::SemAssinatura:
+    case Confianca::NaoAutorizada: break;
+    }
+    return kNaoAutorizada;
+}
 
 data::Database& Banco()
 {
@@ -261,9 +277,17 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
         Escreve(recusa + QStringLiteral(" Tomador diferente da empresa selecionada"), CorResultado::Vermelho);
         return false;
     }
-    // A file from outside counts as authorised only when its signature and
-    // its protocol hold; otherwise it is kept, marked as not authorised.
-    const QString naoAutorizado = MotivoNaoAutorizado(conteudo, doc);
+    // A file from outside counts as authorised only when what was signed
+    // holds and SEFAZ's authorisation is shown; a cancelled or denied one is
+    // not kept at all.
+    const VerificacaoDocumento verificacao =
+        VerificaDocumentoRecebido(conteudo, doc, ConsultaSefazDaEmpresa(codigoEmpresa_));
+    if (verificacao.confianca == Confianca::Cancelada || verificacao.confianca == Confianca::Denegada) {
+        Escreve(verificacao.motivo + QStringLiteral(" Nada foi armazenado."), CorResultado::Vermelho);
+        return false;
+    }
+    const QString situacao = SituacaoNaCaixa(verificacao.confianca);
+    const bool naoAutorizado = situacao == kNaoAutorizada;
     const double empresa = EmpresaMatriz();
     bool armazenado = false;
     // One file, one transaction: its inbox row and its XML are stored
@@ -279,8 +303,7 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
         if (novo) {
             id = core::ProximoSequencial(QStringLiteral("VORNA_FIS.SQ_MDECONSULTARETORNO"));
             InsereLinhaCaixa(db, id.toDouble(), empresa, cnpjEmpresa_, doc,
-                             {99999, naoAutorizado.isEmpty() ? QStringLiteral("AUTORIZADA") : kNaoAutorizada,
-                              QStringLiteral("Importaçao Manual"), QStringLiteral("M")});
+                             {99999, situacao, QStringLiteral("Importaçao Manual"), QStringLiteral("M")});
         }
         GravaXml(db, doc.chave, id.toDouble(), doc.tipo, doc.texto);
         data::Params flags = Parametros({{"ID", id.toDouble()}});
@@ -289,19 +312,20 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
                                   "ORIGEM_XML = 'M', IGNORADO = 0 WHERE ID_MDE_CONSULTARETORNO = :ID"),
                    flags);
         // The row now stands for this file: a row known before counts as
-        // authorised no longer when the file does not hold.
-        if (!naoAutorizado.isEmpty()) {
-            data::Params marca = Parametros({{"ID", id.toDouble()}, {"SITUACAO", kNaoAutorizada}});
+        // authorised no longer when the file is not shown to be.
+        if (situacao != kAutorizada) {
+            data::Params marca =
+                Parametros({{"ID", id.toDouble()}, {"SITUACAO", situacao}, {"INVALIDO", naoAutorizado ? 1.0 : 0.0}});
             db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = :SITUACAO, "
-                                      "ARQUIVO_XML_INVALIDO = 1 WHERE ID_MDE_CONSULTARETORNO = :ID"),
+                                      "ARQUIVO_XML_INVALIDO = :INVALIDO WHERE ID_MDE_CONSULTARETORNO = :ID"),
                        marca);
         }
         Escreve(novo ? QStringLiteral("Importada a chave ") + doc.chave + QStringLiteral(" com sucesso")
                      : QStringLiteral("Importada a chave ") + doc.chave +
                            QStringLiteral(" com retorno DFe com sucesso"),
                 CorResultado::Verde);
-        if (!naoAutorizado.isEmpty())
-            Escreve(QStringLiteral("A chave %1 foi armazenada como %2: %3.").arg(doc.chave, kNaoAutorizada, naoAutorizado),
+        if (situacao != kAutorizada)
+            Escreve(QStringLiteral("A chave %1 foi armazenada como %2: %3.").arg(doc.chave, situacao, verificacao.motivo),
                     CorResultado::Vermelho);
         armazenado = true;
     });
@@ -497,6 +521,19 @@ bool CaixaEntrada::ArmazenaDistribuido(data::Database& db, const net::DocumentoD
         Escreve(QStringLiteral("NSU %1: %2").arg(distribuido.nsu, e.Message()), CorResultado::Vermelho);
         return false;
     }
+    if (completo) {
+        // SEFAZ itself handed it over: its answer is the confirmation, but
+        // what was signed must still be what is read.
+        const VerificacaoDocumento verificacao =
+            VerificaDocumentoRecebido(distribuido.xml, doc, [](const DocumentoRecebido&, const QByteArray&) {
+                return ConfirmacaoSefaz{ConfirmacaoSefaz::Resultado::Confirmada, {}};
+            });
+        situacao = SituacaoNaCaixa(verificacao.confianca);
+        if (situacao != kAutorizada)
+            Escreve(QStringLiteral("NSU %1: a chave %2 foi armazenada como %3: %4.")
+                        .arg(distribuido.nsu, doc.chave, situacao, verificacao.motivo),
+                    CorResultado::Vermelho);
+    }
     data::Params porChave = Parametros({{"CHAVE", doc.chave}});
     QVariant id = Primeiro(QStringLiteral("SELECT MIN(ID_MDE_CONSULTARETORNO) FROM VORNA_FIS.MDE_CONSULTARETORNO "
                                           "WHERE CHAVE = :CHAVE"),
@@ -515,6 +552,14 @@ bool CaixaEntrada::ArmazenaDistribuido(data::Database& db, const net::DocumentoD
         db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET XML_DOWNLOAD = 'S' "
                                   "WHERE ID_MDE_CONSULTARETORNO = :ID"),
                    linha);
+        // A row known from its summary no longer counts as authorised when
+        // its document does not hold.
+        if (situacao != kAutorizada) {
+            data::Params marca = Parametros({{"ID", id.toDouble()}, {"SITUACAO", situacao}});
+            db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = :SITUACAO "
+                                      "WHERE ID_MDE_CONSULTARETORNO = :ID"),
+                       marca);
+        }
     }
     return true;
 }
