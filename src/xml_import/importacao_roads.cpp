@@ -32,7 +32,11 @@ public:
         QWidget* owner, const entry_invoice::DocumentoDaCaixaEntrada& documento) override
     {
         // Refused before any form exists when the document does not hold.
-        const QString aviso = entry_invoice::ConfereParaImportacao(documento.xml, documento.codigoEmpresa);
+        const QString aviso =
+            documento.respostaSefaz.isEmpty()
+                ? entry_invoice::ConfereParaImportacao(documento.xml, documento.codigoEmpresa)
+                : entry_invoice::ConfereParaImportacao(documento.xml,
+                                                       entry_invoice::RespostaJaObtida(documento.respostaSefaz));
         auto* form = ui::Form::Create<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(owner);
         F_Nota_Entrada_DE_PARA_Produtos_V3_Novo = form;
         auto formulario = std::make_unique<FormularioImportacao>(form);

@@ -52,6 +52,15 @@ inline QByteArray AssinadoComoEmitente(QByteArray xml, const AssinaturaDeTeste& 
     xml = SemAssinaturas(xml);
     const bool cte = xml.contains("<cteProc");
     const qsizetype raiz = xml.indexOf(cte ? "<cteProc" : "<nfeProc");
+    // SEFAZ writes the document's own key into its protocol.
+    static const QRegularExpression id(QStringLiteral("<inf(?:NFe|Cte)[^>]* Id=\"(?:NFe|CTe)(\\d{44})\""));
+    static const QRegularExpression chaveDoProtocolo(QStringLiteral("<(ch(?:NFe|CTe))>\\d{44}</ch(?:NFe|CTe)>"));
+    const QString chave = id.match(QString::fromUtf8(xml)).captured(1);
+    const qsizetype protocolo = xml.indexOf("<infProt");
+    if (!chave.isEmpty() && protocolo >= 0)
+        xml = xml.left(protocolo) + QString::fromUtf8(xml.mid(protocolo))
+                                        .replace(chaveDoProtocolo, QStringLiteral("<\\1>") + chave + QStringLiteral("</\\1>"))
+                                        .toUtf8();
     static const QRegularExpression emitente(QStringLiteral("<emit>\\s*<CNPJ>(\\d{14})</CNPJ>"));
     const QString cnpj = emitente.match(QString::fromUtf8(xml)).captured(1);
     const QString pfx = como.pfxEmitente.isEmpty() ? TestPki::Get().IssuerPfx(cnpj) : como.pfxEmitente;
@@ -65,7 +74,7 @@ inline QByteArray AssinadoComoEmitente(QByteArray xml, const AssinaturaDeTeste& 
         assinado = QString::fromUtf8(assinado).replace(digVal, QString::fromLatin1(novo)).toUtf8();
     else
         assinado.replace("</nProt>", "</nProt>" + novo);
-    if (como.assinaProtocolo) {
+    if (como.assinaProtocolo && assinado.contains("<infProt")) {
         // A protocol SEFAZ signs carries its Id: "ID" and the protocol number.
         static const QRegularExpression numero(QStringLiteral("<nProt>(\\d+)</nProt>"));
         if (!assinado.contains("<infProt Id="))

@@ -4,7 +4,7 @@
 // references, every refusal writes its line, and nothing is written but the
 // inbox's own marks.
 #include "../entry_invoice/record/nota_fixture.h"
-#include "amostras.h"
+#include "amostras_assinadas.h"
 #include "mapeamento_fixture.h"
 
 #include "entry_invoice/workbench/nota_entrada_novo.h"
@@ -87,7 +87,7 @@ protected:
     void Recebe(const char* amostra, const QString& chave, const QString& especie, const QString& situacao = "AUTORIZADA",
                 const QString& evento = {})
     {
-        RecebeTexto(testing::Amostra(amostra), chave, especie, situacao, evento);
+        RecebeTexto(testing::AmostraAssinada(amostra), chave, especie, situacao, evento);
     }
     void RecebeTexto(const std::string& xml, const QString& chave, const QString& especie,
                      const QString& situacao = "AUTORIZADA", const QString& evento = {})

@@ -4,7 +4,7 @@
 // entries), the search bar's text always bound, and the module's error
 // handling and dialogs back after each run.
 #include "../entry_invoice/record/nota_fixture.h"
-#include "amostras.h"
+#include "amostras_assinadas.h"
 #include "mapeamento_fixture.h"
 #include "multi_cte_fixture.h"
 
@@ -68,7 +68,7 @@ protected:
                 "INSERT INTO VORNA_VEN.MULTICTE (ID_MULTICTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, DATA_EMISSAO, "
                 "SITUACAO) VALUES (:P0, 1, :P0, '1', :P1, 'P')",
                 {id, QDateTime(emissao, QTime(0, 0))});
-        const QVariant xml = amostra ? QVariant(QString::fromStdString(testing::Amostra(amostra))) : QVariant();
+        const QVariant xml = amostra ? QVariant(QString::fromStdString(testing::AmostraAssinada(amostra))) : QVariant();
         if (complementar) {
             Executa(db,
                     "INSERT INTO VORNA_VEN.MULTICTE_COMPLEMENTAR (ID_MULTICTE_COMPLEMENTAR, ID_MULTICTE, "
@@ -206,7 +206,7 @@ TEST_F(MultiCteTest, TheDocumentsOwnRefusalsLandInTheRowsErrorCell)
 
     // The emitter of the 3.00 sample has no entity yet.
     Executa(db, "UPDATE VORNA_VEN.ITEM_MULTICTE SET CTE_XML = :P0 WHERE ID_ITEM_MULTICTE = 811",
-            {QString::fromStdString(testing::Amostra("cte-3.00.xml"))});
+            {QString::fromStdString(testing::AmostraAssinada("cte-3.00.xml"))});
     EXPECT_EQ(Importa(811), QStringLiteral("Entidade não cadastrada"));
 
     Executa(db,

@@ -1,7 +1,7 @@
 // "Dados XML" driven as a clerk does, on the stand-in database and against
 // the loopback manager server: each document opens in the form its layout
 // routes to, and every refusal shows its message and opens nothing.
-#include "../xml_import/amostras.h"
+#include "../xml_import/amostras_assinadas.h"
 #include "../xml_import/gravacao_fixture.h"
 #include "../xml_import/mapeamento_fixture.h"
 #include "anterior_fixture.h"
@@ -36,7 +36,6 @@
 namespace ne::xml_import {
 namespace {
 
-using testing::Amostra;
 using testing::Executa;
 using testing::FixtureAnterior;
 
@@ -46,6 +45,12 @@ const QString kChave400 = QStringLiteral("42210775277525000178550030000266631762
 const QString kChaveCte104 = QStringLiteral("35121268252816000146570010000016161002008470");
 const QString kChaveCte200 = QStringLiteral("42140592382301841312570010000007771000007779");
 
+// The samples as their issuers and SEFAZ signed them: a document whose
+// signature does not hold never reaches its form.
+std::string Amostra(const std::string& nome)
+{
+    return testing::AmostraAssinada(nome);
+}
 
 void Grava(const QString& caminho, const QByteArray& bytes)
 {

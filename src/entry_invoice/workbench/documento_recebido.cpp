@@ -294,6 +294,18 @@ VerificacaoDocumento VerificaDocumentoRecebido(const QByteArray& conteudo, const
 
 QString ConfereParaImportacao(const QByteArray& conteudo, double codigoEmpresa)
 {
+    return ConfereParaImportacao(conteudo, ConsultaSefazDaEmpresa(codigoEmpresa));
+}
+
+ConsultaSefaz RespostaJaObtida(const QByteArray& resposta)
+{
+    return [resposta](const DocumentoRecebido& d, const QByteArray& digest) {
+        return LeConfirmacaoSefaz(resposta, d.chave, digest);
+    };
+}
+
+QString ConfereParaImportacao(const QByteArray& conteudo, const ConsultaSefaz& consulta)
+{
     const QString naoVerificado = QStringLiteral("Documento não verificado: ");
     DocumentoRecebido documento;
     try {
@@ -303,8 +315,7 @@ QString ConfereParaImportacao(const QByteArray& conteudo, double codigoEmpresa)
         // what the inbox cannot read is only not verified here.
         return naoVerificado + e.Message();
     }
-    const VerificacaoDocumento verificacao =
-        VerificaDocumentoRecebido(conteudo, documento, ConsultaSefazDaEmpresa(codigoEmpresa));
+    const VerificacaoDocumento verificacao = VerificaDocumentoRecebido(conteudo, documento, consulta);
     switch (verificacao.confianca) {
     case Confianca::Autorizada: return {};
     case Confianca::Cancelada:

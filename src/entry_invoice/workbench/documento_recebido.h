@@ -120,6 +120,10 @@ VerificacaoDocumento VerificaDocumentoRecebido(const QByteArray& conteudo, const
 // shown authorised (unsigned, not confirmed, no readable protocol), empty
 // for one that is.
 QString ConfereParaImportacao(const QByteArray& conteudo, double codigoEmpresa);
+// The same with SEFAZ asked through `consulta`.
+QString ConfereParaImportacao(const QByteArray& conteudo, const ConsultaSefaz& consulta);
+// A "consulta" that reads an answer SEFAZ already gave on the key.
+ConsultaSefaz RespostaJaObtida(const QByteArray& resposta);
 
 // SEFAZ asked through the company's certificate: an NF-e through the
 // distribution by key, a CT-e through its situation query. A company
