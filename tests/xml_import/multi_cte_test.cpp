@@ -5,6 +5,7 @@
 // handling and dialogs back after each run.
 #include "../entry_invoice/record/nota_fixture.h"
 #include "amostras_assinadas.h"
+#include "documentos_forjados.h"
 #include "mapeamento_fixture.h"
 #include "multi_cte_fixture.h"
 
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <optional>
 #include <tuple>
 
 namespace ne::xml_import {
@@ -221,6 +223,31 @@ TEST_F(MultiCteTest, TheDocumentsOwnRefusalsLandInTheRowsErrorCell)
     EXPECT_EQ(Notas(kChaveCte300), 1);
     data::Query& q = *bancada->Q_MultiCTE;
     EXPECT_EQ(q.FieldByName(u"DOCUMENTO_NOTA_ENTRADA").AsString(), QStringLiteral("8"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// With nobody watching, a forged, cancelled or denied CT-e is the row's
+// error and stores nothing; one only not verified goes on to the import (its
+// emitter, not registered here, is what stops it).
+TEST_F(MultiCteTest, AForgedCteIsTheRowsErrorAndStoresNothing)
+{
+    int id = 830;
+    for (const testing::DocumentoForjado& c :
+         testing::DocumentosForjados(QByteArray::fromStdString(testing::Amostra("cte-3.00.xml")))) {
+        SCOPED_TRACE(c.nome);
+        std::optional<test::CadeiaIcpBrasil> cadeia;
+        if (c.cadeia)
+            cadeia.emplace();
+        Linha(++id, kChaveCte300, nullptr, QDate(2018, 10, 31));
+        Executa(db, "UPDATE VORNA_VEN.ITEM_MULTICTE SET CTE_XML = :P0 WHERE ID_ITEM_MULTICTE = :P1",
+                {QString::fromUtf8(c.xml), id});
+        const QString erro = Importa(id);
+        if (c.desfecho == testing::Desfecho::Recusado)
+            EXPECT_TRUE(erro.contains(QString::fromUtf8(c.motivo))) << erro.toStdString();
+        else
+            EXPECT_EQ(erro, QStringLiteral("Entidade não cadastrada"));
+        EXPECT_EQ(Notas(kChaveCte300), 0);
+    }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 

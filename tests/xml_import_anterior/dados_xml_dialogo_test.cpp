@@ -2,6 +2,7 @@
 // the loopback manager server: each document opens in the form its layout
 // routes to, and every refusal shows its message and opens nothing.
 #include "../xml_import/amostras_assinadas.h"
+#include "../xml_import/documentos_forjados.h"
 #include "../xml_import/gravacao_fixture.h"
 #include "../xml_import/mapeamento_fixture.h"
 #include "anterior_fixture.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace ne::xml_import {
@@ -395,6 +397,44 @@ TEST_F(DadosXmlTest, CTeFromAFileOpensTheFormOfItsLayout)
     dialogs.Expect(QStringLiteral("Documento: 1616"));
     EXPECT_EQ(Importa(), QString());
     EXPECT_EQ(mostrados.size(), 2u);
+}
+
+// A CT-e from a file is refused before its form exists when it was altered,
+// signed by another or is not authorised at SEFAZ; the form says so when
+// nothing confirms it; only the genuine document opens unflagged.
+TEST_F(DadosXmlTest, AForgedCteFromAFileIsRefusedOrShownAsNotVerified)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("cte.xml"));
+    Prepara();
+    EscolheCte(false);
+    QString aviso;
+    aoMostrar = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) { aviso = f.lbVerificacao->Caption(); };
+    using testing::Desfecho;
+    for (const testing::DocumentoForjado& c :
+         testing::DocumentosForjados(QByteArray::fromStdString(testing::Amostra("cte-3.00.xml")))) {
+        SCOPED_TRACE(c.nome);
+        std::optional<test::CadeiaIcpBrasil> cadeia;
+        if (c.cadeia)
+            cadeia.emplace();
+        Grava(arquivo, c.xml);
+        dialogo->edt_ChaveAcesso->SetText(arquivo);
+        const std::size_t mostradosAntes = mostrados.size();
+        aviso = QStringLiteral("(não mostrado)");
+        if (c.desfecho == Desfecho::Recusado)
+            dialogs.Expect(QString::fromUtf8(c.motivo));
+        Importa();
+        EXPECT_EQ(dialogs.Pending(), 0);
+        if (c.desfecho == Desfecho::Recusado) {
+            EXPECT_EQ(mostrados.size(), mostradosAntes) << "no form for a refused document";
+            continue;
+        }
+        ASSERT_EQ(mostrados.size(), mostradosAntes + 1);
+        if (c.desfecho == Desfecho::Aberto)
+            EXPECT_EQ(aviso, QString());
+        else
+            EXPECT_TRUE(aviso.contains(QString::fromUtf8(c.motivo))) << aviso.toStdString();
+    }
 }
 
 TEST_F(DadosXmlTest, CTeFoundInAFolderMovesOnlyWhenSaved)
