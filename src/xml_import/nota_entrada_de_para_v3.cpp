@@ -435,7 +435,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
                              430, 76, 460);
     lbPreenchimento->SetFontColor(Qt::red);
     lbPreenchimento->SetVisible(false);
-    lbVerificacao = Rotulo(Panel_Dados, "lbVerificacao", {}, 8, 92, 880);
+    lbVerificacao = Rotulo(Panel_Dados, "lbVerificacao", {}, 8, 92, 1180);
     lbVerificacao->SetFontColor(Qt::red);
     lbVerificacao->SetFontBold(true);
     lbVerificacao->SetVisible(false);

@@ -287,8 +287,7 @@ VerificacaoDocumento VerificaDocumentoRecebido(const QByteArray& conteudo, const
     case R::SemConfirmacao: break;
     }
     return Resultado(Confianca::NaoVerificada,
-                     QStringLiteral("sem a cadeia ICP-Brasil configurada, a autorização depende da confirmação da "
-                                    "SEFAZ, que não houve") +
+                     QStringLiteral("sem a cadeia ICP-Brasil configurada e sem a confirmação da SEFAZ") +
                          (sefaz.motivo.isEmpty() ? QString() : QStringLiteral(" (") + sefaz.motivo + u')'));
 }
 
