@@ -238,9 +238,11 @@ VerificacaoDocumento VerificaDocumentoRecebido(const QByteArray& conteudo, const
     if (d.situacaoProtocolo != u"100" && d.situacaoProtocolo != u"150")
         return Resultado(Confianca::NaoAutorizada,
                          QStringLiteral("o protocolo não autoriza o uso (situação %1)").arg(situacao));
-    const QByteArray bytes = SemBom(conteudo);
-    const net::SignatureCheck assinatura =
-        net::VerifyEnvelopedAt(bytes, cte ? QList<QByteArray>{"CTe", "infCte"} : QList<QByteArray>{"NFe", "infNFe"});
+    const QList<net::SignatureCheck> assinaturas =
+        net::VerifyEnvelopedEach(SemBom(conteudo), cte ? QList<QList<QByteArray>>{{"CTe", "infCte"}, {"protCTe", "infProt"}}
+                                                       : QList<QList<QByteArray>>{{"NFe", "infNFe"}, {"protNFe", "infProt"}});
+    const net::SignatureCheck& assinatura = assinaturas[0];
+    const net::SignatureCheck& protocolo = assinaturas[1];
     if (assinatura.absent)
         return Resultado(Confianca::SemAssinatura, assinatura.reason);
     if (!assinatura.valid)
@@ -254,8 +256,6 @@ VerificacaoDocumento VerificaDocumentoRecebido(const QByteArray& conteudo, const
                          QStringLiteral("o protocolo de autorização não corresponde ao conteúdo assinado (digVal %1, "
                                         "assinatura %2)")
                              .arg(d.digestProtocolo, QString::fromLatin1(assinatura.digest)));
-    const net::SignatureCheck protocolo =
-        net::VerifyEnvelopedAt(bytes, cte ? QList<QByteArray>{"protCTe", "infProt"} : QList<QByteArray>{"protNFe", "infProt"});
     if (!protocolo.absent && !protocolo.valid)
         return Resultado(Confianca::NaoAutorizada,
                          QStringLiteral("assinatura do protocolo de autorização inválida: ") + protocolo.reason);

@@ -297,15 +297,26 @@ SignatureCheck VerifyEnveloped(const QByteArray& xml, const QByteArray& element)
 
 SignatureCheck VerifyEnvelopedAt(const QByteArray& xml, const QList<QByteArray>& path)
 {
+    return VerifyEnvelopedEach(xml, {path}).first();
+}
+
+QList<SignatureCheck> VerifyEnvelopedEach(const QByteArray& xml, const QList<QList<QByteArray>>& paths)
+{
     InitialiseXmlSec();
-    SignatureCheck check;
-    Doc doc = ParseForCheck(xml, check);
-    if (!doc)
-        return check;
-    xmlNode* node = xmlDocGetRootElement(doc.get());
-    for (const QByteArray& step : path)
-        node = ChildElement(node, step);
-    return VerifyNode(doc.get(), node, path.isEmpty() ? QByteArray() : path.last());
+    SignatureCheck unreadable;
+    Doc doc = ParseForCheck(xml, unreadable);
+    QList<SignatureCheck> checks;
+    for (const QList<QByteArray>& path : paths) {
+        if (!doc) {
+            checks += unreadable;
+            continue;
+        }
+        xmlNode* node = xmlDocGetRootElement(doc.get());
+        for (const QByteArray& step : path)
+            node = ChildElement(node, step);
+        checks += VerifyNode(doc.get(), node, path.isEmpty() ? QByteArray() : path.last());
+    }
+    return checks;
 }
 
 CertificateHolder HolderOf(const QSslCertificate& certificate)

@@ -38,6 +38,9 @@ SignatureCheck VerifyEnveloped(const QByteArray& xml, const QByteArray& element)
 // The same for the element at `path` below the root ({"NFe", "infNFe"} of an
 // nfeProc), the very element a reader of that path takes.
 SignatureCheck VerifyEnvelopedAt(const QByteArray& xml, const QList<QByteArray>& path);
+// The same for each of `paths`, the document parsed once (a processed
+// document's infNFe and its protocol's infProt).
+QList<SignatureCheck> VerifyEnvelopedEach(const QByteArray& xml, const QList<QList<QByteArray>>& paths);
 
 // Why the signer of `check` does not chain to an authority of the PEM
 // bundle `authorities` (with the other certificates it carries as
