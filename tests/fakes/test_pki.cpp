@@ -93,7 +93,11 @@ QString TestPki::IssuerPfx(const QString& issuerCnpj, bool selfMade) const
     const QString d = dir_.path();
     const QString subject = QStringLiteral("/C=BR/O=ICP-Brasil/CN=EMITENTE DE TESTE ") + issuerCnpj;
     const QByteArray usage = "keyUsage=critical,digitalSignature,nonRepudiation";
-    const QByteArray holder = "subjectAltName=otherName:2.16.76.1.3.3;OCTETSTRING:" + issuerCnpj.toLatin1();
+    // A person's certificate holds the birth date, the CPF and more numbers.
+    const QByteArray holder = issuerCnpj.size() == 11
+                                  ? "subjectAltName=otherName:2.16.76.1.3.1;OCTETSTRING:01011980" +
+                                        issuerCnpj.toLatin1() + "00000000000000000000"
+                                  : "subjectAltName=otherName:2.16.76.1.3.3;OCTETSTRING:" + issuerCnpj.toLatin1();
     if (selfMade)
         Openssl(d, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out", name + ".pem",
                     "-days", "30", "-subj", subject, "-addext", QString::fromLatin1(usage), "-addext",

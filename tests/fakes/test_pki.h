@@ -26,7 +26,8 @@ public:
     QString sefazPfx;       // SEFAZ's, of the test authority: signs protocols
 
     // An issuer's A1 certificate (PKCS#12, `password`) for `cnpj`, in the
-    // ICP-Brasil form (subjectAltName otherName 2.16.76.1.3.3): issued by
+    // ICP-Brasil form (subjectAltName otherName 2.16.76.1.3.3; for the 11
+    // digits of a CPF a person's, 2.16.76.1.3.1): issued by
     // the test authority, or `selfMade` (signed by its own key, chaining to
     // nothing). Made on first use.
     QString IssuerPfx(const QString& cnpj, bool selfMade = false) const;

@@ -263,6 +263,7 @@ TEST_F(CaixaEntradaTest, ManualImportTrustsOnlyWhatWasSignedByTheIssuerAndAuthor
         return test::AssinadoComoEmitente(xml, como);
     };
     const QByteArray genuino = assina(original);
+    const QByteArray pessoa = troca(original, "<CNPJ>23456789000195</CNPJ>", "<CPF>12345678909</CPF>");
     const auto distribuicao = [&](const QByteArray& documento, const char* schema = "procNFe_v4.00.xsd") {
         return test::SefazReply{.body = SefazFake::Distribution(QStringLiteral("138"), QStringLiteral("Documento localizado"),
                                                                 {{"000000000000001", schema, documento}}, false, 1, 1)};
@@ -322,6 +323,12 @@ TEST_F(CaixaEntradaTest, ManualImportTrustsOnlyWhatWasSignedByTheIssuerAndAuthor
          Sefaz::SemDocumento, "NÃO VERIFICADA 0", "confirmação da SEFAZ"},
         {"no chain, SEFAZ authorised another content", genuino, false, Sefaz::OutroConteudo, "NÃO AUTORIZADA 1",
          "a SEFAZ autorizou outro conteúdo"},
+        {"a person issuer, signed by the person's certificate",
+         assina(pessoa, {.pfxEmitente = TestPki::Get().IssuerPfx(QStringLiteral("12345678909"))}), true,
+         Sefaz::NaoPerguntada, "AUTORIZADA 0", ""},
+        {"a person issuer, signed by another person's certificate",
+         assina(pessoa, {.pfxEmitente = TestPki::Get().IssuerPfx(QStringLiteral("98765432100"))}), true,
+         Sefaz::NaoPerguntada, "NÃO AUTORIZADA 1", "(CPF 98765432100) não é do emitente (CPF 12345678909)"},
         {"unsigned", semAssinatura, true, Sefaz::NaoPerguntada, "NÃO AUTORIZADA 1", "documento sem assinatura"},
         {"forged document ahead of the signed one", embrulhado, true, Sefaz::NaoPerguntada, "NÃO AUTORIZADA 1",
          "documento sem assinatura"},

@@ -49,9 +49,10 @@ inline QString Documento46001(const QString& nome)
         return original.fileName();
     QByteArray xml = original.readAll();
     xml.replace("41240523456789000195550010000460011000460013", ChaveDemo46001().toLatin1());
-    // Issued and authorised just now: the test certificates are valid from
-    // when the test program made them.
-    const QDateTime agora = QDateTime::currentDateTime();
+    // Issued and authorised just after the test program first asked, the
+    // same for every copy: the test certificates are valid from when the
+    // program made them.
+    static const QDateTime agora = QDateTime::currentDateTime();
     xml.replace("2024-05-02T08:15:00", agora.addSecs(60).toString(Qt::ISODate).left(19).toLatin1());
     xml.replace("2024-05-02T08:16:01", agora.addSecs(120).toString(Qt::ISODate).left(19).toLatin1());
     xml.replace("2024-05-02", QDate::currentDate().toString(Qt::ISODate).toLatin1());
