@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <memory>
 #include <mutex>
 
 namespace ne::test {

@@ -282,7 +282,7 @@ TEST_F(CaixaEntradaTest, ManualImportTrustsOnlyWhatWasSignedByTheIssuerAndAuthor
                                         "<vNF>2140.00</vNF>", "<vNF>9140.00</vNF>") +
                                   genuino.mid(nfe);
     QTemporaryDir pasta;
-    enum class Sefaz { NaoPerguntada, SemDocumento, Confirma, Cancelada, OutroConteudo };
+    enum class Sefaz { NaoPerguntada, SemDocumento, Confirma, Cancelada, Denegada, OutroConteudo };
     struct Caso {
         const char* nome;
         QByteArray xml;
@@ -321,6 +321,10 @@ TEST_F(CaixaEntradaTest, ManualImportTrustsOnlyWhatWasSignedByTheIssuerAndAuthor
         {"self-made certificate, no chain",
          assina(original, {.pfxEmitente = TestPki::Get().IssuerPfx(QStringLiteral("23456789000195"), true)}), false,
          Sefaz::SemDocumento, "NÃO VERIFICADA 0", "confirmação da SEFAZ"},
+        {"no chain, an unsigned protocol of a denied note rewritten to authorised",
+         troca(assina(troca(original, "<cStat>100</cStat>", "<cStat>110</cStat>"), {.assinaProtocolo = false}),
+               "<cStat>110</cStat>", "<cStat>100</cStat>"),
+         false, Sefaz::Denegada, "", "Documento denegado na SEFAZ"},
         {"no chain, SEFAZ authorised another content", genuino, false, Sefaz::OutroConteudo, "NÃO AUTORIZADA 1",
          "a SEFAZ autorizou outro conteúdo"},
         {"a person issuer, signed by the person's certificate",
@@ -352,6 +356,10 @@ TEST_F(CaixaEntradaTest, ManualImportTrustsOnlyWhatWasSignedByTheIssuerAndAuthor
             fake.Then(servico, distribuicao(genuino));
         else if (c.sefaz == Sefaz::Cancelada)
             fake.Then(servico, distribuicao(cancelamento, "procEventoNFe_v1.00.xsd"));
+        else if (c.sefaz == Sefaz::Denegada)
+            fake.Then(servico, distribuicao("<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><chNFe>" +
+                                                chave.toLatin1() + "</chNFe><cSitNFe>2</cSitNFe></resNFe>",
+                                            "resNFe_v1.01.xsd"));
         else if (c.sefaz == Sefaz::OutroConteudo)
             fake.Then(servico, distribuicao(assina(troca(original, "<vNF>2140.00", "<vNF>9140.00"))));
         const qsizetype perguntas = fake.RequestsOf(servico).size();
