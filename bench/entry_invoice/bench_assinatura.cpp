@@ -95,7 +95,8 @@ void BM_Xmlsec1Puro(benchmark::State& state)
     const QByteArray certificado = pem.readAll();
     for (auto _ : state) {
         xmlDoc* doc = xmlReadMemory(xml.constData(), int(xml.size()), "nfe.xml", nullptr, XML_PARSE_NONET);
-        xmlNode* info = xmlSecFindNode(xmlDocGetRootElement(doc), BAD_CAST "infNFe", BAD_CAST "http://www.portalfiscal.inf.br/nfe");
+        xmlNode* info =
+            xmlSecFindNode(xmlDocGetRootElement(doc), BAD_CAST "infNFe", BAD_CAST "http://www.portalfiscal.inf.br/nfe");
         xmlAttr* id = xmlHasProp(info, BAD_CAST "Id");
         xmlChar* valor = xmlNodeListGetString(doc, id->children, 1);
         xmlAddID(nullptr, doc, valor, id);
@@ -103,8 +104,8 @@ void BM_Xmlsec1Puro(benchmark::State& state)
         xmlNode* assinatura = xmlSecFindNode(info->parent, xmlSecNodeSignature, xmlSecDSigNs);
         xmlSecDSigCtx* ctx = xmlSecDSigCtxCreate(nullptr);
         ctx->signKey = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(certificado.constData()),
-                                                    static_cast<xmlSecSize>(certificado.size()), xmlSecKeyDataFormatCertPem,
-                                                    nullptr, nullptr, nullptr);
+                                                    static_cast<xmlSecSize>(certificado.size()),
+                                                    xmlSecKeyDataFormatCertPem, nullptr, nullptr, nullptr);
         if (xmlSecDSigCtxVerify(ctx, assinatura) < 0 || ctx->status != xmlSecDSigStatusSucceeded)
             state.SkipWithError("xmlsec1 did not verify the document");
         xmlSecDSigCtxDestroy(ctx);
@@ -127,7 +128,8 @@ public:
         ConsoleReporter::Finalize();
         const double puro = tempos_["BM_Xmlsec1Puro"];
         if (puro > 0)
-            std::printf("trust check %.2fx the plain xmlsec1 verification\n", tempos_["BM_VerificacaoDoDocumento"] / puro);
+            std::printf("trust check %.2fx the plain xmlsec1 verification\n",
+                        tempos_["BM_VerificacaoDoDocumento"] / puro);
     }
 
 private:

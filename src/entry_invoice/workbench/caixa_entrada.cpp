@@ -325,7 +325,8 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
                            QStringLiteral(" com retorno DFe com sucesso"),
                 CorResultado::Verde);
         if (situacao != kAutorizada)
-            Escreve(QStringLiteral("A chave %1 foi armazenada como %2: %3.").arg(doc.chave, situacao, verificacao.motivo),
+            Escreve(QStringLiteral("A chave %1 foi armazenada como %2: %3.")
+                        .arg(doc.chave, situacao, verificacao.motivo),
                     CorResultado::Vermelho);
         armazenado = true;
     });

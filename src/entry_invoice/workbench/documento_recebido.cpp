@@ -238,9 +238,10 @@ VerificacaoDocumento VerificaDocumentoRecebido(const QByteArray& conteudo, const
     if (d.situacaoProtocolo != u"100" && d.situacaoProtocolo != u"150")
         return Resultado(Confianca::NaoAutorizada,
                          QStringLiteral("o protocolo não autoriza o uso (situação %1)").arg(situacao));
-    const QList<net::SignatureCheck> assinaturas =
-        net::VerifyEnvelopedEach(SemBom(conteudo), cte ? QList<QList<QByteArray>>{{"CTe", "infCte"}, {"protCTe", "infProt"}}
-                                                       : QList<QList<QByteArray>>{{"NFe", "infNFe"}, {"protNFe", "infProt"}});
+    using Caminhos = QList<QList<QByteArray>>;
+    const QList<net::SignatureCheck> assinaturas = net::VerifyEnvelopedEach(
+        SemBom(conteudo), cte ? Caminhos{{"CTe", "infCte"}, {"protCTe", "infProt"}}
+                              : Caminhos{{"NFe", "infNFe"}, {"protNFe", "infProt"}});
     const net::SignatureCheck& assinatura = assinaturas[0];
     const net::SignatureCheck& protocolo = assinaturas[1];
     if (assinatura.absent)

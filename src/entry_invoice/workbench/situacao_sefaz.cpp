@@ -102,7 +102,8 @@ QList<ProtocoloLido> ProtocolosDaChave(const QByteArray& texto, const QString& c
         }
         if (token != QXmlStreamReader::StartElement)
             continue;
-        const QStringView nome = xml.name();
+        // A copy: reading the element's text moves the reader on.
+        const QString nome = xml.name().toString();
         if (profundidade < 0 && (nome == u"infProt" || nome == u"resNFe")) {
             profundidade = nivel;
             atual = {};
