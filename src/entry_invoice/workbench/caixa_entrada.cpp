@@ -55,6 +55,15 @@ QString SituacaoNaCaixa(Confianca confianca)
     return kNaoAutorizada;
 }
 
+// A document SEFAZ itself handed over: its answer is the confirmation, but
+// what was signed must still be what is read.
+VerificacaoDocumento VerificaEntreguePelaSefaz(const QByteArray& xml, const DocumentoRecebido& documento)
+{
+    return VerificaDocumentoRecebido(xml, documento, [](const DocumentoRecebido&, const QByteArray&) {
+        return ConfirmacaoSefaz{ConfirmacaoSefaz::Resultado::Confirmada, {}};
+    });
+}
+
 data::Database& Banco()
 {
     return data::Database::ByAlias(core::AliasBanco(), QStringLiteral("Importação XML"));
@@ -378,6 +387,13 @@ CaixaEntrada::Download CaixaEntrada::ForcaDownload(double idRetorno, const QStri
     data::Params porChave = Parametros({{"CHAVE", chave}});
     if (documento) {
         const QString xml = QString::fromUtf8(documento->xml);
+        VerificacaoDocumento verificacao;
+        try {
+            verificacao = VerificaEntreguePelaSefaz(documento->xml, LeDocumentoRecebido(documento->xml));
+        } catch (const EDocumentoRecebido& e) {
+            verificacao = {Confianca::NaoAutorizada, e.Message()};
+        }
+        const QString situacao = SituacaoNaCaixa(verificacao.confianca);
         EmTransacao([&](data::Database& db) {
             // An empty stored XML is fetched again.
             db.ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE AND "
@@ -397,7 +413,17 @@ CaixaEntrada::Download CaixaEntrada::ForcaDownload(double idRetorno, const QStri
                                             "'S', XML_DOWNLOAD = 'S', XML_EXPORTADO = 'S' "
                                             "WHERE ID_MDE_CONSULTARETORNO = :ID"),
                        flags);
+            // The row then stands for this document.
+            if (situacao != kAutorizada) {
+                data::Params marca = Parametros({{"ID", idRetorno}, {"SITUACAO", situacao}});
+                db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = :SITUACAO "
+                                          "WHERE ID_MDE_CONSULTARETORNO = :ID"),
+                           marca);
+            }
         });
+        if (situacao != kAutorizada)
+            Escreve(QStringLiteral("A chave %1 foi armazenada como %2: %3.").arg(chave, situacao, verificacao.motivo),
+                    CorResultado::Vermelho);
         Escreve((nfe ? QStringLiteral("Download da NFe") : QStringLiteral("Download da CTe")) + especie.toUpper() +
                     QStringLiteral(" concluído."),
                 CorResultado::Verde);
@@ -523,12 +549,7 @@ bool CaixaEntrada::ArmazenaDistribuido(data::Database& db, const net::DocumentoD
         return false;
     }
     if (completo) {
-        // SEFAZ itself handed it over: its answer is the confirmation, but
-        // what was signed must still be what is read.
-        const VerificacaoDocumento verificacao =
-            VerificaDocumentoRecebido(distribuido.xml, doc, [](const DocumentoRecebido&, const QByteArray&) {
-                return ConfirmacaoSefaz{ConfirmacaoSefaz::Resultado::Confirmada, {}};
-            });
+        const VerificacaoDocumento verificacao = VerificaEntreguePelaSefaz(distribuido.xml, doc);
         situacao = SituacaoNaCaixa(verificacao.confianca);
         if (situacao != kAutorizada)
             Escreve(QStringLiteral("NSU %1: a chave %2 foi armazenada como %3: %4.")

@@ -495,6 +495,19 @@ TEST_F(CaixaEntradaTest, ForcedDownloadStoresTheCompleteDocumentAndNotASummary)
     EXPECT_EQ(Flags(kChave2), QStringLiteral("SSSA"));
     EXPECT_TRUE(Escreveu(QStringLiteral("Download da NFeNFE concluído."), CorResultado::Verde)) << Log().toStdString();
     EXPECT_TRUE(fake.Requests().last().body.contains("<consChNFe><chNFe>" + kChave2.toLatin1()));
+    const QString situacao = QStringLiteral("SELECT SITUACAO_NFE FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE");
+    EXPECT_EQ(Scalar(situacao, kChave2).toString(), QStringLiteral("AUTORIZADA"));
+
+    // What SEFAZ hands over must still be what was signed.
+    db().ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE"));
+    QByteArray forjado = nfe;
+    forjado.replace("<vNF>2140.00", "<vNF>2<!-- -->140.00");
+    fake.Then(servico, {.body = SefazFake::Distribution(QStringLiteral("138"), QStringLiteral("Documento localizado"),
+                                                        {{"000000000000050", "procNFe_v4.00.xsd", forjado}})});
+    EXPECT_EQ(caixa.ForcaDownload(2, kChave2, QStringLiteral("NFE"), QStringLiteral("1")),
+              CaixaEntrada::Download::Armazenado);
+    EXPECT_EQ(Scalar(situacao, kChave2).toString(), QStringLiteral("NÃO AUTORIZADA"));
+    EXPECT_TRUE(Escreveu(QStringLiteral("um comentário XML"), CorResultado::Vermelho)) << Log().toStdString();
 
     // Only a summary for row 1: no XML, flags back to 'N'.
     fake.Then(servico, {.body = SefazFake::Distribution(QStringLiteral("138"), QStringLiteral("Documento localizado"),
