@@ -64,6 +64,19 @@ inline std::vector<DocumentoForjado> DocumentosForjados(const QByteArray& proces
         return xml.replace(chave.captured(0).toUtf8(), chave.captured(0).replace(chave.captured(1), outra).toUtf8());
     };
     const QByteArray denegado = troca(original, autorizado, QStringLiteral("<cStat>110</cStat>"));
+    // SEFAZ's record of the cancellation, beside the document.
+    const bool cte = original.contains("<cteProc");
+    const QRegularExpressionMatch chave =
+        QRegularExpression(QStringLiteral("<ch(?:NFe|CTe)>(\\d{44})<")).match(QString::fromUtf8(original));
+    const QByteArray modelo = cte ? "CTe" : "NFe";
+    const QByteArray cancelamento = "<procEvento" + modelo + "><evento" + (cte ? "CTe" : "") + "><infEvento><ch" +
+                                    modelo + ">" + chave.captured(1).toLatin1() + "</ch" + modelo +
+                                    "><tpEvento>110111</tpEvento></infEvento></evento" + (cte ? "CTe" : "") +
+                                    "><retEvento" + (cte ? "CTe" : "") + "><infEvento><cStat>135</cStat></infEvento>"
+                                    "</retEvento" + (cte ? "CTe" : "") + "></procEvento" + modelo + ">";
+    const QByteArray fimDaRaiz = cte ? "</cteProc>" : "</nfeProc>";
+    QByteArray comCancelamento = genuino;
+    comCancelamento.replace(fimDaRaiz, cancelamento + fimDaRaiz);
     using D = Desfecho;
     return {
         {"genuine, chain configured", genuino, true, D::Aberto, ""},
@@ -85,6 +98,7 @@ inline std::vector<DocumentoForjado> DocumentosForjados(const QByteArray& proces
         {"cancelled", assina(troca(original, autorizado, QStringLiteral("<cStat>101</cStat>"))), true, D::Recusado,
          "Documento cancelado na SEFAZ"},
         {"denied", assina(denegado), true, D::Recusado, "Documento denegado na SEFAZ"},
+        {"its registered cancellation beside it", comCancelamento, true, D::Recusado, "Documento cancelado na SEFAZ"},
     };
 }
 

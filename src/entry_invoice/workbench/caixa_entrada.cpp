@@ -270,7 +270,9 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
     try {
         doc = LeDocumentoRecebido(conteudo);
     } catch (const EDocumentoRecebido& e) {
-        Escreve(nome + QStringLiteral(": ") + e.Message(), CorResultado::Vermelho);
+        const QString cancelamento = CancelamentoRegistrado(conteudo);
+        Escreve(nome + QStringLiteral(": ") + (cancelamento.isEmpty() ? e.Message() : cancelamento),
+                CorResultado::Vermelho);
         return false;
     }
     const QString recusa = QStringLiteral("Não é permitido importar a chave ") + doc.chave;

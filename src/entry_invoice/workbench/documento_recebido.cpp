@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include "entry_invoice/workbench/situacao_sefaz.h"
+
 #include "core/string_utils.h"
 #include "edoc/componentes_fiscais.h"
 #include "platform/net/net_error.h"
@@ -219,6 +221,15 @@ VerificacaoDocumento Resultado(Confianca confianca, const QString& motivo = {})
 
 } // namespace
 
+QString CancelamentoRegistrado(const QByteArray& conteudo)
+{
+    if (!conteudo.contains("110111") || LeSituacaoNaSefaz(conteudo) != SituacaoNaSefaz::Cancelada)
+        return {};
+    static const QRegularExpression chave(QStringLiteral("<(?:\\w+:)?ch(?:NFe|CTe)>(\\d{44})<"));
+    return QStringLiteral("Documento cancelado na SEFAZ: chave %1 (evento de cancelamento registrado).")
+        .arg(chave.match(QString::fromUtf8(conteudo)).captured(1));
+}
+
 VerificacaoDocumento VerificaDocumentoRecebido(const QByteArray& conteudo, const DocumentoRecebido& d,
                                                const ConsultaSefaz& consulta)
 {
@@ -230,6 +241,8 @@ VerificacaoDocumento VerificaDocumentoRecebido(const QByteArray& conteudo, const
         return Resultado(Confianca::Cancelada, Cancelado(d, situacao));
     if (StatusDenegado().contains(d.situacaoProtocolo))
         return Resultado(Confianca::Denegada, Denegado(d, situacao));
+    if (const QString cancelamento = CancelamentoRegistrado(conteudo); !cancelamento.isEmpty())
+        return Resultado(Confianca::Cancelada, cancelamento);
     // The protocol must be this document's: SEFAZ authorises a key, and the
     // key is the signed element's Id.
     if (d.idDocumento != d.tipo + d.chave)
@@ -311,6 +324,8 @@ QString ConfereParaImportacao(const QByteArray& conteudo, const ConsultaSefaz& c
     try {
         documento = LeDocumentoRecebido(conteudo);
     } catch (const EDocumentoRecebido& e) {
+        if (const QString cancelamento = CancelamentoRegistrado(conteudo); !cancelamento.isEmpty())
+            throw EDocumentoRecebido(cancelamento);
         // The form reads more layouts and encodings than the inbox does;
         // what the inbox cannot read is only not verified here.
         return naoVerificado + e.Message();

@@ -95,10 +95,15 @@ struct ConfirmacaoSefaz {
 // Asks SEFAZ about `documento`, whose signed content has `digest`.
 using ConsultaSefaz = std::function<ConfirmacaoSefaz(const DocumentoRecebido& documento, const QByteArray& digest)>;
 
+// The refusal of a file that carries SEFAZ's record of a cancellation (an
+// event 110111 registered, alone or beside the document); empty otherwise.
+QString CancelamentoRegistrado(const QByteArray& conteudo);
+
 // The one check of every road that receives a processed NF-e or CT-e
 // (inbox, manual import, "Importa XML", multi CT-e), in this order:
 // - a protocol that cancels (101, 135, 151, 155) or denies (110, 205, 301,
-//   302, 303) the document: Cancelada or Denegada;
+//   302, 303) the document, or its registered cancellation event beside
+//   it: Cancelada or Denegada;
 // - the protocol names the key of the signed element, with an authorising
 //   status (100, 150);
 // - the issuer's signature of infNFe/infCte holds, over content without

@@ -289,7 +289,7 @@ TEST_F(CaixaEntradaTest, ManualImportTrustsOnlyWhatWasSignedByTheIssuerAndAuthor
         bool cadeia;         // the test authority configured as ICP-Brasil
         Sefaz sefaz;         // what the distribution by key answers
         const char* estado;  // the inbox row's state; "" when nothing is stored
-        const char* motivo;  // in the log
+        QByteArray motivo;   // in the log
     };
     const Caso casos[] = {
         {"genuine, chain configured", genuino, true, Sefaz::NaoPerguntada, "AUTORIZADA 0", ""},
@@ -342,6 +342,10 @@ TEST_F(CaixaEntradaTest, ManualImportTrustsOnlyWhatWasSignedByTheIssuerAndAuthor
          Sefaz::NaoPerguntada, "", "Documento cancelado na SEFAZ"},
         {"no chain, SEFAZ registered its cancellation", genuino, false, Sefaz::Cancelada, "",
          "Documento cancelado na SEFAZ"},
+        {"its registered cancellation beside it", troca(genuino, "</nfeProc>", cancelamento + "</nfeProc>"), true,
+         Sefaz::NaoPerguntada, "", "Documento cancelado na SEFAZ: chave " + chave.toUtf8() + " (evento"},
+        {"its registered cancellation alone", cancelamento, true, Sefaz::NaoPerguntada, "",
+         "nfe.xml: Documento cancelado na SEFAZ: chave " + chave.toUtf8() + " (evento"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -368,7 +372,12 @@ TEST_F(CaixaEntradaTest, ManualImportTrustsOnlyWhatWasSignedByTheIssuerAndAuthor
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.xml);
         f.close();
-        const QString lida = LeDocumentoRecebido(c.xml).chave;
+        // The key the inbox reads; a file that is no document is under none.
+        QString lida = chave;
+        try {
+            lida = LeDocumentoRecebido(c.xml).chave;
+        } catch (const EDocumentoRecebido&) {
+        }
         const bool armazena = !std::string_view(c.estado).empty();
         EXPECT_EQ(Caixa().ImportaArquivos({arquivo}), armazena ? 1 : 0) << Log().toStdString();
         EXPECT_EQ(Scalar(QStringLiteral("SELECT SITUACAO_NFE || ' ' || ARQUIVO_XML_INVALIDO FROM "
@@ -376,7 +385,7 @@ TEST_F(CaixaEntradaTest, ManualImportTrustsOnlyWhatWasSignedByTheIssuerAndAuthor
                          lida)
                       .toString(),
                   QString::fromUtf8(c.estado));
-        if (!std::string_view(c.motivo).empty()) {
+        if (!c.motivo.isEmpty()) {
             EXPECT_TRUE(Escreveu(QString::fromUtf8(c.motivo), CorResultado::Vermelho)) << Log().toStdString();
         }
         EXPECT_EQ(Xml(lida).toUtf8(), armazena ? c.xml : QByteArray()) << "stored byte for byte, or not at all";
