@@ -4,7 +4,7 @@
 // nobody watching. Beside it, the same CT-e imported by hand through the
 // import form (shown, the category typed, "&Importar", the close), in the
 // same run. Prints rows per second and one row's time of each way.
-#include "../../tests/xml_import/amostras.h"
+#include "../../tests/xml_import/amostras_assinadas.h"
 #include "../../tests/xml_import/multi_cte_fixture.h"
 
 #include "entry_invoice/workbench/nota_entrada_novo.h"
@@ -29,7 +29,8 @@ constexpr int kLinhas = 50;
 const std::string kChave = "41181028796029000140570260000000081486169211";
 
 // The sample as document `numero`: its number and its key (with the key's
-// check digit) changed, so that every row is a document of its own.
+// check digit) changed, so that every row is a document of its own, and
+// signed again as its issuer would.
 std::string CteNumero(int numero, std::string& chave)
 {
     std::string base = kChave.substr(0, 25);
@@ -50,7 +51,7 @@ std::string CteNumero(int numero, std::string& chave)
         xml.replace(p, kChave.size(), chave);
     const std::string nct = "<nCT>8</nCT>";
     xml.replace(xml.find(nct), nct.size(), "<nCT>" + std::to_string(numero) + "</nCT>");
-    return xml;
+    return ne::test::AssinadoComoEmitente(QByteArray::fromStdString(xml)).toStdString();
 }
 
 void Linha(ne::data::Database& db, int id, int numero)

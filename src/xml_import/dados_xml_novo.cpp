@@ -8,6 +8,7 @@
 
 #include "entry_invoice/workbench/dados_xml_roads.h"
 #include "entry_invoice/workbench/importacao_xml_roads.h"
+#include "entry_invoice/workbench/documento_recebido.h"
 #include "fiscal_xml/engine/document.h"
 #include "fiscal_xml/engine/errors.h"
 #include "platform/net/net_error.h"
@@ -393,6 +394,10 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* TF_Dados_XML_Novo::CriaFormulario(Form
                                                                           const QByteArray& texto, bool nfe,
                                                                           const QString& chave)
 {
+    if (rota == FormularioDaVersao::Recusada)
+        return nullptr;
+    // Refused before any form exists when the document does not hold.
+    const QString aviso = entry_invoice::ConfereParaImportacao(texto, codEmpresa);
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* form = nullptr;
     switch (rota) {
     case FormularioDaVersao::Primeira: {
@@ -434,6 +439,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* TF_Dados_XML_Novo::CriaFormulario(Form
             };
         form->DefineXML(texto.toStdString());
         form->ExecutaWS(form->nEspecie);
+        form->MarcaNaoVerificado(aviso);
         form->nChaveAcesso = nfe ? chave : ChaveDoDocumento(form->Documento());
         if (rota == FormularioDaVersao::Primeira)
             CNPJDestinatario = form->CNPJDestinatario;

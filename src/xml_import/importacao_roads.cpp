@@ -1,4 +1,5 @@
 // The import form as the workbench's XML inbox reaches it.
+#include "entry_invoice/workbench/documento_recebido.h"
 #include "entry_invoice/workbench/importacao_xml_roads.h"
 
 #include "xml_import/nota_entrada_de_para_v3.h"
@@ -31,6 +32,12 @@ public:
     std::unique_ptr<entry_invoice::IFormularioImportacaoXml> Cria(
         QWidget* owner, const entry_invoice::DocumentoDaCaixaEntrada& documento) override
     {
+        // Refused before any form exists when the document does not hold.
+        const QString aviso =
+            documento.respostaSefaz.isEmpty()
+                ? entry_invoice::ConfereParaImportacao(documento.xml, documento.codigoEmpresa)
+                : entry_invoice::ConfereParaImportacao(documento.xml,
+                                                       entry_invoice::RespostaJaObtida(documento.respostaSefaz));
         auto* form = ui::Form::Create<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(owner);
         F_Nota_Entrada_DE_PARA_Produtos_V3_Novo = form;
         auto formulario = std::make_unique<FormularioImportacao>(form);
@@ -41,6 +48,7 @@ public:
         form->abreNotaImportada = documento.abreNotaImportada;
         form->DefineXML(documento.xml.toStdString());
         form->ExecutaWS(documento.especie);
+        form->MarcaNaoVerificado(aviso);
         return formulario;
     }
 };

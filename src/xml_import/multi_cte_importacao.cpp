@@ -6,6 +6,7 @@
 #include "xml_import/nota_entrada_de_para_v3.h"
 
 #include "entry_invoice/record/consulta.h"
+#include "entry_invoice/workbench/documento_recebido.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 #include "platform/util/abort.h"
@@ -39,6 +40,8 @@ public:
     void Importa(QWidget* owner, const entry_invoice::DocumentoMultiCte& documento,
                  ui::PromptService& prompts) override
     {
+        // A document that does not hold is the row's failure; nothing is made for it.
+        const QString aviso = entry_invoice::ConfereParaImportacao(documento.xml, documento.codigoEmpresa);
         QPointer<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> form =
             ui::Form::Create<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(owner, &prompts);
         F_Nota_Entrada_DE_PARA_Produtos_V3_Novo = form;
@@ -61,6 +64,7 @@ public:
         vImportacaoMultiCTe = true;
         form->DefineXML(documento.xml.toStdString());
         form->ExecutaWS(QStringLiteral("CTE"));
+        form->MarcaNaoVerificado(aviso);
         form->HabilitaDesabilitaImpostoEntradaAutomatico();
         form->CarregaDadosNotaFiscal();
         form->edt_DataEmi->SetDate(documento.emissao.date());

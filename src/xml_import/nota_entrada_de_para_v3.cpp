@@ -435,6 +435,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
                              430, 76, 460);
     lbPreenchimento->SetFontColor(Qt::red);
     lbPreenchimento->SetVisible(false);
+    lbVerificacao = Rotulo(Panel_Dados, "lbVerificacao", {}, 8, 92, 1180);
+    lbVerificacao->SetFontColor(Qt::red);
+    lbVerificacao->SetFontBold(true);
+    lbVerificacao->SetVisible(false);
     btnPreview = Botao(Panel_Dados, "btnPreview", QStringLiteral("&DANFE"), 620, 50, 80);
     pnTopoDireito = new ui::Panel(Panel_Dados, QStringLiteral("pnTopoDireito"));
     pnTopoDireito->SetAlign(ui::Align::Right);
@@ -602,6 +606,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DefineXML(std::string recebido)
 {
     documento_ = std::make_unique<xml::Document>(std::move(recebido));
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MarcaNaoVerificado(const QString& aviso)
+{
+    lbVerificacao->SetCaption(aviso);
+    lbVerificacao->SetVisible(!aviso.isEmpty());
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ExecutaWS(const QString& sEspecie)

@@ -84,6 +84,9 @@ public:
 
     // XMLDocument1: the document's text as received.
     void DefineXML(std::string recebido);
+    // Shows, above the items, why the document is not shown authorised by
+    // SEFAZ (ConfereParaImportacao's warning); nothing for an empty text.
+    void MarcaNaoVerificado(const QString& aviso);
     const xml::Document* XMLDocument1() const { return documento_.get(); }
 
     // Parses and binds the document ("NFE" or a CT-e) and reads it once;
@@ -157,6 +160,7 @@ public:
     ui::Button* b_Pesquisa;
     ui::Label* lblCategoria;
     ui::Label* lbPreenchimento;
+    ui::Label* lbVerificacao;
     ui::Button* btnPreview;
     ui::Panel* pnTopoDireito;
     ui::DBGrid* cxGrid1DBBandedTableView1;

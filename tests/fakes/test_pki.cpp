@@ -37,6 +37,12 @@ void Issue(const QString& dir, const QString& ca, const QString& name, const QSt
                   "-CAcreateserial", "-out", name + ".pem", "-days", "30", "-extfile", name + ".ext"});
 }
 
+void Pfx(const QString& dir, const QString& name, const QString& password)
+{
+    Openssl(dir, {"pkcs12", "-export", "-inkey", name + ".key", "-in", name + ".pem", "-out", name + ".pfx",
+                  "-passout", "pass:" + password});
+}
+
 void Authority(const QString& dir, const QString& name, const QString& subject)
 {
     Openssl(dir, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out", name + ".pem",
@@ -66,15 +72,40 @@ TestPki::TestPki()
     const QByteArray client = "keyUsage=critical,digitalSignature,keyEncipherment\nextendedKeyUsage=clientAuth\n";
     Issue(d, "ca", "client", "/C=BR/O=ICP-Brasil/CN=FRIGORIFICO SERRA AZUL LTDA:" + cnpj, client);
     Issue(d, "outra", "stranger", "/C=BR/O=Outra/CN=IMPOSTOR LTDA:" + cnpj, client);
-    for (const QString& name : {QStringLiteral("client"), QStringLiteral("stranger")})
-        Openssl(d, {"pkcs12", "-export", "-inkey", name + ".key", "-in", name + ".pem", "-out", name + ".pfx",
-                    "-passout", "pass:" + password});
+    Issue(d, "ca", "sefaz", "/C=BR/O=ICP-Brasil/CN=SECRETARIA DA FAZENDA DE TESTE", client);
+    for (const QString& name : {QStringLiteral("client"), QStringLiteral("stranger"), QStringLiteral("sefaz")})
+        Pfx(d, name, password);
     caPem = d + "/ca.pem";
     serverPem = d + "/server.pem";
     serverKey = d + "/server.key";
     clientPfx = d + "/client.pfx";
     clientPem = d + "/client.pem";
     strangerPfx = d + "/stranger.pfx";
+    sefazPfx = d + "/sefaz.pfx";
+}
+
+QString TestPki::IssuerPfx(const QString& issuerCnpj, bool selfMade) const
+{
+    const std::lock_guard<std::mutex> lock(issuersLock_);
+    const QString name = (selfMade ? QStringLiteral("proprio-") : QStringLiteral("emitente-")) + issuerCnpj;
+    if (const auto found = issuers_.constFind(name); found != issuers_.constEnd())
+        return *found;
+    const QString d = dir_.path();
+    const QString subject = QStringLiteral("/C=BR/O=ICP-Brasil/CN=EMITENTE DE TESTE ") + issuerCnpj;
+    const QByteArray usage = "keyUsage=critical,digitalSignature,nonRepudiation";
+    // A person's certificate holds the birth date, the CPF and more numbers.
+    const QByteArray holder = issuerCnpj.size() == 11
+                                  ? "subjectAltName=otherName:2.16.76.1.3.1;OCTETSTRING:01011980" +
+                                        issuerCnpj.toLatin1() + "00000000000000000000"
+                                  : "subjectAltName=otherName:2.16.76.1.3.3;OCTETSTRING:" + issuerCnpj.toLatin1();
+    if (selfMade)
+        Openssl(d, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out", name + ".pem",
+                    "-days", "30", "-subj", subject, "-addext", QString::fromLatin1(usage), "-addext",
+                    QString::fromLatin1(holder)});
+    else
+        Issue(d, "ca", name, subject, usage + "\n" + holder + "\n");
+    Pfx(d, name, password);
+    return issuers_[name] = d + u'/' + name + QStringLiteral(".pfx");
 }
 
 } // namespace ne::test

@@ -3,8 +3,11 @@
 // starts: a test authority, the server's certificate for 127.0.0.1, the
 // company's A1 certificate (PKCS#12 with a password) and a certificate of
 // another, untrusted authority. Nothing is kept after the test program.
+#include <QHash>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <mutex>
 
 namespace ne::test {
 
@@ -20,10 +23,20 @@ public:
     QString strangerPfx;    // signed by another authority
     QString password;       // of both PKCS#12 files
     QString cnpj;           // in the company certificate's name
+    QString sefazPfx;       // SEFAZ's, of the test authority: signs protocols
+
+    // An issuer's A1 certificate (PKCS#12, `password`) for `cnpj`, in the
+    // ICP-Brasil form (subjectAltName otherName 2.16.76.1.3.3; for the 11
+    // digits of a CPF a person's, 2.16.76.1.3.1): issued by
+    // the test authority, or `selfMade` (signed by its own key, chaining to
+    // nothing). Made on first use.
+    QString IssuerPfx(const QString& cnpj, bool selfMade = false) const;
 
 private:
     TestPki();
     QTemporaryDir dir_;
+    mutable std::mutex issuersLock_;
+    mutable QHash<QString, QString> issuers_;
 };
 
 } // namespace ne::test

@@ -4,7 +4,8 @@
 // references, every refusal writes its line, and nothing is written but the
 // inbox's own marks.
 #include "../entry_invoice/record/nota_fixture.h"
-#include "amostras.h"
+#include "amostras_assinadas.h"
+#include "documentos_forjados.h"
 #include "mapeamento_fixture.h"
 
 #include "entry_invoice/workbench/nota_entrada_novo.h"
@@ -27,6 +28,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/prompts.h"
 #include "platform/util/decimal.h"
+
+#include <optional>
 
 namespace ne::xml_import {
 namespace {
@@ -87,7 +90,7 @@ protected:
     void Recebe(const char* amostra, const QString& chave, const QString& especie, const QString& situacao = "AUTORIZADA",
                 const QString& evento = {})
     {
-        RecebeTexto(testing::Amostra(amostra), chave, especie, situacao, evento);
+        RecebeTexto(testing::AmostraAssinada(amostra), chave, especie, situacao, evento);
     }
     void RecebeTexto(const std::string& xml, const QString& chave, const QString& especie,
                      const QString& situacao = "AUTORIZADA", const QString& evento = {})
@@ -227,6 +230,43 @@ TEST_F(GerarNotaEntradaTest, AnNFeOfThreeItemsOpensWithItsHeaderAndNoPayable)
     });
     EXPECT_EQ(Contagem(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA")), notas) << "nothing is written";
     EXPECT_EQ(fake.RequestsOf(QStringLiteral("NFeDistribuicaoDFe")).size(), 1);
+}
+
+// "Gerar Nota Entrada" opens no form for a document altered, signed by
+// another or not authorised at SEFAZ, and says why in the log; the form says
+// when nothing confirms the document; the genuine one opens unflagged.
+TEST_F(GerarNotaEntradaTest, AForgedDocumentIsRefusedBeforeItsFormOrShownAsNotVerified)
+{
+    AbreCaixa();
+    using testing::Desfecho;
+    for (const testing::DocumentoForjado& c :
+         testing::DocumentosForjados(QByteArray::fromStdString(testing::Amostra("nfe-4.00-3-items.xml")))) {
+        SCOPED_TRACE(c.nome);
+        std::optional<test::CadeiaIcpBrasil> cadeia;
+        if (c.cadeia)
+            cadeia.emplace();
+        Exec(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE"));
+        Exec(QStringLiteral("DELETE FROM VORNA_FIS.MDE_CONSULTARETORNO"));
+        RecebeTexto(c.xml.toStdString(), kChave3Itens, QStringLiteral("NFE"));
+        ClickButton(bancada, QStringLiteral("btnLocaliza"));
+        Marca(kChave3Itens);
+        const int notas = Contagem(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA"));
+        if (c.desfecho == Desfecho::Recusado) {
+            ClickButton(bancada, QStringLiteral("b_importa_nota"));
+            EXPECT_TRUE(Log().contains(QString::fromUtf8(c.motivo))) << Log().toStdString();
+        } else {
+            QString aviso = QStringLiteral("(não mostrado)");
+            Gera([&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form) {
+                aviso = form.lbVerificacao->Caption();
+                ui::testing::Screenshot(&form, "importacao_xml_nao_verificado");
+            });
+            if (c.desfecho == Desfecho::Aberto)
+                EXPECT_EQ(aviso, QString());
+            else
+                EXPECT_TRUE(aviso.contains(QString::fromUtf8(c.motivo))) << aviso.toStdString();
+        }
+        EXPECT_EQ(Contagem(QStringLiteral("SELECT COUNT(*) FROM VORNA_MAT.NOTA_ENTRADA")), notas);
+    }
 }
 
 TEST_F(GerarNotaEntradaTest, TheReformNFeBringsItsDuplicatesNettedOfTheAcceptedAdvance)

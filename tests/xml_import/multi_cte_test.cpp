@@ -4,7 +4,8 @@
 // entries), the search bar's text always bound, and the module's error
 // handling and dialogs back after each run.
 #include "../entry_invoice/record/nota_fixture.h"
-#include "amostras.h"
+#include "amostras_assinadas.h"
+#include "documentos_forjados.h"
 #include "mapeamento_fixture.h"
 #include "multi_cte_fixture.h"
 
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <optional>
 #include <tuple>
 
 namespace ne::xml_import {
@@ -69,7 +71,7 @@ protected:
                 "INSERT INTO VORNA_VEN.MULTICTE (ID_MULTICTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, DATA_EMISSAO, "
                 "SITUACAO) VALUES (:P0, 1, :P0, '1', :P1, 'P')",
                 {id, QDateTime(emissao, QTime(0, 0))});
-        const QVariant xml = amostra ? QVariant(QString::fromStdString(testing::Amostra(amostra))) : QVariant();
+        const QVariant xml = amostra ? QVariant(QString::fromStdString(testing::AmostraAssinada(amostra))) : QVariant();
         if (complementar) {
             Executa(db,
                     "INSERT INTO VORNA_VEN.MULTICTE_COMPLEMENTAR (ID_MULTICTE_COMPLEMENTAR, ID_MULTICTE, "
@@ -207,7 +209,7 @@ TEST_F(MultiCteTest, TheDocumentsOwnRefusalsLandInTheRowsErrorCell)
 
     // The emitter of the 3.00 sample has no entity yet.
     Executa(db, "UPDATE VORNA_VEN.ITEM_MULTICTE SET CTE_XML = :P0 WHERE ID_ITEM_MULTICTE = 811",
-            {QString::fromStdString(testing::Amostra("cte-3.00.xml"))});
+            {QString::fromStdString(testing::AmostraAssinada("cte-3.00.xml"))});
     // The text names whom to register.
     EXPECT_EQ(Importa(811),
               QStringLiteral("Entidade não cadastrada: emitente CNPJ 28.796.029/0001-40 - EMPRESA DEMONSTRACAO LTDA."));
@@ -252,6 +254,31 @@ TEST_F(MultiCteTest, TheErrorCellKeepsItsWidthAndItsButtonShowsTheText)
     EXPECT_EQ(grade->MemoPopup()->toPlainText(), texto);
     ui::testing::Screenshot(bancada, "multi_cte_erro");
     QTest::keyClick(grade->MemoPopup(), Qt::Key_Escape);
+}
+
+// With nobody watching, a forged, cancelled or denied CT-e is the row's
+// error and stores nothing; one only not verified goes on to the import (its
+// emitter, not registered here, is what stops it).
+TEST_F(MultiCteTest, AForgedCteIsTheRowsErrorAndStoresNothing)
+{
+    int id = 830;
+    for (const testing::DocumentoForjado& c :
+         testing::DocumentosForjados(QByteArray::fromStdString(testing::Amostra("cte-3.00.xml")))) {
+        SCOPED_TRACE(c.nome);
+        std::optional<test::CadeiaIcpBrasil> cadeia;
+        if (c.cadeia)
+            cadeia.emplace();
+        Linha(++id, kChaveCte300, nullptr, QDate(2018, 10, 31));
+        Executa(db, "UPDATE VORNA_VEN.ITEM_MULTICTE SET CTE_XML = :P0 WHERE ID_ITEM_MULTICTE = :P1",
+                {QString::fromUtf8(c.xml), id});
+        const QString erro = Importa(id);
+        if (c.desfecho == testing::Desfecho::Recusado)
+            EXPECT_TRUE(erro.contains(QString::fromUtf8(c.motivo))) << erro.toStdString();
+        else
+            EXPECT_TRUE(erro.startsWith(QStringLiteral("Entidade não cadastrada: emitente CNPJ"))) << erro.toStdString();
+        EXPECT_EQ(Notas(kChaveCte300), 0);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 // A check of the mapping that speaks and stops quietly leaves its own text:
@@ -454,6 +481,8 @@ TEST_F(MultiCteTest, ACteBecomesAClosedInvoice)
 TEST_F(MultiCteTest, AnImportThatDidNotFinishIsCompletedByTheNextPress)
 {
     ProntoParaGravar(db);
+    // The demo user, allowed the company's default title species: the CT-e bills its duplicate.
+    standIn.Conn().Session().userName = QStringLiteral("DEMO");
     Linha(881, kChaveCte300, "cte-3.00.xml", QDate(2018, 10, 31));
     ASSERT_EQ(Importa(881).toStdString(), std::string());
     const double seq = testing::Linha(db, "SELECT SEQUENCIAL_NOTA_ENTRADA FROM VORNA_MAT.NOTA_ENTRADA WHERE "

@@ -1,7 +1,8 @@
 // "Dados XML" driven as a clerk does, on the stand-in database and against
 // the loopback manager server: each document opens in the form its layout
 // routes to, and every refusal shows its message and opens nothing.
-#include "../xml_import/amostras.h"
+#include "../xml_import/amostras_assinadas.h"
+#include "../xml_import/documentos_forjados.h"
 #include "../xml_import/gravacao_fixture.h"
 #include "../xml_import/mapeamento_fixture.h"
 #include "anterior_fixture.h"
@@ -31,12 +32,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace ne::xml_import {
 namespace {
 
-using testing::Amostra;
 using testing::Executa;
 using testing::FixtureAnterior;
 
@@ -46,6 +47,12 @@ const QString kChave400 = QStringLiteral("42210775277525000178550030000266631762
 const QString kChaveCte104 = QStringLiteral("35121268252816000146570010000016161002008470");
 const QString kChaveCte200 = QStringLiteral("42140592382301841312570010000007771000007779");
 
+// The samples as their issuers and SEFAZ signed them: a document whose
+// signature does not hold never reaches its form.
+std::string Amostra(const std::string& nome)
+{
+    return testing::AmostraAssinada(nome);
+}
 
 void Grava(const QString& caminho, const QByteArray& bytes)
 {
@@ -406,6 +413,44 @@ TEST_F(DadosXmlTest, CTeFromAFileOpensTheFormOfItsLayout)
     dialogs.Expect(QStringLiteral("Documento: 1616"));
     EXPECT_EQ(Importa(), QString());
     EXPECT_EQ(mostrados.size(), 2u);
+}
+
+// A CT-e from a file is refused before its form exists when it was altered,
+// signed by another or is not authorised at SEFAZ; the form says so when
+// nothing confirms it; only the genuine document opens unflagged.
+TEST_F(DadosXmlTest, AForgedCteFromAFileIsRefusedOrShownAsNotVerified)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("cte.xml"));
+    Prepara();
+    EscolheCte(false);
+    QString aviso;
+    aoMostrar = [&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) { aviso = f.lbVerificacao->Caption(); };
+    using testing::Desfecho;
+    for (const testing::DocumentoForjado& c :
+         testing::DocumentosForjados(QByteArray::fromStdString(testing::Amostra("cte-3.00.xml")))) {
+        SCOPED_TRACE(c.nome);
+        std::optional<test::CadeiaIcpBrasil> cadeia;
+        if (c.cadeia)
+            cadeia.emplace();
+        Grava(arquivo, c.xml);
+        dialogo->edt_ChaveAcesso->SetText(arquivo);
+        const std::size_t mostradosAntes = mostrados.size();
+        aviso = QStringLiteral("(não mostrado)");
+        if (c.desfecho == Desfecho::Recusado)
+            dialogs.Expect(QString::fromUtf8(c.motivo));
+        Importa();
+        EXPECT_EQ(dialogs.Pending(), 0);
+        if (c.desfecho == Desfecho::Recusado) {
+            EXPECT_EQ(mostrados.size(), mostradosAntes) << "no form for a refused document";
+            continue;
+        }
+        ASSERT_EQ(mostrados.size(), mostradosAntes + 1);
+        if (c.desfecho == Desfecho::Aberto)
+            EXPECT_EQ(aviso, QString());
+        else
+            EXPECT_TRUE(aviso.contains(QString::fromUtf8(c.motivo))) << aviso.toStdString();
+    }
 }
 
 TEST_F(DadosXmlTest, CTeFoundInAFolderMovesOnlyWhenSaved)

@@ -35,9 +35,34 @@ namespace {
 const QString kIndisponivel =
     QStringLiteral("Indisponibilidade na consulta com a Sefaz, aguarde e tente novamente mais tarde.");
 const QString kNaoConfirmada = QStringLiteral("Não foi possível confirmar a situação na SEFAZ");
-// The state of a document imported by hand whose signature or protocol does
-// not hold.
+const QString kAutorizada = QStringLiteral("AUTORIZADA");
+// The state of a received document whose signature or protocol does not
+// hold, and of one that nothing shows authorised by SEFAZ: neither can be
+// taken into an invoice from the inbox.
 const QString kNaoAutorizada = QStringLiteral("NÃO AUTORIZADA");
+const QString kNaoVerificada = QStringLiteral("NÃO VERIFICADA");
+
+QString SituacaoNaCaixa(Confianca confianca)
+{
+    switch (confianca) {
+    case Confianca::Autorizada: return kAutorizada;
+    case Confianca::NaoVerificada: return kNaoVerificada;
+    case Confianca::Cancelada: return QStringLiteral("CANCELADA");
+    case Confianca::Denegada: return QStringLiteral("DENEGADA");
+    case Confianca::SemAssinatura:
+    case Confianca::NaoAutorizada: break;
+    }
+    return kNaoAutorizada;
+}
+
+// A document SEFAZ itself handed over: its answer is the confirmation, but
+// what was signed must still be what is read.
+VerificacaoDocumento VerificaEntreguePelaSefaz(const QByteArray& xml, const DocumentoRecebido& documento)
+{
+    return VerificaDocumentoRecebido(xml, documento, [](const DocumentoRecebido&, const QByteArray&) {
+        return ConfirmacaoSefaz{ConfirmacaoSefaz::Resultado::Confirmada, {}};
+    });
+}
 
 data::Database& Banco()
 {
@@ -245,7 +270,9 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
     try {
         doc = LeDocumentoRecebido(conteudo);
     } catch (const EDocumentoRecebido& e) {
-        Escreve(nome + QStringLiteral(": ") + e.Message(), CorResultado::Vermelho);
+        const QString cancelamento = CancelamentoRegistrado(conteudo);
+        Escreve(nome + QStringLiteral(": ") + (cancelamento.isEmpty() ? e.Message() : cancelamento),
+                CorResultado::Vermelho);
         return false;
     }
     const QString recusa = QStringLiteral("Não é permitido importar a chave ") + doc.chave;
@@ -264,9 +291,17 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
                 CorResultado::Vermelho);
         return false;
     }
-    // A file from outside counts as authorised only when its signature and
-    // its protocol hold; otherwise it is kept, marked as not authorised.
-    const QString naoAutorizado = MotivoNaoAutorizado(conteudo, doc);
+    // A file from outside counts as authorised only when what was signed
+    // holds and SEFAZ's authorisation is shown; a cancelled or denied one is
+    // not kept at all.
+    const VerificacaoDocumento verificacao =
+        VerificaDocumentoRecebido(conteudo, doc, ConsultaSefazDaEmpresa(codigoEmpresa_));
+    if (verificacao.confianca == Confianca::Cancelada || verificacao.confianca == Confianca::Denegada) {
+        Escreve(verificacao.motivo + QStringLiteral(" Nada foi armazenado."), CorResultado::Vermelho);
+        return false;
+    }
+    const QString situacao = SituacaoNaCaixa(verificacao.confianca);
+    const bool naoAutorizado = situacao == kNaoAutorizada;
     const double empresa = EmpresaMatriz();
     bool armazenado = false;
     // One file, one transaction: its inbox row and its XML are stored
@@ -282,8 +317,7 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
         if (novo) {
             id = core::ProximoSequencial(QStringLiteral("VORNA_FIS.SQ_MDECONSULTARETORNO"));
             InsereLinhaCaixa(db, id.toDouble(), empresa, cnpjEmpresa_, doc,
-                             {99999, naoAutorizado.isEmpty() ? QStringLiteral("AUTORIZADA") : kNaoAutorizada,
-                              QStringLiteral("Importaçao Manual"), QStringLiteral("M")});
+                             {99999, situacao, QStringLiteral("Importaçao Manual"), QStringLiteral("M")});
         }
         GravaXml(db, doc.chave, id.toDouble(), doc.tipo, doc.texto);
         data::Params flags = Parametros({{"ID", id.toDouble()}});
@@ -292,16 +326,19 @@ bool CaixaEntrada::ImportaArquivo(const QString& arquivo)
                                   "ORIGEM_XML = 'M', IGNORADO = 0 WHERE ID_MDE_CONSULTARETORNO = :ID"),
                    flags);
         // The row now stands for this file: a row known before counts as
-        // authorised no longer when the file does not hold.
-        if (!naoAutorizado.isEmpty()) {
-            data::Params marca = Parametros({{"ID", id.toDouble()}, {"SITUACAO", kNaoAutorizada}});
+        // authorised no longer when the file is not shown to be.
+        if (situacao != kAutorizada) {
+            data::Params marca =
+                Parametros({{"ID", id.toDouble()}, {"SITUACAO", situacao}, {"INVALIDO", naoAutorizado ? 1.0 : 0.0}});
             db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = :SITUACAO, "
-                                      "ARQUIVO_XML_INVALIDO = 1 WHERE ID_MDE_CONSULTARETORNO = :ID"),
+                                      "ARQUIVO_XML_INVALIDO = :INVALIDO WHERE ID_MDE_CONSULTARETORNO = :ID"),
                        marca);
         }
-        // A file kept as not authorised is no success: its one line says so.
-        if (!naoAutorizado.isEmpty())
-            Escreve(QStringLiteral("A chave %1 foi armazenada como %2: %3.").arg(doc.chave, kNaoAutorizada, naoAutorizado),
+        // A file kept as not authorised or not verified is no success: its
+        // one line says so.
+        if (situacao != kAutorizada)
+            Escreve(QStringLiteral("A chave %1 foi armazenada como %2: %3.")
+                        .arg(doc.chave, situacao, verificacao.motivo),
                     CorResultado::Vermelho);
         else
             Escreve(novo ? QStringLiteral("Importada a chave ") + doc.chave + QStringLiteral(" com sucesso")
@@ -367,6 +404,13 @@ CaixaEntrada::Download CaixaEntrada::ForcaDownload(double idRetorno, const QStri
     data::Params porChave = Parametros({{"CHAVE", chave}});
     if (documento) {
         const QString xml = QString::fromUtf8(documento->xml);
+        VerificacaoDocumento verificacao;
+        try {
+            verificacao = VerificaEntreguePelaSefaz(documento->xml, LeDocumentoRecebido(documento->xml));
+        } catch (const EDocumentoRecebido& e) {
+            verificacao = {Confianca::NaoAutorizada, e.Message()};
+        }
+        const QString situacao = SituacaoNaCaixa(verificacao.confianca);
         EmTransacao([&](data::Database& db) {
             // An empty stored XML is fetched again.
             db.ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE AND "
@@ -386,7 +430,17 @@ CaixaEntrada::Download CaixaEntrada::ForcaDownload(double idRetorno, const QStri
                                             "'S', XML_DOWNLOAD = 'S', XML_EXPORTADO = 'S' "
                                             "WHERE ID_MDE_CONSULTARETORNO = :ID"),
                        flags);
+            // The row then stands for this document.
+            if (situacao != kAutorizada) {
+                data::Params marca = Parametros({{"ID", idRetorno}, {"SITUACAO", situacao}});
+                db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = :SITUACAO "
+                                          "WHERE ID_MDE_CONSULTARETORNO = :ID"),
+                           marca);
+            }
         });
+        if (situacao != kAutorizada)
+            Escreve(QStringLiteral("A chave %1 foi armazenada como %2: %3.").arg(chave, situacao, verificacao.motivo),
+                    CorResultado::Vermelho);
         Escreve((nfe ? QStringLiteral("Download da NFe") : QStringLiteral("Download da CTe")) + especie.toUpper() +
                     QStringLiteral(" concluído."),
                 CorResultado::Verde);
@@ -511,6 +565,14 @@ bool CaixaEntrada::ArmazenaDistribuido(data::Database& db, const net::DocumentoD
         Escreve(QStringLiteral("NSU %1: %2").arg(distribuido.nsu, e.Message()), CorResultado::Vermelho);
         return false;
     }
+    if (completo) {
+        const VerificacaoDocumento verificacao = VerificaEntreguePelaSefaz(distribuido.xml, doc);
+        situacao = SituacaoNaCaixa(verificacao.confianca);
+        if (situacao != kAutorizada)
+            Escreve(QStringLiteral("NSU %1: a chave %2 foi armazenada como %3: %4.")
+                        .arg(distribuido.nsu, doc.chave, situacao, verificacao.motivo),
+                    CorResultado::Vermelho);
+    }
     data::Params porChave = Parametros({{"CHAVE", doc.chave}});
     QVariant id = Primeiro(QStringLiteral("SELECT MIN(ID_MDE_CONSULTARETORNO) FROM VORNA_FIS.MDE_CONSULTARETORNO "
                                           "WHERE CHAVE = :CHAVE"),
@@ -529,6 +591,14 @@ bool CaixaEntrada::ArmazenaDistribuido(data::Database& db, const net::DocumentoD
         db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET XML_DOWNLOAD = 'S' "
                                   "WHERE ID_MDE_CONSULTARETORNO = :ID"),
                    linha);
+        // A row known from its summary no longer counts as authorised when
+        // its document does not hold.
+        if (situacao != kAutorizada) {
+            data::Params marca = Parametros({{"ID", id.toDouble()}, {"SITUACAO", situacao}});
+            db.ExecSQL(QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = :SITUACAO "
+                                      "WHERE ID_MDE_CONSULTARETORNO = :ID"),
+                       marca);
+        }
     }
     return true;
 }

@@ -71,9 +71,11 @@ public:
     // Stores each processed file with origin 'M', one transaction per file;
     // refuses a file larger than the installation's limit (before reading
     // it), already used by an invoice, addressed to another company, already
-    // downloaded or not readable. A file whose signature or protocol does
-    // not hold (MotivoNaoAutorizado) is stored as "NÃO AUTORIZADA" with its
-    // reason in the log. Answers how many were stored.
+    // downloaded, not readable, or cancelled or denied at SEFAZ. A file is
+    // stored as "AUTORIZADA" only when VerificaDocumentoRecebido finds it
+    // so; otherwise as "NÃO AUTORIZADA" (a check failed) or "NÃO VERIFICADA"
+    // (nothing confirms it), the reason in the log. Answers how many were
+    // stored.
     int ImportaArquivos(const QStringList& arquivos);
 
     enum class Download { Armazenado, SoResumo, NadaArmazenado };

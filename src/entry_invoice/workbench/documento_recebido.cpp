@@ -1,8 +1,15 @@
 #include "entry_invoice/workbench/documento_recebido.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 
+#include "entry_invoice/workbench/situacao_sefaz.h"
+
+#include "core/string_utils.h"
+#include "edoc/componentes_fiscais.h"
+#include "platform/net/net_error.h"
+#include "platform/net/sefaz_client.h"
 #include "platform/net/xml_nodes.h"
 #include "platform/net/xml_signature.h"
 #include "platform/util/fiscal_patterns.h"
@@ -131,6 +138,8 @@ DocumentoRecebido LeDocumentoRecebido(const QByteArray& conteudo)
     d.chave = Text(Child(protocolo, cte ? "chCTe" : "chNFe"));
     d.situacaoProtocolo = Text(Child(protocolo, "cStat"));
     d.motivoProtocolo = Text(Child(protocolo, "xMotivo"));
+    d.digestProtocolo = Text(Child(protocolo, "digVal"));
+    d.recebimento = QDateTime::fromString(Text(Child(protocolo, "dhRecbto")).left(19), Qt::ISODate);
     d.idDocumento = QString::fromUtf8(info.attribute("Id").value());
     const QString emissao = Text(Child(ide, "dhEmi")).isEmpty() ? Text(Child(ide, "dEmi")) : Text(Child(ide, "dhEmi"));
     d.serie = Text(Child(ide, "serie"));
@@ -147,6 +156,7 @@ DocumentoRecebido LeDocumentoRecebido(const QByteArray& conteudo)
                                      : QStringLiteral("Erro ao encontrar a estrutura do XML. Nao tem os dados de "
                                                       "Aprovação <protNFe>"));
     d.cnpjEmitente = Text(Path(info, {"emit", "CNPJ"}));
+    d.cpfEmitente = Text(Path(info, {"emit", "CPF"}));
     d.nomeEmitente = Text(Path(info, {"emit", "xNome"}));
     d.cnpjTomador = CnpjTomadorDe(raiz);
     d.texto = texto;
@@ -191,27 +201,200 @@ QString CnpjTomador(const QByteArray& conteudo)
     return CnpjTomadorDe(doc.document_element());
 }
 
-QString MotivoNaoAutorizado(const QByteArray& conteudo, const DocumentoRecebido& d)
+namespace {
+
+const QSet<QString>& StatusCancelado()
+{
+    static const QSet<QString> kCancelado{QStringLiteral("101"), QStringLiteral("135"), QStringLiteral("151"),
+                                          QStringLiteral("155")};
+    return kCancelado;
+}
+
+const QSet<QString>& StatusDenegado()
+{
+    static const QSet<QString> kDenegado{QStringLiteral("110"), QStringLiteral("205"), QStringLiteral("301"),
+                                         QStringLiteral("302"), QStringLiteral("303")};
+    return kDenegado;
+}
+
+QString Cancelado(const DocumentoRecebido& d, const QString& situacao)
+{
+    return QStringLiteral("Documento cancelado na SEFAZ: chave %1 (%2).").arg(d.chave, situacao);
+}
+
+QString Denegado(const DocumentoRecebido& d, const QString& situacao)
+{
+    return QStringLiteral("Documento denegado na SEFAZ: chave %1 (%2).").arg(d.chave, situacao);
+}
+
+// Why the certificate that signed is not the issuer's; empty when it is.
+// SEFAZ takes a document only from a certificate of the issuer's CNPJ root
+// (its branches share it), or from the issuing person's own.
+QString SignatarioAlheio(const net::SignatureCheck& assinatura, const DocumentoRecebido& d)
+{
+    const net::CertificateHolder titular = net::HolderOf(assinatura.signer);
+    const QString cnpj = core::DocumentoSemMascara(d.cnpjEmitente);
+    const QString cpf = core::DocumentoSemMascara(d.cpfEmitente);
+    if (titular.cnpj.isEmpty() && titular.cpf.isEmpty())
+        return QStringLiteral("o certificado que assinou o documento não identifica o CNPJ ou o CPF do titular");
+    if (!cnpj.isEmpty() && titular.cnpj.size() == 14 && titular.cnpj.left(8) == cnpj.left(8))
+        return {};
+    if (cnpj.isEmpty() && !cpf.isEmpty() && titular.cpf == cpf)
+        return {};
+    const QString deQuem = titular.cnpj.isEmpty() ? QStringLiteral("CPF ") + titular.cpf
+                                                  : QStringLiteral("CNPJ ") + titular.cnpj;
+    const QString emitente = cnpj.isEmpty() ? QStringLiteral("CPF ") + cpf : QStringLiteral("CNPJ ") + cnpj;
+    return QStringLiteral("o certificado que assinou o documento (%1) não é do emitente (%2)").arg(deQuem, emitente);
+}
+
+VerificacaoDocumento Resultado(Confianca confianca, const QString& motivo = {})
+{
+    return {confianca, motivo};
+}
+
+} // namespace
+
+QString CancelamentoRegistrado(const QByteArray& conteudo)
+{
+    if (!conteudo.contains("110111") || LeSituacaoNaSefaz(conteudo) != SituacaoNaSefaz::Cancelada)
+        return {};
+    static const QRegularExpression chave(QStringLiteral("<(?:\\w+:)?ch(?:NFe|CTe)>(\\d{44})<"));
+    return QStringLiteral("Documento cancelado na SEFAZ: chave %1 (evento de cancelamento registrado).")
+        .arg(chave.match(QString::fromUtf8(conteudo)).captured(1));
+}
+
+VerificacaoDocumento VerificaDocumentoRecebido(const QByteArray& conteudo, const DocumentoRecebido& d,
+                                               const ConsultaSefaz& consulta)
 {
     const bool cte = d.tipo == u"CTe";
+    const QString situacao = d.situacaoProtocolo + QStringLiteral(" - ") + d.motivoProtocolo;
+    // What the protocol says of the document comes first: a cancelled or
+    // denied document is refused whatever else holds.
+    if (StatusCancelado().contains(d.situacaoProtocolo))
+        return Resultado(Confianca::Cancelada, Cancelado(d, situacao));
+    if (StatusDenegado().contains(d.situacaoProtocolo))
+        return Resultado(Confianca::Denegada, Denegado(d, situacao));
+    if (const QString cancelamento = CancelamentoRegistrado(conteudo); !cancelamento.isEmpty())
+        return Resultado(Confianca::Cancelada, cancelamento);
     // The protocol must be this document's: SEFAZ authorises a key, and the
     // key is the signed element's Id.
     if (d.idDocumento != d.tipo + d.chave)
-        return QStringLiteral("o protocolo é da chave %1, e o documento é %2").arg(d.chave, d.idDocumento);
+        return Resultado(Confianca::NaoAutorizada,
+                         QStringLiteral("o protocolo é da chave %1, e o documento é %2").arg(d.chave, d.idDocumento));
     if (d.situacaoProtocolo != u"100" && d.situacaoProtocolo != u"150")
-        return QStringLiteral("o protocolo não autoriza o uso (situação %1 - %2)")
-            .arg(d.situacaoProtocolo, d.motivoProtocolo);
-    const net::SignatureCheck assinatura =
-        net::VerifyEnvelopedAt(SemBom(conteudo), cte ? QList<QByteArray>{"CTe", "infCte"} : QList<QByteArray>{"NFe", "infNFe"});
+        return Resultado(Confianca::NaoAutorizada,
+                         QStringLiteral("o protocolo não autoriza o uso (situação %1)").arg(situacao));
+    using Caminhos = QList<QList<QByteArray>>;
+    const QList<net::SignatureCheck> assinaturas = net::VerifyEnvelopedEach(
+        SemBom(conteudo), cte ? Caminhos{{"CTe", "infCte"}, {"protCTe", "infProt"}}
+                              : Caminhos{{"NFe", "infNFe"}, {"protNFe", "infProt"}});
+    const net::SignatureCheck& assinatura = assinaturas[0];
+    const net::SignatureCheck& protocolo = assinaturas[1];
+    if (assinatura.absent)
+        return Resultado(Confianca::SemAssinatura, assinatura.reason);
     if (!assinatura.valid)
-        return QStringLiteral("assinatura digital inválida: ") + assinatura.reason;
+        return Resultado(Confianca::NaoAutorizada, QStringLiteral("assinatura digital inválida: ") + assinatura.reason);
+    const QString alheio = SignatarioAlheio(assinatura, d);
+    if (!alheio.isEmpty())
+        return Resultado(Confianca::NaoAutorizada, alheio);
+    // SEFAZ writes into its protocol the digest of what it authorised.
+    if (d.digestProtocolo.toLatin1() != assinatura.digest)
+        return Resultado(Confianca::NaoAutorizada,
+                         QStringLiteral("o protocolo de autorização não corresponde ao conteúdo assinado (digVal %1, "
+                                        "assinatura %2)")
+                             .arg(d.digestProtocolo, QString::fromLatin1(assinatura.digest)));
+    if (!protocolo.absent && !protocolo.valid)
+        return Resultado(Confianca::NaoAutorizada,
+                         QStringLiteral("assinatura do protocolo de autorização inválida: ") + protocolo.reason);
+
     const QString cadeia = InstallationSetting("NE_CADEIA_ICP_BRASIL", QStringLiteral("assinatura/cadeia_icp_brasil"));
     if (!cadeia.isEmpty()) {
-        const QString problema = net::ChainProblem(assinatura, cadeia, d.emissao);
+        QString problema = net::ChainProblem(assinatura, cadeia, d.emissao);
         if (!problema.isEmpty())
-            return QStringLiteral("assinatura digital inválida: ") + problema;
+            return Resultado(Confianca::NaoAutorizada, QStringLiteral("assinatura digital inválida: ") + problema);
+        if (!protocolo.absent) {
+            problema = net::ChainProblem(protocolo, cadeia, d.recebimento);
+            if (!problema.isEmpty())
+                return Resultado(Confianca::NaoAutorizada,
+                                 QStringLiteral("assinatura do protocolo de autorização inválida: ") + problema);
+        }
+        return Resultado(Confianca::Autorizada);
     }
-    return {};
+    // Without the authorities any certificate could have been made for the
+    // issuer's CNPJ: only SEFAZ's answer tells.
+    const ConfirmacaoSefaz sefaz = consulta ? consulta(d, assinatura.digest) : ConfirmacaoSefaz{};
+    using R = ConfirmacaoSefaz::Resultado;
+    switch (sefaz.resultado) {
+    case R::Confirmada: return Resultado(Confianca::Autorizada);
+    case R::Cancelada: return Resultado(Confianca::Cancelada, Cancelado(d, sefaz.motivo));
+    case R::Denegada: return Resultado(Confianca::Denegada, Denegado(d, sefaz.motivo));
+    case R::Divergente:
+        return Resultado(Confianca::NaoAutorizada,
+                         QStringLiteral("a SEFAZ autorizou outro conteúdo para esta chave (%1)").arg(sefaz.motivo));
+    case R::SemConfirmacao: break;
+    }
+    return Resultado(Confianca::NaoVerificada,
+                     QStringLiteral("sem a cadeia ICP-Brasil configurada e sem a confirmação da SEFAZ") +
+                         (sefaz.motivo.isEmpty() ? QString() : QStringLiteral(" (") + sefaz.motivo + u')'));
+}
+
+QString ConfereParaImportacao(const QByteArray& conteudo, double codigoEmpresa)
+{
+    return ConfereParaImportacao(conteudo, ConsultaSefazDaEmpresa(codigoEmpresa));
+}
+
+ConsultaSefaz RespostaJaObtida(const QByteArray& resposta)
+{
+    return [resposta](const DocumentoRecebido& d, const QByteArray& digest) {
+        return LeConfirmacaoSefaz(resposta, d.chave, digest);
+    };
+}
+
+QString ConfereParaImportacao(const QByteArray& conteudo, const ConsultaSefaz& consulta)
+{
+    const QString naoVerificado = QStringLiteral("Documento não verificado: ");
+    DocumentoRecebido documento;
+    try {
+        documento = LeDocumentoRecebido(conteudo);
+    } catch (const EDocumentoRecebido& e) {
+        if (const QString cancelamento = CancelamentoRegistrado(conteudo); !cancelamento.isEmpty())
+            throw EDocumentoRecebido(cancelamento);
+        // The form reads more layouts and encodings than the inbox does;
+        // what the inbox cannot read is only not verified here.
+        return naoVerificado + e.Message();
+    }
+    const VerificacaoDocumento verificacao = VerificaDocumentoRecebido(conteudo, documento, consulta);
+    switch (verificacao.confianca) {
+    case Confianca::Autorizada: return {};
+    case Confianca::Cancelada:
+    case Confianca::Denegada: throw EDocumentoRecebido(verificacao.motivo);
+    case Confianca::NaoAutorizada:
+        throw EDocumentoRecebido(QStringLiteral("Documento recusado: ") + verificacao.motivo + u'.');
+    case Confianca::SemAssinatura:
+    case Confianca::NaoVerificada: break;
+    }
+    return naoVerificado + verificacao.motivo + u'.';
+}
+
+ConsultaSefaz ConsultaSefazDaEmpresa(double codigoEmpresa)
+{
+    return [codigoEmpresa](const DocumentoRecebido& d, const QByteArray& digest) {
+        try {
+            QByteArray resposta;
+            if (d.tipo == u"CTe") {
+                resposta = edoc::CriaComponenteCTe(codigoEmpresa, 0)->ConsultarSituacaoCTe(d.chave);
+            } else {
+                const std::unique_ptr<net::SefazClient> componente = edoc::CriaComponenteNFe(codigoEmpresa);
+                resposta = componente->ConsultarDistribuicaoDFeChave(edoc::RetornaCodigoOrgaoSefaz(componente->UF()),
+                                                                     componente->CNPJ(), d.chave);
+            }
+            return LeConfirmacaoSefaz(resposta, d.chave, digest);
+        } catch (const net::ENetError& e) {
+            return ConfirmacaoSefaz{ConfirmacaoSefaz::Resultado::SemConfirmacao, e.Message()};
+        } catch (const std::exception& e) {
+            return ConfirmacaoSefaz{ConfirmacaoSefaz::Resultado::SemConfirmacao, QString::fromUtf8(e.what())};
+        }
+    };
 }
 
 } // namespace ne::entry_invoice

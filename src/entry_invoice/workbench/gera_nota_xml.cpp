@@ -79,7 +79,7 @@ QString TF_Nota_Entrada_Novo::VersaoLayoutXml(const QByteArray& xml, const QStri
 }
 
 bool TF_Nota_Entrada_Novo::GeraNotaEntradaXml(double empresa, const QString& chave, const QString& documento,
-                                              const QString& especie)
+                                              const QString& especie, const QByteArray& respostaSefaz)
 {
     const auto recusa = [&](const QString& linha) {
         EscreveResultado(linha, CorResultado::Vermelho);
@@ -96,6 +96,7 @@ bool TF_Nota_Entrada_Novo::GeraNotaEntradaXml(double empresa, const QString& cha
                                     .ufEmpresa = estado.empty() ? QString() : estado.front().toString(),
                                     .chave = chave,
                                     .especie = especie,
+                                    .respostaSefaz = respostaSefaz,
                                     .nota = Nota,
                                     .empresas = Q_Empresa,
                                     .abreNotaImportada = AberturaDaNotaImportada()};
@@ -179,18 +180,20 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick()
 
     // SEFAZ's word on the document's state.
     SituacaoNaSefaz situacao = SituacaoNaSefaz::Ilegivel;
+    QByteArray resposta;
     {
         ui::WaitCursor espera;
         if (especie == u"NFE") {
             std::unique_ptr<net::SefazClient> componente = edoc::CriaComponenteNFe(empresa);
             const QString codigoUf = edoc::RetornaCodigoOrgaoSefaz(componente->UF());
             EscreveResultado(QStringLiteral("Consultando situação da NFe na Sefaz."), CorResultado::Preto);
-            situacao = LeSituacaoNaSefaz(componente->ConsultarDistribuicaoDFeChave(codigoUf, componente->CNPJ(), chave));
+            resposta = componente->ConsultarDistribuicaoDFeChave(codigoUf, componente->CNPJ(), chave);
         } else {
             std::unique_ptr<net::SefazClient> componente = edoc::CriaComponenteCTe(empresa, 0);
             EscreveResultado(QStringLiteral("Consultando situação do CTe na Sefaz."), CorResultado::Preto);
-            situacao = LeSituacaoNaSefaz(componente->ConsultarSituacaoCTe(chave));
+            resposta = componente->ConsultarSituacaoCTe(chave);
         }
+        situacao = LeSituacaoNaSefaz(resposta);
     }
     if (situacao == SituacaoNaSefaz::Ilegivel) {
         EscreveResultado(QStringLiteral("Não foi possível confirmar a situação na SEFAZ. Chave de acesso: ") + chave,
@@ -233,7 +236,7 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick()
         vAborta = true;
     }
     if (!vAborta) {
-        if (!GeraNotaEntradaXml(empresa, chave, documento, especie))
+        if (!GeraNotaEntradaXml(empresa, chave, documento, especie, resposta))
             return;
         vAborta = false;
     }

@@ -53,6 +53,7 @@ struct DocumentoDaCaixaEntrada {
     QString chave;           // the access key
     QString especie;         // "NFE" or "CTE"
     QByteArray xml;          // the stored document, as UTF-8 bytes
+    QByteArray respostaSefaz;  // SEFAZ's answer on the key just asked, if any: it is not asked twice
     NotaEntrada* nota = nullptr;            // the workbench's invoice record (and its detail form)
     data::DataSet* empresas = nullptr;      // the workbench's company list
     AberturaNotaImportada abreNotaImportada;

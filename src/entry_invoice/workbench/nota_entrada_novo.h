@@ -190,7 +190,8 @@ public:
     void b_importa_notaClick();
     // Hands one document to the import form; false when it was refused
     // (the log says why).
-    bool GeraNotaEntradaXml(double empresa, const QString& chave, const QString& documento, const QString& especie);
+    bool GeraNotaEntradaXml(double empresa, const QString& chave, const QString& documento, const QString& especie,
+                            const QByteArray& respostaSefaz = {});
     // The layout version of a stored document ("4.00"); a CT-e's root
     // versao. Stops with its own line for a GTV-e.
     QString VersaoLayoutXml(const QByteArray& xml, const QString& especie);

@@ -15,6 +15,7 @@
 #include <QFile>
 
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <openssl/x509_vfy.h>
 
 #include <memory>
@@ -169,6 +170,26 @@ QList<QSslCertificate> CarriedCertificates(xmlNode* signature)
     return certs;
 }
 
+// What in the signed content would let a value read differ from the value
+// signed: canonicalisation leaves comments and processing instructions out
+// and turns CDATA into text, while a reader takes the text before them.
+const char* ImpureContent(xmlNode* node)
+{
+    for (; node; node = node->next) {
+        switch (node->type) {
+        case XML_COMMENT_NODE: return "um comentário XML";
+        case XML_PI_NODE: return "uma instrução de processamento";
+        case XML_CDATA_SECTION_NODE: return "uma seção CDATA";
+        case XML_ENTITY_REF_NODE:
+        case XML_ENTITY_NODE: return "uma referência a entidade";
+        default: break;
+        }
+        if (const char* inner = ImpureContent(node->children))
+            return inner;
+    }
+    return nullptr;
+}
+
 // Checks the signature that sits beside `signedNode` and refers to it.
 SignatureCheck VerifyNode(xmlDoc* doc, xmlNode* signedNode, const QByteArray& element)
 {
@@ -179,6 +200,7 @@ SignatureCheck VerifyNode(xmlDoc* doc, xmlNode* signedNode, const QByteArray& el
         if (n->type == XML_ELEMENT_NODE && xmlSecCheckNodeName(n, xmlSecNodeSignature, xmlSecDSigNs))
             signature = n;
     if (!signedNode || !signature) {
+        check.absent = true;
         check.reason = QStringLiteral("documento sem assinatura");
         return check;
     }
@@ -207,6 +229,13 @@ SignatureCheck VerifyNode(xmlDoc* doc, xmlNode* signedNode, const QByteArray& el
         check.reason = QStringLiteral("a assinatura não se refere ao elemento %1").arg(QString::fromLatin1(element));
         return check;
     }
+    if (const char* impure = ImpureContent(signedNode->children)) {
+        check.reason = QStringLiteral("o conteúdo assinado de %1 traz %2, que a assinatura não cobre e a leitura "
+                                      "interromperia")
+                           .arg(QString::fromLatin1(element), QString::fromUtf8(impure));
+        return check;
+    }
+    check.digest = TextOf(xmlSecFindChild(reference, xmlSecNodeDigestValue, xmlSecDSigNs)).trimmed();
     check.carried = CarriedCertificates(signature);
     if (check.carried.isEmpty()) {
         check.reason = QStringLiteral("assinatura sem o certificado do signatário");
@@ -268,15 +297,74 @@ SignatureCheck VerifyEnveloped(const QByteArray& xml, const QByteArray& element)
 
 SignatureCheck VerifyEnvelopedAt(const QByteArray& xml, const QList<QByteArray>& path)
 {
+    return VerifyEnvelopedEach(xml, {path}).first();
+}
+
+QList<SignatureCheck> VerifyEnvelopedEach(const QByteArray& xml, const QList<QList<QByteArray>>& paths)
+{
     InitialiseXmlSec();
-    SignatureCheck check;
-    Doc doc = ParseForCheck(xml, check);
-    if (!doc)
-        return check;
-    xmlNode* node = xmlDocGetRootElement(doc.get());
-    for (const QByteArray& step : path)
-        node = ChildElement(node, step);
-    return VerifyNode(doc.get(), node, path.isEmpty() ? QByteArray() : path.last());
+    SignatureCheck unreadable;
+    Doc doc = ParseForCheck(xml, unreadable);
+    QList<SignatureCheck> checks;
+    for (const QList<QByteArray>& path : paths) {
+        if (!doc) {
+            checks += unreadable;
+            continue;
+        }
+        xmlNode* node = xmlDocGetRootElement(doc.get());
+        for (const QByteArray& step : path)
+            node = ChildElement(node, step);
+        checks += VerifyNode(doc.get(), node, path.isEmpty() ? QByteArray() : path.last());
+    }
+    return checks;
+}
+
+CertificateHolder HolderOf(const QSslCertificate& certificate)
+{
+    CertificateHolder holder;
+    const QByteArray der = certificate.toDer();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.constData());
+    std::unique_ptr<X509, decltype(&X509_free)> x509(d2i_X509(nullptr, &p, long(der.size())), X509_free);
+    const auto digits = [](const QByteArray& text) {
+        QString out;
+        for (const char c : text)
+            if (c >= '0' && c <= '9')
+                out += QLatin1Char(c);
+        return out;
+    };
+    if (x509) {
+        using Names = std::unique_ptr<GENERAL_NAMES, void (*)(GENERAL_NAMES*)>;
+        Names names(static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(x509.get(), NID_subject_alt_name, nullptr, nullptr)),
+                    [](GENERAL_NAMES* n) { GENERAL_NAMES_free(n); });
+        for (int i = 0; names && i < sk_GENERAL_NAME_num(names.get()); ++i) {
+            const GENERAL_NAME* name = sk_GENERAL_NAME_value(names.get(), i);
+            if (name->type != GEN_OTHERNAME || !name->d.otherName->value)
+                continue;
+            char oid[64] = {};
+            OBJ_obj2txt(oid, sizeof oid, name->d.otherName->type_id, 1);
+            const ASN1_TYPE* value = name->d.otherName->value;
+            // The ICP-Brasil profiles write these values as OCTET STRING,
+            // PrintableString or UTF8String: all are strings underneath.
+            if (value->type == V_ASN1_BOOLEAN || value->type == V_ASN1_NULL || value->type == V_ASN1_OBJECT)
+                continue;
+            const ASN1_STRING* text = value->value.asn1_string;
+            const QByteArray raw(reinterpret_cast<const char*>(ASN1_STRING_get0_data(text)), ASN1_STRING_length(text));
+            if (qstrcmp(oid, "2.16.76.1.3.3") == 0)
+                holder.cnpj = digits(raw).left(14);
+            else if (qstrcmp(oid, "2.16.76.1.3.1") == 0)
+                holder.cpf = digits(raw.mid(8, 11));
+        }
+    }
+    if (holder.cnpj.isEmpty() && holder.cpf.isEmpty()) {
+        const QStringList cn = certificate.subjectInfo(QSslCertificate::CommonName);
+        const QString tail = cn.isEmpty() ? QString() : cn.first().section(u':', -1);
+        const QString number = cn.isEmpty() || !cn.first().contains(u':') ? QString() : digits(tail.toLatin1());
+        if (number.size() == 14 && number.size() == tail.trimmed().size())
+            holder.cnpj = number;
+        else if (number.size() == 11 && number.size() == tail.trimmed().size())
+            holder.cpf = number;
+    }
+    return holder;
 }
 
 QString ChainProblem(const SignatureCheck& check, const QString& authorities, const QDateTime& when)

@@ -11,6 +11,7 @@
 // and, with NE_SCREENSHOTS=1, a picture is written as road-NN-<step>.png.
 // The last test types the bad inputs a clerk makes into the same fields.
 #include "teclado.h"
+#include "../workbench/documentos_demo.h"
 
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
 #include "entry_invoice/detail/observacoes_nota.h"
@@ -51,7 +52,6 @@ using ui::testing::ClickButton;
 using ui::testing::Find;
 using ui::testing::InNextModal;
 
-const QString kFixtures = QStringLiteral(NE_SOURCE_DIR "/tests/entry_invoice/workbench/fixtures/");
 
 // The invoice the clerk types: number 46010, series 1, model 55, of supplier 102.
 constexpr int kNumero = 46010;
@@ -290,7 +290,9 @@ TEST_F(EstradaTest, AnInvoiceFromItsHeaderToItsPaymentMethodClosedReopenedAndPri
 
 TEST_F(EstradaTest, TheInboxImportsAFileByHandAndExportsItsDanfe)
 {
-    QFile xml(kFixtures + QStringLiteral("nfe-embalagens-46001.xml"));
+    // Signed by its issuer under the configured chain: authorised, so printable.
+    const test::CadeiaIcpBrasil cadeia;
+    QFile xml(testing::Documento46001(QStringLiteral("nfe-embalagens-46001.xml")));
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
     const QString chave =
         QRegularExpression(QStringLiteral("<chNFe>(\\d{44})</chNFe>")).match(QString::fromUtf8(xml.readAll())).captured(1);

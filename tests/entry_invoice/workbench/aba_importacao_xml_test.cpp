@@ -241,11 +241,13 @@ TEST_F(AbaImportacaoXmlTest, ADocumentOfAnAlphanumericIssuerListsUnderItsSupplie
 
 TEST_F(AbaImportacaoXmlTest, ManualImportThroughTheFileDialogAndTheIgnoredView)
 {
+    // Authorised, not merely unverified: the issuer's certificate chains.
+    const test::CadeiaIcpBrasil cadeia;
     dialogs.ExpectFile(ui::DialogRequest::Kind::OpenFile,
                        {Documento46001(QStringLiteral("nfe-embalagens-46001.xml"))});
     ClickButton(bancada, QStringLiteral("btnImportarManual"));
     EXPECT_TRUE(Log().contains(u" com retorno DFe com sucesso")) << Log().toStdString();
-    EXPECT_EQ(CorDaLinha(kChave2), QColor(162, 48, 222)) << "a document imported by hand";
+    EXPECT_EQ(CorDaLinha(kChave2), QColor(162, 48, 222)) << "a document imported by hand" << Log().toStdString();
 
     ASSERT_TRUE(Q().Locate(QStringLiteral("CHAVE"), kChave2));
     dialogs.Expect(QStringLiteral("Deseja realmente marcar esse documento"), ui::mrYes);

@@ -18,12 +18,15 @@
 #include "support/stand_in_db.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <zip.h>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -244,77 +247,157 @@ TEST_F(CaixaEntradaTest, ManualImportCompletesAKnownRowAndRefusesUsedOrForeignDo
     EXPECT_TRUE(Xml(kChave2).isEmpty()) << "nothing stored for refused files";
 }
 
-// A file counts as authorised only when its signature holds against the
-// certificate it carries and its protocol authorises its own key; otherwise
-// it is stored as not authorised, the reason in the log.
-TEST_F(CaixaEntradaTest, ManualImportStoresAsNotAuthorisedWhatItsSignatureOrProtocolDoesNotHold)
+// What a received file must show to count as authorised, and each forgery
+// that once passed: every case is refused or kept as not authorised or not
+// verified, never "AUTORIZADA", except the genuine document.
+TEST_F(CaixaEntradaTest, ManualImportTrustsOnlyWhatWasSignedByTheIssuerAndAuthorisedBySefaz)
 {
-    // Issued now, while the test authority's certificate is valid.
+    // Issued now, while the test authority's certificates are valid.
     const QByteArray original =
         Bytes(QStringLiteral(NE_SOURCE_DIR "/tests/entry_invoice/workbench/fixtures/nfe-embalagens-46001.xml"))
             .replace("2024-05-02T08:15:00",
-                     QDateTime::currentDateTime().addSecs(60).toString(Qt::ISODate).left(19).toLatin1());
+                     QDateTime::currentDateTime().addSecs(60).toString(Qt::ISODate).left(19).toLatin1())
+            .replace("2024-05-02T08:16:01",
+                     QDateTime::currentDateTime().addSecs(120).toString(Qt::ISODate).left(19).toLatin1());
     const QString chave = QStringLiteral("41240523456789000195550010000460011000460013");
-    const QByteArray assinado = testing::AssinadoPeloEmitente(original);
     const auto troca = [](QByteArray xml, const QByteArray& de, const QByteArray& para) {
         EXPECT_TRUE(xml.contains(de)) << de.toStdString();
         return xml.replace(de, para);
     };
-    const QByteArray semAssinatura = testing::SemAssinatura(original);
+    const auto assina = [](const QByteArray& xml, test::AssinaturaDeTeste como = {}) {
+        return test::AssinadoComoEmitente(xml, como);
+    };
+    const QByteArray genuino = assina(original);
+    const QByteArray pessoa = troca(original, "<CNPJ>23456789000195</CNPJ>", "<CPF>12345678909</CPF>");
+    const auto distribuicao = [&](const QByteArray& documento, const char* schema = "procNFe_v4.00.xsd") {
+        return test::SefazReply{.body = SefazFake::Distribution(QStringLiteral("138"), QStringLiteral("Documento localizado"),
+                                                                {{"000000000000001", schema, documento}}, false, 1, 1)};
+    };
+    const QByteArray cancelamento =
+        "<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><evento><infEvento><chNFe>" +
+        chave.toLatin1() + "</chNFe><tpEvento>110111</tpEvento></infEvento></evento><retEvento><infEvento>"
+        "<cStat>135</cStat><chNFe>" + chave.toLatin1() + "</chNFe></infEvento></retEvento></procEventoNFe>";
     // A forged NFe ahead of the signed one: the reader takes the first.
-    const qsizetype nfe = assinado.indexOf("<NFe");
-    const QByteArray embrulhado = assinado.left(nfe) +
+    const QByteArray semAssinatura = testing::SemAssinatura(genuino);
+    const qsizetype nfe = genuino.indexOf("<NFe");
+    const QByteArray embrulhado = genuino.left(nfe) +
                                   troca(semAssinatura.mid(semAssinatura.indexOf("<NFe"),
                                                           semAssinatura.indexOf("</NFe>") + 6 -
                                                               semAssinatura.indexOf("<NFe")),
                                         "<vNF>2140.00</vNF>", "<vNF>9140.00</vNF>") +
-                                  assinado.mid(nfe);
+                                  genuino.mid(nfe);
     QTemporaryDir pasta;
+    enum class Sefaz { NaoPerguntada, SemDocumento, Confirma, Cancelada, Denegada, OutroConteudo };
     struct Caso {
         const char* nome;
         QByteArray xml;
-        QString cadeia;  // the ICP-Brasil bundle the installation names
-        const char* motivo;  // empty: authorised
+        bool cadeia;         // the test authority configured as ICP-Brasil
+        Sefaz sefaz;         // what the distribution by key answers
+        const char* estado;  // the inbox row's state; "" when nothing is stored
+        QByteArray motivo;   // in the log
     };
     const Caso casos[] = {
-        {"signed", assinado, {}, ""},
-        {"signed, chain configured", assinado, TestPki::Get().caPem, ""},
-        {"one character changed in the signed part",
-         troca(assinado, "EMBALAGENS SUL LTDA</xNome>", "EMBALAGENS SUL LTDB</xNome>"), {}, "assinatura digital inválida"},
-        {"unsigned", semAssinatura, {}, "documento sem assinatura"},
-        {"forged document ahead of the signed one", embrulhado, {}, "documento sem assinatura"},
-        {"denied protocol", troca(assinado, "<cStat>100</cStat>", "<cStat>110</cStat>"), {}, "situação 110"},
+        {"genuine, chain configured", genuino, true, Sefaz::NaoPerguntada, "AUTORIZADA 0", ""},
+        {"genuine, no chain, SEFAZ confirms", genuino, false, Sefaz::Confirma, "AUTORIZADA 0", ""},
+        {"genuine, no chain, SEFAZ does not know it", genuino, false, Sefaz::SemDocumento, "NÃO VERIFICADA 0",
+         "confirmação da SEFAZ"},
+        {"comment inside a signed value", troca(genuino, "<vNF>2140.00", "<vNF>2<!-- -->140.00"), true,
+         Sefaz::NaoPerguntada, "NÃO AUTORIZADA 1", "um comentário XML"},
+        {"CDATA inside a signed value", troca(genuino, "<vNF>2140.00", "<vNF>2<![CDATA[140.00]]>"), true,
+         Sefaz::NaoPerguntada, "NÃO AUTORIZADA 1", "uma seção CDATA"},
+        {"processing instruction inside a signed value", troca(genuino, "<vNF>2140.00", "<vNF>2<?x y?>140.00"),
+         true, Sefaz::NaoPerguntada, "NÃO AUTORIZADA 1", "uma instrução de processamento"},
+        {"a value changed after signing", troca(genuino, "<vNF>2140.00", "<vNF>9140.00"), true, Sefaz::NaoPerguntada,
+         "NÃO AUTORIZADA 1", "assinatura digital inválida"},
+        {"signed by the recipient's own certificate", assina(original, {.pfxEmitente = TestPki::Get().clientPfx}),
+         true, Sefaz::NaoPerguntada, "NÃO AUTORIZADA 1", "(CNPJ 11222333000181) não é do emitente (CNPJ 23456789000195)"},
+        {"denied protocol rewritten to authorised",
+         troca(assina(troca(original, "<cStat>100</cStat>", "<cStat>110</cStat>")), "<cStat>110</cStat>",
+               "<cStat>100</cStat>"),
+         true, Sefaz::NaoPerguntada, "NÃO AUTORIZADA 1", "assinatura do protocolo de autorização inválida"},
         {"protocol of another key",
-         troca(assinado, "<chNFe>" + chave.toLatin1(), "<chNFe>41240523456789000195550010000460021000460024"), {},
-         "o protocolo é da chave"},
-        {"signer outside the configured chain", assinado, TestPki::Get().serverPem, "cadeia de certificação"},
+         troca(genuino, "<chNFe>" + chave.toLatin1(), "<chNFe>41240523456789000195550010000460021000460024"), true,
+         Sefaz::NaoPerguntada, "NÃO AUTORIZADA 1", "o protocolo é da chave"},
+        {"protocol of another content, signed by SEFAZ", assina(original, {.digVal = "AAAAAAAAAAAAAAAAAAAAAAAAAAA="}),
+         true, Sefaz::NaoPerguntada, "NÃO AUTORIZADA 1", "não corresponde ao conteúdo assinado"},
+        {"self-made certificate, chain configured",
+         assina(original, {.pfxEmitente = TestPki::Get().IssuerPfx(QStringLiteral("23456789000195"), true)}), true,
+         Sefaz::NaoPerguntada, "NÃO AUTORIZADA 1", "cadeia de certificação"},
+        {"self-made certificate, no chain",
+         assina(original, {.pfxEmitente = TestPki::Get().IssuerPfx(QStringLiteral("23456789000195"), true)}), false,
+         Sefaz::SemDocumento, "NÃO VERIFICADA 0", "confirmação da SEFAZ"},
+        {"no chain, an unsigned protocol of a denied note rewritten to authorised",
+         troca(assina(troca(original, "<cStat>100</cStat>", "<cStat>110</cStat>"), {.assinaProtocolo = false}),
+               "<cStat>110</cStat>", "<cStat>100</cStat>"),
+         false, Sefaz::Denegada, "", "Documento denegado na SEFAZ"},
+        {"no chain, SEFAZ authorised another content", genuino, false, Sefaz::OutroConteudo, "NÃO AUTORIZADA 1",
+         "a SEFAZ autorizou outro conteúdo"},
+        {"a person issuer, signed by the person's certificate",
+         assina(pessoa, {.pfxEmitente = TestPki::Get().IssuerPfx(QStringLiteral("12345678909"))}), true,
+         Sefaz::NaoPerguntada, "AUTORIZADA 0", ""},
+        {"a person issuer, signed by another person's certificate",
+         assina(pessoa, {.pfxEmitente = TestPki::Get().IssuerPfx(QStringLiteral("98765432100"))}), true,
+         Sefaz::NaoPerguntada, "NÃO AUTORIZADA 1", "(CPF 98765432100) não é do emitente (CPF 12345678909)"},
+        {"unsigned", semAssinatura, true, Sefaz::NaoPerguntada, "NÃO AUTORIZADA 1", "documento sem assinatura"},
+        {"forged document ahead of the signed one", embrulhado, true, Sefaz::NaoPerguntada, "NÃO AUTORIZADA 1",
+         "documento sem assinatura"},
+        {"denied", assina(troca(original, "<cStat>100</cStat>", "<cStat>110</cStat>")), true, Sefaz::NaoPerguntada,
+         "", "Documento denegado na SEFAZ: chave 41240523456789000195550010000460011000460013 (110"},
+        {"cancelled", assina(troca(original, "<cStat>100</cStat>", "<cStat>101</cStat>")), true,
+         Sefaz::NaoPerguntada, "", "Documento cancelado na SEFAZ"},
+        {"no chain, SEFAZ registered its cancellation", genuino, false, Sefaz::Cancelada, "",
+         "Documento cancelado na SEFAZ"},
+        {"its registered cancellation beside it", troca(genuino, "</nfeProc>", cancelamento + "</nfeProc>"), true,
+         Sefaz::NaoPerguntada, "", "Documento cancelado na SEFAZ: chave " + chave.toUtf8() + " (evento"},
+        {"its registered cancellation alone", cancelamento, true, Sefaz::NaoPerguntada, "",
+         "nfe.xml: Documento cancelado na SEFAZ: chave " + chave.toUtf8() + " (evento"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         log.clear();
         db().ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE"));
         db().ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE NSU = 99999"));
-        qputenv("NE_CADEIA_ICP_BRASIL", c.cadeia.toUtf8());
+        std::optional<test::CadeiaIcpBrasil> cadeia;
+        if (c.cadeia)
+            cadeia.emplace();
+        const QString servico = QStringLiteral("NFeDistribuicaoDFe");
+        if (c.sefaz == Sefaz::Confirma)
+            fake.Then(servico, distribuicao(genuino));
+        else if (c.sefaz == Sefaz::Cancelada)
+            fake.Then(servico, distribuicao(cancelamento, "procEventoNFe_v1.00.xsd"));
+        else if (c.sefaz == Sefaz::Denegada)
+            fake.Then(servico, distribuicao("<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><chNFe>" +
+                                                chave.toLatin1() + "</chNFe><cSitNFe>2</cSitNFe></resNFe>",
+                                            "resNFe_v1.01.xsd"));
+        else if (c.sefaz == Sefaz::OutroConteudo)
+            fake.Then(servico, distribuicao(assina(troca(original, "<vNF>2140.00", "<vNF>9140.00"))));
+        const qsizetype perguntas = fake.RequestsOf(servico).size();
         const QString arquivo = pasta.filePath(QStringLiteral("nfe.xml"));
         QFile f(arquivo);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.xml);
         f.close();
-        const QString lida = LeDocumentoRecebido(c.xml).chave;
-        EXPECT_EQ(Caixa().ImportaArquivos({arquivo}), 1) << Log().toStdString();
-        const bool autorizado = std::string_view(c.motivo).empty();
+        // The key the inbox reads; a file that is no document is under none.
+        QString lida = chave;
+        try {
+            lida = LeDocumentoRecebido(c.xml).chave;
+        } catch (const EDocumentoRecebido&) {
+        }
+        const bool armazena = !std::string_view(c.estado).empty();
+        EXPECT_EQ(Caixa().ImportaArquivos({arquivo}), armazena ? 1 : 0) << Log().toStdString();
         EXPECT_EQ(Scalar(QStringLiteral("SELECT SITUACAO_NFE || ' ' || ARQUIVO_XML_INVALIDO FROM "
                                         "VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE"),
                          lida)
                       .toString(),
-                  autorizado ? QStringLiteral("AUTORIZADA 0") : QStringLiteral("NÃO AUTORIZADA 1"));
-        if (!autorizado) {
+                  QString::fromUtf8(c.estado));
+        if (!c.motivo.isEmpty()) {
             EXPECT_TRUE(Escreveu(QString::fromUtf8(c.motivo), CorResultado::Vermelho)) << Log().toStdString();
             EXPECT_FALSE(Log().contains(u"com sucesso")) << "kept as not authorised is no success";
         }
-        EXPECT_EQ(Xml(lida).toUtf8(), c.xml) << "stored byte for byte either way";
+        EXPECT_EQ(Xml(lida).toUtf8(), armazena ? c.xml : QByteArray()) << "stored byte for byte, or not at all";
+        EXPECT_EQ(fake.RequestsOf(servico).size() - perguntas, c.sefaz == Sefaz::NaoPerguntada ? 0 : 1)
+            << "SEFAZ is asked only where the chain does not tell";
     }
-    qunsetenv("NE_CADEIA_ICP_BRASIL");
 
     // A row known from the distribution counts as authorised no longer once
     // a file that does not hold is attached to it.
@@ -340,7 +423,7 @@ TEST_F(CaixaEntradaTest, ManualImportStoresAsNotAuthorisedWhatItsSignatureOrProt
     db().ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE"));
     QFile d(arquivo);
     ASSERT_TRUE(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    d.write(troca(assinado, "<nfeProc", "<!DOCTYPE nfeProc [<!ENTITY x \"y\">]><nfeProc"));
+    d.write(troca(genuino, "<nfeProc", "<!DOCTYPE nfeProc [<!ENTITY x \"y\">]><nfeProc"));
     d.close();
     EXPECT_EQ(Caixa().ImportaArquivos({arquivo}), 0);
     EXPECT_TRUE(Escreveu(QStringLiteral("DOCTYPE"), CorResultado::Vermelho)) << Log().toStdString();
@@ -429,6 +512,19 @@ TEST_F(CaixaEntradaTest, ForcedDownloadStoresTheCompleteDocumentAndNotASummary)
     EXPECT_EQ(Flags(kChave2), QStringLiteral("SSSA"));
     EXPECT_TRUE(Escreveu(QStringLiteral("Download da NFeNFE concluído."), CorResultado::Verde)) << Log().toStdString();
     EXPECT_TRUE(fake.Requests().last().body.contains("<consChNFe><chNFe>" + kChave2.toLatin1()));
+    const QString situacao = QStringLiteral("SELECT SITUACAO_NFE FROM VORNA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :CHAVE");
+    EXPECT_EQ(Scalar(situacao, kChave2).toString(), QStringLiteral("AUTORIZADA"));
+
+    // What SEFAZ hands over must still be what was signed.
+    db().ExecSQL(QStringLiteral("DELETE FROM VORNA_FIS.MDE_XMLNFE"));
+    QByteArray forjado = nfe;
+    forjado.replace("<vNF>2140.00", "<vNF>2<!-- -->140.00");
+    fake.Then(servico, {.body = SefazFake::Distribution(QStringLiteral("138"), QStringLiteral("Documento localizado"),
+                                                        {{"000000000000050", "procNFe_v4.00.xsd", forjado}})});
+    EXPECT_EQ(caixa.ForcaDownload(2, kChave2, QStringLiteral("NFE"), QStringLiteral("1")),
+              CaixaEntrada::Download::Armazenado);
+    EXPECT_EQ(Scalar(situacao, kChave2).toString(), QStringLiteral("NÃO AUTORIZADA"));
+    EXPECT_TRUE(Escreveu(QStringLiteral("um comentário XML"), CorResultado::Vermelho)) << Log().toStdString();
 
     // Only a summary for row 1: no XML, flags back to 'N'.
     fake.Then(servico, {.body = SefazFake::Distribution(QStringLiteral("138"), QStringLiteral("Documento localizado"),

@@ -3,13 +3,12 @@
 // clock, and the document of NF-e 46001 of Embalagens Sul as the inbox
 // receives it today: the fixture files hold it as issued on 2 May 2024, and
 // the tests read copies dated today under the demo row's key, signed again
-// by the test authority's company certificate.
-#include "fakes/test_pki.h"
-#include "platform/net/client_certificate.h"
-#include "platform/net/xml_signature.h"
+// as their issuer and SEFAZ would, with certificates of the test authority.
+#include "fakes/documento_assinado.h"
 #include "server/demo_documents.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -28,28 +27,17 @@ inline QString ChaveDemo46001()
     return server::ChaveAcessoDemo(41, QDate::currentDate(), QStringLiteral("23456789000195"), 55, 1, 46001);
 }
 
-// `xml` without its (first) signature.
-inline QByteArray SemAssinatura(QByteArray xml)
+// `xml` without its signatures.
+inline QByteArray SemAssinatura(const QByteArray& xml)
 {
-    const qsizetype inicio = xml.indexOf("<Signature");
-    const qsizetype fim = xml.indexOf("</Signature>");
-    if (inicio >= 0 && fim > inicio)
-        xml.remove(inicio, fim + qsizetype(qstrlen("</Signature>")) - inicio);
-    return xml;
+    return test::SemAssinaturas(xml);
 }
 
-// `xml` (a processed NF-e or CT-e in UTF-8) with its infNFe/infCte signed by
-// the test company's certificate, any earlier signature taken out; what
-// stands before the root (byte-order mark, declaration) stays as it was.
-inline QByteArray AssinadoPeloEmitente(QByteArray xml)
+// `xml` (a processed NF-e or CT-e in UTF-8) signed again by a certificate of
+// the test authority for its issuer, its protocol by the test SEFAZ.
+inline QByteArray AssinadoPeloEmitente(const QByteArray& xml)
 {
-    xml = SemAssinatura(xml);
-    const qsizetype raiz = xml.indexOf(xml.contains("<cteProc") ? "<cteProc" : "<nfeProc");
-    // The certificates first: the validity is checked at the time of loading.
-    static const test::TestPki& pki = test::TestPki::Get();
-    static const net::ClientCertificate emitente = net::ClientCertificate::Load(pki.clientPfx, pki.password);
-    return xml.left(raiz) +
-           net::SignEnveloped(xml.mid(raiz), xml.contains("<cteProc") ? "infCte" : "infNFe", emitente);
+    return test::AssinadoComoEmitente(xml);
 }
 
 // The path of fixture `nome` (one of nfe-embalagens-46001*.xml) dated today;
@@ -61,6 +49,12 @@ inline QString Documento46001(const QString& nome)
         return original.fileName();
     QByteArray xml = original.readAll();
     xml.replace("41240523456789000195550010000460011000460013", ChaveDemo46001().toLatin1());
+    // Issued and authorised just after the test program first asked, the
+    // same for every copy: the test certificates are valid from when the
+    // program made them.
+    static const QDateTime agora = QDateTime::currentDateTime();
+    xml.replace("2024-05-02T08:15:00", agora.addSecs(60).toString(Qt::ISODate).left(19).toLatin1());
+    xml.replace("2024-05-02T08:16:01", agora.addSecs(120).toString(Qt::ISODate).left(19).toLatin1());
     xml.replace("2024-05-02", QDate::currentDate().toString(Qt::ISODate).toLatin1());
     if (!nome.contains(u"latin1"))
         xml = AssinadoPeloEmitente(xml);
