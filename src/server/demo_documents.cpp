@@ -3,6 +3,9 @@
 #include "server/stand_in.h"
 
 #include "platform/data/database.h"
+#include "platform/data/params.h"
+
+#include <vector>
 
 namespace ne::server {
 
@@ -36,6 +39,191 @@ QString ChaveAcessoDemo(int codigoUF, const QDate& emissao, const QString& cnpjE
     return chave + QString::number(DigitoChaveAcesso(chave));
 }
 
+// ------------------------------------------------------------ received NF-e
+
+namespace {
+
+// Amounts in cents, so that the totals are the sums of the items to the cent.
+using Centavos = qint64;
+
+QString Valor(Centavos c)
+{
+    return QStringLiteral("%1.%2").arg(c / 100).arg(c % 100, 2, 10, QLatin1Char('0'));
+}
+
+Centavos Percentual(Centavos base, int centesimosDePonto)
+{
+    // Rounded half up, as the issuers' systems do.
+    return (base * centesimosDePonto + 5000) / 10000;
+}
+
+struct ItemDemo {
+    const char* codigo;
+    const char* descricao;
+    const char* ncm;
+    const char* unidade;
+    int quantidade;
+    Centavos unitario;
+    Centavos desconto;
+    int reducaoBaseIcms;  // hundredths of a percent; 0: taxed in full (CST 00)
+    int aliquotaIpi;      // hundredths of a percent; 0: outside the IPI (CST 53)
+};
+
+struct NFeDemo {
+    qint64 numero;
+    int codigoUF;
+    const char* cnpj;
+    const char* nome;
+    const char* ie;
+    const char* municipio;
+    const char* nomeMunicipio;
+    const char* uf;
+    const char* cep;
+    const char* cfop;
+    std::vector<ItemDemo> itens;
+    std::vector<int> vencimentos;  // days after the issue of each equal instalment
+};
+
+// The documents Embalagens Sul (Curitiba) sent company 1 (Frigorífico Serra
+// Azul, Chapecó), taxed as company 1's rules for purchases from Paraná say:
+// 46001 with a discount, IPI, an ICMS base reduction and two instalments;
+// 46002 of one item without them, one instalment.
+const std::vector<NFeDemo>& NFesDemo()
+{
+    static const std::vector<NFeDemo> notas{
+        {46001, 41, "23456789000195", "EMBALAGENS SUL LTDA", "9012345678", "4106902", "CURITIBA", "PR", "80010000",
+         "6101",
+         {{"CX6040", "CAIXA DE PAPELAO 60X40", "48191000", "UN", 8000, 130, 40000, 4167, 500},
+          {"DET-ALC", "DETERGENTE ALCALINO CLORADO", "34022000", "L", 200, 850, 0, 0, 0}},
+         {30, 60}},
+        {46002, 41, "23456789000195", "EMBALAGENS SUL LTDA", "9012345678", "4106902", "CURITIBA", "PR", "80010000",
+         "6101",
+         {{"DET-ALC", "DETERGENTE ALCALINO CLORADO", "34022000", "L", 200, 850, 0, 0, 0}},
+         {28}},
+    };
+    return notas;
+}
+
+QString Tag(const char* nome, const QString& valor)
+{
+    return QStringLiteral("<%1>%2</%1>").arg(QLatin1String(nome), valor);
+}
+
+QString Tag(const char* nome, const char* valor)
+{
+    return Tag(nome, QString::fromUtf8(valor));
+}
+
+QString NFeRecebida(const NFeDemo& n, const QDateTime& emissao)
+{
+    const QString chave =
+        ChaveAcessoDemo(n.codigoUF, emissao.date(), QString::fromLatin1(n.cnpj), 55, 1, n.numero);
+    const QString dh = emissao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
+    Centavos vProd = 0, vDesc = 0, vBC = 0, vICMS = 0, vIPI = 0, vPIS = 0, vCOFINS = 0;
+    QString itens;
+    int nItem = 0;
+    for (const ItemDemo& i : n.itens) {
+        const Centavos total = i.quantidade * i.unitario;
+        const Centavos liquido = total - i.desconto;
+        const Centavos base = liquido - Percentual(liquido, i.reducaoBaseIcms);
+        const Centavos icms = Percentual(base, 1200);
+        const Centavos ipi = Percentual(liquido, i.aliquotaIpi);
+        const Centavos pis = Percentual(liquido, 165);
+        const Centavos cofins = Percentual(liquido, 760);
+        vProd += total;
+        vDesc += i.desconto;
+        vBC += base;
+        vICMS += icms;
+        vIPI += ipi;
+        vPIS += pis;
+        vCOFINS += cofins;
+        const QString quantidade = QStringLiteral("%1.0000").arg(i.quantidade);
+        const QString unitario = Valor(i.unitario) + QStringLiteral("00");
+        const QString prod =
+            Tag("cProd", i.codigo) + Tag("cEAN", "SEM GTIN") + Tag("xProd", i.descricao) + Tag("NCM", i.ncm) +
+            Tag("CFOP", n.cfop) + Tag("uCom", i.unidade) + Tag("qCom", quantidade) + Tag("vUnCom", unitario) +
+            Tag("vProd", Valor(total)) + Tag("cEANTrib", "SEM GTIN") + Tag("uTrib", i.unidade) +
+            Tag("qTrib", quantidade) + Tag("vUnTrib", unitario) +
+            (i.desconto ? Tag("vDesc", Valor(i.desconto)) : QString()) + Tag("indTot", "1");
+        const QString icmsGrupo =
+            i.reducaoBaseIcms
+                ? Tag("ICMS20", Tag("orig", "0") + Tag("CST", "20") + Tag("modBC", "3") +
+                                    Tag("pRedBC", Valor(i.reducaoBaseIcms)) + Tag("vBC", Valor(base)) +
+                                    Tag("pICMS", "12.00") + Tag("vICMS", Valor(icms)))
+                : Tag("ICMS00", Tag("orig", "0") + Tag("CST", "00") + Tag("modBC", "3") + Tag("vBC", Valor(base)) +
+                                    Tag("pICMS", "12.00") + Tag("vICMS", Valor(icms)));
+        const QString ipiGrupo =
+            i.aliquotaIpi ? Tag("IPITrib", Tag("CST", "50") + Tag("vBC", Valor(liquido)) +
+                                               Tag("pIPI", Valor(i.aliquotaIpi)) + Tag("vIPI", Valor(ipi)))
+                          : Tag("IPINT", Tag("CST", "53"));
+        const QString imposto =
+            Tag("ICMS", icmsGrupo) + Tag("IPI", Tag("cEnq", "999") + ipiGrupo) +
+            Tag("PIS", Tag("PISAliq", Tag("CST", "01") + Tag("vBC", Valor(liquido)) + Tag("pPIS", "1.6500") +
+                                          Tag("vPIS", Valor(pis)))) +
+            Tag("COFINS", Tag("COFINSAliq", Tag("CST", "01") + Tag("vBC", Valor(liquido)) +
+                                                Tag("pCOFINS", "7.6000") + Tag("vCOFINS", Valor(cofins))));
+        itens += QStringLiteral("<det nItem=\"%1\">").arg(++nItem) + Tag("prod", prod) + Tag("imposto", imposto) +
+                 QStringLiteral("</det>");
+    }
+    const Centavos vNF = vProd - vDesc + vIPI;
+    QString duplicatas;
+    Centavos parcelado = 0;
+    for (std::size_t d = 0; d < n.vencimentos.size(); ++d) {
+        const Centavos parcela =
+            d + 1 == n.vencimentos.size() ? vNF - parcelado : vNF / Centavos(n.vencimentos.size());
+        parcelado += parcela;
+        duplicatas += Tag("dup", Tag("nDup", QStringLiteral("%1").arg(d + 1, 3, 10, QLatin1Char('0'))) +
+                                     Tag("dVenc", emissao.date().addDays(n.vencimentos[d]).toString(Qt::ISODate)) +
+                                     Tag("vDup", Valor(parcela)));
+    }
+    const QString ide =
+        Tag("cUF", QString::number(n.codigoUF)) + Tag("cNF", chave.mid(35, 8)) + Tag("natOp", "VENDA DE MERCADORIA") +
+        Tag("mod", "55") + Tag("serie", "1") + Tag("nNF", QString::number(n.numero)) + Tag("dhEmi", dh) +
+        Tag("dhSaiEnt", dh) + Tag("tpNF", "1") + Tag("idDest", "2") + Tag("cMunFG", n.municipio) +
+        Tag("tpImp", "1") + Tag("tpEmis", "1") + Tag("cDV", chave.right(1)) + Tag("tpAmb", "2") +
+        Tag("finNFe", "1") + Tag("indFinal", "0") + Tag("indPres", "9") + Tag("procEmi", "0") +
+        Tag("verProc", "DEMO 1.0");
+    const auto endereco = [&](const char* lgr, const char* nro, const char* bairro, const char* cMun,
+                              const char* xMun, const char* uf, const char* cep) {
+        return Tag("xLgr", lgr) + Tag("nro", nro) + Tag("xBairro", bairro) + Tag("cMun", cMun) + Tag("xMun", xMun) +
+               Tag("UF", uf) + Tag("CEP", cep) + Tag("cPais", "1058") + Tag("xPais", "BRASIL");
+    };
+    const QString emitente = Tag("CNPJ", n.cnpj) + Tag("xNome", n.nome) +
+                         Tag("enderEmit", endereco("RUA DAS INDUSTRIAS", "100", "CENTRO", n.municipio,
+                                                   n.nomeMunicipio, n.uf, n.cep)) +
+                         Tag("IE", n.ie) + Tag("CRT", "3");
+    const QString dest = Tag("CNPJ", "11222333000181") + Tag("xNome", "FRIGORIFICO SERRA AZUL LTDA") +
+                         Tag("enderDest", endereco("RODOVIA SC 480", "KM 5", "DISTRITO INDUSTRIAL", "4204202",
+                                                   "CHAPECO", "SC", "89800000")) +
+                         Tag("indIEDest", "1") + Tag("IE", "123456789");
+    const QString total = Tag(
+        "ICMSTot", Tag("vBC", Valor(vBC)) + Tag("vICMS", Valor(vICMS)) + Tag("vICMSDeson", "0.00") +
+                       Tag("vFCP", "0.00") + Tag("vBCST", "0.00") + Tag("vST", "0.00") + Tag("vFCPST", "0.00") +
+                       Tag("vFCPSTRet", "0.00") + Tag("vProd", Valor(vProd)) + Tag("vFrete", "0.00") +
+                       Tag("vSeg", "0.00") + Tag("vDesc", Valor(vDesc)) + Tag("vII", "0.00") +
+                       Tag("vIPI", Valor(vIPI)) + Tag("vIPIDevol", "0.00") + Tag("vPIS", Valor(vPIS)) +
+                       Tag("vCOFINS", Valor(vCOFINS)) + Tag("vOutro", "0.00") + Tag("vNF", Valor(vNF)));
+    const QString cobr =
+        Tag("fat", Tag("nFat", QString::number(n.numero)) + Tag("vOrig", Valor(vNF)) + Tag("vDesc", "0.00") +
+                       Tag("vLiq", Valor(vNF))) +
+        duplicatas;
+    const QString infNFe =
+        QStringLiteral("<infNFe versao=\"4.00\" Id=\"NFe%1\">").arg(chave) + Tag("ide", ide) + Tag("emit", emitente) +
+        Tag("dest", dest) + itens + Tag("total", total) + Tag("transp", Tag("modFrete", "0")) + Tag("cobr", cobr) +
+        Tag("pag", Tag("detPag", Tag("tPag", "15") + Tag("vPag", Valor(vNF)))) +
+        Tag("infAdic", Tag("infCpl", "DOCUMENTO DE DEMONSTRACAO - SEM VALOR FISCAL")) + QStringLiteral("</infNFe>");
+    const QString protocolo =
+        QStringLiteral("<protNFe versao=\"4.00\"><infProt>") + Tag("tpAmb", "2") + Tag("verAplic", "DEMO") +
+        Tag("chNFe", chave) + Tag("dhRecbto", dh) + Tag("nProt", QStringLiteral("1412600%1").arg(n.numero, 8, 10, QLatin1Char('0'))) +
+        Tag("cStat", "100") + Tag("xMotivo", "Autorizado o uso da NF-e") + QStringLiteral("</infProt></protNFe>");
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                          "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+                          "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">") +
+           infNFe + QStringLiteral("</NFe>") + protocolo + QStringLiteral("</nfeProc>");
+}
+
+} // namespace
+
 namespace {
 
 // VORNA.PKG_DEMO.CHAVE_ACESSO(uf, days before today, issuer's CNPJ, model,
@@ -56,7 +244,79 @@ const PackageRegistrar kPkgDemo([](ne::data::ServerRegistry& registry) {
          {QStringLiteral("P_MODELO"), ne::data::ftFloat, ne::data::ptInput},
          {QStringLiteral("P_SERIE"), ne::data::ftFloat, ne::data::ptInput},
          {QStringLiteral("P_NUMERO"), ne::data::ftFloat, ne::data::ptInput}});
+    // VORNA.PKG_DEMO.NFE_RECEBIDA(number, days before today): the processed
+    // XML (nfeProc) of one of the NF-e the demo's suppliers sent, issued at
+    // eight in the morning of TRUNC(SYSDATE) - days.
+    registry.AddFunction(
+        QStringLiteral("VORNA.PKG_DEMO.NFE_RECEBIDA"),
+        [](ne::data::ServerCall& call) -> QVariant {
+            const qint64 numero = qint64(call.ArgFloat(0));
+            const QDateTime emissao(call.Now().date().addDays(-qint64(call.ArgFloat(1))), QTime(8, 0));
+            for (const NFeDemo& nota : NFesDemo())
+                if (nota.numero == numero)
+                    return NFeRecebida(nota, emissao);
+            return {};
+        },
+        ne::data::ftMemo,
+        {{QStringLiteral("P_NUMERO"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_DIAS_ANTES"), ne::data::ftFloat, ne::data::ptInput}});
 });
 
+
 } // namespace
+
+void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
+{
+    const QString certificado = pastaServicos + QStringLiteral("/client.pfx");
+    const QString statements[] = {
+        QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET CPF_CNPJ = '23456789000195' WHERE ID_ENTIDADE = 102"),
+        // The IPI code of the detergent, which is outside the IPI.
+        QStringLiteral("INSERT INTO VORNA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, "
+                       "CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO) VALUES ('53', 'SAÍDA NÃO-TRIBUTADA', 'S', 2, 0)"),
+        QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET VALOR_NF = 12200.00, XML_DOWNLOAD = 'S', "
+                       "CIENCIAOPERACAO_CONFIRMADA = 'S' WHERE ID_MDE_CONSULTARETORNO = 2"),
+        QStringLiteral(R"(INSERT INTO VORNA_FIS.MDE_CONSULTARETORNO (ID_MDE_CONSULTARETORNO, CODIGO_EMPRESA,
+            CNPJ_DESTINATARIO, CHAVE, NNF, SERIE, CNPJ_EMITENTE, NOME_EMITENTE, DATA_EMISSAO, VALOR_NF, SITUACAO_NFE,
+            TIPO_CONSULTA, ARQUIVO_XML_INVALIDO, IGNORADO, NSU, HANDLE, CIENCIAOPERACAO_CONFIRMADA, XML_DOWNLOAD,
+            XML_EXPORTADO, CHAVE_IMPORTADAMANUAL, ORIGEM_XML, DATA_HORA_CRIACAO)
+            VALUES (3, 1, '11222333000181', VORNA.PKG_DEMO.CHAVE_ACESSO(41, 1, '23456789000195', 55, 1, 46002),
+            46002, '1', '23456789000195', 'EMBALAGENS SUL LTDA', TRUNC(SYSDATE) - 1, 1700.00, 'AUTORIZADA', 'NFE',
+            0, 0, 3, '3', 'S', 'S', 'N', 'N', 'A', SYSDATE))"),
+        QStringLiteral(R"(INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDE_CONSULTARETORNO, TIPO_CONSULTA,
+            ARQUIVO_XML) SELECT VORNA_FIS.SQ_XMLNFE.NEXTVAL, CHAVE, ID_MDE_CONSULTARETORNO, 'NFE',
+            VORNA.PKG_DEMO.NFE_RECEBIDA(46001, 0) FROM VORNA_FIS.MDE_CONSULTARETORNO
+            WHERE ID_MDE_CONSULTARETORNO = 2)"),
+        QStringLiteral(R"(INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDE_CONSULTARETORNO, TIPO_CONSULTA,
+            ARQUIVO_XML) SELECT VORNA_FIS.SQ_XMLNFE.NEXTVAL, CHAVE, ID_MDE_CONSULTARETORNO, 'NFE',
+            VORNA.PKG_DEMO.NFE_RECEBIDA(46002, 1) FROM VORNA_FIS.MDE_CONSULTARETORNO
+            WHERE ID_MDE_CONSULTARETORNO = 3)"),
+        QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_HOST = 'http://127.0.0.1', XML_USUARIO = 'demo', "
+                       "XML_SENHA = 'demo', EDOC_HOST = 'http://127.0.0.1', EDOC_GRUPO = XML_GRUPO, "
+                       "EDOC_USUARIO = 'demo', EDOC_SENHA = 'demo', EDOC_DELIMITADOR = '|'"),
+        QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_PORTA = :PORTA, EDOC_PORTA = :PORTA "
+                       "WHERE CODIGO_EMPRESA = :EMPRESA"),
+        QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = :CERTIFICADO, "
+                       "SENHA_CERTIFICADO = :SENHA"),
+    };
+    db.InOneTransaction([&] {
+        for (const QString& sql : statements) {
+            if (sql.contains(u":PORTA")) {
+                for (int empresa : {1, 2}) {
+                    ne::data::Params p;
+                    p.CreateParam(ne::data::ftString, QStringLiteral("PORTA")).SetAsString(PortaManagerDemo(empresa));
+                    p.CreateParam(ne::data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(empresa);
+                    db.ExecSQL(sql, p);
+                }
+            } else if (sql.contains(u":CERTIFICADO")) {
+                ne::data::Params p;
+                p.CreateParam(ne::data::ftString, QStringLiteral("CERTIFICADO")).SetAsString(certificado);
+                p.CreateParam(ne::data::ftString, QStringLiteral("SENHA")).SetAsString(kSenhaCertificadoDemo);
+                db.ExecSQL(sql, p);
+            } else {
+                db.ExecSQL(sql);
+            }
+        }
+    });
+}
+
 } // namespace ne::server

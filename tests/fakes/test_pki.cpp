@@ -9,6 +9,18 @@
 namespace ne::test {
 namespace {
 
+QString& KeptFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// A test's set lives as long as its program; a kept one two years.
+QString Days()
+{
+    return KeptFolder().isEmpty() ? QStringLiteral("30") : QStringLiteral("730");
+}
+
 void Openssl(const QString& dir, const QStringList& args)
 {
     QProcess p;
@@ -34,17 +46,22 @@ void Issue(const QString& dir, const QString& ca, const QString& name, const QSt
     Openssl(dir, {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out", name + ".csr", "-subj",
                   subject});
     Openssl(dir, {"x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey", ca + ".key",
-                  "-CAcreateserial", "-out", name + ".pem", "-days", "30", "-extfile", name + ".ext"});
+                  "-CAcreateserial", "-out", name + ".pem", "-days", Days(), "-extfile", name + ".ext"});
 }
 
 void Authority(const QString& dir, const QString& name, const QString& subject)
 {
     Openssl(dir, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out", name + ".pem",
-                  "-days", "30", "-subj", subject, "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                  "-days", Days(), "-subj", subject, "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
                   "keyUsage=critical,keyCertSign,cRLSign"});
 }
 
 } // namespace
+
+void TestPki::KeepIn(const QString& folder)
+{
+    KeptFolder() = folder;
+}
 
 const TestPki& TestPki::Get()
 {
@@ -54,11 +71,19 @@ const TestPki& TestPki::Get()
 
 TestPki::TestPki()
 {
-    if (!dir_.isValid())
-        throw std::runtime_error("no temporary folder for the test certificates");
-    const QString d = dir_.path();
+    const QString d = KeptFolder().isEmpty() ? dir_.path() : KeptFolder();
+    if (KeptFolder().isEmpty() ? !dir_.isValid() : !QDir().mkpath(d))
+        throw std::runtime_error("no folder for the test certificates");
     password = QStringLiteral("senha-do-teste-A1");
     cnpj = QStringLiteral("11222333000181");
+    caPem = d + "/ca.pem";
+    serverPem = d + "/server.pem";
+    serverKey = d + "/server.key";
+    clientPfx = d + "/client.pfx";
+    clientPem = d + "/client.pem";
+    strangerPfx = d + "/stranger.pfx";
+    if (!KeptFolder().isEmpty() && QFile::exists(strangerPfx))
+        return;
     Authority(d, "ca", "/C=BR/O=Teste/CN=AC Teste Loopback");
     Authority(d, "outra", "/C=BR/O=Outra/CN=AC Desconhecida");
     Issue(d, "ca", "server", "/CN=127.0.0.1",
@@ -69,12 +94,6 @@ TestPki::TestPki()
     for (const QString& name : {QStringLiteral("client"), QStringLiteral("stranger")})
         Openssl(d, {"pkcs12", "-export", "-inkey", name + ".key", "-in", name + ".pem", "-out", name + ".pfx",
                     "-passout", "pass:" + password});
-    caPem = d + "/ca.pem";
-    serverPem = d + "/server.pem";
-    serverKey = d + "/server.key";
-    clientPfx = d + "/client.pfx";
-    clientPem = d + "/client.pem";
-    strangerPfx = d + "/stranger.pfx";
 }
 
 } // namespace ne::test

@@ -12,6 +12,9 @@ class TestPki {
 public:
     // The one set of the test program (made on first use).
     static const TestPki& Get();
+    // Before the first Get: the set lives in `folder`, made there when it
+    // is not there yet and kept (the demo services' certificates).
+    static void KeepIn(const QString& folder);
 
     QString caPem;          // the test authority
     QString serverPem, serverKey;

@@ -63,6 +63,7 @@ TEST_F(DemoDocuments, EveryCnpjAndCpfHasItsCheckDigits)
         {"VORNA_FIN.TITULO_PAGAR_MODALIDADE", "CNPJ_CPF_FAVORECIDO", "ID_TITULO_PAGAR_MODALIDADE", nullptr},
         {"VORNA_FIN.TITULO_PAGAR_MODALIDADE", "CNPJ_CPF_PAGADOR", "ID_TITULO_PAGAR_MODALIDADE", nullptr},
         {"VORNA_FIN.TITULO_PAGAR_MODALIDADE", "CNPJ_CPF_SACADOR", "ID_TITULO_PAGAR_MODALIDADE", nullptr},
+        {"VORNA_FRO.PROPRIETARIO", "CNPJ_CPF", "CODIGO_PROPRIETARIO", nullptr},
     };
     int lidos = 0;
     for (const auto& c : colunas) {
