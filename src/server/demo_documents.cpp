@@ -269,7 +269,8 @@ void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
 {
     const QString certificado = pastaServicos + QStringLiteral("/client.pfx");
     const QString statements[] = {
-        QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET CPF_CNPJ = '23456789000195' WHERE ID_ENTIDADE = 102"),
+        QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET CPF_CNPJ = '23456789000195', UF = 'PR', CEP = '80010-000' "
+                       "WHERE ID_ENTIDADE = 102"),
         // The IPI code of the detergent, which is outside the IPI.
         QStringLiteral("INSERT INTO VORNA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, "
                        "CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO) VALUES ('53', 'SAÍDA NÃO-TRIBUTADA', 'S', 2, 0)"),
