@@ -7,6 +7,7 @@
 #include "core/string_utils.h"
 #include "core/u_vorna_fiscal.h"
 #include "platform/data/query.h"
+#include "server/demo_documents.h"
 #include "support/stand_in_db.h"
 
 #include <QRegularExpression>
@@ -19,6 +20,9 @@ using namespace ne;
 
 class DemoDocuments : public ::testing::Test {
 protected:
+    // The demo as the host makes it: with the documents the demo's services serve.
+    DemoDocuments() { server::LigaDemoAosServicos(standIn.Db(), QStringLiteral("/nenhuma")); }
+
     test::StandInDb standIn;
 
     // Runs `sql` on the module's alias and calls `row` on each row.
