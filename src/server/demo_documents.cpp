@@ -291,8 +291,8 @@ void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
             ARQUIVO_XML) SELECT VORNA_FIS.SQ_XMLNFE.NEXTVAL, CHAVE, ID_MDE_CONSULTARETORNO, 'NFE',
             VORNA.PKG_DEMO.NFE_RECEBIDA(46002, 1) FROM VORNA_FIS.MDE_CONSULTARETORNO
             WHERE ID_MDE_CONSULTARETORNO = 3)"),
-        QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_HOST = 'http://127.0.0.1', XML_USUARIO = 'demo', "
-                       "XML_SENHA = 'demo', EDOC_HOST = 'http://127.0.0.1', EDOC_GRUPO = XML_GRUPO, "
+        QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'M', XML_HOST = 'http://127.0.0.1', "
+                       "XML_USUARIO = 'demo', XML_SENHA = 'demo', EDOC_HOST = 'http://127.0.0.1', EDOC_GRUPO = XML_GRUPO, "
                        "EDOC_USUARIO = 'demo', EDOC_SENHA = 'demo', EDOC_DELIMITADOR = '|'"),
         QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_PORTA = :PORTA, EDOC_PORTA = :PORTA "
                        "WHERE CODIGO_EMPRESA = :EMPRESA"),

@@ -14,6 +14,10 @@
 
 #include "fakes/test_pki.h"
 
+#include "edoc/gerenciador_edoc.h"
+#include "edoc/i_implements_edoc.h"
+#include "edoc/janelas/gerenciador_janela.h"
+
 #include "core/module_roads.h"
 #include "server/demo_documents.h"
 #include "platform/data/params.h"
@@ -265,6 +269,28 @@ TEST_F(CaminhoDemoTest, AnNFeByItsKeyIsFetchedFromTheManagerImportedAndClosed)
     // this document closes like 46002: then its item values ("10400.00 desc
     // 400.00", "1700.00 desc 0.00") and state 'F' belong here.
     EXPECT_NE(nota.situacao, QStringLiteral("A")) << "the import ran the close";
+}
+
+// "Atualiza" of each company's eDoc window asks the company's demo manager
+// and shows its answer, the button resting until the next query is due.
+TEST_F(CaminhoDemoTest, TheEdocWindowsStatusIsAnsweredForEachCompany)
+{
+    edoc::janelas::RegistraJanelasEdoc();
+    for (const auto& [empresa, nota] : {std::pair{1, 9000201}, std::pair{2, 9000101}}) {
+        SCOPED_TRACE(empresa);
+        auto gerenciador = edoc::CriaGerenciadorEdoc(0, empresa);
+        gerenciador->fncSetIdentificador(edoc::IdentificadorNotaEntrada());
+        auto* janela = dynamic_cast<edoc::janelas::TF_eDoc*>(gerenciador.get());
+        ASSERT_NE(janela, nullptr) << "the manager's window";
+        ui::testing::WhileModal([&] {
+            ClickButton(janela, QStringLiteral("btnAtualizaStatus"));
+            EXPECT_EQ(janela->lblSefaz->Caption(), QStringLiteral("107 - Serviço em Operação"));
+            EXPECT_FALSE(janela->btnAtualizaStatus->Enabled());
+            janela->Close();
+        });
+        gerenciador->gerenciarNFe(nota);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    }
 }
 
 } // namespace
