@@ -222,9 +222,58 @@ QString NFeRecebida(const NFeDemo& n, const QDateTime& emissao)
            infNFe + QStringLiteral("</NFe>") + protocolo + QStringLiteral("</nfeProc>");
 }
 
-} // namespace
 
-namespace {
+// The CT-e of the carrier (Transportes Rápido Oeste, Chapecó) for the
+// freight of NF-e `numeroNFe` of Embalagens Sul, issued the day before it,
+// which company 1 receives and pays (toma 3).
+QString CTeRecebido(qint64 numero, const QDateTime& emissao, qint64 numeroNFe, const QDate& emissaoNFe)
+{
+    const QString cnpj = QStringLiteral("55666777000181");
+    const QString chave = ChaveAcessoDemo(42, emissao.date(), cnpj, 57, 1, numero);
+    const QString chaveNFe = ChaveAcessoDemo(41, emissaoNFe, QStringLiteral("23456789000195"), 55, 1, numeroNFe);
+    const QString dh = emissao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
+    const auto endereco = [](const char* lgr, const char* cMun, const char* xMun, const char* cep, const char* uf) {
+        return Tag("xLgr", lgr) + Tag("nro", "100") + Tag("xBairro", "CENTRO") + Tag("cMun", cMun) +
+               Tag("xMun", xMun) + Tag("CEP", cep) + Tag("UF", uf);
+    };
+    const QString ide =
+        Tag("cUF", "42") + Tag("cCT", chave.mid(35, 8)) + Tag("CFOP", "6353") +
+        Tag("natOp", "PRESTACAO DE SERVICO DE TRANSPORTE") + Tag("mod", "57") + Tag("serie", "1") +
+        Tag("nCT", QString::number(numero)) + Tag("dhEmi", dh) + Tag("tpImp", "1") + Tag("tpEmis", "1") +
+        Tag("cDV", chave.right(1)) + Tag("tpAmb", "2") + Tag("tpCTe", "0") + Tag("procEmi", "0") +
+        Tag("verProc", "DEMO 1.0") + Tag("cMunEnv", "4204202") + Tag("xMunEnv", "CHAPECO") + Tag("UFEnv", "SC") +
+        Tag("modal", "01") + Tag("tpServ", "0") + Tag("cMunIni", "4106902") + Tag("xMunIni", "CURITIBA") +
+        Tag("UFIni", "PR") + Tag("cMunFim", "4204202") + Tag("xMunFim", "CHAPECO") + Tag("UFFim", "SC") +
+        Tag("retira", "1") + Tag("indIEToma", "1") + Tag("toma3", Tag("toma", "3"));
+    const QString infCte =
+        QStringLiteral("<infCte versao=\"4.00\" Id=\"CTe%1\">").arg(chave) + Tag("ide", ide) +
+        Tag("emit", Tag("CNPJ", cnpj) + Tag("IE", "255666777") + Tag("xNome", "TRANSPORTES RAPIDO OESTE LTDA") +
+                        Tag("enderEmit", endereco("RUA DO PORTO", "4204202", "CHAPECO", "89800000", "SC")) +
+                        Tag("CRT", "3")) +
+        Tag("rem", Tag("CNPJ", "23456789000195") + Tag("IE", "9012345678") + Tag("xNome", "EMBALAGENS SUL LTDA") +
+                       Tag("enderReme", endereco("RUA DAS INDUSTRIAS", "4106902", "CURITIBA", "80010000", "PR"))) +
+        Tag("dest", Tag("CNPJ", "11222333000181") + Tag("IE", "123456789") +
+                        Tag("xNome", "FRIGORIFICO SERRA AZUL LTDA") +
+                        Tag("enderDest", endereco("RODOVIA SC 480", "4204202", "CHAPECO", "89800000", "SC"))) +
+        Tag("vPrest", Tag("vTPrest", "180.00") + Tag("vRec", "180.00")) +
+        Tag("imp", Tag("ICMS", Tag("ICMS00", Tag("CST", "00") + Tag("vBC", "180.00") + Tag("pICMS", "12.00") +
+                                                 Tag("vICMS", "21.60")))) +
+        Tag("infCTeNorm",
+            Tag("infCarga", Tag("vCarga", "1700.00") + Tag("proPred", "DETERGENTE") +
+                                Tag("infQ", Tag("cUnid", "01") + Tag("tpMed", "PESO BRUTO") + Tag("qCarga", "220.0000"))) +
+                Tag("infDoc", Tag("infNFe", Tag("chave", chaveNFe))) +
+                Tag("infModal", Tag("rodo", Tag("RNTRC", "12345678")))) +
+        QStringLiteral("</infCte>");
+    const QString protocolo =
+        QStringLiteral("<protCTe versao=\"4.00\"><infProt>") + Tag("tpAmb", "2") + Tag("verAplic", "DEMO") +
+        Tag("chCTe", chave) + Tag("dhRecbto", dh) +
+        Tag("nProt", QStringLiteral("1422600%1").arg(numero, 8, 10, QLatin1Char('0'))) + Tag("cStat", "100") +
+        Tag("xMotivo", "Autorizado o uso do CT-e") + QStringLiteral("</infProt></protCTe>");
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                          "<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">"
+                          "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">") +
+           infCte + QStringLiteral("</CTe>") + protocolo + QStringLiteral("</cteProc>");
+}
 
 // VORNA.PKG_DEMO.CHAVE_ACESSO(uf, days before today, issuer's CNPJ, model,
 // series, number): what the demo's rows store as the key of a document
@@ -260,6 +309,18 @@ const PackageRegistrar kPkgDemo([](ne::data::ServerRegistry& registry) {
         ne::data::ftMemo,
         {{QStringLiteral("P_NUMERO"), ne::data::ftFloat, ne::data::ptInput},
          {QStringLiteral("P_DIAS_ANTES"), ne::data::ftFloat, ne::data::ptInput}});
+    // VORNA.PKG_DEMO.CTE_RECEBIDO(number, days before today): the processed
+    // XML (cteProc) of the carrier's CT-e 8846 for the freight of NF-e 46002,
+    // issued the day before it.
+    registry.AddFunction(
+        QStringLiteral("VORNA.PKG_DEMO.CTE_RECEBIDO"),
+        [](ne::data::ServerCall& call) -> QVariant {
+            const QDate hoje = call.Now().date().addDays(-qint64(call.ArgFloat(1)));
+            return CTeRecebido(qint64(call.ArgFloat(0)), QDateTime(hoje, QTime(10, 0)), 46002, hoje.addDays(-1));
+        },
+        ne::data::ftMemo,
+        {{QStringLiteral("P_NUMERO"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_DIAS_ANTES"), ne::data::ftFloat, ne::data::ptInput}});
 });
 
 
@@ -291,6 +352,17 @@ void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
             ARQUIVO_XML) SELECT VORNA_FIS.SQ_XMLNFE.NEXTVAL, CHAVE, ID_MDE_CONSULTARETORNO, 'NFE',
             VORNA.PKG_DEMO.NFE_RECEBIDA(46002, 1) FROM VORNA_FIS.MDE_CONSULTARETORNO
             WHERE ID_MDE_CONSULTARETORNO = 3)"),
+        QStringLiteral(R"(INSERT INTO VORNA_FIS.MDE_CONSULTARETORNO (ID_MDE_CONSULTARETORNO, CODIGO_EMPRESA,
+            CNPJ_DESTINATARIO, CHAVE, NNF, SERIE, CNPJ_EMITENTE, NOME_EMITENTE, DATA_EMISSAO, VALOR_NF, SITUACAO_NFE,
+            TIPO_CONSULTA, ARQUIVO_XML_INVALIDO, IGNORADO, NSU, HANDLE, CIENCIAOPERACAO_CONFIRMADA, XML_DOWNLOAD,
+            XML_EXPORTADO, CHAVE_IMPORTADAMANUAL, ORIGEM_XML, DATA_HORA_CRIACAO)
+            VALUES (4, 1, '11222333000181', VORNA.PKG_DEMO.CHAVE_ACESSO(42, 0, '55666777000181', 57, 1, 8846),
+            8846, '1', '55666777000181', 'TRANSPORTES RAPIDO OESTE LTDA', TRUNC(SYSDATE), 180.00, 'AUTORIZADA',
+            'CTE', 0, 0, 4, '4', 'S', 'S', 'N', 'N', 'A', SYSDATE))"),
+        QStringLiteral(R"(INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDE_CONSULTARETORNO, TIPO_CONSULTA,
+            ARQUIVO_XML) SELECT VORNA_FIS.SQ_XMLNFE.NEXTVAL, CHAVE, ID_MDE_CONSULTARETORNO, 'CTE',
+            VORNA.PKG_DEMO.CTE_RECEBIDO(8846, 0) FROM VORNA_FIS.MDE_CONSULTARETORNO
+            WHERE ID_MDE_CONSULTARETORNO = 4)"),
         QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'M', XML_HOST = 'http://127.0.0.1', "
                        "XML_USUARIO = 'demo', XML_SENHA = 'demo', EDOC_HOST = 'http://127.0.0.1', EDOC_GRUPO = XML_GRUPO, "
                        "EDOC_USUARIO = 'demo', EDOC_SENHA = 'demo', EDOC_DELIMITADOR = '|'"),

@@ -271,6 +271,39 @@ TEST_F(CaminhoDemoTest, AnNFeByItsKeyIsFetchedFromTheManagerImportedAndClosed)
     EXPECT_NE(nota.situacao, QStringLiteral("A")) << "the import ran the close";
 }
 
+// The carrier's CT-e of the inbox, once the NF-e whose freight it is has
+// its invoice: through "Gerar Nota Entrada" to a closed freight invoice.
+// (Its ICMS is taken from company 1's rule for freight inside Santa
+// Catarina, 17 %, where the CT-e says 12 %: the import's tax values are not
+// asserted here.)
+TEST_F(CaminhoDemoTest, TheInboxCTeIsGeneratedAndImported)
+{
+    AbreCaixa();
+    double revisada = 0;
+    for (const auto& [numero, especie] : {std::pair{46002, "NF-e"}, std::pair{8846, "CT-e"}}) {
+        SCOPED_TRACE(especie);
+        ClickButton(bancada, QStringLiteral("btnLocaliza"));
+        data::Query& q = *bancada->Q_ImportaXML;
+        ASSERT_TRUE(q.Locate(QStringLiteral("CHAVE"), Chave(numero)));
+        q.Edit();
+        q.FieldByName(u"MARCADO").SetAsInteger(1);
+        q.Post();
+        ui::testing::WhileModal([&, numero = numero] {
+            auto* form = dynamic_cast<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            Importa(*form, QString::number(numero), revisada);
+        });
+        ClickButton(bancada, QStringLiteral("b_importa_nota"));
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString() << Log().toStdString();
+        dialogs.VerifyDone();
+    }
+    const Nota frete = Importada(Chave(8846));
+    EXPECT_EQ(frete.sequencial, revisada);
+    EXPECT_EQ(frete.situacao, QStringLiteral("F"));
+    EXPECT_EQ(frete.valores, (QStringList{QStringLiteral("180.00 desc 0.00")})) << "the freight material of the CT-e";
+    EXPECT_EQ(frete.emissao, QDate::currentDate());
+}
+
 // "Atualiza" of each company's eDoc window asks the company's demo manager
 // and shows its answer, the button resting until the next query is due.
 TEST_F(CaminhoDemoTest, TheEdocWindowsStatusIsAnsweredForEachCompany)
