@@ -1,15 +1,15 @@
 // The demo as run.sh ships it, walked at the keyboard as a clerk does: from
 // a fresh demo database pointed at the demo's services, the inbox's NF-e
-// through "Gerar Nota Entrada", its items mapped and "&Importar", and an NF-e
-// by its key through "Importa XML", each to a closed invoice whose taxes,
-// items, dates and instalments are the document's.
+// through "Gerar Nota Entrada", its items mapped and "&Importar", to a closed
+// invoice whose taxes, items, dates and instalments are the document's; an
+// NF-e by its key through "Importa XML"; the inbox's CT-e; and the eDoc
+// window's "Atualiza" of each company.
 #include "../entry_invoice/record/nota_fixture.h"
 #include "gravacao_fixture.h"
 
 #include "servicos_demo.h"
 
 #include "entry_invoice/workbench/nota_entrada_novo.h"
-#include "xml_import/dados_xml_novo.h"
 #include "xml_import/nota_entrada_de_para_v3.h"
 
 #include "fakes/test_pki.h"
@@ -135,6 +135,7 @@ protected:
         int divergencias = 0;
     };
     static QString Dinheiro(const QVariant& v) { return QString::number(v.toDouble(), 'f', 2); }
+    // An instalment due `diasAposEmissao` after an issue `diasAntes` days ago.
     static QString Titulo(double valor, int diasAposEmissao, int diasAntes = 0)
     {
         return QStringLiteral("%1 %2").arg(valor, 0, 'f', 2).arg(
