@@ -2,7 +2,8 @@
 // outside services on 127.0.0.1 (servicos_demo.h) until it is stopped. The
 // demo's certificates are made in FOLDER on the first start and kept; once
 // listening it writes to ENVIRONMENT_FILE the shell lines that point the
-// host at the services, then serves.
+// host at the services, then serves until a signal ends it (Ctrl+C, or
+// run.sh when the host is done): it keeps nothing to save.
 #include "servicos_demo.h"
 
 #include "fakes/test_pki.h"
@@ -17,7 +18,6 @@
 #include <QSaveFile>
 #include <QTextStream>
 
-#include <csignal>
 #include <exception>
 
 namespace {
@@ -28,10 +28,10 @@ QTextStream& Err()
     return err;
 }
 
-// The host's process group gets Ctrl+C too; either way the services stop.
-void Para(int)
+// A value inside single quotes for the shell that sources the file.
+QByteArray ParaShell(QByteArray valor)
 {
-    QCoreApplication::quit();
+    return "'" + valor.replace("'", "'\\''") + "'";
 }
 
 } // namespace
@@ -44,8 +44,6 @@ int main(int argc, char** argv)
         Err() << "Uso: notaentrada-demo-servicos BANCO PASTA ARQUIVO_AMBIENTE" << Qt::endl;
         return 2;
     }
-    std::signal(SIGINT, Para);
-    std::signal(SIGTERM, Para);
     try {
         ne::test::TestPki::KeepIn(args[2]);
         // The embedded database's user, as the host connects to it; a
@@ -64,7 +62,7 @@ int main(int argc, char** argv)
         if (!ambiente.open(QIODevice::WriteOnly))
             throw std::runtime_error("não foi possível gravar " + args[3].toStdString());
         for (const auto& [nome, valor] : servicos.AmbienteDoHost())
-            ambiente.write("export " + nome + "='" + valor + "'\n");
+            ambiente.write("export " + nome + '=' + ParaShell(valor) + '\n');
         if (!ambiente.commit())
             throw std::runtime_error("não foi possível gravar " + args[3].toStdString());
         Err() << "Serviços de demonstração em 127.0.0.1 (manager e-Doc e SEFAZ), " << servicos.Documentos()
