@@ -1,6 +1,7 @@
 // notaentrada-demo-servicos DATABASE FOLDER ENVIRONMENT_FILE: the demo's
 // outside services on 127.0.0.1 (servicos_demo.h) until it is stopped. The
-// demo's certificates are made in FOLDER on the first start and kept; once
+// demo's certificates are made in FOLDER on the first start and kept (with
+// --certificados FOLDER, only that, before a demo database is made); once
 // listening it writes to ENVIRONMENT_FILE the shell lines that point the
 // host at the services, then serves until a signal ends it (Ctrl+C, or
 // run.sh when the host is done): it keeps nothing to save.
@@ -40,12 +41,16 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4) {
-        Err() << "Uso: notaentrada-demo-servicos BANCO PASTA ARQUIVO_AMBIENTE" << Qt::endl;
+    const bool soCertificados = args.size() == 3 && args[1] == u"--certificados";
+    if (args.size() != 4 && !soCertificados) {
+        Err() << "Uso: notaentrada-demo-servicos BANCO PASTA ARQUIVO_AMBIENTE | --certificados PASTA" << Qt::endl;
         return 2;
     }
     try {
         ne::test::TestPki::KeepIn(args[2]);
+        ne::host::ServicosDemo::PreparaCertificados();
+        if (soCertificados)
+            return 0;
         // The embedded database's user, as the host connects to it; a
         // server's is the connection string's.
         const QString usuario = ne::data::IsSqliteName(args[1]) ? QStringLiteral("DEMO") : QString();

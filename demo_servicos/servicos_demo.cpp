@@ -69,8 +69,18 @@ QList<QPair<QByteArray, QByteArray>> ServicosDemo::AmbienteDoHost() const
         for (const char* nome : {"_PRODUCAO", "_HOMOLOGACAO"})
             ambiente.append(qMakePair("NE_SEFAZ_" + servico.toUpper().toLatin1() + nome, sefaz_->Url(servico).toEncoded()));
     ambiente.append(qMakePair(QByteArray("NE_SEFAZ_CA_BUNDLE"), test::TestPki::Get().caPem.toLocal8Bit()));
+    ambiente.append(qMakePair(QByteArray("NE_CADEIA_ICP_BRASIL"), test::TestPki::Get().caPem.toLocal8Bit()));
     ambiente.append(qMakePair(QByteArray("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA"), QByteArray("1")));
     return ambiente;
+}
+
+void ServicosDemo::PreparaCertificados()
+{
+    const test::TestPki& pki = test::TestPki::Get();
+    for (const auto& [cnpj, nome] : {std::pair{"23456789000195", "EMBALAGENS SUL LTDA"},
+                                     std::pair{"55666777000181", "TRANSPORTES RAPIDO OESTE LTDA"}})
+        pki.Signer(QStringLiteral("emitente-") + QLatin1String(cnpj), QLatin1String(nome), QLatin1String(cnpj));
+    pki.Signer(QStringLiteral("sefaz"), QStringLiteral("SEFAZ DEMONSTRACAO"));
 }
 
 void ServicosDemo::UsaNesteProcesso() const

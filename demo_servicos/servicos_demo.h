@@ -32,12 +32,18 @@ public:
     ServicosDemo(data::Database& db, bool portasLivres = false);
 
     // What the host must be started with to reach them: the SEFAZ addresses
-    // in both environments, the authority TLS and signatures chain to, and
+    // in both environments, the demo's authority as the one TLS and the
+    // documents' signatures chain to (a demo authority, not ICP-Brasil), and
     // the permission to send the manager's credentials over plain HTTP to
     // this loopback manager.
     QList<QPair<QByteArray, QByteArray>> AmbienteDoHost() const;
     // Sets AmbienteDoHost on this process.
     void UsaNesteProcesso() const;
+
+    // The certificates the demo's documents are signed with, in TestPki's
+    // set: each issuer's (CNPJ in its name) and SEFAZ's, of the demo's own
+    // authority. A new demo database signs its documents with them.
+    static void PreparaCertificados();
 
     test::ManagerServidorFake& Manager(int empresa) { return *managers_.at(empresa); }
     test::SefazFake& Sefaz() { return *sefaz_; }

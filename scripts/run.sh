@@ -26,6 +26,7 @@ if [ $# -eq 0 ]; then
   set -- workbench
 fi
 host=build/release/host/notaentrada-host
+services=build/release/demo_servicos/notaentrada-demo-servicos
 
 # The database the host opens: --db's, else the embedded one.
 data="${XDG_DATA_HOME:-$HOME/.local/share}/notaentrada"
@@ -37,6 +38,9 @@ for arg in "$@"; do
   [ "$arg" = workbench ] && [ "$previous" != --db ] && [ "$previous" != --module ] && workbench=1
   previous=$arg
 done
+# The demo's certificates first: a new demo database signs its documents
+# with them.
+"$services" --certificados "$data/demo-servicos"
 if [ -z "$workbench" ]; then
   exec "$host" "$@"
 fi
@@ -47,11 +51,11 @@ if [ "$db" = "sqlite:$data/notaentrada.db" ] && [ ! -e "$data/notaentrada.db" ];
   "$host" init-db >/dev/null
 fi
 environment=$(mktemp)
-build/release/demo_servicos/notaentrada-demo-servicos "$db" "$data/demo-servicos" "$environment" &
-services=$!
+"$services" "$db" "$data/demo-servicos" "$environment" &
+running=$!
 stop_services() {
-  kill "$services" 2>/dev/null || true
-  wait "$services" 2>/dev/null || true
+  kill "$running" 2>/dev/null || true
+  wait "$running" 2>/dev/null || true
   rm -f "$environment"
 }
 trap stop_services EXIT
@@ -60,7 +64,7 @@ trap 'exit 130' INT TERM
 # makes the demo's certificates, a few seconds).
 for _ in $(seq 1 300); do
   [ -s "$environment" ] && break
-  kill -0 "$services" 2>/dev/null || break
+  kill -0 "$running" 2>/dev/null || break
   sleep 0.1
 done
 if [ -s "$environment" ]; then

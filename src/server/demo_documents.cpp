@@ -4,6 +4,13 @@
 
 #include "platform/data/database.h"
 #include "platform/data/params.h"
+#include "platform/net/client_certificate.h"
+#include "platform/net/xml_signature.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <functional>
 
 #include <vector>
 
@@ -114,7 +121,46 @@ QString Tag(const char* nome, const char* valor)
     return Tag(nome, QString::fromUtf8(valor));
 }
 
-QString NFeRecebida(const NFeDemo& n, const QDateTime& emissao)
+// The issue of the demo's received documents: the server's time of the load,
+// to the second, so that the signers' certificates made just before were
+// already valid then.
+QDateTime EmissaoDemo(const QDateTime& agora)
+{
+    return QDateTime(agora.date(), QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
+}
+
+QString ArquivoAssinante(const QString& pasta, const QString& cnpj)
+{
+    return pasta + (cnpj.isEmpty() ? QStringLiteral("/sefaz.pfx") : QStringLiteral("/emitente-%1.pfx").arg(cnpj));
+}
+
+// The processed document inside `raiz` (nfeProc, cteProc): `documento` (the
+// NFe or CTe element) signed on its `infDocumento` by the issuer `cnpj`, then
+// the protocol `protocolo(digest)` makes (protNFe, protCTe, naming the
+// signature's digest) signed by SEFAZ. Unsigned where the demo services'
+// certificates are not in `pasta` (a database made without them).
+QString Processado(const QString& raiz, const QString& ns, const QString& documento, const char* infDocumento,
+                   const QString& cnpj, const QString& pasta,
+                   const std::function<QString(const QString& digest)>& protocolo)
+{
+    const QString abertura = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><%1 xmlns=\"%2\" "
+                                            "versao=\"4.00\">")
+                                 .arg(raiz, ns);
+    const QString fechamento = QStringLiteral("</%1>").arg(raiz);
+    const QString emitente = ArquivoAssinante(pasta, cnpj), sefaz = ArquivoAssinante(pasta, {});
+    if (pasta.isEmpty() || !QFileInfo::exists(emitente) || !QFileInfo::exists(sefaz))
+        return abertura + documento + protocolo({}) + fechamento;
+    const QByteArray assinado = ne::net::SignEnveloped(
+        documento.toUtf8(), infDocumento, ne::net::ClientCertificate::Load(emitente, kSenhaCertificadoDemo));
+    static const QRegularExpression digest(QStringLiteral("<DigestValue>([^<]+)</DigestValue>"));
+    const QString digestValue = digest.match(QString::fromUtf8(assinado)).captured(1);
+    const QByteArray protocoloAssinado = ne::net::SignEnveloped(
+        protocolo(digestValue).toUtf8(), "infProt", ne::net::ClientCertificate::Load(sefaz, kSenhaCertificadoDemo));
+    return abertura + QString::fromUtf8(assinado).trimmed() + QString::fromUtf8(protocoloAssinado).trimmed() +
+           fechamento;
+}
+
+QString NFeRecebida(const NFeDemo& n, const QDateTime& emissao, const QString& pasta)
 {
     const QString chave =
         ChaveAcessoDemo(n.codigoUF, emissao.date(), QString::fromLatin1(n.cnpj), 55, 1, n.numero);
@@ -212,25 +258,29 @@ QString NFeRecebida(const NFeDemo& n, const QDateTime& emissao)
         Tag("dest", dest) + itens + Tag("total", total) + Tag("transp", Tag("modFrete", "0")) + Tag("cobr", cobr) +
         Tag("pag", Tag("detPag", Tag("tPag", "15") + Tag("vPag", Valor(vNF)))) +
         Tag("infAdic", Tag("infCpl", "DOCUMENTO DE DEMONSTRACAO - SEM VALOR FISCAL")) + QStringLiteral("</infNFe>");
-    const QString protocolo =
-        QStringLiteral("<protNFe versao=\"4.00\"><infProt>") + Tag("tpAmb", "2") + Tag("verAplic", "DEMO") +
-        Tag("chNFe", chave) + Tag("dhRecbto", dh) + Tag("nProt", QStringLiteral("1412600%1").arg(n.numero, 8, 10, QLatin1Char('0'))) +
-        Tag("cStat", "100") + Tag("xMotivo", "Autorizado o uso da NF-e") + QStringLiteral("</infProt></protNFe>");
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                          "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
-                          "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">") +
-           infNFe + QStringLiteral("</NFe>") + protocolo + QStringLiteral("</nfeProc>");
+    const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+    const QString nProt = QStringLiteral("1412600%1").arg(n.numero, 8, 10, QLatin1Char('0'));
+    return Processado(QStringLiteral("nfeProc"), ns, QStringLiteral("<NFe xmlns=\"%1\">%2</NFe>").arg(ns, infNFe),
+                      "infNFe", QString::fromLatin1(n.cnpj), pasta, [&](const QString& digest) {
+                          return QStringLiteral("<protNFe xmlns=\"%1\" versao=\"4.00\"><infProt Id=\"ID%2\">")
+                                     .arg(ns, nProt) +
+                                 Tag("tpAmb", "2") + Tag("verAplic", "DEMO") + Tag("chNFe", chave) +
+                                 Tag("dhRecbto", dh) + Tag("nProt", nProt) +
+                                 (digest.isEmpty() ? QString() : Tag("digVal", digest)) + Tag("cStat", "100") +
+                                 Tag("xMotivo", "Autorizado o uso da NF-e") + QStringLiteral("</infProt></protNFe>");
+                      });
 }
 
 
 // The CT-e of the carrier (Transportes Rápido Oeste, Chapecó) for the
-// freight of NF-e `numeroNFe` of Embalagens Sul, issued the day before it,
-// which company 1 receives and pays (toma 3).
-QString CTeRecebido(qint64 numero, const QDateTime& emissao, qint64 numeroNFe, const QDate& emissaoNFe)
+// freight of NF-e `numeroNFe` of Embalagens Sul, issued the same day, which
+// company 1 receives and pays (toma 3).
+QString CTeRecebido(qint64 numero, const QDateTime& emissao, qint64 numeroNFe, const QString& pasta)
 {
     const QString cnpj = QStringLiteral("55666777000181");
     const QString chave = ChaveAcessoDemo(42, emissao.date(), cnpj, 57, 1, numero);
-    const QString chaveNFe = ChaveAcessoDemo(41, emissaoNFe, QStringLiteral("23456789000195"), 55, 1, numeroNFe);
+    const QString chaveNFe =
+        ChaveAcessoDemo(41, emissao.date(), QStringLiteral("23456789000195"), 55, 1, numeroNFe);
     const QString dh = emissao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
     const auto endereco = [](const char* lgr, const char* cMun, const char* xMun, const char* cep, const char* uf) {
         return Tag("xLgr", lgr) + Tag("nro", "100") + Tag("xBairro", "CENTRO") + Tag("cMun", cMun) +
@@ -264,15 +314,17 @@ QString CTeRecebido(qint64 numero, const QDateTime& emissao, qint64 numeroNFe, c
                 Tag("infDoc", Tag("infNFe", Tag("chave", chaveNFe))) +
                 Tag("infModal", Tag("rodo", Tag("RNTRC", "12345678")))) +
         QStringLiteral("</infCte>");
-    const QString protocolo =
-        QStringLiteral("<protCTe versao=\"4.00\"><infProt>") + Tag("tpAmb", "2") + Tag("verAplic", "DEMO") +
-        Tag("chCTe", chave) + Tag("dhRecbto", dh) +
-        Tag("nProt", QStringLiteral("1422600%1").arg(numero, 8, 10, QLatin1Char('0'))) + Tag("cStat", "100") +
-        Tag("xMotivo", "Autorizado o uso do CT-e") + QStringLiteral("</infProt></protCTe>");
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                          "<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">"
-                          "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">") +
-           infCte + QStringLiteral("</CTe>") + protocolo + QStringLiteral("</cteProc>");
+    const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/cte");
+    const QString nProt = QStringLiteral("1422600%1").arg(numero, 8, 10, QLatin1Char('0'));
+    return Processado(QStringLiteral("cteProc"), ns, QStringLiteral("<CTe xmlns=\"%1\">%2</CTe>").arg(ns, infCte),
+                      "infCte", cnpj, pasta, [&](const QString& digest) {
+                          return QStringLiteral("<protCTe xmlns=\"%1\" versao=\"4.00\"><infProt Id=\"CTe%2\">")
+                                     .arg(ns, nProt) +
+                                 Tag("tpAmb", "2") + Tag("verAplic", "DEMO") + Tag("chCTe", chave) +
+                                 Tag("dhRecbto", dh) + Tag("nProt", nProt) +
+                                 (digest.isEmpty() ? QString() : Tag("digVal", digest)) + Tag("cStat", "100") +
+                                 Tag("xMotivo", "Autorizado o uso do CT-e") + QStringLiteral("</infProt></protCTe>");
+                      });
 }
 
 // VORNA.PKG_DEMO.CHAVE_ACESSO(uf, days before today, issuer's CNPJ, model,
@@ -293,34 +345,32 @@ const PackageRegistrar kPkgDemo([](ne::data::ServerRegistry& registry) {
          {QStringLiteral("P_MODELO"), ne::data::ftFloat, ne::data::ptInput},
          {QStringLiteral("P_SERIE"), ne::data::ftFloat, ne::data::ptInput},
          {QStringLiteral("P_NUMERO"), ne::data::ftFloat, ne::data::ptInput}});
-    // VORNA.PKG_DEMO.NFE_RECEBIDA(number, days before today): the processed
-    // XML (nfeProc) of one of the NF-e the demo's suppliers sent, issued at
-    // eight in the morning of TRUNC(SYSDATE) - days.
+    // VORNA.PKG_DEMO.NFE_RECEBIDA(number, folder of the demo services): the
+    // processed XML (nfeProc) of one of the NF-e the demo's suppliers sent,
+    // issued as the demo loads (after the signers' certificates were made).
     registry.AddFunction(
         QStringLiteral("VORNA.PKG_DEMO.NFE_RECEBIDA"),
         [](ne::data::ServerCall& call) -> QVariant {
             const qint64 numero = qint64(call.ArgFloat(0));
-            const QDateTime emissao(call.Now().date().addDays(-qint64(call.ArgFloat(1))), QTime(8, 0));
             for (const NFeDemo& nota : NFesDemo())
                 if (nota.numero == numero)
-                    return NFeRecebida(nota, emissao);
+                    return NFeRecebida(nota, EmissaoDemo(call.Now()), call.ArgString(1));
             return {};
         },
         ne::data::ftMemo,
         {{QStringLiteral("P_NUMERO"), ne::data::ftFloat, ne::data::ptInput},
-         {QStringLiteral("P_DIAS_ANTES"), ne::data::ftFloat, ne::data::ptInput}});
-    // VORNA.PKG_DEMO.CTE_RECEBIDO(number, days before today): the processed
-    // XML (cteProc) of the carrier's CT-e 8846 for the freight of NF-e 46002,
-    // issued the day before it.
+         {QStringLiteral("P_PASTA"), ne::data::ftString, ne::data::ptInput}});
+    // VORNA.PKG_DEMO.CTE_RECEBIDO(number, folder of the demo services): the
+    // processed XML (cteProc) of the carrier's CT-e for the freight of NF-e
+    // 46002, issued as the demo loads.
     registry.AddFunction(
         QStringLiteral("VORNA.PKG_DEMO.CTE_RECEBIDO"),
         [](ne::data::ServerCall& call) -> QVariant {
-            const QDate hoje = call.Now().date().addDays(-qint64(call.ArgFloat(1)));
-            return CTeRecebido(qint64(call.ArgFloat(0)), QDateTime(hoje, QTime(10, 0)), 46002, hoje.addDays(-1));
+            return CTeRecebido(qint64(call.ArgFloat(0)), EmissaoDemo(call.Now()), 46002, call.ArgString(1));
         },
         ne::data::ftMemo,
         {{QStringLiteral("P_NUMERO"), ne::data::ftFloat, ne::data::ptInput},
-         {QStringLiteral("P_DIAS_ANTES"), ne::data::ftFloat, ne::data::ptInput}});
+         {QStringLiteral("P_PASTA"), ne::data::ftString, ne::data::ptInput}});
 });
 
 
@@ -341,16 +391,16 @@ void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
             CNPJ_DESTINATARIO, CHAVE, NNF, SERIE, CNPJ_EMITENTE, NOME_EMITENTE, DATA_EMISSAO, VALOR_NF, SITUACAO_NFE,
             TIPO_CONSULTA, ARQUIVO_XML_INVALIDO, IGNORADO, NSU, HANDLE, CIENCIAOPERACAO_CONFIRMADA, XML_DOWNLOAD,
             XML_EXPORTADO, CHAVE_IMPORTADAMANUAL, ORIGEM_XML, DATA_HORA_CRIACAO)
-            VALUES (3, 1, '11222333000181', VORNA.PKG_DEMO.CHAVE_ACESSO(41, 1, '23456789000195', 55, 1, 46002),
-            46002, '1', '23456789000195', 'EMBALAGENS SUL LTDA', TRUNC(SYSDATE) - 1, 1700.00, 'AUTORIZADA', 'NFE',
+            VALUES (3, 1, '11222333000181', VORNA.PKG_DEMO.CHAVE_ACESSO(41, 0, '23456789000195', 55, 1, 46002),
+            46002, '1', '23456789000195', 'EMBALAGENS SUL LTDA', TRUNC(SYSDATE), 1700.00, 'AUTORIZADA', 'NFE',
             0, 0, 3, '3', 'S', 'S', 'N', 'N', 'A', SYSDATE))"),
         QStringLiteral(R"(INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDE_CONSULTARETORNO, TIPO_CONSULTA,
             ARQUIVO_XML) SELECT VORNA_FIS.SQ_XMLNFE.NEXTVAL, CHAVE, ID_MDE_CONSULTARETORNO, 'NFE',
-            VORNA.PKG_DEMO.NFE_RECEBIDA(46001, 0) FROM VORNA_FIS.MDE_CONSULTARETORNO
+            VORNA.PKG_DEMO.NFE_RECEBIDA(46001, :PASTA) FROM VORNA_FIS.MDE_CONSULTARETORNO
             WHERE ID_MDE_CONSULTARETORNO = 2)"),
         QStringLiteral(R"(INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDE_CONSULTARETORNO, TIPO_CONSULTA,
             ARQUIVO_XML) SELECT VORNA_FIS.SQ_XMLNFE.NEXTVAL, CHAVE, ID_MDE_CONSULTARETORNO, 'NFE',
-            VORNA.PKG_DEMO.NFE_RECEBIDA(46002, 1) FROM VORNA_FIS.MDE_CONSULTARETORNO
+            VORNA.PKG_DEMO.NFE_RECEBIDA(46002, :PASTA) FROM VORNA_FIS.MDE_CONSULTARETORNO
             WHERE ID_MDE_CONSULTARETORNO = 3)"),
         QStringLiteral(R"(INSERT INTO VORNA_FIS.MDE_CONSULTARETORNO (ID_MDE_CONSULTARETORNO, CODIGO_EMPRESA,
             CNPJ_DESTINATARIO, CHAVE, NNF, SERIE, CNPJ_EMITENTE, NOME_EMITENTE, DATA_EMISSAO, VALOR_NF, SITUACAO_NFE,
@@ -361,7 +411,7 @@ void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
             'CTE', 0, 0, 4, '4', 'S', 'S', 'N', 'N', 'A', SYSDATE))"),
         QStringLiteral(R"(INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDE_CONSULTARETORNO, TIPO_CONSULTA,
             ARQUIVO_XML) SELECT VORNA_FIS.SQ_XMLNFE.NEXTVAL, CHAVE, ID_MDE_CONSULTARETORNO, 'CTE',
-            VORNA.PKG_DEMO.CTE_RECEBIDO(8846, 0) FROM VORNA_FIS.MDE_CONSULTARETORNO
+            VORNA.PKG_DEMO.CTE_RECEBIDO(8846, :PASTA) FROM VORNA_FIS.MDE_CONSULTARETORNO
             WHERE ID_MDE_CONSULTARETORNO = 4)"),
         QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'M', XML_HOST = 'http://127.0.0.1', "
                        "XML_USUARIO = 'demo', XML_SENHA = 'demo', EDOC_HOST = 'http://127.0.0.1', EDOC_GRUPO = XML_GRUPO, "
@@ -380,6 +430,10 @@ void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
                     p.CreateParam(ne::data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(empresa);
                     db.ExecSQL(sql, p);
                 }
+            } else if (sql.contains(u":PASTA")) {
+                ne::data::Params p;
+                p.CreateParam(ne::data::ftString, QStringLiteral("PASTA")).SetAsString(pastaServicos);
+                db.ExecSQL(sql, p);
             } else if (sql.contains(u":CERTIFICADO")) {
                 ne::data::Params p;
                 p.CreateParam(ne::data::ftString, QStringLiteral("CERTIFICADO")).SetAsString(certificado);

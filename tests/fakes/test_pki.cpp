@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <stdexcept>
@@ -61,6 +62,19 @@ void Authority(const QString& dir, const QString& name, const QString& subject)
 void TestPki::KeepIn(const QString& folder)
 {
     KeptFolder() = folder;
+}
+
+QString TestPki::Signer(const QString& file, const QString& name, const QString& cnpj) const
+{
+    const QString d = QFileInfo(caPem).path();
+    const QString pfx = d + u'/' + file + QStringLiteral(".pfx");
+    if (!QFile::exists(pfx)) {
+        Issue(d, "ca", file, "/C=BR/O=ICP-Brasil/CN=" + name + (cnpj.isEmpty() ? QString() : u':' + cnpj),
+              "keyUsage=critical,digitalSignature,nonRepudiation\n");
+        Openssl(d, {"pkcs12", "-export", "-inkey", file + ".key", "-in", file + ".pem", "-out", file + ".pfx",
+                    "-passout", "pass:" + password});
+    }
+    return pfx;
 }
 
 const TestPki& TestPki::Get()

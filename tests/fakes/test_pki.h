@@ -16,6 +16,11 @@ public:
     // is not there yet and kept (the demo services' certificates).
     static void KeepIn(const QString& folder);
 
+    // The PKCS#12 (password `password`) of a document signer of the test
+    // authority: an issuer, CN "<name>:<cnpj>", or SEFAZ's own signer
+    // (cnpj empty); made in the set's folder on first use, as `file`.pfx.
+    QString Signer(const QString& file, const QString& name, const QString& cnpj = {}) const;
+
     QString caPem;          // the test authority
     QString serverPem, serverKey;
     QString clientPfx;      // company certificate, CN "...:<cnpj>"

@@ -9,6 +9,7 @@
 
 #include "servicos_demo.h"
 
+#include "entry_invoice/workbench/documento_recebido.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 #include "xml_import/nota_entrada_de_para_v3.h"
 
@@ -22,6 +23,7 @@
 #include "server/demo_documents.h"
 #include "platform/data/params.h"
 #include "platform/data/query.h"
+#include "platform/net/xml_signature.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "support/report_pdf.h"
@@ -62,6 +64,7 @@ class CaminhoDemoTest : public entry_invoice::testing::NotaTest {
 protected:
     CaminhoDemoTest()
     {
+        host::ServicosDemo::PreparaCertificados();
         server::LigaDemoAosServicos(db, QFileInfo(test::TestPki::Get().clientPfx).path());
         servicos = std::make_unique<host::ServicosDemo>(db, true);
         servicos->UsaNesteProcesso();
@@ -135,11 +138,11 @@ protected:
         int divergencias = 0;
     };
     static QString Dinheiro(const QVariant& v) { return QString::number(v.toDouble(), 'f', 2); }
-    // An instalment due `diasAposEmissao` after an issue `diasAntes` days ago.
-    static QString Titulo(double valor, int diasAposEmissao, int diasAntes = 0)
+    // An instalment due `dias` after today's issue.
+    static QString Titulo(double valor, int dias)
     {
         return QStringLiteral("%1 %2").arg(valor, 0, 'f', 2).arg(
-            QDate::currentDate().addDays(diasAposEmissao - diasAntes).toString(QStringLiteral("dd/MM/yyyy")));
+            QDate::currentDate().addDays(dias).toString(QStringLiteral("dd/MM/yyyy")));
     }
     // The stored invoice of the key, as the clerk would check it against the document.
     Nota Importada(const QString& chave)
@@ -198,6 +201,35 @@ protected:
     TF_Nota_Entrada_Novo* bancada = nullptr;
 };
 
+// Each document of the demo's inbox is signed by its issuer (its CNPJ in the
+// certificate's name) under the demo's authority and carries SEFAZ's signed
+// protocol of its key and digest: the inbox's own check counts it
+// authorised against the demo's chain.
+TEST_F(CaminhoDemoTest, TheInboxDocumentsAreSignedByTheirIssuersAndSefaz)
+{
+    data::Params nenhum;
+    auto documentos = db.OpenQuery(QStringLiteral("SELECT CHAVE, ARQUIVO_XML FROM VORNA_FIS.MDE_XMLNFE"), nenhum);
+    std::vector<QVariant> linha;
+    int lidos = 0;
+    while (documentos->Fetch(linha)) {
+        ++lidos;
+        SCOPED_TRACE(linha[0].toString().toStdString());
+        const QByteArray xml = linha[1].toString().toUtf8();
+        const entry_invoice::DocumentoRecebido documento = entry_invoice::LeDocumentoRecebido(xml);
+        EXPECT_EQ(entry_invoice::MotivoNaoAutorizado(xml, documento), QString());
+        const bool cte = documento.tipo == u"CTe";
+        const net::SignatureCheck emitente =
+            net::VerifyEnvelopedAt(xml, cte ? QList<QByteArray>{"CTe", "infCte"} : QList<QByteArray>{"NFe", "infNFe"});
+        EXPECT_EQ(emitente.signer.subjectInfo(QSslCertificate::CommonName).value(0).section(u':', -1),
+                  documento.cnpjEmitente);
+        const net::SignatureCheck protocolo = net::VerifyEnvelopedAt(
+            xml, cte ? QList<QByteArray>{"protCTe", "infProt"} : QList<QByteArray>{"protNFe", "infProt"});
+        EXPECT_TRUE(protocolo.valid) << protocolo.reason.toStdString();
+        EXPECT_TRUE(xml.contains("<digVal>"));
+    }
+    EXPECT_EQ(lidos, 3);
+}
+
 // The inbox's plain NF-e 46002: confirmed at SEFAZ, its one item mapped by
 // the clerk to the company's detergent, imported and closed without a
 // divergence, the invoice saying what the document says.
@@ -224,11 +256,11 @@ TEST_F(CaminhoDemoTest, TheInboxNFeIsGeneratedMappedImportedAndClosed)
     EXPECT_EQ(nota.sequencial, revisada) << "the workbench opens the stored invoice for review";
     EXPECT_EQ(nota.situacao, QStringLiteral("F"));
     EXPECT_EQ(nota.cabecalho, QStringLiteral("46002 EMBALAGENS 1700.00 produtos 1700.00 desconto 0.00 IPI 0.00"));
-    EXPECT_EQ(nota.emissao, QDate::currentDate().addDays(-1));
+    EXPECT_EQ(nota.emissao, QDate::currentDate());
     EXPECT_EQ(nota.entrada, QDate::currentDate());
     EXPECT_EQ(nota.itens, (QStringList{QStringLiteral("3001 200.000 L ICMS 000 2556 1700.00 x 12.00 = 204.00 IPI 0.00")}));
     EXPECT_EQ(nota.valores, (QStringList{QStringLiteral("1700.00 desc 0.00")}));
-    EXPECT_EQ(nota.titulos, (QStringList{Titulo(1700.00, 28, 1)}));
+    EXPECT_EQ(nota.titulos, (QStringList{Titulo(1700.00, 28)}));
     EXPECT_EQ(nota.divergencias, 0);
 }
 
