@@ -415,11 +415,12 @@ void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
             WHERE ID_MDE_CONSULTARETORNO = 4)"),
         QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'M', XML_HOST = 'http://127.0.0.1', "
                        "XML_USUARIO = 'demo', XML_SENHA = 'demo', EDOC_HOST = 'http://127.0.0.1', EDOC_GRUPO = XML_GRUPO, "
-                       "EDOC_USUARIO = 'demo', EDOC_SENHA = 'demo', EDOC_DELIMITADOR = '|'"),
+                       "EDOC_USUARIO = 'demo', EDOC_SENHA = 'demo', EDOC_DELIMITADOR = '|' "
+                       "WHERE CODIGO_EMPRESA IN (1, 2)"),
         QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_PORTA = :PORTA, EDOC_PORTA = :PORTA "
                        "WHERE CODIGO_EMPRESA = :EMPRESA"),
         QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = :CERTIFICADO, "
-                       "SENHA_CERTIFICADO = :SENHA"),
+                       "SENHA_CERTIFICADO = :SENHA WHERE CODIGO_EMPRESA IN (1, 2)"),
     };
     db.InOneTransaction([&] {
         for (const QString& sql : statements) {
