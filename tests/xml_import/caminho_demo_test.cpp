@@ -296,12 +296,11 @@ TEST_F(CaminhoDemoTest, AnNFeByItsKeyIsFetchedFromTheManagerImportedAndClosed)
               (QStringList{QStringLiteral("2001 8000.000 UN ICMS 020 2102 5833.00 x 12.00 = 699.96 IPI 500.00"),
                            QStringLiteral("3001 200.000 L ICMS 000 2556 1700.00 x 12.00 = 204.00 IPI 0.00")}));
     EXPECT_EQ(nota.titulos, (QStringList{Titulo(6100.00, 30), Titulo(6100.00, 60)}));
-    // The boxes' discount and IPI are not yet taken into the item's value as
-    // the document gives them (10 400,00 less 400,00), so the items do not add
-    // up to the products and the close finds that divergence; once they are,
-    // this document closes like 46002: then its item values ("10400.00 desc
-    // 400.00", "1700.00 desc 0.00") and state 'F' belong here.
-    EXPECT_NE(nota.situacao, QStringLiteral("A")) << "the import ran the close";
+    // Whether the boxes' item value takes their discount and IPI as the
+    // document gives them is the import's own test's; with it the invoice
+    // closes 'F' like 46002, without it the items miss the products' total
+    // and it is 'D'. Here: the import ran the close.
+    EXPECT_NE(nota.situacao, QStringLiteral("A"));
 }
 
 // The carrier's CT-e of the inbox, once the NF-e whose freight it is has
