@@ -1,5 +1,6 @@
 #include "host_session.h"
 
+#include "server/demo_documents.h"
 #include "server/stand_in.h"
 #include "platform/data/connection_string.h"
 #include "platform/util/settings.h"
@@ -144,12 +145,26 @@ HostSettings HostSettings::Load()
     return settings;
 }
 
-QString EmbeddedDatabaseName()
+namespace {
+
+QString DataFolder()
 {
     const QString folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/notaentrada");
     QDir().mkpath(folder);
-    return QStringLiteral("sqlite:") + folder + QStringLiteral("/notaentrada.db");
+    return folder;
+}
+
+} // namespace
+
+QString EmbeddedDatabaseName()
+{
+    return QStringLiteral("sqlite:") + DataFolder() + QStringLiteral("/notaentrada.db");
+}
+
+QString DemoServicesFolder()
+{
+    return DataFolder() + QStringLiteral("/demo-servicos");
 }
 
 HostDatabase::HostDatabase(const QString& serverName, const HostSettings& settings, WhenMissing whenMissing)
@@ -176,6 +191,7 @@ bool HostDatabase::Initialised()
 void HostDatabase::Initialise()
 {
     ne::server::CreateStandInDatabase(db_);
+    ne::server::LigaDemoAosServicos(db_, DemoServicesFolder());
 }
 
 void HostDatabase::PrepareSession(const HostSettings& settings)

@@ -28,6 +28,9 @@ struct HostSettings {
 
 // "sqlite:<user data folder>/notaentrada/notaentrada.db".
 QString EmbeddedDatabaseName();
+// "<user data folder>/notaentrada/demo-servicos": where the demo services
+// keep their certificates, which a new database's demo companies name.
+QString DemoServicesFolder();
 
 // The host's side of one database: its connection, with the stand-in's
 // packages, and a database component over it for the host's own statements.
@@ -49,7 +52,8 @@ public:
     const QString& ServerName() const { return serverName_; }
 
     bool Initialised();
-    // Schemas, seed and demo data.
+    // Schemas, seed and demo data, the demo companies pointed at the demo
+    // services.
     void Initialise();
 
     // What the enterprise application does for its own session: the national

@@ -3,6 +3,16 @@
 #include "server/stand_in.h"
 
 #include "platform/data/database.h"
+#include "platform/data/params.h"
+#include "platform/net/client_certificate.h"
+#include "platform/net/xml_signature.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <functional>
+
+#include <vector>
 
 namespace ne::server {
 
@@ -36,7 +46,286 @@ QString ChaveAcessoDemo(int codigoUF, const QDate& emissao, const QString& cnpjE
     return chave + QString::number(DigitoChaveAcesso(chave));
 }
 
+// ------------------------------------------------------------ received NF-e
+
 namespace {
+
+// Amounts in cents, so that the totals are the sums of the items to the cent.
+using Centavos = qint64;
+
+QString Valor(Centavos c)
+{
+    return QStringLiteral("%1.%2").arg(c / 100).arg(c % 100, 2, 10, QLatin1Char('0'));
+}
+
+Centavos Percentual(Centavos base, int centesimosDePonto)
+{
+    // Rounded half up, as the issuers' systems do.
+    return (base * centesimosDePonto + 5000) / 10000;
+}
+
+struct ItemDemo {
+    const char* codigo;
+    const char* descricao;
+    const char* ncm;
+    const char* unidade;
+    int quantidade;
+    Centavos unitario;
+    Centavos desconto;
+    int reducaoBaseIcms;  // hundredths of a percent; 0: taxed in full (CST 00)
+    int aliquotaIpi;      // hundredths of a percent; 0: outside the IPI (CST 53)
+};
+
+struct NFeDemo {
+    qint64 numero;
+    int codigoUF;
+    const char* cnpj;
+    const char* nome;
+    const char* ie;
+    const char* municipio;
+    const char* nomeMunicipio;
+    const char* uf;
+    const char* cep;
+    const char* cfop;
+    std::vector<ItemDemo> itens;
+    std::vector<int> vencimentos;  // days after the issue of each equal instalment
+};
+
+// The documents Embalagens Sul (Curitiba) sent company 1 (Frigorífico Serra
+// Azul, Chapecó), taxed as company 1's rules for purchases from Paraná say:
+// 46001 with a discount, IPI, an ICMS base reduction and two instalments;
+// 46002 of one item without them, one instalment.
+const std::vector<NFeDemo>& NFesDemo()
+{
+    static const std::vector<NFeDemo> notas{
+        {46001, 41, "23456789000195", "EMBALAGENS SUL LTDA", "9012345678", "4106902", "CURITIBA", "PR", "80010000",
+         "6101",
+         {{"CX6040", "CAIXA DE PAPELAO 60X40", "48191000", "UN", 8000, 130, 40000, 4167, 500},
+          {"DET-ALC", "DETERGENTE ALCALINO CLORADO", "34022000", "L", 200, 850, 0, 0, 0}},
+         {30, 60}},
+        {46002, 41, "23456789000195", "EMBALAGENS SUL LTDA", "9012345678", "4106902", "CURITIBA", "PR", "80010000",
+         "6101",
+         {{"DET-ALC", "DETERGENTE ALCALINO CLORADO", "34022000", "L", 200, 850, 0, 0, 0}},
+         {28}},
+    };
+    return notas;
+}
+
+QString Tag(const char* nome, const QString& valor)
+{
+    return QStringLiteral("<%1>%2</%1>").arg(QLatin1String(nome), valor);
+}
+
+QString Tag(const char* nome, const char* valor)
+{
+    return Tag(nome, QString::fromUtf8(valor));
+}
+
+// The issue of the demo's received documents: the server's time of the load,
+// to the second, so that the signers' certificates made just before were
+// already valid then.
+QDateTime EmissaoDemo(const QDateTime& agora)
+{
+    return QDateTime(agora.date(), QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
+}
+
+QString ArquivoAssinante(const QString& pasta, const QString& cnpj)
+{
+    return pasta + (cnpj.isEmpty() ? QStringLiteral("/sefaz.pfx") : QStringLiteral("/emitente-%1.pfx").arg(cnpj));
+}
+
+// The processed document inside `raiz` (nfeProc, cteProc): `documento` (the
+// NFe or CTe element) signed on its `infDocumento` by the issuer `cnpj`, then
+// the protocol `protocolo(digest)` makes (protNFe, protCTe, naming the
+// signature's digest) signed by SEFAZ. Unsigned where the demo services'
+// certificates are not in `pasta` (a database made without them).
+QString Processado(const QString& raiz, const QString& ns, const QString& documento, const char* infDocumento,
+                   const QString& cnpj, const QString& pasta,
+                   const std::function<QString(const QString& digest)>& protocolo)
+{
+    const QString abertura = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><%1 xmlns=\"%2\" "
+                                            "versao=\"4.00\">")
+                                 .arg(raiz, ns);
+    const QString fechamento = QStringLiteral("</%1>").arg(raiz);
+    const QString emitente = ArquivoAssinante(pasta, cnpj), sefaz = ArquivoAssinante(pasta, {});
+    if (pasta.isEmpty() || !QFileInfo::exists(emitente) || !QFileInfo::exists(sefaz))
+        return abertura + documento + protocolo({}) + fechamento;
+    const QByteArray assinado = ne::net::SignEnveloped(
+        documento.toUtf8(), infDocumento, ne::net::ClientCertificate::Load(emitente, kSenhaCertificadoDemo));
+    static const QRegularExpression digest(QStringLiteral("<DigestValue>([^<]+)</DigestValue>"));
+    const QString digestValue = digest.match(QString::fromUtf8(assinado)).captured(1);
+    const QByteArray protocoloAssinado = ne::net::SignEnveloped(
+        protocolo(digestValue).toUtf8(), "infProt", ne::net::ClientCertificate::Load(sefaz, kSenhaCertificadoDemo));
+    return abertura + QString::fromUtf8(assinado).trimmed() + QString::fromUtf8(protocoloAssinado).trimmed() +
+           fechamento;
+}
+
+QString NFeRecebida(const NFeDemo& n, const QDateTime& emissao, const QString& pasta)
+{
+    const QString chave =
+        ChaveAcessoDemo(n.codigoUF, emissao.date(), QString::fromLatin1(n.cnpj), 55, 1, n.numero);
+    const QString dh = emissao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
+    Centavos vProd = 0, vDesc = 0, vBC = 0, vICMS = 0, vIPI = 0, vPIS = 0, vCOFINS = 0;
+    QString itens;
+    int nItem = 0;
+    for (const ItemDemo& i : n.itens) {
+        const Centavos total = i.quantidade * i.unitario;
+        const Centavos liquido = total - i.desconto;
+        const Centavos base = liquido - Percentual(liquido, i.reducaoBaseIcms);
+        const Centavos icms = Percentual(base, 1200);
+        const Centavos ipi = Percentual(liquido, i.aliquotaIpi);
+        const Centavos pis = Percentual(liquido, 165);
+        const Centavos cofins = Percentual(liquido, 760);
+        vProd += total;
+        vDesc += i.desconto;
+        vBC += base;
+        vICMS += icms;
+        vIPI += ipi;
+        vPIS += pis;
+        vCOFINS += cofins;
+        const QString quantidade = QStringLiteral("%1.0000").arg(i.quantidade);
+        const QString unitario = Valor(i.unitario) + QStringLiteral("00");
+        const QString prod =
+            Tag("cProd", i.codigo) + Tag("cEAN", "SEM GTIN") + Tag("xProd", i.descricao) + Tag("NCM", i.ncm) +
+            Tag("CFOP", n.cfop) + Tag("uCom", i.unidade) + Tag("qCom", quantidade) + Tag("vUnCom", unitario) +
+            Tag("vProd", Valor(total)) + Tag("cEANTrib", "SEM GTIN") + Tag("uTrib", i.unidade) +
+            Tag("qTrib", quantidade) + Tag("vUnTrib", unitario) +
+            (i.desconto ? Tag("vDesc", Valor(i.desconto)) : QString()) + Tag("indTot", "1");
+        const QString icmsGrupo =
+            i.reducaoBaseIcms
+                ? Tag("ICMS20", Tag("orig", "0") + Tag("CST", "20") + Tag("modBC", "3") +
+                                    Tag("pRedBC", Valor(i.reducaoBaseIcms)) + Tag("vBC", Valor(base)) +
+                                    Tag("pICMS", "12.00") + Tag("vICMS", Valor(icms)))
+                : Tag("ICMS00", Tag("orig", "0") + Tag("CST", "00") + Tag("modBC", "3") + Tag("vBC", Valor(base)) +
+                                    Tag("pICMS", "12.00") + Tag("vICMS", Valor(icms)));
+        const QString ipiGrupo =
+            i.aliquotaIpi ? Tag("IPITrib", Tag("CST", "50") + Tag("vBC", Valor(liquido)) +
+                                               Tag("pIPI", Valor(i.aliquotaIpi)) + Tag("vIPI", Valor(ipi)))
+                          : Tag("IPINT", Tag("CST", "53"));
+        const QString imposto =
+            Tag("ICMS", icmsGrupo) + Tag("IPI", Tag("cEnq", "999") + ipiGrupo) +
+            Tag("PIS", Tag("PISAliq", Tag("CST", "01") + Tag("vBC", Valor(liquido)) + Tag("pPIS", "1.6500") +
+                                          Tag("vPIS", Valor(pis)))) +
+            Tag("COFINS", Tag("COFINSAliq", Tag("CST", "01") + Tag("vBC", Valor(liquido)) +
+                                                Tag("pCOFINS", "7.6000") + Tag("vCOFINS", Valor(cofins))));
+        itens += QStringLiteral("<det nItem=\"%1\">").arg(++nItem) + Tag("prod", prod) + Tag("imposto", imposto) +
+                 QStringLiteral("</det>");
+    }
+    const Centavos vNF = vProd - vDesc + vIPI;
+    QString duplicatas;
+    Centavos parcelado = 0;
+    for (std::size_t d = 0; d < n.vencimentos.size(); ++d) {
+        const Centavos parcela =
+            d + 1 == n.vencimentos.size() ? vNF - parcelado : vNF / Centavos(n.vencimentos.size());
+        parcelado += parcela;
+        duplicatas += Tag("dup", Tag("nDup", QStringLiteral("%1").arg(d + 1, 3, 10, QLatin1Char('0'))) +
+                                     Tag("dVenc", emissao.date().addDays(n.vencimentos[d]).toString(Qt::ISODate)) +
+                                     Tag("vDup", Valor(parcela)));
+    }
+    const QString ide =
+        Tag("cUF", QString::number(n.codigoUF)) + Tag("cNF", chave.mid(35, 8)) + Tag("natOp", "VENDA DE MERCADORIA") +
+        Tag("mod", "55") + Tag("serie", "1") + Tag("nNF", QString::number(n.numero)) + Tag("dhEmi", dh) +
+        Tag("dhSaiEnt", dh) + Tag("tpNF", "1") + Tag("idDest", "2") + Tag("cMunFG", n.municipio) +
+        Tag("tpImp", "1") + Tag("tpEmis", "1") + Tag("cDV", chave.right(1)) + Tag("tpAmb", "2") +
+        Tag("finNFe", "1") + Tag("indFinal", "0") + Tag("indPres", "9") + Tag("procEmi", "0") +
+        Tag("verProc", "DEMO 1.0");
+    const auto endereco = [&](const char* lgr, const char* nro, const char* bairro, const char* cMun,
+                              const char* xMun, const char* uf, const char* cep) {
+        return Tag("xLgr", lgr) + Tag("nro", nro) + Tag("xBairro", bairro) + Tag("cMun", cMun) + Tag("xMun", xMun) +
+               Tag("UF", uf) + Tag("CEP", cep) + Tag("cPais", "1058") + Tag("xPais", "BRASIL");
+    };
+    const QString emitente = Tag("CNPJ", n.cnpj) + Tag("xNome", n.nome) +
+                         Tag("enderEmit", endereco("RUA DAS INDUSTRIAS", "100", "CENTRO", n.municipio,
+                                                   n.nomeMunicipio, n.uf, n.cep)) +
+                         Tag("IE", n.ie) + Tag("CRT", "3");
+    const QString dest = Tag("CNPJ", "11222333000181") + Tag("xNome", "FRIGORIFICO SERRA AZUL LTDA") +
+                         Tag("enderDest", endereco("RODOVIA SC 480", "KM 5", "DISTRITO INDUSTRIAL", "4204202",
+                                                   "CHAPECO", "SC", "89800000")) +
+                         Tag("indIEDest", "1") + Tag("IE", "123456789");
+    const QString total = Tag(
+        "ICMSTot", Tag("vBC", Valor(vBC)) + Tag("vICMS", Valor(vICMS)) + Tag("vICMSDeson", "0.00") +
+                       Tag("vFCP", "0.00") + Tag("vBCST", "0.00") + Tag("vST", "0.00") + Tag("vFCPST", "0.00") +
+                       Tag("vFCPSTRet", "0.00") + Tag("vProd", Valor(vProd)) + Tag("vFrete", "0.00") +
+                       Tag("vSeg", "0.00") + Tag("vDesc", Valor(vDesc)) + Tag("vII", "0.00") +
+                       Tag("vIPI", Valor(vIPI)) + Tag("vIPIDevol", "0.00") + Tag("vPIS", Valor(vPIS)) +
+                       Tag("vCOFINS", Valor(vCOFINS)) + Tag("vOutro", "0.00") + Tag("vNF", Valor(vNF)));
+    const QString cobr =
+        Tag("fat", Tag("nFat", QString::number(n.numero)) + Tag("vOrig", Valor(vNF)) + Tag("vDesc", "0.00") +
+                       Tag("vLiq", Valor(vNF))) +
+        duplicatas;
+    const QString infNFe =
+        QStringLiteral("<infNFe versao=\"4.00\" Id=\"NFe%1\">").arg(chave) + Tag("ide", ide) + Tag("emit", emitente) +
+        Tag("dest", dest) + itens + Tag("total", total) + Tag("transp", Tag("modFrete", "0")) + Tag("cobr", cobr) +
+        Tag("pag", Tag("detPag", Tag("tPag", "15") + Tag("vPag", Valor(vNF)))) +
+        Tag("infAdic", Tag("infCpl", "DOCUMENTO DE DEMONSTRACAO - SEM VALOR FISCAL")) + QStringLiteral("</infNFe>");
+    const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+    const QString nProt = QStringLiteral("1412600%1").arg(n.numero, 8, 10, QLatin1Char('0'));
+    return Processado(QStringLiteral("nfeProc"), ns, QStringLiteral("<NFe xmlns=\"%1\">%2</NFe>").arg(ns, infNFe),
+                      "infNFe", QString::fromLatin1(n.cnpj), pasta, [&](const QString& digest) {
+                          return QStringLiteral("<protNFe xmlns=\"%1\" versao=\"4.00\"><infProt Id=\"ID%2\">")
+                                     .arg(ns, nProt) +
+                                 Tag("tpAmb", "2") + Tag("verAplic", "DEMO") + Tag("chNFe", chave) +
+                                 Tag("dhRecbto", dh) + Tag("nProt", nProt) +
+                                 (digest.isEmpty() ? QString() : Tag("digVal", digest)) + Tag("cStat", "100") +
+                                 Tag("xMotivo", "Autorizado o uso da NF-e") + QStringLiteral("</infProt></protNFe>");
+                      });
+}
+
+
+// The CT-e of the carrier (Transportes Rápido Oeste, Chapecó) for the
+// freight of NF-e `numeroNFe` of Embalagens Sul, issued the same day, which
+// company 1 receives and pays (toma 3).
+QString CTeRecebido(qint64 numero, const QDateTime& emissao, qint64 numeroNFe, const QString& pasta)
+{
+    const QString cnpj = QStringLiteral("55666777000181");
+    const QString chave = ChaveAcessoDemo(42, emissao.date(), cnpj, 57, 1, numero);
+    const QString chaveNFe =
+        ChaveAcessoDemo(41, emissao.date(), QStringLiteral("23456789000195"), 55, 1, numeroNFe);
+    const QString dh = emissao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
+    const auto endereco = [](const char* lgr, const char* cMun, const char* xMun, const char* cep, const char* uf) {
+        return Tag("xLgr", lgr) + Tag("nro", "100") + Tag("xBairro", "CENTRO") + Tag("cMun", cMun) +
+               Tag("xMun", xMun) + Tag("CEP", cep) + Tag("UF", uf);
+    };
+    const QString ide =
+        Tag("cUF", "42") + Tag("cCT", chave.mid(35, 8)) + Tag("CFOP", "6353") +
+        Tag("natOp", "PRESTACAO DE SERVICO DE TRANSPORTE") + Tag("mod", "57") + Tag("serie", "1") +
+        Tag("nCT", QString::number(numero)) + Tag("dhEmi", dh) + Tag("tpImp", "1") + Tag("tpEmis", "1") +
+        Tag("cDV", chave.right(1)) + Tag("tpAmb", "2") + Tag("tpCTe", "0") + Tag("procEmi", "0") +
+        Tag("verProc", "DEMO 1.0") + Tag("cMunEnv", "4204202") + Tag("xMunEnv", "CHAPECO") + Tag("UFEnv", "SC") +
+        Tag("modal", "01") + Tag("tpServ", "0") + Tag("cMunIni", "4106902") + Tag("xMunIni", "CURITIBA") +
+        Tag("UFIni", "PR") + Tag("cMunFim", "4204202") + Tag("xMunFim", "CHAPECO") + Tag("UFFim", "SC") +
+        Tag("retira", "1") + Tag("indIEToma", "1") + Tag("toma3", Tag("toma", "3"));
+    const QString infCte =
+        QStringLiteral("<infCte versao=\"4.00\" Id=\"CTe%1\">").arg(chave) + Tag("ide", ide) +
+        Tag("emit", Tag("CNPJ", cnpj) + Tag("IE", "255666777") + Tag("xNome", "TRANSPORTES RAPIDO OESTE LTDA") +
+                        Tag("enderEmit", endereco("RUA DO PORTO", "4204202", "CHAPECO", "89800000", "SC")) +
+                        Tag("CRT", "3")) +
+        Tag("rem", Tag("CNPJ", "23456789000195") + Tag("IE", "9012345678") + Tag("xNome", "EMBALAGENS SUL LTDA") +
+                       Tag("enderReme", endereco("RUA DAS INDUSTRIAS", "4106902", "CURITIBA", "80010000", "PR"))) +
+        Tag("dest", Tag("CNPJ", "11222333000181") + Tag("IE", "123456789") +
+                        Tag("xNome", "FRIGORIFICO SERRA AZUL LTDA") +
+                        Tag("enderDest", endereco("RODOVIA SC 480", "4204202", "CHAPECO", "89800000", "SC"))) +
+        Tag("vPrest", Tag("vTPrest", "180.00") + Tag("vRec", "180.00")) +
+        Tag("imp", Tag("ICMS", Tag("ICMS00", Tag("CST", "00") + Tag("vBC", "180.00") + Tag("pICMS", "12.00") +
+                                                 Tag("vICMS", "21.60")))) +
+        Tag("infCTeNorm",
+            Tag("infCarga", Tag("vCarga", "1700.00") + Tag("proPred", "DETERGENTE") +
+                                Tag("infQ", Tag("cUnid", "01") + Tag("tpMed", "PESO BRUTO") + Tag("qCarga", "220.0000"))) +
+                Tag("infDoc", Tag("infNFe", Tag("chave", chaveNFe))) +
+                Tag("infModal", Tag("rodo", Tag("RNTRC", "12345678")))) +
+        QStringLiteral("</infCte>");
+    const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/cte");
+    const QString nProt = QStringLiteral("1422600%1").arg(numero, 8, 10, QLatin1Char('0'));
+    return Processado(QStringLiteral("cteProc"), ns, QStringLiteral("<CTe xmlns=\"%1\">%2</CTe>").arg(ns, infCte),
+                      "infCte", cnpj, pasta, [&](const QString& digest) {
+                          return QStringLiteral("<protCTe xmlns=\"%1\" versao=\"4.00\"><infProt Id=\"CTe%2\">")
+                                     .arg(ns, nProt) +
+                                 Tag("tpAmb", "2") + Tag("verAplic", "DEMO") + Tag("chCTe", chave) +
+                                 Tag("dhRecbto", dh) + Tag("nProt", nProt) +
+                                 (digest.isEmpty() ? QString() : Tag("digVal", digest)) + Tag("cStat", "100") +
+                                 Tag("xMotivo", "Autorizado o uso do CT-e") + QStringLiteral("</infProt></protCTe>");
+                      });
+}
 
 // VORNA.PKG_DEMO.CHAVE_ACESSO(uf, days before today, issuer's CNPJ, model,
 // series, number): what the demo's rows store as the key of a document
@@ -56,7 +345,106 @@ const PackageRegistrar kPkgDemo([](ne::data::ServerRegistry& registry) {
          {QStringLiteral("P_MODELO"), ne::data::ftFloat, ne::data::ptInput},
          {QStringLiteral("P_SERIE"), ne::data::ftFloat, ne::data::ptInput},
          {QStringLiteral("P_NUMERO"), ne::data::ftFloat, ne::data::ptInput}});
+    // VORNA.PKG_DEMO.NFE_RECEBIDA(number, folder of the demo services): the
+    // processed XML (nfeProc) of one of the NF-e the demo's suppliers sent,
+    // issued as the demo loads (after the signers' certificates were made).
+    registry.AddFunction(
+        QStringLiteral("VORNA.PKG_DEMO.NFE_RECEBIDA"),
+        [](ne::data::ServerCall& call) -> QVariant {
+            const qint64 numero = qint64(call.ArgFloat(0));
+            for (const NFeDemo& nota : NFesDemo())
+                if (nota.numero == numero)
+                    return NFeRecebida(nota, EmissaoDemo(call.Now()), call.ArgString(1));
+            return {};
+        },
+        ne::data::ftMemo,
+        {{QStringLiteral("P_NUMERO"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_PASTA"), ne::data::ftString, ne::data::ptInput}});
+    // VORNA.PKG_DEMO.CTE_RECEBIDO(number, folder of the demo services): the
+    // processed XML (cteProc) of the carrier's CT-e for the freight of NF-e
+    // 46002, issued as the demo loads.
+    registry.AddFunction(
+        QStringLiteral("VORNA.PKG_DEMO.CTE_RECEBIDO"),
+        [](ne::data::ServerCall& call) -> QVariant {
+            return CTeRecebido(qint64(call.ArgFloat(0)), EmissaoDemo(call.Now()), 46002, call.ArgString(1));
+        },
+        ne::data::ftMemo,
+        {{QStringLiteral("P_NUMERO"), ne::data::ftFloat, ne::data::ptInput},
+         {QStringLiteral("P_PASTA"), ne::data::ftString, ne::data::ptInput}});
 });
 
+
 } // namespace
+
+void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos)
+{
+    const QString certificado = pastaServicos + QStringLiteral("/client.pfx");
+    const QString statements[] = {
+        QStringLiteral("UPDATE VORNA_VEN.ENTIDADE SET CPF_CNPJ = '23456789000195', UF = 'PR', CEP = '80010-000' "
+                       "WHERE ID_ENTIDADE = 102"),
+        // The IPI code of the detergent, which is outside the IPI.
+        QStringLiteral("INSERT INTO VORNA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, "
+                       "CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO) VALUES ('53', 'SAÍDA NÃO-TRIBUTADA', 'S', 2, 0)"),
+        QStringLiteral("UPDATE VORNA_FIS.MDE_CONSULTARETORNO SET VALOR_NF = 12200.00, XML_DOWNLOAD = 'S', "
+                       "CIENCIAOPERACAO_CONFIRMADA = 'S' WHERE ID_MDE_CONSULTARETORNO = 2"),
+        QStringLiteral(R"(INSERT INTO VORNA_FIS.MDE_CONSULTARETORNO (ID_MDE_CONSULTARETORNO, CODIGO_EMPRESA,
+            CNPJ_DESTINATARIO, CHAVE, NNF, SERIE, CNPJ_EMITENTE, NOME_EMITENTE, DATA_EMISSAO, VALOR_NF, SITUACAO_NFE,
+            TIPO_CONSULTA, ARQUIVO_XML_INVALIDO, IGNORADO, NSU, HANDLE, CIENCIAOPERACAO_CONFIRMADA, XML_DOWNLOAD,
+            XML_EXPORTADO, CHAVE_IMPORTADAMANUAL, ORIGEM_XML, DATA_HORA_CRIACAO)
+            VALUES (3, 1, '11222333000181', VORNA.PKG_DEMO.CHAVE_ACESSO(41, 0, '23456789000195', 55, 1, 46002),
+            46002, '1', '23456789000195', 'EMBALAGENS SUL LTDA', TRUNC(SYSDATE), 1700.00, 'AUTORIZADA', 'NFE',
+            0, 0, 3, '3', 'S', 'S', 'N', 'N', 'A', SYSDATE))"),
+        QStringLiteral(R"(INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDE_CONSULTARETORNO, TIPO_CONSULTA,
+            ARQUIVO_XML) SELECT VORNA_FIS.SQ_XMLNFE.NEXTVAL, CHAVE, ID_MDE_CONSULTARETORNO, 'NFE',
+            VORNA.PKG_DEMO.NFE_RECEBIDA(46001, :PASTA) FROM VORNA_FIS.MDE_CONSULTARETORNO
+            WHERE ID_MDE_CONSULTARETORNO = 2)"),
+        QStringLiteral(R"(INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDE_CONSULTARETORNO, TIPO_CONSULTA,
+            ARQUIVO_XML) SELECT VORNA_FIS.SQ_XMLNFE.NEXTVAL, CHAVE, ID_MDE_CONSULTARETORNO, 'NFE',
+            VORNA.PKG_DEMO.NFE_RECEBIDA(46002, :PASTA) FROM VORNA_FIS.MDE_CONSULTARETORNO
+            WHERE ID_MDE_CONSULTARETORNO = 3)"),
+        QStringLiteral(R"(INSERT INTO VORNA_FIS.MDE_CONSULTARETORNO (ID_MDE_CONSULTARETORNO, CODIGO_EMPRESA,
+            CNPJ_DESTINATARIO, CHAVE, NNF, SERIE, CNPJ_EMITENTE, NOME_EMITENTE, DATA_EMISSAO, VALOR_NF, SITUACAO_NFE,
+            TIPO_CONSULTA, ARQUIVO_XML_INVALIDO, IGNORADO, NSU, HANDLE, CIENCIAOPERACAO_CONFIRMADA, XML_DOWNLOAD,
+            XML_EXPORTADO, CHAVE_IMPORTADAMANUAL, ORIGEM_XML, DATA_HORA_CRIACAO)
+            VALUES (4, 1, '11222333000181', VORNA.PKG_DEMO.CHAVE_ACESSO(42, 0, '55666777000181', 57, 1, 8846),
+            8846, '1', '55666777000181', 'TRANSPORTES RAPIDO OESTE LTDA', TRUNC(SYSDATE), 180.00, 'AUTORIZADA',
+            'CTE', 0, 0, 4, '4', 'S', 'S', 'N', 'N', 'A', SYSDATE))"),
+        QStringLiteral(R"(INSERT INTO VORNA_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDE_CONSULTARETORNO, TIPO_CONSULTA,
+            ARQUIVO_XML) SELECT VORNA_FIS.SQ_XMLNFE.NEXTVAL, CHAVE, ID_MDE_CONSULTARETORNO, 'CTE',
+            VORNA.PKG_DEMO.CTE_RECEBIDO(8846, :PASTA) FROM VORNA_FIS.MDE_CONSULTARETORNO
+            WHERE ID_MDE_CONSULTARETORNO = 4)"),
+        QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET MENSAGEIRO = 'M', XML_HOST = 'http://127.0.0.1', "
+                       "XML_USUARIO = 'demo', XML_SENHA = 'demo', EDOC_HOST = 'http://127.0.0.1', EDOC_GRUPO = XML_GRUPO, "
+                       "EDOC_USUARIO = 'demo', EDOC_SENHA = 'demo', EDOC_DELIMITADOR = '|' "
+                       "WHERE CODIGO_EMPRESA IN (1, 2)"),
+        QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_PORTA = :PORTA, EDOC_PORTA = :PORTA "
+                       "WHERE CODIGO_EMPRESA = :EMPRESA"),
+        QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = :CERTIFICADO, "
+                       "SENHA_CERTIFICADO = :SENHA WHERE CODIGO_EMPRESA IN (1, 2)"),
+    };
+    db.InOneTransaction([&] {
+        for (const QString& sql : statements) {
+            if (sql.contains(u":PORTA")) {
+                for (int empresa : {1, 2}) {
+                    ne::data::Params p;
+                    p.CreateParam(ne::data::ftString, QStringLiteral("PORTA")).SetAsString(PortaManagerDemo(empresa));
+                    p.CreateParam(ne::data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(empresa);
+                    db.ExecSQL(sql, p);
+                }
+            } else if (sql.contains(u":PASTA")) {
+                ne::data::Params p;
+                p.CreateParam(ne::data::ftString, QStringLiteral("PASTA")).SetAsString(pastaServicos);
+                db.ExecSQL(sql, p);
+            } else if (sql.contains(u":CERTIFICADO")) {
+                ne::data::Params p;
+                p.CreateParam(ne::data::ftString, QStringLiteral("CERTIFICADO")).SetAsString(certificado);
+                p.CreateParam(ne::data::ftString, QStringLiteral("SENHA")).SetAsString(kSenhaCertificadoDemo);
+                db.ExecSQL(sql, p);
+            } else {
+                db.ExecSQL(sql);
+            }
+        }
+    });
+}
+
 } // namespace ne::server

@@ -7,10 +7,35 @@
 #include <QDate>
 #include <QString>
 
+namespace ne::data {
+class Database;
+}
+
 namespace ne::server {
 
 QString ChaveAcessoDemo(int codigoUF, const QDate& emissao, const QString& cnpjEmitente, int modelo, int serie,
                         qint64 numero);
+
+// The demo's roads to the outside services, which scripts/run.sh starts on
+// 127.0.0.1 with the host (demo_servicos/): each company's e-document
+// manager at its own port, with the demo's user and password there; the
+// A1 certificate the SEFAZ services are reached with, in `pastaServicos`
+// (made there by the demo services on their first start); and the inbox's
+// documents with their XML: the NF-e of Embalagens Sul (46001 with a
+// discount, IPI, an ICMS base reduction and two instalments; 46002 plain)
+// and the carrier's CT-e 8846 of the freight of 46002. The stand-in's own
+// demo leaves them out: its tests begin from companies without them.
+void LigaDemoAosServicos(ne::data::Database& db, const QString& pastaServicos);
+// The port of company `empresa`'s demo manager on 127.0.0.1.
+inline QString PortaManagerDemo(int empresa)
+{
+    return QString::number(18090 + empresa);
+}
+// The demo's SEFAZ on 127.0.0.1.
+inline constexpr quint16 kPortaSefazDemo = 18443;
+// The password of the demo services' certificate (the tests' TestPki set),
+// a demo value that protects nothing.
+inline const QString kSenhaCertificadoDemo = QStringLiteral("senha-do-teste-A1");
 
 // The modulo-11 digit of the first 43 digits of a key, weights 2 to 9 from
 // the right, 0 for remainders 0 and 1.

@@ -47,12 +47,15 @@ const QString kSelectConsultaNota =
     entry_invoice::kImportacaoConcluida;
 const QString kSelectCnpjEmpresa =
     QStringLiteral("SELECT CGC, UF FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA");
+// A CNPJ may have several registers (goods and services): the first code is
+// the document's supplier, as on the inbox's road, on every backend.
 const QString kSelectFornecedor = QStringLiteral(
     "SELECT F.CODIGO_FORNECEDOR, F.RAZAO_SOCIAL, E.UF "
     "  FROM VORNA_MAT.FORNECEDOR F "
     "      ,VORNA_VEN.ENTIDADE E "
     " WHERE F.ID_ENTIDADE = E.ID_ENTIDADE "
-    "   AND  E.CPF_CNPJ = :CGC ");
+    "   AND  E.CPF_CNPJ = :CGC "
+    " ORDER BY F.CODIGO_FORNECEDOR");
 
 const char* kChavePreferencias = "NotaEntradaImportacaoXML";
 

@@ -39,7 +39,7 @@ QByteArray MethodName(QHttpServerRequest::Method method)
 
 } // namespace
 
-LoopbackService::LoopbackService(Transport transport)
+LoopbackService::LoopbackService(Transport transport, quint16 port)
     : server_(std::make_unique<QHttpServer>()), transport_(transport)
 {
     if (transport != Transport::Http) {
@@ -100,7 +100,7 @@ LoopbackService::LoopbackService(Transport transport)
         responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
         responder.writeBody(reply.body);
     });
-    port_ = server_->listen(QHostAddress::LocalHost, 0);
+    port_ = server_->listen(QHostAddress::LocalHost, port);
     if (port_ == 0)
         throw std::runtime_error("the loopback service could not listen on 127.0.0.1");
 }

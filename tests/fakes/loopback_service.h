@@ -48,7 +48,8 @@ public:
     // HttpsAskClient: asks for a client certificate of the test authority
     // (none is accepted too) and records it with each request.
     enum class Transport { Http, Https, HttpsAskClient };
-    explicit LoopbackService(Transport transport = Transport::Http);
+    // `port` 0: one the system picks.
+    explicit LoopbackService(Transport transport = Transport::Http, quint16 port = 0);
     ~LoopbackService();
     LoopbackService(const LoopbackService&) = delete;
     LoopbackService& operator=(const LoopbackService&) = delete;

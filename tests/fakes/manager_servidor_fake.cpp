@@ -31,8 +31,9 @@ CannedReply Texto(const QByteArray& corpo, int status = 200)
 } // namespace
 
 ManagerServidorFake::ManagerServidorFake(QString cnpj, QString grupo, QString usuario, QString senha,
-                                         QString delimitador)
-    : cookie_("ManagerAPIWeb=cnpj=" + QUrl::toPercentEncoding(cnpj) + "&grupo=" + QUrl::toPercentEncoding(grupo) +
+                                         QString delimitador, quint16 porta)
+    : service_(LoopbackService::Transport::Http, porta),
+      cookie_("ManagerAPIWeb=cnpj=" + QUrl::toPercentEncoding(cnpj) + "&grupo=" + QUrl::toPercentEncoding(grupo) +
               "&usuario=" + QUrl::toPercentEncoding(usuario) + "&senha=" + QUrl::toPercentEncoding(senha) + ";"),
       delimitador_(std::move(delimitador)), cnpj_(cnpj)
 {

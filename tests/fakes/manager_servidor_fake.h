@@ -46,7 +46,9 @@ struct DocumentoManager {
 
 class ManagerServidorFake {
 public:
-    ManagerServidorFake(QString cnpj, QString grupo, QString usuario, QString senha, QString delimitador = "|");
+    // `porta` 0: one the system picks.
+    ManagerServidorFake(QString cnpj, QString grupo, QString usuario, QString senha, QString delimitador = "|",
+                        quint16 porta = 0);
 
     QString Host() const { return QStringLiteral("http://") + service_.BaseUrl().host(); }
     QString Porta() const { return QString::number(service_.BaseUrl().port()); }

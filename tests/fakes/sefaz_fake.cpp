@@ -49,7 +49,7 @@ struct SefazFake::Connection {
     QByteArray buffer;
 };
 
-SefazFake::SefazFake()
+SefazFake::SefazFake(quint16 port)
 {
     // Qt's TLS backend attaches itself to the application when first used.
     if (!QCoreApplication::instance())
@@ -71,7 +71,7 @@ SefazFake::SefazFake()
         ++refused_;
     });
     QObject::connect(server_.get(), &QSslServer::pendingConnectionAvailable, [this] { Accept(); });
-    if (!server_->listen(QHostAddress::LocalHost, 0))
+    if (!server_->listen(QHostAddress::LocalHost, port))
         throw std::runtime_error("the loopback SEFAZ could not listen on 127.0.0.1");
     port_ = server_->serverPort();
 }
@@ -156,6 +156,11 @@ void SefazFake::Serve(Connection& connection)
     if (scripted != script_.end() && !scripted->empty()) {
         reply = scripted->front();
         scripted->pop_front();
+    } else if (const auto known = known_.constFind(Between(request.body, QStringLiteral("chNFe")));
+               request.service == u"NFeDistribuicaoDFe" && known != known_.constEnd()) {
+        reply.body = Distribution(QStringLiteral("138"), QStringLiteral("Documento localizado"),
+                                  {PackedDocument{QStringLiteral("000000000000051"), QStringLiteral("procNFe_v4.00.xsd"),
+                                                  *known}});
     } else if (request.service.endsWith(u"RecepcaoEvento")) {
         reply = AnswerEvent(request);
     } else if (request.service == u"CTeConsulta") {

@@ -44,7 +44,8 @@ struct PackedDocument {
 
 class SefazFake {
 public:
-    SefazFake();
+    // `port` 0: one the system picks.
+    explicit SefazFake(quint16 port = 0);
     ~SefazFake();
     SefazFake(const SefazFake&) = delete;
     SefazFake& operator=(const SefazFake&) = delete;
@@ -57,6 +58,9 @@ public:
 
     // Answers the next request of `service` with `reply` (in the order set).
     void Then(const QString& service, SefazReply reply);
+    // An NF-e SEFAZ authorised: a distribution request for its key, with no
+    // script, is answered with the processed document (nfeProc).
+    void Knows(const QString& key, QByteArray processedXml) { known_[key] = std::move(processedXml); }
 
     const QList<SefazRequest>& Requests() const { return requests_; }
     QList<SefazRequest> RequestsOf(const QString& service) const;
@@ -86,6 +90,7 @@ private:
     std::unique_ptr<QSslServer> server_;
     quint16 port_ = 0;
     QHash<QString, std::deque<SefazReply>> script_;
+    QHash<QString, QByteArray> known_;
     QList<SefazRequest> requests_;
     QStringList signatureRefusals_;
     QStringList registered_;  // key + event already registered

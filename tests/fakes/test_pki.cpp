@@ -2,12 +2,25 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <stdexcept>
 
 namespace ne::test {
 namespace {
+
+QString& KeptFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// A test's set lives as long as its program; a kept one two years.
+QString Days()
+{
+    return KeptFolder().isEmpty() ? QStringLiteral("30") : QStringLiteral("730");
+}
 
 void Openssl(const QString& dir, const QStringList& args)
 {
@@ -34,7 +47,7 @@ void Issue(const QString& dir, const QString& ca, const QString& name, const QSt
     Openssl(dir, {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out", name + ".csr", "-subj",
                   subject});
     Openssl(dir, {"x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey", ca + ".key",
-                  "-CAcreateserial", "-out", name + ".pem", "-days", "30", "-extfile", name + ".ext"});
+                  "-CAcreateserial", "-out", name + ".pem", "-days", Days(), "-extfile", name + ".ext"});
 }
 
 void Pfx(const QString& dir, const QString& name, const QString& password)
@@ -46,11 +59,28 @@ void Pfx(const QString& dir, const QString& name, const QString& password)
 void Authority(const QString& dir, const QString& name, const QString& subject)
 {
     Openssl(dir, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out", name + ".pem",
-                  "-days", "30", "-subj", subject, "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                  "-days", Days(), "-subj", subject, "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
                   "keyUsage=critical,keyCertSign,cRLSign"});
 }
 
 } // namespace
+
+void TestPki::KeepIn(const QString& folder)
+{
+    KeptFolder() = folder;
+}
+
+QString TestPki::Signer(const QString& file, const QString& name, const QString& cnpj) const
+{
+    const QString d = QFileInfo(caPem).path();
+    const QString pfx = d + u'/' + file + QStringLiteral(".pfx");
+    if (!QFile::exists(pfx)) {
+        Issue(d, "ca", file, "/C=BR/O=ICP-Brasil/CN=" + name + (cnpj.isEmpty() ? QString() : u':' + cnpj),
+              "keyUsage=critical,digitalSignature,nonRepudiation\n");
+        Pfx(d, file, password);
+    }
+    return pfx;
+}
 
 const TestPki& TestPki::Get()
 {
@@ -60,11 +90,20 @@ const TestPki& TestPki::Get()
 
 TestPki::TestPki()
 {
-    if (!dir_.isValid())
-        throw std::runtime_error("no temporary folder for the test certificates");
-    const QString d = dir_.path();
+    const QString d = KeptFolder().isEmpty() ? dir_.path() : KeptFolder();
+    if (KeptFolder().isEmpty() ? !dir_.isValid() : !QDir().mkpath(d))
+        throw std::runtime_error("no folder for the test certificates");
     password = QStringLiteral("senha-do-teste-A1");
     cnpj = QStringLiteral("11222333000181");
+    caPem = d + "/ca.pem";
+    serverPem = d + "/server.pem";
+    serverKey = d + "/server.key";
+    clientPfx = d + "/client.pfx";
+    clientPem = d + "/client.pem";
+    strangerPfx = d + "/stranger.pfx";
+    sefazPfx = d + "/sefaz.pfx";
+    if (!KeptFolder().isEmpty() && QFile::exists(sefazPfx))
+        return;
     Authority(d, "ca", "/C=BR/O=Teste/CN=AC Teste Loopback");
     Authority(d, "outra", "/C=BR/O=Outra/CN=AC Desconhecida");
     Issue(d, "ca", "server", "/CN=127.0.0.1",
@@ -75,13 +114,6 @@ TestPki::TestPki()
     Issue(d, "ca", "sefaz", "/C=BR/O=ICP-Brasil/CN=SECRETARIA DA FAZENDA DE TESTE", client);
     for (const QString& name : {QStringLiteral("client"), QStringLiteral("stranger"), QStringLiteral("sefaz")})
         Pfx(d, name, password);
-    caPem = d + "/ca.pem";
-    serverPem = d + "/server.pem";
-    serverKey = d + "/server.key";
-    clientPfx = d + "/client.pfx";
-    clientPem = d + "/client.pem";
-    strangerPfx = d + "/stranger.pfx";
-    sefazPfx = d + "/sefaz.pfx";
 }
 
 QString TestPki::IssuerPfx(const QString& issuerCnpj, bool selfMade) const
@@ -90,7 +122,7 @@ QString TestPki::IssuerPfx(const QString& issuerCnpj, bool selfMade) const
     const QString name = (selfMade ? QStringLiteral("proprio-") : QStringLiteral("emitente-")) + issuerCnpj;
     if (const auto found = issuers_.constFind(name); found != issuers_.constEnd())
         return *found;
-    const QString d = dir_.path();
+    const QString d = QFileInfo(caPem).path();
     const QString subject = QStringLiteral("/C=BR/O=ICP-Brasil/CN=EMITENTE DE TESTE ") + issuerCnpj;
     const QByteArray usage = "keyUsage=critical,digitalSignature,nonRepudiation";
     // A person's certificate holds the birth date, the CPF and more numbers.
@@ -100,7 +132,7 @@ QString TestPki::IssuerPfx(const QString& issuerCnpj, bool selfMade) const
                                   : "subjectAltName=otherName:2.16.76.1.3.3;OCTETSTRING:" + issuerCnpj.toLatin1();
     if (selfMade)
         Openssl(d, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out", name + ".pem",
-                    "-days", "30", "-subj", subject, "-addext", QString::fromLatin1(usage), "-addext",
+                    "-days", Days(), "-subj", subject, "-addext", QString::fromLatin1(usage), "-addext",
                     QString::fromLatin1(holder)});
     else
         Issue(d, "ca", name, subject, usage + "\n" + holder + "\n");

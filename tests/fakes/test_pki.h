@@ -15,6 +15,14 @@ class TestPki {
 public:
     // The one set of the test program (made on first use).
     static const TestPki& Get();
+    // Before the first Get: the set lives in `folder`, made there when it
+    // is not there yet and kept (the demo services' certificates).
+    static void KeepIn(const QString& folder);
+
+    // The PKCS#12 (password `password`) of a document signer of the test
+    // authority: an issuer, CN "<name>:<cnpj>", or SEFAZ's own signer
+    // (cnpj empty); made in the set's folder on first use, as `file`.pfx.
+    QString Signer(const QString& file, const QString& name, const QString& cnpj = {}) const;
 
     QString caPem;          // the test authority
     QString serverPem, serverKey;

@@ -7,6 +7,7 @@
 #include "core/string_utils.h"
 #include "core/u_vorna_fiscal.h"
 #include "platform/data/query.h"
+#include "server/demo_documents.h"
 #include "support/stand_in_db.h"
 
 #include <QRegularExpression>
@@ -19,6 +20,9 @@ using namespace ne;
 
 class DemoDocuments : public ::testing::Test {
 protected:
+    // The demo as the host makes it: with the documents the demo's services serve.
+    DemoDocuments() { server::LigaDemoAosServicos(standIn.Db(), QStringLiteral("/nenhuma")); }
+
     test::StandInDb standIn;
 
     // Runs `sql` on the module's alias and calls `row` on each row.
@@ -63,6 +67,7 @@ TEST_F(DemoDocuments, EveryCnpjAndCpfHasItsCheckDigits)
         {"VORNA_FIN.TITULO_PAGAR_MODALIDADE", "CNPJ_CPF_FAVORECIDO", "ID_TITULO_PAGAR_MODALIDADE", nullptr},
         {"VORNA_FIN.TITULO_PAGAR_MODALIDADE", "CNPJ_CPF_PAGADOR", "ID_TITULO_PAGAR_MODALIDADE", nullptr},
         {"VORNA_FIN.TITULO_PAGAR_MODALIDADE", "CNPJ_CPF_SACADOR", "ID_TITULO_PAGAR_MODALIDADE", nullptr},
+        {"VORNA_FRO.PROPRIETARIO", "CNPJ_CPF", "CODIGO_PROPRIETARIO", nullptr},
     };
     int lidos = 0;
     for (const auto& c : colunas) {

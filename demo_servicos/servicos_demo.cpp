@@ -1,0 +1,92 @@
+#include "servicos_demo.h"
+
+#include "fakes/test_pki.h"
+
+#include "server/demo_documents.h"
+
+#include "platform/data/database.h"
+#include "platform/data/params.h"
+
+namespace ne::host {
+namespace {
+
+const QStringList kServicosSefaz = {QStringLiteral("NFeDistribuicaoDFe"), QStringLiteral("NFeRecepcaoEvento"),
+                                    QStringLiteral("CTeDistribuicaoDFe"), QStringLiteral("CTeRecepcaoEvento"),
+                                    QStringLiteral("CTeConsulta"),        QStringLiteral("NFeStatusServico")};
+
+} // namespace
+
+ServicosDemo::ServicosDemo(data::Database& db, bool portasLivres)
+    : sefaz_(std::make_unique<test::SefazFake>(portasLivres ? 0 : server::kPortaSefazDemo))
+{
+    data::Params nenhum;
+    auto empresas = db.OpenQuery(
+        QStringLiteral("SELECT P.CODIGO_EMPRESA, VORNA.SO_NUMERO(E.CGC), P.XML_GRUPO, P.XML_USUARIO, P.XML_SENHA, "
+                       "P.EDOC_DELIMITADOR, P.XML_PORTA FROM VORNA_NFE.PARAMETROS P JOIN VORNA_FIS.EMPRESA E "
+                       "ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA WHERE P.XML_HOST IS NOT NULL ORDER BY 1"),
+        nenhum);
+    std::vector<QVariant> e;
+    while (empresas->Fetch(e))
+        managers_[e[0].toInt()] = std::make_unique<test::ManagerServidorFake>(
+            e[1].toString(), e[2].toString(), e[3].toString(), e[4].toString(), e[5].toString(),
+            portasLivres ? 0 : quint16(e[6].toString().toUInt()));
+    if (portasLivres)
+        for (const auto& [empresa, manager] : managers_) {
+            data::Params p;
+            p.CreateParam(data::ftString, QStringLiteral("PORTA")).SetAsString(manager->Porta());
+            p.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(empresa);
+            db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET XML_PORTA = :PORTA, EDOC_PORTA = :PORTA "
+                                      "WHERE CODIGO_EMPRESA = :EMPRESA"),
+                       p);
+        }
+
+    auto documentos = db.OpenQuery(
+        QStringLiteral("SELECT R.CODIGO_EMPRESA, X.CHAVE, X.ARQUIVO_XML, R.NNF, R.SERIE FROM VORNA_FIS.MDE_XMLNFE X "
+                       "JOIN VORNA_FIS.MDE_CONSULTARETORNO R ON R.ID_MDE_CONSULTARETORNO = X.ID_MDE_CONSULTARETORNO "
+                       "ORDER BY X.ID_XMLNFE"),
+        nenhum);
+    std::vector<QVariant> d;
+    while (documentos->Fetch(d)) {
+        const QString chave = d[1].toString();
+        const QString xml = d[2].toString();
+        if (const auto manager = managers_.find(d[0].toInt()); manager != managers_.end()) {
+            test::DocumentoManager documento;
+            documento.chave = chave;
+            documento.numero = d[3].toString();
+            documento.serie = d[4].toString();
+            documento.xml = xml;
+            manager->second->Adiciona(std::move(documento));
+        }
+        sefaz_->Knows(chave, xml.toUtf8());
+        ++documentos_;
+    }
+}
+
+QList<QPair<QByteArray, QByteArray>> ServicosDemo::AmbienteDoHost() const
+{
+    QList<QPair<QByteArray, QByteArray>> ambiente;
+    for (const QString& servico : kServicosSefaz)
+        for (const char* nome : {"_PRODUCAO", "_HOMOLOGACAO"})
+            ambiente.append(qMakePair("NE_SEFAZ_" + servico.toUpper().toLatin1() + nome, sefaz_->Url(servico).toEncoded()));
+    ambiente.append(qMakePair(QByteArray("NE_SEFAZ_CA_BUNDLE"), test::TestPki::Get().caPem.toLocal8Bit()));
+    ambiente.append(qMakePair(QByteArray("NE_CADEIA_ICP_BRASIL"), test::TestPki::Get().caPem.toLocal8Bit()));
+    ambiente.append(qMakePair(QByteArray("NE_HTTP_CREDENCIAIS_SEM_CRIPTOGRAFIA"), QByteArray("1")));
+    return ambiente;
+}
+
+void ServicosDemo::PreparaCertificados()
+{
+    const test::TestPki& pki = test::TestPki::Get();
+    for (const auto& [cnpj, nome] : {std::pair{"23456789000195", "EMBALAGENS SUL LTDA"},
+                                     std::pair{"55666777000181", "TRANSPORTES RAPIDO OESTE LTDA"}})
+        pki.Signer(QStringLiteral("emitente-") + QLatin1String(cnpj), QLatin1String(nome), QLatin1String(cnpj));
+    pki.Signer(QStringLiteral("sefaz"), QStringLiteral("SEFAZ DEMONSTRACAO"));
+}
+
+void ServicosDemo::UsaNesteProcesso() const
+{
+    for (const auto& [nome, valor] : AmbienteDoHost())
+        qputenv(nome.constData(), valor);
+}
+
+} // namespace ne::host

@@ -1,0 +1,58 @@
+#pragma once
+// The outside services of the demo, on 127.0.0.1 only: each company's
+// e-document manager (serving the documents of the demo database's inbox,
+// by key) and a SEFAZ that confirms those documents, receives the recipient's
+// events and answers the service status, over TLS with the certificates of
+// the demo's own authority. They are the very fakes the tests use;
+// scripts/run.sh runs them beside the host (notaentrada-demo-servicos).
+#include "fakes/manager_servidor_fake.h"
+#include "fakes/sefaz_fake.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+namespace ne::data {
+class Database;
+}
+
+namespace ne::host {
+
+class ServicosDemo {
+public:
+    // The managers listen at the ports the companies' parameters name and
+    // the SEFAZ at the demo's; with `portasLivres` at ports the system
+    // picks, written into the companies' parameters (tests). The
+    // certificates are those of TestPki (kept in the demo's folder by the
+    // program).
+    ServicosDemo(data::Database& db, bool portasLivres = false);
+
+    // What the host must be started with to reach them: the SEFAZ addresses
+    // in both environments, the demo's authority as the one TLS and the
+    // documents' signatures chain to (a demo authority, not ICP-Brasil), and
+    // the permission to send the manager's credentials over plain HTTP to
+    // this loopback manager.
+    QList<QPair<QByteArray, QByteArray>> AmbienteDoHost() const;
+    // Sets AmbienteDoHost on this process.
+    void UsaNesteProcesso() const;
+
+    // The certificates the demo's documents are signed with, in TestPki's
+    // set: each issuer's (CNPJ in its name) and SEFAZ's, of the demo's own
+    // authority. A new demo database signs its documents with them.
+    static void PreparaCertificados();
+
+    test::ManagerServidorFake& Manager(int empresa) { return *managers_.at(empresa); }
+    test::SefazFake& Sefaz() { return *sefaz_; }
+    int Documentos() const { return documentos_; }
+
+private:
+    std::map<int, std::unique_ptr<test::ManagerServidorFake>> managers_;
+    std::unique_ptr<test::SefazFake> sefaz_;
+    int documentos_ = 0;
+};
+
+} // namespace ne::host
