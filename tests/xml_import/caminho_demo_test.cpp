@@ -13,6 +13,7 @@
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 #include "xml_import/nota_entrada_de_para_v3.h"
 
+#include "fakes/documento_assinado.h"
 #include "fakes/test_pki.h"
 
 #include "edoc/gerenciador_edoc.h"
@@ -207,6 +208,7 @@ protected:
 // authorised against the demo's chain.
 TEST_F(CaminhoDemoTest, TheInboxDocumentsAreSignedByTheirIssuersAndSefaz)
 {
+    const test::CadeiaIcpBrasil cadeiaDaDemo;
     data::Params nenhum;
     auto documentos = db.OpenQuery(QStringLiteral("SELECT CHAVE, ARQUIVO_XML FROM VORNA_FIS.MDE_XMLNFE"), nenhum);
     std::vector<QVariant> linha;
@@ -216,7 +218,9 @@ TEST_F(CaminhoDemoTest, TheInboxDocumentsAreSignedByTheirIssuersAndSefaz)
         SCOPED_TRACE(linha[0].toString().toStdString());
         const QByteArray xml = linha[1].toString().toUtf8();
         const entry_invoice::DocumentoRecebido documento = entry_invoice::LeDocumentoRecebido(xml);
-        EXPECT_EQ(entry_invoice::MotivoNaoAutorizado(xml, documento), QString());
+        const entry_invoice::VerificacaoDocumento verificacao =
+            entry_invoice::VerificaDocumentoRecebido(xml, documento, nullptr);
+        EXPECT_EQ(verificacao.confianca, entry_invoice::Confianca::Autorizada) << verificacao.motivo.toStdString();
         const bool cte = documento.tipo == u"CTe";
         const net::SignatureCheck emitente =
             net::VerifyEnvelopedAt(xml, cte ? QList<QByteArray>{"CTe", "infCte"} : QList<QByteArray>{"NFe", "infNFe"});
