@@ -262,6 +262,27 @@ QString TgbTitulo::GerarPDF(const QString& chaveTitulo, const QStringList& mensa
     // The bar code's own size and the quiet zone before it, as the banks
     // ask for the readers at their tellers.
     d.Codigo(QRectF(6, y + 5, 103, 13), report::Symbology::Interleaved2of5, codigo.Codigo);
+    y += 20;
+
+    // The delivery stub the carrier brings back signed.
+    if (ImprimeComprovanteEntrega == TImprimeComprovanteEntrega::aSim) {
+        d.Linha(y, Qt::DashLine);
+        y += 2;
+        d.Texto(QRectF(0, y, kLargura, 4), QStringLiteral("Comprovante de Entrega"), 7, true,
+                Qt::AlignRight | Qt::AlignVCenter);
+        y += 4;
+        d.Campo(0, y, 100, QStringLiteral("Beneficiário"), beneficiario);
+        d.Campo(100, y, 45, QStringLiteral("Nosso Número"), nossoNumero, Qt::AlignRight);
+        d.Campo(kColunaDireita, y, direita, QStringLiteral("Vencimento"), Data(DataVencimento), Qt::AlignRight);
+        y += kLinha;
+        d.Campo(0, y, 100, QStringLiteral("Pagador"), NomeDe(Sacado));
+        d.Campo(100, y, 45, QStringLiteral("Nº do Documento"), NumeroDocumento);
+        d.Campo(kColunaDireita, y, direita, QStringLiteral("(=) Valor do Documento"), Dinheiro(ValorDocumento),
+                Qt::AlignRight);
+        y += kLinha;
+        d.Campo(0, y, 50, QStringLiteral("Data do Recebimento"), {});
+        d.Campo(50, y, kLargura - 50, QStringLiteral("Assinatura do Recebedor"), {});
+    }
 
     const QString destino = pasta.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::TempLocation) : pasta;
     const QString nome = core::NomeArquivoValido(NumeroDocumento.trimmed() + u'_' + chaveTitulo.trimmed());

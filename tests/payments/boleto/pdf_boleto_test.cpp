@@ -75,8 +75,10 @@ TEST(PdfBoleto, TheSlipCarriesABarCodeAScannerReadsAndTheTypeableLine)
         SCOPED_TRACE(banco);
         TgbTitulo titulo = Titulo(banco);
         const bool comPix = banco == QByteArray("341");
-        if (comPix)
+        if (comPix) {
             titulo.QRCodePix().QrCode = brCode;
+            titulo.ImprimeComprovanteEntrega = TImprimeComprovanteEntrega::aSim;
+        }
         const TgbCodigoBarra codigo = titulo.CodigoBarra();
         const QString arquivo = titulo.GerarPDF(QStringLiteral("4711"), {QStringLiteral("Não receber após 30 dias.")},
                                                 pasta);
@@ -91,6 +93,7 @@ TEST(PdfBoleto, TheSlipCarriesABarCodeAScannerReadsAndTheTypeableLine)
         const QString texto = report::test::PdfPageText(arquivo, 1);
         EXPECT_EQ(texto.count(grupos), 2) << "the receipt and the compensation form";
         EXPECT_TRUE(texto.contains(QStringLiteral("Não receber após 30 dias.")));
+        EXPECT_EQ(texto.contains(QStringLiteral("Comprovante de Entrega")), comPix) << "the stub when asked for";
         EXPECT_FALSE(Saida(QStringLiteral("qpdf"), {QStringLiteral("--check"), arquivo}).isEmpty());
     }
 }
