@@ -7,18 +7,6 @@
 namespace ne::payments::boleto {
 namespace {
 
-// Sum of the digits weighed 2, 3 ... `pesoMaximo`, then 2 again, from the
-// right; the remainder by 11.
-int Resto11(const QString& digitos, int pesoMaximo)
-{
-    int soma = 0, peso = 2;
-    for (qsizetype i = digitos.size() - 1; i >= 0; --i) {
-        soma += digitos[i].digitValue() * peso;
-        peso = peso == pesoMaximo ? 2 : peso + 1;
-    }
-    return soma % 11;
-}
-
 // 11 minus the remainder, weights 2 to 9; 0 for anything above 9.
 QString DigitoModulo11AcimaDeNoveZero(const QString& digitos)
 {
@@ -262,6 +250,16 @@ QString CampoLivre756(const TgbTitulo& titulo)
 }
 
 } // namespace
+
+int Resto11(const QString& digitos, int pesoMaximo)
+{
+    int soma = 0, peso = 2;
+    for (qsizetype i = digitos.size() - 1; i >= 0; --i) {
+        soma += digitos[i].digitValue() * peso;
+        peso = peso == pesoMaximo ? 2 : peso + 1;
+    }
+    return soma % 11;
+}
 
 QString CampoNumerico(const QString& texto, int tamanho, const QString& campo)
 {

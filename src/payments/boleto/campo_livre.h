@@ -20,6 +20,10 @@ struct LeiauteBanco {
 // "Leiaute de boleto não disponível para o banco " + code for any other.
 const LeiauteBanco& LeiauteDoBanco(const QString& codigoBanco);
 
+// Sum of the digits weighed 2, 3 ... `pesoMaximo`, then 2 again, from the
+// right; the remainder by 11. Digits only.
+int Resto11(const QString& digitos, int pesoMaximo);
+
 // The digits of `texto` left-padded with zeros to `tamanho`; raises
 // BoletoRecusado naming `campo` when it holds anything but digits or is
 // longer.

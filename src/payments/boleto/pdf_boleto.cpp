@@ -3,6 +3,8 @@
 // QR code and its copy-and-paste text on the receipt when the slip has one.
 #include "payments/boleto/titulo.h"
 
+#include "payments/boleto/campo_livre.h"
+
 #include "core/u_vorna_desktop.h"
 #include "platform/report/output_file.h"
 #include "platform/report/page_sink.h"
@@ -33,12 +35,7 @@ QString Data(const QDate& data)
 QString CodigoBancoComDigito(const QString& codigo)
 {
     const QString banco = codigo.trimmed().rightJustified(3, u'0');
-    int soma = 0, peso = 2;
-    for (qsizetype i = banco.size() - 1; i >= 0; --i) {
-        soma += banco[i].digitValue() * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    const int digito = 11 - soma % 11;
+    const int digito = 11 - Resto11(banco, 9);
     return banco + u'-' + QString::number(digito > 9 ? 0 : digito);
 }
 

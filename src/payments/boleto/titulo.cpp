@@ -10,12 +10,7 @@ namespace {
 // are written 1.
 QString DigitoGeral(const QString& codigoSemDigito)
 {
-    int soma = 0, peso = 2;
-    for (qsizetype i = codigoSemDigito.size() - 1; i >= 0; --i) {
-        soma += codigoSemDigito[i].digitValue() * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    const int digito = 11 - soma % 11;
+    const int digito = 11 - Resto11(codigoSemDigito, 9);
     return QString::number(digito == 0 || digito > 9 ? 1 : digito);
 }
 
