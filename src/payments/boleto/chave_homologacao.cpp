@@ -140,7 +140,7 @@ QString CifraChaveHomologacao(const QString& texto)
         || EVP_EncryptUpdate(ctx.get(), Bytes(cifrado), &tamanho, Bytes(claro), int(claro.size())) != 1
         || EVP_EncryptFinal_ex(ctx.get(), Bytes(cifrado) + tamanho, &final) != 1
         || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTag, tag.data()) != 1)
-        throw std::runtime_error("AES-256-GCM failed");
+        throw std::runtime_error("Não foi possível cifrar a chave de homologação do boleto.");
     return kPrefixoCifra + QString::fromLatin1((nonce + cifrado + tag).toBase64());
 }
 
