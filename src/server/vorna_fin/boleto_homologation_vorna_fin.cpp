@@ -1,7 +1,8 @@
 // The homologation of an account's bank slips: the enciphered key of the
 // slip parameters the bank homologated, per account and collection species,
 // the differences the last check of each account found, and one history row
-// per key stored. Demo: the Sicredi account's row is still in homologation.
+// per key stored; a bank's own receipt layout for the COM slip component.
+// Demo: the Sicredi account's row is still in homologation.
 #include "server/schema_script.h"
 
 namespace ne::server {
@@ -35,6 +36,8 @@ const SchemaRegistrar kBoletoHomologationVornaFin({
             DATA DATE,
             PRIMARY KEY (ID_HISTORICO_HOMOLOGACAO)))"),
         QStringLiteral("CREATE SEQUENCE VORNA_FIN.SQ_HISTORICO_HOMOLOGACAO START WITH 1"),
+        // A bank's own receipt layout for the COM slip component.
+        QStringLiteral("ALTER TABLE VORNA_FIN.BANCO ADD HTML_BOLETO_COBREBEMX CLOB"),
     },
     {},
     {
