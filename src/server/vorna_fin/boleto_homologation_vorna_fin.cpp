@@ -36,6 +36,8 @@ const SchemaRegistrar kBoletoHomologationVornaFin({
             DATA DATE,
             PRIMARY KEY (ID_HISTORICO_HOMOLOGACAO)))"),
         QStringLiteral("CREATE SEQUENCE VORNA_FIN.SQ_HISTORICO_HOMOLOGACAO START WITH 1"),
+        // The account's check digit, which the divergence report shows.
+        QStringLiteral("ALTER TABLE VORNA_FIN.CONTA_CORRENTE ADD DIGITO VARCHAR2(2)"),
         // A bank's own receipt layout for the COM slip component.
         QStringLiteral("ALTER TABLE VORNA_FIN.BANCO ADD HTML_BOLETO_COBREBEMX CLOB"),
     },
