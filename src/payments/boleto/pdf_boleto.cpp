@@ -170,6 +170,7 @@ QString TgbTitulo::GerarPDF(const QString& chaveTitulo, const QStringList& mensa
     report::Band& pagina = relatorio.AddBand(report::BandKind::Detail, QStringLiteral("Boleto"),
                                               relatorio.Page().PrintableHeight());
     Desenho d(pagina);
+    const double direita = kLargura - kColunaDireita;
 
     // The payer's receipt.
     d.Cabecalho(0, banco, linha);
@@ -177,14 +178,13 @@ QString TgbTitulo::GerarPDF(const QString& chaveTitulo, const QStringList& mensa
     double y = 14;
     d.Campo(0, y, 100, QStringLiteral("Beneficiário"), beneficiario + QStringLiteral("   ") + Documento(Cedente));
     d.Campo(100, y, 45, QStringLiteral("Agência/Código do Beneficiário"), agenciaCodigo);
-    d.Campo(kColunaDireita, y, kLargura - kColunaDireita, QStringLiteral("Vencimento"), Data(DataVencimento),
-            Qt::AlignRight);
+    d.Campo(kColunaDireita, y, direita, QStringLiteral("Vencimento"), Data(DataVencimento), Qt::AlignRight);
     y += kLinha;
     d.Campo(0, y, 50, QStringLiteral("Número do Documento"), NumeroDocumento);
     d.Campo(50, y, 50, QStringLiteral("Espécie"), QStringLiteral("R$"));
     d.Campo(100, y, 45, QStringLiteral("Nosso Número"), nossoNumero, Qt::AlignRight);
-    d.Campo(kColunaDireita, y, kLargura - kColunaDireita, QStringLiteral("(=) Valor do Documento"),
-            Dinheiro(ValorDocumento), Qt::AlignRight);
+    d.Campo(kColunaDireita, y, direita, QStringLiteral("(=) Valor do Documento"), Dinheiro(ValorDocumento),
+            Qt::AlignRight);
     y += kLinha;
     const QStringList valores = {QStringLiteral("(-) Desconto/Abatimento"), QStringLiteral("(-) Outras Deduções"),
                                  QStringLiteral("(+) Mora/Multa"), QStringLiteral("(+) Outros Acréscimos"),
@@ -215,7 +215,6 @@ QString TgbTitulo::GerarPDF(const QString& chaveTitulo, const QStringList& mensa
     y += 8;
     d.Cabecalho(y, banco, linha);
     y += 9;
-    const double direita = kLargura - kColunaDireita;
     d.Campo(0, y, kColunaDireita, QStringLiteral("Local de Pagamento"), LocalPagamento);
     d.Campo(kColunaDireita, y, direita, QStringLiteral("Vencimento"), Data(DataVencimento), Qt::AlignRight);
     y += kLinha;
