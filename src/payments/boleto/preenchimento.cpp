@@ -101,6 +101,42 @@ QString DadosAgenciaBoleto(const QVariantMap& agencia)
     return valores.join(u'|');
 }
 
+void PreenchePix(TgbTitulo& titulo, const QVariantMap& valores, const QVariantMap& parametrosCobranca,
+                 const QDateTime& agora)
+{
+    const Linha linha(valores);
+    const Linha cobranca(parametrosCobranca);
+    if (cobranca.Inteiro("QR_CODE_GERAR") != 1)
+        return;
+    pix::TEmissaoQrCode& pedido = titulo.EmissaoQrCode();
+    pedido.Gerar = 1;
+    pedido.ChavePIX = cobranca.Texto("QR_CODE_CHAVE_PIX");
+    pedido.RecebedorNome = titulo.Cedente.Nome;
+    const TgbEndereco& endereco = titulo.Cedente.Endereco;
+    pedido.RecebedorCEP = endereco.CEP.isEmpty() ? linha.Texto("CEP_CEDENTE") : endereco.CEP;
+    pedido.RecebedorCidade = endereco.Cidade.isEmpty() ? linha.Texto("CIDADE_CEDENTE") : endereco.Cidade;
+    pedido.RecebedorUF = endereco.Estado.isEmpty() ? linha.Texto("UF_CEDENTE") : endereco.Estado;
+    pedido.Ambiente = 1;
+    pedido.TimeOut = 90000;
+    pedido.CodigoBanco = linha.Inteiro("CODIGO_BANCO");
+    // Credentials and key paths stay in the request: they go to the PSP only.
+    pedido.ClientID = cobranca.Texto("QR_CODE_CLIENT_ID");
+    pedido.ClientSecret = cobranca.Texto("QR_CODE_CLIENT_SECRET");
+    pedido.ArqChavePrivada = cobranca.Texto("QR_CODE_CAMINHO_ARQ_KEY");
+    pedido.ArqCertificado = cobranca.Texto("QR_CODE_CAMINHO_CERTIFICADO");
+    pedido.CompradorDocumento = titulo.Sacado.NumeroCPFCGC;
+    pedido.CompradorNome = titulo.Sacado.Nome;
+    pedido.Vencimento = titulo.DataVencimento;
+    pedido.DiasPagarAposVenc = 0;
+    pedido.ValorOriginal = titulo.ValorDocumento.ToDouble();
+    pedido.AlterarValor = false;
+    const qint64 segundos = agora.secsTo(titulo.DataVencimento.startOfDay());
+    pedido.TempoExpiracao = int((segundos / 86400 + 2) * 86400);
+    pedido.TXID = linha.Texto("QR_CODE_ID_TX");
+    pedido.idLocation = linha.Texto("QR_CODE_ID_LOCATION");
+    pedido.Location = linha.Texto("QR_CODE_LOCATION");
+}
+
 TgbTitulo PreencheTitulo(const QVariantMap& valores, const ParametrosPreenchimento& parametros)
 {
     const Linha linha(valores);

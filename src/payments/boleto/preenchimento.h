@@ -29,6 +29,13 @@ struct ParametrosPreenchimento {
 // decides their portfolio).
 TgbTitulo PreencheTitulo(const QVariantMap& linha, const ParametrosPreenchimento& parametros);
 
+// The PIX request of a slip whose collection parameters offer PIX
+// (`QR_CODE_GERAR` 1); nothing changes otherwise. `parametrosCobranca` holds
+// the QR_CODE_* columns; the charge expires two days after the due date,
+// counted from the server's clock `agora`.
+void PreenchePix(TgbTitulo& titulo, const QVariantMap& linha, const QVariantMap& parametrosCobranca,
+                 const QDateTime& agora);
+
 // The six agency values joined by "|", as the homologation key takes them.
 QString DadosAgenciaBoleto(const QVariantMap& agencia);
 

@@ -134,6 +134,33 @@ TEST(PreenchimentoBoleto, EachBanksRulesFillTheTitle)
     }
 }
 
+TEST(PreenchimentoBoleto, APixSlipAsksForAChargeExpiringTwoDaysAfterTheDueDate)
+{
+    QVariantMap linha = LinhaBase(341);
+    linha[QStringLiteral("CEP_CEDENTE")] = QStringLiteral("89800000");
+    linha[QStringLiteral("CIDADE_CEDENTE")] = QStringLiteral("Chapecó");
+    linha[QStringLiteral("UF_CEDENTE")] = QStringLiteral("SC");
+    linha[QStringLiteral("QR_CODE_ID_LOCATION")] = QStringLiteral("77");
+    ParametrosPreenchimento parametros;
+    parametros.numeroBoletoTitulo = QStringLiteral("123");
+    TgbTitulo titulo = PreencheTitulo(linha, parametros);
+    const QDateTime agora(QDate(2025, 3, 7), QTime(15, 0));
+    PreenchePix(titulo, linha, {{QStringLiteral("QR_CODE_GERAR"), 0}}, agora);
+    EXPECT_EQ(titulo.EmissaoQrCode().Gerar, 0) << "no PIX without the parameter";
+
+    PreenchePix(titulo, linha,
+                {{QStringLiteral("QR_CODE_GERAR"), 1}, {QStringLiteral("QR_CODE_CHAVE_PIX"), QStringLiteral("chave@pix")}},
+                agora);
+    const pix::TEmissaoQrCode& pedido = titulo.EmissaoQrCode();
+    EXPECT_EQ(pedido.Gerar, 1);
+    EXPECT_EQ(pedido.ChavePIX, QStringLiteral("chave@pix"));
+    EXPECT_EQ(pedido.RecebedorCidade, QStringLiteral("Chapecó")) << "the account's when the beneficiary has none";
+    EXPECT_EQ(pedido.CodigoBanco, 341);
+    EXPECT_DOUBLE_EQ(pedido.ValorOriginal, 1234.56);
+    EXPECT_EQ(pedido.TempoExpiracao, (2 + 2) * 86400) << "2 whole days and 9 hours to the due date, plus 2";
+    EXPECT_EQ(pedido.idLocation, QStringLiteral("77"));
+}
+
 TEST(PreenchimentoBoleto, AGuarantorDocumentWithoutDigitsIsFourteenZeros)
 {
     EXPECT_EQ(formatarDocumentoAvalista(QStringLiteral("isento")), QStringLiteral("00000000000000"));
