@@ -256,7 +256,7 @@ void AdicionaCampo(ordered_json& objeto, const data::DataSet& dados, const Campo
     }
 }
 
-QStringList LinhasMensagem(const QString& observacao)
+QStringList LinhasMensagem(const QString& observacao, FormaLinhas forma)
 {
     QStringList linhas;
     if (observacao.trimmed().isEmpty())
@@ -272,7 +272,7 @@ QStringList LinhasMensagem(const QString& observacao)
         }
         QString linha = texto.left(ponto + 1).trimmed().left(70);
         texto.remove(0, ponto + 1);
-        linhas << Ascii7(linha);
+        linhas << (forma == FormaLinhas::Ascii ? Ascii7(linha) : linha);
     }
     return linhas;
 }

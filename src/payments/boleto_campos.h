@@ -39,9 +39,10 @@ const MapaCampos& MapaCamposConvenio();
 void AdicionaCampo(ordered_json& objeto, const data::DataSet& dados, const CampoJson& campo, bool impressao = false);
 
 // Up to eight message lines: each the text up to its next full stop,
-// trimmed, cut to 70 characters, in plain ASCII; an empty line where no
-// full stop is left.
-QStringList LinhasMensagem(const QString& observacao);
+// trimmed, cut to 70 characters, in plain ASCII for the slip service (as
+// written for a slip printed here); an empty line where no full stop is left.
+enum class FormaLinhas { Ascii, ComoEscrito };
+QStringList LinhasMensagem(const QString& observacao, FormaLinhas forma = FormaLinhas::Ascii);
 
 // The remarks text with the title's placeholders replaced; the lookups of
 // invoice, order, customer and agent run on `db`.

@@ -3,7 +3,7 @@
 #include "payables/payment_methods/banco.h"
 #include "payables/payment_methods/campos_rotulados.h"
 #include "payables/payment_methods/chave_pix.h"
-#include "payables/payment_methods/codigo_barras.h"
+#include "payments/codigo_barras.h"
 #include "payables/payment_methods/configura_leitor.h"
 #include "payables/payment_methods/leiaute_boleto.h"
 #include "payables/payment_methods/leitor_codigo_barras.h"

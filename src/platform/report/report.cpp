@@ -257,55 +257,60 @@ void CheckBox::Emit(const PrintContext& context, const QRectF& bandBox, std::vec
     out.push_back(line);
 }
 
-CustomDraw Code128Drawing(const QString& data)
+CustomDraw BarcodeDrawing(Symbology symbology, const QString& data)
 {
     auto bars = std::make_shared<std::vector<QRectF>>();
-    auto width = std::make_shared<double>(1);
+    auto size = std::make_shared<QSizeF>(1, 1);
     zint_symbol* symbol = ZBarcode_Create();
-    symbol->symbology = BARCODE_CODE128;
+    symbol->symbology = symbology == Symbology::Code128           ? BARCODE_CODE128
+                        : symbology == Symbology::Interleaved2of5 ? BARCODE_C25INTER
+                                                                  : BARCODE_QRCODE;
     symbol->show_hrt = 0;
-    const QByteArray bytes = data.toLatin1();
+    // A QR code carries UTF-8 (a PIX BR Code may hold accented names).
+    const QByteArray bytes = symbology == Symbology::QrCode ? data.toUtf8() : data.toLatin1();
     if (!bytes.isEmpty() &&
         ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size())) < 5 &&
         ZBarcode_Buffer_Vector(symbol, 0) < 5 && symbol->vector) {
-        *width = symbol->vector->width;
-        const double height = symbol->vector->height;
+        *size = QSizeF(symbol->vector->width, symbol->vector->height);
         for (zint_vector_rect* r = symbol->vector->rectangles; r; r = r->next)
-            bars->emplace_back(r->x, r->y / height, r->width, r->height / height);
+            bars->emplace_back(r->x, r->y, r->width, r->height);
     }
     ZBarcode_Delete(symbol);
     if (bars->empty())
         throw EReportError(QStringLiteral("Não foi possível gerar o código de barras de '%1'.").arg(data));
-    return [bars, width](QPainter& painter, const QRectF& box) {
-        const double scale = box.width() / *width;
+    const bool square = symbology == Symbology::QrCode;
+    return [bars, size, square](QPainter& painter, const QRectF& box) {
+        const double scaleX = box.width() / size->width();
+        const double scaleY = box.height() / size->height();
+        const double sx = square ? std::min(scaleX, scaleY) : scaleX;
+        const double sy = square ? sx : scaleY;
         painter.save();
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
         for (const QRectF& b : *bars)
-            painter.drawRect(QRectF(box.left() + b.x() * scale, box.top() + b.y() * box.height(),
-                                    b.width() * scale, b.height() * box.height()));
+            painter.drawRect(QRectF(box.left() + b.x() * sx, box.top() + b.y() * sy, b.width() * sx, b.height() * sy));
         painter.restore();
     };
 }
 
-Code128Item::Code128Item(QString name, const QRectF& rectMm, QString field)
-    : FieldItem(std::move(name), rectMm, std::move(field))
+BarcodeItem::BarcodeItem(QString name, const QRectF& rectMm, Symbology symbology, QString field)
+    : FieldItem(std::move(name), rectMm, std::move(field)), symbology_(symbology)
 {
 }
 
-QString Code128Item::Data(const PrintContext& context) const
+QString BarcodeItem::Data(const PrintContext& context) const
 {
     return Field().isEmpty() ? data_ : FieldValue(context).toString().trimmed();
 }
 
-void Code128Item::Emit(const PrintContext& context, const QRectF& bandBox, std::vector<DrawnItem>& out) const
+void BarcodeItem::Emit(const PrintContext& context, const QRectF& bandBox, std::vector<DrawnItem>& out) const
 {
     const QString data = Data(context);
     if (data.isEmpty())
         return;  // nothing to encode on this record
     DrawnItem drawn = Drawn(DrawnItem::Kind::Custom, bandBox);
     drawn.text = data;
-    drawn.custom = Code128Drawing(data);
+    drawn.custom = BarcodeDrawing(symbology_, data);
     out.push_back(std::move(drawn));
 }
 

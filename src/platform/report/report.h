@@ -284,23 +284,41 @@ private:
     bool checked_ = false;
 };
 
-// Code 128 bar code of a field's text (or a fixed text), bars stretched to
-// the box, no text under them.
-class Code128Item : public FieldItem {
+// The bar codes drawn here, as vectors: Code 128, Interleaved 2 of 5 (the
+// 44 digits of a bank slip) and QR Code.
+enum class Symbology { Code128, Interleaved2of5, QrCode };
+
+// A bar code of a field's text (or a fixed text), no text under it. A linear
+// code's bars stretch to the box; a QR code keeps its modules square, from
+// the box's top-left corner, as large as the box allows.
+class BarcodeItem : public FieldItem {
 public:
-    Code128Item(QString name, const QRectF& rectMm, QString field = {});
+    BarcodeItem(QString name, const QRectF& rectMm, Symbology symbology, QString field = {});
     void SetData(const QString& data) { data_ = data; }
     QString Data(const PrintContext& context) const;
     void Emit(const PrintContext& context, const QRectF& bandBox,
               std::vector<DrawnItem>& out) const override;
 
 private:
+    Symbology symbology_;
     QString data_;
 };
 
-// The drawing of a Code 128 bar code of `data`; throws EReportError when the
-// text cannot be encoded.
-CustomDraw Code128Drawing(const QString& data);
+class Code128Item : public BarcodeItem {
+public:
+    Code128Item(QString name, const QRectF& rectMm, QString field = {})
+        : BarcodeItem(std::move(name), rectMm, Symbology::Code128, std::move(field))
+    {
+    }
+};
+
+// The drawing of the bar code of `data`; throws EReportError when the text
+// cannot be encoded in that symbology.
+CustomDraw BarcodeDrawing(Symbology symbology, const QString& data);
+inline CustomDraw Code128Drawing(const QString& data)
+{
+    return BarcodeDrawing(Symbology::Code128, data);
+}
 
 // Makes an item of type T and appends it to `items` (a band's or a region's).
 template <class T, class... Args>

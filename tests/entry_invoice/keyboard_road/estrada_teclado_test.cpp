@@ -20,7 +20,7 @@
 #include "payables/gerar_parcelas.h"
 #include "payables/titulo_pagar.h"
 #include "payables/titulo_pagar_detalhe.h"
-#include "payables/payment_methods/codigo_barras.h"
+#include "payments/codigo_barras.h"
 #include "payables/payment_methods/titulo_pagar_detalhe_modalidade.h"
 
 #include "core/string_utils.h"

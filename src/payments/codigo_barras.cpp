@@ -1,4 +1,4 @@
-#include "payables/payment_methods/codigo_barras.h"
+#include "payments/codigo_barras.h"
 
 #include "core/string_utils.h"
 
