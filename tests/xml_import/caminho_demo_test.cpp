@@ -300,11 +300,9 @@ TEST_F(CaminhoDemoTest, AnNFeByItsKeyIsFetchedFromTheManagerImportedAndClosed)
               (QStringList{QStringLiteral("2001 8000.000 UN ICMS 020 2102 5833.00 x 12.00 = 699.96 IPI 500.00"),
                            QStringLiteral("3001 200.000 L ICMS 000 2556 1700.00 x 12.00 = 204.00 IPI 0.00")}));
     EXPECT_EQ(nota.titulos, (QStringList{Titulo(6100.00, 30), Titulo(6100.00, 60)}));
-    // Whether the boxes' item value takes their discount and IPI as the
-    // document gives them is the import's own test's; with it the invoice
-    // closes 'F' like 46002, without it the items miss the products' total
-    // and it is 'D'. Here: the import ran the close.
-    EXPECT_NE(nota.situacao, QStringLiteral("A"));
+    // The boxes' item value takes their discount and IPI as the document
+    // gives them, so the items make the products' total and it closes.
+    EXPECT_EQ(nota.situacao, QStringLiteral("F"));
 }
 
 // The carrier's CT-e of the inbox, once the NF-e whose freight it is has

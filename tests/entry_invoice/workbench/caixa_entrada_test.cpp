@@ -221,10 +221,14 @@ TEST_F(CaixaEntradaTest, ManualImportCompletesAKnownRowAndRefusesUsedOrForeignDo
 {
     CaixaEntrada caixa = Caixa();
     // Demo row 2 is known (downloaded automatically) without its XML.
-    EXPECT_EQ(caixa.ImportaArquivos({testing::Documento46001(QStringLiteral("nfe-embalagens-46001-latin1.xml")), testing::Documento46001(QStringLiteral("nfe-embalagens-46001-bom.xml")),
+    EXPECT_EQ(caixa.ImportaArquivos({testing::Documento46001(QStringLiteral("nfe-embalagens-46001-latin1.xml")),
+                                     testing::Documento46001(QStringLiteral("nfe-embalagens-46001-bom.xml")),
                                      QStringLiteral("/nao/existe.xml")}),
               1);
-    EXPECT_TRUE(Escreveu(QStringLiteral(" com retorno DFe com sucesso"), CorResultado::Verde)) << Log().toStdString();
+    // Stored, but neither the chain nor SEFAZ confirms it: no success line.
+    EXPECT_TRUE(Escreveu(QStringLiteral("foi armazenada como NÃO VERIFICADA"), CorResultado::Vermelho))
+        << Log().toStdString();
+    EXPECT_FALSE(Log().contains(u"com sucesso"));
     EXPECT_TRUE(Escreveu(QStringLiteral("codificação ISO-8859-1"), CorResultado::Vermelho));
     EXPECT_TRUE(Escreveu(QStringLiteral("Não foi possível ler o arquivo existe.xml"), CorResultado::Vermelho));
     EXPECT_EQ(Flags(kChave2), QStringLiteral("SSSM"));
