@@ -31,12 +31,12 @@ std::vector<const BlocoTX2*> BlocoTX2::Partes(const QString& nomeParte) const
 
 namespace {
 
-bool Igual(const QString& a, QLatin1String b)
+bool IgualTX2(const QString& a, QLatin1String b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-[[noreturn]] void Recusa(const QString& texto, int linha)
+[[noreturn]] void RecusaLinhaTX2(const QString& texto, int linha)
 {
     throw ErroLoteTX2(QStringLiteral("%1 (linha %2)").arg(texto).arg(linha).toStdString());
 }
@@ -63,29 +63,29 @@ public:
         const QString argumento = igual < 0 ? QString() : linha.mid(igual + 1).trimmed();
 
         if (igual < 0) {
-            if (Igual(comando, QLatin1String("INCLUIR")))
+            if (IgualTX2(comando, QLatin1String("INCLUIR")))
                 return AbreDocumento(numero);
-            if (Igual(comando, QLatin1String("SALVAR")))
+            if (IgualTX2(comando, QLatin1String("SALVAR")))
                 return FechaDocumento(numero);
-            if (Igual(comando, QLatin1String("INCLUIRITEM")))
+            if (IgualTX2(comando, QLatin1String("INCLUIRITEM")))
                 return AbreItem(numero);
-            if (Igual(comando, QLatin1String("SALVARITEM")))
+            if (IgualTX2(comando, QLatin1String("SALVARITEM")))
                 return FechaItem(numero);
-            if (Igual(comando, QLatin1String("INCLUIRCOBRANCA")))
+            if (IgualTX2(comando, QLatin1String("INCLUIRCOBRANCA")))
                 return AbreCobranca(numero);
-            if (Igual(comando, QLatin1String("SALVARCOBRANCA")))
+            if (IgualTX2(comando, QLatin1String("SALVARCOBRANCA")))
                 return FechaCobranca(numero);
-            Recusa(QStringLiteral("Linha TX2 sem \"=\": %1").arg(linha), numero);
+            RecusaLinhaTX2(QStringLiteral("Linha TX2 sem \"=\": %1").arg(linha), numero);
         }
-        if (Igual(comando, QLatin1String("INCLUIRPARTE")))
+        if (IgualTX2(comando, QLatin1String("INCLUIRPARTE")))
             return AbreParte(argumento, numero);
-        if (Igual(comando, QLatin1String("SALVARPARTE")))
+        if (IgualTX2(comando, QLatin1String("SALVARPARTE")))
             return FechaParte(argumento, numero);
         if (!documento_)
             return LinhaDoPedido(comando, argumento, linha, numero);
         // The user's printer rides along for the manager server; the engine
         // prints nothing by itself.
-        if (Igual(comando, QLatin1String("impressora")))
+        if (IgualTX2(comando, QLatin1String("impressora")))
             return;
         if (EhDiretivaDeEmail(comando) && partes_.empty() && !item_ && !cobranca_) {
             documento_->diretivas.push_back({comando, argumento, numero});
@@ -93,7 +93,7 @@ public:
         }
         const QString nome = dicionario_.Campo(comando);
         if (nome.isEmpty())
-            Recusa(QStringLiteral("Campo TX2 não reconhecido: %1").arg(comando), numero);
+            RecusaLinhaTX2(QStringLiteral("Campo TX2 não reconhecido: %1").arg(comando), numero);
         Atual().campos.push_back({nome, argumento, numero});
     }
 
@@ -101,7 +101,7 @@ public:
     {
         if (documento_) {
             RecusaAbertos();
-            Recusa(QStringLiteral("Documento não fechado"), documento_->linha);
+            RecusaLinhaTX2(QStringLiteral("Documento não fechado"), documento_->linha);
         }
         return std::move(lote_);
     }
@@ -122,38 +122,38 @@ private:
     void RecusaAbertos()
     {
         if (!partes_.empty())
-            Recusa(QStringLiteral("Parte %1 não fechada").arg(partes_.back().nome), partes_.back().linha);
+            RecusaLinhaTX2(QStringLiteral("Parte %1 não fechada").arg(partes_.back().nome), partes_.back().linha);
         if (cobranca_)
-            Recusa(QStringLiteral("Cobrança não fechada"), cobranca_->linha);
+            RecusaLinhaTX2(QStringLiteral("Cobrança não fechada"), cobranca_->linha);
         if (item_)
-            Recusa(QStringLiteral("Item não fechado"), item_->linha);
+            RecusaLinhaTX2(QStringLiteral("Item não fechado"), item_->linha);
     }
 
     void ExigeDocumento(const QString& comando, int numero)
     {
         if (!documento_)
-            Recusa(QStringLiteral("%1 fora de um documento").arg(comando), numero);
+            RecusaLinhaTX2(QStringLiteral("%1 fora de um documento").arg(comando), numero);
     }
 
     void LinhaDoPedido(const QString& nome, const QString& valor, const QString& linha, int numero)
     {
-        if (Igual(nome, QLatin1String("NumLote"))) {
+        if (IgualTX2(nome, QLatin1String("NumLote"))) {
             lote_.numeroLote = valor;
-        } else if (Igual(nome, QLatin1String("Formato"))) {
-            if (!Igual(valor, QLatin1String("tx2")))
-                Recusa(QStringLiteral("Formato de lote não suportado: %1").arg(valor), numero);
+        } else if (IgualTX2(nome, QLatin1String("Formato"))) {
+            if (!IgualTX2(valor, QLatin1String("tx2")))
+                RecusaLinhaTX2(QStringLiteral("Formato de lote não suportado: %1").arg(valor), numero);
             lote_.formatoTx2 = true;
-        } else if (Igual(nome, QLatin1String("ignorarmodo"))) {
-            lote_.ignorarModo = Igual(valor, QLatin1String("true"));
+        } else if (IgualTX2(nome, QLatin1String("ignorarmodo"))) {
+            lote_.ignorarModo = IgualTX2(valor, QLatin1String("true"));
         } else {
-            Recusa(QStringLiteral("Linha TX2 fora de um documento: %1").arg(linha), numero);
+            RecusaLinhaTX2(QStringLiteral("Linha TX2 fora de um documento: %1").arg(linha), numero);
         }
     }
 
     void AbreDocumento(int numero)
     {
         if (documento_)
-            Recusa(QStringLiteral("INCLUIR dentro do documento aberto na linha %1").arg(documento_->linha), numero);
+            RecusaLinhaTX2(QStringLiteral("INCLUIR dentro do documento aberto na linha %1").arg(documento_->linha), numero);
         documento_.emplace();
         documento_->linha = numero;
     }
@@ -177,9 +177,9 @@ private:
     void FechaItem(int numero)
     {
         if (!item_)
-            Recusa(QStringLiteral("SALVARITEM sem INCLUIRITEM"), numero);
+            RecusaLinhaTX2(QStringLiteral("SALVARITEM sem INCLUIRITEM"), numero);
         if (!partes_.empty())
-            Recusa(QStringLiteral("Parte %1 não fechada").arg(partes_.back().nome), partes_.back().linha);
+            RecusaLinhaTX2(QStringLiteral("Parte %1 não fechada").arg(partes_.back().nome), partes_.back().linha);
         documento_->itens.push_back(std::move(*item_));
         item_.reset();
     }
@@ -195,7 +195,7 @@ private:
     void FechaCobranca(int numero)
     {
         if (!cobranca_)
-            Recusa(QStringLiteral("SALVARCOBRANCA sem INCLUIRCOBRANCA"), numero);
+            RecusaLinhaTX2(QStringLiteral("SALVARCOBRANCA sem INCLUIRCOBRANCA"), numero);
         documento_->cobrancas.push_back(std::move(*cobranca_));
         cobranca_.reset();
     }
@@ -204,10 +204,10 @@ private:
     {
         ExigeDocumento(QStringLiteral("INCLUIRPARTE=") + nomeEscrito, numero);
         if (cobranca_)
-            Recusa(QStringLiteral("Cobrança não fechada"), cobranca_->linha);
+            RecusaLinhaTX2(QStringLiteral("Cobrança não fechada"), cobranca_->linha);
         const QString nome = dicionario_.Parte(nomeEscrito);
         if (nome.isEmpty())
-            Recusa(QStringLiteral("Parte TX2 não reconhecida: %1").arg(nomeEscrito), numero);
+            RecusaLinhaTX2(QStringLiteral("Parte TX2 não reconhecida: %1").arg(nomeEscrito), numero);
         BlocoTX2 parte;
         parte.nome = nome;
         parte.linha = numero;
@@ -217,9 +217,9 @@ private:
     void FechaParte(const QString& nomeEscrito, int numero)
     {
         if (partes_.empty())
-            Recusa(QStringLiteral("SALVARPARTE=%1 sem INCLUIRPARTE=%1").arg(nomeEscrito), numero);
+            RecusaLinhaTX2(QStringLiteral("SALVARPARTE=%1 sem INCLUIRPARTE=%1").arg(nomeEscrito), numero);
         if (partes_.back().nome.compare(nomeEscrito, Qt::CaseInsensitive) != 0)
-            Recusa(QStringLiteral("Parte %1 não fechada").arg(partes_.back().nome), partes_.back().linha);
+            RecusaLinhaTX2(QStringLiteral("Parte %1 não fechada").arg(partes_.back().nome), partes_.back().linha);
         BlocoTX2 parte = std::move(partes_.back());
         partes_.pop_back();
         Atual().partes.push_back(std::move(parte));
