@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace ne::test {
 namespace {
@@ -23,7 +24,9 @@ namespace {
 const QStringList kServices = {QStringLiteral("NFeDistribuicaoDFe"), QStringLiteral("NFeRecepcaoEvento"),
                                QStringLiteral("CTeDistribuicaoDFe"), QStringLiteral("CTeRecepcaoEvento"),
                                QStringLiteral("CTeConsulta"), QStringLiteral("NFeStatusServico"),
-                               QStringLiteral("NFeStatusServicoSVCAN"), QStringLiteral("NFeStatusServicoSVCRS")};
+                               QStringLiteral("NFeStatusServicoSVCAN"), QStringLiteral("NFeStatusServicoSVCRS"),
+                               QStringLiteral("NFeAutorizacao"), QStringLiteral("NFeRetAutorizacao"),
+                               QStringLiteral("NFeConsultaProtocolo")};
 
 QString Between(const QByteArray& text, const QString& element)
 {
@@ -158,6 +161,12 @@ void SefazFake::Serve(Connection& connection)
         scripted->pop_front();
     } else if (request.service.endsWith(u"RecepcaoEvento")) {
         reply = AnswerEvent(request);
+    } else if (request.service == u"NFeAutorizacao") {
+        reply = AnswerAuthorisation(request);
+    } else if (request.service == u"NFeRetAutorizacao") {
+        reply = AnswerReceipt(request);
+    } else if (request.service == u"NFeConsultaProtocolo") {
+        reply = AnswerNFeSituation(request);
     } else if (request.service == u"CTeConsulta") {
         reply.body = SituacaoCTe(QStringLiteral("100"), QStringLiteral("Autorizado o uso do CT-e"));
     } else if (request.service.startsWith(u"NFeStatusServico")) {
@@ -274,6 +283,117 @@ QByteArray SefazFake::Distribution(const QString& cStat, const QString& xMotivo,
                     nsu(maxNsu) + "</maxNSU>" +
                     (lote.isEmpty() ? QByteArray() : "<loteDistDFeInt>" + lote + "</loteDistDFeInt>") +
                     "</retDistDFeInt></" + ns + "DistDFeInteresseResult></" + ns + "DistDFeInteresseResponse>");
+}
+
+void SefazFake::ScriptNFe(const QString& key, NFeOutcome outcome)
+{
+    nfeScript_.insert(key, std::move(outcome));
+}
+
+void SefazFake::NextReceiptSequence(QStringList cStats)
+{
+    nextReceiptSequence_ = std::move(cStats);
+}
+
+namespace {
+
+QByteArray NFeResult(const char* service, const QByteArray& answer)
+{
+    return SefazFake::Envelope(QByteArray("<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/") + service +
+                               "\">" + answer + "</nfeResultMsg>");
+}
+
+QByteArray NFeAnswerHead(const QString& cStat, const QString& xMotivo)
+{
+    return "<tpAmb>2</tpAmb><verAplic>FAKE</verAplic><cStat>" + cStat.toUtf8() + "</cStat><xMotivo>" +
+           xMotivo.toUtf8() + "</xMotivo><cUF>42</cUF><dhRecbto>2026-12-10T10:00:05-03:00</dhRecbto>";
+}
+
+} // namespace
+
+SefazReply SefazFake::AnswerAuthorisation(const SefazRequest& request)
+{
+    QByteArray protocols;
+    qsizetype begin = 0;
+    while ((begin = request.body.indexOf("<NFe ", begin)) >= 0) {
+        const qsizetype end = request.body.indexOf("</NFe>", begin);
+        if (end < 0)
+            break;
+        const QByteArray note = request.body.mid(begin, end + 6 - begin);
+        begin = end + 6;
+        const QString key = QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(QString::fromUtf8(note)).captured(1);
+        const net::SignatureCheck check = net::VerifyEnveloped(note, "infNFe");
+        NFeOutcome outcome = nfeScript_.value(key);
+        if (!check.valid || check.signer != request.client) {
+            signatureRefusals_ << (check.valid ? QStringLiteral("signer is not the TLS client") : check.reason);
+            outcome = {QStringLiteral("297"), QStringLiteral("Rejeicao: Assinatura difere do calculado"), {}};
+        } else if (nfeProtocols_.contains(key)) {
+            outcome = {QStringLiteral("204"), QStringLiteral("Rejeicao: Duplicidade de NF-e"), {}};
+        }
+        const bool authorised = outcome.cStat == u"100";
+        const QByteArray protocol =
+            "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>FAKE</verAplic><chNFe>" +
+            (outcome.keyInProtocol.isEmpty() ? key : outcome.keyInProtocol).toLatin1() +
+            "</chNFe><dhRecbto>2026-12-10T10:00:05-03:00</dhRecbto>" +
+            (authorised ? "<nProt>" + QByteArray::number(342000000000000LL + protocol_++) + "</nProt>" : QByteArray()) +
+            "<digVal>" + Between(note, QStringLiteral("DigestValue")).toLatin1() + "</digVal><cStat>" +
+            outcome.cStat.toLatin1() + "</cStat><xMotivo>" + outcome.xMotivo.toUtf8() + "</xMotivo></infProt></protNFe>";
+        if (authorised)
+            nfeProtocols_.insert(key, protocol);
+        protocols += protocol;
+    }
+    SefazReply reply;
+    const QByteArray open = "<retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">";
+    if (Between(request.body, QStringLiteral("indSinc")) == u"1") {
+        reply.body = NFeResult("NFeAutorizacao4", open + NFeAnswerHead("104", "Lote processado") + protocols +
+                                                      "</retEnviNFe>");
+        return reply;
+    }
+    const QString receipt = QStringLiteral("42%1").arg(receipts_.size() + 1, 13, 10, QLatin1Char('0'));
+    receipts_.insert(receipt, {std::exchange(nextReceiptSequence_, {}), protocols});
+    reply.body = NFeResult("NFeAutorizacao4", open + NFeAnswerHead("103", "Lote recebido com sucesso") +
+                                                  "<infRec><nRec>" + receipt.toLatin1() +
+                                                  "</nRec><tMed>1</tMed></infRec></retEnviNFe>");
+    return reply;
+}
+
+SefazReply SefazFake::AnswerReceipt(const SefazRequest& request)
+{
+    const QString number = Between(request.body, QStringLiteral("nRec"));
+    const QByteArray open = "<retConsReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">";
+    const QByteArray nRec = "<nRec>" + number.toLatin1() + "</nRec>";
+    SefazReply reply;
+    auto receipt = receipts_.find(number);
+    if (receipt == receipts_.end()) {
+        reply.body = NFeResult("NFeRetAutorizacao4", open + "<tpAmb>2</tpAmb><verAplic>FAKE</verAplic>" + nRec +
+                                                         "<cStat>106</cStat><xMotivo>Lote nao localizado</xMotivo>"
+                                                         "<cUF>42</cUF><dhRecbto>2026-12-10T10:00:05-03:00</dhRecbto>"
+                                                         "</retConsReciNFe>");
+        return reply;
+    }
+    const bool pending = !receipt->pending.isEmpty();
+    const QString cStat = pending ? receipt->pending.takeFirst() : QStringLiteral("104");
+    reply.body = NFeResult("NFeRetAutorizacao4",
+                           open + "<tpAmb>2</tpAmb><verAplic>FAKE</verAplic>" + nRec + "<cStat>" + cStat.toLatin1() +
+                               "</cStat><xMotivo>" + (pending ? "Lote em processamento" : "Lote processado") +
+                               "</xMotivo><cUF>42</cUF><dhRecbto>2026-12-10T10:00:05-03:00</dhRecbto>" +
+                               (pending ? QByteArray() : receipt->protocols) + "</retConsReciNFe>");
+    return reply;
+}
+
+SefazReply SefazFake::AnswerNFeSituation(const SefazRequest& request)
+{
+    const QString key = Between(request.body, QStringLiteral("chNFe"));
+    const bool known = nfeProtocols_.contains(key);
+    SefazReply reply;
+    reply.body = NFeResult("NFeConsultaProtocolo4",
+                           "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                           "<verAplic>FAKE</verAplic><cStat>" +
+                               QByteArray(known ? "100" : "217") + "</cStat><xMotivo>" +
+                               (known ? "Autorizado o uso da NF-e" : "Rejeicao: NF-e nao consta na base de dados da SEFAZ") +
+                               "</xMotivo><cUF>42</cUF><dhRecbto>2026-12-10T10:00:05-03:00</dhRecbto><chNFe>" +
+                               key.toLatin1() + "</chNFe>" + nfeProtocols_.value(key) + "</retConsSitNFe>");
+    return reply;
 }
 
 } // namespace ne::test

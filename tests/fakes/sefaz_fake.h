@@ -65,6 +65,22 @@ public:
     // Events refused because of their signature, and why.
     const QStringList& SignatureRefusals() const { return signatureRefusals_; }
 
+    // NF-e authorisation (NFeAutorizacao, NFeRetAutorizacao,
+    // NFeConsultaProtocolo): each note of a lot is checked for its signature
+    // by the TLS client (else 297) and answered by its key's scripted outcome,
+    // else authorised (100); a key already authorised is a duplicate (204).
+    // A synchronous lot answers 104 with the protocols, an asynchronous one
+    // 103 and a receipt, whose queries answer the receipt sequence set for
+    // it ("105", "105") and then 104 with the protocols.
+    struct NFeOutcome {
+        QString cStat = QStringLiteral("100");
+        QString xMotivo = QStringLiteral("Autorizado o uso da NF-e");
+        QString keyInProtocol;  // another key than the note's, as a faulty answer would carry
+    };
+    void ScriptNFe(const QString& key, NFeOutcome outcome);
+    // The answers of the next lot's receipt before its result.
+    void NextReceiptSequence(QStringList cStats);
+
     // Answer texts in their SOAP envelope.
     static QByteArray Envelope(const QByteArray& inner);
     // ultNSU and maxNSU as given, padded to 15 digits.
@@ -82,6 +98,18 @@ private:
     void Accept();
     void Serve(Connection& connection);
     SefazReply AnswerEvent(const SefazRequest& request);
+    SefazReply AnswerAuthorisation(const SefazRequest& request);
+    SefazReply AnswerReceipt(const SefazRequest& request);
+    SefazReply AnswerNFeSituation(const SefazRequest& request);
+
+    struct Receipt {
+        QStringList pending;
+        QByteArray protocols;
+    };
+    QHash<QString, NFeOutcome> nfeScript_;
+    QHash<QString, QByteArray> nfeProtocols_;  // key -> protNFe of an authorised note
+    QHash<QString, Receipt> receipts_;
+    QStringList nextReceiptSequence_;
 
     std::unique_ptr<QSslServer> server_;
     quint16 port_ = 0;

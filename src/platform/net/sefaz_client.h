@@ -42,6 +42,11 @@ enum class ServicoSefaz {
     NFeStatusServico,
     NFeStatusServicoSVCAN,
     NFeStatusServicoSVCRS,
+    // The NF-e authorisation of the state's authoriser (per authoriser:
+    // sefaz/<service>_<IBGE code>_<env>): the lot, its receipt, one note.
+    NFeAutorizacao,
+    NFeRetAutorizacao,
+    NFeConsultaProtocolo,
 };
 enum class ServicoStatus { Normal, SVCAN, SVCRS };
 
@@ -96,6 +101,12 @@ public:
     // NF-e only: the service status (retConsStatServ) of the company's state
     // at the service the emission mode uses, within the client's time limits.
     QByteArray ConsultarStatusServico(const QString& codigoUf, ServicoStatus servico = ServicoStatus::Normal);
+    // NF-e only, at the authoriser of the state `codigoUf`: a signed enviNFe
+    // lot (retEnviNFe), the result of a lot's receipt (retConsReciNFe) and the
+    // situation of one note (retConsSitNFe).
+    QByteArray EnviarLoteNFe(const QByteArray& enviNFe, const QString& codigoUf);
+    QByteArray ConsultarReciboNFe(const QString& recibo, const QString& codigoUf);
+    QByteArray ConsultarProtocoloNFe(const QString& chave);
     // CT-e service-disagreement event (610110); `dataHoraEvento` with zone.
     QByteArray EnviarDesacordo(const QString& chaveCTe, const QString& dataHoraEvento, const QString& observacao,
                                int sequencia);

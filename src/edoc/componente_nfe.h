@@ -1,0 +1,34 @@
+#pragma once
+// The NF-e component as the e-document roads call it: a TX2 lot made into
+// the lot's XML, signed, sent to SEFAZ at once or by receipt, its receipt and
+// its notes queried. Each call makes at most one SEFAZ call (the roads do the
+// waiting) and answers SEFAZ's own answer text, for the landed answer readers
+// (LerRetornoEnvioLote, LerRetornoConsultaRecibo, LerRetornoConsultaSituacao).
+// The processed note ("<key>-nfe.xml", nfeProc) is left in
+// DiretorioXmlDestinatario() whenever an answer brings its protocol.
+// Every call throws std::exception with a message for the user.
+#include <QByteArray>
+#include <QString>
+
+namespace ne::edoc {
+
+class IComponenteNFe {
+public:
+    virtual ~IComponenteNFe() = default;
+
+    // The lot's enviNFe, unsigned; refuses a lot it cannot read or a note whose
+    // key does not agree with it, before anything is sent.
+    virtual QByteArray ConverterLoteParaXml(const QString& loteTX2) = 0;
+    // The same lot with each note signed by the company's certificate.
+    virtual QByteArray AssinarNota(const QByteArray& xml) = 0;
+    // Sends the signed lot under the number `lote`, asking for the answer in
+    // the same call (retEnviNFe with protNFe) or a receipt (retEnviNFe with nRec).
+    virtual QByteArray EnviarNFSincrono(const QString& lote, const QByteArray& xmlAssinado) = 0;
+    virtual QByteArray EnviarNF(const QString& lote, const QByteArray& xmlAssinado) = 0;
+    // retConsReciNFe of a receipt; retConsSitNFe of a note.
+    virtual QByteArray ConsultarRecibo(const QString& recibo) = 0;
+    virtual QByteArray ConsultarNF(const QString& chave) = 0;
+    virtual QString DiretorioXmlDestinatario() const = 0;
+};
+
+} // namespace ne::edoc

@@ -1,0 +1,239 @@
+#include "edoc/nativo/motor_nfe.h"
+
+#include "edoc/nativo/escritor_nfe.h"
+#include "edoc/nativo/lote_tx2.h"
+#include "platform/net/net_error.h"
+#include "platform/util/settings.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <pugixml.hpp>
+
+#include <cstring>
+
+namespace ne::edoc::nativo {
+
+namespace {
+
+// The NFe elements of a lot as they were written, byte for byte, so that
+// their signatures hold.
+std::vector<NotaNFe> NotasDoLote(const QByteArray& xml)
+{
+    static const QRegularExpression chave(QStringLiteral("Id=\"NFe(\\d{44})\""));
+    static const QRegularExpression numero(QStringLiteral("<nNF>(\\d+)</nNF>"));
+    std::vector<NotaNFe> notas;
+    qsizetype inicio = 0;
+    while ((inicio = xml.indexOf("<NFe", inicio)) >= 0) {
+        const char depois = xml.size() > inicio + 4 ? xml[inicio + 4] : '\0';
+        if (depois != ' ' && depois != '>') {
+            inicio += 4;
+            continue;
+        }
+        const qsizetype fim = xml.indexOf("</NFe>", inicio);
+        if (fim < 0)
+            break;
+        NotaNFe nota;
+        nota.xml = xml.mid(inicio, fim + 6 - inicio);
+        const QString texto = QString::fromUtf8(nota.xml);
+        nota.chave = chave.match(texto).captured(1);
+        nota.numero = numero.match(texto).captured(1);
+        if (nota.chave.isEmpty())
+            throw ErroNFe("NF-e sem chave de acesso no lote");
+        notas.push_back(std::move(nota));
+        inicio = fim + 6;
+    }
+    if (notas.empty())
+        throw ErroNFe("Lote sem NF-e");
+    return notas;
+}
+
+QString DigestValue(const QByteArray& notaAssinada)
+{
+    static const QRegularExpression digest(QStringLiteral("<(?:\\w+:)?DigestValue>([^<]*)<"));
+    return digest.match(QString::fromUtf8(notaAssinada)).captured(1).trimmed();
+}
+
+const char* NomeLocal(const pugi::xml_node& no)
+{
+    const char* nome = no.name();
+    const char* doisPontos = std::strchr(nome, ':');
+    return doisPontos ? doisPontos + 1 : nome;
+}
+
+pugi::xml_node Filho(const pugi::xml_node& no, const char* nome)
+{
+    for (auto filho : no.children())
+        if (std::strcmp(NomeLocal(filho), nome) == 0)
+            return filho;
+    return {};
+}
+
+// The answers that close a note: authorised (100, 150) or denied.
+bool FechaNota(const QString& cStat)
+{
+    static const QStringList codigos{"100", "150", "110", "205", "301", "302", "303"};
+    return codigos.contains(cStat);
+}
+
+} // namespace
+
+MotorNFe::MotorNFe(net::ConfiguracaoSefaz configuracao) : config_(configuracao), cliente_(std::move(configuracao)) {}
+
+QString MotorNFe::DiretorioXmlDestinatario() const
+{
+    const QString padrao =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("nfe"));
+    return InstallationSetting("NE_NFE_PASTA_XML", QStringLiteral("nfe/pasta_xml"), padrao);
+}
+
+QByteArray MotorNFe::ConverterLoteParaXml(const QString& loteTX2)
+{
+    const auto& leiaute = LeiauteEscrita::NFe400();
+    LoteTX2 lote;
+    try {
+        lote = LerLoteTX2(loteTX2, leiaute.Dicionario());
+    } catch (const ErroLoteTX2& e) {
+        throw ErroNFe(e.what());
+    }
+    const auto notas = EscreveNotasNFe(lote, leiaute);
+    return EnvelopeEnviNFe(lote.numeroLote.isEmpty() ? QStringLiteral("1") : lote.numeroLote, false, notas);
+}
+
+QByteArray MotorNFe::AssinarNota(const QByteArray& xml)
+{
+    if (!config_.certificado)
+        throw ErroNFe("Certificado digital não configurado para a empresa.");
+    auto notas = NotasDoLote(xml);
+    const qsizetype inicio = xml.indexOf(notas.front().xml);
+    const qsizetype fim = xml.lastIndexOf(notas.back().xml) + notas.back().xml.size();
+    AssinaNotas(notas, *config_.certificado);
+    QByteArray assinado = xml.left(inicio);
+    for (const auto& nota : notas) {
+        assinado += nota.xml;
+        notasAssinadas_.insert(nota.chave, nota.xml);
+    }
+    return assinado + xml.mid(fim);
+}
+
+template <typename Chamada>
+QByteArray MotorNFe::ChamaSefaz(const char* servico, Chamada chamada)
+{
+    try {
+        return chamada();
+    } catch (const net::ENetError& e) {
+        if (e.kind() != net::ENetError::Kind::Timeout)
+            throw;
+        throw net::ENetError(net::ENetError::Kind::Timeout,
+                             QStringLiteral("SEFAZ não respondeu em %1 s (%2)")
+                                 .arg((config_.https.totalTimeoutMs + 999) / 1000)
+                                 .arg(QLatin1String(servico)));
+    }
+}
+
+QByteArray MotorNFe::Envia(const QString& lote, const QByteArray& xmlAssinado, bool sincrono)
+{
+    auto notas = NotasDoLote(xmlAssinado);
+    QStringList chaves;
+    for (const auto& nota : notas) {
+        notasAssinadas_.insert(nota.chave, nota.xml);
+        chaves << nota.chave;
+    }
+    const QByteArray enviNFe = EnvelopeEnviNFe(lote, sincrono, notas);
+    ValidaEnviNFe(enviNFe, notas);
+    const QString codigoUf = config_.codigoUf.isEmpty() ? chaves.front().left(2) : config_.codigoUf;
+    const QByteArray resposta = ChamaSefaz("NFeAutorizacao4", [&] { return cliente_.EnviarLoteNFe(enviNFe, codigoUf); });
+    pugi::xml_document doc;
+    if (doc.load_buffer(resposta.constData(), size_t(resposta.size()))) {
+        const QString recibo = QString::fromUtf8(Filho(Filho(doc.document_element(), "infRec"), "nRec").child_value());
+        if (!recibo.isEmpty())
+            notasDoRecibo_.insert(recibo, chaves);
+    }
+    GravaProcessadas(resposta, chaves);
+    return resposta;
+}
+
+QByteArray MotorNFe::EnviarNFSincrono(const QString& lote, const QByteArray& xmlAssinado)
+{
+    return Envia(lote, xmlAssinado, true);
+}
+
+QByteArray MotorNFe::EnviarNF(const QString& lote, const QByteArray& xmlAssinado)
+{
+    return Envia(lote, xmlAssinado, false);
+}
+
+QByteArray MotorNFe::ConsultarRecibo(const QString& recibo)
+{
+    const QStringList chaves = notasDoRecibo_.value(recibo);
+    const QString codigoUf =
+        !config_.codigoUf.isEmpty() ? config_.codigoUf : chaves.isEmpty() ? QString() : chaves.front().left(2);
+    const QByteArray resposta =
+        ChamaSefaz("NFeRetAutorizacao4", [&] { return cliente_.ConsultarReciboNFe(recibo, codigoUf); });
+    GravaProcessadas(resposta, chaves);
+    return resposta;
+}
+
+QByteArray MotorNFe::ConsultarNF(const QString& chave)
+{
+    const QByteArray resposta =
+        ChamaSefaz("NFeConsultaProtocolo4", [&] { return cliente_.ConsultarProtocoloNFe(chave); });
+    GravaProcessadas(resposta, {chave});
+    return resposta;
+}
+
+void MotorNFe::GravaProcessadas(const QByteArray& resposta, const QStringList& chaves)
+{
+    pugi::xml_document doc;
+    if (!doc.load_buffer(resposta.constData(), size_t(resposta.size())))
+        return;  // the reader of the answer tells the road
+    std::vector<pugi::xml_node> protocolos;
+    doc.document_element().find_node([&](const pugi::xml_node& no) {
+        if (std::strcmp(NomeLocal(no), "protNFe") == 0)
+            protocolos.push_back(no);
+        return false;
+    });
+    for (const auto& protocolo : protocolos) {
+        const auto info = Filho(protocolo, "infProt");
+        const QString cStat = QString::fromUtf8(Filho(info, "cStat").child_value()).trimmed();
+        if (!FechaNota(cStat))
+            continue;
+        const QString chNFe = QString::fromUtf8(Filho(info, "chNFe").child_value()).trimmed();
+        const QString digVal = QString::fromUtf8(Filho(info, "digVal").child_value()).trimmed();
+        // The protocol belongs to the note of its key among those asked about;
+        // a lone note answered with another key's protocol is not its protocol.
+        const QString chaveDaNota = chaves.contains(chNFe) ? chNFe : chaves.size() == 1 ? chaves.front() : QString();
+        if (chaveDaNota.isEmpty())
+            throw ErroNFe(QStringLiteral("Protocolo de autorização não confere com a NF-e %1").arg(chNFe).toStdString());
+        const QByteArray nota = notasAssinadas_.value(chaveDaNota);
+        if (nota.isEmpty())
+            continue;  // a note this session did not sign: its file comes from the resolve road
+        static const QRegularExpression chave44(QStringLiteral("^\\d{44}$"));
+        if (chNFe != chaveDaNota || !chave44.match(chNFe).hasMatch() || digVal != DigestValue(nota))
+            throw ErroNFe(
+                QStringLiteral("Protocolo de autorização não confere com a NF-e %1").arg(chaveDaNota).toStdString());
+
+        struct Saida : pugi::xml_writer {
+            QByteArray texto;
+            void write(const void* dados, size_t tamanho) override
+            {
+                texto.append(static_cast<const char*>(dados), qsizetype(tamanho));
+            }
+        } saida;
+        protocolo.print(saida, "", pugi::format_raw);
+        const QByteArray processada =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+            "versao=\"4.00\">" + nota + saida.texto + "</nfeProc>";
+        const QString pasta = DiretorioXmlDestinatario();
+        QDir().mkpath(pasta);
+        QSaveFile arquivo(QDir(pasta).filePath(chaveDaNota + QStringLiteral("-nfe.xml")));
+        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(processada) != processada.size() || !arquivo.commit())
+            throw ErroNFe(QStringLiteral("Não foi possível gravar a NF-e processada em %1: %2")
+                              .arg(QDir::toNativeSeparators(arquivo.fileName()), arquivo.errorString())
+                              .toStdString());
+    }
+}
+
+} // namespace ne::edoc::nativo

@@ -1,0 +1,157 @@
+// The native NF-e engine against the loopback SEFAZ: synchronous and
+// asynchronous authorisation, the processed file, a protocol that is not the
+// note's, a key refused before any request, a silent service.
+#include "edoc/nativo/esquemas.h"
+#include "edoc/nativo/lote_nfe_fixture.h"
+#include "edoc/nativo/motor_nfe.h"
+#include "fakes/sefaz_fake.h"
+#include "platform/net/client_certificate.h"
+#include "support/scoped_env.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ne::edoc::nativo {
+namespace {
+
+QCoreApplication& AppDoMotor()
+{
+    static int argc = 1;
+    static char name[] = "motor_nfe_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+QString LoteDeUmaNota(int numero, const QString& chave = {})
+{
+    return (QStringList{"NumLote=1", "Formato=tx2"} +
+            NotaTX2(numero, 3, {{kIcmsNormal00, "01"}}, {}, "1", chave))
+        .join("\r\n");
+}
+
+QString ChaveDe(const QByteArray& lote)
+{
+    const qsizetype i = lote.indexOf("Id=\"NFe");
+    return QString::fromLatin1(lote.mid(i + 7, 44));
+}
+
+class MotorNFeTest : public ::testing::Test {
+protected:
+    MotorNFeTest()
+    {
+        fake.UseForThisProcess();
+        qputenv("NE_EDOC_PASTA_ESQUEMAS", NE_SCHEMAS_DIR);
+    }
+
+    MotorNFe Motor(int totalMs = 20000)
+    {
+        net::ConfiguracaoSefaz c;
+        c.uf = QStringLiteral("SC");
+        c.codigoUf = QStringLiteral("42");
+        c.cnpj = test::TestPki::Get().cnpj;
+        c.certificado = std::make_shared<net::ClientCertificate>(
+            net::ClientCertificate::Load(test::TestPki::Get().clientPfx, test::TestPki::Get().password));
+        c.https.caBundle = test::TestPki::Get().caPem;
+        c.https.connectTimeoutMs = 15000;
+        c.https.totalTimeoutMs = totalMs;
+        return MotorNFe(c);
+    }
+
+    QString Processada(const QString& chave) const { return QDir(pasta.path()).filePath(chave + "-nfe.xml"); }
+
+    QCoreApplication& app = AppDoMotor();
+    test::SefazFake fake;
+    QTemporaryDir pasta;
+    testing::ScopedEnv pastaXml{"NE_NFE_PASTA_XML", pasta.path().toLocal8Bit()};
+};
+
+TEST_F(MotorNFeTest, SynchronousAuthorisationLeavesTheProcessedNoteThatValidates)
+{
+    auto motor = Motor();
+    const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(11)));
+    const QString chave = ChaveDe(lote);
+    const QByteArray resposta = motor.EnviarNFSincrono("7", lote);
+    EXPECT_TRUE(resposta.contains("<cStat>100</cStat>")) << resposta.constData();
+    ASSERT_EQ(fake.RequestsOf("NFeAutorizacao").size(), 1);
+    EXPECT_TRUE(fake.RequestsOf("NFeAutorizacao")[0].body.contains("<idLote>7</idLote><indSinc>1</indSinc>"));
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty());
+
+    QFile arquivo(Processada(chave));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << arquivo.fileName().toStdString();
+    const auto procNFe = EsquemaFiscal::Carrega(kPacoteNFe, "procNFe_v4.00.xsd");
+    const auto falha = procNFe->Valida(arquivo.readAll());
+    EXPECT_FALSE(falha) << (falha ? (falha->elemento + ": " + falha->motivo).toStdString() : "");
+
+    // Sent again: SEFAZ refuses the duplicate and the file stays the note's.
+    EXPECT_TRUE(motor.EnviarNFSincrono("8", lote).contains("<cStat>204</cStat>"));
+    EXPECT_TRUE(motor.ConsultarNF(chave).contains("<cStat>100</cStat>"));
+}
+
+TEST_F(MotorNFeTest, AProtocolOfAnotherKeyWritesNoFile)
+{
+    auto motor = Motor();
+    const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(12)));
+    const QString chave = ChaveDe(lote);
+    QString outra = chave;
+    outra[30] = outra[30] == '9' ? '1' : QChar(outra[30].unicode() + 1);
+    fake.ScriptNFe(chave, {.keyInProtocol = outra});
+    try {
+        motor.EnviarNFSincrono("1", lote);
+        ADD_FAILURE() << "accepted another key's protocol";
+    } catch (const ErroNFe& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "Protocolo de autorização não confere com a NF-e " + chave);
+    }
+    EXPECT_FALSE(QFile::exists(Processada(chave)));
+    EXPECT_FALSE(QFile::exists(Processada(outra)));
+}
+
+TEST_F(MotorNFeTest, AsynchronousLotIsProcessedAfterTwoPendingReceiptQueries)
+{
+    auto motor = Motor();
+    QStringList tx2{"NumLote=3", "Formato=tx2"};
+    for (int numero : {21, 22, 23})
+        tx2 << NotaTX2(numero, 3, {{kIcmsNormal00, "01"}}, {});
+    const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml(tx2.join("\r\n")));
+    fake.NextReceiptSequence({"105", "105"});
+    const QByteArray envio = motor.EnviarNF("3", lote);
+    ASSERT_TRUE(envio.contains("<cStat>103</cStat>")) << envio.constData();
+    const QString recibo = QString::fromLatin1(envio.mid(envio.indexOf("<nRec>") + 6, 15));
+    EXPECT_TRUE(motor.ConsultarRecibo(recibo).contains("<cStat>105</cStat>"));
+    EXPECT_TRUE(motor.ConsultarRecibo(recibo).contains("<cStat>105</cStat>"));
+    const QByteArray final = motor.ConsultarRecibo(recibo);
+    EXPECT_TRUE(final.contains("<cStat>104</cStat>"));
+    EXPECT_EQ(final.count("<protNFe"), 3);
+    EXPECT_EQ(QDir(pasta.path()).entryList({"*-nfe.xml"}, QDir::Files).size(), 3);
+    EXPECT_EQ(fake.RequestsOf("NFeRetAutorizacao").size(), 3) << "one SEFAZ call per engine call";
+}
+
+TEST_F(MotorNFeTest, AKeyOfAnotherSeriesIsRefusedBeforeAnyRequest)
+{
+    auto motor = Motor();
+    const QString boa = ChaveDe(motor.ConverterLoteParaXml(LoteDeUmaNota(31)));
+    QString outraSerie = boa.left(22) + "002" + boa.mid(25, 18);
+    outraSerie += QString::number(DigitoVerificadorChave(outraSerie));
+    EXPECT_THROW(motor.ConverterLoteParaXml(LoteDeUmaNota(31, outraSerie)), ErroNFe);
+    EXPECT_TRUE(fake.Requests().isEmpty());
+}
+
+TEST_F(MotorNFeTest, ASilentServiceEndsWithinTheLimit)
+{
+    auto motor = Motor(1500);
+    const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(41)));
+    fake.Then("NFeAutorizacao", {.silent = true});
+    try {
+        motor.EnviarNFSincrono("1", lote);
+        ADD_FAILURE() << "a silent SEFAZ answered";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "SEFAZ não respondeu em 2 s (NFeAutorizacao4)");
+    }
+}
+
+} // namespace
+} // namespace ne::edoc::nativo
