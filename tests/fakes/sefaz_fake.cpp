@@ -13,6 +13,8 @@
 #include <QSslServer>
 #include <QSslSocket>
 
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
 #include <zlib.h>
 
 #include <stdexcept>
@@ -311,8 +313,67 @@ QByteArray NFeAnswerHead(const QString& cStat, const QString& xMotivo)
 
 } // namespace
 
+namespace {
+
+// Why the national schema `file` (of the NF-e package in the folder the
+// tests name in NE_EDOC_PASTA_ESQUEMAS) refuses `document`; empty when it
+// accepts it or no folder is named.
+QString SchemaRefusal(const QByteArray& document, const char* file)
+{
+    const QString folder = qEnvironmentVariable("NE_EDOC_PASTA_ESQUEMAS");
+    if (folder.isEmpty())
+        return {};
+    static QHash<QString, xmlSchemaPtr> schemas;  // read once, kept for the process
+    const QString path = folder + QStringLiteral("/nfe-PL_010_V1.30/") + QLatin1String(file);
+    xmlSchemaPtr& schema = schemas[path];
+    if (!schema) {
+        xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(QFile::encodeName(path).constData());
+        schema = xmlSchemaParse(parser);
+        xmlSchemaFreeParserCtxt(parser);
+        if (!schema)
+            return QStringLiteral("schema unreadable: ") + path;
+    }
+    xmlDocPtr doc = xmlReadMemory(document.constData(), int(document.size()), "request.xml", nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc)
+        return QStringLiteral("not well-formed");
+    QString refusal;
+    xmlSchemaValidCtxtPtr validation = xmlSchemaNewValidCtxt(schema);
+    xmlSchemaSetValidStructuredErrors(
+        validation,
+        [](void* context, xmlErrorPtr error) {
+            auto& text = *static_cast<QString*>(context);
+            if (text.isEmpty() && error && error->message)
+                text = QString::fromUtf8(error->message).trimmed();
+        },
+        &refusal);
+    if (xmlSchemaValidateDoc(validation, doc) != 0 && refusal.isEmpty())
+        refusal = QStringLiteral("refused");
+    xmlSchemaFreeValidCtxt(validation);
+    xmlFreeDoc(doc);
+    return refusal;
+}
+
+QByteArray Element(const QByteArray& text, const QByteArray& name)
+{
+    const qsizetype begin = text.indexOf("<" + name);
+    const qsizetype end = text.indexOf("</" + name + ">");
+    return begin >= 0 && end > begin ? text.mid(begin, end - begin + name.size() + 3) : QByteArray();
+}
+
+} // namespace
+
 SefazReply SefazFake::AnswerAuthorisation(const SefazRequest& request)
 {
+    const QByteArray open = "<retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">";
+    SefazReply reply;
+    if (const QString refusal = SchemaRefusal(Element(request.body, "enviNFe"), "enviNFe_v4.00.xsd");
+        !refusal.isEmpty()) {
+        schemaRefusals_ << refusal;
+        reply.body = NFeResult("NFeAutorizacao4", open + NFeAnswerHead("225", "Rejeicao: Falha no Schema XML do lote de NFe") +
+                                                      "</retEnviNFe>");
+        return reply;
+    }
     QByteArray protocols;
     qsizetype begin = 0;
     while ((begin = request.body.indexOf("<NFe ", begin)) >= 0) {
@@ -342,8 +403,6 @@ SefazReply SefazFake::AnswerAuthorisation(const SefazRequest& request)
             nfeProtocols_.insert(key, protocol);
         protocols += protocol;
     }
-    SefazReply reply;
-    const QByteArray open = "<retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">";
     if (Between(request.body, QStringLiteral("indSinc")) == u"1") {
         reply.body = NFeResult("NFeAutorizacao4", open + NFeAnswerHead("104", "Lote processado") + protocols +
                                                       "</retEnviNFe>");

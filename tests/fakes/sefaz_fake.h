@@ -64,11 +64,15 @@ public:
     int RefusedHandshakes() const { return refused_; }
     // Events refused because of their signature, and why.
     const QStringList& SignatureRefusals() const { return signatureRefusals_; }
+    // NF-e lots the national schema refused (225), and why.
+    const QStringList& SchemaRefusals() const { return schemaRefusals_; }
 
     // NF-e authorisation (NFeAutorizacao, NFeRetAutorizacao,
-    // NFeConsultaProtocolo): each note of a lot is checked for its signature
-    // by the TLS client (else 297) and answered by its key's scripted outcome,
-    // else authorised (100); a key already authorised is a duplicate (204).
+    // NFeConsultaProtocolo): a lot is checked against the national schema of
+    // the folder in NE_EDOC_PASTA_ESQUEMAS (else 225), each of its notes for
+    // its signature by the TLS client (else 297), and each note is answered
+    // by its key's scripted outcome, else authorised (100); a key already
+    // authorised is a duplicate (204).
     // A synchronous lot answers 104 with the protocols, an asynchronous one
     // 103 and a receipt, whose queries answer the receipt sequence set for
     // it ("105", "105") and then 104 with the protocols.
@@ -116,6 +120,7 @@ private:
     QHash<QString, std::deque<SefazReply>> script_;
     QList<SefazRequest> requests_;
     QStringList signatureRefusals_;
+    QStringList schemaRefusals_;
     QStringList registered_;  // key + event already registered
     std::vector<std::unique_ptr<Connection>> connections_;
     int refused_ = 0;

@@ -140,6 +140,27 @@ TEST_F(MotorNFeTest, AKeyOfAnotherSeriesIsRefusedBeforeAnyRequest)
     EXPECT_TRUE(fake.Requests().isEmpty());
 }
 
+TEST_F(MotorNFeTest, TheLoopbackSefazRefusesALotOutsideTheSchemaOrSignedByAnother)
+{
+    auto motor = Motor();
+    const QByteArray assinado = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(51)));
+    net::ConfiguracaoSefaz c;
+    c.certificado = std::make_shared<net::ClientCertificate>(
+        net::ClientCertificate::Load(test::TestPki::Get().clientPfx, test::TestPki::Get().password));
+    c.https.caBundle = test::TestPki::Get().caPem;
+    net::SefazClient cliente(c);
+    QByteArray semLote = assinado;
+    semLote.replace("<idLote>1</idLote>", "");
+    EXPECT_TRUE(cliente.EnviarLoteNFe(semLote, "42").contains("<cStat>225</cStat>"));
+    ASSERT_EQ(fake.SchemaRefusals().size(), 1);
+    EXPECT_TRUE(fake.SchemaRefusals()[0].contains("idLote")) << fake.SchemaRefusals()[0].toStdString();
+
+    QByteArray alterado = assinado;
+    alterado.replace("<xProd>Carne bovina</xProd>", "<xProd>Carne suina</xProd>").replace("<indSinc>0", "<indSinc>1");
+    EXPECT_TRUE(cliente.EnviarLoteNFe(alterado, "42").contains("<cStat>297</cStat>"));
+    EXPECT_EQ(fake.SignatureRefusals().size(), 1);
+}
+
 TEST_F(MotorNFeTest, ASilentServiceEndsWithinTheLimit)
 {
     auto motor = Motor(1500);
