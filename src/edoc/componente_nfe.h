@@ -3,7 +3,8 @@
 // the lot's XML, signed, sent to SEFAZ at once or by receipt, its receipt and
 // its notes queried. Each call makes at most one SEFAZ call (the roads do the
 // waiting) and answers SEFAZ's own answer text, for the landed answer readers
-// (LerRetornoEnvioLote, LerRetornoConsultaRecibo, LerRetornoConsultaSituacao).
+// (LerRetornoEnvioLote, LerRetornoConsultaRecibo, LerRetornoConsultaSituacao,
+// LerRetornoEvento).
 // The processed note ("<key>-nfe.xml", nfeProc) is left in
 // DiretorioXmlDestinatario() whenever an answer brings its protocol.
 // Every call throws std::exception with a message for the user.
@@ -28,6 +29,13 @@ public:
     // retConsReciNFe of a receipt; retConsSitNFe of a note.
     virtual QByteArray ConsultarRecibo(const QString& recibo) = 0;
     virtual QByteArray ConsultarNF(const QString& chave) = 0;
+    // Cancels an authorised note (event 110111) with its protocol and the
+    // user's justification; `dataHoraEvento` "yyyy-MM-ddThh:mm:ss" without
+    // offset, `fuso` "-03:00". A registered cancellation (135, 155) of that
+    // note leaves "<key>-caneve.xml" (procEventoNFe) in the folder.
+    virtual QByteArray CancelarNFeEvento(const QString& chave, const QString& protocolo,
+                                         const QString& justificativa, const QString& dataHoraEvento,
+                                         int sequencia, const QString& fuso, const QString& idLote) = 0;
     virtual QString DiretorioXmlDestinatario() const = 0;
 };
 

@@ -28,7 +28,7 @@ const QStringList kServices = {QStringLiteral("NFeDistribuicaoDFe"), QStringLite
                                QStringLiteral("CTeConsulta"), QStringLiteral("NFeStatusServico"),
                                QStringLiteral("NFeStatusServicoSVCAN"), QStringLiteral("NFeStatusServicoSVCRS"),
                                QStringLiteral("NFeAutorizacao"), QStringLiteral("NFeRetAutorizacao"),
-                               QStringLiteral("NFeConsultaProtocolo")};
+                               QStringLiteral("NFeConsultaProtocolo"), QStringLiteral("NFeRecepcaoEventoUF")};
 
 QString Between(const QByteArray& text, const QString& element)
 {
@@ -161,7 +161,7 @@ void SefazFake::Serve(Connection& connection)
     if (scripted != script_.end() && !scripted->empty()) {
         reply = scripted->front();
         scripted->pop_front();
-    } else if (request.service.endsWith(u"RecepcaoEvento")) {
+    } else if (request.service.endsWith(u"RecepcaoEvento") || request.service == u"NFeRecepcaoEventoUF") {
         reply = AnswerEvent(request);
     } else if (request.service == u"NFeAutorizacao") {
         reply = AnswerAuthorisation(request);

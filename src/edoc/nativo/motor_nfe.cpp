@@ -1,8 +1,10 @@
 #include "edoc/nativo/motor_nfe.h"
 
 #include "edoc/nativo/escritor_nfe.h"
+#include "edoc/nativo/esquemas.h"
 #include "edoc/nativo/lote_tx2.h"
 #include "platform/net/net_error.h"
+#include "platform/net/xml_signature.h"
 #include "platform/util/settings.h"
 
 #include <QDir>
@@ -76,6 +78,34 @@ bool FechaNota(const QString& cStat)
 {
     static const QStringList codigos{"100", "150", "110", "205", "301", "302", "303"};
     return codigos.contains(cStat);
+}
+
+QByteArray Texto(const pugi::xml_node& no)
+{
+    struct Saida : pugi::xml_writer {
+        QByteArray texto;
+        void write(const void* dados, size_t tamanho) override
+        {
+            texto.append(static_cast<const char*>(dados), qsizetype(tamanho));
+        }
+    } saida;
+    no.print(saida, "", pugi::format_raw);
+    return saida.texto;
+}
+
+// Only a key of 44 digits names a file; the file is written beside its final
+// name and renamed, so that no reader ever sees half of it.
+void GravaInteiro(const QString& pasta, const QString& nome, const QByteArray& conteudo)
+{
+    static const QRegularExpression nomeDeChave(QStringLiteral("^\\d{44}-[a-z]+\\.xml$"));
+    if (!nomeDeChave.match(nome).hasMatch())
+        throw ErroNFe(QStringLiteral("Nome de arquivo recusado: %1").arg(nome).toStdString());
+    QDir().mkpath(pasta);
+    QSaveFile arquivo(QDir(pasta).filePath(nome));
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit())
+        throw ErroNFe(QStringLiteral("Não foi possível gravar %1: %2")
+                          .arg(QDir::toNativeSeparators(arquivo.fileName()), arquivo.errorString())
+                          .toStdString());
 }
 
 } // namespace
@@ -210,29 +240,73 @@ void MotorNFe::GravaProcessadas(const QByteArray& resposta, const QStringList& c
         const QByteArray nota = notasAssinadas_.value(chaveDaNota);
         if (nota.isEmpty())
             continue;  // a note this session did not sign: its file comes from the resolve road
-        static const QRegularExpression chave44(QStringLiteral("^\\d{44}$"));
-        if (chNFe != chaveDaNota || !chave44.match(chNFe).hasMatch() || digVal != DigestValue(nota))
+        if (chNFe != chaveDaNota || digVal != DigestValue(nota))
             throw ErroNFe(
                 QStringLiteral("Protocolo de autorização não confere com a NF-e %1").arg(chaveDaNota).toStdString());
 
-        struct Saida : pugi::xml_writer {
-            QByteArray texto;
-            void write(const void* dados, size_t tamanho) override
-            {
-                texto.append(static_cast<const char*>(dados), qsizetype(tamanho));
-            }
-        } saida;
-        protocolo.print(saida, "", pugi::format_raw);
         const QByteArray processada =
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
-            "versao=\"4.00\">" + nota + saida.texto + "</nfeProc>";
-        const QString pasta = DiretorioXmlDestinatario();
-        QDir().mkpath(pasta);
-        QSaveFile arquivo(QDir(pasta).filePath(chaveDaNota + QStringLiteral("-nfe.xml")));
-        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(processada) != processada.size() || !arquivo.commit())
-            throw ErroNFe(QStringLiteral("Não foi possível gravar a NF-e processada em %1: %2")
-                              .arg(QDir::toNativeSeparators(arquivo.fileName()), arquivo.errorString())
-                              .toStdString());
+            "versao=\"4.00\">" + nota + Texto(protocolo) + "</nfeProc>";
+        GravaInteiro(DiretorioXmlDestinatario(), chaveDaNota + QStringLiteral("-nfe.xml"), processada);
+    }
+}
+
+QByteArray MotorNFe::CancelarNFeEvento(const QString& chave, const QString& protocolo, const QString& justificativa,
+                                        const QString& dataHoraEvento, int sequencia, const QString& fuso,
+                                        const QString& idLote)
+{
+    static const QRegularExpression chave44(QStringLiteral("^\\d{44}$"));
+    if (!chave44.match(chave).hasMatch())
+        throw ErroNFe(QStringLiteral("Chave de acesso inválida: %1").arg(chave).toStdString());
+    if (!config_.certificado)
+        throw ErroNFe("Certificado digital não configurado para a empresa.");
+    const auto texto = [](const QString& valor) { return valor.toHtmlEscaped().toUtf8(); };
+    const QByteArray seq = QByteArray::number(sequencia);
+    const QByteArray envEvento =
+        "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>" + texto(idLote) +
+        "</idLote><evento versao=\"1.00\"><infEvento Id=\"ID110111" + chave.toLatin1() + seq.rightJustified(2, '0') +
+        "\"><cOrgao>" + chave.left(2).toLatin1() + "</cOrgao><tpAmb>" + QByteArray::number(int(config_.ambiente)) +
+        "</tpAmb><CNPJ>" + chave.mid(6, 14).toLatin1() + "</CNPJ><chNFe>" + chave.toLatin1() + "</chNFe><dhEvento>" +
+        texto(dataHoraEvento + fuso) + "</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>" + seq +
+        "</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento>"
+        "<nProt>" + texto(protocolo) + "</nProt><xJust>" + texto(justificativa) +
+        "</xJust></detEvento></infEvento></evento></envEvento>";
+    const QByteArray assinado = net::SignEnveloped(envEvento, "infEvento", *config_.certificado);
+    const auto esquema = EsquemaFiscal::Carrega(kPacoteNFe, QStringLiteral("envEventoCancNFe_v1.00.xsd"));
+    if (const auto falha = esquema->Valida(assinado))
+        throw ErroNFe(QStringLiteral("Rejeição de esquema no cancelamento da NF-e %1: %2: %3")
+                          .arg(chave, falha->elemento, falha->motivo)
+                          .toStdString());
+    const QByteArray resposta = ChamaSefaz("NFeRecepcaoEvento4", [&] {
+        return cliente_.EnviarEventoEmitenteNFe(assinado, chave.left(2));
+    });
+    const qsizetype inicio = assinado.indexOf("<evento");
+    const qsizetype fim = assinado.indexOf("</evento>") + 9;
+    GravaCancelamento(resposta, chave, assinado.mid(inicio, fim - inicio));
+    return resposta;
+}
+
+void MotorNFe::GravaCancelamento(const QByteArray& resposta, const QString& chave, const QByteArray& evento)
+{
+    pugi::xml_document doc;
+    if (!doc.load_buffer(resposta.constData(), size_t(resposta.size())))
+        return;  // the reader of the answer tells the road
+    for (auto retEvento : doc.document_element().children()) {
+        if (std::strcmp(NomeLocal(retEvento), "retEvento") != 0)
+            continue;
+        const auto info = Filho(retEvento, "infEvento");
+        const QString cStat = QString::fromUtf8(Filho(info, "cStat").child_value()).trimmed();
+        // Only this note's own cancellation, registered, makes the file.
+        if (QString::fromUtf8(Filho(info, "tpEvento").child_value()).trimmed() != QLatin1String("110111") ||
+            QString::fromUtf8(Filho(info, "chNFe").child_value()).trimmed() != chave ||
+            (cStat != QLatin1String("135") && cStat != QLatin1String("155")))
+            continue;
+        // The answer's retEvento takes the namespace of the file's root.
+        const QByteArray processado =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+            "versao=\"1.00\">" + evento + Texto(retEvento) + "</procEventoNFe>";
+        GravaInteiro(DiretorioXmlDestinatario(), chave + QStringLiteral("-caneve.xml"), processado);
+        return;
     }
 }
 

@@ -24,6 +24,9 @@ public:
     QByteArray EnviarNF(const QString& lote, const QByteArray& xmlAssinado) override;
     QByteArray ConsultarRecibo(const QString& recibo) override;
     QByteArray ConsultarNF(const QString& chave) override;
+    QByteArray CancelarNFeEvento(const QString& chave, const QString& protocolo, const QString& justificativa,
+                                 const QString& dataHoraEvento, int sequencia, const QString& fuso,
+                                 const QString& idLote) override;
     // Setting nfe/pasta_xml (NE_NFE_PASTA_XML), else "nfe" in the user's data folder.
     QString DiretorioXmlDestinatario() const override;
 
@@ -32,6 +35,7 @@ private:
     // Writes "<key>-nfe.xml" for every protocol of the answer that closes a
     // note; `chaves`: the notes the answer may speak of.
     void GravaProcessadas(const QByteArray& resposta, const QStringList& chaves);
+    void GravaCancelamento(const QByteArray& resposta, const QString& chave, const QByteArray& evento);
     // One SEFAZ call, a silent service told as such.
     template <typename Chamada>
     QByteArray ChamaSefaz(const char* servico, Chamada chamada);

@@ -64,6 +64,9 @@ const Servico& Descricao(ServicoSefaz servico)
         {"NFeConsultaProtocolo", "https://nfe.svrs.rs.gov.br/ws/NfeConsulta/NfeConsulta4.asmx",
          "https://nfe-homologacao.svrs.rs.gov.br/ws/NfeConsulta/NfeConsulta4.asmx",
          "http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4"},
+        {"NFeRecepcaoEventoUF", "https://nfe.svrs.rs.gov.br/ws/recepcaoevento/recepcaoevento4.asmx",
+         "https://nfe-homologacao.svrs.rs.gov.br/ws/recepcaoevento/recepcaoevento4.asmx",
+         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4"},
     };
     return kServicos[int(servico)];
 }
@@ -394,6 +397,15 @@ QByteArray SefazClient::ConsultarProtocoloNFe(const QString& chave)
     // The note is asked of the authoriser of the state in its key.
     return Chama(ServicoSefaz::NFeConsultaProtocolo, chave.left(2), "nfeConsultaNF",
                  "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4\">" + msg +
+                     "</nfeDadosMsg>");
+}
+
+QByteArray SefazClient::EnviarEventoEmitenteNFe(const QByteArray& envEvento, const QString& codigoUf)
+{
+    Exige(QRegularExpression(QStringLiteral("^\\d{2}$")).match(codigoUf).hasMatch(),
+          QStringLiteral("Código da UF inválido: %1").arg(codigoUf));
+    return Chama(ServicoSefaz::NFeRecepcaoEventoUF, codigoUf, "nfeRecepcaoEvento",
+                 "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\">" + envEvento +
                      "</nfeDadosMsg>");
 }
 

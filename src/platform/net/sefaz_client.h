@@ -47,6 +47,8 @@ enum class ServicoSefaz {
     NFeAutorizacao,
     NFeRetAutorizacao,
     NFeConsultaProtocolo,
+    // The events of the issuer (cancellation) at the state's authoriser.
+    NFeRecepcaoEventoUF,
 };
 enum class ServicoStatus { Normal, SVCAN, SVCRS };
 
@@ -107,6 +109,9 @@ public:
     QByteArray EnviarLoteNFe(const QByteArray& enviNFe, const QString& codigoUf);
     QByteArray ConsultarReciboNFe(const QString& recibo, const QString& codigoUf);
     QByteArray ConsultarProtocoloNFe(const QString& chave);
+    // A signed envEvento of the issuer (retEnvEvento), at the authoriser of
+    // the state `codigoUf`.
+    QByteArray EnviarEventoEmitenteNFe(const QByteArray& envEvento, const QString& codigoUf);
     // CT-e service-disagreement event (610110); `dataHoraEvento` with zone.
     QByteArray EnviarDesacordo(const QString& chaveCTe, const QString& dataHoraEvento, const QString& observacao,
                                int sequencia);

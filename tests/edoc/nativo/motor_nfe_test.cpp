@@ -161,6 +161,44 @@ TEST_F(MotorNFeTest, TheLoopbackSefazRefusesALotOutsideTheSchemaOrSignedByAnothe
     EXPECT_EQ(fake.SignatureRefusals().size(), 1);
 }
 
+TEST_F(MotorNFeTest, CancellationLeavesItsEventFileOnlyWhenRegistered)
+{
+    auto motor = Motor();
+    const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(61)));
+    const QString chave = ChaveDe(lote);
+    motor.EnviarNFSincrono("1", lote);
+    const QString justificativa = "Pedido cancelado pelo cliente antes da saida";
+
+    try {
+        motor.CancelarNFeEvento(chave, "342000000000001", "Pedido cancelado\npelo cliente", "2026-12-10T11:00:00",
+                                1, "-03:00", "1");
+        ADD_FAILURE() << "a justification with a line break was sent";
+    } catch (const ErroNFe& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Rejeição de esquema no cancelamento da NF-e " + chave +
+                                                            ": xJust: "))
+            << e.what();
+    }
+    EXPECT_TRUE(fake.RequestsOf("NFeRecepcaoEventoUF").isEmpty()) << "nothing unvalidated leaves";
+
+    const QByteArray resposta =
+        motor.CancelarNFeEvento(chave, "342000000000001", justificativa, "2026-12-10T11:00:00", 1, "-03:00", "1");
+    EXPECT_TRUE(resposta.contains("<cStat>135</cStat>")) << resposta.constData();
+    const QString cancelamento = QDir(pasta.path()).filePath(chave + "-caneve.xml");
+    QFile arquivo(cancelamento);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QByteArray processado = arquivo.readAll();
+    arquivo.close();
+    const auto falha = EsquemaFiscal::Carrega(kPacoteNFe, "procEventoCancNFe_v1.00.xsd")->Valida(processado);
+    EXPECT_FALSE(falha) << (falha ? (falha->elemento + ": " + falha->motivo).toStdString() : "");
+
+    // Twice: SEFAZ answers a duplicate (573), which makes no file.
+    QFile::remove(cancelamento);
+    EXPECT_TRUE(motor.CancelarNFeEvento(chave, "342000000000001", justificativa, "2026-12-10T11:00:00", 1, "-03:00",
+                                        "2")
+                    .contains("<cStat>573</cStat>"));
+    EXPECT_FALSE(QFile::exists(cancelamento));
+}
+
 TEST_F(MotorNFeTest, ASilentServiceEndsWithinTheLimit)
 {
     auto motor = Motor(1500);
