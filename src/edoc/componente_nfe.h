@@ -36,6 +36,12 @@ public:
     virtual QByteArray CancelarNFeEvento(const QString& chave, const QString& protocolo,
                                          const QString& justificativa, const QString& dataHoraEvento,
                                          int sequencia, const QString& fuso, const QString& idLote) = 0;
+    // Voids the unused numbers `numeroInicial` to `numeroFinal` of a series
+    // (retInutNFe, for LerRetornoInutilizacao); `ano` two digits, `cnpj` the
+    // issuer's. `notaId` is not used by the engine: the range names itself.
+    virtual QByteArray InutilizarNF(const QString& notaId, const QString& ano, const QString& cnpj,
+                                    const QString& modelo, const QString& serie, const QString& numeroInicial,
+                                    const QString& numeroFinal, const QString& justificativa) = 0;
     virtual QString DiretorioXmlDestinatario() const = 0;
 };
 

@@ -28,7 +28,8 @@ const QStringList kServices = {QStringLiteral("NFeDistribuicaoDFe"), QStringLite
                                QStringLiteral("CTeConsulta"), QStringLiteral("NFeStatusServico"),
                                QStringLiteral("NFeStatusServicoSVCAN"), QStringLiteral("NFeStatusServicoSVCRS"),
                                QStringLiteral("NFeAutorizacao"), QStringLiteral("NFeRetAutorizacao"),
-                               QStringLiteral("NFeConsultaProtocolo"), QStringLiteral("NFeRecepcaoEventoUF")};
+                               QStringLiteral("NFeConsultaProtocolo"), QStringLiteral("NFeRecepcaoEventoUF"),
+                               QStringLiteral("NFeInutilizacao")};
 
 QString Between(const QByteArray& text, const QString& element)
 {
@@ -167,6 +168,8 @@ void SefazFake::Serve(Connection& connection)
         reply = AnswerAuthorisation(request);
     } else if (request.service == u"NFeRetAutorizacao") {
         reply = AnswerReceipt(request);
+    } else if (request.service == u"NFeInutilizacao") {
+        reply = AnswerVoiding(request);
     } else if (request.service == u"NFeConsultaProtocolo") {
         reply = AnswerNFeSituation(request);
     } else if (request.service == u"CTeConsulta") {
@@ -452,6 +455,40 @@ SefazReply SefazFake::AnswerNFeSituation(const SefazRequest& request)
                                (known ? "Autorizado o uso da NF-e" : "Rejeicao: NF-e nao consta na base de dados da SEFAZ") +
                                "</xMotivo><cUF>42</cUF><dhRecbto>2026-12-10T10:00:05-03:00</dhRecbto><chNFe>" +
                                key.toLatin1() + "</chNFe>" + nfeProtocols_.value(key) + "</retConsSitNFe>");
+    return reply;
+}
+
+SefazReply SefazFake::AnswerVoiding(const SefazRequest& request)
+{
+    const QByteArray document = Element(request.body, "inutNFe");
+    const net::SignatureCheck check = net::VerifyEnveloped(document, "infInut");
+    const QString id = QRegularExpression(QStringLiteral("Id=\"(ID\\d+)\"")).match(QString::fromUtf8(document)).captured(1);
+    QString cStat = QStringLiteral("102");
+    QString reason = QStringLiteral("Inutilizacao de numero homologado");
+    if (!check.valid || check.signer != request.client) {
+        signatureRefusals_ << (check.valid ? QStringLiteral("signer is not the TLS client") : check.reason);
+        cStat = QStringLiteral("297");
+        reason = QStringLiteral("Rejeicao: Assinatura difere do calculado");
+    } else if (voidedRanges_.contains(id)) {
+        cStat = QStringLiteral("256");
+        reason = QStringLiteral("Rejeicao: Uma NF-e da faixa ja esta inutilizada na Base de dados da SEFAZ");
+    } else {
+        voidedRanges_ << id;
+    }
+    const auto field = [&](const char* name) {
+        return "<" + QByteArray(name) + ">" + Between(document, QLatin1String(name)).toUtf8() + "</" + name + ">";
+    };
+    SefazReply reply;
+    reply.body = NFeResult("NFeInutilizacao4",
+                           "<retInutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><infInut>"
+                           "<tpAmb>2</tpAmb><verAplic>FAKE</verAplic><cStat>" + cStat.toLatin1() + "</cStat><xMotivo>" +
+                               reason.toUtf8() + "</xMotivo>" + field("cUF") + field("ano") + field("CNPJ") +
+                               field("mod") + field("serie") + field("nNFIni") + field("nNFFin") +
+                               "<dhRecbto>2026-12-10T10:00:05-03:00</dhRecbto>" +
+                               (cStat == u"102" ? "<nProt>" + QByteArray::number(342000000000000LL + protocol_++) +
+                                                      "</nProt>"
+                                                : QByteArray()) +
+                               "</infInut></retInutNFe>");
     return reply;
 }
 

@@ -82,6 +82,8 @@ public:
         QString keyInProtocol;  // another key than the note's, as a faulty answer would carry
     };
     void ScriptNFe(const QString& key, NFeOutcome outcome);
+    // A voiding (NFeInutilizacao) signed by the TLS client is homologated
+    // (102) once; the same range again is refused (256).
     // The answers of the next lot's receipt before its result.
     void NextReceiptSequence(QStringList cStats);
 
@@ -105,6 +107,7 @@ private:
     SefazReply AnswerAuthorisation(const SefazRequest& request);
     SefazReply AnswerReceipt(const SefazRequest& request);
     SefazReply AnswerNFeSituation(const SefazRequest& request);
+    SefazReply AnswerVoiding(const SefazRequest& request);
 
     struct Receipt {
         QStringList pending;
@@ -114,6 +117,7 @@ private:
     QHash<QString, QByteArray> nfeProtocols_;  // key -> protNFe of an authorised note
     QHash<QString, Receipt> receipts_;
     QStringList nextReceiptSequence_;
+    QStringList voidedRanges_;  // Id of each range voided
 
     std::unique_ptr<QSslServer> server_;
     quint16 port_ = 0;

@@ -310,4 +310,35 @@ void MotorNFe::GravaCancelamento(const QByteArray& resposta, const QString& chav
     }
 }
 
+QByteArray MotorNFe::InutilizarNF(const QString&, const QString& ano, const QString& cnpj, const QString& modelo,
+                                   const QString& serie, const QString& numeroInicial, const QString& numeroFinal,
+                                   const QString& justificativa)
+{
+    if (!config_.certificado)
+        throw ErroNFe("Certificado digital não configurado para a empresa.");
+    const auto digitos = [](const QString& valor, int largura) {
+        return valor.trimmed().rightJustified(largura, QLatin1Char('0')).toLatin1();
+    };
+    const auto texto = [](const QString& valor) { return valor.toHtmlEscaped().toUtf8(); };
+    const QByteArray cUF = digitos(config_.codigoUf, 2);
+    // The range's Id is made of its own fields, so the schema refuses any
+    // that does not fit (a series of four digits, letters in a number).
+    const QByteArray id = "ID" + cUF + digitos(ano, 2) + digitos(cnpj, 14) + digitos(modelo, 2) +
+                          digitos(serie, 3) + digitos(numeroInicial, 9) + digitos(numeroFinal, 9);
+    const QByteArray inutNFe =
+        "<inutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><infInut Id=\"" + texto(QString::fromLatin1(id)) +
+        "\"><tpAmb>" + QByteArray::number(int(config_.ambiente)) + "</tpAmb><xServ>INUTILIZAR</xServ><cUF>" + cUF +
+        "</cUF><ano>" + texto(ano.trimmed()) + "</ano><CNPJ>" + texto(cnpj.trimmed()) + "</CNPJ><mod>" +
+        texto(modelo.trimmed()) + "</mod><serie>" + texto(serie.trimmed()) + "</serie><nNFIni>" +
+        texto(numeroInicial.trimmed()) + "</nNFIni><nNFFin>" + texto(numeroFinal.trimmed()) + "</nNFFin><xJust>" +
+        texto(justificativa) + "</xJust></infInut></inutNFe>";
+    const QByteArray assinado = net::SignEnveloped(inutNFe, "infInut", *config_.certificado);
+    const auto esquema = EsquemaFiscal::Carrega(kPacoteNFe, QStringLiteral("inutNFe_v4.00.xsd"));
+    if (const auto falha = esquema->Valida(assinado))
+        throw ErroNFe(QStringLiteral("Rejeição de esquema na inutilização das NF-e %1 a %2: %3: %4")
+                          .arg(numeroInicial, numeroFinal, falha->elemento, falha->motivo)
+                          .toStdString());
+    return ChamaSefaz("NFeInutilizacao4", [&] { return cliente_.InutilizarNumeracaoNFe(assinado, QString::fromLatin1(cUF)); });
+}
+
 } // namespace ne::edoc::nativo

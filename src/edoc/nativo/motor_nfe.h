@@ -27,6 +27,9 @@ public:
     QByteArray CancelarNFeEvento(const QString& chave, const QString& protocolo, const QString& justificativa,
                                  const QString& dataHoraEvento, int sequencia, const QString& fuso,
                                  const QString& idLote) override;
+    QByteArray InutilizarNF(const QString& notaId, const QString& ano, const QString& cnpj, const QString& modelo,
+                            const QString& serie, const QString& numeroInicial, const QString& numeroFinal,
+                            const QString& justificativa) override;
     // Setting nfe/pasta_xml (NE_NFE_PASTA_XML), else "nfe" in the user's data folder.
     QString DiretorioXmlDestinatario() const override;
 

@@ -67,6 +67,9 @@ const Servico& Descricao(ServicoSefaz servico)
         {"NFeRecepcaoEventoUF", "https://nfe.svrs.rs.gov.br/ws/recepcaoevento/recepcaoevento4.asmx",
          "https://nfe-homologacao.svrs.rs.gov.br/ws/recepcaoevento/recepcaoevento4.asmx",
          "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4"},
+        {"NFeInutilizacao", "https://nfe.svrs.rs.gov.br/ws/nfeinutilizacao/nfeinutilizacao4.asmx",
+         "https://nfe-homologacao.svrs.rs.gov.br/ws/nfeinutilizacao/nfeinutilizacao4.asmx",
+         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeInutilizacao4"},
     };
     return kServicos[int(servico)];
 }
@@ -406,6 +409,15 @@ QByteArray SefazClient::EnviarEventoEmitenteNFe(const QByteArray& envEvento, con
           QStringLiteral("Código da UF inválido: %1").arg(codigoUf));
     return Chama(ServicoSefaz::NFeRecepcaoEventoUF, codigoUf, "nfeRecepcaoEvento",
                  "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\">" + envEvento +
+                     "</nfeDadosMsg>");
+}
+
+QByteArray SefazClient::InutilizarNumeracaoNFe(const QByteArray& inutNFe, const QString& codigoUf)
+{
+    Exige(QRegularExpression(QStringLiteral("^\\d{2}$")).match(codigoUf).hasMatch(),
+          QStringLiteral("Código da UF inválido: %1").arg(codigoUf));
+    return Chama(ServicoSefaz::NFeInutilizacao, codigoUf, "nfeInutilizacaoNF",
+                 "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeInutilizacao4\">" + inutNFe +
                      "</nfeDadosMsg>");
 }
 

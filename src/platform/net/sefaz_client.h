@@ -49,6 +49,8 @@ enum class ServicoSefaz {
     NFeConsultaProtocolo,
     // The events of the issuer (cancellation) at the state's authoriser.
     NFeRecepcaoEventoUF,
+    // The voiding of a range of NF-e numbers, at the state's authoriser.
+    NFeInutilizacao,
 };
 enum class ServicoStatus { Normal, SVCAN, SVCRS };
 
@@ -112,6 +114,8 @@ public:
     // A signed envEvento of the issuer (retEnvEvento), at the authoriser of
     // the state `codigoUf`.
     QByteArray EnviarEventoEmitenteNFe(const QByteArray& envEvento, const QString& codigoUf);
+    // A signed inutNFe (retInutNFe), at the authoriser of the state `codigoUf`.
+    QByteArray InutilizarNumeracaoNFe(const QByteArray& inutNFe, const QString& codigoUf);
     // CT-e service-disagreement event (610110); `dataHoraEvento` with zone.
     QByteArray EnviarDesacordo(const QString& chaveCTe, const QString& dataHoraEvento, const QString& observacao,
                                int sequencia);

@@ -4,6 +4,7 @@
 #include "edoc/nativo/esquemas.h"
 #include "edoc/nativo/lote_nfe_fixture.h"
 #include "edoc/nativo/motor_nfe.h"
+#include "edoc/retornos_sefaz.h"
 #include "fakes/sefaz_fake.h"
 #include "platform/net/client_certificate.h"
 #include "support/scoped_env.h"
@@ -197,6 +198,26 @@ TEST_F(MotorNFeTest, CancellationLeavesItsEventFileOnlyWhenRegistered)
                                         "2")
                     .contains("<cStat>573</cStat>"));
     EXPECT_FALSE(QFile::exists(cancelamento));
+}
+
+TEST_F(MotorNFeTest, VoidingARangeIsHomologatedOnceAndReadByTheVoidingReader)
+{
+    auto motor = Motor();
+    const QString cnpj = test::TestPki::Get().cnpj;
+    const auto inutiliza = [&] {
+        return LerRetornoInutilizacao(QString::fromUtf8(
+            motor.InutilizarNF({}, "26", cnpj, "55", "1", "90", "95", "Numeracao pulada por falha do sistema")));
+    };
+    const auto primeira = inutiliza();
+    EXPECT_EQ(primeira.codigoRetorno, "102");
+    EXPECT_FALSE(primeira.protocolo.isEmpty());
+    EXPECT_EQ(inutiliza().codigoRetorno, "256");
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty());
+
+    EXPECT_THROW(motor.InutilizarNF({}, "26", cnpj, "55", "1000", "90", "95", "Numeracao pulada por falha do sistema"),
+                 ErroNFe)
+        << "a series of four digits";
+    EXPECT_EQ(fake.RequestsOf("NFeInutilizacao").size(), 2);
 }
 
 TEST_F(MotorNFeTest, ASilentServiceEndsWithinTheLimit)
