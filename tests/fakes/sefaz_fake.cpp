@@ -233,6 +233,15 @@ SefazReply SefazFake::AnswerEvent(const SefazRequest& request)
                             "<tpEvento>" + type.toLatin1() + "</tpEvento><nSeqEvento>1</nSeqEvento>"
                             "<dhRegEvento>2024-05-02T10:00:00-03:00</dhRegEvento>" +
                             (protocol.isEmpty() ? QByteArray() : "<nProt>" + protocol + "</nProt>") + "</infEvento>";
+    if (!cte && cStat == u"135" && type == u"110111") {
+        // The note's situation now answers its cancellation with the event.
+        const qsizetype eventBegin = request.body.indexOf("<evento");
+        const qsizetype eventEnd = request.body.indexOf("</evento>");
+        if (eventBegin >= 0 && eventEnd > eventBegin)
+            nfeCancellations_.insert(key, "<procEventoNFe versao=\"1.00\">" +
+                                              request.body.mid(eventBegin, eventEnd + 9 - eventBegin) +
+                                              "<retEvento versao=\"1.00\">" + info + "</retEvento></procEventoNFe>");
+    }
     SefazReply reply;
     if (cte)
         reply.body = Envelope("<cteRecepcaoEventoResult xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/"
@@ -447,14 +456,17 @@ SefazReply SefazFake::AnswerNFeSituation(const SefazRequest& request)
 {
     const QString key = Between(request.body, QStringLiteral("chNFe"));
     const bool known = nfeProtocols_.contains(key);
+    const bool cancelled = nfeCancellations_.contains(key);
+    const QByteArray situation = cancelled ? "<cStat>101</cStat><xMotivo>Cancelamento de NF-e homologado"
+                                 : known   ? "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e"
+                                           : "<cStat>217</cStat><xMotivo>Rejeicao: NF-e nao consta na base de dados da SEFAZ";
     SefazReply reply;
     reply.body = NFeResult("NFeConsultaProtocolo4",
                            "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
-                           "<verAplic>FAKE</verAplic><cStat>" +
-                               QByteArray(known ? "100" : "217") + "</cStat><xMotivo>" +
-                               (known ? "Autorizado o uso da NF-e" : "Rejeicao: NF-e nao consta na base de dados da SEFAZ") +
+                           "<verAplic>FAKE</verAplic>" + situation +
                                "</xMotivo><cUF>42</cUF><dhRecbto>2026-12-10T10:00:05-03:00</dhRecbto><chNFe>" +
-                               key.toLatin1() + "</chNFe>" + nfeProtocols_.value(key) + "</retConsSitNFe>");
+                               key.toLatin1() + "</chNFe>" + nfeProtocols_.value(key) +
+                               nfeCancellations_.value(key) + "</retConsSitNFe>");
     return reply;
 }
 

@@ -72,7 +72,8 @@ public:
     // the folder in NE_EDOC_PASTA_ESQUEMAS (else 225), each of its notes for
     // its signature by the TLS client (else 297), and each note is answered
     // by its key's scripted outcome, else authorised (100); a key already
-    // authorised is a duplicate (204).
+    // authorised is a duplicate (204). A note's situation answers 100 with
+    // its protocol, or 101 with its cancellation event once cancelled.
     // A synchronous lot answers 104 with the protocols, an asynchronous one
     // 103 and a receipt, whose queries answer the receipt sequence set for
     // it ("105", "105") and then 104 with the protocols.
@@ -115,6 +116,7 @@ private:
     };
     QHash<QString, NFeOutcome> nfeScript_;
     QHash<QString, QByteArray> nfeProtocols_;  // key -> protNFe of an authorised note
+    QHash<QString, QByteArray> nfeCancellations_;  // key -> procEventoNFe of its cancellation
     QHash<QString, Receipt> receipts_;
     QStringList nextReceiptSequence_;
     QStringList voidedRanges_;  // Id of each range voided

@@ -192,6 +192,10 @@ TEST_F(MotorNFeTest, CancellationLeavesItsEventFileOnlyWhenRegistered)
     const auto falha = EsquemaFiscal::Carrega(kPacoteNFe, "procEventoCancNFe_v1.00.xsd")->Valida(processado);
     EXPECT_FALSE(falha) << (falha ? (falha->elemento + ": " + falha->motivo).toStdString() : "");
 
+    const auto situacao = LerRetornoConsultaSituacao(QString::fromUtf8(motor.ConsultarNF(chave)));
+    EXPECT_EQ(situacao.situacao, "101");
+    EXPECT_FALSE(situacao.protocoloCancelamento.isEmpty());
+
     // Twice: SEFAZ answers a duplicate (573), which makes no file.
     QFile::remove(cancelamento);
     EXPECT_TRUE(motor.CancelarNFeEvento(chave, "342000000000001", justificativa, "2026-12-10T11:00:00", 1, "-03:00",
