@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -82,6 +83,13 @@ LeiauteEscrita LeiauteEscrita::Le(const QString& texto)
     }
     if (leiaute.grupos_.empty())
         RecusaLeiaute(QStringLiteral("nenhum grupo"), linhas.size());
+    // The code that picks an alternative speaks of the group's one choice; a
+    // second one is a choice broken across lines.
+    for (const auto& grupo : leiaute.grupos_)
+        if (std::count_if(grupo.membros.begin(), grupo.membros.end(), [](const MembroLeiaute& m) {
+                return m.tipo == MembroLeiaute::Tipo::Escolha;
+            }) > 1)
+            RecusaLeiaute(QStringLiteral("mais de uma escolha no grupo ") + grupo.nome, linhaDoGrupo.value(grupo.nome));
 
     // The dictionary, and the check that every group used is defined.
     QSet<QString> foraDeEscolha;

@@ -27,14 +27,22 @@ QString LoteFixture()
          "03"},
         {{"CST_N12=20", "modBC_N13=3", "pRedBC_N14=10.00", "vBC_N15=9.00", "pICMS_N16=17.00", "vICMS_N17=1.53"},
          "04"},
+        {{"CST_N12=30", "modBCST_N18=4", "vBCST_N21=12.00", "pICMSST_N22=17.00", "vICMSST_N23=2.04"}, "01"},
         {{"CST_N12=40"}, "49"},
         {{"CST_N12=51", "pDif_N16b=100.0000"}, "99"},
         {{"CST_N12=60"}, "01"},
+        {{"CST_N12=70", "modBC_N13=3", "pRedBC_N14=10.00", "vBC_N15=9.00", "pICMS_N16=17.00", "vICMS_N17=1.53",
+          "modBCST_N18=4", "vBCST_N21=12.00", "pICMSST_N22=17.00", "vICMSST_N23=0.51"},
+         "01"},
         {{"CST_N12=90"}, "01"},
     };
     const std::vector<ItemDeTeste> simples{
         {{"CSOSN_N12a=101", "pCredSN_N29=2.00", "vCredICMSSN_N30=0.20"}, "49"},
         {{"CSOSN_N12a=102"}, "99"},
+        {{"CSOSN_N12a=201", "modBCST_N18=4", "vBCST_N21=12.00", "pICMSST_N22=17.00", "vICMSST_N23=2.04",
+          "pCredSN_N29=2.00", "vCredICMSSN_N30=0.20"},
+         "01"},
+        {{"CSOSN_N12a=202", "modBCST_N18=4", "vBCST_N21=12.00", "pICMSST_N22=17.00", "vICMSST_N23=2.04"}, "01"},
         {{"CSOSN_N12a=500"}, "04"},
         {{"CSOSN_N12a=900"}, "99"},
     };
@@ -83,9 +91,11 @@ TEST(EscritorNFe, TaxGroupsReferencesNotesAndPaymentAndTheSignedLotValidates)
     };
     const std::vector<std::vector<Esperado>> esperados{
         {{"ICMS00", "PISAliq", "COFINSAliq"}, {"ICMS10", "PISQtde", "COFINSQtde"}, {"ICMS20", "PISNT", "COFINSNT"},
-         {"ICMS40", "PISOutr", "COFINSOutr"}, {"ICMS51", "PISOutr", "COFINSOutr"}, {"ICMS60", "PISAliq", "COFINSAliq"},
-         {"ICMS90", "PISAliq", "COFINSAliq"}},
+         {"ICMS30", "PISAliq", "COFINSAliq"}, {"ICMS40", "PISOutr", "COFINSOutr"},
+         {"ICMS51", "PISOutr", "COFINSOutr"}, {"ICMS60", "PISAliq", "COFINSAliq"},
+         {"ICMS70", "PISAliq", "COFINSAliq"}, {"ICMS90", "PISAliq", "COFINSAliq"}},
         {{"ICMSSN101", "PISOutr", "COFINSOutr"}, {"ICMSSN102", "PISOutr", "COFINSOutr"},
+         {"ICMSSN201", "PISAliq", "COFINSAliq"}, {"ICMSSN202", "PISAliq", "COFINSAliq"},
          {"ICMSSN500", "PISNT", "COFINSNT"}, {"ICMSSN900", "PISOutr", "COFINSOutr"}},
     };
     for (size_t n = 0; n < notas.size(); ++n) {
