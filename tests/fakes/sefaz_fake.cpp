@@ -29,7 +29,9 @@ const QStringList kServices = {QStringLiteral("NFeDistribuicaoDFe"), QStringLite
                                QStringLiteral("NFeStatusServicoSVCAN"), QStringLiteral("NFeStatusServicoSVCRS"),
                                QStringLiteral("NFeAutorizacao"), QStringLiteral("NFeRetAutorizacao"),
                                QStringLiteral("NFeConsultaProtocolo"), QStringLiteral("NFeRecepcaoEventoUF"),
-                               QStringLiteral("NFeInutilizacao")};
+                               QStringLiteral("NFeInutilizacao"), QStringLiteral("NFeAutorizacaoSVCAN"),
+                               QStringLiteral("NFeRetAutorizacaoSVCAN"), QStringLiteral("NFeAutorizacaoSVCRS"),
+                               QStringLiteral("NFeRetAutorizacaoSVCRS")};
 
 QString Between(const QByteArray& text, const QString& element)
 {
@@ -164,9 +166,9 @@ void SefazFake::Serve(Connection& connection)
         scripted->pop_front();
     } else if (request.service.endsWith(u"RecepcaoEvento") || request.service == u"NFeRecepcaoEventoUF") {
         reply = AnswerEvent(request);
-    } else if (request.service == u"NFeAutorizacao") {
+    } else if (request.service.startsWith(u"NFeAutorizacao")) {
         reply = AnswerAuthorisation(request);
-    } else if (request.service == u"NFeRetAutorizacao") {
+    } else if (request.service.startsWith(u"NFeRetAutorizacao")) {
         reply = AnswerReceipt(request);
     } else if (request.service == u"NFeInutilizacao") {
         reply = AnswerVoiding(request);

@@ -73,6 +73,16 @@ pugi::xml_node Filho(const pugi::xml_node& no, const char* nome)
     return {};
 }
 
+// The service of a note's emission form (tpEmis, the 35th digit of its key):
+// the virtual authorisers for the contingencies SVC-AN (6) and SVC-RS (7).
+net::ServicoStatus ServicoDaEmissao(const QString& chave)
+{
+    const QChar tpEmis = chave.size() == 44 ? chave[34] : QChar();
+    return tpEmis == u'6'   ? net::ServicoStatus::SVCAN
+           : tpEmis == u'7' ? net::ServicoStatus::SVCRS
+                            : net::ServicoStatus::Normal;
+}
+
 // The answers that close a note: authorised (100, 150) or denied.
 bool FechaNota(const QString& cStat)
 {
@@ -174,7 +184,9 @@ QByteArray MotorNFe::Envia(const QString& lote, const QByteArray& xmlAssinado, b
     const QByteArray enviNFe = EnvelopeEnviNFe(lote, sincrono, notas);
     ValidaEnviNFe(enviNFe, notas);
     const QString codigoUf = config_.codigoUf.isEmpty() ? chaves.front().left(2) : config_.codigoUf;
-    const QByteArray resposta = ChamaSefaz("NFeAutorizacao4", [&] { return cliente_.EnviarLoteNFe(enviNFe, codigoUf); });
+    const QByteArray resposta = ChamaSefaz("NFeAutorizacao4", [&] {
+        return cliente_.EnviarLoteNFe(enviNFe, codigoUf, ServicoDaEmissao(chaves.front()));
+    });
     pugi::xml_document doc;
     if (doc.load_buffer(resposta.constData(), size_t(resposta.size()))) {
         const QString recibo = QString::fromUtf8(Filho(Filho(doc.document_element(), "infRec"), "nRec").child_value());
@@ -201,7 +213,11 @@ QByteArray MotorNFe::ConsultarRecibo(const QString& recibo)
     const QString codigoUf =
         !config_.codigoUf.isEmpty() ? config_.codigoUf : chaves.isEmpty() ? QString() : chaves.front().left(2);
     const QByteArray resposta =
-        ChamaSefaz("NFeRetAutorizacao4", [&] { return cliente_.ConsultarReciboNFe(recibo, codigoUf); });
+        ChamaSefaz("NFeRetAutorizacao4", [&] {
+            return cliente_.ConsultarReciboNFe(recibo, codigoUf,
+                                               chaves.isEmpty() ? net::ServicoStatus::Normal
+                                                                : ServicoDaEmissao(chaves.front()));
+        });
     GravaProcessadas(resposta, chaves);
     return resposta;
 }

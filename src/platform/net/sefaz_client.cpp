@@ -70,6 +70,18 @@ const Servico& Descricao(ServicoSefaz servico)
         {"NFeInutilizacao", "https://nfe.svrs.rs.gov.br/ws/nfeinutilizacao/nfeinutilizacao4.asmx",
          "https://nfe-homologacao.svrs.rs.gov.br/ws/nfeinutilizacao/nfeinutilizacao4.asmx",
          "http://www.portalfiscal.inf.br/nfe/wsdl/NFeInutilizacao4"},
+        {"NFeAutorizacaoSVCAN", "https://www.svc.fazenda.gov.br/NFeAutorizacao4/NFeAutorizacao4.asmx",
+         "https://hom.svc.fazenda.gov.br/NFeAutorizacao4/NFeAutorizacao4.asmx",
+         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4"},
+        {"NFeRetAutorizacaoSVCAN", "https://www.svc.fazenda.gov.br/NFeRetAutorizacao4/NFeRetAutorizacao4.asmx",
+         "https://hom.svc.fazenda.gov.br/NFeRetAutorizacao4/NFeRetAutorizacao4.asmx",
+         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRetAutorizacao4"},
+        {"NFeAutorizacaoSVCRS", "https://nfe.svrs.rs.gov.br/ws/NfeAutorizacao/NFeAutorizacao4.asmx",
+         "https://nfe-homologacao.svrs.rs.gov.br/ws/NfeAutorizacao/NFeAutorizacao4.asmx",
+         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4"},
+        {"NFeRetAutorizacaoSVCRS", "https://nfe.svrs.rs.gov.br/ws/NfeRetAutorizacao/NFeRetAutorizacao4.asmx",
+         "https://nfe-homologacao.svrs.rs.gov.br/ws/NfeRetAutorizacao/NFeRetAutorizacao4.asmx",
+         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRetAutorizacao4"},
     };
     return kServicos[int(servico)];
 }
@@ -367,17 +379,20 @@ QByteArray SefazClient::ConsultarSituacaoCTe(const QString& chave)
                      "</cteDadosMsg>");
 }
 
-QByteArray SefazClient::EnviarLoteNFe(const QByteArray& enviNFe, const QString& codigoUf)
+QByteArray SefazClient::EnviarLoteNFe(const QByteArray& enviNFe, const QString& codigoUf, ServicoStatus servico)
 {
     Exige(config_.modelo == ModeloDocumento::NFe, QStringLiteral("A autorização deste serviço é de NF-e."));
     Exige(QRegularExpression(QStringLiteral("^\\d{2}$")).match(codigoUf).hasMatch(),
           QStringLiteral("Código da UF inválido: %1").arg(codigoUf));
-    return Chama(ServicoSefaz::NFeAutorizacao, codigoUf, "nfeAutorizacaoLote",
+    const ServicoSefaz s = servico == ServicoStatus::SVCAN   ? ServicoSefaz::NFeAutorizacaoSVCAN
+                           : servico == ServicoStatus::SVCRS ? ServicoSefaz::NFeAutorizacaoSVCRS
+                                                             : ServicoSefaz::NFeAutorizacao;
+    return Chama(s, servico == ServicoStatus::Normal ? codigoUf : QString(), "nfeAutorizacaoLote",
                  "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\">" + enviNFe +
                      "</nfeDadosMsg>");
 }
 
-QByteArray SefazClient::ConsultarReciboNFe(const QString& recibo, const QString& codigoUf)
+QByteArray SefazClient::ConsultarReciboNFe(const QString& recibo, const QString& codigoUf, ServicoStatus servico)
 {
     Exige(QRegularExpression(QStringLiteral("^\\d{15}$")).match(recibo).hasMatch(),
           QStringLiteral("Número de recibo inválido: %1").arg(recibo));
@@ -386,7 +401,10 @@ QByteArray SefazClient::ConsultarReciboNFe(const QString& recibo, const QString&
     const QByteArray msg = "<consReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>" +
                            QByteArray::number(int(config_.ambiente)) + "</tpAmb><nRec>" + recibo.toLatin1() +
                            "</nRec></consReciNFe>";
-    return Chama(ServicoSefaz::NFeRetAutorizacao, codigoUf, "nfeRetAutorizacaoLote",
+    const ServicoSefaz s = servico == ServicoStatus::SVCAN   ? ServicoSefaz::NFeRetAutorizacaoSVCAN
+                           : servico == ServicoStatus::SVCRS ? ServicoSefaz::NFeRetAutorizacaoSVCRS
+                                                             : ServicoSefaz::NFeRetAutorizacao;
+    return Chama(s, servico == ServicoStatus::Normal ? codigoUf : QString(), "nfeRetAutorizacaoLote",
                  "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRetAutorizacao4\">" + msg +
                      "</nfeDadosMsg>");
 }

@@ -51,6 +51,12 @@ enum class ServicoSefaz {
     NFeRecepcaoEventoUF,
     // The voiding of a range of NF-e numbers, at the state's authoriser.
     NFeInutilizacao,
+    // A lot and its receipt of a note issued in contingency at the virtual
+    // authorisers (tpEmis 6 SVC-AN, 7 SVC-RS).
+    NFeAutorizacaoSVCAN,
+    NFeRetAutorizacaoSVCAN,
+    NFeAutorizacaoSVCRS,
+    NFeRetAutorizacaoSVCRS,
 };
 enum class ServicoStatus { Normal, SVCAN, SVCRS };
 
@@ -108,8 +114,11 @@ public:
     // NF-e only, at the authoriser of the state `codigoUf`: a signed enviNFe
     // lot (retEnviNFe), the result of a lot's receipt (retConsReciNFe) and the
     // situation of one note (retConsSitNFe).
-    QByteArray EnviarLoteNFe(const QByteArray& enviNFe, const QString& codigoUf);
-    QByteArray ConsultarReciboNFe(const QString& recibo, const QString& codigoUf);
+    // `servico` SVCAN or SVCRS: at that virtual authoriser instead.
+    QByteArray EnviarLoteNFe(const QByteArray& enviNFe, const QString& codigoUf,
+                             ServicoStatus servico = ServicoStatus::Normal);
+    QByteArray ConsultarReciboNFe(const QString& recibo, const QString& codigoUf,
+                                  ServicoStatus servico = ServicoStatus::Normal);
     QByteArray ConsultarProtocoloNFe(const QString& chave);
     // A signed envEvento of the issuer (retEnvEvento), at the authoriser of
     // the state `codigoUf`.

@@ -17,18 +17,18 @@ struct ItemDeTeste {
 // One note of the fixture lot as the roads write it; its key computed from
 // its own fields unless `chave` is given.
 inline QStringList NotaTX2(int numero, int crt, const std::vector<ItemDeTeste>& itens, const QStringList& referencia,
-                    const QString& serie = "1", const QString& chave = {})
+                    const QString& serie = "1", const QString& chave = {}, const QString& tpEmis = "1")
 {
     const QString cnpj = QString::fromLatin1(test::TestPki::Get().cnpj.toLatin1()).rightJustified(14, '0');
     const QString cNF = QStringLiteral("%1").arg(10000000 + numero);
     QString chave43 = QStringLiteral("42") + "2612" + cnpj + "55" + QStringLiteral("%1").arg(serie.toInt(), 3, 10, QChar('0')) +
-                      QStringLiteral("%1").arg(numero, 9, 10, QChar('0')) + "1" + cNF;
+                      QStringLiteral("%1").arg(numero, 9, 10, QChar('0')) + tpEmis + cNF;
     const QString cDV = QString::number(DigitoVerificadorChave(chave43));
     const QString id = "NFe" + (chave.isEmpty() ? chave43 + cDV : chave);
     QStringList l{"INCLUIR", "versao_A02=4.00", "ID_A03=" + id, "cUF_B02=42", "cNF_B03=" + cNF,
                   "natOp_B04=VENDA", "mod_B06=55", "serie_B07=" + serie, "nNF_B08=" + QString::number(numero),
                   "dhEmi_B09=2026-12-10T10:00:00-03:00", "tpNF_B11=1", "idDest_B11a=1", "cMunFG_B12=4205407",
-                  "tpImp_B21=1", "tpEmis_B22=1", "cDV_B23=" + cDV, "tpAmb_B24=2", "finNFe_B25=1",
+                  "tpImp_B21=1", "tpEmis_B22=" + tpEmis, "cDV_B23=" + cDV, "tpAmb_B24=2", "finNFe_B25=1",
                   "indFinal_B25a=1", "indPres_B25b=1", "INDINTERMED_B25C=1", "procEmi_B26=0",
                   "verProc_B27=ne 1.0", "CNPJ_C02=" + cnpj, "xNome_C03=Frigorífico Teste", "xLgr_C06=Rua A",
                   "nro_C07=10", "xBairro_C09=Centro", "cMun_C10=4205407", "xMun_C11=Florianopolis", "UF_C12=SC", "CEP_C13=88010000",

@@ -224,6 +224,22 @@ TEST_F(MotorNFeTest, VoidingARangeIsHomologatedOnceAndReadByTheVoidingReader)
     EXPECT_EQ(fake.RequestsOf("NFeInutilizacao").size(), 2);
 }
 
+TEST_F(MotorNFeTest, ANoteInSvcAnContingencyGoesToSvcAn)
+{
+    auto motor = Motor();
+    QStringList nota = NotaTX2(71, 3, {{kIcmsNormal00, "01"}}, {}, "1", {}, "6");
+    nota.insert(nota.indexOf("SALVAR"), "dhCont_B28=2026-12-10T09:00:00-03:00");
+    nota.insert(nota.indexOf("SALVAR"), "xJust_B29=SEFAZ do estado fora do ar desde as nove horas");
+    const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml((QStringList{"Formato=tx2"} + nota).join("\n")));
+    const QByteArray envio = motor.EnviarNF("1", lote);
+    ASSERT_TRUE(envio.contains("<cStat>103</cStat>")) << envio.constData();
+    EXPECT_EQ(fake.RequestsOf("NFeAutorizacaoSVCAN").size(), 1);
+    EXPECT_TRUE(fake.RequestsOf("NFeAutorizacao").isEmpty());
+    const QString recibo = QString::fromLatin1(envio.mid(envio.indexOf("<nRec>") + 6, 15));
+    EXPECT_TRUE(motor.ConsultarRecibo(recibo).contains("<cStat>104</cStat>"));
+    EXPECT_EQ(fake.RequestsOf("NFeRetAutorizacaoSVCAN").size(), 1);
+}
+
 TEST_F(MotorNFeTest, ASilentServiceEndsWithinTheLimit)
 {
     auto motor = Motor(1500);
