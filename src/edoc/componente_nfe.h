@@ -42,6 +42,8 @@ public:
     virtual QByteArray InutilizarNF(const QString& notaId, const QString& ano, const QString& cnpj,
                                     const QString& modelo, const QString& serie, const QString& numeroInicial,
                                     const QString& numeroFinal, const QString& justificativa) = 0;
+    // The DANFE of the processed note "<key>-nfe.xml" of the folder, as PDF.
+    virtual void ExportarDanfe(const QString& chave, const QString& arquivoPdf) = 0;
     virtual QString DiretorioXmlDestinatario() const = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "edoc/nativo/motor_nfe.h"
 
+#include "edoc/danfe.h"
 #include "edoc/nativo/escritor_nfe.h"
 #include "edoc/nativo/esquemas.h"
 #include "edoc/nativo/lote_tx2.h"
@@ -8,6 +9,7 @@
 #include "platform/util/settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -355,6 +357,19 @@ QByteArray MotorNFe::InutilizarNF(const QString&, const QString& ano, const QStr
                           .arg(numeroInicial, numeroFinal, falha->elemento, falha->motivo)
                           .toStdString());
     return ChamaSefaz("NFeInutilizacao4", [&] { return cliente_.InutilizarNumeracaoNFe(assinado, QString::fromLatin1(cUF)); });
+}
+
+void MotorNFe::ExportarDanfe(const QString& chave, const QString& arquivoPdf)
+{
+    static const QRegularExpression chave44(QStringLiteral("^\\d{44}$"));
+    if (!chave44.match(chave).hasMatch())
+        throw ErroNFe(QStringLiteral("Chave de acesso inválida: %1").arg(chave).toStdString());
+    QFile processada(QDir(DiretorioXmlDestinatario()).filePath(chave + QStringLiteral("-nfe.xml")));
+    if (!processada.open(QIODevice::ReadOnly))
+        throw ErroNFe(QStringLiteral("NF-e processada não encontrada: %1")
+                          .arg(QDir::toNativeSeparators(processada.fileName()))
+                          .toStdString());
+    edoc::ExportarDanfe(processada.readAll(), arquivoPdf);
 }
 
 } // namespace ne::edoc::nativo

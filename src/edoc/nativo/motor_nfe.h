@@ -30,6 +30,7 @@ public:
     QByteArray InutilizarNF(const QString& notaId, const QString& ano, const QString& cnpj, const QString& modelo,
                             const QString& serie, const QString& numeroInicial, const QString& numeroFinal,
                             const QString& justificativa) override;
+    void ExportarDanfe(const QString& chave, const QString& arquivoPdf) override;
     // Setting nfe/pasta_xml (NE_NFE_PASTA_XML), else "nfe" in the user's data folder.
     QString DiretorioXmlDestinatario() const override;
 
