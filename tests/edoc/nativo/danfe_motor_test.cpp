@@ -38,7 +38,7 @@ TEST(DanfeDoMotor, AHomologationNoteSaysItHasNoFiscalValue)
                      "</nfeProc>");
     processada.close();
 
-    const QString pdf = QDir(pasta.path()).filePath("danfe.pdf");
+    const QString pdf = report::test::OutputPath("danfe_motor_homologacao.pdf");
     motor.ExportarDanfe(chave, pdf);
     const QString texto = report::test::PdfPageText(pdf, 1);
     EXPECT_TRUE(texto.contains("SEM VALOR FISCAL")) << texto.toStdString();
