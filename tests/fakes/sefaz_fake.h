@@ -1,10 +1,11 @@
 #pragma once
 // A loopback SEFAZ: HTTPS on 127.0.0.1 at a free port with the test
 // authority's server certificate, refusing any handshake without a client
-// certificate of that authority. It serves the five services the module
-// uses (NF-e and CT-e distribution, NF-e and CT-e events, the CT-e's
-// situation, answered authorised unless scripted) on paths of their
-// names, records every request, and answers from the script a test set per
+// certificate of that authority. It serves the services the module uses
+// (NF-e and CT-e distribution, NF-e and CT-e events, the CT-e's situation,
+// answered authorised unless scripted, the service status, and the native
+// engine's NF-e authorisation, receipt, situation and voiding) on paths of
+// their names, records every request, and answers from the script a test set per
 // service; an event without a script is checked as SEFAZ checks it (its
 // signature, and that the signer is the client of the connection) and
 // answered registered (135), duplicate (573/631) or refused (297).
@@ -82,9 +83,9 @@ public:
         QString xMotivo = QStringLiteral("Autorizado o uso da NF-e");
         QString keyInProtocol;  // another key than the note's, as a faulty answer would carry
     };
-    void ScriptNFe(const QString& key, NFeOutcome outcome);
     // A voiding (NFeInutilizacao) signed by the TLS client is homologated
     // (102) once; the same range again is refused (256).
+    void ScriptNFe(const QString& key, NFeOutcome outcome);
     // The answers of the next lot's receipt before its result.
     void NextReceiptSequence(QStringList cStats);
 
