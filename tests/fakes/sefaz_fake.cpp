@@ -17,6 +17,7 @@
 #include <libxml/xmlschemas.h>
 #include <zlib.h>
 
+#include <map>
 #include <stdexcept>
 #include <utility>
 
@@ -337,16 +338,20 @@ QString SchemaRefusal(const QByteArray& document, const char* file)
     const QString folder = qEnvironmentVariable("NE_EDOC_PASTA_ESQUEMAS");
     if (folder.isEmpty())
         return {};
-    static QHash<QString, xmlSchemaPtr> schemas;  // read once, kept for the process
+    // Read once, freed with the process's statics.
+    using Schema = std::unique_ptr<xmlSchema, void (*)(xmlSchemaPtr)>;
+    static std::map<QString, Schema> schemas;
     const QString path = folder + QStringLiteral("/nfe-PL_010_V1.30/") + QLatin1String(file);
-    xmlSchemaPtr& schema = schemas[path];
-    if (!schema) {
+    auto known = schemas.find(path);
+    if (known == schemas.end()) {
         xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(QFile::encodeName(path).constData());
-        schema = xmlSchemaParse(parser);
+        Schema parsed(xmlSchemaParse(parser), xmlSchemaFree);
         xmlSchemaFreeParserCtxt(parser);
-        if (!schema)
+        if (!parsed)
             return QStringLiteral("schema unreadable: ") + path;
+        known = schemas.emplace(path, std::move(parsed)).first;
     }
+    const xmlSchemaPtr schema = known->second.get();
     xmlDocPtr doc = xmlReadMemory(document.constData(), int(document.size()), "request.xml", nullptr,
                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!doc)
