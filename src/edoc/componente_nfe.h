@@ -36,6 +36,13 @@ public:
     virtual QByteArray CancelarNFeEvento(const QString& chave, const QString& protocolo,
                                          const QString& justificativa, const QString& dataHoraEvento,
                                          int sequencia, const QString& fuso, const QString& idLote) = 0;
+    // Prior emission in contingency (EPEC): one event 110140 per note of the
+    // unsigned lot, made, signed and sent to the national environment.
+    // `dataHoraEvento` without offset, `fuso` "-03:00".
+    virtual QByteArray MontarEPEC(const QString& lote, const QByteArray& xmlLote, const QString& dataHoraEvento,
+                                  const QString& fuso) = 0;
+    virtual QByteArray AssinarEPEC(const QByteArray& xml) = 0;
+    virtual QByteArray EnviarEPEC(const QByteArray& xmlAssinado) = 0;
     // Voids the unused numbers `numeroInicial` to `numeroFinal` of a series
     // (retInutNFe, for LerRetornoInutilizacao); `ano` two digits, `cnpj` the
     // issuer's. `notaId` is not used by the engine: the range names itself.

@@ -228,8 +228,13 @@ SefazReply SefazFake::AnswerEvent(const SefazRequest& request)
         reason = QStringLiteral("Rejeicao: Duplicidade de evento");
     } else {
         registered_ << key + type;
+        // A prior emission in contingency is registered before its note exists.
+        if (type == u"110140") {
+            cStat = QStringLiteral("136");
+            reason = QStringLiteral("Evento registrado, mas nao vinculado a NF-e");
+        }
     }
-    const QByteArray protocol = cStat == u"135" ? QByteArray::number(142000000000000LL + protocol_++) : QByteArray();
+    const QByteArray protocol = cStat == u"135" || cStat == u"136" ? QByteArray::number(142000000000000LL + protocol_++) : QByteArray();
     const QByteArray info = "<infEvento><tpAmb>1</tpAmb><verAplic>FAKE</verAplic><cOrgao>91</cOrgao><cStat>" +
                             cStat.toLatin1() + "</cStat><xMotivo>" + reason.toUtf8() + "</xMotivo>" +
                             (cte ? "<chCTe>" : "<chNFe>") + key.toLatin1() + (cte ? "</chCTe>" : "</chNFe>") +

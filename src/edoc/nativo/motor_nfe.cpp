@@ -372,4 +372,69 @@ void MotorNFe::ExportarDanfe(const QString& chave, const QString& arquivoPdf)
     edoc::ExportarDanfe(processada.readAll(), arquivoPdf);
 }
 
+QByteArray MotorNFe::MontarEPEC(const QString& lote, const QByteArray& xmlLote, const QString& dataHoraEvento,
+                                 const QString& fuso)
+{
+    const auto texto = [](const char* valor) { return QString::fromUtf8(valor).toHtmlEscaped().toUtf8(); };
+    QByteArray eventos;
+    for (const auto& nota : NotasDoLote(xmlLote)) {
+        pugi::xml_document doc;
+        if (!doc.load_buffer(nota.xml.constData(), size_t(nota.xml.size())))
+            throw ErroNFe(QStringLiteral("NF-e ilegível no lote: %1").arg(nota.chave).toStdString());
+        const auto inf = Filho(doc.document_element(), "infNFe");
+        const auto ide = Filho(inf, "ide");
+        const auto emitente = Filho(inf, "emit");
+        const auto dest = Filho(inf, "dest");
+        const auto total = Filho(Filho(inf, "total"), "ICMSTot");
+        QByteArray destinatario = "<UF>" + texto(Filho(Filho(dest, "enderDest"), "UF").child_value()) + "</UF>";
+        for (const char* id : {"CNPJ", "CPF", "idEstrangeiro"})
+            if (const auto no = Filho(dest, id))
+                destinatario += "<" + QByteArray(id) + ">" + texto(no.child_value()) + "</" + id + ">";
+        if (const auto ie = Filho(dest, "IE"))
+            destinatario += "<IE>" + texto(ie.child_value()) + "</IE>";
+        // Each event carries its namespace, so that it is signed on its own.
+        eventos += "<evento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><infEvento Id=\"ID110140" +
+                   nota.chave.toLatin1() + "01\"><cOrgao>91</cOrgao><tpAmb>" +
+                   QByteArray::number(int(config_.ambiente)) + "</tpAmb><CNPJ>" + texto(Filho(emitente, "CNPJ").child_value()) +
+                   "</CNPJ><chNFe>" + nota.chave.toLatin1() + "</chNFe><dhEvento>" +
+                   (dataHoraEvento + fuso).toHtmlEscaped().toUtf8() +
+                   "</dhEvento><tpEvento>110140</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
+                   "<detEvento versao=\"1.00\"><descEvento>EPEC</descEvento><cOrgaoAutor>" +
+                   texto(Filho(ide, "cUF").child_value()) + "</cOrgaoAutor><tpAutor>1</tpAutor><verAplic>" +
+                   texto(Filho(ide, "verProc").child_value()) + "</verAplic><dhEmi>" +
+                   texto(Filho(ide, "dhEmi").child_value()) + "</dhEmi><tpNF>" + texto(Filho(ide, "tpNF").child_value()) +
+                   "</tpNF><IE>" + texto(Filho(emitente, "IE").child_value()) + "</IE><dest>" + destinatario + "<vNF>" +
+                   texto(Filho(total, "vNF").child_value()) + "</vNF><vICMS>" +
+                   texto(Filho(total, "vICMS").child_value()) + "</vICMS><vST>" +
+                   texto(Filho(total, "vST").child_value()) + "</vST></dest></detEvento></infEvento></evento>";
+    }
+    return "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>" +
+           lote.toHtmlEscaped().toUtf8() + "</idLote>" + eventos + "</envEvento>";
+}
+
+QByteArray MotorNFe::AssinarEPEC(const QByteArray& xml)
+{
+    if (!config_.certificado)
+        throw ErroNFe("Certificado digital não configurado para a empresa.");
+    QByteArray assinado;
+    qsizetype resto = 0;
+    for (qsizetype inicio = xml.indexOf("<evento "); inicio >= 0; inicio = xml.indexOf("<evento ", resto)) {
+        const qsizetype fim = xml.indexOf("</evento>", inicio);
+        if (fim < 0)
+            break;
+        assinado += xml.mid(resto, inicio - resto);
+        assinado += net::SignEnveloped(xml.mid(inicio, fim + 9 - inicio), "infEvento", *config_.certificado);
+        resto = fim + 9;
+    }
+    return assinado + xml.mid(resto);
+}
+
+QByteArray MotorNFe::EnviarEPEC(const QByteArray& xmlAssinado)
+{
+    const auto esquema = EsquemaFiscal::Carrega(kPacoteNFe, QStringLiteral("envEPEC_v1.00.xsd"));
+    if (const auto falha = esquema->Valida(xmlAssinado))
+        throw ErroNFe(QStringLiteral("Rejeição de esquema no EPEC: %1: %2").arg(falha->elemento, falha->motivo).toStdString());
+    return ChamaSefaz("NFeRecepcaoEvento4", [&] { return cliente_.EnviarEventoEPEC(xmlAssinado); });
+}
+
 } // namespace ne::edoc::nativo

@@ -27,6 +27,10 @@ public:
     QByteArray CancelarNFeEvento(const QString& chave, const QString& protocolo, const QString& justificativa,
                                  const QString& dataHoraEvento, int sequencia, const QString& fuso,
                                  const QString& idLote) override;
+    QByteArray MontarEPEC(const QString& lote, const QByteArray& xmlLote, const QString& dataHoraEvento,
+                          const QString& fuso) override;
+    QByteArray AssinarEPEC(const QByteArray& xml) override;
+    QByteArray EnviarEPEC(const QByteArray& xmlAssinado) override;
     QByteArray InutilizarNF(const QString& notaId, const QString& ano, const QString& cnpj, const QString& modelo,
                             const QString& serie, const QString& numeroInicial, const QString& numeroFinal,
                             const QString& justificativa) override;

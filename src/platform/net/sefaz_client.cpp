@@ -439,4 +439,11 @@ QByteArray SefazClient::InutilizarNumeracaoNFe(const QByteArray& inutNFe, const 
                      "</nfeDadosMsg>");
 }
 
+QByteArray SefazClient::EnviarEventoEPEC(const QByteArray& envEvento)
+{
+    return Chama(ServicoSefaz::NFeRecepcaoEvento, {}, "nfeRecepcaoEvento",
+                 "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\">" + envEvento +
+                     "</nfeDadosMsg>");
+}
+
 } // namespace ne::net

@@ -123,6 +123,9 @@ public:
     // A signed envEvento of the issuer (retEnvEvento), at the authoriser of
     // the state `codigoUf`.
     QByteArray EnviarEventoEmitenteNFe(const QByteArray& envEvento, const QString& codigoUf);
+    // A signed envEvento of prior emission in contingency (EPEC, 110140), at
+    // the national environment.
+    QByteArray EnviarEventoEPEC(const QByteArray& envEvento);
     // A signed inutNFe (retInutNFe), at the authoriser of the state `codigoUf`.
     QByteArray InutilizarNumeracaoNFe(const QByteArray& inutNFe, const QString& codigoUf);
     // CT-e service-disagreement event (610110); `dataHoraEvento` with zone.

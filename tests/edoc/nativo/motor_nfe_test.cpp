@@ -240,6 +240,21 @@ TEST_F(MotorNFeTest, ANoteInSvcAnContingencyGoesToSvcAn)
     EXPECT_EQ(fake.RequestsOf("NFeRetAutorizacaoSVCAN").size(), 1);
 }
 
+TEST_F(MotorNFeTest, EpecIsRegisteredAtTheNationalEnvironment)
+{
+    auto motor = Motor();
+    QStringList tx2{"Formato=tx2"};
+    for (int numero : {91, 92})
+        tx2 << NotaTX2(numero, 3, {{kIcmsNormal00, "01"}}, {}, "1", {}, "4");
+    const QByteArray lote = motor.ConverterLoteParaXml(tx2.join("\n"));
+    const QByteArray epec = motor.AssinarEPEC(motor.MontarEPEC("1", lote, "2026-12-10T10:05:00", "-03:00"));
+    EXPECT_EQ(epec.count("<Signature xmlns"), 2) << "one signature per event";
+    const QByteArray resposta = motor.EnviarEPEC(epec);
+    ASSERT_EQ(fake.RequestsOf("NFeRecepcaoEvento").size(), 1) << "the national environment";
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty()) << fake.SignatureRefusals().join("; ").toStdString();
+    EXPECT_TRUE(resposta.contains("<cStat>136</cStat>")) << resposta.constData();
+}
+
 TEST_F(MotorNFeTest, ASilentServiceEndsWithinTheLimit)
 {
     auto motor = Motor(1500);
