@@ -286,7 +286,12 @@ void ExportarDanfe(const QByteArray& xml, const QString& arquivoPdf)
            {"ALIQ", "ALÍQ. ICMS", l - 186, Qt::AlignRight}},
           QStringLiteral("DADOS DOS PRODUTOS / SERVIÇOS"));
     relatorio.SetDataSource(&itens);
-    Adicionais(relatorio, Texto(Caminho(inf, {"infAdic", "infCpl"})));
+    // A note of the homologation environment is a test: its DANFE says so.
+    QString adicionais = Texto(Caminho(inf, {"infAdic", "infCpl"}));
+    if (Texto(Filho(ide, "tpAmb")) == u"2")
+        adicionais = QStringLiteral("SEM VALOR FISCAL - EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO") +
+                     (adicionais.isEmpty() ? QString() : QStringLiteral("\n") + adicionais);
+    Adicionais(relatorio, adicionais);
     Imprime(relatorio, arquivoPdf);
 }
 

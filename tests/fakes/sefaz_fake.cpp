@@ -13,9 +13,13 @@
 #include <QSslServer>
 #include <QSslSocket>
 
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
 #include <zlib.h>
 
+#include <map>
 #include <stdexcept>
+#include <utility>
 
 namespace ne::test {
 namespace {
@@ -23,7 +27,12 @@ namespace {
 const QStringList kServices = {QStringLiteral("NFeDistribuicaoDFe"), QStringLiteral("NFeRecepcaoEvento"),
                                QStringLiteral("CTeDistribuicaoDFe"), QStringLiteral("CTeRecepcaoEvento"),
                                QStringLiteral("CTeConsulta"), QStringLiteral("NFeStatusServico"),
-                               QStringLiteral("NFeStatusServicoSVCAN"), QStringLiteral("NFeStatusServicoSVCRS")};
+                               QStringLiteral("NFeStatusServicoSVCAN"), QStringLiteral("NFeStatusServicoSVCRS"),
+                               QStringLiteral("NFeAutorizacao"), QStringLiteral("NFeRetAutorizacao"),
+                               QStringLiteral("NFeConsultaProtocolo"), QStringLiteral("NFeRecepcaoEventoUF"),
+                               QStringLiteral("NFeInutilizacao"), QStringLiteral("NFeAutorizacaoSVCAN"),
+                               QStringLiteral("NFeRetAutorizacaoSVCAN"), QStringLiteral("NFeAutorizacaoSVCRS"),
+                               QStringLiteral("NFeRetAutorizacaoSVCRS")};
 
 QString Between(const QByteArray& text, const QString& element)
 {
@@ -161,8 +170,16 @@ void SefazFake::Serve(Connection& connection)
         reply.body = Distribution(QStringLiteral("138"), QStringLiteral("Documento localizado"),
                                   {PackedDocument{QStringLiteral("000000000000051"), QStringLiteral("procNFe_v4.00.xsd"),
                                                   *known}});
-    } else if (request.service.endsWith(u"RecepcaoEvento")) {
+    } else if (request.service.endsWith(u"RecepcaoEvento") || request.service == u"NFeRecepcaoEventoUF") {
         reply = AnswerEvent(request);
+    } else if (request.service.startsWith(u"NFeAutorizacao")) {
+        reply = AnswerAuthorisation(request);
+    } else if (request.service.startsWith(u"NFeRetAutorizacao")) {
+        reply = AnswerReceipt(request);
+    } else if (request.service == u"NFeInutilizacao") {
+        reply = AnswerVoiding(request);
+    } else if (request.service == u"NFeConsultaProtocolo") {
+        reply = AnswerNFeSituation(request);
     } else if (request.service == u"CTeConsulta") {
         reply.body = SituacaoCTe(QStringLiteral("100"), QStringLiteral("Autorizado o uso do CT-e"));
     } else if (request.service.startsWith(u"NFeStatusServico")) {
@@ -216,14 +233,28 @@ SefazReply SefazFake::AnswerEvent(const SefazRequest& request)
         reason = QStringLiteral("Rejeicao: Duplicidade de evento");
     } else {
         registered_ << key + type;
+        // A prior emission in contingency is registered before its note exists.
+        if (type == u"110140") {
+            cStat = QStringLiteral("136");
+            reason = QStringLiteral("Evento registrado, mas nao vinculado a NF-e");
+        }
     }
-    const QByteArray protocol = cStat == u"135" ? QByteArray::number(142000000000000LL + protocol_++) : QByteArray();
+    const QByteArray protocol = cStat == u"135" || cStat == u"136" ? QByteArray::number(142000000000000LL + protocol_++) : QByteArray();
     const QByteArray info = "<infEvento><tpAmb>1</tpAmb><verAplic>FAKE</verAplic><cOrgao>91</cOrgao><cStat>" +
                             cStat.toLatin1() + "</cStat><xMotivo>" + reason.toUtf8() + "</xMotivo>" +
                             (cte ? "<chCTe>" : "<chNFe>") + key.toLatin1() + (cte ? "</chCTe>" : "</chNFe>") +
                             "<tpEvento>" + type.toLatin1() + "</tpEvento><nSeqEvento>1</nSeqEvento>"
                             "<dhRegEvento>2024-05-02T10:00:00-03:00</dhRegEvento>" +
                             (protocol.isEmpty() ? QByteArray() : "<nProt>" + protocol + "</nProt>") + "</infEvento>";
+    if (!cte && cStat == u"135" && type == u"110111") {
+        // The note's situation now answers its cancellation with the event.
+        const qsizetype eventBegin = request.body.indexOf("<evento");
+        const qsizetype eventEnd = request.body.indexOf("</evento>");
+        if (eventBegin >= 0 && eventEnd > eventBegin)
+            nfeCancellations_.insert(key, "<procEventoNFe versao=\"1.00\">" +
+                                              request.body.mid(eventBegin, eventEnd + 9 - eventBegin) +
+                                              "<retEvento versao=\"1.00\">" + info + "</retEvento></procEventoNFe>");
+    }
     SefazReply reply;
     if (cte)
         reply.body = Envelope("<cteRecepcaoEventoResult xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/"
@@ -279,6 +310,215 @@ QByteArray SefazFake::Distribution(const QString& cStat, const QString& xMotivo,
                     nsu(maxNsu) + "</maxNSU>" +
                     (lote.isEmpty() ? QByteArray() : "<loteDistDFeInt>" + lote + "</loteDistDFeInt>") +
                     "</retDistDFeInt></" + ns + "DistDFeInteresseResult></" + ns + "DistDFeInteresseResponse>");
+}
+
+void SefazFake::ScriptNFe(const QString& key, NFeOutcome outcome)
+{
+    nfeScript_.insert(key, std::move(outcome));
+}
+
+void SefazFake::NextReceiptSequence(QStringList cStats)
+{
+    nextReceiptSequence_ = std::move(cStats);
+}
+
+namespace {
+
+QByteArray NFeResult(const char* service, const QByteArray& answer)
+{
+    return SefazFake::Envelope(QByteArray("<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/") + service +
+                               "\">" + answer + "</nfeResultMsg>");
+}
+
+QByteArray NFeAnswerHead(const QString& cStat, const QString& xMotivo)
+{
+    return "<tpAmb>2</tpAmb><verAplic>FAKE</verAplic><cStat>" + cStat.toUtf8() + "</cStat><xMotivo>" +
+           xMotivo.toUtf8() + "</xMotivo><cUF>42</cUF><dhRecbto>2026-12-10T10:00:05-03:00</dhRecbto>";
+}
+
+} // namespace
+
+namespace {
+
+// Why the national schema `file` (of the NF-e package in the folder the
+// tests name in NE_EDOC_PASTA_ESQUEMAS) refuses `document`; empty when it
+// accepts it or no folder is named.
+QString SchemaRefusal(const QByteArray& document, const char* file)
+{
+    const QString folder = qEnvironmentVariable("NE_EDOC_PASTA_ESQUEMAS");
+    if (folder.isEmpty())
+        return {};
+    // Read once, freed with the process's statics.
+    using Schema = std::unique_ptr<xmlSchema, void (*)(xmlSchemaPtr)>;
+    static std::map<QString, Schema> schemas;
+    const QString path = folder + QStringLiteral("/nfe-PL_010_V1.30/") + QLatin1String(file);
+    auto known = schemas.find(path);
+    if (known == schemas.end()) {
+        xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(QFile::encodeName(path).constData());
+        Schema parsed(xmlSchemaParse(parser), xmlSchemaFree);
+        xmlSchemaFreeParserCtxt(parser);
+        if (!parsed)
+            return QStringLiteral("schema unreadable: ") + path;
+        known = schemas.emplace(path, std::move(parsed)).first;
+    }
+    const xmlSchemaPtr schema = known->second.get();
+    xmlDocPtr doc = xmlReadMemory(document.constData(), int(document.size()), "request.xml", nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc)
+        return QStringLiteral("not well-formed");
+    QString refusal;
+    xmlSchemaValidCtxtPtr validation = xmlSchemaNewValidCtxt(schema);
+    xmlSchemaSetValidStructuredErrors(
+        validation,
+        [](void* context, xmlErrorPtr error) {
+            auto& text = *static_cast<QString*>(context);
+            if (text.isEmpty() && error && error->message)
+                text = QString::fromUtf8(error->message).trimmed();
+        },
+        &refusal);
+    if (xmlSchemaValidateDoc(validation, doc) != 0 && refusal.isEmpty())
+        refusal = QStringLiteral("refused");
+    xmlSchemaFreeValidCtxt(validation);
+    xmlFreeDoc(doc);
+    return refusal;
+}
+
+QByteArray Element(const QByteArray& text, const QByteArray& name)
+{
+    const qsizetype begin = text.indexOf("<" + name);
+    const qsizetype end = text.indexOf("</" + name + ">");
+    return begin >= 0 && end > begin ? text.mid(begin, end - begin + name.size() + 3) : QByteArray();
+}
+
+} // namespace
+
+SefazReply SefazFake::AnswerAuthorisation(const SefazRequest& request)
+{
+    const QByteArray open = "<retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">";
+    SefazReply reply;
+    if (const QString refusal = SchemaRefusal(Element(request.body, "enviNFe"), "enviNFe_v4.00.xsd");
+        !refusal.isEmpty()) {
+        schemaRefusals_ << refusal;
+        reply.body = NFeResult("NFeAutorizacao4", open + NFeAnswerHead("225", "Rejeicao: Falha no Schema XML do lote de NFe") +
+                                                      "</retEnviNFe>");
+        return reply;
+    }
+    QByteArray protocols;
+    qsizetype begin = 0;
+    while ((begin = request.body.indexOf("<NFe ", begin)) >= 0) {
+        const qsizetype end = request.body.indexOf("</NFe>", begin);
+        if (end < 0)
+            break;
+        const QByteArray note = request.body.mid(begin, end + 6 - begin);
+        begin = end + 6;
+        const QString key = QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(QString::fromUtf8(note)).captured(1);
+        const net::SignatureCheck check = net::VerifyEnveloped(note, "infNFe");
+        NFeOutcome outcome = nfeScript_.value(key);
+        if (!check.valid || check.signer != request.client) {
+            signatureRefusals_ << (check.valid ? QStringLiteral("signer is not the TLS client") : check.reason);
+            outcome = {QStringLiteral("297"), QStringLiteral("Rejeicao: Assinatura difere do calculado"), {}};
+        } else if (nfeProtocols_.contains(key)) {
+            outcome = {QStringLiteral("204"), QStringLiteral("Rejeicao: Duplicidade de NF-e"), {}};
+        }
+        const bool authorised = outcome.cStat == u"100";
+        const QByteArray protocol =
+            "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>FAKE</verAplic><chNFe>" +
+            (outcome.keyInProtocol.isEmpty() ? key : outcome.keyInProtocol).toLatin1() +
+            "</chNFe><dhRecbto>2026-12-10T10:00:05-03:00</dhRecbto>" +
+            (authorised ? "<nProt>" + QByteArray::number(342000000000000LL + protocol_++) + "</nProt>" : QByteArray()) +
+            "<digVal>" + Between(note, QStringLiteral("DigestValue")).toLatin1() + "</digVal><cStat>" +
+            outcome.cStat.toLatin1() + "</cStat><xMotivo>" + outcome.xMotivo.toUtf8() + "</xMotivo></infProt></protNFe>";
+        if (authorised)
+            nfeProtocols_.insert(key, protocol);
+        protocols += protocol;
+    }
+    if (Between(request.body, QStringLiteral("indSinc")) == u"1") {
+        reply.body = NFeResult("NFeAutorizacao4", open + NFeAnswerHead("104", "Lote processado") + protocols +
+                                                      "</retEnviNFe>");
+        return reply;
+    }
+    const QString receipt = QStringLiteral("42%1").arg(receipts_.size() + 1, 13, 10, QLatin1Char('0'));
+    receipts_.insert(receipt, {std::exchange(nextReceiptSequence_, {}), protocols});
+    reply.body = NFeResult("NFeAutorizacao4", open + NFeAnswerHead("103", "Lote recebido com sucesso") +
+                                                  "<infRec><nRec>" + receipt.toLatin1() +
+                                                  "</nRec><tMed>1</tMed></infRec></retEnviNFe>");
+    return reply;
+}
+
+SefazReply SefazFake::AnswerReceipt(const SefazRequest& request)
+{
+    const QString number = Between(request.body, QStringLiteral("nRec"));
+    const QByteArray open = "<retConsReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">";
+    const QByteArray nRec = "<nRec>" + number.toLatin1() + "</nRec>";
+    SefazReply reply;
+    auto receipt = receipts_.find(number);
+    if (receipt == receipts_.end()) {
+        reply.body = NFeResult("NFeRetAutorizacao4", open + "<tpAmb>2</tpAmb><verAplic>FAKE</verAplic>" + nRec +
+                                                         "<cStat>106</cStat><xMotivo>Lote nao localizado</xMotivo>"
+                                                         "<cUF>42</cUF><dhRecbto>2026-12-10T10:00:05-03:00</dhRecbto>"
+                                                         "</retConsReciNFe>");
+        return reply;
+    }
+    const bool pending = !receipt->pending.isEmpty();
+    const QString cStat = pending ? receipt->pending.takeFirst() : QStringLiteral("104");
+    reply.body = NFeResult("NFeRetAutorizacao4",
+                           open + "<tpAmb>2</tpAmb><verAplic>FAKE</verAplic>" + nRec + "<cStat>" + cStat.toLatin1() +
+                               "</cStat><xMotivo>" + (pending ? "Lote em processamento" : "Lote processado") +
+                               "</xMotivo><cUF>42</cUF><dhRecbto>2026-12-10T10:00:05-03:00</dhRecbto>" +
+                               (pending ? QByteArray() : receipt->protocols) + "</retConsReciNFe>");
+    return reply;
+}
+
+SefazReply SefazFake::AnswerNFeSituation(const SefazRequest& request)
+{
+    const QString key = Between(request.body, QStringLiteral("chNFe"));
+    const bool known = nfeProtocols_.contains(key);
+    const bool cancelled = nfeCancellations_.contains(key);
+    const QByteArray situation = cancelled ? "<cStat>101</cStat><xMotivo>Cancelamento de NF-e homologado"
+                                 : known   ? "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e"
+                                           : "<cStat>217</cStat><xMotivo>Rejeicao: NF-e nao consta na base de dados da SEFAZ";
+    SefazReply reply;
+    reply.body = NFeResult("NFeConsultaProtocolo4",
+                           "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                           "<verAplic>FAKE</verAplic>" + situation +
+                               "</xMotivo><cUF>42</cUF><dhRecbto>2026-12-10T10:00:05-03:00</dhRecbto><chNFe>" +
+                               key.toLatin1() + "</chNFe>" + nfeProtocols_.value(key) +
+                               nfeCancellations_.value(key) + "</retConsSitNFe>");
+    return reply;
+}
+
+SefazReply SefazFake::AnswerVoiding(const SefazRequest& request)
+{
+    const QByteArray document = Element(request.body, "inutNFe");
+    const net::SignatureCheck check = net::VerifyEnveloped(document, "infInut");
+    const QString id = QRegularExpression(QStringLiteral("Id=\"(ID\\d+)\"")).match(QString::fromUtf8(document)).captured(1);
+    QString cStat = QStringLiteral("102");
+    QString reason = QStringLiteral("Inutilizacao de numero homologado");
+    if (!check.valid || check.signer != request.client) {
+        signatureRefusals_ << (check.valid ? QStringLiteral("signer is not the TLS client") : check.reason);
+        cStat = QStringLiteral("297");
+        reason = QStringLiteral("Rejeicao: Assinatura difere do calculado");
+    } else if (voidedRanges_.contains(id)) {
+        cStat = QStringLiteral("256");
+        reason = QStringLiteral("Rejeicao: Uma NF-e da faixa ja esta inutilizada na Base de dados da SEFAZ");
+    } else {
+        voidedRanges_ << id;
+    }
+    const auto field = [&](const char* name) {
+        return "<" + QByteArray(name) + ">" + Between(document, QLatin1String(name)).toUtf8() + "</" + name + ">";
+    };
+    SefazReply reply;
+    reply.body = NFeResult("NFeInutilizacao4",
+                           "<retInutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><infInut>"
+                           "<tpAmb>2</tpAmb><verAplic>FAKE</verAplic><cStat>" + cStat.toLatin1() + "</cStat><xMotivo>" +
+                               reason.toUtf8() + "</xMotivo>" + field("cUF") + field("ano") + field("CNPJ") +
+                               field("mod") + field("serie") + field("nNFIni") + field("nNFFin") +
+                               "<dhRecbto>2026-12-10T10:00:05-03:00</dhRecbto>" +
+                               (cStat == u"102" ? "<nProt>" + QByteArray::number(342000000000000LL + protocol_++) +
+                                                      "</nProt>"
+                                                : QByteArray()) +
+                               "</infInut></retInutNFe>");
+    return reply;
 }
 
 } // namespace ne::test

@@ -1,10 +1,11 @@
 #pragma once
 // A loopback SEFAZ: HTTPS on 127.0.0.1 at a free port with the test
 // authority's server certificate, refusing any handshake without a client
-// certificate of that authority. It serves the five services the module
-// uses (NF-e and CT-e distribution, NF-e and CT-e events, the CT-e's
-// situation, answered authorised unless scripted) on paths of their
-// names, records every request, and answers from the script a test set per
+// certificate of that authority. It serves the services the module uses
+// (NF-e and CT-e distribution, NF-e and CT-e events, the CT-e's situation,
+// answered authorised unless scripted, the service status, and the native
+// engine's NF-e authorisation, receipt, situation and voiding) on paths of
+// their names, records every request, and answers from the script a test set per
 // service; an event without a script is checked as SEFAZ checks it (its
 // signature, and that the signer is the client of the connection) and
 // answered registered (135), duplicate (573/631) or refused (297).
@@ -68,6 +69,29 @@ public:
     int RefusedHandshakes() const { return refused_; }
     // Events refused because of their signature, and why.
     const QStringList& SignatureRefusals() const { return signatureRefusals_; }
+    // NF-e lots the national schema refused (225), and why.
+    const QStringList& SchemaRefusals() const { return schemaRefusals_; }
+
+    // NF-e authorisation (NFeAutorizacao, NFeRetAutorizacao,
+    // NFeConsultaProtocolo): a lot is checked against the national schema of
+    // the folder in NE_EDOC_PASTA_ESQUEMAS (else 225), each of its notes for
+    // its signature by the TLS client (else 297), and each note is answered
+    // by its key's scripted outcome, else authorised (100); a key already
+    // authorised is a duplicate (204). A note's situation answers 100 with
+    // its protocol, or 101 with its cancellation event once cancelled.
+    // A synchronous lot answers 104 with the protocols, an asynchronous one
+    // 103 and a receipt, whose queries answer the receipt sequence set for
+    // it ("105", "105") and then 104 with the protocols.
+    struct NFeOutcome {
+        QString cStat = QStringLiteral("100");
+        QString xMotivo = QStringLiteral("Autorizado o uso da NF-e");
+        QString keyInProtocol;  // another key than the note's, as a faulty answer would carry
+    };
+    // A voiding (NFeInutilizacao) signed by the TLS client is homologated
+    // (102) once; the same range again is refused (256).
+    void ScriptNFe(const QString& key, NFeOutcome outcome);
+    // The answers of the next lot's receipt before its result.
+    void NextReceiptSequence(QStringList cStats);
 
     // Answer texts in their SOAP envelope.
     static QByteArray Envelope(const QByteArray& inner);
@@ -86,6 +110,21 @@ private:
     void Accept();
     void Serve(Connection& connection);
     SefazReply AnswerEvent(const SefazRequest& request);
+    SefazReply AnswerAuthorisation(const SefazRequest& request);
+    SefazReply AnswerReceipt(const SefazRequest& request);
+    SefazReply AnswerNFeSituation(const SefazRequest& request);
+    SefazReply AnswerVoiding(const SefazRequest& request);
+
+    struct Receipt {
+        QStringList pending;
+        QByteArray protocols;
+    };
+    QHash<QString, NFeOutcome> nfeScript_;
+    QHash<QString, QByteArray> nfeProtocols_;  // key -> protNFe of an authorised note
+    QHash<QString, QByteArray> nfeCancellations_;  // key -> procEventoNFe of its cancellation
+    QHash<QString, Receipt> receipts_;
+    QStringList nextReceiptSequence_;
+    QStringList voidedRanges_;  // Id of each range voided
 
     std::unique_ptr<QSslServer> server_;
     quint16 port_ = 0;
@@ -93,6 +132,7 @@ private:
     QHash<QString, QByteArray> known_;
     QList<SefazRequest> requests_;
     QStringList signatureRefusals_;
+    QStringList schemaRefusals_;
     QStringList registered_;  // key + event already registered
     std::vector<std::unique_ptr<Connection>> connections_;
     int refused_ = 0;

@@ -55,6 +55,33 @@ const Servico& Descricao(ServicoSefaz servico)
         {"NFeStatusServicoSVCRS", "https://nfe.svrs.rs.gov.br/ws/NfeStatusServico/NfeStatusServico4.asmx",
          "https://nfe-homologacao.svrs.rs.gov.br/ws/NfeStatusServico/NfeStatusServico4.asmx",
          "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4"},
+        {"NFeAutorizacao", "https://nfe.svrs.rs.gov.br/ws/NfeAutorizacao/NFeAutorizacao4.asmx",
+         "https://nfe-homologacao.svrs.rs.gov.br/ws/NfeAutorizacao/NFeAutorizacao4.asmx",
+         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4"},
+        {"NFeRetAutorizacao", "https://nfe.svrs.rs.gov.br/ws/NfeRetAutorizacao/NFeRetAutorizacao4.asmx",
+         "https://nfe-homologacao.svrs.rs.gov.br/ws/NfeRetAutorizacao/NFeRetAutorizacao4.asmx",
+         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRetAutorizacao4"},
+        {"NFeConsultaProtocolo", "https://nfe.svrs.rs.gov.br/ws/NfeConsulta/NfeConsulta4.asmx",
+         "https://nfe-homologacao.svrs.rs.gov.br/ws/NfeConsulta/NfeConsulta4.asmx",
+         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4"},
+        {"NFeRecepcaoEventoUF", "https://nfe.svrs.rs.gov.br/ws/recepcaoevento/recepcaoevento4.asmx",
+         "https://nfe-homologacao.svrs.rs.gov.br/ws/recepcaoevento/recepcaoevento4.asmx",
+         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4"},
+        {"NFeInutilizacao", "https://nfe.svrs.rs.gov.br/ws/nfeinutilizacao/nfeinutilizacao4.asmx",
+         "https://nfe-homologacao.svrs.rs.gov.br/ws/nfeinutilizacao/nfeinutilizacao4.asmx",
+         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeInutilizacao4"},
+        {"NFeAutorizacaoSVCAN", "https://www.svc.fazenda.gov.br/NFeAutorizacao4/NFeAutorizacao4.asmx",
+         "https://hom.svc.fazenda.gov.br/NFeAutorizacao4/NFeAutorizacao4.asmx",
+         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4"},
+        {"NFeRetAutorizacaoSVCAN", "https://www.svc.fazenda.gov.br/NFeRetAutorizacao4/NFeRetAutorizacao4.asmx",
+         "https://hom.svc.fazenda.gov.br/NFeRetAutorizacao4/NFeRetAutorizacao4.asmx",
+         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRetAutorizacao4"},
+        {"NFeAutorizacaoSVCRS", "https://nfe.svrs.rs.gov.br/ws/NfeAutorizacao/NFeAutorizacao4.asmx",
+         "https://nfe-homologacao.svrs.rs.gov.br/ws/NfeAutorizacao/NFeAutorizacao4.asmx",
+         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4"},
+        {"NFeRetAutorizacaoSVCRS", "https://nfe.svrs.rs.gov.br/ws/NfeRetAutorizacao/NFeRetAutorizacao4.asmx",
+         "https://nfe-homologacao.svrs.rs.gov.br/ws/NfeRetAutorizacao/NFeRetAutorizacao4.asmx",
+         "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRetAutorizacao4"},
     };
     return kServicos[int(servico)];
 }
@@ -350,6 +377,73 @@ QByteArray SefazClient::ConsultarSituacaoCTe(const QString& chave)
     return Chama(ServicoSefaz::CTeConsulta, chave.left(2), "cteConsultaCT",
                  "<cteDadosMsg xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/CTeConsultaV4\">" + consulta +
                      "</cteDadosMsg>");
+}
+
+QByteArray SefazClient::EnviarLoteNFe(const QByteArray& enviNFe, const QString& codigoUf, ServicoStatus servico)
+{
+    Exige(config_.modelo == ModeloDocumento::NFe, QStringLiteral("A autorização deste serviço é de NF-e."));
+    Exige(QRegularExpression(QStringLiteral("^\\d{2}$")).match(codigoUf).hasMatch(),
+          QStringLiteral("Código da UF inválido: %1").arg(codigoUf));
+    const ServicoSefaz s = servico == ServicoStatus::SVCAN   ? ServicoSefaz::NFeAutorizacaoSVCAN
+                           : servico == ServicoStatus::SVCRS ? ServicoSefaz::NFeAutorizacaoSVCRS
+                                                             : ServicoSefaz::NFeAutorizacao;
+    return Chama(s, servico == ServicoStatus::Normal ? codigoUf : QString(), "nfeAutorizacaoLote",
+                 "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\">" + enviNFe +
+                     "</nfeDadosMsg>");
+}
+
+QByteArray SefazClient::ConsultarReciboNFe(const QString& recibo, const QString& codigoUf, ServicoStatus servico)
+{
+    Exige(QRegularExpression(QStringLiteral("^\\d{15}$")).match(recibo).hasMatch(),
+          QStringLiteral("Número de recibo inválido: %1").arg(recibo));
+    Exige(QRegularExpression(QStringLiteral("^\\d{2}$")).match(codigoUf).hasMatch(),
+          QStringLiteral("Código da UF inválido: %1").arg(codigoUf));
+    const QByteArray msg = "<consReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>" +
+                           QByteArray::number(int(config_.ambiente)) + "</tpAmb><nRec>" + recibo.toLatin1() +
+                           "</nRec></consReciNFe>";
+    const ServicoSefaz s = servico == ServicoStatus::SVCAN   ? ServicoSefaz::NFeRetAutorizacaoSVCAN
+                           : servico == ServicoStatus::SVCRS ? ServicoSefaz::NFeRetAutorizacaoSVCRS
+                                                             : ServicoSefaz::NFeRetAutorizacao;
+    return Chama(s, servico == ServicoStatus::Normal ? codigoUf : QString(), "nfeRetAutorizacaoLote",
+                 "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRetAutorizacao4\">" + msg +
+                     "</nfeDadosMsg>");
+}
+
+QByteArray SefazClient::ConsultarProtocoloNFe(const QString& chave)
+{
+    Exige(PadraoChaveAcesso().match(chave).hasMatch(), QStringLiteral("Chave de acesso inválida: %1").arg(chave));
+    const QByteArray msg = "<consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>" +
+                           QByteArray::number(int(config_.ambiente)) + "</tpAmb><xServ>CONSULTAR</xServ><chNFe>" +
+                           chave.toLatin1() + "</chNFe></consSitNFe>";
+    // The note is asked of the authoriser of the state in its key.
+    return Chama(ServicoSefaz::NFeConsultaProtocolo, chave.left(2), "nfeConsultaNF",
+                 "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4\">" + msg +
+                     "</nfeDadosMsg>");
+}
+
+QByteArray SefazClient::EnviarEventoEmitenteNFe(const QByteArray& envEvento, const QString& codigoUf)
+{
+    Exige(QRegularExpression(QStringLiteral("^\\d{2}$")).match(codigoUf).hasMatch(),
+          QStringLiteral("Código da UF inválido: %1").arg(codigoUf));
+    return Chama(ServicoSefaz::NFeRecepcaoEventoUF, codigoUf, "nfeRecepcaoEvento",
+                 "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\">" + envEvento +
+                     "</nfeDadosMsg>");
+}
+
+QByteArray SefazClient::InutilizarNumeracaoNFe(const QByteArray& inutNFe, const QString& codigoUf)
+{
+    Exige(QRegularExpression(QStringLiteral("^\\d{2}$")).match(codigoUf).hasMatch(),
+          QStringLiteral("Código da UF inválido: %1").arg(codigoUf));
+    return Chama(ServicoSefaz::NFeInutilizacao, codigoUf, "nfeInutilizacaoNF",
+                 "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeInutilizacao4\">" + inutNFe +
+                     "</nfeDadosMsg>");
+}
+
+QByteArray SefazClient::EnviarEventoEPEC(const QByteArray& envEvento)
+{
+    return Chama(ServicoSefaz::NFeRecepcaoEvento, {}, "nfeRecepcaoEvento",
+                 "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\">" + envEvento +
+                     "</nfeDadosMsg>");
 }
 
 } // namespace ne::net

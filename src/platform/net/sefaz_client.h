@@ -42,6 +42,21 @@ enum class ServicoSefaz {
     NFeStatusServico,
     NFeStatusServicoSVCAN,
     NFeStatusServicoSVCRS,
+    // The NF-e authorisation of the state's authoriser (per authoriser:
+    // sefaz/<service>_<IBGE code>_<env>): the lot, its receipt, one note.
+    NFeAutorizacao,
+    NFeRetAutorizacao,
+    NFeConsultaProtocolo,
+    // The events of the issuer (cancellation) at the state's authoriser.
+    NFeRecepcaoEventoUF,
+    // The voiding of a range of NF-e numbers, at the state's authoriser.
+    NFeInutilizacao,
+    // A lot and its receipt of a note issued in contingency at the virtual
+    // authorisers (tpEmis 6 SVC-AN, 7 SVC-RS).
+    NFeAutorizacaoSVCAN,
+    NFeRetAutorizacaoSVCAN,
+    NFeAutorizacaoSVCRS,
+    NFeRetAutorizacaoSVCRS,
 };
 enum class ServicoStatus { Normal, SVCAN, SVCRS };
 
@@ -96,6 +111,23 @@ public:
     // NF-e only: the service status (retConsStatServ) of the company's state
     // at the service the emission mode uses, within the client's time limits.
     QByteArray ConsultarStatusServico(const QString& codigoUf, ServicoStatus servico = ServicoStatus::Normal);
+    // NF-e only, at the authoriser of the state `codigoUf`: a signed enviNFe
+    // lot (retEnviNFe), the result of a lot's receipt (retConsReciNFe) and the
+    // situation of one note (retConsSitNFe).
+    // `servico` SVCAN or SVCRS: at that virtual authoriser instead.
+    QByteArray EnviarLoteNFe(const QByteArray& enviNFe, const QString& codigoUf,
+                             ServicoStatus servico = ServicoStatus::Normal);
+    QByteArray ConsultarReciboNFe(const QString& recibo, const QString& codigoUf,
+                                  ServicoStatus servico = ServicoStatus::Normal);
+    QByteArray ConsultarProtocoloNFe(const QString& chave);
+    // A signed envEvento of the issuer (retEnvEvento), at the authoriser of
+    // the state `codigoUf`.
+    QByteArray EnviarEventoEmitenteNFe(const QByteArray& envEvento, const QString& codigoUf);
+    // A signed envEvento of prior emission in contingency (EPEC, 110140), at
+    // the national environment.
+    QByteArray EnviarEventoEPEC(const QByteArray& envEvento);
+    // A signed inutNFe (retInutNFe), at the authoriser of the state `codigoUf`.
+    QByteArray InutilizarNumeracaoNFe(const QByteArray& inutNFe, const QString& codigoUf);
     // CT-e service-disagreement event (610110); `dataHoraEvento` with zone.
     QByteArray EnviarDesacordo(const QString& chaveCTe, const QString& dataHoraEvento, const QString& observacao,
                                int sequencia);

@@ -1,0 +1,333 @@
+#include "edoc/nativo/escritor_nfe.h"
+
+#include "edoc/nativo/esquemas.h"
+#include "platform/net/xml_signature.h"
+
+#include <QSet>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <functional>
+
+namespace ne::edoc::nativo {
+
+namespace {
+
+const char* const kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
+
+[[noreturn]] void RecusaNFe(const QString& texto)
+{
+    throw ErroNFe(texto.toStdString());
+}
+
+bool SoDigitos(const QString& texto)
+{
+    return !texto.isEmpty() && std::all_of(texto.begin(), texto.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// The group of a choice that the item's tax code names; empty when the
+// choice is not one of the tax groups or the item has no code for it.
+QString AlternativaPorCodigo(const QString& grupo, const BlocoTX2& item, const QString& numero)
+{
+    static const QHash<QString, QString> icms{
+        {"00", "ICMS00"}, {"10", "ICMS10"}, {"20", "ICMS20"}, {"30", "ICMS30"}, {"40", "ICMS40"},
+        {"41", "ICMS40"}, {"50", "ICMS40"}, {"51", "ICMS51"}, {"60", "ICMS60"}, {"70", "ICMS70"},
+        {"90", "ICMS90"}};
+    static const QHash<QString, QString> icmssn{
+        {"101", "ICMSSN101"}, {"102", "ICMSSN102"}, {"103", "ICMSSN102"}, {"300", "ICMSSN102"},
+        {"400", "ICMSSN102"}, {"201", "ICMSSN201"}, {"202", "ICMSSN202"}, {"203", "ICMSSN202"},
+        {"500", "ICMSSN500"}, {"900", "ICMSSN900"}};
+    const auto escolhe = [&](const char* campo, const QString& imposto,
+                             const std::function<QString(int)>& deCodigo) -> QString {
+        const auto* cst = item.Campo(QString::fromLatin1(campo));
+        if (!cst)
+            return {};
+        bool ok = false;
+        const int codigo = cst->valor.toInt(&ok);
+        const QString escolhido = ok && SoDigitos(cst->valor) ? deCodigo(codigo) : QString();
+        if (escolhido.isEmpty())
+            RecusaNFe(QStringLiteral("CST de %1 sem grupo na NF-e %2: %3 (linha %4)")
+                       .arg(imposto, numero, cst->valor)
+                       .arg(cst->linha));
+        return escolhido;
+    };
+    if (grupo == QLatin1String("ICMS")) {
+        if (item.Tem(QStringLiteral("CSOSN_N12a")))
+            return escolhe("CSOSN_N12a", QStringLiteral("ICMS"), [](int c) {
+                return icmssn.value(QString::number(c));
+            });
+        return escolhe("CST_N12", QStringLiteral("ICMS"), [](int c) {
+            return icms.value(QStringLiteral("%1").arg(c, 2, 10, QLatin1Char('0')));
+        });
+    }
+    if (grupo == QLatin1String("IPI"))
+        return escolhe("CST_O09", QStringLiteral("IPI"), [](int c) -> QString {
+            if (c == 0 || c == 49 || c == 50 || c == 99)
+                return QStringLiteral("IPITrib");
+            if ((c >= 1 && c <= 5) || (c >= 51 && c <= 55))
+                return QStringLiteral("IPINT");
+            return {};
+        });
+    // PIS and COFINS share their codes: 01-02 by rate, 03 by quantity, 04-09
+    // not taxed, 49-99 others.
+    const auto pisCofins = [](const QString& prefixo) {
+        return [prefixo](int c) -> QString {
+            if (c == 1 || c == 2)
+                return prefixo + QStringLiteral("Aliq");
+            if (c == 3)
+                return prefixo + QStringLiteral("Qtde");
+            if (c >= 4 && c <= 9)
+                return prefixo + QStringLiteral("NT");
+            if (c >= 49 && c <= 99)
+                return prefixo + QStringLiteral("Outr");
+            return {};
+        };
+    };
+    if (grupo == QLatin1String("PIS"))
+        return escolhe("CST_Q06", QStringLiteral("PIS"), pisCofins(QStringLiteral("PIS")));
+    if (grupo == QLatin1String("COFINS"))
+        return escolhe("CST_S06", QStringLiteral("COFINS"), pisCofins(QStringLiteral("COFINS")));
+    return {};
+}
+
+class Escritor {
+public:
+    Escritor(const LeiauteEscrita& leiaute, const DocumentoTX2& nota, QString numero)
+        : leiaute_(leiaute), nota_(nota), numero_(std::move(numero))
+    {
+    }
+
+    QByteArray Escreve()
+    {
+        pugi::xml_document doc;
+        const auto& raiz = leiaute_.Raiz();
+        auto no = doc.append_child(raiz.nome.toUtf8().constData());
+        no.append_attribute("xmlns") = kNamespaceNFe;
+        EscreveGrupo(no, raiz, nota_);
+        ConfereTudoEscrito();
+        struct Saida : pugi::xml_writer {
+            QByteArray texto;
+            void write(const void* dados, size_t tamanho) override
+            {
+                texto.append(static_cast<const char*>(dados), qsizetype(tamanho));
+            }
+        } saida;
+        doc.save(saida, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+        return saida.texto;
+    }
+
+private:
+    // Writes the group's members from `bloco`; whether anything was written.
+    bool EscreveGrupo(pugi::xml_node no, const GrupoLeiaute& grupo, const BlocoTX2& bloco)
+    {
+        bool escreveu = false;
+        for (const auto& membro : grupo.membros)
+            escreveu |= EscreveMembro(no, grupo, membro, bloco);
+        return escreveu;
+    }
+
+    bool EscreveMembro(pugi::xml_node no, const GrupoLeiaute& grupo, const MembroLeiaute& membro,
+                       const BlocoTX2& bloco)
+    {
+        switch (membro.tipo) {
+        case MembroLeiaute::Tipo::Folha:
+        case MembroLeiaute::Tipo::Atributo: {
+            const auto* campo = bloco.Campo(membro.CampoTX2());
+            if (!campo)
+                return false;
+            escritos_.insert(campo);
+            const QByteArray tag = membro.tag.toUtf8();
+            const QByteArray valor = campo->valor.toUtf8();
+            if (membro.tipo == MembroLeiaute::Tipo::Atributo)
+                no.append_attribute(tag.constData()) = valor.constData();
+            else
+                no.append_child(tag.constData()).text() = valor.constData();
+            return true;
+        }
+        case MembroLeiaute::Tipo::Escolha: {
+            const QString escolhida = AlternativaPorCodigo(grupo.nome, bloco, numero_);
+            for (const auto& alternativa : membro.alternativas) {
+                if (!escolhida.isEmpty() ? alternativa.tag == escolhida : TemDados(alternativa, bloco))
+                    return EscreveMembro(no, grupo, alternativa, bloco);
+            }
+            return false;
+        }
+        case MembroLeiaute::Tipo::Grupo:
+            break;
+        }
+        const GrupoLeiaute& definicao = *leiaute_.Grupo(membro.grupo);
+        bool escreveu = false;
+        for (const BlocoTX2* origem : Blocos(membro, bloco)) {
+            auto filho = no.append_child(membro.tag.toUtf8().constData());
+            if (EscreveGrupo(filho, definicao, *origem))
+                escreveu = true;
+            else
+                no.remove_child(filho);
+        }
+        return escreveu;
+    }
+
+    std::vector<const BlocoTX2*> Blocos(const MembroLeiaute& membro, const BlocoTX2& bloco) const
+    {
+        std::vector<const BlocoTX2*> blocos;
+        if (membro.fonte.isEmpty()) {
+            blocos.push_back(&bloco);
+        } else if (membro.fonte == QLatin1String("ITEM")) {
+            for (const auto& item : nota_.itens)
+                blocos.push_back(&item);
+        } else if (membro.fonte == QLatin1String("COBRANCA")) {
+            for (const auto& cobranca : nota_.cobrancas)
+                blocos.push_back(&cobranca);
+        } else {
+            blocos = bloco.Partes(membro.fonte);
+        }
+        return blocos;
+    }
+
+    bool TemDados(const MembroLeiaute& membro, const BlocoTX2& bloco) const
+    {
+        switch (membro.tipo) {
+        case MembroLeiaute::Tipo::Folha:
+        case MembroLeiaute::Tipo::Atributo:
+            return bloco.Tem(membro.CampoTX2());
+        case MembroLeiaute::Tipo::Escolha:
+            return std::any_of(membro.alternativas.begin(), membro.alternativas.end(),
+                               [&](const MembroLeiaute& a) { return TemDados(a, bloco); });
+        case MembroLeiaute::Tipo::Grupo:
+            break;
+        }
+        for (const BlocoTX2* origem : Blocos(membro, bloco))
+            for (const auto& m : leiaute_.Grupo(membro.grupo)->membros)
+                if (TemDados(m, *origem))
+                    return true;
+        return false;
+    }
+
+    // A field the layout knows but that no group took here (a DI field
+    // outside its part, an ICMS field of the header) would be a value lost:
+    // refused, except a tax field of an alternative its CST did not pick.
+    void ConfereTudoEscrito() const
+    {
+        const std::function<void(const BlocoTX2&)> confere = [&](const BlocoTX2& bloco) {
+            for (const auto& campo : bloco.campos)
+                if (!escritos_.contains(&campo) && !leiaute_.SoEmEscolha(campo.nome))
+                    RecusaNFe(QStringLiteral("Campo TX2 fora do seu grupo na NF-e %1: %2 (linha %3)")
+                               .arg(numero_, campo.nome)
+                               .arg(campo.linha));
+            for (const auto& parte : bloco.partes)
+                confere(parte);
+        };
+        confere(nota_);
+        for (const auto& item : nota_.itens)
+            confere(item);
+        for (const auto& cobranca : nota_.cobrancas)
+            confere(cobranca);
+    }
+
+    const LeiauteEscrita& leiaute_;
+    const DocumentoTX2& nota_;
+    const QString numero_;
+    QSet<const CampoTX2*> escritos_;
+};
+
+} // namespace
+
+int DigitoVerificadorChave(const QString& chave43)
+{
+    int soma = 0;
+    int peso = 2;
+    for (int i = chave43.size() - 1; i >= 0; --i) {
+        soma += chave43[i].digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    return resto < 2 ? 0 : 11 - resto;
+}
+
+QString ConfereChaveDeAcesso(const DocumentoTX2& nota)
+{
+    const QString numero = nota.Valor(QStringLiteral("nNF_B08"));
+    const QString id = nota.Valor(QStringLiteral("ID_A03"));
+    const QString chave = id.mid(3);
+    if (!id.startsWith(QLatin1String("NFe")) || chave.size() != 44 || !SoDigitos(chave))
+        RecusaNFe(QStringLiteral("Chave de acesso inválida na NF-e %1: %2").arg(numero, id));
+    if (DigitoVerificadorChave(chave.left(43)) != chave[43].digitValue())
+        RecusaNFe(QStringLiteral("Dígito verificador errado na chave de acesso da NF-e %1: %2").arg(numero, chave));
+
+    const QString dhEmi = nota.Valor(QStringLiteral("dhEmi_B09"));
+    const QString emitente = nota.Tem(QStringLiteral("CNPJ_C02")) ? nota.Valor(QStringLiteral("CNPJ_C02"))
+                                                                  : nota.Valor(QStringLiteral("CPF_C02a"));
+    const auto comZeros = [](const QString& valor, int largura) {
+        return valor.rightJustified(largura, QLatin1Char('0'));
+    };
+    struct Parte {
+        const char* campo;
+        QString esperado;
+        int inicio;
+        int largura;
+    };
+    const Parte partes[] = {
+        {"cUF_B02", comZeros(nota.Valor("cUF_B02"), 2), 0, 2},
+        {"dhEmi_B09", dhEmi.mid(2, 2) + dhEmi.mid(5, 2), 2, 4},
+        {nota.Tem("CNPJ_C02") ? "CNPJ_C02" : "CPF_C02a", comZeros(emitente, 14), 6, 14},
+        {"mod_B06", comZeros(nota.Valor("mod_B06"), 2), 20, 2},
+        {"serie_B07", comZeros(nota.Valor("serie_B07"), 3), 22, 3},
+        {"nNF_B08", comZeros(numero, 9), 25, 9},
+        {"tpEmis_B22", nota.Valor("tpEmis_B22"), 34, 1},
+        {"cNF_B03", comZeros(nota.Valor("cNF_B03"), 8), 35, 8},
+        {"cDV_B23", nota.Valor("cDV_B23"), 43, 1},
+    };
+    for (const auto& parte : partes) {
+        const QString nome = QString::fromLatin1(parte.campo);
+        if (chave.mid(parte.inicio, parte.largura) != parte.esperado)
+            RecusaNFe(QStringLiteral("Chave de acesso da NF-e %1 não confere com %2 (%3): %4")
+                       .arg(numero, nome, nota.Valor(nome), chave));
+    }
+    return chave;
+}
+
+std::vector<NotaNFe> EscreveNotasNFe(const LoteTX2& lote, const LeiauteEscrita& leiaute)
+{
+    std::vector<NotaNFe> notas;
+    for (const auto& documento : lote.documentos) {
+        NotaNFe nota;
+        nota.chave = ConfereChaveDeAcesso(documento);
+        nota.numero = documento.Valor(QStringLiteral("nNF_B08"));
+        nota.xml = Escritor(leiaute, documento, nota.numero).Escreve();
+        notas.push_back(std::move(nota));
+    }
+    return notas;
+}
+
+void AssinaNotas(std::vector<NotaNFe>& notas, const net::ClientCertificate& certificado)
+{
+    for (auto& nota : notas)
+        nota.xml = net::SignEnveloped(nota.xml, "infNFe", certificado);
+}
+
+QByteArray EnvelopeEnviNFe(const QString& idLote, bool sincrono, const std::vector<NotaNFe>& notas)
+{
+    QByteArray xml = QByteArrayLiteral("<enviNFe xmlns=\"") + kNamespaceNFe + "\" versao=\"4.00\"><idLote>" +
+                     idLote.toHtmlEscaped().toUtf8() + "</idLote><indSinc>" + (sincrono ? "1" : "0") + "</indSinc>";
+    for (const auto& nota : notas)
+        xml += nota.xml;
+    return xml + "</enviNFe>";
+}
+
+void ValidaEnviNFe(const QByteArray& enviNFe, const std::vector<NotaNFe>& notas)
+{
+    const auto esquema = EsquemaFiscal::Carrega(kPacoteNFe, QStringLiteral("enviNFe_v4.00.xsd"));
+    const auto falha = esquema->Valida(enviNFe);
+    if (!falha)
+        return;
+    QString numero = QStringLiteral("?");
+    if (falha->filhoDaRaiz == QLatin1String("NFe") && size_t(falha->posicaoFilhoDaRaiz) <= notas.size())
+        numero = notas[size_t(falha->posicaoFilhoDaRaiz) - 1].numero;
+    else if (notas.size() == 1)
+        numero = notas.front().numero;
+    RecusaNFe(QStringLiteral("Rejeição de esquema na NF-e %1: %2: %3")
+               .arg(numero, falha->elemento.isEmpty() ? QStringLiteral("enviNFe") : falha->elemento, falha->motivo));
+}
+
+} // namespace ne::edoc::nativo

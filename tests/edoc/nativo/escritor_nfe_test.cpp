@@ -1,0 +1,217 @@
+// The NF-e 4.00 writer: tax groups from their codes, references, notes to the
+// taxpayer, card payment, the key checked before anything else, and the lot
+// signed and validated against the national schema package.
+#include "edoc/nativo/escritor_nfe.h"
+#include "edoc/nativo/lote_nfe_fixture.h"
+#include "edoc/nativo/esquemas.h"
+#include "fakes/test_pki.h"
+#include "platform/net/client_certificate.h"
+#include "platform/net/xml_signature.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <pugixml.hpp>
+
+#include <gtest/gtest.h>
+
+namespace ne::edoc::nativo {
+namespace {
+
+QString LoteFixture()
+{
+    const std::vector<ItemDeTeste> regimeNormal{
+        {kIcmsNormal00, "01"},
+        {{"CST_N12=10", "modBC_N13=3", "vBC_N15=10.00", "pICMS_N16=17.00", "vICMS_N17=1.70", "modBCST_N18=4",
+          "vBCST_N21=12.00", "pICMSST_N22=17.00", "vICMSST_N23=0.34"},
+         "03"},
+        {{"CST_N12=20", "modBC_N13=3", "pRedBC_N14=10.00", "vBC_N15=9.00", "pICMS_N16=17.00", "vICMS_N17=1.53"},
+         "04"},
+        {{"CST_N12=30", "modBCST_N18=4", "vBCST_N21=12.00", "pICMSST_N22=17.00", "vICMSST_N23=2.04"}, "01"},
+        {{"CST_N12=40"}, "49"},
+        {{"CST_N12=51", "pDif_N16b=100.0000"}, "99"},
+        {{"CST_N12=60"}, "01"},
+        {{"CST_N12=70", "modBC_N13=3", "pRedBC_N14=10.00", "vBC_N15=9.00", "pICMS_N16=17.00", "vICMS_N17=1.53",
+          "modBCST_N18=4", "vBCST_N21=12.00", "pICMSST_N22=17.00", "vICMSST_N23=0.51"},
+         "01"},
+        {{"CST_N12=90"}, "01"},
+    };
+    const std::vector<ItemDeTeste> simples{
+        {{"CSOSN_N12a=101", "pCredSN_N29=2.00", "vCredICMSSN_N30=0.20"}, "49"},
+        {{"CSOSN_N12a=102"}, "99"},
+        {{"CSOSN_N12a=201", "modBCST_N18=4", "vBCST_N21=12.00", "pICMSST_N22=17.00", "vICMSST_N23=2.04",
+          "pCredSN_N29=2.00", "vCredICMSSN_N30=0.20"},
+         "01"},
+        {{"CSOSN_N12a=202", "modBCST_N18=4", "vBCST_N21=12.00", "pICMSST_N22=17.00", "vICMSST_N23=2.04"}, "01"},
+        {{"CSOSN_N12a=500"}, "04"},
+        {{"CSOSN_N12a=900"}, "99"},
+    };
+    const QStringList refNF{"INCLUIRPARTE=Nref", "cUF_BA04=42", "AAMM_BA05=2611", "CNPJ_BA06=11222333000181",
+                            "mod_BA07=01", "serie_BA08=1", "nNF_BA09=55", "SALVARPARTE=Nref"};
+    const QStringList refNFP{"INCLUIRPARTE=nref", "cUF_BA11=42", "AAMM_BA12=2611", "CPF_BA14=12345678909",
+                             "IE_BA15=ISENTO", "mod_BA16=04", "serie_BA17=0", "nNF_BA18=77", "SALVARPARTE=NREF"};
+    QStringList lote{"NumLote=1", "Formato=tx2", "ignorarmodo=true"};
+    lote << NotaTX2(1, 3, regimeNormal, refNF) << NotaTX2(2, 1, simples, refNFP);
+    return lote.join("\r\n");
+}
+
+// The tests read the national packages where the workplace keeps them.
+const bool kEsquemasApontados = [] {
+    qputenv("NE_EDOC_PASTA_ESQUEMAS", NE_SCHEMAS_DIR);
+    return true;
+}();
+
+std::vector<NotaNFe> Escreve(const QString& texto, const LeiauteEscrita& leiaute = LeiauteEscrita::NFe400())
+{
+    return EscreveNotasNFe(LerLoteTX2(texto, leiaute.Dicionario()), leiaute);
+}
+
+// The name of the one child element of `no`.
+std::string Unico(const pugi::xml_node& no)
+{
+    return no.first_child().name();
+}
+
+const net::ClientCertificate& Certificado()
+{
+    static const auto certificado =
+        net::ClientCertificate::Load(test::TestPki::Get().clientPfx, test::TestPki::Get().password);
+    return certificado;
+}
+
+TEST(EscritorNFe, TaxGroupsReferencesNotesAndPaymentAndTheSignedLotValidates)
+{
+    auto notas = Escreve(LoteFixture());
+    ASSERT_EQ(notas.size(), 2u);
+
+    struct Esperado {
+        const char* icms;
+        const char* pis;
+        const char* cofins;
+    };
+    const std::vector<std::vector<Esperado>> esperados{
+        {{"ICMS00", "PISAliq", "COFINSAliq"}, {"ICMS10", "PISQtde", "COFINSQtde"}, {"ICMS20", "PISNT", "COFINSNT"},
+         {"ICMS30", "PISAliq", "COFINSAliq"}, {"ICMS40", "PISOutr", "COFINSOutr"},
+         {"ICMS51", "PISOutr", "COFINSOutr"}, {"ICMS60", "PISAliq", "COFINSAliq"},
+         {"ICMS70", "PISAliq", "COFINSAliq"}, {"ICMS90", "PISAliq", "COFINSAliq"}},
+        {{"ICMSSN101", "PISOutr", "COFINSOutr"}, {"ICMSSN102", "PISOutr", "COFINSOutr"},
+         {"ICMSSN201", "PISAliq", "COFINSAliq"}, {"ICMSSN202", "PISAliq", "COFINSAliq"},
+         {"ICMSSN500", "PISNT", "COFINSNT"}, {"ICMSSN900", "PISOutr", "COFINSOutr"}},
+    };
+    for (size_t n = 0; n < notas.size(); ++n) {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(notas[n].xml.constData(), size_t(notas[n].xml.size())));
+        const auto inf = doc.child("NFe").child("infNFe");
+        EXPECT_EQ(std::string(inf.attribute("Id").value()), "NFe" + notas[n].chave.toStdString());
+        EXPECT_STREQ(inf.attribute("versao").value(), "4.00");
+        EXPECT_EQ(notas[n].numero, QString::number(n + 1));
+        size_t i = 0;
+        for (const auto det : inf.children("det")) {
+            ASSERT_LT(i, esperados[n].size());
+            const auto& e = esperados[n][i];
+            EXPECT_EQ(std::string(det.attribute("nItem").value()), std::to_string(i + 1));
+            EXPECT_EQ(Unico(det.child("imposto").child("ICMS")), e.icms) << "note " << n + 1 << " item " << i + 1;
+            EXPECT_EQ(Unico(det.child("imposto").child("PIS")), e.pis) << "note " << n + 1 << " item " << i + 1;
+            EXPECT_EQ(Unico(det.child("imposto").child("COFINS")), e.cofins) << "note " << n + 1 << " item " << i + 1;
+            ++i;
+        }
+        EXPECT_EQ(i, esperados[n].size());
+        EXPECT_EQ(Unico(inf.child("ide").child("NFref")), n == 0 ? "refNF" : "refNFP");
+        std::vector<std::string> campos;
+        for (const auto obs : inf.child("infAdic").children("obsCont"))
+            campos.push_back(std::string(obs.attribute("xCampo").value()) + "=" + obs.child_value("xTexto"));
+        EXPECT_EQ(campos, (std::vector<std::string>{"Lote=L-77", "GTA=G-12"}));
+        const auto detPag = inf.child("pag").child("detPag");
+        EXPECT_STREQ(detPag.child_value("tPag"), "03") << "a payment field written in capitals";
+        EXPECT_STREQ(detPag.child("card").child_value("tBand"), "01");
+        EXPECT_STREQ(inf.child("infIntermed").child_value("idCadIntTran"), "loja-1");
+        EXPECT_STREQ(inf.child("cobr").child("fat").child_value("nFat"), "F1");
+        EXPECT_STREQ(inf.child("cobr").child("dup").child_value("nDup"), "001");
+        EXPECT_TRUE(inf.child("cobr").child("fat").next_sibling("fat").empty()) << "the instalment is no invoice";
+        EXPECT_STREQ(inf.child("ide").child_value("indIntermed"), "1");
+    }
+
+    AssinaNotas(notas, Certificado());
+    const QByteArray lote = EnvelopeEnviNFe("1", false, notas);
+    EXPECT_NO_THROW(ValidaEnviNFe(lote, notas));
+    EXPECT_TRUE(net::VerifyEnveloped(notas[1].xml, "infNFe").valid);
+    EXPECT_FALSE(lote.contains("compras@destino")) << "the e-mail lines are no part of the note";
+}
+
+TEST(EscritorNFe, AKeyThatDoesNotAgreeWithTheNoteIsRefused)
+{
+    const QString boa = [] {
+        LoteTX2 lote = LerLoteTX2(NotaTX2(7, 3, {{kIcmsNormal00, "01"}}, {}).join("\n"),
+                                  LeiauteEscrita::NFe400().Dicionario());
+        return lote.documentos[0].Valor("ID_A03").mid(3);
+    }();
+    QString digitoErrado = boa;
+    digitoErrado[43] = QChar('0' + (boa[43].digitValue() + 1) % 10);
+    const QString outraSerie = [&] {
+        QString c = boa.left(22) + "002" + boa.mid(25, 18);
+        return c + QString::number(DigitoVerificadorChave(c));
+    }();
+    struct Caso {
+        QString chave;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {digitoErrado, "Dígito verificador errado na chave de acesso da NF-e 7: " + digitoErrado},
+        {outraSerie, "Chave de acesso da NF-e 7 não confere com serie_B07 (1): " + outraSerie},
+        {boa.left(43), "Chave de acesso inválida na NF-e 7: NFe" + boa.left(43)},
+    };
+    for (const auto& caso : casos) {
+        try {
+            Escreve(NotaTX2(7, 3, {{kIcmsNormal00, "01"}}, {}, "1", caso.chave).join("\n"));
+            ADD_FAILURE() << "written: " << caso.chave.toStdString();
+        } catch (const ErroNFe& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), caso.mensagem);
+        }
+    }
+}
+
+TEST(EscritorNFe, ACodeWithoutGroupAFieldOutOfItsGroupAndAMemberOutOfOrderAreCaught)
+{
+    const auto mensagem = [](const QString& texto, const LeiauteEscrita& leiaute = LeiauteEscrita::NFe400()) {
+        try {
+            auto notas = Escreve(texto, leiaute);
+            AssinaNotas(notas, Certificado());
+            ValidaEnviNFe(EnvelopeEnviNFe("1", true, notas), notas);
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    QStringList cst = NotaTX2(3, 3, {{{"CST_N12=35"}, "01"}}, {});
+    EXPECT_TRUE(mensagem(cst.join("\n")).startsWith("CST de ICMS sem grupo na NF-e 3: 35 (linha "));
+
+    QStringList fora = NotaTX2(3, 3, {{kIcmsNormal00, "01"}}, {});
+    fora.insert(fora.indexOf("SALVARITEM"), "nDI_I19=123");
+    EXPECT_TRUE(mensagem(fora.join("\n")).startsWith("Campo TX2 fora do seu grupo na NF-e 3: nDI_I19 (linha "));
+
+    QFile arquivo(NE_SOURCE_DIR "/src/fiscal_xml/layouts/NFe_v400.escrita");
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    QString texto = QString::fromUtf8(arquivo.readAll());
+    ASSERT_TRUE(texto.contains("xProd=I04 NCM=I05"));
+    const auto trocado = LeiauteEscrita::Le(texto.replace("xProd=I04 NCM=I05", "NCM=I05 xProd=I04"));
+    const auto nota = NotaTX2(4, 3, {{kIcmsNormal00, "01"}}, {}).join("\n");
+    EXPECT_EQ(mensagem(nota), QString()) << "the built-in layout";
+    EXPECT_TRUE(mensagem(nota, trocado).startsWith("Rejeição de esquema na NF-e 4: NCM: "))
+        << mensagem(nota, trocado).toStdString();
+}
+
+TEST(EscritorNFe, AMissingSchemaPackageRefusesNamingTheSettingAndThePath)
+{
+    qputenv("NE_EDOC_PASTA_ESQUEMAS", "/nao/existe");
+    try {
+        ValidaEnviNFe("<enviNFe/>", {});
+        ADD_FAILURE() << "validated without schemas";
+    } catch (const ErroEsquema& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "Esquema fiscal não encontrado: /nao/existe/nfe-PL_010_V1.30/"
+                                               "enviNFe_v4.00.xsd (configuração edoc/pasta_esquemas)");
+    }
+    qputenv("NE_EDOC_PASTA_ESQUEMAS", NE_SCHEMAS_DIR);
+}
+
+} // namespace
+} // namespace ne::edoc::nativo

@@ -1,0 +1,75 @@
+#pragma once
+// The notes of the engine's test lots, written as the roads write their TX2.
+#include "edoc/nativo/escritor_nfe.h"
+#include "fakes/test_pki.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace ne::edoc::nativo {
+
+struct ItemDeTeste {
+    QStringList icms;    // "CST_N12=00" ... (orig is added)
+    QString cstPisCofins;
+};
+
+// One note of the fixture lot as the roads write it; its key computed from
+// its own fields unless `chave` is given.
+inline QStringList NotaTX2(int numero, int crt, const std::vector<ItemDeTeste>& itens, const QStringList& referencia,
+                    const QString& serie = "1", const QString& chave = {}, const QString& tpEmis = "1")
+{
+    const QString cnpj = QString::fromLatin1(test::TestPki::Get().cnpj.toLatin1()).rightJustified(14, '0');
+    const QString cNF = QStringLiteral("%1").arg(10000000 + numero);
+    QString chave43 = QStringLiteral("42") + "2612" + cnpj + "55" + QStringLiteral("%1").arg(serie.toInt(), 3, 10, QChar('0')) +
+                      QStringLiteral("%1").arg(numero, 9, 10, QChar('0')) + tpEmis + cNF;
+    const QString cDV = QString::number(DigitoVerificadorChave(chave43));
+    const QString id = "NFe" + (chave.isEmpty() ? chave43 + cDV : chave);
+    QStringList l{"INCLUIR", "versao_A02=4.00", "ID_A03=" + id, "cUF_B02=42", "cNF_B03=" + cNF,
+                  "natOp_B04=VENDA", "mod_B06=55", "serie_B07=" + serie, "nNF_B08=" + QString::number(numero),
+                  "dhEmi_B09=2026-12-10T10:00:00-03:00", "tpNF_B11=1", "idDest_B11a=1", "cMunFG_B12=4205407",
+                  "tpImp_B21=1", "tpEmis_B22=" + tpEmis, "cDV_B23=" + cDV, "tpAmb_B24=2", "finNFe_B25=1",
+                  "indFinal_B25a=1", "indPres_B25b=1", "INDINTERMED_B25C=1", "procEmi_B26=0",
+                  "verProc_B27=ne 1.0", "CNPJ_C02=" + cnpj, "xNome_C03=Frigorífico Teste", "xLgr_C06=Rua A",
+                  "nro_C07=10", "xBairro_C09=Centro", "cMun_C10=4205407", "xMun_C11=Florianopolis", "UF_C12=SC", "CEP_C13=88010000",
+                  "IE_C17=255000001", "CRT_C21=" + QString::number(crt), "CNPJ_E02=11222333000181",
+                  "xNome_E04=Mercado Destino", "xLgr_E06=Rua B", "nro_E07=20", "xBairro_E09=Centro",
+                  "cMun_E10=4205407", "xMun_E11=Florianopolis", "UF_E12=SC", "indIEDest_E16a=9"};
+    const int n = int(itens.size());
+    l << "vBC_W03=0.00" << "vICMS_W04=0.00" << "vICMSDeson_W04a=0.00" << "vFCP_W04h=0.00" << "vBCST_W05=0.00"
+      << "vST_W06=0.00" << "vFCPST_W06a=0.00" << "vFCPSTRet_W06b=0.00"
+      << QStringLiteral("vProd_W07=%1.00").arg(10 * n) << "vFrete_W08=0.00" << "vSeg_W09=0.00" << "vDesc_W10=0.00"
+      << "vII_W11=0.00" << "vIPI_W12=0.00" << "vIPIDevol_W12a=0.00" << "vPIS_W13=0.00" << "vCOFINS_W14=0.00"
+      << "vOutro_W15=0.00" << QStringLiteral("vNF_W16=%1.00").arg(10 * n) << "modFrete_X02=9";
+    l << "INCLUIRCOBRANCA" << "nFat_Y03=F1" << "vOrig_Y04=10.00" << "vLiq_Y06=10.00" << "SALVARCOBRANCA"
+      << "INCLUIRCOBRANCA" << "nDup_Y08=001" << "dVenc_Y09=2027-01-10" << "vDup_Y10=10.00" << "SALVARCOBRANCA";
+    l << "INCLUIRPARTE=OBSCONT" << "xCampo_Z05=Lote" << "xTexto_Z06=L-77" << "SALVARPARTE=OBSCONT"
+      << "INCLUIRPARTE=OBSCONT" << "xCampo_Z05=GTA" << "xTexto_Z06=G-12" << "SALVARPARTE=OBSCONT";
+    for (int i = 0; i < n; ++i) {
+        l << "INCLUIRITEM" << "nItem_H02=" + QString::number(i + 1) << "cProd_I02=" + QString::number(100 + i)
+          << "cEAN_I03=SEM GTIN" << "xProd_I04=Carne bovina" << "NCM_I05=02013000" << "CFOP_I08=5102"
+          << "uCom_I09=KG" << "qCom_I10=1.0000" << "vUnCom_I10a=10.0000000000" << "vProd_I11=10.00"
+          << "cEANTrib_I12=SEM GTIN" << "uTrib_I13=KG" << "qTrib_I14=1.0000" << "vUnTrib_I14a=10.0000000000"
+          << "indTot_I17b=1" << "orig_N11=0";
+        l << itens[size_t(i)].icms;
+        const QString cst = itens[size_t(i)].cstPisCofins;
+        l << "CST_Q06=" + cst << "CST_S06=" + cst;
+        if (cst == "01" || cst == "49" || cst == "99")
+            l << "vBC_Q07=10.00" << "pPIS_Q08=0.6500" << "vBC_S07=10.00" << "pCOFINS_S08=3.0000";
+        if (cst == "03")
+            l << "qBCProd_Q10=1.0000" << "vAliqProd_Q11=0.0100" << "qBCProd_S09=1.0000" << "vAliqProd_S10=0.0100";
+        if (cst != "04")
+            l << "vPIS_Q09=0.00" << "vCOFINS_S11=0.00";
+        l << "SALVARITEM";
+    }
+    l << referencia;
+    l << "INCLUIRPARTE=YA" << "TPAG_YA02=03" << "VPAG_YA03=" + QStringLiteral("%1.00").arg(10 * n)
+      << "tpIntegra_YA04a=2" << "tBand_YA06=01" << "SALVARPARTE=YA";
+    l << "INCLUIRPARTE=YB" << "CNPJ_YB02=99888777000166" << "idCadIntTran_YB03=loja-1" << "SALVARPARTE=YB";
+    l << "EmailDestinatario=compras@destino.com.br" << "SALVAR";
+    return l;
+}
+
+inline const QStringList kIcmsNormal00{"CST_N12=00", "modBC_N13=3", "vBC_N15=10.00", "pICMS_N16=17.00", "vICMS_N17=1.70"};
+
+} // namespace ne::edoc::nativo

@@ -1,0 +1,272 @@
+// The native NF-e engine against the loopback SEFAZ: synchronous and
+// asynchronous authorisation, the processed file, a protocol that is not the
+// note's, a key refused before any request, a silent service.
+#include "edoc/nativo/esquemas.h"
+#include "edoc/nativo/lote_nfe_fixture.h"
+#include "edoc/nativo/motor_nfe.h"
+#include "edoc/retornos_sefaz.h"
+#include "fakes/sefaz_fake.h"
+#include "platform/net/client_certificate.h"
+#include "support/scoped_env.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ne::edoc::nativo {
+namespace {
+
+QCoreApplication& AppDoMotor()
+{
+    static int argc = 1;
+    static char name[] = "motor_nfe_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+QString LoteDeUmaNota(int numero, const QString& chave = {})
+{
+    return (QStringList{"NumLote=1", "Formato=tx2"} +
+            NotaTX2(numero, 3, {{kIcmsNormal00, "01"}}, {}, "1", chave))
+        .join("\r\n");
+}
+
+QString ChaveDe(const QByteArray& lote)
+{
+    const qsizetype i = lote.indexOf("Id=\"NFe");
+    return QString::fromLatin1(lote.mid(i + 7, 44));
+}
+
+class MotorNFeTest : public ::testing::Test {
+protected:
+    MotorNFeTest()
+    {
+        fake.UseForThisProcess();
+        qputenv("NE_EDOC_PASTA_ESQUEMAS", NE_SCHEMAS_DIR);
+    }
+
+    MotorNFe Motor(int totalMs = 20000)
+    {
+        net::ConfiguracaoSefaz c;
+        c.uf = QStringLiteral("SC");
+        c.codigoUf = QStringLiteral("42");
+        c.cnpj = test::TestPki::Get().cnpj;
+        c.certificado = std::make_shared<net::ClientCertificate>(
+            net::ClientCertificate::Load(test::TestPki::Get().clientPfx, test::TestPki::Get().password));
+        c.https.caBundle = test::TestPki::Get().caPem;
+        c.https.connectTimeoutMs = 15000;
+        c.https.totalTimeoutMs = totalMs;
+        return MotorNFe(c);
+    }
+
+    QString Processada(const QString& chave) const { return QDir(pasta.path()).filePath(chave + "-nfe.xml"); }
+
+    QCoreApplication& app = AppDoMotor();
+    test::SefazFake fake;
+    QTemporaryDir pasta;
+    testing::ScopedEnv pastaXml{"NE_NFE_PASTA_XML", pasta.path().toLocal8Bit()};
+};
+
+TEST_F(MotorNFeTest, SynchronousAuthorisationLeavesTheProcessedNoteThatValidates)
+{
+    auto motor = Motor();
+    const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(11)));
+    const QString chave = ChaveDe(lote);
+    const QByteArray resposta = motor.EnviarNFSincrono("7", lote);
+    EXPECT_TRUE(resposta.contains("<cStat>100</cStat>")) << resposta.constData();
+    ASSERT_EQ(fake.RequestsOf("NFeAutorizacao").size(), 1);
+    EXPECT_TRUE(fake.RequestsOf("NFeAutorizacao")[0].body.contains("<idLote>7</idLote><indSinc>1</indSinc>"));
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty());
+
+    QFile arquivo(Processada(chave));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << arquivo.fileName().toStdString();
+    const auto procNFe = EsquemaFiscal::Carrega(kPacoteNFe, "procNFe_v4.00.xsd");
+    const auto falha = procNFe->Valida(arquivo.readAll());
+    EXPECT_FALSE(falha) << (falha ? (falha->elemento + ": " + falha->motivo).toStdString() : "");
+
+    // Sent again: SEFAZ refuses the duplicate and the file stays the note's.
+    EXPECT_TRUE(motor.EnviarNFSincrono("8", lote).contains("<cStat>204</cStat>"));
+    EXPECT_TRUE(motor.ConsultarNF(chave).contains("<cStat>100</cStat>"));
+}
+
+TEST_F(MotorNFeTest, AProtocolOfAnotherKeyWritesNoFile)
+{
+    auto motor = Motor();
+    const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(12)));
+    const QString chave = ChaveDe(lote);
+    QString outra = chave;
+    outra[30] = outra[30] == '9' ? '1' : QChar(outra[30].unicode() + 1);
+    fake.ScriptNFe(chave, {.keyInProtocol = outra});
+    try {
+        motor.EnviarNFSincrono("1", lote);
+        ADD_FAILURE() << "accepted another key's protocol";
+    } catch (const ErroNFe& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "Protocolo de autorização não confere com a NF-e " + chave);
+    }
+    EXPECT_FALSE(QFile::exists(Processada(chave)));
+    EXPECT_FALSE(QFile::exists(Processada(outra)));
+}
+
+TEST_F(MotorNFeTest, AsynchronousLotIsProcessedAfterTwoPendingReceiptQueries)
+{
+    auto motor = Motor();
+    QStringList tx2{"NumLote=3", "Formato=tx2"};
+    for (int numero : {21, 22, 23})
+        tx2 << NotaTX2(numero, 3, {{kIcmsNormal00, "01"}}, {});
+    const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml(tx2.join("\r\n")));
+    fake.NextReceiptSequence({"105", "105"});
+    const QByteArray envio = motor.EnviarNF("3", lote);
+    ASSERT_TRUE(envio.contains("<cStat>103</cStat>")) << envio.constData();
+    const QString recibo = QString::fromLatin1(envio.mid(envio.indexOf("<nRec>") + 6, 15));
+    EXPECT_TRUE(motor.ConsultarRecibo(recibo).contains("<cStat>105</cStat>"));
+    EXPECT_TRUE(motor.ConsultarRecibo(recibo).contains("<cStat>105</cStat>"));
+    const QByteArray final = motor.ConsultarRecibo(recibo);
+    EXPECT_TRUE(final.contains("<cStat>104</cStat>"));
+    EXPECT_EQ(final.count("<protNFe"), 3);
+    EXPECT_EQ(QDir(pasta.path()).entryList({"*-nfe.xml"}, QDir::Files).size(), 3);
+    EXPECT_EQ(fake.RequestsOf("NFeRetAutorizacao").size(), 3) << "one SEFAZ call per engine call";
+}
+
+TEST_F(MotorNFeTest, AKeyOfAnotherSeriesIsRefusedBeforeAnyRequest)
+{
+    auto motor = Motor();
+    const QString boa = ChaveDe(motor.ConverterLoteParaXml(LoteDeUmaNota(31)));
+    QString outraSerie = boa.left(22) + "002" + boa.mid(25, 18);
+    outraSerie += QString::number(DigitoVerificadorChave(outraSerie));
+    EXPECT_THROW(motor.ConverterLoteParaXml(LoteDeUmaNota(31, outraSerie)), ErroNFe);
+    EXPECT_TRUE(fake.Requests().isEmpty());
+}
+
+TEST_F(MotorNFeTest, TheLoopbackSefazRefusesALotOutsideTheSchemaOrSignedByAnother)
+{
+    auto motor = Motor();
+    const QByteArray assinado = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(51)));
+    net::ConfiguracaoSefaz c;
+    c.certificado = std::make_shared<net::ClientCertificate>(
+        net::ClientCertificate::Load(test::TestPki::Get().clientPfx, test::TestPki::Get().password));
+    c.https.caBundle = test::TestPki::Get().caPem;
+    net::SefazClient cliente(c);
+    QByteArray semLote = assinado;
+    semLote.replace("<idLote>1</idLote>", "");
+    EXPECT_TRUE(cliente.EnviarLoteNFe(semLote, "42").contains("<cStat>225</cStat>"));
+    ASSERT_EQ(fake.SchemaRefusals().size(), 1);
+    EXPECT_TRUE(fake.SchemaRefusals()[0].contains("idLote")) << fake.SchemaRefusals()[0].toStdString();
+
+    QByteArray alterado = assinado;
+    alterado.replace("<xProd>Carne bovina</xProd>", "<xProd>Carne suina</xProd>").replace("<indSinc>0", "<indSinc>1");
+    EXPECT_TRUE(cliente.EnviarLoteNFe(alterado, "42").contains("<cStat>297</cStat>"));
+    EXPECT_EQ(fake.SignatureRefusals().size(), 1);
+}
+
+TEST_F(MotorNFeTest, CancellationLeavesItsEventFileOnlyWhenRegistered)
+{
+    auto motor = Motor();
+    const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(61)));
+    const QString chave = ChaveDe(lote);
+    motor.EnviarNFSincrono("1", lote);
+    const QString justificativa = "Pedido cancelado pelo cliente antes da saida";
+
+    try {
+        motor.CancelarNFeEvento(chave, "342000000000001", "Pedido cancelado\npelo cliente", "2026-12-10T11:00:00",
+                                1, "-03:00", "1");
+        ADD_FAILURE() << "a justification with a line break was sent";
+    } catch (const ErroNFe& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Rejeição de esquema no cancelamento da NF-e " + chave +
+                                                            ": xJust: "))
+            << e.what();
+    }
+    EXPECT_TRUE(fake.RequestsOf("NFeRecepcaoEventoUF").isEmpty()) << "nothing unvalidated leaves";
+
+    const QByteArray resposta =
+        motor.CancelarNFeEvento(chave, "342000000000001", justificativa, "2026-12-10T11:00:00", 1, "-03:00", "1");
+    EXPECT_TRUE(resposta.contains("<cStat>135</cStat>")) << resposta.constData();
+    const QString cancelamento = QDir(pasta.path()).filePath(chave + "-caneve.xml");
+    QFile arquivo(cancelamento);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QByteArray processado = arquivo.readAll();
+    arquivo.close();
+    const auto falha = EsquemaFiscal::Carrega(kPacoteNFe, "procEventoCancNFe_v1.00.xsd")->Valida(processado);
+    EXPECT_FALSE(falha) << (falha ? (falha->elemento + ": " + falha->motivo).toStdString() : "");
+
+    const auto situacao = LerRetornoConsultaSituacao(QString::fromUtf8(motor.ConsultarNF(chave)));
+    EXPECT_EQ(situacao.situacao, "101");
+    EXPECT_FALSE(situacao.protocoloCancelamento.isEmpty());
+
+    // Twice: SEFAZ answers a duplicate (573), which makes no file.
+    QFile::remove(cancelamento);
+    EXPECT_TRUE(motor.CancelarNFeEvento(chave, "342000000000001", justificativa, "2026-12-10T11:00:00", 1, "-03:00",
+                                        "2")
+                    .contains("<cStat>573</cStat>"));
+    EXPECT_FALSE(QFile::exists(cancelamento));
+}
+
+TEST_F(MotorNFeTest, VoidingARangeIsHomologatedOnceAndReadByTheVoidingReader)
+{
+    auto motor = Motor();
+    const QString cnpj = test::TestPki::Get().cnpj;
+    const auto inutiliza = [&] {
+        return LerRetornoInutilizacao(QString::fromUtf8(
+            motor.InutilizarNF({}, "26", cnpj, "55", "1", "90", "95", "Numeracao pulada por falha do sistema")));
+    };
+    const auto primeira = inutiliza();
+    EXPECT_EQ(primeira.codigoRetorno, "102");
+    EXPECT_FALSE(primeira.protocolo.isEmpty());
+    EXPECT_EQ(inutiliza().codigoRetorno, "256");
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty());
+
+    EXPECT_THROW(motor.InutilizarNF({}, "26", cnpj, "55", "1000", "90", "95", "Numeracao pulada por falha do sistema"),
+                 ErroNFe)
+        << "a series of four digits";
+    EXPECT_EQ(fake.RequestsOf("NFeInutilizacao").size(), 2);
+}
+
+TEST_F(MotorNFeTest, ANoteInSvcAnContingencyGoesToSvcAn)
+{
+    auto motor = Motor();
+    QStringList nota = NotaTX2(71, 3, {{kIcmsNormal00, "01"}}, {}, "1", {}, "6");
+    nota.insert(nota.indexOf("SALVAR"), "dhCont_B28=2026-12-10T09:00:00-03:00");
+    nota.insert(nota.indexOf("SALVAR"), "xJust_B29=SEFAZ do estado fora do ar desde as nove horas");
+    const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml((QStringList{"Formato=tx2"} + nota).join("\n")));
+    const QByteArray envio = motor.EnviarNF("1", lote);
+    ASSERT_TRUE(envio.contains("<cStat>103</cStat>")) << envio.constData();
+    EXPECT_EQ(fake.RequestsOf("NFeAutorizacaoSVCAN").size(), 1);
+    EXPECT_TRUE(fake.RequestsOf("NFeAutorizacao").isEmpty());
+    const QString recibo = QString::fromLatin1(envio.mid(envio.indexOf("<nRec>") + 6, 15));
+    EXPECT_TRUE(motor.ConsultarRecibo(recibo).contains("<cStat>104</cStat>"));
+    EXPECT_EQ(fake.RequestsOf("NFeRetAutorizacaoSVCAN").size(), 1);
+}
+
+TEST_F(MotorNFeTest, EpecIsRegisteredAtTheNationalEnvironment)
+{
+    auto motor = Motor();
+    QStringList tx2{"Formato=tx2"};
+    for (int numero : {91, 92})
+        tx2 << NotaTX2(numero, 3, {{kIcmsNormal00, "01"}}, {}, "1", {}, "4");
+    const QByteArray lote = motor.ConverterLoteParaXml(tx2.join("\n"));
+    const QByteArray epec = motor.AssinarEPEC(motor.MontarEPEC("1", lote, "2026-12-10T10:05:00", "-03:00"));
+    EXPECT_EQ(epec.count("<Signature xmlns"), 2) << "one signature per event";
+    const QByteArray resposta = motor.EnviarEPEC(epec);
+    ASSERT_EQ(fake.RequestsOf("NFeRecepcaoEvento").size(), 1) << "the national environment";
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty()) << fake.SignatureRefusals().join("; ").toStdString();
+    EXPECT_TRUE(resposta.contains("<cStat>136</cStat>")) << resposta.constData();
+}
+
+TEST_F(MotorNFeTest, ASilentServiceEndsWithinTheLimit)
+{
+    auto motor = Motor(1500);
+    const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(41)));
+    fake.Then("NFeAutorizacao", {.silent = true});
+    try {
+        motor.EnviarNFSincrono("1", lote);
+        ADD_FAILURE() << "a silent SEFAZ answered";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "SEFAZ não respondeu em 2 s (NFeAutorizacao4)");
+    }
+}
+
+} // namespace
+} // namespace ne::edoc::nativo
