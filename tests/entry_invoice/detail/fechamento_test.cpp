@@ -10,6 +10,7 @@
 #include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/itens_aba.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/detail/observacoes_nota.h"
 #include "entry_invoice/detail/fechamento.h"
 #include "entry_invoice/detail/protocolo_pagamento.h"
 #include "entry_invoice/closing/fechamento_nota.h"
@@ -278,6 +279,44 @@ TEST_F(FechamentoTest, ANewItemStartsWithTheLastItemsCfopCheckedByTheItemForm)
         EXPECT_EQ(f.Q_Item_Entrada->RecordCount(), 1);
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Changing an item is the item form's own save: a remark typed in the header
+// and not yet answered for still waits for the clerk's answer on leaving.
+TEST_F(FechamentoTest, AHeaderChangeStillWaitsForTheAnswerAfterAnItemIsOpened)
+{
+    InsereNota(9185, "A", 100);
+    InsereItem(9185, 91851, 100);
+    Altera(9185, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.PageControl1->SetActivePage(f.Observacoes->tbsObservacoes);
+        ui::testing::TypeInto(&f, QStringLiteral("DBMemoObservacoes"), QStringLiteral("conferir com o comprador"));
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrCancel);
+        QTest::mouseClick(f.B_Sair, Qt::LeftButton);
+        QApplication::processEvents();
+        dialogs.VerifyDone();
+        ASSERT_TRUE(f.isVisible());
+
+        f.PageControl1->SetActivePage(f.TabSheetItens);
+        // The item form fills the rates this stored row left empty: its own
+        // question is answered No, as the clerk leaving it unchanged would.
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        NoProximoModal([] {
+            auto* item = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(QApplication::activeModalWidget());
+            ASSERT_NE(item, nullptr);
+            ui::testing::PressKey(item, Qt::Key_Escape);
+        });
+        ClickButton(&f, QStringLiteral("b_modifica_item"));
+        dialogs.VerifyDone();
+
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        QTest::mouseClick(f.B_Sair, Qt::LeftButton);
+        QApplication::processEvents();
+        dialogs.VerifyDone();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_TRUE(Scalar("SELECT OBSERVACOES FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9185")
+                    .toString()
+                    .isEmpty());
 }
 
 // After the validation of an invoice imported from XML the items take the
