@@ -19,7 +19,6 @@
 #include "entry_invoice/record/titulos_roads.h"
 #include "entry_invoice/record/copias_anexos.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
-#include "entry_invoice/detail/observacoes_nota.h"
 #include "entry_invoice/workbench/nota_entrada_novo.h"
 #include "forms/pesquisa_global.h"
 #include "forms/pesquisa_global_antiga.h"
@@ -422,17 +421,15 @@ TEST_F(TitulosDaNotaTest, TheCarrierPlanGivesOnePayablePerInstalmentWithItsCostR
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
-// Changing a payable is the payables' own save: a remark typed in the
-// invoice and not yet answered for waits for the clerk's answer on leaving.
+// Changing a payable is the payables' own save: a header field changed
+// meanwhile waits for the clerk's answer on leaving.
 TEST_F(TitulosDaNotaTest, AHeaderChangeStillWaitsForTheAnswerAfterAPayableIsOpened)
 {
-    dialogs.Expect(QStringLiteral("plano de parcelas da transportadora"), ui::mrYes);
     bancada.Altera(10501, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::testing::ClickTab(f.PageControl1, f.tbsFinanceiro);
         ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
         ASSERT_FALSE(f.Q_Titulo_Pagar->IsEmpty());
-        f.PageControl1->SetActivePage(f.Observacoes->tbsObservacoes);
-        ui::testing::TypeInto(&f, QStringLiteral("DBMemoObservacoes"), QStringLiteral("conferir com o comprador"));
-        f.PageControl1->SetActivePage(f.tbsFinanceiro);
+        ui::testing::ReplaceText(&f, QStringLiteral("DBEdtEspecie"), QStringLiteral("CTE"));
         ui::testing::WhileModal([] { qobject_cast<ui::Form*>(QApplication::activeModalWidget())->Close(); });
         ui::testing::ClickButton(&f, QStringLiteral("b_modifica_vencimento"));
         dialogs.VerifyDone();
@@ -442,9 +439,9 @@ TEST_F(TitulosDaNotaTest, AHeaderChangeStillWaitsForTheAnswerAfterAPayableIsOpen
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     dialogs.VerifyDone();
-    EXPECT_NE(Escalar(QStringLiteral("SELECT OBSERVACOES FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 10501"))
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT ESPECIE FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 10501"))
                   .toString(),
-              QStringLiteral("conferir com o comprador"));
+              QStringLiteral("CT"));
 }
 
 // Payables added or removed without the window's buttons show in the open
