@@ -426,6 +426,46 @@ TEST_F(FechamentoTest, AnItemSumMismatchGivesDivergencesAndItsList)
     EXPECT_EQ(Situacao(9120), QStringLiteral("D"));
 }
 
+// An emission day after the entry day, or after today, keeps the invoice
+// from closing, with the reason in its divergence list.
+TEST_F(FechamentoTest, AnEmissionAfterTheEntryOrInTheFutureIsADivergence)
+{
+    const QDate hoje = QDate::currentDate();
+    const struct {
+        QDate emissao, entrada;
+        QString motivo;
+    } casos[] = {
+        {hoje, hoje.addDays(-2),
+         QStringLiteral("Data de emissão da nota (%1) posterior à data de entrada (%2).")
+             .arg(hoje.toString(u"dd/MM/yyyy"), hoje.addDays(-2).toString(u"dd/MM/yyyy"))},
+        {hoje.addDays(2), hoje.addDays(2),
+         QStringLiteral("Data de emissão da nota (%1) posterior à data de hoje.").arg(hoje.addDays(2).toString(u"dd/MM/yyyy"))},
+    };
+    int chave = 9125;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.motivo.toStdString());
+        InsereNota(++chave, "A", 100);
+        InsereItem(chave, chave * 10, 100);
+        QStringList tipos;
+        dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"), ui::mrYes);
+        Altera(chave, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            ui::testing::ReplaceText(&f, QStringLiteral("DBDateEntrada"), c.entrada.toString(u"ddMMyyyy"));
+            ui::testing::ReplaceText(&f, QStringLiteral("DBDateEdit1"), c.emissao.toString(u"ddMMyyyy"));
+            ui::testing::PressKey(&f, Qt::Key_Tab);
+            FechaListaDivergencias(f, &tipos);
+            ClickButton(&f, QStringLiteral("b_conferir_nota"));
+            EXPECT_EQ(f.Situacao(), QStringLiteral("D"));
+        });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+        EXPECT_EQ(tipos, QStringList{QStringLiteral("O")});
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT DESCRICAO FROM VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA "
+                                        "WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chave))
+                      .toString(),
+                  c.motivo);
+        dialogs.VerifyDone();
+    }
+}
+
 TEST_F(FechamentoTest, WarningsAreWrittenOffWithAJustificationByTheConfirmingUser)
 {
     InsereNota(9130, "A", 100);
