@@ -315,7 +315,11 @@ void TituloPagar::VerificaAntesDeGravar()
     VerificaMatricula();
     VerificaContrato();
     campo("ABATIMENTO").SetValue(ParaBanco(AbatimentoDasOcorrencias()));
-    if (data::DecimalOfValue(campo("VALOR").Value()).Sign() <= 0)
+    // A negative amount was typed: asking for one to be typed would mislead.
+    const int sinalValor = data::DecimalOfValue(campo("VALOR").Value()).Sign();
+    if (sinalValor < 0)
+        Refusa(QStringLiteral("O valor do título não pode ser negativo!"));
+    if (sinalValor == 0)
         Refusa(QStringLiteral("Valor deve ser digitado !"));
     const QDate emissao = campo("DATA_EMISSAO").AsDateTime().date();
     const QDate vencimento = campo("DATA_VENCIMENTO_ORIGINAL").AsDateTime().date();

@@ -263,6 +263,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::LigaVerificacoes()
                 itens.Edit();
         }
         f.SetAsString(texto);
+        // A code the change handler emptied (no such usable material) is
+        // told to the clerk who typed it, instead of vanishing unexplained.
+        if (!texto.trimmed().isEmpty() && f.AsString().trimmed().isEmpty())
+            prompts_->Ask({.text = QStringLiteral("Material não existe ou está bloqueado!"),
+                           .caption = QStringLiteral("Material"),
+                           .icon = ui::mtInformation});
     };
 
     CampoItem(t, u"UnidadeMaterial").OnValidate = [this, recusa](data::Field& f, const QVariant& novo) {

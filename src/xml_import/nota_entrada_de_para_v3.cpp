@@ -25,6 +25,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/prompts.h"
 #include "platform/util/abort.h"
+#include "platform/util/format.h"
 
 namespace ne::xml_import {
 
@@ -322,7 +323,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CriaTabelas()
     };
     RxMemoryData = tabela("RxMemoryData", &DataSource, "DataSource");
     Define(*RxMemoryData, {CamposItem(true)});
+    // The unit price keeps the decimals the document gives it beyond the cents.
     for (const auto& [campo, mascara] : {std::pair{u"ProdutoQtde", "#,###,##0.00"},
+                                         std::pair{u"ProdutoUnitario", "###,###,##0.00########"},
                                          std::pair{u"ProdutoValor", "###,###,###,##0.00"},
                                          std::pair{u"ProdutoValorLiquido", "###,###,###,##0.00"},
                                          std::pair{u"QuantidadeConvertida", "#,0.000"},
@@ -557,7 +560,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MontaTela()
         std::vector<forms::ColunaDaGrade> colunas;
     };
     const std::vector<Banda> bandas{
-        {"Itens", "Itens", {{"ProdutoDe", "Código", 70}, {"ProdutoDescricao", "Descrição", 200}, {"ProdutoQtde", "Qtde", 70},
+        {"Itens", "Itens", {{"ProdutoDe", "Código", 110}, {"ProdutoDescricao", "Descrição", 200}, {"ProdutoQtde", "Qtde", 70},
                             {"ProdutoUnitario", "Unitário", 100}, {"ProdutoValor", "Valor Bruto", 90},
                             {"ProdutoValorLiquido", "Valor Líquido", 100}, {"UnidadeMedida", "Und", 40}}},
         {"Material", "Material", {{"ProdutoPara", "Código", 70}, {"DescricaoProdutoPara", "Descrição", 200},
@@ -756,9 +759,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
                                 {{"CODIGO_EMPRESA", CodigoEmpresa}});
     UfDestinatario = empresa.empty() ? QString() : empresa.front()[0].toString();
     L_Documento->SetCaption(Q(lido_.NumeroNota));
-    L_Valor->SetCaption(Q(lido_.ValorTotal));
-
     nValotTotalNF = TotalDoDocumento(lido_.ValorTotal);
+    // The document writes its total with a decimal point; the clerk reads it as an amount.
+    L_Valor->SetCaption(FormatFloat(u"#,##0.00", nValotTotalNF, TFormatSettings::Brazilian()));
     OfereceAdiantamentos();
 
     const Decimal adiantamentos = Decimal::FromDouble(totalAdiantamentos());

@@ -7,10 +7,14 @@
 #include "payables/payment_methods/titulo_pagar_detalhe_modalidade.h"
 
 #include "core/string_utils.h"
+#include "platform/ui/db_grid.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDate>
+#include <QHeaderView>
+#include <QScreen>
+#include <QStyle>
 #include <QTableView>
 
 namespace ne::payables::test {
@@ -193,6 +197,79 @@ TEST_F(ModalidadeTecladoTest, TheSlipsAmountIsTypedLikeAnyAmountAndStoredAsTyped
         ClickButton(&f, QStringLiteral("B_Grava"));
     });
     EXPECT_DOUBLE_EQ(Gravado("VALOR_DOCUMENTO").toDouble(), 1234.56);
+}
+
+// The payable's list of payment methods opens in the middle of the screen,
+// shows every column title whole, and Esc or Sair leave it; the form's amount
+// shows its decimals.
+TEST_F(ModalidadeTecladoTest, TheListOfPaymentMethodsIsCentredReadableAndLeftWithEscOrSair)
+{
+    Altera(kTitulo, [&](TF_Titulo_Pagar_Detalhe& janela) {
+        for (const bool comEsc : {true, false}) {
+            SCOPED_TRACE(comEsc ? "Esc" : "Sair");
+            bool fechou = false;
+            ui::testing::WhileModal([&] {
+                auto* lista = qobject_cast<ui::Form*>(QApplication::activeModalWidget());
+                ASSERT_NE(lista, nullptr);
+                const QRect tela = lista->screen()->availableGeometry();
+                EXPECT_LE((lista->frameGeometry().center() - tela.center()).manhattanLength(), 40)
+                    << "not in a corner of the screen";
+                auto* grade = lista->findChild<ui::DBGrid*>(QStringLiteral("DBGrid3"));
+                ASSERT_NE(grade, nullptr);
+                QHeaderView* titulos = grade->horizontalHeader();
+                const int margem = 2 * titulos->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titulos);
+                for (int i = 0; i < titulos->count(); ++i) {
+                    const QString titulo = grade->model()->headerData(i, Qt::Horizontal).toString();
+                    EXPECT_GE(titulos->sectionSize(i), titulos->fontMetrics().horizontalAdvance(titulo) + margem)
+                        << titulo.toStdString();
+                }
+                if (comEsc) {
+                    ui::testing::Screenshot(lista, QStringLiteral("modalidade_teclado_lista"));
+                    // The form's amount as the payable shows it.
+                    ui::testing::WhileModal([&] {
+                        auto* forma =
+                            dynamic_cast<TF_Titulo_Pagar_Detalhe_Modalidade*>(QApplication::activeModalWidget());
+                        ASSERT_NE(forma, nullptr);
+                        EXPECT_EQ(forma->DBEdit1->text(), QStringLiteral("1.200,00"));
+                        forma->MainTable->Cancel();
+                        forma->Close();
+                    });
+                    ClickButton(lista, QStringLiteral("SpeedButton1"));
+                    QTest::keyClick(grade, Qt::Key_Escape);
+                } else {
+                    ClickButton(lista, QStringLiteral("B_Sair"));
+                }
+                QApplication::processEvents();
+                fechou = !lista->isVisible();
+                if (!fechou)
+                    lista->Close();
+            });
+            ClickButton(&janela, QStringLiteral("b_modalidade"));
+            EXPECT_TRUE(fechou);
+        }
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The payable's amount typed negative is refused for what it is, and the
+// payable keeps its stored amount.
+TEST_F(ModalidadeTecladoTest, ANegativeAmountIsRefusedAsNegative)
+{
+    Altera(kTitulo, [&](TF_Titulo_Pagar_Detalhe& janela) {
+        Digita(janela.DBEdit7, QStringLiteral("-50"));
+        Tab();
+        dialogs.Expect(QStringLiteral("O valor do título não pode ser negativo!"));
+        ClickButton(&janela, QStringLiteral("B_Grava"));
+        dialogs.VerifyDone();
+        janela.Cancela();
+    });
+    EXPECT_DOUBLE_EQ(standIn.Db()
+                         .SelectRow(QStringLiteral("SELECT VALOR FROM VORNA_FIN.TITULO_PAGAR "
+                                                   "WHERE SEQUENCIAL_TITULO_PAGAR = 21"),
+                                    {})
+                         .front()
+                         .toDouble(),
+                     1200.0);
 }
 
 // A Bradesco slip paid through Banco do Brasil, typed as its line key by key:

@@ -421,6 +421,29 @@ TEST_F(TitulosDaNotaTest, TheCarrierPlanGivesOnePayablePerInstalmentWithItsCostR
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// Changing a payable is the payables' own save: a header field changed
+// meanwhile waits for the clerk's answer on leaving.
+TEST_F(TitulosDaNotaTest, AHeaderChangeStillWaitsForTheAnswerAfterAPayableIsOpened)
+{
+    bancada.Altera(10501, [&](entry_invoice::TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::testing::ClickTab(f.PageControl1, f.tbsFinanceiro);
+        ui::testing::ClickButton(&f, QStringLiteral("b_add_vencimento"));
+        ASSERT_FALSE(f.Q_Titulo_Pagar->IsEmpty());
+        ui::testing::ReplaceText(&f, QStringLiteral("DBEdtEspecie"), QStringLiteral("CTE"));
+        ui::testing::WhileModal([] { qobject_cast<ui::Form*>(QApplication::activeModalWidget())->Close(); });
+        ui::testing::ClickButton(&f, QStringLiteral("b_modifica_vencimento"));
+        dialogs.VerifyDone();
+        dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s)"), ui::mrYes)
+            .Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        f.Close();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    dialogs.VerifyDone();
+    EXPECT_EQ(Escalar(QStringLiteral("SELECT ESPECIE FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 10501"))
+                  .toString(),
+              QStringLiteral("CT"));
+}
+
 // Payables added or removed without the window's buttons show in the open
 // invoice through the notice; a notice of another invoice leaves it alone.
 TEST_F(TitulosDaNotaTest, PayablesChangedOutsideTheWindowShowInItThroughTheNotice)

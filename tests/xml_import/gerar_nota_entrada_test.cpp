@@ -213,7 +213,7 @@ TEST_F(GerarNotaEntradaTest, AnNFeOfThreeItemsOpensWithItsHeaderAndNoPayable)
     Gera([](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form) {
         EXPECT_EQ(form.Documento().ChaveAcessoNFe, "NFe42210775277525000178550030000266631762885493");
         EXPECT_EQ(form.L_Documento->Caption(), QStringLiteral("26663"));
-        EXPECT_EQ(form.L_Valor->Caption(), QStringLiteral("95700.68"));
+        EXPECT_EQ(form.L_Valor->Caption(), QStringLiteral("95.700,68"));
         EXPECT_DOUBLE_EQ(form.nValotTotalNF, 95700.68);
         EXPECT_EQ(form.Documento().DataEmissao, "22/07/2021");
         EXPECT_EQ(form.edt_DataEmi->Date(), QDate(2021, 7, 22));

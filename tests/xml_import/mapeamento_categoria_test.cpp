@@ -121,6 +121,11 @@ TEST_F(MapeamentoCategoriaTest, LearnedCodesMapTheThreeItemsWithTheDocumentsValu
     for (t.First(); !t.Eof(); t.Next())
         soma = soma + t.FieldByName(u"ProdutoValorLiquido").AsDecimal();
     EXPECT_EQ(soma.ToString(2), QStringLiteral("95700.68")) << "the document's vNF";
+    QStringList unitarios;
+    for (t.First(); !t.Eof(); t.Next())
+        unitarios << t.FieldByName(u"ProdutoUnitario").DisplayText();
+    EXPECT_EQ(unitarios, QStringList({"55,7455", "50,3151", "16,91"})) << "the document's decimals, the cents at least";
+    ui::testing::Screenshot(form.get(), QStringLiteral("importacao_itens_mapeados"));
     t.First();
     EXPECT_DOUBLE_EQ(t.FieldByName(u"BaseCalculoPIS").AsFloat(), 43548.38);
     EXPECT_DOUBLE_EQ(t.FieldByName(u"BaseCalculoCofins").AsFloat(), 39021.85);

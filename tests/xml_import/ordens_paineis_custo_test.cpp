@@ -288,6 +288,39 @@ TEST_F(OrdensPaineisCustoTest, TypingAMaterialChecksTheGridsMaterialsAgain)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// A code typed into the "Código" cell that names no usable material is told
+// to the clerk as it is emptied.
+TEST_F(OrdensPaineisCustoTest, ATypedCodeOfNoUsableMaterialIsToldAsItIsEmptied)
+{
+    auto form = Abre();
+    Categoria(*form);
+    data::MemTable& t = *form->RxMemoryData;
+    ASSERT_EQ(t.RecordCount(), 3) << erros.join(u'\n').toStdString();
+    // The demo's cardboard box, blocked; and a code of no material.
+    Executa(db, "UPDATE VORNA_MAT.MATERIAL SET SITUACAO = 'B' WHERE CODIGO_MATERIAL = 2001");
+    for (const char* codigo : {"2001", "999999"}) {
+        SCOPED_TRACE(codigo);
+        dialogs.Expect(QStringLiteral("Material não existe ou está bloqueado!"));
+        t.First();
+        ui::DBGrid& grade = *form->cxGrid1DBBandedTableView1;
+        grade.SetSelectedColumn(*grade.Column(QStringLiteral("ProdutoPara")));
+        grade.setFocus();
+        QTest::keyClick(&grade, codigo[0]);
+        auto* editor = grade.viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor);
+        QTest::keyClicks(editor, QString::fromLatin1(codigo + 1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        dialogs.VerifyDone();
+        if (t.Editing())
+            t.Post();
+        t.First();
+        EXPECT_TRUE(t.FieldByName(u"ProdutoPara").AsString().isEmpty());
+        EXPECT_TRUE(t.FieldByName(u"DescricaoProdutoPara").AsString().isEmpty());
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // A category with the contract and the cattle switches shows the cattle
 // panel alone; the contract panel's checks speak before anything is searched.
 TEST_F(OrdensPaineisCustoTest, ThePanelsFollowTheCategorysSwitches)

@@ -77,7 +77,6 @@ EditorItemNota& AbaItensNota::Editor()
 void AbaItensNota::PreparaItens()
 {
     form_.GaranteEdicao();
-    form_.GravaCabecalhoSeEditando();
     itens_.DescontoPelosItens = !form_.DBEdit8->Enabled();
     data::Query& itens = *itens_.Q_Item_Entrada;
     if (!itens.Active() || itens.ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").AsFloat() != form_.Chave())
@@ -88,6 +87,10 @@ void AbaItensNota::Adiciona()
 {
     if (!form_.b_add_item->Enabled())
         return;
+    // The new item hangs on the stored header; a change of an item leaves
+    // the header's own changes to the clerk's answer on leaving.
+    form_.GaranteEdicao();
+    form_.GravaCabecalhoSeEditando();
     PreparaItens();
     NoEditor([this](EditorItemNota& editor) { editor.NovoItem(*itens_.Q_Item_Entrada); });
     form_.HabilitaDesabilitaCampos();

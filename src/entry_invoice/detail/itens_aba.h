@@ -79,8 +79,7 @@ public:
 
 private:
     EditorItemNota& Editor();
-    // Saves the header being edited (items hang on a stored invoice) and
-    // opens the invoice's items.
+    // Opens the invoice's items, the header in edit.
     void PreparaItens();
     // Opens the item form through `edicao`, then refreshes the list and totals.
     void NoEditor(const std::function<void(EditorItemNota&)>& edicao);

@@ -544,14 +544,10 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
         GravaCabecalhoSeEditando();
         AcaoTitulos(&ITitulosPagarNota::Adiciona);
     };
-    b_modifica_vencimento->OnClick = [this] {
-        GravaCabecalhoSeEditando();
-        AcaoTitulos(&ITitulosPagarNota::Modifica);
-    };
-    b_exclui_vencimento->OnClick = [this] {
-        GravaCabecalhoSeEditando();
-        AcaoTitulos(&ITitulosPagarNota::Exclui);
-    };
+    // Changing or removing a payable is the payables' own save: the header's
+    // changes wait for the clerk's Grava or the answer on leaving.
+    b_modifica_vencimento->OnClick = [this] { AcaoTitulos(&ITitulosPagarNota::Modifica); };
+    b_exclui_vencimento->OnClick = [this] { AcaoTitulos(&ITitulosPagarNota::Exclui); };
     btnProtocolo->OnClick = [this] {
         GravaCabecalhoSeEditando();
         ImprimeProtocoloPagamento(Chave());

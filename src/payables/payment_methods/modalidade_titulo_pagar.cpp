@@ -19,28 +19,41 @@ public:
         : Form(owner, QStringLiteral("F_Modalidades_Titulo_Pagar")), titulo_(titulo), somenteConsulta_(somenteConsulta)
     {
         SetCaption(QStringLiteral("Modalidade Pagamento"));
-        resize(820, 360);
+        SetPosition(ui::FormPosition::ScreenCenter);
+        resize(1050, 360);
         Q_Titulo_Modalidade = new TQ_Titulo_Modalidade(this);
-        DBGrid3 = CriaGradeLista(this, "DBGrid3", Q_Titulo_Modalidade->DS_Titulo_Modalidade, {10, 10, 690, 330}, {
-            {"CODIGO_BANCO_MODALIDADE", "Banco", 50},
-            {"MODALIDADE_PAGAMENTO", "Modalidade", 70},
+        // Each column wide enough for its whole title.
+        DBGrid3 = CriaGradeLista(this, "DBGrid3", Q_Titulo_Modalidade->DS_Titulo_Modalidade, {10, 10, 920, 340}, {
+            {"CODIGO_BANCO_MODALIDADE", "Banco", 60},
+            {"MODALIDADE_PAGAMENTO", "Modalidade", 90},
             {"DESCRICAO_MODALIDADE", "Descrição", 180},
             {"VALOR", "Valor", 90},
-            {"CODIGO_BANCO_FORNECEDOR", "Banco Fornecedor", 60},
-            {"CODIGO_AGENCIA_FORNECEDOR", "Agencia Fornecedor", 60},
-            {"DIGITO_AGENCIA_FORNECEDOR", "Dígito", 30},
-            {"CONTA_CORRENTE_FORNECEDOR", "CC Fornecedor", 80},
-            {"DIGITO_CONTA_FORNECEDOR", "Dígito", 30},
+            {"CODIGO_BANCO_FORNECEDOR", "Banco Fornecedor", 125},
+            {"CODIGO_AGENCIA_FORNECEDOR", "Agencia Fornecedor", 135},
+            {"DIGITO_AGENCIA_FORNECEDOR", "Dígito", 55},
+            {"CONTA_CORRENTE_FORNECEDOR", "CC Fornecedor", 105},
+            {"DIGITO_CONTA_FORNECEDOR", "Dígito", 55},
         });
         SpeedButton1 = new ui::SpeedButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("Ad&iciona"));
         SpeedButton2 = new ui::SpeedButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("&Modifica"));
         SpeedButton3 = new ui::SpeedButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("Excl&ui"));
-        SpeedButton1->SetBounds(710, 10, 100, 26);
-        SpeedButton2->SetBounds(710, 40, 100, 26);
-        SpeedButton3->SetBounds(710, 70, 100, 26);
+        B_Sair = new ui::SpeedButton(this, QStringLiteral("B_Sair"), QStringLiteral("&Sair"));
+        SpeedButton1->SetBounds(940, 10, 100, 26);
+        SpeedButton2->SetBounds(940, 40, 100, 26);
+        SpeedButton3->SetBounds(940, 70, 100, 26);
+        B_Sair->SetBounds(940, 324, 100, 26);
         SpeedButton1->OnClick = [this] { Adiciona(); };
         SpeedButton2->OnClick = [this] { Modifica(); };
         SpeedButton3->OnClick = [this] { Exclui(); };
+        B_Sair->OnClick = [this] { Close(); };
+        // A list: Esc leaves it, as Sair does, wherever the focus is.
+        SetKeyPreview(true);
+        OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+            if (key != Qt::Key_Escape)
+                return;
+            key = 0;
+            B_Sair->Click();
+        };
         DBGrid3->OnDblClick = [this] {
             if (SpeedButton2->Enabled())
                 SpeedButton2->Click();
@@ -53,6 +66,7 @@ public:
     ui::SpeedButton* SpeedButton1;
     ui::SpeedButton* SpeedButton2;
     ui::SpeedButton* SpeedButton3;
+    ui::SpeedButton* B_Sair;
     TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade;
 
 protected:

@@ -1033,7 +1033,27 @@ void DateEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !isReadOnly() && !AcceptText()) return;
+    if (!isReadOnly()) TypeOverAFullBox(event->text());
     QLineEdit::keyPressEvent(event);
+}
+
+void DateEdit::TypeOverAFullBox(const QString& typed)
+{
+    // A full box would refuse every further character: the clerk corrects a
+    // date in place, the character at the cursor giving way to the one typed
+    // (a digit passes over a separator to the next digit); at the end of the
+    // box the character starts a new date.
+    const QString shown = text();
+    if (typed.size() != 1 || hasSelectedText() || shown.size() < maxLength()) return;
+    const QChar c = typed.front();
+    if (!c.isDigit() && c != u'/' && c != u'.' && c != u'-') return;
+    int at = cursorPosition();
+    if (at >= shown.size()) {
+        selectAll();
+        return;
+    }
+    if (c.isDigit() && !shown[at].isDigit() && at + 1 < shown.size()) ++at;
+    setSelection(at, 1);
 }
 
 void DateEdit::DropDown()

@@ -448,6 +448,7 @@ private:
 // years around the current one) and it is read when the focus leaves the box
 // or Enter is pressed; a text that is no date, or a date before MinDate
 // (01/01/1900 unless set), is refused with a message and the focus stays.
+// In a full box a typed character takes the place of the one at the cursor.
 // Up/Down step a day (from today in an empty box); the button, Alt+Down or F4
 // open the calendar on the box's date, or today, in the session's language.
 class DateEdit : public ControlOf<QLineEdit> {
@@ -493,6 +494,7 @@ protected:
 private:
     void Commit(const QDate& date);
     void Step(int days);
+    void TypeOverAFullBox(const QString& typed);
     void PopupClosed();
 
     QDate date_;

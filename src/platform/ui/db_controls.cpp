@@ -165,7 +165,9 @@ void DBEdit::ShowField()
     if (!field) setText(QString());
     // Field::Text() already carries the mask's literals: it goes in as shown,
     // not as a value to spread over the mask's places.
-    else if (hasFocus() || link_.Editing()) inputMask().isEmpty() ? SetText(field->Text()) : setText(field->Text());
+    // The edit text while the clerk types in it; otherwise the field as it is
+    // shown (an amount with its decimals), also while the record is edited.
+    else if (hasFocus()) inputMask().isEmpty() ? SetText(field->Text()) : setText(field->Text());
     else setText(field->DisplayText());
 }
 
@@ -210,6 +212,14 @@ void DBEdit::focusInEvent(QFocusEvent* event)
 {
     MaskEdit::focusInEvent(event);
     ShowField(); // the edit text (mask, no display format) while typing
+}
+
+void DBEdit::focusOutEvent(QFocusEvent* event)
+{
+    MaskEdit::focusOutEvent(event);
+    // Left with its value stored, the field is shown formatted again; a text
+    // not yet stored (the focus gone to a message box) stays as typed.
+    if (!link_.Modified()) ShowField();
 }
 
 // ---------------------------------------------------------------- DBText

@@ -43,6 +43,7 @@ public:
     bool Edit();
     // The user changed the control: it must be written back.
     void SetModified() { modified_ = true; }
+    bool Modified() const { return modified_; }
     // Writes a pending change into the field.
     void UpdateRecord();
     // The control is read-only by its own property.
@@ -89,6 +90,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void ShowField();

@@ -46,6 +46,9 @@
 //                                away from the item's ICMS value (the cent is
 //                                the issuer's rounding); A = computed,
 //                                B = stated.
+//   DATA_EMISSAO            'O'  an emission day after the entry day or after
+//                                today: no document is issued after its goods
+//                                came in, nor in the future.
 // Paying more than agreed and fiscal values that do not add up must be put
 // right before the invoice closes, so they are mandatory; deliveries above the
 // order and weighing differences are accepted commonly enough to be warnings
@@ -109,7 +112,10 @@ public:
             QStringLiteral("SELECT CASE WHEN UPPER(N.ESPECIE) = 'CTE' THEN N.VALOR_TOTAL "
                            "ELSE NVL(N.TOTAL_PRODUTOS, 0) + NVL(N.VALOR_SERVICO, 0) END, "
                            "N.PESO_LIQUIDO, N.ID_RECEPCAO_PRODUTO, NVL(T.ESTOQUE, 0), "
-                           "NVL(T.OBRIGATORIO_ORDEM_COMPRA, 1), NVL(T.CREDITO_ICMS_ATIVO_PERMANENTE, 0) "
+                           "NVL(T.OBRIGATORIO_ORDEM_COMPRA, 1), NVL(T.CREDITO_ICMS_ATIVO_PERMANENTE, 0), "
+                           "CASE WHEN TRUNC(N.DATA_EMISSAO) > TRUNC(N.DATA_ENTRADA) THEN 1 "
+                           "WHEN TRUNC(N.DATA_EMISSAO) > TRUNC(SYSDATE) THEN 2 ELSE 0 END, "
+                           "TO_CHAR(N.DATA_EMISSAO, 'DD/MM/YYYY'), TO_CHAR(N.DATA_ENTRADA, 'DD/MM/YYYY') "
                            "FROM VORNA_MAT.NOTA_ENTRADA N "
                            "LEFT JOIN VORNA_MAT.CATEGORIA_NOTA_ENTRADA T "
                            "ON T.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA "
@@ -138,6 +144,7 @@ public:
         OrdemDeCompra(nota[4].toInt() == 1);
         PesoDaRecepcao(nota[2], OptionalDecimal(nota[1]));
         IcmsDosItens();
+        DataDeEmissao(nota[6].toInt(), nota[7].toString(), nota[8].toString());
         return std::move(encontradas_);
     }
 
@@ -274,6 +281,18 @@ private:
                           .arg(Reais(informado), Reais(calculado)),
                       calculado, informado});
         }
+    }
+
+    // `posterior`: 1 after the entry day, 2 after today, 0 neither.
+    void DataDeEmissao(int posterior, const QString& emissao, const QString& entrada)
+    {
+        if (posterior == 0)
+            return;
+        Registra({QStringLiteral("DATA_EMISSAO"), QStringLiteral("O"), {},
+                  posterior == 1 ? QStringLiteral("Data de emissão da nota (%1) posterior à data de entrada (%2).")
+                                       .arg(emissao, entrada)
+                                 : QStringLiteral("Data de emissão da nota (%1) posterior à data de hoje.").arg(emissao),
+                  {}, {}});
     }
 
     Database& db_;

@@ -10,6 +10,7 @@
 #include "entry_invoice/detail/divergencias_nota.h"
 #include "entry_invoice/detail/itens_aba.h"
 #include "entry_invoice/detail/nota_entrada_detalhe_novo.h"
+#include "entry_invoice/detail/observacoes_nota.h"
 #include "entry_invoice/detail/fechamento.h"
 #include "entry_invoice/detail/protocolo_pagamento.h"
 #include "entry_invoice/closing/fechamento_nota.h"
@@ -280,6 +281,44 @@ TEST_F(FechamentoTest, ANewItemStartsWithTheLastItemsCfopCheckedByTheItemForm)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// Changing an item is the item form's own save: a remark typed in the header
+// and not yet answered for still waits for the clerk's answer on leaving.
+TEST_F(FechamentoTest, AHeaderChangeStillWaitsForTheAnswerAfterAnItemIsOpened)
+{
+    InsereNota(9185, "A", 100);
+    InsereItem(9185, 91851, 100);
+    Altera(9185, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.PageControl1->SetActivePage(f.Observacoes->tbsObservacoes);
+        ui::testing::TypeInto(&f, QStringLiteral("DBMemoObservacoes"), QStringLiteral("conferir com o comprador"));
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrCancel);
+        QTest::mouseClick(f.B_Sair, Qt::LeftButton);
+        QApplication::processEvents();
+        dialogs.VerifyDone();
+        ASSERT_TRUE(f.isVisible());
+
+        f.PageControl1->SetActivePage(f.TabSheetItens);
+        // The item form fills the rates this stored row left empty: its own
+        // question is answered No, as the clerk leaving it unchanged would.
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        NoProximoModal([] {
+            auto* item = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(QApplication::activeModalWidget());
+            ASSERT_NE(item, nullptr);
+            ui::testing::PressKey(item, Qt::Key_Escape);
+        });
+        ClickButton(&f, QStringLiteral("b_modifica_item"));
+        dialogs.VerifyDone();
+
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        QTest::mouseClick(f.B_Sair, Qt::LeftButton);
+        QApplication::processEvents();
+        dialogs.VerifyDone();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_TRUE(Scalar("SELECT OBSERVACOES FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9185")
+                    .toString()
+                    .isEmpty());
+}
+
 // After the validation of an invoice imported from XML the items take the
 // item form's unit cost, when the first item's codes say its cost carries
 // taxes; codes that charge nothing leave the importer's costs alone.
@@ -385,6 +424,46 @@ TEST_F(FechamentoTest, AnItemSumMismatchGivesDivergencesAndItsList)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     EXPECT_EQ(tipos, QStringList{QStringLiteral("O")});
     EXPECT_EQ(Situacao(9120), QStringLiteral("D"));
+}
+
+// An emission day after the entry day, or after today, keeps the invoice
+// from closing, with the reason in its divergence list.
+TEST_F(FechamentoTest, AnEmissionAfterTheEntryOrInTheFutureIsADivergence)
+{
+    const QDate hoje = QDate::currentDate();
+    const struct {
+        QDate emissao, entrada;
+        QString motivo;
+    } casos[] = {
+        {hoje, hoje.addDays(-2),
+         QStringLiteral("Data de emissão da nota (%1) posterior à data de entrada (%2).")
+             .arg(hoje.toString(u"dd/MM/yyyy"), hoje.addDays(-2).toString(u"dd/MM/yyyy"))},
+        {hoje.addDays(2), hoje.addDays(2),
+         QStringLiteral("Data de emissão da nota (%1) posterior à data de hoje.").arg(hoje.addDays(2).toString(u"dd/MM/yyyy"))},
+    };
+    int chave = 9125;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.motivo.toStdString());
+        InsereNota(++chave, "A", 100);
+        InsereItem(chave, chave * 10, 100);
+        QStringList tipos;
+        dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"), ui::mrYes);
+        Altera(chave, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            ui::testing::ReplaceText(&f, QStringLiteral("DBDateEntrada"), c.entrada.toString(u"ddMMyyyy"));
+            ui::testing::ReplaceText(&f, QStringLiteral("DBDateEdit1"), c.emissao.toString(u"ddMMyyyy"));
+            ui::testing::PressKey(&f, Qt::Key_Tab);
+            FechaListaDivergencias(f, &tipos);
+            ClickButton(&f, QStringLiteral("b_conferir_nota"));
+            EXPECT_EQ(f.Situacao(), QStringLiteral("D"));
+        });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+        EXPECT_EQ(tipos, QStringList{QStringLiteral("O")});
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT DESCRICAO FROM VORNA_MAT.NOTA_ENTRADA_DIVERGENCIA "
+                                        "WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chave))
+                      .toString(),
+                  c.motivo);
+        dialogs.VerifyDone();
+    }
 }
 
 TEST_F(FechamentoTest, WarningsAreWrittenOffWithAJustificationByTheConfirmingUser)

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <vector>
+
 namespace ne::ui {
 namespace {
 
@@ -155,6 +157,33 @@ TEST_F(DateEditTest, AnEmptiedBoxStoresNullAndATextTypedButNotLeftIsPosted)
     EXPECT_FALSE(Stored().isValid());
     Box()->selectAll();
     QTest::keyClick(Box(), Qt::Key_Delete);
+}
+
+TEST_F(DateEditTest, AFullBoxIsTypedOverWhereTheCursorStands)
+{
+    struct Case {
+        std::vector<Qt::Key> moves; // from the box's end
+        QString typed;
+        QDate date;
+    };
+    const Case cases[] = {
+        {{Qt::Key_Home}, "15", {2026, 12, 15}},
+        {{Qt::Key_Home, Qt::Key_Right, Qt::Key_Right}, "0", {2026, 2, 14}}, // over the separator
+        {{Qt::Key_Left, Qt::Key_Left}, "30", {2030, 12, 14}},
+        {{}, "05012027", {2027, 1, 5}}, // at the end: a new date
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        form->Q_Nota->FieldByName(u"DATA_EMISSAO").SetValue(QDateTime(QDate(2026, 12, 14), QTime(0, 0)));
+        Box()->SetFocus();
+        QApplication::processEvents();
+        QTest::keyClick(Box(), Qt::Key_End);
+        for (Qt::Key move : c.moves) QTest::keyClick(Box(), move);
+        QTest::keyClicks(Box(), c.typed);
+        testing::PressKey(form.get(), Qt::Key_Tab);
+        EXPECT_EQ(Box()->Date(), c.date);
+        EXPECT_EQ(Stored().toDateTime().date(), c.date);
+    }
 }
 
 TEST_F(DateEditTest, UpAndDownStepADayFromToday)

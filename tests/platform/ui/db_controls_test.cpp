@@ -169,6 +169,32 @@ TEST_F(DBControlsTest, AMaskedFieldShowsEachTypedCharacterOnceInItsPlace)
     EXPECT_EQ(form->DBEdit1->Text(), QStringLiteral("123456789"));
 }
 
+// An amount shows its display format also while the record is edited, and
+// its plain edit text only while the clerk is in the box.
+TEST_F(DBControlsTest, AnAmountIsShownFormattedWhileTheRecordIsEditedAndPlainWhileTyped)
+{
+    Field& valor = form->Q_Nota->FieldByName(u"VALOR_TOTAL");
+    valor.SetDisplayFormat(QStringLiteral("###,###,##0.00"));
+    auto* total = new DBEdit(form.get(), "DBTotal", form->DS_Nota, "VALOR_TOTAL");
+    total->SetBounds(220, 140, 180, 24);
+    total->show();
+    form->Q_Nota->Edit();
+    const std::pair<double, const char*> mostrados[] = {{0, "0,00"}, {1530, "1.530,00"}, {1234.5, "1.234,50"}};
+    for (const auto& [numero, texto] : mostrados) {
+        valor.SetValue(numero);
+        EXPECT_EQ(total->text(), QString::fromUtf8(texto));
+    }
+    total->SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(total->text(), QStringLiteral("1234,5")) << "typed over as a plain number";
+    total->selectAll();
+    QTest::keyClicks(total, "400");
+    form->Outro->SetFocus();
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(valor.AsFloat(), 400);
+    EXPECT_EQ(total->text(), QStringLiteral("400,00"));
+}
+
 TEST_F(DBControlsTest, RefusedValueKeepsTheFocusAndShowsTheError)
 {
     form->Q_Nota->FieldByName(u"NUMERO_NOTA").OnValidate = [](Field&, const QVariant& value) {
