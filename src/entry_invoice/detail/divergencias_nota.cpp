@@ -62,14 +62,8 @@ TF_Consulta_Divergencia_Detalhe_Novo::TF_Consulta_Divergencia_Detalhe_Novo(QWidg
     B_Sair = new ui::Button(this, QStringLiteral("B_Sair"), QStringLiteral("&Sair"));
     B_Sair->SetBounds(800, 322, 90, 28);
     B_Sair->OnClick = [this] { SetModalResult(ui::mrCancel); };
-    // A list only read: Esc closes it, as Sair does, wherever the focus is.
-    SetKeyPreview(true);
-    OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
-        if (key != Qt::Key_Escape)
-            return;
-        key = 0;
-        B_Sair->Click();
-    };
+    // A list only read: Esc closes it, as Sair does.
+    ui::LeaveOnEscape(*this, [this] { B_Sair->Click(); });
 }
 
 void TF_Consulta_Divergencia_Detalhe_Novo::Mostra(double sequencialNotaEntrada)

@@ -46,14 +46,7 @@ public:
         SpeedButton2->OnClick = [this] { Modifica(); };
         SpeedButton3->OnClick = [this] { Exclui(); };
         B_Sair->OnClick = [this] { Close(); };
-        // A list: Esc leaves it, as Sair does, wherever the focus is.
-        SetKeyPreview(true);
-        OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
-            if (key != Qt::Key_Escape)
-                return;
-            key = 0;
-            B_Sair->Click();
-        };
+        ui::LeaveOnEscape(*this, [this] { B_Sair->Click(); });
         DBGrid3->OnDblClick = [this] {
             if (SpeedButton2->Enabled())
                 SpeedButton2->Click();

@@ -329,4 +329,15 @@ Form* ParentForm(QWidget* widget)
     return nullptr;
 }
 
+void LeaveOnEscape(Form& form, std::function<void()> leave)
+{
+    form.SetKeyPreview(true);
+    form.OnKeyDown = [leave = std::move(leave)](int& key, Qt::KeyboardModifiers) {
+        if (key != Qt::Key_Escape)
+            return;
+        key = 0;
+        leave();
+    };
+}
+
 } // namespace ne::ui

@@ -222,4 +222,8 @@ FormPtr<F> MakeForm(QWidget* owner = nullptr, Args&&... args)
 // The form a widget belongs to (its window), or nullptr.
 Form* ParentForm(QWidget* widget);
 
+// A list or dialog that Esc leaves the way its exit button does, wherever the
+// focus is: the form sees the key first and runs `leave`.
+void LeaveOnEscape(Form& form, std::function<void()> leave);
+
 } // namespace ne::ui
