@@ -158,6 +158,8 @@ void BM_CargaDoFormulario(benchmark::State& state)
         form.CarregaDadosNotaFiscal();
         form.SeqCategoriaEntrada = 1;
         ne::data::MemTable& itens = *form.RxMemoryData;
+        // The grid catches up once, after the load, as the mapping fills it.
+        const ne::data::ControlsHeld parada(itens);
         for (int item = 0; item < 990; ++item) {
             itens.Append();
             form.carregaIBSCBSItem(item);
