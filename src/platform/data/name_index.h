@@ -54,16 +54,20 @@ inline std::size_t FoldedHash(QStringView name)
     return hash;
 }
 
-// `name` folded is `folded`.
+// `name` folded is `folded`. Simple folding keeps a name's length in UTF-16
+// units, so names of other lengths differ at once.
 inline bool MatchesFolded(QStringView folded, QStringView name)
 {
+    if (folded.size() != name.size())
+        return false;
+    const QChar* wanted = folded.data();
     qsizetype at = 0;
     bool same = true;
     ForEachFoldedUnit(name, [&](char16_t unit) {
-        same = same && at < folded.size() && folded[at].unicode() == unit;
+        same = same && at < folded.size() && wanted[at].unicode() == unit;
         ++at;
     });
-    return same && at == folded.size();
+    return same;
 }
 
 // Items by name (the first of a name wins) with their positions in their list,
