@@ -32,6 +32,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../ratios.h"
+
 #include <memory>
 
 using namespace ne;
@@ -425,7 +427,11 @@ int main(int argc, char** argv)
     Registra("DetailWindow/close", JanelaFecha);
     Registra("ByKey/close", ChaveFecha);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::RatioReport report({{"DetailWindow/addItem", "PlainSql/addItem", 3},
+                               {"DetailWindow/changeDiscount", "PlainSql/changeDiscount", 0},
+                               {"DetailWindow/close", "PlainSql/close", 0},
+                               {"ByKey/close", "PlainSql/close", 0}});
+    benchmark::RunSpecifiedBenchmarks(&report);
     benchmark::Shutdown();
     return 0;
 }
