@@ -391,7 +391,7 @@ sql::Translator& Database::TranslatorFor(Connection& connection)
     return *translator_;
 }
 
-std::shared_ptr<const sql::Statement> Database::Translate(QStringView houseSql)
+std::shared_ptr<const sql::Statement> Database::Translate(const QString& houseSql)
 {
     return TranslatorFor(Conn()).Translate(houseSql);
 }

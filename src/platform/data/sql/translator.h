@@ -226,6 +226,8 @@ public:
     Translator& operator=(const Translator&) = delete;
 
     std::shared_ptr<const Statement> Translate(QStringView houseSql);
+    // The same, without copying a text the caller holds.
+    std::shared_ptr<const Statement> Translate(const QString& houseSql);
     Dialect dialect() const;
     void ClearCache();
     std::size_t CacheSize() const;
