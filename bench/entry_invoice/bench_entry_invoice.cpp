@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../ratios.h"
+
 #include <memory>
 #include <string>
 
@@ -187,7 +189,8 @@ int main(int argc, char** argv)
         Registra(std::string("WorkbenchFirstPaintedPage/") + nome, Bancada_, passo);
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::RatioReport report({{"WorkbenchFirstPaintedPage", "PlainQueryFirstRow", 3}});
+    benchmark::RunSpecifiedBenchmarks(&report);
     benchmark::Shutdown();
     return 0;
 }

@@ -25,9 +25,14 @@
 #include "platform/ui/prompts.h"
 #include "support/ui_testing.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include "../ratios.h"
 
 #include <memory>
 
@@ -37,7 +42,11 @@ using entry_invoice::TF_Nota_Entrada_Detalhe_Novo;
 namespace {
 
 constexpr int kItens = 500;
-constexpr int kNota = 9500;
+// Each case works on an invoice of its own, so that what one case left (an
+// item added, another discount, a close) never changes what the next finds.
+constexpr int kNotaAdicionaItem = 9500;
+constexpr int kNotaDesconto = 9501;
+constexpr int kNotaFechamento = 9502;
 
 // A statement with its values bound by name, as the road binds its own.
 long long Executa(data::Database& db, const QString& sql,
@@ -47,6 +56,29 @@ long long Executa(data::Database& db, const QString& sql,
     for (const auto& [nome, valor] : valores)
         params.CreateParam(data::ftFloat, QString::fromLatin1(nome)).SetValue(valor);
     return db.ExecSQL(sql, params);
+}
+
+// An open invoice of 500 items whose products total is the items' total.
+void CriaNota(data::Database& db, int nota)
+{
+    db.StartTransaction();
+    Executa(db, QStringLiteral(
+        "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, NOTA_ENTRADA, "
+        "SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, CONFERIDA, SITUACAO, "
+        "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, IMPORTADA, DESCONTOS, "
+        "DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) VALUES (:NOTA, 102, 1, "
+        ":NOTA, '1', 'NF', TRUNC(SYSDATE) - 3, TRUNC(SYSDATE) - 2, :TOTAL, :TOTAL, :NOTA, 'M', 'N', 'A', 1, 1, 'C', 1, 0, "
+        "0, 0, 0, 0, 0, 0, 0)"),
+            {{"NOTA", nota}, {"TOTAL", kItens * 100}});
+    for (int i = 1; i <= kItens; ++i)
+        Executa(db,
+                QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+                               "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, "
+                               "VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, "
+                               "CREDITA_ICMS, TRIBUTACAO_ALTERADA_MANUAL, CODIGO_TIPO_TRIBUTACAO) VALUES "
+                               "(:ITEM, :NOTA, 2001, 2, 1, 100, 100, 100, '2102', 100, 10, 10, 1, 0, 1)"),
+                {{"ITEM", nota * 1000 + i}, {"NOTA", nota}});
+    db.Commit();
 }
 
 test::StandInDb& Banco()
@@ -59,29 +91,37 @@ test::StandInDb& Banco()
     data::Database& db = slot->Db();
     db.ExecSQL(QStringLiteral("UPDATE VORNA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1, OBRIGATORIO_ORDEM_COMPRA = 0 "
                               "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
-    db.StartTransaction();
-    Executa(db, QStringLiteral(
-        "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, NOTA_ENTRADA, "
-        "SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, CONFERIDA, SITUACAO, "
-        "SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, ID_MODELO_DOCUMENTO_EFD, IMPORTADA, DESCONTOS, "
-        "DESPESAS_ACESSORIAS, FRETE, VALOR_IPI, SUBSTITUICAO_ICMS, VALOR_SERVICO, VALOR_FCP_ST) VALUES (:NOTA, 102, 1, "
-        ":NOTA, '1', 'NF', TRUNC(SYSDATE) - 3, TRUNC(SYSDATE) - 2, :TOTAL, :TOTAL, :NOTA, 'M', 'N', 'A', 1, 1, 'C', 1, 0, "
-        "0, 0, 0, 0, 0, 0, 0)"),
-            {{"NOTA", kNota}, {"TOTAL", kItens * 100}});
-    for (int i = 1; i <= kItens; ++i)
-        Executa(db,
-                QStringLiteral("INSERT INTO VORNA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
-                               "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, "
-                               "VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, "
-                               "CREDITA_ICMS, TRIBUTACAO_ALTERADA_MANUAL, CODIGO_TIPO_TRIBUTACAO) VALUES "
-                               "(:ITEM, :NOTA, 2001, 2, 1, 100, 100, 100, '2102', 100, 10, 10, 1, 0, 1)"),
-                {{"ITEM", 950000 + i}, {"NOTA", kNota}});
-    db.Commit();
+    for (const int nota : {kNotaAdicionaItem, kNotaDesconto, kNotaFechamento})
+        CriaNota(db, nota);
     return *slot;
 }
 
+// A window the road opens modally over `propria` would wait for a clerk who
+// is not there: it is closed at once and the case reports it instead.
+class SemJanelaModal {
+public:
+    explicit SemJanelaModal(const QWidget* propria)
+    {
+        vigia_.setInterval(20);
+        QObject::connect(&vigia_, &QTimer::timeout, [this, propria] {
+            auto* janela = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (janela && janela != propria) {
+                vista_ = janela->objectName();
+                janela->reject();
+            }
+        });
+        vigia_.start();
+    }
+    // The window that opened, empty when none did.
+    const QString& Vista() const { return vista_; }
+
+private:
+    QTimer vigia_;
+    QString vista_;
+};
+
 // Runs `passos` inside the detail window open on the invoice.
-void NaJanela(const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& passos)
+void NaJanela(int nota, const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& passos)
 {
     if (!forms::F_PesquisaGlobal)
         ui::Form::CreateForm(forms::F_PesquisaGlobal, nullptr);
@@ -94,7 +134,7 @@ void NaJanela(const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& passos)
         caixa.caixa->SetChecked(true);
     bancada->DataInicialEd->SetDate(QDate::currentDate().addDays(-30));
     ui::testing::ClickButton(bancada, QStringLiteral("btnLocaliza"));
-    bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), double(kNota));
+    bancada->Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), double(nota));
     ui::testing::WhileModal([&] {
         TF_Nota_Entrada_Detalhe_Novo& f = *entry_invoice::F_Nota_Entrada_Detalhe_Novo;
         passos(f);
@@ -106,24 +146,24 @@ void NaJanela(const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& passos)
 }
 
 // The invoice's computed tax lines, which the plain SQL writes again.
-void ApagaTributacaoCalculada(data::Database& db)
+void ApagaTributacaoCalculada(data::Database& db, int nota)
 {
     Executa(db,
             QStringLiteral("DELETE FROM VORNA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA "
                            "AND NVL(ORIGEM, 'A') = 'A'"),
-            {{"NOTA", kNota}});
+            {{"NOTA", nota}});
 }
 
 // The header's sums of the items and the invoice's computed tax line again.
-void SomasEImpostoPelosItens(data::Database& db)
+void SomasEImpostoPelosItens(data::Database& db, int nota)
 {
     Executa(db,
             QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SUBSTITUICAO_ICMS = (SELECT NVL(SUM(VALOR_ICMS_ST), 0) "
                            "FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA), FRETE = (SELECT "
                            "NVL(SUM(VALOR_FRETE), 0) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA) "
                            "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
-            {{"NOTA", kNota}});
-    ApagaTributacaoCalculada(db);
+            {{"NOTA", nota}});
+    ApagaTributacaoCalculada(db, nota);
     Executa(db,
             QStringLiteral("INSERT INTO VORNA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, "
                            "SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, "
@@ -132,7 +172,7 @@ void SomasEImpostoPelosItens(data::Database& db)
                            "(SELECT SUM(BASE_CALCULO_ICMS) FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA "
                            "= :NOTA), 10, (SELECT SUM(VALOR_ICMS_NFE) FROM VORNA_MAT.ITEM_ENTRADA WHERE "
                            "SEQUENCIAL_NOTA_ENTRADA = :NOTA), 'A')"),
-            {{"NOTA", kNota}});
+            {{"NOTA", nota}});
 }
 
 int proximoItem = 960000;
@@ -140,10 +180,10 @@ int proximoItem = 960000;
 void JanelaAdicionaItem(benchmark::State& state)
 {
     Banco();
-    NaJanela([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+    NaJanela(kNotaAdicionaItem, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         data::Query& itens = *f.Q_Item_Entrada;
         itens.Close();
-        itens.ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(kNota);
+        itens.ParamByName(u"SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(kNotaAdicionaItem);
         itens.Open();
         for (auto _ : state) {
             QElapsedTimer relogio;
@@ -175,8 +215,8 @@ void SqlAdicionaItem(benchmark::State& state)
                                "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, "
                                "VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, "
                                "CREDITA_ICMS) VALUES (:ITEM, :NOTA, 2001, 2, 1, 100, 100, 100, '2102', 100, 10, 10, 1)"),
-                {{"ITEM", ++proximoItem}, {"NOTA", kNota}});
-        SomasEImpostoPelosItens(db);
+                {{"ITEM", ++proximoItem}, {"NOTA", kNotaAdicionaItem}});
+        SomasEImpostoPelosItens(db, kNotaAdicionaItem);
         db.Commit();
         state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
     }
@@ -184,13 +224,13 @@ void SqlAdicionaItem(benchmark::State& state)
 
 // The discount each change sets: never the one stored, which the plain SQL
 // may have left (a change to the same value recalculates nothing).
-double OutroDesconto(data::Database& db)
+double OutroDesconto(data::Database& db, int nota)
 {
-    data::Params nota;
-    nota.CreateParam(data::ftFloat, QStringLiteral("NOTA")).SetValue(double(kNota));
+    data::Params chave;
+    chave.CreateParam(data::ftFloat, QStringLiteral("NOTA")).SetValue(double(nota));
     const double atual =
         db.SelectRow(QStringLiteral("SELECT NVL(DESCONTOS, 0) FROM VORNA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
-                     nota)[0]
+                     chave)[0]
             .toDouble();
     return atual == 37.0 ? 11.0 : 37.0;
 }
@@ -198,10 +238,10 @@ double OutroDesconto(data::Database& db)
 void JanelaMudaDesconto(benchmark::State& state)
 {
     data::Database& db = Banco().Db();
-    NaJanela([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+    NaJanela(kNotaDesconto, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         long long comandos = 0;
         for (auto _ : state) {
-            const double desconto = OutroDesconto(db);
+            const double desconto = OutroDesconto(db, kNotaDesconto);
             const long long antes = db.StatementCount();
             QElapsedTimer relogio;
             relogio.start();
@@ -223,17 +263,17 @@ void SqlMudaDesconto(benchmark::State& state)
     itens.SQL().SetText(QStringLiteral("SELECT SEQUENCIAL_ITEM_ENTRADA, VALOR_MERCADORIA FROM VORNA_MAT.ITEM_ENTRADA "
                                        "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY VALOR_MERCADORIA DESC, "
                                        "SEQUENCIAL_ITEM_ENTRADA"));
-    itens.ParamByName(u"NOTA").SetAsFloat(kNota);
+    itens.ParamByName(u"NOTA").SetAsFloat(kNotaDesconto);
     long long comandos = 0;
     for (auto _ : state) {
-        const double desconto = OutroDesconto(db);
+        const double desconto = OutroDesconto(db, kNotaDesconto);
         const long long antes = db.StatementCount();
         QElapsedTimer relogio;
         relogio.start();
         db.StartTransaction();
         Executa(db,
                 QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET DESCONTOS = :DESCONTO WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
-                {{"DESCONTO", desconto}, {"NOTA", kNota}});
+                {{"DESCONTO", desconto}, {"NOTA", kNotaDesconto}});
         itens.Close();
         itens.Open();
         const double total = kItens * 100.0;
@@ -263,12 +303,12 @@ void SqlMudaDesconto(benchmark::State& state)
         Executa(db,
                 QStringLiteral("UPDATE VORNA_MAT.ITEM_ENTRADA SET VALOR_UNITARIO = (VALOR_MERCADORIA - DESCONTO_NOTA) "
                                "/ QUANTIDADE WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA AND CODIGO_MATERIAL = 2001"),
-                {{"NOTA", kNota}});
-        SomasEImpostoPelosItens(db);
+                {{"NOTA", kNotaDesconto}});
+        SomasEImpostoPelosItens(db, kNotaDesconto);
         Executa(db,
                 QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = TOTAL_PRODUTOS - DESCONTOS "
                                "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
-                {{"NOTA", kNota}});
+                {{"NOTA", kNotaDesconto}});
         db.Commit();
         state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
         comandos += db.StatementCount() - antes;
@@ -280,8 +320,13 @@ void JanelaFecha(benchmark::State& state)
 {
     Banco();
     data::Params nota;
-    nota.CreateParam(data::ftFloat, QStringLiteral("NOTA")).SetValue(double(kNota));
-    NaJanela([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+    nota.CreateParam(data::ftFloat, QStringLiteral("NOTA")).SetValue(double(kNotaFechamento));
+    NaJanela(kNotaFechamento, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        // The close's questions are answered through the prompt service: none
+        // is expected, so one that comes fails the case instead of waiting.
+        QString pergunta;
+        ui::PromptScript roteiro([&](const QString& falha) { pergunta = falha; });
+        const SemJanelaModal semJanela(&f);
         long long comandos = 0;
         for (auto _ : state) {
             // The items' total is the products total, so the close gives 'F'.
@@ -295,6 +340,10 @@ void JanelaFecha(benchmark::State& state)
             f.b_conferir_notaClick();
             state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
             comandos += Banco().Db().StatementCount() - antes;
+            if (!pergunta.isEmpty() || !semJanela.Vista().isEmpty()) {
+                state.SkipWithError(("the close asked: " + pergunta + semJanela.Vista()).toStdString().c_str());
+                break;
+            }
             if (f.Situacao() != u"F")
                 state.SkipWithError("the invoice did not close");
             f.b_conferir_notaClick();
@@ -308,7 +357,7 @@ void ChaveFecha(benchmark::State& state)
     data::Database& db = Banco().Db();
     ui::UnattendedPrompts semNinguem;
     data::Params nota;
-    nota.CreateParam(data::ftFloat, QStringLiteral("NOTA")).SetValue(double(kNota));
+    nota.CreateParam(data::ftFloat, QStringLiteral("NOTA")).SetValue(double(kNotaFechamento));
     long long comandos = 0;
     for (auto _ : state) {
         // The items' total is the products total, so the close gives 'F'.
@@ -320,7 +369,7 @@ void ChaveFecha(benchmark::State& state)
         QElapsedTimer relogio;
         relogio.start();
         entry_invoice::ContextoFechamento contexto(semNinguem);
-        const entry_invoice::ResultadoFechamento resultado = entry_invoice::FechaOuReabreNota(kNota, contexto);
+        const entry_invoice::ResultadoFechamento resultado = entry_invoice::FechaOuReabreNota(kNotaFechamento, contexto);
         state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
         comandos += db.StatementCount() - antes;
         if (resultado.situacao != u"F")
@@ -340,16 +389,16 @@ void SqlFecha(benchmark::State& state)
         QElapsedTimer relogio;
         relogio.start();
         db.StartTransaction();
-        Executa(db, QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:NOTA); END;"), {{"NOTA", kNota}});
+        Executa(db, QStringLiteral("BEGIN VORNA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:NOTA); END;"), {{"NOTA", kNotaFechamento}});
         Executa(db, QStringLiteral("BEGIN VORNA_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO(:NOTA); END;"),
-                {{"NOTA", kNota}});
+                {{"NOTA", kNotaFechamento}});
         Executa(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
-                {{"NOTA", kNota}});
+                {{"NOTA", kNotaFechamento}});
         db.Commit();
         state.SetIterationTime(relogio.nsecsElapsed() / 1e9);
         comandos += db.StatementCount() - antes;
         Executa(db, QStringLiteral("UPDATE VORNA_MAT.NOTA_ENTRADA SET SITUACAO = 'A' WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
-                {{"NOTA", kNota}});
+                {{"NOTA", kNotaFechamento}});
     }
     state.counters["statements"] = benchmark::Counter(double(comandos), benchmark::Counter::kAvgIterations);
 }
@@ -378,7 +427,11 @@ int main(int argc, char** argv)
     Registra("DetailWindow/close", JanelaFecha);
     Registra("ByKey/close", ChaveFecha);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::RatioReport report({{"DetailWindow/addItem", "PlainSql/addItem", 3},
+                               {"DetailWindow/changeDiscount", "PlainSql/changeDiscount", 0},
+                               {"DetailWindow/close", "PlainSql/close", 0},
+                               {"ByKey/close", "PlainSql/close", 0}});
+    benchmark::RunSpecifiedBenchmarks(&report);
     benchmark::Shutdown();
     return 0;
 }

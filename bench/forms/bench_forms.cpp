@@ -23,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../ratios.h"
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -262,7 +264,8 @@ int main(int argc, char** argv)
     Registra("PlainQueryFirstRow/sortByTitle", PlainFirstRow, Passo::Ordena);
     Registra("BrowseFirstPaintedPage/sortByTitle", BrowseSortByTitle);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::RatioReport report({{"BrowseFirstPaintedPage", "PlainQueryFirstRow", 3}});
+    benchmark::RunSpecifiedBenchmarks(&report);
     benchmark::Shutdown();
     return 0;
 }

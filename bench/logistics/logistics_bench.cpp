@@ -67,9 +67,13 @@ struct Mundo {
         }
         db.Db().Commit();
     }
-    // Every published id cleared, so that a send publishes everything again.
+    // Every published id cleared, so that a send publishes everything again;
+    // the log rows and the fake's record of the last send go too, so that a
+    // long run holds no more than one send's.
     void Limpa()
     {
+        fake->service.ClearRequests();
+        db.Db().ExecSQL(QStringLiteral("DELETE FROM VORNA_MAT.INTEGRACAO_LOG"));
         data::Params p;
         p.CreateParam(data::ftUnknown, QStringLiteral("r")).SetValue(kRomaneio);
         db.Db().ExecSQL(QStringLiteral("UPDATE VORNA_VEN.ROMANEIO SET ID_VIAGEM_MONITORAMENTO = NULL WHERE SEQUENCIAL_ROMANEIO = :r"), p);
@@ -106,12 +110,11 @@ void BM_EnvioRavexPeloFormulario(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         mundo.Limpa();
-        const qsizetype antes = mundo.fake->service.Requests().size();
         state.ResumeTiming();
         const QString fim = EnviaPeloFormulario();
         if (fim != u"Notas Fiscal Concluída")
             state.SkipWithError(fim.toStdString().c_str());
-        trocas += mundo.fake->service.Requests().size() - antes;
+        trocas += mundo.fake->service.Requests().size();
     }
     state.SetItemsProcessed(trocas);
     state.counters["trocas_por_envio"] = double(trocas) / double(state.iterations());
@@ -137,6 +140,9 @@ void TrocasSozinhas(benchmark::State& state, bool novoACadaTroca)
     const QUrl base = mundo.fake->service.BaseUrl();
     long long feitas = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        mundo.fake->service.ClearRequests();
+        state.ResumeTiming();
         for (const test::ReceivedRequest& r : trocas) {
             QUrl url = base;
             url.setPath(r.path);

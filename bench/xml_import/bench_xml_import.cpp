@@ -158,6 +158,8 @@ void BM_CargaDoFormulario(benchmark::State& state)
         form.CarregaDadosNotaFiscal();
         form.SeqCategoriaEntrada = 1;
         ne::data::MemTable& itens = *form.RxMemoryData;
+        // The grid catches up once, after the load, as the mapping fills it.
+        const ne::data::ControlsHeld parada(itens);
         for (int item = 0; item < 990; ++item) {
             itens.Append();
             form.carregaIBSCBSItem(item);
@@ -489,6 +491,13 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        const double sqlPuro = Tempo("BM_GravacaoImportacaoSqlPuro");
+        for (const char* gravacao : {"BM_GravacaoImportacao/nfe310:0", "BM_GravacaoImportacao/nfe310:1"})
+            if (Tempo(gravacao) > 0 && sqlPuro > 0)
+                std::printf("%-28s %8.1fx its plain SQL (target: 5x on SQLite, 2x on PostgreSQL)\n", gravacao,
+                            Tempo(gravacao) / sqlPuro);
+        if (const double carga = Tempo("BM_CargaDoFormulario"); carga > 0)
+            std::printf("%-28s %8.0f ms (target: 300 ms on SQLite)\n", "BM_CargaDoFormulario", carga);
         const double base = tempos_["BM_PugixmlParse"];
         if (base <= 0)
             return;
@@ -497,6 +506,16 @@ public:
     }
 
 private:
+    // The time of the benchmark whose name begins with `prefixo` (its
+    // iteration count follows); 0 when it did not run.
+    double Tempo(const std::string& prefixo) const
+    {
+        for (const auto& [nome, tempo] : tempos_)
+            if (nome.rfind(prefixo + '/', 0) == 0 || nome == prefixo)
+                return tempo;
+        return 0;
+    }
+
     std::map<std::string, double> tempos_;
 };
 

@@ -555,6 +555,17 @@ TRetornaRegra FonteMapeamento::RegraPisCofins(int classificacao, int enquadramen
     return entry_invoice::EscolheRegraPisCofins(*regrasPisCofins_, classificacao, enquadramento, entidade, entrada);
 }
 
+void FonteMapeamento::PreparaClassificacoes(const QStringList& cClassTribs)
+{
+    if (modo_ == Modo::UmaPorConsulta)
+        return;
+    QStringList novas;
+    for (const QString& codigo : cClassTribs)
+        if (!codigo.isEmpty() && !classificacao_.lidas.contains(codigo))
+            novas << codigo;
+    Le(classificacao_, novas);
+}
+
 QVariant FonteMapeamento::IdClassificacaoTributaria(const QString& cClassTrib)
 {
     const auto& linhas = Linhas(classificacao_, cClassTrib, cClassTrib);

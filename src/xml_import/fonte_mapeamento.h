@@ -139,6 +139,9 @@ public:
 
     // ---- the reform
     QVariant IdClassificacaoTributaria(const QString& cClassTrib);
+    // The classifications of a document's items read in one go, so that the
+    // lookups item by item find them read.
+    void PreparaClassificacoes(const QStringList& cClassTribs);
 
     // Rows are read per key through this: one kind of lookup, its statement
     // with "%IN%" where the bound key list goes.

@@ -222,7 +222,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaGrade()
     static const std::pair<const char16_t*, const char*> kColunas[] = {
         {u"ProdutoPara", "produto"}, {u"CfopPara", "CFOP"}, {u"IcmsPara", "ICMS"}, {u"IpiPara", "IPI"},
         {u"CofinsPara", "Pis/Cofins"}};
+    // The grid shows the row a message is about, not every row checked.
+    data::ControlsHeld parada(t);
     const auto falta = [&](const char* nome) {
+        parada.Release();
         GravAviso(*prompts_,
                   pre + QStringLiteral("Existe campo Para do %1 que deve ser informado.").arg(QString::fromLatin1(nome)));
     };
@@ -242,14 +245,18 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaGrade()
                 if (GravTexto(t, campo).trimmed().isEmpty())
                     falta(nome);
             validaCfopDePara();
-            if (regrasGravacao_.cfopComQuatroDigitos && GravTexto(t, u"CfopPara").trimmed().size() < 4)
+            if (regrasGravacao_.cfopComQuatroDigitos && GravTexto(t, u"CfopPara").trimmed().size() < 4) {
+                parada.Release();
                 ui::Stop(*prompts_,
                          pre + QStringLiteral("O Campo CFOP Para ") + GravTexto(t, u"CfopPara") +
                              QStringLiteral(" não pode ser menor que 4 dígitos."),
                          ui::mtWarning);
+            }
         }
-        if (vRealizaApontamentoRetornoNotaRemessa == 1 && t.FieldByName(u"SequencialNotaSaida").IsNull())
+        if (vRealizaApontamentoRetornoNotaRemessa == 1 && t.FieldByName(u"SequencialNotaSaida").IsNull()) {
+            parada.Release();
             GravAviso(*prompts_, QStringLiteral("Existe campo Nota Remessa que deve ser informado."));
+        }
     }
 }
 
@@ -259,6 +266,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaCustoPorMaterial()
     const auto texto = [](double v) { return QString::number(v, 'g', 15).replace(u'.', u','); };
     std::vector<QString> materiais;
     MemTable& t = *RxMemoryData;
+    const data::ControlsHeld parada(t);
     for (t.First(); !t.Eof(); t.Next())
         if (t.FieldByName(u"AplicacaoDireta").AsInteger() == 1) {
             const QString m = QString::number(GravCampo(t, u"ProdutoPara"), 'g', 15);
@@ -404,6 +412,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick()
         chaves.despesaViagem.Draw(LinhasComViagem());
 
         {
+            // The item grid follows none of the rows the writes walk.
+            const data::ControlsHeld parada(*RxMemoryData);
             data::UnitOfWork unidade(db);
             sequencial = chaves.nota.Next();
             Etapa(QStringLiteral("cabecalho"));

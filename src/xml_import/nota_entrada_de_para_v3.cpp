@@ -1007,12 +1007,25 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaReferencias()
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::carregaIBSCBSItem(int item)
 {
-    const QVariant devolucao =
-        core::BuscaCampo(QStringLiteral("VORNA_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("DEVOLUCAO"),
-                         QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), {}, SeqCategoriaEntrada);
-    vTributacaoIBSCBS = TributacaoIbsCbs(edt_DataEmi->Date(), core::LeConfiguracao(QStringLiteral("INICIO_REFORMA_TRIBUTARIA")),
-                                         devolucao.toInt(),
-                                         core::LeConfiguracao(QStringLiteral("INICIO_VIGOR_REF_TRIBUTARIA")));
+    // The category's return flag and the reform's dates are read at the
+    // first item of a load, and the classifications of all its items in one
+    // query, not once per item.
+    if (item == 0 || categoriaIbsCbsCarga_ != SeqCategoriaEntrada) {
+        categoriaIbsCbsCarga_ = SeqCategoriaEntrada;
+        const QVariant devolucao =
+            core::BuscaCampo(QStringLiteral("VORNA_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("DEVOLUCAO"),
+                             QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), {}, SeqCategoriaEntrada);
+        tributacaoIbsCbsCarga_ =
+            TributacaoIbsCbs(edt_DataEmi->Date(), core::LeConfiguracao(QStringLiteral("INICIO_REFORMA_TRIBUTARIA")),
+                             devolucao.toInt(), core::LeConfiguracao(QStringLiteral("INICIO_VIGOR_REF_TRIBUTARIA")));
+        if (tributacaoIbsCbsCarga_ && lido_.tipo == TipoDocumento::NFe) {
+            QStringList classificacoes;
+            for (std::size_t linha = 0; linha < lido_.ibsCbsItens.linhas.size(); ++linha)
+                classificacoes << QString::fromStdString(lido_.ibsCbsItens.Valor(linha, "cClassTrib"));
+            Fonte().PreparaClassificacoes(classificacoes);
+        }
+    }
+    vTributacaoIBSCBS = tributacaoIbsCbsCarga_;
     if (vTributacaoIBSCBS) {
         if (lido_.tipo == TipoDocumento::NFe && !MemIBSCBS->Active())
             PreencheIbsCbsItens(*MemIBSCBS, lido_.ibsCbsItens);
@@ -1020,11 +1033,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::carregaIBSCBSItem(int item)
             AcrescentaIbsCbs(*MemIBSCBS_Cte, lido_.ibsCbsCTe);
     }
     CarregaIbsCbsItem(*RxMemoryData, lido_.tipo, vTributacaoIBSCBS, *MemIBSCBS, item, *MemIBSCBS_Cte,
-                      [](const QString& classificacao) {
-                          return core::BuscaCampo(QStringLiteral("VORNA_FIS.CCLASSTRIB"),
-                                                  QStringLiteral("ID_CCLASSTRIB"), QStringLiteral("CCLASS_TRIB"), {},
-                                                  classificacao);
-                      });
+                      [this](const QString& classificacao) { return Fonte().IdClassificacaoTributaria(classificacao); });
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::carregaIBSCBSTotal() { AcrescentaIbsCbs(*memIBSTotal, lido_.ibsCbsTotal); }

@@ -512,6 +512,10 @@ private:
     std::unordered_map<const char16_t*, data::Field*> camposItem_;
     data::Field& CampoItem(data::DataSet& linha, const char16_t* nome);
     CamposIbsCbsLigados camposIbsCbs_;
+    // Whether the reform's taxes apply to the load under way, decided at its
+    // first item for its category (carregaIBSCBSItem).
+    QVariant categoriaIbsCbsCarga_;
+    bool tributacaoIbsCbsCarga_ = false;
     bool mapeando_ = false;
     ItemDocumento itemAtual_;
     int linhaInterrompida_ = 0;

@@ -69,6 +69,8 @@ public:
     void OnPrefix(const QByteArray& method, const QString& prefix, Answer answer);
 
     const QList<ReceivedRequest>& Requests() const { return requests_; }
+    // Forgets the requests received so far (a long run keeps only its latest).
+    void ClearRequests() { requests_.clear(); }
 
 private:
     std::unique_ptr<QHttpServer> server_;

@@ -11,7 +11,17 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimeZone>
+
+#include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NE_UNDER_ASAN 1
+#include <sanitizer/allocator_interface.h>
+#endif
+#endif
 
 #include <gtest/gtest.h>
 
@@ -246,6 +256,42 @@ TEST_F(ClienteRestTest, CredentialsOfEachServiceCrossPlainHttpOnlyWhenAllowed)
         EXPECT_EQ(cliente.Executa("POST", servico.BaseUrl().toString() + QStringLiteral("/api"), c.corpo, c.tipo, c.conteudo).status, 200);
         chegou(servico, antes);
     }
+}
+
+// The memory the process holds, in KiB: its resident size; under
+// AddressSanitizer, which keeps freed blocks resident in quarantine for a
+// while, the heap blocks still allocated.
+long MemoriaKb()
+{
+#ifdef NE_UNDER_ASAN
+    return long(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> pages = statm.readAll().split(' ');
+    return pages.size() > 1 ? pages[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+#endif
+}
+
+// A trip of many exchanges on one client: the memory it takes stays what the
+// first exchanges took, whatever the number of sends.
+TEST_F(ClienteRestTest, FiveHundredSendsKeepTheMemoryFlat)
+{
+    servico.On("POST", QStringLiteral("/envio"), CannedReply{200, "application/json", R"({"id":"1"})"});
+    cliente.DefineAutorizacao("Bearer segredo");
+    const QString endereco = servico.BaseUrl().toString() + QStringLiteral("/envio");
+    const QByteArray corpo(2000, 'x');
+    const auto envia = [&](int vezes) {
+        for (int i = 0; i < vezes; ++i)
+            ASSERT_EQ(cliente.Executa("POST", endereco, corpo).status, 200);
+    };
+    envia(100); // the connection, the secure session and the allocator's pools
+    const long antes = MemoriaKb();
+    envia(400);
+    const long depois = MemoriaKb();
+    EXPECT_LT(depois - antes, 32 * 1024) << antes << " KiB before, " << depois << " KiB after";
+    RecordProperty("growth_kb", int(depois - antes));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/data/database.h"
 
 #include "platform/data/dataset.h"
+#include "platform/data/name_index.h"
 #include "platform/data/registry_catalog.h"
 #include "platform/data/result_cursor.h"
 #include "platform/data/sql/translator.h"
@@ -87,11 +88,24 @@ public:
 
     std::vector<QVariant> PlaceholderValues()
     {
+        const std::vector<sql::Placeholder>& placeholders = statement_.placeholders;
+        std::vector<int>& boundAt = statement_.boundAt;
+        boundAt.resize(placeholders.size(), -1);
         std::vector<QVariant> values;
-        values.reserve(statement_.placeholders.size());
-        for (const sql::Placeholder& placeholder : statement_.placeholders)
-            values.push_back(placeholder.source == sql::Placeholder::Source::Param ? ParamValue(placeholder.name)
-                                                                                   : ClientValue(placeholder.clientCall));
+        values.reserve(placeholders.size());
+        for (size_t i = 0; i < placeholders.size(); ++i) {
+            const sql::Placeholder& placeholder = placeholders[i];
+            if (placeholder.source != sql::Placeholder::Source::Param) {
+                values.push_back(ClientValue(placeholder.clientCall));
+                continue;
+            }
+            int& at = boundAt[i];
+            if (at < 0 || at >= params_.Count() || !MatchesFolded(placeholder.foldedName, params_[at].Name()))
+                at = params_.IndexOf(placeholder.name);
+            if (at < 0)
+                throw DatabaseError(QStringLiteral("Parâmetro '%1' sem valor").arg(placeholder.name), statement_.shownSql);
+            values.push_back(params_[at].BoundValue());
+        }
         return values;
     }
 
@@ -377,7 +391,7 @@ sql::Translator& Database::TranslatorFor(Connection& connection)
     return *translator_;
 }
 
-std::shared_ptr<const sql::Statement> Database::Translate(QStringView houseSql)
+std::shared_ptr<const sql::Statement> Database::Translate(const QString& houseSql)
 {
     return TranslatorFor(Conn()).Translate(houseSql);
 }

@@ -100,7 +100,7 @@ public:
     // --- statements -------------------------------------------------------
     // The translation of house SQL for this connection's backend (cached by
     // text). Throws sql::SqlTranslationError for unsupported SQL.
-    std::shared_ptr<const sql::Statement> Translate(QStringView houseSql);
+    std::shared_ptr<const sql::Statement> Translate(const QString& houseSql);
 
     // Runs one statement (DML, DDL, an anonymous block, LOCK TABLE, SET ROLE,
     // COMMIT/ROLLBACK) with its parameters taken by name from `params`; out

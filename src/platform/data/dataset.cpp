@@ -158,7 +158,7 @@ void DataSet::BindFields(const std::vector<ColumnInfo>& columns)
     // The fields kept from before and the names given, by case-folded name.
     QHash<QString, size_t> keptByName;
     for (size_t i = 0; i < data.size(); ++i) {
-        const QString key = data[i]->FieldName().toCaseFolded();
+        const QString& key = data[i]->FoldedName();
         if (!keptByName.contains(key))
             keptByName.insert(key, i);
     }
@@ -166,10 +166,10 @@ void DataSet::BindFields(const std::vector<ColumnInfo>& columns)
     for (const ColumnInfo& column : columns) {
         // Two columns of the same name: the second is NAME_1, as grids expect.
         QString name = column.name;
-        QString key = name.toCaseFolded();
+        QString key = FoldName(name);
         for (int n = 1; given.contains(key); ++n) {
             name = column.name + u'_' + QString::number(n);
-            key = name.toCaseFolded();
+            key = FoldName(name);
         }
         given.insert(key);
         const auto keptAt = keptByName.constFind(key);
@@ -212,21 +212,10 @@ Field& DataSet::Fields(int index) const
 
 Field* DataSet::FindField(QStringView name) const
 {
-    const QStringView wanted = name.trimmed();
-    // A few fields are found as fast one by one.
-    if (fields_.size() <= 12) {
-        for (const auto& field : fields_)
-            if (SameText(field->FieldName(), wanted))
-                return field.get();
-        return nullptr;
-    }
-    if (fieldsByName_.isEmpty())
-        for (const auto& field : fields_) {
-            const QString key = field->FieldName().toCaseFolded();
-            if (!fieldsByName_.contains(key))
-                fieldsByName_.insert(key, field.get());
-        }
-    return fieldsByName_.value(wanted.toString().toCaseFolded(), nullptr);
+    if (fieldsByName_.Empty())
+        for (size_t i = 0; i < fields_.size(); ++i)
+            fieldsByName_.Add(fields_[i].get(), int(i));
+    return fieldsByName_.Find(name.trimmed());
 }
 
 Field& DataSet::FieldByName(QStringView name) const

@@ -13,6 +13,7 @@
 // rest as they need it.
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
+#include "platform/data/name_index.h"
 #include "platform/data/types.h"
 
 #include <QHash>
@@ -254,11 +255,11 @@ private:
 
     DataSetState state_ = dsInactive;
     std::vector<std::unique_ptr<Field>> fields_;
-    // The fields by their case-folded names (the first of a name), built
-    // when first asked and dropped whenever the fields change: a list of a
-    // few hundred columns is asked for its fields by name all the time.
-    mutable QHash<QString, Field*> fieldsByName_;
-    void FieldsChanged() { fieldsByName_.clear(); }
+    // The fields by their folded names (the first of a name), built when
+    // first asked and dropped whenever the fields change: a list of a few
+    // hundred columns is asked for its fields by name all the time.
+    mutable NameIndex<Field> fieldsByName_;
+    void FieldsChanged() { fieldsByName_.Clear(); }
     std::vector<Record> rows_;
     std::vector<Record> deleted_;   // cached deletions, until committed
     int current_ = -1;              // index into rows_
@@ -283,6 +284,28 @@ private:
     bool changedWhileDisabled_ = false;
     DataSetState stateWhenDisabled_ = dsInactive;
     std::vector<QPointer<DataSource>> sources_;
+};
+
+// The dataset's grids and controls stay still while code walks or fills it,
+// and catch up once, with the record it ends on, when the scope ends.
+class ControlsHeld {
+public:
+    explicit ControlsHeld(DataSet& dataSet) : dataSet_(dataSet) { dataSet_.DisableControls(); }
+    ~ControlsHeld() { Release(); }
+    ControlsHeld(const ControlsHeld&) = delete;
+    ControlsHeld& operator=(const ControlsHeld&) = delete;
+
+    // The controls catch up now (before a message about the current record).
+    void Release()
+    {
+        if (held_)
+            dataSet_.EnableControls();
+        held_ = false;
+    }
+
+private:
+    DataSet& dataSet_;
+    bool held_ = true;
 };
 
 }  // namespace ne::data

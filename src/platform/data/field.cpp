@@ -1,6 +1,7 @@
 #include "platform/data/field.h"
 
 #include "platform/data/dataset.h"
+#include "platform/data/name_index.h"
 #include "platform/util/format.h"
 #include "platform/util/tdatetime.h"
 
@@ -86,7 +87,7 @@ QString StripMask(const QString& mask, const QString& text)
 }  // namespace
 
 Field::Field(DataSet& dataSet, QString name, FieldType type, int size, FieldKind kind)
-    : dataSet_(&dataSet), name_(std::move(name)), type_(type), size_(size), kind_(kind)
+    : dataSet_(&dataSet), name_(std::move(name)), foldedName_(FoldName(name_)), type_(type), size_(size), kind_(kind)
 {
 }
 

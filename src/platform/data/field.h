@@ -27,6 +27,8 @@ public:
 
     DataSet& Owner() const { return *dataSet_; }
     const QString& FieldName() const { return name_; }
+    // The name as lookups by name match it (see name_index.h).
+    const QString& FoldedName() const { return foldedName_; }
     FieldType DataType() const { return type_; }
     FieldKind Kind() const { return kind_; }
     // "TStringField", "TFloatField", "TDateTimeField", "TBlobField" ..., as
@@ -132,6 +134,7 @@ private:
 
     DataSet* dataSet_;
     QString name_;
+    QString foldedName_;
     FieldType type_;
     int size_ = 0;
     int precision_ = 0;

@@ -9,6 +9,21 @@ Param::Param(QString name, FieldType type, ParamType direction)
 {
 }
 
+const QString& Param::FoldedName() const
+{
+    if (foldedName_.isNull() && !name_.isEmpty())
+        foldedName_ = FoldName(name_);
+    return foldedName_;
+}
+
+void Param::SetName(const QString& name)
+{
+    name_ = name;
+    foldedName_.clear();
+    if (owner_.list)
+        owner_.list->NamesChanged();
+}
+
 void Param::SetValue(const QVariant& value)
 {
     if (type_ == ftUnknown)
@@ -56,30 +71,65 @@ QByteArray Param::AsBlob() const { return ConvertValue(value_, ftBlob).toByteArr
 
 bool Param::AsBoolean() const { return ConvertValue(value_, ftBoolean).toBool(); }
 
-void Param::Assign(const Param& other) { *this = other; }
+void Param::Assign(const Param& other)
+{
+    const bool renamed = name_ != other.name_;
+    *this = other;
+    if (renamed && owner_.list)
+        owner_.list->NamesChanged();
+}
 
 Params::Params(const Params& other)
 {
+    std::vector<std::unique_ptr<Param>> items;
     for (const auto& item : other.items_)
-        items_.push_back(std::make_unique<Param>(*item));
+        items.push_back(std::make_unique<Param>(*item));
+    TakeItems(std::move(items));
 }
 
 Params& Params::operator=(const Params& other)
 {
+    if (this != &other)
+        *this = Params(other);
+    return *this;
+}
+
+Params::Params(Params&& other) noexcept { *this = std::move(other); }
+
+Params& Params::operator=(Params&& other) noexcept
+{
     if (this != &other) {
-        Params copy(other);
-        items_ = std::move(copy.items_);
+        TakeItems(std::move(other.items_));
+        other.Clear();
     }
     return *this;
 }
 
-Param* Params::FindParam(QStringView name)
+void Params::TakeItems(std::vector<std::unique_ptr<Param>> items)
 {
+    items_ = std::move(items);
     for (auto& item : items_)
-        if (SameText(item->Name(), name))
-            return item.get();
-    return nullptr;
+        item->owner_.list = this;
+    byName_.Clear();
 }
+
+void Params::Clear()
+{
+    items_.clear();
+    byName_.Clear();
+}
+
+const NameIndex<Param>& Params::ByName() const
+{
+    if (byName_.Empty())
+        for (size_t i = 0; i < items_.size(); ++i)
+            byName_.Add(items_[i].get(), int(i));
+    return byName_;
+}
+
+Param* Params::FindParam(QStringView name) { return ByName().Find(name); }
+
+int Params::IndexOf(QStringView name) const { return ByName().PositionOf(name); }
 
 const Param* Params::FindParam(QStringView name) const { return const_cast<Params*>(this)->FindParam(name); }
 
@@ -95,12 +145,16 @@ const Param& Params::ParamByName(QStringView name) const { return const_cast<Par
 Param& Params::CreateParam(FieldType type, const QString& name, ParamType direction)
 {
     items_.push_back(std::make_unique<Param>(name, type, direction));
+    items_.back()->owner_.list = this;
+    if (!byName_.Empty())
+        byName_.Add(items_.back().get(), Count() - 1);
     return *items_.back();
 }
 
 void Params::Remove(QStringView name)
 {
-    std::erase_if(items_, [&](const auto& item) { return SameText(item->Name(), name); });
+    std::erase_if(items_, [&](const auto& item) { return MatchesFolded(item->FoldedName(), name); });
+    byName_.Clear();
 }
 
 void Params::AssignValues(const Params& other)

@@ -2,7 +2,8 @@
 // Parameters of queries, stored procedures and update statements. A parameter
 // has a name, a data type (set before the value; binding converts the value to
 // it: codes and keys as ftFloat, texts as ftString, ...), a direction and a
-// value. Names are matched case-insensitively.
+// value. Names are matched case-insensitively, accents exact (name_index.h).
+#include "platform/data/name_index.h"
 #include "platform/data/server_registry.h"
 #include "platform/data/types.h"
 
@@ -16,13 +17,18 @@
 
 namespace ne::data {
 
+class Params;
+
 class Param {
 public:
     Param() = default;
     Param(QString name, FieldType type = ftUnknown, ParamType direction = ptInput);
 
     const QString& Name() const { return name_; }
-    void SetName(const QString& name) { name_ = name; }
+    // The name as lookups by name match it, folded when first asked: most
+    // parameters are only ever bound by position.
+    const QString& FoldedName() const;
+    void SetName(const QString& name);
     FieldType DataType() const { return type_; }
     void SetDataType(FieldType type) { type_ = type; }
     ParamType Direction() const { return direction_; }
@@ -63,7 +69,19 @@ public:
     void Assign(const Param& other);
 
 private:
+    friend class Params;
+    // The list the parameter is in, told when the name changes; a copy of
+    // the parameter belongs to no list until one takes it.
+    struct ListLink {
+        Params* list = nullptr;
+        ListLink() = default;
+        ListLink(const ListLink&) {}
+        ListLink& operator=(const ListLink&) { return *this; }
+    };
+
     QString name_;
+    mutable QString foldedName_;
+    ListLink owner_;
     FieldType type_ = ftUnknown;
     ParamType direction_ = ptInput;
     QVariant value_;
@@ -77,8 +95,8 @@ public:
     Params() = default;
     Params(const Params& other);
     Params& operator=(const Params& other);
-    Params(Params&&) noexcept = default;
-    Params& operator=(Params&&) noexcept = default;
+    Params(Params&& other) noexcept;
+    Params& operator=(Params&& other) noexcept;
 
     int Count() const { return int(items_.size()); }
     bool IsEmpty() const { return items_.empty(); }
@@ -91,9 +109,11 @@ public:
     const Param& ParamByName(QStringView name) const;
     Param* FindParam(QStringView name);
     const Param* FindParam(QStringView name) const;
+    // Position of the parameter of that name; -1 when none.
+    int IndexOf(QStringView name) const;
 
     Param& CreateParam(FieldType type, const QString& name, ParamType direction = ptInput);
-    void Clear() { items_.clear(); }
+    void Clear();
     void Remove(QStringView name);
 
     // Values (and types) of the parameters of `other` with the same names;
@@ -104,7 +124,14 @@ public:
     QVariant ValueOf(QStringView name, bool* found = nullptr) const;
 
 private:
+    friend class Param;
+    void TakeItems(std::vector<std::unique_ptr<Param>> items);
+    void NamesChanged() { byName_.Clear(); }
+    const NameIndex<Param>& ByName() const;
+
     std::vector<std::unique_ptr<Param>> items_;
+    // Built when first asked, dropped when a name goes or changes.
+    mutable NameIndex<Param> byName_;
 };
 
 } // namespace ne::data

@@ -169,6 +169,24 @@ QDateTime ToDateTime(const QVariant& value)
 
 QVariant ConvertValue(const QVariant& input, FieldType type)
 {
+    // The common cases first, without a copy: a number bound or read as a
+    // number, a text as a text (empty text is null).
+    switch (input.typeId()) {
+    case QMetaType::Double:
+        if (type == FieldType::Float || type == FieldType::Currency || type == FieldType::BCD)
+            return input;
+        break;
+    case QMetaType::LongLong:
+        if (type == FieldType::Integer || type == FieldType::LargeInt)
+            return input;
+        break;
+    case QMetaType::QString:
+        if (type == FieldType::String || type == FieldType::Memo)
+            return static_cast<const QString*>(input.constData())->isEmpty() ? QVariant() : input;
+        break;
+    default:
+        break;
+    }
     const QVariant value = NullIfEmpty(input);
     if (IsNullValue(value))
         return {};
@@ -230,6 +248,8 @@ QVariant NumberOfDecimal(const Decimal& value)
 
 double DoubleOfValue(const QVariant& value)
 {
+    if (value.typeId() == QMetaType::Double)
+        return *static_cast<const double*>(value.constData());
     if (HoldsDecimal(value))
         return value.value<Decimal>().ToDouble();
     const QVariant number = ConvertValue(value, FieldType::Float);

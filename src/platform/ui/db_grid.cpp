@@ -1514,6 +1514,32 @@ void DBGrid::updateGeometries()
     PlaceFixedColumns();
 }
 
+int DBGrid::sizeHintForColumn(int column) const
+{
+    // A list of 100 000 rows is sized as fast as one of ten: its widths come
+    // from what the user sees first, not from every text it holds.
+    constexpr int kMostRowsSampled = 50;
+    if (!model_ || column < 0 || column >= model_->columnCount())
+        return -1;
+    ensurePolished();
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    const int sampled = std::clamp(viewport()->height() / rowHeight + 1, 1, kMostRowsSampled);
+    const int top = std::max(0, verticalHeader()->logicalIndexAt(0));
+    const int end = std::min(model_->rowCount(), top + sampled);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int hint = 0;
+    for (int row = top; row < end; ++row) {
+        if (isRowHidden(row))
+            continue;
+        const QModelIndex index = model_->index(row, column);
+        if (QWidget* editor = indexWidget(index))
+            hint = std::max(hint, editor->sizeHint().width());
+        hint = std::max(hint, itemDelegateForIndex(index)->sizeHint(option, index).width());
+    }
+    return showGrid() ? hint + 1 : hint;
+}
+
 // ------------------------------------------------------------------ GridLevel
 
 GridLevel::GridLevel(data::DataSource* source, QString masterKey, QString detailKey)

@@ -480,6 +480,9 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     // The fixed columns follow the footer's room.
     void updateGeometries() override;
+    // A column's width from its contents: the rows of one screen from the
+    // top one shown, not every row read.
+    int sizeHintForColumn(int column) const override;
     // A column of a fixed band scrolled under the fixed columns is brought
     // into view beside them.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;

@@ -117,6 +117,37 @@ TEST_F(QueryTest, ParametersParsedAndKeptWhenSqlChanges)
     EXPECT_THROW(query->ParamByName(u"COMENTARIO"), DataError);
 }
 
+// One text bound from lists of other orders, cases and extra names: each
+// placeholder takes its own parameter, accents exact.
+TEST_F(QueryTest, PlaceholdersTakeTheirParametersWhateverTheListsOrder)
+{
+    const QString sql = QStringLiteral("SELECT NUMERO FROM VORNA_MAT.NOTA_TESTE WHERE SEQUENCIAL = :seq + :Ação - :acao");
+    struct Case {
+        std::vector<std::pair<const char*, double>> params;
+        double numero;  // 0: the statement refuses the list
+    };
+    const Case cases[] = {
+        {{{"SEQ", 5}, {"AÇÃO", 2}, {"ACAO", 2}}, 1005},
+        {{{"ACAO", 1}, {"ação", 3}, {"Seq", 7}}, 1009},
+        {{{"X", 0}, {"acao", 0}, {"seq", 9}, {"AÇÃO", 0}}, 1009},
+        {{{"SEQ", 5}, {"AÇÃO", 2}, {"ACAO", 2}}, 1005},
+        {{{"SEQ", 5}, {"ACAO", 2}}, 0},
+        {{{"SEQ", 5}, {"ACÃO", 2}, {"ACAO", 2}}, 0},
+    };
+    for (const Case& c : cases) {
+        Params params;
+        for (const auto& [name, value] : c.params)
+            params.CreateParam(ftFloat, QString::fromUtf8(name)).SetAsFloat(value);
+        if (c.numero == 0) {
+            EXPECT_THROW(Db().SelectRow(sql, params), DatabaseError);
+            continue;
+        }
+        const std::vector<QVariant> row = Db().SelectRow(sql, params);
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_EQ(row[0].toDouble(), c.numero);
+    }
+}
+
 TEST_F(QueryTest, ExpressionColumnsKeepDatesAndUpperCaseNames)
 {
     Query query;

@@ -167,6 +167,48 @@ public:
     }
 };
 
+// Code that walks the grid's rows and comes back (a save's checks) leaves the
+// grid where the user had it; rows code adds come into the grid once, at the
+// end, not one layout per row.
+TEST(DBGrid, AWalkInCodeLeavesTheGridWhereItWas)
+{
+    GeneratedRows rows(300);
+    rows.Open();
+    auto form = MakeForm<TF_Grade>(nullptr, &rows);
+    form->Show();
+    QTableView* view = form->DBGrid1;
+    rows.SetRecNo(40);
+    QApplication::processEvents();
+    const int scrolled = view->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    ASSERT_EQ(view->currentIndex().row(), 39);
+    {
+        const ControlsHeld still(rows);
+        const Bookmark place = rows.GetBookmark();
+        double total = 0;
+        for (rows.First(); !rows.Eof(); rows.Next())
+            total += rows.FieldByName(u"VALOR").AsFloat();
+        EXPECT_GT(total, 0);
+        EXPECT_EQ(view->currentIndex().row(), 39);
+        rows.GotoBookmark(place);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(view->currentIndex().row(), 39);
+    EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(form->DBGrid1->RowCount(), 300);
+
+    Notas notas;
+    form->DS_Main->SetDataSet(&notas);
+    {
+        const ControlsHeld still(notas);
+        for (int i = 0; i < 50; ++i)
+            notas.Add(200 + i, "Frigorífico Sul", "A", i);
+        EXPECT_EQ(view->model()->rowCount(), 4);
+    }
+    EXPECT_EQ(view->model()->rowCount(), 54);
+    EXPECT_EQ(view->currentIndex().row(), 53);
+}
+
 TEST(DBGrid, ColumnsShowTheirCaptionsFormatsAndFooters)
 {
     Notas notas;

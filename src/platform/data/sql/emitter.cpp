@@ -1,5 +1,7 @@
 #include "platform/data/sql/emitter.h"
 
+#include "platform/data/name_index.h"
+
 #include "platform/data/sql/types.h"
 #include "platform/util/tdatetime.h"
 
@@ -242,6 +244,7 @@ int Emitter::ParamPlaceholder(const QString& name)
     Placeholder p;
     p.source = Placeholder::Source::Param;
     p.name = name;
+    p.foldedName = FoldName(name);
     statement_.placeholders.push_back(p);
     const int index = int(statement_.placeholders.size()) - 1;
     params_.insert(key, index);

@@ -198,14 +198,15 @@ Translator::Translator(Dialect dialect, const Catalog& catalog)
 
 Translator::~Translator() = default;
 
-std::shared_ptr<const Statement> Translator::Translate(QStringView houseSql)
+std::shared_ptr<const Statement> Translator::Translate(QStringView houseSql) { return Translate(houseSql.toString()); }
+
+std::shared_ptr<const Statement> Translator::Translate(const QString& houseSql)
 {
-    const QString key = houseSql.toString();
-    const auto found = impl_->cache.find(key);
+    const auto found = impl_->cache.find(houseSql);
     if (found != impl_->cache.end())
         return found->second;
     auto statement = TranslateStatement(impl_->dialect, impl_->catalog, houseSql);
-    impl_->cache.emplace(key, statement);
+    impl_->cache.emplace(houseSql, statement);
     return statement;
 }
 

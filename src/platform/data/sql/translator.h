@@ -137,6 +137,7 @@ struct Placeholder {
     enum class Source { Param, ClientValue };
     Source source = Source::Param;
     QString name;        // Param: parameter name as first written
+    QString foldedName;  // Param: the name as parameter lists match it
     int clientCall = -1; // ClientValue: index into Statement::clientCalls
 };
 
@@ -207,6 +208,11 @@ struct Statement {
     // secrets masked, for error messages.
     std::vector<QString> paramNames;
     QString shownSql;
+
+    // Where each placeholder's parameter stood in the list the statement was
+    // last bound from (-1: not yet): the same text is usually bound from
+    // lists built the same way, so binding checks that place first.
+    mutable std::vector<int> boundAt;
 };
 
 // Translates house SQL for one backend. Results are cached by text (the
@@ -220,6 +226,8 @@ public:
     Translator& operator=(const Translator&) = delete;
 
     std::shared_ptr<const Statement> Translate(QStringView houseSql);
+    // The same, without copying a text the caller holds.
+    std::shared_ptr<const Statement> Translate(const QString& houseSql);
     Dialect dialect() const;
     void ClearCache();
     std::size_t CacheSize() const;
