@@ -6,6 +6,8 @@
 // line gives the ratio.
 #include <benchmark/benchmark.h>
 
+#include "../ratios.h"
+
 #include "entry_invoice/workbench/documento_recebido.h"
 #include "fakes/documento_assinado.h"
 #include "fakes/test_pki.h"
@@ -21,10 +23,7 @@
 #include <QDateTime>
 #include <QFile>
 
-#include <cstdio>
-#include <map>
 #include <stdexcept>
-#include <string>
 
 namespace {
 
@@ -83,7 +82,7 @@ void BM_VerificacaoDoDocumento(benchmark::State& state)
     }
     Anota(state);
 }
-BENCHMARK(BM_VerificacaoDoDocumento)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VerificacaoDoDocumento)->Name("TrustCheck/nfe990")->Unit(benchmark::kMillisecond);
 
 void BM_Xmlsec1Puro(benchmark::State& state)
 {
@@ -113,28 +112,7 @@ void BM_Xmlsec1Puro(benchmark::State& state)
     }
     Anota(state);
 }
-BENCHMARK(BM_Xmlsec1Puro)->Unit(benchmark::kMillisecond);
-
-class Relatorio : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            tempos_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double puro = tempos_["BM_Xmlsec1Puro"];
-        if (puro > 0)
-            std::printf("trust check %.2fx the plain xmlsec1 verification\n",
-                        tempos_["BM_VerificacaoDoDocumento"] / puro);
-    }
-
-private:
-    std::map<std::string, double> tempos_;
-};
+BENCHMARK(BM_Xmlsec1Puro)->Name("PlainXmlsec1/nfe990")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -145,8 +123,8 @@ int main(int argc, char** argv)
     // shares it.
     Documento990();
     benchmark::Initialize(&argc, argv);
-    Relatorio relatorio;
-    benchmark::RunSpecifiedBenchmarks(&relatorio);
+    ne::bench::RatioReport report({{"TrustCheck", "PlainXmlsec1", 0}});
+    benchmark::RunSpecifiedBenchmarks(&report);
     benchmark::Shutdown();
     return 0;
 }
