@@ -131,6 +131,29 @@ TEST_F(MotorNFeTest, AsynchronousLotIsProcessedAfterTwoPendingReceiptQueries)
     EXPECT_EQ(fake.RequestsOf("NFeRetAutorizacao").size(), 3) << "one SEFAZ call per engine call";
 }
 
+TEST_F(MotorNFeTest, ANoteSentByAnEarlierSessionIsProcessedByALaterQuery)
+{
+    QString chave, recibo;
+    {
+        auto motor = Motor();
+        const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(24)));
+        chave = ChaveDe(lote);
+        const QByteArray envio = motor.EnviarNF("4", lote);
+        ASSERT_TRUE(envio.contains("<cStat>103</cStat>")) << envio.constData();
+        recibo = QString::fromLatin1(envio.mid(envio.indexOf("<nRec>") + 6, 15));
+    }
+    EXPECT_TRUE(QFile::exists(QDir(pasta.path()).filePath(chave + "-env.xml"))) << "kept before it left";
+
+    EXPECT_TRUE(Motor().ConsultarRecibo(recibo).contains("<cStat>104</cStat>"));
+    ASSERT_TRUE(QFile::exists(Processada(chave))) << "the receipt's answer joined to the kept note";
+    ASSERT_TRUE(QFile::remove(Processada(chave)));
+    EXPECT_TRUE(Motor().ConsultarNF(chave).contains("<cStat>100</cStat>"));
+    QFile arquivo(Processada(chave));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << "a later query of the note writes it too";
+    const auto falha = EsquemaFiscal::Carrega(kPacoteNFe, "procNFe_v4.00.xsd")->Valida(arquivo.readAll());
+    EXPECT_FALSE(falha) << (falha ? (falha->elemento + ": " + falha->motivo).toStdString() : "");
+}
+
 TEST_F(MotorNFeTest, AKeyOfAnotherSeriesIsRefusedBeforeAnyRequest)
 {
     auto motor = Motor();
@@ -215,7 +238,13 @@ TEST_F(MotorNFeTest, VoidingARangeIsHomologatedOnceAndReadByTheVoidingReader)
     const auto primeira = inutiliza();
     EXPECT_EQ(primeira.codigoRetorno, "102");
     EXPECT_FALSE(primeira.protocolo.isEmpty());
-    EXPECT_EQ(inutiliza().codigoRetorno, "256");
+    const QByteArray procInut = primeira.XML->join("\n").toUtf8();
+    ASSERT_TRUE(procInut.contains("<ProcInutNFe")) << procInut.constData();
+    const auto falha = EsquemaFiscal::Carrega(kPacoteNFe, "procInutNFe_v4.00.xsd")->Valida(procInut);
+    EXPECT_FALSE(falha) << (falha ? (falha->elemento + ": " + falha->motivo).toStdString() : "");
+    const auto repetida = inutiliza();
+    EXPECT_EQ(repetida.codigoRetorno, "256");
+    EXPECT_FALSE(repetida.XML->join("\n").contains("ProcInutNFe")) << "a refusal stays SEFAZ's answer";
     EXPECT_TRUE(fake.SignatureRefusals().isEmpty());
 
     EXPECT_THROW(motor.InutilizarNF({}, "26", cnpj, "55", "1000", "90", "95", "Numeracao pulada por falha do sistema"),
