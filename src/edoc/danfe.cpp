@@ -244,7 +244,8 @@ void ExportarDanfe(const QByteArray& xml, const QString& arquivoPdf)
               Texto(Filho(ide, "nNF")), Texto(Filho(ide, "serie")),
               Texto(Filho(ide, "tpNF")) == u"0" ? QStringLiteral("0 - ENTRADA") : QStringLiteral("1 - SAÍDA"), chave,
               contingenciaSemProtocolo
-                  ? contingencia
+                  ? (tpEmis == u"4" ? QStringLiteral("EMISSÃO EM CONTINGÊNCIA - EPEC")
+                                    : QStringLiteral("EMISSÃO EM CONTINGÊNCIA - FS-DA"))
                   : Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto"))),
               Texto(Filho(ide, "natOp")),
               QStringLiteral("Consulta de autenticidade no portal nacional da NF-e www.nfe.fazenda.gov.br/portal ou no "
