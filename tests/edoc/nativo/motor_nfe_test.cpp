@@ -7,10 +7,13 @@
 #include "edoc/retornos_sefaz.h"
 #include "fakes/sefaz_fake.h"
 #include "platform/net/client_certificate.h"
+#include "platform/net/net_error.h"
+#include "platform/net/xml_signature.h"
 #include "support/scoped_env.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -179,6 +182,27 @@ TEST_F(MotorNFeTest, TheLoopbackSefazRefusesALotOutsideTheSchemaOrSignedByAnothe
     ASSERT_EQ(fake.SchemaRefusals().size(), 1);
     EXPECT_TRUE(fake.SchemaRefusals()[0].contains("idLote")) << fake.SchemaRefusals()[0].toStdString();
 
+    // Voidings and cancellations outside their schema: 215, as SEFAZ refuses them.
+    const QByteArray semJustificativa = net::SignEnveloped(
+        "<inutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><infInut Id=\"ID42261122233300018155001000000090000000095\">"
+        "<tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ><cUF>42</cUF><ano>26</ano><CNPJ>11222333000181</CNPJ><mod>55</mod>"
+        "<serie>1</serie><nNFIni>90</nNFIni><nNFFin>95</nNFFin></infInut></inutNFe>",
+        "infInut", *c.certificado);
+    EXPECT_TRUE(cliente.InutilizarNumeracaoNFe(semJustificativa, "42").contains("<cStat>215</cStat>"));
+    const QByteArray cancelamentoSemProtocolo = net::SignEnveloped(
+        "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1</idLote><evento versao=\"1.00\">"
+        "<infEvento Id=\"ID110111" + ChaveDe(assinado).toLatin1() + "01\"><cOrgao>42</cOrgao><tpAmb>2</tpAmb>"
+        "<CNPJ>11222333000181</CNPJ><chNFe>" + ChaveDe(assinado).toLatin1() + "</chNFe><dhEvento>2026-12-10T11:00:00-03:00"
+        "</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">"
+        "<descEvento>Cancelamento</descEvento><xJust>Pedido cancelado pelo cliente</xJust></detEvento></infEvento>"
+        "</evento></envEvento>",
+        "infEvento", *c.certificado);
+    EXPECT_TRUE(cliente.EnviarEventoEmitenteNFe(cancelamentoSemProtocolo, "42").contains("<cStat>215</cStat>"));
+    ASSERT_EQ(fake.SchemaRefusals().size(), 3);
+    EXPECT_TRUE(fake.SchemaRefusals()[1].contains("xJust")) << fake.SchemaRefusals()[1].toStdString();
+    EXPECT_TRUE(fake.SchemaRefusals()[2].contains("nProt")) << fake.SchemaRefusals()[2].toStdString();
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty());
+
     QByteArray alterado = assinado;
     alterado.replace("<xProd>Carne bovina</xProd>", "<xProd>Carne suina</xProd>").replace("<indSinc>0", "<indSinc>1");
     EXPECT_TRUE(cliente.EnviarLoteNFe(alterado, "42").contains("<cStat>297</cStat>"));
@@ -282,6 +306,34 @@ TEST_F(MotorNFeTest, EpecIsRegisteredAtTheNationalEnvironment)
     ASSERT_EQ(fake.RequestsOf("NFeRecepcaoEvento").size(), 1) << "the national environment";
     EXPECT_TRUE(fake.SignatureRefusals().isEmpty()) << fake.SignatureRefusals().join("; ").toStdString();
     EXPECT_TRUE(resposta.contains("<cStat>136</cStat>")) << resposta.constData();
+}
+
+TEST_F(MotorNFeTest, ANoteWhoseAnswerWasLostIsFoundByALaterSessionsQuery)
+{
+    QString chave;
+    {
+        auto motor = Motor(1500);
+        const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(42)));
+        chave = ChaveDe(lote);
+        fake.ScriptNFe(chave, {.silent = true});
+        EXPECT_THROW(motor.EnviarNFSincrono("1", lote), net::ENetError);
+    }
+    EXPECT_FALSE(QFile::exists(Processada(chave)));
+    const auto situacao = LerRetornoConsultaSituacao(QString::fromUtf8(Motor().ConsultarNF(chave)));
+    EXPECT_EQ(situacao.situacao, "100");
+    EXPECT_TRUE(QFile::exists(Processada(chave))) << "SEFAZ authorised it: the query closes the note";
+}
+
+TEST_F(MotorNFeTest, ASlowAuthoriserIsAwaitedWithinTheLimit)
+{
+    auto motor = Motor();
+    const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(43)));
+    fake.ScriptNFe(ChaveDe(lote), {.delayMs = 400});
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_TRUE(motor.EnviarNFSincrono("1", lote).contains("<cStat>100</cStat>"));
+    EXPECT_GE(relogio.elapsed(), 400);
+    EXPECT_TRUE(QFile::exists(Processada(ChaveDe(lote))));
 }
 
 TEST_F(MotorNFeTest, ASilentServiceEndsWithinTheLimit)
