@@ -12,6 +12,7 @@
 #include "support/scoped_env.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -207,6 +208,25 @@ TEST_F(MotorNFeTest, TheLoopbackSefazRefusesALotOutsideTheSchemaOrSignedByAnothe
     alterado.replace("<xProd>Carne bovina</xProd>", "<xProd>Carne suina</xProd>").replace("<indSinc>0", "<indSinc>1");
     EXPECT_TRUE(cliente.EnviarLoteNFe(alterado, "42").contains("<cStat>297</cStat>"));
     EXPECT_EQ(fake.SignatureRefusals().size(), 1);
+}
+
+TEST_F(MotorNFeTest, ACertificateOfAnotherAuthorityIsRefusedAtTheHandshake)
+{
+    net::ConfiguracaoSefaz c;
+    c.uf = QStringLiteral("SC");
+    c.codigoUf = QStringLiteral("42");
+    c.certificado = std::make_shared<net::ClientCertificate>(
+        net::ClientCertificate::Load(test::TestPki::Get().strangerPfx, test::TestPki::Get().password));
+    c.https.caBundle = test::TestPki::Get().caPem;
+    MotorNFe motor(c);
+    const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(52)));
+    EXPECT_THROW(motor.EnviarNFSincrono("1", lote), std::exception);
+    QDeadlineTimer prazo(5000);
+    while (fake.RefusedHandshakes() == 0 && !prazo.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_GE(fake.RefusedHandshakes(), 1);
+    EXPECT_TRUE(fake.Requests().isEmpty());
+    EXPECT_FALSE(QFile::exists(Processada(ChaveDe(lote))));
 }
 
 TEST_F(MotorNFeTest, CancellationLeavesItsEventFileOnlyWhenRegistered)
