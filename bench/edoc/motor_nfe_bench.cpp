@@ -3,10 +3,10 @@
 // plain baseline of the same finished XML: each note signed by xmlsec, the
 // signed lot parsed by libxml2 and validated against the national schema.
 #include "edoc/nativo/escritor_nfe.h"
+#include "edoc/nativo/esquemas.h"
 #include "edoc/nativo/leiaute_escrita.h"
 #include "edoc/nativo/lote_nfe_fixture.h"
 #include "edoc/nativo/lote_tx2.h"
-#include "edoc/nativo/esquemas.h"
 #include "platform/net/client_certificate.h"
 #include "platform/net/xml_signature.h"
 
