@@ -12,10 +12,10 @@ phase() {
   return "$status"
 }
 
-# fuzz_both SECONDS: both libFuzzer targets at once, each into its own log,
+# fuzz_all SECONDS: the libFuzzer targets at once, each into its own log,
 # which is shown when that target fails.
-fuzz_both() {
-  local seconds=$1 dir status=0 pids=() names=(xml sql) i
+fuzz_all() {
+  local seconds=$1 dir status=0 pids=() names=(xml sql edoc) i
   dir=$(mktemp -d)
   for i in "${names[@]}"; do
     bash "scripts/fuzz-$i.sh" "$seconds" >"$dir/$i.log" 2>&1 &

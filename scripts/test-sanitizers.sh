@@ -2,7 +2,8 @@
 # The tests again under AddressSanitizer and UBSan (CMake preset asan): every
 # test on SQLite and the database tests on PostgreSQL, where any sanitizer
 # report fails the test; then a short bounded libFuzzer run of each fuzz
-# target (the fiscal XML bindings, the SQL translator), side by side.
+# target (the fiscal XML bindings, the SQL translator, the TX2 lot and SEFAZ
+# answer readers), side by side.
 # Each phase prints its elapsed time as it ends.
 #   NE_TEST_PG        the PostgreSQL server (scripts/test.sh starts one)
 #   NE_TEST_JOBS      tests run at once (default: one more than the cores, so
@@ -32,5 +33,5 @@ echo "== database tests under the sanitizers on PostgreSQL ($NE_TEST_PG)"
 phase "PostgreSQL tests" env NE_TEST_BACKEND=postgres ctest --preset asan -j "$JOBS" -L db
 
 seconds=${NE_FUZZ_SECONDS:-60}
-echo "== fuzzing the fiscal XML bindings and the SQL translator for ${seconds}s each, side by side"
-phase "fuzz" fuzz_both "$seconds"
+echo "== fuzzing the fiscal XML bindings, the SQL translator and the e-document readers for ${seconds}s each, side by side"
+phase "fuzz" fuzz_all "$seconds"

@@ -6,7 +6,9 @@
 // (LerRetornoEnvioLote, LerRetornoConsultaRecibo, LerRetornoConsultaSituacao,
 // LerRetornoEvento).
 // The processed note ("<key>-nfe.xml", nfeProc) is left in
-// DiretorioXmlDestinatario() whenever an answer brings its protocol.
+// DiretorioXmlDestinatario() whenever an answer brings its protocol; the
+// signed note is kept there as "<key>-env.xml" before it is sent, so that a
+// later query, in another session too, still makes the processed note.
 // Every call throws std::exception with a message for the user.
 #include <QByteArray>
 #include <QString>
@@ -44,7 +46,8 @@ public:
     virtual QByteArray AssinarEPEC(const QByteArray& xml) = 0;
     virtual QByteArray EnviarEPEC(const QByteArray& xmlAssinado) = 0;
     // Voids the unused numbers `numeroInicial` to `numeroFinal` of a series
-    // (retInutNFe, for LerRetornoInutilizacao); `ano` two digits, `cnpj` the
+    // (for LerRetornoInutilizacao: ProcInutNFe, the signed request with
+    // SEFAZ's retInutNFe, when homologated; else retInutNFe); `ano` two digits, `cnpj` the
     // issuer's. `notaId` is not used by the engine: the range names itself.
     virtual QByteArray InutilizarNF(const QString& notaId, const QString& ano, const QString& cnpj,
                                     const QString& modelo, const QString& serie, const QString& numeroInicial,

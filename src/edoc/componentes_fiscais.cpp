@@ -1,6 +1,7 @@
 #include "edoc/componentes_fiscais.h"
 
 #include "core/data_module.h"
+#include "edoc/nativo/motor_nfe.h"
 #include "platform/data/database.h"
 #include "platform/data/params.h"
 #include "platform/net/client_certificate.h"
@@ -123,12 +124,34 @@ void ComponenteSefaz::SetUF(const QString& uf)
     config_.codigoUf = RetornaCodigoOrgaoSefaz(uf);
 }
 
-std::unique_ptr<net::SefazClient> ComponenteSefaz::Cria()
+net::ConfiguracaoSefaz ComponenteSefaz::ConfiguracaoComCertificado()
 {
     net::ConfiguracaoSefaz c = config_;
     c.certificado = std::make_shared<const net::ClientCertificate>(net::ClientCertificate::Load(caminhoCertificado_, senha_));
     senha_.clear();
-    return std::make_unique<net::SefazClient>(std::move(c));
+    return c;
+}
+
+std::unique_ptr<net::SefazClient> ComponenteSefaz::Cria()
+{
+    return std::make_unique<net::SefazClient>(ConfiguracaoComCertificado());
+}
+
+std::unique_ptr<IComponenteNFe> ComponenteSefaz::CriaMotorNFe()
+{
+    return std::make_unique<nativo::MotorNFe>(ConfiguracaoComCertificado());
+}
+
+std::unique_ptr<IComponenteNFe> CriaComponenteEmissaoNFe(const ParametrosEdoc& parametros, const QString& pastaPrograma)
+{
+    ComponenteSefaz componente(net::ModeloDocumento::NFe);
+    if (!ConfiguraComponente(componente, TipoComponente::NFe, parametros, 0, pastaPrograma))
+        throw std::runtime_error(QStringLiteral("Arquivo de configuração %1 não encontrado em %2.")
+                                     .arg(ArquivoIniComponente(TipoComponente::NFe),
+                                          QDir::toNativeSeparators(pastaPrograma.isEmpty() ? PastaDoPrograma()
+                                                                                           : pastaPrograma))
+                                     .toStdString());
+    return componente.CriaMotorNFe();
 }
 
 QString RetornaFusoHorario(const QString& uf)

@@ -4,6 +4,7 @@
 // environment, A1 certificate file and password) and the installation's
 // settings (CA bundle, time-outs, service addresses), and the state data
 // the events need.
+#include "edoc/componente_nfe.h"
 #include "edoc/gerenciador_edoc.h"
 #include "platform/net/sefaz_client.h"
 
@@ -40,12 +41,25 @@ public:
     // The client of what was set, its certificate loaded now; throws
     // net::ENetError for a certificate that cannot be used.
     std::unique_ptr<net::SefazClient> Cria();
+    // The native NF-e engine of what was set, signing with that certificate;
+    // throws as Cria().
+    std::unique_ptr<IComponenteNFe> CriaMotorNFe();
 
 private:
+    // The certificate loaded with the password, which is then forgotten.
+    net::ConfiguracaoSefaz ConfiguracaoComCertificado();
+
     net::ConfiguracaoSefaz config_;
     QString caminhoCertificado_;
     QString senha_;
 };
+
+// The company's NF-e component for issuing notes: the native engine set up
+// from "nfeConfig.ini" in `pastaPrograma` (empty: PastaDoPrograma()) and the
+// company's settings. Refuses when that file is missing, as the component
+// would otherwise talk to SEFAZ without the company's certificate.
+std::unique_ptr<IComponenteNFe> CriaComponenteEmissaoNFe(const ParametrosEdoc& parametros,
+                                                        const QString& pastaPrograma = {});
 
 // The state's time zone ("-03:00"); "-03:00" when the state has none.
 QString RetornaFusoHorario(const QString& uf);

@@ -225,7 +225,17 @@ void ExportarDanfe(const QByteArray& xml, const QString& arquivoPdf)
     const pugi::xml_node emitente = Filho(inf, "emit");
     const pugi::xml_node dest = Filho(inf, "dest");
     const pugi::xml_node tot = Caminho(inf, {"total", "ICMSTot"});
-    const QString chave = Texto(Filho(prot, "chNFe"));
+    // A note printed in EPEC (4) or FS-DA (5) contingency before its protocol:
+    // the key from the note itself and the contingency said where the
+    // protocol goes.
+    const QString tpEmis = Texto(Filho(ide, "tpEmis"));
+    const bool contingenciaSemProtocolo = !prot && (tpEmis == u"4" || tpEmis == u"5");
+    const QString chave =
+        contingenciaSemProtocolo ? QString::fromUtf8(inf.attribute("Id").value()).mid(3) : Texto(Filho(prot, "chNFe"));
+    const QString contingencia =
+        tpEmis == u"4" ? QStringLiteral("DANFE impresso em contingência - EPEC regularmente recebido pela Receita "
+                                        "Federal do Brasil")
+                       : QStringLiteral("DANFE em contingência - impresso em decorrência de problemas técnicos");
 
     report::Report relatorio;
     relatorio.SetTitle(QStringLiteral("DANFE ") + chave);
@@ -233,7 +243,10 @@ void ExportarDanfe(const QByteArray& xml, const QString& arquivoPdf)
     Cabecalho(relatorio, QStringLiteral("DANFE"), QStringLiteral("Documento Auxiliar da Nota Fiscal Eletrônica"), emitente,
               Texto(Filho(ide, "nNF")), Texto(Filho(ide, "serie")),
               Texto(Filho(ide, "tpNF")) == u"0" ? QStringLiteral("0 - ENTRADA") : QStringLiteral("1 - SAÍDA"), chave,
-              Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto"))),
+              contingenciaSemProtocolo
+                  ? (tpEmis == u"4" ? QStringLiteral("EMISSÃO EM CONTINGÊNCIA - EPEC")
+                                    : QStringLiteral("EMISSÃO EM CONTINGÊNCIA - FS-DA"))
+                  : Texto(Filho(prot, "nProt")) + QStringLiteral(" - ") + DataHora(Texto(Filho(prot, "dhRecbto"))),
               Texto(Filho(ide, "natOp")),
               QStringLiteral("Consulta de autenticidade no portal nacional da NF-e www.nfe.fazenda.gov.br/portal ou no "
                              "site da Sefaz Autorizadora"));
@@ -290,6 +303,10 @@ void ExportarDanfe(const QByteArray& xml, const QString& arquivoPdf)
     QString adicionais = Texto(Caminho(inf, {"infAdic", "infCpl"}));
     if (Texto(Filho(ide, "tpAmb")) == u"2")
         adicionais = QStringLiteral("SEM VALOR FISCAL - EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO") +
+                     (adicionais.isEmpty() ? QString() : QStringLiteral("\n") + adicionais);
+    if (contingenciaSemProtocolo)
+        adicionais = contingencia + QStringLiteral(" - entrada em contingência em %1: %2")
+                                        .arg(DataHora(Texto(Filho(ide, "dhCont"))), Texto(Filho(ide, "xJust"))) +
                      (adicionais.isEmpty() ? QString() : QStringLiteral("\n") + adicionais);
     Adicionais(relatorio, adicionais);
     Imprime(relatorio, arquivoPdf);

@@ -17,7 +17,9 @@ public:
 };
 
 // Throws EImpressaoDocumento when the text is not a processed document of
-// that kind, and the report's error when the file cannot be written.
+// that kind, and the report's error when the file cannot be written. An
+// nfeProc of a note in EPEC or FS-DA contingency may come without its
+// protocol: its DANFE carries the contingency text instead.
 void ExportarDanfe(const QByteArray& xml, const QString& arquivoPdf);
 void ExportarDacte(const QByteArray& xml, const QString& arquivoPdf);
 

@@ -350,7 +350,14 @@ TRetornoManager LerRetornoInutilizacao(const QString& resposta)
 {
     const Resposta xml(resposta);
     TRetornoManager r = Novo(resposta);
-    ParaCadaFilho(xml.Root(), [&](const pugi::xml_node& filho) {
+    // A homologated voiding may come as ProcInutNFe, SEFAZ's answer inside.
+    pugi::xml_node retorno = xml.Root();
+    if (retorno && Named(retorno, "ProcInutNFe"))
+        ParaCadaFilho(xml.Root(), [&](const pugi::xml_node& filho) {
+            if (Named(filho, "retInutNFe"))
+                retorno = filho;
+        });
+    ParaCadaFilho(retorno, [&](const pugi::xml_node& filho) {
         if (Named(filho, "infInut"))
             LeCampos(filho,
                      {{"cStat", &R::codigoRetorno}, {"dhRecbto", &R::dataAutorizacao},

@@ -2,9 +2,11 @@
 // a value, and the fiscal components' set-up from their ini files and from a
 // carrier's registration.
 #include "edoc/componentes_fiscais.h"
+#include "edoc/nativo/motor_nfe.h"
 #include "edoc/gerenciador_edoc.h"
 #include "edoc/manager_cliente.h"
 
+#include "fakes/test_pki.h"
 #include "gerenciador_gravado.h"
 #include "support/stand_in_db.h"
 
@@ -225,6 +227,35 @@ TEST_F(GerenciadorEdocTest, TheSefazClientIsSetUpAsAComponent)
     EXPECT_EQ(c.codigoUf, RetornaCodigoOrgaoSefaz(QStringLiteral("SC")));
     EXPECT_EQ(componente.CaminhoCertificado(), QStringLiteral("/cert/empresa.pfx"));
     EXPECT_THROW(componente.Cria(), net::ENetError) << "no certificate at that path";
+}
+
+TEST_F(GerenciadorEdocTest, TheCompanysNFeComponentIsTheNativeEngineWithItsSettings)
+{
+    QTemporaryDir pasta;
+    EXPECT_THROW(CriaComponenteEmissaoNFe(CarregaParametrosEdoc(1), pasta.path()), std::runtime_error)
+        << "no nfeConfig.ini: no component without the company's certificate";
+    QFile ini(QDir(pasta.path()).filePath(QStringLiteral("nfeConfig.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Sefaz]\nAmbiente=1\n");
+    ini.close();
+    const test::TestPki& pki = test::TestPki::Get();
+    data::Params params;
+    params.CreateParam(data::ftString, QStringLiteral("C")).SetAsString(pki.clientPfx);
+    params.CreateParam(data::ftString, QStringLiteral("S")).SetAsString(pki.password);
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET CAMINHO_CERTIFICADO = :C, SENHA_CERTIFICADO = :S "
+                              "WHERE CODIGO_EMPRESA = 1"),
+               params);
+
+    const std::unique_ptr<IComponenteNFe> componente = CriaComponenteEmissaoNFe(CarregaParametrosEdoc(1), pasta.path());
+    const auto* motor = dynamic_cast<const nativo::MotorNFe*>(componente.get());
+    ASSERT_NE(motor, nullptr);
+    const net::ConfiguracaoSefaz& c = motor->Configuracao();
+    EXPECT_EQ(c.ambiente, net::AmbienteSefaz::Producao);
+    EXPECT_EQ(c.modelo, net::ModeloDocumento::NFe);
+    EXPECT_EQ(c.uf, QStringLiteral("SC"));
+    EXPECT_EQ(c.codigoUf, RetornaCodigoOrgaoSefaz(QStringLiteral("SC"))) << "the state's authoriser";
+    EXPECT_EQ(c.cnpj, QStringLiteral("11222333000181"));
+    ASSERT_TRUE(c.certificado) << "the company's certificate signs";
 }
 
 } // namespace

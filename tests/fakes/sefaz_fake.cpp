@@ -12,6 +12,7 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTimer>
 
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
@@ -193,8 +194,13 @@ void SefazFake::Serve(Connection& connection)
     if (reply.silent)
         return;
     const QByteArray status = reply.status == 200 ? "200 OK" : QByteArray::number(reply.status) + " Erro";
-    connection.socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
-                             "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body);
+    const QByteArray answer = "HTTP/1.1 " + status + "\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
+                              "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
+    QSslSocket* socket = connection.socket;
+    if (reply.delayMs > 0)
+        QTimer::singleShot(reply.delayMs, socket, [socket, answer] { socket->write(answer); });
+    else
+        socket->write(answer);
 }
 
 QByteArray SefazFake::SituacaoCTe(const QString& cStat, const QString& xMotivo, const QByteArray& eventos)
@@ -203,6 +209,10 @@ QByteArray SefazFake::SituacaoCTe(const QString& cStat, const QString& xMotivo, 
                     "<retConsSitCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><tpAmb>1</tpAmb>"
                     "<verAplic>RS20240101</verAplic><cStat>" + cStat.toUtf8() + "</cStat><xMotivo>" +
                     xMotivo.toUtf8() + "</xMotivo><cUF>42</cUF>" + eventos + "</retConsSitCTe></cteConsultaCTResult>");
+}
+
+namespace {
+QString SchemaRefusal(const QByteArray& document, const char* file);
 }
 
 SefazReply SefazFake::AnswerEvent(const SefazRequest& request)
@@ -220,7 +230,15 @@ SefazReply SefazFake::AnswerEvent(const SefazRequest& request)
     const net::SignatureCheck check = net::VerifyEnveloped(document, "infEvento");
     QString cStat = QStringLiteral("135");
     QString reason = QStringLiteral("Evento registrado e vinculado a %1").arg(cte ? "CT-e" : "NF-e");
-    if (!check.valid) {
+    const char* schema = cte ? nullptr
+                         : type == u"110111" ? "envEventoCancNFe_v1.00.xsd"
+                         : type == u"110140" ? "envEPEC_v1.00.xsd"
+                                             : nullptr;
+    if (const QString refusal = schema ? SchemaRefusal(document, schema) : QString(); !refusal.isEmpty()) {
+        schemaRefusals_ << refusal;
+        cStat = QStringLiteral("215");
+        reason = QStringLiteral("Rejeicao: Falha no schema XML");
+    } else if (!check.valid) {
         cStat = QStringLiteral("297");
         reason = QStringLiteral("Rejeicao: Assinatura difere do calculado");
         signatureRefusals_ << check.reason;
@@ -414,12 +432,17 @@ SefazReply SefazFake::AnswerAuthorisation(const SefazRequest& request)
         const QString key = QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(QString::fromUtf8(note)).captured(1);
         const net::SignatureCheck check = net::VerifyEnveloped(note, "infNFe");
         NFeOutcome outcome = nfeScript_.value(key);
+        reply.delayMs = std::max(reply.delayMs, outcome.delayMs);
+        reply.silent = reply.silent || outcome.silent;
         if (!check.valid || check.signer != request.client) {
             signatureRefusals_ << (check.valid ? QStringLiteral("signer is not the TLS client") : check.reason);
             outcome = {QStringLiteral("297"), QStringLiteral("Rejeicao: Assinatura difere do calculado"), {}};
         } else if (nfeProtocols_.contains(key)) {
             outcome = {QStringLiteral("204"), QStringLiteral("Rejeicao: Duplicidade de NF-e"), {}};
         }
+        if (const auto scripted = nfeScript_.find(key); scripted != nfeScript_.end())
+            scripted->silent = false;  // only the first answer is lost
+
         const bool authorised = outcome.cStat == u"100";
         const QByteArray protocol =
             "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>FAKE</verAplic><chNFe>" +
@@ -494,7 +517,11 @@ SefazReply SefazFake::AnswerVoiding(const SefazRequest& request)
     const QString id = QRegularExpression(QStringLiteral("Id=\"(ID\\d+)\"")).match(QString::fromUtf8(document)).captured(1);
     QString cStat = QStringLiteral("102");
     QString reason = QStringLiteral("Inutilizacao de numero homologado");
-    if (!check.valid || check.signer != request.client) {
+    if (const QString refusal = SchemaRefusal(document, "inutNFe_v4.00.xsd"); !refusal.isEmpty()) {
+        schemaRefusals_ << refusal;
+        cStat = QStringLiteral("215");
+        reason = QStringLiteral("Rejeicao: Falha no schema XML");
+    } else if (!check.valid || check.signer != request.client) {
         signatureRefusals_ << (check.valid ? QStringLiteral("signer is not the TLS client") : check.reason);
         cStat = QStringLiteral("297");
         reason = QStringLiteral("Rejeicao: Assinatura difere do calculado");

@@ -35,6 +35,7 @@ struct SefazReply {
     int status = 200;
     QByteArray body;     // sent as is
     bool silent = false; // never answer: the client's time-out must end it
+    int delayMs = 0;     // answer that much later
 };
 
 struct PackedDocument {
@@ -69,7 +70,7 @@ public:
     int RefusedHandshakes() const { return refused_; }
     // Events refused because of their signature, and why.
     const QStringList& SignatureRefusals() const { return signatureRefusals_; }
-    // NF-e lots the national schema refused (225), and why.
+    // NF-e lots (225), voidings and events (215) the national schema refused, and why.
     const QStringList& SchemaRefusals() const { return schemaRefusals_; }
 
     // NF-e authorisation (NFeAutorizacao, NFeRetAutorizacao,
@@ -86,9 +87,15 @@ public:
         QString cStat = QStringLiteral("100");
         QString xMotivo = QStringLiteral("Autorizado o uso da NF-e");
         QString keyInProtocol;  // another key than the note's, as a faulty answer would carry
+        // The lot holding the note is answered that much later, or processed
+        // and never answered (the answer lost on the way back).
+        int delayMs = 0;
+        bool silent = false;
     };
     // A voiding (NFeInutilizacao) signed by the TLS client is homologated
-    // (102) once; the same range again is refused (256).
+    // (102) once; the same range again is refused (256). Voidings and NF-e
+    // events outside their national schema are refused (215), and so is a
+    // message not signed by the TLS client (297).
     void ScriptNFe(const QString& key, NFeOutcome outcome);
     // The answers of the next lot's receipt before its result.
     void NextReceiptSequence(QStringList cStats);

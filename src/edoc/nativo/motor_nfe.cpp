@@ -120,6 +120,24 @@ void GravaInteiro(const QString& pasta, const QString& nome, const QByteArray& c
                           .toStdString());
 }
 
+// A homologated voiding (102) answered as the document the company keeps:
+// ProcInutNFe, the signed request with SEFAZ's answer; any other answer as
+// SEFAZ gave it.
+QByteArray ComProcessoDaInutilizacao(const QByteArray& resposta, const QByteArray& inutNFeAssinado)
+{
+    pugi::xml_document doc;
+    if (!doc.load_buffer(resposta.constData(), size_t(resposta.size())))
+        return resposta;  // the reader of the answer tells the road
+    const auto ehRetInut = [](const pugi::xml_node& no) { return std::strcmp(NomeLocal(no), "retInutNFe") == 0; };
+    const pugi::xml_node raiz = doc.document_element();
+    const pugi::xml_node retInut = ehRetInut(raiz) ? raiz : raiz.find_node(ehRetInut);
+    if (QString::fromUtf8(Filho(Filho(retInut, "infInut"), "cStat").child_value()).trimmed() != QLatin1String("102"))
+        return resposta;
+    const qsizetype inicio = inutNFeAssinado.indexOf("<inutNFe");
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+           "versao=\"4.00\">" + inutNFeAssinado.mid(inicio) + Texto(retInut) + "</ProcInutNFe>";
+}
+
 } // namespace
 
 MotorNFe::MotorNFe(net::ConfiguracaoSefaz configuracao) : config_(configuracao), cliente_(std::move(configuracao)) {}
@@ -155,7 +173,7 @@ QByteArray MotorNFe::AssinarNota(const QByteArray& xml)
     QByteArray assinado = xml.left(inicio);
     for (const auto& nota : notas) {
         assinado += nota.xml;
-        notasAssinadas_.insert(nota.chave, nota.xml);
+        GuardaNotaAssinada(nota);
     }
     return assinado + xml.mid(fim);
 }
@@ -179,12 +197,12 @@ QByteArray MotorNFe::Envia(const QString& lote, const QByteArray& xmlAssinado, b
 {
     auto notas = NotasDoLote(xmlAssinado);
     QStringList chaves;
-    for (const auto& nota : notas) {
-        notasAssinadas_.insert(nota.chave, nota.xml);
+    for (const auto& nota : notas)
         chaves << nota.chave;
-    }
     const QByteArray enviNFe = EnvelopeEnviNFe(lote, sincrono, notas);
     ValidaEnviNFe(enviNFe, notas);
+    for (const auto& nota : notas)
+        GuardaNotaAssinada(nota);
     const QString codigoUf = config_.codigoUf.isEmpty() ? chaves.front().left(2) : config_.codigoUf;
     const QByteArray resposta = ChamaSefaz("NFeAutorizacao4", [&] {
         return cliente_.EnviarLoteNFe(enviNFe, codigoUf, ServicoDaEmissao(chaves.front()));
@@ -232,6 +250,25 @@ QByteArray MotorNFe::ConsultarNF(const QString& chave)
     return resposta;
 }
 
+void MotorNFe::GuardaNotaAssinada(const NotaNFe& nota)
+{
+    // Kept before it leaves: an answer that goes unheard is fetched later,
+    // maybe by another session, and joined to the note as it was signed.
+    notasAssinadas_.insert(nota.chave, nota.xml);
+    GravaInteiro(DiretorioXmlDestinatario(), nota.chave + QStringLiteral("-env.xml"), nota.xml);
+}
+
+QByteArray MotorNFe::NotaAssinada(const QString& chave) const
+{
+    if (const auto nota = notasAssinadas_.constFind(chave); nota != notasAssinadas_.constEnd())
+        return *nota;
+    static const QRegularExpression chave44(QStringLiteral("^\\d{44}$"));
+    if (!chave44.match(chave).hasMatch())
+        return {};
+    QFile enviada(QDir(DiretorioXmlDestinatario()).filePath(chave + QStringLiteral("-env.xml")));
+    return enviada.open(QIODevice::ReadOnly) ? enviada.readAll() : QByteArray();
+}
+
 void MotorNFe::GravaProcessadas(const QByteArray& resposta, const QStringList& chaves)
 {
     pugi::xml_document doc;
@@ -252,12 +289,16 @@ void MotorNFe::GravaProcessadas(const QByteArray& resposta, const QStringList& c
         const QString digVal = QString::fromUtf8(Filho(info, "digVal").child_value()).trimmed();
         // The protocol belongs to the note of its key among those asked about;
         // a lone note answered with another key's protocol is not its protocol.
-        const QString chaveDaNota = chaves.contains(chNFe) ? chNFe : chaves.size() == 1 ? chaves.front() : QString();
+        // A receipt of an earlier session names its notes only by its protocols.
+        const QString chaveDaNota = chaves.contains(chNFe)  ? chNFe
+                                    : chaves.size() == 1    ? chaves.front()
+                                    : chaves.isEmpty()      ? chNFe
+                                                            : QString();
         if (chaveDaNota.isEmpty())
             throw ErroNFe(QStringLiteral("Protocolo de autorização não confere com a NF-e %1").arg(chNFe).toStdString());
-        const QByteArray nota = notasAssinadas_.value(chaveDaNota);
+        const QByteArray nota = NotaAssinada(chaveDaNota);
         if (nota.isEmpty())
-            continue;  // a note this session did not sign: its file comes from the resolve road
+            continue;  // a note this engine never sent: its file comes from the resolve road
         if (chNFe != chaveDaNota || digVal != DigestValue(nota))
             throw ErroNFe(
                 QStringLiteral("Protocolo de autorização não confere com a NF-e %1").arg(chaveDaNota).toStdString());
@@ -356,7 +397,9 @@ QByteArray MotorNFe::InutilizarNF(const QString&, const QString& ano, const QStr
         throw ErroNFe(QStringLiteral("Rejeição de esquema na inutilização das NF-e %1 a %2: %3: %4")
                           .arg(numeroInicial, numeroFinal, falha->elemento, falha->motivo)
                           .toStdString());
-    return ChamaSefaz("NFeInutilizacao4", [&] { return cliente_.InutilizarNumeracaoNFe(assinado, QString::fromLatin1(cUF)); });
+    const QByteArray resposta =
+        ChamaSefaz("NFeInutilizacao4", [&] { return cliente_.InutilizarNumeracaoNFe(assinado, QString::fromLatin1(cUF)); });
+    return ComProcessoDaInutilizacao(resposta, assinado);
 }
 
 void MotorNFe::ExportarDanfe(const QString& chave, const QString& arquivoPdf)
@@ -365,11 +408,19 @@ void MotorNFe::ExportarDanfe(const QString& chave, const QString& arquivoPdf)
     if (!chave44.match(chave).hasMatch())
         throw ErroNFe(QStringLiteral("Chave de acesso inválida: %1").arg(chave).toStdString());
     QFile processada(QDir(DiretorioXmlDestinatario()).filePath(chave + QStringLiteral("-nfe.xml")));
-    if (!processada.open(QIODevice::ReadOnly))
+    if (processada.open(QIODevice::ReadOnly))
+        return edoc::ExportarDanfe(processada.readAll(), arquivoPdf);
+    // A note issued in EPEC (4) or FS-DA (5) contingency circulates with its
+    // DANFE before SEFAZ authorises it.
+    const QChar tpEmis = chave[34];
+    const QByteArray assinada = tpEmis == u'4' || tpEmis == u'5' ? NotaAssinada(chave) : QByteArray();
+    if (assinada.isEmpty())
         throw ErroNFe(QStringLiteral("NF-e processada não encontrada: %1")
                           .arg(QDir::toNativeSeparators(processada.fileName()))
                           .toStdString());
-    edoc::ExportarDanfe(processada.readAll(), arquivoPdf);
+    edoc::ExportarDanfe("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" + assinada +
+                            "</nfeProc>",
+                        arquivoPdf);
 }
 
 QByteArray MotorNFe::MontarEPEC(const QString& lote, const QByteArray& xmlLote, const QString& dataHoraEvento,

@@ -1,9 +1,11 @@
 #pragma once
 // The native NF-e engine: the company's NF-e component spoken directly to
-// SEFAZ. It writes, signs and validates the lot itself and keeps, for this
-// session, the signed notes it handled, so that a protocol can be joined to
-// its note and the processed file written.
+// SEFAZ. It writes, signs and validates the lot itself and keeps the signed
+// notes ("<key>-env.xml" in the folder), so that a protocol fetched
+// later, by this session or another, is joined to its note and the processed
+// file written.
 #include "edoc/componente_nfe.h"
+#include "edoc/nativo/escritor_nfe.h"
 #include "platform/net/sefaz_client.h"
 
 #include <QHash>
@@ -37,12 +39,18 @@ public:
     void ExportarDanfe(const QString& chave, const QString& arquivoPdf) override;
     // Setting nfe/pasta_xml (NE_NFE_PASTA_XML), else "nfe" in the user's data folder.
     QString DiretorioXmlDestinatario() const override;
+    const net::ConfiguracaoSefaz& Configuracao() const { return config_; }
 
 private:
     QByteArray Envia(const QString& lote, const QByteArray& xmlAssinado, bool sincrono);
     // Writes "<key>-nfe.xml" for every protocol of the answer that closes a
     // note; `chaves`: the notes the answer may speak of.
     void GravaProcessadas(const QByteArray& resposta, const QStringList& chaves);
+    // Keeps the signed note for this session and as "<key>-env.xml".
+    void GuardaNotaAssinada(const NotaNFe& nota);
+    // The signed note of `chave` as sent: this session's, else the one kept
+    // as "<key>-env.xml" in the folder; empty when there is none.
+    QByteArray NotaAssinada(const QString& chave) const;
     void GravaCancelamento(const QByteArray& resposta, const QString& chave, const QByteArray& evento);
     // One SEFAZ call, a silent service told as such.
     template <typename Chamada>

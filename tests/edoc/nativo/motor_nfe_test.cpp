@@ -7,10 +7,14 @@
 #include "edoc/retornos_sefaz.h"
 #include "fakes/sefaz_fake.h"
 #include "platform/net/client_certificate.h"
+#include "platform/net/net_error.h"
+#include "platform/net/xml_signature.h"
 #include "support/scoped_env.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -131,6 +135,29 @@ TEST_F(MotorNFeTest, AsynchronousLotIsProcessedAfterTwoPendingReceiptQueries)
     EXPECT_EQ(fake.RequestsOf("NFeRetAutorizacao").size(), 3) << "one SEFAZ call per engine call";
 }
 
+TEST_F(MotorNFeTest, ANoteSentByAnEarlierSessionIsProcessedByALaterQuery)
+{
+    QString chave, recibo;
+    {
+        auto motor = Motor();
+        const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(24)));
+        chave = ChaveDe(lote);
+        const QByteArray envio = motor.EnviarNF("4", lote);
+        ASSERT_TRUE(envio.contains("<cStat>103</cStat>")) << envio.constData();
+        recibo = QString::fromLatin1(envio.mid(envio.indexOf("<nRec>") + 6, 15));
+    }
+    EXPECT_TRUE(QFile::exists(QDir(pasta.path()).filePath(chave + "-env.xml"))) << "kept before it left";
+
+    EXPECT_TRUE(Motor().ConsultarRecibo(recibo).contains("<cStat>104</cStat>"));
+    ASSERT_TRUE(QFile::exists(Processada(chave))) << "the receipt's answer joined to the kept note";
+    ASSERT_TRUE(QFile::remove(Processada(chave)));
+    EXPECT_TRUE(Motor().ConsultarNF(chave).contains("<cStat>100</cStat>"));
+    QFile arquivo(Processada(chave));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << "a later query of the note writes it too";
+    const auto falha = EsquemaFiscal::Carrega(kPacoteNFe, "procNFe_v4.00.xsd")->Valida(arquivo.readAll());
+    EXPECT_FALSE(falha) << (falha ? (falha->elemento + ": " + falha->motivo).toStdString() : "");
+}
+
 TEST_F(MotorNFeTest, AKeyOfAnotherSeriesIsRefusedBeforeAnyRequest)
 {
     auto motor = Motor();
@@ -156,10 +183,50 @@ TEST_F(MotorNFeTest, TheLoopbackSefazRefusesALotOutsideTheSchemaOrSignedByAnothe
     ASSERT_EQ(fake.SchemaRefusals().size(), 1);
     EXPECT_TRUE(fake.SchemaRefusals()[0].contains("idLote")) << fake.SchemaRefusals()[0].toStdString();
 
+    // Voidings and cancellations outside their schema: 215, as SEFAZ refuses them.
+    const QByteArray semJustificativa = net::SignEnveloped(
+        "<inutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><infInut Id=\"ID42261122233300018155001000000090000000095\">"
+        "<tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ><cUF>42</cUF><ano>26</ano><CNPJ>11222333000181</CNPJ><mod>55</mod>"
+        "<serie>1</serie><nNFIni>90</nNFIni><nNFFin>95</nNFFin></infInut></inutNFe>",
+        "infInut", *c.certificado);
+    EXPECT_TRUE(cliente.InutilizarNumeracaoNFe(semJustificativa, "42").contains("<cStat>215</cStat>"));
+    const QByteArray cancelamentoSemProtocolo = net::SignEnveloped(
+        "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1</idLote><evento versao=\"1.00\">"
+        "<infEvento Id=\"ID110111" + ChaveDe(assinado).toLatin1() + "01\"><cOrgao>42</cOrgao><tpAmb>2</tpAmb>"
+        "<CNPJ>11222333000181</CNPJ><chNFe>" + ChaveDe(assinado).toLatin1() + "</chNFe><dhEvento>2026-12-10T11:00:00-03:00"
+        "</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">"
+        "<descEvento>Cancelamento</descEvento><xJust>Pedido cancelado pelo cliente</xJust></detEvento></infEvento>"
+        "</evento></envEvento>",
+        "infEvento", *c.certificado);
+    EXPECT_TRUE(cliente.EnviarEventoEmitenteNFe(cancelamentoSemProtocolo, "42").contains("<cStat>215</cStat>"));
+    ASSERT_EQ(fake.SchemaRefusals().size(), 3);
+    EXPECT_TRUE(fake.SchemaRefusals()[1].contains("xJust")) << fake.SchemaRefusals()[1].toStdString();
+    EXPECT_TRUE(fake.SchemaRefusals()[2].contains("nProt")) << fake.SchemaRefusals()[2].toStdString();
+    EXPECT_TRUE(fake.SignatureRefusals().isEmpty());
+
     QByteArray alterado = assinado;
     alterado.replace("<xProd>Carne bovina</xProd>", "<xProd>Carne suina</xProd>").replace("<indSinc>0", "<indSinc>1");
     EXPECT_TRUE(cliente.EnviarLoteNFe(alterado, "42").contains("<cStat>297</cStat>"));
     EXPECT_EQ(fake.SignatureRefusals().size(), 1);
+}
+
+TEST_F(MotorNFeTest, ACertificateOfAnotherAuthorityIsRefusedAtTheHandshake)
+{
+    net::ConfiguracaoSefaz c;
+    c.uf = QStringLiteral("SC");
+    c.codigoUf = QStringLiteral("42");
+    c.certificado = std::make_shared<net::ClientCertificate>(
+        net::ClientCertificate::Load(test::TestPki::Get().strangerPfx, test::TestPki::Get().password));
+    c.https.caBundle = test::TestPki::Get().caPem;
+    MotorNFe motor(c);
+    const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(52)));
+    EXPECT_THROW(motor.EnviarNFSincrono("1", lote), std::exception);
+    QDeadlineTimer prazo(5000);
+    while (fake.RefusedHandshakes() == 0 && !prazo.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_GE(fake.RefusedHandshakes(), 1);
+    EXPECT_TRUE(fake.Requests().isEmpty());
+    EXPECT_FALSE(QFile::exists(Processada(ChaveDe(lote))));
 }
 
 TEST_F(MotorNFeTest, CancellationLeavesItsEventFileOnlyWhenRegistered)
@@ -215,7 +282,13 @@ TEST_F(MotorNFeTest, VoidingARangeIsHomologatedOnceAndReadByTheVoidingReader)
     const auto primeira = inutiliza();
     EXPECT_EQ(primeira.codigoRetorno, "102");
     EXPECT_FALSE(primeira.protocolo.isEmpty());
-    EXPECT_EQ(inutiliza().codigoRetorno, "256");
+    const QByteArray procInut = primeira.XML->join("\n").toUtf8();
+    ASSERT_TRUE(procInut.contains("<ProcInutNFe")) << procInut.constData();
+    const auto falha = EsquemaFiscal::Carrega(kPacoteNFe, "procInutNFe_v4.00.xsd")->Valida(procInut);
+    EXPECT_FALSE(falha) << (falha ? (falha->elemento + ": " + falha->motivo).toStdString() : "");
+    const auto repetida = inutiliza();
+    EXPECT_EQ(repetida.codigoRetorno, "256");
+    EXPECT_FALSE(repetida.XML->join("\n").contains("ProcInutNFe")) << "a refusal stays SEFAZ's answer";
     EXPECT_TRUE(fake.SignatureRefusals().isEmpty());
 
     EXPECT_THROW(motor.InutilizarNF({}, "26", cnpj, "55", "1000", "90", "95", "Numeracao pulada por falha do sistema"),
@@ -253,6 +326,34 @@ TEST_F(MotorNFeTest, EpecIsRegisteredAtTheNationalEnvironment)
     ASSERT_EQ(fake.RequestsOf("NFeRecepcaoEvento").size(), 1) << "the national environment";
     EXPECT_TRUE(fake.SignatureRefusals().isEmpty()) << fake.SignatureRefusals().join("; ").toStdString();
     EXPECT_TRUE(resposta.contains("<cStat>136</cStat>")) << resposta.constData();
+}
+
+TEST_F(MotorNFeTest, ANoteWhoseAnswerWasLostIsFoundByALaterSessionsQuery)
+{
+    QString chave;
+    {
+        auto motor = Motor(1500);
+        const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(42)));
+        chave = ChaveDe(lote);
+        fake.ScriptNFe(chave, {.silent = true});
+        EXPECT_THROW(motor.EnviarNFSincrono("1", lote), net::ENetError);
+    }
+    EXPECT_FALSE(QFile::exists(Processada(chave)));
+    const auto situacao = LerRetornoConsultaSituacao(QString::fromUtf8(Motor().ConsultarNF(chave)));
+    EXPECT_EQ(situacao.situacao, "100");
+    EXPECT_TRUE(QFile::exists(Processada(chave))) << "SEFAZ authorised it: the query closes the note";
+}
+
+TEST_F(MotorNFeTest, ASlowAuthoriserIsAwaitedWithinTheLimit)
+{
+    auto motor = Motor();
+    const QByteArray lote = motor.AssinarNota(motor.ConverterLoteParaXml(LoteDeUmaNota(43)));
+    fake.ScriptNFe(ChaveDe(lote), {.delayMs = 400});
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_TRUE(motor.EnviarNFSincrono("1", lote).contains("<cStat>100</cStat>"));
+    EXPECT_GE(relogio.elapsed(), 400);
+    EXPECT_TRUE(QFile::exists(Processada(ChaveDe(lote))));
 }
 
 TEST_F(MotorNFeTest, ASilentServiceEndsWithinTheLimit)
