@@ -1,4 +1,5 @@
 #include "payments/boleto/geracao.h"
+#include "payments/boleto/parametros_geracao.h"
 #include "payments/boleto/preenchimento.h"
 #include "payments/boleto/selecao.h"
 #include "payments/codigo_barras.h"
@@ -111,6 +112,30 @@ TEST_F(SelecaoBoletoTest, TheInvoiceTextSelectsOnlyTitlesOfAnExitInvoice)
                                                               {0, QDate(2026, 1, 5)});
     ASSERT_EQ(porNota.size(), 1);
     EXPECT_EQ(porNota[0].value(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).toInt(), 616);
+}
+
+TEST_F(SelecaoBoletoTest, TheRunsParametersComeFromTheConfigurationAndTheCompanies)
+{
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CALCULO_FATURAMENTO = 'METODO_C', "
+                                        "CALCULO_MORA = 'METODO_C'"));
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET DESCONTO_ABATIMENTO_BOLETO = 1"));
+    const QVariantMap linha = {{QStringLiteral("CODIGO_EMPRESA"), 1}, {QStringLiteral("EMPRESA_LOCAL"), 1}};
+    const ParametrosPreenchimento parametros = ParametrosGeracao(standIn.Db(), linha);
+    EXPECT_EQ(parametros.metodoFaturamento, QStringLiteral("METODO_C"));
+    EXPECT_EQ(parametros.calculoMora, QStringLiteral("METODO_C"));
+    EXPECT_EQ(parametros.descontoAbatimentoBoleto, 1);
+    const QString empresa1 = test::Rows(standIn.Db(), QStringLiteral("SELECT RAZAO_SOCIAL FROM VORNA_FIS.EMPRESA "
+                                                                      "WHERE CODIGO_EMPRESA = 1")).value(0);
+    EXPECT_EQ(parametros.dadosCedente.value(QStringLiteral("CEDENTE")).toString(), empresa1);
+
+    // Billing by invoice: company 1's slips name company 3.
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CALCULO_FATURAMENTO = 'METODO_E'"));
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_FIS.EMPRESA SET RAZAO_SOCIAL = 'Serra Azul Faturamento Ltda', "
+                                        "BAIRRO = 'Centro' WHERE CODIGO_EMPRESA = 3"));
+    const ParametrosPreenchimento faturamento = ParametrosGeracao(standIn.Db(), linha);
+    EXPECT_EQ(faturamento.dadosCedente.value(QStringLiteral("CEDENTE")).toString(),
+              QStringLiteral("Serra Azul Faturamento Ltda"));
+    EXPECT_EQ(faturamento.dadosCedente.value(QStringLiteral("BAIRRO")).toString(), QStringLiteral("Centro"));
 }
 
 TEST_F(SelecaoBoletoTest, EachSlipIsMadeAfterItsAccountsHomologationCheckWarned)
