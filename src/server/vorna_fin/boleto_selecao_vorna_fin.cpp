@@ -19,8 +19,6 @@ namespace {
 
 std::vector<QString> ContasDemo()
 {
-    // agency key, bank, agency, account key, number, digit, beneficiary code,
-    // portfolio, title key, nosso número
     struct Conta {
         int agencia, banco;
         const char* codigoAgencia;
@@ -42,7 +40,11 @@ std::vector<QString> ContasDemo()
         {17, 422, "00200", 17, "00500123", "4", "1234567", "1", 617, "123"},
         {18, 756, "3069", 18, "12345", "0", "1234567", "1", 618, "123"},
     };
-    std::vector<QString> sql;
+    std::vector<QString> sql = {
+        QStringLiteral("INSERT INTO VORNA_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (422, 'SAFRA')"),
+        QStringLiteral(R"(INSERT INTO VORNA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO, CARTEIRA,
+            TIPO_IDENTIFICADOR_BOLETO, COBRANCA_REGISTRADA) VALUES (3, 'COBRANÇA BANCÁRIA', 'CO', '1', 4, 1))"),
+    };
     for (const Conta& c : contas) {
         const QStringList linhas = {QStringLiteral("INSERT INTO VORNA_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA, NOME) "
                               "VALUES (%1, %2, '%3', 'AGENCIA COBRANCA %2')")
@@ -138,11 +140,7 @@ const SchemaRegistrar kBoletoSelecaoVornaFin({
             QR_CODE_CAMINHO_ARQ_KEY VARCHAR2(260),
             PRIMARY KEY (CODIGO_EMPRESA, SEQUENCIAL_CONTA, ID_ESPECIE_COBRANCA)))"),
     },
-    {
-        QStringLiteral("INSERT INTO VORNA_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (422, 'SAFRA')"),
-        QStringLiteral(R"(INSERT INTO VORNA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO, CARTEIRA,
-            TIPO_IDENTIFICADOR_BOLETO, COBRANCA_REGISTRADA) VALUES (3, 'COBRANÇA BANCÁRIA', 'CO', '1', 4, 1))"),
-    },
+    {},
     ContasDemo(),
 });
 
