@@ -1,0 +1,170 @@
+#include "payments/boleto/selecao.h"
+
+#include "core/u_vorna_db.h"
+#include "platform/data/query.h"
+
+namespace ne::payments::boleto {
+namespace {
+
+// The parts in which the two texts differ.
+struct Variante {
+    const char* cnpjCliente;
+    const char* parcela;
+    const char* juncoes;
+};
+
+Variante VarianteDe(TextoSelecao texto)
+{
+    if (texto == TextoSelecao::Avulso)
+        return {"C.CGC",
+                "VORNA_FIN.PARCELA(T.SEQUENCIAL_TITULO_RECEBER)",
+                // Only titles of an exit invoice, and of a known bank.
+                "JOIN VORNA_FIN.BANCO B ON B.CODIGO_BANCO = T.CODIGO_BANCO\n"
+                "JOIN VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = "
+                "T.SEQUENCIAL_TITULO_RECEBER\n"
+                "JOIN VORNA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA\n"};
+    return {"REPLACE(REPLACE(REPLACE(C.CGC, '.', ''), '/', ''), '-', '')",
+            // Sicoob's slips of a loose title carry the first parcel.
+            "CASE WHEN T.CODIGO_BANCO = 756 THEN '001' ELSE VORNA_FIN.PARCELA(T.SEQUENCIAL_TITULO_RECEBER) END",
+            // Titles without invoice or bank are selected too.
+            "LEFT JOIN VORNA_FIN.BANCO B ON B.CODIGO_BANCO = T.CODIGO_BANCO\n"
+            "LEFT JOIN (SELECT R.SEQUENCIAL_TITULO_RECEBER, MIN(R.SEQUENCIAL_NOTA_SAIDA) SEQUENCIAL_NOTA_SAIDA\n"
+            "             FROM VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER R\n"
+            "            WHERE R.SEQUENCIAL_NOTA_SAIDA IS NOT NULL\n"
+            "/*CRITERIO-01(I)*/\n"
+            "              AND R.SEQUENCIAL_NOTA_SAIDA IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 9)\n"
+            "/*CRITERIO-01(F)*/\n"
+            "            GROUP BY R.SEQUENCIAL_TITULO_RECEBER) R ON R.SEQUENCIAL_TITULO_RECEBER = "
+            "T.SEQUENCIAL_TITULO_RECEBER\n"
+            "LEFT JOIN VORNA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA\n"};
+}
+
+// The due date and the value, each written once and used by the columns
+// derived from them.
+const char* const kVencimento =
+    "CASE WHEN :OPCAO_VALOR = 2 THEN :DATA_BASE\n"
+    "     WHEN E.IMPRESSAO_VENCIMENTO_FAT = 'O' THEN NVL(T.DATA_VENCIMENTO_ORIGINAL, T.DATA_VENCIMENTO)\n"
+    "     ELSE T.DATA_VENCIMENTO END";
+const char* const kValor =
+    "NVL(CASE WHEN :OPCAO_VALOR = 0 THEN T.VALOR\n"
+    "         WHEN :OPCAO_VALOR = 1 THEN VORNA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER,\n"
+    "              CASE WHEN NVL(T.CODIGO_INDICE, 1) = 1 THEN TRUNC(SYSDATE) ELSE :DATA_BASE END)\n"
+    "         ELSE VORNA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(T.SEQUENCIAL_TITULO_RECEBER, :DATA_BASE) END, 0)";
+
+QString TextoCompleto(const Variante& v)
+{
+    QString sql = QStringLiteral(
+        "SELECT DISTINCT T.SEQUENCIAL_TITULO_RECEBER, T.DATA_EMISSAO, T.NUMERO_TITULO_BANCO, T.DESCONTO,\n"
+        "       T.DATA_DESCONTO, T.MORA_DIARIA, T.SEQ_CONTA_CORRESPONDENTE, T.BANCO_CORRESPONDENTE, T.QR_CODE_ID_TX,\n"
+        "       T.QR_CODE_ID_LOCATION, T.QR_CODE_LOCATION, T.CODIGO_EMPRESA_LOCAL EMPRESA_LOCAL, T.CODIGO_EMPRESA,\n"
+        "       CASE WHEN B.NUMERO_DOCUMENTO_BOLETO = 'N' AND NS.NOTA_SAIDA IS NOT NULL\n"
+        "            THEN TO_CHAR(NS.NOTA_SAIDA) ELSE T.NUMERO_TITULO END NUMERO_TITULO,\n"
+        "       CAST(@VENCIMENTO AS DATE) DATA_VENCIMENTO,\n"
+        "       @VALOR VALOR,\n"
+        "       ROUND(T.VALOR * NVL(T.MULTA, 0) / 100, 2) VALOR_MULTA,\n"
+        "       C.RAZAO_SOCIAL, C.RAZAO_SOCIAL NOME_CLIENTE, C.CODIGO_CLIENTE, C.TIPO_PESSOA TIPO_INSCRICAO,\n"
+        "       @CNPJ_CLIENTE CNPJ_CLIENTE,\n"
+        "       TRIM(C.ENDERECO || ' ' || C.NUMERO) ENDERECO, C.BAIRRO, REPLACE(C.CEP, '-', '') CEP, C.CIDADE, C.UF,\n"
+        "       NS.NOTA_SAIDA, NS.SEQUENCIAL_NOTA_SAIDA,\n"
+        "       E.ID_ESPECIE_COBRANCA, E.IMPRESSAO_VENCIMENTO_FAT, E.CARTEIRA,\n"
+        "       NVL(E.TIPO_IDENTIFICADOR_BOLETO, 4) TIPO_IDENTIFICADOR_BOLETO,\n"
+        "       NVL(E.COBRANCA_REGISTRADA, 1) COBRANCA_REGISTRADA,\n"
+        "       B.CODIGO_BANCO, B.NUMERO_DOCUMENTO_BOLETO, B.LOCAL_PAGAMENTO,\n"
+        "       P.CARTEIRA_IMPRESSAO, P.ESPECIE_BOLETO, P.DIAS_PROTESTO,\n"
+        "       NVL(P.TIPO_COBRANCA_CARTEIRA, 0) TIPO_COBRANCA_CARTEIRA,\n"
+        "       CC.NOME NOME_CEDENTE, CC.IMPRIME_DIGITO_VERIFICADOR, CC.NOSSO_NUMERO_REGRA_PADRAO,\n"
+        "       CC.ACEITE_COBRANCA, CC.CODIGO_EMPRESA_BANCO,\n"
+        "       CC.SEQUENCIAL_CONTA_CORRENTE SEQ_CONTA_CORRENTE_DEFAULT, CC.NUMERO_CONTA CONTA_CORRENTE_DEFAULT,\n"
+        "       CC.DIGITO DIGITO_CONTA_CORRENTE_DEFAULT, CC.CODIGO_CEDENTE, CC.DIGITO_CEDENTE,\n"
+        "       @PARCELA PARCELA,\n"
+        "       CASE WHEN P.DIAS_PROTESTO > 0 THEN TO_CHAR(@VENCIMENTO + P.DIAS_PROTESTO, 'DD/MM/RRRR') END "
+        "DATA_PROTESTO,\n"
+        "       ROUND(@VALOR * NVL(T.DESCONTO, 0) / 100, 2) VALOR_DESCONTO,\n"
+        "       TO_CHAR(@VENCIMENTO, 'DDD') || SUBSTR(TO_CHAR(@VENCIMENTO, 'YYYY'), 4, 1) VENCIMENTO_JULIANO,\n"
+        "       VORNA_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(B.CODIGO_BANCO, CC.CODIGO_CEDENTE || CC.DIGITO_CEDENTE)\n"
+        "         CODIGO_CEDENTE_FORMATADO\n"
+        "  FROM VORNA_FIN.TITULO_RECEBER T\n"
+        "  JOIN VORNA_FIN.ESPECIE_COBRANCA E ON E.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
+        "  JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE\n"
+        "@JUNCOES"
+        "  LEFT JOIN VORNA_FIN.CONTA_CORRENTE CC\n"
+        "    ON CC.SEQUENCIAL_CONTA_CORRENTE = NVL(T.SEQUENCIAL_CONTA_CORRENTE, B.SEQUENCIAL_CONTA_CORRENTE)\n"
+        "  LEFT JOIN VORNA_FIN.CARTEIRA_COBRANCA P\n"
+        "    ON P.SEQUENCIAL_CONTA_CORRENTE = CC.SEQUENCIAL_CONTA_CORRENTE AND P.ID_ESPECIE_COBRANCA = "
+        "T.ID_ESPECIE_COBRANCA\n"
+        " WHERE T.DATA_BAIXA IS NULL AND E.TIPO = 'CO'\n"
+        "/*CRITERIO-00(I)*/\n"
+        "   AND T.SEQUENCIAL_TITULO_RECEBER IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 10)\n"
+        "/*CRITERIO-00(F)*/\n"
+        "/*CRITERIO-01(I)*/\n"
+        "   AND NS.SEQUENCIAL_NOTA_SAIDA IN (SELECT CI.NUMERO FROM VORNA.CLAUSULA_IN CI WHERE CI.CHAVE = 9)\n"
+        "/*CRITERIO-01(F)*/");
+    sql.replace(QStringLiteral("@VENCIMENTO"), QStringLiteral("(%1)").arg(QLatin1String(kVencimento)));
+    sql.replace(QStringLiteral("@VALOR"), QLatin1String(kValor));
+    sql.replace(QStringLiteral("@CNPJ_CLIENTE"), QLatin1String(v.cnpjCliente));
+    sql.replace(QStringLiteral("@PARCELA"), QLatin1String(v.parcela));
+    sql.replace(QStringLiteral("@JUNCOES"), QLatin1String(v.juncoes));
+    return sql;
+}
+
+QVariantMap LinhaAtual(const data::Query& q)
+{
+    QVariantMap linha;
+    for (int i = 0; i < q.FieldCount(); ++i)
+        linha.insert(q.Fields(i).FieldName().toUpper(), q.Fields(i).Value());
+    return linha;
+}
+
+} // namespace
+
+QString TextoSelecaoBoleto(TextoSelecao texto)
+{
+    return TextoCompleto(VarianteDe(texto));
+}
+
+QList<QVariantMap> SelecionaTitulosBoleto(data::Database& db, TextoSelecao texto, OrigemSelecao origem,
+                                          const ValoresSelecao& valores)
+{
+    data::Query q;
+    q.SetDatabase(&db);
+    q.SQL().SetText(TextoSelecaoBoleto(texto));
+    const QStringList blocos = {QStringLiteral("CRITERIO-00"), QStringLiteral("CRITERIO-01")};
+    core::AtivaBlocosSQL(q, blocos, false);
+    const bool porNotas = origem == OrigemSelecao::Notas;
+    core::AtivaBlocosSQL(q, {porNotas ? QStringLiteral("CRITERIO-01") : QStringLiteral("CRITERIO-00")}, true);
+    q.SQL().Add(porNotas ? QStringLiteral(" ORDER BY NS.NOTA_SAIDA, T.SEQUENCIAL_TITULO_RECEBER ")
+                         : QStringLiteral(" ORDER BY T.SEQUENCIAL_TITULO_RECEBER "));
+    q.ParamByName(u"OPCAO_VALOR").SetAsInteger(valores.opcaoValor);
+    q.ParamByName(u"DATA_BASE").SetAsDateTime(valores.dataBase.startOfDay());
+    q.Open();
+    QList<QVariantMap> linhas;
+    for (; !q.Eof(); q.Next())
+        linhas << LinhaAtual(q);
+    return linhas;
+}
+
+QVariantMap AgenciaBoleto(data::Database& db, const QVariant& contaCorrente, const QVariant& contaCorrespondente)
+{
+    data::Query q;
+    q.SetDatabase(&db);
+    q.SQL().SetText(QStringLiteral(
+        "SELECT A.CODIGO_AGENCIA, A.DIGITO_AGENCIA, AC.CODIGO_AGENCIA CODIGO_AGENCIA_CORRESPONDENTE,\n"
+        "       AC.DIGITO_AGENCIA DIGITO_AGENCIA_CORRESPONDENTE, CR.NUMERO_CONTA NUMERO_CONTA_CORRESPONDENTE,\n"
+        "       CR.DIGITO DIGITO_CONTA_CORRESPONDENTE\n"
+        "  FROM VORNA_FIN.CONTA_CORRENTE CC\n"
+        "  JOIN VORNA_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA\n"
+        "  LEFT JOIN VORNA_FIN.CONTA_CORRENTE CR ON CR.SEQUENCIAL_CONTA_CORRENTE = :SEQ_CONTA_CORRESPONDENTE\n"
+        "  LEFT JOIN VORNA_FIN.AGENCIA AC ON AC.SEQUENCIAL_AGENCIA = CR.SEQUENCIAL_AGENCIA\n"
+        " WHERE CC.SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL_CONTA_CORRENTE"));
+    q.ParamByName(u"SEQUENCIAL_CONTA_CORRENTE").SetAsFloat(contaCorrente.toDouble());
+    data::Param& correspondente = q.ParamByName(u"SEQ_CONTA_CORRESPONDENTE");
+    correspondente.SetDataType(data::ftFloat);
+    if (contaCorrespondente.isNull())
+        correspondente.Clear();
+    else
+        correspondente.SetAsFloat(contaCorrespondente.toDouble());
+    q.Open();
+    return q.Eof() ? QVariantMap() : LinhaAtual(q);
+}
+
+} // namespace ne::payments::boleto

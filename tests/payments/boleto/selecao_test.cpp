@@ -1,0 +1,166 @@
+#include "payments/boleto/geracao.h"
+#include "payments/boleto/parametros_geracao.h"
+#include "payments/boleto/preenchimento.h"
+#include "payments/boleto/selecao.h"
+#include "payments/codigo_barras.h"
+
+#include "support/scoped_env.h"
+#include "support/stand_in_db.h"
+#include "support/test_database.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ne::payments::boleto {
+namespace {
+
+// The demo's collection titles, one per bank whose slip layout is built.
+class SelecaoBoletoTest : public ::testing::Test {
+protected:
+    void Lista(int chave, std::initializer_list<int> numeros)
+    {
+        for (int numero : numeros)
+            standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (%1, %2)")
+                                     .arg(chave)
+                                     .arg(numero));
+    }
+    QList<QVariantMap> Titulos(TextoSelecao texto = TextoSelecao::Laser, ValoresSelecao valores = {0, QDate(2026, 1, 5)})
+    {
+        return SelecionaTitulosBoleto(standIn.Db(), texto, OrigemSelecao::Titulos, valores);
+    }
+    TgbTitulo Preenche(const QVariantMap& linha)
+    {
+        ParametrosPreenchimento parametros;
+        parametros.numeroBoletoTitulo = linha.value(QStringLiteral("NUMERO_TITULO_BANCO")).toString();
+        parametros.agencia = AgenciaBoleto(standIn.Db(), linha.value(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")),
+                                           linha.value(QStringLiteral("SEQ_CONTA_CORRESPONDENTE")));
+        return PreencheTitulo(linha, parametros);
+    }
+
+    test::StandInDb standIn;
+};
+
+TEST_F(SelecaoBoletoTest, EachDemoTitleBecomesASlipWhoseCodesPassTheChecks)
+{
+    Lista(10, {611, 612, 613, 614, 615, 616, 617, 618, 601});
+    const QList<QVariantMap> linhas = Titulos();
+    // 601 is of a species that is no collection.
+    ASSERT_EQ(linhas.size(), 8);
+    QStringList bancos;
+    for (const QVariantMap& linha : linhas) {
+        const QString banco = linha.value(QStringLiteral("CODIGO_BANCO")).toString();
+        bancos << banco;
+        SCOPED_TRACE(banco.toStdString());
+        const TgbTitulo titulo = Preenche(linha);
+        const TgbCodigoBarra codigo = titulo.CodigoBarra();
+        EXPECT_EQ(VerificaCodigoBarra(codigo.Codigo), std::nullopt) << codigo.Codigo.toStdString();
+        EXPECT_EQ(VerificaLinhaDigitavel(codigo.LinhaDigitavel), std::nullopt);
+        EXPECT_TRUE(codigo.Codigo.startsWith(titulo.Cedente.ContaBancaria.Banco.Codigo.rightJustified(3, u'0')));
+        EXPECT_EQ(titulo.ValorDocumento.ToString(2), QStringLiteral("1234.56"));
+        EXPECT_FALSE(titulo.Cedente.ContaBancaria.CodigoAgencia.isEmpty());
+        EXPECT_EQ(codigo.Codigo.mid(5, 4).toInt(), FatorVencimento(titulo.DataVencimento));
+        EXPECT_TRUE(titulo.DataVencimento.isValid());
+    }
+    EXPECT_EQ(bancos, (QStringList{"1", "33", "41", "104", "237", "341", "422", "756"}));
+}
+
+TEST_F(SelecaoBoletoTest, TheOuterColumnsAndTheValueOptions)
+{
+    Lista(10, {616, 618});
+    const QList<QVariantMap> hoje = Titulos();
+    ASSERT_EQ(hoje.size(), 2);
+    const QVariantMap& itau = hoje[0];
+    const QDate vencimento = itau.value(QStringLiteral("DATA_VENCIMENTO")).toDateTime().date();
+    EXPECT_EQ(itau.value(QStringLiteral("VENCIMENTO_JULIANO")).toString(),
+              QStringLiteral("%1%2").arg(vencimento.dayOfYear(), 3, 10, QLatin1Char('0')).arg(vencimento.year() % 10));
+    EXPECT_TRUE(itau.value(QStringLiteral("DATA_PROTESTO")).isNull());
+    EXPECT_EQ(itau.value(QStringLiteral("CODIGO_CEDENTE_FORMATADO")).toString(), QStringLiteral("99001"));
+    EXPECT_EQ(itau.value(QStringLiteral("PARCELA")).toString(), QStringLiteral("001"));
+    EXPECT_EQ(itau.value(QStringLiteral("CNPJ_CLIENTE")).toString(), QStringLiteral("22333444000181"));
+    // Sicoob's loose title is always the first parcel.
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_RECEBER SET NUMERO_TITULO = '92618/3' "
+                                        "WHERE SEQUENCIAL_TITULO_RECEBER IN (616, 618)"));
+    const QList<QVariantMap> parcelas = Titulos();
+    EXPECT_EQ(parcelas[0].value(QStringLiteral("PARCELA")).toString(), QStringLiteral("003"));
+    EXPECT_EQ(parcelas[1].value(QStringLiteral("PARCELA")).toString(), QStringLiteral("001"));
+
+    // The updated value is due on the base date.
+    const QDate base(2026, 3, 10);
+    const QVariantMap atualizado = Titulos(TextoSelecao::Laser, {2, base}).value(0);
+    EXPECT_EQ(atualizado.value(QStringLiteral("DATA_VENCIMENTO")).toDateTime().date(), base);
+    EXPECT_DOUBLE_EQ(atualizado.value(QStringLiteral("VALOR")).toDouble(), 1234.56);
+}
+
+TEST_F(SelecaoBoletoTest, TheInvoiceTextSelectsOnlyTitlesOfAnExitInvoice)
+{
+    Lista(10, {616});
+    EXPECT_TRUE(Titulos(TextoSelecao::Avulso).isEmpty());
+    standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, "
+                                        "NOTA_SAIDA) VALUES (98616, 1, 4321)"));
+    standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, "
+                                        "SEQUENCIAL_PEDIDO, SEQUENCIAL_NOTA_SAIDA) VALUES (616, 0, 98616)"));
+    const QList<QVariantMap> avulso = Titulos(TextoSelecao::Avulso);
+    ASSERT_EQ(avulso.size(), 1);
+    EXPECT_EQ(avulso[0].value(QStringLiteral("NOTA_SAIDA")).toInt(), 4321);
+    EXPECT_EQ(avulso[0].value(QStringLiteral("CNPJ_CLIENTE")).toString(), QStringLiteral("22.333.444/0001-81"));
+
+    // By invoice: the invoice list, not the title list, chooses.
+    Lista(9, {98616});
+    const QList<QVariantMap> porNota = SelecionaTitulosBoleto(standIn.Db(), TextoSelecao::Laser, OrigemSelecao::Notas,
+                                                              {0, QDate(2026, 1, 5)});
+    ASSERT_EQ(porNota.size(), 1);
+    EXPECT_EQ(porNota[0].value(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).toInt(), 616);
+}
+
+TEST_F(SelecaoBoletoTest, TheRunsParametersComeFromTheConfigurationAndTheCompanies)
+{
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CALCULO_FATURAMENTO = 'METODO_C', "
+                                        "CALCULO_MORA = 'METODO_C'"));
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET DESCONTO_ABATIMENTO_BOLETO = 1"));
+    const QVariantMap linha = {{QStringLiteral("CODIGO_EMPRESA"), 1}, {QStringLiteral("EMPRESA_LOCAL"), 1}};
+    const ParametrosPreenchimento parametros = ParametrosGeracao(standIn.Db(), linha);
+    EXPECT_EQ(parametros.metodoFaturamento, QStringLiteral("METODO_C"));
+    EXPECT_EQ(parametros.calculoMora, QStringLiteral("METODO_C"));
+    EXPECT_EQ(parametros.descontoAbatimentoBoleto, 1);
+    const QString empresa1 = test::Rows(standIn.Db(), QStringLiteral("SELECT RAZAO_SOCIAL FROM VORNA_FIS.EMPRESA "
+                                                                      "WHERE CODIGO_EMPRESA = 1")).value(0);
+    EXPECT_EQ(parametros.dadosCedente.value(QStringLiteral("CEDENTE")).toString(), empresa1);
+
+    // Billing by invoice: company 1's slips name company 3.
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CALCULO_FATURAMENTO = 'METODO_E'"));
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_FIS.EMPRESA SET RAZAO_SOCIAL = 'Serra Azul Faturamento Ltda', "
+                                        "BAIRRO = 'Centro' WHERE CODIGO_EMPRESA = 3"));
+    const ParametrosPreenchimento faturamento = ParametrosGeracao(standIn.Db(), linha);
+    EXPECT_EQ(faturamento.dadosCedente.value(QStringLiteral("CEDENTE")).toString(),
+              QStringLiteral("Serra Azul Faturamento Ltda"));
+    EXPECT_EQ(faturamento.dadosCedente.value(QStringLiteral("BAIRRO")).toString(), QStringLiteral("Centro"));
+}
+
+TEST_F(SelecaoBoletoTest, EachSlipIsMadeAfterItsAccountsHomologationCheckWarned)
+{
+    testing::ScopedEnv segredo{"NE_BOLETO_HOMOLOGACAO_CHAVE", "segredo da instalação de teste"};
+    standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_FIN.HOMOLOGACAO_BOLETO (SEQUENCIAL_HOMOLOGACAO, "
+                                        "SEQUENCIAL_CONTA_CORRENTE, ID_HOMOLOGACAO_BOLETO, ID_ESPECIE_COBRANCA) "
+                                        "VALUES (9616, 16, 9616, 3)"));
+    Lista(10, {611, 616});
+    QStringList avisos;
+    ui::UnattendedPrompts prompts([&avisos](const QString& linha) { avisos << linha; });
+    QTemporaryDir pasta;
+    const std::vector<BoletoGerado> gerados = GeraBoletos(standIn.Db(), prompts, Titulos(), {}, pasta.path());
+    ASSERT_EQ(gerados.size(), 2u);
+    for (const BoletoGerado& gerado : gerados) {
+        EXPECT_TRUE(QFileInfo(gerado.caminho).size() > 0) << gerado.caminho.toStdString();
+        EXPECT_EQ(VerificaLinhaDigitavel(gerado.linhaDigitavel), std::nullopt);
+    }
+    // Only the Itaú account is in homologation: its key is kept, the user warned.
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_TRUE(avisos[0].contains(QStringLiteral("ATENÇÃO! Conta Corrente em Homologação!")));
+    EXPECT_EQ(test::Rows(standIn.Db(), QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER FROM "
+                                                      "VORNA_FIN.HISTORICO_HOMOLOGACAO")),
+              QStringList{QStringLiteral("616")});
+}
+
+} // namespace
+} // namespace ne::payments::boleto
