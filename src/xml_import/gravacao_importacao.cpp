@@ -1100,9 +1100,9 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaItens(double sequencial, dat
             aliqIcms = valorIcms = 0;
         const int creditaSt = !icms.empty() && NumeroDe(icms[1]) == 1 ? 1 : 0;
         // The document's base, reduced as it says; a document that states no
-        // base (an exempt or simplified-regime item) gets none. Only the
-        // automatic entry taxes, which take no figure from the document,
-        // start from the item's value (a CT-e's: the service's).
+        // base (an exempt or simplified-regime item) gets none. Only under
+        // the automatic entry taxes does an item whose document is silent on
+        // the base start from its value (a CT-e's: the service's).
         double baseIcms = aux.FieldByName(u"BaseCalculoIcms").AsFloat();
         if (vImpostoEntradaAutomatico && baseIcms == 0)
             baseIcms = cte ? valorTotalGravado_ : reserva;
@@ -1135,10 +1135,10 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::GravaItens(double sequencial, dat
             for (double* base : {&basePis, &baseCofins, &baseIcms, &baseSt, &baseIpi})
                 if (*base == 0)
                     *base = mercadoria;
-        // The automatic entry taxes take no ICMS figure from the document: the
-        // rule gives rate and reduction, and the base and value follow from
-        // them as the item form works them out, so a taxed item does not
-        // reach the books without its ICMS.
+        // Under the automatic entry taxes an item whose document states no
+        // ICMS value gets it from the row's rate and reduction (the rule's
+        // where the document is silent), as the item form works them out, so
+        // a taxed item does not reach the books without its ICMS.
         if (vImpostoEntradaAutomatico && aliqIcms > 0 && valorIcms == 0) {
             baseIcms = r2(baseIcms - r2(baseIcms * aux.FieldByName(u"ReducaoIcms").AsFloat() / 100));
             valorIcms = r2(baseIcms * aliqIcms / 100);

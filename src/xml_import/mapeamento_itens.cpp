@@ -91,11 +91,15 @@ void CopiaIcms(Campo&& campo, const SaidaIcms& icms)
 }
 
 // A CT-e's ICMS as the document states it: rate, base with its reduction,
-// value, and the ICMS-ST withheld before the service.
+// value, and the ICMS-ST withheld before the service. A base stated without
+// a reduction is the whole one: a reduction of the company's rule left
+// beside it would reduce it again when the item is edited.
 template <typename Campo>
 void CopiaIcmsCTe(Campo&& campo, const SaidaIcms& icms)
 {
     CopiaIcms(campo, icms);
+    if (!icms.BaseICMS.empty() && icms.AliquotaICMSReducao.empty())
+        campo(u"ReducaoIcms").SetAsFloat(0);
     CopiaSePresente(campo(u"ReducaoIcms"), icms.AliquotaICMSReducao);
     CopiaSePresente(campo(u"ALIQUOTA_ICMS_ST_RETIDO"), icms.AliquotaICMSSTRetido);
     CopiaSePresente(campo(u"BASE_CALCULO_ICMS_ST_RETIDO"), icms.BaseICMSSTRetido);
@@ -1036,7 +1040,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaLinhaFrete(int indice, cons
         CampoItem(t, u"CfopPara").SetAsString(cfopAprendido.value_or(QString()));
         if (icmsAprendido)
             CampoItem(t, u"IcmsPara").SetAsString(*icmsAprendido);
-        CopiaIcmsCTe(campo, lido_.icmsCTe);
         btnVisualizaRegrasImpostos->SetVisible(false);
     } else {
         CampoItem(t, u"CfopPara").SetAsString(cfopAprendido.value_or(QString()));
@@ -1048,9 +1051,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::MapeiaLinhaFrete(int indice, cons
         for (const char16_t* campo : {u"AliquotaPis", u"AliquotaCofins", u"BaseCalculoPIS", u"BaseCalculoCofins",
                                       u"ValorPIS", u"ValorCofins", u"AliquotaIPI", u"BaseCalculoIPI", u"ValorIPI"})
             t.FieldByName(campo).SetAsFloat(0);
-        CopiaIcmsCTe(campo, lido_.icmsCTe);
         btnVisualizaRegrasImpostos->SetVisible(false);
     }
+    // Whichever road chose the codes, the ICMS the carrier charged is the
+    // CT-e's: under the automatic entry taxes too, as for an NF-e's items.
+    CopiaIcmsCTe(campo, lido_.icmsCTe);
     if (!parametro) {
         for (const char16_t* campo : {u"ValorFrete", u"DescontoItem", u"DespesasAcessorias"})
             t.FieldByName(campo).SetAsFloat(0);

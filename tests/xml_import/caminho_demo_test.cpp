@@ -307,9 +307,9 @@ TEST_F(CaminhoDemoTest, AnNFeByItsKeyIsFetchedFromTheManagerImportedAndClosed)
 
 // The carrier's CT-e of the inbox, once the NF-e whose freight it is has
 // its invoice: through "Gerar Nota Entrada" to a closed freight invoice.
-// (Its ICMS is taken from company 1's rule for freight inside Santa
-// Catarina, 17 %, where the CT-e says 12 %: the import's tax values are not
-// asserted here.)
+// Company 1's automatic entry taxes choose its codes; the ICMS is the
+// CT-e's 12 %, not the 17 % of the company's rule for freight inside Santa
+// Catarina.
 TEST_F(CaminhoDemoTest, TheInboxCTeIsGeneratedAndImported)
 {
     AbreCaixa();
@@ -335,6 +335,8 @@ TEST_F(CaminhoDemoTest, TheInboxCTeIsGeneratedAndImported)
     EXPECT_EQ(frete.sequencial, revisada);
     EXPECT_EQ(frete.situacao, QStringLiteral("F"));
     EXPECT_EQ(frete.valores, (QStringList{QStringLiteral("180.00 desc 0.00")})) << "the freight material of the CT-e";
+    EXPECT_EQ(frete.itens, (QStringList{QStringLiteral("2901 1.000 UN ICMS 000 1556 180.00 x 12.00 = 21.60 IPI 0.00")}))
+        << "the rule's codes, the CT-e's ICMS";
     EXPECT_EQ(frete.emissao, QDate::currentDate());
 }
 

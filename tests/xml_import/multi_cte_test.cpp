@@ -586,10 +586,11 @@ protected:
         bancada->Free();
         return erro;
     }
-    // The invoice's state, then its freight item's ICMS rate, base and value.
+    // The invoice's state, then its freight item's ICMS rate, base, value and reduction.
     QStringList NotaEIcms()
     {
-        const auto linha = testing::Linha(db, "SELECT N.SITUACAO, I.ICMS, I.BASE_CALCULO_ICMS, I.VALOR_ICMS_NFE "
+        const auto linha = testing::Linha(db, "SELECT N.SITUACAO, I.ICMS, I.BASE_CALCULO_ICMS, I.VALOR_ICMS_NFE, "
+                                              "I.REDUCAO_ICMS "
                                               "FROM VORNA_MAT.NOTA_ENTRADA N JOIN VORNA_MAT.ITEM_ENTRADA I "
                                               "ON I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA "
                                               "WHERE N.NOTA_ENTRADA = 8845 AND N.CODIGO_FORNECEDOR = 112");
@@ -603,18 +604,19 @@ protected:
 TEST_F(MultiCteDemoTest, TheDemoCarriersCteBecomesAClosedInvoice)
 {
     EXPECT_EQ(ImportaLinhaDemo().toStdString(), std::string());
-    // The company's rule for the freight taxes it at 17 % of the 640.00
-    // charged, whatever the carrier's 12 %: the ICMS follows the rule, so the
-    // validation finds nothing and the invoice closes.
-    EXPECT_EQ(NotaEIcms(), QStringList({"F", "17", "640", "108.8"}));
+    // The company's rule chooses the codes, but the ICMS is what the carrier
+    // charged: its 12 % of the 640.00, not the rule's 17 %.
+    EXPECT_EQ(NotaEIcms(), QStringList({"F", "12", "640", "76.8", "0"}));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
-TEST_F(MultiCteDemoTest, TheRulesReductionLowersTheIcmsBase)
+// The CT-e states its whole base: a reduction of the company's rule neither
+// lowers it nor stays beside it to lower it at the item's next edit.
+TEST_F(MultiCteDemoTest, TheRulesReductionLeavesTheDocumentsBase)
 {
     Executa(db, "UPDATE VORNA_FIS.PARAMETRO_IMP_ENT_ICMS SET ALIQUOTA_REDUCAO = 20");
     EXPECT_EQ(ImportaLinhaDemo().toStdString(), std::string());
-    EXPECT_EQ(NotaEIcms(), QStringList({"F", "17", "512", "87.04"}));
+    EXPECT_EQ(NotaEIcms(), QStringList({"F", "12", "640", "76.8", "0"}));
 }
 
 } // namespace
