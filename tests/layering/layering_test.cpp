@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,7 +34,8 @@ class PlantedTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("ne-layering-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        // One tree per test process: CTest runs the cases side by side.
+        root = fs::temp_directory_path() / ("ne-layering-" + std::to_string(::getpid()));
         fs::remove_all(root);
         Write("src/low/low.h", "#pragma once\n");
         Write("src/low/detail/part.h", "#pragma once\n#include \"../low.h\"\n");

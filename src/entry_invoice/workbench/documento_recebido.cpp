@@ -312,13 +312,15 @@ VerificacaoDocumento VerificaDocumentoRecebido(const QByteArray& conteudo, const
         QString problema = net::ChainProblem(assinatura, cadeia, d.emissao);
         if (!problema.isEmpty())
             return Resultado(Confianca::NaoAutorizada, QStringLiteral("assinatura digital inválida: ") + problema);
+        // A protocol SEFAZ did not sign is only the issuer's word on its
+        // status (a denial rewritten as an authorisation): SEFAZ is asked.
         if (!protocolo.absent) {
             problema = net::ChainProblem(protocolo, cadeia, d.recebimento);
             if (!problema.isEmpty())
                 return Resultado(Confianca::NaoAutorizada,
                                  QStringLiteral("assinatura do protocolo de autorização inválida: ") + problema);
+            return Resultado(Confianca::Autorizada);
         }
-        return Resultado(Confianca::Autorizada);
     }
     // Without the authorities any certificate could have been made for the
     // issuer's CNPJ: only SEFAZ's answer tells.
@@ -333,8 +335,11 @@ VerificacaoDocumento VerificaDocumentoRecebido(const QByteArray& conteudo, const
                          QStringLiteral("a SEFAZ autorizou outro conteúdo para esta chave (%1)").arg(sefaz.motivo));
     case R::SemConfirmacao: break;
     }
+    const QString semConfirmacao = cadeia.isEmpty()
+                                       ? QStringLiteral("sem a cadeia ICP-Brasil configurada")
+                                       : QStringLiteral("protocolo de autorização sem a assinatura da SEFAZ");
     return Resultado(Confianca::NaoVerificada,
-                     QStringLiteral("sem a cadeia ICP-Brasil configurada e sem a confirmação da SEFAZ") +
+                     semConfirmacao + QStringLiteral(" e sem a confirmação da SEFAZ") +
                          (sefaz.motivo.isEmpty() ? QString() : QStringLiteral(" (") + sefaz.motivo + u')'));
 }
 
