@@ -1367,14 +1367,21 @@ void TF_eDocBase::btnEnviaClick()
                     Stop(*log_, r.join(u'\n'));
             }
         }
-        if (TabSheetRomaneio->TabVisible() || TabSheetOrdemCompra->TabVisible() || TabSheetNFe->TabVisible()) {
-            data::Query* selecao = selecionarNFe();
-            const Recusas recusas = ValidaSelecaoNFe(*selecao, OperacaoNFe::Envio, formaEmissaoAtual(),
-                                                     ComboBoxMotivoContingencia->Text());
-            if (!recusas.isEmpty())
-                Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
+        data::Query* selecao = selecionarNFe();
+        const Recusas recusas = ValidaSelecaoNFe(*selecao, OperacaoNFe::Envio, formaEmissaoAtual(),
+                                                 ComboBoxMotivoContingencia->Text());
+        if (!recusas.isEmpty())
+            Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
+        const nfe::PedidoNFe pedido = PedidoNFe(*selecao);
+        habilitaBotoes(false, false);
+        try {
+            EnviaNFe(pedido);
+        } catch (...) {
+            ReselecionaNotas(pedido.idsNotas);
+            throw;
         }
-        NaoDisponivel(QStringLiteral("envio de NF-e pelo gerenciador."));
+        ReselecionaNotas(pedido.idsNotas);
+        habilitaBotoes(true, false);
     });
 }
 
@@ -1390,8 +1397,73 @@ void TF_eDocBase::btnResolveClick()
         const Recusas recusas = ValidaSelecaoNFe(*selecao, OperacaoNFe::Resolve, formaEmissaoAtual(), {});
         if (!recusas.isEmpty())
             Stop(*log_, recusas.join(u'\n'), ui::mtWarning);
-        NaoDisponivel(QStringLiteral("resolução de NF-e pelo gerenciador."));
+        const nfe::PedidoNFe pedido = PedidoNFe(*selecao);
+        habilitaBotoes(false, false);
+        try {
+            ResolveNFe(pedido);
+        } catch (...) {
+            ReselecionaNotas(pedido.idsNotas);
+            throw;
+        }
+        ReselecionaNotas(pedido.idsNotas);
+        habilitaBotoes(true, false);
     });
+}
+
+nfe::PedidoNFe TF_eDocBase::PedidoNFe(data::Query& selecao) const
+{
+    nfe::PedidoNFe pedido;
+    pedido.codigoEmpresa = EmpresaAtiva();
+    for (selecao.First(); !selecao.Eof(); selecao.Next())
+        pedido.idsNotas.push_back(selecao.FieldByName(u"ID_NOTA_FISCAL").AsFloat());
+    pedido.aba = TabSheetRomaneio->TabVisible()     ? nfe::AbaNFe::Romaneio
+                 : TabSheetOrdemCompra->TabVisible() ? nfe::AbaNFe::OrdemCompra
+                                                     : nfe::AbaNFe::NFe;
+    if (pedido.aba == nfe::AbaNFe::Romaneio)
+        pedido.sequencialRomaneio = v_sequencial_romaneio_selecionado;
+    pedido.forma = {formaEmissaoAtual(), comboModo->Text()};
+    pedido.motivoContingencia = ComboBoxMotivoContingencia->Text();
+    pedido.ambiente = lblAmbiente->Caption();
+    // The printer only while the user prints through the manager and chose
+    // one other than its default (the first).
+    if (CheckUtilizaImpressaoEdoc->Checked() && ComboBoxImpressoras->ItemIndex() > 0)
+        pedido.impressora = ComboBoxImpressoras->Text();
+    return pedido;
+}
+
+void TF_eDoc_Nativo::EnviaNFe(const nfe::PedidoNFe& pedido)
+{
+    nfe::EnviarNFeComponente(ComEsperasDoRecibo(pedido), *log_, &ocupado_);
+}
+
+void TF_eDoc_Nativo::ResolveNFe(const nfe::PedidoNFe& pedido)
+{
+    nfe::ResolverNFeComponente(ComEsperasDoRecibo(pedido), *log_, &ocupado_);
+}
+
+nfe::PedidoNFe TF_eDoc_Nativo::ComEsperasDoRecibo(nfe::PedidoNFe pedido) const
+{
+    pedido.intervaloConsultaMs = FIntervaloConsultaSefaz;
+    pedido.numeroTentativas = FNumeroTentativas;
+    return pedido;
+}
+
+void TF_eDocBase::ReselecionaNotas(const std::vector<double>& ids)
+{
+    // A failure here only costs the ticks; the road's own result is in the
+    // log already.
+    try {
+        data::Query* lista = queryAtiva();
+        if (!lista)
+            return;
+        lista->Close();
+        lista->Open();
+        MarcaNotas(*lista, ids);
+        if (lista == Q_NFe && TemLinha(Q_NFe))
+            GroupCancelamento->SetVisible(Q_NFe->FieldByName(u"SITUACAO").AsString() == u"C");
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()));
+    }
 }
 
 // ------------------------------------------------------------------ status and modes

@@ -11,6 +11,7 @@
 #include "edoc/i_implements_edoc.h"
 #include "edoc/janelas/status_edoc.h"
 #include "edoc/manager_cliente.h"
+#include "edoc/nfe/envio_nfe.h"
 #include "forms/single_forms.h"
 #include "platform/ui/form_busy.h"
 #include "platform/ui/prompts.h"
@@ -218,6 +219,15 @@ protected:
     // when one of them took the click.
     bool AcaoPorTipo(const QString& acao, const std::function<void(const std::vector<double>&)>& roadNFSe);
 
+    // The NF-e roads of the window's path, on the ticked notes.
+    virtual void EnviaNFe(const nfe::PedidoNFe& pedido) = 0;
+    virtual void ResolveNFe(const nfe::PedidoNFe& pedido) = 0;
+    // What the NF-e roads are handed: the ticked notes of the visible list
+    // (Q_NFeSelecionada), its tab, the mode and the environment.
+    nfe::PedidoNFe PedidoNFe(data::Query& selecao) const;
+    // The list read again with the operated notes ticked.
+    void ReselecionaNotas(const std::vector<double>& ids);
+
     virtual void ConsultaStatusNFe() = 0;
     // The status of the CT-e and MDF-e tabs; the component path has no
     // reader of them yet.
@@ -282,6 +292,8 @@ public:
     ClienteManager& Cliente() { return cliente_; }
 
 protected:
+    void EnviaNFe(const nfe::PedidoNFe& pedido) override { nfe::EnviarNFeServidor(pedido, *log_); }
+    void ResolveNFe(const nfe::PedidoNFe& pedido) override { nfe::ResolverNFeServidor(pedido, *log_); }
     void ConsultaStatusNFe() override;
     void ConsultaStatusDocumento(TipoDocumento tipo) override;
     void ConectaDocumento(double codigoEmpresa, const QString& cnpj) override;
@@ -306,6 +318,8 @@ public:
     int FNumeroTentativas = 2;
 
 protected:
+    void EnviaNFe(const nfe::PedidoNFe& pedido) override;
+    void ResolveNFe(const nfe::PedidoNFe& pedido) override;
     void ConsultaStatusNFe() override;
     void CarregaModoAtual() override {}
     void EnviaModo(const QString& modo) override;
@@ -320,6 +334,8 @@ private:
     // Raises, saying what is missing, when the company's parameters give no
     // component (no certificate).
     void ExigeComponenteConfigurado();
+    // The request with this window's receipt waits from nfeConfig.ini.
+    nfe::PedidoNFe ComEsperasDoRecibo(nfe::PedidoNFe pedido) const;
 };
 
 // Registers both windows with the kernel's manager factory, and the

@@ -100,6 +100,13 @@ int MarcaPrimeiras(data::DataSet& lista, int limite)
     return marcadas;
 }
 
+int MarcaNotas(data::DataSet& lista, const std::vector<double>& ids)
+{
+    return Remarca(lista, [&](int, int) {
+        return std::find(ids.begin(), ids.end(), Numero(lista, u"ID_NOTA_FISCAL")) != ids.end() ? 1 : 0;
+    });
+}
+
 int InverteLinhas(data::DataSet& lista)
 {
     return Remarca(lista, [](int, int antes) { return antes == 1 ? 0 : 1; });

@@ -33,6 +33,9 @@ int MarcaLinhas(data::DataSet& lista, int valor);
 int MarcaPrimeiras(data::DataSet& lista, int limite);
 // SEL 0 where it is 1, 1 otherwise, on every row shown.
 int InverteLinhas(data::DataSet& lista);
+// Ticks the rows whose ID_NOTA_FISCAL is one of `ids` and unticks the rest:
+// the notes an operation worked on stay ticked after the list is read again.
+int MarcaNotas(data::DataSet& lista, const std::vector<double>& ids);
 // The ticked rows' values of `coluna`, in list order, and how many of them
 // read "Sim" in REENTREGA (the load list's redeliveries).
 struct Marcadas {

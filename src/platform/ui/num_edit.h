@@ -94,7 +94,7 @@ private:
     // the box's way).
     QString Typed() const;
     // "O campo \"Frete\"" for the messages of a box checked on exit.
-    QString Caption() const;
+    QString Caption() const override;
     // Handles one typed character; returns false when it was refused.
     bool Type(QChar ch);
     // "'Frete'" for messages, or "" without a label.

@@ -1,0 +1,73 @@
+#pragma once
+// The TX2 text of one of the company's NF-e (4.00 layout), as both roads
+// send it: through the manager server, or converted by the native engine.
+// The note's values come from the TX2 queries over the invoice views (their
+// column names are the layout's field names); the builder walks them in the
+// layout's order, checks what SEFAZ would refuse only later (the key, the
+// entry category, the series of a natural-person issuer, the payment codes
+// before their date) and stores the text with the note (ARQUIVO_TX2).
+#include "edoc/i_implements_edoc.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace ne::ui {
+class RoadLog;
+}
+
+namespace ne::edoc::nfe {
+
+// The two roads differ in a few steps: the component path writes the animal
+// transit guide, the referenced document of an item, the tax-reform switch,
+// every contributor remark and the presumed-credit switch; the server path
+// writes the export and the first contributor remark as plain fields.
+enum class CaminhoEmissao { Servidor, Componente };
+
+struct OpcoesTX2NFe {
+    CaminhoEmissao caminho = CaminhoEmissao::Servidor;
+    // The window's environment label ("Produção", "Homologação"); empty is
+    // production. Its first letter is the queries' AMBIENTE.
+    QString ambiente;
+    // The user's e-document printer (the header's impressora directive);
+    // empty: none.
+    QString impressora;
+};
+
+// The build stopped on purpose after telling why in red (a payment code not
+// yet valid): the note is back in typing and nothing of the lot may be sent.
+class LoteInterrompido : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "AMBIENTE" of the queries: the label's first letter upper-cased, "P" when
+// the label is empty.
+QString LetraAmbiente(const QString& ambiente);
+
+// The note's TX2 into `nota.NFe` ("INCLUIR" ... "SALVAR"), its key into
+// `nota.chave_acesso`, the text stored with the note. Throws std::exception
+// with the user's message (a blank key, "Atenção! Layout 3.10 da NF-e não é
+// mais aceito pela SEFAZ.", an entry category without a reversal movement,
+// a series a natural person may not use, a missing CSRT code), or
+// LoteInterrompido.
+void MontarTX2NFe(TNFe& nota, const OpcoesTX2NFe& opcoes, ui::RoadLog& log);
+
+// The next lot number (VORNA_NFE.SQ_NUMERO_LOTE).
+double NumeroLoteNFe();
+// The head of a lot for the manager server: "NumLote=<n>" and "Formato=tx2".
+QStringList CabecalhoLoteNFe(double numeroLote);
+
+// The EFD model code of a note ("55" when it names none) and its TIPO_DOCUMENTO
+// (1 exit, 0 entry).
+QString ModeloDocumentoNota(double idNota);
+double TipoDocumentoNota(double idNota);
+// The start of a technical note for the company, model and environment
+// letter (VORNA_PDV.DATAVIGENCIANOTATECNICA): "2020.006" version 1,
+// "2025.001" version 1.01 ...
+QDateTime DataVigenciaNotaTecnica(const QString& codigo, const QString& modelo, const QString& ambiente,
+                                  double versao, double codigoEmpresa);
+
+} // namespace ne::edoc::nfe
