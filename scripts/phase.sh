@@ -18,7 +18,7 @@ fuzz_all() {
   local seconds=$1 dir status=0 pids=() names=(xml sql edoc) i
   dir=$(mktemp -d)
   for i in "${names[@]}"; do
-    bash "scripts/fuzz-$i.sh" "$seconds" >"$dir/$i.log" 2>&1 &
+    bash scripts/fuzz.sh "$i" "$seconds" >"$dir/$i.log" 2>&1 &
     pids+=($!)
   done
   for i in "${!names[@]}"; do
