@@ -63,11 +63,16 @@ protected:
         return chave;
     }
 
+    // The note as another session reads it: only what was committed.
     std::vector<QVariant> Linha(int id)
     {
+        if (!outraSessao) {
+            outraSessao = standIn.Reconnect();
+            outra.AdoptHandle(outraSessao.get());
+        }
         data::Params params;
         params.CreateParam(data::ftFloat, QStringLiteral("ID")).SetAsFloat(id);
-        return db.SelectRow(QStringLiteral("SELECT SITUACAO, FORMA_EMISSAO, NUMERO_PROTOCOLO, ARQUIVO_NFE, "
+        return outra.SelectRow(QStringLiteral("SELECT SITUACAO, FORMA_EMISSAO, NUMERO_PROTOCOLO, ARQUIVO_NFE, "
                                            "DATA_AUTORIZACAO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"),
                             params);
     }
@@ -106,6 +111,8 @@ protected:
 
     test::StandInDb standIn;
     data::Database& db = standIn.Db();
+    std::unique_ptr<data::Connection> outraSessao;
+    data::Database outra;
     QString cnpj;
     std::unique_ptr<test::ManagerServidorFake> servidor;
     teste::MontagemDeTeste montagem;
@@ -143,27 +150,36 @@ TEST_F(EnvioNFeServidorTest, ALotReadAtTheCompanysDelimiterAuthorisesEachNoteWit
     EXPECT_TRUE(log.Texts().contains("NFe: 101 : Autorizado o uso da NF-e")) << log.Texts().join('\n').toStdString();
 }
 
+// Each answer line on its own note, whatever became of the line before.
 TEST_F(EnvioNFeServidorTest, AFailingAnswerLineIsRedAndTheOthersAreStored)
 {
     Servidor();
     const QString chave1 = Nota(770201, "D");
     Nota(770202, "D");
     const QString chave3 = Nota(770203, "D");
+    const QString chave4 = Nota(770204, "D");
     DocumentoManager falha;
     falha.linhaBruta = QStringLiteral("EXCEPTION|EspdManNFeException|Falha ao assinar a nota");
     servidor->RoteiroNFe(chave1, {falha});
     DocumentoManager rejeitada;
     rejeitada.situacao = QStringLiteral("REJEITADA");
-    rejeitada.cstat = QStringLiteral("539");
+    rejeitada.cstat = QStringLiteral("207");
     rejeitada.motivo = QStringLiteral("Rejeicao: CNPJ do destinatario invalido");
     servidor->RoteiroNFe(chave3, {rejeitada});
+    DocumentoManager denegada;
+    denegada.situacao = QStringLiteral("DENEGADA");
+    denegada.cstat = QStringLiteral("302");
+    denegada.motivo = QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario");
+    servidor->RoteiroNFe(chave4, {denegada});
     UsaMontagemLoteServidor emUso(Montagem());
     ui::RoadLog log(semNinguem);
-    EnviarNFeServidor(Pedido({770201, 770202, 770203}), log);
+    EnviarNFeServidor(Pedido({770201, 770202, 770203, 770204}, {6, QStringLiteral("SVC-AN")}), log);
 
     EXPECT_EQ(Situacao(770201), "P") << "its answer could not be read: the resolve settles it";
-    EXPECT_EQ(Situacao(770202), "A") << log.Texts().join('\n').toStdString();
-    EXPECT_EQ(Situacao(770203), "D") << "rejected: discarded at the server and typed again";
+    EXPECT_EQ(Situacao(770202) + QString::number(Forma(770202)), "A6") << log.Texts().join('\n').toStdString();
+    EXPECT_EQ(Situacao(770203) + QString::number(Forma(770203)), "D1")
+        << "rejected: discarded at the server, typed again in the normal form";
+    EXPECT_EQ(Situacao(770204), "G");
     EXPECT_EQ(Pedidos("descarta"), 1);
     EXPECT_EQ(servidor->Documento(chave3), nullptr);
     const QStringList vermelhas = Vermelhas(log);
