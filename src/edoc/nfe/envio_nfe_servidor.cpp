@@ -76,8 +76,9 @@ void SetarFormaEmissaoNota(double idNota, int forma, const QString& motivo)
     params.CreateParam(data::ftInteger, QStringLiteral("FORMA")).SetAsInteger(forma);
     params.CreateParam(data::ftString, QStringLiteral("MOTIVO")).SetAsString(motivo);
     try {
-        ExecutaComCommit(QStringLiteral("BEGIN VORNA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO(:ID_NOTA, :FORMA, :MOTIVO); END;"),
-                         std::move(params));
+        ExecutaComCommit(
+            QStringLiteral("BEGIN VORNA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO(:ID_NOTA, :FORMA, :MOTIVO); END;"),
+            std::move(params));
     } catch (const std::exception& e) {
         throw std::runtime_error(
             (QStringLiteral("Problemas ao setar a forma de Emissão para Contingência! ") + Mensagem(e)).toStdString());
@@ -142,6 +143,13 @@ void DevolveADigitacao(Estrada& e, const std::vector<NotaDoLote>& marcadas)
             e.log.Write(Mensagem(falha), ui::LogColor::Red);
         }
     }
+}
+
+// The failure of a note's build, the note named.
+[[noreturn]] void FalhaDaNota(const NotaSelecionadaNFe& nota, const std::exception& falha)
+{
+    throw std::runtime_error((QStringLiteral("NFe ") + nota.numeroDocumento + QStringLiteral(": ") + Mensagem(falha))
+                                 .toStdString());
 }
 
 QStringList CamposLote()
@@ -211,7 +219,8 @@ QString XmlAutorizado(const Estrada& e, const core::TRetornoManager& r)
     if (!r.xmlDestinatario.isEmpty())
         return r.xmlDestinatario;
     try {
-        const QString xml = e.cliente.Get(QStringLiteral("/ManagerAPIWeb/nfe/xml"), {{QStringLiteral("ChaveNota"), r.chaveAcesso}});
+        const QString xml =
+            e.cliente.Get(QStringLiteral("/ManagerAPIWeb/nfe/xml"), {{QStringLiteral("ChaveNota"), r.chaveAcesso}});
         return validaExceptionSemRetornarExcecao(xml) ? QStringLiteral("  ") : xml;
     } catch (const std::exception& falha) {
         Falha(QStringLiteral(" Falha ao obter o XML da NFe!"), falha);
@@ -292,8 +301,7 @@ void EnviarNFe(Estrada& e, double id, const QString& chave)
         MontaNota(e, marcada.nota, lote);
     } catch (const std::exception& falha) {
         DevolveADigitacao(e, {marcada});
-        throw std::runtime_error(
-            (QStringLiteral("NFe ") + marcada.nota.numeroDocumento + QStringLiteral(": ") + Mensagem(falha)).toStdString());
+        FalhaDaNota(marcada.nota, falha);
     }
     lote << QStringLiteral("ignorarmodo=true");
     e.log.Write(QStringLiteral("Enviando NFe...aguardando retorno da SEFAZ"));
@@ -360,8 +368,7 @@ void EnviarLoteNFe(Estrada& e, std::vector<NotaSelecionadaNFe> notas)
             nota.chaveAcesso = MontaNota(e, nota, lote);
         } catch (const std::exception& falha) {
             DevolveADigitacao(e, marcadas);
-            throw std::runtime_error(
-                (QStringLiteral("NFe ") + nota.numeroDocumento + QStringLiteral(": ") + Mensagem(falha)).toStdString());
+            FalhaDaNota(nota, falha);
         }
         e.log.Write(QStringLiteral("NFe ") + nota.numeroDocumento + QStringLiteral(" adicionado ao lote."));
     }
