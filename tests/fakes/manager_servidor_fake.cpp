@@ -71,6 +71,8 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
     if (pedido.headers.value("cookie") != cookie_)
         return Texto("EXCEPTION" + delimitador_.toUtf8() + "EspdAPIWebAuthenticationException" +
                      delimitador_.toUtf8() + "Usuário ou senha inválidos para o grupo");
+    if (silenciadas_.removeOne(caminho))
+        return CannedReply{.hang = true};
     if (const auto it = injetadas_.find(caminho); it != injetadas_.end()) {
         const QByteArray corpo = it.value();
         injetadas_.erase(it);
@@ -95,7 +97,9 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
         if (campos.contains(QStringLiteral("getvencimentocertificado")))
             return Texto(vencimento_.toUtf8());
         if (campos.contains(QStringLiteral("getconfig")))
-            return Texto(("ModoOperacao=" + Modo(tipo) + "\r\nNumeroAutomatico=0").toUtf8());
+            return Texto(("ModoOperacao=" + Modo(tipo) + "\r\nNumeroAutomatico=" +
+                          (numeroAutomatico_ ? "1" : "0"))
+                             .toUtf8());
         if (campos.contains(QStringLiteral("modo"))) {
             modo_ = campos.value(QStringLiteral("modo"));
             modos_[tipo] = modo_;
@@ -103,11 +107,13 @@ CannedReply ManagerServidorFake::Responde(const QString& caminho, const Received
         return Texto("OK");
     }
     if (operacao == u"envia")
-        return Texto("OK");
+        return tipo == u"nfe" ? EnviaNFe(campos.value(QStringLiteral("arquivo"))) : Texto("OK");
     const auto it = documentos_.find(chave);
     if (it == documentos_.end())
-        return Texto("EXCEPTION" + delimitador_.toUtf8() + "EspdManagerException" + delimitador_.toUtf8() +
-                     "Nota não encontrada");
+        return Texto("EXCEPTION" + delimitador_.toUtf8() +
+                     (tipo == u"nfe" && operacao == u"resolve" ? "EspdManNFeHandleNotFoundException"
+                                                               : "EspdManagerException") +
+                     delimitador_.toUtf8() + "Nota não encontrada");
     if (operacao == u"descarta") {
         documentos_.erase(it);
         return Texto("OK");
@@ -159,7 +165,7 @@ CannedReply ManagerServidorFake::Consulta(const ReceivedRequest& pedido)
         const bool pendente = ++consultas_[chave] <= d.pendenteAte;
         if (!corpo.isEmpty())
             corpo += "\r\n";
-        corpo += Linha(d, campos, pendente).toUtf8();
+        corpo += (d.linhaBruta.isEmpty() ? Linha(d, campos, pendente) : d.linhaBruta).toUtf8();
         if (pedido.rawQuery.contains("limite=1"))
             break;
     }
@@ -327,6 +333,40 @@ CannedReply ManagerServidorFake::EnviaNFSe(const QString& lote)
                  "RECEBIDA";
     }
     return Texto(corpo);
+}
+
+CannedReply ManagerServidorFake::EnviaNFe(const QString& texto)
+{
+    LoteNFeRecebido lote;
+    lote.linhas = texto.split(QStringLiteral("\r\n"));
+    QHash<QString, QString> numeros;  // per key
+    for (const QString& linha : lote.linhas) {
+        if (linha.startsWith(QStringLiteral("NumLote=")))
+            lote.numero = linha.mid(8);
+        else if (linha.startsWith(QStringLiteral("ID_A03=")))
+            lote.chaves << linha.mid(7).remove(QStringLiteral("NFe"));
+        else if (linha.startsWith(QStringLiteral("nNF_B08=")) && !lote.chaves.isEmpty())
+            numeros[lote.chaves.last()] = linha.mid(8);
+    }
+    lote.ignorarModo = !lote.linhas.isEmpty() && lote.linhas.last() == u"ignorarmodo=true";
+    lotesNFe_ << lote;
+    for (const QString& chave : lote.chaves) {
+        QList<DocumentoManager>& roteiro = roteirosNFe_[chave];
+        DocumentoManager doc;
+        if (!roteiro.isEmpty()) {
+            doc = roteiro.takeFirst();
+        } else {
+            doc.protocolo = QStringLiteral("142260000") + chave.right(6);
+            doc.dtAutorizacao = QStringLiteral("07/05/2026 10:20:30");
+            doc.xml = QStringLiteral("<nfeProc versao=\"4.00\"><NFe><infNFe Id=\"NFe%1\"/></NFe></nfeProc>").arg(chave);
+        }
+        doc.chave = chave;
+        doc.lote = lote.numero;
+        doc.numero = numeros.value(chave);
+        documentos_[chave] = std::move(doc);
+        consultas_.remove(chave);
+    }
+    return Texto("OK");
 }
 
 CannedReply ManagerServidorFake::RespondeSat(const QString& operacao, const ReceivedRequest& pedido)

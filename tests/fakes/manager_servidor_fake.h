@@ -42,6 +42,9 @@ struct DocumentoManager {
     // Consultations answered "ENVIADA" (cstat and reason empty) before the
     // outcome shows.
     int pendenteAte = 0;
+    // NF-e: the text a consultation answers for the document instead of its
+    // line (a line the client cannot take, "EXCEPTION|...").
+    QString linhaBruta;
 };
 
 class ManagerServidorFake {
@@ -90,6 +93,27 @@ public:
     // The e-mail requests, decoded: one name=value per line.
     const QList<QStringList>& EmailsNFSe() const { return emails_; }
 
+    // ---- NF-e lots ----
+    // Each NF-e lot received: its number (NumLote), the notes' keys (ID_A03
+    // without "NFe"), whether its last line is "ignorarmodo=true", its lines.
+    struct LoteNFeRecebido {
+        QString numero;
+        QStringList chaves;
+        bool ignorarModo = false;
+        QStringList linhas;
+    };
+    const QList<LoteNFeRecebido>& LotesNFe() const { return lotesNFe_; }
+    // The outcomes of the note of that key, one per lot that brings it, in
+    // order (the key and lot come from the lot); a lot beyond them authorises
+    // the note with a protocol and an XML of its own. A resolve of a key the
+    // server has no note of answers EspdManNFeHandleNotFoundException.
+    void RoteiroNFe(const QString& chave, QList<DocumentoManager> resultados) { roteirosNFe_[chave] = std::move(resultados); }
+    // What the NF-e configuration answers as NumeroAutomatico.
+    void DefineNumeroAutomatico(bool automatico) { numeroAutomatico_ = automatico; }
+    // The next request of the path gets no answer at all: the client's time
+    // limit ends it.
+    void SilenciaProxima(const QString& caminho) { silenciadas_ << caminho; }
+
     // ---- modes and settings ----
     // The emission mode "/modo?Modo=" switched to ("Normal" at first), which
     // "GetConfig" answers as ModoOperacao.
@@ -126,6 +150,7 @@ private:
     QString Linha(const DocumentoManager& d, const QStringList& campos, bool pendente) const;
     CannedReply RespondeNFSe(const QString& operacao, const ReceivedRequest& pedido);
     CannedReply EnviaNFSe(const QString& lote);
+    CannedReply EnviaNFe(const QString& lote);
     CannedReply RespondeSat(const QString& operacao, const ReceivedRequest& pedido);
     DocumentoManager* NFSe(const std::function<bool(const DocumentoManager&)>& criterio);
 
@@ -146,6 +171,10 @@ private:
     QString vencimento_;
     bool nenhum_ = false;
     bool sat_ = false;
+    QList<LoteNFeRecebido> lotesNFe_;
+    QHash<QString, QList<DocumentoManager>> roteirosNFe_;
+    QStringList silenciadas_;
+    bool numeroAutomatico_ = false;
     QList<CupomSat> cupons_;
 };
 
