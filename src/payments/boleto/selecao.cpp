@@ -240,4 +240,22 @@ QVariantMap AgenciaBoleto(data::Database& db, const QVariant& contaCorrente, con
     return q.Eof() ? QVariantMap() : LinhaAtual(q);
 }
 
+QVariantMap ParametrosCobranca(data::Database& db, const QVariant& empresa, const QVariant& conta,
+                               const QVariant& especie)
+{
+    data::Query q;
+    q.SetDatabase(&db);
+    q.SQL().SetText(QStringLiteral(
+        "SELECT IMPRIME_BOLETO, QR_CODE_GERAR, QR_CODE_CLIENT_ID, QR_CODE_CLIENT_SECRET, QR_CODE_CAMINHO_CERTIFICADO,\n"
+        "       QR_CODE_CAMINHO_ARQ_KEY, QR_CODE_CHAVE_PIX\n"
+        "  FROM VORNA_FIN.PARAMETROS_COBRANCA\n"
+        " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND SEQUENCIAL_CONTA = :sequencial_conta\n"
+        "   AND ID_ESPECIE_COBRANCA = :id_especie_cobranca"));
+    q.ParamByName(u"CODIGO_EMPRESA").SetAsFloat(empresa.toDouble());
+    q.ParamByName(u"sequencial_conta").SetAsFloat(conta.toDouble());
+    q.ParamByName(u"id_especie_cobranca").SetAsFloat(especie.toDouble());
+    q.Open();
+    return q.Eof() ? QVariantMap() : LinhaAtual(q);
+}
+
 } // namespace ne::payments::boleto

@@ -2,7 +2,8 @@
 // approval and supplier authorisation, the client's billing address, an
 // account's address, company, guarantor and Daycoval operation, the Daycoval
 // codes of a collection parameter; the stored slip's instruction lines,
-// message and PIX answer, and the title's typeable line and PIX answer.
+// message and PIX answer, and the title's typeable line and PIX answer; a
+// company's choice to e-mail its slips.
 #include "server/schema_script.h"
 
 namespace ne::server {
@@ -39,6 +40,9 @@ const SchemaRegistrar kBoletoGeracaoVornaFin({
         QStringLiteral("ALTER TABLE VORNA_FIN.PARAMETROS_COBRANCA ADD CODIGO_OPERACAO VARCHAR2(20)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.PARAMETROS_COBRANCA ADD CODIGO_CEDENTE VARCHAR2(20)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.PARAMETROS_COBRANCA ADD DIGITO_CEDENTE VARCHAR2(2)"),
+        // A company that e-mails its slips, and the text template of the notice.
+        QStringLiteral("ALTER TABLE VORNA_FIN.PARAMETROS ADD ENVIAR_EMAIL_BOLETO NUMBER(1)"),
+        QStringLiteral("ALTER TABLE VORNA_FIN.PARAMETROS ADD ID_AUTO_TEXTO NUMBER(10)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.TITULO_RECEBER_BOLETO ADD LINHA_INSTRUCAO_1 VARCHAR2(70)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.TITULO_RECEBER_BOLETO ADD LINHA_INSTRUCAO_2 VARCHAR2(70)"),
         QStringLiteral("ALTER TABLE VORNA_FIN.TITULO_RECEBER_BOLETO ADD LINHA_INSTRUCAO_3 VARCHAR2(70)"),
@@ -55,7 +59,11 @@ const SchemaRegistrar kBoletoGeracaoVornaFin({
         QStringLiteral("ALTER TABLE VORNA_FIN.TITULO_RECEBER_BOLETO ADD QR_CODE_CHAVE_PIX VARCHAR2(100)"),
     },
     {},
-    {},
+    {
+        // The PIX receiver's place: the Itaú account's city.
+        QStringLiteral("UPDATE VORNA_FIN.CONTA_CORRENTE SET CIDADE = 'CHAPECÓ', UF = 'SC', CEP = '89801-000' "
+                       "WHERE SEQUENCIAL_CONTA_CORRENTE = 16"),
+    },
 });
 
 } // namespace

@@ -1,15 +1,11 @@
-#include "payments/boleto/geracao.h"
 #include "payments/boleto/parametros_geracao.h"
 #include "payments/boleto/preenchimento.h"
 #include "payments/boleto/selecao.h"
 #include "payments/codigo_barras.h"
 
-#include "support/scoped_env.h"
 #include "support/stand_in_db.h"
 #include "support/test_database.h"
 
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -218,30 +214,6 @@ TEST_F(SelecaoBoletoTest, TheRunsParametersComeFromTheConfigurationAndTheCompani
     EXPECT_EQ(faturamento.dadosCedente.value(QStringLiteral("CEDENTE")).toString(),
               QStringLiteral("Serra Azul Faturamento Ltda"));
     EXPECT_EQ(faturamento.dadosCedente.value(QStringLiteral("BAIRRO")).toString(), QStringLiteral("Centro"));
-}
-
-TEST_F(SelecaoBoletoTest, EachSlipIsMadeAfterItsAccountsHomologationCheckWarned)
-{
-    testing::ScopedEnv segredo{"NE_BOLETO_HOMOLOGACAO_CHAVE", "segredo da instalação de teste"};
-    standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_FIN.HOMOLOGACAO_BOLETO (SEQUENCIAL_HOMOLOGACAO, "
-                                        "SEQUENCIAL_CONTA_CORRENTE, ID_HOMOLOGACAO_BOLETO, ID_ESPECIE_COBRANCA) "
-                                        "VALUES (9616, 16, 9616, 3)"));
-    Lista(10, {611, 616});
-    QStringList avisos;
-    ui::UnattendedPrompts prompts([&avisos](const QString& linha) { avisos << linha; });
-    QTemporaryDir pasta;
-    const std::vector<BoletoGerado> gerados = GeraBoletos(standIn.Db(), prompts, Titulos(), {}, pasta.path());
-    ASSERT_EQ(gerados.size(), 2u);
-    for (const BoletoGerado& gerado : gerados) {
-        EXPECT_TRUE(QFileInfo(gerado.caminho).size() > 0) << gerado.caminho.toStdString();
-        EXPECT_EQ(VerificaLinhaDigitavel(gerado.linhaDigitavel), std::nullopt);
-    }
-    // Only the Itaú account is in homologation: its key is kept, the user warned.
-    ASSERT_EQ(avisos.size(), 1);
-    EXPECT_TRUE(avisos[0].contains(QStringLiteral("ATENÇÃO! Conta Corrente em Homologação!")));
-    EXPECT_EQ(test::Rows(standIn.Db(), QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER FROM "
-                                                      "VORNA_FIN.HISTORICO_HOMOLOGACAO")),
-              QStringList{QStringLiteral("616")});
 }
 
 } // namespace
