@@ -18,7 +18,6 @@ struct BoletoParaGravar {
     QString chavePix;        // the PIX key sent; empty without PIX
     pix::TQrCodePIX pix;     // the PSP's answer; empty without PIX
     QStringList mensagens;   // the instruction lines the slip printed
-    QString localPagamento;  // kept to 70 characters
     QStringList linhas;      // the eight stored instruction lines
     QString linhaDigitavel;
     QString justificativa;

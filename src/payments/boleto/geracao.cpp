@@ -90,7 +90,6 @@ std::vector<BoletoGerado> GeraBoletos(data::Database& db, ui::PromptService& pro
             gravar.chavePix = titulo.EmissaoQrCode().ChavePIX;
             gravar.pix = titulo.QRCodePix();
         }
-        gravar.localPagamento = titulo.LocalPagamento.left(70);
         gravar.linhas = doTitulo.instrucoes.LinhasGravadas();
         gravar.valor = linha.value(QStringLiteral("VALOR")).toDouble();
         gravarBoletoGerado(db, gravar);
