@@ -45,6 +45,7 @@ protected:
     }
     QList<QVariantMap> Titulos(std::initializer_list<int> titulos)
     {
+        standIn.Db().ExecSQL(QStringLiteral("DELETE FROM VORNA.CLAUSULA_IN WHERE CHAVE = 10"));
         for (int titulo : titulos)
             Executa(standIn.Db(), QStringLiteral("INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (10, :titulo)"),
                     {{QStringLiteral("titulo"), titulo}});
@@ -183,6 +184,17 @@ TEST_F(GeracaoBoletoTest, AClientWithoutFinanceAddressesIsToldOnceInTheManagersL
     EXPECT_TRUE(log[0].startsWith(QStringLiteral("É necessário informar o email do destinatário(Grupo Financeiro dos "
                                                  "emails da Entidade) para a NFe ")));
     EXPECT_TRUE(Rows(QStringLiteral("SELECT ID_NOTIFICACAO FROM VORNA.NOTIFICACAO")).isEmpty());
+
+    // With its addresses back, a title of an invoice is announced with the
+    // slip as stored.
+    standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA_VEN.ENTIDADE_EMAIL SET TIPO_MAIL = 'FI' WHERE ID_ENTIDADE_EMAIL IN (6, 7)"));
+    const std::vector<BoletoGerado> depois = Gera(Titulos({613}));
+    ASSERT_EQ(depois.size(), 1u);
+    EXPECT_TRUE(depois[0].notificado);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT A.NOME_ARQUIVO FROM VORNA.NOTIFICACAO N JOIN VORNA.NOTIFICACAO_ANEXO A "
+                                  "ON A.ID_NOTIFICACAO = N.ID_NOTIFICACAO WHERE N.CHAVE = '613'")),
+              Rows(QStringLiteral("SELECT NOME_ARQUIVO FROM VORNA_FIN.TITULO_RECEBER_BOLETO "
+                                  "WHERE SEQUENCIAL_TITULO_RECEBER = 613")));
 }
 
 } // namespace
