@@ -1,7 +1,8 @@
-// Bank slips per second, from the selection row to the PDF file (200 titles
-// of the eight banks whose layouts are built: selection, filling, bar code,
-// homologation check, PDF), beside the same 200 pages written as plain text
-// through a bare QPdfWriter. The ratio is what the slip layout costs.
+// Bank slips per second, from the selection row to the stored PDF (200
+// titles of the eight banks whose layouts are built: selection, filling, bar
+// code, homologation check, PDF, its storage with the title), beside the same
+// 200 pages written as plain text through a bare QPdfWriter. The ratio is what
+// the slip costs.
 #include "payments/boleto/geracao.h"
 #include "payments/boleto/selecao.h"
 #include "payments/integracao_rest.h"
@@ -24,8 +25,13 @@ constexpr int kTitulos = 200;
 struct Mundo {
     test::StandInDb standIn;
     QTemporaryDir pasta;
+    OpcoesGeracao opcoes;
+    AvisosNotificacao avisos;
     Mundo()
     {
+        opcoes.pasta = pasta.path();
+        // The PIX request has its own benchmark; here the slip alone is measured.
+        payments::Executa(standIn.Db(), QStringLiteral("UPDATE VORNA_FIN.PARAMETROS_COBRANCA SET QR_CODE_GERAR = 0"));
         // 200 titles, the demo's eight (one per bank) in turn.
         for (int i = 0; i < kTitulos; ++i) {
             payments::Executa(
@@ -62,7 +68,7 @@ void BM_BoletosDaLinhaAoPdf(benchmark::State& state)
     Mundo& mundo = TheMundo();
     ui::UnattendedPrompts prompts;
     for (auto _ : state) {
-        const auto gerados = GeraBoletos(mundo.standIn.Db(), prompts, mundo.Linhas(), {}, mundo.pasta.path());
+        const auto gerados = GeraBoletos(mundo.standIn.Db(), prompts, mundo.Linhas(), {}, mundo.opcoes, mundo.avisos);
         if (gerados.size() != std::size_t(kTitulos))
             state.SkipWithError("slips missing");
     }

@@ -1,7 +1,10 @@
 #pragma once
-// The slips of the selected titles: for each row the homologation check of
-// its account (its warning shown to the user, who decides nothing here),
-// then the filling from the row and the form's parameters, then the PDF.
+// The slips of the selected titles: for each row the approval, the
+// homologation check of its account (its warning shown to the user, who
+// decides nothing here), the filling from the row and the run's parameters,
+// the account's collection parameters with the PIX request they may ask for,
+// the PDF, its storage with the title and its notice e-mail.
+#include "payments/boleto/notificacao_boleto.h"
 #include "payments/boleto/preenchimento.h"
 #include "platform/data/database.h"
 #include "platform/ui/prompts.h"
@@ -14,12 +17,24 @@ struct BoletoGerado {
     double titulo = 0;
     QString caminho;          // the PDF
     QString linhaDigitavel;   // 47 digits
+    bool notificado = true;   // false: the notice's set-up is incomplete
+};
+
+struct OpcoesGeracao {
+    QString origem = QStringLiteral("A");  // "A" titles of invoices, "M" titles; kept with the slip
+    QString justificativa;
+    bool enviar = false;                 // queue each slip's notice e-mail
+    bool somenteLinhaDigitavel = false;  // the typeable line only: titles not approved pass
+    QString pasta;                       // where the PDFs go; the temporary folder when empty
 };
 
 // `parametros` holds what the parameter queries gave for the run; the
 // nosso número and the agency come from each row and its accounts. A title
-// whose slip cannot be built raises BoletoRecusado and stops the run.
+// whose slip cannot be built raises BoletoRecusado and stops the run; the
+// slips stored before it stay, in the caller's transaction. A title whose
+// PIX request brings no QR code gets no slip and is left out.
 std::vector<BoletoGerado> GeraBoletos(data::Database& db, ui::PromptService& prompts, const QList<QVariantMap>& linhas,
-                                      const ParametrosPreenchimento& parametros, const QString& pasta = {});
+                                      const ParametrosPreenchimento& parametros, const OpcoesGeracao& opcoes,
+                                      AvisosNotificacao& avisos);
 
 } // namespace ne::payments::boleto

@@ -11,6 +11,12 @@ struct Variante {
     const char* cnpjCliente;
     const char* parcela;
     const char* juncoes;
+    // Whether the client's billing address is the one printed.
+    const char* temCobranca;
+    const char* representante;
+    // The Daycoval operation and beneficiary code, and where they are read.
+    const char* daycoval;
+    const char* juncoesDaycoval;
 };
 
 Variante VarianteDe(TextoSelecao texto)
@@ -22,7 +28,15 @@ Variante VarianteDe(TextoSelecao texto)
                 "JOIN VORNA_FIN.BANCO B ON B.CODIGO_BANCO = T.CODIGO_BANCO\n"
                 "JOIN VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = "
                 "T.SEQUENCIAL_TITULO_RECEBER\n"
-                "JOIN VORNA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA\n"};
+                "JOIN VORNA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA\n",
+                "C.ENDERECO_COBRANCA IS NOT NULL",
+                "T.CODIGO_REPRESENTANTE",
+                "PCD.CODIGO_OPERACAO OPERACAO_DAYCOVAL, PCD.CODIGO_CEDENTE CODIGO_CEDENTE_DAYCOVAL,\n"
+                "       PCD.DIGITO_CEDENTE DIGITO_CEDENTE_DAYCOVAL",
+                // The collection parameters of the title account for the title's species.
+                "  LEFT JOIN VORNA_FIN.PARAMETROS_COBRANCA PCD\n"
+                "    ON PCD.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL AND PCD.SEQUENCIAL_CONTA = CC.SEQUENCIAL_CONTA_CORRENTE\n"
+                "   AND PCD.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"};
     return {"REPLACE(REPLACE(REPLACE(C.CGC, '.', ''), '/', ''), '-', '')",
             // Sicoob's slips of a loose title carry the first parcel.
             "CASE WHEN T.CODIGO_BANCO = 756 THEN '001' ELSE VORNA_FIN.PARCELA(T.SEQUENCIAL_TITULO_RECEBER) END",
@@ -36,7 +50,19 @@ Variante VarianteDe(TextoSelecao texto)
             "/*CRITERIO-01(F)*/\n"
             "            GROUP BY R.SEQUENCIAL_TITULO_RECEBER) R ON R.SEQUENCIAL_TITULO_RECEBER = "
             "T.SEQUENCIAL_TITULO_RECEBER\n"
-            "LEFT JOIN VORNA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA\n"};
+            "LEFT JOIN VORNA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA\n"
+            // The sales order related to the title names the representative.
+            "LEFT JOIN (SELECT RP.SEQUENCIAL_TITULO_RECEBER, MIN(RP.SEQUENCIAL_PEDIDO) SEQUENCIAL_PEDIDO\n"
+            "             FROM VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER RP\n"
+            "            WHERE RP.SEQUENCIAL_PEDIDO > 0\n"
+            "            GROUP BY RP.SEQUENCIAL_TITULO_RECEBER) RP ON RP.SEQUENCIAL_TITULO_RECEBER = "
+            "T.SEQUENCIAL_TITULO_RECEBER\n"
+            "LEFT JOIN VORNA_VEN.PEDIDO PD ON PD.SEQUENCIAL_PEDIDO = RP.SEQUENCIAL_PEDIDO\n",
+            "LENGTH(TRIM(NVL(C.ENDERECO_COBRANCA, '') || NVL(C.NUMERO_COBRANCA, ''))) > 0",
+            "PD.CODIGO_REPRESENTANTE",
+            "CT.CODIGO_OPERACAO OPERACAO_DAYCOVAL, CC.CODIGO_CEDENTE CODIGO_CEDENTE_DAYCOVAL,\n"
+            "       CC.DIGITO_CEDENTE DIGITO_CEDENTE_DAYCOVAL",
+            ""};
 }
 
 // The due date and the value, each written once and used by the columns
@@ -62,10 +88,45 @@ QString TextoCompleto(const Variante& v)
         "       CAST(@VENCIMENTO AS DATE) DATA_VENCIMENTO,\n"
         "       @VALOR VALOR,\n"
         "       ROUND(T.VALOR * NVL(T.MULTA, 0) / 100, 2) VALOR_MULTA,\n"
+        "       T.SUPPLIER_CODIGO_AUTORIZACAO, NVL(T.SITUACAO_APROVACAO, 'A') SITUACAO_APROVACAO,\n"
+        // HSBC prints the due date without the base date of an updated value.
+        "       TO_CHAR(CASE WHEN E.IMPRESSAO_VENCIMENTO_FAT = 'O' THEN NVL(T.DATA_VENCIMENTO_ORIGINAL, "
+        "T.DATA_VENCIMENTO)\n"
+        "               ELSE T.DATA_VENCIMENTO END, 'DDMMYY') DATA_VENCIMENTO_HSBC,\n"
+        "       EM.CGC CNPJ, EM.RAZAO_SOCIAL NOME_EMPRESA, EM.EMAIL_FINANCEIRO,\n"
         "       C.RAZAO_SOCIAL, C.RAZAO_SOCIAL NOME_CLIENTE, C.CODIGO_CLIENTE, C.TIPO_PESSOA TIPO_INSCRICAO,\n"
         "       @CNPJ_CLIENTE CNPJ_CLIENTE,\n"
-        "       TRIM(C.ENDERECO || ' ' || C.NUMERO) ENDERECO, C.BAIRRO, REPLACE(C.CEP, '-', '') CEP, C.CIDADE, C.UF,\n"
+        "       CASE WHEN @COBRANCA THEN TRIM(C.ENDERECO_COBRANCA || ' ' || C.NUMERO_COBRANCA)\n"
+        "            ELSE TRIM(C.ENDERECO || ' ' || C.NUMERO) END ENDERECO,\n"
+        "       CASE WHEN @COBRANCA THEN C.BAIRRO_COBRANCA ELSE C.BAIRRO END BAIRRO,\n"
+        "       REPLACE(@CEP_CLIENTE, '-', '') CEP,\n"
+        "       NVL(CID.NOME, C.CIDADE) CIDADE, NVL(CID.UF, C.UF) UF,\n"
+        "       TRIM(C.ENDERECO || ' ' || C.NUMERO) || ' - ' || C.BAIRRO ENDERECO_BAIRRO_CLIENTE,\n"
+        "       'CEP: ' || @CEP_CLIENTE || ' - ' || NVL(CID.NOME, C.CIDADE) CEP_CIDADE_CLIENTE,\n"
+        "       @REPRESENTANTE CODIGO_REPRESENTANTE,\n"
+        "       C.CODIGO_CLIENTE || '/' || @REPRESENTANTE CODIGO_CLIENTE_REPRESENTANTE,\n"
         "       NS.NOTA_SAIDA, NS.SEQUENCIAL_NOTA_SAIDA,\n"
+        // The beneficiary's place: the title account's company, else the title's.
+        "       CASE WHEN EC.CODIGO_EMPRESA IS NOT NULL THEN EC.CEP || ' - ' || EC.CIDADE || ' - ' || EC.UF\n"
+        "            ELSE EM.CEP || ' - ' || EM.CIDADE || ' - ' || EM.UF END COMPLEMENTO_CEDENTE,\n"
+        "       CASE WHEN CC.IMPRIME_ENDERECO_CEDENTE = 1\n"
+        "            THEN CC.ENDERECO || ',' || CC.NUMERO || ' - ' || CC.BAIRRO || ' - ' || CC.CIDADE || ' - ' || "
+        "CC.UF || ' - CEP: ' || CC.CEP\n"
+        "            WHEN EC.CODIGO_EMPRESA IS NOT NULL THEN EC.ENDERECO || ', ' || EC.NUMERO || ' ' || EC.BAIRRO\n"
+        "            ELSE EM.ENDERECO || ', ' || EM.NUMERO || ' ' || EM.BAIRRO END ENDERECO_CEDENTE,\n"
+        "       CC.IMPRIME_ENDERECO_CEDENTE,\n"
+        // The guarantor is the correspondent account's when the title has one.
+        "       CASE WHEN T.SEQ_CONTA_CORRESPONDENTE IS NOT NULL THEN CR.IMPRIME_SACADOR_AVALISTA\n"
+        "            ELSE CC.IMPRIME_SACADOR_AVALISTA END IMPRIME_SACADOR_AVALISTA,\n"
+        "       CASE WHEN T.SEQ_CONTA_CORRESPONDENTE IS NOT NULL THEN CR.SACADOR_AVALISTA\n"
+        "            ELSE CC.SACADOR_AVALISTA END SACADOR_AVALISTA,\n"
+        "       NVL(CASE WHEN T.SEQ_CONTA_CORRESPONDENTE IS NOT NULL THEN CR.CPF_CNPJ_AVALISTA\n"
+        "                ELSE CC.CPF_CNPJ_AVALISTA END, EM.CGC) SACADOR_AVALISTA_CNPJ,\n"
+        "       NVL(CASE WHEN T.SEQ_CONTA_CORRESPONDENTE IS NOT NULL THEN CR.BOLETO_RESPONSABILIDADE\n"
+        "                ELSE CC.BOLETO_RESPONSABILIDADE END, 'B') BOLETO_RESPONSABILIDADE,\n"
+        // Only the account the title names: none when it names none.
+        "       CT.CODIGO_CONVENIO_PAGAMENTO, CT.CIDADE CIDADE_CEDENTE, CT.CEP CEP_CEDENTE, CT.UF UF_CEDENTE,\n"
+        "       @DAYCOVAL,\n"
         "       E.ID_ESPECIE_COBRANCA, E.IMPRESSAO_VENCIMENTO_FAT, E.CARTEIRA,\n"
         "       NVL(E.TIPO_IDENTIFICADOR_BOLETO, 4) TIPO_IDENTIFICADOR_BOLETO,\n"
         "       NVL(E.COBRANCA_REGISTRADA, 1) COBRANCA_REGISTRADA,\n"
@@ -86,9 +147,16 @@ QString TextoCompleto(const Variante& v)
         "  FROM VORNA_FIN.TITULO_RECEBER T\n"
         "  JOIN VORNA_FIN.ESPECIE_COBRANCA E ON E.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA\n"
         "  JOIN VORNA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE\n"
+        "  LEFT JOIN VORNA_FIN.CEP CEPC ON CEPC.CEP = @CEP_CLIENTE\n"
+        "  LEFT JOIN VORNA_FIN.CIDADE CID ON CID.CODIGO_CIDADE = CEPC.CODIGO_CIDADE\n"
+        "  LEFT JOIN VORNA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
         "@JUNCOES"
         "  LEFT JOIN VORNA_FIN.CONTA_CORRENTE CC\n"
         "    ON CC.SEQUENCIAL_CONTA_CORRENTE = NVL(T.SEQUENCIAL_CONTA_CORRENTE, B.SEQUENCIAL_CONTA_CORRENTE)\n"
+        "  LEFT JOIN VORNA_FIN.CONTA_CORRENTE CT ON CT.SEQUENCIAL_CONTA_CORRENTE = T.SEQUENCIAL_CONTA_CORRENTE\n"
+        "  LEFT JOIN VORNA_FIN.CONTA_CORRENTE CR ON CR.SEQUENCIAL_CONTA_CORRENTE = T.SEQ_CONTA_CORRESPONDENTE\n"
+        "  LEFT JOIN VORNA_FIS.EMPRESA EC ON EC.CODIGO_EMPRESA = CC.CODIGO_EMPRESA\n"
+        "@JUNCOES_DAYCOVAL"
         "  LEFT JOIN VORNA_FIN.CARTEIRA_COBRANCA P\n"
         "    ON P.SEQUENCIAL_CONTA_CORRENTE = CC.SEQUENCIAL_CONTA_CORRENTE AND P.ID_ESPECIE_COBRANCA = "
         "T.ID_ESPECIE_COBRANCA\n"
@@ -103,7 +171,12 @@ QString TextoCompleto(const Variante& v)
     sql.replace(QStringLiteral("@VALOR"), QLatin1String(kValor));
     sql.replace(QStringLiteral("@CNPJ_CLIENTE"), QLatin1String(v.cnpjCliente));
     sql.replace(QStringLiteral("@PARCELA"), QLatin1String(v.parcela));
+    sql.replace(QStringLiteral("@JUNCOES_DAYCOVAL"), QLatin1String(v.juncoesDaycoval));
     sql.replace(QStringLiteral("@JUNCOES"), QLatin1String(v.juncoes));
+    sql.replace(QStringLiteral("@CEP_CLIENTE"), QStringLiteral("CASE WHEN @COBRANCA THEN C.CEP_COBRANCA ELSE C.CEP END"));
+    sql.replace(QStringLiteral("@COBRANCA"), QStringLiteral("(%1)").arg(QLatin1String(v.temCobranca)));
+    sql.replace(QStringLiteral("@REPRESENTANTE"), QLatin1String(v.representante));
+    sql.replace(QStringLiteral("@DAYCOVAL"), QLatin1String(v.daycoval));
     return sql;
 }
 
@@ -163,6 +236,24 @@ QVariantMap AgenciaBoleto(data::Database& db, const QVariant& contaCorrente, con
         correspondente.Clear();
     else
         correspondente.SetAsFloat(contaCorrespondente.toDouble());
+    q.Open();
+    return q.Eof() ? QVariantMap() : LinhaAtual(q);
+}
+
+QVariantMap ParametrosCobranca(data::Database& db, const QVariant& empresa, const QVariant& conta,
+                               const QVariant& especie)
+{
+    data::Query q;
+    q.SetDatabase(&db);
+    q.SQL().SetText(QStringLiteral(
+        "SELECT IMPRIME_BOLETO, QR_CODE_GERAR, QR_CODE_CLIENT_ID, QR_CODE_CLIENT_SECRET, QR_CODE_CAMINHO_CERTIFICADO,\n"
+        "       QR_CODE_CAMINHO_ARQ_KEY, QR_CODE_CHAVE_PIX\n"
+        "  FROM VORNA_FIN.PARAMETROS_COBRANCA\n"
+        " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND SEQUENCIAL_CONTA = :sequencial_conta\n"
+        "   AND ID_ESPECIE_COBRANCA = :id_especie_cobranca"));
+    q.ParamByName(u"CODIGO_EMPRESA").SetAsFloat(empresa.toDouble());
+    q.ParamByName(u"sequencial_conta").SetAsFloat(conta.toDouble());
+    q.ParamByName(u"id_especie_cobranca").SetAsFloat(especie.toDouble());
     q.Open();
     return q.Eof() ? QVariantMap() : LinhaAtual(q);
 }

@@ -38,4 +38,10 @@ QList<QVariantMap> SelecionaTitulosBoleto(data::Database& db, TextoSelecao texto
 // number (`Q_AgenciaBoleto`); empty values when an account is missing.
 QVariantMap AgenciaBoleto(data::Database& db, const QVariant& contaCorrente, const QVariant& contaCorrespondente);
 
+// The collection parameters of an account for a company and a species
+// (`Q_ParametrosCobranca`: IMPRIME_BOLETO and the QR_CODE_* columns of the
+// PIX request); empty when it has none.
+QVariantMap ParametrosCobranca(data::Database& db, const QVariant& empresa, const QVariant& conta,
+                               const QVariant& especie);
+
 } // namespace ne::payments::boleto

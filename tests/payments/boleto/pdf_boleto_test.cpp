@@ -1,9 +1,9 @@
 #include "payments/boleto/titulo.h"
 
+#include "leitura_pdf.h"
 #include "support/report_pdf.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -11,27 +11,6 @@
 
 namespace ne::payments::boleto {
 namespace {
-
-// The text a command prints; empty when it fails to run or exits non-zero.
-QString Saida(const QString& programa, const QStringList& argumentos)
-{
-    QProcess processo;
-    processo.start(programa, argumentos);
-    if (!processo.waitForFinished(60000) || processo.exitStatus() != QProcess::NormalExit || processo.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(processo.readAllStandardOutput());
-}
-
-// The codes a scanner reads off the printed page at 300 dpi.
-QStringList CodigosLidos(const QString& pdf)
-{
-    QString base = pdf;
-    base.chop(4);
-    Saida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
-                                       QStringLiteral("-singlefile"), pdf, base});
-    return Saida(QStringLiteral("zbarimg"), {QStringLiteral("-q"), base + QStringLiteral(".png")})
-        .split(u'\n', Qt::SkipEmptyParts);
-}
 
 TgbTitulo Titulo(const char* banco)
 {

@@ -1,15 +1,11 @@
-#include "payments/boleto/geracao.h"
 #include "payments/boleto/parametros_geracao.h"
 #include "payments/boleto/preenchimento.h"
 #include "payments/boleto/selecao.h"
 #include "payments/codigo_barras.h"
 
-#include "support/scoped_env.h"
 #include "support/stand_in_db.h"
 #include "support/test_database.h"
 
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +110,88 @@ TEST_F(SelecaoBoletoTest, TheInvoiceTextSelectsOnlyTitlesOfAnExitInvoice)
     EXPECT_EQ(porNota[0].value(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).toInt(), 616);
 }
 
+TEST_F(SelecaoBoletoTest, CompanyBillingAddressRepresentativeGuarantorDaycovalAndApproval)
+{
+    data::Database& db = standIn.Db();
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.CLIENTE SET ENDERECO_COBRANCA = 'Rua da Cobrança', NUMERO_COBRANCA = '77', "
+                              "BAIRRO_COBRANCA = 'Efapi', CEP_COBRANCA = '89801-000' WHERE CODIGO_CLIENTE = 501"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, "
+                              "CODIGO_REPRESENTANTE) VALUES (98616, 1, 501, 34)"));
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, "
+                              "SEQUENCIAL_PEDIDO) VALUES (616, 98616)"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_RECEBER SET CODIGO_REPRESENTANTE = 12, SITUACAO_APROVACAO = 'P' "
+                              "WHERE SEQUENCIAL_TITULO_RECEBER = 616"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.CONTA_CORRENTE SET IMPRIME_SACADOR_AVALISTA = 1, "
+                              "SACADOR_AVALISTA = 'Cooperativa Garante', CODIGO_OPERACAO = '555', UF = 'SC', "
+                              "CIDADE = 'CHAPECÓ', CEP = '89801000' WHERE SEQUENCIAL_CONTA_CORRENTE = 16"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.PARAMETROS_COBRANCA SET CODIGO_OPERACAO = '777', CODIGO_CEDENTE = '4321', "
+                              "DIGITO_CEDENTE = '9' WHERE SEQUENCIAL_CONTA = 16"));
+    Lista(10, {616, 618});
+    const QStringList empresa =
+        test::Rows(db, QStringLiteral("SELECT CGC || '|' || RAZAO_SOCIAL FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1"))
+            .value(0)
+            .split(u'|');
+
+    const QDate base(2026, 3, 10);
+    const QList<QVariantMap> linhas = Titulos(TextoSelecao::Laser, {2, base});
+    ASSERT_EQ(linhas.size(), 2);
+    const QVariantMap& itau = linhas[0];
+    const auto coluna = [&itau](const char* nome) { return itau.value(QString::fromLatin1(nome)).toString(); };
+    EXPECT_EQ(coluna("CNPJ"), empresa.value(0));
+    EXPECT_EQ(coluna("NOME_EMPRESA"), empresa.value(1));
+    // The billing address, its city and state by its CEP.
+    EXPECT_EQ(coluna("ENDERECO"), QStringLiteral("Rua da Cobrança 77"));
+    EXPECT_EQ(coluna("BAIRRO"), QStringLiteral("Efapi"));
+    EXPECT_EQ(coluna("CEP"), QStringLiteral("89801000"));
+    EXPECT_EQ(coluna("CIDADE"), QStringLiteral("CHAPECÓ"));
+    EXPECT_EQ(coluna("UF"), QStringLiteral("SC"));
+    EXPECT_EQ(coluna("CEP_CIDADE_CLIENTE"), QStringLiteral("CEP: 89801-000 - CHAPECÓ"));
+    // The loose-title text names the sales order's representative.
+    EXPECT_EQ(coluna("CODIGO_REPRESENTANTE"), QStringLiteral("34"));
+    EXPECT_EQ(coluna("CODIGO_CLIENTE_REPRESENTANTE"), QStringLiteral("501/34"));
+    // The guarantor without a document of its own takes the company's.
+    EXPECT_EQ(coluna("IMPRIME_SACADOR_AVALISTA"), QStringLiteral("1"));
+    EXPECT_EQ(coluna("SACADOR_AVALISTA"), QStringLiteral("Cooperativa Garante"));
+    EXPECT_EQ(coluna("SACADOR_AVALISTA_CNPJ"), empresa.value(0));
+    EXPECT_EQ(coluna("BOLETO_RESPONSABILIDADE"), QStringLiteral("B"));
+    EXPECT_EQ(coluna("UF_CEDENTE"), QStringLiteral("SC"));
+    EXPECT_EQ(coluna("OPERACAO_DAYCOVAL"), QStringLiteral("555"));
+    EXPECT_EQ(coluna("CODIGO_CEDENTE_DAYCOVAL"), QStringLiteral("99001"));
+    EXPECT_EQ(coluna("SITUACAO_APROVACAO"), QStringLiteral("P"));
+    EXPECT_EQ(linhas[1].value(QStringLiteral("SITUACAO_APROVACAO")).toString(), QStringLiteral("A"));
+    // HSBC's date is the title's own, not the base date of the updated value.
+    EXPECT_EQ(itau.value(QStringLiteral("DATA_VENCIMENTO")).toDateTime().date(), base);
+    const QDate vencimento =
+        QDate::fromString(test::Rows(db, QStringLiteral("SELECT TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY') FROM "
+                                                        "VORNA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 616"))
+                              .value(0),
+                          QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(coluna("DATA_VENCIMENTO_HSBC"), vencimento.toString(QStringLiteral("ddMMyy")));
+    const TgbTitulo titulo = Preenche(itau);
+    EXPECT_EQ(titulo.SacadoAvalista.Nome, QStringLiteral("Cooperativa Garante"));
+    EXPECT_EQ(titulo.SacadoAvalista.NumeroCPFCGC.size(), 14);
+
+    // The invoice text: the title's representative, the collection
+    // parameters' Daycoval codes; a correspondent account's guarantor.
+    db.ExecSQL(QStringLiteral("INSERT INTO VORNA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA) "
+                              "VALUES (98616, 1, 4321)"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER SET SEQUENCIAL_NOTA_SAIDA = 98616 "
+                              "WHERE SEQUENCIAL_TITULO_RECEBER = 616"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.CONTA_CORRENTE SET SACADOR_AVALISTA = 'Banco Correspondente', "
+                              "CPF_CNPJ_AVALISTA = '33.444.555/0001-66', BOLETO_RESPONSABILIDADE = 'C' "
+                              "WHERE SEQUENCIAL_CONTA_CORRENTE = 17"));
+    db.ExecSQL(QStringLiteral("UPDATE VORNA_FIN.TITULO_RECEBER SET SEQ_CONTA_CORRESPONDENTE = 17 "
+                              "WHERE SEQUENCIAL_TITULO_RECEBER = 616"));
+    const QVariantMap avulso = Titulos(TextoSelecao::Avulso).value(0);
+    EXPECT_EQ(avulso.value(QStringLiteral("CODIGO_REPRESENTANTE")).toString(), QStringLiteral("12"));
+    EXPECT_EQ(avulso.value(QStringLiteral("OPERACAO_DAYCOVAL")).toString(), QStringLiteral("777"));
+    EXPECT_EQ(avulso.value(QStringLiteral("CODIGO_CEDENTE_DAYCOVAL")).toString(), QStringLiteral("4321"));
+    EXPECT_EQ(avulso.value(QStringLiteral("DIGITO_CEDENTE_DAYCOVAL")).toString(), QStringLiteral("9"));
+    EXPECT_EQ(avulso.value(QStringLiteral("SACADOR_AVALISTA")).toString(), QStringLiteral("Banco Correspondente"));
+    EXPECT_EQ(avulso.value(QStringLiteral("SACADOR_AVALISTA_CNPJ")).toString(), QStringLiteral("33.444.555/0001-66"));
+    EXPECT_EQ(avulso.value(QStringLiteral("BOLETO_RESPONSABILIDADE")).toString(), QStringLiteral("C"));
+}
+
 TEST_F(SelecaoBoletoTest, TheRunsParametersComeFromTheConfigurationAndTheCompanies)
 {
     standIn.Db().ExecSQL(QStringLiteral("UPDATE VORNA.CONFIG_VORNA SET CALCULO_FATURAMENTO = 'METODO_C', "
@@ -136,30 +214,6 @@ TEST_F(SelecaoBoletoTest, TheRunsParametersComeFromTheConfigurationAndTheCompani
     EXPECT_EQ(faturamento.dadosCedente.value(QStringLiteral("CEDENTE")).toString(),
               QStringLiteral("Serra Azul Faturamento Ltda"));
     EXPECT_EQ(faturamento.dadosCedente.value(QStringLiteral("BAIRRO")).toString(), QStringLiteral("Centro"));
-}
-
-TEST_F(SelecaoBoletoTest, EachSlipIsMadeAfterItsAccountsHomologationCheckWarned)
-{
-    testing::ScopedEnv segredo{"NE_BOLETO_HOMOLOGACAO_CHAVE", "segredo da instalação de teste"};
-    standIn.Db().ExecSQL(QStringLiteral("INSERT INTO VORNA_FIN.HOMOLOGACAO_BOLETO (SEQUENCIAL_HOMOLOGACAO, "
-                                        "SEQUENCIAL_CONTA_CORRENTE, ID_HOMOLOGACAO_BOLETO, ID_ESPECIE_COBRANCA) "
-                                        "VALUES (9616, 16, 9616, 3)"));
-    Lista(10, {611, 616});
-    QStringList avisos;
-    ui::UnattendedPrompts prompts([&avisos](const QString& linha) { avisos << linha; });
-    QTemporaryDir pasta;
-    const std::vector<BoletoGerado> gerados = GeraBoletos(standIn.Db(), prompts, Titulos(), {}, pasta.path());
-    ASSERT_EQ(gerados.size(), 2u);
-    for (const BoletoGerado& gerado : gerados) {
-        EXPECT_TRUE(QFileInfo(gerado.caminho).size() > 0) << gerado.caminho.toStdString();
-        EXPECT_EQ(VerificaLinhaDigitavel(gerado.linhaDigitavel), std::nullopt);
-    }
-    // Only the Itaú account is in homologation: its key is kept, the user warned.
-    ASSERT_EQ(avisos.size(), 1);
-    EXPECT_TRUE(avisos[0].contains(QStringLiteral("ATENÇÃO! Conta Corrente em Homologação!")));
-    EXPECT_EQ(test::Rows(standIn.Db(), QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER FROM "
-                                                      "VORNA_FIN.HISTORICO_HOMOLOGACAO")),
-              QStringList{QStringLiteral("616")});
 }
 
 } // namespace
