@@ -253,6 +253,24 @@ TEST_F(PagamentoNFeTest, APaymentCode17BeforeItsDateStopsTheLotWithTheNoteBackIn
     EXPECT_TRUE(Pagamentos(CaminhoEmissao::Servidor, kPassado, {}, kNota + 1).contains(QStringLiteral("TPAG_YA02=17")));
 }
 
+TEST_F(PagamentoNFeTest, TheDemoCardSalePaysItsTotalWithAPreAuthorisationCoveringIt)
+{
+    data::Params nenhum;
+    const std::vector<QVariant> nota = standIn.Db().SelectRow(
+        QStringLiteral("SELECT TO_CHAR(N.VALOR_TOTAL, 'FM999999999990.00'), "
+                       "(SELECT MAX(H.VALOR) FROM VORNA_VEN.HISTORICO_TRANSACAO_CARTAO H "
+                       "  WHERE H.SEQUENCIAL_PEDIDO = 9000501 AND H.OPERACAO = 'F' AND H.STATUS = 7 "
+                       "    AND H.VIGENCIA_AUTORIZACAO > SYSDATE) - N.VALOR_TOTAL "
+                       "FROM VORNA_NFE.NOTA_FISCAL N WHERE N.ID_NOTA_FISCAL = 9000501"),
+        nenhum);
+    ASSERT_FALSE(nota.empty()) << "the demo's card sale";
+    EXPECT_EQ(nota[1].toDouble(), 0) << "pre-authorised for the note's total";
+    const QStringList linhas = Pagamentos(CaminhoEmissao::Componente, kPassado, {}, 9000501);
+    EXPECT_TRUE(linhas.contains(QStringLiteral("VPAG_YA03=") + nota[0].toString()));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("TBAND_YA06=06")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("CAUT_YA07=482913")));
+}
+
 // The card checks of a load list against the loopback checkout.
 class VendasCartaoNFeTest : public PagamentoNFeTest {
 protected:
