@@ -209,9 +209,8 @@ public:
 
         // Before the intermediary's note is in force SEFAZ knows no such
         // indicator: it leaves the header.
-        const QDateTime inicioNota = Vigencia(kNotaIntermediador, 1);
-        const bool emVigor = inicioNota.isValid() && inicioNota > QDateTime(QDate(2021, 1, 1), QTime(0, 0)) &&
-                             core::DataHoraServidor() >= inicioNota;
+        const bool emVigor = inicio.isValid() && inicio > QDateTime(QDate(2021, 1, 1), QTime(0, 0)) &&
+                             core::DataHoraServidor() >= inicio;
         if (!emVigor) {
             const qsizetype i = LinhaIntermediador(linhas_);
             if (i > 0)
@@ -220,7 +219,7 @@ public:
         }
         const std::vector<tx2::LinhaTX2> pagamentos = Linhas(kPagamentoNota, Parametros(ind));
         if (!pagamentos.empty())
-            ConfereCodigoPagamento(pagamentos.front(), inicioNota);
+            ConfereCodigoPagamento(pagamentos.front(), inicio);
         for (const tx2::LinhaTX2& linha : pagamentos)
             EscreveParte(linhas_, QStringLiteral("YA"), linha);
         if (ind == u"1" && TipoDocumentoNota(p_.idNota) == 1)
@@ -241,13 +240,19 @@ private:
         return EmVigor(Vigencia(codigo, versao), QDateTime::currentDateTime()) ? 1 : 0;
     }
 
-    data::Params Parametros(const QString& ind) const
+    data::Params ParametrosIntermediador(const QString& ind) const
     {
         data::Params params;
         params.CreateParam(data::ftFloat, QStringLiteral("ID_NOTA_FISCAL")).SetAsFloat(p_.idNota);
         params.CreateParam(data::ftString, QStringLiteral("ENVIOU_B25C")).SetAsString(ind);
         params.CreateParam(data::ftString, QStringLiteral("CNPJ_INTERMED")).SetValue(cnpj_);
         params.CreateParam(data::ftString, QStringLiteral("ID_PERFIL")).SetValue(perfil_);
+        return params;
+    }
+
+    data::Params Parametros(const QString& ind) const
+    {
+        data::Params params = ParametrosIntermediador(ind);
         params.CreateParam(data::ftInteger, QStringLiteral("COMPONENTE"))
             .SetAsInteger(p_.caminho == CaminhoEmissao::Componente ? 1 : 0);
         params.CreateParam(data::ftInteger, QStringLiteral("NT_INTERMEDIADOR")).SetAsInteger(Vige(kNotaIntermediador, 1.10));
@@ -276,12 +281,7 @@ private:
 
     void EscreveIntermediador(const QString& ind)
     {
-        data::Params params;
-        params.CreateParam(data::ftFloat, QStringLiteral("ID_NOTA_FISCAL")).SetAsFloat(p_.idNota);
-        params.CreateParam(data::ftString, QStringLiteral("ENVIOU_B25C")).SetAsString(ind);
-        params.CreateParam(data::ftString, QStringLiteral("CNPJ_INTERMED")).SetValue(cnpj_);
-        params.CreateParam(data::ftString, QStringLiteral("ID_PERFIL")).SetValue(perfil_);
-        const std::vector<tx2::LinhaTX2> yb = Linhas(kParteIntermediador, params);
+        const std::vector<tx2::LinhaTX2> yb = Linhas(kParteIntermediador, ParametrosIntermediador(ind));
         if (!yb.empty())
             EscreveParte(linhas_, QStringLiteral("YB"), yb.front());
     }
