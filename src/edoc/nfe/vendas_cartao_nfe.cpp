@@ -118,11 +118,34 @@ void NotaEmProcessamento(const VendaCartao& venda, const QString& motivo, ui::Ro
     log.Write(motivo, ui::LogColor::Red);
 }
 
+// The pre-authorisation as the checkout finds it now, stored in the order's
+// history, against the note.
+void ConsultaPreAutorizacao(payments::TCieloCheckout& checkout, const VendaCartao& venda, ui::RoadLog& log)
+{
+    log.Write(QStringLiteral("Integração Vendas Cartão - Consultando Pagamento ...") + venda.documento);
+    QString resposta;
+    const QString resultado = checkout.ConsultarPagamentoCheckoutOrderNumber(venda.Pedido(), resposta);
+    if (resultado != u"OK")
+        throw std::runtime_error(resultado.toStdString());
+    const QString problema = ProblemaPreAutorizacao(venda);
+    if (!problema.isEmpty())
+        NotaEmProcessamento(venda, problema, log);
+}
+
+void CapturaVenda(payments::TCieloCheckout& checkout, const VendaCartao& venda, ui::RoadLog& log)
+{
+    log.Write(QStringLiteral("Integração Vendas Cartão - Atualizando valor da transação ...") + venda.documento);
+    QString resposta;
+    const QString resultado = checkout.CapturarTransacao(venda.Pedido(), resposta);
+    if (resultado != u"OK")
+        throw std::runtime_error(resultado.toStdString());
+    log.Write(QStringLiteral("Integração Vendas Cartão - Transação OK"), ui::LogColor::Green);
+}
+
 // Runs `confere` on each card sale with one checkout client, made only
 // when there is a sale; a failure stays with its note.
-template <typename Confere>
 void PorVenda(const std::vector<double>& idsNotas, ui::RoadLog& log, const FabricaCheckoutCartao& fabrica,
-              Confere&& confere)
+              void (*confere)(payments::TCieloCheckout&, const VendaCartao&, ui::RoadLog&))
 {
     const std::vector<VendaCartao> vendas = VendasCartao(idsNotas);
     if (vendas.empty())
@@ -131,7 +154,7 @@ void PorVenda(const std::vector<double>& idsNotas, ui::RoadLog& log, const Fabri
         fabrica ? fabrica() : std::make_unique<payments::TCieloCheckout>();
     for (const VendaCartao& venda : vendas) {
         try {
-            confere(*checkout, venda);
+            confere(*checkout, venda, log);
         } catch (const std::exception& e) {
             NotaEmProcessamento(venda, core::MensagemErroPacote(QString::fromUtf8(e.what())), log);
         }
@@ -144,28 +167,12 @@ void PorVenda(const std::vector<double>& idsNotas, ui::RoadLog& log, const Fabri
 void ConsultarPreAutorizacaoCartao(const std::vector<double>& idsNotas, ui::RoadLog& log,
                                    const FabricaCheckoutCartao& fabrica)
 {
-    vendas_cartao::PorVenda(idsNotas, log, fabrica, [&log](payments::TCieloCheckout& checkout, const vendas_cartao::VendaCartao& venda) {
-        log.Write(QStringLiteral("Integração Vendas Cartão - Consultando Pagamento ...") + venda.documento);
-        QString resposta;
-        const QString resultado = checkout.ConsultarPagamentoCheckoutOrderNumber(venda.Pedido(), resposta);
-        if (resultado != u"OK")
-            throw std::runtime_error(resultado.toStdString());
-        const QString problema = vendas_cartao::ProblemaPreAutorizacao(venda);
-        if (!problema.isEmpty())
-            vendas_cartao::NotaEmProcessamento(venda, problema, log);
-    });
+    vendas_cartao::PorVenda(idsNotas, log, fabrica, vendas_cartao::ConsultaPreAutorizacao);
 }
 
 void CapturarVendasCartao(const std::vector<double>& idsNotas, ui::RoadLog& log, const FabricaCheckoutCartao& fabrica)
 {
-    vendas_cartao::PorVenda(idsNotas, log, fabrica, [&log](payments::TCieloCheckout& checkout, const vendas_cartao::VendaCartao& venda) {
-        log.Write(QStringLiteral("Integração Vendas Cartão - Atualizando valor da transação ...") + venda.documento);
-        QString resposta;
-        const QString resultado = checkout.CapturarTransacao(venda.Pedido(), resposta);
-        if (resultado != u"OK")
-            throw std::runtime_error(resultado.toStdString());
-        log.Write(QStringLiteral("Integração Vendas Cartão - Transação OK"), ui::LogColor::Green);
-    });
+    vendas_cartao::PorVenda(idsNotas, log, fabrica, vendas_cartao::CapturaVenda);
 }
 
 } // namespace ne::edoc::nfe
