@@ -181,23 +181,26 @@ TEST_F(PagamentoNFeTest, WithoutACardThePaymentFollowsTheNoteOrItsSalesNote)
     Exec("INSERT INTO VORNA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO, "
          "SEQUENCIAL_NOTA_SAIDA) VALUES (9101, :ID, :ID)",
          {{"ID", kNota}});
+    const QVariant semForma{QMetaType(QMetaType::QString)};
     struct Caso {
-        const char* ajuste;  // applied to the note
+        QVariant forma;  // the note's SEFAZ payment form
+        int tipoDocumento, finalidade;
         QStringList parte;
     };
     const Caso casos[] = {
-        {"FORMA_PGTO_SEFAZ = NULL",
+        {semForma, 1, 1,
          {QStringLiteral("TPAG_YA02=15"), QStringLiteral("VPAG_YA03=150.00"),
           QStringLiteral("CNPJPag_YA03c=60746948000112"), QStringLiteral("UFPag_YA03d=SP")}},
-        {"FORMA_PGTO_SEFAZ = '03'", {QStringLiteral("TPAG_YA02=03"), QStringLiteral("VPAG_YA03=150.00"),
-                                      QStringLiteral("TPINTEGRA_YA04a=1")}},
-        {"FORMA_PGTO_SEFAZ = NULL, TIPO_DOCUMENTO = 0", {QStringLiteral("TPAG_YA02=99"), QStringLiteral("VPAG_YA03=150.00")}},
-        {"TIPO_DOCUMENTO = 1, FINALIDADE_EMISSAO = 4", {QStringLiteral("TPAG_YA02=90"), QStringLiteral("VPAG_YA03=0.00")}},
+        {QStringLiteral("03"), 1, 1,
+         {QStringLiteral("TPAG_YA02=03"), QStringLiteral("VPAG_YA03=150.00"), QStringLiteral("TPINTEGRA_YA04a=1")}},
+        {semForma, 0, 1, {QStringLiteral("TPAG_YA02=99"), QStringLiteral("VPAG_YA03=150.00")}},
+        {semForma, 1, 4, {QStringLiteral("TPAG_YA02=90"), QStringLiteral("VPAG_YA03=0.00")}},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.ajuste);
-        Exec(QStringLiteral("UPDATE VORNA_NFE.NOTA_FISCAL SET %1 WHERE ID_NOTA_FISCAL = :ID").arg(QLatin1String(c.ajuste)),
-             {{"ID", kNota}});
+        SCOPED_TRACE(c.parte.first().toStdString());
+        Exec("UPDATE VORNA_NFE.NOTA_FISCAL SET FORMA_PGTO_SEFAZ = :FORMA, TIPO_DOCUMENTO = :TIPO, "
+             "FINALIDADE_EMISSAO = :FINALIDADE WHERE ID_NOTA_FISCAL = :ID",
+             {{"FORMA", c.forma}, {"TIPO", c.tipoDocumento}, {"FINALIDADE", c.finalidade}, {"ID", kNota}});
         EXPECT_EQ(Pagamentos(CaminhoEmissao::Servidor, kPassado),
                   QStringList({QStringLiteral("INCLUIR"), QStringLiteral("vNF_W16=150.00"),
                                QStringLiteral("INCLUIRPARTE=YA")}) +
