@@ -78,12 +78,17 @@ void CheckoutFake::Link(const QString& id, const QByteArray& pagamentos, bool ex
     RotasDoLink(id);
 }
 
-void CheckoutFake::Pedido(const QString& numero, const QString& status, int precoCentavos, int statusTransacao)
+void CheckoutFake::Pedido(const QString& numero, const QString& status, int precoCentavos, int statusTransacao,
+                          const QDateTime& pagoEm)
 {
     const QString base = u'/' + Pedidos() + u'/' + numero;
+    const QDateTime fim = pagoEm.isValid() ? pagoEm.toUTC() : QDateTime(QDate(2025, 1, 1), QTime(10, 0), Qt::UTC);
+    const QString iso = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'");
+    const QByteArray quando = fim.toString(iso).toUtf8();
+    const QByteArray criado = fim.addSecs(-3600).toString(iso).toUtf8();
     const QByteArray pedido = R"({"orderNumber":")" + numero.toUtf8() + R"(","cart":{"items":[{"unitPrice":)" +
-                              QByteArray::number(precoCentavos) +
-                              R"(}]},"payment":{"createdDate":"2025-01-01T09:00:00Z","finishedDate":"2025-01-01T10:00:00Z",)"
+                              QByteArray::number(precoCentavos) + R"(}]},"payment":{"createdDate":")" + criado +
+                              R"(","finishedDate":")" + quando + R"(",)"
                               R"("status":")" + status.toUtf8() + R"(","authorizationCode":"A1B2","brand":"Visa"}})";
     service_.On("GET", base, [this, pedido](const ReceivedRequest& r) {
         CannedReply negado;

@@ -8,6 +8,7 @@
 // answered 401; a link marked expired answers its payments with an empty 404.
 #include "loopback_service.h"
 
+#include <QDateTime>
 #include <QHash>
 
 namespace ne::test {
@@ -29,9 +30,11 @@ public:
 
     // A link known to the API, with the payments-by-link answer given.
     void Link(const QString& id, const QByteArray& pagamentos, bool expirado = false);
-    // An order of a link's payment: its status text and unit price (cents);
-    // capture and void answer `statusTransacao`.
-    void Pedido(const QString& numero, const QString& status, int precoCentavos, int statusTransacao = 2);
+    // An order of a link's payment: its status text and unit price (cents),
+    // paid at `pagoEm` (invalid: 1 January 2025, 10:00 UTC); capture and void
+    // answer `statusTransacao`.
+    void Pedido(const QString& numero, const QString& status, int precoCentavos, int statusTransacao = 2,
+                const QDateTime& pagoEm = {});
 
     const QList<ReceivedRequest>& Requests() const { return service_.Requests(); }
 

@@ -6,10 +6,17 @@
 // after the send and after a resolve.
 #include "edoc/nfe/tx2_nfe.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <vector>
+
+namespace ne::payments {
+class TCieloCheckout;
+}
 
 namespace ne::edoc::nfe {
 
@@ -19,6 +26,9 @@ struct ParametrosPagamentoNFe {
     QString modeloDocumento = QStringLiteral("55");
     QString ambiente;  // the environment label; empty is production
     CaminhoEmissao caminho = CaminhoEmissao::Servidor;
+    // The start of a technical note's version ("2020.006", 1.10) for the
+    // note's company, model and environment; empty: DataVigenciaNotaTecnica.
+    std::function<QDateTime(const QString& codigo, double versao)> vigenciaNotaTecnica;
 };
 
 // Appends the note's YA and YB parts; may take the indIntermed_B25c line out
@@ -30,11 +40,17 @@ void GerarPagamentosTX2NFe(QStringList& linhas, const ParametrosPagamentoNFe& pa
 // The card brand's code in the layout ("ELO" "06", any other "99").
 QString CodigoBandeiraCartao(const QString& bandeira);
 
+// The checkout client of one run of the card checks; empty: a plain one.
+using FabricaCheckoutCartao = std::function<std::unique_ptr<payments::TCieloCheckout>()>;
+
 // Card-paid orders of the ticked notes (authorised, paid through the card
 // checkout): the pre-authorisation checked before the send, the payment
 // captured after it; a note whose payment is not in order goes back to 'P'
-// with a red line, the others go on.
-void ConsultarPreAutorizacaoCartao(const std::vector<double>& idsNotas, ui::RoadLog& log);
-void CapturarVendasCartao(const std::vector<double>& idsNotas, ui::RoadLog& log);
+// with a red line, the others go on. The checkout client is made only when
+// some note was paid by card.
+void ConsultarPreAutorizacaoCartao(const std::vector<double>& idsNotas, ui::RoadLog& log,
+                                   const FabricaCheckoutCartao& fabrica = {});
+void CapturarVendasCartao(const std::vector<double>& idsNotas, ui::RoadLog& log,
+                          const FabricaCheckoutCartao& fabrica = {});
 
 } // namespace ne::edoc::nfe
