@@ -493,6 +493,7 @@ TEST_F(ValoresDocumentoTest, RealSamplesKeepTheirValues)
         ASSERT_FALSE(nota.empty());
         if (caso.formularioAnterior) {
             // The clerk closes the invoice the form opened, as the detail form does.
+            EXPECT_NE(nota[1].toString(), QStringLiteral("F")) << "left open for review";
             entry_invoice::ContextoFechamento contexto(ui::InteractivePrompts());
             entry_invoice::FechaOuReabreNota(nota[0].toDouble(), contexto);
             dialogs.VerifyDone();
