@@ -90,17 +90,24 @@ void CopiaIcms(Campo&& campo, const SaidaIcms& icms)
     CopiaSePresente(campo(u"ValorIcmsST"), icms.ValorICMSST);
 }
 
-// A CT-e's ICMS as the document states it: rate, base with its reduction,
-// value, and the ICMS-ST withheld before the service. A base stated without
-// a reduction is the whole one: a reduction of the company's rule left
+// The base reduction of a base the document states: a base stated without
+// a reduction is the whole one, and a reduction of the company's rule left
 // beside it would reduce it again when the item is edited.
+template <typename Campo>
+void CopiaReducaoIcms(Campo&& campo, const SaidaIcms& icms)
+{
+    if (!icms.BaseICMS.empty() && icms.AliquotaICMSReducao.empty())
+        campo(u"ReducaoIcms").SetAsFloat(0);
+    CopiaSePresente(campo(u"ReducaoIcms"), icms.AliquotaICMSReducao);
+}
+
+// A CT-e's ICMS as the document states it: rate, base with its reduction,
+// value, and the ICMS-ST withheld before the service.
 template <typename Campo>
 void CopiaIcmsCTe(Campo&& campo, const SaidaIcms& icms)
 {
     CopiaIcms(campo, icms);
-    if (!icms.BaseICMS.empty() && icms.AliquotaICMSReducao.empty())
-        campo(u"ReducaoIcms").SetAsFloat(0);
-    CopiaSePresente(campo(u"ReducaoIcms"), icms.AliquotaICMSReducao);
+    CopiaReducaoIcms(campo, icms);
     CopiaSePresente(campo(u"ALIQUOTA_ICMS_ST_RETIDO"), icms.AliquotaICMSSTRetido);
     CopiaSePresente(campo(u"BASE_CALCULO_ICMS_ST_RETIDO"), icms.BaseICMSSTRetido);
     CopiaSePresente(campo(u"VALOR_ICMS_ST_RETIDO"), icms.ValorICMSSTRetido);
@@ -115,7 +122,7 @@ template <typename Campo>
 void CopiaCobradoNoDocumento(Campo&& campo, const ItemDocumento& item)
 {
     CopiaIcms(campo, item.icms);
-    CopiaSePresente(campo(u"ReducaoIcms"), item.icms.AliquotaICMSReducao);
+    CopiaReducaoIcms(campo, item.icms);
     CopiaSePresente(campo(u"AliquotaIPI"), item.ipi.Aliquota);
     CopiaSePresente(campo(u"BaseCalculoIPI"), item.ipi.Base);
     CopiaSePresente(campo(u"ValorIPI"), item.ipi.Valor);

@@ -30,13 +30,13 @@
 
 namespace ne::xml_import::testing {
 
-// The form of a received document, opened as the inbox opens it.
-inline std::unique_ptr<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> AbreDocumento(const std::string& xml,
-                                                                                const QString& especie,
-                                                                                const QString& chave,
-                                                                                ui::PromptService* prompts = nullptr)
+// The form of a received document, opened as the inbox opens it (the form
+// of the document's layout when another than the current one's).
+template <class Form = TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>
+inline std::unique_ptr<Form> AbreDocumento(const std::string& xml, const QString& especie, const QString& chave,
+                                           ui::PromptService* prompts = nullptr)
 {
-    auto form = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(nullptr, prompts);
+    auto form = std::make_unique<Form>(nullptr, prompts);
     form->CodigoEmpresa = 1;
     form->nEspecie = especie;
     form->nChaveAcesso = chave;

@@ -9,13 +9,22 @@
 #include "gravacao_fixture.h"
 #include "mapeamento_fixture.h"
 
+#include "xml_import/anterior_formularios.h"
 #include "xml_import/nota_entrada_de_para_v3.h"
+
+#include "entry_invoice/closing/fechamento_nota.h"
 
 #include "fakes/sefaz_fake.h"
 
 #include "platform/data/memtable.h"
+#include "platform/ui/prompts.h"
+#include "platform/util/format.h"
 
 #include <pugixml.hpp>
+
+#include <QDateTime>
+
+#include <tuple>
 
 namespace ne::xml_import {
 namespace {
@@ -371,6 +380,26 @@ pugi::xml_node Grupo(const pugi::xml_node& det, const char* tributo)
     });
 }
 
+// The close's one divergence for an NF-e sample whose items do not add up to
+// its own products total: the items' vProd against ICMSTot/vProd, as the
+// document states them.
+QString SomaDosItensDaAmostraDiverge(const char* arquivo)
+{
+    pugi::xml_document documento;
+    EXPECT_TRUE(documento.load_string(testing::Amostra(arquivo).c_str()));
+    const pugi::xml_node inf = documento.child("nfeProc").child("NFe").child("infNFe");
+    Decimal itens;
+    for (const pugi::xml_node& det : inf.children("det"))
+        itens += Figura(det, "prod/vProd");
+    const Decimal produtos = Figura(inf, "total/ICMSTot/vProd");
+    EXPECT_NE(itens.ToString(2), produtos.ToString(2)) << arquivo << " agrees with itself";
+    const auto reais = [](const Decimal& v) {
+        return QStringLiteral("R$ ") + FormatFloat(u"#,##0.00", v, TFormatSettings::Brazilian());
+    };
+    return QStringLiteral("D | A soma dos itens (%1) difere do valor dos produtos da nota (%2).")
+        .arg(reais(itens), reais(produtos));
+}
+
 struct CasoAmostra {
     const char* arquivo;
     const char* especie;
@@ -380,7 +409,10 @@ struct CasoAmostra {
     const char* icmsPara;
     QDate entrada;
     QStringList avisos;  // what the close says of the sample on the way
-    const char* estado;  // "F", or "D: <why the sample itself disagrees>"
+    QString estado;      // "F", or the divergences the sample's own figures give
+    // The earlier layout's form, which leaves the invoice open for the clerk
+    // to review and close.
+    bool formularioAnterior = false;
 };
 
 TEST_F(ValoresDocumentoTest, RealSamplesKeepTheirValues)
@@ -390,6 +422,17 @@ TEST_F(ValoresDocumentoTest, RealSamplesKeepTheirValues)
     for (const char* tabela : {"TIPO_CREDITO_CFOP (CODIGO_TIPO_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES (101, '2353')",
                                "BASE_CREDITO_CFOP (CODIGO_BASE_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES (2, '2353')"})
         db.ExecSQL(QStringLiteral("INSERT INTO VORNA_FIS.") + QString::fromLatin1(tabela));
+    // The NF-e 3.10's issuer in São Paulo, its product and the codes the category learned for it.
+    Executa(db, "INSERT INTO VORNA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, ATIVA, "
+                "SIMPLES_NACIONAL, CPF_CNPJ, UF) VALUES (9105, 9105, 'FIMATEC TEXTIL LTDA', 'J', 1, 0, "
+                "'58716523000119', 'SP')");
+    Executa(db, "INSERT INTO VORNA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE, SITUACAO) "
+                "VALUES (9105, 'FIMATEC TEXTIL LTDA', '58716523000119', 'SP', 9105, 'A')");
+    testing::Material(db, 7105, "MALHA DE ALGODÃO", "KG", 73, {{"KG", 1}});
+    testing::ProdutoDoFornecedor(db, 9105, "2517BCB01", 7105);
+    testing::Aprende(db, "NAT", "5101", "1101");
+    testing::Aprende(db, "ICMS", "100", "000");
+    testing::Aprende(db, "IPI", "055", "049");
     for (const char* referida : {"41181022545265000108550270000004041610511676", "02394910232349239234934138491040891884149930"})
         Executa(db,
                 "INSERT INTO VORNA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, "
@@ -404,6 +447,16 @@ TEST_F(ValoresDocumentoTest, RealSamplesKeepTheirValues)
          QDate::currentDate(), {QStringLiteral("Chave de Acesso Inválida!")}, "F"},
         {"cte-3.00.xml", "CTE", "41181028796029000140570260000000081486169211", kCategoriaCarreto, "2353", "090",
          QDate::currentDate(), {}, "F"},
+        // Its key was made in December 2023 for another issuer than the one of
+        // July 2025 it names, and its one item of 14,88 stands under a
+        // products total of 158.106,35.
+        {"nfe-4.00-ibs-cbs.xml", "NFE", "15231207933914000154550010006643501427015088", kCategoriaTeste, nullptr,
+         nullptr, QDate::currentDate(),
+         {QStringLiteral("Informação Digitada na Nota: \r\n   Mês Inválido\r\n   Ano Inválido\r\n   CNPJ/CPF "
+                         "inválido\r\nPor Favor")},
+         SomaDosItensDaAmostraDiverge("nfe-4.00-ibs-cbs.xml")},
+        {"nfe-3.10.xml", "NFE", "35170358716523000119550010000000301000000300", kCategoriaTeste, nullptr, nullptr,
+         QDate::currentDate(), {}, "F", true},
     };
     for (const CasoAmostra& caso : casos) {
         SCOPED_TRACE(caso.arquivo);
@@ -411,7 +464,12 @@ TEST_F(ValoresDocumentoTest, RealSamplesKeepTheirValues)
         pugi::xml_document documento;
         ASSERT_TRUE(documento.load_string(xml.c_str()));
         const bool cte = std::string(caso.especie) == "CTE";
-        auto form = testing::AbreDocumento(xml, QString::fromLatin1(caso.especie), QString::fromLatin1(caso.chave));
+        const QString especie = QString::fromLatin1(caso.especie), chave = QString::fromLatin1(caso.chave);
+        std::unique_ptr<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> form;
+        if (caso.formularioAnterior)
+            form = testing::AbreDocumento<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(xml, especie, chave);
+        else
+            form = testing::AbreDocumento(xml, especie, chave);
         testing::InformaCategoria(*form, caso.entrada, caso.categoria);
         ASSERT_FALSE(form->RxMemoryData->IsEmpty()) << erros.join(u'\n').toStdString();
         if (cte) {
@@ -431,9 +489,17 @@ TEST_F(ValoresDocumentoTest, RealSamplesKeepTheirValues)
         const QString numero = QString::fromUtf8(inf.child("ide").child(cte ? "nCT" : "nNF").text().get());
         ASSERT_EQ(Importa(*form, numero), QString());
 
-        const auto nota = Nota(QString::fromLatin1(caso.chave));
+        auto nota = Nota(chave);
         ASSERT_FALSE(nota.empty());
-        EXPECT_EQ(Estado(nota), QString::fromUtf8(caso.estado));
+        if (caso.formularioAnterior) {
+            // The clerk closes the invoice the form opened, as the detail form does.
+            EXPECT_NE(nota[1].toString(), QStringLiteral("F")) << "left open for review";
+            entry_invoice::ContextoFechamento contexto(ui::InteractivePrompts());
+            entry_invoice::FechaOuReabreNota(nota[0].toDouble(), contexto);
+            dialogs.VerifyDone();
+            nota = Nota(chave);
+        }
+        EXPECT_EQ(Estado(nota), caso.estado);
         QStringList parcelas;
         const pugi::xml_node cobr = cte ? inf.child("infCTeNorm").child("cobr") : inf.child("cobr");
         for (const pugi::xml_node& dup : cobr.children("dup"))
@@ -461,13 +527,19 @@ TEST_F(ValoresDocumentoTest, RealSamplesKeepTheirValues)
         EXPECT_VALOR(nota[4], Figura(total, "vDesc"), "DESCONTOS");
         EXPECT_VALOR(nota[5], Figura(total, "vIPI"), "VALOR_IPI");
         EXPECT_VALOR(nota[6], Figura(total, "vST"), "SUBSTITUICAO_ICMS");
+        // The reform's totals beside the invoice's (0 where the sample has none).
+        const pugi::xml_node reforma = inf.child("total").child("IBSCBSTot");
+        EXPECT_VALOR(nota[8], Figura(reforma, "gIBS/vIBS"), "VALOR_TOTAL_IBS");
+        EXPECT_VALOR(nota[9], Figura(reforma, "gCBS/vCBS"), "VALOR_TOTAL_CBS");
+        EXPECT_VALOR(nota[10], Figura(reforma, "vBCIBSCBS"), "BASE_CALCULO_IBS_CBS");
         for (const pugi::xml_node& det : inf.children("det")) {
             const QString produto = QString::fromUtf8(det.child("prod").child("cProd").text().get());
             SCOPED_TRACE(produto.toStdString());
             const auto gravado = Linha(
                 db,
                 "SELECT I.VALOR_MERCADORIA, I.VALOR_DESCONTO_ITEM, I.VALOR_IPI, I.QUANTIDADE, I.BASE_CALCULO_ICMS, "
-                "I.ICMS, I.VALOR_ICMS_NFE, I.VALOR_TOTAL FROM VORNA_MAT.ITEM_ENTRADA I JOIN VORNA_MAT.MATERIAL_FORNECEDOR M "
+                "I.ICMS, I.VALOR_ICMS_NFE, I.VALOR_TOTAL, I.VALOR_IBS_UF, I.VALOR_IBS_MUN, I.VALOR_CBS, "
+                "I.BASE_CALCULO_IBS_CBS FROM VORNA_MAT.ITEM_ENTRADA I JOIN VORNA_MAT.MATERIAL_FORNECEDOR M "
                 "ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL WHERE I.SEQUENCIAL_NOTA_ENTRADA = :P0 AND "
                 "M.CODIGO_MATERIAL_FORNECEDOR = :P1",
                 {nota[0], produto});
@@ -484,6 +556,11 @@ TEST_F(ValoresDocumentoTest, RealSamplesKeepTheirValues)
             EXPECT_VALOR(gravado[5], Figura(icms, "pICMS"), "ICMS");
             EXPECT_VALOR(gravado[6], Figura(icms, "vICMS"), "VALOR_ICMS_NFE");
             EXPECT_VALOR(gravado[7], mercadoria + Figura(ipi, "vIPI") + Figura(icms, "vICMSST"), "VALOR_TOTAL");
+            const pugi::xml_node ibsCbs = det.child("imposto").child("IBSCBS").child("gIBSCBS");
+            EXPECT_VALOR(gravado[8], Figura(ibsCbs, "gIBSUF/vIBSUF"), "VALOR_IBS_UF");
+            EXPECT_VALOR(gravado[9], Figura(ibsCbs, "gIBSMun/vIBSMun"), "VALOR_IBS_MUN");
+            EXPECT_VALOR(gravado[10], Figura(ibsCbs, "gCBS/vCBS"), "VALOR_CBS");
+            EXPECT_VALOR(gravado[11], Figura(ibsCbs, "vBC"), "BASE_CALCULO_IBS_CBS");
         }
     }
 }
@@ -510,6 +587,99 @@ TEST_F(ValoresDocumentoTest, ACategorySilentOnPurchaseOrdersRequiresThem)
     EXPECT_EQ(testing::PressionaImportar(*form), QStringLiteral("<abort>"));
     dialogs.VerifyDone();
     EXPECT_TRUE(Nota(nfe.Chave()).empty());
+}
+
+} // namespace
+} // namespace ne::xml_import
+
+namespace ne::xml_import {
+namespace {
+
+// Under the company's automatic entry taxes the rules choose the codes, and a
+// rule that reduces the ICMS base by its own percentage must not stand beside
+// the base a document states: an NF-e's and a CT-e's base keep the document's
+// reduction, none where the document states the base without one (editing the
+// item would reduce it again), and the invoice closes.
+TEST_F(ValoresDocumentoTest, UnderAutomaticTaxesTheDocumentsBaseKeepsItsOwnReduction)
+{
+    Executa(db, "UPDATE VORNA.CONFIG_VORNA SET INICIO_IMPOSTO_ENTRADA_AUTO = :P0",
+            {QDateTime(QDate(2021, 1, 1), QTime(0, 0))});
+    int regra = 9300;
+    for (const auto& [categoria, cfop, pisCofins, pis, cofins] :
+         {std::tuple{kCategoriaTeste, "1403", "50", 1.65, 7.6}, std::tuple{kCategoriaCarreto, "1353", "70", 0.0, 0.0}}) {
+        ++regra;
+        // A rule that reduces the base by another percentage, at another rate, than the documents.
+        Executa(db,
+                "INSERT INTO VORNA_FIS.PARAMETRO_IMP_ENT_ICMS (ID_PARAMETRO_IMP_ENT_ICMS, SEQUENCIAL_CATEGORIA_ENTRADA, "
+                "UF_ORIGEM, UF_DESTINO, DATA_INICIAL, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA, "
+                "ALIQUOTA_REDUCAO) VALUES (:P0, :P1, 'SC', 'SC', TO_DATE('01/01/2021', 'DD/MM/YYYY'), :P2, '000', 17, "
+                "30)",
+                {regra, categoria, QString::fromLatin1(cfop)});
+        Executa(db,
+                "INSERT INTO VORNA_FIS.PARAMETRO_IMP_ENT_IPI (ID_PARAMETRO_IMP_ENT_IPI, SEQUENCIAL_CATEGORIA_ENTRADA, "
+                "DATA_INICIAL, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA) VALUES (:P0, :P1, "
+                "TO_DATE('01/01/2021', 'DD/MM/YYYY'), '49', 0)",
+                {regra, categoria});
+        Executa(db,
+                "INSERT INTO VORNA_FIS.PARAMETRO_IMP_ENT_PISCOFINS (ID_PARAMETRO_IMP_ENT_PISCOFINS, "
+                "SEQUENCIAL_CATEGORIA_ENTRADA, DATA_INICIAL, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA_PIS, "
+                "ALIQUOTA_COFINS) VALUES (:P0, :P1, TO_DATE('01/01/2021', 'DD/MM/YYYY'), :P2, :P3, :P4)",
+                {regra, categoria, QString::fromLatin1(pisCofins), pis, cofins});
+    }
+    const QDate emissao = QDate::currentDate().addDays(-2);
+    const char* const kItem = "SELECT BASE_CALCULO_ICMS, REDUCAO_ICMS, ICMS, VALOR_ICMS_NFE, ID_PARAMETRO_IMP_ENT_ICMS "
+                              "FROM VORNA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :P0 AND CODIGO_MATERIAL = :P1";
+
+    const testing::NFeGerada nfe{71101, kFornecedor, kSC, emissao,
+                                 {Item("G01", "10", "11.30", Icms("ICMS00", "00", "12")),
+                                  Item("G02", "4", "37.50", Icms("ICMS20", "20", "12", "41.67"), "2.50")},
+                                 {{"001", 30, {}}}};
+    auto form = testing::AbreDocumento(testing::XmlNFe(nfe, kEmpresa), QStringLiteral("NFE"), nfe.Chave());
+    testing::InformaCategoria(*form, QDate::currentDate(), kCategoriaTeste);
+    ASSERT_EQ(form->RxMemoryData->RecordCount(), 2) << erros.join(u'\n').toStdString();
+    ASSERT_EQ(Importa(*form, QString::number(nfe.numero)), QString());
+    const auto nota = Nota(nfe.Chave());
+    ASSERT_FALSE(nota.empty());
+    EXPECT_EQ(Estado(nota), QStringLiteral("F"));
+    for (const testing::ItemGerado& item : nfe.itens) {
+        SCOPED_TRACE(item.cProd);
+        const auto gravado = Linha(db, kItem, {nota[0], 7200 + QString::fromLatin1(item.cProd).mid(1).toInt()});
+        ASSERT_FALSE(gravado.empty());
+        EXPECT_VALOR(gravado[0], item.BaseIcms(), "BASE_CALCULO_ICMS");
+        EXPECT_VALOR(gravado[1], item.icms.reducao, "REDUCAO_ICMS");
+        EXPECT_VALOR(gravado[2], item.icms.aliquota, "ICMS");
+        EXPECT_VALOR(gravado[3], item.Icms(), "VALOR_ICMS_NFE");
+        EXPECT_EQ(gravado[4].toInt(), 9301) << "the rule chose the codes";
+    }
+
+    std::vector<testing::CTeGerado> ctes{
+        {"4.00", 81101, kTransportador, kSC, emissao, Dec("1280.00"), "ICMS20", "20", Dec("12"), Dec("50"), {}, {}, {},
+         true, {}},
+        {"3.00", 81102, kTransportador, kSC, emissao, Dec("350.00"), "ICMS00", "00", Dec("12"), {}, {}, {}, {}, true, {}},
+    };
+    for (const testing::CTeGerado& cte : ctes) {
+        SCOPED_TRACE(cte.grupo);
+        auto formCte = testing::AbreDocumento(testing::XmlCTe(cte, kEmpresa), QStringLiteral("CTE"), cte.Chave());
+        testing::InformaCategoria(*formCte, QDate::currentDate(), kCategoriaCarreto);
+        data::MemTable& t = *formCte->RxMemoryData;
+        ASSERT_EQ(t.RecordCount(), 1) << erros.join(u'\n').toStdString();
+        // The clerk gives the freight's material; the rules gave the rest.
+        t.First();
+        t.Edit();
+        t.FieldByName(u"ProdutoPara").SetAsString(QStringLiteral("7101"));
+        t.Post();
+        ASSERT_EQ(Importa(*formCte, QString::number(cte.numero)), QString());
+        const auto notaCte = Nota(cte.Chave());
+        ASSERT_FALSE(notaCte.empty());
+        EXPECT_EQ(Estado(notaCte), QStringLiteral("F"));
+        const auto gravado = Linha(db, kItem, {notaCte[0], 7101});
+        ASSERT_FALSE(gravado.empty());
+        EXPECT_VALOR(gravado[0], cte.Base(), "BASE_CALCULO_ICMS");
+        EXPECT_VALOR(gravado[1], cte.reducao, "REDUCAO_ICMS");
+        EXPECT_VALOR(gravado[2], cte.aliquota, "ICMS");
+        EXPECT_VALOR(gravado[3], cte.Icms(), "VALOR_ICMS_NFE");
+        EXPECT_EQ(gravado[4].toInt(), 9302);
+    }
 }
 
 } // namespace
