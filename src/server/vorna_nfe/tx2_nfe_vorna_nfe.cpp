@@ -171,10 +171,7 @@ std::vector<QString> Ddl()
 
 std::vector<QString> Seed()
 {
-    std::vector<QString> seed{
-        QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET VERSAO_XML = '4.00', ENVIA_HASH_RESP_TECNICO = 0"),
-        QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET NAO_ENVIAR_TRANSP_OP_INTERMUN = 0, TIPO_PESSOA = 'J'"),
-    };
+    std::vector<QString> seed;
     // Dates SEFAZ published; 0 is every company.
     for (const char* ambiente : {"P", "H"})
         for (const auto& [codigo, versao, data] :
@@ -276,6 +273,8 @@ QString InsereEntidade(int id, const char* nome, const char* documento, const ch
 std::vector<QString> Demo()
 {
     std::vector<QString> demo{
+        QStringLiteral("UPDATE VORNA_NFE.PARAMETROS SET VERSAO_XML = '4.00', ENVIA_HASH_RESP_TECNICO = 0"),
+        QStringLiteral("UPDATE VORNA_VEN.PARAMETROS SET NAO_ENVIAR_TRANSP_OP_INTERMUN = 0, TIPO_PESSOA = 'J'"),
         // The issuers' addresses where the demo gave none.
         QStringLiteral("UPDATE VORNA_FIS.EMPRESA SET ENDERECO = NVL(ENDERECO, 'RODOVIA SC 480'), "
                        "NUMERO = NVL(NUMERO, '1500'), BAIRRO = NVL(BAIRRO, 'DISTRITO INDUSTRIAL'), "
