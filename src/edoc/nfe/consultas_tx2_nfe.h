@@ -2,17 +2,18 @@
 // The queries the NF-e's TX2 is written from. Each column's alias is the
 // layout's field name and each query formats its own values; the last
 // column is the row's key and is never written. Parameters: ID_NOTA always;
-// the header also EMPRESA, MODELO_DOC, AMBIENTE, existeCST900, existeCST51,
-// existeCSTMonofasica, impressora_edoc, hashCSRT.
+// the header also EMPRESA, MODELO_DOC, AMBIENTE, existeCST900,
+// existeCSTMonofasica, NAO_ENVIA_TRANSP, impressora_edoc, hashCSRT.
 #include <QString>
 
 #include <vector>
 
 namespace ne::edoc::nfe::consultas {
 
-// The items' ICMS codes the header's totals depend on (three 0/1 columns).
+// The items' ICMS codes the header's totals depend on: CST 900, monophasic
+// fuel (0/1 each).
 extern const QString kExisteCST;
-// The company's layout, CSRT switch, state, the note's stored key, kind and
+// The company's layout, CSRT switch and state, the note's stored key and
 // issue date; the sales parameters (natural person, intermunicipal transport).
 extern const QString kDadosNota;
 extern const QString kTagsNFe;

@@ -112,9 +112,9 @@ DadosNota LeDadosNota(double idNota)
     d.enviaHashCSRT = linha[2].toInt() == 1;
     d.ufEmpresa = linha[3].toString();
     d.chaveGravada = linha[4].toString().trimmed();
-    d.emissao = linha[6].toDateTime();
-    d.naoEnviaTransporte = linha[7].toInt();
-    d.pessoaFisica = linha[8].toString().trimmed().toUpper() == u"F";
+    d.emissao = linha[5].toDateTime();
+    d.naoEnviaTransporte = linha[6].toInt();
+    d.pessoaFisica = linha[7].toString().trimmed().toUpper() == u"F";
     return d;
 }
 
@@ -182,18 +182,16 @@ data::Params ParametrosCabecalho(double idNota, const DadosNota& dados, const QS
     data::Params params = ParametroNota(idNota);
     const std::vector<QVariant> cst = BancoNFe().SelectRow(consultas::kExisteCST, ParametroNota(idNota));
     params.CreateParam(data::ftFloat, QStringLiteral("existeCST900")).SetAsFloat(cst.at(0).toDouble());
-    params.CreateParam(data::ftFloat, QStringLiteral("existeCST51")).SetAsFloat(cst.at(1).toDouble());
-    params.CreateParam(data::ftFloat, QStringLiteral("existeCSTMonofasica")).SetAsFloat(cst.at(2).toDouble());
+    params.CreateParam(data::ftFloat, QStringLiteral("existeCSTMonofasica")).SetAsFloat(cst.at(1).toDouble());
     params.CreateParam(data::ftFloat, QStringLiteral("NAO_ENVIA_TRANSP")).SetAsFloat(dados.naoEnviaTransporte);
     params.CreateParam(data::ftFloat, QStringLiteral("EMPRESA")).SetAsFloat(dados.codigoEmpresa);
     params.CreateParam(data::ftString, QStringLiteral("MODELO_DOC")).SetAsString(modelo);
     params.CreateParam(data::ftString, QStringLiteral("AMBIENTE")).SetAsString(ambiente);
-    // Never logged: only its hash leaves the build.
     const QString hash = HashCSRTNota(dados);
     params.CreateParam(data::ftString, QStringLiteral("hashCSRT")).SetValue(hash.isEmpty() ? QVariant() : QVariant(hash));
-    const QString printer = impressora.trimmed();
+    const QString impressoraUsuario = impressora.trimmed();
     params.CreateParam(data::ftString, QStringLiteral("impressora_edoc"))
-        .SetValue(printer.isEmpty() ? QVariant() : QVariant(printer));
+        .SetValue(impressoraUsuario.isEmpty() ? QVariant() : QVariant(impressoraUsuario));
     return params;
 }
 
@@ -238,9 +236,9 @@ void IncluirCobranca(QStringList& linhas, double idNota)
 
 void IncluirPrimeiraLinha(QStringList& linhas, const QString& sql, double idNota)
 {
-    const std::vector<tx2::LinhaTX2> rows = Linhas(sql, ParametroNota(idNota));
-    if (!rows.empty())
-        tx2::EscreveCampos(linhas, rows.front());
+    const std::vector<tx2::LinhaTX2> resultado = Linhas(sql, ParametroNota(idNota));
+    if (!resultado.empty())
+        tx2::EscreveCampos(linhas, resultado.front());
 }
 
 void IncluirPartes(QStringList& linhas, const QString& parte, const QString& sql, double idNota)
