@@ -107,6 +107,8 @@ TEST_F(TX2NFeTest, DemoNotesWriteWhatTheirQueriesDecide)
          CaminhoEmissao::Componente, {"finNFe_B25=4", "indPres_B25b=9", "indIntermed_b25c=0"}, {}},
         {"only the carrier's e-mail: in EmailDestinatario", kDevolucao, CaminhoEmissao::Servidor,
          {"EmailDestinatario=cte@transvale.com.br", "AnexaPDF=1"}, {"EmailCCo="}},
+        {"an indirect export refers to the entry note of its goods", 9000504, CaminhoEmissao::Servidor,
+         {"INCLUIRPARTE=Nref", "vBC_W03=0.00", "vICMS_W04=0.00"}, {"nFat_Y03="}},
         {"a homologation company's recipient", kHomologacao, CaminhoEmissao::Servidor,
          {"xNome_E04=" + kTextoHomologacao, "tpAmb_B24=2", "CNPJ_C02=11222333000262"}, {}},
     };

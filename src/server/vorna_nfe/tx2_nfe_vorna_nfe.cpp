@@ -354,6 +354,10 @@ std::vector<QString> Demo()
                        "VALUES (9000503, 1)"),
         QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL_DOCUMENTO (ID_NOTA_FISCAL, CHAVE_ACESSO) "
                        "SELECT 9000503, CHAVE_ACESSO FROM VORNA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 1"),
+        // The goods the trading company exports came in with the authorised
+        // entry note 1.
+        QStringLiteral("INSERT INTO VORNA_NFE.NOTA_FISCAL_EXPORTACAO_INDIRETA (ID_NOTA_FISCAL, ID_NOTA_FISCAL_ENTRADA) "
+                       "VALUES (9000504, 1)"),
     });
     return demo;
 }
