@@ -208,10 +208,11 @@ void IncluirReferencias(QStringList& linhas, double idNota, bool registraChaves)
         }
 }
 
-// The key-33 list lives only while the note's references are written.
+// The key-33 list holds what the note already refers to (an item's
+// referenced document among them) until its references are written.
 class ListaReferencias {
 public:
-    ListaReferencias() { core::LimpaClausulaIn(kChaveReferencias); }
+    ListaReferencias() = default;
     ~ListaReferencias()
     {
         try {
