@@ -13,7 +13,6 @@
 #include "platform/data/types.h"
 #include "platform/ui/prompts.h"
 
-#include <cmath>
 #include <stdexcept>
 
 namespace ne::edoc::nfe {
@@ -34,24 +33,6 @@ data::Params ParametroNota(double idNota)
     return params;
 }
 
-// A value as the layout reads it: whole numbers without decimals; the
-// queries deliver everything else as text already.
-QVariant TextoTX2(const QVariant& valor)
-{
-    if (valor.isNull())
-        return {};
-    if (data::HoldsDecimal(valor))
-        return valor.value<Decimal>().ToString();
-    const int tipo = valor.metaType().id();
-    if (tipo == QMetaType::Double || tipo == QMetaType::Float) {
-        const double v = valor.toDouble();
-        if (std::fabs(v - std::round(v)) < 1e-9)
-            return QString::number(qlonglong(std::llround(v)));
-        return QString::number(v, 'g', 15);
-    }
-    return valor.toString();
-}
-
 std::vector<tx2::LinhaTX2> Linhas(const QString& sql, const data::Params& params)
 {
     std::unique_ptr<data::Cursor> cursor = BancoNFe().OpenQuery(sql, params);
@@ -60,7 +41,7 @@ std::vector<tx2::LinhaTX2> Linhas(const QString& sql, const data::Params& params
     while (cursor->Fetch(linha)) {
         tx2::LinhaTX2 campos;
         for (size_t i = 0; i < linha.size(); ++i)
-            campos.emplace_back(cursor->Columns()[i].name, TextoTX2(linha[i]));
+            campos.emplace_back(cursor->Columns()[i].name, tx2::ValorTexto(linha[i]));
         linhas.push_back(std::move(campos));
     }
     return linhas;
@@ -146,7 +127,7 @@ void ValidarCategoriaEntrada(int tpNF, double idNota, ui::RoadLog& log)
         throw std::runtime_error(
             (QStringLiteral("Atenção! Operação não permitida! É necessário parametrizar o Tipo de Movimentação de "
                             "Estorno(Saída) na Categoria da Nota!\rCategoria de Entrada: ") +
-             TextoTX2(linha[0]).toString() + u'-' + linha[1].toString())
+             tx2::ValorTexto(linha[0]).toString() + u'-' + linha[1].toString())
                 .toStdString());
     log.Write(QStringLiteral("Categoria da Nota de Entrada Validada!!"));
 }
@@ -282,7 +263,7 @@ void IncluirEmailsNFe(QStringList& linhas, double idNota)
     QString numero;
     for (const std::vector<QVariant>& linha : BancoNFe().SelectRows(consultas::kEmails, ParametroNota(idNota))) {
         const QString email = linha[0].toString().trimmed();
-        numero = TextoTX2(linha[2]).toString();
+        numero = tx2::ValorTexto(linha[2]).toString();
         if (!email.isEmpty())
             (linha[1].toString() == u"D" ? destinatario : transportadora) << email;
     }
